@@ -1,0 +1,61 @@
+// Safe file creation for the whole suite: unique work files made with mkstemp
+// under the suite's name prefixes, and output files that appear only when
+// complete (written to a temporary file beside the target, then renamed).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace kzsys {
+
+// A work file opened for reading and writing ("w+b").
+struct WorkFile {
+  std::FILE* fp = nullptr;
+  std::string path;
+};
+
+// Creates a unique work file from a template whose last six characters are
+// "XXXXXX" (for example "_STXXXXXX", or "/tmp/dir/_DSTXXXXXX"); a template
+// without a folder is made in the current directory. Returns false with
+// errno set when the file cannot be made.
+bool create_work_file(const std::string& name_template, WorkFile& out);
+
+// Closes and removes a work file; safe to call on an empty one.
+void remove_work_file(WorkFile& wf);
+
+// Output file written through a temporary file beside the target. commit()
+// flushes, closes and renames it over the target; an uncommitted file is
+// removed when the object goes away, leaving any earlier target untouched.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Opens the temporary file for the target; false with errno on failure.
+  bool open(const std::string& target, bool binary = true);
+  std::FILE* fp() const { return fp_; }
+  const std::string& target() const { return target_; }
+  const std::string& temp_path() const { return temp_; }
+  bool is_open() const { return fp_ != nullptr; }
+
+  // Completes the file; false (and the temporary removed) on any write,
+  // close or rename failure.
+  bool commit();
+  // Drops the partial output.
+  void discard();
+
+ private:
+  std::FILE* fp_ = nullptr;
+  std::string target_;
+  std::string temp_;
+};
+
+// Reads a whole file into a string; false when it cannot be read.
+bool read_file(const std::string& path, std::string& out);
+
+// Writes a whole file through OutputFile; false on failure.
+bool write_file_atomic(const std::string& path, const std::string& data, bool binary = true);
+
+}  // namespace kzsys

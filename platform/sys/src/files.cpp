@@ -1,0 +1,116 @@
+// Work files and atomically replaced output files.
+#include "kzsys/files.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace kzsys {
+
+bool create_work_file(const std::string& name_template, WorkFile& out) {
+  out = WorkFile{};
+  if (name_template.size() < 6 || name_template.compare(name_template.size() - 6, 6, "XXXXXX") != 0) {
+    errno = EINVAL;
+    return false;
+  }
+  std::vector<char> buf(name_template.begin(), name_template.end());
+  buf.push_back('\0');
+  int fd = ::mkstemp(buf.data());
+  if (fd < 0) return false;
+  std::FILE* fp = ::fdopen(fd, "w+b");
+  if (!fp) {
+    int e = errno;
+    ::close(fd);
+    ::unlink(buf.data());
+    errno = e;
+    return false;
+  }
+  out.fp = fp;
+  out.path = buf.data();
+  return true;
+}
+
+void remove_work_file(WorkFile& wf) {
+  if (wf.fp) std::fclose(wf.fp);
+  if (!wf.path.empty()) ::unlink(wf.path.c_str());
+  wf = WorkFile{};
+}
+
+OutputFile::~OutputFile() { discard(); }
+
+bool OutputFile::open(const std::string& target, bool binary) {
+  discard();
+  std::string dir;
+  std::string::size_type slash = target.rfind('/');
+  if (slash != std::string::npos) dir = target.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string tmpl = dir + "." + base + ".XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  int fd = ::mkstemp(buf.data());
+  if (fd < 0) return false;
+  // Keep the usual permissions of a new file rather than mkstemp's 0600.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  fp_ = ::fdopen(fd, binary ? "wb" : "w");
+  if (!fp_) {
+    int e = errno;
+    ::close(fd);
+    ::unlink(buf.data());
+    errno = e;
+    return false;
+  }
+  target_ = target;
+  temp_ = buf.data();
+  return true;
+}
+
+bool OutputFile::commit() {
+  if (!fp_) return false;
+  bool ok = std::fflush(fp_) == 0 && !std::ferror(fp_);
+  ok = (std::fclose(fp_) == 0) && ok;
+  fp_ = nullptr;
+  if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
+  if (!ok) {
+    int e = errno;
+    ::unlink(temp_.c_str());
+    errno = e;
+  }
+  temp_.clear();
+  return ok;
+}
+
+void OutputFile::discard() {
+  if (fp_) {
+    std::fclose(fp_);
+    fp_ = nullptr;
+  }
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+}
+
+bool read_file(const std::string& path, std::string& out) {
+  out.clear();
+  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  if (!fp) return false;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) out.append(buf, n);
+  bool ok = !std::ferror(fp);
+  std::fclose(fp);
+  return ok;
+}
+
+bool write_file_atomic(const std::string& path, const std::string& data, bool binary) {
+  OutputFile f;
+  if (!f.open(path, binary)) return false;
+  if (!data.empty() && std::fwrite(data.data(), 1, data.size(), f.fp()) != data.size()) return false;
+  return f.commit();
+}
+
+}  // namespace kzsys
