@@ -1,0 +1,130 @@
+// Child processes: posix_spawnp with an argument vector and an environment
+// built for each child, and waiting for their exit codes.
+#include "kzsys/process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace kzsys {
+
+namespace {
+
+// The child's environment: ours (unless inherit_env is false) with the
+// entries of opts.env added or replacing those of the same name. An entry
+// without '=' removes that name.
+std::vector<std::string> child_environment(const ProcessOptions& opts) {
+  std::vector<std::string> env;
+  if (opts.inherit_env && environ) {
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  }
+  for (const std::string& entry : opts.env) {
+    const size_t eq = entry.find('=');
+    const std::string_view name = std::string_view(entry).substr(0, eq);
+    if (name.empty()) continue;
+    bool placed = false;
+    for (auto it = env.begin(); it != env.end();) {
+      const std::string_view cur = *it;
+      if (cur.size() > name.size() && cur.substr(0, name.size()) == name && cur[name.size()] == '=') {
+        if (eq != std::string::npos && !placed) {
+          *it = entry;
+          placed = true;
+          ++it;
+        } else {
+          it = env.erase(it);
+        }
+      } else {
+        ++it;
+      }
+    }
+    if (eq != std::string::npos && !placed) env.push_back(entry);
+  }
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& v) {
+  std::vector<char*> p;
+  p.reserve(v.size() + 1);
+  for (std::string& s : v) p.push_back(s.data());
+  p.push_back(nullptr);
+  return p;
+}
+
+int exit_code_of(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+}  // namespace
+
+bool spawn_process(const std::vector<std::string>& argv, const ProcessOptions& opts, pid_t& pid) {
+  if (argv.empty() || argv[0].empty()) {
+    errno = EINVAL;
+    return false;
+  }
+  std::vector<std::string> args(argv);
+  std::vector<std::string> env = child_environment(opts);
+  std::vector<char*> argp = pointers(args);
+  std::vector<char*> envp = pointers(env);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attr);
+
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attr, &none);
+  // The child gets the default reaction to interrupts and broken pipes even
+  // when we ignore them.
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  if (opts.new_process_group) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attr, 0);
+  }
+  posix_spawnattr_setflags(&attr, flags);
+  if (!opts.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, opts.cwd.c_str());
+
+  const int rc = posix_spawnp(&pid, argp[0], &actions, &attr, argp.data(), envp.data());
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    errno = rc;
+    return false;
+  }
+  return true;
+}
+
+int wait_process(pid_t pid) {
+  int status = 0;
+  for (;;) {
+    const pid_t r = waitpid(pid, &status, 0);
+    if (r == pid) return exit_code_of(status);
+    if (r < 0 && errno == EINTR) continue;
+    return -1;
+  }
+}
+
+bool try_wait_process(pid_t pid, int& status) {
+  int st = 0;
+  const pid_t r = waitpid(pid, &st, WNOHANG);
+  if (r == 0 || (r < 0 && errno == EINTR)) return false;
+  status = r == pid ? exit_code_of(st) : -1;
+  return true;
+}
+
+int run_process(const std::vector<std::string>& argv, const ProcessOptions& opts) {
+  pid_t pid;
+  if (!spawn_process(argv, opts, pid)) return -1;
+  return wait_process(pid);
+}
+
+}  // namespace kzsys
