@@ -44,3 +44,6 @@ function(kz_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
     "KVTOOL=${KZ_TOOL_ROOT};KZ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;KZ_AIDS=${CMAKE_BINARY_DIR}/aids;KZSUITE_REGISTRY=${scratch}/registry;KVLANG=")
 endfunction()
+
+# kz_message_files(): message files compiled by msgc into the tool root.
+include(${PROJECT_SOURCE_DIR}/tools/msgc/kz_message_files.cmake)
