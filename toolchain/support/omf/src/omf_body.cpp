@@ -1,0 +1,150 @@
+// Bounds-checked reading of record bodies and building of bodies for writers.
+#include "omf_internal.h"
+
+namespace omf_detail {
+
+uint8_t BodyReader::u8() {
+  if (status_ || remaining() < 1) {
+    fail(OMF_ERR_MALFORMED);
+    return 0;
+  }
+  return p_[pos_++];
+}
+
+uint32_t BodyReader::be(int width) {
+  if (width < 0 || status_ || remaining() < static_cast<uint32_t>(width)) {
+    fail(OMF_ERR_MALFORMED);
+    return 0;
+  }
+  uint32_t v = 0;
+  for (int i = 0; i < width; ++i) v = (v << 8) | p_[pos_ + i];
+  pos_ += static_cast<uint32_t>(width);
+  return v;
+}
+
+uint16_t BodyReader::be16() { return static_cast<uint16_t>(be(2)); }
+uint32_t BodyReader::be32() { return be(4); }
+
+void BodyReader::skip(uint32_t n) {
+  if (status_ || remaining() < n) {
+    fail(OMF_ERR_MALFORMED);
+    return;
+  }
+  pos_ += n;
+}
+
+const uint8_t* BodyReader::bytes(uint32_t n) {
+  if (status_ || remaining() < n) {
+    fail(OMF_ERR_MALFORMED);
+    return nullptr;
+  }
+  const uint8_t* p = p_ + pos_;
+  pos_ += n;
+  return p;
+}
+
+bool BodyReader::fits(uint64_t count, uint32_t min_size) {
+  if (status_) return false;
+  if (count * static_cast<uint64_t>(min_size) > remaining()) {  // count < 2^32, no overflow
+    fail(OMF_ERR_MALFORMED);
+    return false;
+  }
+  return true;
+}
+
+const char* BodyReader::inline_name(Pool* pool) {
+  uint8_t n = u8();
+  const uint8_t* s = bytes(n);
+  if (!s) return "";
+  const char* c = reinterpret_cast<const char*>(s);
+  const char* copy = pool ? pool->copy_string(c, n) : pool_string(c, n);
+  if (!copy) {
+    fail(OMF_ERR_MEMORY);
+    return "";
+  }
+  return copy;
+}
+
+const char* BodyReader::name() {
+  uint32_t off = be32();
+  if (status_) return "";
+  const char* s = nullptr;
+  if (omf_name_at(off, &s) != 0) {
+    fail(OMF_ERR_GENERAL);
+    return "";
+  }
+  return s;
+}
+
+const char* BodyReader::debug_name() {
+  uint32_t off = be32();
+  if (status_) return "";
+  const char* s = nullptr;
+  int rc = state().format_version == 3 ? omf_debug_name_at(off, &s) : omf_name_at(off, &s);
+  if (rc != 0) {
+    fail(OMF_ERR_GENERAL);
+    return "";
+  }
+  return s;
+}
+
+void BodyBuilder::bytes(const void* p, size_t n) {
+  if (status_ || n == 0) return;
+  if (n > UINT32_MAX - 16 - buf_.size()) {  // a record body must fit a 32-bit length
+    fail(OMF_ERR_MEMORY);
+    return;
+  }
+  try {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    buf_.insert(buf_.end(), b, b + n);
+  } catch (const std::bad_alloc&) {
+    fail(OMF_ERR_MEMORY);
+  }
+}
+
+void BodyBuilder::u8(uint8_t v) { bytes(&v, 1); }
+
+void BodyBuilder::be(uint32_t v, int width) {
+  uint8_t b[8] = {};
+  if (width < 0 || width > 8) {
+    fail(OMF_ERR_GENERAL);
+    return;
+  }
+  for (int i = 0; i < width; ++i) {
+    int shift = 8 * (width - 1 - i);
+    b[i] = shift < 32 ? static_cast<uint8_t>(v >> shift) : 0;
+  }
+  bytes(b, static_cast<size_t>(width));
+}
+
+void BodyBuilder::be16(uint16_t v) { be(v, 2); }
+void BodyBuilder::be32(uint32_t v) { be(v, 4); }
+
+void BodyBuilder::name(const char* s) {
+  if (status_) return;
+  uint32_t off = 0;
+  int rc = omf_intern_name(s ? s : "", &off);
+  if (rc) {
+    fail(rc);
+    return;
+  }
+  be32(off);
+}
+
+void BodyBuilder::debug_name(const char* s) {
+  if (status_) return;
+  uint32_t off = 0;
+  int rc = omf_intern_debug_name(s ? s : "", &off);
+  if (rc) {
+    fail(rc);
+    return;
+  }
+  be32(off);
+}
+
+int BodyBuilder::write(std::FILE* f, int type) {
+  if (status_) return status_;
+  return omf_write_record(f, buf_.data(), size(), type, 2);
+}
+
+}  // namespace omf_detail

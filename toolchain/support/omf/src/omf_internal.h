@@ -1,0 +1,190 @@
+// Internals shared by the decoders and writers of the KvOMF library: the
+// process-wide state, chunked pools, a bounds-checked body reader and a body
+// builder for writers. Every decoder reads its body only through BodyReader,
+// so a corrupt body cannot make it read outside the buffer.
+//
+// Conventions for decoders: int omf_parse_X(const uint8_t* body,
+// uint32_t length, T** out); allocate the structure with std::calloc, set
+// *out only on success, free everything built on failure. Result of a
+// decoder: 0, 17 (BodyReader overrun or a kind the layout does not allow),
+// 1 (a name or debug name that does not resolve), 20 (memory).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kvomf/omf.h"
+
+namespace omf_detail {
+
+// ---- Chunked pool -----------------------------------------------------------
+// Pieces are carved from chunks; a piece takes the smallest multiple of the
+// pointer size above the request (so nodes stay aligned); a
+// piece larger than a chunk gets a chunk of its own; nothing is returned
+// before release().
+class Pool {
+ public:
+  Pool(size_t chunk_size, bool zero_fill) : chunk_size_(chunk_size), zero_(zero_fill) {}
+  ~Pool() { release(); }
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+
+  void* alloc(size_t n);                         // null when memory runs out
+  char* copy_string(const char* s, size_t n);    // n bytes and a NUL; null on failure
+  uint8_t* copy_bytes(const uint8_t* p, size_t n);
+  void release();
+
+ private:
+  struct Chunk {
+    Chunk* next;
+  };
+  size_t chunk_size_;
+  bool zero_;
+  Chunk* chunks_ = nullptr;
+  uint8_t* cur_ = nullptr;
+  size_t left_ = 0;
+};
+
+// ---- Library state ----------------------------------------------------------
+struct ReadArea {
+  const uint8_t* bytes = nullptr;
+  uint32_t size = 0;
+  uint32_t limit = 0;  // offsets below this have a NUL before the end
+  bool loaded = false;
+};
+
+struct State {
+  int generation = 0;
+  int address_width = 4;
+  int bank_mode = 0;
+  int bank_shift = 0;
+  uint32_t format_version = 0;
+  uint32_t level = 0;
+  uint32_t revision = 0;
+  uint32_t unit_extref_count = 0;  // announced by the last unit header
+  uint32_t unit_extdef_count = 0;
+  int unit_language = 0;
+  ReadArea name_area;        // current 0x82
+  ReadArea debug_name_area;  // current 0xB3
+  // Reader buffers.
+  uint8_t* frame_buf = nullptr;
+  uint32_t frame_cap = 0;
+  uint8_t* join_buf = nullptr;
+  uint32_t join_cap = 0;
+};
+
+State& state();
+Pool& string_pool();  // 64 KiB zero-filled chunks, released by omf_term
+
+// Copies n bytes and a NUL into the string pool; null when memory runs out.
+const char* pool_string(const char* s, size_t n);
+
+// Format version 3, or version 2 at level 2 or higher.
+bool recent_layout();
+
+// Width of a fixed-layout field F: 4 when the address width is 4, else 2.
+inline int fixed_width() { return state().address_width == 4 ? 4 : 2; }
+
+// Index operands of fixup expressions: 4 bytes in format versions 2 and 3.
+inline int fixup_index_width() {
+  uint32_t v = state().format_version;
+  return (v == 2 || v == 3) ? 4 : 2;
+}
+
+// ---- Bounds-checked body reader ---------------------------------------------
+// Any read past the end fails the reader (status 17) and returns 0 / an empty
+// name; the first failure sticks. Decoders read all fields and test status()
+// before they keep the result.
+class BodyReader {
+ public:
+  BodyReader(const uint8_t* body, uint32_t length) : p_(body), len_(body ? length : 0) {}
+
+  int status() const { return status_; }
+  bool ok() const { return status_ == 0; }
+  uint32_t pos() const { return pos_; }
+  uint32_t remaining() const { return len_ - pos_; }
+  bool at_end() const { return pos_ >= len_; }
+
+  uint8_t u8();
+  uint16_t be16();
+  uint32_t be32();
+  uint32_t be(int width);   // big-endian value of width bytes (low 32 bits kept)
+  uint32_t fixed() { return be(fixed_width()); }               // F field
+  uint32_t wvalue() { return be(state().address_width); }      // W-byte value
+  void skip(uint32_t n);
+  // Pointer to n bytes inside the body; null (and failure) when they are not there.
+  const uint8_t* bytes(uint32_t n);
+  // Generation-1 inline name (a length byte and the characters), copied into
+  // the given pool or the string pool.
+  const char* inline_name(Pool* pool = nullptr);
+  // A u32 name offset resolved through the current name area (status 1 when
+  // it does not resolve).
+  const char* name();
+  // A u32 debug-name offset: through the debug-name area in format version
+  // 3, else through the name area (status 1 when it does not resolve).
+  const char* debug_name();
+  // True when count items of at least min_size bytes each can still follow;
+  // otherwise the reader fails with 17. Use before allocating by a count.
+  bool fits(uint64_t count, uint32_t min_size);
+  // Marks the reader failed with a code (first failure wins).
+  void fail(int code) {
+    if (status_ == 0) status_ = code;
+  }
+
+ private:
+  const uint8_t* p_;
+  uint32_t len_;
+  uint32_t pos_ = 0;
+  int status_ = 0;
+};
+
+// Allocation helpers; count * size is checked for overflow.
+// Both return zero-filled std::calloc memory (a valid pointer for size or
+// count 0 as well), so a null result always means memory ran out.
+void* alloc_zeroed(size_t size);
+void* alloc_array(uint64_t count, size_t size);
+
+// ---- Body builder for writers -----------------------------------------------
+// Appends big-endian fields; names are interned as they are appended. The
+// first failure (12, 20 or the name area's error) sticks and is what write()
+// returns without writing anything.
+class BodyBuilder {
+ public:
+  void u8(uint8_t v);
+  void be16(uint16_t v);
+  void be32(uint32_t v);
+  void be(uint32_t v, int width);  // low width bytes, most significant first
+  void fixed(uint32_t v) { be(v, fixed_width()); }
+  void wvalue(uint32_t v) { be(v, state().address_width); }
+  void bytes(const void* p, size_t n);
+  void name(const char* s);        // omf_intern_name, then the u32 offset
+  void debug_name(const char* s);  // omf_intern_debug_name, then the u32 offset
+  void fail(int code) {
+    if (status_ == 0) status_ = code;
+  }
+  int status() const { return status_; }
+  const uint8_t* data() const { return buf_.data(); }
+  uint32_t size() const { return static_cast<uint32_t>(buf_.size()); }
+  // Frames the body as one generation-2 record of the type.
+  int write(std::FILE* f, int type);
+
+ private:
+  std::vector<uint8_t> buf_;
+  int status_ = 0;
+};
+
+}  // namespace omf_detail
+
+// ---- Dispatch hooks of the debug and note records (src/omf_debug.cpp) --------
+// -1 when type is not a debug/note type of the current generation, else the
+// decode result (with *out set on success). Marks bit 31 on generation-1 type
+// numbers below 16 after decoding 0x34, 0x42, 0x43.
+int omf_parse_debug_record(int type, const uint8_t* body, uint32_t length, void** out);
+// -1 when the type is not one of the debug/note types, else 0 after freeing.
+int omf_free_debug_record(void* rec, int type);
+
+// CONTRACT READY

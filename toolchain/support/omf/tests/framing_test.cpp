@@ -1,0 +1,219 @@
+// Record framing: writing, reading, fragments, seeking and their errors.
+#include <cstring>
+
+#include "omf_test_util.h"
+
+namespace {
+
+class Framing : public OmfTest {};
+
+struct WriteCase {
+  int type;
+  int generation;
+  Bytes body;
+  Bytes expect;
+};
+
+TEST_F(Framing, WriteFramesByGeneration) {
+  const WriteCase cases[] = {
+      {0xFF, 2, {}, {0xFF, 0x00, 0x00, 0x00, 0x06, 0xFA}},
+      {0x7F, 1, {}, {0x7F, 0x00, 0x04, 0x7C}},
+      // File and library headers keep a 2-byte length in generation 2.
+      {0x81, 2, {1, 2}, {0x81, 0x00, 0x06, 1, 2, static_cast<uint8_t>(~(0x81 + 6 + 3))}},
+      {0xE0, 2, {}, {0xE0, 0x00, 0x04, static_cast<uint8_t>(~(0xE0 + 4))}},
+      {0xA2, 2, {0x10}, {0xA2, 0, 0, 0, 7, 0x10, static_cast<uint8_t>(~(0xA2 + 7 + 0x10))}},
+  };
+  for (const WriteCase& c : cases) {
+    TempStream f;
+    ASSERT_EQ(omf_write_record(f, c.body.data(), static_cast<uint32_t>(c.body.size()), c.type, c.generation), 0);
+    EXPECT_EQ(f.bytes(), c.expect) << "type " << c.type;
+    // Every byte of a well-formed record sums to 0xFF.
+    uint8_t sum = 0;
+    for (uint8_t b : c.expect) sum = static_cast<uint8_t>(sum + b);
+    EXPECT_EQ(sum, 0xFF);
+  }
+}
+
+TEST_F(Framing, ReadBackWhatWasWritten) {
+  omf_init(4, 0, 0, 2);
+  TempStream f;
+  const uint8_t body[] = {1, 2, 3};
+  ASSERT_EQ(omf_write_record(f, body, 3, 0xA0, 2), 0);
+  ASSERT_EQ(omf_write_record(f, nullptr, 0, 0xFF, 2), 0);
+  std::rewind(f);
+  const uint8_t* b = nullptr;
+  int type = 0;
+  uint32_t len = 0;
+  ASSERT_EQ(omf_read_record(f, &b, &type, &len), 0);
+  EXPECT_EQ(type, 0xA0);
+  ASSERT_EQ(len, 3u);
+  EXPECT_EQ(std::memcmp(b, body, 3), 0);
+  ASSERT_EQ(omf_read_record(f, &b, &type, &len), 0);
+  EXPECT_EQ(type, 0xFF);
+  EXPECT_EQ(len, 0u);
+  EXPECT_EQ(omf_read_record(f, &b, &type, &len), OMF_ERR_EOF);
+  EXPECT_EQ(type, 0x7E);
+  EXPECT_EQ(b, nullptr);
+}
+
+struct ReadErrorCase {
+  const char* what;
+  int generation;
+  Bytes file;
+  int expect;
+  long stop;  // file position after the failed read
+};
+
+TEST_F(Framing, ReadErrors) {
+  Bytes good = frame(0xA0, {1, 2, 3, 4}, 4);
+  Bytes flipped = good;
+  flipped[6] ^= 0x01;
+  Bytes truncated(good.begin(), good.end() - 2);
+  const ReadErrorCase cases[] = {
+      {"empty file", 2, {}, OMF_ERR_EOF, 0},
+      {"4-byte length below 6", 2, {0xA0, 0, 0, 0, 5, 0, 0, 0}, OMF_ERR_MALFORMED, 5},
+      {"2-byte length below 4", 1, {0x20, 0, 3, 0, 0}, OMF_ERR_MALFORMED, 3},
+      {"2-byte length field of 0x81", 2, {0x81, 0, 3, 0}, OMF_ERR_MALFORMED, 3},
+      {"end inside the length", 2, {0xA0, 0, 0}, OMF_ERR_MALFORMED, 3},
+      {"end inside the body", 2, truncated, OMF_ERR_MALFORMED, static_cast<long>(truncated.size())},
+      {"flipped body byte", 2, flipped, OMF_ERR_CHECKSUM, static_cast<long>(flipped.size())},
+  };
+  for (const ReadErrorCase& c : cases) {
+    omf_init(4, 0, 0, c.generation);
+    TempStream f(c.file);
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(1);
+    int type = 0;
+    uint32_t len = 99;
+    EXPECT_EQ(omf_read_record(f, &b, &type, &len), c.expect) << c.what;
+    EXPECT_EQ(b, nullptr) << c.what;
+    EXPECT_EQ(len, 0u) << c.what;
+    EXPECT_EQ(f.tell(), c.stop) << c.what;
+  }
+}
+
+TEST_F(Framing, HugeLengthOfTruncatedFileIsMalformed) {
+  // The length claims almost 4 GiB; only a few bytes follow.
+  omf_init(4, 0, 0, 2);
+  TempStream f(Bytes{0xA2, 0xFF, 0xFF, 0xFF, 0xF0, 1, 2, 3});
+  const uint8_t* b = nullptr;
+  int type = 0;
+  uint32_t len = 0;
+  EXPECT_EQ(omf_read_record(f, &b, &type, &len), OMF_ERR_MALFORMED);
+}
+
+TEST_F(Framing, Generation1FragmentsJoin) {
+  omf_init(4, 0, 0, 1);
+  Bytes file = frame(0x22, {1, 2}, 2);
+  append(file, frame(0x22, {3}, 2));
+  append(file, frame(0xA2, {4, 5}, 2));
+  append(file, frame(0xFF, {}, 2));
+  TempStream f(file);
+  const uint8_t* b = nullptr;
+  int type = 0;
+  uint32_t len = 0;
+  ASSERT_EQ(omf_read_record(f, &b, &type, &len), 0);
+  EXPECT_EQ(type, 0x22);
+  EXPECT_EQ(Bytes(b, b + len), (Bytes{1, 2, 3, 4, 5}));
+  ASSERT_EQ(omf_read_record(f, &b, &type, &len), 0);
+  EXPECT_EQ(type, 0x7F);
+  EXPECT_EQ(len, 0u);
+  omf_free_read_buffer();
+}
+
+TEST_F(Framing, Generation1FragmentsOfDifferentTypesAreMalformed) {
+  omf_init(4, 0, 0, 1);
+  Bytes file = frame(0x22, {1}, 2);
+  append(file, frame(0x24, {2}, 2));
+  TempStream f(file);
+  const uint8_t* b = nullptr;
+  int type = 0;
+  uint32_t len = 0;
+  EXPECT_EQ(omf_read_record(f, &b, &type, &len), OMF_ERR_MALFORMED);
+  EXPECT_EQ(b, nullptr);
+}
+
+TEST_F(Framing, Generation1FileHeaderKeepsItsCode) {
+  omf_init(4, 0, 0, 1);
+  TempStream f(frame(0x80, str_bytes("ABCDEF"), 2));
+  const uint8_t* b = nullptr;
+  int type = 0;
+  uint32_t len = 0;
+  ASSERT_EQ(omf_read_record(f, &b, &type, &len), 0);
+  EXPECT_EQ(type, 0x80);
+}
+
+Bytes seek_file() {
+  Bytes file = frame(0xA0, Bytes(12, 0), 4);
+  append(file, frame(0xA2, {0, 0, 0, 0, 0, 0, 0, 0}, 4));
+  append(file, frame(0xA4, {}, 4));
+  append(file, frame(0xFF, {}, 4));
+  return file;
+}
+
+TEST_F(Framing, SeekFindsTheRecordStart) {
+  omf_init(4, 0, 0, 2);
+  TempStream f(seek_file());
+  ASSERT_EQ(omf_seek_record(f, 0xA4), 0);
+  EXPECT_EQ(f.tell(), 18 + 14);
+  const uint8_t* b = nullptr;
+  int type = 0;
+  uint32_t len = 0;
+  ASSERT_EQ(omf_read_record(f, &b, &type, &len), 0);
+  EXPECT_EQ(type, 0xA4);
+}
+
+TEST_F(Framing, SeekForAbsentTypeEndsAtEndOfFile) {
+  omf_init(4, 0, 0, 2);
+  Bytes file = seek_file();
+  TempStream f(file);
+  EXPECT_EQ(omf_seek_record(f, 0x97), OMF_ERR_EOF);
+  EXPECT_EQ(f.tell(), static_cast<long>(file.size()));
+}
+
+TEST_F(Framing, Generation1SeekComparesWithoutBit7) {
+  omf_init(4, 0, 0, 1);
+  Bytes file = frame(0x20, Bytes(6, 0), 2);
+  append(file, frame(0xA2, {0, 0, 0, 0, 0}, 2));
+  TempStream f(file);
+  ASSERT_EQ(omf_seek_record(f, 0x22), 0);
+  EXPECT_EQ(f.tell(), 10);
+}
+
+TEST_F(Framing, ParseRejectsTypesOutsideTheGeneration) {
+  const struct {
+    int generation;
+    int type;
+  } cases[] = {{2, 0x22}, {2, 0x87}, {2, 0xE0}, {1, 0xA2}, {1, 0x07}, {0, 0xA2}, {2, 0x42}};
+  const uint8_t body[16] = {};
+  for (const auto& c : cases) {
+    omf_init(4, 0, 0, c.generation);
+    void* rec = reinterpret_cast<void*>(1);
+    EXPECT_EQ(omf_parse_record(c.type, body, sizeof body, &rec), OMF_ERR_MALFORMED)
+        << "gen " << c.generation << " type " << c.type;
+    EXPECT_EQ(rec, nullptr);
+  }
+}
+
+TEST_F(Framing, EmptyTypesDecodeToNothing) {
+  omf_init(4, 0, 0, 2);
+  void* rec = reinterpret_cast<void*>(1);
+  EXPECT_EQ(omf_parse_record(0xFF, nullptr, 0, &rec), 0);
+  EXPECT_EQ(rec, nullptr);
+  omf_init(4, 0, 0, 1);
+  EXPECT_EQ(omf_parse_record(0x7F, nullptr, 0, &rec), 0);
+  EXPECT_EQ(rec, nullptr);
+}
+
+TEST_F(Framing, FreeKnowsItsTypes) {
+  EXPECT_EQ(omf_free_record(nullptr, 0xA2), 0);
+  void* p = std::calloc(1, 8);
+  EXPECT_EQ(omf_free_record(p, 0x33), OMF_ERR_GENERAL);
+  EXPECT_EQ(omf_free_record(p, 0xE0), 0);  // plain structure
+  auto* raw = static_cast<OmfOwnedBuffer*>(std::calloc(1, sizeof(OmfOwnedBuffer)));
+  raw->bytes = static_cast<uint8_t*>(std::malloc(4));
+  EXPECT_EQ(omf_free_record(raw, 0x87), 0);
+}
+
+TEST_F(Framing, Version) { EXPECT_STREQ(omf_get_version(), "KvOMF Library V03L01R05"); }
+
+}  // namespace
