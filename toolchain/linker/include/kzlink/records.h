@@ -1,0 +1,74 @@
+// Records that the linker keeps in its pools for the whole run: the input
+// entries built from the command line, and the symbol records that symbol
+// resolution fills. The module, unit and section records belong to the
+// input reader and are only named here.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace kzlink {
+
+struct LinkModule;
+struct LinkUnit;
+struct UnitSection;
+
+// Where an input entry came from.
+enum : uint8_t {
+  kOriginCommandLine = 0,
+  kOriginLoadModule = 1,  // a relocatable load module (set when its header is read)
+  kOriginLibrary = 2,     // a library name, or a member taken out of a library
+};
+
+// One input of the link, or one library of a library list.
+struct LinkInput {
+  LinkInput* next;
+  const char* path;    // in the string pool; for a library member, the library's path
+  std::FILE* fp;       // open handle, or null between passes
+  LinkModule* module;  // null until the input is first read
+  uint8_t failed;      // unusable: every later step skips it
+  uint8_t used;        // libraries: something was taken out of it
+  uint8_t origin;
+};
+
+// A singly linked list of inputs with its tail, in order of addition.
+struct LinkInputList {
+  LinkInput* head = nullptr;
+  LinkInput* tail = nullptr;
+  uint32_t count = 0;
+
+  void append(LinkInput* in) {
+    in->next = nullptr;
+    if (tail)
+      tail->next = in;
+    else
+      head = in;
+    tail = in;
+    ++count;
+  }
+  void clear() { *this = LinkInputList{}; }
+};
+
+// Flags of a symbol record.
+enum : uint8_t {
+  kSymbolDefinition = 0x01,
+  kSymbolBound = 0x02,
+  kSymbolFromLibrary = 0x40,
+  kSymbolFromOption = 0x80,  // made by -df
+};
+
+// One external reference or definition.
+struct LinkSymbol {
+  LinkSymbol* hash_next;   // next definition in the same bucket
+  uint8_t kind;            // 0-2 section-relative, 3-5 with inline bytes, 6+ name only; 0xFF any
+  uint8_t flags;
+  uint32_t section_index;  // within the defining unit
+  uint32_t value;
+  uint8_t* inline_bytes;   // sign byte, length byte, big-endian constant
+  const char* name;
+  uint32_t unit_index;     // of the defining unit within its module
+  LinkModule* module;      // null for a -df definition
+  LinkSymbol* link;        // reference: its definition; -df alias: the symbol it stands for
+};
+
+}  // namespace kzlink

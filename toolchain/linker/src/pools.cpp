@@ -1,0 +1,232 @@
+// Record pools, the string pool and the name tree of the linker.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "kzlink/tables.h"
+
+namespace kzlink {
+
+// ---- Record pool ------------------------------------------------------------------
+
+struct RecordPool::Block {
+  Block* next;
+  uint32_t count;  // records handed out from this block
+};
+
+namespace {
+// Records start after the block header, aligned for any type.
+constexpr size_t kHeader = (sizeof(void*) + sizeof(uint32_t) + alignof(std::max_align_t) - 1) /
+                           alignof(std::max_align_t) * alignof(std::max_align_t);
+}  // namespace
+
+RecordPool::RecordPool(size_t record_size, uint32_t capacity)
+    : size_((std::max<size_t>(record_size, 1) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+            alignof(std::max_align_t)),
+      capacity_(std::max<uint32_t>(capacity, 1)) {}
+
+RecordPool::~RecordPool() { release(); }
+
+bool RecordPool::preallocate() {
+  if (last_) return true;
+  Block* b = static_cast<Block*>(std::calloc(1, kHeader + size_ * capacity_));
+  if (!b) {
+    detail::report_no_memory();
+    return false;
+  }
+  first_ = last_ = b;
+  blocks_ = 1;
+  return true;
+}
+
+void* RecordPool::take() {
+  if (!last_ || last_->count == capacity_) {
+    Block* b = static_cast<Block*>(std::calloc(1, kHeader + size_ * capacity_));
+    if (!b) {
+      detail::report_no_memory();
+      return nullptr;
+    }
+    if (last_)
+      last_->next = b;
+    else
+      first_ = b;
+    last_ = b;
+    ++blocks_;
+  }
+  unsigned char* records = reinterpret_cast<unsigned char*>(last_) + kHeader;
+  return records + size_ * last_->count++;
+}
+
+void RecordPool::release() {
+  for (Block* b = first_; b;) {
+    Block* next = b->next;
+    std::free(b);
+    b = next;
+  }
+  first_ = last_ = nullptr;
+  blocks_ = 0;
+}
+
+// ---- String pool ------------------------------------------------------------------
+
+StringPool::~StringPool() { release(); }
+
+bool StringPool::create() {
+  if (!chunks_.empty()) return true;
+  return reserve(0) != nullptr;
+}
+
+char* StringPool::reserve(size_t need) {
+  // The item must leave at least one byte of its chunk free.
+  if (fill_ && fill_ + need < end_) {
+    char* at = fill_;
+    fill_ += need;
+    return at;
+  }
+  bool own_chunk = need >= kChunkSize;
+  size_t size = own_chunk ? need : kChunkSize;
+  char* chunk = static_cast<char*>(std::calloc(1, size));
+  if (!chunk) {
+    detail::report_no_memory();
+    return nullptr;
+  }
+  try {
+    chunks_.push_back(chunk);
+  } catch (...) {
+    std::free(chunk);
+    detail::report_no_memory();
+    return nullptr;
+  }
+  // An oversized item keeps a chunk to itself; filling goes on where it was.
+  if (own_chunk) return chunk;
+  fill_ = chunk + need;
+  end_ = chunk + size;
+  return chunk;
+}
+
+char* StringPool::copy_string(std::string_view text) {
+  char* at = reserve(text.size() + 1);
+  if (at) std::memcpy(at, text.data(), text.size());
+  return at;
+}
+
+char* StringPool::copy_bytes(const void* bytes, size_t n) {
+  char* at = reserve(n + 1);
+  if (at && n) std::memcpy(at, bytes, n);
+  return at;
+}
+
+void StringPool::release() {
+  for (char* c : chunks_) std::free(c);
+  chunks_.clear();
+  fill_ = end_ = nullptr;
+}
+
+// ---- Name tree --------------------------------------------------------------------
+
+namespace {
+
+int compare_unsigned(const char* a, const char* b) { return std::strcmp(a, b); }
+
+NameTreeNode* rotate_lower(NameTreeNode* n) {  // n's higher child rises
+  NameTreeNode* h = n->higher;
+  n->higher = h->lower;
+  h->lower = n;
+  return h;
+}
+
+NameTreeNode* rotate_higher(NameTreeNode* n) {  // n's lower child rises
+  NameTreeNode* l = n->lower;
+  n->lower = l->higher;
+  l->higher = n;
+  return l;
+}
+
+// Rebalances a node whose balance reached -2 or +2 and returns the subtree's
+// new root.
+NameTreeNode* rebalance(NameTreeNode* n) {
+  if (n->balance == 2) {
+    NameTreeNode* h = n->higher;
+    if (h->balance >= 0) {  // single rotation
+      NameTreeNode* r = rotate_lower(n);
+      n->balance = 0;
+      r->balance = 0;
+      return r;
+    }
+    NameTreeNode* hl = h->lower;  // double rotation
+    n->higher = rotate_higher(h);
+    NameTreeNode* r = rotate_lower(n);
+    n->balance = hl->balance == 1 ? -1 : 0;
+    h->balance = hl->balance == -1 ? 1 : 0;
+    r->balance = 0;
+    return r;
+  }
+  NameTreeNode* l = n->lower;
+  if (l->balance <= 0) {
+    NameTreeNode* r = rotate_higher(n);
+    n->balance = 0;
+    r->balance = 0;
+    return r;
+  }
+  NameTreeNode* lh = l->higher;
+  n->lower = rotate_lower(l);
+  NameTreeNode* r = rotate_higher(n);
+  n->balance = lh->balance == -1 ? 1 : 0;
+  l->balance = lh->balance == 1 ? -1 : 0;
+  r->balance = 0;
+  return r;
+}
+
+}  // namespace
+
+int name_tree_insert(NameTree& tree, RecordPool& node_pool, void* record, const char* name, bool* added) {
+  if (added) *added = false;
+  // Walk down, remembering the path, then correct the balances upwards.
+  std::vector<NameTreeNode**> path;
+  NameTreeNode** link = &tree.root;
+  while (*link) {
+    int c = compare_unsigned(name, (*link)->name);
+    if (c == 0) return 0;
+    path.push_back(link);
+    link = c < 0 ? &(*link)->lower : &(*link)->higher;
+  }
+  NameTreeNode* node = pool_take<NameTreeNode>(node_pool);
+  if (!node) return 1;
+  node->record = record;
+  node->name = name;
+  *link = node;
+  ++tree.count;
+  if (added) *added = true;
+
+  NameTreeNode* child = node;
+  while (!path.empty()) {
+    NameTreeNode** at = path.back();
+    path.pop_back();
+    NameTreeNode* n = *at;
+    n->balance = static_cast<int8_t>(n->balance + (n->lower == child ? -1 : 1));
+    if (n->balance == 0) break;  // height unchanged
+    if (n->balance == 2 || n->balance == -2) {
+      *at = rebalance(n);
+      break;  // an insertion needs at most one rebalancing
+    }
+    child = n;
+  }
+  return 0;
+}
+
+NameTreeNode* name_tree_find(const NameTree& tree, const char* name) {
+  NameTreeNode* n = tree.root;
+  while (n) {
+    int c = compare_unsigned(name, n->name);
+    if (c == 0) return n;
+    n = c < 0 ? n->lower : n->higher;
+  }
+  return nullptr;
+}
+
+int name_tree_height(const NameTreeNode* node) {
+  if (!node) return 0;
+  return 1 + std::max(name_tree_height(node->lower), name_tree_height(node->higher));
+}
+
+}  // namespace kzlink

@@ -1,0 +1,370 @@
+// End-to-end tests of the objlink program: each case runs the built program
+// in a scratch folder with KVTOOL naming a scratch tool root (the built
+// message and CPU information files, and the fake pre-linker as
+// bin/prelinker) and compares its output with a golden file under
+// tests/data/objlink.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string env_or_empty(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+  for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
+  return s;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    out.push_back(text.substr(start, nl - start));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return out;
+}
+
+// Names in a folder, sorted.
+std::vector<std::string> listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  if (fs::exists(dir))
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A scratch place for one run: the tool root, the current folder, the TMP
+// folder and the file the fake pre-linker records into.
+struct Scratch {
+  fs::path base, root, work, tmp, record;
+
+  explicit Scratch(const std::string& name) {
+    base = fs::absolute(fs::path("e2e") / name);
+    fs::remove_all(base);
+    root = base / "root";
+    work = base / "work";
+    tmp = base / "tmp";
+    record = base / "record.txt";
+    fs::create_directories(root / "bin");
+    fs::create_directories(root / "lib/604");
+    fs::create_directories(work);
+    fs::create_directories(tmp);
+    fs::path built = fs::path(env_or_empty("KVTOOL")) / "lib/604";
+    for (const auto& e : fs::directory_iterator(built))
+      if (e.path().filename() != "objlink.opt") fs::create_symlink(e.path(), root / "lib/604" / e.path().filename());
+    fs::copy_file(fs::path(env_or_empty("KZ_AIDS")) / "fake_prelinker", root / "bin/prelinker");
+  }
+};
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+};
+
+std::vector<std::string> child_environment(const Scratch& s, const std::vector<std::string>& extra) {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    size_t eq = entry.find('=');
+    env[entry.substr(0, eq)] = eq == std::string::npos ? "" : entry.substr(eq + 1);
+  }
+  env["KVTOOL"] = s.root.string();
+  env["TMP"] = s.tmp.string();
+  env["KVLANG"] = "";
+  env["FAKE_PRELINK_RECORD"] = s.record.string();
+  env.erase("OPT604");
+  env.erase("LIB604");
+  for (const std::string& x : extra) {
+    size_t eq = x.find('=');
+    if (eq == std::string::npos)
+      env.erase(x);  // a bare name removes the variable
+    else
+      env[x.substr(0, eq)] = x.substr(eq + 1);
+  }
+  std::vector<std::string> out;
+  for (const auto& [k, v] : env) out.push_back(k + "=" + v);
+  return out;
+}
+
+// Starts objlink in the scratch folder with its output going to out_path.
+pid_t start(const Scratch& s, const std::vector<std::string>& args, const std::vector<std::string>& extra_env,
+            const fs::path& out_path, bool own_group) {
+  std::string program = (fs::path(env_or_empty("KVTOOL")) / "bin/objlink").string();
+  std::vector<std::string> argv_s = {program};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<std::string> env_s = child_environment(s, extra_env);
+  std::vector<char*> argv, envp;
+  for (std::string& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (std::string& e : env_s) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (own_group) setpgid(0, 0);
+    int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || chdir(s.work.c_str()) != 0) _exit(127);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int wait_status(pid_t pid) {
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+RunResult run(const Scratch& s, const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+  fs::path out = s.base / "stdout.txt";
+  RunResult r;
+  r.status = wait_status(start(s, args, env, out, false));
+  r.out = read_file(out);
+  return r;
+}
+
+// The golden output of a case, with @ROOT@ standing for the tool root.
+std::string golden(const std::string& name, const Scratch& s) {
+  fs::path path = fs::path(env_or_empty("KZ_TEST_DATA")) / "objlink" / (name + ".txt");
+  EXPECT_TRUE(fs::exists(path)) << path;
+  return replace_all(read_file(path), "@ROOT@", s.root.string());
+}
+
+// What the fake pre-linker recorded: its arguments, then the list file.
+struct Record {
+  std::vector<std::string> args;
+  std::string list;
+};
+
+Record recorded(const Scratch& s) {
+  Record r;
+  std::string text = read_file(s.record);
+  size_t sep = text.find("--\n");
+  if (sep == std::string::npos) return r;
+  r.args = lines_of(text.substr(0, sep));
+  r.list = text.substr(sep + 3);
+  return r;
+}
+
+// ---- Golden cases --------------------------------------------------------------------
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::map<std::string, std::string> files;  // relative to the current folder; "@root/" the tool root
+  std::vector<std::string> env;
+};
+
+const std::string kOpt = "lib/604/objlink.opt";
+
+const Case kCases[] = {
+    {"no_arguments", {}, 0, {}, {}},
+    {"version", {"-V"}, 0, {}, {}},
+    {"version_and_link", {"-V", "a.obj", "-cpu", "QC44010"}, 0, {}, {}},
+    {"help_with_input", {"-help", "a.obj"}, 0, {}, {}},
+    {"list_name_conflict", {"-cpu", "QC44010", "-o", "a.abs", "-m", "a.abs", "a.obj"}, 2, {}, {}},
+    {"map_name_conflict", {"-cpu", "QC44010", "-xlf", "a.mp1", "a.obj"}, 2, {}, {}},
+    {"range_errors", {"-cpu", "QC44010", "-pw", "1024", "-pl", "19", "-w", "3", "-w", "x", "a.obj"}, 2, {}, {}},
+    {"page_width_75", {"-cpu", "QC44010", "-pw", "75", "a.obj"}, 0, {}, {}},
+    {"warnings_with_cwno", {"-cwno", "-cpu", "QC44010", "-pw", "75", "a.obj"}, 1, {}, {}},
+    {"unknown_option", {"-cpu", "QC44010", "-zz", "5"}, 2, {}, {}},
+    {"no_cpu", {"a.obj"}, 2, {}, {}},
+    {"no_input", {"-cpu", "QC44010", "-g"}, 2, {}, {}},
+    {"unknown_cpu", {"-cpu", "QC99999", "a.obj"}, 2, {}, {}},
+    {"option_file",
+     {"-f", "link.opt"},
+     0,
+     {{"link.opt", "# objlink options\n-cpu QC44010   # target\n\"my file.obj\" \"#1.obj\" -V\n"}},
+     {}},
+    {"nested_option_file",
+     {"-cpu", "QC44010", "-f", "link.opt", "a.obj"},
+     0,
+     {{"link.opt", "-f more.opt\n"}, {"more.opt", "-g\n"}},
+     {}},
+    {"default_option_file", {"-cpu", "QC44010", "a.obj"}, 0, {{"@root/" + kOpt, "-.test -V\n"}}, {}},
+    {"default_option_file_dropped", {"-Xdof", "-cpu", "QC44010", "a.obj"}, 0, {{"@root/" + kOpt, "-.test -V\n"}}, {}},
+    {"xdof_inside_option_file",
+     {"-f", "x.opt", "-cpu", "QC44010", "a.obj"},
+     0,
+     {{"@root/" + kOpt, "-.test -V\n"}, {"x.opt", "-Xdof\n"}},
+     {}},
+    {"version_in_default_file_only", {"-XV", "-cpu", "QC44010", "a.obj"}, 0, {{"@root/" + kOpt, "-V\n"}}, {}},
+    {"current_folder_default_not_read", {"-cpu", "QC44010", "a.obj"}, 0, {{"objlink.opt", "-V\n"}}, {}},
+    {"opt604_default_file",
+     {"-cpu", "QC44010", "a.obj"},
+     0,
+     {{"optdir/objlink.opt", "-V -XPLNK\n"}},
+     {"OPT604=optdir"}},
+    {"list_in_current_folder", {"-cpu", "QC44010", "-o", "out/x.abs", "x.mp1"}, 2, {{"out/keep", ""}}, {}},
+    {"map_beside_output", {"-cpu", "QC44010", "-o", "out/x.abs", "-xl", "out/x.mpx"}, 2, {{"out/keep", ""}}, {}},
+    {"relocatable_output_in_current_folder", {"-cpu", "QC44010", "-r", "dir/a.obj", "a.rel"}, 2, {}, {}},
+    {"output_folder_missing", {"-cpu", "QC44010", "-o", "nodir/x.abs", "a.obj"}, 2, {}, {}},
+    {"relocatable_drops_absolute_options",
+     {"-V", "-r", "-cs", "0/0xFF,CRC32", "-als", "-cpu", "QC44010", "a.obj"},
+     0,
+     {},
+     {}},
+    {"prelinker_fails", {"-cpu", "QC44010", "a.obj"}, 3, {}, {"FAKE_PRELINK_EXIT=1"}},
+    {"no_prelink", {"-XPLNK", "-cpu", "QC44010", "a.obj"}, 0, {}, {"FAKE_PRELINK_EXIT=1"}},
+    {"completion_line", {"-cmsg", "-cpu", "QC44010", "-zz", "-yy", "a.obj"}, 2, {}, {}},
+    {"completion_line_clean", {"-cmsg", "-cpu", "QC44010", "a.obj"}, 0, {}, {}},
+    {"japanese_messages", {"-cpu", "QC44010", "-zz", "a.obj"}, 2, {}, {"KVLANG=SJIS"}},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class GoldenRun : public ::testing::TestWithParam<Case> {};
+
+TEST_P(GoldenRun, OutputAndStatus) {
+  const Case& c = GetParam();
+  Scratch s(c.name);
+  for (const auto& [path, text] : c.files) {
+    if (path.rfind("@root/", 0) == 0)
+      write_file(s.root / path.substr(6), text);
+    else
+      write_file(s.work / path, text);
+  }
+  std::vector<std::string> before = listing(s.work);
+  RunResult r = run(s, c.args, c.env);
+  EXPECT_EQ(r.out, golden(c.name, s));
+  EXPECT_EQ(r.status, c.status);
+  // Nothing is left behind: no work files, no temporary load module, and no
+  // output (the link itself does not write one yet).
+  EXPECT_EQ(listing(s.work), before);
+  EXPECT_EQ(listing(s.tmp), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Objlink, GoldenRun, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// ---- The pre-linker call ----------------------------------------------------------------
+
+TEST(Prelinker, GetsTheInputListAsArguments) {
+  Scratch s("prelink list");  // blanks in the tool root and in TMP
+  RunResult r = run(s, {"-cpu", "QC44010", "a b.obj", "-l", "m.lib,sys lib", "z", "-L", "libdir"});
+  EXPECT_EQ(r.status, 0);
+  Record rec = recorded(s);
+  ASSERT_EQ(rec.args.size(), 3u);
+  EXPECT_EQ(rec.args[0], (s.root / "bin/prelinker").string());
+  EXPECT_EQ(rec.args[1], "-f");
+  fs::path list = rec.args[2];
+  EXPECT_EQ(list.parent_path(), s.tmp);
+  EXPECT_EQ(list.filename().string().substr(0, 2), "__");
+  EXPECT_EQ(list.filename().string().size(), 8u);
+  EXPECT_FALSE(fs::exists(list));  // removed at the end
+  EXPECT_EQ(rec.list, "\"a b.obj\"\n\"z.obj\"\n\"m.lib\"\n\"sys lib.lib\"\n");
+}
+
+TEST(Prelinker, ListFileGoesToTheCurrentFolderWithoutTmp) {
+  Scratch s("prelink_no_tmp");
+  RunResult r = run(s, {"-cpu", "QC44010", "a.obj"}, {"TMP", "KVTOOL=" + s.root.string() + "/"});
+  EXPECT_EQ(r.status, 0);
+  Record rec = recorded(s);
+  ASSERT_EQ(rec.args.size(), 3u);
+  EXPECT_EQ(rec.args[0], s.root.string() + "/bin/prelinker");  // one '/' after a root that ends in one
+  EXPECT_EQ(rec.args[2].substr(0, 4), "./__");
+  EXPECT_EQ(rec.list, "\"a.obj\"\n");
+  EXPECT_EQ(listing(s.work), std::vector<std::string>{});
+}
+
+TEST(Prelinker, SuccessDoesNotHideAnEarlierError) {
+  Scratch s("prelink_keeps_error");
+  RunResult r = run(s, {"-cpu", "QC44010", "-pw", "2000", "a.obj"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("E9026L"), std::string::npos);
+  EXPECT_NE(r.out.find("PRELINKER COMPLETED FOUND NO ERROR"), std::string::npos);
+}
+
+// ---- Work files --------------------------------------------------------------------------
+
+TEST(WorkFiles, KeptAndNamedWithFdi) {
+  Scratch s("fdi");
+  RunResult r = run(s, {"-fdi", "-cpu", "QC44010", "-zz", "a.obj"});
+  EXPECT_EQ(r.status, 2);
+  std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "*** E0941L: Unknown option (-zz)");
+  EXPECT_EQ(lines[2], "Linker_internal_V :KORVANE KVTOOL KZ/KZ80 Family VELTRIX Linker V60L07");
+  EXPECT_EQ(lines[3], "");
+  const char* keys[] = {"Temp_error_message:", "Temp_error_stack  :", "Temp_option_file  :", "Temp_loadmodule   :"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(lines[4 + i].rfind(keys[i], 0), 0u) << lines[4 + i];
+  // The message copy and the option record stay in TMP: every message line
+  // printed, and the options as processed.
+  fs::path copy = lines[4].substr(19), options = lines[6].substr(19);
+  EXPECT_EQ(copy.parent_path(), s.tmp);
+  EXPECT_EQ(read_file(copy), "*** E0941L: Unknown option (-zz)\n");
+  EXPECT_EQ(read_file(options), "-fdi\n-cpu QC44010\n-zz\n");
+  fs::path temp_module = lines[7].substr(19);
+  EXPECT_TRUE(fs::exists(s.work / temp_module));
+  EXPECT_FALSE(listing(s.tmp).empty());
+}
+
+TEST(WorkFiles, DefaultOptionFileIsRecordedAsAnOptionFile) {
+  Scratch s("record_default_file");
+  write_file(s.root / kOpt, "-g\n");
+  RunResult r = run(s, {"-fdi", "-cpu", "QC44010", "a.obj"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(read_file(lines[5].substr(19)),
+            "-f " + (s.root / kOpt).string() + "\n@ -g\n\n-fdi\n-cpu QC44010\n");
+}
+
+// ---- Interruption ------------------------------------------------------------------------
+
+TEST(Interrupt, CtrlCDuringThePrelinkerLeavesNothingBehind) {
+  Scratch s("sigint");
+  write_file(s.work / "a.abs", "previous output");
+  std::vector<std::string> before = listing(s.work);
+  fs::path out = s.base / "stdout.txt";
+  pid_t pid = start(s, {"-cpu", "QC44010", "-xl", "a.obj"}, {"FAKE_PRELINK_WAIT=60"}, out, true);
+  ASSERT_GT(pid, 0);
+  // The fake records its arguments before it sleeps; then objlink waits.
+  for (int i = 0; i < 6000 && !fs::exists(s.record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(s.record));
+  // Ctrl-C reaches the whole foreground group: objlink and the pre-linker.
+  ASSERT_EQ(kill(-pid, SIGINT), 0);
+  EXPECT_EQ(wait_status(pid), 3);
+  EXPECT_EQ(listing(s.work), before);
+  EXPECT_EQ(read_file(s.work / "a.abs"), "previous output");
+  EXPECT_EQ(listing(s.tmp), std::vector<std::string>{});
+  EXPECT_EQ(read_file(out), "");
+}
+
+}  // namespace
