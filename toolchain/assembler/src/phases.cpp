@@ -1,0 +1,28 @@
+// The phase table, and the entries of the phases whose modules are not yet
+// part of the assembler: each returns without output and without changing
+// the run's tables.
+#include "kzasm/phases.h"
+
+#include "kzasm/runtime.h"
+
+namespace kzasm {
+
+void PPmain() {}
+void PPend() {}
+void ASMprepare_back_end() {}
+void FEexe() {}
+void MPmain() {}
+void BEexe() {}
+void OSYmain() {}
+void OBJmain() {}
+void OBJclose() {}
+void LSTexe() {}
+void HMexe() {}
+
+const AsmPhase kAsmPhases[7] = {
+    {kPhaseFE, "FE", FEexe},   {kPhaseMP, "MP", MPmain},   {kPhaseBE, "BE", BEexe},
+    {kPhaseOSY, "OSY", OSYmain}, {kPhaseOBJ, "OBJ", OBJmain}, {kPhaseLST, "LST", LSTexe},
+    {kPhaseDMY, "DMY", HMexe},
+};
+
+}  // namespace kzasm

@@ -1,0 +1,2 @@
+; A second source.
+        .END

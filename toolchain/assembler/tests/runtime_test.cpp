@@ -1,0 +1,152 @@
+// Run-time services: the version text, the banner, the memory pool and its
+// limit, heap exhaustion, memory statistics, phase timing lines and the
+// stop-event watcher.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "kzasm/runtime.h"
+#include "kzsys/event.h"
+#include "kzsys/text.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace kzasm;
+using kzasm_test::exit_status_of;
+
+class RuntimeTest : public kzasm_test::AsmTest {};
+
+TEST_F(RuntimeTest, VersionText) {
+  EXPECT_EQ(RUNversion_from_title(kAsmTitle), "V60L07");
+  EXPECT_EQ(RUNversion_from_title("Tool Vx12 beta"), "Vx12");
+  EXPECT_EQ(RUNversion_from_title("no version VA here"), "");
+  EXPECT_EQ(RUNversion_from_title("V1234567890123456789"), "V12345678901234");
+  RUNsettle_version();
+  EXPECT_EQ(g_run.version_text, "V60L07");
+  g_run.test_mode = true;
+  RUNsettle_version();
+  EXPECT_EQ(g_run.version_text, "//TestMode//");
+}
+
+TEST_F(RuntimeTest, BannerLineEndsWithABlank) {
+  RUNsettle_version();
+  RUNprint_banner();
+  const std::string out = output();
+  EXPECT_EQ(out.substr(0, out.find('\n') + 1), "KZ Family VELTRIX Assembler V60L07 \n");
+  RUNprint_library_versions();
+  EXPECT_EQ(output(), "KvOMF Library V03L01R05\nKDV_I64 Library V01L04\nROZe Library V02L01R04\n");
+}
+
+TEST_F(RuntimeTest, PoolBlocks) {
+  MEMpool_free();
+  const uint64_t bytes = MEMpool_bytes();
+  ASSERT_EQ(MEMpool_take_block(), 0);
+  const size_t blocks = MEMpool_block_count();
+  auto* a = static_cast<uint8_t*>(MEMpool_alloc(5));
+  auto* b = static_cast<uint8_t*>(MEMpool_alloc(1));
+  EXPECT_EQ(b - a, 8);  // sizes round up to multiples of 4
+  EXPECT_EQ(a[0] | a[7] | b[0], 0);  // zero-filled
+  EXPECT_EQ(MEMpool_block_count(), blocks);
+
+  // A request of a whole block always starts a new one, even after a fresh
+  // block; one byte more is fatal.
+  ASSERT_EQ(MEMpool_take_block(), 0);
+  MEMpool_alloc(kPoolBlockSize);
+  EXPECT_EQ(MEMpool_block_count(), blocks + 2);
+  EXPECT_EQ(MEMpool_bytes() - bytes, uint64_t{kPoolBlockSize} * MEMpool_block_count());
+  EXPECT_EQ(exit_status_of([] { MEMpool_alloc(kPoolBlockSize + 1); }), 3);
+}
+
+TEST_F(RuntimeTest, HeapExhaustionIsFatal) {
+  load_messages();
+  EXPECT_EQ(exit_status_of([] { MEMalloc(SIZE_MAX / 2); }), 3);
+  EXPECT_EQ(output(), "*** F9901A: Insufficient memory\n");
+  EXPECT_EQ(MEMalloc_try(SIZE_MAX / 2), nullptr);
+}
+
+TEST_F(RuntimeTest, MemoryStatistics) {
+  const uint64_t heap = MEMheap_bytes();
+  MEMfree(MEMalloc(100));
+  EXPECT_EQ(MEMheap_bytes(), heap + 100);
+  MEMprint_statistics();
+  std::string expected;
+  ASSERT_TRUE(kzsys::utf8_to_sjis("mallocメモリ領域 " + std::to_string(heap + 100) + "バイト\nconst メモリ領域 " +
+                                      std::to_string(MEMpool_bytes()) + "バイト\n",
+                                  expected));
+  EXPECT_EQ(output(), expected);
+}
+
+TEST_F(RuntimeTest, PhaseTimingLines) {
+  g_run.no_timing = true;  // the clock is not read: every time is 0
+  g_run.timing_on = true;
+  RUNphase_start("FE");
+  RUNphase_end();
+  RUNprint_total();
+  g_run.timing_on = false;
+  RUNphase_start("MP");
+  RUNphase_end();
+  EXPECT_EQ(output(), "  ==FE-phase== : time=0[ms]\n----- Total time = 0[ms]\n");
+}
+
+std::atomic<int> g_calls{0};
+std::unique_ptr<kzsys::NamedEvent> g_done;
+void on_stop() {
+  ++g_calls;
+  if (g_done) g_done->set();
+}
+
+TEST_F(RuntimeTest, CancelWatcher) {
+  const std::string name = "kzasm_test_stop_" + std::to_string(::getpid());
+  const std::string done_name = name + "_done";
+  char prog[] = "objasm", src[] = "a.asm", plain[] = "$$a.asm";
+
+  // Not a stop argument: nothing is taken out.
+  {
+    char* argv[] = {prog, plain, nullptr};
+    int argc = 2;
+    EXPECT_EQ(RUNcancel_watch(argc, argv, on_stop), 0);
+    EXPECT_EQ(argc, 2);
+  }
+  // An event that does not exist: no watcher, the argument still goes.
+  {
+    std::string arg = "$$$" + name + "_none";
+    char* argv[] = {prog, arg.data(), src, nullptr};
+    int argc = 3;
+    EXPECT_EQ(RUNcancel_watch(argc, argv, on_stop), 0);
+    EXPECT_EQ(argc, 2);
+    EXPECT_STREQ(argv[1], "a.asm");
+    EXPECT_EQ(argv[2], nullptr);
+  }
+  // The watcher thread calls back once the event is set.
+  auto event = kzsys::NamedEvent::create(name, false);
+  g_done = kzsys::NamedEvent::create(done_name, false);
+  ASSERT_TRUE(event && g_done);
+  {
+    std::string arg = "$$$" + name;
+    char* argv[] = {prog, arg.data(), src, nullptr};
+    int argc = 3;
+    g_calls = 0;
+    EXPECT_EQ(RUNcancel_watch(argc, argv, on_stop), 1);
+    EXPECT_EQ(g_calls, 0);
+    event->set();
+    ASSERT_TRUE(g_done->wait(60000));
+    EXPECT_EQ(g_calls, 1);
+  }
+  // An event set already stops at once.
+  {
+    std::string arg = "$$$" + name;
+    char* argv[] = {prog, arg.data(), nullptr};
+    int argc = 2;
+    g_calls = 0;
+    EXPECT_EQ(RUNcancel_watch(argc, argv, on_stop), 1);
+    EXPECT_EQ(g_calls, 1);
+  }
+  g_done.reset();
+}
+
+}  // namespace
