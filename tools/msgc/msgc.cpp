@@ -31,10 +31,13 @@
 #include "kzsys/files.h"
 #include "kzsys/text.h"
 
+// Layouts kept in source files of their own; each takes over the run.
+int msgc_utility_layout(const std::string& table_path, const std::string& stem);
+
 namespace {
 
 enum class Language { english, japanese };
-enum class Encoding { ascii, euc_jp };
+enum class Encoding { ascii, euc_jp, shift_jis };
 
 struct FileSpec {
   const char* suffix;  // appended to the output stem
@@ -58,6 +61,7 @@ const Layout kLayouts[] = {
      59999, {16, 22}, 46, '0', 0xF3,
      {{"_a.msg", Language::english, Encoding::ascii},
       {"_e.msg", Language::japanese, Encoding::euc_jp}}},
+#include "layout_objasm.inc"
 };
 
 constexpr size_t kHeaderSize = 48;
@@ -91,6 +95,7 @@ void usage(std::FILE* fp) {
       "Layouts:\n",
       fp);
   for (const Layout& l : kLayouts) std::fprintf(fp, "  --layout %-6s %s\n", l.name, l.summary);
+  std::fputs("  --layout utility the utilities' toolmsg_a.msg and toolmsg_e.msg (msgc_utility.cpp)\n", fp);
   std::fputs("The first layout is the default. The suite's other message file layouts\n"
              "are added as further --layout values.\n",
              fp);
@@ -263,6 +268,10 @@ std::string encode(const std::string& utf8, Encoding enc, int line, const char* 
       if (!kzsys::utf8_to_euc(utf8, out))
         throw TableError{line, std::string(what) + " has no EUC-JP form"};
       break;
+    case Encoding::shift_jis:
+      if (!kzsys::utf8_to_sjis(utf8, out))
+        throw TableError{line, std::string(what) + " has no Shift_JIS form"};
+      break;
   }
   return out;
 }
@@ -313,6 +322,7 @@ std::string build_file(const Table& table, const Layout& layout, const FileSpec&
 
 int main(int argc, char** argv) {
   const Layout* layout = &kLayouts[0];
+  bool utility = false;
   std::vector<std::string> operands;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
@@ -325,6 +335,10 @@ int main(int argc, char** argv) {
         std::fputs("msgc: --layout needs a name\n", stderr);
         usage(stderr);
         return 2;
+      }
+      if (std::string_view(argv[i]) == "utility") {
+        utility = true;
+        continue;
       }
       layout = nullptr;
       for (const Layout& l : kLayouts)
@@ -346,6 +360,7 @@ int main(int argc, char** argv) {
     usage(stderr);
     return 2;
   }
+  if (utility) return msgc_utility_layout(operands[0], operands[1]);
   const std::string& table_path = operands[0];
   const std::string& stem = operands[1];
 
