@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kzdemangle/demangle.h"
+#include "kzlink/state.h"
 #include "kzlink/tables.h"
 
 namespace kzlink {
@@ -41,6 +42,12 @@ int demangle_name(const char* name) {
     g_buffer = bigger;
     g_size = needed + 2;
   }
+}
+
+const char* demangled_form(const char* name) {
+  if (!name || !g_link.opt.demangle || name[0] != '_') return nullptr;
+  if (demangle_name(name + 1) != 0 || std::strcmp(demangled_text(), name + 1) == 0) return nullptr;
+  return demangled_text();
 }
 
 const char* demangled_text() { return g_buffer ? g_buffer : ""; }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "kzlink/link.h"
 #include "kzlink/options.h"
 #include "kzlink/state.h"
 #include "kztool/tooluse.h"
@@ -104,15 +105,6 @@ const char* list_value(const char* p, OptionCall& c, F&& take) {
 }
 
 const char* pool_copy(std::string_view s) { return g_link.strings.copy_string(s); }
-
-// The demangled form of a symbol name for messages (with one leading
-// underscore removed), or null when that is not a mangled name (a plain name
-// decodes to itself).
-const char* demangled_form(const char* name) {
-  if (!opt().demangle || name[0] != '_') return nullptr;
-  if (demangle_name(name + 1) != 0 || std::strcmp(demangled_text(), name + 1) == 0) return nullptr;
-  return demangled_text();
-}
 
 // ---- Switches ----------------------------------------------------------------------
 
@@ -704,17 +696,18 @@ const char* o_pk(const char* p, OptionCall& c) {
 // The value text is gathered here, with blanks around the separators
 // dropped; its items are read by the area, fill and check-sum readers.
 
-const char* area_option(const char* p, OptionCall& c, std::vector<std::string>& into) {
+const char* area_option(const char* p, OptionCall& c, bool rom) {
   std::string v;
   p = read_spaced_value(p, v, ",=/");
   c.text += ' ';
   c.text += v;
-  into.push_back(v);
+  (rom ? opt().rom_area_texts : opt().ram_area_texts).push_back(v);
+  parse_area_option(v.c_str(), c.text, rom);
   return p;
 }
 
-const char* o_ro(const char* p, OptionCall& c) { return area_option(p, c, opt().rom_area_texts); }
-const char* o_ra(const char* p, OptionCall& c) { return area_option(p, c, opt().ram_area_texts); }
+const char* o_ro(const char* p, OptionCall& c) { return area_option(p, c, true); }
+const char* o_ra(const char* p, OptionCall& c) { return area_option(p, c, false); }
 
 void drop_pack_sections() {
   if (!opt().pack_sections.empty() && !opt().pack_conflict) {

@@ -1,6 +1,7 @@
 // The process-wide run state of objlink and the linker's message reporting.
 #include "kzlink/state.h"
 
+#include "kzlink/link.h"
 #include "kzlink/map_writer.h"
 
 namespace kzlink {
@@ -50,6 +51,7 @@ void LinkRunState::reset() {
   libraries.clear();
   default_libraries.clear();
   opt = LinkOptions{};
+  data = LinkData{};
   version_query = reading_option_file = reading_default_file = drop_default_file = false;
   finished = false;
 }
@@ -86,6 +88,7 @@ int linker_tables_create() {
 }
 
 void linker_tables_release() {
+  link_data_release();
   abs_tables_release(g_link.abs_tables);
   g_link.input_pool.release();
   g_link.symbol_pool.release();

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "kzobjbuild/objbuild.h"
+
 extern char** environ;
 
 namespace {
@@ -63,6 +65,14 @@ std::vector<std::string> listing(const fs::path& dir) {
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// A small object with one code section, for runs that only need an input.
+void write_object(const fs::path& path) {
+  kzobj::Module m = kzobj::object(path.stem().string());
+  m.units[0].section("P", kzobj::kCode, 4, 2);
+  fs::create_directories(path.parent_path());
+  ASSERT_TRUE(kzobj::write_file(path.string(), m)) << path;
 }
 
 // A scratch place for one run: the tool root, the current folder, the TMP
@@ -189,6 +199,7 @@ struct Case {
   int status;
   std::map<std::string, std::string> files;  // relative to the current folder; "@root/" the tool root
   std::vector<std::string> env;
+  std::vector<std::string> objects = {"a.obj"};  // small objects in the current folder
 };
 
 const std::string kOpt = "lib/604/objlink.opt";
@@ -211,7 +222,8 @@ const Case kCases[] = {
      {"-f", "link.opt"},
      0,
      {{"link.opt", "# objlink options\n-cpu QC44010   # target\n\"my file.obj\" \"#1.obj\" -V\n"}},
-     {}},
+     {},
+     {"my file.obj", "#1.obj"}},
     {"nested_option_file",
      {"-cpu", "QC44010", "-f", "link.opt", "a.obj"},
      0,
@@ -233,7 +245,7 @@ const Case kCases[] = {
      {"OPT604=optdir"}},
     {"list_in_current_folder", {"-cpu", "QC44010", "-o", "out/x.abs", "x.mp1"}, 2, {{"out/keep", ""}}, {}},
     {"map_beside_output", {"-cpu", "QC44010", "-o", "out/x.abs", "-xl", "out/x.mpx"}, 2, {{"out/keep", ""}}, {}},
-    {"relocatable_output_in_current_folder", {"-cpu", "QC44010", "-r", "dir/a.obj", "a.rel"}, 2, {}, {}},
+    {"relocatable_output_in_current_folder", {"-cpu", "QC44010", "-r", "dir/a.obj", "a.rel"}, 2, {}, {}, {"dir/a.obj"}},
     {"output_folder_missing", {"-cpu", "QC44010", "-o", "nodir/x.abs", "a.obj"}, 2, {}, {}},
     {"relocatable_drops_absolute_options",
      {"-V", "-r", "-cs", "0/0xFF,CRC32", "-als", "-cpu", "QC44010", "a.obj"},
@@ -254,6 +266,7 @@ class GoldenRun : public ::testing::TestWithParam<Case> {};
 TEST_P(GoldenRun, OutputAndStatus) {
   const Case& c = GetParam();
   Scratch s(c.name);
+  for (const std::string& o : c.objects) write_object(s.work / o);
   for (const auto& [path, text] : c.files) {
     if (path.rfind("@root/", 0) == 0)
       write_file(s.root / path.substr(6), text);
@@ -273,10 +286,120 @@ TEST_P(GoldenRun, OutputAndStatus) {
 INSTANTIATE_TEST_SUITE_P(Objlink, GoldenRun, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
+// ---- Link scenarios --------------------------------------------------------------------
+// Inputs made with the object builder, the messages of the whole run
+// compared with a golden file.
+
+using kzobj::Module;
+
+Module object_with_code(const std::string& name, uint32_t size = 4) {
+  Module m = kzobj::object(name);
+  m.units[0].section("P", kzobj::kCode, size, 2);
+  return m;
+}
+
+void put(const fs::path& dir, const std::string& name, const Module& m) {
+  ASSERT_TRUE(kzobj::write_file((dir / name).string(), m)) << name;
+}
+
+struct Scenario {
+  const char* name;
+  void (*make)(const fs::path& work);
+  std::vector<std::string> args;
+  int status;
+};
+
+const Scenario kScenarios[] = {
+    {"kinds_and_duplicates",
+     [](const fs::path& w) {
+       Module a = object_with_code("a");
+       a.units[0].refer("_x", 1).refer("_y", 0).define("_main", 0, 0).define("___TIR__t", 0, 2);
+       a.entry = kzobj::Entry{0, 0, 0};
+       Module b = object_with_code("b");
+       b.units[0].define("_x", 0, 0).define("_y", 0, 0, 4).define("_main", 0, 0).define("___TIR__t", 0, 2);
+       b.units[0].defs[1].constant = {3};
+       b.entry = kzobj::Entry{0, 0, 2};
+       put(w, "a.obj", a);
+       put(w, "b.obj", b);
+     },
+     {"-XPLNK", "-cpu", "QC44010", "a.obj", "b.obj"},
+     2},
+    {"refused_inputs",
+     [](const fs::path& w) {
+       Module kz80 = object_with_code("kz80");
+       kz80.cpu = "KZ80";
+       Module tag = object_with_code("tag");
+       tag.units[0].tool_tag = "Z_VA20";
+       Module family = object_with_code("family");
+       family.cpu = "KZCOM";
+       put(w, "kz80.obj", kz80);
+       put(w, "tag.obj", tag);
+       put(w, "family.obj", family);
+     },
+     {"-XPLNK", "-cpu", "QC44010", "kz80", "tag", "family", "missing"},
+     2},
+    {"library_passes",
+     [](const fs::path& w) {
+       Module main = object_with_code("main");
+       main.units[0].refer("_a");
+       put(w, "main.obj", main);
+       Module ma = object_with_code("m_a"), mb = object_with_code("m_b"), mx = object_with_code("m_x");
+       ma.units[0].define("_a", 0, 0).refer("_b");
+       mb.units[0].define("_b", 0, 0);
+       mx.units[0].define("_x", 0, 0);
+       fs::create_directories(w / "libs");
+       ASSERT_TRUE(kzobj::write_library_file((w / "libs/one.lib").string(), kzobj::members({mb})));
+       ASSERT_TRUE(kzobj::write_library_file((w / "libs/two.lib").string(), kzobj::members({ma})));
+       ASSERT_TRUE(kzobj::write_library_file((w / "libs/idle.lib").string(), kzobj::members({mx})));
+     },
+     {"-XPLNK", "-cpu", "QC44010", "-w", "2", "main", "-L", "libs", "-l", "one,two,idle,gone"},
+     2},
+    {"placement_checks",
+     [](const fs::path& w) {
+       Module a = object_with_code("a", 0x10);
+       kzobj::Unit& u = a.units[0];
+       u.section("D", kzobj::kData, 8, 4).init = 1;
+       u.absolute("A", kzobj::kCode, 0x8, 4);
+       u.absolute("ONE", kzobj::kConst, 0x500000, 1);
+       put(w, "a.obj", a);
+     },
+     {"-XPLNK", "-cpu", "QC44010", "-check_locate", "-check_section", "a.obj"},
+     0},
+    {"best_fit_full_area",
+     [](const fs::path& w) {
+       Module a = object_with_code("a");
+       a.units[0].absolute("X", kzobj::kCode, 0x1000, 0x100);
+       put(w, "a.obj", a);
+     },
+     {"-XPLNK", "-Xset_rora", "-cpu", "QC44010", "-AL", "1", "-ro", "R=0x1000/0x10FF", "-sc", "P=R", "a.obj"},
+     2},
+};
+
+void PrintTo(const Scenario& c, std::ostream* os) { *os << c.name; }
+
+class LinkScenario : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(LinkScenario, MessagesAndStatus) {
+  const Scenario& c = GetParam();
+  Scratch s(c.name);
+  c.make(s.work);
+  std::vector<std::string> before = listing(s.work);
+  RunResult r = run(s, c.args);
+  EXPECT_EQ(r.out, golden(c.name, s));
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(listing(s.work), before);
+  EXPECT_EQ(listing(s.tmp), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Objlink, LinkScenario, ::testing::ValuesIn(kScenarios),
+                         [](const ::testing::TestParamInfo<Scenario>& i) { return std::string(i.param.name); });
+
 // ---- The pre-linker call ----------------------------------------------------------------
 
 TEST(Prelinker, GetsTheInputListAsArguments) {
   Scratch s("prelink list");  // blanks in the tool root and in TMP
+  write_object(s.work / "a b.obj");
+  write_object(s.work / "z.obj");
   RunResult r = run(s, {"-cpu", "QC44010", "a b.obj", "-l", "m.lib,sys lib", "z", "-L", "libdir"});
   EXPECT_EQ(r.status, 0);
   Record rec = recorded(s);
@@ -293,6 +416,7 @@ TEST(Prelinker, GetsTheInputListAsArguments) {
 
 TEST(Prelinker, ListFileGoesToTheCurrentFolderWithoutTmp) {
   Scratch s("prelink_no_tmp");
+  write_object(s.work / "a.obj");
   RunResult r = run(s, {"-cpu", "QC44010", "a.obj"}, {"TMP", "KVTOOL=" + s.root.string() + "/"});
   EXPECT_EQ(r.status, 0);
   Record rec = recorded(s);
@@ -300,11 +424,12 @@ TEST(Prelinker, ListFileGoesToTheCurrentFolderWithoutTmp) {
   EXPECT_EQ(rec.args[0], s.root.string() + "/bin/prelinker");  // one '/' after a root that ends in one
   EXPECT_EQ(rec.args[2].substr(0, 4), "./__");
   EXPECT_EQ(rec.list, "\"a.obj\"\n");
-  EXPECT_EQ(listing(s.work), std::vector<std::string>{});
+  EXPECT_EQ(listing(s.work), std::vector<std::string>{"a.obj"});
 }
 
 TEST(Prelinker, SuccessDoesNotHideAnEarlierError) {
   Scratch s("prelink_keeps_error");
+  write_object(s.work / "a.obj");
   RunResult r = run(s, {"-cpu", "QC44010", "-pw", "2000", "a.obj"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.out.find("E9026L"), std::string::npos);
@@ -315,6 +440,7 @@ TEST(Prelinker, SuccessDoesNotHideAnEarlierError) {
 
 TEST(WorkFiles, KeptAndNamedWithFdi) {
   Scratch s("fdi");
+  write_object(s.work / "a.obj");
   RunResult r = run(s, {"-fdi", "-cpu", "QC44010", "-zz", "a.obj"});
   EXPECT_EQ(r.status, 2);
   std::vector<std::string> lines = lines_of(r.out);
@@ -329,7 +455,8 @@ TEST(WorkFiles, KeptAndNamedWithFdi) {
   fs::path copy = lines[4].substr(19), options = lines[6].substr(19);
   EXPECT_EQ(copy.parent_path(), s.tmp);
   EXPECT_EQ(read_file(copy), "*** E0941L: Unknown option (-zz)\n");
-  EXPECT_EQ(read_file(options), "-fdi\n-cpu QC44010\n-zz\n");
+  // The CPU's areas follow as the options they turn into.
+  EXPECT_EQ(read_file(options), "-fdi\n-cpu QC44010\n-zz\n-ro _ROM_1_=0x0/0x3ffff\n-ra _RAM_1_=0x400000/0x403fff\n");
   fs::path temp_module = lines[7].substr(19);
   EXPECT_TRUE(fs::exists(s.work / temp_module));
   EXPECT_FALSE(listing(s.tmp).empty());
@@ -337,19 +464,22 @@ TEST(WorkFiles, KeptAndNamedWithFdi) {
 
 TEST(WorkFiles, DefaultOptionFileIsRecordedAsAnOptionFile) {
   Scratch s("record_default_file");
+  write_object(s.work / "a.obj");
   write_file(s.root / kOpt, "-g\n");
   RunResult r = run(s, {"-fdi", "-cpu", "QC44010", "a.obj"});
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> lines = lines_of(r.out);
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(read_file(lines[5].substr(19)),
-            "-f " + (s.root / kOpt).string() + "\n@ -g\n\n-fdi\n-cpu QC44010\n");
+            "-f " + (s.root / kOpt).string() + "\n@ -g\n\n-fdi\n-cpu QC44010\n-ro _ROM_1_=0x0/0x3ffff\n" +
+                "-ra _RAM_1_=0x400000/0x403fff\n");
 }
 
 // ---- Interruption ------------------------------------------------------------------------
 
 TEST(Interrupt, CtrlCDuringThePrelinkerLeavesNothingBehind) {
   Scratch s("sigint");
+  write_object(s.work / "a.obj");
   write_file(s.work / "a.abs", "previous output");
   std::vector<std::string> before = listing(s.work);
   fs::path out = s.base / "stdout.txt";

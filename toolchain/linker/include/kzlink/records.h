@@ -13,6 +13,16 @@ struct LinkModule;
 struct LinkUnit;
 struct UnitSection;
 
+// Section type filter of -gr and -sc names: 0 code, 1 data, 2 stack, 3 const,
+// 4 io; kAnySectionType matches every type.
+inline constexpr uint8_t kAnySectionType = 14;
+
+// A section name of -gr or -sc with its type filter.
+struct SectionPattern {
+  const char* name;  // may begin with "@" (-sc) and hold "*"
+  uint8_t type;
+};
+
 // Where an input entry came from.
 enum : uint8_t {
   kOriginCommandLine = 0,

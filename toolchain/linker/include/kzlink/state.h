@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kzlink/link_data.h"
 #include "kzlink/records.h"
 #include "kzlink/tables.h"
 #include "kzmsg/msg.h"
@@ -48,15 +49,6 @@ enum class ProgramSize : uint8_t { T, S, M, L, H };
 uint32_t name_hash_size(ProgramSize size);
 
 // ---- Option values ----------------------------------------------------------------
-
-// Section type filter of -gr and -sc names: 0 code, 1 data, 2 stack, 3 const,
-// 4 io; kAnySectionType matches every type.
-inline constexpr uint8_t kAnySectionType = 14;
-
-struct SectionPattern {
-  const char* name;  // may begin with "@" (-sc) and hold "*"
-  uint8_t type;
-};
 
 // -gr group=section[/type][+section...]
 struct SectionGroupOption {
@@ -156,6 +148,8 @@ struct LinkOptions {
   // Texts of the options whose syntax belongs to the area, fill and check
   // sum readers; kept in order for them.
   std::vector<std::string> rom_area_texts, ram_area_texts;
+  // The areas those options define, in the order given.
+  std::vector<MemoryArea> rom_areas, ram_areas;
   std::vector<std::string> fill_texts, check_sum_texts;
   bool fill_seen = false;
   bool check_sum_seen = false;
@@ -217,6 +211,7 @@ struct LinkRunState {
   RecordPool symbol_pool{sizeof(LinkSymbol), 16384};
   RecordPool tree_node_pool{sizeof(NameTreeNode), 256};
   AbsListTables abs_tables;
+  LinkData data;
 
   std::vector<char> buffers[2];  // the two general 4096-byte buffers
 

@@ -398,6 +398,10 @@ int demangle_name(const char* name);
 const char* demangled_text();
 // Frees the shared buffer.
 void demangle_release();
+// The demangled form of a symbol name for messages (with one leading
+// underscore removed), or null when demangling is off or that is not a
+// mangled name (a plain name decodes to itself).
+const char* demangled_form(const char* name);
 
 // ---- Opening the list-phase files --------------------------------------------
 
