@@ -1,0 +1,4 @@
+// srectobin: converts S-record files to binary images.
+#include "kzhex/hexconv.h"
+
+int main(int argc, char** argv) { return kzhex::hx_main(kzhex::HxTool::srectobin, argc, argv); }

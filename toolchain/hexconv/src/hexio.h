@@ -1,0 +1,83 @@
+// The tedious parts every reader and writer of the converters shares: a
+// buffered line sink for the output file, a chunked byte source for the
+// input, and the tables that turn hex digits into values.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace kzhex {
+
+// Output lines collect in a buffer that goes to the file in large pieces.
+class LineSink {
+ public:
+  static constexpr size_t kChunk = 1 << 16;
+
+  void attach(std::FILE* fp) {
+    fp_ = fp;
+    buf_.clear();
+    written_ = 0;
+    failed_ = false;
+  }
+  std::FILE* fp() const { return fp_; }
+  // The buffer the formatting routines append to.
+  std::string& buf() { return buf_; }
+  // Passes the buffer on once it is large; false after a failed write.
+  bool pump() { return buf_.size() < kChunk ? !failed_ : flush(); }
+  // Writes everything buffered; false after a failed write.
+  bool flush();
+  // Replaces bytes at an offset of the file (inside what was written or is
+  // buffered) without moving the end; false on failure.
+  bool rewrite(uint64_t offset, std::string_view text);
+  bool failed() const { return failed_; }
+
+ private:
+  std::FILE* fp_ = nullptr;
+  std::string buf_;
+  uint64_t written_ = 0;  // bytes already handed to the file
+  bool failed_ = false;
+};
+
+// Input bytes read in chunks; get() yields a byte, kEnd at the end of the
+// file, or kError after a read error.
+class ByteSource {
+ public:
+  static constexpr int kEnd = -1;
+  static constexpr int kError = -2;
+  static constexpr size_t kChunk = 32768;
+
+  explicit ByteSource(std::FILE* fp) : fp_(fp) {}
+  int get() { return pos_ < len_ ? static_cast<uint8_t>(buf_[pos_++]) : refill(); }
+  // Bytes read so far (the offset of the next byte).
+  uint64_t offset() const { return base_ + pos_; }
+
+ private:
+  int refill();
+  std::FILE* fp_;
+  char buf_[kChunk];
+  size_t pos_ = 0, len_ = 0;
+  uint64_t base_ = 0;
+  bool last_ = false, error_ = false;
+};
+
+// Digit values: 0-15, or 16 for a character that is no hex digit. The
+// lenient table takes both cases, the strict one only '0'-'9' and 'A'-'F'.
+constexpr std::array<uint8_t, 256> make_hex_table(bool lower_too) {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    uint8_t v = 16;
+    if (c >= '0' && c <= '9') v = static_cast<uint8_t>(c - '0');
+    if (c >= 'A' && c <= 'F') v = static_cast<uint8_t>(c - 'A' + 10);
+    if (lower_too && c >= 'a' && c <= 'f') v = static_cast<uint8_t>(c - 'a' + 10);
+    t[static_cast<size_t>(c)] = v;
+  }
+  return t;
+}
+inline constexpr std::array<uint8_t, 256> kHexValueAnyCase = make_hex_table(true);
+inline constexpr std::array<uint8_t, 256> kHexValueUpper = make_hex_table(false);
+inline constexpr char kHexDigits[17] = "0123456789ABCDEF";
+
+}  // namespace kzhex

@@ -1,0 +1,212 @@
+// The adjusters' and binary converters' strict readers: every input file is
+// parsed completely into one memory image that covers exactly the range of
+// -ran. S-record and Intel HEX files must follow their record grammar to the
+// letter (upper-case hex digits, check sums, an end record); any fault is
+// message 138 with the file's path.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "hexio.h"
+#include "hxrun.h"
+
+namespace kzhex {
+
+namespace {
+
+class StrictReader {
+ public:
+  StrictReader(HxRun& run, std::FILE* fp, const std::string& path) : run_(run), src_(fp), path_(path) {}
+
+  // Next byte, or ByteSource::kEnd; a read error is 115.
+  int get() {
+    int c = src_.get();
+    if (c == ByteSource::kError) run_.fail(115, path_);
+    return c;
+  }
+  [[noreturn]] void bad() { run_.fail(138, path_); }
+  uint8_t hex_byte() {
+    int hi = get();
+    int lo = get();
+    if (hi < 0 || lo < 0) bad();
+    uint8_t h = kHexValueUpper[static_cast<uint8_t>(hi)], l = kHexValueUpper[static_cast<uint8_t>(lo)];
+    if (h > 15 || l > 15) bad();
+    return static_cast<uint8_t>(h << 4 | l);
+  }
+  // The mark of the next record: at the very start of the file it must be
+  // the first byte; later everything up to the next mark is skipped. False
+  // at the end of the file after the first record.
+  bool next_mark(char mark, bool first) {
+    run_.poll_cancel();
+    int c = get();
+    if (first) {
+      if (c != mark) bad();
+      return true;
+    }
+    while (c != mark && c != ByteSource::kEnd) c = get();
+    return c == mark;
+  }
+
+  void place(uint64_t address, const uint8_t* bytes, size_t count) {
+    const HxSettings& s = run_.s;
+    uint64_t from = std::max<uint64_t>(address, s.range_start);
+    uint64_t to = std::min<uint64_t>(address + count, static_cast<uint64_t>(s.range_end) + 1);
+    if (from < to) std::memcpy(run_.image.data() + (from - s.range_start), bytes + (from - address), to - from);
+  }
+
+ private:
+  HxRun& run_;
+  ByteSource src_;
+  const std::string& path_;
+};
+
+uint32_t be(const uint8_t* p, size_t n) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < n; ++i) v = v << 8 | p[i];
+  return v;
+}
+
+void read_srec(HxRun& run, StrictReader& r) {
+  bool header = false, s5_seen = false, end_seen = false;
+  bool s5_big = false;
+  uint32_t s5_value = 0, data_records = 0;
+  uint8_t bytes[256];
+  for (bool first = true; r.next_mark('S', first); first = false) {
+    int type = r.get();
+    if (type < 0 || !std::strchr("01235789", type) || type == 0) r.bad();
+    uint8_t count = r.hex_byte();
+    if (count == 0) r.bad();
+    uint32_t sum = count;
+    size_t n = count - 1u;
+    for (size_t i = 0; i < n; ++i) sum += bytes[i] = r.hex_byte();
+    if (static_cast<uint8_t>(~sum) != r.hex_byte()) r.bad();
+    switch (type) {
+      case '0':
+        if (header) r.bad();
+        header = true;
+        if (run.s0_text.empty()) {
+          std::string t = "S0";
+          srec_hex_append(t, count);
+          for (size_t i = 0; i < n; ++i) srec_hex_append(t, bytes[i]);
+          srec_hex_append(t, static_cast<uint8_t>(~sum));
+          run.s0_text = t;
+        }
+        break;
+      case '1': case '2': case '3': {
+        if (!header) r.bad();
+        size_t ab = static_cast<size_t>(type - '1' + 2);
+        if (n >= ab) r.place(be(bytes, ab), bytes + ab, n - ab);
+        ++data_records;
+        end_seen = false;
+        break;
+      }
+      case '5':
+        if (!header || s5_seen) r.bad();
+        s5_seen = true;
+        for (size_t i = 0; i < n; ++i) {
+          if (s5_value >> 24) s5_big = true;
+          s5_value = s5_value << 8 | bytes[i];
+        }
+        end_seen = false;
+        break;
+      default: {  // S7, S8, S9
+        size_t ab = static_cast<size_t>('9' - type + 2);
+        if (!header || count != ab + 1) r.bad();
+        run.start_address = be(bytes, ab);
+        run.start_seen = true;
+        end_seen = true;
+        break;
+      }
+    }
+  }
+  if (!end_seen || (s5_seen && (s5_big || s5_value != data_records))) r.bad();
+}
+
+void read_ihex(HxRun& run, StrictReader& r) {
+  // Each file starts from no extended address (records of a file before it
+  // do not carry over).
+  uint32_t segment_base = 0, linear_base = 0;
+  bool eof = false;
+  uint8_t data[256];
+  const bool adjuster = run.prog.tool == HxTool::hexadjust;
+  for (bool first = true; r.next_mark(':', first); first = false) {
+    uint8_t length = r.hex_byte();
+    uint8_t hi = r.hex_byte(), lo = r.hex_byte();
+    int t1 = r.get();
+    if (t1 != '0') r.bad();
+    int t2 = r.get();
+    if (t2 < 0 || kHexValueUpper[static_cast<uint8_t>(t2)] > 15) r.bad();
+    uint8_t type = kHexValueUpper[static_cast<uint8_t>(t2)];
+    uint32_t sum = length + hi + lo + type;
+    for (size_t i = 0; i < length; ++i) sum += data[i] = r.hex_byte();
+    uint8_t check = r.hex_byte();
+    if (static_cast<uint8_t>(sum + check) != 0) r.bad();
+    uint32_t offset = static_cast<uint32_t>(hi << 8 | lo);
+    switch (type) {
+      case 0x00:
+        r.place(static_cast<uint64_t>(segment_base) + linear_base + offset, data, length);
+        eof = false;
+        break;
+      case 0x01:
+        eof = true;
+        break;
+      case 0x02:
+        segment_base = be(data, length) * 16;
+        linear_base = 0;
+        break;
+      case 0x04:
+        linear_base = be(data, length) << 16;
+        segment_base = 0;
+        break;
+      case 0x03:
+        if (!adjuster) break;
+        if (length < 4) r.bad();
+        run.start_address = be(data, 2) * 16 + be(data + 2, 2);
+        run.start_seen = true;
+        break;
+      case 0x05:
+        if (!adjuster) break;
+        if (length < 4) r.bad();
+        run.start_address = be(data, 4);
+        run.start_seen = true;
+        break;
+      default:
+        run.fail(999, "1");
+    }
+  }
+  if (!eof) r.bad();
+}
+
+}  // namespace
+
+void srec_hex_append(std::string& out, uint8_t b) {
+  out += kHexDigits[b >> 4];
+  out += kHexDigits[b & 15];
+}
+
+void hx_read_inputs(HxRun& run) {
+  const HxSettings& s = run.s;
+  if (s.range_end - s.range_start >= 0x7FFFFFFF) run.fail(144);
+  size_t size = static_cast<size_t>(s.range_end - s.range_start) + 1;
+  try {
+    run.image.assign(size, s.fill);
+  } catch (const std::bad_alloc&) {
+    run.fail(936);
+  }
+  for (const HxFileEntry& f : run.files) {
+    if (f.option_file) continue;
+    std::FILE* fp = std::fopen(f.path.c_str(), "rb");
+    if (!fp) run.fail(113, f.path);
+    struct Closer {
+      std::FILE* fp;
+      ~Closer() { std::fclose(fp); }
+    } closer{fp};
+    auto reader = std::make_unique<StrictReader>(run, fp, f.path);
+    if (run.prog.srec_input)
+      read_srec(run, *reader);
+    else
+      read_ihex(run, *reader);
+  }
+}
+
+}  // namespace kzhex

@@ -1,0 +1,155 @@
+// srec_cat as an independent reader: every image a converter writes must
+// read back, with srec_cat, into the same memory as its input. Images are
+// compared in srec_cat's own canonical S-record form (sorted, merged, no
+// header or start records). Skipped when srec_cat is not installed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "loadmodule.h"
+#include "runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hextest::read_text;
+using hextest::run_command;
+using hextest::run_tool;
+
+class Oracle : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!hextest::have_program("srec_cat")) GTEST_SKIP() << "srec_cat is not installed";
+    dir_ = fs::absolute("oracle").string();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+
+  // The memory an image holds, as srec_cat sees it.
+  std::string canon(const std::vector<std::string>& inputs) {
+    std::vector<std::string> argv{"srec_cat"};
+    argv.insert(argv.end(), inputs.begin(), inputs.end());
+    for (const char* a : {"-o", "-", "-motorola", "-address-length=4", "-disable=header",
+                          "-disable=exec-start-address", "-disable=data-count"})
+      argv.push_back(a);
+    hextest::RunResult r = run_command(argv, dir_);
+    EXPECT_EQ(r.status, 0) << argv[1];
+    return r.out;
+  }
+
+  void write_bin(const std::string& name, const std::vector<uint8_t>& b) {
+    hextest::write_text(dir_ + "/" + name, std::string(b.begin(), b.end()));
+  }
+
+  std::vector<uint8_t> random_bytes(size_t n) {
+    std::vector<uint8_t> v(n);
+    for (uint8_t& b : v) b = static_cast<uint8_t>(rng_());
+    return v;
+  }
+
+  void run_ok(const std::string& program, const std::vector<std::string>& args) {
+    hextest::RunResult r = run_tool(program, args, dir_);
+    EXPECT_EQ(r.status, 0) << program << ": " << r.out;
+  }
+
+  std::string dir_;
+  std::mt19937 rng_{604};
+};
+
+// Regions of a load module: (address, length); byte i is (address + i).
+struct Region {
+  uint32_t address, length;
+};
+
+TEST_F(Oracle, ObjectConvertersKeepTheMemory) {
+  struct {
+    const char* program;
+    std::vector<std::string> options;
+    std::vector<Region> regions;
+    const char* out;
+    const char* format;
+  } rows[] = {
+      {"objtohex", {}, {{0, 100}, {0xFFF0, 40}, {0x3FFF8, 20}, {0x2000000, 33}, {0x1000, 5}}, "m.hex", "-intel"},
+      {"objtohex", {"-I20"}, {{0x10, 64}, {0xEFFF0, 0x30}}, "m.hex", "-intel"},
+      {"objtoehex", {}, {{0x8000, 0x9000}, {0xF0000, 17}}, "m.ehx", "-intel"},
+      {"objtoihex", {}, {{0, 1}, {0x7000, 0x1000}}, "m.ihx", "-intel"},
+      {"objtosrec", {}, {{0xFFF0, 0x20}, {0xFFFFF0, 0x20}, {0x100, 7}}, "m.mhx", "-motorola"},
+      {"objtosrec", {"-S3"}, {{0x40000000, 300}}, "m.mhx", "-motorola"},
+  };
+  for (const auto& r : rows) {
+    std::string lm = "unit\nsection 0\n";
+    std::vector<std::string> expected_inputs;
+    int i = 0;
+    for (const Region& g : r.regions) {
+      lm += "text 0 0 " + std::to_string(g.address) + " " + std::to_string(g.length) + "\n";
+      std::vector<uint8_t> b;
+      for (uint32_t k = 0; k < g.length; ++k) b.push_back(static_cast<uint8_t>(g.address + k));
+      std::string name = "r" + std::to_string(i++) + ".bin";
+      write_bin(name, b);
+      expected_inputs.insert(expected_inputs.end(), {name, "-binary", "-offset", std::to_string(g.address)});
+    }
+    ASSERT_EQ(hextest::write_load_module(lm, dir_ + "/m.abs"), "");
+    std::vector<std::string> args = r.options;
+    args.push_back("m.abs");
+    run_ok(r.program, args);
+    EXPECT_EQ(canon({r.out, r.format}), canon(expected_inputs)) << r.program;
+  }
+}
+
+TEST_F(Oracle, TextConvertersKeepTheMemory) {
+  write_bin("low.bin", random_bytes(0x3000));
+  write_bin("mid.bin", random_bytes(0x2345));
+  // Input S-records from srec_cat itself, records of several lengths.
+  for (const char* len : {"16", "32", "250"}) {
+    hextest::RunResult made = run_command(
+        {"srec_cat", "low.bin", "-binary", "-offset", "0xE800", "mid.bin", "-binary", "-offset", "0x2F000", "-o",
+         "in.mhx", "-motorola", "-disable=data-count", "-execution-start-address=0x1234", "-obs=" + std::string(len)},
+        dir_);
+    ASSERT_EQ(made.status, 0);
+    run_ok("srectoehex", {"in.mhx"});
+    EXPECT_EQ(canon({"in.ehx", "-intel"}), canon({"in.mhx"})) << len;
+    run_ok("ehextosrec", {"in.ehx", "-o", "back"});
+    EXPECT_EQ(canon({"back.mhx"}), canon({"in.mhx"})) << len;
+    // Plain Intel HEX keeps what lies below 0x10000.
+    run_ok("srectoihex", {"in.mhx"});
+    std::string low = canon({"in.mhx", "-crop", "0", "0x10000"});
+    EXPECT_EQ(canon({"in.ihx", "-intel"}), low) << len;
+    run_ok("ihextosrec", {"in.ihx", "-o", "back16"});
+    EXPECT_EQ(canon({"back16.mhx"}), low) << len;
+  }
+}
+
+TEST_F(Oracle, AdjustersAndBinaryConverters) {
+  write_bin("a.bin", random_bytes(0x1500));
+  write_bin("b.bin", random_bytes(0x300));
+  ASSERT_EQ(run_command({"srec_cat", "a.bin", "-binary", "-offset", "0xFF00", "b.bin", "-binary", "-offset",
+                         "0x1000F0", "-o", "in.mhx", "-motorola", "-disable=data-count",
+                         "-execution-start-address=0"},
+                        dir_)
+                .status,
+            0);
+  ASSERT_EQ(run_command({"srec_cat", "in.mhx", "-o", "in.hex", "-intel"}, dir_).status, 0);
+  struct {
+    const char* start;
+    const char* end;  // one past the last address, for srec_cat
+    const char* ran;
+    const char* len;
+  } ranges[] = {{"0xFF00", "0x11400", "0xFF00,0x113FF", "16"},
+                {"0xFFFE0", "0x100400", "0xFFFE0,0x1003FF", "128"},
+                {"0x10008", "0x10011", "0x10008,0x10010", "32"}};
+  for (const auto& g : ranges) {
+    std::string want = canon({"in.mhx", "-fill", "0xFF", g.start, g.end, "-crop", g.start, g.end});
+    run_ok("srecadjust", {"in.mhx", "-ran", g.ran, "-len", g.len, "-o", "adj.mhx"});
+    EXPECT_EQ(canon({"adj.mhx"}), want) << g.ran;
+    run_ok("hexadjust", {"in.hex", "-ran", g.ran, "-len", g.len, "-o", "adj.hex"});
+    EXPECT_EQ(canon({"adj.hex", "-intel"}), want) << g.ran;
+    run_ok("hextobin", {"in.hex", "-ran", g.ran, "-o", "img.bin"});
+    hextest::RunResult bin = run_command({"srec_cat", "in.mhx", "-fill", "0xFF", g.start, g.end, "-crop", g.start,
+                                          g.end, "-offset", std::string("-") + g.start, "-o", "-", "-binary"},
+                                         dir_);
+    EXPECT_EQ(read_text(dir_ + "/img.bin"), bin.out) << g.ran;
+  }
+}
+
+}  // namespace
