@@ -85,6 +85,41 @@ int write_unit(std::FILE* f) {
   return rc;
 }
 
+// The single unit of the absolute load module: one code section placed at
+// 0x1000 with a short program in it.
+int write_absolute_unit(std::FILE* f) {
+  static const char* files[] = {"sample.asm"};
+  OmfUnitHeader u{};
+  u.section_count = 1;
+  u.unit_name = "sample";
+  u.tool_tag = "L_VA20";
+  std::memcpy(u.stamp, kStamp, sizeof kStamp);
+  u.name_count = 1;
+  u.names = files;
+  int rc = omf_write_unit_header(f, &u);
+  static const uint8_t program[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x00, 0x11, 0x22,
+                                    0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD,
+                                    0xEE, 0xFF, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+  OmfSectionDef code{};
+  code.kind = 0;
+  code.address = 0x1000;
+  code.full_address = 0x1000;
+  code.size = sizeof program;
+  code.alignment = 2;
+  code.type = OMF_SECT_CODE;
+  code.link = OMF_LINK_PUBLIC;
+  code.read = 1;
+  code.execute = 1;
+  code.init = 1;
+  code.name = "P";
+  if (!rc) rc = omf_write_section_def(f, &code);
+  if (!rc) rc = omf_write_record_a0(f, 0, 0, 0);
+  // Text addresses and the entry offset count from the section's address.
+  if (!rc) rc = omf_write_text(f, 0, sizeof program, program);
+  if (!rc) rc = omf_write_end(f);
+  return rc;
+}
+
 OmfModuleHeader module_header() {
   OmfModuleHeader h{};
   h.kind = OMF_MODULE_OBJECT;
@@ -108,7 +143,7 @@ bool copy_rest(std::FILE* from, std::FILE* to) {
   return !std::ferror(from);
 }
 
-int write_module(const char* path) {
+int write_module(const char* path, bool absolute) {
   int rc = omf_init(4, 0, 1, 0);
   if (rc) {
     std::fprintf(stderr, "omfsample: cannot open the name-area work files (code %d)\n", rc);
@@ -120,11 +155,17 @@ int write_module(const char* path) {
     return 1;
   }
   OmfModuleHeader h = module_header();
+  if (absolute) {
+    h.kind = OMF_MODULE_ABSOLUTE;
+    h.info_present = 0xFFFFFFFFu;
+    h.entry_flag = 1;
+    h.entry_offset = 0;
+  }
   uint32_t off = 0;
   // The module header follows the name area: enter its names first.
   rc = omf_intern_name(h.module_name, &off);
   if (!rc) rc = omf_intern_name(h.cpu_name, &off);
-  if (!rc) rc = write_unit(mid.fp);
+  if (!rc) rc = absolute ? write_absolute_unit(mid.fp) : write_unit(mid.fp);
   kzsys::OutputFile out;
   if (!rc && !out.open(path)) {
     std::fprintf(stderr, "omfsample: %s: cannot create: %s\n", path, std::strerror(errno));
@@ -132,6 +173,8 @@ int write_module(const char* path) {
     return 1;
   }
   OmfFileHeader fh{3, 1, 5, {'K', 'Z', 'S', 'M', 'P', 'L'}};
+  // A load module carries the producer bytes the linker writes.
+  if (absolute) fh = OmfFileHeader{3, 1, 5, {3, 2, 3, 7, 0, 0}};
   if (!rc) rc = omf_write_file_header_v2(out.fp(), &fh);
   if (!rc) rc = omf_write_name_area(out.fp());
   if (!rc) rc = omf_write_module_header(out.fp(), &h);
@@ -150,9 +193,12 @@ int write_module(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: omfsample OUTPUT\n");
+  // omfsample [--absolute] OUTPUT: an object module, or with --absolute an
+  // absolute load module that the hex converters take.
+  bool absolute = argc == 3 && std::strcmp(argv[1], "--absolute") == 0;
+  if (argc != 2 && !absolute) {
+    std::fprintf(stderr, "usage: omfsample [--absolute] OUTPUT\n");
     return 2;
   }
-  return write_module(argv[1]);
+  return write_module(argv[argc - 1], absolute);
 }
