@@ -356,6 +356,29 @@ int fail(const char* path, const char* reason, int type, long long offset) {
   return 1;
 }
 
+// An object carries its debug-name area after the debug records that use it.
+// At a module header, look ahead to the module's end for that area and make
+// it current, so the debug records print with their names; the file is then
+// positioned where it was. Returns the decoded area or null.
+void* preload_debug_names(std::FILE* f) {
+  long long start = static_cast<long long>(ftello(f));
+  void* area = nullptr;
+  for (;;) {
+    const uint8_t* body = nullptr;
+    int type = 0;
+    uint32_t length = 0;
+    if (omf_read_record(f, &body, &type, &length) != OMF_OK) break;
+    if (type == 0xFF || type == 0x7F || type == 0x84 || type == 0x04) break;
+    if (type == 0xB3) {
+      if (omf_parse_record(type, body, length, &area) != OMF_OK) area = nullptr;
+      break;
+    }
+  }
+  std::clearerr(f);
+  fseeko(f, static_cast<off_t>(start), SEEK_SET);
+  return area;
+}
+
 // Dumps the whole file; returns the exit status.
 int dump_file(const char* path, std::FILE* f, std::FILE* out) {
   omf_init(4, 0, 0, 0);
@@ -402,6 +425,12 @@ int dump_file(const char* path, std::FILE* f, std::FILE* out) {
     }
     if (rec && !dump_debug_record(out, type, rec) && !print_core(out, type, rec, index_width)) {
       dump_hex_lines(out, body, length, "  ");
+    }
+    if (type == 0x84 || type == 0x04) {
+      if (void* area = preload_debug_names(f)) {
+        omf_free_record(debug_area, 0xB3);
+        debug_area = area;
+      }
     }
     if (type == 0x82) {
       omf_free_record(name_area, 0x82);

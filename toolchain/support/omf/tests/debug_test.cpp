@@ -1008,4 +1008,40 @@ TEST_F(OmfDebugTest, OmfdumpPrintsEachDebugRecord) {
   EXPECT_EQ(out, kDumpGolden);
 }
 
+TEST_F(OmfDebugTest, OmfdumpResolvesDebugNamesFromAnAreaThatFollowsTheRecords) {
+  // An object's order: the debug records first, their debug-name area last.
+  OmfModuleHeader m{};
+  m.kind = OMF_MODULE_OBJECT;
+  std::memcpy(m.stamp, "20240401093000", 15);
+  m.param1 = 8;
+  m.address_width = 4;
+  m.address_bits = 32;
+  m.byte_order = 1;
+  m.module_name = "obj";
+  m.cpu_name = "VA20";
+  uint32_t off = 0;
+  ASSERT_EQ(omf_intern_name(m.module_name, &off), 0);
+  ASSERT_EQ(omf_intern_name(m.cpu_name, &off), 0);
+  std::FILE* f = std::fopen("object.omf", "wb");
+  OmfFileHeader h{3, 1, 5, {3, 2, 3, 7, 0, 0xFF}};
+  ASSERT_EQ(omf_write_file_header_v2(f, &h), 0);
+  ASSERT_EQ(omf_write_name_area(f), 0);
+  ASSERT_EQ(omf_write_module_header(f, &m), 0);
+  OmfDebugSymbol sym{};
+  sym.kind = 8;
+  sym.type = 0x24;
+  sym.name = "Later";
+  ASSERT_EQ(omf_write_debug_info(f, &sym), 0);
+  ASSERT_EQ(omf_write_debug_name_area(f), 0);
+  ASSERT_EQ(omf_write_end(f), 0);
+  std::fclose(f);
+
+  const char* aids = std::getenv("KZ_AIDS");
+  ASSERT_NE(aids, nullptr);
+  std::string out;
+  EXPECT_EQ(run_captured({std::string(aids) + "/omfdump", "object.omf"}, out), 0);
+  EXPECT_NE(out.find("  kind 8 (Y) type 0x00000024 name \"Later\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("FF end of module"), std::string::npos) << out;
+}
+
 }  // namespace
