@@ -238,4 +238,39 @@ TEST_F(CcdriveRun, StartUpMessages) {
   EXPECT_TRUE(tmp_empty());
 }
 
+// The option files ccdrive hands to each tool, compared whole with golden
+// files; the scratch folder and the work folder's unique name are replaced
+// by fixed texts. KZ_UPDATE_GOLDEN=1 rewrites the golden files.
+TEST_F(CcdriveRun, ToolOptionFilesMatchTheirGoldenFiles) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"default", {"-cpu", "QC44010", "a.c"}},
+      {"debug_level2", {"-cpu", "QC44010", "-O", "2", "-g", "a.c"}},
+      {"no_optimisation", {"-cpu", "QC44010", "-@O0", "a.c"}},
+      {"speed_two_sources", {"-cpu", "QC44101", "-K", "SPEED", "a.c", "b.c"}},
+      {"kz80_core", {"-cpu", "QC44810", "a.c"}},
+  };
+  const bool update = !drvtest::env_or_empty("KZ_UPDATE_GOLDEN").empty();
+  for (const Case& c : cases) {
+    fs::remove(dir / "log");
+    ASSERT_EQ(run(c.args), 0) << c.name;
+    std::string log = slurp(dir / "log");
+    const std::string here = dir.string();
+    for (size_t p; (p = log.find(here)) != std::string::npos;) log.replace(p, here.size(), "<DIR>");
+    // The work folder is "qcc" and six unique characters made by mkdtemp.
+    for (size_t p = 0; (p = log.find("/qcc", p)) != std::string::npos; p += 4) {
+      if (p + 10 < log.size() && log[p + 10] == '/') log.replace(p + 1, 9, "<WORK>");
+    }
+    const fs::path golden = drvtest::data(std::string("optfiles/") + c.name + ".txt");
+    if (update) {
+      fs::create_directories(golden.parent_path());
+      spit(golden, log);
+    }
+    EXPECT_EQ(log, slurp(golden)) << c.name;
+  }
+}
+
 }  // namespace
