@@ -117,9 +117,16 @@ TEST(Interrupt, SignalsOnlySetTheFlag) {
   for (int sig : {SIGINT, SIGTERM}) {
     ASSERT_EQ(raise(sig), 0);
     EXPECT_TRUE(kzsys::interrupted()) << sig;
+    EXPECT_EQ(kzsys::interrupt_signal(), sig);
     kzsys::clear_interrupt();
     EXPECT_FALSE(kzsys::interrupted());
+    EXPECT_EQ(kzsys::interrupt_signal(), 0);
   }
+  // The first signal is the one that counts.
+  ASSERT_EQ(raise(SIGTERM), 0);
+  ASSERT_EQ(raise(SIGINT), 0);
+  EXPECT_EQ(kzsys::interrupt_signal(), SIGTERM);
+  kzsys::clear_interrupt();
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ void Driver::apply_level_defaults() {
 
 void Driver::check_stop() {
   if (g_stop_requested.load()) throw DriverExit{3};
-  if (kzsys::interrupted()) message(9016);
+  // 9016 and 9019 both end the driver with status 3.
+  if (kzsys::interrupted()) message(kzsys::interrupt_signal() == SIGTERM ? 9019 : 9016);
 }
 
 void Driver::check_cpu() {

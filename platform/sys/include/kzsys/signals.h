@@ -8,6 +8,8 @@ namespace kzsys {
 void install_interrupt_handler();
 // True once SIGINT or SIGTERM has arrived since the last clear_interrupt().
 bool interrupted();
+// The signal that raised the flag first (SIGINT or SIGTERM), 0 when none did.
+int interrupt_signal();
 void clear_interrupt();
 
 }  // namespace kzsys
