@@ -3,11 +3,12 @@
 // the run's tables.
 #include "kzasm/phases.h"
 
+#include "kzasm/pp.h"
 #include "kzasm/runtime.h"
 
 namespace kzasm {
 
-void PPmain() {}
+void PPmain() { PPexe_preprocess(); }
 void PPend() {}
 void ASMprepare_back_end() {}
 void FEexe() {}

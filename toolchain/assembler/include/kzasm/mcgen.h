@@ -1,0 +1,97 @@
+// Machine-code generation: BMGmain turns one parsed instruction node into
+// code through the operand builders and the encoders, and offers the
+// encoders their services: code bytes, field fixups, messages naming the
+// operand, evaluation and class of operand expressions, range checks,
+// displacement building, node copies and statement insertion for the
+// pseudo-instruction expansions, and alignment. Where the code goes (the
+// statement list, or a test's recorder) is the installed McHost.
+#pragma once
+
+#include <cstdint>
+
+#include "kzasm/isa.h"
+
+namespace kzasm {
+
+struct ExprRecord;
+
+// A field whose value was not absolute when it was encoded.
+struct McFixup {
+  McFixup* next = nullptr;
+  ExprRecord* expr = nullptr;  // owned by the fixup
+  uint8_t byte = 0;            // byte offset in the instruction
+  uint8_t bit = 0;             // bit offset from the byte's most significant bit
+  uint8_t width = 0;
+  uint8_t extra_count = 0;     // further (bit offset, width) pairs
+  uint8_t extra[2] = {};
+  uint8_t flags = 0;
+};
+void BMGfree_fixups(McFixup* list);
+
+// The statement side of code generation.
+class McHost {
+ public:
+  virtual ~McHost() = default;
+  // The current statement carries the re-evaluation mark.
+  virtual bool reeval() { return false; }
+  // A new statement holding the node after the current one (after the
+  // previously inserted ones of the same expansion); takes the node.
+  virtual void insert(InstructionNode* node) = 0;
+  // The expanded statement produces no code.
+  virtual void replaced() = 0;
+  // Code of the current statement; takes the fixups.
+  virtual void code(const uint8_t* bytes, uint32_t n, McFixup* fixups) = 0;
+  // Code length without bytes (an undecided size).
+  virtual void length(uint32_t n) { (void)n; }
+  // The branch optimiser's size class for the statement, 0 for none, below
+  // 0 when it has not decided yet.
+  virtual int branch_size(uint32_t variant, uint32_t max_size, ExprRecord* e) {
+    (void)variant, (void)max_size, (void)e;
+    return 0;
+  }
+  // Padding of n bytes before the instruction.
+  virtual void align(uint32_t n) { (void)n; }
+};
+void BMGset_host(McHost* host);
+McHost* BMGhost();
+
+inline constexpr uint32_t kMcMaxCode = 80;
+
+int BMGmain(InstructionNode& node);
+void BMGset_code(const uint8_t* bytes, uint32_t n);
+// Appends a 16-bit word (most significant byte first) to the code.
+void BMGput16(uint16_t w);
+uint32_t BMGcode_length();
+void BMGfixup(uint8_t byte, uint8_t bit, uint8_t width, ExprRecord* e);
+void BMGfixup_ex(uint8_t byte, uint8_t bit, uint8_t width, ExprRecord* e, uint8_t flags,
+                 uint8_t extra_bit, uint8_t extra_width);
+void BMGmsg(int level, uint32_t number, const char* text);
+void BMGmsg_operand(int level, uint32_t number, uint32_t operand);
+// 0 absolute, 1 relocatable, 2 undefined or external, 3 forward reference.
+int BMGeval(ExprRecord* e);
+int BMGexp_class(ExprRecord* e);
+uint32_t BMGexp_value(ExprRecord* e);
+int BMGtest_bits(ExprRecord* e, uint32_t mask);
+void BMGexp_minus_pc(ExprRecord* e);
+void BMGexp_add_const(ExprRecord* e, uint32_t op, uint32_t value);
+int BMGexp_add_symbol(ExprRecord* e, uint32_t op, const char* name);
+bool BMGin_range(uint32_t sign, uint32_t width, uint32_t value);
+uint32_t BMGrange_limit(uint32_t sign, uint32_t width, int high);
+// 0 in range, 1 warning given, 2 error given (or already marked).
+int BMGchk_range(uint32_t operand, int sign, uint32_t width, ExprRecord* e);
+uint32_t BMGoperand_info(uint32_t operand);
+// Copies only in the code-generation phases; null otherwise.
+InstructionNode* BMGcopy_node(const InstructionNode& node);
+ExprRecord* BMGcopy_exp(const ExprRecord* e);
+void BMGexpand_begin(InstructionNode* node);
+void BMGexpand_end();
+void BMGalign(uint32_t n);
+// The branch-size hook: the optimiser's class, or below 0 after the code
+// length has been recorded as max_size.
+int BMGbranch_size(uint32_t variant, uint32_t max_size, ExprRecord* e);
+// The node being encoded and the current operand (255 outside the loop).
+InstructionNode* BMGnode();
+uint32_t BMGcurrent_operand();
+bool BMGreeval();
+
+}  // namespace kzasm

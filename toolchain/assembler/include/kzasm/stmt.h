@@ -1,0 +1,242 @@
+// The assembler's statement list: the doubly linked nodes the front end
+// builds (labels, instructions, directives, line items), their directive
+// and instruction records, the insertions, swaps and deletions of the
+// optimiser passes, and the walk every later phase makes, which moves the
+// location counters and the line counters so that each phase meets every
+// statement at the same address and line. Also the machine-code and
+// debug-directive nodes and the configuration lists of ._CONFIG.
+#pragma once
+
+#include <cstdint>
+
+#include "kzasm/messages.h"
+#include "kzasm/sections.h"
+#include "kzasm/symtab.h"
+#include "kzasm/text.h"
+
+namespace kzasm {
+
+struct ExprRecord;
+
+// Node kinds.
+inline constexpr uint32_t kNodeEmpty = 0;
+inline constexpr uint32_t kNodeLabel = 1;
+inline constexpr uint32_t kNodeInstruction = 2;
+inline constexpr uint32_t kNodeDirective = 3;
+inline constexpr uint32_t kNodeFrontEnd = 4;
+inline constexpr uint32_t kNodeDebug = 5;
+inline constexpr uint32_t kNodeOther = 6;
+inline constexpr uint32_t kNodeLine = 7;
+inline constexpr uint32_t kNodeContinuation = 8;
+
+// Item marks.
+inline constexpr uint32_t kItemPlaceholder = 6;  // kind 6: a placeholder that was not made
+inline constexpr uint32_t kItemFixed = 0x08;
+inline constexpr uint32_t kItemInserted = 0x10;
+inline constexpr uint32_t kItemSwapSecond = 0x20;
+inline constexpr uint32_t kItemSwapFirst = 0x40;
+inline constexpr uint32_t kItemPlain = 0x80;
+inline constexpr uint32_t kItemDeleted = 0x100;
+
+inline constexpr uint32_t kMaxOperands = 7;
+
+// A relocatable operand field of an encoded instruction.
+struct RelocField {
+  RelocField* next = nullptr;
+  uint8_t offset = 0;        // byte offset in the instruction
+  uint8_t extra_fields = 0;  // number of further (position, width) pairs
+  uint8_t position[4] = {};
+  uint8_t width[4] = {};
+  ExprRecord* expr = nullptr;
+};
+
+struct InstrRecord {
+  uint16_t id = 0;         // mnemonic row + 1 (1: NOP, the placeholder)
+  uint8_t operand_bits = 0;  // bits 3-5: operand count; bits 6-7: delayed-form marks
+  uint8_t size = 0;        // bytes
+  uint8_t* extra = nullptr;  // 8 bytes, copied when present
+  void* operands[kMaxOperands] = {};
+  uint8_t* code = nullptr;   // encoded bytes
+  uint8_t code_length = 0;
+  RelocField* relocs = nullptr;
+};
+inline uint32_t INSToperand_count(const InstrRecord& r) { return (r.operand_bits >> 3) & 7u; }
+
+struct DirectiveRecord {
+  uint8_t code = 0;
+  uint8_t data_flag = 0;  // 0 none, 1 data or code, 2 section switch
+  uint32_t size_bits = 0;
+  uint32_t size_bytes = 0;
+  uintptr_t field[4] = {};  // first to fourth (values or pointers)
+  TextObject text;
+};
+
+// Debug-directive node (statement kind 5).
+struct ConfigList;
+struct DebugNode {
+  uint8_t code = 0;
+  uint8_t b[3] = {};
+  uint32_t v[4] = {};
+  char* text[2] = {};
+  void* pointer = nullptr;
+  // Configuration nodes (code 40).
+  uint8_t config_state = 0;  // 0 start, 1 item, 2 end
+  ConfigList* config = nullptr;  // start nodes own the list header
+};
+
+struct ConfigLink {
+  ConfigLink* next = nullptr;
+  uint32_t* value = nullptr;
+};
+struct ConfigList {
+  uint32_t value = 0;
+  uint32_t* end_value = nullptr;
+  ConfigLink* links = nullptr;
+};
+
+struct StmtNode {
+  uint32_t kind = kNodeEmpty;
+  uint32_t item = 0;
+  uint8_t deferred = 0;
+  uint8_t operand_flags = 0;
+  union {
+    void* any;
+    AsmSymbol* symbol;
+    InstrRecord* instr;
+    DirectiveRecord* directive;
+    DebugNode* debug;
+    uintptr_t value;
+  } payload{nullptr};
+  uint32_t line_end = 0;
+  uint32_t file = 0;
+  const char* file_name = "";
+  uint32_t c_line = 0;
+  uint32_t c_position = 0;
+  uint8_t include_level = 0;
+  uint8_t reader_state[3] = {};  // [0] macro expansion, [1] structure expansion
+  StmtMessage* messages = nullptr;
+  StmtNode* next = nullptr;
+  StmtNode* prev = nullptr;
+};
+
+// The three reader-state bytes of the source reader when a node is
+// finished (the preprocessor's or front end's reader installs it).
+void STMset_reader_state_source(void (*fn)(uint8_t state[3]));
+// The front end's structure check for data directives in structures.
+void STMset_struct_check(void (*fn)(DirectiveRecord* record));
+// The source-controlled settings the walks of the later phases set again:
+// reset to their start values at the start of a walk, and the .DEBUG,
+// .FORM and .LIST records (codes 20, 21, 25) applied as they are passed.
+void STMset_settings_hooks(void (*reset)(), void (*apply)(const DirectiveRecord* record));
+
+// ---- List ----
+// Initialises the symbol and section tables and appends the first node.
+void STMinit();
+StmtNode* STMcurrent();
+StmtNode* STMhead();
+uint32_t STMcount();
+// Lines the reader has read for the node that ends the current line.
+void STMadd_pending_lines(uint32_t n);
+
+// ---- Building the current node ----
+void STMlabel(AsmSymbol* sym);
+void STMinstruction(const InstrRecord& record);
+void STMplaceholder(bool make);
+DirectiveRecord* STMdirective(uint8_t code, uint8_t data_flag);
+void STMdirective_record(DirectiveRecord* record);
+void STMempty_item();
+void STMline_item(uint32_t value);
+void STMmark_continuation();
+// The current node becomes the section switch of the default section and
+// is finished as an item.
+void STMdefault_section_switch(AsmSection* section);
+
+void STMappend();
+StmtNode* STMinsert_after(StmtNode* node);
+StmtNode* STMinsert_before(StmtNode* node);
+void STMrecord_position();
+void STMfinish_item();
+void STMfinish_line();
+void STMclose_line();
+StmtNode* STMinsert_instruction_after(StmtNode* node, const InstrRecord* record);
+// Alignment padding before the current node (or before its preceding
+// label node): the location advances by the size at once.
+StmtNode* STMalign_insert(uint32_t unit, uint32_t size);
+void STMclear_head(StmtNode* node);
+void STMswap_heads(StmtNode* a, StmtNode* b);
+void STMswap_statements(StmtNode* a, StmtNode* b);
+void STMdelete(StmtNode* node);
+// Operand bookkeeping of an expression on the current node.
+void STMnote_operand(const ExprRecord& e);
+void STMnote_instruction_operand(const ExprRecord& e);
+const InstrRecord& STMnop_record();
+
+// ---- Walks ----
+StmtNode* STMfirst();
+StmtNode* STMnext();
+StmtNode* STMnext_simple();
+// Whether a walk is going on (else positions are the front end's).
+bool STMwalking();
+// Values remembered from the last ._LINE node passed.
+void STMline_values(uint32_t& third, uint32_t& fourth);
+
+// ---- Current position ----
+uint32_t STMline();   // line in the file
+uint32_t STMlline();  // list (logical) line
+const char* STMfile_name();
+uint32_t STMinclude_level();
+uint32_t STMline_count();
+uint32_t STMfile_line_counter(uint32_t file);
+inline uint32_t STMsline() { return STMline(); }
+// "I", "S" or "R" by the current node's operand flags, else a blank.
+char STMreloc_mark();
+// The listing mark of an expression's flags: a blank for an absolute
+// value, else 'I' (0x08), 'S' (0x10), 'R' (0x02) or 'F' (0x01).
+char VALmark(uint8_t flags);
+
+// ---- Machine-code and debug nodes ----
+// Stores encoded bytes in the current instruction node (fatal 902 when the
+// current node is not one).
+void MMset_mcode(uint8_t* code, uint32_t length);
+// The current node becomes a debug node of the code.
+DebugNode* MMset_debug(uint8_t code);
+// The node builders of the compiler debug directives (texts are copied).
+DebugNode* MMdebug_language();                                   // 37 ._LANGUAGE
+DebugNode* MMdebug_file();                                       // 38 ._FILE
+DebugNode* MMdebug_line(uint32_t first, uint32_t second);        // 39 ._LINE
+DebugNode* MMdebug_symbol(void* description);                    // 41 ._SYMBOL
+DebugNode* MMdebug_btype(uint32_t value, uint8_t byte);          // 43 ._BTYPE
+DebugNode* MMdebug_fparam(uint8_t b1, uint32_t value, uint8_t b2);  // 44 ._FPARAM
+DebugNode* MMdebug_typed(uint8_t byte);                          // 45 ._TYPED
+DebugNode* MMdebug_array(const uint32_t block[3]);               // 47 ._ARRAY
+DebugNode* MMdebug_pointer(uint32_t value);                      // 48 ._POINTER
+DebugNode* MMdebug_function(const char* t1, const char* t2, uint32_t value);  // 49 ._FUNCTION
+DebugNode* MMdebug_member(uint8_t b1, uint32_t v1, uint32_t v2, uint8_t b2);  // 50 ._MEMBER
+DebugNode* MMdebug_include(uint8_t byte, uint32_t v1, uint32_t v2);           // 52 ._INCLUDE
+DebugNode* MMdebug_define(uint8_t byte, uint32_t value, const char* t1, const char* t2);  // 53
+DebugNode* MMdebug_inherit(uint32_t v1, uint8_t b1, uint8_t b2, uint32_t v2);  // 54 ._INHERIT
+DebugNode* MMdebug_access(uint8_t byte);                         // 55 ._ACCESS
+DebugNode* MMdebug_mpointer(uint32_t value);                     // 56 ._MPOINTER
+DebugNode* MMdebug_refer();                                      // 57 ._REFER
+DebugNode* MMdebug_using(uint8_t byte, const char* text, uint32_t value);  // 58 ._USING
+DebugNode* MMdebug_accessd(const char* text, uint32_t value);    // 59 ._ACCESSD
+// 60 ._FRIEND: a text when byte is not 0, else the value.
+DebugNode* MMdebug_friend(uint8_t byte, const char* text, uint32_t value);
+// Configuration lists.
+void MMconfig_start(uint8_t byte, uint32_t value);
+void MMconfig_item();
+void MMconfig_end();
+int MMmk_conf_mmlist(DebugNode* node);
+void MMconfig_location(DebugNode* node);
+// Listing queries on the current node of a walk.
+uint32_t MMlisting_line();
+char MMoperand_mark();
+char MMitem_mark();
+const char* MMmnemonic();
+void MMset_mnemonic_source(const char* (*fn)(uint16_t id));
+void MMclear_list_flags();
+char MMsymbol_mark(const AsmSymbol* sym);
+// Frees every node and what it owns.
+void MMrelease();
+
+}  // namespace kzasm

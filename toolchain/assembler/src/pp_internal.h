@@ -1,0 +1,272 @@
+// Shared state and routines of the preprocessor phase: the input frames,
+// the current logical line and its scanners, the output files with their
+// record lines, the message queue, the macro table and the block bodies.
+// The phase is one run-wide state (g_pp) that each source resets.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kzasm::pp {
+
+// ---- Tokens ----
+enum TokKind : int {
+  kTkIdent = 1,
+  kTkString = 2,
+  kTkNumber = 3,
+  kTkChar = 4,
+  kTkNewline = 9,
+  kTkEnd = 10,
+  kTkShl = 19,
+  kTkShr = 20,
+  kTkLe = 21,
+  kTkGe = 22,
+  kTkEq = 23,
+  kTkNe = 24,
+  kTkAndAnd = 25,
+  kTkOrOr = 26,
+  kTkBlank = 32,
+  kTkAngle = 60,
+  kTkDbcs = 127,
+};
+
+struct PpToken {
+  int kind = kTkEnd;
+  uint32_t value = 0;
+  std::string text;
+};
+
+// ---- Bodies, macros, frames ----
+struct PpMacro;
+
+struct PpMacroBody {
+  PpMacro* macro = nullptr;
+  std::string text;  // lines, each ended by a NUL
+  uint8_t state = 0;  // 0 block macro, 1 repeat body, 255 discarded
+  std::vector<std::string> params;
+};
+
+enum MacroKind : uint8_t { kMacObject = 0, kMacFunction = 1, kMacBlock = 2 };
+enum Predef : uint8_t {
+  kPreNone = 0,
+  kPreLine = 1,
+  kPreFile = 2,
+  kPreDate = 3,
+  kPreTime = 4,
+  kPreObjasm = 5,
+  kPreCpu = 6,
+  kPreDefined = 7,
+};
+
+struct PpMacro {
+  uint8_t kind = kMacObject;
+  uint8_t predef = kPreNone;
+  std::vector<std::string> params;
+  uint32_t hash = 0;
+  std::string name;
+  std::string body;
+  std::shared_ptr<PpMacroBody> block;
+};
+
+// The parsed form of a definition (#define, #set, -D, #macro).
+struct PpDefinition {
+  uint8_t kind = kMacObject;
+  std::vector<std::string> params;
+  std::string name;
+  std::string body;
+};
+
+enum FrameKind : uint16_t { kFrameFile = 0, kFrameMacro = 1, kFrameRepeat = 2 };
+
+struct PpFrame {
+  uint16_t kind = kFrameFile;
+  bool eof = false;
+  uint8_t depth = 0;
+  uint32_t phys = 0;  // physical lines of the current logical line
+  uint32_t cond = 0;  // open conditional groups
+  // File frames.
+  std::FILE* fp = nullptr;
+  std::string name;
+  uint32_t first_line = 1;
+  uint32_t line = 1;
+  // Macro and repeat frames.
+  size_t offset = 0;
+  std::vector<std::pair<std::string, std::string>> bindings;
+  std::vector<std::string> locals;
+  uint32_t serial = 0;
+  std::shared_ptr<PpMacroBody> body;
+  uint32_t remaining = 0;
+};
+
+struct QueuedMessage {
+  int severity = 2;  // 1 warning, 2 error
+  uint16_t number = 0;
+  uint32_t line = 0;
+  std::string text;
+};
+
+struct DirectiveEntry;
+
+// Result of classifying a line.
+enum LineClass { kLineEmpty, kLineNull, kLineOrdinary, kLineDirective };
+
+struct PpState {
+  std::vector<std::unique_ptr<PpFrame>> frames;  // back() is the top
+  std::string line;   // the current logical line
+  size_t pos = 0;     // scanner position in it
+  bool in_comment = false;  // a block comment runs on from an earlier line
+  uint32_t stmt_extra = 0;  // physical lines read beyond the statement's first line
+
+  uint32_t pending_skip = 0;
+  uint32_t pending_dir = 0;
+  uint32_t lost_newlines = 0;
+  bool in_expansion = false;
+  bool records = true;
+  bool keep_comments = false;
+  bool show_include = false;
+  bool semi_comment = true;
+  bool bang_comment = false;
+
+  std::FILE* out = nullptr;
+  std::FILE* mexp = nullptr;
+  std::FILE* inclist = nullptr;
+  std::string mexp_name;
+
+  uint32_t macro_depth = 0;
+  uint32_t next_serial = 1;
+
+  bool skip = false;
+  int directive = 0;  // number of the directive being handled, 0 otherwise
+  bool stmt_counted = false;
+  bool no_local_sub = false;  // #local operands: local names stay as written
+
+  std::vector<QueuedMessage> queue;
+
+  // Macro table.
+  std::vector<std::vector<PpMacro*>> buckets;
+  std::vector<std::unique_ptr<PpMacro>> macro_store;
+  std::vector<std::shared_ptr<PpMacroBody>> bodies;
+};
+
+extern PpState g_pp;
+
+inline constexpr uint32_t kMaxIncludeDepth = 8;
+inline constexpr uint32_t kMaxMacroDepth = 255;
+inline constexpr uint32_t kMaxReplacements = 255;
+inline constexpr size_t kMaxQueued = 16;
+inline constexpr uint32_t kBuckets = 701;
+
+// ---- Input and output (pp_input.cpp) ----
+PpFrame* top();
+PpFrame* cur_file();   // nearest file frame
+PpFrame* cur_macro();  // nearest macro frame, or null
+const char* cur_name();
+uint32_t cur_line();
+void advance_line();  // a joint passed: the file frame's current line grows
+void PPpush_file(const std::string& name, uint8_t depth);
+void PPpush_macro(std::vector<std::pair<std::string, std::string>> bindings,
+                  std::shared_ptr<PpMacroBody> body);
+void PPpush_repeat(uint32_t count, std::shared_ptr<PpMacroBody> body);
+int PPget_line();
+int PPpop_frame();
+void PPput_line();
+void write_empty_lines(uint32_t n);
+void flush_skip();
+void flush_dir();
+void add_skipped(uint32_t n);
+void count_statement(uint32_t n);  // a directive's physical lines
+uint32_t statement_lines();
+void record_x(uint32_t n);
+void record_c(uint32_t n);
+void record_a();
+void record_i(uint32_t depth, const std::string& path);
+void record_n(uint32_t lines, uint32_t number, const std::string& name);
+void open_mexp();
+void PPinit_output();
+void PPclose_output();
+
+// ---- Messages (pp_input.cpp) ----
+void PPwarn(int level, uint32_t number, const std::string& text);
+void PPerror(uint32_t number, const std::string& text);
+[[noreturn]] void PPfatal(uint32_t number, const std::string& text);
+void PPflush_messages();
+
+// ---- Scanners (pp_scan.cpp) ----
+bool is_name_char(int c);
+bool is_letter(int c);
+bool is_dbcs_at(const std::string& s, size_t i);
+// Classifies the current line; for a directive returns its entry and leaves
+// pos after its name.
+LineClass PPcls_line(const DirectiveEntry** entry);
+// The comment state after the whole line as the quick scanner sees it.
+bool quick_comment_state(const std::string& s, bool inside);
+bool quick_has_token(const std::string& s);
+// The first identifier of the line by the quick scanner ("" for none) and
+// the position after it.
+std::string quick_first_ident(const std::string& s, size_t* after);
+PpToken PPscan_token();
+PpToken PPscan_raw();
+PpToken PPscan_name(bool* missing);
+// Expansion scanner at position p of s: kind, span length and text.
+struct ExpTok {
+  int kind = kTkEnd;
+  size_t len = 0;
+  std::string text;
+};
+ExpTok PPscan_expand(const std::string& s, size_t p);
+void PPchk_rest();
+void PPskip_rest();
+void PPchk_rest_from(const PpToken& first);
+
+// ---- Expressions (pp_expr.cpp) ----
+uint32_t PPeval_expr(bool* is_signed, bool* failed);
+
+// ---- Macros (macro_table.cpp) ----
+void PPinit_macros();
+void PPfree_macros();
+uint32_t PPhash(const std::string& name);
+PpMacro* PPsch_macro(const std::string& name);
+PpMacro* PPdef_macro(const PpDefinition& def, uint8_t predef = kPreNone);
+void PPundef_macro(const std::string& name);
+void PPpurge_macros();
+bool PPparse_define(PpDefinition& def);
+// Expands line from pos to its end in place; set_mode leaves the first
+// identifier unexpanded.
+void PPexp_line(size_t from, bool set_mode);
+
+// ---- Block macros (macro_block.cpp) ----
+void DIRmacro();
+void DIRrepeat();
+void DIRexitm();
+void DIRlocal();
+void DIRendm();
+bool PPcall_macro(PpMacro* m, size_t name_end);
+const std::string* PPsub_name(const std::string& name, std::string& storage);
+
+// ---- Directives (pp_lines.cpp) ----
+struct DirectiveEntry {
+  const char* name;
+  int flag;
+  int number;
+  void (*handler)();
+};
+inline constexpr int kDirInclude = 1;
+inline constexpr int kDirIf = 4;
+inline constexpr int kDirIfdef = 5;
+inline constexpr int kDirIfndef = 6;
+inline constexpr int kDirElse = 7;
+inline constexpr int kDirElif = 8;
+inline constexpr int kDirEndif = 9;
+inline constexpr int kDirMacro = 10;
+inline constexpr int kDirRepeat = 11;
+inline constexpr int kDirLocal = 12;
+inline constexpr int kDirEndm = 14;
+inline constexpr int kDirError = 18;
+const DirectiveEntry* PPfind_directive(const std::string& upper_name);
+void PPexe_lines();
+
+}  // namespace kzasm::pp

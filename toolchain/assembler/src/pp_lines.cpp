@@ -1,0 +1,510 @@
+// The preprocessor's line loop and its directives: the directive table and
+// its sorted index, line classification, conditional groups and the
+// skipping of false groups, #include with its search order, #define,
+// #undef, #set, #line, #purge, #error and #pragma; and the phase entry
+// that runs the loop over the source.
+#include <algorithm>
+#include <cinttypes>
+#include <cstring>
+
+#include "kzasm/files.h"
+#include "kzasm/messages.h"
+#include "kzasm/options.h"
+#include "kzasm/phases.h"
+#include "kzasm/pp.h"
+#include "kzasm/runtime.h"
+#include "kzasm/tables.h"
+#include "pp_internal.h"
+
+namespace kzasm::pp {
+
+namespace {
+
+bool g_to_endif = false;  // a handler asks to skip to the group's #endif
+
+bool get_name(std::string& name) {
+  PpToken t = PPscan_token();
+  if (t.kind != kTkIdent) {
+    PPerror(109, t.text);
+    PPskip_rest();
+    return false;
+  }
+  name = t.text;
+  PPchk_rest();
+  return true;
+}
+
+uint32_t eval_condition() {
+  bool is_signed = false, failed = false;
+  const uint32_t v = PPeval_expr(&is_signed, &failed);
+  return failed ? 0 : v;
+}
+
+void DIRif() {
+  const uint32_t v = eval_condition();
+  ++top()->cond;
+  if (v == 0) g_pp.skip = true;
+}
+
+void ifdef_common(bool want_defined) {
+  std::string name;
+  if (!get_name(name)) return;
+  ++top()->cond;
+  const bool defined = PPsch_macro(name) != nullptr;
+  if (defined != want_defined) g_pp.skip = true;
+}
+
+void DIRifdef() { ifdef_common(true); }
+void DIRifndef() { ifdef_common(false); }
+
+void DIRelif() {
+  if (top()->cond == 0) {
+    PPerror(135, "#elif");
+    PPskip_rest();
+    return;
+  }
+  if (g_pp.skip) {
+    g_pp.skip = false;
+    if (eval_condition() == 0) g_pp.skip = true;
+  } else {
+    PPskip_rest();
+    g_to_endif = true;
+  }
+}
+
+void DIRelse() {
+  PPskip_rest();
+  if (top()->cond == 0) {
+    PPerror(135, "#else");
+    return;
+  }
+  if (g_pp.skip) {
+    g_pp.skip = false;
+  } else {
+    g_to_endif = true;
+  }
+}
+
+void DIRendif() {
+  PPskip_rest();
+  if (top()->cond == 0) {
+    PPerror(135, "#endif");
+    return;
+  }
+  g_pp.skip = false;
+  --top()->cond;
+}
+
+// A name from a source in native form: '\' separators become '/'.
+std::string native_name(const std::string& name) {
+  std::string n;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (is_dbcs_at(name, i)) {
+      n.append(name, i, 2);
+      ++i;
+    } else {
+      n += name[i] == '\\' ? '/' : name[i];
+    }
+  }
+  return n;
+}
+
+std::string find_include(const std::string& name, bool angle) {
+  if (FILis_absolute(name)) return FILexists(name.c_str()) ? name : std::string();
+  if (!angle) {
+    const std::string candidate = FILdir(cur_file()->name) + name;
+    if (FILexists(candidate.c_str())) return candidate;
+  }
+  for (const std::string& list : g_opt[kOptInclude].list) {
+    std::string found = FILsearch_path(list, name);
+    if (!found.empty()) return found;
+  }
+  const char* inc = ENVget("INC604");
+  std::string found = FILsearch_path(inc ? std::string(inc) : g_run.lib_dir + "include", name);
+  if (!found.empty()) return found;
+  const std::string last = g_run.lib_dir + "include/" + name;
+  return FILexists(last.c_str()) ? last : std::string();
+}
+
+void DIRinclude() {
+  PpFrame* t = top();
+  if (t->depth >= kMaxIncludeDepth) {
+    PPerror(112, "");
+    PPskip_rest();
+    return;
+  }
+  bool missing = false;
+  const PpToken nm = PPscan_name(&missing);
+  if (nm.kind == kTkEnd || nm.text.empty()) {
+    PPerror(110, "");
+    PPskip_rest();
+    return;
+  }
+  const std::string found = find_include(native_name(nm.text), nm.kind == kTkAngle);
+  if (found.empty()) {
+    PPerror(111, nm.text);
+    PPskip_rest();
+    return;
+  }
+  if (!missing) PPchk_rest();
+  PPskip_rest();
+  const uint8_t depth = static_cast<uint8_t>(t->depth + 1);
+  count_statement(statement_lines());
+  PPflush_messages();
+  record_i(depth, found);
+  if (g_pp.show_include) std::fprintf(g_run.out, "%s\n", found.c_str());
+  if (g_pp.inclist) std::fprintf(g_pp.inclist, "%s\n", found.c_str());
+  PPpush_file(found, depth);
+}
+
+void DIRdefine() {
+  PpDefinition d;
+  if (!PPparse_define(d)) return;
+  PpMacro* m = PPsch_macro(d.name);
+  if (!m) {
+    PPdef_macro(d);
+    return;
+  }
+  if (m->kind == d.kind && m->kind != kMacBlock) {
+    if (m->body != d.body) {
+      PPerror(117, d.name);
+      m->body = d.body;
+    }
+    return;
+  }
+  PPerror(117, d.name);
+}
+
+void DIRundef() {
+  std::string name;
+  if (get_name(name)) PPundef_macro(name);
+}
+
+void DIRset() {
+  const PpToken t = PPscan_token();
+  if (t.kind != kTkIdent) {
+    PPerror(109, t.text);
+    PPskip_rest();
+    return;
+  }
+  bool is_signed = false, failed = false;
+  const uint32_t v = PPeval_expr(&is_signed, &failed);
+  char buf[16];
+  if (is_signed) {
+    std::snprintf(buf, sizeof buf, "%" PRId32, static_cast<int32_t>(v));
+  } else {
+    std::snprintf(buf, sizeof buf, "%" PRIu32, v);
+  }
+  PpMacro* m = PPsch_macro(t.text);
+  if (!m) {
+    PpDefinition d;
+    d.name = t.text;
+    d.body = buf;
+    PPdef_macro(d);
+  } else if (m->kind == kMacBlock) {
+    // A block macro has no body text to replace.
+    PPerror(117, t.text);
+  } else if (m->predef == kPreNone) {
+    m->kind = kMacObject;
+    m->params.clear();
+    m->body = buf;
+  }
+}
+
+void DIRline() {
+  const PpToken t = PPscan_token();
+  if (t.kind != kTkNumber && t.kind != kTkChar) {
+    PPerror(107, t.text);
+    PPskip_rest();
+    return;
+  }
+  PpFrame* f = cur_file();
+  const PpToken t2 = PPscan_token();
+  if (t2.kind == kTkString) {
+    std::string name = t2.text.substr(1);
+    if (!name.empty() && name.back() == '"') name.pop_back();
+    if (!name.empty()) f->name = name;
+    PPchk_rest();
+  } else if (t2.kind != kTkEnd) {
+    PPerror(107, t2.text);
+    PPskip_rest();
+    return;
+  }
+  const uint32_t lines = statement_lines();
+  if (f == top()) f->first_line = t.value - f->phys;
+  if (g_pp.records) {
+    record_n(lines, t.value, f->name);
+    g_pp.stmt_counted = true;
+  }
+}
+
+void DIRpurge() {
+  PPskip_rest();
+  PPpurge_macros();
+}
+
+void DIRpragma() { PPskip_rest(); }
+
+void DIRerror() {
+  PpFrame* f = cur_file();
+  std::fprintf(g_run.out, "*** %s(%u) : %s\n", f ? f->name.c_str() : "", f ? f->line : 0u,
+               g_pp.line.c_str());
+  PPclose_output();
+  PPfree_macros();
+  ERexit(3);
+}
+
+const DirectiveEntry kDirectives[19] = {
+    {"#DEFINE", 0, 2, DIRdefine},   {"#IFDEF", 0, 5, DIRifdef},     {"#IFNDEF", 0, 6, DIRifndef},
+    {"#IF", 1, 4, DIRif},           {"#ELSE", 0, 7, DIRelse},       {"#ENDIF", 0, 9, DIRendif},
+    {"#INCLUDE", 1, 1, DIRinclude}, {"#UNDEF", 0, 3, DIRundef},     {"#ELIF", 1, 8, DIRelif},
+    {"#MACRO", 0, 10, DIRmacro},    {"#REPEAT", 1, 11, DIRrepeat},  {"#ENDM", 0, 14, DIRendm},
+    {"#EXITM", 0, 13, DIRexitm},    {"#LOCAL", 1, 12, DIRlocal},    {"#SET", 2, 15, DIRset},
+    {"#LINE", 1, 16, DIRline},      {"#PURGE", 0, 17, DIRpurge},    {"#ERROR", 1, 18, DIRerror},
+    {"#PRAGMA", 0, 19, DIRpragma},
+};
+
+std::vector<const DirectiveEntry*> g_index;
+
+void build_index() {
+  g_index.clear();
+  for (const DirectiveEntry& e : kDirectives) g_index.push_back(&e);
+  std::sort(g_index.begin(), g_index.end(),
+            [](const DirectiveEntry* a, const DirectiveEntry* b) { return std::strcmp(a->name, b->name) < 0; });
+}
+
+// Skips the lines of a false group. Returns the #else, #elif or #endif that
+// ends it (the current line), or null at the end of the input.
+const DirectiveEntry* skip_group(bool to_endif) {
+  uint32_t nest = 0, count = 0;
+  for (;;) {
+    if (PPget_line() < 0) {
+      g_pp.skip = false;
+      record_x(count);
+      return nullptr;
+    }
+    const bool inside = g_pp.in_comment;
+    const DirectiveEntry* e = nullptr;
+    const LineClass c = PPcls_line(&e);
+    if (c == kLineOrdinary) g_pp.in_comment = quick_comment_state(g_pp.line, inside);
+    if (c == kLineDirective) {
+      const int n = e->number;
+      if (n == kDirIf || n == kDirIfdef || n == kDirIfndef) {
+        ++nest;
+      } else if (n == kDirEndif) {
+        if (nest == 0) {
+          record_x(count);
+          return e;
+        }
+        --nest;
+      } else if ((n == kDirElse || n == kDirElif) && nest == 0 && !to_endif) {
+        record_x(count);
+        return e;
+      }
+    }
+    count += top()->phys;
+  }
+}
+
+void reset_statement_position() {
+  PpFrame* t = top();
+  if (t && t->kind == kFrameFile) t->line = t->first_line;
+}
+
+void run_directive(const DirectiveEntry* e) {
+  while (e) {
+    g_pp.directive = e->number;
+    if (e->flag != 0) {
+      // The names a #local declares are not replaced by earlier local names.
+      g_pp.no_local_sub = e->number == kDirLocal;
+      PPexp_line(g_pp.pos, e->flag == 2);
+      g_pp.no_local_sub = false;
+    }
+    g_pp.directive = 0;
+    g_pp.lost_newlines = 0;
+    reset_statement_position();
+    g_to_endif = false;
+    e->handler();
+    count_statement(statement_lines());
+    PPflush_messages();
+    const DirectiveEntry* next = nullptr;
+    if (g_to_endif) {
+      next = skip_group(true);
+    } else if (g_pp.skip) {
+      next = skip_group(false);
+    }
+    e = next;
+  }
+}
+
+void finish_output_line() {
+  PPput_line();
+  PPflush_messages();
+  add_skipped(g_pp.lost_newlines);
+  g_pp.lost_newlines = 0;
+}
+
+size_t comment_close(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    if (is_dbcs_at(s, i)) {
+      i += 2;
+    } else if (s[i] == '*' && i + 1 < s.size() && s[i + 1] == '/') {
+      return i + 2;
+    } else {
+      ++i;
+    }
+  }
+  return std::string::npos;
+}
+
+// Lines that follow an ordinary line ending inside a block comment.
+void follow_comment() {
+  uint32_t count = 0;
+  while (g_pp.in_comment) {
+    if (PPget_line() < 0) {
+      add_skipped(count);
+      return;
+    }
+    const size_t e = comment_close(g_pp.line);
+    if (e == std::string::npos) {
+      if (g_pp.keep_comments) {
+        PPput_line();
+      } else {
+        count += top()->phys;
+      }
+      continue;
+    }
+    const std::string rest = g_pp.line.substr(e);
+    if (!quick_has_token(rest)) {
+      g_pp.in_comment = quick_comment_state(rest, false);
+      if (g_pp.keep_comments) {
+        add_skipped(count);
+        count = 0;
+        PPput_line();
+      } else {
+        count += top()->phys;
+      }
+      if (g_pp.in_comment) continue;
+      add_skipped(count);
+      return;
+    }
+    add_skipped(count);
+    count = 0;
+    PPexp_line(0, false);
+    finish_output_line();
+  }
+}
+
+void ordinary_line() {
+  PPexp_line(0, false);
+  size_t after = 0;
+  const std::string first = quick_first_ident(g_pp.line, &after);
+  if (!first.empty()) {
+    PpMacro* m = PPsch_macro(first);
+    if (m && m->kind == kMacBlock && m->block) {
+      reset_statement_position();
+      g_pp.lost_newlines = 0;
+      if (PPcall_macro(m, after)) {
+        PPflush_messages();
+        return;
+      }
+    }
+  }
+  finish_output_line();
+  if (g_pp.in_comment) follow_comment();
+}
+
+void check_stop() {
+  if (g_cancel.load(std::memory_order_relaxed)) {
+    PPclose_output();
+    PPfree_macros();
+    ERexit(3);
+  }
+}
+
+}  // namespace
+
+const DirectiveEntry* PPfind_directive(const std::string& upper_name) {
+  if (g_index.empty()) build_index();
+  const auto it = std::lower_bound(g_index.begin(), g_index.end(), upper_name,
+                                   [](const DirectiveEntry* e, const std::string& k) { return k.compare(e->name) > 0; });
+  if (it != g_index.end() && upper_name == (*it)->name) return *it;
+  return nullptr;
+}
+
+void PPexe_lines() {
+  for (;;) {
+    check_stop();
+    if (PPget_line() < 0) {
+      flush_skip();
+      flush_dir();
+      if (PPpop_frame() < 0) break;
+      continue;
+    }
+    const DirectiveEntry* e = nullptr;
+    switch (PPcls_line(&e)) {
+      case kLineEmpty:
+        if (g_pp.keep_comments) {
+          PPput_line();
+        } else {
+          add_skipped(top()->phys);
+        }
+        break;
+      case kLineNull:
+        add_skipped(top()->phys);
+        break;
+      case kLineOrdinary:
+        ordinary_line();
+        break;
+      case kLineDirective:
+        run_directive(e);
+        break;
+    }
+  }
+}
+
+void PPinit_source() {
+  g_pp.frames.clear();
+  g_pp = PpState{};
+  const bool pp_only = AMopt_given(kOptPreprocOnly) || AMopt_given(kOptPreprocFile);
+  g_pp.keep_comments = AMopt_given(kOptKeepComments);
+  g_pp.records = !(pp_only && (g_pp.keep_comments || !g_run.test_mode));
+  g_pp.show_include = AMopt_given(kOptShowInclude);
+  g_pp.semi_comment = !(AMopt_value(kOptMultiOp) != 0 || g_run.test_mode);
+  g_pp.bang_comment = !(AMopt_value(kOptNotOperator) != 0 || g_run.test_mode);
+  PPinit_output();
+  const std::string* src = AMsrc_get(1);
+  PPpush_file(src ? *src : std::string(), 0);
+  PPinit_macros();
+}
+
+void PPterm_source() {
+  if (g_run.memory_statistics) MEMprint_statistics();
+  PPclose_output();
+  PPfree_macros();
+}
+
+}  // namespace kzasm::pp
+
+namespace kzasm {
+
+void PPexe_preprocess() {
+  using namespace pp;
+  auto stop = [] {
+    if (g_cancel.load(std::memory_order_relaxed)) {
+      PPclose_output();
+      ERexit(3);
+    }
+  };
+  stop();
+  build_index();
+  stop();
+  PPinit_source();
+  stop();
+  PPexe_lines();
+  stop();
+  PPterm_source();
+  stop();
+}
+
+}  // namespace kzasm

@@ -1,0 +1,433 @@
+// The symbol table: hash chains with a last-symbol cache, definitions and
+// declarations, reference numbers, the resolution of imports and exports at
+// the end of the front end, and the phase check.
+#include "kzasm/symtab.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "kzasm/messages.h"
+#include "kzasm/options.h"
+#include "kzasm/runtime.h"
+#include "kzasm/sections.h"
+#include "kzasm/stmt.h"
+#include "kzasm/tables.h"
+
+namespace kzasm {
+
+namespace {
+
+struct RefEntry {
+  uint32_t previous;
+  uint32_t line;
+};
+
+struct SymTable {
+  AsmSymbol* heads[kSymChains] = {};
+  AsmSymbol* tails[kSymChains] = {};
+  AsmSymbol* last = nullptr;
+  uint32_t count = 0;
+  uint32_t imports = 0;
+  uint32_t exports = 0;
+  bool undef_error = true;  // -msymundef
+  RefEntry* pages[kRefPages] = {};
+  uint32_t refs = 0;
+  uint32_t walk_chain = 0;
+  AsmSymbol* walk = nullptr;
+  bool (*position)(SymPosition&) = nullptr;
+};
+
+SymTable g_sym;
+
+bool defined_kind(uint32_t kind) { return kind != kSymUndefined; }
+
+AsmSymbol* lookup(const char* name, uint32_t length, uint32_t hash) {
+  AsmSymbol* c = g_sym.last;
+  if (c && c->hash == hash && c->name.length == length && std::memcmp(c->name.data, name, length) == 0)
+    return c;
+  for (AsmSymbol* s = g_sym.heads[hash % kSymChains]; s; s = s->next) {
+    if (s->hash == hash && s->name.length == length && std::memcmp(s->name.data, name, length) == 0) {
+      g_sym.last = s;
+      return s;
+    }
+  }
+  return nullptr;
+}
+
+AsmSymbol* create(const char* name, uint32_t length, uint32_t hash) {
+  AsmSymbol* s = new (MEMpool_alloc(sizeof(AsmSymbol))) AsmSymbol{};
+  s->hash = hash;
+  TXTinit(s->name, length + 1);
+  TXTput_bytes(s->name, 0, name, length);
+  const uint32_t chain = hash % kSymChains;
+  if (g_sym.tails[chain]) {
+    g_sym.tails[chain]->next = s;
+  } else {
+    g_sym.heads[chain] = s;
+  }
+  g_sym.tails[chain] = s;
+  ++g_sym.count;
+  g_sym.last = s;
+  return s;
+}
+
+// Finds or creates; true when created.
+bool enter(const char* name, AsmSymbol*& out) {
+  const uint32_t length = static_cast<uint32_t>(std::strlen(name));
+  const uint32_t hash = SYMhash(name, length);
+  out = lookup(name, length, hash);
+  if (out) return false;
+  out = create(name, length, hash);
+  return true;
+}
+
+void record_position(AsmSymbol* s) {
+  SymPosition p;
+  if (!g_sym.position || !g_sym.position(p)) {
+    const int32_t f = AMfile_current();
+    if (f >= 0) {
+      p.file = static_cast<uint32_t>(f);
+      p.file_line = AMsch_filetbl(static_cast<uint32_t>(f)).line;
+    }
+    p.line = STMlline();
+  }
+  s->def_file = p.file;
+  s->file_line = p.file_line;
+  s->def_line = p.line;
+  if (AMopt_given(kOptDebugInfo) && AMopt_source_debug() == 1) s->flags |= kSymFlagDebug;
+  const AsmSection* sec = SECcurrent();
+  if (sec && sec->type == kSecDummy) s->flags |= kSymFlagDummy;
+}
+
+bool is_decl(const AsmSymbol* s, uint8_t mask) { return (s->flags & mask) != 0; }
+
+}  // namespace
+
+void SYMset_position_source(bool (*fn)(SymPosition& out)) { g_sym.position = fn; }
+
+void SYMinit() {
+  auto position = g_sym.position;
+  g_sym.~SymTable();
+  new (&g_sym) SymTable{};
+  g_sym.position = position;
+  g_sym.undef_error = AMopt_value(kOptSymUndefError) != 0;
+}
+
+void SYMfree() {
+  for (uint32_t c = 0; c < kSymChains; ++c) {
+    for (AsmSymbol* s = g_sym.heads[c]; s; s = s->next) TXTfree(s->name);
+    g_sym.heads[c] = g_sym.tails[c] = nullptr;
+  }
+  g_sym.last = nullptr;
+  g_sym.count = 0;
+}
+
+uint32_t SYMhash(const char* name, uint32_t length) {
+  uint32_t h = 0;
+  for (uint32_t i = 0; i < length; ++i) h = h * 65599u + static_cast<uint8_t>(name[i]);
+  return h;
+}
+
+AsmSymbol* SYMfind_name(const char* name) {
+  const uint32_t length = static_cast<uint32_t>(std::strlen(name));
+  return lookup(name, length, SYMhash(name, length));
+}
+
+AsmSymbol* SYMfind_text(const TextObject& name) { return SYMfind_name(TXTstr(name)); }
+
+AsmSymbol* SYMfind(const char* name) {
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return SYMfind_name(upper.c_str());
+}
+
+int SYMenter(const char* name, AsmSymbol** out) {
+  AsmSymbol* s = nullptr;
+  const bool created = enter(name, s);
+  if (out) *out = s;
+  return created ? 0 : -1;
+}
+
+uint32_t SYMcount() { return g_sym.count; }
+
+int SYMreference(const char* name, AsmSymbol** out) {
+  AsmSymbol* s = nullptr;
+  enter(name, s);
+  if (out) *out = s;
+  if (s->kind >= kSymRegister) return static_cast<int>(s->kind);
+  SYMRset_refno(s);
+  s->flags |= kSymFlagReferenced;
+  return defined_kind(s->kind) ? -1 : 0;
+}
+
+int SYMdef_label(const char* name, AsmSymbol** out) {
+  AsmSection* sec = SECcurrent();
+  if (!sec) sec = SECopen_default();
+  AsmSymbol* s = nullptr;
+  enter(name, s);
+  if (out) *out = s;
+  if (defined_kind(s->kind)) return static_cast<int>(s->kind);
+  if (sec->type == kSecDummy) {
+    s->kind = kSymAbsolute;
+  } else {
+    s->kind = sec->relocatable ? kSymLabel : kSymAbsLabel;
+  }
+  if (sec->structure) s->member |= 1;
+  s->section = sec;
+  s->value = sec->location;
+  record_position(s);
+  return 0;
+}
+
+int SYMdef_equ(const char* name, AsmSymbol** out) {
+  AsmSymbol* s = nullptr;
+  enter(name, s);
+  if (out) *out = s;
+  if (defined_kind(s->kind)) return static_cast<int>(s->kind);
+  s->kind = kSymAbsolute;
+  s->extra = 0;
+  s->flags |= kSymFlagDirective;
+  record_position(s);
+  return 0;
+}
+
+int SYMdef_section_name(const char* name, AsmSection* section, AsmSymbol** out) {
+  AsmSymbol* s = nullptr;
+  enter(name, s);
+  if (out) *out = s;
+  if (defined_kind(s->kind)) return static_cast<int>(s->kind);
+  s->kind = kSymSection;
+  s->section = section;
+  s->flags |= kSymFlagDirective;
+  record_position(s);
+  s->flags &= static_cast<uint8_t>(~kSymFlagDummy);
+  return 0;
+}
+
+int SYMdef_reg(const char* name, AsmSymbol** out) {
+  AsmSymbol* s = nullptr;
+  enter(name, s);
+  if (out) *out = s;
+  if (defined_kind(s->kind)) return static_cast<int>(s->kind);
+  s->kind = kSymRegList;
+  s->flags |= kSymFlagDirective;
+  record_position(s);
+  return 0;
+}
+
+int SYMdef_register(const char* name, uint32_t number, uint32_t group, uint32_t) {
+  AsmSymbol* s = nullptr;
+  enter(name, s);
+  if (defined_kind(s->kind)) return static_cast<int>(s->kind);
+  s->kind = kSymRegister;
+  s->value = number & 0xFFFFu;
+  s->extra = static_cast<uint8_t>(group);
+  return 0;
+}
+
+void SYMdef_keyword(const char* name, uint32_t kind) {
+  AsmSymbol* s = nullptr;
+  enter(name, s);
+  s->kind = kind;
+}
+
+int SYMdecl_import(const char* name, AsmSymbol** out) {
+  AsmSymbol* s = nullptr;
+  enter(name, s);
+  if (out) *out = s;
+  if (is_decl(s, kSymFlagExport | kSymFlagGlobal)) return -1;
+  if (s->kind != kSymUndefined && s->kind != kSymImport) return static_cast<int>(s->kind);
+  s->section = SECcurrent();
+  s->flags |= kSymFlagImport;
+  SYMRset_refno(s);
+  if (s->kind == kSymUndefined) record_position(s);
+  s->kind = kSymImport;
+  return 0;
+}
+
+int SYMdecl_export(const char* name, AsmSymbol** out) {
+  AsmSymbol* s = nullptr;
+  enter(name, s);
+  if (out) *out = s;
+  if (is_decl(s, kSymFlagImport | kSymFlagGlobal)) return -1;
+  if (s->kind > kSymLabel) return static_cast<int>(s->kind);
+  s->flags |= kSymFlagExport;
+  SYMRset_refno(s);
+  if (s->kind == kSymUndefined) record_position(s);
+  return 0;
+}
+
+int SYMdecl_global(const char* name, AsmSymbol** out) {
+  AsmSymbol* s = nullptr;
+  enter(name, s);
+  if (out) *out = s;
+  if (is_decl(s, kSymFlagImport | kSymFlagExport)) return -1;
+  if (s->kind == kSymUndefined) s->section = SECcurrent();
+  if (s->kind > kSymLabel) return static_cast<int>(s->kind);
+  s->flags |= kSymFlagGlobal;
+  SYMRset_refno(s);
+  if (s->kind == kSymUndefined) record_position(s);
+  return 0;
+}
+
+void SYMunexport(AsmSymbol* sym) {
+  if (!(sym->flags & kSymFlagExport)) return;
+  sym->flags &= static_cast<uint8_t>(~kSymFlagExport);
+  if (g_sym.exports > 0) --g_sym.exports;
+}
+
+int SYMdef_label_at(AsmSymbol* sym, uint32_t kind, AsmSection* section, uint32_t value) {
+  if (sym->kind != kSymAbsolute) return -1;
+  sym->kind = kind;
+  sym->section = section;
+  sym->value = value;
+  return 0;
+}
+
+uint32_t SYMsection_offset(const AsmSymbol* sym) {
+  if (sym->kind == kSymAbsLabel && sym->section) return sym->value - sym->section->start;
+  return sym->value;
+}
+
+const TextObject& SYMname(const AsmSymbol* sym) { return sym->name; }
+
+void SYMmark_used(AsmSymbol* sym) { sym->flags |= kSymFlagReferenced; }
+
+bool SYMnot_yet_defined(const AsmSymbol* sym) {
+  if (g_run.phase >= kPhaseOSY || sym->kind == kSymImport) return false;
+  const uint32_t here = STMlline();
+  if (sym->flags & kSymFlagDirective) return sym->def_line >= here && sym->kind != kSymUndefined;
+  return sym->def_line > here;
+}
+
+AsmSymbol* SYMfirst() {
+  g_sym.walk_chain = 0;
+  g_sym.walk = nullptr;
+  return SYMnext();
+}
+
+AsmSymbol* SYMnext() {
+  for (;;) {
+    if (g_sym.walk) {
+      g_sym.walk = g_sym.walk->next;
+    }
+    while (!g_sym.walk) {
+      if (g_sym.walk_chain >= kSymChains) return nullptr;
+      g_sym.walk = g_sym.heads[g_sym.walk_chain++];
+    }
+    if (g_sym.walk->kind != kSymSection && g_sym.walk->kind != kSymRegister) return g_sym.walk;
+  }
+}
+
+void SYMend_phase() {
+  g_sym.imports = 0;
+  g_sym.exports = 0;
+  for (uint32_t c = 0; c < kSymChains; ++c) {
+    for (AsmSymbol* s = g_sym.heads[c]; s; s = s->next) {
+      if (s->kind >= kSymRegister) continue;
+      const bool defined = s->kind != kSymUndefined && s->kind != kSymImport;
+      const bool referenced = (s->flags & kSymFlagReferenced) != 0;
+      if (s->flags & kSymFlagGlobal) {
+        if (defined) {
+          s->flags |= kSymFlagExport;
+          ++g_sym.exports;
+        } else {
+          s->kind = kSymImport;
+          if (referenced) {
+            s->flags |= kSymFlagImport;
+            ++g_sym.imports;
+          }
+        }
+      } else if (s->kind == kSymUndefined && referenced) {
+        s->flags |= kSymFlagImport;
+        if (!g_sym.undef_error) s->kind = kSymImport;
+        ++g_sym.imports;
+      } else if (s->flags & kSymFlagImport) {
+        if (referenced) {
+          ++g_sym.imports;
+        } else {
+          s->flags &= static_cast<uint8_t>(~kSymFlagImport);
+        }
+      } else if (s->flags & kSymFlagExport) {
+        if (defined) {
+          ++g_sym.exports;
+        } else {
+          s->flags &= static_cast<uint8_t>(~kSymFlagExport);
+        }
+      }
+    }
+  }
+}
+
+void SYMresolve_one(AsmSymbol* s) {
+  if (s->flags & (kSymFlagImport | kSymFlagExport)) return;
+  const bool referenced = (s->flags & kSymFlagReferenced) != 0;
+  if (s->flags & kSymFlagGlobal) {
+    if (s->kind != kSymUndefined && s->kind != kSymImport) {
+      s->flags |= kSymFlagExport;
+      ++g_sym.exports;
+    } else {
+      s->kind = kSymImport;
+      if (referenced) {
+        s->flags |= kSymFlagImport;
+        s->value = g_sym.imports++;
+      }
+    }
+  } else if (s->kind == kSymUndefined && referenced) {
+    s->flags |= kSymFlagImport;
+    if (!g_sym.undef_error) s->kind = kSymImport;
+    s->value = g_sym.imports++;
+  } else if (s->kind == kSymImport) {
+    if (referenced) {
+      s->flags |= kSymFlagImport;
+      s->value = g_sym.imports++;
+    } else {
+      s->flags &= static_cast<uint8_t>(~kSymFlagImport);
+    }
+  }
+}
+
+uint32_t SYMimport_count() { return g_sym.imports; }
+uint32_t SYMexport_count() { return g_sym.exports; }
+
+void SYMRset_refno(AsmSymbol* sym) {
+  if (AMopt_value(kOptListCross) == 0 || !AMopt_given(kOptList)) return;
+  const uint32_t n = g_sym.refs + 1;
+  const uint32_t page = n / kRefPageEntries;
+  if (page >= kRefPages) ERfatal(902, "SYMRset_refno");
+  if (!g_sym.pages[page])
+    g_sym.pages[page] = static_cast<RefEntry*>(MEMpool_alloc(sizeof(RefEntry) * kRefPageEntries));
+  g_sym.refs = n;
+  g_sym.pages[page][n % kRefPageEntries] = RefEntry{sym->refno, STMlline()};
+  sym->refno = n;
+}
+
+uint32_t SYMRcount() { return g_sym.refs; }
+
+bool SYMRentry(uint32_t n, uint32_t& previous, uint32_t& line) {
+  if (n == 0 || n > g_sym.refs) return false;
+  const RefEntry& e = g_sym.pages[n / kRefPageEntries][n % kRefPageEntries];
+  previous = e.previous;
+  line = e.line;
+  return true;
+}
+
+const char* SYMphase_text(uint32_t location, const AsmSymbol* sym) {
+  static char text[512];
+  std::snprintf(text, sizeof text, "--phase error : addr=0x%08" PRIX32 " symbol<%.400s>=0x%08" PRIX32 "\n",
+                location, TXTstr(sym->name), sym->value);
+  return text;
+}
+
+void SYMphase_check(const AsmSymbol* sym) {
+  const AsmSection* sec = SECcurrent();
+  const uint32_t location = sec ? sec->location : 0;
+  if (location != sym->value) ERfatal(902, SYMphase_text(location, sym));
+}
+
+}  // namespace kzasm

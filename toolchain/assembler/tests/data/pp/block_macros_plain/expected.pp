@@ -1,0 +1,13 @@
+
+
+
+before
+
+m 1
+after
+
+
+
+r
+r
+end

@@ -1,0 +1,2 @@
+        NOP ! dropped with -mnotop OFF
+        ADD R1,R2 ; kept with -mmultiop ON

@@ -1,0 +1,2 @@
+ NOP  
+ ADD R1,R2 ; kept with -mmultiop ON

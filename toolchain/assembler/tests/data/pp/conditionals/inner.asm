@@ -1,0 +1,2 @@
+#endif
+inner line

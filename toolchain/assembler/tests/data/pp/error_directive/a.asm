@@ -1,0 +1,4 @@
+#define WHAT problem
+before
+#error  a   WHAT /* kept */  here
+after

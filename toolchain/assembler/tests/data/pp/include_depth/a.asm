@@ -1,0 +1,2 @@
+#include "i1.asm"
+back at the top

@@ -1,0 +1,2 @@
+depth 1
+#include "i2.asm"

@@ -1,0 +1,2 @@
+depth 2
+#include "i3.asm"

@@ -1,0 +1,2 @@
+depth 3
+#include "i4.asm"

@@ -1,0 +1,2 @@
+depth 4
+#include "i5.asm"

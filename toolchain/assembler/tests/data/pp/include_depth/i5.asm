@@ -1,0 +1,2 @@
+depth 5
+#include "i6.asm"

@@ -1,0 +1,2 @@
+depth 6
+#include "i7.asm"

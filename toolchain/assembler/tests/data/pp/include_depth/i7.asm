@@ -1,0 +1,2 @@
+depth 7
+#include "i8.asm"

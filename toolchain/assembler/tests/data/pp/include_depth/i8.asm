@@ -1,0 +1,2 @@
+depth 8
+#include "i9.asm"

@@ -1,0 +1,6 @@
+; kept
+/* a block
+   comment */
+        NOP     // trailing
+
+        ADD 1 , B   ; end

@@ -1,0 +1,5 @@
+#macro SELF
+SELF
+#endm
+SELF
+done

@@ -1,0 +1,7 @@
+;M>3
+;C>1
+;A>"MACROFILE"
+SELF
+;E>E,114,4,SELF
+;B>
+done

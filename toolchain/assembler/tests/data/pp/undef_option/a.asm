@@ -1,0 +1,5 @@
+#ifdef X
+X is there
+#else
+X is absent
+#endif

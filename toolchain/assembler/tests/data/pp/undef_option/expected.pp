@@ -1,0 +1,5 @@
+
+
+
+X is absent
+

@@ -1,0 +1,7 @@
+#macro M
+m
+#endm
+ M
+#repeat 2
+r
+#endm

@@ -1,0 +1,210 @@
+// The preprocessor end to end: objasm runs on the fixture sources under
+// tests/data/pp/<case>/ in a scratch copy of that folder, and its messages,
+// exit status, intermediate file and macro expansion file are compared with
+// the case's golden files: "expected.out", "expected.pp" and, when the run
+// made one, "expected.mex" (KZ_UPDATE_GOLDEN=1 rewrites them). The macro
+// expansion file's unique name is shown as MACROFILE.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string env_or(const char* name, const char* fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : fallback;
+}
+
+const std::string kToolRoot = [] {
+  std::string r = env_or("KVTOOL", ".");
+  return r.back() == '/' ? r : r + '/';
+}();
+const fs::path kCases = fs::path(env_or("KZ_TEST_DATA", ".")) / "pp";
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write_file(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+RunResult run_objasm(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& dir) {
+  static const char* const kCleared[] = {"KVLANG", "OPT_OBJASM", "OPT604", "MSG604", "INC604", "TMP"};
+  std::map<std::string, std::string> vars;
+  for (char** e = environ; *e; ++e) {
+    std::string kv = *e;
+    const size_t eq = kv.find('=');
+    if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
+  }
+  for (const char* c : kCleared) vars.erase(c);
+  for (const std::string& kv : env) vars[kv.substr(0, kv.find('='))] = kv.substr(kv.find('=') + 1);
+  std::vector<std::string> env_store;
+  for (const auto& [k, v] : vars) env_store.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (std::string& s : env_store) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  const std::string program = kToolRoot + "bin/objasm";
+  std::vector<std::string> arg_store = {program};
+  arg_store.insert(arg_store.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : arg_store) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  const fs::path out_path = dir / ".stdout", err_path = dir / ".stderr";
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+  posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  RunResult r;
+  pid_t pid;
+  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0) {
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+  posix_spawn_file_actions_destroy(&fa);
+  r.out = read_file(out_path);
+  r.err = read_file(err_path);
+  fs::remove(out_path);
+  fs::remove(err_path);
+  return r;
+}
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+  if (from.empty()) return s;
+  for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
+  return s;
+}
+
+struct Case {
+  const char* name;  // the fixture folder under tests/data/pp
+  std::vector<std::string> args;
+  int status;
+  std::vector<std::string> env = {};  // "NAME=value"; "@" in a value is the case folder
+  const char* extra = nullptr;        // another output file, compared with "expected.extra"
+};
+
+const std::vector<std::string> kRun = {"-cpu", "QC44010", "-@tt"};
+// Records on: a full run that keeps its work files.
+const std::vector<std::string> kKeep = {"-cpu", "QC44010", "-@tt", "-@tmp"};
+
+std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class PpGolden : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PpGolden, MatchesGolden) {
+  const Case& c = GetParam();
+  const fs::path src = kCases / c.name;
+  const fs::path dir = fs::absolute(fs::path("pp_cases") / c.name);
+  fs::remove_all(dir);
+  fs::create_directories(dir.parent_path());
+  fs::copy(src, dir, fs::copy_options::recursive);
+  for (const char* g : {"expected.out", "expected.pp", "expected.mex", "expected.extra"}) fs::remove(dir / g);
+  std::vector<std::string> env;
+  for (std::string e : c.env) env.push_back(replace_all(e, "@", dir.string()));
+
+  const RunResult r = run_objasm(c.args, env, dir);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, c.status);
+
+  // The intermediate file: the -P result, else the kept work file.
+  std::string intermediate, macro_file, macro_name;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (!e.is_regular_file()) continue;
+    if (n == "a.as" || (n.size() == 8 && n.rfind("pu", 0) == 0)) intermediate = read_file(e.path());
+    if (n.size() == 7 && n[0] == 'm') {
+      macro_file = read_file(e.path());
+      macro_name = "./" + n;
+    }
+  }
+  intermediate = replace_all(intermediate, macro_name, "MACROFILE");
+  const std::string extra = c.extra ? read_file(dir / c.extra) : std::string();
+
+  const bool update = std::getenv("KZ_UPDATE_GOLDEN") != nullptr;
+  const std::pair<const char*, const std::string*> goldens[] = {
+      {"expected.out", &r.out}, {"expected.pp", &intermediate}, {"expected.mex", &macro_file},
+      {"expected.extra", &extra}};
+  for (const auto& [file, actual] : goldens) {
+    const fs::path golden = src / file;
+    const bool optional = std::string(file) == "expected.mex" || std::string(file) == "expected.extra";
+    if (update) {
+      if (!optional || !actual->empty()) write_file(golden, *actual);
+      continue;
+    }
+    const std::string expected = fs::exists(golden) ? read_file(golden) : std::string();
+    EXPECT_EQ(*actual, expected) << "golden " << golden;
+  }
+}
+
+const Case kCasesTable[] = {
+    // Blank lines, comments, directives, a false group and continuation
+    // lines; -P without test mode writes no records.
+    {"plain_lines", with(kRun, {"-P", "a.asm"}), 0},
+    {"plain_lines_records", with(kKeep, {"a.asm"}), 0},
+    // "#" test mode: ";" and "!" are no comments, and -P keeps the records.
+    {"test_mode", {"#", "-cpu", "QC44010", "-P", "a.asm"}, 0},
+    // -C keeps comments (and turns records off with -P).
+    {"keep_comments", with(kRun, {"-P", "-C", "a.asm"}), 0},
+    // -mnotop OFF makes "!" a comment; -mmultiop ON keeps ";".
+    {"comment_switches", with(kRun, {"-P", "-mnotop", "OFF", "-mmultiop", "ON", "a.asm"}), 0},
+    // Ctrl-Z, CR LF, a last line without a line end and continuation edges.
+    {"line_ends", with(kKeep, {"a.asm"}), 0},
+    // Conditional groups and their errors.
+    {"conditionals", with(kKeep, {"a.asm"}), 2},
+    // Include records, the search order and -H with the -@Hf list.
+    {"include", with(kKeep, {"-I", "incdir", "-H", "-@Hf", "inc.lst", "sub/a.asm"}), 2, {}, "inc.lst"},
+    {"include_depth", with(kKeep, {"a.asm"}), 2},
+    {"include_inc604", with(kKeep, {"a.asm"}), 0, {"INC604=none;env"}},
+    // #define, #undef, #set, #line, #purge, #pragma and the predefined
+    // macros.
+    {"defines", with(kKeep, {"a.asm"}), 2},
+    {"expressions", with(kRun, {"-P", "a.asm"}), 2},
+    {"macro_table", with(kRun, {"-P", "-DX", "-DX=2", "-DY", "-UY", "-DZ=zz", "a.asm"}), 2},
+    // Joints swallowed by comments and calls keep the line structure.
+    {"macro_lines", with(kRun, {"-P", "a.asm"}), 2},
+    {"undef_option", with(kRun, {"-P", "-undef", "-DX=2", "a.asm"}), 0},
+    // Block macros and repeat blocks with their records and the macro
+    // expansion file.
+    {"block_macros", with(kKeep, {"a.asm"}), 2},
+    {"repeat_blocks", with(kKeep, {"a.asm"}), 2},
+    {"macro_nesting", with(kKeep, {"a.asm"}), 2},
+    {"block_macros_plain", with(kRun, {"-P", "a.asm"}), 0},
+    // A full run removes the intermediate and macro expansion files.
+    {"work_files_removed", with(kRun, {"a.asm"}), 0},
+    // Messages: levels, the queue of 16 and #error.
+    {"message_queue", with(kKeep, {"a.asm"}), 0},
+    {"warning_level_1", with(kKeep, {"-w", "1", "a.asm"}), 0},
+    {"warning_level_0", with(kKeep, {"-w", "0", "a.asm"}), 0},
+    {"error_directive", with(kKeep, {"a.asm"}), 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PpGolden, ::testing::ValuesIn(kCasesTable),
+                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+}  // namespace

@@ -1,0 +1,148 @@
+// Symbol table: case-sensitive lookups, the end-of-front-end resolution of
+// imports and exports, declaration conflicts, reference numbers and their
+// limit, and the phase-error text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kzasm/options.h"
+#include "kzasm/sections.h"
+#include "kzasm/stmt.h"
+#include "kzasm/symtab.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace kzasm;
+using kzasm_test::exit_status_of;
+
+class SymtabTest : public kzasm_test::AsmTest {
+ protected:
+  void SetUp() override {
+    AsmTest::SetUp();
+    load_messages();
+    STMinit();
+  }
+};
+
+TEST_F(SymtabTest, NamesDifferingInCaseAreTwoSymbols) {
+  AsmSymbol* upper = nullptr;
+  AsmSymbol* lower = nullptr;
+  EXPECT_EQ(SYMenter("ABC", &upper), 0);
+  EXPECT_EQ(SYMenter("abc", &lower), 0);
+  EXPECT_NE(upper, lower);
+  EXPECT_EQ(SYMenter("abc", nullptr), -1);
+  EXPECT_EQ(SYMcount(), 2u);
+  EXPECT_EQ(SYMfind_name("abc"), lower);
+  EXPECT_EQ(SYMfind("abc"), upper);
+  EXPECT_EQ(SYMfind("Abd"), nullptr);
+  EXPECT_EQ(SYMhash("ab", 2), 'a' * 65599u + 'b');
+}
+
+TEST_F(SymtabTest, DefinitionsAndReferences) {
+  AsmSymbol* s = nullptr;
+  EXPECT_EQ(SYMreference("FWD", &s), 0);
+  EXPECT_TRUE(s->flags & kSymFlagReferenced);
+  EXPECT_EQ(SYMdef_equ("FWD", &s), 0);
+  EXPECT_EQ(s->kind, kSymAbsolute);
+  EXPECT_EQ(SYMreference("FWD", &s), -1);
+  EXPECT_EQ(SYMdef_equ("FWD", &s), static_cast<int>(kSymAbsolute)) << "redefinition gives the old kind";
+  EXPECT_EQ(SYMdef_register("R3", 3, 1, 0), 0);
+  EXPECT_EQ(SYMreference("R3", &s), static_cast<int>(kSymRegister));
+  EXPECT_EQ(SYMdef_register("FWD", 4, 0, 0), static_cast<int>(kSymAbsolute));
+  EXPECT_EQ(SYMdef_label_at(SYMfind_name("FWD"), kSymLabel, nullptr, 8), 0);
+  EXPECT_EQ(SYMdef_label_at(SYMfind_name("FWD"), kSymLabel, nullptr, 8), -1);
+}
+
+TEST_F(SymtabTest, ResolutionOfImportsAndExports) {
+  auto run = [](bool undef_error) {
+    g_opt[kOptSymUndefError].value = undef_error ? 1 : 0;
+    STMinit();
+    AsmSection* s = nullptr;
+    SECopen("TEXT", &s);
+    SECset_type(s, kSecCode, true);
+    SYMreference("UNDEF", nullptr);             // referenced, never defined
+    SYMdecl_import("UNUSED", nullptr);          // imported, never referenced
+    SYMdecl_import("USED", nullptr);
+    SYMreference("USED", nullptr);
+    SYMdecl_global("GDEF", nullptr);            // global and defined
+    SYMdef_label("GDEF", nullptr);
+    SYMdecl_global("GREF", nullptr);            // global, referenced, undefined
+    SYMreference("GREF", nullptr);
+    SYMdecl_export("EDEF", nullptr);
+    SYMdef_label("EDEF", nullptr);
+    SYMdecl_export("ENONE", nullptr);           // exported, never defined
+    SYMend_phase();
+  };
+  for (bool undef_error : {false, true}) {
+    SCOPED_TRACE(undef_error);
+    run(undef_error);
+    EXPECT_EQ(SYMfind_name("UNDEF")->kind, undef_error ? kSymUndefined : kSymImport);
+    EXPECT_TRUE(SYMfind_name("UNDEF")->flags & kSymFlagImport);
+    EXPECT_FALSE(SYMfind_name("UNUSED")->flags & kSymFlagImport);
+    EXPECT_TRUE(SYMfind_name("USED")->flags & kSymFlagImport);
+    EXPECT_TRUE(SYMfind_name("GDEF")->flags & kSymFlagExport);
+    EXPECT_EQ(SYMfind_name("GREF")->kind, kSymImport);
+    EXPECT_TRUE(SYMfind_name("GREF")->flags & kSymFlagImport);
+    EXPECT_FALSE(SYMfind_name("ENONE")->flags & kSymFlagExport);
+    EXPECT_EQ(SYMimport_count(), 3u);  // UNDEF, USED, GREF
+    EXPECT_EQ(SYMexport_count(), 2u);  // GDEF, EDEF
+  }
+}
+
+TEST_F(SymtabTest, DeclarationConflicts) {
+  EXPECT_EQ(SYMdecl_export("X", nullptr), 0);
+  EXPECT_EQ(SYMdecl_import("X", nullptr), -1);
+  EXPECT_EQ(SYMdecl_global("X", nullptr), -1);
+  EXPECT_EQ(SYMdecl_import("Y", nullptr), 0);
+  EXPECT_EQ(SYMdecl_export("Y", nullptr), -1);
+  SYMdef_equ("K", nullptr);
+  EXPECT_EQ(SYMdecl_import("K", nullptr), static_cast<int>(kSymAbsolute));
+  SYMdef_reg("RL", nullptr);
+  EXPECT_EQ(SYMdecl_export("RL", nullptr), static_cast<int>(kSymRegList));
+}
+
+TEST_F(SymtabTest, ReferenceChainsAndTheirLimit) {
+  g_opt[kOptListCross].value = 1;
+  g_opt[kOptList].specified = 1;
+  AsmSymbol* s = nullptr;
+  SYMreference("A", &s);
+  STMadd_pending_lines(3);
+  STMfinish_line();
+  SYMreference("A", &s);
+  ASSERT_EQ(s->refno, 2u);
+  uint32_t previous = 0, line = 0;
+  ASSERT_TRUE(SYMRentry(2, previous, line));
+  EXPECT_EQ(previous, 1u);
+  EXPECT_EQ(line, 4u);
+  ASSERT_TRUE(SYMRentry(1, previous, line));
+  EXPECT_EQ(previous, 0u);
+  EXPECT_EQ(line, 1u);
+
+  // Without -lcros nothing is recorded.
+  g_opt[kOptListCross].value = 0;
+  SYMreference("A", &s);
+  EXPECT_EQ(SYMRcount(), 2u);
+  g_opt[kOptListCross].value = 1;
+
+  for (uint32_t n = SYMRcount(); n < kRefPages * kRefPageEntries - 1; ++n) SYMRset_refno(s);
+  EXPECT_EQ(SYMRcount(), 524287u);
+  EXPECT_EQ(exit_status_of([&] { SYMRset_refno(s); }), 3);
+  EXPECT_NE(output().find("F9902A: Internal error (SYMRset_refno)"), std::string::npos);
+}
+
+TEST_F(SymtabTest, PhaseCheck) {
+  AsmSection* s = nullptr;
+  SECopen("TEXT", &s);
+  SECset_type(s, kSecCode, true);
+  s->location = 0x20;
+  AsmSymbol* l = nullptr;
+  SYMdef_label("L", &l);
+  SYMphase_check(l);
+  EXPECT_EQ(output(), "");
+  s->location = 0x10;
+  EXPECT_EQ(exit_status_of([&] { SYMphase_check(l); }), 3);
+  EXPECT_NE(output().find("--phase error : addr=0x00000010 symbol<L>=0x00000020"), std::string::npos);
+}
+
+}  // namespace
