@@ -15,6 +15,7 @@
 #include "kzasm/messages.h"
 #include "kzasm/options.h"
 #include "kzasm/runtime.h"
+#include "kzasm/sections.h"
 #include "kzasm/symtab.h"
 #include "kzasm/token.h"
 
@@ -285,7 +286,9 @@ int parse_operand(OperandDescriptor& d, const Token* t) {
   if (!kd) return -1;
   uint32_t number = 0, group = 0;
   const uint32_t k = kind(t);
-  if ((k == kTokRegister || k == kTokName) && register_of(t, number, group)) {
+  // A register-list name of one register stands for it where registers go.
+  const bool reg_name = k == kTokName && kd->accepts[kCatRegister] && register_of(t, number, group);
+  if (reg_name || (k == kTokRegister && register_of(t, number, group))) {
     if (!kd->accepts[kCatRegister]) {
       report_op(2, 639);
       return -1;
@@ -572,6 +575,7 @@ int FOPparse_instruction(uint16_t mnemonic) {
   g_fop.row = ISArow(mnemonic);
   g_fop.operand = 0;
   if (!g_fop.row || !ISAkind(1)) return -1;
+  if (!SECcurrent()) SECopen_default();  // error 502, then the default section
   InstructionNode* node = ISAnew_node(mnemonic);
   g_fop.node = node;
   parse_suffixes(*node);

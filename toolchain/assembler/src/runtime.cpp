@@ -149,7 +149,9 @@ int MEMpool_take_block() {
 
 void* MEMpool_alloc(size_t size) {
   if (size > kPoolBlockSize) ERfatal(901);
-  const size_t rounded = (size + 3) & ~size_t{3};
+  // Pieces keep pointer alignment: pool records hold pointers on 64-bit.
+  constexpr size_t kAlign = alignof(void*);
+  const size_t rounded = (size + kAlign - 1) & ~(kAlign - 1);
   if (!g_pool.current || g_pool.used + rounded >= kPoolBlockSize) {
     if (MEMpool_take_block() != 0) ERfatal(901);
   }

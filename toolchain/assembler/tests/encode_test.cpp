@@ -102,6 +102,13 @@ TEST_F(EncodeTest, InstructionForms) {
       {"LDI:32 #5,R1", {0x9F81, 0x0000, 0x0005}, nullptr},
       {"LDI:8 #300,R1", {0xC2C1}, "E4541A"},
       {"SRCH0 R1", {0x97C1}, nullptr},
+      {"ANDH R1,@R2", {0x8512}, nullptr},
+      {"EXTSB R3", {0x9783}, nullptr},
+      {"LEAVE", {0x9F90}, nullptr},
+      {"INTE", {0x9F30}, nullptr},
+      {"LDRES @R1+,#3", {0xBC31}, nullptr},
+      {"STRES #3,@R1+", {0xBD31}, nullptr},
+      {"LDRES @R1,#3", {0xBC31}, "W1629A: Operand syntax error (in operand 1)"},
   };
   for (const EncodeCase& c : cases) {
     SCOPED_TRACE(c.line);
@@ -318,6 +325,49 @@ TEST(SizeClasses, BranchSizeWhileSizesChange) {
   EXPECT_EQ(CPUbranch_size_next(13, 300, 300, delta, growth, 0, 0), kSizeLong20);
   EXPECT_EQ(CPUbranch_size_next(13, -5, -5, delta, growth, 0, 0), kSizeLong32);
   EXPECT_EQ(CPUshort_size(0, 8), 6);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace kzasm;
+
+class StatementCodeTest : public kzasm_test::IsaFixture {};
+
+TEST_F(StatementCodeTest, WalkEncodesRecordsAndExpansions) {
+  FOPset_node_consumer(MCstore_instruction);
+  for (const char* line : {"ADD #15,R1", "BAND #0xF0,@R3", "BEQ20:D 0x3000,R1", "LDI:8 #ext,R2", "NOP"}) {
+    parse(line);
+    STMadd_pending_lines(1);
+    STMfinish_line();
+  }
+  output();
+  g_run.phase = kPhaseBE;
+  std::vector<uint16_t> words;
+  std::vector<uint32_t> locations;
+  const InstrRecord* ext = nullptr;
+  for (StmtNode* n = STMfirst(); n; n = STMnext()) {
+    if (n == STMhead()) section_->location = 0x1000;
+    if (n->kind != kNodeInstruction) continue;
+    locations.push_back(section_->location);
+    ASSERT_EQ(MCencode_current(), 0);
+    const InstrRecord* r = n->payload.instr;
+    if (r->id == kMnLdi8 + 1) ext = r;
+    for (uint32_t i = 0; i + 1 < r->code_length; i += 2)
+      words.push_back(static_cast<uint16_t>(r->code[i] << 8 | r->code[i + 1]));
+  }
+  EXPECT_EQ(words, (std::vector<uint16_t>{0xA4F1, 0x8003, 0xE303, 0x9B01, 0x3000, 0x9F01, 0x9FA0}));
+  // ADD, BAND (no code), BANDL, BEQ20:D (no code), BNE, LDI:20, JMP:D,
+  // LDI:8, NOP.
+  EXPECT_EQ(locations, (std::vector<uint32_t>{0x1000, 0x1002, 0x1002, 0x1004, 0x1004, 0x1006, 0x100A, 0x100C,
+                                              0x100E}));
+  // A value not yet known: the length now, the code in a later phase.
+  ASSERT_NE(ext, nullptr);
+  EXPECT_EQ(ext->size, 2);
+  EXPECT_EQ(ext->code_length, 0);
+  EXPECT_STREQ(MCmnemonic_name(ext->id), "LDI:8");
+  EXPECT_STREQ(MCmnemonic_name(STMnop_record().id), "NOP");
 }
 
 }  // namespace

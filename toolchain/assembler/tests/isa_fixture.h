@@ -50,6 +50,10 @@ class IsaFixture : public AsmTest, public kzasm::McHost {
     for (kzasm::InstructionNode* n : nodes_) kzasm::ISAfree_node(n);
     for (kzasm::InstructionNode* n : pending_) kzasm::ISAfree_node(n);
     kzasm::TOKclose();
+    kzasm::MCrelease_nodes();
+    kzasm::MMrelease();
+    kzasm::SYMfree();
+    kzasm::MEMpool_free();
     AsmTest::TearDown();
   }
 

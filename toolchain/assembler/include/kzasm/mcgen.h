@@ -22,7 +22,9 @@ struct McFixup {
   uint8_t byte = 0;            // byte offset in the instruction
   uint8_t bit = 0;             // bit offset from the byte's most significant bit
   uint8_t width = 0;
-  uint8_t extra_count = 0;     // further (bit offset, width) pairs
+  // One further field of the same value (LDI:20: bits 19-16 at (1, 0, 4),
+  // bits 15-0 in extra = {8, 16}, the bit offset counted from the same byte).
+  uint8_t extra_count = 0;
   uint8_t extra[2] = {};
   uint8_t flags = 0;
 };
@@ -93,5 +95,33 @@ int BMGbranch_size(uint32_t variant, uint32_t max_size, ExprRecord* e);
 InstructionNode* BMGnode();
 uint32_t BMGcurrent_operand();
 bool BMGreeval();
+
+}  // namespace kzasm
+
+namespace kzasm {
+
+struct StmtNode;
+struct InstrRecord;
+
+// ---- The statement list's side ----
+// Parser consumer: the current statement becomes an instruction record
+// that holds the node (record id = mnemonic index + 1, as id 1 is the NOP
+// placeholder; 2 bytes until encoded).
+void MCstore_instruction(InstructionNode* node);
+// Parser failure: the statement becomes the 2-byte NOP placeholder.
+void MCstore_failure();
+// The node an instruction record holds, or null (the NOP placeholder).
+InstructionNode* MCnode_of(const StmtNode* n);
+// Encodes the instruction at the current node of the statement walk:
+// code, size and relocatable fields go into its record, expansions are
+// inserted behind it. The result of BMGmain.
+int MCencode_current();
+// The mnemonic of an instruction record id (for MMset_mnemonic_source).
+const char* MCmnemonic_name(uint16_t id);
+// Frees the nodes the instruction records of the list hold (before the
+// list itself is released).
+void MCrelease_nodes();
+// The host MCencode_current uses (installed while it runs).
+McHost* MCstatement_host();
 
 }  // namespace kzasm
