@@ -48,6 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"cpu_from_default_file", {"t.lib", "-a", "x"}, 0, "", "-cpu QC44010 # the chip\n", ""},
         CliCase{"default_file_skipped", {"t.lib", "-a", "x", "-Xdof"}, 3, "*** F9052U: No -cpu option\n",
                 "-cpu QC44010\n", ""},
+        // Only command-line arguments are looked at for -Xdof.
+        CliCase{"xdof_in_option_file", {"-f", "x.opt"}, 0, "", "-cpu QC44010\n", "t.lib -a x -Xdof\n"},
+        // The later -cpu is in force: a KZ80 chip reports the VA20 object.
+        CliCase{"later_cpu_wins", {"t.lib", "-a", "x", "-cpu", "QC44810"}, 0,
+                "*** W1412U: VA20 object in a KZ80 library (x.obj)\n", "-cpu QC44010\n", ""},
         CliCase{"unknown_chip", {"t.lib", "-a", "x", "-cpu", "QC99999"}, 2, "*** E4473U: Chip not found\n", "", ""},
         // A missing -f operand drops the rest of the command line.
         CliCase{"f_without_operand", {"-f", "-a", "x.obj"}, 2, "*** E0100U: Invalid operand (-f option)\n", "", ""},

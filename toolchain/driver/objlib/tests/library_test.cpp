@@ -237,6 +237,45 @@ TEST_F(LibraryTest, DebugInformationCutAndOptimize) {
   EXPECT_EQ(member_bytes(bytes, parse_library(bytes), "m"), without);
 }
 
+// An object whose unit header carries the given memory model (the low
+// seven bits of the unit header's byte 36), checksum fixed.
+std::string with_model(std::string obj, uint8_t model) {
+  for (size_t at = 0; at < obj.size();) {
+    uint8_t t = static_cast<uint8_t>(obj[at]);
+    bool short_length = t == 0x80 || t == 0x81;
+    size_t width = short_length ? 2 : 4;
+    uint32_t len = short_length ? (static_cast<uint8_t>(obj[at + 1]) << 8 | static_cast<uint8_t>(obj[at + 2]))
+                                : be32(obj, at + 1);
+    if (len == 0) break;
+    if (t == 0x90) {
+      size_t b36 = at + 1 + width + 36;
+      obj[b36] = static_cast<char>((obj[b36] & 0x80) | model);
+      uint8_t sum = 0;
+      for (size_t i = at; i + 1 < at + len; ++i) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(obj[i]));
+      obj[at + len - 1] = static_cast<char>(~sum);
+    }
+    at += len;
+  }
+  return obj;
+}
+
+TEST_F(LibraryTest, MemoryModelOfTheLastMember) {
+  write_bytes(dir_ / "m0.obj", with_model(object_bytes(object("m0", {"_m0"})), 0));
+  write_bytes(dir_ / "m1.obj", with_model(object_bytes(object("m1", {"_m1"})), 1));
+  write_bytes(dir_ / "any.obj", with_model(object_bytes(object("any", {"_any"})), 127));
+  // In one run the first object sets the model.
+  RunResult r = objlib(args({"t", "-a", "m0,any,m1"}));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "*** E0106U: Memory model mismatch (m1.obj)\n");
+  EXPECT_FALSE(fs::exists(dir_ / "t.lib"));
+  ASSERT_EQ(objlib(args({"t", "-a", "m0"})).status, 0);
+  r = objlib(args({"t", "-a", "m1"}));
+  EXPECT_EQ(r.out, "*** E0106U: Memory model mismatch (m1.obj)\n");
+  r = objlib(args({"t", "-a", "any,m1", "-@Xmc"}));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(dir_names(parse_library(file("t.lib"))), (std::vector<std::string>{"any", "m0", "m1"}));
+}
+
 // Rewrites the layout version byte of a library and its header checksum.
 void set_layout_version(std::string& bytes, uint8_t version) {
   uint32_t len = static_cast<uint8_t>(bytes[1]) << 8 | static_cast<uint8_t>(bytes[2]);
@@ -281,6 +320,68 @@ TEST_F(LibraryTest, OlderLayoutIsConvertedWithBackup) {
             "*** W0411U: Library in an older layout (v2.lib)\n*** E0123U: Invalid file format (v2.lib)\n");
   EXPECT_EQ(file("v2.lib"), bad);
   EXPECT_FALSE(fs::exists(dir_ / "v2.bak"));
+}
+
+// A generation-1 member: file header, module header, unit header and end
+// record, all with 16-bit lengths and inline names.
+std::string gen1_member(const std::string& name) {
+  auto inline_name = [](kzobj::Bytes& b, const std::string& s) {
+    b.push_back(static_cast<uint8_t>(s.size()));
+    b.insert(b.end(), s.begin(), s.end());
+  };
+  const std::string stamp = "20240401093000";
+  kzobj::Bytes module = {2, 0};
+  module.insert(module.end(), stamp.begin(), stamp.end());
+  module.insert(module.end(), {0, 1, '0', '1', '0', '2', 8, 0, 4, 32, 0, 0, 1, 0, 1, 0, 0});
+  inline_name(module, name);
+  inline_name(module, "VA20");
+  kzobj::Bytes unit = {1, 0, 0, 0, 0, 0, 0};
+  inline_name(unit, name);
+  inline_name(unit, "A_VA20");
+  unit.insert(unit.end(), stamp.begin(), stamp.end());
+  unit.insert(unit.end(), {0, 0xFF, 0, 0, 0});
+  std::string out;
+  for (const kzobj::Bytes& r : {kzobj::frame(0x80, {3, 2, 3, 7, 0, 0xFF}, 2), kzobj::frame(0x84, module, 2),
+                                kzobj::frame(0x90, unit, 2), kzobj::Bytes{0xFF, 0x00, 0x04, 0xFC}})
+    out.append(r.begin(), r.end());
+  return out;
+}
+
+TEST_F(LibraryTest, GenerationOneLibraryIsConverted) {
+  std::string member = gen1_member("old");
+  const std::string stamp = "20230105 80102";
+  kzobj::Bytes header = {0xFF};
+  header.insert(header.end(), stamp.begin(), stamp.end());
+  header.insert(header.end(), stamp.begin(), stamp.end());
+  header.insert(header.end(), {0, 1, 0, 0, 0, 0, 0, 0, 6, 'U', '_', 'V', 'A', '2', '0'});
+  kzobj::Bytes entry(stamp.begin(), stamp.end());
+  entry.insert(entry.end(), {0, 0, 0, 80});  // 48-byte header, 32-byte directory
+  for (int s = 24; s >= 0; s -= 8) entry.push_back(static_cast<uint8_t>(member.size() >> s));
+  entry.insert(entry.end(), {0, 0, 3, 'o', 'l', 'd'});
+  kzobj::Bytes h = kzobj::frame(0xE0, header, 2), d = kzobj::frame(0xE2, entry, 2);
+  std::string lib(h.begin(), h.end());
+  ASSERT_EQ(lib.size(), 48u);
+  lib.append(d.begin(), d.end());
+  ASSERT_EQ(lib.size(), 80u);
+  lib += member + std::string((16 - member.size() % 16) % 16, '\0') + kLibEnd;
+  write_bytes(dir_ / "g1.lib", lib);
+  put("b.obj", object("b", {"_b"}));
+
+  RunResult r = objlib(args({"g1.lib", "-a", "b", "-x", "old,back"}));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "*** W0411U: Library in an older layout (g1.lib)\n"
+            "*** W0409U: Old object format (back.obj)\n");
+  EXPECT_EQ(file("g1.bak"), lib);
+  EXPECT_EQ(file("back.obj"), member);
+  std::string bytes = file("g1.lib");
+  LibFile now = parse_library(bytes);
+  EXPECT_EQ(now.version, 1);
+  EXPECT_EQ(now.created, stamp);
+  ASSERT_EQ(dir_names(now), (std::vector<std::string>{"b", "old"}));
+  EXPECT_EQ(now.dir[1].generation, 0xFF);
+  EXPECT_EQ(now.dir[1].stamp, stamp);
+  EXPECT_EQ(member_bytes(bytes, now, "old"), member);
 }
 
 TEST_F(LibraryTest, BrokenOrUnreadableLibraryIsNeverTakenAsEmpty) {
