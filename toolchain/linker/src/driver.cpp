@@ -318,6 +318,8 @@ void link_mode_step() {
   o.alr = o.alrf = o.als = o.alsf = false;
   o.fill_texts.clear();
   o.check_sum_texts.clear();
+  o.fill_areas.clear();
+  o.check_sums.clear();
   o.alin.clear();
   o.alout.clear();
   o.abs_sort_by_address = false;

@@ -1,7 +1,7 @@
 // The link proper in its order: pass 2 over all inputs, binding and library
 // extraction, the -df definitions and the remaining references, output
 // sections and groups, allocation, the entry symbol, the address list with
-// the ROM images, and the overlap check.
+// the ROM images, the overlap check, and the load module with relocation.
 #include <new>
 
 #include "kzlink/phases.h"
@@ -58,6 +58,7 @@ void link_inputs() {
     add_image_sections();
     number_image_sections();
     check_overlaps();
+    if (g_link.msg.exit_status < 3) write_load_module();
   } catch (const std::bad_alloc&) {
     link_report(936);
   }

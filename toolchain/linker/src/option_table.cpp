@@ -725,6 +725,7 @@ const char* o_fill(const char* p, OptionCall& c) {
   c.text += ' ';
   c.text += v;
   opt().fill_texts.push_back(v);
+  parse_fill_option(v.c_str(), c.text);
   return p;
 }
 
@@ -736,6 +737,7 @@ const char* o_cs(const char* p, OptionCall& c) {
   c.text += ' ';
   c.text += v;
   opt().check_sum_texts.push_back(v);
+  parse_check_sum_option(v.c_str(), c.text);
   return p;
 }
 

@@ -58,12 +58,25 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-// Names in a folder, sorted.
+// Names in a folder, sorted, leaving out the list files (.mp1) that links
+// write by default; the list tests look at those.
 std::vector<std::string> listing(const fs::path& dir) {
   std::vector<std::string> names;
   if (fs::exists(dir))
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() != ".mp1") names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The listing without the load module that a successful run adds.
+std::vector<std::string> without_new_load_module(std::vector<std::string> names, const std::vector<std::string>& before,
+                                                 int status) {
+  if (status >= 2) return names;
+  std::erase_if(names, [&](const std::string& n) {
+    bool module = n.size() > 4 && (n.ends_with(".abs") || n.ends_with(".rel"));
+    return module && std::find(before.begin(), before.end(), n) == before.end();
+  });
   return names;
 }
 
@@ -277,9 +290,9 @@ TEST_P(GoldenRun, OutputAndStatus) {
   RunResult r = run(s, c.args, c.env);
   EXPECT_EQ(r.out, golden(c.name, s));
   EXPECT_EQ(r.status, c.status);
-  // Nothing is left behind: no work files, no temporary load module, and no
-  // output (the link itself does not write one yet).
-  EXPECT_EQ(listing(s.work), before);
+  // Nothing is left behind but the load module of a successful link: no
+  // work files, no temporary load module.
+  EXPECT_EQ(without_new_load_module(listing(s.work), before, r.status), before);
   EXPECT_EQ(listing(s.tmp), std::vector<std::string>{});
 }
 
@@ -387,7 +400,7 @@ TEST_P(LinkScenario, MessagesAndStatus) {
   RunResult r = run(s, c.args);
   EXPECT_EQ(r.out, golden(c.name, s));
   EXPECT_EQ(r.status, c.status);
-  EXPECT_EQ(listing(s.work), before);
+  EXPECT_EQ(without_new_load_module(listing(s.work), before, r.status), before);
   EXPECT_EQ(listing(s.tmp), std::vector<std::string>{});
 }
 
@@ -424,7 +437,7 @@ TEST(Prelinker, ListFileGoesToTheCurrentFolderWithoutTmp) {
   EXPECT_EQ(rec.args[0], s.root.string() + "/bin/prelinker");  // one '/' after a root that ends in one
   EXPECT_EQ(rec.args[2].substr(0, 4), "./__");
   EXPECT_EQ(rec.list, "\"a.obj\"\n");
-  EXPECT_EQ(listing(s.work), std::vector<std::string>{"a.obj"});
+  EXPECT_EQ(listing(s.work), (std::vector<std::string>{"a.abs", "a.obj"}));
 }
 
 TEST(Prelinker, SuccessDoesNotHideAnEarlierError) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kzlink/link_data.h"
+#include "kzlink/output.h"
 #include "kzlink/records.h"
 #include "kzlink/tables.h"
 #include "kzmsg/msg.h"
@@ -151,6 +152,9 @@ struct LinkOptions {
   // The areas those options define, in the order given.
   std::vector<MemoryArea> rom_areas, ram_areas;
   std::vector<std::string> fill_texts, check_sum_texts;
+  // The fill areas and check sums those options define, in the order given.
+  std::vector<FillArea> fill_areas;
+  std::vector<CheckSum> check_sums;
   bool fill_seen = false;
   bool check_sum_seen = false;
 };
