@@ -11,8 +11,6 @@
 
 namespace kzasm {
 
-int OSYforce_decision = 0;
-
 namespace {
 
 struct LongBranchRow {

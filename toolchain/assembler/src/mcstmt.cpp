@@ -4,7 +4,9 @@
 // statement being walked and inserts the statements of an expansion.
 #include <cstring>
 
+#include "kzasm/encode.h"
 #include "kzasm/mcgen.h"
+#include "kzasm/osy.h"
 #include "kzasm/runtime.h"
 #include "kzasm/stmt.h"
 
@@ -29,6 +31,10 @@ class StatementHost : public McHost {
   StmtNode* last = nullptr;    // the last statement inserted behind it
 
   bool reeval() override { return at && at->deferred; }
+  // Branch and address-load sizes come from the branch optimiser.
+  int branch_size(uint32_t variant, uint32_t max_size, ExprRecord* e) override {
+    return OSYbranch_size(variant, max_size, e, variant != kVariantLdi);
+  }
   void insert(InstructionNode* node) override {
     if (!at) {
       ISAfree_node(node);

@@ -3,19 +3,24 @@
 // the run's tables.
 #include "kzasm/phases.h"
 
+#include "kzasm/fe.h"
+#include "kzasm/mp.h"
+#include "kzasm/objout.h"
+#include "kzasm/osy.h"
 #include "kzasm/pp.h"
 #include "kzasm/runtime.h"
+#include "kzasm/stmtpass.h"
 
 namespace kzasm {
 
 void PPmain() { PPexe_preprocess(); }
 void PPend() {}
 void ASMprepare_back_end() {}
-void FEexe() {}
-void MPmain() {}
-void BEexe() {}
-void OSYmain() {}
-void OBJmain() {}
+void FEexe() { FEphase(); }
+void MPmain() { MPphase(); }
+void BEexe() { STMpass(); }
+void OSYmain() { OSYphase(); }
+void OBJmain() { OBJwrite(); }
 void OBJclose() {}
 void LSTexe() {}
 void HMexe() {}

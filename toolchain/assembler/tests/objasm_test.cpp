@@ -195,7 +195,8 @@ const Case kCases[] = {
     {"language_option", cat({"#", "-e", "SJIS", "-Xgx", kSrc}, kCpu), {}, {}, 3},
     // Derived names (shown by the trace of phase IN).
     {"preprocessor_only", cat({"#", "-_IN", "1", "-P", "-l", "src/a.asm", "-_OBJASM", "1"}, kCpu), {}, {}, 0},
-    {"object_folder", cat({"#", "-_IN", "1", "-o", "obj/", "-lf", "lists/", "src/a.asm"}, kCpu), {}, {}, 0},
+    {"object_folder", cat({"#", "-_IN", "1", "-o", "obj/", "-lf", "lists/", "src/a.asm"}, kCpu), {},
+     {{"obj/.keep", ""}, {"lists/.keep", ""}}, 0},
     {"no_preprocessor", cat({"#", "-_IN", "1", "-p", "-_OBJASM", "1", kSrc, "-cmsg"}, kCpu), {}, {}, 0},
     {"work_directory_tmp", cat({"#", "-_IN", "1", kSrc}, kCpu), {"TMP=tmpdir"}, {{"tmpdir/.keep", ""}}, 0},
     {"work_directory_unwritable", cat({"#", "-_IN", "1", kSrc}, kCpu), {"TMP=no/such/dir"}, {}, 0},

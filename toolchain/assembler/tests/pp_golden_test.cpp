@@ -166,7 +166,7 @@ const Case kCasesTable[] = {
     // Blank lines, comments, directives, a false group and continuation
     // lines; -P without test mode writes no records.
     {"plain_lines", with(kRun, {"-P", "a.asm"}), 0},
-    {"plain_lines_records", with(kKeep, {"a.asm"}), 0},
+    {"plain_lines_records", with(kKeep, {"a.asm"}), 2},
     // "#" test mode: ";" and "!" are no comments, and -P keeps the records.
     {"test_mode", {"#", "-cpu", "QC44010", "-P", "a.asm"}, 0},
     // -C keeps comments (and turns records off with -P).
@@ -174,13 +174,13 @@ const Case kCasesTable[] = {
     // -mnotop OFF makes "!" a comment; -mmultiop ON keeps ";".
     {"comment_switches", with(kRun, {"-P", "-mnotop", "OFF", "-mmultiop", "ON", "a.asm"}), 0},
     // Ctrl-Z, CR LF, a last line without a line end and continuation edges.
-    {"line_ends", with(kKeep, {"a.asm"}), 0},
+    {"line_ends", with(kKeep, {"a.asm"}), 2},
     // Conditional groups and their errors.
     {"conditionals", with(kKeep, {"a.asm"}), 2},
     // Include records, the search order and -H with the -@Hf list.
     {"include", with(kKeep, {"-I", "incdir", "-H", "-@Hf", "inc.lst", "sub/a.asm"}), 2, {}, "inc.lst"},
     {"include_depth", with(kKeep, {"a.asm"}), 2},
-    {"include_inc604", with(kKeep, {"a.asm"}), 0, {"INC604=none;env"}},
+    {"include_inc604", with(kKeep, {"a.asm"}), 2, {"INC604=none;env"}},
     // #define, #undef, #set, #line, #purge, #pragma and the predefined
     // macros.
     {"defines", with(kKeep, {"a.asm"}), 2},
@@ -196,7 +196,7 @@ const Case kCasesTable[] = {
     {"macro_nesting", with(kKeep, {"a.asm"}), 2},
     {"block_macros_plain", with(kRun, {"-P", "a.asm"}), 0},
     // A full run removes the intermediate and macro expansion files.
-    {"work_files_removed", with(kRun, {"a.asm"}), 0},
+    {"work_files_removed", with(kRun, {"a.asm"}), 2},
     // Messages: levels, the queue of 16 and #error.
     {"message_queue", with(kKeep, {"a.asm"}), 0},
     {"warning_level_1", with(kKeep, {"-w", "1", "a.asm"}), 0},

@@ -1,0 +1,171 @@
+// The data directives (.DATA family, .DATAB, .SDATA/.ASCII, .SDATAB) and
+// the module and listing directives (.PROGRAM, titles, .FORM, .LIST,
+// .PAGE, .SPACE, .DEBUG, .LIBRARY).
+#include <cstring>
+#include <string>
+
+#include "kzasm/expr.h"
+#include "kzasm/fe.h"
+#include "kzasm/options.h"
+#include "kzasm/runtime.h"
+#include "kzasm/stmt.h"
+#include "kzasm/token.h"
+
+namespace kzasm {
+
+namespace {
+
+ExprRecord* value_or_zero(uint32_t flags, uint32_t operand) {
+  ExprRecord* e = nullptr;
+  const int rc = FEoperand_value(&e, flags);
+  if (rc != 0) {
+    FEreport_operand(EXPRmessage_for(rc), 2, operand);
+    EXPRfree(e);
+    e = nullptr;
+    EXPRmake_value(&e, 0);
+  }
+  return e;
+}
+
+FeValue* new_value() { return new (MEMpool_alloc(sizeof(FeValue))) FeValue{}; }
+
+// A string operand: its bytes after escape processing; the reader stops at
+// the comma or the end of the line.
+FeValue* string_operand(uint32_t operand) {
+  FeValue* v = new_value();
+  const Token* t = TOKnext();
+  if (t->kind == kTokString) {
+    TextObject text;
+    TXTinit(text, 64);
+    TOKstring_text(text, *t);
+    const char* s = TXTstr(text);
+    const uint32_t n = static_cast<uint32_t>(std::strlen(s));
+    v->bytes = static_cast<uint8_t*>(MEMpool_alloc(n + 1));
+    v->length = TOKunescape(reinterpret_cast<char*>(v->bytes), s, n);
+    TXTfree(text);
+    t = TOKnext();
+    if (t->kind != ',' && t->kind != kTokEnd) TOKskip_to_comma_warn();
+  } else {
+    FEreport_operand(534, 2, operand);
+    if (t->kind != ',' && t->kind != kTokEnd) TOKskip_to_comma();
+  }
+  return v;
+}
+
+// The count of a repeat directive; null after a reported failure.
+ExprRecord* repeat_count() {
+  ExprRecord* e = nullptr;
+  const int rc = EXPRparse(&e, 0);
+  if (rc != 0) {
+    FEreport_operand(EXPRmessage_for(rc), 2, 1);
+    EXPRfree(e);
+    TOKskip_line();
+    return nullptr;
+  }
+  if (EXPRcheck_sizeof() != 0) {
+    FEreport_operand(EXPRmessage_for(kExprErrSizeofAbs), 2, 1);
+    EXPRfree(e);
+    TOKskip_line();
+    return nullptr;
+  }
+  const Token* t = TOKcurrent();
+  if (t->kind != ',' && t->kind != kTokEnd) t = TOKskip_to_comma_warn();
+  if (t->kind != ',') {
+    FEreport(567, 2, nullptr);
+    EXPRfree(e);
+    return nullptr;
+  }
+  return e;
+}
+
+}  // namespace
+
+void DIRdata() {
+  TOKrewind(10);
+  FeValue* head = nullptr;
+  FeValue** tail = &head;
+  uint32_t count = 0;
+  for (uint32_t operand = 1;; ++operand) {
+    FeValue* v = new_value();
+    v->expr = value_or_zero(0x11, operand);
+    *tail = v;
+    tail = &v->next;
+    ++count;
+    if (TOKcurrent()->kind != ',') break;
+  }
+  DirectiveRecord* d = STMdirective(12, 1);
+  d->field[0] = FEsize_kind();
+  d->field[1] = FEsize_bytes(FEsize_kind());
+  d->field[2] = reinterpret_cast<uintptr_t>(head);
+  d->size_bytes = count * static_cast<uint32_t>(d->field[1]);
+}
+
+void DIRdatab() {
+  TOKrewind(10);
+  ExprRecord* count = repeat_count();
+  if (!count) {
+    STMplaceholder(false);
+    return;
+  }
+  if (FEdirective_code() == 20) {
+    FeValue* s = string_operand(2);
+    TOKskip_line_warn();
+    DirectiveRecord* d = STMdirective(19, 1);
+    d->field[0] = reinterpret_cast<uintptr_t>(count);
+    d->field[1] = reinterpret_cast<uintptr_t>(s);
+    return;
+  }
+  ExprRecord* value = value_or_zero(0x22, 2);
+  DirectiveRecord* d = STMdirective(13, 1);
+  d->field[0] = FEsize_kind();
+  d->field[1] = FEsize_bytes(FEsize_kind());
+  d->field[2] = reinterpret_cast<uintptr_t>(count);
+  d->field[3] = reinterpret_cast<uintptr_t>(value);
+}
+
+void DIRsdata() {
+  FeValue* head = nullptr;
+  FeValue** tail = &head;
+  uint32_t total = 0;
+  TOKrewind(10);
+  for (uint32_t operand = 1;; ++operand) {
+    FeValue* v = string_operand(operand);
+    total += v->length;
+    *tail = v;
+    tail = &v->next;
+    if (TOKcurrent()->kind != ',') break;
+  }
+  DirectiveRecord* d = STMdirective(18, 1);
+  d->field[0] = reinterpret_cast<uintptr_t>(head);
+  d->size_bytes = total;
+}
+
+void DIRprogram() {
+  const Token* t = TOKnext();
+  if (t->kind == kTokName) {
+    AMopt_set(1, 2, &t->text);
+    g_src[1].has_text = true;
+    TOKskip_line_warn();
+  } else if (t->kind == kTokEnd) {
+    FEreport(567, 2, nullptr);
+  } else {
+    FEreport(534, 2, TXTstr(t->text));
+    TOKskip_line();
+  }
+  STMdirective(2, 0);
+}
+
+void DIRlisting() {
+  // Listing settings only shape the list file; their records keep the code.
+  static const uint8_t kRecord[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                    20, 21, 22, 23, 24, 25, 26, 27, 28};
+  const uint8_t code = FEdirective_code();
+  const uint8_t record = code < sizeof kRecord ? kRecord[code] : 0;
+  TOKskip_line();
+  if (record)
+    STMdirective(record, 0);
+  else
+    STMplaceholder(false);
+}
+
+}  // namespace kzasm

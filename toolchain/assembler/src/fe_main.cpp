@@ -1,0 +1,688 @@
+// The statement front end: the operation table, statement splitting, the
+// dispatch to the instruction parser and to the directive handlers, size
+// suffixes, line records and the end of the phase.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "kzasm/cpu_module.h"
+#include "kzasm/dbginfo.h"
+#include "kzasm/expr.h"
+#include "kzasm/fe.h"
+#include "kzasm/isa.h"
+#include "kzasm/mcgen.h"
+#include "kzasm/messages.h"
+#include "kzasm/options.h"
+#include "kzasm/runtime.h"
+#include "kzasm/sections.h"
+#include "kzasm/stmt.h"
+#include "kzasm/symtab.h"
+#include "kzasm/tables.h"
+#include "kzasm/token.h"
+
+namespace kzasm {
+
+namespace {
+
+struct Holder {
+  uint32_t kind = 0;
+  uint32_t value = 0;
+  std::string text;
+  void clear() {
+    kind = 0;
+    value = 0;
+    text.clear();
+  }
+  void take(const Token* t) {
+    kind = t->kind;
+    value = t->value;
+    text = TXTstr(t->text);
+  }
+};
+
+struct OpEntry {
+  uint32_t kind;
+  uint32_t index;
+};
+
+struct FrontEnd {
+  Holder label, op;
+  std::unordered_map<std::string, OpEntry> ops;
+  std::unordered_map<std::string, OpEntry> unsupported;  // with -CO
+  uint8_t code = 0;
+  uint32_t size_kind = 0;
+  uint16_t reg_kind = 0;
+  bool end = false;
+  ExprRecord* start = nullptr;
+};
+FrontEnd g_fe;
+
+std::string upper(const std::string& s) {
+  std::string u = s;
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+// Statement results of the split.
+enum Split { kHasOperation = 0, kNoOperation = 1, kLineRecord = 2, kEndOfInput = 3, kBadLabel = 4, kBadOperation = 5 };
+
+bool is_name(uint32_t k) { return k == kTokName || k == kTokRegister; }
+
+// Whether the label of the statement can be defined at the current location.
+void define_label() {
+  if (g_fe.label.text.empty()) return;
+  AsmSymbol* sym = nullptr;
+  if (SYMdef_label(g_fe.label.text.c_str(), &sym) != 0) {
+    FEreport(525, 2, g_fe.label.text.c_str());
+    STMplaceholder(false);
+    return;
+  }
+  STMlabel(sym);
+  STMfinish_item();
+}
+
+// The operation field after a label or leading blanks (blank skipping off).
+int operation_field(const Token* t) {
+  while (t->kind == kTokBlank) t = TOKnext();
+  if (is_name(t->kind)) {
+    g_fe.op.take(t);
+    return kHasOperation;
+  }
+  if (t->kind == kTokEnd) return kNoOperation;
+  if (t->kind == '.') {
+    const Token* w = TOKnext();
+    if (is_name(w->kind) || w->kind == kTokOperatorWord) {
+      g_fe.op.take(w);
+      g_fe.op.text = "." + g_fe.op.text;
+      return kHasOperation;
+    }
+    g_fe.op.take(w);
+    return kBadOperation;
+  }
+  g_fe.label.take(t);
+  return kBadLabel;
+}
+
+// After a label: end of line, white space and the operation, or a bad field.
+int after_label() {
+  const Token* t = TOKnext();
+  if (t->kind == kTokEnd) return kNoOperation;
+  if (t->kind != kTokBlank) {
+    g_fe.label.take(t);
+    return kBadLabel;
+  }
+  return operation_field(t);
+}
+
+// Whether the character after a colon at column col ends a label.
+bool label_colon_end(const char* line, uint32_t col) {
+  const char c = line[col];
+  if (c == 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r') return true;
+  if (c == '/' && (line[col + 1] == '*' || line[col + 1] == '/')) return true;
+  if (c == '!' && !AMopt_given(kOptNotOperator)) return true;
+  if (c == ';' && !AMopt_given(kOptMultiOp)) return true;
+  return false;
+}
+
+// A name at the start of a statement: label (with or without colon) or,
+// with -mtopop, the operation.
+int first_name(const Holder& name) {
+  TOKset_mark(11);
+  const Token* n = TOKnext();
+  if (n->kind == ':') {
+    g_fe.label = name;
+    if (name.kind == kTokRegister) return kBadLabel;
+    return after_label();
+  }
+  TOKrewind(11);
+  if (AMopt_given(kOptTopOperation)) {
+    g_fe.op = name;
+    return kHasOperation;
+  }
+  g_fe.label = name;
+  if (name.kind == kTokRegister) return kBadLabel;
+  return after_label();
+}
+
+int split_statement() {
+  g_fe.label.clear();
+  g_fe.op.clear();
+  TOKset_skip_blanks(false);
+  if (TOKread_line() < 0) return kEndOfInput;
+  STMadd_pending_lines(TOKline_count());
+  const Token* t = TOKnext();
+  Holder first;
+  first.take(t);
+  if (is_name(t->kind)) return first_name(first);
+  if (t->kind == kTokBlank) {
+    while (t->kind == kTokBlank) t = TOKnext();
+    if (t->kind == kTokEnd) return kNoOperation;
+    if (t->kind == '.') return operation_field(t);
+    if (!is_name(t->kind)) {
+      g_fe.op.take(t);
+      return kBadOperation;
+    }
+    Holder name;
+    name.take(t);
+    TOKset_mark(11);
+    const Token* n = TOKnext();
+    if (n->kind == ':' && label_colon_end(TOKline(), TOKcolumn())) {
+      g_fe.label = name;
+      if (name.kind == kTokRegister) return kBadLabel;
+      return after_label();
+    }
+    TOKrewind(11);
+    g_fe.op = name;
+    return kHasOperation;
+  }
+  if (t->kind == kTokRecord) {
+    g_fe.op.take(t);
+    return kLineRecord;
+  }
+  if (t->kind == '.') {
+    if (AMopt_given(kOptTopOperation)) return operation_field(t);
+    g_fe.label.take(t);
+    return kBadLabel;
+  }
+  if (t->kind == kTokEnd) return kNoOperation;
+  g_fe.label.take(t);
+  return kBadLabel;
+}
+
+// ---- Size suffix ----
+void read_size_suffix(uint32_t size_word) {
+  bool taken = false;
+  const uint32_t accepted = size_word & 0xFFFFu;
+  const Token* t = TOKnext();
+  if (t->kind == '.') {
+    t = TOKnext();
+    if (t->kind != kTokName) {
+      FEreport(605, 2, nullptr);
+    } else {
+      const std::string s = upper(TXTstr(t->text));
+      uint32_t kind = 0;
+      bool real = false;
+      if (s == "D") kind = kSizeD, real = true;
+      else if (s == "S") kind = kSizeS, real = true;
+      else if (s == "X") kind = kSizeX, real = true;
+      else if (s == "B") kind = kSizeB;
+      else if (s == "H") kind = kSizeH;
+      else if (s == "L") kind = kSizeL;
+      else if (s == "W") kind = kSizeW;
+      if (kind == 0) {
+        FEreport(625, 2, TXTstr(t->text));
+      } else if (!(accepted & kind)) {
+        FEreport(626, 2, nullptr);
+      } else {
+        g_fe.size_kind = kind;
+        taken = true;
+      }
+      if (real) {
+        t = TOKnext();
+        if (t->kind != kTokBlank && t->kind != kTokEnd) FEreport(605, 2, nullptr);
+      }
+    }
+  } else if (t->kind != kTokBlank && t->kind != kTokEnd) {
+    FEreport(605, 2, nullptr);
+  }
+  while (TOKcurrent()->kind != kTokBlank && TOKcurrent()->kind != kTokEnd) TOKnext();
+  if (!taken && size_word != 0) g_fe.size_kind = size_word >> 16;
+  TOKset_mark(10);
+  TOKset_skip_blanks(true);
+}
+
+// ---- Directive dispatch ----
+void dispatch(const DirectiveRow& row) {
+  g_fe.code = row.code;
+  g_fe.reg_kind = row.register_kind;
+  g_fe.size_kind = 0;
+  const bool has_label = !g_fe.label.text.empty();
+  if (has_label) {
+    if (!(row.label_rule & 1)) {
+      FEreport(545, 1, g_fe.label.text.c_str());
+    } else if (!(row.label_rule & 2)) {
+      if (row.needs_section && !SECcurrent()) SECopen_default();
+      define_label();
+    }
+  } else if ((row.label_rule & 2) && row.code != 33) {
+    STMplaceholder(false);
+    FEreport(556, 2, nullptr);
+    TOKskip_line();
+    return;
+  }
+  const AsmSection* s = SECcurrent();
+  if (s && s->structure) {
+    if (row.code == 1 || (row.code != 12 && row.code != 18 && row.code != 33)) {
+      FEreport(row.code == 1 ? 716 : 521, 2, row.name);
+      STMplaceholder(false);
+      TOKskip_line();
+      return;
+    }
+  }
+  read_size_suffix(row.size_word);
+  if (row.needs_section && !SECcurrent()) SECopen_default();
+  if (row.handler) row.handler();
+}
+
+// ---- Line records ----
+uint32_t record_number(const char* text) { return static_cast<uint32_t>(std::strtoul(text, nullptr, 10)); }
+
+std::string quoted(const char* text) {
+  const char* a = std::strchr(text, '"');
+  if (!a) return "";
+  const char* b = std::strchr(a + 1, '"');
+  return b ? std::string(a + 1, b) : std::string(a + 1);
+}
+
+void line_record() {
+  const char* text = g_fe.op.text.c_str();
+  const uint32_t type = g_fe.op.value;
+  // The record line is not a source line.
+  STMadd_pending_lines(0);
+  switch (type) {
+    case 0: case 1: case 2: case 3: case 4: {
+      const uint32_t n = record_number(text);
+      STMline_item(n);
+      AMline_countn(n, true);
+      break;
+    }
+    case 5:
+      if (!AMwork_name(8)) AMwork_setname(8, quoted(text).c_str());
+      AMfile_set_flag2(1);
+      break;
+    case 6: AMfile_set_flag2(0); break;
+    case 7:
+      if (!AMwork_name(10)) AMwork_setname(10, quoted(text).c_str());
+      AMfile_set_flag3(1);
+      break;
+    case 8: AMfile_set_flag3(0); break;
+    case 9:
+      if (AMfile_count() < 32767 && AMfile_add(quoted(text).c_str(), 0) >= 0) AMfile_set_flag1(1);
+      break;
+    case 10: AMfile_pop(); break;
+    case 11: {
+      char* rest = nullptr;
+      const uint32_t a = static_cast<uint32_t>(std::strtoul(text, &rest, 10));
+      if (rest && *rest == ',') ++rest;
+      const uint32_t b = static_cast<uint32_t>(std::strtoul(rest ? rest : "", &rest, 10));
+      if (rest && *rest == ',') ++rest;
+      AMfile_setname2(b, rest ? rest : "");
+      AMline_countn(a, false);
+      break;
+    }
+    case 12:
+      // The preprocessor printed and counted its message already.
+      break;
+    default:
+      break;
+  }
+  TOKskip_line();
+}
+
+// ---- Operation table ----
+void build_tables() {
+  g_fe.ops.clear();
+  g_fe.unsupported.clear();
+  for (uint32_t i = 1; i <= kMnemonicCount; ++i) {
+    const MnemonicRow* r = ISArow(i);
+    if (!r) continue;
+    if (CPUmnemonic_available(r->availability))
+      FEinsert(r->name, kOpInstruction, i);
+    else if (AMopt_given(kOptCommonObject))
+      g_fe.unsupported.emplace(upper(r->name), OpEntry{7, i});
+  }
+  uint32_t count = 0;
+  const DirectiveRow* rows = FEdirectives(count);
+  for (uint32_t i = 0; i < count; ++i)
+    if (CPUrow_available()) FEinsert(rows[i].name, kOpDirective, i);
+  if (CPUrow_available()) FEinsert(FEreg_row().name, kOpRegList, 0);
+}
+
+// An operation that is not in the table.
+void unknown_operation() {
+  define_label();
+  const std::string& name = g_fe.op.text;
+  if (name.empty() || name[0] != '.') {
+    if (!SECcurrent()) SECopen_default();
+    const bool other_cpu = AMopt_given(kOptCommonObject) && g_fe.unsupported.count(upper(name));
+    FEreport(other_cpu ? 601 : 600, 2, name.c_str());
+    STMplaceholder(true);
+  } else {
+    STMplaceholder(false);
+    FEreport(503, 2, name.c_str());
+  }
+  TOKskip_line();
+}
+
+void statement_with_operation() {
+  uint32_t kind = 0, index = 0;
+  const bool found = FElookup(upper(g_fe.op.text).c_str(), kind, index);
+  const AsmSection* s = SECcurrent();
+  if (s && s->structure && (!found || (kind != kOpDirective && kind != kOpDebug))) {
+    FEreport(522, 2, g_fe.op.text.c_str());
+    STMplaceholder(false);
+    TOKskip_line();
+    return;
+  }
+  if (!found) {
+    // The compiler's debug-information directives.
+    if (DbgDirectiveFn debug = DBGfind_directive(upper(g_fe.op.text).c_str())) {
+      define_label();
+      debug();
+      return;
+    }
+    unknown_operation();
+    return;
+  }
+  uint32_t count = 0;
+  const DirectiveRow* rows = FEdirectives(count);
+  switch (kind) {
+    case kOpInstruction:
+      define_label();
+      if (!SECcurrent()) SECopen_default();
+      TOKset_skip_blanks(true);
+      FOPparse_instruction(static_cast<uint16_t>(index));
+      break;
+    case kOpDirective:
+      if (index < count) dispatch(rows[index]);
+      break;
+    case kOpRegList:
+      dispatch(FEreg_row());
+      break;
+    default:
+      // Debug directives and structure instances are not assembled yet.
+      define_label();
+      STMplaceholder(false);
+      TOKskip_line();
+      break;
+  }
+}
+
+void bad_field(int split) {
+  STMplaceholder(false);
+  if (split == kBadLabel) {
+    const AsmSymbol* sym = SYMfind(g_fe.label.text.c_str());
+    FEreport(sym && sym->kind >= kSymRegister ? 537 : 530, 2, g_fe.label.text.c_str());
+  } else {
+    FEreport(600, 2, g_fe.op.text.c_str());
+  }
+  TOKskip_line();
+}
+
+void statement_loop() {
+  StmtNode* end_node = nullptr;
+  for (;;) {
+    if (g_cancel.load()) ERexit(3);
+    const int split = split_statement();
+    if (split == kEndOfInput) break;
+    if (g_fe.end) {
+      // After .END only statements without an operation are passed over.
+      if (split == kNoOperation || split == kLineRecord) {
+        TOKskip_line();
+        STMfinish_line();
+        continue;
+      }
+      (void)end_node;
+      ERreport(1, 710, nullptr, 3);
+      TOKskip_line();
+      STMfinish_line();
+      break;
+    }
+    switch (split) {
+      case kHasOperation: statement_with_operation(); break;
+      case kNoOperation:
+        if (!g_fe.label.text.empty()) {
+          if (!SECcurrent()) SECopen_default();
+          AsmSymbol* sym = nullptr;
+          if (SYMdef_label(g_fe.label.text.c_str(), &sym) != 0) {
+            FEreport(525, 2, g_fe.label.text.c_str());
+            STMplaceholder(false);
+          } else {
+            STMlabel(sym);
+          }
+        } else {
+          STMempty_item();
+        }
+        break;
+      case kLineRecord: line_record(); break;
+      default: bad_field(split); break;
+    }
+    if (g_fe.end && !end_node) end_node = STMcurrent();
+    STMfinish_line();
+    if (split != kLineRecord) AMline_countn(TOKline_count(), true);
+  }
+}
+
+// Names made identifiers: letters, digits and '_' kept, others replaced.
+std::string identifier(const std::string& s, bool& changed) {
+  std::string r = s;
+  changed = false;
+  for (size_t i = 0; i < r.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(r[i]);
+    if (!(std::isalnum(c) || c == '_') || (i == 0 && std::isdigit(c))) {
+      r[i] = '_';
+      changed = true;
+    }
+  }
+  return r;
+}
+
+// The module name: the -name option's text, else the .PROGRAM name, else
+// the source file's base name, each made an identifier.
+void settle_module_name() {
+  std::string name;
+  const char* given = AMopt_text(kOptModuleName);
+  if (given) {
+    name = given;
+  } else if (g_src[1].has_text && *TXTstr(g_src[1].text)) {
+    return;
+  } else {
+    const std::string* src = AMsrc_get(1);
+    name = src ? *src : "";
+    const size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos) name.erase(dot);
+  }
+  bool changed = false;
+  name = identifier(name, changed);
+  if (name.empty()) name = "MODULE";
+  if (changed) ERreport(1, 568, name.c_str());
+  TextObject t;
+  TXTinit(t, static_cast<uint32_t>(name.size() + 1));
+  TXTset(t, 0, name.c_str());
+  AMopt_set(1, 2, &t);
+  g_src[1].has_text = true;
+  TXTfree(t);
+}
+
+void end_of_phase() {
+  STMclose_line();
+  settle_module_name();
+  if (!g_fe.end) ERreport(1, 551, nullptr, 3);
+  SYMend_phase();
+  g_fe.ops.clear();
+  g_fe.unsupported.clear();
+}
+
+void setup() {
+  g_fe.label.clear();
+  g_fe.op.clear();
+  g_fe.end = false;
+  g_fe.start = nullptr;
+  FOPsetup_tables();
+  DBGreset();
+  FOPset_node_consumer(MCstore_instruction);
+  FOPset_failure_consumer(MCstore_failure);
+  MMset_mnemonic_source(MCmnemonic_name);
+  build_tables();
+}
+
+
+// ---- Directive handlers of the front end ----
+// .END: an optional start-address expression; the phase then ends.
+void end_directive() {
+  DirectiveRecord* d = STMdirective(1, 0);
+  ExprRecord* e = nullptr;
+  const Token* t = TOKcurrent();
+  if (t->kind == kTokBlank) t = TOKnext();
+  if (t->kind != kTokEnd) {
+    TOKrewind(10);
+    if (FEoperand_value(&e, 0x22) != 0) {
+      EXPRfree(e);
+      e = nullptr;
+    }
+  }
+  d->field[0] = reinterpret_cast<uintptr_t>(e);
+  FEset_end(e);
+}
+
+// Directives whose operands are not taken yet leave their record.
+void plain_directive() {
+  STMdirective(g_fe.code, 0);
+  TOKskip_line();
+}
+
+constexpr uint32_t sw(uint32_t def, uint32_t mask) { return def << 16 | mask; }
+constexpr uint32_t kInt = kSizeB | kSizeH | kSizeL | kSizeW;
+constexpr uint32_t kReal = kSizeS | kSizeD | kSizeX;
+
+const DirectiveRow kDirectives[] = {
+    {".ORG", 5, 0, 0, 1, 0, DIRlocation},
+    {".ALIGN", 4, 0, 0, 1, 0, DIRlocation},
+    {".SKIP", 6, 0, 0, 1, 0, DIRlocation},
+    {".SECTION", 3, 0, 0, 0, 0, DIRsection},
+    {".EQU", 10, 3, 0, 0, 0, DIRequ},
+    {".END", 1, 0, 0, 0, 0, end_directive},
+    {".EXPORT", 7, 0, 0, 0, 0, DIRdeclare},
+    {".IMPORT", 9, 0, 0, 0, 0, DIRdeclare},
+    {".GLOBAL", 8, 0, 0, 0, 0, DIRdeclare},
+    {".DATA", 12, 1, sw(kSizeW, kInt), 1, 0, DIRdata},
+    {".BYTE", 12, 1, sw(kSizeB, 0), 1, 0, DIRdata},
+    {".HALF", 12, 1, sw(kSizeH, 0), 1, 0, DIRdata},
+    {".EXTEND", 12, 1, sw(kSizeExt, 0), 1, 0, DIRdata},
+    {".LONG", 12, 1, sw(kSizeL, 0), 1, 0, DIRdata},
+    {".WORD", 12, 1, sw(kSizeW, 0), 1, 0, DIRdata},
+    {".DATAB", 13, 1, sw(kSizeW, kInt), 1, 0, DIRdatab},
+    {".FDATA", 14, 1, sw(kSizeS, kReal), 1, 0, plain_directive},
+    {".FLOAT", 15, 1, sw(kSizeS, 0), 1, 0, plain_directive},
+    {".DOUBLE", 15, 1, sw(kSizeD, 0), 1, 0, plain_directive},
+    {".FDATAB", 16, 1, sw(kSizeS, kReal), 1, 0, plain_directive},
+    {".SDATA", 19, 1, 0, 1, 0, DIRsdata},
+    {".ASCII", 19, 1, 0, 1, 0, DIRsdata},
+    {".SDATAB", 20, 1, 0, 1, 0, DIRdatab},
+    {".STRUCT", 32, 3, 0, 0, 0, plain_directive},
+    {".ENDS", 33, 3, 0, 0, 0, plain_directive},
+    {".RES", 18, 1, sw(kSizeW, kInt), 1, 0, DIRlocation},
+    {".FRES", 17, 1, sw(kSizeS, kReal), 1, 0, DIRlocation},
+    {".DEBUG", 21, 0, 0, 0, 0, DIRlisting},
+    {".PROGRAM", 2, 0, 0, 0, 0, DIRprogram},
+    {".LIBRARY", 29, 0, 0, 0, 0, DIRlisting},
+    {".TITLE", 23, 0, 0, 0, 0, DIRlisting},
+    {".HEADING", 24, 0, 0, 0, 0, DIRlisting},
+    {".SUBHEADING", 25, 0, 0, 0, 0, DIRlisting},
+    {".FORM", 22, 0, 0, 0, 0, DIRlisting},
+    {".LIST", 26, 0, 0, 0, 0, DIRlisting},
+    {".PAGE", 27, 0, 0, 0, 0, DIRlisting},
+    {".SPACE", 28, 0, 0, 0, 0, DIRlisting},
+};
+const DirectiveRow kRegRow = {".REG", 11, 3, 0, 0, 1, plain_directive};
+
+void run_phase() {
+  setup();
+  statement_loop();
+  end_of_phase();
+}
+
+}  // namespace
+
+const DirectiveRow* FEdirectives(uint32_t& count) {
+  count = static_cast<uint32_t>(sizeof kDirectives / sizeof kDirectives[0]);
+  return kDirectives;
+}
+const DirectiveRow& FEreg_row() { return kRegRow; }
+
+bool FElookup(const char* name, uint32_t& kind, uint32_t& index) {
+  const auto it = g_fe.ops.find(name);
+  if (it == g_fe.ops.end()) return false;
+  kind = it->second.kind;
+  index = it->second.index;
+  return true;
+}
+
+void FEinsert(const char* name, uint32_t kind, uint32_t index) {
+  g_fe.ops.emplace(upper(name), OpEntry{kind, index});  // never replaces
+}
+
+void FEphase() {
+  TOKopen();
+  STMinit();
+  run_phase();
+  TOKclose();  // closes the intermediate file
+}
+
+void FEphase_stream(std::FILE* fp) {
+  TOKopen_stream(fp);
+  STMinit();
+  run_phase();
+  TOKclose();
+}
+
+uint8_t FEdirective_code() { return g_fe.code; }
+uint32_t FEsize_kind() { return g_fe.size_kind; }
+uint16_t FEregister_kind() { return g_fe.reg_kind; }
+const char* FElabel() { return g_fe.label.text.c_str(); }
+bool FEend_seen() { return g_fe.end; }
+ExprRecord* FEstart_expression() { return g_fe.start; }
+void FEset_end(ExprRecord* start) {
+  g_fe.end = true;
+  g_fe.start = start;
+}
+
+void FEreport(uint32_t number, int level, const char* arg) { ERreport(level, number, arg); }
+
+void FEreport_operand(uint32_t number, int level, uint32_t operand) {
+  if ((number == 514 || number == 516 || number == 519 || number == 528 || number == 529) && EXPRtext()) {
+    FEreport(number, level, EXPRtext());
+    return;
+  }
+  char arg[32];
+  std::snprintf(arg, sizeof arg, "in operand %u", operand);
+  FEreport(number, level, arg);
+}
+
+int FEoperand_value(ExprRecord** result, uint32_t flags) {
+  const int rc = EXPRparse(result, 0);
+  // The reader's skips read on from the next token: a comma or the end of
+  // the line where the expression stopped is kept.
+  const uint32_t k = TOKcurrent()->kind;
+  if (k == kTokEnd || (k == ',' && !(flags & 0x2 && rc == 0))) return rc;
+  if (rc == 0) {
+    if (flags & 0x2)
+      TOKskip_line_warn();
+    else
+      TOKskip_to_comma_warn();
+  } else if (flags & 0x20) {
+    TOKskip_line();
+  } else {
+    TOKskip_to_comma();
+  }
+  return rc;
+}
+
+uint32_t FEsize_bytes(uint32_t k) {
+  switch (k) {
+    case kSizeB: return 1;
+    case kSizeH: return 2;
+    case kSizeExt: return 3;
+    case kSizeL: case kSizeW: case kSizeS: return 4;
+    case kSizeD: return 8;
+    case kSizeX: return 12;
+    default: return 1;
+  }
+}
+
+}  // namespace kzasm

@@ -1,0 +1,510 @@
+// The object output phase: walks the statement list once more and writes
+// the relocatable KvOMF object. The records after the name area go to the
+// object work file first (their names are interned as they are written);
+// then the object is made of the file header, the name area and the work
+// file's records, written through the object slot's temporary file, which
+// takes the object's name only when it is complete.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kvomf/omf.h"
+#include "kzasm/cpu_options.h"
+#include "kzasm/dbginfo.h"
+#include "kzasm/expr.h"
+#include "kzasm/fe.h"
+#include "kzasm/messages.h"
+#include "kzasm/objout.h"
+#include "kzasm/options.h"
+#include "kzasm/runtime.h"
+#include "kzasm/sections.h"
+#include "kzasm/stmt.h"
+#include "kzasm/stmtpass.h"
+#include "kzasm/symtab.h"
+#include "kzasm/tables.h"
+
+namespace kzasm {
+
+namespace {
+
+void check(int rc) {
+  if (rc == 0) return;
+  if (rc == 12) ERfatal(903, "obj-file");
+  if (rc == 20) ERfatal(901, "obj-output");
+  ERfatal(902, "KvOMF-Lib");
+}
+
+struct TypeRow {
+  uint8_t type, sharing, a, b, c, d;
+};
+TypeRow type_row(uint32_t type) {
+  switch (type) {
+    case 1: return {0, 0, 1, 0, 1, 1};
+    case 2: return {1, 0, 1, 1, 0, 0};
+    case 3: return {3, 0, 1, 0, 0, 1};
+    case 4: return {2, 0, 1, 1, 0, 0};
+    case 5: return {1, 1, 1, 1, 0, 0};
+    case 6: return {4, 0, 1, 1, 0, 0};
+    case 7: return {4, 1, 1, 1, 0, 0};
+    case 8: return {5, 0, 1, 1, 0, 0};
+    case 9: return {6, 0, 1, 0, 0, 1};
+    case 10: return {5, 1, 1, 1, 0, 0};
+    case 11: return {0, 2, 1, 0, 1, 1};
+    case 12: return {1, 2, 1, 1, 0, 0};
+    case 13: return {3, 2, 1, 0, 0, 1};
+    case 14: return {4, 2, 1, 1, 0, 0};
+    case 15: return {5, 2, 1, 1, 0, 0};
+    case 16: return {6, 2, 1, 0, 0, 1};
+    default: return {0, 0, 1, 0, 1, 1};
+  }
+}
+
+// The creation stamp: 14 digits of the run's date.
+void stamp(char out[15]) {
+  const std::string& d = AMrun_date();  // "yyyy-mm-dd hh:mm:ss"
+  size_t n = 0;
+  for (char c : d)
+    if (c >= '0' && c <= '9' && n < 14) out[n++] = c;
+  while (n < 14) out[n++] = '0';
+  out[14] = 0;
+}
+
+uint32_t value_size(uint32_t v, bool is_signed) {
+  if (is_signed) {
+    const int32_t s = static_cast<int32_t>(v);
+    return s >= -128 && s <= 127 ? 1 : s >= -32768 && s <= 32767 ? 2 : 4;
+  }
+  return v <= 0xFF ? 1 : v <= 0xFFFF ? 2 : 4;
+}
+
+void put32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int i = 3; i >= 0; --i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void put_const(std::vector<uint8_t>& b, uint32_t v, bool is_signed) {
+  b.push_back(3);
+  b.push_back(is_signed ? 1 : 0);
+  const uint32_t n = value_size(v, is_signed);
+  b.push_back(static_cast<uint8_t>(n));
+  for (int i = static_cast<int>(n) - 1; i >= 0; --i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+int op_code(uint32_t op) {
+  switch (op) {
+    case kOpAdd: return 32; case kOpSub: return 33; case kOpMul: return 34; case kOpDiv: return 35;
+    case kOpMod: return 36; case kOpNeg: return 37; case kOpNot: return 38; case kOpCompl: return 39;
+    case kOpShl: return 40; case kOpShr: return 41; case kOpEq: return 42; case kOpNe: return 43;
+    case kOpAnd: return 44; case kOpOr: return 45; case kOpXor: return 46; case kOpLogAnd: return 47;
+    case kOpLogOr: return 48; case kOpLt: return 49; case kOpLe: return 50; case kOpGt: return 51;
+    case kOpGe: return 52; case kOpBitadr: return 80; case kOpBitpos: return 81; case kOpPage: return 82;
+    case kOpBnksec: return 83; case kOpBnksym: return 84;
+    default: return -1;
+  }
+}
+
+struct Writer {
+  std::FILE* work = nullptr;
+  std::vector<AsmSymbol*> externals;
+  // The chunk being collected.
+  AsmSection* section = nullptr;
+  uint32_t address = 0;
+  uint32_t file = 0;
+  std::vector<uint8_t> bytes;
+  std::vector<OmfFixup> fixups;
+  std::vector<std::vector<uint8_t>> exprs;
+  std::vector<std::vector<OmfFixupTerm>> terms;
+};
+Writer g_w;
+
+uint32_t external_number(const AsmSymbol* sym) {
+  for (uint32_t i = 0; i < g_w.externals.size(); ++i)
+    if (g_w.externals[i] == sym) return i;
+  return 0;
+}
+
+// The relocation expression of an evaluated expression record.
+std::vector<uint8_t> relocation(ExprRecord* e) {
+  std::vector<uint8_t> b;
+  const ExprItem* items = e->work ? e->work : e->items;
+  const AsmSection* here = SECcurrent();
+  for (uint32_t i = 0; items && i < 255; ++i) {
+    const ExprItem& it = items[i];
+    switch (it.kind) {
+      case kItemConst: put_const(b, it.w[0], it.is_signed != 0); break;
+      case kItemConst64: put_const(b, it.w[1], false); break;
+      case kItemLocation:
+        b.push_back(0);
+        put32(b, here ? here->number : 0);
+        put_const(b, here ? here->location : 0, false);
+        b.push_back(32);
+        break;
+      case kItemSymbol: {
+        const AsmSymbol* sym = it.sym;
+        if (!sym) break;
+        if (sym->kind == kSymImport) {
+          b.push_back(2);
+          put32(b, external_number(sym));
+        } else if (sym->kind == kSymSection) {
+          b.push_back(5);
+          put32(b, sym->section ? sym->section->number : 0);
+        } else if (sym->kind == kSymLabel && sym->section) {
+          b.push_back(0);
+          put32(b, sym->section->number);
+          put_const(b, sym->value, false);
+          b.push_back(32);
+        } else {
+          put_const(b, sym->value, false);
+        }
+        break;
+      }
+      case kItemOperator: {
+        if (it.w[0] == kOpHi || it.w[0] == kOpLo) {
+          b.push_back(it.w[0] == kOpHi ? 64 : 65);
+          b.push_back(0);
+        } else if (it.w[0] == kOpEor) {
+          ERreport(1, 518, "XOR");
+          b.clear();
+          put_const(b, 0, false);
+          b.push_back(0xFF);
+          return b;
+        } else if (const int code = op_code(it.w[0]); code >= 0) {
+          b.push_back(static_cast<uint8_t>(code));
+        }
+        break;
+      }
+      default: break;
+    }
+    if (it.last) break;
+  }
+  b.push_back(0xFF);
+  return b;
+}
+
+void flush() {
+  if (!g_w.section || g_w.bytes.empty()) {
+    g_w.bytes.clear();
+    g_w.fixups.clear();
+    g_w.exprs.clear();
+    g_w.terms.clear();
+    return;
+  }
+  check(omf_write_record_a0(g_w.work, 0, g_w.section->number, g_w.file));
+  check(omf_write_text(g_w.work, g_w.address, static_cast<uint32_t>(g_w.bytes.size()), g_w.bytes.data()));
+  if (!g_w.fixups.empty()) {
+    for (size_t i = 0; i < g_w.fixups.size(); ++i) {
+      OmfFixup& f = g_w.fixups[i];
+      std::vector<OmfFixupTerm>& t = g_w.terms[i];
+      for (size_t k = 0; k < t.size(); ++k) t[k].next = k + 1 < t.size() ? &t[k + 1] : nullptr;
+      f.terms = t.data();
+      f.expr = g_w.exprs[i].data();
+      f.expr_length = static_cast<uint32_t>(g_w.exprs[i].size());
+      f.next = i + 1 < g_w.fixups.size() ? &g_w.fixups[i + 1] : nullptr;
+    }
+    check(omf_write_fixups(g_w.work, g_w.fixups.data(), static_cast<uint32_t>(g_w.fixups.size())));
+  }
+  g_w.bytes.clear();
+  g_w.fixups.clear();
+  g_w.exprs.clear();
+  g_w.terms.clear();
+}
+
+// Bytes at the current location of the current section; a new chunk when
+// they do not continue the one being collected.
+void emit(const uint8_t* p, uint32_t n) {
+  AsmSection* s = SECcurrent();
+  if (!s || n == 0) return;
+  const uint32_t at = s->location;
+  if (g_w.section != s || g_w.address + g_w.bytes.size() != at) {
+    flush();
+    g_w.section = s;
+    g_w.address = at;
+    g_w.file = STMcurrent() ? STMcurrent()->file : 0;
+  }
+  g_w.bytes.insert(g_w.bytes.end(), p, p + n);
+}
+
+void add_fixup(uint32_t offset, const uint8_t* position, const uint8_t* width, uint32_t fields,
+               ExprRecord* e) {
+  OmfFixup f{};
+  f.terms_minus1 = static_cast<uint8_t>(fields - 1);
+  f.flag2 = 1;
+  f.check_mode = (e->flags & kExprSigned) ? 1 : 0;
+  f.address = SECcurrent()->location + offset;
+  f.line = AMopt_given(kOptNoFileNames) ? 0 : STMline();
+  std::vector<OmfFixupTerm> t;
+  for (uint32_t i = 0; i < fields; ++i) t.push_back({nullptr, position[i], width[i]});
+  g_w.exprs.push_back(relocation(e));
+  g_w.terms.push_back(t);
+  g_w.fixups.push_back(f);
+}
+
+void put_value(std::vector<uint8_t>& out, uint32_t v, uint32_t unit) {
+  for (int i = static_cast<int>(unit) - 1; i >= 0; --i) out.push_back(i < 4 ? static_cast<uint8_t>(v >> (8 * i)) : 0);
+}
+
+// A data value: its bytes, or zeros and a fixup when it is not absolute.
+void data_value(std::vector<uint8_t>& out, ExprRecord* e, uint32_t unit) {
+  uint32_t v = 0;
+  const uint32_t offset = static_cast<uint32_t>(out.size());
+  if (e && AMexp_eval(e) == 0 && AMexp_kind(e) != kExpAbsolute) {
+    put_value(out, 0, unit);
+    const uint8_t pos[1] = {0};
+    const uint8_t width[1] = {static_cast<uint8_t>(unit * 8)};
+    add_fixup(offset, pos, width, 1, e);
+    return;
+  }
+  if (e) AMexp_absval(e, &v);
+  put_value(out, v, unit);
+}
+
+void statement(StmtNode* n) {
+  if (n->kind == kNodeInstruction) {
+    const InstrRecord* r = n->payload.instr;
+    if (!r) return;
+    if (!r->code || r->code_length == 0) {
+      std::vector<uint8_t> nop(r->size, 0);
+      emit(nop.data(), static_cast<uint32_t>(nop.size()));
+      return;
+    }
+    AsmSection* s = SECcurrent();
+    if (g_w.section != s || g_w.address + g_w.bytes.size() != s->location) {
+      flush();
+      g_w.section = s;
+      g_w.address = s->location;
+      g_w.file = n->file;
+    }
+    for (const RelocField* f = r->relocs; f; f = f->next)
+      if (f->expr) add_fixup(f->offset, f->position, f->width, f->extra_fields + 1u, f->expr);
+    g_w.bytes.insert(g_w.bytes.end(), r->code, r->code + r->code_length);
+    return;
+  }
+  if (n->kind != kNodeDirective || !n->payload.directive) return;
+  DirectiveRecord* d = n->payload.directive;
+  AsmSection* s = SECcurrent();
+  if (!s) return;
+  std::vector<uint8_t> out;
+  auto start_chunk = [&]() {
+    if (g_w.section != s || g_w.address + g_w.bytes.size() != s->location) {
+      flush();
+      g_w.section = s;
+      g_w.address = s->location;
+      g_w.file = n->file;
+    }
+  };
+  switch (d->code) {
+    case 3:
+    case 5:
+    case 6:
+    case 16:
+    case 17:
+      flush();
+      break;
+    case 4:
+      // Text is split at an alignment; the fill is left to the linker.
+      flush();
+      break;
+    case 12: {
+      start_chunk();
+      const uint32_t unit = static_cast<uint32_t>(d->field[1]);
+      for (auto* v = reinterpret_cast<FeValue*>(d->field[2]); v; v = v->next) data_value(out, v->expr, unit);
+      g_w.bytes.insert(g_w.bytes.end(), out.begin(), out.end());
+      break;
+    }
+    case 13: {
+      start_chunk();
+      const uint32_t unit = static_cast<uint32_t>(d->field[1]);
+      uint32_t v = 0;
+      auto* e = reinterpret_cast<ExprRecord*>(d->field[3]);
+      if (e) AMexp_absval(e, &v);
+      std::vector<uint8_t> one;
+      put_value(one, v, unit);
+      for (uint32_t i = 0; unit && i < d->size_bytes / unit; ++i) out.insert(out.end(), one.begin(), one.end());
+      g_w.bytes.insert(g_w.bytes.end(), out.begin(), out.end());
+      break;
+    }
+    case 18:
+      start_chunk();
+      for (auto* v = reinterpret_cast<FeValue*>(d->field[0]); v; v = v->next)
+        g_w.bytes.insert(g_w.bytes.end(), v->bytes, v->bytes + v->length);
+      break;
+    case 19: {
+      start_chunk();
+      const auto* v = reinterpret_cast<const FeValue*>(d->field[1]);
+      for (uint32_t i = 0; v && v->length && i < d->size_bytes / v->length; ++i)
+        g_w.bytes.insert(g_w.bytes.end(), v->bytes, v->bytes + v->length);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void write_body() {
+  char when[15];
+  stamp(when);
+  g_w.externals.clear();
+  std::vector<AsmSymbol*> publics;
+  for (AsmSymbol* s = SYMfirst(); s; s = SYMnext()) {
+    if (s->kind == kSymImport) g_w.externals.push_back(s);
+    else if (s->flags & kSymFlagExport) publics.push_back(s);
+  }
+  for (AsmSymbol* s : publics)
+    if (s->kind < kSymAbsolute || s->kind > kSymLabel) ERreport(2, 526, TXTstr(s->name));
+
+  AsmSection* entry_section = nullptr;
+  uint32_t entry_offset = 0;
+  const bool entry = STMentry(entry_section, entry_offset);
+  OmfModuleHeader m{};
+  m.kind = 2;
+  m.sub_kind = 0xFF;
+  std::memcpy(m.stamp, when, 15);
+  m.unit_count = 1;
+  m.info_present = 0;
+  const uint8_t params[9] = {0x08, 0x00, 0x04, 0x20, 0x00, 0x00, 0x01, 0x00, 0x01};
+  m.param1 = params[0], m.bank_mode = params[1], m.address_width = params[2], m.address_bits = params[3];
+  m.param5 = params[4], m.bank_shift = params[5], m.byte_order = params[6], m.param8 = params[7];
+  m.param9 = params[8];
+  m.entry_flag = entry ? 1 : 0;
+  m.entry_section = entry && entry_section ? entry_section->number : 0;
+  m.entry_offset = entry_offset;
+  const std::string module = TXTstr(g_src[1].text);
+  m.module_name = module.c_str();
+  m.cpu_name = g_cpu.cpu_tag.c_str();
+  check(omf_write_module_header(g_w.work, &m));
+
+  std::vector<std::string> files;
+  for (uint32_t i = 0; i < AMfile_count(); ++i) {
+    std::string name = AMfile_name(i) ? AMfile_name(i) : "";
+    if (AMopt_given(kOptNoFileNames)) name.clear();
+    else if (g_run.fixed_clock) {
+      const size_t slash = name.find_last_of("/\\");
+      name = "//TestMode//" + (slash == std::string::npos ? name : name.substr(slash + 1));
+    }
+    files.push_back(name);
+  }
+  std::vector<const char*> file_names;
+  for (const std::string& f : files) file_names.push_back(f.c_str());
+  uint32_t sections = 0;
+  for (AsmSection* s = SEClist(); s; s = s->next)
+    if (s->type != kSecDummy) ++sections;
+  uint32_t warnings = 0, errors = 0;
+  ERcounts(warnings, errors);
+  OmfUnitHeader u{};
+  u.kind = 1;
+  u.section_count = sections;
+  u.extref_count = static_cast<uint32_t>(g_w.externals.size());
+  u.extdef_count = static_cast<uint32_t>(publics.size());
+  u.unit_name = module.c_str();
+  u.tool_tag = g_cpu.tool_tag.empty() ? "A_VA20" : g_cpu.tool_tag.c_str();
+  std::memcpy(u.stamp, when, 15);
+  u.byte35 = errors ? 2 : warnings ? 1 : 0;
+  u.flag = 1;
+  u.value7 = 0x7F;
+  const uint8_t tail[5] = {0xFF, 0, 0, 0, 0};
+  std::memcpy(u.bytes5, tail, 5);
+  u.name_count = static_cast<uint32_t>(file_names.size());
+  u.names = file_names.data();
+  check(omf_write_unit_header(g_w.work, &u));
+
+  for (AsmSection* s = SEClist(); s; s = s->next) {
+    if (s->type == kSecDummy) continue;
+    const TypeRow row = type_row(s->type);
+    OmfSectionDef d{};
+    d.kind = s->relocatable ? 1 : 0;
+    d.address = s->relocatable ? 0 : s->start;
+    d.full_address = d.address;
+    d.open_size = s->limit_state == 2 ? 1 : 0;
+    d.size = d.open_size ? 0 : s->size;
+    d.alignment = s->relocatable ? s->start : 0;
+    d.type = row.type;
+    d.link = s->relocatable ? row.sharing : 0x0F;
+    d.read = row.a, d.write = row.b, d.execute = row.c, d.init = row.d;
+    d.name = TXTstr(s->symbol->name);
+    check(omf_write_section_def(g_w.work, &d));
+  }
+  if (!g_w.externals.empty()) {
+    std::vector<OmfExtRef> refs;
+    for (AsmSymbol* s : g_w.externals) refs.push_back({0xFF, TXTstr(s->name)});
+    OmfExtRefList l{static_cast<uint32_t>(refs.size()), refs.data()};
+    check(omf_write_extref_list(g_w.work, &l));
+  }
+  if (!publics.empty()) {
+    std::vector<OmfExtDef> defs;
+    std::vector<std::vector<uint8_t>> values(publics.size());
+    for (size_t i = 0; i < publics.size(); ++i) {
+      AsmSymbol* s = publics[i];
+      OmfExtDef d{};
+      d.name = TXTstr(s->name);
+      if (s->kind == kSymAbsolute) {
+        d.kind = 3;
+        d.byte = s->extra;
+        const uint32_t n = value_size(s->value, s->extra != 0);
+        for (int k = static_cast<int>(n) - 1; k >= 0; --k) values[i].push_back(static_cast<uint8_t>(s->value >> (8 * k)));
+        d.length = static_cast<uint8_t>(n);
+        d.bytes = values[i].data();
+      } else if (s->kind == kSymAbsLabel || s->kind == kSymLabel) {
+        d.kind = 2;
+        d.section = s->section ? s->section->number : 0;
+        d.value = SYMsection_offset(s);
+      } else {
+        continue;  // reported above
+      }
+      defs.push_back(d);
+    }
+    OmfExtDefList l{static_cast<uint32_t>(defs.size()), defs.data(), nullptr};
+    check(omf_write_extdef_list(g_w.work, &l));
+  }
+  OmfGlobalSymbolList index{0, nullptr};
+  check(omf_write_record_97(g_w.work, &index));
+
+  for (StmtNode* n = STMfirst(); n; n = STMnext()) statement(n);
+  flush();
+  if (AMopt_debug_wanted()) {
+    check(omf_open_debug_name_area());
+    const long before = std::ftell(g_w.work);
+    DBGwrite_debug_records(g_w.work, 0);
+    if (std::ftell(g_w.work) != before) check(omf_write_debug_name_area(g_w.work));
+    omf_close_debug_name_area();
+  }
+  check(omf_write_end(g_w.work));
+}
+
+}  // namespace
+
+void OBJwrite() {
+  if (!AMopt_value(kOptObjectOutput) || !AMwork_name(kSlotObject)) return;
+  // An object of an earlier run must not stand for this one.
+  std::remove(AMwork_name(kSlotObject));
+  uint32_t warnings = 0, errors = 0;
+  ERcounts(warnings, errors);
+  if (errors) return;
+  check(omf_init(4, 0, 1, 2));
+  check(omf_open_name_area());
+  AMwork_name_objwork();
+  g_w.work = AMwork_open(kSlotObjectWork, "w+b");
+  write_body();
+  ERcounts(warnings, errors);
+  if (errors) {
+    AMwork_close(kSlotObjectWork);
+    omf_close_name_area();
+    omf_term();
+    return;
+  }
+  std::FILE* out = AMwork_open(kSlotObject, "wb");
+  const OmfFileHeader h{3, 1, 5, {0x03, 0x02, 0x03, 0x07, 0x00, 0xFF}};
+  check(omf_write_file_header_v2(out, &h));
+  check(omf_write_name_area(out));
+  std::fflush(g_w.work);
+  std::rewind(g_w.work);
+  char buf[8192];
+  size_t k;
+  while ((k = std::fread(buf, 1, sizeof buf, g_w.work)) > 0)
+    if (std::fwrite(buf, 1, k, out) != k) ERfatal(903, "obj-file");
+  AMwork_close(kSlotObjectWork);
+  if (const char* w = AMwork_name(kSlotObjectWork)) std::remove(w);
+  AMwork_close(kSlotObject);
+  omf_close_name_area();
+  omf_term();
+}
+
+}  // namespace kzasm

@@ -1,0 +1,434 @@
+// The branch optimiser's points and their decision. Every code section
+// keeps its points in source order with two provisional addresses each:
+// the upper one (every open instruction in its long form) and the lower
+// one (every open instruction short). An iteration walks the open points,
+// shifts them by the growths decided so far in the walk, and decides a
+// reference as soon as every address it can still take fits one form.
+// When an iteration decides nothing, one forward reference is forced long,
+// and when that does not help either every open reference is decided.
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "kzasm/messages.h"
+#include "kzasm/osy.h"
+
+namespace kzasm {
+
+int OSYforce_decision = 0;
+
+namespace {
+
+struct KindRow {
+  int32_t growth;
+  int short_form;
+  int long_form;
+};
+constexpr KindRow kKinds[12] = {
+    {4, 3, 4}, {4, 2, 4}, {6, 2, 4}, {6, 3, 5}, {6, 2, 5}, {8, 2, 5},
+    {6, 3, 4}, {6, 2, 4}, {8, 2, 4}, {8, 3, 5}, {8, 2, 5}, {10, 2, 5},
+};
+constexpr int64_t kLdi8High = 255;
+constexpr int64_t kLdi20Limit = 0x100000;
+
+void short_range(int form, int64_t& lo, int64_t& hi) {
+  if (form == 3) {
+    lo = -2048;
+    hi = 2046;
+  } else {
+    lo = -256;
+    hi = 254;
+  }
+}
+
+struct Point {
+  uint8_t kind = 0;
+  uint8_t branch_kind = 0;
+  bool reference = false;
+  int form = 0;
+  uint32_t region = 0;
+  int64_t upper = 0;
+  int64_t lower = 0;
+  const void* target = nullptr;
+  int64_t addend = 0;  // kinds 6 and 7: the known value
+  uint32_t align = 0;
+};
+
+struct LabelEntry {
+  uint32_t section = 0xFFFF;
+  uint32_t region = 0xFFFF;
+  uint32_t point = 0;
+};
+
+struct Section {
+  uint32_t number = 0;
+  std::vector<Point> points;
+  std::vector<uint32_t> open;  // label, reset, alignment and undecided points
+  std::vector<uint32_t> refs;  // references in recording order
+  uint32_t undecided = 0;
+  int64_t upper_growth = 0;
+  int64_t lower_growth = 0;
+  uint32_t region = 0;
+  uint32_t cursor = 0;
+};
+
+struct State {
+  bool recording = false;
+  uint32_t mode = 1;
+  uint32_t iterations = 0;
+  std::vector<Section> sections;  // in order of first use
+  std::unordered_map<const void*, LabelEntry> labels{251};
+};
+State g_osy;
+
+Section* find(uint32_t number) {
+  for (Section& s : g_osy.sections)
+    if (s.number == number) return &s;
+  return nullptr;
+}
+
+Section& section(uint32_t number) {
+  if (Section* s = find(number)) return *s;
+  g_osy.sections.push_back(Section{});
+  g_osy.sections.back().number = number;
+  return g_osy.sections.back();
+}
+
+int64_t filled(int64_t x, uint32_t a) {
+  const int64_t m = x % a;
+  return m == 0 ? x : x + (a - (m < 0 ? m + a : m));
+}
+
+uint32_t add_point(Section& s, Point p) {
+  p.region = s.region;
+  s.points.push_back(p);
+  const auto idx = static_cast<uint32_t>(s.points.size() - 1);
+  s.open.push_back(idx);
+  return idx;
+}
+
+// Upper and lower addresses at the current location of the recording.
+void place(const Section& s, Point& p, uint32_t location) {
+  p.upper = static_cast<int64_t>(location) + s.upper_growth;
+  p.lower = p.upper - s.lower_growth;
+}
+
+void apply(Section& s, int32_t du, int32_t dl) {
+  s.upper_growth += du;
+  s.lower_growth += dl;
+}
+
+// Re-pads an alignment point after a shift by the growths in force.
+void repad(Section& s, Point& p) {
+  const int64_t nu = p.upper + s.upper_growth;
+  const int64_t nl = p.lower + s.lower_growth;
+  s.upper_growth = filled(nu, p.align) - filled(p.upper, p.align);
+  s.lower_growth = filled(nl, p.align) - filled(p.lower, p.align);
+  p.upper = nu;
+  p.lower = nl;
+}
+
+void decide(Section& s, Point& p, int form, int32_t du, int32_t dl) {
+  p.form = form;
+  p.kind = kOsyDecided;
+  apply(s, du, dl);
+  --s.undecided;
+}
+
+// Evaluates one reference; true when it was decided.
+bool evaluate(Section& s, uint32_t idx, bool& force_one, bool force_all) {
+  Point& p = s.points[idx];
+  p.upper += s.upper_growth;
+  p.lower += s.lower_growth;
+  int32_t du = 0, dl = 0;
+  auto it = g_osy.labels.find(p.target);
+  if (it == g_osy.labels.end() || it->second.section != s.number) {
+    // Not a label of this section after all: the long form always fits.
+    decide(s, p, CPUbranch_form(p.branch_kind, INT32_MIN * 4ll, INT32_MAX * 4ll, false, true, du, dl),
+           du, dl);
+    return true;
+  }
+  const LabelEntry& le = it->second;
+  const Point& t = s.points[le.point];
+  const bool after = le.point > idx;  // not shifted yet in this walk
+  const bool same_region = le.region == p.region;
+  // A later target of the same region moves with the point. Behind an
+  // alignment or reset the growths do not carry over as they are, but
+  // upper addresses only fall and lower ones only rise, so the unshifted
+  // addresses still bound it.
+  const bool shift = after && same_region;
+  const int64_t tu = t.upper + (shift ? s.upper_growth : 0);
+  const int64_t tl = t.lower + (shift ? s.lower_growth : 0);
+  int64_t dmin, dmax;
+  if (p.kind == kOsyPcRelative) {
+    if (same_region) {
+      const int64_t du_ = tu - p.upper, dl_ = tl - p.lower;
+      dmin = std::min(du_, dl_);
+      dmax = std::max(du_, dl_);
+    } else {
+      // An alignment or reset lies between: the fills depend on every open
+      // instruction before the point too.
+      dmin = tl - p.upper;
+      dmax = tu - p.lower;
+    }
+  } else {
+    dmin = tl;
+    dmax = tu;
+  }
+  dmin += p.addend;
+  dmax += p.addend;
+  const bool own = same_region && after;
+  bool force = force_all;
+  if (force_one && after) {
+    force_one = false;
+    force = true;
+  }
+  const int form = CPUbranch_form(p.branch_kind, dmin, dmax, own, force, du, dl);
+  if (form == 0) return false;
+  decide(s, p, form, du, dl);
+  return true;
+}
+
+void initial_pass(Section& s) {
+  s.upper_growth = s.lower_growth = 0;
+  std::vector<uint32_t> open;
+  for (uint32_t idx : s.open) {
+    Point& p = s.points[idx];
+    switch (p.kind) {
+      case kOsySectionSize:
+      case kOsyOtherSection: {
+        p.upper += s.upper_growth;
+        p.lower += s.lower_growth;
+        int32_t du = 0, dl = 0;
+        decide(s, p, CPUfinal_form(p.branch_kind, p.addend, du, dl), du, dl);
+        continue;
+      }
+      case kOsyReset:
+        s.upper_growth = s.lower_growth = 0;
+        break;
+      case kOsyAlign:
+        repad(s, p);
+        break;
+      default:
+        p.upper += s.upper_growth;
+        p.lower += s.lower_growth;
+        break;
+    }
+    open.push_back(idx);
+  }
+  s.open.swap(open);
+}
+
+void optimise(Section& s) {
+  bool force_one = false, force_all = false;
+  while (s.undecided > 0) {
+    ++g_osy.iterations;
+    OSYforce_decision = force_all ? 1 : 0;
+    const bool forcing = force_one;
+    const uint32_t before = s.undecided;
+    s.upper_growth = s.lower_growth = 0;
+    std::vector<uint32_t> open;
+    open.reserve(s.open.size());
+    for (uint32_t idx : s.open) {
+      Point& p = s.points[idx];
+      switch (p.kind) {
+        case kOsyLabel:
+          p.upper += s.upper_growth;
+          p.lower += s.lower_growth;
+          break;
+        case kOsyPcRelative:
+        case kOsyAddress:
+          if (evaluate(s, idx, force_one, force_all)) continue;
+          break;
+        case kOsyReset:
+          s.upper_growth = s.lower_growth = 0;
+          break;
+        case kOsyAlign:
+          repad(s, p);
+          break;
+        default:
+          ERfatal(902, "OSYexe_optimize");
+      }
+      open.push_back(idx);
+    }
+    s.open.swap(open);
+    force_one = false;
+    if (s.undecided == before) {
+      if (forcing) force_all = true;
+      else force_one = true;
+    }
+  }
+  OSYforce_decision = 0;
+}
+
+}  // namespace
+
+int CPUbranch_form(uint32_t kind, int64_t dmin, int64_t dmax, bool own_shrink, bool force,
+                   int32_t& upper_delta, int32_t& lower_delta) {
+  upper_delta = lower_delta = 0;
+  if (kind == kOsyKindLdi) {
+    if (dmin >= 0 && dmax - (own_shrink ? 4 : 0) <= kLdi8High) {
+      upper_delta = -4;
+      return 1;
+    }
+    if (!force && dmin <= kLdi8High && dmax >= 0) return 0;
+    if (dmin >= 0 && dmax - (own_shrink ? 2 : 0) < kLdi20Limit) {
+      upper_delta = -2;
+      lower_delta = 2;
+      return 4;
+    }
+    if (!force && dmin < kLdi20Limit && dmax >= 0) return 0;
+    lower_delta = 4;
+    return 5;
+  }
+  if (kind < 1 || kind > 12) return 0;
+  const KindRow& k = kKinds[kind - 1];
+  int64_t lo, hi;
+  short_range(k.short_form, lo, hi);
+  if (dmin >= lo && dmax - (own_shrink ? k.growth : 0) <= hi) {
+    upper_delta = -k.growth;
+    return k.short_form;
+  }
+  if (!force && dmax >= lo && dmin <= hi) return 0;
+  lower_delta = k.growth;
+  return k.long_form;
+}
+
+int CPUfinal_form(uint32_t kind, int64_t d, int32_t& upper_delta, int32_t& lower_delta) {
+  return CPUbranch_form(kind, d, d, false, true, upper_delta, lower_delta);
+}
+
+uint32_t OSYform_size(uint32_t kind, int form) {
+  if (kind == kOsyKindLdi) return form == 1 ? 2 : form == 4 ? 4 : form == 5 ? 6 : 0;
+  if (kind < 1 || kind > 12) return 0;
+  const KindRow& k = kKinds[kind - 1];
+  if (form == k.short_form) return 2;
+  if (form == k.long_form) return 2 + static_cast<uint32_t>(k.growth);
+  return 0;
+}
+
+void OSYbegin(uint32_t mode) {
+  OSYend();
+  g_osy.recording = true;
+  g_osy.mode = mode;
+}
+
+void OSYend() {
+  g_osy.sections.clear();
+  g_osy.labels.clear();
+  g_osy.recording = false;
+  g_osy.iterations = 0;
+  OSYforce_decision = 0;
+}
+
+bool OSYrecording() { return g_osy.recording; }
+
+void OSYlabel(uint32_t number, const void* label, uint32_t location) {
+  if (!g_osy.recording) return;
+  Section& s = section(number);
+  LabelEntry& le = g_osy.labels[label];
+  if (le.section != 0xFFFF) return;  // defined twice: the first definition counts
+  Point p;
+  p.kind = kOsyLabel;
+  place(s, p, location);
+  le.section = number;
+  le.region = s.region;
+  le.point = add_point(s, p);
+}
+
+int OSYreference(uint32_t number, uint8_t point_kind, uint32_t kind, uint32_t location,
+                 uint32_t size, const void* target, int32_t addend) {
+  if (!g_osy.recording || (point_kind != kOsyPcRelative && point_kind != kOsyAddress)) return 0;
+  if (kind < 1 || kind > kOsyKindLdi) return 0;
+  Section& s = section(number);
+  Point p;
+  p.kind = point_kind;
+  p.branch_kind = static_cast<uint8_t>(kind);
+  p.reference = true;
+  p.target = target;
+  p.addend = addend;
+  place(s, p, location);
+  s.refs.push_back(add_point(s, p));
+  ++s.undecided;
+  s.lower_growth += CPUprovisional_growth(kind, size);
+  return -1;
+}
+
+int OSYreference_value(uint32_t number, uint8_t point_kind, uint32_t kind, uint32_t location,
+                       uint32_t size, int64_t value) {
+  if (!g_osy.recording || (point_kind != kOsySectionSize && point_kind != kOsyOtherSection)) return 0;
+  if (kind < 1 || kind > kOsyKindLdi) return 0;
+  Section& s = section(number);
+  Point p;
+  p.kind = point_kind;
+  p.branch_kind = static_cast<uint8_t>(kind);
+  p.reference = true;
+  p.addend = value;
+  place(s, p, location);
+  s.refs.push_back(add_point(s, p));
+  ++s.undecided;
+  s.lower_growth += CPUprovisional_growth(kind, size);
+  return -1;
+}
+
+void OSYreset(uint32_t number, uint32_t location) {
+  if (!g_osy.recording) return;
+  Section& s = section(number);
+  ++s.region;
+  Point p;
+  p.kind = kOsyReset;
+  p.upper = p.lower = location;
+  add_point(s, p);
+  s.upper_growth = s.lower_growth = 0;
+}
+
+void OSYalign(uint32_t number, uint32_t location, uint32_t value) {
+  if (!g_osy.recording || value <= 1) return;
+  Section& s = section(number);
+  ++s.region;
+  Point p;
+  p.kind = kOsyAlign;
+  p.align = value;
+  place(s, p, location);
+  add_point(s, p);
+  // What follows lies at the filled addresses.
+  s.upper_growth = filled(p.upper, value) - static_cast<int64_t>(filled(location, value));
+  s.lower_growth = filled(p.upper, value) - filled(p.lower, value);
+}
+
+void OSYoptimize() {
+  g_osy.iterations = 0;
+  for (Section& s : g_osy.sections) initial_pass(s);
+  for (Section& s : g_osy.sections) optimise(s);
+  OSYrewind();
+}
+
+void OSYrewind() {
+  for (Section& s : g_osy.sections) s.cursor = 0;
+}
+
+int OSYset_bra(uint32_t number) {
+  Section* s = find(number);
+  if (!s || s->cursor >= s->refs.size()) ERfatal(902, "OSYset_bra");
+  return s->points[s->refs[s->cursor++]].form;
+}
+
+uint32_t OSYreference_count(uint32_t number) {
+  const Section* s = find(number);
+  return s ? static_cast<uint32_t>(s->refs.size()) : 0;
+}
+
+int OSYform_of(uint32_t number, uint32_t n) {
+  const Section* s = find(number);
+  return s && n < s->refs.size() ? s->points[s->refs[n]].form : 0;
+}
+
+bool OSYany_reference() {
+  for (const Section& s : g_osy.sections)
+    if (!s.refs.empty()) return true;
+  return false;
+}
+
+uint32_t OSYiterations() { return g_osy.iterations; }
+
+}  // namespace kzasm

@@ -1,0 +1,316 @@
+// The statement pass of the back end: walks the statement list, gives
+// labels the current location, encodes the instructions and gives every
+// directive record its value and size (alignment fills, repeat and
+// reserve sizes, range checks of data, the .END entry point).
+#include <cstdio>
+
+#include "kzasm/expr.h"
+#include "kzasm/fe.h"
+#include "kzasm/mcgen.h"
+#include "kzasm/options.h"
+#include "kzasm/osy.h"
+#include "kzasm/cpu_options.h"
+#include "kzasm/runtime.h"
+#include "kzasm/sections.h"
+#include "kzasm/stmt.h"
+#include "kzasm/stmtpass.h"
+#include "kzasm/symtab.h"
+
+namespace kzasm {
+
+namespace {
+
+struct Entry {
+  bool given = false;
+  AsmSection* section = nullptr;
+  uint32_t offset = 0;
+};
+Entry g_entry;
+
+void operand_message(uint32_t number, uint32_t operand) {
+  char arg[32];
+  std::snprintf(arg, sizeof arg, "in operand %u", operand);
+  ERreport(2, number, arg);
+}
+
+// An expression's absolute value; false (with its message) otherwise.
+bool absolute(ExprRecord* e, uint32_t& value, const char* arg) {
+  value = 0;
+  if (!e) return false;
+  const int rc = AMexp_eval(e);
+  if (rc != 0) {
+    ERreport(2, EXPRmessage_for(rc), EXPRtext());
+    return false;
+  }
+  const int kind = AMexp_kind(e);
+  if (kind != kExpAbsolute) {
+    ERreport(2, kind == kExpForward ? 533 : 531, arg);
+    return false;
+  }
+  AMexp_absval(e, &value);
+  return true;
+}
+
+// Data that is not packed starts at a multiple of its unit (at most 4).
+void auto_align(StmtNode* n, uint32_t unit) {
+  if (AMopt_value(kOptPack) != 0 || g_run.phase >= kPhaseOSY) return;
+  if (unit > 4) unit = 4;
+  AsmSection* s = SECcurrent();
+  if (!s || unit < 2) return;
+  const uint32_t rest = s->location % unit;
+  if (rest == 0) return;
+  (void)n;
+  STMalign_insert(unit, unit - rest)->item = kItemInserted;
+}
+
+// 0 or more than 2^31: 1; a power of two: 0; else 2 with the next one.
+int pow2(uint32_t value, uint32_t& out) {
+  if (value == 0 || value > 0x80000000u) {
+    out = 1;
+    return 1;
+  }
+  uint32_t p = 1;
+  while (p < value) p <<= 1;
+  out = p;
+  return p == value ? 0 : 2;
+}
+
+void section_switch(DirectiveRecord* d) {
+  auto* s = reinterpret_cast<AsmSection*>(d->field[0]);
+  if (!s) return;
+  SECset_current(s);
+  if (s->entered) return;
+  s->entered = 1;
+  s->location = s->relocatable ? 0 : s->start;
+  if (!s->relocatable && s->highest < s->start) s->highest = s->start;
+}
+
+void end_directive(DirectiveRecord* d) {
+  auto* e = reinterpret_cast<ExprRecord*>(d->field[0]);
+  g_entry = Entry{};
+  if (!e) return;
+  const int rc = AMexp_eval(e);
+  if (rc != 0) {
+    ERreport(2, EXPRmessage_for(rc), EXPRtext());
+    return;
+  }
+  const int kind = AMexp_kind(e);
+  if (kind == kExpAbsolute) {
+    uint32_t value = 0;
+    AMexp_absval(e, &value);
+    AsmSection* s = SECfind_abs(value);
+    if (!s) {
+      ERreport(2, 557, nullptr);
+      return;
+    }
+    if (s->type != kSecCode) ERreport(1, 558, nullptr);
+    g_entry = {true, s, value - s->start};
+  } else if (kind == kExpReloc) {
+    AsmSection* s = nullptr;
+    uint32_t k = 0;
+    const uint32_t offset = AMexp_reloc(e, &s, &k);
+    if (!s || !s->relocatable || offset > s->size) {
+      ERreport(2, 557, nullptr);
+      return;
+    }
+    if (s->type != kSecCode) ERreport(1, 558, nullptr);
+    g_entry = {true, s, offset};
+  } else {
+    ERreport(2, kind == kExpForward ? 533 : 531, nullptr);
+  }
+}
+
+bool fits(uint32_t kind, uint32_t v) {
+  switch (kind) {
+    case 1: return v <= 1;
+    case kSizeB: return v <= 0xFF || v >= 0xFFFFFF80u;
+    case kSizeH: return v <= 0xFFFF || v >= 0xFFFF8000u;
+    case kSizeExt: return v <= 0xFFFFFF || v >= 0xFF800000u;
+    case kSizeL: case kSizeW: return true;
+    default: return false;
+  }
+}
+
+void directive(StmtNode* n) {
+  DirectiveRecord* d = n->payload.directive;
+  if (!d) return;
+  AsmSection* s = SECcurrent();
+  switch (d->code) {
+    case 1: end_directive(d); break;
+    case 3: section_switch(d); break;
+    case 4: {
+      if (n->item == kItemInserted) break;  // a fill of the automatic alignment
+      uint32_t v = 0, p = 0;
+      d->size_bytes = 0;
+      d->field[1] = 0;
+      if (!absolute(reinterpret_cast<ExprRecord*>(d->field[0]), v, nullptr)) break;
+      const int r = pow2(v, p);
+      if (r == 1) ERreport(2, 541, nullptr);
+      if (r == 2) ERreport(2, 565, nullptr);
+      if (s && s->relocatable && s->start < p) ERreport(1, 572, nullptr);
+      if (OSYrecording() && s && s->type == kSecCode) OSYalign(s->number, s->location, p);
+      const uint32_t rest = s ? s->location % p : 0;
+      if (rest) {
+        d->field[1] = p - rest;
+        d->size_bytes = p - rest;
+      }
+      break;
+    }
+    case 5: {
+      uint32_t v = 0;
+      if (!absolute(reinterpret_cast<ExprRecord*>(d->field[0]), v, nullptr) || !s) break;
+      if (!s->relocatable && v < s->start) {
+        ERreport(2, 571, nullptr);
+        break;
+      }
+      if (v < s->location) ERreport(1, 711, nullptr, 3);
+      d->field[1] = v;
+      SECset_pc(v);
+      if (OSYrecording() && s->type == kSecCode) OSYreset(s->number, s->location);
+      break;
+    }
+    case 6: {
+      uint32_t v = 0;
+      absolute(reinterpret_cast<ExprRecord*>(d->field[0]), v, nullptr);
+      d->field[1] = v;
+      d->size_bytes = v;
+      break;
+    }
+    case 7:
+      for (auto* l = reinterpret_cast<FeSymbolList*>(d->field[0]); l; l = l->next) {
+        AsmSymbol* sym = l->symbol;
+        if (sym->kind < kSymAbsolute || sym->kind > kSymLabel) {
+          ERreport(2, 526, TXTstr(sym->name));
+          SYMunexport(sym);
+        }
+      }
+      break;
+    case 10: {
+      auto* sym = reinterpret_cast<AsmSymbol*>(d->field[0]);
+      auto* e = reinterpret_cast<ExprRecord*>(d->field[1]);
+      if (!sym || !e) break;
+      if (AMexp_eval(e) != 0) {
+        sym->kind = kSymAbsolute;
+        sym->value = 0;
+        break;
+      }
+      const int kind = AMexp_kind(e);
+      if (kind == kExpAbsolute) {
+        sym->kind = kSymAbsolute;
+        AMexp_absval(e, &sym->value);
+      } else if (kind == kExpReloc) {
+        AsmSection* in = nullptr;
+        uint32_t k = 0;
+        const uint32_t offset = AMexp_reloc(e, &in, &k);
+        sym->kind = kSymAbsolute;
+        SYMdef_label_at(sym, kSymLabel, in, offset);
+      } else {
+        ERreport(2, kind == kExpForward ? 533 : 531, nullptr);
+        sym->kind = kSymAbsolute;
+        sym->value = 0;
+      }
+      break;
+    }
+    case 12: {
+      auto_align(n, static_cast<uint32_t>(d->field[1]));
+      uint32_t k = 1;
+      for (auto* v = reinterpret_cast<FeValue*>(d->field[2]); v; v = v->next, ++k) {
+        if (AMexp_eval(v->expr) != 0) {
+          ERreport(2, EXPRmessage_for(AMexp_eval(v->expr)), EXPRtext());
+          continue;
+        }
+        uint32_t value = 0;
+        if (AMexp_kind(v->expr) == kExpAbsolute && AMexp_absval(v->expr, &value) &&
+            !fits(static_cast<uint32_t>(d->field[0]), value))
+          operand_message(541, k);
+      }
+      break;
+    }
+    case 13: {
+      auto_align(n, static_cast<uint32_t>(d->field[1]));
+      uint32_t count = 0, value = 0;
+      d->size_bytes = 0;
+      if (!absolute(reinterpret_cast<ExprRecord*>(d->field[2]), count, "in operand 1")) break;
+      auto* e = reinterpret_cast<ExprRecord*>(d->field[3]);
+      if (e && AMexp_eval(e) == 0 && AMexp_kind(e) == kExpAbsolute && AMexp_absval(e, &value) &&
+          !fits(static_cast<uint32_t>(d->field[0]), value))
+        operand_message(541, 2);
+      const uint64_t size = static_cast<uint64_t>(count) * d->field[1];
+      if (size > 0xFFFFFFFFull) {
+        operand_message(541, 1);
+        break;
+      }
+      if (s && size > s->end_limit) {
+        ERreport(2, 550, nullptr);
+        break;
+      }
+      d->size_bytes = static_cast<uint32_t>(size);
+      break;
+    }
+    case 16:
+    case 17: {
+      auto_align(n, static_cast<uint32_t>(d->field[1]));
+      uint32_t count = 0;
+      d->size_bytes = 0;
+      if (!absolute(reinterpret_cast<ExprRecord*>(d->field[2]), count, nullptr)) break;
+      const uint32_t unit = static_cast<uint32_t>(d->field[1]);
+      if (s && unit && count > s->end_limit / unit) {
+        ERreport(2, 541, nullptr);
+        break;
+      }
+      d->size_bytes = count * unit;
+      break;
+    }
+    case 19: {
+      uint32_t count = 0;
+      d->size_bytes = 0;
+      const auto* str = reinterpret_cast<const FeValue*>(d->field[1]);
+      if (!absolute(reinterpret_cast<ExprRecord*>(d->field[0]), count, "in operand 1") || !str) break;
+      const uint64_t size = static_cast<uint64_t>(count) * str->length;
+      if (size > 0x7FFFFFFFull) {
+        operand_message(541, 1);
+        break;
+      }
+      d->size_bytes = static_cast<uint32_t>(size);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void STMpass() {
+  SECreset_pass();
+  // The branch optimiser records the open points of this walk.
+  if (g_cpu.branch_opt && g_run.phase == kPhaseBE) OSYbegin(AMopt_value(kOptBranchMode));
+  for (StmtNode* n = STMfirst(); n; n = STMnext()) {
+    switch (n->kind) {
+      case kNodeLabel:
+        if (n->payload.symbol && SECcurrent()) {
+          AsmSymbol* sym = n->payload.symbol;
+          AsmSection* s = SECcurrent();
+          sym->value = s->location;
+          if (OSYrecording() && s->type == kSecCode) OSYlabel(s->number, sym, s->location);
+        }
+        break;
+      case kNodeInstruction:
+        if (SECcurrent()) MCencode_current();
+        break;
+      case kNodeDirective:
+        directive(n);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+bool STMentry(AsmSection*& section, uint32_t& offset) {
+  section = g_entry.section;
+  offset = g_entry.offset;
+  return g_entry.given;
+}
+
+}  // namespace kzasm

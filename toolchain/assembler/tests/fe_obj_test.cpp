@@ -1,0 +1,90 @@
+// End to end: objasm assembles the sources of tests/data/obj and the
+// messages and the object, shown as text by omfdump, are compared with the
+// golden file beside each source (KZ_UPDATE_GOLDEN=1 rewrites them).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs objasm on the source in a scratch folder; its messages, exit status
+// and the object's dump (or a line saying there is none).
+std::string assemble(const std::string& name, const std::string& options, std::string* object = nullptr) {
+  const fs::path dir = fs::absolute(fs::path("obj_cases") / name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(kzasm_test::test_data()) / "obj" / (name + ".asm"), dir / "a.asm");
+  const std::string objasm = kzasm_test::tool_root() + "bin/objasm";
+  const std::string dump = kzasm_test::env_or("KZ_AIDS", ".") + std::string("/omfdump");
+  const std::string cmd = "cd '" + dir.string() + "' && env -u KVLANG -u OPT604 -u INC604 '" + objasm +
+                          "' -cpu QC44010 -@tt " + options + " a.asm > run.txt 2>&1; echo \"status $?\" >> run.txt";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  std::string result = read_all(dir / "run.txt");
+  if (fs::exists(dir / "a.obj")) {
+    if (object) *object = read_all(dir / "a.obj");
+    const std::string d = "cd '" + dir.string() + "' && '" + dump + "' a.obj > dump.txt 2>&1";
+    EXPECT_EQ(std::system(d.c_str()), 0);
+    result += read_all(dir / "dump.txt");
+  } else {
+    result += "no object\n";
+  }
+  return result;
+}
+
+struct Case {
+  const char* name;
+  const char* options;
+};
+
+class ObjGolden : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ObjGolden, MatchesGolden) {
+  const Case& c = GetParam();
+  const std::string actual = assemble(c.name, c.options);
+  const fs::path golden = fs::path(kzasm_test::test_data()) / "obj" / (std::string(c.name) + ".golden");
+  if (std::getenv("KZ_UPDATE_GOLDEN")) {
+    std::ofstream(golden, std::ios::binary) << actual;
+    return;
+  }
+  EXPECT_EQ(actual, read_all(golden));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ObjGolden,
+                         ::testing::Values(Case{"publics", ""}, Case{"program", ""}, Case{"errors", "-w 3"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ObjOutput, SameObjectOnEveryRun) {
+  std::string first, second;
+  assemble("program", "", &first);
+  assemble("program", "", &second);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first, second);
+}
+
+TEST(ObjOutput, FailedRunLeavesNoObject) {
+  // An object of an earlier run is gone once an assembly fails.
+  const fs::path dir = fs::absolute(fs::path("obj_cases") / "errors");
+  assemble("errors", "");
+  std::ofstream(dir / "a.obj") << "stale";
+  const std::string cmd = "cd '" + dir.string() + "' && '" + kzasm_test::tool_root() +
+                          "bin/objasm' -cpu QC44010 -@tt a.asm > /dev/null 2>&1";
+  EXPECT_NE(std::system(cmd.c_str()), 0);
+  EXPECT_FALSE(fs::exists(dir / "a.obj"));
+}
+
+}  // namespace
