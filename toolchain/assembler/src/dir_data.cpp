@@ -1,12 +1,14 @@
 // The data directives (.DATA family, .DATAB, .SDATA/.ASCII, .SDATAB) and
 // the module and listing directives (.PROGRAM, titles, .FORM, .LIST,
 // .PAGE, .SPACE, .DEBUG, .LIBRARY).
+#include <cctype>
 #include <cstring>
 #include <string>
 
 #include "kzasm/expr.h"
 #include "kzasm/fe.h"
 #include "kzasm/options.h"
+#include "kzasm/real.h"
 #include "kzasm/runtime.h"
 #include "kzasm/stmt.h"
 #include "kzasm/token.h"
@@ -78,7 +80,77 @@ ExprRecord* repeat_count() {
   return e;
 }
 
+// A floating operand in the size kind: its bytes (4, 8 or 12); the reader
+// stops at the comma or the end of the line.
+FeValue* float_operand(uint32_t size_kind, uint32_t operand) {
+  FeValue* v = new_value();
+  const uint32_t n = FEsize_bytes(size_kind);
+  v->bytes = static_cast<uint8_t*>(MEMpool_alloc(16));
+  std::memset(v->bytes, 0, 16);
+  v->length = n;
+  TOKset_real_context(true);
+  const Token* t = TOKnext();
+  TOKset_real_context(false);
+  const std::string text = TXTstr(t->text);
+  auto convert = [&](const char* from) {
+    const int rc = CPUreal_to_bytes(v->bytes, from, size_kind, operand);
+    if (rc == kRealUnderflow) FEreport_operand(561, 2, operand);
+    if (rc == kRealOverflow) FEreport_operand(562, 2, operand);
+    if (rc == kRealMalformed) ERfatal(902, "KDV(F')");
+  };
+  const uint32_t want = size_kind == kSizeS ? 1 : size_kind == kSizeD ? 2 : 4;
+  if (t->kind == kTokReal) {
+    if (t->value && !(t->value & want)) FEreport_operand(559, 2, operand);
+    convert(text.c_str());
+  } else if ((t->kind == kTokInteger || t->kind == kTokLong) &&
+             ((!text.empty() && (text[0] == 'h' || text[0] == 'H')) ||
+              (text.size() > 1 && (text[1] == 'x' || text[1] == 'X')))) {
+    // A hexadecimal image of the value, two digits a byte.
+    size_t i = 2;
+    uint32_t digits = 0;
+    for (; i < text.size() && digits < n * 2; ++i, ++digits) {
+      const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+      if (c == 'U' || c == 'L' || !std::isxdigit(static_cast<unsigned char>(c))) break;
+      const uint8_t d = static_cast<uint8_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+      v->bytes[digits / 2] |= static_cast<uint8_t>(digits % 2 ? d : d << 4);
+    }
+    if (digits < n * 2) FEreport_operand(651, 2, operand);
+    else if (i < text.size() && std::toupper(static_cast<unsigned char>(text[i])) != 'U' &&
+             std::toupper(static_cast<unsigned char>(text[i])) != 'L')
+      FEreport_operand(652, 2, operand);
+  } else if (t->kind == kTokOther) {
+    convert("0");
+  } else {
+    FEreport_operand(534, 2, operand);
+    convert("0");
+  }
+  if (t->kind != ',' && t->kind != kTokEnd) {
+    t = TOKnext();
+    if (t->kind != ',' && t->kind != kTokEnd) TOKskip_to_comma_warn();
+  }
+  return v;
+}
+
 }  // namespace
+
+void DIRfdata() {
+  TOKrewind(10);
+  FeValue* head = nullptr;
+  FeValue** tail = &head;
+  uint32_t count = 0;
+  for (uint32_t operand = 1;; ++operand) {
+    FeValue* v = float_operand(FEsize_kind(), operand);
+    *tail = v;
+    tail = &v->next;
+    ++count;
+    if (TOKcurrent()->kind != ',') break;
+  }
+  DirectiveRecord* d = STMdirective(14, 1);
+  d->field[0] = FEsize_kind();
+  d->field[1] = FEsize_bytes(FEsize_kind());
+  d->field[2] = reinterpret_cast<uintptr_t>(head);
+  d->size_bytes = count * static_cast<uint32_t>(d->field[1]);
+}
 
 void DIRdata() {
   TOKrewind(10);
@@ -105,6 +177,16 @@ void DIRdatab() {
   ExprRecord* count = repeat_count();
   if (!count) {
     STMplaceholder(false);
+    return;
+  }
+  if (FEdirective_code() == 16) {
+    FeValue* value = float_operand(FEsize_kind(), 2);
+    TOKskip_line_warn();
+    DirectiveRecord* d = STMdirective(15, 1);
+    d->field[0] = FEsize_kind();
+    d->field[1] = FEsize_bytes(FEsize_kind());
+    d->field[2] = reinterpret_cast<uintptr_t>(count);
+    d->field[3] = reinterpret_cast<uintptr_t>(value);
     return;
   }
   if (FEdirective_code() == 20) {

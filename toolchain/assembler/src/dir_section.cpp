@@ -6,6 +6,7 @@
 
 #include "kzasm/expr.h"
 #include "kzasm/fe.h"
+#include "kzasm/isa.h"
 #include "kzasm/options.h"
 #include "kzasm/runtime.h"
 #include "kzasm/sections.h"
@@ -264,6 +265,40 @@ void DIRlocation() {
   } else {
     d->field[0] = reinterpret_cast<uintptr_t>(e);
   }
+}
+
+void DIRreg() {
+  AsmSymbol* sym = nullptr;
+  if (SYMdef_reg(FElabel(), &sym) != 0) {
+    FEreport(525, 2, FElabel());
+    STMplaceholder(false);
+    TOKskip_line();
+    return;
+  }
+  uint32_t mask = 0, group = FEregister_kind();
+  const Token* t = TOKcurrent();
+  if (t->kind == kTokBlank) t = TOKnext();
+  if (t->kind == '(') {
+    uint32_t kind = 0;
+    if (FOPparse_register_list(mask, kind) != 0) {
+      mask = 0;
+    } else if (mask != 0 && kind != FEregister_kind()) {
+      FEreport(543, 2, nullptr);
+      mask = 0;
+    } else if (mask == 0) {
+      group = kind;
+    }
+    if (TOKcurrent()->kind != kTokEnd) TOKskip_line_warn();
+  } else if (t->kind == kTokEnd) {
+    FEreport(567, 2, nullptr);
+  } else {
+    FEreport(534, 2, TXTstr(t->text));
+    TOKskip_line();
+  }
+  sym->reg_mask = mask;
+  sym->extra = static_cast<uint8_t>(group);
+  DirectiveRecord* d = STMdirective(11, 0);
+  d->field[0] = mask;
 }
 
 }  // namespace kzasm

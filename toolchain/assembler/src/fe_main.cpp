@@ -567,10 +567,10 @@ const DirectiveRow kDirectives[] = {
     {".LONG", 12, 1, sw(kSizeL, 0), 1, 0, DIRdata},
     {".WORD", 12, 1, sw(kSizeW, 0), 1, 0, DIRdata},
     {".DATAB", 13, 1, sw(kSizeW, kInt), 1, 0, DIRdatab},
-    {".FDATA", 14, 1, sw(kSizeS, kReal), 1, 0, plain_directive},
-    {".FLOAT", 15, 1, sw(kSizeS, 0), 1, 0, plain_directive},
-    {".DOUBLE", 15, 1, sw(kSizeD, 0), 1, 0, plain_directive},
-    {".FDATAB", 16, 1, sw(kSizeS, kReal), 1, 0, plain_directive},
+    {".FDATA", 14, 1, sw(kSizeS, kReal), 1, 0, DIRfdata},
+    {".FLOAT", 15, 1, sw(kSizeS, 0), 1, 0, DIRfdata},
+    {".DOUBLE", 15, 1, sw(kSizeD, 0), 1, 0, DIRfdata},
+    {".FDATAB", 16, 1, sw(kSizeS, kReal), 1, 0, DIRdatab},
     {".SDATA", 19, 1, 0, 1, 0, DIRsdata},
     {".ASCII", 19, 1, 0, 1, 0, DIRsdata},
     {".SDATAB", 20, 1, 0, 1, 0, DIRdatab},
@@ -589,7 +589,7 @@ const DirectiveRow kDirectives[] = {
     {".PAGE", 27, 0, 0, 0, 0, DIRlisting},
     {".SPACE", 28, 0, 0, 0, 0, DIRlisting},
 };
-const DirectiveRow kRegRow = {".REG", 11, 3, 0, 0, 1, plain_directive};
+const DirectiveRow kRegRow = {".REG", 11, 3, 0, 0, 1, DIRreg};
 
 void run_phase() {
   setup();

@@ -322,6 +322,18 @@ void statement(StmtNode* n) {
       g_w.bytes.insert(g_w.bytes.end(), out.begin(), out.end());
       break;
     }
+    case 14:
+      start_chunk();
+      for (auto* v = reinterpret_cast<FeValue*>(d->field[2]); v; v = v->next)
+        g_w.bytes.insert(g_w.bytes.end(), v->bytes, v->bytes + v->length);
+      break;
+    case 15: {
+      start_chunk();
+      const auto* v = reinterpret_cast<const FeValue*>(d->field[3]);
+      for (uint32_t i = 0; v && v->length && i < d->size_bytes / v->length; ++i)
+        g_w.bytes.insert(g_w.bytes.end(), v->bytes, v->bytes + v->length);
+      break;
+    }
     case 18:
       start_chunk();
       for (auto* v = reinterpret_cast<FeValue*>(d->field[0]); v; v = v->next)
@@ -487,6 +499,7 @@ void OBJwrite() {
   if (errors) {
     AMwork_close(kSlotObjectWork);
     omf_close_name_area();
+    omf_close_debug_name_area();
     omf_term();
     return;
   }
@@ -503,7 +516,9 @@ void OBJwrite() {
   AMwork_close(kSlotObjectWork);
   if (const char* w = AMwork_name(kSlotObjectWork)) std::remove(w);
   AMwork_close(kSlotObject);
+  // Both name areas' work files go: omf_init opened the debug-name area too.
   omf_close_name_area();
+  omf_close_debug_name_area();
   omf_term();
 }
 

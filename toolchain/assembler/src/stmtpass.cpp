@@ -247,6 +247,26 @@ void directive(StmtNode* n) {
       d->size_bytes = static_cast<uint32_t>(size);
       break;
     }
+    case 14:
+      auto_align(n, static_cast<uint32_t>(d->field[1]));
+      break;
+    case 15: {
+      auto_align(n, static_cast<uint32_t>(d->field[1]));
+      uint32_t count = 0;
+      d->size_bytes = 0;
+      if (!absolute(reinterpret_cast<ExprRecord*>(d->field[2]), count, "in operand 1")) break;
+      const uint64_t size = static_cast<uint64_t>(count) * d->field[1];
+      if (size > 0x7FFFFFFFull) {
+        operand_message(541, 1);
+        break;
+      }
+      if (s && size > s->end_limit) {
+        ERreport(2, 550, nullptr);
+        break;
+      }
+      d->size_bytes = static_cast<uint32_t>(size);
+      break;
+    }
     case 16:
     case 17: {
       auto_align(n, static_cast<uint32_t>(d->field[1]));

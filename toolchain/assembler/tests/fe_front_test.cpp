@@ -107,6 +107,12 @@ TEST_F(FrontEndTest, StatementFormsAndTheirMessages) {
       {" .EXPORT\n .END\n", {567}},
       {" .IMPORT x\n .EXPORT x\n .END\n", {524}},
       {"v .EQU 1\nv .EQU 2\n .END\n", {525}},
+      {" .SECTION C\n .FLOAT 0x3FC0000\n .END\n", {651}},   // image too short
+      {" .SECTION C\n .FLOAT 0x3FC000001\n .END\n", {510, 652}},  // too long (the reader: too large)
+      {" .SECTION C\n .FLOAT 1.0,R1\n .END\n", {534}},
+      {"saved .REG (R0-R3)\n .END\n", {}},
+      {" .REG (R0)\n .END\n", {556}},
+      {"saved .REG\n .END\n", {567}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -213,6 +219,14 @@ TEST_F(FrontEndTest, LabelsTakeTheirLocations) {
   ASSERT_TRUE(STMentry(s, offset));
   EXPECT_EQ(s, SEClist());
   EXPECT_EQ(offset, 0u);
+}
+
+TEST_F(FrontEndTest, RegisterListSymbol) {
+  EXPECT_EQ(run("saved .REG (R0-R3,R8)\n .END\n"), std::vector<int>{});
+  const AsmSymbol* sym = SYMfind_name("saved");
+  ASSERT_NE(sym, nullptr);
+  EXPECT_EQ(sym->kind, kSymRegList);
+  EXPECT_EQ(sym->reg_mask, 0x10Fu);
 }
 
 TEST_F(FrontEndTest, TopOperationOptionTakesColumnOneNames) {

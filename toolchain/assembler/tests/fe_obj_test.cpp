@@ -65,7 +65,8 @@ TEST_P(ObjGolden, MatchesGolden) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ObjGolden,
-                         ::testing::Values(Case{"publics", ""}, Case{"program", ""}, Case{"errors", "-w 3"}),
+                         ::testing::Values(Case{"publics", ""}, Case{"program", ""}, Case{"errors", "-w 3"},
+                                           Case{"floats", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ObjOutput, SameObjectOnEveryRun) {

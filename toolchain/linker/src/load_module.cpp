@@ -542,16 +542,6 @@ struct Writer {
 
   // ---- The whole ----
 
-  const UnitSection* entry_section(uint32_t unit, uint32_t section) {
-    for (LinkInput* in : inputs) {
-      uint32_t base = run.unit_base[in->module];
-      if (unit < base || unit - base >= in->module->units.size()) continue;
-      const LinkUnit& u = in->module->units[unit - base];
-      return section < u.sections.size() ? &u.sections[section] : nullptr;
-    }
-    return nullptr;
-  }
-
   void module_header(std::FILE* f, const std::string& file) {
     OmfModuleHeader h{};
     h.kind = run.absolute ? OMF_MODULE_ABSOLUTE : OMF_MODULE_RELOCATABLE;
@@ -574,10 +564,9 @@ struct Writer {
       h.entry_flag = 1;
       h.entry_unit = e.unit + (e.from_module && run.generated ? 1 : 0);
       h.entry_section = e.section;
+      // The offset within the entry's section: readers (the converters, the
+      // debugger) add the section's address themselves.
       h.entry_offset = e.offset;
-      // An absolute module gives the entry's address.
-      if (const UnitSection* s = run.absolute ? entry_section(h.entry_unit, e.section) : nullptr)
-        h.entry_offset = s->run.address + e.offset;
     }
     h.module_name = g_link.module_name.c_str();
     h.cpu_name = g_link.cpu_tag.c_str();

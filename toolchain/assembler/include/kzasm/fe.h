@@ -84,6 +84,8 @@ struct FeSymbolList {
 //  10 .EQU                 field[0] symbol, field[1] expression
 //  12 data                 field[0] size kind, field[1] unit bytes, field[2] FeValue list
 //  13 .DATAB               field[0] size kind, field[1] unit bytes, field[2] count, field[3] value
+//  14 float data         field[0] size kind, field[1] unit bytes, field[2] FeValue list (bytes)
+//  15 .FDATAB              field[0] size kind, field[1] unit bytes, field[2] count, field[3] FeValue
 //  16 .RES                 field[0] size kind, field[1] unit bytes, field[2] count expression
 //  18 .SDATA .ASCII        field[0] FeValue list of strings
 //  19 .SDATAB              field[0] count expression, field[1] FeValue string
@@ -92,9 +94,11 @@ inline constexpr uint32_t kSectionPlacementLocate = 0, kSectionPlacementAlign = 
 // Directive handlers.
 void DIRsection();
 void DIRequ();
-void DIRdeclare();  // .EXPORT, .IMPORT, .GLOBAL
+void DIRdeclare();
+void DIRreg();      // .REG  // .EXPORT, .IMPORT, .GLOBAL
 void DIRlocation(); // .ORG, .ALIGN, .SKIP, .RES, .FRES
 void DIRdata();
+void DIRfdata();  // .FDATA, .FLOAT, .DOUBLE
 void DIRdatab();
 void DIRsdata();
 void DIRsdatab();

@@ -1,0 +1,12 @@
+; Sample KZ program, module 2 of 2: the checksum routine and its result.
+	.PROGRAM sum
+	.SECTION P,CODE,ALIGN=2
+	.EXPORT checksum
+	.IMPORT table
+checksum:
+	ADD #1,R5
+	RET
+	.SECTION B,DATA,ALIGN=4
+result:	.RES.W 1
+ref:	.WORD table
+	.END
