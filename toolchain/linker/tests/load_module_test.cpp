@@ -177,6 +177,23 @@ TEST_F(LoadModule, ThreeModuleLinkWithSymbolTables) {
   compare(r, "three_modules_symtab");
 }
 
+// The entry is stored as an offset in its section; the converters add the
+// section's address, so the S-record end record names _sub itself.
+TEST_F(LoadModule, ConvertersFindTheEntryAddress) {
+  three_modules(*this, false);
+  Linked r = link({"-e", "_sub", "-sc", "P=0x100,D=0x400000,C=0x200", "main.obj", "sub.obj", "data.obj"}, "out.abs",
+                  false);
+  ASSERT_EQ(r.status, 0) << r.text;
+  fs::path out = base_ / "objtosrec.txt";
+  ASSERT_EQ(run_program(env_or_empty("KVTOOL") + "/bin/objtosrec", {"out.abs"}, work_, out, tmp_), 0)
+      << read_file(out);
+  std::string srec = read_file(work_ / "out.mhx");
+  // _sub: the P sections of main (8 bytes) and sub from 0x100, plus 2. The
+  // data at 0x400000 needs S2 lines, so the S8 end record comes first and
+  // carries the entry.
+  EXPECT_NE(srec.find("S80400010AF0"), std::string::npos) << srec;
+}
+
 TEST_F(LoadModule, RelocatableLinkKeepsFixups) {
   three_modules(*this, false);
   Module lib = kzobj::object("uses_lib");
