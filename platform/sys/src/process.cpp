@@ -2,6 +2,8 @@
 // built for each child, and waiting for their exit codes.
 #include "kzsys/process.h"
 
+#include <fcntl.h>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -91,6 +93,11 @@ bool spawn_process(const std::vector<std::string>& argv, const ProcessOptions& o
     posix_spawnattr_setpgroup(&attr, 0);
   }
   posix_spawnattr_setflags(&attr, flags);
+  // Output files first, so that their paths are taken from our folder.
+  if (!opts.stdout_path.empty())
+    posix_spawn_file_actions_addopen(&actions, 1, opts.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!opts.stderr_path.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, opts.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!opts.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, opts.cwd.c_str());
 
   const int rc = posix_spawnp(&pid, argp[0], &actions, &attr, argp.data(), envp.data());

@@ -1,8 +1,11 @@
 // Tests of child processes (exit codes, environment, working folder, process
 // groups) and of the interrupt flag.
 #include "kzsys/process.h"
+#include "kzsys/files.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <signal.h>
 #include <unistd.h>
 
@@ -72,6 +75,20 @@ TEST(RunProcess, WorkingFolder) {
   EXPECT_EQ(run_process(sh("test \"$(pwd)\" = /"), opts), 0);
   opts.cwd = "/nonexistent-kz-folder";
   EXPECT_EQ(run_process(sh("exit 0"), opts), -1);
+}
+
+TEST(RunProcess, OutputGoesToTheNamedFiles) {
+  std::filesystem::create_directories("child-folder");
+  kzsys::ProcessOptions opts;
+  opts.cwd = "child-folder";
+  opts.stdout_path = "child.out";  // taken from our folder, not the child's
+  opts.stderr_path = "child.err";
+  EXPECT_EQ(kzsys::run_process({"/bin/sh", "-c", "pwd; echo oops >&2; exit 3"}, opts), 3);
+  std::string out, err;
+  ASSERT_TRUE(kzsys::read_file("child.out", out));
+  ASSERT_TRUE(kzsys::read_file("child.err", err));
+  EXPECT_NE(out.find("/child-folder\n"), std::string::npos) << out;
+  EXPECT_EQ(err, "oops\n");
 }
 
 TEST(SpawnProcess, NewProcessGroupTakesGroupSignal) {

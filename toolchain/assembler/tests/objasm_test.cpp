@@ -1,23 +1,20 @@
 // objasm end to end: the built program runs in a scratch folder per case,
 // and its standard output and exit status are compared with the golden
 // files under tests/data/golden (KZ_UPDATE_GOLDEN=1 rewrites them).
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "tool_run.h"
+
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "kzsys/event.h"
 
-extern char** environ;
 
 namespace {
 
@@ -46,57 +43,8 @@ void write_file(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs a program in dir with the environment of the test, less the
-// variables objasm reads, plus env ("NAME=value").
-RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const std::vector<std::string>& env, const fs::path& dir) {
-  static const char* const kCleared[] = {"KVLANG", "OPT_OBJASM", "OPT604", "MSG604", "INC604", "TMP"};
-  std::map<std::string, std::string> vars;
-  for (char** e = environ; *e; ++e) {
-    std::string kv = *e;
-    const size_t eq = kv.find('=');
-    if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
-  }
-  for (const char* c : kCleared) vars.erase(c);
-  for (const std::string& kv : env) vars[kv.substr(0, kv.find('='))] = kv.substr(kv.find('=') + 1);
-  std::vector<std::string> env_store;
-  for (const auto& [k, v] : vars) env_store.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (std::string& s : env_store) envp.push_back(s.data());
-  envp.push_back(nullptr);
-
-  std::vector<std::string> arg_store = {program};
-  arg_store.insert(arg_store.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : arg_store) argv.push_back(s.data());
-  argv.push_back(nullptr);
-
-  const fs::path out_path = dir / ".stdout", err_path = dir / ".stderr";
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
-  posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  RunResult r;
-  pid_t pid;
-  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0) {
-    int st = 0;
-    waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  }
-  posix_spawn_file_actions_destroy(&fa);
-  r.out = read_file(out_path);
-  r.err = read_file(err_path);
-  fs::remove(out_path);
-  fs::remove(err_path);
-  return r;
-}
+using kzasm_test::RunResult;
+using kzasm_test::run_program;
 
 // A message file in objasm's layout holding one message.
 std::string one_message_file(uint16_t number, uint8_t kind, const std::string& text) {

@@ -20,6 +20,11 @@ struct ProcessOptions {
   std::string cwd;
   // Starts the child as the leader of a new process group (pgid = its pid).
   bool new_process_group = false;
+  // Files that receive the child's standard output and error (created or
+  // truncated; a path is taken from our folder, not the child's); empty
+  // keeps ours.
+  std::string stdout_path;
+  std::string stderr_path;
 };
 
 // Runs argv (argv[0] looked up on PATH when it has no '/') and waits for it.
