@@ -273,4 +273,58 @@ TEST_F(CcdriveRun, ToolOptionFilesMatchTheirGoldenFiles) {
   }
 }
 
+// Whole runs over the real assembler and linker of the tool root.
+class CcdriveRealTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::absolute(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "tmp");
+    spit(dir / "vect.asm",
+         "\t.PROGRAM vect\n\t.SECTION VECT,DATA,ALIGN=4\n\t.IMPORT start\n\t.WORD start\n\t.END\n");
+    spit(dir / "a.asm",
+         "\t.PROGRAM a\n\t.SECTION P,CODE,ALIGN=2\n\t.IMPORT f\n\t.EXPORT start\n"
+         "start:\tCALL f\nstop:\tBRA stop\n\t.END start\n");
+    spit(dir / "b.asm", "\t.PROGRAM b\n\t.SECTION P,CODE,ALIGN=2\n\t.EXPORT f\nf:\tRET\n\t.END\n");
+  }
+  int run(std::vector<std::string> args) {
+    args.insert(args.begin(), (tool_root() / "bin/ccdrive").string());
+    kzsys::ProcessOptions po;
+    po.cwd = dir.string();
+    po.env = {"KVTOOL=" + tool_root().string(), "TMP=" + (dir / "tmp").string(), "OPT604", "LIB604", "INC604"};
+    po.stdout_path = (dir / "out.txt").string();
+    po.stderr_path = (dir / "out.txt").string();
+    return kzsys::run_process(args, po);
+  }
+  std::string dump(const char* file) {
+    kzsys::ProcessOptions po;
+    po.cwd = dir.string();
+    po.stdout_path = (dir / "dump.txt").string();
+    EXPECT_EQ(kzsys::run_process({aid("omfdump").string(), file}, po), 0);
+    return slurp(dir / "dump.txt");
+  }
+  fs::path dir;
+};
+
+TEST_F(CcdriveRealTools, AssemblesAndLinksWithAStartUpObject) {
+  ASSERT_EQ(run({"-cpu", "QC44010", "-c", "vect.asm"}), 0) << slurp(dir / "out.txt");
+  ASSERT_TRUE(fs::exists(dir / "vect.obj"));
+  ASSERT_EQ(run({"-cpu", "QC44010", "-startup", "vect.obj", "-sc", "VECT=0,P=0x1000", "a.asm", "b.asm"}), 0)
+      << slurp(dir / "out.txt");
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+  // The output is named after the first source; the start-up's vector holds
+  // the entry's address.
+  const std::string d = dump("a.abs");
+  const size_t vect = d.find("address 0x00000000 count 4\n    0000: 00 00 10 00\n");
+  EXPECT_NE(vect, std::string::npos) << d;
+}
+
+TEST_F(CcdriveRealTools, AnAssemblyErrorSkipsTheLink) {
+  spit(dir / "b.asm", "\t.PROGRAM b\n\t.SECTION P,CODE,ALIGN=2\n\t.EXPORT f\nf:\tNOSUCH R1\n\t.END\n");
+  EXPECT_EQ(run({"-cpu", "QC44010", "-c", "vect.asm"}), 0);
+  EXPECT_EQ(run({"-cpu", "QC44010", "-startup", "vect.obj", "a.asm", "b.asm"}), 2) << slurp(dir / "out.txt");
+  EXPECT_FALSE(fs::exists(dir / "a.abs"));
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
 }  // namespace
