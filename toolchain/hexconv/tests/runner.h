@@ -5,18 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "kztest/tool_run.h"
+
 namespace hextest {
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-};
+using kztest::RunResult;
 
 // Runs KVTOOL/bin/<program> with args in folder; env entries "NAME=value"
 // are added to the inherited environment ("NAME" alone removes it).
 RunResult run_tool(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                    const std::vector<std::string>& env = {});
-// Runs any program found on PATH, output to a file in folder.
+// Runs any program found on PATH in folder.
 RunResult run_command(const std::vector<std::string>& argv, const std::string& folder);
 
 std::string read_text(const std::string& path);

@@ -2,28 +2,10 @@
 // their output captured, and a small independent parser of library files.
 #include "objlib_run.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <fstream>
-#include <map>
-#include <sstream>
-
-extern char** environ;
 
 namespace objlib_test {
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 void write_bytes(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary);
@@ -142,55 +124,27 @@ std::vector<std::string> ObjlibTest::folder() const {
   return names;
 }
 
+// Both streams are kept beside the test folder (NAME.out, NAME.err), so the
+// folder holds only what the tool wrote; the result joins them.
 RunResult ObjlibTest::run_tool(const std::string& tool, const std::vector<std::string>& args,
                                const std::vector<std::string>& env) {
-  const char* root = std::getenv("KVTOOL");
-  std::string program = std::string(root ? root : "") + "/bin/" + tool;
-  std::map<std::string, std::string> vars;
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    size_t eq = entry.find('=');
-    vars[entry.substr(0, eq)] = eq == std::string::npos ? "" : entry.substr(eq + 1);
-  }
-  vars["TMP"] = dir_.string();
-  vars["OPT"] = dir_.string();
-  for (const std::string& x : env) {
-    size_t eq = x.find('=');
-    if (eq == std::string::npos) vars.erase(x);
-    else vars[x.substr(0, eq)] = x.substr(eq + 1);
-  }
-  std::vector<std::string> env_s, argv_s = {program};
-  for (const auto& [k, v] : vars) env_s.push_back(k + "=" + v);
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv, envp;
-  for (std::string& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string& e : env_s) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  fs::path out = dir_.parent_path() / (dir_.filename().string() + ".out");
+  kztest::RunOptions o;
+  o.env = {"TMP=" + dir_.string(), "OPT=" + dir_.string()};
+  o.env.insert(o.env.end(), env.begin(), env.end());
+  o.cwd = dir_;
+  o.out_file = dir_.parent_path() / (dir_.filename().string() + ".out");
+  o.err_file = dir_.parent_path() / (dir_.filename().string() + ".err");
+  std::vector<std::string> argv = {kztest::tool_path(tool)};
+  argv.insert(argv.end(), args.begin(), args.end());
+  last_pid_ = kztest::start(argv, o);
   RunResult r;
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || chdir(dir_.c_str()) != 0) _exit(127);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  last_pid_ = pid;
   if (hold_) return r;
-  r.status = wait_for(pid);
-  r.out = read_file(out);
+  kztest::RunResult k = kztest::finish(last_pid_, o);
+  r.status = k.status;
+  r.out = k.out + k.err;
   return r;
 }
 
-int ObjlibTest::wait_for(pid_t pid) {
-  int st = 0;
-  while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
+int ObjlibTest::wait_for(pid_t pid) { return pid > 0 ? kzsys::wait_process(pid) : -1; }
 
 }  // namespace objlib_test

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kzobjbuild/objbuild.h"
+#include "kztest/tool_run.h"
 
 namespace objlib_test {
 
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 struct RunResult {
   int status = -1;
-  std::string out;  // standard output and standard error
+  std::string out;  // standard output, then standard error
 };
 
 // A parsed library file.
@@ -42,7 +43,7 @@ struct LibFile {
   std::vector<DictEntry> dict;
 };
 
-std::string read_file(const fs::path& p);
+using kztest::read_file;
 void write_bytes(const fs::path& p, const std::string& bytes);
 uint32_t be32(const std::string& s, size_t at);
 // Parses a library in the current layout; failures are test failures.

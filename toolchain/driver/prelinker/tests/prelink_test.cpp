@@ -1,13 +1,8 @@
 // Tests of the pre-linker: the listing of synthetic objects, and the built
 // program run end to end in scratch projects whose tool root holds a fake
 // ccdrive that recompiles from a tiny source description (fakes/).
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,22 +14,14 @@
 #include "kzobjbuild/objbuild.h"
 #include "kzprelink/listing.h"
 #include "kzsys/text.h"
+#include "kztest/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string env_or_empty(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using kztest::env_or_empty;
+using kztest::read_file;
 
 void spit(const fs::path& p, const std::string& text) {
   if (p.has_parent_path()) fs::create_directories(p.parent_path());
@@ -188,7 +175,7 @@ TEST(ListingLines, ReadBack) {
 
 struct RunResult {
   int status = -1;
-  std::string out;
+  std::string out;  // standard output, then standard error
 };
 
 // A scratch project: a tool root whose bin/ccdrive is the fake, a work
@@ -228,7 +215,7 @@ class Project {
 
   // Replaces line n (from 1) of an instantiation file.
   void set_ii_line(const std::string& ii, size_t n, const std::string& text) {
-    std::vector<std::string> lines = lines_of(slurp(work_ / ii));
+    std::vector<std::string> lines = lines_of(read_file(work_ / ii));
     lines.at(n - 1) = text;
     std::string out;
     for (const std::string& l : lines) out += l + "\n";
@@ -236,42 +223,29 @@ class Project {
   }
 
   RunResult run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) const {
-    const std::string program = (fs::path(env_or_empty("KVTOOL")) / "bin/prelinker").string();
-    return exec(program, args, env, root_);
+    return exec(kztest::tool_path("prelinker"), args, env, root_);
   }
 
-  // Runs a program in the work folder with KVTOOL set to root; its output.
+  // Runs a program in the work folder with KVTOOL set to root; its standard
+  // output, then its standard error (kept beside the work folder).
   RunResult exec(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
-           const fs::path& root) const {
-    const fs::path out = base_ / "stdout.txt";
-    pid_t pid = fork();
-    if (pid == 0) {
-      int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd < 0 || chdir(work_.c_str()) != 0) _exit(127);
-      dup2(fd, 1);
-      dup2(fd, 2);
-      setenv("KVTOOL", root.c_str(), 1);
-      setenv("FAKE_CCDRIVE_RECORD", (base_ / "record.txt").c_str(), 1);
-      setenv("KVLANG", "", 1);
-      for (const std::string& e : env) putenv(strdup(e.c_str()));
-      std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    RunResult r;
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = slurp(out);
-    return r;
+                 const fs::path& root) const {
+    kztest::RunOptions o;
+    o.env = {"KVTOOL=" + root.string(), "FAKE_CCDRIVE_RECORD=" + (base_ / "record.txt").string(), "KVLANG="};
+    o.env.insert(o.env.end(), env.begin(), env.end());
+    o.cwd = work_;
+    o.out_file = base_ / "stdout.txt";
+    o.err_file = base_ / "stderr.txt";
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    kztest::RunResult k = kztest::run(argv, o);
+    return {k.status, k.out + k.err};
   }
 
   // The fake ccdrive's runs, each as its recorded lines.
   std::vector<std::vector<std::string>> recompiles() const {
     std::vector<std::vector<std::string>> runs(1);
-    for (const std::string& l : lines_of(slurp(base_ / "record.txt"))) {
+    for (const std::string& l : lines_of(read_file(base_ / "record.txt"))) {
       if (l == "==")
         runs.emplace_back();
       else
@@ -281,7 +255,7 @@ class Project {
     return runs;
   }
 
-  std::string ii(const std::string& name) const { return slurp(work_ / name); }
+  std::string ii(const std::string& name) const { return read_file(work_ / name); }
   std::string header(const std::string& stem, const std::string& folder = ".") const {
     const std::vector<std::string> l = lines_of(ii(fs::path(folder) / (stem + ".ii")));
     return l.at(0) + "\n" + l.at(1) + "\n" + l.at(2) + "\n";

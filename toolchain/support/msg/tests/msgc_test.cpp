@@ -3,11 +3,6 @@
 // errors of malformed tables and the command line.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,42 +11,20 @@
 
 #include "kzmsg/msg.h"
 #include "kzsys/files.h"
-
-extern char** environ;
+#include "kztest/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct MsgcRun {
-  int status = -1;
-  std::string out, err;
-};
-
 // Runs the built msgc with its output and errors in files.
-MsgcRun run_msgc(std::vector<std::string> args) {
-  const char* aids = std::getenv("KZ_AIDS");
-  std::string program = std::string(aids ? aids : ".") + "/msgc";
-  args.insert(args.begin(), program);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "msgc.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, "msgc.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  MsgcRun r;
-  pid_t pid;
-  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ) == 0) {
-    int ws = 0;
-    waitpid(pid, &ws, 0);
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-  }
-  posix_spawn_file_actions_destroy(&fa);
-  kzsys::read_file("msgc.out", r.out);
-  kzsys::read_file("msgc.err", r.err);
-  return r;
+kztest::RunResult run_msgc(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {kztest::aid_path("msgc")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  kztest::RunOptions o;
+  o.out_file = "msgc.out";
+  o.err_file = "msgc.err";
+  return kztest::run(argv, o);
 }
 
 void write(const std::string& path, const std::string& text) {
@@ -88,7 +61,7 @@ TEST(Msgc, ExactBytesOfASmallTable) {
         "help en\n"
         "hi\n"
         "end help\n");
-  MsgcRun r = run_msgc({"--layout", "tool", "tiny.txt", "tiny"});
+  kztest::RunResult r = run_msgc({"--layout", "tool", "tiny.txt", "tiny"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
 
@@ -130,7 +103,7 @@ TEST(Msgc, BuildTimeFilesOfTheTestTable) {
 TEST(Msgc, TableWithCrLfAndNoHelp) {
   fs::create_directories("crlf/lib/604");
   write("crlf.txt", "10 1 10 \" A\" \" あ\"\r\n\r\n# c\r\n");
-  MsgcRun r = run_msgc({"crlf.txt", "crlf/lib/604/crlf"});  // tool is the default layout
+  kztest::RunResult r = run_msgc({"crlf.txt", "crlf/lib/604/crlf"});  // tool is the default layout
   ASSERT_EQ(r.status, 0) << r.err;
 
   std::FILE* out = std::tmpfile();
@@ -186,7 +159,7 @@ TEST(Msgc, MalformedTablesNameTheLine) {
   for (const auto& [table, error] : all) {
     SCOPED_TRACE(table);
     write("bad.txt", table);
-    MsgcRun r = run_msgc({"bad.txt", "bad"});
+    kztest::RunResult r = run_msgc({"bad.txt", "bad"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "msgc: bad.txt" + error + "\n");
     EXPECT_EQ(read("bad_a.msg"), "earlier");  // nothing was written
@@ -196,7 +169,7 @@ TEST(Msgc, MalformedTablesNameTheLine) {
 }
 
 TEST(Msgc, CommandLine) {
-  MsgcRun help = run_msgc({"--help"});
+  kztest::RunResult help = run_msgc({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--layout tool"), std::string::npos) << help.out;
 
@@ -214,13 +187,13 @@ TEST(Msgc, CommandLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    MsgcRun r = run_msgc(c.args);
+    kztest::RunResult r = run_msgc(c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.error);
   }
 
   write("ok.txt", "1 0 1 \" x\" \" x\"\n");
-  MsgcRun r = run_msgc({"ok.txt", "no/such/folder/x"});
+  kztest::RunResult r = run_msgc({"ok.txt", "no/such/folder/x"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("msgc: cannot write no/such/folder/x_a.msg: ", 0), 0u) << r.err;
 }
