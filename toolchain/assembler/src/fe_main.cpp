@@ -22,6 +22,9 @@
 #include "kzasm/symtab.h"
 #include "kzasm/tables.h"
 #include "kzasm/token.h"
+#include "lst_internal.h"
+
+#include "fe_directives.h"
 
 namespace kzasm {
 
@@ -280,12 +283,21 @@ std::string quoted(const char* text) {
 void line_record() {
   const char* text = g_fe.op.text.c_str();
   const uint32_t type = g_fe.op.value;
-  // The record line is not a source line.
-  STMadd_pending_lines(0);
+  // The record line is not a source line: its own count is taken back
+  // (unsigned wrap-around); the counter records M, S, C, T and X stand for
+  // the n source lines they name.
+  STMadd_pending_lines(0u - TOKline_count());
   switch (type) {
     case 0: case 1: case 2: case 3: case 4: {
       const uint32_t n = record_number(text);
-      STMline_item(n);
+      // A line counter (kind 6): its n lines end with it. (A line item,
+      // kind 7, would set the file's line counter to n in later walks.)
+      STMempty_item();
+      STMadd_pending_lines(n);
+      // The listing's kind of line: 1 macro definition, 5 skipped, 2 and 3
+      // macro call, 4 conditional block.
+      static const uint32_t kLineKinds[] = {1, 5, 2, 3, 4};
+      STMcurrent()->item = kLineKinds[type];
       AMline_countn(n, true);
       break;
     }
@@ -391,6 +403,12 @@ void statement_with_operation() {
       break;
     case kOpRegList:
       dispatch(FEreg_row());
+      break;
+    case kOpStructure:
+      g_fe.code = 0;
+      g_fe.size_kind = 0;
+      read_size_suffix(0);
+      FEstruct_instance(index);
       break;
     default:
       // Debug directives and structure instances are not assembled yet.
@@ -508,16 +526,30 @@ void end_of_phase() {
   g_fe.unsupported.clear();
 }
 
+// The expansion flags of the current source level, stamped on each
+// statement node: [0] macro expansion, [1] structure expansion.
+void expansion_state(uint8_t state[3]) {
+  const int32_t f = AMfile_current();
+  const FileEntry* e = f >= 0 && static_cast<uint32_t>(f) < AMfile_count() ? &AMsch_filetbl(static_cast<uint32_t>(f)) : nullptr;
+  state[0] = e ? e->flag2 : 0;
+  state[1] = e ? e->flag3 : 0;
+  state[2] = 0;
+}
+
 void setup() {
   g_fe.label.clear();
   g_fe.op.clear();
   g_fe.end = false;
   g_fe.start = nullptr;
+  // Debugging output is on until a .DEBUG OFF (the given flag stays clear).
+  g_src[2].value = 1;
   FOPsetup_tables();
   DBGreset();
+  STRUCTreset();
   FOPset_node_consumer(MCstore_instruction);
   FOPset_failure_consumer(MCstore_failure);
   MMset_mnemonic_source(MCmnemonic_name);
+  STMset_reader_state_source(expansion_state);
   build_tables();
 }
 
@@ -538,12 +570,6 @@ void end_directive() {
   }
   d->field[0] = reinterpret_cast<uintptr_t>(e);
   FEset_end(e);
-}
-
-// Directives whose operands are not taken yet leave their record.
-void plain_directive() {
-  STMdirective(g_fe.code, 0);
-  TOKskip_line();
 }
 
 constexpr uint32_t sw(uint32_t def, uint32_t mask) { return def << 16 | mask; }
@@ -574,20 +600,20 @@ const DirectiveRow kDirectives[] = {
     {".SDATA", 19, 1, 0, 1, 0, DIRsdata},
     {".ASCII", 19, 1, 0, 1, 0, DIRsdata},
     {".SDATAB", 20, 1, 0, 1, 0, DIRdatab},
-    {".STRUCT", 32, 3, 0, 0, 0, plain_directive},
-    {".ENDS", 33, 3, 0, 0, 0, plain_directive},
+    {".STRUCT", 32, 3, 0, 0, 0, DIRstruct},
+    {".ENDS", 33, 3, 0, 0, 0, DIRends},
     {".RES", 18, 1, sw(kSizeW, kInt), 1, 0, DIRlocation},
     {".FRES", 17, 1, sw(kSizeS, kReal), 1, 0, DIRlocation},
-    {".DEBUG", 21, 0, 0, 0, 0, DIRlisting},
+    {".DEBUG", 21, 0, 0, 0, 0, DIRdebug},
     {".PROGRAM", 2, 0, 0, 0, 0, DIRprogram},
-    {".LIBRARY", 29, 0, 0, 0, 0, DIRlisting},
-    {".TITLE", 23, 0, 0, 0, 0, DIRlisting},
-    {".HEADING", 24, 0, 0, 0, 0, DIRlisting},
-    {".SUBHEADING", 25, 0, 0, 0, 0, DIRlisting},
-    {".FORM", 22, 0, 0, 0, 0, DIRlisting},
-    {".LIST", 26, 0, 0, 0, 0, DIRlisting},
-    {".PAGE", 27, 0, 0, 0, 0, DIRlisting},
-    {".SPACE", 28, 0, 0, 0, 0, DIRlisting},
+    {".LIBRARY", 29, 0, 0, 0, 0, DIRlibrary},
+    {".TITLE", 23, 0, 0, 0, 0, DIRtitle},
+    {".HEADING", 24, 0, 0, 0, 0, DIRtitle},
+    {".SUBHEADING", 25, 0, 0, 0, 0, DIRtitle},
+    {".FORM", 22, 0, 0, 0, 0, DIRform},
+    {".LIST", 26, 0, 0, 0, 0, DIRlist},
+    {".PAGE", 27, 0, 0, 0, 0, DIRpage},
+    {".SPACE", 28, 0, 0, 0, 0, DIRspace},
 };
 const DirectiveRow kRegRow = {".REG", 11, 3, 0, 0, 1, DIRreg};
 

@@ -5,6 +5,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "kzasm/expr.h"
 #include "kzasm/isa.h"
@@ -158,13 +161,64 @@ void FOPsetup_operand() {
 
 // ---- Nodes ----
 
+namespace {
+
+// Nodes and operand descriptors are made and dropped once or more per
+// statement; they come from chunks of slots with a free list, which spares
+// the general heap millions of small requests on a large source. Chunks
+// live until the end of the run.
+template <typename T>
+class SlotStore {
+ public:
+  T* take() {
+    Slot* s = free_;
+    if (s) {
+      free_ = s->next;
+    } else {
+      if (left_ == 0) {
+        chunks_.push_back(std::make_unique<Slot[]>(kChunk));
+        left_ = kChunk;
+      }
+      s = &chunks_.back()[kChunk - left_--];
+    }
+    return new (s->bytes) T{};
+  }
+  void give(T* p) {
+    p->~T();
+    Slot* s = reinterpret_cast<Slot*>(p);
+    s->next = free_;
+    free_ = s;
+  }
+
+ private:
+  union Slot {
+    Slot* next;
+    alignas(T) unsigned char bytes[sizeof(T)];
+  };
+  static constexpr size_t kChunk = 4096;
+  std::vector<std::unique_ptr<Slot[]>> chunks_;
+  Slot* free_ = nullptr;
+  size_t left_ = 0;
+};
+
+SlotStore<InstructionNode>& node_store() {
+  static SlotStore<InstructionNode> store;
+  return store;
+}
+SlotStore<OperandDescriptor>& operand_store() {
+  static SlotStore<OperandDescriptor> store;
+  return store;
+}
+
+}  // namespace
+
 InstructionNode* ISAnew_node(uint16_t mnemonic) {
-  auto* n = new InstructionNode{};
+  InstructionNode* n = node_store().take();
   n->mnemonic = mnemonic;
   return n;
 }
 
-OperandDescriptor* ISAnew_operand() { return new OperandDescriptor{}; }
+OperandDescriptor* ISAnew_operand() { return operand_store().take(); }
 
 namespace {
 void free_terms(OperandTerm* t) {
@@ -194,13 +248,13 @@ void ISAfree_operand(OperandDescriptor* d) {
   if (d->expr) EXPRfree(d->expr);
   free_terms(d->terms);
   free_terms(d->terms2);
-  delete d;
+  operand_store().give(d);
 }
 
 void ISAfree_node(InstructionNode* node) {
   if (!node) return;
   for (OperandDescriptor* d : node->operands) ISAfree_operand(d);
-  delete node;
+  node_store().give(node);
 }
 
 ExprRecord* ISAcopy_expr(const ExprRecord* e) {

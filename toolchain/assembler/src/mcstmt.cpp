@@ -125,6 +125,9 @@ int MCencode_current() {
   StmtNode* n = STMcurrent();
   InstructionNode* node = MCnode_of(n);
   if (!node) return 0;
+  // A statement replaced by its expansion (size 0) keeps the statements
+  // inserted behind it; encoding it again would insert them twice.
+  if (g_run.phase > kPhaseBE && n->payload.instr->size == 0) return 0;
   McHost* before = BMGhost();
   g_host.at = n;
   g_host.last = nullptr;

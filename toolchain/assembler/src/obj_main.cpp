@@ -23,6 +23,7 @@
 #include "kzasm/stmtpass.h"
 #include "kzasm/symtab.h"
 #include "kzasm/tables.h"
+#include "obj_debug.h"
 
 namespace kzasm {
 
@@ -113,8 +114,16 @@ struct Writer {
   std::vector<OmfFixup> fixups;
   std::vector<std::vector<uint8_t>> exprs;
   std::vector<std::vector<OmfFixupTerm>> terms;
+  // Ends of the work file's parts 1 and 2; whether a debug part follows.
+  long part1 = 0, part2 = 0;
+  bool debug_part = false;
+  std::vector<ObjIndexEntry> index;
 };
 Writer g_w;
+
+// The debug start (6 bytes) and debug unit (14 bytes) records that open a
+// debug part and stand before its debug-name area.
+constexpr long kDebugHead = 20;
 
 uint32_t external_number(const AsmSymbol* sym) {
   for (uint32_t i = 0; i < g_w.externals.size(); ++i)
@@ -257,7 +266,40 @@ void data_value(std::vector<uint8_t>& out, ExprRecord* e, uint32_t unit) {
   put_value(out, v, unit);
 }
 
+// Bit data collects in one pending byte, least significant bit first.
+struct BitByte {
+  uint8_t byte = 0;
+  bool pending = false;
+};
+BitByte g_bits;
+
+// A pending bit byte goes into the chunk before anything else does.
+void flush_bits() {
+  if (!g_bits.pending) return;
+  g_w.bytes.push_back(g_bits.byte);
+  g_bits = BitByte{};
+}
+
+// count bits, all set or all clear, from the section's bit position on;
+// each byte that fills up joins the chunk.
+void emit_bits(const AsmSection* s, uint32_t count, bool set) {
+  uint32_t i = s->bit_position;
+  for (uint32_t k = 0; k < count; ++k, ++i) {
+    if (set) g_bits.byte = static_cast<uint8_t>(g_bits.byte | 1u << (i % 8));
+    g_bits.pending = true;
+    if ((i + 1) % 8 == 0) flush_bits();
+  }
+}
+
+bool is_bit_data(const StmtNode* n) {
+  return n->kind == kNodeDirective && n->payload.directive && n->payload.directive->code == 13 &&
+         n->payload.directive->field[0] == 1;
+}
+
 void statement(StmtNode* n) {
+  if ((n->kind == kNodeInstruction || n->kind == kNodeDirective) && !is_bit_data(n)) flush_bits();
+  // A DUMMY section (a structure among them) lays out offsets only.
+  if (SECcurrent() && SECcurrent()->type == kSecDummy) return;
   if (n->kind == kNodeInstruction) {
     const InstrRecord* r = n->payload.instr;
     if (!r) return;
@@ -267,12 +309,13 @@ void statement(StmtNode* n) {
       return;
     }
     AsmSection* s = SECcurrent();
-    if (g_w.section != s || g_w.address + g_w.bytes.size() != s->location) {
+    if (g_w.section != s || g_w.address + g_w.bytes.size() != s->location || g_w.file != n->file) {
       flush();
       g_w.section = s;
       g_w.address = s->location;
       g_w.file = n->file;
     }
+    OBJlines_add(n->file, STMline(), s->number, s->location);
     for (const RelocField* f = r->relocs; f; f = f->next)
       if (f->expr) add_fixup(f->offset, f->position, f->width, f->extra_fields + 1u, f->expr);
     g_w.bytes.insert(g_w.bytes.end(), r->code, r->code + r->code_length);
@@ -280,11 +323,13 @@ void statement(StmtNode* n) {
   }
   if (n->kind != kNodeDirective || !n->payload.directive) return;
   DirectiveRecord* d = n->payload.directive;
+  if (d->code == 20) OBJlines_debug(d->field[0] == 1);  // .DEBUG ON / OFF
   AsmSection* s = SECcurrent();
   if (!s) return;
   std::vector<uint8_t> out;
   auto start_chunk = [&]() {
-    if (g_w.section != s || g_w.address + g_w.bytes.size() != s->location) {
+    // Data from another source file starts a chunk of its own.
+    if (g_w.section != s || g_w.address + g_w.bytes.size() != s->location || g_w.file != n->file) {
       flush();
       g_w.section = s;
       g_w.address = s->location;
@@ -316,6 +361,10 @@ void statement(StmtNode* n) {
       uint32_t v = 0;
       auto* e = reinterpret_cast<ExprRecord*>(d->field[3]);
       if (e) AMexp_absval(e, &v);
+      if (d->field[0] == 1) {
+        emit_bits(s, d->size_bits, v != 0);
+        break;
+      }
       std::vector<uint8_t> one;
       put_value(one, v, unit);
       for (uint32_t i = 0; unit && i < d->size_bytes / unit; ++i) out.insert(out.end(), one.begin(), one.end());
@@ -357,7 +406,10 @@ void write_body() {
   g_w.externals.clear();
   std::vector<AsmSymbol*> publics;
   for (AsmSymbol* s = SYMfirst(); s; s = SYMnext()) {
-    if (s->kind == kSymImport) g_w.externals.push_back(s);
+    // An import that nothing references lost its import flag: not listed.
+    if (s->kind == kSymImport) {
+      if (s->flags & kSymFlagImport) g_w.externals.push_back(s);
+    }
     else if (s->flags & kSymFlagExport) publics.push_back(s);
   }
   for (AsmSymbol* s : publics)
@@ -383,6 +435,13 @@ void write_body() {
   m.module_name = module.c_str();
   m.cpu_name = g_cpu.cpu_tag.c_str();
   check(omf_write_module_header(g_w.work, &m));
+  // The libraries that .LIBRARY named, in source order.
+  if (const uint32_t n = AMopt_count(kSourceSettingTable, 13)) {
+    std::vector<const char*> libraries;
+    for (uint32_t i = 1; i <= n; ++i) libraries.push_back(AMopt_item(kSourceSettingTable, 13, i)->c_str());
+    const OmfNameList list{n, libraries.data()};
+    check(omf_write_record_85(g_w.work, &list));
+  }
 
   std::vector<std::string> files;
   for (uint32_t i = 0; i < AMfile_count(); ++i) {
@@ -466,19 +525,50 @@ void write_body() {
     OmfExtDefList l{static_cast<uint32_t>(defs.size()), defs.data(), nullptr};
     check(omf_write_extdef_list(g_w.work, &l));
   }
-  OmfGlobalSymbolList index{0, nullptr};
-  check(omf_write_record_97(g_w.work, &index));
+  g_w.part1 = std::ftell(g_w.work);
 
+  // Line information: -g with debugging output on (.DEBUG), own debug only.
+  const bool compiler_debug = DBGstate().language_given;
+  OBJlines_start(AMopt_debug_wanted() && !compiler_debug);
   for (StmtNode* n = STMfirst(); n; n = STMnext()) statement(n);
+  flush_bits();
   flush();
+  g_w.part2 = std::ftell(g_w.work);
+  g_w.index.clear();
   if (AMopt_debug_wanted()) {
-    check(omf_open_debug_name_area());
-    const long before = std::ftell(g_w.work);
-    DBGwrite_debug_records(g_w.work, 0);
-    if (std::ftell(g_w.work) != before) check(omf_write_debug_name_area(g_w.work));
-    omf_close_debug_name_area();
+    if (compiler_debug) {
+      DBGwrite_debug_records(g_w.work, 0);
+      for (const DbgSymbolEntry& e : DBGsymbols()) {
+        uint32_t offset = 0;
+        check(omf_intern_name(e.name.c_str(), &offset));
+        g_w.index.push_back({e.name, e.scope, e.module_flag});
+      }
+    } else {
+      OBJwrite_own_debug(g_w.work, g_w.index, check);
+    }
   }
+  OBJlines_release();
+  // The debug part is empty when a compiler source wrote no debug record.
+  g_w.debug_part = std::ftell(g_w.work) != g_w.part2;
   check(omf_write_end(g_w.work));
+}
+
+// Copies the bytes [from, to) of the work file to the object.
+void copy_part(std::FILE* out, long from, long to) {
+  if (to <= from) return;
+  if (std::fseek(g_w.work, from, SEEK_SET) != 0) ERfatal(904, "temp-file");
+  std::vector<uint8_t> buf(static_cast<size_t>(to - from));
+  if (std::fread(buf.data(), 1, buf.size(), g_w.work) != buf.size()) ERfatal(904, "temp-file");
+  if (std::fwrite(buf.data(), 1, buf.size(), out) != buf.size()) ERfatal(903, "obj-file");
+}
+
+// The symbol index 0x97 of the debug symbols gathered by the debug part.
+void write_index(std::FILE* out) {
+  std::vector<OmfGlobalSymbol> entries;
+  for (const ObjIndexEntry& e : g_w.index) entries.push_back({e.name.c_str(), e.scope, e.language});
+  const OmfGlobalSymbolList index{static_cast<uint32_t>(entries.size()), entries.empty() ? nullptr : entries.data()};
+  check(omf_write_record_97(out, &index));
+  g_w.index.clear();
 }
 
 }  // namespace
@@ -490,6 +580,11 @@ void OBJwrite() {
   uint32_t warnings = 0, errors = 0;
   ERcounts(warnings, errors);
   if (errors) return;
+  // A section that ends inside a partly filled byte of bit data holds it.
+  for (AsmSection* s = SEClist(); s; s = s->next)
+    if (s->bit_position) ++s->size;
+  g_bits = BitByte{};
+  omf_name_hash_size = 10007;
   check(omf_init(4, 0, 1, 2));
   check(omf_open_name_area());
   AMwork_name_objwork();
@@ -507,18 +602,23 @@ void OBJwrite() {
   const OmfFileHeader h{3, 1, 5, {0x03, 0x02, 0x03, 0x07, 0x00, 0xFF}};
   check(omf_write_file_header_v2(out, &h));
   check(omf_write_name_area(out));
+  // Part 1 (module header to the public list), the symbol index, part 2
+  // (the text) with the debug start and unit records (20 bytes) of a debug
+  // part, the debug-name area, then part 3 (debug records and the end).
   std::fflush(g_w.work);
-  std::rewind(g_w.work);
-  char buf[8192];
-  size_t k;
-  while ((k = std::fread(buf, 1, sizeof buf, g_w.work)) > 0)
-    if (std::fwrite(buf, 1, k, out) != k) ERfatal(903, "obj-file");
+  if (std::fseek(g_w.work, 0, SEEK_END) != 0) ERfatal(904, "temp-file");
+  const long end = std::ftell(g_w.work);
+  copy_part(out, 0, g_w.part1);
+  write_index(out);  // its names are in the name area already
+  omf_close_name_area();
+  const long split = g_w.debug_part ? g_w.part2 + kDebugHead : g_w.part2;
+  copy_part(out, g_w.part1, split);
+  if (g_w.debug_part) check(omf_write_debug_name_area(out));
+  omf_close_debug_name_area();
+  copy_part(out, split, end);
   AMwork_close(kSlotObjectWork);
   if (const char* w = AMwork_name(kSlotObjectWork)) std::remove(w);
   AMwork_close(kSlotObject);
-  // Both name areas' work files go: omf_init opened the debug-name area too.
-  omf_close_name_area();
-  omf_close_debug_name_area();
   omf_term();
 }
 

@@ -401,8 +401,12 @@ void MPwarn_statement(const StmtNode* n, const MpSettings& s, bool& prev_delayed
     const MnemonicRow* row = ISArow(in->mnemonic);
     const char* name = row ? row->name : "";
     if (s.hazard && (n->operand_flags & 0x40)) ERreport(1, 708, name);
-    if (p.no_slot && prev_delayed) ERreport(2, 703, name);
-    prev_delayed = p.delayed == 2;
+    // A statement replaced by its expansion (no bytes of its own) is not
+    // the instruction before the ones inserted behind it.
+    if (n->payload.instr->size != 0) {
+      if (p.no_slot && prev_delayed) ERreport(2, 703, name);
+      prev_delayed = p.delayed == 2;
+    }
   }
   if (!s.warnings || (!(n->item & 0xF0u) && !deleted_only)) return;
   if (n->item & (kItemSwapFirst | kItemSwapSecond)) ERreport(1, 704, nullptr);

@@ -51,6 +51,7 @@ struct Point {
   int64_t lower = 0;
   const void* target = nullptr;
   int64_t addend = 0;  // kinds 6 and 7: the known value
+  const uint32_t* value_at = nullptr;  // kinds 6 and 7: read when deciding, added
   uint32_t align = 0;
 };
 
@@ -78,6 +79,8 @@ struct State {
   uint32_t iterations = 0;
   std::vector<Section> sections;  // in order of first use
   std::unordered_map<const void*, LabelEntry> labels{251};
+  // Statement -> (section number, index in its reference list).
+  std::unordered_map<const void*, std::pair<uint32_t, uint32_t>> owners;
 };
 State g_osy;
 
@@ -200,7 +203,8 @@ void initial_pass(Section& s) {
         p.upper += s.upper_growth;
         p.lower += s.lower_growth;
         int32_t du = 0, dl = 0;
-        decide(s, p, CPUfinal_form(p.branch_kind, p.addend, du, dl), du, dl);
+        const int64_t value = p.addend + (p.value_at ? *p.value_at : 0);
+        decide(s, p, CPUfinal_form(p.branch_kind, value, du, dl), du, dl);
         continue;
       }
       case kOsyReset:
@@ -316,6 +320,7 @@ void OSYbegin(uint32_t mode) {
 void OSYend() {
   g_osy.sections.clear();
   g_osy.labels.clear();
+  g_osy.owners.clear();
   g_osy.recording = false;
   g_osy.iterations = 0;
   OSYforce_decision = 0;
@@ -337,7 +342,7 @@ void OSYlabel(uint32_t number, const void* label, uint32_t location) {
 }
 
 int OSYreference(uint32_t number, uint8_t point_kind, uint32_t kind, uint32_t location,
-                 uint32_t size, const void* target, int32_t addend) {
+                 uint32_t size, const void* target, int32_t addend, const void* owner) {
   if (!g_osy.recording || (point_kind != kOsyPcRelative && point_kind != kOsyAddress)) return 0;
   if (kind < 1 || kind > kOsyKindLdi) return 0;
   Section& s = section(number);
@@ -348,6 +353,7 @@ int OSYreference(uint32_t number, uint8_t point_kind, uint32_t kind, uint32_t lo
   p.target = target;
   p.addend = addend;
   place(s, p, location);
+  if (owner) g_osy.owners[owner] = {number, static_cast<uint32_t>(s.refs.size())};
   s.refs.push_back(add_point(s, p));
   ++s.undecided;
   s.lower_growth += CPUprovisional_growth(kind, size);
@@ -355,7 +361,7 @@ int OSYreference(uint32_t number, uint8_t point_kind, uint32_t kind, uint32_t lo
 }
 
 int OSYreference_value(uint32_t number, uint8_t point_kind, uint32_t kind, uint32_t location,
-                       uint32_t size, int64_t value) {
+                       uint32_t size, int64_t value, const uint32_t* value_at, const void* owner) {
   if (!g_osy.recording || (point_kind != kOsySectionSize && point_kind != kOsyOtherSection)) return 0;
   if (kind < 1 || kind > kOsyKindLdi) return 0;
   Section& s = section(number);
@@ -364,7 +370,9 @@ int OSYreference_value(uint32_t number, uint8_t point_kind, uint32_t kind, uint3
   p.branch_kind = static_cast<uint8_t>(kind);
   p.reference = true;
   p.addend = value;
+  p.value_at = value_at;
   place(s, p, location);
+  if (owner) g_osy.owners[owner] = {number, static_cast<uint32_t>(s.refs.size())};
   s.refs.push_back(add_point(s, p));
   ++s.undecided;
   s.lower_growth += CPUprovisional_growth(kind, size);
@@ -382,9 +390,19 @@ void OSYreset(uint32_t number, uint32_t location) {
   s.upper_growth = s.lower_growth = 0;
 }
 
-void OSYalign(uint32_t number, uint32_t location, uint32_t value) {
+void OSYalign(uint32_t number, uint32_t location, uint32_t value, const void* moved_label) {
   if (!g_osy.recording || value <= 1) return;
   Section& s = section(number);
+  LabelEntry* moved = nullptr;
+  if (moved_label) {
+    auto it = g_osy.labels.find(moved_label);
+    if (it != g_osy.labels.end() && it->second.section == number && !s.open.empty() &&
+        s.open.back() == it->second.point) {
+      // Its old point drops out of the walks; a new one follows the fill.
+      moved = &it->second;
+      s.open.pop_back();
+    }
+  }
   ++s.region;
   Point p;
   p.kind = kOsyAlign;
@@ -394,6 +412,13 @@ void OSYalign(uint32_t number, uint32_t location, uint32_t value) {
   // What follows lies at the filled addresses.
   s.upper_growth = filled(p.upper, value) - static_cast<int64_t>(filled(location, value));
   s.lower_growth = filled(p.upper, value) - filled(p.lower, value);
+  if (moved) {
+    Point l;
+    l.kind = kOsyLabel;
+    place(s, l, static_cast<uint32_t>(filled(location, value)));
+    moved->region = s.region;
+    moved->point = add_point(s, l);
+  }
 }
 
 void OSYoptimize() {
@@ -411,6 +436,21 @@ int OSYset_bra(uint32_t number) {
   Section* s = find(number);
   if (!s || s->cursor >= s->refs.size()) ERfatal(902, "OSYset_bra");
   return s->points[s->refs[s->cursor++]].form;
+}
+
+bool OSYform_for(const void* owner, int& form) {
+  auto it = g_osy.owners.find(owner);
+  if (!owner || it == g_osy.owners.end()) return false;
+  Section* s = find(it->second.first);
+  // The walks meet the statements in the order they were recorded in.
+  if (!s || s->cursor != it->second.second) ERfatal(902, "OSYset_bra");
+  form = s->points[s->refs[s->cursor++]].form;
+  return true;
+}
+
+void OSYcheck_handed_out() {
+  for (const Section& s : g_osy.sections)
+    if (s.cursor != s.refs.size()) ERfatal(902, "OSYset_bra");
 }
 
 uint32_t OSYreference_count(uint32_t number) {

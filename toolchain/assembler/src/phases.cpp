@@ -3,6 +3,9 @@
 // the run's tables.
 #include "kzasm/phases.h"
 
+#include "hm_internal.h"
+#include "lst_internal.h"
+
 #include "kzasm/fe.h"
 #include "kzasm/mp.h"
 #include "kzasm/objout.h"
@@ -22,8 +25,8 @@ void BEexe() { STMpass(); }
 void OSYmain() { OSYphase(); }
 void OBJmain() { OBJwrite(); }
 void OBJclose() {}
-void LSTexe() {}
-void HMexe() {}
+void LSTexe() { LSTmain(); }
+void HMexe() { HMmain(); }
 
 const AsmPhase kAsmPhases[7] = {
     {kPhaseFE, "FE", FEexe},   {kPhaseMP, "MP", MPmain},   {kPhaseBE, "BE", BEexe},

@@ -109,8 +109,16 @@ void RUNprint_total() {
 
 namespace {
 
+// Blocks are carved from larger chunks: a chunk of this many blocks is big
+// enough for the C library to map it fresh from the system, zeroed without
+// a pass over it, and a large source takes a few hundred chunks instead of
+// thousands of blocks.
+constexpr size_t kBlocksPerChunk = 16;
+
 struct Pool {
   std::vector<void*> blocks;
+  std::vector<void*> chunks;
+  size_t spare = 0;  // blocks of the newest chunk not yet taken
   uint8_t* current = nullptr;
   size_t used = 0;
   uint64_t pool_bytes = 0;
@@ -138,8 +146,14 @@ void out_of_memory() {
 }  // namespace
 
 int MEMpool_take_block() {
-  void* block = std::calloc(1, kPoolBlockSize);
-  if (!block) return -1;
+  if (g_pool.spare == 0) {
+    void* chunk = std::calloc(kBlocksPerChunk, kPoolBlockSize);
+    if (!chunk) return -1;
+    g_pool.chunks.push_back(chunk);
+    g_pool.spare = kBlocksPerChunk;
+  }
+  void* block = static_cast<uint8_t*>(g_pool.chunks.back()) + (kBlocksPerChunk - g_pool.spare) * kPoolBlockSize;
+  --g_pool.spare;
   g_pool.blocks.push_back(block);
   g_pool.pool_bytes += kPoolBlockSize;
   g_pool.current = static_cast<uint8_t*>(block);
@@ -161,7 +175,9 @@ void* MEMpool_alloc(size_t size) {
 }
 
 void MEMpool_free() {
-  for (void* b : g_pool.blocks) std::free(b);
+  for (void* c : g_pool.chunks) std::free(c);
+  g_pool.chunks.clear();
+  g_pool.spare = 0;
   g_pool.blocks.clear();
   g_pool.current = nullptr;
   g_pool.used = 0;

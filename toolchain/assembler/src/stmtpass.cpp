@@ -10,11 +10,13 @@
 #include "kzasm/options.h"
 #include "kzasm/osy.h"
 #include "kzasm/cpu_options.h"
+#include "kzasm/cpu_module.h"
 #include "kzasm/runtime.h"
 #include "kzasm/sections.h"
 #include "kzasm/stmt.h"
 #include "kzasm/stmtpass.h"
 #include "kzasm/symtab.h"
+#include "lst_internal.h"
 
 namespace kzasm {
 
@@ -57,9 +59,13 @@ void auto_align(StmtNode* n, uint32_t unit) {
   if (unit > 4) unit = 4;
   AsmSection* s = SECcurrent();
   if (!s || unit < 2) return;
+  // The fill moves with the branches before it: the optimiser keeps it as
+  // an alignment, behind the label that the fill goes in front of.
+  if (OSYrecording() && s->type == kSecCode && g_run.phase == kPhaseBE)
+    OSYalign(s->number, s->location, unit,
+             n->prev && n->prev->kind == kNodeLabel ? n->prev->payload.symbol : nullptr);
   const uint32_t rest = s->location % unit;
   if (rest == 0) return;
-  (void)n;
   STMalign_insert(unit, unit - rest)->item = kItemInserted;
 }
 
@@ -79,7 +85,30 @@ void section_switch(DirectiveRecord* d) {
   auto* s = reinterpret_cast<AsmSection*>(d->field[0]);
   if (!s) return;
   SECset_current(s);
-  if (s->entered) return;
+  // The placement value: an alignment must be a power of two; a later
+  // .SECTION line may repeat the value but not change it.
+  auto* e = reinterpret_cast<ExprRecord*>(d->field[1]);
+  uint32_t value = 0;
+  const bool usable = e && absolute(e, value, nullptr);
+  if (usable && s->relocatable) {
+    uint32_t p = 0;
+    const int r = pow2(value, p);
+    if (r == 1) ERreport(2, 541, "align");
+    if (r == 2) ERreport(2, 565, "align");
+    if (r) {
+      value = r == 1 ? AMopt_value(kOptDefaultAlign) : p;
+      EXPRset_value(&e, value);
+      d->field[1] = reinterpret_cast<uintptr_t>(e);
+    }
+  }
+  if (s->entered) {
+    if (usable && value != s->start) {
+      ERreport(2, 540, s->relocatable ? "align value" : "locate/align value");
+      EXPRset_value(&e, s->start);
+    }
+    return;
+  }
+  if (usable) s->start = value;
   s->entered = 1;
   s->location = s->relocatable ? 0 : s->start;
   if (!s->relocatable && s->highest < s->start) s->highest = s->start;
@@ -131,6 +160,56 @@ bool fits(uint32_t kind, uint32_t v) {
   }
 }
 
+// A value of .FORM or .SPACE: the parser's message for an evaluation
+// error; a forward reference is passed over quietly, any other value that
+// is not absolute is an error.
+bool listing_value(ExprRecord* e, uint32_t& value) {
+  value = 0;
+  if (!e) return false;
+  const int rc = AMexp_eval(e);
+  if (rc != 0) {
+    ERreport(2, EXPRmessage_for(rc), EXPRtext());
+    return false;
+  }
+  const int kind = AMexp_kind(e);
+  if (kind == kExpForward) return false;
+  if (kind != kExpAbsolute) {
+    ERreport(2, 531, nullptr);
+    return false;
+  }
+  AMexp_absval(e, &value);
+  return true;
+}
+
+// .FORM: lines 0 or 20 to 255, columns 80 to 1023; the accepted values go to
+// the source settings and to fields 2 and 3, a failed value clears its
+// field.
+void form_directive(DirectiveRecord* d) {
+  uint32_t lines = 0, columns = 0;
+  if (d->field[0]) {
+    if (!listing_value(reinterpret_cast<ExprRecord*>(d->field[0]), lines)) {
+      d->field[0] = 0;
+    } else if (lines != 0 && (lines < 20 || lines > 255)) {
+      ERreport(2, 541, "lin");
+      d->field[0] = 0;
+    } else {
+      d->field[2] = lines;
+      AMopt_form(&lines, nullptr);
+    }
+  }
+  if (d->field[1]) {
+    if (!listing_value(reinterpret_cast<ExprRecord*>(d->field[1]), columns)) {
+      d->field[1] = 0;
+    } else if (columns < 80 || columns > 1023) {
+      ERreport(2, 541, "col");
+      d->field[1] = 0;
+    } else {
+      d->field[3] = columns;
+      AMopt_form(nullptr, &columns);
+    }
+  }
+}
+
 void directive(StmtNode* n) {
   DirectiveRecord* d = n->payload.directive;
   if (!d) return;
@@ -148,6 +227,7 @@ void directive(StmtNode* n) {
       if (r == 1) ERreport(2, 541, nullptr);
       if (r == 2) ERreport(2, 565, nullptr);
       if (s && s->relocatable && s->start < p) ERreport(1, 572, nullptr);
+      d->field[2] = p;  // the optimiser's walk fills up to it again
       if (OSYrecording() && s && s->type == kSecCode) OSYalign(s->number, s->location, p);
       const uint32_t rest = s ? s->location % p : 0;
       if (rest) {
@@ -235,6 +315,14 @@ void directive(StmtNode* n) {
       if (e && AMexp_eval(e) == 0 && AMexp_kind(e) == kExpAbsolute && AMexp_absval(e, &value) &&
           !fits(static_cast<uint32_t>(d->field[0]), value))
         operand_message(541, 2);
+      // Bit data: the count is a number of bits (its low 16 bits), the
+      // value an absolute 0 or 1.
+      if (d->field[0] == 1) {
+        d->size_bits = 0;
+        if (!absolute(e, value, "in operand 2")) break;
+        d->size_bits = count & 0xFFFFu;
+        break;
+      }
       const uint64_t size = static_cast<uint64_t>(count) * d->field[1];
       if (size > 0xFFFFFFFFull) {
         operand_message(541, 1);
@@ -294,6 +382,20 @@ void directive(StmtNode* n) {
       d->size_bytes = static_cast<uint32_t>(size);
       break;
     }
+    case 21:
+      form_directive(d);
+      break;
+    case 27: {
+      uint32_t v = 0;
+      d->field[1] = 0;
+      if (listing_value(reinterpret_cast<ExprRecord*>(d->field[0]), v)) {
+        if (v > 255)
+          ERreport(2, 541, nullptr);
+        else
+          d->field[1] = v;
+      }
+      break;
+    }
     default:
       break;
   }
@@ -303,7 +405,11 @@ void directive(StmtNode* n) {
 
 void STMpass() {
   SECreset_pass();
-  // The branch optimiser records the open points of this walk.
+  // The listing and hard-simulator walks apply the listing settings again.
+  LSTinstall_settings_hooks();
+  // The branch optimiser records the open points of this walk; the
+  // encoders ask it for their sizes from now on.
+  if (g_run.phase == kPhaseBE) CPUset_phase_flags();
   if (g_cpu.branch_opt && g_run.phase == kPhaseBE) OSYbegin(AMopt_value(kOptBranchMode));
   for (StmtNode* n = STMfirst(); n; n = STMnext()) {
     switch (n->kind) {

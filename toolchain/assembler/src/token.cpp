@@ -731,11 +731,14 @@ uint32_t TOKstring_copy(char* buffer, size_t size, const Token& t) {
 namespace {
 Token* skip(bool warn, bool to_comma) {
   for (;;) {
+    // The warning is given once per column: TOKnext moves the furthest
+    // column past the token, so the test is against the one before it.
+    const size_t seen = g_tok.furthest;
     Token* t = TOKnext();
-    if (t->kind == kTokEnd && (g_tok.finished || g_tok.eof)) return t;
     if (t->kind == kTokEnd) return t;
     if (to_comma && t->kind == ',') return t;
-    if (warn && t->kind != kTokOther && t->kind != kTokBlank) report(535, 1, TXTstr(t->text));
+    if (warn && t->kind != kTokOther && t->kind != kTokBlank && g_tok.col > seen)
+      ERreport(1, 535, TXTstr(t->text));
   }
 }
 }  // namespace

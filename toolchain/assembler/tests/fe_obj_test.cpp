@@ -28,7 +28,13 @@ std::string assemble(const std::string& name, const std::string& options, std::s
   const fs::path dir = fs::absolute(fs::path("obj_cases") / name);
   fs::remove_all(dir);
   fs::create_directories(dir);
-  fs::copy_file(fs::path(kzasm_test::test_data()) / "obj" / (name + ".asm"), dir / "a.asm");
+  const fs::path data = fs::path(kzasm_test::test_data()) / "obj";
+  fs::copy_file(data / (name + ".asm"), dir / "a.asm");
+  // The source's include files are named after it: NAME_*.inc.
+  for (const auto& e : fs::directory_iterator(data)) {
+    const std::string f = e.path().filename().string();
+    if (f.rfind(name + "_", 0) == 0 && e.path().extension() == ".inc") fs::copy_file(e.path(), dir / f);
+  }
   const std::string objasm = kzasm_test::tool_root() + "bin/objasm";
   const std::string dump = kzasm_test::env_or("KZ_AIDS", ".") + std::string("/omfdump");
   const std::string cmd = "cd '" + dir.string() + "' && env -u KVLANG -u OPT604 -u INC604 '" + objasm +
@@ -49,6 +55,7 @@ std::string assemble(const std::string& name, const std::string& options, std::s
 struct Case {
   const char* name;
   const char* options;
+  const char* golden = nullptr;  // when one source has several cases
 };
 
 class ObjGolden : public ::testing::TestWithParam<Case> {};
@@ -56,7 +63,7 @@ class ObjGolden : public ::testing::TestWithParam<Case> {};
 TEST_P(ObjGolden, MatchesGolden) {
   const Case& c = GetParam();
   const std::string actual = assemble(c.name, c.options);
-  const fs::path golden = fs::path(kzasm_test::test_data()) / "obj" / (std::string(c.name) + ".golden");
+  const fs::path golden = fs::path(kzasm_test::test_data()) / "obj" / (std::string(c.golden ? c.golden : c.name) + ".golden");
   if (std::getenv("KZ_UPDATE_GOLDEN")) {
     std::ofstream(golden, std::ios::binary) << actual;
     return;
@@ -66,8 +73,11 @@ TEST_P(ObjGolden, MatchesGolden) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ObjGolden,
                          ::testing::Values(Case{"publics", ""}, Case{"program", ""}, Case{"errors", "-w 3"},
-                                           Case{"floats", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           Case{"floats", ""}, Case{"structs", ""}, Case{"structerr", ""},
+                                           Case{"direrr", "-w 3"},
+                                           Case{"debug", "-g"}, Case{"nodebug", "-g"}, Case{"include", "-g"}, Case{"compiler", "-g"},
+                                           Case{"program", "-mfquit", "program_mfquit"}),
+                         [](const auto& info) { return std::string(info.param.golden ? info.param.golden : info.param.name); });
 
 TEST(ObjOutput, SameObjectOnEveryRun) {
   std::string first, second;

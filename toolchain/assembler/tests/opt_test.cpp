@@ -252,10 +252,6 @@ namespace {
 
 class OsyShapeTest : public kzasm_test::IsaFixture {
  protected:
-  ExprRecord* operand(const std::string& line) {
-    InstructionNode* n = parse(line);
-    return n && n->operands[0] ? n->operands[0]->expr : nullptr;
-  }
   void TearDown() override {
     OSYend();
     IsaFixture::TearDown();
@@ -269,27 +265,53 @@ TEST_F(OsyShapeTest, OperandShapesRecordAndHandOutForms) {
   lab->kind = kSymAbsLabel;
   lab->section = section_;
   lab->value = 0x1040;
-  ExprRecord* address = operand("LDI #LAB+4,R2");
-  ExprRecord* branch = operand("BRA20 LAB,R1");
-  ExprRecord* other = operand("LDI #LAB*2,R3");
-  ExprRecord* here = operand("BRA20 $+8,R1");
-  ASSERT_TRUE(address && branch && other && here);
-  for (ExprRecord* e : {branch, here}) {  // as the target operand builder leaves them
+  // One statement per line, each asking with its first operand.
+  struct Ask {
+    const char* line;
+    uint32_t kind;
+    bool pc_relative;
+    int in_back_end, later;
+  };
+  const Ask asks[] = {
+      {"LDI #LAB+4,R2", kOsyKindLdi, false, -1, 4},  // 0x1044: LDI:20
+      {"BRA20 LAB,R1", 2, true, -1, 2},
+      {"LDI #LAB*2,R3", kOsyKindLdi, false, 0, 0},   // not a shape of the optimiser
+      {"BRA20 $+8,R1", 2, true, 2, 2},               // known distance: decided at once
+  };
+  FOPset_node_consumer(MCstore_instruction);
+  for (const Ask& a : asks) {
+    parse(a.line);
+    STMadd_pending_lines(1);
+    STMfinish_line();
+  }
+  std::vector<StmtNode*> stmts;
+  for (StmtNode* n = STMhead(); n; n = n->next)
+    if (MCnode_of(n)) stmts.push_back(n);
+  ASSERT_EQ(stmts.size(), 4u);
+  for (size_t i : {1u, 3u}) {  // as the target operand builder leaves them
+    ExprRecord* e = MCnode_of(stmts[i])->operands[0]->expr;
     AMexp_minus_pc(e, kOpSub);
     AMexp_add_const(e, kOpSub, 2);
   }
+  auto walk = [&](bool back_end) {
+    size_t k = 0;
+    for (StmtNode* n = STMfirst(); n; n = STMnext()) {
+      if (!MCnode_of(n)) continue;
+      const Ask& a = asks[k++];
+      EXPECT_EQ(OSYbranch_size(a.kind, 6, MCnode_of(n)->operands[0]->expr, a.pc_relative),
+                back_end ? a.in_back_end : a.later)
+          << a.line << (back_end ? " (back end)" : " (later)");
+    }
+  };
   OSYbegin(1);
   g_run.phase = kPhaseBE;
-  EXPECT_EQ(OSYbranch_size(kOsyKindLdi, 6, address, false), -1);
-  EXPECT_EQ(OSYbranch_size(2, 6, branch, true), -1);
-  EXPECT_EQ(OSYbranch_size(kOsyKindLdi, 6, other, false), 0);
-  EXPECT_EQ(OSYbranch_size(2, 6, here, true), 2);  // known distance: decided at once
+  walk(true);
   EXPECT_EQ(OSYreference_count(section_->number), 2u);
   OSYlabel(section_->number, lab, 0x1040);
   OSYoptimize();
-  g_run.phase = kPhaseOSY;
-  EXPECT_EQ(OSYbranch_size(kOsyKindLdi, 6, address, false), 4);  // 0x1044: LDI:20
-  EXPECT_EQ(OSYbranch_size(2, 6, branch, true), 2);
+  g_run.phase = kPhaseOSYResize;
+  walk(false);
+  OSYcheck_handed_out();
 }
 
 }  // namespace

@@ -244,6 +244,29 @@ TEST_F(OsyTest, AskingBeyondTheRecordedReferencesIsFatal) {
   EXPECT_EQ(OSYset_bra(1), 2);
 }
 
+TEST_F(OsyTest, FormsGoToTheirStatementsInRecordingOrder) {
+  int keys[3] = {}, stmts[3] = {};
+  OSYbegin(1);
+  OSYlabel(1, &keys[0], 0);
+  OSYreference(1, kOsyPcRelative, 2, 0x100, 6, &keys[0], -2, &stmts[0]);  // out of reach
+  OSYreference(1, kOsyPcRelative, 2, 0x106, 6, &keys[1], -2, &stmts[1]);
+  OSYlabel(1, &keys[1], 0x10C);
+  OSYoptimize();
+  int form = -1;
+  EXPECT_FALSE(OSYform_for(&stmts[2], form));  // never recorded
+  EXPECT_TRUE(OSYform_for(&stmts[0], form));
+  EXPECT_EQ(form, 4);
+  EXPECT_TRUE(OSYform_for(&stmts[1], form));
+  EXPECT_EQ(form, 2);
+  OSYcheck_handed_out();
+  // Out of turn, or one left over: the walks and the recording disagree.
+  OSYrewind();
+  EXPECT_EQ(kzasm_test::exit_status_of([&] { OSYform_for(&stmts[1], form); }), 3);
+  OSYrewind();
+  EXPECT_TRUE(OSYform_for(&stmts[0], form));
+  EXPECT_EQ(kzasm_test::exit_status_of([] { OSYcheck_handed_out(); }), 3);
+}
+
 TEST_F(OsyTest, RandomBranchHeavyLayoutsStayInReach) {
   std::mt19937 rng(12345);
   uint32_t shorts = 0, longs = 0;

@@ -122,7 +122,7 @@ SWITCH(o_xnci, opt().nci0302lib = false)
 SWITCH(o_plnk, opt().prelink = true)
 SWITCH(o_xplnk, opt().prelink = false)
 SWITCH(o_xalr, opt().alr = opt().alrf = false)
-SWITCH(o_xals, opt().als = opt().alsf = false)
+SWITCH(o_xals, (opt().als = opt().alsf = false, opt().xals = true))
 SWITCH(o_xcheck_locate, opt().check_locate = false)
 SWITCH(o_xcheck_rora, opt().check_rora = false)
 SWITCH(o_xcheck_section, opt().check_section = false)
@@ -392,20 +392,20 @@ const char* o_big_l(const char* p, OptionCall& c) {
   });
 }
 
-const char* abs_list_files(const char* p, OptionCall& c) {
-  return list_value(p, c, [](const std::string& piece) {
-    opt().abs_list_files.add(with_default_extension(piece, ".lst").c_str());
+const char* abs_list_files(const char* p, OptionCall& c, NameList& list) {
+  return list_value(p, c, [&list](const std::string& piece) {
+    list.add(with_default_extension(piece, ".lst").c_str());
   });
 }
 
 const char* o_alsf(const char* p, OptionCall& c) {
   opt().alsf = true;
-  return abs_list_files(p, c);
+  return abs_list_files(p, c, opt().abs_list_files);
 }
 
 const char* o_alrf(const char* p, OptionCall& c) {
   opt().alrf = true;
-  return abs_list_files(p, c);
+  return abs_list_files(p, c, opt().abs_debug_list_files);
 }
 
 // ---- Symbol definitions and extraction lists ---------------------------------------------

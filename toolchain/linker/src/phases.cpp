@@ -1,10 +1,11 @@
-// The phase of the run that the driver already calls in its place but that
-// does nothing yet: the absolute list comes with the linker's next part,
-// which replaces this body.
+// The absolute-list phase as the driver calls it: the collection and the
+// writer of the absolute assembly lists (als_*.cpp).
 #include "kzlink/phases.h"
+
+#include "als_internal.h"
 
 namespace kzlink {
 
-void write_abs_list() {}
+void write_abs_list() { als::run_absolute_list_phase(); }
 
 }  // namespace kzlink

@@ -5,8 +5,6 @@
 // compared with golden files under tests/data/lists/<case>/. Setting
 // KZ_UPDATE_GOLDEN=1 rewrites the golden files from the run.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,21 +17,14 @@
 #include "kzlink/list_page.h"
 #include "kzlink/state.h"
 #include "kzobjbuild/objbuild.h"
+#include "kztest/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace kzlink;
-
-std::string env_or_empty(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using kztest::env_or_empty;
+using kztest::read_file;
 
 // ---- Line and page machinery ------------------------------------------------------------
 
@@ -324,33 +315,18 @@ struct RunResult {
   std::string out;
 };
 
+// Runs the built objlink in work; its standard output is kept there as
+// stdout.txt, standard error goes beside work, and the result joins them.
 RunResult run_objlink(const fs::path& work, const fs::path& tmp, const std::vector<std::string>& args) {
-  std::string program = (fs::path(env_or_empty("KVTOOL")) / "bin/objlink").string();
-  fs::path out = work / "stdout.txt";
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::FILE* f = std::freopen(out.c_str(), "w", stdout);
-    if (!f || chdir(work.c_str()) != 0) _exit(127);
-    dup2(1, 2);
-    ::setenv("TMP", tmp.c_str(), 1);
-    ::setenv("KVLANG", "", 1);
-    ::unsetenv("OPT604");
-    ::unsetenv("LIB604");
-    std::vector<char*> argv;
-    argv.push_back(program.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int st = 0;
-  while (waitpid(pid, &st, 0) < 0) {
-  }
-  RunResult r;
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  r.out = read_file(out);
-  return r;
+  kztest::RunOptions o;
+  o.env = {"TMP=" + tmp.string(), "KVLANG=", "OPT604", "LIB604"};
+  o.cwd = work;
+  o.out_file = work / "stdout.txt";
+  o.err_file = work.parent_path() / "stderr.txt";
+  std::vector<std::string> argv = {kztest::tool_path("objlink")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  kztest::RunResult k = kztest::run(argv, o);
+  return {k.status, k.out + k.err};
 }
 
 struct Case {

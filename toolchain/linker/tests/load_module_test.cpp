@@ -4,11 +4,8 @@
 // KZ_UPDATE_GOLDEN=1 to write them). Runs use -.test, so nothing depends on
 // the day.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,48 +14,28 @@
 
 #include "kvomf/omf.h"
 #include "kzobjbuild/objbuild.h"
+#include "kztest/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using kzobj::Bytes;
 using kzobj::Module;
+using kztest::env_or_empty;
+using kztest::read_file;
 
-std::string env_or_empty(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-// Runs a program with its output (both streams) going to out; its status.
-int run_program(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
-                const fs::path& out, const fs::path& tmp) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<std::string> a = {program};
-    a.insert(a.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : a) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    FILE* f = std::fopen(out.c_str(), "wb");
-    if (!f || chdir(dir.c_str()) != 0) _exit(127);
-    dup2(fileno(f), 1);
-    dup2(fileno(f), 2);
-    setenv("TMP", tmp.c_str(), 1);
-    setenv("KVLANG", "", 1);
-    unsetenv("OPT604");
-    unsetenv("LIB604");
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int st = 0;
-  while (waitpid(pid, &st, 0) < 0) {
-  }
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+// Runs a program in dir; its standard output, then its standard error (kept
+// in out and beside it with the ending .err).
+kztest::RunResult run_program(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
+                              const fs::path& out, const fs::path& tmp) {
+  kztest::RunOptions o;
+  o.env = {"TMP=" + tmp.string(), "KVLANG=", "OPT604", "LIB604"};
+  o.cwd = dir;
+  o.out_file = out;
+  o.err_file = fs::path(out).replace_extension(".err");
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return kztest::run(argv, o);
 }
 
 struct Linked {
@@ -85,14 +62,13 @@ class LoadModule : public ::testing::Test {
   Linked link(std::vector<std::string> args, const std::string& output = "out.abs", bool dump = true) {
     std::vector<std::string> all = {"-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-o", output};
     all.insert(all.end(), args.begin(), args.end());
-    fs::path out = base_ / "objlink.txt";
     Linked r;
-    r.status = run_program(env_or_empty("KVTOOL") + "/bin/objlink", all, work_, out, tmp_);
-    r.text = read_file(out);
+    kztest::RunResult linked = run_program(kztest::tool_path("objlink"), all, work_, base_ / "objlink.txt", tmp_);
+    r.status = linked.status;
+    r.text = linked.out + linked.err;
     if (dump && r.status < 2 && fs::exists(work_ / output)) {
-      fs::path dump = base_ / "dump.txt";
-      run_program(env_or_empty("KZ_AIDS") + "/omfdump", {output}, work_, dump, tmp_);
-      r.text += "--\n" + read_file(dump);
+      kztest::RunResult dumped = run_program(kztest::aid_path("omfdump"), {output}, work_, base_ / "dump.txt", tmp_);
+      r.text += "--\n" + dumped.out + dumped.err;
     }
     return r;
   }
@@ -184,9 +160,9 @@ TEST_F(LoadModule, ConvertersFindTheEntryAddress) {
   Linked r = link({"-e", "_sub", "-sc", "P=0x100,D=0x400000,C=0x200", "main.obj", "sub.obj", "data.obj"}, "out.abs",
                   false);
   ASSERT_EQ(r.status, 0) << r.text;
-  fs::path out = base_ / "objtosrec.txt";
-  ASSERT_EQ(run_program(env_or_empty("KVTOOL") + "/bin/objtosrec", {"out.abs"}, work_, out, tmp_), 0)
-      << read_file(out);
+  kztest::RunResult converted =
+      run_program(kztest::tool_path("objtosrec"), {"out.abs"}, work_, base_ / "objtosrec.txt", tmp_);
+  ASSERT_EQ(converted.status, 0) << converted.out << converted.err;
   std::string srec = read_file(work_ / "out.mhx");
   // _sub: the P sections of main (8 bytes) and sub from 0x100, plus 2. The
   // data at 0x400000 needs S2 lines, so the S8 end record comes first and

@@ -3,14 +3,10 @@
 // message and CPU information files, and the fake pre-linker as
 // bin/prelinker) and compares its output with a golden file under
 // tests/data/objlink.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,22 +15,13 @@
 #include <vector>
 
 #include "kzobjbuild/objbuild.h"
-
-extern char** environ;
+#include "kztest/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string env_or_empty(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using kztest::env_or_empty;
+using kztest::read_file;
 
 void write_file(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
@@ -113,72 +100,31 @@ struct Scratch {
 
 struct RunResult {
   int status = -1;
-  std::string out;
+  std::string out;  // standard output, then standard error
 };
 
-std::vector<std::string> child_environment(const Scratch& s, const std::vector<std::string>& extra) {
-  std::map<std::string, std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    size_t eq = entry.find('=');
-    env[entry.substr(0, eq)] = eq == std::string::npos ? "" : entry.substr(eq + 1);
-  }
-  env["KVTOOL"] = s.root.string();
-  env["TMP"] = s.tmp.string();
-  env["KVLANG"] = "";
-  env["FAKE_PRELINK_RECORD"] = s.record.string();
-  env.erase("OPT604");
-  env.erase("LIB604");
-  for (const std::string& x : extra) {
-    size_t eq = x.find('=');
-    if (eq == std::string::npos)
-      env.erase(x);  // a bare name removes the variable
-    else
-      env[x.substr(0, eq)] = x.substr(eq + 1);
-  }
-  std::vector<std::string> out;
-  for (const auto& [k, v] : env) out.push_back(k + "=" + v);
-  return out;
+// How objlink runs in the scratch folder: the scratch tool root, TMP and the
+// fake's record named, the caller's entries last; output beside the folder.
+kztest::RunOptions run_options(const Scratch& s, const std::vector<std::string>& extra_env) {
+  kztest::RunOptions o;
+  o.env = {"KVTOOL=" + s.root.string(), "TMP=" + s.tmp.string(), "KVLANG=",
+           "FAKE_PRELINK_RECORD=" + s.record.string(), "OPT604", "LIB604"};
+  o.env.insert(o.env.end(), extra_env.begin(), extra_env.end());
+  o.cwd = s.work;
+  o.out_file = s.base / "stdout.txt";
+  o.err_file = s.base / "stderr.txt";
+  return o;
 }
 
-// Starts objlink in the scratch folder with its output going to out_path.
-pid_t start(const Scratch& s, const std::vector<std::string>& args, const std::vector<std::string>& extra_env,
-            const fs::path& out_path, bool own_group) {
-  std::string program = (fs::path(env_or_empty("KVTOOL")) / "bin/objlink").string();
-  std::vector<std::string> argv_s = {program};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<std::string> env_s = child_environment(s, extra_env);
-  std::vector<char*> argv, envp;
-  for (std::string& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string& e : env_s) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (own_group) setpgid(0, 0);
-    int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || chdir(s.work.c_str()) != 0) _exit(127);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int wait_status(pid_t pid) {
-  int st = 0;
-  while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+std::vector<std::string> objlink_argv(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {kztest::tool_path("objlink")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
 }
 
 RunResult run(const Scratch& s, const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-  fs::path out = s.base / "stdout.txt";
-  RunResult r;
-  r.status = wait_status(start(s, args, env, out, false));
-  r.out = read_file(out);
-  return r;
+  kztest::RunResult k = kztest::run(objlink_argv(args), run_options(s, env));
+  return {k.status, k.out + k.err};
 }
 
 // The golden output of a case, with @ROOT@ standing for the tool root.
@@ -495,19 +441,21 @@ TEST(Interrupt, CtrlCDuringThePrelinkerLeavesNothingBehind) {
   write_object(s.work / "a.obj");
   write_file(s.work / "a.abs", "previous output");
   std::vector<std::string> before = listing(s.work);
-  fs::path out = s.base / "stdout.txt";
-  pid_t pid = start(s, {"-cpu", "QC44010", "-xl", "a.obj"}, {"FAKE_PRELINK_WAIT=60"}, out, true);
+  kztest::RunOptions o = run_options(s, {"FAKE_PRELINK_WAIT=60"});
+  o.new_process_group = true;
+  pid_t pid = kztest::start(objlink_argv({"-cpu", "QC44010", "-xl", "a.obj"}), o);
   ASSERT_GT(pid, 0);
   // The fake records its arguments before it sleeps; then objlink waits.
   for (int i = 0; i < 6000 && !fs::exists(s.record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(s.record));
   // Ctrl-C reaches the whole foreground group: objlink and the pre-linker.
   ASSERT_EQ(kill(-pid, SIGINT), 0);
-  EXPECT_EQ(wait_status(pid), 3);
+  kztest::RunResult r = kztest::finish(pid, o);
+  EXPECT_EQ(r.status, 3);
   EXPECT_EQ(listing(s.work), before);
   EXPECT_EQ(read_file(s.work / "a.abs"), "previous output");
   EXPECT_EQ(listing(s.tmp), std::vector<std::string>{});
-  EXPECT_EQ(read_file(out), "");
+  EXPECT_EQ(r.out + r.err, "");
 }
 
 }  // namespace

@@ -46,17 +46,22 @@ bool OSYrecording();
 void OSYlabel(uint32_t section, const void* label, uint32_t location);
 // A reference at location with provisional size, to target + addend
 // (PC-relative: target - location + addend; address: target + addend).
-// -1 (recorded, undecided) or 0 (not recorded: recording off).
+// -1 (recorded, undecided) or 0 (not recorded: recording off). owner
+// names the statement, whose decided form OSYform_for hands out later.
 int OSYreference(uint32_t section, uint8_t point_kind, uint32_t kind, uint32_t location,
-                 uint32_t size, const void* target, int32_t addend);
+                 uint32_t size, const void* target, int32_t addend, const void* owner = nullptr);
 // A reference whose value is known once the back end is done (the size of
-// a section, a label of another absolute section): decided from value.
+// a section, a label of another absolute section): decided from value, plus
+// what value_at then holds when it is given.
 int OSYreference_value(uint32_t section, uint8_t point_kind, uint32_t kind, uint32_t location,
-                       uint32_t size, int64_t value);
+                       uint32_t size, int64_t value, const uint32_t* value_at = nullptr,
+                       const void* owner = nullptr);
 // A location reset to location.
 void OSYreset(uint32_t section, uint32_t location);
-// An alignment to value at the unfilled provisional location.
-void OSYalign(uint32_t section, uint32_t location, uint32_t value);
+// An alignment to value at the unfilled provisional location. The fill
+// of a data directive goes in front of the label just before it: that
+// label (when it is the section's last point) moves behind the alignment.
+void OSYalign(uint32_t section, uint32_t location, uint32_t value, const void* moved_label = nullptr);
 
 // ---- Deciding and handing out ----
 // Decides every recorded reference of every section.
@@ -66,6 +71,13 @@ void OSYrewind();
 // The decided form of the next reference of the section; a request beyond
 // the recorded references is an internal error (fatal 902).
 int OSYset_bra(uint32_t section);
+// Whether the statement owns a recorded reference, with its decided form.
+// Each reference is handed out in recording order: a statement asking out
+// of turn is an internal error (fatal 902).
+bool OSYform_for(const void* owner, int& form);
+// After a walk that hands the forms out: every reference was handed out
+// (else fatal 902).
+void OSYcheck_handed_out();
 // Number of recorded references of a section, and the form of the n-th.
 uint32_t OSYreference_count(uint32_t section);
 int OSYform_of(uint32_t section, uint32_t n);
@@ -88,9 +100,9 @@ struct ExprRecord;
 // and whether it is PC-relative. Operands of the shapes label - $ (+ c)
 // of the current code section, label (+ c) of the current absolute code
 // section, and $ - $ (+ c) are the optimiser's: in the back-end phase
-// the reference is recorded (-1, or at once the form of a known
-// distance), in later phases the decided form is handed out. 0 for any
-// other operand or while nothing is recorded.
+// the reference is recorded for the current statement (-1, or at once the
+// form of a known distance); in later phases a recorded statement gets its
+// decided form. 0 for any other operand or while nothing is recorded.
 int OSYbranch_size(uint32_t kind, uint32_t size, const ExprRecord* e, bool pc_relative);
 
 // The OSY phase: decides the recorded references, re-encodes the

@@ -122,7 +122,9 @@ struct LinkOptions {
 
   // Absolute list.
   bool als = false, alsf = false, alr = false, alrf = false;
-  NameList abs_list_files;         // files of -alsf and -alrf
+  bool xals = false;               // -Xals was given
+  NameList abs_list_files;         // files of -alsf
+  NameList abs_debug_list_files;   // files of -alrf
   std::string alin, alout;
 
   std::string output_name;         // -o

@@ -1,0 +1,35 @@
+// The object output's debug part for a plain assembler source (-g without
+// compiler debug directives): the line collection the text walk feeds and
+// the writer of the records 0xB0, 0xB2, 0xB4 and 0xD8, which also gathers
+// the entries of the symbol index 0x97.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace kzasm {
+
+// One entry of the symbol index 0x97.
+struct ObjIndexEntry {
+  std::string name;
+  uint8_t scope;     // 1 public, 2 local (compiler units: 1 external, 2 static, 3 global)
+  uint8_t language;  // 1 for a C++ unit, else 0
+};
+
+// Starts a text walk: line information is collected only when `wanted`
+// (-g on a plain source) and while debugging output is on (.DEBUG).
+void OBJlines_start(bool wanted);
+void OBJlines_debug(bool on);
+// One machine instruction of the text walk.
+void OBJlines_add(uint32_t file, uint32_t line, uint32_t section, uint32_t address);
+void OBJlines_release();
+
+// Writes 0xB0, 0xB2, one 0xB4 per debug-marked symbol in symbol-table
+// order and, when lines were collected, the line table 0xD8; appends the
+// index entries of the public and local symbols (their names are entered
+// in the name area). Library results go through `check`.
+void OBJwrite_own_debug(std::FILE* f, std::vector<ObjIndexEntry>& index, void (*check)(int));
+
+}  // namespace kzasm

@@ -1,0 +1,3 @@
+; Included twice from prog.asm.
+	NOP
+	ADD	#1,R1

@@ -1,0 +1,238 @@
+// End to end: objasm writes the list file of the sources in tests/data/lst;
+// its messages, exit status and the list file are compared with the golden
+// file of each case (KZ_UPDATE_GOLDEN=1 rewrites them). Also checks the
+// default columns of a list against the shared layout the linker reads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <kzlisting/layout.h>
+
+#include "../src/lst_internal.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace L = kzlisting;
+
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs objasm on the source (with the include folder and option file beside
+// it) in a fresh folder; its messages, exit status and the list file.
+std::string assemble(const std::string& name, const std::string& source, const std::string& options,
+                     fs::path* folder = nullptr) {
+  const fs::path data = fs::path(kzasm_test::test_data()) / "lst";
+  const fs::path dir = fs::absolute(fs::path("lst_cases") / name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(data / source, dir / source);
+  fs::copy(data / "inc", dir / "inc", fs::copy_options::recursive);
+  fs::copy_file(data / "opts.opt", dir / "opts.opt");
+  if (folder) *folder = dir;
+  const std::string objasm = kzasm_test::tool_root() + "bin/objasm";
+  const std::string cmd = "cd '" + dir.string() +
+                          "' && env -u KVLANG -u OPT604 -u INC604 -u TMP -u OPT_OBJASM -u MSG604 '" + objasm +
+                          "' -cpu QC44010 -@tt " + options + " " + source +
+                          " > run.txt 2>&1; echo \"status $?\" >> run.txt";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  std::string result = read_all(dir / "run.txt");
+  const fs::path list = dir / fs::path(source).replace_extension(".lst");
+  result += fs::exists(list) ? "---- list file\n" + read_all(list) : "no list file\n";
+  return result;
+}
+
+struct Case {
+  const char* name;
+  const char* source;
+  const char* options;
+};
+
+class LstGolden : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LstGolden, MatchesGolden) {
+  const Case& c = GetParam();
+  const std::string actual = assemble(c.name, c.source, c.options);
+  const fs::path golden = fs::path(kzasm_test::test_data()) / "lst" / (std::string(c.name) + ".golden");
+  if (std::getenv("KZ_UPDATE_GOLDEN")) {
+    std::ofstream(golden, std::ios::binary) << actual;
+    return;
+  }
+  EXPECT_EQ(actual, read_all(golden));
+}
+
+constexpr const char* kSmall = "-l -linf OFF -lsec OFF ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LstGolden,
+    ::testing::Values(
+        // Assemble information with an option file, include banners, data
+        // forms, section and cross-reference listings, default columns.
+        Case{"default", "prog.asm", "-l -f opts.opt"},
+        // No paging: no form feeds, headings only where a part starts; a
+        // module name of 47 characters is cut in the titles.
+        Case{"page0_long_name", "paging.asm",
+             "-l -lsec OFF -pl 0 -name abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstu"},
+        // Pages of 60 lines; .SPACE stops at the page end, .PAGE after a
+        // heading does nothing.
+        Case{"page60", "paging.asm", "-l -lsec OFF"},
+        // Expansion modes: by .LIST, and -lexp overriding it both ways.
+        Case{"expobj", "macro.asm", kSmall},
+        Case{"exp_on", "macro.asm", "-l -linf OFF -lsec OFF -lexp ON"},
+        Case{"exp_off", "macro.asm", "-l -linf OFF -lsec OFF -lexp OFF"},
+        // Instructions the optimiser moved, filled or changed: two lines each.
+        Case{"optimised", "optimised.asm", "-l -linf OFF -lsec OFF -O 2"},
+        // Titles, .FORM, .LIST, .PAGE, .SPACE and their errors.
+        Case{"directives", "directives.asm", kSmall},
+        // Little-endian object columns with the FN and SLINE columns.
+        Case{"little", "prog.asm", "-l -linf OFF -lsec OFF -llittle ON -lsline ON -lfn ON"},
+        // -linc OFF hides the statements of include files, not their banners.
+        Case{"no_include", "prog.asm", "-l -linf OFF -lsec OFF -linc OFF"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The lines of a list file.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+const std::string* find_line(const std::vector<std::string>& lines, const std::string& part) {
+  for (const std::string& l : lines)
+    if (l.find(part) != std::string::npos) return &l;
+  return nullptr;
+}
+
+TEST(LstLayout, DefaultColumnsFollowSharedLayout) {
+  fs::path dir;
+  assemble("layout", "prog.asm", "-l -f opts.opt", &dir);
+  const std::vector<std::string> lines = lines_of(read_all(dir / "prog.lst"));
+  ASSERT_GT(lines.size(), 3u);
+  EXPECT_EQ(lines[0], std::string(L::kRuleLength, L::kRuleChar));
+  ASSERT_EQ(lines[1].size(), L::kHeadingLength);
+  EXPECT_EQ(lines[1].compare(0, std::string(L::kProductText).size(), L::kProductText), 0);
+  EXPECT_EQ(lines[1].substr(L::kPageLabelColumn, 5), L::kPageLabel);
+  EXPECT_EQ(lines[1].substr(L::kPageNumberColumn, L::kPageNumberWidth), "   1");
+  EXPECT_EQ(lines[2].rfind(L::kPrefixInfo, 0), 0u);
+
+  // "start:  NOP" at location 0 of CODE1, logical line 11.
+  const std::string* s = find_line(lines, "start:");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->substr(L::kSnColumn, L::kSnWidth), "CO");
+  EXPECT_EQ(s->substr(L::kLocColumn, L::kLocWidth), "00000000");
+  EXPECT_EQ(s->substr(L::kObjectCodeColumn, 4), "9FA0");
+  EXPECT_EQ(s->substr(L::kLlineColumn, L::kLlineWidth), "        11");
+  EXPECT_EQ(s->substr(L::kSourceColumn, 6), "start:");
+
+  // A relocatable data value carries its mark; .END's address its mark at
+  // the relocation column.
+  const std::string* end = find_line(lines, ".END");
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end->substr(L::kObjectCodeColumn, 2), L::kEndStart);
+  EXPECT_EQ(end->at(L::kRelocColumn), 'R');
+
+  const std::string* command = find_line(lines, L::kLabelCommandLine);
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(command->find(L::kLabelCommandLine), L::kInfoLabelColumn);
+  EXPECT_EQ(command->at(L::kBoxLeft), L::kBoxBar);
+  EXPECT_EQ(command->at(L::kBoxRight), L::kBoxBar);
+
+  const std::string* xref = find_line(lines, " val  . .");
+  ASSERT_NE(xref, nullptr);
+  EXPECT_EQ(xref->substr(L::kXrefAttrColumn, 3), "ABS");
+  EXPECT_EQ(xref->substr(L::kXrefValueColumn, L::kXrefValueWidth), "00000005");
+  EXPECT_EQ(xref->at(L::kXrefDefMarkColumn), L::kXrefDefMark);
+  EXPECT_EQ(xref->substr(L::kXrefRefColumn, L::kXrefRefWidth), "         31");
+}
+
+TEST(LstOutput, OnlyWithTheOptionAndWithoutLeftovers) {
+  fs::path dir;
+  EXPECT_NE(assemble("no_option", "prog.asm", "", &dir).find("no list file"), std::string::npos);
+  assemble("with_option", "prog.asm", "-l", &dir);
+  // The list was written through a temporary file that is gone now.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"inc", "opts.opt", "prog.asm", "prog.lst", "prog.obj", "run.txt"}));
+}
+
+// ---- Placing text in the line group ----
+
+// The group's lines without their trailing blanks; the group is emptied.
+std::vector<std::string> placed() {
+  std::vector<std::string> out;
+  for (uint32_t i = 0; i < kzasm::g_lst.base + kzasm::g_lst.highest; ++i) {
+    std::string l = kzasm::g_lst.lines[i];
+    l.erase(l.find_last_not_of(' ') + 1);
+    out.push_back(l);
+  }
+  kzasm::LSTdiscard();
+  return out;
+}
+
+std::string at(uint32_t column, const std::string& text) { return std::string(column, ' ') + text; }
+
+TEST(LstLines, PlacementsCutAndAlignTheirPieces) {
+  using kzasm::g_lst;
+  g_lst = kzasm::LstState{};
+  struct Row {
+    bool little;
+    uint32_t (*place)();
+    std::vector<std::string> lines;
+  };
+  const Row rows[] = {
+      // Pieces of the width; a double-byte character is never split; a
+      // form feed ends the text, and a text that starts with one places
+      // nothing.
+      {false, [] { return kzasm::LSTwrap("ABCDEFG", 2, 3, 1); }, {at(2, "ABC"), at(2, "DEF"), at(2, "G")}},
+      {false, [] { return kzasm::LSTwrap("A\x82\xA0" "B", 0, 2, 1); }, {"A", "\x82\xA0", "B"}},
+      {false, [] { return kzasm::LSTwrap("AB\fCD", 0, 8, 1); }, {"AB"}},
+      {false, [] { return kzasm::LSTwrap("\fAB", 0, 8, 1); }, {}},
+      {false, [] { return kzasm::LSTwrap_at("ABCDEFGH", 10, 2, 5, 1); }, {at(12, "ABC"), at(10, "DEFGH")}},
+      // Big-endian: the right-hand forms are the plain ones.
+      {false, [] { return kzasm::LSTwrap_right("ABCDEFG", 10, 3, 1); }, {at(10, "ABC"), at(10, "DEF"), at(10, "G")}},
+      {false, [] { return kzasm::LSTfit_right("AB", 10, 5, 1); }, {at(10, "AB")}},
+      // Little-endian: pieces from the end, the front piece right-aligned.
+      {true, [] { return kzasm::LSTwrap_right("ABCDEFG", 10, 3, 1); }, {at(10, "EFG"), at(10, "BCD"), at(12, "A")}},
+      {true, [] { return kzasm::LSTfit_right("AB", 10, 5, 1); }, {at(13, "AB")}},
+      {true, [] { return kzasm::LSTfit_right("ABCDEF", 10, 5, 1); }, {at(10, "ABCDE"), at(10, "F")}},
+      {true, [] { return kzasm::LSTwrap_right_at("XY", 10, 2, 6, 1); }, {at(12, "XY")}},
+      {true, [] { return kzasm::LSTwrap_right_at("ABCDEFGH", 10, 2, 6, 1); }, {at(10, "EFGH"), at(12, "ABCD")}},
+      {true, [] { return kzasm::LSTwrap_right_at("AB", 10, 8, 6, 1); }, {"", at(12, "AB")}},
+  };
+  for (const Row& r : rows) {
+    g_lst.little = r.little;
+    const uint32_t used = r.place();
+    const std::vector<std::string> lines = placed();
+    EXPECT_EQ(lines, r.lines);
+    EXPECT_EQ(used, r.lines.empty() ? 0u : static_cast<uint32_t>(r.lines.size()));
+  }
+}
+
+TEST(LstLines, HexTextsByUnitAndByteOrder) {
+  using kzasm::g_lst;
+  const uint8_t bytes[] = {0x01, 0x02, 0xA3, 0x04};
+  g_lst.little = false;
+  EXPECT_EQ(kzasm::LSTstr2hext(bytes, 4, 1), "01 02 A3 04 ");
+  EXPECT_EQ(kzasm::LSTstr2hext(bytes, 4, 2), "0102 A304 ");
+  EXPECT_EQ(kzasm::LSTbin2hext(bytes, 4, 4), "0102A304");
+  EXPECT_EQ(kzasm::LSTstr2hext(bytes, 0, 1), "");
+  g_lst.little = true;
+  EXPECT_EQ(kzasm::LSTstr2hext(bytes, 4, 2), "A304 0102 ");
+  EXPECT_EQ(kzasm::LSTbin2hext(bytes, 4, 1), "04A30201");
+  g_lst.little = false;
+}
+
+}  // namespace
