@@ -191,8 +191,16 @@ void DIRequ() {
   TOKrewind(10);
   ExprRecord* e = nullptr;
   operand_or_zero(&e, 0x22, 1, true);
+  // Only a constant expression gives the symbol its value now; one with a
+  // symbol or the location counter is settled by the statement pass (a
+  // label's value is not final during the front end).
+  bool constant = e != nullptr;
+  for (const ExprItem* w = e ? e->items : nullptr; w; ++w) {
+    if (w->kind == kItemSymbol || w->kind == kItemLocation) constant = false;
+    if (w->last) break;
+  }
   uint32_t value = 0;
-  if (AMexp_absval(e, &value) != 0) {
+  if (constant && AMexp_absval(e, &value) != 0) {
     sym->value = value;
   } else {
     sym->kind = kSymAbsLabel;

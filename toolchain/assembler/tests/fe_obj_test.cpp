@@ -74,7 +74,7 @@ TEST_P(ObjGolden, MatchesGolden) {
 INSTANTIATE_TEST_SUITE_P(Cases, ObjGolden,
                          ::testing::Values(Case{"publics", ""}, Case{"program", ""}, Case{"errors", "-w 3"},
                                            Case{"floats", ""}, Case{"structs", ""}, Case{"structerr", ""},
-                                           Case{"direrr", "-w 3"},
+                                           Case{"direrr", "-w 3"}, Case{"equ", ""},
                                            Case{"debug", "-g"}, Case{"nodebug", "-g"}, Case{"include", "-g"}, Case{"compiler", "-g"},
                                            Case{"program", "-mfquit", "program_mfquit"}),
                          [](const auto& info) { return std::string(info.param.golden ? info.param.golden : info.param.name); });
