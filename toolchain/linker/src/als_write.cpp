@@ -116,8 +116,10 @@ struct InfoCopy {
   // False when the line is dropped.
   bool take(std::string& line) {
     std::string_view text = line.size() > 1 ? from_nonblank(line, 1) : std::string_view{};
-    bool command_start = starts_nocase(text, "COMMAND LINE");
-    bool totals = starts_nocase(text, "TOTAL ERROR");
+    bool command_start = starts_nocase(text, lay::kLabelCommandLine);
+    // The totals line; "**" stands before it when there were errors.
+    std::string_view totals_text = text.substr(std::min(text.find_first_not_of("* "), text.size()));
+    bool totals = starts_nocase(totals_text, "TOTAL ERROR");
     if (command_start) in_command = true;
     if (totals) in_command = false;
     if (in_command && command_line.size() < 2048) {

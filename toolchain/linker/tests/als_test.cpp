@@ -302,6 +302,25 @@ TEST_F(AlsRun, TestModeHidesTheDay) {
   EXPECT_EQ(outputs[0], outputs[1]);
 }
 
+// An assembly with errors marks its totals line with "**": the recorded
+// command line still ends there, and in test mode the rest of the assemble
+// information is copied.
+TEST_F(AlsRun, TotalsWithErrorsEndTheCommandLine) {
+  std::string list = read_file(data_dir() / "relocation" / "prog.lst");
+  const std::string clean = "|             Total errors         :    0";
+  size_t p = list.find(clean);
+  ASSERT_NE(p, std::string::npos);
+  list.replace(p, clean.size(), "|          ** Total errors         :    1");
+  fs::path d = dir("totals");
+  write_module(d / "prog.obj", prog_module());
+  write_text(d / "prog.lst", list);
+  kztest::RunResult r = link(with(with({"-als"}, kPlace), {"prog.obj"}), d);
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string als = read_file(d / "PROG.ALS");
+  EXPECT_NE(als.find("** Total errors         :    1"), std::string::npos) << als;
+  EXPECT_NE(als.find("Object file          :  prog.obj"), std::string::npos) << als;
+}
+
 // -alin names where the lists are (the unit's stem obj/prog reads
 // src/PROG.LST, whatever the case of the file's name) and -alout where the
 // .ALS files go.
