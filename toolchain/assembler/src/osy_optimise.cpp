@@ -6,6 +6,11 @@
 // reference as soon as every address it can still take fits one form.
 // When an iteration decides nothing, one forward reference is forced long,
 // and when that does not help either every open reference is decided.
+// Two modes: mode 1 keeps an alignment at its unfilled upper address and
+// fills it up again from there; mode 0 keeps it at its filled upper address
+// and adds the fill the shifted address needs, so a shrink smaller than the
+// fill stays absorbed (coarser, never below the real address), and hands the
+// decided forms out by running through the section records in order.
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
@@ -78,6 +83,7 @@ struct State {
   uint32_t mode = 1;
   uint32_t iterations = 0;
   std::vector<Section> sections;  // in order of first use
+  uint32_t in_order = 0;          // mode 0: the section record being handed out
   std::unordered_map<const void*, LabelEntry> labels{251};
   // Statement -> (section number, index in its reference list).
   std::unordered_map<const void*, std::pair<uint32_t, uint32_t>> owners;
@@ -121,13 +127,17 @@ void apply(Section& s, int32_t du, int32_t dl) {
   s.lower_growth += dl;
 }
 
-// Re-pads an alignment point after a shift by the growths in force.
+// Re-pads an alignment point after a shift by the growths in force: the
+// points behind it move by the change of its filled addresses. The lower
+// address is kept unfilled in both modes, so that it never rises above the
+// real address: the decisions across an alignment rely on that bound.
 void repad(Section& s, Point& p) {
   const int64_t nu = p.upper + s.upper_growth;
   const int64_t nl = p.lower + s.lower_growth;
   s.upper_growth = filled(nu, p.align) - filled(p.upper, p.align);
   s.lower_growth = filled(nl, p.align) - filled(p.lower, p.align);
-  p.upper = nu;
+  // Mode 0: the upper address stays filled (its fill is in the growth).
+  p.upper = g_osy.mode == 0 ? filled(nu, p.align) : nu;
   p.lower = nl;
 }
 
@@ -408,6 +418,7 @@ void OSYalign(uint32_t number, uint32_t location, uint32_t value, const void* mo
   p.kind = kOsyAlign;
   p.align = value;
   place(s, p, location);
+  if (g_osy.mode == 0) p.upper = filled(p.upper, value);
   add_point(s, p);
   // What follows lies at the filled addresses.
   s.upper_growth = filled(p.upper, value) - static_cast<int64_t>(filled(location, value));
@@ -430,10 +441,29 @@ void OSYoptimize() {
 
 void OSYrewind() {
   for (Section& s : g_osy.sections) s.cursor = 0;
+  g_osy.in_order = 0;
 }
 
+namespace {
+
+// The record whose next form goes to a reference of the section. Mode 0
+// runs through the records in order; where the sections take turns in the
+// source, the record in turn belongs to another section, and the section's
+// own record is taken instead (its forms would go astray otherwise).
+Section* handing_out(uint32_t number) {
+  if (g_osy.mode == 0) {
+    auto& list = g_osy.sections;
+    while (g_osy.in_order < list.size() && list[g_osy.in_order].cursor >= list[g_osy.in_order].refs.size())
+      ++g_osy.in_order;
+    if (g_osy.in_order < list.size() && list[g_osy.in_order].number == number) return &list[g_osy.in_order];
+  }
+  return find(number);
+}
+
+}  // namespace
+
 int OSYset_bra(uint32_t number) {
-  Section* s = find(number);
+  Section* s = handing_out(number);
   if (!s || s->cursor >= s->refs.size()) ERfatal(902, "OSYset_bra");
   return s->points[s->refs[s->cursor++]].form;
 }
@@ -441,7 +471,7 @@ int OSYset_bra(uint32_t number) {
 bool OSYform_for(const void* owner, int& form) {
   auto it = g_osy.owners.find(owner);
   if (!owner || it == g_osy.owners.end()) return false;
-  Section* s = find(it->second.first);
+  Section* s = handing_out(it->second.first);
   // The walks meet the statements in the order they were recorded in.
   if (!s || s->cursor != it->second.second) ERfatal(902, "OSYset_bra");
   form = s->points[s->refs[s->cursor++]].form;

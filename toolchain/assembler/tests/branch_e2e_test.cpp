@@ -162,6 +162,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BranchFixtures,
     ::testing::Values(
         FixtureCase{"optimised", "sizes.asm", {}, "", 0, kOptimisedSizes},
+        FixtureCase{"optimised_mode0", "sizes.asm", {"-@bra_opt_mode", "0"}, "", 0, kOptimisedSizes},
+        // A shrink in front of an .ALIGN moves the fill point back in mode
+        // 1 only: the branch across the alignment is short there, and in
+        // mode 0 (the coarser bound) stays LDI:20 #0x1100,R1; JMP @R1.
+        FixtureCase{"refill_mode1", "refill.asm", {}, "", 0, {{0, 0x1000, "e300a612e07d"}, {0, 0x1100, "a612"}}},
+        FixtureCase{"refill_mode0",
+                    "refill.asm",
+                    {"-@bra_opt_mode", "0"},
+                    "",
+                    0,
+                    {{0, 0x1000, "e300a6129b0111009701"}, {0, 0x1100, "a612"}}},
         // Forward references keep the long forms; known distances back
         // still give the short ones.
         FixtureCase{"no_forward",
@@ -550,13 +561,19 @@ std::vector<std::string> check(const Program& p, const Image& image, bool fill_s
   return problems;
 }
 
-TEST(BranchProperty, RandomSourcesAssembleAndEveryFormReachesItsLabel) {
+// Run in each branch optimisation mode (-@bra_opt_mode).
+class BranchProperty : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(BranchProperty, RandomSourcesAssembleAndEveryFormReachesItsLabel) {
+  const uint32_t mode = GetParam();
   std::mt19937 rng(20261215);
   uint32_t shorts = 0, longs = 0, moved = 0;
   for (uint32_t round = 0; round < 300; ++round) {
     const Program p = generate(rng, round);
     const std::string src = source_of(p);
-    const Assembly a = assemble("random", src, p.options);
+    std::vector<std::string> options = p.options;
+    options.insert(options.end(), {"-@bra_opt_mode", std::to_string(mode)});
+    const Assembly a = assemble("random", src, options);
     ASSERT_EQ(a.messages, "") << "round " << round << "\n" << src;
     ASSERT_EQ(a.status, 0) << "round " << round << "\n" << src;
     const bool fill_slots = p.options.size() > 1 && p.options[1] == "2";
@@ -568,5 +585,8 @@ TEST(BranchProperty, RandomSourcesAssembleAndEveryFormReachesItsLabel) {
   EXPECT_GT(longs, 500u);
   EXPECT_GT(moved, 20u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, BranchProperty, ::testing::Values(1u, 0u),
+                         [](const auto& info) { return "mode" + std::to_string(info.param); });
 
 }  // namespace

@@ -51,10 +51,10 @@ struct Result {
   uint32_t size = 0;
 };
 
-Result run(const std::vector<Item>& items) {
+Result run(const std::vector<Item>& items, uint32_t mode = 1) {
   static int keys[4096];
   const uint32_t sec = 1;
-  OSYbegin(1);
+  OSYbegin(mode);
   int64_t loc = 0;
   for (const Item& it : items) {
     switch (it.type) {
@@ -212,6 +212,67 @@ TEST_F(OsyTest, AlignmentFillIsRecomputed) {
   EXPECT_TRUE(r.problems.empty());
 }
 
+TEST_F(OsyTest, AlignmentRefillDependsOnTheMode) {
+  // The BRA32 before the .ALIGN 16 shrinks by 10: the fill point falls
+  // from 32 to 16. Mode 1 fills up again from the unfilled address and
+  // moves what follows by 16; mode 0 keeps the filled 32 and the shrink
+  // goes into the fill, so what follows keeps its upper address there.
+  struct Case {
+    const char* what;
+    std::vector<Item> items;
+    std::vector<int> mode1, mode0;
+  };
+  const Case cases[] = {
+      // A branch behind the alignment back to the start, 248 bytes back.
+      {"backward over the alignment",
+       {label(0), plain(4), bra(12, 2), label(2), plain(2), align(16), plain(230), bra(2, 0)},
+       {2, 2}, {2, 4}},
+      // A forward branch in front of the alignment to a label behind it.
+      {"forward over the alignment",
+       {plain(4), bra(12, 2), label(2), plain(2), bra(2, 1), align(16), plain(240), label(1)},
+       {2, 2}, {2, 4}},
+      // Behind the alignment in one region the distances are the same.
+      {"forward behind the alignment",
+       {plain(4), bra(12, 2), label(2), plain(2), align(16), bra(2, 1), plain(248), label(1)},
+       {2, 2}, {2, 2}},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t mode : {1u, 0u}) {
+      const Result r = run(c.items, mode);
+      EXPECT_EQ(r.forms, mode ? c.mode1 : c.mode0) << c.what << ", mode " << mode;
+      EXPECT_TRUE(r.problems.empty()) << c.what << ", mode " << mode << ": " << r.problems.front();
+    }
+  }
+}
+
+TEST_F(OsyTest, ModeZeroHandsTheRecordsOutInOrder) {
+  // Forms per section: 1 holds a short then a long branch, 2 a long one.
+  int keys[2] = {};
+  auto record = [&](uint32_t mode) {
+    OSYbegin(mode);
+    OSYlabel(1, &keys[0], 0);
+    OSYreference(1, kOsyPcRelative, 2, 0x10, 6, &keys[0], -2);
+    OSYlabel(2, &keys[1], 0);
+    OSYreference(2, kOsyPcRelative, 2, 0x400, 6, &keys[1], -2);
+    OSYreference(1, kOsyPcRelative, 2, 0x300, 6, &keys[0], -2);
+    OSYoptimize();
+  };
+  // In recording order of the records, and with the sections taking turns
+  // as they did in the source: each section gets its own forms.
+  const std::vector<std::pair<uint32_t, int>> orders[] = {
+      {{1, 2}, {1, 4}, {2, 4}},
+      {{1, 2}, {2, 4}, {1, 4}},
+      {{2, 4}, {1, 2}, {1, 4}},
+  };
+  for (uint32_t mode : {0u, 1u})
+    for (const auto& order : orders) {
+      record(mode);
+      for (const auto& [sec, form] : order) EXPECT_EQ(OSYset_bra(sec), form) << "mode " << mode << ", section " << sec;
+      OSYcheck_handed_out();
+      EXPECT_EQ(kzasm_test::exit_status_of([] { OSYset_bra(1); }), 3);
+    }
+}
+
 TEST_F(OsyTest, LocationResetAndKnownValues) {
   const uint32_t sec = 3;
   OSYbegin(1);
@@ -289,15 +350,18 @@ TEST_F(OsyTest, RandomBranchHeavyLayoutsStayInReach) {
     }
     for (uint32_t id = 0; id < labels; ++id)
       if (!placed[id]) items.push_back(label(id));
-    const Result r = run(items);
-    ASSERT_TRUE(r.problems.empty()) << "round " << round << ": " << r.problems.front() << "\n" << describe(items);
-    size_t k = 0;
-    for (const Item& it : items) {
-      if (it.type != Item::Branch) {
-        if (it.type == Item::Load) ++k;
-        continue;
+    for (uint32_t mode : {1u, 0u}) {
+      const Result r = run(items, mode);
+      ASSERT_TRUE(r.problems.empty())
+          << "round " << round << ", mode " << mode << ": " << r.problems.front() << "\n" << describe(items);
+      size_t k = 0;
+      for (const Item& it : items) {
+        if (it.type != Item::Branch) {
+          if (it.type == Item::Load) ++k;
+          continue;
+        }
+        (r.forms[k++] == short_form_of(it.a) ? shorts : longs)++;
       }
-      (r.forms[k++] == short_form_of(it.a) ? shorts : longs)++;
     }
   }
   // The layouts exercise both outcomes.

@@ -37,7 +37,9 @@ inline int32_t CPUprovisional_growth(uint32_t, uint32_t size) { return static_ca
 uint32_t OSYform_size(uint32_t kind, int form);
 
 // ---- Recording (back end) ----
-// Starts a run: frees what an earlier run recorded; mode is -@bra_opt_mode.
+// Starts a run: frees what an earlier run recorded; mode is -@bra_opt_mode
+// (1: alignments re-filled from their unfilled addresses, records found by
+// section number; 0: from their filled addresses, records taken in order).
 void OSYbegin(uint32_t mode = 1);
 // Frees every structure; recording stops.
 void OSYend();
