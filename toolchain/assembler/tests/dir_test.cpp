@@ -24,6 +24,7 @@
 #include "kzasm/symtab.h"
 #include "kzasm/token.h"
 #include "test_support.h"
+#include "tool_run.h"
 
 namespace {
 
@@ -159,11 +160,11 @@ TEST_F(DirectiveTest, BitDataFillsBytesFromTheLowBit) {
   AMwork_setname(kSlotObject, "bits.obj");
   OBJwrite();
   ASSERT_EQ(message_numbers(output()), std::vector<int>{});
-  const std::string dump = kzasm_test::env_or("KZ_AIDS", ".") + std::string("/omfdump");
-  ASSERT_EQ(std::system(("'" + dump + "' bits.obj > bits.txt 2>&1").c_str()), 0);
+  const kztest::RunResult dump = kztest::run({kztest::aid_path("omfdump"), "bits.obj"});
+  ASSERT_EQ(dump.status, 0) << dump.err;
   // The stamp is the date of whatever run set it last in this process.
   const std::string actual =
-      std::regex_replace(read_all("bits.txt"), std::regex("stamp \"[0-9]{14}\""), "stamp \"(date)\"");
+      std::regex_replace(dump.out + dump.err, std::regex("stamp \"[0-9]{14}\""), "stamp \"(date)\"");
   const std::string golden = kzasm_test::test_data() + "/obj/bits.golden";
   if (std::getenv("KZ_UPDATE_GOLDEN")) {
     std::ofstream(golden, std::ios::binary) << actual;

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
+#include "tool_run.h"
 
 namespace {
 
@@ -35,17 +37,22 @@ std::string assemble(const std::string& name, const std::string& options, std::s
     const std::string f = e.path().filename().string();
     if (f.rfind(name + "_", 0) == 0 && e.path().extension() == ".inc") fs::copy_file(e.path(), dir / f);
   }
-  const std::string objasm = kzasm_test::tool_root() + "bin/objasm";
-  const std::string dump = kzasm_test::env_or("KZ_AIDS", ".") + std::string("/omfdump");
-  const std::string cmd = "cd '" + dir.string() + "' && env -u KVLANG -u OPT604 -u INC604 '" + objasm +
-                          "' -cpu QC44010 -@tt " + options + " a.asm > run.txt 2>&1; echo \"status $?\" >> run.txt";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
-  std::string result = read_all(dir / "run.txt");
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"KVLANG", "OPT604", "INC604"};
+  std::vector<std::string> argv = {kztest::tool_path("objasm"), "-cpu", "QC44010", "-@tt"};
+  for (const std::string& w : kzasm_test::words(options)) argv.push_back(w);
+  argv.push_back("a.asm");
+  const kztest::RunResult run = kztest::run(argv, o);
+  // objasm writes all its messages to standard output.
+  EXPECT_EQ(run.err, "");
+  std::string result = run.out + "status " + std::to_string(run.status) + "\n";
   if (fs::exists(dir / "a.obj")) {
     if (object) *object = read_all(dir / "a.obj");
-    const std::string d = "cd '" + dir.string() + "' && '" + dump + "' a.obj > dump.txt 2>&1";
-    EXPECT_EQ(std::system(d.c_str()), 0);
-    result += read_all(dir / "dump.txt");
+    o.env.clear();
+    const kztest::RunResult dump = kztest::run({kztest::aid_path("omfdump"), "a.obj"}, o);
+    EXPECT_EQ(dump.status, 0);
+    result += dump.out + dump.err;
   } else {
     result += "no object\n";
   }
@@ -92,9 +99,9 @@ TEST(ObjOutput, FailedRunLeavesNoObject) {
   const fs::path dir = fs::absolute(fs::path("obj_cases") / "errors");
   assemble("errors", "");
   std::ofstream(dir / "a.obj") << "stale";
-  const std::string cmd = "cd '" + dir.string() + "' && '" + kzasm_test::tool_root() +
-                          "bin/objasm' -cpu QC44010 -@tt a.asm > /dev/null 2>&1";
-  EXPECT_NE(std::system(cmd.c_str()), 0);
+  kztest::RunOptions o;
+  o.cwd = dir;
+  EXPECT_NE(kztest::run({kztest::tool_path("objasm"), "-cpu", "QC44010", "-@tt", "a.asm"}, o).status, 0);
   EXPECT_FALSE(fs::exists(dir / "a.obj"));
 }
 

@@ -14,6 +14,7 @@
 #include "kzasm/mp.h"
 #include "kzasm/osy.h"
 #include "kzasm/stmt.h"
+#include "tool_run.h"
 
 using namespace kzasm;
 
@@ -174,19 +175,17 @@ namespace {
 
 // objasm on the fixture at each level: the warnings name what moved.
 std::string objasm(const std::string& options) {
-  const std::string root = kzasm_test::tool_root();
   std::filesystem::copy_file(kzasm_test::test_data() + "/opt/slots.asm", "a.asm",
                              std::filesystem::copy_options::overwrite_existing);
-  const std::string cmd = "env -u OPT_OBJASM -u OPT604 -u MSG604 -u KVLANG '" + root + "bin/objasm' -cpu QC44010 " +
-                          options + " a.asm 2>&1; echo rc=$?";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
+  std::vector<std::string> argv = {kztest::tool_path("objasm"), "-cpu", "QC44010"};
+  for (const std::string& w : kzasm_test::words(options)) argv.push_back(w);
+  argv.push_back("a.asm");
+  kztest::RunOptions o;
+  o.env = {"OPT_OBJASM", "OPT604", "MSG604", "KVLANG"};
+  const kztest::RunResult run = kztest::run(argv, o);
+  // objasm writes all its messages to standard output.
+  EXPECT_EQ(run.err, "") << options;
+  return run.out + "rc=" + std::to_string(run.status) + "\n";
 }
 
 // The object file's bytes as hex digits.

@@ -13,6 +13,17 @@ namespace kzasm_test {
 
 using kztest::RunResult;
 
+// The words of an option text written as on a command line, split at spaces.
+inline std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t p = 0; (p = text.find_first_not_of(' ', p)) != std::string::npos;) {
+    const size_t end = text.find(' ', p);
+    out.push_back(text.substr(p, end - p));
+    p = end;
+  }
+  return out;
+}
+
 inline RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                              const std::vector<std::string>& env, const std::filesystem::path& dir) {
   kztest::RunOptions o;

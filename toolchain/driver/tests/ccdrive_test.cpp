@@ -10,6 +10,7 @@
 
 #include "kzsys/event.h"
 #include "kzsys/process.h"
+#include "kztest/tool_run.h"
 #include "test_util.h"
 
 namespace fs = std::filesystem;
@@ -287,30 +288,32 @@ class CcdriveRealTools : public ::testing::Test {
          "start:\tCALL f\nstop:\tBRA stop\n\t.END start\n");
     spit(dir / "b.asm", "\t.PROGRAM b\n\t.SECTION P,CODE,ALIGN=2\n\t.EXPORT f\nf:\tRET\n\t.END\n");
   }
+  // Runs ccdrive; what it printed is kept in said.
   int run(std::vector<std::string> args) {
     args.insert(args.begin(), (tool_root() / "bin/ccdrive").string());
-    kzsys::ProcessOptions po;
-    po.cwd = dir.string();
-    po.env = {"KVTOOL=" + tool_root().string(), "TMP=" + (dir / "tmp").string(), "OPT604", "LIB604", "INC604"};
-    po.stdout_path = (dir / "out.txt").string();
-    po.stderr_path = (dir / "out.txt").string();
-    return kzsys::run_process(args, po);
+    kztest::RunOptions o;
+    o.cwd = dir;
+    o.env = {"KVTOOL=" + tool_root().string(), "TMP=" + (dir / "tmp").string(), "OPT604", "LIB604", "INC604"};
+    const kztest::RunResult r = kztest::run(args, o);
+    said = r.out + r.err;
+    return r.status;
   }
   std::string dump(const char* file) {
-    kzsys::ProcessOptions po;
-    po.cwd = dir.string();
-    po.stdout_path = (dir / "dump.txt").string();
-    EXPECT_EQ(kzsys::run_process({aid("omfdump").string(), file}, po), 0);
-    return slurp(dir / "dump.txt");
+    kztest::RunOptions o;
+    o.cwd = dir;
+    const kztest::RunResult r = kztest::run({aid("omfdump").string(), file}, o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
   }
   fs::path dir;
+  std::string said;
 };
 
 TEST_F(CcdriveRealTools, AssemblesAndLinksWithAStartUpObject) {
-  ASSERT_EQ(run({"-cpu", "QC44010", "-c", "vect.asm"}), 0) << slurp(dir / "out.txt");
+  ASSERT_EQ(run({"-cpu", "QC44010", "-c", "vect.asm"}), 0) << said;
   ASSERT_TRUE(fs::exists(dir / "vect.obj"));
   ASSERT_EQ(run({"-cpu", "QC44010", "-startup", "vect.obj", "-sc", "VECT=0,P=0x1000", "a.asm", "b.asm"}), 0)
-      << slurp(dir / "out.txt");
+      << said;
   EXPECT_TRUE(fs::is_empty(dir / "tmp"));
   // The output is named after the first source; the start-up's vector holds
   // the entry's address.
@@ -322,7 +325,7 @@ TEST_F(CcdriveRealTools, AssemblesAndLinksWithAStartUpObject) {
 TEST_F(CcdriveRealTools, AnAssemblyErrorSkipsTheLink) {
   spit(dir / "b.asm", "\t.PROGRAM b\n\t.SECTION P,CODE,ALIGN=2\n\t.EXPORT f\nf:\tNOSUCH R1\n\t.END\n");
   EXPECT_EQ(run({"-cpu", "QC44010", "-c", "vect.asm"}), 0);
-  EXPECT_EQ(run({"-cpu", "QC44010", "-startup", "vect.obj", "a.asm", "b.asm"}), 2) << slurp(dir / "out.txt");
+  EXPECT_EQ(run({"-cpu", "QC44010", "-startup", "vect.obj", "a.asm", "b.asm"}), 2) << said;
   EXPECT_FALSE(fs::exists(dir / "a.abs"));
   EXPECT_TRUE(fs::is_empty(dir / "tmp"));
 }

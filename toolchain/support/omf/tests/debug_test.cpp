@@ -2,7 +2,6 @@
 // decoding them back, the generation-1 forms, the line-table order, and
 // malformed bodies (truncated, impossible counts, kinds the layout does not
 // allow, names that do not resolve).
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -15,8 +14,7 @@
 #include <vector>
 
 #include "kvomf/omf.h"
-#include "kzsys/files.h"
-#include "kzsys/process.h"
+#include "kztest/tool_run.h"
 #include "omf_internal.h"
 
 namespace {
@@ -848,21 +846,6 @@ TEST_F(OmfDebugTest, GenerationOneRecords) {
 
 // ---- omfdump prints the decoded records ---------------------------------------
 
-// Runs a program with its standard output captured; returns the exit status.
-int run_captured(const std::vector<std::string>& argv, std::string& out) {
-  const char* path = "dump.out";
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::fflush(stdout);
-  int saved = ::dup(1);
-  ::dup2(fd, 1);
-  int status = kzsys::run_process(argv);
-  ::dup2(saved, 1);
-  ::close(saved);
-  ::close(fd);
-  kzsys::read_file(path, out);
-  return status;
-}
-
 const char kDumpGolden[] =
     "00000000 81 file header, 16 bytes\n"
     "  version 3 level 1 revision 5 producer 03 02 03 07 00 FF\n"
@@ -1001,10 +984,10 @@ TEST_F(OmfDebugTest, OmfdumpPrintsEachDebugRecord) {
   ASSERT_EQ(omf_write_end(f), 0);
   std::fclose(f);
 
-  const char* aids = std::getenv("KZ_AIDS");
-  ASSERT_NE(aids, nullptr);
-  std::string out;
-  EXPECT_EQ(run_captured({std::string(aids) + "/omfdump", "debug.omf"}, out), 0);
+  ASSERT_NE(std::getenv("KZ_AIDS"), nullptr);
+  const kztest::RunResult dump = kztest::run({kztest::aid_path("omfdump"), "debug.omf"});
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  const std::string& out = dump.out;
   EXPECT_EQ(out, kDumpGolden);
 }
 
@@ -1036,10 +1019,10 @@ TEST_F(OmfDebugTest, OmfdumpResolvesDebugNamesFromAnAreaThatFollowsTheRecords) {
   ASSERT_EQ(omf_write_end(f), 0);
   std::fclose(f);
 
-  const char* aids = std::getenv("KZ_AIDS");
-  ASSERT_NE(aids, nullptr);
-  std::string out;
-  EXPECT_EQ(run_captured({std::string(aids) + "/omfdump", "object.omf"}, out), 0);
+  ASSERT_NE(std::getenv("KZ_AIDS"), nullptr);
+  const kztest::RunResult dump = kztest::run({kztest::aid_path("omfdump"), "object.omf"});
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  const std::string& out = dump.out;
   EXPECT_NE(out.find("  kind 8 (Y) type 0x00000024 name \"Later\"\n"), std::string::npos) << out;
   EXPECT_NE(out.find("FF end of module"), std::string::npos) << out;
 }

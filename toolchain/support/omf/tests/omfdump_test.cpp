@@ -1,58 +1,28 @@
 // End-to-end tests of the test aids: omfsample writes the fixture module
 // byte for byte, and omfdump prints each fixture as its golden text (or its
 // golden message on a bad file).
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "kzsys/files.h"
-#include "kzsys/process.h"
+#include "kztest/tool_run.h"
 #include "omf_test_util.h"
 
 namespace {
 
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-struct AidRun {
-  int status;
-  std::string out;
-  std::string err;
-};
+using kztest::env_or_empty;
 
 // Runs an aid in a folder with its standard output and error captured in
-// files of the current (scratch) folder.
-AidRun run_aid(const std::vector<std::string>& argv, const std::string& cwd) {
-  std::string here = std::filesystem::current_path().string();
-  std::string out_path = here + "/aid.out", err_path = here + "/aid.err";
-  int out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::fflush(stdout);
-  std::fflush(stderr);
-  int saved_out = ::dup(1), saved_err = ::dup(2);
-  ::dup2(out_fd, 1);
-  ::dup2(err_fd, 2);
-  kzsys::ProcessOptions opts;
-  opts.cwd = cwd;
-  int status = kzsys::run_process(argv, opts);
-  ::dup2(saved_out, 1);
-  ::dup2(saved_err, 2);
-  ::close(saved_out);
-  ::close(saved_err);
-  ::close(out_fd);
-  ::close(err_fd);
-  AidRun r{status, "", ""};
-  kzsys::read_file(out_path, r.out);
-  kzsys::read_file(err_path, r.err);
-  return r;
+// files of the current (scratch) folder, not of the folder it runs in (which
+// may be the test data).
+kztest::RunResult run_aid(const std::vector<std::string>& argv, const std::string& cwd) {
+  kztest::RunOptions o;
+  o.cwd = cwd;
+  o.out_file = "aid.out";
+  o.err_file = "aid.err";
+  return kztest::run(argv, o);
 }
 
-std::string data(const std::string& name) { return env("KZ_TEST_DATA") + "/" + name; }
+std::string data(const std::string& name) { return env_or_empty("KZ_TEST_DATA") + "/" + name; }
 
 std::string read(const std::string& path) {
   std::string s;
@@ -61,7 +31,7 @@ std::string read(const std::string& path) {
 }
 
 TEST(OmfSample, WritesTheFixtureModule) {
-  AidRun r = run_aid({env("KZ_AIDS") + "/omfsample", "written.omf"}, std::filesystem::current_path().string());
+  kztest::RunResult r = run_aid({kztest::aid_path("omfsample"), "written.omf"}, ".");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(read("written.omf"), read(data("sample.omf")));
@@ -84,7 +54,7 @@ TEST(OmfDump, GoldenOutputs) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    AidRun r = run_aid({env("KZ_AIDS") + "/omfdump", c.file}, env("KZ_TEST_DATA"));
+    kztest::RunResult r = run_aid({kztest::aid_path("omfdump"), c.file}, env_or_empty("KZ_TEST_DATA"));
     EXPECT_EQ(r.status, c.status);
     std::string stem = std::string(c.file).substr(0, std::string(c.file).size() - 4);
     EXPECT_EQ(r.out, read(data(stem + ".dump")));
@@ -95,10 +65,10 @@ TEST(OmfDump, GoldenOutputs) {
 }
 
 TEST(OmfDump, UsageAndMissingFile) {
-  AidRun r = run_aid({env("KZ_AIDS") + "/omfdump"}, ".");
+  kztest::RunResult r = run_aid({kztest::aid_path("omfdump")}, ".");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "usage: omfdump FILE\n");
-  r = run_aid({env("KZ_AIDS") + "/omfdump", "no-such.omf"}, ".");
+  r = run_aid({kztest::aid_path("omfdump"), "no-such.omf"}, ".");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "omfdump: no-such.omf: cannot open: No such file or directory\n");
 }
