@@ -362,6 +362,8 @@ StmtNode* STMalign_insert(uint32_t unit, uint32_t size) {
   d->field[1] = size;
   d->size_bytes = size;
   n->kind = kNodeDirective;
+  // Marked as inserted: its first field is the unit, not an expression.
+  n->item = kItemInserted;
   n->payload.directive = d;
   n->deferred = 1;
   SECadvance(size);

@@ -16,6 +16,7 @@
 
 #include "../src/lst_internal.h"
 #include "test_support.h"
+#include "tool_run.h"
 
 namespace {
 
@@ -41,13 +42,13 @@ std::string assemble(const std::string& name, const std::string& source, const s
   fs::copy(data / "inc", dir / "inc", fs::copy_options::recursive);
   fs::copy_file(data / "opts.opt", dir / "opts.opt");
   if (folder) *folder = dir;
-  const std::string objasm = kzasm_test::tool_root() + "bin/objasm";
-  const std::string cmd = "cd '" + dir.string() +
-                          "' && env -u KVLANG -u OPT604 -u INC604 -u TMP -u OPT_OBJASM -u MSG604 '" + objasm +
-                          "' -cpu QC44010 -@tt " + options + " " + source +
-                          " > run.txt 2>&1; echo \"status $?\" >> run.txt";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
-  std::string result = read_all(dir / "run.txt");
+  std::vector<std::string> args = {"-cpu", "QC44010", "-@tt"};
+  for (const std::string& w : kzasm_test::words(options)) args.push_back(w);
+  args.push_back(source);
+  const kztest::RunResult run = kzasm_test::run_program(kztest::tool_path("objasm"), args, {}, dir);
+  // objasm writes all its messages to standard output.
+  EXPECT_EQ(run.err, "");
+  std::string result = run.out + "status " + std::to_string(run.status) + "\n";
   const fs::path list = dir / fs::path(source).replace_extension(".lst");
   result += fs::exists(list) ? "---- list file\n" + read_all(list) : "no list file\n";
   return result;
@@ -165,7 +166,22 @@ TEST(LstOutput, OnlyWithTheOptionAndWithoutLeftovers) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"inc", "opts.opt", "prog.asm", "prog.lst", "prog.obj", "run.txt"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"inc", "opts.opt", "prog.asm", "prog.lst", "prog.obj"}));
+}
+
+// The fill that aligns an instruction after odd data (error 654) is listed
+// as a fill line before the instruction's code.
+TEST(LstOutput, InstructionAfterOddDataIsListedAfterItsFill) {
+  fs::path dir;
+  const std::string out = assemble("odd_data", "odd_data.asm", "-l", &dir);
+  EXPECT_NE(out.find("E4654A"), std::string::npos) << out;
+  const std::vector<std::string> lines = lines_of(read_all(dir / "odd_data.lst"));
+  const std::string* fill = find_line(lines, "[1] < [2]");
+  ASSERT_NE(fill, nullptr) << out;
+  EXPECT_EQ(fill->substr(L::kLocColumn, L::kLocWidth), "00000002");
+  const std::string* code = find_line(lines, "9FA0");
+  ASSERT_NE(code, nullptr) << out;
+  EXPECT_EQ(code->substr(L::kLocColumn, L::kLocWidth), "00000002");
 }
 
 // ---- Placing text in the line group ----
