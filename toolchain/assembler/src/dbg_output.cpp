@@ -192,7 +192,9 @@ void add_line(LineBuilder& lb, const DebugNode& n) {
     lb.used = 0;
     lb.groups.push_back({runs[lb.run].file, 0});
   }
-  if (runs[lb.run].file != n.v[0]) std::fputs("BUG!\n", stdout);
+  // A line whose file is not its run's means the counts of the directive
+  // pass and this walk differ: an internal error, not a table to write.
+  if (runs[lb.run].file != n.v[0]) ERfatal(902, "line table");
   ++lb.used;
   ++lb.groups.back().count;
   OmfLineEntry e{};
