@@ -17,12 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+const auto read_all = [](const fs::path& p) { return kztest::read_file(p); };
 
 // Runs objasm on the source in a scratch folder; its messages, exit status
 // and the object's dump (or a line saying there is none).

@@ -18,12 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+const auto read_all = [](const fs::path& p) { return kztest::read_file(p); };
 
 // Every file under the folder by its path relative to it.
 std::map<std::string, std::string> files_under(const fs::path& dir) {

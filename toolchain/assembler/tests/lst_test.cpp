@@ -23,12 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace L = kzlisting;
 
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+const auto read_all = [](const fs::path& p) { return kztest::read_file(p); };
 
 // Runs objasm on the source (with the include folder and option file beside
 // it) in a fresh folder; its messages, exit status and the list file.

@@ -22,12 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+const auto read_all = [](const fs::path& p) { return kztest::read_file(p); };
 
 fs::path fresh_dir(const std::string& name) {
   const fs::path dir = fs::absolute(fs::path("obj_link") / name);
