@@ -23,6 +23,7 @@
 #include "kzasm/stmtpass.h"
 #include "kzasm/symtab.h"
 #include "kzasm/token.h"
+#include "fe_fixture.h"
 #include "test_support.h"
 #include "tool_run.h"
 
@@ -45,33 +46,7 @@ std::string read_all(const std::string& path) {
   return s.str();
 }
 
-class DirectiveTest : public kzasm_test::AsmTest {
- protected:
-  void SetUp() override {
-    AsmTest::SetUp();
-    load_messages();
-    CPUinit_options();
-    CPUset_phase_flags();
-    g_run.phase = kPhaseFE;
-  }
-  void TearDown() override {
-    FOPset_node_consumer(nullptr);
-    FOPset_failure_consumer(nullptr);
-    MCrelease_nodes();
-    MMrelease();
-    SYMfree();
-    MEMpool_free();
-    AsmTest::TearDown();
-  }
-
-  void assemble(const std::string& source) {
-    std::FILE* fp = std::tmpfile();
-    std::fputs(source.c_str(), fp);
-    std::rewind(fp);
-    FEphase_stream(fp);
-    std::fclose(fp);
-  }
-};
+using DirectiveTest = kzasm_test::FrontEndFixture;
 
 TEST_F(DirectiveTest, KeywordOperands) {
   struct Case {

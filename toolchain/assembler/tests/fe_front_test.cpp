@@ -14,39 +14,19 @@
 #include "kzasm/stmtpass.h"
 #include "kzasm/symtab.h"
 #include "kzasm/token.h"
+#include "fe_fixture.h"
 #include "test_support.h"
 
 namespace {
 
 using namespace kzasm;
 
-class FrontEndTest : public kzasm_test::AsmTest {
+class FrontEndTest : public kzasm_test::FrontEndFixture {
  protected:
-  void SetUp() override {
-    AsmTest::SetUp();
-    load_messages();
-    CPUinit_options();
-    CPUset_phase_flags();
-    g_run.phase = kPhaseFE;
-  }
-  void TearDown() override {
-    FOPset_node_consumer(nullptr);
-    FOPset_failure_consumer(nullptr);
-    MCrelease_nodes();
-    MMrelease();
-    SYMfree();
-    MEMpool_free();
-    AsmTest::TearDown();
-  }
-
   // Runs the phase over the source; the numbers of the messages printed.
   std::vector<int> run(const std::string& source, uint32_t warning_level = 3) {
     g_opt[kOptWarningLevel].value = warning_level;
-    std::FILE* fp = std::tmpfile();
-    std::fputs(source.c_str(), fp);
-    std::rewind(fp);
-    FEphase_stream(fp);
-    std::fclose(fp);
+    assemble(source);
     const std::string out = output();
     std::vector<int> numbers;
     static const std::regex code("[WEF][0-9]([0-9]{3})A");
