@@ -471,6 +471,15 @@ void write_body() {
   u.byte35 = errors ? 2 : warnings ? 1 : 0;
   u.flag = 1;
   u.value7 = 0x7F;
+  // A compiler unit description (._LANGUAGE) names the tool, raises the
+  // result level to the compiler's, and gives the option byte.
+  const DbgState& lang = DBGstate();
+  if (lang.language_given) {
+    u.tool_tag = lang.language.c_str();
+    if (lang.attribute1 != 255 && lang.attribute1 > u.byte35) u.byte35 = lang.attribute1;
+    u.flag = static_cast<uint8_t>(lang.attributes23 >> 7);
+    u.value7 = static_cast<uint8_t>(lang.attributes23 & 0x7F);
+  }
   const uint8_t tail[5] = {0xFF, 0, 0, 0, 0};
   std::memcpy(u.bytes5, tail, 5);
   u.name_count = static_cast<uint32_t>(file_names.size());

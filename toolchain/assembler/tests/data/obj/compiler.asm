@@ -1,7 +1,9 @@
 ; Compiler output with its own debug directives (-g): their records are the
 ; debug part, the debug-name area stands behind the start and unit records,
 ; and the external, static and global debug symbols make the symbol index.
-	._LANGUAGE C, N, S, N
+; The unit header takes its tool tag, result level (W) and option byte
+; (F and L) from ._LANGUAGE.
+	._LANGUAGE C_VA20, W, L, F
 	._FILE "m.c",1
 	.SECTION P,CODE,ALIGN=2
 	.EXPORT _main
