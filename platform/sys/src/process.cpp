@@ -5,11 +5,14 @@
 #include <fcntl.h>
 
 #include <signal.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <cstring>
 
 extern char** environ;
@@ -126,6 +129,25 @@ bool try_wait_process(pid_t pid, int& status) {
   if (r == 0 || (r < 0 && errno == EINTR)) return false;
   status = r == pid ? exit_code_of(st) : -1;
   return true;
+}
+
+bool wait_process_for(pid_t pid, int timeout_ms, int& status) {
+  if (try_wait_process(pid, status)) return true;
+  // A process file descriptor becomes readable when the child ends; kernels
+  // without one get short sleeps instead.
+  const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (fd >= 0) {
+    pollfd p{fd, POLLIN, 0};
+    poll(&p, 1, timeout_ms);
+    close(fd);
+  } else {
+    for (int waited = 0; waited < timeout_ms; ++waited) {
+      timespec ts{0, 1000000L};
+      if (nanosleep(&ts, nullptr) != 0) break;
+      if (try_wait_process(pid, status)) return true;
+    }
+  }
+  return try_wait_process(pid, status);
 }
 
 int run_process(const std::vector<std::string>& argv, const ProcessOptions& opts) {

@@ -117,6 +117,19 @@ TEST(SpawnProcess, PollingReportsTheExitCode) {
   EXPECT_FALSE(kzsys::spawn_process({"kz-no-such-program-here"}, {}, pid));
 }
 
+TEST(SpawnProcess, TimedWaitEndsWithTheChildOrTheTimeout) {
+  pid_t pid;
+  ASSERT_TRUE(kzsys::spawn_process({"sleep", "60"}, {}, pid));
+  int status = -2;
+  EXPECT_FALSE(kzsys::wait_process_for(pid, 20, status));  // still running
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  EXPECT_TRUE(kzsys::wait_process_for(pid, 60000, status));
+  EXPECT_EQ(status, -1);
+  ASSERT_TRUE(kzsys::spawn_process(sh("exit 5"), {}, pid));
+  EXPECT_TRUE(kzsys::wait_process_for(pid, 60000, status));
+  EXPECT_EQ(status, 5);
+}
+
 TEST(SpawnProcess, ChildGetsDefaultInterruptEvenWhenWeIgnoreIt) {
   struct sigaction old;
   struct sigaction ign = {};

@@ -166,14 +166,10 @@ bool is_program(const std::string& p) {
   struct stat st {};
   return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(p.c_str(), X_OK) == 0;
 }
-void sleep_ms(int ms) {
-  timespec ts{0, static_cast<long>(ms) * 1000000L};
-  nanosleep(&ts, nullptr);
-}
 }  // namespace
 
-// Runs a tool and waits; the wait wakes every few milliseconds to see a stop
-// request, which stops the tool before the run ends with status 3.
+// Runs a tool and waits; a stop request stops the tool before the run ends
+// with status 3.
 int Driver::run_tool(const std::string& program, const std::vector<std::string>& args) {
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -181,13 +177,14 @@ int Driver::run_tool(const std::string& program, const std::vector<std::string>&
   pid_t pid = 0;
   if (!kzsys::spawn_process(argv, {}, pid)) message(9012, program, true);
   int st = 0;
-  while (!kzsys::try_wait_process(pid, st)) {
+  // The wait returns as soon as the tool ends; in between it looks at the
+  // stop flag every 20 ms.
+  while (!kzsys::wait_process_for(pid, 20, st)) {
     if (g_stop_requested.load() || kzsys::interrupted()) {
       kill(pid, SIGINT);
       kzsys::wait_process(pid);
       check_stop();
     }
-    sleep_ms(5);
   }
   // A tool ended by a signal failed fatally; asmopt's failure (16) is an error.
   int tool = st < 0 ? 3 : st == 16 ? 2 : st > 3 ? 3 : st;

@@ -40,5 +40,9 @@ int wait_process(pid_t pid);
 // run_process) once it has ended and been reaped, or -1 when pid is not a
 // child of ours.
 bool try_wait_process(pid_t pid, int& status);
+// Waits up to timeout_ms for a child to end, without spinning (the wait
+// returns at once when the child ends, and early on a signal); results as
+// try_wait_process.
+bool wait_process_for(pid_t pid, int timeout_ms, int& status);
 
 }  // namespace kzsys
