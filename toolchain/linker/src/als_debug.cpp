@@ -35,11 +35,6 @@ std::string hex8(uint32_t v) {
   return text;
 }
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 const std::string kBlankValue(8, ' ');
 
 // Big-endian bytes of the final image: false when one is not there.
@@ -131,7 +126,8 @@ class Listings {
  private:
   // ---- Pages ----
 
-  int put(const std::string& line) { return list_.put(trimmed(line)); }
+  // Lines are written as composed: a value or memory field of blanks stays.
+  int put(const std::string& line) { return list_.put(line); }
 
   int first_page() {
     list_.listing_written = true;

@@ -398,13 +398,27 @@ class UnitWriter {
 
   // ---- Pages ----
 
+  // A line of a page head: the end of the file there is a read failure
+  // (115) that ends the phase. 0 with the line, or the result.
+  int read_head(std::string& line) {
+    int r = read(line);
+    if (r == 1) {
+      link_report(115, list_.in_path.c_str());
+      return 3;
+    }
+    return r;
+  }
+
   // A page break of the input (the line that began it in hand): the input's
-  // page head is read and the linker's written. 0, or the unit's result.
-  int next_page(const std::string& break_line) {
+  // page head is read and the linker's written. Inside the section listing
+  // the line after the input's column heading is written too, as it stands.
+  // 0, or the unit's result.
+  int next_page(const std::string& break_line, bool in_section_listing = false) {
     bool form_feed = !break_line.empty() && break_line[0] == lay::kFormFeed;
     std::string heading, title, column, after;
+    bool have_after = false;
     int r;
-    if ((r = read(heading, true)) || (r = read(title, true))) return r;
+    if ((r = read_head(heading)) || (r = read_head(title))) return r;
     Part p = title_part(title);
     page_part_ = p;
     in_info_ = p == kInfo;
@@ -412,11 +426,11 @@ class UnitWriter {
     bool columns = !in_info_;
     if (columns) {
       do {
-        if ((r = read(column, true))) return r;
+        if ((r = read_head(column))) return r;
       } while (from_nonblank(column).empty());
       r = read(after);
       if (r > 1) return r;
-      if (r == 1) after.clear();
+      have_after = r == 0;
     }
     ++list_.page;
     list_.lines_on_page = 0;
@@ -425,7 +439,9 @@ class UnitWriter {
     if ((r = put(rule)) || (r = put(list_.heading_line(list_.page))) || (r = put(title))) return r;
     if (!columns) return 0;
     if ((r = put("")) || (r = put(column)) || (r = put(""))) return r;
-    if (p == kSection && !after.empty()) return put(after);
+    // The line is normally the empty line under the column heading; one
+    // that holds text is never dropped.
+    if (p == kSection && have_after && (in_section_listing || !after.empty())) return put(after);
     return 0;
   }
 
@@ -595,11 +611,12 @@ class UnitWriter {
   }
 
   // Replaces the hexadecimal digit pairs of line[from, to) by the final
-  // bytes at the current address.
-  void replace_pairs(std::string& line, size_t from, size_t to) {
+  // bytes at the current address (or, without write, only moves the
+  // address past them).
+  void replace_pairs(std::string& line, size_t from, size_t to, bool write = true) {
     for (size_t p = from; p + 1 < to && is_hex_digit(line[p]) && is_hex_digit(line[p + 1]); p += 2) {
       uint8_t b;
-      if (text_byte(address_ + image_delta_, b)) {
+      if (write && text_byte(address_ + image_delta_, b)) {
         char pair[4];
         std::snprintf(pair, sizeof pair, "%02X", b);
         line[p] = pair[0];
@@ -607,6 +624,14 @@ class UnitWriter {
       }
       ++address_;
     }
+  }
+
+  // Whether the section's bytes can be fetched: the first time they are
+  // needed, a text record must hold the current address; until one does,
+  // the lines are written unchanged.
+  bool text_found() {
+    if (!text_found_) text_found_ = text_holds(address_ + image_delta_);
+    return text_found_;
   }
 
   void rewrite_object(std::string& line) {
@@ -620,23 +645,32 @@ class UnitWriter {
         if (line[e - 1] != ']') return;
         p = first_nonblank(line, e);
       }
-      replace_pairs(line, p, skip_to_blank(line, p));
-      if (mark == 'R') line[lay::kRelocColumn] = ' ';
+      bool write = text_found();
+      replace_pairs(line, p, skip_to_blank(line, p), write);
+      if (write && mark == 'R') line[lay::kRelocColumn] = ' ';
       return;
     }
     if (at(line, lay::kObjectColumn - 1) == ':' || c == lay::kRepeatOpen || !is_hex_digit(c)) return;
-    for (size_t p = lay::kObjectColumn;;) {
-      p = first_nonblank(line, p);
-      if (p >= kObjectEnd || p >= line.size()) break;
+    // The words of the object field; those with a mark take the final bytes.
+    std::vector<std::pair<size_t, size_t>> words;
+    bool marked = false;
+    for (size_t p = first_nonblank(line, lay::kObjectColumn); p < kObjectEnd && p < line.size();
+         p = first_nonblank(line, p)) {
       size_t e = skip_to_blank(line, p);
       char last = line[e - 1];
+      marked = marked || last == 'R' || last == 'I' || last == 'S';
+      words.emplace_back(p, e);
+      p = e;
+    }
+    bool write = marked && text_found();
+    for (auto [p, e] : words) {
+      char last = line[e - 1];
       if (last == 'R' || last == 'I' || last == 'S') {
-        replace_pairs(line, p, e - 1);
-        if (last == 'R') line[e - 1] = ' ';
+        replace_pairs(line, p, e - 1, write);
+        if (write && last == 'R') line[e - 1] = ' ';
       } else {
         address_ += static_cast<uint32_t>((e - p) / 2);
       }
-      p = e;
     }
   }
 
@@ -661,6 +695,7 @@ class UnitWriter {
     const UnitSection& s = u->sections[static_cast<size_t>(index)];
     uint32_t row = list_.section_base + static_cast<uint32_t>(index);
     image_delta_ = 0;
+    text_found_ = false;
     if (s.flags & kSectionHasImage) image_delta_ = row_address(list_.section_base + s.image_index) - row_address(row);
 
     relocate_location(line, row);
@@ -719,7 +754,7 @@ class UnitWriter {
       if (r == 1) return 0;
       if (r) return r;
       if (is_page_break(line)) {
-        if ((r = next_page(line))) return r;
+        if ((r = next_page(line, true))) return r;
         if (part_ == kCross) return 0;
         continue;
       }
@@ -789,6 +824,7 @@ class UnitWriter {
   bool stopped_ = false;
   uint32_t address_ = 0;
   uint32_t image_delta_ = 0;
+  bool text_found_ = false;  // the section's bytes have been reached
 };
 
 // ---- Choice of units ----------------------------------------------------------------

@@ -108,7 +108,8 @@ void write_with_debug(const fs::path& path, const Module& m, const std::function
   ASSERT_TRUE(kzobj::write_bytes(path.string(), b));
 }
 
-constexpr uint32_t kInt = OMF_BASIC_TYPE_BIT | 5, kChar = OMF_BASIC_TYPE_BIT | 1, kUShort = OMF_BASIC_TYPE_BIT | 4;
+constexpr uint32_t kInt = OMF_BASIC_TYPE_BIT | 5, kChar = OMF_BASIC_TYPE_BIT | 1, kUShort = OMF_BASIC_TYPE_BIT | 4,
+                   kUInt = OMF_BASIC_TYPE_BIT | 6;
 
 void symbol(std::FILE* f, uint8_t kind, uint32_t type, const char* name, void* part) {
   OmfDebugSymbol d{};
@@ -129,6 +130,13 @@ void member(std::FILE* f, uint32_t type, const char* name, uint32_t offset, uint
   symbol(f, 5, type, name, &mem);
 }
 
+// A bit field: its storage unit at offset, width bits from bit_offset (bits
+// counted from the unit's most significant bit).
+void bit_field(std::FILE* f, uint32_t type, const char* name, uint32_t offset, uint32_t width, uint8_t bit_offset) {
+  OmfDebugMember mem{2, offset, width, bit_offset, nullptr, 0};
+  symbol(f, 5, type, name, &mem);
+}
+
 void structure(std::FILE* f, uint32_t type, uint32_t size, uint8_t member_class,
                const std::function<void()>& members) {
   OmfDebugMemberType start{0, type, size, member_class};
@@ -146,21 +154,26 @@ void dimensions(std::FILE* f, std::vector<OmfDebugArrayBound> pairs) {
 // cmod: a C unit with code P, initialised data D and uninitialised data B,
 // and the debug records of: an int of -2, an int a[2][3], a structure with
 // a structure member, a union, an array with a name of 27 characters, an
-// uninitialised int and a function.
+// uninitialised int, an uninitialised array (its lines end in the blanks of
+// the value field), a structure of bit fields (a member record holds the
+// byte offset, then the size, in bits for a bit field, then the bit offset)
+// and a function.
 void write_cmod(const fs::path& path) {
   Module m = kzobj::object("cmod");
   kzobj::Unit& u = m.units[0];
   u.tool_tag = "C_VA20";
   u.section("P", kzobj::kCode, 2, 2).text = {0x97, 0x20};
-  kzobj::Section& d = u.section("D", kzobj::kData, 52, 4);
+  kzobj::Section& d = u.section("D", kzobj::kData, 56, 4);
   d.text = {0xFF, 0xFF, 0xFF, 0xFE};                                      // count
   for (uint8_t v = 1; v <= 6; ++v) d.text.insert(d.text.end(), {0, 0, 0, v});  // a
   d.text.insert(d.text.end(), {0, 0, 0, 7, 0x41, 0, 0, 0, 0, 9, 0, 0});  // s
   d.text.insert(d.text.end(), {0, 0, 0, 0x41});                         // u
   d.text.insert(d.text.end(), {0, 0, 0, 100, 0, 0, 0, 200});            // the long name
-  u.section("B", kzobj::kData, 4, 4);
+  d.text.insert(d.text.end(), {0x12, 0x34, 0x56, 0x78});                // bits
+  u.section("B", kzobj::kData, 12, 4);
   write_with_debug(path, m, [](std::FILE* f) {
-    for (OmfDebugBasicType b : {OmfDebugBasicType{kInt, 4}, OmfDebugBasicType{kChar, 1}, OmfDebugBasicType{kUShort, 2}})
+    for (OmfDebugBasicType b : {OmfDebugBasicType{kInt, 4}, OmfDebugBasicType{kChar, 1}, OmfDebugBasicType{kUShort, 2},
+                                OmfDebugBasicType{kUInt, 4}})
       ASSERT_EQ(omf_write_record_c2(f, &b), OMF_OK);
     structure(f, 0x20, 8, 1, [&] {
       member(f, kInt, "x", 0, 4);
@@ -174,6 +187,11 @@ void write_cmod(const fs::path& path) {
       member(f, kInt, "i", 0, 4);
       member(f, kChar, "c", 0, 1);
     });
+    structure(f, 0x23, 4, 1, [&] {
+      bit_field(f, kUInt, "hi", 0, 4, 0);    // 0x1
+      bit_field(f, kUInt, "mid", 0, 8, 4);   // 0x23
+      bit_field(f, kInt, "low", 0, 4, 28);   // 0x8, signed
+    });
     variable(f, 0, kInt, "main", 0, 0);
     variable(f, 1, kInt, "count", 1, 0);
     variable(f, 1, kInt, "a", 1, 4);
@@ -182,7 +200,10 @@ void write_cmod(const fs::path& path) {
     variable(f, 1, 0x22, "u", 1, 40);
     variable(f, 1, kInt, "a_rather_long_array_name", 1, 44);
     dimensions(f, {{0, 1}});
+    variable(f, 1, 0x23, "bits", 1, 52);
     variable(f, 1, kInt, "uninit", 2, 0);
+    variable(f, 1, kInt, "buf", 2, 4);
+    dimensions(f, {{0, 1}});
   });
 }
 
@@ -364,6 +385,64 @@ TEST_F(AlsRun, FormatErrorsLeaveNoList) {
     EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out;
     EXPECT_NE(r.out.find("*** E4354L: Illegal list file (PROG.LST)"), std::string::npos) << c.what << "\n" << r.out;
     EXPECT_FALSE(fs::exists(d / "PROG.ALS")) << c.what;
+  }
+}
+
+// Lists edited at one place: what the absolute list makes of them.
+TEST_F(AlsRun, EditedLists) {
+  const std::string list = read_file(data_dir() / "relocation" / "prog.lst");
+  const std::string section_page =
+      "\f_____________________________________________________________________________\n"
+      "KZ Family VELTRIX Assembler V60L07            2026-12-15 22:30:46   Page:   3\n"
+      "- SECTION LISTING - ( prog )\n\n   NO SECTION-NAME                        SIZE   ATTRIBUTES\n\n";
+  struct Case {
+    const char* what;
+    std::string from;
+    std::string to;  // with cut: the list ends after from
+    bool cut;
+    int status;
+    std::string expected;  // in the .ALS, or with cut in the output
+  } cases[] = {
+      // A page break inside the section listing: the line under the input's
+      // column heading follows the linker's page head; the page that begins
+      // the section listing drops it.
+      {"section listing over two pages", "    1 D  . .", section_page + "    1 D  . .", false, 0,
+       "ATTRIBUTES\n\n    0 P  . .*ATTRIBUTES\n\n\n    1 D  . ."},
+      // The first object word of a section that needs bytes the load module
+      // does not hold: the line keeps its bytes and its mark.
+      {"first bytes outside the text", "H'12345678\n", "H'12345678\nA  00002004 00000000R\n", false, 0,
+       "\nA  00002004 00000000R\n"},
+      // The list ends inside a page head: a read failure, no .ALS.
+      {"list ending in a page head", "- SECTION LISTING - ( prog )\n", "", true, 2,
+       "*** E0115L: Can not read file (PROG.LST)"},
+  };
+  for (const Case& c : cases) {
+    std::string text = list;
+    size_t p = text.find(c.from);
+    ASSERT_NE(p, std::string::npos) << c.what;
+    if (c.cut)
+      text.resize(p + c.from.size());
+    else
+      text.replace(p, c.from.size(), c.to);
+    fs::path d = dir("edited");
+    write_module(d / "prog.obj", prog_module());
+    write_text(d / "prog.lst", text);
+    kztest::RunResult r = link(with(with({"-als"}, kPlace), {"prog.obj"}), d);
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
+    if (c.cut) {
+      EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.what << "\n" << r.out;
+      EXPECT_FALSE(fs::exists(d / "PROG.ALS")) << c.what;
+      continue;
+    }
+    std::string als = read_file(d / "PROG.ALS");
+    // "*" separates pieces that must appear in this order.
+    size_t at = 0;
+    for (size_t b = 0; b <= c.expected.size();) {
+      size_t e = std::min(c.expected.find('*', b), c.expected.size());
+      at = als.find(c.expected.substr(b, e - b), at);
+      ASSERT_NE(at, std::string::npos) << c.what << ": " << c.expected.substr(b, e - b) << "\n" << als;
+      b = e + 1;
+    }
   }
 }
 

@@ -7,6 +7,8 @@ NAME                 ADDRESS   VALUE         KIND MEMORY
 _a                   00004004         1      L    RAM
 _a_rather_long_array_name
                      0000402C       100      L    RAM
+_bits                00004034                T    RAM
+_buf                 00005004                L    RAM
 _count               00004000        -2      L    RAM
 _main                00001000                F    ROM
 _s                   0000401C                T    RAM
@@ -28,6 +30,11 @@ _a_rather_long_array_name[0]
                      0000402C       100
 _a_rather_long_array_name[1]
                      00004030       200
+_bits.hi             00004034         1
+_bits.mid            00004034        35
+_bits.low            00004034        -8
+_buf[0]              00005004          
+_buf[1]              00005008          
 _s.inner.x           0000401C         7
 _s.inner.y           00004020        65
 _s.z                 00004024         9

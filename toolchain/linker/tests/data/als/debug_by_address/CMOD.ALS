@@ -11,7 +11,9 @@ ADDRESS   NAME                 VALUE         KIND MEMORY
 00004028  _u                                 T    RAM
 0000402C  _a_rather_long_array_name
                                     100      L    RAM
+00004034  _bits                              T    RAM
 00005000  _uninit                            L    RAM
+00005004  _buf                               L    RAM
 _____________________________________________________________________________
 KZ/KZ80 Family VELTRIX Linker    V00L00R00 0000-00-00 00:00:00      Page:   2
 - ARRAY LISTING - ( cmod )
@@ -33,6 +35,11 @@ ADDRESS   NAME                 VALUE
                                     100
 00004030  _a_rather_long_array_name[1]
                                     200
+00004034  _bits.hi                    1
+00004034  _bits.mid                  35
+00004034  _bits.low                  -8
+00005004  _buf[0]                      
+00005008  _buf[1]                      
 _____________________________________________________________________________
 KZ/KZ80 Family VELTRIX Linker    V00L00R00 0000-00-00 00:00:00      Page:   3
 - SOURCE LISTING - ( cmod )

@@ -34,15 +34,17 @@ NAME                 ADDRESS   VALUE         KIND MEMORY
 _a                   00004004         1      L    RAM
 _a_rather_long_array_name
                      0000402C       100      L    RAM
+_bits                00004034                T    RAM
+_buf                 00005004                L    RAM
 _count               00004000        -2      L    RAM
-_main                00001000                F    ROM
-_s                   0000401C                T    RAM
 _____________________________________________________________________________
 KZ/KZ80 Family VELTRIX Linker    V00L00R00 0000-00-00 00:00:00      Page:   3
 - ROM/RAM LISTING - ( cmod )
 
 NAME                 ADDRESS   VALUE         KIND MEMORY
 
+_main                00001000                F    ROM
+_s                   0000401C                T    RAM
 _u                   00004028                T    RAM
 _uninit              00005000                L    RAM
 _____________________________________________________________________________
@@ -67,19 +69,30 @@ _a_rather_long_array_name[0]
                      0000402C       100
 _a_rather_long_array_name[1]
                      00004030       200
-_s.inner.x           0000401C         7
-_s.inner.y           00004020        65
+_bits.hi             00004034         1
+_bits.mid            00004034        35
 _____________________________________________________________________________
 KZ/KZ80 Family VELTRIX Linker    V00L00R00 0000-00-00 00:00:00      Page:   6
 - ARRAY LISTING - ( cmod )
 
 NAME                 ADDRESS   VALUE
 
+_bits.low            00004034        -8
+_buf[0]              00005004          
+_buf[1]              00005008          
+_s.inner.x           0000401C         7
+_s.inner.y           00004020        65
 _s.z                 00004024         9
+_____________________________________________________________________________
+KZ/KZ80 Family VELTRIX Linker    V00L00R00 0000-00-00 00:00:00      Page:   7
+- ARRAY LISTING - ( cmod )
+
+NAME                 ADDRESS   VALUE
+
 _u.i                 00004028        65
 _u.c                 00004028         0
 _____________________________________________________________________________
-KZ/KZ80 Family VELTRIX Linker    V00L00R00 0000-00-00 00:00:00      Page:   7
+KZ/KZ80 Family VELTRIX Linker    V00L00R00 0000-00-00 00:00:00      Page:   8
 - SOURCE LISTING - ( cmod )
 
 SN LOC      OBJ                           LLINE           SOURCE
