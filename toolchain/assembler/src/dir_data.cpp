@@ -1,6 +1,7 @@
 // The data directives (.DATA family, .DATAB, .SDATA/.ASCII, .SDATAB) and
 // the module and listing directives (.PROGRAM, titles, .FORM, .LIST,
 // .PAGE, .SPACE, .DEBUG, .LIBRARY).
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -70,6 +71,20 @@ ExprRecord* repeat_count() {
     TOKskip_line();
     return nullptr;
   }
+  // A 64-bit count (read as such where the unit is longer than 4 bytes)
+  // stands for its low word.
+  if (e && e->items && e->items[0].last && e->items[0].kind == kItemConst64) {
+    if (e->items[0].w[2] != 0) {
+      FEreport_operand(541, 2, 1);
+      EXPRfree(e);
+      TOKskip_line();
+      return nullptr;
+    }
+    const uint32_t low = e->items[0].w[1];
+    EXPRfree(e);
+    e = nullptr;
+    EXPRmake_value(&e, low);
+  }
   const Token* t = TOKcurrent();
   if (t->kind != ',' && t->kind != kTokEnd) t = TOKskip_to_comma_warn();
   if (t->kind != ',') {
@@ -88,9 +103,18 @@ FeValue* float_operand(uint32_t size_kind, uint32_t operand) {
   v->bytes = static_cast<uint8_t*>(MEMpool_alloc(16));
   std::memset(v->bytes, 0, 16);
   v->length = n;
+  // A hexadecimal image of a unit longer than 4 bytes is read as a 64-bit
+  // constant (a floating literal never is).
+  const char* line = TOKline();
+  uint32_t col = std::min<uint32_t>(TOKcolumn(), static_cast<uint32_t>(std::strlen(line)));
+  while (line[col] == ' ' || line[col] == '\t') ++col;
+  const bool image = (std::toupper(static_cast<unsigned char>(line[col])) == 'H' && line[col + 1] == '\'') ||
+                     (line[col] == '0' && std::toupper(static_cast<unsigned char>(line[col + 1])) == 'X');
+  TOKset_long_context(image && n > 4);
   TOKset_real_context(true);
   const Token* t = TOKnext();
   TOKset_real_context(false);
+  TOKset_long_context(false);
   const std::string text = TXTstr(t->text);
   auto convert = [&](const char* from) {
     const int rc = CPUreal_to_bytes(v->bytes, from, size_kind, operand);
@@ -123,6 +147,8 @@ FeValue* float_operand(uint32_t size_kind, uint32_t operand) {
   } else {
     FEreport_operand(534, 2, operand);
     convert("0");
+    if (t->kind != ',' && t->kind != kTokEnd) TOKskip_to_comma();
+    return v;
   }
   if (t->kind != ',' && t->kind != kTokEnd) {
     t = TOKnext();
@@ -174,12 +200,15 @@ void DIRdata() {
 
 void DIRdatab() {
   TOKrewind(10);
+  const bool floating = FEdirective_code() == 16;
+  TOKset_long_context(floating && FEsize_bytes(FEsize_kind()) > 4);
   ExprRecord* count = repeat_count();
+  TOKset_long_context(false);
   if (!count) {
     STMplaceholder(false);
     return;
   }
-  if (FEdirective_code() == 16) {
+  if (floating) {
     FeValue* value = float_operand(FEsize_kind(), 2);
     TOKskip_line_warn();
     DirectiveRecord* d = STMdirective(15, 1);

@@ -22,8 +22,8 @@ constexpr size_t kTitleMax = 60;
 
 // The tokens to the end of the line joined into one text: a string gives
 // its characters with escapes processed, any other token its text; leading
-// and trailing blanks are dropped. Cut at 60 characters (the rest of the
-// line is skipped).
+// blanks and the blanks that end the line are dropped. Cut at 60 characters
+// (the rest of the line is skipped).
 std::string joined_text() {
   TOKset_skip_blanks(false);
   std::string text;
@@ -40,9 +40,11 @@ std::string joined_text() {
       text += TXTstr(t->text);
     }
     if (text.size() > kTitleMax) {
+      // A cut text keeps its 60 characters, a blank at the cut included.
       text.resize(kTitleMax);
       TOKskip_line();
-      break;
+      TOKset_skip_blanks(true);
+      return text;
     }
   }
   TOKset_skip_blanks(true);

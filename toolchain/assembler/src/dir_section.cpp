@@ -171,8 +171,8 @@ void DIRsection() {
     s->identifier = identifier;
   } else {
     if (type >= 0 && static_cast<uint32_t>(type) != s->type) FEreport(540, 2, "section attribute");
-    else if (placement >= 0 && (placement == 1) != (s->relocatable != 0)) FEreport(540, 2, "locate/align attribute");
-    else if (identifier && identifier != s->identifier) FEreport(540, 2, "ID attribute");
+    if (placement >= 0 && (placement == 1) != (s->relocatable != 0)) FEreport(540, 2, "locate/align attribute");
+    if (identifier && identifier != s->identifier) FEreport(540, 2, "ID attribute");
   }
   DirectiveRecord* d = STMdirective(3, 2);
   d->field[0] = reinterpret_cast<uintptr_t>(s);
@@ -199,9 +199,13 @@ void DIRequ() {
     if (w->kind == kItemSymbol || w->kind == kItemLocation) constant = false;
     if (w->last) break;
   }
-  uint32_t value = 0;
-  if (constant && AMexp_absval(e, &value) != 0) {
-    sym->value = value;
+  // The value and signed flag of a constant are its first item's; the
+  // record's expression keeps the flag as its signed mark.
+  if (constant && e->items && (e->items[0].kind == kItemConst || e->items[0].kind == kItemConst64)) {
+    const ExprItem& first = e->items[0];
+    sym->value = first.kind == kItemConst ? first.w[0] : first.w[1];
+    sym->is_signed = first.is_signed;
+    if (first.is_signed) e->flags |= kExprSigned;
   } else {
     sym->kind = kSymAbsLabel;
   }

@@ -53,7 +53,7 @@ struct Node {
 
 struct Eval {
   ExprRecord* record = nullptr;
-  std::vector<Node> nodes;
+  std::vector<Node>& nodes;
   int error = 0;
   bool stop = false;
   bool met_undefined = false;
@@ -311,8 +311,8 @@ void emit(int idx, std::vector<ExprItem>& out) {
 }
 
 // Builds the tree of a postfix list; -1 when it is malformed.
-int build(const std::vector<ExprItem>& items) {
-  std::vector<int> stack;
+int build(const std::vector<ExprItem>& items, std::vector<int>& stack) {
+  stack.clear();
   for (const ExprItem& i : items) {
     if (i.kind != kItemOperator) {
       stack.push_back(add_node(i, -1, -1));
@@ -334,15 +334,26 @@ int build(const std::vector<ExprItem>& items) {
   return stack.size() == 1 ? stack[0] : -1;
 }
 
-std::vector<ExprItem> to_vector(const ExprItem* items) {
-  std::vector<ExprItem> v;
-  if (!items) return v;
+void to_vector(const ExprItem* items, std::vector<ExprItem>& v) {
+  v.clear();
+  if (!items) return;
   for (uint32_t i = 0;; ++i) {
     v.push_back(items[i]);
     if (items[i].last || i >= 254) break;
   }
-  return v;
 }
+
+// The working vectors of an evaluation, kept between evaluations so that
+// they keep their capacity; an evaluation started while one is going on
+// takes its own.
+struct Scratch {
+  std::vector<ExprItem> parsed;
+  std::vector<ExprItem> result;
+  std::vector<Node> nodes;
+  std::vector<int> stack;
+  bool busy = false;
+};
+Scratch g_scratch;
 
 void store(ExprItem* dst, const std::vector<ExprItem>& v) {
   for (size_t i = 0; i < v.size(); ++i) {
@@ -555,7 +566,11 @@ int AMexp_eval(ExprRecord* record) {
     record->work = nullptr;
     record->work_count = 0;
   }
-  std::vector<ExprItem> parsed = to_vector(record->items);
+  Scratch own;
+  Scratch& sc = g_scratch.busy ? own : g_scratch;
+  sc.busy = true;
+  std::vector<ExprItem>& parsed = sc.parsed;
+  to_vector(record->items, parsed);
   simplify_signs(parsed);
   if (parsed.empty()) {
     parsed.push_back(ExprItem{});
@@ -563,11 +578,12 @@ int AMexp_eval(ExprRecord* record) {
   }
   store(record->items, parsed);
 
-  Eval ev;
-  ev.record = record;
+  sc.nodes.clear();
+  Eval ev{record, sc.nodes};
   g_ev = &ev;
-  const int root = build(parsed);
-  std::vector<ExprItem> result;
+  const int root = build(parsed, sc.stack);
+  std::vector<ExprItem>& result = sc.result;
+  result.clear();
   if (root < 0) {
     set_error(kExprErrToken, nullptr);
     result = parsed;
@@ -599,6 +615,7 @@ int AMexp_eval(ExprRecord* record) {
     }
   }
   g_last_error = ev.error;
+  sc.busy = false;
   if (ev.error == 0 || ev.error == kExprErrDivZero) STMnote_operand(*record);
   return ev.error;
 }

@@ -5,10 +5,12 @@
 #include "kzasm/expr.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kzasm/messages.h"
+#include "kzasm/runtime.h"
 #include "kzasm/stmt.h"
 #include "kzasm/symtab.h"
 #include "kzasm/token.h"
@@ -57,6 +59,33 @@ struct ParseState {
   uint8_t prev_class = 0;
   int pending = kExprErrEmpty;
   ExprRecord* record = nullptr;
+};
+
+// Parse states are kept and reused, one per nesting depth, so that their
+// stacks keep their capacity and a parse makes no heap requests of its own.
+std::vector<std::unique_ptr<ParseState>> g_states;
+size_t g_depth = 0;
+
+class StateLease {
+ public:
+  StateLease() {
+    if (g_depth == g_states.size()) g_states.push_back(std::make_unique<ParseState>());
+    state_ = g_states[g_depth++].get();
+    state_->ops.clear();
+    state_->operands.clear();
+    state_->postfix.clear();
+    state_->parens = 0;
+    state_->prev_class = 0;
+    state_->pending = kExprErrEmpty;
+    state_->record = nullptr;
+  }
+  ~StateLease() { --g_depth; }
+  StateLease(const StateLease&) = delete;
+  StateLease& operator=(const StateLease&) = delete;
+  ParseState& operator*() { return *state_; }
+
+ private:
+  ParseState* state_;
 };
 
 struct ExprErrorState {
@@ -358,6 +387,22 @@ void finish(ParseState& p, uint32_t flags) {
 
 }  // namespace
 
+void* ExprRecord::operator new(size_t size) { return MEMsmall_alloc(size); }
+void ExprRecord::operator delete(void* p, size_t size) { MEMsmall_free(p, size); }
+
+// A list keeps its size in front of its items for the release.
+void* ExprItem::operator new[](size_t size) {
+  auto* p = static_cast<size_t*>(MEMsmall_alloc(size + sizeof(size_t)));
+  *p = size;
+  return p + 1;
+}
+
+void ExprItem::operator delete[](void* p) {
+  if (!p) return;
+  size_t* at = static_cast<size_t*>(p) - 1;
+  MEMsmall_free(at, *at + sizeof(size_t));
+}
+
 uint32_t EXPRmessage_for(int code) {
   switch (code) {
     case kExprErrOverflow: return 513;
@@ -405,7 +450,8 @@ int EXPRparse(ExprRecord** out, uint32_t flags) {
   g_expr.code = 0;
   g_expr.message = 0;
   g_expr.text.clear();
-  ParseState p;
+  StateLease lease;
+  ParseState& p = *lease;
   p.record = new ExprRecord{};
   *out = p.record;
   p.ops.reserve(kExprStackSize);

@@ -207,25 +207,25 @@ void read_size_suffix(uint32_t size_word) {
     } else {
       const std::string s = upper(TXTstr(t->text));
       uint32_t kind = 0;
-      bool real = false;
-      if (s == "D") kind = kSizeD, real = true;
-      else if (s == "S") kind = kSizeS, real = true;
-      else if (s == "X") kind = kSizeX, real = true;
+      if (s == "D") kind = kSizeD;
+      else if (s == "S") kind = kSizeS;
+      else if (s == "X") kind = kSizeX;
       else if (s == "B") kind = kSizeB;
       else if (s == "H") kind = kSizeH;
       else if (s == "L") kind = kSizeL;
       else if (s == "W") kind = kSizeW;
+      // A floating suffix must end the operation field.
+      if (kind & (kSizeD | kSizeS | kSizeX)) {
+        t = TOKnext();
+        if (t->kind != kTokBlank && t->kind != kTokEnd) FEreport(605, 2, nullptr);
+      }
       if (kind == 0) {
-        FEreport(625, 2, TXTstr(t->text));
+        FEreport(625, 2, s.c_str());
       } else if (!(accepted & kind)) {
         FEreport(626, 2, nullptr);
       } else {
         g_fe.size_kind = kind;
         taken = true;
-      }
-      if (real) {
-        t = TOKnext();
-        if (t->kind != kTokBlank && t->kind != kTokEnd) FEreport(605, 2, nullptr);
       }
     }
   } else if (t->kind != kTokBlank && t->kind != kTokEnd) {
@@ -321,8 +321,14 @@ void line_record() {
       if (rest && *rest == ',') ++rest;
       const uint32_t b = static_cast<uint32_t>(std::strtoul(rest ? rest : "", &rest, 10));
       if (rest && *rest == ',') ++rest;
-      AMfile_setname2(b, rest ? rest : "");
+      // A line note: the #line statement's a lines end with it, and the
+      // statements after it count from line b of the named file.
+      STMline_item(b);
+      STMadd_pending_lines(a);
       AMline_countn(a, false);
+      // The pending number and name take effect after this record has
+      // been closed, so that the record stays with the #line's own file.
+      AMfile_setname2(b, rest ? rest : "");
       break;
     }
     case 12:
@@ -372,16 +378,17 @@ void unknown_operation() {
 void statement_with_operation() {
   uint32_t kind = 0, index = 0;
   const bool found = FElookup(upper(g_fe.op.text).c_str(), kind, index);
+  // The compiler's debug-information directives.
+  const DbgDirectiveFn debug = found ? nullptr : DBGfind_directive(upper(g_fe.op.text).c_str());
   const AsmSection* s = SECcurrent();
-  if (s && s->structure && (!found || (kind != kOpDirective && kind != kOpDebug))) {
+  if (s && s->structure && !debug && (!found || (kind != kOpDirective && kind != kOpDebug))) {
     FEreport(522, 2, g_fe.op.text.c_str());
     STMplaceholder(false);
     TOKskip_line();
     return;
   }
   if (!found) {
-    // The compiler's debug-information directives.
-    if (DbgDirectiveFn debug = DBGfind_directive(upper(g_fe.op.text).c_str())) {
+    if (debug) {
       define_label();
       debug();
       return;
@@ -470,7 +477,10 @@ void statement_loop() {
     }
     if (g_fe.end && !end_node) end_node = STMcurrent();
     STMfinish_line();
-    if (split != kLineRecord) AMline_countn(TOKline_count(), true);
+    AMfile_apply2();
+    // The reader counted the joined line feeds it scanned; the rest of the
+    // line's physical lines are counted here.
+    if (split != kLineRecord) AMline_countn(TOKline_count() - TOKjoints_counted(), true);
   }
 }
 

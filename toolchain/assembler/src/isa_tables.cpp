@@ -176,10 +176,10 @@ class SlotStore {
       free_ = s->next;
     } else {
       if (left_ == 0) {
-        chunks_.push_back(std::make_unique<Slot[]>(kChunk));
+        chunk_ = static_cast<Slot*>(MEMbulk_alloc(sizeof(Slot) * kChunk));
         left_ = kChunk;
       }
-      s = &chunks_.back()[kChunk - left_--];
+      s = &chunk_[kChunk - left_--];
     }
     return new (s->bytes) T{};
   }
@@ -196,7 +196,7 @@ class SlotStore {
     alignas(T) unsigned char bytes[sizeof(T)];
   };
   static constexpr size_t kChunk = 4096;
-  std::vector<std::unique_ptr<Slot[]>> chunks_;
+  Slot* chunk_ = nullptr;
   Slot* free_ = nullptr;
   size_t left_ = 0;
 };
@@ -211,6 +211,9 @@ SlotStore<OperandDescriptor>& operand_store() {
 }
 
 }  // namespace
+
+void* OperandTerm::operator new(size_t size) { return MEMsmall_alloc(size); }
+void OperandTerm::operator delete(void* p, size_t size) { MEMsmall_free(p, size); }
 
 InstructionNode* ISAnew_node(uint16_t mnemonic) {
   InstructionNode* n = node_store().take();

@@ -621,12 +621,8 @@ uint32_t LSTobject(const Rec& r, bool listed) {
       return 2;
     }
     case 3:
-      if (!listed) {
-        // Page changes and spacing only where the listing shows them; the
-        // page form always follows the source.
-        const DirectiveRecord* d = r.node->payload.directive;
-        if (d && (d->code == 23 || d->code == 26 || d->code == 27)) return kNotListed;
-      }
+      // Titles, page changes and spacing follow the source also where the
+      // listing is off: a later page shows the heading given before it.
       return directive_part(r);
     case 6:
       return g_s.call.state ? kNotListed : 6;

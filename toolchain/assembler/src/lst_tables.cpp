@@ -64,7 +64,11 @@ void LSTsection() {
         LSTput(1, L::kSecLocateColumn, LSTformat("%.08X", s->start));
       }
     }
-    LSTput(1, L::kSecSizeColumn, LSTformat("%.08X", s->size));
+    // A size that reached 2^32 has no 32-bit value: "MAX" stands for it.
+    if (s->size_overflow)
+      LSTput(1, L::kSecMaxColumn, "MAX");
+    else
+      LSTput(1, L::kSecSizeColumn, LSTformat("%.08X", s->size));
     LSTflush();
   }
 }
@@ -81,7 +85,7 @@ std::string attributes(const AsmSymbol* sym) {
       break;
     case kSymAbsLabel:
     case kSymLabel:
-      if (sec && sec->structure) a = "STRU/";
+      if ((sym->member & 1) || (sec && sec->structure)) a = "STRU/";
       a += sym->kind == kSymAbsLabel ? "ABS" : "REL";
       break;
     case kSymImport: a = "IMP"; break;

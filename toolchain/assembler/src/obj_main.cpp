@@ -79,8 +79,29 @@ uint32_t value_size(uint32_t v, bool is_signed) {
   return v <= 0xFF ? 1 : v <= 0xFFFF ? 2 : 4;
 }
 
+// The byte count of a 64-bit constant (upper and lower halves): 8 for an
+// upper half that only a full value holds, 5 or 6 when a signed upper half
+// fits in one or two bytes, else the size of the lower half.
+uint32_t value_size64(uint32_t lo, uint32_t hi, bool is_signed) {
+  if (!is_signed) return hi ? 8 : value_size(lo, false);
+  if (hi == 0) return value_size(lo, false);
+  if (hi == 0xFFFFFFFFu) return static_cast<int32_t>(lo) < 0 ? value_size(lo, true) : 8;
+  return 4 + value_size(hi, true);
+}
+
 void put32(std::vector<uint8_t>& b, uint32_t v) {
   for (int i = 3; i >= 0; --i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+// Term 3: signedness, byte count and the value, most significant byte
+// first; from 5 bytes on the upper half's low bytes precede the lower half.
+void put_const64(std::vector<uint8_t>& b, uint32_t lo, uint32_t hi, bool is_signed) {
+  b.push_back(3);
+  b.push_back(is_signed ? 1 : 0);
+  const uint32_t n = value_size64(lo, hi, is_signed);
+  b.push_back(static_cast<uint8_t>(n));
+  if (n > 4)
+    for (int i = static_cast<int>(n) - 5; i >= 0; --i) b.push_back(static_cast<uint8_t>(hi >> (8 * i)));
+  for (int i = static_cast<int>(n > 4 ? 4 : n) - 1; i >= 0; --i) b.push_back(static_cast<uint8_t>(lo >> (8 * i)));
 }
 void put_const(std::vector<uint8_t>& b, uint32_t v, bool is_signed) {
   b.push_back(3);
@@ -131,6 +152,22 @@ uint32_t external_number(const AsmSymbol* sym) {
   return 0;
 }
 
+// A section base plus an offset: term 0, the offset (with a constant that
+// directly follows together with + or -, which is then skipped) and the
+// addition.
+void put_based(std::vector<uint8_t>& b, uint32_t section, uint32_t offset, const ExprItem* items, uint32_t& i) {
+  const ExprItem& it = items[i];
+  if (!it.last && items[i + 1].kind == kItemConst && !items[i + 1].last && items[i + 2].kind == kItemOperator &&
+      (items[i + 2].w[0] == kOpAdd || items[i + 2].w[0] == kOpSub)) {
+    offset = items[i + 2].w[0] == kOpAdd ? offset + items[i + 1].w[0] : offset - items[i + 1].w[0];
+    i += 2;
+  }
+  b.push_back(0);
+  put32(b, section);
+  put_const(b, offset, false);
+  b.push_back(32);
+}
+
 // The relocation expression of an evaluated expression record.
 std::vector<uint8_t> relocation(ExprRecord* e) {
   std::vector<uint8_t> b;
@@ -138,14 +175,12 @@ std::vector<uint8_t> relocation(ExprRecord* e) {
   const AsmSection* here = SECcurrent();
   for (uint32_t i = 0; items && i < 255; ++i) {
     const ExprItem& it = items[i];
+    const ExprItem* next = it.last ? nullptr : &items[i + 1];
     switch (it.kind) {
       case kItemConst: put_const(b, it.w[0], it.is_signed != 0); break;
-      case kItemConst64: put_const(b, it.w[1], false); break;
+      case kItemConst64: put_const64(b, it.w[1], it.w[2], it.is_signed != 0); break;
       case kItemLocation:
-        b.push_back(0);
-        put32(b, here ? here->number : 0);
-        put_const(b, here ? here->location : 0, false);
-        b.push_back(32);
+        put_based(b, here ? here->number : 0, here ? here->location : 0, items, i);
         break;
       case kItemSymbol: {
         const AsmSymbol* sym = it.sym;
@@ -154,13 +189,17 @@ std::vector<uint8_t> relocation(ExprRecord* e) {
           b.push_back(2);
           put32(b, external_number(sym));
         } else if (sym->kind == kSymSection) {
-          b.push_back(5);
-          put32(b, sym->section ? sym->section->number : 0);
-        } else if (sym->kind == kSymLabel && sym->section) {
-          b.push_back(0);
-          put32(b, sym->section->number);
-          put_const(b, sym->value, false);
-          b.push_back(32);
+          // The size of a section is one term, written by its sizeof.
+          if (next && next->kind == kItemOperator && next->w[0] == kOpSizeof) {
+            b.push_back(4);
+            put32(b, sym->section ? sym->section->number : 0);
+            ++i;
+          } else {
+            b.push_back(5);
+            put32(b, sym->section ? sym->section->number : 0);
+          }
+        } else if ((sym->kind == kSymLabel || sym->kind == kSymAbsLabel) && sym->section) {
+          put_based(b, sym->section->number, SYMsection_offset(sym), items, i);
         } else {
           put_const(b, sym->value, false);
         }
@@ -183,7 +222,7 @@ std::vector<uint8_t> relocation(ExprRecord* e) {
       }
       default: break;
     }
-    if (it.last) break;
+    if (items[i].last) break;
   }
   b.push_back(0xFF);
   return b;
@@ -338,6 +377,10 @@ void statement(StmtNode* n) {
   };
   switch (d->code) {
     case 3:
+      // Entering the section of the chunk again continues it.
+      if (g_w.section != s) flush();
+      break;
+    case 1:  // .END
     case 5:
     case 6:
     case 16:
@@ -586,9 +629,13 @@ void OBJwrite() {
   if (!AMopt_value(kOptObjectOutput) || !AMwork_name(kSlotObject)) return;
   // An object of an earlier run must not stand for this one.
   std::remove(AMwork_name(kSlotObject));
+  // An assembly with errors gets no object, except in test mode.
   uint32_t warnings = 0, errors = 0;
   ERcounts(warnings, errors);
-  if (errors) return;
+  if (errors && !g_run.test_mode) {
+    g_opt[kOptObjectOutput].value = 0;  // the listing names no object
+    return;
+  }
   // A section that ends inside a partly filled byte of bit data holds it.
   for (AsmSection* s = SEClist(); s; s = s->next)
     if (s->bit_position) ++s->size;
@@ -596,11 +643,14 @@ void OBJwrite() {
   omf_name_hash_size = 10007;
   check(omf_init(4, 0, 1, 2));
   check(omf_open_name_area());
-  AMwork_name_objwork();
+  // The work file "otXXXXXX" in the work folder; the driver removes it at
+  // the end of the run unless -@tmp keeps it.
+  AMwork_ensure_name(kSlotObjectWork, ".otm");
   g_w.work = AMwork_open(kSlotObjectWork, "w+b");
   write_body();
   ERcounts(warnings, errors);
-  if (errors) {
+  if (errors && !g_run.test_mode) {
+    g_opt[kOptObjectOutput].value = 0;
     AMwork_close(kSlotObjectWork);
     omf_close_name_area();
     omf_close_debug_name_area();
@@ -626,7 +676,6 @@ void OBJwrite() {
   omf_close_debug_name_area();
   copy_part(out, split, end);
   AMwork_close(kSlotObjectWork);
-  if (const char* w = AMwork_name(kSlotObjectWork)) std::remove(w);
   AMwork_close(kSlotObject);
   omf_term();
 }

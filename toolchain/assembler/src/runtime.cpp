@@ -2,6 +2,7 @@
 // phase timing and the memory services.
 #include "kzasm/runtime.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -109,20 +110,88 @@ void RUNprint_total() {
 
 namespace {
 
-// Blocks are carved from larger chunks: a chunk of this many blocks is big
-// enough for the C library to map it fresh from the system, zeroed without
-// a pass over it, and a large source takes a few hundred chunks instead of
-// thousands of blocks.
+// Bulk storage comes from regions mapped from the system and marked for
+// transparent huge pages: a large source then touches its records in
+// 2 MiB pages instead of taking a page fault for every 4 KiB, which costs
+// more than building the records. Fresh mappings are zeroed by the system;
+// only the pages touched count towards the resident size.
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kRegionSize = size_t{32} << 20;
+
+size_t round_up(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
+
+class BulkArena {
+ public:
+  // Zeroed storage aligned to 16 bytes; null when the system has none.
+  void* take(size_t bytes) {
+    bytes = round_up(bytes, 16);
+    while (bytes > left_) {
+      if (in_use_ < regions_.size()) {
+        enter(regions_[in_use_++]);
+      } else if (!map(bytes)) {
+        return nullptr;
+      }
+    }
+    void* p = next_;
+    next_ += bytes;
+    left_ -= bytes;
+    return p;
+  }
+  // Gives the pages back to the system but keeps the regions mapped: they
+  // read as zeros until they are handed out again, so a record still
+  // pointed at after the release is never an access outside the mapping.
+  void release() {
+    for (const Region& r : regions_) (void)::madvise(r.base, r.size, MADV_DONTNEED);
+    in_use_ = 0;
+    next_ = nullptr;
+    left_ = 0;
+  }
+
+ private:
+  struct Region {
+    void* base;
+    size_t size;
+  };
+  void enter(const Region& r) {
+    next_ = static_cast<uint8_t*>(r.base);
+    left_ = r.size;
+  }
+  bool map(size_t bytes) {
+    const size_t size = round_up(bytes > kRegionSize ? bytes : kRegionSize, kHugePage);
+    void* raw = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return false;
+    // Trim the mapping to a huge-page boundary at both ends.
+    const uintptr_t at = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t start = round_up(at, kHugePage);
+    if (start > at) ::munmap(raw, start - at);
+    if (start + size < at + size + kHugePage)
+      ::munmap(reinterpret_cast<void*>(start + size), at + size + kHugePage - (start + size));
+    const Region r{reinterpret_cast<void*>(start), size};
+    (void)::madvise(r.base, r.size, MADV_HUGEPAGE);  // a plain mapping serves as well
+    regions_.push_back(r);
+    in_use_ = regions_.size();
+    enter(r);
+    return true;
+  }
+  std::vector<Region> regions_;
+  size_t in_use_ = 0;  // regions handed out from, the last one the current
+  uint8_t* next_ = nullptr;
+  size_t left_ = 0;
+};
+
+// Blocks are carved from larger chunks, so a large source takes a few
+// hundred chunks instead of thousands of blocks.
 constexpr size_t kBlocksPerChunk = 16;
 
 struct Pool {
   std::vector<void*> blocks;
-  std::vector<void*> chunks;
   size_t spare = 0;  // blocks of the newest chunk not yet taken
+  uint8_t* chunk = nullptr;
   uint8_t* current = nullptr;
   size_t used = 0;
   uint64_t pool_bytes = 0;
   uint64_t heap_bytes = 0;
+  BulkArena arena;
 };
 Pool g_pool;
 
@@ -147,12 +216,12 @@ void out_of_memory() {
 
 int MEMpool_take_block() {
   if (g_pool.spare == 0) {
-    void* chunk = std::calloc(kBlocksPerChunk, kPoolBlockSize);
+    void* chunk = g_pool.arena.take(kBlocksPerChunk * kPoolBlockSize);
     if (!chunk) return -1;
-    g_pool.chunks.push_back(chunk);
+    g_pool.chunk = static_cast<uint8_t*>(chunk);
     g_pool.spare = kBlocksPerChunk;
   }
-  void* block = static_cast<uint8_t*>(g_pool.chunks.back()) + (kBlocksPerChunk - g_pool.spare) * kPoolBlockSize;
+  void* block = g_pool.chunk + (kBlocksPerChunk - g_pool.spare) * kPoolBlockSize;
   --g_pool.spare;
   g_pool.blocks.push_back(block);
   g_pool.pool_bytes += kPoolBlockSize;
@@ -175,12 +244,63 @@ void* MEMpool_alloc(size_t size) {
 }
 
 void MEMpool_free() {
-  for (void* c : g_pool.chunks) std::free(c);
-  g_pool.chunks.clear();
+  g_pool.arena.release();
+  g_pool.chunk = nullptr;
   g_pool.spare = 0;
   g_pool.blocks.clear();
   g_pool.current = nullptr;
   g_pool.used = 0;
+}
+
+void* MEMbulk_alloc(size_t size) {
+  static BulkArena arena;
+  void* p = arena.take(size);
+  if (!p) ERfatal(901);
+  return p;
+}
+
+namespace {
+
+constexpr size_t kSmallStep = 8;
+constexpr size_t kSmallMax = 512;
+constexpr size_t kSmallChunk = size_t{1} << 20;
+
+struct SmallStore {
+  void* free[kSmallMax / kSmallStep + 1] = {};  // each slot starts with the next free one
+  uint8_t* next = nullptr;
+  size_t left = 0;
+};
+SmallStore g_small;
+
+}  // namespace
+
+void* MEMsmall_alloc(size_t size) {
+  if (size > kSmallMax) return ::operator new(size);
+  const size_t cls = size == 0 ? 1 : (size + kSmallStep - 1) / kSmallStep;
+  if (void* p = g_small.free[cls]) {
+    std::memcpy(&g_small.free[cls], p, sizeof(void*));
+    return p;
+  }
+  const size_t bytes = cls * kSmallStep;
+  if (bytes > g_small.left) {
+    g_small.next = static_cast<uint8_t*>(MEMbulk_alloc(kSmallChunk));
+    g_small.left = kSmallChunk;
+  }
+  void* p = g_small.next;
+  g_small.next += bytes;
+  g_small.left -= bytes;
+  return p;
+}
+
+void MEMsmall_free(void* block, size_t size) {
+  if (!block) return;
+  if (size > kSmallMax) {
+    ::operator delete(block);
+    return;
+  }
+  const size_t cls = size == 0 ? 1 : (size + kSmallStep - 1) / kSmallStep;
+  std::memcpy(block, &g_small.free[cls], sizeof(void*));
+  g_small.free[cls] = block;
 }
 
 void* MEMalloc_try(size_t size) {

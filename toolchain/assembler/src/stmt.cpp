@@ -484,8 +484,13 @@ void STMline_values(uint32_t& third, uint32_t& fourth) {
 
 uint32_t STMline() {
   if (!g_stmt.walking || !g_stmt.walk) {
+    // While the reader is inside an expansion the file's counter stands past
+    // the lines of the call (or block) that the expansion came from; its
+    // statements report at the last of those lines, as in the walks below.
     const int32_t f = AMfile_current();
-    return f >= 0 ? AMsch_filetbl(static_cast<uint32_t>(f)).line : 0;
+    if (f < 0) return 0;
+    const FileEntry& e = AMsch_filetbl(static_cast<uint32_t>(f));
+    return (e.flag2 || e.flag3) && e.line > 0 ? e.line - 1 : e.line;
   }
   const StmtNode* n = g_stmt.walk;
   if (n->c_line && !AMopt_given(kOptNoCLine)) return n->c_line;

@@ -2,6 +2,7 @@
 // labels the current location, encodes the instructions and gives every
 // directive record its value and size (alignment fills, repeat and
 // reserve sizes, range checks of data, the .END entry point).
+#include <bit>
 #include <cstdio>
 
 #include "kzasm/expr.h"
@@ -35,6 +36,15 @@ void operand_message(uint32_t number, uint32_t operand) {
   ERreport(2, number, arg);
 }
 
+// An expression that is not absolute where a value is needed, by its
+// class: a forward reference 533, a relocatable value 531, a complex one
+// 531 (variant 0) or 532 (variant 1).
+void not_absolute(int kind, int variant, const char* arg) {
+  if (kind == kExpForward) ERreport(2, 533, arg);
+  else if (kind == kExpReloc || (kind == kExpComplex && variant == 0)) ERreport(2, 531, arg);
+  else if (kind == kExpComplex) ERreport(2, 532, arg);
+}
+
 // An expression's absolute value; false (with its message) otherwise.
 bool absolute(ExprRecord* e, uint32_t& value, const char* arg) {
   value = 0;
@@ -46,11 +56,18 @@ bool absolute(ExprRecord* e, uint32_t& value, const char* arg) {
   }
   const int kind = AMexp_kind(e);
   if (kind != kExpAbsolute) {
-    ERreport(2, kind == kExpForward ? 533 : 531, arg);
+    not_absolute(kind, 0, arg);
     return false;
   }
   AMexp_absval(e, &value);
   return true;
+}
+
+// Whether count units of unit bytes may overflow 32 bits: the leading zero
+// bits of the two add up to less than limit (32, or 31 for the floating
+// and string repeats).
+bool repeat_overflows(uint32_t unit, uint32_t count, int limit) {
+  return std::countl_zero(unit) + std::countl_zero(count) < limit;
 }
 
 // Data that is not packed starts at a multiple of its unit (at most 4).
@@ -108,7 +125,7 @@ void section_switch(DirectiveRecord* d) {
     }
     return;
   }
-  if (usable) s->start = value;
+  s->start = usable ? value : s->relocatable ? AMopt_value(kOptDefaultAlign) : 0;
   s->entered = 1;
   s->location = s->relocatable ? 0 : s->start;
   if (!s->relocatable && s->highest < s->start) s->highest = s->start;
@@ -145,7 +162,7 @@ void end_directive(DirectiveRecord* d) {
     if (s->type != kSecCode) ERreport(1, 558, nullptr);
     g_entry = {true, s, offset};
   } else {
-    ERreport(2, kind == kExpForward ? 533 : 531, nullptr);
+    not_absolute(kind, 1, nullptr);
   }
 }
 
@@ -226,6 +243,10 @@ void directive(StmtNode* n) {
       const int r = pow2(v, p);
       if (r == 1) ERreport(2, 541, nullptr);
       if (r == 2) ERreport(2, 565, nullptr);
+      if (s && p > s->end_limit) {
+        ERreport(2, 541, "in operand 1");
+        break;
+      }
       if (s && s->relocatable && s->start < p) ERreport(1, 572, nullptr);
       d->field[2] = p;  // the optimiser's walk fills up to it again
       if (OSYrecording() && s && s->type == kSecCode) OSYalign(s->number, s->location, p);
@@ -237,10 +258,32 @@ void directive(StmtNode* n) {
       break;
     }
     case 5: {
+      // An absolute address, or in a relocatable section also a label of
+      // that section, whose offset is the value.
+      auto* e = reinterpret_cast<ExprRecord*>(d->field[0]);
+      if (!e || !s) break;
+      if (const int rc = AMexp_eval(e); rc != 0) {
+        ERreport(2, EXPRmessage_for(rc), EXPRtext());
+        break;
+      }
       uint32_t v = 0;
-      if (!absolute(reinterpret_cast<ExprRecord*>(d->field[0]), v, nullptr) || !s) break;
-      if (!s->relocatable && v < s->start) {
-        ERreport(2, 571, nullptr);
+      const int kind = AMexp_kind(e);
+      if (kind == kExpAbsolute) {
+        AMexp_absval(e, &v);
+        if (!s->relocatable && v < s->start) {
+          ERreport(2, 571, nullptr);
+          break;
+        }
+      } else if (kind == kExpReloc) {
+        AsmSection* in = nullptr;
+        uint32_t k = 0;
+        v = AMexp_reloc(e, &in, &k);
+        if (!s->relocatable || in != s) {
+          ERreport(2, 552, nullptr);
+          break;
+        }
+      } else {
+        not_absolute(kind, 1, nullptr);
         break;
       }
       if (v < s->location) ERreport(1, 711, nullptr, 3);
@@ -269,7 +312,8 @@ void directive(StmtNode* n) {
       auto* sym = reinterpret_cast<AsmSymbol*>(d->field[0]);
       auto* e = reinterpret_cast<ExprRecord*>(d->field[1]);
       if (!sym || !e) break;
-      if (AMexp_eval(e) != 0) {
+      if (const int rc = AMexp_eval(e); rc != 0) {
+        ERreport(2, EXPRmessage_for(rc), EXPRtext());
         sym->kind = kSymAbsolute;
         sym->value = 0;
         break;
@@ -278,6 +322,10 @@ void directive(StmtNode* n) {
       if (kind == kExpAbsolute) {
         sym->kind = kSymAbsolute;
         AMexp_absval(e, &sym->value);
+        const ExprItem* w = e->work ? e->work : e->items;
+        sym->is_signed = w ? w[0].is_signed : 0;
+        if (sym->is_signed) e->flags |= kExprSigned;
+        else e->flags &= static_cast<uint8_t>(~kExprSigned);
       } else if (kind == kExpReloc) {
         AsmSection* in = nullptr;
         uint32_t k = 0;
@@ -285,7 +333,7 @@ void directive(StmtNode* n) {
         sym->kind = kSymAbsolute;
         SYMdef_label_at(sym, kSymLabel, in, offset);
       } else {
-        ERreport(2, kind == kExpForward ? 533 : 531, nullptr);
+        not_absolute(kind, 1, nullptr);
         sym->kind = kSymAbsolute;
         sym->value = 0;
       }
@@ -311,28 +359,38 @@ void directive(StmtNode* n) {
       uint32_t count = 0, value = 0;
       d->size_bytes = 0;
       if (!absolute(reinterpret_cast<ExprRecord*>(d->field[2]), count, "in operand 1")) break;
+      // The value: an evaluation error counts as the value 0.
       auto* e = reinterpret_cast<ExprRecord*>(d->field[3]);
-      if (e && AMexp_eval(e) == 0 && AMexp_kind(e) == kExpAbsolute && AMexp_absval(e, &value) &&
-          !fits(static_cast<uint32_t>(d->field[0]), value))
-        operand_message(541, 2);
+      int value_kind = kExpAbsolute;
+      if (e) {
+        if (const int rc = AMexp_eval(e); rc != 0) {
+          ERreport(2, EXPRmessage_for(rc), EXPRtext());
+        } else if ((value_kind = AMexp_kind(e)) == kExpAbsolute && AMexp_absval(e, &value) &&
+                   !fits(static_cast<uint32_t>(d->field[0]), value)) {
+          operand_message(541, 2);
+        }
+      }
       // Bit data: the count is a number of bits (its low 16 bits), the
       // value an absolute 0 or 1.
       if (d->field[0] == 1) {
         d->size_bits = 0;
-        if (!absolute(e, value, "in operand 2")) break;
+        if (value_kind != kExpAbsolute) {
+          not_absolute(value_kind, 0, "in operand 2");
+          break;
+        }
         d->size_bits = count & 0xFFFFu;
         break;
       }
-      const uint64_t size = static_cast<uint64_t>(count) * d->field[1];
-      if (size > 0xFFFFFFFFull) {
+      const uint32_t unit = static_cast<uint32_t>(d->field[1]);
+      if (repeat_overflows(unit, count, 32)) {
         operand_message(541, 1);
         break;
       }
-      if (s && size > s->end_limit) {
+      if (s && count * unit > s->end_limit) {
         ERreport(2, 550, nullptr);
         break;
       }
-      d->size_bytes = static_cast<uint32_t>(size);
+      d->size_bytes = count * unit;
       break;
     }
     case 14:
@@ -343,16 +401,16 @@ void directive(StmtNode* n) {
       uint32_t count = 0;
       d->size_bytes = 0;
       if (!absolute(reinterpret_cast<ExprRecord*>(d->field[2]), count, "in operand 1")) break;
-      const uint64_t size = static_cast<uint64_t>(count) * d->field[1];
-      if (size > 0x7FFFFFFFull) {
+      const uint32_t unit = static_cast<uint32_t>(d->field[1]);
+      if (repeat_overflows(unit, count, 31)) {
         operand_message(541, 1);
         break;
       }
-      if (s && size > s->end_limit) {
+      if (s && count * unit > s->end_limit) {
         ERreport(2, 550, nullptr);
         break;
       }
-      d->size_bytes = static_cast<uint32_t>(size);
+      d->size_bytes = count * unit;
       break;
     }
     case 16:
@@ -374,12 +432,15 @@ void directive(StmtNode* n) {
       d->size_bytes = 0;
       const auto* str = reinterpret_cast<const FeValue*>(d->field[1]);
       if (!absolute(reinterpret_cast<ExprRecord*>(d->field[0]), count, "in operand 1") || !str) break;
-      const uint64_t size = static_cast<uint64_t>(count) * str->length;
-      if (size > 0x7FFFFFFFull) {
+      if (repeat_overflows(str->length, count, 31)) {
         operand_message(541, 1);
         break;
       }
-      d->size_bytes = static_cast<uint32_t>(size);
+      if (s && count * str->length > s->end_limit) {
+        ERreport(2, 550, nullptr);
+        break;
+      }
+      d->size_bytes = count * str->length;
       break;
     }
     case 21:

@@ -21,6 +21,8 @@ struct Reader {
   bool owns = false;  // opened through slot 4
   std::string line;
   uint32_t physical = 0;
+  uint32_t joints = 0;     // joined line feeds of the line counted so far
+  size_t joint_next = 0;   // a joint before this column was counted already
   size_t col = 0;
   size_t before = 0;
   size_t furthest = 0;
@@ -91,7 +93,13 @@ bool read_physical(std::string& out) {
   return any;
 }
 
-void count_line() { AMline_count(false); }
+// Counts the joined line feed at pos once, also when a rewind reads it again.
+void count_line(size_t pos) {
+  if (pos < g_tok.joint_next) return;
+  g_tok.joint_next = pos + 1;
+  ++g_tok.joints;
+  AMline_count(false);
+}
 
 void set_text() { TXTset(g_tok.tok.text, 0, g_tok.text.c_str()); }
 
@@ -117,7 +125,7 @@ void line_comment() {
   }
   if (cur() == '\n') {
     ++g_tok.col;
-    count_line();
+    count_line(g_tok.col - 1);
     g_tok.tok.kind = kTokBlank;
     g_tok.text = " ";
   } else {
@@ -141,7 +149,7 @@ void block_comment() {
       g_tok.text = " ";
       return;
     }
-    if (c == '\n') count_line();
+    if (c == '\n') count_line(g_tok.col);
     g_tok.col += dbcs_at(g_tok.col) ? 2 : 1;
   }
 }
@@ -352,7 +360,7 @@ void char_constant() {
     }
     if (c == '\n') {
       ++g_tok.col;
-      count_line();
+      count_line(g_tok.col - 1);
       continue;
     }
     if (dbcs_at(g_tok.col)) {
@@ -393,7 +401,7 @@ void string_constant() {
     }
     if (c == '\n') {
       ++g_tok.col;
-      count_line();
+      count_line(g_tok.col - 1);
       continue;
     }
     if (dbcs_at(g_tok.col) || (c == '\\' && at(g_tok.col + 1) != 0 && at(g_tok.col + 1) != '\n')) {
@@ -450,7 +458,7 @@ void scan() {
     g_tok.finished = true;
   } else if (c == ' ' || c == '\t' || c == '\n') {
     while (cur() == ' ' || cur() == '\t' || cur() == '\n') {
-      if (cur() == '\n') count_line();
+      if (cur() == '\n') count_line(g_tok.col);
       ++g_tok.col;
     }
     t.kind = kTokBlank;
@@ -619,6 +627,8 @@ int32_t TOKread_line() {
   g_tok.line.clear();
   g_tok.col = g_tok.before = g_tok.furthest = 0;
   g_tok.physical = 0;
+  g_tok.joints = 0;
+  g_tok.joint_next = 0;
   std::string piece;
   if (!read_physical(piece)) {
     g_tok.eof = true;
@@ -645,6 +655,8 @@ void TOKset_line(const char* text) {
   g_tok.line = text ? text : "";
   g_tok.col = g_tok.before = g_tok.furthest = 0;
   g_tok.physical = 1;
+  g_tok.joints = 0;
+  g_tok.joint_next = 0;
   g_tok.eof = false;
   g_tok.finished = false;
   if (!g_tok.tok.text.data) TXTinit(g_tok.tok.text, kTokBufferSize);
@@ -652,6 +664,7 @@ void TOKset_line(const char* text) {
 }
 
 uint32_t TOKline_count() { return g_tok.physical; }
+uint32_t TOKjoints_counted() { return g_tok.joints; }
 const char* TOKline() { return g_tok.line.c_str(); }
 
 Token* TOKnext() {

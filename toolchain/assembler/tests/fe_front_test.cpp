@@ -73,12 +73,17 @@ TEST_F(FrontEndTest, StatementFormsAndTheirMessages) {
       {" .DATA.Q 1\n", {625, 502, 551}},
       {" .BYTE.W 1\n", {626, 502, 551}},
       {" .FLOAT.D 1.0\n", {626, 502, 551}},
+      {" .FLOAT.D,1.0\n", {605, 626, 502, 534, 551}},  // the suffix's end first
       {" .DATA.1 1\n", {605, 502, 551}},
       {" .data.b 1\n", {502, 551}},
       {" .SECTION C,CODE,DATA\n .END\n", {554}},
       {" .SECTION C,DIRONCE,ALIGN=4\n .END\n", {554}},
       {" .SECTION C,DIRONCE,LOCATE=0\n .END\n", {}},
       {" .SECTION C,CODE\n .SECTION C,DATA\n .END\n", {540}},
+      {" .SECTION C,CODE\n .SECTION C,DATA,LOCATE=0\n .END\n", {540, 540}},  // each attribute
+      {"S .STRUCT\n ._LINE 3\nS .ENDS\n .END\n", {}},  // debug directives are allowed
+      {"S .STRUCT\n NOP\nS .ENDS\n .END\n", {522}},
+      {" .SECTION C\n .FDATAB.D 0x100000000,1.0\n .END\n", {541}},  // 64-bit count
       {" .SECTION C,FAST\n .END\n", {542}},
       {" .SECTION C,LOCATE 4\n .END\n", {553}},
       {" .SECTION R1\n .END\n", {538}},
@@ -172,6 +177,18 @@ TEST_F(FrontEndTest, StatementPassValuesAndChecks) {
       {" .DATAB.W 0x40000000,0\n", {541}, 0},
       {" .SDATA \"ab\",\"c\"\n .SKIP 5\n", {}, 8},
       {" NOP\n .ORG 0\n", {711}, 2},
+      // Repeat counts whose product may overflow: 32 leading zero bits of
+      // count and unit together for .DATAB, 31 for .FDATAB and .SDATAB.
+      {" .DATAB.W 0x20000000,0\n", {541}, 0},
+      {" .FDATAB 0x20000000,1.0\n", {}, 0x80000000u},
+      {" .SDATAB 0x80000000,\"ab\"\n", {541}, 0},
+      {" .SDATAB 0x40000000,\"abc\"\n", {}, 0xC0000000u},
+      {" .BYTE 1,2,3\nlab:\n .BYTE 4\n .ORG lab-2\n", {711}, 4},  // a label of the section
+      {" .BYTE 1\n .SECTION D,DATA\nd:\n .SECTION C\n .ORG d\n", {552}, 1},
+      {"k .EQU 0\nv .EQU 4/k\n", {512}, 0},       // evaluated in the pass
+      {"k .EQU 0\n .DATAB 2,4/k\n", {512}, 8},
+      {"lab:\nv .EQU lab*2\n", {532}, 0},         // too complex
+      {" .BYTE 1\n .ORG lab*2\nlab:\n", {533}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ObjGolden,
                                            Case{"floats", ""}, Case{"structs", ""}, Case{"structerr", ""},
                                            Case{"direrr", "-w 3"}, Case{"equ", ""},
                                            Case{"debug", "-g"}, Case{"nodebug", "-g"}, Case{"include", "-g"}, Case{"compiler", "-g"},
-                                           Case{"program", "-mfquit", "program_mfquit"}),
+                                           Case{"program", "-mfquit", "program_mfquit"}, Case{"reloc", ""}),
                          [](const auto& info) { return std::string(info.param.golden ? info.param.golden : info.param.name); });
 
 TEST(ObjOutput, SameObjectOnEveryRun) {
@@ -98,6 +98,58 @@ TEST(ObjOutput, FailedRunLeavesNoObject) {
   o.cwd = dir;
   EXPECT_NE(kztest::run({kztest::tool_path("objasm"), "-cpu", "QC44010", "-@tt", "a.asm"}, o).status, 0);
   EXPECT_FALSE(fs::exists(dir / "a.obj"));
+}
+
+TEST(ObjOutput, ErrorsSwitchObjectOutputOffForTheListing) {
+  const fs::path dir = fs::absolute(fs::path("obj_cases") / "errlist");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "a.asm") << "\t.SECTION C,CODE,ALIGN=4\n\tBOGUS R1\n\t.END\n";
+  kztest::RunOptions o;
+  o.cwd = dir;
+  EXPECT_EQ(kztest::run({kztest::tool_path("objasm"), "-cpu", "QC44010", "-@tt", "-l", "a.asm"}, o).status, 2);
+  EXPECT_FALSE(fs::exists(dir / "a.obj"));
+  const std::string list = read_all(dir / "a.lst");
+  EXPECT_NE(list.find("Object file          :  -None-"), std::string::npos) << list;
+}
+
+TEST(ObjOutput, TestModeWritesTheObjectDespiteErrors) {
+  // "#" as the first argument is test mode: the object is written all the
+  // same, its unit header carrying the error level.
+  const fs::path dir = fs::absolute(fs::path("obj_cases") / "testmode");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "a.asm") << "\t.SECTION C,CODE,ALIGN=4\n\tBOGUS R1\n\t.DATA.L 5\n\t.END\n";
+  kztest::RunOptions o;
+  o.cwd = dir;
+  EXPECT_EQ(kztest::run({kztest::tool_path("objasm"), "#", "-cpu", "QC44010", "a.asm"}, o).status, 2);
+  ASSERT_TRUE(fs::exists(dir / "a.obj"));
+  const kztest::RunResult dump = kztest::run({kztest::aid_path("omfdump"), "a.obj"}, o);
+  EXPECT_NE(dump.out.find("byte 2 flag 1"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("0000: 00 00 00 05"), std::string::npos) << dump.out;
+}
+
+TEST(ObjOutput, WorkFileIsRemovedUnlessKept) {
+  // The object's work file "otXXXXXX" lives in the work folder until the
+  // end of the run; -@tmp keeps it (with the other work files).
+  for (const bool keep : {false, true}) {
+    const fs::path dir = fs::absolute(fs::path("obj_cases") / (keep ? "keep" : "nokeep"));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(kzasm_test::test_data()) / "obj" / "program.asm", dir / "a.asm");
+    std::vector<std::string> argv = {kztest::tool_path("objasm"), "-cpu", "QC44010", "-@tt", "a.asm"};
+    if (keep) argv.insert(argv.begin() + 1, "-@tmp");
+    kztest::RunOptions o;
+    o.cwd = dir;
+    EXPECT_EQ(kztest::run(argv, o).status, 0);
+    EXPECT_TRUE(fs::exists(dir / "a.obj"));
+    size_t work_files = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string f = e.path().filename().string();
+      work_files += f.size() == 8 && f.rfind("ot", 0) == 0;
+    }
+    EXPECT_EQ(work_files, keep ? 1u : 0u) << (keep ? "-@tmp" : "plain");
+  }
 }
 
 }  // namespace

@@ -94,7 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Little-endian object columns with the FN and SLINE columns.
         Case{"little", "prog.asm", "-l -linf OFF -lsec OFF -llittle ON -lsline ON -lfn ON"},
         // -linc OFF hides the statements of include files, not their banners.
-        Case{"no_include", "prog.asm", "-l -linf OFF -lsec OFF -linc OFF"}),
+        Case{"no_include", "prog.asm", "-l -linf OFF -lsec OFF -linc OFF"},
+        // Names longer than their fields continue on the next line; a
+        // section of 2^32 bytes shows MAX; one reference per line at pw 80;
+        // no line numbers without LLINE; a .HEADING where the listing is off
+        // still titles the next page.
+        Case{"tables_narrow", "tables.asm", "-l -linf OFF -pw 80 -llline OFF -lcros ON"},
+        // A source without statements has no source-listing page at all.
+        Case{"empty", "empty.asm", kSmall}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The lines of a list file.

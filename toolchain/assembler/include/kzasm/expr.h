@@ -7,6 +7,7 @@
 // the record builders the instruction encoders use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kzasm/i64.h"
@@ -41,6 +42,10 @@ struct ExprItem {
   uint8_t pad = 0;
   uint32_t w[3] = {};  // constant: w[0]; operator: w[0] the code; 64-bit: status, low, high
   AsmSymbol* sym = nullptr;
+
+  // Item lists come from the assembler's small-record store.
+  static void* operator new[](size_t size);
+  static void operator delete[](void* p);
 };
 
 // Record flags.
@@ -63,6 +68,10 @@ struct ExprRecord {
   uint8_t warned = 0;          // bit 0: warning 527 given for this record
   ExprItem* items = nullptr;
   ExprItem* work = nullptr;    // may be the parsed list itself
+
+  // Records come from the assembler's small-record store.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
 };
 
 // Error codes.

@@ -6,6 +6,7 @@
 // token reader.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kzasm {
@@ -118,6 +119,10 @@ struct OperandTerm {
   uint8_t post_increment = 0;
   uint16_t reg = 0;
   ExprRecord* expr = nullptr;
+
+  // Terms come from the assembler's small-record store.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
 };
 
 struct OperandDescriptor {

@@ -107,6 +107,16 @@ int MEMpool_take_block();
 // above the block size or a block that cannot be had is fatal 901.
 void* MEMpool_alloc(size_t size);
 void MEMpool_free();
+// Zeroed storage aligned to 16 bytes that lives until the end of the run,
+// for stores that carve many small records from it; fatal 901 when there
+// is none.
+void* MEMbulk_alloc(size_t size);
+// Small records (expression records and items, operand terms) made and
+// dropped by the hundred thousand: storage by size in steps of 8 bytes
+// from bulk storage with a free list per size, larger requests from the
+// heap. MEMsmall_free takes the size that was asked for. Not zeroed.
+void* MEMsmall_alloc(size_t size);
+void MEMsmall_free(void* block, size_t size);
 // Checked heap: exhaustion is fatal 901. MEMalloc_text is MEMalloc for text
 // buffers. MEMalloc_try returns null instead.
 void* MEMalloc(size_t size);

@@ -55,7 +55,9 @@ struct InstrRecord {
   uint8_t operand_bits = 0;  // bits 3-5: operand count; bits 6-7: delayed-form marks
   uint8_t size = 0;        // bytes
   uint8_t* extra = nullptr;  // 8 bytes, copied when present
-  void* operands[kMaxOperands] = {};
+  // [0] the parsed instruction node; one slot only, since a record is made
+  // for every instruction statement of a source.
+  void* operands[1] = {};
   uint8_t* code = nullptr;   // encoded bytes
   uint8_t code_length = 0;
   RelocField* relocs = nullptr;
@@ -97,8 +99,6 @@ struct ConfigList {
 struct StmtNode {
   uint32_t kind = kNodeEmpty;
   uint32_t item = 0;
-  uint8_t deferred = 0;
-  uint8_t operand_flags = 0;
   union {
     void* any;
     AsmSymbol* symbol;
@@ -114,6 +114,8 @@ struct StmtNode {
   uint32_t c_position = 0;
   uint8_t include_level = 0;
   uint8_t reader_state[3] = {};  // [0] macro expansion, [1] structure expansion
+  uint8_t deferred = 0;  // beside the other bytes: a node is made for every line
+  uint8_t operand_flags = 0;
   StmtMessage* messages = nullptr;
   StmtNode* next = nullptr;
   StmtNode* prev = nullptr;

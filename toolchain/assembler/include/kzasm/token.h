@@ -71,6 +71,8 @@ int32_t TOKread_line();
 void TOKset_line(const char* text);
 // Physical lines the last logical line was made of.
 uint32_t TOKline_count();
+// Joined line feeds of that line the reader has counted as it scanned them.
+uint32_t TOKjoints_counted();
 const char* TOKline();
 Token* TOKnext();
 Token* TOKcurrent();
