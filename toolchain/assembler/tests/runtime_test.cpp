@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "kzasm/runtime.h"
@@ -62,6 +63,40 @@ TEST_F(RuntimeTest, PoolBlocks) {
   EXPECT_EQ(exit_status_of([] { MEMpool_alloc(kPoolBlockSize + 1); }), 3);
 }
 
+
+// Pool storage written before a release reads as zeros when it is handed
+// out again, and a record still pointed at after the release stays
+// readable.
+TEST_F(RuntimeTest, PoolReleaseGivesZeroedStorageAgain) {
+  MEMpool_free();
+  auto* first = static_cast<uint8_t*>(MEMpool_alloc(4096));
+  std::memset(first, 0xA5, 4096);
+  MEMpool_free();
+  EXPECT_EQ(first[0] | first[4095], 0);
+  auto* again = static_cast<uint8_t*>(MEMpool_alloc(4096));
+  EXPECT_EQ(again, first);
+  for (size_t i = 0; i < 4096; i += 512) EXPECT_EQ(again[i], 0) << i;
+}
+
+// Small records: a freed slot is taken again by the next request of the
+// same size class only; requests above the store's sizes use the heap.
+TEST_F(RuntimeTest, SmallRecordsReuseFreedSlots) {
+  void* a = MEMsmall_alloc(24);
+  void* b = MEMsmall_alloc(20);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 8, 0u);
+  MEMsmall_free(a, 24);
+  void* other = MEMsmall_alloc(32);
+  EXPECT_NE(other, a);
+  EXPECT_EQ(MEMsmall_alloc(17), a);  // 17 to 24 bytes share a class
+  void* big = MEMsmall_alloc(100000);
+  std::memset(big, 1, 100000);
+  MEMsmall_free(big, 100000);
+  MEMsmall_free(a, 24);
+  MEMsmall_free(b, 20);
+  MEMsmall_free(other, 32);
+  MEMsmall_free(nullptr, 8);
+}
 TEST_F(RuntimeTest, HeapExhaustionIsFatal) {
   load_messages();
   EXPECT_EQ(exit_status_of([] { MEMalloc(SIZE_MAX / 2); }), 3);
