@@ -351,17 +351,15 @@ void OSYlabel(uint32_t number, const void* label, uint32_t location) {
   le.point = add_point(s, p);
 }
 
-int OSYreference(uint32_t number, uint8_t point_kind, uint32_t kind, uint32_t location,
-                 uint32_t size, const void* target, int32_t addend, const void* owner) {
-  if (!g_osy.recording || (point_kind != kOsyPcRelative && point_kind != kOsyAddress)) return 0;
-  if (kind < 1 || kind > kOsyKindLdi) return 0;
+namespace {
+
+// Records a reference point p (its target fields set) of the given size
+// class at the location, owned by the statement that will ask for its form.
+int record_reference(uint32_t number, Point p, uint32_t kind, uint32_t location, uint32_t size,
+                     const void* owner) {
   Section& s = section(number);
-  Point p;
-  p.kind = point_kind;
   p.branch_kind = static_cast<uint8_t>(kind);
   p.reference = true;
-  p.target = target;
-  p.addend = addend;
   place(s, p, location);
   if (owner) g_osy.owners[owner] = {number, static_cast<uint32_t>(s.refs.size())};
   s.refs.push_back(add_point(s, p));
@@ -370,23 +368,28 @@ int OSYreference(uint32_t number, uint8_t point_kind, uint32_t kind, uint32_t lo
   return -1;
 }
 
+}  // namespace
+
+int OSYreference(uint32_t number, uint8_t point_kind, uint32_t kind, uint32_t location,
+                 uint32_t size, const void* target, int32_t addend, const void* owner) {
+  if (!g_osy.recording || (point_kind != kOsyPcRelative && point_kind != kOsyAddress)) return 0;
+  if (kind < 1 || kind > kOsyKindLdi) return 0;
+  Point p;
+  p.kind = point_kind;
+  p.target = target;
+  p.addend = addend;
+  return record_reference(number, p, kind, location, size, owner);
+}
+
 int OSYreference_value(uint32_t number, uint8_t point_kind, uint32_t kind, uint32_t location,
                        uint32_t size, int64_t value, const uint32_t* value_at, const void* owner) {
   if (!g_osy.recording || (point_kind != kOsySectionSize && point_kind != kOsyOtherSection)) return 0;
   if (kind < 1 || kind > kOsyKindLdi) return 0;
-  Section& s = section(number);
   Point p;
   p.kind = point_kind;
-  p.branch_kind = static_cast<uint8_t>(kind);
-  p.reference = true;
   p.addend = value;
   p.value_at = value_at;
-  place(s, p, location);
-  if (owner) g_osy.owners[owner] = {number, static_cast<uint32_t>(s.refs.size())};
-  s.refs.push_back(add_point(s, p));
-  ++s.undecided;
-  s.lower_growth += CPUprovisional_growth(kind, size);
-  return -1;
+  return record_reference(number, p, kind, location, size, owner);
 }
 
 void OSYreset(uint32_t number, uint32_t location) {

@@ -453,6 +453,26 @@ class UnitWriter {
     return starts_nocase(from_nonblank(line, lay::kSourceColumn), ".SECTION");
   }
 
+  // The lines both walks of the source listing treat alike: page breaks (a
+  // new part ends the source listing), lines of the assemble information,
+  // and empty, comment and conditional lines, which are copied. Returns 0
+  // for a line the walk handles itself, kTaken when the walk reads on, and
+  // kLeave when it returns result.
+  static constexpr int kTaken = 1, kLeave = 2;
+  int common_line(std::string& line, int& result) {
+    result = 0;
+    if (is_page_break(line)) {
+      if ((result = next_page(line)) || part_ != kSource) return kLeave;
+      return kTaken;
+    }
+    const bool copied = in_info_ ? info_.take(line)
+                                 : line.empty() || at(line, first_nonblank(line)) == '*' ||
+                                       at(line, lay::kMarkerColumn) == lay::kMarkCond;
+    if (!in_info_ && !copied) return 0;
+    if (copied && (result = put(line))) return kLeave;
+    return kTaken;
+  }
+
   int source_listing() {
     std::string line;
     bool have = false;
@@ -464,18 +484,8 @@ class UnitWriter {
       }
       have = false;
       int r = 0;
-      if (is_page_break(line)) {
-        if ((r = next_page(line))) return r;
-        if (part_ != kSource) return 0;
-        continue;
-      }
-      if (in_info_) {
-        if (info_.take(line) && (r = put(line))) return r;
-        continue;
-      }
-      size_t p = first_nonblank(line);
-      if (line.empty() || at(line, p) == '*' || at(line, lay::kMarkerColumn) == lay::kMarkCond) {
-        if ((r = put(line))) return r;
+      if (const int taken = common_line(line, r)) {
+        if (taken == kLeave) return r;
         continue;
       }
       if (is_section_line(line)) {
@@ -703,18 +713,8 @@ class UnitWriter {
     for (;;) {
       if ((r = read(line)) == 1) return 0;
       if (r) return r;
-      if (is_page_break(line)) {
-        if ((r = next_page(line))) return r;
-        if (part_ != kSource) return 0;
-        continue;
-      }
-      if (in_info_) {
-        if (info_.take(line) && (r = put(line))) return r;
-        continue;
-      }
-      size_t p = first_nonblank(line);
-      if (line.empty() || at(line, p) == '*' || at(line, lay::kMarkerColumn) == lay::kMarkCond) {
-        if ((r = put(line))) return r;
+      if (const int taken = common_line(line, r)) {
+        if (taken == kLeave) return r;
         continue;
       }
       if (is_section_line(line)) {
