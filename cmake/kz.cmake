@@ -22,6 +22,24 @@ function(kz_program name)
   install(TARGETS ${name} RUNTIME DESTINATION bin)
 endfunction()
 
+# kz_module(name SOURCES ... [DEPS ...] [TEST]): a module loaded at run time
+# by name, bin/NAME.so in the tool root (TEST: a test fake, made in
+# build/tests/modules and not installed). Only what the sources mark with
+# default visibility is exported.
+function(kz_module name)
+  cmake_parse_arguments(A "TEST" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} MODULE ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so"
+    CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(A_TEST)
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/modules)
+  else()
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KZ_TOOL_ROOT}/bin)
+    install(TARGETS ${name} LIBRARY DESTINATION bin)
+  endif()
+endfunction()
+
 # kz_aid(name SOURCES ... [DEPS ...]): a build or test aid, not installed.
 function(kz_aid name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})

@@ -245,4 +245,28 @@ bool NamedEvent::wait(int32_t timeout_ms) {
   }
 }
 
+void AutoResetEvent::set() {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    set_ = true;
+  }
+  cv_.notify_one();
+}
+
+void AutoResetEvent::reset() {
+  std::lock_guard<std::mutex> lock(m_);
+  set_ = false;
+}
+
+bool AutoResetEvent::wait(int32_t timeout_ms) {
+  std::unique_lock<std::mutex> lock(m_);
+  if (timeout_ms < 0) {
+    cv_.wait(lock, [this] { return set_; });
+  } else if (!cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return set_; })) {
+    return false;
+  }
+  set_ = false;
+  return true;
+}
+
 }  // namespace kzsys

@@ -25,33 +25,30 @@ namespace {
 // entries of opts.env added or replacing those of the same name. An entry
 // without '=' removes that name.
 std::vector<std::string> child_environment(const ProcessOptions& opts) {
-  std::vector<std::string> env;
-  if (opts.inherit_env && environ) {
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  }
+  ChildEnvironment env(opts.inherit_env);
   for (const std::string& entry : opts.env) {
     const size_t eq = entry.find('=');
-    const std::string_view name = std::string_view(entry).substr(0, eq);
-    if (name.empty()) continue;
-    bool placed = false;
-    for (auto it = env.begin(); it != env.end();) {
-      const std::string_view cur = *it;
-      if (cur.size() > name.size() && cur.substr(0, name.size()) == name && cur[name.size()] == '=') {
-        if (eq != std::string::npos && !placed) {
-          *it = entry;
-          placed = true;
-          ++it;
-        } else {
-          it = env.erase(it);
-        }
-      } else {
-        ++it;
-      }
-    }
-    if (eq != std::string::npos && !placed) env.push_back(entry);
+    if (eq == 0 || entry.empty()) continue;
+    if (eq == std::string::npos)
+      env.remove_exact(entry);
+    else
+      env.set_exact(std::string_view(entry).substr(0, eq), std::string_view(entry).substr(eq + 1));
   }
-  return env;
+  return env.entries();
 }
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
 std::vector<char*> pointers(std::vector<std::string>& v) {
   std::vector<char*> p;
@@ -64,6 +61,93 @@ std::vector<char*> pointers(std::vector<std::string>& v) {
 int exit_code_of(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 }  // namespace
+
+ChildEnvironment::ChildEnvironment(bool inherit) {
+  if (inherit && environ) {
+    for (char** e = environ; *e; ++e) entries_.emplace_back(*e);
+  }
+}
+
+long ChildEnvironment::index_of(std::string_view name, bool ignore_case) const {
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const std::string_view n = name_of(entries_[i]);
+    if (ignore_case ? equal_ignoring_case(n, name) : n == name) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+bool ChildEnvironment::is_path_list(std::string_view name) {
+  return equal_ignoring_case(name, "PATH") || equal_ignoring_case(name, "LD_LIBRARY_PATH");
+}
+
+void ChildEnvironment::set_exact(std::string_view name, std::string_view value) {
+  if (name.empty() || name.find('=') != std::string_view::npos) return;
+  std::string entry = std::string(name) + "=" + std::string(value);
+  long at = index_of(name, false);
+  if (at < 0) {
+    entries_.push_back(std::move(entry));
+    return;
+  }
+  entries_[static_cast<size_t>(at)] = std::move(entry);
+  // Later duplicates of the name (possible in an inherited environment) go.
+  for (size_t i = static_cast<size_t>(at) + 1; i < entries_.size();) {
+    if (name_of(entries_[i]) == name)
+      entries_.erase(entries_.begin() + static_cast<long>(i));
+    else
+      ++i;
+  }
+}
+
+void ChildEnvironment::set(std::string_view name, std::string_view value) {
+  std::string v(value);
+  if (is_path_list(name))
+    for (char& c : v)
+      if (c == ';') c = ':';
+  if (index_of(name, false) >= 0) {
+    set_exact(name, v);
+    return;
+  }
+  const long at = index_of(name, true);
+  if (at < 0) {
+    set_exact(name, v);
+    return;
+  }
+  // Keep the spelling of the variable that is there.
+  const std::string existing(name_of(entries_[static_cast<size_t>(at)]));
+  set_exact(existing, v);
+}
+
+void ChildEnvironment::remove_exact(std::string_view name) {
+  for (size_t i = 0; i < entries_.size();) {
+    if (name_of(entries_[i]) == name)
+      entries_.erase(entries_.begin() + static_cast<long>(i));
+    else
+      ++i;
+  }
+}
+
+void ChildEnvironment::remove(std::string_view name) {
+  for (size_t i = 0; i < entries_.size();) {
+    if (equal_ignoring_case(name_of(entries_[i]), name))
+      entries_.erase(entries_.begin() + static_cast<long>(i));
+    else
+      ++i;
+  }
+}
+
+bool ChildEnvironment::get(std::string_view name, std::string& value) const {
+  long at = index_of(name, false);
+  if (at < 0) at = index_of(name, true);
+  if (at < 0) return false;
+  const std::string& e = entries_[static_cast<size_t>(at)];
+  value = e.substr(e.find('=') + 1);
+  return true;
+}
+
+void ChildEnvironment::apply(ProcessOptions& opts) const {
+  opts.env = entries_;
+  opts.inherit_env = false;
+}
 
 bool spawn_process(const std::vector<std::string>& argv, const ProcessOptions& opts, pid_t& pid) {
   if (argv.empty() || argv[0].empty()) {

@@ -4,7 +4,9 @@
 
 #include <iconv.h>
 
+#include <bit>
 #include <cerrno>
+#include <cstring>
 
 namespace kzsys {
 
@@ -115,5 +117,29 @@ bool utf8_to_sjis(std::string_view in, std::string& out) { return convert_encodi
 bool utf8_to_euc(std::string_view in, std::string& out) { return convert_encoding(in, "UTF-8", "EUC-JP", out); }
 bool sjis_to_utf8(std::string_view in, std::string& out) { return convert_encoding(in, "CP932", "UTF-8", out); }
 bool euc_to_utf8(std::string_view in, std::string& out) { return convert_encoding(in, "EUC-JP", "UTF-8", out); }
+
+namespace {
+
+constexpr const char* kUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+
+bool to_utf16(std::string_view in, const char* from, std::u16string& out) {
+  out.clear();
+  std::string bytes;
+  if (!convert_encoding(in, from, kUtf16, bytes) || bytes.size() % 2 != 0) return false;
+  out.resize(bytes.size() / 2);
+  std::memcpy(out.data(), bytes.data(), bytes.size());
+  return true;
+}
+
+bool from_utf16(std::u16string_view in, const char* to, std::string& out) {
+  return convert_encoding(std::string_view(reinterpret_cast<const char*>(in.data()), in.size() * 2), kUtf16, to, out);
+}
+
+}  // namespace
+
+bool sjis_to_utf16(std::string_view in, std::u16string& out) { return to_utf16(in, "CP932", out); }
+bool utf16_to_sjis(std::u16string_view in, std::string& out) { return from_utf16(in, "CP932", out); }
+bool utf8_to_utf16(std::string_view in, std::u16string& out) { return to_utf16(in, "UTF-8", out); }
+bool utf16_to_utf8(std::u16string_view in, std::string& out) { return from_utf16(in, "UTF-8", out); }
 
 }  // namespace kzsys

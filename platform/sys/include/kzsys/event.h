@@ -1,5 +1,6 @@
 // Named events shared between the processes of one user: manual-reset, with
-// create, open, set, reset, test and wait.
+// create, open, set, reset, test and wait; and the auto-reset event that
+// threads of one process hand work over with.
 //
 // An event lives in POSIX shared memory named from the effective user id and
 // the escaped event name (any name, "/" and "$$$" included, maps to its own
@@ -14,8 +15,10 @@
 // remove() deletes a name outright.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace kzsys {
@@ -53,6 +56,26 @@ class NamedEvent {
   bool owner_ = false;     // made the name; removes it when it goes away
   int32_t owner_pid_ = 0;  // only that process removes it (not a fork)
   uint64_t dev_ = 0, ino_ = 0;
+};
+
+// An event of one process that resets itself when a wait returns: set()
+// lets exactly one wait (the one under way, or the next) return true.
+class AutoResetEvent {
+ public:
+  explicit AutoResetEvent(bool initially_set = false) : set_(initially_set) {}
+  AutoResetEvent(const AutoResetEvent&) = delete;
+  AutoResetEvent& operator=(const AutoResetEvent&) = delete;
+
+  void set();
+  void reset();
+  // Waits until set, then resets; timeout_ms -1 waits forever and 0 only
+  // tests (a set event is consumed by that test too). True when it was set.
+  bool wait(int32_t timeout_ms);
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool set_;
 };
 
 }  // namespace kzsys

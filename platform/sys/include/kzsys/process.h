@@ -6,9 +6,45 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kzsys {
+
+struct ProcessOptions;
+
+// The environment of one child, built from ours (or from nothing) and the
+// variables that the suite's files set. Names that come from those files are
+// Windows names: set() matches them case-insensitively against the
+// variables already there ("Path" sets PATH) and turns the ';' of a path
+// list into ':' for the variables whose value is one (PATH,
+// LD_LIBRARY_PATH). set_exact() and remove_exact() take names as they are.
+class ChildEnvironment {
+ public:
+  explicit ChildEnvironment(bool inherit = true);
+
+  void set(std::string_view name, std::string_view value);
+  void set_exact(std::string_view name, std::string_view value);
+  // Removes the variables of that name, ignoring case; remove_exact() only
+  // the one of exactly that name.
+  void remove(std::string_view name);
+  void remove_exact(std::string_view name);
+  // The value of a variable (exact name first, then ignoring case); false
+  // when absent.
+  bool get(std::string_view name, std::string& value) const;
+
+  // "NAME=value" entries in order (inherited ones first, new ones after).
+  const std::vector<std::string>& entries() const { return entries_; }
+  // Makes opts start the child with exactly this environment.
+  void apply(ProcessOptions& opts) const;
+
+  static bool is_path_list(std::string_view name);
+
+ private:
+  // Index of the entry named name (exactly, or ignoring case), or -1.
+  long index_of(std::string_view name, bool ignore_case) const;
+  std::vector<std::string> entries_;
+};
 
 struct ProcessOptions {
   // "NAME=value" entries added to, or replacing, the inherited environment;

@@ -1,6 +1,6 @@
 // Text encodings of the suite: fixed code page 932 double-byte rules, the
 // EUC-JP to Shift-JIS conversion the tools apply to their messages, and
-// iconv-based conversion between UTF-8, CP932 and EUC-JP.
+// iconv-based conversion between UTF-8, CP932, EUC-JP and UTF-16.
 #pragma once
 
 #include <cstdint>
@@ -34,5 +34,13 @@ bool utf8_to_sjis(std::string_view in, std::string& out);
 bool utf8_to_euc(std::string_view in, std::string& out);
 bool sjis_to_utf8(std::string_view in, std::string& out);
 bool euc_to_utf8(std::string_view in, std::string& out);
+
+// Code page 932 and UTF-8 to and from UTF-16 in native byte order (what
+// char16_t holds and Qt's QString takes). False, with out empty, on input
+// that is invalid or has no equivalent.
+bool sjis_to_utf16(std::string_view in, std::u16string& out);
+bool utf16_to_sjis(std::u16string_view in, std::string& out);
+bool utf8_to_utf16(std::string_view in, std::u16string& out);
+bool utf16_to_utf8(std::u16string_view in, std::string& out);
 
 }  // namespace kzsys
