@@ -4,6 +4,7 @@
 #include "kziss/memory.h"
 #include "kziss/memory_ops.h"
 #include "pqdi.h"
+#include "pqdi_access_map.h"
 #include "pqdi_frame.h"
 #include "simlink.h"
 
@@ -27,12 +28,16 @@ int PqdiDllGetDebInformation(PqdiDebInfo* info) {
   return 0;
 }
 
-int PqdiDllInitialize(const PqdiHostTables* tables) { return kzframe::InstallHostTables(tables); }
+int PqdiDllInitialize(const PqdiHostTables* tables) {
+  kzframe::SetAccessMapMemoryMap(&kziss::Map());
+  return kzframe::InstallHostTables(tables);
+}
 int PqdiDllInitPeripheral(void*) { return 4; }  // no peripheral plug-in
 int PqdiDllExit(void) { return 0; }
 
 int PqdiInitialize(void) {
   // The memory first (a full clear with the default map), then the core.
+  kzframe::SetAccessMapMemoryMap(&kziss::Map());
   int r = kziss::InitializeMemory();
   if (r != 0) return r;
   kziss::ClearWatch();

@@ -310,3 +310,39 @@ TEST_F(Simlink, FixedAnswersOfTheMemoryFamily) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Simlink, AccessMapEntries) {
+  // The simulator's memory map blocks too: after initialisation only the I/O
+  // area is mapped.
+  const TargetAddress io{0x800, 0, 0}, unmapped{0x1000, 0, 0};
+  EXPECT_EQ(SIM(PqdiMemCheckAccessMap)(&io, 0x100, 1), 0x100);
+  EXPECT_EQ(SIM(PqdiMemCheckAccessMap)(&unmapped, 0x100, 1), -0x100);
+  ASSERT_EQ(MapSet(0x1000, 0xFFFF, 7), 0);
+  const PqdiRange area{{0x2000, 0, 0}, 0x2FFF};
+  ASSERT_EQ(SIM(PqdiMemSetInaccessibleArea)(&area, 0), 0);
+  const TargetAddress inside{0x2800, 0, 0};
+  EXPECT_EQ(SIM(PqdiMemCheckAccessMap)(&inside, 0x4000, 2), -0x800);
+  // Bus widths.
+  const PqdiRange whole{{0x0, 0, 0}, 0xFFF}, middle{{0x100, 0, 0}, 0x1FF};
+  ASSERT_EQ(SIM(PqdiMemSetAccessBusWidth2)(&whole, 2), 0);
+  ASSERT_EQ(SIM(PqdiMemSetAccessBusWidth2)(&middle, 1), 0);
+  PqdiRange got;
+  uint32_t width = 0;
+  EXPECT_EQ(SIM(PqdiMemGetAccessBusWidth2)(2, &got, &width), 1);
+  EXPECT_EQ(got.start.offset, 0x200u);
+  EXPECT_EQ(width, 2u);
+  EXPECT_EQ(SIM(PqdiMemGetAccessBusWidth2)(-1, &got, &width), 0);
+  // A set mode register cannot be written: the verify entries are missing.
+  const TargetAddress mode{0x7FD, 0, 0};
+  ASSERT_EQ(SIM(PqdiMemSetModeRegister)(&mode, 0xFF, 0), 0);
+  host.ClearErrors();
+  EXPECT_EQ(SIM(PqdiMemWriteModeRegister)(), -1);
+  EXPECT_EQ(host.ErrorCodes(), (std::vector<int>{1, 1}));
+  SIM(PqdiMemInitModeRegister)();
+  SIM(PqdiMemInitInaccessibleArea)();
+  SIM(PqdiMemInitAccessBusWidth2)();
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The memory map list and the guard list of the frame.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pqdi_fake_host.h"
+#include "pqdi_frame.h"
+#include "pqdi_memory_map.h"
+
+namespace {
+
+using kzframe::MapList;
+
+std::vector<std::pair<uint32_t, int>> Entries(const MapList& m) {
+  std::vector<std::pair<uint32_t, int>> out;
+  for (int i = 0; i < m.Count(); ++i) out.push_back({m.Entry(i).bound, m.Entry(i).attr});
+  return out;
+}
+
+TEST(MapListTest, BuildKeepsEntriesOnlyWhereTheAttributeChanges) {
+  MapList m, next;
+  m.LoadDefault(0xFFF);
+  ASSERT_TRUE(m.Build(0x2000, 0x2FFF, 7, &next));
+  EXPECT_EQ(Entries(next), (std::vector<std::pair<uint32_t, int>>{
+                               {0xFFFFFFFF, 0}, {0x2FFF, 7}, {0x1FFF, 0}, {0xFFF, 3}}));
+  // A neighbour of the same attribute absorbs the new area.
+  ASSERT_TRUE(next.Build(0x1000, 0x1FFF, 3, &m));
+  EXPECT_EQ(Entries(m), (std::vector<std::pair<uint32_t, int>>{{0xFFFFFFFF, 0}, {0x2FFF, 7}, {0x1FFF, 3}}));
+  // An area reaching the top and one from 0.
+  ASSERT_TRUE(m.Build(0xFFFFF000u, 0xFFFFFFFFu, 1, &next));
+  EXPECT_EQ(next.Entry(0).bound, 0xFFFFFFFFu);
+  EXPECT_EQ(next.Entry(0).attr, 1);
+  EXPECT_EQ(next.Entry(1).bound, 0xFFFFEFFFu);
+  ASSERT_TRUE(next.Build(0, 0xFFFFFFFFu, 0, &m));
+  EXPECT_TRUE(m.IsEmpty());
+  EXPECT_EQ(m.AttributeAt(0x1234), 0);
+}
+
+TEST(MapListTest, LookupAndReadInAscendingOrder) {
+  MapList m, next;
+  m.LoadDefault(0xFFF);
+  ASSERT_TRUE(m.Build(0x10000, 0x1FFFF, 5, &next));
+  EXPECT_EQ(next.AttributeAt(0xFFF), 3);
+  EXPECT_EQ(next.AttributeAt(0x1000), 0);
+  EXPECT_EQ(next.AttributeAt(0x10000), 5);
+  EXPECT_EQ(next.AttributeAt(0x1FFFF), 5);
+  EXPECT_EQ(next.AttributeAt(0x20000), 0);
+  UmMapArea areas[8];
+  uint32_t count = 0;
+  next.Read(&count, areas);
+  ASSERT_EQ(count, 4u);
+  EXPECT_EQ(areas[0].start.offset, 0u);
+  EXPECT_EQ(areas[2].start.offset, 0x10000u);
+  EXPECT_EQ(areas[3].end, 0xFFFFFFFFu);
+}
+
+TEST(GuardListTest, AddedAreasMergeAndTheListIsBounded) {
+  kzframe::testing::FakeHost host;
+  kzframe::ResetFrame();
+  kzframe::InstallHostTables(host.Tables());
+  kzframe::GuardList g;
+  EXPECT_EQ(g.Count(), 1);
+  UmMapArea a{};
+  a.start.offset = 0x100;
+  a.end = 0x1FF;
+  ASSERT_EQ(g.Add(&a), 0);
+  a.start.offset = 0x200;
+  a.end = 0x2FF;
+  ASSERT_EQ(g.Add(&a), 0);
+  EXPECT_EQ(g.Count(), 3);  // one guarded area [0x100, 0x2FF]
+  EXPECT_EQ(g.FlagAt(0xFF), 0);
+  EXPECT_EQ(g.FlagAt(0x100), 1);
+  EXPECT_EQ(g.FlagAt(0x2FF), 1);
+  EXPECT_EQ(g.CheckIndex(2), 0);
+  EXPECT_EQ(g.CheckIndex(3), -1);
+  for (uint32_t k = 0; k < 14; ++k) {
+    a.start.offset = 0x10000 + 0x100 * k;
+    a.end = a.start.offset + 0x7F;
+    ASSERT_EQ(g.Add(&a), 0) << k;
+  }
+  EXPECT_EQ(g.Count(), 31);
+  a.start.offset = 0x90000;
+  a.end = 0x9000F;
+  EXPECT_EQ(g.Add(&a), -1);
+  EXPECT_EQ(host.ErrorCodes(), std::vector<int>{263});
+  EXPECT_EQ(g.Count(), 31);
+  kzframe::ResetFrame();
+}
+
+}  // namespace
