@@ -113,6 +113,9 @@ class PageStore {
   // error (513, 514, 515) pushed on the host's stack.
   int ReadByte(uint32_t address, uint8_t* byte);
   int WriteByte(uint32_t address, uint8_t byte);
+  // The same for n bytes inside one page that has a slot.
+  int ReadRun(uint32_t address, uint32_t n, uint8_t* out);
+  int WriteRun(uint32_t address, uint32_t n, const uint8_t* in);
 
   uint32_t MemoryPageCount() const { return memoryPages_; }
   uint32_t SlotKind(uint32_t page) const { return HasSlot(page) ? slots_[index_[page]].kind : kFree; }
@@ -131,7 +134,7 @@ class PageStore {
   std::string FilePath(int slot) const;
   int CreateFile(int slot);
   void FreeSlot(int slot);
-  int FileAccess(int slot, uint32_t offset, uint8_t* byte, bool write);
+  int FileAccess(int slot, uint32_t offset, uint8_t* bytes, uint32_t n, bool write);
 
   uint16_t index_[65536];
   uint64_t bitmap_[65536 / 64];
@@ -141,6 +144,7 @@ class PageStore {
   std::string folder_;
   // The one open page file.
   FILE* file_ = nullptr;
+  char* fileBuffer_ = nullptr;
   int openSlot_ = 0xFFFF;
   uint32_t nextOffset_ = 0xFFFF0000u;
   int lastOp_ = 0;  // 0 none, 1 read, 2 write

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,10 +139,16 @@ int GuardList::Add(const UmMapArea* area) {
 // ------------------------------------------------------------ page store
 namespace {
 
-class HeapPages final : public PageAllocator {
+// Pages straight from the kernel: zero-filled on first touch, so that
+// mapping a large area costs no clearing up front and host memory is taken
+// only where the target uses it.
+class KernelPages final : public PageAllocator {
  public:
-  void* Allocate() override { return std::calloc(1, PageStore::kPageSize); }
-  void Free(void* block) override { std::free(block); }
+  void* Allocate() override {
+    void* p = ::mmap(nullptr, PageStore::kPageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+  }
+  void Free(void* block) override { ::munmap(block, PageStore::kPageSize); }
 };
 
 // Makes the private folder of the page files: under $XDG_RUNTIME_DIR, else
@@ -160,7 +167,7 @@ std::string MakePrivateFolder() {
 }  // namespace
 
 PageAllocator& DefaultPageAllocator() {
-  static HeapPages pages;
+  static KernelPages pages;
   return pages;
 }
 
@@ -174,6 +181,7 @@ PageStore::~PageStore() {
   // folder go, without a word to a host that may be gone already.
   ReleaseAll();
   if (!folder_.empty()) ::rmdir(folder_.c_str());
+  std::free(fileBuffer_);
 }
 
 std::string PageStore::FilePath(int slot) const {
@@ -294,7 +302,7 @@ int PageStore::CloseFiles() {
   return result;
 }
 
-int PageStore::FileAccess(int slot, uint32_t offset, uint8_t* byte, bool write) {
+int PageStore::FileAccess(int slot, uint32_t offset, uint8_t* bytes, uint32_t n, bool write) {
   if (!file_ || openSlot_ != slot) {
     if (file_) {
       const int closed = std::fclose(file_);
@@ -309,6 +317,10 @@ int PageStore::FileAccess(int slot, uint32_t offset, uint8_t* byte, bool write) 
       if (fd >= 0) ::close(fd);
       return HostSetError(PQDI_ERR_FILE_OPEN);
     }
+    // One buffer, kept for the store's life, holds a whole page, so that
+    // sequential access stays in memory and a reopen allocates nothing.
+    if (!fileBuffer_) fileBuffer_ = static_cast<char*>(std::malloc(kPageSize));
+    std::setvbuf(file_, fileBuffer_, fileBuffer_ ? _IOFBF : _IONBF, fileBuffer_ ? kPageSize : 0);
     openSlot_ = slot;
     lastOp_ = 0;
   }
@@ -320,23 +332,39 @@ int PageStore::FileAccess(int slot, uint32_t offset, uint8_t* byte, bool write) 
       return HostSetErrorAddress(PQDI_ERR_FILE_ACCESS, static_cast<uint32_t>(slot) << 16 | offset);
     }
   }
-  if (write) {
-    if (std::fputc(*byte, file_) == EOF) {
-      nextOffset_ = 0xFFFF0000u;
-      return HostSetError(PQDI_ERR_FILE_ACCESS);
-    }
-  } else {
-    const int c = std::fgetc(file_);
-    if (c == EOF) {
-      nextOffset_ = 0xFFFF0000u;
-      std::clearerr(file_);
-      return HostSetError(PQDI_ERR_FILE_ACCESS);
-    }
-    *byte = static_cast<uint8_t>(c);
+  const size_t done = write ? std::fwrite(bytes, 1, n, file_) : std::fread(bytes, 1, n, file_);
+  if (done != n) {
+    nextOffset_ = 0xFFFF0000u;
+    std::clearerr(file_);
+    return HostSetError(PQDI_ERR_FILE_ACCESS);
   }
-  nextOffset_ = offset + 1;
+  nextOffset_ = offset + n;
   lastOp_ = op;
   return 0;
+}
+
+int PageStore::ReadRun(uint32_t address, uint32_t n, uint8_t* out) {
+  const uint32_t page = address >> 16;
+  if (!HasSlot(page) || n == 0) return 0;
+  const int slot = index_[page];
+  const Slot& s = slots_[slot];
+  if (s.block) {
+    std::memcpy(out, s.block + (address & 0xFFFF), n);
+    return 0;
+  }
+  return FileAccess(slot, address & 0xFFFF, out, n, false);
+}
+
+int PageStore::WriteRun(uint32_t address, uint32_t n, const uint8_t* in) {
+  const uint32_t page = address >> 16;
+  if (!HasSlot(page) || n == 0) return 0;
+  const int slot = index_[page];
+  const Slot& s = slots_[slot];
+  if (s.block) {
+    std::memcpy(s.block + (address & 0xFFFF), in, n);
+    return 0;
+  }
+  return FileAccess(slot, address & 0xFFFF, const_cast<uint8_t*>(in), n, true);
 }
 
 int PageStore::ReadByte(uint32_t address, uint8_t* byte) {
@@ -348,7 +376,7 @@ int PageStore::ReadByte(uint32_t address, uint8_t* byte) {
     *byte = s.block[address & 0xFFFF];
     return 0;
   }
-  if (s.kind == kFile || s.kind == kPendingFile) return FileAccess(slot, address & 0xFFFF, byte, false);
+  if (s.kind == kFile || s.kind == kPendingFile) return FileAccess(slot, address & 0xFFFF, byte, 1, false);
   return 0;
 }
 
@@ -361,7 +389,7 @@ int PageStore::WriteByte(uint32_t address, uint8_t byte) {
     s.block[address & 0xFFFF] = byte;
     return 0;
   }
-  if (s.kind == kFile || s.kind == kPendingFile) return FileAccess(slot, address & 0xFFFF, &byte, true);
+  if (s.kind == kFile || s.kind == kPendingFile) return FileAccess(slot, address & 0xFFFF, &byte, 1, true);
   return 0;
 }
 

@@ -5,6 +5,8 @@
 // arithmetic.
 #include "kdv_i64.h"
 
+#include <cstring>
+
 namespace {
 
 using u64 = uint64_t;
@@ -14,9 +16,26 @@ using u128 = unsigned __int128;
 
 constexpr u64 kTopBit = u64{1} << 63;
 
-inline u64 bits(I64Value v) { return (u64{v.high} << 32) | v.low; }
+// A value travels in two registers, {status, low} and {high}. Assembling the
+// number and the result register by register keeps the compiler from going
+// through the stack with a load that spans two smaller stores (a
+// store-forwarding stall that costs more than the arithmetic).
+inline u64 bits(I64Value v) {
+  u64 low = v.low, high = v.high;
+#if defined(__GNUC__)
+  asm("" : "+r"(low));
+#endif
+  return high << 32 | low;
+}
 inline I64Value make(u64 v, uint32_t status = I64_STATUS_OK) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const u64 words[2] = {u64{status} | v << 32, v >> 32};
+  I64Value r;
+  std::memcpy(&r, words, sizeof r);
+  return r;
+#else
   return I64Value{status, static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32)};
+#endif
 }
 inline i64 sbits(I64Value v) { return static_cast<i64>(bits(v)); }
 inline bool fits_signed(i128 v) { return v >= INT64_MIN && v <= INT64_MAX; }

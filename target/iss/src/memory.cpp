@@ -302,8 +302,8 @@ int DebugWriteByte(uint32_t address, uint8_t byte) {
 namespace {
 
 // The run of bytes from address that a block copy may take at once: inside
-// one memory page of one attribute summary, clear of the buffers and the
-// raw hooks. 0 when the bytes must go one by one.
+// one page with a slot and one attribute summary, clear of the buffers and
+// the raw hooks. 0 when the bytes must go one by one.
 uint32_t FastRun(const Memory& m, uint32_t address, uint32_t wanted) {
   const uint8_t attr = m.pageAttr[address >> 16];
   if (attr == 0 || attr == kMixed) return 0;
@@ -311,7 +311,7 @@ uint32_t FastRun(const Memory& m, uint32_t address, uint32_t wanted) {
   if (m.hooks.rawRead || m.hooks.rawWrite) {
     if (address <= m.hooks.rawHigh && address + wanted - 1 >= m.hooks.rawLow) return 0;
   }
-  if (!m.pages.MemoryBlock(address >> 16)) return 0;
+  if (!m.pages.HasSlot(address >> 16)) return 0;
   const uint32_t room = 0x10000 - (address & 0xFFFF);
   return wanted < room ? wanted : room;
 }
@@ -328,8 +328,9 @@ int DebugReadBlock(uint32_t address, uint32_t sizeCode, uint16_t* count, uint8_t
   while (done < total) {
     const uint64_t left64 = total - done;
     const uint32_t left = left64 > 0x10000 ? 0x10000 : static_cast<uint32_t>(left64);
-    if (const uint32_t run = FastRun(m, a, left); run != 0 && uint64_t{a} + run - 1 <= 0xFFFFFFFFu) {
-      std::memcpy(buffer + done, m.pages.MemoryBlock(a >> 16) + (a & 0xFFFF), run);
+    if (const uint32_t run = FastRun(m, a, left); run != 0) {
+      result = m.pages.ReadRun(a, run, buffer + done);
+      if (result != 0) break;
       done += run;
       if (a + run == 0) break;  // the byte at 0xFFFFFFFF was the last
       a += run;
@@ -357,7 +358,8 @@ int DebugWriteBlock(uint32_t address, uint32_t sizeCode, uint16_t count, const u
     const uint64_t left64 = total - done;
     const uint32_t left = left64 > 0x10000 ? 0x10000 : static_cast<uint32_t>(left64);
     if (const uint32_t run = FastRun(m, a, left); run != 0) {
-      std::memcpy(m.pages.MemoryBlock(a >> 16) + (a & 0xFFFF), data + done, run);
+      result = m.pages.WriteRun(a, run, data + done);
+      if (result != 0) break;
       done += run;
       if (a + run == 0) break;
       a += run;
