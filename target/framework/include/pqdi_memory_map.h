@@ -150,4 +150,48 @@ class PageStore {
   int lastOp_ = 0;  // 0 none, 1 read, 2 write
 };
 
+// The map with its pages: the map-set road (entries, pages for every mapped
+// entry, release of pages wholly inside unmapped areas) and a per-page
+// summary of the attribute for fast look-ups. One process-wide store serves
+// the simulator of the back-end; while pagedStoreEnabled is 0 mapped areas
+// get no pages of the store's own (the fast simulators hold their memory).
+class MapStore {
+ public:
+  static constexpr uint8_t kMixedPage = 0xFF;
+
+  MapStore() { RebuildPageAttributes(); }
+  MapList map;
+  PageStore pages;
+  bool pagedStoreEnabled = true;
+
+  // [start, end] := attr; 0, or 263 / 774 pushed on the host's stack with
+  // the old map kept.
+  int Add(uint32_t start, uint32_t end, uint8_t attr);
+  // All pages released, the map one unmapped area.
+  void Reset();
+  void LoadDefault(uint32_t ioEnd);
+  // The attribute of a page that one entry covers whole, else kMixedPage.
+  uint8_t PageSummary(uint32_t page) const { return pageAttr_[page]; }
+  uint8_t Attr(uint32_t address) const {
+    const uint8_t a = pageAttr_[address >> 16];
+    return a != kMixedPage ? a : map.AttributeAt(address);
+  }
+
+ private:
+  void RebuildPageAttributes();
+  uint8_t pageAttr_[65536];
+};
+MapStore& TheMapStore();
+
+// The map-list services of the simulators over TheMapStore().
+int MapListAdd(const UmMapArea* area);                 // area attribute 0-7
+int MapListClear(int all, const UmMapArea* area);      // all: everything unmapped
+int MapListRead(uint32_t* count, UmMapArea* areas);    // PqdiMapRead: 4 when empty
+int MapListSearch(UmMapArea* area);                    // PqdiMapSch
+int MapListCheck(const UmMapArea* area);               // PqdiMapMemChk
+int MapListAccessibleRange(const UmMapArea* area, uint32_t* length);  // -1 unmapped
+void SetPagedStoreEnabled(bool enabled);
+// PqdiExit: pages, files and their folder released.
+void MapListExit();
+
 }  // namespace kzframe

@@ -393,4 +393,104 @@ int PageStore::WriteByte(uint32_t address, uint8_t byte) {
   return 0;
 }
 
+// ------------------------------------------------------------ map store
+void MapStore::RebuildPageAttributes() {
+  for (int i = map.Count() - 1; i >= 0; --i) {
+    const uint32_t low = map.EntryStart(i), high = map.Entry(i).bound;
+    const uint8_t attr = map.Entry(i).attr;
+    const uint32_t first = low >> 16, last = high >> 16;
+    // Pages cut by an entry border are mixed; whole pages take the entry's.
+    for (uint32_t p = first; p <= last; ++p) {
+      const bool whole = (p > first || (low & 0xFFFF) == 0) && (p < last || (high & 0xFFFF) == 0xFFFF);
+      pageAttr_[p] = whole ? attr : kMixedPage;
+    }
+  }
+}
+
+int MapStore::Add(uint32_t start, uint32_t end, uint8_t attr) {
+  if (end - start > 0x7FFFFFFu) return HostSetError(PQDI_ERR_MAP);
+  MapList next;
+  if (!map.Build(start, end, attr, &next)) return HostSetError(PQDI_ERR_MAP);
+  if (pagedStoreEnabled) {
+    // Pages for every mapped entry, highest first; on failure the pages made
+    // here go again and the old map stays.
+    for (int i = 0; i < next.Count(); ++i) {
+      if (next.Entry(i).attr == 0) continue;
+      const uint32_t first = next.EntryStart(i) >> 16;
+      for (uint32_t p = (next.Entry(i).bound >> 16) + 1; p-- > first;) {
+        const int r = pages.Provide(p);
+        if (r != 0) {
+          pages.Rollback();
+          return r;
+        }
+      }
+    }
+    pages.Commit();
+  }
+  // Pages lying wholly inside an unmapped area go; an area ending below
+  // 0x10000 keeps page 0, and the lowest area has no entry below it.
+  for (int i = 0; i + 1 < next.Count(); ++i) {
+    if (next.Entry(i).attr != 0) continue;
+    const uint32_t low = next.EntryStart(i), high = next.Entry(i).bound;
+    if (high < 0x10000) continue;
+    const uint64_t first = (uint64_t{low} + 0xFFFF) >> 16, stop = (uint64_t{high} + 1) >> 16;
+    for (uint64_t p = first; p < stop; ++p) pages.Release(static_cast<uint32_t>(p));
+  }
+  map = next;
+  RebuildPageAttributes();
+  return 0;
+}
+
+void MapStore::Reset() {
+  pages.ReleaseAll();
+  map.Reset();
+  RebuildPageAttributes();
+}
+
+void MapStore::LoadDefault(uint32_t ioEnd) {
+  map.LoadDefault(ioEnd);
+  RebuildPageAttributes();
+}
+
+MapStore& TheMapStore() {
+  static MapStore store;
+  return store;
+}
+
+int MapListAdd(const UmMapArea* area) {
+  return TheMapStore().Add(area->start.offset, area->end, static_cast<uint8_t>(area->attribute & 7));
+}
+
+int MapListClear(int all, const UmMapArea* area) {
+  MapStore& s = TheMapStore();
+  if (all) {
+    s.Reset();
+    return 0;
+  }
+  return s.Add(area->start.offset, area->end, 0);
+}
+
+int MapListRead(uint32_t* count, UmMapArea* areas) {
+  const MapList& m = TheMapStore().map;
+  if (m.IsEmpty()) return 4;
+  m.Read(count, areas);
+  return 0;
+}
+
+int MapListSearch(UmMapArea* area) { return TheMapStore().map.Search(area); }
+int MapListCheck(const UmMapArea* area) { return TheMapStore().Attr(area->start.offset); }
+int MapListAccessibleRange(const UmMapArea* area, uint32_t* length) {
+  uint32_t rest = 0;
+  if (TheMapStore().map.ContiguousRest(area->start.offset, &rest) != 0) return -1;
+  *length = rest + 1 == 0 ? 0xFFFFFFFFu : rest + 1;
+  return 0;
+}
+void SetPagedStoreEnabled(bool enabled) { TheMapStore().pagedStoreEnabled = enabled; }
+void MapListExit() {
+  MapStore& s = TheMapStore();
+  s.pages.CloseFiles();
+  s.Reset();
+  s.pages.CloseFiles();
+}
+
 }  // namespace kzframe

@@ -1,10 +1,16 @@
-// The simulator core's steps of the life cycle. The core adds its own here:
-// until then there is nothing beyond the memory to set up.
+// The simulator core's steps of the life cycle. The core adds its decoder
+// tables, hit interrupt, register reset and trace buffer here; the port
+// tables are the frame's.
+#include "pqdi_services.h"
 #include "simlink.h"
 
 namespace simlink {
 
-int CoreInitialize() { return 0; }
+int CoreInitialize() {
+  kzframe::PortListClear();
+  return 0;
+}
+
 void CoreExit() {}
 
 }  // namespace simlink

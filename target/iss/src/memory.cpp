@@ -15,13 +15,13 @@ namespace kziss {
 
 namespace {
 
-constexpr uint8_t kMixed = 0xFF;
+constexpr uint8_t kMixed = kzframe::MapStore::kMixedPage;
 constexpr uint32_t kVectorSize = kVectorEnd - kVectorStart + 1;
 
 struct Memory {
-  kzframe::MapList map;
-  kzframe::PageStore pages;
-  uint8_t pageAttr[65536];  // attribute of a page wholly inside one entry, else kMixed
+  kzframe::MapStore& store = kzframe::TheMapStore();
+  kzframe::MapList& map = store.map;
+  kzframe::PageStore& pages = store.pages;
   uint8_t* io = nullptr;
   uint32_t ioSize = 0;
   uint8_t* vector = nullptr;
@@ -32,29 +32,11 @@ struct Memory {
   uint64_t lastWriteValue = 0;
   int lastWriteSize = 0;
 
-  Memory() { RebuildPageAttributes(); }
   ~Memory() {
     std::free(io);
     std::free(vector);
   }
-
-  void RebuildPageAttributes() {
-    for (int i = map.Count() - 1; i >= 0; --i) {
-      const uint32_t low = map.EntryStart(i), high = map.Entry(i).bound;
-      const uint8_t attr = map.Entry(i).attr;
-      const uint32_t first = low >> 16, last = high >> 16;
-      // Pages cut by an entry border are mixed; whole pages take the entry's.
-      for (uint32_t p = first; p <= last; ++p) {
-        const bool whole = (p > first || (low & 0xFFFF) == 0) && (p < last || (high & 0xFFFF) == 0xFFFF);
-        pageAttr[p] = whole ? attr : kMixed;
-      }
-    }
-  }
-
-  uint8_t Attr(uint32_t address) const {
-    const uint8_t a = pageAttr[address >> 16];
-    return a != kMixed ? a : map.AttributeAt(address);
-  }
+  uint8_t Attr(uint32_t address) const { return store.Attr(address); }
 };
 
 Memory& M() {
@@ -84,8 +66,7 @@ void LastWrite(uint64_t* value, int* sizeCode) {
 // ------------------------------------------------------------ life cycle
 int FullClear() {
   Memory& m = M();
-  m.pages.ReleaseAll();
-  m.map.Reset();
+  m.store.Reset();
   const uint32_t ioSize = m.ioEnd + 1;
   if (m.io && m.ioSize != ioSize) {
     std::free(m.io);
@@ -96,14 +77,10 @@ int FullClear() {
     m.ioSize = m.io ? ioSize : 0;
   }
   if (!m.vector) m.vector = static_cast<uint8_t*>(std::malloc(kVectorSize));
-  if (!m.io || !m.vector) {
-    m.RebuildPageAttributes();
-    return kzframe::HostSetError(PQDI_ERR_NO_MEMORY);
-  }
+  if (!m.io || !m.vector) return kzframe::HostSetError(PQDI_ERR_NO_MEMORY);
   std::memset(m.io, 0, m.ioSize);
   std::memset(m.vector, 0, kVectorSize);
-  m.map.LoadDefault(m.ioEnd);
-  m.RebuildPageAttributes();
+  m.store.LoadDefault(m.ioEnd);
   return 0;
 }
 
@@ -112,9 +89,7 @@ int InitializeMemory() { return FullClear(); }
 int ExitMemory() {
   Memory& m = M();
   const int closed = m.pages.CloseFiles();
-  m.pages.ReleaseAll();
-  m.map.Reset();
-  m.RebuildPageAttributes();
+  m.store.Reset();
   std::free(m.io);
   std::free(m.vector);
   m.io = m.vector = nullptr;
@@ -124,38 +99,7 @@ int ExitMemory() {
 }
 
 // ------------------------------------------------------------ map
-int MapSetRange(uint32_t start, uint32_t end, uint8_t attr) {
-  Memory& m = M();
-  if (end - start > 0x7FFFFFFu) return kzframe::HostSetError(PQDI_ERR_MAP);
-  kzframe::MapList next;
-  if (!m.map.Build(start, end, attr, &next)) return kzframe::HostSetError(PQDI_ERR_MAP);
-  // Pages for every mapped entry, highest first; on failure the pages made
-  // here go again and the old map stays.
-  for (int i = 0; i < next.Count(); ++i) {
-    if (next.Entry(i).attr == 0) continue;
-    const uint32_t first = next.EntryStart(i) >> 16;
-    for (uint32_t p = (next.Entry(i).bound >> 16) + 1; p-- > first;) {
-      const int r = m.pages.Provide(p);
-      if (r != 0) {
-        m.pages.Rollback();
-        return r;
-      }
-    }
-  }
-  m.pages.Commit();
-  // Pages lying wholly inside an unmapped area go (an area ending below
-  // 0x10000 keeps page 0, and the lowest area has no entry below it).
-  for (int i = 0; i + 1 < next.Count(); ++i) {
-    if (next.Entry(i).attr != 0) continue;
-    const uint32_t low = next.EntryStart(i), high = next.Entry(i).bound;
-    if (high < 0x10000) continue;
-    const uint64_t first = (uint64_t{low} + 0xFFFF) >> 16, end = (uint64_t{high} + 1) >> 16;
-    for (uint64_t p = first; p < end; ++p) m.pages.Release(static_cast<uint32_t>(p));
-  }
-  m.map = next;
-  m.RebuildPageAttributes();
-  return 0;
-}
+int MapSetRange(uint32_t start, uint32_t end, uint8_t attr) { return M().store.Add(start, end, attr); }
 
 int MapSet(const UmMapArea* area) {
   return MapSetRange(area->start.offset, area->end, static_cast<uint8_t>(area->attribute));
@@ -305,7 +249,7 @@ namespace {
 // one page with a slot and one attribute summary, clear of the buffers and
 // the raw hooks. 0 when the bytes must go one by one.
 uint32_t FastRun(const Memory& m, uint32_t address, uint32_t wanted) {
-  const uint8_t attr = m.pageAttr[address >> 16];
+  const uint8_t attr = m.store.PageSummary(address >> 16);
   if (attr == 0 || attr == kMixed) return 0;
   if (address <= m.ioEnd || (address <= kVectorEnd && address + wanted - 1 >= kVectorStart)) return 0;
   if (m.hooks.rawRead || m.hooks.rawWrite) {

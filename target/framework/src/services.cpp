@@ -1,0 +1,129 @@
+// Port lists, break slots, the instruction-group search and command 4.
+#include "pqdi_services.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "pqdi_frame.h"
+
+namespace kzframe {
+
+namespace {
+
+struct PortEntry {
+  uint32_t inUse;
+  uint32_t address;
+  uint32_t zero;
+  uint32_t unused;
+  uint32_t size;
+  int32_t next;  // next used entry, -1 at the end
+};
+
+struct PortTable {
+  PortEntry entry[kPortTableSize];
+  int32_t head = -1;
+  int used = 0;
+
+  // Chains the used entries in ascending order: scanning from the top, each
+  // used entry links to the one found before it.
+  void Rebuild() {
+    int32_t higher = -1;
+    used = 0;
+    for (int i = kPortTableSize - 1; i >= 0; --i) {
+      if (!entry[i].inUse) continue;
+      entry[i].next = higher;
+      higher = i;
+      ++used;
+    }
+    head = higher;
+  }
+};
+
+PortTable& Ports(int direction) {
+  static PortTable tables[2];
+  return tables[direction == 0 ? 0 : 1];
+}
+
+uint32_t g_command4 = 0;
+
+}  // namespace
+
+int PortListAdd(int direction, const PortRecord* record) {
+  PortTable& t = Ports(direction);
+  int slot = -1;
+  for (int32_t i = t.head; i >= 0; i = t.entry[i].next)
+    if (t.entry[i].address == record->address) {
+      slot = i;
+      break;
+    }
+  for (int i = 0; slot < 0 && i < kPortTableSize; ++i)
+    if (!t.entry[i].inUse) slot = i;
+  if (slot < 0) return HostSetError(PQDI_ERR_PORT_TABLE_FULL);
+  t.entry[slot] = PortEntry{1, record->address, 0, 0, record->size, -1};
+  t.Rebuild();
+  return 0;
+}
+
+int PortListRemove(int direction, const PortRecord* record) {
+  PortTable& t = Ports(direction);
+  bool found = false;
+  for (int i = 0; i < kPortTableSize; ++i)
+    if (t.entry[i].inUse && t.entry[i].address == record->address) {
+      t.entry[i] = PortEntry{};
+      t.Rebuild();
+      found = true;
+    }
+  return found ? 0 : 4;
+}
+
+void PortListClear() {
+  for (int d = 0; d < 2; ++d) {
+    PortTable& t = Ports(d);
+    std::memset(t.entry, 0, sizeof t.entry);
+    t.head = -1;
+    t.used = 0;
+  }
+}
+
+int PortListIsPort(int direction, uint32_t address, uint32_t size) {
+  const PortTable& t = Ports(direction);
+  for (int32_t i = t.head; i >= 0; i = t.entry[i].next)
+    if (t.entry[i].address == address && t.entry[i].size == size) return 1;
+  return 0;
+}
+
+int PortListCount(int direction) { return Ports(direction).used; }
+
+BreakSlotTable& CodeBreakSlots() {
+  static BreakSlotTable table;
+  return table;
+}
+BreakSlotTable& DataBreakSlots() {
+  static BreakSlotTable table;
+  return table;
+}
+void ClearBreakSlots() {
+  for (BreakSlotTable* t : {&CodeBreakSlots(), &DataBreakSlots()}) {
+    std::memset(t->slot, 0, sizeof t->slot);
+    t->count = 0;
+  }
+}
+
+int FindInsGroupEnd(TargetAddress* address, TargetReader read) {
+  const uint32_t units = GetInsGroupStepLimit(), size = GetInsUnitSize();
+  uint32_t a = address->offset;
+  for (uint32_t i = 0; i < units; ++i) {
+    uint8_t unit[6];
+    const int r = read(a, size, unit);
+    if (r != 0) return r;
+    if ((unit[0] & 0x80) != 0 || i + 1 == units) break;
+    a += size;
+  }
+  address->offset = a;
+  return 0;
+}
+
+void SetEnvCommand4Value(uint32_t value) { g_command4 = value; }
+uint32_t GetEnvCommand4Value() { return g_command4; }
+
+}  // namespace kzframe
