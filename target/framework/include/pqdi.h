@@ -516,10 +516,14 @@ PQDI_EXPORT int PqdiMapReadEmlMaxCount(void);
 PQDI_EXPORT int PqdiMapChkAccessGuard(void);
 
 /* Disassembly */
-PQDI_EXPORT int PqdiDecodeDisasm(const TargetAddress* address, uint16_t flags, const uint8_t* code, uint32_t* length, char* text, uint32_t radix, uint32_t option);
+/* The address, the code bytes available, the code, the length out, the size
+ * of the text and the text out; -1 when fewer bytes are available than the
+ * instruction needs. */
+PQDI_EXPORT int PqdiDecodeDisasm(const TargetAddress* address, uint16_t available, const uint8_t* code, uint32_t* length, uint32_t textSize, char* text, uint32_t unused);
 PQDI_EXPORT int PqdiDecodeTable_fix(void);
 PQDI_EXPORT int PqdiDecodeTable_free(void);
-PQDI_EXPORT int PqdiDecodeInsLen(const TargetAddress* address);
+/* The length in bytes of the instruction in six code bytes. */
+PQDI_EXPORT int PqdiDecodeInsLen(const uint8_t* code);
 
 /* Parallel-port adapter */
 PQDI_EXPORT int PqdiPrlInit(uint32_t port);
