@@ -478,8 +478,9 @@ PQDI_EXPORT int PqdiEnvSetDirInf(uint32_t information);
 PQDI_EXPORT int PqdiEnvSetICRStartAddr(const TargetAddress* address);
 PQDI_EXPORT int PqdiEnvSetMaxINT(uint32_t count);
 PQDI_EXPORT int PqdiEnvSetDIRAddr(const TargetAddress* address);
-PQDI_EXPORT int PqdiEnvSetPortAddr(const TargetAddress* address, uint32_t size, uint32_t kind);
-PQDI_EXPORT int PqdiEnvClrPortAddr(const TargetAddress* address, uint32_t size, uint32_t kind);
+/* Direction 0: input port (reads), else output port (writes). */
+PQDI_EXPORT int PqdiEnvSetPortAddr(const TargetAddress* address, uint32_t direction, uint32_t size);
+PQDI_EXPORT int PqdiEnvClrPortAddr(const TargetAddress* address, uint32_t direction, uint32_t size);
 PQDI_EXPORT int PqdiEnvInitPort(void);
 PQDI_EXPORT int PqdiEnvSetHitInterrupt(int32_t number);
 PQDI_EXPORT int PqdiEnvGetAdrIcr(uint32_t number, uint8_t* value, TargetAddress* address);
@@ -497,7 +498,9 @@ PQDI_EXPORT int PqdiEnvCheckExternalInterrupt(uint32_t number);
 PQDI_EXPORT int PqdiEnvSetExternalInterrupt(uint32_t number, uint32_t kind, const I64Value* period);
 PQDI_EXPORT int PqdiEnvGetExternalInterrupt(uint32_t number, uint32_t* kind, I64Value* period);
 PQDI_EXPORT int PqdiEnvCancelExternalInterrupt(uint32_t number);
-PQDI_EXPORT int PqdiEnvSendCommand(uint32_t command, uintptr_t value, const void* data);
+/* The value may carry a pointer (command 7); the debugger passes 0 as the
+ * third word. */
+PQDI_EXPORT int PqdiEnvSendCommand(uint32_t command, uintptr_t value, uintptr_t length);
 PQDI_EXPORT int PqdiEnvGetStatus(uint32_t item, uint32_t* value, uint32_t* second);
 
 /* Memory map */
@@ -627,12 +630,12 @@ PQDI_EXPORT int PqdiKZTrcReadTraceEventMode(uint32_t* mode);
 PQDI_EXPORT int PqdiKZTrcSetBufferFullTraceMode(uint32_t on);
 PQDI_EXPORT int PqdiKZTrcReadBufferFullTraceMode(uint32_t* on);
 PQDI_EXPORT int PqdiKZTrcClear(void);
-PQDI_EXPORT int PqdiKZTrcRead(uint32_t start, uint16_t* count, void* records);
+PQDI_EXPORT int PqdiKZTrcRead(uint16_t* index, uint16_t* count, void* records); /* 33-word records */
 PQDI_EXPORT int PqdiKZTrcReadBranch(uint32_t start, uint16_t* count, void* records);
 PQDI_EXPORT int PqdiKZTrcSetMode(uint32_t mode);
 PQDI_EXPORT int PqdiKZTrcReadMode(uint32_t* mode);
-PQDI_EXPORT int PqdiKZTrcSearch(const void* condition, void* result, uint32_t maximum);
-PQDI_EXPORT int PqdiKZTrcReadStatus(void* status, uint32_t* flag);
+PQDI_EXPORT int PqdiKZTrcSearch(const uint32_t* criteria, uint32_t* result, uint32_t maximum);
+PQDI_EXPORT int PqdiKZTrcReadStatus(uint32_t* status, uint32_t* out);
 PQDI_EXPORT int PqdiKZTrcReadSummary(uint32_t start, uint16_t* count, void* records);
 PQDI_EXPORT int PqdiKZTrcSetBFMode(uint32_t mode);
 PQDI_EXPORT int PqdiKZTrcReadBFMode(uint32_t* mode);
