@@ -1,6 +1,9 @@
 // The memory map list and the guard list of the frame.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <string>
 #include <vector>
 
 #include "pqdi_fake_host.h"
@@ -84,6 +87,48 @@ TEST(GuardListTest, AddedAreasMergeAndTheListIsBounded) {
   EXPECT_EQ(g.Add(&a), -1);
   EXPECT_EQ(host.ErrorCodes(), std::vector<int>{263});
   EXPECT_EQ(g.Count(), 31);
+  kzframe::ResetFrame();
+}
+
+}  // namespace
+
+namespace {
+
+class NoPages final : public kzframe::PageAllocator {
+ public:
+  void* Allocate() override { return nullptr; }
+  void Free(void*) override {}
+};
+
+TEST(PageStoreTest, PageFilesAndTheirFolderGoWithTheStore) {
+  kzframe::testing::FakeHost host;
+  kzframe::ResetFrame();
+  kzframe::InstallHostTables(host.Tables());
+  NoPages none;
+  std::string folder;
+  {
+    kzframe::PageStore store;
+    store.SetAllocator(&none);
+    ASSERT_EQ(store.Provide(5), 0);
+    store.Commit();
+    EXPECT_EQ(store.SlotKind(5), kzframe::PageStore::kFile);
+    folder = store.Folder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(access((folder + "/M$$$0000").c_str(), F_OK), 0);
+    // Bytes through the file, sequential and with a switch of direction.
+    uint8_t run[4] = {1, 2, 3, 4}, back[4] = {0};
+    ASSERT_EQ(store.WriteRun(0x50010, 4, run), 0);
+    ASSERT_EQ(store.WriteByte(0x50014, 5), 0);
+    ASSERT_EQ(store.ReadRun(0x50010, 4, back), 0);
+    uint8_t b = 0;
+    ASSERT_EQ(store.ReadByte(0x50014, &b), 0);
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 4), std::vector<uint8_t>(run, run + 4));
+    EXPECT_EQ(b, 5);
+    ASSERT_EQ(store.ReadByte(0x60000, &b), 0);  // a page without a slot reads nothing
+    EXPECT_EQ(b, 5);
+  }
+  EXPECT_NE(access(folder.c_str(), F_OK), 0);
+  EXPECT_TRUE(host.Errors().empty());
   kzframe::ResetFrame();
 }
 

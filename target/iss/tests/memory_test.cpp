@@ -302,4 +302,30 @@ TEST_F(Memory, MapSearchAndContiguousRest) {
   EXPECT_EQ(kziss::MapMemChk(&area), 1);
 }
 
+TEST_F(Memory, TheWatchCacheKeepsAtMostOneMegabyte) {
+  ASSERT_EQ(Map(0x100000, 0x2FFFFF, 7), 0);
+  kziss::SetWatch();
+  std::vector<uint8_t> buffer(1000);
+  for (uint32_t i = 0; i < 1100; ++i) {
+    const TargetAddress a{0x100000 + 1000 * i, 0, 0};
+    uint16_t n = 1000;
+    ASSERT_EQ(kziss::MemRead(&a, 0, &n, buffer.data()), 0);
+  }
+  EXPECT_LE(kziss::WatchCacheBytes(), kziss::kWatchCacheLimit);
+  EXPECT_GT(kziss::WatchCacheBytes(), kziss::kWatchCacheLimit - 1000);
+  // The oldest blocks went: the first read goes to memory again.
+  const std::vector<uint8_t> ones(16, 1);
+  ASSERT_EQ(kziss::DebugWriteBlock(0x100000, 0, 16, ones.data()), 0);
+  ASSERT_EQ(kziss::DebugWriteBlock(0x100000 + 1000 * 1099, 0, 16, ones.data()), 0);
+  const TargetAddress first{0x100000, 0, 0}, last{0x100000 + 1000 * 1099, 0, 0};
+  uint16_t n = 16;
+  ASSERT_EQ(kziss::MemRead(&first, 0, &n, buffer.data()), 0);
+  EXPECT_EQ(buffer[0], 1);
+  n = 16;
+  ASSERT_EQ(kziss::MemRead(&last, 0, &n, buffer.data()), 0);
+  EXPECT_EQ(buffer[0], 0);  // the newest block is still cached
+  kziss::ClearWatch();
+  EXPECT_EQ(kziss::WatchCacheBytes(), 0u);
+}
+
 }  // namespace

@@ -345,4 +345,18 @@ TEST_F(Simlink, AccessMapEntries) {
   SIM(PqdiMemInitAccessBusWidth2)();
 }
 
+TEST_F(Simlink, ExitEmptiesTheMemoryOfASession) {
+  ASSERT_EQ(MapSet(0x10000, 0x1FFFF, 7), 0);
+  ASSERT_EQ(Write(0x10000, {1, 2, 3}), 0);
+  ASSERT_EQ(SIM(PqdiInitOpen)(), 0);
+  EXPECT_EQ(SIM(PqdiExit)(), 0);
+  int r = 0;
+  Read(0x10000, 1, &r);
+  EXPECT_EQ(r, -1);  // nothing is mapped any more
+  EXPECT_EQ(host.ErrorCodes(), std::vector<int>{267});
+  SIM(PqdiInitClose)();
+  ASSERT_EQ(SIM(PqdiInitialize)(), 0);
+  EXPECT_EQ(Read(0x800, 1, &r), std::vector<uint8_t>{0});
+}
+
 }  // namespace
