@@ -2,6 +2,8 @@
 // tables, and the single and paired range checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "pqdi_access_map.h"
@@ -256,6 +258,42 @@ TEST_F(AccessMap, ModeRegisterThroughUnsupportedVerifyEntries) {
   kzframe::SetModeRegister(&b, 0xFF);
   EXPECT_EQ(kzframe::WriteModeRegister(okRead, okSet, capture), 0);
   EXPECT_EQ(written, 0xC0);
+}
+
+// Random inaccessible areas against a model of a small window: every address
+// keeps the flag last given to it (or none after a removal), and the table
+// stays sorted without overlaps.
+TEST_F(AccessMap, RandomInaccessibleAreasAgreeWithAModel) {
+  constexpr uint32_t kWindow = 512, kNone = 99;
+  std::mt19937 rng(7105);
+  std::vector<uint32_t> model(kWindow, kNone);
+  for (int step = 0; step < 5000; ++step) {
+    const uint32_t a = rng() % kWindow, b = rng() % kWindow;
+    const PqdiRange range = R(std::min(a, b), std::max(a, b));
+    const uint32_t pick = rng() % 3;
+    const uint32_t flag = pick == 0 ? kzframe::kAreaEnabled : pick == 1 ? kzframe::kAreaDisabled : kzframe::kAreaRemove;
+    const std::vector<Area> before = Inaccessible();
+    host.ClearErrors();
+    if (kzframe::SetInaccessibleArea(&range, flag) != 0) {
+      ASSERT_EQ(host.ErrorCodes(), std::vector<int>{13});
+      ASSERT_EQ(Inaccessible(), before);  // refused: more than 16 areas
+      kzframe::InitInaccessibleArea();
+      std::fill(model.begin(), model.end(), kNone);
+      continue;
+    }
+    for (uint32_t x = range.start.offset; x <= range.end; ++x) model[x] = flag == kzframe::kAreaRemove ? kNone : flag;
+    const std::vector<Area> table = Inaccessible();
+    ASSERT_LE(table.size(), 16u);
+    std::vector<uint32_t> seen(kWindow, kNone);
+    for (size_t i = 0; i < table.size(); ++i) {
+      ASSERT_LE(table[i].start, table[i].end);
+      if (i) {
+        ASSERT_GT(table[i].start, table[i - 1].end) << step;
+      }
+      for (uint32_t x = table[i].start; x <= table[i].end && x < kWindow; ++x) seen[x] = table[i].value;
+    }
+    ASSERT_EQ(seen, model) << "step " << step;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <string>
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "pqdi_fake_host.h"
@@ -130,6 +132,40 @@ TEST(PageStoreTest, PageFilesAndTheirFolderGoWithTheStore) {
   EXPECT_NE(access(folder.c_str(), F_OK), 0);
   EXPECT_TRUE(host.Errors().empty());
   kzframe::ResetFrame();
+}
+
+// Random map sets against a byte-per-address model of a small window: every
+// address has the attribute last given to it, no two neighbouring entries
+// share an attribute, and a refused set leaves the map as it was.
+TEST(MapListTest, RandomSetsAgreeWithAModel) {
+  constexpr uint32_t kWindow = 4096;
+  std::mt19937 rng(7124);
+  MapList map;
+  std::vector<uint8_t> model(kWindow, 0);
+  for (int step = 0; step < 20000; ++step) {
+    const uint32_t a = rng() % kWindow, b = rng() % kWindow;
+    const uint32_t start = std::min(a, b), end = std::max(a, b);
+    const uint8_t attr = static_cast<uint8_t>(rng() % 4);
+    MapList next;
+    if (!map.Build(start, end, attr, &next)) {
+      ASSERT_GT(map.Count(), 28);  // only a full list refuses
+      continue;
+    }
+    map = next;
+    for (uint32_t x = start; x <= end; ++x) model[x] = attr;
+    ASSERT_LE(map.Count(), MapList::kMaxEntries);
+    for (int i = 0; i + 1 < map.Count(); ++i) ASSERT_NE(map.Entry(i).attr, map.Entry(i + 1).attr) << step;
+    for (int probe = 0; probe < 16; ++probe) {
+      const uint32_t x = rng() % kWindow;
+      ASSERT_EQ(map.AttributeAt(x), model[x]) << "step " << step << " address " << x;
+    }
+    ASSERT_EQ(map.AttributeAt(kWindow), 0);
+    ASSERT_EQ(map.AttributeAt(0xFFFFFFFFu), 0);
+    if (map.Count() > 24) {  // start again now and then, so that sets keep succeeding
+      map.Reset();
+      std::fill(model.begin(), model.end(), 0);
+    }
+  }
 }
 
 }  // namespace
