@@ -3,7 +3,12 @@
 // information, the memory map and the memory entries.
 #include <gtest/gtest.h>
 
+#include <elf.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -357,6 +362,41 @@ TEST_F(Simlink, ExitEmptiesTheMemoryOfASession) {
   SIM(PqdiInitClose)();
   ASSERT_EQ(SIM(PqdiInitialize)(), 0);
   EXPECT_EQ(Read(0x800, 1, &r), std::vector<uint8_t>{0});
+}
+
+// The functions the back-end's file makes visible, from its dynamic symbol
+// table.
+std::set<std::string> ExportedFunctions(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::set<std::string> names;
+  if (file.size() < sizeof(Elf64_Ehdr)) return names;
+  const auto* eh = reinterpret_cast<const Elf64_Ehdr*>(file.data());
+  const auto* sh = reinterpret_cast<const Elf64_Shdr*>(file.data() + eh->e_shoff);
+  for (int i = 0; i < eh->e_shnum; ++i) {
+    if (sh[i].sh_type != SHT_DYNSYM) continue;
+    const char* strings = file.data() + sh[sh[i].sh_link].sh_offset;
+    const auto* sym = reinterpret_cast<const Elf64_Sym*>(file.data() + sh[i].sh_offset);
+    for (size_t k = 0; k < sh[i].sh_size / sizeof(Elf64_Sym); ++k)
+      if (sym[k].st_shndx != SHN_UNDEF && ELF64_ST_TYPE(sym[k].st_info) == STT_FUNC &&
+          ELF64_ST_BIND(sym[k].st_info) != STB_LOCAL)
+        names.insert(strings + sym[k].st_name);
+  }
+  return names;
+}
+
+TEST_F(Simlink, ExportsOnlyInterfaceNames) {
+  std::set<std::string> known;
+#define PQDI_KNOWN(name) known.insert(#name);
+  PQDI_ENTRY_NAMES(PQDI_KNOWN)
+#undef PQDI_KNOWN
+  const std::set<std::string> exported = ExportedFunctions(SimlinkPath());
+  ASSERT_FALSE(exported.empty());
+  for (const std::string& name : exported) {
+    if (name == "_init" || name == "_fini") continue;
+    EXPECT_TRUE(known.count(name)) << name << " is exported but is no interface entry";
+  }
+  EXPECT_FALSE(exported.count("PqdiDllSetCommonHandle"));
 }
 
 }  // namespace
