@@ -49,6 +49,12 @@ using TargetReader = int (*)(uint32_t address, uint32_t n, uint8_t* out);
 // reader's error.
 int FindInsGroupEnd(TargetAddress* address, TargetReader read);
 
+// The length in bytes of the KZ instruction in the code bytes (at least
+// the opcode halfword): one halfword, or two and three for the long immediate
+// loads LDI:20 (opcode 0x9B..) and LDI:32 (0x9F8.), which carry one and two
+// extension halfwords.
+uint32_t DisasmInsLength(const uint8_t* code);
+
 // ------------------------------------------------------------ environment command 4
 void SetEnvCommand4Value(uint32_t value);
 uint32_t GetEnvCommand4Value();

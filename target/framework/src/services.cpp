@@ -123,6 +123,12 @@ int FindInsGroupEnd(TargetAddress* address, TargetReader read) {
   return 0;
 }
 
+uint32_t DisasmInsLength(const uint8_t* code) {
+  if (code[0] == 0x9B) return 4;
+  if (code[0] == 0x9F && (code[1] & 0xF0) == 0x80) return 6;
+  return 2;
+}
+
 void SetEnvCommand4Value(uint32_t value) { g_command4 = value; }
 uint32_t GetEnvCommand4Value() { return g_command4; }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "pqdi_fake_host.h"
@@ -103,6 +104,51 @@ TEST_F(Services, MapListWithoutPagedStore) {
   EXPECT_EQ(kzframe::MapListRead(&count, areas), 4);
   kzframe::SetEnvCommand4Value(9);
   EXPECT_EQ(kzframe::GetEnvCommand4Value(), 9u);
+}
+
+TEST_F(Services, InstructionLengths) {
+  const struct {
+    uint8_t code[6];
+    uint32_t length;
+  } cases[] = {
+      {{0x9B, 0x05, 0x12, 0x34, 0, 0}, 4},        // LDI:20 #,R5
+      {{0x9F, 0x85, 0x12, 0x34, 0x56, 0x78}, 6},  // LDI:32 #,R5
+      {{0x9F, 0xA0, 0, 0, 0, 0}, 2},              // NOP
+      {{0xC0, 0x05, 0, 0, 0, 0}, 2},              // LDI:8
+      {{0x00, 0x00, 0, 0, 0, 0}, 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kzframe::DisasmInsLength(c.code), c.length) << std::hex << int(c.code[0]);
+}
+
+// The assembler's instruction table agrees: only LDI:20 has opcode byte 0x9B
+// and only LDI:32 has 0x9F with 8 in the next nibble.
+TEST_F(Services, InstructionLengthsAgreeWithTheAssemblersTable) {
+  struct Row {
+    const char* name;
+    int byte0, byte1;
+  };
+  const Row rows[] = {
+#define KZ_ROW(name, suffix, avail, longbranch, count, k0, k1, k2, k3, encoder, b0, b1, b2, b3) {name, b0, b1},
+#include "isa.def"
+#undef KZ_ROW
+  };
+  int long20 = 0, long32 = 0;
+  for (const Row& r : rows) {
+    const uint8_t code[6] = {static_cast<uint8_t>(r.byte0), static_cast<uint8_t>(r.byte1 << 4), 0, 0, 0, 0};
+    const std::string name = r.name;
+    if (r.byte0 == 0x9B) {
+      EXPECT_EQ(name, "LDI:20");
+      ++long20;
+      EXPECT_EQ(kzframe::DisasmInsLength(code), 4u);
+    }
+    if (r.byte0 == 0x9F && r.byte1 == 0x08) {
+      EXPECT_EQ(name, "LDI:32");
+      ++long32;
+      EXPECT_EQ(kzframe::DisasmInsLength(code), 6u);
+    }
+  }
+  EXPECT_EQ(long20, 1);
+  EXPECT_EQ(long32, 1);
 }
 
 }  // namespace
