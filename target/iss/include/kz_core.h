@@ -1,0 +1,257 @@
+// The simulated KZ core: register file, processor status rules, the on-chip
+// registers the core interprets, decoding and execution of one instruction,
+// exception entry, the step with its counters and the run state.
+//
+// Target memory is reached through CoreMemory (map attributes, raw bytes and
+// plain host pages for the fast path); the break list, the port tables and
+// the trace ring are the core's companions (kz_breaks.h, kz_trace.h).
+#pragma once
+#include <cstdint>
+
+#include "kz_breaks.h"
+#include "kz_decode.h"
+#include "kz_trace.h"
+
+namespace kz::iss {
+
+enum StopCode : uint32_t {
+  kStopNone = 0,
+  kStopCodeBreak = 900,
+  kStopReadBreak = 901,
+  kStopWriteBreak = 902,
+  kStopAbort = 903,
+  kStopFetch = 907,
+  kStopRead = 908,
+  kStopWrite = 909,
+  kStopTraceFull = 912,
+};
+
+enum RegisterId : int {
+  kRegR13 = 13, kRegR14 = 14, kRegR15 = 15, kRegTbr = 16, kRegRp = 17, kRegSsp = 18,
+  kRegUsp = 19, kRegMdh = 20, kRegMdl = 21, kRegPs = 22, kRegPc = 23, kRegCount = 24,
+};
+
+inline constexpr uint32_t kPsC = 1, kPsV = 2, kPsZ = 4, kPsN = 8, kPsI = 0x10, kPsS = 0x20,
+                          kPsT = 0x100, kPsD0 = 0x200, kPsD1 = 0x400, kPsIlmShift = 16,
+                          kPsIlm4 = 0x00100000;
+
+inline constexpr uint32_t kStandbyControl = 0x481;
+inline constexpr int kIcrArraySize = 256;
+
+// What the core needs of target memory.
+class CoreMemory {
+ public:
+  virtual ~CoreMemory() = default;
+  // Map attribute of an address (1 read, 2 write, 4 code, 0 unmapped).
+  virtual uint8_t Attribute(uint32_t address) = 0;
+  // Byte access to the store (I/O and vector buffers, pages) without the
+  // core's on-chip register hooks; 0 or a page-file error.
+  virtual int StoreRead(uint32_t address, uint8_t& byte) = 0;
+  virtual int StoreWrite(uint32_t address, uint8_t byte) = 0;
+  // Host memory of a whole 64 KB page that is held in memory with one map
+  // attribute throughout and no buffer inside it, else null.
+  virtual uint8_t* PlainPage(uint32_t page, uint8_t& attribute) = 0;
+  // Changes whenever the map or the page store changes.
+  virtual uint32_t Generation() = 0;
+};
+
+// Host call-backs the core makes (table 6 and the line look-up of the trace).
+// A null entry is not called.
+struct CoreHostCalls {
+  int (*pendingInterrupt)() = nullptr;
+  int (*acknowledgeInterrupt)(int number) = nullptr;
+  int (*advanceTime)(uint32_t cycles) = nullptr;
+  int (*afterInstruction)(uint32_t cycles) = nullptr;
+  uint32_t (*cyclesToNextEvent)() = nullptr;
+  int (*delayedInterruptVeto)() = nullptr;
+  int (*portAccess)(uint32_t address, int kind, int size, uint32_t cycles) = nullptr;
+};
+
+struct CoreCounters {
+  uint32_t totalCycles, totalCyclesOverflow;
+  uint32_t runCycles, runCyclesOverflow;
+  uint32_t totalInstructions, totalInstructionsOverflow;
+  uint32_t runInstructions, runInstructionsOverflow;
+};
+
+class Core {
+ public:
+  Core(CoreMemory& memory, BreakList& breaks, PortTables& ports, Trace& trace);
+  ~Core();
+  Core(const Core&) = delete;
+  Core& operator=(const Core&) = delete;
+
+  // Register file, with R15 held in SSP or USP.
+  uint32_t reg[kRegCount] = {};
+  uint32_t& Sp() { return reg[(reg[kRegPs] & kPsS) ? kRegUsp : kRegSsp]; }
+  uint32_t& R(unsigned n) { return n == 15 ? Sp() : reg[n]; }
+  uint32_t Ilm() const { return (reg[kRegPs] >> kPsIlmShift) & 0x1F; }
+
+  // Program writes of the status word.
+  void WritePsWhole(uint32_t value);
+  void WriteCcr(uint32_t value);
+  void WriteIlm(uint32_t value);
+  uint32_t PsMask() const { return supervisor ? 0x001F077F : 0x001F073F; }
+
+  // Decode set (A or B) for the executor; Initialise before the first step.
+  void SelectSet(int set);
+  int Set() const { return set_; }
+
+  // Reset sequence; 0 or the error of the reset vector read.
+  uint32_t Reset();
+
+  // Run control.
+  void RunStart(int mode);             // go 0, step 1, step over 2
+  uint32_t ExecOne();                  // one PqdiExecOneMCU
+  uint32_t RunState(uint32_t* state);  // one status evaluation; returns the stop code
+  void Abort() { abortRequest = 1; }
+  void ClearCounters() { counters = {}; }
+
+  // On-chip register hooks of raw byte access (used by the debugger paths too).
+  bool HookRead(uint32_t address, uint8_t& byte);
+  void HookWrite(uint32_t address, uint8_t& byte);
+  int RawRead(uint32_t address, uint8_t& byte);
+  int RawWrite(uint32_t address, uint8_t byte);
+
+  // Program access paths.
+  uint32_t Fetch(uint32_t address, uint16_t& halfword);
+  uint32_t Read(uint32_t address, int size, uint32_t& value);
+  uint32_t Write(uint32_t address, int size, uint32_t value);
+
+  // Interrupt services of the interface.
+  int SetHitInterrupt(int n);
+  uint8_t IcrByte(int n) const { return icr[IcrIndex(n)]; }
+  uint32_t IcrAddress(int n) const { return icrStart + IcrIndex(n); }
+  int CheckIlm(uint32_t level) const;
+
+  // Marks the fast page table for rebuilding (map, ports, breaks, ICR moved).
+  void InvalidateFastPages();
+  // Rebuilds the fast page table when it is stale; true when it was.
+  bool RefreshFastPages();
+
+  CoreHostCalls host;
+  CoreMemory& memory;
+  BreakList& breaks;
+  PortTables& ports;
+  Trace& trace;
+
+  // Settings from the interface.
+  uint32_t supervisor = 0;
+  uint32_t icrStart = 0, dirAddress = 0, maxInt = 0;
+  int32_t dirNumber = -16;  // the delayed interrupt's number minus 16
+  uint8_t icrTable[128];
+  uint32_t* memoryChanged = nullptr;  // frame's memory change flag
+
+  // Core state.
+  uint16_t prefetch[3] = {};
+  uint32_t fetchAddress = 0;
+  uint32_t inDelaySlot = 0, delayedTarget = 0;
+  uint32_t running = 0, runMode = 0;
+  uint32_t callTracking = 0, returnAddress = 0;
+  uint32_t abortRequest = 0, stopCode = 0, stepTrap = 0;
+  uint32_t standby = 0, highImpedance = 0, resetRequest = 0;
+  uint32_t latchedT = 0, latchedIlm = 0, latchedI = 0, dirLatch = 0;
+  int32_t pendingInterrupt = -1;
+  uint32_t exceptionBits = 0, softVector = 0, exceptionTaken = 0, entryCost = 6;
+  uint32_t lastCycles = 0, instructionLength = 2, curCycles = 0;
+  uint32_t lastAccessError = 0, lastWriteValue = 0, lastWriteSize = 0;
+  uint32_t accessError = 0;
+  CoreCounters counters = {};
+  uint8_t icr[kIcrArraySize] = {};
+
+  // Exception bits.
+  static constexpr uint32_t kExcUndefined = 1, kExcSoftware = 2, kExcEmulator = 4;
+
+  // Used by the executors.
+  uint32_t Extension(int n);  // extension halfword n (1 or 2) of the current instruction
+  void AddCycles(uint32_t n, bool instruction);
+  uint32_t ExceptionEntry(uint32_t vector, int level, uint32_t cycles);
+  uint32_t ProcessExceptions();
+  uint32_t StepInstruction();
+  uint32_t StepStandby();
+  uint32_t SoftwareReset();
+  void NoteAccessError(uint32_t e) {
+    if (e) accessError = e;
+  }
+
+  using Executor = void (*)(Core&, uint16_t);
+  struct FastPage {
+    uint8_t* read;
+    uint8_t* write;
+    uint8_t* code;
+  };
+  struct OpInfo {
+    Executor exec;
+    uint8_t cls;
+    uint8_t cycles;
+  };
+
+ private:
+  int IcrIndex(int n) const { return n >= 0 && n < 128 ? icrTable[n] : 0; }
+  bool InIcr(uint32_t a) const { return a - icrStart < (maxInt < kIcrArraySize ? maxInt : kIcrArraySize); }
+  uint32_t ReadSlow(uint32_t address, int size, uint32_t& value);
+  uint32_t WriteSlow(uint32_t address, int size, uint32_t value);
+  uint32_t FetchSlow(uint32_t address, uint16_t& halfword);
+  void BuildFastPages();
+  void BitSearch(uint32_t& address, uint32_t& value);
+
+  FastPage* fast_;
+  bool fastValid_ = false;
+  uint32_t fastGeneration_ = 0, fastBreaks_ = 0, fastPorts_ = 0;
+  int set_ = kSetA;
+  const OpInfo* ops_;
+};
+
+// Number of zero bits above the highest 1 bit (32 for 0).
+inline uint32_t LeadingZeros(uint32_t x) { return x ? uint32_t(__builtin_clz(x)) : 32; }
+
+// Fast paths of the program access paths: a page held in host memory with
+// no hook, break or port inside it is accessed directly.
+inline uint32_t Core::Fetch(uint32_t a, uint16_t& hw) {
+  const FastPage& p = fast_[a >> 16];
+  uint32_t o = a & 0xFFFF;
+  if (p.code && o != 0xFFFF) {
+    hw = uint16_t((p.code[o] << 8) | p.code[o + 1]);
+    return 0;
+  }
+  return FetchSlow(a, hw);
+}
+
+inline uint32_t Core::Read(uint32_t a, int size, uint32_t& v) {
+  const FastPage& p = fast_[a >> 16];
+  uint32_t o = a & 0xFFFF;
+  if (p.read && o + (1u << size) <= 0x10000) {
+    const uint8_t* b = p.read + o;
+    v = size == 2 ? (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]
+        : size == 1 ? uint32_t((b[0] << 8) | b[1])
+                    : b[0];
+    return 0;
+  }
+  return ReadSlow(a, size, v);
+}
+
+inline uint32_t Core::Write(uint32_t a, int size, uint32_t v) {
+  const FastPage& p = fast_[a >> 16];
+  uint32_t o = a & 0xFFFF;
+  if (p.write && o + (1u << size) <= 0x10000) {
+    uint8_t* b = p.write + o;
+    if (size == 2) {
+      b[0] = uint8_t(v >> 24);
+      b[1] = uint8_t(v >> 16);
+      b[2] = uint8_t(v >> 8);
+      b[3] = uint8_t(v);
+    } else if (size == 1) {
+      b[0] = uint8_t(v >> 8);
+      b[1] = uint8_t(v);
+    } else {
+      b[0] = uint8_t(v);
+    }
+    lastWriteValue = v;
+    lastWriteSize = uint32_t(size);
+    if (memoryChanged) *memoryChanged = 1;
+    return 0;
+  }
+  return WriteSlow(a, size, v);
+}
+
+}  // namespace kz::iss

@@ -1,0 +1,151 @@
+// Exception and interrupt entry, the standby step, the software reset, run
+// start, one execution step and the run state the status entry reports.
+#include "kz_core.h"
+
+namespace kz::iss {
+
+namespace {
+constexpr int kKeepIlm = -1;
+constexpr int kKeepIlmClearI = -2;
+}  // namespace
+
+uint32_t Core::ExceptionEntry(uint32_t vector, int level, uint32_t cycles) {
+  AddCycles(cycles, false);
+  if (host.advanceTime && host.advanceTime(cycles)) abortRequest = 1;
+  uint32_t err = 0;
+  uint32_t& ssp = reg[kRegSsp];
+  ssp = (ssp & 0xFFFFFFFC) - 4;
+  if (uint32_t e = Write(ssp, 2, reg[kRegPs])) err = e;
+  ssp -= 4;
+  if (uint32_t e = Write(ssp, 2, reg[kRegPc] & 0xFFFFFFFE)) err = e;
+  if (level >= 0 && level < 32) reg[kRegPs] = (reg[kRegPs] & ~0x001F0000u) | (uint32_t(level) << kPsIlmShift);
+  uint32_t target = 0;
+  if (uint32_t e = Read((reg[kRegTbr] & 0xFFFFFFFC) + 0x3FC - 4 * vector, 2, target)) err = e;
+  reg[kRegPc] = target & 0xFFFFFFFE;
+  reg[kRegPs] &= ~kPsS;
+  if (level == kKeepIlmClearI) reg[kRegPs] &= ~kPsI;
+  entryCost = 6;
+  return err;
+}
+
+uint32_t Core::ProcessExceptions() {
+  entryCost = instructionLength == 2 ? 6 : 5;
+  latchedI = (reg[kRegPs] & kPsI) ? 1 : 0;
+  if (exceptionBits & kExcUndefined) return ExceptionEntry(14, kKeepIlm, 6);
+  if (exceptionBits & kExcSoftware) {
+    if (uint32_t e = ExceptionEntry(softVector, kKeepIlmClearI, 0)) return e;
+  }
+  if (host.pendingInterrupt) {
+    for (;;) {
+      int n = host.pendingInterrupt();
+      if (n == -1) break;
+      pendingInterrupt = n;
+      uint8_t b = IcrByte(n);
+      if (host.acknowledgeInterrupt) host.acknowledgeInterrupt(n);
+      uint32_t e = ExceptionEntry(uint32_t(n) + 16, b, entryCost);
+      exceptionTaken = 1;
+      if (e) return e;
+    }
+  }
+  if (!(host.delayedInterruptVeto && host.delayedInterruptVeto() == 1)) {
+    uint32_t v = 0;
+    if (uint32_t e = Read(dirAddress, 0, v)) return e;
+    dirLatch = v & 1;
+    if ((reg[kRegPs] & kPsI) && dirLatch) {
+      uint32_t b = 0;
+      if (uint32_t e = Read(icrStart + uint32_t(dirNumber), 0, b)) return e;
+      if (Ilm() > (b & 31)) {
+        uint32_t e = ExceptionEntry(uint32_t(dirNumber + 16), int(b), entryCost);
+        exceptionTaken = 1;
+        dirLatch = 0;
+        if (e) return e;
+      }
+    }
+  }
+  if (exceptionBits & kExcEmulator) return ExceptionEntry(9, 4, 0);
+  return 0;
+}
+
+uint32_t Core::SoftwareReset() {
+  standby = 0;
+  if (uint32_t e = Reset()) return e;
+  uint32_t pc = reg[kRegPc] & 0xFFFFFFFE;
+  if (uint32_t e = Fetch(pc, prefetch[0])) return e;
+  fetchAddress = pc;
+  return breaks.CheckCode(pc);
+}
+
+uint32_t Core::StepStandby() {
+  if (resetRequest) return SoftwareReset();
+  if (pendingInterrupt >= 0) {
+    int n = pendingInterrupt;
+    pendingInterrupt = -1;
+    if ((IcrByte(n) & 31) != 31) {
+      standby = 0;
+      return 0;
+    }
+  }
+  AddCycles(1, false);
+  uint32_t n = host.cyclesToNextEvent ? host.cyclesToNextEvent() : 0;
+  if (n) {
+    AddCycles(n, false);
+    if (host.advanceTime && host.advanceTime(n)) abortRequest = 1;
+  }
+  return 0;
+}
+
+void Core::RunStart(int mode) {
+  abortRequest = 0;
+  stopCode = 0;
+  counters.runCycles = counters.runCyclesOverflow = 0;
+  counters.runInstructions = counters.runInstructionsOverflow = 0;
+  RefreshFastPages();
+  uint32_t pc = reg[kRegPc] & 0xFFFFFFFE;
+  uint32_t e = Fetch(pc, prefetch[0]);
+  if (e) {
+    stopCode = e;
+    return;
+  }
+  fetchAddress = pc;
+  inDelaySlot = 0;
+  stepTrap = 0;
+  if (mode != 0) callTracking = 0;
+  running = 1;
+  runMode = uint32_t(mode);
+}
+
+uint32_t Core::ExecOne() {
+  if (stopCode == 0) stopCode = standby ? StepStandby() : StepInstruction();
+  running = 0;
+  return stopCode;
+}
+
+uint32_t Core::RunState(uint32_t* state) {
+  if (running == 1) {
+    *state = 10;
+    return 0;
+  }
+  uint32_t s = 2;
+  if (stopCode == 0) {
+    if (stepTrap) {
+      stepTrap = 0;
+    } else if (inDelaySlot) {
+      s = 10;
+    } else if (runMode == 0) {
+      s = 10;
+    } else if (runMode == 2 && callTracking) {
+      if (fetchAddress == returnAddress) callTracking = 0;
+      else s = 10;
+    }
+  }
+  if (standby == 128) s = 6;
+  else if (standby == 64) s = 5;
+  if (abortRequest) {
+    s = 2;
+    stopCode = kStopAbort;
+  }
+  *state = s;
+  return stopCode;
+}
+
+}  // namespace kz::iss

@@ -1,0 +1,378 @@
+// The KZ core: single instructions against the opcode map's rules, the
+// status-word rules, reset and the on-chip registers, exceptions and the run
+// state of go, step and step over.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "kz_core.h"
+#include "test_memory.h"
+
+namespace kz::iss {
+namespace {
+
+using testing::TestMemory;
+constexpr uint32_t kCode = 0x10000;
+constexpr uint32_t kStack = 0x18000;
+
+struct Machine {
+  TestMemory mem;
+  BreakList breaks;
+  PortTables ports;
+  Trace trace;
+  Core core{mem, breaks, ports, trace};
+  Machine() {
+    mem.Map(0, 0xFFF, 3);
+    mem.Map(0x10000, 0x1FFFF, 7);
+    mem.Map(0xF0000, 0xFFFFF, 7);
+    mem.SetWord(0xFFFFC, kCode);
+    EXPECT_EQ(core.Reset(), 0u);
+    core.reg[kRegSsp] = kStack;
+  }
+  void Load(uint32_t at, std::initializer_list<uint16_t> words) {
+    for (uint16_t w : words) {
+      mem.SetHalf(at, w);
+      at += 2;
+    }
+  }
+  // One single step from the current PC; returns the stop code.
+  uint32_t Step() {
+    core.RunStart(1);
+    return core.ExecOne();
+  }
+};
+
+struct Case {
+  const char* name;
+  std::vector<uint16_t> words;
+  std::vector<std::pair<int, uint32_t>> before;  // register id, value (22 = PS)
+  std::vector<std::pair<uint32_t, uint32_t>> memBefore;  // word address, value
+  std::vector<std::pair<int, uint32_t>> after;
+  std::vector<std::pair<uint32_t, uint32_t>> memAfter;
+  uint32_t cycles;
+};
+
+const Case kCases[] = {
+    {"ADDC carry into 0x7FFFFFFF", {0xA712}, {{1, 0}, {2, 0x7FFFFFFF}, {22, 0xF0001}}, {},
+     {{2, 0x80000000}, {22, 0xF000A}}, {}, 1},
+    {"SUBC borrow of 0xFFFFFFFF", {0xAD12}, {{1, 0xFFFFFFFF}, {2, 0}, {22, 0xF0001}}, {},
+     {{2, 0}, {22, 0xF0005}}, {}, 1},
+    {"ADDN leaves the flags", {0xA212}, {{1, 1}, {2, 0xFFFFFFFF}, {22, 0xF0000}}, {}, {{2, 0}, {22, 0xF0000}}, {}, 1},
+    {"CMP sets borrow", {0xAA12}, {{1, 2}, {2, 1}}, {}, {{2, 1}, {22, 0xF0009}}, {}, 1},
+    {"LSL by 31", {0xB5F2}, {{2, 3}}, {}, {{2, 0x80000000}, {22, 0xF0009}}, {}, 1},
+    {"LSL by 0 clears C", {0xB402}, {{2, 5}, {22, 0xF0001}}, {}, {{2, 5}, {22, 0xF0000}}, {}, 1},
+    {"LSR by 1", {0xB012 & 0xFF1F}, {{2, 3}}, {}, {{2, 1}, {22, 0xF0001}}, {}, 1},
+    {"ASR keeps the sign", {0xB842}, {{2, 0x80000000}}, {}, {{2, 0xF8000000}, {22, 0xF0008}}, {}, 1},
+    {"MUL signed overflow", {0xAF12}, {{1, 0x10000}, {2, 0x8000}}, {},
+     {{20, 0}, {21, 0x80000000}, {22, 0xF000A}}, {}, 5},
+    {"MUL signed -2^31 fits", {0xAF12}, {{1, 0xFFFF0000}, {2, 0x8000}}, {},
+     {{20, 0xFFFFFFFF}, {21, 0x80000000}, {22, 0xF0008}}, {}, 5},
+    {"MULU high word sets V", {0xAB12}, {{1, 0x10000}, {2, 0x10000}}, {}, {{20, 1}, {21, 0}, {22, 0xF0006}}, {}, 5},
+    {"MULH of halfwords", {0xBF12}, {{1, 0x0001FFFF}, {2, 0x00030002}, {20, 7}}, {},
+     {{20, 7}, {21, 0xFFFFFFFE}, {22, 0xF0008}}, {}, 3},
+    {"AND sets N Z", {0x8212}, {{1, 0xF0}, {2, 0x0F}}, {}, {{2, 0}, {22, 0xF0004}}, {}, 1},
+    {"ANDB to memory", {0x8612}, {{1, 0x80}, {2, 0x11000}}, {{0x11000, 0xF3000000}}, {{22, 0xF0008}},
+     {{0x11000, 0x80000000}}, 3},
+    {"OR CCR", {0x9301}, {{22, 0xF0000}}, {}, {{22, 0xF0001}}, {}, 1},
+    {"AND CCR clears bits 6 and 7 too", {0x833F}, {{22, 0xF00FF}}, {}, {{22, 0xF003F}}, {}, 1},
+    {"BTST low nibble clears N", {0x8812}, {{2, 0x11000}, {22, 0xF0008}}, {{0x11000, 0x80000000}},
+     {{22, 0xF0004}}, {}, 2},
+    {"BTST high nibble takes bit 3", {0x8982}, {{2, 0x11000}}, {{0x11000, 0x80000000}}, {{22, 0xF0008}}, {}, 2},
+    {"BANDH", {0x8102}, {{2, 0x11000}}, {{0x11000, 0xFF000000}}, {}, {{0x11000, 0x0F000000}}, 3},
+    {"BEORL", {0x98F2}, {{2, 0x11000}}, {{0x11000, 0xFF000000}}, {}, {{0x11000, 0xF0000000}}, 3},
+    {"LDUB zero-extends", {0x0612}, {{1, 0x11000}}, {{0x11000, 0x80000000}}, {{2, 0x80}}, {}, 1},
+    {"LD @(R14,disp)", {0x2FF3}, {{14, 0x11004}}, {{0x11000, 0x12345678}}, {{3, 0x12345678}}, {}, 1},
+    {"STH @(R14,disp)", {0x5003}, {{14, 0x11000}, {3, 0xABCD1234}}, {}, {}, {{0x11000, 0x12340000}}, 1},
+    {"EXTSB", {0x9783}, {{3, 0x80}}, {}, {{3, 0xFFFFFF80}}, {}, 1},
+    {"EXTUH", {0x97B3}, {{3, 0xFFFF8001}}, {}, {{3, 0x8001}}, {}, 1},
+    {"LDI:8", {0xCFF3}, {}, {}, {{3, 0xFF}}, {}, 1},
+    {"LDI:20", {0x9B53, 0x1234}, {}, {}, {{3, 0x51234}, {23, kCode + 4}}, {}, 2},
+    {"LDI:32", {0x9F83, 0x1234, 0x5678}, {}, {}, {{3, 0x12345678}, {23, kCode + 6}}, {}, 3},
+    {"ADDSP", {0xA3F8}, {{18, kStack}}, {}, {{18, kStack - 32}}, {}, 1},
+    {"ST push", {0x1703}, {{3, 0xCAFE}, {18, kStack}}, {}, {{18, kStack - 4}}, {{kStack - 4, 0xCAFE}}, 1},
+    {"LD pop", {0x0703}, {{18, kStack - 4}}, {{kStack - 4, 0xBEEF}}, {{3, 0xBEEF}, {18, kStack}}, {}, 1},
+    {"STM R8-R15 stores the old R15 highest", {0x8F81}, {{8, 0x88}, {18, kStack}}, {},
+     {{18, kStack - 8}}, {{kStack - 4, kStack}, {kStack - 8, 0x88}}, 3},
+    {"LDM list 0x81 loads R15 last", {0x8D81}, {{18, kStack}}, {{kStack, 0x88}, {kStack + 4, 0x12340}},
+     {{8, 0x88}, {18, 0x12340}}, {}, 3},
+    {"ENTER", {0x0F04}, {{14, 0xEE}, {18, kStack}}, {}, {{14, kStack - 4}, {18, kStack - 16}}, {{kStack - 4, 0xEE}}, 2},
+    {"LEAVE", {0x9F90}, {{14, kStack - 4}}, {{kStack - 4, 0xEE}}, {{14, 0xEE}, {18, kStack}}, {}, 1},
+    {"XCHB", {0x8A12}, {{1, 0x11000}, {2, 0x1234}}, {{0x11000, 0x99000000}}, {{2, 0x99}}, {{0x11000, 0x34000000}}, 2},
+    {"MOV to PS keeps ILM bit 4", {0x0713}, {{3, 0xFFFFFFFF}, {22, 0x1F0000}}, {}, {{22, 0x1F073F}}, {}, 1},
+    {"ST ILM keeps bit 4", {0x8705}, {{22, 0x1F0000}}, {}, {{22, 0x150000}}, {}, 1},
+    {"MOV dedicated", {0xB342}, {{2, 0x77}}, {}, {{20, 0x77}}, {}, 1},
+    {"DMOV direct to R13", {0x0804}, {}, {{0x10, 0x11223344}}, {{13, 0x11223344}}, {}, 1},
+    {"BEQ not taken", {0xE204}, {}, {}, {{23, kCode + 2}}, {}, 1},
+    {"BEQ taken", {0xE204}, {{22, 0xF0004}}, {}, {{23, kCode + 10}}, {}, 2},
+    {"CALL", {0xD004}, {}, {}, {{17, kCode + 2}, {23, kCode + 10}}, {}, 2},
+    {"JMP @Rb", {0x9702}, {{2, 0x12001}}, {}, {{23, 0x12000}}, {}, 2},
+    {"RET", {0x9720}, {{17, 0x12345}}, {}, {{23, 0x12344}}, {}, 2},
+};
+
+TEST(Core, SingleInstructions) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Machine m;
+    std::vector<uint16_t> w = c.words;
+    for (size_t i = 0; i < w.size(); ++i) m.mem.SetHalf(kCode + 2 * uint32_t(i), w[i]);
+    m.mem.SetHalf(kCode + 2 * uint32_t(w.size()), 0x9FA0);
+    for (auto [r, v] : c.before) m.core.reg[r] = v;
+    for (auto [a, v] : c.memBefore) m.mem.SetWord(a, v);
+    EXPECT_EQ(m.Step(), 0u);
+    for (auto [r, v] : c.after) EXPECT_EQ(m.core.reg[r], v) << "register " << r;
+    for (auto [a, v] : c.memAfter) EXPECT_EQ(m.mem.Word(a), v) << std::hex << a;
+    EXPECT_EQ(m.core.counters.runCycles, c.cycles);
+    EXPECT_EQ(m.core.counters.runInstructions, 1u);
+  }
+}
+
+TEST(Core, SignedDivisionSteps) {
+  Machine m;
+  std::vector<uint16_t> prog = {0x9742};
+  for (int i = 0; i < 32; ++i) prog.push_back(0x9762);
+  prog.insert(prog.end(), {0x9772, 0x9F60, 0x9F70, 0x9FA0});
+  for (size_t i = 0; i < prog.size(); ++i) m.mem.SetHalf(kCode + 2 * uint32_t(i), prog[i]);
+  m.core.reg[kRegMdl] = uint32_t(-7);
+  m.core.reg[2] = 2;
+  m.core.RunStart(0);
+  for (int i = 0; i < 36; ++i) ASSERT_EQ(m.core.ExecOne(), 0u);
+  EXPECT_EQ(m.core.reg[kRegMdl], uint32_t(-3));
+  EXPECT_EQ(m.core.reg[kRegMdh], uint32_t(-1));
+}
+
+TEST(Core, ResetAndStatusRules) {
+  Machine m;
+  EXPECT_EQ(m.core.reg[kRegPs], 0x000F0000u);
+  EXPECT_EQ(m.core.reg[kRegTbr], 0x000FFC00u);
+  EXPECT_EQ(m.core.reg[kRegPc], kCode);
+  // Reset writes 0x1F over 64 bytes from the ICR start, whatever the count.
+  m.core.icrStart = 0x400;
+  m.core.maxInt = 8;
+  m.core.Reset();
+  EXPECT_EQ(m.mem.Byte(0x400 + 63), 0x1F);
+  EXPECT_EQ(m.mem.Byte(0x400 + 64), 0);
+  EXPECT_EQ(m.core.icr[7], 0x1F);
+  // ICR array: a program write of 0x05 reads back 0x15.
+  m.core.reg[1] = 0x402;
+  m.core.reg[2] = 0x05;
+  m.Load(kCode, {0x1612, 0x0612, 0x9FA0});  // STB R2,@R1 ; LDUB @R1,R2
+  m.core.RunStart(0);
+  m.core.ExecOne();
+  m.core.ExecOne();
+  EXPECT_EQ(m.core.reg[2], 0x15u);
+  EXPECT_EQ(m.core.icr[2], 0x05);
+  // With S = 1, R15 is USP.
+  m.core.reg[kRegPs] |= kPsS;
+  m.core.R(15) = 0x1234;
+  EXPECT_EQ(m.core.reg[kRegUsp], 0x1234u);
+  EXPECT_EQ(m.core.reg[15], 0u);
+}
+
+TEST(Core, StandbyControlRegister) {
+  {
+    Machine m;  // 0xD0: stop, not sleep; the byte reads 0x50
+    m.core.reg[1] = 0x481;
+    m.core.reg[2] = 0xD0;
+    m.Load(kCode, {0x1612, 0x9FA0});
+    m.core.RunStart(0);
+    EXPECT_EQ(m.core.ExecOne(), 0u);
+    EXPECT_EQ(m.core.standby, 128u);
+    uint8_t b;
+    m.core.RawRead(0x481, b);
+    EXPECT_EQ(b, 0x50);
+    uint32_t state;
+    m.core.RunState(&state);
+    EXPECT_EQ(state, 6u);
+  }
+  {
+    Machine m;  // 0xC0: bit 4 clear requests a software reset, which wins
+    m.core.reg[1] = 0x481;
+    m.core.reg[2] = 0xC0;
+    m.core.reg[5] = 0x55;
+    m.Load(kCode, {0x1612, 0x9FA0});
+    m.core.RunStart(0);
+    EXPECT_EQ(m.core.ExecOne(), 0u);
+    EXPECT_EQ(m.core.standby, 0u);
+    EXPECT_EQ(m.core.reg[5], 0u);
+    EXPECT_EQ(m.core.reg[kRegPc], kCode);
+    uint8_t b;
+    m.core.RawRead(0x481, b);
+    EXPECT_EQ(b, 0x10);
+  }
+  {
+    Machine m;  // sleep: state 5; a pending interrupt of a level below 31 wakes
+    m.core.maxInt = 4;
+    m.core.reg[1] = 0x481;
+    m.core.reg[2] = 0x50;
+    m.Load(kCode, {0x1612, 0x9FA0});
+    m.core.RunStart(0);
+    m.core.ExecOne();
+    uint32_t state;
+    m.core.RunState(&state);
+    EXPECT_EQ(state, 5u);
+    m.core.ExecOne();
+    EXPECT_EQ(m.core.counters.runCycles, 2u);  // 1 for the store, 1 waiting
+    m.core.icr[1] = 0x10;
+    m.core.SetHitInterrupt(1);
+    m.core.ExecOne();
+    EXPECT_EQ(m.core.standby, 0u);
+  }
+}
+
+TEST(Core, BitSearchModule) {
+  Machine m;
+  m.core.reg[1] = 0x3F0;
+  m.core.reg[2] = 0x00F00000;
+  m.core.reg[3] = 0x3F4;
+  m.Load(kCode, {0x1412, 0x1432, 0x9FA0});
+  m.core.RunStart(0);
+  m.core.ExecOne();
+  EXPECT_EQ(m.mem.Word(0x3FC), 0u);
+  EXPECT_EQ(m.mem.Word(0x3F4), ~0x00F00000u);
+  m.core.ExecOne();
+  EXPECT_EQ(m.mem.Word(0x3FC), 8u);
+}
+
+TEST(Core, SoftwareInterruptEntry) {
+  Machine m;
+  m.core.reg[kRegSsp] = 0x1002;
+  m.core.reg[kRegPs] = 0xF0030;  // I and S set
+  m.mem.SetWord(0xFFC00 + 0x3FC - 4 * 0x40, 0x12000);
+  m.Load(kCode, {0x1F40});
+  m.mem.SetHalf(0x12000, 0x9FA0);
+  EXPECT_EQ(m.Step(), 0u);
+  EXPECT_EQ(m.core.reg[kRegPc], 0x12000u);
+  EXPECT_EQ(m.core.reg[kRegSsp], 0x0FF8u);
+  EXPECT_EQ(m.mem.Word(0xFFC), 0xF0030u);
+  EXPECT_EQ(m.mem.Word(0xFF8), kCode + 2);
+  EXPECT_EQ(m.core.reg[kRegPs], 0xF0000u);
+  EXPECT_EQ(m.core.counters.runCycles, 6u);
+}
+
+TEST(Core, UndefinedInstruction) {
+  Machine m;  // ILM 15: vector 14
+  m.mem.SetWord(0xFFC00 + 0x3FC - 4 * 14, 0x13000);
+  m.Load(kCode, {0x9FF0});
+  m.mem.SetHalf(0x13000, 0x9FA0);
+  EXPECT_EQ(m.Step(), 0u);
+  EXPECT_EQ(m.core.reg[kRegPc], 0x13000u);
+  EXPECT_EQ(m.core.counters.runCycles, 7u);
+  Machine n;  // ILM 14: passed over
+  n.core.reg[kRegPs] = 0xE0000;
+  n.Load(kCode, {0x9FF0, 0x9FA0});
+  EXPECT_EQ(n.Step(), 0u);
+  EXPECT_EQ(n.core.reg[kRegPc], kCode + 2);
+}
+
+int gPending[4];
+int gPendingCount;
+int Pending() { return gPendingCount > 0 ? gPending[--gPendingCount] : -1; }
+
+TEST(Core, NestedInterruptsAndEntryCost) {
+  for (bool longIns : {true, false}) {
+    Machine m;
+    m.core.host.pendingInterrupt = Pending;
+    m.core.icrStart = 0x440;
+    m.core.dirAddress = 0x300;
+    m.core.maxInt = 4;
+    m.core.icr[0] = 3;
+    m.core.icr[1] = 2;
+    m.core.reg[kRegPs] = 0x1F0010;
+    m.mem.SetWord(0xFFC00 + 0x3FC - 4 * 16, 0x14000);
+    m.mem.SetWord(0xFFC00 + 0x3FC - 4 * 17, 0x15000);
+    if (longIns) m.Load(kCode, {0x9F83, 0x1234, 0x5678});
+    else m.Load(kCode, {0x9FA0});
+    m.mem.SetHalf(0x15000, 0x9FA0);
+    gPending[0] = 1;  // reported second
+    gPending[1] = 0;  // reported first
+    gPendingCount = 2;
+    EXPECT_EQ(m.Step(), 0u) << std::hex << m.core.lastAccessError;
+    EXPECT_EQ(m.core.reg[kRegPc], 0x15000u);  // the second handler runs first
+    EXPECT_EQ(m.core.Ilm(), 2u);
+    uint32_t ins = longIns ? 3 : 1;
+    EXPECT_EQ(m.core.counters.runCycles, ins + (longIns ? 5 : 6) + 6);
+  }
+}
+
+TEST(Core, DelaySlotsAndStepOver) {
+  Machine m;
+  // CALL:D to +8 with a delay slot, then at the return address a NOP.
+  m.Load(kCode, {0xD803, 0xA412, 0x9FA0, 0x9FA0, 0x9FA0});
+  m.Load(kCode + 10, {0x9FA0, 0x9720});
+  m.core.RunStart(2);
+  uint32_t state = 0;
+  int steps = 0;
+  do {
+    ASSERT_EQ(m.core.ExecOne(), 0u);
+    m.core.RunState(&state);
+    ++steps;
+  } while (state == 10 && steps < 100);
+  EXPECT_EQ(state, 2u);
+  EXPECT_EQ(m.core.fetchAddress, kCode + 4);
+  EXPECT_EQ(m.core.reg[2], 1u);  // the delay slot ran
+  EXPECT_EQ(steps, 5);           // CALL:D, ADD, NOP, NOP, RET
+}
+
+TEST(Core, StepTrace) {
+  for (uint32_t ilm : {4u, 5u}) {
+    Machine m;
+    m.core.reg[kRegPs] = (ilm << 16) | kPsT;
+    m.Load(kCode, {0xA412, 0x9FA0});
+    EXPECT_EQ(m.Step(), 0u);
+    EXPECT_EQ(m.core.reg[2], 1u);
+    EXPECT_EQ((m.core.reg[kRegPs] & kPsT) != 0, ilm == 4);
+    EXPECT_EQ(m.core.stepTrap, ilm == 5 ? 1u : 0u);
+  }
+}
+
+TEST(Core, AccessErrorsEndTheStep) {
+  Machine m;
+  m.core.reg[1] = 0x200000;
+  m.Load(kCode, {0x0412});
+  EXPECT_EQ(m.Step(), uint32_t(kStopRead));
+  EXPECT_EQ(m.core.lastAccessError, 0x200000u);
+  EXPECT_EQ(m.core.reg[kRegPc], kCode + 2);  // a move advances anyway
+  m.core.reg[kRegPc] = 0x300000;
+  m.core.RunStart(0);
+  EXPECT_EQ(m.core.stopCode, uint32_t(kStopFetch));
+  EXPECT_EQ(m.core.running, 0u);
+}
+
+TEST(Core, CodeBreakWithPassCount) {
+  Machine m;
+  m.Load(kCode, {0xA412, 0xE0FE});  // loop: ADD #1,R2 ; BRA loop
+  uint32_t req[25] = {};
+  req[4] = kCode + 2;
+  req[18] = 2;
+  ASSERT_TRUE(m.breaks.Add(kCodeBreak, req));
+  m.breaks.RunStart();
+  m.core.RunStart(0);
+  uint32_t code = 0;
+  int n = 0;
+  while ((code = m.core.ExecOne()) == 0 && n++ < 100) {
+  }
+  EXPECT_EQ(code, 900u);
+  EXPECT_EQ(m.core.reg[2], 2u);
+  EXPECT_EQ(m.core.fetchAddress, kCode + 2);
+}
+
+TEST(Core, SlowAndFastPathsAgree) {
+  for (bool plain : {true, false}) {
+    Machine m;
+    m.mem.plain = plain;
+    m.core.InvalidateFastPages();
+    m.core.reg[1] = 0x11000;
+    m.core.reg[2] = 0x12345678;
+    m.Load(kCode, {0x1412, 0x0513, 0x9FA0});  // ST R2,@R1 ; LDUH @R1,R3
+    m.core.RunStart(0);
+    m.core.ExecOne();
+    m.core.ExecOne();
+    EXPECT_EQ(m.mem.Word(0x11000), 0x12345678u);
+    EXPECT_EQ(m.core.reg[3], 0x1234u);
+  }
+}
+
+}  // namespace
+}  // namespace kz::iss
