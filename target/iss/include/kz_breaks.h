@@ -1,6 +1,5 @@
-// The simulator's break list (code and data breaks as the debugger sets them,
-// checked with pass counts and hit slots) and the two simulated I/O port
-// tables. Breaks stay in the order they were set; lookups are indexed by
+// The simulator's break list: code and data breaks as the debugger sets them,
+// checked with pass counts and hit slots. Breaks stay in the order they were set; lookups are indexed by
 // address so that an access or an instruction without a break costs no walk.
 #pragma once
 #include <cstdint>
@@ -66,44 +65,6 @@ class BreakList {
   uint16_t codeFilter_[kFilter] = {};
   uint16_t dataFilter_[kFilter] = {};
   uint32_t dataCount_ = 0;
-  uint32_t generation_ = 0;
-};
-
-class PortTables {
- public:
-  static constexpr int kEntries = 4096;
-  enum Direction : int { kInput = 0, kOutput = 1 };
-  struct Entry {
-    uint32_t inUse, address, zero, unused, size, next;
-  };
-
-  // 0, or -1 when the table is full (the caller reports 773).
-  int Set(int direction, uint32_t address, uint32_t size);
-  // 0, or 4 when no entry had the address.
-  int Clear(int direction, uint32_t address);
-  void Init();
-  bool Has(int direction, uint32_t address, uint32_t size) const {
-    const Table& t = tables_[direction];
-    if (!t.used || !t.filter[Hash(address)]) return false;
-    return HasSlow(t, address, size);
-  }
-  bool AnyInPage(uint32_t page) const;
-  uint32_t Generation() const { return generation_; }
-  const Entry& At(int direction, int i) const { return tables_[direction].e[i]; }
-  uint32_t Head(int direction) const { return tables_[direction].head; }
-
- private:
-  static constexpr uint32_t kNone = 0xFFFFFFFF;
-  struct Table {
-    Entry e[kEntries];
-    uint32_t head = kNone;
-    uint32_t used = 0;
-    uint16_t filter[1024] = {};
-  };
-  static uint32_t Hash(uint32_t a) { return (a ^ (a >> 10)) & 1023; }
-  bool HasSlow(const Table& t, uint32_t address, uint32_t size) const;
-  void Rebuild(Table& t);
-  Table tables_[2] = {};
   uint32_t generation_ = 0;
 };
 

@@ -44,8 +44,9 @@ class CoreMemory {
   virtual ~CoreMemory() = default;
   // Map attribute of an address (1 read, 2 write, 4 code, 0 unmapped).
   virtual uint8_t Attribute(uint32_t address) = 0;
-  // Byte access to the store (I/O and vector buffers, pages) without the
-  // core's on-chip register hooks; 0 or a page-file error.
+  // Raw byte access (I/O and vector buffers, pages) after the core's
+  // on-chip register hooks (Core::HookRead, Core::HookWrite); 0 or a
+  // page-file error.
   virtual int StoreRead(uint32_t address, uint8_t& byte) = 0;
   virtual int StoreWrite(uint32_t address, uint8_t byte) = 0;
   // Host memory of a whole 64 KB page that is held in memory with one map
@@ -67,6 +68,14 @@ struct CoreHostCalls {
   int (*portAccess)(uint32_t address, int kind, int size, uint32_t cycles) = nullptr;
 };
 
+// The simulated I/O ports the debugger serves (direction 0 input, consulted
+// on reads; 1 output, on writes). Null entries mean no ports.
+struct CorePorts {
+  int (*isPort)(int direction, uint32_t address, uint32_t size) = nullptr;
+  int (*count)() = nullptr;                // ports of both directions
+  bool (*inPage)(uint32_t page) = nullptr;  // a port inside the 64 KB page
+};
+
 struct CoreCounters {
   uint32_t totalCycles, totalCyclesOverflow;
   uint32_t runCycles, runCyclesOverflow;
@@ -76,7 +85,7 @@ struct CoreCounters {
 
 class Core {
  public:
-  Core(CoreMemory& memory, BreakList& breaks, PortTables& ports, Trace& trace);
+  Core(CoreMemory& memory, BreakList& breaks, Trace& trace);
   ~Core();
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
@@ -107,11 +116,14 @@ class Core {
   void Abort() { abortRequest = 1; }
   void ClearCounters() { counters = {}; }
 
-  // On-chip register hooks of raw byte access (used by the debugger paths too).
+  // On-chip register hooks that the memory applies to every raw byte access
+  // (the core's and the debugger's): HookRead answers ICR array bytes;
+  // HookWrite stores ICR bytes and runs the standby control register's rules,
+  // changing the byte that the memory then stores.
   bool HookRead(uint32_t address, uint8_t& byte);
   void HookWrite(uint32_t address, uint8_t& byte);
-  int RawRead(uint32_t address, uint8_t& byte);
-  int RawWrite(uint32_t address, uint8_t byte);
+  int RawRead(uint32_t address, uint8_t& byte) { return memory.StoreRead(address, byte); }
+  int RawWrite(uint32_t address, uint8_t byte) { return memory.StoreWrite(address, byte); }
 
   // Program access paths.
   uint32_t Fetch(uint32_t address, uint16_t& halfword);
@@ -123,16 +135,18 @@ class Core {
   uint8_t IcrByte(int n) const { return icr[IcrIndex(n)]; }
   uint32_t IcrAddress(int n) const { return icrStart + IcrIndex(n); }
   int CheckIlm(uint32_t level) const;
+  bool IsIcrAddress(uint32_t a) const { return InIcr(a); }
+  uint32_t IcrEnd() const { return icrStart + (maxInt < kIcrArraySize ? maxInt : kIcrArraySize); }
 
-  // Marks the fast page table for rebuilding (map, ports, breaks, ICR moved).
+  // Marks the fast page table for rebuilding (map, ports, ICR moved).
   void InvalidateFastPages();
   // Rebuilds the fast page table when it is stale; true when it was.
   bool RefreshFastPages();
 
   CoreHostCalls host;
+  CorePorts ports;
   CoreMemory& memory;
   BreakList& breaks;
-  PortTables& ports;
   Trace& trace;
 
   // Settings from the interface.
@@ -197,7 +211,7 @@ class Core {
 
   FastPage* fast_;
   bool fastValid_ = false;
-  uint32_t fastGeneration_ = 0, fastBreaks_ = 0, fastPorts_ = 0;
+  uint32_t fastGeneration_ = 0, fastBreaks_ = 0;
   int set_ = kSetA;
   const OpInfo* ops_;
 };

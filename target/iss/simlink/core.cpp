@@ -1,16 +1,185 @@
-// The simulator core's steps of the life cycle. The core adds its decoder
-// tables, hit interrupt, register reset and trace buffer here; the port
-// tables are the frame's.
+// The simulator core inside simlink: the one core with its break list, port
+// tables and trace, bound to the simulator's target memory and to the host's
+// call-backs, and its steps of the life cycle.
+#include <set>
+#include <string>
+
+#include "kz_core.h"
+#include "kz_decode.h"
+#include "kziss/memory.h"
+#include "pqdi_frame.h"
 #include "pqdi_services.h"
 #include "simlink.h"
 
 namespace simlink {
+namespace {
+
+using kz::iss::Core;
+
+// The target memory as the core sees it; raw access runs through the memory's
+// hook window, which hands ICR and standby control bytes to the core.
+class SimMemory : public kz::iss::CoreMemory {
+ public:
+  uint8_t Attribute(uint32_t a) override { return kziss::AttributeAt(a); }
+  int StoreRead(uint32_t a, uint8_t& b) override { return kziss::RawRead(a, &b); }
+  int StoreWrite(uint32_t a, uint8_t b) override { return kziss::RawWrite(a, b); }
+  uint8_t* PlainPage(uint32_t page, uint8_t& attr) override {
+    if (page <= (kziss::IoAreaEnd() >> 16) || page == (kziss::kVectorStart >> 16)) return nullptr;
+    const kzframe::PageStore& pages = kziss::Pages();
+    if (pages.SlotKind(page) != kzframe::PageStore::kMemory) return nullptr;
+    const kzframe::MapList& map = kziss::Map();
+    int i = map.IndexAt(page << 16);
+    if (i != map.IndexAt((page << 16) | 0xFFFF)) return nullptr;
+    attr = map.Entry(i).attr;
+    return attr ? pages.MemoryBlock(page) : nullptr;
+  }
+  uint32_t Generation() override { return generation; }
+  uint32_t generation = 1;
+};
+
+struct State {
+  SimMemory memory;
+  kz::iss::BreakList breaks;
+  std::set<uint64_t> portKeys;  // direction << 32 | address of every set port
+  kz::iss::Trace trace;
+  Core core{memory, breaks, trace};
+  bool inHook = false;
+};
+
+State& S() {
+  static State* s = new State;
+  return *s;
+}
+
+bool HookRead(void*, uint32_t a, uint8_t* b) { return S().core.HookRead(a, *b); }
+
+bool HookWrite(void*, uint32_t a, uint8_t b) {
+  State& s = S();
+  if (s.inHook || !(a == kz::iss::kStandbyControl || s.core.IsIcrAddress(a))) return false;
+  s.core.HookWrite(a, b);
+  s.inHook = true;
+  kziss::RawWrite(a, b);
+  s.inHook = false;
+  return true;
+}
+
+int PortAccess(uint32_t address, int kind, int size, uint32_t cycles) {
+  const TargetAddress a{address, 0, 0};
+  return kzframe::HostPortAccess(&a, kind, size, cycles);
+}
+
+int TraceLine(uint32_t address, uint32_t* line, std::string* file) {
+  const TargetAddress a{address, 0, 0};
+  PqdiLineRecord r{};
+  if (!kzframe::HostFindLine(&r, &a, 0)) return 0;
+  *line = r.line;
+  *file = r.file ? r.file : "";
+  return 1;
+}
+
+uint32_t CyclesToNext() { return kzframe::HostCyclesToNextEvent(); }
+
+int IsPort(int direction, uint32_t address, uint32_t size) {
+  return kzframe::PortListIsPort(direction, address, size);
+}
+int PortCount() { return kzframe::PortListCount(0) + kzframe::PortListCount(1); }
+bool PortInPage(uint32_t page) {
+  for (uint64_t k : S().portKeys) {
+    const uint32_t a = uint32_t(k);
+    if ((a >> 16) == page || ((a + 7) >> 16) == page) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Core& TheCore() { return S().core; }
+kz::iss::BreakList& Breaks() { return S().breaks; }
+
+int SetPort(int direction, uint32_t address, uint32_t size) {
+  const kzframe::PortRecord r{address, 0, size};
+  const int result = kzframe::PortListAdd(direction, &r);
+  if (result == 0) S().portKeys.insert(uint64_t(direction ? 1 : 0) << 32 | address);
+  S().core.InvalidateFastPages();
+  return result;
+}
+
+int ClearPort(int direction, uint32_t address) {
+  const kzframe::PortRecord r{address, 0, 0};
+  S().portKeys.erase(uint64_t(direction ? 1 : 0) << 32 | address);
+  S().core.InvalidateFastPages();
+  return kzframe::PortListRemove(direction, &r);
+}
+
+void ClearPorts() {
+  kzframe::PortListClear();
+  S().portKeys.clear();
+  S().core.InvalidateFastPages();
+}
+kz::iss::Trace& TheTrace() { return S().trace; }
+
+void MemoryChanged() {
+  ++S().memory.generation;
+  S().core.InvalidateFastPages();
+}
+
+void InstallCoreHooks() {
+  Core& c = S().core;
+  kziss::CoreHooks h;
+  uint32_t lo = kz::iss::kStandbyControl, hi = kz::iss::kStandbyControl;
+  if (c.maxInt) {
+    lo = std::min(lo, c.icrStart);
+    hi = std::max(hi, c.IcrEnd() - 1);
+  }
+  h.rawLow = lo;
+  h.rawHigh = hi;
+  h.rawRead = HookRead;
+  h.rawWrite = HookWrite;
+  kziss::SetCoreHooks(h);
+  c.InvalidateFastPages();
+}
+
+void BindHost() {
+  Core& c = S().core;
+  c.host.pendingInterrupt = kzframe::HostPendingInterrupt;
+  c.host.acknowledgeInterrupt = kzframe::HostAcknowledgeInterrupt;
+  c.host.advanceTime = kzframe::HostAdvanceTime;
+  c.host.afterInstruction = kzframe::HostAfterInstruction;
+  c.host.cyclesToNextEvent = CyclesToNext;
+  c.host.delayedInterruptVeto = kzframe::HostDelayedInterruptVeto;
+  c.host.portAccess = PortAccess;
+  c.ports.isPort = IsPort;
+  c.ports.count = PortCount;
+  c.ports.inPage = PortInPage;
+  S().trace.findLine = TraceLine;
+}
+
+void ResetRegisters() {
+  Core& c = S().core;
+  for (uint32_t& r : c.reg) r = 0;
+  c.reg[kz::iss::kRegPs] = 0x100020;
+  c.reg[kz::iss::kRegTbr] = 0xFFC00;
+}
+
+int DecodeSet() { return kz::DecodeSetForChipClass(kzframe::GetChipClass()); }
 
 int CoreInitialize() {
-  kzframe::PortListClear();
+  State& s = S();
+  BindHost();
+  s.core.SelectSet(DecodeSet());
+  MemoryChanged();
+  InstallCoreHooks();
+  s.core.SetHitInterrupt(-1);  // its answer (the interrupt count) does not end the sequence
+  ResetRegisters();
+  s.core.Reset();
+  s.trace.Init();
+  ClearPorts();
   return 0;
 }
 
-void CoreExit() {}
+void CoreExit() {
+  S().trace.Init();
+  MemoryChanged();
+}
 
 }  // namespace simlink

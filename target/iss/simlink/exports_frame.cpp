@@ -59,7 +59,9 @@ int PqdiExit(void) {
   if (!kzframe::IsDebugSession()) return 0;
   simlink::CoreExit();
   kziss::ClearWatch();
-  return kziss::ExitMemory();
+  const int r = kziss::ExitMemory();
+  simlink::MemoryChanged();
+  return r;
 }
 
 int PqdiInitIsDebugSession(void) { return kzframe::IsDebugSession(); }

@@ -3,11 +3,13 @@
 #include "kziss/memory_ops.h"
 #include "pqdi.h"
 #include "pqdi_frame.h"
+#include "simlink.h"
 
 namespace {
 const uint32_t kAccessWidths[4] = {1, 2, 4, 0};
 
 int Changed(int result) {
+  simlink::MemoryChanged();
   if (result == 0) kzframe::SetChange(kzframe::Change::Memory);
   return result;
 }
@@ -24,14 +26,9 @@ int PqdiMapSet(UmMapArea* area) { return Changed(kziss::MapSet(area)); }
 int PqdiMapClear(uint32_t mode, UmMapArea* area) { return Changed(kziss::MapClear(mode, area)); }
 int PqdiMapSch(UmMapArea* area) { return Changed(kziss::MapSearch(area)); }
 int PqdiMapMemChk(const UmMapArea* area) { return kziss::MapMemChk(area); }
-int PqdiMapSetGuard(const UmMapArea*) { return kzframe::ReportNotSupported(); }
 int PqdiMapChkGuard(void) { return 1; }
 int PqdiMapChkSetInfo(void) { return 1; }  // the simulator holds the map itself
 int PqdiMapChkAccessGuard(void) { return 1; }
-int PqdiMapReadUserCount(void) { return 0; }
-int PqdiMapReadEmlCount(void) { return 0; }
-int PqdiMapReadUserMaxCount(void) { return 0; }
-int PqdiMapReadEmlMaxCount(void) { return 0; }
 
 // ------------------------------------------------------------ memory
 int PqdiMemRead(const TargetAddress* address, uint32_t sizeCode, uint16_t* count, void* buffer) {
@@ -78,14 +75,6 @@ int PqdiMemReadHighSpeed(const TargetAddress*, uint32_t, uint32_t* count) {
 int PqdiMemWriteHighSpeed(const TargetAddress*, uint32_t, uint32_t* count) {
   *count = 0;
   return -1;
-}
-int PqdiMemReadEIB(const TargetAddress*, void*) { return kzframe::ReportNotSupported(); }
-int PqdiMemWriteEIB(const TargetAddress*, uint8_t) { return kzframe::ReportNotSupported(); }
-int PqdiMemReadMon(const TargetAddress*, uint32_t, uint16_t*, void*, uint32_t) {
-  return kzframe::ReportNotSupported();
-}
-int PqdiMemWriteMon(const TargetAddress*, uint32_t, uint16_t, const void*, uint32_t) {
-  return kzframe::ReportNotSupported();
 }
 
 }  // extern "C"

@@ -1,4 +1,4 @@
-// Break list and port tables of the simulator.
+// The break list of the simulator.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -144,88 +144,6 @@ uint32_t BreakList::CheckDataSlow(uint32_t address, int kind, int size, uint64_t
     }
   }
   return 0;
-}
-
-int PortTables::Set(int direction, uint32_t address, uint32_t size) {
-  Table& t = tables_[direction ? 1 : 0];
-  int slot = -1;
-  for (int i = 0; i < kEntries; ++i) {
-    if (t.e[i].inUse && t.e[i].address == address) {
-      slot = i;
-      break;
-    }
-  }
-  if (slot < 0) {
-    for (int i = 0; i < kEntries; ++i) {
-      if (!t.e[i].inUse) {
-        slot = i;
-        break;
-      }
-    }
-  }
-  if (slot < 0) return -1;
-  Entry& e = t.e[slot];
-  e.inUse = 1;
-  e.address = address;
-  e.zero = 0;
-  e.size = size;
-  Rebuild(t);
-  return 0;
-}
-
-int PortTables::Clear(int direction, uint32_t address) {
-  Table& t = tables_[direction ? 1 : 0];
-  bool found = false;
-  for (auto& e : t.e) {
-    if (e.inUse && e.address == address) {
-      e.inUse = 0;
-      found = true;
-      Rebuild(t);
-    }
-  }
-  return found ? 0 : 4;
-}
-
-void PortTables::Init() {
-  for (auto& t : tables_) {
-    for (auto& e : t.e) e = Entry{};
-    t.head = kNone;
-    t.used = 0;
-    std::memset(t.filter, 0, sizeof t.filter);
-  }
-  ++generation_;
-}
-
-void PortTables::Rebuild(Table& t) {
-  uint32_t next = kNone;
-  t.used = 0;
-  std::memset(t.filter, 0, sizeof t.filter);
-  for (int i = kEntries - 1; i >= 0; --i) {
-    Entry& e = t.e[i];
-    if (!e.inUse) {
-      e.next = 0;
-      continue;
-    }
-    e.next = next;
-    next = uint32_t(i);
-    ++t.used;
-    ++t.filter[Hash(e.address)];
-  }
-  t.head = next;
-  ++generation_;
-}
-
-bool PortTables::HasSlow(const Table& t, uint32_t address, uint32_t size) const {
-  for (uint32_t i = t.head; i != kNone; i = t.e[i].next)
-    if (t.e[i].address == address && t.e[i].size == size) return true;
-  return false;
-}
-
-bool PortTables::AnyInPage(uint32_t page) const {
-  for (const Table& t : tables_)
-    for (uint32_t i = t.head; i != kNone; i = t.e[i].next)
-      if ((t.e[i].address >> 16) == page || ((t.e[i].address + 3) >> 16) == page) return true;
-  return false;
 }
 
 }  // namespace kz::iss

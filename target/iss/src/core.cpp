@@ -23,15 +23,9 @@ void Core::WriteIlm(uint32_t v) {
 }
 
 bool Core::HookRead(uint32_t a, uint8_t& b) {
-  if (InIcr(a)) {
-    b = icr[a - icrStart] | 0x10;
-    return true;
-  }
-  if (a == kStandbyControl) {
-    if (memory.StoreRead(a, b) == 0) b |= 0x10;
-    return true;
-  }
-  return false;
+  if (!InIcr(a)) return false;
+  b = icr[a - icrStart] | 0x10;
+  return true;
 }
 
 void Core::HookWrite(uint32_t a, uint8_t& b) {
@@ -47,29 +41,13 @@ void Core::HookWrite(uint32_t a, uint8_t& b) {
   }
 }
 
-int Core::RawRead(uint32_t a, uint8_t& b) {
-  if (InIcr(a)) {
-    b = icr[a - icrStart] | 0x10;
-    return 0;
-  }
-  int e = memory.StoreRead(a, b);
-  if (a == kStandbyControl) b |= 0x10;
-  return e;
-}
-
-int Core::RawWrite(uint32_t a, uint8_t b) {
-  if (a == kStandbyControl || InIcr(a)) HookWrite(a, b);
-  return memory.StoreWrite(a, b);
-}
-
 void Core::InvalidateFastPages() {
   std::memset(static_cast<void*>(fast_), 0, sizeof(FastPage) * 65536);
   fastValid_ = false;
 }
 
 bool Core::RefreshFastPages() {
-  if (fastValid_ && fastGeneration_ == memory.Generation() && fastBreaks_ == breaks.Generation() &&
-      fastPorts_ == ports.Generation())
+  if (fastValid_ && fastGeneration_ == memory.Generation() && fastBreaks_ == breaks.Generation())
     return false;
   BuildFastPages();
   return true;
@@ -96,7 +74,7 @@ uint32_t Core::ReadSlow(uint32_t a, int size, uint32_t& v) {
   if (RefreshFastPages() && fast_[a >> 16].read) return Read(a, size, v);
   v = 0;
   uint32_t n = 1u << size;
-  if (ports.Has(PortTables::kInput, a, uint32_t(size)) && host.portAccess &&
+  if (ports.isPort && ports.isPort(0, a, uint32_t(size)) && host.portAccess &&
       host.portAccess(a, 1, size, counters.totalCycles))
     abortRequest = 1;
   uint32_t err = 0;
@@ -151,7 +129,7 @@ uint32_t Core::WriteSlow(uint32_t a, int size, uint32_t v) {
       if (memoryChanged) *memoryChanged = 1;
     }
   }
-  if (ports.Has(PortTables::kOutput, a, uint32_t(size)) && host.portAccess &&
+  if (ports.isPort && ports.isPort(1, a, uint32_t(size)) && host.portAccess &&
       host.portAccess(a, 2, size, counters.totalCycles))
     abortRequest = 1;
   breaks.CheckData(a, 2, size, v);
@@ -164,10 +142,9 @@ uint32_t Core::WriteSlow(uint32_t a, int size, uint32_t v) {
 void Core::BuildFastPages() {
   fastGeneration_ = memory.Generation();
   fastBreaks_ = breaks.Generation();
-  fastPorts_ = ports.Generation();
   fastValid_ = true;
   uint32_t icrEnd = icrStart + (maxInt < kIcrArraySize ? maxInt : kIcrArraySize);
-  bool anyPorts = ports.Head(0) != 0xFFFFFFFF || ports.Head(1) != 0xFFFFFFFF;
+  bool anyPorts = ports.count && ports.count() > 0;
   for (uint32_t p = 0; p < 65536; ++p) {
     FastPage& f = fast_[p];
     f = FastPage{};
@@ -176,14 +153,14 @@ void Core::BuildFastPages() {
     if (!base || p == 0) continue;
     if (maxInt && icrEnd > icrStart && p >= (icrStart >> 16) && p <= ((icrEnd - 1) >> 16)) continue;
     if (attr & 4) f.code = base;
-    if (breaks.DataInPage(p) || (anyPorts && ports.AnyInPage(p))) continue;
+    if (breaks.DataInPage(p) || (anyPorts && (!ports.inPage || ports.inPage(p)))) continue;
     if (attr & 1) f.read = base;
     if (attr & 2) f.write = base;
   }
 }
 
-Core::Core(CoreMemory& m, BreakList& b, PortTables& p, Trace& t)
-    : memory(m), breaks(b), ports(p), trace(t), fast_(NewFastTable()) {
+Core::Core(CoreMemory& m, BreakList& b, Trace& t)
+    : memory(m), breaks(b), trace(t), fast_(NewFastTable()) {
   for (int i = 0; i < 128; ++i) icrTable[i] = uint8_t(i);
   SelectSet(kSetA);
 }

@@ -1,4 +1,4 @@
-// Break list slots and pass counts, data-break value conditions, port tables.
+// Break list slots and pass counts, data-break value conditions.
 #include <gtest/gtest.h>
 
 #include "kz_breaks.h"
@@ -97,22 +97,6 @@ TEST(Breaks, DataValueConditions) {
   EXPECT_EQ(d.CheckData(0x600, 2, 1, 0x1299), 902u);
   d.RunStart();
   EXPECT_EQ(d.CheckData(0x600, 2, 1, 0x1334), 0u);
-}
-
-TEST(Ports, TablesAndChains) {
-  PortTables p;
-  p.Init();
-  EXPECT_EQ(p.Set(0, 0x100, 2), 0);
-  EXPECT_EQ(p.Set(0, 0x100, 1), 0);  // replaced, not a second entry
-  EXPECT_FALSE(p.Has(0, 0x100, 2));
-  EXPECT_TRUE(p.Has(0, 0x100, 1));
-  EXPECT_FALSE(p.Has(1, 0x100, 1));
-  EXPECT_EQ(p.Clear(0, 0x104), 4);
-  EXPECT_EQ(p.Clear(0, 0x100), 0);
-  for (uint32_t i = 0; i < 4096; ++i) ASSERT_EQ(p.Set(1, 0x1000 + i, 0), 0);
-  EXPECT_EQ(p.Set(1, 0x9000, 0), -1);
-  EXPECT_EQ(p.Head(1), 0u);
-  EXPECT_EQ(p.At(1, 0).next, 1u);
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ constexpr uint32_t kStack = 0x18000;
 struct Machine {
   TestMemory mem;
   BreakList breaks;
-  PortTables ports;
   Trace trace;
-  Core core{mem, breaks, ports, trace};
+  Core core{mem, breaks, trace};
   Machine() {
+    mem.core = &core;
     mem.Map(0, 0xFFF, 3);
     mem.Map(0x10000, 0x1FFFF, 7);
     mem.Map(0xF0000, 0xFFFFF, 7);

@@ -24,10 +24,12 @@ class TestMemory : public CoreMemory {
     return r;
   }
   int StoreRead(uint32_t a, uint8_t& b) override {
+    if (core && core->HookRead(a, b)) return 0;
     b = Page(a >> 16)[a & 0xFFFF];
     return 0;
   }
   int StoreWrite(uint32_t a, uint8_t b) override {
+    if (core) core->HookWrite(a, b);
     Page(a >> 16)[a & 0xFFFF] = b;
     return 0;
   }
@@ -60,6 +62,7 @@ class TestMemory : public CoreMemory {
     StoreWrite(a + 1, uint8_t(v));
   }
   bool plain = true;
+  Core* core = nullptr;
 
  private:
   std::vector<Area> areas_;

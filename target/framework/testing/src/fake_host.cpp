@@ -121,12 +121,12 @@ struct FakeHostEntries {
   }
   static int IsCapabilitySet(int) { return 0; }
 
-  static int NextInterrupt() { L("nextInterrupt"); return H().nextInterrupt ? H().nextInterrupt() : -1; }
+  // The per-instruction entries are not logged: a run would flood the log.
+  static int NextInterrupt() { return H().nextInterrupt ? H().nextInterrupt() : -1; }
   static int AckInterrupt(int n) {
     L("ackInterrupt(" + std::to_string(n) + ")");
     return H().ackInterrupt ? H().ackInterrupt(n) : 0;
   }
-  // The per-instruction entries are not logged: a run would flood the log.
   static int Advance(uint32_t c) { return H().advance ? H().advance(c) : 0; }
   static int AdvanceTimers(uint32_t c) { return H().advanceTimers ? H().advanceTimers(c) : 1; }
   static uint32_t CyclesToNext() { return H().cyclesToNext ? H().cyclesToNext() : 0; }

@@ -1,0 +1,219 @@
+// simlink_bench: simulated KZ instructions per second of bin/simlink.so,
+// driven through the fake debugger host as the debugger drives it
+// (PqdiExecOneMCU and PqdiExecReadStatusMCU in turn), with 16 MB of target
+// memory mapped; then with 1000 code breaks and 100 data breaks set away
+// from the loop; and the core's own step loop (the same core linked in,
+// stepped without the two entries). Prints one line per case and the peak
+// memory of the process.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "kz_core.h"
+#include "kzsys/module.h"
+#include "pqdi.h"
+#include "pqdi_fake_host.h"
+#include "pqdi_frame.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+kzsys::ModuleHandle g_module;
+
+template <class F>
+F Entry(const char* name) {
+  F f = g_module.function<F>(name);
+  if (!f) {
+    std::fprintf(stderr, "simlink_bench: %s is not exported\n", name);
+    std::exit(1);
+  }
+  return f;
+}
+#define SIM(name) Entry<decltype(&name)>(#name)
+
+constexpr uint32_t kCode = 0x100000;
+constexpr uint32_t kData = 0x108000;
+
+void Poke(uint32_t address, const uint8_t* bytes, uint16_t n) {
+  const TargetAddress a{address, 0, 0};
+  SIM(PqdiMemWrite)(&a, 0, n, bytes);
+}
+
+// 2 set-up instructions and `iterations` times five: ADD, ST, LD, ADD2, BNE.
+void LoadLoop(uint32_t iterations) {
+  UmMapArea area{};
+  area.start.offset = kCode;
+  area.end = kCode + 16 * 1024 * 1024 - 1;
+  area.attribute = 7;
+  if (SIM(PqdiMapSet)(&area) != 0) {
+    std::fprintf(stderr, "simlink_bench: mapping 16 MB failed\n");
+    std::exit(1);
+  }
+  area.start.offset = 0xF0000;
+  area.end = 0xFFFFF;
+  SIM(PqdiMapSet)(&area);
+  const uint16_t program[] = {
+      0x9F81, uint16_t(iterations >> 16), uint16_t(iterations),  // LDI:32 #n,R1
+      0x9F83, uint16_t(kData >> 16), uint16_t(kData),            // LDI:32 #data,R3
+      0xA412,                                                    // loop: ADD #1,R2
+      0x1432,                                                    // ST R2,@R3
+      0x0434,                                                    // LD @R3,R4
+      0xA5F1,                                                    // ADD2 #-1,R1
+      0xE3FB,                                                    // BNE loop
+      0xE0FF,                                                    // BRA .
+  };
+  uint8_t bytes[sizeof program];
+  for (size_t i = 0; i < sizeof program / 2; ++i) {
+    bytes[2 * i] = uint8_t(program[i] >> 8);
+    bytes[2 * i + 1] = uint8_t(program[i]);
+  }
+  Poke(kCode, bytes, sizeof bytes);
+  const uint8_t vector[4] = {uint8_t(kCode >> 24), uint8_t(kCode >> 16), uint8_t(kCode >> 8), uint8_t(kCode)};
+  Poke(0xFFFFC, vector, 4);
+  SIM(PqdiExecResetMCU)(0);
+}
+
+double ThroughEntries(uint64_t instructions) {
+  auto one = SIM(PqdiExecOneMCU);
+  auto status = SIM(PqdiExecReadStatusMCU);
+  PqdiExecStatus s{};
+  SIM(PqdiExecGoMCU)();
+  const auto t0 = Clock::now();
+  for (uint64_t i = 0; i < instructions; ++i) {
+    one();
+    status(&s);
+  }
+  const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+  if (s.runState != 10) std::fprintf(stderr, "simlink_bench: the run stopped (state %u)\n", s.runState);
+  return secs;
+}
+
+void SetBreaks(int code, int data) {
+  for (int i = 0; i < code; ++i) {
+    PqdiBreakRequest r{};
+    r.address.offset = kCode + 0x1000 + 2 * uint32_t(i);
+    r.passCount = 1;
+    SIM(PqdiBrkSetSoft)(&r);
+  }
+  for (int i = 0; i < data; ++i) {
+    PqdiBreakRequest r{};
+    r.address.offset = kCode + 0x200000 + 4 * uint32_t(i);
+    r.accessMask = 3;
+    r.sizeCode = 2;
+    r.passCount = 1;
+    SIM(PqdiBrkSetData)(&r);
+  }
+}
+
+void ClearBreaks() {
+  PqdiBreakRequest r{};
+  SIM(PqdiBrkCancelSoft)(&r, 0);
+  SIM(PqdiBrkCancelData)(&r, 0);
+}
+
+long PeakKiB() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// The core's own step loop, over a plain memory of its own.
+class FlatMemory : public kz::iss::CoreMemory {
+ public:
+  FlatMemory() : mem_(new uint8_t[kSize]()) {}
+  ~FlatMemory() override { delete[] mem_; }
+  uint8_t Attribute(uint32_t a) override { return a - kCode < kSize - kCode || a < 0x1000 ? 7 : 0; }
+  int StoreRead(uint32_t a, uint8_t& b) override {
+    b = a < kSize ? mem_[a] : 0;
+    return 0;
+  }
+  int StoreWrite(uint32_t a, uint8_t b) override {
+    if (a < kSize) mem_[a] = b;
+    return 0;
+  }
+  uint8_t* PlainPage(uint32_t page, uint8_t& attr) override {
+    if (page < (kCode >> 16) || (page << 16) >= kSize) return nullptr;
+    attr = 7;
+    return mem_ + (page << 16);
+  }
+  uint32_t Generation() override { return 1; }
+  uint8_t* mem_;
+  static constexpr uint32_t kSize = kCode + 16 * 1024 * 1024;
+};
+
+double CoreLoop(uint64_t instructions, uint32_t iterations) {
+  FlatMemory mem;
+  kz::iss::BreakList breaks;
+  kz::iss::Trace trace;
+  kz::iss::Core core(mem, breaks, trace);
+  core.host.pendingInterrupt = kzframe::HostPendingInterrupt;
+  core.host.advanceTime = kzframe::HostAdvanceTime;
+  core.host.afterInstruction = kzframe::HostAfterInstruction;
+  core.host.delayedInterruptVeto = kzframe::HostDelayedInterruptVeto;
+  const uint16_t program[] = {0x9F81, uint16_t(iterations >> 16), uint16_t(iterations), 0x9F83,
+                              uint16_t(kData >> 16), uint16_t(kData), 0xA412, 0x1432, 0x0434, 0xA5F1, 0xE3FB, 0xE0FF};
+  for (size_t i = 0; i < sizeof program / 2; ++i) {
+    mem.mem_[kCode + 2 * i] = uint8_t(program[i] >> 8);
+    mem.mem_[kCode + 2 * i + 1] = uint8_t(program[i]);
+  }
+  core.reg[kz::iss::kRegPc] = kCode;
+  core.reg[kz::iss::kRegPs] = 0xF0000;
+  core.RunStart(0);
+  uint32_t state = 0;
+  const auto t0 = Clock::now();
+  for (uint64_t i = 0; i < instructions; ++i) {
+    core.ExecOne();
+    core.RunState(&state);
+  }
+  const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+  if (core.reg[4] != core.reg[2]) std::fprintf(stderr, "simlink_bench: the core's loop went wrong\n");
+  return secs;
+}
+
+void Report(const char* name, uint64_t n, double secs) {
+  std::printf("%-34s %8.3f s  %8.1f M instructions/s\n", name, secs, secs > 0 ? n / secs / 1e6 : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: simlink_bench SIMLINK.so [instructions]\n");
+    return 2;
+  }
+  const uint64_t n = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100000000ull;
+  const uint32_t iterations = uint32_t(n / 5 + 2);
+  if (!g_module.open(argv[1])) {
+    std::fprintf(stderr, "simlink_bench: %s\n", g_module.error().c_str());
+    return 1;
+  }
+  kzframe::testing::FakeHost host;
+  SIM(PqdiDllInitialize)(host.Tables());
+  kzframe::InstallHostTables(host.Tables());
+  SIM(PqdiInitialize)();
+  LoadLoop(iterations);
+  const double plain = ThroughEntries(n);
+  Report("entry pair, no breaks", n, plain);
+  SIM(PqdiExecResetMCU)(0);
+  SetBreaks(1000, 0);
+  const double withCode = ThroughEntries(n);
+  Report("entry pair, 1000 code breaks", n, withCode);
+  ClearBreaks();
+  SIM(PqdiExecResetMCU)(0);
+  SetBreaks(0, 100);
+  const double withData = ThroughEntries(n);
+  Report("entry pair, 100 data breaks", n, withData);
+  ClearBreaks();
+  std::printf("ratio with 1000 code breaks       %8.2f (target at most 1.5)\n", withCode / plain);
+  std::printf("ratio with 100 data breaks        %8.2f\n", withData / plain);
+  std::printf("peak memory, 16 MB mapped         %8ld KiB\n", PeakKiB());
+  const double core = CoreLoop(n, iterations);
+  Report("core step loop", n, core);
+  std::printf("RATE %.0f %.0f\n", n / plain, n / core);
+  return 0;
+}
