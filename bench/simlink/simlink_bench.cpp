@@ -5,7 +5,7 @@
 // from the loop; and the core's own step loop (the same core linked in,
 // stepped without the two entries). Prints one line per case and the peak
 // memory of the process.
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +20,19 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// CPU time of the process: the machine may be shared, and the rates are
+// those of one core.
+struct Clock {
+  struct time_point {
+    double s;
+    double operator-(const time_point& o) const { return s - o.s; }
+  };
+  static time_point now() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return {double(t.tv_sec) + t.tv_nsec * 1e-9};
+  }
+};
 kzsys::ModuleHandle g_module;
 
 template <class F>
@@ -86,7 +98,7 @@ double ThroughEntries(uint64_t instructions) {
     one();
     status(&s);
   }
-  const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double secs = (Clock::now() - t0);
   if (s.runState != 10) std::fprintf(stderr, "simlink_bench: the run stopped (state %u)\n", s.runState);
   return secs;
 }
@@ -142,19 +154,22 @@ class FlatMemory : public kz::iss::CoreMemory {
     return mem_ + (page << 16);
   }
   uint32_t Generation() override { return 1; }
+  uint8_t* StorePointer(uint32_t a) override { return a < kSize ? mem_ + a : nullptr; }
   uint8_t* mem_;
   static constexpr uint32_t kSize = kCode + 16 * 1024 * 1024;
 };
 
-double CoreLoop(uint64_t instructions, uint32_t iterations) {
+double CoreLoop(uint64_t instructions, uint32_t iterations, bool withHost) {
   FlatMemory mem;
   kz::iss::BreakList breaks;
   kz::iss::Trace trace;
   kz::iss::Core core(mem, breaks, trace);
-  core.host.pendingInterrupt = kzframe::HostPendingInterrupt;
-  core.host.advanceTime = kzframe::HostAdvanceTime;
-  core.host.afterInstruction = kzframe::HostAfterInstruction;
-  core.host.delayedInterruptVeto = kzframe::HostDelayedInterruptVeto;
+  if (withHost) {
+    core.host.pendingInterrupt = kzframe::HostPendingInterrupt;
+    core.host.advanceTime = kzframe::HostAdvanceTime;
+    core.host.afterInstruction = kzframe::HostAfterInstruction;
+    core.host.delayedInterruptVeto = kzframe::HostDelayedInterruptVeto;
+  }
   const uint16_t program[] = {0x9F81, uint16_t(iterations >> 16), uint16_t(iterations), 0x9F83,
                               uint16_t(kData >> 16), uint16_t(kData), 0xA412, 0x1432, 0x0434, 0xA5F1, 0xE3FB, 0xE0FF};
   for (size_t i = 0; i < sizeof program / 2; ++i) {
@@ -170,7 +185,7 @@ double CoreLoop(uint64_t instructions, uint32_t iterations) {
     core.ExecOne();
     core.RunState(&state);
   }
-  const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double secs = (Clock::now() - t0);
   if (core.reg[4] != core.reg[2]) std::fprintf(stderr, "simlink_bench: the core's loop went wrong\n");
   return secs;
 }
@@ -212,8 +227,10 @@ int main(int argc, char** argv) {
   std::printf("ratio with 1000 code breaks       %8.2f (target at most 1.5)\n", withCode / plain);
   std::printf("ratio with 100 data breaks        %8.2f\n", withData / plain);
   std::printf("peak memory, 16 MB mapped         %8ld KiB\n", PeakKiB());
-  const double core = CoreLoop(n, iterations);
-  Report("core step loop", n, core);
+  const double core = CoreLoop(n, iterations, true);
+  Report("core step loop, host call-backs", n, core);
+  const double alone = CoreLoop(n, iterations, false);
+  Report("core step loop, no call-backs", n, alone);
   std::printf("RATE %.0f %.0f\n", n / plain, n / core);
   return 0;
 }

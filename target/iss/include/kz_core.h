@@ -54,6 +54,8 @@ class CoreMemory {
   virtual uint8_t* PlainPage(uint32_t page, uint8_t& attribute) = 0;
   // Changes whenever the map or the page store changes.
   virtual uint32_t Generation() = 0;
+  // Where a byte is held in host memory, for direct reads; null when unknown.
+  virtual uint8_t* StorePointer(uint32_t) { return nullptr; }
 };
 
 // Host call-backs the core makes (table 6 and the line look-up of the trace).
@@ -210,6 +212,7 @@ class Core {
   void BitSearch(uint32_t& address, uint32_t& value);
 
   FastPage* fast_;
+  const uint8_t* dirByte_ = nullptr;  // the DIR byte when it can be read directly
   bool fastValid_ = false;
   uint32_t fastGeneration_ = 0, fastBreaks_ = 0;
   int set_ = kSetA;

@@ -34,6 +34,7 @@ class SimMemory : public kz::iss::CoreMemory {
     return attr ? pages.MemoryBlock(page) : nullptr;
   }
   uint32_t Generation() override { return generation; }
+  uint8_t* StorePointer(uint32_t a) override { return kziss::StoreByte(a); }
   uint32_t generation = 1;
 };
 
@@ -46,10 +47,10 @@ struct State {
   bool inHook = false;
 };
 
-State& S() {
-  static State* s = new State;
-  return *s;
-}
+// Made when the library loads; never destroyed (the core may be called
+// until the process ends).
+State* const g_state = new State;
+inline State& S() { return *g_state; }
 
 bool HookRead(void*, uint32_t a, uint8_t* b) { return S().core.HookRead(a, *b); }
 
@@ -93,7 +94,9 @@ bool PortInPage(uint32_t page) {
 
 }  // namespace
 
-Core& TheCore() { return S().core; }
+namespace detail {
+Core* const g_core = &g_state->core;
+}
 kz::iss::BreakList& Breaks() { return S().breaks; }
 
 int SetPort(int direction, uint32_t address, uint32_t size) {

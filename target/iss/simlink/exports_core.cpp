@@ -39,10 +39,8 @@ struct Settings {
   TargetAddress inRomAddress{};
 };
 
-Settings& G() {
-  static Settings* s = new Settings;
-  return *s;
-}
+Settings g_settings;
+inline Settings& G() { return g_settings; }
 
 int ClampLength(uint32_t n) { return int(std::clamp<uint32_t>(n, 100, 1024)); }
 
@@ -333,6 +331,7 @@ int PqdiEnvSetMaxINT(uint32_t count) {
 }
 int PqdiEnvSetDIRAddr(const TargetAddress* address) {
   TheCore().dirAddress = address->offset;
+  TheCore().InvalidateFastPages();
   return 0;
 }
 

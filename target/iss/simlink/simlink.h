@@ -13,7 +13,10 @@ int CoreInitialize();
 void CoreExit();
 
 // The one simulated core and its companions.
-kz::iss::Core& TheCore();
+namespace detail {
+extern kz::iss::Core* const g_core;
+}
+inline kz::iss::Core& TheCore() { return *detail::g_core; }
 kz::iss::BreakList& Breaks();
 kz::iss::Trace& TheTrace();
 

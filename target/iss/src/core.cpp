@@ -43,6 +43,7 @@ void Core::HookWrite(uint32_t a, uint8_t& b) {
 
 void Core::InvalidateFastPages() {
   std::memset(static_cast<void*>(fast_), 0, sizeof(FastPage) * 65536);
+  dirByte_ = nullptr;
   fastValid_ = false;
 }
 
@@ -157,6 +158,12 @@ void Core::BuildFastPages() {
     if (attr & 1) f.read = base;
     if (attr & 2) f.write = base;
   }
+  // The DIR byte is read after every instruction: directly, when nothing
+  // else takes part in that read.
+  dirByte_ = nullptr;
+  if ((memory.Attribute(dirAddress) & 1) && !InIcr(dirAddress) && dirAddress != kStandbyControl &&
+      !breaks.DataInPage(dirAddress >> 16) && !(anyPorts && (!ports.inPage || ports.inPage(dirAddress >> 16))))
+    dirByte_ = memory.StorePointer(dirAddress);
 }
 
 Core::Core(CoreMemory& m, BreakList& b, Trace& t)

@@ -137,6 +137,14 @@ int RawRead(uint32_t address, uint8_t* byte) {
   return m.pages.ReadByte(address, byte);
 }
 
+uint8_t* StoreByte(uint32_t address) {
+  Memory& m = M();
+  if (address <= m.ioEnd) return m.io ? m.io + address : nullptr;
+  if (address >= kVectorStart && address <= kVectorEnd) return m.vector ? m.vector + (address - kVectorStart) : nullptr;
+  uint8_t* block = m.pages.MemoryBlock(address >> 16);
+  return block && m.pages.SlotKind(address >> 16) == kzframe::PageStore::kMemory ? block + (address & 0xFFFF) : nullptr;
+}
+
 int RawWrite(uint32_t address, uint8_t byte) {
   Memory& m = M();
   if (address >= m.hooks.rawLow && address <= m.hooks.rawHigh && m.hooks.rawWrite &&

@@ -49,7 +49,8 @@ uint32_t Core::ProcessExceptions() {
   }
   if (!(host.delayedInterruptVeto && host.delayedInterruptVeto() == 1)) {
     uint32_t v = 0;
-    if (uint32_t e = Read(dirAddress, 0, v)) return e;
+    if (dirByte_ && fastValid_) v = *dirByte_;
+    else if (uint32_t e = Read(dirAddress, 0, v)) return e;
     dirLatch = v & 1;
     if ((reg[kRegPs] & kPsI) && dirLatch) {
       uint32_t b = 0;

@@ -128,7 +128,10 @@ class SimlinkCore : public ::testing::Test {
     const fs::path dir = fs::absolute(fs::path("simlink_core") / name);
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::ofstream(dir / "prog.asm") << source;
+    std::string text = source;
+    if (text.find(".SECTION D") == std::string::npos)
+      text.insert(text.rfind("\t.END"), "\t.SECTION D,DATA,ALIGN=4\n\t.DATA.W 0\n");
+    std::ofstream(dir / "prog.asm") << text;
     kztest::RunOptions o;
     o.env = {"KVLANG", "OPT_OBJASM", "OPT604", "MSG604", "INC604", "TMP"};
     o.cwd = dir;
@@ -227,7 +230,7 @@ TEST_F(SimlinkCore, FixedAnswers) {
   SIM(PqdiEnvSetSendLength)(5000);
   EXPECT_EQ(SIM(PqdiEnvGetSendLength)(), 1024);
   uint32_t a = 0, b = 0;
-  SIM(PqdiEnvSendCommand)(1, 77, nullptr);
+  SIM(PqdiEnvSendCommand)(1, 77, 0);
   SIM(PqdiEnvGetStatus)(1, &a, &b);
   EXPECT_EQ(a, uint32_t(-1));
   EXPECT_EQ(SIM(PqdiEnvSetIrqIcr)(0, 3), -1);  // no interrupt count yet
@@ -491,7 +494,12 @@ TEST_F(SimlinkCore, AssemblerAndDisassemblerAgree) {
       {"STRES #3,@R2+", "STRES    #3,@R2+"},
   };
   std::string source = "\t.SECTION P,CODE,ALIGN=2\nstart:\n";
-  for (const Line& l : lines) source += std::string("\t") + l.source + "\n";
+  // A delayed branch is followed by a NOP: the assembler refuses branches in
+  // its delay slot.
+  for (const Line& l : lines) {
+    source += std::string("\t") + l.source + "\n";
+    if (std::strstr(l.source, ":D")) source += "\tNOP\n";
+  }
   source += "\t.END start\n";
   LoadProgram("isa", source);
   auto dis = SIM(PqdiDecodeDisasm);
@@ -505,7 +513,7 @@ TEST_F(SimlinkCore, AssemblerAndDisassemblerAgree) {
     uint32_t len = 0;
     ASSERT_EQ(dis(&a, 6, code, &len, sizeof text, text, 0), 0) << l.source;
     EXPECT_STREQ(text, l.text) << l.source;
-    at += len;
+    at += len + (std::strstr(l.source, ":D") ? 2 : 0);
   }
 }
 

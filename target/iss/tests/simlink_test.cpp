@@ -229,11 +229,12 @@ TEST_F(Simlink, MoveCopiesOverlappingRangesBothWays) {
 TEST_F(Simlink, FillSkipsTheReservedRegisterAndShiftsThePattern) {
   const std::vector<uint8_t> pattern = {1, 2, 3};
   const PqdiRange range{{0x478, 0, 0}, 0x48B};
+  // The standby control register's write hook stores (0xEE AND 0x6F) OR 0x10.
   ASSERT_EQ(Write(0x481, {0xEE}), 0);
   ASSERT_EQ(SIM(PqdiMemFill)(&range, 0, 3, pattern.data()), 0);
   const std::vector<uint8_t> got = Read(0x478, 20);
   for (uint32_t i = 0; i < 20; ++i) {
-    const uint8_t want = 0x478 + i == 0x481 ? 0xEE : pattern[i % 3];
+    const uint8_t want = 0x478 + i == 0x481 ? 0x7E : pattern[i % 3];
     EXPECT_EQ(got[i], want) << std::hex << 0x478 + i;
   }
   // A fill running out of the map fills what is mapped and reports 267.

@@ -97,6 +97,10 @@ void LastWrite(uint64_t* value, int* sizeCode);
 // ------------------------------------------------------------ raw bytes
 int RawRead(uint32_t address, uint8_t* byte);
 int RawWrite(uint32_t address, uint8_t byte);
+// Where the byte at the address is held, when in a buffer or a memory page
+// (not a page file), for the core's direct reads; else null. Raw hooks are
+// not consulted.
+uint8_t* StoreByte(uint32_t address);
 
 // ------------------------------------------------------------ debugger roads
 int DebugReadByte(uint32_t address, uint8_t* byte);
