@@ -1,7 +1,7 @@
 // The simulator core inside simlink: the one core with its break list, port
 // tables and trace, bound to the simulator's target memory and to the host's
 // call-backs, and its steps of the life cycle.
-#include <set>
+#include <cstring>
 #include <string>
 
 #include "kz_core.h"
@@ -41,7 +41,9 @@ class SimMemory : public kz::iss::CoreMemory {
 struct State {
   SimMemory memory;
   kz::iss::BreakList breaks;
-  std::set<uint64_t> portKeys;  // direction << 32 | address of every set port
+  // Pages that held a port since the last clear of all ports: the fast path
+  // leaves them to the port checks.
+  uint8_t portPages[65536] = {};
   kz::iss::Trace trace;
   Core core{memory, breaks, trace};
   bool inHook = false;
@@ -84,13 +86,7 @@ int IsPort(int direction, uint32_t address, uint32_t size) {
   return kzframe::PortListIsPort(direction, address, size);
 }
 int PortCount() { return kzframe::PortListCount(0) + kzframe::PortListCount(1); }
-bool PortInPage(uint32_t page) {
-  for (uint64_t k : S().portKeys) {
-    const uint32_t a = uint32_t(k);
-    if ((a >> 16) == page || ((a + 7) >> 16) == page) return true;
-  }
-  return false;
-}
+bool PortInPage(uint32_t page) { return S().portPages[page & 0xFFFF] != 0; }
 
 }  // namespace
 
@@ -102,21 +98,20 @@ kz::iss::BreakList& Breaks() { return S().breaks; }
 int SetPort(int direction, uint32_t address, uint32_t size) {
   const kzframe::PortRecord r{address, 0, size};
   const int result = kzframe::PortListAdd(direction, &r);
-  if (result == 0) S().portKeys.insert(uint64_t(direction ? 1 : 0) << 32 | address);
+  if (result == 0) S().portPages[address >> 16] = S().portPages[(address + 7) >> 16] = 1;
   S().core.InvalidateFastPages();
   return result;
 }
 
 int ClearPort(int direction, uint32_t address) {
   const kzframe::PortRecord r{address, 0, 0};
-  S().portKeys.erase(uint64_t(direction ? 1 : 0) << 32 | address);
   S().core.InvalidateFastPages();
   return kzframe::PortListRemove(direction, &r);
 }
 
 void ClearPorts() {
   kzframe::PortListClear();
-  S().portKeys.clear();
+  std::memset(S().portPages, 0, sizeof S().portPages);
   S().core.InvalidateFastPages();
 }
 kz::iss::Trace& TheTrace() { return S().trace; }
