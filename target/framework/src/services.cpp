@@ -1,6 +1,8 @@
 // Port lists, break slots, the instruction-group search and command 4.
 #include "pqdi_services.h"
 
+#include "kz_decode.h"
+
 #include <cstring>
 #include <initializer_list>
 
@@ -123,10 +125,13 @@ int FindInsGroupEnd(TargetAddress* address, TargetReader read) {
   return 0;
 }
 
+// From the decode tables that the simulator and the disassembler share: the
+// long immediates take 2 or 4 extension bytes.
 uint32_t DisasmInsLength(const uint8_t* code) {
-  if (code[0] == 0x9B) return 4;
-  if (code[0] == 0x9F && (code[1] & 0xF0) == 0x80) return 6;
-  return 2;
+  kz::DecodedInstruction d{};
+  d.words[0] = uint16_t(code[0] << 8 | code[1]);
+  kz::DecodeInstruction(kz::kSetA, d);
+  return d.mode0 == kz::kModeImm20 ? 4 : d.mode0 == kz::kModeImm32 ? 6 : 2;
 }
 
 void SetEnvCommand4Value(uint32_t value) { g_command4 = value; }
