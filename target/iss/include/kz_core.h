@@ -183,6 +183,16 @@ class Core {
   void AddCycles(uint32_t n, bool instruction);
   uint32_t ExceptionEntry(uint32_t vector, int level, uint32_t cycles);
   uint32_t ProcessExceptions();
+  // Exception processing without a source: the latches as the processing
+  // sets them, true when the delayed interrupt cannot be due (the DIR byte
+  // read directly).
+  bool QuietDelayedInterrupt() {
+    if (!dirByte_ || !fastValid_) return false;
+    entryCost = instructionLength == 2 ? 6 : 5;
+    latchedI = (reg[kRegPs] & kPsI) ? 1 : 0;
+    dirLatch = *dirByte_ & 1;
+    return !(latchedI && dirLatch);
+  }
   uint32_t StepInstruction();
   uint32_t StepStandby();
   uint32_t SoftwareReset();

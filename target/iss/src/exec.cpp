@@ -180,6 +180,14 @@ inline uint32_t NZ(uint32_t r, int size) {
   return ((r & top) ? kPsN : 0) | ((r & kValueMask[size]) == 0 ? kPsZ : 0);
 }
 
+// The sum of a division step: MDH + s with its carry when the signs differ
+// (D1), else MDH - s with its borrow.
+inline uint32_t DivisionSum(uint32_t mdh, uint32_t s, bool d1, uint32_t& carry) {
+  const uint32_t t = d1 ? mdh + s : mdh - s;
+  carry = d1 ? t < mdh : mdh < s;
+  return t;
+}
+
 void Division(Core& c, uint16_t w, uint32_t s) {
   uint32_t& ps = c.reg[kRegPs];
   uint32_t& mdh = c.reg[kRegMdh];
@@ -197,28 +205,16 @@ void Division(Core& c, uint16_t w, uint32_t s) {
     } else if (step == 6) {
       mdh = (mdh << 1) | (mdl >> 31);
       mdl <<= 1;
-      uint32_t t, carry;
-      if (d1) {
-        t = mdh + s;
-        carry = t < mdh;
-      } else {
-        t = mdh - s;
-        carry = mdh < s;
-      }
+      uint32_t carry;
+      const uint32_t t = DivisionSum(mdh, s, d1, carry);
       if (uint32_t(d0 != d1) == carry) {
         mdh = t;
         mdl |= 1;
       }
       Flags(c, kPsZ | kPsC, (t == 0 ? kPsZ : 0) | (carry ? kPsC : 0));
     } else if (step == 7) {
-      uint32_t t, carry;
-      if (d1) {
-        t = s + mdh;
-        carry = t < s;
-      } else {
-        t = mdh - s;
-        carry = mdh < s;
-      }
+      uint32_t carry;
+      const uint32_t t = DivisionSum(mdh, s, d1, carry);
       if (t == 0) mdh = 0;
       Flags(c, kPsZ | kPsC, (t == 0 ? kPsZ : 0) | (carry ? kPsC : 0));
     }
@@ -556,7 +552,9 @@ uint32_t Core::StepInstruction() {
     stepTrap = 1;
     return 0;
   }
-  if (uint32_t e = ProcessExceptions()) return e;
+  if (exceptionBits || host.pendingInterrupt || host.delayedInterruptVeto || !QuietDelayedInterrupt()) {
+    if (uint32_t e = ProcessExceptions()) return e;
+  }
   if (host.afterInstruction) host.afterInstruction(lastCycles);
   if (standby == 0) {
     uint32_t npc = reg[kRegPc] & 0xFFFFFFFE;

@@ -221,7 +221,10 @@ TEST_F(SimlinkCore, FixedAnswers) {
   EXPECT_EQ(SIM(PqdiCovEnable)(), 0);
   EXPECT_TRUE(host.Errors().empty());
   uint32_t v = 0;
+  host.ClearLog();
   EXPECT_EQ(SIM(PqdiRegRead)(24, &v), -1);  // refused, the debugger ignores error 8
+  EXPECT_EQ(SIM(PqdiRegWrite)(30, 1), -1);
+  EXPECT_EQ(host.Log(), (std::vector<std::string>{"discardError(8)", "discardError(8)"}));
   EXPECT_EQ(SIM(PqdiExecResetMCU)(1), -1);
   EXPECT_EQ(host.ErrorCodes(), std::vector<int>{1});
   host.ClearErrors();
@@ -303,6 +306,12 @@ TEST_F(SimlinkCore, ProgramWithBreaksAndStatus) {
   uint32_t hits[3] = {};
   EXPECT_EQ(SIM(PqdiBrkGetHitCountOfSoftBreak)(&code, hits), 1);
   EXPECT_EQ(hits[2], 2u);
+  // A following go clears the stop state: the next status does not repeat it.
+  SIM(PqdiExecGoMCU)();
+  SIM(PqdiExecOneMCU)();
+  SIM(PqdiExecReadStatusMCU)(&again);
+  EXPECT_EQ(again.runState, 10u);
+  EXPECT_EQ(again.stopReason, 11u);
   SIM(PqdiBrkCancelSoft)(&code, 1);
 
   // A data break on the write of val.
@@ -376,6 +385,77 @@ start:	NOP
   count = 5;
   SIM(PqdiKZTrcRead)(&index, &count, records);
   EXPECT_EQ(count, 1u);  // clamped to the record count
+}
+
+TEST_F(SimlinkCore, TraceOfSourceLines) {
+  LoadProgram("lines", R"(	.SECTION P,CODE,ALIGN=2
+start:	NOP
+	NOP
+	NOP
+	NOP
+	NOP
+done:	BRA done
+	.END start
+)");
+  // Lines: 0x10000-0x10005 line 10, 0x10006-0x10009 line 11, no line after.
+  host.findLine = [](PqdiLineRecord* r, const TargetAddress* a, int) {
+    if (a->offset >= 0x1000A) return 0;
+    r->line = a->offset < 0x10006 ? 10 : 11;
+    r->file = "main.c";
+    return 1;
+  };
+  SIM(PqdiKZTrcSetMode)(1);
+  uint32_t mode = 0;
+  SIM(PqdiKZTrcReadMode)(&mode);
+  EXPECT_EQ(mode, 1u);
+  ASSERT_EQ(SIM(PqdiKZTrcSetControl)(0), 0);
+  SIM(PqdiExecGoMCU)();
+  Run(8);
+  SIM(PqdiKZTrcSetControl)(3);
+  uint32_t status[16] = {};
+  uint32_t flag = 0;
+  SIM(PqdiKZTrcReadStatus)(status, &flag);
+  EXPECT_EQ(status[7], 1u);  // two records: one per line
+  uint32_t criteria[7] = {0, 0, 100, 0x10006, 0, 0, 0xFFFFFFFF};
+  uint32_t result[8] = {};
+  SIM(PqdiKZTrcSearch)(criteria, result, 4);
+  EXPECT_EQ(result[0], 1u);
+  EXPECT_EQ(result[1], 1u);
+  EXPECT_EQ(result[2], 1u);
+  // PqdiKZTrcSetControl (2) after an initialisation does not switch tracing on.
+  SIM(PqdiKZTrcInit)();
+  SIM(PqdiKZTrcSetControl)(2);
+  uint32_t state = 0;
+  SIM(PqdiKZTrcReadControl)(&state);
+  EXPECT_EQ(state, 1u);
+}
+
+TEST_F(SimlinkCore, InstructionGroupSearch) {
+  // Units of 6 bytes before the address, the nearest last; a unit whose first
+  // word has bit 31 set ends a group.
+  uint8_t units[18] = {};
+  units[0] = 0x80;  // the farthest ends a group
+  TargetAddress a{0x10013, 0, 0};
+  EXPECT_EQ(SIM(PqdiEnvGetVLIWTop)(&a, units, 3, 0), 0);
+  EXPECT_EQ(a.offset, 0x10012u - 12);
+  units[12] = 0x80;  // now the nearest ends one: the group starts at the address
+  a.offset = 0x10012;
+  EXPECT_EQ(SIM(PqdiEnvGetVLIWTop)(&a, units, 3, 0), 0);
+  EXPECT_EQ(a.offset, 0x10012u);
+  // A source line starting at the address moves it back by the line's units.
+  host.findLineAt = [](const TargetAddress* t, PqdiLineRecord* r) {
+    r->line = 5;
+    r->file = "a.c";
+    r->start = *t;
+    return 1;
+  };
+  host.addressRangeOfLine = [](const PqdiSourceLine* l, PqdiRange*, uint32_t* extra) {
+    *extra = l->line == 5 ? 2 : 0;
+    return 1;
+  };
+  a.offset = 0x10030;
+  EXPECT_EQ(SIM(PqdiEnvGetVLIWTop)(&a, nullptr, 0, 0), 0);
+  EXPECT_EQ(a.offset, 0x10030u - 12);
 }
 
 TEST_F(SimlinkCore, SleepAndInterruptsThroughTheHost) {
