@@ -260,6 +260,18 @@ TEST_F(SimlinkCore, RegistersAndReset) {
   EXPECT_EQ(all[15], 0x5678u);
   SIM(PqdiRegInit)();
   EXPECT_EQ(Reg(22), 0x100020u);
+  // A second PqdiInitialize runs the whole sequence, also when the hit
+  // interrupt step answers a nonzero interrupt count.
+  SIM(PqdiEnvSetMaxINT)(8);
+  SIM(PqdiKZTrcSetControl)(0);
+  const TargetAddress port{0x500, 0, 0};
+  ASSERT_EQ(SIM(PqdiEnvSetPortAddr)(&port, 0, 0), 0);
+  EXPECT_EQ(SIM(PqdiInitialize)(), 0);
+  EXPECT_EQ(Reg(22), 0x000F0000u);
+  uint32_t state = 0;
+  SIM(PqdiKZTrcReadControl)(&state);
+  EXPECT_EQ(state, 1u);
+  EXPECT_EQ(SIM(PqdiEnvClrPortAddr)(&port, 0, 0), 4);  // the port tables were emptied
 }
 
 const char* const kLoop = R"(	.PROGRAM loop
