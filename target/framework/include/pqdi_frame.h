@@ -58,6 +58,9 @@ int HostAfterInstruction(uint32_t cycles);
 uint32_t HostCyclesToNextEvent();
 int HostDelayedInterruptVeto();
 int HostPortAccess(const TargetAddress* address, int kind, int sizeCode, uint32_t value);
+// The copied table 6 itself, for a simulator core that calls its entries on
+// every instruction (valid after InstallHostTables, until the next one).
+const PqdiPortCallbacks& HostPortTable();
 int HostConsoleSetDisabled(int flag);
 int HostConsoleGetChar();
 int HostConsoleGetString(char* buffer, uint32_t count);

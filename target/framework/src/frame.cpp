@@ -97,6 +97,7 @@ int HostAddressRangeOfLine(const PqdiSourceLine* l, PqdiRange* r, uint32_t* extr
 }
 int HostIsCapabilitySet(int c) { return S().host.symbols.isCapabilitySet(c); }
 int HostPendingInterrupt() { return S().host.ports.nextInterrupt(); }
+const PqdiPortCallbacks& HostPortTable() { return S().host.ports; }
 int HostAcknowledgeInterrupt(int n) { return S().host.ports.ackInterrupt(n); }
 int HostAdvanceTime(uint32_t cycles) { return S().host.ports.advance(cycles); }
 int HostAfterInstruction(uint32_t cycles) { return S().host.ports.advanceTimers(cycles); }

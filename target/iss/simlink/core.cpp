@@ -80,8 +80,6 @@ int TraceLine(uint32_t address, uint32_t* line, std::string* file) {
   return 1;
 }
 
-uint32_t CyclesToNext() { return kzframe::HostCyclesToNextEvent(); }
-
 int IsPort(int direction, uint32_t address, uint32_t size) {
   return kzframe::PortListIsPort(direction, address, size);
 }
@@ -139,12 +137,14 @@ void InstallCoreHooks() {
 
 void BindHost() {
   Core& c = S().core;
-  c.host.pendingInterrupt = kzframe::HostPendingInterrupt;
-  c.host.acknowledgeInterrupt = kzframe::HostAcknowledgeInterrupt;
-  c.host.advanceTime = kzframe::HostAdvanceTime;
-  c.host.afterInstruction = kzframe::HostAfterInstruction;
-  c.host.cyclesToNextEvent = CyclesToNext;
-  c.host.delayedInterruptVeto = kzframe::HostDelayedInterruptVeto;
+  // The entries of table 6 called straight: they run after every instruction.
+  const PqdiPortCallbacks& t = kzframe::HostPortTable();
+  c.host.pendingInterrupt = t.nextInterrupt;
+  c.host.acknowledgeInterrupt = t.ackInterrupt;
+  c.host.advanceTime = t.advance;
+  c.host.afterInstruction = t.advanceTimers;
+  c.host.cyclesToNextEvent = t.cyclesToNext;
+  c.host.delayedInterruptVeto = t.getMode;
   c.host.portAccess = PortAccess;
   c.ports.isPort = IsPort;
   c.ports.count = PortCount;

@@ -30,7 +30,9 @@ int PqdiDllGetDebInformation(PqdiDebInfo* info) {
 
 int PqdiDllInitialize(const PqdiHostTables* tables) {
   kzframe::SetAccessMapMemoryMap(&kziss::Map());
-  return kzframe::InstallHostTables(tables);
+  const int r = kzframe::InstallHostTables(tables);
+  simlink::BindHost();
+  return r;
 }
 int PqdiDllInitPeripheral(void*) { return 4; }  // no peripheral plug-in
 int PqdiDllExit(void) { return 0; }

@@ -29,6 +29,8 @@ void ClearPorts();
 void MemoryChanged();
 // The ICR area moved: the memory's hook window follows it.
 void InstallCoreHooks();
+// Binds the core to the host's call-backs just copied by PqdiDllInitialize.
+void BindHost();
 // Registers as PqdiRegInit sets them.
 void ResetRegisters();
 // The decode set chosen by the chip class.
