@@ -52,6 +52,7 @@ struct Case {
   std::vector<std::pair<int, uint32_t>> after;
   std::vector<std::pair<uint32_t, uint32_t>> memAfter;
   uint32_t cycles;
+  uint32_t stop = 0;
 };
 
 const Case kCases[] = {
@@ -109,6 +110,27 @@ const Case kCases[] = {
     {"CALL", {0xD004}, {}, {}, {{17, kCode + 2}, {23, kCode + 10}}, {}, 2},
     {"JMP @Rb", {0x9702}, {{2, 0x12001}}, {}, {{23, 0x12000}}, {}, 2},
     {"RET", {0x9720}, {{17, 0x12345}}, {}, {{23, 0x12344}}, {}, 2},
+    {"RETI pops PC and PS", {0x9730}, {{18, kStack - 8}, {22, 0xF0000}}, {{kStack - 8, 0x12346}, {kStack - 4, 0x1F0015}},
+     {{23, 0x12346}, {22, 0x1F0015}, {18, kStack}}, {}, 4},
+    {"MOV PS to a register", {0x1713}, {{22, 0xF0005}}, {}, {{3, 0xF0005}}, {}, 1},
+    {"LD pop to a dedicated register", {0x0785}, {{18, kStack - 4}}, {{kStack - 4, 0x77}}, {{21, 0x77}, {18, kStack}}, {}, 1},
+    {"ST dedicated push", {0x1781}, {{17, 0x99}, {18, kStack}}, {}, {{18, kStack - 4}}, {{kStack - 4, 0x99}}, 1},
+    {"DMOV direct to push", {0x0B04}, {{18, kStack}}, {{0x10, 0xABCD}}, {{18, kStack - 4}}, {{kStack - 4, 0xABCD}}, 2},
+    {"DMOV pop to direct", {0x1B04}, {{18, kStack - 4}}, {{kStack - 4, 0x4321}}, {{18, kStack}}, {{0x10, 0x4321}}, 2},
+    {"DMOVB R13 to direct", {0x1A10}, {{13, 0x1234AB}}, {}, {}, {{0x10, 0xAB1F1F1F}}, 1},  // reset filled 0-63 with 0x1F
+    {"DMOVH @R13+ to direct", {0x1D08}, {{13, 0x11000}}, {{0x11000, 0x56780000}}, {{13, 0x11002}}, {{0x10, 0x56781F1F}}, 2},
+    {"LDRES reads at Rb and writes address 0", {0xBC21}, {{1, 0x11000}}, {{0x11000, 0x2468}}, {{1, 0x11004}},
+     {{0, 0x2468}}, 1},
+    {"STRES reads address 0", {0xBD21}, {{1, 0x11000}}, {{0, 0x1357}}, {{1, 0x11004}}, {{0x11000, 0x1357}}, 1},
+    {"CALL:D @Rb", {0x9F12, 0x9FA0}, {{2, 0x12000}}, {}, {{17, kCode + 4}, {23, kCode + 2}}, {}, 1},
+    {"JMP:D runs the slot first", {0x9F02, 0xA413}, {{2, 0x12000}}, {}, {{23, kCode + 2}}, {}, 1},
+    {"SUBN keeps the flags", {0xAE12}, {{1, 1}, {2, 0}, {22, 0xF0000}}, {}, {{2, 0xFFFFFFFF}, {22, 0xF0000}}, {}, 1},
+    {"EORH to memory", {0x9D12}, {{1, 0xFFFF}, {2, 0x11000}}, {{0x11000, 0x12340000}}, {{22, 0xF0008}},
+     {{0x11000, 0xEDCB0000}}, 3},
+    {"ORB to memory zero", {0x9612}, {{1, 0}, {2, 0x11000}}, {{0x11000, 0}}, {{22, 0xF0004}}, {}, 3},
+    {"LSR by a register", {0xB212}, {{1, 36}, {2, 0x30}}, {}, {{2, 0x3}, {22, 0xF0000}}, {}, 1},
+    {"ASR by 31", {0xB9F2}, {{2, 0x80000000}}, {}, {{2, 0xFFFFFFFF}, {22, 0xF0008}}, {}, 1},
+    {"ENTER leaves R14 and R15 on a failed write", {0x0F04}, {{14, 0xEE}, {18, 0x300000}}, {}, {{14, 0xEE}, {18, 0x300000}}, {}, 0, 909},
 };
 
 TEST(Core, SingleInstructions) {
@@ -120,11 +142,11 @@ TEST(Core, SingleInstructions) {
     m.mem.SetHalf(kCode + 2 * uint32_t(w.size()), 0x9FA0);
     for (auto [r, v] : c.before) m.core.reg[r] = v;
     for (auto [a, v] : c.memBefore) m.mem.SetWord(a, v);
-    EXPECT_EQ(m.Step(), 0u);
+    EXPECT_EQ(m.Step(), c.stop);
     for (auto [r, v] : c.after) EXPECT_EQ(m.core.reg[r], v) << "register " << r;
     for (auto [a, v] : c.memAfter) EXPECT_EQ(m.mem.Word(a), v) << std::hex << a;
     EXPECT_EQ(m.core.counters.runCycles, c.cycles);
-    EXPECT_EQ(m.core.counters.runInstructions, 1u);
+    EXPECT_EQ(m.core.counters.runInstructions, c.stop ? 0u : 1u);
   }
 }
 
