@@ -98,6 +98,13 @@ bool read_file(const std::string& path, std::string& out) {
   out.clear();
   std::FILE* fp = std::fopen(path.c_str(), "rb");
   if (!fp) return false;
+  // Read in one piece when the size is known; anything beyond it (a file
+  // that grows) in chunks.
+  struct stat st;
+  if (fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    out.resize(static_cast<size_t>(st.st_size));
+    out.resize(std::fread(out.data(), 1, out.size(), fp));
+  }
   char buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) out.append(buf, n);

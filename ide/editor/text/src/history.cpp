@@ -1,0 +1,153 @@
+// Bounded byte stacks of replacement records for undo and redo.
+#include "kzedtext/history.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "kzedtext/util.h"
+
+namespace kzedtext {
+
+namespace {
+
+void put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+uint32_t get32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+}  // namespace
+
+void EditRecord::Swap() {
+  std::swap(replace_start, select_start);
+  std::swap(replace_end, select_end);
+  std::swap(old_text, new_text);
+}
+
+HistoryStack::HistoryStack(uint32_t capacity) : capacity_(capacity), buf_(2 * size_t(capacity) + 8) {}
+
+void HistoryStack::Clear() {
+  head_ = tail_ = 0;
+  offsets_.clear();
+  put32(buf_.data(), 0);
+}
+
+void HistoryStack::make_room(uint32_t length, bool* dropped) {
+  bool drop = false;
+  while (!offsets_.empty() && uint64_t(used()) + length + 4 > capacity_) {
+    offsets_.pop_front();
+    head_ = offsets_.empty() ? tail_ : offsets_.front();
+    drop = true;
+  }
+  if (offsets_.empty()) head_ = tail_ = 0;
+  if (size_t(tail_) + length + 4 > buf_.size()) {
+    // Compact: the used bytes move to the front.
+    std::memmove(buf_.data(), buf_.data() + head_, used());
+    for (uint32_t& o : offsets_) o -= head_;
+    tail_ -= head_;
+    head_ = 0;
+  }
+  if (dropped) *dropped = drop;
+}
+
+void HistoryStack::write(const EditRecord& r) {
+  uint8_t* p = buf_.data() + tail_;
+  put32(p, r.length());
+  put32(p + 4, r.replace_start);
+  put32(p + 8, r.replace_end);
+  put32(p + 12, r.select_start);
+  put32(p + 16, r.select_end);
+  p += 20;
+  std::memcpy(p, r.old_text.data(), r.old_text.size());
+  p += r.old_text.size();
+  *p++ = 0;
+  std::memcpy(p, r.new_text.data(), r.new_text.size());
+  p += r.new_text.size();
+  *p++ = 0;
+  offsets_.push_back(tail_);
+  tail_ += r.length();
+  put32(buf_.data() + tail_, 0);
+}
+
+bool HistoryStack::Push(const EditRecord& r, bool* dropped) {
+  if (dropped) *dropped = false;
+  const uint64_t len = 22 + uint64_t(r.old_text.size()) + r.new_text.size();
+  if (len + 4 > capacity_) return false;
+  make_room(static_cast<uint32_t>(len), dropped);
+  write(r);
+  return true;
+}
+
+bool HistoryStack::Top(EditRecord* r) const {
+  if (offsets_.empty()) return false;
+  const uint8_t* p = buf_.data() + offsets_.back();
+  const uint32_t len = get32(p);
+  r->replace_start = get32(p + 4);
+  r->replace_end = get32(p + 8);
+  r->select_start = get32(p + 12);
+  r->select_end = get32(p + 16);
+  const char* s = reinterpret_cast<const char*>(p + 20);
+  const size_t texts = len - 20;
+  const size_t old_len = strnlen(s, texts);
+  r->old_text.assign(s, old_len);
+  r->new_text.assign(s + old_len + 1, strnlen(s + old_len + 1, texts - old_len - 1));
+  return true;
+}
+
+void HistoryStack::Pop() {
+  if (offsets_.empty()) return;
+  tail_ = offsets_.back();
+  offsets_.pop_back();
+  if (offsets_.empty()) head_ = tail_ = 0;
+  put32(buf_.data() + tail_, 0);
+}
+
+bool HistoryStack::Merge(int mode, std::string_view bytes, bool* dropped) {
+  if (dropped) *dropped = false;
+  EditRecord r;
+  if (!Top(&r) || mode < kMergeInserted || mode > kMergeDeletedBackward) return false;
+  const uint32_t n = static_cast<uint32_t>(bytes.size());
+  switch (mode) {
+    case kMergeInserted:
+      r.new_text.append(bytes);
+      r.select_end = r.select_start + static_cast<uint32_t>(r.new_text.size());
+      break;
+    case kMergeDeletedForward:
+      if (!r.new_text.empty()) return false;
+      r.old_text.append(bytes);
+      r.replace_end += n;
+      r.select_start = r.select_end = r.replace_start;
+      break;
+    case kMergeDeletedBackward:
+      if (!r.new_text.empty() || r.replace_start < n) return false;
+      r.old_text.insert(0, bytes);
+      r.replace_start -= n;
+      r.select_start = r.select_end = r.replace_start;
+      break;
+  }
+  if (uint64_t(r.length()) + 4 > capacity_) return false;  // the record itself would go
+  Pop();
+  return Push(r, dropped);
+}
+
+void HistoryStack::Resize(uint32_t capacity, bool* dropped) {
+  if (dropped) *dropped = false;
+  if (capacity == capacity_) return;
+  const std::string old = Bytes();
+  std::vector<uint8_t> buf(2 * size_t(capacity) + 8, 0);
+  const uint32_t kept =
+      HistoryCopy(reinterpret_cast<const uint8_t*>(old.data()), buf.data(), capacity, dropped);
+  capacity_ = capacity;
+  buf_ = std::move(buf);
+  head_ = 0;
+  tail_ = kept;
+  offsets_.clear();
+  for (uint32_t off = 0; off < kept; off += get32(buf_.data() + off)) offsets_.push_back(off);
+}
+
+std::string HistoryStack::Bytes() const {
+  return std::string(reinterpret_cast<const char*>(buf_.data() + head_), used() + 4);
+}
+
+}  // namespace kzedtext

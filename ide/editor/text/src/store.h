@@ -1,0 +1,179 @@
+// The document's stores: the text as a gap buffer and the line table as a
+// gap array of line records. Records after the gap keep their start as the
+// distance from the text end, so an edit shifts every later line start for
+// free; moving the gap converts the records it passes. Sequential edits
+// (replace all, typing) move the gaps by short distances only.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kzedtext/util.h"
+
+namespace kzedtext::detail {
+
+class GapText {
+ public:
+  uint32_t size() const { return static_cast<uint32_t>(buf_.size() - gap()); }
+  char at(uint32_t i) const { return i < gs_ ? buf_[i] : buf_[i + gap()]; }
+
+  void assign(std::string text) {
+    buf_ = std::move(text);
+    gs_ = ge_ = buf_.size();
+  }
+
+  // Calls f(pointer, offset, length) for the pieces of [a, b).
+  template <typename F>
+  void for_each_span(uint32_t a, uint32_t b, F&& f) const {
+    if (a < gs_) {
+      const uint32_t e = std::min<uint32_t>(b, static_cast<uint32_t>(gs_));
+      if (e > a) f(buf_.data() + a, a, e - a);
+    }
+    if (b > gs_) {
+      const uint32_t s = std::max<uint32_t>(a, static_cast<uint32_t>(gs_));
+      if (b > s) f(buf_.data() + s + gap(), s, b - s);
+    }
+  }
+
+  void copy_to(uint32_t a, uint32_t b, std::string& out) const {
+    for_each_span(a, b, [&out](const char* p, uint32_t, uint32_t n) { out.append(p, n); });
+  }
+  std::string substr(uint32_t a, uint32_t b) const {
+    std::string s;
+    s.reserve(b - a);
+    copy_to(a, b, s);
+    return s;
+  }
+  // A pointer to [a, b): into the buffer when the range lies on one side of
+  // the gap, else a copy in scratch.
+  const char* span(uint32_t a, uint32_t b, std::string& scratch) const {
+    if (b <= gs_) return buf_.data() + a;
+    if (a >= gs_) return buf_.data() + a + gap();
+    scratch.clear();
+    copy_to(a, b, scratch);
+    return scratch.data();
+  }
+
+  void replace(uint32_t a, uint32_t b, std::string_view t) {
+    move_gap(b);
+    gs_ = a;  // the bytes [a, b) join the gap
+    if (gap() < t.size()) grow(t.size());
+    std::memcpy(buf_.data() + gs_, t.data(), t.size());
+    gs_ += t.size();
+  }
+
+ private:
+  size_t gap() const { return ge_ - gs_; }
+  void move_gap(size_t pos) {
+    if (pos < gs_) {
+      const size_t n = gs_ - pos;
+      std::memmove(buf_.data() + ge_ - n, buf_.data() + pos, n);
+      gs_ -= n, ge_ -= n;
+    } else if (pos > gs_) {
+      const size_t n = pos - gs_;
+      std::memmove(buf_.data() + gs_, buf_.data() + ge_, n);
+      gs_ += n, ge_ += n;
+    }
+  }
+  void grow(size_t need) {
+    const size_t after = buf_.size() - ge_;
+    const size_t add = std::max(need + 4096, buf_.size() / 2);
+    buf_.resize(buf_.size() + add);
+    std::memmove(buf_.data() + buf_.size() - after, buf_.data() + ge_, after);
+    ge_ = buf_.size() - after;
+  }
+
+  std::string buf_;
+  size_t gs_ = 0, ge_ = 0;
+};
+
+struct LineRec {
+  uint32_t key = 0;  // start (before the gap) or distance of the start from the text end
+  bool scanned = false;
+  std::vector<CommentRange> ranges;
+};
+
+class LineTable {
+ public:
+  size_t count() const { return v_.size() - gap(); }
+  uint32_t start(size_t i) const { return i < gs_ ? v_[i].key : text_len_ - v_[i + gap()].key; }
+  LineRec& rec(size_t i) { return i < gs_ ? v_[i] : v_[i + gap()]; }
+  const LineRec& rec(size_t i) const { return i < gs_ ? v_[i] : v_[i + gap()]; }
+  uint32_t text_len() const { return text_len_; }
+  void set_text_len(uint32_t n) { text_len_ = n; }
+
+  void assign(const std::vector<uint32_t>& starts, uint32_t text_len) {
+    v_.clear();
+    v_.resize(starts.size());
+    for (size_t i = 0; i < starts.size(); ++i) v_[i].key = starts[i];
+    gs_ = ge_ = v_.size();
+    text_len_ = text_len;
+  }
+
+  // The last line whose start is at or before pos.
+  size_t line_of(uint32_t pos) const {
+    size_t lo = 0, hi = count() - 1;
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo + 1) / 2;
+      if (start(mid) <= pos)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    return lo;
+  }
+
+  // Puts the gap before record i (with the text length the keys were made
+  // with).
+  void move_gap(size_t i) {
+    while (gs_ > i) {
+      --gs_, --ge_;
+      LineRec& r = v_[gs_];
+      r.key = text_len_ - r.key;
+      if (ge_ != gs_) v_[ge_] = std::move(r);
+    }
+    while (gs_ < i) {
+      LineRec& r = v_[ge_];
+      r.key = text_len_ - r.key;
+      if (ge_ != gs_) v_[gs_] = std::move(r);
+      ++gs_, ++ge_;
+    }
+  }
+
+  // Replaces the records [first, gap) by fresh records with the given
+  // starts; the gap must sit right after the replaced records.
+  void replace_before_gap(size_t first, const std::vector<uint32_t>& starts) {
+    for (size_t i = first; i < gs_; ++i) v_[i].ranges.clear();
+    gs_ = first;
+    if (gap() < starts.size()) grow(starts.size());
+    for (uint32_t s : starts) {
+      LineRec& r = v_[gs_++];
+      r.key = s;
+      r.scanned = false;
+      r.ranges.clear();
+    }
+  }
+  size_t gap_start() const { return gs_; }
+
+ private:
+  size_t gap() const { return ge_ - gs_; }
+  void grow(size_t need) {
+    const size_t after = v_.size() - ge_;
+    const size_t add = std::max(need + 64, v_.size() / 2);
+    std::vector<LineRec> n(v_.size() + add);
+    for (size_t i = 0; i < gs_; ++i) n[i] = std::move(v_[i]);
+    for (size_t i = 0; i < after; ++i) n[n.size() - after + i] = std::move(v_[ge_ + i]);
+    ge_ = n.size() - after;
+    v_ = std::move(n);
+  }
+
+  std::vector<LineRec> v_;
+  size_t gs_ = 0, ge_ = 0;
+  uint32_t text_len_ = 0;
+};
+
+}  // namespace kzedtext::detail
