@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     kzedtext::EditDocument doc;
     const double t0 = now();
     std::string bytes;
-    if (!kzsys::read_file(src, bytes)) return 1;
+    if (!kzedtext::ReadFileForEditing(src, bytes)) return 1;
     if (kzedtext::FindIllegalChar(bytes) != std::string::npos) {
       std::fprintf(stderr, "edbench: illegal character in the text\n");
       return 1;

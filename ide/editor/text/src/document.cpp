@@ -36,7 +36,7 @@ std::string_view cut_at_nul(std::string_view t) {
 
 EditDocument::EditDocument(EditorHost* host)
     : host_(host ? host : &g_null_host), impl_(std::make_unique<Impl>()), undo_(10240), redo_(10240) {
-  impl_->lines.assign({0}, 0);
+  impl_->lines.assign(1, 0);
 }
 
 EditDocument::~EditDocument() = default;
@@ -48,50 +48,58 @@ void EditDocument::message(int id, const std::string& text, MessageIcon icon) { 
 void EditDocument::SetText(std::string text) {
   const size_t z = text.find('\0');
   if (z != std::string::npos) text.resize(z);
-  // One pass: bare LF becomes CR LF while the line starts are collected.
-  std::vector<uint32_t> starts{0};
-  std::string converted;
-  bool bare = false;
+  // Count the line feeds and the bare ones, then widen each bare LF into
+  // CR LF in place, from the end backwards.
+  size_t feeds = 0, bare = 0;
   {
     const char* p = text.data();
     const char* end = p + text.size();
-    const char* from = p;
     for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', end - q))); ++q) {
-      if (q == p || q[-1] != '\r') {
-        if (!bare) {
-          bare = true;
-          converted.reserve(text.size() + text.size() / 32 + 16);
-        }
-        converted.append(from, q);
-        converted += '\r';
-        from = q;
-      }
-      starts.push_back(static_cast<uint32_t>(q - p + 1 + (bare ? converted.size() - (from - p) : 0)));
+      ++feeds;
+      if (q == p || q[-1] != '\r') ++bare;
     }
-    if (bare) {
-      converted.append(from, end);
-      text = std::move(converted);
+  }
+  if (bare) {
+    size_t src = text.size();
+    text.resize(text.size() + bare);
+    char* d = text.data();
+    size_t dst = text.size();
+    while (bare) {
+      const char* q = static_cast<const char*>(memrchr(d, '\n', src));
+      const size_t lf = static_cast<size_t>(q - d);
+      const size_t tail = src - lf;  // the LF and what follows it
+      dst -= tail;
+      std::memmove(d + dst, d + lf, tail);
+      src = lf;
+      if (lf == 0 || d[lf - 1] != '\r') {
+        d[--dst] = '\r';
+        --bare;
+      }
     }
   }
   const uint32_t len = static_cast<uint32_t>(text.size());
-  // Comment state of every line, in the same order.
   Impl& m = *impl_;
-  m.lines.assign(starts, len);
+  m.lines.assign(feeds + 1, len);
+  std::vector<CommentRange>& ranges = m.ranges;
   bool inside = false;
-  for (size_t i = 0; i < starts.size(); ++i) {
-    const uint32_t s = starts[i];
-    uint32_t e = i + 1 < starts.size() ? starts[i + 1] - 1 : len;
-    if (i + 1 < starts.size() && e > s && text[e - 1] == '\r') --e;
-    detail::LineRec& r = m.lines.rec(i);
-    inside = ScanComments(text.data() + s, e - s, inside, r.ranges);
-    r.scanned = true;
+  const char* p = text.data();
+  uint32_t s = 0;
+  for (size_t i = 0; i <= feeds; ++i) {
+    m.lines.set_start(i, s);
+    const char* q = i < feeds ? static_cast<const char*>(std::memchr(p + s, '\n', len - s)) : p + len;
+    const uint32_t next = static_cast<uint32_t>(q - p) + 1;
+    uint32_t e = static_cast<uint32_t>(q - p);
+    if (i < feeds && e > s && p[e - 1] == '\r') --e;
+    inside = ScanComments(p + s, e - s, inside, ranges);
+    m.lines.set_ranges(i, ranges);
+    s = next;
   }
   m.text.assign(std::move(text));
   sel_start_ = sel_end_ = 0;
   empty_history();
   modified_ = kUnmodified;
   find_.reset();
-  const uint32_t last = static_cast<uint32_t>(starts.size() - 1);
+  const uint32_t last = static_cast<uint32_t>(feeds);
   while (!marks_.empty() && marks_.back().line > last) remove_mark_at(marks_.size() - 1);
   if (max_line_ != 0xFFFFFFFFu) CheckLongLines();
 }
@@ -137,8 +145,8 @@ bool EditDocument::FindLineRecord(uint32_t value, bool, LineRecordInfo* out) con
   return true;
 }
 
-const std::vector<CommentRange>* EditDocument::CommentsOfLine(uint32_t line) const {
-  return line < LineCount() ? &impl_->lines.rec(line).ranges : nullptr;
+std::span<const CommentRange> EditDocument::CommentsOfLine(uint32_t line) const {
+  return line < LineCount() ? impl_->lines.ranges(line) : std::span<const CommentRange>();
 }
 
 // --- selection and the one replacement --------------------------------------
@@ -199,15 +207,14 @@ void EditDocument::rebuild_lines(uint32_t r1, uint32_t r2, uint32_t region_end, 
   // Comment state: the new records and then the following ones as long as
   // a block comment opened or closed at a line end changes the next line.
   std::string scratch;
+  std::vector<CommentRange>& ranges = m.ranges;
   for (size_t i = r1; i < lt.count(); ++i) {
-    detail::LineRec& r = lt.rec(i);
-    const bool opens = i > 0 && !lt.rec(i - 1).ranges.empty() &&
-                       (lt.rec(i - 1).ranges.back().flags & kCommentContinues);
-    const bool was_open = !r.ranges.empty() && (r.ranges.back().flags & kCommentContinues);
-    const bool was_scanned = r.scanned;
+    const bool opens = i > 0 && lt.ends_open(i - 1);
+    const bool was_open = lt.ends_open(i);
+    const bool was_scanned = lt.rec(i).scanned;
     const uint32_t s = lt.start(i), e = s + m.line_length(i);
-    const bool now_open = ScanComments(m.text.span(s, e, scratch), e - s, opens, r.ranges);
-    r.scanned = true;
+    const bool now_open = ScanComments(m.text.span(s, e, scratch), e - s, opens, ranges);
+    lt.set_ranges(i, ranges);
     if (was_scanned && now_open == was_open) break;
   }
 

@@ -35,7 +35,9 @@ FindResult EditDocument::FindInText(std::string_view pattern_in, unsigned flags,
   FindResult none;
   const uint32_t total = Length();
   if (start > total) return none;
-  const std::string pattern = (flags & kFindPattern) ? cut_at_anchors(pattern_in) : std::string(pattern_in);
+  std::string cut;
+  if (flags & kFindPattern) cut = cut_at_anchors(pattern_in);
+  const std::string_view pattern = (flags & kFindPattern) ? std::string_view(cut) : pattern_in;
   Impl& m = *impl_;
   if (previous_empty) {
     const uint32_t r = LineOfPosition(start);

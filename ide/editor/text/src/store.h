@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -81,7 +82,7 @@ class GapText {
   }
   void grow(size_t need) {
     const size_t after = buf_.size() - ge_;
-    const size_t add = std::max(need + 4096, buf_.size() / 2);
+    const size_t add = std::max(need + 4096, buf_.size() / 8);
     buf_.resize(buf_.size() + add);
     std::memmove(buf_.data() + buf_.size() - after, buf_.data() + ge_, after);
     ge_ = buf_.size() - after;
@@ -91,10 +92,11 @@ class GapText {
   size_t gs_ = 0, ge_ = 0;
 };
 
+// A line record; its comment ranges are pool[off, off + count) of the table.
 struct LineRec {
   uint32_t key = 0;  // start (before the gap) or distance of the start from the text end
+  uint32_t off = 0, count = 0;
   bool scanned = false;
-  std::vector<CommentRange> ranges;
 };
 
 class LineTable {
@@ -106,12 +108,38 @@ class LineTable {
   uint32_t text_len() const { return text_len_; }
   void set_text_len(uint32_t n) { text_len_ = n; }
 
-  void assign(const std::vector<uint32_t>& starts, uint32_t text_len) {
-    v_.clear();
-    v_.resize(starts.size());
-    for (size_t i = 0; i < starts.size(); ++i) v_[i].key = starts[i];
+  // n fresh records; the caller sets their keys (starts) with set_start.
+  void assign(size_t n, uint32_t text_len) {
+    v_.assign(n, LineRec{});
     gs_ = ge_ = v_.size();
     text_len_ = text_len;
+    pool_.clear();
+    garbage_ = 0;
+  }
+  void set_start(size_t i, uint32_t start) { v_[i].key = start; }  // before any gap move
+
+  std::span<const CommentRange> ranges(size_t i) const {
+    const LineRec& r = rec(i);
+    return {pool_.data() + r.off, r.count};
+  }
+  // True when line i ends inside a block comment.
+  bool ends_open(size_t i) const {
+    const LineRec& r = rec(i);
+    return r.count && (pool_[r.off + r.count - 1].flags & kCommentContinues);
+  }
+  void set_ranges(size_t i, const std::vector<CommentRange>& ranges) {
+    LineRec& r = rec(i);
+    r.scanned = true;
+    if (ranges.size() > r.count) {
+      garbage_ += r.count;
+      r.off = static_cast<uint32_t>(pool_.size());
+      pool_.insert(pool_.end(), ranges.begin(), ranges.end());
+    } else {
+      garbage_ += r.count - ranges.size();
+      std::copy(ranges.begin(), ranges.end(), pool_.begin() + r.off);
+    }
+    r.count = static_cast<uint32_t>(ranges.size());
+    if (garbage_ > 4096 && garbage_ > pool_.size() / 2) compact();
   }
 
   // The last line whose start is at or before pos.
@@ -134,12 +162,12 @@ class LineTable {
       --gs_, --ge_;
       LineRec& r = v_[gs_];
       r.key = text_len_ - r.key;
-      if (ge_ != gs_) v_[ge_] = std::move(r);
+      if (ge_ != gs_) v_[ge_] = r;
     }
     while (gs_ < i) {
       LineRec& r = v_[ge_];
       r.key = text_len_ - r.key;
-      if (ge_ != gs_) v_[gs_] = std::move(r);
+      if (ge_ != gs_) v_[gs_] = r;
       ++gs_, ++ge_;
     }
   }
@@ -147,15 +175,10 @@ class LineTable {
   // Replaces the records [first, gap) by fresh records with the given
   // starts; the gap must sit right after the replaced records.
   void replace_before_gap(size_t first, const std::vector<uint32_t>& starts) {
-    for (size_t i = first; i < gs_; ++i) v_[i].ranges.clear();
+    for (size_t i = first; i < gs_; ++i) garbage_ += v_[i].count;
     gs_ = first;
     if (gap() < starts.size()) grow(starts.size());
-    for (uint32_t s : starts) {
-      LineRec& r = v_[gs_++];
-      r.key = s;
-      r.scanned = false;
-      r.ranges.clear();
-    }
+    for (uint32_t s : starts) v_[gs_++] = LineRec{s, 0, 0, false};
   }
   size_t gap_start() const { return gs_; }
 
@@ -165,15 +188,30 @@ class LineTable {
     const size_t after = v_.size() - ge_;
     const size_t add = std::max(need + 64, v_.size() / 2);
     std::vector<LineRec> n(v_.size() + add);
-    for (size_t i = 0; i < gs_; ++i) n[i] = std::move(v_[i]);
-    for (size_t i = 0; i < after; ++i) n[n.size() - after + i] = std::move(v_[ge_ + i]);
+    std::copy(v_.begin(), v_.begin() + static_cast<std::ptrdiff_t>(gs_), n.begin());
+    std::copy(v_.end() - static_cast<std::ptrdiff_t>(after), v_.end(), n.end() - static_cast<std::ptrdiff_t>(after));
     ge_ = n.size() - after;
     v_ = std::move(n);
+  }
+  // Drops the ranges no record refers to any more.
+  void compact() {
+    std::vector<CommentRange> pool;
+    pool.reserve(pool_.size() - garbage_);
+    for (LineRec& r : v_) {
+      if (&r >= v_.data() + gs_ && &r < v_.data() + ge_) continue;
+      const uint32_t off = static_cast<uint32_t>(pool.size());
+      pool.insert(pool.end(), pool_.begin() + r.off, pool_.begin() + r.off + r.count);
+      r.off = off;
+    }
+    pool_ = std::move(pool);
+    garbage_ = 0;
   }
 
   std::vector<LineRec> v_;
   size_t gs_ = 0, ge_ = 0;
   uint32_t text_len_ = 0;
+  std::vector<CommentRange> pool_;
+  size_t garbage_ = 0;
 };
 
 }  // namespace kzedtext::detail

@@ -2,7 +2,10 @@
 // as data, fonts, versions and the byte history stacks' walk and copy.
 #include "kzedtext/util.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "kzedtext/search.h"
@@ -109,11 +112,40 @@ int LegalCharStep(const char** pos, const char* end) {
   return 0;
 }
 
+bool ReadFileForEditing(const std::string& path, std::string& out) {
+  out.clear();
+  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  if (!fp) return false;
+  struct stat st;
+  if (fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    const size_t n = static_cast<size_t>(st.st_size);
+    out.reserve(n + n / 16 + 64);
+    out.resize(n);
+    out.resize(std::fread(out.data(), 1, n, fp));
+  }
+  char buf[65536];
+  size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, fp)) > 0) out.append(buf, got);
+  const bool ok = !std::ferror(fp);
+  std::fclose(fp);
+  return ok;
+}
+
 size_t FindIllegalChar(std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
-    // Plain ASCII runs are legal; step over them quickly.
+    // Eight bytes below 0x80 and none of them NUL are legal at once.
+    if (end - p >= 8) {
+      uint64_t v;
+      std::memcpy(&v, p, 8);
+      const uint64_t high = v & 0x8080808080808080ull;
+      const uint64_t zero = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+      if ((high | zero) == 0) {
+        p += 8;
+        continue;
+      }
+    }
     const auto b = static_cast<uint8_t>(*p);
     if (b >= 0x20 && b < 0x80) {
       ++p;

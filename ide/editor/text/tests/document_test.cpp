@@ -42,7 +42,8 @@ void expect_consistent(const EditDocument& d) {
   ASSERT_EQ(d.LineCount(), m.starts.size());
   for (uint32_t k = 0; k < d.LineCount(); ++k) {
     ASSERT_EQ(d.LineStart(k), m.starts[k]) << k;
-    ASSERT_EQ(*d.CommentsOfLine(k), m.comments[k]) << k;
+    const auto r = d.CommentsOfLine(k);
+    ASSERT_EQ(std::vector<CommentRange>(r.begin(), r.end()), m.comments[k]) << k;
   }
 }
 
@@ -86,14 +87,14 @@ TEST(Document, CommentCascadeOverFollowingLines) {
   d.SetSel(1, 1);
   d.ReplaceSelection("/*", true);
   for (uint32_t k = 1; k < 4; ++k) {
-    ASSERT_EQ(d.CommentsOfLine(k)->size(), 1u);
-    EXPECT_EQ(d.CommentsOfLine(k)->front().flags, kCommentFromEarlier | kCommentContinues);
+    ASSERT_EQ(d.CommentsOfLine(k).size(), 1u);
+    EXPECT_EQ(d.CommentsOfLine(k).front().flags, kCommentFromEarlier | kCommentContinues);
   }
   d.SetSel(d.LineStart(2) + 1, d.LineStart(2) + 1);
   d.ReplaceSelection("*/", true);
-  EXPECT_EQ(d.CommentsOfLine(2)->front().flags, kCommentFromEarlier);
-  EXPECT_TRUE(d.CommentsOfLine(3)->empty());
-  EXPECT_EQ(d.CommentsOfLine(99), nullptr);
+  EXPECT_EQ(d.CommentsOfLine(2).front().flags, kCommentFromEarlier);
+  EXPECT_TRUE(d.CommentsOfLine(3).empty());
+  EXPECT_TRUE(d.CommentsOfLine(99).empty());
 }
 
 TEST(Document, LongLinesAreCutWith1411) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,8 +99,8 @@ class EditDocument {
   uint32_t LineOfPosition(uint32_t pos) const;  // the last line past the text
   RowInfo GetRowInfo(uint32_t row, std::string* text = nullptr) const;
   bool FindLineRecord(uint32_t value, bool by_number, LineRecordInfo* out) const;
-  // Comment ranges of a line (null past the table).
-  const std::vector<CommentRange>* CommentsOfLine(uint32_t line) const;
+  // Comment ranges of a line (none past the table).
+  std::span<const CommentRange> CommentsOfLine(uint32_t line) const;
 
   // --- selection and edits -----------------------------------------------
   // Sets the selection (clamped to the text, ordered); a caret move for the

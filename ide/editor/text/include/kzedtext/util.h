@@ -41,6 +41,10 @@ bool InCommentRange(const std::vector<CommentRange>& ranges, uint32_t offset);
 // 932). Bytes 0x01-0x1F are legal single bytes.
 int LegalCharStep(const char** pos, const char* end);
 
+// Reads a whole file for the editor, with room behind it for the CR bytes
+// that a text with bare line feeds takes on; false when it cannot be read.
+bool ReadFileForEditing(const std::string& path, std::string& out);
+
 // Offset of the first illegal byte of text, or npos.
 size_t FindIllegalChar(std::string_view text);
 
