@@ -19,6 +19,7 @@
 //   tabwidth N   maxline N   column P [COL LINE|fail]
 //   findtext|findpattern FLAGS DIR "TEXT" "PAT"   [found S E|none]
 //   comments OPEN "LINE"     [S E FLAGS;...|none]
+//   versions "A" "B" [1|0]   linelimit AVERAGE_WIDTH [N|unlimited]
 //   startfind "P" DIRECT STARTPOS WD CAPS SEIKI AIMAI   [N]
 //   nextfind [N]   findall ... [N]
 //   startrep "S" "R" DIRECT STARTPOS WD CAPS SEIKI AIMAI   [N]
@@ -211,6 +212,13 @@ class Runner {
         out("found " + std::to_string(s - t.data()) + " " + std::to_string(e - t.data()));
       else
         out("none");
+    } else if (c == "versions") {
+      want(2), out(VersionsEqual(str(1), str(2)) ? "1" : "0");
+    } else if (c == "linelimit") {
+      want(1);
+      bool unlimited = false;
+      const int32_t n = MaxLineLength(int32(1), &unlimited);
+      out(unlimited ? "unlimited" : std::to_string(n));
     } else if (c == "comments") {
       want(2);
       const std::string l = str(2);

@@ -45,7 +45,7 @@ void EditDocument::message(int id, const std::string& text, MessageIcon icon) { 
 
 // --- text and lines -----------------------------------------------------
 
-void EditDocument::SetText(std::string text) {
+bool EditDocument::SetText(std::string text) {
   const size_t z = text.find('\0');
   if (z != std::string::npos) text.resize(z);
   // Count the line feeds and the bare ones, then widen each bare LF into
@@ -61,7 +61,12 @@ void EditDocument::SetText(std::string text) {
   }
   if (bare) {
     size_t src = text.size();
-    text.resize(text.size() + bare);
+    try {
+      text.resize(text.size() + bare);
+    } catch (const std::bad_alloc&) {
+      message(kMsgNoMemory, MessageText(kMsgNoMemory), MessageIcon::kStop);
+      return false;
+    }
     char* d = text.data();
     size_t dst = text.size();
     while (bare) {
@@ -102,6 +107,7 @@ void EditDocument::SetText(std::string text) {
   const uint32_t last = static_cast<uint32_t>(feeds);
   while (!marks_.empty() && marks_.back().line > last) remove_mark_at(marks_.size() - 1);
   if (max_line_ != 0xFFFFFFFFu) CheckLongLines();
+  return true;
 }
 
 std::string EditDocument::Text() const { return impl_->text.substr(0, impl_->text.size()); }
@@ -177,8 +183,10 @@ void EditDocument::replace_range(uint32_t s, uint32_t e, std::string_view t) {
   const uint32_t new_len = m.text.size();
   lt.set_text_len(new_len);
   const uint32_t region_end = old_region_end + new_len - old_len;
-  rebuild_lines(r1, r2, region_end, whole, old_count);
+  // The caret goes behind the new text first: cutting a long line in the
+  // rebuild moves it again.
   sel_start_ = sel_end_ = s + static_cast<uint32_t>(t.size());
+  rebuild_lines(r1, r2, region_end, whole, old_count);
 }
 
 void EditDocument::rebuild_lines(uint32_t r1, uint32_t r2, uint32_t region_end, bool whole, uint32_t old_count) {
@@ -303,6 +311,7 @@ void EditDocument::CheckLongLines() {
 
 void EditDocument::cut_long_lines(const std::vector<uint32_t>& lines) {
   cut_pending_ = true;
+  ++cuts_;
   for (uint32_t line : lines) {
     if (line >= LineCount()) break;
     const uint32_t p1 = LineStart(line) + max_line_;
@@ -422,8 +431,16 @@ void EditDocument::type_bytes(std::string_view bytes) {
     ok = undo_.Push(EditRecord{s, s, s, s, {}, {}}, &dropped);
   }
   last_kind_ = kActionType;
+  const uint32_t cuts = cuts_;
   replace_range(s, e, bytes);
   bool merged_drop = false;
+  if (cuts != cuts_) {
+    // A long line was cut: the history is gone already.
+    redo_.Clear();
+    host_->Change();
+    host_->Invalidate();
+    return;
+  }
   if (ok) ok = undo_.Merge(kMergeInserted, bytes, &merged_drop);
   redo_.Clear();
   host_->Change();
@@ -456,8 +473,16 @@ void EditDocument::Backspace() {
   bool ok = true, dropped = false;
   if (last_kind_ != kActionDelete) ok = undo_.Push(EditRecord{c, c, c, c, {}, {}}, &dropped);
   last_kind_ = kActionDelete;
+  const uint32_t cuts = cuts_;
   replace_range(c - n, c, {});
   bool merged_drop = false;
+  if (cuts != cuts_) {
+    // A long line was cut: the history is gone already.
+    redo_.Clear();
+    host_->Change();
+    host_->Invalidate();
+    return;
+  }
   if (ok) ok = undo_.Merge(kMergeDeletedBackward, bytes, &merged_drop);
   redo_.Clear();
   host_->Change();
@@ -475,9 +500,17 @@ void EditDocument::Delete() {
   bool ok = true, dropped = false;
   if (last_kind_ != kActionDelete) ok = undo_.Push(EditRecord{c, c, c, c, {}, {}}, &dropped);
   last_kind_ = kActionDelete;
+  const uint32_t cuts = cuts_;
   replace_range(c, c + n, {});
   sel_start_ = sel_end_ = c;
   bool merged_drop = false;
+  if (cuts != cuts_) {
+    // A long line was cut: the history is gone already.
+    redo_.Clear();
+    host_->Change();
+    host_->Invalidate();
+    return;
+  }
   if (ok) ok = undo_.Merge(kMergeDeletedForward, bytes, &merged_drop);
   redo_.Clear();
   host_->Change();

@@ -185,7 +185,6 @@ std::vector<std::string> ParseExtendedKeywords(std::string_view body) {
     if (e == std::string_view::npos) e = body.size();
     size_t w = e;
     if (w > i && body[w - 1] == '\r') --w;
-    // The text reader of the file ends at a NUL byte.
     std::string_view word = body.substr(i, w - i);
     if (!word.empty()) words.emplace_back(word);
     i = e + 1;
@@ -208,6 +207,7 @@ bool LoadKeywordSet(const std::string& path, uint32_t kind, int format, std::str
       if (format != kKeywordFormatExtended) return false;
       std::string_view body(bytes);
       body.remove_prefix(sizeof kExtendedKeywordHeader - 1);
+      // The file is read as a text: a NUL byte ends it.
       words = ParseExtendedKeywords(body.substr(0, body.find('\0')));
       break;
     }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kzedtext/search.h"
+#include "kzsys/version.h"
 
 namespace kzedtext {
 
@@ -300,6 +301,46 @@ std::string NormaliseVersion(std::string_view v) {
 }
 
 bool VersionsEqual(std::string_view a, std::string_view b) { return NormaliseVersion(a) == NormaliseVersion(b); }
+
+namespace {
+
+bool file_version_of(const kzsys::VersionInfo& info, std::string* text) {
+  if (!info.present) return false;
+  char key[64];
+  for (uint16_t lang : info.languages) {
+    if (lang == 0) break;
+    std::snprintf(key, sizeof key, "\\StringFileInfo\\%04x04b0\\FileVersion", lang);
+    std::string v = info.query(key);
+    if (!v.empty()) {
+      *text = std::move(v);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ModuleFileVersion(const std::string& module_path, std::string* text) {
+  kzsys::VersionInfo info;
+  return kzsys::read_version_info(module_path, info) && file_version_of(info, text);
+}
+
+int CompareModuleVersion(const std::string& other_path, char* text, size_t size, int32_t* needed,
+                         const void* own_address) {
+  if (needed) *needed = -1;
+  std::string other, own;
+  if (!ModuleFileVersion(other_path, &other)) return 0;
+  if (text && size) {
+    const size_t n = std::min(other.size(), size - 1);
+    std::memcpy(text, other.data(), n);
+    text[n] = 0;
+    if (n < other.size() && needed) *needed = static_cast<int32_t>(other.size() + 1);
+  }
+  kzsys::VersionInfo info;
+  if (!kzsys::read_own_version_info(own_address, info) || !file_version_of(info, &own)) return 0;
+  return VersionsEqual(other, own) ? 1 : 0;
+}
 
 uint32_t HistoryWalk(const uint8_t* stack, uint32_t limit, size_t* last) {
   uint32_t sum = 0;

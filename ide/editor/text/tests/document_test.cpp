@@ -117,6 +117,16 @@ TEST(Document, LongLinesAreCutWith1411) {
   EXPECT_EQ(d.LineText(0), "12shor");
   EXPECT_EQ(host.messages().size(), 1u);
   EXPECT_FALSE(d.UndoSts());
+  // Typing at the end of a full line: each key is cut again, the caret stays
+  // in the text, and no undo message follows the cut.
+  host.clear();
+  d.SetSel(6, 6);
+  d.Type("xyz");
+  ASSERT_EQ(host.messages().size(), 3u);
+  for (const auto& m : host.messages()) EXPECT_EQ(m.id, kMsgLineTooLong);
+  EXPECT_EQ(d.LineText(0), "12shor");
+  EXPECT_LE(d.SelEnd(), d.Length());
+  EXPECT_EQ(d.SelEnd(), 6u);
 }
 
 TEST(Document, MarksMoveWithTheirLines) {

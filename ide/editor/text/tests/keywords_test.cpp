@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "kzedtext/messages.h"
@@ -73,15 +71,17 @@ TEST_F(Keywords, PathLimits) {
 }
 
 TEST_F(Keywords, UnreadableFileIsMessage1428AndKeepsTheWords) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   ASSERT_TRUE(LoadKeywordSet(path("c.txt"), kKindC, kKeywordFormatExtended, nullptr, nullptr));
-  chmod(path("c.txt").c_str(), 0);
+  // A file that is there but whose reading fails.
+  const std::string unreadable = "/proc/self/mem";
+  EXPECT_EQ(ReadKeywordFile(unreadable, nullptr, nullptr), kKeywordFileUnreadable);
   std::string error;
   int id = 0;
-  EXPECT_FALSE(LoadKeywordSet(path("c.txt"), kKindC, kKeywordFormatExtended, &error, &id));
+  EXPECT_FALSE(LoadKeywordSet(unreadable, kKindC, kKeywordFormatExtended, &error, &id));
   EXPECT_EQ(id, kMsgKeywordRead);
-  EXPECT_EQ(error, FormatMessage(kMsgKeywordRead, {KeywordKindName(kKindC), path("c.txt")}));
+  EXPECT_EQ(error, FormatMessage(kMsgKeywordRead, {KeywordKindName(kKindC), unreadable}));
   EXPECT_EQ(KeywordSetOf(kKindC)->words.size(), 43u);
+  EXPECT_EQ(KeywordSetOf(kKindC)->path, path("c.txt"));
 }
 
 TEST_F(Keywords, KindsAndNames) {

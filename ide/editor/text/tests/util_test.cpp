@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#include "kzsys/version.h"
+
+KZ_VERSION_INFO(1, 9, 0, 1, "1, 9, 0, 1", "kz_edtext_tests", "kz_edtext_tests", "kzsuite", "kzsuite");
+
 using namespace kzedtext;
 
 namespace {
@@ -117,6 +121,24 @@ TEST(Versions, NormalisedCompare) {
   EXPECT_TRUE(VersionsEqual("1, 9, 0, 1", "1.9.0.1"));
   EXPECT_FALSE(VersionsEqual("1.9.0.1", "1.9.0.2"));
   EXPECT_EQ(NormaliseVersion("  V6.0 build 12-"), " V6 0 build 12 ");
+}
+
+TEST(Versions, ModuleAgainstOwnModule) {
+  std::string v;
+  ASSERT_TRUE(ModuleFileVersion("/proc/self/exe", &v));
+  EXPECT_EQ(v, "1, 9, 0, 1");
+  char text[32];
+  int32_t needed = 0;
+  EXPECT_EQ(CompareModuleVersion("/proc/self/exe", text, sizeof text, &needed, &kz_version_block), 1);
+  EXPECT_STREQ(text, "1, 9, 0, 1");
+  EXPECT_EQ(needed, -1);
+  char small[4];
+  EXPECT_EQ(CompareModuleVersion("/proc/self/exe", small, sizeof small, &needed, &kz_version_block), 1);
+  EXPECT_STREQ(small, "1, ");
+  EXPECT_EQ(needed, 11);
+  // A file without version data compares unequal.
+  EXPECT_EQ(CompareModuleVersion("/bin/sh", text, sizeof text, &needed, &kz_version_block), 0);
+  EXPECT_FALSE(ModuleFileVersion("/no/such/module.so", &v));
 }
 
 std::string record(uint32_t len) {

@@ -85,8 +85,9 @@ class EditDocument {
   // --- text -------------------------------------------------------------
   // Sets the text as a load does: cut at a NUL byte, bare LF becomes CR LF,
   // the line table and the comment state of every line are rebuilt, the
-  // history is emptied and the state is unmodified.
-  void SetText(std::string text);
+  // history is emptied and the state is unmodified. False (message 1412,
+  // the document unchanged) when the widened text cannot be allocated.
+  bool SetText(std::string text);
   std::string Text() const;
   std::string TextRange(uint32_t start, uint32_t end) const;
   uint32_t Length() const;
@@ -232,6 +233,7 @@ class EditDocument {
   int32_t tab_width_ = 4;
   uint32_t max_line_ = 0xFFFFFFFFu;
   bool cut_pending_ = false;
+  uint32_t cuts_ = 0;  // long-line cuts so far (they empty the history)
   std::vector<Mark> marks_;
   uint32_t tag_colour_ = 0x80FF80, find_colour_ = 0xFFFF00, error_colour_ = 0xC080FF;
   std::unique_ptr<FindState> find_;

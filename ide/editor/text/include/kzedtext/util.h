@@ -116,6 +116,18 @@ int32_t MaxLineLength(int32_t avg_char_width, bool* unlimited);
 std::string NormaliseVersion(std::string_view v);
 bool VersionsEqual(std::string_view a, std::string_view b);
 
+// The file version text of a module as a version resource gives it: the
+// first listed language whose "\StringFileInfo\LLLL04b0\FileVersion"
+// exists; false when the module has no version data.
+bool ModuleFileVersion(const std::string& module_path, std::string* text);
+// Compares the file version of another module with that of the module
+// holding own_address (normalised texts). The other module's text goes to
+// text (cut to size bytes with its terminator); *needed gets the size it
+// needs when it did not fit, else -1. 1 when equal, 0 when not or when
+// either version cannot be read.
+int CompareModuleVersion(const std::string& other_path, char* text, size_t size, int32_t* needed,
+                         const void* own_address);
+
 // The C run-time locale of the searches: nothing to set here (the matchers
 // use fixed code page 932 rules).
 inline void SetSearchLocale() {}
