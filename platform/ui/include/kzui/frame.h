@@ -1,0 +1,107 @@
+// The host window: main frame with an MDI area (tab mode), status panes by
+// index, docks and toolbars with command-id buttons, and the bar layout kept
+// in the profile as one binary value.
+#pragma once
+
+#include <QByteArray>
+#include <QMainWindow>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "kzui/commands.h"
+
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QToolBar;
+
+namespace kzui {
+
+// Where the bar layout is kept (a binary value of the profile).
+class BarStateStore {
+ public:
+  virtual ~BarStateStore() = default;
+  // False when nothing was saved.
+  virtual bool load(QByteArray& state) = 0;
+  virtual bool save(const QByteArray& state) = 0;
+};
+
+// A store in memory (tests, or a frame without a profile).
+class MemoryBarStateStore : public BarStateStore {
+ public:
+  bool load(QByteArray& state) override;
+  bool save(const QByteArray& state) override;
+  bool saved = false;
+  QByteArray bytes;
+};
+
+// One status pane: id and width in characters (0 for the stretching message
+// pane, which is always pane 0).
+struct StatusPane {
+  uint32_t id = 0;
+  int width_chars = 0;
+};
+
+class MainFrame : public QMainWindow {
+ public:
+  MainFrame();
+  ~MainFrame() override;
+
+  // The frame's own targets come last in the routing chain; callers put
+  // views and modules before it.
+  CommandRouter& router() { return router_; }
+  CommandBinder& commands() { return *binder_; }
+  CommandMap& own_commands() { return own_; }
+
+  QMdiArea* mdi() const { return mdi_; }
+  // Tabs in place of overlapping child windows.
+  void set_tab_mode(bool tabs);
+  bool tab_mode() const;
+  QMdiSubWindow* add_child(QWidget* view, const QString& title);
+
+  // Status bar: pane 0 is the message pane; the others follow in order.
+  void set_status_panes(const std::vector<StatusPane>& panes);
+  int pane_count() const { return static_cast<int>(panes_.size()); }
+  // Index of the pane with id, -1 when none.
+  int pane_index(uint32_t id) const;
+  void set_pane_text(int index, const QString& text);
+  QString pane_text(int index) const;
+
+  // Docks and toolbars carry the suite's bar ids (their object names).
+  QDockWidget* add_dock(uint32_t id, const QString& title, QWidget* content, Qt::DockWidgetArea area);
+  QToolBar* add_toolbar(uint32_t id, const QString& title, Qt::ToolBarArea area = Qt::TopToolBarArea);
+  QDockWidget* dock(uint32_t id) const;
+  QToolBar* toolbar(uint32_t id) const;
+
+  bool save_bar_state(BarStateStore& store) const;
+  // False when nothing was saved or the saved layout does not fit the bars.
+  bool load_bar_state(BarStateStore& store);
+
+  // Asked before the frame closes; false keeps it open.
+  void set_close_query(std::function<bool()> query) { close_query_ = std::move(query); }
+
+  // Prompt texts of commands for pane 0 (the first line of each).
+  void set_prompt_source(std::function<QString(uint32_t)> source) { prompt_source_ = std::move(source); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  CommandRouter router_;
+  CommandMap own_;
+  std::unique_ptr<CommandBinder> binder_;
+  QMdiArea* mdi_ = nullptr;
+  std::vector<QLabel*> panes_;
+  std::vector<uint32_t> pane_ids_;
+  std::function<bool()> close_query_;
+  std::function<QString(uint32_t)> prompt_source_;
+};
+
+// The application's main frame (the last one made; null when none).
+MainFrame* main_frame();
+
+}  // namespace kzui

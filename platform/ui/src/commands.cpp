@@ -1,0 +1,206 @@
+// Command maps, the routing chain and the update-UI passes.
+#include "kzui/commands.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+
+#include "kzui/thread.h"
+
+namespace kzui {
+
+namespace {
+constexpr const char* kIdProperty = "kzCommandId";
+}
+
+void CommandMap::on(uint32_t id, std::function<void()> handler) { handlers_[id] = std::move(handler); }
+
+void CommandMap::on_range(uint32_t first, uint32_t last, std::function<void(uint32_t)> handler) {
+  ranges_.push_back({first, last, std::move(handler), nullptr});
+}
+
+void CommandMap::on_update(uint32_t id, std::function<void(CmdUI&)> update) { updates_[id] = std::move(update); }
+
+void CommandMap::on_update_range(uint32_t first, uint32_t last, std::function<void(CmdUI&)> update) {
+  ranges_.push_back({first, last, nullptr, std::move(update)});
+}
+
+bool CommandMap::on_cmd_msg(uint32_t id, int32_t code, void* extra, HandlerInfo* info) {
+  if (code == kCnCommand) {
+    const auto it = handlers_.find(id);
+    const std::function<void()>* one = it != handlers_.end() ? &it->second : nullptr;
+    const Range* range = nullptr;
+    if (one == nullptr)
+      for (const Range& r : ranges_)
+        if (r.handler && id >= r.first && id <= r.last) {
+          range = &r;
+          break;
+        }
+    if (one == nullptr && range == nullptr) return false;
+    if (info) {
+      info->found = true;
+      return true;
+    }
+    if (one)
+      (*one)();
+    else
+      range->handler(id);
+    return true;
+  }
+  if (code == kCnUpdateCommandUi) {
+    auto* ui = static_cast<CmdUI*>(extra);
+    if (const auto it = updates_.find(id); it != updates_.end()) {
+      if (ui) it->second(*ui);
+      return true;
+    }
+    for (const Range& r : ranges_)
+      if (r.update && id >= r.first && id <= r.last) {
+        if (ui) r.update(*ui);
+        return true;
+      }
+  }
+  return false;
+}
+
+void CommandRouter::append(CommandTarget* target) { chain_.push_back(target); }
+void CommandRouter::prepend(CommandTarget* target) { chain_.insert(chain_.begin(), target); }
+void CommandRouter::remove(CommandTarget* target) {
+  chain_.erase(std::remove(chain_.begin(), chain_.end(), target), chain_.end());
+}
+
+bool CommandRouter::on_cmd_msg(uint32_t id, int32_t code, void* extra, HandlerInfo* info) {
+  // A copy: a handler may change the chain (a view closing itself).
+  const auto chain = chain_;
+  for (CommandTarget* t : chain)
+    if (t->on_cmd_msg(id, code, extra, info)) return true;
+  return false;
+}
+
+bool CommandRouter::execute(uint32_t id) {
+  KZUI_ASSERT_UI_THREAD();
+  return on_cmd_msg(id, kCnCommand, nullptr, nullptr);
+}
+
+CmdUI CommandRouter::query(uint32_t id) {
+  CmdUI ui(id);
+  if (!on_cmd_msg(id, kCnUpdateCommandUi, &ui, nullptr)) {
+    HandlerInfo info;
+    on_cmd_msg(id, kCnCommand, nullptr, &info);
+    ui.enable(info.found);
+  }
+  return ui;
+}
+
+uint32_t command_id(const QAction* action) {
+  return action ? action->property(kIdProperty).toUInt() : 0;
+}
+
+CommandBinder::CommandBinder(CommandRouter& router) : router_(router), context_(std::make_unique<QObject>()) {}
+
+CommandBinder::~CommandBinder() = default;
+
+void CommandBinder::bind(QAction* action, uint32_t id, bool menu_item) {
+  KZUI_ASSERT_UI_THREAD();
+  action->setProperty(kIdProperty, id);
+  bound_[id].push_back({action, menu_item});
+  if (!menu_item) toolbar_ids_dirty_ = true;
+  QObject::connect(action, &QAction::triggered, context_.get(), [this, id] { router_.execute(id); });
+  QObject::connect(action, &QAction::hovered, context_.get(), [this, id] {
+    if (prompt_) prompt_(id);
+  });
+  QObject::connect(action, &QObject::destroyed, context_.get(), [this, action] { forget(action); });
+}
+
+QAction* CommandBinder::add_menu_item(QMenu* menu, uint32_t id, const QString& text) {
+  QAction* a = menu->addAction(text);
+  bind(a, id, true);
+  watch_menu(menu);
+  return a;
+}
+
+QAction* CommandBinder::add_tool_button(QToolBar* bar, uint32_t id, const QString& tip) {
+  QAction* a = bar->addAction(tip);
+  a->setToolTip(tip);
+  bind(a, id, false);
+  return a;
+}
+
+void CommandBinder::watch_menu(QMenu* menu) {
+  if (menu->property("kzWatched").toBool()) return;
+  menu->setProperty("kzWatched", true);
+  QObject::connect(menu, &QMenu::aboutToShow, context_.get(), [this, menu] { update_menu(menu); });
+}
+
+void CommandBinder::apply(const CmdUI& ui, const Bound& b) {
+  QAction* a = b.action;
+  if (a->isEnabled() != ui.enabled()) a->setEnabled(ui.enabled());
+  const bool checkable = ui.check() != 0;
+  if (checkable && !a->isCheckable()) a->setCheckable(true);
+  if (a->isCheckable() && a->isChecked() != checkable) a->setChecked(checkable);
+  if (b.menu_item && ui.text() && a->text() != *ui.text()) a->setText(*ui.text());
+}
+
+void CommandBinder::update_menu(QMenu* menu) {
+  KZUI_ASSERT_UI_THREAD();
+  for (QAction* a : menu->actions()) {
+    const uint32_t id = command_id(a);
+    if (id == 0) continue;
+    const CmdUI ui = router_.query(id);
+    for (const Bound& b : bound_[id])
+      if (b.action == a) apply(ui, b);
+  }
+}
+
+void CommandBinder::update_toolbars() {
+  KZUI_ASSERT_UI_THREAD();
+  if (toolbar_ids_dirty_) {
+    toolbar_ids_.clear();
+    for (const auto& [id, list] : bound_)
+      if (std::any_of(list.begin(), list.end(), [](const Bound& b) { return !b.menu_item; }))
+        toolbar_ids_.push_back(id);
+    toolbar_ids_dirty_ = false;
+  }
+  for (const uint32_t id : toolbar_ids_) {
+    const CmdUI ui = router_.query(id);
+    for (const Bound& b : bound_[id])
+      if (!b.menu_item) apply(ui, b);
+  }
+}
+
+void CommandBinder::update_all() {
+  KZUI_ASSERT_UI_THREAD();
+  for (const auto& [id, list] : bound_) {
+    const CmdUI ui = router_.query(id);
+    for (const Bound& b : list) apply(ui, b);
+  }
+}
+
+void CommandBinder::start_idle_updates(QObject* owner, int interval_ms) {
+  if (idle_ == nullptr) {
+    idle_ = new QTimer(owner);
+    QObject::connect(idle_, &QTimer::timeout, context_.get(), [this] { update_toolbars(); });
+  }
+  idle_->start(interval_ms);
+}
+
+std::vector<QAction*> CommandBinder::actions(uint32_t id) const {
+  std::vector<QAction*> out;
+  if (const auto it = bound_.find(id); it != bound_.end())
+    for (const Bound& b : it->second) out.push_back(b.action);
+  return out;
+}
+
+void CommandBinder::forget(QAction* action) {
+  for (auto it = bound_.begin(); it != bound_.end();) {
+    auto& list = it->second;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Bound& b) { return b.action == action; }),
+               list.end());
+    it = list.empty() ? bound_.erase(it) : std::next(it);
+  }
+  toolbar_ids_dirty_ = true;
+}
+
+}  // namespace kzui

@@ -1,0 +1,176 @@
+// The main frame: MDI area, status panes, docks, toolbars and bar layout.
+#include "kzui/frame.h"
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "kzui/services.h"
+#include "kzui/strings.h"
+#include "kzui/thread.h"
+
+namespace kzui {
+
+namespace {
+
+MainFrame* g_main = nullptr;
+
+// Bar ids are the object names that the saved layout is keyed by.
+QString bar_name(uint32_t id) { return QStringLiteral("bar-%1").arg(id); }
+
+// Help commands of the frame: help shows nothing here (no help installed).
+constexpr uint32_t kHelpCommands[] = {57667 /* finder */, 57668 /* using */, 57669 /* context */,
+                                      57670 /* help */, 57671 /* default */};
+
+// Version of the bar layout kept in the profile.
+constexpr int kBarStateVersion = 1;
+
+}  // namespace
+
+bool MemoryBarStateStore::load(QByteArray& state) {
+  if (!saved) return false;
+  state = bytes;
+  return true;
+}
+
+bool MemoryBarStateStore::save(const QByteArray& state) {
+  bytes = state;
+  saved = true;
+  return true;
+}
+
+MainFrame::MainFrame() : binder_(std::make_unique<CommandBinder>(router_)) {
+  KZUI_ASSERT_UI_THREAD();
+  g_main = this;
+  mdi_ = new QMdiArea(this);
+  mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setCentralWidget(mdi_);
+  setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+  router_.append(&own_);
+  for (const uint32_t id : kHelpCommands) own_.on(id, [] { show_help(); });
+  binder_->set_prompt_sink([this](uint32_t id) {
+    if (prompt_source_ && !panes_.empty()) set_pane_text(0, first_line(prompt_source_(id)));
+  });
+  set_status_panes({StatusPane{}});
+}
+
+MainFrame::~MainFrame() {
+  if (g_main == this) g_main = nullptr;
+}
+
+MainFrame* main_frame() { return g_main; }
+
+void MainFrame::set_tab_mode(bool tabs) {
+  KZUI_ASSERT_UI_THREAD();
+  mdi_->setViewMode(tabs ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+  if (tabs) {
+    mdi_->setTabsClosable(true);
+    mdi_->setTabsMovable(true);
+    mdi_->setDocumentMode(true);
+  }
+}
+
+bool MainFrame::tab_mode() const { return mdi_->viewMode() == QMdiArea::TabbedView; }
+
+QMdiSubWindow* MainFrame::add_child(QWidget* view, const QString& title) {
+  KZUI_ASSERT_UI_THREAD();
+  QMdiSubWindow* sub = mdi_->addSubWindow(view);
+  sub->setWindowTitle(title);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  view->show();
+  return sub;
+}
+
+void MainFrame::set_status_panes(const std::vector<StatusPane>& panes) {
+  KZUI_ASSERT_UI_THREAD();
+  for (QLabel* l : panes_) {
+    statusBar()->removeWidget(l);
+    delete l;
+  }
+  panes_.clear();
+  pane_ids_.clear();
+  const QFontMetrics fm(statusBar()->font());
+  for (size_t i = 0; i < panes.size(); ++i) {
+    auto* l = new QLabel(statusBar());
+    if (i == 0) {
+      l->setContentsMargins(2, 0, 2, 0);
+      statusBar()->addWidget(l, 1);
+    } else {
+      l->setFrameShape(QFrame::Panel);
+      l->setFrameShadow(QFrame::Sunken);
+      l->setAlignment(Qt::AlignCenter);
+      l->setMinimumWidth(fm.horizontalAdvance(QLatin1Char('0')) * std::max(panes[i].width_chars, 1) + 8);
+      statusBar()->addPermanentWidget(l);
+    }
+    panes_.push_back(l);
+    pane_ids_.push_back(panes[i].id);
+  }
+}
+
+int MainFrame::pane_index(uint32_t id) const {
+  for (size_t i = 0; i < pane_ids_.size(); ++i)
+    if (pane_ids_[i] == id) return static_cast<int>(i);
+  return -1;
+}
+
+void MainFrame::set_pane_text(int index, const QString& text) {
+  KZUI_ASSERT_UI_THREAD();
+  if (index >= 0 && index < pane_count()) panes_[index]->setText(text);
+}
+
+QString MainFrame::pane_text(int index) const {
+  return index >= 0 && index < pane_count() ? panes_[index]->text() : QString();
+}
+
+QDockWidget* MainFrame::add_dock(uint32_t id, const QString& title, QWidget* content, Qt::DockWidgetArea area) {
+  KZUI_ASSERT_UI_THREAD();
+  auto* d = new QDockWidget(title, this);
+  d->setObjectName(bar_name(id));
+  d->setWidget(content);
+  addDockWidget(area, d);
+  return d;
+}
+
+QToolBar* MainFrame::add_toolbar(uint32_t id, const QString& title, Qt::ToolBarArea area) {
+  KZUI_ASSERT_UI_THREAD();
+  auto* t = new QToolBar(title, this);
+  t->setObjectName(bar_name(id));
+  t->setIconSize(QSize(16, 16));
+  addToolBar(area, t);
+  return t;
+}
+
+QDockWidget* MainFrame::dock(uint32_t id) const {
+  return findChild<QDockWidget*>(bar_name(id), Qt::FindDirectChildrenOnly);
+}
+
+QToolBar* MainFrame::toolbar(uint32_t id) const {
+  return findChild<QToolBar*>(bar_name(id), Qt::FindDirectChildrenOnly);
+}
+
+bool MainFrame::save_bar_state(BarStateStore& store) const {
+  KZUI_ASSERT_UI_THREAD();
+  return store.save(saveState(kBarStateVersion));
+}
+
+bool MainFrame::load_bar_state(BarStateStore& store) {
+  KZUI_ASSERT_UI_THREAD();
+  QByteArray state;
+  return store.load(state) && restoreState(state, kBarStateVersion);
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+  if (close_query_ && !close_query_()) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+}  // namespace kzui

@@ -1,0 +1,122 @@
+// Command routing (first taker wins) and the update-UI passes.
+#include "kzui/commands.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kzui;
+
+TEST(CommandRouter, FirstTakerWins) {
+  CommandRouter router;
+  CommandMap view, frame;
+  std::vector<std::string> ran;
+  view.on(100, [&] { ran.push_back("view 100"); });
+  frame.on(100, [&] { ran.push_back("frame 100"); });
+  frame.on(200, [&] { ran.push_back("frame 200"); });
+  frame.on_range(300, 310, [&](uint32_t id) { ran.push_back("range " + std::to_string(id)); });
+  router.append(&frame);
+  router.prepend(&view);
+  EXPECT_TRUE(router.execute(100));
+  EXPECT_TRUE(router.execute(200));
+  EXPECT_TRUE(router.execute(305));
+  EXPECT_FALSE(router.execute(311));
+  router.remove(&view);
+  EXPECT_TRUE(router.execute(100));
+  EXPECT_EQ(ran, (std::vector<std::string>{"view 100", "frame 200", "range 305", "frame 100"}));
+}
+
+TEST(CommandRouter, ProbingRunsNothing) {
+  CommandMap map;
+  int runs = 0;
+  map.on(5, [&] { ++runs; });
+  HandlerInfo info;
+  EXPECT_TRUE(map.on_cmd_msg(5, kCnCommand, nullptr, &info));
+  EXPECT_TRUE(info.found);
+  EXPECT_EQ(runs, 0);
+}
+
+TEST(CommandRouter, UpdateStateWithoutAnUpdateHandlerFollowsTheHandler) {
+  CommandRouter router;
+  CommandMap a, b;
+  a.on(1, [] {});
+  b.on_update(2, [](CmdUI& ui) {
+    ui.enable(false);
+    ui.set_check(1);
+    ui.set_text("Two");
+  });
+  b.on_update_range(10, 19, [](CmdUI& ui) { ui.set_check(ui.id() == 12 ? 1 : 0); });
+  router.append(&a);
+  router.append(&b);
+  EXPECT_TRUE(router.query(1).enabled());
+  EXPECT_FALSE(router.query(3).enabled());  // nobody handles it
+  const CmdUI two = router.query(2);
+  EXPECT_FALSE(two.enabled());
+  EXPECT_EQ(two.check(), 1);
+  EXPECT_EQ(two.text(), "Two");
+  EXPECT_EQ(router.query(12).check(), 1);
+  EXPECT_EQ(router.query(13).check(), 0);
+}
+
+class Binder : public testing::Test {
+ protected:
+  Binder() : binder_(router_) { router_.append(&map_); }
+  CommandRouter router_;
+  CommandMap map_;
+  CommandBinder binder_;
+  QMenu menu_;
+  QToolBar bar_;
+};
+
+TEST_F(Binder, OneHandlerGreysTheMenuItemAndItsButtonTogether) {
+  bool on = true;
+  map_.on(7, [] {});
+  map_.on_update(7, [&](CmdUI& ui) {
+    ui.enable(on);
+    ui.set_check(on ? 0 : 1);
+    ui.set_text(on ? "&Build" : "&Stop");
+  });
+  QAction* item = binder_.add_menu_item(&menu_, 7, "&Build");
+  QAction* button = binder_.add_tool_button(&bar_, 7, "Build");
+  on = false;
+  binder_.update_all();
+  EXPECT_FALSE(item->isEnabled());
+  EXPECT_FALSE(button->isEnabled());
+  EXPECT_TRUE(item->isChecked());
+  EXPECT_TRUE(button->isChecked());
+  EXPECT_EQ(item->text(), "&Stop");
+  EXPECT_EQ(button->text(), "Build");  // buttons take no text
+  on = true;
+  binder_.update_toolbars();
+  EXPECT_TRUE(button->isEnabled());
+  EXPECT_FALSE(button->isChecked());
+  EXPECT_FALSE(item->isEnabled());  // menus wait for their own pass
+  emit menu_.aboutToShow();
+  EXPECT_TRUE(item->isEnabled());
+  EXPECT_EQ(item->text(), "&Build");
+}
+
+TEST_F(Binder, TriggeredActionsRunTheirCommand) {
+  std::vector<uint32_t> ran;
+  map_.on_range(1, 9, [&](uint32_t id) { ran.push_back(id); });
+  binder_.add_menu_item(&menu_, 3, "three")->trigger();
+  binder_.add_tool_button(&bar_, 4, "four")->trigger();
+  EXPECT_EQ(ran, (std::vector<uint32_t>{3, 4}));
+  EXPECT_EQ(command_id(binder_.actions(3).front()), 3u);
+}
+
+TEST_F(Binder, ActionsWithoutHandlersAreDisabledAndDeletedOnesForgotten) {
+  auto* bar = new QToolBar;
+  QAction* a = binder_.add_tool_button(bar, 9, "nine");
+  binder_.update_toolbars();
+  EXPECT_FALSE(a->isEnabled());
+  delete bar;
+  EXPECT_TRUE(binder_.actions(9).empty());
+  binder_.update_toolbars();  // nothing left to touch
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The main frame: status panes, help, MDI tab mode and the bar layout.
+#include "kzui/frame.h"
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QMdiArea>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include "kzui/driver.h"
+#include "kzui/services.h"
+
+namespace {
+
+using namespace kzui;
+
+TEST(MainFrame, StatusPanesByIndexAndId) {
+  MainFrame f;
+  f.set_status_panes({{0, 0}, {1250, 8}, {1251, 12}});
+  EXPECT_EQ(f.pane_count(), 3);
+  EXPECT_EQ(f.pane_index(1251), 2);
+  EXPECT_EQ(f.pane_index(4), -1);
+  f.set_pane_text(1, "Ln 1");
+  f.set_pane_text(7, "ignored");
+  EXPECT_EQ(f.pane_text(1), "Ln 1");
+  EXPECT_EQ(f.pane_text(7), "");
+}
+
+TEST(MainFrame, HelpShowsNothingAndSaysSoInPaneZero) {
+  MainFrame f;
+  EXPECT_EQ(main_frame(), &f);
+  EXPECT_TRUE(f.router().execute(57670));  // the help command
+  EXPECT_EQ(f.pane_text(0), "no help installed");
+  f.set_pane_text(0, "");
+  show_help(42);
+  EXPECT_EQ(f.pane_text(0), "no help installed");
+}
+
+TEST(MainFrame, TabModeAndChildren) {
+  MainFrame f;
+  f.set_tab_mode(true);
+  EXPECT_TRUE(f.tab_mode());
+  f.add_child(new QLabel("one"), "one.c");
+  f.add_child(new QLabel("two"), "two.c");
+  EXPECT_EQ(f.mdi()->subWindowList().size(), 2);
+  f.set_tab_mode(false);
+  EXPECT_FALSE(f.tab_mode());
+}
+
+TEST(MainFrame, PromptsOfHoveredCommandsGoToPaneZero) {
+  MainFrame f;
+  f.set_prompt_source([](uint32_t id) { return id == 5 ? QString("Opens a file\nOpen") : QString(); });
+  QAction* a = f.commands().add_tool_button(f.add_toolbar(1, "bar"), 5, "Open");
+  emit a->hovered();
+  EXPECT_EQ(f.pane_text(0), "Opens a file");
+}
+
+// Two frames with the same bars, as before and after a restart.
+std::unique_ptr<MainFrame> make_frame() {
+  auto f = std::make_unique<MainFrame>();
+  f->add_dock(59431, "Project", new QLabel("tree"), Qt::LeftDockWidgetArea);
+  f->add_dock(59432, "Output", new QLabel("output"), Qt::BottomDockWidgetArea);
+  f->add_toolbar(59433, "Common");
+  f->add_toolbar(59446, "Find");
+  f->resize(800, 600);
+  f->show();
+  process_events();
+  return f;
+}
+
+TEST(MainFrame, BarLayoutComesBackFromTheSavedState) {
+  MemoryBarStateStore store;
+  {
+    auto f = make_frame();
+    EXPECT_FALSE(f->load_bar_state(store));  // nothing saved yet
+    f->addDockWidget(Qt::RightDockWidgetArea, f->dock(59431));
+    f->toolbar(59446)->hide();
+    ASSERT_TRUE(f->save_bar_state(store));
+  }
+  auto g = make_frame();
+  EXPECT_EQ(g->dockWidgetArea(g->dock(59431)), Qt::LeftDockWidgetArea);
+  ASSERT_TRUE(g->load_bar_state(store));
+  process_events();
+  EXPECT_EQ(g->dockWidgetArea(g->dock(59431)), Qt::RightDockWidgetArea);
+  EXPECT_EQ(g->dockWidgetArea(g->dock(59432)), Qt::BottomDockWidgetArea);
+  EXPECT_TRUE(g->toolbar(59446)->isHidden());
+  EXPECT_FALSE(g->toolbar(59433)->isHidden());
+}
+
+TEST(MainFrame, AStateThatIsNotALayoutIsRefused) {
+  MemoryBarStateStore store;
+  store.save(QByteArray("not a layout"));
+  auto f = make_frame();
+  EXPECT_FALSE(f->load_bar_state(store));
+  EXPECT_EQ(f->dockWidgetArea(f->dock(59431)), Qt::LeftDockWidgetArea);
+}
+
+TEST(MainFrame, CloseQueryCanKeepTheFrameOpen) {
+  MainFrame f;
+  f.show();
+  bool allow = false;
+  f.set_close_query([&] { return allow; });
+  EXPECT_FALSE(f.close());
+  allow = true;
+  EXPECT_TRUE(f.close());
+}
+
+}  // namespace

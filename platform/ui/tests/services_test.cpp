@@ -1,0 +1,103 @@
+// Scriptable message box and common dialogs, filters, clipboard, wait cursor.
+#include "kzui/services.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+#include <gtest/gtest.h>
+
+#include "kzui/dialog.h"
+
+namespace {
+
+using namespace kzui;
+
+TEST(ScriptedMessageBox, AnswersFromTheScriptAndRecordsWhatWasAsked) {
+  ScriptedMessageBox box;
+  box.answer(kIdYes);
+  box.answer(kIdRetry);
+  EXPECT_EQ(message_box("Save changes?", "kzsuite", kMbYesNoCancel | kMbIconQuestion), kIdYes);
+  EXPECT_EQ(message_box("Try again?", QString(), kMbRetryCancel), kIdRetry);
+  ASSERT_EQ(box.asked().size(), 2u);
+  EXPECT_EQ(box.asked()[0].text, "Save changes?");
+  EXPECT_EQ(box.asked()[0].caption, "kzsuite");
+  EXPECT_EQ(box.asked()[0].type, kMbYesNoCancel | kMbIconQuestion);
+  EXPECT_EQ(box.unanswered(), 0u);
+}
+
+TEST(ScriptedMessageBox, AnUnscriptedBoxFailsInsteadOfBlocking) {
+  std::vector<std::string> failures;
+  auto previous = set_fake_failure_handler([&](const std::string& m) { failures.push_back(m); });
+  {
+    ScriptedMessageBox box;
+    EXPECT_EQ(message_box("Delete?", QString(), kMbYesNo), kIdCancel);
+    EXPECT_EQ(message_box("Done.", QString(), kMbOk), kIdOk);
+  }
+  set_fake_failure_handler(previous);
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_NE(failures[0].find("Delete?"), std::string::npos);
+}
+
+TEST(ScriptedMessageBox, ItsFailureEndsTheProgramByDefault) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        ScriptedMessageBox box;
+        message_box("Nobody answers", QString(), kMbOk);
+      },
+      "without a scripted answer: Nobody answers");
+}
+
+TEST(FileFilter, DescriptionsAndPatternsUpToTheDoubleBar) {
+  const auto f = parse_file_filter("C source (*.c)|*.c;*.h|All files (*.*)|*.*||ignored|*.x|");
+  ASSERT_EQ(f.size(), 2u);
+  EXPECT_EQ(f[0].first, "C source (*.c)");
+  EXPECT_EQ(f[0].second, (QStringList{"*.c", "*.h"}));
+  EXPECT_EQ(f[1].second, (QStringList{"*.*"}));
+  EXPECT_TRUE(parse_file_filter("").empty());
+}
+
+TEST(ScriptedCommonDialogs, AnswerEachChooserFromItsQueue) {
+  ScriptedCommonDialogs fake;
+  fake.files.push_back({true, {"/w/a.c", "/w/b.c"}, 2});
+  fake.folders.push_back(QString("/w"));
+  fake.colours.push_back(0x00FF8000u);
+  fake.fonts.push_back(std::nullopt);
+  FileDialogRequest r;
+  r.multi_select = true;
+  r.filter = "C (*.c)|*.c|All (*.*)|*.*||";
+  const FileDialogResult got = common_dialogs().choose_file(nullptr, r);
+  EXPECT_TRUE(got.ok);
+  EXPECT_EQ(got.paths.size(), 2);
+  EXPECT_EQ(got.filter_index, 2);
+  EXPECT_TRUE(fake.file_requests.at(0).multi_select);
+  EXPECT_EQ(common_dialogs().choose_folder(nullptr, "Folder", "/"), QString("/w"));
+  EXPECT_EQ(common_dialogs().choose_colour(nullptr, 0), 0x00FF8000u);
+  EXPECT_FALSE(common_dialogs().choose_font(nullptr, QFont()).has_value());
+  std::string failure;
+  auto previous = set_fake_failure_handler([&](const std::string& m) { failure = m; });
+  EXPECT_FALSE(common_dialogs().choose_file(nullptr, r).ok);
+  set_fake_failure_handler(previous);
+  EXPECT_EQ(failure, "the file dialog was asked without a scripted answer");
+}
+
+TEST(Clipboard, CodePage932ToUnicodeAndBack) {
+  const std::string sjis = "\x83\x76\x83\x8D\x83\x57\x83\x46\x83\x4E\x83\x67 A";  // "プロジェクト A"
+  ASSERT_TRUE(set_clipboard_cp932(sjis));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("プロジェクト A"));
+  EXPECT_EQ(clipboard_cp932(), sjis);
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("a\u00e9b"));  // é has no CP932 form
+  EXPECT_EQ(clipboard_cp932(), "a?b");
+  EXPECT_EQ(cp932_to_qstring("ok\x81"), "ok?");  // a lead byte without its trail
+}
+
+TEST(WaitCursor, HoldsTheOverrideCursor) {
+  {
+    WaitCursor wait;
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
