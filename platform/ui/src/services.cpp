@@ -256,13 +256,13 @@ WaitCursor::WaitCursor() {
 WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
 QString cp932_to_qstring(std::string_view text) {
-  std::string utf8;
-  if (kzsys::sjis_to_utf8(text, utf8)) return QString::fromStdString(utf8);
+  std::u16string wide;
+  if (kzsys::sjis_to_utf16(text, wide)) return QString::fromStdU16String(wide);
   // Invalid bytes: keep what converts, one character at a time.
   QString out;
   for (size_t i = 0; i < text.size();) {
     const size_t n = kzsys::sjis_is_lead(static_cast<uint8_t>(text[i])) && i + 1 < text.size() ? 2 : 1;
-    out += kzsys::sjis_to_utf8(text.substr(i, n), utf8) ? QString::fromStdString(utf8) : QStringLiteral("?");
+    out += kzsys::sjis_to_utf16(text.substr(i, n), wide) ? QString::fromStdU16String(wide) : QStringLiteral("?");
     i += n;
   }
   return out;
@@ -270,12 +270,14 @@ QString cp932_to_qstring(std::string_view text) {
 
 std::string qstring_to_cp932(const QString& text) {
   std::string out;
-  if (kzsys::utf8_to_sjis(text.toStdString(), out)) return out;
+  const std::u16string wide = text.toStdU16String();
+  if (kzsys::utf16_to_sjis(wide, out)) return out;
+  // Characters without a CP932 form become '?'.
   out.clear();
   std::string one;
-  for (qsizetype i = 0; i < text.size();) {
-    const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-    out += kzsys::utf8_to_sjis(text.mid(i, n).toStdString(), one) ? one : std::string("?");
+  for (size_t i = 0; i < wide.size();) {
+    const size_t n = QChar::isHighSurrogate(wide[i]) && i + 1 < wide.size() ? 2 : 1;
+    out += kzsys::utf16_to_sjis(std::u16string_view(wide).substr(i, n), one) ? one : std::string("?");
     i += n;
   }
   return out;
