@@ -11,14 +11,29 @@
 namespace kzui {
 
 namespace {
+
 const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-}
+
+// Qt hands a posted event over under its own futex-based lock, which the
+// thread sanitizer does not see; these mark that hand-over for it.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+inline void handed_over(void* p) { __tsan_release(p); }
+inline void taken_over(void* p) { __tsan_acquire(p); }
+#else
+inline void handed_over(void*) {}
+inline void taken_over(void*) {}
+#endif
+
+}  // namespace
 
 // Lives on the UI thread and runs the queue when its wake event arrives.
 class UiDispatcher::Receiver : public QObject {
  public:
   explicit Receiver(UiDispatcher* d) : d_(d) {}
   bool event(QEvent* e) override {
+    taken_over(e);
     if (e->type() != kWakeEvent) return QObject::event(e);
     d_->pump();
     return true;
@@ -44,7 +59,9 @@ void UiDispatcher::wake() {
   // Under the lock: one wake event is enough for every call queued since.
   if (wake_posted_) return;
   wake_posted_ = true;
-  QCoreApplication::postEvent(receiver_, new QEvent(kWakeEvent));
+  auto* e = new QEvent(kWakeEvent);
+  handed_over(e);
+  QCoreApplication::postEvent(receiver_, e);
 }
 
 void UiDispatcher::post(std::function<void()> call) {
