@@ -40,7 +40,7 @@ void remove_work_file(WorkFile& wf) {
 
 OutputFile::~OutputFile() { discard(); }
 
-bool OutputFile::open(const std::string& target, bool binary) {
+bool OutputFile::open(const std::string& target, bool binary, int mode) {
   discard();
   std::string dir;
   std::string::size_type slash = target.rfind('/');
@@ -51,10 +51,14 @@ bool OutputFile::open(const std::string& target, bool binary) {
   buf.push_back('\0');
   int fd = ::mkstemp(buf.data());
   if (fd < 0) return false;
-  // Keep the usual permissions of a new file rather than mkstemp's 0600.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  if (mode >= 0) {
+    ::fchmod(fd, static_cast<mode_t>(mode));
+  } else {
+    // Keep the usual permissions of a new file rather than mkstemp's 0600.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
   fp_ = ::fdopen(fd, binary ? "wb" : "w");
   if (!fp_) {
     int e = errno;
@@ -113,9 +117,9 @@ bool read_file(const std::string& path, std::string& out) {
   return ok;
 }
 
-bool write_file_atomic(const std::string& path, const std::string& data, bool binary) {
+bool write_file_atomic(const std::string& path, const std::string& data, bool binary, int mode) {
   OutputFile f;
-  if (!f.open(path, binary)) return false;
+  if (!f.open(path, binary, mode)) return false;
   if (!data.empty() && std::fwrite(data.data(), 1, data.size(), f.fp()) != data.size()) return false;
   return f.commit();
 }

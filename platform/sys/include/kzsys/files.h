@@ -34,7 +34,9 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Opens the temporary file for the target; false with errno on failure.
-  bool open(const std::string& target, bool binary = true);
+  // The file gets mode (for example 0600, or the mode of the file it
+  // replaces), or with mode -1 the usual mode of a new file.
+  bool open(const std::string& target, bool binary = true, int mode = -1);
   std::FILE* fp() const { return fp_; }
   const std::string& target() const { return target_; }
   const std::string& temp_path() const { return temp_; }
@@ -56,6 +58,6 @@ class OutputFile {
 bool read_file(const std::string& path, std::string& out);
 
 // Writes a whole file through OutputFile; false on failure.
-bool write_file_atomic(const std::string& path, const std::string& data, bool binary = true);
+bool write_file_atomic(const std::string& path, const std::string& data, bool binary = true, int mode = -1);
 
 }  // namespace kzsys

@@ -1,0 +1,52 @@
+// The framework profile of an application: strings and integers by section
+// and entry under the application's registry key (HKEY_CURRENT_USER), each
+// section a subkey of it, or in the INI file that the key's string value
+// "IniFile" names. The redirect is followed only to a regular file of the
+// user's own that exists when the profile is opened; otherwise the registry
+// is used.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kzsettings/ini.h"
+#include "kzsettings/registry.h"
+
+namespace kzsettings {
+
+class Profile {
+ public:
+  // The profile under HKEY_CURRENT_USER\root_key, for example
+  // "Software\Korvane\Veltrix\60\Veltrix604".
+  Profile(Registry& registry, std::string root_key);
+
+  bool redirected() const { return ini_ != nullptr; }
+  // The INI file in use, empty when the registry is.
+  std::string ini_path() const { return ini_ ? ini_->path() : std::string(); }
+  const std::string& root_key() const { return root_key_; }
+  Registry& registry() { return registry_; }
+
+  // A string value (sz or expand_sz, unexpanded); def when absent.
+  std::string get_string(std::string_view section, std::string_view entry, std::string_view def = {});
+  // A 32-bit number (dword; in an INI file the leading digits); def when
+  // absent.
+  int32_t get_int(std::string_view section, std::string_view entry, int32_t def);
+  // Writes a string; a null entry deletes the section (with its subkeys),
+  // a null value the entry. False with error() set on failure.
+  bool write_string(std::string_view section, const char* entry, const char* value);
+  bool write_int(std::string_view section, std::string_view entry, int32_t value);
+
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string key_of(std::string_view section) const;
+
+  Registry& registry_;
+  std::string root_key_;
+  std::unique_ptr<IniFile> ini_;
+  std::string error_;
+};
+
+}  // namespace kzsettings

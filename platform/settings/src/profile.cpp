@@ -1,0 +1,86 @@
+// The framework profile over the registry stand-in or a redirected INI file.
+#include "kzsettings/profile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kzsettings {
+
+Profile::Profile(Registry& registry, std::string root_key) : registry_(registry), root_key_(std::move(root_key)) {
+  Value v;
+  if (registry_.get(Root::current_user, root_key_, "IniFile", v) != Status::ok) return;
+  if (v.type != ValueType::sz && v.type != ValueType::expand_sz) return;
+  if (v.data.empty()) return;
+  // Only a regular file that the user owns is followed.
+  struct stat st;
+  if (::stat(v.data.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return;
+  ini_ = std::make_unique<IniFile>(v.data);
+}
+
+std::string Profile::key_of(std::string_view section) const {
+  std::string key = root_key_;
+  if (!section.empty()) {
+    key += '\\';
+    key += section;
+  }
+  return key;
+}
+
+std::string Profile::get_string(std::string_view section, std::string_view entry, std::string_view def) {
+  if (ini_) {
+    ini_->refresh();
+    return ini_->read_string(section, entry, def);
+  }
+  Value v;
+  if (registry_.get(Root::current_user, key_of(section), entry, v) != Status::ok ||
+      (v.type != ValueType::sz && v.type != ValueType::expand_sz))
+    return std::string(def);
+  return v.data;
+}
+
+int32_t Profile::get_int(std::string_view section, std::string_view entry, int32_t def) {
+  if (ini_) {
+    ini_->refresh();
+    return ini_->read_int(section, entry, def);
+  }
+  Value v;
+  if (registry_.get(Root::current_user, key_of(section), entry, v) != Status::ok || v.type != ValueType::dword)
+    return def;
+  return static_cast<int32_t>(v.number);
+}
+
+bool Profile::write_string(std::string_view section, const char* entry, const char* value) {
+  error_.clear();
+  if (ini_) {
+    if (ini_->write(section, entry, value)) return true;
+    error_ = ini_->error();
+    return false;
+  }
+  const std::string key = key_of(section);
+  Status st;
+  if (!entry)
+    st = section.empty() ? Status::failed : registry_.delete_key(Root::current_user, key);
+  else if (!value)
+    st = registry_.delete_value(Root::current_user, key, entry);
+  else
+    st = registry_.set(Root::current_user, key, entry, Value::sz(value));
+  if (st != Status::failed) return true;  // deleting what is absent is no failure
+  error_ = section.empty() && !entry ? "the profile root cannot be deleted" : registry_.error();
+  return false;
+}
+
+bool Profile::write_int(std::string_view section, std::string_view entry, int32_t value) {
+  error_.clear();
+  if (ini_) {
+    if (ini_->write_string(section, entry, std::to_string(value))) return true;
+    error_ = ini_->error();
+    return false;
+  }
+  if (registry_.set(Root::current_user, key_of(section), entry, Value::dword(static_cast<uint32_t>(value))) ==
+      Status::ok)
+    return true;
+  error_ = registry_.error();
+  return false;
+}
+
+}  // namespace kzsettings

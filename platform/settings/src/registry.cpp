@@ -1,0 +1,601 @@
+// The registry stand-in: one text file per root, parsed into a tree that is
+// kept while the file's stamp stays the same.
+//
+// File form (one key per "[...]" line, its values below it):
+//   ; kzsuite registry HKEY_CURRENT_USER
+//   [Software\Korvane\Veltrix\60]
+//   "Kvtool"=sz:"/opt/kvtool"
+//   @=dword:00000010
+//   "Data"=binary:01,02,ff
+//   "List"=multi_sz:"a","b"
+// In quoted texts '\' and '"' are written \\ and \", and control bytes
+// \xHH; in key lines '%' and control bytes are %HH. Other bytes are kept.
+#include "kzsettings/registry.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+
+#include "kzsys/files.h"
+#include "store.h"
+
+namespace kzsettings {
+
+using detail::FileStamp;
+using detail::FoldedLess;
+
+namespace {
+
+constexpr const char* kRootNames[] = {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_CLASSES_ROOT"};
+
+// The non-empty parts of a key path.
+std::vector<std::string_view> key_parts(std::string_view key) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= key.size()) {
+    size_t end = key.find('\\', start);
+    if (end == std::string_view::npos) end = key.size();
+    if (end > start) parts.push_back(key.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+const char kHex[] = "0123456789abcdef";
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+void put_quoted(std::string& out, std::string_view text) {
+  out += '"';
+  for (unsigned char c : text) {
+    if (c == '\\' || c == '"') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (is_control(c)) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+}
+
+void put_key_part(std::string& out, std::string_view part) {
+  for (unsigned char c : part) {
+    if (c == '%' || is_control(c)) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+}
+
+// A cursor over one line of the file.
+struct LineReader {
+  std::string_view s;
+  size_t i = 0;
+
+  bool at_end() const { return i >= s.size(); }
+  bool take(char c) {
+    if (i < s.size() && s[i] == c) {
+      ++i;
+      return true;
+    }
+    return false;
+  }
+  bool quoted(std::string& out) {
+    out.clear();
+    if (!take('"')) return false;
+    while (i < s.size()) {
+      const char c = s[i++];
+      if (c == '"') return true;
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (i >= s.size()) return false;
+      const char e = s[i++];
+      if (e == '\\' || e == '"') {
+        out += e;
+      } else if (e == 'x' && i + 1 < s.size() && hex_digit(s[i]) >= 0 && hex_digit(s[i + 1]) >= 0) {
+        out += static_cast<char>(hex_digit(s[i]) * 16 + hex_digit(s[i + 1]));
+        i += 2;
+      } else {
+        return false;
+      }
+    }
+    return false;
+  }
+  std::string_view word_until(char stop) {
+    const size_t start = i;
+    while (i < s.size() && s[i] != stop) ++i;
+    return s.substr(start, i - start);
+  }
+};
+
+bool unescape_key_part(std::string_view in, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i] != '%') {
+      out += in[i];
+      continue;
+    }
+    const int a = i + 1 < in.size() ? hex_digit(in[i + 1]) : -1;
+    const int b = i + 2 < in.size() ? hex_digit(in[i + 2]) : -1;
+    if (a < 0 || b < 0) return false;
+    out += static_cast<char>(a * 16 + b);
+    i += 2;
+  }
+  return !out.empty();
+}
+
+const char* type_tag(ValueType t) {
+  switch (t) {
+    case ValueType::sz: return "sz";
+    case ValueType::expand_sz: return "expand_sz";
+    case ValueType::binary: return "binary";
+    case ValueType::dword: return "dword";
+    case ValueType::multi_sz: return "multi_sz";
+    case ValueType::none: break;
+  }
+  return nullptr;
+}
+
+bool parse_value(LineReader& r, Value& v) {
+  const std::string_view tag = r.word_until(':');
+  if (!r.take(':')) return false;
+  v = Value{};
+  if (tag == "sz" || tag == "expand_sz") {
+    v.type = tag == "sz" ? ValueType::sz : ValueType::expand_sz;
+    return r.quoted(v.data) && r.at_end();
+  }
+  if (tag == "dword") {
+    const std::string_view digits = r.word_until('\0');
+    if (digits.empty() || digits.size() > 8) return false;
+    v.type = ValueType::dword;
+    for (char c : digits) {
+      const int d = hex_digit(c);
+      if (d < 0) return false;
+      v.number = v.number * 16 + static_cast<uint32_t>(d);
+    }
+    return true;
+  }
+  if (tag == "binary") {
+    v.type = ValueType::binary;
+    while (!r.at_end()) {
+      if (!v.data.empty() && !r.take(',')) return false;
+      if (r.i + 1 >= r.s.size()) return false;
+      const int a = hex_digit(r.s[r.i]), b = hex_digit(r.s[r.i + 1]);
+      if (a < 0 || b < 0) return false;
+      v.data += static_cast<char>(a * 16 + b);
+      r.i += 2;
+    }
+    return true;
+  }
+  if (tag == "multi_sz") {
+    v.type = ValueType::multi_sz;
+    std::string item;
+    while (!r.at_end()) {
+      if (!v.items.empty() && !r.take(',')) return false;
+      if (!r.quoted(item)) return false;
+      v.items.push_back(item);
+    }
+    return true;
+  }
+  return false;
+}
+
+void put_value(std::string& out, const Value& v) {
+  out += type_tag(v.type);
+  out += ':';
+  switch (v.type) {
+    case ValueType::sz:
+    case ValueType::expand_sz:
+      put_quoted(out, v.data);
+      break;
+    case ValueType::dword:
+      for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(v.number >> shift) & 15];
+      break;
+    case ValueType::binary:
+      for (size_t i = 0; i < v.data.size(); ++i) {
+        if (i) out += ',';
+        const unsigned char c = static_cast<unsigned char>(v.data[i]);
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+      }
+      break;
+    case ValueType::multi_sz:
+      for (size_t i = 0; i < v.items.size(); ++i) {
+        if (i) out += ',';
+        put_quoted(out, v.items[i]);
+      }
+      break;
+    case ValueType::none:
+      break;
+  }
+}
+
+template <class Map>
+std::vector<std::string> names_in_byte_order(const Map& m) {
+  std::vector<std::string> names;
+  names.reserve(m.size());
+  for (const auto& [name, _] : m) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+struct Registry::Node {
+  // Keyed by the names as first written, compared ignoring case.
+  std::map<std::string, std::unique_ptr<Node>, FoldedLess> children;
+  std::map<std::string, Value, FoldedLess> values;
+
+  Node* child(std::string_view name) const {
+    auto it = children.find(name);
+    return it == children.end() ? nullptr : it->second.get();
+  }
+  Node* make_child(std::string_view name) {
+    auto it = children.find(name);
+    if (it != children.end()) return it->second.get();
+    return children.emplace(std::string(name), std::make_unique<Node>()).first->second.get();
+  }
+};
+
+struct Registry::Tree {
+  Node root;
+  FileStamp stamp;
+  bool loaded = false;
+
+  Node* find(std::string_view key) {
+    Node* n = &root;
+    for (std::string_view part : key_parts(key))
+      if (!(n = n->child(part))) return nullptr;
+    return n;
+  }
+  Node* make(std::string_view key) {
+    Node* n = &root;
+    for (std::string_view part : key_parts(key)) n = n->make_child(part);
+    return n;
+  }
+};
+
+const char* root_name(Root root) { return kRootNames[static_cast<int>(root)]; }
+
+bool root_of_name(std::string_view name, Root& root) {
+  for (int i = 0; i < 3; ++i)
+    if (detail::equal_folded(name, kRootNames[i])) {
+      root = static_cast<Root>(i);
+      return true;
+    }
+  return false;
+}
+
+bool split_key_path(std::string_view path, Root& root, std::string& key) {
+  const size_t slash = path.find('\\');
+  if (!root_of_name(path.substr(0, slash), root)) return false;
+  key = slash == std::string_view::npos ? std::string() : std::string(path.substr(slash + 1));
+  return true;
+}
+
+Registry::Registry(std::string folder) : folder_(std::move(folder)) {
+  for (auto& t : trees_) t = std::make_unique<Tree>();
+}
+
+Registry::~Registry() = default;
+
+std::string Registry::default_folder() {
+  if (const char* r = std::getenv("KZSUITE_REGISTRY"); r && *r) return r;
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') return std::string(x) + "/kzsuite/registry";
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h && *h) {
+    home = h;
+  } else if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_dir) {
+    home = pw->pw_dir;
+  }
+  return home + "/.config/kzsuite/registry";
+}
+
+Registry& Registry::user() {
+  static Registry r(default_folder());
+  return r;
+}
+
+std::string Registry::error() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return error_;
+}
+
+Status Registry::fail(std::string message) {
+  error_ = std::move(message);
+  return Status::failed;
+}
+
+// Makes the folder (0700, with the folders above it) when it is missing and
+// checks that it is private.
+Status Registry::prepare(std::string& error) {
+  if (folder_ok_) return Status::ok;
+  if (folder_.empty()) {
+    error = "no registry folder";
+    return Status::failed;
+  }
+  for (size_t pos = 1; pos <= folder_.size(); ++pos) {
+    if (pos < folder_.size() && folder_[pos] != '/') continue;
+    const std::string part = folder_.substr(0, pos);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = "registry folder " + folder_ + " cannot be made (" + detail::errno_text(errno) + ")";
+      return Status::failed;
+    }
+  }
+  struct stat st;
+  if (::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    error = "registry folder " + folder_ + " is not a folder";
+    return Status::failed;
+  }
+  if (std::string p = detail::privacy_problem("registry folder " + folder_, st); !p.empty()) {
+    error = p;
+    return Status::failed;
+  }
+  folder_ok_ = true;
+  return Status::ok;
+}
+
+namespace {
+
+bool parse_file(const std::string& path, std::string_view text, Registry::Node& root, std::string& error) {
+  size_t pos = 0;
+  uint32_t line_no = 0;
+  Registry::Node* current = nullptr;
+  std::string part, name;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line[0] == ';') continue;
+    auto bad = [&](const char* what) {
+      error = "registry file " + path + " line " + std::to_string(line_no) + ": " + what;
+      return false;
+    };
+    if (line[0] == '[') {
+      if (line.size() < 2 || line.back() != ']') return bad("key line without ']'");
+      current = &root;
+      for (std::string_view p : key_parts(line.substr(1, line.size() - 2))) {
+        if (!unescape_key_part(p, part)) return bad("bad key name");
+        current = current->make_child(part);
+      }
+      continue;
+    }
+    if (!current) return bad("value before the first key");
+    LineReader r{line};
+    if (r.take('@')) {
+      name.clear();
+    } else if (!r.quoted(name)) {
+      return bad("bad value name");
+    }
+    Value v;
+    if (!r.take('=') || !parse_value(r, v)) return bad("bad value");
+    current->values.insert_or_assign(name, std::move(v));
+  }
+  return true;
+}
+
+void serialize_node(std::string& out, std::string& path, const Registry::Node& n, bool is_root) {
+  if (!is_root || !n.values.empty()) {
+    out += '[';
+    out += path;
+    out += "]\n";
+    for (const std::string& name : names_in_byte_order(n.values)) {
+      if (name.empty())
+        out += '@';
+      else
+        put_quoted(out, name);
+      out += '=';
+      put_value(out, n.values.find(name)->second);
+      out += '\n';
+    }
+  }
+  for (const std::string& name : names_in_byte_order(n.children)) {
+    const size_t mark = path.size();
+    if (!path.empty()) path += '\\';
+    put_key_part(path, name);
+    serialize_node(out, path, *n.children.find(name)->second, false);
+    path.resize(mark);
+  }
+}
+
+}  // namespace
+
+// Brings the tree of a root up to the file on disk.
+Status Registry::refresh(Root root, std::string& error) {
+  if (prepare(error) != Status::ok) return Status::failed;
+  Tree& t = *trees_[static_cast<int>(root)];
+  const std::string path = folder_ + "/" + root_name(root);
+  FileStamp now;
+  if (!detail::stamp_path(path, now)) {
+    error = "registry file " + path + " cannot be read (" + detail::errno_text(errno) + ")";
+    return Status::failed;
+  }
+  if (t.loaded && now == t.stamp) return Status::ok;
+  t.loaded = false;
+  t.root = Node{};
+  if (!now.exists) {
+    t.stamp = now;
+    t.loaded = true;
+    return Status::ok;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    error = "registry file " + path + " cannot be read (" + detail::errno_text(errno) + ")";
+    if (fd >= 0) ::close(fd);
+    return Status::failed;
+  }
+  std::string problem = detail::privacy_problem("registry file " + path, st);
+  if (problem.empty() && !S_ISREG(st.st_mode)) problem = "registry file " + path + " is not a regular file";
+  std::string text;
+  if (problem.empty()) {
+    text.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < text.size()) {
+      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    if (got != text.size()) problem = "registry file " + path + " cannot be read";
+  }
+  ::close(fd);
+  if (!problem.empty()) {
+    error = problem;
+    return Status::failed;
+  }
+  Node fresh;
+  if (!parse_file(path, text, fresh, error)) return Status::failed;
+  t.root = std::move(fresh);
+  t.stamp = detail::stamp_of(st);
+  t.loaded = true;
+  return Status::ok;
+}
+
+namespace {
+enum class Change { changed, unchanged, absent };
+}
+
+// Runs change on the up-to-date tree under the folder's lock and writes the
+// file when it changed.
+template <class F>
+Status Registry::update(Root root, F&& change) {
+  std::string error;
+  if (prepare(error) != Status::ok) return fail(error);
+  detail::Lock lock;
+  if (!lock.acquire(folder_ + "/.lock", true, error)) return fail(error);
+  if (refresh(root, error) != Status::ok) return fail(error);
+  Tree& t = *trees_[static_cast<int>(root)];
+  const Change c = change(t);
+  if (c == Change::absent) return Status::absent;
+  if (c == Change::unchanged) return Status::ok;
+  std::string out = std::string("; kzsuite registry ") + root_name(root) + "\n";
+  std::string path;
+  serialize_node(out, path, t.root, true);
+  const std::string file = folder_ + "/" + root_name(root);
+  const bool ok = kzsys::write_file_atomic(file, out, true, 0600);
+  const int e = errno;
+  t.loaded = ok && detail::stamp_path(file, t.stamp) && t.stamp.exists;
+  if (!ok) return fail("registry file " + file + " cannot be written (" + detail::errno_text(e) + ")");
+  return Status::ok;
+}
+
+Status Registry::key_exists(Root root, std::string_view key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string error;
+  if (refresh(root, error) != Status::ok) return fail(error);
+  return trees_[static_cast<int>(root)]->find(key) ? Status::ok : Status::absent;
+}
+
+Status Registry::create_key(Root root, std::string_view key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return update(root, [&](Tree& t) {
+    if (t.find(key)) return Change::unchanged;
+    t.make(key);
+    return Change::changed;
+  });
+}
+
+Status Registry::get(Root root, std::string_view key, std::string_view name, Value& out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string error;
+  if (refresh(root, error) != Status::ok) return fail(error);
+  const Node* n = trees_[static_cast<int>(root)]->find(key);
+  if (!n) return Status::absent;
+  auto it = n->values.find(name);
+  if (it == n->values.end()) return Status::absent;
+  out = it->second;
+  return Status::ok;
+}
+
+Status Registry::set(Root root, std::string_view key, std::string_view name, const Value& value) {
+  if (!type_tag(value.type)) return fail("value of no type");
+  std::lock_guard<std::mutex> lock(mutex_);
+  return update(root, [&](Tree& t) {
+    Node* n = t.make(key);
+    auto it = n->values.find(name);
+    if (it == n->values.end()) {
+      n->values.emplace(std::string(name), value);
+    } else {
+      if (it->second == value) return Change::unchanged;
+      it->second = value;
+    }
+    return Change::changed;
+  });
+}
+
+Status Registry::subkeys(Root root, std::string_view key, std::vector<std::string>& out) {
+  out.clear();
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string error;
+  if (refresh(root, error) != Status::ok) return fail(error);
+  const Node* n = trees_[static_cast<int>(root)]->find(key);
+  if (!n) return Status::absent;
+  out = names_in_byte_order(n->children);
+  return Status::ok;
+}
+
+Status Registry::value_names(Root root, std::string_view key, std::vector<std::string>& out) {
+  out.clear();
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string error;
+  if (refresh(root, error) != Status::ok) return fail(error);
+  const Node* n = trees_[static_cast<int>(root)]->find(key);
+  if (!n) return Status::absent;
+  out = names_in_byte_order(n->values);
+  return Status::ok;
+}
+
+Status Registry::delete_value(Root root, std::string_view key, std::string_view name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return update(root, [&](Tree& t) {
+    Node* n = t.find(key);
+    if (!n) return Change::absent;
+    auto it = n->values.find(name);
+    if (it == n->values.end()) return Change::absent;
+    n->values.erase(it);
+    return Change::changed;
+  });
+}
+
+Status Registry::delete_key(Root root, std::string_view key) {
+  const std::vector<std::string_view> parts = key_parts(key);
+  if (parts.empty()) return fail("a root cannot be deleted");
+  std::lock_guard<std::mutex> lock(mutex_);
+  return update(root, [&](Tree& t) {
+    Node* parent = &t.root;
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+      if (!(parent = parent->child(parts[i]))) return Change::absent;
+    auto it = parent->children.find(parts.back());
+    if (it == parent->children.end()) return Change::absent;
+    parent->children.erase(it);
+    return Change::changed;
+  });
+}
+
+}  // namespace kzsettings

@@ -1,0 +1,104 @@
+// Tests of the framework profile: sections as subkeys, deletes, and the
+// "IniFile" redirect.
+#include "kzsettings/profile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "kzsys/files.h"
+
+namespace {
+
+using namespace kzsettings;
+namespace fs = std::filesystem;
+
+constexpr char kRoot[] = "Software\\Korvane\\Veltrix\\60\\Veltrix604";
+
+class ProfileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = fs::temp_directory_path() / "kzprof-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    reg_ = std::make_unique<Registry>(dir_ + "/registry");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string dir_;
+  std::unique_ptr<Registry> reg_;
+};
+
+TEST_F(ProfileTest, SectionsAreSubkeysOfTheApplicationKey) {
+  Profile p(*reg_, kRoot);
+  EXPECT_FALSE(p.redirected());
+  EXPECT_EQ(p.get_string("Settings\\Window", "Size", "none"), "none");
+  EXPECT_EQ(p.get_int("Settings\\Window", "State", 1), 1);
+  ASSERT_TRUE(p.write_string("Settings\\Window", "Size", "1 2 3 4"));
+  ASSERT_TRUE(p.write_int("Settings\\Window", "State", -1));
+  Value v;
+  ASSERT_EQ(reg_->get(Root::current_user, std::string(kRoot) + "\\Settings\\Window", "Size", v), Status::ok);
+  EXPECT_EQ(v, Value::sz("1 2 3 4"));
+  ASSERT_EQ(reg_->get(Root::current_user, std::string(kRoot) + "\\settings\\window", "state", v), Status::ok);
+  EXPECT_EQ(v, Value::dword(0xFFFFFFFFu));
+  EXPECT_EQ(p.get_string("settings\\WINDOW", "size"), "1 2 3 4");
+  EXPECT_EQ(p.get_int("Settings\\Window", "State", 1), -1);
+  // A value of another type reads as absent.
+  EXPECT_EQ(p.get_int("Settings\\Window", "Size", 7), 7);
+  EXPECT_EQ(p.get_string("Settings\\Window", "State", "d"), "d");
+  // Writing no value deletes the entry; no entry deletes the section.
+  ASSERT_TRUE(p.write_string("Settings\\Window", "Size", nullptr));
+  EXPECT_EQ(p.get_string("Settings\\Window", "Size", "gone"), "gone");
+  ASSERT_TRUE(p.write_string("Settings\\Window", "Size", nullptr));  // absent: still fine
+  ASSERT_TRUE(p.write_string("Settings", nullptr, nullptr));
+  EXPECT_EQ(reg_->key_exists(Root::current_user, std::string(kRoot) + "\\Settings\\Window"), Status::absent);
+  EXPECT_EQ(reg_->key_exists(Root::current_user, kRoot), Status::ok);
+}
+
+TEST_F(ProfileTest, IniFileRedirectsReadsAndWrites) {
+  const std::string ini = dir_ + "/shell.ini";
+  std::ofstream(ini, std::ios::binary) << "[Settings\\Window]\r\nState=3\r\n";
+  ASSERT_EQ(reg_->set(Root::current_user, kRoot, "IniFile", Value::sz(ini)), Status::ok);
+  ASSERT_EQ(reg_->set(Root::current_user, std::string(kRoot) + "\\Settings\\Window", "State", Value::dword(9)),
+            Status::ok);
+  Profile p(*reg_, kRoot);
+  ASSERT_TRUE(p.redirected());
+  EXPECT_EQ(p.ini_path(), ini);
+  EXPECT_EQ(p.get_int("Settings\\Window", "State", 1), 3);
+  ASSERT_TRUE(p.write_int("Settings\\Window", "Tab", 0));
+  ASSERT_TRUE(p.write_string("Debugger\\File", "HelpPath", "/h"));
+  std::string text;
+  kzsys::read_file(ini, text);
+  EXPECT_EQ(text, "[Settings\\Window]\r\nState=3\r\nTab=0\r\n[Debugger\\File]\r\nHelpPath=/h\r\n");
+  EXPECT_EQ(p.get_string("Debugger\\File", "HelpPath"), "/h");
+  // The registry is untouched.
+  Value v;
+  EXPECT_EQ(reg_->get(Root::current_user, std::string(kRoot) + "\\Settings\\Window", "Tab", v), Status::absent);
+  ASSERT_TRUE(p.write_string("Settings\\Window", nullptr, nullptr));
+  kzsys::read_file(ini, text);
+  EXPECT_EQ(text, "[Debugger\\File]\r\nHelpPath=/h\r\n");
+}
+
+TEST_F(ProfileTest, RedirectOnlyToARegularFileOfTheUsersOwn) {
+  ASSERT_EQ(reg_->set(Root::current_user, std::string(kRoot) + "\\S", "k", Value::sz("from registry")), Status::ok);
+  std::vector<std::string> targets = {dir_ + "/missing.ini", dir_, ""};
+  const std::string foreign = dir_ + "/foreign.ini";
+  if (geteuid() == 0) {
+    std::ofstream(foreign) << "[S]\nk=foreign\n";
+    ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+    targets.push_back(foreign);
+  }
+  for (const std::string& t : targets) {
+    ASSERT_EQ(reg_->set(Root::current_user, kRoot, "IniFile", Value::sz(t)), Status::ok);
+    Profile p(*reg_, kRoot);
+    EXPECT_FALSE(p.redirected()) << t;
+    EXPECT_EQ(p.get_string("S", "k"), "from registry") << t;
+  }
+  // A value of another type is no redirect either.
+  ASSERT_EQ(reg_->set(Root::current_user, kRoot, "IniFile", Value::dword(1)), Status::ok);
+  EXPECT_FALSE(Profile(*reg_, kRoot).redirected());
+}
+
+}  // namespace

@@ -1,0 +1,307 @@
+// Tests of the registry stand-in: names and order, exact values, the file on
+// disk, privacy checks, and writers in other processes (concurrent, killed).
+#include "kzsettings/registry.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "kzsys/files.h"
+
+namespace {
+
+using namespace kzsettings;
+namespace fs = std::filesystem;
+
+constexpr Root HKCU = Root::current_user;
+
+class RegistryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = fs::temp_directory_path() / "kzreg-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    base_ = tmpl;
+    folder_ = base_ + "/registry";
+  }
+  void TearDown() override { fs::remove_all(base_); }
+  std::string file(const char* root = "HKEY_CURRENT_USER") const { return folder_ + "/" + root; }
+  std::string text(const char* root = "HKEY_CURRENT_USER") const {
+    std::string s;
+    kzsys::read_file(file(root), s);
+    return s;
+  }
+  std::string base_, folder_;
+};
+
+TEST_F(RegistryTest, SubkeysAndValuesEnumerateInByteOrder) {
+  Registry r(folder_);
+  for (const char* k : {"2", "10", "0", "11", "1"}) ASSERT_EQ(r.create_key(HKCU, std::string("Software\\T\\") + k), Status::ok);
+  std::vector<std::string> names;
+  ASSERT_EQ(r.subkeys(HKCU, "Software\\T", names), Status::ok);
+  EXPECT_EQ(names, (std::vector<std::string>{"0", "1", "10", "11", "2"}));
+  // Byte order puts upper case before lower case.
+  for (const char* v : {"b", "C", "a", "", "B2"}) ASSERT_EQ(r.set(HKCU, "Software\\T", v, Value::dword(1)), Status::ok);
+  ASSERT_EQ(r.value_names(HKCU, "Software\\T", names), Status::ok);
+  EXPECT_EQ(names, (std::vector<std::string>{"", "B2", "C", "a", "b"}));
+  EXPECT_EQ(r.subkeys(HKCU, "Software\\T\\0", names), Status::ok);
+  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(r.subkeys(HKCU, "Software\\None", names), Status::absent);
+}
+
+TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheFirstSpelling) {
+  Registry r(folder_);
+  ASSERT_EQ(r.set(HKCU, "Software\\Korvane\\Veltrix\\60", "Kvtool", Value::sz("/opt/a")), Status::ok);
+  ASSERT_EQ(r.set(HKCU, "SOFTWARE\\korvane\\VELTRIX\\60", "KVTOOL", Value::sz("/opt/b")), Status::ok);
+  std::vector<std::string> names;
+  ASSERT_EQ(r.value_names(HKCU, "software\\KORVANE\\veltrix\\60", names), Status::ok);
+  EXPECT_EQ(names, std::vector<std::string>{"Kvtool"});
+  Value v;
+  ASSERT_EQ(r.get(HKCU, "Software\\Korvane\\Veltrix\\60", "kvTool", v), Status::ok);
+  EXPECT_EQ(v, Value::sz("/opt/b"));
+  ASSERT_EQ(r.subkeys(HKCU, "", names), Status::ok);
+  EXPECT_EQ(names, std::vector<std::string>{"Software"});
+  ASSERT_EQ(r.subkeys(HKCU, "software", names), Status::ok);
+  EXPECT_EQ(names, std::vector<std::string>{"Korvane"});
+  // Roots are apart; empty parts of a key path are ignored.
+  EXPECT_EQ(r.key_exists(Root::local_machine, "Software"), Status::absent);
+  EXPECT_EQ(r.key_exists(HKCU, "\\Software\\\\Korvane\\"), Status::ok);
+}
+
+TEST_F(RegistryTest, EveryTypeReadsBackExactly) {
+  const std::string bytes("\x00\x01\"\\\n\r\x7f\x80\xff ", 10);
+  const std::vector<std::pair<std::string, Value>> cases = {
+      {"", Value::sz("default value")},
+      {"empty", Value::sz("")},
+      {"text", Value::sz(bytes)},
+      {"sjis", Value::sz("\x83\x5c\x83\x74\x83\x67")},  // trail bytes 0x5C
+      {"expand", Value::expand_sz("%KVTOOL%\\bin")},
+      {"zero", Value::dword(0)},
+      {"max", Value::dword(0xFFFFFFFFu)},
+      {"bin", Value::binary(bytes)},
+      {"nobin", Value::binary("")},
+      {"multi", Value::multi_sz({"a", "", "b,c", "\"q\"", bytes})},
+      {"nomulti", Value::multi_sz({})},
+      {"oneempty", Value::multi_sz({""})},
+      {"name \"quoted\" \\ =", Value::sz("x")},
+  };
+  {
+    Registry w(folder_);
+    for (const auto& [name, v] : cases) ASSERT_EQ(w.set(HKCU, "Software\\Types", name, v), Status::ok) << name;
+  }
+  Registry r(folder_);  // a fresh reader parses the file
+  for (const auto& [name, v] : cases) {
+    Value got;
+    ASSERT_EQ(r.get(HKCU, "Software\\Types", name, got), Status::ok) << name;
+    EXPECT_EQ(got, v) << name;
+  }
+  // Key names with odd bytes survive too.
+  const std::string odd = "a%b]c\x01[d";
+  Registry w(folder_);
+  ASSERT_EQ(w.create_key(HKCU, "Software\\" + odd), Status::ok);
+  std::vector<std::string> names;
+  ASSERT_EQ(Registry(folder_).subkeys(HKCU, "Software", names), Status::ok);
+  EXPECT_EQ(names, (std::vector<std::string>{"Types", odd}));
+}
+
+TEST_F(RegistryTest, FileIsReadableText) {
+  Registry r(folder_);
+  ASSERT_EQ(r.set(HKCU, "Software\\K", "Kvtool", Value::sz("/opt/kv \"x\"")), Status::ok);
+  ASSERT_EQ(r.set(HKCU, "Software\\K", "", Value::dword(16)), Status::ok);
+  ASSERT_EQ(r.set(HKCU, "Software\\K\\Sub", "Data", Value::binary("\x01\xff")), Status::ok);
+  ASSERT_EQ(r.set(HKCU, "Software\\K\\Sub", "List", Value::multi_sz({"a", "b"})), Status::ok);
+  ASSERT_EQ(r.set(HKCU, "Software\\K\\Sub", "Path", Value::expand_sz("%HOME%\\x")), Status::ok);
+  EXPECT_EQ(text(),
+            "; kzsuite registry HKEY_CURRENT_USER\n"
+            "[Software]\n"
+            "[Software\\K]\n"
+            "@=dword:00000010\n"
+            "\"Kvtool\"=sz:\"/opt/kv \\\"x\\\"\"\n"
+            "[Software\\K\\Sub]\n"
+            "\"Data\"=binary:01,ff\n"
+            "\"List\"=multi_sz:\"a\",\"b\"\n"
+            "\"Path\"=expand_sz:\"%HOME%\\\\x\"\n");
+  EXPECT_FALSE(fs::exists(file("HKEY_LOCAL_MACHINE")));
+}
+
+TEST_F(RegistryTest, DeletingValuesAndKeys) {
+  Registry r(folder_);
+  ASSERT_EQ(r.set(HKCU, "Software\\A\\B\\C", "v", Value::sz("1")), Status::ok);
+  ASSERT_EQ(r.set(HKCU, "Software\\A", "keep", Value::sz("2")), Status::ok);
+  ASSERT_EQ(r.set(HKCU, "Software\\A\\D", "w", Value::sz("3")), Status::ok);
+  EXPECT_EQ(r.delete_value(HKCU, "Software\\A\\B\\C", "V"), Status::ok);
+  EXPECT_EQ(r.delete_value(HKCU, "Software\\A\\B\\C", "v"), Status::absent);
+  EXPECT_EQ(r.delete_value(HKCU, "Software\\None", "v"), Status::absent);
+  EXPECT_EQ(r.key_exists(HKCU, "Software\\A\\B\\C"), Status::ok);  // the key stays
+  EXPECT_EQ(r.delete_key(HKCU, "software\\a\\b"), Status::ok);      // with its subkeys
+  EXPECT_EQ(r.key_exists(HKCU, "Software\\A\\B"), Status::absent);
+  EXPECT_EQ(r.key_exists(HKCU, "Software\\A\\B\\C"), Status::absent);
+  EXPECT_EQ(r.delete_key(HKCU, "Software\\A\\B"), Status::absent);
+  EXPECT_EQ(r.delete_key(HKCU, ""), Status::failed);
+  Value v;
+  EXPECT_EQ(r.get(HKCU, "Software\\A", "keep", v), Status::ok);
+  EXPECT_EQ(r.get(HKCU, "Software\\A\\D", "w", v), Status::ok);
+  const std::string before = text();
+  EXPECT_EQ(r.delete_key(HKCU, "Software\\X"), Status::absent);
+  EXPECT_EQ(text(), before);
+}
+
+TEST_F(RegistryTest, FolderAndFilesArePrivate) {
+  Registry r(folder_);
+  ASSERT_EQ(r.set(HKCU, "Software", "v", Value::sz("1")), Status::ok);
+  struct stat st;
+  ASSERT_EQ(stat(folder_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat(file().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // A file others may write is refused, for reading and for writing.
+  chmod(file().c_str(), 0622);
+  Registry r2(folder_);
+  Value v;
+  EXPECT_EQ(r2.get(HKCU, "Software", "v", v), Status::failed);
+  EXPECT_NE(r2.error().find("is writable by group or others"), std::string::npos) << r2.error();
+  EXPECT_EQ(r2.set(HKCU, "Software", "v", Value::sz("2")), Status::failed);
+  chmod(file().c_str(), 0600);
+
+  // So is a folder others may write.
+  chmod(folder_.c_str(), 0777);
+  Registry r3(folder_);
+  EXPECT_EQ(r3.get(HKCU, "Software", "v", v), Status::failed);
+  EXPECT_NE(r3.error().find("registry folder " + folder_ + " is writable"), std::string::npos) << r3.error();
+  chmod(folder_.c_str(), 0700);
+
+  // And one owned by another user (only root can make one).
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(file().c_str(), 65534, 65534), 0);
+    Registry r4(folder_);
+    EXPECT_EQ(r4.get(HKCU, "Software", "v", v), Status::failed);
+    EXPECT_NE(r4.error().find("is owned by another user"), std::string::npos) << r4.error();
+  }
+}
+
+TEST_F(RegistryTest, CorruptFileIsReportedAndLeftAlone) {
+  fs::create_directories(folder_);
+  chmod(folder_.c_str(), 0700);
+  const std::string bad = "[Software]\n\"ok\"=sz:\"1\"\n\"v\"=dword:xyz\n";
+  {
+    std::ofstream(file()) << bad;
+  }
+  chmod(file().c_str(), 0600);
+  Registry r(folder_);
+  Value v;
+  EXPECT_EQ(r.get(HKCU, "Software", "ok", v), Status::failed);
+  EXPECT_EQ(r.error(), "registry file " + file() + " line 3: bad value");
+  EXPECT_EQ(r.set(HKCU, "Software", "new", Value::sz("x")), Status::failed);
+  EXPECT_EQ(text(), bad);
+  for (const char* t : {"\"v\"=sz:\"x\"\n", "[A\n", "[A]\n\"v\"=sz:\"x\n", "[A]\nv=sz:\"x\"\n",
+                        "[A]\n\"v\"=binary:0\n", "[A]\n\"v\"=what:1\n", "[A%zz]\n"}) {
+    std::ofstream(file()) << t;
+    Registry q(folder_);
+    EXPECT_EQ(q.get(HKCU, "A", "v", v), Status::failed) << t;
+  }
+}
+
+TEST_F(RegistryTest, WritesOfOtherProcessesAreSeen) {
+  Registry r(folder_);
+  ASSERT_EQ(r.set(HKCU, "Software", "v", Value::sz("old")), Status::ok);
+  Value v;
+  ASSERT_EQ(r.get(HKCU, "Software", "v", v), Status::ok);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    Registry child(folder_);
+    _exit(child.set(HKCU, "Software", "v", Value::sz("new")) == Status::ok ? 0 : 1);
+  }
+  int st;
+  waitpid(pid, &st, 0);
+  ASSERT_EQ(WEXITSTATUS(st), 0);
+  ASSERT_EQ(r.get(HKCU, "Software", "v", v), Status::ok);
+  EXPECT_EQ(v, Value::sz("new"));
+}
+
+TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
+  constexpr int kWriters = 2, kEach = 150;
+  std::vector<pid_t> pids;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      Registry mine(folder_);
+      for (int i = 0; i < kEach; ++i)
+        if (mine.set(HKCU, "Software\\Shared", "w" + std::to_string(w) + "-" + std::to_string(i), Value::dword(i)) !=
+            Status::ok)
+          _exit(1);
+      _exit(0);
+    }
+    pids.push_back(pid);
+  }
+  for (pid_t pid : pids) {
+    int st;
+    waitpid(pid, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  }
+  Registry r(folder_);
+  std::vector<std::string> names;
+  ASSERT_EQ(r.value_names(HKCU, "Software\\Shared", names), Status::ok);
+  EXPECT_EQ(names.size(), static_cast<size_t>(kWriters * kEach));
+}
+
+TEST_F(RegistryTest, WriterKilledMidWriteLeavesTheOldValue) {
+  Registry r(folder_);
+  const std::string big(200000, 'o');
+  ASSERT_EQ(r.set(HKCU, "Software", "v", Value::sz(big)), Status::ok);
+  for (int round = 0; round < 5; ++round) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      Registry w(folder_);
+      for (uint32_t i = 0;; ++i) w.set(HKCU, "Software", "v", Value::sz(std::string(200000 + i % 7, 'a' + i % 26)));
+    }
+    usleep(20000 + round * 7000);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    Registry fresh(folder_);
+    Value v;
+    ASSERT_EQ(fresh.get(HKCU, "Software", "v", v), Status::ok) << fresh.error();
+    ASSERT_GE(v.data.size(), 200000u);
+    EXPECT_EQ(v.data, std::string(v.data.size(), v.data[0]));  // one whole value
+    // And writing goes on.
+    EXPECT_EQ(fresh.set(HKCU, "Software", "after", Value::dword(round)), Status::ok);
+  }
+}
+
+TEST(RegistryNames, RootsAndKeyPaths) {
+  Root root;
+  std::string key;
+  ASSERT_TRUE(split_key_path("HKEY_CURRENT_USER\\Software\\Korvane", root, key));
+  EXPECT_EQ(root, Root::current_user);
+  EXPECT_EQ(key, "Software\\Korvane");
+  ASSERT_TRUE(split_key_path("hkey_local_machine", root, key));
+  EXPECT_EQ(root, Root::local_machine);
+  EXPECT_EQ(key, "");
+  ASSERT_TRUE(split_key_path("HKEY_CLASSES_ROOT\\.c", root, key));
+  EXPECT_EQ(root, Root::classes_root);
+  EXPECT_FALSE(split_key_path("HKCU\\Software", root, key));
+  EXPECT_FALSE(split_key_path("Software", root, key));
+  EXPECT_STREQ(root_name(Root::local_machine), "HKEY_LOCAL_MACHINE");
+}
+
+TEST(RegistryNames, DefaultFolderFromTheEnvironment) {
+  const std::string saved_reg = getenv("KZSUITE_REGISTRY") ? getenv("KZSUITE_REGISTRY") : "";
+  const char* xdg = getenv("XDG_CONFIG_HOME");
+  const std::string saved_xdg = xdg ? xdg : "";
+  setenv("KZSUITE_REGISTRY", "/r/reg", 1);
+  EXPECT_EQ(Registry::default_folder(), "/r/reg");
+  unsetenv("KZSUITE_REGISTRY");
+  setenv("XDG_CONFIG_HOME", "/x/conf", 1);
+  EXPECT_EQ(Registry::default_folder(), "/x/conf/kzsuite/registry");
+  setenv("XDG_CONFIG_HOME", "", 1);
+  setenv("HOME", getenv("HOME") ? getenv("HOME") : "/h", 1);
+  EXPECT_EQ(Registry::default_folder(), std::string(getenv("HOME")) + "/.config/kzsuite/registry");
+  if (!saved_reg.empty()) setenv("KZSUITE_REGISTRY", saved_reg.c_str(), 1);
+  xdg ? (void)setenv("XDG_CONFIG_HOME", saved_xdg.c_str(), 1) : (void)unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
