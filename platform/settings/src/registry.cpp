@@ -505,11 +505,18 @@ Status Registry::update(Root root, F&& change) {
   return Status::ok;
 }
 
-Status Registry::key_exists(Root root, std::string_view key) {
+// Runs use on the up-to-date node of a key; absent when there is none.
+template <class F>
+Status Registry::read(Root root, std::string_view key, F&& use) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::string error;
   if (refresh(root, error) != Status::ok) return fail(error);
-  return trees_[static_cast<int>(root)]->find(key) ? Status::ok : Status::absent;
+  const Node* n = trees_[static_cast<int>(root)]->find(key);
+  return n ? use(*n) : Status::absent;
+}
+
+Status Registry::key_exists(Root root, std::string_view key) {
+  return read(root, key, [](const Node&) { return Status::ok; });
 }
 
 Status Registry::create_key(Root root, std::string_view key) {
@@ -522,15 +529,12 @@ Status Registry::create_key(Root root, std::string_view key) {
 }
 
 Status Registry::get(Root root, std::string_view key, std::string_view name, Value& out) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::string error;
-  if (refresh(root, error) != Status::ok) return fail(error);
-  const Node* n = trees_[static_cast<int>(root)]->find(key);
-  if (!n) return Status::absent;
-  auto it = n->values.find(name);
-  if (it == n->values.end()) return Status::absent;
-  out = it->second;
-  return Status::ok;
+  return read(root, key, [&](const Node& n) {
+    auto it = n.values.find(name);
+    if (it == n.values.end()) return Status::absent;
+    out = it->second;
+    return Status::ok;
+  });
 }
 
 Status Registry::set(Root root, std::string_view key, std::string_view name, const Value& value) {
@@ -551,24 +555,18 @@ Status Registry::set(Root root, std::string_view key, std::string_view name, con
 
 Status Registry::subkeys(Root root, std::string_view key, std::vector<std::string>& out) {
   out.clear();
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::string error;
-  if (refresh(root, error) != Status::ok) return fail(error);
-  const Node* n = trees_[static_cast<int>(root)]->find(key);
-  if (!n) return Status::absent;
-  out = names_in_byte_order(n->children);
-  return Status::ok;
+  return read(root, key, [&](const Node& n) {
+    out = names_in_byte_order(n.children);
+    return Status::ok;
+  });
 }
 
 Status Registry::value_names(Root root, std::string_view key, std::vector<std::string>& out) {
   out.clear();
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::string error;
-  if (refresh(root, error) != Status::ok) return fail(error);
-  const Node* n = trees_[static_cast<int>(root)]->find(key);
-  if (!n) return Status::absent;
-  out = names_in_byte_order(n->values);
-  return Status::ok;
+  return read(root, key, [&](const Node& n) {
+    out = names_in_byte_order(n.values);
+    return Status::ok;
+  });
 }
 
 Status Registry::delete_value(Root root, std::string_view key, std::string_view name) {

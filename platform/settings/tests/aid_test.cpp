@@ -5,19 +5,14 @@
 #include <fstream>
 
 #include "kztest/tool_run.h"
+#include "scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class AidTest : public testing::Test {
+class AidTest : public kzsettings_test::ScratchTest {
  protected:
-  void SetUp() override {
-    std::string tmpl = fs::temp_directory_path() / "kzaid-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   kztest::RunResult run(std::vector<std::string> args, std::vector<std::string> env = {}) {
     args.insert(args.begin(), kztest::aid_path("kzsettings"));
     kztest::RunOptions o;
@@ -26,7 +21,6 @@ class AidTest : public testing::Test {
     o.cwd = dir_;
     return kztest::run(args, o);
   }
-  std::string dir_;
 };
 
 TEST_F(AidTest, RegistryCommands) {

@@ -11,20 +11,15 @@
 #include <fstream>
 
 #include "kzsys/files.h"
+#include "scratch.h"
 
 namespace {
 
 using kzsettings::IniFile;
 namespace fs = std::filesystem;
 
-class IniTest : public testing::Test {
+class IniTest : public kzsettings_test::ScratchTest {
  protected:
-  void SetUp() override {
-    std::string tmpl = fs::temp_directory_path() / "kzini-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string put(const std::string& name, const std::string& text) {
     const std::string p = dir_ + "/" + name;
     std::ofstream(p, std::ios::binary) << text;
@@ -35,7 +30,6 @@ class IniTest : public testing::Test {
     kzsys::read_file(path, s);
     return s;
   }
-  std::string dir_;
 };
 
 const char kFixture[] =
@@ -236,22 +230,12 @@ TEST_F(IniTest, AnotherWritersChangesAreKept) {
   ASSERT_TRUE(mine.write_string("S", "mine", "2"));
   EXPECT_EQ(get(path), "[S]\r\ntheirs=1\r\nmine=2\r\n");
   // Processes writing at once lose nothing.
-  std::vector<pid_t> pids;
-  for (int w = 0; w < 2; ++w) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      IniFile f(path);
-      for (int i = 0; i < 100; ++i)
-        if (!f.write_string("P", "w" + std::to_string(w) + "_" + std::to_string(i), std::to_string(i))) _exit(1);
-      _exit(0);
-    }
-    pids.push_back(pid);
-  }
-  for (pid_t pid : pids) {
-    int st;
-    waitpid(pid, &st, 0);
-    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
-  }
+  kzsettings_test::run_writers(2, [&](int w) {
+    IniFile f(path);
+    for (int i = 0; i < 100; ++i)
+      if (!f.write_string("P", "w" + std::to_string(w) + "_" + std::to_string(i), std::to_string(i))) return false;
+    return true;
+  });
   IniFile f(path);
   EXPECT_EQ(f.keys("P").size(), 200u);
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "kzsys/files.h"
+#include "scratch.h"
 
 namespace {
 
@@ -18,16 +19,12 @@ namespace fs = std::filesystem;
 
 constexpr char kRoot[] = "Software\\Korvane\\Veltrix\\60\\Veltrix604";
 
-class ProfileTest : public testing::Test {
+class ProfileTest : public kzsettings_test::ScratchTest {
  protected:
   void SetUp() override {
-    std::string tmpl = fs::temp_directory_path() / "kzprof-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    ScratchTest::SetUp();
     reg_ = std::make_unique<Registry>(dir_ + "/registry");
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string dir_;
   std::unique_ptr<Registry> reg_;
 };
 

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "kzsys/files.h"
+#include "scratch.h"
 
 namespace {
 
@@ -20,22 +21,19 @@ namespace fs = std::filesystem;
 
 constexpr Root HKCU = Root::current_user;
 
-class RegistryTest : public testing::Test {
+class RegistryTest : public kzsettings_test::ScratchTest {
  protected:
   void SetUp() override {
-    std::string tmpl = fs::temp_directory_path() / "kzreg-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    base_ = tmpl;
-    folder_ = base_ + "/registry";
+    ScratchTest::SetUp();
+    folder_ = dir_ + "/registry";
   }
-  void TearDown() override { fs::remove_all(base_); }
   std::string file(const char* root = "HKEY_CURRENT_USER") const { return folder_ + "/" + root; }
   std::string text(const char* root = "HKEY_CURRENT_USER") const {
     std::string s;
     kzsys::read_file(file(root), s);
     return s;
   }
-  std::string base_, folder_;
+  std::string folder_;
 };
 
 TEST_F(RegistryTest, SubkeysAndValuesEnumerateInByteOrder) {
@@ -225,24 +223,14 @@ TEST_F(RegistryTest, WritesOfOtherProcessesAreSeen) {
 
 TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
   constexpr int kWriters = 2, kEach = 150;
-  std::vector<pid_t> pids;
-  for (int w = 0; w < kWriters; ++w) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      Registry mine(folder_);
-      for (int i = 0; i < kEach; ++i)
-        if (mine.set(HKCU, "Software\\Shared", "w" + std::to_string(w) + "-" + std::to_string(i), Value::dword(i)) !=
-            Status::ok)
-          _exit(1);
-      _exit(0);
-    }
-    pids.push_back(pid);
-  }
-  for (pid_t pid : pids) {
-    int st;
-    waitpid(pid, &st, 0);
-    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
-  }
+  kzsettings_test::run_writers(kWriters, [&](int w) {
+    Registry mine(folder_);
+    for (int i = 0; i < kEach; ++i)
+      if (mine.set(HKCU, "Software\\Shared", "w" + std::to_string(w) + "-" + std::to_string(i), Value::dword(i)) !=
+          Status::ok)
+        return false;
+    return true;
+  });
   Registry r(folder_);
   std::vector<std::string> names;
   ASSERT_EQ(r.value_names(HKCU, "Software\\Shared", names), Status::ok);

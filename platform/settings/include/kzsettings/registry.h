@@ -93,6 +93,8 @@ class Registry {
   Status prepare(std::string& error);
   Status refresh(Root root, std::string& error);
   template <class F>
+  Status read(Root root, std::string_view key, F&& use);
+  template <class F>
   Status update(Root root, F&& change);
   Status fail(std::string message);
 
