@@ -34,6 +34,20 @@ namespace {
 
 constexpr const char* kRootNames[] = {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_CLASSES_ROOT"};
 
+// Calls fn on each non-empty part of a key path until it returns false;
+// false when it did.
+template <class F>
+bool each_part(std::string_view key, F&& fn) {
+  size_t start = 0;
+  while (start < key.size()) {
+    size_t end = key.find('\\', start);
+    if (end == std::string_view::npos) end = key.size();
+    if (end > start && !fn(key.substr(start, end - start))) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 // The non-empty parts of a key path.
 std::vector<std::string_view> key_parts(std::string_view key) {
   std::vector<std::string_view> parts;
@@ -232,6 +246,16 @@ void put_value(std::string& out, const Value& v) {
   }
 }
 
+// The entries of a map in byte order of their names.
+template <class Map>
+std::vector<const typename Map::value_type*> in_byte_order(const Map& m) {
+  std::vector<const typename Map::value_type*> v;
+  v.reserve(m.size());
+  for (const auto& e : m) v.push_back(&e);
+  std::sort(v.begin(), v.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  return v;
+}
+
 template <class Map>
 std::vector<std::string> names_in_byte_order(const Map& m) {
   std::vector<std::string> names;
@@ -263,16 +287,39 @@ struct Registry::Tree {
   Node root;
   FileStamp stamp;
   bool loaded = false;
+  std::string path;  // the root's file
+  // The file as read, held open: while it still has a name and the same
+  // stamp, a read needs no path lookup (writers replace the file by rename,
+  // which leaves the held one without a name).
+  int fd = -1;
+
+  ~Tree() { release(); }
+  void release() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  // Holds the file at path when it is the one the tree was read from.
+  void hold() {
+    release();
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !(detail::stamp_of(st) == stamp))) release();
+  }
+  bool unchanged_held() const {
+    struct stat st;
+    return fd >= 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0 && detail::stamp_of(st) == stamp;
+  }
 
   Node* find(std::string_view key) {
     Node* n = &root;
-    for (std::string_view part : key_parts(key))
-      if (!(n = n->child(part))) return nullptr;
-    return n;
+    return each_part(key, [&](std::string_view part) { return (n = n->child(part)) != nullptr; }) ? n : nullptr;
   }
   Node* make(std::string_view key) {
     Node* n = &root;
-    for (std::string_view part : key_parts(key)) n = n->make_child(part);
+    each_part(key, [&](std::string_view part) {
+      n = n->make_child(part);
+      return true;
+    });
     return n;
   }
 };
@@ -296,7 +343,10 @@ bool split_key_path(std::string_view path, Root& root, std::string& key) {
 }
 
 Registry::Registry(std::string folder) : folder_(std::move(folder)) {
-  for (auto& t : trees_) t = std::make_unique<Tree>();
+  for (int i = 0; i < 3; ++i) {
+    trees_[i] = std::make_unique<Tree>();
+    trees_[i]->path = folder_ + "/" + kRootNames[i];
+  }
 }
 
 Registry::~Registry() = default;
@@ -404,21 +454,21 @@ void serialize_node(std::string& out, std::string& path, const Registry::Node& n
     out += '[';
     out += path;
     out += "]\n";
-    for (const std::string& name : names_in_byte_order(n.values)) {
-      if (name.empty())
+    for (const auto* e : in_byte_order(n.values)) {
+      if (e->first.empty())
         out += '@';
       else
-        put_quoted(out, name);
+        put_quoted(out, e->first);
       out += '=';
-      put_value(out, n.values.find(name)->second);
+      put_value(out, e->second);
       out += '\n';
     }
   }
-  for (const std::string& name : names_in_byte_order(n.children)) {
+  for (const auto* e : in_byte_order(n.children)) {
     const size_t mark = path.size();
     if (!path.empty()) path += '\\';
-    put_key_part(path, name);
-    serialize_node(out, path, *n.children.find(name)->second, false);
+    put_key_part(path, e->first);
+    serialize_node(out, path, *e->second, false);
     path.resize(mark);
   }
 }
@@ -427,16 +477,21 @@ void serialize_node(std::string& out, std::string& path, const Registry::Node& n
 
 // Brings the tree of a root up to the file on disk.
 Status Registry::refresh(Root root, std::string& error) {
-  if (prepare(error) != Status::ok) return Status::failed;
   Tree& t = *trees_[static_cast<int>(root)];
-  const std::string path = folder_ + "/" + root_name(root);
+  if (t.loaded && t.unchanged_held()) return Status::ok;
+  if (prepare(error) != Status::ok) return Status::failed;
+  const std::string& path = t.path;
   FileStamp now;
   if (!detail::stamp_path(path, now)) {
     error = "registry file " + path + " cannot be read (" + detail::errno_text(errno) + ")";
     return Status::failed;
   }
-  if (t.loaded && now == t.stamp) return Status::ok;
+  if (t.loaded && now == t.stamp) {
+    if (now.exists) t.hold();
+    return Status::ok;
+  }
   t.loaded = false;
+  t.release();
   t.root = Node{};
   if (!now.exists) {
     t.stamp = now;
@@ -464,16 +519,17 @@ Status Registry::refresh(Root root, std::string& error) {
     }
     if (got != text.size()) problem = "registry file " + path + " cannot be read";
   }
-  ::close(fd);
+  Node fresh;
+  if (problem.empty()) parse_file(path, text, fresh, problem);
   if (!problem.empty()) {
+    ::close(fd);
     error = problem;
     return Status::failed;
   }
-  Node fresh;
-  if (!parse_file(path, text, fresh, error)) return Status::failed;
   t.root = std::move(fresh);
   t.stamp = detail::stamp_of(st);
   t.loaded = true;
+  t.fd = fd;
   return Status::ok;
 }
 
@@ -501,6 +557,7 @@ Status Registry::update(Root root, F&& change) {
   const bool ok = kzsys::write_file_atomic(file, out, true, 0600);
   const int e = errno;
   t.loaded = ok && detail::stamp_path(file, t.stamp) && t.stamp.exists;
+  if (t.loaded) t.hold();
   if (!ok) return fail("registry file " + file + " cannot be written (" + detail::errno_text(e) + ")");
   return Status::ok;
 }
