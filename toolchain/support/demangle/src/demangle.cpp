@@ -101,8 +101,8 @@ enum class ArgStyle { Arguments, ParameterNames, Bindings };
 
 class Decoder {
  public:
-  Decoder(const char* name, uint32_t len, char* out, uint32_t size)
-      : s_(name), len_(len), end_(len), out_(out), size_(size) {
+  Decoder(const char* name, uint32_t len, char* out, uint32_t size, uint32_t flags)
+      : s_(name), len_(len), end_(len), out_(out), size_(size), flags_(flags) {
     uint64_t budget = kBaseWork + kWorkPerInputByte * len;
     budget_ = budget < kMaxWork ? budget : kMaxWork;
   }
@@ -214,6 +214,7 @@ class Decoder {
   bool repeat_param(uint32_t at);
   bool vtbl_class();
   void numbered_name();
+  void static_variable();
   uint32_t skip_qualifiers(uint32_t p) const {
     while (p < end_ && qualifier_bit(s_[p])) ++p;
     return p;
@@ -237,6 +238,8 @@ class Decoder {
   uint64_t work_ = 0;
   uint64_t budget_;
   uint32_t params_met_ = 0;  // template parameters ("Z") decoded so far
+
+  uint32_t flags_;  // kzdemangle::Flags
 };
 
 // ---------------------------------------------------------------- output
@@ -340,6 +343,8 @@ bool Decoder::read_index(uint32_t& first, uint32_t& last) {
     if (!read_digits(first, last)) return false;
     return expect('_');
   }
+  // The two-digit form; peek() stops at the end of the enclosing template
+  // argument list, so an underscore behind the list is never taken for it.
   if (is_digit(peek()) && is_digit(peek(1)) && peek(2) == '_') {
     first = pos_;
     last = pos_ + 2;
@@ -401,12 +406,35 @@ void Decoder::run() {
   } else if (looking_at("__Q")) {
     pos_ += 2;
     qualified_name(NameMode::Full);
+  } else if ((flags_ & kzdemangle::kDebuggerForms) && accept("__STV__")) {
+    static_variable();
+  } else if ((flags_ & kzdemangle::kDebuggerForms) && accept("__STF__")) {
+    // The function's own name; whatever follows it is ignored.
+    function_name();
+    if (!error_) pos_ = len_;
   } else if (looking_at("__") && is_digit(peek(2))) {
     numbered_name();
   } else {
     function_name();
   }
   if (!error_ && pos_ != len_) fail();
+}
+
+// "__STV__" text: the text up to a "__" that does not begin at its first
+// character; what follows is ignored. Without such a "__" the whole text is
+// copied and the name is not decodable.
+void Decoder::static_variable() {
+  const uint32_t first = pos_;
+  uint32_t p = first + 1;
+  while (p + 1 < len_ && !(s_[p] == '_' && s_[p + 1] == '_')) ++p;
+  if (p + 1 < len_ && first < len_) {
+    put_range(first, p);
+    pos_ = len_;
+    return;
+  }
+  put_range(first, len_);
+  pos_ = len_;
+  fail();
 }
 
 // A numbered internal name "__" digits rest: the number (and an optional
@@ -1215,12 +1243,12 @@ bool Decoder::repeat_param(uint32_t at_pos) {
 }
 
 kzdemangle::Result decode(const char* name, size_t len, char* out, uint32_t out_size,
-                          bool bad_input) {
+                          bool bad_input, uint32_t flags = 0) {
   if (len > kMaxNameLength) {
     len = 0;
     bad_input = true;
   }
-  Decoder d(name ? name : "", static_cast<uint32_t>(len), out, out_size);
+  Decoder d(name ? name : "", static_cast<uint32_t>(len), out, out_size, flags);
   if (bad_input)
     d.reject();
   else
@@ -1243,6 +1271,16 @@ extern "C" uint32_t cpp_demangle(const char* name, char* out, uint32_t out_size,
 }
 
 namespace kzdemangle {
+
+uint32_t demangle_with_flags(const char* name, char* out, uint32_t out_size, uint32_t flags,
+                             int* not_decodable, int* overflow, uint32_t* needed_size) {
+  if (!out) out_size = 0;
+  const Result r = decode(name, name ? std::strlen(name) : 0, out, out_size, name == nullptr, flags);
+  if (not_decodable) *not_decodable = r.decodable ? 0 : 1;
+  if (overflow) *overflow = r.overflow ? 1 : 0;
+  if (needed_size) *needed_size = r.needed_size;
+  return r.needed_size;
+}
 
 Result demangle_into(std::string_view name, char* out, uint32_t out_size) {
   if (!out) out_size = 0;

@@ -75,6 +75,7 @@ struct State {
   uint32_t frame_cap = 0;
   uint8_t* join_buf = nullptr;
   uint32_t join_cap = 0;
+  uint32_t last_record_length = 0;  // whole length of the last record read, 0 after an error
 };
 
 State& state();

@@ -55,10 +55,7 @@ int omf_init(int address_width, int bank_mode, int module_writing, int generatio
 }
 
 int omf_term() {
-  State& s = state();
-  std::free(s.frame_buf);
-  s.frame_buf = nullptr;
-  s.frame_cap = 0;
+  omf_free_frame_buffer();
   omf_free_read_buffer();
   string_pool().release();
   return OMF_OK;
@@ -127,7 +124,9 @@ int omf_read_frame(std::FILE* f, const uint8_t** body, int* type, uint32_t* leng
   return OMF_OK;
 }
 
-int omf_read_record(std::FILE* f, const uint8_t** body, int* type, uint32_t* length) {
+namespace {
+
+int read_record(std::FILE* f, const uint8_t** body, int* type, uint32_t* length) {
   State& s = state();
   if (s.generation != 1) return omf_read_frame(f, body, type, length);
   const uint8_t* fb = nullptr;
@@ -173,6 +172,36 @@ int omf_read_record(std::FILE* f, const uint8_t** body, int* type, uint32_t* len
   *body = s.join_buf;
   *length = joined;
   return OMF_OK;
+}
+
+}  // namespace
+
+int omf_read_record(std::FILE* f, const uint8_t** body, int* type, uint32_t* length) {
+  State& s = state();
+  s.last_record_length = 0;
+  int rc = read_record(f, body, type, length);
+  if (rc == OMF_OK) s.last_record_length = *length + 1 + static_cast<uint32_t>(length_width(*type)) + 1;
+  return rc;
+}
+
+int omf_read_and_parse(std::FILE* f, int* type, void** out) {
+  *out = nullptr;
+  const uint8_t* body = nullptr;
+  int t = 0;
+  uint32_t length = 0;
+  int rc = omf_read_record(f, &body, &t, &length);
+  if (rc) return rc;
+  *type = t;
+  return omf_parse_record(t, body, length, out);
+}
+
+uint32_t omf_get_last_record_length() { return state().last_record_length; }
+
+void omf_free_frame_buffer() {
+  State& s = state();
+  std::free(s.frame_buf);
+  s.frame_buf = nullptr;
+  s.frame_cap = 0;
 }
 
 int omf_seek_record(std::FILE* f, int type) {

@@ -34,6 +34,20 @@ namespace kzdemangle {
 // functions) beyond which a name counts as not decodable.
 inline constexpr uint32_t kMaxNesting = 256;
 
+// Variants of the grammar. Every number, also the two-digit index form of
+// a constant template argument, is read within the enclosing template
+// argument list in all of them.
+enum Flags : uint32_t {
+  // The debugger's forms: "__STV__" (a static variable: the text up to the
+  // next "__") and "__STF__" (a static function: the function name, the rest
+  // ignored).
+  kDebuggerForms = 1,
+};
+
+// cpp_demangle with grammar variants.
+uint32_t demangle_with_flags(const char* name, char* out, uint32_t out_size, uint32_t flags,
+                             int* not_decodable, int* overflow, uint32_t* needed_size);
+
 // Outcome of one decoding, as cpp_demangle reports it.
 struct Result {
   bool decodable = false;

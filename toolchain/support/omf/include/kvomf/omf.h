@@ -57,6 +57,15 @@ int omf_read_frame(std::FILE* f, const uint8_t** body, int* type, uint32_t* leng
 int omf_seek_record(std::FILE* f, int type);
 // Frees the buffer in which generation-1 fragments are joined.
 void omf_free_read_buffer();
+// Frees the body buffer of the frame reader.
+void omf_free_frame_buffer();
+// omf_read_record, then omf_parse_record on what it read. On a read error
+// nothing is decoded and *type is left as it was.
+int omf_read_and_parse(std::FILE* f, int* type, void** out);
+// Whole length of the last record omf_read_record read (type byte, length
+// field, body and checksum; for joined fragments the body + 4); 0 after an
+// error.
+uint32_t omf_get_last_record_length();
 
 // Decodes a body by its type code; *out is null for the empty types.
 int omf_parse_record(int type, const uint8_t* body, uint32_t length, void** out);

@@ -1,0 +1,89 @@
+// The engine's services table and the answers of "nothing bound".
+#include "base/services.h"
+
+#include <cstring>
+
+namespace {
+
+int answer0() { return 0; }
+int answerNone() { return -1; }
+int answer1() { return 1; }
+void ignore0() {}
+void ignoreU32(uint32_t) {}
+int zeroU32(uint32_t) { return 0; }
+int zeroPtr(uint32_t*) { return 0; }
+int zeroRead(const TargetAddress*, uint32_t sizeCode, uint16_t* count, void* buffer) {
+  // Nothing transfers; the caller's buffer reads as zero bytes.
+  if (count && buffer) {
+    static const uint32_t kSizes[4] = {1, 2, 4, 8};
+    std::memset(buffer, 0, static_cast<size_t>(*count) * kSizes[sizeCode < 4 ? sizeCode : 3]);
+  }
+  return 0;
+}
+int zeroWrite(const TargetAddress*, uint32_t, uint16_t, const void*) { return 0; }
+int zeroHighSpeed(const TargetAddress*, uint32_t, uint32_t*, const void*) { return 0; }
+int zeroCommand(uint32_t, uint32_t, uintptr_t) { return 0; }
+int zeroMap(UmMapArea*) { return 0; }
+int zeroMapCheck(const UmMapArea*) { return 0; }
+int zeroCount(uint32_t, uint32_t*) { return 0; }
+int zeroSearch(uint32_t, const uint32_t*, const uint32_t*, uint16_t*) { return 0; }
+uint16_t noRegister(const char*) { return 0xFFFF; }
+int noRegisterAddress(uint16_t, TargetAddress*) { return 2; }
+int noFrameRegister(uint16_t, TargetAddress*) { return -1; }
+int noRegisterRead(uint16_t, uint32_t*) { return -1; }
+int zeroRegisterWrite(uint16_t, uint32_t) { return 0; }
+const char* noRegisterName(uint16_t) { return nullptr; }
+uint32_t noRunArgument() { return 0; }
+int eventModeFine(uint32_t) { return 0; }
+
+constexpr EngineServices kDefaults = {
+    answer0, [](uint32_t) { return 0; }, ignoreU32, ignore0, ignoreU32, answer0, ignoreU32,
+    answer0, answer1,
+    answerNone, answer0, answer0, answer1, answer0,
+    zeroRead, zeroWrite, zeroHighSpeed, answer0, answer0, answer0, zeroCommand,
+    zeroMap, zeroMap, zeroMapCheck, answer0, zeroU32, zeroPtr,
+    zeroU32, zeroPtr, answer0, zeroCount, zeroCount, zeroSearch,
+    answer0, answer0, answer0, answer0, answer0, answer0,
+    noRegister, noRegisterAddress, noFrameRegister, noRegisterRead, zeroRegisterWrite,
+    noRegisterName, noRunArgument, eventModeFine,
+    nullptr, 0,
+};
+
+EngineServices g_services = kDefaults;
+
+template <typename F>
+void take(F& cell, F given, F fallback) {
+  cell = given ? given : fallback;
+}
+
+}  // namespace
+
+void engSetServices(const EngineServices* s) {
+  if (!s) {
+    g_services = kDefaults;
+    return;
+  }
+  const EngineServices& d = kDefaults;
+  EngineServices& g = g_services;
+#define KZ_TAKE(f) take(g.f, s->f, d.f)
+  KZ_TAKE(progressCheckAbort); KZ_TAKE(progressStep); KZ_TAKE(progressSetRange);
+  KZ_TAKE(progressEnd); KZ_TAKE(progressSetInterval); KZ_TAKE(progressIntervalElapsed);
+  KZ_TAKE(sendWindowRequest2); KZ_TAKE(askLoadAllInformation); KZ_TAKE(showTargetFileUpdated);
+  KZ_TAKE(getDebugType); KZ_TAKE(archBlockBitOrder); KZ_TAKE(archBlockBitFieldOrder);
+  KZ_TAKE(archBlockBigEndian); KZ_TAKE(archWord3); KZ_TAKE(memRead); KZ_TAKE(memWrite);
+  KZ_TAKE(memWriteHighSpeed); KZ_TAKE(memCheckHighSpeedAccess); KZ_TAKE(envGetChip);
+  KZ_TAKE(envGetSendLength); KZ_TAKE(envSendCommand); KZ_TAKE(mapSet); KZ_TAKE(mapSearch);
+  KZ_TAKE(mapMemCheck); KZ_TAKE(changeInfSetMemory); KZ_TAKE(envSetTimerScale);
+  KZ_TAKE(envReadTimerScale); KZ_TAKE(pfmSetMode); KZ_TAKE(pfmReadMode); KZ_TAKE(pfmClear);
+  KZ_TAKE(pfmReadCount); KZ_TAKE(pfmReadTime); KZ_TAKE(pfmSearchTime);
+  KZ_TAKE(changeInfGetRegister); KZ_TAKE(changeInfGetPC); KZ_TAKE(changeInfGetSelReg);
+  KZ_TAKE(changeInfClearRegister); KZ_TAKE(changeInfClearPC); KZ_TAKE(changeInfClearSelReg);
+  KZ_TAKE(findRegister); KZ_TAKE(getRegisterAddress); KZ_TAKE(getFrameRegister);
+  KZ_TAKE(readRegister); KZ_TAKE(writeRegister); KZ_TAKE(getRegisterName);
+  KZ_TAKE(getRunArgument); KZ_TAKE(checkEventMode);
+#undef KZ_TAKE
+  g.commandCaps = s->commandCaps;
+  g.commandCapCount = s->commandCaps ? s->commandCapCount : 0;
+}
+
+const EngineServices& engServices() { return g_services; }

@@ -1,0 +1,53 @@
+// Drives the reader as a load does: open, every record to the end, then
+// release; a second pass seeks the type named by the last byte.
+#include "reader_fuzz_entry.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "kzdbg/engine.h"
+#include "loader/reader.h"
+
+namespace {
+
+void expectOnly520() {
+  const int32_t n = dbgGetErrorCount();
+  if (n != 1 || dbgGetErrorCode(0) != 520) std::abort();
+  dbgClearErrors();
+}
+
+}  // namespace
+
+int dbgReaderFuzzOne(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  dbgClearErrors();
+  int records = 0;
+  {
+    std::FILE* f = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+    if (!f) return 0;
+    ModuleReader reader;
+    if (reader.open(f, "fuzz.abs") != 0) {
+      expectOnly520();
+      return 0;
+    }
+    for (; records < 100000; ++records) {
+      int type = 0;
+      void* rec = nullptr;
+      const int rc = reader.next(&type, &rec);
+      if (rc == 1) break;
+      if (rc != 0) {
+        expectOnly520();
+        break;
+      }
+    }
+    reader.finish();
+  }
+  {
+    std::FILE* f = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+    if (!f) return records;
+    ModuleReader reader;
+    if (reader.open(f, "fuzz.abs") == 0 && reader.seek(data[size - 1]) != 0) expectOnly520();
+    dbgClearErrors();
+  }
+  return records;
+}

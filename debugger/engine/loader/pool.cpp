@@ -1,0 +1,157 @@
+// The symbol pool and NameSet.
+#include "loader/pool.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "base/errors.h"
+
+namespace {
+
+// Pool blocks: a header (start, fill position, next) and 32768 usable
+// bytes. Requests are rounded to 8 bytes so that the nodes' pointers stay
+// aligned on the host.
+struct PoolBlock {
+  uint8_t* start;
+  uint32_t fill;
+  PoolBlock* next;
+};
+constexpr uint32_t kRound = 8;
+
+PoolBlock* g_poolFirst = nullptr;
+PoolBlock* g_poolCurrent = nullptr;
+uint32_t g_poolBlocks = 0;
+
+void* poolAlloc(uint32_t size, bool zero) {
+  if (size > kDbgPoolBlockSize) return nullptr;
+  uint32_t need = (size + kRound - 1) / kRound * kRound;
+  if (need == 0) need = kRound;
+  if (!g_poolCurrent || kDbgPoolBlockSize - g_poolCurrent->fill < need) {
+    void* raw = std::malloc(sizeof(PoolBlock) + kDbgPoolBlockSize);
+    if (!raw) return nullptr;
+    auto* b = static_cast<PoolBlock*>(raw);
+    b->start = static_cast<uint8_t*>(raw) + sizeof(PoolBlock);
+    b->fill = 0;
+    b->next = nullptr;
+    if (g_poolCurrent) g_poolCurrent->next = b;
+    else g_poolFirst = b;
+    g_poolCurrent = b;
+    ++g_poolBlocks;
+  }
+  void* p = g_poolCurrent->start + g_poolCurrent->fill;
+  g_poolCurrent->fill += need;
+  if (zero) std::memset(p, 0, size);
+  return p;
+}
+
+bool fromPool(uint32_t flags) { return (flags & DBG_ALLOC_POOL) && !(flags & DBG_ALLOC_HEAP); }
+
+}  // namespace
+
+void* engAlloc(uint32_t size, uint32_t flags) {
+  const bool zero = flags & DBG_ALLOC_ZERO;
+  if (fromPool(flags)) return poolAlloc(size, zero);
+  void* p = zero ? std::calloc(size ? size : 1, 1) : std::malloc(size ? size : 1);
+  return p;
+}
+
+void engFree(void* block, uint32_t flags) {
+  if (!block || fromPool(flags)) return;
+  std::free(block);
+}
+
+void engPoolReleaseAll() {
+  for (PoolBlock* b = g_poolFirst; b;) {
+    PoolBlock* next = b->next;
+    std::free(b);
+    b = next;
+  }
+  g_poolFirst = g_poolCurrent = nullptr;
+  g_poolBlocks = 0;
+}
+
+uint32_t engPoolBlockCount() { return g_poolBlocks; }
+
+// ---- NameSet -------------------------------------------------------------
+
+namespace {
+constexpr size_t kNameSetBlock = 4096;
+}
+
+NameSet::NameSet(uint32_t buckets, bool perUnit) : buckets_(buckets ? buckets : 1) {
+  const size_t nodes = perUnit ? buckets_ : 2 * static_cast<size_t>(buckets_) / 5 + 1;
+  const size_t size = 2 * buckets_ * sizeof(Node*) + nodes * sizeof(Node);
+  void* raw = std::malloc(sizeof(Block) + size);
+  if (!raw) return;
+  blocks_ = static_cast<Block*>(raw);
+  blocks_->next = nullptr;
+  blocks_->size = size;
+  blocks_->used = 0;
+  first_ = static_cast<Node**>(take(buckets_ * sizeof(Node*)));
+  last_ = static_cast<Node**>(take(buckets_ * sizeof(Node*)));
+  std::memset(first_, 0, buckets_ * sizeof(Node*));
+  std::memset(last_, 0, buckets_ * sizeof(Node*));
+  ok_ = true;
+}
+
+NameSet::~NameSet() {
+  for (Block* b = blocks_; b;) {
+    Block* next = b->next;
+    std::free(b);
+    b = next;
+  }
+}
+
+uint32_t NameSet::moduleBuckets(uint32_t units) {
+  uint64_t n = 50ull * units;
+  if (n < 100) n = 100;
+  if (n > 200000) n = 200000;
+  return static_cast<uint32_t>(n);
+}
+
+void* NameSet::take(size_t n) {
+  n = (n + alignof(Node) - 1) / alignof(Node) * alignof(Node);
+  if (blocks_ && blocks_->size - blocks_->used >= n) {
+    void* p = reinterpret_cast<uint8_t*>(blocks_ + 1) + blocks_->used;
+    blocks_->used += n;
+    return p;
+  }
+  if (n > kNameSetBlock) return nullptr;
+  void* raw = std::malloc(sizeof(Block) + kNameSetBlock);
+  if (!raw) return nullptr;
+  Block* b = static_cast<Block*>(raw);
+  b->next = blocks_;
+  b->size = kNameSetBlock;
+  b->used = n;
+  blocks_ = b;
+  return b + 1;
+}
+
+uint32_t NameSet::hash(const char* name) const {
+  uint32_t h = 0;
+  for (const char* p = name; *p; ++p) h = h * 33 + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*p)));
+  return h % buckets_;
+}
+
+bool NameSet::contains(const char* name) const {
+  if (!ok_) return false;
+  for (Node* n = first_[hash(name)]; n; n = n->next)
+    if (std::strcmp(n->name, name) == 0) return true;
+  return false;
+}
+
+int NameSet::insert(const char* name) {
+  if (!ok_) return DBG_ERR_NO_TABLES;
+  const uint32_t h = hash(name);
+  for (Node* n = first_[h]; n; n = n->next)
+    if (std::strcmp(n->name, name) == 0) return -1;
+  Node* node = static_cast<Node*>(take(sizeof(Node)));
+  if (!node) return DBG_ERR_NO_TABLES;
+  node->name = name;
+  node->next = nullptr;
+  if (last_[h]) last_[h]->next = node;
+  else first_[h] = node;
+  last_[h] = node;
+  return 0;
+}

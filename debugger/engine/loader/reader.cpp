@@ -1,0 +1,180 @@
+// Reading a load module for the debugger.
+#include "loader/reader.h"
+
+#include <sys/stat.h>
+
+#include "base/errors.h"
+#include "kvomf/omf.h"
+
+namespace {
+bool g_headerRead = false;
+
+bool keepsFullType(int t) {
+  switch (t) {
+    case 0x70: case 0x80: case 0x81: case 0x82: case 0x97: case 0xB1: case 0xB3: case 0xC1:
+    case 0xC4: case 0xC5: case 0xC7: case 0xCC: case 0xCD: case 0xCE: case 0xCF: case 0xF0:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+int ldrFoldType(int type) { return keepsFullType(type) ? type : type & 0x7F; }
+
+uint32_t engGetAddressWidth() { return g_headerRead ? static_cast<uint32_t>(omf_get_address_width()) : 0; }
+
+ModuleReader::~ModuleReader() { release(); }
+
+int ModuleReader::generation() const { return omf_get_generation(); }
+
+int ModuleReader::fail() { return dbgSetErrorText(DBG_ERR_FILE_FORMAT, path_ ? path_ : ""); }
+
+int ModuleReader::open(const char* path) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) {
+    release();
+    return dbgSetErrorText(515, path);
+  }
+  return open(f, path);
+}
+
+int ModuleReader::open(std::FILE* file, const char* name) {
+  release();
+  path_ = name;
+  file_ = file;
+  struct stat st{};
+  fileSize_ = fstat(fileno(file_), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  g_headerRead = false;
+  omf_init(0, 0, 0, 0);
+  int type = 0;
+  void* rec = nullptr;
+  if (omf_read_and_parse(file_, &type, &rec) != 0 || (type != 0x80 && type != 0x81)) {
+    omf_free_record(rec, type);
+    return fail();
+  }
+  bytesRead_ = omf_get_last_record_length();
+  inHand_ = rec;
+  inHandType_ = type;
+  return 0;
+}
+
+int ModuleReader::next(int* type, void** record) {
+  *record = nullptr;
+  if (!file_) return fail();
+  if (inHand_) omf_free_record(inHand_, inHandType_);
+  inHand_ = nullptr;
+  int t = 0;
+  void* rec = nullptr;
+  if (omf_read_and_parse(file_, &t, &rec) != 0) {
+    omf_free_record(rec, t);
+    return fail();
+  }
+  bytesRead_ += omf_get_last_record_length();
+  if (check(t, rec) != 0) {
+    omf_free_record(rec, t);
+    return fail();
+  }
+  *type = t;
+  *record = rec;
+  if (t == 0x82) nameAreas_.push_back(rec);
+  else if (t == 0xB3) debugNameAreas_.push_back(rec);
+  else {
+    inHand_ = rec;
+    inHandType_ = t;
+  }
+  const int folded = ldrFoldType(t);
+  return folded == 0x7F ? 1 : 0;
+}
+
+int ModuleReader::seek(int type) {
+  if (!file_ || omf_seek_record(file_, type) != 0) return fail();
+  return 0;
+}
+
+void ModuleReader::finish() {
+  if (inHand_) omf_free_record(inHand_, inHandType_);
+  inHand_ = nullptr;
+  omf_free_frame_buffer();
+  omf_free_read_buffer();
+}
+
+void ModuleReader::release() {
+  finish();
+  for (void* a : debugNameAreas_) omf_free_record(a, 0xB3);
+  for (void* a : nameAreas_) omf_free_record(a, 0x82);
+  debugNameAreas_.clear();
+  nameAreas_.clear();
+  if (file_) {
+    std::fclose(file_);
+    file_ = nullptr;
+    omf_term();
+  }
+  haveModule_ = false;
+  unitCount_ = 0;
+  sectionCounts_.clear();
+  sourceCounts_.clear();
+  sectionsSeen_ = 0;
+  debugUnit_ = -1;
+}
+
+// Checks the numbers of a record against the module's counts and the
+// file's size: a count can never exceed the bytes the file holds.
+int ModuleReader::check(int type, const void* record) {
+  const int t = ldrFoldType(type);
+  const uint64_t size = fileSize_;
+  auto bad = [] { return -1; };
+  if (t == 0x04) {
+    const auto* m = static_cast<const OmfModuleHeader*>(record);
+    if (haveModule_ || m->kind != OMF_MODULE_ABSOLUTE || m->unit_count > size / 4) return bad();
+    if (m->entry_flag == 1 && m->entry_unit >= m->unit_count) return bad();
+    haveModule_ = true;
+    g_headerRead = true;
+    unitCount_ = m->unit_count;
+    return 0;
+  }
+  if (!haveModule_) return 0;
+  switch (t) {
+    case 0x10: {
+      const auto* u = static_cast<const OmfUnitHeader*>(record);
+      if (sectionCounts_.size() >= unitCount_ || u->section_count > size || u->name_count > size) return bad();
+      sectionCounts_.push_back(u->section_count);
+      sourceCounts_.push_back(u->name_count);
+      sectionsSeen_ = 0;
+      return 0;
+    }
+    case 0x12:
+      if (sectionCounts_.empty() || ++sectionsSeen_ > sectionCounts_.back()) return bad();
+      return 0;
+    case 0x20: {
+      const auto* s = static_cast<const OmfSectionSelector*>(record);
+      if (s->unit >= unitCount_) return bad();
+      if (s->unit < sectionCounts_.size() && s->section >= sectionCounts_[s->unit]) return bad();
+      return 0;
+    }
+    case 0xB1: {
+      const auto* d = static_cast<const OmfDebugIndex*>(record);
+      if (d->count > unitCount_) return bad();
+      for (uint32_t i = 0; i < d->count; ++i)
+        if (d->values[i] != 0xFFFFFFFFu && d->values[i] >= size) return bad();
+      return 0;
+    }
+    case 0x32: {
+      const auto* d = static_cast<const OmfDebugUnit*>(record);
+      if (d->unit >= unitCount_ || d->unit >= sectionCounts_.size()) return bad();
+      debugUnit_ = d->unit;
+      return 0;
+    }
+    case 0x58: {
+      const auto* l = static_cast<const OmfLineTable*>(record);
+      if (debugUnit_ < 0) return bad();
+      const uint32_t sources = sourceCounts_[static_cast<size_t>(debugUnit_)];
+      const uint32_t sections = sectionCounts_[static_cast<size_t>(debugUnit_)];
+      for (uint32_t i = 0; i < l->count; ++i)
+        if (l->entries[i].file >= sources || l->entries[i].section >= sections) return bad();
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
