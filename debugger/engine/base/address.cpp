@@ -193,7 +193,7 @@ void symSetLocationHooks(const SymLocationHooks* hooks) {
   g_hooks.pcInFunctionOf = hooks && hooks->pcInFunctionOf ? hooks->pcInFunctionOf : pcNotInFunction;
 }
 
-int symLocation(SymbolRecord* s, const void* scope, TargetAddress* out) {
+int symLocation(const SymbolRecord* s, const void* scope, TargetAddress* out) {
   adrClear(out);
   out->offset = s->value;
   if ((s->baseType & 0x7FFF) == BASE_BIT) {
@@ -205,9 +205,6 @@ int symLocation(SymbolRecord* s, const void* scope, TargetAddress* out) {
     if (isAggregateByAddress(s)) {
       uint32_t value = 0;
       if (engServices().readRegister(s->registerId, &value) != 0) return -1;
-      s->value = value;
-      s->storage = SYM_STORAGE_FRAME;
-      s->registerId = 0xFFFF;
       out->offset = value;
     }
     return 0;

@@ -87,9 +87,9 @@ struct SymLocationHooks {
 };
 void symSetLocationHooks(const SymLocationHooks* hooks);
 // The target address of the symbol (error 31 when it is not active). An
-// aggregate parameter passed by address is followed once and the record
-// becomes frame-relative.
-int symLocation(SymbolRecord* symbol, const void* scope, TargetAddress* out);
+// aggregate parameter passed by address is followed once to the object; the
+// record is left as it is, so asking again gives the same address.
+int symLocation(const SymbolRecord* symbol, const void* scope, TargetAddress* out);
 int exprErrorOperator();
 
 // ---- CPU series -------------------------------------------------------------

@@ -537,7 +537,7 @@ int sfFloatToText(const uint8_t* bytes, char* text, int size) {
   u128 x = v.mant;
   if (v.exp < 0) x >>= -v.exp;
   int n = fi.digits;
-  int d[24];
+  int d[24] = {};
   const u128 below88 = kUnit - 1;
   for (int i = 0; i <= n; ++i) {
     u128 y = x + (x >> 2);

@@ -1,8 +1,6 @@
 // Reading a load module for the debugger.
 #include "loader/reader.h"
 
-#include <sys/stat.h>
-
 #include "base/errors.h"
 #include "kvomf/omf.h"
 
@@ -43,8 +41,13 @@ int ModuleReader::open(std::FILE* file, const char* name) {
   release();
   path_ = name;
   file_ = file;
-  struct stat st{};
-  fileSize_ = fstat(fileno(file_), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  // The size bounds every count of the module.
+  fileSize_ = 0;
+  if (fseeko(file_, 0, SEEK_END) == 0) {
+    const off_t end = ftello(file_);
+    fileSize_ = end > 0 ? static_cast<uint64_t>(end) : 0;
+  }
+  std::rewind(file_);
   g_headerRead = false;
   omf_init(0, 0, 0, 0);
   int type = 0;

@@ -17,6 +17,7 @@
 #include "kzdemangle/demangle.h"
 
 #include <cstring>
+#include <vector>
 #include <initializer_list>
 
 namespace {
@@ -215,6 +216,7 @@ class Decoder {
   bool vtbl_class();
   void numbered_name();
   void static_variable();
+  void static_function();
   uint32_t skip_qualifiers(uint32_t p) const {
     while (p < end_ && qualifier_bit(s_[p])) ++p;
     return p;
@@ -409,9 +411,7 @@ void Decoder::run() {
   } else if ((flags_ & kzdemangle::kDebuggerForms) && accept("__STV__")) {
     static_variable();
   } else if ((flags_ & kzdemangle::kDebuggerForms) && accept("__STF__")) {
-    // The function's own name; whatever follows it is ignored.
-    function_name();
-    if (!error_) pos_ = len_;
+    static_function();
   } else if (looking_at("__") && is_digit(peek(2))) {
     numbered_name();
   } else {
@@ -435,6 +435,38 @@ void Decoder::static_variable() {
   put_range(first, len_);
   pos_ = len_;
   fail();
+}
+
+// "__STF__" name: the general name at its longest end (the whole text or
+// a "__" inside it) that decodes completely; what follows is ignored.
+void Decoder::static_function() {
+  const uint32_t first = pos_;
+  std::vector<uint32_t> ends{len_};
+  for (uint32_t p = len_; p-- > first + 1;)
+    if (s_[p] == '_' && s_[p - 1] == '_') ends.push_back(p - 1);
+  for (uint32_t end : ends) {
+    if (end <= first) continue;
+    const uint32_t saved_quiet = quiet_;
+    bool ok;
+    {
+      Quiet q(*this);
+      Bound b(*this, end);
+      pos_ = first;
+      ok = function_name() && pos_ == end;
+    }
+    if (hard_error_) return;
+    error_ = false;
+    quiet_ = saved_quiet;
+    if (ok) {
+      Bound b(*this, end);
+      pos_ = first;
+      function_name();
+      if (!error_) pos_ = len_;
+      return;
+    }
+  }
+  pos_ = first;
+  function_name();
 }
 
 // A numbered internal name "__" digits rest: the number (and an optional

@@ -1,0 +1,110 @@
+// A recording fake of the engine's services: a simulated target kind,
+// registers, timer scale and performance measurement, and a log of calls.
+// Installed for the scope of a test, removed at its end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/services.h"
+
+struct FakeTarget {
+  int debugType = 1;
+  int bigEndian = 1;
+  uint32_t chip = 0;
+  std::map<uint16_t, uint32_t> registers;
+  bool failReads = false;
+  std::map<uint32_t, std::vector<uint8_t>> memory;  // address -> bytes
+  uint32_t timerScale = 0;
+  bool haveTimerScale = true;
+  uint32_t eventMode = 2;
+  int abortAfter = -1;  // progressCheckAbort answers 1 from this call on
+  int abortCalls = 0;
+  int progressEnds = 0;
+  uint32_t pfmBlock[8] = {};
+  std::vector<std::string> log;
+  std::vector<uint32_t> caps;
+};
+
+inline FakeTarget* g_fake = nullptr;
+
+class FakeServices {
+ public:
+  FakeServices() {
+    g_fake = &target;
+    EngineServices s{};
+    s.getDebugType = [] { return g_fake->debugType; };
+    s.archBlockBigEndian = [] { return g_fake->bigEndian; };
+    s.envGetChip = [] { return static_cast<int>(g_fake->chip); };
+    s.readRegister = [](uint16_t id, uint32_t* v) {
+      g_fake->log.push_back("read " + std::to_string(id));
+      if (g_fake->failReads) return -1;
+      *v = g_fake->registers[id];
+      return 0;
+    };
+    s.writeRegister = [](uint16_t id, uint32_t v) {
+      g_fake->log.push_back("write " + std::to_string(id) + "=" + std::to_string(v));
+      g_fake->registers[id] = v;
+      return 0;
+    };
+    s.memRead = [](const TargetAddress* a, uint32_t sizeCode, uint16_t* count, void* buffer) {
+      const uint32_t n = *count * (1u << (sizeCode < 3 ? sizeCode : 3));
+      auto it = g_fake->memory.find(a->offset);
+      if (it == g_fake->memory.end() || it->second.size() < n) return 267;
+      std::memcpy(buffer, it->second.data(), n);
+      return 0;
+    };
+    s.envSetTimerScale = [](uint32_t v) {
+      g_fake->log.push_back("scale " + std::to_string(v));
+      g_fake->timerScale = v;
+      return 0;
+    };
+    s.envReadTimerScale = [](uint32_t* v) {
+      if (g_fake->haveTimerScale) *v = g_fake->timerScale;
+      return 0;
+    };
+    s.checkEventMode = [](uint32_t wanted) {
+      if (g_fake->debugType != 0 || g_fake->eventMode == wanted) return 0;
+      return -1;
+    };
+    s.progressCheckAbort = [] { return g_fake->abortAfter >= 0 && g_fake->abortCalls++ >= g_fake->abortAfter ? 1 : 0; };
+    s.progressEnd = [] { ++g_fake->progressEnds; };
+    s.pfmReadTime = [](uint32_t, uint32_t* block) {
+      std::memcpy(block, g_fake->pfmBlock, sizeof g_fake->pfmBlock);
+      return 0;
+    };
+    s.pfmSearchTime = [](uint32_t, const uint32_t* lo, const uint32_t* hi, uint16_t* hits) {
+      g_fake->log.push_back("search " + std::to_string(lo[1]) + "-" + std::to_string(hi[0]) + ":" +
+                            std::to_string(hi[1]));
+      *hits = 1;
+      return 0;
+    };
+    s.pfmClear = [] {
+      g_fake->log.push_back("clear");
+      return 0;
+    };
+    if (!target.caps.empty()) {
+      s.commandCaps = target.caps.data();
+      s.commandCapCount = static_cast<uint32_t>(target.caps.size());
+    }
+    engSetServices(&s);
+    installed = s;
+  }
+  ~FakeServices() {
+    engSetServices(nullptr);
+    g_fake = nullptr;
+  }
+  // Sets the capability table.
+  void setCaps(std::vector<uint32_t> caps) {
+    target.caps = std::move(caps);
+    installed.commandCaps = target.caps.data();
+    installed.commandCapCount = static_cast<uint32_t>(target.caps.size());
+    engSetServices(&installed);
+  }
+  FakeTarget target;
+  EngineServices installed{};
+};
