@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "kzsys/clock.h"
+
 namespace {
 
 int answer0() { return 0; }
@@ -36,8 +38,23 @@ const char* noRegisterName(uint16_t) { return nullptr; }
 uint32_t noRunArgument() { return 0; }
 int eventModeFine(uint32_t) { return 0; }
 
+// The progress throttle without a core: intervals of the monotonic clock
+// in milliseconds.
+uint64_t g_intervalStart = 0;
+uint32_t g_interval = 100;
+void throttleSet(uint32_t ticks) {
+  g_interval = ticks;
+  g_intervalStart = kzsys::monotonic_ms();
+}
+int throttleElapsed() {
+  const uint64_t now = kzsys::monotonic_ms();
+  if (now - g_intervalStart <= g_interval) return 0;
+  g_intervalStart = now;
+  return 1;
+}
+
 constexpr EngineServices kDefaults = {
-    answer0, [](uint32_t) { return 0; }, ignoreU32, ignore0, ignoreU32, answer0, ignoreU32,
+    answer0, [](uint32_t) { return 0; }, ignoreU32, ignore0, throttleSet, throttleElapsed, ignoreU32,
     answer0, answer1,
     answerNone, answer0, answer0, answer1, answer0,
     zeroRead, zeroWrite, zeroHighSpeed, answer0, answer0, answer0, zeroCommand,

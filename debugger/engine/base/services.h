@@ -5,7 +5,8 @@
 // engSetServices; tests set a recording fake. Every entry left null takes
 // the answer of "nothing bound": debug type -1, target calls answer 0 and
 // transfer nothing (reads give zero bytes), progress never cancels,
-// questions answer No, big-endian 1 and both bit orders 0 (the KZ's).
+// questions answer No, big-endian 1 and both bit orders 0 (the KZ's); the
+// progress throttle then counts milliseconds of the monotonic clock.
 #pragma once
 
 #include <cstdint>

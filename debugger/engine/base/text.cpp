@@ -142,3 +142,14 @@ void txtOutBackUp(uint32_t n) {
 }
 
 uint32_t txtOutRemaining() { return g_room; }
+
+namespace {
+void (*g_commandReset)(void) = nullptr;
+}
+
+void engSetCommandStateReset(void (*reset)(void)) { g_commandReset = reset; }
+
+int engResetCommandState() {
+  if (g_commandReset) g_commandReset();
+  return 0;
+}

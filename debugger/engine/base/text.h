@@ -26,3 +26,8 @@ void txtOutBegin(char* buffer, uint32_t capacity);
 char* txtOutAppend(const char* text);
 void txtOutBackUp(uint32_t n);
 uint32_t txtOutRemaining();
+
+// Session start: resets the command language's aliases and variables
+// through the hook the command language sets; 0.
+void engSetCommandStateReset(void (*reset)(void));
+int engResetCommandState();

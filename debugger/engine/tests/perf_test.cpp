@@ -10,6 +10,7 @@
 #include "base/errors.h"
 #include "base/perf.h"
 #include "fake_services.h"
+#include "kzsys/clock.h"
 
 namespace {
 
@@ -189,6 +190,17 @@ TEST(ResultArray, GrowsAndCancels) {
   collBegin(8, 1);
   collEnd();
   EXPECT_EQ(fake.target.progressEnds, ends + 1);
+}
+
+TEST(ProgressThrottle, DefaultCountsMonotonicMilliseconds) {
+  engSetServices(nullptr);
+  engServices().progressSetInterval(100000);
+  EXPECT_EQ(engServices().progressIntervalElapsed(), 0);
+  engServices().progressSetInterval(0);
+  const uint64_t start = kzsys::monotonic_ms();
+  while (kzsys::monotonic_ms() < start + 2) {
+  }
+  EXPECT_EQ(engServices().progressIntervalElapsed(), 1);
 }
 
 }  // namespace

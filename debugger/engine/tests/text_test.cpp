@@ -58,4 +58,13 @@ TEST(TextCursor, BoundedAppend) {
   EXPECT_STREQ(buf, "abZ");
 }
 
+TEST(SessionStart, ResetsTheCommandState) {
+  static int resets = 0;
+  EXPECT_EQ(engResetCommandState(), 0);
+  engSetCommandStateReset([] { ++resets; });
+  EXPECT_EQ(engResetCommandState(), 0);
+  EXPECT_EQ(resets, 1);
+  engSetCommandStateReset(nullptr);
+}
+
 }  // namespace

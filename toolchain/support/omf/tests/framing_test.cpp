@@ -217,3 +217,42 @@ TEST_F(Framing, FreeKnowsItsTypes) {
 TEST_F(Framing, Version) { EXPECT_STREQ(omf_get_version(), "KvOMF Library V03L01R05"); }
 
 }  // namespace
+
+namespace {
+
+class ReadAndParse : public OmfTest {};
+
+// One read step of the debugger: read, then decode; on a read error the
+// type stays and nothing is decoded. The last record's whole length is kept.
+TEST_F(ReadAndParse, ReadsDecodesAndKeepsTheRecordLength) {
+  omf_init(0, 0, 0, 0);
+  TempStream f;
+  const uint8_t header[] = {'0', '3', '0', '1', '0', '5', 1, 2, 3, 4, 5, 6};
+  ASSERT_EQ(omf_write_record(f, header, sizeof header, 0x81, 2), 0);
+  const uint8_t selector[12] = {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3};
+  ASSERT_EQ(omf_write_record(f, selector, sizeof selector, 0xA0, 2), 0);
+  std::rewind(f);
+  int type = -5;
+  void* rec = nullptr;
+  ASSERT_EQ(omf_read_and_parse(f, &type, &rec), 0);
+  EXPECT_EQ(type, 0x81);
+  EXPECT_EQ(omf_get_generation(), 2);
+  EXPECT_EQ(omf_get_last_record_length(), sizeof header + 4);
+  omf_free_record(rec, type);
+  ASSERT_EQ(omf_read_and_parse(f, &type, &rec), 0);
+  EXPECT_EQ(type, 0xA0);
+  EXPECT_EQ(omf_get_last_record_length(), sizeof selector + 6);
+  auto* s = static_cast<OmfSectionSelector*>(rec);
+  EXPECT_EQ(s->unit, 1u);
+  EXPECT_EQ(s->source, 3u);
+  omf_free_record(rec, type);
+  type = -5;
+  EXPECT_EQ(omf_read_and_parse(f, &type, &rec), OMF_ERR_EOF);
+  EXPECT_EQ(type, -5);
+  EXPECT_EQ(rec, nullptr);
+  EXPECT_EQ(omf_get_last_record_length(), 0u);
+  omf_free_frame_buffer();
+  omf_free_frame_buffer();  // twice is harmless
+}
+
+}  // namespace
