@@ -180,7 +180,8 @@ bool spawn_process(const std::vector<std::string>& argv, const ProcessOptions& o
     posix_spawnattr_setpgroup(&attr, 0);
   }
   posix_spawnattr_setflags(&attr, flags);
-  // Output files first, so that their paths are taken from our folder.
+  // Files first, so that their paths are taken from our folder.
+  if (!opts.stdin_path.empty()) posix_spawn_file_actions_addopen(&actions, 0, opts.stdin_path.c_str(), O_RDONLY, 0);
   if (!opts.stdout_path.empty())
     posix_spawn_file_actions_addopen(&actions, 1, opts.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!opts.stderr_path.empty())

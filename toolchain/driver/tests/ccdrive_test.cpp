@@ -330,4 +330,42 @@ TEST_F(CcdriveRealTools, AnAssemblyErrorSkipsTheLink) {
   EXPECT_TRUE(fs::is_empty(dir / "tmp"));
 }
 
+// The real optimiser between the fake compiler proper and the real
+// assembler: the compiler's assembly goes through asmopt into an object.
+TEST_F(CcdriveRealTools, TheOptimiserRunsBetweenCompilerAndAssembler) {
+  // A tool root whose compiler proper is the fake and whose other tools are
+  // the built ones.
+  const fs::path root = dir / "root";
+  fs::create_directories(root / "bin");
+  fs::create_directories(root / "lib/604");
+  for (const auto& e : fs::directory_iterator(tool_root() / "lib"))
+    if (e.path().filename() != "604") fs::create_symlink(e.path(), root / "lib" / e.path().filename());
+  for (const auto& e : fs::directory_iterator(tool_root() / "lib/604"))
+    fs::create_symlink(e.path(), root / "lib/604" / e.path().filename());
+  fs::create_symlink(aid("fake_tool"), root / "lib/604/cccore");
+  for (const char* t : {"objasm", "objlink"}) fs::create_symlink(tool_root() / "bin" / t, root / "bin" / t);
+  spit(dir / "c.c", "int pick(int);\n");
+  spit(dir / "compiled.asm",
+       "\t.PROGRAM\tc\n\t.SECTION\tP,CODE,ALIGN=2\n\t.EXPORT\t_f\n"
+       ";-------begin of function _f\n_f:\n; line 1\n\tLDI:8\t#0, R4\nL_1:\n\tADD\t#1, R4\n"
+       "\tCMP\t#10, R4\n\tBNE\tL_1\nL_2:\n\tRET\n\t.END\n");
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"KVTOOL=" + root.string() + "/", "TMP=" + (dir / "tmp").string(), "OPT604", "LIB604", "INC604",
+           "FAKE_CC_OUTPUT=" + (dir / "compiled.asm").string(), "FAKE_LOG=" + (dir / "log").string()};
+  kztest::RunResult r =
+      kztest::run({(tool_root() / "bin/ccdrive").string(), "-cpu", "QC44010", "-c", "c.c"}, o);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(dir / "c.obj"));
+  EXPECT_NE(dump("c.obj").find("_f"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+  // With -S the optimiser's output is the result: comments gone (-C), the
+  // unreferenced L_2 dropped.
+  r = kztest::run({(tool_root() / "bin/ccdrive").string(), "-cpu", "QC44010", "-S", "c.c"}, o);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(slurp(dir / "c.asm"),
+            "\t.PROGRAM\tc\n\t.SECTION\tP,CODE,ALIGN=2\n\t.EXPORT\t_f\n_f:\n\tLDI:8\t#0, R4\nL_1:\n\tADD\t#1, R4\n"
+            "\tCMP\t#10, R4\n\tBNE\tL_1\n\tRET\n\t.END\n");
+}
+
 }  // namespace

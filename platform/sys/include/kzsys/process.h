@@ -61,6 +61,8 @@ struct ProcessOptions {
   // keeps ours.
   std::string stdout_path;
   std::string stderr_path;
+  // File that the child reads as its standard input; empty keeps ours.
+  std::string stdin_path;
 };
 
 // Runs argv (argv[0] looked up on PATH when it has no '/') and waits for it.

@@ -5,7 +5,8 @@
 //                               text (before writing any output)
 //   FAKE_STOP=tool:event        sets the named event and waits for SIGINT
 //                               (then ends with 3)
-// cccore makes an empty instantiation file when it is given --ii_file.
+// cccore makes an empty instantiation file when it is given --ii_file, and
+// writes the file that FAKE_CC_OUTPUT names as its output when it is set.
 #include <signal.h>
 #include <unistd.h>
 
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
       if (e[i] == "--" && i > 0) source = e[i - 1];
       if (e[i] == "--ii_file" && i + 1 < e.size()) write(e[i + 1], "");
     }
-    if (!e.empty()) write(e.back(), "; compiled " + source + "\n");
+    const char* made = std::getenv("FAKE_CC_OUTPUT");
+    if (!e.empty()) write(e.back(), made && *made ? read_all(made) : "; compiled " + source + "\n");
   } else if (tool == "asmopt" || tool == "objasm") {
     if (!rest.empty()) write(output, read_all(rest.back()) + "; " + tool + "\n");
   } else if (tool == "objlink") {

@@ -31,6 +31,8 @@ struct RunOptions {
   // ".stdout" and ".stderr" in cwd (or ours) and removed once read, so the
   // folder holds only what the program wrote; named files are kept.
   std::filesystem::path out_file, err_file;
+  // File read as standard input; empty keeps ours.
+  std::filesystem::path in_file;
   // Starts the child as the leader of its own process group.
   bool new_process_group = false;
 };
@@ -69,6 +71,7 @@ inline pid_t start(const std::vector<std::string>& argv, const RunOptions& o = {
   po.new_process_group = o.new_process_group;
   po.stdout_path = detail::capture_file(o.out_file, o, ".stdout").string();
   po.stderr_path = detail::capture_file(o.err_file, o, ".stderr").string();
+  po.stdin_path = o.in_file.string();
   pid_t pid = -1;
   return kzsys::spawn_process(argv, po, pid) ? pid : -1;
 }

@@ -1,0 +1,309 @@
+// asmopt end to end: the built program on compiler-style sources, its
+// output compared with what objasm is to read, its messages and statuses;
+// and the cross-check of its instruction table with objasm's.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <fstream>
+#include <sstream>
+
+#include "kzasmopt/asmopt.h"
+#include "kztest/tool_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+void spit(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+fs::path data(const std::string& name) { return fs::path(kztest::env_or_empty("KZ_TEST_DATA")) / name; }
+std::string asmopt_path() { return kztest::env_or_empty("KVTOOL") + "/lib/604/asmopt"; }
+
+class Asmopt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::absolute(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  // Runs asmopt in dir on the source text (as in.s); the output file's text
+  // lands in out.
+  kztest::RunResult opt(const std::string& source, std::vector<std::string> args) {
+    spit(dir / "in.s", source);
+    args.insert(args.begin(), asmopt_path());
+    args.push_back("-o");
+    args.push_back("out.s");
+    args.push_back("in.s");
+    fs::remove(dir / "out.s");
+    kztest::RunOptions o;
+    o.cwd = dir;
+    kztest::RunResult r = kztest::run(args, o);
+    out = slurp(dir / "out.s");
+    return r;
+  }
+  fs::path dir;
+  std::string out;
+};
+
+TEST_F(Asmopt, UnchangedSourceComesBackByteForByte) {
+  const std::string src = slurp(data("compiled.asm"));
+  ASSERT_FALSE(src.empty());
+  kztest::RunResult r = opt(src, {"-n", "-XC", "-g"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(out, src);
+  // CR LF lines and a last line without its newline stay as they are.
+  const std::string crlf = "\tNOP\r\n; note\r\nL_3:\r\n\tBRA\tL_3\r\n\tNOP";
+  r = opt(crlf, {"-n", "-XC", "-g"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(out, crlf);
+}
+
+TEST_F(Asmopt, DroppedLabelsAndUnreachableCode) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string in, out;
+  } cases[] = {
+      {"unreferenced compiler labels", {"-n", "-XC"},
+       "\tADD\tR1, R2\nL_50000:\n\tADD\tR2, R3\nL_50001:\n\tRET\n",
+       "\tADD\tR1, R2\n\tADD\tR2, R3\nL_50001:\n\tRET\n"},
+      {"with -g both stay", {"-n", "-XC", "-g"},
+       "\tADD\tR1, R2\nL_50000:\n\tADD\tR2, R3\nL_50001:\n\tRET\n",
+       "\tADD\tR1, R2\nL_50000:\n\tADD\tR2, R3\nL_50001:\n\tRET\n"},
+      {"code after BRA under an unreferenced label", {"-n", "-XC"},
+       "L_5:\n\tBRA\tL_5\nL_6:\n; dead code\n\tADD\tR1, R2\n\t.DATA.L\t0\n; more\n\tSUB\tR1, R2\n",
+       "L_5:\n\tBRA\tL_5\n; dead code\n\t.DATA.L\t0\n; more\n"},
+      {"a conditional branch may fall through", {"-n", "-XC"},
+       "L_7:\n\tBNE\tL_7\nL_8:\n\tADD\tR1, R2\n",
+       "L_7:\n\tBNE\tL_7\n\tADD\tR1, R2\n"},
+      {"-n discards comments", {"-n"},
+       "; head\n\tADD\tR1, R2\t; sum\n\n; tail\n",
+       "\tADD\tR1, R2\t; sum\n"},
+      {"a region and its comments", {"-n", "-XC"},
+       "L_1:\n\tBRA\tL_1\n;-------begin of asm block\n\tfoo\tbar\n;-------end of asm block\n\tNOP\n",
+       "L_1:\n\tBRA\tL_1\n;-------begin of asm block\n\tfoo\tbar\n;-------end of asm block\n\tNOP\n"},
+      {"an unknown mnemonic and a statement after a label stay", {"-n", "-XC", "-w"},
+       "L_2: ADD R1, R2\n\tFROB\tR1\n\tBRA\tL_2\n",
+       "L_2: ADD R1, R2\n\tFROB\tR1\n\tBRA\tL_2\n"},
+      {"a global label in dead code stays", {"-n", "-XC"},
+       "L_5:\n\tBRA\tL_5\nL_6:\n\tADD\tR1, R2\n_g:\n\tRET\n",
+       "L_5:\n\tBRA\tL_5\n_g:\n"},
+  };
+  for (const Case& c : cases) {
+    const kztest::RunResult r = opt(c.in, c.args);
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.out << r.err;
+    EXPECT_EQ(out, c.out) << c.name;
+  }
+}
+
+TEST_F(Asmopt, SyntaxErrorsAndWarnings) {
+  struct Case {
+    std::string in;
+    std::string said;
+  } cases[] = {
+      {"\tNOP\n\tBRA\tfoo\n", "\"in.s\", line 2: syntax error: undefined branch label: \tBRA\tfoo\n"},
+      {"_f:\n\tBEQ\t_f\n", "\"in.s\", line 2: syntax error: undefined branch label: \tBEQ\t_f\n"},
+      {";-------table jump\n\tJMP\t@R12\n\tNOP\n",
+       "\"in.s\", line 2: syntax error: undefined branch table: \tJMP\t@R12\n"},
+      {"L_1:\n\tBRA:D\tL_1\n", "\"in.s\", line 2: syntax error: delay slot is empty: \tBRA:D\tL_1\n"},
+      {"\tLD\t@(R4, R5, R6), R1\n", "\"in.s\", line 1: syntax error: illegal memory syntax: \tLD\t@(R4, R5, R6), R1\n"},
+  };
+  for (const Case& c : cases) {
+    const kztest::RunResult r = opt(c.in, {"-n"});
+    EXPECT_EQ(r.status, 16) << c.in;
+    EXPECT_EQ(r.out, c.said) << c.in;
+    EXPECT_FALSE(fs::exists(dir / "out.s")) << c.in;
+  }
+  kztest::RunResult r = opt("\tFROB\tR1\nL_1:\n\tBRA:D\tL_1\nL_2:\n\tNOP\n", {"-n"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "\"in.s\", line 1: warning: undefined instruction: \tFROB\tR1\n"
+            "\"in.s\", line 3: warning: label in delay slot\n");
+  r = opt("\tFROB\tR1\n", {"-n", "-w"});
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Asmopt, EndOfInputInsideARegionIsAnInternalError) {
+  const kztest::RunResult r = opt("\tNOP\n;-------begin of asm block\n\tNOP\n", {"-n"});
+  EXPECT_EQ(r.status, 16);
+  EXPECT_EQ(r.out.rfind("Internal Error at BE3@q_mkdag.c@q_make_no_optimize_dag_node()@", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(" /* BE-ASMOPT interface comment error */\n               in in.s@3\n\tNOP\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(fs::exists(dir / "out.s"));
+}
+
+TEST_F(Asmopt, ReadModifyWriteNops) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"\tLD\t@R2, R1\n\tBANDL\t#1, @R3\n", "\tLD\t@R2, R1\n\tNOP\n\tBANDL\t#1, @R3\n"},
+      {"\tLD\t@R2, R1\n\tBANDL\t#1, @R1\n", "\tLD\t@R2, R1\n\tBANDL\t#1, @R1\n"},
+      {"\tLEAVE\n\tLD\t@R15+, R1\n", "\tLEAVE\n\tNOP\n\tLD\t@R15+, R1\n"},
+      {"\tLD\t@R2, R1\n\tADD\tR1, R2\n", "\tLD\t@R2, R1\n\tADD\tR1, R2\n"},
+      // Across a block edge.
+      {"\tLD\t@R2, R1\nL_4:\n\tAND\tR1, @R3\n\tBRA\tL_4\n", "\tLD\t@R2, R1\nL_4:\n\tNOP\n\tAND\tR1, @R3\n\tBRA\tL_4\n"},
+  };
+  for (const Case& c : cases) {
+    const kztest::RunResult r = opt(c.in, {"-n", "-XC", "-@rmw"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(out, c.out) << c.in;
+  }
+  // The annotated form.
+  const kztest::RunResult r = opt("\tLD\t@R2, R1\n\tBANDL\t#1, @R3\n", {"-n", "-XC", "-@rmw", "-Wz,j2"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(out, "\tLD\t@R2, R1\n\t;;;\t\t\t\t;; RMW-BUG : 1st inst\n\tNOP\t\t\t\t;; RMW-BUG : avoided\n\tBANDL\t#1, @R3\n");
+}
+
+TEST_F(Asmopt, LabelAlignmentCycleCommentsAndInt64) {
+  const std::string src =
+      "L_1:\n\tADD\tR1, R2\nL_2:\n\tBNE\tL_1\n\tBRA\tL_3\nL_3:\n\tBEQ\tL_2\n\tRET\nL_4:\n\tBRA\tL_4\n";
+  kztest::RunResult r = opt(src, {"-n", "-XC", "-align=label8"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(out,
+            "\t.ALIGN_WITH_NOP\t8\nL_1:\n\tADD\tR1, R2\nL_2:\n\tBNE\tL_1\n\tBRA\tL_3\n\t.ALIGN_WITH_NOP\t8\nL_3:\n"
+            "\tBEQ\tL_2\n\tRET\n\t.ALIGN_WITH_NOP\t8\nL_4:\n\tBRA\tL_4\n");
+  r = opt("\tADD\tR1, R2\t; c\n\tLDI:32\t#0x12345678, R4\n\tDIV\tR4\n\tNOP\n", {"-cycle", "-cc=40"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  const auto pad = [](size_t n) { return std::string(n, ' '); };
+  EXPECT_EQ(out, "\tADD\tR1, R2" + pad(18) + "; cycle = 1\n" + "\tLDI:32\t#0x12345678, R4" + pad(9) +
+                     "; cycle = 3\n" + "\tDIV\tR4" + pad(22) + "; cycle = 36\n" + "\tNOP" + pad(29) + "; cycle = 1\n");
+  // -Cw -cycle writes cycle comments; -cycle -C does not.
+  r = opt("\tNOP\n", {"-Cw", "-cycle"});
+  EXPECT_EQ(out, "\tNOP" + pad(37) + "; cycle = 1\n");
+  r = opt("\tNOP\n", {"-cycle", "-C"});
+  EXPECT_EQ(out, "\tNOP\n");
+  r = opt("\tINT\t#64\n\tMOV\tR13, R1\n\tINT\t#64\n\tMOV\tR1, R2\n", {"-n", "-XC", "-Wz,p16"});
+  EXPECT_EQ(out, "\tINT\t#64\n\tNOP\n\tMOV\tR13, R1\n\tINT\t#64\n\tMOV\tR1, R2\n");
+  r = opt("\tINT\t#64\n\tMOV\tR1, R2\n", {"-n", "-XC", "-Wz,p8"});
+  EXPECT_EQ(out, "\tINT\t#64\n\tNOP\n\tMOV\tR1, R2\n");
+}
+
+TEST_F(Asmopt, CommandLineAndFiles) {
+  // No arguments: standard input to standard output.
+  spit(dir / "in.s", "; c\n\tNOP\n");
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.in_file = dir / "in.s";
+  kztest::RunResult r = kztest::run({asmopt_path(), "-XC", "-V"}, o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "; c\n\tNOP\n");
+  EXPECT_EQ(r.err.rfind("KZ Family VELTRIX asmopt V65L04\n", 0), 0u) << r.err;
+  // A path with backslashes: the output lands in the current folder.
+  fs::create_directories(dir / "dir/sub");
+  spit(dir / "dir/sub/a.s", "\tNOP\n");
+  r = kztest::run({asmopt_path(), "dir\\sub\\a.s"}, o);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(slurp(dir / "a.s.asm"), "\tNOP\n");
+  // Unknown options.
+  r = kztest::run({asmopt_path(), "-XZ", "-Z"}, o);
+  EXPECT_EQ(r.status, 16);
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n', r.out.find('\n') + 1) + 1),
+            asmopt_path() + ": unrecognized option `-Z'\nUsage: " + asmopt_path() + " [ Options ] [ filename ]\n");
+  // An option file's comment takes its newline along.
+  spit(dir / "o.opt", "-w#note\n-C\n");
+  r = kztest::run({"asmopt", "-f", "o.opt", "in.s"}, [&] {
+    kztest::RunOptions p = o;
+    p.env = {"PATH=" + fs::path(asmopt_path()).parent_path().string()};
+    return p;
+  }());
+  EXPECT_EQ(r.status, 16);
+  EXPECT_EQ(r.out.rfind("asmopt: unrecognized option `--'\nUsage: asmopt [ Options ] [ filename ]\n", 0), 0u) << r.out;
+  r = kztest::run({asmopt_path(), "-f", "none.opt"}, o);
+  EXPECT_EQ(r.status, 16);
+  EXPECT_EQ(r.out, asmopt_path() + ": none.opt: No such option file\n");
+  r = kztest::run({asmopt_path(), "nosuch.s"}, o);
+  EXPECT_EQ(r.status, 16);
+  EXPECT_EQ(r.out, asmopt_path() + ": nosuch.s: No such file or directory\n");
+  r = kztest::run({asmopt_path(), "-o", "no/such/dir/x.s", "in.s"}, o);
+  EXPECT_EQ(r.status, 16);
+  EXPECT_EQ(r.out, asmopt_path() + ": no/such/dir/x.s: Permission denied\n");
+  r = kztest::run({asmopt_path(), "\"in.s"}, o);
+  EXPECT_EQ(r.status, 16);
+  EXPECT_EQ(r.out, asmopt_path() + ": illegal file name\n");
+  r = kztest::run({asmopt_path(), "-2", "-Q"}, o);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind(asmopt_path() + ": unrecognized option `-Q'\n", 0), 0u);
+  // An echo of the command line under letter l bit 2.
+  r = kztest::run({asmopt_path(), "+l2", "-n", "in.s", "-o", "e.s"}, o);
+  EXPECT_EQ(r.out, asmopt_path() + " +l2 -n in.s -o e.s\n");
+}
+
+TEST_F(Asmopt, AWriteErrorIsReported) {
+  spit(dir / "in.s", "\tNOP\n");
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.in_file = dir / "in.s";
+  o.out_file = "/dev/full";
+  const kztest::RunResult r = kztest::run({asmopt_path()}, o);
+  EXPECT_EQ(r.status, 16);
+  EXPECT_EQ(r.err, asmopt_path() + ": <stdout>: cannot write the output: No space left on device\n");
+}
+
+// Every mnemonic of the optimiser's table, written with operands of the
+// forms its attributes name, is accepted by objasm.
+TEST_F(Asmopt, EveryTableRowAssemblesWithObjasm) {
+  using namespace kzasmopt;
+  // A sample operand field per row; branches and calls take a label (the
+  // long forms their work register), the rest follow their attributes.
+  auto sample = [](const q_insn_entry& r) -> std::string {
+    const std::string n = r.name;
+    static const std::map<std::string, std::string> kFixed = {
+        {"ADDSP", "#8"}, {"ANDCCR", "#0xEF"}, {"ORCCR", "#0x10"}, {"STILM", "#4"}, {"ENTER", "#8"},
+        {"INT", "#64"}, {"LDM0", "(R4, R5)"}, {"LDM1", "(R8, R9)"}, {"STM0", "(R4, R5)"}, {"STM1", "(R8, R9)"},
+        {"LDM", "(R4, R9)"}, {"STM", "(R4, R9)"}, {"JMP", "@R12"}, {"JMP:D", "@R12"}, {"DMOV", "@0x40, R13"},
+        {"DMOVB", "@0x40, R13"}, {"DMOVH", "@0x40, R13"}, {"LD", "@R4, R5"}, {"LDUB", "@R4, R5"},
+        {"LDUH", "@R4, R5"}, {"ST", "R5, @R4"}, {"STB", "R5, @R4"}, {"STH", "R5, @R4"}, {"LDI", "#100, R4"},
+        {"LDI:8", "#100, R4"}, {"LDI:20", "#0x12345, R4"}, {"LDI:32", "#0x12345678, R4"}, {"MOV", "R4, R5"},
+        {"BAND", "#1, @R4"}, {"BANDL", "#1, @R4"}, {"BANDH", "#1, @R4"}, {"BOR", "#1, @R4"}, {"BORL", "#1, @R4"},
+        {"BORH", "#1, @R4"}, {"BEOR", "#1, @R4"}, {"BEORL", "#1, @R4"}, {"BEORH", "#1, @R4"}, {"BTSTL", "#1, @R4"},
+        {"BTSTH", "#1, @R4"}, {"AND", "R4, @R5"}, {"ANDB", "R4, @R5"}, {"ANDH", "R4, @R5"}, {"OR", "R4, @R5"},
+        {"ORB", "R4, @R5"}, {"ORH", "R4, @R5"}, {"EOR", "R4, @R5"}, {"EORB", "R4, @R5"}, {"EORH", "R4, @R5"},
+        {"XCHB", "@R4, R5"}, {"LDRES", "@R4+, #1"}, {"STRES", "#1, @R4+"}, {"ADD2", "#-1, R4"}, {"ADDN2", "#-1, R4"},
+        {"CMP2", "#-1, R4"}, {"LSL2", "#1, R4"}, {"LSR2", "#1, R4"}, {"ASR2", "#1, R4"}, {"BNO", "L_1"},
+        {"BNO:D", "L_1"}, {"DIV", "R4"}, {"DIVU", "R4"}};
+    if (auto it = kFixed.find(n); it != kFixed.end()) return it->second;
+    if ((r.kind & Q_K_MASK) == Q_K_TRANSFER && (r.kind & Q_KF_PCREL))
+      return r.attr2 ? "L_1, R12" : (r.kind & Q_KF_CALL) ? "_f" : "L_1";
+    std::string field;
+    for (uint8_t a : {r.attr1, r.attr2}) {
+      if (!a) continue;
+      field += field.empty() ? "R4" : ", R5";
+    }
+    return field;
+  };
+  std::string src = "\t.PROGRAM\tcross\n\t.SECTION\tP,CODE,ALIGN=2\n\t.IMPORT\t_f\nL_1:\n";
+  int rows = 0;
+  for (uint16_t id = 1; id < Q_END; ++id) {
+    const q_insn_entry& r = q_row(id);
+    if ((r.kind & Q_K_MASK) == Q_K_PSEUDO) continue;
+    const std::string field = sample(r);
+    src += "\t" + std::string(r.name) + (field.empty() ? "" : "\t" + field) + "\n";
+    if (r.cls & Q_C_D) src += "\tNOP\n";
+    ++rows;
+  }
+  src += "\t.END\n";
+  EXPECT_EQ(rows, 250);
+  spit(dir / "cross.asm", src);
+  // The optimiser reads every line back as its own row.
+  kztest::RunResult r = opt(src, {"-n", "-XC", "-g"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(out, src);
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"KVLANG", "OPT_OBJASM", "OPT604", "MSG604", "INC604", "TMP"};
+  r = kztest::run({kztest::tool_path("objasm"), "-Xdof", "-cpu", "QC44010", "cross.asm"}, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(dir / "cross.obj"));
+}
+
+}  // namespace
