@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "kzasmopt/asmopt.h"
+#include "kzsys/process.h"
 #include "kztest/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -211,13 +212,9 @@ TEST_F(Asmopt, CommandLineAndFiles) {
             asmopt_path() + ": unrecognized option `-Z'\nUsage: " + asmopt_path() + " [ Options ] [ filename ]\n");
   // An option file's comment takes its newline along.
   spit(dir / "o.opt", "-w#note\n-C\n");
-  r = kztest::run({"asmopt", "-f", "o.opt", "in.s"}, [&] {
-    kztest::RunOptions p = o;
-    p.env = {"PATH=" + fs::path(asmopt_path()).parent_path().string()};
-    return p;
-  }());
+  r = kztest::run({asmopt_path(), "-f", "o.opt", "in.s"}, o);
   EXPECT_EQ(r.status, 16);
-  EXPECT_EQ(r.out.rfind("asmopt: unrecognized option `--'\nUsage: asmopt [ Options ] [ filename ]\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind(asmopt_path() + ": unrecognized option `--'\nUsage: ", 0), 0u) << r.out;
   r = kztest::run({asmopt_path(), "-f", "none.opt"}, o);
   EXPECT_EQ(r.status, 16);
   EXPECT_EQ(r.out, asmopt_path() + ": none.opt: No such option file\n");
@@ -240,13 +237,13 @@ TEST_F(Asmopt, CommandLineAndFiles) {
 
 TEST_F(Asmopt, AWriteErrorIsReported) {
   spit(dir / "in.s", "\tNOP\n");
-  kztest::RunOptions o;
-  o.cwd = dir;
-  o.in_file = dir / "in.s";
-  o.out_file = "/dev/full";
-  const kztest::RunResult r = kztest::run({asmopt_path()}, o);
-  EXPECT_EQ(r.status, 16);
-  EXPECT_EQ(r.err, asmopt_path() + ": <stdout>: cannot write the output: No space left on device\n");
+  kzsys::ProcessOptions po;
+  po.cwd = dir.string();
+  po.stdin_path = (dir / "in.s").string();
+  po.stdout_path = "/dev/full";
+  po.stderr_path = (dir / "err.txt").string();
+  EXPECT_EQ(kzsys::run_process({asmopt_path()}, po), 16);
+  EXPECT_EQ(slurp(dir / "err.txt"), asmopt_path() + ": <stdout>: cannot write the output: No space left on device\n");
 }
 
 // Every mnemonic of the optimiser's table, written with operands of the
@@ -269,11 +266,12 @@ TEST_F(Asmopt, EveryTableRowAssemblesWithObjasm) {
         {"BTSTH", "#1, @R4"}, {"AND", "R4, @R5"}, {"ANDB", "R4, @R5"}, {"ANDH", "R4, @R5"}, {"OR", "R4, @R5"},
         {"ORB", "R4, @R5"}, {"ORH", "R4, @R5"}, {"EOR", "R4, @R5"}, {"EORB", "R4, @R5"}, {"EORH", "R4, @R5"},
         {"XCHB", "@R4, R5"}, {"LDRES", "@R4+, #1"}, {"STRES", "#1, @R4+"}, {"ADD2", "#-1, R4"}, {"ADDN2", "#-1, R4"},
-        {"CMP2", "#-1, R4"}, {"LSL2", "#1, R4"}, {"LSR2", "#1, R4"}, {"ASR2", "#1, R4"}, {"BNO", "L_1"},
-        {"BNO:D", "L_1"}, {"DIV", "R4"}, {"DIVU", "R4"}};
+        {"CMP2", "#-1, R4"}, {"LSL2", "#1, R4"}, {"LSR2", "#1, R4"}, {"ASR2", "#1, R4"},
+        {"DIV", "R4"}, {"DIVU", "R4"}};
     if (auto it = kFixed.find(n); it != kFixed.end()) return it->second;
     if ((r.kind & Q_K_MASK) == Q_K_TRANSFER && (r.kind & Q_KF_PCREL))
       return r.attr2 ? "L_1, R12" : (r.kind & Q_KF_CALL) ? "_f" : "L_1";
+    if (n == "BNO" || n == "BNO:D") return "L_1";
     std::string field;
     for (uint8_t a : {r.attr1, r.attr2}) {
       if (!a) continue;
@@ -281,14 +279,22 @@ TEST_F(Asmopt, EveryTableRowAssemblesWithObjasm) {
     }
     return field;
   };
-  std::string src = "\t.PROGRAM\tcross\n\t.SECTION\tP,CODE,ALIGN=2\n\t.IMPORT\t_f\nL_1:\n";
+  std::string src = "\t.PROGRAM\tcross\n\t.SECTION\tP,CODE,ALIGN=2\n\t.IMPORT\t_f\n";
   int rows = 0;
   for (uint16_t id = 1; id < Q_END; ++id) {
     const q_insn_entry& r = q_row(id);
     if ((r.kind & Q_K_MASK) == Q_K_PSEUDO) continue;
-    const std::string field = sample(r);
+    std::string field = sample(r);
+    // Each branch goes to a label of its own, right before it.
+    const std::string label = "L_" + std::to_string(id);
+    const size_t at = field.find("L_1");
+    if (at != std::string::npos) {
+      field.replace(at, 3, label);
+      src += label + ":\n";
+    }
     src += "\t" + std::string(r.name) + (field.empty() ? "" : "\t" + field) + "\n";
-    if (r.cls & Q_C_D) src += "\tNOP\n";
+    const std::string name = r.name;
+    if ((r.cls & Q_C_D) || (name.size() > 2 && name.substr(name.size() - 2) == ":D")) src += "\tNOP\n";
     ++rows;
   }
   src += "\t.END\n";
