@@ -2,6 +2,8 @@
 // large chunks and, with memory re-use (-F), takes freed records back onto
 // per-size free lists; internal errors, syntax errors and warnings are
 // written here, and end_run ends the run with status 16.
+#include <sys/mman.h>
+
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +16,9 @@ namespace kzasmopt {
 namespace {
 
 constexpr size_t kAlign = alignof(void*);
-constexpr size_t kChunk = size_t(1) << 20;
+constexpr size_t kSmallChunk = size_t(256) << 10;
+constexpr size_t kHuge = size_t(2) << 20;
+constexpr size_t kLargeChunk = size_t(8) << 20;
 
 // Free-list directory head: one per block size that has been freed.
 struct FreeHead {
@@ -23,9 +27,18 @@ struct FreeHead {
   void* first;
 };
 
+// A chunk starts with its header; blocks are carved behind it.
+struct Chunk {
+  Chunk* prev;
+  size_t size;
+  bool mapped;
+};
+constexpr size_t kHeader = (sizeof(Chunk) + kAlign - 1) & ~(kAlign - 1);
+
 struct Arena {
-  char* chunk = nullptr;  // current chunk; its first word links to the previous one
+  Chunk* chunk = nullptr;
   size_t used = 0, cap = 0;
+  uint32_t chunks = 0;
   FreeHead* heads = nullptr;
   FreeHead* last_head = nullptr;  // the head found last (sizes repeat)
 };
@@ -36,18 +49,41 @@ Arena g_arena;
   end_run();
 }
 
+// A zeroed chunk of at least size bytes. The first few are small; later
+// ones are large, aligned to huge pages and marked for them, so that a big
+// unit costs few page faults.
+Chunk* new_chunk(size_t size) {
+  if (g_arena.chunks < 4 && size <= kSmallChunk) {
+    Chunk* c = static_cast<Chunk*>(std::calloc(1, kSmallChunk));
+    if (!c) out_of_memory();
+    c->size = kSmallChunk;
+    return c;
+  }
+  const size_t want = size > kLargeChunk ? (size + kHuge - 1) & ~(kHuge - 1) : kLargeChunk;
+  void* raw = mmap(nullptr, want + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) out_of_memory();
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(raw) + kHuge - 1) & ~(kHuge - 1);
+  const size_t head = start - reinterpret_cast<uintptr_t>(raw);
+  if (head) munmap(raw, head);
+  if (kHuge - head) munmap(reinterpret_cast<char*>(start) + want, kHuge - head);
+  madvise(reinterpret_cast<void*>(start), want, MADV_HUGEPAGE);
+  Chunk* c = reinterpret_cast<Chunk*>(start);
+  c->size = want;
+  c->mapped = true;
+  return c;
+}
+
 void* carve(size_t size) {
   const size_t need = (size + kAlign - 1) & ~(kAlign - 1);
   if (g_arena.used + need > g_arena.cap) {
-    const size_t cap = need + kAlign > kChunk ? need + kAlign : kChunk;
-    char* c = static_cast<char*>(std::malloc(cap));
-    if (!c) out_of_memory();
-    *reinterpret_cast<char**>(c) = g_arena.chunk;
+    Chunk* c = new_chunk(need + kHeader);
+    c->prev = g_arena.chunk;
     g_arena.chunk = c;
-    g_arena.used = kAlign;
-    g_arena.cap = cap;
+    ++g_arena.chunks;
+    g_arena.used = kHeader;
+    g_arena.cap = c->size;
   }
-  void* p = g_arena.chunk + g_arena.used;
+  void* p = reinterpret_cast<char*>(g_arena.chunk) + g_arena.used;
   g_arena.used += need;
   return p;
 }
@@ -69,15 +105,13 @@ void* n_alloc(size_t size) {
     if (FreeHead* h = find_head(size); h && h->first) {
       void* p = h->first;
       h->first = *static_cast<void**>(p);
-      std::memset(p, 0, size < sizeof(void*) ? sizeof(void*) : size);
+      *static_cast<void**>(p) = nullptr;  // the free-list link; the rest was zeroed by n_free
       return p;
     }
   }
   // Blocks smaller than a link word are carved at link size, so that any
   // block can sit on a free list.
-  void* p = carve(size < sizeof(void*) ? sizeof(void*) : size);
-  std::memset(p, 0, size);
-  return p;
+  return carve(size < sizeof(void*) ? sizeof(void*) : size);
 }
 
 void n_free(void* block, size_t size) {
@@ -104,10 +138,10 @@ void n_free(void* block, size_t size) {
 }
 
 void n_release_all() {
-  while (g_arena.chunk) {
-    char* prev = *reinterpret_cast<char**>(g_arena.chunk);
-    std::free(g_arena.chunk);
-    g_arena.chunk = prev;
+  while (Chunk* c = g_arena.chunk) {
+    g_arena.chunk = c->prev;
+    if (c->mapped) munmap(c, c->size);
+    else std::free(c);
   }
   g_arena = Arena{};
 }

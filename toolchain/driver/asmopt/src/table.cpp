@@ -1,12 +1,15 @@
 // The instruction table as data, row access, the cycle counts the scheduler
-// and the cycle comments use, and the 641-bucket name hash in which
-// mnemonics and labels are looked up.
+// and the cycle comments use, and the name hash in which mnemonics and
+// labels are looked up.
 //
-// Within a bucket the instruction rows stand before the symbols, so that a
-// label named like an upper-case mnemonic never hides the mnemonic and a
-// mnemonic lookup passes over no symbols; among the symbols of a bucket the
-// newest comes first.
+// The instruction rows sit in the 641 buckets of the name hash. Symbols are
+// held in entries of the same form, but in an index that grows with their
+// number: a large unit has 10^5 labels, which would make chains of
+// hundreds in 641 buckets. A lookup of a name tries the rows first, so a
+// label named like an upper-case mnemonic never hides the mnemonic; of
+// several symbols of one name the newest is found.
 #include <cstring>
+#include <vector>
 
 #include "kzasmopt/asmopt.h"
 
@@ -26,6 +29,38 @@ namespace {
 q_hash_entry* g_buckets[Q_HASH_BUCKETS];
 uint32_t g_load_cycles = 1;
 
+// The symbol index: open addressing over a power-of-two table of chains,
+// one chain per name (newest first), at most half full.
+struct SymbolIndex {
+  std::vector<q_hash_entry*> slots;
+  size_t used = 0;
+} g_symbols;
+
+uint64_t name_hash(const char* name) {
+  uint64_t h = 14695981039346656037ull;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) h = (h ^ *p) * 1099511628211ull;
+  return h;
+}
+
+const char* symbol_name(const q_hash_entry* e) { return static_cast<const q_symbol*>(e->record)->name; }
+
+// The slot of the name's chain, or the empty slot where it would go.
+q_hash_entry** symbol_slot(const char* name) {
+  const size_t mask = g_symbols.slots.size() - 1;
+  for (size_t i = name_hash(name) & mask;; i = (i + 1) & mask) {
+    q_hash_entry*& e = g_symbols.slots[i];
+    if (!e || std::strcmp(symbol_name(e), name) == 0) return &e;
+  }
+}
+
+void grow_symbols() {
+  std::vector<q_hash_entry*> old;
+  old.swap(g_symbols.slots);
+  g_symbols.slots.assign(old.empty() ? 1024 : old.size() * 2, nullptr);
+  for (q_hash_entry* e : old)
+    if (e) *symbol_slot(symbol_name(e)) = e;
+}
+
 q_hash_entry* new_entry(void* record, int kind) {
   q_hash_entry* e = n_new<q_hash_entry>();
   e->record = record;
@@ -33,10 +68,7 @@ q_hash_entry* new_entry(void* record, int kind) {
   return e;
 }
 
-const char* entry_name(const q_hash_entry* e) {
-  return e->kind == 1 ? static_cast<const q_insn_entry*>(e->record)->name
-                      : static_cast<const q_symbol*>(e->record)->name;
-}
+const char* entry_name(const q_hash_entry* e) { return static_cast<const q_insn_entry*>(e->record)->name; }
 
 }  // namespace
 
@@ -48,7 +80,10 @@ uint32_t q_hash(const char* name) {
   return sum % Q_HASH_BUCKETS;
 }
 
-void q_clear_hash() { std::memset(g_buckets, 0, sizeof g_buckets); }
+void q_clear_hash() {
+  std::memset(g_buckets, 0, sizeof g_buckets);
+  g_symbols = SymbolIndex{};
+}
 
 void q_hash_instructions() {
   for (uint16_t id = 1; q_instruction_table[id].name; ++id) {
@@ -61,8 +96,9 @@ void q_hash_instructions() {
 }
 
 void q_enter_symbol(q_symbol* symbol) {
-  q_hash_entry** at = &g_buckets[q_hash(symbol->name)];
-  while (*at && (*at)->kind == 1) at = &(*at)->next;
+  if ((g_symbols.used + 1) * 2 > g_symbols.slots.size()) grow_symbols();
+  q_hash_entry** at = symbol_slot(symbol->name);
+  if (!*at) ++g_symbols.used;
   q_hash_entry* e = new_entry(symbol, 2);
   e->next = *at;
   *at = e;
@@ -71,11 +107,11 @@ void q_enter_symbol(q_symbol* symbol) {
 q_hash_entry* q_lookup(const char* name) {
   for (q_hash_entry* e = g_buckets[q_hash(name)]; e; e = e->next)
     if (std::strcmp(entry_name(e), name) == 0) return e;
-  return nullptr;
+  return g_symbols.slots.empty() ? nullptr : *symbol_slot(name);
 }
 
 const q_insn_entry* q_lookup_instruction(const char* name) {
-  for (q_hash_entry* e = g_buckets[q_hash(name)]; e && e->kind == 1; e = e->next) {
+  for (q_hash_entry* e = g_buckets[q_hash(name)]; e; e = e->next) {
     const q_insn_entry* row = static_cast<const q_insn_entry*>(e->record);
     if (row->name[0] == name[0] && std::strcmp(row->name, name) == 0) return row;
   }
@@ -83,12 +119,9 @@ const q_insn_entry* q_lookup_instruction(const char* name) {
 }
 
 q_symbol* q_lookup_symbol(const char* name) {
-  for (q_hash_entry* e = g_buckets[q_hash(name)]; e; e = e->next) {
-    if (e->kind != 2) continue;
-    q_symbol* s = static_cast<q_symbol*>(e->record);
-    if (s->name[0] == name[0] && std::strcmp(s->name, name) == 0) return s;
-  }
-  return nullptr;
+  if (g_symbols.slots.empty()) return nullptr;
+  q_hash_entry* e = *symbol_slot(name);
+  return e ? static_cast<q_symbol*>(e->record) : nullptr;
 }
 
 void q_set_load_cycles(uint32_t n) { g_load_cycles = n; }

@@ -178,8 +178,12 @@ TEST_F(Table, RowsHashAndTwins) {
       EXPECT_EQ(q_row(r.inverse).inverse, id) << r.name;
       EXPECT_EQ(q_row(r.inverse).size, r.size) << r.name;
     }
-    if (r.counterpart) EXPECT_EQ(q_row(r.counterpart).counterpart, id) << r.name;
-    if (q_all(r.kind, Q_KW_DELAYED)) EXPECT_TRUE(r.cls & Q_C_D) << r.name;
+    if (r.counterpart) {
+      EXPECT_EQ(q_row(r.counterpart).counterpart, id) << r.name;
+    }
+    if (q_all(r.kind, Q_KW_DELAYED)) {
+      EXPECT_TRUE(r.cls & Q_C_D) << r.name;
+    }
   }
   EXPECT_TRUE(q_all(q_row(Q_BRA20).kind, Q_KW_BRA));
   EXPECT_TRUE(q_all(q_row(Q_PCALL32_D).kind, Q_KW_CALL | Q_KF_DELAYED));

@@ -223,7 +223,7 @@ constexpr uint32_t Q_HASH_BUCKETS = 641;
 uint32_t q_hash(const char* name);
 void q_hash_instructions();
 void q_enter_symbol(q_symbol* symbol);
-// The first entry of either kind with the name.
+// The entry of the name: an instruction row, else the newest symbol.
 q_hash_entry* q_lookup(const char* name);
 const q_insn_entry* q_lookup_instruction(const char* name);
 q_symbol* q_lookup_symbol(const char* name);
