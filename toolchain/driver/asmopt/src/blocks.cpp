@@ -136,7 +136,7 @@ void resolve_table_jump(q_dag_node* n) {
   }
   reverse(targets);
   q_operand* d = q_new_operand(Q_OP_TABLE, Q_OF_DEST);
-  d->owner = n;
+  q_set_owner(d, n);
   d->dflow = targets;
   d->next = n->dest;
   n->dest = d;
@@ -440,6 +440,8 @@ void q_link_blocks() {
       }
     }
   }
+  // The movable-instruction lists serve code motion only, which -n skips.
+  if (g_q.opt.no_opt) return;
   for (q_function* f = g_q.first_function; f; f = f->next) {
     for (q_block* b = f->first; b; b = b->next) {
       free_list(b->sinkable);

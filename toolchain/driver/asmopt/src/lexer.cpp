@@ -244,11 +244,11 @@ q_operand* q_copy_operand(const q_operand* op, uint16_t flags) {
   const uint16_t inner = static_cast<uint16_t>((flags & ~Q_OF_IMPLICIT) | Q_OF_INNER);
   if (op->left) {
     c->left = q_copy_operand(op->left, static_cast<uint16_t>(inner | (op->left->flags & Q_OF_PAIR)));
-    c->left->parent = c;
+    q_set_parent(c->left, c);
   }
   if (op->right) {
     c->right = q_copy_operand(op->right, inner);
-    c->right->parent = c;
+    q_set_parent(c->right, c);
   }
   return c;
 }
@@ -261,7 +261,7 @@ q_operand* make_register(int number, uint16_t flags) {
   if (flags & Q_OF_PAIR) {
     r->left = q_new_operand(number + 1 < 16 ? Q_OP_GREG : Q_OP_DREG, static_cast<uint16_t>(flags | Q_OF_INNER));
     r->left->v.num = number + 1;
-    r->left->parent = r;
+    q_set_parent(r->left, r);
   }
   return r;
 }
@@ -314,8 +314,8 @@ void take_separator(q_cursor& c) {
 void hang(q_operand* parent, q_operand* left, q_operand* right) {
   parent->left = left;
   parent->right = right;
-  if (left) left->parent = parent;
-  if (right) right->parent = parent;
+  if (left) q_set_parent(left, parent);
+  if (right) q_set_parent(right, parent);
 }
 
 q_operand* make_sum(q_operand* a, q_operand* b) {
@@ -432,10 +432,10 @@ q_operand* parse_register_list(q_cursor& c, uint16_t flags, bool& ended) {
       q_operand* pr = q_new_operand(number + 1 < 16 ? Q_OP_GREG : Q_OP_DREG, Q_OF_PAIR);
       pr->v.num = number + 1;
       r->right = pr;
-      pr->parent = r;
+      q_set_parent(pr, r);
     }
     tail->left = r;
-    r->parent = tail;
+    q_set_parent(r, tail);
     tail = r;
     ++count;
     last = number;
@@ -618,7 +618,7 @@ q_operand* parse_expression(q_cursor& c, uint16_t flags) {
 // Top flags on the node, inner flags below it.
 void set_flags(q_operand* op, uint16_t flags, q_dag_node* owner) {
   op->flags = static_cast<uint16_t>(op->flags | flags);
-  op->owner = owner;
+  q_set_owner(op, owner);
   const uint16_t inner = static_cast<uint16_t>(flags | Q_OF_INNER);
   struct Walk {
     static void down(q_operand* o, uint16_t f) {

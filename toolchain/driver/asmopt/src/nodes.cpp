@@ -65,11 +65,11 @@ void implicit(q_dag_node* n, q_operand*& list, uint16_t which, int number, bool 
   uint16_t flags = static_cast<uint16_t>(which | Q_OF_IMPLICIT | (inner ? Q_OF_INNER : 0) | (pair ? Q_OF_PAIR : 0));
   q_operand* r = q_new_operand(number < 16 ? Q_OP_GREG : Q_OP_DREG, flags);
   r->v.num = number;
-  r->owner = n;
+  q_set_owner(r, n);
   if (pair) {
     r->left = q_new_operand(number + 1 < 16 ? Q_OP_GREG : Q_OP_DREG, static_cast<uint16_t>(flags | Q_OF_INNER));
     r->left->v.num = number + 1;
-    r->left->parent = r;
+    q_set_parent(r->left, r);
   }
   append(list, r);
   n->flags |= Q_NF_SIDE_EFFECTS;
@@ -174,9 +174,9 @@ void adjust(q_dag_node* n) {
     // The register is read; no memory is accessed.
     q_operand* mem = n->src1;
     q_operand* reg = mem->left;
-    reg->parent = nullptr;
+    q_set_parent(reg, nullptr);
     reg->flags = mem->flags;
-    reg->owner = n;
+    q_set_owner(reg, n);
     reg->next = mem->next;
     n->src1 = reg;
     n_free(mem, sizeof(q_operand));
@@ -267,7 +267,7 @@ q_dag_node* q_make_instruction_node(const q_insn_entry& row, q_cursor& c) {
   if (kind == Q_K_PSEUDO) {
     q_operand* lit = q_new_operand(Q_OP_LITERAL, Q_OF_SRC1);
     lit->v.text = n_strdup(n->optext.p, n->optext.n);
-    lit->owner = n;
+    q_set_owner(lit, n);
     n->src1 = lit;
     return n;
   }
@@ -289,7 +289,7 @@ q_dag_node* q_make_instruction_node(const q_insn_entry& row, q_cursor& c) {
         if (op) {
           append(base == 5 ? n->src1 : n->src2, op);
           q_operand* d = q_copy_operand(op, static_cast<uint16_t>(Q_OF_DEST | extra));
-          d->owner = n;
+          q_set_owner(d, n);
           append(n->dest, d);
         }
         break;
@@ -324,7 +324,7 @@ q_dag_node* q_make_label_node(const char* name, uint32_t len) {
   n->label = s;
   q_operand* d = q_new_operand(Q_OP_LABEL, Q_OF_DEST);
   d->v.symbol = s;
-  d->owner = n;
+  q_set_owner(d, n);
   n->dest = d;
   q_enter_symbol(s);
   return n;

@@ -263,7 +263,7 @@ void q_write_program() {
 
 void q_make_ope_part_str(const q_operand* t, std::string& text) {
   char buf[32];
-  if (!t->parent && t->kind >= 4 && t->kind <= 20 && t->kind != Q_OP_LABEL && t->kind != Q_OP_MEMORY &&
+  if (!q_parent(t) && t->kind >= 4 && t->kind <= 20 && t->kind != Q_OP_LABEL && t->kind != Q_OP_MEMORY &&
       t->kind != Q_OP_TABLE && t->kind != 14 && t->kind != 19)
     text += '#';
   switch (t->kind) {
@@ -327,12 +327,12 @@ void q_make_ope_part_str(const q_operand* t, std::string& text) {
     }
     case Q_OP_SUM:
     case Q_OP_DIFF:
-      if (t->parent) text += '(';
+      if (q_parent(t)) text += '(';
       if (t->left) q_make_ope_part_str(t->left, text);
       if (t->kind == Q_OP_DIFF) text += '-';
       else if (!(t->right && (t->right->kind == Q_OP_NEGATE || t->right->kind == Q_OP_NEG))) text += '+';
       if (t->right) q_make_ope_part_str(t->right, text);
-      if (t->parent) text += ')';
+      if (q_parent(t)) text += ')';
       break;
     case Q_OP_PLUS:
     case Q_OP_NEGATE:

@@ -60,6 +60,7 @@ enum : uint16_t {
   Q_OF_INNER = 0x40,      // below the top of an operand
   Q_OF_IMPLICIT = 0x80,   // added by the instruction's rules
   Q_OF_NOALIAS = 0x100,   // memory reference that counts as non-aliasing
+  Q_OF_TOP = 0x200,       // the top of an operand: it has an owner, no parent
 };
 
 // Addressing modes of a memory reference.
@@ -74,11 +75,16 @@ enum : uint8_t {
   Q_AM_POSTINC = 33,   // @Ri+
 };
 
+// An operand node. The top of an operand has an owner (its instruction)
+// and no parent; a node below it has a parent and no owner, so the two
+// share their place (q_parent, q_owner, q_set_parent, q_set_owner).
 struct q_operand {
-  q_operand* parent;
   q_operand* left;
   q_operand* right;
-  q_dag_node* owner;  // on the top node only
+  union {
+    q_operand* parent;
+    q_dag_node* owner;
+  } up;
   void* dflow;        // data-flow record (dependence graph), or the target list of kind 13
   q_operand* next;    // next operand of the same source-1, source-2 or destination list
   uint8_t kind;
@@ -89,6 +95,17 @@ struct q_operand {
     q_symbol* symbol;   // kind 8
   } v;
 };
+
+inline q_operand* q_parent(const q_operand* op) { return (op->flags & Q_OF_TOP) ? nullptr : op->up.parent; }
+inline q_dag_node* q_owner(const q_operand* op) { return (op->flags & Q_OF_TOP) ? op->up.owner : nullptr; }
+inline void q_set_parent(q_operand* op, q_operand* parent) {
+  op->flags = static_cast<uint16_t>(op->flags & ~Q_OF_TOP);
+  op->up.parent = parent;
+}
+inline void q_set_owner(q_operand* op, q_dag_node* owner) {
+  op->flags = static_cast<uint16_t>(op->flags | Q_OF_TOP);
+  op->up.owner = owner;
+}
 
 // ---- Nodes ----
 
