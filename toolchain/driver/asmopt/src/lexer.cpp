@@ -222,11 +222,17 @@ int q_get_register_no(const char* p, uint32_t n) {
   internal_error("q_mkdag", "q_get_register_no", __LINE__, " illegal register name ");
 }
 
+const q_target_register q_register_table[24] = {
+    {"R0", Q_RF_CHANGED},  {"R1", Q_RF_CHANGED},  {"R2", Q_RF_CHANGED},  {"R3", Q_RF_CHANGED},
+    {"R4", Q_RF_CHANGED},  {"R5", Q_RF_CHANGED},  {"R6", Q_RF_CHANGED},  {"R7", Q_RF_CHANGED},
+    {"R8", Q_RF_KEPT},     {"R9", Q_RF_KEPT},     {"R10", Q_RF_KEPT},    {"R11", Q_RF_KEPT},
+    {"R12", Q_RF_CHANGED}, {"R13", Q_RF_CHANGED}, {"FP", Q_RF_CHANGED},  {"SP", Q_RF_CHANGED},
+    {"PS", Q_RF_CHANGED},  {"RP", Q_RF_CHANGED},  {"USP", Q_RF_CHANGED}, {"SSP", Q_RF_CHANGED},
+    {"MDH", Q_RF_CHANGED}, {"MDL", Q_RF_CHANGED}, {"TBR", Q_RF_CHANGED}, {"", Q_RF_CHANGED},
+};
+
 const char* q_register_name(int number) {
-  static const char* const kNames[] = {"R0", "R1", "R2", "R3", "R4", "R5", "R6", "R7",
-                                       "R8", "R9", "R10", "R11", "R12", "R13", "FP", "SP",
-                                       "PS", "RP", "USP", "SSP", "MDH", "MDL", "TBR"};
-  return number >= 0 && number < 23 ? kNames[number] : "";
+  return number >= 0 && number < Q_NO_REGISTER ? q_register_table[number].name : "";
 }
 
 q_operand* q_new_operand(uint8_t kind, uint16_t flags) {

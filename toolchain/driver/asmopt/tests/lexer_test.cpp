@@ -190,6 +190,9 @@ TEST_F(Table, RowsHashAndTwins) {
   EXPECT_TRUE(q_all(q_row(Q_JMP).kind, Q_KW_JMP));
   EXPECT_TRUE(q_all(q_row(Q_RET_D).kind, Q_KW_RETURN | Q_KF_DELAYED));
   EXPECT_EQ(q_row(Q_PSEUDO).kind, Q_K_PSEUDO);
+  // Only R8 to R11 survive a call.
+  for (int r = 0; r < Q_NO_REGISTER; ++r)
+    EXPECT_EQ(q_register_table[r].flags, r >= 8 && r <= 11 ? Q_RF_KEPT : Q_RF_CHANGED) << r;
   q_set_load_cycles(3);
   EXPECT_EQ(q_cycles(Q_LDUB), 3u);
   EXPECT_EQ(q_cycles(Q_ST), 1u);

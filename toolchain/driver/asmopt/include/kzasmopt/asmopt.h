@@ -168,6 +168,15 @@ q_operand* q_new_operand(uint8_t kind, uint16_t flags);
 q_operand* q_copy_operand(const q_operand* op, uint16_t flags);
 const char* q_register_name(int number);
 
+// The target registers: 0-15 general, 16-22 dedicated, 23 "no register".
+enum : uint8_t { Q_RF_KEPT = 1, Q_RF_CHANGED = 2 };  // across a call
+struct q_target_register {
+  const char* name;
+  uint8_t flags;
+};
+constexpr int Q_NO_REGISTER = 23;
+extern const q_target_register q_register_table[24];
+
 // ---- Instruction table and name hash (table.cpp) ----
 
 struct q_insn_entry {
