@@ -74,17 +74,11 @@ struct Source {
   Deferred call;
   uint32_t mode = 2;  // expansion mode of the current record
   std::unique_ptr<std::ifstream> macro_file, struct_file;
-  std::vector<uint32_t> file_lines;  // next source line of each file
   bool debug_on = true;              // the .DEBUG state before the current record
 };
 Source g_s;
 
 bool on(uint32_t option) { return AMopt_value(option) != 0; }
-
-uint32_t& file_line(uint32_t file) {
-  if (file >= g_s.file_lines.size()) g_s.file_lines.resize(file + 1, 1);
-  return g_s.file_lines[file];
-}
 
 Rec describe(StmtNode* n) {
   Rec r;
@@ -95,7 +89,10 @@ Rec describe(StmtNode* n) {
   r.macro = n->reader_state[0] != 0;
   r.structure = n->reader_state[1] != 0;
   r.lline = STMlline();
-  r.sline = file_line(n->file);
+  // The walk's line counter of the file: it follows #line, and an
+  // expansion's statements stand at the call's last line.
+  r.sline = STMfile_line_counter(n->file);
+  if (r.in_exp() && r.sline > 0) --r.sline;
   switch (n->kind) {
     case kNodeLabel: r.kind = 1; break;
     case kNodeInstruction: r.kind = 2; break;
@@ -407,7 +404,13 @@ uint32_t directive_part(const Rec& r) {
     case 1: {
       auto* e = reinterpret_cast<ExprRecord*>(d->field[0]);
       if (e) {
-        const Value v = value_of(e);
+        Value v = value_of(e);
+        // A start address in a relocatable section shows as its offset.
+        if (AMexp_eval(e) == 0 && AMexp_kind(e) == kExpReloc) {
+          AsmSection* in = nullptr;
+          uint32_t kind = 0;
+          v.low = AMexp_reloc(e, &in, &kind);
+        }
         LSTput(1, c.code, L::kEndStart);
         LSTput(1, c.code + 4, LSTformat("%.08X", v.low));
         LSTput(1, c.rel, std::string(1, v.mark));
@@ -674,7 +677,6 @@ void LSTsource() {
   g_s.call = Deferred{};
   g_s.any_lline = false;
   g_s.last_lline = 0;
-  g_s.file_lines.clear();
   g_s.in_use = false;
   g_s.level = 0;
   g_s.debug_on = true;
@@ -683,7 +685,6 @@ void LSTsource() {
     // The empty node that closes the list is no statement.
     if (n->kind == kNodeEmpty && !n->next && !n->messages) break;
     Rec r = describe(n);
-    if (!r.in_exp()) file_line(r.file) += r.lines;
     if (first) {
       LSTpage();
       first = false;

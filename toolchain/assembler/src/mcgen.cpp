@@ -13,6 +13,7 @@
 #include "kzasm/options.h"
 #include "kzasm/runtime.h"
 #include "kzasm/sections.h"
+#include "kzasm/stmtpass.h"
 #include "kzasm/symtab.h"
 
 namespace kzasm {
@@ -207,9 +208,15 @@ int BMGeval(ExprRecord* e) {
   return BMGexp_class(e);
 }
 
+// Taking the value evaluates the record again, which clears its error mark;
+// the mark is kept, so that a range message is given once per expression.
 uint32_t BMGexp_value(ExprRecord* e) {
   uint32_t v = 0;
-  return e && AMexp_absval(e, &v) ? v : 0;
+  if (!e) return 0;
+  const uint8_t error = e->flags & kExprError;
+  const bool absolute = AMexp_absval(e, &v);
+  e->flags |= error;
+  return absolute ? v : 0;
 }
 
 int BMGtest_bits(ExprRecord* e, uint32_t mask) {
@@ -300,6 +307,7 @@ void BMGalign(uint32_t n) {
   ERreport(2, 654, buf);
   const uint32_t missing = n - s->location % n;
   if (g_mc.host) g_mc.host->align(missing);
+  AMchk_align(n);
 }
 
 int BMGbranch_size(uint32_t variant, uint32_t max_size, ExprRecord* e) {

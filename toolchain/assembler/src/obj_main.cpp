@@ -180,7 +180,7 @@ std::vector<uint8_t> relocation(ExprRecord* e) {
       case kItemConst: put_const(b, it.w[0], it.is_signed != 0); break;
       case kItemConst64: put_const64(b, it.w[1], it.w[2], it.is_signed != 0); break;
       case kItemLocation:
-        put_based(b, here ? here->number : 0, here ? here->location : 0, items, i);
+        put_based(b, here ? here->number : 0, here ? SECoffset() : 0, items, i);
         break;
       case kItemSymbol: {
         const AsmSymbol* sym = it.sym;
@@ -237,7 +237,9 @@ void flush() {
     return;
   }
   check(omf_write_record_a0(g_w.work, 0, g_w.section->number, g_w.file));
-  check(omf_write_text(g_w.work, g_w.address, static_cast<uint32_t>(g_w.bytes.size()), g_w.bytes.data()));
+  // Text addresses are offsets within the section, for absolute sections too.
+  const uint32_t base = g_w.section->relocatable ? 0 : g_w.section->start;
+  check(omf_write_text(g_w.work, g_w.address - base, static_cast<uint32_t>(g_w.bytes.size()), g_w.bytes.data()));
   if (!g_w.fixups.empty()) {
     for (size_t i = 0; i < g_w.fixups.size(); ++i) {
       OmfFixup& f = g_w.fixups[i];
@@ -277,7 +279,7 @@ void add_fixup(uint32_t offset, const uint8_t* position, const uint8_t* width, u
   f.terms_minus1 = static_cast<uint8_t>(fields - 1);
   f.flag2 = 1;
   f.check_mode = (e->flags & kExprSigned) ? 1 : 0;
-  f.address = SECcurrent()->location + offset;
+  f.address = SECoffset() + offset;
   f.line = AMopt_given(kOptNoFileNames) ? 0 : STMline();
   std::vector<OmfFixupTerm> t;
   for (uint32_t i = 0; i < fields; ++i) t.push_back({nullptr, position[i], width[i]});
@@ -354,7 +356,7 @@ void statement(StmtNode* n) {
       g_w.address = s->location;
       g_w.file = n->file;
     }
-    OBJlines_add(n->file, STMline(), s->number, s->location);
+    OBJlines_add(n->file, STMline(), s->number, SECoffset());
     for (const RelocField* f = r->relocs; f; f = f->next)
       if (f->expr) add_fixup(f->offset, f->position, f->width, f->extra_fields + 1u, f->expr);
     g_w.bytes.insert(g_w.bytes.end(), r->code, r->code + r->code_length);

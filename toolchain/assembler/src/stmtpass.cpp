@@ -74,6 +74,7 @@ bool repeat_overflows(uint32_t unit, uint32_t count, int limit) {
 void auto_align(StmtNode* n, uint32_t unit) {
   if (AMopt_value(kOptPack) != 0 || g_run.phase >= kPhaseOSY) return;
   if (unit > 4) unit = 4;
+  if (g_run.phase == kPhaseBE) AMchk_align(unit);
   AsmSection* s = SECcurrent();
   if (!s || unit < 2) return;
   // The fill moves with the branches before it: the optimiser keeps it as
@@ -85,6 +86,19 @@ void auto_align(StmtNode* n, uint32_t unit) {
   if (rest == 0) return;
   STMalign_insert(unit, unit - rest)->item = kItemInserted;
 }
+
+}  // namespace
+
+int AMchk_align(uint32_t unit) {
+  if (AMopt_value(kOptCheckAlign) == 0 || unit < 2) return 0;
+  const AsmSection* s = SECcurrent();
+  if (!s || !s->relocatable || s->start >= unit) return 0;
+  const uint32_t by = unit == 2 || unit == 4 || unit == 8 ? unit : AMopt_value(kOptDefaultAlign);
+  ERreport(1, by == 2 ? 574 : by == 8 ? 576 : 575, nullptr);
+  return -1;
+}
+
+namespace {
 
 // 0 or more than 2^31: 1; a power of two: 0; else 2 with the next one.
 int pow2(uint32_t value, uint32_t& out) {

@@ -31,11 +31,14 @@ struct Assembly {
   Image text;
 };
 
-// Reads the text records from omfdump's listing of the object.
+// Reads the text records from omfdump's listing of the object, at their
+// addresses: a record holds offsets within its section, so the bytes of an
+// absolute section are placed from its locate address.
 Image read_text(const std::string& dump) {
   Image image;
   std::istringstream in(dump);
   std::string line;
+  std::vector<uint32_t> starts;  // per section, its locate address (0 when relocatable)
   uint32_t section = 0, base = 0;
   bool text = false;  // within a text record
   while (std::getline(in, line)) {
@@ -43,12 +46,14 @@ Image read_text(const std::string& dump) {
     int end = 0;
     if (!line.empty() && line[0] != ' ') {
       text = line.find(" A2 text,") != std::string::npos;
+    } else if (std::sscanf(line.c_str(), "  kind %u address 0x%x", &a, &b) == 2) {
+      starts.push_back(a == 0 ? b : 0);
     } else if (std::sscanf(line.c_str(), "  unit %u section %u source %u", &a, &b, &c) == 3) {
       section = b;
     } else if (!text) {
       continue;
     } else if (std::sscanf(line.c_str(), "  address 0x%x count %u", &a, &b) == 2) {
-      base = a;
+      base = a + (section < starts.size() ? starts[section] : 0);
     } else if (std::sscanf(line.c_str(), "    %x:%n", &a, &end) == 1 && end > 0) {
       std::istringstream bytes(line.substr(line.find(':') + 1));
       std::string hex;

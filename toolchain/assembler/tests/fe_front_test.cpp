@@ -160,7 +160,8 @@ TEST_F(FrontEndTest, SectionPlacement) {
   EXPECT_EQ(s->start, AMopt_value(kOptDefaultAlign));
 }
 
-// The statement pass after the front end: directive values and sizes.
+// The statement pass after the front end: directive values and sizes. The
+// section has the default alignment of 2, so word data gets warning 575.
 TEST_F(FrontEndTest, StatementPassValuesAndChecks) {
   struct Case {
     const char* body;
@@ -172,21 +173,21 @@ TEST_F(FrontEndTest, StatementPassValuesAndChecks) {
       {" .BYTE 256\n", {541}, 1},
       {" .BYTE 1\n .ALIGN 3\n", {565, 572}, 4},  // beyond the section's alignment
       {" .BYTE 1\n .ALIGN 0\n", {541}, 1},
-      {" .BYTE 1\n .WORD 2\n", {}, 8},  // the word is aligned
-      {" .DATAB.H 3,7\n .RES.W 2\n", {}, 16},
-      {" .DATAB.W 0x40000000,0\n", {541}, 0},
+      {" .BYTE 1\n .WORD 2\n", {575}, 8},  // the word is aligned; the section is not
+      {" .DATAB.H 3,7\n .RES.W 2\n", {575}, 16},
+      {" .DATAB.W 0x40000000,0\n", {575, 541}, 0},
       {" .SDATA \"ab\",\"c\"\n .SKIP 5\n", {}, 8},
       {" NOP\n .ORG 0\n", {711}, 2},
       // Repeat counts whose product may overflow: 32 leading zero bits of
       // count and unit together for .DATAB, 31 for .FDATAB and .SDATAB.
-      {" .DATAB.W 0x20000000,0\n", {541}, 0},
-      {" .FDATAB 0x20000000,1.0\n", {}, 0x80000000u},
+      {" .DATAB.W 0x20000000,0\n", {575, 541}, 0},
+      {" .FDATAB 0x20000000,1.0\n", {575}, 0x80000000u},
       {" .SDATAB 0x80000000,\"ab\"\n", {541}, 0},
       {" .SDATAB 0x40000000,\"abc\"\n", {}, 0xC0000000u},
       {" .BYTE 1,2,3\nlab:\n .BYTE 4\n .ORG lab-2\n", {711}, 4},  // a label of the section
       {" .BYTE 1\n .SECTION D,DATA\nd:\n .SECTION C\n .ORG d\n", {552}, 1},
       {"k .EQU 0\nv .EQU 4/k\n", {512}, 0},       // evaluated in the pass
-      {"k .EQU 0\n .DATAB 2,4/k\n", {512}, 8},
+      {"k .EQU 0\n .DATAB 2,4/k\n", {512, 575}, 8},
       {"lab:\nv .EQU lab*2\n", {532}, 0},         // too complex
       {" .BYTE 1\n .ORG lab*2\nlab:\n", {533}, 1},
   };

@@ -40,7 +40,7 @@ TEST_P(Lines, MessagesNameTheSourceLine) {
 }
 
 // Every source opens its section so that only the messages under test appear.
-#define SEC " .SECTION CODE,CODE,ALIGN=2\n"
+#define SEC " .SECTION CODE,CODE,ALIGN=4\n"
 
 const Case kCases[] = {
     // Both physical lines of a joined line count once each.

@@ -91,6 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"optimised", "optimised.asm", "-l -linf OFF -lsec OFF -O 2"},
         // Titles, .FORM, .LIST, .PAGE, .SPACE and their errors.
         Case{"directives", "directives.asm", kSmall},
+        // SLINE in expansions, over joined lines and after #line; the
+        // start address of .END in a relocatable section.
+        Case{"sline", "sline.asm", "-l -linf OFF -lsec OFF -lexp ON -lsline ON"},
+        // Targets and immediates out of range: one 541 per expression, an
+        // error, or a warning with -OVFW (for targets with -BRA_OVFW too).
+        Case{"ranges", "ranges.asm", kSmall},
+        Case{"ranges_ovfw", "ranges.asm", "-l -linf OFF -lsec OFF -OVFW"},
+        Case{"ranges_bra_ovfw", "ranges.asm", "-l -linf OFF -lsec OFF -OVFW -BRA_OVFW"},
         // Little-endian object columns with the FN and SLINE columns.
         Case{"little", "prog.asm", "-l -linf OFF -lsec OFF -llittle ON -lsline ON -lfn ON"},
         // -linc OFF hides the statements of include files, not their banners.

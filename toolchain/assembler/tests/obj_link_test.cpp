@@ -244,4 +244,70 @@ TEST(ObjText, LargeBlockIsOneTextRecord) {
   }
 }
 
+// The bytes of an S-record file, by address, and the entry address of its
+// end record.
+struct SrecImage {
+  std::map<uint32_t, uint8_t> bytes;
+  uint32_t entry = 0;
+};
+
+SrecImage read_srec(const fs::path& path) {
+  SrecImage image;
+  std::istringstream in(read_all(path));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() < 4 || line[0] != 'S') continue;
+    const char kind = line[1];
+    const int width = kind == '1' || kind == '9' ? 2 : kind == '2' || kind == '8' ? 3 : kind == '3' || kind == '7' ? 4 : 0;
+    if (!width) continue;
+    const auto byte = [&](size_t k) { return static_cast<uint8_t>(std::stoul(line.substr(2 + 2 * k, 2), nullptr, 16)); };
+    const size_t count = byte(0);
+    uint32_t address = 0;
+    for (int k = 0; k < width; ++k) address = address << 8 | byte(1 + k);
+    if (kind >= '7') {
+      image.entry = address;
+      continue;
+    }
+    for (size_t k = 1 + width; k < count; ++k) image.bytes[address++] = byte(k);
+  }
+  return image;
+}
+
+std::string hex_at(const SrecImage& image, uint32_t address, uint32_t count) {
+  std::string out;
+  for (uint32_t k = 0; k < count; ++k) {
+    const auto it = image.bytes.find(address + k);
+    char b[3] = "--";
+    if (it != image.bytes.end()) std::snprintf(b, sizeof b, "%02X", it->second);
+    out += b;
+  }
+  return out;
+}
+
+// Absolute sections beside a relocatable one: each section's bytes reach its
+// address in the load module, the S-records and the absolute list, with a
+// fixup inside an absolute section, an .ORG in one and the entry in one.
+TEST(ObjAbsolute, SectionsLandAtTheirAddresses) {
+  const fs::path dir = fresh_dir("absolute");
+  fs::copy_file(fs::path(kzasm_test::test_data()) / "chain" / "absolute.asm", dir / "absolute.asm");
+  ASSERT_EQ(objasm(dir, {"-@tt", "-l", "absolute.asm"}).status, 0);
+  const kzasm_test::RunResult r = objlink(dir, {"-sc", "P=0x1000", "-als", "absolute.obj"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const kzasm_test::RunResult c =
+      kzasm_test::run_program(kzasm_test::tool_root() + "bin/objtosrec", {"absolute.abs"}, {}, dir);
+  ASSERT_EQ(c.status, 0) << c.out << c.err;
+  const SrecImage image = read_srec(dir / "absolute.mhx");
+  EXPECT_EQ(hex_at(image, 0x1000, 8), "0000300000003004");  // kc, ptr from P
+  EXPECT_EQ(hex_at(image, 0x3000, 12), "123456780000300400001000");  // the fixup to rel
+  EXPECT_EQ(hex_at(image, 0x300C, 8), "--------CAFEBABE");  // after .ORG 0x3010
+  EXPECT_EQ(hex_at(image, 0x4000, 4), "9FA0E0FF");
+  EXPECT_EQ(image.entry, 0x4002u);
+  EXPECT_EQ(image.bytes.size(), 8u + 12u + 4u + 4u);  // nothing elsewhere (at 0x6000 ...)
+  const std::string als = read_all(dir / "ABSOLUTE.ALS");
+  for (const char* line : {"P  00001000 00003000 ", "KC 00003008 00001000 ", "KC 00003010 CAFEBABE ",
+                           "KC 00004002 E0FF "})
+    EXPECT_NE(als.find(line), std::string::npos) << line << "\n" << als;
+}
+
 }  // namespace

@@ -421,7 +421,7 @@ void FrontEnd::check() {
 void FrontEnd::open_files() {
   if (r_.highest() >= 2 || s_.help || !s_.input_given) return;
   // The same file under another spelling counts as equal too.
-  if (s_.input == s_.output || same_file(s_.input, s_.output)) {
+  if (s_.input == s_.output || kzsys::same_file(s_.input, s_.output)) {
     r_.report(r_.prog.object_family ? 111 : 138, {umsg_str(s_.input)}, true);
     return;
   }

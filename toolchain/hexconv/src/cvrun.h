@@ -103,7 +103,6 @@ bool cv_cancel_requested();
 void cv_request_cancel();
 
 // True when both paths name the same existing file (device and inode).
-bool same_file(const std::string& a, const std::string& b);
 // The last path component ('/'-separated).
 std::string_view path_name_part(std::string_view path);
 // The last component without its extension (cut at its last '.').

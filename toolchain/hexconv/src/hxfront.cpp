@@ -413,14 +413,14 @@ void check_identity(HxRun& run) {
   for (const std::string& out : run.output_paths) {
     if (is_directory(out)) run.fail(103, "-o");
     for (const std::string& in : ins)
-      if (same_file(in, out)) run.fail(111, in);
+      if (kzsys::same_file(in, out)) run.fail(111, in);
   }
   if (!run.s.map_given) return;
   if (is_directory(run.s.map)) run.fail(103, "-m");
   for (const std::string& out : run.output_paths)
-    if (out == run.s.map || same_file(out, run.s.map)) run.fail(145, run.s.map);
+    if (out == run.s.map || kzsys::same_file(out, run.s.map)) run.fail(145, run.s.map);
   for (const std::string& in : ins)
-    if (same_file(in, run.s.map)) run.fail(145, run.s.map);
+    if (kzsys::same_file(in, run.s.map)) run.fail(145, run.s.map);
 }
 
 void check_range(HxRun& run) {

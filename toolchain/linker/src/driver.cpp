@@ -20,6 +20,7 @@
 #include "kzlink/prelink.h"
 #include "kzlink/state.h"
 #include "kzsys/datetime.h"
+#include "kzsys/files.h"
 #include "kzsys/signals.h"
 #include "kzsys/toolroot.h"
 #include "paths.h"
@@ -213,9 +214,14 @@ bool link_startup(int argc, const char* const* argv) {
   bool help = g_link.opt.help || argc <= 1;
   if ((g_link.mode_setting & kModeBanner) || help) print_banner();
   if (help) {
+    // The deferred messages of option processing (941 among them) go out
+    // before the help ends the run, and keep their exit status.
+    const auto after = m.after_replay;
+    m.after_replay = nullptr;
+    m.msg_replay_file();
+    m.after_replay = after;
     std::fflush(stdout);
     m.msg_print_help();
-    m.exit_status = 0;
     return false;
   }
   g_link.message_work_name = m.work_file_path();
@@ -272,12 +278,21 @@ void link_settings() {
     if (*map == g_link.output_name || (list_on && *map == g_link.list_name)) link_report(130, map->c_str());
   }
 
+  // Outputs are compared with the inputs by name and by file, so that none
+  // is written over an input named in another way; the list file is written
+  // even after errors, so it is switched off.
+  const auto names = [](const std::string& out, const std::string& in) {
+    return out == in || kzsys::same_file(out, in);
+  };
   for (LinkInput* in = g_link.inputs.head; in; in = in->next) {
     const char* clash = nullptr;
-    if (g_link.output_name == in->path) clash = g_link.output_name.c_str();
-    if (!clash && list_on && g_link.list_name == in->path) clash = g_link.list_name.c_str();
+    if (names(g_link.output_name, in->path)) clash = g_link.output_name.c_str();
+    if (!clash && list_on && names(g_link.list_name, in->path)) {
+      clash = g_link.list_name.c_str();
+      g_link.list_is_input = true;
+    }
     for (const std::string* map : maps)
-      if (!clash && !map->empty() && *map == in->path) clash = map->c_str();
+      if (!clash && !map->empty() && names(*map, in->path)) clash = map->c_str();
     if (clash) link_report(9032, clash);
   }
 

@@ -526,7 +526,7 @@ void copy_areas() {
 void list_write() {
   // A list named like the output (message 130 at start-up) would replace
   // the user's load module.
-  if (g_link.list_name == g_link.output_name) return;
+  if (g_link.list_name == g_link.output_name || g_link.list_is_input) return;
   kzsys::OutputFile out;
   if (!out.open(g_link.list_name, false)) {
     link_report_direct(114, g_link.list_name.c_str());

@@ -168,6 +168,8 @@ const Case kCases[] = {
     {"version", {"-V"}, 0, {}, {}},
     {"version_and_link", {"-V", "a.obj", "-cpu", "QC44010"}, 0, {}, {}},
     {"help_with_input", {"-help", "a.obj"}, 0, {}, {}},
+    // The deferred messages of the options go out before the help.
+    {"help_with_bad_option", {"-help", "-badopt"}, 2, {}, {}},
     {"list_name_conflict", {"-cpu", "QC44010", "-o", "a.abs", "-m", "a.abs", "a.obj"}, 2, {}, {}},
     {"map_name_conflict", {"-cpu", "QC44010", "-xlf", "a.mp1", "a.obj"}, 2, {}, {}},
     {"range_errors", {"-cpu", "QC44010", "-pw", "1024", "-pl", "19", "-w", "3", "-w", "x", "a.obj"}, 2, {}, {}},
@@ -244,6 +246,23 @@ TEST_P(GoldenRun, OutputAndStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Objlink, GoldenRun, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// A list file named like an input, also by another path to it, is not
+// written: the input keeps its bytes.
+TEST(ObjlinkOutputs, ListFileNeverReplacesAnInput) {
+  for (const char* list : {"a.obj", "./a.obj"}) {
+    SCOPED_TRACE(list);
+    Scratch s("list_over_input");
+    write_object(s.work / "a.obj");
+    write_object(s.work / "b.obj");
+    const std::string before = read_file(s.work / "a.obj");
+    RunResult r = run(s, {"-cpu", "QC44010", "-m", list, "a.obj", "b.obj"});
+    EXPECT_NE(r.out.find(std::string("*** E9032L: Input file named like an output (") + list + ")"), std::string::npos)
+        << r.out;
+    EXPECT_GE(r.status, 2);
+    EXPECT_EQ(read_file(s.work / "a.obj"), before);
+  }
+}
 
 // ---- Link scenarios --------------------------------------------------------------------
 // Inputs made with the object builder, the messages of the whole run

@@ -60,4 +60,8 @@ bool read_file(const std::string& path, std::string& out);
 // Writes a whole file through OutputFile; false on failure.
 bool write_file_atomic(const std::string& path, const std::string& data, bool binary = true, int mode = -1);
 
+// True when both paths name one existing file (same device and inode), so
+// that an output named in another way is not written over an input.
+bool same_file(const std::string& a, const std::string& b);
+
 }  // namespace kzsys

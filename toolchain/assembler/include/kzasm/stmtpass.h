@@ -11,6 +11,11 @@ struct AsmSection;
 
 // One walk of the statement list in the current phase.
 void STMpass();
+
+// The alignment check of data and aligned instructions (option mchkalign):
+// in a relocatable section whose alignment is below the unit, warning 574,
+// 575 or 576. -1 when it warned, else 0.
+int AMchk_align(uint32_t unit);
 // The entry point of the module: false when .END gave none.
 bool STMentry(AsmSection*& section, uint32_t& offset);
 

@@ -176,6 +176,7 @@ struct LinkRunState {
 
   // File names of the run.
   std::string output_name, list_name;
+  bool list_is_input = false;  // the list file would replace an input: not written
   std::string xref_map_name, local_map_name, section_map_name;
   std::string module_name;
   std::string module_work_names[2];
