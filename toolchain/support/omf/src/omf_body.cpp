@@ -45,6 +45,10 @@ const uint8_t* BodyReader::bytes(uint32_t n) {
 
 bool BodyReader::fits(uint64_t count, uint32_t min_size) {
   if (status_) return false;
+  // Entries of no size (a width of 0) cannot be counted against the body:
+  // each is taken to need a byte, so a lying count never reaches an
+  // allocation.
+  if (min_size == 0) min_size = 1;
   if (count * static_cast<uint64_t>(min_size) > remaining()) {  // count < 2^32, no overflow
     fail(OMF_ERR_MALFORMED);
     return false;

@@ -105,6 +105,10 @@ uint8_t* read_owned_bytes(BodyReader& r, uint32_t n, int& rc) {
 
 // Reads count W-byte values into an owned array (null for count 0).
 uint32_t* read_values(BodyReader& r, uint32_t count, int width, int& rc) {
+  if (width < 1 || width > 4) {
+    rc = OMF_ERR_MALFORMED;
+    return nullptr;
+  }
   if (count == 0 || !r.fits(count, static_cast<uint32_t>(width))) return nullptr;
   auto* v = static_cast<uint32_t*>(alloc_array(count, sizeof(uint32_t)));
   if (!v) {

@@ -145,6 +145,10 @@ void take_params(const OmfModuleHeader* h) {
   s.bank_shift = h->bank_shift;
 }
 
+// Addresses are 1 to 4 bytes wide; a header of another width would make
+// every later address field (and count of them) meaningless.
+bool valid_width(const OmfModuleHeader* h) { return h->address_width >= 1 && h->address_width <= 4; }
+
 bool has_info(uint8_t kind) { return kind == OMF_MODULE_ABSOLUTE || kind == OMF_MODULE_RELOCATABLE; }
 
 }  // namespace
@@ -164,6 +168,10 @@ int omf_parse_module_header(const uint8_t* body, uint32_t length, OmfModuleHeade
     for (uint8_t& v : h->info) v = r.u8();
   }
   read_params(r, h);
+  if (r.ok() && !valid_width(h)) {
+    omf_free_record(h, 0x84);
+    return OMF_ERR_MALFORMED;
+  }
   h->entry_flag = r.u8();
   if (h->entry_flag == 1) {
     h->entry_unit = r.be32();
@@ -198,6 +206,10 @@ int omf_parse_module_header_v1(const uint8_t* body, uint32_t length, OmfModuleHe
     h->info_byte = r.u8();
   }
   read_params(r, h);
+  if (r.ok() && !valid_width(h)) {
+    omf_free_record(h, 0x04);
+    return OMF_ERR_MALFORMED;
+  }
   h->entry_flag = r.u8();
   if (h->entry_flag == 1) {
     h->entry_unit = r.be16();

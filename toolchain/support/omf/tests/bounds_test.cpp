@@ -102,6 +102,21 @@ TEST_F(Bounds, Generation1ModuleAndUnit) {
   omf_free_record(dl, 0x16);
 }
 
+// A module header whose address width is not 1 to 4 is refused: every
+// address and count after it would be read with that width.
+TEST_F(Bounds, ModuleHeaderWidthOutsideOneToFour) {
+  for (uint8_t width : {0, 5, 255}) {
+    SCOPED_TRACE(width);
+    Body m;
+    m.u8(1).u8(0).text(kStamp).u16(2).text("03").text("05").name1("info").u8(6);
+    m.u8(8).u8(0).u8(width).u8(32).u8(0).u8(0).u8(1).u8(0).u8(0);
+    m.u8(0).u8(9).name1("prog").name1("VA20");
+    void* rec = reinterpret_cast<void*>(1);
+    EXPECT_EQ(omf_parse_record(0x04, m.b.data(), static_cast<uint32_t>(m.b.size()), &rec), OMF_ERR_MALFORMED);
+    EXPECT_EQ(rec, nullptr);
+  }
+}
+
 TEST_F(Bounds, Generation1SectionsLists) {
   Body open;  // open size: the size bytes are absent
   open.u8(1).u32(0x400).u8(1).u32(4).u8(0x32).u8(0xC0).name1("P");

@@ -751,6 +751,28 @@ TEST_F(OmfDebugTest, BadBodiesAreRefused) {
   }
 }
 
+// After a module header of address width 0 (which the reader refuses, but
+// a caller may still decode with the width it had), a count of values of no
+// size is refused before anything is allocated for it.
+TEST_F(OmfDebugTest, CountsOfWidthZeroValuesAreRefused) {
+  omf_detail::state().address_width = 0;
+  load_debug_names();
+  const struct {
+    const char* label;
+    int type;
+    const char* body;
+  } cases[] = {
+      {"configuration addresses", 0xD2, "00 01 00000000 FFFFFFFF 00"},
+      {"array bounds", 0xC6, "00 FFFFFFFF 00000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    void* rec = reinterpret_cast<void*>(1);
+    EXPECT_EQ(parse(c.type, hex(c.body), &rec), OMF_ERR_MALFORMED);
+    EXPECT_EQ(rec, nullptr);
+  }
+}
+
 TEST_F(OmfDebugTest, WritersRefuseKindsTheLayoutDoesNotAllow) {
   OmfDebugSymbol s = symbol(10, 0, "x", nullptr);
   OmfDebugParams p{2, 0, 0};
