@@ -15,6 +15,7 @@
 #include "kzasm/runtime.h"
 #include "kzasm/tables.h"
 #include "kzcpuinfo/cpuinfo.h"
+#include "kzsys/signals.h"
 #include "kzsys/toolroot.h"
 
 namespace kzasm {
@@ -22,7 +23,7 @@ namespace kzasm {
 namespace {
 
 void check_cancel() {
-  if (g_cancel.load(std::memory_order_relaxed)) ERexit(3);
+  if (AMcancelled()) ERexit(3);
 }
 
 void release_cpu_info() { roze_term(); }
@@ -298,6 +299,9 @@ void OBJASMmain(int argc, char** argv) {
   MEMinstall_new_handler();
   // Start-up: the stop event, the clock of phase IN, the message language.
   RUNcancel_watch(argc, argv, ERcancel);
+  // A console interrupt stops the run at the next check point like the
+  // stop event: status 3, work files removed, no object.
+  kzsys::install_interrupt_handler();
   RUNphase_start("IN");
   CAPset_langenv("KVLANG");
   ERset_text_code(CAPget_msgcode());

@@ -440,7 +440,7 @@ void bad_field(int split) {
 void statement_loop() {
   StmtNode* end_node = nullptr;
   for (;;) {
-    if (g_cancel.load()) ERexit(3);
+    if (AMcancelled()) ERexit(3);
     const int split = split_statement();
     if (split == kEndOfInput) break;
     if (g_fe.end) {

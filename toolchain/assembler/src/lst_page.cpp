@@ -463,7 +463,7 @@ void LSTclose() {
 
 namespace {
 void check_cancel() {
-  if (g_cancel.load()) ERexit(3);
+  if (AMcancelled()) ERexit(3);
 }
 }  // namespace
 

@@ -23,7 +23,7 @@ namespace L = kzlisting;
 namespace {
 
 void check_cancel() {
-  if (g_cancel.load()) ERexit(3);
+  if (AMcancelled()) ERexit(3);
 }
 
 const char* type_name(uint32_t type) {

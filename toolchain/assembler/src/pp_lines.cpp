@@ -415,7 +415,7 @@ void ordinary_line() {
 }
 
 void check_stop() {
-  if (g_cancel.load(std::memory_order_relaxed)) {
+  if (AMcancelled()) {
     PPclose_output();
     PPfree_macros();
     ERexit(3);
@@ -491,7 +491,7 @@ namespace kzasm {
 void PPexe_preprocess() {
   using namespace pp;
   auto stop = [] {
-    if (g_cancel.load(std::memory_order_relaxed)) {
+    if (AMcancelled()) {
       PPclose_output();
       ERexit(3);
     }

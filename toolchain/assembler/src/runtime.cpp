@@ -16,12 +16,15 @@
 #include "kzasm/messages.h"
 #include "kzsys/clock.h"
 #include "kzsys/event.h"
+#include "kzsys/signals.h"
 #include "kzsys/text.h"
 
 namespace kzasm {
 
 RunState g_run;
 std::atomic<uint32_t> g_cancel{0};
+
+bool AMcancelled() { return g_cancel.load(std::memory_order_relaxed) || kzsys::interrupted(); }
 
 void RUNadd_mode_bits(uint32_t bits) { g_run.mode_bits |= bits; }
 void RUNset_no_timing(bool value) { g_run.no_timing = value; }

@@ -142,7 +142,7 @@ void advance_past(const StmtNode* n) {
 }
 
 void check_cancel() {
-  if (g_cancel.load()) ERexit(3);
+  if (AMcancelled()) ERexit(3);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // objasm end to end: the built program runs in a scratch folder per case,
 // and its standard output and exit status are compared with the golden
 // files under tests/data/golden (KZ_UPDATE_GOLDEN=1 rewrites them).
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "tool_run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "kzsys/event.h"
+#include "kzsys/process.h"
 
 
 namespace {
@@ -213,6 +216,59 @@ TEST(ObjasmRun, StopEvent) {
   EXPECT_EQ(none.out.rfind("KZ Family VELTRIX Assembler V60L07 \n", 0), 0u);
   for (const auto& e : fs::directory_iterator(dir))
     EXPECT_NE(e.path().filename().string().rfind("pu", 0), 0u) << e.path();
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// An object that cannot be opened is fatal 952, and the name-area work files
+// of the object writer go with the others.
+TEST(ObjasmRun, FatalObjectErrorLeavesNoWorkFiles) {
+  const fs::path dir = fs::absolute("fatal_object");
+  fs::remove_all(dir);
+  fs::create_directories(dir / "tmp");
+  fs::copy_file(fs::path(kData) / "src" / "a.asm", dir / "a.asm");
+  const RunResult r = run_program(kToolRoot + "bin/objasm", {"-cpu", "QC44010", "-o", "nodir/x", "a.asm"},
+                                  {"TMP=" + (dir / "tmp").string()}, dir);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.out.find("F9952A: Cannot open file (nodir/x.obj)"), std::string::npos) << r.out;
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"a.asm", "tmp"}));
+  EXPECT_EQ(names_in(dir / "tmp"), std::vector<std::string>{});
+}
+
+// SIGINT stops the run like the stop event: status 3, no object, no list,
+// no work files here or in TMP.
+TEST(ObjasmRun, InterruptEndsTheRunWithStatus3) {
+  const fs::path dir = fs::absolute("interrupt");
+  fs::remove_all(dir);
+  fs::create_directories(dir / "tmp");
+  {
+    std::ofstream src(dir / "big.asm", std::ios::binary);
+    src << "\t.SECTION P,CODE,ALIGN=2\n";
+    for (int i = 0; i < 400000; ++i) src << "l" << i << ":\tADD #1,R" << (i % 8) << "\n";
+    src << "\t.END\n";
+  }
+  kzsys::ProcessOptions o;
+  o.env = {"TMP=" + (dir / "tmp").string(), "KVLANG", "OPT_OBJASM", "OPT604"};
+  o.cwd = dir.string();
+  o.stdout_path = (dir / "tmp.out").string();
+  pid_t pid = 0;
+  ASSERT_TRUE(kzsys::spawn_process({kToolRoot + "bin/objasm", "-cpu", "QC44010", "-l", "big.asm"}, o, pid));
+  // Once a work file exists the run is under way (and its handler is in).
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 2000 && !ended && names_in(dir / "tmp").empty(); ++i)
+    ended = kzsys::wait_process_for(pid, 5, status);
+  ASSERT_FALSE(ended) << "objasm ended before it could be interrupted";
+  ::kill(pid, SIGINT);
+  EXPECT_EQ(kzsys::wait_process(pid), 3);
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"big.asm", "tmp", "tmp.out"}));
+  EXPECT_EQ(names_in(dir / "tmp"), std::vector<std::string>{});
 }
 
 // "@" prints the two memory-statistics lines at the end of the run.

@@ -1,6 +1,9 @@
 // -adjust of objtohex and objtosrec: the converter has written its output
 // into an intermediate file; it writes an option file for the adjuster
 // (hexadjust or srecadjust), runs it, and reports when it did not complete.
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -12,6 +15,27 @@ namespace kzhex {
 using kzumsg::umsg_str;
 
 namespace {
+
+// A file's identity, to tell whether the adjuster replaced it: device and
+// inode, and its change time; all 0 when there is none.
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  struct timespec changed = {};
+  bool operator!=(const FileId& o) const {
+    return dev != o.dev || ino != o.ino || changed.tv_sec != o.changed.tv_sec || changed.tv_nsec != o.changed.tv_nsec;
+  }
+};
+
+FileId file_id(const std::string& path) {
+  struct stat st;
+  FileId id;
+  if (::stat(path.c_str(), &st) != 0) return id;
+  id.dev = st.st_dev;
+  id.ino = st.st_ino;
+  id.changed = st.st_ctim;
+  return id;
+}
 
 std::string hex32(uint32_t v) {
   char b[11];
@@ -73,7 +97,29 @@ void adj_run(CvRun& run) {
   std::fflush(stdout);
   // The adjuster prints its own messages; a run that fails or cannot start
   // is this converter's error too.
-  if (kzsys::run_process(argv) != 0) run.report(147, {umsg_str(hex ? "hexadjust" : "srecadjust")});
+  const FileId before = file_id(s.output);
+  pid_t pid = 0;
+  int status = -1;
+  if (kzsys::spawn_process(argv, {}, pid)) {
+    // A stop of this converter stops the adjuster too; what it wrote under
+    // the output's name goes, and an earlier file that it did not replace
+    // stays.
+    bool stopping = false;
+    for (int waited = 0; !kzsys::wait_process_for(pid, 50, status);) {
+      if (!cv_cancel_requested()) continue;
+      if (!stopping) {
+        ::kill(pid, SIGINT);
+        stopping = true;
+      } else if ((waited += 50) >= 2000) {
+        ::kill(pid, SIGKILL);
+      }
+    }
+    if (stopping) {
+      if (file_id(s.output) != before) std::remove(s.output.c_str());
+      return;
+    }
+  }
+  if (status != 0) run.report(147, {umsg_str(hex ? "hexadjust" : "srecadjust")});
 }
 
 }  // namespace kzhex

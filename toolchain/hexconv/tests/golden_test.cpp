@@ -15,9 +15,11 @@
 #include <sstream>
 
 #include "kzsys/event.h"
+#include "kzsys/process.h"
 #include "loadmodule.h"
 #include "runner.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -157,6 +159,49 @@ TEST(StopEvent, EndsTheRunWithStatus3) {
   // A "$$$" word in a later place is an ordinary file name.
   hextest::RunResult later = hextest::run_tool("srectoihex", {"a.mhx", "$$$" + name}, work.string());
   EXPECT_NE(later.out.find("W0105U"), std::string::npos) << later.out;
+}
+
+
+// SIGINT to the converter alone while its adjuster runs: the adjuster is
+// stopped, the converter ends with status 3, and an output that the adjuster
+// wrote over the earlier file goes while an earlier file it did not touch
+// stays.
+TEST(StopEvent, InterruptStopsTheAdjuster) {
+  const fs::path base = fs::absolute("stop_adjuster");
+  fs::remove_all(base);
+  const fs::path root = base / "root", work = base / "work";
+  fs::create_directories(root / "bin");
+  fs::create_directories(work);
+  fs::create_directory_symlink(fs::path(kztest::env_or_empty("KVTOOL")) / "lib", root / "lib");
+  fs::copy_file(fs::path(kztest::env_or_empty("KZ_AIDS")) / "fake_adjuster", root / "bin" / "srecadjust");
+  ASSERT_EQ(hextest::write_load_module("unit\nsection 0\ntext 0 0 0 64\n", (work / "a.abs").string()), "");
+  for (const bool adjuster_wrote : {false, true}) {
+    SCOPED_TRACE(adjuster_wrote ? "the adjuster wrote the output" : "the adjuster wrote nothing");
+    hextest::write_text((work / "a.mhx").string(), "earlier\n");
+    const fs::path started = base / "started";
+    fs::remove(started);
+    kzsys::ProcessOptions o;
+    o.env = {"KVTOOL=" + root.string(), "FAKE_ADJUST_STARTED=" + started.string(),
+             adjuster_wrote ? "FAKE_ADJUST_WRITE=1" : "FAKE_ADJUST_WRITE", "OPT604"};
+    o.cwd = work.string();
+    o.stdout_path = (base / "stdout").string();
+    pid_t pid = 0;
+    ASSERT_TRUE(kzsys::spawn_process({kztest::tool_path("objtosrec"), "-adjust", "a.abs"}, o, pid));
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 2000 && !ended && !fs::exists(started); ++i) ended = kzsys::wait_process_for(pid, 5, status);
+    ASSERT_FALSE(ended) << hextest::read_text((base / "stdout").string());
+    const pid_t adjuster = static_cast<pid_t>(std::stol(hextest::read_text(started.string())));
+    ::kill(pid, SIGINT);
+    EXPECT_EQ(kzsys::wait_process(pid), 3);
+    EXPECT_EQ(::kill(adjuster, 0), -1) << "the adjuster still runs";
+    if (adjuster_wrote)
+      EXPECT_FALSE(fs::exists(work / "a.mhx"));
+    else
+      EXPECT_EQ(hextest::read_text((work / "a.mhx").string()), "earlier\n");
+    fs::remove(work / "a.mhx");
+    EXPECT_EQ(files_in(work), (std::set<std::string>{"a.abs"}));
+  }
 }
 
 }  // namespace

@@ -69,6 +69,10 @@ extern RunState g_run;
 // The stop flag: set by the watcher thread (ERcancel), read at check points.
 extern std::atomic<uint32_t> g_cancel;
 
+// True once the run is to stop: the stop event was set, or a console
+// interrupt (SIGINT, SIGTERM) arrived.
+bool AMcancelled();
+
 // ---- Run mode ----
 void RUNadd_mode_bits(uint32_t bits);
 void RUNset_no_timing(bool value);
