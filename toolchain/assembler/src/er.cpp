@@ -229,6 +229,12 @@ void ERdel_workfile() {
   for (int slot : {10, 6, 7, 8, 9, 12}) delete_slot(slot);
   // The name-area work files of the object-format library, which a fatal
   // error or an interrupt can leave open while the object is written.
+  for (int slot : {13, 14}) {
+    if (AMwork_name(slot)) {
+      delete_slot(slot);
+      AMwork_setname(slot, nullptr);
+    }
+  }
   omf_close_name_area();
   omf_close_debug_name_area();
 }
