@@ -4,6 +4,9 @@
 set(KZ_TOOL_ROOT ${CMAKE_BINARY_DIR}/kvtool)
 set(KZ_TEST_SCRATCH ${CMAKE_BINARY_DIR}/test-scratch)
 file(MAKE_DIRECTORY ${KZ_TOOL_ROOT}/bin ${KZ_TOOL_ROOT}/lib/604 ${KZ_TOOL_ROOT}/include ${KZ_TOOL_ROOT}/sample)
+# The folders of the tool root that hold no built file install too:
+# include/ (the assembler's default include folder) empty.
+install(DIRECTORY DESTINATION include)
 
 # kz_library(name SOURCES ... [DEPS ...]): static library with include/ public.
 function(kz_library name)

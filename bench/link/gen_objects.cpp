@@ -3,7 +3,12 @@
 // other objects and of a few libraries, with code text and one fixup per
 // reference, and a response file (link.opt) that names them all.
 //
-//   objlink_bench_gen DIR [objects [symbols [libraries]]]
+// With "host" as a fifth argument it also writes the same link for the host's
+// linkers: one x86-64 assembler source per object (DIR/host/mN.s: the same
+// symbols, a call per reference, the data block) and per library member
+// (DIR/host/lL_K.s), which bench/link/run assembles and archives.
+//
+//   objlink_bench_gen DIR [objects [symbols [libraries [host]]]]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,6 +25,11 @@ uint32_t next_random(uint32_t& seed) {
 
 std::string symbol(uint32_t n) { return "_s" + std::to_string(n); }
 
+bool write_text(const std::string& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  return f && std::fputs(text.c_str(), f) >= 0 && std::fclose(f) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -31,6 +41,8 @@ int main(int argc, char** argv) {
   uint32_t objects = argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 1000;
   uint32_t symbols = argc > 3 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 100000;
   uint32_t libraries = argc > 4 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 4;
+  const bool host = argc > 5 && std::string(argv[5]) == "host";
+  if (host) std::system(("mkdir -p '" + dir + "/host'").c_str());
   if (objects == 0 || symbols < objects) {
     std::fprintf(stderr, "objlink_bench_gen: need objects > 0 and symbols >= objects\n");
     return 2;
@@ -49,6 +61,10 @@ int main(int argc, char** argv) {
     kzobj::Section& p = u.sections[0];
     for (uint32_t s = 0; s < per_object; ++s) u.define(symbol(o * per_object + s), s % 2 ? 1 : 0, (s * 4) % 64);
     p.text.assign(p.size, 0);
+    std::string hs = "\t.text\n";
+    if (o == 0) hs += "\t.globl _start\n_start:\n";
+    for (uint32_t s = 0; s < per_object; ++s)
+      hs += "\t.globl " + symbol(o * per_object + s) + "\n" + symbol(o * per_object + s) + ":\n\tnop\n";
     for (uint32_t r = 0; r < kRefsPerObject; ++r) {
       std::string name;
       if (libraries && r % 4 == 3) {
@@ -58,11 +74,17 @@ int main(int argc, char** argv) {
         name = symbol(next_random(seed) % (per_object * objects));
       }
       u.refer(name);
+      hs += "\tcall " + name + "\n";
       kzobj::Fixup f;
       f.address = r * 4;
       f.expression = kzobj::expr_extref(r);
       f.expression.push_back(0xFF);
       p.fixups.push_back(f);
+    }
+    hs += "\t.data\n\t.fill 64,1," + std::to_string(o % 256) + "\n";
+    if (host && !write_text(dir + "/host/m" + std::to_string(o) + ".s", hs)) {
+      std::fprintf(stderr, "objlink_bench_gen: cannot write host/m%u.s\n", o);
+      return 1;
     }
     std::string file = "m" + std::to_string(o) + ".obj";
     if (!kzobj::write_file(dir + "/" + file, m)) {
@@ -78,8 +100,16 @@ int main(int argc, char** argv) {
       kzobj::Module m = kzobj::object("l" + std::to_string(l) + "_" + std::to_string(k));
       kzobj::Unit& u = m.units[0];
       u.section("P", kzobj::kCode, 16, 2).text.assign(16, 0x5A);
-      for (uint32_t s = 0; s < kSymbolsPerMember; ++s)
-        u.define("_l" + std::to_string(l) + "_" + std::to_string(k) + "_" + std::to_string(s), 0, s % 16);
+      std::string hs = "\t.text\n";
+      for (uint32_t s = 0; s < kSymbolsPerMember; ++s) {
+        const std::string name = "_l" + std::to_string(l) + "_" + std::to_string(k) + "_" + std::to_string(s);
+        u.define(name, 0, s % 16);
+        hs += "\t.globl " + name + "\n" + name + ":\n\tnop\n";
+      }
+      if (host && !write_text(dir + "/host/l" + std::to_string(l) + "_" + std::to_string(k) + ".s", hs)) {
+        std::fprintf(stderr, "objlink_bench_gen: cannot write a host library member\n");
+        return 1;
+      }
       members.push_back(std::move(m));
     }
     std::string file = "lib" + std::to_string(l) + ".lib";

@@ -5,6 +5,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -25,9 +26,20 @@ struct RefEntry {
   uint32_t line;
 };
 
+// The chains keep the order in which the walks (and so the object and the
+// listings) see the symbols; lookups go through an open-addressed index
+// that grows with the symbol count, so they stay short however many
+// symbols there are.
+struct SymIndex {
+  AsmSymbol** slots = nullptr;
+  uint32_t mask = 0;  // capacity - 1 (capacity a power of two)
+  uint32_t bits = 0;
+};
+
 struct SymTable {
   AsmSymbol* heads[kSymChains] = {};
   AsmSymbol* tails[kSymChains] = {};
+  SymIndex index;
   AsmSymbol* last = nullptr;
   uint32_t count = 0;
   uint32_t imports = 0;
@@ -44,11 +56,44 @@ SymTable g_sym;
 
 bool defined_kind(uint32_t kind) { return kind != kSymUndefined; }
 
+// Fibonacci hashing spreads the name hash over the index's slots.
+inline uint32_t slot_of(uint32_t hash) {
+  return static_cast<uint32_t>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> (64 - g_sym.index.bits));
+}
+
+void index_free() {
+  std::free(g_sym.index.slots);
+  g_sym.index = SymIndex{};
+}
+
+// Places a symbol in the index (which has room for it).
+void index_put(AsmSymbol* s) {
+  SymIndex& x = g_sym.index;
+  uint32_t i = slot_of(s->hash);
+  while (x.slots[i]) i = (i + 1) & x.mask;
+  x.slots[i] = s;
+}
+
+// Doubles the index (or makes the first one) and places every symbol again.
+void index_grow() {
+  const uint32_t bits = g_sym.index.bits ? g_sym.index.bits + 1 : 14;
+  auto* slots = static_cast<AsmSymbol**>(std::calloc(size_t{1} << bits, sizeof(AsmSymbol*)));
+  if (!slots) ERfatal(901, nullptr);
+  index_free();
+  g_sym.index.slots = slots;
+  g_sym.index.bits = bits;
+  g_sym.index.mask = (1u << bits) - 1u;
+  for (uint32_t c = 0; c < kSymChains; ++c)
+    for (AsmSymbol* s = g_sym.heads[c]; s; s = s->next) index_put(s);
+}
+
 AsmSymbol* lookup(const char* name, uint32_t length, uint32_t hash) {
   AsmSymbol* c = g_sym.last;
   if (c && c->hash == hash && c->name.length == length && std::memcmp(c->name.data, name, length) == 0)
     return c;
-  for (AsmSymbol* s = g_sym.heads[hash % kSymChains]; s; s = s->next) {
+  const SymIndex& x = g_sym.index;
+  if (!x.slots) return nullptr;
+  for (uint32_t i = slot_of(hash); AsmSymbol* s = x.slots[i]; i = (i + 1) & x.mask) {
     if (s->hash == hash && s->name.length == length && std::memcmp(s->name.data, name, length) == 0) {
       g_sym.last = s;
       return s;
@@ -70,6 +115,9 @@ AsmSymbol* create(const char* name, uint32_t length, uint32_t hash) {
   }
   g_sym.tails[chain] = s;
   ++g_sym.count;
+  // At most half full.
+  if (!g_sym.index.slots || g_sym.count > (g_sym.index.mask + 1) / 2) index_grow();
+  else index_put(s);
   g_sym.last = s;
   return s;
 }
@@ -109,6 +157,7 @@ bool is_decl(const AsmSymbol* s, uint8_t mask) { return (s->flags & mask) != 0; 
 void SYMset_position_source(bool (*fn)(SymPosition& out)) { g_sym.position = fn; }
 
 void SYMinit() {
+  index_free();
   auto position = g_sym.position;
   g_sym.~SymTable();
   new (&g_sym) SymTable{};
@@ -123,6 +172,7 @@ void SYMfree() {
   }
   g_sym.last = nullptr;
   g_sym.count = 0;
+  index_free();
 }
 
 uint32_t SYMhash(const char* name, uint32_t length) {
