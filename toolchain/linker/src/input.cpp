@@ -294,8 +294,6 @@ void read_input_headers() {
   omf_init(4, 0, 1, 0);
   LinkData& d = data();
   d.public_table.assign(name_hash_size(g_link.opt.program_size), nullptr);
-  d.public_tails.assign(d.public_table.size(), nullptr);
-  d.public_index.clear();
   for (LinkInput* in = g_link.inputs.head; in; in = in->next) {
     link_check_interrupt();
     if (in->module || in->failed) continue;

@@ -1,6 +1,5 @@
 // Record pools, the string pool and the name tree of the linker.
 #include <algorithm>
-#include <new>
 #include <cstdlib>
 #include <cstring>
 
@@ -180,74 +179,19 @@ NameTreeNode* rebalance(NameTreeNode* n) {
 
 }  // namespace
 
-uint32_t NameIndex::hash_of(const char* name) {
-  uint32_t h = 2166136261u;  // FNV-1a
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) h = (h ^ *p) * 16777619u;
-  return h;
-}
-
-void* NameIndex::find(const char* name) const {
-  if (slots_.empty()) return nullptr;
-  const uint32_t h = hash_of(name);
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = h & mask; slots_[i].name; i = (i + 1) & mask)
-    if (slots_[i].hash == h && std::strcmp(slots_[i].name, name) == 0) return slots_[i].record;
-  return nullptr;
-}
-
-bool NameIndex::grow() {
-  std::vector<Slot> old;
-  old.swap(slots_);
-  try {
-    slots_.resize(old.empty() ? 1024 : old.size() * 2);
-  } catch (const std::bad_alloc&) {
-    slots_.swap(old);
-    return false;
-  }
-  const size_t mask = slots_.size() - 1;
-  for (const Slot& o : old) {
-    if (!o.name) continue;
-    size_t i = o.hash & mask;
-    while (slots_[i].name) i = (i + 1) & mask;
-    slots_[i] = o;
-  }
-  return true;
-}
-
-bool NameIndex::put(const char* name, void* record) {
-  if ((used_ + 1) * 2 > slots_.size() && !grow()) return false;
-  const uint32_t h = hash_of(name);
-  const size_t mask = slots_.size() - 1;
-  size_t i = h & mask;
-  for (; slots_[i].name; i = (i + 1) & mask)
-    if (slots_[i].hash == h && std::strcmp(slots_[i].name, name) == 0) return true;
-  slots_[i] = Slot{name, record, h};
-  ++used_;
-  return true;
-}
-
-void NameIndex::clear() {
-  std::vector<Slot>().swap(slots_);
-  used_ = 0;
-}
-
 int name_tree_insert(NameTree& tree, RecordPool& node_pool, void* record, const char* name, bool* added) {
   if (added) *added = false;
-  if (tree.index.find(name)) return 0;
-  // Walk down, remembering the path (an AVL tree of 2^32 nodes is less than
-  // 48 deep), then correct the balances upwards.
-  NameTreeNode** path[64];
-  size_t depth = 0;
+  // Walk down, remembering the path, then correct the balances upwards.
+  std::vector<NameTreeNode**> path;
   NameTreeNode** link = &tree.root;
   while (*link) {
     int c = compare_unsigned(name, (*link)->name);
     if (c == 0) return 0;
-    path[depth++] = link;
+    path.push_back(link);
     link = c < 0 ? &(*link)->lower : &(*link)->higher;
   }
   NameTreeNode* node = pool_take<NameTreeNode>(node_pool);
   if (!node) return 1;
-  if (!tree.index.put(name, node)) return 1;
   node->record = record;
   node->name = name;
   *link = node;
@@ -255,8 +199,9 @@ int name_tree_insert(NameTree& tree, RecordPool& node_pool, void* record, const 
   if (added) *added = true;
 
   NameTreeNode* child = node;
-  while (depth > 0) {
-    NameTreeNode** at = path[--depth];
+  while (!path.empty()) {
+    NameTreeNode** at = path.back();
+    path.pop_back();
     NameTreeNode* n = *at;
     n->balance = static_cast<int8_t>(n->balance + (n->lower == child ? -1 : 1));
     if (n->balance == 0) break;  // height unchanged
@@ -270,7 +215,13 @@ int name_tree_insert(NameTree& tree, RecordPool& node_pool, void* record, const 
 }
 
 NameTreeNode* name_tree_find(const NameTree& tree, const char* name) {
-  return static_cast<NameTreeNode*>(tree.index.find(name));
+  NameTreeNode* n = tree.root;
+  while (n) {
+    int c = compare_unsigned(name, n->name);
+    if (c == 0) return n;
+    n = c < 0 ? n->lower : n->higher;
+  }
+  return nullptr;
 }
 
 int name_tree_height(const NameTreeNode* node) {

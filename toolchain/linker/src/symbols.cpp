@@ -59,21 +59,15 @@ bool duplicate_allowed(const LinkSymbol* first, const LinkSymbol* second) {
 uint32_t bucket_of(const char* name) {
   std::vector<LinkSymbol*>& t = data().public_table;
   if (t.empty()) t.assign(name_hash_size(g_link.opt.program_size), nullptr);
-  if (data().public_tails.size() != t.size()) data().public_tails.assign(t.size(), nullptr);
   return symbol_hash(name) % static_cast<uint32_t>(t.size());
 }
 
-// Appends a definition to its bucket without looking for one of its name;
-// the index keeps the first definition of each name, as the bucket's walk
-// finds it.
+// Appends a definition to its bucket without looking for one of its name.
 void append_public(LinkSymbol* def) {
-  const uint32_t b = bucket_of(def->name);
-  LinkSymbol*& tail = data().public_tails[b];
+  LinkSymbol** link = &data().public_table[bucket_of(def->name)];
+  while (*link) link = &(*link)->hash_next;
   def->hash_next = nullptr;
-  if (tail) tail->hash_next = def;
-  else data().public_table[b] = def;
-  tail = def;
-  if (!data().public_index.put(def->name, def)) link_report(936);
+  *link = def;
 }
 
 // Reads the list record that must be of one of the two types.
@@ -108,7 +102,12 @@ int symbol_kinds_compatible(uint8_t reference_kind, uint8_t definition_kind) {
 
 int report_symbol(uint32_t number, const char* name) { return link_report(number, name, demangled_form(name)); }
 
-LinkSymbol* find_public(const char* name) { return static_cast<LinkSymbol*>(data().public_index.find(name)); }
+LinkSymbol* find_public(const char* name) {
+  if (data().public_table.empty()) return nullptr;
+  for (LinkSymbol* s = data().public_table[bucket_of(name)]; s; s = s->hash_next)
+    if (std::strcmp(s->name, name) == 0) return s;
+  return nullptr;
+}
 
 LinkSymbol* enter_definition(LinkSymbol* definition) {
   if (LinkSymbol* first = find_public(definition->name)) {

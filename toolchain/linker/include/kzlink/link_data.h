@@ -204,9 +204,7 @@ struct LinkData {
   std::deque<LinkModule> modules;
   uint32_t global_unit_count = 0;
 
-  std::vector<LinkSymbol*> public_table;  // bucket heads (their order shows in the list file)
-  std::vector<LinkSymbol*> public_tails;  // the last definition of each bucket
-  NameIndex public_index;                 // name -> first definition of that name
+  std::vector<LinkSymbol*> public_table;  // bucket heads
   NameTree unresolved;
   uint32_t unresolved_count = 0;
   NoLinkSet nolink;

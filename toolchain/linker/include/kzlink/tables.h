@@ -107,33 +107,9 @@ struct NameTreeNode {
   int8_t balance;  // height(higher) - height(lower): -1, 0 or +1
 };
 
-// An open-addressed index from names to records, for lookups that must not
-// grow with the number of names; it does not own the names. The first
-// record put under a name stays its record.
-class NameIndex {
- public:
-  void* find(const char* name) const;
-  // Puts the record under the name unless the name has one; false when no
-  // memory could be had.
-  bool put(const char* name, void* record);
-  void clear();
-
- private:
-  struct Slot {
-    const char* name = nullptr;
-    void* record = nullptr;
-    uint32_t hash = 0;
-  };
-  static uint32_t hash_of(const char* name);
-  bool grow();
-  std::vector<Slot> slots_;
-  uint32_t used_ = 0;
-};
-
 struct NameTree {
   NameTreeNode* root = nullptr;
   uint32_t count = 0;
-  NameIndex index;  // name -> node, so that finding is not a walk
 };
 
 // Inserts record under name unless the name is present already (then the
