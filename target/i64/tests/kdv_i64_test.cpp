@@ -243,7 +243,9 @@ TEST(KdvI64, RandomArithmeticAgainst128BitIntegers) {
                               : Expect{static_cast<u64>(static_cast<i128>(sx) % sy), 0};
     check("DivModSigned r", r, sr);
     ASSERT_EQ(sst, static_cast<int32_t>(sq.status));
-    if (sy != 0) ASSERT_EQ(B(I64Add(I64Mul(q, b), r)), x);  // a = q * b + r modulo 2^64
+    if (sy != 0) {
+      ASSERT_EQ(B(I64Add(I64Mul(q, b), r)), x);  // a = q * b + r modulo 2^64
+    }
 
     check("AddU32Pair", I64AddU32Pair(x32, y32), Expect{u64{x32} + y32, 0});
     check("SubU32Pair", I64SubU32Pair(x32, y32),
