@@ -36,14 +36,16 @@ static const char* readWordFrom(const char* p, char* word, bool digitsFirst) {
 const char* readWord(const char* p, char* word) { return readWordFrom(p, word, false); }
 const char* readQualifierWord(const char* p, char* word) { return readWordFrom(p, word, true); }
 
+// ASCII case folding only: two-byte characters compare as they are.
+static inline unsigned char upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 bool equalNoCase(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)
-    if (std::toupper((unsigned char)*a) != std::toupper((unsigned char)*b)) return false;
+    if (upper((unsigned char)*a) != upper((unsigned char)*b)) return false;
   return *a == *b;
 }
 bool prefixNoCase(const char* prefix, const char* text) {
   for (; *prefix; ++prefix, ++text)
-    if (!*text || std::toupper((unsigned char)*prefix) != std::toupper((unsigned char)*text)) return false;
+    if (!*text || upper((unsigned char)*prefix) != upper((unsigned char)*text)) return false;
   return true;
 }
 void trimRight(char* text) {
