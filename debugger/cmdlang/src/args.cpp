@@ -635,7 +635,6 @@ int cmdParseArgList(const char* text, const uint32_t* syntax, CmdParsed* parsed,
 
 const char* cmdFindSeparator(const char* text, const char* separator) {
   if (!separator || !*separator) separator = ",";
-  size_t n = std::strlen(separator);
   const char* p = text;
   auto radixLetter = [](char c) {
     c = (char)std::toupper((unsigned char)c);
@@ -644,10 +643,7 @@ const char* cmdFindSeparator(const char* text, const char* separator) {
   if (radixLetter(p[0]) && p[1] == '\'') p += 2;
   int braces = 0;
   while (*p) {
-    if (!braces && std::strncmp(p, separator, n) == 0) return p;
-    if (n && std::toupper((unsigned char)*p) == std::toupper((unsigned char)*separator) && !braces &&
-        prefixNoCase(separator, p))
-      return p;
+    if (!braces && prefixNoCase(separator, p)) return p;
     if (*p == '"') {
       size_t q = quotedLength(p);
       if (!p[q - 1] || (q < 2 || p[q - 1] != '"')) return p + std::strlen(p);
