@@ -28,6 +28,11 @@ struct FakeTarget {
   uint32_t pfmBlock[8] = {};
   std::vector<std::string> log;
   std::vector<uint32_t> caps;
+  int sendLength = 0x1000 + 32;  // writes of at most 4096 bytes
+  // Memory writes {address, bytes} and group-3 commands {command, argument}.
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> writes;
+  std::vector<std::pair<uint32_t, uintptr_t>> commands;
+  std::vector<UmMapArea> maps;
 };
 
 inline FakeTarget* g_fake = nullptr;
@@ -85,6 +90,20 @@ class FakeServices {
     };
     s.pfmClear = [] {
       g_fake->log.push_back("clear");
+      return 0;
+    };
+    s.memWrite = [](const TargetAddress* a, uint32_t, uint16_t count, const void* bytes) {
+      const auto* b = static_cast<const uint8_t*>(bytes);
+      g_fake->writes.push_back({a->offset, std::vector<uint8_t>(b, b + count)});
+      return 0;
+    };
+    s.envGetSendLength = [] { return g_fake->sendLength; };
+    s.envSendCommand = [](uint32_t group, uint32_t command, uintptr_t argument) {
+      if (group == 3) g_fake->commands.push_back({command, argument});
+      return 0;
+    };
+    s.mapSet = [](UmMapArea* area) {
+      g_fake->maps.push_back(*area);
       return 0;
     };
     if (!target.caps.empty()) {

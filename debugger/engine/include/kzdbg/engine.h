@@ -10,8 +10,10 @@
 #define KZDBG_ENGINE_H
 
 #include <stdint.h>
+#include <stdio.h>
 
 #include "kdv_i64.h"
+#include "pqdi.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -69,6 +71,50 @@ int sfFloatToText(const uint8_t* bytes, char* text, int size);
  * (its length + 1); returns *needed. */
 uint32_t cppDemangle(const char* name, char* out, uint32_t size, int* notDecodable,
                      int* overflow, uint32_t* needed);
+
+/* ---- The loaded load module ---- */
+
+typedef struct CompileUnit CompileUnit;
+
+/* A source position: the file name (as a result it points at the unit's
+ * source entry and stays valid until the tables are reset) and the line
+ * (0: none). */
+typedef struct SourcePosition {
+  const char* fileName;
+  uint32_t line;
+} SourcePosition;
+
+/* Loads an absolute load module from the open file (read from its start;
+ * the caller keeps and closes it). Mode 0: download the code and load the
+ * debug information, 1: download only, 2: debug information only; + 128:
+ * debug information of each unit on demand. 0, or -1 (an error pushed,
+ * or a cancel), or the code of a failed load notice. A failure leaves
+ * nothing loaded. */
+int symLoadModule(FILE* file, const char* path, int mode);
+/* Makes unit n's tables present: 0 when they are. */
+int symLoadUnitInfo(int32_t unit);
+/* Discards the loaded module. */
+void symResetTables(void);
+int symIsLoaded(void);
+int32_t symGetUnitTotal(void);
+int symIsOnDemand(void);
+TargetAddress symGetEntryAddress(void);
+
+/* 1 and the file and line of the address, 0 when none. nearest zero: the
+ * address must be the first address of a line; nonzero: the nearest line
+ * at or before it. */
+int symFindLineOfAddress(SourcePosition* out, const TargetAddress* address, int nearest);
+/* Like the exact form of symFindLineOfAddress, but any address a line
+ * entry names is accepted. */
+int symIsLineEntryAddress(SourcePosition* out, const TargetAddress* address);
+/* The first address of the line in the named source file (names compare
+ * without regard to case); exact zero also takes the next line with code.
+ * 1 or 0. */
+int symLineToAddress(const SourcePosition* position, TargetAddress* out, int exact);
+/* The unit whose code contains the address, or null. */
+CompileUnit* symFindUnitByAddress(const TargetAddress* address);
+/* The unit's index; -1 for null. */
+int32_t symGetUnitIndex(const CompileUnit* unit);
 
 #ifdef __cplusplus
 }
