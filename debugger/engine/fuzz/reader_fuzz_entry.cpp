@@ -1,5 +1,6 @@
 // Drives the reader as a load does: open, every record to the end, then
-// release; a second pass seeks the type named by the last byte.
+// release; a second pass seeks the type named by the last byte; a third
+// loads the bytes as a module (debug information only) and discards it.
 #include "reader_fuzz_entry.h"
 
 #include <cstdio>
@@ -47,6 +48,14 @@ int dbgReaderFuzzOne(const uint8_t* data, size_t size) {
     if (!f) return records;
     ModuleReader reader;
     if (reader.open(f, "fuzz.abs") == 0 && reader.seek(data[size - 1]) != 0) expectOnly520();
+    dbgClearErrors();
+  }
+  {
+    std::FILE* f = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+    if (!f) return records;
+    symLoadModule(f, "fuzz.abs", 2);
+    std::fclose(f);
+    symResetTables();
     dbgClearErrors();
   }
   return records;

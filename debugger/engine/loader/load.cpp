@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "base/errors.h"
@@ -609,14 +608,8 @@ int symLoadModule(FILE* file, const char* path, int mode) {
   if (!file) return dbgSetErrorText(515, path ? path : "");
   s.progressSetInterval(100);
   s.progressStep(1);
-  // The reader closes its stream; the caller keeps its own.
-  const int fd = dup(fileno(file));
-  std::FILE* own = fd >= 0 ? fdopen(fd, "rb") : nullptr;
-  if (!own) {
-    if (fd >= 0) close(fd);
-    return fail(dbgSetErrorText(515, path ? path : ""));
-  }
-  if (l.reader.open(own, path ? path : "") != 0) return fail(-1);
+  // The caller keeps and closes its stream.
+  if (l.reader.open(file, path ? path : "", true) != 0) return fail(-1);
   if (const int rc = l.readModuleHeader()) return fail(rc);
   l.lm->path = poolCopy(path ? path : "");
   if (!l.lm->path) return fail(dbgSetError(DBG_ERR_NO_TABLES));

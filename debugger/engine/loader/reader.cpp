@@ -37,10 +37,11 @@ int ModuleReader::open(const char* path) {
   return open(f, path);
 }
 
-int ModuleReader::open(std::FILE* file, const char* name) {
+int ModuleReader::open(std::FILE* file, const char* name, bool borrowed) {
   release();
   path_ = name;
   file_ = file;
+  borrowed_ = borrowed;
   // The size bounds every count of the module.
   fileSize_ = 0;
   if (fseeko(file_, 0, SEEK_END) == 0) {
@@ -109,7 +110,7 @@ void ModuleReader::release() {
   debugNameAreas_.clear();
   nameAreas_.clear();
   if (file_) {
-    std::fclose(file_);
+    if (!borrowed_) std::fclose(file_);
     file_ = nullptr;
     omf_term();
   }

@@ -28,8 +28,9 @@ class ModuleReader {
   // Opens the file and reads its file header (0x80 or 0x81). 0, or the
   // result of pushing 520 (or 515 when the file cannot be opened).
   int open(const char* path);
-  // The same over an open stream, which the reader closes at release.
-  int open(std::FILE* file, const char* name);
+  // The same over an open stream, which the reader closes at release
+  // unless it is borrowed (the caller closes it).
+  int open(std::FILE* file, const char* name, bool borrowed = false);
   // Reads and decodes the next record; type is the record's own type. The
   // record stays valid until the next call. 0, 1 at the end of the module
   // (record 0xFF/0x7F), or the result of pushing 520.
@@ -50,6 +51,7 @@ class ModuleReader {
   int check(int type, const void* record);
 
   std::FILE* file_ = nullptr;
+  bool borrowed_ = false;
   const char* path_ = nullptr;
   uint64_t fileSize_ = 0;
   void* inHand_ = nullptr;

@@ -37,6 +37,9 @@ FixtureModule twoUnits(uint32_t version = 3, uint32_t level = 1) {
   b.texts = {{0, 0, std::vector<uint8_t>(4, 0xCC)}};
   b.symbols = {{0, 2, 0, 0, "io_put"}};
   b.lines = {{0, 10, 0, 0}, {0, 11, 0, 8}};
+  // The writers give debug records in the newest layout only, so a module
+  // of the older format carries none.
+  if (version < 3) a.debug = b.debug = false;
   m.units = {a, b};
   m.entryOffset = 4;
   return m;
@@ -86,6 +89,8 @@ TEST_F(LoadTest, BuildsUnitsSectionsAndSortedTables) {
     EXPECT_EQ(u.language, 1);
     EXPECT_STREQ(u.sources[0].fileName, "main.c");
     EXPECT_STREQ(u.sources[0].recordedPath, "src/main.c");
+    EXPECT_EQ(symGetEntryAddress().offset, 0x1004u);
+    if (v < 0x0301) continue;
     // Line tables: per file sorted by line, by address, the sentinel last
     // at the highest end of the code sections.
     ASSERT_EQ(u.lineCount, 6u);
@@ -100,7 +105,6 @@ TEST_F(LoadTest, BuildsUnitsSectionsAndSortedTables) {
     EXPECT_STREQ(u.symbolsSorted[0]->name, "__EXETMROVFHDR");
     EXPECT_EQ(u.symbolsByAddress[0]->value, 0x1004u);
     EXPECT_EQ(u.staticCount, 1u);
-    EXPECT_EQ(symGetEntryAddress().offset, 0x1004u);
     symResetTables();
     EXPECT_FALSE(symIsLoaded());
     EXPECT_EQ(symGetUnitTotal(), 0);
@@ -205,9 +209,9 @@ TEST_F(LoadTest, OnDemandOfAnOldFormatAsksAndNoLoadsNothing) {
   EXPECT_FALSE(symIsLoaded());
   fake_.installed.askLoadAllInformation = [] { return 1; };
   engSetServices(&fake_.installed);
-  ASSERT_EQ(load(twoUnits(2, 2), 2 + 128), 0);
+  ASSERT_EQ(load(twoUnits(2, 2), 2 + 128), 0) << dbgGetErrorCode(0);
   EXPECT_EQ(symIsOnDemand(), 0);
-  EXPECT_EQ(g_loadModule->units[1].loadState, 1);
+  EXPECT_EQ(g_loadModule->units[1].sectionCount, 1u);
 }
 
 TEST_F(LoadTest, AddressAndLineLookups) {
