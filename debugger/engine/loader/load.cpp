@@ -625,7 +625,11 @@ int symLoadModule(FILE* file, const char* path, int mode) {
   if (const int rc = l.buildModuleTables()) return fail(rc);
   if (low != 2) {
     const uint32_t begin[2] = {1, 1};
-    if (const int rc = s.envSendCommand(3, 4, reinterpret_cast<uintptr_t>(begin))) return rc;
+    // A failed notice releases what was built: nothing stays loaded.
+    if (const int rc = s.envSendCommand(3, 4, reinterpret_cast<uintptr_t>(begin))) {
+      fail(0);
+      return rc;
+    }
   }
   const int loaded = l.download();
   if (low != 2) {
