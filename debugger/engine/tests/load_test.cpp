@@ -197,11 +197,43 @@ TEST_F(LoadTest, BadFilesFailWith520AndLeaveNothingLoaded) {
     EXPECT_EQ(dbgGetErrorCode(0), DBG_ERR_FILE_FORMAT);
     EXPECT_FALSE(symIsLoaded());
   }
+  // A base type above 17.
+  dbgClearErrors();
+  FixtureModule m = twoUnits();
+  m.units[1].symbols[0].type = 0x80000012u;
+  EXPECT_EQ(load(m, 2), -1);
+  EXPECT_EQ(dbgGetErrorCode(0), DBG_ERR_FILE_FORMAT);
+  EXPECT_FALSE(symIsLoaded());
   // An unknown format version.
   dbgClearErrors();
   EXPECT_EQ(load(twoUnits(2, 3), 2), -1);
   EXPECT_EQ(dbgGetErrorCode(0), DBG_ERR_FILE_FORMAT);
   EXPECT_FALSE(symIsLoaded());
+}
+
+TEST_F(LoadTest, AFailedNoticeOrWriteLeavesNothingLoaded) {
+  struct Case {
+    uint32_t failingCommand;  // 0: the memory write fails
+    int result;
+  } cases[] = {{4, 9219}, {5, 9224}, {0, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failingCommand);
+    dbgClearErrors();
+    static uint32_t failing;
+    failing = c.failingCommand;
+    fake_.installed.envSendCommand = [](uint32_t, uint32_t command, uintptr_t) {
+      return command == failing ? static_cast<int>(command == 4 ? 9219 : 9224) : 0;
+    };
+    fake_.installed.memWrite = [](const TargetAddress*, uint32_t, uint16_t, const void*) {
+      return failing == 0 ? 267 : 0;
+    };
+    engSetServices(&fake_.installed);
+    EXPECT_EQ(load(twoUnits(), 0), c.result);
+    EXPECT_FALSE(symIsLoaded());
+    if (c.failingCommand == 0) {
+      EXPECT_EQ(dbgGetErrorCode(0), 267);
+    }
+  }
 }
 
 TEST_F(LoadTest, OnDemandOfAnOldFormatAsksAndNoLoadsNothing) {
