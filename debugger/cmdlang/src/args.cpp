@@ -146,31 +146,34 @@ int convertBitAddress(uint32_t iw, const char* text, CmdParsed* pd) {
   return append(pd, CMD_ARG_BIT_ADDRESS, r);
 }
 
+// Splits "ITEM &= MASK" in place: buf keeps the trimmed item, *mask points
+// at the mask text or is null. A mask without an item or without a text is 5.
+int splitMask(char* buf, const char** mask) {
+  *mask = nullptr;
+  const char* m = findMask(buf);
+  if (m == buf) return dbgSetError(5);
+  if (m) {
+    buf[m - buf] = 0;
+    *mask = skipBlanks(m + 2);
+    if (!**mask) return dbgSetError(5);
+  }
+  trimRight(buf);
+  return 0;
+}
+
 int convertDataAddress(const char* text, CmdParsed* pd) {
   char buf[kBufMax + 1];
   std::strcpy(buf, text);
-  const char* m = findMask(buf);
-  if (m == buf) return dbgSetError(5);
+  const char* mask;
+  if (int e = splitMask(buf, &mask)) return e;
   CmdDataAddress* d = allocValue<CmdDataAddress>();
   if (!d) return -1;
-  if (m) {
-    buf[m - buf] = 0;
-    const char* mt = skipBlanks(m + 2);
-    if (!*mt) {
-      std::free(d);
-      return dbgSetError(5);
-    }
-    if (cmdEvaluator()->evalU32(mt, &d->mask)) {
-      std::free(d);
-      return -1;
-    }
-    d->hasMask = 1;
-  }
-  trimRight(buf);
-  if (cmdEvaluator()->evalLocation(buf, &d->address)) {
+  if ((mask && cmdEvaluator()->evalU32(mask, &d->mask)) ||
+      cmdEvaluator()->evalLocation(buf, &d->address)) {
     std::free(d);
     return -1;
   }
+  d->hasMask = mask ? 1 : 0;
   d->address.isBit = 0;
   d->address.bit = 0;
   return append(pd, CMD_ARG_DATA_ADDRESS, d);
@@ -277,28 +280,16 @@ int convertValue(uint16_t kind, const char* text, CmdParsed* pd) {
 int convertDataValue(const char* text, CmdParsed* pd) {
   char buf[kBufMax + 1];
   std::strcpy(buf, text);
-  const char* m = findMask(buf);
-  if (m == buf) return dbgSetError(5);
+  const char* mask;
+  if (int e = splitMask(buf, &mask)) return e;
   CmdDataValue* d = allocValue<CmdDataValue>();
   if (!d) return -1;
-  if (m) {
-    buf[m - buf] = 0;
-    const char* mt = skipBlanks(m + 2);
-    if (!*mt) {
-      std::free(d);
-      return dbgSetError(5);
-    }
-    if (cmdEvaluator()->evalI64(mt, &d->mask)) {
-      std::free(d);
-      return -1;
-    }
-    d->hasMask = 1;
-  }
-  trimRight(buf);
-  if (cmdEvaluator()->evalText(buf, &d->value)) {
+  if ((mask && cmdEvaluator()->evalI64(mask, &d->mask)) ||
+      cmdEvaluator()->evalText(buf, &d->value)) {
     std::free(d);
     return -1;
   }
+  d->hasMask = mask ? 1 : 0;
   return append(pd, CMD_ARG_DATA_VALUE, d);
 }
 

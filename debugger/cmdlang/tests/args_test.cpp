@@ -135,6 +135,28 @@ TEST_F(CmdArgs, BitAddresses) {
   EXPECT_EQ(dbgGetErrorCode(0), 13);
 }
 
+TEST_F(CmdArgs, DataAddressesAndValuesTakeAMask) {
+  ASSERT_EQ(parse("SET DATATRACEAREA 200 &= 0F0"), CMD_SET_DATATRACEAREA);
+  auto* a = (const CmdDataAddress*)p.args[0]->value;
+  EXPECT_EQ(a->address.offset, 0x200u);
+  EXPECT_EQ(a->hasMask, 1u);
+  EXPECT_EQ(a->mask, 0xF0u);
+  ASSERT_EQ(parse("SET DATATRACEAREA 300"), CMD_SET_DATATRACEAREA);
+  EXPECT_EQ(((const CmdDataAddress*)p.args[0]->value)->hasMask, 0u);
+  ASSERT_EQ(parse("SET DATAEVENT 1, 200, D=12 &= 0FF"), CMD_SET_DATAEVENT);
+  const CmdDataValue* v = nullptr;
+  for (int i = 0; i < p.argCount; ++i)
+    if (kind(i) == CMD_ARG_DATA_VALUE) v = (const CmdDataValue*)p.args[i]->value;
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->value.value.integer.low, 0x12u);
+  EXPECT_EQ(v->hasMask, 1u);
+  EXPECT_EQ(v->mask.low, 0xFFu);
+  for (const char* bad : {"SET DATATRACEAREA &= 3", "SET DATATRACEAREA 200 &="}) {
+    EXPECT_EQ(parse(bad), -1) << bad;
+    EXPECT_EQ(dbgGetErrorCode(0), 5) << bad;
+  }
+}
+
 TEST_F(CmdArgs, Paths) {
   ASSERT_EQ(parse("INITIALIZE \"a b.abs\""), CMD_INITIALIZE);
   EXPECT_STREQ(text(0), "a b.abs");
