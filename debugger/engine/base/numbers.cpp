@@ -86,19 +86,10 @@ int numParseDigits(const char* text, I64Value* out, int radix) {
 }
 
 extern "C" int numToDigitText(uint32_t high, uint32_t low, char* buffer, uint32_t size) {
-  // Long division by 10 over four 16-bit parts, most significant first.
-  uint32_t parts[4] = {high >> 16, high & 0xFFFF, low >> 16, low & 0xFFFF};
+  uint64_t v = (static_cast<uint64_t>(high) << 32) | low;
   char rev[20];
   int n = 0;
-  while (parts[0] | parts[1] | parts[2] | parts[3]) {
-    uint32_t rem = 0;
-    for (uint32_t& part : parts) {
-      const uint32_t cur = (rem << 16) | part;
-      part = cur / 10;
-      rem = cur % 10;
-    }
-    rev[n++] = static_cast<char>('0' + rem);
-  }
+  for (; v; v /= 10) rev[n++] = static_cast<char>('0' + v % 10);
   if (size < static_cast<uint32_t>(n) + 1) return 0;
   for (int i = 0; i < n; ++i) buffer[i] = rev[n - 1 - i];
   buffer[n] = '\0';
