@@ -83,4 +83,46 @@ bool Profile::write_int(std::string_view section, std::string_view entry, int32_
   return false;
 }
 
+bool Profile::get_binary(std::string_view section, std::string_view entry, std::string& out) {
+  if (ini_) {
+    ini_->refresh();
+    // The same default twice tells an absent entry from a stored one.
+    const std::string text = ini_->read_string(section, entry, "\x01");
+    if (text == "\x01" || text.size() % 2 != 0) return false;
+    std::string bytes(text.size() / 2, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const unsigned lo = static_cast<unsigned char>(text[2 * i]) - 'A';
+      const unsigned hi = static_cast<unsigned char>(text[2 * i + 1]) - 'A';
+      if (lo > 15 || hi > 15) return false;
+      bytes[i] = static_cast<char>(hi << 4 | lo);
+    }
+    out = std::move(bytes);
+    return true;
+  }
+  Value v;
+  if (registry_.get(Root::current_user, key_of(section), entry, v) != Status::ok || v.type != ValueType::binary)
+    return false;
+  out = std::move(v.data);
+  return true;
+}
+
+bool Profile::write_binary(std::string_view section, std::string_view entry, std::string_view bytes) {
+  error_.clear();
+  if (ini_) {
+    std::string text(bytes.size() * 2, 'A');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      text[2 * i] = static_cast<char>('A' + (b & 0x0F));
+      text[2 * i + 1] = static_cast<char>('A' + (b >> 4));
+    }
+    if (ini_->write_string(section, entry, text)) return true;
+    error_ = ini_->error();
+    return false;
+  }
+  if (registry_.set(Root::current_user, key_of(section), entry, Value::binary(std::string(bytes))) == Status::ok)
+    return true;
+  error_ = registry_.error();
+  return false;
+}
+
 }  // namespace kzsettings

@@ -78,6 +78,42 @@ TEST_F(ProfileTest, IniFileRedirectsReadsAndWrites) {
   EXPECT_EQ(text, "[Debugger\\File]\r\nHelpPath=/h\r\n");
 }
 
+TEST_F(ProfileTest, BinaryValuesKeepEveryByte) {
+  const std::string bytes("\x00\x01\x7F\x80\xFF state", 11);
+  Profile p(*reg_, kRoot);
+  std::string got = "untouched";
+  EXPECT_FALSE(p.get_binary("Settings", "DOCKINGBAR", got));
+  EXPECT_EQ(got, "untouched");
+  ASSERT_TRUE(p.write_binary("Settings", "DOCKINGBAR", bytes));
+  Value v;
+  ASSERT_EQ(reg_->get(Root::current_user, std::string(kRoot) + "\\Settings", "DOCKINGBAR", v), Status::ok);
+  EXPECT_EQ(v, Value::binary(bytes));
+  ASSERT_TRUE(p.get_binary("settings", "dockingbar", got));
+  EXPECT_EQ(got, bytes);
+  // A value of another type is no binary value.
+  ASSERT_TRUE(p.write_string("Settings", "Text", "AB"));
+  EXPECT_FALSE(p.get_binary("Settings", "Text", got));
+
+  // In an INI file: two letters per byte, low nibble first.
+  const std::string ini = dir_ + "/shell.ini";
+  std::ofstream(ini, std::ios::binary) << "[Settings]\r\nBad=AQZ\r\nOdd=ABC\r\nEmpty=\r\n";
+  ASSERT_EQ(reg_->set(Root::current_user, kRoot, "IniFile", Value::sz(ini)), Status::ok);
+  Profile q(*reg_, kRoot);
+  ASSERT_TRUE(q.redirected());
+  ASSERT_TRUE(q.write_binary("Settings", "Bar", std::string("\x12\xF0\x00", 3)));
+  std::string text;
+  kzsys::read_file(ini, text);
+  EXPECT_NE(text.find("\r\nBar=CBAPAA\r\n"), std::string::npos) << text;
+  ASSERT_TRUE(q.get_binary("Settings", "Bar", got));
+  EXPECT_EQ(got, std::string("\x12\xF0\x00", 3));
+  ASSERT_TRUE(q.write_binary("Settings", "Long", bytes));
+  ASSERT_TRUE(q.get_binary("Settings", "Long", got));
+  EXPECT_EQ(got, bytes);
+  for (const char* name : {"Bad", "Odd", "Missing"}) EXPECT_FALSE(q.get_binary("Settings", name, got)) << name;
+  ASSERT_TRUE(q.get_binary("Settings", "Empty", got));
+  EXPECT_EQ(got, "");
+}
+
 TEST_F(ProfileTest, RedirectOnlyToARegularFileOfTheUsersOwn) {
   ASSERT_EQ(reg_->set(Root::current_user, std::string(kRoot) + "\\S", "k", Value::sz("from registry")), Status::ok);
   std::vector<std::string> targets = {dir_ + "/missing.ini", dir_, ""};

@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "kzsettings/profile.h"
 #include "kzui/services.h"
 #include "kzui/strings.h"
 #include "kzui/thread.h"
@@ -42,6 +43,24 @@ bool MemoryBarStateStore::save(const QByteArray& state) {
   bytes = state;
   saved = true;
   return true;
+}
+
+ProfileBarStateStore::ProfileBarStateStore(kzsettings::Profile& profile, std::string section, std::string entry)
+    : profile_(profile), section_(std::move(section)), entry_(std::move(entry)) {}
+
+bool ProfileBarStateStore::load(QByteArray& state) {
+  std::string bytes;
+  if (!profile_.get_binary(section_, entry_, bytes) || bytes.empty()) return false;
+  state = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  return true;
+}
+
+bool ProfileBarStateStore::save(const QByteArray& state) {
+  error_.clear();
+  if (profile_.write_binary(section_, entry_, std::string_view(state.constData(), static_cast<size_t>(state.size()))))
+    return true;
+  error_ = profile_.error();
+  return false;
 }
 
 MainFrame::MainFrame() : binder_(std::make_unique<CommandBinder>(router_)) {

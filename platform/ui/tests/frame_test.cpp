@@ -7,7 +7,11 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+
+#include "kzsettings/profile.h"
 #include "kzui/driver.h"
 #include "kzui/services.h"
 
@@ -86,6 +90,43 @@ TEST(MainFrame, BarLayoutComesBackFromTheSavedState) {
   EXPECT_EQ(g->dockWidgetArea(g->dock(59432)), Qt::BottomDockWidgetArea);
   EXPECT_TRUE(g->toolbar(59446)->isHidden());
   EXPECT_FALSE(g->toolbar(59433)->isHidden());
+}
+
+TEST(MainFrame, BarLayoutComesBackFromTheProfileAfterARestart) {
+  std::string dir = std::filesystem::temp_directory_path() / "kzui-bars-XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  constexpr char kKey[] = "Software\\Korvane\\Veltrix\\60\\Veltrix604";
+  {
+    kzsettings::Registry reg(dir + "/registry");
+    kzsettings::Profile profile(reg, kKey);
+    ProfileBarStateStore store(profile);
+    auto f = make_frame();
+    EXPECT_FALSE(f->load_bar_state(store));  // nothing saved yet
+    f->addDockWidget(Qt::TopDockWidgetArea, f->dock(59432));
+    f->toolbar(59433)->hide();
+    ASSERT_TRUE(f->save_bar_state(store)) << store.error();
+  }
+  // A new process reads the registry folder afresh.
+  kzsettings::Registry reg(dir + "/registry");
+  kzsettings::Value v;
+  ASSERT_EQ(reg.get(kzsettings::Root::current_user, std::string(kKey) + "\\Settings\\DOCKINGBAR", "State", v),
+            kzsettings::Status::ok);
+  EXPECT_EQ(v.type, kzsettings::ValueType::binary);
+  kzsettings::Profile profile(reg, kKey);
+  ProfileBarStateStore store(profile);
+  auto g = make_frame();
+  ASSERT_TRUE(g->load_bar_state(store));
+  process_events();
+  EXPECT_EQ(g->dockWidgetArea(g->dock(59432)), Qt::TopDockWidgetArea);
+  EXPECT_EQ(g->dockWidgetArea(g->dock(59431)), Qt::LeftDockWidgetArea);
+  EXPECT_TRUE(g->toolbar(59433)->isHidden());
+  EXPECT_FALSE(g->toolbar(59446)->isHidden());
+  // A layout that is not one is refused and changes nothing.
+  ASSERT_TRUE(profile.write_binary("Settings\\DOCKINGBAR", "State", "junk"));
+  auto h = make_frame();
+  EXPECT_FALSE(h->load_bar_state(store));
+  EXPECT_EQ(h->dockWidgetArea(h->dock(59432)), Qt::BottomDockWidgetArea);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(MainFrame, AStateThatIsNotALayoutIsRefused) {

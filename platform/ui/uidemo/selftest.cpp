@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "kzsettings/profile.h"
 #include "kzui/dispatcher.h"
 #include "kzui/driver.h"
 #include "kzui/messages.h"
@@ -298,15 +299,24 @@ void keys() {
   expect(f->pane_text(0) != "no help installed", "F1 was not consumed");
 }
 
+// The bar layout goes through the user's profile (the registry folder of
+// the environment); the second frame reads it with a fresh registry, as a
+// restarted program would.
 void bar_state() {
-  MemoryBarStateStore store;
+  constexpr char kKey[] = "Software\\Korvane\\kzsuite\\uidemo";
   {
+    kzsettings::Registry reg(kzsettings::Registry::default_folder());
+    kzsettings::Profile profile(reg, kKey);
+    ProfileBarStateStore store(profile);
     auto f = make_demo_frame();
     open(f.get());
     f->addDockWidget(Qt::RightDockWidgetArea, f->dock(kProjectBar));
     f->toolbar(kFindToolBar)->hide();
-    expect(f->save_bar_state(store), "the bar state was not saved");
+    expect(f->save_bar_state(store), "the bar state was not saved: " + store.error());
   }
+  kzsettings::Registry reg(kzsettings::Registry::default_folder());
+  kzsettings::Profile profile(reg, kKey);
+  ProfileBarStateStore store(profile);
   auto g = make_demo_frame();
   open(g.get());
   expect(g->load_bar_state(store), "the saved bar state was not loaded");

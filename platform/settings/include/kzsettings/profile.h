@@ -37,6 +37,11 @@ class Profile {
   // a null value the entry. False with error() set on failure.
   bool write_string(std::string_view section, const char* entry, const char* value);
   bool write_int(std::string_view section, std::string_view entry, int32_t value);
+  // Bytes (a binary value; in an INI file two letters 'A'..'P' per byte,
+  // low nibble first). False when absent, of another type or, in an INI
+  // file, not such a text.
+  bool get_binary(std::string_view section, std::string_view entry, std::string& out);
+  bool write_binary(std::string_view section, std::string_view entry, std::string_view bytes);
 
   const std::string& error() const { return error_; }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kzui/commands.h"
@@ -18,6 +19,10 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QToolBar;
+
+namespace kzsettings {
+class Profile;
+}
 
 namespace kzui {
 
@@ -37,6 +42,24 @@ class MemoryBarStateStore : public BarStateStore {
   bool save(const QByteArray& state) override;
   bool saved = false;
   QByteArray bytes;
+};
+
+// The layout as one binary value of a profile: section "Settings\DOCKINGBAR"
+// by default, the entry "State".
+class ProfileBarStateStore : public BarStateStore {
+ public:
+  explicit ProfileBarStateStore(kzsettings::Profile& profile, std::string section = "Settings\\DOCKINGBAR",
+                                std::string entry = "State");
+  bool load(QByteArray& state) override;
+  // False with error() set when the profile could not be written.
+  bool save(const QByteArray& state) override;
+  const std::string& error() const { return error_; }
+
+ private:
+  kzsettings::Profile& profile_;
+  std::string section_;
+  std::string entry_;
+  std::string error_;
 };
 
 // One status pane: id and width in characters (0 for the stretching message
