@@ -504,6 +504,63 @@ start:	LDI:32 #H'12345678,R3
   EXPECT_EQ((Reg(22) >> 16) & 31, 2u);
 }
 
+// Two interrupts reported in one step nest: both are entered, the second
+// one's handler runs first; the first entry costs 5 cycles after a 6-byte
+// instruction and 6 after a 2-byte one, the second 6.
+TEST_F(SimlinkCore, TwoInterruptsInOneStepNest) {
+  struct Case {
+    const char* name;
+    const char* instruction;
+    uint32_t cycles;
+  };
+  const Case cases[] = {{"long", "LDI:32 #H'12345678,R3", 3 + 5 + 6}, {"short", "NOP", 1 + 6 + 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadProgram(std::string("nest-") + c.name, std::string("\t.SECTION P,CODE,ALIGN=2\nstart:\t") + c.instruction +
+                                                   "\n\tNOP\n\t.END start\n");
+    const TargetAddress icr{0x440, 0, 0};
+    SIM(PqdiEnvSetICRStartAddr)(&icr);
+    SIM(PqdiEnvSetMaxINT)(4);
+    Poke(0x440, {0x03, 0x02});
+    PokeWord(0xFFC00 + 0x3FC - 4 * 16, 0x10100);
+    PokeWord(0xFFC00 + 0x3FC - 4 * 17, 0x10200);
+    Poke(0x10100, {0x9F, 0xA0});
+    Poke(0x10200, {0x9F, 0xA0});
+    SetReg(22, 0x001F0010);
+    std::vector<int> pending = {1, 0};  // 0 is reported first, then 1
+    std::vector<int> acknowledged;
+    host.nextInterrupt = [&]() {
+      if (pending.empty()) return -1;
+      const int n = pending.back();
+      pending.pop_back();
+      return n;
+    };
+    host.ackInterrupt = [&](int n) {
+      acknowledged.push_back(n);
+      return 0;
+    };
+    SIM(PqdiExecStepMCU)();
+    const PqdiExecStatus s = Run();
+    EXPECT_EQ(s.runState, 2u);
+    EXPECT_EQ(Reg(23), 0x10200u);  // the second handler runs first
+    EXPECT_EQ((Reg(22) >> 16) & 31, 2u);
+    EXPECT_EQ(acknowledged, (std::vector<int>{0, 1}));
+    uint32_t cycles[19] = {};
+    SIM(PqdiOtherGetCycle)(cycles);
+    EXPECT_EQ(cycles[14], c.cycles);
+    // The second entry saved the first handler's start and ILM 3.
+    const uint32_t ssp = Reg(18);
+    uint8_t frame[16] = {};
+    const TargetAddress at{ssp, 0, 0};
+    uint16_t count = 16;
+    ASSERT_EQ(SIM(PqdiMemRead)(&at, 0, &count, frame), 0);
+    EXPECT_EQ(uint32_t(frame[0]) << 24 | frame[1] << 16 | frame[2] << 8 | frame[3], 0x10100u);
+    EXPECT_EQ(frame[5] & 31, 3u);
+    host.nextInterrupt = nullptr;
+    host.ackInterrupt = nullptr;
+  }
+}
+
 TEST_F(SimlinkCore, Disassembly) {
   auto dis = SIM(PqdiDecodeDisasm);
   const TargetAddress a{0x1000, 0, 0};
