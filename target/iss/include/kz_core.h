@@ -7,6 +7,7 @@
 // the trace ring are the core's companions (kz_breaks.h, kz_trace.h).
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "kz_breaks.h"
 #include "kz_decode.h"
@@ -114,7 +115,15 @@ class Core {
   // Run control.
   void RunStart(int mode);             // go 0, step 1, step over 2
   uint32_t ExecOne();                  // one PqdiExecOneMCU
-  uint32_t RunState(uint32_t* state);  // one status evaluation; returns the stop code
+  // One status evaluation; returns the stop code. A run going on with
+  // nothing to report answers at once.
+  uint32_t RunState(uint32_t* state) {
+    if (running != 1 && (stopCode | stepTrap | inDelaySlot | runMode | standby | abortRequest) == 0) {
+      *state = 10;
+      return 0;
+    }
+    return RunStateSlow(state);
+  }
   void Abort() { abortRequest = 1; }
   void ClearCounters() { counters = {}; }
 
@@ -166,7 +175,7 @@ class Core {
   uint32_t callTracking = 0, returnAddress = 0;
   uint32_t abortRequest = 0, stopCode = 0, stepTrap = 0;
   uint32_t standby = 0, highImpedance = 0, resetRequest = 0;
-  uint32_t latchedT = 0, latchedIlm = 0, latchedI = 0, dirLatch = 0;
+  uint32_t latchedI = 0, dirLatch = 0;
   int32_t pendingInterrupt = -1;
   uint32_t exceptionBits = 0, softVector = 0, exceptionTaken = 0, entryCost = 6;
   uint32_t lastCycles = 0, instructionLength = 2, curCycles = 0;
@@ -183,17 +192,17 @@ class Core {
   void AddCycles(uint32_t n, bool instruction);
   uint32_t ExceptionEntry(uint32_t vector, int level, uint32_t cycles);
   uint32_t ProcessExceptions();
-  // Exception processing without a source: the latches as the processing
-  // sets them, true when the delayed interrupt cannot be due (the DIR byte
-  // read directly).
+  // Exception processing without a source: the I latch as the processing
+  // sets it, true when the delayed interrupt cannot be due (the DIR byte
+  // read directly). The entry cost and the DIR latch are set afresh by the
+  // processing before any use.
   bool QuietDelayedInterrupt() {
     if (!dirByte_ || !fastValid_) return false;
-    entryCost = instructionLength == 2 ? 6 : 5;
     latchedI = (reg[kRegPs] & kPsI) ? 1 : 0;
-    dirLatch = *dirByte_ & 1;
-    return !(latchedI && dirLatch);
+    return !(latchedI && (*dirByte_ & 1));
   }
   uint32_t StepInstruction();
+  uint32_t RunStateSlow(uint32_t* state);
   uint32_t StepStandby();
   uint32_t SoftwareReset();
   void NoteAccessError(uint32_t e) {
@@ -229,6 +238,18 @@ class Core {
   const OpInfo* ops_;
 };
 
+// Big-endian target halfwords and words in host memory.
+inline uint16_t LoadBig16(const uint8_t* b) {
+  uint16_t x;
+  std::memcpy(&x, b, 2);
+  return __builtin_bswap16(x);
+}
+inline uint32_t LoadBig32(const uint8_t* b) {
+  uint32_t x;
+  std::memcpy(&x, b, 4);
+  return __builtin_bswap32(x);
+}
+
 // Number of zero bits above the highest 1 bit (32 for 0).
 inline uint32_t LeadingZeros(uint32_t x) { return x ? uint32_t(__builtin_clz(x)) : 32; }
 
@@ -238,7 +259,7 @@ inline uint32_t Core::Fetch(uint32_t a, uint16_t& hw) {
   const FastPage& p = fast_[a >> 16];
   uint32_t o = a & 0xFFFF;
   if (p.code && o != 0xFFFF) {
-    hw = uint16_t((p.code[o] << 8) | p.code[o + 1]);
+    hw = LoadBig16(p.code + o);
     return 0;
   }
   return FetchSlow(a, hw);
@@ -249,9 +270,7 @@ inline uint32_t Core::Read(uint32_t a, int size, uint32_t& v) {
   uint32_t o = a & 0xFFFF;
   if (p.read && o + (1u << size) <= 0x10000) {
     const uint8_t* b = p.read + o;
-    v = size == 2 ? (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]
-        : size == 1 ? uint32_t((b[0] << 8) | b[1])
-                    : b[0];
+    v = size == 2 ? LoadBig32(b) : size == 1 ? LoadBig16(b) : b[0];
     return 0;
   }
   return ReadSlow(a, size, v);
@@ -263,13 +282,11 @@ inline uint32_t Core::Write(uint32_t a, int size, uint32_t v) {
   if (p.write && o + (1u << size) <= 0x10000) {
     uint8_t* b = p.write + o;
     if (size == 2) {
-      b[0] = uint8_t(v >> 24);
-      b[1] = uint8_t(v >> 16);
-      b[2] = uint8_t(v >> 8);
-      b[3] = uint8_t(v);
+      const uint32_t x = __builtin_bswap32(v);
+      std::memcpy(b, &x, 4);
     } else if (size == 1) {
-      b[0] = uint8_t(v >> 8);
-      b[1] = uint8_t(v);
+      const uint16_t x = __builtin_bswap16(uint16_t(v));
+      std::memcpy(b, &x, 2);
     } else {
       b[0] = uint8_t(v);
     }

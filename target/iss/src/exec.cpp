@@ -171,6 +171,35 @@ inline void Advance(Core& c) {
   }
 }
 
+// What a row can do, known when its executor is compiled: whether an
+// operand access can fail, and whether an operand lengthens the instruction.
+template <int Mode>
+constexpr bool CanFault() {
+  return IsMemory<Mode>() || Mode == kModeImm20 || Mode == kModeImm32 || Mode == kModePop || Mode == kModePush ||
+         Mode == kModeReturnFrame;
+}
+template <int Mode>
+constexpr bool Lengthens() {
+  return Mode == kModeImm20 || Mode == kModeImm32;
+}
+template <const OpcodeMapRow& Row>
+constexpr bool RowCanFault() {
+  return CanFault<Row.m0>() || CanFault<Row.m1>();
+}
+
+// Advance for a row: a row without a long operand is 2 bytes long.
+template <const OpcodeMapRow& Row>
+inline void AdvanceRow(Core& c) {
+  if constexpr (Lengthens<Row.m0>() || Lengthens<Row.m1>()) {
+    Advance(c);
+  } else if (c.inDelaySlot) {
+    c.reg[kRegPc] = c.delayedTarget;
+    c.inDelaySlot = 0;
+  } else {
+    c.reg[kRegPc] = ((c.reg[kRegPc] & 0xFFFFFFFE) + 2) & 0xFFFFFFFE;
+  }
+}
+
 inline void Flags(Core& c, uint32_t mask, uint32_t bits) {
   c.reg[kRegPs] = (c.reg[kRegPs] & ~mask) | bits;
 }
@@ -293,14 +322,14 @@ void ExecAlu(Core& c, uint16_t w) {
       Put<Row.m1, Row.s1>(c, w, r);
     }
   }
-  if (!c.accessError) Advance(c);
+  if (!RowCanFault<Row>() || !c.accessError) AdvanceRow<Row>(c);
 }
 
 template <const OpcodeMapRow& Row>
 void ExecMove(Core& c, uint16_t w) {
   uint32_t v = Get<Row.m0, Row.s0, bool(Row.attr & 2), kClassMove>(c, w);
   Put<Row.m1, Row.s1>(c, w, v);
-  Advance(c);
+  AdvanceRow<Row>(c);
 }
 
 inline bool Condition(uint32_t ccr, unsigned n) {
@@ -450,7 +479,8 @@ void ExecMisc(Core& c, uint16_t w) {
     c.R(b) = LeadingZeros(x);
   }
   (void)b;
-  if (!c.accessError) Advance(c);
+  constexpr bool faults = RowCanFault<Row>() || !(op <= 3 || op == 12);
+  if (!faults || !c.accessError) AdvanceRow<Row>(c);
 }
 
 template <const OpcodeMapRow& Row>
@@ -524,11 +554,11 @@ void Core::AddCycles(uint32_t n, bool instruction) {
   }
 }
 
-uint32_t Core::StepInstruction() {
+inline __attribute__((always_inline)) uint32_t Core::StepInstruction() {
   lastCycles = 0;
   uint32_t& ps = reg[kRegPs];
-  latchedT = (ps >> 8) & 1;
-  latchedIlm = Ilm();
+  // T and the ILM as they were before the instruction: a trace trap follows.
+  const bool traceTrap = (ps & kPsT) && Ilm() > 4;
   exceptionBits = 0;
   exceptionTaken = 0;
   instructionLength = 2;
@@ -547,7 +577,7 @@ uint32_t Core::StepInstruction() {
   AddCycles(curCycles, true);
   if (host.advanceTime && host.advanceTime(curCycles)) abortRequest = 1;
   if (resetRequest) return SoftwareReset();
-  if (!inDelaySlot && latchedT && latchedIlm > 4) {
+  if (traceTrap && !inDelaySlot) {
     ps &= ~kPsT & (supervisor ? ~0u : ~0x40u);
     stepTrap = 1;
     return 0;
@@ -563,6 +593,13 @@ uint32_t Core::StepInstruction() {
     if (!inDelaySlot) return breaks.CheckCode(npc);
   }
   return 0;
+}
+
+// Beside the step so that the step is inlined into it.
+uint32_t Core::ExecOne() {
+  if (stopCode == 0) stopCode = standby ? StepStandby() : StepInstruction();
+  running = 0;
+  return stopCode;
 }
 
 }  // namespace kz::iss

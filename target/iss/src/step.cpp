@@ -115,13 +115,7 @@ void Core::RunStart(int mode) {
   runMode = uint32_t(mode);
 }
 
-uint32_t Core::ExecOne() {
-  if (stopCode == 0) stopCode = standby ? StepStandby() : StepInstruction();
-  running = 0;
-  return stopCode;
-}
-
-uint32_t Core::RunState(uint32_t* state) {
+uint32_t Core::RunStateSlow(uint32_t* state) {
   if (running == 1) {
     *state = 10;
     return 0;
