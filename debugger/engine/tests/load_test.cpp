@@ -204,6 +204,17 @@ TEST_F(LoadTest, BadFilesFailWith520AndLeaveNothingLoaded) {
   EXPECT_EQ(load(m, 2), -1);
   EXPECT_EQ(dbgGetErrorCode(0), DBG_ERR_FILE_FORMAT);
   EXPECT_FALSE(symIsLoaded());
+  // A symbol or a line in a section its unit does not have.
+  for (int field = 0; field < 2; ++field) {
+    SCOPED_TRACE(field);
+    dbgClearErrors();
+    FixtureModule bad = twoUnits();
+    if (field == 0) bad.units[1].symbols[0].section = 1;  // unit 1 has one section
+    if (field == 1) bad.units[0].lines.push_back({0, 9, 2, 0});
+    EXPECT_EQ(load(bad, 2), -1);
+    EXPECT_EQ(dbgGetErrorCode(0), DBG_ERR_FILE_FORMAT);
+    EXPECT_FALSE(symIsLoaded());
+  }
   // An unknown format version.
   dbgClearErrors();
   EXPECT_EQ(load(twoUnits(2, 3), 2), -1);
