@@ -186,6 +186,8 @@ class Core {
 
   // Exception bits.
   static constexpr uint32_t kExcUndefined = 1, kExcSoftware = 2, kExcEmulator = 4;
+  // Exception entry levels that keep the ILM (and clear I).
+  static constexpr int kKeepIlm = -1, kKeepIlmClearI = -2;
 
   // Used by the executors.
   uint32_t Extension(int n);  // extension halfword n (1 or 2) of the current instruction

@@ -554,6 +554,47 @@ void Core::AddCycles(uint32_t n, bool instruction) {
   }
 }
 
+// Beside the step, which inlines it: it runs after every instruction when
+// the host has interrupt call-backs.
+inline __attribute__((always_inline)) uint32_t Core::ProcessExceptions() {
+  entryCost = instructionLength == 2 ? 6 : 5;
+  latchedI = (reg[kRegPs] & kPsI) ? 1 : 0;
+  if (exceptionBits & kExcUndefined) return ExceptionEntry(14, kKeepIlm, 6);
+  if (exceptionBits & kExcSoftware) {
+    if (uint32_t e = ExceptionEntry(softVector, kKeepIlmClearI, 0)) return e;
+  }
+  if (host.pendingInterrupt) {
+    for (;;) {
+      int n = host.pendingInterrupt();
+      if (n == -1) break;
+      pendingInterrupt = n;
+      uint8_t b = IcrByte(n);
+      if (host.acknowledgeInterrupt) host.acknowledgeInterrupt(n);
+      uint32_t e = ExceptionEntry(uint32_t(n) + 16, b, entryCost);
+      exceptionTaken = 1;
+      if (e) return e;
+    }
+  }
+  if (!(host.delayedInterruptVeto && host.delayedInterruptVeto() == 1)) {
+    uint32_t v = 0;
+    if (dirByte_ && fastValid_) v = *dirByte_;
+    else if (uint32_t e = Read(dirAddress, 0, v)) return e;
+    dirLatch = v & 1;
+    if ((reg[kRegPs] & kPsI) && dirLatch) {
+      uint32_t b = 0;
+      if (uint32_t e = Read(icrStart + uint32_t(dirNumber), 0, b)) return e;
+      if (Ilm() > (b & 31)) {
+        uint32_t e = ExceptionEntry(uint32_t(dirNumber + 16), int(b), entryCost);
+        exceptionTaken = 1;
+        dirLatch = 0;
+        if (e) return e;
+      }
+    }
+  }
+  if (exceptionBits & kExcEmulator) return ExceptionEntry(9, 4, 0);
+  return 0;
+}
+
 inline __attribute__((always_inline)) uint32_t Core::StepInstruction() {
   lastCycles = 0;
   uint32_t& ps = reg[kRegPs];
