@@ -332,8 +332,10 @@ void ExecMove(Core& c, uint16_t w) {
   AdvanceRow<Row>(c);
 }
 
-inline bool Condition(uint32_t ccr, unsigned n) {
-  bool C = ccr & kPsC, V = ccr & kPsV, Z = ccr & kPsZ, N = ccr & kPsN;
+// The branch conditions: bit ccr & 15 (N Z V C) of row n says whether
+// condition n holds.
+constexpr bool ConditionHolds(uint32_t ccr, unsigned n) {
+  const bool C = ccr & kPsC, V = ccr & kPsV, Z = ccr & kPsZ, N = ccr & kPsN;
   switch (n) {
     case 0: return true;
     case 1: return false;
@@ -353,6 +355,18 @@ inline bool Condition(uint32_t ccr, unsigned n) {
     default: return !(C || Z);
   }
 }
+
+constexpr std::array<uint16_t, 16> MakeConditionTable() {
+  std::array<uint16_t, 16> t{};
+  for (unsigned n = 0; n < 16; ++n)
+    for (uint32_t ccr = 0; ccr < 16; ++ccr)
+      if (ConditionHolds(ccr, n)) t[n] = uint16_t(t[n] | (1u << ccr));
+  return t;
+}
+
+constexpr std::array<uint16_t, 16> kConditions = MakeConditionTable();
+
+inline bool Condition(uint32_t ccr, unsigned n) { return (kConditions[n & 15] >> (ccr & 15)) & 1; }
 
 template <const OpcodeMapRow& Row>
 void ExecBranch(Core& c, uint16_t w) {
