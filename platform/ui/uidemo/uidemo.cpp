@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
@@ -54,6 +55,11 @@ const char* kMainC =
 const char* kStartAsm =
     "; start-up module\n        .SECTION  P,CODE,ALIGN=2\n        .EXPORT   _start\n"
     "_start:\n        MOV.L   #_stack_top,R15\n        JSR     @_main\n        NOP\n        BRA     _start\n";
+
+// A style's standard image at 16 pixels, the size of the suite's toolbar and
+// tree images. One size only: decoding every size of every standard icon
+// was a third of the start-up.
+QIcon small_icon(QStyle* style, QStyle::StandardPixmap which) { return QIcon(style->standardPixmap(which)); }
 
 // The short name of a command: the tooltip line of its text.
 QString short_name(uint32_t id) {
@@ -113,10 +119,11 @@ std::unique_ptr<kzui::MainFrame> make_demo_frame() {
         continue;
       }
       QAction* a = cmd.add_tool_button(bar, i.id, short_name(i.id));
-      a->setIcon(st->standardIcon(i.icon));
+      a->setIcon(small_icon(st, i.icon));
     }
   };
   QToolBar* common = f->add_toolbar(kCommonToolBar, text(8066));
+  common->setIconSize(QSize(16, 16));
   buttons(common, {{kCmdNew, QStyle::SP_FileIcon},
                    {kCmdOpen, QStyle::SP_DialogOpenButton},
                    {kCmdSave, QStyle::SP_DialogSaveButton},
@@ -130,6 +137,7 @@ std::unique_ptr<kzui::MainFrame> make_demo_frame() {
                    {kCmdBuild, QStyle::SP_MediaPlay},
                    {kCmdHelp, QStyle::SP_MessageBoxQuestion}});
   QToolBar* find = f->add_toolbar(kFindToolBar, text(8086));
+  find->setIconSize(QSize(16, 16));
   auto* box = new QComboBox(find);
   box->setEditable(true);
   box->setMinimumWidth(200);
@@ -146,9 +154,10 @@ std::unique_ptr<kzui::MainFrame> make_demo_frame() {
   auto* prj = new QTreeWidgetItem(ws, {text(10)});
   auto* src = new QTreeWidgetItem(prj, {text(11)});
   for (const char* n : {"main.c", "timer.c", "start.asm"}) new QTreeWidgetItem(src, {n});
-  ws->setIcon(0, st->standardIcon(QStyle::SP_DirIcon));
-  prj->setIcon(0, st->standardIcon(QStyle::SP_DirIcon));
-  src->setIcon(0, st->standardIcon(QStyle::SP_DirOpenIcon));
+  const QIcon folder = small_icon(st, QStyle::SP_DirIcon);
+  ws->setIcon(0, folder);
+  prj->setIcon(0, folder);
+  src->setIcon(0, small_icon(st, QStyle::SP_DirOpenIcon));
   tree->expandAll();
   QDockWidget* project = f->add_dock(kProjectBar, text(8018), tree, Qt::LeftDockWidgetArea);
   auto* out = new QPlainTextEdit;
