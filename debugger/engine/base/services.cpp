@@ -37,6 +37,7 @@ int zeroRegisterWrite(uint16_t, uint32_t) { return 0; }
 const char* noRegisterName(uint16_t) { return nullptr; }
 uint32_t noRunArgument() { return 0; }
 int eventModeFine(uint32_t) { return 0; }
+int autoMapForSimulator();
 
 // The progress throttle without a core: intervals of the monotonic clock
 // in milliseconds.
@@ -63,10 +64,13 @@ constexpr EngineServices kDefaults = {
     answer0, answer0, answer0, answer0, answer0, answer0,
     noRegister, noRegisterAddress, noFrameRegister, noRegisterRead, zeroRegisterWrite,
     noRegisterName, noRunArgument, eventModeFine,
+    autoMapForSimulator, answer0,
     nullptr, 0,
 };
 
 EngineServices g_services = kDefaults;
+
+int autoMapForSimulator() { return g_services.getDebugType() == 1 ? 1 : 0; }
 
 template <typename F>
 void take(F& cell, F given, F fallback) {
@@ -98,6 +102,7 @@ void engSetServices(const EngineServices* s) {
   KZ_TAKE(findRegister); KZ_TAKE(getRegisterAddress); KZ_TAKE(getFrameRegister);
   KZ_TAKE(readRegister); KZ_TAKE(writeRegister); KZ_TAKE(getRegisterName);
   KZ_TAKE(getRunArgument); KZ_TAKE(checkEventMode);
+  KZ_TAKE(autoMapFromModule); KZ_TAKE(execOnlyAreas);
 #undef KZ_TAKE
   g.commandCaps = s->commandCaps;
   g.commandCapCount = s->commandCaps ? s->commandCapCount : 0;

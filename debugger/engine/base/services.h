@@ -67,6 +67,11 @@ struct EngineServices {
   const char* (*getRegisterName)(uint16_t id);
   uint32_t (*getRunArgument)(void);        // 1: stepping by source lines
   int (*checkEventMode)(uint32_t wanted);  // 0, or nonzero with 1034 pushed
+  // Simulator settings of the memory map: take it from the load module
+  // (nothing bound: 1 for the simulator), keep areas with only the first
+  // right to that right (0).
+  int (*autoMapFromModule)(void);
+  int (*execOnlyAreas)(void);
   // Command capability words, one per command id (UeCmdCaps).
   const uint32_t* commandCaps;
   uint32_t commandCapCount;

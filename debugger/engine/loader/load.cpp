@@ -1,12 +1,14 @@
-// Loading an absolute load module: the unit headers and sections, the
-// module tables (unit names, the address-to-unit map), the code download
-// through the back-end services, the debug information of every unit
-// (symbols, base-type sizes, line tables) and the entry address.
+// Loading an absolute load module: the sequence of the load (headers,
+// unit headers, module tables, code download, debug information, entry
+// address), the code download through the back-end services with its
+// notices, the on-demand reading of one unit's debug information, the
+// release of the tables and the download settings.
 #include "loader/load.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 #include <vector>
 
@@ -14,210 +16,16 @@
 #include "base/services.h"
 #include "kvomf/omf.h"
 #include "kzdbg/engine.h"
+#include "loader/loader.h"
 #include "loader/pool.h"
 #include "loader/reader.h"
 #include "loader/sort.h"
 
+void ldReleaseAllArrays();
+
 namespace {
 
-// Heap arrays of the loaded module, released at reset.
-std::vector<void*> g_heapBlocks;
 int64_t g_lastReportedUnit = -1;
-
-void* heapArray(uint64_t count, uint64_t size) {
-  if (count == 0) count = 1;
-  if (count * size > 0xFFFFFFF0u) return nullptr;
-  void* p = engAlloc(static_cast<uint32_t>(count * size), DBG_ALLOC_ZERO);
-  if (p) g_heapBlocks.push_back(p);
-  return p;
-}
-
-char* poolCopy(const char* s) {
-  if (!s) s = "";
-  const size_t n = std::strlen(s) + 1;
-  char* p = static_cast<char*>(n <= kDbgPoolBlockSize ? engAlloc(static_cast<uint32_t>(n), DBG_ALLOC_POOL)
-                                                     : heapArray(n, 1));
-  if (p) std::memcpy(p, s, n);
-  return p;
-}
-
-template <typename T>
-T* poolNode() {
-  return static_cast<T*>(engAlloc(sizeof(T), DBG_ALLOC_POOL | DBG_ALLOC_ZERO));
-}
-
-const char* fileNamePart(const char* path) {
-  const char* base = path;
-  for (const char* p = path; *p; ++p)
-    if (*p == '/' || *p == '\\' || *p == ':') base = p + 1;
-  return base;
-}
-
-// One load in progress.
-struct Loader {
-  ModuleReader reader;
-  LoadModule* lm = nullptr;
-  int mode = 0;
-  int type = 0;
-  void* rec = nullptr;
-  int atEnd = 0;
-  uint32_t addressMask = 0xFFFFFFFFu;
-  // Debug state of the unit being read.
-  CompileUnit* unit = nullptr;
-  uint8_t baseSizes[18] = {};
-  uint32_t depth = 0;
-  SymbolNode* lastSymbol = nullptr;
-
-  int next() {
-    const int rc = reader.next(&type, &rec);
-    if (rc < 0) return rc;
-    atEnd = rc;
-    type = ldrFoldType(type);
-    return 0;
-  }
-  int bad() { return dbgSetError(DBG_ERR_FILE_FORMAT); }
-
-  int readModuleHeader();
-  int readUnitHeaders();
-  int buildModuleTables();
-  int download();
-  int readDebug();
-  int readUnitDebug();
-  int symbol(const OmfDebugSymbol* s);
-  int lineTable(const OmfLineTable* t);
-  int finishUnit();
-};
-
-int Loader::readModuleHeader() {
-  if (next() != 0) return -1;
-  if (type == 0x82 && next() != 0) return -1;
-  if (type != 0x04) return bad();
-  const auto* m = static_cast<const OmfModuleHeader*>(rec);
-  if (m->kind != OMF_MODULE_ABSOLUTE) return bad();
-  const int gen = reader.generation();
-  bool known = false;
-  if (gen == 1)
-    known = m->format_version == 1 && m->revision >= 2;
-  else
-    known = (m->format_version == 2 && (m->level == 1 || m->level == 2)) ||
-            (m->format_version == 3 && m->level == 1);
-  if (!known) return bad();
-  lm = static_cast<LoadModule*>(engAlloc(sizeof(LoadModule), DBG_ALLOC_ZERO));
-  if (!lm) return dbgSetError(DBG_ERR_NO_TABLES);
-  g_loadModule = lm;
-  lm->moduleKind = m->kind;
-  lm->formatVersion = static_cast<uint16_t>(((m->format_version & 255) << 8) | (m->level & 255));
-  lm->unitCount = m->unit_count;
-  if (m->entry_flag == 1) {
-    lm->hasEntry = 1;
-    lm->entryUnit = m->entry_unit;
-    lm->entrySection = m->entry_section;
-    lm->entryAddress = m->entry_offset;
-  }
-  lm->cpuName = poolCopy(m->cpu_name);
-  const uint32_t width = static_cast<uint32_t>(omf_get_address_width());
-  addressMask = width >= 4 || width == 0 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
-  lm->units = static_cast<CompileUnit*>(heapArray(lm->unitCount, sizeof(CompileUnit)));
-  if (!lm->units || !lm->cpuName) return dbgSetError(DBG_ERR_NO_TABLES);
-  return 0;
-}
-
-int Loader::readUnitHeaders() {
-  for (uint32_t i = 0; i < lm->unitCount; ++i) {
-    do {
-      if (next() != 0) return -1;
-    } while (type == 0x05 || type == 0x06 || type == 0x07 || type == 0x70 || type == 0xF0);
-    if (type != 0x10) return bad();
-    const auto* h = static_cast<const OmfUnitHeader*>(rec);
-    if (h->kind != 0) return bad();
-    CompileUnit& u = lm->units[i];
-    u.index = i;
-    u.name = poolCopy(h->unit_name);
-    const char* tag = h->tool_tag ? h->tool_tag : "";
-    u.language = std::strncmp(tag, "A_", 2) == 0 ? 0 : std::strncmp(tag, "C_", 2) == 0 ? 1
-               : std::strncmp(tag, "CP_", 3) == 0 ? 2 : 255;
-    if (u.language == 1 || u.language == 2) ++lm->highLevelUnitCount;
-    u.unitFlags = static_cast<uint8_t>((h->flag ? 0x80 : 0) | (h->value7 & 0x7F));
-    u.sourceCount = h->name_count;
-    u.sources = static_cast<SourceFileEntry*>(heapArray(u.sourceCount, sizeof(SourceFileEntry)));
-    if (!u.name || !u.sources) return dbgSetError(DBG_ERR_NO_TABLES);
-    for (uint32_t k = 0; k < u.sourceCount; ++k) {
-      u.sources[k].recordedPath = poolCopy(h->names[k]);
-      u.sources[k].fileName = poolCopy(fileNamePart(h->names[k] ? h->names[k] : ""));
-      if (!u.sources[k].recordedPath || !u.sources[k].fileName) return dbgSetError(DBG_ERR_NO_TABLES);
-    }
-    u.sectionCount = h->section_count;
-    const uint32_t extrefs = h->extref_count, extdefs = h->extdef_count;
-    u.sections = static_cast<SectionEntry*>(heapArray(u.sectionCount, sizeof(SectionEntry)));
-    if (!u.sections) return dbgSetError(DBG_ERR_NO_TABLES);
-    for (uint32_t k = 0; k < u.sectionCount; ++k) {
-      if (next() != 0) return -1;
-      if (type != 0x12) return bad();
-      const auto* s = static_cast<const OmfSectionDef*>(rec);
-      SectionEntry& e = u.sections[k];
-      e.start = s->full_address;
-      bool loadable = true;
-      if (s->open_size)
-        e.end = e.start + addressMask;
-      else if (s->size)
-        e.end = e.start + s->size - 1;
-      else {
-        e.end = e.start;
-        loadable = false;
-      }
-      e.info = s->alignment;
-      e.flags = static_cast<uint16_t>(((s->kind & 3) << 8) | (loadable ? 0x400 : 0) | ((s->type & 15) << 4) |
-                                      (s->link & 15));
-      e.attributes = static_cast<uint16_t>(((s->read & 3) << 6) | ((s->write & 3) << 4) |
-                                           ((s->execute & 3) << 2) | (s->init & 3));
-      if (loadable) ++lm->codeSectionCount;
-    }
-    const bool last = i + 1 == lm->unitCount;
-    const int unitHeaderType = reader.generation() == 1 ? 0x10 : 0x90;
-    if (lm->formatVersion >= 0x0301) {
-      if (reader.seek(0x97) != 0 || next() != 0 || type != 0x97) return bad();
-      if (!last && reader.seek(unitHeaderType) != 0) return bad();
-    } else if (lm->formatVersion < 0x0200 || last) {
-      for (uint32_t seen = 0; seen < extrefs;) {
-        if (next() != 0) return -1;
-        if (type != 0x14) return bad();
-        const uint32_t n = static_cast<const OmfExtRefList*>(rec)->count;
-        if (n == 0) return bad();
-        seen += n;
-      }
-      for (uint32_t seen = 0; seen < extdefs;) {
-        if (next() != 0) return -1;
-        if (type != 0x16) return bad();
-        const uint32_t n = static_cast<const OmfExtDefList*>(rec)->count;
-        if (n == 0) return bad();
-        seen += n;
-      }
-    } else if (reader.seek(unitHeaderType) != 0) {
-      return bad();
-    }
-  }
-  return 0;
-}
-
-int Loader::buildModuleTables() {
-  lm->unitsByName = static_cast<CompileUnit**>(heapArray(lm->unitCount, sizeof(CompileUnit*)));
-  lm->codeSectionMap = static_cast<SectionMapEntry*>(heapArray(lm->codeSectionCount, sizeof(SectionMapEntry)));
-  if (!lm->unitsByName || !lm->codeSectionMap) return dbgSetError(DBG_ERR_NO_TABLES);
-  for (uint32_t i = 0; i < lm->unitCount; ++i) lm->unitsByName[i] = &lm->units[i];
-  kzdbg::heapSort(lm->unitsByName, lm->unitCount,
-                  [](const CompileUnit* a, const CompileUnit* b) { return std::strcmp(a->name, b->name) < 0; });
-  uint32_t n = 0;
-  for (uint32_t i = 0; i < lm->unitCount; ++i)
-    for (uint32_t k = 0; k < lm->units[i].sectionCount; ++k) {
-      SectionEntry* s = &lm->units[i].sections[k];
-      if ((s->flags & 0x400) && s->end >= s->start && n < lm->codeSectionCount) lm->codeSectionMap[n++] = {s, i};
-    }
-  lm->codeSectionCount = n;
-  kzdbg::heapSort(lm->codeSectionMap, n, [](const SectionMapEntry& a, const SectionMapEntry& b) {
-    return a.section->start < b.section->start;
-  });
-  return 0;
-}
 
 // The target writes of the download: direct pieces, or the ten ageing
 // buffers of modules that give their text in small pieces in any order.
@@ -298,6 +106,8 @@ struct Writer {
   }
 };
 
+}  // namespace
+
 // Reads the code records up to the debug part; writes them unless the
 // mode is 2. The result of the download (0, an error code, or -1).
 int Loader::download() {
@@ -333,219 +143,103 @@ int Loader::download() {
   return mode == 2 ? 0 : w.end();
 }
 
-int Loader::symbol(const OmfDebugSymbol* r) {
-  auto* n = poolNode<SymbolNode>();
-  if (!n) return dbgSetError(DBG_ERR_NO_TABLES);
-  n->unit = unit->index;
-  n->next = nullptr;
-  if (lastSymbol)
-    lastSymbol->next = n;
-  else
-    unit->symbols = n;
-  lastSymbol = n;
-  ++unit->symbolCount;
-  n->symKind = r->kind;
-  n->name = poolCopy(r->name);
-  if (!n->name) return dbgSetError(DBG_ERR_NO_TABLES);
-  n->typeIndex = symStoredTypeIndex(r->type < 16 ? r->type | 0x80000000u : r->type);
-  if (n->typeIndex & 0x80000000u) {
-    const uint32_t base = n->typeIndex & 0x7FFFFFFFu;
-    if (base > 17) return bad();
-    n->size = baseSizes[base];
-  }
-  n->size2 = n->size;
-  n->blockFlags = depth ? 1 : 0;
-  auto sectionStart = [&](uint32_t section, uint32_t* out) {
-    if (section >= unit->sectionCount) return false;
-    *out = unit->sections[section].start;
-    return true;
-  };
-  switch (r->kind) {
-    case 0: case 1: case 2: case 7: {
-      const OmfDebugLocation* loc = r->location;
-      if (!loc) return bad();
-      n->storage = loc->storage;
-      uint32_t start = 0;
-      switch (loc->storage) {
-        case 2: case 4: case 5:
-          if (!sectionStart(loc->section, &start)) return bad();
-          n->value = start + loc->value;
-          break;
-        case 1:
-          n->value = engServices().findRegister(loc->name ? loc->name : "");
-          if (n->value == 0xFFFF) return dbgSetError(DBG_ERR_NO_TABLES);
-          break;
-        case 3:
-          break;
-        case 6:
-          n->value = loc->value;
-          break;
-        default:
-          return bad();
-      }
-      if (r->kind == 0 && loc->function_flag == 1) n->attributes |= 0x20;
-      break;
-    }
-    case 3: case 4: case 5: case 6: case 8: case 9:
-      n->storage = 255;
-      break;
-    default:
-      return bad();
-  }
-  return 0;
-}
 
-int Loader::lineTable(const OmfLineTable* t) {
-  if (t->count == 0) return 0;
-  CompileUnit& u = *unit;
-  const uint32_t files = u.sourceCount;
-  u.lines = static_cast<LineEntry*>(heapArray(uint64_t{t->count} + 1, sizeof(LineEntry)));
-  u.linesByAddress = static_cast<LineEntry**>(heapArray(uint64_t{t->count} + 1, sizeof(LineEntry*)));
-  u.linesPerFile = static_cast<LineEntry**>(heapArray(files, sizeof(LineEntry*)));
-  u.lineCountPerFile = static_cast<uint32_t*>(heapArray(files, sizeof(uint32_t)));
-  if (!u.lines || !u.linesByAddress || !u.linesPerFile || !u.lineCountPerFile) return dbgSetError(DBG_ERR_NO_TABLES);
-  for (uint32_t i = 0; i < t->count; ++i) {
-    if (t->entries[i].file >= files || t->entries[i].section >= u.sectionCount) return bad();
-    ++u.lineCountPerFile[t->entries[i].file];
-  }
-  std::vector<uint32_t> fill(files);
-  uint32_t at = 0;
-  for (uint32_t f = 0; f < files; ++f) {
-    u.linesPerFile[f] = u.lines + at;
-    fill[f] = at;
-    at += u.lineCountPerFile[f];
-  }
-  for (uint32_t i = 0; i < t->count; ++i) {
-    const OmfLineEntry& e = t->entries[i];
-    LineEntry& l = u.lines[fill[e.file]++];
-    l.fileIndex = e.file;
-    l.line = e.line;
-    l.address = u.sections[e.section].start + e.offset;
-    l.hasExtra = e.flag;
-    l.lineKind = e.kind;
-    l.extraHigh = e.high;
-    l.extraLow = e.low;
-  }
-  LineEntry& sentinel = u.lines[t->count];
-  sentinel = LineEntry{};
-  for (uint32_t k = 0; k < u.sectionCount; ++k)
-    if (((u.sections[k].flags >> 4) & 15) == 0 && u.sections[k].end > sentinel.address)
-      sentinel.address = u.sections[k].end;
-  for (uint32_t f = 0; f < files; ++f)
-    kzdbg::heapSort2(
-        u.linesPerFile[f], u.lineCountPerFile[f], [](const LineEntry& a, const LineEntry& b) { return a.line < b.line; },
-        [](const LineEntry& a, const LineEntry& b) { return a.address < b.address; });
-  for (uint32_t i = 0; i <= t->count; ++i) u.linesByAddress[i] = &u.lines[i];
-  kzdbg::heapSort2(
-      u.linesByAddress, t->count, [](const LineEntry* a, const LineEntry* b) { return a->address < b->address; },
-      [](const LineEntry* a, const LineEntry* b) { return a->line < b->line; });
-  u.linesByAddress[t->count] = &sentinel;
-  u.lineCount = t->count;
-  return 0;
-}
-
-// The unit's sorted arrays: symbols by name and those with an address by
-// address.
-int Loader::finishUnit() {
-  CompileUnit& u = *unit;
-  u.symbolsSorted = static_cast<SymbolNode**>(heapArray(u.symbolCount, sizeof(SymbolNode*)));
-  u.symbolsByAddress = static_cast<SymbolNode**>(heapArray(u.symbolCount, sizeof(SymbolNode*)));
-  if (!u.symbolsSorted || !u.symbolsByAddress) return dbgSetError(DBG_ERR_NO_TABLES);
-  uint32_t named = 0, addressed = 0;
-  for (SymbolNode* s = u.symbols; s; s = s->next) {
-    const uint8_t kind = s->symKind & 0x7F;
-    if (kind <= 2 && (s->storage == 2 || s->storage == 4 || s->storage == 5) && !(s->blockFlags & 8)) {
-      u.symbolsByAddress[addressed++] = s;
-      if (s->blockFlags == 0) {
-        u.symbolsSorted[named++] = s;
-        if (s->storage != 2) ++u.staticCount;
-        else ++lm->globalSymbolCount;
-      }
-    } else if (kind == 3 || kind == 9) {
-      u.symbolsSorted[named++] = s;
-    }
-  }
-  u.symbolCount = named;
-  u.addressCount = addressed;
-  kzdbg::heapSort(u.symbolsSorted, named,
-                  [](const SymbolNode* a, const SymbolNode* b) { return std::strcmp(a->name, b->name) < 0; });
-  kzdbg::heapSort(u.symbolsByAddress, addressed,
-                  [](const SymbolNode* a, const SymbolNode* b) { return a->value < b->value; });
-  u.loadState = 1;
-  unit = nullptr;
-  return 0;
-}
-
-// One unit's debug records from its debug start to the next start or the
-// end; leaves the record that ended it in hand.
-int Loader::readUnitDebug() {
-  const auto* d = static_cast<const OmfDebugUnit*>(rec);
-  if (d->unit >= lm->unitCount) return bad();
-  unit = &lm->units[d->unit];
-  if (unit->loadState == 1) return bad();
-  unit->hasDebugInfo = 1;
-  unit->maxTypeIndex = d->max_type;
-  std::memset(baseSizes, 0, sizeof baseSizes);
-  depth = 0;
-  lastSymbol = nullptr;
-  for (;;) {
-    if (next() != 0) return -1;
-    switch (type) {
-      case 0x42: {
-        const auto* b = static_cast<const OmfDebugBasicType*>(rec);
-        const uint32_t i = b->type & 0x7FFFFFFFu;
-        if (i > 17) return bad();
-        baseSizes[i] = b->size;
-        break;
-      }
-      case 0x34:
-        if (const int rc = symbol(static_cast<const OmfDebugSymbol*>(rec))) return rc;
-        break;
-      case 0x50:
-        if (static_cast<const OmfDebugParams*>(rec)->kind == 0) ++depth;
-        else if (depth) --depth;
-        break;
-      case 0x52:
-        if (static_cast<const OmfDebugConfig*>(rec)->kind == 0) ++depth;
-        else if (depth) --depth;
-        break;
-      case 0x58:
-        if (unit->lines) return bad();
-        if (const int rc = lineTable(static_cast<const OmfLineTable*>(rec))) return rc;
-        break;
-      case 0x32:
-      case 0x7F:
-        return finishUnit();
-      default:
-        // Type definitions, derived types, brackets and frame registers
-        // carry nothing the tables built here need.
-        break;
-    }
-  }
-}
-
-int Loader::readDebug() {
-  if (type == 0x7F) return 0;
-  if (type != 0x30) return bad();
-  if (next() != 0) return -1;
-  if (type == 0xB1 && next() != 0) return -1;
-  while (type == 0x32)
-    if (const int rc = readUnitDebug()) return rc;
-  return type == 0x7F ? 0 : bad();
-}
+namespace {
 
 // Download settings.
 bool g_highSpeed = false;
 bool g_highSpeedOff = false;
 uint32_t g_highSpeedBlock = 0x20000;
 uint32_t g_highSpeedMode = 4096;
+int g_seriesStrict = 1;
 
 void releaseTables() {
-  for (void* p : g_heapBlocks) engFree(p, 0);
-  g_heapBlocks.clear();
-  if (g_loadModule) engFree(g_loadModule, 0);
+  ldReleaseAllArrays();
+  if (g_loadModule) {
+    std::free(g_loadModule->currentFunction);
+    engFree(g_loadModule, 0);
+  }
   g_loadModule = nullptr;
   engPoolReleaseAll();
+}
+
+// Forgets a unit's tables after a failed on-demand read (the pool stays).
+void discardUnit(CompileUnit& u) {
+  ldReleaseUnitArrays(&u);
+  u.symbols = nullptr;
+  u.symbolCount = u.addressCount = u.demangledCount = u.staticCount = 0;
+  u.symbolsSorted = u.symbolsByAddress = u.symbolsDemangled = nullptr;
+  u.scopeFirst = u.scopeLast = nullptr;
+  u.types = nullptr;
+  u.typeIndex = nullptr;
+  u.lineCount = 0;
+  u.lineCountPerFile = nullptr;
+  u.lines = nullptr;
+  u.linesByAddress = u.linesPerFile = nullptr;
+  u.unitTypeNameCount = 0;
+  u.unitTypeNames = nullptr;
+  u.debugNameArea = nullptr;
+  for (uint32_t i = 0; i < u.unitPublicCount && u.unitPublicsSorted; ++i) u.unitPublicsSorted[i]->symbol = nullptr;
+}
+
+// The module file for an on-demand read: the stored path, with ".abs"
+// when it has no extension.
+std::string moduleFilePath(const char* path) {
+  std::string p = path ? path : "";
+  const size_t slash = p.find_last_of('/');
+  const size_t dot = p.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) p += ".abs";
+  return p;
+}
+
+// Reads unit n's debug information from the module file. 0, -1 (the file
+// changed; the unit stays not loaded), or a pushed code.
+int readUnitOnDemand(LoadModule* lm, uint32_t n) {
+  const EngineServices& s = engServices();
+  CompileUnit& u = lm->units[n];
+  const std::string path = moduleFilePath(lm->path);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return dbgSetErrorText(515, path.c_str());
+  struct Close {
+    std::FILE* f;
+    ~Close() { std::fclose(f); }
+  } close{f};
+  // Size, time and file identity must be those of the load.
+  struct stat st{};
+  if (::fstat(fileno(f), &st) != 0 || static_cast<uint64_t>(st.st_size) != lm->fileSizeFull ||
+      static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec != lm->fileTimeNs ||
+      static_cast<uint64_t>(st.st_ino) != lm->fileInode || static_cast<uint64_t>(st.st_dev) != lm->fileDevice) {
+    if (static_cast<int64_t>(n) != g_lastReportedUnit) s.showTargetFileUpdated();
+    return -2;
+  }
+  Loader l;
+  l.lm = lm;
+  l.onDemand = true;
+  l.mode = 2;
+  auto failed = [&](int code) {
+    discardUnit(u);
+    u.loadState = 2;
+    return code;
+  };
+  if (l.reader.open(f, path.c_str(), true) != 0) return failed(-1);
+  // The module header gives the reader its address width.
+  if (l.next() != 0) return failed(-1);
+  if (l.type == 0x82 && l.next() != 0) return failed(-1);
+  if (l.type != 0x04) return failed(l.bad());
+  const uint32_t width = static_cast<uint32_t>(omf_get_address_width());
+  l.addressMask = width >= 4 || width == 0 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
+  std::vector<uint32_t> sections(lm->unitCount), sources(lm->unitCount);
+  for (uint32_t i = 0; i < lm->unitCount; ++i) {
+    sections[i] = lm->units[i].sectionCount;
+    sources[i] = lm->units[i].sourceCount;
+  }
+  l.reader.presetUnits(std::move(sections), std::move(sources));
+  if (l.reader.seekTo(lm->unitFilePositions[n]) != 0) return failed(l.bad());
+  if (l.next() != 0) return failed(-1);
+  if (l.type != 0x32 || static_cast<const OmfDebugUnit*>(l.rec)->unit != n) return failed(l.bad());
+  if (const int rc = l.readUnitDebug()) return failed(rc);
+  l.reader.release();
+  return 0;
 }
 
 }  // namespace
@@ -563,6 +257,8 @@ void ldSetHighSpeedMode(uint32_t n) { g_highSpeedMode = n; }
 uint32_t ldGetHighSpeedMode() { return g_highSpeedMode; }
 void ldSetHighSpeedOff(int flag) { g_highSpeedOff = flag != 0; }
 int ldGetHighSpeedOff() { return g_highSpeedOff; }
+void cpuSetSeriesStrict(int flag) { g_seriesStrict = flag != 0; }
+int cpuGetSeriesStrict() { return g_seriesStrict; }
 
 extern "C" {
 
@@ -585,12 +281,26 @@ TargetAddress symGetEntryAddress(void) {
 }
 
 int symLoadUnitInfo(int32_t n) {
-  const LoadModule* lm = g_loadModule;
-  if (!lm || !lm->units) return dbgSetError(DBG_ERR_NO_TABLES);
+  LoadModule* lm = g_loadModule;
+  // A failure is pushed once per unit: a window that asks for the same
+  // unit again and again shows it once.
+  const bool report = n != g_lastReportedUnit;
+  const int32_t before = dbgGetErrorCount();
+  auto failure = [&](int rc) {
+    if (!report)
+      while (dbgGetErrorCount() > before) dbgRemoveError(dbgGetErrorCount() - 1);
+    g_lastReportedUnit = n;
+    return rc;
+  };
+  if (!lm || !lm->units) return failure(report ? dbgSetError(DBG_ERR_NO_TABLES) : -1);
   if (n < 0 || static_cast<uint32_t>(n) >= lm->unitCount) return -1;
-  const CompileUnit& u = lm->units[n];
+  CompileUnit& u = lm->units[n];
   if (!u.hasDebugInfo || u.loadState != 0) return 0;
-  return -1;
+  if (!symIsOnDemand()) return -1;
+  if (lm->unitFilePositions[n] == 0xFFFFFFFFu) return 0;
+  const int rc = readUnitOnDemand(lm, static_cast<uint32_t>(n));
+  if (rc == 0) return 0;
+  return failure(rc == -2 ? -1 : rc);
 }
 
 int symLoadModule(FILE* file, const char* path, int mode) {
@@ -611,11 +321,12 @@ int symLoadModule(FILE* file, const char* path, int mode) {
   // The caller keeps and closes its stream.
   if (l.reader.open(file, path ? path : "", true) != 0) return fail(-1);
   if (const int rc = l.readModuleHeader()) return fail(rc);
-  l.lm->path = poolCopy(path ? path : "");
+  l.lm->path = ldPoolCopy(path ? path : "");
   if (!l.lm->path) return fail(dbgSetError(DBG_ERR_NO_TABLES));
   if (mode & 0x80) {
     if (l.lm->formatVersion >= 0x0301) {
       l.lm->flags |= 1;
+      l.onDemand = true;
       s.progressSetRange(l.lm->unitCount + 2);
     } else if (s.askLoadAllInformation() != 1) {
       return fail(-1);
@@ -623,6 +334,10 @@ int symLoadModule(FILE* file, const char* path, int mode) {
   }
   if (const int rc = l.readUnitHeaders()) return fail(rc);
   if (const int rc = l.buildModuleTables()) return fail(rc);
+  if (low != 2 && s.autoMapFromModule())
+    if (const int rc = l.declareMemoryMap()) return fail(rc);
+  if (l.onDemand)
+    if (const int rc = l.buildPublicArrays()) return fail(rc);
   if (low != 2) {
     const uint32_t begin[2] = {1, 1};
     // A failed notice releases what was built: nothing stays loaded.
@@ -650,12 +365,12 @@ int symLoadModule(FILE* file, const char* path, int mode) {
   }
   LoadModule* lm = l.lm;
   bool timerHeader = false;
-  for (uint32_t i = 0; i < lm->unitCount && !timerHeader; ++i)
-    for (SymbolNode* n = lm->units[i].symbols; n; n = n->next)
-      if (std::strcmp(n->name, "__EXETMROVFHDR") == 0) {
-        timerHeader = true;
-        break;
-      }
+  for (uint32_t i = 0; i < lm->unitCount && !timerHeader; ++i) {
+    for (SymbolNode* n = lm->units[i].symbols; n && !timerHeader; n = n->next)
+      timerHeader = std::strcmp(n->name, "__EXETMROVFHDR") == 0;
+    for (PublicEntry* e = lm->units[i].unitPublics; e && !timerHeader; e = e->next)
+      timerHeader = std::strcmp(e->name, "__EXETMROVFHDR") == 0;
+  }
   s.envSendCommand(3, 257, timerHeader ? 1 : 0);
   if (lm->hasEntry && lm->entryUnit < lm->unitCount && lm->entrySection < lm->units[lm->entryUnit].sectionCount) {
     lm->entryAddress += lm->units[lm->entryUnit].sections[lm->entrySection].start;
@@ -667,8 +382,8 @@ int symLoadModule(FILE* file, const char* path, int mode) {
   if (low != 2) {
     if (lm->hasEntry)
       if (const int rc = s.writeRegister(23, lm->entryAddress)) return fail(rc);
-    s.changeInfSetMemory();
   }
+  s.changeInfSetMemory();
   if (low == 1) symResetTables();
   l.reader.finish();
   return 0;

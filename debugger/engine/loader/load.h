@@ -21,3 +21,7 @@ void ldSetHighSpeedMode(uint32_t n);
 uint32_t ldGetHighSpeedMode();
 void ldSetHighSpeedOff(int flag);
 int ldGetHighSpeedOff();
+// CPU-series check strict (initially 1): a related series then warns
+// with 4610 and a foreign one fails with 520.
+void cpuSetSeriesStrict(int flag);
+int cpuGetSeriesStrict();

@@ -58,6 +58,7 @@ int ModuleReader::open(std::FILE* file, const char* name, bool borrowed) {
     return fail();
   }
   bytesRead_ = omf_get_last_record_length();
+  headerByte_ = rec ? static_cast<const OmfFileHeader*>(rec)->producer[3] : 0;
   inHand_ = rec;
   inHandType_ = type;
   return 0;
@@ -94,6 +95,16 @@ int ModuleReader::next(int* type, void** record) {
 int ModuleReader::seek(int type) {
   if (!file_ || omf_seek_record(file_, type) != 0) return fail();
   return 0;
+}
+
+int ModuleReader::seekTo(uint64_t position) {
+  if (!file_ || position >= fileSize_ || fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0) return fail();
+  return 0;
+}
+
+void ModuleReader::presetUnits(std::vector<uint32_t> sectionCounts, std::vector<uint32_t> sourceCounts) {
+  sectionCounts_ = std::move(sectionCounts);
+  sourceCounts_ = std::move(sourceCounts);
 }
 
 void ModuleReader::finish() {

@@ -42,7 +42,16 @@ class ModuleReader {
   // Releases the kept name areas and the library state.
   void release();
 
+  // Positions the file at a byte offset (an on-demand unit read).
+  int seekTo(uint64_t position);
+  // The unit counts a unit read is checked against when the unit headers
+  // are not read again.
+  void presetUnits(std::vector<uint32_t> sectionCounts, std::vector<uint32_t> sourceCounts);
+
   uint32_t unitCount() const { return unitCount_; }
+  uint64_t fileSize() const { return fileSize_; }
+  // The fourth of the file header's six trailing bytes.
+  uint8_t headerByte() const { return headerByte_; }
   uint32_t bytesRead() const { return bytesRead_; }
   int generation() const;
 
@@ -66,4 +75,5 @@ class ModuleReader {
   uint32_t sectionsSeen_ = 0;
   int64_t debugUnit_ = -1;
   uint32_t bytesRead_ = 0;
+  uint8_t headerByte_ = 0;
 };

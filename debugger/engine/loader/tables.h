@@ -215,6 +215,14 @@ struct LoadModule {
   uint32_t demangledPublicCount;
   PublicEntry** publicsSorted;
   PublicEntry** demangledPublicsSorted;
+  uint8_t headerByte;  // the file header byte kept beside cpuName
+  uint32_t stackTop;   // one above the highest end of the stack sections
+  // The identity of the loaded file in full (an on-demand read refuses a
+  // file whose size, time, inode or device differs).
+  uint64_t fileSizeFull;
+  int64_t fileTimeNs;
+  uint64_t fileInode;
+  uint64_t fileDevice;
 };
 
 // The form in which an enumeration or lookup hands a symbol to its caller.

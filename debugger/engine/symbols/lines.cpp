@@ -4,18 +4,13 @@
 
 #include "kzdbg/engine.h"
 #include "loader/tables.h"
-
-CompileUnit* g_symLastUnit = nullptr;
+#include "symbols/units.h"
 
 namespace {
 
 // A unit whose line tables can be read: loaded (on demand when needed)
 // and with line entries.
-bool unitHasLines(CompileUnit* u) {
-  if (!u || !u->hasDebugInfo || u->loadState == 2) return false;
-  if (u->loadState == 0 && (symLoadUnitInfo(static_cast<int32_t>(u->index)) != 0 || u->loadState != 1)) return false;
-  return u->lineCount != 0;
-}
+bool unitHasLines(CompileUnit* u) { return symEnsureUnitLoaded(u) && u->lineCount != 0; }
 
 // Position in linesByAddress of the entry at the address (the last of
 // equal ones), or of the last entry below it; -1 when none. *equal tells
@@ -87,35 +82,6 @@ int lineOfAddress(SourcePosition* out, const TargetAddress* address, bool neares
 }  // namespace
 
 extern "C" {
-
-CompileUnit* symFindUnitByAddress(const TargetAddress* address) {
-  g_symLastUnit = nullptr;
-  const LoadModule* lm = g_loadModule;
-  if (!lm || !address || lm->codeSectionCount == 0) return nullptr;
-  const uint32_t a = address->offset;
-  // The last map entry that starts at or below the address, then back
-  // over the ones that may still contain it.
-  int64_t low = 0, high = static_cast<int64_t>(lm->codeSectionCount) - 1, at = -1;
-  while (low <= high) {
-    const int64_t mid = (low + high) / 2;
-    if (lm->codeSectionMap[mid].section->start <= a) {
-      at = mid;
-      low = mid + 1;
-    } else {
-      high = mid - 1;
-    }
-  }
-  for (; at >= 0; --at) {
-    const SectionMapEntry& e = lm->codeSectionMap[at];
-    if (e.section->start <= a && a <= e.section->end) {
-      g_symLastUnit = &lm->units[e.unit];
-      return g_symLastUnit;
-    }
-  }
-  return nullptr;
-}
-
-int32_t symGetUnitIndex(const CompileUnit* unit) { return unit ? static_cast<int32_t>(unit->index) : -1; }
 
 int symFindLineOfAddress(SourcePosition* out, const TargetAddress* address, int nearest) {
   return lineOfAddress(out, address, nearest != 0, false);

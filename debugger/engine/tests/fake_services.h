@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +35,11 @@ struct FakeTarget {
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> writes;
   std::vector<std::pair<uint32_t, uintptr_t>> commands;
   std::vector<UmMapArea> maps;
+  int askAnswer = 0;      // askLoadAllInformation: 1 Yes
+  int asked = 0;
+  int updatedShown = 0;   // showTargetFileUpdated calls
+  int mapSetResult = 0;
+  int execOnly = 0;
 };
 
 inline FakeTarget* g_fake = nullptr;
@@ -104,7 +111,37 @@ class FakeServices {
     };
     s.mapSet = [](UmMapArea* area) {
       g_fake->maps.push_back(*area);
+      return g_fake->mapSetResult;
+    };
+    // The declared area that ends last below the asked start.
+    s.mapSearch = [](UmMapArea* area) {
+      const UmMapArea* best = nullptr;
+      for (const UmMapArea& m : g_fake->maps)
+        if (m.end < area->start.offset && (!best || m.end > best->end)) best = &m;
+      if (!best) return 1;
+      *area = *best;
       return 0;
+    };
+    s.execOnlyAreas = [] { return g_fake->execOnly; };
+    s.askLoadAllInformation = [] {
+      ++g_fake->asked;
+      return g_fake->askAnswer;
+    };
+    s.showTargetFileUpdated = [] {
+      ++g_fake->updatedShown;
+      return 1;
+    };
+    // R0-R15, FP (14), SP (15), RP (17), any case.
+    s.findRegister = [](const char* name) -> uint16_t {
+      if (strcasecmp(name, "FP") == 0) return 14;
+      if (strcasecmp(name, "SP") == 0) return 15;
+      if (strcasecmp(name, "RP") == 0) return 17;
+      if ((name[0] == 'R' || name[0] == 'r') && name[1]) {
+        char* end = nullptr;
+        const long n = std::strtol(name + 1, &end, 10);
+        if (*end == 0 && n >= 0 && n <= 15) return static_cast<uint16_t>(n);
+      }
+      return 0xFFFF;
     };
     if (!target.caps.empty()) {
       s.commandCaps = target.caps.data();

@@ -42,25 +42,61 @@ int writeUnitHeader(std::FILE* f, const FixtureUnit& u, bool last, bool v3) {
     if (!rc) rc = omf_write_section_def(f, &d);
   }
   (void)last;
-  OmfGlobalSymbolList none{};
-  if (!rc && v3) rc = omf_write_record_97(f, &none);
+  std::vector<std::tuple<std::string, uint8_t, uint8_t>> publics = u.publics;
+  if (u.defaultPublics && publics.empty())
+    for (const FixtureSymbol& s : u.symbols)
+      if (s.kind <= 2 && (s.storage == 2 || s.storage == 4))
+        publics.emplace_back(s.name, s.storage == 2 ? 1 : 2, u.tool.rfind("CP", 0) == 0 ? 1 : 0);
+  std::vector<OmfGlobalSymbol> entries;
+  for (const auto& [name, kind, cpp] : publics) entries.push_back(OmfGlobalSymbol{name.c_str(), kind, cpp});
+  OmfGlobalSymbolList list{static_cast<uint32_t>(entries.size()), entries.empty() ? nullptr : entries.data()};
+  if (!rc && v3) rc = omf_write_record_97(f, &list);
+  return rc;
+}
+
+int writeSymbol(std::FILE* f, const FixtureSymbol& s) {
+  OmfDebugLocation loc{};
+  loc.storage = s.storage;
+  loc.section = s.section;
+  loc.value = s.offset;
+  OmfDebugGlobal tag{s.storage};
+  OmfDebugSymbol d{};
+  d.kind = s.kind;
+  d.type = s.type;
+  d.name = s.name.c_str();
+  if (s.kind == 4) d.global = &tag;
+  else d.location = &loc;
+  int rc = omf_write_debug_info(f, &d);
+  if (s.kind == 0) {
+    OmfDebugParams open{0, 0, 0}, close{1, 0, 0};
+    if (!rc) rc = omf_write_record_d0(f, &open);
+    if (!rc) rc = omf_write_record_d0(f, &close);
+  }
+  if (!rc && s.after) rc = s.after(f);
+  if (s.kind == 0 && s.frame && !rc) {
+    OmfDebugConfig c{};
+    c.kind = 0;
+    c.form = 1;
+    c.value = s.section;
+    c.address = s.offset;
+    c.byte = s.rangeByte;
+    c.last_address = s.range;
+    rc = omf_write_record_d2(f, &c);
+    OmfDebugFunction regs{"R14", "R15", 8};
+    if (!rc) rc = omf_write_record_d4(f, &regs);
+    for (const FixtureSymbol& l : s.locals)
+      if (!rc) rc = writeSymbol(f, l);
+    OmfDebugConfig end{};
+    end.kind = 1;
+    if (!rc) rc = omf_write_record_d2(f, &end);
+  }
   return rc;
 }
 
 int writeUnitDebug(std::FILE* f, const FixtureUnit& u) {
-  int rc = 0;
-  for (const FixtureSymbol& s : u.symbols) {
-    OmfDebugLocation loc{};
-    loc.storage = s.storage;
-    loc.section = s.section;
-    loc.value = s.offset;
-    OmfDebugSymbol d{};
-    d.kind = s.kind;
-    d.type = s.type;
-    d.name = s.name.c_str();
-    d.location = &loc;
-    if (!rc) rc = omf_write_debug_info(f, &d);
-  }
+  int rc = u.prefix ? u.prefix(f) : 0;
+  for (const FixtureSymbol& s : u.symbols)
+    if (!rc) rc = writeSymbol(f, s);
   if (u.lines.empty() || rc) return rc;
   // Entries in file order, each group one file.
   std::vector<OmfLineEntry> entries;
@@ -108,7 +144,7 @@ bool writeFixtureModule(const FixtureModule& m, const std::string& path) {
   h.entry_section = m.entrySection;
   h.entry_offset = m.entryOffset;
   h.module_name = "fixture";
-  h.cpu_name = "VA20";
+  h.cpu_name = m.cpu.c_str();
   uint32_t off = 0;
   int rc = !units || !debug || !out;
   if (!rc) rc = omf_intern_name(h.module_name, &off);
@@ -120,11 +156,16 @@ bool writeFixtureModule(const FixtureModule& m, const std::string& path) {
       if (!rc) rc = omf_write_record_a0(units, static_cast<uint32_t>(i), t.section, 0);
       if (!rc) rc = omf_write_text(units, t.address, static_cast<uint32_t>(t.bytes.size()), t.bytes.data());
     }
-  std::vector<std::FILE*> debugs;
+  // Each unit's debug records with a debug-name area of its own.
+  std::vector<std::FILE*> debugs, areas;
   for (size_t i = 0; i < m.units.size() && !rc; ++i) {
     debugs.push_back(std::tmpfile());
-    if (!debugs.back()) rc = 1;
+    areas.push_back(std::tmpfile());
+    if (!debugs.back() || !areas.back()) rc = 1;
+    omf_close_debug_name_area();
+    if (!rc) rc = omf_open_debug_name_area();
     if (!rc && m.units[i].debug) rc = writeUnitDebug(debugs.back(), m.units[i]);
+    if (!rc) rc = omf_write_debug_name_area(areas.back());
   }
   OmfFileHeader fh{m.version, m.level, 5, {3, 2, 3, 7, 0, 0}};
   if (!rc) rc = omf_write_file_header_v2(out, &fh);
@@ -133,17 +174,26 @@ bool writeFixtureModule(const FixtureModule& m, const std::string& path) {
   if (!rc && !copyAll(units, out)) rc = 1;
   if (!rc) rc = omf_write_record_b0(out);
   std::vector<uint32_t> positions(m.units.size(), 0xFFFFFFFFu);
+  const long table = std::ftell(out);
   if (!rc) rc = omf_write_record_b1(out, static_cast<uint32_t>(positions.size()), positions.data());
-  bool named = false;
   for (size_t i = 0; i < m.units.size() && !rc; ++i) {
     if (!m.units[i].debug) continue;
-    rc = omf_write_record_b2(out, static_cast<uint32_t>(i), 0);
-    if (!rc && !named) rc = omf_write_debug_name_area(out);
-    named = true;
+    positions[i] = static_cast<uint32_t>(std::ftell(out));
+    rc = omf_write_record_b2(out, static_cast<uint32_t>(i), m.units[i].maxType);
+    if (!rc && !copyAll(areas[i], out)) rc = 1;
     if (!rc && !copyAll(debugs[i], out)) rc = 1;
+  }
+  // The table again, now with the positions (same length).
+  if (!rc && m.positions) {
+    const long end = std::ftell(out);
+    if (std::fseek(out, table, SEEK_SET) != 0) rc = 1;
+    if (!rc) rc = omf_write_record_b1(out, static_cast<uint32_t>(positions.size()), positions.data());
+    if (!rc && std::fseek(out, end, SEEK_SET) != 0) rc = 1;
   }
   if (!rc) rc = omf_write_end(out);
   for (std::FILE* d : debugs)
+    if (d) std::fclose(d);
+  for (std::FILE* d : areas)
     if (d) std::fclose(d);
   if (units) std::fclose(units);
   if (debug) std::fclose(debug);

@@ -42,6 +42,9 @@ std::vector<Answer> answers(const fs::path& module, int mode) {
   const int rc = symLoadModule(f, module.c_str(), mode);
   std::fclose(f);
   EXPECT_EQ(rc, 0) << dbgGetErrorCode(0);
+  // The linker writes the unit-position table: on demand really reads
+  // unit by unit.
+  EXPECT_EQ(symIsOnDemand(), (mode & 128) ? 1 : 0);
   for (uint32_t a = 0x2000; a < 0x2020; a += 2) {
     TargetAddress t{a, 0, 0};
     SourcePosition p{};

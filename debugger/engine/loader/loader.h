@@ -1,0 +1,93 @@
+// The state of one load of a load module and its phases: the unit headers,
+// the module tables, the code download, and the debug information of the
+// whole module or of one unit (symbols, derived types, type definitions,
+// function frames, line tables). load.cpp runs the sequence; records.cpp
+// holds the record loaders.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "loader/pool.h"
+#include "loader/reader.h"
+#include "loader/tables.h"
+
+struct OmfDebugSymbol;
+struct OmfLineTable;
+struct OmfGlobalSymbolList;
+
+// A heap array of the loaded module (zero-filled; at least one element),
+// released with the module or with its unit (unitArray).
+void* ldHeapArray(uint64_t count, uint64_t size);
+void* ldUnitArray(CompileUnit* unit, uint64_t count, uint64_t size);
+// Releases the per-unit arrays of the unit.
+void ldReleaseUnitArrays(CompileUnit* unit);
+// A pool copy of the text (an empty text for null).
+char* ldPoolCopy(const char* s);
+// The simple source name of a C++ linkage name in the pool; null when it
+// does not demangle.
+char* ldSimpleName(const char* name, int* rc);
+
+struct Loader {
+  ModuleReader reader;
+  LoadModule* lm = nullptr;
+  int mode = 0;
+  bool onDemand = false;
+  // The record in hand: its folded type and its decoded body.
+  int type = 0;
+  void* rec = nullptr;
+  uint32_t addressMask = 0xFFFFFFFFu;
+  // The module's name set of type names (the first tag of a name wins).
+  NameSet* names = nullptr;
+  PublicEntry* lastTypeName = nullptr;
+  TypeNameNode* lastTypeNameNode = nullptr;
+
+  // Debug state of the unit being read.
+  CompileUnit* unit = nullptr;
+  uint8_t baseSizes[18] = {};
+  SymbolNode* lastSymbol = nullptr;  // tail of the unit's symbol list
+  SymbolNode* current = nullptr;     // the symbol read last
+  uint8_t* attr = nullptr;           // attribute byte in use
+  SymbolNode* openFunction = nullptr;   // function whose frame comes next
+  SymbolNode* bodyFunction = nullptr;   // function whose body is being read
+  bool inFunction = false;
+  uint32_t depth = 0;                   // block nesting 0-3
+  uint32_t nestedScopes = 0;
+  TypeNode* currentType = nullptr;
+  TypeNode* lastType = nullptr;
+  MemberEntry* lastMember = nullptr;
+  uint8_t memberKind = 0;
+  bool inAggregate = false;
+  TypeNode* owner = nullptr;
+  uint32_t pointerSteps = 0, arraySteps = 0;
+  uint32_t highestType = 0;
+  bool resolve = false;
+  uint32_t tagCount = 0;  // the unit's tags outside type definitions
+
+  int next();
+  int bad();
+
+  // Phases.
+  int readModuleHeader();
+  int readUnitHeaders();
+  int publicNames(uint32_t unitIndex, const OmfGlobalSymbolList* list);
+  int buildModuleTables();
+  int declareMemoryMap();
+  int buildPublicArrays();
+  int download();
+  int readDebug();
+  // One unit's debug information from its debug start (in hand) up to
+  // and excluding the record after its line table.
+  int readUnitDebug();
+
+  // Record loaders of one unit.
+  int symbol();
+  int derivedLoop();
+  int typeDefinition();
+  int functionFrame();
+  int lineTable(const OmfLineTable* t);
+  int resolveTypes();
+  int finishUnit();
+  bool newStep(uint8_t kind, DerivedStep** out);
+  void resetUnitState();
+};

@@ -1,0 +1,230 @@
+// On-demand loading: only the unit headers and public names at load time,
+// each unit's debug information on its first lookup, the ask-first rule of
+// older formats, the refusal of a changed file and one report per unit.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/errors.h"
+#include "fake_services.h"
+#include "fixture_module.h"
+#include "kzdbg/engine.h"
+#include "loader/tables.h"
+#include "symbols/units.h"
+
+namespace {
+
+FixtureModule threeUnits() {
+  FixtureModule m;
+  FixtureUnit a;
+  a.name = "main";
+  a.files = {"main.c"};
+  a.sections = {{0x1000, 0x40}, {0x8000, 0x100, 1}};
+  a.symbols = {{0, 2, 0, 0x4, "main"}, {1, 4, 1, 0x10, "counter"}};
+  a.lines = {{0, 3, 0, 0x4}, {0, 4, 0, 0x8}};
+  FixtureUnit b;
+  b.name = "io";
+  b.files = {"io.c"};
+  b.sections = {{0x2000, 0x20}};
+  b.symbols = {{0, 2, 0, 0, "io_put"}, {1, 2, 0, 0x10, "io_count"}};
+  b.lines = {{0, 10, 0, 0}, {0, 11, 0, 8}};
+  FixtureUnit c;
+  c.name = "util";
+  c.files = {"util.c"};
+  c.sections = {{0x3000, 0x20}};
+  c.symbols = {{0, 4, 0, 0, "helper"}};
+  c.lines = {{0, 5, 0, 0}};
+  m.units = {a, b, c};
+  return m;
+}
+
+class OnDemandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dbgClearErrors();
+    path_ = ::testing::TempDir() + "/ondemand_test_" + std::to_string(getpid()) + ".abs";
+  }
+  void TearDown() override {
+    symResetTables();
+    std::remove(path_.c_str());
+    dbgClearErrors();
+  }
+  int load(const FixtureModule& m, int mode) {
+    EXPECT_TRUE(writeFixtureModule(m, path_));
+    std::FILE* f = std::fopen(path_.c_str(), "rb");
+    EXPECT_NE(f, nullptr);
+    const int rc = symLoadModule(f, path_.c_str(), mode);
+    std::fclose(f);
+    return rc;
+  }
+  static TargetAddress at(uint32_t a) { return TargetAddress{a, 0, 0}; }
+  static uint8_t state(uint32_t unit) { return g_loadModule->units[unit].loadState; }
+  FakeServices fake_;
+  std::string path_;
+};
+
+TEST_F(OnDemandTest, LoadsOnlyPublicsAndEachUnitOnItsFirstLookup) {
+  ASSERT_EQ(load(threeUnits(), 2 + 128), 0) << dbgGetErrorCode(0);
+  EXPECT_EQ(symIsOnDemand(), 1);
+  const LoadModule* lm = g_loadModule;
+  for (uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(state(i), 0) << i;
+    EXPECT_EQ(lm->units[i].hasDebugInfo, 1) << i;
+    EXPECT_NE(lm->unitFilePositions[i], 0xFFFFFFFFu);
+  }
+  // Listing the globals reads the public arrays and loads no unit.
+  ASSERT_EQ(lm->publicCount, 5u);
+  EXPECT_EQ(lm->globalSymbolCount, 3u);
+  EXPECT_EQ(lm->units[1].unitPublicCount, 2u);
+  EXPECT_STREQ(lm->units[1].unitPublicsSorted[0]->name, "io_count");
+  EXPECT_STREQ(lm->units[2].unitPublicsSorted[0]->name, "helper");
+  EXPECT_EQ(lm->units[2].unitPublicKind2Count, 1u);
+  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(state(i), 0) << i;
+
+  SourcePosition pos{};
+  TargetAddress a = at(0x2008);
+  ASSERT_EQ(symFindLineOfAddress(&pos, &a, 0), 1);
+  EXPECT_STREQ(pos.fileName, "io.c");
+  EXPECT_EQ(pos.line, 11u);
+  EXPECT_EQ(state(0), 0);
+  EXPECT_EQ(state(1), 1);
+  EXPECT_EQ(state(2), 0);
+  EXPECT_EQ(lm->units[1].unitPublicsSorted[1]->symbol, lm->units[1].symbolsSorted[1]);
+  // A unit found by a global name it defines is read; the others are not.
+  EXPECT_STREQ(symFindUnitByName("main.c", 1), "main");
+  EXPECT_EQ(state(0), 1);
+  EXPECT_EQ(state(2), 0);
+  EXPECT_EQ(symFindUnitByName("helper", 0), nullptr);
+  EXPECT_EQ(state(2), 0);
+  EXPECT_EQ(dbgGetErrorCount(), 0);
+}
+
+TEST_F(OnDemandTest, GivesTheSameAnswersAsTheFullLoad) {
+  struct Answer {
+    int found;
+    std::string file;
+    uint32_t line;
+    int32_t unit;
+  };
+  auto ask = [](uint32_t address) {
+    SourcePosition pos{};
+    TargetAddress a = at(address);
+    Answer r{symFindLineOfAddress(&pos, &a, 1), pos.fileName ? pos.fileName : "", pos.line,
+             symGetUnitIndex(symFindUnitByAddress(&a))};
+    return r;
+  };
+  std::vector<Answer> full, onDemand;
+  const uint32_t addresses[] = {0x1004, 0x100A, 0x2000, 0x2010, 0x3000, 0x8000, 0x4000};
+  ASSERT_EQ(load(threeUnits(), 2), 0);
+  for (uint32_t a : addresses) full.push_back(ask(a));
+  ASSERT_EQ(load(threeUnits(), 2 + 128), 0);
+  for (uint32_t a : addresses) onDemand.push_back(ask(a));
+  for (size_t i = 0; i < full.size(); ++i) {
+    SCOPED_TRACE(addresses[i]);
+    EXPECT_EQ(full[i].found, onDemand[i].found);
+    EXPECT_EQ(full[i].file, onDemand[i].file);
+    EXPECT_EQ(full[i].line, onDemand[i].line);
+    EXPECT_EQ(full[i].unit, onDemand[i].unit);
+  }
+}
+
+TEST_F(OnDemandTest, OlderFormatAsksFirstAndYesLoadsEverything) {
+  FixtureModule m = threeUnits();
+  m.version = 2;
+  m.level = 2;
+  for (FixtureUnit& u : m.units) u.debug = false;
+  fake_.target.askAnswer = 0;
+  EXPECT_EQ(load(m, 2 + 128), -1);
+  EXPECT_EQ(fake_.target.asked, 1);
+  EXPECT_FALSE(symIsLoaded());
+  fake_.target.askAnswer = 1;
+  EXPECT_EQ(load(m, 2 + 128), 0);
+  EXPECT_EQ(fake_.target.asked, 2);
+  EXPECT_TRUE(symIsLoaded());
+  EXPECT_EQ(symIsOnDemand(), 0);
+  EXPECT_EQ(g_loadModule->flags & 1, 0);
+}
+
+// A changed module file is refused: by its time, by its size, and by its
+// identity alone (a new file of the same size and time renamed over it).
+TEST_F(OnDemandTest, AChangedFileIsRefusedOnceAndTheUnitStaysNotLoaded) {
+  for (int change = 0; change < 3; ++change) {
+    SCOPED_TRACE(change);
+    fake_.target.updatedShown = 0;
+    ASSERT_EQ(load(threeUnits(), 2 + 128), 0);
+    struct stat before{};
+    ASSERT_EQ(::stat(path_.c_str(), &before), 0);
+    if (change == 0) {
+      const timespec times[2] = {before.st_atim, {before.st_mtim.tv_sec + 5, before.st_mtim.tv_nsec}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+    } else if (change == 1) {
+      std::FILE* f = std::fopen(path_.c_str(), "ab");
+      std::fputc(0, f);
+      std::fclose(f);
+      const timespec times[2] = {before.st_atim, before.st_mtim};
+      ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+    } else {
+      const std::string other = path_ + ".new";
+      ASSERT_TRUE(writeFixtureModule(threeUnits(), other));
+      const timespec times[2] = {before.st_atim, before.st_mtim};
+      ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+      ASSERT_EQ(std::rename(other.c_str(), path_.c_str()), 0);
+    }
+    SourcePosition pos{};
+    TargetAddress a = at(0x2008);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(symFindLineOfAddress(&pos, &a, 0), 0);
+      EXPECT_EQ(symLoadUnitInfo(1), -1);
+    }
+    EXPECT_EQ(fake_.target.updatedShown, 1);
+    EXPECT_EQ(state(1), 0);
+    EXPECT_EQ(dbgGetErrorCount(), 0);
+  }
+}
+
+TEST_F(OnDemandTest, AMissingFileIsReportedOncePerUnit) {
+  ASSERT_EQ(load(threeUnits(), 2 + 128), 0);
+  std::remove(path_.c_str());
+  EXPECT_EQ(symLoadUnitInfo(1), -1);
+  EXPECT_EQ(symLoadUnitInfo(1), -1);
+  ASSERT_EQ(dbgGetErrorCount(), 1);
+  EXPECT_EQ(dbgGetErrorCode(0), 515);
+  EXPECT_STREQ(dbgGetErrorEntry(0)->text, path_.c_str());
+  EXPECT_EQ(state(1), 0);
+  // Another unit reports again.
+  EXPECT_EQ(symLoadUnitInfo(2), -1);
+  EXPECT_EQ(dbgGetErrorCount(), 2);
+  // Out of range, and nothing loaded.
+  EXPECT_EQ(symLoadUnitInfo(3), -1);
+  symResetTables();
+  dbgClearErrors();
+  EXPECT_EQ(symLoadUnitInfo(0), -1);
+  EXPECT_EQ(dbgGetErrorCode(0), 269);
+}
+
+TEST_F(OnDemandTest, AUnitThatFailsToLoadIsNotTriedAgain) {
+  FixtureModule m = threeUnits();
+  // A symbol of a type that the unit never defines.
+  m.units[1].symbols.push_back({1, 2, 0, 0x14, "broken", 40});
+  ASSERT_EQ(load(m, 2 + 128), 0);
+  EXPECT_FALSE(symEnsureUnitIndexLoaded(1));
+  EXPECT_EQ(state(1), 2);
+  EXPECT_EQ(dbgGetErrorCount(), 1);
+  EXPECT_EQ(dbgGetErrorCode(0), 520);
+  EXPECT_EQ(g_loadModule->units[1].symbols, nullptr);
+  EXPECT_EQ(g_loadModule->units[1].lineCount, 0u);
+  EXPECT_FALSE(symEnsureUnitIndexLoaded(1));
+  EXPECT_EQ(symLoadUnitInfo(1), 0);
+  EXPECT_EQ(dbgGetErrorCount(), 1);
+  EXPECT_TRUE(symEnsureUnitIndexLoaded(2));
+  // The whole load of the same module fails.
+  dbgClearErrors();
+  EXPECT_EQ(load(m, 2), -1);
+  EXPECT_FALSE(symIsLoaded());
+}
+
+}  // namespace
