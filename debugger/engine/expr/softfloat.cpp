@@ -586,3 +586,38 @@ int sfFloatToText(const uint8_t* bytes, char* text, int size) {
   *o = '\0';
   return 0;
 }
+
+int sfToInteger(const uint8_t* bytes, int size, int isSigned, I64Value* out) {
+  *out = I64Value{};
+  const int r = unpack(bytes, formatOfSize(size));
+  if (r == 8 || r == 16) return r;
+  const SoftFloat& v = g_work;
+  if (isZero(v) || v.exp == kExpZero || v.exp < 0) return 0;
+  // Unit bit 88: the integer part is the mantissa shifted by 88 - exp.
+  if (v.exp > 63) return SF_OVERFLOW;
+  const uint64_t magnitude = static_cast<uint64_t>(v.mant >> (88 - v.exp));
+  if (isSigned && !v.sign && magnitude > 0x7FFFFFFFFFFFFFFFull) return SF_OVERFLOW;
+  if (isSigned && v.sign && magnitude > 0x8000000000000000ull) return SF_OVERFLOW;
+  const uint64_t n = v.sign ? ~magnitude + 1 : magnitude;
+  *out = I64Make(static_cast<uint32_t>(n >> 32), static_cast<uint32_t>(n));
+  return 0;
+}
+
+int sfFromInteger(I64Value value, int isSigned, uint8_t* bytes, int size) {
+  uint64_t n = (static_cast<uint64_t>(value.high) << 32) | value.low;
+  SoftFloat& v = g_work;
+  v = SoftFloat{};
+  if (isSigned && (n >> 63)) {
+    v.sign = 1;
+    n = ~n + 1;
+  }
+  // The number's bits from bit 32 up, so that normalising loses none.
+  v.mant = static_cast<u128>(n) << 32;
+  v.exp = 56;
+  normalise(v);
+  const Format f = formatOfSize(size);
+  uint8_t out[12];
+  const int r = finish(f, out);
+  toTarget(out, kFormats[f].bytes, bytes);
+  return r;
+}

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "kdv_i64.h"
+
 // Conversion result flags.
 enum : int {
   SF_EXACT = 0,
@@ -19,3 +21,9 @@ enum : int {
 // Converts between the formats (sizes 4, 8, 12; any other size counts as
 // 12); source and destination may be the same bytes.
 int sfConvert(const uint8_t* source, uint8_t* destination, int sourceSize, int destinationSize);
+// The value truncated toward zero as a 64-bit integer: 0, SF_OVERFLOW when
+// it does not fit the signed or unsigned range, 8 or 16 for an infinity or
+// not-a-number (*out is then 0).
+int sfToInteger(const uint8_t* bytes, int size, int isSigned, I64Value* out);
+// The 64-bit integer, rounded to nearest, as a value of the size.
+int sfFromInteger(I64Value value, int isSigned, uint8_t* bytes, int size);

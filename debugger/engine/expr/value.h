@@ -23,3 +23,16 @@ struct ExprValue {
   } value;
 };
 static_assert(sizeof(ExprValue) == 28, "ExprValue is seven words");
+
+// A scoped symbol name, module\function\symbol, as the name parser splits
+// it; the resolution rewrites it with where the symbol was found. Every
+// text is its own heap block (or null).
+struct SymbolName {
+  uint32_t isGlobal;             // began with '\' or "::" and names no function
+  char* moduleName;
+  char* functionName;
+  char* symbolName;
+  uint32_t isQualified;          // the symbol or function part holds "::"
+  uint32_t isQualifiedFunction;  // the function part holds "::"
+  char* linkageName;             // set by the lookup of a qualified name
+};

@@ -116,6 +116,28 @@ CompileUnit* symFindUnitByAddress(const TargetAddress* address);
 /* The unit's index; -1 for null. */
 int32_t symGetUnitIndex(const CompileUnit* unit);
 
+/* ---- Expressions ---- */
+
+/* C/C++ expressions over the program being debugged: numbers in the
+ * engine's radix notation, floating literals, symbols in scope, members,
+ * pointers, casts, sizeof, line addresses file$line, registers %name.
+ * Each returns 0, or what the push of its error returned (-1). */
+int exprEvaluateU32(const char* text, uint32_t* out);
+int exprEvaluateI64(const char* text, I64Value* out);
+/* The address that the expression's value designates (a bit symbol gives
+ * its bit address). */
+int exprEvaluateToAddress(const char* text, TargetAddress* out);
+int exprTextToAddress(const char* text, TargetAddress* out);
+/* address:bit (the last ':' splits; bit 0-31, else 15); without ':' the
+ * address alone. */
+int exprTextToBitAddress(const char* text, TargetAddress* out);
+/* exprEvaluateU32 with the default radix set to radix for the evaluation
+ * (0 keeps it). */
+int exprEvalWithRadix(const char* text, uint32_t* out, int radix);
+/* File-text mode (1) for texts read from files: no target memory or
+ * register is read (such a read is 7). Returns the previous mode. */
+int exprSetFileTextMode(int on);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,297 @@
+// Reads of expression operands and the evaluation entries: values come
+// from target memory or registers only when an operator or a caller needs
+// them, by the level of the type cursor and the symbol's base type.
+#include <cstring>
+
+#include "base/arch.h"
+#include "base/errors.h"
+#include "base/numbers.h"
+#include "base/services.h"
+#include "expr/expr.h"
+
+bool g_exprSizeofRead = false;
+
+namespace {
+
+int g_fileTextMode = 0;
+
+void setInteger(ExprValue* v, uint64_t n, uint32_t size, uint32_t isSigned) {
+  std::memset(v, 0, sizeof *v);
+  v->kind = EXPR_KIND_INTEGER;
+  v->size = size;
+  v->isSigned = isSigned;
+  v->value.integer = I64Make(static_cast<uint32_t>(n >> 32), static_cast<uint32_t>(n));
+}
+
+int memoryRead(const TargetAddress& at, uint8_t* bytes, uint32_t size) {
+  if (!exprTargetReadsAllowed()) return dbgSetError(EXPR_ERR_OPERAND);
+  uint16_t count = static_cast<uint16_t>(size);
+  const int rc = engServices().memRead(&at, PQDI_SIZE_BYTE, &count, bytes);
+  if (rc != 0) return dbgSetError(static_cast<uint16_t>(rc));
+  return 0;
+}
+
+uint64_t extend(uint64_t n, uint32_t size, bool isSigned) {
+  if (size >= 8) return n;
+  const uint32_t bits = size * 8;
+  n &= (1ull << bits) - 1;
+  if (isSigned && (n >> (bits - 1)) & 1) n |= ~((1ull << bits) - 1);
+  return n;
+}
+
+// 1, 2, 4 or 8 bytes in target byte order, extended by signedness.
+int integerRead(const TargetAddress& at, bool isSigned, uint32_t size, ExprValue* out) {
+  uint8_t b[8] = {};
+  if (size != 1 && size != 2 && size != 4 && size != 8) return dbgSetError(EXPR_ERR_OPERAND);
+  if (int rc = memoryRead(at, b, size)) return rc;
+  uint64_t n = 0;
+  if (size == 1) {
+    n = b[0];
+  } else if (size == 2) {
+    uint16_t h;
+    ordGetHalfword(b, &h);
+    n = h;
+  } else if (size == 4) {
+    uint32_t w;
+    ordGetWord(b, &w);
+    n = w;
+  } else {
+    I64Value d;
+    ordGetDword(b, &d);
+    n = (static_cast<uint64_t>(d.high) << 32) | d.low;
+  }
+  setInteger(out, extend(n, size, isSigned), size, isSigned ? 1 : 0);
+  return 0;
+}
+
+uint32_t bitResultSize(uint32_t width) {
+  uint32_t size = (width + 7) / 8;
+  return size == 3 ? 4 : size;
+}
+
+uint64_t bitField(uint64_t unitValue, uint32_t unit, uint32_t offset, uint32_t width, bool msbFirst) {
+  const uint32_t shift = msbFirst ? unit * 8 - offset - width : offset;
+  const uint64_t shifted = shift >= 64 ? 0 : unitValue >> shift;
+  return width >= 64 ? shifted : shifted & ((1ull << width) - 1);
+}
+
+int bitRead(const TargetAddress& at, uint32_t unit, uint32_t offset, uint32_t width, bool msbFirst, ExprValue* out) {
+  ExprValue raw;
+  if (int rc = integerRead(at, false, unit, &raw)) return rc;
+  const uint64_t n = (static_cast<uint64_t>(raw.value.integer.high) << 32) | raw.value.integer.low;
+  setInteger(out, bitField(n, unit, offset, width, msbFirst), bitResultSize(width), 0);
+  return 0;
+}
+
+bool isAggregate(uint16_t base) { return base == BT_STRUCT || base == BT_UNION || base == BT_CLASS; }
+
+int memoryReadByBaseType(const TargetAddress& at, const SymbolRecord& s, ExprValue* out) {
+  const uint16_t base = exprBaseType(s);
+  switch (base) {
+    case BT_CHAR:
+    case BT_INTEGER:
+    case BT_ENUM: return integerRead(at, s.signedness == 0, s.size, out);
+    case BT_FLOAT: {
+      const uint32_t size = s.size == 4 || s.size == 8 ? s.size : 12;
+      std::memset(out, 0, sizeof *out);
+      if (int rc = memoryRead(at, out->value.bytes, size)) return rc;
+      out->kind = EXPR_KIND_FLOAT;
+      out->size = size;
+      out->isSigned = 1;
+      return 0;
+    }
+    case BT_BIT: return bitRead(at, 1, s.size2, 1, archGetBitOrder() != 0, out);
+    case BT_BITFIELD: return bitRead(at, s.size, s.bitOffset, s.size2, archGetBitFieldOrder() != 0, out);
+    default:
+      if (isAggregate(base)) {
+        if (g_exprSizeofRead) return 0;
+        return dbgSetError(EXPR_ERR_NO_MEMBER_NAME);
+      }
+      return integerRead(at, false, base < 32768 ? 1 : 4, out);
+  }
+}
+
+int registerReadByBaseType(const SymbolRecord& s, ExprValue* out) {
+  if (!exprTargetReadsAllowed()) return dbgSetError(EXPR_ERR_OPERAND);
+  const uint16_t base = exprBaseType(s);
+  std::memset(out, 0, sizeof *out);
+  if (isAggregate(base)) return dbgSetError(EXPR_ERR_NO_MEMBER_NAME);
+  if (base == BT_FLOAT) {
+    out->kind = EXPR_KIND_FLOAT;
+    out->size = s.size == 8 ? 8 : 4;
+    out->isSigned = 1;
+    return regReadValue(s.registerId, out);
+  }
+  out->kind = EXPR_KIND_INTEGER;
+  out->size = 4;
+  if (int rc = regReadValue(s.registerId, out)) return rc;
+  const uint64_t word = out->value.integer.low;
+  switch (base) {
+    case BT_CHAR:
+    case BT_INTEGER:
+    case BT_ENUM: {
+      const uint32_t size = s.size == 1 || s.size == 2 || s.size == 4 ? s.size : 4;
+      setInteger(out, extend(word, size, s.signedness == 0), size, s.signedness == 0 ? 1 : 0);
+      return 0;
+    }
+    case BT_BIT: setInteger(out, bitField(word, 1, s.size2, 1, archGetBitOrder() != 0), 1, 0); return 0;
+    case BT_BITFIELD:
+      setInteger(out, bitField(word, s.size ? s.size : 4, s.bitOffset, s.size2, archGetBitFieldOrder() != 0),
+                 bitResultSize(s.size2), 0);
+      return 0;
+    default: setInteger(out, base < 32768 ? word & 0xFF : word, base < 32768 ? 1 : 4, 0); return 0;
+  }
+}
+
+int pointerRead(const TargetAddress& at, const ExprOperand& o, ExprValue* out) {
+  const ExprTypeInfo& t = o.typeInfo;
+  uint32_t size = 0;
+  if (t.level >= 0 && t.level < t.symbol.functionStep) {
+    const DerivedStep* n = exprNodeAt(t, t.level);
+    if (n && (n->attribute >> 6) >= 2) size = exprPointerSize(n);
+  }
+  if (size != 1 && size != 2 && size != 4 && size != 8) return dbgSetError(EXPR_ERR_OPERAND);
+  if (t.level == 0 && t.symbol.storage == SYM_STORAGE_REGISTER && exprIsStorageKind(t.symbol.symKind)) {
+    if (!exprTargetReadsAllowed()) return dbgSetError(EXPR_ERR_OPERAND);
+    uint32_t word = 0;
+    if (engServices().readRegister(t.symbol.registerId, &word) != 0) return -1;
+    setInteger(out, word, 4, 0);
+    return 0;
+  }
+  uint8_t b[8] = {};
+  if (int rc = memoryRead(at, b, size)) return rc;
+  uint64_t n = 0;
+  if (size == 2) {
+    uint16_t h;
+    ordGetHalfword(b, &h);
+    n = h;
+  } else {
+    // 1, 4 and 8 bytes as they are: the first four bytes in target order.
+    uint32_t w = 0;
+    if (size == 1) w = b[0];
+    else ordGetWord(b, &w);
+    n = w;
+  }
+  setInteger(out, n, 4, 0);
+  return 0;
+}
+
+}  // namespace
+
+bool exprTargetReadsAllowed() { return g_fileTextMode == 0; }
+
+extern "C" int exprSetFileTextMode(int on) {
+  const int previous = g_fileTextMode;
+  g_fileTextMode = on ? 1 : 0;
+  return previous;
+}
+
+int exprTypedRead(const TargetAddress& at, const ExprOperand& o, ExprValue* out) {
+  const ExprTypeInfo& t = o.typeInfo;
+  const int kind = exprCursorLevelKind(&t);
+  if (kind == 1) {
+    setInteger(out, at.offset, 4, 0);
+    return 0;
+  }
+  if (kind == 0) {
+    if (!exprIsStorageKind(t.symbol.symKind)) return dbgSetError(EXPR_ERR_OPERAND);
+    if (t.symbol.storage == SYM_STORAGE_REGISTER && t.level == 0) return registerReadByBaseType(t.symbol, out);
+    return memoryReadByBaseType(at, t.symbol, out);
+  }
+  return pointerRead(at, o, out);
+}
+
+int exprReadOperand(ExprOperand& o) {
+  if (!o.pending) return 0;
+  int rc = 0;
+  if (o.tokenKind == TOK_SYMBOL && exprIsStorageKind(o.typeInfo.symbol.symKind)) {
+    ExprValue v;
+    rc = exprTypedRead(o.location, o, &v);
+    if (rc == 0) {
+      o.value = v;
+      o.isSigned = v.isSigned;
+    }
+  } else {
+    rc = dbgSetError(EXPR_ERR_OPERAND);
+  }
+  adrClear(&o.location);
+  o.pending = 0;
+  return rc;
+}
+
+int exprFetchItem(ExprItem* item) {
+  if (item->state == 0) return 0;
+  const uint32_t isSigned = item->value.isSigned;
+  int rc;
+  ExprOperand o{};
+  if (item->typeInfo && exprIsStorageKind(item->typeInfo->symbol.symKind)) {
+    o.tokenKind = TOK_SYMBOL;
+    o.typeInfo = *item->typeInfo;
+    ExprValue v;
+    rc = exprTypedRead(item->location, o, &v);
+    if (rc == 0) item->value = v;
+  } else {
+    // An address without a type has no value to read.
+    rc = dbgSetError(EXPR_ERR_OPERAND);
+  }
+  item->value.isSigned = isSigned;
+  adrClear(&item->location);
+  item->state = 0;
+  return rc;
+}
+
+int exprEvaluate(const char* text, ExprItem* item) {
+  if (int rc = exprParseItem(text, item)) return rc;
+  if (exprFetchItem(item) != 0) {
+    exprFreeItem(item);
+    return -1;
+  }
+  if (item->value.kind == EXPR_KIND_FLOAT) {
+    exprFreeItem(item);
+    return dbgSetError(EXPR_ERR_OPERAND);
+  }
+  item->state = 1;
+  item->location = TargetAddress{item->value.value.integer.low, 0, 0};
+  if (item->typeInfo && exprBaseType(item->typeInfo->symbol) == BT_BIT) {
+    item->location.isBit = 1;
+    item->location.bit = static_cast<uint16_t>(item->typeInfo->symbol.size2);
+  }
+  return 0;
+}
+
+int exprEvaluateText(const char* text, ExprValue* out) {
+  ExprItem item;
+  if (exprParseItem(text, &item) != 0) return -1;
+  const int rc = exprFetchItem(&item);
+  if (rc == 0) *out = item.value;
+  exprFreeItem(&item);
+  return rc == 0 ? 0 : -1;
+}
+
+extern "C" {
+
+int exprEvaluateToAddress(const char* text, TargetAddress* out) {
+  ExprItem item;
+  if (int rc = exprEvaluate(text, &item)) return rc;
+  *out = item.location;
+  exprFreeItem(&item);
+  return 0;
+}
+
+int exprEvaluateI64(const char* text, I64Value* out) {
+  ExprValue v;
+  if (exprEvaluateText(text, &v) != 0) return -1;
+  *out = v.value.integer;
+  if (v.kind == EXPR_KIND_FLOAT) return dbgSetError(EXPR_ERR_OPERAND);
+  return 0;
+}
+
+int exprEvaluateU32(const char* text, uint32_t* out) {
+  ExprValue v;
+  if (exprEvaluateText(text, &v) != 0) return -1;
+  *out = v.value.integer.low;
+  if (v.kind == EXPR_KIND_FLOAT) return dbgSetError(EXPR_ERR_OPERAND);
+  return 0;
+}
+
+}  // extern "C"

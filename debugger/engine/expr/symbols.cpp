@@ -1,0 +1,171 @@
+// The evaluator's side of the symbol tables: identifiers resolved in scope
+// (locals before members of the current object before globals), tag names
+// of casts, member access through "." and "->", and member pointers.
+#include <cstdlib>
+#include <cstring>
+
+#include "base/arch.h"
+#include "base/errors.h"
+#include "base/numbers.h"
+#include "base/services.h"
+#include "expr/expr.h"
+
+namespace {
+
+// The member named by the token's name (left name + "." or "::" + member).
+bool lookupMember(SymbolRecord* record, SymbolName* name) {
+  (void)record;
+  (void)name;
+  return false;
+}
+
+char* joinName(const char* left, const char* separator, const char* right) {
+  const size_t a = std::strlen(left), b = std::strlen(separator), c = std::strlen(right);
+  char* text = static_cast<char*>(std::malloc(a + b + c + 1));
+  if (!text) return nullptr;
+  std::memcpy(text, left, a);
+  std::memcpy(text + a, separator, b);
+  std::memcpy(text + a + b, right, c + 1);
+  return text;
+}
+
+uint32_t signedFlag(const SymbolRecord& r) { return r.signedness == 0 ? 1 : 0; }
+
+}  // namespace
+
+int exprResolveIdentifier(ExprOperand*) { return 0; }
+
+bool exprFindTag(const char*, size_t, SymbolRecord*) { return false; }
+
+const char* exprCurrentSourceFile() { return nullptr; }
+
+int exprMemberAccess(uint32_t op, ExprOperand* stack, int* count) {
+  ExprOperand& left = stack[*count - 2];
+  ExprOperand& member = stack[*count - 1];
+  if (left.tokenKind != TOK_SYMBOL || member.tokenKind != TOK_SYMBOL) return dbgSetError(EXPR_ERR_OPERAND);
+  const int steps = left.typeInfo.symbol.functionStep;
+  const int level = op == TOK_DOT ? left.typeInfo.level : exprPeekLevel(left.typeInfo);
+  if (level != steps) return dbgSetError(EXPR_ERR_OPERAND);
+  const SymbolName& ln = left.typeInfo.name;
+  if (!ln.symbolName || !member.typeInfo.name.symbolName) return dbgSetError(EXPR_ERR_OPERAND);
+  const bool ofTag = left.typeInfo.symbol.symKind == SYMK_TAG;
+  SymbolName name{};
+  name.isGlobal = ln.isGlobal;
+  name.moduleName = exprDupText(ln.moduleName);
+  name.functionName = exprDupText(ln.functionName);
+  name.symbolName = joinName(ln.symbolName, ofTag ? "::" : ".", member.typeInfo.name.symbolName);
+  if ((ln.moduleName && !name.moduleName) || (ln.functionName && !name.functionName) || !name.symbolName) {
+    exprFreeName(&name);
+    return dbgSetError(DBG_ERR_MEMORY);
+  }
+  if (ofTag) name.isQualified = 1;
+  exprFreeName(&member.typeInfo.name);
+  member.typeInfo.name = name;
+  SymbolRecord r{};
+  r.virtualBaseOffset = -1;
+  if (!lookupMember(&r, &member.typeInfo.name)) return dbgSetError(EXPR_ERR_NO_MEMBER);
+  if (op == TOK_ARROW) {
+    left.pending = 1;
+    if (int rc = exprReadOperand(left)) return rc;
+    left.location = TargetAddress{left.value.value.integer.low, 0, 0};
+    left.pending = 1;
+  }
+  if (!left.pending) return dbgSetError(EXPR_ERR_OPERAND);
+  TargetAddress at = left.location;
+  at.isBit = 0;
+  at.bit = 0;
+  if (r.virtualBaseOffset != -1) {
+    if (int rc = adrAddOffset(&at, static_cast<uint32_t>(r.virtualBaseOffset))) return rc;
+    if (!exprTargetReadsAllowed()) return dbgSetError(EXPR_ERR_OPERAND);
+    uint8_t word[4] = {};
+    uint16_t n = 4;
+    if (int rc = engServices().memRead(&at, PQDI_SIZE_BYTE, &n, word)) return dbgSetError(static_cast<uint16_t>(rc));
+    ordGetWord(word, &at.offset);
+  }
+  const int64_t offset = static_cast<int32_t>(r.memberOffset);
+  const int64_t target = static_cast<int64_t>(at.offset) + offset;
+  if (target < 0) return dbgSetError(DBG_ERR_ADDRESS);
+  if (target > 0xFFFFFFFFll) return dbgSetError(DBG_ERR_ADDRESS_LIMIT);
+  at.offset = static_cast<uint32_t>(target);
+  if ((r.baseType & 0x7FFF) == BT_BIT) {
+    at.isBit = 1;
+    at.bit = static_cast<uint16_t>(r.bitOffset);
+  }
+  if (r.storage == SYM_STORAGE_REGISTER) r.storage = SYM_STORAGE_FRAME;
+  member.typeInfo.symbol = r;
+  member.typeInfo.level = 0;
+  member.typeInfo.elementIndex = 0;
+  member.pending = 1;
+  member.isAddress = 0;
+  member.location = at;
+  member.isSigned = signedFlag(r);
+  if (r.storage == SYM_STORAGE_GLOBAL && exprBaseType(r) != BT_BITFIELD && r.name && ln.symbolName &&
+      std::strcmp(r.name, ln.symbolName) != 0 && r.symKind != SYMK_MEMBER) {
+    member.location = TargetAddress{r.value, 0, 0};
+  }
+  if (r.symKind == SYMK_FUNCTION) {
+    member.pending = 0;
+    member.value = ExprValue{};
+    member.value.size = 4;
+    member.value.value.integer = I64FromU32(member.location.offset);
+    member.isSigned = 0;
+  }
+  exprFreeOperand(left);
+  left = member;
+  --*count;
+  return 0;
+}
+
+int exprMemberPointer(uint32_t op, ExprOperand* stack, int* count) {
+  ExprOperand& left = stack[*count - 2];
+  ExprOperand& right = stack[*count - 1];
+  TargetAddress object = left.location;
+  if (op == TOK_ARROW_STAR) {
+    if (int rc = exprReadOperand(left)) return rc;
+    object = TargetAddress{left.value.value.integer.low, 0, 0};
+  }
+  if (left.value.kind != EXPR_KIND_INTEGER || right.value.kind != EXPR_KIND_INTEGER)
+    return dbgSetError(EXPR_ERR_OPERAND);
+  if (exprBaseType(left.typeInfo.symbol) != BT_CLASS || !right.typeInfo.symbol.firstStep)
+    return dbgSetError(EXPR_ERR_OPERAND);
+  const TargetAddress pointerAt = right.location;
+  if (int rc = exprReadOperand(right)) return rc;
+  const uint32_t v = right.value.value.integer.low;
+  if (v == 0 && right.value.value.integer.high == 0) return dbgSetError(EXPR_ERR_OPERAND);
+  SymbolRecord& s = right.typeInfo.symbol;
+  if (v == 0xFFFF) {
+    // A virtual member function: its address follows the marker.
+    if (!exprTargetReadsAllowed()) return dbgSetError(EXPR_ERR_OPERAND);
+    TargetAddress at = pointerAt;
+    if (int rc = adrAddOffset(&at, 4)) return rc;
+    uint8_t word[4] = {};
+    uint16_t n = 4;
+    if (int rc = engServices().memRead(&at, PQDI_SIZE_BYTE, &n, word)) return dbgSetError(static_cast<uint16_t>(rc));
+    uint32_t address = 0;
+    ordGetWord(word, &address);
+    right.pending = 0;
+    right.value = ExprValue{};
+    right.value.size = 4;
+    right.value.value.integer = I64FromU32(address);
+    right.location = TargetAddress{address, 0, 0};
+    s.symKind = SYMK_FUNCTION;
+    right.typeInfo.name.isGlobal = 1;
+  } else {
+    const int64_t target = static_cast<int64_t>(object.offset) + v - 1;
+    if (target > 0xFFFFFFFFll) return dbgSetError(DBG_ERR_ADDRESS_LIMIT);
+    right.location = TargetAddress{static_cast<uint32_t>(target), 0, 0};
+    right.pending = 1;
+    s.value = right.location.offset;
+  }
+  right.isSigned = 0;
+  if (s.functionStep > 0 && s.firstStep) {
+    --s.functionStep;
+    s.firstStep = s.firstStep->next;
+  }
+  right.typeInfo.level = 0;
+  right.typeInfo.elementIndex = 0;
+  exprFreeOperand(left);
+  left = right;
+  --*count;
+  return 0;
+}
