@@ -3,6 +3,7 @@
 // memory and registers, the text helpers and the scoped-name parser.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -24,6 +25,7 @@ class ExprTest : public ::testing::Test {
     fake_.installed.findRegister = [](const char* name) -> uint16_t {
       if (std::strcmp(name, "r1") == 0) return 1;
       if (std::strcmp(name, "pc") == 0) return 23;
+      if (name[0] == 'R' && name[1] >= '0' && name[1] <= '9') return static_cast<uint16_t>(std::atoi(name + 1));
       return 0xFFFF;
     };
     engSetServices(&fake_.installed);
@@ -441,15 +443,17 @@ TEST_F(ExprTest, LineAddresses) {
   u.files = {"main.c"};
   u.sections = {{0x1000, 0x40}};
   u.texts = {{0, 0, std::vector<uint8_t>(16, 0)}};
-  u.symbols = {{0, 2, 0, 0, "main"}};
+  u.symbols = {{0, 2, 0, 0x4, "main"}};
   u.lines = {{0, 10, 0, 0x4}, {0, 12, 0, 0x8}};
   m.units = {u};
+  m.entryOffset = 4;
   const std::string path = ::testing::TempDir() + "/expr_lines_" + std::to_string(getpid()) + ".abs";
   ASSERT_TRUE(writeFixtureModule(m, path));
   FILE* f = std::fopen(path.c_str(), "rb");
   ASSERT_NE(f, nullptr);
-  ASSERT_EQ(symLoadModule(f, path.c_str(), 2), 0);
+  const int loaded = symLoadModule(f, path.c_str(), 2);
   std::fclose(f);
+  ASSERT_EQ(loaded, 0) << dbgGetErrorCode(0);
   uint32_t n = 0;
   EXPECT_EQ(exprEvaluateU32("main.c$10", &n), 0);
   EXPECT_EQ(n, 0x1004u);
