@@ -1,0 +1,465 @@
+// The in-process fake back-end: its Pqdi table over one state object.
+#include "fake_backend.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/errors.h"
+#include "base/pqdi_table.h"
+#include "base/services.h"
+#include "pqdi_services.h"
+
+namespace kzfake {
+
+namespace {
+
+FakeBackend* g_current = nullptr;
+FakeBackend& F() { return *g_current; }
+
+std::string hex(uint32_t v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%08X", v);
+  return b;
+}
+
+uint32_t unitOf(uint32_t sizeCode) { return sizeCode <= 4 ? 1u << sizeCode : 1; }
+
+int readBytes(uint32_t address, uint32_t n, uint8_t* out, uint32_t* done = nullptr) {
+  for (uint32_t i = 0; i < n; ++i) {
+    if (done) *done = i;
+    if (!F().IsMapped(address + i)) return dbgSetError(267);
+    auto it = F().memory.find(address + i);
+    out[i] = it == F().memory.end() ? 0 : it->second;
+  }
+  return 0;
+}
+
+int writeBytes(uint32_t address, uint32_t n, const uint8_t* in) {
+  for (uint32_t i = 0; i < n; ++i)
+    if (!F().IsMapped(address + i)) return dbgSetError(267);
+  for (uint32_t i = 0; i < n; ++i) F().memory[address + i] = in[i];
+  return 0;
+}
+
+void breakCall(const char* name, const char* kind, PqdiBreakRequest* r) {
+  F().Log(std::string(name) + " " + hex(r->address.offset) + " k" + std::to_string(r->kind));
+  if (F().Result(name) == 0) F().breaks.push_back({kind, *r});
+}
+
+void cancelCall(const char* name, const char* kind, PqdiBreakRequest* r, uint32_t mode) {
+  F().Log(std::string(name) + " " + (mode == 1 ? hex(r->address.offset) : std::string("all")));
+  if (F().Result(name) != 0) return;
+  auto& b = F().breaks;
+  for (size_t i = 0; i < b.size();) {
+    if (b[i].kind == kind && (mode != 1 || (b[i].request.address.offset == r->address.offset &&
+                                            b[i].request.kind == r->kind)))
+      b.erase(b.begin() + long(i));
+    else
+      ++i;
+  }
+}
+
+void start(const char* name, bool go) {
+  FakeBackend& f = F();
+  f.Log(name);
+  f.executing = true;
+  if (!f.script.empty()) {
+    f.status = f.script.front();
+    f.script.pop_front();
+    f.reg[23] = f.status.stopPc.offset;
+    return;
+  }
+  const uint32_t pc = f.reg[23];
+  if (go) {
+    // The first code break at or after the PC (a break at the PC itself
+    // counts only when the go did not start there).
+    uint32_t best = 0xFFFFFFFFu;
+    bool found = false;
+    for (const auto& b : f.breaks)
+      if (b.kind != "data" && b.request.address.offset > pc && b.request.address.offset <= best) {
+        best = b.request.address.offset;
+        found = true;
+      }
+    f.status = FakeBackend::Stopped(found ? best : pc, 5);
+    if (found) {
+      f.status.breakKind = 0;
+      for (const auto& b : f.breaks)
+        if (b.request.address.offset == best) f.status.breakKind = b.request.kind;
+    }
+  } else {
+    uint8_t code[6] = {};
+    readBytes(pc, 6, code);
+    const uint32_t n = kzframe::DisasmInsLength(code);
+    f.status = FakeBackend::Stopped(pc + (n ? n : 2), 11);
+  }
+  f.reg[23] = f.status.stopPc.offset;
+}
+
+PqdiEntries makeTable() {
+  PqdiEntries t{};
+  // Memory
+  t.PqdiMemRead = [](const TargetAddress* a, uint32_t code, uint16_t* count, void* buffer) {
+    F().Log("PqdiMemRead " + hex(a->offset) + " " + std::to_string(code) + " " + std::to_string(*count));
+    if (int r = F().Result("PqdiMemRead")) return r;
+    uint32_t done = 0;
+    const int r = readBytes(a->offset, *count * unitOf(code), static_cast<uint8_t*>(buffer), &done);
+    if (r != 0) *count = uint16_t(done / unitOf(code));
+    return r;
+  };
+  t.PqdiMemWrite = [](const TargetAddress* a, uint32_t code, uint16_t count, const void* data) {
+    F().Log("PqdiMemWrite " + hex(a->offset) + " " + std::to_string(code) + " " + std::to_string(count));
+    if (int r = F().Result("PqdiMemWrite")) return r;
+    return writeBytes(a->offset, count * unitOf(code), static_cast<const uint8_t*>(data));
+  };
+  t.PqdiMemFill = [](const PqdiRange* r, uint32_t code, uint16_t count, const void* pattern) {
+    const uint32_t n = count * unitOf(code);
+    std::string p;
+    for (uint32_t i = 0; i < n; ++i) {
+      char b[4];
+      std::snprintf(b, sizeof b, "%02X", static_cast<const uint8_t*>(pattern)[i]);
+      p += b;
+    }
+    F().Log("PqdiMemFill " + hex(r->start.offset) + ".." + hex(r->end) + " " + p);
+    if (int res = F().Result("PqdiMemFill")) return res;
+    for (uint64_t x = r->start.offset, i = 0; x <= r->end; ++x, ++i)
+      F().memory[uint32_t(x)] = static_cast<const uint8_t*>(pattern)[i % n];
+    return 0;
+  };
+  t.PqdiMemMove = [](const PqdiRange* s, const TargetAddress* d, uint32_t) {
+    F().Log("PqdiMemMove " + hex(s->start.offset) + ".." + hex(s->end) + " " + hex(d->offset));
+    if (int res = F().Result("PqdiMemMove")) return res;
+    std::vector<uint8_t> b(s->end - s->start.offset + 1);
+    if (int r = readBytes(s->start.offset, uint32_t(b.size()), b.data())) return r;
+    return writeBytes(d->offset, uint32_t(b.size()), b.data());
+  };
+  t.PqdiMemCompare = [](PqdiCompareRecord* r, uint32_t) {
+    F().Log("PqdiMemCompare " + hex(r->range.start.offset) + ".." + hex(r->range.end) + " " + hex(r->second.offset));
+    return F().Result("PqdiMemCompare");
+  };
+  t.PqdiMemSearch = [](PqdiRange* r, uint32_t, const void*, uint16_t, uint16_t) {
+    F().Log("PqdiMemSearch " + hex(r->start.offset) + ".." + hex(r->end));
+    return F().Result("PqdiMemSearch");
+  };
+  t.PqdiMemGetReadCnt = [] { return F().readCnt; };
+  t.PqdiMemGetCompareCnt = [] { return F().compareCnt; };
+  t.PqdiMemGetFillCnt = [] { return F().fillCnt; };
+  t.PqdiMemGetMoveCnt = [] { return F().moveCnt; };
+  t.PqdiMemGetSearchCnt = [] { return F().searchCnt; };
+  t.PqdiMemChkAccessRangeF = [](const PqdiRange* r, const TargetAddress*, TargetAddress*, uint32_t) {
+    F().Log("PqdiMemChkAccessRangeF");
+    return F().accessibleBytes < 0 ? int(r->end - r->start.offset + 1) : F().accessibleBytes;
+  };
+  t.PqdiMemChkAccessRangeB = [](const PqdiRange* r, const TargetAddress*, TargetAddress*, uint32_t) {
+    F().Log("PqdiMemChkAccessRangeB");
+    return F().accessibleBytes < 0 ? int(r->end - r->start.offset + 1) : F().accessibleBytes;
+  };
+  t.PqdiMapSet = [](UmMapArea* a) {
+    F().Log("PqdiMapSet " + hex(a->start.offset) + ".." + hex(a->end));
+    F().areas.push_back(*a);
+    return 0;
+  };
+  // Registers
+  t.PqdiRegRead = [](uint32_t n, uint32_t* v) {
+    if (n >= 24) return dbgSetError(8);
+    *v = F().reg[n];
+    return 0;
+  };
+  t.PqdiRegWrite = [](uint32_t n, uint32_t v) {
+    F().Log("PqdiRegWrite " + std::to_string(n) + " " + hex(v));
+    if (int r = F().Result("PqdiRegWrite")) return r;
+    if (n >= 24) return dbgSetError(8);
+    F().reg[n] = v;
+    return 0;
+  };
+  t.PqdiRegReadAll = [](uint32_t* v) {
+    F().Log("PqdiRegReadAll");
+    if (int r = F().Result("PqdiRegReadAll")) return r;
+    std::memcpy(v, F().reg, sizeof F().reg);
+    return 0;
+  };
+  // Breaks
+  t.PqdiBrkSetSoft = [](PqdiBreakRequest* r) {
+    breakCall("PqdiBrkSetSoft", "soft", r);
+    return F().Result("PqdiBrkSetSoft");
+  };
+  t.PqdiBrkSetHard = [](PqdiBreakRequest* r) {
+    breakCall("PqdiBrkSetHard", "hard", r);
+    return F().Result("PqdiBrkSetHard");
+  };
+  t.PqdiBrkSetData = [](PqdiBreakRequest* r) {
+    breakCall("PqdiBrkSetData", "data", r);
+    return F().Result("PqdiBrkSetData");
+  };
+  t.PqdiKZBrkSetRomC = [](PqdiBreakRequest* r) {
+    breakCall("PqdiKZBrkSetRomC", "rom", r);
+    return F().Result("PqdiKZBrkSetRomC");
+  };
+  t.PqdiBrkCancelSoft = [](PqdiBreakRequest* r, uint32_t m) {
+    cancelCall("PqdiBrkCancelSoft", "soft", r, m);
+    return F().Result("PqdiBrkCancelSoft");
+  };
+  t.PqdiBrkCancelHard = [](PqdiBreakRequest* r, uint32_t m) {
+    cancelCall("PqdiBrkCancelHard", "hard", r, m);
+    return F().Result("PqdiBrkCancelHard");
+  };
+  t.PqdiBrkCancelData = [](PqdiBreakRequest* r, uint32_t m) {
+    cancelCall("PqdiBrkCancelData", "data", r, m);
+    return F().Result("PqdiBrkCancelData");
+  };
+  t.PqdiKZBrkCancelRomC = [](PqdiBreakRequest* r, uint32_t m) {
+    cancelCall("PqdiKZBrkCancelRomC", "rom", r, m);
+    return F().Result("PqdiKZBrkCancelRomC");
+  };
+  t.PqdiBrkGetSoftBreakMax = [] { return F().softMax; };
+  t.PqdiBrkGetHardBreakMax = [] { return F().hardMax; };
+  t.PqdiBrkGetDBreakMax = [] { return F().dataMax; };
+  t.PqdiBrkSetWatch = [](void*) {
+    F().Log("PqdiBrkSetWatch");
+    if (int r = F().Result("PqdiBrkSetWatch")) return r;
+    F().watchSet = 1;
+    return 0;
+  };
+  t.PqdiBrkCancelWatch = [] {
+    F().Log("PqdiBrkCancelWatch");
+    F().watchSet = 0;
+    return F().Result("PqdiBrkCancelWatch");
+  };
+  // Execution
+  t.PqdiExecInit = [] {
+    F().Log("PqdiExecInit");
+    return 0;
+  };
+  t.PqdiExecGoMCU = [] {
+    if (int r = F().Result("PqdiExecGoMCU")) {
+      F().Log("PqdiExecGoMCU");
+      return r;
+    }
+    start("PqdiExecGoMCU", true);
+    return 0;
+  };
+  t.PqdiExecStepMCU = [] {
+    if (int r = F().Result("PqdiExecStepMCU")) {
+      F().Log("PqdiExecStepMCU");
+      return r;
+    }
+    start("PqdiExecStepMCU", false);
+    return 0;
+  };
+  t.PqdiExecStepOverMCU = [] {
+    start("PqdiExecStepOverMCU", false);
+    return F().Result("PqdiExecStepOverMCU");
+  };
+  t.PqdiExecOneMCU = [] { return 0; };
+  t.PqdiExecChkStepGo = [] { return F().chkStepGo; };
+  t.PqdiExecChkStepOver = [] { return F().chkStepOver; };
+  t.PqdiExecAbortMCU = [] {
+    F().Log("PqdiExecAbortMCU");
+    return 0;
+  };
+  t.PqdiExecReadStatusMCU = [](PqdiExecStatus* s) {
+    if (int r = F().Result("PqdiExecReadStatusMCU")) return r;
+    *s = F().status;
+    if (s->runState == 2) F().executing = false;
+    return 0;
+  };
+  t.PqdiExecGetStepRange = [] { return F().stepRange; };
+  t.PqdiExecSetStepRange = [](uint32_t v) {
+    F().Log("PqdiExecSetStepRange " + std::to_string(v));
+    F().stepRange = int(v);
+    return 0;
+  };
+  t.PqdiExecPermitToAccessTargetResource = [] {
+    F().Log("PqdiExecPermitToAccessTargetResource");
+    return 0;
+  };
+  t.PqdiExecForbidToAccessTragetResource = [] {
+    F().Log("PqdiExecForbidToAccessTragetResource");
+    return 0;
+  };
+  t.PqdiDecodeInsLen = [](const uint8_t* code) { return int(kzframe::DisasmInsLength(code)); };
+  // Environment
+  t.PqdiEnvGetChip = [] { return int(F().chip); };
+  t.PqdiEnvGetMonitorID = [] { return int(F().monitorId); };
+  t.PqdiInitReadMonInf = [](PqdiMonitorInfo* m) {
+    if (int r = F().Result("PqdiInitReadMonInf")) return r;
+    *m = PqdiMonitorInfo{};
+    m->monitorId = int32_t(F().monitorId);
+    return 0;
+  };
+#define KZ_FAKE_FLAG(entry, field)        \
+  t.entry = [](uint32_t* v) {             \
+    F().Log(#entry);                      \
+    if (int r = F().Result(#entry)) return r; \
+    *v = F().field;                       \
+    return 0;                             \
+  };
+  KZ_FAKE_FLAG(PqdiKZEnvCheckExtTrace, extTrace)
+  KZ_FAKE_FLAG(PqdiKZEnvCheckExtraEvent, extraEvent)
+  KZ_FAKE_FLAG(PqdiKZEnvCheckStubMcu, stubMcu)
+  KZ_FAKE_FLAG(PqdiKZEnvCheckEmlMem, emlMem)
+  KZ_FAKE_FLAG(PqdiKZEnvCheckCableConnection, cable)
+  KZ_FAKE_FLAG(PqdiKZEnvCheckRealTimeMon, realTimeMon)
+  KZ_FAKE_FLAG(PqdiKZEnvReadRunMode, runMode)
+  KZ_FAKE_FLAG(PqdiKZEnvReadAutoWait, autoWaitIndex)
+#undef KZ_FAKE_FLAG
+#define KZ_FAKE_SET(entry)                                     \
+  t.entry = [](uint32_t v) {                                   \
+    F().Log(std::string(#entry) + " " + std::to_string(v));    \
+    return F().Result(#entry);                                 \
+  };
+  KZ_FAKE_SET(PqdiKZEnvSetSuperVisorFlag)
+  KZ_FAKE_SET(PqdiKZEnvSetICRSimulation)
+  KZ_FAKE_SET(PqdiEnvSetMaxINT)
+  KZ_FAKE_SET(PqdiEnvSetDirInf)
+  KZ_FAKE_SET(PqdiEnvSetChip)
+  KZ_FAKE_SET(PqdiKZEnvSetDefaultAutoWait)
+  KZ_FAKE_SET(PqdiKZEnvSetAutoWait)
+  KZ_FAKE_SET(PqdiKZEnvReportFPGAConfig)
+  KZ_FAKE_SET(PqdiKZEnvSetPowerONDebugMode)
+  KZ_FAKE_SET(PqdiEnvSetVerify)
+#undef KZ_FAKE_SET
+  t.PqdiEnvSetIrqIcr = [](uint32_t i, uint32_t level) {
+    F().Log("PqdiEnvSetIrqIcr " + std::to_string(i) + " " + std::to_string(level));
+    return 0;
+  };
+  t.PqdiEnvSetICRStartAddr = [](const TargetAddress* a) {
+    F().Log("PqdiEnvSetICRStartAddr " + hex(a->offset));
+    return 0;
+  };
+  t.PqdiEnvSetDIRAddr = [](const TargetAddress* a) {
+    F().Log("PqdiEnvSetDIRAddr " + hex(a->offset));
+    return 0;
+  };
+  t.PqdiKZEnvSetEvaExtRom = [](uint32_t n, const void*) {
+    F().Log("PqdiKZEnvSetEvaExtRom " + std::to_string(n));
+    return 0;
+  };
+  t.PqdiKZEnvSetWatchVolt = [](uint8_t up, uint8_t low) {
+    F().Log("PqdiKZEnvSetWatchVolt " + std::to_string(up) + " " + std::to_string(low));
+    return 0;
+  };
+  t.PqdiInitExeConfig = [](uint32_t n, const uint8_t* numbers) {
+    std::string line = "PqdiInitExeConfig " + std::to_string(n);
+    for (uint32_t i = 0; i < n; ++i) line += " " + std::to_string(numbers[i]);
+    F().Log(line);
+    return 0;
+  };
+  t.PqdiEnvReadILMax = [] { return int(F().ilMax); };
+  t.PqdiEnvGetInterrupt = [](uint32_t n, uint8_t* level) {
+    auto it = F().interruptLevels.find(n);
+    *level = it == F().interruptLevels.end() ? 31 : it->second;
+    return 0;
+  };
+  t.PqdiEnvReadTimer = [](uint32_t* r) {
+    std::memcpy(r, F().timer, sizeof F().timer);
+    return F().Result("PqdiEnvReadTimer");
+  };
+  t.PqdiEnvClearTimer = [] {
+    const int r = F().Result("PqdiEnvClearTimer");
+    if (r) dbgSetError(uint16_t(r));
+    return r ? -1 : 0;
+  };
+  t.PqdiChangeInfSetRegister = [] {
+    F().Log("PqdiChangeInfSetRegister");
+    return 0;
+  };
+  t.PqdiChangeInfSetPC = [] {
+    F().Log("PqdiChangeInfSetPC");
+    return 0;
+  };
+  return t;
+}
+
+EngineServices makeServices() {
+  EngineServices s{};
+  s.getDebugType = [] { return F().debugType; };
+  s.archBlockBigEndian = [] { return F().bigEndian; };
+  s.archBlockBitOrder = [] { return F().bitOrder; };
+  s.archBlockBitFieldOrder = [] { return F().bitFieldOrder; };
+  s.archWord3 = [] { return 64; };
+  s.envGetChip = [] { return int(F().chip); };
+  s.memRead = [](const TargetAddress* a, uint32_t code, uint16_t* count, void* buffer) {
+    return engPqdi().PqdiMemRead(a, code, count, buffer);
+  };
+  s.memWrite = [](const TargetAddress* a, uint32_t code, uint16_t count, const void* bytes) {
+    return engPqdi().PqdiMemWrite(a, code, count, bytes);
+  };
+  s.mapSet = [](UmMapArea* a) { return engPqdi().PqdiMapSet(a); };
+  return s;
+}
+
+}  // namespace
+
+FakeBackend::FakeBackend() {
+  g_current = this;
+  status = Stopped(0, 255);
+  Install();
+}
+
+FakeBackend::~FakeBackend() {
+  engSetPqdi(nullptr);
+  engSetServices(nullptr);
+  if (g_current == this) g_current = nullptr;
+}
+
+FakeBackend* FakeBackend::Current() { return g_current; }
+
+void FakeBackend::Install() {
+  g_current = this;
+  const PqdiEntries t = makeTable();
+  engSetPqdi(&t);
+  const EngineServices s = makeServices();
+  engSetServices(&s);
+}
+
+void FakeBackend::Map(uint32_t start, uint32_t end, uint32_t attribute) {
+  UmMapArea a{};
+  a.start.offset = start;
+  a.end = end;
+  a.attribute = attribute;
+  areas.push_back(a);
+}
+
+bool FakeBackend::IsMapped(uint32_t address) const {
+  for (const UmMapArea& a : areas)
+    if (a.attribute && address >= a.start.offset && address <= a.end) return true;
+  return false;
+}
+
+void FakeBackend::Poke(uint32_t address, const std::vector<uint8_t>& bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) memory[address + uint32_t(i)] = bytes[i];
+}
+
+std::vector<uint8_t> FakeBackend::Peek(uint32_t address, uint32_t n) const {
+  std::vector<uint8_t> out(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    auto it = memory.find(address + i);
+    out[i] = it == memory.end() ? 0 : it->second;
+  }
+  return out;
+}
+
+void FakeBackend::PokeHalf(uint32_t address, uint16_t v) { Poke(address, {uint8_t(v >> 8), uint8_t(v)}); }
+
+PqdiExecStatus FakeBackend::Stopped(uint32_t pc, uint32_t reason) {
+  PqdiExecStatus s{};
+  s.runState = 2;
+  s.stopPc.offset = pc;
+  s.stopReason = reason;
+  s.breakKind = 0xFFFFFFFFu;
+  return s;
+}
+
+std::vector<std::string> FakeBackend::Calls(const std::string& prefix) const {
+  std::vector<std::string> out;
+  for (const std::string& l : log)
+    if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l);
+  return out;
+}
+
+int FakeBackend::Result(const char* name) const {
+  auto it = results.find(name);
+  return it == results.end() ? 0 : it->second;
+}
+
+}  // namespace kzfake

@@ -1,0 +1,537 @@
+// ug: run requests (go, step, step over with call detection, the special
+// execution list) and the poll that continues and ends a run.
+#include "run/ug.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/pqdi_table.h"
+#include "base/services.h"
+#include "kzdbg/engine.h"
+#include "run/hooks.h"
+#include "run/ub.h"
+#include "run/uf.h"
+#include "run/ur.h"
+
+namespace {
+
+struct State {
+  int mode = 0, savedMode = 0, lineMode = 0;
+  uint32_t count = 0, counted = 0;
+  bool running = false, abort = false, stopChanged = false;
+  int lastKind = 0;
+  std::string lineFile;
+  uint32_t line = 0;
+  bool stepOverByGo = false;
+  // Special execution.
+  bool specialEnabled = false, stepFirst = false, beforeApplied = false;
+  std::vector<UgSpecialEntry> list;
+  bool refresh = false, report = false;
+  UgReportHook hook = nullptr;
+  PqdiExecStatus kept{};
+  TargetAddress lastStop{};
+};
+State g;
+
+bool emulator() { return engServices().getDebugType() == 0; }
+
+// The run-start hooks of the real-time OS support: never refuse.
+int rtosBeforeRun() { return 0; }
+void rtosPoll() {}
+
+int startStep() {
+  if (rtosBeforeRun() != 0) return -1;
+  const int r = PQ(PqdiExecStepMCU)();
+  if (r == 0) g.lastKind = 2;
+  return r;
+}
+
+// ---- Special execution items ----------------------------------------------------------
+
+uint32_t apply(uint32_t op, uint32_t value, uint32_t mask, uint32_t contents) {
+  switch (op) {
+    case 1: return value | contents;
+    case 2: return value & contents;
+    case 3: return value | (contents & mask);
+    default: return value;
+  }
+}
+
+int readItem(const UgSpecialEntry& e, uint32_t* value) {
+  if (e.sizeCode > 2) return -1;
+  if (e.target == 1) {
+    uint8_t b[4] = {};
+    uint16_t n = 1;
+    const TargetAddress a{uint32_t(e.where), 0, 0};
+    if (PQ(PqdiMemRead)(&a, e.sizeCode, &n, b) != 0) return -1;
+    const bool big = engServices().archBlockBigEndian() != 0;
+    const uint32_t size = 1u << e.sizeCode;
+    uint32_t v = 0;
+    for (uint32_t i = 0; i < size; ++i) v |= uint32_t(b[big ? i : size - 1 - i]) << (8 * (size - 1 - i));
+    *value = v;
+    return 0;
+  }
+  urRefreshRegisters();
+  return urGetRegisterValue(urFindRegister(reinterpret_cast<const char*>(e.where)), value);
+}
+
+int writeItem(const UgSpecialEntry& e, uint32_t value) {
+  if (e.sizeCode > 2) return -1;
+  if (e.target == 1) {
+    const uint32_t size = 1u << e.sizeCode;
+    const bool big = engServices().archBlockBigEndian() != 0;
+    uint8_t b[4] = {};
+    for (uint32_t i = 0; i < size; ++i) b[big ? i : size - 1 - i] = uint8_t(value >> (8 * (size - 1 - i)));
+    const TargetAddress a{uint32_t(e.where), 0, 0};
+    return PQ(PqdiMemWrite)(&a, e.sizeCode, 1, b);
+  }
+  return urSetRegisterValue(urFindRegister(reinterpret_cast<const char*>(e.where)), value);
+}
+
+void applyItem(const UgSpecialEntry& e, uint32_t op, uint32_t value, uint32_t mask) {
+  uint32_t contents = 0;
+  if (op != 0 && readItem(e, &contents) != 0) return;
+  writeItem(e, apply(op, value, mask, contents));
+}
+
+void applyBefore() {
+  for (UgSpecialEntry& e : g.list) {
+    if (e.before != 1) continue;
+    if (e.restoreTiming == 2) {
+      uint32_t old = 0;
+      if (readItem(e, &old) == 0) e.restoreValue = old;
+      e.restoreOp = 0;
+    }
+    applyItem(e, e.beforeOp, e.beforeValue, e.beforeMask);
+  }
+}
+
+void applyRestore() {
+  PQ(PqdiExecPermitToAccessTargetResource)();
+  for (const UgSpecialEntry& e : g.list)
+    if (e.restoreTiming == 1 || e.restoreTiming == 2) applyItem(e, e.restoreOp, e.restoreValue, e.restoreMask);
+  PQ(PqdiExecForbidToAccessTragetResource)();
+}
+
+// ---- Starting ---------------------------------------------------------------------------
+
+int goProper() {
+  if (rtosBeforeRun() != 0) return -1;
+  if (g.specialEnabled && !g.beforeApplied) {
+    applyBefore();
+    int r = 0;
+    if (g.stepFirst) r = startStep();
+    g.beforeApplied = true;
+    return r;
+  }
+  if (g.beforeApplied) {
+    ubClearTempBreakKind(UB_STEP_OVER);
+    applyRestore();
+    g.beforeApplied = false;
+  }
+  const int r = PQ(PqdiExecGoMCU)();
+  if (r == 0) g.lastKind = 1;
+  return r;
+}
+
+int readPc(TargetAddress* pc) {
+  uint32_t v = 0;
+  if (PQ(PqdiRegRead)(23, &v) != 0) return -1;
+  *pc = TargetAddress{v, 0, 0};
+  return 0;
+}
+
+int startGo() {
+  g.beforeApplied = false;
+  if (PQ(PqdiExecChkStepGo)()) {
+    TargetAddress pc{};
+    if (readPc(&pc) != 0) return -1;
+    if (ubIsStepOffBreakAt(&pc) && !g.specialEnabled) return startStep();
+  }
+  return goProper();
+}
+
+// Call instructions by their first halfword; the second group has a delay
+// slot, whose instruction the return point also passes.
+struct CallPattern {
+  uint16_t match, mask;
+  bool delaySlot;
+};
+constexpr CallPattern kCalls[] = {
+    {0x1F00, 0xFF00, false}, {0xD000, 0xF800, false}, {0x9710, 0xFFF0, false},
+    {0xD800, 0xF800, true},  {0x9F10, 0xFFF0, true},
+};
+
+int startStepOver() {
+  if (PQ(PqdiExecChkStepOver)()) {
+    if (rtosBeforeRun() != 0) return -1;
+    const int r = PQ(PqdiExecStepOverMCU)();
+    if (r == 0) g.lastKind = 2;
+    return r;
+  }
+  TargetAddress pc{};
+  if (readPc(&pc) != 0) return -1;
+  uint8_t code[12] = {};
+  uint16_t n = 6;
+  if (PQ(PqdiMemRead)(&pc, 0, &n, code) != 0) return -1;
+  uint32_t length = uint32_t(PQ(PqdiDecodeInsLen)(code));
+  if (length == 0) length = 2;
+  const uint16_t first = uint16_t((code[0] << 8) | code[1]);
+  int kind = 0;  // 0 no call, 1 call, 2 call with a delay slot
+  for (const CallPattern& p : kCalls)
+    if ((first & p.mask) == p.match) {
+      kind = p.delaySlot ? 2 : 1;
+      break;
+    }
+  if (kind == 2) {
+    const TargetAddress next{pc.offset + length, 0, 0};
+    uint16_t m = 6;
+    if (PQ(PqdiMemRead)(&next, 0, &m, code + 6) != 0) return -1;
+    const int more = PQ(PqdiDecodeInsLen)(code + 6);
+    length += more > 0 ? uint32_t(more) : 2;
+  }
+  if (kind == 0) {
+    const int range = PQ(PqdiExecGetStepRange)();
+    PQ(PqdiExecSetStepRange)(0);
+    const int r = startStep();
+    PQ(PqdiExecSetStepRange)(uint32_t(range));
+    return r;
+  }
+  const TargetAddress ret{pc.offset + length, 0, 0};
+  int r = ubSetTempBreakKind(&ret, UB_STEP_OVER);
+  if (r != 0) return r;
+  g.beforeApplied = false;
+  if (PQ(PqdiExecChkStepGo)()) {
+    if (readPc(&pc) != 0) return -1;
+    if (g.specialEnabled) {
+      g.mode = UG_GO;
+      return goProper();
+    }
+    if (ubIsStepOffBreakAt(&pc)) {
+      g.mode = UG_GO;
+      return startStep();
+    }
+    return goProper();
+  }
+  g.stepOverByGo = true;
+  return goProper();
+}
+
+void rememberLine(const TargetAddress* pc) {
+  SourcePosition pos{};
+  if (symFindLineOfAddress(&pos, pc, 0) == 1 && pos.fileName) {
+    g.lineFile = pos.fileName;
+    g.line = pos.line;
+  } else {
+    g.lineFile.clear();
+    g.line = 0;
+  }
+}
+
+// ---- Continuations -------------------------------------------------------------------------
+
+void markExecuting(PqdiExecStatus& r) { r.runState = 10; }
+
+int goContinuation(PqdiExecStatus& r) {
+  if (r.stopReason != UG_REASON_STEP) return 0;
+  if (g.abort) {
+    r.stopReason = UG_REASON_ABORT;
+    return 0;
+  }
+  const int result = goProper();
+  if (result != 0) return result;
+  markExecuting(r);
+  return 0;
+}
+
+int stepContinuation(PqdiExecStatus& r) {
+  if (r.stopReason != UG_REASON_STEP) return 0;
+  if (g.stepOverByGo) {
+    if (r.breakKind != UB_STEP_OVER) {
+      markExecuting(r);
+      return goProper();
+    }
+    g.stepOverByGo = false;
+  }
+  bool counts = true;
+  if (g.lineMode == 1) {
+    SourcePosition pos{};
+    counts = symFindLineOfAddress(&pos, &r.stopPc, 0) == 1 && pos.fileName &&
+             (g.lineFile != pos.fileName || g.line != pos.line);
+    if (counts) {
+      g.lineFile = pos.fileName;
+      g.line = pos.line;
+    }
+  }
+  if (counts) ++g.counted;
+  if (g.counted >= g.count) {
+    r.stopReason = UG_REASON_STEP_COMMAND;
+    return 0;
+  }
+  if (g.abort) {
+    r.stopReason = UG_REASON_ABORT;
+    return 0;
+  }
+  if (PQ(PqdiExecChkStepOver)()) ubClearTempBreakKind(UB_STEP_OVER);
+  const int result = g.mode == UG_STEP_OVER ? startStepOver() : startStep();
+  if (result != 0) return result;
+  markExecuting(r);
+  return 0;
+}
+
+bool stopped(const PqdiExecStatus& r) { return r.runState != 10; }
+
+const struct {
+  uint32_t code;
+  const char* text;
+} kReasons[] = {
+    {1, "command abort request"}, {2, "guarded access"}, {3, "code event break"}, {4, "data event break"},
+    {5, "breakpoint"}, {6, "hardware breakpoint"}, {7, "databreak"}, {8, "trace buffer full"},
+    {16, "performance buffer full"}, {9, "alignment error break (data)"}, {10, "alignment error break (code)"},
+    {11, "step execution"}, {12, "trace lost break"}, {13, "external trigger break"},
+    {15, "output file overflow"}, {17, "stop abnormal action"}, {18, "invalid call termination"},
+    {19, "EIT"}, {20, "dispatch task"}, {21, "system call"}, {25, "sequential break"},
+    {254, "step command"}, {253, "call command"}, {26, "tm_monitor service call"},
+};
+
+}  // namespace
+
+// ---- Requests ------------------------------------------------------------------------------
+
+void ugBeginRun(int mode, int lineMode, uint32_t count, uint32_t) {
+  g.mode = g.savedMode = mode;
+  g.lineMode = lineMode;
+  g.count = count;
+  g.counted = 0;
+  g.running = true;
+  g.abort = false;
+  g.kept.runState = 10;
+}
+
+int ugRunRequest(int mode, int lineMode, uint32_t count, uint32_t options) {
+  ugBeginRun(mode, lineMode, count, options);
+  ubConditionsBeforeRun();
+  if ((mode == UG_STEP || mode == UG_STEP_OVER) && lineMode == 1) {
+    TargetAddress pc{};
+    if (readPc(&pc) != 0) {
+      ugEndRun(nullptr);
+      return -1;
+    }
+    rememberLine(&pc);
+  }
+  int r = 0;
+  switch (mode) {
+    case UG_GO: r = startGo(); break;
+    case UG_STEP: r = startStep(); break;
+    case UG_STEP_OVER:
+      g.stepOverByGo = false;
+      r = startStepOver();
+      break;
+    default: return 0;
+  }
+  if (r != 0) {
+    ugEndRun(nullptr);
+    return r;
+  }
+  return 0;
+}
+
+int ugStartGo() { return startGo(); }
+
+int ugEndRun(const TargetAddress* address) {
+  if (ubClearTempBreakKind(UB_GO_TILL) == 0) ubClearTempBreakKind(UB_STEP_OVER);
+  engRunHooks().clearFrames();
+  if (address) engRunHooks().setScopeAddress(address);
+  g.running = false;
+  g.stopChanged = true;
+  g.abort = false;
+  urRefreshRegisters();
+  return ubConditionsAfterRun();
+}
+
+int ugInitExecution() {
+  PQ(PqdiExecInit)();
+  if (g.running) ugEndRun(nullptr);
+  g.kept = PqdiExecStatus{};
+  g.kept.runState = 2;
+  g.kept.stopReason = UG_REASON_UNKNOWN;
+  dbgClearErrors();
+  return 0;
+}
+
+int ugAbortRun() {
+  g.abort = true;
+  return PQ(PqdiExecAbortMCU)();
+}
+int ugResetTarget(uint32_t kind) { return PQ(PqdiExecResetMCU)(kind); }
+int ugIsRunning() { return g.running; }
+int ugGetRunArgument() { return g.lineMode; }
+int ugGetLastExecKind() { return g.lastKind; }
+
+// ---- Special execution ------------------------------------------------------------------------
+
+int ugSetSpecialExecution(uint32_t stepFirst, uint32_t n, const UgSpecialEntry* entries) {
+  g.specialEnabled = false;
+  g.list.clear();
+  try {
+    g.list.assign(entries, entries + n);
+  } catch (const std::bad_alloc&) {
+    g.list.clear();
+    return dbgSetError(264);
+  }
+  g.stepFirst = stepFirst != 0;
+  return 0;
+}
+void ugClearSpecialExecution() {
+  g.specialEnabled = false;
+  g.list.clear();
+}
+void ugEnableSpecialExecution() { g.specialEnabled = true; }
+void ugDisableSpecialExecution() { g.specialEnabled = false; }
+int ugIsSpecialExecution() { return g.specialEnabled; }
+void ugResetToolExecution() {
+  g.report = g.specialEnabled = g.refresh = false;
+  g.list.clear();
+  PQ(PqdiExecForbidToAccessTragetResource)();
+}
+
+// ---- Poll ------------------------------------------------------------------------------------------
+
+int ugReadStopStatus(PqdiExecStatus* r) {
+  if (PQ(PqdiExecReadStatusMCU)(r) != 0) return -1;
+  if (r->runState != 2) return 0;
+  if (r->stopReason == UG_REASON_STEP) {
+    if (ubHasEnabledBreakAt(&r->stopPc)) r->stopReason = UG_REASON_BREAK;
+  }
+  if (r->stopReason == UG_REASON_BREAK || r->stopReason == UG_REASON_HARD_BREAK) {
+    const int kind = ubGetTempKindAt(&r->stopPc);
+    r->breakKind = uint32_t(kind);
+    if (kind == UB_STEP_OVER) r->stopReason = UG_REASON_STEP;
+  } else if (r->stopReason == UG_REASON_DATA_BREAK) {
+    r->breakKind = 0;
+  }
+  return 0;
+}
+
+int ugPollRun() {
+  if (!g.running) return 0;
+  PQ(PqdiExecOneMCU)();
+  PqdiExecStatus r{};
+  if (ugReadStopStatus(&r) != 0) return -1;
+  if (r.runState == 2) {
+    urSetStopPC(r.stopPc.offset);
+    if (g.abort) {
+      r.stopReason = UG_REASON_ABORT;
+    } else if (g.report && g.hook &&
+               (r.stopReason == UG_REASON_BREAK || r.stopReason == UG_REASON_HARD_BREAK ||
+                r.stopReason == UG_REASON_DATA_BREAK)) {
+      const TargetAddress at = r.stopReason == UG_REASON_DATA_BREAK ? r.stopAddress : r.stopPc;
+      if (g.refresh) urRefreshRegisters();
+      if (g.hook(&at)) {
+        const int result = startGo();
+        if (result != 0) return result;
+        markExecuting(r);
+      }
+    }
+  }
+  int result = 0;
+  if (stopped(r)) {
+    const int call = ufCheckCallEnd();
+    if (call < 0) return call;
+    if (call == 0) r.stopReason = UG_REASON_CALL;
+    else if (call == 1) r.stopReason = UG_REASON_BAD_CALL_END;
+    if (call == 2) {
+      if (g.mode == UG_GO) {
+        result = goContinuation(r);
+        g.mode = g.savedMode;
+      } else {
+        result = stepContinuation(r);
+      }
+      if (result != 0) return result;
+    }
+  }
+  if (stopped(r)) rtosPoll();
+  if (stopped(r)) {
+    g.lastStop = r.stopPc;
+    g.running = false;
+    g.kept = r;
+    result = ugEndRun(&g.lastStop);
+    return result;
+  }
+  if (emulator()) engRunHooks().sleepMs(g.mode == UG_GO ? 50 : 0);
+  g.stopChanged = g.kept.runState != r.runState;
+  g.kept = r;
+  return result;
+}
+
+int ugIsStopPending() { return g.stopChanged; }
+
+const char* ugRunStateText(uint32_t state) {
+  switch (state) {
+    case 2: return "Break";
+    case 5: return "Sleep";
+    case 6: return "Stop";
+    case 10: return "Execute";
+    default: return "Unknown";
+  }
+}
+
+const char* ugReasonText(uint32_t reason) {
+  for (const auto& r : kReasons)
+    if (r.code == reason) return r.text;
+  return "unknown break factor";
+}
+
+void ugGetStopMessage(char* buffer, uint32_t size) {
+  if (buffer && size) std::snprintf(buffer, size, "%s", ugRunStateText(g.kept.runState));
+}
+
+int ugGetStopText() {
+  switch (g.kept.runState) {
+    case 2: return 0;
+    case 10: return 1;
+    default: return -1;
+  }
+}
+
+int ugFormatBreakReason(const PqdiExecStatus* r, char* buffer, uint32_t size) {
+  if (!buffer || !size) return 0;
+  if (r->stopReason == 0) {
+    buffer[0] = 0;
+    return 0;
+  }
+  std::snprintf(buffer, size, "Break at %08X by %s", r->stopPc.offset, ugReasonText(r->stopReason));
+  return 0;
+}
+
+int ugGetStatusText(char* buffer, uint32_t size, int suppress) {
+  if (buffer && size) buffer[0] = 0;
+  if (g.running) return dbgSetError(1028);
+  if (suppress && (g.kept.stopReason == UG_REASON_CALL || g.kept.stopReason == UG_REASON_STEP_COMMAND)) return 0;
+  return ugFormatBreakReason(&g.kept, buffer, size);
+}
+
+int ugGetStopDetails(uint32_t*, uint32_t*) { return g.running ? dbgSetError(1028) : 0; }
+const PqdiExecStatus* ugGetStopRecord() { return &g.kept; }
+void ugClearStopRecord() { g.kept.runState = 10; }
+void ugGetLastStopAddress(TargetAddress* out) { *out = g.lastStop; }
+int ugIsStoppedByTool() { return !g.running && g.kept.stopReason == UG_REASON_CALL; }
+uint32_t ugGetStopReason() { return g.kept.stopReason; }
+
+void ugSetReportHook(UgReportHook hook) { g.hook = hook; }
+void ugEnableReport() { g.report = true; }
+void ugDisableReport() { g.report = false; }
+int ugIsReportEnabled() { return g.report; }
+void ugEnableRegisterRefresh() { g.refresh = true; }
+void ugDisableRegisterRefresh() { g.refresh = false; }
+int ugIsRegisterRefresh() { return g.refresh; }
+
+void ugFillRegisterCallbacks(PqdiRegisterCallbacks* t) {
+  *t = PqdiRegisterCallbacks{};
+  t->readRegister = [](uint32_t id, uint32_t* v) { return id > 0xFFFF ? -1 : urReadRegister(uint16_t(id), v); };
+  t->getRegisterCache = [] { return static_cast<void*>(urGetRegisterCache()); };
+}

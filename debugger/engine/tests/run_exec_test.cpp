@@ -1,0 +1,255 @@
+// Run control: go with a step off a break, step over with call detection,
+// step counts, abort, the outside tool's report hook, target function calls
+// and the texts of the counters.
+#include <cstring>
+
+#include "base/numbers.h"
+#include "run_fixture.h"
+
+namespace {
+
+using kzfake::FakeBackend;
+
+class ExecTest : public RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    fake.reg[23] = 0x100;
+    fake.reg[18] = 0x8000;  // SSP; S clear
+  }
+  // Step over the instruction(s) at 0x100 and returns the step-over break
+  // that was set (0 when none).
+  uint32_t StepOverBreak(std::vector<uint16_t> code) {
+    for (size_t i = 0; i < code.size(); ++i) fake.PokeHalf(0x100 + 2 * uint32_t(i), code[i]);
+    fake.reg[23] = 0x100;
+    fake.ClearLog();
+    EXPECT_EQ(ugRunRequest(UG_STEP_OVER, 0, 1, 0), 0);
+    uint32_t found = 0;
+    for (const auto& b : fake.breaks)
+      if (b.request.kind == UB_STEP_OVER) found = b.request.address.offset;
+    PollToEnd();
+    return found;
+  }
+};
+
+TEST_F(ExecTest, GoOffABreakAtThePcStepsFirst) {
+  fake.chkStepGo = 1;
+  UbBreakRecord r{};
+  r.address = At(0x100);
+  ASSERT_EQ(ubSetBreak(&r), 0);
+  fake.script = {FakeBackend::Stopped(0x102, 11), FakeBackend::Stopped(0x200, 5)};
+  fake.ClearLog();
+  ASSERT_EQ(ugRunRequest(UG_GO, 0, 1, 0), 0);
+  EXPECT_EQ(PollToEnd(), 0);
+  EXPECT_EQ(fake.Calls("PqdiExec"), (std::vector<std::string>{"PqdiExecStepMCU", "PqdiExecGoMCU"}));
+  EXPECT_FALSE(ugIsRunning());
+  EXPECT_EQ(ugGetStopReason(), 5u);
+  TargetAddress last{};
+  ugGetLastStopAddress(&last);
+  EXPECT_EQ(last.offset, 0x200u);
+  EXPECT_EQ(ugGetLastExecKind(), 1);
+  char text[64];
+  EXPECT_EQ(ugGetStatusText(text, sizeof text, 1), 0);
+  EXPECT_STREQ(text, "Break at 00000200 by breakpoint");
+}
+
+TEST_F(ExecTest, StepOverFindsCallsAndDelaySlots) {
+  fake.chkStepOver = 0;
+  EXPECT_EQ(StepOverBreak({0x1F05}), 0x102u);          // INT #5
+  EXPECT_EQ(ugGetStopReason(), 254u);
+  EXPECT_TRUE(fake.breaks.empty());                      // the run removed it
+  EXPECT_EQ(StepOverBreak({0xD123}), 0x102u);          // CALL label12
+  EXPECT_EQ(StepOverBreak({0x9713}), 0x102u);          // CALL @R3
+  EXPECT_EQ(StepOverBreak({0xD8FF, 0x9F80}), 0x108u);  // CALL:D, then LDI:32 in the slot
+  EXPECT_EQ(StepOverBreak({0x9F12, 0xA000}), 0x104u);  // CALL:D @R2
+  // Not a call: a single step with the step range 0 for its time.
+  EXPECT_EQ(StepOverBreak({0xA000}), 0u);
+  EXPECT_EQ(fake.Calls("PqdiExecSetStepRange"),
+            (std::vector<std::string>{"PqdiExecSetStepRange 0", "PqdiExecSetStepRange 1"}));
+  EXPECT_EQ(fake.Calls("PqdiExecStepMCU").size(), 1u);
+}
+
+TEST_F(ExecTest, StepOverByTheTarget) {
+  EXPECT_EQ(StepOverBreak({0x1F05}), 0u);
+  EXPECT_EQ(fake.Calls("PqdiExecStepOverMCU").size(), 1u);
+}
+
+TEST_F(ExecTest, RepeatedStepsCountAndAbort) {
+  ASSERT_EQ(ugRunRequest(UG_STEP, 0, 3, 0), 0);
+  EXPECT_EQ(PollToEnd(), 0);
+  EXPECT_EQ(fake.Calls("PqdiExecStepMCU").size(), 3u);
+  EXPECT_EQ(fake.reg[23], 0x106u);
+  EXPECT_EQ(ugGetStopReason(), 254u);
+  char text[64] = "x";
+  EXPECT_EQ(ugGetStatusText(text, sizeof text, 1), 0);
+  EXPECT_STREQ(text, "");
+  uint32_t pc = 0;
+  ASSERT_EQ(urReadRegister(0x17, &pc), 0);
+  EXPECT_EQ(pc, 0x106u);  // the registers were refreshed at the end
+  fake.ClearLog();
+  ASSERT_EQ(ugRunRequest(UG_STEP, 0, 10, 0), 0);
+  ugPollRun();
+  ugAbortRun();
+  EXPECT_EQ(PollToEnd(), 0);
+  EXPECT_EQ(ugGetStopReason(), 1u);
+  EXPECT_EQ(fake.Calls("PqdiExecStepMCU").size(), 2u);
+}
+
+TEST_F(ExecTest, AStepEndingOnABreakReportsTheBreak) {
+  UbBreakRecord r{};
+  r.address = At(0x104);
+  ASSERT_EQ(ubSetBreak(&r), 0);
+  ASSERT_EQ(ugRunRequest(UG_STEP, 0, 5, 0), 0);
+  PollToEnd();
+  EXPECT_EQ(ugGetStopReason(), 5u);
+  EXPECT_EQ(fake.reg[23], 0x104u);
+}
+
+TEST_F(ExecTest, AFailedStartEndsTheRun) {
+  fake.results["PqdiExecGoMCU"] = 1537;
+  EXPECT_EQ(ugRunRequest(UG_GO, 0, 1, 0), 1537);
+  EXPECT_FALSE(ugIsRunning());
+}
+
+int g_answers = 0;
+TEST_F(ExecTest, TheReportHookContinuesTheRun) {
+  fake.script = {FakeBackend::Stopped(0x200, 5), FakeBackend::Stopped(0x300, 5)};
+  g_answers = 1;
+  ugSetReportHook([](const TargetAddress*) { return g_answers-- > 0 ? 1 : 0; });
+  ugEnableReport();
+  ASSERT_EQ(ugRunRequest(UG_GO, 0, 1, 0), 0);
+  PollToEnd();
+  ugDisableReport();
+  EXPECT_EQ(fake.Calls("PqdiExecGoMCU").size(), 2u);
+  TargetAddress last{};
+  ugGetLastStopAddress(&last);
+  EXPECT_EQ(last.offset, 0x300u);
+  EXPECT_EQ(ugGetStopReason(), 5u);
+}
+
+ExprValue Word(uint32_t v) {
+  ExprValue e{};
+  e.kind = EXPR_KIND_INTEGER;
+  e.size = 4;
+  e.value.integer = I64Value{0, v, 0};
+  return e;
+}
+
+TEST_F(ExecTest, CallWithFiveWordArguments) {
+  fake.reg[23] = 0x300;
+  const ExprValue args[5] = {Word(1), Word(2), Word(3), Word(4), Word(5)};
+  UfCallDesc d{};
+  d.returnSize = 4;
+  const TargetAddress f = At(0x500);
+  fake.ClearLog();
+  ASSERT_EQ(ufCallFunctionEx(&f, &d, 5, args), 0);
+  EXPECT_EQ(fake.reg[4], 1u);
+  EXPECT_EQ(fake.reg[7], 4u);
+  EXPECT_EQ(fake.reg[18], 0x7FFCu);
+  EXPECT_EQ(fake.Calls("PqdiMemWrite").size(), 1u);
+  EXPECT_EQ(fake.Peek(0x7FFC, 4), (std::vector<uint8_t>{0, 0, 0, 5}));
+  EXPECT_EQ(fake.reg[17], 0x300u);  // RP
+  EXPECT_EQ(fake.reg[23], 0x500u);
+  EXPECT_TRUE(ufIsCallPending());
+  // The function returns to the return break.
+  fake.script = {FakeBackend::Stopped(0x300, 5)};
+  ASSERT_EQ(ugRunRequest(UG_GO, 0, 1, 0), 0);
+  fake.reg[4] = 0xFFFFFFFE;
+  PollToEnd();
+  EXPECT_EQ(ugGetStopReason(), 253u);
+  EXPECT_FALSE(ufIsCallPending());
+  ASSERT_NE(ufGetCallResult(), nullptr);
+  EXPECT_EQ(ufGetReturnKind(), UF_RET_S32);
+  UfCallResult result{};
+  ASSERT_EQ(ufGetCallResultRecord(&result), 0);
+  EXPECT_EQ(result.value.low, 0xFFFFFFFEu);
+  EXPECT_EQ(result.value.high, 0xFFFFFFFFu);
+  EXPECT_EQ(fake.reg[18], 0x8000u);  // the context is back
+  EXPECT_EQ(fake.reg[23], 0x300u);
+  EXPECT_TRUE(fake.breaks.empty());
+}
+
+TEST_F(ExecTest, AnEightByteArgumentStartingInR7IsSplit) {
+  ExprValue big{};
+  big.kind = EXPR_KIND_INTEGER;
+  big.size = 8;
+  big.value.integer = I64Value{0, 0x22222222, 0x11111111};
+  const ExprValue args[4] = {Word(1), Word(2), Word(3), big};
+  const UfCallDesc d{};
+  const TargetAddress f = At(0x500);
+  ASSERT_EQ(ufCallFunctionEx(&f, &d, 4, args), 0);
+  EXPECT_EQ(fake.reg[7], 0x11111111u);
+  EXPECT_EQ(fake.reg[18], 0x7FFCu);
+  EXPECT_EQ(fake.Peek(0x7FFC, 4), (std::vector<uint8_t>{0x22, 0x22, 0x22, 0x22}));
+  EXPECT_EQ(ufCallFunctionEx(&f, &d, 0, nullptr), -1);
+  EXPECT_EQ(dbgGetErrorCode(dbgGetErrorCount() - 1), 276);
+  ufReset();
+}
+
+TEST_F(ExecTest, AStructureReturnPassesTheAreaInR4) {
+  UfCallDesc d{};
+  d.areaNeeded = 1;
+  d.returnSize = 8;
+  const ExprValue args[1] = {Word(9)};
+  const TargetAddress f = At(0x500);
+  ASSERT_EQ(ufCallFunctionEx(&f, &d, 1, args), 0);
+  EXPECT_EQ(fake.reg[4], 0x7FF8u);
+  EXPECT_EQ(fake.reg[5], 9u);
+  ufReset();
+}
+
+TEST_F(ExecTest, AReturnReachedDeeperEndsWithReason18) {
+  fake.reg[23] = 0x300;
+  const UfCallDesc d{};
+  const TargetAddress f = At(0x500);
+  const ExprValue args[5] = {Word(1), Word(2), Word(3), Word(4), Word(5)};
+  ASSERT_EQ(ufCallFunctionEx(&f, &d, 5, args), 0);
+  fake.script = {FakeBackend::Stopped(0x300, 5)};
+  ASSERT_EQ(ugRunRequest(UG_GO, 0, 1, 0), 0);
+  fake.reg[18] = 0x7000;  // a deeper call of the same function
+  PollToEnd();
+  EXPECT_EQ(ugGetStopReason(), 18u);
+  EXPECT_TRUE(ufIsCallPending());
+  ufReset();
+}
+
+TEST_F(ExecTest, CounterTexts) {
+  uint32_t t[19] = {};
+  t[0] = t[1] = t[2] = 1;
+  const uint64_t units = 3723500000ull;  // 3,723.5 s in microseconds
+  t[4] = uint32_t(units >> 32);
+  t[5] = uint32_t(units);
+  t[16] = 42;
+  char text[128];
+  ASSERT_EQ(upFormatTime(0, t, text, sizeof text), 0);
+  EXPECT_STREQ(text, "From Initialize:    1h02m03s500ms000.0us[Time]");
+  ASSERT_EQ(upFormatSteps(0, t, text, sizeof text), 0);
+  EXPECT_STREQ(text, "From Initialize:                      42[Step]");
+  ASSERT_EQ(upFormatCycles(1, t, text, sizeof text), 0);
+  EXPECT_STREQ(text, "From Last Executed:                    0[Cycle]");
+  t[12] = 1;
+  ASSERT_EQ(upFormatCycles(1, t, text, sizeof text), 0);
+  EXPECT_STREQ(text, "** overflow **                    [Cycle]");
+  EXPECT_EQ(upFormatCycles(2, t, text, sizeof text), -1);
+  t[1] = 0;
+  EXPECT_EQ(upFormatCycles(0, t, text, sizeof text), -1);
+  EXPECT_EQ(dbgGetErrorCode(0), 273);
+}
+
+TEST_F(ExecTest, CorrectedCycles) {
+  fake.debugType = 0;
+  uint32_t t[19] = {};
+  t[1] = 1;
+  t[14] = 1500;
+  char text[64] = {};
+  ASSERT_EQ(upFormatMeasurement(1, t, text, sizeof text), 0);
+  EXPECT_STREQ(text, "(219 - 1483)");
+  t[14] = 1000;
+  ASSERT_EQ(upFormatMeasurement(1, t, text, sizeof text), 0);
+  EXPECT_STREQ(text, "(1 - 983)");
+  t[14] = 0;
+  ASSERT_EQ(upFormatMeasurement(1, t, text, sizeof text), 0);
+  EXPECT_STREQ(text, "(0 - 0)");
+}
+
+}  // namespace

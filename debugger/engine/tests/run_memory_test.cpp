@@ -1,0 +1,141 @@
+// Target memory access: chunks, typed values, fill, copy, compare and the
+// map texts.
+#include "run_fixture.h"
+
+namespace {
+
+using MemoryTest = RunTest;
+
+TEST_F(MemoryTest, ReadsGoInChunksOfTheReadCountLess32) {
+  fake.readCnt = 64;
+  std::vector<uint8_t> buffer(200);
+  const TargetAddress a = At(0x100);
+  EXPECT_EQ(umReadMemory(&a, 2, 100, buffer.data()), 100u);
+  const auto calls = fake.Calls("PqdiMemRead");
+  ASSERT_EQ(calls.size(), 7u);
+  EXPECT_EQ(calls[0], "PqdiMemRead 00000100 1 16");
+  EXPECT_EQ(calls[1], "PqdiMemRead 00000120 1 16");
+  EXPECT_EQ(calls[6], "PqdiMemRead 000001C0 1 4");
+}
+
+TEST_F(MemoryTest, ASmallReadCountStillMovesOneUnit) {
+  fake.readCnt = 20;
+  uint32_t words[3] = {};
+  const TargetAddress a = At(0x100);
+  EXPECT_EQ(umReadMemory(&a, 4, 3, words), 3u);
+  EXPECT_EQ(fake.Calls("PqdiMemRead").size(), 3u);
+  EXPECT_EQ(umReadMemory(&a, 3, 1, words), 0u);  // not a unit
+}
+
+TEST_F(MemoryTest, ARefusedReadReturnsWhatWasRead) {
+  fake.readCnt = 32 + 4;
+  uint8_t b[16];
+  const TargetAddress a = At(0xFFFC);  // 4 mapped bytes, then the map ends
+  EXPECT_EQ(umReadMemory(&a, 1, 12, b), 4u);
+  EXPECT_EQ(umWriteMemory(&a, 1, 12, b), 0u);
+}
+
+TEST_F(MemoryTest, TypedValues) {
+  fake.Poke(0x200, {0xFF, 0x80, 0x01, 0x02});
+  ExprValue v{};
+  v.kind = 0;
+  v.size = 1;
+  v.isSigned = 1;
+  const TargetAddress a = At(0x200);
+  ASSERT_EQ(umReadValue(&a, &v), 0);
+  EXPECT_EQ(v.value.integer.low, 0xFFFFFFFFu);
+  EXPECT_EQ(v.value.integer.high, 0xFFFFFFFFu);
+  v.size = 4;
+  v.isSigned = 0;
+  ASSERT_EQ(umReadValue(&a, &v), 0);
+  EXPECT_EQ(v.value.integer.low, 0xFF800102u);  // big-endian
+  v.size = 2;
+  v.value.integer = I64Value{0, 0x1234, 0};
+  ASSERT_EQ(umWriteValue(&a, &v), 0);
+  EXPECT_EQ(fake.Peek(0x200, 2), (std::vector<uint8_t>{0x12, 0x34}));
+  v.size = 3;
+  EXPECT_EQ(umReadValue(&a, &v), -1);
+  EXPECT_EQ(Errors(), std::vector<uint16_t>{267});
+  // One bit: bit 3 of the byte at 0x201 (bits counted from the bottom).
+  fake.Poke(0x201, {0x08});
+  ExprValue bit{};
+  bit.kind = 3;
+  const TargetAddress b{0x200, 1, 11};
+  ASSERT_EQ(umReadValue(&b, &bit), 0);
+  EXPECT_EQ(bit.value.integer.low, 1u);
+  bit.value.integer.low = 0;
+  ASSERT_EQ(umWriteValue(&b, &bit), 0);
+  EXPECT_EQ(fake.Peek(0x201, 1)[0], 0u);
+  // A bit field of 3 bits at position 4 of a byte, allocated from the top.
+  fake.Poke(0x210, {0xFF});
+  const TargetAddress f = At(0x210);
+  ASSERT_EQ(umWriteBitField(&f, 1, 4, 3, 0), 0);
+  EXPECT_EQ(fake.Peek(0x210, 1)[0], 0xF1u);
+}
+
+TEST_F(MemoryTest, FillContinuesThePatternAcrossChunks) {
+  fake.fillCnt = 4;
+  const uint8_t pattern[3] = {0x11, 0x22, 0x33};
+  const PqdiRange r{At(0x300), 0x307};
+  ASSERT_EQ(umFillMemory(&r, 1, 3, pattern), 0);
+  EXPECT_EQ(fake.Calls("PqdiMemFill"),
+            (std::vector<std::string>{"PqdiMemFill 00000300..00000303 112233", "PqdiMemFill 00000304..00000307 223311"}));
+  EXPECT_EQ(fake.Peek(0x300, 8), (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x11, 0x22, 0x33, 0x11, 0x22}));
+  EXPECT_EQ(umFillMemory(&r, 3, 1, pattern), -1);
+  EXPECT_EQ(Errors(), std::vector<uint16_t>{273});
+}
+
+TEST_F(MemoryTest, CopyIntoItselfRunsBackwards) {
+  fake.moveCnt = 0x80;
+  for (uint32_t i = 0; i < 0x100; ++i) fake.memory[0x100 + i] = uint8_t(i);
+  const PqdiRange r{At(0x100), 0x1FF};
+  const TargetAddress d = At(0x180);
+  ASSERT_EQ(umCopyMemory(&r, &d), 0);
+  EXPECT_EQ(fake.Calls("PqdiMemMove"), (std::vector<std::string>{"PqdiMemMove 00000180..000001FF 00000200",
+                                                                  "PqdiMemMove 00000100..0000017F 00000180"}));
+  for (uint32_t i = 0; i < 0x100; ++i) ASSERT_EQ(fake.memory[0x180 + i], uint8_t(i)) << i;
+  // Forwards when the destination lies below.
+  fake.ClearLog();
+  const TargetAddress low = At(0x80);
+  ASSERT_EQ(umCopyMemory(&r, &low), 0);
+  EXPECT_EQ(fake.Calls("PqdiMemMove")[0], "PqdiMemMove 00000100..0000017F 00000080");
+}
+
+TEST_F(MemoryTest, CopyOnAnEmulatorStopsAtTheInaccessiblePart) {
+  fake.debugType = 0;
+  fake.accessibleBytes = 0x10;
+  const PqdiRange r{At(0x100), 0x1FF};
+  const TargetAddress d = At(0x400);
+  EXPECT_EQ(umCopyMemory(&r, &d), -1);
+  EXPECT_EQ(fake.Calls("PqdiMemMove"), std::vector<std::string>{"PqdiMemMove 00000100..0000010F 00000400"});
+  EXPECT_EQ(Errors(), std::vector<uint16_t>{267});
+}
+
+TEST_F(MemoryTest, CompareIsCutAtTheTopOfTheAddressSpace) {
+  PqdiCompareRecord c{};
+  c.range = PqdiRange{At(0x1000), 0x1FFF};
+  c.second = At(0xFFFFF800);
+  ASSERT_EQ(umCompareMemory(&c), 0);
+  EXPECT_EQ(fake.Calls("PqdiMemCompare"), std::vector<std::string>{"PqdiMemCompare 00001000..000017FF FFFFF800"});
+}
+
+TEST_F(MemoryTest, MapTexts) {
+  UmMapArea a{};
+  a.start.offset = 0x1000;
+  a.end = 0x1FFF;
+  a.attribute = 5;
+  char text[64];
+  umFormatMapArea(&a, text, sizeof text);
+  EXPECT_STREQ(text, "00001000 .. 00001FFF  code read");
+  umFormatMapArea(&a, text, 12);
+  EXPECT_STREQ(text, "00001000 ..");
+  umFormatDefaultMapArea(text, sizeof text);
+  EXPECT_STREQ(text, "00000000 .. 00FFFFFF  undefined");
+  umFormatMapHeading(text, sizeof text);
+  EXPECT_STREQ(text, "      address         attribute");
+  a.end = 0xFFF;
+  EXPECT_EQ(umSetMapArea(&a), -1);
+  EXPECT_EQ(Errors(), std::vector<uint16_t>{13});
+}
+
+}  // namespace
