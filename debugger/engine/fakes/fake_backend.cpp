@@ -359,6 +359,38 @@ PqdiEntries makeTable() {
     if (r) dbgSetError(uint16_t(r));
     return r ? -1 : 0;
   };
+  // Events
+#define KZ_FAKE_EVENT_SET(entry)                                                        \
+  t.entry = [](const void* e) {                                                         \
+    F().Log(std::string(#entry) + " " + std::to_string(static_cast<const uint32_t*>(e)[1])); \
+    return F().Result(#entry);                                                          \
+  };
+#define KZ_FAKE_EVENT_LIST(entry)                                          \
+  t.entry = [](uint32_t n, const uint32_t* numbers) {                      \
+    std::string line = #entry;                                             \
+    for (uint32_t i = 0; i < n; ++i) line += " " + std::to_string(numbers[i]); \
+    F().Log(line);                                                         \
+    return F().Result(#entry);                                             \
+  };
+  KZ_FAKE_EVENT_SET(PqdiKZEvtSetCEvent)
+  KZ_FAKE_EVENT_SET(PqdiKZEvtSetDataEvent)
+  KZ_FAKE_EVENT_LIST(PqdiKZEvtCancelCEvent)
+  KZ_FAKE_EVENT_LIST(PqdiKZEvtEnableCEvent)
+  KZ_FAKE_EVENT_LIST(PqdiKZEvtDisableCEvent)
+  KZ_FAKE_EVENT_LIST(PqdiKZEvtCancelDataEvent)
+#undef KZ_FAKE_EVENT_SET
+#undef KZ_FAKE_EVENT_LIST
+  t.PqdiKZEvtGetCodeEventMaxNumber = [] { return F().codeEventMax; };
+  t.PqdiKZEvtGetDataEventMaxNumber = [] { return F().dataEventMax; };
+  t.PqdiKZEvtReadMode = [](uint32_t* m) {
+    *m = F().eventMode;
+    return 0;
+  };
+  t.PqdiKZEvtSetMode = [](uint32_t m) {
+    F().Log("PqdiKZEvtSetMode " + std::to_string(m));
+    F().eventMode = m;
+    return 0;
+  };
   t.PqdiChangeInfSetRegister = [] {
     F().Log("PqdiChangeInfSetRegister");
     return 0;

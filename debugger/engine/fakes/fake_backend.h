@@ -38,6 +38,8 @@ class FakeBackend {
   uint32_t runMode = 0, autoWaitIndex = 0, ilMax = 31;
   std::map<uint32_t, uint8_t> interruptLevels;
   uint32_t timer[19] = {};
+  int codeEventMax = 4, dataEventMax = 2;
+  uint32_t eventMode = 0;
 
   // ---- Memory: mapped areas (inclusive), bytes default 0
   void Map(uint32_t start, uint32_t end, uint32_t attribute = 7);

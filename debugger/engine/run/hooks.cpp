@@ -1,6 +1,12 @@
 // The run control's hooks into the core, with the answers of "no core".
 #include "run/hooks.h"
 
+#include "base/services.h"
+#include "run/ue.h"
+#include "run/ug.h"
+#include "run/ur.h"
+#include "run/ut.h"
+
 namespace {
 
 constexpr EngineRunHooks kNone = {
@@ -16,6 +22,10 @@ constexpr EngineRunHooks kNone = {
     [](const TargetAddress*) {},
     [](uint16_t, uint32_t*) { return 0; },
     [] {},
+    [](const TargetAddress*, char* buffer, uint32_t size) {
+      if (buffer && size) buffer[0] = 0;
+      return 0;
+    },
 };
 
 EngineRunHooks g_hooks = kNone;
@@ -44,6 +54,20 @@ void engSetRunHooks(const EngineRunHooks* h) {
   take(g_hooks.setScopeAddress, h->setScopeAddress, kNone.setScopeAddress);
   take(g_hooks.selectedFrameRegister, h->selectedFrameRegister, kNone.selectedFrameRegister);
   take(g_hooks.pcChanged, h->pcChanged, kNone.pcChanged);
+  take(g_hooks.symbolAt, h->symbolAt, kNone.symbolAt);
 }
 
 const EngineRunHooks& engRunHooks() { return g_hooks; }
+
+void engFillRunControlServices(EngineServices* s) {
+  s->findRegister = urFindRegister;
+  s->getRegisterAddress = urGetRegisterAddress;
+  s->getFrameRegister = urGetFrameRegister;
+  s->readRegister = urReadRegister;
+  s->writeRegister = urWriteRegister;
+  s->getRegisterName = urGetRegisterName;
+  s->getRunArgument = [] { return uint32_t(ugGetRunArgument()); };
+  s->checkEventMode = utCheckEventMode;
+  s->commandCaps = ueGetCmdCaps();
+  s->commandCapCount = kUeCmdCount;
+}

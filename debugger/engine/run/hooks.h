@@ -38,7 +38,15 @@ struct EngineRunHooks {
   int (*selectedFrameRegister)(uint16_t id, uint32_t* value);
   // The symbol side's note that the PC changed.
   void (*pcChanged)(void);
+  // The name of the symbol at the address (1 found; the buffer empty else).
+  int (*symbolAt)(const TargetAddress* address, char* buffer, uint32_t size);
 };
+
+struct EngineServices;
+// Sets the run-control entries of an engine services table to the engine's
+// own register model, run state, event mode check and capability table
+// (the core fills the rest).
+void engFillRunControlServices(EngineServices* services);
 
 // Installs a copy (null resets every hook).
 void engSetRunHooks(const EngineRunHooks* hooks);

@@ -80,7 +80,9 @@ PqdiBreakRequest request(const UbBreakEntry& e) {
   r.sense = b.dataCompare;
   r.sizeCode = b.dataSize;
   r.compareMask = b.dataMask;
-  r.passCount = b.hitCount[0];
+  // Hit-count words: the count at which the break stops (at the first hit
+  // unless the record asks for more), and the running count from 0.
+  r.passCount = b.hitCount[0] ? b.hitCount[0] : 1;
   r.word19 = b.hitCount[1];
   r.hitCount = b.hitCount[2];
   r.offsetFlag = b.word22;

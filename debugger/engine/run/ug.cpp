@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "kz_decode.h"
 #include "base/pqdi_table.h"
 #include "base/services.h"
 #include "kzdbg/engine.h"
@@ -155,16 +156,6 @@ int startGo() {
   return goProper();
 }
 
-// Call instructions by their first halfword; the second group has a delay
-// slot, whose instruction the return point also passes.
-struct CallPattern {
-  uint16_t match, mask;
-  bool delaySlot;
-};
-constexpr CallPattern kCalls[] = {
-    {0x1F00, 0xFF00, false}, {0xD000, 0xF800, false}, {0x9710, 0xFFF0, false},
-    {0xD800, 0xF800, true},  {0x9F10, 0xFFF0, true},
-};
 
 int startStepOver() {
   if (PQ(PqdiExecChkStepOver)()) {
@@ -181,12 +172,7 @@ int startStepOver() {
   uint32_t length = uint32_t(PQ(PqdiDecodeInsLen)(code));
   if (length == 0) length = 2;
   const uint16_t first = uint16_t((code[0] << 8) | code[1]);
-  int kind = 0;  // 0 no call, 1 call, 2 call with a delay slot
-  for (const CallPattern& p : kCalls)
-    if ((first & p.mask) == p.match) {
-      kind = p.delaySlot ? 2 : 1;
-      break;
-    }
+  const int kind = ugCallKind(first, kz::DecodeSetForChipClass(uint32_t(PQ(PqdiEnvGetChip)())));
   if (kind == 2) {
     const TargetAddress next{pc.offset + length, 0, 0};
     uint16_t m = 6;
@@ -299,6 +285,15 @@ const struct {
 };
 
 }  // namespace
+
+int ugCallKind(uint16_t opcode, int set) {
+  kz::DecodedInstruction d{};
+  d.words[0] = opcode;
+  kz::DecodeInstruction(set, d);
+  if (d.cls != kz::kClassBranch) return 0;
+  if (!(d.attr & kz::kAttrCall) && d.mode0 != kz::kModeSoftInt) return 0;
+  return (d.attr & kz::kAttrDelayed) ? 2 : 1;
+}
 
 // ---- Requests ------------------------------------------------------------------------------
 

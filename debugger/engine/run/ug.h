@@ -47,6 +47,10 @@ int ugResetTarget(uint32_t kind);
 int ugIsRunning();
 int ugGetRunArgument();
 int ugGetLastExecKind();
+// Whether the instruction with the opcode halfword calls (decoded with the
+// instruction set's tables): 0 no, 1 a call (or software interrupt), 2 a
+// call with a delay slot.
+int ugCallKind(uint16_t opcode, int set);
 // Starts the go proper (used by the poll and by target function calls).
 int ugStartGo();
 

@@ -69,6 +69,18 @@ TEST_F(ExecTest, StepOverFindsCallsAndDelaySlots) {
   EXPECT_EQ(fake.Calls("PqdiExecStepMCU").size(), 1u);
 }
 
+// The decoder's call instructions are those of the run control's patterns:
+// INT (0x1F00/0xFF00), CALL (0xD000/0xF800), CALL @Ri (0x9710/0xFFF0), and
+// with a delay slot CALL:D (0xD800/0xF800) and CALL:D @Ri (0x9F10/0xFFF0).
+TEST(CallDetection, DecoderAgreesWithTheCallPatterns) {
+  for (uint32_t op = 0; op < 0x10000; ++op) {
+    int expected = 0;
+    if ((op & 0xFF00) == 0x1F00 || (op & 0xF800) == 0xD000 || (op & 0xFFF0) == 0x9710) expected = 1;
+    if ((op & 0xF800) == 0xD800 || (op & 0xFFF0) == 0x9F10) expected = 2;
+    ASSERT_EQ(ugCallKind(uint16_t(op), 0), expected) << std::hex << op;
+  }
+}
+
 TEST_F(ExecTest, StepOverByTheTarget) {
   EXPECT_EQ(StepOverBreak({0x1F05}), 0u);
   EXPECT_EQ(fake.Calls("PqdiExecStepOverMCU").size(), 1u);
