@@ -25,6 +25,13 @@ int umWriteValue(const TargetAddress* address, const ExprValue* value);
 // container of size bytes.
 int umWriteBitField(const TargetAddress* address, uint32_t size, uint32_t pos, uint32_t width, uint64_t value);
 
+// Assigns the value to the evaluated item (a simple variable in memory or
+// a register; bit fields and bits by read-modify-write): 0, or error 17
+// without a symbol, 29 for an item that is not simple, 7 for a kind or
+// type that cannot take the value. explicitSize 0: the type's size.
+struct ExprItem;
+int umAssignVariable(const ExprItem* item, const ExprValue* value, uint32_t explicitSize);
+
 int umCompareMemory(PqdiCompareRecord* request);
 int umFillMemory(const PqdiRange* range, uint32_t unit, uint32_t count, const void* pattern);
 int umCopyMemory(const PqdiRange* source, const TargetAddress* destination);

@@ -139,3 +139,58 @@ TEST_F(MemoryTest, MapTexts) {
 }
 
 }  // namespace
+
+#include "expr/expr.h"
+
+namespace {
+
+struct Variable {
+  ExprTypeInfo type{};
+  ExprItem item{};
+  Variable(uint16_t base, uint32_t size, uint32_t address) {
+    type.symbol.symKind = SYMK_VARIABLE;
+    type.symbol.baseType = base;
+    type.symbol.size = size;
+    type.symbol.registerId = 0xFFFF;
+    type.symbol.signedness = 1;
+    type.symbol.floatClass = -1;
+    item.typeInfo = &type;
+    item.location = TargetAddress{address, 0, 0};
+  }
+};
+
+ExprValue IntegerValue(uint32_t size, uint32_t low) {
+  ExprValue v{};
+  v.kind = EXPR_KIND_INTEGER;
+  v.size = size;
+  v.value.integer = I64Value{0, low, 0};
+  return v;
+}
+
+TEST_F(MemoryTest, AssignmentByTheVariablesType) {
+  Variable c(BT_CHAR, 1, 0x400);
+  const ExprValue big = IntegerValue(4, 0x1FF);
+  ASSERT_EQ(umAssignVariable(&c.item, &big, 0), 0);
+  EXPECT_EQ(fake.Peek(0x400, 2), (std::vector<uint8_t>{0xFF, 0x00}));
+  // A bit field of 4 bits at offset 8 of a 2-byte unit, allocated from the top.
+  Variable f(BT_BITFIELD, 2, 0x410);
+  f.type.symbol.bitOffset = 8;
+  f.type.symbol.size2 = 4;
+  fake.Poke(0x410, {0xFF, 0xFF});
+  const ExprValue five = IntegerValue(4, 5);
+  ASSERT_EQ(umAssignVariable(&f.item, &five, 0), 0);
+  EXPECT_EQ(fake.Peek(0x410, 2), (std::vector<uint8_t>{0xFF, 0x5F}));
+  // A floating value into an integer variable, and a function, are refused.
+  ExprValue real{};
+  real.kind = EXPR_KIND_FLOAT;
+  real.size = 8;
+  EXPECT_EQ(umAssignVariable(&c.item, &real, 0), -1);
+  Variable fn(BT_INTEGER, 4, 0x420);
+  fn.type.symbol.symKind = SYMK_FUNCTION;
+  EXPECT_EQ(umAssignVariable(&fn.item, &five, 0), -1);
+  ExprItem none{};
+  EXPECT_EQ(umAssignVariable(&none, &five, 0), -1);
+  EXPECT_EQ(Errors(), (std::vector<uint16_t>{7, 7, 17}));
+}
+
+}  // namespace
