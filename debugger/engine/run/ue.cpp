@@ -216,7 +216,12 @@ int switchChoice(int n, bool hooks) {
   if (hooks) engRunHooks().afterMonitorSwitch(old, n);
   ueUpdateMonitorCmdCaps();
   const int r = PQ(PqdiKZEnvReportFPGAConfig)(0);
-  if (ueGetMonitorFunction() == UE_MONITOR_RAMCHECK && engRunHooks().getCommKind() != 2) dbgSetError(300);
+  // The RAM checker works only over USB: the switch is made, but reported
+  // as failed.
+  if (ueGetMonitorFunction() == UE_MONITOR_RAMCHECK && engRunHooks().getCommKind() != 2) {
+    dbgSetError(300);
+    return -1;
+  }
   return r;
 }
 

@@ -180,13 +180,22 @@ TEST_F(CapsTest, MonitoringChoice) {
   EXPECT_EQ(ueSelectMonitorChoice(0), 0);  // already current: nothing called
   EXPECT_TRUE(fake.log.empty());
   EXPECT_EQ(ueSelectMonitorChoice(5), -1);
-  // The RAM checker without a USB connection: error 300, and the result is
-  // still that of the last target call.
-  EXPECT_EQ(ueSelectMonitorChoice(1), 0);
+  // The RAM checker without a USB connection: the switch is made and fails
+  // with error 300.
+  EXPECT_EQ(ueSelectMonitorChoice(1), -1);
   EXPECT_EQ(Errors(), std::vector<uint16_t>{300});
   EXPECT_EQ(fake.Calls("PqdiInitExeConfig"), std::vector<std::string>{"PqdiInitExeConfig 1 7"});
   EXPECT_EQ(ueGetMonitorFunction(), UE_MONITOR_RAMCHECK);
   EXPECT_EQ(ueSetRealtimeMonMap(nullptr, 0), -1);
+  // Over USB the same switch succeeds.
+  EngineRunHooks usb{};
+  usb.getCommKind = [] { return 2; };
+  engSetRunHooks(&usb);
+  ASSERT_EQ(ueSelectMonitorChoice(0), 0);
+  dbgClearErrors();
+  EXPECT_EQ(ueSelectMonitorChoice(1), 0);
+  EXPECT_TRUE(Errors().empty());
+  engSetRunHooks(nullptr);
   // Items that all fail leave no choice entry.
   ueSetFeatureName(1, "1:A:Cx,2:B:C:3&1");
   EXPECT_EQ(ueGetMonitorFunction(), -1);
