@@ -1,0 +1,117 @@
+// kzdbg/core_ui.h: what the debugger core needs of a user interface: the
+// command window, message boxes, the progress and abort window and the
+// console input dialog. The core runs headless: without a window
+// framework the headless implementation answers (lines to a stream, boxes
+// with fixed answers, console input from a stream); the IDE installs the
+// platform/ui implementation (kz_dbgcore_ui), which hands calls made on
+// other threads to the user-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+// Message box buttons and answers.
+enum DebBoxButtons { kBoxOk = 0, kBoxOkCancel = 1, kBoxYesNoCancel = 3, kBoxYesNo = 4 };
+enum DebBoxAnswer { kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7 };
+
+class DebCoreUi {
+ public:
+  virtual ~DebCoreUi() = default;
+
+  // False while the application has no main window: the command window
+  // entries then write nothing.
+  virtual bool hasMainWindow() { return true; }
+
+  // The command window (opened when none is open): one line (request 18),
+  // a text without a line end (request 17), the echo of a command line
+  // (request 16); each returns the window's answer.
+  virtual int commandLine(const std::string& text) = 0;
+  virtual int commandText(const std::string& text) = 0;
+  virtual void echoLine(const std::string& text) { (void)text; }
+
+  // A modal message box (UTF-8 text) with a help context id; the answer.
+  virtual int messageBox(const std::string& text, DebBoxButtons buttons, uint32_t helpId) = 0;
+
+  // The progress and abort window.
+  virtual void progressOpen(const std::string& abortCaption) = 0;
+  virtual void progressRange(uint32_t low, uint32_t high) = 0;
+  virtual void progressPosition(uint32_t position) = 0;
+  virtual void progressHeading(const std::string& text) = 0;
+  virtual void progressText(const std::string& text) = 0;
+  virtual void progressClose() = 0;
+  // True once the window's abort button was pressed (reading does not clear).
+  virtual bool progressAbortPressed() = 0;
+
+  // The console input dialog in character mode: false when the user did
+  // not confirm; otherwise the bytes entered (the ASCII or the decoded
+  // binary field).
+  virtual bool consoleInput(std::string* entered) = 0;
+};
+
+// Headless answers: command window lines go to a stream (null: nowhere),
+// each box writes its text as a line and gives a fixed answer (OK for OK
+// boxes, No for questions), the progress window is not shown and console
+// input is read a line at a time from a stream (the end of it cancels).
+class HeadlessCoreUi : public DebCoreUi {
+ public:
+  explicit HeadlessCoreUi(FILE* out = stdout, FILE* in = stdin) : out_(out), in_(in) {}
+  int commandLine(const std::string& text) override;
+  int commandText(const std::string& text) override;
+  int messageBox(const std::string& text, DebBoxButtons buttons, uint32_t helpId) override;
+  void progressOpen(const std::string&) override {}
+  void progressRange(uint32_t, uint32_t) override {}
+  void progressPosition(uint32_t) override {}
+  void progressHeading(const std::string&) override {}
+  void progressText(const std::string&) override {}
+  void progressClose() override {}
+  bool progressAbortPressed() override { return false; }
+  bool consoleInput(std::string* entered) override;
+
+  // The answer of boxes with a Yes button (default No) and of OK/Cancel
+  // boxes (default OK).
+  int yesAnswer = kAnswerNo;
+  int okCancelAnswer = kAnswerOk;
+
+ private:
+  FILE* out_;
+  FILE* in_;
+};
+
+// A recording interface for tests: every call is logged ("line: TEXT",
+// "text: TEXT", "echo: TEXT", "box N H: TEXT", "progress ..."), box answers
+// and console inputs come from queues (empty: OK / No, and cancel).
+class RecordingCoreUi : public DebCoreUi {
+ public:
+  bool hasMainWindow() override { return mainWindow; }
+  int commandLine(const std::string& text) override;
+  int commandText(const std::string& text) override;
+  void echoLine(const std::string& text) override;
+  int messageBox(const std::string& text, DebBoxButtons buttons, uint32_t helpId) override;
+  void progressOpen(const std::string& abortCaption) override;
+  void progressRange(uint32_t low, uint32_t high) override;
+  void progressPosition(uint32_t position) override;
+  void progressHeading(const std::string& text) override;
+  void progressText(const std::string& text) override;
+  void progressClose() override;
+  bool progressAbortPressed() override { return abortPressed; }
+  bool consoleInput(std::string* entered) override;
+
+  // Lines written to the command window (requests 18 and 17), in order.
+  std::vector<std::string> lines;
+  std::vector<std::string> log;
+  std::deque<int> boxAnswers;
+  std::deque<std::pair<bool, std::string>> consoleInputs;
+  int consoleDialogs = 0;
+  bool mainWindow = true;
+  bool abortPressed = false;
+  uint32_t progressPos = 0, progressHigh = 0;
+  bool progressShown = false;
+};
+
+// The interface in force (never null: a HeadlessCoreUi on stdout and stdin
+// until one is set). The caller keeps ownership; null restores the default.
+DebCoreUi& CoreUi();
+void SetCoreUi(DebCoreUi* ui);

@@ -1,0 +1,142 @@
+// The host tables as a back-end sees them: the fake back-end's copies of
+// the tables, called as the back-end calls them.
+#include <cstring>
+
+#include "core_fixture.h"
+#include "kzdbg/core_strings.h"
+#include "kzdbg/host_tables.h"
+
+namespace {
+
+class HostTablesTest : public CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    ASSERT_TRUE(backEnd.open(fakeModule("fake_backend_twenty"))) << backEnd.error();
+    CreatePqdiWrap(backEnd);
+    tables = moduleFunction<const PqdiHostTables* (*)()>(backEnd, "FakeBackendTables")();
+    ASSERT_NE(tables->console, nullptr);
+    SvcProgressEnd();
+    ConsoleClearPending();
+    ConsoleSetDisabled(0);
+    SetOutputRoute(0);
+    SetCoreLanguage(0x0411);
+  }
+  void TearDown() override {
+    SvcProgressEnd();
+    SetOutputRoute(0);
+    CoreTest::TearDown();
+    backEnd.close();
+  }
+  kzsys::ModuleHandle backEnd;
+  kzsys::ModuleHandle cmnmod;
+  const PqdiHostTables* tables = nullptr;
+};
+
+TEST_F(HostTablesTest, ProgressTotalZeroMakesOneAndTheBarMovesInTenths) {
+  const PqdiProgressCallbacks& p = *tables->progress;
+  EXPECT_EQ(p.checkAbort(), 0);  // the first check opens the window
+  EXPECT_TRUE(ui.progressShown);
+  EXPECT_EQ(ui.log.front(), "progress open: " + CoreString(9035));
+  p.setRange(0);
+  EXPECT_EQ(p.step(1), 0);
+  EXPECT_EQ(ui.progressHigh, 1u);
+  EXPECT_EQ(ui.progressPos, 1u);
+
+  p.setRange(25);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(p.step(1), 0);
+  EXPECT_EQ(ui.progressHigh, 10u);
+  EXPECT_EQ(ui.progressPos, 2u);  // 5 / (25 / 10)
+
+  ui.abortPressed = true;
+  EXPECT_EQ(p.step(1), 1);
+  ui.abortPressed = false;
+  SvcProgressRequestAbort();
+  EXPECT_EQ(p.checkAbort(), 1);
+  EXPECT_EQ(p.checkAbort(), 0);  // the request is cleared
+  p.end();
+  EXPECT_FALSE(ui.progressShown);
+}
+
+TEST_F(HostTablesTest, MonitorLoadShowsTheFileName) {
+  const PqdiProgressCallbacks& p = *tables->progress;
+  p.setRange(4);
+  EXPECT_EQ(p.monitorLoad(2, 0, "mon.hex"), 0);
+  EXPECT_EQ(ui.progressPos, 2u);
+  EXPECT_EQ(ui.log.back(), "progress text: ﾓﾆﾀﾌﾟﾛｸﾞﾗﾑをﾛｰﾄﾞしています。\nmon.hex");
+  EXPECT_EQ(p.monitorLoad(1, 1, "mon.hex"), 0);
+  EXPECT_EQ(ui.log.back(), "progress text: しばらくお待ち下さい");
+}
+
+TEST_F(HostTablesTest, PendingConsoleInputReturnsWithoutADialog) {
+  const PqdiConsoleCallbacks& c = *tables->console;
+  ui.consoleInputs.push_back({true, "ab"});
+  ui.consoleInputs.push_back({true, "hello"});
+  ui.consoleInputs.push_back({false, "ignored"});
+  EXPECT_EQ(c.getChar(), 'a');
+  EXPECT_EQ(c.getChar(), 'b');
+  EXPECT_EQ(ui.consoleDialogs, 1);
+  char buffer[4];
+  std::memset(buffer, 'x', sizeof buffer);
+  EXPECT_EQ(c.getString(buffer, 3), 0);  // always terminated
+  EXPECT_STREQ(buffer, "he");
+  EXPECT_EQ(ui.consoleDialogs, 2);
+  EXPECT_EQ(ConsolePendingInput(), "llo");
+  EXPECT_EQ(c.getString(buffer, sizeof buffer), -1);  // shown even with pending input; cancelled
+  EXPECT_EQ(ui.consoleDialogs, 3);
+  EXPECT_EQ(c.getChar(), 'l');
+  EXPECT_EQ(c.getChar(), 'l');
+  EXPECT_EQ(c.getChar(), 'o');
+  EXPECT_EQ(c.getChar(), -1);  // no input left and the dialog was cancelled
+  c.setDisabled(1);
+  EXPECT_EQ(c.getChar(), -1);
+  EXPECT_EQ(c.putString("x"), -1);
+  EXPECT_EQ(ui.consoleDialogs, 4);
+  c.setDisabled(0);
+  EXPECT_EQ(c.putChar('z'), 0);
+  EXPECT_EQ(c.putString("ok"), 0);
+  EXPECT_EQ(ui.log.back(), "text: ok");
+}
+
+TEST_F(HostTablesTest, OutputLinesGoToTheCommandWindowOrTheRoutedOutput) {
+  ASSERT_TRUE(cmnmod.open(fakeModule("fake_cmnmod_old")));
+  CreateModuleWraps(&cmnmod);
+  const PqdiOutputCallbacks& o = *tables->output;
+  EXPECT_EQ(o.reserved1, nullptr);
+  o.outputLine("first");
+  o.outputLineRouted("second");
+  EXPECT_EQ(ui.lines, (std::vector<std::string>{"first", "second"}));
+  SetOutputRoute(1);
+  const std::string longLine(3000, 'q');
+  o.outputLineRouted("hello");
+  o.outputLineRouted(longLine.c_str());
+  EXPECT_EQ(ui.lines.size(), 2u);
+  EXPECT_EQ(std::string(moduleFunction<const char* (*)()>(cmnmod, "FakeModuleLog")()),
+            "YciCmnDisplayString 0 [hello\n]\nYciCmnDisplayString 0 [" + longLine + "\n]\n");
+  ui.mainWindow = false;
+  SetOutputRoute(0);
+  o.outputLine("nowhere");
+  EXPECT_EQ(ui.lines.size(), 2u);
+}
+
+TEST_F(HostTablesTest, ErrorBreakAndPortEntriesAnswerAsTheDebuggerDoes) {
+  EXPECT_EQ(tables->errors->setError(0x1001), 0);
+  EXPECT_EQ(tables->errors->setError(5), -1);
+  EXPECT_EQ(tables->errors->getErrorCount(), 2);
+  EXPECT_EQ(tables->errors->discardError(77), 0);
+  const TargetAddress at{0x40, 0, 0};
+  EXPECT_EQ(tables->breaks->isBreakAt(&at), 0);
+  EXPECT_EQ(tables->breaks->setTempBreakKind(&at, 4), -1);
+  EXPECT_EQ(dbgGetErrorCode(2), PQDI_ERR_BREAK);
+  EXPECT_EQ(tables->ports->nextInterrupt(), -1);
+  EXPECT_EQ(tables->ports->cyclesToNext(), 0u);
+  EXPECT_EQ(tables->ports->advanceTimers(10), 1);
+  EXPECT_EQ(tables->ports->ackInterrupt(3), -1);
+  EXPECT_EQ(dbgGetErrorCode(3), PQDI_ERR_INTERRUPT_NUMBER);
+  EXPECT_EQ(tables->registers->reserved2, nullptr);
+  uint32_t pc = 0;
+  EXPECT_EQ(tables->registers->readPC(&pc), -1);  // no register model yet
+  EXPECT_EQ(tables->symbols->isCapabilitySet(3), 0);
+}
+
+}  // namespace
