@@ -2,7 +2,7 @@
 // at build time (FAKE_EXPORT_SET 0: none, 1: twenty, among them every
 // kind of argument width and both records by value), reports the debug
 // type FAKE_DEBUG_TYPE and records each call with its arguments.
-// FakeBackendLog, FakeBackendClear and FakeBackendTables are not Pqdi
+// FakeBackendLog, FakeBackendClear, FakeBackendQuiet and FakeBackendTables are not Pqdi
 // names: the tests read the record and the host tables it was given.
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +13,7 @@
 namespace {
 
 std::string g_log;
+bool g_quiet = false;
 PqdiHostTables g_tables{};
 
 }  // namespace
@@ -31,6 +32,7 @@ PqdiConsoleCallbacks g_t7;
 
 void record(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void record(const char* format, ...) {
+  if (g_quiet) return;
   char line[256];
   va_list args;
   va_start(args, format);
@@ -47,6 +49,8 @@ extern "C" {
 
 PQDI_EXPORT const char* FakeBackendLog() { return g_log.c_str(); }
 PQDI_EXPORT void FakeBackendClear() { g_log.clear(); }
+// Quiet: calls are no longer recorded (the benchmark).
+PQDI_EXPORT void FakeBackendQuiet(int quiet) { g_quiet = quiet != 0; }
 PQDI_EXPORT const PqdiHostTables* FakeBackendTables() { return &g_tables; }
 
 #if FAKE_EXPORT_SET == 1

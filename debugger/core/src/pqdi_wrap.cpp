@@ -2,6 +2,7 @@
 // information blocks and the bound flag.
 #include "kzdbg/pqdi_wrap.h"
 
+#include <cstring>
 #include <new>
 
 #include "kzdbg/host_tables.h"
@@ -16,6 +17,28 @@ const char* const kPqdiNames[PQDI_ENTRY_COUNT] = {
 CPqdiWrap* PqdiWrapInstance = nullptr;
 
 namespace {
+
+// A wrapper with the full prototype: procedures answer 0.
+template <PqdiRow Row, class Sig, bool Procedure>
+struct PrototypeCall;
+template <PqdiRow Row, class R, class... A>
+struct PrototypeCall<Row, R(A...), false> {
+  static R call(A... a) { return kzdbg::pqdi_detail::Wrapper<Row, R(A...), false>::call(a...); }
+};
+template <PqdiRow Row, class R, class... A>
+struct PrototypeCall<Row, R(A...), true> {
+  static R call(A... a) {
+    kzdbg::pqdi_detail::Wrapper<Row, R(A...), true>::call(a...);
+    return R();
+  }
+};
+
+void* const kWrapperAddresses[PQDI_ENTRY_COUNT] = {
+#define KZ_PQDI_ADDRESS_(name) reinterpret_cast<void*>(                                                    \
+      &PrototypeCall<kPqdiRow_##name, decltype(::name), kzdbg::pqdi_detail::isProcedure(#name)>::call),
+    PQDI_ENTRY_NAMES(KZ_PQDI_ADDRESS_)
+#undef KZ_PQDI_ADDRESS_
+};
 
 PqdiDebInfo g_debInfo = {static_cast<uint32_t>(-1), 0, nullptr, nullptr, {0, 0, 0, 0}};
 // The words every back-end writes, until the first binding.
@@ -67,6 +90,13 @@ uint32_t PqdiArchFirstIntVector() { return g_archInfo.word[8]; }
 uint32_t PqdiArchBigEndian() { return g_archInfo.word[9]; }
 uint32_t PqdiArchBitOrder() { return g_archInfo.word[10]; }
 uint32_t PqdiArchBitFieldOrder() { return g_archInfo.word[11]; }
+
+void* PqdiWrapperAddress(const char* name) {
+  if (!name) return nullptr;
+  for (uint32_t i = 0; i < PQDI_ENTRY_COUNT; ++i)
+    if (std::strcmp(kPqdiNames[i], name) == 0) return kWrapperAddresses[i];
+  return nullptr;
+}
 
 const PqdiArchInfo& PqdiArchInfoBlock() { return g_archInfo; }
 const PqdiDebInfo& PqdiDebInfoBlock() { return g_debInfo; }

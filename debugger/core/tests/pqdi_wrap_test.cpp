@@ -196,3 +196,20 @@ TEST_F(BindingTest, EngineServicesReachTheTargetThroughTheBinding) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BindingTest, PrototypeAddressesCallThroughTheBinding) {
+  EXPECT_EQ(PqdiWrapperAddress("PqdiNoSuchEntry"), nullptr);
+  auto* go = reinterpret_cast<decltype(&PqdiExecGoMCU)>(PqdiWrapperAddress("PqdiExecGoMCU"));
+  auto* one = reinterpret_cast<decltype(&PqdiExecOneMCU)>(PqdiWrapperAddress("PqdiExecOneMCU"));
+  ASSERT_NE(go, nullptr);
+  EXPECT_EQ(go(), 0);  // nothing bound
+  bind("fake_backend_twenty");
+  EXPECT_EQ(go(), 5);
+  EXPECT_EQ(one(), 0);  // a procedure answers 0
+  UnbindPqdiWrap();
+  EXPECT_EQ(go(), 0);
+}
+
+}  // namespace

@@ -99,6 +99,12 @@ uint32_t PqdiArchBigEndian();
 uint32_t PqdiArchBitOrder();
 uint32_t PqdiArchBitFieldOrder();
 
+// For a table of the Pqdi prototypes (the engine's): a function with the
+// pqdi.h prototype of the name that calls through the binding (its
+// wrapper; a procedure's answers 0), or null for an unknown name. Such a
+// table stays valid across bindings and unbindings.
+void* PqdiWrapperAddress(const char* name);
+
 // The blocks as the last binding left them (tests and the probe aid).
 const PqdiArchInfo& PqdiArchInfoBlock();
 const PqdiDebInfo& PqdiDebInfoBlock();

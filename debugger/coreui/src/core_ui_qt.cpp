@@ -1,0 +1,184 @@
+// The debugger core's user interface on platform/ui.
+#include "kzdbg/core_ui_qt.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QWidget>
+
+#include "kzui/dispatcher.h"
+#include "kzui/services.h"
+#include "kzui/thread.h"
+
+namespace {
+
+uint32_t boxType(DebBoxButtons buttons) {
+  switch (buttons) {
+    case kBoxOkCancel: return kzui::kMbOkCancel;
+    case kBoxYesNoCancel: return kzui::kMbYesNoCancel | kzui::kMbIconQuestion;
+    case kBoxYesNo: return kzui::kMbYesNo | kzui::kMbIconQuestion;
+    default: return kzui::kMbOk | kzui::kMbIconExclamation;
+  }
+}
+
+int cancelAnswer(DebBoxButtons buttons) {
+  switch (buttons) {
+    case kBoxOk: return kAnswerOk;
+    case kBoxOkCancel: return kAnswerCancel;
+    case kBoxYesNo: return kAnswerNo;
+    default: return kAnswerCancel;
+  }
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool DecodeConsoleBinary(const std::string& text, std::string* bytes) {
+  bytes->clear();
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == ' ' || text[i] == '\t') {
+      ++i;
+      continue;
+    }
+    if (i + 1 >= text.size()) return false;
+    const int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    *bytes += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  return true;
+}
+
+QtCoreUi::QtCoreUi(CommandWindow commandWindow) : commandWindow_(std::move(commandWindow)) {}
+
+QtCoreUi::~QtCoreUi() { delete progress_; }
+
+bool QtCoreUi::onUiThread(const std::function<void()>& f) {
+  if (kzui::on_ui_thread()) {
+    f();
+    return true;
+  }
+  return kzui::UiDispatcher::instance().invoke_blocking(f) == kzui::UiDispatcher::Result::done;
+}
+
+bool QtCoreUi::hasMainWindow() { return QApplication::instance() != nullptr; }
+
+int QtCoreUi::commandLine(const std::string& text) {
+  int answer = 0;
+  if (commandWindow_) onUiThread([&] { answer = commandWindow_(text, true); });
+  return answer;
+}
+
+int QtCoreUi::commandText(const std::string& text) {
+  int answer = 0;
+  if (commandWindow_) onUiThread([&] { answer = commandWindow_(text, false); });
+  return answer;
+}
+
+void QtCoreUi::echoLine(const std::string&) {}
+
+int QtCoreUi::messageBox(const std::string& text, DebBoxButtons buttons, uint32_t) {
+  int answer = cancelAnswer(buttons);
+  onUiThread([&] { answer = kzui::message_box(QString::fromUtf8(text.c_str()), QString(), boxType(buttons)); });
+  return answer;
+}
+
+void QtCoreUi::progressOpen(const std::string& abortCaption) {
+  onUiThread([&] {
+    if (!progress_) progress_ = new QProgressDialog();
+    progress_->setCancelButtonText(QString::fromUtf8(abortCaption.c_str()));
+    progress_->setMinimumDuration(0);
+    progress_->setAutoReset(false);
+    progress_->setAutoClose(false);
+    progress_->setRange(0, 10);
+    progress_->setValue(0);
+    progress_->show();
+  });
+}
+
+void QtCoreUi::progressRange(uint32_t low, uint32_t high) {
+  onUiThread([&] {
+    if (progress_) progress_->setRange(static_cast<int>(low), static_cast<int>(high));
+  });
+}
+
+void QtCoreUi::progressPosition(uint32_t position) {
+  onUiThread([&] {
+    if (progress_) progress_->setValue(static_cast<int>(position));
+    QCoreApplication::processEvents();
+  });
+}
+
+void QtCoreUi::progressHeading(const std::string& text) {
+  onUiThread([&] {
+    if (progress_) progress_->setWindowTitle(QString::fromUtf8(text.c_str()));
+  });
+}
+
+void QtCoreUi::progressText(const std::string& text) {
+  onUiThread([&] {
+    if (progress_) progress_->setLabelText(QString::fromUtf8(text.c_str()));
+  });
+}
+
+void QtCoreUi::progressClose() {
+  onUiThread([&] {
+    delete progress_;
+    progress_ = nullptr;
+  });
+}
+
+bool QtCoreUi::progressAbortPressed() {
+  bool pressed = false;
+  onUiThread([&] {
+    QCoreApplication::processEvents();
+    pressed = progress_ && progress_->wasCanceled();
+  });
+  return pressed;
+}
+
+bool QtCoreUi::consoleInput(std::string* entered) {
+  bool ok = false;
+  onUiThread([&] {
+    QDialog dialog;
+    auto* form = new QFormLayout(&dialog);
+    auto* ascii = new QLineEdit(&dialog);
+    auto* binary = new QLineEdit(&dialog);
+    ascii->setObjectName("ascii");
+    binary->setObjectName("binary");
+    form->addRow(QString::fromUtf8("ｱｽｷｰ(&A):"), ascii);
+    form->addRow(QString::fromUtf8("ﾊﾞｲﾅﾘ(&B):"), binary);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &dialog);
+    QPushButton* input = buttons->addButton(QString::fromUtf8("入力(&E)"), QDialogButtonBox::AcceptRole);
+    input->setDefault(true);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    for (;;) {
+      if (dialog.exec() != QDialog::Accepted) return;
+      std::string bytes;
+      if (!binary->text().isEmpty()) {
+        if (!DecodeConsoleBinary(binary->text().toStdString(), &bytes)) {
+          binary->setFocus();
+          continue;  // not hexadecimal bytes: the dialog stays
+        }
+      } else {
+        bytes = ascii->text().toStdString();
+      }
+      *entered = bytes;
+      ok = true;
+      return;
+    }
+  });
+  return ok;
+}

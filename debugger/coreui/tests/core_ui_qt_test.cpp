@@ -1,0 +1,84 @@
+// The platform/ui implementation of the core's user interface, offscreen.
+#include <QCoreApplication>
+#include <QProgressDialog>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "kzdbg/core_ui_qt.h"
+#include "kzdbg/value_field.h"
+#include "kzui/services.h"
+
+namespace {
+
+template <class Done>
+bool pumpUntil(Done done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+TEST(QtCoreUi, MessageBoxesGoThroughTheServiceWithTheirButtons) {
+  QtCoreUi ui;
+  SetCoreUi(&ui);
+  kzui::ScriptedMessageBox boxes;
+  boxes.answer(kAnswerYes);
+  boxes.answer(kAnswerOk);
+  EXPECT_EQ(AskYesNoText("go on?"), kAnswerYes);
+  EXPECT_EQ(MsgBoxOk("done"), kAnswerOk);
+  ASSERT_EQ(boxes.asked().size(), 2u);
+  EXPECT_EQ(boxes.asked()[0].text, "go on?");
+  EXPECT_EQ(boxes.asked()[0].type & 0xF, kzui::kMbYesNo);
+  EXPECT_EQ(boxes.asked()[1].type & 0xF, kzui::kMbOk);
+  SetCoreUi(nullptr);
+}
+
+TEST(QtCoreUi, ABoxAskedByAnotherThreadIsShownOnTheUiThread) {
+  QtCoreUi ui;
+  kzui::ScriptedMessageBox boxes;
+  boxes.answer(kAnswerNo);
+  std::atomic<int> answer{0};
+  std::thread worker([&] { answer = ui.messageBox("from the worker", kBoxYesNo, 0); });
+  EXPECT_TRUE(pumpUntil([&] { return answer.load() != 0; }));
+  worker.join();
+  EXPECT_EQ(answer.load(), kAnswerNo);
+  ASSERT_EQ(boxes.asked().size(), 1u);
+  EXPECT_EQ(boxes.asked()[0].text, "from the worker");
+}
+
+TEST(QtCoreUi, ProgressWindowAndCommandWindow) {
+  std::vector<std::string> lines;
+  QtCoreUi ui([&](const std::string& text, bool line) {
+    lines.push_back(text + (line ? "|" : ""));
+    return 0;
+  });
+  ui.progressOpen("Abort");
+  ASSERT_NE(ui.progressWindow(), nullptr);
+  ui.progressRange(0, 10);
+  ui.progressPosition(2);
+  EXPECT_EQ(ui.progressWindow()->value(), 2);
+  EXPECT_FALSE(ui.progressAbortPressed());
+  ui.progressWindow()->cancel();
+  EXPECT_TRUE(ui.progressAbortPressed());
+  ui.progressClose();
+  EXPECT_EQ(ui.progressWindow(), nullptr);
+  ui.commandLine("one");
+  ui.commandText("two");
+  EXPECT_EQ(lines, (std::vector<std::string>{"one|", "two"}));
+}
+
+TEST(QtCoreUi, BinaryConsoleInput) {
+  std::string bytes;
+  EXPECT_TRUE(DecodeConsoleBinary("41 42 0a", &bytes));
+  EXPECT_EQ(bytes, "AB\n");
+  EXPECT_FALSE(DecodeConsoleBinary("4", &bytes));
+  EXPECT_FALSE(DecodeConsoleBinary("zz", &bytes));
+}
+
+}  // namespace
