@@ -62,8 +62,8 @@ TEST_F(DispatcherTest, CommandIdOfALine) {
   EXPECT_EQ(d().GetCommandIdOfLine("show memory"), 1048576 + CMD_SHOW_MEMORY);
   EXPECT_EQ(d().GetCommandIdOfLine("# comment"), 1048576);
   EXPECT_EQ(d().GetCommandIdOfLine("FROB"), -1);
-  ASSERT_EQ(ui.lines.size(), 1u);  // the errors were shown
-  EXPECT_EQ(ui.lines[0], "*** E4001S: コマンド名に誤りがあります。 ");
+  ASSERT_EQ(ui.log.size(), 1u);  // the errors were shown, outside a line in a box
+  EXPECT_EQ(ui.log[0], "box 0 40001: *** E4001S: コマンド名に誤りがあります。 ");
 }
 
 TEST_F(DispatcherTest, SizeQualifiersReachTheHandlerAsFourThousandNinetySixUp) {

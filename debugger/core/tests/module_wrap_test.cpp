@@ -38,8 +38,8 @@ TEST_F(ModuleWrapTest, NamesAndDefaultsWithoutModules) {
 TEST_F(ModuleWrapTest, ACmnmodWithoutGetDllInstanceGivesSixFourZeroThree) {
   ASSERT_TRUE(cmnmod.open(fakeModule("fake_cmnmod_old")));
   CreateModuleWraps(&cmnmod);
-  ASSERT_EQ(ui.lines.size(), 1u);
-  EXPECT_EQ(ui.lines[0], "*** W1903S: DLLのバージョンが古い可能性があります。 ");
+  ASSERT_EQ(ui.log.size(), 1u);
+  EXPECT_EQ(ui.log[0], "box 0 46403: *** W1903S: DLLのバージョンが古い可能性があります。 ");
   EXPECT_EQ(ManWrap().missing().size(), 54u);
   char text[16] = "";
   EXPECT_EQ(ManWrap().YciManDLLGetProject(text, sizeof text), 0);
@@ -50,7 +50,7 @@ TEST_F(ModuleWrapTest, ACmnmodWithoutGetDllInstanceGivesSixFourZeroThree) {
 TEST_F(ModuleWrapTest, PrjmodThroughSlotOne) {
   ASSERT_TRUE(cmnmod.open(fakeModule("fake_cmnmod")));
   CreateModuleWraps(&cmnmod);
-  EXPECT_TRUE(ui.lines.empty());
+  EXPECT_TRUE(ui.log.empty());
   EXPECT_EQ(ManWrap().YciManDLLGetProject(nullptr, 0), 4);
   EXPECT_EQ(ManWrap().missing().size(), 52u);
   dbgSetErrorNumber(5, 1);

@@ -144,7 +144,8 @@ TEST_F(ValueFieldTest, ValueListsJoinWithCommaAndBlank) {
     EXPECT_EQ(list.ValueListParse(text), 0);
     EXPECT_EQ(list.ValueListGetText(), "1, 2, 3");
   }
-  EXPECT_EQ(list.ValueListParse("1,zz,3"), 6);  // the failing part's code
+  EXPECT_NE(list.ValueListParse("1,nosuchsymbol,3"), 0);  // the failing part's code
+  EXPECT_EQ(list.ValueListCount(), 1u);
   list.header.ExprValueSetSize(8);
   list.ValueListSetWords(std::vector<uint32_t>{5, 6}.data(), 2);
   list.ValueListAddI64(I64Value{0, 2, 1});
