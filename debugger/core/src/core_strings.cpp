@@ -2,14 +2,14 @@
 // module's language.
 #include "kzdbg/core_strings.h"
 
-#include <charconv>
+#include <cstdio>
 #include <mutex>
-#include <string_view>
 #include <unordered_map>
 
 #include "base/errors.h"
 #include "kzsys/files.h"
 #include "kzsys/language.h"
+#include "kzsys/string_table.h"
 #include "kzsys/toolroot.h"
 
 namespace {
@@ -19,45 +19,19 @@ bool g_loaded = false;
 int g_bank = -1;  // -1: from the user's locale
 std::unordered_map<uint32_t, std::string> g_texts[2];
 
-// Undoes \n, \t and \\ as the tables write them.
-std::string unescape(std::string_view in) {
-  std::string out;
-  for (size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == '\\' && i + 1 < in.size()) {
-      const char c = in[++i];
-      out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
-    } else {
-      out += in[i];
-    }
-  }
-  return out;
-}
-
-// "id<TAB>text" lines; blank lines and '#' lines are skipped, and a line
-// that does not parse is left out.
-void parseTable(std::string_view data, std::unordered_map<uint32_t, std::string>& out) {
-  while (!data.empty()) {
-    const size_t nl = data.find('\n');
-    std::string_view line = data.substr(0, nl);
-    data = nl == std::string_view::npos ? std::string_view() : data.substr(nl + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line[0] == '#') continue;
-    const size_t tab = line.find('\t');
-    if (tab == std::string_view::npos || tab == 0) continue;
-    uint32_t id = 0;
-    const auto [end, ec] = std::from_chars(line.data(), line.data() + tab, id);
-    if (ec != std::errc() || end != line.data() + tab) continue;
-    out.emplace(id, unescape(line.substr(tab + 1)));
-  }
-}
-
 void loadLocked(const std::string& folder) {
   const std::string dir = folder.empty() ? kzsys::tool_root() + "lib/strings/" : folder + "/";
   static const char* const kFiles[2] = {"dbgcore.ja.txt", "dbgcore.en.txt"};
   for (int b = 0; b < 2; ++b) {
     g_texts[b].clear();
     std::string data;
-    if (kzsys::read_file(dir + kFiles[b], data)) parseTable(data, g_texts[b]);
+    if (!kzsys::read_file(dir + kFiles[b], data)) continue;
+    std::string error;
+    auto& texts = g_texts[b];
+    if (!kzsys::parse_string_table(
+            data, dir + kFiles[b],
+            [&texts](uint32_t id, const std::string& text) { return texts.emplace(id, text).second; }, &error))
+      std::fprintf(stderr, "dbgcore: %s\n", error.c_str());
   }
   g_loaded = true;
 }

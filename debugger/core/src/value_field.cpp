@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "base/numbers.h"
-#include "expr/softfloat.h"
+#include "expr/expr.h"
 #include "kzdbg/cmdlang.h"
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint16_t kErrOperand = 7, kWarnUnderflow = 4097, kWarnOverflow = 4098;
+constexpr uint16_t kErrOperand = 7;
 constexpr size_t kTextMax = 2048;
 
 // Drops the entries pushed since the stack held `before` entries.
@@ -43,42 +43,22 @@ std::string expanded(const char* text) {
   return buffer;
 }
 
-// A number of the whole text (no evaluator): 0 or the pushed code.
-int parseNumber(const char* text, I64Value* out) {
-  const int r = numParseInRadix(text, out, numGetDefaultRadix());
-  if (r) dbgSetError(static_cast<uint16_t>(r));
-  return r;
-}
-
+// Through the command language's evaluator when one is set, else the
+// engine's own.
 int evalAddress(const char* text, TargetAddress* out) {
   while (*text == ' ' || *text == '\t') ++text;
   const int32_t before = dbgGetErrorCount();
-  if (CmdEvaluator* e = cmdEvaluator()) return errorCodeOf(e->evalLocation(text, out), before);
-  I64Value v{0, 0, 0};
-  const int r = parseNumber(text, &v);
-  if (r == 0) *out = TargetAddress{v.low, 0, 0};
-  return r;
+  CmdEvaluator* e = cmdEvaluator();
+  return errorCodeOf(e ? e->evalLocation(text, out) : exprTextToAddress(text, out), before);
 }
 
 int evalValue(const char* text, ExprValue* out, uint32_t radix) {
+  const int32_t before = dbgGetErrorCount();
+  CmdEvaluator* e = cmdEvaluator();
+  if (!e) return errorCodeOf(exprTextToValue(text, out, static_cast<int>(radix)), before);
   const int saved = numGetDefaultRadix();
   if (radix) numSetDefaultRadix(static_cast<int>(radix));
-  const int32_t before = dbgGetErrorCount();
-  int r;
-  if (CmdEvaluator* e = cmdEvaluator()) {
-    r = errorCodeOf(e->evalText(text, out), before);
-  } else {
-    I64Value v{0, 0, 0};
-    while (*text == ' ' || *text == '\t') ++text;
-    r = parseNumber(text, &v);
-    if (r == 0) {
-      out->kind = EXPR_KIND_INTEGER;
-      out->size = v.high ? 8 : 4;
-      out->reserved = 0;
-      out->isSigned = text[0] == '-';
-      out->value.integer = v;
-    }
-  }
+  const int r = errorCodeOf(e->evalText(text, out), before);
   numSetDefaultRadix(saved);
   return r;
 }
@@ -133,11 +113,7 @@ int CExprValue::ExprValueSetText(const char* text) {
     }
     displaySigned = value.isSigned;
   } else if (r == 0 && value.size != size && (size == 4 || size == 8 || size == 12)) {
-    const int flags = sfConvert(value.value.bytes, value.value.bytes, static_cast<int>(value.size),
-                                static_cast<int>(size));
-    value.size = size;
-    if (flags & SF_UNDERFLOW) dbgSetError(kWarnUnderflow);
-    else if (flags & SF_OVERFLOW) dbgSetError(kWarnOverflow);
+    exprConvertFloatValue(&value, size);  // a warning of the conversion stays pushed
   }
   return r;
 }

@@ -66,6 +66,21 @@ TEST_F(ValueFieldTest, EnteredValuesAreMaskedToTheFieldSize) {
   EXPECT_EQ(f.ExprValueGetWord(), 0x1234u);  // until the next evaluation
 }
 
+TEST_F(ValueFieldTest, WithoutTheLanguagesEvaluatorTheEnginesEvaluates) {
+  cmdSetEvaluator(nullptr);
+  CExprValue f = valueField(1);
+  EXPECT_EQ(f.ExprValueSetText("H'1FF"), 0);
+  EXPECT_EQ(f.ExprValueGetWord(), 0xFFu);
+  CExprValue g = valueField(2);
+  EXPECT_EQ(g.ExprValueSetText("0x12345"), 0);
+  EXPECT_EQ(g.ExprValueGetWord(), 0x2345u);
+  CExprValue a;
+  EXPECT_EQ(a.ExprValueSetText("  H'400000"), 0);
+  EXPECT_EQ(a.ExprValueGetWord(), 0x400000u);
+  EXPECT_NE(a.ExprValueSetText("1 +"), 0);
+  dbgClearErrors();
+}
+
 TEST_F(ValueFieldTest, FormatsInItsRadixWithOrWithoutPrefix) {
   CExprValue f = valueField(1);
   f.ExprValueSetRadix(16);

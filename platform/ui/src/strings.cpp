@@ -9,6 +9,7 @@
 
 #include "kzsys/files.h"
 #include "kzsys/language.h"
+#include "kzsys/string_table.h"
 #include "kzsys/toolroot.h"
 
 namespace kzui {
@@ -20,25 +21,6 @@ std::atomic<int> g_override{-1};
 thread_local const StringTable* t_current = nullptr;
 std::mutex g_folder_mutex;
 std::string g_folder;
-
-// Undoes the escapes \n, \t and \\; false on any other escape.
-bool unescape(std::string_view in, std::string& out) {
-  out.clear();
-  for (size_t i = 0; i < in.size(); ++i) {
-    if (in[i] != '\\') {
-      out += in[i];
-      continue;
-    }
-    if (++i == in.size()) return false;
-    switch (in[i]) {
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case '\\': out += '\\'; break;
-      default: return false;
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -56,29 +38,12 @@ void set_ui_language_override(Language language) { g_override = static_cast<int>
 void clear_ui_language_override() { g_override = -1; }
 
 bool StringTable::parse(std::string_view data, const std::string& name, std::string* error) {
-  auto fail = [&](size_t line, const char* why) {
-    if (error) *error = name + "(" + std::to_string(line) + "): " + why;
-    return false;
-  };
-  size_t line_no = 0;
-  std::string text;
-  while (!data.empty()) {
-    ++line_no;
-    const size_t nl = data.find('\n');
-    std::string_view line = data.substr(0, nl);
-    data = nl == std::string_view::npos ? std::string_view() : data.substr(nl + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line[0] == '#') continue;
-    const size_t tab = line.find('\t');
-    if (tab == std::string_view::npos) return fail(line_no, "no tab after the id");
-    uint32_t id = 0;
-    const auto [end, ec] = std::from_chars(line.data(), line.data() + tab, id);
-    if (ec != std::errc() || end != line.data() + tab || tab == 0) return fail(line_no, "the id is not a number");
-    if (!unescape(line.substr(tab + 1), text)) return fail(line_no, "unknown escape");
-    if (!texts_.emplace(id, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))).second)
-      return fail(line_no, "the id is given twice");
-  }
-  return true;
+  return kzsys::parse_string_table(
+      data, name,
+      [this](uint32_t id, const std::string& text) {
+        return texts_.emplace(id, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))).second;
+      },
+      error);
 }
 
 bool StringTable::load_file(const std::string& path, std::string* error) {

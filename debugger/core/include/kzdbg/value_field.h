@@ -6,7 +6,7 @@
 // their file kind, and the message box family of the debugger.
 //
 // Evaluation goes through the command language's evaluator when one is set
-// (cmdSetEvaluator); without one a text must be a number.
+// (cmdSetEvaluator), else through the engine's expression evaluator.
 #pragma once
 
 #include <cstdint>
