@@ -1,6 +1,7 @@
 // The core's entries of the engine's services table.
 #include "kzdbg/core_services.h"
 
+#include "base/pqdi_table.h"
 #include "base/services.h"
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
@@ -97,4 +98,6 @@ void CoreInstallEngineServices() {
     return 0;
   };
   engSetServices(&s);
+  // The engine's table of the Pqdi prototypes calls through the binding too.
+  engBindPqdi([](const char* name, void*) { return PqdiWrapperAddress(name); }, nullptr);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <type_traits>
 
+#include "base/pqdi_table.h"
 #include "base/services.h"
 #include "core_fixture.h"
 #include "kzdbg/core_services.h"
@@ -188,11 +189,15 @@ TEST_F(BindingTest, EngineServicesReachTheTargetThroughTheBinding) {
   EXPECT_EQ(bytes[1], 0x21);
   EXPECT_EQ(s.envSendCommand(4, 1, 0), 0);
   EXPECT_EQ(log(), "PqdiMemRead 0x20 0 2\nPqdiEnvSendCommand 4 1 0\n");
+  EXPECT_EQ(PQ(PqdiExecGoMCU)(), 5);
+  clearLog();
   DestroyPqdiWrap();
+  EXPECT_EQ(PQ(PqdiExecGoMCU)(), 0);
   EXPECT_EQ(s.getDebugType(), -1);
   EXPECT_EQ(s.memRead(&at, 0, &count, bytes), 0);
-  EXPECT_EQ(log(), "PqdiMemRead 0x20 0 2\nPqdiEnvSendCommand 4 1 0\n");
+  EXPECT_EQ(log(), "");
   engSetServices(nullptr);
+  engSetPqdi(nullptr);
 }
 
 }  // namespace
