@@ -1,0 +1,26 @@
+// Windows path texts (code page 932, "\" separators, drive letters) and
+// native paths (UTF-8, "/"). A drive letter maps to a native folder through
+// KZSUITE_DRIVES ("C=/srv/c;D=/mnt/d"); a path on a drive that is not mapped
+// is never guessed.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace kzsys {
+
+enum class NativeStatus { ok, unmapped_drive, bad_text };
+
+// "C:\a\b" -> "/srv/c/a/b" (with C=/srv/c): "\" becomes "/" (double-byte
+// characters stepped as wholes), the text is converted from CP932 to UTF-8,
+// a drive goes through the map, "\\server\share" becomes "//server/share".
+// A path without a drive keeps its form ("\tmp\x" -> "/tmp/x", "a\b" ->
+// "a/b"). out is left empty unless the result is ok.
+NativeStatus to_native(std::string_view win, std::string& out);
+// The same, answering the native path or "" when it cannot be formed.
+std::string to_native(std::string_view win);
+// "/srv/c/a/b" -> "C:\a\b" when a mapped folder holds the path (the longest
+// such folder wins), else "/" becomes "\" ("/tmp/x" -> "\tmp\x"); UTF-8 is
+// converted to CP932 where it can be (bytes that cannot stay as they are).
+std::string from_native(std::string_view native);
+
+}  // namespace kzsys

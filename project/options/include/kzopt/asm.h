@@ -1,0 +1,98 @@
+// CTolOptAsm: objasm's options (tool 1) of one assembler member, or a
+// project's common assembler options.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "kzopt/toolopt.h"
+
+namespace kzopt {
+
+class CTolOptAsm : public CTolOpt {
+ public:
+  static constexpr int kItemCount = 45;
+  static const OptionSwitchEntry kTable[kItemCount];
+
+  CTolOptAsm();
+  explicit CTolOptAsm(const CTolOptAsm* other);
+  CTolOptAsm(const CTolOptAsm& other);
+  // Keeps this object's ABI reference; nothing for a null source.
+  void Assign(const CTolOptAsm* other);
+  CTolOptAsm& operator=(const CTolOptAsm& other) {
+    Assign(&other);
+    return *this;
+  }
+  ~CTolOptAsm() override;
+
+  int GetToolIndex() const override { return 1; }
+  void SetAbiRef(const int32_t* abi) override { abi_ = abi; }
+  int SetItem(int id, intptr_t value, int index, int reserved) override;
+  int GetCommandLine(const std::string& source, const std::string& option_file, const std::string& cpu_file,
+                     char* buffer, const std::string& add_in, int size) override;
+  int BuildCommandLine(const std::string& source, const std::string& option_file, const std::string& cpu_file,
+                       std::string& command, std::string& add_in) override;
+  int GetDependencyCommandLine(const std::string& source, const std::string& dep_option_file,
+                               const std::string& include_list_file, const std::string& cpu_file, char* buffer,
+                               int size) override;
+  std::string GetDependencyOptionText() override { return BuildDependencyOptionText(); }
+  int LoadOptionText(std::string& text, std::string& extra, int uses_common, int kind,
+                     const int32_t* abi) override;
+  std::string GetOptionText(int stored, int no_inputs, int full) override;
+  std::string BuildDependencyOptionText() override;
+  int ParseOptionText(const std::string& text) override;
+  int GetOutputFileTemplate(char* buffer, int size, int kind, int common) override;
+  int GetListFileTemplate(char* buffer, int size, int kind) override;
+  int GetTpiFileTemplate(char* buffer, int size) override;
+  int GetInfoFileTemplate(char* buffer, int size) override;
+  int GetOptionValue(int id, std::string& text) override;
+  void SetExtraOptions(const std::string& text) override { extra = text; }
+  std::string GetExtraOptions() const override { return extra; }
+  std::string GetItemName(int id) const override;
+  int GetIncludeCount() const override { return includes.count(); }
+  void SetIncludeList(const std::vector<std::string>& list) override { includes.set_list(list); }
+  void SetIncludeAt(int index, const std::string& text) override { includes.set_at(index, text); }
+  std::string GetIncludeAt(int index) const override { return includes.at(index); }
+  void InsertIncludeAt(int index, const std::string& text) override { includes.insert_at(index, text); }
+  void RemoveIncludeAt(int index) override { includes.remove_at(index); }
+
+  // Value forms of the accessors.
+  int GetOLevel() const;
+  void SetOLevel(int level);
+  int GetFpuIndex() const;
+  void SetFpuIndex(int k);
+  int GetWarnLevel() const;
+  void SetWarnLevel(int level);
+  int GetLexp() const;
+  void SetLexp(int v);
+  // Define entry i as (name, value): split at "=".
+  void GetDefine(int i, std::string& name, std::string& value) const;
+  void SetDefine(int i, const std::string& name, const std::string& value);
+
+  int flag[26] = {};  // availability flags 1 to 25
+  int g = 0, V = 0;
+  std::vector<std::string> defines, undefines;
+  IncludeList includes;
+  std::string O, FPU;
+  int sa = 0, lf = 0, lf2 = 0;
+  std::string linf, lsrc, lsec, lcros, linc, lexp;
+  int pl_zero = 0;
+  std::string pl, pw, tab, w;
+  int xdof = 0;
+  std::string extra;
+  int uses_common = 1;
+  const int32_t* abi_ = nullptr;
+
+ private:
+  void rule_xdof(std::string& cmd) const;
+  void rule_output(std::string& cmd);
+  void rule_list(std::string& cmd);
+  void rule_cif(std::string& cmd, const std::string& cpu_file) const;
+};
+
+// The KZ family's assembler options: flags 1 to 7, 9 and 11 to 24.
+class KzAsmOpt : public CTolOptAsm {
+ public:
+  KzAsmOpt();
+};
+
+}  // namespace kzopt

@@ -1,0 +1,85 @@
+// Error-jump syntaxes ("*** %f(%l) %h:"), the percent-token reader they
+// and tool command lines share, the matcher that finds file, line and help
+// keyword in an output line, the syntax check, and the error-jump list kept
+// in the framework profile under "Manager\ERRJMP".
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kzsettings {
+class Profile;
+}
+
+namespace kzopt {
+
+// NextLexeme: removes one lexeme (a white-space run as " ", or one
+// character, a double-byte character whole) from the front of source.
+std::string NextLexeme(std::string& source);
+
+// The percent-token reader; its flags live in the object.
+class TokenReader {
+ public:
+  // NextToken: removes one token; an invalid percent or escape sequence
+  // shows its message, leaves source as it was and answers "". With quiet
+  // set the message is not shown.
+  std::string NextToken(std::string& source, bool escapes);
+  bool percent_token = false;  // the last token was a percent letter
+  bool set_end = false;        // a bare "]" was returned
+  bool quiet = false;
+};
+
+struct ErrScanResult {
+  std::string file;
+  uint32_t line = 0;
+  std::string help;
+};
+
+enum : int { kScanFile = 1, kScanLine = 2, kScanHelp = 4 };
+
+// 0 when the line does not match, else kScanFile | kScanLine | kScanHelp
+// as found. quiet keeps the reader from showing messages.
+int MatchErrorLine(const std::string& line, const std::string& syntax, ErrScanResult& result, bool quiet = false);
+// The same without the look-ahead that spares existence tests (for
+// comparison).
+int MatchErrorLinePlain(const std::string& line, const std::string& syntax, ErrScanResult& result);
+// 1 valid, 0 after the message.
+int CheckErrJumpSyntax(const std::string& syntax);
+
+struct ErrJumpEntry {
+  std::string syntax, comment, kind;
+  // The stored text when it had no "," (kept and written back as it was).
+  std::string raw;
+  bool usable = true;  // false: invalid syntax or no ","; skipped by scans
+};
+
+int ParseErrJumpEntry(const std::string& text, ErrJumpEntry& entry);
+std::string FormatErrJumpEntry(const ErrJumpEntry& entry);
+
+class CManErrJumpList {
+ public:
+  // Reads the list from profile ("Manager\ERRJMP").
+  explicit CManErrJumpList(kzsettings::Profile* profile);
+  ~CManErrJumpList();
+  int AddEntry(const std::string& syntax, const std::string& comment, const std::string& kind);
+  const std::vector<ErrJumpEntry>& entries() const { return entries_; }
+  // Deletes every entry, first writing the list when save is set.
+  void RemoveAll(bool save);
+  // YciManDLLErrScan over the list: the first entry (kind not "OFF") that
+  // matches.
+  int Scan(const std::string& line, ErrScanResult& result) const;
+
+ private:
+  kzsettings::Profile* profile_;
+  std::vector<ErrJumpEntry> entries_;
+};
+
+// The three entries of a first start, with "Count" 3.
+void WriteDefaultErrJumpEntries(kzsettings::Profile& profile);
+// Appends the "ERRJMP" entries of an older INI file that do not begin with
+// "SYSTEM", from "Entry4" on.
+void TakeOverErrJumpEntries(kzsettings::Profile& profile, const std::string& ini_native_path);
+// The default syntaxes, in order.
+const std::vector<std::string>& DefaultErrJumpSyntaxes();
+
+}  // namespace kzopt

@@ -1,0 +1,82 @@
+// CTolOptLib: objlib's options (tool 3) of a configuration, and the
+// librarian page-data record of the option dialogs.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kzopt/toolopt.h"
+
+namespace kzopt {
+
+class CTolOptLibPageData;
+
+class CTolOptLib : public CTolOpt {
+ public:
+  static constexpr int kItemCount = 28;
+  static const OptionSwitchEntry kTable[kItemCount];
+
+  CTolOptLib();
+  // Keeps this object's ABI reference; nothing for a null source.
+  void Assign(const CTolOptLib* other);
+  ~CTolOptLib() override;
+
+  int GetToolIndex() const override { return 3; }
+  void SetAbiRef(const int32_t* abi) override { abi_ = abi; }
+  int SetItem(int id, intptr_t value, int index, int reserved) override;
+  int GetCommandLine(const std::string& source, const std::string& option_file, const std::string& cpu_file,
+                     char* buffer, const std::string& add_in, int size) override;
+  int BuildCommandLine(const std::string& source, const std::string& option_file, const std::string& cpu_file,
+                       std::string& command, std::string& add_in) override;
+  int LoadOptionText(std::string& text, std::string& extra, int uses_common, int kind,
+                     const int32_t* abi) override;
+  std::string GetOptionText(int stored, int no_inputs, int full) override;
+  int ParseOptionText(const std::string& text) override;
+  int GetOutputFileTemplate(char* buffer, int size, int kind, int common) override;
+  int GetListFileTemplate(char* buffer, int size, int kind) override;
+  int GetOptionValue(int id, std::string& text) override;
+  // Options no row names are kept here and written after "-cpu".
+  void SetExtraOptions(const std::string& text) override { extra = text; }
+  std::string GetExtraOptions() const override { return extra; }
+  std::string GetItemName(int id) const override;
+
+  void ApplyPageData(const CTolOptLibPageData* record);
+
+  int rp_available = 0;
+  int g = 0, V = 0, m = 0;
+  int dt_s = 0, dt_d = 0, dt_r = 0, dt_a = 0;
+  std::string dt;
+  int pl_zero = 0;
+  std::string pl, pw;
+  int xdof = 0;
+  std::string extra;
+  const int32_t* abi_ = nullptr;
+};
+
+class CTolOptLibPageData {
+ public:
+  enum : uint32_t {
+    kGroup1 = 0x10000, kV = 0x1, kG = 0x2, kXdof = 0x4,
+    kGroup2 = 0x80000, kM = 0x1, kS = 0x2, kD = 0x4, kR = 0x8, kA = 0x10, kPlZero = 0x20, kPl = 0x40, kPw = 0x80,
+  };
+  // The page length and width as the page shows them.
+  static std::string NormalisePageLength(const std::string& text);
+  static std::string NormalisePageWidth(const std::string& text);
+
+  void ResetPageData();
+  void MergePageData(const CTolOptLib& object);
+  std::string GetPageDataText(int with_objects) const;
+  std::string GetObjectListText() const;
+
+  int rp_available = 0;
+  uint32_t mask = 0;
+  int loaded = 0;
+  std::string mcu, cpu_file, target_path, list_file;
+  std::vector<std::string> objects;
+  uint32_t spare = 0;
+  int32_t abi = -1;
+  uint8_t g = 0, V = 0, xdof = 0, m = 0, s = 0, d = 0, r = 0, a = 0, pl_zero = 0;
+  std::string pl, pw;
+};
+
+}  // namespace kzopt

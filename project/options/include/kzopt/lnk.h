@@ -1,0 +1,183 @@
+// CTolOptLnk: objlink's options (tool 2) of a project configuration, with
+// its memory layout lists: ROM/RAM areas ("-ro", "-ra"), section lines
+// ("-sc") and register banks ("-rg").
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kzopt/toolopt.h"
+
+namespace kzopt {
+
+struct LinkerArea {
+  std::string name, start, end;
+  int is_rom = 0;
+};
+
+// A parsed group of a section line.
+struct SectionGroup {
+  std::string name, kind, align;
+};
+
+class CTolOptLnk : public CTolOpt {
+ public:
+  static constexpr int kItemCount = 63;
+  static const OptionSwitchEntry kTable[kItemCount];
+
+  CTolOptLnk();
+  // Keeps this object's project type and ABI reference; nothing for null.
+  void Assign(const CTolOptLnk* other);
+  ~CTolOptLnk() override;
+
+  int GetToolIndex() const override { return 2; }
+  void SetAbiRef(const int32_t* abi) override { abi_ = abi; }
+  int GetCommandLine(const std::string& source, const std::string& option_file, const std::string& cpu_file,
+                     char* buffer, const std::string& add_in, int size) override;
+  int BuildCommandLine(const std::string& source, const std::string& option_file, const std::string& cpu_file,
+                       std::string& command, std::string& add_in) override;
+  int LoadOptionText(std::string& text, std::string& extra, int uses_common, int project_type,
+                     const int32_t* abi) override;
+  std::string GetOptionText(int stored, int no_files, int full) override;
+  int ParseOptionText(const std::string& text) override;
+  int GetOutputFileTemplate(char* buffer, int size, int kind, int common) override;
+  int GetListFileTemplate(char* buffer, int size, int kind) override;
+  int GetOptionValue(int id, std::string& text) override;
+  void AddSectionText(const std::string& text) override;
+  void SetExtraOptions(const std::string& text) override { extra = text; }
+  std::string GetExtraOptions() const override { return extra; }
+  std::string GetItemName(int id) const override;
+
+  // Accessors.
+  int GetAutoLocate() const;
+  void SetAutoLocate(int n);
+  int GetWarnLevel() const;
+  void SetWarnLevel(int n);
+  void GetDefine(int i, std::string& name, std::string& value) const;
+  void SetDefine(int i, const std::string& name, const std::string& value);
+  static void SetQuotedList(std::vector<std::string>& list, const std::vector<std::string>& in);
+  // Removes the first entry whose file name (no folder, no extension)
+  // equals name ignoring case; Rename puts new_base + ".lst" in its place.
+  static int RemoveListFile(std::vector<std::string>& list, const std::string& name);
+  static int RenameListFile(std::vector<std::string>& list, const std::string& name, const std::string& new_base);
+
+  // Memory layout lists.
+  int GetAreaCount() const { return static_cast<int>(areas.size()); }
+  void ClearAreas() { areas.clear(); }
+  void SetAreas(const std::vector<std::string>& list) { areas = list; }
+  int GetArea(int i, LinkerArea& area) const;
+  void SetRomArea(const LinkerArea& area) { set_area("-ro ", area); }
+  void SetRamArea(const LinkerArea& area) { set_area("-ra ", area); }
+  void AddRomAreas(const std::vector<std::string>& list);
+  void AddRamAreas(const std::vector<std::string>& list);
+  int GetSectionCount() const { return static_cast<int>(sections.size()); }
+  void SetSectionCount(int n);
+  void SetSections(const std::vector<std::string>& list) { sections = list; }
+  // Parses line i; 0 for an index outside the list.
+  int GetSection(int i, std::string& address, std::vector<SectionGroup>& groups) const;
+  void SetSectionLine(int index, const std::string& address, const std::vector<std::vector<std::string>>& groups);
+  void RemoveSections(const std::string& text);
+  const std::string& GetRegisterBanks() const { return register_banks; }
+  void SetRegisterBanks(const std::string& text) { register_banks = text; }
+  void BeginRegisterBanks(int n);
+  void SetRegisterBank(int i, int on);
+  void EndRegisterBanks(int n);
+  int IsRegisterBankUsed(int bank) const;
+
+  int flag[32] = {};  // availability flags 1 to 31
+  std::vector<std::string> section_kinds;
+  int g = 0, V = 0;
+  std::string auto_locate;
+  std::vector<std::string> areas, sections;
+  std::string register_banks;
+  std::vector<std::string> defines;
+  int map_list = 0, mmi = 0, xlf = 0, slf = 0, mlf = 0, dt = 0;
+  int pl_zero = 0;
+  std::string pl, pw;
+  int list_output = 0;
+  std::vector<std::string> alsf, alrf;
+  int na = 0, nd = 0;
+  std::vector<std::string> lib_paths;
+  std::string entry, w;
+  int xdof = 0, check_locate = 0, check_rora = 0, nci = 0;
+  std::string extra;
+  int project_type = 0;
+  const int32_t* abi_ = nullptr;
+
+ private:
+  void set_area(const char* head, const LinkerArea& area);
+  // Step 2 of placing sections: the lines without the groups named.
+  std::vector<std::string> without(const std::vector<std::string>& names) const;
+  std::string command(const std::string& option_file, const std::string& add_in,
+                      const std::string& cpu_file) const;
+  std::vector<std::string> bank_scratch_;
+};
+
+// The KZ family's linker options: flags 1 to 7, 10 to 29 and 31, the
+// section kinds code, data, stack, const and IO.
+class KzLnkOpt : public CTolOptLnk {
+ public:
+  KzLnkOpt();
+};
+
+// Parses a section line as GetSection does.
+void ParseSectionLine(const std::string& line, std::string& address, std::vector<SectionGroup>& groups);
+// Position of a kind word in the kind list (ignoring case), -1 for none.
+int SectionKindIndex(const std::string& kind);
+
+}  // namespace kzopt
+
+namespace kzopt {
+
+// What the chip's CPU information gives the linker reset.
+class ChipInfo {
+ public:
+  struct Range {
+    uint32_t start, end;
+  };
+  virtual ~ChipInfo();
+  virtual std::vector<Range> internal_ram() = 0;
+  virtual std::vector<Range> internal_rom() = 0;
+  // Chip information item n as text ("" when absent).
+  virtual std::string item(int n) = 0;
+};
+
+// Auto-locate 2; the areas from the chip (_INRAM01..., then _INROM01...);
+// no sections; check_locate 1; check_rora 1 when item 14 reads as a
+// hexadecimal number other than 0xFF.
+void ResetLinkerToChipDefaults(CTolOptLnk& options, ChipInfo& chip);
+
+// The project's linker object as the exports fetch and store it.
+class LinkerOptionStore {
+ public:
+  virtual ~LinkerOptionStore();
+  virtual std::unique_ptr<CTolOptLnk> Fetch() = 0;
+  // ApplyToolOption, then the notice to the other modules when notify.
+  virtual void Apply(CTolOptLnk& options, int notify) = 0;
+};
+
+// The bodies of the project manager's linker option exports.
+class LinkerExports {
+ public:
+  explicit LinkerExports(LinkerOptionStore& store) : store_(store) {}
+  // text: groups separated by tabs, each "name/kind/alignment".
+  void SetSectionAreaOption(const std::string& address, const std::string& text, int notify);
+  void DelSectionAreaOption(const std::string& text, int notify);
+  void SetRomAreaOption(const LinkerArea& area, int notify);
+  void SetRamAreaOption(const LinkerArea& area, int notify);
+  void SetMaplistOption(int on, int notify);
+  void SetEntryPointOption(const std::string& text, int notify);
+  void SetAutoLocate(int n, int notify);
+  void NewRegisterBank(int n);
+  void SetRegisterBank(int i, int on);
+  void FreeRegisterBank(int n, int notify);
+
+ private:
+  template <class F>
+  void change(int notify, F&& f);
+  LinkerOptionStore& store_;
+  std::unique_ptr<CTolOptLnk> banks_;
+};
+
+}  // namespace kzopt

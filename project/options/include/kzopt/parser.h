@@ -1,0 +1,61 @@
+// The option text parser: splits an option text into the switches that a
+// table of rows knows and the rest, reports each row's presence and value
+// and composes a canonical text again. Its marks live in the parser object,
+// so the tables stay constant data and parsers do not share state.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kzopt {
+
+// A row of an option item table; a row with a null name ends the table.
+// Kinds (low byte): 1 switch; 2, 16, 32 one word, passed to the link row
+// with 0x200; 4, 8 a word or a quoted text; 64 a word never passed on;
+// 0x80 never reported present. 0x100 matches the words as prefixes, 0x4000
+// collects repeated values (tab-separated). 0x1000 and 0x2000 are carried.
+struct OptionSwitchEntry {
+  const char* name;
+  uint32_t flags;
+  const char* const* words;  // null, or a list ended by null
+  int32_t link;              // row receiving "-name value" with 0x200
+};
+
+class OptionParser {
+ public:
+  // OptionParserSetTable: installs table with count rows (the end row
+  // included).
+  void SetTable(const OptionSwitchEntry* table, int count);
+  // OptionParserReset: every row not given and without a value.
+  void Reset();
+  // OptionParserParse: 0, or -2 when memory ran out.
+  int Parse(const std::string& text);
+  std::string GetName(int i) const;
+  // OptionParserGetState: 0 given (value set, has_value telling whether it
+  // came with one), -1 not given or not a row.
+  int GetState(int i, std::string* value = nullptr, bool* has_value = nullptr) const;
+  // OptionParserCompose: every row still given ("-name part " per value
+  // part), then the rest text.
+  std::string Compose() const;
+  void ClearEntry(int i);
+  // OptionParserFree: every row cleared, the rest text released.
+  void Free();
+  const std::string& rest() const { return rest_; }
+
+ private:
+  struct Mark {
+    bool given = false;
+    bool has_value = false;
+    std::string value;
+  };
+  void add_value(Mark& m, const std::string& word, bool collect);
+  int lookup(const std::string& name, const std::string& next_word) const;
+  void append_rest(const std::string& word);
+
+  const OptionSwitchEntry* table_ = nullptr;
+  int count_ = 0;
+  std::vector<Mark> marks_;
+  std::string rest_;
+};
+
+}  // namespace kzopt

@@ -1,0 +1,120 @@
+// Path texts as the project manager keeps them: Windows form ("\" the only
+// separator, drive letters, "\\server\share"), code page 932 with
+// double-byte characters stepped as wholes, compared without regard to
+// case. They become native (kzsys::to_native) only where the file system is
+// called. Also the small file tasks, text helpers, numeric value texts and
+// tool helpers the option model, the build and the shell share.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kzopt {
+
+class CTolOpt;
+
+// Path texts.
+void AppendBackslash(std::string& path);
+void DropTrailingBackslash(std::string& path);
+void MakeRelativePath(const std::string& path, std::string& out, const std::string& base);
+int ResolveFullPath(const std::string& path, std::string& out, const std::string& base);
+// 1 exists, 0 well formed but missing, -1 malformed.
+int CheckDirectoryPath(const std::string& path);
+// 1 every level exists or was made; 0 after the message.
+int CreateDirectoryPath(const std::string& path);
+// Parts of a path: 1 drive, 2 directory (with its "\"), 4 name, 8 extension.
+enum : int { kPartDrive = 1, kPartDir = 2, kPartName = 4, kPartExt = 8 };
+std::string SplitPathParts(const std::string& path, int parts);
+std::string ChangeFileExtension(const std::string& path, const std::string& ext);
+
+// Files.
+int CheckFileExists(const std::string& path, int report);
+int CanWriteFile(const std::string& path);
+int GetFileInfoText(const std::string& path, uint64_t& size, std::string& text);
+int FindFileInPathLists(std::string& name, const std::vector<std::string>& lists);
+// Names matching a wildcard pattern (directories, "." and ".." included),
+// in byte order; ListFilePaths gives each with the pattern's drive and
+// directory in front.
+void ListFileNames(const std::string& pattern, std::vector<std::string>& out);
+void ListFilePaths(const std::string& pattern, std::vector<std::string>& out);
+int AppendTextToFile(const std::string& path, const std::string& text);
+void ShowFileInOutput(const std::string& path);
+// A new, empty, unique file "_kv......" in the option directory, else TMP,
+// else the current directory (mkstemp, mode 0600). The first form closes the
+// descriptor and leaves the file; the second hands it out (-1 on failure).
+int MakeTempFileName(std::string& out);
+int MakeTempFileName(std::string& out, int& fd);
+// The include-list file of a tool run: "*" lines are messages, other lines
+// file names resolved against base_dir ("" = the current directory); a line
+// that names no existing file is skipped.
+void ReadIncludeListFile(const std::string& path, std::vector<std::string>& files,
+                         std::vector<std::string>& messages, const std::string& base_dir = {});
+int DeleteFilesByPattern(const std::string& pattern, int report);
+// Reports a file cause (2 to 13, others E4134W) with ManMessageBox.
+int ShowFileError(int cause, const std::string& prefix, const std::string& path, bool to_output, int style);
+// The file cause of an errno value of a failed open or write.
+int FileCauseOfErrno(int err);
+
+// Texts.
+void SplitTokens(const std::string& text, const std::string& separators, std::vector<std::string>& out);
+int FindInvalidIdentifierChar(const std::string& text);
+void ShowMessageInOutput(int message_id, const std::string& prefix, const std::string& suffix, int coloured,
+                         uint32_t colour);
+
+// Numbers as texts.
+int TextToValue(uint32_t& value, const std::string& text, int default_radix);
+int RadixConvertText(const std::string& text, std::string& dst, size_t size, int out_radix, int default_radix);
+int RadixConvertTextAppend(const std::string& text, std::string& dst, size_t size, int out_form,
+                           int default_radix);
+bool FormatOptionValue(const std::string& text, std::string& out, int out_form, int default_radix);
+void ValueToRadixText(uint32_t value, std::string& out, size_t size, int radix);
+
+// Dialog parts the chooser functions work on.
+class EditBox {
+ public:
+  virtual ~EditBox();
+  virtual void set_focus() = 0;
+  virtual std::string text() = 0;
+  virtual void set_text(const std::string& text) = 0;
+  virtual void selection(int& start, int& end) = 0;
+  virtual void select(int start, int end) = 0;
+  // Replaces the selection without an undo record.
+  virtual void replace_selection(const std::string& text) = 0;
+};
+class FolderChooser {
+ public:
+  virtual ~FolderChooser();
+  // BrowseForFolder: true with the folder, false when cancelled.
+  virtual bool browse_folder(const std::string& title, std::string& folder) = 0;
+};
+class FileChooser {
+ public:
+  virtual ~FileChooser();
+  // The file-open dialog: true with the chosen full path.
+  virtual bool open_file(const std::string& filter, uint32_t flags, const std::string& dir,
+                         const std::string& title, std::string& path) = 0;
+  virtual std::string common_dir(int kind) = 0;
+  virtual void set_common_dir(int kind, const std::string& dir) = 0;
+};
+class PropertySheetRunner {
+ public:
+  virtual ~PropertySheetRunner();
+  virtual void run(const std::string& title, void* item, int page, void* owner) = 0;
+};
+std::string AddBrowsedFolderToPathList(EditBox* edit, FolderChooser& chooser, int select_all);
+std::string BrowseForFile(FileChooser& chooser, const std::string& filter, uint32_t flags, int kind,
+                          const std::string& title, EditBox* edit, const std::string& initial_dir);
+void ShowFileProperties(PropertySheetRunner& sheet, void* item, int page, void* owner);
+
+// Tools.
+int IsCSourceKind(int kind);
+int IsAsmSourceKind(int kind);
+int CreateToolOptionObject(int tool, std::unique_ptr<CTolOpt>& out);
+void GetToolItemName(int tool, int item, std::string& name);
+int QueryToolVersion(int tool, const char* executable, std::string& line);
+
+// Case-insensitive (ASCII) comparison of path texts.
+bool EqualNoCase(const std::string& a, const std::string& b);
+
+}  // namespace kzopt

@@ -1,0 +1,124 @@
+// CTolOpt: the base of the tool option classes. An option object holds the
+// settings of one tool for one member (or a project's common settings),
+// reads them from the stored option text, and gives the tool's command
+// lines, option data text and file-name templates. Texts keep their %(...)
+// macros; the caller expands them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kzopt/parser.h"
+
+namespace kzopt {
+
+// Tool indexes.
+enum : int { kToolCompiler = 0, kToolAssembler, kToolLinker, kToolLibrarian, kToolConverter, kToolDebug };
+
+// The (name, value) pair SetItem takes for a define element.
+struct DefinePair {
+  const char* name;
+  const char* value;
+};
+
+class CTolOpt {
+ public:
+  CTolOpt() = default;
+  virtual ~CTolOpt();
+
+  virtual int GetToolIndex() const;
+  virtual void SetAbiRef(const int32_t* abi);
+  // value carries a number, a flag, a text (const char*), a DefinePair* or a
+  // std::vector<std::string>* by item. Index rules: lists -1 size, -2 the
+  // whole list, >= 0 one element; keywords 0 the word's index, else a text.
+  virtual int SetItem(int id, intptr_t value, int index, int reserved);
+  virtual int GetCommandLine(const std::string& source, const std::string& option_file,
+                             const std::string& cpu_file, char* buffer, const std::string& add_in, int size);
+  virtual int BuildCommandLine(const std::string& source, const std::string& option_file,
+                               const std::string& cpu_file, std::string& command, std::string& add_in);
+  virtual int GetDependencyCommandLine(const std::string& source, const std::string& dep_option_file,
+                                       const std::string& output_file, const std::string& cpu_file, char* buffer,
+                                       int size);
+  virtual std::string GetDependencyOptionText();
+  virtual int LoadOptionText(std::string& text, std::string& extra, int uses_common, int kind,
+                             const int32_t* abi);
+  virtual std::string GetOptionText(int stored, int no_inputs, int full);
+  virtual std::string BuildDependencyOptionText();
+  virtual int ParseOptionText(const std::string& text);
+  virtual int GetOutputFileTemplate(char* buffer, int size, int kind, int common);
+  virtual int GetListFileTemplate(char* buffer, int size, int kind);
+  virtual int GetTpiFileTemplate(char* buffer, int size);
+  virtual int GetInfoFileTemplate(char* buffer, int size);
+  virtual int GetOptionValue(int id, std::string& text);
+  virtual void AddSectionText(const std::string& text);
+  virtual void SetExtraOptions(const std::string& text);
+  virtual std::string GetExtraOptions() const;
+  virtual std::string GetItemName(int id) const;
+  virtual int GetIncludeCount() const;
+  virtual void SetIncludeList(const std::vector<std::string>& list);
+  virtual void SetIncludeAt(int index, const std::string& text);
+  virtual std::string GetIncludeAt(int index) const;
+  virtual void InsertIncludeAt(int index, const std::string& text);
+  virtual void RemoveIncludeAt(int index);
+
+  // Writes text to path (through a temporary file and a rename); 1 written,
+  // else the button of the file error report (kIdRetry, kIdCancel).
+  int WriteOptionFile(const std::string& path, const std::string& text);
+
+  const OptionSwitchEntry* item_table() const { return table_; }
+  int item_count() const { return count_; }
+
+ protected:
+  CTolOpt(const CTolOpt&) = default;
+  CTolOpt& operator=(const CTolOpt&) = default;
+
+  const OptionSwitchEntry* table_ = nullptr;
+  int count_ = 0;
+};
+
+// Helpers the option classes share.
+namespace optutil {
+// Copies text into buffer when 0 < length < size (1); else an empty buffer
+// (when there is one) and 0.
+int put(const std::string& text, char* buffer, int size);
+// "-name\r\n", "-name arg\r\n", "-name \"path\"\r\n".
+void line(std::string& out, const char* name);
+void line(std::string& out, const char* name, const std::string& arg);
+void qline(std::string& out, const char* name, const std::string& path);
+// CR LF lines joined with one blank, trailing blanks removed.
+std::string join_lines(const std::string& text);
+std::string trim(const std::string& text);
+// Value of a parsed item (present: 1).
+bool take(OptionParser& p, int id, std::string* value = nullptr);
+// A value split at tabs.
+std::vector<std::string> split_tabs(const std::string& value);
+// The executable text of a tool for a command line (quoted when it holds a
+// blank).
+std::string exe(int tool, int converter_kind = -1);
+// " -cif \"file\"" unless NoCifOption is set and file is the default.
+bool cif_wanted(const std::string& cpu_file);
+// Parse the text with the table, ParseOptionText-style (joined lines);
+// 0 parsed, 1 empty, -1 failed (message shown for out of memory).
+int parse_joined(OptionParser& p, const OptionSwitchEntry* table, int count, const std::string& text);
+// GetOptionValue over an option text.
+int option_value(const OptionSwitchEntry* table, int count, const std::string& text, int id, std::string& out);
+}  // namespace optutil
+
+// The include directory list of the compiler and assembler classes.
+class IncludeList {
+ public:
+  int count() const { return static_cast<int>(items_.size()); }
+  void set_list(const std::vector<std::string>& list);
+  void set_at(int index, const std::string& text);
+  std::string at(int index) const;
+  void insert_at(int index, const std::string& text);
+  void remove_at(int index);
+  void set_count(int n);
+  const std::vector<std::string>& items() const { return items_; }
+  void clear() { items_.clear(); }
+
+ private:
+  std::vector<std::string> items_;
+};
+
+}  // namespace kzopt

@@ -1,0 +1,251 @@
+#include "kzopt/asmpage.h"
+
+#include <algorithm>
+
+#include "kzopt/paths.h"
+
+namespace kzopt {
+namespace {
+
+uint8_t on(int v) { return v ? 1 : 0; }
+
+std::vector<DefineEntry> macros_of(const CTolOptAsm& o) {
+  std::vector<DefineEntry> out;
+  if (o.flag[3])
+    for (int i = 0; i < static_cast<int>(o.defines.size()); ++i) {
+      DefineEntry e;
+      o.GetDefine(i, e.name, e.value);
+      e.state = 1;
+      out.push_back(e);
+    }
+  if (o.flag[4])
+    for (const auto& u : o.undefines) {
+      auto it = std::find_if(out.begin(), out.end(), [&](const DefineEntry& e) { return e.name == u; });
+      if (it != out.end()) it->state = 0;
+      else out.push_back({u, "", 0});
+    }
+  return out;
+}
+
+}  // namespace
+
+std::string CTolOptAsmPageData::Normalise(const std::string& text, const char* fallback, bool zero_is_default) {
+  std::string t;
+  if (!RadixConvertText(text, t, 4096, 10, 10)) return fallback;
+  if (zero_is_default && EqualNoCase(t, "0")) return fallback;
+  return t;
+}
+
+void CTolOptAsmPageData::Reset() {
+  mask = 0;
+  if (!loaded) return;
+  cpu_name.clear(), cpu_file.clear(), extra.clear(), pl.clear(), pw.clear(), tab.clear();
+  dialog1 = dialog2 = 0;
+  abi = -1;
+  loaded = 0;
+  define_changes.clear(), macros.clear(), includes.clear();
+}
+
+void CTolOptAsmPageData::ClearChanges() {
+  mask = 0;
+  define_changes.clear();
+}
+
+void CTolOptAsmPageData::AddDefineChange(const DefineEntry& e, int32_t kind) {
+  define_changes.push_back({e.name, e.value, e.state, kind});
+  mask |= kGroupDefines | 0x1;
+}
+
+void CTolOptAsmPageData::Load(const CTolOptAsm& o) {
+  Reset();
+  loaded = 1;
+  std::copy(std::begin(o.flag), std::end(o.flag), flag);
+  const int* f = o.flag;
+  if (f[2]) V = on(o.V);
+  if (f[1]) g = on(o.g);
+  if (f[22]) xdof = on(o.xdof);
+  if (f[8]) sa = on(o.sa);
+  if (f[9]) lf = on(o.lf);
+  if (f[10]) lf2 = on(o.lf2);
+  if (f[17]) pl_zero = on(o.pl_zero);
+  if (f[21]) w = o.GetWarnLevel() < 0 ? 2 : o.GetWarnLevel();
+  const std::string* texts[] = {&o.linf, &o.lsrc, &o.lsec, &o.lcros, &o.linc};
+  uint8_t* vals[] = {&linf, &lsrc, &lsec, &lcros, &linc};
+  for (int i = 0; i < 5; ++i)
+    if (f[11 + i]) *vals[i] = on(*texts[i] == "ON");
+  if (f[16]) lexp = o.GetLexp() < 0 ? 2 : o.GetLexp();
+  if (f[18]) pl = Normalise(o.pl, "60", true);
+  if (f[19]) pw = Normalise(o.pw, "100", false);
+  if (f[20]) tab = Normalise(o.tab, "8", false);
+  if (f[6]) O = std::max(0, o.GetOLevel());
+  if (f[7]) fpu = std::max(0, o.GetFpuIndex());
+  macros = macros_of(o);
+  if (f[5]) includes = o.includes.items();
+  extra = o.extra;
+}
+
+void CTolOptAsmPageData::Merge(const CTolOptAsm& o) {
+  if (!loaded) {
+    Load(o);
+    return;
+  }
+  CTolOptAsmPageData other;
+  other.Load(o);
+  const int* f = o.flag;
+  auto tri = [](uint8_t& a, uint8_t b) {
+    if (a != b) a = 2;
+  };
+  auto num = [](int32_t& a, int32_t b) {
+    if (a != b) a = -2;
+  };
+  auto text = [](std::string& a, const std::string& b) {
+    if (a != b) a.clear();
+  };
+  if (f[2]) tri(V, other.V);
+  if (f[1]) tri(g, other.g);
+  if (f[22]) tri(xdof, other.xdof);
+  if (f[8] && sa != other.sa) sa = 2;
+  if (f[9]) tri(lf, other.lf);
+  if (f[10]) tri(lf2, other.lf2);
+  if (f[17]) tri(pl_zero, other.pl_zero);
+  if (f[21]) num(w, other.w);
+  uint8_t* mine[] = {&linf, &lsrc, &lsec, &lcros, &linc};
+  const uint8_t theirs[] = {other.linf, other.lsrc, other.lsec, other.lcros, other.linc};
+  for (int i = 0; i < 5; ++i)
+    if (f[11 + i]) tri(*mine[i], theirs[i]);
+  if (f[16]) num(lexp, other.lexp);
+  if (f[18]) text(pl, other.pl);
+  if (f[19]) text(pw, other.pw);
+  if (f[20]) text(tab, other.tab);
+  if (f[6]) num(O, other.O);
+  if (f[7]) num(fpu, other.fpu);
+  text(extra, other.extra);
+  if (f[5]) {
+    bool same = includes.size() == other.includes.size();
+    for (size_t i = 0; same && i < includes.size(); ++i) same = EqualNoCase(includes[i], other.includes[i]);
+    if (!same) includes.clear();
+  }
+  if (f[3]) {
+    std::vector<DefineEntry> theirs_m = other.macros;
+    std::vector<bool> used(theirs_m.size(), false);
+    for (auto& e : macros) {
+      bool found = false;
+      for (size_t k = 0; k < theirs_m.size(); ++k) {
+        if (used[k] || theirs_m[k].name != e.name || theirs_m[k].value != e.value) continue;
+        used[k] = found = true;
+        if ((e.state & ~4) != theirs_m[k].state) e.state = static_cast<uint8_t>((e.state & 4) | 2);
+        break;
+      }
+      if (!found) e.state |= 4;
+    }
+    for (size_t k = 0; k < theirs_m.size(); ++k)
+      if (!used[k]) {
+        theirs_m[k].state |= 4;
+        macros.push_back(theirs_m[k]);
+      }
+  }
+}
+
+void ApplyPageData(CTolOptAsm& o, const CTolOptAsmPageData* p) {
+  if (!p || p->mask == 0) return;
+  const uint32_t m = p->mask;
+  const int* f = o.flag;
+  using P = CTolOptAsmPageData;
+  auto bit = [&](uint32_t group, uint32_t b) { return (m & group) && (m & b); };
+  auto sw = [](int& target, int v) {
+    if (v == 0 || v == 1) target = v;
+  };
+  if (bit(P::kGroupBasic, 0x1) && f[2]) sw(o.V, p->V);
+  if (bit(P::kGroupBasic, 0x2) && f[1]) sw(o.g, p->g);
+  if (bit(P::kGroupBasic, 0x4) && f[21] && p->w != -2) o.SetWarnLevel(p->w);
+  if (bit(P::kGroupBasic, 0x8) && f[22]) sw(o.xdof, p->xdof);
+  if (bit(P::kGroupBasic, 0x10) && f[10]) sw(o.lf2, p->lf2);
+  if (bit(P::kGroupBasic, 0x20)) o.extra = p->extra;
+  if (bit(P::kGroupDefines, 0x1) && (f[3] || f[4])) {
+    for (const auto& c : p->define_changes) {
+      if (c.kind < 1 || c.kind > 3) continue;
+      const std::string entry = c.value.empty() ? c.name : c.name + "=" + c.value;
+      auto it = std::find_if(o.defines.begin(), o.defines.end(),
+                             [&](const std::string& d) { return d.substr(0, d.find('=')) == c.name; });
+      if (c.kind == 1) {
+        if (it != o.defines.end()) *it = entry;
+        else o.defines.push_back(entry);
+      } else if (c.kind == 2) {
+        if (it != o.defines.end()) {
+          const size_t eq = it->find('=');
+          if ((eq == std::string::npos ? std::string() : it->substr(eq + 1)) == c.value) o.defines.erase(it);
+        }
+      } else if (it == o.defines.end()) {
+        o.defines.push_back(entry);
+      }
+      if (c.kind == 3 || (c.kind == 2 && c.state != 1)) {
+        auto u = std::find(o.undefines.begin(), o.undefines.end(), c.name);
+        if (c.kind == 3 && c.state == 1) {
+          if (u != o.undefines.end()) o.undefines.erase(u);
+        } else if (c.kind == 3) {
+          if (u == o.undefines.end()) o.undefines.push_back(c.name);
+        } else if (u != o.undefines.end()) {
+          o.undefines.erase(u);
+        }
+      }
+    }
+  }
+  if (bit(P::kGroupIncludes, 0x1) && f[5]) o.includes.set_list(p->includes);
+  if (bit(P::kGroupList, 0x1) && f[9]) sw(o.lf, p->lf);
+  std::string* texts[] = {&o.linf, &o.lsrc, &o.lsec, &o.lcros, &o.linc};
+  const uint8_t vals[] = {p->linf, p->lsrc, p->lsec, p->lcros, p->linc};
+  for (int i = 0; i < 5; ++i)
+    if (bit(P::kGroupList, 0x2u << i) && f[11 + i] && vals[i] < 2) *texts[i] = vals[i] ? "ON" : "OFF";
+  if (bit(P::kGroupList, 0x40) && f[17] && p->pl_zero < 2) {
+    o.pl_zero = p->pl_zero;
+    if (o.pl_zero == 0 && p->pl.empty()) o.pl = CTolOptAsmPageData::Normalise(o.pl, "60", true);
+  }
+  if (bit(P::kGroupList, 0x80) && f[16] && p->lexp != -2) o.SetLexp(p->lexp);
+  if (bit(P::kGroupList, 0x100) && f[18]) o.pl = p->pl;
+  if (bit(P::kGroupList, 0x200) && f[19]) o.pw = p->pw;
+  if (bit(P::kGroupList, 0x400) && f[20]) o.tab = p->tab;
+  if (bit(P::kGroupCode, 0x1) && f[8]) sw(o.sa, p->sa);
+  if (bit(P::kGroupCode, 0x2) && f[6] && p->O != -2) o.SetOLevel(p->O);
+  if (bit(P::kGroupCode, 0x4) && f[7] && p->fpu != -2) o.SetFpuIndex(p->fpu);
+}
+
+std::string CTolOptAsmPageData::GetPreviewText() const {
+  if (!loaded) return {};
+  std::string out;
+  auto line = [&](const std::string& s) { out += s + "\r\n"; };
+  if (flag[1] && g == 1) line("-g");
+  if (flag[2] && V == 1) line("-V");
+  if (flag[21] && w != -2) line("-w " + std::to_string(w == -1 ? 2 : w));
+  if (flag[3])
+    for (const auto& e : macros) {
+      if (e.state > 1) continue;
+      line("-D " + (e.value.empty() ? e.name : e.name + "=" + e.value));
+      if (e.state == 0 && flag[4]) line("-U " + e.name);
+    }
+  if (flag[5])
+    for (const auto& i : includes) line("-I \"" + i + "\"");
+  if (flag[6] && O != -2) line("-O " + std::to_string(O));
+  if (flag[7] && fpu != -2 && fpu != 0) line("-FPU " + std::to_string(fpu - 1));
+  if (flag[8] && sa == 1) line("-sa");
+  const char* names[] = {"linf", "lsrc", "lsec", "lcros", "linc"};
+  const uint8_t vals[] = {linf, lsrc, lsec, lcros, linc};
+  for (int i = 0; i < 5; ++i)
+    if (flag[11 + i] && vals[i] < 2) line(std::string("-") + names[i] + (vals[i] ? " ON" : " OFF"));
+  if (flag[16] && lexp != -2) line(lexp == 1 ? "-lexp ON" : lexp == 0 ? "-lexp OFF" : "-lexp OBJ");
+  if (flag[17] || flag[18]) {
+    if (pl_zero == 1) line("-pl 0");
+    else if (pl_zero == 0 && !pl.empty()) line("-pl " + pl);
+  }
+  if (flag[19] && !pw.empty()) line("-pw " + pw);
+  if (flag[20] && !tab.empty()) line("-tab " + tab);
+  if (flag[25] && abi == 1) line("-rp");
+  if ((flag[9] && lf == 1) || (!flag[9] && flag[10] && lf2 == 1)) line("-lf");
+  if (xdof == 1) line("-Xdof");
+  line("-cwno");
+  if (!cpu_name.empty()) line("-cpu " + cpu_name);
+  if (flag[24] == 1 && !cpu_file.empty() && optutil::cif_wanted(cpu_file)) line("-cif \"" + cpu_file + "\"");
+  if (!extra.empty()) line(extra);
+  return out;
+}
+
+}  // namespace kzopt

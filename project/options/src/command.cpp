@@ -1,0 +1,51 @@
+#include "kzopt/command.h"
+
+namespace kzopt {
+
+std::vector<std::string> SplitCommandLine(const std::string& text) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool in_arg = false, quoted = false;
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    const char c = text[i];
+    if (!quoted && (c == ' ' || c == '\t')) {
+      if (in_arg) out.push_back(cur);
+      cur.clear();
+      in_arg = false;
+      ++i;
+      continue;
+    }
+    in_arg = true;
+    if (c == '\\') {
+      size_t k = i;
+      while (k < n && text[k] == '\\') ++k;
+      const size_t count = k - i;
+      if (k < n && text[k] == '"') {
+        cur.append(count / 2, '\\');
+        if (count % 2) {
+          cur += '"';
+        } else {
+          quoted = !quoted;
+        }
+        i = k + 1;
+      } else {
+        cur.append(count, '\\');
+        i = k;
+      }
+      continue;
+    }
+    if (c == '"') {
+      quoted = !quoted;
+      ++i;
+      continue;
+    }
+    cur += c;
+    ++i;
+  }
+  if (in_arg) out.push_back(cur);
+  return out;
+}
+
+}  // namespace kzopt

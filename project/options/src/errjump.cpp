@@ -1,0 +1,439 @@
+#include "kzopt/errjump.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "kzopt/host.h"
+#include "kzopt/messages.h"
+#include "kzopt/paths.h"
+#include "kzsettings/ini.h"
+#include "kzsettings/profile.h"
+#include "kzsys/drives.h"
+#include "kzsys/text.h"
+
+namespace kzopt {
+namespace {
+
+constexpr const char* kSection = "Manager\\ERRJMP";
+
+bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+size_t char_len(const std::string& s, size_t i) {
+  return (kzsys::sjis_is_lead(static_cast<uint8_t>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+}
+
+bool percent_letter(const std::string& c) {
+  return c.size() == 1 && std::string("fFlh*[xXdDeEaA").find(c[0]) != std::string::npos;
+}
+
+bool is_percent_token(const std::string& t) { return t.size() == 2 && t[0] == '%' && percent_letter(t.substr(1)); }
+
+void show(int id, bool quiet) {
+  if (!quiet) host().message_box(id, "", "", false, kMbOk);
+}
+
+// Existence of a candidate in native form: the exact name first, then one
+// whose components match ignoring case.
+bool exists_nocase(const std::string& native) {
+  struct stat st;
+  if (::stat(native.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
+  if (native.empty()) return false;
+  std::string have = native[0] == '/' ? "/" : "";
+  size_t pos = native[0] == '/' ? 1 : 0;
+  while (pos <= native.size()) {
+    size_t slash = native.find('/', pos);
+    if (slash == std::string::npos) slash = native.size();
+    const std::string comp = native.substr(pos, slash - pos);
+    pos = slash + 1;
+    if (comp.empty()) continue;
+    const std::string dir = have.empty() ? "." : have;
+    std::string found;
+    if (DIR* d = ::opendir(dir.c_str())) {
+      while (dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n == comp) {
+          found = n;
+          break;
+        }
+        if (found.empty() && EqualNoCase(n, comp)) found = n;
+      }
+      ::closedir(d);
+    }
+    if (found.empty()) return false;
+    have += (have.empty() || have.back() == '/' ? "" : "/") + found;
+  }
+  return ::stat(have.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool file_exists(std::string candidate) {
+  std::string n;
+  std::string clean;
+  for (char c : candidate)
+    if (c != '"') clean += c;
+  if (kzsys::to_native(clean, n) != kzsys::NativeStatus::ok || n.empty()) return false;
+  return exists_nocase(n);
+}
+
+std::string trim_right(std::string s) {
+  while (!s.empty() && is_ws(s.back())) s.pop_back();
+  return s;
+}
+std::string trim(std::string s) {
+  s = trim_right(s);
+  size_t a = 0;
+  while (a < s.size() && is_ws(s[a])) ++a;
+  return s.substr(a);
+}
+
+// Position of the first character of s that belongs to the delimiter.
+size_t find_delim(const std::string& s, const std::string& d) {
+  for (size_t i = 0; i < s.size(); i += char_len(s, i)) {
+    if (d == " ") {
+      if (s[i] == ' ' || s[i] == '\t' || s[i] == '\n') return i;
+    } else if (s.compare(i, d.size(), d) == 0) {
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
+void skip_to(std::string& rest, const std::string& d, std::string* taken) {
+  const size_t p = d.empty() ? std::string::npos : find_delim(rest, d);
+  if (p == std::string::npos) {
+    if (taken) *taken = rest;
+    rest.clear();
+    return;
+  }
+  if (taken) *taken = rest.substr(0, p);
+  rest = rest.substr(p + (d == " " ? 1 : d.size()));
+}
+
+class Matcher {
+ public:
+  Matcher(bool quiet, bool lookahead) : quiet_(quiet), lookahead_(lookahead) { reader_.quiet = quiet; }
+
+  // check_files false: %f takes a candidate without asking the file system
+  // (the look-ahead that tells whether the rest can still match).
+  int run(std::string rest, std::string syntax, bool check_files, ErrScanResult& r) {
+    int flags = 0;
+    r = ErrScanResult{};
+    while (!syntax.empty()) {
+      const std::string t = reader_.NextToken(syntax, true);
+      if (t == "%f") {
+        const std::string d = reader_.NextToken(syntax, true);
+        std::string file;
+        if (!take_file(rest, d, syntax, check_files, file)) return 0;
+        r.file = file;
+        flags |= kScanFile;
+      } else if (t == "%l") {
+        const char* s = rest.c_str();
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long v = std::strtoul(s, &end, 10);
+        if (end != s) {
+          r.line = static_cast<uint32_t>(v);
+          rest = rest.substr(static_cast<size_t>(end - s));
+        } else {
+          r.line = 0;
+        }
+        flags |= kScanLine;
+      } else if (t == "%*") {
+        skip_to(rest, reader_.NextToken(syntax, true), nullptr);
+      } else if (t == "%[") {
+        reader_.set_end = false;
+        std::string set;
+        while (!reader_.set_end && !syntax.empty()) {
+          const std::string m = reader_.NextToken(syntax, true);
+          if (reader_.set_end) break;
+          if (m.empty()) return 0;
+          set += m;
+        }
+        size_t i = 0;
+        while (i < rest.size()) {
+          const size_t n = char_len(rest, i);
+          const std::string ch = rest.substr(i, n);
+          bool in = false;
+          for (size_t k = 0; k < set.size(); k += char_len(set, k))
+            if (set.compare(k, char_len(set, k), ch) == 0) in = true;
+          if (!in) break;
+          i += n;
+        }
+        rest = rest.substr(i);
+      } else if (t == "%h") {
+        std::string help;
+        skip_to(rest, reader_.NextToken(syntax, true), &help);
+        r.help = help;
+        if (!help.empty()) flags |= kScanHelp;
+      } else if (t.empty()) {
+        return 0;
+      } else {
+        if (NextLexeme(rest) != t) return 0;
+      }
+    }
+    return flags | 0x100;  // 0x100: matched, whatever was found
+  }
+
+ private:
+  bool exists(const std::string& candidate, const std::string& rest_after, const std::string& syntax_after,
+              bool check_files) {
+    if (!check_files) return true;
+    if (lookahead_ && syntax_after.find("%f") == std::string::npos) {
+      // Only a candidate after which the rest of the syntax can still match
+      // is worth a file-system test.
+      Matcher probe(true, false);
+      ErrScanResult unused;
+      if (!probe.run(rest_after, syntax_after, false, unused)) return false;
+    }
+    return file_exists(candidate);
+  }
+
+  bool take_file(std::string& rest, const std::string& d, const std::string& syntax_after, bool check_files,
+                 std::string& file) {
+    if (d.empty()) {
+      const std::string c = trim_right(rest);
+      if (!exists(c, "", syntax_after, check_files)) return false;
+      file = c;
+      rest.clear();
+      return true;
+    }
+    std::string candidate, work = rest;
+    for (;;) {
+      const size_t p = find_delim(work, d);
+      if (p == std::string::npos) {
+        candidate += work;
+        candidate = trim_right(candidate);
+        if (!exists(candidate, "", syntax_after, check_files)) return false;
+        file = candidate;
+        rest.clear();
+        return true;
+      }
+      candidate += work.substr(0, p);
+      work = work.substr(p);
+      const std::string lex = NextLexeme(work);
+      if (exists(candidate, work, syntax_after, check_files)) {
+        rest = work;
+        file = trim(candidate);
+        return true;
+      }
+      candidate += lex;
+    }
+  }
+
+  bool quiet_, lookahead_;
+  TokenReader reader_;
+};
+
+int match(const std::string& line, const std::string& syntax, ErrScanResult& result, bool quiet, bool lookahead) {
+  Matcher m(quiet, lookahead);
+  ErrScanResult r;
+  const int f = m.run(line, syntax, true, r);
+  if (!f) return 0;
+  result = r;
+  return f & 0x7;
+}
+
+}  // namespace
+
+std::string NextLexeme(std::string& source) {
+  if (source.empty()) return {};
+  if (is_ws(source[0])) {
+    size_t i = 0;
+    while (i < source.size() && is_ws(source[i])) ++i;
+    source.erase(0, i);
+    return " ";
+  }
+  const size_t n = char_len(source, 0);
+  std::string lex = source.substr(0, n);
+  source.erase(0, n);
+  return lex;
+}
+
+std::string TokenReader::NextToken(std::string& source, bool escapes) {
+  const std::string copy = source;
+  const std::string c = NextLexeme(source);
+  percent_token = false;
+  if (c == "%") {
+    const std::string c2 = NextLexeme(source);
+    if (percent_letter(c2)) {
+      percent_token = true;
+      return "%" + c2;
+    }
+    if (c2 == "%") return "%";
+    if (!quiet) host().message_box(msg::kSyntaxUndefinedMacro, "", "", false, kMbOk);
+    source = copy;
+    return {};
+  }
+  if (c == "\\" && escapes) {
+    const std::string c2 = NextLexeme(source);
+    if (c2 == "%" || c2 == "\\" || c2 == "]") return c2;
+    if (c2 == "t") return " ";
+    if (!quiet) host().message_box(msg::kSyntaxBadEscape, "", "", false, kMbOk);
+    source = copy;
+    return {};
+  }
+  if (c == "]") set_end = true;
+  return c;
+}
+
+int MatchErrorLine(const std::string& line, const std::string& syntax, ErrScanResult& result, bool quiet) {
+  return match(line, syntax, result, quiet, true);
+}
+
+int MatchErrorLinePlain(const std::string& line, const std::string& syntax, ErrScanResult& result) {
+  return match(line, syntax, result, true, false);
+}
+
+int CheckErrJumpSyntax(const std::string& syntax_in) {
+  std::string s = syntax_in;
+  TokenReader r;
+  bool f = false, l = false, h = false;
+  // The delimiter after %f, %* and %h: none when the syntax ends there; an
+  // invalid sequence or a percent token is refused.
+  auto delimiter_ok = [&](bool) {
+    if (s.empty()) return true;
+    const std::string d = r.NextToken(s, true);
+    if (d.empty()) return false;
+    if (is_percent_token(d)) {
+      show(msg::kSyntaxNoDelimiter, false);
+      return false;
+    }
+    return true;
+  };
+  while (!s.empty()) {
+    const std::string t = r.NextToken(s, true);
+    if (t.empty()) return 0;
+    if (t == "%f") {
+      if (f) return show(msg::kSyntaxDuplicate, false), 0;
+      f = true;
+      if (!delimiter_ok(false)) return 0;
+    } else if (t == "%l") {
+      if (l) return show(msg::kSyntaxDuplicate, false), 0;
+      l = true;
+    } else if (t == "%*") {
+      if (!delimiter_ok(false)) return 0;
+    } else if (t == "%[") {
+      r.set_end = false;
+      for (;;) {
+        if (s.empty()) return show(msg::kSyntaxBadSet, false), 0;
+        const std::string m = r.NextToken(s, true);
+        if (r.set_end) break;
+        if (m.empty()) return 0;
+        if (is_percent_token(m)) return show(msg::kSyntaxBadInSet, false), 0;
+      }
+    } else if (t == "%h") {
+      if (h) return show(msg::kSyntaxDuplicate, false), 0;
+      h = true;
+      if (!delimiter_ok(true)) return 0;
+    } else if (is_percent_token(t)) {
+      return show(msg::kSyntaxUndefinedMacro, false), 0;
+    }
+  }
+  if (!f && !h) return show(msg::kSyntaxNoFile, false), 0;
+  return 1;
+}
+
+int ParseErrJumpEntry(const std::string& text, ErrJumpEntry& entry) {
+  const size_t comma = text.find(',');
+  if (comma == std::string::npos) {
+    host().message_box(msg::kErrJumpFormat, "", text, false, kMbOk);
+    return 0;
+  }
+  entry = ErrJumpEntry{};
+  entry.kind = text.substr(0, comma);
+  const std::string s = text.substr(comma + 1);
+  const size_t c = s.rfind(",//");
+  entry.syntax = c == std::string::npos ? s : s.substr(0, c);
+  entry.comment = c == std::string::npos ? "" : s.substr(c + 3);
+  return 1;
+}
+
+std::string FormatErrJumpEntry(const ErrJumpEntry& e) {
+  if (!e.raw.empty()) return e.raw;
+  return e.kind + "," + e.syntax + ",//" + e.comment;
+}
+
+const std::vector<std::string>& DefaultErrJumpSyntaxes() {
+  static const std::vector<std::string> k = {"*** %f(%l) %h:", "*** %h: ", "%f(%l) :%* "};
+  return k;
+}
+
+void WriteDefaultErrJumpEntries(kzsettings::Profile& profile) {
+  int n = 1;
+  for (const auto& s : DefaultErrJumpSyntaxes())
+    profile.write_string(kSection, ("Entry" + std::to_string(n++)).c_str(), ("SYSTEM," + s + ",//").c_str());
+  profile.write_int(kSection, "Count", 3);
+}
+
+void TakeOverErrJumpEntries(kzsettings::Profile& profile, const std::string& ini) {
+  const int count = kzsettings::get_private_profile_int("ERRJMP", "Count", 0, ini);
+  int next = profile.get_int(kSection, "Count", 0) + 1;
+  for (int i = 1; i <= count; ++i) {
+    const std::string t = kzsettings::get_private_profile_string("ERRJMP", "Entry" + std::to_string(i), "", ini);
+    if (t.rfind("SYSTEM", 0) == 0) continue;
+    profile.write_string(kSection, ("Entry" + std::to_string(next++)).c_str(), t.c_str());
+  }
+  profile.write_int(kSection, "Count", next - 1);
+}
+
+CManErrJumpList::CManErrJumpList(kzsettings::Profile* profile) : profile_(profile) {
+  if (!profile_) return;
+  const int count = profile_->get_int(kSection, "Count", 0);
+  for (int n = 1; n <= count; ++n) {
+    const std::string text = profile_->get_string(kSection, "Entry" + std::to_string(n));
+    if (EqualNoCase(text, "SYSTEM,*** %*) %h: ,//")) continue;
+    ErrJumpEntry e;
+    if (!ParseErrJumpEntry(text, e)) {
+      // Kept as it was stored, so that writing the list loses nothing.
+      e = ErrJumpEntry{};
+      e.raw = text;
+      e.usable = false;
+      entries_.push_back(e);
+      continue;
+    }
+    // An invalid sequence is reported here, once; scans skip the entry.
+    std::string s = e.syntax;
+    TokenReader r;
+    while (!s.empty()) {
+      if (r.NextToken(s, true).empty()) {
+        e.usable = false;
+        break;
+      }
+    }
+    entries_.push_back(e);
+  }
+}
+
+CManErrJumpList::~CManErrJumpList() = default;
+
+int CManErrJumpList::AddEntry(const std::string& syntax, const std::string& comment, const std::string& kind) {
+  ErrJumpEntry e;
+  e.syntax = syntax;
+  e.comment = comment;
+  e.kind = kind;
+  entries_.push_back(e);
+  return 1;
+}
+
+void CManErrJumpList::RemoveAll(bool save) {
+  if (save && profile_) {
+    int n = 0;
+    for (const auto& e : entries_)
+      profile_->write_string(kSection, ("Entry" + std::to_string(++n)).c_str(), FormatErrJumpEntry(e).c_str());
+    profile_->write_int(kSection, "Count", n);
+  }
+  entries_.clear();
+}
+
+int CManErrJumpList::Scan(const std::string& line, ErrScanResult& result) const {
+  for (const auto& e : entries_) {
+    if (!e.usable || EqualNoCase(e.kind, "OFF")) continue;
+    const int f = MatchErrorLine(line, e.syntax, result, true);
+    if (f) return f;
+  }
+  return 0;
+}
+
+}  // namespace kzopt

@@ -1,0 +1,308 @@
+#include "kzopt/macro.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "kzopt/host.h"
+#include "kzopt/messages.h"
+#include "kzopt/paths.h"
+
+namespace kzopt {
+namespace {
+
+std::string no_trailing_backslash(std::string s) {
+  DropTrailingBackslash(s);
+  return s;
+}
+
+// The short form of a path: there are no 8.3 names here, so an existing
+// file or folder keeps its long name and anything else has none.
+std::string short_form(const std::string& path) {
+  if (path.empty()) return {};
+  return CheckFileExists(path, 0) || CheckDirectoryPath(path) == 1 ? path : std::string();
+}
+
+}  // namespace
+
+MacroContext::~MacroContext() = default;
+
+bool MacroUsage::any() const {
+  return TempFile || File || PrjFile || LoadModuleFile || OptDataFile || Env || PrjPath || ObjPath || LstPath ||
+         AbsPath || OptPath || ConfigPath || WspFile || PrjConfig;
+}
+
+MacroExpander::~MacroExpander() { clear_temp(); }
+
+void MacroExpander::clear_temp() {
+  if (last_temp_fd_ >= 0) ::close(last_temp_fd_);
+  last_temp_fd_ = -1;
+  last_temp_.clear();
+}
+
+void MacroExpander::ApplyPathModifier(const std::string& path, const std::string& base, std::string& out,
+                                      const std::string& modifier, uint32_t& bits) {
+  const std::string shrt = modifier.rfind("SHORT", 0) == 0 ? short_form(path) : std::string();
+  if (modifier.empty() || modifier == "FULLNAME") {
+    out = path;
+    bits |= kModFull;
+  } else if (modifier == "PATH") {
+    out = no_trailing_backslash(SplitPathParts(path, kPartDrive | kPartDir));
+    bits |= kModPath;
+  } else if (modifier == "SHORTPATH") {
+    out = no_trailing_backslash(SplitPathParts(shrt, kPartDrive | kPartDir));
+    bits |= kModShortPath;
+  } else if (modifier == "NAME") {
+    out = SplitPathParts(path, kPartName);
+    bits |= kModName;
+  } else if (modifier == "SHORTNAME") {
+    out = SplitPathParts(shrt, kPartName);
+    bits |= kModShortName;
+  } else if (modifier == "EXT") {
+    out = SplitPathParts(path, kPartExt);
+    bits |= kModExt;
+  } else if (modifier == "SHORTFULLNAME") {
+    out = shrt;
+    bits |= kModShortFull;
+  } else if (modifier == "RELPATH") {
+    std::string rel;
+    MakeRelativePath(SplitPathParts(path, kPartDrive | kPartDir), rel, base);
+    if (rel.empty()) rel = ".";
+    out = no_trailing_backslash(rel);
+    bits |= kModRelPath;
+  }
+}
+
+bool MacroExpander::value(const std::string& name, const std::string& mod, const std::string& file,
+                          MacroUsage& u, MacroConfig* c, void* item, Mode mode, std::string& repl) {
+  const bool partial = mode == Mode::partial;
+  const bool project = c && ctx_.has_project(c);
+  const std::string prj_dir = project ? ctx_.project_dir_text(c) : std::string();
+  auto dir = [&](int kind) { return c ? no_trailing_backslash(ctx_.config_dir(c, kind)) : std::string(); };
+  if (name == "TEMPFILE") {
+    if (partial) return false;
+    u.TempFile = 1;
+    std::string temp;
+    int fd = -1;
+    if (!MakeTempFileName(temp, fd)) {
+      host().message_box(msg::kFileCannotCreate, "", "", false, kMbOk);
+      repl.clear();
+      return true;
+    }
+    clear_temp();
+    last_temp_ = temp;
+    last_temp_fd_ = fd;
+    repl = "\"" + temp + "\"";
+    return true;
+  }
+  if (name == "FILE") {
+    if (mod == "FOLDER") {
+      u.File |= kModFolder;
+      repl = item ? no_trailing_backslash(ctx_.folder_path(item)) : std::string();
+      return true;
+    }
+    if (partial) return false;
+    ApplyPathModifier(file, prj_dir, repl, mod, u.File);
+    return true;
+  }
+  if (name == "WSPFILE") {
+    ApplyPathModifier(ctx_.workspace_file_path(), ctx_.workspace_dir_text(), repl, mod, u.WspFile);
+    return true;
+  }
+  if (name == "CONFIGPATH") {
+    u.ConfigPath = 1;
+    repl = dir(5);
+    return true;
+  }
+  if (name == "PRJCONFIG") {
+    u.PrjConfig = 1;
+    repl = c ? ctx_.config_name(c) : std::string();
+    return true;
+  }
+  if (partial) return false;
+  if (name == "PRJFILE") {
+    ApplyPathModifier(project ? ctx_.project_file_path(c) : std::string(), ctx_.workspace_dir_text(), repl, mod,
+                      u.PrjFile);
+    return true;
+  }
+  if (name == "LOADMODULEFILE") {
+    ApplyPathModifier(c ? ctx_.target_file_path(c) : std::string(), prj_dir, repl, mod, u.LoadModuleFile);
+    return true;
+  }
+  if (name == "OPTDATAFILE") {
+    ApplyPathModifier(project ? ctx_.option_data_file(c) : std::string(), prj_dir, repl, mod, u.OptDataFile);
+    return true;
+  }
+  if (name == "PRJPATH") {
+    u.PrjPath |= 1;
+    repl = no_trailing_backslash(prj_dir);
+    return true;
+  }
+  const struct {
+    const char* name;
+    int kind;
+    uint32_t MacroUsage::*field;
+  } dirs[] = {{"OBJPATH", 2, &MacroUsage::ObjPath},
+              {"LSTPATH", 3, &MacroUsage::LstPath},
+              {"OPTPATH", 4, &MacroUsage::OptPath},
+              {"ABSPATH", 1, &MacroUsage::AbsPath}};
+  for (const auto& d : dirs) {
+    if (name == d.name) {
+      u.*d.field = 1;
+      repl = dir(d.kind);
+      return true;
+    }
+  }
+  if (name == "ENV") {
+    u.Env = 1;
+    if (!mod.empty()) repl = ctx_.env_value(mod);
+    return true;
+  }
+  return false;
+}
+
+bool MacroExpander::list_value(const std::string& name, MacroConfig* c, void* member, std::string& repl) {
+  if (name == "MCU") {
+    repl = ctx_.cpu_name(c);
+    return true;
+  }
+  if (name == "OUTNAME") {
+    repl = member ? ctx_.output_name(member) : std::string();
+    return true;
+  }
+  const bool objfiles = name == "OBJFILES", objdata = name == "OBJDATA", libdata = name == "LIBDATA";
+  if (!objfiles && !objdata && !libdata) return false;
+  repl.clear();
+  std::vector<std::string> held;
+  for (const auto& m : ctx_.members(c)) {
+    if (!m.built || m.object_path.empty()) continue;
+    if (libdata) {
+      if (m.kind == 5) repl += "-l \"" + m.object_path + "\"\r\n";
+      continue;
+    }
+    if (m.kind == 5) continue;
+    if (objdata) repl += "-a \"" + m.object_path + "\"\r\n";
+    else if (m.kind == 11) held.push_back(m.object_path);
+    else repl += "\"" + m.object_path + "\"\r\n";
+  }
+  if (objdata) return true;
+  bool linked_any = false;
+  const int want = objfiles ? 2 : 3;
+  for (int i = 0; i < ctx_.sub_project_count(c); ++i) {
+    if (ctx_.sub_project_type(c, i) != want) continue;
+    bool linked = false;
+    const std::string target = ctx_.sub_project_target(c, i, linked);
+    linked_any = linked_any || linked;
+    if (!target.empty()) repl += (libdata ? "-l \"" : "\"") + target + "\"\r\n";
+  }
+  for (const auto& h : held) repl += "\"" + h + "\"\r\n";
+  if (linked_any && ctx_.project_type(c) != 3) ctx_.rewrite_linker_options(c);
+  return true;
+}
+
+int MacroExpander::expand(const std::string& text, std::string& out, const std::string& file, MacroUsage& usage,
+                          MacroConfig* c, void* item, Mode mode) {
+  out.clear();
+  std::string rest = text;
+  for (;;) {
+    const size_t p = rest.find("%(");
+    if (p == std::string::npos) break;
+    const size_t q = rest.find(')', p + 2);
+    if (q == std::string::npos) break;
+    out += rest.substr(0, p);
+    const std::string ref = rest.substr(p + 2, q - p - 2);
+    rest = rest.substr(q + 1);
+    std::string repl = "%(" + ref + ")";
+    std::string name = ref, mod;
+    if (mode != Mode::list) {
+      const size_t br = ref.find('[');
+      if (br != std::string::npos && !ref.empty() && ref.back() == ']') {
+        name = ref.substr(0, br);
+        mod = ref.substr(br + 1, ref.size() - br - 2);
+      }
+    }
+    const bool known =
+        mode == Mode::list ? list_value(name, c, item, repl) : value(name, mod, file, usage, c, item, mode, repl);
+    if (!known) {
+      const size_t inner = repl.find("%(", 2);
+      if (inner != std::string::npos) {
+        rest = repl.substr(inner) + rest;
+        repl = repl.substr(0, inner);
+      }
+    }
+    out += repl;
+  }
+  out += rest;
+  return 1;
+}
+
+int MacroExpander::ExpandMacro(const std::string& text, std::string& out, const std::string& file,
+                               MacroUsage& usage, MacroConfig* config, void* folder_item) {
+  if (!config) config = ctx_.current_config();
+  clear_temp();
+  usage = MacroUsage{};
+  return expand(text, out, file, usage, config, folder_item, Mode::full);
+}
+
+int MacroExpander::ExpandMacroPartial(const std::string& text, std::string& out, const std::string& file,
+                                      MacroUsage& usage, MacroConfig* config, void* folder_item) {
+  if (!config) config = ctx_.current_config();
+  clear_temp();
+  usage = MacroUsage{};
+  return expand(text, out, file, usage, config, folder_item, Mode::partial);
+}
+
+int MacroExpander::ExpandListMacros(const std::string& text, std::string& out, MacroConfig* config,
+                                    void* member) {
+  out.clear();
+  if (!config || !ctx_.has_project(config)) {
+    out = text;
+    return 0;
+  }
+  std::string first;
+  MacroUsage usage;
+  ExpandMacro(text, first, "", usage, config, nullptr);
+  MacroUsage unused;
+  return expand(first, out, "", unused, config, member, Mode::list);
+}
+
+void MacroExpander::ExpandDollarVars(std::string& text) {
+  const size_t k = text.find("${KVTOOL}");
+  if (k != std::string::npos) text.replace(k, 9, no_trailing_backslash(ctx_.registry_tool_root()));
+  std::string out;
+  size_t pos = 0;
+  for (;;) {
+    const size_t a = text.find("${", pos);
+    if (a == std::string::npos) break;
+    const size_t b = text.find('}', a + 2);
+    if (b == std::string::npos) break;
+    out += text.substr(pos, a - pos);
+    out += ctx_.env_value(text.substr(a + 2, b - a - 2));
+    pos = b + 1;
+  }
+  out += text.substr(pos);
+  text = out;
+}
+
+void MacroExpander::GetLastTempFile(int kind, std::string& out) const { out = kind == 1 ? last_temp_ : ""; }
+
+int MacroExpander::ConvertOldTempMarker(std::string& text) {
+  const size_t k = text.find("%S%");
+  if (k == std::string::npos) return 0;
+  text.replace(k, 3, "%(TEMPFILE)");
+  return 1;
+}
+
+int MacroExpander::ExportExpandMacro(const char* text, char* buffer, int size) {
+  if (buffer && size > 0) buffer[0] = '\0';
+  MacroConfig* c = ctx_.current_config();
+  if (!c) return 0;
+  std::string out;
+  MacroUsage usage;
+  ExpandMacro(text ? text : "", out, "", usage, c, nullptr);
+  const int len = static_cast<int>(out.size());
+  if (buffer && len > 0 && len < size) std::memcpy(buffer, out.c_str(), out.size() + 1);
+  return len;
+}
+
+}  // namespace kzopt

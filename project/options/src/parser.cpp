@@ -1,0 +1,190 @@
+#include "kzopt/parser.h"
+
+#include <cstring>
+#include <new>
+
+namespace kzopt {
+namespace {
+
+bool is_blank(char c) { return c == ' '; }
+
+// A word from pos: to the next blank; a double quote inside runs the word
+// to its closing quote (quotes kept).
+std::string read_word(const std::string& t, size_t& pos) {
+  const size_t start = pos;
+  bool q = false;
+  while (pos < t.size()) {
+    const char c = t[pos];
+    if (c == '"') q = !q;
+    else if (!q && is_blank(c)) break;
+    ++pos;
+  }
+  return t.substr(start, pos - start);
+}
+
+// A file word from pos: a leading double quote runs it to the closing
+// quote (quotes kept), else to the next blank.
+std::string read_file_word(const std::string& t, size_t& pos) {
+  const size_t start = pos;
+  if (pos < t.size() && t[pos] == '"') {
+    const size_t close = t.find('"', pos + 1);
+    pos = close == std::string::npos ? t.size() : close + 1;
+    return t.substr(start, pos - start);
+  }
+  while (pos < t.size() && !is_blank(t[pos])) ++pos;
+  return t.substr(start, pos - start);
+}
+
+void skip_blanks(const std::string& t, size_t& pos) {
+  while (pos < t.size() && is_blank(t[pos])) ++pos;
+}
+
+}  // namespace
+
+void OptionParser::SetTable(const OptionSwitchEntry* table, int count) {
+  table_ = table;
+  count_ = table ? count : 0;
+  marks_.assign(static_cast<size_t>(count_), Mark{});
+}
+
+void OptionParser::Reset() {
+  for (auto& m : marks_) m = Mark{};
+}
+
+void OptionParser::append_rest(const std::string& word) {
+  if (!rest_.empty() && rest_.back() != ' ') rest_ += ' ';
+  rest_ += word;
+}
+
+void OptionParser::add_value(Mark& m, const std::string& word, bool collect) {
+  if (collect && m.has_value) {
+    m.value += '\t';
+    m.value += word;
+  } else {
+    m.value = word;
+  }
+  m.has_value = true;
+  m.given = true;
+}
+
+int OptionParser::lookup(const std::string& name, const std::string& next_word) const {
+  for (int i = 0; i < count_; ++i) {
+    const OptionSwitchEntry& r = table_[i];
+    if (!r.name || name != r.name) continue;
+    if (!r.words) return i;
+    for (const char* const* w = r.words; *w; ++w) {
+      const size_t n = std::strlen(*w);
+      if (r.flags & 0x100) {
+        if (next_word.compare(0, n, *w) == 0 && next_word.size() >= n) return i;
+      } else if (next_word == *w) {
+        return i;
+      }
+    }
+  }
+  return -1;
+}
+
+int OptionParser::Parse(const std::string& text) {
+  try {
+    size_t pos = 0;
+    skip_blanks(text, pos);
+    while (pos < text.size()) {
+      if (text[pos] != '-') {
+        append_rest(read_word(text, pos));
+        skip_blanks(text, pos);
+        continue;
+      }
+      ++pos;
+      const std::string name = read_word(text, pos);
+      size_t look = pos;
+      skip_blanks(text, look);
+      size_t tmp = look;
+      const std::string next = read_word(text, tmp);
+      const int row = lookup(name, next);
+      const uint32_t kind = row >= 0 ? (table_[row].flags & 0xFF) : 0;
+      const bool handled = kind == 1 || kind == 2 || kind == 16 || kind == 32 || kind == 4 || kind == 8 ||
+                           kind == 64;
+      if (row < 0 || !handled) {
+        // Unknown, or a row of a kind that takes nothing: the switch stays
+        // in the rest, and a value after it is an ordinary word.
+        append_rest("-" + name + " ");
+        skip_blanks(text, pos);
+        continue;
+      }
+      Mark& m = marks_[static_cast<size_t>(row)];
+      if (kind == 1) {
+        m.given = true;
+        skip_blanks(text, pos);
+        continue;
+      }
+      skip_blanks(text, pos);
+      if (pos >= text.size() || text[pos] == '-') {
+        m.given = true;
+        continue;
+      }
+      const bool file_kind = kind == 4 || kind == 8;
+      const std::string word = file_kind ? read_file_word(text, pos) : read_word(text, pos);
+      add_value(m, word, (table_[row].flags & 0x4000) != 0);
+      if ((kind == 2 || kind == 16 || kind == 32) && (table_[row].flags & 0x200)) {
+        const int link = table_[row].link;
+        if (link >= 0 && link < count_)
+          add_value(marks_[static_cast<size_t>(link)], "-" + name + " " + word, true);
+      }
+      skip_blanks(text, pos);
+    }
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return -2;
+  }
+}
+
+std::string OptionParser::GetName(int i) const {
+  if (i < 0 || i >= count_ || !table_[i].name) return {};
+  return table_[i].name;
+}
+
+int OptionParser::GetState(int i, std::string* value, bool* has_value) const {
+  if (i < 0 || i >= count_) return -1;
+  const Mark& m = marks_[static_cast<size_t>(i)];
+  if (!m.given || (table_[i].flags & 0xFF) == 0x80) return -1;
+  if (value) *value = m.has_value ? m.value : std::string();
+  if (has_value) *has_value = m.has_value;
+  return 0;
+}
+
+std::string OptionParser::Compose() const {
+  std::string out;
+  for (int i = 0; i < count_; ++i) {
+    const Mark& m = marks_[static_cast<size_t>(i)];
+    if (!m.given || !table_[i].name) continue;
+    if (!m.has_value) {
+      out += "-";
+      out += table_[i].name;
+      out += " ";
+      continue;
+    }
+    size_t start = 0;
+    for (;;) {
+      const size_t tab = m.value.find('\t', start);
+      out += "-";
+      out += table_[i].name;
+      out += " ";
+      out += m.value.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+      out += " ";
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+  }
+  return out + rest_;
+}
+
+void OptionParser::ClearEntry(int i) {
+  if (i >= 0 && i < count_) marks_[static_cast<size_t>(i)] = Mark{};
+}
+
+void OptionParser::Free() {
+  for (auto& m : marks_) m = Mark{};
+  rest_.clear();
+}
+
+}  // namespace kzopt

@@ -1,0 +1,840 @@
+#include "kzopt/paths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "kzopt/family.h"
+#include "kzopt/host.h"
+#include "kzopt/messages.h"
+#include "kzopt/toolopt.h"
+#include "kzsys/datetime.h"
+#include "kzsys/drives.h"
+#include "kzsys/text.h"
+#include "kzsys/wildcard.h"
+
+namespace kzopt {
+namespace {
+
+size_t char_len(const std::string& s, size_t i) {
+  return (kzsys::sjis_is_lead(static_cast<uint8_t>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+}
+
+// Position of the last "\" that is a character of its own; npos when none.
+size_t last_backslash(const std::string& s) {
+  size_t pos = std::string::npos;
+  for (size_t i = 0; i < s.size(); i += char_len(s, i))
+    if (s[i] == '\\') pos = i;
+  return pos;
+}
+
+// The next "\" character at or after from.
+size_t next_backslash(const std::string& s, size_t from) {
+  for (size_t i = 0; i < s.size(); i += char_len(s, i))
+    if (i >= from && s[i] == '\\') return i;
+  return std::string::npos;
+}
+
+bool ends_with_backslash(const std::string& s) {
+  const size_t p = last_backslash(s);
+  return p != std::string::npos && p + 1 == s.size();
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string strip_quotes(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    if (c != '"') out += c;
+  return out;
+}
+
+// The native path, or "" when it has no native form (unmapped drive).
+std::string native_of(const std::string& win) { return kzsys::to_native(win); }
+
+bool exists_native(const std::string& win) {
+  std::string n = native_of(win);
+  // The access test of a folder text: a plain file of that name counts.
+  while (n.size() > 1 && n.back() == '/') n.pop_back();
+  return !n.empty() && ::access(n.c_str(), F_OK) == 0;
+}
+
+bool valid_component(const std::string& c) {
+  if (c.empty()) return false;
+  if (c.front() == '.' || c.front() == ' ') return false;
+  if (c.back() == '.' || c.back() == ' ') return false;
+  return true;
+}
+
+// Components between "\" characters (the text ends with "\").
+std::vector<std::string> components(const std::string& s, size_t from) {
+  std::vector<std::string> out;
+  size_t start = from;
+  for (size_t i = from; i < s.size(); i += char_len(s, i)) {
+    if (s[i] == '\\') {
+      out.push_back(s.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+// Server and share of a "\\server\share..." text: the root "\\server\share"
+// and the position after it; false when a "\" is missing or a part empty.
+bool unc_root(const std::string& s, std::string& root, size_t& after) {
+  const size_t a = next_backslash(s, 2);
+  if (a == std::string::npos || a == 2) return false;
+  const size_t b = next_backslash(s, a + 1);
+  if (b == std::string::npos || b == a + 1) return false;
+  root = s.substr(0, b);
+  after = b;
+  return true;
+}
+
+int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return 99;
+}
+
+}  // namespace
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const size_t n = char_len(a, i);
+    if (n == 2) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+      ++i;
+    } else if (lower(a[i]) != lower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void AppendBackslash(std::string& path) {
+  if (path.empty() || ends_with_backslash(path)) return;
+  std::string copy = path;
+  while (!copy.empty() && is_ws(copy.back())) copy.pop_back();
+  if (copy.size() == path.size()) {
+    path += '\\';
+  } else if (ends_with_backslash(copy)) {
+    path = copy;
+  } else {
+    path += '\\';
+  }
+}
+
+void DropTrailingBackslash(std::string& path) {
+  if (ends_with_backslash(path)) path.pop_back();
+}
+
+void MakeRelativePath(const std::string& path, std::string& out, const std::string& base) {
+  out = path;
+  if (path.empty() || base.empty()) return;
+  std::string b = base;
+  AppendBackslash(b);
+  int need = b[0] == '\\' ? 4 : 1;
+  size_t rest_b = std::string::npos, rest_p = std::string::npos;
+  size_t i = 0, j = 0;
+  while (i < b.size() && j < path.size()) {
+    const size_t nb = char_len(b, i), np = char_len(path, j);
+    bool same;
+    if (nb == 2 || np == 2)
+      same = nb == np && b[i] == path[j] && b[i + 1] == path[j + 1];
+    else
+      same = lower(b[i]) == lower(path[j]);
+    if (!same) break;
+    if (b[i] == '\\') {
+      rest_b = i + 1;
+      rest_p = j + 1;
+      --need;
+    }
+    i += nb;
+    j += np;
+  }
+  if (need >= 1 || rest_b == std::string::npos) return;
+  std::string r;
+  const std::string tail = b.substr(rest_b);
+  for (size_t k = 0; k < tail.size(); k += char_len(tail, k))
+    if (tail[k] == '\\') r += "..\\";
+  r += path.substr(rest_p);
+  out = r;
+}
+
+std::string SplitPathParts(const std::string& path, int parts) {
+  std::string drive, rest = path;
+  if (path.size() >= 2 && path[1] == ':' && char_len(path, 0) == 1) {
+    drive = path.substr(0, 2);
+    rest = path.substr(2);
+  }
+  const size_t slash = last_backslash(rest);
+  std::string dir = slash == std::string::npos ? std::string() : rest.substr(0, slash + 1);
+  std::string file = slash == std::string::npos ? rest : rest.substr(slash + 1);
+  size_t dot = std::string::npos;
+  for (size_t i = 0; i < file.size(); i += char_len(file, i))
+    if (file[i] == '.') dot = i;
+  std::string name = dot == std::string::npos ? file : file.substr(0, dot);
+  std::string ext = dot == std::string::npos ? std::string() : file.substr(dot);
+  std::string out;
+  if (parts & kPartDrive) out += drive;
+  if (parts & kPartDir) out += dir;
+  if (parts & kPartName) out += name;
+  if (parts & kPartExt) out += ext;
+  return out;
+}
+
+std::string ChangeFileExtension(const std::string& path, const std::string& ext) {
+  return SplitPathParts(path, kPartDrive | kPartDir | kPartName) + ext;
+}
+
+int ResolveFullPath(const std::string& path, std::string& out, const std::string& base) {
+  out = path;
+  std::string b = base;
+  AppendBackslash(b);
+  if (b.empty()) return 0;
+  if (path.empty()) {
+    out = b;
+    return 1;
+  }
+  std::string R, P;
+  const std::string drive = SplitPathParts(path, kPartDrive);
+  if (!drive.empty()) {
+    R = drive;
+    P = path.substr(drive.size());
+    if (P.find(".\\") == std::string::npos) return 1;
+    if (P.empty() || P[0] != '\\') P = "\\" + P;
+  } else if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+    size_t after;
+    if (!unc_root(path, R, after)) return 0;
+    P = path.substr(after);
+    if (P.find(".\\") == std::string::npos) return 1;
+  } else {
+    R = SplitPathParts(b, kPartDrive);
+    std::string D = SplitPathParts(b, kPartDir);
+    if (R.empty() && D.size() >= 2 && D[0] == '\\' && D[1] == '\\') {
+      size_t after;
+      if (!unc_root(D, R, after)) return 0;
+      D = D.substr(after);
+    }
+    if (D.empty() || D[0] != '\\') D = "\\" + D;
+    P = path[0] == '\\' ? path : D + path;
+  }
+  const std::string before = P;
+  size_t prev = 0, pos = 0;
+  std::vector<size_t> stack;
+  for (;;) {
+    const size_t found = next_backslash(P, pos);
+    if (found == std::string::npos) break;
+    if (found > prev) {
+      const std::string comp = P.substr(prev + 1, found - prev - 1);
+      if (comp.empty()) {
+        out = R + before;
+        return 0;
+      }
+      if (comp == ".") {
+        P.erase(prev + 1, found - prev);
+        pos = prev + 1;
+        continue;
+      }
+      if (comp == "..") {
+        if (stack.empty()) {
+          P.erase(prev + 1, found - prev);
+          pos = prev + 1;
+          continue;
+        }
+        const size_t top = stack.back();
+        stack.pop_back();
+        P = P.substr(0, top + 1) + P.substr(found + 1);
+        prev = top;
+        pos = top + 1;
+        continue;
+      }
+      stack.push_back(prev);
+    }
+    prev = found;
+    pos = prev + 1;
+  }
+  out = R + P;
+  return 1;
+}
+
+int CheckDirectoryPath(const std::string& path_in) {
+  std::string path = strip_quotes(path_in);
+  AppendBackslash(path);
+  std::string root;
+  size_t from = 0;
+  if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+    size_t after;
+    if (!unc_root(path, root, after)) return -1;
+    root += '\\';
+    if (!exists_native(root)) return -1;
+    from = after + 1;
+  } else if (!path.empty() && path[0] == '\\') {
+    root = "\\";
+    from = 1;
+  }
+  for (const std::string& c : components(path, from)) {
+    const bool is_drive = root.empty() && c.size() == 2 && c[1] == ':';
+    if (!is_drive && !valid_component(c)) return -1;
+    root += c + "\\";
+  }
+  return exists_native(root) ? 1 : 0;
+}
+
+int CreateDirectoryPath(const std::string& path_in) {
+  std::string path = strip_quotes(path_in);
+  if (path.empty()) return 1;
+  AppendBackslash(path);
+  std::string root;
+  size_t from = 0;
+  if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+    size_t after;
+    if (!unc_root(path, root, after) || !exists_native(root + "\\")) {
+      host().message_box(msg::kDirPathInvalid, "", path_in, false, kMbOk);
+      return 0;
+    }
+    root += '\\';
+    from = after + 1;
+  } else if (path[0] == '\\') {
+    root = "\\";
+    from = 1;
+  }
+  for (const std::string& c : components(path, from)) {
+    const bool is_drive = root.empty() && c.size() == 2 && c[1] == ':';
+    if (!is_drive && !valid_component(c)) {
+      host().message_box(msg::kDirCannotCreate, "", root + c + "\\", false, kMbOk);
+      return 0;
+    }
+    root += c;
+    if (!is_drive) {
+      const std::string n = native_of(root);
+      struct stat st;
+      if (n.empty()) {
+        host().message_box(msg::kDirCannotCreate, "", root, false, kMbOk);
+        return 0;
+      }
+      if (::stat(n.c_str(), &st) != 0) {
+        if (errno != ENOENT || ::mkdir(n.c_str(), 0777) != 0) {
+          host().message_box(msg::kDirCannotCreate, "", root, false, kMbOk);
+          return 0;
+        }
+      }
+    }
+    root += '\\';
+  }
+  return 1;
+}
+
+int CheckFileExists(const std::string& path_in, int report) {
+  const std::string path = strip_quotes(path_in);
+  const std::string n = native_of(path);
+  struct stat st;
+  if (n.empty() || ::access(n.c_str(), F_OK) != 0 || ::stat(n.c_str(), &st) != 0) {
+    if (report) host().message_box(msg::kFileNotFound, "", path, false, kMbOk);
+    return 0;
+  }
+  if (S_ISDIR(st.st_mode)) return 0;
+  return 1;
+}
+
+int CanWriteFile(const std::string& path) {
+  // A file that does not exist is tried by creating it and removed again,
+  // so that the test leaves nothing behind.
+  if (!CheckFileExists(path, 0)) {
+    const std::string n = native_of(strip_quotes(path));
+    if (n.empty()) return 0;
+    const int fd = ::open(n.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) return 0;
+    ::close(fd);
+    const int r = host().can_save_file(path);
+    ::unlink(n.c_str());
+    return r == 0 ? 1 : 0;
+  }
+  return host().can_save_file(path) == 0 ? 1 : 0;
+}
+
+int GetFileInfoText(const std::string& path, uint64_t& size, std::string& text) {
+  size = 0;
+  const std::string n = native_of(path);
+  const int fd = n.empty() ? -1 : ::open(n.c_str(), O_RDONLY);
+  if (fd < 0) return 0;
+  struct stat st;
+  if (::fstat(fd, &st) == 0) {
+    size = static_cast<uint64_t>(st.st_size);
+    text = kzsys::format_time(st.st_mtime, "%H:%M:%S %A, %B %d, %Y");
+  }
+  ::close(fd);
+  return 1;
+}
+
+int FindFileInPathLists(std::string& name, const std::vector<std::string>& lists) {
+  for (const std::string& list : lists) {
+    size_t start = 0;
+    for (;;) {
+      const size_t semi = list.find(';', start);
+      std::string dir = list.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+      // An empty piece names no folder (never the current directory).
+      if (!dir.empty()) {
+        AppendBackslash(dir);
+        if (CheckFileExists(dir + name, 0)) {
+          name = dir + name;
+          return 1;
+        }
+      }
+      if (semi == std::string::npos) break;
+      start = semi + 1;
+    }
+  }
+  return 0;
+}
+
+void ListFileNames(const std::string& pattern, std::vector<std::string>& out) {
+  if (pattern.empty() || pattern.size() >= 260) return;
+  const std::string dir = SplitPathParts(pattern, kPartDrive | kPartDir);
+  const std::string name = pattern.substr(dir.size());
+  std::string ndir = dir.empty() ? std::string(".") : native_of(dir);
+  if (ndir.empty()) return;
+  std::string nname;
+  if (!kzsys::sjis_to_utf8(name, nname)) return;
+  DIR* d = ::opendir(ndir.c_str());
+  if (!d) return;
+  std::vector<std::string> found;
+  while (dirent* e = ::readdir(d)) {
+    if (kzsys::wildcard_match(nname, e->d_name)) found.push_back(kzsys::from_native(e->d_name));
+  }
+  ::closedir(d);
+  std::sort(found.begin(), found.end());
+  out.insert(out.end(), found.begin(), found.end());
+}
+
+void ListFilePaths(const std::string& pattern, std::vector<std::string>& out) {
+  std::vector<std::string> names;
+  ListFileNames(pattern, names);
+  std::string dir = SplitPathParts(pattern, kPartDrive | kPartDir);
+  AppendBackslash(dir);
+  for (const auto& n : names) out.push_back(dir + n);
+}
+
+int AppendTextToFile(const std::string& path, const std::string& text) {
+  const std::string n = native_of(path);
+  if (n.empty()) {
+    ShowFileError(3, "", path, false, kMbOkCancel);
+    return 0;
+  }
+  const int fd = ::open(n.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+  if (fd < 0) {
+    ShowFileError(FileCauseOfErrno(errno), "", path, false, kMbOkCancel);
+    return 0;
+  }
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      ShowFileError(FileCauseOfErrno(e), "", path, false, kMbOkCancel);
+      return 0;
+    }
+    done += static_cast<size_t>(w);
+  }
+  if (::close(fd) != 0) {
+    ShowFileError(FileCauseOfErrno(errno), "", path, false, kMbOkCancel);
+    return 0;
+  }
+  return 1;
+}
+
+void ShowFileInOutput(const std::string& path) {
+  const std::string n = native_of(path);
+  std::FILE* f = n.empty() ? nullptr : std::fopen(n.c_str(), "rb");
+  if (!f) return;
+  char line[512];
+  while (std::fgets(line, sizeof line, f)) host().display_string(line, 0);
+  std::fclose(f);
+}
+
+int MakeTempFileName(std::string& out, int& fd) {
+  fd = -1;
+  std::string d = host().option_directory();
+  if (d.empty()) d = host().env_value("TMP");
+  if (d.empty()) d = host().current_directory();
+  if (d.size() >= 260) {
+    out.clear();
+    return 0;
+  }
+  AppendBackslash(d);
+  const std::string nd = native_of(d);
+  if (nd.empty()) {
+    out.clear();
+    return 0;
+  }
+  std::string tmpl = nd + "_kvXXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  const int f = ::mkstemp(buf.data());
+  if (f < 0) {
+    out.clear();
+    return 0;
+  }
+  fd = f;
+  out = d + kzsys::from_native(std::string(buf.data()).substr(nd.size()));
+  return 1;
+}
+
+int MakeTempFileName(std::string& out) {
+  int fd;
+  if (!MakeTempFileName(out, fd)) return 0;
+  ::close(fd);
+  return 1;
+}
+
+void ReadIncludeListFile(const std::string& path, std::vector<std::string>& files,
+                         std::vector<std::string>& messages, const std::string& base_dir) {
+  const std::string base = base_dir.empty() ? host().current_directory() : base_dir;
+  const std::string n = native_of(path);
+  std::FILE* f = n.empty() ? nullptr : std::fopen(n.c_str(), "rb");
+  if (!f) return;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, f)) {
+    std::string line(buf);
+    size_t a = 0, e = line.size();
+    while (a < e && is_ws(line[a])) ++a;
+    while (e > a && is_ws(line[e - 1])) --e;
+    line = line.substr(a, e - a);
+    if (line.empty()) continue;
+    if (line[0] == '*') {
+      messages.push_back(line);
+      continue;
+    }
+    for (size_t i = 0; i < line.size(); i += char_len(line, i))
+      if (line[i] == '/') line[i] = '\\';
+    std::string full;
+    if (!ResolveFullPath(line, full, base) || !CheckFileExists(full, 0)) continue;
+    bool have = false;
+    for (const auto& x : files)
+      if (EqualNoCase(x, full)) have = true;
+    if (!have) files.push_back(full);
+  }
+  std::fclose(f);
+}
+
+int DeleteFilesByPattern(const std::string& pattern, int report) {
+  std::vector<std::string> paths;
+  ListFilePaths(pattern, paths);
+  int result = 1;
+  for (const auto& p : paths) {
+    const std::string n = native_of(p);
+    struct stat st;
+    if (n.empty() || ::stat(n.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    if (::unlink(n.c_str()) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      if (report) {
+        host().display_string(message_text(msg::kFileCannotDelete) + ": " + p, 0);
+        result = 0;
+      }
+    }
+  }
+  return result;
+}
+
+int FileCauseOfErrno(int err) {
+  switch (err) {
+    case ENOENT:
+      return 3;  // a missing folder: the path is bad
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return 3;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return 5;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EBADF:
+      return 6;
+    case EIO:
+      return 10;
+    case ETXTBSY:
+      return 11;
+    case ENOSPC:
+    case EDQUOT:
+      return 13;
+    default:
+      return 0;  // E4134W
+  }
+}
+
+int ShowFileError(int cause, const std::string& prefix, const std::string& path, bool to_output, int style) {
+  int id;
+  switch (cause) {
+    case 2: id = msg::kFileNotFound; break;
+    case 3: id = msg::kDirPathInvalid; break;
+    case 4: id = msg::kTooManyOpenFiles; break;
+    case 5: id = msg::kAccessDenied; break;
+    case 6: id = msg::kInvalidHandle; break;
+    case 7: id = msg::kCurDirRemove; break;
+    case 8: id = msg::kDirCannotCreate; break;
+    case 9: id = msg::kSeekFailed; break;
+    case 10: id = msg::kDriveNotReady; break;
+    case 11: id = msg::kSharingViolation; break;
+    case 12: id = msg::kLockViolation; break;
+    case 13: id = msg::kDiskFull; break;
+    default: id = msg::kFileCannotCreate; break;
+  }
+  return host().message_box(id, prefix, path, to_output, style);
+}
+
+void SplitTokens(const std::string& text, const std::string& separators, std::vector<std::string>& out) {
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || separators.find(text[i]) != std::string::npos) {
+      if (i > start) out.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+}
+
+int FindInvalidIdentifierChar(const std::string& text) {
+  if (text.empty()) return -1;
+  auto letter = [](unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  const auto c0 = static_cast<unsigned char>(text[0]);
+  if (!letter(c0) && c0 != '_') return 0;
+  for (size_t i = 1; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '_') return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void ShowMessageInOutput(int message_id, const std::string& prefix, const std::string& suffix, int coloured,
+                         uint32_t colour) {
+  std::string line = prefix;
+  if (message_id != 0) line += message_text(message_id);
+  line += suffix;
+  line += "\r\n";
+  if (coloured)
+    host().display_color_string(line, colour);
+  else
+    host().display_string(line, 0);
+}
+
+int TextToValue(uint32_t& value, const std::string& text_in, int default_radix) {
+  std::string t;
+  for (char c : text_in)
+    if (c != ' ') t += c;
+  if (t.empty() || t[0] == '-') return 0;
+  int radix = default_radix;
+  if (t.size() >= 2) {
+    const char a = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
+    const char b = static_cast<char>(std::toupper(static_cast<unsigned char>(t[1])));
+    int r = 0;
+    if ((a == '0' && b == 'X') || (a == 'H' && b == '\'')) r = 16;
+    else if ((a == '0' && b == 'N') || (a == 'D' && b == '\'')) r = 10;
+    else if (a == 'O' && b == '\'') r = 8;
+    else if (a == 'B' && b == '\'') r = 2;
+    if (r) {
+      radix = r;
+      t = t.substr(2);
+    }
+  }
+  if (t.empty() || radix < 2 || radix > 16) return 0;
+  uint64_t v = 0;
+  for (char c : t) {
+    const int d = digit_value(c);
+    if (d >= radix) return 0;
+    v = v * static_cast<uint64_t>(radix) + static_cast<uint64_t>(d);
+    if (v > 0xFFFFFFFFull) return 0;
+  }
+  value = static_cast<uint32_t>(v);
+  return 1;
+}
+
+namespace {
+std::string radix_form(uint32_t v, int out_radix) {
+  char buf[40];
+  if (out_radix == -1)
+    std::snprintf(buf, sizeof buf, "0x%08X", v);
+  else if (out_radix == 16)
+    std::snprintf(buf, sizeof buf, "%08X", v);
+  else
+    std::snprintf(buf, sizeof buf, "%u", v);
+  return buf;
+}
+}  // namespace
+
+int RadixConvertText(const std::string& text, std::string& dst, size_t size, int out_radix, int default_radix) {
+  uint32_t v;
+  if (!TextToValue(v, text, default_radix)) return 0;
+  std::string s = radix_form(v, out_radix);
+  if (size && s.size() >= size) s.resize(size - 1);
+  dst = s;
+  return 1;
+}
+
+int RadixConvertTextAppend(const std::string& text, std::string& dst, size_t size, int out_form,
+                           int default_radix) {
+  uint32_t v;
+  if (!TextToValue(v, text, default_radix)) return 0;
+  std::string s = dst + radix_form(v, out_form);
+  if (size && s.size() >= size) s.resize(size - 1);
+  dst = s;
+  return 1;
+}
+
+bool FormatOptionValue(const std::string& text, std::string& out, int out_form, int default_radix) {
+  uint32_t v;
+  if (!TextToValue(v, text, default_radix)) return false;
+  if (out_form == -1 && default_radix == 16) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08X", v);
+    const int digits = (KzFamily::kAddressBits + 3) / 4;
+    out = std::string("0x") + (buf + (8 - std::min(digits, 8)));
+  } else {
+    out = radix_form(v, out_form);
+  }
+  return true;
+}
+
+void ValueToRadixText(uint32_t value, std::string& out, size_t size, int radix) {
+  char buf[48];
+  switch (radix) {
+    case 2: {
+      std::string bits;
+      uint32_t v = value;
+      do {
+        bits.insert(bits.begin(), char('0' + (v & 1)));
+        v >>= 1;
+      } while (v);
+      out = "B'" + bits;
+      break;
+    }
+    case 8: std::snprintf(buf, sizeof buf, "O'%o", value); out = buf; break;
+    case 10: std::snprintf(buf, sizeof buf, "D'%u", value); out = buf; break;
+    case 16: std::snprintf(buf, sizeof buf, "H'%X", value); out = buf; break;
+    default: std::snprintf(buf, sizeof buf, "0x%X", value); out = buf; break;
+  }
+  if (size && out.size() >= size) out.resize(size - 1);
+}
+
+EditBox::~EditBox() = default;
+FolderChooser::~FolderChooser() = default;
+FileChooser::~FileChooser() = default;
+PropertySheetRunner::~PropertySheetRunner() = default;
+
+std::string AddBrowsedFolderToPathList(EditBox* edit, FolderChooser& chooser, int select_all) {
+  std::string folder;
+  if (!chooser.browse_folder(message_text(msg::kSelectFolder), folder)) folder.clear();
+  if (!edit) return folder;
+  edit->set_focus();
+  if (folder.empty()) return folder;
+  if (select_all) edit->select(0, -1);
+  int s = 0, e = 0;
+  edit->selection(s, e);
+  const int n = static_cast<int>(edit->text().size());
+  if (e < 0 || e > n) e = n;
+  std::string ins;
+  if (n == 0) {
+    edit->set_text(folder);
+    edit->select(0, static_cast<int>(folder.size()));
+    return folder;
+  }
+  if (s == e) {
+    if (s == 0) ins = folder + ";";
+    else if (s == n) ins = ";" + folder;
+    else ins = ";" + folder + ";";
+  } else if (s == 0 && e == n) {
+    ins = folder;
+  } else if (s == 0) {
+    ins = folder + ";";
+  } else if (e == n) {
+    ins = ";" + folder;
+  } else {
+    ins = ";" + folder + ";";
+  }
+  edit->replace_selection(ins);
+  edit->select(s, s + static_cast<int>(ins.size()));
+  return ins;
+}
+
+std::string BrowseForFile(FileChooser& chooser, const std::string& filter, uint32_t flags, int kind,
+                          const std::string& title, EditBox* edit, const std::string& initial_dir) {
+  std::string dir = initial_dir;
+  if (kind != 13 && dir.empty()) dir = chooser.common_dir(kind);
+  std::string path;
+  if (!chooser.open_file(filter, flags, dir, title, path)) return {};
+  if (kind != 13) chooser.set_common_dir(kind, SplitPathParts(path, kPartDrive | kPartDir));
+  if (edit) {
+    edit->set_focus();
+    if (!path.empty()) edit->set_text(path);
+  }
+  return path;
+}
+
+void ShowFileProperties(PropertySheetRunner& sheet, void* item, int page, void* owner) {
+  sheet.run(message_text(msg::kFileProperties), item, page, owner);
+}
+
+int IsCSourceKind(int kind) { return kind == 1 || kind == 14 ? 1 : 0; }
+int IsAsmSourceKind(int kind) { return kind == 2 ? 1 : 0; }
+
+int CreateToolOptionObject(int tool, std::unique_ptr<CTolOpt>& out) {
+  out = KzFamily::CreateToolOption(tool);
+  if (!out) {
+    host().message_box(msg::kOutOfMemory, "", "", false, kMbOk);
+    return -1;
+  }
+  return 0;
+}
+
+void GetToolItemName(int tool, int item, std::string& name) {
+  name.clear();
+  std::unique_ptr<CTolOpt> obj;
+  if (CreateToolOptionObject(tool, obj) == 0) name = obj->GetItemName(item);
+}
+
+int QueryToolVersion(int tool, const char* executable, std::string& line) {
+  line.clear();
+  if (!executable || tool < 0 || tool > 4) return 0;
+  static const int kItems[] = {15, 34, 48, 19, 5};
+  std::string opt;
+  GetToolItemName(tool, kItems[tool], opt);
+  const std::string command = std::string(executable) + " -" + opt;
+  std::string temp;
+  if (!MakeTempFileName(temp)) return 0;
+  const std::string ntemp = native_of(temp);
+  if (!host().begin_execution(6)) {
+    ::unlink(ntemp.c_str());
+    return 0;
+  }
+  host().exec_redirect_file(command, temp);
+  host().end_execution();
+  std::FILE* f = std::fopen(ntemp.c_str(), "rb");
+  if (f) {
+    char buf[512];
+    if (std::fgets(buf, sizeof buf, f)) line = buf;
+    std::fclose(f);
+  }
+  ::unlink(ntemp.c_str());
+  size_t a = 0, e = line.size();
+  while (a < e && is_ws(line[a])) ++a;
+  while (e > a && is_ws(line[e - 1])) --e;
+  line = line.substr(a, e - a);
+  return !line.empty() && line[0] != '*' ? 1 : 0;
+}
+
+}  // namespace kzopt

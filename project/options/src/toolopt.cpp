@@ -1,0 +1,244 @@
+#include "kzopt/toolopt.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "kzopt/family.h"
+#include "kzopt/host.h"
+#include "kzopt/messages.h"
+#include "kzopt/paths.h"
+#include "kzsys/drives.h"
+#include "kzsys/files.h"
+
+namespace kzopt {
+
+CTolOpt::~CTolOpt() = default;
+int CTolOpt::GetToolIndex() const { return -1; }
+void CTolOpt::SetAbiRef(const int32_t*) {}
+int CTolOpt::SetItem(int, intptr_t, int, int) { return 0; }
+int CTolOpt::GetCommandLine(const std::string&, const std::string&, const std::string&, char* buffer,
+                            const std::string&, int size) {
+  return optutil::put({}, buffer, size);
+}
+int CTolOpt::BuildCommandLine(const std::string&, const std::string&, const std::string&, std::string&,
+                              std::string&) {
+  return 0;
+}
+int CTolOpt::GetDependencyCommandLine(const std::string&, const std::string&, const std::string&,
+                                      const std::string&, char* buffer, int size) {
+  return optutil::put({}, buffer, size);
+}
+std::string CTolOpt::GetDependencyOptionText() { return {}; }
+int CTolOpt::LoadOptionText(std::string&, std::string&, int, int, const int32_t*) { return 1; }
+std::string CTolOpt::GetOptionText(int, int, int) { return {}; }
+std::string CTolOpt::BuildDependencyOptionText() { return {}; }
+int CTolOpt::ParseOptionText(const std::string&) { return 0; }
+int CTolOpt::GetOutputFileTemplate(char* buffer, int size, int, int) { return optutil::put({}, buffer, size); }
+int CTolOpt::GetListFileTemplate(char* buffer, int size, int) { return optutil::put({}, buffer, size); }
+int CTolOpt::GetTpiFileTemplate(char* buffer, int size) { return optutil::put({}, buffer, size); }
+int CTolOpt::GetInfoFileTemplate(char* buffer, int size) { return optutil::put({}, buffer, size); }
+int CTolOpt::GetOptionValue(int, std::string&) { return 0; }
+void CTolOpt::AddSectionText(const std::string&) {}
+void CTolOpt::SetExtraOptions(const std::string&) {}
+std::string CTolOpt::GetExtraOptions() const { return {}; }
+std::string CTolOpt::GetItemName(int) const { return {}; }
+int CTolOpt::GetIncludeCount() const { return -1; }
+void CTolOpt::SetIncludeList(const std::vector<std::string>&) {}
+void CTolOpt::SetIncludeAt(int, const std::string&) {}
+std::string CTolOpt::GetIncludeAt(int) const { return {}; }
+void CTolOpt::InsertIncludeAt(int, const std::string&) {}
+void CTolOpt::RemoveIncludeAt(int) {}
+
+int CTolOpt::WriteOptionFile(const std::string& path, const std::string& text) {
+  std::string native;
+  int cause = 0;
+  if (kzsys::to_native(path, native) != kzsys::NativeStatus::ok) {
+    cause = 3;
+  } else {
+    // A target that exists but may not be written is refused before the
+    // rename could replace it, so that Retry and Cancel keep their sense.
+    struct stat st;
+    if (::stat(native.c_str(), &st) == 0) {
+      // No write bit at all is the read-only mark, for every user.
+      if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(native.c_str(), W_OK) != 0) cause = 5;
+    }
+    if (!cause) {
+      kzsys::OutputFile out;
+      const int mode = ::stat(native.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+      if (!out.open(native, true, mode)) {
+        cause = FileCauseOfErrno(errno);
+        if (!cause) cause = 1;
+      } else {
+        if (!text.empty() && std::fwrite(text.data(), 1, text.size(), out.fp()) != text.size()) {
+          cause = FileCauseOfErrno(errno);
+          if (!cause) cause = 1;
+          out.discard();
+        } else if (!out.commit()) {
+          cause = FileCauseOfErrno(errno);
+          if (!cause) cause = 1;
+        }
+      }
+    }
+  }
+  if (!cause) return 1;
+  return ShowFileError(cause, "", path, false, kMbRetryCancel);
+}
+
+namespace optutil {
+
+int put(const std::string& text, char* buffer, int size) {
+  if (!buffer) return 0;
+  if (!text.empty() && static_cast<long>(text.size()) < size) {
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return 1;
+  }
+  if (size > 0) buffer[0] = '\0';
+  return 0;
+}
+
+void line(std::string& out, const char* name) {
+  out += '-';
+  out += name;
+  out += "\r\n";
+}
+void line(std::string& out, const char* name, const std::string& arg) {
+  out += '-';
+  out += name;
+  out += ' ';
+  out += arg;
+  out += "\r\n";
+}
+void qline(std::string& out, const char* name, const std::string& path) {
+  out += '-';
+  out += name;
+  out += " \"";
+  out += path;
+  out += "\"\r\n";
+}
+
+std::string join_lines(const std::string& text) {
+  std::vector<std::string> pieces;
+  SplitTokens(text, "\r\n", pieces);
+  std::string out;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (i) out += ' ';
+    out += pieces[i];
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string trim(const std::string& text) {
+  size_t a = 0, e = text.size();
+  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (a < e && ws(text[a])) ++a;
+  while (e > a && ws(text[e - 1])) --e;
+  return text.substr(a, e - a);
+}
+
+bool take(OptionParser& p, int id, std::string* value) {
+  std::string v;
+  const bool present = p.GetState(id, &v) == 0;
+  if (value) *value = present ? v : std::string();
+  if (present) p.ClearEntry(id);
+  return present;
+}
+
+std::vector<std::string> split_tabs(const std::string& value) {
+  std::vector<std::string> out;
+  SplitTokens(value, "\t", out);
+  return out;
+}
+
+std::string exe(int tool, int converter_kind) { return KzFamily::GetToolExecutablePath(tool, converter_kind); }
+
+namespace {
+std::string slashed(const std::string& s) {
+  std::string t = s;
+  for (char& c : t)
+    if (c == '/') c = '\\';
+  return t;
+}
+}  // namespace
+
+bool cif_wanted(const std::string& cpu_file) {
+  if (host().manager_mode(kModeNoCifOption) == 0) return true;
+  const std::string def = KzFamily::DefaultCpuInfoFile();
+  return !EqualNoCase(slashed(cpu_file), slashed(def)) &&
+         !EqualNoCase(slashed(kzsys::to_native(cpu_file)), slashed(kzsys::to_native(def)));
+}
+
+int parse_joined(OptionParser& p, const OptionSwitchEntry* table, int count, const std::string& text) {
+  const std::string joined = join_lines(text);
+  if (joined.empty()) return 1;
+  p.SetTable(table, count);
+  p.Reset();
+  const int r = p.Parse(joined);
+  if (r != 0) {
+    if (r == -2) host().message_box(msg::kOutOfMemory, "", "", false, kMbOk);
+    p.Free();
+    return -1;
+  }
+  return 0;
+}
+
+int option_value(const OptionSwitchEntry* table, int count, const std::string& text, int id, std::string& out) {
+  OptionParser p;
+  const int r = parse_joined(p, table, count, text);
+  if (r != 0) return 0;
+  std::string v;
+  const int st = p.GetState(id, &v);
+  p.Free();
+  if (st != 0) return 0;
+  out = v;
+  return 1;
+}
+
+}  // namespace optutil
+
+void IncludeList::set_list(const std::vector<std::string>& list) {
+  items_.clear();
+  for (std::string s : list) {
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+    items_.push_back(s);
+  }
+}
+
+void IncludeList::set_at(int index, const std::string& text) {
+  if (index == -1) {
+    for (const auto& x : items_)
+      if (EqualNoCase(x, text)) return;
+    items_.push_back(text);
+    return;
+  }
+  if (index >= 0) {
+    if (index >= count()) items_.resize(static_cast<size_t>(index) + 1);
+    items_[static_cast<size_t>(index)] = text;
+  }
+}
+
+std::string IncludeList::at(int index) const {
+  return index >= 0 && index < count() ? items_[static_cast<size_t>(index)] : std::string();
+}
+
+void IncludeList::insert_at(int index, const std::string& text) {
+  if (index >= 0 && index < count())
+    items_.insert(items_.begin() + index, text);
+  else
+    items_.push_back(text);
+}
+
+void IncludeList::remove_at(int index) {
+  if (index >= 0 && index < count()) items_.erase(items_.begin() + index);
+}
+
+void IncludeList::set_count(int n) {
+  items_.clear();
+  if (n > 0) items_.resize(static_cast<size_t>(n));
+}
+
+}  // namespace kzopt

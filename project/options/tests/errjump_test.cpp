@@ -1,0 +1,142 @@
+#include "kzopt/errjump.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "fake_host.h"
+#include "kzsettings/profile.h"
+#include "kzsettings/registry.h"
+#include "test_util.h"
+
+namespace kzopt {
+namespace {
+
+TEST(ErrorJump, MatchingOnRealFiles) {
+  FakeHost h;
+  test::TempDir t;
+  test::write(t.file("main.c"), "");
+  std::filesystem::create_directories(t.file("Program Files"));
+  test::write(t.file("Program Files/a.c"), "");
+  const std::string dir = t.win();
+  const auto& defaults = DefaultErrJumpSyntaxes();
+  ErrScanResult r;
+  EXPECT_EQ(MatchErrorLine("*** " + dir + "main.c(12) E4321W: text", defaults[0], r), 7);
+  EXPECT_EQ(r.file, dir + "main.c");
+  EXPECT_EQ(r.line, 12u);
+  EXPECT_EQ(r.help, "E4321W");
+  for (const auto& s : defaults) EXPECT_EQ(MatchErrorLine("*** C:\\work\\main.c(12) E4321W: text", s, r), 0);
+  EXPECT_EQ(MatchErrorLine("*** E4321W: text", defaults[1], r), 4);
+  EXPECT_EQ(r.help, "E4321W");
+  EXPECT_EQ(MatchErrorLine(dir + "Program Files\\a.c 12", "%f %*", r), 1);
+  EXPECT_EQ(r.file, dir + "Program Files\\a.c");
+  EXPECT_EQ(MatchErrorLine(dir + "main.c  \t", "%f", r), 1);
+  EXPECT_EQ(MatchErrorLine(dir + "MAIN.C(3) :x ", defaults[2], r), 3);  // a case-insensitive match
+  EXPECT_EQ(MatchErrorLine("x:y", "x:%l", r), 2);
+  EXPECT_EQ(r.line, 0u);
+  EXPECT_EQ(MatchErrorLine("   ab]]c", "%[ \\t]ab%[\\]]c", r), 0);  // nothing to report, but no failure
+  EXPECT_EQ(MatchErrorLine("ab]]c", "%[]ab%[\\]]%h", r), 4);
+  EXPECT_EQ(r.help, "c");
+  EXPECT_TRUE(h.boxes.empty());
+  EXPECT_EQ(MatchErrorLine("x", "%q", r), 0);
+  EXPECT_EQ(h.codes(), std::vector<std::string>{"E4761W"});
+}
+
+TEST(ErrorJump, LookAheadGivesThePlainResults) {
+  FakeHost h;
+  test::TempDir t;
+  for (const char* n : {"a.c", "b (1).c", "c d.h"}) test::write(t.file(n), "");
+  const std::string d = t.win();
+  const std::vector<std::string> syntaxes = {"*** %f(%l) %h:", "*** %h: ", "%f(%l) :%* ", "%f %*", "%f:%l:%h",
+                                             "%[ ]%f(%l)", "%f"};
+  std::vector<std::string> lines = {"*** " + d + "a.c(3) W1: x", d + "b (1).c(4) : y", d + "c d.h 5",
+                                    d + "a.c:9:E1", "  " + d + "a.c(1)", d + "nothing(2) : z", "plain text (3) : w"};
+  std::mt19937 rng(7);
+  const std::string parts[] = {d + "a.c", d + "b (1).c", "(", ")", " ", ":", "12", "***", "x", d + "c d.h"};
+  for (int i = 0; i < 300; ++i) {
+    std::string l;
+    for (int k = 0; k < 6; ++k) l += parts[rng() % std::size(parts)];
+    lines.push_back(l);
+  }
+  int matched = 0;
+  for (const auto& l : lines) {
+    for (const auto& s : syntaxes) {
+      ErrScanResult a, b;
+      const int fa = MatchErrorLine(l, s, a, true);
+      const int fb = MatchErrorLinePlain(l, s, b);
+      ASSERT_EQ(fa, fb) << l << " / " << s;
+      if (fa) {
+        ++matched;
+        EXPECT_EQ(a.file, b.file);
+        EXPECT_EQ(a.line, b.line);
+        EXPECT_EQ(a.help, b.help);
+      }
+    }
+  }
+  EXPECT_GT(matched, 20);
+}
+
+TEST(ErrorJump, SyntaxCheck) {
+  const struct {
+    const char* syntax;
+    const char* code;
+  } cases[] = {{"%f%l", "E4762W"},  {"%l", "E4766W"},  {"%h %h", "E4763W"}, {"%q", "E4761W"},
+               {"\\q", "E4764W"},   {"%[ab", "E4765W"}, {"%[a%f]", "E4767W"}, {"%[%q]", "E4761W"},
+               {"%f(%l) %f", "E4763W"}, {"%x %f", "E4761W"}};
+  for (const auto& c : cases) {
+    FakeHost h;
+    EXPECT_EQ(CheckErrJumpSyntax(c.syntax), 0) << c.syntax;
+    EXPECT_EQ(h.codes(), std::vector<std::string>{c.code}) << c.syntax;
+  }
+  FakeHost h;
+  for (const auto& s : DefaultErrJumpSyntaxes()) EXPECT_EQ(CheckErrJumpSyntax(s), 1) << s;
+  EXPECT_EQ(CheckErrJumpSyntax("%[]%h"), 1);
+  EXPECT_EQ(CheckErrJumpSyntax("%f"), 1);
+  EXPECT_TRUE(h.boxes.empty());
+}
+
+TEST(ErrorJump, EntriesAndTheProfile) {
+  FakeHost h;
+  test::TempDir t;
+  kzsettings::Registry reg(t.native() + "/registry");
+  kzsettings::Profile prof(reg, "Software\\Test\\App");
+  ErrJumpEntry e;
+  ASSERT_EQ(ParseErrJumpEntry("SYSTEM,a,//b,//c", e), 1);
+  EXPECT_EQ(e.syntax + "|" + e.comment + "|" + e.kind, "a,//b|c|SYSTEM");
+  EXPECT_EQ(FormatErrJumpEntry(e), "SYSTEM,a,//b,//c");
+  EXPECT_EQ(ParseErrJumpEntry("nocomma", e), 0);
+  EXPECT_EQ(h.codes(), std::vector<std::string>{"E4760W"});
+  h.boxes.clear();
+
+  WriteDefaultErrJumpEntries(prof);
+  EXPECT_EQ(prof.get_int("Manager\\ERRJMP", "Count", 0), 3);
+  EXPECT_EQ(prof.get_string("Manager\\ERRJMP", "Entry2"), "SYSTEM,*** %h: ,//");
+  test::write(t.file("old.ini"), "[ERRJMP]\r\nCount=3\r\nEntry1=SYSTEM,x,//\r\nEntry2=ON,%f:%l,//mine\r\n"
+                                 "Entry3=off,%f;%l,//\r\n");
+  TakeOverErrJumpEntries(prof, t.file("old.ini"));
+  EXPECT_EQ(prof.get_int("Manager\\ERRJMP", "Count", 0), 5);
+  prof.write_string("Manager\\ERRJMP", "Entry6", "SYSTEM,*** %*) %h: ,//");
+  prof.write_string("Manager\\ERRJMP", "Entry7", "broken");
+  prof.write_string("Manager\\ERRJMP", "Entry8", "ON,%q %f,//");
+  prof.write_int("Manager\\ERRJMP", "Count", 8);
+  {
+    CManErrJumpList list(&prof);
+    ASSERT_EQ(list.entries().size(), 7u);
+    EXPECT_EQ(h.codes(), (std::vector<std::string>{"E4760W", "E4761W"}));
+    h.boxes.clear();
+    test::write(t.file("m.c"), "");
+    ErrScanResult r;
+    EXPECT_EQ(list.Scan(t.win() + "m.c:4", r), 3);
+    EXPECT_EQ(list.Scan(t.win() + "m.c;4", r), 0);  // its entry is off
+    EXPECT_EQ(list.Scan("*** E1: x", r), 4);
+    EXPECT_TRUE(h.boxes.empty());
+    list.RemoveAll(true);
+  }
+  EXPECT_EQ(prof.get_int("Manager\\ERRJMP", "Count", 0), 7);
+  EXPECT_EQ(prof.get_string("Manager\\ERRJMP", "Entry6"), "broken");
+  EXPECT_EQ(prof.get_string("Manager\\ERRJMP", "Entry7"), "ON,%q %f,//");
+  EXPECT_EQ(prof.get_string("Manager\\ERRJMP", "Entry4"), "ON,%f:%l,//mine");
+}
+
+}  // namespace
+}  // namespace kzopt

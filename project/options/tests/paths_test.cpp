@@ -1,0 +1,405 @@
+#include "kzopt/paths.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fake_host.h"
+#include "kzopt/messages.h"
+#include "test_util.h"
+
+namespace kzopt {
+namespace {
+
+using test::TempDir;
+
+TEST(Paths, AppendAndDropBackslash) {
+  const std::string dbcs = "C:\\\x95\x5C";  // the last character's second byte is 0x5C
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"", ""},
+      {"C:\\a\\", "C:\\a\\"},
+      {"C:\\a", "C:\\a\\"},
+      {"C:\\a\\  ", "C:\\a\\"},
+      {"C:\\a  ", "C:\\a  \\"},
+      {dbcs, dbcs + "\\"},
+  };
+  for (auto c : cases) {
+    AppendBackslash(c.in);
+    EXPECT_EQ(c.in, c.out);
+  }
+  std::string p = "C:\\";
+  DropTrailingBackslash(p);
+  EXPECT_EQ(p, "C:");
+  p = "C:\\a";
+  DropTrailingBackslash(p);
+  EXPECT_EQ(p, "C:\\a");
+}
+
+TEST(Paths, MakeRelativePath) {
+  struct Case {
+    const char *path, *base, *out;
+  } cases[] = {
+      {"c:\\work\\src\\a.c", "C:\\work\\proj", "..\\src\\a.c"},
+      {"C:\\work\\a.c", "C:\\work\\", "a.c"},
+      {"C:\\a", "C:\\a\\b\\", "..\\..\\a"},
+      {"D:\\a\\x.c", "C:\\a\\", "D:\\a\\x.c"},
+      {"C:\\work\\", "C:\\work", ""},
+      {"\\\\srv\\s\\a", "\\\\srv\\t\\", "\\\\srv\\s\\a"},
+      {"\\\\srv\\s\\d\\a", "\\\\SRV\\s\\", "d\\a"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    MakeRelativePath(c.path, out, c.base);
+    EXPECT_EQ(out, c.out) << c.path << " to " << c.base;
+  }
+}
+
+TEST(Paths, ResolveFullPath) {
+  struct Case {
+    const char* path;
+    int result;
+    const char* out;
+  } cases[] = {
+      {"src\\a.c", 1, "C:\\work\\proj\\src\\a.c"},
+      {"..\\lib\\x.lib", 1, "C:\\work\\lib\\x.lib"},
+      {"\\tmp\\y", 1, "C:\\tmp\\y"},
+      {"D:\\a\\.\\b\\..\\c", 1, "D:\\a\\c"},
+      {"D:\\a\\b", 1, "D:\\a\\b"},
+      {"C:foo", 1, "C:foo"},
+      {"..\\..\\..\\x", 1, "C:\\x"},
+      {"a\\..", 1, "C:\\work\\proj\\a\\.."},
+      {"a\\\\b", 0, "C:\\work\\proj\\a\\\\b"},
+      {"\\\\srv\\share\\a\\..\\b", 1, "\\\\srv\\share\\b"},
+      {"\\\\srv", 0, "\\\\srv"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(ResolveFullPath(c.path, out, "C:\\work\\proj\\"), c.result) << c.path;
+    EXPECT_EQ(out, c.out) << c.path;
+  }
+  std::string out;
+  EXPECT_EQ(ResolveFullPath("", out, "C:\\w"), 1);
+  EXPECT_EQ(out, "C:\\w\\");
+  EXPECT_EQ(ResolveFullPath("a", out, ""), 0);
+  EXPECT_EQ(ResolveFullPath("a\\b", out, "\\\\srv\\sh\\x\\"), 1);
+  EXPECT_EQ(out, "\\\\srv\\sh\\x\\a\\b");
+}
+
+TEST(Paths, CheckAndCreateDirectoryPath) {
+  FakeHost h;
+  TempDir t;
+  const std::string w = t.win();
+  EXPECT_EQ(CheckDirectoryPath(w + ".cfg\\"), -1);
+  EXPECT_EQ(CheckDirectoryPath(w + "a.\\"), -1);
+  EXPECT_EQ(CheckDirectoryPath(w + "x\\\\y"), -1);
+  EXPECT_EQ(CheckDirectoryPath(w + " a"), -1);
+  EXPECT_EQ(CheckDirectoryPath(w + "missing"), 0);
+  EXPECT_EQ(CheckDirectoryPath("\"" + w + "\""), 1);
+  test::write(t.file("plain"), "x");
+  EXPECT_EQ(CheckDirectoryPath(w + "plain"), 1);
+
+  EXPECT_EQ(CreateDirectoryPath(""), 1);
+  EXPECT_EQ(CreateDirectoryPath(w + "a\\b\\c"), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(t.file("a/b/c")));
+  EXPECT_EQ(CreateDirectoryPath(w + "a\\b\\c\\"), 1);
+  EXPECT_TRUE(h.boxes.empty());
+  EXPECT_EQ(CreateDirectoryPath(w + "a\\.x\\d"), 0);
+  ASSERT_EQ(h.codes(), std::vector<std::string>{"E4123W"});
+  EXPECT_EQ(h.boxes[0].text, message_text(msg::kDirCannotCreate) + w + "a\\.x\\");
+}
+
+TEST(Paths, UnmappedDriveIsNotFound) {
+  FakeHost h;
+  unsetenv("KZSUITE_DRIVES");
+  EXPECT_EQ(CheckFileExists("Q:\\a.c", 1), 0);
+  EXPECT_EQ(h.codes(), std::vector<std::string>{"E4138W"});
+  EXPECT_EQ(CheckDirectoryPath("Q:\\"), 0);
+}
+
+TEST(Paths, DriveMapReachesTheFileSystem) {
+  FakeHost h;
+  TempDir t;
+  test::write(t.file("m.c"), "x");
+  setenv("KZSUITE_DRIVES", ("K=" + t.native()).c_str(), 1);
+  EXPECT_EQ(CheckFileExists("K:\\m.c", 0), 1);
+  EXPECT_EQ(CheckFileExists("k:\\\"m.c\"", 0), 1);
+  EXPECT_EQ(CheckDirectoryPath("K:\\"), 1);
+  unsetenv("KZSUITE_DRIVES");
+}
+
+TEST(Paths, CanWriteFileLeavesNoFileBehind) {
+  FakeHost h;
+  TempDir t;
+  EXPECT_EQ(CanWriteFile(t.win() + "new.txt"), 1);
+  EXPECT_FALSE(test::exists(t.file("new.txt")));
+  test::write(t.file("ro.txt"), "x");
+  ::chmod(t.file("ro.txt").c_str(), 0444);
+  EXPECT_EQ(CanWriteFile(t.win() + "ro.txt"), 0);
+  EXPECT_EQ(CanWriteFile(t.win() + "nodir\\x.txt"), 0);
+  EXPECT_EQ(CheckFileExists(t.win(), 0), 0);  // a directory is no file
+}
+
+TEST(Paths, FindFileInPathListsSkipsEmptyPieces) {
+  FakeHost h;
+  TempDir t;
+  std::filesystem::create_directories(t.file("b"));
+  test::write(t.file("b/f.h"), "");
+  test::write("f.h", "");  // in the current directory: never found through an empty piece
+  std::string name = "f.h";
+  EXPECT_EQ(FindFileInPathLists(name, {";;" + t.win() + "a", t.win() + "b"}), 1);
+  EXPECT_EQ(name, t.win() + "b\\f.h");
+  name = "f.h";
+  EXPECT_EQ(FindFileInPathLists(name, {";", ""}), 0);
+  EXPECT_EQ(name, "f.h");
+  ::unlink("f.h");
+}
+
+TEST(Paths, MakeTempFileNameHandsOutAnOpenFile) {
+  FakeHost h;
+  TempDir t;
+  h.env["TMP"] = t.win();
+  std::string name;
+  int fd = -1;
+  ASSERT_EQ(MakeTempFileName(name, fd), 1);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(name.rfind(t.win() + "_kv", 0), 0u) << name;
+  struct stat st;
+  ASSERT_EQ(::fstat(fd, &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ::close(fd);
+  std::string second;
+  ASSERT_EQ(MakeTempFileName(second), 1);
+  EXPECT_NE(second, name);
+  EXPECT_TRUE(test::exists(kzsys::to_native(second)));
+  h.option_dir = t.win() + "opt";
+  std::filesystem::create_directories(t.file("opt"));
+  ASSERT_EQ(MakeTempFileName(second), 1);
+  EXPECT_EQ(second.rfind(t.win() + "opt\\_kv", 0), 0u) << second;
+  h.option_dir = std::string(300, 'x');
+  EXPECT_EQ(MakeTempFileName(second), 0);
+  EXPECT_EQ(second, "");
+}
+
+TEST(Paths, ReadIncludeListFile) {
+  FakeHost h;
+  TempDir t;
+  std::filesystem::create_directories(t.file("inc"));
+  test::write(t.file("inc/a.h"), "");
+  test::write(t.file("inc/b.h"), "");
+  test::write(t.file("list.tpi"),
+              "inc/a.h\r\n*** W1001: a message\r\n  inc\\missing.h \r\nINC\\A.H\ninc/b.h\n\n");
+  std::vector<std::string> files, messages;
+  ReadIncludeListFile(t.win() + "list.tpi", files, messages, t.win());
+  EXPECT_EQ(files, (std::vector<std::string>{t.win() + "inc\\a.h", t.win() + "inc\\b.h"}));
+  EXPECT_EQ(messages, std::vector<std::string>{"*** W1001: a message"});
+  ReadIncludeListFile(t.win() + "none.tpi", files, messages, t.win());
+  EXPECT_EQ(files.size(), 2u);
+}
+
+TEST(Paths, ShowFileErrorCauses) {
+  FakeHost h;
+  const struct {
+    int cause;
+    const char* code;
+  } cases[] = {{2, "E4138W"}, {3, "E4122W"}, {4, "E4110W"},  {5, "E4100W"},  {6, "E4001W"},
+               {7, "E4126W"}, {8, "E4123W"}, {9, "E4141W"},  {10, "E4121W"}, {11, "E4142W"},
+               {12, "E4143W"}, {13, "E4125W"}, {1, "E4134W"}, {99, "E4134W"}};
+  h.answers = {kIdRetry};
+  EXPECT_EQ(ShowFileError(5, "pre ", "C:\\x", false, kMbRetryCancel), kIdRetry);
+  EXPECT_EQ(h.boxes[0].text, "pre " + message_text(msg::kAccessDenied) + "C:\\x");
+  h.boxes.clear();
+  for (const auto& c : cases) ShowFileError(c.cause, "", "p", false, kMbOk);
+  ASSERT_EQ(h.boxes.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(h.codes()[i], cases[i].code) << cases[i].cause;
+  EXPECT_EQ(ShowFileError(2, "", "p", true, kMbOk), 0);
+  EXPECT_EQ(FileCauseOfErrno(ENOSPC), 13);
+  EXPECT_EQ(FileCauseOfErrno(EROFS), 5);
+  EXPECT_EQ(FileCauseOfErrno(EMFILE), 4);
+  EXPECT_EQ(FileCauseOfErrno(EIO), 10);
+  EXPECT_EQ(FileCauseOfErrno(ENOENT), 3);
+}
+
+TEST(Paths, TextsAndIdentifiers) {
+  std::vector<std::string> out;
+  SplitTokens("  -A  -B", " ", out);
+  SplitTokens("a,,b", ",", out);
+  EXPECT_EQ(out, (std::vector<std::string>{"-A", "-B", "a", "b"}));
+  EXPECT_EQ(FindInvalidIdentifierChar(""), -1);
+  EXPECT_EQ(FindInvalidIdentifierChar("_a1"), -1);
+  EXPECT_EQ(FindInvalidIdentifierChar("1a"), 0);
+  EXPECT_EQ(FindInvalidIdentifierChar("ab-c"), 2);
+  EXPECT_EQ(FindInvalidIdentifierChar("a\x95\x5C"), 1);
+  EXPECT_EQ(SplitPathParts("C:\\d\\n.x.c", kPartDrive | kPartDir), "C:\\d\\");
+  EXPECT_EQ(SplitPathParts("C:\\d\\n.x.c", kPartName | kPartExt), "n.x.c");
+  EXPECT_EQ(SplitPathParts("C:\\d\\n.x.c", kPartExt), ".c");
+  EXPECT_EQ(ChangeFileExtension("C:\\d\\n.oai", ".as"), "C:\\d\\n.as");
+}
+
+TEST(Paths, NumberTexts) {
+  uint32_t v = 7;
+  const struct {
+    const char* text;
+    int radix, ok;
+    uint32_t value;
+  } cases[] = {{"0x1F", 10, 1, 31}, {"H'ff", 10, 1, 255}, {"D'12", 16, 1, 12}, {"0n12", 16, 1, 12},
+               {"O'17", 10, 1, 15}, {"B'101", 10, 1, 5},  {" 1 0 ", 10, 1, 10}, {"FF", 16, 1, 255},
+               {"-1", 10, 0, 0},    {"", 10, 0, 0},       {"12z", 10, 0, 0},    {"100000000", 16, 0, 0}};
+  for (const auto& c : cases) {
+    v = 12345;
+    EXPECT_EQ(TextToValue(v, c.text, c.radix), c.ok) << c.text;
+    EXPECT_EQ(v, c.ok ? c.value : 12345u) << c.text;
+  }
+  std::string s = "x";
+  EXPECT_EQ(RadixConvertText("255", s, 64, 16, 10), 1);
+  EXPECT_EQ(s, "000000FF");
+  EXPECT_EQ(RadixConvertText("066", s, 64, 10, 10), 1);
+  EXPECT_EQ(s, "66");
+  EXPECT_EQ(RadixConvertText("abc", s, 64, 10, 10), 0);
+  s = "-p ";
+  EXPECT_EQ(RadixConvertTextAppend("1234", s, 40, -1, 16), 1);
+  EXPECT_EQ(s, "-p 0x00001234");
+  EXPECT_TRUE(FormatOptionValue("FFFF", s, -1, 16));
+  EXPECT_EQ(s, "0x0000FFFF");
+  EXPECT_FALSE(FormatOptionValue("G", s, -1, 16));
+  const struct {
+    int radix;
+    const char* text;
+  } radix_cases[] = {{2, "B'1010"}, {8, "O'12"}, {10, "D'10"}, {16, "H'A"}, {-1, "0xA"}};
+  for (const auto& c : radix_cases) {
+    ValueToRadixText(10, s, 64, c.radix);
+    EXPECT_EQ(s, c.text);
+  }
+}
+
+TEST(Paths, FileInfoListingAndAppending) {
+  FakeHost h;
+  TempDir t;
+  test::write(t.file("b.c"), "12345");
+  test::write(t.file("a.c"), "");
+  test::write(t.file("B.h"), "");
+  std::vector<std::string> names;
+  ListFileNames(t.win() + "*.c", names);
+  EXPECT_EQ(names, (std::vector<std::string>{"a.c", "b.c"}));
+  names.clear();
+  ListFileNames(t.win() + "*", names);
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "B.h", "a.c", "b.c"}));
+  names.clear();
+  ListFilePaths(t.win() + "a.*", names);
+  EXPECT_EQ(names, std::vector<std::string>{t.win() + "a.c"});
+
+  setenv("TZ", "UTC", 1);
+  tzset();
+  struct timespec ts[2] = {{1797000000, 0}, {1797000000, 0}};
+  ::utimensat(AT_FDCWD, t.file("b.c").c_str(), ts, 0);
+  uint64_t size = 0;
+  std::string text;
+  EXPECT_EQ(GetFileInfoText(t.win() + "b.c", size, text), 1);
+  EXPECT_EQ(size, 5u);
+  EXPECT_EQ(text, "14:40:00 Friday, December 11, 2026");
+  EXPECT_EQ(GetFileInfoText(t.win() + "none", size, text), 0);
+
+  EXPECT_EQ(AppendTextToFile(t.win() + "b.c", "67"), 1);
+  EXPECT_EQ(test::read(t.file("b.c")), "1234567");
+  EXPECT_EQ(AppendTextToFile(t.win() + "no\\x", "67"), 0);
+  EXPECT_EQ(h.codes(), std::vector<std::string>{"E4122W"});
+
+  h.output.clear();
+  test::write(t.file("show.txt"), "one\r\ntwo\n");
+  ShowFileInOutput(t.win() + "show.txt");
+  EXPECT_EQ(h.output, (std::vector<std::string>{"one\r\n", "two\n"}));
+  ShowMessageInOutput(msg::kOutOfMemory, "<", ">", 0, 0);
+  EXPECT_EQ(h.output.back(), "<" + message_text(msg::kOutOfMemory) + ">\r\n");
+
+  EXPECT_EQ(DeleteFilesByPattern(t.win() + "*.c", 1), 1);
+  EXPECT_FALSE(test::exists(t.file("a.c")));
+  EXPECT_TRUE(test::exists(t.file("B.h")));
+}
+
+TEST(Paths, QueryToolVersion) {
+  FakeHost h;
+  TempDir t;
+  h.env["TMP"] = t.win();
+  std::string first_line = "objasm V1.02.03  \r\nmore\r\n";
+  h.run = [&](const std::string&, const std::string& out) {
+    test::write(kzsys::to_native(out), first_line);
+    return 0;
+  };
+  std::string line;
+  EXPECT_EQ(QueryToolVersion(1, "objasm", line), 1);
+  EXPECT_EQ(line, "objasm V1.02.03");
+  ASSERT_EQ(h.runs.size(), 1u);
+  EXPECT_EQ(h.runs[0].first, "objasm -V");
+  EXPECT_FALSE(test::exists(kzsys::to_native(h.runs[0].second)));
+  first_line = "*** E0001: no such option\r\n";
+  EXPECT_EQ(QueryToolVersion(0, "ccdrive", line), 0);
+  EXPECT_EQ(h.runs.back().first, "ccdrive -V");
+  EXPECT_EQ(QueryToolVersion(5, "x", line), 0);
+  EXPECT_EQ(QueryToolVersion(0, nullptr, line), 0);
+  h.busy = true;
+  EXPECT_EQ(QueryToolVersion(0, "ccdrive", line), 0);
+  EXPECT_EQ(h.runs.size(), 2u);
+  EXPECT_EQ(IsCSourceKind(14), 1);
+  EXPECT_EQ(IsCSourceKind(2), 0);
+  EXPECT_EQ(IsAsmSourceKind(2), 1);
+  std::string name;
+  GetToolItemName(3, 19, name);
+  EXPECT_EQ(name, "V");
+  GetToolItemName(4, 5, name);
+  EXPECT_EQ(name, "V");
+}
+
+class FakeEdit : public EditBox {
+ public:
+  std::string t;
+  int s = 0, e = 0;
+  bool focused = false;
+  void set_focus() override { focused = true; }
+  std::string text() override { return t; }
+  void set_text(const std::string& x) override { t = x; }
+  void selection(int& a, int& b) override { a = s, b = e; }
+  void select(int a, int b) override { s = a, e = b < 0 ? static_cast<int>(t.size()) : b; }
+  void replace_selection(const std::string& x) override { t = t.substr(0, s) + x + t.substr(e); }
+};
+
+class FakeFolder : public FolderChooser {
+ public:
+  std::string folder;
+  bool browse_folder(const std::string&, std::string& f) override {
+    f = folder;
+    return !folder.empty();
+  }
+};
+
+TEST(Paths, AddBrowsedFolderToPathList) {
+  FakeFolder chooser;
+  chooser.folder = "D:\\f";
+  const struct {
+    const char* text;
+    int s, e, all;
+    const char* result;
+  } cases[] = {
+      {"C:\\a", 4, 4, 0, "C:\\a;D:\\f"},       {"", 0, 0, 0, "D:\\f"},
+      {"C:\\a", 0, 0, 0, "D:\\f;C:\\a"},       {"C:\\a;C:\\b", 4, 4, 0, "C:\\a;D:\\f;;C:\\b"},
+      {"C:\\a", 0, 0, 1, "D:\\f"},             {"C:\\a;C:\\b", 0, 4, 0, "D:\\f;;C:\\b"},
+      {"C:\\a;C:\\b", 5, 9, 0, "C:\\a;;D:\\f"}, {"C:\\a;C:\\b", 2, 3, 0, "C:;D:\\f;a;C:\\b"},
+  };
+  for (const auto& c : cases) {
+    FakeEdit edit;
+    edit.t = c.text, edit.s = c.s, edit.e = c.e;
+    AddBrowsedFolderToPathList(&edit, chooser, c.all);
+    EXPECT_EQ(edit.t, c.result) << c.text << " " << c.s;
+    EXPECT_TRUE(edit.focused);
+  }
+  EXPECT_EQ(AddBrowsedFolderToPathList(nullptr, chooser, 0), "D:\\f");
+  chooser.folder.clear();
+  FakeEdit edit;
+  edit.t = "x";
+  EXPECT_EQ(AddBrowsedFolderToPathList(&edit, chooser, 0), "");
+  EXPECT_EQ(edit.t, "x");
+}
+
+}  // namespace
+}  // namespace kzopt
