@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "kzasm/cpu_options.h"
 #include "kzasm/messages.h"
@@ -367,6 +368,39 @@ bool expand_call(const PpMacro& m, const std::string& s, size_t name_end, size_t
 
 }  // namespace
 
+namespace {
+
+// The names a line's expansion has taken, by position; the first few are
+// kept in place, so that a line of a few names allocates nothing.
+class NameGuard {
+ public:
+  const std::string* find(size_t at) const {
+    for (size_t i = 0; i < n_ && i < kInPlace; ++i)
+      if (pos_[i] == at) return &name_[i];
+    for (const auto& g : more_)
+      if (g.first == at) return &g.second;
+    return nullptr;
+  }
+  void add(size_t at, const std::string& name) {
+    if (n_ < kInPlace) {
+      pos_[n_] = at;
+      name_[n_] = name;
+    } else {
+      more_.emplace_back(at, name);
+    }
+    ++n_;
+  }
+
+ private:
+  static constexpr size_t kInPlace = 8;
+  size_t n_ = 0;
+  size_t pos_[kInPlace] = {};
+  std::string name_[kInPlace];
+  std::vector<std::pair<size_t, std::string>> more_;
+};
+
+}  // namespace
+
 void PPexp_line(size_t from, bool set_mode) {
   std::string& s = g_pp.line;
   const bool keep = g_pp.keep_comments || g_pp.directive == kDirError;
@@ -376,7 +410,11 @@ void PPexp_line(size_t from, bool set_mode) {
   bool on = !set_mode;
   bool mark = false;
   size_t mark_pos = 0;
-  std::unordered_map<size_t, std::string> guard;
+  // The names already taken at a position: a name standing there again
+  // after a replacement is not replaced again. A line holds few names, so
+  // the positions are searched in order.
+  NameGuard guard;
+  auto guarded = [&guard](size_t at) { return guard.find(at); };
   for (;;) {
     const ExpTok t = PPscan_expand(s, p);
     if (t.kind == kTkEnd) break;
@@ -389,7 +427,11 @@ void PPexp_line(size_t from, bool set_mode) {
       if (keep) {
         p += t.len;
       } else {
-        s.replace(p, t.len, " ");
+        if (t.len == 1) {
+          s[p] = ' ';
+        } else {
+          s.replace(p, t.len, " ");
+        }
         p += 1;
       }
       mark = false;
@@ -404,18 +446,18 @@ void PPexp_line(size_t from, bool set_mode) {
     }
     if (t.kind != kTkIdent || off || !on) {
       if (t.kind == kTkIdent) on = true;
-      s.replace(p, t.len, t.text);
+      if (t.text.size() != t.len || s.compare(p, t.len, t.text) != 0) s.replace(p, t.len, t.text);
       p += t.text.size();
       mark = false;
       continue;
     }
-    const auto g = guard.find(p);
-    if (g != guard.end() && g->second == t.text) {
+    const std::string* g = guarded(p);
+    if (g && *g == t.text) {
       p += t.len;
       mark = false;
       continue;
     }
-    if (g == guard.end()) guard.emplace(p, t.text);
+    if (!g) guard.add(p, t.text);
     // What the name stands for.
     std::string storage;
     const std::string* sub = cur_macro() ? PPsub_name(t.text, storage) : nullptr;
@@ -452,7 +494,7 @@ void PPexp_line(size_t from, bool set_mode) {
     }
     ++replacements;
     s.replace(start, end - start, text);
-    if (start != p) guard.emplace(start, t.text);
+    if (start != p && !guarded(start)) guard.add(start, t.text);
     p = start;
     mark = false;
   }

@@ -91,7 +91,7 @@ void record_j(uint32_t depth) {
 size_t read_chunk(std::FILE* fp, char* buf, size_t size) {
   size_t n = 0;
   while (n + 1 < size) {
-    const int c = std::getc(fp);
+    const int c = getc_unlocked(fp);
     if (c == EOF) break;
     buf[n++] = c == 0 ? ' ' : static_cast<char>(c);
     if (c == '\n') break;

@@ -196,8 +196,8 @@ void PPerror(uint32_t number, const std::string& text);
 void PPflush_messages();
 
 // ---- Scanners (pp_scan.cpp) ----
-bool is_name_char(int c);
-bool is_letter(int c);
+inline bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline bool is_name_char(int c) { return is_letter(c) || (c >= '0' && c <= '9') || c == '_'; }
 bool is_dbcs_at(const std::string& s, size_t i);
 // Classifies the current line; for a directive returns its entry and leaves
 // pos after its name.

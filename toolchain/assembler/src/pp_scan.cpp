@@ -13,8 +13,6 @@
 
 namespace kzasm::pp {
 
-bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_name_char(int c) { return is_letter(c) || (c >= '0' && c <= '9') || c == '_'; }
 
 bool is_dbcs_at(const std::string& s, size_t i) {
   return i + 1 < s.size() && AMis_dbcs_pair(static_cast<uint8_t>(s[i]), static_cast<uint8_t>(s[i + 1]));

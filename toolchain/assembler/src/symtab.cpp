@@ -189,11 +189,21 @@ AsmSymbol* SYMfind_name(const char* name) {
 AsmSymbol* SYMfind_text(const TextObject& name) { return SYMfind_name(TXTstr(name)); }
 
 AsmSymbol* SYMfind(const char* name) {
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  // The name in capitals, on the stack unless it is long.
+  const size_t length = std::strlen(name);
+  char small[128];
+  std::string large;
+  char* upper = small;
+  if (length >= sizeof small) {
+    large.assign(name, length);
+    upper = large.data();
   }
-  return SYMfind_name(upper.c_str());
+  for (size_t i = 0; i < length; ++i) {
+    const char c = name[i];
+    upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  const auto n = static_cast<uint32_t>(length);
+  return lookup(upper, n, SYMhash(upper, n));
 }
 
 int SYMenter(const char* name, AsmSymbol** out) {

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "kzasm/files.h"
 #include "kzasm/messages.h"
@@ -30,6 +31,7 @@ std::string g_run_time;
 std::string g_run_date;
 
 std::deque<FileEntry> g_files;
+std::vector<FileEntry*> g_file_at;  // the entries by index, for quick lookups
 int32_t g_current_file = -1;
 uint32_t g_include_stack[kIncludeLevels];
 uint32_t g_level = 0;
@@ -163,8 +165,8 @@ const std::string& AMrun_time() { return g_run_time; }
 const std::string& AMrun_date() { return g_run_date; }
 
 FileEntry& AMsch_filetbl(uint32_t index) {
-  if (index >= g_files.size()) ERfatal(902, "AMsch_filetbl");
-  return g_files[index];
+  if (index >= g_file_at.size()) ERfatal(902, "AMsch_filetbl");
+  return *g_file_at[index];
 }
 
 int32_t AMfile_add(const char* name, int mode) {
@@ -172,6 +174,7 @@ int32_t AMfile_add(const char* name, int mode) {
   if (mode != 0 && g_level > 0) --g_level;
   g_files.emplace_back();
   FileEntry& f = g_files.back();
+  g_file_at.push_back(&f);
   if (mode != 2 && name) TXTset(f.name, 0, name);
   f.level = g_level;
   const auto index = static_cast<uint32_t>(g_files.size() - 1);
@@ -285,6 +288,7 @@ void AMtables_reset() {
     TXTfree(f.name2);
   }
   g_files.clear();
+  g_file_at.clear();
   g_current_file = -1;
   AMinclude_reset();
   g_pending2 = false;

@@ -197,7 +197,7 @@ int AMline_continues(const char* line) {
   if (!line) return 0;
   size_t n = std::strlen(line);
   while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) --n;
-  if (n == 0 || !ends_with_single(line, n, '\\')) return 0;
+  if (n == 0 || line[n - 1] != '\\' || !ends_with_single(line, n, '\\')) return 0;
   // A backslash right before it (as a character of its own) escapes it.
   return ends_with_single(line, n - 1, '\\') ? 0 : 1;
 }

@@ -58,6 +58,8 @@ bool dbcs_at(size_t i) {
 
 // Whether the backslash ending s is a character of its own.
 bool ends_with_backslash(const std::string& s) {
+  // Only a line whose last byte is a backslash can end with one.
+  if (s.empty() || s.back() != '\\') return false;
   size_t i = 0;
   bool single = false;
   char last = 0;
@@ -101,7 +103,19 @@ void count_line(size_t pos) {
   AMline_count(false);
 }
 
-void set_text() { TXTset(g_tok.tok.text, 0, g_tok.text.c_str()); }
+// The token's characters into its text object (up to a NUL, as TXTset
+// copies), straight into the buffer when they fit.
+void set_text() {
+  TextObject& t = g_tok.tok.text;
+  const char* s = g_tok.text.c_str();
+  const size_t n = std::strlen(s);
+  if (t.data && n <= t.capacity) {
+    std::memcpy(t.data, s, n + 1);
+    t.length = static_cast<uint32_t>(n);
+    return;
+  }
+  TXTset(t, 0, s);
+}
 
 void report(uint32_t number, int level, const char* arg) { TOKreport(number, level, arg); }
 
@@ -329,7 +343,10 @@ void number() {
 
 void name() {
   Token& t = g_tok.tok;
-  while (is_name_char(cur())) take_char();
+  size_t end = g_tok.col;
+  while (is_name_char(at(end))) ++end;
+  g_tok.text.append(g_tok.line, g_tok.col, end - g_tok.col);
+  g_tok.col = end;
   set_text();
   t.kind = kTokName;
   const AsmSymbol* s = SYMfind(g_tok.text.c_str());
@@ -436,14 +453,10 @@ void scan() {
   t.value = 0;
   t.long_value[0] = t.long_value[1] = t.long_value[2] = 0;
   g_tok.text.clear();
+  // The file is kept as its table index; its name is AMfile_name2(file).
   const int32_t f = AMfile_current();
-  if (f >= 0) {
-    TXTset(t.file_name, 0, AMfile_name2(static_cast<uint32_t>(f)));
-    t.line = AMsch_filetbl(static_cast<uint32_t>(f)).line;
-  } else {
-    TXTset(t.file_name, 0, "");
-    t.line = 0;
-  }
+  t.file = f;
+  t.line = f >= 0 ? AMsch_filetbl(static_cast<uint32_t>(f)).line : 0;
   t.line2 = AMline_total();
 
   if (g_tok.in_block) {
@@ -606,7 +619,6 @@ void TOKopen_stream(std::FILE* fp) {
   g_tok.fp = fp;
   g_tok.owns = false;
   TXTinit(g_tok.tok.text, kTokBufferSize);
-  TXTinit(g_tok.tok.file_name, kTokBufferSize);
   g_tok.tok.kind = kTokEnd;
 }
 
@@ -619,7 +631,6 @@ void TOKopen() {
 void TOKclose() {
   if (g_tok.owns) AMwork_close(kSlotIntermediate);
   TXTfree(g_tok.tok.text);
-  TXTfree(g_tok.tok.file_name);
   g_tok = Reader{};
 }
 
@@ -660,7 +671,6 @@ void TOKset_line(const char* text) {
   g_tok.eof = false;
   g_tok.finished = false;
   if (!g_tok.tok.text.data) TXTinit(g_tok.tok.text, kTokBufferSize);
-  if (!g_tok.tok.file_name.data) TXTinit(g_tok.tok.file_name, kTokBufferSize);
 }
 
 uint32_t TOKline_count() { return g_tok.physical; }
@@ -705,14 +715,11 @@ void TOKcopy(Token& dst, const Token& src) {
   std::memcpy(dst.long_value, src.long_value, sizeof dst.long_value);
   dst.line = src.line;
   dst.line2 = src.line2;
-  TXTset(dst.file_name, 0, TXTstr(src.file_name));
+  dst.file = src.file;
   TXTset(dst.text, 0, TXTstr(src.text));
 }
 
-void TOKfree(Token& t) {
-  TXTfree(t.text);
-  TXTfree(t.file_name);
-}
+void TOKfree(Token& t) { TXTfree(t.text); }
 
 void TOKstring_text(TextObject& dst, const Token& t) {
   const char* s = TXTstr(t.text);

@@ -54,7 +54,7 @@ struct Token {
   uint32_t kind = kTokEnd;
   uint32_t value = 0;
   uint32_t long_value[3] = {};  // status, low word, high word
-  TextObject file_name;
+  int32_t file = -1;  // index of the token's file in the file table (-1: none)
   uint32_t line = 0;
   uint32_t line2 = 0;
   TextObject text;
