@@ -377,9 +377,15 @@ void unknown_operation() {
 
 void statement_with_operation() {
   uint32_t kind = 0, index = 0;
-  const bool found = FElookup(upper(g_fe.op.text).c_str(), kind, index);
+  const std::string op = upper(g_fe.op.text);
+  const auto entry = g_fe.ops.find(op);
+  const bool found = entry != g_fe.ops.end();
+  if (found) {
+    kind = entry->second.kind;
+    index = entry->second.index;
+  }
   // The compiler's debug-information directives.
-  const DbgDirectiveFn debug = found ? nullptr : DBGfind_directive(upper(g_fe.op.text).c_str());
+  const DbgDirectiveFn debug = found ? nullptr : DBGfind_directive(op.c_str());
   const AsmSection* s = SECcurrent();
   if (s && s->structure && !debug && (!found || (kind != kOpDirective && kind != kOpDebug))) {
     FEreport(522, 2, g_fe.op.text.c_str());

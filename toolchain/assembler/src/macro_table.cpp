@@ -370,34 +370,35 @@ bool expand_call(const PpMacro& m, const std::string& s, size_t name_end, size_t
 
 namespace {
 
-// The names a line's expansion has taken, by position; the first few are
-// kept in place, so that a line of a few names allocates nothing.
+// The names a line's expansion has taken, by position. A line holds few
+// names, so they are searched in order; the entries (and their strings)
+// are kept from line to line, so that a line allocates nothing.
 class NameGuard {
  public:
+  void clear() { used_ = 0; }
   const std::string* find(size_t at) const {
-    for (size_t i = 0; i < n_ && i < kInPlace; ++i)
-      if (pos_[i] == at) return &name_[i];
-    for (const auto& g : more_)
-      if (g.first == at) return &g.second;
+    for (size_t i = 0; i < used_; ++i)
+      if (names_[i].first == at) return &names_[i].second;
     return nullptr;
   }
   void add(size_t at, const std::string& name) {
-    if (n_ < kInPlace) {
-      pos_[n_] = at;
-      name_[n_] = name;
+    if (used_ < names_.size()) {
+      names_[used_].first = at;
+      names_[used_].second.assign(name);
     } else {
-      more_.emplace_back(at, name);
+      names_.emplace_back(at, name);
     }
-    ++n_;
+    ++used_;
   }
 
  private:
-  static constexpr size_t kInPlace = 8;
-  size_t n_ = 0;
-  size_t pos_[kInPlace] = {};
-  std::string name_[kInPlace];
-  std::vector<std::pair<size_t, std::string>> more_;
+  std::vector<std::pair<size_t, std::string>> names_;
+  size_t used_ = 0;
 };
+
+// The guard of the line being expanded; a nested expansion has its own.
+NameGuard g_guard;
+bool g_guard_busy = false;
 
 }  // namespace
 
@@ -410,13 +411,19 @@ void PPexp_line(size_t from, bool set_mode) {
   bool on = !set_mode;
   bool mark = false;
   size_t mark_pos = 0;
-  // The names already taken at a position: a name standing there again
-  // after a replacement is not replaced again. A line holds few names, so
-  // the positions are searched in order.
-  NameGuard guard;
+  // A name standing again where it was taken is not replaced again.
+  NameGuard own;
+  NameGuard& guard = g_guard_busy ? own : g_guard;
+  const bool was_busy = g_guard_busy;
+  g_guard_busy = true;
+  struct Release {
+    bool was;
+    ~Release() { g_guard_busy = was; }
+  } release{was_busy};
+  guard.clear();
   auto guarded = [&guard](size_t at) { return guard.find(at); };
   for (;;) {
-    const ExpTok t = PPscan_expand(s, p);
+    const ExpTok t = PPscan_expand(s, p, false);
     if (t.kind == kTkEnd) break;
     if (t.kind == kTkNewline) {
       p += t.len;
@@ -446,6 +453,12 @@ void PPexp_line(size_t from, bool set_mode) {
     }
     if (t.kind != kTkIdent || off || !on) {
       if (t.kind == kTkIdent) on = true;
+      // A token without its text stands as it is.
+      if (t.text.empty()) {
+        p += t.len;
+        mark = false;
+        continue;
+      }
       if (t.text.size() != t.len || s.compare(p, t.len, t.text) != 0) s.replace(p, t.len, t.text);
       p += t.text.size();
       mark = false;

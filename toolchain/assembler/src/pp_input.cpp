@@ -172,8 +172,10 @@ int PPget_line() {
   f->line = f->first_line;
   f->phys = 0;
   bool any = false;
+  // One buffer for the physical lines of every call.
+  static std::string phys;
   for (;;) {
-    std::string phys;
+    phys.clear();
     if (!read_physical(*f, phys)) break;
     any = true;
     ++f->phys;

@@ -217,7 +217,9 @@ struct ExpTok {
   size_t len = 0;
   std::string text;
 };
-ExpTok PPscan_expand(const std::string& s, size_t p);
+// The next token of s at p. Without want_text only a name's (and a
+// completed include name's) text is filled in; the others are s[p, p + len).
+ExpTok PPscan_expand(const std::string& s, size_t p, bool want_text = true);
 void PPchk_rest();
 void PPskip_rest();
 void PPchk_rest_from(const PpToken& first);

@@ -318,7 +318,7 @@ std::string quick_first_ident(const std::string& s, size_t* after) {
   return t.kind == kTkIdent ? t.text : std::string();
 }
 
-ExpTok PPscan_expand(const std::string& s, size_t p) {
+ExpTok PPscan_expand(const std::string& s, size_t p, bool want_text) {
   ExpTok t;
   if (p >= s.size()) return t;
   auto comment_newlines = [&](size_t from, size_t to) {
@@ -335,7 +335,7 @@ ExpTok PPscan_expand(const std::string& s, size_t p) {
     comment_newlines(p, end);
     t.kind = kTkBlank;
     t.len = end - p;
-    t.text = s.substr(p, t.len);
+    if (want_text) t.text = s.substr(p, t.len);
     return t;
   }
   const char c = s[p];
@@ -344,7 +344,7 @@ ExpTok PPscan_expand(const std::string& s, size_t p) {
     advance_line();
     t.kind = kTkNewline;
     t.len = 1;
-    t.text = "\n";
+    if (want_text) t.text = "\n";
     return t;
   }
   if (c == ' ' || c == '\t' || c == '\r') {
@@ -412,7 +412,7 @@ ExpTok PPscan_expand(const std::string& s, size_t p) {
     t.kind = static_cast<unsigned char>(c);
   }
   t.len = i - p;
-  t.text = s.substr(p, t.len);
+  if (want_text || t.kind == kTkIdent) t.text = s.substr(p, t.len);
   return t;
 }
 

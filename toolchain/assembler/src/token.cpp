@@ -35,6 +35,7 @@ struct Reader {
   size_t marks[kTokMarks] = {};
   Token tok;
   std::string text;  // the token's characters while scanning
+  std::string piece;  // a physical line being read (kept for its buffer)
 };
 
 Reader g_tok;
@@ -251,14 +252,17 @@ void integer_digits(int base, size_t suffix_at, bool suffix) {
   Token& t = g_tok.tok;
   uint64_t value = 0;
   bool overflow = false;
-  while (AMhexdigit(cur()) < base && !(suffix && g_tok.col == suffix_at)) {
-    value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(AMhexdigit(cur()));
+  // The digits are taken into the text in one piece.
+  size_t end = g_tok.col;
+  for (int d; (d = AMhexdigit(at(end))) < base && !(suffix && end == suffix_at); ++end) {
+    value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
     if (value > 0xFFFFFFFFull) {
       overflow = true;
       value &= 0xFFFFFFFFull;
     }
-    take_char();
   }
+  g_tok.text.append(g_tok.line, g_tok.col, end - g_tok.col);
+  g_tok.col = end;
   if (suffix && g_tok.col == suffix_at) take_char();
   int first_lu = 0;
   for (int k = 0; k < 2; ++k) {
@@ -640,7 +644,7 @@ int32_t TOKread_line() {
   g_tok.physical = 0;
   g_tok.joints = 0;
   g_tok.joint_next = 0;
-  std::string piece;
+  std::string& piece = g_tok.piece;
   if (!read_physical(piece)) {
     g_tok.eof = true;
     g_tok.finished = true;

@@ -1,5 +1,8 @@
 // Library state, record framing (read, seek, write), and decoding and
 // freeing of records by their type code.
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,16 +23,33 @@ int length_width(int type) { return state().generation == 2 && !short_length_typ
 int short_read_code(std::FILE* f) { return std::feof(f) ? OMF_ERR_MALFORMED : OMF_ERR_READ; }
 
 // Makes the frame buffer hold at least need bytes, keeping the first keep.
+// The old buffer goes before the new one is taken, or is grown in place
+// where the system can, so that a large record is not held twice.
 bool grow_frame(uint32_t need, uint32_t keep) {
   State& s = state();
   if (s.frame_buf && s.frame_cap >= need) return true;
-  uint8_t* nb = static_cast<uint8_t*>(std::malloc(need ? need : 1));
+  uint8_t* nb = nullptr;
+  if (keep) {
+    nb = static_cast<uint8_t*>(std::realloc(s.frame_buf, need));
+  } else {
+    std::free(s.frame_buf);
+    s.frame_buf = nullptr;
+    s.frame_cap = 0;
+    nb = static_cast<uint8_t*>(std::malloc(need ? need : 1));
+  }
   if (!nb) return false;
-  if (keep) std::memcpy(nb, s.frame_buf, keep);
-  std::free(s.frame_buf);
   s.frame_buf = nb;
   s.frame_cap = need;
   return true;
+}
+
+// Bytes left in f when it is a regular file, else -1.
+int64_t bytes_left(std::FILE* f) {
+  const int fd = fileno(f);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  const off_t at = ftello(f);
+  return at < 0 || at > st.st_size ? -1 : static_cast<int64_t>(st.st_size - at);
 }
 
 }  // namespace
@@ -102,7 +122,12 @@ int omf_read_frame(std::FILE* f, const uint8_t** body, int* type, uint32_t* leng
   if (total < static_cast<uint32_t>(width) + 2) return OMF_ERR_MALFORMED;
   uint32_t rest = total - static_cast<uint32_t>(width) - 1;  // body and checksum
   // Grow in steps for large records so that a length beyond the end of a
-  // truncated file costs no more memory than the bytes that are there.
+  // truncated file costs no more memory than the bytes that are there; a
+  // large record that the file holds whole is taken in one piece.
+  if (rest > kGrowStep && s.frame_cap < rest) {
+    const int64_t left = bytes_left(f);
+    if (left >= static_cast<int64_t>(rest) && !grow_frame(rest, 0)) return OMF_ERR_MEMORY;
+  }
   uint32_t got = 0;
   while (got < rest) {
     uint32_t target = rest;
@@ -156,12 +181,16 @@ int read_record(std::FILE* f, const uint8_t** body, int* type, uint32_t* length)
     if (fl > UINT32_MAX - joined) return OMF_ERR_MALFORMED;
     uint32_t need = joined + fl;
     if (need > s.join_cap || !s.join_buf) {
-      uint8_t* nb = static_cast<uint8_t*>(std::malloc(need ? need : 1));
+      // Grown by half again at least, so that many fragments are not
+      // copied over and over.
+      uint64_t cap = static_cast<uint64_t>(s.join_cap) + s.join_cap / 2;
+      if (cap < need) cap = need;
+      if (cap > UINT32_MAX) cap = UINT32_MAX;
+      if (cap == 0) cap = 1;
+      uint8_t* nb = static_cast<uint8_t*>(std::realloc(s.join_buf, cap));
       if (!nb) return OMF_ERR_MEMORY;
-      if (joined) std::memcpy(nb, s.join_buf, joined);
-      std::free(s.join_buf);
       s.join_buf = nb;
-      s.join_cap = need ? need : 1;
+      s.join_cap = static_cast<uint32_t>(cap);
     }
     if (fl) std::memcpy(s.join_buf + joined, fb, fl);
     joined = need;
