@@ -63,6 +63,43 @@ TEST_F(Text, DecodedTextOwnsTheFrameBuffer) {
   omf_free_record(t, 0xA2);
 }
 
+// A text record larger than the reader's growth step reads back whole from
+// a file (taken in one piece) and from a stream of unknown size (grown in
+// steps); cut short, it is malformed either way.
+TEST_F(Text, LargeRecordsFromFilesAndStreams) {
+  Bytes data((3u << 20) + 12345);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + (i >> 11));
+  TempStream f;
+  ASSERT_EQ(omf_write_text(f, 0x10000, static_cast<uint32_t>(data.size()), data.data()), 0);
+  const Bytes whole = f.bytes();
+  const Bytes cut(whole.begin(), whole.end() - 1000);
+  for (const bool regular : {true, false}) {
+    for (const bool complete : {true, false}) {
+      const Bytes& content = complete ? whole : cut;
+      TempStream file(content);
+      Bytes copy = content;
+      std::FILE* in = regular ? file.get() : fmemopen(copy.data(), copy.size(), "rb");
+      ASSERT_NE(in, nullptr);
+      const uint8_t* body = nullptr;
+      int type = 0;
+      uint32_t len = 0;
+      const int rc = omf_read_record(in, &body, &type, &len);
+      if (!complete) {
+        EXPECT_EQ(rc, OMF_ERR_MALFORMED) << regular;
+      } else {
+        ASSERT_EQ(rc, 0) << regular;
+        OmfTextRecord* t = nullptr;
+        ASSERT_EQ(omf_parse_text(body, len, &t), 0);
+        EXPECT_EQ(t->address, 0x10000u);
+        ASSERT_EQ(t->count, data.size());
+        EXPECT_EQ(std::memcmp(t->bytes, data.data(), data.size()), 0) << regular;
+        omf_free_record(t, 0xA2);
+      }
+      if (!regular) std::fclose(in);
+    }
+  }
+}
+
 OmfFixupTerm term(uint8_t offset, uint8_t width) { return OmfFixupTerm{nullptr, offset, width}; }
 
 TEST_F(Text, FixupEntriesRoundTrip) {
