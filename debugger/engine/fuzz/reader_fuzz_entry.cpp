@@ -1,10 +1,12 @@
 // Drives the reader as a load does: open, every record to the end, then
 // release; a second pass seeks the type named by the last byte; a third
-// loads the bytes as a module (debug information only) and discards it.
+// loads the bytes as a module (debug information only) and discards it; a
+// fourth loads them from a file on demand and reads every unit.
 #include "reader_fuzz_entry.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "kzdbg/engine.h"
 #include "loader/reader.h"
@@ -57,6 +59,22 @@ int dbgReaderFuzzOne(const uint8_t* data, size_t size) {
     std::fclose(f);
     symResetTables();
     dbgClearErrors();
+  }
+  {
+    char path[] = "/tmp/kzfuzzXXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return records;
+    const bool written = write(fd, data, size) == static_cast<ssize_t>(size);
+    close(fd);
+    std::FILE* f = written ? std::fopen(path, "rb") : nullptr;
+    if (f) {
+      if (symLoadModule(f, path, 2 + 128) == 0)
+        for (int32_t i = 0; i < symGetUnitTotal(); ++i) symLoadUnitInfo(i);
+      std::fclose(f);
+    }
+    symResetTables();
+    dbgClearErrors();
+    std::remove(path);
   }
   return records;
 }

@@ -37,6 +37,17 @@ struct Loader {
   int type = 0;
   void* rec = nullptr;
   uint32_t addressMask = 0xFFFFFFFFu;
+  // The name areas whose names the tables borrow instead of copying: the
+  // module's (kept with the module) and the unit's debug-name area (kept
+  // with the unit).
+  const char* moduleNames = nullptr;
+  uint32_t moduleNamesSize = 0;
+  const char* unitNames = nullptr;
+  uint32_t unitNamesSize = 0;
+  // A name of a record: borrowed when it lies in a kept area, else a pool
+  // copy (null when the pool is exhausted).
+  char* keepName(const char* s);
+
   // The module's name set of type names (the first tag of a name wins).
   NameSet* names = nullptr;
   PublicEntry* lastTypeName = nullptr;

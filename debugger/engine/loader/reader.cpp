@@ -97,6 +97,15 @@ int ModuleReader::seek(int type) {
   return 0;
 }
 
+void ModuleReader::adopt(const void* area) {
+  for (auto* list : {&nameAreas_, &debugNameAreas_})
+    for (size_t i = 0; i < list->size(); ++i)
+      if ((*list)[i] == area) {
+        list->erase(list->begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+      }
+}
+
 int ModuleReader::seekTo(uint64_t position) {
   if (!file_ || position >= fileSize_ || fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0) return fail();
   return 0;

@@ -42,6 +42,11 @@ class ModuleReader {
   // Releases the kept name areas and the library state.
   void release();
 
+  // Takes a kept name area (0x82) or debug-name area (0xB3) record out of
+  // the reader: the caller frees it (omf_free_record) when its names are
+  // no longer used.
+  void adopt(const void* area);
+
   // Positions the file at a byte offset (an on-demand unit read).
   int seekTo(uint64_t position);
   // The unit counts a unit read is checked against when the unit headers

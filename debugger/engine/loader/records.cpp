@@ -25,6 +25,8 @@ namespace {
 // on-demand unit is discarded).
 std::vector<void*> g_moduleBlocks;
 std::vector<std::vector<void*>> g_unitBlocks;
+// The module's name area record, kept while the module is loaded.
+void* g_moduleNameArea = nullptr;
 
 void* alloc(uint64_t count, uint64_t size) {
   if (count == 0) count = 1;
@@ -138,9 +140,18 @@ void ldReleaseUnitArrays(CompileUnit* unit) {
     for (void* p : g_unitBlocks[unit->index]) engFree(p, 0);
     g_unitBlocks[unit->index].clear();
   }
+  omf_free_record(unit->debugNameArea, 0xB3);
+  unit->debugNameArea = nullptr;
 }
 
 void ldReleaseAllArrays() {
+  if (LoadModule* lm = g_loadModule; lm && lm->units)
+    for (uint32_t i = 0; i < lm->unitCount; ++i) {
+      omf_free_record(lm->units[i].debugNameArea, 0xB3);
+      lm->units[i].debugNameArea = nullptr;
+    }
+  omf_free_record(g_moduleNameArea, 0x82);
+  g_moduleNameArea = nullptr;
   for (auto& blocks : g_unitBlocks)
     for (void* p : blocks) engFree(p, 0);
   g_unitBlocks.clear();
@@ -180,11 +191,23 @@ int Loader::next() {
 
 int Loader::bad() { return dbgSetError(DBG_ERR_FILE_FORMAT); }
 
+char* Loader::keepName(const char* s) {
+  if (!s) s = "";
+  if ((moduleNames && s >= moduleNames && s < moduleNames + moduleNamesSize) ||
+      (unitNames && s >= unitNames && s < unitNames + unitNamesSize))
+    return const_cast<char*>(s);
+  return ldPoolCopy(s);
+}
+
 // ---- Module header and unit headers ----------------------------------------
 
 int Loader::readModuleHeader() {
   if (next() != 0) return -1;
-  if (type == 0x82 && next() != 0) return -1;
+  void* nameArea = nullptr;
+  if (type == 0x82) {
+    nameArea = rec;
+    if (next() != 0) return -1;
+  }
   if (type != 0x04) return bad();
   const auto* m = static_cast<const OmfModuleHeader*>(rec);
   if (m->kind != OMF_MODULE_ABSOLUTE) return bad();
@@ -217,6 +240,14 @@ int Loader::readModuleHeader() {
   addressMask = width >= 4 || width == 0 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
   lm->units = static_cast<CompileUnit*>(ldHeapArray(lm->unitCount, sizeof(CompileUnit)));
   if (!lm->units || !lm->cpuName) return dbgSetError(DBG_ERR_NO_TABLES);
+  if (nameArea) {
+    // Names of the unit headers and public lists are borrowed from it.
+    reader.adopt(nameArea);
+    g_moduleNameArea = nameArea;
+    const auto* a = static_cast<const OmfNameArea*>(nameArea);
+    moduleNames = reinterpret_cast<const char*>(a->bytes);
+    moduleNamesSize = a->size;
+  }
   if (series == 1 && cpuGetSeriesStrict()) dbgSetErrorText(DBG_WARN_SERIES, m->cpu_name ? m->cpu_name : "");
   return 0;
 }
@@ -232,7 +263,7 @@ int Loader::publicNames(uint32_t unitIndex, const OmfGlobalSymbolList* list) {
     if (!e) return dbgSetError(DBG_ERR_NO_TABLES);
     e->unit = unitIndex;
     e->kind = g.scope;
-    e->name = ldPoolCopy(name);
+    e->name = keepName(name);
     if (!e->name) return dbgSetError(DBG_ERR_NO_TABLES);
     if (g.language) {
       int rc = 0;
@@ -278,7 +309,7 @@ int Loader::readUnitHeaders() {
     if (h->kind != 0) return bad();
     CompileUnit& u = lm->units[i];
     u.index = i;
-    u.name = ldPoolCopy(h->unit_name);
+    u.name = keepName(h->unit_name);
     const char* tag = h->tool_tag ? h->tool_tag : "";
     u.language = std::strncmp(tag, "A_", 2) == 0 ? 0 : std::strncmp(tag, "C_", 2) == 0 ? 1
                : std::strncmp(tag, "CP_", 3) == 0 ? 2 : 255;
@@ -288,8 +319,8 @@ int Loader::readUnitHeaders() {
     u.sources = static_cast<SourceFileEntry*>(ldHeapArray(u.sourceCount, sizeof(SourceFileEntry)));
     if (!u.name || !u.sources) return dbgSetError(DBG_ERR_NO_TABLES);
     for (uint32_t k = 0; k < u.sourceCount; ++k) {
-      u.sources[k].recordedPath = ldPoolCopy(h->names[k]);
-      u.sources[k].fileName = ldPoolCopy(fileNamePart(h->names[k] ? h->names[k] : ""));
+      u.sources[k].recordedPath = keepName(h->names[k]);
+      u.sources[k].fileName = keepName(fileNamePart(h->names[k] ? h->names[k] : ""));
       if (!u.sources[k].recordedPath || !u.sources[k].fileName) return dbgSetError(DBG_ERR_NO_TABLES);
     }
     u.sectionCount = h->section_count;
@@ -528,7 +559,17 @@ int Loader::readUnitDebug() {
     if (!unit->typeIndex) return dbgSetError(DBG_ERR_MEMORY);
   }
   if (next() != 0) return -1;
-  if (type == 0xB3 && next() != 0) return -1;
+  unitNames = nullptr;
+  unitNamesSize = 0;
+  if (type == 0xB3) {
+    // Kept with the unit: its debug records' names are borrowed.
+    reader.adopt(rec);
+    unit->debugNameArea = rec;
+    const auto* a = static_cast<const OmfDebugNameArea*>(rec);
+    unitNames = reinterpret_cast<const char*>(a->bytes);
+    unitNamesSize = a->size;
+    if (next() != 0) return -1;
+  }
   while (type == 0xCC) {
     if (static_cast<const OmfDebugInclude*>(rec)->kind != 0) return bad();
     do {
@@ -597,7 +638,7 @@ int Loader::symbol() {
     highestType = std::max(highestType, index);
   }
   n->size2 = n->size;
-  n->name = ldPoolCopy(r->name);
+  n->name = keepName(r->name);
   if (!n->name) return dbgSetError(DBG_ERR_NO_TABLES);
   if (unit->language != 0 && unit->language != 1) {
     int rc = 0;

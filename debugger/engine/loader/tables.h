@@ -64,30 +64,33 @@ struct DerivedChain {
   DerivedStep* first;
 };
 
+// One debug-information symbol (the pool holds many of them: the fields
+// are grouped by width so that the node stays small).
 struct SymbolNode {
-  uint32_t unit;
-  uint8_t symKind;     // low 7 bits the kind; bit 7 last element of its aggregate
-  uint32_t typeIndex;  // base types (below 16) with bit 31 set
   TypeNode* type;
-  uint8_t storage;
-  uint32_t value;
-  uint32_t size;
-  uint32_t size2;
-  uint8_t blockFlags;
-  uint8_t attributes;
   DerivedChain* derived;
   SymbolNode* next;
   char* name;
-  uint8_t memberKind;
-  uint32_t markWord;
   char* demangledName;
-  uint32_t extra;
-  uint8_t memberBit;
-  uint32_t memberWord;
-  uint8_t paramInfo;
   TypeNode* owner;
+  uint32_t unit;
+  uint32_t typeIndex;  // base types (below 16) with bit 31 set
+  uint32_t value;
+  uint32_t size;
+  uint32_t size2;
+  uint32_t markWord;
+  uint32_t extra;
+  uint32_t memberWord;
+  uint8_t symKind;     // low 7 bits the kind; bit 7 last element of its aggregate
+  uint8_t storage;
+  uint8_t blockFlags;
+  uint8_t attributes;
+  uint8_t memberKind;
+  uint8_t memberBit;
+  uint8_t paramInfo;
   uint8_t inAggregate;
 };
+static_assert(sizeof(SymbolNode) <= 88, "SymbolNode stays small");
 
 struct MemberEntry {
   uint32_t typeIndex;

@@ -89,8 +89,11 @@ bool symLookupAddressMap(const TargetAddress* address, uint32_t* unit, uint32_t*
 FunctionScope* symFindScopeRange(FunctionScope* first, const TargetAddress* address) {
   g_symLastUnit = nullptr;
   if (!address) return nullptr;
+  // A last address below the start (an open-ended range) runs to the top
+  // of the address space.
+  const uint32_t a = address->offset;
   for (FunctionScope* s = first; s; s = s->next)
-    if (s->start <= address->offset && address->offset <= s->last) {
+    if (s->last < s->start ? a >= s->start : (s->start <= a && a <= s->last)) {
       g_symLastUnit = symGetUnit(s->unit);
       return s;
     }

@@ -35,6 +35,7 @@ int writeUnitHeader(std::FILE* f, const FixtureUnit& u, bool last, bool v3) {
     d.size = s.size;
     d.alignment = 2;
     d.type = s.type;
+    d.link = s.link;
     d.read = 1;
     d.execute = s.type == 0;
     d.init = 1;
@@ -156,17 +157,6 @@ bool writeFixtureModule(const FixtureModule& m, const std::string& path) {
       if (!rc) rc = omf_write_record_a0(units, static_cast<uint32_t>(i), t.section, 0);
       if (!rc) rc = omf_write_text(units, t.address, static_cast<uint32_t>(t.bytes.size()), t.bytes.data());
     }
-  // Each unit's debug records with a debug-name area of its own.
-  std::vector<std::FILE*> debugs, areas;
-  for (size_t i = 0; i < m.units.size() && !rc; ++i) {
-    debugs.push_back(std::tmpfile());
-    areas.push_back(std::tmpfile());
-    if (!debugs.back() || !areas.back()) rc = 1;
-    omf_close_debug_name_area();
-    if (!rc) rc = omf_open_debug_name_area();
-    if (!rc && m.units[i].debug) rc = writeUnitDebug(debugs.back(), m.units[i]);
-    if (!rc) rc = omf_write_debug_name_area(areas.back());
-  }
   OmfFileHeader fh{m.version, m.level, 5, {3, 2, 3, 7, 0, 0}};
   if (!rc) rc = omf_write_file_header_v2(out, &fh);
   if (!rc) rc = omf_write_name_area(out);
@@ -176,12 +166,20 @@ bool writeFixtureModule(const FixtureModule& m, const std::string& path) {
   std::vector<uint32_t> positions(m.units.size(), 0xFFFFFFFFu);
   const long table = std::ftell(out);
   if (!rc) rc = omf_write_record_b1(out, static_cast<uint32_t>(positions.size()), positions.data());
+  // Each unit's debug records with a debug-name area of its own: the
+  // records go to a work file first, which fills the area.
   for (size_t i = 0; i < m.units.size() && !rc; ++i) {
     if (!m.units[i].debug) continue;
+    std::FILE* records = std::tmpfile();
+    if (!records) rc = 1;
+    omf_close_debug_name_area();
+    if (!rc) rc = omf_open_debug_name_area();
+    if (!rc) rc = writeUnitDebug(records, m.units[i]);
     positions[i] = static_cast<uint32_t>(std::ftell(out));
-    rc = omf_write_record_b2(out, static_cast<uint32_t>(i), m.units[i].maxType);
-    if (!rc && !copyAll(areas[i], out)) rc = 1;
-    if (!rc && !copyAll(debugs[i], out)) rc = 1;
+    if (!rc) rc = omf_write_record_b2(out, static_cast<uint32_t>(i), m.units[i].maxType);
+    if (!rc) rc = omf_write_debug_name_area(out);
+    if (!rc && !copyAll(records, out)) rc = 1;
+    if (records) std::fclose(records);
   }
   // The table again, now with the positions (same length).
   if (!rc && m.positions) {
@@ -191,10 +189,6 @@ bool writeFixtureModule(const FixtureModule& m, const std::string& path) {
     if (!rc && std::fseek(out, end, SEEK_SET) != 0) rc = 1;
   }
   if (!rc) rc = omf_write_end(out);
-  for (std::FILE* d : debugs)
-    if (d) std::fclose(d);
-  for (std::FILE* d : areas)
-    if (d) std::fclose(d);
   if (units) std::fclose(units);
   if (debug) std::fclose(debug);
   if (out && std::fclose(out) != 0) rc = 1;

@@ -38,6 +38,7 @@ struct FixtureText {
 struct FixtureSection {
   uint32_t address, size;
   uint8_t type = 0;  // 0 code, 2 stack, 1 data
+  uint8_t link = 0;  // the sub-type nibble
 };
 struct FixtureUnit {
   std::string name, tool = "C_VA20";
