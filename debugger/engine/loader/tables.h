@@ -252,7 +252,7 @@ struct SymbolRecord {
   uint32_t local;
   uint32_t memberWord;
   int32_t virtualBaseOffset;
-  uint32_t owner;
+  TypeNode* owner;
   TypeNode* type;
   uint32_t hasChildren;
 };

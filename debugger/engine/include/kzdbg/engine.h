@@ -75,6 +75,7 @@ uint32_t cppDemangle(const char* name, char* out, uint32_t size, int* notDecodab
 /* ---- The loaded load module ---- */
 
 typedef struct CompileUnit CompileUnit;
+typedef struct SymbolNode SymbolNode;
 
 /* A source position: the file name (as a result it points at the unit's
  * source entry and stays valid until the tables are reset) and the line
@@ -137,6 +138,14 @@ int exprEvalWithRadix(const char* text, uint32_t* out, int radix);
 /* File-text mode (1) for texts read from files: no target memory or
  * register is read (such a read is 7). Returns the previous mode. */
 int exprSetFileTextMode(int on);
+
+/* The symbol a name means. With a function: a local of that function of
+ * the unit (null unit: the current unit); with a unit only: a symbol at
+ * that unit's level; with neither, the first that finds it of the current
+ * function, the current unit and the whole program (warning 4353 when
+ * several units define it, none of them globally). matchDemangled: a name
+ * may also match the simple C++ name. Null when none (nothing pushed). */
+SymbolNode* symFindSymbol(const char* unit, const char* function, const char* name, int matchDemangled);
 
 #ifdef __cplusplus
 }
