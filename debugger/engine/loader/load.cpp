@@ -20,6 +20,8 @@
 #include "loader/pool.h"
 #include "loader/reader.h"
 #include "loader/sort.h"
+#include "symbols/names.h"
+#include "symbols/sources.h"
 
 void ldReleaseAllArrays();
 
@@ -263,6 +265,9 @@ int cpuGetSeriesStrict() { return g_seriesStrict; }
 extern "C" {
 
 void symResetTables(void) {
+  symReleaseSourceState();
+  symClearFoundIn();
+  g_symLastUnit = nullptr;
   releaseTables();
   g_lastReportedUnit = -1;
 }

@@ -19,14 +19,6 @@ SymFoundInRecord g_symFoundIn = {};
 
 namespace {
 
-char* heapCopy(const char* s) {
-  if (!s) return nullptr;
-  const size_t n = std::strlen(s) + 1;
-  char* p = static_cast<char*>(std::malloc(n));
-  if (p) std::memcpy(p, s, n);
-  return p;
-}
-
 bool equal(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
 bool loadThroughEngine(CompileUnit* u) {
@@ -122,6 +114,14 @@ bool notLoaded(const CompileUnit* u) { return onDemand() && u->loadState == 0; }
 
 }  // namespace
 
+char* symCopyText(const char* s) {
+  if (!s) return nullptr;
+  const size_t n = std::strlen(s) + 1;
+  char* p = static_cast<char*>(std::malloc(n));
+  if (p) std::memcpy(p, s, n);
+  return p;
+}
+
 void symSetUnitLoader(bool (*load)(CompileUnit* unit)) { g_unitLoader = load ? load : loadThroughEngine; }
 
 bool symUnitReady(CompileUnit* u) {
@@ -131,9 +131,9 @@ bool symUnitReady(CompileUnit* u) {
 
 void symSetFoundIn(const char* module, const char* function, const char* symbol, uint32_t isGlobal) {
   // Copies first: a new text may be the old one.
-  char* m = heapCopy(module);
-  char* f = heapCopy(function);
-  char* s = heapCopy(symbol);
+  char* m = symCopyText(module);
+  char* f = symCopyText(function);
+  char* s = symCopyText(symbol);
   symClearFoundIn();
   g_symFoundIn = {isGlobal, m, f, s};
 }
@@ -147,38 +147,41 @@ void symClearFoundIn() {
 
 void symTakeFoundIn() { g_symFoundIn = {}; }
 
+namespace {
+
+// The first entry of the name in the by-name array, else (with
+// matchDemangled) in the by-demangled-name array.
+template <typename T>
+T* searchPair(const char* name, T* const* byName, uint32_t nameCount, T* const* byDemangled, uint32_t demangledCount,
+              uint32_t* position, int matchDemangled, int* foundByName) {
+  int64_t at = firstOf(byName, nameCount, name, true);
+  if (at >= 0) {
+    *position = static_cast<uint32_t>(at);
+    *foundByName = 1;
+    return byName[at];
+  }
+  if (!matchDemangled || !byDemangled) return nullptr;
+  at = firstOf(byDemangled, demangledCount, name, false);
+  if (at < 0) return nullptr;
+  *position = static_cast<uint32_t>(at);
+  *foundByName = 0;
+  return byDemangled[at];
+}
+
+}  // namespace
+
 SymbolNode* symSearchUnitNames(const char* name, CompileUnit* u, uint32_t* position, int matchDemangled,
                                int* byName) {
   if (!name || !symUnitReady(u) || u->symbolCount == 0 || !u->symbolsSorted) return nullptr;
-  int64_t at = firstOf(u->symbolsSorted, u->symbolCount, name, true);
-  if (at >= 0) {
-    *position = static_cast<uint32_t>(at);
-    *byName = 1;
-    return u->symbolsSorted[at];
-  }
-  if (!matchDemangled || !u->symbolsDemangled) return nullptr;
-  at = firstOf(u->symbolsDemangled, u->demangledCount, name, false);
-  if (at < 0) return nullptr;
-  *position = static_cast<uint32_t>(at);
-  *byName = 0;
-  return u->symbolsDemangled[at];
+  return searchPair(name, u->symbolsSorted, u->symbolCount, u->symbolsDemangled, u->demangledCount, position,
+                    matchDemangled, byName);
 }
 
 PublicEntry* symSearchUnitPublics(const char* name, const CompileUnit* u, uint32_t* position, int matchDemangled,
                                   int* byName) {
   if (!name || !u || !onDemand() || u->unitPublicCount == 0 || !u->unitPublicsSorted) return nullptr;
-  int64_t at = firstOf(u->unitPublicsSorted, u->unitPublicCount, name, true);
-  if (at >= 0) {
-    *position = static_cast<uint32_t>(at);
-    *byName = 1;
-    return u->unitPublicsSorted[at];
-  }
-  if (!matchDemangled || !u->unitDemangledPublicsSorted) return nullptr;
-  at = firstOf(u->unitDemangledPublicsSorted, u->unitDemangledPublicCount, name, false);
-  if (at < 0) return nullptr;
-  *position = static_cast<uint32_t>(at);
-  *byName = 0;
-  return u->unitDemangledPublicsSorted[at];
+  return searchPair(name, u->unitPublicsSorted, u->unitPublicCount, u->unitDemangledPublicsSorted,
+                    u->unitDemangledPublicCount, position, matchDemangled, byName);
 }
 
 SymbolNode* symFindInUnit(CompileUnit* u, const char* name, int matchDemangled) {

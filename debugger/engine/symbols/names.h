@@ -15,6 +15,9 @@
 
 extern CompileUnit* g_symLastUnit;
 
+// A heap copy (malloc) of the text; null for null or when no memory is left.
+char* symCopyText(const char* text);
+
 // Where the most recent name lookup found its symbol (owned copies).
 struct SymFoundInRecord {
   uint32_t isGlobal;  // 1: taken as a program-wide definition

@@ -311,9 +311,10 @@ TEST_F(LoadTest, AddressAndLineLookups) {
       {"Main", 7, 1, 1, 0x100C},
       {"main.cpp", 7, 1, 0, 0},
       {"main.c", 5, 1, 0, 0},       // blank line
-      {"main.c", 5, 0, 1, 0x1008},  // the next line with code
+      {"main.c", 5, 0, 1, 0x1004},  // the nearest preceding line with code
       {"io.c", 11, 1, 1, 0x2008},
-      {"util.h", 21, 0, 0, 0},
+      {"util.h", 21, 0, 1, 0x1020},
+      {"util.h", 19, 0, 0, 0},      // before the file's first line
   };
   for (const LineCase& c : lines) {
     SCOPED_TRACE(std::string(c.file) + ":" + std::to_string(c.line));

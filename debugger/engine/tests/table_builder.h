@@ -94,6 +94,12 @@ class TableBuilder {
   }
   void typeName(SymbolNode* tag) { typeNames_.push_back(tag); }
 
+  // A loadable section of the unit in the address map (flags: type nibble
+  // in bits 4-7, sub-type in bits 0-3).
+  void section(uint32_t unit, uint32_t start, uint32_t end, uint16_t flags = 0) {
+    sections_.push_back({unit, SectionEntry{start, end, 0, static_cast<uint16_t>(flags | 0x400), 0}});
+  }
+
   // A public entry of an on-demand unit.
   PublicEntry* publicEntry(uint32_t unit, uint8_t kind, const std::string& name, const std::string& simple = "") {
     PublicEntry& e = publics_.emplace_back();
@@ -115,6 +121,7 @@ class TableBuilder {
               [](const CompileUnit* a, const CompileUnit* b) { return std::strcmp(a->name, b->name) < 0; });
     lm_.unitsByName = byName_.data();
     sorted_.assign(units_.size(), {});
+    byAddress_.assign(units_.size(), {});
     demangledSorted_.assign(units_.size(), {});
     for (CompileUnit& u : units_) {
       auto& s = sorted_[u.index];
@@ -133,6 +140,14 @@ class TableBuilder {
       std::stable_sort(d.begin(), d.end(), [](const SymbolNode* a, const SymbolNode* b) {
         return std::strcmp(a->demangledName, b->demangledName) < 0;
       });
+      auto& a = byAddress_[u.index];
+      a.clear();
+      for (SymbolNode* n = u.symbols; n; n = n->next)
+        if ((n->symKind & 0x7F) <= 2 && (n->storage == 2 || n->storage == 4 || n->storage == 5) && !n->inAggregate)
+          a.push_back(n);
+      std::stable_sort(a.begin(), a.end(), [](const SymbolNode* x, const SymbolNode* y) { return x->value < y->value; });
+      u.addressCount = static_cast<uint32_t>(a.size());
+      u.symbolsByAddress = a.empty() ? nullptr : a.data();
       u.symbolCount = static_cast<uint32_t>(s.size());
       u.symbolsSorted = s.data();
       u.demangledCount = static_cast<uint32_t>(d.size());
@@ -184,6 +199,15 @@ class TableBuilder {
       positions_.assign(units_.size(), 0);
       lm_.unitFilePositions = positions_.data();
     }
+    sectionStore_.clear();
+    for (auto& [unit, entry] : sections_) sectionStore_.push_back(entry);
+    map_.clear();
+    for (size_t i = 0; i < sections_.size(); ++i) map_.push_back({&sectionStore_[i], sections_[i].first});
+    std::stable_sort(map_.begin(), map_.end(), [](const SectionMapEntry& a, const SectionMapEntry& b) {
+      return a.section->start < b.section->start;
+    });
+    lm_.codeSectionCount = static_cast<uint32_t>(map_.size());
+    lm_.codeSectionMap = map_.empty() ? nullptr : map_.data();
     g_loadModule = &lm_;
   }
   void setCurrent(uint32_t unit, const char* function) {
@@ -205,10 +229,13 @@ class TableBuilder {
   std::deque<std::string> texts_;
   std::vector<SymbolNode*> last_;
   std::map<TypeNode*, SymbolNode*> lastMember_;
-  std::vector<std::vector<SymbolNode*>> sorted_, demangledSorted_;
+  std::vector<std::vector<SymbolNode*>> sorted_, demangledSorted_, byAddress_;
   std::vector<std::vector<PublicEntry*>> pubSorted_, pubDemangled_;
   std::vector<SymbolNode*> typeNames_;
   std::vector<TypeNameNode> typeNodes_;
   std::vector<void*> typeSorted_, typeDemangled_;
   std::vector<uint32_t> positions_;
+  std::vector<std::pair<uint32_t, SectionEntry>> sections_;
+  std::deque<SectionEntry> sectionStore_;
+  std::vector<SectionMapEntry> map_;
 };

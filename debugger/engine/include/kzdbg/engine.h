@@ -109,8 +109,10 @@ int symFindLineOfAddress(SourcePosition* out, const TargetAddress* address, int 
  * entry names is accepted. */
 int symIsLineEntryAddress(SourcePosition* out, const TargetAddress* address);
 /* The first address of the line in the named source file (names compare
- * without regard to case); exact zero also takes the next line with code.
- * 1 or 0. */
+ * without regard to case: Main names main.c and MAIN.C, not main.cpp; a
+ * null name the default source, else the current unit's file of the
+ * program counter); exact zero takes a line without code as the nearest
+ * preceding line with code. 1 or 0. */
 int symLineToAddress(const SourcePosition* position, TargetAddress* out, int exact);
 /* The unit whose code contains the address, or null. */
 CompileUnit* symFindUnitByAddress(const TargetAddress* address);
