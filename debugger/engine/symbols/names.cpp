@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "symbols/units.h"
 
 SymFoundInRecord g_symFoundIn = {};
 
@@ -21,13 +22,7 @@ namespace {
 
 bool equal(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
-bool loadThroughEngine(CompileUnit* u) {
-  if (u->loadState == 0 && (symLoadUnitInfo(static_cast<int32_t>(u->index)) != 0 || u->loadState != 1))
-    return false;
-  return u->loadState == 1;
-}
-
-bool (*g_unitLoader)(CompileUnit*) = loadThroughEngine;
+bool (*g_unitLoader)(CompileUnit*) = symEnsureUnitLoaded;
 
 uint8_t kindOf(const SymbolNode* n) { return n->symKind & 0x7F; }
 
@@ -81,30 +76,34 @@ struct Run {
   }
 };
 
-Run<SymbolNode> symbolRun(const char* name, CompileUnit* u, int matchDemangled) {
-  Run<SymbolNode> r;
-  uint32_t pos = 0;
-  int byName = 1;
-  if (!symSearchUnitNames(name, u, &pos, matchDemangled, &byName)) return r;
+// The run that a search found: its array and count by how it matched.
+template <typename T>
+Run<T> runAt(const char* name, bool found, int byName, uint32_t pos, T* const* names, uint32_t nameCount,
+             T* const* demangled, uint32_t demangledCount) {
+  Run<T> r;
+  if (!found) return r;
   r.byName = byName != 0;
-  r.array = r.byName ? u->symbolsSorted : u->symbolsDemangled;
-  r.count = r.byName ? u->symbolCount : u->demangledCount;
+  r.array = r.byName ? names : demangled;
+  r.count = r.byName ? nameCount : demangledCount;
   r.at = pos;
   r.name = name;
   return r;
 }
 
-Run<PublicEntry> publicRun(const char* name, const CompileUnit* u, int matchDemangled) {
-  Run<PublicEntry> r;
+Run<SymbolNode> symbolRun(const char* name, CompileUnit* u, int matchDemangled) {
   uint32_t pos = 0;
   int byName = 1;
-  if (!symSearchUnitPublics(name, u, &pos, matchDemangled, &byName)) return r;
-  r.byName = byName != 0;
-  r.array = r.byName ? u->unitPublicsSorted : u->unitDemangledPublicsSorted;
-  r.count = r.byName ? u->unitPublicCount : u->unitDemangledPublicCount;
-  r.at = pos;
-  r.name = name;
-  return r;
+  const bool found = symSearchUnitNames(name, u, &pos, matchDemangled, &byName) != nullptr;
+  return runAt(name, found, byName, pos, u ? u->symbolsSorted : nullptr, u ? u->symbolCount : 0,
+               u ? u->symbolsDemangled : nullptr, u ? u->demangledCount : 0);
+}
+
+Run<PublicEntry> publicRun(const char* name, const CompileUnit* u, int matchDemangled) {
+  uint32_t pos = 0;
+  int byName = 1;
+  const bool found = symSearchUnitPublics(name, u, &pos, matchDemangled, &byName) != nullptr;
+  return runAt(name, found, byName, pos, u ? u->unitPublicsSorted : nullptr, u ? u->unitPublicCount : 0,
+               u ? u->unitDemangledPublicsSorted : nullptr, u ? u->unitDemangledPublicCount : 0);
 }
 
 bool usable(const CompileUnit* u) { return u->hasDebugInfo && u->loadState != 2; }
@@ -122,7 +121,7 @@ char* symCopyText(const char* s) {
   return p;
 }
 
-void symSetUnitLoader(bool (*load)(CompileUnit* unit)) { g_unitLoader = load ? load : loadThroughEngine; }
+void symSetUnitLoader(bool (*load)(CompileUnit* unit)) { g_unitLoader = load ? load : symEnsureUnitLoaded; }
 
 bool symUnitReady(CompileUnit* u) {
   if (!u || !usable(u)) return false;
@@ -366,34 +365,12 @@ SymbolNode* symFindGlobalFunction(const char* name, int matchDemangled) {
   return result;
 }
 
-namespace {
-
-CompileUnit* unitNamed(const char* name) {
-  LoadModule* lm = g_loadModule;
-  if (!lm || !lm->units) return nullptr;
-  if (!name) return lm->currentUnitName && lm->currentUnit < lm->unitCount ? &lm->units[lm->currentUnit] : nullptr;
-  if (!lm->unitsByName) return nullptr;
-  int64_t low = 0, high = static_cast<int64_t>(lm->unitCount) - 1;
-  while (low <= high) {
-    const int64_t mid = (low + high) / 2;
-    const int c = std::strcmp(lm->unitsByName[mid]->name, name);
-    if (c == 0) return lm->unitsByName[mid];
-    if (c < 0)
-      low = mid + 1;
-    else
-      high = mid - 1;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 extern "C" SymbolNode* symFindSymbol(const char* unit, const char* function, const char* name, int matchDemangled) {
   if (!g_loadModule || !name) {
     g_symLastUnit = nullptr;
     return nullptr;
   }
-  CompileUnit* u = unitNamed(unit);
+  CompileUnit* u = symFindUnit(unit);
   g_symLastUnit = u;
   if (function) return symFindInFunction(u, function, name, matchDemangled);
   if (unit) return symFindInUnit(u, name, matchDemangled);

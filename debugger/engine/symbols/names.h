@@ -12,8 +12,7 @@
 
 #include "kzdbg/engine.h"
 #include "loader/tables.h"
-
-extern CompileUnit* g_symLastUnit;
+#include "symbols/units.h"
 
 // A heap copy (malloc) of the text; null for null or when no memory is left.
 char* symCopyText(const char* text);
@@ -66,7 +65,7 @@ SymbolNode* symFindGlobalFunction(const char* name, int matchDemangled);
 SymbolNode* symFindGlobalSymbol(const char* name, uint32_t* count, int matchDemangled);
 
 // The hook through which the name lookups make a unit's tables present:
-// true when they are. The default loads through symLoadUnitInfo.
+// true when they are. The default is symEnsureUnitLoaded.
 void symSetUnitLoader(bool (*load)(CompileUnit* unit));
 bool symUnitReady(CompileUnit* unit);
 

@@ -27,12 +27,6 @@ bool sameIgnoringCase(const char* a, const char* b) {
   return *a == *b;
 }
 
-CompileUnit* currentScopeUnit() {
-  const LoadModule* lm = g_loadModule;
-  if (!lm || !lm->currentUnitName || lm->currentUnit >= lm->unitCount) return nullptr;
-  return &lm->units[lm->currentUnit];
-}
-
 // The entry of the unit that the prefix rule finds, whose file name equals
 // the name (case aside).
 SourceFileEntry* exactEntry(const char* name) {
@@ -56,7 +50,7 @@ bool symSourceNameMatches(const char* name, const char* fileName) {
 
 CompileUnit* symFindUnitBySource(const char* name) {
   if (!name) name = g_defaultSource;
-  if (!name) return currentScopeUnit();
+  if (!name) return symFindUnit(nullptr);
   const LoadModule* lm = g_loadModule;
   if (!lm || !lm->units) return nullptr;
   for (uint32_t u = 0; u < lm->unitCount; ++u)
@@ -89,7 +83,7 @@ int32_t symFindSourceIndex(CompileUnit* unit, const char* name) {
 
 int symFindUnitAndSourceIndex(const char* name, CompileUnit** unit, uint32_t* index) {
   if (!name && !g_defaultSource) {
-    CompileUnit* u = currentScopeUnit();
+    CompileUnit* u = symFindUnit(nullptr);
     if (!u) return 0;
     const int32_t i = symFindSourceIndex(u, nullptr);
     if (i < 0) return 0;
