@@ -340,9 +340,10 @@ int exprScanLineAddress(const char** pp, uint32_t, ExprOperand* t) {
   ++p;
   uint32_t line = 0;
   while (isDigit(*p)) line = line * 10 + static_cast<uint32_t>(*p++ - '0');
+  // Without a file name the line lookup takes the current source file.
   SourcePosition pos{file && *file ? file : exprCurrentSourceFile(), line & 0xFFFF};
   TargetAddress at{};
-  const int found = pos.fileName ? symLineToAddress(&pos, &at, 1) : 0;
+  const int found = symLineToAddress(&pos, &at, 1);
   std::free(file);
   if (!found) return dbgSetError(EXPR_ERR_NO_LINE_ADDRESS);
   std::memset(t, 0, sizeof *t);
@@ -466,6 +467,41 @@ int exprScanRegister(const char** pp, uint32_t last, ExprOperand* t) {
   return 1;
 }
 
+namespace {
+
+// A tag name standing alone as a cast type or sizeof operand, with '*'s up
+// to ')': 1, 0 no such tag, -1 error.
+int scanTagName(const char** pp, ExprOperand* t) {
+  const char* p = *pp;
+  const char* w = p;
+  while (int n = txtIsIdentChar(p, 1)) p += n;
+  SymbolRecord tag{};
+  if (p == w || !exprFindTag(w, static_cast<size_t>(p - w), &tag)) return 0;
+  int stars = 0;
+  for (;;) {
+    p = txtSkipBlanks(p);
+    if (*p == '*') {
+      ++p;
+      if (++stars >= kMaxPointers) return dbgSetError(EXPR_ERR_OPERAND);
+      continue;
+    }
+    if (*p == ')' || !*p) break;
+    return dbgSetError(EXPR_ERR_OPERAND);
+  }
+  std::memset(t, 0, sizeof *t);
+  t->tokenKind = TOK_TYPE;
+  t->typeInfo.symbol = tag;
+  t->typeInfo.symbol.baseType = BT_STRUCT;
+  t->typeInfo.symbol.functionStep = static_cast<uint8_t>(stars);
+  t->typeInfo.symbol.firstStep = const_cast<DerivedStep*>(pointerChain(stars));
+  t->typeInfo.symbol.virtualBaseOffset = -1;
+  t->value.size = stars ? 4 : tag.size;
+  *pp = p;
+  return 1;
+}
+
+}  // namespace
+
 int exprScanIdentifier(const char** pp, uint32_t last, ExprOperand* t) {
   const char* p = *pp;
   SymbolName name;
@@ -488,7 +524,7 @@ int exprScanIdentifier(const char** pp, uint32_t last, ExprOperand* t) {
   // Not a symbol: a tag name after "(" or sizeof, then a hexadecimal number.
   if (last == TOK_OPEN || last == TOK_SIZEOF) {
     const char* q = p;
-    if (int tr = exprScanTypeName(&q, last, t); tr != 0) {
+    if (int tr = scanTagName(&q, t); tr != 0) {
       if (tr > 0) *pp = q;
       return tr;
     }

@@ -9,15 +9,10 @@
 #include "base/numbers.h"
 #include "base/services.h"
 #include "expr/expr.h"
+#include "symbols/names.h"
+#include "symbols/resolve.h"
 
 namespace {
-
-// The member named by the token's name (left name + "." or "::" + member).
-bool lookupMember(SymbolRecord* record, SymbolName* name) {
-  (void)record;
-  (void)name;
-  return false;
-}
 
 char* joinName(const char* left, const char* separator, const char* right) {
   const size_t a = std::strlen(left), b = std::strlen(separator), c = std::strlen(right);
@@ -33,9 +28,114 @@ uint32_t signedFlag(const SymbolRecord& r) { return r.signedness == 0 ? 1 : 0; }
 
 }  // namespace
 
-int exprResolveIdentifier(ExprOperand*) { return 0; }
+namespace {
 
-bool exprFindTag(const char*, size_t, SymbolRecord*) { return false; }
+bool lookupMember(SymbolRecord* record, SymbolName* name, const ExprOperand& left, const char* member) {
+  if (left.typeInfo.name.symbolName[0] && symResolveSymbol(record, name, static_cast<int>(name->isGlobal), 0))
+    return true;
+  // A left side whose name does not lead to its type (a cast of another
+  // symbol or of a number): the member of its tag's class by qualified name.
+  const TypeNode* type = left.typeInfo.symbol.type;
+  if (!type || !type->tag || !type->tag->name) return false;
+  SymbolName q{};
+  q.symbolName = joinName(type->tag->name, "::", member);
+  if (!q.symbolName) return false;
+  q.isQualified = 1;
+  const bool ok = symResolveSymbol(record, &q, 0, 0);
+  exprFreeName(&q);
+  return ok;
+}
+
+}  // namespace
+
+int exprResolveIdentifier(ExprOperand* t) {
+  SymbolName& n = t->typeInfo.name;
+  const bool plain = !n.moduleName && !n.functionName && !n.isGlobal && !n.isQualified;
+  char* original = plain ? exprDupText(n.symbolName) : nullptr;
+  if (plain && !original) return dbgSetError(DBG_ERR_MEMORY);
+  SymbolRecord r{};
+  r.virtualBaseOffset = -1;
+  const bool ok = symResolveName(&r, &n, 0);
+  const bool local = ok && (r.storage == SYM_STORAGE_FRAME || r.storage == SYM_STORAGE_REGISTER || r.local);
+  if (!local && plain) {
+    // A member of the current object hides a global: this->name.
+    SymbolName member{};
+    member.symbolName = joinName("this", ".", original);
+    SymbolRecord mr{};
+    mr.virtualBaseOffset = -1;
+    const bool isMember = member.symbolName && symResolveName(&mr, &member, 0);
+    exprFreeName(&member);
+    if (isMember) {
+      ExprOperand self{};
+      self.tokenKind = TOK_SYMBOL;
+      self.typeInfo.name.symbolName = exprDupText("this");
+      self.typeInfo.symbol.virtualBaseOffset = -1;
+      if (!self.typeInfo.name.symbolName || exprResolveIdentifier(&self) != 1) {
+        exprFreeOperand(self);
+        std::free(original);
+        return dbgSetError(EXPR_ERR_OPERAND);
+      }
+      if (int rc = exprParserPushThisArrow(&self)) {
+        std::free(original);
+        return rc;
+      }
+      exprFreeName(&n);
+      n.symbolName = original;
+      return 1;
+    }
+  }
+  std::free(original);
+  if (!ok) return 0;
+  ExprTypeInfo& ti = t->typeInfo;
+  ti.symbol = r;
+  ti.level = 0;
+  ti.elementIndex = 0;
+  if (int rc = symLocation(&r, &n, &t->location)) return rc < 0 ? rc : dbgSetError(static_cast<uint16_t>(rc));
+  if (r.markWord == 1) {
+    // The storage holds the object's address.
+    uint32_t address = 0;
+    if (!exprTargetReadsAllowed()) return dbgSetError(EXPR_ERR_OPERAND);
+    if (r.storage == SYM_STORAGE_REGISTER) {
+      if (engServices().readRegister(r.registerId, &address) != 0) return -1;
+    } else {
+      uint8_t b[4] = {};
+      uint16_t count = 4;
+      if (int rc = engServices().memRead(&t->location, PQDI_SIZE_BYTE, &count, b))
+        return dbgSetError(static_cast<uint16_t>(rc));
+      ordGetWord(b, &address);
+    }
+    t->location = TargetAddress{address, 0, 0};
+    ti.symbol.value = address;
+    ti.symbol.markWord = 0;
+    if (ti.symbol.storage == SYM_STORAGE_REGISTER) ti.symbol.storage = SYM_STORAGE_GLOBAL;
+  }
+  t->tokenKind = TOK_SYMBOL;
+  if (exprIsStorageKind(r.symKind)) {
+    t->pending = 1;
+    exprTakeLevelSignedness(*t);
+  } else {
+    t->pending = 0;
+    t->value = ExprValue{};
+    t->value.size = 4;
+    t->value.value.integer = I64FromU32(t->location.offset);
+    t->isSigned = 0;
+  }
+  return 1;
+}
+
+bool exprFindTag(const char* name, size_t length, SymbolRecord* out) {
+  char text[2049];
+  if (length >= sizeof text) return false;
+  std::memcpy(text, name, length);
+  text[length] = '\0';
+  const SymbolNode* tag = symFindTypeName(text);
+  if (!tag) return false;
+  *out = SymbolRecord{};
+  symFillRecord(out, tag);
+  symFillRecordType(out, tag);
+  out->virtualBaseOffset = -1;
+  return true;
+}
 
 const char* exprCurrentSourceFile() { return nullptr; }
 
@@ -47,7 +147,15 @@ int exprMemberAccess(uint32_t op, ExprOperand* stack, int* count) {
   const int level = op == TOK_DOT ? left.typeInfo.level : exprPeekLevel(left.typeInfo);
   if (level != steps) return dbgSetError(EXPR_ERR_OPERAND);
   const SymbolName& ln = left.typeInfo.name;
-  if (!ln.symbolName || !member.typeInfo.name.symbolName) return dbgSetError(EXPR_ERR_OPERAND);
+  if (!member.typeInfo.name.symbolName) return dbgSetError(EXPR_ERR_OPERAND);
+  if (!ln.symbolName) {
+    // A cast of a number to a tag pointer: the member of the tag's class.
+    const TypeNode* type = left.typeInfo.symbol.type;
+    if (!type || !type->tag || !type->tag->name) return dbgSetError(EXPR_ERR_OPERAND);
+    static char empty[] = "";
+    left.typeInfo.name.symbolName = exprDupText(empty);
+    if (!left.typeInfo.name.symbolName) return dbgSetError(DBG_ERR_MEMORY);
+  }
   const bool ofTag = left.typeInfo.symbol.symKind == SYMK_TAG;
   SymbolName name{};
   name.isGlobal = ln.isGlobal;
@@ -63,9 +171,9 @@ int exprMemberAccess(uint32_t op, ExprOperand* stack, int* count) {
   member.typeInfo.name = name;
   SymbolRecord r{};
   r.virtualBaseOffset = -1;
-  if (!lookupMember(&r, &member.typeInfo.name)) return dbgSetError(EXPR_ERR_NO_MEMBER);
+  const char* memberName = member.typeInfo.name.symbolName + std::strlen(ln.symbolName) + (ofTag ? 2 : 1);
+  if (!lookupMember(&r, &member.typeInfo.name, left, memberName)) return dbgSetError(EXPR_ERR_NO_MEMBER);
   if (op == TOK_ARROW) {
-    left.pending = 1;
     if (int rc = exprReadOperand(left)) return rc;
     left.location = TargetAddress{left.value.value.integer.low, 0, 0};
     left.pending = 1;
@@ -82,7 +190,11 @@ int exprMemberAccess(uint32_t op, ExprOperand* stack, int* count) {
     if (int rc = engServices().memRead(&at, PQDI_SIZE_BYTE, &n, word)) return dbgSetError(static_cast<uint16_t>(rc));
     ordGetWord(word, &at.offset);
   }
-  const int64_t offset = static_cast<int32_t>(r.memberOffset);
+  // The resolution gives the offset from the outermost object of the path;
+  // the left side already stands at its own member.
+  int64_t offset = static_cast<int32_t>(r.memberOffset);
+  if (left.typeInfo.symbol.symKind == SYMK_MEMBER && r.memberOffset >= left.typeInfo.symbol.memberOffset)
+    offset = static_cast<int64_t>(r.memberOffset) - left.typeInfo.symbol.memberOffset;
   const int64_t target = static_cast<int64_t>(at.offset) + offset;
   if (target < 0) return dbgSetError(DBG_ERR_ADDRESS);
   if (target > 0xFFFFFFFFll) return dbgSetError(DBG_ERR_ADDRESS_LIMIT);

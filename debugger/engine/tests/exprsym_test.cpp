@@ -1,0 +1,304 @@
+// Expressions over symbols of in-memory tables: globals, pointers,
+// arrays, structures, bit fields, members of the current object, casts to
+// tags; the enumeration and the symbolic names of addresses.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "base/arch.h"
+#include "base/errors.h"
+#include "base/numbers.h"
+#include "expr/expr.h"
+#include "fake_services.h"
+#include "symbols/enumerate.h"
+#include "table_builder.h"
+
+namespace {
+
+int frameAt8000(const SymbolRecord*, const void*, TargetAddress* out) {
+  *out = TargetAddress{0x8000, 0, 0};
+  return 0;
+}
+int alwaysActive(const SymbolRecord*, const void*) { return 1; }
+
+class ExprSymbolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dbgClearErrors();
+    numSetDefaultRadix(16);
+    fake_.installed.archWord3 = [] { return 64; };
+    engSetServices(&fake_.installed);
+    const SymLocationHooks hooks{frameAt8000, alwaysActive};
+    symSetLocationHooks(&hooks);
+    TableBuilder& t = tables_;
+    t.name(0, "main");
+    SymbolNode* pointTag = t.add(0, 4, 0, "point", 0, 0x10);
+    point_ = t.type(0x10, 1, 8, pointTag);
+    pointTag->size = 8;
+    t.member(point_, "x", 0, 0x80000003u);
+    t.member(point_, "y", 4, 0x80000003u);
+    t.typeName(pointTag);
+    SymbolNode* bitsTag = t.add(0, 4, 0, "bits", 0, 0x11);
+    TypeNode* bits = t.type(0x11, 1, 1, bitsTag);
+    SymbolNode* f3 = t.member(bits, "f3", 0, 0x80000004u);
+    f3->storage = 2;
+    f3->memberBit = 5;
+    f3->size = 1;
+    f3->size2 = 3;
+    SymbolNode* classTag = t.add(0, 4, 3, "C", 0, 0x12);
+    TypeNode* cls = t.type(0x12, 4, 8, classTag);
+    t.member(cls, "v", 0, 0x80000003u);
+    t.member(cls, "w", 4, 0x80000003u);
+    t.typeName(classTag);
+
+    t.add(0, 1, 2, "g", 0x2000, 0x80000003u);
+    SymbolNode* pt = t.add(0, 1, 2, "pt", 0x2010, 0x10);
+    pt->type = point_;
+    pt->size = 8;
+    SymbolNode* p = t.add(0, 1, 2, "p", 0x2020, 0x10);
+    p->type = point_;
+    p->size = 8;
+    p->derived = chain(pointerStep());
+    SymbolNode* q = t.add(0, 1, 2, "q", 0x2030, 0x80000003u);
+    q->derived = chain(pointerStep());
+    SymbolNode* q2 = t.add(0, 1, 2, "q2", 0x2034, 0x80000003u);
+    q2->derived = chain(pointerStep());
+    SymbolNode* a = t.add(0, 1, 2, "a", 0x2100, 0x80000003u);
+    a->derived = chain(arrayStep(4));
+    SymbolNode* bv = t.add(0, 1, 2, "bv", 0x2200, 0x11);
+    bv->type = bits;
+    bv->size = 1;
+    t.add(0, 1, 2, "w", 0x2040, 0x80000003u);
+    t.add(0, 1, 4, "s", 0x2044, 0x80000003u);
+    SymbolNode* m = t.add(0, 0, 2, "m", 0x1000, 0x80000003u);
+    (void)m;
+    SymbolNode* self = t.add(0, 7, 6, "this", 8, 0x12, 2);
+    self->type = cls;
+    self->derived = chain(pointerStep());
+    t.add(0, 1, 6, "v", static_cast<uint32_t>(-4), 0x80000003u, 1);
+    t.section(0, 0x1000, 0x1FFF);
+    t.section(0, 0x2000, 0x2FFF);
+    t.install();
+    t.setCurrent(0, "m");
+
+    word(0x2000, 5);
+    word(0x2010, 7);
+    word(0x2014, 8);
+    word(0x2020, 0x2010);
+    word(0x2030, 0x1000);
+    word(0x2034, 0x1010);
+    word(0x210C, 3);
+    fake_.target.memory[0x2200] = {0xE0};
+    word(0x8008, 0x3000);  // this
+    word(0x3000, 0x11);    // this->v
+    word(0x3004, 0x22);    // this->w
+    word(0x7FFC, 0x33);    // the local v
+    word(0x2040, 0x44);    // the global w
+  }
+  void TearDown() override {
+    symSetLocationHooks(nullptr);
+    dbgClearErrors();
+  }
+  DerivedStep* pointerStep() {
+    DerivedStep& s = steps_.emplace_back();
+    s.attribute = 0x88;
+    return &s;
+  }
+  DerivedStep* arrayStep(uint32_t n) {
+    dims_.push_back(n);
+    DerivedStep& s = steps_.emplace_back();
+    s.attribute = 0x00;
+    s.bound = 4;
+    s.dimensionCount = 1;
+    s.dimensions = &dims_.back();
+    return &s;
+  }
+  DerivedChain* chain(DerivedStep* first) {
+    DerivedChain& c = chains_.emplace_back();
+    c.stepCount = 1;
+    c.first = first;
+    return &c;
+  }
+  void word(uint32_t address, uint32_t value) {
+    fake_.target.memory[address] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+                                     static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+  }
+  FakeServices fake_;
+  TableBuilder tables_{1};
+  TypeNode* point_ = nullptr;
+  std::deque<DerivedStep> steps_;
+  std::deque<DerivedChain> chains_;
+  std::deque<uint32_t> dims_;
+};
+
+// sizeof has the load module's address width, which the last read module set.
+constexpr uint32_t kAnySize = 0xFFFFFFFF;
+
+struct SymCase {
+  const char* text;
+  uint16_t error;
+  uint64_t value;
+  uint32_t size;
+};
+
+TEST_F(ExprSymbolTest, TableOfTexts) {
+  const SymCase cases[] = {
+      {"g", 0, 5, 4},
+      {"g + 1", 0, 6, 8},
+      {"pt.x", 0, 7, 4},
+      {"pt.y", 0, 8, 4},
+      {"p->y", 0, 8, 4},
+      {"(*p).x", 0, 7, 4},
+      {"q + 2", 0, 0x1008, 8},
+      {"2 + q", 0, 0x1008, 8},
+      {"q - 1", 0, 0xFFC, 8},
+      {"q2 - q", 0, 4, 4},
+      {"a[3]", 0, 3, 4},
+      {"&a[3]", 0, 0x210C, 4},
+      {"a", 0, 0x2100, 4},
+      {"&g", 0, 0x2000, 4},
+      {"sizeof(pt)", 0, 8, kAnySize},
+      {"sizeof a", 0, 16, kAnySize},
+      {"sizeof(struct point)", 0, 8, kAnySize},
+      {"((struct point*)0x2010)->y", 0, 8, 4},
+      {"((point*)0x2010)->x", 0, 7, 4},
+      {"(char)g", 0, 5, 1},
+      {"bv.f3", 0, 7, 1},
+      {"v", 0, 0x33, 4},     // a local beats a member of the current object
+      {"w", 0, 0x22, 4},     // a member beats a global
+      {"\\w", 0, 0x44, 4},
+      {"this->v", 0, 0x11, 4},
+      {"pt", 29, 0, 0},
+      {"pt.z", 32, 0, 0},
+      {"*g", 7, 0, 0},
+      {"g.x", 32, 0, 0},
+      {"nosuch", 17, 0, 0},
+  };
+  for (const SymCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    dbgClearErrors();
+    ExprValue v{};
+    const int rc = exprEvaluateText(c.text, &v);
+    if (c.error) {
+      EXPECT_EQ(rc, -1);
+      EXPECT_EQ(dbgGetErrorCode(0), c.error);
+      continue;
+    }
+    EXPECT_EQ(rc, 0) << dbgGetErrorCode(0);
+    if (rc) continue;
+    EXPECT_EQ((static_cast<uint64_t>(v.value.integer.high) << 32) | v.value.integer.low, c.value);
+    if (c.size != kAnySize) {
+      EXPECT_EQ(v.size, c.size);
+    }
+  }
+}
+
+TEST_F(ExprSymbolTest, BitFieldOrderAndItems) {
+  fake_.installed.archBlockBitFieldOrder = [] { return 1; };
+  engSetServices(&fake_.installed);
+  uint32_t n = 9;
+  EXPECT_EQ(exprEvaluateU32("bv.f3", &n), 0);
+  EXPECT_EQ(n, 0u);  // MSB-first: shift 8 - 5 - 3
+  ExprItem item{};
+  ASSERT_EQ(exprParseItem("a[3]", &item), 0);
+  EXPECT_EQ(item.state, 1u);
+  EXPECT_EQ(item.location.offset, 0x210Cu);
+  EXPECT_EQ(exprIsSimpleItem(&item), 4u);
+  exprFreeItem(&item);
+  ASSERT_EQ(exprParseItem("a", &item), 0);
+  uint32_t count = 0;
+  EXPECT_EQ(exprItemElementInfo(&item, &count), 4u);
+  EXPECT_EQ(count, 4u);
+  EXPECT_EQ(exprIsSimpleItem(&item), 16u);
+  exprFreeItem(&item);
+  TargetAddress at{};
+  EXPECT_EQ(exprTextToBitAddress("g:3", &at), 0);
+  EXPECT_EQ(at.offset, 5u);  // the value of g, bit 3
+  EXPECT_EQ(at.bit, 3);
+  EXPECT_EQ(exprTextToAddress("&pt.y", &at), 0);
+  EXPECT_EQ(at.offset, 0x2014u);
+}
+
+TEST_F(ExprSymbolTest, Enumeration) {
+  SymbolRecord r{};
+  SymbolName filter{};
+  filter.moduleName = const_cast<char*>("main");
+  ASSERT_EQ(symBeginSymbols(&r, &filter), 0);
+  std::string names;
+  while (symNextSymbol(&r)) names += std::string(r.name) + " ";
+  EXPECT_NE(names.find("a bv g m p pt q q2 s w"), std::string::npos) << names;
+  SymbolName globals{};
+  globals.isGlobal = 1;
+  ASSERT_EQ(symBeginSymbols(&r, &globals), 0);
+  names.clear();
+  while (symNextSymbol(&r)) names += std::string(r.name) + " ";
+  EXPECT_EQ(names.find(" s "), std::string::npos) << names;
+  EXPECT_NE(names.find("g "), std::string::npos) << names;
+  SymbolName byName{};
+  byName.symbolName = const_cast<char*>("pt");
+  EXPECT_EQ(symBeginSymbols(&r, &byName), ENUM_MEMBERS);
+  EXPECT_STREQ(r.name, "pt");
+  EXPECT_STREQ(symGetLastTypeName(), "point");
+  names.clear();
+  while (symNextSymbol(&r)) names += std::string(r.name) + " ";
+  EXPECT_EQ(names, "x y ");
+  byName.symbolName = const_cast<char*>("pt.x");
+  EXPECT_EQ(symBeginSymbols(&r, &byName), ENUM_FINISHED);
+  EXPECT_STREQ(r.name, "x");
+  EXPECT_EQ(symNextSymbol(&r), 0);
+  byName.symbolName = const_cast<char*>("pt.z");
+  EXPECT_EQ(symBeginSymbols(&r, &byName), ENUM_NONE);
+  EXPECT_EQ(symBeginElements("point"), ENUM_ELEMENTS);
+  EXPECT_EQ(symNextSymbol(&r), 1);
+  EXPECT_STREQ(r.name, "x");
+  EXPECT_EQ(symBeginTypeNames(), ENUM_TYPE_NAMES);
+  names.clear();
+  while (symNextSymbol(&r)) names += std::string(r.name) + " ";
+  EXPECT_EQ(names, "point C ");
+  SymbolName function{};
+  function.functionName = const_cast<char*>("m");
+  ASSERT_EQ(symBeginSymbols(&r, &function), 0);
+  names.clear();
+  while (symNextSymbol(&r)) names += std::string(r.name) + " ";
+  EXPECT_EQ(names, "m this v ");
+  EXPECT_EQ(symGetUnitCount(), 1);
+  EXPECT_STREQ(symGetUnitName(0), "main");
+  EXPECT_EQ(symGetUnitName(1), nullptr);
+  EXPECT_EQ(symGetUnitState(0), 1);
+  EXPECT_EQ(symGetUnitState(5), -2);
+}
+
+TEST_F(ExprSymbolTest, SymbolicNames) {
+  char text[64];
+  TargetAddress at{0x2000, 0, 0};
+  ASSERT_EQ(symAddressToName(&at, text, sizeof text), 1);
+  EXPECT_STREQ(text, "\\g");
+  at.offset = 0x2044;
+  ASSERT_EQ(symAddressToName(&at, text, sizeof text), 1);
+  EXPECT_STREQ(text, "main\\s");
+  at.offset = 0x2045;
+  EXPECT_EQ(symScopeNameOfAddress(&at, text, sizeof text), 0);
+  EXPECT_STREQ(text, "");
+  SymbolName local{};
+  local.moduleName = const_cast<char*>("main");
+  local.functionName = const_cast<char*>("f");
+  local.symbolName = const_cast<char*>("y");
+  symFormatScopeName(&local, text, sizeof text);
+  EXPECT_STREQ(text, "main\\f\\y");
+  SymbolName function{};
+  function.isGlobal = 1;
+  function.functionName = const_cast<char*>("f");
+  symFormatScopeName(&function, text, sizeof text);
+  EXPECT_STREQ(text, "\\f");
+}
+
+TEST(EnumerationEmpty, NothingLoaded) {
+  SymbolRecord r{};
+  SymbolName all{};
+  EXPECT_EQ(symBeginSymbols(&r, &all), ENUM_NONE);
+  EXPECT_EQ(symNextSymbol(&r), 0);
+  EXPECT_EQ(symGetUnitState(0), -2);
+}
+
+}  // namespace
