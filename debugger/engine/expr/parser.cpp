@@ -4,6 +4,7 @@
 // parsing and evaluation are one pass. One expression at a time.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/errors.h"
 #include "base/text.h"
@@ -97,7 +98,8 @@ int scanOperator(const char** p, uint32_t* code) {
   size_t best = 0;
   uint32_t found = 0;
   for (const OperatorText& o : kOperators) {
-    const size_t n = std::strlen(o.text);
+    if (o.text[0] != **p) continue;
+    const size_t n = std::char_traits<char>::length(o.text);
     if (n > best && std::strncmp(*p, o.text, n) == 0) {
       best = n;
       found = o.code;

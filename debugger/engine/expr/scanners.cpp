@@ -76,6 +76,7 @@ struct CastState {
 
 Keyword matchKeyword(const char* p, size_t wordLength) {
   for (int k = 0; k < KW_NONE; ++k) {
+    if (kCastWords[k][0] != *p) continue;
     const size_t n = std::strlen(kCastWords[k]);
     if (std::strncmp(p, kCastWords[k], n) != 0) continue;
     if (k < KW_STAR && n != wordLength) continue;
@@ -356,6 +357,15 @@ int exprScanLineAddress(const char** pp, uint32_t, ExprOperand* t) {
 int exprScanTypeName(const char** pp, uint32_t last, ExprOperand* t) {
   const bool allowed = last == TOK_OPEN || last == TOK_SIZEOF;
   const char* p = *pp;
+  if (!allowed) {
+    // Elsewhere only a type word matters (it is an error there).
+    const char* e = p;
+    while (int n = txtIsIdentChar(e, 1)) e += n;
+    const Keyword k = e == p ? KW_NONE : matchKeyword(p, static_cast<size_t>(e - p));
+    if (k == KW_NONE || k >= KW_STAR) return 0;
+    if (*e == '\\') return 0;
+    return dbgSetError(EXPR_ERR_OPERAND);
+  }
   CastState s;
   SymbolRecord tag{};
   bool haveTag = false;
