@@ -433,6 +433,7 @@ TEST_F(ExprTest, FloatGlue) {
 #include <unistd.h>
 
 #include "fixture_module.h"
+#include "symbols/sources.h"
 
 namespace {
 
@@ -461,6 +462,10 @@ TEST_F(ExprTest, LineAddresses) {
   EXPECT_EQ(n, 0x100Au);
   EXPECT_EQ(exprEvaluateU32("MAIN.C$12", &n), 0);
   EXPECT_EQ(n, 0x1008u);
+  symSetDefaultSource("main.c");
+  EXPECT_EQ(exprEvaluateU32("$12", &n), 0);
+  EXPECT_EQ(n, 0x1008u);
+  symClearDefaultSource();
   EXPECT_EQ(exprEvaluateU32("main.c$11", &n), -1);
   EXPECT_EQ(dbgGetErrorCode(0), 30);
   dbgClearErrors();
