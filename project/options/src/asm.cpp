@@ -337,25 +337,9 @@ int CTolOptAsm::ParseOptionText(const std::string& text) {
 
 int CTolOptAsm::LoadOptionText(std::string& text, std::string& extra_text, int common, int,
                                const int32_t* abi) {
-  int result = 1;
   uses_common = common;
   abi_ = abi;
-  if (text.empty()) {
-    text = KzFamily::GetDefaultOptionText(1);
-    extra_text.clear();
-    result = 0;
-  }
-  if (!ParseOptionText(text)) {
-    text = KzFamily::GetDefaultOptionText(1);
-    extra_text.clear();
-    ParseOptionText(text);
-    result = 0;
-  }
-  if (!extra_text.empty()) {
-    if (!extra.empty()) extra += "\r\n";
-    extra += extra_text;
-  }
-  return result;
+  return LoadTextOrDefault(text, extra_text, extra, 1, true);
 }
 
 int CTolOptAsm::GetOutputFileTemplate(char* buffer, int size, int kind, int common) {

@@ -121,18 +121,7 @@ int CTolOptCnv::BuildCommandLine(const std::string& source, const std::string& o
 int CTolOptCnv::LoadOptionText(std::string& text, std::string& extra_text, int, int converter_kind,
                                const int32_t*) {
   kind = converter_kind;
-  int result = 1;
-  if (!ParseOptionText(text)) {
-    text = KzFamily::GetDefaultOptionText(4);
-    extra_text.clear();
-    ParseOptionText(text);
-    result = 0;
-  }
-  if (!extra_text.empty()) {
-    if (!extra.empty()) extra += "\r\n";
-    extra += extra_text;
-  }
-  return result;
+  return LoadTextOrDefault(text, extra_text, extra, 4, false);
 }
 
 std::string CTolOptCnv::GetOptionText(int stored, int no_inputs, int full) {

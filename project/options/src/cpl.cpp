@@ -510,23 +510,7 @@ int CTolOptCpl::LoadOptionText(std::string& text, std::string& extra_text, int c
   uses_common = common;
   file_kind = kind;
   abi_ = abi;
-  int result = 1;
-  if (text.empty()) {
-    text = KzFamily::GetDefaultOptionText(0);
-    extra_text.clear();
-    result = 0;
-  }
-  if (!ParseOptionText(text)) {
-    text = KzFamily::GetDefaultOptionText(0);
-    extra_text.clear();
-    ParseOptionText(text);
-    result = 0;
-  }
-  if (!extra_text.empty()) {
-    if (!extra.empty()) extra += "\r\n";
-    extra += extra_text;
-  }
-  return result;
+  return LoadTextOrDefault(text, extra_text, extra, 0, true);
 }
 
 void CTolOptCpl::write_opt_group(std::string& out, bool option_file) {

@@ -113,23 +113,7 @@ int CTolOptLib::BuildCommandLine(const std::string& source, const std::string& o
 
 int CTolOptLib::LoadOptionText(std::string& text, std::string& extra_text, int, int, const int32_t* abi) {
   abi_ = abi;
-  int result = 1;
-  if (text.empty()) {
-    text = KzFamily::GetDefaultOptionText(3);
-    extra_text.clear();
-    result = 0;
-  }
-  if (!ParseOptionText(text)) {
-    text = KzFamily::GetDefaultOptionText(3);
-    extra_text.clear();
-    ParseOptionText(text);
-    result = 0;
-  }
-  if (!extra_text.empty()) {
-    if (!extra.empty()) extra += "\r\n";
-    extra += extra_text;
-  }
-  return result;
+  return LoadTextOrDefault(text, extra_text, extra, 3, true);
 }
 
 std::string CTolOptLib::GetOptionText(int stored, int no_inputs, int full) {

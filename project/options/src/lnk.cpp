@@ -352,23 +352,7 @@ int CTolOptLnk::ParseOptionText(const std::string& text) {
 int CTolOptLnk::LoadOptionText(std::string& text, std::string& extra_text, int, int type, const int32_t* abi) {
   project_type = type;
   abi_ = abi;
-  int result = 1;
-  if (text.empty()) {
-    text = KzFamily::GetDefaultOptionText(2);
-    extra_text.clear();
-    result = 0;
-  }
-  if (!ParseOptionText(text)) {
-    text = KzFamily::GetDefaultOptionText(2);
-    extra_text.clear();
-    ParseOptionText(text);
-    result = 0;
-  }
-  if (!extra_text.empty()) {
-    if (!extra.empty()) extra += "\r\n";
-    extra += extra_text;
-  }
-  return result;
+  return LoadTextOrDefault(text, extra_text, extra, 2, true);
 }
 
 std::string CTolOptLnk::GetOptionText(int stored, int no_files, int full) {

@@ -35,6 +35,27 @@ int CTolOpt::GetDependencyCommandLine(const std::string&, const std::string&, co
 std::string CTolOpt::GetDependencyOptionText() { return {}; }
 int CTolOpt::LoadOptionText(std::string&, std::string&, int, int, const int32_t*) { return 1; }
 std::string CTolOpt::GetOptionText(int, int, int) { return {}; }
+
+int CTolOpt::LoadTextOrDefault(std::string& text, std::string& extra_text, std::string& extra, int tool,
+                               bool empty_is_default) {
+  int result = 1;
+  if (empty_is_default && text.empty()) {
+    text = KzFamily::GetDefaultOptionText(tool);
+    extra_text.clear();
+    result = 0;
+  }
+  if (!ParseOptionText(text)) {
+    text = KzFamily::GetDefaultOptionText(tool);
+    extra_text.clear();
+    ParseOptionText(text);
+    result = 0;
+  }
+  if (!extra_text.empty()) {
+    if (!extra.empty()) extra += "\r\n";
+    extra += extra_text;
+  }
+  return result;
+}
 std::string CTolOpt::BuildDependencyOptionText() { return {}; }
 int CTolOpt::ParseOptionText(const std::string&) { return 0; }
 int CTolOpt::GetOutputFileTemplate(char* buffer, int size, int, int) { return optutil::put({}, buffer, size); }

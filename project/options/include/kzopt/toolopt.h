@@ -72,6 +72,13 @@ class CTolOpt {
   CTolOpt(const CTolOpt&) = default;
   CTolOpt& operator=(const CTolOpt&) = default;
 
+  // The common body of LoadOptionText: parses text, or the family's default
+  // text of tool when text does not parse (or is empty and empty_is_default),
+  // then appends extra_text to extra on a line of its own. 1, or 0 when the
+  // default was taken.
+  int LoadTextOrDefault(std::string& text, std::string& extra_text, std::string& extra, int tool,
+                        bool empty_is_default);
+
   const OptionSwitchEntry* table_ = nullptr;
   int count_ = 0;
 };
