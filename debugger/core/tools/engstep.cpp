@@ -1,8 +1,8 @@
 // engstep: runs a load module on the simulator back-end through the debugger
 // engine. engstep [-pc HEX] [-break HEX]... (-go | -steps N) FILE.abs binds
-// bin/simlink.so of the tool root, initialises it, loads the module with
-// its code, writes the PC, sets the code breaks, then goes until the stop or
-// single-steps N instructions. It prints the stop reason and address and
+// bin/simlink.so of the tool root through the debugger core, initialises
+// it, loads the module with its code, writes the PC, sets the code breaks,
+// then goes until the stop or single-steps N instructions. It prints the stop reason and address and
 // the shown registers; the steps per second go to standard error.
 #include <chrono>
 #include <cstdio>
@@ -12,15 +12,14 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "base/pqdi_table.h"
-#include "base/services.h"
+#include "kzdbg/core_ui.h"
 #include "kzdbg/engine.h"
 #include "kzsys/module.h"
 #include "kzsys/toolroot.h"
-#include "run/hooks.h"
 #include "run/ub.h"
 #include "run/ug.h"
 #include "run/ur.h"
+#include "sim_session.h"
 
 namespace {
 
@@ -44,53 +43,6 @@ int fail() {
   for (int i = 0; i < dbgGetErrorCount(); ++i) std::fprintf(stderr, " %u", unsigned(dbgGetErrorCode(i)));
   std::fprintf(stderr, "\n");
   return 1;
-}
-
-// The back-end's information blocks.
-PqdiArchInfo g_arch{};
-PqdiDebInfo g_deb{};
-
-// Host call-back tables of a headless run without a core.
-PqdiBreakCallbacks g_breaks{};
-PqdiRegisterCallbacks g_registers{};
-PqdiErrorCallbacks g_errors{};
-const PqdiOutputCallbacks g_output{[](const char* t) { return std::fprintf(stderr, "%s\n", t), 0; }, nullptr,
-                                   [](const char* t) { return std::fprintf(stderr, "%s\n", t), 0; }};
-const PqdiProgressCallbacks g_progress{[] { return 0; }, [](uint32_t) { return 0; }, [] { return 0; },
-                                       [](uint32_t) { return 0; },
-                                       [](uint32_t, int, const char*) { return 0; }};
-const PqdiSymbolCallbacks g_symbols{
-    [](const TargetAddress*, PqdiRange*) { return 0; },
-    [](const TargetAddress*, PqdiLineRecord*) { return 0; },
-    [](PqdiLineRecord*, const TargetAddress*, int) { return 0; },
-    [](const TargetAddress*, char* text) {
-      text[0] = 0;
-      return 0;
-    },
-    [](const PqdiSourceLine*, PqdiRange*, uint32_t*) { return 0; },
-    [](int) { return 0; }};
-const PqdiPortCallbacks g_ports{[] { return -1; },         [](int) { return 0; },
-                                [](uint32_t) { return 0; }, [](uint32_t) { return 0; },
-                                [] { return uint32_t(0); }, [] { return 1; },
-                                [](const TargetAddress*, int, int, uint32_t) { return 0; }};
-
-void installServices() {
-  EngineServices s{};
-  s.getDebugType = [] { return int(int32_t(g_deb.debugType)); };
-  s.archBlockBigEndian = [] { return int(g_arch.word[9]); };
-  s.archBlockBitOrder = [] { return int(g_arch.word[10]); };
-  s.archBlockBitFieldOrder = [] { return int(g_arch.word[11]); };
-  s.archWord3 = [] { return int(g_arch.word[3]); };
-  s.memRead = [](const TargetAddress* a, uint32_t c, uint16_t* n, void* b) { return PQ(PqdiMemRead)(a, c, n, b); };
-  s.memWrite = [](const TargetAddress* a, uint32_t c, uint16_t n, const void* b) {
-    return PQ(PqdiMemWrite)(a, c, n, b);
-  };
-  s.envGetChip = [] { return PQ(PqdiEnvGetChip)(); };
-  s.envGetSendLength = [] { return PQ(PqdiEnvGetSendLength)(); };
-  s.mapSet = [](UmMapArea* a) { return PQ(PqdiMapSet)(a); };
-  s.changeInfSetMemory = [] { return PQ(PqdiChangeInfSetMemory)(); };
-  engFillRunControlServices(&s);
-  engSetServices(&s);
 }
 
 }  // namespace
@@ -141,35 +93,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "engstep: cannot load %s: %s\n", path.c_str(), module.error().c_str());
     return 1;
   }
-  engBindPqdi([](const char* name, void* m) { return static_cast<kzsys::ModuleHandle*>(m)->symbol(name); },
-              &module);
-  PQ(PqdiDllGetArchInformation)(&g_arch);
-  g_deb.debugType = 0xFFFFFFFFu;
-  PQ(PqdiDllGetDebInformation)(&g_deb);
-  installServices();
-  ubFillBreakCallbacks(&g_breaks);
-  ugFillRegisterCallbacks(&g_registers);
-  dbgFillErrorCallbacks(&g_errors);
-  const PqdiHostTables tables{&g_breaks, &g_registers, &g_errors, &g_output, &g_progress, &g_symbols, &g_ports,
-                              nullptr};
-  PQ(PqdiDllInitialize)(&tables);
-  if (PQ(PqdiInitialize)() != 0 || PQ(PqdiInitOpen)() != 0) return fail();
-  // Everything above the I/O area is memory the program may use.
-  UmMapArea area{};
-  area.start.offset = 0x1000;
-  area.end = 0x00FFFFFF;
-  area.attribute = PQDI_ATTR_READ | PQDI_ATTR_WRITE | PQDI_ATTR_CODE;
-  if (PQ(PqdiMapSet)(&area) != 0) return fail();
-  ugInitExecution();
-  ubResetSpecialBreaks();
-
-  std::FILE* f = std::fopen(file, "rb");
-  if (!f) {
+  // Output lines of the back-end go to standard error; boxes answer
+  // without asking.
+  HeadlessCoreUi ui(stderr, nullptr);
+  SetCoreUi(&ui);
+  if (!SimSessionOpen(module)) return fail();
+  const int loaded = SimSessionLoad(file);
+  if (loaded == kSimNoFile) {
     std::fprintf(stderr, "engstep: cannot open %s\n", file);
     return 1;
   }
-  const int loaded = symLoadModule(f, file, 0);
-  std::fclose(f);
   if (loaded != 0) return fail();
   if (!havePc) pc = symGetEntryAddress().offset;
   if (urWriteRegister(0x0017, pc) != 0) return fail();
@@ -198,6 +131,7 @@ int main(int argc, char** argv) {
   }
   if (steps) std::fprintf(stderr, "%.0f steps per second\n", seconds > 0 ? count / seconds : 0.0);
   else std::fprintf(stderr, "%.3f seconds\n", seconds);
-  PQ(PqdiInitClose)();
+  SimSessionClose();
+  SetCoreUi(nullptr);
   return 0;
 }

@@ -1,6 +1,6 @@
 // build/aids/engstep on a -g program built by objasm and objlink: single
-// steps from main and a go to a break at a label, run on simlink through
-// the engine.
+// steps from main and a go to a break at a label, run on simlink through the
+// core's binding and the engine.
 #include <gtest/gtest.h>
 
 #include <filesystem>

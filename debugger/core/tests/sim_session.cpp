@@ -1,0 +1,54 @@
+// A headless debug session on the simulator back-end.
+#include "sim_session.h"
+
+#include <cstdio>
+
+#include "base/services.h"
+#include "kzdbg/core_services.h"
+#include "kzdbg/engine.h"
+#include "kzdbg/host_tables.h"
+#include "kzdbg/pqdi_wrap.h"
+#include "run/hooks.h"
+#include "run/ub.h"
+#include "run/ug.h"
+#include "run/ur.h"
+
+bool SimSessionOpen(const kzsys::ModuleHandle& module) {
+  CreatePqdiWrap(module);
+  if (!IsPqdiBound()) return false;
+  EngineServices s = engServices();
+  engFillRunControlServices(&s);
+  engSetServices(&s);
+  CoreInstallEngineServices();
+  HostHooks& h = CoreHostHooks();
+  h.isBreakAt = ubIsBreakAt;
+  h.setBreak = [](void* record) { return ubSetBreak(static_cast<UbBreakRecord*>(record)); };
+  h.deleteBreakAt = ubDeleteBreakAt;
+  h.setTempBreakKind = ubSetTempBreakKind;
+  h.getRegisterCache = [] { return static_cast<void*>(urGetRegisterCache()); };
+  if (PqdiInitializeW() != 0 || PqdiInitOpenW() != 0) return false;
+  UmMapArea area{};
+  area.start.offset = 0x1000;
+  area.end = 0x00FFFFFF;
+  area.attribute = PQDI_ATTR_READ | PQDI_ATTR_WRITE | PQDI_ATTR_CODE;
+  if (PqdiMapSetW(&area) != 0) return false;
+  urInvalidateCache();
+  ugInitExecution();
+  ubResetSpecialBreaks();
+  return true;
+}
+
+int SimSessionLoad(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return kSimNoFile;
+  const int loaded = symLoadModule(f, path.c_str(), 0);
+  std::fclose(f);
+  return loaded;
+}
+
+void SimSessionClose() {
+  ubResetSpecialBreaks();
+  PqdiInitCloseW();
+  CoreHostHooks() = HostHooks{};
+  DestroyPqdiWrap();
+}
