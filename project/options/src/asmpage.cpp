@@ -29,13 +29,6 @@ std::vector<DefineEntry> macros_of(const CTolOptAsm& o) {
 
 }  // namespace
 
-std::string CTolOptAsmPageData::Normalise(const std::string& text, const char* fallback, bool zero_is_default) {
-  std::string t;
-  if (!RadixConvertText(text, t, 4096, 10, 10)) return fallback;
-  if (zero_is_default && EqualNoCase(t, "0")) return fallback;
-  return t;
-}
-
 void CTolOptAsmPageData::Reset() {
   mask = 0;
   if (!loaded) return;
@@ -52,8 +45,7 @@ void CTolOptAsmPageData::ClearChanges() {
 }
 
 void CTolOptAsmPageData::AddDefineChange(const DefineEntry& e, int32_t kind) {
-  define_changes.push_back({e.name, e.value, e.state, kind});
-  mask |= kGroupDefines | 0x1;
+  RecordDefineChange(e, kind, kGroupDefines | 0x1);
 }
 
 void CTolOptAsmPageData::Load(const CTolOptAsm& o) {
@@ -74,9 +66,9 @@ void CTolOptAsmPageData::Load(const CTolOptAsm& o) {
   for (int i = 0; i < 5; ++i)
     if (f[11 + i]) *vals[i] = on(*texts[i] == "ON");
   if (f[16]) lexp = o.GetLexp() < 0 ? 2 : o.GetLexp();
-  if (f[18]) pl = Normalise(o.pl, "60", true);
-  if (f[19]) pw = Normalise(o.pw, "100", false);
-  if (f[20]) tab = Normalise(o.tab, "8", false);
+  if (f[18]) pl = NormaliseNumber(o.pl, "60", true);
+  if (f[19]) pw = NormaliseNumber(o.pw, "100", false);
+  if (f[20]) tab = NormaliseNumber(o.tab, "8", false);
   if (f[6]) O = std::max(0, o.GetOLevel());
   if (f[7]) fpu = std::max(0, o.GetFpuIndex());
   macros = macros_of(o);
@@ -92,58 +84,27 @@ void CTolOptAsmPageData::Merge(const CTolOptAsm& o) {
   CTolOptAsmPageData other;
   other.Load(o);
   const int* f = o.flag;
-  auto tri = [](uint8_t& a, uint8_t b) {
-    if (a != b) a = 2;
-  };
-  auto num = [](int32_t& a, int32_t b) {
-    if (a != b) a = -2;
-  };
-  auto text = [](std::string& a, const std::string& b) {
-    if (a != b) a.clear();
-  };
-  if (f[2]) tri(V, other.V);
-  if (f[1]) tri(g, other.g);
-  if (f[22]) tri(xdof, other.xdof);
+  if (f[2]) MergeSwitch(V, other.V);
+  if (f[1]) MergeSwitch(g, other.g);
+  if (f[22]) MergeSwitch(xdof, other.xdof);
   if (f[8] && sa != other.sa) sa = 2;
-  if (f[9]) tri(lf, other.lf);
-  if (f[10]) tri(lf2, other.lf2);
-  if (f[17]) tri(pl_zero, other.pl_zero);
-  if (f[21]) num(w, other.w);
+  if (f[9]) MergeSwitch(lf, other.lf);
+  if (f[10]) MergeSwitch(lf2, other.lf2);
+  if (f[17]) MergeSwitch(pl_zero, other.pl_zero);
+  if (f[21]) MergeNumber(w, other.w);
   uint8_t* mine[] = {&linf, &lsrc, &lsec, &lcros, &linc};
   const uint8_t theirs[] = {other.linf, other.lsrc, other.lsec, other.lcros, other.linc};
   for (int i = 0; i < 5; ++i)
-    if (f[11 + i]) tri(*mine[i], theirs[i]);
-  if (f[16]) num(lexp, other.lexp);
-  if (f[18]) text(pl, other.pl);
-  if (f[19]) text(pw, other.pw);
-  if (f[20]) text(tab, other.tab);
-  if (f[6]) num(O, other.O);
-  if (f[7]) num(fpu, other.fpu);
-  text(extra, other.extra);
-  if (f[5]) {
-    bool same = includes.size() == other.includes.size();
-    for (size_t i = 0; same && i < includes.size(); ++i) same = EqualNoCase(includes[i], other.includes[i]);
-    if (!same) includes.clear();
-  }
-  if (f[3]) {
-    std::vector<DefineEntry> theirs_m = other.macros;
-    std::vector<bool> used(theirs_m.size(), false);
-    for (auto& e : macros) {
-      bool found = false;
-      for (size_t k = 0; k < theirs_m.size(); ++k) {
-        if (used[k] || theirs_m[k].name != e.name || theirs_m[k].value != e.value) continue;
-        used[k] = found = true;
-        if ((e.state & ~4) != theirs_m[k].state) e.state = static_cast<uint8_t>((e.state & 4) | 2);
-        break;
-      }
-      if (!found) e.state |= 4;
-    }
-    for (size_t k = 0; k < theirs_m.size(); ++k)
-      if (!used[k]) {
-        theirs_m[k].state |= 4;
-        macros.push_back(theirs_m[k]);
-      }
-  }
+    if (f[11 + i]) MergeSwitch(*mine[i], theirs[i]);
+  if (f[16]) MergeNumber(lexp, other.lexp);
+  if (f[18]) MergeText(pl, other.pl);
+  if (f[19]) MergeText(pw, other.pw);
+  if (f[20]) MergeText(tab, other.tab);
+  if (f[6]) MergeNumber(O, other.O);
+  if (f[7]) MergeNumber(fpu, other.fpu);
+  MergeText(extra, other.extra);
+  if (f[5]) MergeList(includes, other.includes, true);
+  if (f[3]) MergeDefines(macros, other.macros);
 }
 
 void ApplyPageData(CTolOptAsm& o, const CTolOptAsmPageData* p) {
@@ -198,7 +159,7 @@ void ApplyPageData(CTolOptAsm& o, const CTolOptAsmPageData* p) {
     if (bit(P::kGroupList, 0x2u << i) && f[11 + i] && vals[i] < 2) *texts[i] = vals[i] ? "ON" : "OFF";
   if (bit(P::kGroupList, 0x40) && f[17] && p->pl_zero < 2) {
     o.pl_zero = p->pl_zero;
-    if (o.pl_zero == 0 && p->pl.empty()) o.pl = CTolOptAsmPageData::Normalise(o.pl, "60", true);
+    if (o.pl_zero == 0 && p->pl.empty()) o.pl = CTolOptPageData::NormaliseNumber(o.pl, "60", true);
   }
   if (bit(P::kGroupList, 0x80) && f[16] && p->lexp != -2) o.SetLexp(p->lexp);
   if (bit(P::kGroupList, 0x100) && f[18]) o.pl = p->pl;

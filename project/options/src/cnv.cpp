@@ -237,18 +237,15 @@ void CTolOptCnvPageData::MergePageData(const CTolOptCnv& o) {
     entry = static_cast<uint8_t>(o.entry), range = o.range;
     return;
   }
-  auto byte = [](uint8_t& b, int v) {
-    if (b != v) b = 2;
-  };
-  byte(V, o.V);
-  byte(xdof, o.xdof);
-  if (extra != o.extra) extra.clear();
-  if (kind != okind) kind = -2;
-  if (srec_form != o.srec_form) srec_form = -2;
-  if (hex_form != o.hex_form) hex_form = -2;
-  byte(adjust, o.adjust);
-  if (fill != o.fill) fill.clear();
-  byte(entry, o.entry);
+  MergeSwitch(V, o.V);
+  MergeSwitch(xdof, o.xdof);
+  MergeText(extra, o.extra);
+  MergeNumber(kind, okind);
+  MergeNumber(srec_form, o.srec_form);
+  MergeNumber(hex_form, o.hex_form);
+  MergeSwitch(adjust, o.adjust);
+  MergeText(fill, o.fill);
+  MergeSwitch(entry, o.entry);
   if (range != o.range) range = "*****";
 }
 

@@ -115,8 +115,7 @@ void CTolOptCplPageData::ClearChanges() {
 }
 
 void CTolOptCplPageData::AddDefineChange(const DefineEntry& e, int32_t kind) {
-  define_changes.push_back({e.name, e.value, e.state, kind});
-  mask |= kGroupDefines | 0x1;
+  RecordDefineChange(e, kind, kGroupDefines | 0x1);
 }
 
 void CTolOptCplPageData::AddFunctionChange(const std::string& name, int32_t kind) {
@@ -148,45 +147,22 @@ void CTolOptCplPageData::Merge(const CTolOptCpl& o) {
   }
   Values v;
   read(o, v);
-  auto tri = [](uint8_t& a, uint8_t b) {
-    if (a != b) a = 2;
-  };
-  auto num = [](int32_t& a, int32_t b) {
-    if (a != b) a = -2;
-  };
+  auto tri = MergeSwitch;
+  auto num = MergeNumber;
   tri(verbose, v.verbose), tri(debug, v.debug), num(warning, v.warning), tri(stack, v.stack);
   tri(list, v.list), tri(xdof, v.xdof);
-  if (extra != v.extra) extra.clear();
-  bool same = includes.size() == v.includes.size();
-  for (size_t i = 0; same && i < includes.size(); ++i) same = EqualNoCase(includes[i], v.includes[i]);
-  if (!same) includes.clear();
+  MergeText(extra, v.extra);
+  MergeList(includes, v.includes, true);
   num(level, v.level), num(code_long, v.code_long), num(data_long, v.data_long);
   tri(unroll, v.unroll), tri(lib, v.lib), tri(eopt, v.eopt), tri(sched_text, v.sched_text);
   tri(sched_index, v.sched_index), tri(gs, v.gs), tri(addsp, v.addsp), tri(alias, v.alias), tri(xauto, v.xauto);
-  if (xauto_size != v.xauto_size) xauto_size.clear();
+  MergeText(xauto_size, v.xauto_size);
   num(align, v.align), num(arg, v.arg), tri(swpl, v.swpl), tri(pred, v.pred), num(ne, v.ne);
   tri(fconst, v.fconst), tri(nointlib, v.nointlib), tri(novolatile, v.novolatile), tri(schar, v.schar);
   tri(kerniva, v.kerniva), tri(sbit, v.sbit), tri(varorder, v.varorder), tri(b, v.b), num(j, v.j);
   tri(no_auto, v.no_auto), num(t, v.t), tri(old_for_init, v.old_for_init), tri(alt_tokens, v.alt_tokens);
   num(model, v.model), tri(ramconst, v.ramconst);
-  // Macros pair up by name and value; the others are not in every target.
-  std::vector<bool> used(v.macros.size(), false);
-  for (auto& e : macros) {
-    bool partner = false;
-    for (size_t k = 0; k < v.macros.size(); ++k) {
-      if (used[k] || v.macros[k].name != e.name || v.macros[k].value != e.value) continue;
-      used[k] = partner = true;
-      if ((e.state & 1) != (v.macros[k].state & 1) || (e.state & 2)) e.state = static_cast<uint8_t>((e.state & 4) | 2);
-      break;
-    }
-    if (!partner) e.state |= 4;
-  }
-  for (size_t k = 0; k < v.macros.size(); ++k)
-    if (!used[k]) {
-      DefineEntry e = v.macros[k];
-      e.state |= 4;
-      macros.push_back(e);
-    }
+  MergeDefines(macros, v.macros);
   std::vector<bool> fused(v.functions.size(), false);
   for (auto& fn : functions) {
     bool partner = false;

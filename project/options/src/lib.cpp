@@ -217,15 +217,11 @@ void CTolOptLib::ApplyPageData(const CTolOptLibPageData* r) {
 }
 
 std::string CTolOptLibPageData::NormalisePageLength(const std::string& text) {
-  std::string t;
-  if (!RadixConvertText(text, t, 4096, 10, 10) || t == "0") return "60";
-  return t;
+  return NormaliseNumber(text, "60", true);
 }
 
 std::string CTolOptLibPageData::NormalisePageWidth(const std::string& text) {
-  std::string t;
-  if (!RadixConvertText(text, t, 4096, 10, 10)) return std::to_string(80);
-  return t;
+  return NormaliseNumber(text, "80", false);
 }
 
 void CTolOptLibPageData::ResetPageData() {
@@ -253,13 +249,11 @@ void CTolOptLibPageData::MergePageData(const CTolOptLib& o) {
     rp_available = o.rp_available;
     return;
   }
-  auto byte = [](uint8_t& b, int v) {
-    if (b != v) b = 2;
-  };
+  auto byte = MergeSwitch;
   byte(g, o.g), byte(V, o.V), byte(xdof, o.xdof), byte(m, o.m);
   byte(s, o.dt_s), byte(d, o.dt_d), byte(r, o.dt_r), byte(a, o.dt_a), byte(pl_zero, o.pl_zero);
-  if (pl != NormalisePageLength(o.pl)) pl.clear();
-  if (pw != NormalisePageWidth(o.pw)) pw.clear();
+  MergeText(pl, NormalisePageLength(o.pl));
+  MergeText(pw, NormalisePageWidth(o.pw));
 }
 
 std::string CTolOptLibPageData::GetObjectListText() const {

@@ -43,14 +43,33 @@ int group_text_kind(const std::string& text) {
   return -1;
 }
 
-bool names(const std::string& group_text, const SectionGroup& g) {
+}  // namespace
+
+bool SectionTextNames(const std::string& group_text, const SectionGroup& g) {
   const std::string name = group_text.substr(0, group_text.find('/'));
   if (name != g.name) return false;
   if (name.find('*') != std::string::npos) return group_text_kind(group_text) == SectionKindIndex(g.kind);
   return true;
 }
 
-}  // namespace
+void AppendSectionOption(std::string& out, const std::string& s) {
+  out += "-sc ";
+  size_t running = 4;
+  const auto groups = split(s, "+");
+  for (size_t i = 0; i < groups.size(); ++i) {
+    if (i) {
+      out += '+';
+      ++running;
+    }
+    running += groups[i].size();
+    if (running > 1023) {
+      out += "\r\n";
+      running = groups[i].size();
+    }
+    out += groups[i];
+  }
+  out += "\r\n";
+}
 
 int SectionKindIndex(const std::string& kind) {
   for (int i = 0; i < 7; ++i)
@@ -226,7 +245,7 @@ std::vector<std::string> CTolOptLnk::without(const std::vector<std::string>& nam
     for (const auto& g : groups) {
       bool hit = false;
       for (const auto& n : named)
-        if (names(n, g)) hit = true;
+        if (SectionTextNames(n, g)) hit = true;
       if (hit) continue;
       if (!kept.empty()) kept += '+';
       kept += g.name;
@@ -377,22 +396,7 @@ std::string CTolOptLnk::GetOptionText(int stored, int no_files, int full) {
         continue;
       }
       // Long lines go on after a "+", no line over 1023 characters.
-      out += "-sc ";
-      size_t running = 4;
-      const auto groups = split(s, "+");
-      for (size_t i = 0; i < groups.size(); ++i) {
-        if (i) {
-          out += '+';
-          ++running;
-        }
-        running += groups[i].size();
-        if (running > 1023) {
-          out += "\r\n";
-          running = groups[i].size();
-        }
-        out += groups[i];
-      }
-      out += "\r\n";
+      AppendSectionOption(out, s);
     }
   }
   if (flag[28] && check_rora) line(out, "check_rora");

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string_view>
 
 #include "kzopt/host.h"
 #include "kzopt/messages.h"
@@ -77,7 +78,13 @@ bool MacroExpander::value(const std::string& name, const std::string& mod, const
                           MacroUsage& u, MacroConfig* c, void* item, Mode mode, std::string& repl) {
   const bool partial = mode == Mode::partial;
   const bool project = c && ctx_.has_project(c);
-  const std::string prj_dir = project ? ctx_.project_dir_text(c) : std::string();
+  std::string prj_dir_text;
+  bool prj_dir_read = false;
+  auto prj_dir = [&]() -> const std::string& {
+    if (!prj_dir_read && project) prj_dir_text = ctx_.project_dir_text(c);
+    prj_dir_read = true;
+    return prj_dir_text;
+  };
   auto dir = [&](int kind) { return c ? no_trailing_backslash(ctx_.config_dir(c, kind)) : std::string(); };
   if (name == "TEMPFILE") {
     if (partial) return false;
@@ -102,7 +109,7 @@ bool MacroExpander::value(const std::string& name, const std::string& mod, const
       return true;
     }
     if (partial) return false;
-    ApplyPathModifier(file, prj_dir, repl, mod, u.File);
+    ApplyPathModifier(file, prj_dir(), repl, mod, u.File);
     return true;
   }
   if (name == "WSPFILE") {
@@ -126,16 +133,16 @@ bool MacroExpander::value(const std::string& name, const std::string& mod, const
     return true;
   }
   if (name == "LOADMODULEFILE") {
-    ApplyPathModifier(c ? ctx_.target_file_path(c) : std::string(), prj_dir, repl, mod, u.LoadModuleFile);
+    ApplyPathModifier(c ? ctx_.target_file_path(c) : std::string(), prj_dir(), repl, mod, u.LoadModuleFile);
     return true;
   }
   if (name == "OPTDATAFILE") {
-    ApplyPathModifier(project ? ctx_.option_data_file(c) : std::string(), prj_dir, repl, mod, u.OptDataFile);
+    ApplyPathModifier(project ? ctx_.option_data_file(c) : std::string(), prj_dir(), repl, mod, u.OptDataFile);
     return true;
   }
   if (name == "PRJPATH") {
     u.PrjPath |= 1;
-    repl = no_trailing_backslash(prj_dir);
+    repl = no_trailing_backslash(prj_dir());
     return true;
   }
   const struct {
@@ -203,22 +210,27 @@ bool MacroExpander::list_value(const std::string& name, MacroConfig* c, void* me
 int MacroExpander::expand(const std::string& text, std::string& out, const std::string& file, MacroUsage& usage,
                           MacroConfig* c, void* item, Mode mode) {
   out.clear();
+  // The unread text is rest from pos on; an unknown reference that holds
+  // another "%(" is read again from there.
   std::string rest = text;
+  size_t pos = 0;
+  std::string repl, name, mod;
   for (;;) {
-    const size_t p = rest.find("%(");
+    const size_t p = rest.find("%(", pos);
     if (p == std::string::npos) break;
     const size_t q = rest.find(')', p + 2);
     if (q == std::string::npos) break;
-    out += rest.substr(0, p);
-    const std::string ref = rest.substr(p + 2, q - p - 2);
-    rest = rest.substr(q + 1);
-    std::string repl = "%(" + ref + ")";
-    std::string name = ref, mod;
+    out.append(rest, pos, p - pos);
+    const std::string_view ref(rest.data() + p + 2, q - p - 2);
+    pos = q + 1;
+    repl.assign(rest, p, q + 1 - p);
+    name.assign(ref);
+    mod.clear();
     if (mode != Mode::list) {
       const size_t br = ref.find('[');
       if (br != std::string::npos && !ref.empty() && ref.back() == ']') {
-        name = ref.substr(0, br);
-        mod = ref.substr(br + 1, ref.size() - br - 2);
+        name.assign(ref.substr(0, br));
+        mod.assign(ref.substr(br + 1, ref.size() - br - 2));
       }
     }
     const bool known =
@@ -226,13 +238,14 @@ int MacroExpander::expand(const std::string& text, std::string& out, const std::
     if (!known) {
       const size_t inner = repl.find("%(", 2);
       if (inner != std::string::npos) {
-        rest = repl.substr(inner) + rest;
-        repl = repl.substr(0, inner);
+        rest = repl.substr(inner) + rest.substr(pos);
+        pos = 0;
+        repl.resize(inner);
       }
     }
     out += repl;
   }
-  out += rest;
+  out.append(rest, pos, std::string::npos);
   return 1;
 }
 

@@ -7,17 +7,14 @@
 #include <vector>
 
 #include "kzopt/asm.h"
-#include "kzopt/cplpage.h"
+#include "kzopt/pagedata.h"
 
 namespace kzopt {
 
-class CTolOptAsmPageData {
+class CTolOptAsmPageData : public CTolOptPageData {
  public:
   enum : uint32_t { kGroupBasic = 0x10000, kGroupDefines = 0x20000, kGroupIncludes = 0x40000,
                     kGroupList = 0x80000, kGroupCode = 0x100000 };
-  // Page length, width and tab width as the pages show them.
-  static std::string Normalise(const std::string& text, const char* fallback, bool zero_is_default);
-
   void Reset();
   void ClearChanges();
   void AddDefineChange(const DefineEntry& entry, int32_t kind);
@@ -26,10 +23,7 @@ class CTolOptAsmPageData {
   std::string GetPreviewText() const;
 
   int flag[26] = {};
-  uint32_t mask = 0;
-  int loaded = 0;
   std::string cpu_name, cpu_file;
-  std::vector<DefineChange> define_changes;
   int32_t dialog1 = 0, dialog2 = 0, abi = -1;
   uint8_t V = 0, g = 0;
   int32_t w = 0;

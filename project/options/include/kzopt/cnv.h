@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kzopt/pagedata.h"
 #include "kzopt/toolopt.h"
 
 namespace kzopt {
@@ -54,7 +55,7 @@ class CTolOptCnv : public CTolOpt {
   std::string range;
 };
 
-class CTolOptCnvPageData {
+class CTolOptCnvPageData : public CTolOptPageData {
  public:
   enum : uint32_t {
     kV = 0x1, kXdof = 0x2, kExtra = 0x4, kKind = 0x8, kSrec = 0x10, kHex = 0x20, kAdjust = 0x40,
@@ -65,8 +66,6 @@ class CTolOptCnvPageData {
   void MergePageData(const CTolOptCnv& object);
   std::string GetPageDataText() const;
 
-  uint32_t mask = 0;
-  int loaded = 0;
   std::string target_path;
   uint32_t spare = 0;
   uint8_t convert = 0, V = 0, xdof = 0;

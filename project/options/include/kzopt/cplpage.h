@@ -7,28 +7,16 @@
 #include <vector>
 
 #include "kzopt/cpl.h"
+#include "kzopt/pagedata.h"
 
 namespace kzopt {
 
-// A macro of the merged D and U lists: state bit 0 defined, 2 the targets
-// disagree on value or state, 4 not in every target.
-struct DefineEntry {
-  std::string name, value;
-  uint8_t state = 1;
-};
-// A change of the macro list: 1 added or edited, 2 removed, 3 switched
-// between defined and undefined.
-struct DefineChange {
-  std::string name, value;
-  uint8_t state = 1;
-  int32_t kind = 1;
-};
 struct FunctionEntry {
   std::string name;
   uint8_t flag = 1;  // 1 in every target
 };
 
-class CTolOptCplPageData {
+class CTolOptCplPageData : public CTolOptPageData {
  public:
   void Reset();
   void ClearChanges();
@@ -39,10 +27,7 @@ class CTolOptCplPageData {
   std::string GetPreviewText() const;
 
   int flag[51] = {};
-  uint32_t mask = 0;
-  int loaded = 0;
   std::string cpu_name, cpu_file;
-  std::vector<DefineChange> define_changes;
   std::vector<std::pair<std::string, int32_t>> function_changes;
   int32_t page_value[3] = {0, 0, -1};
   uint8_t verbose = 0, debug = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kzopt/pagedata.h"
 #include "kzopt/toolopt.h"
 
 namespace kzopt {
@@ -53,7 +54,7 @@ class CTolOptLib : public CTolOpt {
   const int32_t* abi_ = nullptr;
 };
 
-class CTolOptLibPageData {
+class CTolOptLibPageData : public CTolOptPageData {
  public:
   enum : uint32_t {
     kGroup1 = 0x10000, kV = 0x1, kG = 0x2, kXdof = 0x4,
@@ -69,8 +70,6 @@ class CTolOptLibPageData {
   std::string GetObjectListText() const;
 
   int rp_available = 0;
-  uint32_t mask = 0;
-  int loaded = 0;
   std::string mcu, cpu_file, target_path, list_file;
   std::vector<std::string> objects;
   uint32_t spare = 0;

@@ -11,6 +11,8 @@
 
 namespace kzopt {
 
+class CTolOptLnkPageData;
+
 struct LinkerArea {
   std::string name, start, end;
   int is_rom = 0;
@@ -48,6 +50,10 @@ class CTolOptLnk : public CTolOpt {
   void SetExtraOptions(const std::string& text) override { extra = text; }
   std::string GetExtraOptions() const override { return extra; }
   std::string GetItemName(int id) const override;
+
+  // Applies the options the record's change mask names; 0 when an area of
+  // the record cannot be formatted (the area list is then kept), else 1.
+  int ApplyPageData(const CTolOptLnkPageData* record);
 
   // Accessors.
   int GetAutoLocate() const;
@@ -123,6 +129,12 @@ class KzLnkOpt : public CTolOptLnk {
 
 // Parses a section line as GetSection does.
 void ParseSectionLine(const std::string& line, std::string& address, std::vector<SectionGroup>& groups);
+// Whether a group text ("name/kind/...") names a parsed group: equal names
+// and, for a "*" pattern, the same kind.
+bool SectionTextNames(const std::string& group_text, const SectionGroup& group);
+// "-sc " and the line's groups, a new line before a group whenever the
+// running length would pass 1023; CR LF ends it.
+void AppendSectionOption(std::string& out, const std::string& line);
 // Position of a kind word in the kind list (ignoring case), -1 for none.
 int SectionKindIndex(const std::string& kind);
 
