@@ -18,6 +18,7 @@
 #include "base/text.h"
 #include "expr/expr.h"
 #include "symbols/callstack.h"
+#include "symbols/enumerate.h"
 #include "symbols/names.h"
 #include "symbols/units.h"
 
@@ -287,17 +288,7 @@ int symCheckRegisterScope(const SymbolName* scope) {
   return dbgSetError(DBG_ERR_NOT_ACTIVE);
 }
 
-int symGetScope(SymbolName* out) {
-  *out = SymbolName{};
-  const char* unit = nullptr;
-  const char* function = nullptr;
-  uint32_t global = 0;
-  symGetCurrentScopeNames(&global, &unit, &function);
-  out->isGlobal = global;
-  out->moduleName = const_cast<char*>(unit);
-  out->functionName = const_cast<char*>(function);
-  return unit && function ? 1 : 0;
-}
+int symGetScope(SymbolName* out) { return symIsInFunction(out); }
 
 int stkDown() { return cfDown(); }
 int stkUp() { return cfUp(); }

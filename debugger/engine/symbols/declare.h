@@ -16,7 +16,7 @@ int symFormatLocation(const SymbolRecord* record, const char* expression, char* 
 int symFormatStorageClass(const SymbolRecord* record, char* buffer, uint32_t length);
 // 0 when the named function contains the program counter, else 31.
 int symCheckRegisterScope(const SymbolName* scope);
-// The current scope (texts borrowed from the tables).
+// The current scope (texts borrowed from the tables): symIsInFunction.
 int symGetScope(SymbolName* out);
 
 int stkDown();

@@ -503,15 +503,8 @@ int symScopeNameOfAddress(const TargetAddress* address, char* buffer, uint32_t l
 }
 
 int symIsInFunction(SymbolName* scope) {
-  *scope = SymbolName{};
-  const char* unit = nullptr;
-  const char* function = nullptr;
-  uint32_t global = 0;
-  symGetCurrentScopeNames(&global, &unit, &function);
-  scope->isGlobal = global;
-  scope->moduleName = const_cast<char*>(unit);
-  scope->functionName = const_cast<char*>(function);
-  return unit && function ? 1 : 0;
+  symGetCurrentScope(scope);
+  return scope->moduleName && scope->functionName ? 1 : 0;
 }
 
 int symSetScopeFromAddressW(const TargetAddress* address) { return symSetScopeFromAddress(address); }

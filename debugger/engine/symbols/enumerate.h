@@ -53,6 +53,8 @@ int symScopeNameOfAddress(const TargetAddress* address, char* buffer, uint32_t l
 // The symbolic name of a scope (\f, main\x, main\f\y) into the buffer: at
 // most length - 1 characters.
 void symFormatScopeName(const SymbolName* scope, char* buffer, uint32_t length);
+// Fills the scope with the current scope; 1 when it names a unit and a
+// function.
 int symIsInFunction(SymbolName* scope);
 int symSetScopeFromAddressW(const TargetAddress* address);
 int symSymbolAddress(const SymbolName* name, TargetAddress* out);

@@ -172,11 +172,13 @@ int symSetScopeFromAddress(const TargetAddress* address) {
   return symSetUnitFromAddress(address);
 }
 
-void symGetCurrentScopeNames(uint32_t* isGlobal, const char** unitName, const char** functionName) {
+void symGetCurrentScope(SymbolName* out) {
+  *out = SymbolName{};
   const LoadModule* lm = g_loadModule;
-  if (isGlobal) *isGlobal = lm ? lm->currentIsGlobal : 0;
-  if (unitName) *unitName = lm ? lm->currentUnitName : nullptr;
-  if (functionName) *functionName = lm ? lm->currentFunction : nullptr;
+  if (!lm) return;
+  out->isGlobal = lm->currentIsGlobal;
+  out->moduleName = lm->currentUnitName;
+  out->functionName = lm->currentFunction;
 }
 
 const TargetAddress* symGetEntryAddressRecord() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "expr/value.h"
 #include "kzdbg/engine.h"
 #include "loader/tables.h"
 
@@ -41,9 +42,9 @@ FunctionScope* symFindScopeRange(FunctionScope* first, const TargetAddress* addr
 // function or a unit, else 0.
 int symSetScopeFromAddress(const TargetAddress* address);
 int symSetUnitFromAddress(const TargetAddress* address);
-// The current scope: global flag, unit name and function name (borrowed;
-// null and 0 when no module is loaded).
-void symGetCurrentScopeNames(uint32_t* isGlobal, const char** unitName, const char** functionName);
+// The current scope: isGlobal, moduleName and functionName (borrowed, not
+// copies), every other word 0; all 0 when no module is loaded.
+void symGetCurrentScope(SymbolName* out);
 // One above the highest end address of the stack sections (0 when none);
 // a static record that the next call overwrites.
 const TargetAddress* symGetStackTop();

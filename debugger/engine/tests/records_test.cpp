@@ -207,17 +207,23 @@ TEST_F(RecordsTest, TypesTagsDerivedStepsAndScopes) {
     EXPECT_EQ(symFindFunctionOfAddress(&outside), nullptr);
     EXPECT_EQ(g_symLastUnit, nullptr);
     EXPECT_EQ(symSetScopeFromAddress(&in), 1);
-    uint32_t global = 9;
-    const char* unitName = nullptr;
-    const char* function = nullptr;
-    symGetCurrentScopeNames(&global, &unitName, &function);
-    EXPECT_EQ(global, 0u);
-    EXPECT_STREQ(unitName, "one");
-    EXPECT_STREQ(function, "one_h2");
+    SymbolName scope{};
+    scope.symbolName = scope.linkageName = reinterpret_cast<char*>(&scope);
+    scope.isGlobal = scope.isQualified = scope.isQualifiedFunction = 9;
+    symGetCurrentScope(&scope);
+    EXPECT_EQ(scope.isGlobal, 0u);
+    EXPECT_STREQ(scope.moduleName, "one");
+    EXPECT_STREQ(scope.functionName, "one_h2");
+    // Borrowed, not copies; the other words cleared.
+    EXPECT_EQ(scope.moduleName, g_loadModule->currentUnitName);
+    EXPECT_EQ(scope.functionName, g_loadModule->currentFunction);
+    EXPECT_EQ(scope.symbolName, nullptr);
+    EXPECT_EQ(scope.linkageName, nullptr);
+    EXPECT_EQ(scope.isQualified + scope.isQualifiedFunction, 0u);
     EXPECT_EQ(symSetScopeFromAddress(&outside), 1);  // the unit only
-    symGetCurrentScopeNames(&global, &unitName, &function);
-    EXPECT_STREQ(unitName, "one");
-    EXPECT_EQ(function, nullptr);
+    symGetCurrentScope(&scope);
+    EXPECT_STREQ(scope.moduleName, "one");
+    EXPECT_EQ(scope.functionName, nullptr);
     TargetAddress data = at(0x9000);
     EXPECT_EQ(symSetScopeFromAddress(&data), 0);
     EXPECT_EQ(symFindUnit("two"), &g_loadModule->units[1]);
