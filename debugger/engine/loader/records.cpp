@@ -252,6 +252,10 @@ int Loader::readModuleHeader() {
   return 0;
 }
 
+// The unit's entries of the symbol index (0x97), on demand only. Their kind
+// is the object format's scope: 1 external (a global), 2 static (file-local),
+// 3 "global" in the sense of the debug symbol kind G, that is a tag: a type
+// name, kept once for the module (the first of a name wins).
 int Loader::publicNames(uint32_t unitIndex, const OmfGlobalSymbolList* list) {
   CompileUnit& u = lm->units[unitIndex];
   PublicEntry* last = nullptr;

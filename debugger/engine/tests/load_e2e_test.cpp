@@ -12,6 +12,8 @@
 #include "fake_services.h"
 #include "kzdbg/engine.h"
 #include "kztest/tool_run.h"
+#include "loader/tables.h"
+#include "symbols/enumerate.h"
 
 namespace fs = std::filesystem;
 
@@ -85,6 +87,75 @@ TEST(LoadEndToEnd, AssembledAndLinkedModuleGivesTheSameAnswersInBothModes) {
   for (const Answer& a : whole)
     if (a.unit == 1 && a.found && a.file == "sub.asm") subSeen = true;
   EXPECT_TRUE(subSeen);
+}
+
+// The public names of a C-like unit (its own debug directives): a global
+// variable, a file-local one and a tag. The assembler writes them into the
+// unit's symbol index as 1 (external), 2 (static) and 3 (a tag: the debug
+// symbol of kind G), the linker carries them over, and the debugger takes
+// 3 as a type name; the global alone is listed as a global, without
+// loading a unit.
+struct Listing {
+  std::vector<std::string> globals, typeNames;
+  bool operator==(const Listing&) const = default;
+};
+
+Listing listing() {
+  Listing out;
+  SymbolRecord r{};
+  SymbolName all{};
+  all.isGlobal = 1;
+  if (symBeginSymbols(&r, &all) == 0)
+    while (symNextSymbol(&r) == 1) out.globals.push_back(r.name);
+  if (symBeginTypeNames() == 7)
+    while (symNextSymbol(&r) == 1) out.typeNames.push_back(r.name);
+  return out;
+}
+
+TEST(LoadEndToEnd, PublicNamesOfTheSymbolIndexReadBackByKind) {
+  FakeServices fake;
+  const fs::path d = fs::current_path() / "load_e2e_publics";
+  fs::remove_all(d);
+  fs::create_directories(d);
+  std::ofstream(d / "m.asm") << "\t._LANGUAGE C_VA20, W, L, F\n"
+                                "\t.SECTION D,DATA,ALIGN=4\n\t.EXPORT _count\n"
+                                "_count:\t.DATA.W 0\n_hidden:\t.DATA.W 0\n"
+                                "\t._BTYPE 4,4\n"
+                                "\t._SYMBOL \"count\",V,4,E,\"_count\"\n"
+                                "\t._SYMBOL \"hidden\",V,4,S,\"_hidden\"\n"
+                                "\t._SYMBOL \"point\",G,4,S\n"
+                                "\t.SECTION P,CODE,ALIGN=2\nstart:\tNOP\n\tRET\n\t.END start\n";
+  kztest::RunResult a = runTool("objasm", {"-cpu", "QC44010", "-g", "m.asm"}, d);
+  ASSERT_EQ(a.status, 0) << a.out << a.err;
+  kztest::RunResult r = runTool("objlink", {"-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g", "-o",
+                                            "out.abs", "-sc", "P=0x2000,D=0x8000", "m.obj"},
+                                d);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string module = (d / "out.abs").string();
+
+  std::FILE* f = std::fopen(module.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(symLoadModule(f, module.c_str(), 2 + 128), 0) << dbgGetErrorCode(0);
+  std::fclose(f);
+  ASSERT_EQ(symIsOnDemand(), 1);
+  const LoadModule* lm = g_loadModule;
+  std::vector<std::pair<std::string, int>> publics;
+  for (const PublicEntry* e = lm->units[0].unitPublics; e; e = e->next) publics.push_back({e->name, e->kind});
+  EXPECT_EQ(publics, (std::vector<std::pair<std::string, int>>{{"count", 1}, {"hidden", 2}}));
+  EXPECT_EQ(lm->typeNameCount, 1u);
+  EXPECT_EQ(lm->globalSymbolCount, 1u);
+  const Listing onDemand = listing();
+  EXPECT_EQ(symGetUnitState(0), 0);  // listing loaded nothing
+  symResetTables();
+
+  f = std::fopen(module.c_str(), "rb");
+  ASSERT_EQ(symLoadModule(f, module.c_str(), 2), 0) << dbgGetErrorCode(0);
+  std::fclose(f);
+  const Listing whole = listing();
+  symResetTables();
+  EXPECT_EQ(whole.globals, std::vector<std::string>{"count"});
+  EXPECT_EQ(whole.typeNames, std::vector<std::string>{"point"});
+  EXPECT_EQ(onDemand, whole);
 }
 
 }  // namespace
