@@ -8,20 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "kztest/tool_run.h"
+#include "sim_program.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-kztest::RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& dir) {
-  kztest::RunOptions o;
-  o.env = {"TMP=" + dir.string(), "KVLANG=", "OPT604", "LIB604"};
-  o.cwd = dir;
-  std::vector<std::string> argv = {program};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return kztest::run(argv, o);
-}
 
 std::string Aid() { return kztest::aid_path("engstep"); }
 
@@ -32,18 +23,14 @@ class EngStep : public ::testing::Test {
     fs::remove_all(*dir_);
     fs::create_directories(*dir_);
     // main at 0x2000: loop at 0x2008, the ADD R0,R6 at 0x2012, done at 0x201A.
-    std::ofstream(*dir_ / "main.asm") << "\t.PROGRAM main\n\t.SECTION P,CODE,ALIGN=2\n"
-                                         "main:\tLDI:8 #1,R0\n\tLDI:8 #2,R1\n\tLDI:8 #3,R2\n\tLDI:8 #4,R4\n"
-                                         "loop:\tADD #-1,R4\n\tBNE loop\n"
-                                         "\tLDI:20 #74565,R5\n\tMOV R5,R6\nsum:\tADD R0,R6\n"
-                                         "\tLDI:32 #3405691582,R7\ndone:\tBRA done\n\t.END main\n";
-    kztest::RunResult a = RunProgram(kztest::tool_path("objasm"), {"-cpu", "QC44010", "-g", "main.asm"}, *dir_);
-    ASSERT_EQ(a.status, 0) << a.out << a.err;
-    kztest::RunResult l = RunProgram(kztest::tool_path("objlink"),
-                              {"-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g", "-o", "main.abs", "-sc",
-                               "P=0x2000", "main.obj"},
-                              *dir_);
-    ASSERT_EQ(l.status, 0) << l.out << l.err;
+    const std::string built = BuildSimProgram(*dir_,
+                                              {{"main", "\t.PROGRAM main\n\t.SECTION P,CODE,ALIGN=2\n"
+                                                        "main:\tLDI:8 #1,R0\n\tLDI:8 #2,R1\n\tLDI:8 #3,R2\n\tLDI:8 #4,R4\n"
+                                                        "loop:\tADD #-1,R4\n\tBNE loop\n"
+                                                        "\tLDI:20 #74565,R5\n\tMOV R5,R6\nsum:\tADD R0,R6\n"
+                                                        "\tLDI:32 #3405691582,R7\ndone:\tBRA done\n\t.END main\n"}},
+                                              "main", "P=0x2000");
+    ASSERT_EQ(built, "");
   }
   static void TearDownTestSuite() { delete dir_; }
   static fs::path* dir_;
@@ -53,7 +40,7 @@ fs::path* EngStep::dir_ = nullptr;
 bool Has(const std::string& out, const std::string& line) { return out.find(line + "\n") != std::string::npos; }
 
 TEST_F(EngStep, SeventeenStepsFromMain) {
-  const kztest::RunResult r = RunProgram(Aid(), {"-pc", "2000", "-steps", "17", "main.abs"}, *dir_);
+  const kztest::RunResult r = RunInFolder(Aid(), {"-pc", "2000", "-steps", "17", "main.abs"}, *dir_);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "stop reason 254 at 0000201A");
   for (const char* line : {" R0 = 00000001", " R1 = 00000002", " R2 = 00000003", " R4 = 00000000",
@@ -67,7 +54,7 @@ TEST_F(EngStep, SeventeenStepsFromMain) {
 }
 
 TEST_F(EngStep, GoToABreakAtALabel) {
-  const kztest::RunResult r = RunProgram(Aid(), {"-pc", "2000", "-break", "2012", "-go", "main.abs"}, *dir_);
+  const kztest::RunResult r = RunInFolder(Aid(), {"-pc", "2000", "-break", "2012", "-go", "main.abs"}, *dir_);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "stop reason 5 at 00002012");
   EXPECT_TRUE(Has(r.out, " R6 = 00012345")) << r.out;
@@ -75,9 +62,9 @@ TEST_F(EngStep, GoToABreakAtALabel) {
 }
 
 TEST_F(EngStep, BadArgumentsAndFiles) {
-  EXPECT_EQ(RunProgram(Aid(), {"-steps", "3", "-go", "main.abs"}, *dir_).status, 1);
-  EXPECT_EQ(RunProgram(Aid(), {"-pc", "0x2000", "-go", "main.abs"}, *dir_).status, 1);
-  const kztest::RunResult r = RunProgram(Aid(), {"-go", "missing.abs"}, *dir_);
+  EXPECT_EQ(RunInFolder(Aid(), {"-steps", "3", "-go", "main.abs"}, *dir_).status, 1);
+  EXPECT_EQ(RunInFolder(Aid(), {"-pc", "0x2000", "-go", "main.abs"}, *dir_).status, 1);
+  const kztest::RunResult r = RunInFolder(Aid(), {"-go", "missing.abs"}, *dir_);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("missing.abs"), std::string::npos);
 }

@@ -75,7 +75,7 @@ PqdiBreakRequest request(const UbBreakEntry& e) {
   r.word2 = e.slot;
   r.address = b.address;
   r.accessMask = b.access;
-  r.valueCondition = b.passCount;
+  r.valueCondition = b.valueCompare;
   r.compareValue = b.dataValue;
   r.sense = b.dataCompare;
   r.sizeCode = b.dataSize;
@@ -371,7 +371,7 @@ int32_t ubSizeToSetup(int32_t code) { return code == kUbSizeAny ? kUbSetupSizeAn
 // ---- Setting ---------------------------------------------------------------------------------
 
 int ubSetBreak(UbBreakRecord* record) {
-  record->passCount = 0;
+  record->valueCompare = 0;
   return ubSetBreakEx(record, 0);
 }
 
@@ -446,8 +446,9 @@ int ubSetBreakEx(UbBreakRecord* record, uint32_t number) {
   return 0;
 }
 
+// The record's value compare is kept: it is what makes a data break stop
+// on one value only.
 int ubSetDataBreak(UbBreakRecord* record) {
-  record->passCount = 0;
   return ubSetDataBreakEx(record, 0);
 }
 
@@ -505,7 +506,9 @@ int ubSetBreakFromWindow(const TargetAddress* address, uint32_t count) {
   if (!address) return dbgSetError(1046);
   UbBreakRecord r{};
   r.address = *address;
-  r.passCount = count;
+  // The window's count is the pass count (the record's first hit-count
+  // word, which the setter keeps on the simulator).
+  r.hitCount[0] = count;
   r.hardware = emulator() ? 1 : 0;
   return ubSetBreak(&r);
 }

@@ -26,10 +26,10 @@ struct UbBreakRecord {
   uint32_t hardware;      // 4
   uint32_t hitCount[3];   // 5-7
   uint32_t access;        // 8: data breaks, 1 read, 2 write
-  uint32_t passCount;     // 9
+  uint32_t valueCompare;  // 9: data breaks, compare the value (nonzero)
   I64Value dataValue;     // 10-12
   uint32_t dataCompare;   // 13: 0 stop when equal, else when different
-  int32_t dataSize;       // 14: size code, -1 any
+  int32_t dataSize;       // 14: size code (0 byte, 1 halfword, 2 word, 3 eight bytes, -1 any)
   I64Value dataMask;      // 15-17
   uint32_t word18, word19;
   uint32_t conditionLink;    // 20
@@ -48,9 +48,10 @@ struct UbBreakEntry {
   UbBreakEntry* next;
 };
 
-// The size code "any" of a data break as the engine keeps it; a setup file
-// writes it as 5.
-inline constexpr int32_t kUbSizeAny = 3;
+// The size code "any" of a data break as the engine and the back-end keep
+// it (a break of any size is checked on every byte accessed, without a
+// value compare); a setup file writes it as 5.
+inline constexpr int32_t kUbSizeAny = -1;
 inline constexpr int32_t kUbSetupSizeAny = 5;
 int32_t ubSizeFromSetup(int32_t code);
 int32_t ubSizeToSetup(int32_t code);

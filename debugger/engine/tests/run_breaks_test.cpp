@@ -127,8 +127,10 @@ TEST_F(BreaksTest, DataBreaksOnTheSimulator) {
   EXPECT_EQ(ubGetDataBreakNumberAt(&a), 1u);
   ASSERT_EQ(ubDeleteDataBreak(&a), 0);
   EXPECT_EQ(fake.Calls("PqdiBrkCancelData").size(), 1u);
-  EXPECT_EQ(ubSizeFromSetup(5), 3);
-  EXPECT_EQ(ubSizeToSetup(3), 5);
+  EXPECT_EQ(ubSizeFromSetup(5), -1);
+  EXPECT_EQ(ubSizeToSetup(-1), 5);
+  EXPECT_EQ(ubSizeFromSetup(3), 3);  // eight bytes stays eight bytes
+  EXPECT_EQ(ubSizeToSetup(3), 3);
   // Data breaks on an emulator without the newest monitor: 275.
   fake.debugType = 0;
   EXPECT_EQ(ubSetDataBreak(&r), -1);
