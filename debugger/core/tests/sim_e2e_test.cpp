@@ -1,5 +1,6 @@
 // The engine on simlink through the core's binding, in process: data
-// breaks with and without a value compare.
+// breaks with and without a value compare, source-line steps over real
+// line information, and memory search in the back-end's chunks.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint16_t kR0 = 0, kPc = 0x17;
+constexpr uint16_t kR0 = 0, kR1 = 1, kPc = 0x17;
 
 // data: stores 1, 2 and 3 as words at 0x3000, then loops at done (0x2010).
 const char* const kDataProgram =
@@ -28,12 +29,26 @@ const char* const kDataProgram =
     "main:\tLDI:20 #12288,R1\n\tLDI:8 #1,R0\n\tST R0,@R1\n\tLDI:8 #2,R0\n\tST R0,@R1\n"
     "\tLDI:8 #3,R0\n\tST R0,@R1\ndone:\tBRA done\n\t.END main\n";
 
+// lines: main (with line information) calls sub (without), which sets R1.
+const char* const kLineMain =
+    "\t.PROGRAM lines\n\t.SECTION P,CODE,ALIGN=2\n\t.IMPORT sub\n"
+    "main:\tLDI:8 #1,R0\n"   // 0x2000
+    "\tCALL sub\n"           // 0x2002
+    "back:\tLDI:8 #2,R0\n"   // 0x2004
+    "\tLDI:8 #3,R0\n"        // 0x2006
+    "done:\tBRA done\n"      // 0x2008
+    "\t.END main\n";
+const char* const kLineSub =
+    "\t.PROGRAM sub\n\t.SECTION P,CODE,ALIGN=2\n\t.EXPORT sub\n"
+    "sub:\tLDI:8 #10,R1\n\tLDI:8 #11,R1\n\tLDI:8 #12,R1\n\tRET\n\t.END\n";
+
 class SimE2E : public CoreTest {
  protected:
   static void SetUpTestSuite() {
     dir_ = new fs::path(fs::current_path() / "sim_e2e");
     fs::remove_all(*dir_);
     ASSERT_EQ(BuildSimProgram(*dir_, {{"data", kDataProgram}}, "data", "P=0x2000"), "");
+    ASSERT_EQ(BuildSimProgram(*dir_, {{"lines", kLineMain}, {"sub", kLineSub, false}}, "lines", "P=0x2000"), "");
   }
   static void TearDownTestSuite() { delete dir_; }
   void SetUp() override {
@@ -103,6 +118,59 @@ TEST_F(SimE2E, DataBreakStopsOnTheComparedValueOnly) {
     EXPECT_EQ(stored[3], c.r0);
     ubResetBreaks();
   }
+}
+
+TEST_F(SimE2E, LineStepsCountSourceLinesOnly) {
+  Load("lines");
+  // Two instruction steps end inside sub; two line steps go through it to
+  // the line after the call.
+  EXPECT_EQ(Run(UG_STEP, 2, 2), UG_REASON_STEP_COMMAND);
+  EXPECT_EQ(Reg(kPc), 0x200Au);
+  Load("lines");
+  EXPECT_EQ(Run(UG_STEP, 1, 2), UG_REASON_STEP_COMMAND);
+  EXPECT_EQ(Reg(kPc), 0x2004u);
+  EXPECT_EQ(Reg(kR1), 12u);
+  EXPECT_EQ(Reg(kR0), 1u);
+  EXPECT_EQ(Run(UG_STEP, 1, 1), UG_REASON_STEP_COMMAND);
+  EXPECT_EQ(Reg(kPc), 0x2006u);
+  // A line step over the call from its line.
+  Load("lines", 0x2002);
+  ASSERT_EQ(urWriteRegister(kR1, 0), 0);
+  EXPECT_EQ(Run(UG_STEP_OVER, 1, 1), UG_REASON_STEP_COMMAND);
+  EXPECT_EQ(Reg(kPc), 0x2004u);
+  EXPECT_EQ(Reg(kR1), 12u);
+}
+
+TEST_F(SimE2E, SearchFindsPatternsAcrossTheBackEndsChunks) {
+  // simlink searches 32768 bytes at a time: a pattern across the border of
+  // the first chunk from 0x5000, and a second copy further on.
+  const uint8_t pattern[] = {0xDE, 0xAD, 0xBE, 0xEF};
+  const TargetAddress first{0x5000 + 32768 - 2, 0, 0}, second{0x15001, 0, 0};
+  ASSERT_EQ(umWriteMemory(&first, 1, 4, pattern), 4u);
+  ASSERT_EQ(umWriteMemory(&second, 1, 4, pattern), 4u);
+  PqdiRange range{TargetAddress{0x5000, 0, 0}, 0x20000};
+  ASSERT_EQ(umSearchMemory(&range, pattern, 4, 1), 2);
+  EXPECT_EQ(range.start.offset, first.offset);
+  EXPECT_EQ(range.end, 0x20000u);
+  range.start.offset += 1;
+  ASSERT_EQ(umSearchMemory(&range, pattern, 4, 1), 2);
+  EXPECT_EQ(range.start.offset, second.offset);
+  // With a step of 2 from an even start the odd copy is not seen.
+  range.start.offset = first.offset + 2;
+  EXPECT_EQ(umSearchMemory(&range, pattern, 4, 2), 0);
+  // A pattern longer than a chunk is compared on the host.
+  std::vector<uint8_t> big(40000, 0x5A);
+  const TargetAddress bigAt{0x40001, 0, 0};
+  ASSERT_EQ(umWriteMemory(&bigAt, 1, uint32_t(big.size()), big.data()), uint32_t(big.size()));
+  range = PqdiRange{TargetAddress{0x40000, 0, 0}, 0x60000};
+  ASSERT_EQ(umSearchMemory(&range, big.data(), uint32_t(big.size()), 1), 2);
+  EXPECT_EQ(range.start.offset, bigAt.offset);
+  range = PqdiRange{TargetAddress{0x40002, 0, 0}, bigAt.offset + uint32_t(big.size())};
+  EXPECT_EQ(umSearchMemory(&range, big.data(), uint32_t(big.size()), 1), 0);
+  // Errors: no pattern, no step.
+  EXPECT_EQ(umSearchMemory(&range, pattern, 0, 1), -1);
+  EXPECT_EQ(umSearchMemory(&range, pattern, 4, 0), -1);
+  EXPECT_EQ(dbgGetErrorCode(0), 6);
 }
 
 }  // namespace

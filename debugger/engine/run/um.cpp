@@ -291,8 +291,9 @@ int umSearchMemory(PqdiRange* range, const void* pattern, uint32_t length, uint3
       if (uint64_t(end) + 1 < uint64_t(s) + length) return 0;
       if (aborted()) return -1;
       const TargetAddress a = at(s);
+      // A hit leaves the range's start at it, as the target's search does.
       if (umReadMemory(&a, 1, length, b.data()) == length && std::memcmp(b.data(), pat, length) == 0) {
-        range->start.offset = s + step;
+        range->start.offset = s;
         return 2;
       }
       if (uint64_t(s) + step > 0xFFFFFFFFull) return 0;

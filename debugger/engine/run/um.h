@@ -35,8 +35,8 @@ int umAssignVariable(const ExprItem* item, const ExprValue* value, uint32_t expl
 int umCompareMemory(PqdiCompareRecord* request);
 int umFillMemory(const PqdiRange* range, uint32_t unit, uint32_t count, const void* pattern);
 int umCopyMemory(const PqdiRange* source, const TargetAddress* destination);
-// 2 with range->start.offset one step past a match, 0 when none, else an
-// error or -1 for an abort.
+// 2 with range->start at the match, 0 when none, else an error or -1 for
+// an abort.
 int umSearchMemory(PqdiRange* range, const void* pattern, uint32_t length, uint32_t step);
 
 int umGetChangedMemory();
