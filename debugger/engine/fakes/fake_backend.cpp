@@ -301,6 +301,8 @@ PqdiEntries makeTable() {
   KZ_FAKE_FLAG(PqdiKZEnvCheckRealTimeMon, realTimeMon)
   KZ_FAKE_FLAG(PqdiKZEnvReadRunMode, runMode)
   KZ_FAKE_FLAG(PqdiKZEnvReadAutoWait, autoWaitIndex)
+  KZ_FAKE_FLAG(PqdiKZEvtReadCEventMode, codeEventMode)
+  KZ_FAKE_FLAG(PqdiKZEvtReadDataEventMode, dataEventMode)
 #undef KZ_FAKE_FLAG
 #define KZ_FAKE_SET(entry)                                     \
   t.entry = [](uint32_t v) {                                   \
@@ -345,6 +347,24 @@ PqdiEntries makeTable() {
     return 0;
   };
   t.PqdiEnvReadILMax = [] { return int(F().ilMax); };
+  t.PqdiEnvCheckILM = [](uint16_t level) {
+    F().Log("PqdiEnvCheckILM " + std::to_string(level));
+    return F().ilmPass;
+  };
+  t.PqdiEnvSetHitInterrupt = [](int32_t n) {
+    F().Log("PqdiEnvSetHitInterrupt " + std::to_string(n));
+    return 0;
+  };
+  t.PqdiEnvSetPortAddr = [](const TargetAddress* a, uint32_t direction, uint32_t size) {
+    F().Log("PqdiEnvSetPortAddr " + std::to_string(a->offset) + " " + std::to_string(direction) + " " +
+            std::to_string(size));
+    return F().Result("PqdiEnvSetPortAddr");
+  };
+  t.PqdiEnvClrPortAddr = [](const TargetAddress* a, uint32_t direction, uint32_t size) {
+    F().Log("PqdiEnvClrPortAddr " + std::to_string(a->offset) + " " + std::to_string(direction) + " " +
+            std::to_string(size));
+    return 0;
+  };
   t.PqdiEnvGetInterrupt = [](uint32_t n, uint8_t* level) {
     auto it = F().interruptLevels.find(n);
     *level = it == F().interruptLevels.end() ? 31 : it->second;

@@ -36,10 +36,12 @@ class FakeBackend {
   int bigEndian = 1, bitOrder = 0, bitFieldOrder = 1;
   uint32_t extTrace = 0, extraEvent = 0, stubMcu = 0, emlMem = 0, cable = 0, realTimeMon = 0;
   uint32_t runMode = 0, autoWaitIndex = 0, ilMax = 31;
+  int ilmPass = 1;  // the PqdiEnvCheckILM answer
   std::map<uint32_t, uint8_t> interruptLevels;
   uint32_t timer[19] = {};
   int codeEventMax = 4, dataEventMax = 2;
   uint32_t eventMode = 0;
+  uint32_t codeEventMode = 0, dataEventMode = 0;
 
   // ---- Memory: mapped areas (inclusive), bytes default 0
   void Map(uint32_t start, uint32_t end, uint32_t attribute = 7);

@@ -16,7 +16,9 @@
 #include "run/hooks.h"
 #include "run/ub.h"
 #include "run/uf.h"
+#include "run/ue.h"
 #include "run/ur.h"
+#include "symbols/resolve.h"
 
 namespace {
 
@@ -493,13 +495,127 @@ int ugGetStopText() {
   }
 }
 
+namespace {
+
+// The message forms of the stop reasons.
+enum class Form { kPlain, kData, kGuarded, kEvent, kDispatch, kSysCall };
+
+Form formOf(uint32_t reason) {
+  switch (reason) {
+    case 2: return Form::kGuarded;
+    case 3:
+    case 4: return Form::kEvent;
+    case 7: return Form::kData;
+    case 20: return Form::kDispatch;
+    case 21: return Form::kSysCall;
+    default: return Form::kPlain;
+  }
+}
+
+// A text cut to the caller's buffer: appends never pass size - 1.
+class BoundedText {
+ public:
+  BoundedText(char* buffer, uint32_t size) : b_(buffer), size_(size) { b_[0] = 0; }
+  void add(const char* text) {
+    while (*text && len_ + 1 < size_) b_[len_++] = *text++;
+    b_[len_] = 0;
+  }
+  void addf(const char* format, uint32_t value) {
+    char t[64];
+    std::snprintf(t, sizeof t, format, unsigned(value));
+    add(t);
+  }
+
+ private:
+  char* b_;
+  uint32_t size_;
+  uint32_t len_ = 0;
+};
+
+// The symbol at the address, else its source position, else the address.
+void addLocation(BoundedText& out, const TargetAddress& a) {
+  SymbolName n{};
+  if (symFindScopeOfAddress(&a, &n) && n.symbolName && *n.symbolName) {
+    out.add(n.symbolName);
+    out.addf("(H'%08X)", a.offset);
+    return;
+  }
+  SourcePosition pos{};
+  if (symFindLineOfAddress(&pos, &a, 0) == 1 && pos.fileName) {
+    char t[2200];
+    std::snprintf(t, sizeof t, "%s$%lu(%08X)", pos.fileName, static_cast<unsigned long>(pos.line),
+                  unsigned(a.offset));
+    out.add(t);
+    return;
+  }
+  out.addf("%08X", a.offset);
+}
+
+void addTask(BoundedText& out, uint32_t id) {
+  if (id == 0) out.add("task ID=<---->");
+  else out.addf("task ID=<%04X>", id);
+}
+
+bool monitorWithExtraEvents() {
+  return (uint32_t(PQ(PqdiEnvGetMonitorID)()) & 0xFFF) == 0x164 && ueGetExtraEventLevel() != 0;
+}
+
+}  // namespace
+
 int ugFormatBreakReason(const PqdiExecStatus* r, char* buffer, uint32_t size) {
   if (!buffer || !size) return 0;
   if (r->stopReason == 0) {
     buffer[0] = 0;
     return 0;
   }
-  std::snprintf(buffer, size, "Break at %08X by %s", r->stopPc.offset, ugReasonText(r->stopReason));
+  BoundedText out(buffer, size);
+  out.add("Break at ");
+  addLocation(out, r->stopPc);
+  out.add(" by ");
+  out.add(ugReasonText(r->stopReason));
+  if (r->stopReason == UG_REASON_BREAK && (r->word10 & 0xF0) && monitorWithExtraEvents()) out.add("(data watch)");
+  switch (formOf(r->stopReason)) {
+    case Form::kPlain: break;
+    case Form::kData: {
+      TargetAddress at = r->stopAddress;
+      UbBreakRecord b{};
+      if (monitorWithExtraEvents() && ubGetDataBreak(int(r->word14), &b) == 0) at = b.address;
+      out.add(" at ");
+      addLocation(out, at);
+      break;
+    }
+    case Form::kGuarded: {
+      static const char* const kAccess[8] = {"", "/read", "/write", "", "/code", "", "", ""};
+      out.add(kAccess[r->accessKind & 7]);
+      out.add(" at ");
+      addLocation(out, r->stopAddress);
+      break;
+    }
+    case Form::kEvent: {
+      uint32_t mode = 0;
+      const bool code = r->stopReason == 3;
+      const int read = code ? PQ(PqdiKZEvtReadCEventMode)(&mode) : PQ(PqdiKZEvtReadDataEventMode)(&mode);
+      if (read != 0) break;
+      if (mode == 1) out.add(" (sequential)");
+      else if (mode == 0) out.addf(" (event = %d)", code ? r->word15 : r->word16);
+      break;
+    }
+    case Form::kDispatch: {
+      const uint32_t w21 = r->words19to32[21 - 19], w22 = r->words19to32[22 - 19];
+      out.add(" from ");
+      addTask(out, w21 >> 16);
+      out.add(" to ");
+      addTask(out, w22 & 0xFFFF);
+      break;
+    }
+    case Form::kSysCall: {
+      const uint32_t w21 = r->words19to32[21 - 19], w22 = r->words19to32[22 - 19];
+      out.addf(" <FFFF%04X", w21 & 0xFFFF);
+      out.add("> on ");
+      addTask(out, w22 & 0xFFFF);
+      break;
+    }
+  }
   return 0;
 }
 

@@ -1,0 +1,248 @@
+// The simulated ports, interrupts and timers over the engine's fake
+// back-end: data files read and written as the program accesses the ports,
+// the slot limit, periodic input, interrupt selection and the timers.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core_fixture.h"
+#include "fake_backend.h"
+#include "kzdbg/host_frame.h"
+#include "kzdbg/port_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PortTableTest : public CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    fake.Map(0, 0xFFFF);
+    dir = fs::temp_directory_path() / ("kz_ports_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ports.PortTableOpen(8);
+  }
+  void TearDown() override {
+    ports.PortTableClose();
+    fs::remove_all(dir);
+    CoreTest::TearDown();
+  }
+  std::string File(const std::string& name, const std::string& content) {
+    const fs::path p = dir / name;
+    std::ofstream(p, std::ios::binary) << content;
+    return p.string();
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  static IoPortSlot Port(uint32_t address, uint32_t sizeCode, const std::string& file = "", uint32_t text = 1) {
+    IoPortSlot r{};
+    r.address = TargetAddress{address, 0, 0};
+    r.sizeCode = sizeCode;
+    r.text = text;
+    r.dataFile = file.empty() ? 0 : 1;
+    std::snprintf(r.name, sizeof r.name, "%s", file.c_str());
+    return r;
+  }
+  uint32_t Byte(uint32_t address) { return fake.Peek(address, 1)[0]; }
+  std::vector<uint16_t> Errors() {
+    std::vector<uint16_t> out;
+    for (int i = 0; i < dbgGetErrorCount(); ++i) out.push_back(dbgGetErrorCode(i));
+    return out;
+  }
+
+  kzfake::FakeBackend fake;
+  CPortTable ports;
+  fs::path dir;
+};
+
+TEST_F(PortTableTest, TextInputWrapsAroundAtTheEndOfItsFile) {
+  ASSERT_EQ(ports.PortSetInput(Port(0x100, 0, File("in.txt", "1,2,3\n"))), 0);
+  std::vector<uint32_t> got;
+  const TargetAddress at{0x100, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(ports.PortAccess(&at, 1, 0, 0), 0);
+    got.push_back(Byte(0x100));
+  }
+  EXPECT_EQ(got, (std::vector<uint32_t>{1, 2, 3, 1}));
+  // A read of another size or address finds no port and writes nothing.
+  fake.Poke(0x100, {0xEE});
+  EXPECT_EQ(ports.PortAccess(&at, 1, 2, 0), 0);
+  EXPECT_EQ(Byte(0x100), 0xEEu);
+}
+
+TEST_F(PortTableTest, BinaryInputTakesOneByteAndTheMask) {
+  IoPortSlot p = Port(0x200, 1, File("in.bin", std::string("\xF3\x05", 2)), 0);
+  p.mask = 0x0F;
+  ASSERT_EQ(ports.PortSetInput(p), 0);
+  const TargetAddress at{0x200, 0, 0};
+  ports.PortAccess(&at, 1, 1, 0);
+  EXPECT_EQ(fake.Peek(0x200, 2), (std::vector<uint8_t>{0, 3}));
+  ports.PortAccess(&at, 1, 1, 0);
+  EXPECT_EQ(fake.Peek(0x200, 2), (std::vector<uint8_t>{0, 5}));
+}
+
+TEST_F(PortTableTest, TextOutputGroupsSixteenValuesToALine) {
+  const std::string out = (dir / "out.txt").string();
+  ASSERT_EQ(ports.PortSetOutput(Port(0x300, 2, out)), 0);
+  const TargetAddress at{0x300, 0, 0};
+  for (uint8_t i = 0; i < 17; ++i) {
+    fake.Poke(0x300, {0, 0, 0, i});
+    EXPECT_EQ(ports.PortAccess(&at, 2, 2, 0), 0);
+  }
+  const std::string text = Read(out);
+  const size_t nl = text.find('\n');
+  ASSERT_NE(nl, std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.begin() + long(nl), ','), 15);
+  EXPECT_EQ(text.find('\n', nl + 1), std::string::npos);
+  EXPECT_EQ(text.find(',', nl), std::string::npos);
+  EXPECT_NE(text.substr(nl + 1).find("10"), std::string::npos) << text;
+}
+
+TEST_F(PortTableTest, BinaryOutputWritesOneBytePerAccess) {
+  const std::string out = (dir / "out.bin").string();
+  ASSERT_EQ(ports.PortSetOutput(Port(0x300, 2, out, 0)), 0);
+  const TargetAddress at{0x300, 0, 0};
+  fake.Poke(0x300, {0x12, 0x34, 0x56, 0x78});
+  ports.PortAccess(&at, 2, 2, 0);
+  fake.Poke(0x300, {0, 0, 0, 0x9A});
+  ports.PortAccess(&at, 2, 2, 0);
+  EXPECT_EQ(Read(out), std::string("\x78\x9A"));
+}
+
+TEST_F(PortTableTest, TerminalOutputGoesToTheMainWindowAsTextOrBinary) {
+  QueuedHostFrame frame;
+  SetCoreFrame(&frame);
+  IoPortSlot text = Port(0x400, 1);
+  IoPortSlot binary = Port(0x402, 0, "", 0);
+  ASSERT_EQ(ports.PortSetOutput(text), 0);
+  ASSERT_EQ(ports.PortSetOutput(binary), 0);
+  fake.Poke(0x400, {0x01, 0x41, 0x7F});
+  const TargetAddress a{0x400, 0, 0}, b{0x402, 0, 0};
+  ports.PortAccess(&a, 2, 1, 0);
+  ports.PortAccess(&b, 2, 0, 0);
+  SetCoreFrame(nullptr);
+  EXPECT_EQ(frame.seen(), (std::vector<HostMessage>{{kMsgNotice, 4 + 256, 0x141}, {kMsgNotice, 5, 0x7F}}));
+  EXPECT_TRUE(frame.pending().empty());  // sent, not posted
+}
+
+TEST_F(PortTableTest, SlotsRunOutAfter4096Addresses) {
+  for (uint32_t i = 0; i < 4096; ++i) ASSERT_EQ(ports.PortSetInput(Port(0x1000 + i, 0)), 0) << i;
+  EXPECT_EQ(ports.PortSetInput(Port(0x9000, 0)), -1);
+  EXPECT_EQ(Errors(), (std::vector<uint16_t>{773}));
+  dbgClearErrors();
+  // An address in use takes its old slot again.
+  IoPortSlot again = Port(0x1005, 1);
+  EXPECT_EQ(ports.PortSetInput(again), 0);
+  EXPECT_EQ(ports.PortCount(0), 4096);
+  EXPECT_EQ(ports.Slot(0, 5).sizeCode, 1u);
+  IoPortSlot got{};
+  EXPECT_EQ(ports.PortGet(0, 5, &got), 0);
+  EXPECT_EQ(got.address.offset, 0x1005u);
+  EXPECT_EQ(ports.PortGet(0, 4096, &got), -1);
+  EXPECT_EQ(ports.PortClearAt(0, TargetAddress{0x1005, 0, 0}), 0);
+  EXPECT_EQ(ports.PortCount(0), 4095);
+  EXPECT_EQ(ports.PortCount(1), 0);
+}
+
+TEST_F(PortTableTest, UnopenableDataFileIsRefused) {
+  EXPECT_EQ(ports.PortSetInput(Port(0x100, 0, (dir / "missing.txt").string())), -1);
+  EXPECT_EQ(Errors(), (std::vector<uint16_t>{515}));
+  EXPECT_EQ(ports.PortCount(0), 0);
+}
+
+TEST_F(PortTableTest, PeriodicInputFeedsTheTargetEveryInterval) {
+  IoPortSlot p = Port(0x500, 0, File("p.txt", "7,8,9"));
+  p.interval = 10;
+  ASSERT_EQ(ports.PortSetInput(p), 0);
+  EXPECT_TRUE(fake.Calls("PqdiEnvSetPortAddr").empty());  // the back-end does not see it
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(ports.PortAdvance(4), 0);
+  EXPECT_EQ(Byte(0x500), 7u);
+  EXPECT_EQ(ports.PortAdvance(15), 0);  // 31 cycles: three values
+  EXPECT_EQ(Byte(0x500), 9u);
+  EXPECT_EQ(ports.Slot(0, 0).counter, 1u);
+}
+
+TEST_F(PortTableTest, InterruptCountersAndTheChoiceOfTheLowestLevel) {
+  ports.SetRunMask(0);
+  ASSERT_EQ(ports.ExtIntSet(2, 2, 100, 0), 0);
+  EXPECT_EQ(ports.ExtIntPoll(), -1);
+  ports.PortAdvance(250);
+  fake.interruptLevels = {{2, 20}};
+  EXPECT_EQ(ports.ExtIntPoll(), 2);
+  EXPECT_EQ(fake.Calls("PqdiEnvSetHitInterrupt"), (std::vector<std::string>{"PqdiEnvSetHitInterrupt 2"}));
+  EXPECT_EQ(ports.ExtIntTaken(2), 0);
+  EXPECT_EQ(ports.Interrupt(2).counter, 50u);
+  uint32_t due = 0;
+  EXPECT_EQ(ports.ExtIntNextDue(&due), 1);
+  EXPECT_EQ(due, 50u);
+
+  // The lowest level wins; on equal levels the lower index stays.
+  ASSERT_EQ(ports.ExtIntSet(1, 1, 10, 0), 0);
+  ASSERT_EQ(ports.ExtIntSet(4, 1, 10, 0), 0);
+  ASSERT_EQ(ports.ExtIntSet(5, 1, 10, 0), 0);
+  fake.interruptLevels = {{1, 12}, {2, 20}, {4, 9}, {5, 9}};
+  ports.PortAdvance(60);
+  EXPECT_EQ(ports.ExtIntPoll(), 4);
+  ports.ExtIntTaken(4);
+  EXPECT_EQ(ports.Interrupt(4).kind, 0u);
+  EXPECT_EQ(ports.ExtIntPoll(), 5);
+  // The ILM check and the run mask hold interrupts back.
+  fake.ilmPass = 0;
+  EXPECT_EQ(ports.ExtIntPoll(), -1);
+  fake.ilmPass = 1;
+  ports.SetRunMask(1);
+  EXPECT_EQ(ports.ExtIntPoll(), -1);
+}
+
+TEST_F(PortTableTest, InterruptArgumentsAreChecked) {
+  EXPECT_EQ(ports.ExtIntSet(8, 1, 10, 0), -1);
+  EXPECT_EQ(ports.ExtIntSet(-1, 1, 10, 0), -1);
+  EXPECT_EQ(ports.ExtIntSet(0, 1, 0, 0), -1);
+  EXPECT_EQ(ports.ExtIntSet(0, 1, 0, 1), -1);  // period 0 would never stop falling due
+  EXPECT_EQ(ports.ExtIntCancel(9), -1);
+  EXPECT_EQ(ports.ExtIntTaken(9), -1);
+  EXPECT_EQ(Errors(), (std::vector<uint16_t>{769, 769, 21, 21, 769, 769}));
+  uint32_t kind = 7, period = 7;
+  EXPECT_EQ(ports.ExtIntGet(8, &kind, &period), -1);
+  ASSERT_EQ(ports.ExtIntSet(3, 2, 40, 0), 0);
+  EXPECT_EQ(ports.ExtIntGet(3, &kind, &period), 0);
+  EXPECT_EQ(kind, 2u);
+  EXPECT_EQ(period, 40u);
+  EXPECT_EQ(ports.ExtIntCancel(3), 0);
+  uint32_t due = 0;
+  EXPECT_EQ(ports.ExtIntNextDue(&due), 0);
+  EXPECT_EQ(ports.cyclesToNext(), 0u);
+}
+
+TEST_F(PortTableTest, Timers) {
+  EXPECT_EQ(ports.TimerSet(3, 0, 100, 1), 1);
+  EXPECT_EQ(ports.TimerSet(5, 1, 0, 1), 1);
+  EXPECT_EQ(ports.TimerSet(32, 0, 1, 1), 0);
+  EXPECT_EQ(ports.TimerSet(4, 0, 1, 0), 0);
+  ports.TimerAdvance(60);
+  EXPECT_EQ(ports.Timer(3).remaining, 40u);
+  ports.TimerAdvance(40);
+  EXPECT_EQ(ports.Timer(3).active, 0u);
+  EXPECT_EQ(ports.Timer(5).remaining, (1ull << 32) - 100);
+  // A zero count toggles the timer and keeps its count.
+  EXPECT_EQ(ports.TimerSet(5, 0, 0, 1), 1);
+  EXPECT_EQ(ports.Timer(5).active, 0u);
+  EXPECT_EQ(ports.TimerSet(5, 0, 0, 1), 1);
+  EXPECT_EQ(ports.Timer(5).active, 1u);
+  EXPECT_EQ(ports.Timer(5).remaining, (1ull << 32) - 100);
+  EXPECT_EQ(ports.TimerSet(6, 0, 9, 1), 1);
+  EXPECT_EQ(ports.TimerClear(5), 1);
+  EXPECT_EQ(ports.Timer(5).active, 0u);
+  EXPECT_EQ(ports.Timer(6).active, 1u);
+  EXPECT_EQ(ports.TimerClear(-1), 1);
+  EXPECT_EQ(ports.Timer(6).active, 0u);
+  EXPECT_EQ(ports.TimerClear(40), 0);
+}
+
+}  // namespace
