@@ -1,0 +1,64 @@
+// ManMessageBox, the project model's one way to report and ask: a numbered
+// message between the caller's texts, the icon from the message's code, the
+// help context for 8007 to 8282, or a line in the output window. The box
+// itself is a MessageUi; ModelHost routes the option model's messages
+// through the same function.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "kzopt/host.h"
+
+namespace kzprj {
+
+namespace msg {
+enum : int {
+  kOutOfMemory = 8013,
+  kOptionDataInvalid = 8026,
+  kDirPathInvalid = 8041,
+  kDirCannotCreate = 8042,
+  kDirUnreachable = 8046,
+  kFileCannotDelete = 8054,
+  kSetDirectoriesAgain = 8318,
+};
+}  // namespace msg
+
+// Message-box styles and icons.
+enum : int {
+  kMbOk = 0x0, kMbOkCancel = 0x1, kMbYesNoCancel = 0x3, kMbYesNo = 0x4, kMbRetryCancel = 0x5,
+  kIconStop = 0x10, kIconQuestion = 0x20, kIconExclamation = 0x30, kIconInformation = 0x40,
+  kIdOk = 1, kIdCancel = 2, kIdRetry = 4, kIdYes = 6, kIdNo = 7,
+};
+
+class MessageUi {
+ public:
+  virtual ~MessageUi();
+  // A modal box: the button pressed.
+  virtual int show(const std::string& text, int style, int help_context);
+  // A line of the output window.
+  virtual void output(const std::string& text);
+};
+
+// The current box (the default writes to stderr and answers its first
+// button); returns the previous one. Null restores the default.
+MessageUi* SetMessageUi(MessageUi* ui);
+
+// The message text of a number (the model's own, else the option model's),
+// CP932; "" for an unknown number.
+std::string MessageText(int id);
+// The icon for a text and a style.
+int MessageIcon(const std::string& text, int style);
+int ManMessageBox(uint32_t id, std::string before, std::string after, int output, int style);
+
+// The option model's host with its messages shown by ManMessageBox.
+class ModelHost : public kzopt::Host {
+ public:
+  int message_box(int string_id, const std::string& before, const std::string& after, bool to_output,
+                  int style) override;
+  void display_string(const std::string& text, int kind) override;
+};
+
+// Drive and directory of path, the given name, the extension of path.
+std::string ReplaceFileName(const std::string& path, const std::string& name);
+
+}  // namespace kzprj

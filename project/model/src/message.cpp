@@ -1,0 +1,103 @@
+#include "kzprj/message.h"
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "kzopt/paths.h"
+#include "kzsys/text.h"
+
+namespace kzprj {
+namespace {
+
+// The model's own texts in UTF-8; MessageText hands them out in CP932.
+const std::map<int, const char*> kTexts = {
+    {msg::kOptionDataInvalid,
+     "E4023W: ﾂｰﾙｵﾌﾟｼｮﾝﾃﾞｰﾀが不正です。\rﾂｰﾙのｵﾌﾟｼｮﾝはﾃﾞﾌｫﾙﾄ値が再設定されました。"},
+    {msg::kDirUnreachable, "E4127W: このﾃﾞｨﾚｸﾄﾘにｱｸｾｽできません。\r"},
+    {msg::kSetDirectoriesAgain, "I0209W: [ﾌﾟﾛｼﾞｪｸﾄ]-[ﾌﾟﾛｼﾞｪｸﾄ設定]でﾃﾞｨﾚｸﾄﾘを再設定してください。"},
+};
+
+MessageUi g_default_ui;
+MessageUi* g_ui = &g_default_ui;
+
+std::string utf8_of(const std::string& cp932) {
+  std::string out;
+  return kzsys::sjis_to_utf8(cp932, out) ? out : cp932;
+}
+
+bool pair_is(const std::string& t, const char* code) {
+  return t.size() >= 2 && kzopt::EqualNoCase(t.substr(0, 2), code);
+}
+
+}  // namespace
+
+MessageUi::~MessageUi() = default;
+
+int MessageUi::show(const std::string& text, int style, int) {
+  std::string shown = utf8_of(text);
+  for (char& c : shown)
+    if (c == '\r') c = '\n';
+  std::fprintf(stderr, "%s\n", shown.c_str());
+  switch (style & 0xF) {
+    case kMbYesNo:
+    case kMbYesNoCancel: return kIdYes;
+    case kMbRetryCancel: return kIdCancel;
+    default: return kIdOk;
+  }
+}
+
+void MessageUi::output(const std::string& text) { std::fputs(utf8_of(text).c_str(), stdout); }
+
+MessageUi* SetMessageUi(MessageUi* ui) {
+  MessageUi* old = g_ui == &g_default_ui ? nullptr : g_ui;
+  g_ui = ui ? ui : &g_default_ui;
+  return old;
+}
+
+std::string MessageText(int id) {
+  static std::mutex m;
+  static std::map<int, std::string> cache;
+  std::lock_guard<std::mutex> lock(m);
+  if (auto c = cache.find(id); c != cache.end()) return c->second;
+  auto it = kTexts.find(id);
+  if (it == kTexts.end()) return kzopt::message_text(id);
+  std::string out;
+  if (!kzsys::utf8_to_sjis(it->second, out)) out = it->second;
+  return cache[id] = out;
+}
+
+int MessageIcon(const std::string& t, int style) {
+  if (style & kIconInformation) return kIconInformation;
+  if (style == kIconExclamation) return kIconExclamation;
+  if (style == kIconStop) return kIconStop;
+  if (pair_is(t, "I0") || pair_is(t, "W1")) return kIconInformation;
+  if (pair_is(t, "F9")) return kIconStop;
+  return kIconExclamation;
+}
+
+int ManMessageBox(uint32_t id, std::string before, std::string after, int output, int style) {
+  std::string t = std::move(before);
+  if (id) t += MessageText(static_cast<int>(id));
+  t += after;
+  if (output) {
+    g_ui->output(t + "\r\n");
+    return 0;
+  }
+  const int help = id >= 8007 && id <= 8282 ? static_cast<int>(id) : 0;
+  return g_ui->show(t, style | MessageIcon(t, style), help);
+}
+
+int ModelHost::message_box(int id, const std::string& before, const std::string& after, bool to_output,
+                           int style) {
+  return ManMessageBox(static_cast<uint32_t>(id), before, after, to_output ? 1 : 0, style);
+}
+
+void ModelHost::display_string(const std::string& text, int) { g_ui->output(text); }
+
+std::string ReplaceFileName(const std::string& path, const std::string& name) {
+  return kzopt::SplitPathParts(path, kzopt::kPartDrive | kzopt::kPartDir) + name +
+         kzopt::SplitPathParts(path, kzopt::kPartExt);
+}
+
+}  // namespace kzprj

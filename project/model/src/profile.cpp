@@ -1,0 +1,252 @@
+#include "kzprj/profile.h"
+
+#include <cstdlib>
+
+#include "kzopt/paths.h"
+#include "kzsys/drives.h"
+#include "kzsys/files.h"
+
+namespace kzprj {
+namespace {
+
+bool same(const std::string& a, const std::string& b) { return kzopt::EqualNoCase(a, b); }
+
+bool storable_key(const char* k) {
+  for (const char* p = k; *p; ++p)
+    if (*p == '=' || *p == '\n') return false;
+  return true;
+}
+bool storable_value(const std::string& v) { return v.find('\n') == std::string::npos; }
+
+// Small sections are searched in order; larger ones get a first-match
+// index the first time they are searched.
+constexpr int kLinearLimit = 16;
+
+std::string native(const std::string& path) {
+  std::string n;
+  return kzsys::to_native(path, n) == kzsys::NativeStatus::ok ? n : std::string();
+}
+
+}  // namespace
+
+void CSectionKey::clear() {
+  entries_.clear();
+  if (index_) InitKeyIndex(index_->GetBucketCount());
+}
+
+void CSectionKey::InitKeyIndex(int buckets) {
+  index_ = std::make_unique<kzsys::StringHashTable<CEntryKey>>();
+  index_->SetBucketCount(buckets);
+  for (auto& e : entries_) index_->Insert(index_->Hash(e->GetKey()), e.get());
+}
+
+int CSectionKey::AddEntry(const char* key, const std::string& value) {
+  if (!key) {
+    clear();
+    return 1;
+  }
+  if (!storable_key(key) || !storable_value(value)) return 0;
+  auto e = std::make_unique<CEntryKey>();
+  e->SetKey(key);
+  e->SetValue(value);
+  e->index = static_cast<int>(entries_.size());
+  if (index_) index_->Insert(index_->Hash(e->GetKey()), e.get());
+  entries_.push_back(std::move(e));
+  return 1;
+}
+
+int CSectionKey::SetEntry(const char* key, const std::string& value) {
+  if (!key) {
+    clear();
+    return 1;
+  }
+  if (!storable_key(key) || !storable_value(value)) return 0;
+  if (CEntryKey* e = const_cast<CEntryKey*>(Find(key))) {
+    e->SetValue(value);
+    return 1;
+  }
+  return AddEntry(key, value);
+}
+
+const CEntryKey* CSectionKey::Find(const std::string& key) const {
+  if (!index_ && entries_.size() > static_cast<size_t>(kLinearLimit))
+    const_cast<CSectionKey*>(this)->InitKeyIndex(static_cast<int>(entries_.size() | 1));
+  if (index_) {
+    kzsys::StringHashTable<CEntryKey>::Bucket* b;
+    if (index_->GetBucket(index_->Hash(key), b) != 1) return nullptr;
+    for (auto p = b->GetHeadPosition(); p;) {
+      const CEntryKey* e = b->GetNext(p);
+      if (same(e->GetKey(), key)) return e;
+    }
+    return nullptr;
+  }
+  for (const auto& e : entries_)
+    if (same(e->GetKey(), key)) return e.get();
+  return nullptr;
+}
+
+bool CSectionKey::FindValue(const std::string& key, std::string& value) const {
+  value.clear();
+  const CEntryKey* e = Find(key);
+  if (!e) return false;
+  value = e->GetValue();
+  return true;
+}
+
+std::string CSectionKey::GetEntries() const {
+  std::string out;
+  for (const auto& e : entries_) {
+    out += e->GetKey() + "=" + e->GetValue();
+    out += '\0';
+  }
+  out += '\0';
+  return out;
+}
+
+void CPrjFile::ParseText(const std::string& text) {
+  CSectionKey* current = nullptr;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    const size_t next = end == std::string::npos ? text.size() : end + 1;
+    if (end == std::string::npos) end = text.size();
+    size_t len = end - at;
+    if (len && text[at + len - 1] == '\r' && end < text.size()) --len;  // CR LF reads as one line end
+    const std::string_view line(text.data() + at, len);
+    at = next;
+    if (line.empty()) {
+      current = nullptr;  // a blank line ends the section
+      continue;
+    }
+    if (line.front() == '[' && line.back() == ']') {
+      const std::string name(line.substr(1, line.size() - 2));
+      current = AppendSection(name);
+      if (same(name, "MEMBER")) current->CreateKeyIndex();
+      if (name.empty()) current = nullptr;  // collects no entries
+      continue;
+    }
+    if (!current) continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    current->AddEntry(std::string(line.substr(0, eq)).c_str(), std::string(line.substr(eq + 1)));
+  }
+}
+
+int CPrjFile::ReadProfile(const std::string& path) {
+  std::string text;
+  const std::string n = native(path);
+  if (n.empty() || !kzsys::read_file(n, text)) return 0;
+  ParseText(text);
+  return 1;
+}
+
+std::string CPrjFile::FormatText() const {
+  std::string out;
+  for (const auto& s : sections_) {
+    out += "[" + s->GetName() + "]\r\n";
+    for (int i = 0; i < s->count(); ++i) out += s->at(i).GetKey() + "=" + s->at(i).GetValue() + "\r\n";
+    out += "\r\n";
+  }
+  return out;
+}
+
+int CPrjFile::WriteProfile(const std::string& path) const {
+  const std::string n = native(path);
+  return !n.empty() && kzsys::write_file_atomic(n, FormatText()) ? 1 : 0;
+}
+
+CSectionKey* CPrjFile::FindSection(const std::string& name) const {
+  for (const auto& s : sections_)
+    if (same(s->GetName(), name)) return s.get();
+  return nullptr;
+}
+
+CSectionKey* CPrjFile::AppendSection(const std::string& name) {
+  sections_.push_back(std::make_unique<CSectionKey>(name));
+  return sections_.back().get();
+}
+
+int CPrjFile::put(const std::string& section, const char* key, const std::string& value, bool replace) {
+  // A section without a name, or a key a file cannot give back, is refused
+  // before anything is added.
+  if (section.empty() || (key && (!storable_key(key) || !storable_value(value)))) return 0;
+  CSectionKey* s = FindSection(section);
+  if (!s) s = AppendSection(section);
+  return replace ? s->SetEntry(key, value) : s->AddEntry(key, value);
+}
+
+int CPrjFile::SetString(const std::string& s, const char* k, const std::string& v) { return put(s, k, v, true); }
+int CPrjFile::AddString(const std::string& s, const char* k, const std::string& v) { return put(s, k, v, false); }
+
+std::string CPrjFile::GetString(const std::string& section, const std::string& key, const std::string& def) const {
+  const CSectionKey* s = FindSection(section);
+  std::string v;
+  return s && s->FindValue(key, v) ? v : def;
+}
+
+uint32_t CPrjFile::GetInt(const std::string& section, const std::string& key, uint32_t def) const {
+  for (const auto& s : sections_) {
+    if (!same(s->GetName(), section)) continue;
+    std::string v;
+    if (!s->FindValue(key, v)) continue;
+    // Unsigned decimal: leading blanks and a sign, up to the first
+    // non-digit; a value that reads as 0 counts as absent.
+    const auto n = static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 10));
+    if (n) return n;
+  }
+  return def;
+}
+
+std::string CPrjFile::GetSection(const std::string& section) const {
+  const CSectionKey* s = FindSection(section);
+  return s ? s->GetEntries() : std::string();
+}
+
+void CPrjFile::DeleteSection(const std::string& section) {
+  for (auto it = sections_.begin(); it != sections_.end(); ++it)
+    if (same((*it)->GetName(), section)) {
+      sections_.erase(it);
+      return;
+    }
+}
+
+void CPrjFile::DeleteSections(const std::string& prefix) {
+  std::erase_if(sections_, [&](const std::unique_ptr<CSectionKey>& s) { return s->GetName().rfind(prefix, 0) == 0; });
+}
+
+void CProfileFunc::ProfileOpen(const std::string& path) {
+  current_ = std::make_unique<CPrjFile>(path);
+  current_->ReadProfile(path);
+}
+
+void CProfileFunc::ProfileNew(const std::string& path) { current_ = std::make_unique<CPrjFile>(path); }
+
+int CProfileFunc::ProfileSetString(const std::string& s, const char* k, const std::string& v) {
+  return current_ ? current_->SetString(s, k, v) : 0;
+}
+int CProfileFunc::ProfileAddString(const std::string& s, const char* k, const std::string& v) {
+  return current_ ? current_->AddString(s, k, v) : 0;
+}
+std::string CProfileFunc::ProfileGetString(const std::string& s, const std::string& k, const std::string& def) const {
+  return current_ ? current_->GetString(s, k, def) : def;
+}
+uint32_t CProfileFunc::ProfileGetInt(const std::string& s, const std::string& k, uint32_t def) const {
+  return current_ ? current_->GetInt(s, k, def) : def;
+}
+std::string CProfileFunc::ProfileGetSection(const std::string& s) const {
+  return current_ ? current_->GetSection(s) : std::string();
+}
+void CProfileFunc::ProfileDeleteSection(const std::string& s) {
+  if (current_) current_->DeleteSection(s);
+}
+void CProfileFunc::ProfileDeleteSections(const std::string& prefix) {
+  if (current_) current_->DeleteSections(prefix);
+}
+
+std::unique_ptr<CPrjFile> ProfileFileOpen(const std::string& path, int read) {
+  auto f = std::make_unique<CPrjFile>(path);
+  if (read) f->ReadProfile(path);
+  return f;
+}
+
+}  // namespace kzprj

@@ -1,0 +1,65 @@
+// Runs build/aids/prjmodel from outside.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "kzsys/process.h"
+#include "test_util.h"
+
+namespace kzprj {
+namespace {
+
+struct AidRun {
+  int status;
+  std::string out, err;
+};
+
+AidRun aid(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+  const char* aids = std::getenv("KZ_AIDS");
+  EXPECT_NE(aids, nullptr);
+  std::vector<std::string> argv{std::string(aids ? aids : ".") + "/prjmodel"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  kzsys::ProcessOptions opts;
+  opts.stdout_path = "prjmodel.out";
+  opts.stderr_path = "prjmodel.err";
+  opts.env = env;
+  AidRun r;
+  r.status = kzsys::run_process(argv, opts);
+  r.out = test::read("prjmodel.out");
+  r.err = test::read("prjmodel.err");
+  return r;
+}
+
+TEST(PrjModelAid, Profiles) {
+  test::TempDir d;
+  const std::string f = d.file("p.prj");
+  test::write(f, "[A]\r\nx=1\r\n\r\ny=2\r\n[B]\r\nz=3\r\nn=-1\r\n[A]\r\nx=9\r\n");
+  AidRun r = aid({"profile-dump", f});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "[A]\nx=1\n[B]\nz=3\nn=-1\n[A]\nx=9\n");
+  EXPECT_EQ(aid({"profile-get", f, "a", "X", "d"}).out, "1\n");
+  EXPECT_EQ(aid({"profile-get", f, "B", "q", "dflt"}).out, "dflt\n");
+  EXPECT_EQ(aid({"profile-int", f, "B", "n", "5"}).out, "4294967295\n");
+  EXPECT_EQ(aid({"profile-int", f, "B", "q", "5"}).out, "5\n");
+  ASSERT_EQ(aid({"profile-copy", f, d.file("q.prj")}).status, 0);
+  EXPECT_EQ(test::read(d.file("q.prj")), "[A]\r\nx=1\r\n\r\n[B]\r\nz=3\r\nn=-1\r\n\r\n[A]\r\nx=9\r\n\r\n");
+  EXPECT_EQ(aid({"profile-copy", f, d.file("none/q.prj")}).status, 1);
+}
+
+TEST(PrjModelAid, KindsAndBadUse) {
+  EXPECT_EQ(aid({"kind", "a.C", "b.ASM", "c.hpp", "d.cc", "e.h", "f", "g.lib"}).out, "1\n2\n6\n14\n16\n6\n5\n");
+  struct Bad {
+    std::vector<std::string> args;
+  };
+  const Bad bad[] = {{{}}, {{"nope"}}, {{"kind"}}, {{"profile-dump"}}, {{"profile-int", "f", "s", "k", "x"}},
+                     {{"profile-dump", "/no/such/file"}}};
+  for (const auto& b : bad) {
+    AidRun r = aid(b.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("prjmodel: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace kzprj

@@ -1,0 +1,78 @@
+#include "kzprj/message.h"
+
+#include <gtest/gtest.h>
+
+#include "kzopt/paths.h"
+#include "test_util.h"
+
+namespace kzprj {
+namespace {
+
+using test::RecordingUi;
+
+TEST(MessageBox, IconsHelpAndOutput) {
+  RecordingUi ui;
+  struct Case {
+    uint32_t id;
+    const char* before;
+    int style, shown_style, help;
+    const char* code;
+  };
+  const Case cases[] = {
+      {8013, "", 0, 0x30, 8013, "E4002W"},
+      {8007, "", 4, 0x34, 8007, ""},  // an E0 confirmation takes the exclamation icon
+      {8318, "", 0, 0x40, 0, "I0209W"},
+      {8318, "", 0x10, 0x10, 0, "I0209W"},
+      {8013, "", 0x30, 0x30, 8013, "E4002W"},
+      {8013, "", 0x41, 0x41, 8013, "E4002W"},
+      {8046, "F9999W: ", 1, 0x11, 8046, "F9999W"},  // a text before decides the icon
+      {8013, "i0", 0, 0x40, 8013, "i0E400"},
+      {0, "W1 text", 0, 0x40, 0, "W1 tex"},
+      {0, "plain", 0, 0x30, 0, "plain"},
+      {9999, "", 0, 0x30, 0, ""},
+  };
+  for (const auto& c : cases) {
+    ui.boxes.clear();
+    ManMessageBox(c.id, c.before, "", 0, c.style);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].style, c.shown_style) << c.id << " " << c.before;
+    EXPECT_EQ(ui.boxes[0].help, c.help) << c.id;
+    if (*c.code) {
+      EXPECT_EQ(ui.boxes[0].text.substr(0, 6), c.code) << c.id;
+    }
+  }
+  EXPECT_EQ(ui.boxes[0].text, "");  // 9999 has no text
+  ui.answers = {kIdNo};
+  EXPECT_EQ(ManMessageBox(8007, "", "", 0, kMbYesNo), kIdNo);
+  // Output mode: a line and 0, no box.
+  ui.boxes.clear();
+  EXPECT_EQ(ManMessageBox(8054, "", ": C:\\a.c", 1, 0), 0);
+  EXPECT_TRUE(ui.boxes.empty());
+  ASSERT_EQ(ui.lines.size(), 1u);
+  EXPECT_EQ(ui.lines[0], MessageText(8054) + ": C:\\a.c\r\n");
+  EXPECT_EQ(MessageText(8013), test::sjis("E4002W: ﾒﾓﾘ不足です。"));
+  EXPECT_EQ(MessageText(8046), test::sjis("E4127W: このﾃﾞｨﾚｸﾄﾘにｱｸｾｽできません。\r"));
+}
+
+TEST(MessageBox, OptionModelMessagesComeThrough) {
+  RecordingUi ui;
+  test::ScopedModelHost host;
+  kzopt::host().message_box(8042, "", "C:\\x\\", false, 0);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, MessageText(8042) + "C:\\x\\");
+  EXPECT_EQ(ui.boxes[0].help, 8042);
+  EXPECT_EQ(ui.boxes[0].style, 0x30);
+}
+
+TEST(PathUtilities, SplitChangeReplace) {
+  const std::string p = "C:\\prj\\src\\main.c";
+  EXPECT_EQ(kzopt::SplitPathParts(p, 1), "C:");
+  EXPECT_EQ(kzopt::SplitPathParts(p, 2), "\\prj\\src\\");
+  EXPECT_EQ(kzopt::SplitPathParts(p, 12), "main.c");
+  EXPECT_EQ(kzopt::ChangeFileExtension(p, ".obj"), "C:\\prj\\src\\main.obj");
+  EXPECT_EQ(ReplaceFileName(p, "start"), "C:\\prj\\src\\start.c");
+  EXPECT_EQ(ReplaceFileName("noext", "n"), "n");
+}
+
+}  // namespace
+}  // namespace kzprj

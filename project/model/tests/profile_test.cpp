@@ -1,0 +1,151 @@
+#include "kzprj/profile.h"
+
+#include <gtest/gtest.h>
+
+#include "test_util.h"
+
+namespace kzprj {
+namespace {
+
+using test::TempDir;
+
+CPrjFile parsed(const std::string& text) {
+  CPrjFile f;
+  f.ParseText(text);
+  return f;
+}
+
+std::string dump(const CPrjFile& f) {
+  std::string out;
+  for (int i = 0; i < f.count(); ++i) {
+    out += "[" + f.at(i).GetName() + "]";
+    for (int k = 0; k < f.at(i).count(); ++k) out += f.at(i).at(k).GetKey() + "=" + f.at(i).at(k).GetValue() + ";";
+  }
+  return out;
+}
+
+TEST(Profile, ReadRules) {
+  struct Case {
+    const char* text;
+    const char* sections;
+  };
+  const Case cases[] = {
+      {"[A]\r\nx=1\r\n\r\ny=2\r\n[B]\r\nz=3", "[A]x=1;[B]z=3;"},  // a blank line ends the section
+      {"k=v\n[A]\nx=1\n", "[A]x=1;"},                             // nothing before a header
+      {"[A]\nx=1\n[A]\nx=2\n", "[A]x=1;[A]x=2;"},
+      {"[A]\na=b=c\n a = b \n", "[A]a=b=c; a = b ;"},
+      {"[A]\nnoequals\n=v\n", "[A]=v;"},
+      {"[]\nx=1\n[ MEMBER]\ny=2\n", "[][ MEMBER]y=2;"},  // the empty name collects nothing
+      {"[A] \nx=1\n", ""},                              // a trailing blank: no header
+      {"[A]\r\nx=1\r", "[A]x=1\r;"},                    // a lone CR at the end stays
+  };
+  for (const auto& c : cases) EXPECT_EQ(dump(parsed(c.text)), c.sections) << c.text;
+}
+
+TEST(Profile, Lookups) {
+  CPrjFile f = parsed("[A]\nx=1\nName=first\nName=second\n[a]\nx=2\nn=0\ni=12abc\nm=-1\n[A]\nn=7\n");
+  EXPECT_EQ(f.GetString("a", "X", "d"), "1");  // the first section only
+  EXPECT_EQ(f.GetString("A", "nope", "d"), "d");
+  EXPECT_EQ(f.GetString("Q", "x", "dflt"), "dflt");
+  // Reading keys in order never hands out a later duplicate.
+  EXPECT_EQ(f.GetString("A", "x", ""), "1");
+  EXPECT_EQ(f.GetString("A", "name", ""), "first");
+  EXPECT_EQ(f.GetString("A", "NAME", ""), "first");
+  struct Int {
+    const char* key;
+    uint32_t def, expected;
+  };
+  const Int ints[] = {{"n", 1, 7},  // 0 in the second section counts as absent; the third gives 7
+                      {"i", 1, 12},
+                      {"m", 1, 4294967295u},
+                      {"x", 5, 1},
+                      {"none", 9, 9}};
+  for (const auto& i : ints) EXPECT_EQ(f.GetInt("A", i.key, i.def), i.expected) << i.key;
+  EXPECT_EQ(parsed("[A]\nn=0\n").GetInt("A", "n", 1), 1u);
+  // Values at any length.
+  const std::string long_value(100000, 'v');
+  CPrjFile g;
+  g.SetString("S", "k", long_value);
+  EXPECT_EQ(g.GetString("S", "k", "d"), long_value);
+}
+
+TEST(Profile, Changes) {
+  CPrjFile f = parsed("[A]\nName=1\n");
+  f.SetString("A", "NAME", "2");
+  EXPECT_EQ(dump(f), "[A]Name=2;");
+  f.AddString("A", "NAME", "3");
+  EXPECT_EQ(dump(f), "[A]Name=2;NAME=3;");
+  f.SetString("B", "z", "9");
+  EXPECT_EQ(dump(f), "[A]Name=2;NAME=3;[B]z=9;");
+  // Keys a written file could not give back are refused.
+  EXPECT_EQ(f.SetString("A", "a=b", "1"), 0);
+  EXPECT_EQ(f.AddString("A", "k", "x\ny=1"), 0);
+  EXPECT_EQ(f.AddString("A", "k\n", "x"), 0);
+  EXPECT_EQ(f.SetString("", "k", "1"), 0);
+  EXPECT_EQ(f.FindSection("C"), nullptr);
+  EXPECT_EQ(f.SetString("C", "a=b", "1"), 0);
+  EXPECT_EQ(f.FindSection("C"), nullptr);  // nothing added
+  // A null key clears the section.
+  f.SetString("A", nullptr, "");
+  EXPECT_EQ(dump(f), "[A][B]z=9;");
+  EXPECT_EQ(f.GetSection("B"), std::string("z=9\0\0", 5));
+  EXPECT_EQ(f.GetSection("A"), std::string("\0", 1));
+  CPrjFile p = parsed("[PA]\nx=1\n[PB]\n[pc]\n[A]\ny=2\n[Q]\n");
+  p.DeleteSections("P");
+  EXPECT_EQ(dump(p), "[pc][A]y=2;[Q]");
+  p.DeleteSection("a");
+  EXPECT_EQ(dump(p), "[pc][Q]");
+}
+
+TEST(Profile, WriteAndRoundTrip) {
+  TempDir d;
+  CPrjFile f;
+  f.SetString("A", "x", "1");
+  f.AppendSection("B");
+  ASSERT_EQ(f.WriteProfile(d.file("a.prj")), 1);
+  EXPECT_EQ(test::read(d.file("a.prj")), "[A]\r\nx=1\r\n\r\n[B]\r\n\r\n");
+  // Delete and add again: A moves behind the others.
+  CProfileFunc p;
+  p.ProfileOpen(d.file("a.prj"));
+  EXPECT_EQ(p.ProfileGetFileName(), d.file("a.prj"));
+  p.ProfileDeleteSection("A");
+  p.ProfileAddString("A", "x", "1");
+  ASSERT_EQ(p.ProfileSave(d.file("b.prj")), 1);
+  EXPECT_EQ(test::read(d.file("b.prj")), "[B]\r\n\r\n[A]\r\nx=1\r\n\r\n");
+  // An unchanged profile saves byte-identical.
+  const std::string text = "[X]\r\na=1\r\nb= 2 \r\nb=3\r\n\r\n[MEMBER]\r\nm1=c:a.c\r\n\r\n[]\r\n\r\n";
+  test::write(d.file("c.prj"), text);
+  p.ProfileOpen(d.file("c.prj"));
+  ASSERT_EQ(p.ProfileSave(d.file("d.prj")), 1);
+  EXPECT_EQ(test::read(d.file("d.prj")), text);
+  // A missing file gives an empty profile; a folder that is not there
+  // cannot be written.
+  p.ProfileOpen(d.file("none.prj"));
+  EXPECT_EQ(p.current()->count(), 0);
+  EXPECT_EQ(p.ProfileSave(d.file("no/such/dir/x.prj")), 0);
+  auto h = ProfileFileOpen(d.file("c.prj"), 1);
+  EXPECT_EQ(h->GetInt("X", "a", 0), 1u);
+  EXPECT_EQ(ProfileFileOpen(d.file("c.prj"), 0)->count(), 0);
+}
+
+TEST(Profile, MemberIndexGivesTheFirstMatch) {
+  std::string text = "[Member]\n";
+  for (int i = 0; i < 3000; ++i) text += "k" + std::to_string(i % 1500) + "=" + std::to_string(i) + "\n";
+  text += "[MEMBERS]\n";
+  for (int i = 0; i < 40; ++i) text += "k" + std::to_string(i % 20) + "=" + std::to_string(i) + "\n";
+  CPrjFile f = parsed(text);
+  EXPECT_TRUE(f.at(0).HasKeyIndex());
+  for (int i : {0, 1, 777, 1499}) {
+    EXPECT_EQ(f.GetString("MEMBER", "K" + std::to_string(i), ""), std::to_string(i));
+    EXPECT_EQ(f.GetString("members", "k" + std::to_string(i % 20), ""), std::to_string(i % 20));
+  }
+  // Added entries are found; a cleared section keeps its index.
+  f.SetString("MEMBER", "new", "1");
+  EXPECT_EQ(f.GetString("MEMBER", "NEW", ""), "1");
+  f.SetString("MEMBER", nullptr, "");
+  EXPECT_TRUE(f.at(0).HasKeyIndex());
+  EXPECT_EQ(f.GetString("MEMBER", "k1", "gone"), "gone");
+}
+
+}  // namespace
+}  // namespace kzprj

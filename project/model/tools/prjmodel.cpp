@@ -1,0 +1,105 @@
+// prjmodel: shows the project model from the command line.
+//   prjmodel profile-dump FILE
+//   prjmodel profile-get FILE SECTION KEY DEFAULT
+//   prjmodel profile-int FILE SECTION KEY DEFAULT
+//   prjmodel profile-copy IN OUT
+//   prjmodel kind NAME...
+// Messages go to standard error; bad use gives a "prjmodel: ..." line and
+// status 2.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kzprj/kinds.h"
+#include "kzprj/message.h"
+#include "kzprj/profile.h"
+
+namespace {
+
+using namespace kzprj;
+
+int usage(const char* what) {
+  std::fprintf(stderr, "prjmodel: %s\n", what);
+  return 2;
+}
+
+class ErrUi : public MessageUi {
+ public:
+  void output(const std::string& text) override {
+    std::string t = text;
+    for (char& c : t)
+      if (c == '\r') c = '\n';
+    std::fputs(t.c_str(), stderr);
+  }
+};
+
+bool number(const char* s, uint32_t& v) {
+  char* end;
+  const unsigned long n = std::strtoul(s, &end, 10);
+  if (!*s || *end) return false;
+  v = static_cast<uint32_t>(n);
+  return true;
+}
+
+int run(int argc, char** argv) {
+  if (argc < 2) return usage("no command");
+  const std::string cmd = argv[1];
+  std::vector<std::string> a(argv + 2, argv + argc);
+  if (cmd == "profile-dump") {
+    if (a.size() != 1) return usage("profile-dump FILE");
+    CPrjFile f(a[0]);
+    if (!f.ReadProfile(a[0])) return usage(("cannot read " + a[0]).c_str());
+    std::string out;
+    for (int i = 0; i < f.count(); ++i) {
+      const CSectionKey& s = f.at(i);
+      out += "[" + s.GetName() + "]\n";
+      for (int k = 0; k < s.count(); ++k) out += s.at(k).GetKey() + "=" + s.at(k).GetValue() + "\n";
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+  }
+  if (cmd == "profile-get" || cmd == "profile-int") {
+    if (a.size() != 4) return usage((cmd + " FILE SECTION KEY DEFAULT").c_str());
+    CProfileFunc p;
+    p.ProfileOpen(a[0]);
+    if (cmd == "profile-get") {
+      std::printf("%s\n", p.ProfileGetString(a[1], a[2], a[3]).c_str());
+      return 0;
+    }
+    uint32_t def;
+    if (!number(a[3].c_str(), def)) return usage("DEFAULT is an unsigned number");
+    std::printf("%u\n", p.ProfileGetInt(a[1], a[2], def));
+    return 0;
+  }
+  if (cmd == "profile-copy") {
+    if (a.size() != 2) return usage("profile-copy IN OUT");
+    CProfileFunc p;
+    p.ProfileOpen(a[0]);
+    if (!p.ProfileSave(a[1])) {
+      std::fprintf(stderr, "prjmodel: cannot write %s\n", a[1].c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (cmd == "kind") {
+    if (a.empty()) return usage("kind NAME...");
+    for (const auto& n : a) std::printf("%d\n", GetFileKindByPath(n));
+    return 0;
+  }
+  return usage(("unknown command " + cmd).c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ErrUi ui;
+  kzprj::SetMessageUi(&ui);
+  kzprj::ModelHost host;
+  kzopt::set_host(&host);
+  const int r = run(argc, argv);
+  kzopt::set_host(nullptr);
+  kzprj::SetMessageUi(nullptr);
+  return r;
+}
