@@ -4,6 +4,7 @@
 // blocks nobody branches to (and deleting what cannot be reached), and the
 // successor, predecessor and movable-instruction lists.
 #include <cstring>
+#include <string>
 
 #include "kzasmopt/asmopt.h"
 
@@ -106,8 +107,22 @@ q_dag_node* find_slot(q_dag_node* n, bool& label_between) {
   return nullptr;
 }
 
-void resolve_label_branch(q_dag_node* n) {
+// A branch to a label: resolved to the label's node. A target that is not a
+// compiler label (no "L_") leaves the branch as written and the function
+// unoptimised, with a warning.
+void resolve_label_branch(q_block* b, q_dag_node* n) {
   const char* text = operand_text(n->src1);
+  if (text && std::strncmp(text, "L_", 2) != 0) {
+    q_symbol* s = q_lookup_symbol(text);
+    if (!s || s->kind != Q_SK_LOCAL) {
+      std::string w = "branch to a label that is not local, function not optimized: ";
+      w.append(n->line.p, n->line.n);
+      if (n->line.n == 0 || n->line.p[n->line.n - 1] != '\n') w += '\n';
+      q_warning(n->lineno, w.c_str());
+      b->flags |= Q_BF_UNRESOLVED;
+      return;
+    }
+  }
   q_symbol* s = text ? q_find_symbol(text) : nullptr;
   if (!s || !(s->flags & Q_SF_DEFINED) || s->kind != Q_SK_LOCAL)
     q_syntax_error(n->lineno, n->line, "undefined branch label");
@@ -175,7 +190,7 @@ bool has_delayed_twin(const q_dag_node* n) {
 // The terminator's resolutions; the node the block ends after.
 q_dag_node* terminate(q_block* b, q_dag_node* n) {
   b->terminator = n;
-  if (q_all(n->kind, Q_KW_LABEL_BRANCH)) resolve_label_branch(n);
+  if (q_all(n->kind, Q_KW_LABEL_BRANCH)) resolve_label_branch(b, n);
   else if (q_all(n->kind, Q_KW_TABLE_JUMP)) resolve_table_jump(n);
   if (n->flags & Q_NF_DELAYED) return pair_slot(b, n, true);
   if (has_delayed_twin(n)) {
@@ -336,10 +351,14 @@ void q_group_functions() {
   for (q_function* fn = g_q.first_function; fn; fn = fn->next) {
     fn->first->prev = nullptr;
     fn->last->next = nullptr;
+    bool unresolved = false;
     for (q_block* k = fn->first; k; k = k->next) {
       k->first_node->prev = nullptr;
       k->last_node->next = nullptr;
+      if (k->flags & Q_BF_UNRESOLVED) unresolved = true;
     }
+    if (unresolved)
+      for (q_block* k = fn->first; k; k = k->next) k->flags |= Q_BF_NO_OPTIMIZE;
   }
 }
 

@@ -13,12 +13,13 @@
 namespace kzasmopt {
 
 q_state g_q;
-q_pass_table q_passes = {};
+q_pass_table q_passes = {q_build_all, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 void q_reset() {
   n_release_all();
   q_clear_hash();
   q_set_load_cycles(1);
+  q_dataflow_reset();
   g_q.~q_state();
   new (&g_q) q_state();
 }

@@ -111,8 +111,7 @@ TEST_F(Asmopt, SyntaxErrorsAndWarnings) {
     std::string in;
     std::string said;
   } cases[] = {
-      {"\tNOP\n\tBRA\tfoo\n", "\"in.s\", line 2: syntax error: undefined branch label: \tBRA\tfoo\n"},
-      {"_f:\n\tBEQ\t_f\n", "\"in.s\", line 2: syntax error: undefined branch label: \tBEQ\t_f\n"},
+      {"\tNOP\n\tBRA\tL_9\n", "\"in.s\", line 2: syntax error: undefined branch label: \tBRA\tL_9\n"},
       {";-------table jump\n\tJMP\t@R12\n\tNOP\n",
        "\"in.s\", line 2: syntax error: undefined branch table: \tJMP\t@R12\n"},
       {"L_1:\n\tBRA:D\tL_1\n", "\"in.s\", line 2: syntax error: delay slot is empty: \tBRA:D\tL_1\n"},
@@ -131,6 +130,18 @@ TEST_F(Asmopt, SyntaxErrorsAndWarnings) {
             "\"in.s\", line 3: warning: label in delay slot\n");
   r = opt("\tFROB\tR1\n", {"-n", "-w"});
   EXPECT_EQ(r.out, "");
+  // A branch to a label the compiler did not make leaves its function as it
+  // was written; the next function is optimised.
+  const std::string two =
+      ";-------begin of function _f\n_f:\n\tLDI\t#1, R1\n\tLDI\t#1, R1\n\tBEQ\t_f\n"
+      ";-------begin of function _g\n_g:\n\tLDI\t#1, R1\n\tLDI\t#1, R1\n\tRET\n";
+  r = opt(two, {});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "\"in.s\", line 5: warning: branch to a label that is not local, function not optimized: \tBEQ\t_f\n");
+  EXPECT_EQ(out,
+            ";-------begin of function _f\n_f:\n\tLDI\t#1, R1\n\tLDI\t#1, R1\n\tBEQ\t_f\n"
+            ";-------begin of function _g\n_g:\n\tLDI\t#1, R1\n\tLDI\t#1, R1\n\tRET\n");
 }
 
 TEST_F(Asmopt, EndOfInputInsideARegionIsAnInternalError) {

@@ -267,6 +267,35 @@ void q_link_blocks();
 q_dag_node* q_next_instruction(q_dag_node* node);
 q_dag_node* q_prev_instruction(q_dag_node* node);
 
+// ---- Data flow and the dependence graph (dataflow.cpp) ----
+
+void q_build_dag(q_block* block);
+void q_build_all();
+void q_clear_dag(q_block* block);
+// Forgets the program-wide memory entries (the start of a run).
+void q_dataflow_reset();
+q_area* q_check_same_area(q_operand* op);
+// mode 0: equal trees; mode 1: also the same value (the same definitions).
+bool q_compare_operand(const q_operand* a, const q_operand* b, int mode);
+void q_add_edge(q_dag_node* earlier, q_dag_node* later);
+// Whether the writer's memory destination may touch the access operand.
+bool q_may_alias(const q_dag_node* writer, const q_operand* access);
+// The definition an operand sees (a use) or makes (a destination), or none.
+q_def* q_def_of(const q_operand* op);
+// Whether two operand lists share a register or may share memory.
+bool q_trees_overlap(const q_operand* a, const q_operand* b);
+// Whether any operand list of the node mentions the register.
+bool q_node_mentions(const q_dag_node* n, int number);
+bool q_writes_cc(const q_dag_node* n);
+bool q_reads_cc(const q_dag_node* n);
+bool q_is_call(const q_dag_node* n);
+bool q_is_jmp(const q_dag_node* n);
+bool q_is_barrier(const q_dag_node* n);  // class B instruction or a flagged statement
+bool q_has_edge(const q_dag_node* from, const q_dag_node* to);
+// The block's previous instruction of n, stopping at a flagged statement.
+q_dag_node* q_prev_in_flow(q_dag_node* n);
+q_dag_node* q_next_in_flow(q_dag_node* n);
+
 // ---- Optimising passes ----
 
 // The passes of the main sequence between building the blocks and writing

@@ -171,6 +171,7 @@ struct q_dag_node {
   uint32_t priority;
   uint32_t serial;
   uint32_t lineno;
+  uint32_t regs_written;  // registers the instruction writes, one bit each (data flow)
   q_block* block;
   q_function* function;
 };
@@ -211,6 +212,7 @@ enum : uint32_t {
   Q_BF_NO_OPTIMIZE = 0x10,
   Q_BF_SPLIT = 0x20,
   Q_BF_BARRIER = 0x40,  // holds a node flagged Q_NF_BARRIER
+  Q_BF_UNRESOLVED = 0x80,  // a branch names a label that is not local
 };
 
 struct q_block_cell {
@@ -254,6 +256,60 @@ struct q_function {
   q_block* last;
   uint32_t number;
   const char* section;
+};
+
+// ---- Data flow ----
+
+struct q_area;
+
+// A distinct memory operand of the program and its parts.
+struct q_memory_entry {
+  q_memory_entry* next;
+  q_operand* copy;
+  int base;            // register, or -1
+  int index;           // index register of @(Ri, Rj), or -1
+  int mode;
+  int64_t disp;        // constant of modes 4 and 5
+  const char* symbol;  // symbol of modes 8 and 9
+  bool negated;        // @(Ri, -sym)
+  uint8_t width;       // access width of the instruction that first named it
+  q_area* area;        // its area in the block being built
+  uint32_t stamp;      // the build (and flow stretch) that area belongs to
+};
+
+struct q_def;
+struct q_use;
+
+// A register or memory location within a block, and its definitions.
+struct q_area {
+  q_area* next;
+  int reg;                // register number, or -1 for memory
+  q_memory_entry* mem;
+  q_def* first;
+  q_def* last;
+};
+
+enum : uint8_t { Q_DF_DEF = 1, Q_DF_USE = 2 };
+
+// A definition: the instruction (none for the value a block starts with)
+// and the uses that see it.
+struct q_def {
+  uint8_t tag;  // Q_DF_DEF
+  q_def* next;
+  q_def* prev;
+  q_dag_node* insn;
+  q_use* uses;
+  q_area* area;
+  q_operand* op;
+};
+
+struct q_use {
+  uint8_t tag;  // Q_DF_USE
+  q_use* next;
+  q_use* prev;
+  q_dag_node* insn;
+  q_def* def;
+  q_operand* op;
 };
 
 }  // namespace kzasmopt
