@@ -43,6 +43,11 @@ void CreateModuleWraps(const kzsys::ModuleHandle* cmnmod) {
     g_cmn = std::make_unique<CYiCmnFuncWrap>();
 }
 
+void CreateModuleWrapsFrom(const kzsys::SymbolResolver& cmn, const kzsys::SymbolResolver& man) {
+  g_man = std::make_unique<CYiManFuncWrap>(man);
+  g_cmn = std::make_unique<CYiCmnFuncWrap>(cmn);
+}
+
 void DestroyModuleWraps() {
   g_man.reset();
   g_cmn.reset();

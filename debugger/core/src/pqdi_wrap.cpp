@@ -54,14 +54,27 @@ void CPqdiWrap::UnbindAll() {
   for (void*& e : entry) e = nullptr;
 }
 
-void CreatePqdiWrap(const kzsys::ModuleHandle& module) {
-  PqdiWrapInstance = new (std::nothrow) CPqdiWrap(module);
+namespace {
+
+void completeBinding() {
   PqdiDllGetArchInformationW(&g_archInfo);
   PqdiDllGetDebInformationW(&g_debInfo);
   const PqdiHostTables* tables = FillHostTables();
   PqdiDllInitializeW(tables);
   // Without an object nothing is bound, so the flag does not claim it.
   g_boundFlag = PqdiWrapInstance ? 1 : 0;
+}
+
+}  // namespace
+
+void CreatePqdiWrap(const kzsys::ModuleHandle& module) {
+  PqdiWrapInstance = new (std::nothrow) CPqdiWrap(module);
+  completeBinding();
+}
+
+void CreatePqdiWrapFrom(void* (*resolve)(const char* name)) {
+  PqdiWrapInstance = new (std::nothrow) CPqdiWrap(resolve);
+  completeBinding();
 }
 
 void DestroyPqdiWrap() {

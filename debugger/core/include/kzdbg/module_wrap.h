@@ -143,6 +143,9 @@ KZ_WRAP_TABLE(CYiManFuncWrap, KZ_MAN_NAMES);
 // null cmnmod leaves both wholly unbound. The modules stay owned by the
 // caller and must outlive the wrappers.
 void CreateModuleWraps(const kzsys::ModuleHandle* cmnmod);
+// The two wrappers over look-ups of the names (null: missing), for modules
+// that live in the process (the tests' fakes).
+void CreateModuleWrapsFrom(const kzsys::SymbolResolver& cmn, const kzsys::SymbolResolver& man);
 void DestroyModuleWraps();
 // The wrappers of the process (wholly unbound ones before creation).
 CYiCmnFuncWrap& CmnWrap();

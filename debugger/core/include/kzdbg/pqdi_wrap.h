@@ -74,6 +74,9 @@ extern CPqdiWrap* PqdiWrapInstance;
 // An earlier object is not deleted (DestroyPqdiWrap does that). When the
 // object cannot be made, nothing is bound and the bound flag stays 0.
 void CreatePqdiWrap(const kzsys::ModuleHandle& module);
+// The same over any look-up of the names (null: missing), for back-ends
+// that live in the process (the tests' recording target).
+void CreatePqdiWrapFrom(void* (*resolve)(const char* name));
 // Deletes the current binding; debug type -1, bound flag 0.
 void DestroyPqdiWrap();
 // Debug type -1; the current object's entry points all become null (the

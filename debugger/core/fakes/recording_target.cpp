@@ -1,0 +1,371 @@
+// The recording back-end and the in-process cmnmod and prjmod of the
+// settings and session tests.
+#include "recording_target.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string_view>
+#include <type_traits>
+
+#include "kzdbg/core_services.h"
+#include "kzdbg/module_wrap.h"
+#include "kzdbg/pqdi_wrap.h"
+
+namespace {
+
+RecordingTarget* g_target = nullptr;
+FakeModules* g_modules = nullptr;
+
+void put(std::string& line, const char* text) {
+  line += " \"";
+  line += text ? text : "";
+  line += '"';
+}
+void put(std::string& line, const TargetAddress* a) {
+  char t[32];
+  if (a) std::snprintf(t, sizeof t, " {%#" PRIx32 "}", a->offset);
+  else std::snprintf(t, sizeof t, " null");
+  line += t;
+}
+void put(std::string& line, const TargetAddress& a) { put(line, &a); }
+void put(std::string& line, const PqdiRange* r) {
+  char t[48];
+  if (r) std::snprintf(t, sizeof t, " {%#" PRIx32 " %#" PRIx32 "}", r->start.offset, r->end);
+  else std::snprintf(t, sizeof t, " null");
+  line += t;
+}
+template <class T>
+void put(std::string& line, T value) {
+  if constexpr (std::is_pointer_v<T>) {
+    line += value ? " *" : " null";
+  } else if constexpr (std::is_floating_point_v<T>) {
+    char t[40];
+    std::snprintf(t, sizeof t, " %g", static_cast<double>(value));
+    line += t;
+  } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+    line += ' ';
+    if constexpr (std::is_signed_v<T>) line += std::to_string(static_cast<long long>(value));
+    else line += std::to_string(static_cast<unsigned long long>(value));
+  } else {
+    line += " {}";
+  }
+}
+
+void record(std::string line) {
+  if (g_target) g_target->log.push_back(std::move(line));
+}
+
+template <PqdiRow Row, class Sig>
+struct Stub;
+template <PqdiRow Row, class R, class... A>
+struct Stub<Row, R(A...)> {
+  static R call(A... a) {
+    std::string line = kPqdiNames[Row];
+    (put(line, a), ...);
+    record(std::move(line));
+    if constexpr (std::is_pointer_v<R>) {
+      return nullptr;
+    } else {
+      return static_cast<R>(g_target ? g_target->answer(kPqdiNames[Row]) : 0);
+    }
+  }
+};
+
+void* const kStubs[PQDI_ENTRY_COUNT] = {
+#define KZ_STUB_(name) reinterpret_cast<void*>(&Stub<kPqdiRow_##name, decltype(::name)>::call),
+    PQDI_ENTRY_NAMES(KZ_STUB_)
+#undef KZ_STUB_
+};
+
+// ---- Entry points with a behaviour of their own --------------------------------------
+
+int debInformation(PqdiDebInfo* info) {
+  record("PqdiDllGetDebInformation");
+  if (info) info->debugType = static_cast<uint32_t>(g_target ? g_target->debugType : -1);
+  return 0;
+}
+int archInformation(PqdiArchInfo* info) {
+  record("PqdiDllGetArchInformation");
+  const uint32_t words[12] = {2, 32, 32, 64, 48, 256, 1, 16, 16, 1, 0, 1};
+  if (info) {
+    for (int i = 0; i < 12; ++i) info->word[i] = words[i];
+    info->backEndData = nullptr;
+  }
+  return 0;
+}
+int readComNumber(uint32_t* send, uint32_t* receive) {
+  record("PqdiEnvReadComNumber");
+  (void)send;
+  (void)receive;
+  return g_target ? g_target->readComNumberResult : 1;
+}
+int setSend(uint32_t n) {
+  record("PqdiEnvSetSendLength " + std::to_string(n));
+  if (g_target) g_target->sendLength = n;
+  return 0;
+}
+int setReceive(uint32_t n) {
+  record("PqdiEnvSetReceiveLength " + std::to_string(n));
+  if (g_target) g_target->receiveLength = n;
+  return 0;
+}
+int getSend() {
+  record("PqdiEnvGetSendLength");
+  return g_target ? static_cast<int>(g_target->sendLength) : 0;
+}
+int getReceive() {
+  record("PqdiEnvGetReceiveLength");
+  return g_target ? static_cast<int>(g_target->receiveLength) : 0;
+}
+int monitorId() {
+  record("PqdiEnvGetMonitorID");
+  return g_target ? static_cast<int>(g_target->monitorId) : 0;
+}
+int chipId() {
+  record("PqdiEnvGetChip");
+  return g_target ? static_cast<int>(g_target->chip) : 0;
+}
+
+// Tables that keep what was set; a Get answers 1 while the index exists.
+int setTable(std::vector<std::pair<PqdiRange, uint32_t>>* table, const char* name, const PqdiRange* r, uint32_t w) {
+  std::string line = name;
+  put(line, r);
+  put(line, w);
+  record(line);
+  if (r) table->push_back({*r, w});
+  return 0;
+}
+int getTable(const std::vector<std::pair<PqdiRange, uint32_t>>& table, int32_t n, PqdiRange* r, uint32_t* w) {
+  if (n < 0 || static_cast<size_t>(n) >= table.size()) return 0;
+  if (r) *r = table[static_cast<size_t>(n)].first;
+  if (w) *w = table[static_cast<size_t>(n)].second;
+  return 1;
+}
+int setBusWidth2(const PqdiRange* r, uint32_t w) {
+  return g_target ? setTable(&g_target->busWidth2, "PqdiMemSetAccessBusWidth2", r, w) : 0;
+}
+int getBusWidth2(int32_t n, PqdiRange* r, uint32_t* w) { return g_target ? getTable(g_target->busWidth2, n, r, w) : 0; }
+int setInaccessible(const PqdiRange* r, uint32_t w) {
+  return g_target ? setTable(&g_target->inaccessible, "PqdiMemSetInaccessibleArea", r, w) : 0;
+}
+int getInaccessible(int32_t n, PqdiRange* r, uint32_t* w) {
+  return g_target ? getTable(g_target->inaccessible, n, r, w) : 0;
+}
+int initInaccessible() {
+  record("PqdiMemInitInaccessibleArea");
+  if (g_target) g_target->inaccessible.clear();
+  return 0;
+}
+int mapSet(UmMapArea* area) {
+  std::string line = "PqdiMapSet";
+  if (area) {
+    put(line, area->start);
+    put(line, area->end);
+    put(line, area->attribute);
+  }
+  record(line);
+  if (g_target && area) g_target->map.push_back(*area);
+  return 0;
+}
+int mapRead(uint32_t* count, UmMapArea* areas) {
+  record("PqdiMapRead");
+  if (!g_target || !count) return 0;
+  uint32_t n = 0;
+  for (; n < *count && n < g_target->map.size(); ++n) areas[n] = g_target->map[n];
+  *count = n;
+  return 0;
+}
+
+struct Special {
+  const char* name;
+  void* entry;
+};
+const Special kSpecials[] = {
+    {"PqdiDllGetDebInformation", reinterpret_cast<void*>(&debInformation)},
+    {"PqdiDllGetArchInformation", reinterpret_cast<void*>(&archInformation)},
+    {"PqdiEnvReadComNumber", reinterpret_cast<void*>(&readComNumber)},
+    {"PqdiEnvSetSendLength", reinterpret_cast<void*>(&setSend)},
+    {"PqdiEnvSetReceiveLength", reinterpret_cast<void*>(&setReceive)},
+    {"PqdiEnvGetSendLength", reinterpret_cast<void*>(&getSend)},
+    {"PqdiEnvGetReceiveLength", reinterpret_cast<void*>(&getReceive)},
+    {"PqdiEnvGetMonitorID", reinterpret_cast<void*>(&monitorId)},
+    {"PqdiEnvGetChip", reinterpret_cast<void*>(&chipId)},
+    {"PqdiMemSetAccessBusWidth2", reinterpret_cast<void*>(&setBusWidth2)},
+    {"PqdiMemGetAccessBusWidth2", reinterpret_cast<void*>(&getBusWidth2)},
+    {"PqdiMemSetInaccessibleArea", reinterpret_cast<void*>(&setInaccessible)},
+    {"PqdiMemGetInaccessibleArea", reinterpret_cast<void*>(&getInaccessible)},
+    {"PqdiMemInitInaccessibleArea", reinterpret_cast<void*>(&initInaccessible)},
+    {"PqdiMapSet", reinterpret_cast<void*>(&mapSet)},
+    {"PqdiMapRead", reinterpret_cast<void*>(&mapRead)},
+};
+
+void* resolveTarget(const char* name) {
+  for (const Special& s : kSpecials)
+    if (std::strcmp(s.name, name) == 0) return s.entry;
+  for (uint32_t i = 0; i < PQDI_ENTRY_COUNT; ++i)
+    if (std::strcmp(kPqdiNames[i], name) == 0) return kStubs[i];
+  return nullptr;
+}
+
+// ---- cmnmod and prjmod -------------------------------------------------------------------
+
+void logModule(std::string line) {
+  if (g_modules) g_modules->log.push_back(std::move(line));
+}
+
+int createBackup(const char* id, const char* path) {
+  logModule(std::string("YciCmnCreateBackupFile ") + (id ? id : "") + " " + (path ? path : ""));
+  return 0;
+}
+int removeBackup(const char* id) {
+  logModule(std::string("YciCmnRemoveBackupFile ") + (id ? id : ""));
+  return 0;
+}
+void displayString(const char*, int) {}
+
+int copyOut(const std::string& text, char* buffer, int size) {
+  if (!buffer || size <= 0 || text.size() + 1 > static_cast<size_t>(size)) return 0;
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return static_cast<int>(text.size()) + 1;
+}
+int manProjectDir(char* buffer, int size) {
+  if (!g_modules || g_modules->projectDir.empty()) return 0;
+  return copyOut(g_modules->projectDir, buffer, size);
+}
+int manMcuType(char* buffer, int size) { return g_modules ? copyOut(g_modules->mcuType, buffer, size) : 0; }
+void saveFlag(int* save, int* ask) {
+  if (!g_modules) return;
+  *save = g_modules->saveMode >= 1 ? 1 : 0;
+  *ask = g_modules->saveMode == 2 ? 1 : 0;
+}
+int manBusMode() { return g_modules ? g_modules->busMode : 0; }
+void familyInfo(int item, void* out) {
+  if (g_modules && item == 1 && out) std::memcpy(out, &g_modules->familyInterrupts, sizeof(uint32_t));
+}
+// The item's text; the callers' buffers hold 2048 characters.
+int chipInfo(int item, char* buffer) {
+  if (!g_modules || !buffer) return 0;
+  auto it = g_modules->items.find(item);
+  if (it == g_modules->items.end() || it->second.empty()) return 0;
+  std::string text = it->second.substr(0, 2047);
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return 1;
+}
+// Field n of a comma-separated text, trailing blanks removed.
+int chipItem(int field, const char* text, char* out) {
+  if (!text || !out || field < 0) return 0;
+  std::string_view t = text;
+  for (int i = 0; i < field; ++i) {
+    size_t comma = t.find(',');
+    if (comma == std::string_view::npos) {
+      out[0] = 0;
+      return 0;
+    }
+    t.remove_prefix(comma + 1);
+  }
+  t = t.substr(0, t.find(','));
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+  std::string f(t.substr(0, 2047));
+  std::memcpy(out, f.c_str(), f.size() + 1);
+  return f.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+// ---- RecordingTarget ------------------------------------------------------------------------
+
+RecordingTarget::RecordingTarget(int32_t type) : debugType(type) {}
+
+RecordingTarget::~RecordingTarget() {
+  if (g_target == this) {
+    DestroyPqdiWrap();
+    g_target = nullptr;
+  }
+}
+
+void RecordingTarget::Bind() {
+  DestroyPqdiWrap();
+  g_target = this;
+  CoreInstallEngineServices();
+  CreatePqdiWrapFrom(&resolveTarget);
+}
+
+RecordingTarget* RecordingTarget::Current() { return g_target; }
+
+int RecordingTarget::answer(const char* name) const {
+  auto it = answers.find(name);
+  return it == answers.end() ? 0 : it->second;
+}
+
+std::vector<std::string> RecordingTarget::CallsOf(const std::string& name) const {
+  std::vector<std::string> out;
+  for (const std::string& l : log)
+    if (l.compare(0, name.size(), name) == 0 && (l.size() == name.size() || l[name.size()] == ' ')) out.push_back(l);
+  return out;
+}
+
+std::string RecordingTarget::Joined() const {
+  std::string out;
+  for (const std::string& l : log) out += l + "\n";
+  return out;
+}
+
+// ---- FakeModules --------------------------------------------------------------------------------
+
+FakeModules::FakeModules() {
+  g_modules = this;
+  Rebind();
+}
+
+void FakeModules::Rebind() {
+  CreateModuleWrapsFrom(
+      [](const char* name) -> void* {
+        if (!g_modules) return nullptr;
+        if (g_modules->backupExports && std::strcmp(name, "YciCmnCreateBackupFile") == 0)
+          return reinterpret_cast<void*>(&createBackup);
+        if (g_modules->backupExports && std::strcmp(name, "YciCmnRemoveBackupFile") == 0)
+          return reinterpret_cast<void*>(&removeBackup);
+        if (std::strcmp(name, "YciCmnDisplayString") == 0) return reinterpret_cast<void*>(&displayString);
+        return nullptr;
+      },
+      [](const char* name) -> void* {
+        static const Special kMan[] = {
+            {"YciManDLLGetProjectDir", reinterpret_cast<void*>(&manProjectDir)},
+            {"YciManDLLGetMCUType", reinterpret_cast<void*>(&manMcuType)},
+            {"YciManGetDebugEnvSaveFlag", reinterpret_cast<void*>(&saveFlag)},
+            {"YciManGetDebBusMode", reinterpret_cast<void*>(&manBusMode)},
+            {"YciManGetFamilyInfo", reinterpret_cast<void*>(&familyInfo)},
+            {"YciManDLLGetChipInfo", reinterpret_cast<void*>(&chipInfo)},
+            {"YciManDLLGetChipItem", reinterpret_cast<void*>(&chipItem)},
+        };
+        for (const Special& s : kMan)
+          if (std::strcmp(s.name, name) == 0) return s.entry;
+        return nullptr;
+      });
+}
+
+FakeModules::~FakeModules() {
+  if (g_modules == this) {
+    DestroyModuleWraps();
+    g_modules = nullptr;
+  }
+}
+
+FakeModules* FakeModules::Current() { return g_modules; }
+
+bool FakeModules::LoadItems(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    items[std::atoi(line.substr(0, eq).c_str())] = line.substr(eq + 1);
+  }
+  return true;
+}

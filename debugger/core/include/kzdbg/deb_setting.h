@@ -1,0 +1,220 @@
+// kzdbg/deb_setting.h: the debug settings object of the debugger core:
+// debug type, target library, connection, start-up files, the environment
+// words of the debugger itself and the bookmarks, read from and written to
+// the debug setup file (.sup) in the phases the core drives:
+//   ReadDebugTypeChange, LoadSetupFile (before the target library is
+//   loaded), SetupCommunication (once it is bound), ReadChangeFlags and
+//   LoadAfterConnect (connected), ConfirmSave, SaveSetupFile and
+//   RemoveBackup (debug end or a save command).
+// Results are 0 or -1; errors go to the engine's error stack. The window
+// layout keys of "Window" are hooks (LoadWindowLayout, SaveWindowLayout)
+// for the layout records.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kzdbg/setup_base.h"
+
+// The debug types (0 emulator, 1 simulator, 2 monitor, -1 not recognised).
+enum : int32_t { kDebEmulator = 0, kDebSimulator = 1, kDebMonitor = 2, kDebNone = -1 };
+// The connection kinds (-1 not recognised).
+enum : int32_t { kConnRs = 0, kConnLan = 1, kConnUsb = 2, kConnNone = -1 };
+
+// The back-end libraries a setup file may name ("Virtual CPU File").
+inline constexpr const char* kKnownBackEnds[] = {"simlink.so", "fastsima.so", "fastsimb.so",
+                                                "emulinka.so", "emulinkb.so", "monlink.so"};
+// The back-end name of a "Virtual CPU File" text: a bare name of the list
+// (any letter case; NAME.dll stands for NAME.so), else empty.
+std::string KnownBackEndName(const std::string& text);
+
+// A source bookmark and a memory mark as the "Book Mark" lines carry them.
+struct SrcBookmark {
+  std::string label;
+  std::string anchor;
+  uint32_t line = 0;
+  std::string file;  // relative to the project folder as written
+};
+struct MemBookmark {
+  std::string label;
+  std::string anchor;
+  int32_t colorIndex = 0;
+  std::string start;  // address texts as read ("H'..." when written)
+  std::string end;
+};
+
+// One simulated input or output port as "Simulation Environment" keeps it.
+struct SetupPortRecord {
+  uint32_t address = 0;
+  uint32_t mask = 0;
+  uint32_t cycles = 0;   // input ports only
+  uint32_t dataKind = 0; // 0 ASCII, 1 binary
+  uint32_t size = 0;     // 0 byte, 1 half-word, 2 word
+  uint32_t source = 0;   // 0 terminal window, 1 file
+  std::string file;      // "$TERMINAL" when source is 0
+};
+struct SetupInterruptRecord {
+  int32_t number = 0;
+  int32_t kind = 0;  // 1 one time, 2 interval, 0 not set
+  uint32_t cycles = 0;
+};
+
+// What the settings ask of the rest of the debugger (each has a default
+// for a debugger without that part).
+struct DebSettingHooks {
+  // A menu command is enabled (the simulation lists) [1].
+  int (*commandEnabled)(uint32_t command) = nullptr;
+  // A port data file outside the project folder may be used: the once-per-
+  // project answer of the session [0: refused].
+  int (*allowOutsidePortFile)(const std::string& path) = nullptr;
+};
+DebSettingHooks& DebSettingHooksOf();
+
+class CDebSetting : public CSetupBase {
+ public:
+  CDebSetting();
+  ~CDebSetting() override;
+
+  // Base slots.
+  int LoadProfile() override;
+  int SaveProfile() override;
+  int LoadSetupFile(const char* path) override;
+  int LoadAfterConnect() override;
+  int ReloadSettings(intptr_t) override { return 0; }
+
+  // Own slots in order.
+  virtual int SetupCommunication();
+  virtual int StoreToImage() { return 0; }
+  virtual int SaveSetupFile(const char* path);
+  virtual int BackupIfDirect(intptr_t);
+  virtual int WriteImage() { return 0; }
+  virtual int ReadChangeFlags(const char* path);
+  virtual int ReadDebugTypeChange(const char* path);
+  virtual int ResetConnection();
+  virtual int ResetDefaults();
+  virtual int OnSessionEnd() { return 0; }
+
+  // The phase names of the environment object's calling order.
+  int SetSetupFile(const char* path) {
+    SetSetupFilePath(path ? path : "");
+    return 0;
+  }
+  int LoadEarly(const char* path) { return LoadSetupFile(path); }
+  int ApplyAfterBind() { return SetupCommunication(); }
+  int LoadAndApply() { return LoadAfterConnect(); }
+  int SaveAll(const char* path) { return SaveSetupFile(path); }
+
+  // Whether to save now: 1 or 0 (the project manager's mode, with the
+  // question of string 8300 when it asks).
+  int ConfirmSave(const char* path);
+
+  // Hooks of the window layout ("Window" keys other than "Flag").
+  virtual int LoadWindowLayout() { return 0; }
+  virtual int SaveWindowLayout() { return 0; }
+
+  // ---- Accessors ----
+  int32_t GetDebugType() const { return debugType; }
+  const std::string& GetTargetLibrary() const { return targetLibrary; }
+  int32_t GetCommKind() const { return commKind; }
+  uint32_t GetExecFlag() const { return stepUnit; }
+  int32_t GetTabSize() const { return tabSize; }
+  void SetTabSize(int32_t size) { tabSize = size; }
+  // 2, 8, 10 or 16, else 16; also the engine's default radix.
+  void SetRadix(int32_t radix);
+  int32_t GetRadix() const { return radix; }
+  const std::string& GetSrcSearchPath();
+  void SetSrcSearchPath(const std::string& text);
+  void SetMcuChangeFlag(uint32_t v) { mcuChangeFlag = v & 0xFFFF; }
+  void SetDebChangeFlag(uint32_t v) { debChangeFlag = v & 0xFFFF; }
+  void SetDebugTypeChangeFlag(uint32_t v) { debugTypeChangeFlag = v & 0xFFFF; }
+  uint32_t GetMcuChangeFlag() const { return mcuChangeFlag; }
+  uint32_t GetDebChangeFlag() const { return debChangeFlag; }
+  uint32_t GetDebugTypeChangeFlag() const { return debugTypeChangeFlag; }
+  int GetSupAbsRelPath() const { return supAbsRelPath; }
+  void SetCommKind(int32_t kind) { commKind = kind; }
+  void SetRsPort(const std::string& p) { rsPort = p; }
+  void SetRsSpeed(int32_t s) { rsSpeed = s; }
+  void SetLanHost(const std::string& h) { lanHost = h; }
+  void SetUsbName(const std::string& n) { usbName = n; }
+  void SetTargetLibrary(const std::string& n) { targetLibrary = n; }
+  void UpdateSaveFlag();
+  uint32_t GetWatchMode() const { return watchMode; }
+  uint32_t GetWatchBuffer() const { return watchBuffer; }
+  uint32_t GetWatchCheck() const { return watchCheck; }
+  uint32_t GetWatchCharSize() const { return watchCharSize; }
+  // The automatic memory map (the inverse of "Non AutoMap").
+  int GetAutoMap() const { return nonAutoMap ? 0 : 1; }
+
+  // ---- Fields (defaults: construction and ResetDefaults) ----
+  int32_t debugType = kDebNone;
+  std::string targetLibrary;
+  uint32_t monitorLoad = 0;
+  uint32_t password = 0;  // kept for the file; never logged or shown
+  int passwordFlag = 0;
+  std::string startBatchFile;
+  int autoLoad = 0;
+  std::string beforeBatchFile, afterBatchFile;
+  int nonAutoMap = 0, loadDebugInfoOnly = 0, ondemandLoad = 0;
+  int32_t commKind = kConnNone;
+  std::string rsPort;
+  int32_t rsSpeed = -1;
+  std::string lanHost;
+  std::string usbName;
+  uint32_t sendLength = 0, receiveLength = 0;  // as SetupCommunication set them
+  int windowFlag = 1;
+
+  int srcDisplayMode = 1, srcMultiMode = 1, srcAskMode = 1, srcActiveMode = 1;
+  int lastSrcRect[4] = {0, 0, 0, 0};
+  int absSortMode = 1;
+  DebColor srcPcColor = 0x00FFFF, srcScopeColor = 0xFFFF00, srcBackTraceColor = 0xFF00FF;
+  DebColor regChangeColor = 0x0000FF, memChangeColor = 0x0000FF;
+  DebColor memMarkColors[7];
+  int srcDefaultPlacement = 1;
+  int commandEcho = 0;
+  int pathFlag = 1;
+  std::string currentDir, srcSearchPath;
+  int radixFlag = 1;
+  int32_t radix = 16;
+  int watchFlag = 1;
+  uint32_t watchSize = 0, watchMode = 0, watchBuffer = 0, watchCheck = 1, watchCharSize = 256;
+  int execFlag = 1;
+  uint32_t goIntMask = 0, stepUnit = 3, stepIntMask = 0, stepIntpCtrl = 4;
+  int monitorFlag = 1;
+  uint32_t memoryWindow = 0, watchWindow = 0, objectWindow = 0, elapseTime = 1000, elapseUnit = 1;
+  int32_t tabSize = 8;
+  int errorFlag = 1;
+  int32_t guiErrorOutput = 2, commandErrorOutput = 1, batchErrorOutput = 1, errorOutputLevel = 0;
+  uint32_t mcuChangeFlag = 0, debChangeFlag = 0, debugTypeChangeFlag = 0;
+  int toolHint = 1, dispatchMessage = 0, commandList = 0, supAbsRelPath = 0, supSrcRelPath = 1, dispAbsAllSrcFile = 0;
+  uint32_t ramChkRestFileSpace = 500000000;
+  std::string initDirs[8];  // absolute, alias, binary, logging, procedure, setup, source, refer
+  std::vector<SrcBookmark> srcBookmarks;
+  std::vector<MemBookmark> memBookmarks;
+  int saveFlag = 0;
+  std::string recentAliasFile, recentCoverageFile, recentSetupFile;
+  std::string cmdLogFile, traceListFile;
+  int logOpenMode = 0, logContentMode = 3, loggingState = 1;
+  // The simulated ports and interrupts of "Simulation Environment".
+  std::vector<SetupInterruptRecord> interrupts;
+  std::vector<SetupPortRecord> inputPorts, outputPorts;
+
+  // Section readers and writers (each sets its section first).
+  int ReadDebugTypeSection();
+  int ReadDeviceSection();
+  int ReadStartSection();
+  int ReadTargetSection();
+  int WriteTargetSection();
+  int ReadEnvironmentSections();
+  int WriteEnvironmentSections();
+  int ReadSimulationSection();
+  int WriteSimulationSection();
+  int ReadAccessWidthSection();
+  int WriteAccessWidthSection();
+  int ReadInaccessibleSection();
+  int WriteInaccessibleSection();
+  int WriteCommunicationSection();
+  int ReadBookmarkSection();
+  int WriteBookmarkSection();
+  int WriteInformationSection();
+};

@@ -1,0 +1,208 @@
+// The debug settings object: the reading order of a debug start against
+// the recording back-end, the connection and its block lengths, the save.
+#include "kzdbg/deb_setting.h"
+
+#include "kzdbg/engine.h"
+#include "kzsettings/ini.h"
+#include "setup_fixture.h"
+
+namespace {
+
+std::string header(int type, const std::string& device) {
+  std::string s = "[Debug Type]\r\nType=" + std::to_string(type) +
+                  "\r\nVirtual CPU File=emulinka.dll\r\nMonitor Load=0\r\n";
+  if (!device.empty()) s += "\r\n[Device]\r\nCommunication=" + device + "\r\n";
+  return s;
+}
+
+class DebSettingTest : public SetupTest {
+ protected:
+  std::string value(const char* section, const char* key) {
+    return kzsettings::get_private_profile_string(section, key, "<none>", sup);
+  }
+  CDebSetting s;
+};
+
+TEST_F(DebSettingTest, ConnectionTexts) {
+  struct Case {
+    const char* text;
+    int result;
+    int32_t kind;
+  } cases[] = {
+      {"RS COM2 9600", 0, kConnRs},  {"rs COM2", -1, kConnRs},        {"LAN host", 0, kConnLan},
+      {"LAN host 5", -1, kConnLan},  {"USB", 0, kConnUsb},            {"usb dev1", 0, kConnUsb},
+      {"USB a b", -1, kConnUsb},     {"PCI x", -1, kConnNone},        {"RS COM1 fast", -1, kConnRs},
+      {"LAN a b c d", -1, kConnLan},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    writeText(sup, header(0, c.text));
+    s.ResetConnection();
+    s.usbName = "kept";
+    dbgClearErrors();
+    EXPECT_EQ(s.LoadSetupFile(sup.c_str()), c.result);
+    EXPECT_EQ(s.GetCommKind(), c.kind);
+    EXPECT_EQ(ErrorGetFirstCode(), c.result ? 8706 : 0);
+  }
+  writeText(sup, header(0, "RS COM2 9600"));
+  s.LoadSetupFile(sup.c_str());
+  EXPECT_EQ(s.rsPort, "COM2");
+  EXPECT_EQ(s.rsSpeed, 9600);
+  writeText(sup, header(0, "USB"));
+  s.usbName = "before";
+  s.LoadSetupFile(sup.c_str());
+  EXPECT_EQ(s.usbName, "before");
+}
+
+TEST_F(DebSettingTest, DebugTypeSection) {
+  writeText(sup, "[Debug Type]\r\nType=1\r\nVirtual CPU File=SIMLINK.DLL\r\nMonitor Load=3\r\n"
+                 "Password Flag=Enable\r\nPassword=BEEF\r\n[Start]\r\nBatch File=go.prc\r\n");
+  EXPECT_EQ(s.LoadSetupFile(sup.c_str()), 0);
+  EXPECT_EQ(s.GetDebugType(), kDebSimulator);
+  EXPECT_EQ(s.GetTargetLibrary(), "simlink.so");
+  EXPECT_EQ(s.monitorLoad, 3u);
+  EXPECT_EQ(s.password, 0xBEEFu);
+  EXPECT_EQ(s.startBatchFile, "go.prc");
+  EXPECT_EQ(s.recentSetupFile, sup);
+  EXPECT_EQ(s.saveFlag, 1);
+
+  // The password is required once its flag is on.
+  writeText(sup, "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\nPassword Flag=Enable\r\n");
+  EXPECT_EQ(s.LoadSetupFile(sup.c_str()), -1);
+  // An unknown type shows its message.
+  writeText(sup, "[Debug Type]\r\nType=7\r\n");
+  EXPECT_EQ(s.LoadSetupFile(sup.c_str()), -1);
+  EXPECT_EQ(s.GetDebugType(), kDebNone);
+  ASSERT_EQ(ui.log.size(), 1u);
+  writeText(sup, "[Start]\r\n");
+  EXPECT_EQ(s.LoadSetupFile(sup.c_str()), -1);
+}
+
+TEST_F(DebSettingTest, OnlyAKnownBackEndByItsBareName) {
+  for (const char* name : {"../simlink.so", "/tmp/simlink.so", "sub\\simlink.dll", "evil.so", "simlink", ""}) {
+    SCOPED_TRACE(name);
+    writeText(sup, std::string("[Debug Type]\r\nType=1\r\nVirtual CPU File=") + name + "\r\nMonitor Load=0\r\n");
+    dbgClearErrors();
+    EXPECT_EQ(s.LoadSetupFile(sup.c_str()), -1);
+    EXPECT_EQ(ErrorGetFirstCode(), *name ? 8706 : 0);
+  }
+  EXPECT_EQ(KnownBackEndName("MonLink.Dll"), "monlink.so");
+  EXPECT_EQ(KnownBackEndName("fastsimb.so"), "fastsimb.so");
+}
+
+TEST_F(DebSettingTest, ChangeFlagIsConsumedWithTheBlockLengths) {
+  writeText(sup, "[Debug Type]\r\nChangeFlag=Enable\r\n[Communication]\r\nSend=10\r\nReceive=20\r\nOther=1\r\n");
+  EXPECT_EQ(s.ReadDebugTypeChange(sup.c_str()), 0);
+  EXPECT_EQ(s.GetDebugTypeChangeFlag(), 1u);
+  EXPECT_EQ(value("Debug Type", "ChangeFlag"), "<none>");
+  EXPECT_EQ(value("Communication", "Send"), "<none>");
+  EXPECT_EQ(value("Communication", "Receive"), "<none>");
+  EXPECT_EQ(value("Communication", "Other"), "1");
+  // Without the flag the lengths stay.
+  writeText(sup, header(0, "LAN h") + "[Communication]\r\nSend=10\r\n");
+  s.ReadDebugTypeChange(sup.c_str());
+  EXPECT_EQ(value("Communication", "Send"), "10");
+}
+
+TEST_F(DebSettingTest, BlockLengthsByConnection) {
+  struct Case {
+    const char* device;
+    const char* communication;
+    uint32_t send, receive, code;
+  } cases[] = {
+      {"RS COM1 9600", "Send=5000\r\n", 1000, 800, 1},
+      {"RS COM1 9600", "Send=300\r\nReceive=200\r\n", 300, 200, 1},
+      {"LAN host", "", 8000, 4000, 3},
+      {"USB", "", 64000, 32000, 4},
+      {"USB", "Send=0\r\nReceive=-4\r\n", 64000, 32000, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    writeText(sup, header(0, c.device) + "[Communication]\r\n" + c.communication);
+    RecordingTarget& t = bindTarget(0);
+    ASSERT_EQ(s.LoadSetupFile(sup.c_str()), 0);
+    t.Clear();
+    ASSERT_EQ(s.SetupCommunication(), 0);
+    EXPECT_EQ(t.CallsOf("PqdiEnvInitComNumber"), std::vector<std::string>{"PqdiEnvInitComNumber " + std::to_string(c.code)});
+    EXPECT_EQ(t.sendLength, c.send);
+    EXPECT_EQ(t.receiveLength, c.receive);
+  }
+}
+
+TEST_F(DebSettingTest, AMissingConnectionFailsTheStartOfAnEmulator) {
+  writeText(sup, header(0, ""));
+  RecordingTarget& t = bindTarget(0);
+  s.ResetConnection();
+  ASSERT_EQ(s.LoadSetupFile(sup.c_str()), 0);
+  t.Clear();
+  EXPECT_EQ(s.SetupCommunication(), -1);
+  EXPECT_EQ(ErrorGetFirstCode(), 8706);
+  EXPECT_TRUE(t.log.empty());
+}
+
+TEST_F(DebSettingTest, TheSimulatorHasNoBlockLengths) {
+  writeText(sup, header(1, "garbage here"));
+  RecordingTarget& t = bindTarget(1);
+  ASSERT_EQ(s.LoadSetupFile(sup.c_str()), 0);  // "Device" is not read for the simulator
+  t.Clear();
+  EXPECT_EQ(s.SetupCommunication(), 0);
+  EXPECT_TRUE(t.log.empty());
+  EXPECT_EQ(dbgGetErrorCount(), 0);
+}
+
+TEST_F(DebSettingTest, ChangeFlagsOfInformation) {
+  writeText(sup, "[Information]\r\nMCUChangeFlag=12345\r\nDebChangeFlag=1\r\n");
+  s.ReadChangeFlags(sup.c_str());
+  EXPECT_EQ(s.GetMcuChangeFlag(), 0x2345u);
+  EXPECT_EQ(s.GetDebChangeFlag(), 1u);
+}
+
+TEST_F(DebSettingTest, SaveWithAnEmptyPathWritesNothing) {
+  CSetupBase::SetSetupFilePath("");
+  EXPECT_EQ(s.SaveSetupFile(nullptr), 0);
+  EXPECT_TRUE(modules->log.empty());
+}
+
+TEST_F(DebSettingTest, TheSaveGoesBackToThePathInUse) {
+  writeText(sup, header(1, ""));
+  bindTarget(1);
+  ASSERT_EQ(s.LoadSetupFile(sup.c_str()), 0);
+  const std::string other = dir + "/other.sup";
+  EXPECT_EQ(s.SaveSetupFile(other.c_str()), 0);
+  EXPECT_EQ(CSetupBase::GetSetupFilePath(), sup);
+  EXPECT_EQ(kzsettings::get_private_profile_string("Information", "MCUChangeFlag", "", other), "0");
+  EXPECT_EQ(modules->log.front(), "YciCmnCreateBackupFile YiDSUP " + other);
+  // A failed save leaves the path in use as it was too.
+  const std::string bad = dir + "/no/such/folder.sup";
+  EXPECT_EQ(s.SaveSetupFile(bad.c_str()), -1);
+  EXPECT_EQ(CSetupBase::GetSetupFilePath(), sup);
+  EXPECT_EQ(ErrorGetFirstCode(), 516);
+}
+
+TEST_F(DebSettingTest, BackupFlagFollowsTheExport) {
+  CSetupBase::SetSetupFilePath(sup);
+  s.CreateBackup();
+  EXPECT_EQ(s.BackupFlag(), 1);
+  s.RemoveBackup();
+  EXPECT_EQ(modules->log.back(), "YciCmnRemoveBackupFile YiDSUP");
+  modules->backupExports = false;
+  modules->Rebind();
+  modules->log.clear();
+  s.CreateBackup();
+  s.RemoveBackup();
+  EXPECT_EQ(s.BackupFlag(), 0);
+  EXPECT_TRUE(modules->log.empty());
+}
+
+TEST_F(DebSettingTest, ConfirmSaveByTheProjectMode) {
+  modules->saveMode = 0;
+  EXPECT_EQ(s.ConfirmSave(sup.c_str()), 0);
+  modules->saveMode = 1;
+  EXPECT_EQ(s.ConfirmSave(nullptr), 1);
+  modules->saveMode = 2;
+  ui.boxAnswers = {2, 1};
+  EXPECT_EQ(s.ConfirmSave(nullptr), 0);
+  EXPECT_EQ(s.ConfirmSave(nullptr), 1);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The profile layer over the file and the image: one suite for both modes,
+// the image's own rules and the batch form.
+#include "kzdbg/setup_base.h"
+
+#include "kzdbg/engine.h"
+#include "setup_fixture.h"
+
+namespace {
+
+class Probe : public CSetupBase {};
+
+class ProfileModes : public SetupTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    SetupTest::SetUp();
+    CSetupBase::SetSetupFilePath(sup);
+    base.SetDirectMode(GetParam());
+    base.SetSection("Alpha");
+  }
+  Probe base;
+};
+
+TEST_P(ProfileModes, KeysSectionsAndForms) {
+  ASSERT_EQ(base.WriteString("Name", "value"), 0);
+  std::string text;
+  EXPECT_EQ(base.ReadString("NAME", &text), 0);  // another case finds the key
+  EXPECT_EQ(text, "value");
+
+  // Enable in any case, anything else 0, missing or empty: the default.
+  base.WriteString("On1", "eNaBLe");
+  base.WriteString("On2", "Yes");
+  base.WriteString("Empty", "");
+  EXPECT_EQ(base.ReadEnable("On1", 0), 1);
+  EXPECT_EQ(base.ReadEnable("On2", 1), 0);
+  EXPECT_EQ(base.ReadEnable("Empty", 7), 7);
+  EXPECT_EQ(base.ReadEnable("Missing", 5), 5);
+  EXPECT_EQ(base.ReadString("Empty", &text), -1);
+
+  // Colours: red in the lowest byte.
+  base.WriteString("Red", "255 0 0");
+  DebColor c = 0;
+  EXPECT_EQ(base.ReadColor("Red", &c), 0);
+  EXPECT_EQ(c, 0x0000FFu);
+  ASSERT_EQ(base.WriteColor("Mixed", 10 | 20 << 8 | 30 << 16), 0);
+  std::string mixed;
+  base.ReadString("Mixed", &mixed);
+  EXPECT_EQ(mixed, "10 20 30");
+  EXPECT_EQ(base.ReadColor("Mixed", &c), 0);
+  EXPECT_EQ(c, 10u | 20u << 8 | 30u << 16);
+  base.WriteString("Bad", "1 2");
+  c = 99;
+  EXPECT_EQ(base.ReadColor("Bad", &c), -1);
+  EXPECT_EQ(c, 99u);
+
+  // Integers: signed in both modes; -1 for a missing key, 0 for an empty one.
+  base.WriteInt("Minus", -1);
+  base.WriteString("Word", "-25abc");
+  EXPECT_EQ(base.ReadInt("Minus"), -1);
+  EXPECT_EQ(base.ReadInt("Word"), -25);
+  EXPECT_EQ(base.ReadInt("Empty"), 0);
+  EXPECT_EQ(base.ReadInt("Missing"), -1);
+
+  uint32_t h = 0;
+  base.WriteHex("Hex", 0xC13C);
+  EXPECT_EQ(base.ReadHex("Hex", &h), 0);
+  EXPECT_EQ(h, 0xC13Cu);
+  int rect[4] = {1, -2, 3, 4}, back[4] = {};
+  base.WriteRect("Rect%d", rect, 2);
+  EXPECT_EQ(base.ReadRect("Rect2", back, -1), 0);
+  EXPECT_EQ(back[1], -2);
+
+  // A null value deletes the key, a null key the section.
+  EXPECT_EQ(base.DeleteKey("Name"), 0);
+  EXPECT_EQ(base.ReadString("Name", &text), -1);
+  base.SetSection("Beta");
+  base.WriteString("Kept", "1");
+  base.SetSection("Alpha");
+  EXPECT_EQ(base.DeleteSection(), 0);
+  EXPECT_EQ(base.ReadString("On1", &text), -1);
+  base.SetSection("Beta");
+  EXPECT_EQ(base.ReadString("Kept", &text), 0);
+}
+
+TEST_P(ProfileModes, LongValuesAreCut) {
+  base.WriteString("Long", std::string(3000, 'x'));
+  std::string text;
+  ASSERT_EQ(base.ReadString("Long", &text), 0);
+  EXPECT_EQ(text.size(), kSetupValueMax - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(DirectAndImage, ProfileModes, ::testing::Values(1, 0));
+
+TEST_F(SetupTest, ImageRules) {
+  CProfileImage image;
+  // A null value on a section that does not exist makes nothing.
+  image.Write("S", "K", nullptr);
+  EXPECT_TRUE(image.Empty());
+  image.Write("S", "K", "12x");
+  char buffer[8];
+  EXPECT_EQ(image.ReadString("s", "k", "", buffer, sizeof buffer), 3u);
+  EXPECT_STREQ(buffer, "12x");
+  EXPECT_EQ(image.ReadString(nullptr, "k", "d", buffer, sizeof buffer), 6u);
+  EXPECT_STREQ(buffer, "");
+  image.Write("S", "Long", "0123456789");
+  EXPECT_EQ(image.ReadString("S", "Long", "", buffer, sizeof buffer), 7u);
+  EXPECT_STREQ(buffer, "0123456");
+  EXPECT_EQ(image.ReadInt("S", "K", -1), 12);
+  EXPECT_EQ(image.ReadInt("S", "None", -1), -1);
+  ASSERT_EQ(image.Sections().size(), 1u);
+  EXPECT_TRUE(image.Sections()[0]->Indexed());
+  EXPECT_EQ(image.Sections()[0]->Entries()[1]->position, 1);
+  image.Write("S", nullptr, nullptr);
+  EXPECT_TRUE(image.Empty());
+}
+
+TEST_F(SetupTest, HashOfTheLowerCasedKey) {
+  EXPECT_EQ(CProfileHashIndex::Hash("ab"), CProfileHashIndex::Hash("AB"));
+  EXPECT_EQ(CProfileHashIndex::Hash("ab"), 97u * 33u + 98u);
+  // Bytes above 0x7F count as negative.
+  EXPECT_EQ(CProfileHashIndex::Hash("\xFF"), 0xFFFFFFFFu);
+}
+
+TEST_F(SetupTest, AnEntryStaysFindableWhenItsBucketCannotBeMade) {
+  CProfileImage image;
+  image.Write("S", "First", "1");
+  CProfileHashIndex::FailNextBucketForTest();
+  image.Write("S", "Second", "2");
+  EXPECT_EQ(ErrorGetFirstCode(), 264);
+  ErrorClear();
+  const std::string* v = image.Find("S", "second");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(*v, "2");
+  ASSERT_NE(image.Find("S", "FIRST"), nullptr);
+  image.Write("S", "Third", "3");
+  EXPECT_NE(image.Find("S", "third"), nullptr);
+}
+
+TEST_F(SetupTest, AFailingWriteReports516WithThePath) {
+  Probe base;
+  CSetupBase::SetSetupFilePath(dir + "/missing-folder/x.sup");
+  base.SetSection("S");
+  EXPECT_EQ(base.WriteString("K", "v"), -1);
+  ASSERT_EQ(dbgGetErrorCount(), 1);
+  EXPECT_EQ(dbgGetErrorCode(0), 516);
+  EXPECT_STREQ(dbgGetErrorEntry(0)->text, (dir + "/missing-folder/x.sup").c_str());
+}
+
+TEST_F(SetupTest, BatchReadsOnceAndWritesOnce) {
+  writeText(sup, "[A]\r\nOne=1\r\nTwo=2\r\n\r\n[B]\r\nX=y\r\n");
+  CSetupBase::SetSetupFilePath(sup);
+  Probe base;
+  base.BeginFileBatch();
+  EXPECT_EQ(base.IsDirectMode(), 0);
+  base.SetSection("a");
+  EXPECT_EQ(base.ReadInt("TWO"), 2);
+  base.WriteString("Three", "3");
+  base.DeleteKey("One");
+  EXPECT_EQ(base.EndFileBatch(1), 0);
+  EXPECT_EQ(base.IsDirectMode(), 1);
+  EXPECT_EQ(readText(sup), "[A]\r\nTwo=2\r\nThree=3\r\n\r\n[B]\r\nX=y\r\n");
+}
+
+TEST_F(SetupTest, RegistrySectionsUnderDebugger) {
+  Probe base;
+  EXPECT_EQ(base.RegWriteInt("Mode\\Cmn", "X", 5), 0);  // without a profile nothing happens
+  EXPECT_EQ(base.RegReadInt("Mode\\Cmn", "X"), 0);
+}
+
+}  // namespace
