@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kzdbg/cmdlang.h"
+#include "kzdbg/cmdsession.h"
 
 class FakeEngine : public CmdEvaluator {
  public:
@@ -88,4 +89,54 @@ class FakeCore : public CmdCore {
   int runSource(Source& s);
   std::vector<Source*> sources_;
   int macroDepth_ = 0;
+};
+
+// A core that runs the language's own handlers: the dispatcher's sequence
+// for a line with the table's handlers, the command window's lines (a
+// text without a line end joins the next line), batch files through the
+// batch executor (each file line echoed as "> LINE"), and the session
+// services recorded: the output modes, the logging state, the step
+// requests and a cancel after a chosen number of listing checks.
+class HandlerCore : public CmdCore {
+ public:
+  HandlerCore();
+  std::vector<std::string> lines;
+  std::string pending;
+  int kind = CMD_KIND_SIMULATOR;
+  int cancelAfter = -1;  // progressCheckAbort answers 1 from this call on
+  int abortChecks = 0;
+  // Logging: 1 none, 2 enabled, 3 disabled.
+  int logStateValue = 1, logKind = 0, logAppend = 0;
+  std::string logFile;
+  std::vector<std::string> requests;  // "initialize 1", "reset", "window 2 -1", ...
+
+  int debugKind() override { return kind; }
+  void putLine(const char* line) override;
+  void putText(const char* text) override;
+  int batchRunning() override { return batch.running(); }
+  int runBlock(const char* line) override { return batch.runBlock(line); }
+  int runMacro(const char* name, const char* args, size_t length) override { return batch.runMacro(name, args, length); }
+  int runBatch(const char* path, const char* args, size_t size, int minimise) override;
+  int progressCheckAbort() override;
+  void progressEnd() override { requests.push_back("progress end"); }
+  void sendWindowRequest2(int32_t v) override { requests.push_back("window 2 " + std::to_string(v)); }
+  int initialize(int all) override {
+    requests.push_back("initialize " + std::to_string(all));
+    return 0;
+  }
+  int resetMCU(int flag) override {
+    requests.push_back("reset " + std::to_string(flag));
+    return 0;
+  }
+  int logState(char* file, size_t size, int* kind) override;
+  int logOpen(const char* file, int append, int kind) override;
+  void logEnable() override { logStateValue = 2; }
+  void logDisable() override { logStateValue = 3; }
+  void logClose() override { logStateValue = 1; }
+
+  // One line as the dispatcher runs it: 0, -1 (a failure) or -2 (QUIT).
+  int runLine(const char* line);
+  // The lines joined with line feeds; cleared.
+  std::string take();
+  CmdBatchExecutor batch;
 };

@@ -153,3 +153,95 @@ int FakeCore::runBlock(const char* first) {
   cmdFreeBlock(b);
   return r;
 }
+
+// ---- HandlerCore -------------------------------------------------------------------
+
+HandlerCore::HandlerCore()
+    : batch([](const char* line, void* self) { return static_cast<HandlerCore*>(self)->runLine(line) == -2 ? -2 : 0; },
+            [](const char* line, void* self) { static_cast<HandlerCore*>(self)->lines.push_back(std::string("> ") + line); },
+            this) {}
+
+void HandlerCore::putLine(const char* line) {
+  lines.push_back(pending + line);
+  pending.clear();
+}
+
+void HandlerCore::putText(const char* text) {
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\n') {
+      lines.push_back(pending);
+      pending.clear();
+    } else {
+      pending += *p;
+    }
+  }
+}
+
+int HandlerCore::runBatch(const char* path, const char* args, size_t size, int) {
+  requests.push_back(std::string("batch ") + path);
+  return batch.runFile(path, args, size);
+}
+
+int HandlerCore::progressCheckAbort() {
+  ++abortChecks;
+  return cancelAfter >= 0 && abortChecks > cancelAfter ? 1 : 0;
+}
+
+int HandlerCore::logState(char* file, size_t size, int* k) {
+  std::snprintf(file, size, "%s", logFile.c_str());
+  *k = logKind;
+  return logStateValue;
+}
+
+int HandlerCore::logOpen(const char* file, int append, int k) {
+  logFile = file;
+  logAppend = append;
+  logKind = k;
+  logStateValue = 2;
+  return 0;
+}
+
+int HandlerCore::runLine(const char* text) {
+  char line[CMD_LINE_MAX + 2];
+  std::snprintf(line, sizeof line, "%s", text);
+  int r = 0;
+  const int kind = cmdPreScanLine(line);
+  if (kind < 0) {
+    r = -1;
+  } else if (kind == 1) {
+    r = cmdStartBlock(line);
+  } else if (kind == 2) {
+    r = cmdRunMacroCall(line);
+  } else {
+    int id = cmdGetCommandId(line);
+    if (id < 0) {
+      r = -1;
+    } else if (id > 0) {
+      r = cmdCheckAvailable(id, 0, 0);
+      CmdParsed parsed{};
+      if (r == 0) {
+        id = cmdParseLine(line, &parsed);
+        if (id < 0) r = -1;
+      }
+      if (r == 0 && id > 0) {
+        cmdMapSizeQualifiers(&parsed);
+        const CmdTables* t = cmdTables();
+        for (uint32_t i = 0; i < t->handlerCount; ++i)
+          if (t->handlers[i].id == id && t->handlers[i].handler) {
+            r = t->handlers[i].handler(&parsed);
+            break;
+          }
+      }
+      cmdFreeParsed(&parsed);
+    }
+  }
+  cmdSetErrNum(dbgGetErrorCode(0));
+  return r;
+}
+
+std::string HandlerCore::take() {
+  std::string s;
+  for (const auto& l : lines) s += l + "\n";
+  lines.clear();
+  return s;
+}

@@ -141,6 +141,18 @@ PqdiEntries makeTable() {
     return F().Result("PqdiMemSearch");
   };
   t.PqdiMemGetReadCnt = [] { return F().readCnt; };
+  t.PqdiMemGetWriteCnt = [] { return F().writeCnt; };
+  t.PqdiMemCheckHighSpeedAccess = [] { return F().highSpeed; };
+  // Session entries: logged, answering their forced result.
+  t.PqdiInitialize = [] { return F().Log("PqdiInitialize"), F().Result("PqdiInitialize"); };
+  t.PqdiInitOpen = [] { return F().Log("PqdiInitOpen"), F().Result("PqdiInitOpen"); };
+  t.PqdiInitClose = [] { return F().Log("PqdiInitClose"), F().Result("PqdiInitClose"); };
+  t.PqdiExit = [] { return F().Log("PqdiExit"), F().Result("PqdiExit"); };
+  t.PqdiInitIsDebugSession = [] { return F().Log("PqdiInitIsDebugSession"), F().Result("PqdiInitIsDebugSession"); };
+  t.PqdiEnvSendCommand = [](uint32_t command, uintptr_t value, uintptr_t) {
+    F().Log("PqdiEnvSendCommand " + std::to_string(command) + " " + std::to_string(value));
+    return F().Result("PqdiEnvSendCommand");
+  };
   t.PqdiMemGetCompareCnt = [] { return F().compareCnt; };
   t.PqdiMemGetFillCnt = [] { return F().fillCnt; };
   t.PqdiMemGetMoveCnt = [] { return F().moveCnt; };

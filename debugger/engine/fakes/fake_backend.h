@@ -51,6 +51,7 @@ class FakeBackend {
   void PokeHalf(uint32_t address, uint16_t v);
   std::vector<UmMapArea> areas;
   std::map<uint32_t, uint8_t> memory;
+  int writeCnt = 0x1000 + 32, highSpeed = 0;
   int readCnt = 0x1000 + 32, compareCnt = 0x1000, fillCnt = 0x1000, moveCnt = 0x1000, searchCnt = 0x1000;
   int accessibleBytes = -1;  // the ChkAccessRange answer; -1: the whole range
 

@@ -767,6 +767,55 @@ struct CmdCore {
   virtual int eventNumber(uint32_t) { return -1; }
   virtual int triggerNumber(uint32_t) { return -1; }
   virtual int monitoringFunction() { return -1; } /* -1: no choice offered */
+
+  /* ---- Session services of the handlers. The defaults answer as a core
+   * without a session: nothing runs, nothing is open. */
+  /* A text without a line end (the line goes on with the next text). */
+  virtual void putText(const char* text) { putLine(text); }
+  virtual int pageLength() { return 20; }
+  /* 1 when the user has asked the running listing to stop. */
+  virtual int progressCheckAbort() { return 0; }
+  /* Advances the progress display by n; 1 when the user cancelled. */
+  virtual int progressStep(uint32_t) { return 0; }
+  virtual void progressSetRange(uint32_t) {}
+  virtual void progressEnd() {}
+  virtual void sendWindowRequest2(int32_t) {}
+  /* The batch executor: a command file with the argument multi-text. */
+  virtual int runBatch(const char* path, const char* args, size_t size, int minimise);
+  virtual int initialize(int /*all*/) { return 0; }
+  virtual int resetMCU(int /*flag*/) { return 0; }
+  virtual int systemLineCount() { return 1; }
+  virtual void systemLine(int, char* out, size_t size) { if (size) out[0] = 0; }
+  /* Step mode: 1 line, 2 instruction, 3 automatic. */
+  virtual int stepMode() { return stepMode_; }
+  virtual void setStepMode(int mode) { stepMode_ = mode; }
+  /* Run control on the execution thread; each waits for the stop. */
+  virtual int stepInto(int mode, uint32_t count);
+  virtual int stepOver(int mode, uint32_t count);
+  virtual int goWait();
+  virtual int goReturn();
+  /* Output modes of the debug settings: source 1 / instruction 0, multiple
+   * windows 1 / single 0, ask 1 / not 0. */
+  virtual void getOutputModes(int* source, int* multi, int* ask) { *source = out_[0], *multi = out_[1], *ask = out_[2]; }
+  virtual void setOutputModes(int source, int multi, int ask) { out_[0] = source, out_[1] = multi, out_[2] = ask; }
+  /* The logging file of the command window: 1 no file open, 2 enabled,
+   * 3 disabled; the file name and data kind (1 command, 2 unexpanded,
+   * 3 expanded) of an open file. */
+  virtual int logState(char* file, size_t size, int* kind) { if (size) file[0] = 0; *kind = 0; return 1; }
+  virtual int logOpen(const char* /*file*/, int /*append*/, int /*kind*/) { return -1; }
+  virtual void logEnable() {}
+  virtual void logDisable() {}
+  virtual void logClose() {}
+  /* File services (the default extension added, the path absolute). */
+  virtual int loadObject(const char* file, int mode);
+  virtual int loadAliases(const char* file);
+  virtual int saveAliases(const char* file);
+  virtual int loadBinary(const char* file, const TargetAddress* address, uint32_t offset, int64_t count, uint32_t unit);
+  virtual int saveBinary(const char* file, const TargetAddress* start, const TargetAddress* end);
+
+ private:
+  int stepMode_ = 1;
+  int out_[3] = {1, 0, 0};
 };
 
 void cmdSetEvaluator(CmdEvaluator* evaluator);
