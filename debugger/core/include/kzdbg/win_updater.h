@@ -1,0 +1,130 @@
+// kzdbg/win_updater.h: the window update manager. One window template per
+// kind of debugger window; the list of open windows; requests to the
+// windows of a kind or to the active one; and, after every command line,
+// run or setting change, the update that turns the engine's change
+// indicators into requests for exactly the windows that show the changed
+// data (WinMgrUpdateAll). The window framework installs the factory of its
+// templates; without one each kind gets a template with no windows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Window kinds.
+enum DebWindowKind : uint32_t {
+  kWndSymbol = 0x1001, kWndDisasm = 0x1002, kWndRegister = 0x1003, kWndMemory = 0x1004,
+  kWndLocals = 0x1005, kWndWatch1 = 0x1006, kWndCommand = 0x1007, kWndRtosObjects = 0x1008,
+  kWndTrace = 0x1009, kWndCoverage = 0x100b, kWndPerformance = 0x100c, kWndTerminal = 0x100d,
+  kWndSequencer = 0x100e, kWndRealtimeMemory = 0x100f, kWndWatch2 = 0x1011, kWndWatch3 = 0x1012,
+  kWndWatch4 = 0x1013, kWndRamChecker = 0x1014, kWndSource = 0x2000,
+};
+
+// Change bits of the update.
+enum : uint32_t {
+  kChgLoaded = 0x1, kChgPc = 0x2, kChgRegisters = 0x4, kChgScope = 0x8, kChgBreaks = 0x10,
+  kChgMemory = 0x20, kChgTrace = 0x40, kChgTraceDisplay = 0x80, kChgTaskTrace = 0x100,
+  kChgCoverage = 0x200, kChgPerformance = 0x400, kChgSequencer = 0x1000, kChgSelRegisters = 0x2000,
+  kChgRealtimeMemory = 0x4000, kChgRamChecker = 0x8000,
+};
+
+// A request to a window: word 0 the code; word 1 a name or text, word 8 a
+// sub-code, value or answer, words 9 and 10 the two values of the font
+// request, word 11 a text (command window codes 16, 17, 18).
+struct DebWndRequest {
+  uint32_t code = 0;
+  uintptr_t word[14] = {};
+};
+
+class CDebWndTemplate {
+ public:
+  explicit CDebWndTemplate(uint32_t kind) : kind_(kind) {}
+  virtual ~CDebWndTemplate() = default;
+  // Opens the window of the name (null: the kind's window).
+  virtual int Open(const char* name) { return (void)name, 0; }
+  // 1 when the request was accepted (or no document is open).
+  virtual int Update(DebWndRequest* request) { return (void)request, 1; }
+  virtual int Execute(DebWndRequest* request) { return (void)request, 0; }
+  virtual int Query(DebWndRequest* request) { return (void)request, 0; }
+  virtual uint32_t GetKind() const { return kind_; }
+  virtual const char* GetName() const { return ""; }
+  // Closes the window of the name (the kind's window for null).
+  virtual void Close(const char* name) { (void)name; }
+
+ private:
+  uint32_t kind_;
+};
+
+using WndTemplateFactory = CDebWndTemplate* (*)(uint32_t kind);
+void SetWndTemplateFactory(WndTemplateFactory factory);
+
+// What the update asks of the rest of the debugger.
+struct WinUpdaterHooks {
+  uint32_t (*engineChanges)() = nullptr;  // the engine's change indicators [none]
+  void (*clearChanges)() = nullptr;       // clears them
+  int (*batchActive)() = nullptr;         // a command file or macro runs [0]
+  void (*refreshPc)() = nullptr;          // the main object's program-counter display
+  void (*refreshRegisters)() = nullptr;
+  void (*workspaceLoaded)() = nullptr;    // request 6 to the debugger page
+  int (*activeKind)() = nullptr;          // the active debugger frame's kind [-1]
+  void (*forgetSource)(const char* name) = nullptr;
+  // The monitoring settings: "Mode", "MemoryWindow", "WatchWindow",
+  // "ObjectWindow", "RealtimeMemoryWindow"; and whether runs are polled.
+  uint32_t (*monitorSetting)(int which) = nullptr;
+  int (*runsPolled)() = nullptr;
+  int (*stopRecordValid)() = nullptr;
+};
+WinUpdaterHooks& WinUpdaterHooksOf();
+
+// The engine's change indicators (kChg*) and their reset.
+uint32_t EngineChangeBits();
+void ClearEngineChangeBits();
+// The program-loaded indicator of the load command.
+void SetProgramLoadedChange();
+
+class CWinUpdater {
+ public:
+  static constexpr int kTemplates = 20;
+  CWinUpdater() = default;
+  ~CWinUpdater();
+  CWinUpdater(const CWinUpdater&) = delete;
+  CWinUpdater& operator=(const CWinUpdater&) = delete;
+
+  void CreateWindowClasses();
+  int WinMgrUpdateAll(int32_t extraBits);
+  int WinMgrSendToKind(uint32_t kind, DebWndRequest* request);
+  int WinMgrSendToActive(DebWndRequest* request);
+  int WinMgrGetActiveKind();
+  int WinMgrIsKindOpen(uint32_t kind) const;
+  void WinMgrRegisterWindow(CDebWndTemplate* t);
+  void WinMgrUnregisterWindow(uint32_t kind);
+  void WinMgrUnregisterSource(uint32_t kind, const char* name);
+  const char* WinMgrLastSourceName(uint32_t kind) const;
+  int WinMgrQueryKind(uint32_t kind);
+  void WinMgrSaveWindowStates();
+  int WinMgrExecute6(uint32_t kind, uint32_t a, uint32_t b);
+  int WinMgrExecute7(uint32_t kind);
+  void WinMgrRefreshAll();
+  int WinMgrQueryActive(DebWndRequest* request);
+  int WinMgrExecuteActive(DebWndRequest* request);
+  void WinMgrCloseKind(uint32_t kind);
+  int WinMgrCloseActive();
+  void WinMgrCloseSource();
+  void WinMgrCloseAll(int keepCommandWindow, const std::vector<std::string>& sourceNames);
+  int MonitorRefresh();
+
+  CDebWndTemplate* Template(uint32_t kind) const;
+  const std::vector<CDebWndTemplate*>& OpenWindows() const { return open_; }
+
+ private:
+  int serve(uint32_t kind, uint32_t code, uint32_t sub = 0);
+  // One progress step: false when the user aborted.
+  bool progressStep();
+  CDebWndTemplate* first(uint32_t kind) const;
+
+  std::vector<CDebWndTemplate*> open_, sources_;
+  int created_ = 0;
+  CDebWndTemplate* templates_[kTemplates] = {};
+  int countdown_ = 0, progressShown_ = 0;
+  uint64_t intervalStart_ = 0;
+};
