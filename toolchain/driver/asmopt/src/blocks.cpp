@@ -208,6 +208,14 @@ bool block_has_mark(const q_block* b, uint8_t mark) {
   return false;
 }
 
+// Links b's nodes behind p's (the lists are cut at block edges once the
+// functions are grouped).
+void join_nodes(q_block* p, q_block* b) {
+  p->last_node->next = b->first_node;
+  b->first_node->prev = p->last_node;
+  p->last_node = b->last_node;
+}
+
 void unlink_block(q_block* b) {
   if (b->prev) b->prev->next = b->next;
   if (b->next) b->next->prev = b->prev;
@@ -385,13 +393,13 @@ q_block* q_merge_block(q_block* b) {
       if (q_is_insn(n)) n->flags |= Q_NF_DELETED;
       if (n == b->last_insn) break;
     }
-    p->last_node = b->last_node;
+    join_nodes(p, b);
     for (q_symbol_cell* c = b->labels; c; c = c->next) c->symbol->block = p;
     unlink_block(b);
     return p;
   }
   if (t) return b;
-  p->last_node = b->last_node;
+  join_nodes(p, b);
   if (!p->first_insn) p->first_insn = b->first_insn;
   if (b->last_insn) p->last_insn = b->last_insn;
   p->terminator = b->terminator;
@@ -461,40 +469,41 @@ void q_link_blocks() {
   }
   // The movable-instruction lists serve code motion only, which -n skips.
   if (g_q.opt.no_opt) return;
-  for (q_function* f = g_q.first_function; f; f = f->next) {
-    for (q_block* b = f->first; b; b = b->next) {
-      free_list(b->sinkable);
-      free_list(b->hoistable);
-      if ((b->flags & Q_BF_NO_OPTIMIZE) || !b->first_insn) continue;
-      // Nothing moves across a barrier: an instruction before the first
-      // one does not sink, one after the last does not rise.
-      q_dag_node* first_barrier = nullptr;
-      q_dag_node* last_barrier = nullptr;
-      for (q_dag_node* n = b->first_node; n; n = n->next) {
-        if (n->flags & Q_NF_BARRIER) {
-          if (!first_barrier) first_barrier = n;
-          last_barrier = n;
-          b->flags |= Q_BF_BARRIER;
-        }
-        if (n == b->last_node) break;
-      }
-      // Sinkable: pushed at the front in program order (the list runs from
-      // the last such instruction to the first). Hoistable: in program
-      // order, built from the back.
-      bool after_last = last_barrier == nullptr;
-      for (q_dag_node* n = b->first_node; n; n = n->next) {
-        if (n == last_barrier) after_last = true;
-        else if (after_last && movable(n) && !n->succs) push_front(b->sinkable, n);
-        if (n == b->last_node) break;
-      }
-      bool before_first = first_barrier == nullptr;
-      for (q_dag_node* n = b->last_node; n; n = n->prev) {
-        if (n == first_barrier) before_first = true;
-        else if (before_first && movable(n) && !n->preds && !((q_row(n->id).cls & Q_C_W) && reads_cc_successor(n)))
-          push_front(b->hoistable, n);
-        if (n == b->first_node) break;
-      }
+  for (q_function* f = g_q.first_function; f; f = f->next)
+    for (q_block* b = f->first; b; b = b->next) q_movable_lists(b);
+}
+
+void q_movable_lists(q_block* b) {
+  free_list(b->sinkable);
+  free_list(b->hoistable);
+  if ((b->flags & Q_BF_NO_OPTIMIZE) || !b->first_insn) return;
+  // Nothing moves across a barrier: an instruction before the first one
+  // does not sink, one after the last does not rise.
+  q_dag_node* first_barrier = nullptr;
+  q_dag_node* last_barrier = nullptr;
+  for (q_dag_node* n = b->first_node; n; n = n->next) {
+    if (n->flags & Q_NF_BARRIER) {
+      if (!first_barrier) first_barrier = n;
+      last_barrier = n;
+      b->flags |= Q_BF_BARRIER;
     }
+    if (n == b->last_node) break;
+  }
+  // Sinkable: pushed at the front in program order (the list runs from the
+  // last such instruction to the first). Hoistable: in program order, built
+  // from the back.
+  bool after_last = last_barrier == nullptr;
+  for (q_dag_node* n = b->first_node; n; n = n->next) {
+    if (n == last_barrier) after_last = true;
+    else if (after_last && movable(n) && !n->succs) push_front(b->sinkable, n);
+    if (n == b->last_node) break;
+  }
+  bool before_first = first_barrier == nullptr;
+  for (q_dag_node* n = b->last_node; n; n = n->prev) {
+    if (n == first_barrier) before_first = true;
+    else if (before_first && movable(n) && !n->preds && !((q_row(n->id).cls & Q_C_W) && reads_cc_successor(n)))
+      push_front(b->hoistable, n);
+    if (n == b->first_node) break;
   }
 }
 

@@ -141,7 +141,7 @@ TEST_F(Asmopt, SyntaxErrorsAndWarnings) {
             "\"in.s\", line 5: warning: branch to a label that is not local, function not optimized: \tBEQ\t_f\n");
   EXPECT_EQ(out,
             ";-------begin of function _f\n_f:\n\tLDI\t#1, R1\n\tLDI\t#1, R1\n\tBEQ\t_f\n"
-            ";-------begin of function _g\n_g:\n\tLDI\t#1, R1\n\tLDI\t#1, R1\n\tRET\n");
+            ";-------begin of function _g\n_g:\n\tLDI\t#1, R1\n\tRET\n");
 }
 
 TEST_F(Asmopt, EndOfInputInsideARegionIsAnInternalError) {
@@ -321,6 +321,35 @@ TEST_F(Asmopt, EveryTableRowAssemblesWithObjasm) {
   r = kztest::run({kztest::tool_path("objasm"), "-Xdof", "-cpu", "QC44010", "cross.asm"}, o);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(fs::exists(dir / "cross.obj"));
+}
+
+}  // namespace
+
+namespace {
+
+// Each fixture under data/diff, assembled and linked as written and as
+// asmopt writes it, computes the same registers and memory window on
+// simlink (tests/difftest.sh).
+TEST(AsmoptDifferential, OptimisedCodeComputesTheSame) {
+  const fs::path script = fs::path(kztest::env_or_empty("KZ_TEST_DATA")).parent_path() / "difftest.sh";
+  const std::vector<std::vector<std::string>> option_sets = {
+      {}, {"-align", "loop8", "-Bccopt"}, {"-Bccopt", "-rollup"}, {"-size"}, {"-align", "innerloop4"}};
+  int fixtures = 0;
+  for (const auto& entry : fs::directory_iterator(data("diff"))) {
+    if (entry.path().extension() != ".asm") continue;
+    ++fixtures;
+    for (const auto& options : option_sets) {
+      std::vector<std::string> args = {"/bin/sh", script.string(), kztest::env_or_empty("KVTOOL"),
+                                       kztest::env_or_empty("KZ_AIDS"), entry.path().string()};
+      args.insert(args.end(), options.begin(), options.end());
+      const kztest::RunResult r = kztest::run(args, kztest::RunOptions{});
+      std::string shown;
+      for (const auto& o : options) shown += " " + o;
+      EXPECT_EQ(r.status, 0) << entry.path().filename() << shown << "\n" << r.out << r.err;
+      EXPECT_EQ(r.out, "same\n") << entry.path().filename() << shown;
+    }
+  }
+  EXPECT_GE(fixtures, 4);
 }
 
 }  // namespace

@@ -264,6 +264,8 @@ q_dag_node* q_make_no_optimize_block(q_block* block, q_dag_node* node);
 void q_group_functions();
 q_block* q_merge_block(q_block* block);
 void q_link_blocks();
+// The sinkable and hoistable lists of one block.
+void q_movable_lists(q_block* block);
 q_dag_node* q_next_instruction(q_dag_node* node);
 q_dag_node* q_prev_instruction(q_dag_node* node);
 
@@ -295,6 +297,33 @@ bool q_has_edge(const q_dag_node* from, const q_dag_node* to);
 // The block's previous instruction of n, stopping at a flagged statement.
 q_dag_node* q_prev_in_flow(q_dag_node* n);
 q_dag_node* q_next_in_flow(q_dag_node* n);
+
+// ---- Peephole (peephole.cpp) ----
+
+void q_peephole();
+// Releases the node's uses and edges and marks it deleted.
+void q_delete_node(q_dag_node* node);
+
+// ---- Scheduling and code motion (schedule.cpp) ----
+
+void q_schedule();
+void q_global_moves();
+void q_interlock_find(q_block* block);
+void q_compute_priorities(q_block* block);
+void q_list_schedule(q_block* block);
+void q_fill_load_gaps(q_block* block);
+q_dag_node* q_make_copy_dag_node(const q_dag_node* node);
+
+// ---- Loops (loops.cpp) ----
+
+void q_analyse_loops();
+void q_align_loop_labels();
+// Bytes an instruction takes as the alignment and distances count them.
+uint32_t q_counted_size(const q_dag_node* node);
+
+// ---- Branch and call shortening (bccopt.cpp) ----
+
+void q_bccopt();
 
 // ---- Optimising passes ----
 
