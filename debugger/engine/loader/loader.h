@@ -24,8 +24,8 @@ void* ldUnitArray(CompileUnit* unit, uint64_t count, uint64_t size);
 void ldReleaseUnitArrays(CompileUnit* unit);
 // A pool copy of the text (an empty text for null).
 char* ldPoolCopy(const char* s);
-// The simple source name of a C++ linkage name in the pool; null when it
-// does not demangle.
+// cppSimpleName of a C++ linkage name, copied into the pool; null when it
+// has none (*rc 0) or memory runs out (*rc 269, not pushed).
 char* ldSimpleName(const char* name, int* rc);
 
 struct Loader {

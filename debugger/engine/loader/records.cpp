@@ -18,6 +18,7 @@
 #include "loader/load.h"
 #include "loader/loader.h"
 #include "loader/sort.h"
+#include "symbols/names.h"
 
 namespace {
 
@@ -61,62 +62,6 @@ uint32_t fold(const uint8_t* bytes, uint32_t n) {
   uint32_t v = 0;
   for (uint32_t i = 0; i < n; ++i) v = v * 256 + bytes[i];
   return v;
-}
-
-// The end of the simple name in a demangled text: the name before the
-// parameter list, without its qualifiers and template arguments, and
-// without a leading return type.
-char* simpleNameOf(const char* text, int* rc) {
-  const size_t n = std::strlen(text);
-  size_t end = n;
-  int depth = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const char c = text[i];
-    if (c == '<') ++depth;
-    else if (c == '>' && depth) --depth;
-    else if (c == '(' && depth == 0 && i > 0) {
-      end = i;
-      break;
-    }
-  }
-  // Template arguments directly before the end belong to the name's
-  // qualifier or to the name itself; the name is what precedes them.
-  size_t stop = end;
-  while (stop > 0 && text[stop - 1] == '>') {
-    int d = 0;
-    size_t i = stop;
-    while (i > 0) {
-      --i;
-      if (text[i] == '>') ++d;
-      else if (text[i] == '<' && --d == 0) break;
-    }
-    if (d != 0) break;
-    stop = i;
-  }
-  size_t start = 0;
-  depth = 0;
-  for (size_t i = 0; i < stop; ++i) {
-    const char c = text[i];
-    if (c == '<') ++depth;
-    else if (c == '>' && depth) --depth;
-    else if (depth == 0 && c == ':' && i + 1 < stop && text[i + 1] == ':') {
-      start = i + 2;
-      ++i;
-    } else if (depth == 0 && c == ' ' && std::strncmp(text + start, "operator", 8) != 0) {
-      start = i + 1;
-    }
-  }
-  if (stop <= start) stop = end;
-  const size_t len = stop > start ? stop - start : 0;
-  char* p = static_cast<char*>(len + 1 <= kDbgPoolBlockSize ? engAlloc(static_cast<uint32_t>(len + 1), DBG_ALLOC_POOL)
-                                                             : ldHeapArray(len + 1, 1));
-  if (!p) {
-    *rc = DBG_ERR_NO_TABLES;
-    return nullptr;
-  }
-  std::memcpy(p, text + start, len);
-  p[len] = 0;
-  return p;
 }
 
 }  // namespace
@@ -171,12 +116,24 @@ char* ldPoolCopy(const char* s) {
 char* ldSimpleName(const char* name, int* rc) {
   *rc = 0;
   if (!name || !*name) return nullptr;
-  std::vector<char> buffer(std::max<size_t>(4096, std::strlen(name) + 2049));
-  int notDecodable = 0, overflow = 0;
-  uint32_t needed = 0;
-  cppDemangle(name, buffer.data(), static_cast<uint32_t>(buffer.size()), &notDecodable, &overflow, &needed);
-  if (notDecodable || overflow) return nullptr;
-  return simpleNameOf(buffer.data(), rc);
+  // One buffer for the whole load: 4096 bytes, or the name's length +
+  // 2049 when that is more.
+  static std::vector<char> buffer;
+  const size_t size = std::max<size_t>(4096, std::strlen(name) + 2049);
+  try {
+    if (buffer.size() < size) buffer.resize(size);
+  } catch (...) {
+    *rc = DBG_ERR_NO_TABLES;
+    return nullptr;
+  }
+  const int simple = cppSimpleName(name, buffer.data(), static_cast<uint32_t>(size));
+  if (simple != 0) {
+    if (simple > 0) *rc = simple;
+    return nullptr;
+  }
+  char* p = ldPoolCopy(buffer.data());
+  if (!p) *rc = DBG_ERR_NO_TABLES;
+  return p;
 }
 
 // ---- Record reading --------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -225,6 +226,36 @@ TEST_F(OnDemandTest, AUnitThatFailsToLoadIsNotTriedAgain) {
   dbgClearErrors();
   EXPECT_EQ(load(m, 2), -1);
   EXPECT_FALSE(symIsLoaded());
+}
+
+// A C++ unit's names get their simple source name, in the public names on
+// demand and in the symbols of a full load alike; a name that does not
+// demangle keeps none.
+TEST_F(OnDemandTest, CppNamesGetTheirSimpleName) {
+  FixtureModule m;
+  FixtureUnit u;
+  u.name = "cls";
+  u.tool = "CP_VA20";
+  u.files = {"cls.cpp"};
+  u.sections = {{0x1000, 0x40}, {0x8000, 0x100, 1}};
+  u.symbols = {{0, 2, 0, 0, "f__10A__pt__2_iFv"}, {1, 2, 1, 0, "x__1A"}, {1, 2, 1, 4, "plain"}};
+  u.publics = {{"f__10A__pt__2_iFv", 1, 1}, {"x__1A", 1, 1}, {"plain", 1, 1}};
+  m.units = {u};
+  const std::vector<std::string> expected = {"f", "x", ""};
+  for (int mode : {2 + 128, 2}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(load(m, mode), 0) << dbgGetErrorCode(0);
+    std::vector<std::string> simple;
+    if (mode & 128) {
+      for (const PublicEntry* e = g_loadModule->units[0].unitPublics; e; e = e->next)
+        simple.push_back(e->demangledName ? e->demangledName : "");
+    } else {
+      for (const SymbolNode* n = g_loadModule->units[0].symbols; n; n = n->next)
+        if (n->blockFlags == 0 || n->symKind == 0) simple.push_back(n->demangledName ? n->demangledName : "");
+    }
+    EXPECT_EQ(simple, expected);
+    symResetTables();
+  }
 }
 
 }  // namespace
