@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -194,53 +195,73 @@ std::string moduleFilePath(const char* path) {
   return p;
 }
 
+// The module file of an on-demand load, open from the first unit read to
+// the release of the tables, and the reader over it: a unit read neither
+// opens the file again nor reads the module's name area.
+struct OnDemandFile {
+  std::string path;
+  ModuleReader reader;
+  std::vector<uint32_t> sectionCounts, sourceCounts;
+};
+std::unique_ptr<OnDemandFile> g_onDemand;
+// The module header's address width and bank mode, for the unit reads.
+int g_moduleWidth = 0;
+int g_moduleBankMode = 0;
+
 // Reads unit n's debug information from the module file. 0, -1 (the file
 // changed; the unit stays not loaded), or a pushed code.
 int readUnitOnDemand(LoadModule* lm, uint32_t n) {
   const EngineServices& s = engServices();
   CompileUnit& u = lm->units[n];
   const std::string path = moduleFilePath(lm->path);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return dbgSetErrorText(515, path.c_str());
-  struct Close {
-    std::FILE* f;
-    ~Close() { std::fclose(f); }
-  } close{f};
   // Size, time and file identity must be those of the load.
   struct stat st{};
-  if (::fstat(fileno(f), &st) != 0 || static_cast<uint64_t>(st.st_size) != lm->fileSizeFull ||
+  if (::stat(path.c_str(), &st) != 0) return dbgSetErrorText(515, path.c_str());
+  if (static_cast<uint64_t>(st.st_size) != lm->fileSizeFull ||
       static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec != lm->fileTimeNs ||
       static_cast<uint64_t>(st.st_ino) != lm->fileInode || static_cast<uint64_t>(st.st_dev) != lm->fileDevice) {
     if (static_cast<int64_t>(n) != g_lastReportedUnit) s.showTargetFileUpdated();
     return -2;
   }
-  Loader l;
+  if (!g_onDemand) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return dbgSetErrorText(515, path.c_str());
+    auto file = std::make_unique<OnDemandFile>();
+    file->path = path;
+    // The reader owns the stream from here on.
+    if (file->reader.open(f, file->path.c_str(), false) != 0) {
+      discardUnit(u);
+      u.loadState = 2;
+      return -1;
+    }
+    file->sectionCounts.resize(lm->unitCount);
+    file->sourceCounts.resize(lm->unitCount);
+    for (uint32_t i = 0; i < lm->unitCount; ++i) {
+      file->sectionCounts[i] = lm->units[i].sectionCount;
+      file->sourceCounts[i] = lm->units[i].sourceCount;
+    }
+    g_onDemand = std::move(file);
+  }
+  ModuleReader& reader = g_onDemand->reader;
+  Loader l(reader);
   l.lm = lm;
   l.onDemand = true;
   l.mode = 2;
   auto failed = [&](int code) {
+    reader.finish();
     discardUnit(u);
     u.loadState = 2;
     return code;
   };
-  if (l.reader.open(f, path.c_str(), true) != 0) return failed(-1);
-  // The module header gives the reader its address width.
-  if (l.next() != 0) return failed(-1);
-  if (l.type == 0x82 && l.next() != 0) return failed(-1);
-  if (l.type != 0x04) return failed(l.bad());
-  const uint32_t width = static_cast<uint32_t>(omf_get_address_width());
+  if (reader.resume(g_moduleWidth, g_moduleBankMode, g_onDemand->sectionCounts, g_onDemand->sourceCounts) != 0)
+    return failed(-1);
+  const uint32_t width = static_cast<uint32_t>(g_moduleWidth);
   l.addressMask = width >= 4 || width == 0 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
-  std::vector<uint32_t> sections(lm->unitCount), sources(lm->unitCount);
-  for (uint32_t i = 0; i < lm->unitCount; ++i) {
-    sections[i] = lm->units[i].sectionCount;
-    sources[i] = lm->units[i].sourceCount;
-  }
-  l.reader.presetUnits(std::move(sections), std::move(sources));
-  if (l.reader.seekTo(lm->unitFilePositions[n]) != 0) return failed(l.bad());
+  if (reader.seekTo(lm->unitFilePositions[n]) != 0) return failed(-1);
   if (l.next() != 0) return failed(-1);
   if (l.type != 0x32 || static_cast<const OmfDebugUnit*>(l.rec)->unit != n) return failed(l.bad());
   if (const int rc = l.readUnitDebug()) return failed(rc);
-  l.reader.release();
+  reader.finish();
   return 0;
 }
 
@@ -265,6 +286,7 @@ int cpuGetSeriesStrict() { return g_seriesStrict; }
 extern "C" {
 
 void symResetTables(void) {
+  g_onDemand.reset();
   symReleaseSourceState();
   symClearFoundIn();
   g_symLastUnit = nullptr;
@@ -326,6 +348,8 @@ int symLoadModule(FILE* file, const char* path, int mode) {
   // The caller keeps and closes its stream.
   if (l.reader.open(file, path ? path : "", true) != 0) return fail(-1);
   if (const int rc = l.readModuleHeader()) return fail(rc);
+  g_moduleWidth = omf_get_address_width();
+  g_moduleBankMode = omf_get_bank_mode();
   l.lm->path = ldPoolCopy(path ? path : "");
   if (!l.lm->path) return fail(dbgSetError(DBG_ERR_NO_TABLES));
   if (mode & 0x80) {

@@ -29,7 +29,12 @@ char* ldPoolCopy(const char* s);
 char* ldSimpleName(const char* name, int* rc);
 
 struct Loader {
-  ModuleReader reader;
+  Loader() : reader(ownReader) {}
+  // A loader that reads through a reader kept elsewhere (the on-demand
+  // reads of one module share one).
+  explicit Loader(ModuleReader& r) : reader(r) {}
+  ModuleReader ownReader;
+  ModuleReader& reader;
   LoadModule* lm = nullptr;
   int mode = 0;
   bool onDemand = false;

@@ -79,20 +79,26 @@ namespace {
 constexpr size_t kNameSetBlock = 4096;
 }
 
-NameSet::NameSet(uint32_t buckets, bool perUnit) : buckets_(buckets ? buckets : 1) {
-  const size_t nodes = perUnit ? buckets_ : 2 * static_cast<size_t>(buckets_) / 5 + 1;
+NameSet::NameSet(uint32_t buckets, bool perUnit) : buckets_(buckets ? buckets : 1), perUnit_(perUnit) {}
+
+// The table and the first block of nodes, made on the first insert: a set
+// that stays empty (a module without type names) costs nothing.
+bool NameSet::ensureTable() {
+  if (first_) return true;
+  const size_t nodes = perUnit_ ? buckets_ : 2 * static_cast<size_t>(buckets_) / 5 + 1;
   const size_t size = 2 * buckets_ * sizeof(Node*) + nodes * sizeof(Node);
   void* raw = std::malloc(sizeof(Block) + size);
-  if (!raw) return;
-  blocks_ = static_cast<Block*>(raw);
-  blocks_->next = nullptr;
-  blocks_->size = size;
-  blocks_->used = 0;
+  if (!raw) return false;
+  Block* b = static_cast<Block*>(raw);
+  b->next = blocks_;
+  b->size = size;
+  b->used = 0;
+  blocks_ = b;
   first_ = static_cast<Node**>(take(buckets_ * sizeof(Node*)));
   last_ = static_cast<Node**>(take(buckets_ * sizeof(Node*)));
   std::memset(first_, 0, buckets_ * sizeof(Node*));
   std::memset(last_, 0, buckets_ * sizeof(Node*));
-  ok_ = true;
+  return true;
 }
 
 NameSet::~NameSet() {
@@ -135,14 +141,14 @@ uint32_t NameSet::hash(const char* name) const {
 }
 
 bool NameSet::contains(const char* name) const {
-  if (!ok_) return false;
+  if (!first_) return false;
   for (Node* n = first_[hash(name)]; n; n = n->next)
     if (std::strcmp(n->name, name) == 0) return true;
   return false;
 }
 
 int NameSet::insert(const char* name) {
-  if (!ok_) return DBG_ERR_NO_TABLES;
+  if (!ensureTable()) return DBG_ERR_NO_TABLES;
   const uint32_t h = hash(name);
   for (Node* n = first_[h]; n; n = n->next)
     if (std::strcmp(n->name, name) == 0) return -1;

@@ -53,10 +53,11 @@ class NameSet {
   };
   uint32_t hash(const char* name) const;
   void* take(size_t n);
+  bool ensureTable();
 
   uint32_t buckets_;
+  bool perUnit_;
   Node** first_ = nullptr;
   Node** last_ = nullptr;
   Block* blocks_ = nullptr;
-  bool ok_ = false;
 };

@@ -71,11 +71,22 @@ int ModuleReader::next(int* type, void** record) {
   inHand_ = nullptr;
   int t = 0;
   void* rec = nullptr;
-  if (omf_read_and_parse(file_, &t, &rec) != 0) {
-    omf_free_record(rec, t);
-    return fail();
+  if (pending_) {
+    // The record that seek() stopped at.
+    pending_ = false;
+    t = pendingType_;
+    if (omf_parse_record(t, pendingBody_, pendingLength_, &rec) != 0) {
+      omf_free_record(rec, t);
+      return fail();
+    }
+    bytesRead_ += pendingRecordLength_;
+  } else {
+    if (omf_read_and_parse(file_, &t, &rec) != 0) {
+      omf_free_record(rec, t);
+      return fail();
+    }
+    bytesRead_ += omf_get_last_record_length();
   }
-  bytesRead_ += omf_get_last_record_length();
   if (check(t, rec) != 0) {
     omf_free_record(rec, t);
     return fail();
@@ -92,9 +103,28 @@ int ModuleReader::next(int* type, void** record) {
   return folded == 0x7F ? 1 : 0;
 }
 
+// Reads past the records before the wanted one without decoding them and
+// keeps the wanted one for next(): no position is taken or restored, so the
+// stream's buffer is not thrown away.
 int ModuleReader::seek(int type) {
-  if (!file_ || omf_seek_record(file_, type) != 0) return fail();
-  return 0;
+  if (!file_) return fail();
+  if (inHand_) omf_free_record(inHand_, inHandType_);
+  inHand_ = nullptr;
+  pending_ = false;
+  for (;;) {
+    const uint8_t* body = nullptr;
+    int t = 0;
+    uint32_t length = 0;
+    if (omf_read_record(file_, &body, &t, &length) != 0) return fail();
+    if (t == type) {
+      pending_ = true;
+      pendingType_ = t;
+      pendingBody_ = body;
+      pendingLength_ = length;
+      pendingRecordLength_ = omf_get_last_record_length();
+      return 0;
+    }
+  }
 }
 
 void ModuleReader::adopt(const void* area) {
@@ -107,16 +137,36 @@ void ModuleReader::adopt(const void* area) {
 }
 
 int ModuleReader::seekTo(uint64_t position) {
+  pending_ = false;
   if (!file_ || position >= fileSize_ || fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0) return fail();
   return 0;
 }
 
-void ModuleReader::presetUnits(std::vector<uint32_t> sectionCounts, std::vector<uint32_t> sourceCounts) {
+int ModuleReader::resume(int addressWidth, int bankMode, std::vector<uint32_t> sectionCounts,
+                         std::vector<uint32_t> sourceCounts) {
+  if (!file_) return fail();
+  finish();
+  omf_init(addressWidth, bankMode, 0, 0);
+  g_headerRead = true;
+  std::rewind(file_);
+  int type = 0;
+  void* rec = nullptr;
+  if (omf_read_and_parse(file_, &type, &rec) != 0 || (type != 0x80 && type != 0x81)) {
+    omf_free_record(rec, type);
+    return fail();
+  }
+  omf_free_record(rec, type);
+  unitCount_ = static_cast<uint32_t>(sectionCounts.size());
+  haveModule_ = true;
   sectionCounts_ = std::move(sectionCounts);
   sourceCounts_ = std::move(sourceCounts);
+  sectionsSeen_ = 0;
+  debugUnit_ = -1;
+  return 0;
 }
 
 void ModuleReader::finish() {
+  pending_ = false;
   if (inHand_) omf_free_record(inHand_, inHandType_);
   inHand_ = nullptr;
   omf_free_frame_buffer();

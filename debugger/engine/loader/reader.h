@@ -35,7 +35,8 @@ class ModuleReader {
   // record stays valid until the next call. 0, 1 at the end of the module
   // (record 0xFF/0x7F), or the result of pushing 520.
   int next(int* type, void** record);
-  // Positions the file at the next frame of the type.
+  // Reads past the records up to the next one of the type (generation 1:
+  // the type without bit 7), which the following next() gives.
   int seek(int type);
   // End of a load: frees the record in hand and the library's buffers.
   void finish();
@@ -47,11 +48,15 @@ class ModuleReader {
   // no longer used.
   void adopt(const void* area);
 
+  // Makes the library state that of the module again for a further read
+  // of its open file: the address width and bank mode of its module header
+  // and the generation and version of its file header (read again), and
+  // the unit counts the records are checked against. 0, or the result of
+  // pushing 520.
+  int resume(int addressWidth, int bankMode, std::vector<uint32_t> sectionCounts,
+             std::vector<uint32_t> sourceCounts);
   // Positions the file at a byte offset (an on-demand unit read).
   int seekTo(uint64_t position);
-  // The unit counts a unit read is checked against when the unit headers
-  // are not read again.
-  void presetUnits(std::vector<uint32_t> sectionCounts, std::vector<uint32_t> sourceCounts);
 
   uint32_t unitCount() const { return unitCount_; }
   uint64_t fileSize() const { return fileSize_; }
@@ -81,4 +86,10 @@ class ModuleReader {
   int64_t debugUnit_ = -1;
   uint32_t bytesRead_ = 0;
   uint8_t headerByte_ = 0;
+  // The record seek() stopped at, not yet decoded.
+  bool pending_ = false;
+  int pendingType_ = 0;
+  const uint8_t* pendingBody_ = nullptr;
+  uint32_t pendingLength_ = 0;
+  uint32_t pendingRecordLength_ = 0;
 };

@@ -216,12 +216,14 @@ int Loader::readModuleHeader() {
 int Loader::publicNames(uint32_t unitIndex, const OmfGlobalSymbolList* list) {
   CompileUnit& u = lm->units[unitIndex];
   PublicEntry* last = nullptr;
+  // The unit's entries in one zeroed array.
+  PublicEntry* entries = list->count ? poolArray<PublicEntry>(list->count) : nullptr;
+  if (list->count && !entries) return dbgSetError(DBG_ERR_NO_TABLES);
   for (uint32_t i = 0; i < list->count; ++i) {
     const OmfGlobalSymbol& g = list->entries[i];
     const char* name = g.name ? g.name : "";
     if (g.scope == 3 && names->contains(name)) continue;
-    auto* e = poolNode<PublicEntry>();
-    if (!e) return dbgSetError(DBG_ERR_NO_TABLES);
+    PublicEntry* e = &entries[i];
     e->unit = unitIndex;
     e->kind = g.scope;
     e->name = keepName(name);
@@ -351,8 +353,7 @@ int Loader::buildModuleTables() {
   lm->codeSectionMap = static_cast<SectionMapEntry*>(ldHeapArray(lm->codeSectionCount, sizeof(SectionMapEntry)));
   if (!lm->unitsByName || !lm->codeSectionMap) return dbgSetError(DBG_ERR_NO_TABLES);
   for (uint32_t i = 0; i < lm->unitCount; ++i) lm->unitsByName[i] = &lm->units[i];
-  kzdbg::heapSort(lm->unitsByName, lm->unitCount,
-                  [](const CompileUnit* a, const CompileUnit* b) { return std::strcmp(a->name, b->name) < 0; });
+  sortUnitsByName(lm->unitsByName, lm->unitCount);
   uint32_t n = 0;
   for (uint32_t i = 0; i < lm->unitCount; ++i)
     for (uint32_t k = 0; k < lm->units[i].sectionCount; ++k) {
@@ -360,9 +361,7 @@ int Loader::buildModuleTables() {
       if ((s->flags & 0x400) && s->end >= s->start && n < lm->codeSectionCount) lm->codeSectionMap[n++] = {s, i};
     }
   lm->codeSectionCount = n;
-  kzdbg::heapSort(lm->codeSectionMap, n, [](const SectionMapEntry& a, const SectionMapEntry& b) {
-    return a.section->start < b.section->start;
-  });
+  sortSectionMap(lm->codeSectionMap, n);
   return 0;
 }
 
@@ -1136,9 +1135,7 @@ int Loader::finishUnit() {
   sortSymbolsByName(u.symbolsSorted, named);
   sortSymbolsByAddress(u.symbolsByAddress, addressed);
   sortSymbolsByDemangled(u.symbolsDemangled, demangled);
-  if (typeNames > 1)
-    kzdbg::heapSort(u.unitTypeNames, typeNames,
-                    [](const SymbolNode* a, const SymbolNode* b) { return std::strcmp(a->name, b->name) < 0; });
+  sortSymbolsByName(u.unitTypeNames, typeNames);
   // The unit's public entries learn their nodes.
   if (onDemand && u.unitPublicsSorted)
     for (uint32_t i = 0; i < u.unitPublicCount; ++i) {

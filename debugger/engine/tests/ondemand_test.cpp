@@ -187,6 +187,35 @@ TEST_F(OnDemandTest, AChangedFileIsRefusedOnceAndTheUnitStaysNotLoaded) {
   }
 }
 
+// The module file stays open from the first unit read on: later reads
+// still find their units when the object library has been used for
+// another file in between, and still see a file renamed over the module.
+TEST_F(OnDemandTest, LaterUnitReadsOfTheOpenFile) {
+  ASSERT_EQ(load(threeUnits(), 2 + 128), 0);
+  SourcePosition pos{};
+  TargetAddress a = at(0x1008);
+  ASSERT_EQ(symFindLineOfAddress(&pos, &a, 0), 1);
+  EXPECT_EQ(pos.line, 4u);
+  const std::string other = path_ + ".new";
+  FixtureModule wide = threeUnits();
+  wide.version = 2;
+  wide.level = 2;
+  ASSERT_TRUE(writeFixtureModule(wide, other));
+  a = at(0x2008);
+  ASSERT_EQ(symFindLineOfAddress(&pos, &a, 0), 1);
+  EXPECT_EQ(pos.line, 11u);
+  EXPECT_EQ(state(1), 1);
+  struct stat before{};
+  ASSERT_EQ(::stat(path_.c_str(), &before), 0);
+  ASSERT_TRUE(writeFixtureModule(threeUnits(), other));
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+  ASSERT_EQ(std::rename(other.c_str(), path_.c_str()), 0);
+  EXPECT_EQ(symLoadUnitInfo(2), -1);
+  EXPECT_EQ(fake_.target.updatedShown, 1);
+  EXPECT_EQ(state(2), 0);
+}
+
 TEST_F(OnDemandTest, AMissingFileIsReportedOncePerUnit) {
   ASSERT_EQ(load(threeUnits(), 2 + 128), 0);
   std::remove(path_.c_str());
