@@ -15,7 +15,7 @@ const char* next(const char* p) { return p + (txtDbcsLength(p) ? 2 : 1); }
 
 }  // namespace
 
-int txtDbcsLength(const char* p) {
+int txtDbcsLengthHigh(const char* p) {
   return kzsys::sjis_is_lead(static_cast<uint8_t>(p[0])) && p[1] != '\0' ? 2 : 0;
 }
 
@@ -68,11 +68,6 @@ char* txtAddDefaultExtension(const char* path, char* out, const char* extension)
   return out;
 }
 
-const char* txtSkipBlanks(const char* p) {
-  while (*p && !txtDbcsLength(p) && std::isspace(static_cast<unsigned char>(*p))) ++p;
-  return p;
-}
-
 char* txtTrimRight(char* text) {
   char* end = text;
   for (char* p = text; *p; p += txtDbcsLength(p) ? 2 : 1) {
@@ -96,14 +91,6 @@ const char* txtCopyToken(const char* from, char* to, char stop) {
   }
   *to = '\0';
   return p;
-}
-
-int txtIsIdentChar(const char* p, int digitsAllowed) {
-  if (txtDbcsLength(p)) return 2;
-  const unsigned char c = static_cast<unsigned char>(*p);
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80) return 1;
-  if (digitsAllowed && c >= '0' && c <= '9') return 1;
-  return 0;
 }
 
 const char* txtFindChar(const char* p, char ch) {

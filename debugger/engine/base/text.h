@@ -5,9 +5,14 @@
 // plain byte search (txtFindNativeFileName).
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 
-int txtDbcsLength(const char* p);
+// The lead-byte test of code page 932 for bytes above 0x7F.
+int txtDbcsLengthHigh(const char* p);
+// 2 when p starts a double-byte character, else 0. Inline with the plain
+// byte test first: the expression scanner asks it of every character.
+inline int txtDbcsLength(const char* p) { return static_cast<unsigned char>(*p) >= 0x80 ? txtDbcsLengthHigh(p) : 0; }
 const char* txtFindFileName(const char* path);
 const char* txtFindNativeFileName(const char* path);
 char* txtGetDirectory(const char* path, char* out);
@@ -15,10 +20,20 @@ char* txtGetFileName(const char* path, char* out);
 const char* txtFindExtension(const char* path);
 char* txtStripExtension(const char* path, char* out);
 char* txtAddDefaultExtension(const char* path, char* out, const char* extension);
-const char* txtSkipBlanks(const char* p);
+inline const char* txtSkipBlanks(const char* p) {
+  while (*p && !txtDbcsLength(p) && std::isspace(static_cast<unsigned char>(*p))) ++p;
+  return p;
+}
 char* txtTrimRight(char* text);
 const char* txtCopyToken(const char* from, char* to, char stop);
-int txtIsIdentChar(const char* p, int digitsAllowed);
+// 2 for a double-byte character, 1 for a letter, '_', any other byte above
+// 0x7F or (digitsAllowed) a digit, else 0.
+inline int txtIsIdentChar(const char* p, int digitsAllowed) {
+  const unsigned char c = static_cast<unsigned char>(*p);
+  if (c >= 0x80) return txtDbcsLengthHigh(p) ? 2 : 1;
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') return 1;
+  return digitsAllowed && c >= '0' && c <= '9' ? 1 : 0;
+}
 const char* txtFindChar(const char* p, char ch);
 
 // The text cursor (one engine-wide write position).

@@ -174,6 +174,9 @@ void exprTakeLevelSignedness(ExprOperand& o);
 
 // ---- Parser and reads -------------------------------------------------------------
 int exprParseItem(const char* text, ExprItem* item);
+// The same for a caller that wants the value only: no text is kept and the
+// type cursor goes to typeStorage (its names are the caller's to free).
+int exprParseItemInPlace(const char* text, ExprItem* item, ExprTypeInfo* typeStorage);
 // Reads a pending operand (the typed read); 0 or the code.
 int exprReadOperand(ExprOperand& o);
 int exprTypedRead(const TargetAddress& location, const ExprOperand& o, ExprValue* out);

@@ -2,6 +2,8 @@
 // stack and an operator stack (256 entries each). Operands come from the
 // scanners; every reduction is evaluated at once by the operators, so
 // parsing and evaluation are one pass. One expression at a time.
+#include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -94,11 +96,22 @@ bool isBinaryContext(uint32_t last) {
 
 // The operator at the text; 0 with the code, or -1 with an error pushed,
 // or 1 when nothing matched.
+// The entries of kOperators by their first character, as bit sets in
+// table order.
+static_assert(std::size(kOperators) <= 64);
+constexpr auto kOperatorsByFirst = [] {
+  std::array<uint64_t, 128> sets{};
+  for (size_t i = 0; i < std::size(kOperators); ++i)
+    sets[static_cast<unsigned char>(kOperators[i].text[0])] |= uint64_t{1} << i;
+  return sets;
+}();
+
 int scanOperator(const char** p, uint32_t* code) {
   size_t best = 0;
   uint32_t found = 0;
-  for (const OperatorText& o : kOperators) {
-    if (o.text[0] != **p) continue;
+  const unsigned char first = static_cast<unsigned char>(**p);
+  for (uint64_t set = first < 128 ? kOperatorsByFirst[first] : 0; set; set &= set - 1) {
+    const OperatorText& o = kOperators[std::countr_zero(set)];
     const size_t n = std::char_traits<char>::length(o.text);
     if (n > best && std::strncmp(*p, o.text, n) == 0) {
       best = n;
@@ -255,7 +268,11 @@ int exprParserPushThisArrow(ExprOperand* thisOperand) {
 
 void exprFreeOperand(ExprOperand& o) { exprFreeName(&o.typeInfo.name); }
 
-int exprParseItem(const char* text, ExprItem* item) {
+namespace {
+
+// The parse of an item; with typeStorage the item keeps no text and its
+// type cursor goes to that storage instead of the heap.
+int parseItem(const char* text, ExprItem* item, ExprTypeInfo* typeStorage) {
   std::memset(item, 0, sizeof *item);
   Parser& ps = g_parser;
   ps.operandCount = 0;
@@ -278,16 +295,18 @@ int exprParseItem(const char* text, ExprItem* item) {
   item->location = o.location;
   item->value = o.value;
   item->value.isSigned = o.isSigned;
-  const size_t consumed = static_cast<size_t>(ps.pos - text);
-  item->text = static_cast<char*>(std::malloc(consumed + 1));
-  if (!item->text) {
-    freeAll();
-    return dbgSetError(DBG_ERR_MEMORY);
+  if (!typeStorage) {
+    const size_t consumed = static_cast<size_t>(ps.pos - text);
+    item->text = static_cast<char*>(std::malloc(consumed + 1));
+    if (!item->text) {
+      freeAll();
+      return dbgSetError(DBG_ERR_MEMORY);
+    }
+    std::memcpy(item->text, text, consumed);
+    item->text[consumed] = '\0';
   }
-  std::memcpy(item->text, text, consumed);
-  item->text[consumed] = '\0';
   if (o.tokenKind == TOK_SYMBOL) {
-    item->typeInfo = static_cast<ExprTypeInfo*>(std::malloc(sizeof(ExprTypeInfo)));
+    item->typeInfo = typeStorage ? typeStorage : static_cast<ExprTypeInfo*>(std::malloc(sizeof(ExprTypeInfo)));
     if (!item->typeInfo) {
       exprFreeItem(item);
       freeAll();
@@ -299,4 +318,12 @@ int exprParseItem(const char* text, ExprItem* item) {
   }
   freeAll();
   return 0;
+}
+
+}  // namespace
+
+int exprParseItem(const char* text, ExprItem* item) { return parseItem(text, item, nullptr); }
+
+int exprParseItemInPlace(const char* text, ExprItem* item, ExprTypeInfo* typeStorage) {
+  return parseItem(text, item, typeStorage);
 }

@@ -260,10 +260,14 @@ int exprEvaluate(const char* text, ExprItem* item) {
 }
 
 int exprEvaluateText(const char* text, ExprValue* out) {
+  // Only the value is wanted: the item's type cursor stays on the stack.
   ExprItem item;
-  if (exprParseItem(text, &item) != 0) return -1;
+  ExprTypeInfo typeInfo;
+  if (exprParseItemInPlace(text, &item, &typeInfo) != 0) return -1;
   const int rc = exprFetchItem(&item);
   if (rc == 0) *out = item.value;
+  if (item.typeInfo) exprFreeName(&typeInfo.name);
+  item.typeInfo = nullptr;
   exprFreeItem(&item);
   return rc == 0 ? 0 : -1;
 }

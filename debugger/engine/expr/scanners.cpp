@@ -2,6 +2,8 @@
 // type names for casts and sizeof, identifiers, literals in the debugger's
 // radix notation and registers. Each answers 1 with a token, 0 when the
 // text is not its kind (the position stays), or -1 with an error pushed.
+#include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,10 +76,32 @@ struct CastState {
   bool typeWord() const { return size || sign || base || qualifiers || tag; }
 };
 
+constexpr size_t wordLength(const char* w) {
+  size_t n = 0;
+  while (w[n]) ++n;
+  return n;
+}
+constexpr auto kCastWordLengths = [] {
+  std::array<size_t, std::size(kCastWords)> n{};
+  for (size_t k = 0; k < n.size(); ++k) n[k] = wordLength(kCastWords[k]);
+  return n;
+}();
+
+// The cast words by their first character, as bit sets in table order.
+constexpr auto kCastWordsByFirst = [] {
+  std::array<uint32_t, 128> sets{};
+  for (size_t k = 0; k < std::size(kCastWords); ++k)
+    sets[static_cast<unsigned char>(kCastWords[k][0])] |= uint32_t{1} << k;
+  return sets;
+}();
+static_assert(std::size(kCastWords) <= 32);
+
 Keyword matchKeyword(const char* p, size_t wordLength) {
-  for (int k = 0; k < KW_NONE; ++k) {
-    if (kCastWords[k][0] != *p) continue;
-    const size_t n = std::strlen(kCastWords[k]);
+  const unsigned char first = static_cast<unsigned char>(*p);
+  for (uint32_t set = first < 128 ? kCastWordsByFirst[first] : 0; set; set &= set - 1) {
+    const int k = std::countr_zero(set);
+    if (k >= KW_NONE) break;
+    const size_t n = kCastWordLengths[static_cast<size_t>(k)];
     if (std::strncmp(p, kCastWords[k], n) != 0) continue;
     if (k < KW_STAR && n != wordLength) continue;
     return static_cast<Keyword>(k);

@@ -3,6 +3,7 @@
 // of casts, member access through "." and "->", and member pointers.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/arch.h"
 #include "base/errors.h"
@@ -51,19 +52,28 @@ bool lookupMember(SymbolRecord* record, SymbolName* name, const ExprOperand& lef
 int exprResolveIdentifier(ExprOperand* t) {
   SymbolName& n = t->typeInfo.name;
   const bool plain = !n.moduleName && !n.functionName && !n.isGlobal && !n.isQualified;
-  char* original = plain ? exprDupText(n.symbolName) : nullptr;
-  if (plain && !original) return dbgSetError(DBG_ERR_MEMORY);
+  // The name as written, for the member path (the resolution rewrites n).
+  std::string original;
+  try {
+    if (plain) original = n.symbolName;
+  } catch (...) {
+    return dbgSetError(DBG_ERR_MEMORY);
+  }
   SymbolRecord r{};
   r.virtualBaseOffset = -1;
   const bool ok = symResolveName(&r, &n, 0);
   const bool local = ok && (r.storage == SYM_STORAGE_FRAME || r.storage == SYM_STORAGE_REGISTER || r.local);
   if (!local && plain) {
-    // A member of the current object hides a global: this->name.
+    // A member of the current object hides a global: this->name. Without
+    // a symbol "this" in scope the path cannot resolve, and its lookup
+    // stops at that first part: it is not built.
+    const bool haveThis = symFindSymbol(nullptr, nullptr, "this", 1) != nullptr;
     SymbolName member{};
-    member.symbolName = joinName("this", ".", original);
+    if (haveThis) member.symbolName = joinName("this", ".", original.c_str());
     SymbolRecord mr{};
     mr.virtualBaseOffset = -1;
     const bool isMember = member.symbolName && symResolveName(&mr, &member, 0);
+    if (!haveThis) symClearFoundIn();
     exprFreeName(&member);
     if (isMember) {
       ExprOperand self{};
@@ -72,19 +82,15 @@ int exprResolveIdentifier(ExprOperand* t) {
       self.typeInfo.symbol.virtualBaseOffset = -1;
       if (!self.typeInfo.name.symbolName || exprResolveIdentifier(&self) != 1) {
         exprFreeOperand(self);
-        std::free(original);
         return dbgSetError(EXPR_ERR_OPERAND);
       }
-      if (int rc = exprParserPushThisArrow(&self)) {
-        std::free(original);
-        return rc;
-      }
+      if (int rc = exprParserPushThisArrow(&self)) return rc;
       exprFreeName(&n);
-      n.symbolName = original;
+      n.symbolName = exprDupText(original.c_str());
+      if (!n.symbolName) return dbgSetError(DBG_ERR_MEMORY);
       return 1;
     }
   }
-  std::free(original);
   if (!ok) return 0;
   ExprTypeInfo& ti = t->typeInfo;
   ti.symbol = r;

@@ -128,23 +128,63 @@ bool symUnitReady(CompileUnit* u) {
   return u->loadState == 1 || g_unitLoader(u);
 }
 
+namespace {
+
+// The texts of g_symFoundIn: buffers that keep their room from one lookup
+// to the next, so that a lookup allocates nothing once they are large
+// enough.
+struct TextBuffer {
+  char* text = nullptr;
+  size_t room = 0;
+  ~TextBuffer() { std::free(text); }
+  char* keep(const char* s) {
+    if (!s) return nullptr;
+    const size_t n = std::strlen(s) + 1;
+    if (n > room) {
+      char* p = static_cast<char*>(std::malloc(n));
+      if (!p) return nullptr;
+      std::memcpy(p, s, n);
+      std::free(text);
+      text = p;
+      room = n;
+      return text;
+    }
+    std::memmove(text, s, n);
+    return text;
+  }
+};
+TextBuffer g_foundModule, g_foundFunction, g_foundSymbol;
+
+}  // namespace
+
 void symSetFoundIn(const char* module, const char* function, const char* symbol, uint32_t isGlobal) {
-  // Copies first: a new text may be the old one.
-  char* m = symCopyText(module);
-  char* f = symCopyText(function);
-  char* s = symCopyText(symbol);
-  symClearFoundIn();
-  g_symFoundIn = {isGlobal, m, f, s};
+  g_symFoundIn.isGlobal = isGlobal;
+  g_symFoundIn.moduleName = g_foundModule.keep(module);
+  g_symFoundIn.functionName = g_foundFunction.keep(function);
+  g_symFoundIn.symbolName = g_foundSymbol.keep(symbol);
 }
 
-void symClearFoundIn() {
-  std::free(g_symFoundIn.moduleName);
-  std::free(g_symFoundIn.functionName);
-  std::free(g_symFoundIn.symbolName);
-  g_symFoundIn = {};
+void symSetFoundInSymbol(const char* symbol) {
+  g_symFoundIn.symbolName = g_foundSymbol.keep(symbol);
 }
 
-void symTakeFoundIn() { g_symFoundIn = {}; }
+void symClearFoundIn() { g_symFoundIn = {}; }
+
+int symAssignText(char** field, const char* text) {
+  if (!text) {
+    std::free(*field);
+    *field = nullptr;
+    return 0;
+  }
+  const size_t n = std::strlen(text) + 1;
+  if (!*field || std::strlen(*field) + 1 < n) {
+    char* p = static_cast<char*>(std::realloc(*field, n));
+    if (!p) return -1;
+    *field = p;
+  }
+  std::memmove(*field, text, n);
+  return 0;
+}
 
 namespace {
 

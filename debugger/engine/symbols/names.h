@@ -17,7 +17,8 @@
 // A heap copy (malloc) of the text; null for null or when no memory is left.
 char* symCopyText(const char* text);
 
-// Where the most recent name lookup found its symbol (owned copies).
+// Where the most recent name lookup found its symbol: copies of the texts,
+// valid until the next symSetFoundIn.
 struct SymFoundInRecord {
   uint32_t isGlobal;  // 1: taken as a program-wide definition
   char* moduleName;
@@ -25,11 +26,14 @@ struct SymFoundInRecord {
   char* symbolName;
 };
 extern SymFoundInRecord g_symFoundIn;
-// Releases the previous texts and stores copies of the new ones.
+// Stores copies of the texts (a text may be one the record holds).
 void symSetFoundIn(const char* module, const char* function, const char* symbol, uint32_t isGlobal);
+// Replaces the symbol text alone.
+void symSetFoundInSymbol(const char* symbol);
 void symClearFoundIn();
-// Forgets the texts without releasing them (their new owner releases them).
-void symTakeFoundIn();
+// Makes the heap text *field (malloc) a copy of text, in place when it has
+// the room; null text frees it. 0, or -1 when no memory is left.
+int symAssignText(char** field, const char* text);
 
 // Marks of SymbolNode::blockFlags on locals.
 enum : uint8_t {

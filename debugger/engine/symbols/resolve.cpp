@@ -235,17 +235,25 @@ SymbolNode* pointedTag(const SymbolNode* m) { return m->type ? m->type->tag : nu
 
 int symSplitName(const char* text) {
   if (g_partsBusy || !text) return -1;
-  std::vector<std::string> parts;
+  // The part list keeps its room from one split to the next.
+  g_parts.clear();
   const char* start = text;
-  for (const char* p = text;; ++p) {
-    if (*p == '.' || *p == '\0') {
-      if (static_cast<size_t>(p - start) > kMaxPartChars || parts.size() >= kMaxParts) return -1;
-      parts.emplace_back(start, p);
-      if (!*p) break;
-      start = p + 1;
+  try {
+    for (const char* p = text;; ++p) {
+      if (*p == '.' || *p == '\0') {
+        if (static_cast<size_t>(p - start) > kMaxPartChars || g_parts.size() >= kMaxParts) {
+          g_parts.clear();
+          return -1;
+        }
+        g_parts.emplace_back(start, p);
+        if (!*p) break;
+        start = p + 1;
+      }
     }
+  } catch (...) {
+    g_parts.clear();
+    return -1;
   }
-  g_parts = std::move(parts);
   g_partsBusy = true;
   return static_cast<int>(g_parts.size()) - 1;
 }
@@ -473,20 +481,16 @@ bool symResolveName(SymbolRecord* r, SymbolName* n, int noFallback) {
     symClearFoundIn();
     return false;
   }
-  if (dot && g_symFoundIn.symbolName && first == g_symFoundIn.symbolName) {
-    if (char* whole = symCopyText((first + path).c_str())) {
-      std::free(g_symFoundIn.symbolName);
-      g_symFoundIn.symbolName = whole;
-    }
+  if (dot && g_symFoundIn.symbolName && first == g_symFoundIn.symbolName) symSetFoundInSymbol((first + path).c_str());
+  // The name takes the texts of where the symbol was found.
+  if (symAssignText(&n->moduleName, g_symFoundIn.moduleName) != 0 ||
+      symAssignText(&n->functionName, g_symFoundIn.functionName) != 0 ||
+      symAssignText(&n->symbolName, g_symFoundIn.symbolName) != 0) {
+    symClearFoundIn();
+    return false;
   }
-  std::free(n->moduleName);
-  std::free(n->functionName);
-  std::free(n->symbolName);
-  n->moduleName = g_symFoundIn.moduleName;
-  n->functionName = g_symFoundIn.functionName;
-  n->symbolName = g_symFoundIn.symbolName;
   n->isGlobal = g_symFoundIn.isGlobal;
-  symTakeFoundIn();
+  symClearFoundIn();
   return true;
 }
 
