@@ -49,6 +49,14 @@ class DebCoreUi {
   // not confirm; otherwise the bytes entered (the ASCII or the decoded
   // binary field).
   virtual bool consoleInput(std::string* entered) = 0;
+
+  // The once-per-project question whether the project may run command
+  // files and OS commands: kAnswerYes or kAnswerNo; *remember says whether
+  // the answer is the user's own and is to be kept.
+  virtual int trustQuestion(const std::string& text, bool* remember) {
+    *remember = true;
+    return messageBox(text, kBoxYesNo, 0) == kAnswerYes ? kAnswerYes : kAnswerNo;
+  }
 };
 
 // Headless answers: command window lines go to a stream (null: nowhere),
@@ -69,11 +77,18 @@ class HeadlessCoreUi : public DebCoreUi {
   void progressClose() override {}
   bool progressAbortPressed() override { return false; }
   bool consoleInput(std::string* entered) override;
+  // Answered by trustProjects without asking; nothing is kept.
+  int trustQuestion(const std::string&, bool* remember) override {
+    *remember = false;
+    return trustProjects ? kAnswerYes : kAnswerNo;
+  }
 
   // The answer of boxes with a Yes button (default No) and of OK/Cancel
   // boxes (default OK).
   int yesAnswer = kAnswerNo;
   int okCancelAnswer = kAnswerOk;
+  // The answer to the project trust question (a command-line switch).
+  bool trustProjects = false;
 
  private:
   FILE* out_;

@@ -1,0 +1,189 @@
+// kzdbg/deb_core.h: the debugger's main object. CDebCore holds every
+// sub-object of the debugger by value (settings, start-up options, the
+// variable engine, the port table, the window update manager, the
+// execution controller) and drives a debug session through its four states:
+//   idle -> library bound -> device open -> connected
+// StartDebugSession reads the setup file, loads and binds the back-end
+// named there from the module folder, checks an emulator through tgtboot,
+// opens the device and starts the engine; EndDebugSession undoes it in the
+// opposite order. Runs go to the execution thread; its reports reach the
+// IDE's main window (HostFrame), which answers 0x501 with ProgramStopped.
+// Everything runs on the user-interface thread; the core needs no display.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "kzdbg/deb_setting.h"
+#include "kzdbg/exec_control.h"
+#include "kzdbg/port_table.h"
+#include "kzdbg/start_option.h"
+#include "kzdbg/var_engine.h"
+#include "kzdbg/win_updater.h"
+#include "kzsys/module.h"
+#include "run/ue.h"
+
+class HostFrame;
+
+// Strings of the session.
+inline constexpr uint32_t kStrStartupSkipped = 8091;
+// The chip of a session whose target environment names none: the first
+// chip of the family.
+inline constexpr uint32_t kDefaultChipId = 0x0001;
+
+// The session states.
+enum DebSessionState { kSessionIdle = 0, kSessionBound = 1, kSessionDeviceOpen = 2, kSessionConnected = 3 };
+
+// Status-bar panes the core writes (B kind, D run state, E program
+// counter, the power-on pane), as texts a host shows.
+struct DebStatusPanes {
+  int32_t index[6] = {-1, -1, -1, -1, -1, -1};  // A, B, C, D, power-on, E
+  std::string message, kind, run, powerOn, pc;
+};
+
+class CDebCore : public ExecOwner {
+ public:
+  CDebCore();
+  ~CDebCore() override;
+  CDebCore(const CDebCore&) = delete;
+  CDebCore& operator=(const CDebCore&) = delete;
+
+  // The folder the back-end libraries, tgtboot and the USB library are
+  // loaded from (dbgmod's own folder; ends with '/').
+  void SetModuleFolder(const std::string& folder) { moduleFolder_ = folder; }
+  const std::string& ModuleFolder() const { return moduleFolder_; }
+  // The common-services module handed to the back-end and tgtboot.
+  void SetCommonModule(void* handle) { commonModule_ = handle; }
+
+  // ---- Flags ----
+  int IsDebugStarted() const { return sessionStarted; }
+  int IsConnected() const { return connected; }
+  int IsExecuting() const;
+  int GetExecutingFlag() const { return executing; }
+  DebSessionState State() const;
+
+  // ---- Session ----
+  int StartDebugSession(int force, const char* path);
+  int OpenSessionTarget(int force, const char* path);
+  int LoadTargetDll();
+  int ConnectTarget();
+  int RunEmulatorStartCheck();
+  // Runs a command file of the start-up (relative names from the setup
+  // file's folder): 0, -1, or -3 when the user aborted it.
+  int RunStartupBatch(const std::string& file);
+  // Fills the target-environment record handed to the engine's session
+  // start (the chip, the interrupt count) when nothing filled it.
+  void PrepareEnvRecord();
+  int EndDebugSession();
+  int CloseSessionTarget();
+  void CloseTargetSide();
+  void FreeTargetDll();
+
+  // ---- Members around a session ----
+  int InitMembers(int option);
+  int CloseMembers();
+  int ResetEngine(int option);
+  void ClearEngineChangeFlags();
+  int ApplyEnvironment(int option);
+  int ResetEnvironment();
+  void ResetSessionState();
+  int ReadCurrentPc();
+
+  // ---- Settings forwarding ----
+  int ReadSetupFile(const char* path);
+  int SettingsPrepareRead(const char* path);
+  int SettingsApplyAfterLoad();
+  int SettingsApplyAfterConnect(const char* path);
+  int FinishSetupAfterConnect();
+  int SettingsResetSession();
+  int SettingsOnMembersOpen();
+  int SettingsOnSessionEnd();
+  int SaveSetupFile(const char* path, int force);
+
+  // ---- Runs (user-interface thread) ----
+  int StartExecutionAsync(int mode, int unit, uint32_t count);
+  int RunAndWait(int mode, int unit, uint32_t count);
+  int StopExecution(int mode);
+  // The answer to 0x501: refreshes the windows and makes the worker ready.
+  int ProgramStopped(int stopKind);
+  void OnRunFinished(int stopKind);
+
+  // ---- Main window, status panes, bars ----
+  void UpdateStatusPanes();
+  void EnableDebugBars(int refresh);
+  void DisableDebugBars(int refresh);
+  int DebugBarsEnabled() const { return barsEnabled_; }
+  DebStatusPanes& Panes() { return panes_; }
+
+  // ---- Progress and abort window ----
+  int ProgressCheckAbort(int flag);
+  int ProgressShowText(int mode, const std::string& text);
+  int ProgressSetText(const std::string& text, int flag);
+  void ProgressEnd();
+  void ProgressSetTotal(uint32_t total);
+  int ProgressStep(uint32_t units);
+  void ProgressSetInterval(uint32_t ms);
+  int ProgressIntervalElapsed();
+  void ProgressRequestClose() { progressCloseRequest = 1; }
+
+  // ---- ExecOwner ----
+  uint32_t GoIntMask() override { return debSetting.goIntMask; }
+  uint32_t StepIntMask() override { return debSetting.stepIntMask; }
+  uint32_t StepIntpCtrl() override { return debSetting.stepIntpCtrl; }
+  void SetPortRunMask(uint32_t mask) override { portTable.SetRunMask(mask); }
+  int Connected() override { return connected; }
+  int StoreCurrentPc() override;
+
+  // ---- Members, in order ----
+  int16_t englishResources = 0;
+  std::string targetLibraryPath;
+  std::string productCode;
+  int32_t customizePositions[7] = {-1, -1, -1, -1, -1, -1, -1};
+  int monitoring = 0;
+  int connected = 0;
+  int monitorOption = 0;
+  int sessionStarted = 0;
+  // Run the emulator start-up check of tgtboot before connecting.
+  int emulatorCheck = 1;
+  kzsys::ModuleHandle targetLibrary;
+  CDebSetting debSetting;
+  int programLoaded = 0;
+  CStartOption startOption;
+  UeEnvRecord envRecord{};
+  CVarEngine varEngine;
+  CPortTable portTable;
+  uint32_t targetStatus[7] = {};
+  CWinUpdater winUpdater;
+  std::string findText;
+  int32_t findDirection = 1, findCase = 0;
+  CExecControl execControl;
+  int executing = 0;
+  uint32_t currentPc = 0;
+  int progressOpen = 0;
+  int progressCloseRequest = 0;
+  uint32_t progressTotal = 1, progressPosition = 0;
+  uint64_t intervalStart = 0;
+  uint32_t intervalLength = 0;
+  std::string commandHelpPath;
+
+ private:
+  int openDevice();
+  void refreshTargetStatus();
+  std::string moduleFolder_;
+  void* commonModule_ = nullptr;
+  DebStatusPanes panes_;
+  int barsEnabled_ = 0;
+};
+
+// The one main object (null outside its lifetime).
+CDebCore* GetDebCore();
+
+// The debugger's answer to a start-up batch file or an OS command of a
+// command file: 1 when the project may run them. The question is asked once
+// per project folder (its real path) and the answer kept per user in the
+// registry stand-in.
+int CoreProjectTrusted();
+// Forgets the answers of this process (a new session asks again when the
+// registry holds none).
+void CoreForgetTrustAnswers();

@@ -1,0 +1,70 @@
+// kzdbg/debug_session.h: a whole debug session without a display, for the
+// test aids (dbgsession, dbgcli) and tests. DebugSession stands in for the
+// IDE: it makes the main object (CDebCore) with the tool root's bin/ as its
+// module folder, a queued main window (QueuedHostFrame) that receives the
+// notices, a headless user interface, and an in-process project manager
+// that names the setup file and the chip. Start runs the session start of
+// the main object on that setup file; End ends the session and drops the
+// main object. Nothing is loaded into the target.
+//
+// One session at a time per process.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "kzdbg/core_ui.h"
+#include "kzdbg/host_frame.h"
+
+class CDebCore;
+
+struct DebugSessionOptions {
+  // A debug setup file; empty: a simulator setup naming BACKEND.so, made
+  // in a temporary folder and removed by End.
+  std::string sup;
+  std::string backend = "simlink";
+  // The chip the project manager names.
+  std::string cpu = "QC44010";
+  // The tool root (ends with '/'); empty: KVTOOL, else build/kvtool beside
+  // the program's folder (build/aids).
+  std::string toolRoot;
+  // The answer to the question whether the project may run its start-up
+  // command files (never stored).
+  bool trust = false;
+  // Command-window lines, message boxes and error lines; console input.
+  FILE* out = stderr;
+  FILE* in = nullptr;
+};
+
+class DebugSession {
+ public:
+  DebugSession();
+  ~DebugSession();  // ends a started session
+  DebugSession(const DebugSession&) = delete;
+  DebugSession& operator=(const DebugSession&) = delete;
+
+  // 0 started; -1 not started (the error lines have been written to out).
+  int Start(const DebugSessionOptions& options);
+  // Ends the session (stopping a run first) and drops the main object:
+  // 0, or -1 when the target could not be stopped.
+  int End();
+  bool Started() const { return started_; }
+
+  CDebCore& Core() { return *core_; }
+  QueuedHostFrame& Frame() { return frame_; }
+  HeadlessCoreUi& Ui() { return *ui_; }
+  const std::string& SupPath() const { return sup_; }
+  const std::string& ToolRoot() const { return root_; }
+
+  // KVTOOL (with a final '/'), else build/kvtool beside the program's folder.
+  static std::string DefaultToolRoot();
+
+ private:
+  std::unique_ptr<CDebCore> core_;
+  std::unique_ptr<HeadlessCoreUi> ui_;
+  QueuedHostFrame frame_;
+  std::string root_, sup_, tempDir_, cpu_;
+  bool started_ = false;
+  friend struct DebugSessionProject;
+};

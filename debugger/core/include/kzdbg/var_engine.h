@@ -1,0 +1,78 @@
+// kzdbg/var_engine.h: the variable engine between the watch, locals and
+// symbol windows and the engine's symbols and evaluator: evaluated items by
+// name with their kind and value text, member and element labels for
+// expansion, value writes, addresses, the loaded program and the answers of
+// the real-time OS awareness.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ExprItem;
+struct TargetAddress;
+
+// Item kinds (bits 16-19 of the flag word).
+enum : uint32_t {
+  kVarArray = 0x10000, kVarStruct = 0x20000, kVarScalar = 0x30000, kVarPointer = 0x40000,
+  kVarEnum = 0x50000, kVarOther = 0x60000, kVarExpression = 0x70000, kVarNotFound = 0x80000,
+  kVarKindMask = 0xF0000,
+};
+// Display formats (bits 24-27) and evaluation modes (bits 28-29).
+inline constexpr uint32_t kVarFormatShift = 24, kVarFormatMask = 0x0F000000, kVarNoValue = 15;
+enum : uint32_t { kVarModeObject = 0x10000000, kVarModeExpression = 0x20000000 };
+
+class CVarEngine {
+ public:
+  CVarEngine() = default;
+  ~CVarEngine();
+  CVarEngine(const CVarEngine&) = delete;
+  CVarEngine& operator=(const CVarEngine&) = delete;
+
+  // ---- Items ----
+  // Evaluates the name into a new item: its index. *flags takes the kind
+  // and, unless the mode is 2, the display format of the watch "Size".
+  int VarEngineAddItem(const char* name, uint32_t* flags, std::string* scopeText);
+  void VarEngineFreeItem(int n);
+  uint32_t VarEngineGetKind(int n);
+  // The one-line value text; the display format (-1 on an error text).
+  int VarEngineValueText(int n, uint32_t flags, std::string* text, int radix, int withMemory, int withAddress,
+                         int32_t rangeStart, int32_t rangeEnd, int* isNamed, uint64_t* value);
+  int VarEngineSetValueText(int n, uint32_t flags, const char* text, int radix);
+  int VarEngineGetAddress(int n, uint32_t flags, TargetAddress* out);
+  int VarEngineLookupSymbol(const char* text, TargetAddress* out);
+  // Labels of the elements of the item's array dimension: "[D'3]" ...
+  // Returns 1 and the label while there is another.
+  int VarEngineNextElement(int n, uint32_t* cursor, std::string* label, int32_t rangeStart, int32_t rangeEnd);
+  // The members of a structure item in order (hidden ones skipped).
+  int VarEngineNextMember(int n, uint32_t* cursor, std::string* name);
+  ExprItem* Item(int n) const;
+  int ItemCount() const { return int(items_.size()); }
+
+  // ---- Names ----
+  static bool VarEngineIsHiddenMember(const std::string& name, const std::vector<std::pair<std::string, int>>& bases);
+  static std::string VarEngineStripScope(const std::string& text);
+  static std::string VarEngineDemangle(const char* mangled, int cutParameters);
+
+  // ---- Program ----
+  int VarEngineLoadProgram(const char* path, int debugOnly, int onDemand);
+  const std::string& GetLoadModuleName() const { return path_; }
+  int Loaded() const { return loaded_; }
+  int VarEngineOnProgramOpened();
+  int VarEngineOnSessionClosed() { return VarEngineOnProgramOpened(); }
+
+  // ---- Real-time OS awareness (none with this engine) ----
+  int HasKernelObjects();
+  int HasKernelTaskTrace();
+  int HasDispatchBreak();
+  int HasSysCallBreak();
+
+ private:
+  void askKernel();
+  std::vector<ExprItem*> items_;
+  int useCount_ = 0;
+  std::string path_;
+  int loaded_ = 0;
+  uint32_t kernelWord_ = 0;
+  int kernel_[4] = {};
+};

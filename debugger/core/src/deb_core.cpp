@@ -1,0 +1,477 @@
+// The debugger's main object: its members, the status panes and bars, the
+// settings forwarding, the opening and closing of the members around a
+// session, the run operations on the user-interface thread and the
+// progress and abort window.
+#include "kzdbg/deb_core.h"
+
+#include <cstring>
+#include <thread>
+
+#include "base/errors.h"
+#include "base/services.h"
+#include "kzdbg/cmdsession.h"
+#include "kzdbg/core_services.h"
+#include "kzdbg/core_strings.h"
+#include "kzdbg/core_ui.h"
+#include "kzdbg/dispatcher.h"
+#include "kzdbg/engine.h"
+#include "kzdbg/error_sink.h"
+#include "kzdbg/host_frame.h"
+#include "kzdbg/host_tables.h"
+#include "kzdbg/module_wrap.h"
+#include "kzdbg/pqdi_wrap.h"
+#include "kzsys/clock.h"
+#include "run/ub.h"
+#include "run/ue.h"
+#include "run/uf.h"
+#include "run/ug.h"
+#include "run/hooks.h"
+#include "run/uv.h"
+#include "run/ur.h"
+
+namespace {
+
+CDebCore* g_core = nullptr;
+
+constexpr uint16_t kErrNoMemory = 264;
+constexpr uint32_t kStrAbortCaption = 9035, kStrStopping = 9099, kStrCannotInterrupt = 9098;
+constexpr uint16_t kRegPc = 23;
+
+int batchActive() { return 0; }
+
+// The engine's run control, registers and breaks behind the services and
+// the host tables.
+void installEngineParts() {
+  EngineServices s = engServices();
+  engFillRunControlServices(&s);
+  engSetServices(&s);
+  CoreInstallEngineServices();
+  HostHooks& h = CoreHostHooks();
+  h.isBreakAt = ubIsBreakAt;
+  h.setBreak = [](void* record) { return ubSetBreak(static_cast<UbBreakRecord*>(record)); };
+  h.deleteBreakAt = ubDeleteBreakAt;
+  h.setTempBreakKind = ubSetTempBreakKind;
+  h.getRegisterCache = [] { return static_cast<void*>(urGetRegisterCache()); };
+}
+
+}  // namespace
+
+CDebCore* GetDebCore() { return g_core; }
+
+CDebCore::CDebCore() {
+  ResetDebugType();
+  connected = 0;
+  ugSetRunModeOption(0);
+  execControl.SetOwner(this);
+  installEngineParts();
+  SetPortTableHooks(&portTable);
+  g_core = this;
+}
+
+CDebCore::~CDebCore() {
+  // The worker ends before anything it could reach goes.
+  execControl.StopExecThread();
+  UnbindPqdiWrap();
+  if (g_core == this) g_core = nullptr;
+  SetPortTableHooks(nullptr);
+  CoreHostHooks() = HostHooks{};
+  ProgressEnd();
+}
+
+int CDebCore::IsExecuting() const {
+  int running = 0;
+  execControl.ExecGetRunning(&running);
+  return running;
+}
+
+DebSessionState CDebCore::State() const {
+  if (connected) return kSessionConnected;
+  if (sessionStarted) return kSessionDeviceOpen;
+  if (IsPqdiBound()) return kSessionBound;
+  return kSessionIdle;
+}
+
+// ---- Status panes and bars ------------------------------------------------------------------
+
+void CDebCore::UpdateStatusPanes() {
+  EngineLockGuard engine(EngineLock());
+  switch (sessionStarted ? PqdiGetDebugType() : -1) {
+    case kDebEmulator: panes_.kind = "EML"; break;
+    case kDebSimulator: panes_.kind = "SIM"; break;
+    case kDebMonitor: panes_.kind = "MON"; break;
+    default: panes_.kind.clear();
+  }
+  if (sessionStarted) execControl.ExecGetStopText(&panes_.run);
+  else panes_.run.clear();
+  if (panes_.index[4] != -1) {
+    const int32_t pon = sessionStarted ? ueGetPowerOnDebugMode() : 0;
+    panes_.powerOn = pon == 1 ? "PON" : pon != 0 ? "???" : "";
+  }
+  panes_.pc.clear();
+  if (sessionStarted) {
+    TargetAddress pc{};
+    panes_.pc = "IP=";
+    if (urGetRegisterAddress(kRegPc, &pc) == 0) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%08X", unsigned(pc.offset));
+      panes_.pc += text;
+    } else {
+      dbgClearErrors();
+    }
+  }
+}
+
+void CDebCore::EnableDebugBars(int) { barsEnabled_ = 1; }
+void CDebCore::DisableDebugBars(int) { barsEnabled_ = 0; }
+
+// ---- Settings forwarding -----------------------------------------------------------------------
+
+int CDebCore::ReadSetupFile(const char* path) { return debSetting.LoadEarly(path); }
+int CDebCore::SettingsPrepareRead(const char* path) {
+  debSetting.ReadDebugTypeChange(path);
+  return debSetting.SetSetupFile(path);
+}
+int CDebCore::SettingsApplyAfterLoad() { return debSetting.ApplyAfterBind(); }
+int CDebCore::SettingsApplyAfterConnect(const char* path) { return debSetting.ReadChangeFlags(path); }
+int CDebCore::FinishSetupAfterConnect() { return debSetting.LoadAndApply(); }
+int CDebCore::SettingsResetSession() { return debSetting.ResetConnection(); }
+int CDebCore::SettingsOnMembersOpen() { return 0; }
+int CDebCore::SettingsOnSessionEnd() { return debSetting.OnSessionEnd(); }
+
+int CDebCore::SaveSetupFile(const char* path, int force) {
+  if (!force && !debSetting.ConfirmSave(path)) return 0;
+  const int r = debSetting.SaveAll(path);
+  debSetting.RemoveBackup();
+  if (dbgGetErrorCount() > 0) ErrorsShow();
+  return r;
+}
+
+// ---- Members around a session ----------------------------------------------------------------
+
+int CDebCore::InitMembers(int option) {
+  SettingsOnMembersOpen();
+  int result = 0;
+  if (varEngine.VarEngineOnProgramOpened() != 0) result = -1;
+  if (result == 0 && DebDispatcher().DispatcherOnProgramOpened(option) != 0) result = -1;
+  if (result == 0 && ErrorSinkEnable() != 0) result = -1;
+  if (result != 0) return -1;
+  if (portTable.PortTableOpen(ueGetMaxInterrupts() > 0 ? ueGetMaxInterrupts() : int32_t(PqdiArchMaxInterrupts())) != 0)
+    return -1;
+  winUpdater.WinMgrCloseAll(1, {});
+  return 0;
+}
+
+int CDebCore::CloseMembers() {
+  if (dbgGetErrorCount() > 0) ErrorsShow();
+  int result = 0;
+  if (varEngine.VarEngineOnSessionClosed() != 0) result = -1;
+  if (result == 0 && DebDispatcher().DispatcherOnSessionClosed() != 0) result = -1;
+  if (result == 0 && ErrorSinkDisable() != 0) result = -1;
+  if (portTable.PortTableClose() != 0) result = -1;
+  cmdResetW();
+  return result;
+}
+
+int CDebCore::ResetEngine(int option) {
+  if (cmdResetAll(option) != 0) return -1;
+  ClearEngineChangeFlags();
+  return 0;
+}
+
+void CDebCore::ClearEngineChangeFlags() { ClearEngineChangeBits(); }
+
+int CDebCore::ApplyEnvironment(int option) {
+  if (InitMembers(option) != 0 || ResetEngine(option) != 0) return -1;
+  UpdateStatusPanes();
+  return 0;
+}
+
+int CDebCore::ResetEnvironment() { return CloseMembers(); }
+
+void CDebCore::ResetSessionState() {
+  winUpdater.CreateWindowClasses();
+  envRecord = UeEnvRecord{};
+  startOption.Reset();
+  monitorOption = 0;
+  ugSetRunModeOption(0);
+  executing = 0;
+  progressCloseRequest = 0;
+  CSetupBase::SetSetupFilePath("");
+  SettingsResetSession();
+  InitMembers(0);
+}
+
+int CDebCore::ReadCurrentPc() {
+  EngineLockGuard engine(EngineLock());
+  TargetAddress pc{};
+  if (urGetRegisterAddress(kRegPc, &pc) != 0) {
+    ErrorsShow();
+    return -1;
+  }
+  currentPc = pc.offset;
+  return 0;
+}
+
+int CDebCore::StoreCurrentPc() {
+  TargetAddress pc{};
+  if (urGetRegisterAddress(kRegPc, &pc) != 0) return -1;
+  currentPc = pc.offset;
+  return 0;
+}
+
+void CDebCore::refreshTargetStatus() {
+  uint32_t psr = 0;
+  EngineLockGuard engine(EngineLock());
+  if (urReadRegister(0x0018, &psr) != 0) {
+    dbgClearErrors();
+    return;
+  }
+  // S, I, N, Z, V, C and SV from the status word.
+  static const uint32_t kBits[7] = {0x20, 0x10, 0x8, 0x4, 0x2, 0x1, 0x40};
+  for (int i = 0; i < 7; ++i) targetStatus[i] = (psr & kBits[i]) ? 1 : 0;
+}
+
+// ---- Runs ----------------------------------------------------------------------------------------
+
+int CDebCore::StartExecutionAsync(int mode, int unit, uint32_t count) {
+  {
+    EngineLockGuard engine(EngineLock());
+    if (mode == 1 && !ufIsCallPending() && !execControl.ExecCanStartGo()) {
+      ubClearTempBreak();
+      ubClearStepBreak();
+      return 0;
+    }
+  }
+  executing = 1;
+  const int result = execControl.ExecRequestRun(mode, unit, count);
+  if (result != 0) executing = 0;
+  else DisableDebugBars(1);
+  return result;
+}
+
+namespace {
+
+// The stop record says the MCU cannot be interrupted now: the question
+// whether to reset it; true when the target was reset.
+bool askResetUninterruptible(int* result) {
+  std::string mode;
+  {
+    char text[128] = {};
+    EngineLockGuard engine(EngineLock());
+    ugGetStopMessage(text, sizeof text);
+    mode.assign(text, std::min<size_t>(std::strlen(text), 20));
+  }
+  std::string question = CoreString(kStrCannotInterrupt);
+  const size_t at = question.find("%1");
+  if (at != std::string::npos) question.replace(at, 2, mode);
+  if (CoreUi().messageBox(question, kBoxYesNo, kStrCannotInterrupt) != kAnswerYes) return false;
+  EngineLockGuard engine(EngineLock());
+  *result = ugResetTarget(0);
+  if (*result != 0) dbgClearErrors();
+  return true;
+}
+
+bool stopUninterruptible() {
+  EngineLockGuard engine(EngineLock());
+  return ugIsRunning() && ugGetStopText() < 0 && PqdiGetDebugType() == kDebEmulator;
+}
+
+}  // namespace
+
+int CDebCore::RunAndWait(int mode, int unit, uint32_t count) {
+  {
+    EngineLockGuard engine(EngineLock());
+    if (mode == 1 && !execControl.ExecCanStartGo()) {
+      ubClearTempBreak();
+      ubClearStepBreak();
+      return 0;
+    }
+  }
+  executing = 1;
+  int result = execControl.ExecRequestRun(mode, unit, count);
+  if (result == 0) DisableDebugBars(1);
+  int stopAsked = 0, resetMode = 0, resetDone = 0, countdown = 10;
+  while (result == 0 && executing) {
+    if (execControl.WaitDone(10)) {
+      // The worker posted 0x501; the stop is handled here.
+      ProgramStopped(0);
+      break;
+    }
+    if (stopAsked && !resetMode && --countdown == 0) {
+      ProgressEnd();
+      ProgressCheckAbort(0);
+      ProgressSetText(CoreString(kStrStopping), 0);
+      resetMode = 1;
+      stopAsked = 0;
+      countdown = 10;
+    }
+    if (ProgressCheckAbort(0)) {
+      CmnWrap().YciFrmEnableMonitoring(0);
+      if (batchActive()) DebDispatcher().RequestCommandAbort();
+      stopAsked = 1;
+      result = execControl.ExecRequestAbort();
+      if (stopUninterruptible()) {
+        ProgressEnd();
+        if (!askResetUninterruptible(&result)) stopAsked = 0;
+        ProgressCheckAbort(0);
+      }
+      if (resetDone) {
+        result = execControl.ExecRequestForcedStop();
+        resetDone = 0;
+        break;
+      }
+      if (resetMode) {
+        EngineLockGuard engine(EngineLock());
+        result = ugResetTarget(0);
+        if (result != 0) dbgClearErrors();
+        resetDone = 1;
+        ProgressEnd();
+        ProgressCheckAbort(0);
+      }
+    }
+  }
+  if (resetMode && resetDone) {
+    EngineLockGuard engine(EngineLock());
+    if (ugResetTarget(0) != 0) dbgClearErrors();
+    urRefreshRegisters();
+    winUpdater.WinMgrUpdateAll(-1);
+  }
+  if (!batchActive()) ProgressEnd();
+  EnableDebugBars(1);
+  executing = 0;
+  return result;
+}
+
+int CDebCore::StopExecution(int mode) {
+  CmnWrap().YciFrmEnableMonitoring(0);
+  if (mode == 1) return execControl.ExecRequestAbort();
+  int result = execControl.ExecRequestAbort();
+  if (result != 0) return result;
+  if (stopUninterruptible() && !askResetUninterruptible(&result)) return 0;
+  int countdown = 10, resetMode = 0, resetDone = 0;
+  while (IsExecuting()) {
+    if ((result = execControl.ExecRequestAbort()) != 0) break;
+    if (!connected) {
+      if (batchActive()) DebDispatcher().RequestCommandAbort();
+      break;
+    }
+    if (execControl.WaitDone(10)) break;
+    if (--countdown == 0) {
+      resetMode = 1;
+      ProgressSetText(CoreString(kStrStopping), 0);
+    }
+    if (resetMode && ProgressCheckAbort(0)) {
+      if (resetDone) {
+        result = execControl.ExecRequestForcedStop();
+        if (batchActive()) DebDispatcher().RequestCommandAbort();
+        resetDone = 0;
+        executing = 0;
+        break;
+      }
+      EngineLockGuard engine(EngineLock());
+      if (ugResetTarget(0) != 0) dbgClearErrors();
+      resetDone = 1;
+      ProgressEnd();
+      ProgressCheckAbort(0);
+    }
+  }
+  if (resetMode && resetDone) {
+    EngineLockGuard engine(EngineLock());
+    if (ugResetTarget(0) != 0) dbgClearErrors();
+    urRefreshRegisters();
+    winUpdater.WinMgrUpdateAll(-1);
+  }
+  ProgressEnd();
+  return result;
+}
+
+int CDebCore::ProgramStopped(int stopKind) {
+  {
+    EngineLockGuard engine(EngineLock());
+    OnRunFinished(stopKind);
+    refreshTargetStatus();
+    winUpdater.WinMgrUpdateAll(0);
+  }
+  UpdateStatusPanes();
+  executing = 0;
+  EnableDebugBars(1);
+  execControl.ExecSetReady(1);
+  return 0;
+}
+
+void CDebCore::OnRunFinished(int stopKind) {
+  if (stopKind != 1 || ufGetCallState() != 1) return;
+  if (UfCompletionHook hook = ufGetCompletionHook()) {
+    ufSetCompletionHook(nullptr);
+    hook(reinterpret_cast<uintptr_t>(ufGetCalledName()));
+    return;
+  }
+  if (!batchActive() && !DebDispatcher().busy) {
+    ProgressEnd();
+    return;
+  }
+}
+
+// ---- Progress and abort window ---------------------------------------------------------------
+
+int CDebCore::ProgressCheckAbort(int) {
+  if (progressCloseRequest) {
+    progressCloseRequest = 0;
+    return 1;
+  }
+  if (progressOpen) return CoreUi().progressAbortPressed() ? 1 : 0;
+  CoreUi().progressOpen(CoreString(kStrAbortCaption));
+  progressOpen = 1;
+  PostMainFrameNotify(1, 0, 1);
+  return 0;
+}
+
+int CDebCore::ProgressShowText(int, const std::string& text) {
+  if (progressOpen) {
+    if (CoreUi().progressAbortPressed()) return 1;
+  } else {
+    CoreUi().progressOpen(CoreString(kStrAbortCaption));
+    progressOpen = 1;
+    PostMainFrameNotify(1, 0, 1);
+  }
+  CoreUi().progressText(text);
+  return 0;
+}
+
+int CDebCore::ProgressSetText(const std::string& text, int) {
+  if (ProgressCheckAbort(0)) return 1;
+  CoreUi().progressText(text);
+  return 0;
+}
+
+void CDebCore::ProgressEnd() {
+  if (!progressOpen) return;
+  CoreUi().progressClose();
+  progressOpen = 0;
+  PostMainFrameNotify(1, 0, 1);
+}
+
+void CDebCore::ProgressSetTotal(uint32_t total) {
+  progressTotal = total ? total : 1;
+  progressPosition = 0;
+}
+
+int CDebCore::ProgressStep(uint32_t units) {
+  if (ProgressCheckAbort(1)) return 1;
+  CoreUi().progressRange(0, progressTotal < 10 ? progressTotal : 10);
+  progressPosition += units;
+  CoreUi().progressPosition(progressTotal < 10 ? progressPosition : progressPosition / (progressTotal / 10));
+  return 0;
+}
+
+void CDebCore::ProgressSetInterval(uint32_t ms) {
+  intervalStart = 0;
+  intervalLength = ms;
+}
+
+int CDebCore::ProgressIntervalElapsed() {
+  const uint64_t now = kzsys::monotonic_ms();
+  if (now - intervalStart <= intervalLength) return 0;
+  intervalStart = now;
+  return 1;
+}

@@ -1,0 +1,76 @@
+// build/aids/dbgsession from outside on a -g program built by objasm and
+// objlink: the notices of a session with one go to a break, the stop
+// message, and a session that does not start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "sim_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Aid() { return kztest::aid_path("dbgsession"); }
+
+// main at 0x1000, sixteen two-byte loads, mark at 0x1020, then a loop.
+std::string MarkProgram() {
+  std::string text = "\t.PROGRAM mark\n\t.SECTION P,CODE,ALIGN=2\n\t.EXPORT mark\nmain:";
+  for (int i = 1; i <= 16; ++i) text += "\tLDI:8 #" + std::to_string(i) + ",R0\n";
+  return text + "mark:\tLDI:8 #17,R0\ndone:\tBRA done\n\t.END main\n";
+}
+
+class DbgSession : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new fs::path(fs::current_path() / "dbgsession");
+    fs::remove_all(*dir_);
+    ASSERT_EQ(BuildSimProgram(*dir_, {{"mark", MarkProgram()}}, "mark", "P=0x1000"), "");
+  }
+  static void TearDownTestSuite() { delete dir_; }
+  static void WriteSup(const std::string& name, const std::string& library, const std::string& extra = "") {
+    std::ofstream(*dir_ / name) << "[Debug Type]\r\nType=1\r\nVirtual CPU File=" << library
+                                << "\r\nMonitor Load=0\r\n" << extra;
+  }
+  static fs::path* dir_;
+};
+fs::path* DbgSession::dir_ = nullptr;
+
+TEST_F(DbgSession, GoToABreakAtMark) {
+  const kztest::RunResult r = RunInFolder(Aid(), {"-break", "1020", "mark.abs"}, *dir_);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // Session start (title, status bar), the load (title), the run.
+  EXPECT_EQ(r.out.substr(0, r.out.find("0x502")), "0x500 1\n0x500 8\n0x500 1\n0x500 6\n");
+  EXPECT_NE(r.out.find("0x501 0 0\nstop: Break at mark(H'00001020) by breakpoint\nend\n"), std::string::npos) << r.out;
+}
+
+TEST_F(DbgSession, SetupFileNamingTheBackEnd) {
+  WriteSup("sim.sup", "SIMLINK.DLL");
+  const kztest::RunResult r = RunInFolder(Aid(), {"-sup", "sim.sup", "-pc", "1000", "-break", "1020", "mark.abs"}, *dir_);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("stop: Break at mark(H'00001020) by breakpoint\nend\n"), std::string::npos) << r.out;
+}
+
+TEST_F(DbgSession, SessionsThatDoNotStart) {
+  struct Case {
+    const char* library;
+    const char* code;  // the message number shown
+  } cases[] = {
+      {"../simlink.so", "9202S"},  // not a bare name of the known back-ends
+      {"nosuch.so", "9202S"},
+      {"fastsima.so", "9903S"},  // known, but not in the tool root
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library);
+    WriteSup("bad.sup", c.library);
+    const kztest::RunResult r = RunInFolder(Aid(), {"-sup", "bad.sup", "mark.abs"}, *dir_);
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_NE(r.err.find(std::string("*** ")), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.code), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace
