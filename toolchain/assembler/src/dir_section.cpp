@@ -268,8 +268,9 @@ void DIRlocation() {
   TOKrewind(10);
   ExprRecord* e = nullptr;
   operand_or_zero(&e, 0x22, 1, true);
-  const uint8_t record = code == 4 ? 4 : code == 5 ? 5 : code == 6 ? 6 : code == 18 ? 16 : 17;
+  const uint8_t record = code == 4 || code == kDirAlignWithNop ? 4 : code == 5 ? 5 : code == 6 ? 6 : code == 18 ? 16 : 17;
   DirectiveRecord* d = STMdirective(record, 1);
+  if (code == kDirAlignWithNop) d->field[3] = kAlignNopFill;
   if (record >= 16) {
     d->field[0] = FEsize_kind();
     d->field[1] = FEsize_bytes(FEsize_kind());

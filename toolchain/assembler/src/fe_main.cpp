@@ -595,6 +595,9 @@ constexpr uint32_t kReal = kSizeS | kSizeD | kSizeX;
 const DirectiveRow kDirectives[] = {
     {".ORG", 5, 0, 0, 1, 0, DIRlocation},
     {".ALIGN", 4, 0, 0, 1, 0, DIRlocation},
+    // Alignment whose fill is NOP instructions (written by asmopt before
+    // branch targets): the record of .ALIGN with the NOP fill marked.
+    {".ALIGN_WITH_NOP", 30, 0, 0, 1, 0, DIRlocation},
     {".SKIP", 6, 0, 0, 1, 0, DIRlocation},
     {".SECTION", 3, 0, 0, 0, 0, DIRsection},
     {".EQU", 10, 3, 0, 0, 0, DIRequ},

@@ -142,6 +142,9 @@ struct Writer {
 };
 Writer g_w;
 
+// The encoding of NOP, the fill of .ALIGN_WITH_NOP.
+constexpr uint16_t kNopCode = 0x9FA0;
+
 // The debug start (6 bytes) and debug unit (14 bytes) records that open a
 // debug part and stand before its debug-name area.
 constexpr long kDebugHead = 20;
@@ -390,6 +393,23 @@ void statement(StmtNode* n) {
       flush();
       break;
     case 4:
+      if (d->field[3] == kAlignNopFill && d->size_bytes) {
+        // The fill is code: NOP instructions, after a zero byte when the
+        // gap is odd. The location has moved past the gap already.
+        const uint32_t gap = d->size_bytes;
+        if (g_w.section != s || g_w.address + g_w.bytes.size() != s->location - gap || g_w.file != n->file) {
+          flush();
+          g_w.section = s;
+          g_w.address = s->location - gap;
+          g_w.file = n->file;
+        }
+        if (gap & 1) g_w.bytes.push_back(0);
+        for (uint32_t i = 0; i < gap / 2; ++i) {
+          g_w.bytes.push_back(kNopCode >> 8);
+          g_w.bytes.push_back(kNopCode & 0xFF);
+        }
+        break;
+      }
       // Text is split at an alignment; the fill is left to the linker.
       flush();
       break;

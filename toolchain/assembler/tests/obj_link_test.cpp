@@ -244,6 +244,22 @@ TEST(ObjText, LargeBlockIsOneTextRecord) {
   }
 }
 
+// .ALIGN_WITH_NOP fills its gap in code with NOPs (a zero byte first when
+// the gap is odd); nothing when the location is aligned already.
+TEST(ObjText, AlignWithNopFillsWithNops) {
+  const fs::path dir = fresh_dir("alignnop");
+  std::ofstream(dir / "a.asm") << "\t.SECTION P,CODE,ALIGN=8\n\tRET\n\t.ALIGN_WITH_NOP\t8\n\tRET\n"
+                                  "\t.ALIGN_WITH_NOP\t4\n\t.ALIGN_WITH_NOP 4\n\tRET\n\t.BYTE 1\n"
+                                  "\t.ALIGN_WITH_NOP 8\n\tRET\n\t.END\n";
+  const kzasm_test::RunResult r = objasm(dir, {"-@tt", "a.asm"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto t = texts(records(dir / "a.obj"));
+  ASSERT_EQ(t.size(), 1u);
+  const std::vector<uint8_t> code = {0x97, 0x20, 0x9F, 0xA0, 0x9F, 0xA0, 0x9F, 0xA0, 0x97, 0x20, 0x9F, 0xA0,
+                                     0x97, 0x20, 0x01, 0x00, 0x97, 0x20};
+  EXPECT_EQ(t.begin()->second, code);
+}
+
 // The bytes of an S-record file, by address, and the entry address of its
 // end record.
 struct SrecImage {

@@ -72,6 +72,10 @@ struct DirectiveRecord {
   uintptr_t field[4] = {};  // first to fourth (values or pointers)
   TextObject text;
 };
+// .ALIGN_WITH_NOP: its front-end directive code, and the mark in the fourth
+// field of its alignment record (code 4) that the fill is NOP instructions.
+inline constexpr uint8_t kDirAlignWithNop = 30;
+inline constexpr uintptr_t kAlignNopFill = 1;
 
 // Debug-directive node (statement kind 5).
 struct ConfigList;

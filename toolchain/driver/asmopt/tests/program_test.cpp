@@ -333,7 +333,8 @@ namespace {
 TEST(AsmoptDifferential, OptimisedCodeComputesTheSame) {
   const fs::path script = fs::path(kztest::env_or_empty("KZ_TEST_DATA")).parent_path() / "difftest.sh";
   const std::vector<std::vector<std::string>> option_sets = {
-      {}, {"-align", "loop8", "-Bccopt"}, {"-Bccopt", "-rollup"}, {"-size"}, {"-align", "innerloop4"}};
+      {}, {"-align", "loop8", "-Bccopt"}, {"-Bccopt", "-rollup"}, {"-size"}, {"-align", "innerloop4"},
+      {"-align=label8"}, {"-align=label4", "-Bccopt"}};
   int fixtures = 0;
   for (const auto& entry : fs::directory_iterator(data("diff"))) {
     if (entry.path().extension() != ".asm") continue;

@@ -1,5 +1,6 @@
 ;	compiler-style fixture: compares with zero, repeated transfers and
-;	definitions, a register copy, bit operations and chained branches
+;	definitions, a register copy, bit operations and chained branches; a
+;	label that code falls into after a merged block
 	.PROGRAM peephole
 	.SECTION P,CODE,ALIGN=2
 
@@ -54,6 +55,12 @@ L_3:
 L_4:
 	ADD	#3, R10
 L_5:
+	CMP	#1, R2
+	BEQ	L_6
+	ADD	#1, R0
+L_7:
+	ADD	#2, R0
+L_6:
 	LD	@(R14, 4), R8
 	LD	@(R14, 12), R11
 	LDUB	@(R14, 24), R13
