@@ -3,8 +3,8 @@
 // (PqdiExecOneMCU and PqdiExecReadStatusMCU in turn), with 16 MB of target
 // memory mapped; then with 1000 code breaks and 100 data breaks set away
 // from the loop; and the core's own step loop (the same core linked in,
-// stepped without the two entries). Prints one line per case and the peak
-// memory of the process.
+// stepped without the two entries) and run loop. Prints one line per case
+// and the peak memory of the process.
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -159,7 +159,9 @@ class FlatMemory : public kz::iss::CoreMemory {
   static constexpr uint32_t kSize = kCode + 16 * 1024 * 1024;
 };
 
-double CoreLoop(uint64_t instructions, uint32_t iterations, bool withHost) {
+// withRun: the core's own run loop (Core::Run) in place of ExecOne and
+// RunState per instruction.
+double CoreLoop(uint64_t instructions, uint32_t iterations, bool withHost, bool withRun = false) {
   FlatMemory mem;
   kz::iss::BreakList breaks;
   kz::iss::Trace trace;
@@ -181,9 +183,13 @@ double CoreLoop(uint64_t instructions, uint32_t iterations, bool withHost) {
   core.RunStart(0);
   uint32_t state = 0;
   const auto t0 = Clock::now();
-  for (uint64_t i = 0; i < instructions; ++i) {
-    core.ExecOne();
-    core.RunState(&state);
+  if (withRun) {
+    for (uint64_t i = 0; i < instructions; i += core.Run(instructions - i)) core.RunState(&state);
+  } else {
+    for (uint64_t i = 0; i < instructions; ++i) {
+      core.ExecOne();
+      core.RunState(&state);
+    }
   }
   const double secs = (Clock::now() - t0);
   if (core.reg[4] != core.reg[2]) std::fprintf(stderr, "simlink_bench: the core's loop went wrong\n");
@@ -231,6 +237,8 @@ int main(int argc, char** argv) {
   Report("core step loop, host call-backs", n, core);
   const double alone = CoreLoop(n, iterations, false);
   Report("core step loop, no call-backs", n, alone);
+  Report("core run loop, host call-backs", n, CoreLoop(n, iterations, true, true));
+  Report("core run loop, no call-backs", n, CoreLoop(n, iterations, false, true));
   std::printf("RATE %.0f %.0f\n", n / plain, n / core);
   return 0;
 }

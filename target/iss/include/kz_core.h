@@ -79,11 +79,20 @@ struct CorePorts {
   bool (*inPage)(uint32_t page) = nullptr;  // a port inside the 64 KB page
 };
 
+// The counters as the interface reports them: 32 bits and a flag that the
+// 32 bits have overflowed since the counter was cleared.
 struct CoreCounters {
   uint32_t totalCycles, totalCyclesOverflow;
   uint32_t runCycles, runCyclesOverflow;
   uint32_t totalInstructions, totalInstructionsOverflow;
   uint32_t runInstructions, runInstructionsOverflow;
+};
+
+// The counters as the core keeps them: 64 bits each, so that a step adds
+// without overflow tests; a 32-bit counter has overflowed when its 64-bit
+// count reaches 2^32.
+struct CoreCounts {
+  uint64_t totalCycles, runCycles, totalInstructions, runInstructions;
 };
 
 class Core {
@@ -115,6 +124,11 @@ class Core {
   // Run control.
   void RunStart(int mode);             // go 0, step 1, step over 2
   uint32_t ExecOne();                  // one PqdiExecOneMCU
+  // Up to `count` steps of a go, each as ExecOne, ending after the first
+  // step whose run state has more to say than "running" (a stop, a trace
+  // trap, standby, an abort; any step of a step or step over); the caller
+  // then reads RunState. Returns the steps made.
+  uint64_t Run(uint64_t count);
   // One status evaluation; returns the stop code. A run going on with
   // nothing to report answers at once.
   uint32_t RunState(uint32_t* state) {
@@ -125,7 +139,8 @@ class Core {
     return RunStateSlow(state);
   }
   void Abort() { abortRequest = 1; }
-  void ClearCounters() { counters = {}; }
+  void ClearCounters() { counts = {}; }
+  CoreCounters Counters() const;
 
   // On-chip register hooks that the memory applies to every raw byte access
   // (the core's and the debugger's): HookRead answers ICR array bytes;
@@ -177,11 +192,11 @@ class Core {
   uint32_t standby = 0, highImpedance = 0, resetRequest = 0;
   uint32_t latchedI = 0, dirLatch = 0;
   int32_t pendingInterrupt = -1;
-  uint32_t exceptionBits = 0, softVector = 0, exceptionTaken = 0, entryCost = 6;
+  uint32_t exceptionBits = 0, accessError = 0;  // cleared together before each instruction
+  uint32_t softVector = 0, entryCost = 6;
   uint32_t lastCycles = 0, instructionLength = 2, curCycles = 0;
   uint32_t lastAccessError = 0, lastWriteValue = 0, lastWriteSize = 0;
-  uint32_t accessError = 0;
-  CoreCounters counters = {};
+  CoreCounts counts = {};
   uint8_t icr[kIcrArraySize] = {};
 
   // Exception bits.
@@ -199,10 +214,15 @@ class Core {
   // read directly). The entry cost and the DIR latch are set afresh by the
   // processing before any use.
   bool QuietDelayedInterrupt() {
-    if (!dirByte_ || !fastValid_) return false;
+    if (!dirByte_) return false;  // set only while the fast pages are valid
     latchedI = (reg[kRegPs] & kPsI) ? 1 : 0;
     return !(latchedI && (*dirByte_ & 1));
   }
+  // One instruction: 0, a stop code, or kStepAttention when the step ends
+  // in a trace trap or in standby with nothing to stop. Quiet: no trace is
+  // being taken and the host has none of the per-instruction call-backs.
+  static constexpr uint32_t kStepAttention = ~0u;
+  template <bool Quiet>
   uint32_t StepInstruction();
   uint32_t RunStateSlow(uint32_t* state);
   uint32_t StepStandby();

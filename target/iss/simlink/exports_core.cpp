@@ -51,7 +51,7 @@ bool BadRegister(uint32_t n) {
 }
 
 void FillCounters(uint32_t* r) {
-  const kz::iss::CoreCounters& k = TheCore().counters;
+  const kz::iss::CoreCounters k = TheCore().Counters();
   r[9] = k.totalCyclesOverflow;
   r[10] = 0;
   r[11] = k.totalCycles;

@@ -76,7 +76,7 @@ uint32_t Core::ReadSlow(uint32_t a, int size, uint32_t& v) {
   v = 0;
   uint32_t n = 1u << size;
   if (ports.isPort && ports.isPort(0, a, uint32_t(size)) && host.portAccess &&
-      host.portAccess(a, 1, size, counters.totalCycles))
+      host.portAccess(a, 1, size, uint32_t(counts.totalCycles)))
     abortRequest = 1;
   uint32_t err = 0;
   for (uint32_t i = 0; i < n; ++i) {
@@ -131,7 +131,7 @@ uint32_t Core::WriteSlow(uint32_t a, int size, uint32_t v) {
     }
   }
   if (ports.isPort && ports.isPort(1, a, uint32_t(size)) && host.portAccess &&
-      host.portAccess(a, 2, size, counters.totalCycles))
+      host.portAccess(a, 2, size, uint32_t(counts.totalCycles)))
     abortRequest = 1;
   breaks.CheckData(a, 2, size, v);
   return err;
@@ -174,6 +174,15 @@ Core::Core(CoreMemory& m, BreakList& b, Trace& t)
 
 Core::~Core() { delete[] fast_; }
 
+CoreCounters Core::Counters() const {
+  const auto low = [](uint64_t n) { return uint32_t(n); };
+  const auto over = [](uint64_t n) { return uint32_t(n >> 32 ? 1 : 0); };
+  return {low(counts.totalCycles),       over(counts.totalCycles),
+          low(counts.runCycles),         over(counts.runCycles),
+          low(counts.totalInstructions), over(counts.totalInstructions),
+          low(counts.runInstructions),   over(counts.runInstructions)};
+}
+
 int Core::SetHitInterrupt(int n) {
   pendingInterrupt = (n < 0 || uint32_t(n) >= maxInt) ? -1 : n;
   return int(maxInt);
@@ -201,8 +210,7 @@ uint32_t Core::Reset() {
   uint32_t e = Read(0x000FFFFC, 2, v);
   if (e) return e;
   reg[kRegPc] = v & 0xFFFFFFFE;
-  counters.totalCycles = counters.totalCyclesOverflow = 0;
-  counters.totalInstructions = counters.totalInstructionsOverflow = 0;
+  counts.totalCycles = counts.totalInstructions = 0;
   return 0;
 }
 

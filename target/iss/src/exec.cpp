@@ -162,6 +162,26 @@ inline void Put(Core& c, uint16_t w, uint32_t v) {
   }
 }
 
+// The destination of an ALU row: a general register is found once for its
+// read and its write; any other mode goes through Get and Put.
+template <int Mode, int Size, bool Zero>
+struct Destination {
+  static constexpr bool kRegister = Mode == kModeRa || Mode == kModeRb;
+  uint32_t* reg = nullptr;
+  uint32_t Read(Core& c, uint16_t w) {
+    if constexpr (kRegister) {
+      reg = &c.R(Mode == kModeRa ? (w >> 4) & 0xF : w & 0xF);
+      return Extend<Size>(*reg, Zero);
+    } else {
+      return Get<Mode, Size, Zero, kClassAlu>(c, w);
+    }
+  }
+  void Write(Core& c, uint16_t w, uint32_t v) {
+    if constexpr (kRegister) SetRegister<Size>(*reg, v);
+    else Put<Mode, Size>(c, w, v);
+  }
+};
+
 inline void Advance(Core& c) {
   if (c.inDelaySlot) {
     c.reg[kRegPc] = c.delayedTarget;
@@ -196,7 +216,7 @@ inline void AdvanceRow(Core& c) {
     c.reg[kRegPc] = c.delayedTarget;
     c.inDelaySlot = 0;
   } else {
-    c.reg[kRegPc] = ((c.reg[kRegPc] & 0xFFFFFFFE) + 2) & 0xFFFFFFFE;
+    c.reg[kRegPc] = (c.reg[kRegPc] & 0xFFFFFFFE) + 2;
   }
 }
 
@@ -205,7 +225,8 @@ inline void Flags(Core& c, uint32_t mask, uint32_t bits) {
 }
 
 inline uint32_t NZ(uint32_t r, int size) {
-  uint32_t top = size == 0 ? 0x80 : size == 1 ? 0x8000 : 0x80000000u;
+  if (size == 2) return ((r >> 31) << 3) | (r == 0 ? kPsZ : 0);
+  uint32_t top = size == 0 ? 0x80 : 0x8000;
   return ((r & top) ? kPsN : 0) | ((r & kValueMask[size]) == 0 ? kPsZ : 0);
 }
 
@@ -262,25 +283,46 @@ void ExecAlu(Core& c, uint16_t w) {
   if constexpr (Row.op == 4) {
     Division(c, w, s);
   } else {
-    uint32_t d = Get<Row.m1, Row.s1, zero, kClassAlu>(c, w);
+    Destination<Row.m1, Row.s1, zero> dst;
+    uint32_t d = dst.Read(c, w);
     uint32_t carryIn = (Row.attr & 4) ? (c.reg[kRegPs] & kPsC) : 0;
     constexpr bool setFlags = Row.attr & 1;
-    if constexpr (Row.op == 0) {
+    if constexpr (Row.op == 0 && !(Row.attr & 4)) {
+      uint32_t r;
+      const bool carry = __builtin_add_overflow(d, s, &r);
+      if constexpr (setFlags) {
+        int32_t signedSum;
+        const bool v = __builtin_add_overflow(int32_t(d), int32_t(s), &signedSum);
+        Flags(c, 0xF, NZ(r, 2) | (uint32_t(v) << 1) | uint32_t(carry));
+      }
+      dst.Write(c, w, r);
+    } else if constexpr (Row.op == 0) {
       uint64_t full = uint64_t(d) + s + carryIn;
       uint32_t r = uint32_t(full);
       if constexpr (setFlags) {
-        bool v = !((d ^ s) >> 31) && ((r ^ d) >> 31);
-        Flags(c, 0xF, NZ(r, 2) | (v ? kPsV : 0) | ((full >> 32) ? kPsC : 0));
+        // V: both operands of one sign, the sum of the other.
+        const uint32_t v = ((~(d ^ s) & (r ^ d)) >> 31) << 1;
+        Flags(c, 0xF, NZ(r, 2) | v | uint32_t(full >> 32));
       }
-      Put<Row.m1, Row.s1>(c, w, r);
+      dst.Write(c, w, r);
+    } else if constexpr ((Row.op == 1 || Row.op == 2) && !(Row.attr & 4)) {
+      uint32_t r;
+      const bool borrow = __builtin_sub_overflow(d, s, &r);
+      if constexpr (Row.op == 2 || setFlags) {
+        int32_t signedDifference;
+        const bool v = __builtin_sub_overflow(int32_t(d), int32_t(s), &signedDifference);
+        Flags(c, 0xF, NZ(r, 2) | (uint32_t(v) << 1) | uint32_t(borrow));
+      }
+      if constexpr (Row.op == 1) dst.Write(c, w, r);
     } else if constexpr (Row.op == 1 || Row.op == 2) {
       uint32_t r = d - s - carryIn;
       if constexpr (Row.op == 2 || setFlags) {
-        bool v = ((d ^ s) >> 31) && !((r ^ s) >> 31);
-        bool borrow = uint64_t(d) < uint64_t(s) + carryIn;
-        Flags(c, 0xF, NZ(r, 2) | (v ? kPsV : 0) | (borrow ? kPsC : 0));
+        // V: operands of different signs, the result of the subtrahend's.
+        const uint32_t v = (((d ^ s) & ~(r ^ s)) >> 31) << 1;
+        const uint32_t borrow = uint64_t(d) < uint64_t(s) + carryIn ? kPsC : 0;
+        Flags(c, 0xF, NZ(r, 2) | v | borrow);
       }
-      if constexpr (Row.op == 1) Put<Row.m1, Row.s1>(c, w, r);
+      if constexpr (Row.op == 1) dst.Write(c, w, r);
     } else if constexpr (Row.op == 3) {
       if constexpr (Row.s0 == kSizeHalf) {
         uint32_t p = s * d;
@@ -305,7 +347,7 @@ void ExecAlu(Core& c, uint16_t w) {
     } else if constexpr (Row.op >= 5 && Row.op <= 7) {
       uint32_t r = Row.op == 5 ? (d & s) : Row.op == 6 ? (d | s) : (d ^ s);
       if constexpr (setFlags) Flags(c, kPsN | kPsZ, NZ(r, Row.s1));
-      Put<Row.m1, Row.s1>(c, w, r);
+      dst.Write(c, w, r);
     } else if constexpr (Row.op >= 8 && Row.op <= 10) {
       uint32_t n = s & 31, r, carry;
       if constexpr (Row.op == 8) {
@@ -319,7 +361,7 @@ void ExecAlu(Core& c, uint16_t w) {
         carry = n ? (d >> (n - 1)) & 1 : 0;
       }
       Flags(c, kPsN | kPsZ | kPsC, NZ(r, 2) | (carry ? kPsC : 0));
-      Put<Row.m1, Row.s1>(c, w, r);
+      dst.Write(c, w, r);
     }
   }
   if (!RowCanFault<Row>() || !c.accessError) AdvanceRow<Row>(c);
@@ -555,16 +597,11 @@ uint32_t Core::Extension(int n) {
 }
 
 void Core::AddCycles(uint32_t n, bool instruction) {
-  CoreCounters& k = counters;
-  uint32_t t = k.totalCycles + n;
-  if (t < k.totalCycles) k.totalCyclesOverflow = 1;
-  k.totalCycles = t;
-  t = k.runCycles + n;
-  if (t < k.runCycles) k.runCyclesOverflow = 1;
-  k.runCycles = t;
+  counts.totalCycles += n;
+  counts.runCycles += n;
   if (instruction) {
-    if (++k.totalInstructions == 0) k.totalInstructionsOverflow = 1;
-    if (++k.runInstructions == 0) k.runInstructionsOverflow = 1;
+    ++counts.totalInstructions;
+    ++counts.runInstructions;
   }
 }
 
@@ -585,7 +622,6 @@ inline __attribute__((always_inline)) uint32_t Core::ProcessExceptions() {
       uint8_t b = IcrByte(n);
       if (host.acknowledgeInterrupt) host.acknowledgeInterrupt(n);
       uint32_t e = ExceptionEntry(uint32_t(n) + 16, b, entryCost);
-      exceptionTaken = 1;
       if (e) return e;
     }
   }
@@ -599,8 +635,7 @@ inline __attribute__((always_inline)) uint32_t Core::ProcessExceptions() {
       if (uint32_t e = Read(icrStart + uint32_t(dirNumber), 0, b)) return e;
       if (Ilm() > (b & 31)) {
         uint32_t e = ExceptionEntry(uint32_t(dirNumber + 16), int(b), entryCost);
-        exceptionTaken = 1;
-        dirLatch = 0;
+          dirLatch = 0;
         if (e) return e;
       }
     }
@@ -609,13 +644,12 @@ inline __attribute__((always_inline)) uint32_t Core::ProcessExceptions() {
   return 0;
 }
 
+template <bool Quiet>
 inline __attribute__((always_inline)) uint32_t Core::StepInstruction() {
-  lastCycles = 0;
   uint32_t& ps = reg[kRegPs];
   // T and the ILM as they were before the instruction: a trace trap follows.
-  const bool traceTrap = (ps & kPsT) && Ilm() > 4;
+  const uint32_t psBefore = ps;
   exceptionBits = 0;
-  exceptionTaken = 0;
   instructionLength = 2;
   accessError = 0;
   uint32_t pc = reg[kRegPc];
@@ -623,38 +657,85 @@ inline __attribute__((always_inline)) uint32_t Core::StepInstruction() {
   const OpInfo& op = ops_[w];
   curCycles = op.cycles;
   op.exec(*this, w);
-  if (accessError) return accessError;
-  if (trace.state == Trace::kTracing) {
+  if (accessError) {
+    lastCycles = 0;
+    return accessError;
+  }
+  if (!Quiet && trace.state == Trace::kTracing) {
     uint32_t r = trace.Record(pc, prefetch, instructionLength);
-    if (r && !inDelaySlot) return (r >= 900 && r <= 903) || r == 905 ? 0 : r;
+    if (r && !inDelaySlot) {
+      lastCycles = 0;
+      return (r >= 900 && r <= 903) || r == 905 ? 0 : r;
+    }
   }
   lastCycles = curCycles;
   AddCycles(curCycles, true);
-  if (host.advanceTime && host.advanceTime(curCycles)) abortRequest = 1;
+  if (!Quiet && host.advanceTime && host.advanceTime(curCycles)) abortRequest = 1;
   if (resetRequest) return SoftwareReset();
-  if (traceTrap && !inDelaySlot) {
+  if ((psBefore & kPsT) && ((psBefore >> kPsIlmShift) & 0x1F) > 4 && !inDelaySlot) {
     ps &= ~kPsT & (supervisor ? ~0u : ~0x40u);
     stepTrap = 1;
-    return 0;
+    return kStepAttention;
   }
-  if (exceptionBits || host.pendingInterrupt || host.delayedInterruptVeto || !QuietDelayedInterrupt()) {
+  if (exceptionBits || (!Quiet && (host.pendingInterrupt || host.delayedInterruptVeto)) ||
+      !QuietDelayedInterrupt()) {
     if (uint32_t e = ProcessExceptions()) return e;
   }
-  if (host.afterInstruction) host.afterInstruction(lastCycles);
+  if (!Quiet && host.afterInstruction) host.afterInstruction(lastCycles);
   if (standby == 0) {
     uint32_t npc = reg[kRegPc] & 0xFFFFFFFE;
     if (uint32_t e = Fetch(npc, prefetch[0])) return e;
     fetchAddress = npc;
     if (!inDelaySlot) return breaks.CheckCode(npc);
+    return 0;
   }
-  return 0;
+  return kStepAttention;
 }
 
 // Beside the step so that the step is inlined into it.
 uint32_t Core::ExecOne() {
-  if (stopCode == 0) stopCode = standby ? StepStandby() : StepInstruction();
+  if (stopCode == 0) {
+    if (standby) {
+      stopCode = StepStandby();
+    } else {
+      const uint32_t e = StepInstruction<false>();
+      stopCode = e == kStepAttention ? 0 : e;
+    }
+  }
   running = 0;
   return stopCode;
+}
+
+// After a first step as ExecOne, the steps of a plain go: the run mode, the
+// trace state and the host's call-backs stay as they are while no step
+// reports, so the loop tests for them once.
+uint64_t Core::Run(uint64_t count) {
+  if (count == 0) return 0;
+  ExecOne();
+  uint64_t done = 1;
+  if ((stopCode | stepTrap | runMode | standby | abortRequest) != 0) return done;
+  const bool quiet = trace.state != Trace::kTracing && !host.advanceTime && !host.afterInstruction &&
+                     !host.pendingInterrupt && !host.delayedInterruptVeto;
+  if (quiet) {
+    while (done < count) {
+      ++done;
+      if (const uint32_t e = StepInstruction<true>()) {
+        if (e != kStepAttention) stopCode = e;
+        break;
+      }
+      if (abortRequest) break;
+    }
+  } else {
+    while (done < count) {
+      ++done;
+      if (const uint32_t e = StepInstruction<false>()) {
+        if (e != kStepAttention) stopCode = e;
+        break;
+      }
+      if (abortRequest) break;
+    }
+  }
+  return done;
 }
 
 }  // namespace kz::iss

@@ -54,8 +54,7 @@ uint32_t Core::StepStandby() {
 void Core::RunStart(int mode) {
   abortRequest = 0;
   stopCode = 0;
-  counters.runCycles = counters.runCyclesOverflow = 0;
-  counters.runInstructions = counters.runInstructionsOverflow = 0;
+  counts.runCycles = counts.runInstructions = 0;
   RefreshFastPages();
   uint32_t pc = reg[kRegPc] & 0xFFFFFFFE;
   uint32_t e = Fetch(pc, prefetch[0]);

@@ -3,6 +3,7 @@
 // state of go, step and step over.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -145,8 +146,8 @@ TEST(Core, SingleInstructions) {
     EXPECT_EQ(m.Step(), c.stop);
     for (auto [r, v] : c.after) EXPECT_EQ(m.core.reg[r], v) << "register " << r;
     for (auto [a, v] : c.memAfter) EXPECT_EQ(m.mem.Word(a), v) << std::hex << a;
-    EXPECT_EQ(m.core.counters.runCycles, c.cycles);
-    EXPECT_EQ(m.core.counters.runInstructions, c.stop ? 0u : 1u);
+    EXPECT_EQ(m.core.Counters().runCycles, c.cycles);
+    EXPECT_EQ(m.core.Counters().runInstructions, c.stop ? 0u : 1u);
   }
 }
 
@@ -235,7 +236,7 @@ TEST(Core, StandbyControlRegister) {
     m.core.RunState(&state);
     EXPECT_EQ(state, 5u);
     m.core.ExecOne();
-    EXPECT_EQ(m.core.counters.runCycles, 2u);  // 1 for the store, 1 waiting
+    EXPECT_EQ(m.core.Counters().runCycles, 2u);  // 1 for the store, 1 waiting
     m.core.icr[1] = 0x10;
     m.core.SetHitInterrupt(1);
     m.core.ExecOne();
@@ -270,7 +271,7 @@ TEST(Core, SoftwareInterruptEntry) {
   EXPECT_EQ(m.mem.Word(0xFFC), 0xF0030u);
   EXPECT_EQ(m.mem.Word(0xFF8), kCode + 2);
   EXPECT_EQ(m.core.reg[kRegPs], 0xF0000u);
-  EXPECT_EQ(m.core.counters.runCycles, 6u);
+  EXPECT_EQ(m.core.Counters().runCycles, 6u);
 }
 
 TEST(Core, UndefinedInstruction) {
@@ -280,7 +281,7 @@ TEST(Core, UndefinedInstruction) {
   m.mem.SetHalf(0x13000, 0x9FA0);
   EXPECT_EQ(m.Step(), 0u);
   EXPECT_EQ(m.core.reg[kRegPc], 0x13000u);
-  EXPECT_EQ(m.core.counters.runCycles, 7u);
+  EXPECT_EQ(m.core.Counters().runCycles, 7u);
   Machine n;  // ILM 14: passed over
   n.core.reg[kRegPs] = 0xE0000;
   n.Load(kCode, {0x9FF0, 0x9FA0});
@@ -314,7 +315,7 @@ TEST(Core, NestedInterruptsAndEntryCost) {
     EXPECT_EQ(m.core.reg[kRegPc], 0x15000u);  // the second handler runs first
     EXPECT_EQ(m.core.Ilm(), 2u);
     uint32_t ins = longIns ? 3 : 1;
-    EXPECT_EQ(m.core.counters.runCycles, ins + (longIns ? 5 : 6) + 6);
+    EXPECT_EQ(m.core.Counters().runCycles, ins + (longIns ? 5 : 6) + 6);
   }
 }
 
@@ -394,6 +395,120 @@ TEST(Core, SlowAndFastPathsAgree) {
     EXPECT_EQ(m.mem.Word(0x11000), 0x12345678u);
     EXPECT_EQ(m.core.reg[3], 0x1234u);
   }
+}
+
+}  // namespace
+}  // namespace kz::iss
+
+namespace kz::iss {
+namespace {
+
+// The core's run loop against ExecOne and RunState in turn: the same steps,
+// registers, counters, run state and stop code for each way a go ends.
+struct RunCase {
+  const char* name;
+  std::vector<uint16_t> words;
+  std::vector<std::pair<int, uint32_t>> before;
+  uint32_t breakAt = 0;  // a code break of pass count 2 there, when not 0
+  bool withHost = false;
+  uint64_t limit = 1000;
+};
+
+int g_advanceCalls = 0;
+int AbortOnThirtiethAdvance(uint32_t) { return ++g_advanceCalls == 30 ? 1 : 0; }
+
+const RunCase kRunCases[] = {
+    {"code break after a delayed call", {0xD803, 0xA412, 0x9FA0, 0xE0FC, 0x9FA0, 0x9720}, {}, kCode + 6},
+    {"sleep written to the standby control", {0xA412, 0x1612, 0x9FA0}, {{1, 0x481}, {2, 0x50}}},
+    {"trace trap at ILM 5", {0xA412, 0xA412}, {{22, 0x50100}}},
+    {"read from an unmapped address", {0xA412, 0x0412}, {{1, 0x200000}}},
+    {"a host call-back asks to stop", {0xA412, 0xE0FE}, {}, 0, true},
+    {"the step budget ends first", {0xA412, 0xE0FE}, {}, 0, false, 77},
+};
+
+struct Outcome {
+  uint64_t steps = 0;
+  uint32_t state = 0, code = 0;
+  std::vector<uint32_t> regs;
+  CoreCounters counters{};
+  uint32_t fetchAddress = 0;
+};
+
+Outcome Go(const RunCase& c, bool withRun) {
+  Machine m;
+  for (size_t i = 0; i < c.words.size(); ++i) m.mem.SetHalf(kCode + 2 * uint32_t(i), c.words[i]);
+  for (const auto& [r, v] : c.before) m.core.reg[r] = v;
+  if (c.breakAt) {
+    uint32_t req[25] = {};
+    req[4] = c.breakAt;
+    req[18] = 2;
+    EXPECT_TRUE(m.breaks.Add(kCodeBreak, req));
+  }
+  g_advanceCalls = 0;
+  if (c.withHost) m.core.host.advanceTime = AbortOnThirtiethAdvance;
+  m.breaks.RunStart();
+  m.core.RunStart(0);
+  Outcome o;
+  o.state = 10;
+  while (o.state == 10 && o.steps < c.limit) {
+    if (withRun) {
+      o.steps += m.core.Run(c.limit - o.steps);
+    } else {
+      m.core.ExecOne();
+      ++o.steps;
+    }
+    o.code = m.core.RunState(&o.state);
+  }
+  o.regs.assign(m.core.reg, m.core.reg + kRegCount);
+  o.counters = m.core.Counters();
+  o.fetchAddress = m.core.fetchAddress;
+  return o;
+}
+
+TEST(Core, RunLoopAgreesWithSingleSteps) {
+  for (const RunCase& c : kRunCases) {
+    SCOPED_TRACE(c.name);
+    const Outcome one = Go(c, false), run = Go(c, true);
+    EXPECT_EQ(run.steps, one.steps);
+    EXPECT_EQ(run.state, one.state);
+    EXPECT_EQ(run.code, one.code);
+    EXPECT_EQ(run.regs, one.regs);
+    EXPECT_EQ(run.fetchAddress, one.fetchAddress);
+    EXPECT_EQ(std::memcmp(&run.counters, &one.counters, sizeof(CoreCounters)), 0);
+    if (c.limit != 1000) {
+      EXPECT_EQ(run.steps, c.limit);
+    }
+  }
+}
+
+TEST(Core, CountersReportThirtyTwoBitsAndTheirOverflow) {
+  Machine m;
+  m.Load(kCode, {0xA412, 0xA412});
+  m.core.counts.totalCycles = 0xFFFFFFFF;
+  m.core.counts.totalInstructions = 0xFFFFFFFF;
+  m.core.RunStart(0);
+  m.core.ExecOne();
+  CoreCounters k = m.core.Counters();
+  EXPECT_EQ(k.totalCycles, 0u);
+  EXPECT_EQ(k.totalCyclesOverflow, 1u);
+  EXPECT_EQ(k.totalInstructions, 0u);
+  EXPECT_EQ(k.totalInstructionsOverflow, 1u);
+  EXPECT_EQ(k.runCycles, 1u);
+  EXPECT_EQ(k.runCyclesOverflow, 0u);
+  EXPECT_EQ(k.runInstructions, 1u);
+  EXPECT_EQ(k.runInstructionsOverflow, 0u);
+  m.core.RunStart(0);  // a run clears the run counters, not the totals
+  k = m.core.Counters();
+  EXPECT_EQ(k.runCycles | k.runCyclesOverflow | k.runInstructions | k.runInstructionsOverflow, 0u);
+  EXPECT_EQ(k.totalCyclesOverflow, 1u);
+  EXPECT_EQ(m.core.Reset(), 0u);  // a reset clears the totals, not the run counters
+  m.core.counts.runCycles = 5;
+  EXPECT_EQ(m.core.Reset(), 0u);
+  k = m.core.Counters();
+  EXPECT_EQ(k.totalCycles | k.totalCyclesOverflow, 0u);
+  EXPECT_EQ(k.runCycles, 5u);
+  m.core.ClearCounters();
+  EXPECT_EQ(m.core.Counters().runCycles, 0u);
 }
 
 }  // namespace
