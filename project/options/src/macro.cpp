@@ -77,11 +77,12 @@ void MacroExpander::ApplyPathModifier(const std::string& path, const std::string
 bool MacroExpander::value(const std::string& name, const std::string& mod, const std::string& file,
                           MacroUsage& u, MacroConfig* c, void* item, Mode mode, std::string& repl) {
   const bool partial = mode == Mode::partial;
-  const bool project = c && ctx_.has_project(c);
+  // Asked of the model only by the references that need it.
+  const auto project = [&] { return c && ctx_.has_project(c); };
   std::string prj_dir_text;
   bool prj_dir_read = false;
   auto prj_dir = [&]() -> const std::string& {
-    if (!prj_dir_read && project) prj_dir_text = ctx_.project_dir_text(c);
+    if (!prj_dir_read && project()) prj_dir_text = ctx_.project_dir_text(c);
     prj_dir_read = true;
     return prj_dir_text;
   };
@@ -128,7 +129,7 @@ bool MacroExpander::value(const std::string& name, const std::string& mod, const
   }
   if (partial) return false;
   if (name == "PRJFILE") {
-    ApplyPathModifier(project ? ctx_.project_file_path(c) : std::string(), ctx_.workspace_dir_text(), repl, mod,
+    ApplyPathModifier(project() ? ctx_.project_file_path(c) : std::string(), ctx_.workspace_dir_text(), repl, mod,
                       u.PrjFile);
     return true;
   }
@@ -137,7 +138,7 @@ bool MacroExpander::value(const std::string& name, const std::string& mod, const
     return true;
   }
   if (name == "OPTDATAFILE") {
-    ApplyPathModifier(project ? ctx_.option_data_file(c) : std::string(), prj_dir(), repl, mod, u.OptDataFile);
+    ApplyPathModifier(project() ? ctx_.option_data_file(c) : std::string(), prj_dir(), repl, mod, u.OptDataFile);
     return true;
   }
   if (name == "PRJPATH") {
@@ -211,8 +212,10 @@ int MacroExpander::expand(const std::string& text, std::string& out, const std::
                           MacroConfig* c, void* item, Mode mode) {
   out.clear();
   // The unread text is rest from pos on; an unknown reference that holds
-  // another "%(" is read again from there.
-  std::string rest = text;
+  // another "%(" is read again from there (the text to read again is then
+  // held in reread).
+  std::string_view rest = text;
+  std::string reread;
   size_t pos = 0;
   std::string repl, name, mod;
   for (;;) {
@@ -220,10 +223,10 @@ int MacroExpander::expand(const std::string& text, std::string& out, const std::
     if (p == std::string::npos) break;
     const size_t q = rest.find(')', p + 2);
     if (q == std::string::npos) break;
-    out.append(rest, pos, p - pos);
-    const std::string_view ref(rest.data() + p + 2, q - p - 2);
+    out.append(rest.substr(pos, p - pos));
+    const std::string_view ref = rest.substr(p + 2, q - p - 2);
     pos = q + 1;
-    repl.assign(rest, p, q + 1 - p);
+    repl.assign(rest.substr(p, q + 1 - p));
     name.assign(ref);
     mod.clear();
     if (mode != Mode::list) {
@@ -238,14 +241,17 @@ int MacroExpander::expand(const std::string& text, std::string& out, const std::
     if (!known) {
       const size_t inner = repl.find("%(", 2);
       if (inner != std::string::npos) {
-        rest = repl.substr(inner) + rest.substr(pos);
+        std::string next(repl, inner);
+        next.append(rest.substr(pos));
+        reread.swap(next);
+        rest = reread;
         pos = 0;
         repl.resize(inner);
       }
     }
     out += repl;
   }
-  out.append(rest, pos, std::string::npos);
+  out.append(rest.substr(pos));
   return 1;
 }
 
