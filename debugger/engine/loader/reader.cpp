@@ -2,10 +2,10 @@
 #include "loader/reader.h"
 
 #include "base/errors.h"
+#include "loader/tables.h"
 #include "kvomf/omf.h"
 
 namespace {
-bool g_headerRead = false;
 
 bool keepsFullType(int t) {
   switch (t) {
@@ -20,7 +20,11 @@ bool keepsFullType(int t) {
 
 int ldrFoldType(int type) { return keepsFullType(type) ? type : type & 0x7F; }
 
-uint32_t engGetAddressWidth() { return g_headerRead ? static_cast<uint32_t>(omf_get_address_width()) : 0; }
+// The loaded module's width; while no module is loaded, the 4 bytes of
+// the family's addresses (not whatever file the library read last).
+uint32_t engGetAddressWidth() {
+  return g_loadModule && g_loadModule->addressWidth ? g_loadModule->addressWidth : 4;
+}
 
 ModuleReader::~ModuleReader() { release(); }
 
@@ -49,7 +53,6 @@ int ModuleReader::open(std::FILE* file, const char* name, bool borrowed) {
     fileSize_ = end > 0 ? static_cast<uint64_t>(end) : 0;
   }
   std::rewind(file_);
-  g_headerRead = false;
   omf_init(0, 0, 0, 0);
   int type = 0;
   void* rec = nullptr;
@@ -147,7 +150,6 @@ int ModuleReader::resume(int addressWidth, int bankMode, std::vector<uint32_t> s
   if (!file_) return fail();
   finish();
   omf_init(addressWidth, bankMode, 0, 0);
-  g_headerRead = true;
   std::rewind(file_);
   int type = 0;
   void* rec = nullptr;
@@ -203,7 +205,6 @@ int ModuleReader::check(int type, const void* record) {
     if (haveModule_ || m->kind != OMF_MODULE_ABSOLUTE || m->unit_count > size / 4) return bad();
     if (m->entry_flag == 1 && m->entry_unit >= m->unit_count) return bad();
     haveModule_ = true;
-    g_headerRead = true;
     unitCount_ = m->unit_count;
     return 0;
   }

@@ -15,7 +15,7 @@
 // types that keep their full value.
 int ldrFoldType(int type);
 
-// Address width of the module header last read; 0 before one.
+// Address width of the loaded module in bytes; 4 while none is loaded.
 uint32_t engGetAddressWidth();
 
 class ModuleReader {

@@ -194,6 +194,7 @@ int Loader::readModuleHeader() {
   }
   lm->cpuName = ldPoolCopy(m->cpu_name);
   const uint32_t width = static_cast<uint32_t>(omf_get_address_width());
+  lm->addressWidth = static_cast<uint8_t>(width);
   addressMask = width >= 4 || width == 0 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
   lm->units = static_cast<CompileUnit*>(ldHeapArray(lm->unitCount, sizeof(CompileUnit)));
   if (!lm->units || !lm->cpuName) return dbgSetError(DBG_ERR_NO_TABLES);

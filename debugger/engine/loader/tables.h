@@ -219,6 +219,7 @@ struct LoadModule {
   PublicEntry** publicsSorted;
   PublicEntry** demangledPublicsSorted;
   uint8_t headerByte;  // the file header byte kept beside cpuName
+  uint8_t addressWidth;  // W of the module header, in bytes
   uint32_t stackTop;   // one above the highest end of the stack sections
   // The identity of the loaded file in full (an on-demand read refuses a
   // file whose size, time, inode or device differs).

@@ -17,6 +17,7 @@
 #include "base/services.h"
 #include "base/text.h"
 #include "expr/expr.h"
+#include "run/uv.h"
 #include "symbols/callstack.h"
 #include "symbols/enumerate.h"
 #include "symbols/names.h"
@@ -313,16 +314,6 @@ int ldClearChangeInfo() { return engServices().changeInfClearPC(); }
 int ldGetSelRegChangeInfo() { return engServices().changeInfGetSelReg(); }
 int ldClearSelRegChangeInfo() { return engServices().changeInfClearSelReg(); }
 
-namespace {
-VectorServices g_vectors{};
-}
-
-void engSetVectorServices(const VectorServices* services) { g_vectors = services ? *services : VectorServices{}; }
-
-int vecWrite(uint32_t number, uint32_t value) {
-  return g_vectors.writeVector ? g_vectors.writeVector(number, value) : 0;
-}
-int vecRead(uint32_t number, uint32_t* value) { return g_vectors.readVector ? g_vectors.readVector(number, value) : 0; }
-int vecSet(int32_t number, uint32_t value, uint32_t flag) {
-  return g_vectors.setVector ? g_vectors.setVector(number, value, flag) : 0;
-}
+int vecWrite(uint32_t number, uint32_t value) { return uvWriteVector(number, value); }
+int vecRead(uint32_t number, uint32_t* value) { return uvReadVector(number, value); }
+int vecSet(int32_t number, uint32_t value, uint32_t flag) { return uvSetVector(number, value, int(flag)); }

@@ -40,14 +40,8 @@ int ldClearChangeInfo();
 int ldGetSelRegChangeInfo();
 int ldClearSelRegChangeInfo();
 
-// The target model's interrupt vectors, set by run control; unset entries
-// answer 0 and read 0.
-struct VectorServices {
-  int (*writeVector)(uint32_t number, uint32_t value);
-  int (*readVector)(uint32_t number, uint32_t* value);
-  int (*setVector)(int32_t number, uint32_t value, uint32_t flag);
-};
-void engSetVectorServices(const VectorServices* services);
+// The target model's interrupt vectors (uv): a vector number, -1 or -2
+// for vecSet, with the table base in value when flag is nonzero.
 int vecWrite(uint32_t number, uint32_t value);
 int vecRead(uint32_t number, uint32_t* value);
 int vecSet(int32_t number, uint32_t value, uint32_t flag);

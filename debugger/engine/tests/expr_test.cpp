@@ -144,10 +144,10 @@ const Case kCases[] = {
     {"%pc", 0, 0x2000, 4, 0},
     {"8%r1", 7, 0, 0, 0},  // after a constant '%' starts a register,
     {"%nosuch", 17, 0, 0, 0},
-    {"sizeof(int)", 0, 4, 0, 1},
-    {"sizeof(long long)", 0, 8, 0, 1},
-    {"sizeof(char*)", 0, 4, 0, 1},
-    {"sizeof 5", 0, 8, 0, 1},
+    {"sizeof(int)", 0, 4, 4, 1},  // the address width: 4 while no module is loaded
+    {"sizeof(long long)", 0, 8, 4, 1},
+    {"sizeof(char*)", 0, 4, 4, 1},
+    {"sizeof 5", 0, 8, 4, 1},
     {"sizeof(void)", 7, 0, 0, 0},
 };
 

@@ -47,7 +47,7 @@ class ExprSymbolTest : public ::testing::Test {
     f3->size = 1;
     f3->size2 = 3;
     SymbolNode* classTag = t.add(0, 4, 3, "C", 0, 0x12);
-    TypeNode* cls = t.type(0x12, 4, 8, classTag);
+    TypeNode* cls = cls_ = t.type(0x12, 4, 8, classTag);
     t.member(cls, "v", 0, 0x80000003u);
     t.member(cls, "w", 4, 0x80000003u);
     t.typeName(classTag);
@@ -127,13 +127,11 @@ class ExprSymbolTest : public ::testing::Test {
   FakeServices fake_;
   TableBuilder tables_{1};
   TypeNode* point_ = nullptr;
+  TypeNode* cls_ = nullptr;
   std::deque<DerivedStep> steps_;
   std::deque<DerivedChain> chains_;
   std::deque<uint32_t> dims_;
 };
-
-// sizeof has the load module's address width, which the last read module set.
-constexpr uint32_t kAnySize = 0xFFFFFFFF;
 
 struct SymCase {
   const char* text;
@@ -158,9 +156,9 @@ TEST_F(ExprSymbolTest, TableOfTexts) {
       {"&a[3]", 0, 0x210C, 4},
       {"a", 0, 0x2100, 4},
       {"&g", 0, 0x2000, 4},
-      {"sizeof(pt)", 0, 8, kAnySize},
-      {"sizeof a", 0, 16, kAnySize},
-      {"sizeof(struct point)", 0, 8, kAnySize},
+      {"sizeof(pt)", 0, 8, 4},  // sizeof has the module's address width
+      {"sizeof a", 0, 16, 4},
+      {"sizeof(struct point)", 0, 8, 4},
       {"((struct point*)0x2010)->y", 0, 8, 4},
       {"((point*)0x2010)->x", 0, 7, 4},
       {"(char)g", 0, 5, 1},
@@ -188,10 +186,80 @@ TEST_F(ExprSymbolTest, TableOfTexts) {
     EXPECT_EQ(rc, 0) << dbgGetErrorCode(0);
     if (rc) continue;
     EXPECT_EQ((static_cast<uint64_t>(v.value.integer.high) << 32) | v.value.integer.low, c.value);
-    if (c.size != kAnySize) {
-      EXPECT_EQ(v.size, c.size);
-    }
+    EXPECT_EQ(v.size, c.size);
   }
+}
+
+// The size of sizeof's result follows the module in force, whatever file
+// was read before it.
+TEST_F(ExprSymbolTest, SizeofFollowsTheLoadedModulesWidth) {
+  ExprValue v{};
+  tables_.module().addressWidth = 2;
+  ASSERT_EQ(exprEvaluateText("sizeof(pt)", &v), 0);
+  EXPECT_EQ(v.size, 2u);
+  EXPECT_EQ(v.value.integer.low, 8u);
+  tables_.module().addressWidth = 0;
+  ASSERT_EQ(exprEvaluateText("sizeof a", &v), 0);
+  EXPECT_EQ(v.size, 4u);
+}
+
+// Member pointers hold a data member's offset + 1, or 0xFFFF and the
+// address of a virtual member function in the word after it.
+TEST_F(ExprSymbolTest, MemberPointers) {
+  TableBuilder& t = tables_;
+  SymbolNode* obj = t.add(0, 1, 2, "obj", 0x3000, 0x12);
+  obj->type = cls_;
+  obj->size = 8;
+  SymbolNode* pc = t.add(0, 1, 2, "pc", 0x2300, 0x12);
+  pc->type = cls_;
+  pc->derived = chain(pointerStep());
+  struct Pointer {
+    const char* name;
+    uint32_t at;
+  };
+  for (const Pointer& m : {Pointer{"mw", 0x2310}, Pointer{"mv", 0x2318}, Pointer{"m0", 0x2320}}) {
+    DerivedStep* step = pointerStep();
+    step->attribute = 0xC8;
+    t.add(0, 1, 2, m.name, m.at, 0x80000003u)->derived = chain(step);
+  }
+  t.install();
+  word(0x2300, 0x3000);
+  word(0x2310, 5);  // w at offset 4
+  word(0x2318, 0xFFFF);
+  word(0x231C, 0x1234);
+  word(0x2320, 0);
+  struct Case {
+    const char* text;
+    uint16_t error;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"obj.*mw", 0, 0x22},
+      {"pc->*mw", 0, 0x22},
+      {"obj.*mv", 0, 0x1234},
+      {"pc->*mv", 0, 0x1234},
+      {"obj.*m0", 7, 0},     // a null member pointer
+      {"pt.*mw", 7, 0},      // not a class
+      {"obj.*g", 7, 0},      // not a member pointer
+      {"1.5 .* mw", 7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    dbgClearErrors();
+    uint32_t v = 0;
+    const int rc = exprEvaluateU32(c.text, &v);
+    if (c.error) {
+      EXPECT_EQ(rc, -1);
+      EXPECT_EQ(dbgGetErrorCode(0), c.error);
+      continue;
+    }
+    EXPECT_EQ(rc, 0) << dbgGetErrorCode(0);
+    EXPECT_EQ(v, c.value);
+  }
+  // The data member's address is the object's plus the offset.
+  TargetAddress at{};
+  ASSERT_EQ(exprTextToAddress("&(obj.*mw)", &at), 0) << dbgGetErrorCode(0);
+  EXPECT_EQ(at.offset, 0x3004u);
 }
 
 TEST_F(ExprSymbolTest, BitFieldOrderAndItems) {

@@ -15,6 +15,7 @@
 #include "fixture_module.h"
 #include "kzdbg/engine.h"
 #include "loader/tables.h"
+#include "symbols/enumerate.h"
 #include "symbols/units.h"
 
 namespace {
@@ -131,6 +132,54 @@ TEST_F(OnDemandTest, GivesTheSameAnswersAsTheFullLoad) {
     EXPECT_EQ(full[i].line, onDemand[i].line);
     EXPECT_EQ(full[i].unit, onDemand[i].unit);
   }
+}
+
+// The globals are listed from the public names while their units are not
+// loaded, and from the unit's own symbols once it is; a global's type read
+// afterwards loads its unit.
+TEST_F(OnDemandTest, ListingTheGlobalsLoadsNoUnit) {
+  struct Listed {
+    std::string name;
+    int32_t unit;
+    uint32_t valid;
+  };
+  auto list = [] {
+    std::vector<Listed> out;
+    SymbolRecord r{};
+    SymbolName all{};
+    all.isGlobal = 1;
+    EXPECT_EQ(symBeginSymbols(&r, &all), 0);
+    while (symNextSymbol(&r) == 1)
+      out.push_back({r.name, g_symLastUnit ? static_cast<int32_t>(g_symLastUnit->index) : -1, r.valid});
+    return out;
+  };
+  auto names = [](const std::vector<Listed>& v) {
+    std::string s;
+    for (const Listed& l : v) s += l.name + "@" + std::to_string(l.unit) + " ";
+    return s;
+  };
+  ASSERT_EQ(load(threeUnits(), 2), 0);
+  const std::vector<Listed> full = list();
+  ASSERT_EQ(load(threeUnits(), 2 + 128), 0);
+  const std::vector<Listed> fromPublics = list();
+  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(state(i), 0) << i;
+  // The same globals in the same order, unit by unit, each with its unit;
+  // statics are not listed.
+  EXPECT_EQ(names(fromPublics), names(full));
+  EXPECT_EQ(names(fromPublics), "main@0 io_count@1 io_put@1 ");
+  for (const Listed& l : fromPublics) EXPECT_EQ(l.valid, 0u) << l.name;
+
+  SymbolRecord r{};
+  ASSERT_EQ(symFindUnitGlobal("io_count", 1, &r), 1);
+  EXPECT_EQ(state(1), 1);
+  EXPECT_EQ(state(0), 0);
+  const std::vector<Listed> mixed = list();
+  EXPECT_EQ(names(mixed), names(fromPublics));
+  EXPECT_EQ(mixed[0].valid, 0u);
+  EXPECT_NE(mixed[1].valid, 0u);  // from the loaded unit's nodes
+  EXPECT_NE(mixed[2].valid, 0u);
+  EXPECT_EQ(state(0), 0);
+  EXPECT_EQ(dbgGetErrorCount(), 0);
 }
 
 TEST_F(OnDemandTest, OlderFormatAsksFirstAndYesLoadsEverything) {

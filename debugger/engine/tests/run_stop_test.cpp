@@ -4,6 +4,7 @@
 #include <string>
 
 #include "run/uv.h"
+#include "symbols/declare.h"
 #include "run_fixture.h"
 
 namespace {
@@ -191,6 +192,24 @@ TEST_F(StopTest, VectorsCopiedFromTheDefaultTable) {
   fake.Poke(0xFFFFC, {0xCA, 0xFE, 0, 0});
   ASSERT_EQ(uvSetVector(-1, 0, 0), 0);
   EXPECT_EQ(fake.Peek(0x203FC, 4), (std::vector<uint8_t>{0xCA, 0xFE, 0, 0}));
+}
+
+// The engine's vector entries reach the table through the target model.
+TEST_F(StopTest, VectorEntriesPassToTheTable) {
+  fake.Map(0xFFC00, 0xFFFFF);
+  fake.Map(0x20000, 0x203FF);
+  fake.reg[16] = 0x20000;
+  ASSERT_EQ(vecWrite(3, 0x11223344u), 0);
+  EXPECT_EQ(fake.Peek(0x203F0, 4), (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44}));
+  uint32_t v = 0;
+  ASSERT_EQ(vecRead(3, &v), 0);
+  EXPECT_EQ(v, 0x11223344u);
+  fake.Poke(0xFFC00 + 0x3FC - 4 * 40, {0, 0, 0, 40});
+  ASSERT_EQ(vecSet(40, 0x20000, 1), 0);
+  EXPECT_EQ(fake.Peek(0x20000 + 0x3FC - 160, 4), (std::vector<uint8_t>{0, 0, 0, 40}));
+  dbgClearErrors();
+  EXPECT_EQ(vecRead(256, &v), -1);
+  EXPECT_EQ(Errors(), (std::vector<uint16_t>{6}));
 }
 
 TEST_F(StopTest, RunAndEventModesOnlyForTheEmulator) {
