@@ -38,7 +38,7 @@ struct State {
   int displayKind = -1;
   char text[128] = {};
   uint32_t toolResult[3] = {};
-  UfCallResolver resolver{};
+  UfCallResolver resolver = *ufEvaluatorResolver();
 };
 State g;
 
@@ -136,7 +136,7 @@ void readResult() {
 
 }  // namespace
 
-void ufSetResolver(const UfCallResolver* r) { g.resolver = r ? *r : UfCallResolver{}; }
+void ufSetResolver(const UfCallResolver* r) { g.resolver = r ? *r : *ufEvaluatorResolver(); }
 
 int ufPrepareCall() {
   if (g.pending) return dbgSetError(276);

@@ -45,17 +45,21 @@ struct UfResolvedCall {
   TargetAddress function;
   UfCallDesc desc;
   const char* name;
+  const void* symbol;  // the resolver's own: the function's symbol
 };
 // Parses "name(arguments)": resolves the name (0, or an error pushed) and
 // evaluates one argument text into a value checked against parameter n
-// (0, or error 28). Set by the symbol side; without it a call text fails
-// with error 17.
+// (0, or error 28). The evaluator's resolver is in force unless another is
+// set; null sets it again.
 struct UfCallResolver {
   int (*resolve)(const char* name, UfResolvedCall* out);
   int (*argument)(const UfResolvedCall* call, uint32_t n, const char* text, ExprValue* out);
   int (*parameterCount)(const UfResolvedCall* call);  // -1: variable
 };
 void ufSetResolver(const UfCallResolver* resolver);
+// Names through the loaded module's function symbols, arguments through
+// the expression evaluator, checked against the parameter list.
+const UfCallResolver* ufEvaluatorResolver();
 
 int ufCallFunction(const char* text, int interrupt);
 int ufCallFunctionEx(const TargetAddress* function, const UfCallDesc* desc, uint32_t argc, const ExprValue* args);
