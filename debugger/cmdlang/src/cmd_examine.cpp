@@ -1,7 +1,525 @@
 // EXAMINE and SHOW MEMORY: values of expressions and of target memory,
-// following their types.
+// following their types. One value printer serves both: scalars in a
+// radix, characters and strings with C escapes, enumerators by name,
+// pointers, arrays element by element and structures member by member.
+// Members and elements are evaluated as expressions of their own
+// ("s.m", "a[2]"), so the evaluator decides their addresses and types.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/arch.h"
+#include "base/numbers.h"
+#include "base/services.h"
+#include "expr/expr.h"
 #include "handlers.h"
+#include "kzdbg/cmdsession.h"
+
+namespace {
+
+enum StoreKind {
+  kAuto = 1, kChar = 2, kS8 = 3, kU8 = 4, kS16 = 5, kU16 = 6, kS32 = 7, kU32 = 8, kS64 = 9, kU64 = 10,
+  kS128 = 11, kU128 = 12, kFloat = 13, kDouble = 14, kLongDouble = 15, kEnum = 16, kStruct = 17, kClass = 18,
+  kBit = 19, kBitField = 20, kAscii = 21, kString = 22,
+};
+
+constexpr int kMaxNesting = 17;
+constexpr size_t kLineMax = 20000;
+constexpr uint32_t kStringMax = 13000;
+
+struct Printer {
+  int level = 0;
+  int radix = 16;
+  bool radixGiven = false;
+};
+
+struct MemCursor {
+  TargetAddress address{};
+  int kind = kU8;
+  uint32_t step = 1;
+  bool valid = false;
+};
+MemCursor g_cursor;
+
+void appendEscaped(std::string& s, uint8_t c) {
+  static const char kHex[] = "0123456789ABCDEF";
+  switch (c) {
+    case 0: s += "\\0"; return;
+    case '\t': s += "\\t"; return;
+    case '\n': s += "\\n"; return;
+    case '\f': s += "\\f"; return;
+    case '\r': s += "\\r"; return;
+    case '"': case '\'': case '\\': s += '\\'; s += char(c); return;
+    default: break;
+  }
+  if (c >= 0x20 && c <= 0x7E) {
+    s += char(c);
+    return;
+  }
+  s += "\\x";
+  s += kHex[c >> 4];
+  s += kHex[c & 15];
+}
+
+void putValueLine(const std::string& line) {
+  if (line.size() > kLineMax) {
+    cmdl::putLine(line.substr(0, kLineMax).c_str());
+    return;
+  }
+  cmdl::putLine(line.c_str());
+}
+
+std::string addressText(const TargetAddress& a) {
+  char b[24];
+  if (a.isBit) std::snprintf(b, sizeof b, "%08X:%u", a.offset, unsigned(a.bit));
+  else std::snprintf(b, sizeof b, "%08X", a.offset);
+  return b;
+}
+
+std::string prefix(const Printer& pr, const std::string& name) { return std::string(4 * pr.level, ' ') + name + " = "; }
+
+int formatNumber(const ExprValue& v, const Printer& pr, std::string* out) {
+  char b[96];
+  int radix = pr.radix;
+  if (v.kind == EXPR_KIND_FLOAT && !pr.radixGiven) radix = 10;
+  if (!numFormatValue(b, &v, radix, 1)) return dbgSetError(7);
+  *out = b;
+  return 0;
+}
+
+// Reads a string at the address: the whole array of the given length, or
+// up to its NUL; the limit and the line's room cut it.
+int readString(uint32_t address, uint32_t length, bool nulEnds, size_t room, std::string* out) {
+  std::string s = "\"";
+  const uint32_t limit = length < kStringMax ? length : kStringMax;
+  uint8_t buf[256];
+  uint32_t done = 0;
+  int r = 0;
+  while (done < limit && s.size() + 3 < room) {
+    uint32_t n = limit - done < sizeof buf ? limit - done : uint32_t(sizeof buf);
+    if (address + done < address) break;
+    if (0xFFFFFFFFu - (address + done) < n - 1) n = 0xFFFFFFFFu - (address + done) + 1;
+    const TargetAddress at{address + done, 0, 0};
+    uint16_t count = uint16_t(n);
+    r = engServices().memRead(&at, 0, &count, buf);
+    if (r) {
+      // Byte by byte up to the failing byte.
+      dbgClearErrors();
+      n = 0;
+      for (uint16_t one = 1; n < count; ++n) {
+        const TargetAddress b{at.offset + n, 0, 0};
+        one = 1;
+        if ((r = engServices().memRead(&b, 0, &one, buf + n))) break;
+      }
+    }
+    uint32_t i = 0;
+    for (; i < n && s.size() + 3 < room; ++i) {
+      if (nulEnds && buf[i] == 0) break;
+      appendEscaped(s, buf[i]);
+    }
+    done += i;
+    if (i < n || r) break;
+    if (address + done == 0) break;
+  }
+  if (r && nulEnds && done < limit) {
+    // A read error after the string's end is not reported.
+    uint8_t b = 1;
+    uint16_t one = 1;
+    const TargetAddress at{address + done, 0, 0};
+    dbgClearErrors();
+    if (engServices().memRead(&at, 0, &one, &b) == 0 && b == 0) r = 0;
+  }
+  s += '"';
+  *out = s;
+  return r;
+}
+
+// ---- EXAMINE over the evaluator's items ----
+
+struct Item {
+  ExprItem it{};
+  ~Item() { exprFreeItem(&it); }
+};
+
+int derivedCount(const ExprTypeInfo& t) { return t.symbol.functionStep; }
+
+// The step at the cursor's level, or null at the base type.
+const DerivedStep* levelStep(const ExprTypeInfo& t) {
+  if (t.level < 0 || t.level >= derivedCount(t)) return nullptr;
+  return exprNodeAt(t, t.level);
+}
+bool isArrayStep(const DerivedStep* s) { return s && (s->attribute >> 6) == 0; }
+bool isPointerStep(const DerivedStep* s) { return s && (s->attribute >> 6) == 2; }
+
+int kindOfBase(const SymbolRecord& r) {
+  if (r.baseType > 32767) return kS32;
+  const bool u = r.signedness == 1;
+  switch (exprBaseType(r)) {
+    case BT_CHAR: return kChar;
+    case BT_INTEGER:
+      switch (r.size) {
+        case 1: return u ? kU8 : kS8;
+        case 2: return u ? kU16 : kS16;
+        case 8: return u ? kU64 : kS64;
+        case 16: return u ? kU128 : kS128;
+        default: return u ? kU32 : kS32;
+      }
+    case BT_FLOAT: return kFloat + (r.floatClass > 0 ? r.floatClass : 0);
+    case BT_BIT: return kBit;
+    case BT_ENUM: return kEnum;
+    case BT_STRUCT: case BT_UNION: return kStruct;
+    case BT_CLASS: return kClass;
+    case BT_BITFIELD: return kBitField;
+    default: return kAuto;
+  }
+}
+
+// The base of the level after the cursor's is a 1-byte integer or char.
+bool elementIsByte(const ExprTypeInfo& t, const DerivedStep* s) {
+  if (isArrayStep(s) && uint32_t(t.elementIndex) + 1 < s->dimensionCount) return false;
+  if (t.level + 1 != derivedCount(t)) return false;
+  const uint16_t bt = exprBaseType(t.symbol);
+  return (bt == BT_CHAR || bt == BT_INTEGER) && t.symbol.size == 1;
+}
+
+bool hiddenMember(const char* name) {
+  static const char* const kHidden[] = {"__C", "__E", "__N", "__bitfield", "__vptr", "__SO", "__v_", "__p_", "__b_"};
+  for (const char* h : kHidden)
+    if (std::strncmp(name, h, std::strlen(h)) == 0) return true;
+  return false;
+}
+
+// An expression text that can take ".member" or "[i]" after it.
+std::string operand(const std::string& text) {
+  for (unsigned char c : text)
+    if (!cmdl::isWordChar(c) && c != '.' && c != '[' && c != ']' && c != '\\' && c != ':') return "(" + text + ")";
+  return text;
+}
+
+int printItem(ExprItem& item, const std::string& text, const std::string& name, Printer& pr);
+
+int printChild(const std::string& text, const std::string& name, Printer& pr) {
+  Item child;
+  if (exprParseItem(text.c_str(), &child.it)) return -1;
+  return printItem(child.it, text, name, pr);
+}
+
+int printStruct(const ExprItem& item, const std::string& text, const std::string& name, Printer& pr) {
+  if (pr.level >= kMaxNesting) return dbgSetError(268);
+  const TypeNode* type = item.typeInfo->symbol.type;
+  std::vector<std::string> members;
+  for (const SymbolNode* m = type ? type->firstMemberSymbol : nullptr; m; m = m->next) {
+    const bool last = (m->symKind & 0x80) != 0;
+    const bool isStatic = m->storage == 4 || m->storage == 5;
+    if ((m->symKind & 0x7F) == 5 && m->name && !hiddenMember(m->name) && !isStatic) members.push_back(m->name);
+    if (last) break;
+  }
+  putValueLine(std::string(4 * pr.level, ' ') + name + " = {");
+  ++pr.level;
+  int r = 0;
+  for (const std::string& m : members) {
+    if ((r = printChild(operand(text) + "." + m, m, pr))) break;
+  }
+  --pr.level;
+  if (r) return r;
+  putValueLine(std::string(4 * pr.level, ' ') + "}");
+  return 0;
+}
+
+int printArray(const ExprItem& item, const std::string& text, const std::string& name, Printer& pr) {
+  const ExprTypeInfo& t = *item.typeInfo;
+  const DerivedStep* s = levelStep(t);
+  const uint32_t count = s->dimensions && uint32_t(t.elementIndex) < s->dimensionCount ? s->dimensions[t.elementIndex] : 0;
+  if (elementIsByte(t, s)) {
+    std::string str;
+    const int r = readString(item.location.offset, count, false, kLineMax - prefix(pr, name).size(), &str);
+    if (r) return r;
+    putValueLine(prefix(pr, name) + str);
+    return 0;
+  }
+  char index[16];
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i && cmdCore() && cmdCore()->progressCheckAbort()) return -2;
+    std::snprintf(index, sizeof index, "[%u]", i);
+    if (int r = printChild(operand(text) + index, name + index, pr)) return r;
+  }
+  return 0;
+}
+
+int printItem(ExprItem& item, const std::string& text, const std::string& name, Printer& pr) {
+  const ExprTypeInfo* t = item.typeInfo;
+  const DerivedStep* s = t ? levelStep(*t) : nullptr;
+  if (isArrayStep(s)) return printArray(item, text, name, pr);
+  const bool atBase = t && t->level == derivedCount(*t);
+  const int kind = atBase ? kindOfBase(t->symbol) : kAuto;
+  if (kind == kStruct || kind == kClass) return printStruct(item, text, name, pr);
+  if (exprFetchItem(&item)) return -1;
+  const ExprValue& v = item.value;
+  std::string line = prefix(pr, name);
+  if (kind == kChar || kind == kAscii) {
+    line += '\'';
+    appendEscaped(line, uint8_t(v.value.integer.low));
+    line += '\'';
+  } else if (kind == kBit) {
+    line += std::to_string(v.value.integer.low & 1);
+  } else if (kind == kEnum) {
+    const TypeNode* type = t->symbol.type;
+    const SymbolNode* found = nullptr;
+    for (const SymbolNode* m = type ? type->firstMemberSymbol : nullptr; m && !found; m = m->next) {
+      if (m->name && m->value == v.value.integer.low) found = m;
+      if (m->symKind & 0x80) break;
+    }
+    std::string number;
+    if (!found && formatNumber(v, pr, &number)) return -1;
+    line += found ? found->name : number;
+  } else if (isPointerStep(s)) {
+    uint32_t p = v.value.integer.low;
+    ExprValue pv{};
+    pv.size = exprPointerSize(s) == 2 ? 2 : 4;
+    pv.value.integer.low = pv.size == 2 ? p & 0xFFFF : p;
+    std::string number;
+    if (formatNumber(pv, pr, &number)) return -1;
+    line += number;
+    if (elementIsByte(*t, s)) {
+      std::string str;
+      if (int r = readString(p, kStringMax, true, kLineMax - line.size() - 1, &str)) return r;
+      line += " " + str;
+    }
+  } else {
+    std::string number;
+    if (formatNumber(v, pr, &number)) return -1;
+    line += number;
+  }
+  putValueLine(line);
+  return 0;
+}
+
+int examineAddress(const ExprItem& it, const std::string& name, const Printer& pr) {
+  std::string line = prefix(pr, name);
+  std::string number;
+  if (it.state) {
+    ExprValue v{};
+    v.size = 4;
+    v.value.integer.low = it.location.offset;
+    if (formatNumber(v, pr, &number)) return -1;
+    line += number + " (Address)";
+  } else {
+    if (formatNumber(it.value, pr, &number)) return -1;
+    line += number + " (Value)";
+  }
+  putValueLine(line);
+  return 0;
+}
+
+int radixOf(uint16_t q) {
+  switch (q) {
+    case QUAL_BINARY: return 2;
+    case QUAL_OCTAL: return 8;
+    case QUAL_DECIMAL: return 10;
+    case QUAL_HEXADECIMAL: return 16;
+    default: return 0;
+  }
+}
+
+// ---- SHOW MEMORY ----
+
+uint32_t kindSize(int kind) {
+  switch (kind) {
+    case kS16: case kU16: return 2;
+    case kS32: case kU32: case kFloat: return 4;
+    case kS64: case kU64: case kDouble: return 8;
+    case kLongDouble: return 12;
+    default: return 1;
+  }
+}
+
+int readBytes(uint32_t address, uint32_t n, uint8_t* out) {
+  const TargetAddress at{address, 0, 0};
+  uint16_t count = uint16_t(n);
+  return engServices().memRead(&at, 0, &count, out);
+}
+
+// One value of memory at the address; the bytes it took in *step.
+int showMemoryValue(const TargetAddress& at, int kind, const Printer& pr, uint32_t* step) {
+  std::string line = addressText(at) + " = ";
+  *step = kindSize(kind);
+  if (kind == kString) {
+    std::string s;
+    int r = readString(at.offset, kStringMax, true, kLineMax - line.size(), &s);
+    if (r) return r;
+    putValueLine(line + s);
+    // The step is the string's length with its NUL.
+    uint32_t n = 0;
+    uint8_t b = 1;
+    while (n < kStringMax && readBytes(at.offset + n, 1, &b) == 0 && b) ++n;
+    dbgClearErrors();
+    *step = n + 1;
+    return 0;
+  }
+  if (kind == kBit) {
+    uint8_t b = 0;
+    if (int r = readBytes(at.offset, 1, &b)) return r;
+    const int bit = archGetBitOrder() ? 7 - at.bit : at.bit;
+    putValueLine(line + std::to_string((b >> bit) & 1));
+    return 0;
+  }
+  uint8_t bytes[12] = {};
+  if (int r = readBytes(at.offset, *step, bytes)) return r;
+  if (kind == kAscii || kind == kChar) {
+    line += '\'';
+    appendEscaped(line, bytes[0]);
+    putValueLine(line + "'");
+    return 0;
+  }
+  ExprValue v{};
+  v.size = *step;
+  if (kind >= kFloat && kind <= kLongDouble) {
+    v.kind = EXPR_KIND_FLOAT;
+    std::memcpy(v.value.bytes, bytes, *step);
+  } else {
+    v.isSigned = kind % 2;
+    if (*step == 1) v.value.integer.low = bytes[0];
+    else if (*step == 2) { uint16_t h; ordGetHalfword(bytes, &h); v.value.integer.low = h; }
+    else if (*step == 4) ordGetWord(bytes, &v.value.integer.low);
+    else ordGetDword(bytes, &v.value.integer);
+  }
+  std::string number;
+  if (formatNumber(v, pr, &number)) return -1;
+  putValueLine(line + number);
+  return 0;
+}
+
+int showKindOf(uint16_t q) {
+  switch (q) {
+    case QUAL_BIT: return kBit;
+    case CMD_SIZE_BYTE: return kS8;
+    case CMD_SIZE_HALFWORD: return kS16;
+    case CMD_SIZE_WORD: return kS32;
+    case CMD_SIZE_DWORD: return kS64;
+    case QUAL_SINGLE: return kFloat;
+    case QUAL_DOUBLE: return kDouble;
+    case QUAL_ASCII: return kAscii;
+    case QUAL_STRING: return kString;
+    default: return kAuto;
+  }
+}
+
+// Moves an address by the step (bits: one bit, then the next byte); false
+// when it would pass the end of the address space.
+bool advance(TargetAddress* a, int kind, uint32_t step) {
+  if (kind == kBit) {
+    if (a->bit < 7) {
+      ++a->bit;
+      return true;
+    }
+    a->bit = 0;
+    return cmdAddNoOverflow(&a->offset, 1) == 0;
+  }
+  return cmdAddNoOverflow(&a->offset, step) == 0;
+}
+
+}  // namespace
 
 namespace cmdl {
-void resetExamineState() {}
+
+void resetExamineState() { g_cursor = MemCursor{}; }
+
+TargetAddress memCursorTake(bool advanceFirst, int* kind) {
+  TargetAddress a = g_cursor.address;
+  if (*kind == kAuto) *kind = g_cursor.kind;
+  if (advanceFirst && g_cursor.valid) advance(&a, g_cursor.kind, g_cursor.step);
+  return a;
+}
+
+void memCursorStore(const TargetAddress& address, int kind, uint32_t step) {
+  g_cursor = MemCursor{address, kind, step, true};
+}
+
 }  // namespace cmdl
+
+using namespace cmdl;
+
+extern "C" {
+
+int cmdExamine(CmdParsed* p) {
+  const int given = radixOf(qual(p, 0));
+  const bool addressMode = qual(p, 1) == QUAL_ADDRESS;
+  for (int i = 0; i < argCount(p); ++i) {
+    if (i && cmdCore() && cmdCore()->progressCheckAbort()) return -2;
+    const CmdArg* a = arg(p, i);
+    if (!a || a->kind != CMD_ARG_VARIABLE) continue;
+    ExprItem* it = cmdEngineItem(static_cast<CmdVariableValue*>(a->value)->item);
+    if (!it) return dbgSetError(7);
+    Printer pr;
+    pr.radix = given ? given : numGetDefaultRadix();
+    pr.radixGiven = given != 0;
+    const std::string text = it->text ? it->text : "";
+    std::string name = text;
+    trimRight(name.data());
+    name.resize(std::strlen(name.c_str()));
+    if (name.empty()) name = addressText(it->location);
+    if (addressMode) {
+      if (examineAddress(*it, name, pr)) return -1;
+      continue;
+    }
+    const int r = printItem(*it, name, name, pr);
+    if (r) return r;
+  }
+  return 0;
+}
+
+int cmdShowMemory(CmdParsed* p) {
+  const int given = radixOf(qual(p, 1));
+  Printer pr;
+  pr.radix = given ? given : numGetDefaultRadix();
+  pr.radixGiven = given != 0;
+  const int qualKind = showKindOf(qual(p, 0));
+  const int passes = argCount(p) ? argCount(p) : 1;
+  CmdCore* core = cmdCore();
+  for (int i = 0; i < passes; ++i) {
+    int kind = qualKind;
+    TargetAddress at{};
+    uint32_t end = 0;
+    bool single = true;
+    const CmdArg* a = argCount(p) ? arg(p, i) : nullptr;
+    if (!a || a->kind == CMD_ARG_OMITTED) {
+      at = memCursorTake(true, &kind);
+      end = at.offset;
+    } else if (a->kind == CMD_ARG_CURRENT || a->kind == CMD_ARG_DOT) {
+      at = memCursorTake(false, &kind);
+      end = at.offset;
+    } else {
+      const CmdRangeRecord* r = static_cast<const CmdRangeRecord*>(a->value);
+      if (kind == kAuto) kind = kS8;
+      at = r->from;
+      single = !r->isRange;
+      if (kind != kBit) at.isBit = 0, at.bit = 0;
+      end = r->isRange ? (kind == kBit ? at.offset + (at.bit + r->endOffset - 1) / 8 : r->endOffset) : at.offset;
+      if (kind == kBit && r->isRange) {
+        // A bit range counts bits from the start bit.
+        uint32_t left = r->endOffset ? r->endOffset : 1;
+        for (int lines = 0; left; --left, ++lines) {
+          if (lines && core && core->progressCheckAbort()) return -2;
+          uint32_t step = 1;
+          if (int rc = showMemoryValue(at, kind, pr, &step)) return rc;
+          memCursorStore(at, kind, 1);
+          if (left > 1 && !advance(&at, kind, 1)) break;
+        }
+        continue;
+      }
+    }
+    for (int lines = 0;; ++lines) {
+      if (lines && core && core->progressCheckAbort()) return -2;
+      uint32_t step = 1;
+      if (int rc = showMemoryValue(at, kind, pr, &step)) return rc;
+      memCursorStore(at, kind, step);
+      TargetAddress next = at;
+      if (single || !advance(&next, kind, step) || next.offset > end || (kind != kBit && next.offset == 0)) break;
+      at = next;
+    }
+  }
+  return 0;
+}
+
+}  // extern "C"

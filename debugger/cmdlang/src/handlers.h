@@ -84,6 +84,12 @@ void resetDumpState();
 void resetExamineState();
 void resetListState();
 
+// The memory cursor of SET and SHOW MEMORY (store kinds 1-22): taken with
+// advance it moves by the last step first (kind 19 by one bit); kind 1
+// becomes the last kind.
+TargetAddress memCursorTake(bool advance, int* kind);
+void memCursorStore(const TargetAddress& address, int kind, uint32_t step);
+
 // ---- Arguments ----
 inline uint16_t qual(const CmdParsed* p, int slot) { return p->quals ? p->quals[slot] : 0; }
 bool hasQual(const CmdParsed* p, uint16_t code);
