@@ -42,7 +42,8 @@ void MacroExpander::clear_temp() {
 }
 
 void MacroExpander::ApplyPathModifier(const std::string& path, const std::string& base, std::string& out,
-                                      const std::string& modifier, uint32_t& bits) {
+                                      const std::string& modifier_text, uint32_t& bits) {
+  const std::string_view modifier = modifier_text;
   const std::string shrt = modifier.rfind("SHORT", 0) == 0 ? short_form(path) : std::string();
   if (modifier.empty() || modifier == "FULLNAME") {
     out = path;
@@ -74,8 +75,9 @@ void MacroExpander::ApplyPathModifier(const std::string& path, const std::string
   }
 }
 
-bool MacroExpander::value(const std::string& name, const std::string& mod, const std::string& file,
+bool MacroExpander::value(const std::string& name_text, const std::string& mod, const std::string& file,
                           MacroUsage& u, MacroConfig* c, void* item, Mode mode, std::string& repl) {
+  const std::string_view name = name_text;
   const bool partial = mode == Mode::partial;
   // Asked of the model only by the references that need it.
   const auto project = [&] { return c && ctx_.has_project(c); };
@@ -211,6 +213,7 @@ bool MacroExpander::list_value(const std::string& name, MacroConfig* c, void* me
 int MacroExpander::expand(const std::string& text, std::string& out, const std::string& file, MacroUsage& usage,
                           MacroConfig* c, void* item, Mode mode) {
   out.clear();
+  out.reserve(text.size() * 2);
   // The unread text is rest from pos on; an unknown reference that holds
   // another "%(" is read again from there (the text to read again is then
   // held in reread).

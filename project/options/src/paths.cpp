@@ -24,7 +24,9 @@ namespace kzopt {
 namespace {
 
 size_t char_len(const std::string& s, size_t i) {
-  return (kzsys::sjis_is_lead(static_cast<uint8_t>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+  const uint8_t b = static_cast<uint8_t>(s[i]);
+  if (b < 0x81) return 1;  // no lead byte below 0x81
+  return (kzsys::sjis_is_lead(b) && i + 1 < s.size()) ? 2 : 1;
 }
 
 // Position of the last "\" that is a character of its own; npos when none.
@@ -174,24 +176,25 @@ void MakeRelativePath(const std::string& path, std::string& out, const std::stri
 }
 
 std::string SplitPathParts(const std::string& path, int parts) {
-  std::string drive, rest = path;
-  if (path.size() >= 2 && path[1] == ':' && char_len(path, 0) == 1) {
-    drive = path.substr(0, 2);
-    rest = path.substr(2);
+  const size_t npos = std::string::npos;
+  const size_t start = path.size() >= 2 && path[1] == ':' && char_len(path, 0) == 1 ? 2 : 0;
+  // One pass over the rest: its last "\" character and the last "." after it.
+  size_t slash = npos, dot = npos;
+  for (size_t i = start; i < path.size(); i += char_len(path, i)) {
+    if (path[i] == '\\') {
+      slash = i;
+      dot = npos;
+    } else if (path[i] == '.') {
+      dot = i;
+    }
   }
-  const size_t slash = last_backslash(rest);
-  std::string dir = slash == std::string::npos ? std::string() : rest.substr(0, slash + 1);
-  std::string file = slash == std::string::npos ? rest : rest.substr(slash + 1);
-  size_t dot = std::string::npos;
-  for (size_t i = 0; i < file.size(); i += char_len(file, i))
-    if (file[i] == '.') dot = i;
-  std::string name = dot == std::string::npos ? file : file.substr(0, dot);
-  std::string ext = dot == std::string::npos ? std::string() : file.substr(dot);
+  const size_t file = slash == npos ? start : slash + 1;
+  const size_t ext = dot == npos ? path.size() : dot;
   std::string out;
-  if (parts & kPartDrive) out += drive;
-  if (parts & kPartDir) out += dir;
-  if (parts & kPartName) out += name;
-  if (parts & kPartExt) out += ext;
+  if (parts & kPartDrive) out.append(path, 0, start);
+  if (parts & kPartDir) out.append(path, start, file - start);
+  if (parts & kPartName) out.append(path, file, ext - file);
+  if (parts & kPartExt) out.append(path, ext, npos);
   return out;
 }
 
