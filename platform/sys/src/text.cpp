@@ -113,10 +113,31 @@ bool convert_encoding(std::string_view in, const char* from, const char* to, std
   return true;
 }
 
-bool utf8_to_sjis(std::string_view in, std::string& out) { return convert_encoding(in, "UTF-8", "CP932", out); }
-bool utf8_to_euc(std::string_view in, std::string& out) { return convert_encoding(in, "UTF-8", "EUC-JP", out); }
-bool sjis_to_utf8(std::string_view in, std::string& out) { return convert_encoding(in, "CP932", "UTF-8", out); }
-bool euc_to_utf8(std::string_view in, std::string& out) { return convert_encoding(in, "EUC-JP", "UTF-8", out); }
+namespace {
+
+// UTF-8, CP932 and EUC-JP share the 7-bit bytes: a text of those alone is
+// the same in all three, without a conversion.
+bool SevenBit(std::string_view in, std::string& out) {
+  for (const char c : in)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  out.assign(in);
+  return true;
+}
+
+}  // namespace
+
+bool utf8_to_sjis(std::string_view in, std::string& out) {
+  return SevenBit(in, out) || convert_encoding(in, "UTF-8", "CP932", out);
+}
+bool utf8_to_euc(std::string_view in, std::string& out) {
+  return SevenBit(in, out) || convert_encoding(in, "UTF-8", "EUC-JP", out);
+}
+bool sjis_to_utf8(std::string_view in, std::string& out) {
+  return SevenBit(in, out) || convert_encoding(in, "CP932", "UTF-8", out);
+}
+bool euc_to_utf8(std::string_view in, std::string& out) {
+  return SevenBit(in, out) || convert_encoding(in, "EUC-JP", "UTF-8", out);
+}
 
 namespace {
 

@@ -120,6 +120,27 @@ TEST(Iconv, FailuresLeaveOutputEmpty) {
   EXPECT_TRUE(out.empty());
 }
 
+TEST(Iconv, SevenBitTextsAgreeWithIconv) {
+  std::string ascii(1, '\0');
+  for (int b = 1; b < 0x80; ++b) ascii += static_cast<char>(b);
+  struct Case {
+    bool (*convert)(std::string_view, std::string&);
+    const char *from, *to;
+  };
+  const Case cases[] = {{kzsys::utf8_to_sjis, "UTF-8", "CP932"},
+                        {kzsys::sjis_to_utf8, "CP932", "UTF-8"},
+                        {kzsys::utf8_to_euc, "UTF-8", "EUC-JP"},
+                        {kzsys::euc_to_utf8, "EUC-JP", "UTF-8"}};
+  for (const Case& c : cases) {
+    for (const std::string& in : {ascii, std::string("C:\\kv\\bin;/usr/bin ~x"), ascii + "\x93\xFA"}) {
+      std::string fast = "stale", slow;
+      const bool ok = kzsys::convert_encoding(in, c.from, c.to, slow);
+      EXPECT_EQ(c.convert(in, fast), ok) << c.from << "->" << c.to;
+      EXPECT_EQ(fast, slow) << c.from << "->" << c.to;
+    }
+  }
+}
+
 TEST(Iconv, LongTextGrowsTheBuffer) {
   std::string utf8;
   for (int i = 0; i < 5000; ++i) utf8 += "漢";

@@ -70,7 +70,7 @@ void OptionParser::add_value(Mark& m, const std::string& word, bool collect) {
 int OptionParser::lookup(const std::string& name, const std::string& next_word) const {
   for (int i = 0; i < count_; ++i) {
     const OptionSwitchEntry& r = table_[i];
-    if (!r.name || name != r.name) continue;
+    if (!r.name || r.name[0] != name[0] || name != r.name) continue;  // first character first
     if (!r.words) return i;
     for (const char* const* w = r.words; *w; ++w) {
       const size_t n = std::strlen(*w);
