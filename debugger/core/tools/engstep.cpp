@@ -1,9 +1,12 @@
 // engstep: runs a load module on the simulator back-end through the debugger
-// engine. engstep [-pc HEX] [-break HEX]... (-go | -steps N) FILE.abs binds
+// engine. engstep [-pc HEX] [-break HEX]... [-dump HEX N] [-cycles]
+// (-go | -steps N) FILE.abs binds
 // bin/simlink.so of the tool root through the debugger core, initialises
 // it, loads the module with its code, writes the PC, sets the code breaks,
 // then goes until the stop or single-steps N instructions. It prints the stop reason and address and
-// the shown registers; the steps per second go to standard error.
+// the shown registers, then with -dump the N bytes of memory from HEX (16 a
+// line) and with -cycles the cycles of the run; the steps per second go to
+// standard error.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,13 +21,15 @@
 #include "kzsys/toolroot.h"
 #include "run/ub.h"
 #include "run/ug.h"
+#include "run/um.h"
+#include "run/up.h"
 #include "run/ur.h"
 #include "sim_session.h"
 
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: engstep [-pc HEX] [-break HEX]... (-go | -steps N) FILE.abs\n");
+  std::fprintf(stderr, "usage: engstep [-pc HEX] [-break HEX]... [-dump HEX N] [-cycles] (-go | -steps N) FILE.abs\n");
   return 1;
 }
 
@@ -48,8 +53,8 @@ int fail() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool havePc = false, go = false, steps = false;
-  uint32_t pc = 0, count = 0;
+  bool havePc = false, go = false, steps = false, cycles = false;
+  uint32_t pc = 0, count = 0, dumpAt = 0, dumpLength = 0;
   std::vector<uint32_t> breaks;
   const char* file = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -61,6 +66,14 @@ int main(int argc, char** argv) {
       uint32_t b = 0;
       if (!hexArgument(argv[++i], &b)) return usage();
       breaks.push_back(b);
+    } else if (a == "-dump" && i + 2 < argc) {
+      if (!hexArgument(argv[++i], &dumpAt)) return usage();
+      char* end = nullptr;
+      const unsigned long n = std::strtoul(argv[++i], &end, 10);
+      if (*end || n == 0 || n > 0x10000 || argv[i][0] == '-') return usage();
+      dumpLength = uint32_t(n);
+    } else if (a == "-cycles") {
+      cycles = true;
     } else if (a == "-go") {
       go = true;
     } else if (a == "-steps" && i + 1 < argc) {
@@ -128,6 +141,20 @@ int main(int argc, char** argv) {
     char text[32];
     d->format(v, text);
     std::printf("%3s = %s\n", d->name, text);
+  }
+  for (uint32_t at = 0; at < dumpLength; at += 16) {
+    uint8_t bytes[16] = {};
+    const uint32_t n = dumpLength - at < 16 ? dumpLength - at : 16;
+    const TargetAddress a{dumpAt + at, 0, 0};
+    if ((umReadMemory(&a, 1, n, bytes) & 0xFFFF) != n) return fail();
+    std::printf("%08X:", dumpAt + at);
+    for (uint32_t k = 0; k < n; ++k) std::printf(" %02X", bytes[k]);
+    std::printf("\n");
+  }
+  if (cycles) {
+    uint32_t record[19] = {};
+    if (upReadTimer(record) != 0) return fail();
+    std::printf("cycles = %llu\n", static_cast<unsigned long long>((uint64_t(record[13]) << 32) | record[14]));
   }
   if (steps) std::fprintf(stderr, "%.0f steps per second\n", seconds > 0 ? count / seconds : 0.0);
   else std::fprintf(stderr, "%.3f seconds\n", seconds);

@@ -277,24 +277,6 @@ q_dag_node* made_node(q_dag_node* like, uint16_t id, const std::string& operands
   return n;
 }
 
-void insert_before(q_block* b, q_dag_node* n, q_dag_node* at) {
-  n->prev = at->prev;
-  n->next = at;
-  if (at->prev) at->prev->next = n;
-  at->prev = n;
-  if (b->first_node == at) b->first_node = n;
-  if (b->first_insn == at) b->first_insn = n;
-}
-
-void insert_after(q_block* b, q_dag_node* n, q_dag_node* at) {
-  n->next = at->next;
-  n->prev = at;
-  if (at->next) at->next->prev = n;
-  at->next = n;
-  if (b->last_node == at) b->last_node = n;
-  if (b->last_insn == at) b->last_insn = n;
-}
-
 void drop_work_register(q_dag_node* n) {
   for (q_operand** at = &n->dest; *at; at = &(*at)->next)
     if (!((*at)->flags & Q_OF_IMPLICIT)) {
@@ -345,7 +327,7 @@ void expand(q_dag_node* n) {
     // A delayed macro: the skip lands on its slot instruction, which runs
     // on both paths (the final jump is delayed too).
     q_dag_node* s = made_node(n, undelayed, "$+" + std::to_string(skip), 0x94);
-    insert_before(b, s, n);
+    q_link_before(b, s, n);
   }
   const std::string final_name = std::string(call ? "CALL" : "JMP") + (delayed ? ":D" : "");
   const q_insn_entry* final_row = q_lookup_instruction(final_name.c_str());
@@ -353,10 +335,10 @@ void expand(q_dag_node* n) {
   q_dag_node* last = made_node(n, final_row->id, pform ? "@R12" : "@" + work);
   if (pform) {
     q_dag_node* add = made_node(n, Q_ADD, "R11, R12");
-    insert_after(b, add, n);
-    insert_after(b, last, add);
+    q_link_after(b, add, n);
+    q_link_after(b, last, add);
   } else {
-    insert_after(b, last, n);
+    q_link_after(b, last, n);
   }
   if (b->terminator == n) b->terminator = last;
   n->id = ldi;

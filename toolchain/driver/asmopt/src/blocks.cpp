@@ -236,6 +236,33 @@ q_dag_node* q_prev_instruction(q_dag_node* node) {
   return nullptr;
 }
 
+q_dag_node* q_first_known_instruction(q_block* b) {
+  for (q_dag_node* n = b->first_node; n; n = n->next) {
+    if (n->flags & Q_NF_BARRIER) return nullptr;
+    if (q_is_insn(n) && !(n->flags & Q_NF_DELETED)) return n;
+    if (n == b->last_node) break;
+  }
+  return nullptr;
+}
+
+void q_link_before(q_block* b, q_dag_node* n, q_dag_node* at) {
+  n->prev = at->prev;
+  n->next = at;
+  if (at->prev) at->prev->next = n;
+  at->prev = n;
+  if (b->first_node == at) b->first_node = n;
+  if (b->first_insn == at && q_is_insn(n)) b->first_insn = n;
+}
+
+void q_link_after(q_block* b, q_dag_node* n, q_dag_node* at) {
+  n->next = at->next;
+  n->prev = at;
+  if (at->next) at->next->prev = n;
+  at->next = n;
+  if (b->last_node == at) b->last_node = n;
+  if (b->last_insn == at && q_is_insn(n)) b->last_insn = n;
+}
+
 q_dag_node* q_make_no_optimize_block(q_block* block, q_dag_node* node) {
   if (block) block->last_node = node->prev;
   q_block* r = new_block(block ? block : g_q.last_block);

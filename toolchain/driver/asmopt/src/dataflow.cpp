@@ -526,6 +526,16 @@ bool q_node_mentions(const q_dag_node* n, int number) {
   return false;
 }
 
+bool q_same_instruction(const q_dag_node* a, const q_dag_node* b) {
+  if (a->id != b->id) return false;
+  auto lists = [](const q_operand* x, const q_operand* y) {
+    for (; x || y; x = x->next, y = y->next)
+      if (!x || !y || !q_compare_operand(x, y, 0)) return false;
+    return true;
+  };
+  return lists(a->src1, b->src1) && lists(a->src2, b->src2) && lists(a->dest, b->dest);
+}
+
 bool q_has_edge(const q_dag_node* from, const q_dag_node* to) {
   for (const q_node_cell* c = from->succs; c; c = c->next)
     if (c->node == to) return true;

@@ -89,12 +89,7 @@ void drop_uses(q_operand* t) {
   drop_uses(t->right);
 }
 
-void rewrite(q_dag_node* n, uint16_t id) {
-  const q_insn_entry& row = q_row(id);
-  n->id = id;
-  n->kind = (n->kind & Q_KF_TABLE) | row.kind;
-  n->flags |= Q_NF_REWRITTEN;
-}
+void rewrite(q_dag_node* n, uint16_t id) { q_rewrite_id(n, id); }
 
 bool has_def_use(const q_operand* t) {
   if (!t) return false;
@@ -418,24 +413,13 @@ q_symbol* target_symbol(const q_dag_node* x) {
   return x->src1 && x->src1->kind == Q_OP_LABEL ? x->src1->v.symbol : nullptr;
 }
 
-// The first instruction of a block, provided no statement the optimiser
-// does not know stands before it.
-q_dag_node* first_known_instruction(q_block* t) {
-  for (q_dag_node* n = t->first_node; n; n = n->next) {
-    if (n->flags & Q_NF_BARRIER) return nullptr;
-    if (live(n)) return n;
-    if (n == t->last_node) break;
-  }
-  return nullptr;
-}
-
 std::string text_of(q_text t) { return std::string(t.p, t.n); }
 
 bool chain_branch(q_dag_node* x) {
   q_symbol* l = target_symbol(x);
   q_block* t = l ? l->block : nullptr;
   if (!t || (t->flags & Q_BF_NO_OPTIMIZE)) return false;
-  q_dag_node* y = first_known_instruction(t);
+  q_dag_node* y = q_first_known_instruction(t);
   if (!y || y == x || !q_all(y->kind, Q_KW_BRA) || q_all(y->kind, Q_KW_DELAYED) || (y->flags & Q_NF_SIDE_EFFECTS))
     return false;
   q_symbol* target = target_symbol(y);
@@ -573,6 +557,13 @@ void q_delete_node(q_dag_node* n) {
     for (q_operand* o = list; o; o = o->next) drop_uses(o);
   unlink_edges(n);
   n->flags |= Q_NF_DELETED;
+}
+
+void q_rewrite_id(q_dag_node* n, uint16_t id) {
+  const q_insn_entry& row = q_row(id);
+  n->id = id;
+  n->kind = (n->kind & Q_KF_TABLE) | row.kind;
+  n->flags |= Q_NF_REWRITTEN;
 }
 
 void q_peephole() {

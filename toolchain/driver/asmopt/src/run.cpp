@@ -15,15 +15,12 @@ namespace kzasmopt {
 q_state g_q;
 namespace {
 
-// List scheduling, code motion between blocks and the filling of delay
+// List scheduling, code motion between blocks, and the filling of delay
 // slots and load gaps.
 void schedule_and_move() {
   q_schedule();
   q_global_moves();
-  if (!g_q.opt.letter('m', 4))
-    for (q_function* f = g_q.first_function; f; f = f->next)
-      for (q_block* b = f->first; b; b = b->next)
-        if (!(b->flags & (Q_BF_NO_OPTIMIZE | Q_BF_VOLATILE)) && b->interlocks) q_fill_load_gaps(b);
+  q_fill_delay_slots();
 }
 
 }  // namespace

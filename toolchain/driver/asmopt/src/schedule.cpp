@@ -45,25 +45,6 @@ void each_node(q_block* b, F f) {
   }
 }
 
-// Links n directly before at (both in b).
-void link_before(q_block* b, q_dag_node* n, q_dag_node* at) {
-  n->prev = at->prev;
-  n->next = at;
-  if (at->prev) at->prev->next = n;
-  at->prev = n;
-  if (b->first_node == at) b->first_node = n;
-  if (b->first_insn == at) b->first_insn = n;
-}
-
-void link_after(q_block* b, q_dag_node* n, q_dag_node* at) {
-  n->next = at->next;
-  n->prev = at;
-  if (at->next) at->next->prev = n;
-  at->next = n;
-  if (b->last_node == at) b->last_node = n;
-  if (b->last_insn == at) b->last_insn = n;
-}
-
 bool successor_within(const q_dag_node* n, const q_dag_node* from, const q_dag_node* to) {
   // Whether one of n's successors stands in (from, to].
   for (const q_node_cell* s = n->succs; s; s = s->next)
@@ -82,20 +63,7 @@ bool predecessor_within(const q_dag_node* n, const q_dag_node* from, const q_dag
   return false;
 }
 
-bool equal_instructions(const q_dag_node* a, const q_dag_node* b) {
-  if (a->id != b->id) return false;
-  auto lists = [](const q_operand* x, const q_operand* y) {
-    for (; x || y; x = x->next, y = y->next)
-      if (!x || !y || !q_compare_operand(x, y, 0)) return false;
-    return true;
-  };
-  return lists(a->src1, b->src1) && lists(a->src2, b->src2) && lists(a->dest, b->dest);
-}
-
-void rebuild(q_block* b) {
-  q_build_dag(b);
-  q_compute_priorities(b);
-}
+void rebuild(q_block* b) { q_rebuild_block(b); }
 
 // ---- Load-gap filling ----
 
@@ -224,7 +192,7 @@ bool sink_one(q_block* b) {
     for (q_block_cell* p = b->preds->next; p && all; p = p->next) {
       q_dag_node* found = nullptr;
       for (q_node_cell* t = p->block->sinkable; t; t = t->next)
-        if (live(t->node) && equal_instructions(t->node, c) && clear_after(p->block, t->node)) {
+        if (live(t->node) && q_same_instruction(t->node, c) && clear_after(p->block, t->node)) {
           found = t->node;
           break;
         }
@@ -237,9 +205,9 @@ bool sink_one(q_block* b) {
     q_dag_node* copy = q_make_copy_dag_node(c);
     copy->block = b;
     if (before) {
-      link_before(b, copy, before);
+      q_link_before(b, copy, before);
     } else if (after) {
-      link_after(b, copy, after);
+      q_link_after(b, copy, after);
       if (!b->first_insn) b->first_insn = copy;
       b->last_insn = copy;
     } else {
@@ -267,7 +235,7 @@ bool hoist_one(q_block* b) {
     if (!live(e) || q_reads_cc(e) || !clear_before(s1, e)) continue;
     q_dag_node* g = nullptr;
     for (q_node_cell* k = s2->hoistable; k; k = k->next)
-      if (live(k->node) && equal_instructions(k->node, e) && clear_before(s2, k->node)) {
+      if (live(k->node) && q_same_instruction(k->node, e) && clear_before(s2, k->node)) {
         g = k->node;
         break;
       }
@@ -307,7 +275,7 @@ bool hoist_one(q_block* b) {
     q_dag_node* copy = q_make_copy_dag_node(e);
     copy->block = b;
     copy->priority = point->priority + ((e->flags & Q_NF_INTERLOCK) ? q_row(e->id).penalty : 0);
-    link_before(b, copy, point);
+    q_link_before(b, copy, point);
     q_delete_node(e);
     q_delete_node(g);
     return true;
@@ -316,6 +284,11 @@ bool hoist_one(q_block* b) {
 }
 
 }  // namespace
+
+void q_rebuild_block(q_block* b) {
+  q_build_dag(b);
+  q_compute_priorities(b);
+}
 
 q_dag_node* q_make_copy_dag_node(const q_dag_node* n) {
   if (!n) internal_error("q_lsched", "q_make_copy_dag_node", __LINE__, " DAG node pointer error");
@@ -480,7 +453,7 @@ void q_fill_load_gaps(q_block* b) {
     q_dag_node* copy = q_make_copy_dag_node(x);
     copy->block = b;
     copy->flags |= Q_NF_IN_SLOT;
-    link_before(b, copy, f);
+    q_link_before(b, copy, f);
     q_delete_node(x);
     c->flags &= ~(Q_NF_INTERLOCK | Q_NF_DELAYED);
     rebuild(b);

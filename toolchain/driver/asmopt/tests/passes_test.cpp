@@ -126,3 +126,77 @@ TEST(Peephole, Branches) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kFuncH = ";-------begin of function _h\n_h:\n";
+const std::string kFuncM = ";-------begin of function _m\n_m:\n";
+
+TEST(DelaySlots, Calls) {
+  check({
+      {"from before the call", {}, "\tLDI\t#1, R4\n\tCALL\t_f\n\tRET\n", "\tCALL:D\t_f\n\tLDI\t#1, R4\n\tRET\n"},
+      {"an instruction the call reads stays", {}, "\tLDI\t#1, R12\n\tCALL\t@R12\n\tRET\n",
+       "\tLDI\t#1, R12\n\tCALL\t@R12\n\tRET\n"},
+      {"nothing to move: the NOP goes", {}, "\tCALL:D\t_g\n\tNOP\n\tRET\n", "\tCALL\t_g\n\tRET\n"},
+      {"from after: what the call cannot disturb", {}, "\tCALL\t_f\n\tLDI\t#7, R8\n\tST\tR8, @R4\n\tRET\n",
+       "\tCALL:D\t_f\n\tLDI\t#7, R8\n\tRET:D\n\tST\tR8, @R4\n"},
+      {"the callee's first instruction, called past it", {},
+       kFuncM + "\tCALL\t_h\n\tRET\n" + kFuncH + "\tST\tR1, @-R15\n\tRET\n",
+       kFuncM + "\tCALL:D\t_h_N\n\tST\tR1, @-R15\n\tRET\n" + kFuncH + "\tST\tR1, @-R15\n_h_N:\n\tRET\n"},
+      {"size mode takes no callee instruction into a new slot", {"-size", "-Wz,n32"},
+       kFuncM + "\tCALL\t_h\n\tRET\n" + kFuncH + "\tST\tR1, @-R15\n\tRET\n",
+       kFuncM + "\tCALL\t_h\n\tRET\n" + kFuncH + "\tST\tR1, @-R15\n\tRET\n"},
+      {"the letter n2 switches calls off", {"-Wz,n2"}, "\tLDI\t#1, R4\n\tCALL:D\t_f\n\tNOP\n\tRET\n",
+       "\tLDI\t#1, R4\n\tCALL:D\t_f\n\tNOP\n\tRET\n"},
+      {"-Bccopt switches calls off", {"-Bccopt"}, "\tLDI\t#1, R4\n\tCALL\t_f\n\tRET\n",
+       "\tLDI\t#1, R4\n\tCALL\t_f\n\tRET\n"},
+  });
+}
+
+TEST(DelaySlots, Branches) {
+  check({
+      {"BRA from before", {}, "L_1:\n\tADD\t#1, R1\n\tBRA:D\tL_1\n\tNOP\n", "L_1:\n\tBRA:D\tL_1\n\tADD\t#1, R1\n"},
+      {"the letter n4 leaves BRA:D and its NOP", {"-Wz,n4"}, "L_1:\n\tADD\t#1, R1\n\tBRA:D\tL_1\n\tNOP\n",
+       "L_1:\n\tADD\t#1, R1\n\tBRA:D\tL_1\n\tNOP\n"},
+      {"a return from before", {}, "\tMOV\tR4, R5\n\tRET\n", "\tRET:D\n\tMOV\tR4, R5\n"},
+      {"the letter n32 switches returns off", {"-Wz,n32"}, "\tMOV\tR4, R5\n\tRET\n", "\tMOV\tR4, R5\n\tRET\n"},
+      {"a conditional branch keeps its compare", {}, "L_1:\n\tCMP\tR1, R2\n\tBNE\tL_1\n\tRET\n",
+       "L_1:\n\tCMP\tR1, R2\n\tBNE\tL_1\n\tRET\n"},
+      {"a compare's source before it goes into the slot", {},
+       "L_1:\n\tLDI\t#3, R4\n\tMOV\tR6, R7\n\tCMP\tR1, R2\n\tBNE\tL_1\n\tST\tR7, @R4\n\tRET\n",
+       "L_1:\n\tLDI\t#3, R4\n\tCMP\tR1, R2\n\tBNE:D\tL_1\n\tMOV\tR6, R7\n\tRET:D\n\tST\tR7, @R4\n"},
+      {"an unfillable NOP slot goes", {}, "L_1:\n\tCMP\tR1, R2\n\tBNE:D\tL_1\n\tNOP\n\tRET\n",
+       "L_1:\n\tCMP\tR1, R2\n\tBNE\tL_1\n\tRET\n"},
+  });
+}
+
+TEST(DelaySlots, SuccessorHeads) {
+  const std::string arms = "\tCMP\tR1, R2\n\tBEQ\tL_3\n\tMOV\tR1, R2\n\tST\tR2, @R4\n\tRET\nL_3:\n\tMOV\tR1, R2\n\tST\tR2, @R5\n";
+  check({
+      {"equal heads: the fall-through one fills the slot, the target's goes", {"-Wz,m16n32"}, arms + "\tRET\n",
+       "\tCMP\tR1, R2\n\tBEQ:D\tL_3\n\tMOV\tR1, R2\n\tST\tR2, @R4\n\tRET\nL_3:\n\tST\tR2, @R5\n\tRET\n"},
+      {"a target reached from elsewhere keeps its head", {"-Wz,m16n32"},
+       arms + "\tCMP\tR1, R3\n\tBNE\tL_3\n\tRET\n",
+       "\tCMP\tR1, R2\n\tBEQ:D\tL_3_N\n\tMOV\tR1, R2\n\tST\tR2, @R4\n\tRET\nL_3:\n\tMOV\tR1, R2\nL_3_N:\n\tCMP\tR1, "
+       "R3\n\tBNE:D\tL_3\n\tST\tR2, @R5\n\tRET\n"},
+      {"the letter n8 switches conditional branches off", {"-Wz,m16n40"}, arms + "\tRET\n", arms + "\tRET\n"},
+      {"BRA to a head reached only by it", {"-Wz,n32"},
+       "\tCMP\tR1, R2\n\tBEQ\tL_4\n\tBRA\tL_5\nL_4:\n\tRET\nL_5:\n\tLDI\t#1, R4\n\tST\tR4, @R5\n\tRET\n",
+       "\tCMP\tR1, R2\n\tBEQ\tL_4\n\tBRA:D\tL_5\n\tLDI\t#1, R4\nL_4:\n\tRET\nL_5:\n\tST\tR4, @R5\n\tRET\n"},
+  });
+}
+
+TEST(DelaySlots, BranchPeepholes) {
+  check({
+      {"a branch over a BRA is inverted", {}, "\tCMP\tR1, R2\n\tBNE\tL_4\n\tBRA\tL_5\nL_4:\n\tADD\tR1, R3\nL_5:\n\tRET\n",
+       "\tCMP\tR1, R2\n\tBEQ\tL_5\n\tADD\tR1, R3\nL_5:\n\tRET\n"},
+      {"the letter n128 leaves it", {"-Wz,n128"},
+       "\tCMP\tR1, R2\n\tBNE\tL_4\n\tBRA\tL_5\nL_4:\n\tADD\tR1, R3\nL_5:\n\tRET\n",
+       "\tCMP\tR1, R2\n\tBNE\tL_4\n\tBRA\tL_5\nL_4:\n\tADD\tR1, R3\nL_5:\n\tRET\n"},
+      {"a branch beside a BRA to the same place goes", {"-Wz,n4"},
+       "L_6:\n\tADD\tR1, R3\n\tCMP\tR1, R2\n\tBNE\tL_6\nL_7:\n\tBRA\tL_6\n",
+       "L_6:\n\tADD\tR1, R3\n\tCMP\tR1, R2\n\tBRA\tL_6\n"},
+  });
+}
+
+}  // namespace

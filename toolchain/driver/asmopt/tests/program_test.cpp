@@ -141,7 +141,7 @@ TEST_F(Asmopt, SyntaxErrorsAndWarnings) {
             "\"in.s\", line 5: warning: branch to a label that is not local, function not optimized: \tBEQ\t_f\n");
   EXPECT_EQ(out,
             ";-------begin of function _f\n_f:\n\tLDI\t#1, R1\n\tLDI\t#1, R1\n\tBEQ\t_f\n"
-            ";-------begin of function _g\n_g:\n\tLDI\t#1, R1\n\tRET\n");
+            ";-------begin of function _g\n_g:\n\tRET:D\n\tLDI\t#1, R1\n");
 }
 
 TEST_F(Asmopt, EndOfInputInsideARegionIsAnInternalError) {

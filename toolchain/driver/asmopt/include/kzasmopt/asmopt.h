@@ -268,6 +268,13 @@ void q_link_blocks();
 void q_movable_lists(q_block* block);
 q_dag_node* q_next_instruction(q_dag_node* node);
 q_dag_node* q_prev_instruction(q_dag_node* node);
+// The block's first instruction, none when a statement the optimiser does
+// not know stands before it.
+q_dag_node* q_first_known_instruction(q_block* block);
+// Links n into b directly before or after at; the block's first and last
+// node and instruction follow.
+void q_link_before(q_block* b, q_dag_node* n, q_dag_node* at);
+void q_link_after(q_block* b, q_dag_node* n, q_dag_node* at);
 
 // ---- Data flow and the dependence graph (dataflow.cpp) ----
 
@@ -294,6 +301,8 @@ bool q_is_call(const q_dag_node* n);
 bool q_is_jmp(const q_dag_node* n);
 bool q_is_barrier(const q_dag_node* n);  // class B instruction or a flagged statement
 bool q_has_edge(const q_dag_node* from, const q_dag_node* to);
+// Same row and equal operand lists.
+bool q_same_instruction(const q_dag_node* a, const q_dag_node* b);
 // The block's previous instruction of n, stopping at a flagged statement.
 q_dag_node* q_prev_in_flow(q_dag_node* n);
 q_dag_node* q_next_in_flow(q_dag_node* n);
@@ -303,6 +312,8 @@ q_dag_node* q_next_in_flow(q_dag_node* n);
 void q_peephole();
 // Releases the node's uses and edges and marks it deleted.
 void q_delete_node(q_dag_node* node);
+// Gives the node another row (its kind word follows) and marks it rewritten.
+void q_rewrite_id(q_dag_node* node, uint16_t id);
 
 // ---- Scheduling and code motion (schedule.cpp) ----
 
@@ -313,6 +324,18 @@ void q_compute_priorities(q_block* block);
 void q_list_schedule(q_block* block);
 void q_fill_load_gaps(q_block* block);
 q_dag_node* q_make_copy_dag_node(const q_dag_node* node);
+// Dependence graph and priorities of the block again.
+void q_rebuild_block(q_block* block);
+
+// ---- Delay slots (delay.cpp) ----
+
+void q_fill_delay_slots();
+// Puts a copy of insn into the transfer's slot (in place of its NOP, or
+// making the transfer delayed); the copy.
+q_dag_node* q_place_in_slot(q_block* block, q_dag_node* transfer, q_dag_node* nop, q_dag_node* insn);
+// Makes the transfer go to a new label "<target>_N" placed after insn.
+void q_make_skip_label(q_dag_node* transfer, q_dag_node* insn);
+bool q_move_to_front(q_block* block, q_dag_node* insn);
 
 // ---- Loops (loops.cpp) ----
 
