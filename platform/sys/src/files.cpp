@@ -6,6 +6,9 @@
 #include <unistd.h>
 #include <sys/stat.h>
 #include <vector>
+#include <dirent.h>
+#include <algorithm>
+#include <strings.h>
 
 namespace kzsys {
 
@@ -128,6 +131,34 @@ bool same_file(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string match_name_case(const std::string& path) {
+  if (path.empty() || ::access(path.c_str(), F_OK) == 0) return path;
+  std::string done = path[0] == '/' ? "/" : "";
+  size_t i = path[0] == '/' ? 1 : 0;
+  while (i <= path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    const std::string part = path.substr(i, j - i);
+    if (!part.empty()) {
+      std::string exact = done + part;
+      if (::access(exact.c_str(), F_OK) != 0) {
+        DIR* d = ::opendir(done.empty() ? "." : done.c_str());
+        if (!d) return path;
+        std::vector<std::string> hits;
+        while (dirent* e = ::readdir(d))
+          if (::strcasecmp(e->d_name, part.c_str()) == 0) hits.push_back(e->d_name);
+        ::closedir(d);
+        if (hits.empty()) return path;
+        exact = done + *std::min_element(hits.begin(), hits.end());
+      }
+      done = exact;
+    }
+    if (j < path.size()) done += '/';
+    i = j + 1;
+  }
+  return done;
 }
 
 }  // namespace kzsys

@@ -74,3 +74,26 @@ TEST(OutputFile, OpenFailsInMissingFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MatchNameCase, ExactFirstThenAnyCase) {
+  char tmpl[] = "/tmp/kzcaseXXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string d = tmpl;
+  ASSERT_EQ(::mkdir((d + "/lib").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((d + "/lib/604").c_str(), 0700), 0);
+  std::FILE* f = std::fopen((d + "/lib/604/604.csv").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_EQ(kzsys::match_name_case(d + "/Lib/604/604.CSV"), d + "/lib/604/604.csv");
+  EXPECT_EQ(kzsys::match_name_case(d + "/lib/604/604.csv"), d + "/lib/604/604.csv");
+  EXPECT_EQ(kzsys::match_name_case(d + "/LIB/605/x"), d + "/LIB/605/x");
+  EXPECT_EQ(kzsys::match_name_case(d + "/LIB/604/"), d + "/lib/604/");
+  ::unlink((d + "/lib/604/604.csv").c_str());
+  ::rmdir((d + "/lib/604").c_str());
+  ::rmdir((d + "/lib").c_str());
+  ::rmdir(d.c_str());
+}
+
+}  // namespace

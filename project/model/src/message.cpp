@@ -15,6 +15,7 @@ const std::map<int, const char*> kTexts = {
     {msg::kOptionDataInvalid,
      "E4023W: ﾂｰﾙｵﾌﾟｼｮﾝﾃﾞｰﾀが不正です。\rﾂｰﾙのｵﾌﾟｼｮﾝはﾃﾞﾌｫﾙﾄ値が再設定されました。"},
     {msg::kDirUnreachable, "E4127W: このﾃﾞｨﾚｸﾄﾘにｱｸｾｽできません。\r"},
+    {msg::kAskDeleteSetupFile, "I0230W: ﾃﾞﾊﾞｯｸﾞ環境ﾌｧｲﾙは既に存在します。削除しますか?\r"},
     {msg::kSetDirectoriesAgain, "I0209W: [ﾌﾟﾛｼﾞｪｸﾄ]-[ﾌﾟﾛｼﾞｪｸﾄ設定]でﾃﾞｨﾚｸﾄﾘを再設定してください。"},
 };
 

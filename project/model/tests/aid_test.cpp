@@ -46,6 +46,29 @@ TEST(PrjModelAid, Profiles) {
   EXPECT_EQ(aid({"profile-copy", f, d.file("none/q.prj")}).status, 1);
 }
 
+// A project set up for the tool root's QC44011, copied to Release: the
+// linker option files carry the chip's areas.
+TEST(PrjModelAid, SetupWithTheToolRootsChipList) {
+  const std::string root = std::string(std::getenv("KZ_AIDS")) + "/../kvtool";
+  test::TempDir d;
+  AidRun r = aid({"setup", d.native(), "p.prj", "QC44011", root + "/lib/604/604.csv", "Release"},
+                 {"KVTOOL=" + root});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "config Debug\ncsvtext %(ENV[KVTOOL])\\Lib\\604\\604.csv\n"
+            "config Release\ncsvtext %(ENV[KVTOOL])\\Lib\\604\\604.csv\n");
+  for (const char* cfg : {"Debug", "Release"}) {
+    const std::string opl = test::read(d.file(std::string(cfg) + "/OPT/p.opl"));
+    for (const char* want : {"-AL 2\r\n", "-ra _INRAM01=0x00400000/0x00407FFF\r\n",
+                             "-ra _INRAM02=0x00480000/0x00481FFF\r\n", "-ro _INROM01=0x00000000/0x0007FFFF\r\n",
+                             "-ro _INROM02=0x00100000/0x00101FFF\r\n", "-check_locate\r\n"})
+      EXPECT_NE(opl.find(want), std::string::npos) << cfg << ": " << want << opl;
+    EXPECT_EQ(opl.find("check_rora"), std::string::npos);
+    EXPECT_NE(test::read(d.file(std::string(cfg) + "/OPT/p.opc")), "");
+  }
+  EXPECT_EQ(aid({"setup", d.native(), "p.prj", "NOCHIP"}).status, 2);
+}
+
 TEST(PrjModelAid, KindsAndBadUse) {
   EXPECT_EQ(aid({"kind", "a.C", "b.ASM", "c.hpp", "d.cc", "e.h", "f", "g.lib"}).out, "1\n2\n6\n14\n16\n6\n5\n");
   struct Bad {

@@ -4,6 +4,7 @@
 //   prjmodel profile-int FILE SECTION KEY DEFAULT
 //   prjmodel profile-copy IN OUT
 //   prjmodel kind NAME...
+//   prjmodel setup DIR PRJ CPU CSV [COPY...]
 // Messages go to standard error; bad use gives a "prjmodel: ..." line and
 // status 2.
 #include <cstdio>
@@ -12,9 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "kzopt/paths.h"
+#include "kzprj/config.h"
 #include "kzprj/kinds.h"
 #include "kzprj/message.h"
 #include "kzprj/profile.h"
+#include "kzsys/drives.h"
+#include "stand_in.h"
 
 namespace {
 
@@ -87,6 +92,33 @@ int run(int argc, char** argv) {
     if (a.empty()) return usage("kind NAME...");
     for (const auto& n : a) std::printf("%d\n", GetFileKindByPath(n));
     return 0;
+  }
+  if (cmd == "setup") {
+    if (a.size() < 4) return usage("setup DIR PRJ CPU CSV [COPY...]");
+    std::string dir = kzsys::from_native(a[0]);
+    kzopt::AppendBackslash(dir);
+    const std::string base = kzopt::SplitPathParts(a[1], kzopt::kPartName);
+    StandInProject project(dir, a[1], 1, 2);
+    SetActiveProject(&project);
+    CPrjConfig* debug = project.NewConfig("Debug");
+    int status = 0;
+    if (!debug || !debug->SetupNewProjectConfig(dir, a[1], base + ".abs", a[2], kzsys::from_native(a[3]), 0)) {
+      std::fprintf(stderr, "prjmodel: cannot set up Debug\n");
+      status = 1;
+    }
+    for (size_t i = 4; i < a.size() && !status; ++i) {
+      if (!project.CopyConfig(debug, a[i])) {
+        std::fprintf(stderr, "prjmodel: cannot copy Debug to %s\n", a[i].c_str());
+        status = 1;
+      }
+    }
+    for (int i = 0; i < project.config_count(); ++i) {
+      CPrjConfig* c = project.config(i);
+      std::printf("config %s\ncsvtext %s\n", c->GetConfigName(0).c_str(),
+                  (c->GetCsvDirText() + c->GetCsvFileName()).c_str());
+    }
+    SetActiveProject(nullptr);
+    return status;
   }
   return usage(("unknown command " + cmd).c_str());
 }

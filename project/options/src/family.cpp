@@ -87,6 +87,8 @@ std::string KzFamily::GetFamilyLibDir() {
   return root + "lib\\" + kFamilyCode + "\\";
 }
 
+bool KzFamily::IsCpuSeries(const std::string& series) { return series == "KZ" || series == "KZ80"; }
+
 std::string KzFamily::DefaultCpuInfoFile() { return GetFamilyLibDir() + kFamilyCode + ".csv"; }
 
 }  // namespace kzopt

@@ -505,16 +505,22 @@ namespace kzopt {
 ChipInfo::~ChipInfo() = default;
 LinkerOptionStore::~LinkerOptionStore() = default;
 
+std::string ChipInfo::address_text(uint32_t value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%X", value);
+  return buf;
+}
+
 void ResetLinkerToChipDefaults(CTolOptLnk& o, ChipInfo& chip) {
   o.SetAutoLocate(2);
   o.ClearAreas();
-  auto names = [](const char* head, const std::vector<ChipInfo::Range>& ranges) {
+  auto names = [&chip](const char* head, const std::vector<ChipInfo::Range>& ranges) {
     std::vector<std::string> out;
-    char buf[64];
+    char buf[16];
     int n = 1;
     for (const auto& r : ranges) {
-      std::snprintf(buf, sizeof buf, "%s%02d=%X/%X", head, n++, r.start, r.end);
-      out.push_back(buf);
+      std::snprintf(buf, sizeof buf, "%s%02d=", head, n++);
+      out.push_back(buf + chip.address_text(r.start) + "/" + chip.address_text(r.end));
     }
     return out;
   };

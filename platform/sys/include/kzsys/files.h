@@ -64,4 +64,10 @@ bool write_file_atomic(const std::string& path, const std::string& data, bool bi
 // that an output named in another way is not written over an input.
 bool same_file(const std::string& a, const std::string& b);
 
+// A native path for a name read from a file: the path itself when it
+// exists, else the same path with each missing component replaced by the
+// one entry of its folder that matches it ignoring ASCII case (the first in
+// byte order when several do); the path unchanged when none matches.
+std::string match_name_case(const std::string& path);
+
 }  // namespace kzsys

@@ -20,6 +20,7 @@ enum : int {
   kDirUnreachable = 8046,
   kFileCannotDelete = 8054,
   kSetDirectoriesAgain = 8318,
+  kAskDeleteSetupFile = 8333,
 };
 }  // namespace msg
 

@@ -23,6 +23,8 @@ struct KzFamily {
   static std::string GetToolExecutablePath(int tool, int converter_kind = -1);
   // The tool root followed by "lib\604\" (a path text ending with "\").
   static std::string GetFamilyLibDir();
+  // The family's CPU series names ("KZ", "KZ80"), matched exactly.
+  static bool IsCpuSeries(const std::string& series);
   // GetFamilyLibDir() + "604.csv".
   static std::string DefaultCpuInfoFile();
 };

@@ -153,6 +153,8 @@ class ChipInfo {
   virtual std::vector<Range> internal_rom() = 0;
   // Chip information item n as text ("" when absent).
   virtual std::string item(int n) = 0;
+  // An area address as the area texts give it (hexadecimal digits).
+  virtual std::string address_text(uint32_t value);
 };
 
 // Auto-locate 2; the areas from the chip (_INRAM01..., then _INROM01...);

@@ -1,0 +1,79 @@
+// What configurations and members need of the project that owns them
+// (ProjectContext, implemented by the project class), the project window's
+// tree as the model drives it (ProjectTree; none means no project window),
+// and the model's answer to the macro expander.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "kzprj/object.h"
+
+namespace kzprj {
+
+class CPrjConfig;
+class CPrjFileItem;
+class CPrjMemberTable;
+
+using TreeItem = void*;
+
+class ProjectContext : public CPrjObject {
+ public:
+  ~ProjectContext() override;
+  // GetProjectDirText: the stored project directory, ending with "\".
+  virtual std::string GetProjectDirText() const = 0;
+  // GetProjectFileName: the project file's name with its extension.
+  virtual std::string GetProjectFileName() const = 0;
+  virtual int GetProjectType() const = 0;
+  // 2 several configurations, 1 the single-configuration layout.
+  virtual int GetConfigurationMode() const = 0;
+  virtual void SetProjectModified() = 0;
+  virtual CPrjConfig* GetActiveConfig() const = 0;
+  virtual int GetSubProjectCount() const = 0;
+  virtual ProjectContext* GetSubProject(int i) const = 0;
+  // The option data file as stored ("" when none).
+  virtual std::string GetOptionDataFileText() const;
+  // Set when option data was stored with a fresh time.
+  virtual void SetOptionDataChanged();
+  // Tells the other modules of a change of the project state (kind 3: the
+  // configuration's settings).
+  virtual void NotifyManagerInfo(int kind, CPrjConfig* config);
+  // The members of the project grouped by kind; null when it keeps none.
+  virtual CPrjMemberTable* GetMemberTable() const;
+  // The project's nodes in the project window (0 without one).
+  virtual TreeItem GetProjectNode() const;
+  virtual TreeItem GetDependencyFolderNode() const;
+  virtual TreeItem GetSetupFolderNode() const;
+
+  // The project file's full path (directory resolved, name appended).
+  std::string GetProjectFilePath() const;
+};
+
+class ProjectTree {
+ public:
+  virtual ~ProjectTree();
+  // A node for a model item under parent; 0 when refused.
+  virtual TreeItem InsertItem(TreeItem parent, CPrjFileItem* item) = 0;
+  virtual void DeleteItem(TreeItem node) = 0;
+  virtual TreeItem GetChildItem(TreeItem node) = 0;
+  virtual TreeItem GetNextSiblingItem(TreeItem node) = 0;
+  virtual CPrjFileItem* GetItemData(TreeItem node) = 0;
+  virtual void SortChildren(TreeItem node) = 0;
+  // 0 plain, 1 a header that is a dependency of the active configuration,
+  // -1 worked out again.
+  virtual void SetMemberImage(TreeItem node, int state) = 0;
+  virtual void SetItemText(TreeItem node, const std::string& text) = 0;
+  // The labels of the node's ancestors below the project node, outermost
+  // first, each followed by "\".
+  virtual std::string GetFolderPath(TreeItem node) = 0;
+};
+
+// The project window's tree; null when there is none.
+ProjectTree* GetProjectTree();
+ProjectTree* SetProjectTree(ProjectTree* tree);
+
+// The active project of the open workspace (null when none is open): its
+// active configuration is the macros' default.
+ProjectContext* GetActiveProject();
+ProjectContext* SetActiveProject(ProjectContext* project);
+
+}  // namespace kzprj

@@ -1,0 +1,93 @@
+// The base of every model object (its owner link) and the path values: a
+// directory text as the user wrote it (macros %(NAME) allowed, relative to
+// a base directory) turned into a full path on demand, and a file path kept
+// as such a directory plus a file name. A full path is cached only while its
+// text expanded without any macro, since macro values follow the active
+// configuration.
+#pragma once
+#include <string>
+
+namespace kzprj {
+
+class ProjectContext;
+
+class CPrjObject {
+ public:
+  virtual ~CPrjObject();
+  CPrjObject* GetParentObject() const { return parent_; }
+  void SetParentObject(CPrjObject* p) { parent_ = p; }
+
+ protected:
+  CPrjObject() = default;
+  CPrjObject(const CPrjObject&) = default;
+  CPrjObject& operator=(const CPrjObject&) = default;
+  CPrjObject* parent_ = nullptr;
+};
+
+class CPrjPath {
+ public:
+  CPrjPath() = default;
+  CPrjPath(const std::string& text, const std::string& base, int expand_macros, ProjectContext* macro_project);
+  CPrjPath(const CPrjPath&) = default;
+  CPrjPath& operator=(const CPrjPath&) = default;
+  virtual ~CPrjPath();
+
+  // Copies the other's settings; its cache only when it holds no macro.
+  void AssignPath(const CPrjPath& other);
+  // Stores the text without leading white space, ending with "\" unless
+  // empty; the cache is dropped.
+  void SetPathText(const std::string& text);
+  const std::string& GetPathText() const { return text_; }
+  // The macro-expanded text for the active configuration of project.
+  virtual std::string ExpandPath(ProjectContext* project);
+  std::string GetFullPath();
+  std::string GetRelativePath(int expand);
+  // 1 when the full path names an existing directory. The process's current
+  // directory is never changed.
+  int DirectoryExists();
+
+  const std::string& GetBaseDirectory() const { return base_; }
+  void SetBaseDirectory(const std::string& base) {
+    base_ = base;
+    cache_.clear();
+  }
+  int GetExpandMacros() const { return expand_; }
+  void SetExpandMacros(int e) { expand_ = e; }
+  ProjectContext* GetMacroProject() const { return macro_project_; }
+  void SetMacroProject(ProjectContext* p) { macro_project_ = p; }
+  int HoldsMacros() const { return holds_macros_; }
+
+ private:
+  std::string text_, base_;
+  int expand_ = 0;
+  ProjectContext* macro_project_ = nullptr;
+  int holds_macros_ = -1;
+  std::string cache_;
+};
+
+class CPrjFilePath : public CPrjPath {
+ public:
+  CPrjFilePath() = default;
+  CPrjFilePath(const std::string& file_path, const std::string& base, int expand_macros,
+               ProjectContext* macro_project);
+  // The drive and directory become the path text, name and extension the
+  // file name.
+  void SetFilePath(const std::string& file_path);
+  void SetFileName(const std::string& name) { file_name_ = name; }
+  const std::string& GetFileName() const { return file_name_; }
+  std::string GetFilePathText() const { return GetPathText() + file_name_; }
+  std::string GetRelativeFilePath(int expand) { return GetRelativePath(expand) + file_name_; }
+  std::string GetFullFilePath() { return GetFullPath() + file_name_; }
+
+ private:
+  std::string file_name_;
+};
+
+// The project model's macro expansion of a text for a configuration (null:
+// the active configuration of the active project); true when a macro was met.
+class CPrjConfig;
+bool ExpandModelMacros(const std::string& text, std::string& out, CPrjConfig* config);
+// The list macros of tool runs as well, for a configuration and a member.
+std::string ExpandModelListMacros(const std::string& text, CPrjConfig* config, void* member);
+
+}  // namespace kzprj

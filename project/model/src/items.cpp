@@ -1,0 +1,334 @@
+// File items, folders, dependency items, the member table, members with
+// their per-configuration records, and configuration links.
+#include "kzprj/items.h"
+
+#include "kzopt/paths.h"
+#include "kzprj/config.h"
+
+namespace kzprj {
+namespace {
+
+std::string dir_part(const std::string& p) { return kzopt::SplitPathParts(p, kzopt::kPartDrive | kzopt::kPartDir); }
+std::string name_part(const std::string& p) { return kzopt::SplitPathParts(p, kzopt::kPartName | kzopt::kPartExt); }
+
+std::string base_of(CPrjObject* parent) {
+  auto* project = dynamic_cast<ProjectContext*>(parent);
+  return project ? project->GetProjectDirText() : std::string();
+}
+
+bool literal_kind(int kind) {
+  return kind == kKindProjectFile || kind == kKindSetupFile || kind == kKindWorkspaceFile;
+}
+
+}  // namespace
+
+CPrjFileItem::CPrjFileItem(CPrjObject* parent, const std::string& path, int kind)
+    : CPrjFileItem(parent, path, kind, base_of(parent)) {}
+
+CPrjFileItem::CPrjFileItem(CPrjObject* parent, const std::string& path, int kind, const std::string& base)
+    : CPrjFilePath(path, base, literal_kind(kind) ? 0 : 1,
+                   literal_kind(kind) ? nullptr : dynamic_cast<ProjectContext*>(parent)),
+      kind_(kind) {
+  parent_ = parent;
+}
+
+CPrjFileItem::CPrjFileItem(const CPrjFileItem& o) : CPrjObject(o), CPrjFilePath(), kind_(o.kind_) {
+  SetBaseDirectory(o.GetBaseDirectory());
+  SetExpandMacros(o.GetExpandMacros());
+  SetMacroProject(o.GetMacroProject());
+  SetPathText(o.GetPathText());
+  SetFileName(o.GetFileName());
+}
+
+CPrjFileItem::~CPrjFileItem() = default;
+
+std::string CPrjFileItem::GetItemPathText() { return GetFilePathText(); }
+std::string CPrjFileItem::GetItemFullPath() { return GetFullFilePath(); }
+std::string CPrjFileItem::GetItemDirText() { return GetPathText(); }
+std::string CPrjFileItem::GetOutputName() const { return ""; }
+std::string CPrjFileItem::GetMemberOutputFile(CPrjConfig*, int) { return ""; }
+std::string CPrjFileItem::GetMemberAnalysisFile(CPrjConfig*, int) { return ""; }
+int CPrjFileItem::IsLinkedIn(int) const { return 0; }
+void CPrjFileItem::SetLinkedIn(int, int) {}
+void CPrjFileItem::SetConfigListPos(int, ListPos) {}
+ListPos CPrjFileItem::GetMemberToolOption(int) const { return nullptr; }
+void CPrjFileItem::SetMemberToolOption(int, ListPos) {}
+int CPrjFileItem::GetDependencyCount(int) const { return 0; }
+ListPos CPrjFileItem::GetFirstDependencyPosition(int) const { return nullptr; }
+CPrjConfigItem* CPrjFileItem::GetNextDependency(int, ListPos& pos) const {
+  pos = nullptr;
+  return nullptr;
+}
+
+CPrjFolder::CPrjFolder(CPrjObject* project, const std::string& path, int user_folder)
+    : CPrjFileItem(project, path, kKindFolder, ""), user_folder_(user_folder) {
+  SetExpandMacros(0);
+  SetMacroProject(nullptr);
+}
+
+std::string CPrjFolder::GetItemDirText() {
+  ProjectTree* t = GetProjectTree();
+  return t && tree_item_ ? t->GetFolderPath(tree_item_) : GetPathText();
+}
+std::string CPrjFolder::GetItemPathText() { return GetItemDirText() + GetFileName(); }
+std::string CPrjFolder::GetItemFullPath() { return GetItemDirText() + GetFileName(); }
+
+CPrjConfigItem::CPrjConfigItem(CPrjConfig* config, const std::string& path)
+    : CPrjFileItem(config, path, kKindDependency,
+                   config && config->GetProject() ? config->GetProject()->GetProjectDirText() : "") {
+  SetExpandMacros(0);
+  SetMacroProject(nullptr);
+}
+
+CPrjConfigItem::CPrjConfigItem(const CPrjConfigItem& o)
+    : CPrjFileItem(o), ref_count_(o.ref_count_), mod_time_(o.mod_time_) {}
+
+// Member table.
+
+int CPrjMemberTable::slot(int kind) {
+  static const int kOrder[11] = {kKindC, kKindCpp, kKindAsm, kKindObj, kKindRel, kKindLib,
+                                 kKindKernelSource, kKindKernelConfig, kKindHeader, kKindOther, kKindFolder};
+  for (int i = 0; i < 11; ++i)
+    if (kOrder[i] == kind) return i;
+  return -1;
+}
+
+CPrjMemberTable::Pos CPrjMemberTable::GetKindFirst(int kind) const {
+  const int s = slot(kind);
+  return s < 0 ? list_.GetHeadPosition() : first_[s];
+}
+CPrjMemberTable::Pos CPrjMemberTable::GetKindLast(int kind) const {
+  const int s = slot(kind);
+  return s < 0 ? nullptr : last_[s];
+}
+void CPrjMemberTable::SetKindFirst(Pos p, int kind) {
+  if (const int s = slot(kind); s >= 0) first_[s] = p;
+}
+void CPrjMemberTable::SetKindLast(Pos p, int kind) {
+  if (const int s = slot(kind); s >= 0) last_[s] = p;
+}
+void CPrjMemberTable::CountUp(int kind) {
+  if (const int s = slot(kind); s >= 0) ++count_[s];
+}
+void CPrjMemberTable::CountDown(int kind) {
+  if (const int s = slot(kind); s >= 0) --count_[s];
+}
+
+int CPrjMemberTable::GetKindCount(int kind) const {
+  auto c = [&](int k) { return count_[slot(k)]; };
+  const int compiled = c(kKindC) + c(kKindCpp) + c(kKindAsm) + c(kKindObj) + c(kKindKernelConfig);
+  if (kind == kKindCompiled) return compiled;
+  if (kind == kKindLinked) return compiled + c(kKindRel) + c(kKindLib) + c(kKindKernelSource);
+  const int s = slot(kind);
+  return s < 0 ? list_.GetCount() : count_[s];
+}
+
+CPrjMemberTable::Pos CPrjMemberTable::AddToTable(CPrjFileItem* member) {
+  const int kind = member->GetFileKind();
+  Pos anchor = GetKindLast(kind);
+  Pos p;
+  if (!anchor) {
+    p = list_.AddTail(member);
+    SetKindFirst(p, kind);
+  } else {
+    p = list_.InsertAfter(anchor, member);
+  }
+  SetKindLast(p, kind);
+  CountUp(kind);
+  return p;
+}
+
+void CPrjMemberTable::RemoveFromTable(Pos p) {
+  if (!p || !p->value) return;
+  const int kind = p->value->GetFileKind();
+  Pos prev = p->prev, next = p->next;
+  const bool was_first = GetKindFirst(kind) == p, was_last = GetKindLast(kind) == p;
+  list_.RemoveAt(p);
+  CountDown(kind);
+  const int s = slot(kind);
+  if (s >= 0 && count_[s] > 0) {
+    if (was_first && next) SetKindFirst(next, kind);
+    else if (was_last && prev) SetKindLast(prev, kind);
+  } else {
+    SetKindFirst(nullptr, kind);
+    SetKindLast(nullptr, kind);
+  }
+}
+
+// Members.
+
+CPrjMemberConfig::CPrjMemberConfig(CPrjConfig* config) { parent_ = config; }
+
+CPrjConfig* CPrjMemberConfig::config() const { return static_cast<CPrjConfig*>(parent_); }
+
+CPrjMemberConfig::~CPrjMemberConfig() {
+  CPrjConfig* c = config();
+  if (dependencies) {
+    for (auto p = dependencies->GetHeadPosition(); p;)
+      if (CPrjConfigItem* d = kzsys::PtrList<CPrjConfigItem>::GetNext(p)) d->Release();
+    dependencies.reset();
+  }
+  if (!c) return;
+  if (toolOption) c->RemoveMemberToolOptionData(static_cast<CPrjToolOptionList::Pos>(toolOption));
+  if (configListPos) {
+    ListPos p = configListPos;
+    configListPos = nullptr;
+    c->RemoveConfigMember(p);
+  } else if (IsCKind(kind) || kind == kKindAsm) {
+    c->DropUnusedDependencies();
+  }
+}
+
+CPrjMember::CPrjMember(ProjectContext* project, const std::string& path, int kind, int config_count)
+    : CPrjFileItem(project, path, kind),
+      output_name_(kzopt::SplitPathParts(name_part(path), kzopt::kPartName)),
+      records_(static_cast<size_t>(config_count > 0 ? config_count : 0)) {}
+
+CPrjMember::~CPrjMember() {
+  for (auto& r : records_) r.reset();
+  records_.clear();
+}
+
+CPrjMemberConfig* CPrjMember::GetConfigRecord(int i) const {
+  return i >= 0 && i < GetConfigRecordCount() ? records_[static_cast<size_t>(i)].get() : nullptr;
+}
+
+void CPrjMember::SetConfigRecord(int i, std::unique_ptr<CPrjMemberConfig> r) {
+  if (i >= 0 && i < GetConfigRecordCount()) records_[static_cast<size_t>(i)] = std::move(r);
+}
+
+int CPrjMember::AddConfigRecord(int i, CPrjConfig* config) {
+  if (i < 0 || i >= GetConfigRecordCount()) return 0;
+  auto r = std::make_unique<CPrjMemberConfig>(config);
+  r->kind = kind_;
+  records_[static_cast<size_t>(i)] = std::move(r);
+  return 1;
+}
+
+int CPrjMember::CopyConfigRecord(int i, CPrjConfig* config) {
+  if (i < 0 || i >= GetConfigRecordCount()) return -1;
+  const CPrjMemberConfig* src = records_[static_cast<size_t>(i)].get();
+  auto r = std::make_unique<CPrjMemberConfig>(config);
+  r->kind = kind_;
+  r->linked = src ? src->linked : 1;
+  if (src && src->dependencies) {
+    r->dependencies = std::make_unique<kzsys::PtrList<CPrjConfigItem>>();
+    for (auto p = src->dependencies->GetHeadPosition(); p;) {
+      CPrjConfigItem* d = kzsys::PtrList<CPrjConfigItem>::GetNext(p);
+      if (!d) continue;
+      if (CPrjConfigItem* found = config->FindDependency(d->GetItemFullPath(), 1))
+        r->dependencies->AddTail(found);
+    }
+  }
+  records_.push_back(std::move(r));
+  return GetConfigRecordCount() - 1;
+}
+
+int CPrjMember::RemoveConfigRecord(int i) {
+  if (i < 0 || i >= GetConfigRecordCount()) return 0;
+  // The slot is emptied before the record goes, so that the configuration's
+  // calls back into this member find no record, then the slot is removed.
+  std::unique_ptr<CPrjMemberConfig> r = std::move(records_[static_cast<size_t>(i)]);
+  r.reset();
+  records_.erase(records_.begin() + i);
+  return 1;
+}
+
+ListPos CPrjMember::GetConfigListPos(int i) const {
+  const CPrjMemberConfig* r = GetConfigRecord(i);
+  return r ? r->configListPos : nullptr;
+}
+
+kzsys::PtrList<CPrjConfigItem>* CPrjMember::GetDependencyList(int i) {
+  CPrjMemberConfig* r = GetConfigRecord(i);
+  if (!r) return nullptr;
+  if (!r->dependencies) r->dependencies = std::make_unique<kzsys::PtrList<CPrjConfigItem>>();
+  return r->dependencies.get();
+}
+
+std::string CPrjMember::GetMemberOutputFile(CPrjConfig* config, int selector) {
+  if (!config) return "";
+  if (selector == 2) {
+    if (kind_ == kKindC || kind_ == kKindAsm || kind_ == kKindCpp)
+      return config->GetObjDirPath(1) + output_name_ + ".obj";
+    if (kind_ == kKindObj || kind_ == kKindRel || kind_ == kKindLib || kind_ == kKindKernelConfig)
+      return GetItemFullPath();
+    return "";
+  }
+  if (selector == 4) {
+    if (!GetMemberToolOption(config->GetConfigIndex())) return "";
+    if (IsCKind(kind_)) return config->GetOptDirPath(1) + output_name_ + ".opp";
+    if (kind_ == kKindAsm) return config->GetOptDirPath(1) + output_name_ + ".ops";
+  }
+  return "";
+}
+
+std::string CPrjMember::GetMemberAnalysisFile(CPrjConfig* config, int selector) {
+  if (!config) return "";
+  const char* ext = nullptr;
+  if (IsCKind(kind_)) ext = selector == 2 ? ".tpi" : selector == 4 ? ".oci" : "";
+  else if (kind_ == kKindAsm) ext = selector == 2 ? ".tpi" : selector == 4 ? ".oai" : "";
+  if (!ext) return "";
+  return config->GetOptDirPath(0) + output_name_ + ext;
+}
+
+int CPrjMember::IsLinkedIn(int i) const {
+  const CPrjMemberConfig* r = GetConfigRecord(i);
+  return r ? r->linked : 0;
+}
+void CPrjMember::SetLinkedIn(int i, int flag) {
+  if (CPrjMemberConfig* r = GetConfigRecord(i)) r->linked = flag;
+}
+void CPrjMember::SetConfigListPos(int i, ListPos pos) {
+  if (CPrjMemberConfig* r = GetConfigRecord(i)) r->configListPos = pos;
+}
+ListPos CPrjMember::GetMemberToolOption(int i) const {
+  const CPrjMemberConfig* r = GetConfigRecord(i);
+  return r ? r->toolOption : nullptr;
+}
+void CPrjMember::SetMemberToolOption(int i, ListPos pos) {
+  if (CPrjMemberConfig* r = GetConfigRecord(i)) r->toolOption = pos;
+}
+int CPrjMember::GetDependencyCount(int i) const {
+  const CPrjMemberConfig* r = GetConfigRecord(i);
+  return r && r->dependencies ? r->dependencies->GetCount() : 0;
+}
+ListPos CPrjMember::GetFirstDependencyPosition(int i) const {
+  const CPrjMemberConfig* r = GetConfigRecord(i);
+  return r && r->dependencies ? r->dependencies->GetHeadPosition() : nullptr;
+}
+CPrjConfigItem* CPrjMember::GetNextDependency(int i, ListPos& pos) const {
+  const CPrjMemberConfig* r = GetConfigRecord(i);
+  if (!r || !r->dependencies) {
+    pos = nullptr;
+    return nullptr;
+  }
+  auto p = static_cast<kzsys::PtrList<CPrjConfigItem>::Pos>(pos);
+  CPrjConfigItem* d = kzsys::PtrList<CPrjConfigItem>::GetNext(p);
+  pos = p;
+  return d;
+}
+
+std::unique_ptr<CPrjFileItem> CreateMember(ProjectContext* project, const std::string& path, int kind,
+                                           int user_folder, int config_count) {
+  if (IsMemberKind(kind)) return std::make_unique<CPrjMember>(project, path, kind, config_count);
+  if (kind == kKindFolder) return std::make_unique<CPrjFolder>(project, path, user_folder);
+  return std::make_unique<CPrjFileItem>(project, path, kind);
+}
+
+CPrjConfigLink::CPrjConfigLink(CPrjConfig* target) : target_(target) {
+  parent_ = target ? target->GetProject() : nullptr;
+}
+
+int CopyConfigLinkList(ConfigLinkList& target, const ConfigLinkList& source) {
+  target.RemoveAll();
+  for (auto p = source.GetHeadPosition(); p;) {
+    CPrjConfigLink* l = ConfigLinkList::GetNext(p);
+    if (!l) continue;
+    l->CountUp();
+    target.AddTail(l);
+  }
+  return 1;
+}
+
+}  // namespace kzprj

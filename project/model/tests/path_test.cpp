@@ -1,0 +1,112 @@
+// Path values, file items, the member table and members.
+#include <gtest/gtest.h>
+
+#include "kzprj/config.h"
+#include "stand_in.h"
+#include "test_util.h"
+
+namespace kzprj {
+namespace {
+
+TEST(PrjPath, StoredTextAndCaching) {
+  CPrjPath p("  C:\\work", "D:\\base\\", 0, nullptr);
+  EXPECT_EQ(p.GetPathText(), "C:\\work\\");
+  CPrjPath empty("", "D:\\base\\", 1, nullptr);
+  EXPECT_EQ(empty.GetPathText(), "");
+  EXPECT_EQ(empty.GetFullPath(), "D:\\base\\");
+
+  // A literal path is resolved anew each time; one without macros is
+  // cached after its first expansion; a new text drops the cache.
+  CPrjPath literal("sub", "D:\\base\\", 0, nullptr);
+  EXPECT_EQ(literal.GetFullPath(), "D:\\base\\sub\\");
+  EXPECT_EQ(literal.HoldsMacros(), -1);
+  CPrjPath plain("sub", "D:\\base\\", 1, nullptr);
+  EXPECT_EQ(plain.GetFullPath(), "D:\\base\\sub\\");
+  EXPECT_EQ(plain.HoldsMacros(), 0);
+  plain.SetPathText("other");
+  EXPECT_EQ(plain.HoldsMacros(), -1);
+  EXPECT_EQ(plain.GetFullPath(), "D:\\base\\other\\");
+
+  CPrjFilePath f("C:\\prj\\src\\main.c", "", 0, nullptr);
+  EXPECT_EQ(f.GetPathText(), "C:\\prj\\src\\");
+  EXPECT_EQ(f.GetFileName(), "main.c");
+  EXPECT_EQ(f.GetFilePathText(), "C:\\prj\\src\\main.c");
+}
+
+TEST(PrjPath, ConfigPathFollowsTheActiveConfiguration) {
+  test::RecordingUi ui;
+  StandInProject project("C:\\work\\", "p.prj");
+  project.NewConfig("Debug")->SetConfigDirPath("Debug");
+  project.NewConfig("Release")->SetConfigDirPath("Release");
+  CPrjPath p("%(CONFIGPATH)\\out", "C:\\work\\", 1, &project);
+  EXPECT_EQ(p.GetFullPath(), "C:\\work\\Debug\\out\\");
+  EXPECT_EQ(p.HoldsMacros(), 1);
+  project.SetActive(1);
+  EXPECT_EQ(p.GetFullPath(), "C:\\work\\Release\\out\\");
+
+  CPrjPath copy;
+  copy.AssignPath(p);
+  EXPECT_EQ(copy.HoldsMacros(), 1);
+  // The project's own file never expands macros.
+  CPrjFileItem own(&project, "%(CONFIGPATH)\\p.prj", kKindProjectFile);
+  EXPECT_EQ(own.GetItemFullPath(), "C:\\work\\%(CONFIGPATH)\\p.prj");
+}
+
+TEST(MemberTable, KindsStayTogether) {
+  test::RecordingUi ui;
+  StandInProject project("C:\\work\\", "p.prj");
+  project.AddMember("a.c");
+  project.AddMember("b.asm");
+  project.AddMember("c.C");
+  project.AddMember("d.h");
+  CPrjMemberTable& t = *project.GetMemberTable();
+  std::vector<std::string> order;
+  for (auto p = t.list().GetHeadPosition(); p;) order.push_back(CPrjMemberTable::List::GetNext(p)->GetItemFileName());
+  EXPECT_EQ(order, (std::vector<std::string>{"a.c", "c.C", "b.asm", "d.h"}));
+  EXPECT_EQ(t.GetKindCount(kKindCompiled), 3);
+  EXPECT_EQ(t.GetKindCount(kKindLinked), 3);
+  t.RemoveFromTable(t.GetKindFirst(kKindAsm));
+  EXPECT_EQ(t.GetKindFirst(kKindAsm), nullptr);
+  EXPECT_EQ(t.GetKindLast(kKindAsm), nullptr);
+  EXPECT_EQ(t.GetKindCount(kKindCompiled), 2);
+  t.RemoveFromTable(t.GetKindFirst(kKindC));
+  EXPECT_EQ(t.GetKindFirst(kKindC), t.GetKindLast(kKindC));
+  EXPECT_EQ(CPrjMemberTable::List::GetAt(t.GetKindFirst(kKindC))->GetItemFileName(), "c.C");
+}
+
+TEST(Members, OutputFilesAndRecords) {
+  test::RecordingUi ui;
+  StandInProject project("C:\\work\\", "p.prj");
+  CPrjConfig* debug = project.NewConfig("Debug");
+  debug->SetObjDirPath("Debug\\OBJ");
+  CPrjMember* c = project.AddMember("src\\main.c");
+  CPrjMember* lib = project.AddMember("lib\\k.lib");
+  CPrjMember* cpp = project.AddMember("x.cc");
+  EXPECT_EQ(c->GetOutputName(), "main");
+  EXPECT_EQ(c->GetMemberOutputFile(debug, 2), "C:\\work\\Debug\\OBJ\\main.obj");
+  EXPECT_EQ(lib->GetMemberOutputFile(debug, 2), "C:\\work\\lib\\k.lib");
+  EXPECT_EQ(cpp->GetMemberOutputFile(debug, 4), "");
+  debug->SetToolOptionData(cpp, "-O 1", 0, "", -1);
+  EXPECT_EQ(cpp->GetMemberOutputFile(debug, 4), debug->GetOptDirPath(1) + "x.opp");
+  c->SetOutputName("start");
+  EXPECT_EQ(c->GetMemberOutputFile(debug, 2), "C:\\work\\Debug\\OBJ\\start.obj");
+  EXPECT_EQ(c->GetItemFileName(), "main.c");
+
+  // A header is a plain item without member answers.
+  project.AddMember("d.h");
+  CPrjFileItem header(&project, "d.h", kKindHeader);
+  EXPECT_EQ(header.GetOutputName(), "");
+  EXPECT_EQ(header.IsLinkedIn(0), 0);
+
+  // Removing a record moves the later slots down.
+  CPrjConfig z;
+  CPrjMember m(&project, "q.c", kKindC, 3);
+  ASSERT_EQ(m.AddConfigRecord(2, &z), 1);
+  EXPECT_EQ(m.AddConfigRecord(3, &z), 0);
+  EXPECT_EQ(m.RemoveConfigRecord(1), 1);
+  EXPECT_EQ(m.GetConfigRecordCount(), 2);
+  EXPECT_EQ(m.GetConfigRecord(1)->config(), &z);
+}
+
+}  // namespace
+}  // namespace kzprj
