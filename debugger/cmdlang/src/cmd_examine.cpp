@@ -298,7 +298,9 @@ int printItem(ExprItem& item, const std::string& text, const std::string& name, 
 int examineAddress(const ExprItem& it, const std::string& name, const Printer& pr) {
   std::string line = prefix(pr, name);
   std::string number;
-  if (it.state) {
+  // An unread item, and a label or function, designate their location.
+  const bool located = it.state || (it.typeInfo && !exprIsStorageKind(it.typeInfo->symbol.symKind));
+  if (located) {
     ExprValue v{};
     v.size = 4;
     v.value.integer.low = it.location.offset;

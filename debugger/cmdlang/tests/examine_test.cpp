@@ -32,6 +32,7 @@ class ExamineTest : public HandlerTest {
     t.member(colour, "red", 0);
     t.member(colour, "green", 1);
 
+    t.add(0, 0, 2, "f", 0x2100, kInt);
     t.add(0, 1, 2, "g", 0x2000, kInt);
     SymbolNode* b = t.add(0, 1, 2, "b", 0x2010, 0x11);
     b->type = box;
@@ -93,6 +94,7 @@ TEST_F(ExamineTest, ValuesByType) {
       {"EXAMINE /DECIMAL g", "g = D'12\n"},
       {"EXAMINE g", "g = H'0000000C\n"},
       {"EXAMINE /ADDRESS g", "g = H'00002000 (Address)\n"},
+      {"EXAMINE /ADDRESS f", "f = H'00002100 (Address)\n"},
       {"EXAMINE /ADDRESS 1+2", "1+2 = H'0000000000000003 (Value)\n"},
       {"EXAMINE c, q", "c = '\\x07'\nq = '\\\"'\n"},
       {"EXAMINE name", "name = \"abcd\"\n"},
