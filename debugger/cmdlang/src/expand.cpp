@@ -605,6 +605,7 @@ void cmdClearMacroContext(void) {
 }
 
 void cmdSetErrNum(uint16_t code) { gErrNum = code; }
+uint16_t cmdGetErrNum(void) { return gErrNum; }
 
 int cmdPreScanLine(char* line) {
   char word[kWordMax + 1];

@@ -715,6 +715,7 @@ int cmdExpandLine(char* text);
 int cmdSetMacroContext(CmdMacroInstance* instance, const char* args);
 void cmdClearMacroContext(void);
 void cmdSetErrNum(uint16_t code);
+uint16_t cmdGetErrNum(void);
 
 }  // extern "C"
 

@@ -1,0 +1,113 @@
+// dbgcli from outside: a program built by objasm and objlink debugged on
+// simlink from a command file, against its golden transcript; exit
+// statuses, error lines and nested command files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "kztest/tool_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class DbgCli : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    data_ = new fs::path(fs::path(std::getenv("KZ_TEST_DATA")) / "dbgcli");
+    dir_ = new fs::path(fs::current_path() / "dbgcli");
+    fs::remove_all(*dir_);
+    fs::create_directories(*dir_);
+    fs::copy_file(*data_ / "prog.asm", *dir_ / "prog.asm");
+    const kztest::RunResult a = tool("objasm", {"-cpu", "QC44010", "-g", "prog.asm"});
+    ASSERT_EQ(a.status, 0) << a.out << a.err;
+    const kztest::RunResult l =
+        tool("objlink", {"-cpu", "QC44010", "-g", "-o", "prog.abs", "-sc", "P=0x1000,D=0x200000", "prog.obj"});
+    ASSERT_EQ(l.status, 0) << l.out << l.err;
+  }
+  static void TearDownTestSuite() {
+    delete data_;
+    delete dir_;
+  }
+  static kztest::RunResult tool(const std::string& name, std::vector<std::string> args) {
+    kztest::RunOptions o;
+    o.env = {"TMP=" + dir_->string(), "KVLANG=", "OPT604", "LIB604"};
+    o.cwd = *dir_;
+    args.insert(args.begin(), kztest::tool_path(name));
+    return kztest::run(args, o);
+  }
+  // dbgcli with the arguments in the scratch folder.
+  static kztest::RunResult cli(std::vector<std::string> args) {
+    kztest::RunOptions o;
+    o.env = {"KVLANG="};
+    o.cwd = *dir_;
+    args.insert(args.begin(), kztest::aid_path("dbgcli"));
+    return kztest::run(args, o);
+  }
+  static void write(const std::string& name, const std::string& text) { std::ofstream(*dir_ / name) << text; }
+  static fs::path* data_;
+  static fs::path* dir_;
+};
+fs::path* DbgCli::data_ = nullptr;
+fs::path* DbgCli::dir_ = nullptr;
+
+TEST_F(DbgCli, GoldenSessionOnTheSimulator) {
+  fs::copy_file(*data_ / "session.prc", *dir_ / "session.prc", fs::copy_options::overwrite_existing);
+  const kztest::RunResult r = cli({"session.prc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, slurp(*data_ / "session.expected"));
+}
+
+TEST_F(DbgCli, ExitStatusAndErrorLines) {
+  write("fails.prc", "SHOW RADIX\nNO SUCH COMMAND\nSHOW RADIX\n");
+  kztest::RunResult r = cli({"fails.prc"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("NO SUCH COMMAND\n*** E4001S: "), std::string::npos) << r.out;
+  // The file goes on after the failing command.
+  EXPECT_GT(r.out.rfind("SHOW RADIX\n"), r.out.find("NO SUCH COMMAND")) << r.out;
+  // QUIT in a nested command file ends only that file.
+  write("inner.prc", "PRINTF \"inner\\n\"\nQUIT\nPRINTF \"never\\n\"\n");
+  write("outer.prc", "BATCH inner.prc\nPRINTF \"outer\\n\"\nQUIT\nPRINTF \"never\\n\"\n");
+  r = cli({"outer.prc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "BATCH inner.prc\nPRINTF \"inner\\n\"\ninner\nQUIT\nPRINTF \"outer\\n\"\nouter\nQUIT\n");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } bad[] = {{{}, 2}, {{"-x", "outer.prc"}, 2}, {{"missing.prc"}, 2}, {{"-backend", "nosuch", "outer.prc"}, 2}};
+  for (const auto& b : bad) {
+    r = cli(b.args);
+    EXPECT_EQ(r.status, b.status) << (b.args.empty() ? "" : b.args[0]);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("dbgcli: "), std::string::npos);
+  }
+}
+
+TEST_F(DbgCli, StartUpCommandFilesRunOnlyForATrustedProject) {
+  write("start.prc", "PRINTF \"started\\n\"\n");
+  write("setup.sup", "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n[Start]\r\nBatch File=" +
+                         (*dir_ / "start.prc").string() + "\r\n");
+  write("one.prc", "SHOW RADIX\n");
+  kztest::RunResult r = cli({"-sup", "setup.sup", "one.prc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("not trusted"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("started"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.rfind("SHOW RADIX\n", 0), 0u) << r.out;
+  r = cli({"-sup", "setup.sup", "-trust", "one.prc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("started"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("not trusted"), std::string::npos) << r.err;
+}
+
+}  // namespace
