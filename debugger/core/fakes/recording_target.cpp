@@ -57,6 +57,33 @@ void record(std::string line) {
   if (g_target) g_target->log.push_back(std::move(line));
 }
 
+// The chosen out-values of an entry point go to its 32-bit word pointers
+// in argument order.
+template <class T>
+void fill(const std::vector<uint32_t>* words, size_t* next, T value) {
+  if constexpr (std::is_same_v<T, uint32_t*> || std::is_same_v<T, int32_t*>) {
+    if (words && value && *next < words->size()) *value = static_cast<std::remove_pointer_t<T>>((*words)[*next]);
+    ++*next;
+  }
+}
+
+template <class T>
+void keep(std::vector<uint32_t>* words, T value) {
+  if constexpr (std::is_integral_v<T>) words->push_back(static_cast<uint32_t>(value));
+}
+
+// "...SetX" keeps its integral arguments for "...ReadX" and "...GetX".
+void keepSet(const char* name, std::vector<uint32_t> words) {
+  const std::string n = name;
+  const size_t at = n.find("Set");
+  if (!g_target || at == std::string::npos || words.empty()) return;
+  for (const char* verb : {"Read", "Get"}) {
+    std::string other = n;
+    other.replace(at, 3, verb);
+    g_target->kept[other] = words;
+  }
+}
+
 template <PqdiRow Row, class Sig>
 struct Stub;
 template <PqdiRow Row, class R, class... A>
@@ -65,6 +92,19 @@ struct Stub<Row, R(A...)> {
     std::string line = kPqdiNames[Row];
     (put(line, a), ...);
     record(std::move(line));
+    if (g_target) {
+      std::vector<uint32_t> set;
+      (keep(&set, a), ...);
+      keepSet(kPqdiNames[Row], std::move(set));
+      auto it = g_target->outs.find(kPqdiNames[Row]);
+      const std::vector<uint32_t>* words = it == g_target->outs.end() ? nullptr : &it->second;
+      if (!words) {
+        auto k = g_target->kept.find(kPqdiNames[Row]);
+        if (k != g_target->kept.end()) words = &k->second;
+      }
+      size_t next = 0;
+      (fill(words, &next, a), ...);
+    }
     if constexpr (std::is_pointer_v<R>) {
       return nullptr;
     } else {

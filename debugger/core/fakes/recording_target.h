@@ -38,6 +38,12 @@ class RecordingTarget {
 
   // The result of an entry point without a behaviour of its own.
   std::map<std::string, int> answers;
+  // Words an entry point without a behaviour of its own stores through its
+  // uint32_t* and int32_t* arguments, in order.
+  std::map<std::string, std::vector<uint32_t>> outs;
+  // Without chosen words, what the matching "Set" entry point was given
+  // last ("PqdiEnvSetVerify 1" makes PqdiEnvReadVerify store 1).
+  std::map<std::string, std::vector<uint32_t>> kept;
 
   int32_t debugType;
   uint32_t sendLength = 0, receiveLength = 0;

@@ -32,16 +32,7 @@ constexpr DebColor kMemMarkDefaults[7] = {0xC0C0C0, 0x0000C0, 0x00FFFF, 0x00FF00
 
 DebSettingHooks g_hooks;
 
-bool sameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+bool sameText(std::string_view a, std::string_view b) { return SetupSameText(a, b); }
 
 std::string key(const char* format, size_t index) {
   char text[64];
@@ -49,12 +40,7 @@ std::string key(const char* format, size_t index) {
   return text;
 }
 
-std::string projectDir() {
-  char buffer[1024] = "";
-  if (ManWrap().YciManDLLGetProjectDir(buffer, sizeof buffer) <= 0) return std::string();
-  buffer[sizeof buffer - 1] = 0;
-  return buffer;
-}
+std::string projectDir() { return SetupProjectDir(); }
 
 bool commandEnabled(int32_t debugType, uint32_t command) {
   if (g_hooks.commandEnabled) return g_hooks.commandEnabled(command) != 0;

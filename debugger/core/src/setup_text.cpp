@@ -4,6 +4,7 @@
 
 #include "base/numbers.h"
 #include "kzdbg/engine.h"
+#include "kzdbg/module_wrap.h"
 
 namespace {
 
@@ -156,4 +157,22 @@ std::string SetupQuoteField(const std::string& text) {
   }
   out += '"';
   return out;
+}
+
+bool SetupSameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string SetupProjectDir() {
+  char buffer[1024] = "";
+  if (ManWrap().YciManDLLGetProjectDir(buffer, sizeof buffer) <= 0) return std::string();
+  buffer[sizeof buffer - 1] = 0;
+  return buffer;
 }

@@ -35,3 +35,7 @@ bool SetupParseHex(std::string_view text, uint32_t* out);
 std::vector<std::string> SetupSplitFields(std::string_view text, size_t max);
 // The field quoted when it holds a comma or starts with a quote.
 std::string SetupQuoteField(const std::string& text);
+// Equal without regard to ASCII letter case.
+bool SetupSameText(std::string_view a, std::string_view b);
+// The active project's folder from the project manager ("" when none).
+std::string SetupProjectDir();
