@@ -222,6 +222,14 @@ struct Special {
   const char* name;
   void* entry;
 };
+// The analysis error request with its two reply bytes.
+int anlError(int32_t result, const uint8_t* reply) {
+  char t[64];
+  std::snprintf(t, sizeof t, "PqdiOtherGetAnlError %d {%u %u}", int(result), reply ? reply[0] : 0u, reply ? reply[1] : 0u);
+  record(t);
+  return g_target ? g_target->answer("PqdiOtherGetAnlError") : 0;
+}
+
 const Special kSpecials[] = {
     {"PqdiDllGetDebInformation", reinterpret_cast<void*>(&debInformation)},
     {"PqdiDllGetArchInformation", reinterpret_cast<void*>(&archInformation)},
@@ -232,6 +240,7 @@ const Special kSpecials[] = {
     {"PqdiEnvGetReceiveLength", reinterpret_cast<void*>(&getReceive)},
     {"PqdiEnvGetMonitorID", reinterpret_cast<void*>(&monitorId)},
     {"PqdiEnvGetChip", reinterpret_cast<void*>(&chipId)},
+    {"PqdiOtherGetAnlError", reinterpret_cast<void*>(&anlError)},
     {"PqdiMemSetAccessBusWidth2", reinterpret_cast<void*>(&setBusWidth2)},
     {"PqdiMemGetAccessBusWidth2", reinterpret_cast<void*>(&getBusWidth2)},
     {"PqdiMemSetInaccessibleArea", reinterpret_cast<void*>(&setInaccessible)},

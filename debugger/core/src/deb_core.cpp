@@ -10,6 +10,7 @@
 #include "base/errors.h"
 #include "base/services.h"
 #include "kzdbg/cmdsession.h"
+#include "kzdbg/core_cmd.h"
 #include "kzdbg/core_services.h"
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
@@ -37,7 +38,7 @@ constexpr uint16_t kErrNoMemory = 264;
 constexpr uint32_t kStrAbortCaption = 9035, kStrStopping = 9099, kStrCannotInterrupt = 9098;
 constexpr uint16_t kRegPc = 23;
 
-int batchActive() { return 0; }
+int batchActive() { return TheCoreCmdCore().batchRunning(); }
 
 // The engine's run control, registers and breaks behind the services and
 // the host tables.
@@ -65,6 +66,9 @@ CDebCore::CDebCore() {
   execControl.SetOwner(this);
   installEngineParts();
   SetPortTableHooks(&portTable);
+  static CmdEngineEvaluator evaluator;
+  cmdSetEvaluator(&evaluator);
+  cmdSetCore(&TheCoreCmdCore());
   g_core = this;
 }
 
@@ -73,6 +77,7 @@ CDebCore::~CDebCore() {
   execControl.StopExecThread();
   UnbindPqdiWrap();
   if (g_core == this) g_core = nullptr;
+  if (cmdCore() == &TheCoreCmdCore()) cmdSetCore(nullptr);
   SetPortTableHooks(nullptr);
   CoreHostHooks() = HostHooks{};
   ProgressEnd();

@@ -9,6 +9,7 @@
 
 #include "base/errors.h"
 #include "kzdbg/cmdsession.h"
+#include "kzdbg/core_cmd.h"
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbg/dispatcher.h"
@@ -75,7 +76,7 @@ void messagePump() { std::this_thread::yield(); }
 // ---- Start -------------------------------------------------------------------------------------
 
 int CDebCore::StartDebugSession(int force, const char* given) {
-  sendPhase(kPhaseStart);
+  // Phase 0 goes to the back-end once it is bound (LoadTargetDll).
   ResetSessionState();
   int setupGiven = 0;
   std::string startLineSetup;
@@ -118,7 +119,11 @@ int CDebCore::StartDebugSession(int force, const char* given) {
   } else {
     int any = 0;
     startOption.ProcessStartFiles(&any, 1);
-    if (!batch.empty() && RunStartupBatch(batch) == -3) return -1;
+    // An aborted start-up batch ends the session: nothing stays open.
+    if (!batch.empty() && RunStartupBatch(batch) == -3) {
+      EndDebugSession();
+      return -1;
+    }
   }
   sendPhase(kPhaseBatchDone);
   if (debSetting.autoLoad && !sessionStarted) return -1;
@@ -192,15 +197,21 @@ int CDebCore::LoadTargetDll() {
     return 0;
   }
   targetLibraryPath = moduleFolder_ + name;
-  if (!targetLibrary.open(targetLibraryPath)) {
+  if (!BindBackEnd(targetLibraryPath)) {
     ErrorPushText(kErrNoLibrary, targetLibraryPath.c_str());
     ErrorsShow();
     return 0;
   }
-  CreatePqdiWrap(targetLibrary);
   PqdiDllSetCommonHandleW(commonModule_);
   PqdiDllInitPeripheralW(targetLibrary.native());
+  sendPhase(kPhaseStart);
   return 1;
+}
+
+bool CDebCore::BindBackEnd(const std::string& path) {
+  if (!targetLibrary.open(path)) return false;
+  CreatePqdiWrap(targetLibrary);
+  return true;
 }
 
 int CDebCore::openDevice() {
@@ -304,9 +315,7 @@ int CDebCore::RunStartupBatch(const std::string& file) {
     const std::filesystem::path sup(CSetupBase::GetSetupFilePath());
     if (sup.has_parent_path()) p = sup.parent_path() / p;
   }
-  CmdBatchExecutor batch([](const char* line, void*) { return DebDispatcher().ExecuteCommandLine(line); },
-                         [](const char* line, void*) { CoreUi().echoLine(line); }, nullptr);
-  const int r = batch.runFile(p.string().c_str(), "", 0);
+  const int r = TheCoreCmdCore().batch().runFile(p.string().c_str(), "", 0);
   if (r == -1 && dbgGetErrorCount() > 0) ErrorsShow();
   return r;
 }

@@ -8,10 +8,18 @@
 #include "base/errors.h"
 #include "expr/expr.h"
 #include "kzdbg/cmdsession.h"
+#include "kzdbg/engine.h"
+#include "kzdbg/error_sink.h"
+#include "loader/tables.h"
+#include "run/um.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/host_frame.h"
 #include "kzdbg/value_field.h"
 #include "kzdbg/win_updater.h"
+
+namespace {
+constexpr uint16_t kErrTypeMismatch = 273;
+}  // namespace
 
 CVarEngine::~CVarEngine() {
   for (ExprItem* item : items_)
@@ -65,3 +73,344 @@ int CVarEngine::HasKernelObjects() { return askKernel(), kernel_[0]; }
 int CVarEngine::HasKernelTaskTrace() { return askKernel(), kernel_[1]; }
 int CVarEngine::HasDispatchBreak() { return askKernel(), kernel_[2]; }
 int CVarEngine::HasSysCallBreak() { return askKernel(), kernel_[3]; }
+
+// ---- Items -------------------------------------------------------------------------------------------
+
+namespace {
+
+// The derivation steps of an item's symbol and the level its cursor is at.
+struct Derivation {
+  const DerivedStep* step = nullptr;  // the step at the level (null past the chain)
+  int count = 0;                      // steps in the chain
+  int level = 0;
+};
+
+Derivation derivationOf(const ExprItem* item) {
+  Derivation d;
+  const ExprTypeInfo* t = item->typeInfo;
+  d.level = t->level;
+  int i = 0;
+  for (const DerivedStep* s = t->symbol.firstStep; s; s = s->next, ++i) {
+    if (i == d.level) d.step = s;
+    ++d.count;
+  }
+  return d;
+}
+
+bool isPointerStep(const DerivedStep* s) { return (s->attribute & 0xC0) == 0x80; }
+bool isArrayStep(const DerivedStep* s) { return (s->attribute & 0xC0) == 0x00; }
+
+uint32_t baseKind(const ExprItem* item) {
+  const SymbolRecord& r = item->typeInfo->symbol;
+  if (r.type) {
+    const uint8_t k = r.type->typeKind;
+    if ((k == 9 || k == 12 || k == 14) && r.type->memberCount) return kVarStruct;
+    if (k == 8) return kVarEnum;
+  }
+  switch (r.baseType & 0x7FFF) {
+    case 0: case 1: case 3: case 5: case 6: case 7: case 9: return kVarScalar;
+    default: return kVarOther;
+  }
+}
+
+uint32_t classify(const ExprItem* item) {
+  if (!item->typeInfo) return kVarExpression;
+  const SymbolRecord& r = item->typeInfo->symbol;
+  if (!r.type && (r.baseType & 0x7FFF) == 0 && !r.firstStep && !r.valid) return kVarOther;
+  const Derivation d = derivationOf(item);
+  if (d.level < 0 || d.level > d.count) return kVarPointer;
+  if (d.level == d.count) return baseKind(item);
+  if (isPointerStep(d.step)) return kVarPointer;
+  if (isArrayStep(d.step)) return kVarArray;
+  return baseKind(item);
+}
+
+// The size of the array dimension at the item's cursor (0 when none).
+uint32_t dimensionSize(const ExprItem* item) {
+  if (!item->typeInfo) return 0;
+  const Derivation d = derivationOf(item);
+  if (!d.step || !isArrayStep(d.step)) return 0;
+  const uint32_t index = uint32_t(item->typeInfo->elementIndex < 0 ? 0 : item->typeInfo->elementIndex);
+  if (d.step->dimensions && index < d.step->dimensionCount) return d.step->dimensions[index];
+  return d.step->bound;
+}
+
+std::string valueDigits(const ExprValue& v, int radix) {
+  char text[80];
+  if (v.kind == EXPR_KIND_FLOAT) {
+    double x = 0;
+    if (v.size == 4) {
+      float f;
+      std::memcpy(&f, v.value.bytes, 4);
+      x = f;
+    } else {
+      std::memcpy(&x, v.value.bytes, 8);
+    }
+    std::snprintf(text, sizeof text, "%g", x);
+    return text;
+  }
+  const uint64_t u = (uint64_t(v.value.integer.high) << 32) | v.value.integer.low;
+  switch (radix) {
+    case 10:
+      if (v.isSigned) std::snprintf(text, sizeof text, "%lld", static_cast<long long>(u));
+      else std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(u));
+      return text;
+    case 8: std::snprintf(text, sizeof text, "%llo", static_cast<unsigned long long>(u)); return text;
+    case 2: {
+      std::string bits;
+      for (uint64_t x = u; x; x >>= 1) bits.insert(bits.begin(), char('0' + (x & 1)));
+      return bits.empty() ? "0" : bits;
+    }
+    default: std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(u)); return text;
+  }
+}
+
+int formatOf(const ExprValue& v) {
+  if (v.kind == EXPR_KIND_FLOAT) return v.size == 4 ? 5 : 6;
+  switch (v.size) {
+    case 1: return 0;
+    case 2: return 1;
+    case 8: return 3;
+    default: return 2;
+  }
+}
+
+}  // namespace
+
+int CVarEngine::VarEngineAddItem(const char* name, uint32_t* flags, std::string* scopeText) {
+  const uint32_t mode = (*flags >> 28) & 3;
+  const CDebCore* core = GetDebCore();
+  const uint32_t watchMode = core ? core->debSetting.GetWatchMode() : 0;
+  ExprItem* item = new ExprItem{};
+  uint32_t kind = kVarNotFound;
+  if (mode != 2 && exprParseItem(name, item) == 0) {
+    kind = classify(item);
+  } else {
+    exprFreeItem(item);
+    *item = ExprItem{};
+    dbgClearErrors();
+  }
+  if (mode == 2 || (mode == 0 && watchMode == 0 && (kind == kVarOther || kind == kVarNotFound))) {
+    if (kind != kVarNotFound) exprFreeItem(item);
+    *item = ExprItem{};
+    if (exprEvaluate(name, item) == 0) {
+      ErrorDropWarnings();
+      kind = kVarExpression;
+    } else {
+      kind = kVarNotFound;
+    }
+  }
+  if (kind == kVarNotFound) {
+    exprFreeItem(item);
+    delete item;
+    item = nullptr;
+  }
+  items_.push_back(item);
+  ++useCount_;
+  uint32_t f = (*flags & ~(kVarKindMask)) | kind;
+  if (mode != 2) {
+    const uint32_t size = core ? core->debSetting.watchSize : 0;
+    f = (f & ~kVarFormatMask) | ((size & 0xF) << kVarFormatShift);
+  }
+  *flags = f;
+  if (scopeText) {
+    scopeText->clear();
+    if (item && item->typeInfo) {
+      const SymbolName& n = item->typeInfo->name;
+      if (n.moduleName) *scopeText += std::string(n.moduleName) + "\\";
+      if (n.functionName) *scopeText += std::string(n.functionName) + "\\";
+    }
+  }
+  return int(items_.size()) - 1;
+}
+
+void CVarEngine::VarEngineFreeItem(int n) {
+  if (n < 0 || n >= int(items_.size())) return;
+  if (ExprItem* item = items_[size_t(n)]) {
+    exprFreeItem(item);
+    delete item;
+    items_[size_t(n)] = nullptr;
+  }
+  if (--useCount_ <= 0) {
+    useCount_ = 0;
+    items_.clear();
+  }
+}
+
+uint32_t CVarEngine::VarEngineGetKind(int n) {
+  const ExprItem* item = Item(n);
+  return item ? classify(item) : kVarNotFound;
+}
+
+int CVarEngine::VarEngineValueText(int n, uint32_t, std::string* text, int radix, int, int withAddress, int32_t,
+                                   int32_t, int* isNamed, uint64_t* value) {
+  text->clear();
+  if (isNamed) *isNamed = 0;
+  ExprItem* item = Item(n);
+  const uint32_t kind = item ? classify(item) : kVarNotFound;
+  std::string location;
+  if (item && item->isAddress && withAddress) {
+    char a[16];
+    std::snprintf(a, sizeof a, "%08X", unsigned(item->location.offset));
+    location = a;
+  }
+  auto withLocation = [&](std::string t) { return location.empty() ? t : t + " (" + location + ")"; };
+  if (kind == kVarStruct) {
+    const uint8_t k = item->typeInfo->symbol.type ? item->typeInfo->symbol.type->typeKind : 9;
+    *text = withLocation(k == 12 ? "union {...}" : k == 14 ? "class {...}" : k == 15 ? "namespace {...}" : "struct {...}");
+    return int(kVarNoValue);
+  }
+  if (kind == kVarArray) {
+    const uint32_t size = dimensionSize(item);
+    *text = withLocation(size ? "[" + std::to_string(size) + "]" : "[]");
+    return int(kVarNoValue);
+  }
+  if (!item || dbgGetErrorCount() > 0 || exprFetchItem(item) != 0) {
+    uint16_t code = 0;
+    uint32_t id = 0;
+    *text = FormatErrorMessage(0, &code, &id, 0);
+    dbgClearErrors();
+    return -1;
+  }
+  const ExprValue& v = item->value;
+  *text = valueDigits(v, radix ? radix : (v.kind == EXPR_KIND_FLOAT ? 10 : 16));
+  if (value) *value = (uint64_t(v.value.integer.high) << 32) | v.value.integer.low;
+  *text = withLocation(*text);
+  return formatOf(v);
+}
+
+int CVarEngine::VarEngineGetAddress(int n, uint32_t flags, TargetAddress* out) {
+  ExprItem* item = Item(n);
+  if (!item || dbgGetErrorCount() > 0) return 0;
+  const uint32_t kind = classify(item);
+  if ((flags & kVarModeExpression) || kind == kVarExpression || !item->isAddress) {
+    if (exprFetchItem(item) != 0) {
+      dbgClearErrors();
+      return 0;
+    }
+    *out = TargetAddress{item->value.value.integer.low, 0, 0};
+    return 1;
+  }
+  *out = item->location;
+  return 1;
+}
+
+int CVarEngine::VarEngineLookupSymbol(const char* text, TargetAddress* out) {
+  uint32_t flags = kVarModeObject;
+  const int n = VarEngineAddItem(text, &flags, nullptr);
+  const uint32_t kind = flags & kVarKindMask;
+  ExprItem* item = Item(n);
+  int result = 0;
+  if (item && kind >= kVarArray && kind <= kVarEnum) {
+    if (item->isAddress) {
+      *out = item->location;
+      result = 1;
+    }
+  } else {
+    ExprValue v{};
+    if (exprEvaluateText(text, &v) == 0) {
+      *out = TargetAddress{v.value.integer.low, 0, 0};
+      result = 1;
+    } else {
+      dbgClearErrors();
+    }
+  }
+  VarEngineFreeItem(n);
+  return result;
+}
+
+int CVarEngine::VarEngineNextElement(int n, uint32_t* cursor, std::string* label, int32_t rangeStart,
+                                     int32_t rangeEnd) {
+  const ExprItem* item = Item(n);
+  if (!item) return 0;
+  const bool ranged = rangeStart >= 0 && rangeEnd >= rangeStart;
+  const uint32_t first = ranged ? uint32_t(rangeStart) : 0;
+  const uint32_t last = ranged ? uint32_t(rangeEnd) : dimensionSize(item) - 1;
+  if (!ranged && dimensionSize(item) == 0) return 0;
+  const uint32_t index = first + *cursor;
+  if (index > last) return 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "[D'%u]", unsigned(index));
+  *label = text;
+  ++*cursor;
+  return 1;
+}
+
+int CVarEngine::VarEngineNextMember(int n, uint32_t* cursor, std::string* name) {
+  const ExprItem* item = Item(n);
+  if (!item || classify(item) != kVarStruct) return 0;
+  const TypeNode* type = item->typeInfo->symbol.type;
+  std::vector<std::pair<std::string, int>> bases;
+  uint32_t i = 0;
+  for (const SymbolNode* m = type->firstMemberSymbol; m; m = m->next, ++i) {
+    if (i < *cursor || !m->name) continue;
+    ++*cursor;
+    const std::string shown = VarEngineStripScope(VarEngineDemangle(m->name, 1));
+    if (VarEngineIsHiddenMember(shown, bases)) continue;
+    *name = shown;
+    return 1;
+  }
+  return 0;
+}
+
+// ---- Names ---------------------------------------------------------------------------------------------
+
+bool CVarEngine::VarEngineIsHiddenMember(const std::string& name, const std::vector<std::pair<std::string, int>>& bases) {
+  for (const char* prefix : {"__C", "__E", "__N", "__bitfield", "__vptr", "__SO"})
+    if (name.rfind(prefix, 0) == 0) return true;
+  auto baseWith = [&](const std::string& rest, int flag) {
+    for (const auto& b : bases)
+      if (b.first == rest && b.second == flag) return true;
+    return false;
+  };
+  if (name.rfind("__v_", 0) == 0) return !baseWith(name.substr(4), 0);
+  if (name.rfind("__p_", 0) == 0 || name.rfind("__b_", 0) == 0) return !baseWith(name.substr(4), 1);
+  return false;
+}
+
+std::string CVarEngine::VarEngineStripScope(const std::string& text) {
+  const size_t paren = text.find('(');
+  const size_t scope = text.rfind("::", paren == std::string::npos ? std::string::npos : paren);
+  if (scope == std::string::npos || (paren != std::string::npos && scope > paren)) return text;
+  return text.substr(scope + 2);
+}
+
+std::string CVarEngine::VarEngineDemangle(const char* mangled, int cutParameters) {
+  if (!mangled) return std::string();
+  std::vector<char> buffer(2048);
+  int notDecodable = 0, overflow = 0;
+  uint32_t needed = 0;
+  cppDemangle(mangled, buffer.data(), uint32_t(buffer.size()), &notDecodable, &overflow, &needed);
+  if (overflow) {
+    buffer.assign(size_t(needed) + 2049, 0);
+    cppDemangle(mangled, buffer.data(), uint32_t(buffer.size()), &notDecodable, &overflow, &needed);
+  }
+  std::string text = notDecodable ? std::string() : std::string(buffer.data());
+  if (std::strstr(mangled, "__tm__")) {
+    const size_t open = text.find_first_of("(<");
+    const size_t blank = text.rfind(' ', open);
+    if (blank != std::string::npos && (open == std::string::npos || blank < open)) text = text.substr(blank + 1);
+  }
+  if (cutParameters && std::strstr(mangled, "__F")) text = text.substr(0, text.find('('));
+  return text.empty() ? std::string(mangled) : text;
+}
+
+int CVarEngine::VarEngineSetValueText(int n, uint32_t flags, const char* text, int radix) {
+  ExprItem* item = Item(n);
+  if (!item) return -1;
+  const uint32_t format = (flags & kVarFormatMask) >> kVarFormatShift;
+  ExprValue v{};
+  if (exprTextToValue(text, &v, radix) != 0) return -1;
+  const uint32_t kind = classify(item);
+  if (kind != kVarOther && kind != kVarExpression) return umAssignVariable(item, &v, 0);
+  // An expression: the display format says what is written where its value
+  // points.
+  static const uint32_t kIntSizes[5] = {1, 2, 4, 8, 16};
+  const bool integer = v.kind != EXPR_KIND_FLOAT;
+  if (!((format <= 4 && integer) || ((format == 5 || format == 6) && !integer))) return ErrorPush(kErrTypeMismatch);
+  if (!integer && exprConvertFloatValue(&v, format == 5 ? 4 : 8) != 0) return -1;
+  if (exprFetchItem(item) != 0) return -1;
+  const TargetAddress at{item->value.value.integer.low, 0, 0};
+  v.size = integer ? kIntSizes[format] : v.size;
+  return umWriteValue(&at, &v);
+}

@@ -67,6 +67,9 @@ class CDebCore : public ExecOwner {
   int StartDebugSession(int force, const char* path);
   int OpenSessionTarget(int force, const char* path);
   int LoadTargetDll();
+  // Loads the back-end library at the path and binds it; false with the
+  // library left unloaded.
+  virtual bool BindBackEnd(const std::string& path);
   int ConnectTarget();
   int RunEmulatorStartCheck();
   // Runs a command file of the start-up (relative names from the setup
@@ -131,6 +134,7 @@ class CDebCore : public ExecOwner {
   uint32_t GoIntMask() override { return debSetting.goIntMask; }
   uint32_t StepIntMask() override { return debSetting.stepIntMask; }
   uint32_t StepIntpCtrl() override { return debSetting.stepIntpCtrl; }
+  uint32_t GoFlag() override { return goFlag; }
   void SetPortRunMask(uint32_t mask) override { portTable.SetRunMask(mask); }
   int Connected() override { return connected; }
   int StoreCurrentPc() override;
@@ -166,6 +170,10 @@ class CDebCore : public ExecOwner {
   uint64_t intervalStart = 0;
   uint32_t intervalLength = 0;
   std::string commandHelpPath;
+  // The go flag word a go adds to its run flags (environment settings).
+  uint32_t goFlag = 0;
+  // The module's product version ("6, 2, 5, 0"), for the About lines.
+  std::string productVersion;
 
  private:
   int openDevice();

@@ -1,0 +1,125 @@
+// kzdbg/core_cmd.h: what the command language and the engine reach of the
+// main object. CoreCmdCore is the language's CmdCore over CDebCore (output
+// to the command window, the batch executor, runs in wait mode, the
+// progress window, the About lines); the Svc* and CmdWnd* functions are the
+// engine services, each fetching the main object and calling one of its
+// parts (they answer as without a session when there is no main object).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "kzdbg/cmdlang.h"
+#include "kzdbg/cmdsession.h"
+
+struct IoPortSlot;
+
+class CoreCmdCore : public CmdCore {
+ public:
+  CoreCmdCore();
+  int debugKind() override;
+  int running() override;
+  int kernelSupport() override;
+  int taskTraceSupport() override;
+  int sysCallBreakSupport() override;
+  int dispatchBreakSupport() override;
+  void putLine(const char* line) override;
+  void putText(const char* text) override;
+  int batchRunning() override;
+  int runBlock(const char* line) override;
+  int runMacro(const char* name, const char* args, size_t length) override;
+  int runBatch(const char* path, const char* args, size_t size, int minimise) override;
+  int progressCheckAbort() override;
+  int progressStep(uint32_t n) override;
+  void progressSetRange(uint32_t n) override;
+  void progressEnd() override;
+  int systemLineCount() override;
+  void systemLine(int n, char* out, size_t size) override;
+  int stepInto(int mode, uint32_t count) override;
+  int stepOver(int mode, uint32_t count) override;
+  int goWait() override;
+  int goReturn() override;
+  CmdBatchExecutor& batch() { return batch_; }
+
+ private:
+  CmdBatchExecutor batch_;
+};
+
+// The process's CmdCore of the main object (installed by CDebCore).
+CoreCmdCore& TheCoreCmdCore();
+
+// ---- Command window and time ----
+// One line while a session is started; a text without a line end; a line
+// end; the echo of a command line. Nothing without a main window.
+void CmdWndPutLine(const char* text);
+void CmdWndPutText(const char* text);
+void CmdWndFlush();
+void CmdWndEchoLine(const char* line);
+// The time of day as a line (and kept as the mark); the time since the
+// mark; the time (and date) as a line; the time of day as a text.
+void SvcTimeMark();
+void SvcTimeElapsed();
+void SvcShowTime(int withDate);
+const char* SvcTimeText();
+// The text the last SvcTimeMark or SvcTimeElapsed handed to the engine.
+const std::string& SvcKeptTimeText();
+void DbgTrace(const char* text);
+
+// ---- Runs in wait mode ----
+int GoWaitMode();
+int SvcStepIntoWait(int unit, uint32_t count);
+int SvcStepOverWait(int unit, uint32_t count);
+int SvcStepOutWait();
+
+// ---- Batch ----
+int SvcBatchCommand(const char* line);
+// A control block or macro: at most 8 nested (error 257 beyond).
+int SvcBatchBlock(const char* line, uint32_t a, uint32_t b);
+
+// ---- Settings, state and other modules ----
+int SvcGetCommKind();
+int SvcGetEcho();
+void SvcSetExecFlag(uint32_t flag);
+uint32_t SvcGetExecFlag();
+int SvcGetListCount();
+int SvcGetResetAfter(TargetAddress* address, uint32_t* value);
+void SvcSetMonitoring(int flag);
+int SvcSetTimeout(uint32_t ms);
+uint32_t SvcGetTimeout();
+int SvcGetChipInfo(int number, char* text);
+int SvcFrameExecEntry(const char* name);
+void SvcNotifyDispatchBreak();
+int SvcGetAboutLineCount();
+void SvcGetAboutLine(int n, char* out, size_t size);
+// The name registered for a vector number ("System reserved" when none),
+// cut to limit characters; the buffer holds limit + 1 bytes.
+void SvcGetSystemName(int32_t number, char* buffer, uint32_t limit);
+void SvcSleep(uint32_t ms);
+int SvcMessageBox(const char* text);
+int SvcRequestAbort();
+int SvcProgressSystemStart(uint32_t value, int done);
+int SvcProgressText(const char* text, uint32_t value);
+void SvcSetGoIntMask(uint32_t v);
+uint32_t SvcGetGoIntMask();
+void SvcSetStepIntMask(uint32_t v);
+uint32_t SvcGetStepIntMask();
+void SvcSetStepIntpCtrl(uint32_t v);
+uint32_t SvcGetStepIntpCtrl();
+void SvcSetGoFlag(uint32_t v);
+uint32_t SvcGetGoFlag();
+int SvcGetCommandList();
+int SvcReturnZero();
+int SvcAskDeleteDebugInfo();
+const char* SvcGetLoadModuleName();
+void SvcDemangle(const char* name, char* buffer, size_t size);
+
+// ---- Ports (kind 0 input, 1 output) ----
+int SvcPortSetInterrupt(int32_t n, uint32_t kind, uint32_t period);
+int SvcPortGetInterrupt(int32_t n, uint32_t* kind, uint32_t* period);
+int SvcPortCancelInterrupt(int32_t n);
+int SvcPortSet(const IoPortSlot& record);
+int SvcPortCount(int kind);
+int SvcPortRead(int kind, int n, IoPortSlot* out);
+int SvcPortCancel(int kind, const TargetAddress& address);
+int SvcPortReapplyAll();

@@ -1,0 +1,313 @@
+// The command language's view of the main object (CmdCore): output to the
+// command window, the batch executor, runs in wait mode, the progress
+// window and the About lines; and the engine services that reach the main
+// object (command window, time, settings words, ports, batch, runs).
+#include "kzdbg/core_cmd.h"
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "base/errors.h"
+#include "kzdbg/about.h"
+#include "kzdbg/cmdsession.h"
+#include "kzdbg/core_strings.h"
+#include "kzdbg/core_ui.h"
+#include "kzdbg/deb_core.h"
+#include "kzdbg/dispatcher.h"
+#include "kzdbg/error_sink.h"
+#include "kzdbg/module_wrap.h"
+#include "kzdbg/pqdi_wrap.h"
+#include "kzsys/clock.h"
+
+namespace {
+
+constexpr uint16_t kErrNesting = 257, kErrNoWorker = 8707;
+constexpr uint32_t kStrSystemWaiting = 9331, kStrSystemRunning = 9332, kStrAskDeleteDebugInfo = 8356;
+constexpr int kMaxBlockNesting = 8;
+
+int g_blockDepth = 0;
+uint64_t g_timeMark = 0;  // milliseconds of the day at the mark
+std::string g_timeText;
+
+CDebCore* core() { return GetDebCore(); }
+
+// Milliseconds of the local day.
+uint64_t msOfDay(struct tm* out) {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t t = system_clock::to_time_t(now);
+  localtime_r(&t, out);
+  const uint64_t ms = uint64_t(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+  return (uint64_t(out->tm_hour) * 3600 + uint64_t(out->tm_min) * 60 + uint64_t(out->tm_sec)) * 1000 + ms;
+}
+
+std::string clockText(uint64_t ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02u:%02u:%02u.%03u", unsigned(ms / 3600000), unsigned(ms / 60000 % 60),
+                unsigned(ms / 1000 % 60), unsigned(ms % 1000));
+  return text;
+}
+
+AboutSource aboutSource() {
+  AboutSource s;
+  if (CDebCore* c = core()) {
+    s.sessionStarted = c->IsDebugStarted();
+    s.debugType = c->debSetting.GetDebugType();
+    s.targetLibrary = c->targetLibraryPath;
+    s.commKind = c->debSetting.GetCommKind();
+    s.rsPort = c->debSetting.rsPort;
+    s.rsSpeed = c->debSetting.rsSpeed;
+    s.lanHost = c->debSetting.lanHost;
+    s.usbName = c->debSetting.usbName;
+    s.productVersion = c->productVersion;
+  }
+  char mcu[64] = "";
+  if (ManWrap().YciManDLLGetMCUType(mcu, sizeof mcu - 1) > 0) s.mcuName = mcu;
+  return s;
+}
+
+}  // namespace
+
+// ---- CmdCore ----------------------------------------------------------------------------------
+
+CoreCmdCore::CoreCmdCore()
+    : batch_([](const char* line, void*) { return DebDispatcher().ExecuteCommandLine(line); },
+             [](const char* line, void*) { CmdWndEchoLine(line); }, nullptr) {}
+
+int CoreCmdCore::debugKind() {
+  CDebCore* c = core();
+  return c && c->IsDebugStarted() ? int(PqdiGetDebugType()) : CMD_KIND_NONE;
+}
+int CoreCmdCore::running() { return core() ? core()->IsExecuting() : 0; }
+int CoreCmdCore::kernelSupport() { return core() ? core()->varEngine.HasKernelObjects() : 0; }
+int CoreCmdCore::taskTraceSupport() { return core() ? core()->varEngine.HasKernelTaskTrace() : 0; }
+int CoreCmdCore::sysCallBreakSupport() { return core() ? core()->varEngine.HasSysCallBreak() : 0; }
+int CoreCmdCore::dispatchBreakSupport() { return core() ? core()->varEngine.HasDispatchBreak() : 0; }
+void CoreCmdCore::putLine(const char* line) { CmdWndPutLine(line); }
+void CoreCmdCore::putText(const char* text) { CmdWndPutText(text); }
+int CoreCmdCore::batchRunning() { return batch_.running(); }
+int CoreCmdCore::runBlock(const char* line) { return SvcBatchBlock(line, 0, 0); }
+int CoreCmdCore::runMacro(const char* name, const char* args, size_t length) {
+  return batch_.runMacro(name, args, length);
+}
+int CoreCmdCore::runBatch(const char* path, const char* args, size_t size, int) {
+  return batch_.runFile(path, args, size);
+}
+int CoreCmdCore::progressCheckAbort() { return core() ? core()->ProgressCheckAbort(0) : 0; }
+int CoreCmdCore::progressStep(uint32_t n) { return core() ? core()->ProgressStep(n) : 0; }
+void CoreCmdCore::progressSetRange(uint32_t n) {
+  if (core()) core()->ProgressSetTotal(n);
+}
+void CoreCmdCore::progressEnd() {
+  if (core()) core()->ProgressEnd();
+}
+int CoreCmdCore::systemLineCount() { return SvcGetAboutLineCount(); }
+void CoreCmdCore::systemLine(int n, char* out, size_t size) { SvcGetAboutLine(n, out, size); }
+int CoreCmdCore::stepInto(int mode, uint32_t count) { return SvcStepIntoWait(mode, count); }
+int CoreCmdCore::stepOver(int mode, uint32_t count) { return SvcStepOverWait(mode, count); }
+int CoreCmdCore::goWait() { return GoWaitMode(); }
+int CoreCmdCore::goReturn() { return SvcStepOutWait(); }
+
+CoreCmdCore& TheCoreCmdCore() {
+  static CoreCmdCore c;
+  return c;
+}
+
+// ---- Command window and time --------------------------------------------------------------------
+
+void CmdWndPutLine(const char* text) {
+  CDebCore* c = core();
+  if (!c || !c->IsDebugStarted() || !CoreUi().hasMainWindow()) return;
+  CoreUi().commandLine(text ? text : "");
+}
+
+void CmdWndPutText(const char* text) {
+  if (!CoreUi().hasMainWindow()) return;
+  CoreUi().commandText(text ? text : "");
+}
+
+void CmdWndFlush() { CmdWndPutText("\n"); }
+
+void CmdWndEchoLine(const char* line) {
+  if (!CoreUi().hasMainWindow()) return;
+  CoreUi().echoLine(line ? line : "");
+}
+
+void SvcTimeMark() {
+  struct tm t {};
+  g_timeMark = msOfDay(&t);
+  const std::string text = clockText(g_timeMark);
+  CmdWndPutLine(text.c_str());
+  g_timeText = text;
+}
+
+void SvcTimeElapsed() {
+  struct tm t {};
+  const uint64_t now = msOfDay(&t);
+  const uint64_t elapsed = now >= g_timeMark ? now - g_timeMark : now + 86400000 - g_timeMark;
+  char line[64];
+  std::snprintf(line, sizeof line, "%s - %5u.%03u", clockText(now).c_str(), unsigned(elapsed / 1000),
+                unsigned(elapsed % 1000));
+  CmdWndPutLine(line);
+  char alone[32];
+  std::snprintf(alone, sizeof alone, "%u.%03u", unsigned(elapsed / 1000), unsigned(elapsed % 1000));
+  g_timeText = alone;
+}
+
+void SvcShowTime(int withDate) {
+  struct tm t {};
+  std::string line = clockText(msOfDay(&t));
+  if (withDate) {
+    char date[32];
+    std::snprintf(date, sizeof date, " %02d/%02d/%02d", t.tm_year % 100, t.tm_mon + 1, t.tm_mday);
+    line += date;
+  }
+  CmdWndPutLine(line.c_str());
+}
+
+const char* SvcTimeText() {
+  static std::string text;
+  struct tm t {};
+  text = clockText(msOfDay(&t));
+  return text.c_str();
+}
+
+const std::string& SvcKeptTimeText() { return g_timeText; }
+
+void DbgTrace(const char*) {}
+
+// ---- Runs in wait mode ---------------------------------------------------------------------------
+
+int GoWaitMode() { return core() ? core()->RunAndWait(1, 0, 0) : -1; }
+int SvcStepIntoWait(int unit, uint32_t count) { return core() ? core()->RunAndWait(2, unit, count) : -1; }
+int SvcStepOverWait(int unit, uint32_t count) { return core() ? core()->RunAndWait(3, unit, count) : -1; }
+int SvcStepOutWait() { return core() ? core()->RunAndWait(4, int(core()->debSetting.GetExecFlag()), 1) : -1; }
+
+// ---- Batch -------------------------------------------------------------------------------------------
+
+int SvcBatchCommand(const char* line) { return DebDispatcher().ExecuteCommandLine(line); }
+
+int SvcBatchBlock(const char* line, uint32_t, uint32_t) {
+  if (g_blockDepth >= kMaxBlockNesting) return ErrorPush(kErrNesting);
+  ++g_blockDepth;
+  const int r = TheCoreCmdCore().batch().runBlock(line);
+  --g_blockDepth;
+  return r;
+}
+
+// ---- Settings and state ---------------------------------------------------------------------------
+
+int SvcGetCommKind() { return core() ? core()->debSetting.GetCommKind() : -1; }
+int SvcGetEcho() { return core() ? core()->debSetting.commandEcho : 0; }
+void SvcSetExecFlag(uint32_t flag) {
+  if (core()) core()->debSetting.stepUnit = flag;
+}
+uint32_t SvcGetExecFlag() { return core() ? core()->debSetting.GetExecFlag() : 3; }
+int SvcGetListCount() { return 20; }
+int SvcGetResetAfter(TargetAddress* address, uint32_t* value) {
+  if (!core()) return 0;
+  I64Value a{};
+  const int given = core()->startOption.GetResetAfter(&a, value);
+  if (given && address) *address = TargetAddress{a.low, 0, 0};
+  return given;
+}
+void SvcSetMonitoring(int flag) {
+  if (core()) core()->execControl.ExecSetMonitoring(flag);
+}
+int SvcSetTimeout(uint32_t ms) { return PqdiDeviceSetTimeOutW(ms); }
+uint32_t SvcGetTimeout() { return uint32_t(PqdiDeviceGetTimeOutW()); }
+int SvcGetChipInfo(int number, char* text) { return ManWrap().YciManDLLGetChipInfo(number, text) > 0 ? 0 : -1; }
+int SvcFrameExecEntry(const char* name) {
+  CmnWrap().YciFrmExecEntry(name);
+  return 0;
+}
+void SvcNotifyDispatchBreak() { NotifyDebuggerInfo(kDebInfoDispatchBreak, 0); }
+
+int SvcGetAboutLineCount() {
+  CDebCore* c = core();
+  if (!c || !c->IsDebugStarted()) return 1;
+  switch (c->debSetting.GetDebugType()) {
+    case kDebEmulator: return 11;
+    case kDebSimulator: return 5;
+    case kDebMonitor: return 8;
+    default: return 1;
+  }
+}
+
+void SvcGetAboutLine(int n, char* out, size_t size) {
+  if (!out || !size) return;
+  GetAboutMsg(aboutSource(), n, out, uint32_t(size));
+}
+
+void SvcGetSystemName(int32_t, char* buffer, uint32_t limit) {
+  const std::string name = "System reserved";
+  const size_t n = name.size() > limit ? limit : name.size();
+  name.copy(buffer, n);
+  buffer[n] = 0;
+}
+
+void SvcSleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+int SvcMessageBox(const char* text) { return CoreUi().messageBox(text ? text : "", kBoxOk, 0); }
+
+int SvcRequestAbort() {
+  CDebCore* c = core();
+  if (!c) return ErrorPush(kErrNoWorker);
+  return c->execControl.ExecRequestAbort();
+}
+
+int SvcProgressSystemStart(uint32_t, int done) {
+  CDebCore* c = core();
+  return c ? c->ProgressShowText(0, CoreString(done ? kStrSystemRunning : kStrSystemWaiting)) : 0;
+}
+
+int SvcProgressText(const char* text, uint32_t) {
+  CDebCore* c = core();
+  return c ? c->ProgressSetText(text ? text : "", 0) : 0;
+}
+
+#define KZ_SETTING_WORD(Name, field, def)                    \
+  void SvcSet##Name(uint32_t v) {                            \
+    if (core()) core()->field = v;                           \
+  }                                                          \
+  uint32_t SvcGet##Name() { return core() ? core()->field : def; }
+KZ_SETTING_WORD(GoIntMask, debSetting.goIntMask, 0)
+KZ_SETTING_WORD(StepIntMask, debSetting.stepIntMask, 0)
+KZ_SETTING_WORD(StepIntpCtrl, debSetting.stepIntpCtrl, 4)
+KZ_SETTING_WORD(GoFlag, goFlag, 0)
+#undef KZ_SETTING_WORD
+
+int SvcGetCommandList() { return core() ? core()->debSetting.commandList : 0; }
+int SvcReturnZero() { return 0; }
+int SvcAskDeleteDebugInfo() {
+  return CoreUi().messageBox(CoreString(kStrAskDeleteDebugInfo), kBoxYesNo, kStrAskDeleteDebugInfo) == kAnswerYes;
+}
+const char* SvcGetLoadModuleName() { return core() ? core()->varEngine.GetLoadModuleName().c_str() : ""; }
+void SvcDemangle(const char* name, char* buffer, size_t size) {
+  const std::string text = CVarEngine::VarEngineDemangle(name, 0);
+  const size_t n = size && text.size() >= size ? size - 1 : text.size();
+  if (!size) return;
+  text.copy(buffer, n);
+  buffer[n] = 0;
+}
+
+// ---- Ports ---------------------------------------------------------------------------------------------
+
+int SvcPortSetInterrupt(int32_t n, uint32_t kind, uint32_t period) {
+  return core() ? core()->portTable.ExtIntSet(n, kind, period, 0) : -1;
+}
+int SvcPortGetInterrupt(int32_t n, uint32_t* kind, uint32_t* period) {
+  return core() ? core()->portTable.ExtIntGet(n, kind, period) : -1;
+}
+int SvcPortCancelInterrupt(int32_t n) { return core() ? core()->portTable.ExtIntCancel(n) : -1; }
+int SvcPortSet(const IoPortSlot& record) { return core() ? core()->portTable.PortSetOutput(record) : -1; }
+int SvcPortCount(int kind) { return core() ? core()->portTable.PortCount(kind) : 0; }
+int SvcPortRead(int kind, int n, IoPortSlot* out) { return core() ? core()->portTable.PortGet(kind, n, out) : -1; }
+int SvcPortCancel(int kind, const TargetAddress& address) {
+  return core() ? core()->portTable.PortClearAt(kind, address) : -1;
+}
+int SvcPortReapplyAll() {
+  if (core()) core()->portTable.PortRearmAll();
+  return 0;
+}

@@ -1,0 +1,345 @@
+// The session of the main object against the recording back-end: the
+// calls and notices of a simulator start, an emulator start through the
+// tgtboot fixture, the start-up batch behind the trust answer, the worker's
+// requests, and the end.
+#include "kzdbg/deb_core.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "base/errors.h"
+#include "kzdbg/core_cmd.h"
+#include "kzdbg/core_strings.h"
+#include "kzdbg/dispatcher.h"
+#include "kzdbg/host_frame.h"
+#include "run/ue.h"
+#include "setup_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The main object with the recording back-end in place of a library.
+class TestCore : public CDebCore {
+ public:
+  explicit TestCore(RecordingTarget* t) : target_(t) {}
+  bool BindBackEnd(const std::string& path) override {
+    bound = path;
+    target_->Bind();
+    return true;
+  }
+  std::string bound;
+
+ private:
+  RecordingTarget* target_;
+};
+
+std::string errorHead(uint16_t code) {
+  char t[32];
+  std::snprintf(t, sizeof t, "*** %s%03uS: ", dbgErrorKind(code), unsigned(dbgErrorDisplayNumber(code) % 1000));
+  return t;
+}
+
+class SessionTest : public SetupTest {
+ protected:
+  void SetUp() override {
+    SetupTest::SetUp();
+    SetCoreFrame(&frame);
+    CoreForgetTrustAnswers();
+    ::setenv("KZ_TGTBOOT_LOG", (dir + "/tgtboot.log").c_str(), 1);
+  }
+  void TearDown() override {
+    core.reset();
+    SetCoreFrame(nullptr);
+    ::unsetenv("KZ_TGTBOOT_RESULT");
+    SetupTest::TearDown();
+  }
+  TestCore& Core(int32_t debugType) {
+    bindTarget(debugType);
+    core = std::make_unique<TestCore>(target.get());
+    core->SetModuleFolder(std::string(KZ_FAKE_MODULES) + "/tgtboot/");
+    return *core;
+  }
+  void WriteSup(int type, const std::string& extra = "") {
+    writeText(sup, "[Debug Type]\r\nType=" + std::to_string(type) +
+                       "\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n" + extra);
+  }
+  // The index of the first log line that starts with the text, or -1.
+  int At(const std::string& text, int from = 0) {
+    for (size_t i = size_t(from); i < target->log.size(); ++i)
+      if (target->log[i].rfind(text, 0) == 0) return int(i);
+    return -1;
+  }
+  bool Shown(const std::string& text) {
+    for (const std::string& l : ui.log)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  QueuedHostFrame frame;
+  std::unique_ptr<TestCore> core;
+};
+
+TEST_F(SessionTest, SimulatorStartAndEnd) {
+  WriteSup(1);
+  TestCore& c = Core(1);
+  ASSERT_EQ(c.StartDebugSession(0, sup.c_str()), 0) << target->Joined();
+  EXPECT_EQ(c.bound, std::string(KZ_FAKE_MODULES) + "/tgtboot/simlink.so");
+  EXPECT_EQ(c.State(), kSessionConnected);
+  // Phase 0 once bound, the CPU check before the engine starts, phases 2,
+  // 3 and 1 after it; a simulator opens no device.
+  const int phase0 = At("PqdiEnvSendCommand 3 0 0");
+  const int check = At("PqdiEnvSendCommand 4 1 0");
+  const int open = At("PqdiInitOpen");
+  ASSERT_GE(phase0, 0) << target->Joined();
+  EXPECT_GT(check, phase0);
+  EXPECT_GT(open, check);
+  EXPECT_GT(At("PqdiEnvSendCommand 3 2 0"), open);
+  EXPECT_GT(At("PqdiEnvSendCommand 3 1 0"), At("PqdiEnvSendCommand 3 3 0"));
+  EXPECT_EQ(At("PqdiDeviceOpen"), -1);
+  EXPECT_EQ(frame.pending(), (std::vector<HostMessage>{{kMsgNotice, 1, 0}, {kMsgNotice, 8, 0}}));
+
+  target->Clear();
+  ASSERT_EQ(c.EndDebugSession(), 0);
+  EXPECT_EQ(c.State(), kSessionIdle);
+  EXPECT_GE(At("PqdiInitClose"), 0) << target->Joined();
+  EXPECT_EQ(IsPqdiBound(), 0);
+}
+
+TEST_F(SessionTest, EmulatorCheckThroughTgtboot) {
+  struct Case {
+    const char* result;
+    int anlLine;           // the analysis request expected
+    const char* anl;
+    uint16_t error;        // or the mapped error shown
+  } cases[] = {
+      {"1005", 1, "PqdiOtherGetAnlError 0 {1 5}", 0},
+      {"2007", 1, "PqdiOtherGetAnlError 7 {0 0}", 0},
+      {"211", 0, "", 515},
+      {"216", 0, "", 6},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.result);
+    ::setenv("KZ_TGTBOOT_RESULT", k.result, 1);
+    WriteSup(0, "[Device]\r\nCommunication=USB\r\n");
+    TestCore& c = Core(0);
+    ueSetMonitorVersion(0x10100);
+    ui.log.clear();
+    EXPECT_EQ(c.StartDebugSession(0, sup.c_str()), -1);
+    if (k.anlLine) EXPECT_GE(At(k.anl), 0) << target->Joined();
+    else EXPECT_TRUE(Shown(errorHead(k.error))) << errorHead(k.error);
+    // Nothing stays open: no device, no engine session, no binding.
+    EXPECT_EQ(At("PqdiDeviceOpen"), -1);
+    EXPECT_EQ(At("PqdiInitOpen"), -1);
+    EXPECT_EQ(c.State(), kSessionIdle);
+    EXPECT_EQ(IsPqdiBound(), 0);
+    core.reset();
+  }
+  EXPECT_NE(readText(dir + "/tgtboot.log").find("tgtbootStartICECheck 0\nExitDLL 0\n"), std::string::npos);
+}
+
+TEST_F(SessionTest, EmulatorPassingTheCheckOpensTheDevice) {
+  WriteSup(0, "[Device]\r\nCommunication=LAN kzhost\r\n");
+  TestCore& c = Core(0);
+  // A stored monitor version below 1.01 asks for the setup wizard first;
+  // declined, the start ends.
+  ueSetMonitorVersion(0x10000);
+  EXPECT_EQ(c.StartDebugSession(0, sup.c_str()), -1);
+  EXPECT_TRUE(Shown(errorHead(6404)));
+  EXPECT_EQ(At("PqdiEnvSendCommand 4"), -1);
+  ueSetMonitorVersion(0x10100);
+  ASSERT_EQ(c.StartDebugSession(0, sup.c_str()), 0) << target->Joined();
+  const int device = At("PqdiDeviceOpenLAN \"kzhost\"");
+  EXPECT_GT(device, At("PqdiEnvSendCommand 4 1 0"));
+  EXPECT_LT(device, At("PqdiInitOpen"));
+  EXPECT_EQ(c.EndDebugSession(), 0);
+  EXPECT_GE(At("PqdiDeviceClose"), 0);
+}
+
+TEST_F(SessionTest, StartupBatchRunsOnlyForATrustedProject) {
+  WriteSup(1, "[Start]\r\nBatch File=start.prc\r\n");
+  writeText(dir + "/start.prc", "PRINTF \"from the batch\\n\"\n");
+  // The question is asked once and answered No: skipped with a message.
+  ui.boxAnswers = {kAnswerNo};
+  {
+    TestCore& c = Core(1);
+    ASSERT_EQ(c.StartDebugSession(0, sup.c_str()), 0);
+    EXPECT_TRUE(Shown(CoreString(kStrStartupSkipped)));
+    EXPECT_FALSE(Shown("from the batch"));
+    c.EndDebugSession();
+    core.reset();
+  }
+  // The answer is kept per user: a new process asks no more.
+  CoreForgetTrustAnswers();
+  ui.log.clear();
+  ui.lines.clear();
+  {
+    TestCore& c = Core(1);
+    ASSERT_EQ(c.StartDebugSession(0, sup.c_str()), 0);
+    EXPECT_EQ(ui.log.size(), 1u) << ui.log[0];  // the skip message alone
+    c.EndDebugSession();
+    core.reset();
+  }
+  // A project answered Yes runs its batch.
+  fs::create_directories(dir + "/yes");
+  const std::string yes = dir + "/yes/test.sup";
+  fs::copy_file(sup, yes);
+  writeText(dir + "/yes/start.prc", "PRINTF \"from the batch\\n\"\n");
+  modules->projectDir = dir + "/yes";
+  ui.boxAnswers = {kAnswerYes};
+  TestCore& c = Core(1);
+  ASSERT_EQ(c.StartDebugSession(0, yes.c_str()), 0);
+  bool printed = false;
+  for (const std::string& l : ui.lines) printed |= l.find("from the batch") != std::string::npos;
+  EXPECT_TRUE(printed);
+  c.EndDebugSession();
+}
+
+TEST_F(SessionTest, AnAbortedStartupBatchEndsTheSession) {
+  WriteSup(1, "[Start]\r\nBatch File=start.prc\r\n");
+  writeText(dir + "/start.prc", "PRINTF \"one\\n\"\nPRINTF \"two\\n\"\n");
+  ui.boxAnswers = {kAnswerYes};
+  const int32_t id = DebDispatcher().GetCommandIdOfLine("PRINTF \"x\"") - 1048576;
+  ASSERT_GE(id, 0);
+  const CmdHandler printf = DebDispatcher().HandlerOf(uint16_t(id));
+  DebDispatcher().SetHandler(uint16_t(id), [](CmdParsed*) {
+    DebDispatcher().RequestCommandAbort();
+    return 0;
+  });
+  TestCore& c = Core(1);
+  EXPECT_EQ(c.StartDebugSession(0, sup.c_str()), -1);
+  DebDispatcher().SetHandler(uint16_t(id), printf);
+  EXPECT_EQ(c.State(), kSessionIdle);
+  EXPECT_GE(At("PqdiInitClose"), 0) << target->Joined();
+  EXPECT_EQ(IsPqdiBound(), 0);
+}
+
+TEST_F(SessionTest, MissingOrUnknownBackEndEndsTheStart) {
+  for (const char* library : {"", "other.so", "/tmp/simlink.so"}) {
+    SCOPED_TRACE(library);
+    writeText(sup, std::string("[Debug Type]\r\nType=1\r\nVirtual CPU File=") + library + "\r\nMonitor Load=0\r\n");
+    TestCore& c = Core(1);
+    ui.log.clear();
+    EXPECT_EQ(c.StartDebugSession(0, sup.c_str()), -1);
+    EXPECT_TRUE(c.bound.empty());
+    EXPECT_EQ(c.State(), kSessionIdle);
+    core.reset();
+  }
+}
+
+TEST_F(SessionTest, NoSetupFileFailsSilently) {
+  TestCore& c = Core(1);
+  EXPECT_EQ(c.StartDebugSession(0, nullptr), -1);
+  EXPECT_TRUE(ui.log.empty());
+}
+
+}  // namespace
+
+// ---- A session on simlink through DebugSession ----------------------------------------------
+
+#include "kzdbg/debug_session.h"
+#include "run/ub.h"
+#include "run/ur.h"
+#include "sim_program.h"
+
+namespace {
+
+class SimSessionTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new fs::path(fs::current_path() / "deb_session");
+    fs::remove_all(*dir_);
+    ASSERT_EQ(BuildSimProgram(*dir_, {{"spin", "\t.PROGRAM spin\n\t.SECTION P,CODE,ALIGN=2\n\t.EXPORT mark\n"
+                                               "main:\tLDI:8 #1,R0\nmark:\tLDI:8 #2,R0\nspin:\tBRA spin\n\t.END main\n"}},
+                              "spin", "P=0x1000"),
+              "");
+  }
+  static void TearDownTestSuite() { delete dir_; }
+  void SetUp() override {
+    DebugSessionOptions o;
+    o.out = nullptr;
+    ASSERT_EQ(session.Start(o), 0);
+    EngineLockGuard engine(EngineLock());
+    ASSERT_EQ(session.Core().varEngine.VarEngineLoadProgram((*dir_ / "spin.abs").c_str(), 0, 0), 0);
+    ASSERT_EQ(urWriteRegister(0x17, 0x1000), 0);
+  }
+  void TearDown() override { EXPECT_EQ(session.End(), 0); }
+  HostMessage Next() {
+    HostMessage m;
+    EXPECT_TRUE(session.Frame().wait(&m, 20000));
+    return m;
+  }
+  static fs::path* dir_;
+  DebugSession session;
+};
+fs::path* SimSessionTest::dir_ = nullptr;
+
+TEST_F(SimSessionTest, GoToABreakAndASecondRequestBeforeTheStopPath) {
+  CDebCore& c = session.Core();
+  for (HostMessage m; session.Frame().wait(&m, 0);) {
+  }
+  {
+    EngineLockGuard engine(EngineLock());
+    const TargetAddress mark{0x1002, 0, 0};
+    ASSERT_EQ(ubSetBreakAt(&mark), 0);
+  }
+  ASSERT_EQ(c.StartExecutionAsync(1, 2, 1), 0);
+  EXPECT_EQ(c.GetExecutingFlag(), 1);
+  EXPECT_EQ(Next(), (HostMessage{kMsgNotice, 6, 0}));
+  HostMessage m = Next();
+  while (m.message == kMsgRunState) m = Next();
+  EXPECT_EQ(m, (HostMessage{kMsgRunEnded, 0, 0}));
+  // The worker waits for the stop path before it takes a request.
+  EXPECT_EQ(c.StartExecutionAsync(2, 2, 1), -1);
+  c.ProgramStopped(0);
+  EXPECT_EQ(c.GetExecutingFlag(), 0);
+  std::string stop;
+  c.execControl.ExecGetStopMessage(&stop);
+  EXPECT_EQ(stop, "Break at mark(H'00001002) by breakpoint");
+  EXPECT_EQ(c.Panes().pc, "IP=00001002");
+  EXPECT_EQ(c.Panes().kind, "SIM");
+}
+
+TEST_F(SimSessionTest, StopOfATightLoopAndTheEndWhileRunning) {
+  CDebCore& c = session.Core();
+  for (HostMessage m; session.Frame().wait(&m, 0);) {
+  }
+  ASSERT_EQ(c.StartExecutionAsync(1, 2, 1), 0);
+  EXPECT_EQ(Next(), (HostMessage{kMsgNotice, 6, 0}));
+  EXPECT_EQ(c.StopExecution(1), 0);
+  HostMessage m = Next();
+  while (m.message != kMsgRunEnded) m = Next();
+  c.ProgramStopped(int(m.lParam));
+  // A go left running is stopped by the end.
+  ASSERT_EQ(c.StartExecutionAsync(1, 2, 1), 0);
+}
+
+TEST_F(SimSessionTest, ElementLabelsAndHiddenMembers) {
+  CVarEngine& v = session.Core().varEngine;
+  EngineLockGuard engine(EngineLock());
+  uint32_t flags = 0;
+  const int n = v.VarEngineAddItem("mark", &flags, nullptr);
+  ASSERT_NE(v.Item(n), nullptr);
+  std::vector<std::string> labels;
+  std::string label;
+  for (uint32_t cursor = 0; v.VarEngineNextElement(n, &cursor, &label, 3, 5);) labels.push_back(label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"[D'3]", "[D'4]", "[D'5]"}));
+  v.VarEngineFreeItem(n);
+  uint32_t missing = 0;
+  const int m = v.VarEngineAddItem("no_such_name", &missing, nullptr);
+  EXPECT_EQ(missing & kVarKindMask, kVarNotFound);
+  EXPECT_EQ(v.Item(m), nullptr);
+  v.VarEngineFreeItem(m);
+
+  const std::vector<std::pair<std::string, int>> bases = {{"Base", 0}, {"Shared", 1}};
+  struct Case {
+    const char* name;
+    bool hidden;
+  } cases[] = {{"__vptr", true},     {"__vptr_Base", true}, {"__bitfield1", true}, {"__SO", true},
+               {"__v_Base", false},  {"__v_Shared", true},  {"__p_Shared", false}, {"__b_Base", true},
+               {"count", false},     {"__x", false}};
+  for (const Case& k : cases) EXPECT_EQ(CVarEngine::VarEngineIsHiddenMember(k.name, bases), k.hidden) << k.name;
+  EXPECT_EQ(CVarEngine::VarEngineStripScope("A::B::f(int)"), "f(int)");
+  EXPECT_EQ(CVarEngine::VarEngineStripScope("f(A::B)"), "f(A::B)");
+}
+
+}  // namespace
