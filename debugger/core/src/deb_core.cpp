@@ -83,11 +83,7 @@ CDebCore::~CDebCore() {
   ProgressEnd();
 }
 
-int CDebCore::IsExecuting() const {
-  int running = 0;
-  execControl.ExecGetRunning(&running);
-  return running;
-}
+int CDebCore::IsExecuting() const { return execControl.ExecIsBusy(); }
 
 DebSessionState CDebCore::State() const {
   if (connected) return kSessionConnected;
@@ -360,7 +356,8 @@ int CDebCore::StopExecution(int mode) {
       if (batchActive()) DebDispatcher().RequestCommandAbort();
       break;
     }
-    if (execControl.WaitDone(10)) break;
+    execControl.WaitDone(10);
+    if (!IsExecuting()) break;
     if (--countdown == 0) {
       resetMode = 1;
       ProgressSetText(CoreString(kStrStopping), 0);

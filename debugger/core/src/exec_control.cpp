@@ -134,6 +134,12 @@ int CExecThread::PostRequest(int requested, int unit, uint32_t arg, int wait) {
     }
   }
   if (started) {
+    {
+      std::lock_guard<std::mutex> lock(stateMutex);
+      posted.store(1);
+    }
+    // The done event of an earlier run nobody waited for.
+    done.Take();
     start.Set();
     if (wait == 1) done.Wait();
   } else {
@@ -152,8 +158,6 @@ void CExecThread::Main() {
     start.Wait();
     if (quit.Take()) break;
     int result = 0;
-    abort.Take();
-    forcedStop.Take();
     {
       std::lock_guard<std::mutex> lock(stateMutex);
       running.store(1);
@@ -224,10 +228,13 @@ void CExecThread::Main() {
         pollActive = true;
       }
     }
-    // End of the run.
+    // End of the run: a stop that came too late for it is dropped.
     {
       std::lock_guard<std::mutex> lock(stateMutex);
       running.store(0);
+      posted.store(0);
+      abort.Take();
+      forcedStop.Take();
     }
     intptr_t byTool = 0;
     {
@@ -298,13 +305,15 @@ int CExecControl::ExecIsPollingSuspended() const { return worker_ && worker_->po
 
 int CExecControl::ExecRequestAbort() {
   if (needWorker() != 0) return -1;
-  if (worker_->running.load() == 1) worker_->abort.Set();
+  std::lock_guard<std::mutex> lock(worker_->stateMutex);
+  if (worker_->running.load() == 1 || worker_->posted.load() == 1) worker_->abort.Set();
   return 0;
 }
 
 int CExecControl::ExecRequestForcedStop() {
   if (needWorker() != 0) return -1;
-  if (worker_->running.load() == 1) worker_->forcedStop.Set();
+  std::lock_guard<std::mutex> lock(worker_->stateMutex);
+  if (worker_->running.load() == 1 || worker_->posted.load() == 1) worker_->forcedStop.Set();
   return 0;
 }
 
@@ -330,6 +339,10 @@ void CExecControl::ExecGetStopMessage(std::string* out) {
 int CExecControl::ExecGetRunning(int* out) const {
   *out = worker_ ? worker_->running.load() : 0;
   return 0;
+}
+
+int CExecControl::ExecIsBusy() const {
+  return worker_ && (worker_->running.load() == 1 || worker_->posted.load() == 1) ? 1 : 0;
 }
 
 void CExecControl::ExecSetReady(int flag) {

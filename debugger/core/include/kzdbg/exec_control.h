@@ -81,6 +81,9 @@ class CExecThread {
   uint32_t third = 0;
   uint32_t runFlags = 0;
   std::atomic<int> running{0};
+  // 1 from a posted request until its run has ended: a stop asked for in
+  // that time reaches the run even before it has started.
+  std::atomic<int> posted{0};
   std::atomic<int> monitoring{0};
   std::atomic<int> poll{1};
   std::atomic<int> ready{1};
@@ -120,6 +123,8 @@ class CExecControl {
   void ExecGetStopText(std::string* out);
   void ExecGetStopMessage(std::string* out);
   int ExecGetRunning(int* out) const;
+  // 1 while a request is posted or its run goes on.
+  int ExecIsBusy() const;
   void ExecSetReady(int flag);
   int HasWorker() const { return worker_ != nullptr; }
   // Waits at most ms for the done event of the current run.
