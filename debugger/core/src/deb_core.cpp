@@ -34,6 +34,11 @@ namespace {
 
 CDebCore* g_core = nullptr;
 
+CmdEngineEvaluator& coreEvaluator() {
+  static CmdEngineEvaluator evaluator;
+  return evaluator;
+}
+
 constexpr uint16_t kErrNoMemory = 264;
 constexpr uint32_t kStrAbortCaption = 9035, kStrStopping = 9099, kStrCannotInterrupt = 9098;
 constexpr uint16_t kRegPc = 23;
@@ -66,9 +71,9 @@ CDebCore::CDebCore() {
   execControl.SetOwner(this);
   installEngineParts();
   SetPortTableHooks(&portTable);
-  static CmdEngineEvaluator evaluator;
-  cmdSetEvaluator(&evaluator);
-  cmdSetCore(&TheCoreCmdCore());
+  // A host that drives the command language itself keeps its own.
+  if (!cmdEvaluator()) cmdSetEvaluator(&coreEvaluator());
+  if (!cmdCore()) cmdSetCore(&TheCoreCmdCore());
   g_core = this;
 }
 
@@ -78,6 +83,7 @@ CDebCore::~CDebCore() {
   UnbindPqdiWrap();
   if (g_core == this) g_core = nullptr;
   if (cmdCore() == &TheCoreCmdCore()) cmdSetCore(nullptr);
+  if (cmdEvaluator() == &coreEvaluator()) cmdSetEvaluator(nullptr);
   SetPortTableHooks(nullptr);
   CoreHostHooks() = HostHooks{};
   ProgressEnd();
