@@ -200,3 +200,69 @@ TEST(DelaySlots, BranchPeepholes) {
 }
 
 }  // namespace
+
+namespace {
+
+// n two-byte instructions.
+std::string fill(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "\tADD\tR1, R2\n";
+  return s;
+}
+
+TEST(Scheduling, InterlocksAndMotion) {
+  const std::string stall = "\tLD\t@R2, R1\n\tADD\tR1, R3\n\tLDI\t#4, R5\n\tRET\n";
+  const std::string arms = "\tCMP\tR1, R2\n\tBEQ\tL_1\n\tLDI\t#1, R3\n\tST\tR4, @R5\n\tBRA\tL_2\nL_1:\n\tLDI\t#2, R3\n";
+  check({
+      {"the LDI fills the load's gap", {"-Wz,n255"}, stall, "\tLD\t@R2, R1\n\tLDI\t#4, R5\n\tADD\tR1, R3\n\tRET\n"},
+      {"m2 and m4 keep the order; the cycles show the stall", {"-Wz,m6n255", "-cycle"}, stall,
+       "\tLD\t@R2, R1                         ; cycle = 2\n\tADD\tR1, R3                          ; cycle = 1\n"
+       "\tLDI\t#4, R5                          ; cycle = 1\n\tRET                                     ; cycle = 2\n"},
+      {"equal stores sink into the join block", {"-Wz,m16n255"}, arms + "\tST\tR4, @R5\nL_2:\n\tRET\n",
+       "\tCMP\tR1, R2\n\tBEQ\tL_1\n\tLDI\t#1, R3\n\tBRA\tL_2\nL_1:\n\tLDI\t#2, R3\nL_2:\n\tST\tR4, @R5\n\tRET\n"},
+      {"m8 keeps them", {"-Wz,m24n255"}, arms + "\tST\tR4, @R5\nL_2:\n\tRET\n", arms + "\tST\tR4, @R5\nL_2:\n\tRET\n"},
+      {"equal heads rise into the branching block", {"-Wz,n255"},
+       "\tCMP\tR1, R2\n\tBEQ\tL_1\n\tLDI\t#1, R3\n\tST\tR3, @R5\n\tRET\nL_1:\n\tLDI\t#1, R3\n\tST\tR3, @R6\n\tRET\n",
+       "\tLDI\t#1, R3\n\tCMP\tR1, R2\n\tBEQ\tL_1\n\tST\tR3, @R5\n\tRET\nL_1:\n\tST\tR3, @R6\n\tRET\n"},
+  });
+}
+
+TEST(Loops, AlignmentNops) {
+  const std::string loop = "L_1:\n\tADD\t#1, R1\n\tCMP\t#4, R1\n\tBNE\tL_1\n\tRET\n";
+  const std::string six = "\tLDI:8\t#0, R1\n\tLDI:8\t#0, R2\n\tLDI:8\t#0, R3\n", four = "\tLDI:8\t#0, R1\n\tLDI:8\t#0, R2\n";
+  const std::string nested =
+      "L_1:\n\tLDI:8\t#0, R2\nL_2:\n\tADD\t#1, R2\n\tCMP\t#4, R2\n\tBNE\tL_2\n\tADD\t#1, R1\n\tCMP\t#4, R1\n\tBNE\tL_1\n\tRET\n";
+  check({
+      {"6 bytes, alignment 4", {"-align", "loop4"}, six + loop, six + "\tNOP\n" + loop},
+      {"6 bytes, alignment 8", {"-align", "loop8"}, six + loop, six + "\tNOP\n" + loop},
+      {"4 bytes, alignment 4", {"-align", "loop4"}, four + loop, four + loop},
+      {"4 bytes, alignment 8", {"-align", "loop8"}, four + loop, four + "\tNOP\n\tNOP\n" + loop},
+      {"a NOP's comment under j16", {"-align", "loop8", "-Wz,j16"}, six + loop,
+       six + "\tNOP\t                                ; for align adjustment of loop label\n" + loop},
+      {"only the inner loop", {"-align", "innerloop8"}, nested,
+       "L_1:\n\tLDI:8\t#0, R2\n\tNOP\n\tNOP\n\tNOP\nL_2:\n\tADD\t#1, R2\n\tCMP\t#4, R2\n\tBNE\tL_2\n\tADD\t#1, R1\n\tCMP\t#4, "
+       "R1\n\tBNE\tL_1\n\tRET\n"},
+      {"-@rmw keeps loop alignment off", {"-align", "loop8", "-@rmw"}, six + loop, six + loop},
+  });
+}
+
+TEST(BranchShortening, DistancesAndExpansions) {
+  check({
+      {"100 bytes ahead", {"-peep", "-Bccopt"}, "\tBEQ20\tL_8, R12\n" + fill(50) + "L_8:\n\tRET\n",
+       "\tBEQ\tL_8\n" + fill(50) + "L_8:\n\tRET\n"},
+      {"300 bytes ahead", {"-peep", "-Bccopt"}, "\tBEQ20\tL_8, R12\n" + fill(150) + "L_8:\n\tRET\n",
+       "\tBNE\t$+8\n\tLDI:20\t#L_8, R12\n\tJMP\t@R12\n" + fill(150) + "L_8:\n\tRET\n"},
+      {"back over 254 bytes", {"-peep", "-Bccopt"}, "L_9:\n" + fill(127) + "\tBRA20\tL_9, R12\n",
+       "L_9:\n" + fill(127) + "\tBRA\tL_9\n"},
+      {"back over 256 bytes", {"-peep", "-Bccopt"}, "L_9:\n" + fill(128) + "\tBRA20\tL_9, R12\n",
+       "L_9:\n" + fill(128) + "\tLDI:20\t#L_9, R12\n\tJMP\t@R12\n"},
+      {"a branch that reaches once a later one is short", {"-peep", "-Bccopt"},
+       "\tBRA20\tL_2, R12\n" + fill(124) + "L_3:\n\tADD\tR1, R2\n\tBRA20\tL_3, R12\nL_2:\n\tRET\n",
+       "\tBRA\tL_2\n" + fill(124) + "L_3:\n\tADD\tR1, R2\n\tBRA\tL_3\nL_2:\n\tRET\n"},
+      {"a call to another file", {"-peep", "-Bccopt"}, "\tCALL20\t_g, R12\n\tRET\n",
+       "\tLDI:20\t#_g, R12\n\tCALL\t@R12\n\tRET\n"},
+      {"p2 makes it short anyway", {"-peep", "-Bccopt", "-Wz,p2"}, "\tCALL20\t_g, R12\n\tRET\n", "\tCALL\t_g\n\tRET\n"},
+  });
+}
+
+}  // namespace
