@@ -12,11 +12,13 @@ namespace kzasmopt {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-bool is_word_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
-bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
-bool is_octal(char c) { return c >= '0' && c <= '7'; }
+// ASCII classes (the locale's would cost a call per character).
+bool is_alpha(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-char up(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+bool is_word_start(char c) { return is_alpha(c) || c == '_' || c == '.'; }
+bool is_word_char(char c) { return is_alpha(c) || is_digit(c) || c == '_' || c == '.'; }
+bool is_octal(char c) { return c >= '0' && c <= '7'; }
+char up(char c) { return static_cast<unsigned char>(c - 'a') < 26 ? static_cast<char>(c - 0x20) : c; }
 
 bool same_nocase(const char* p, uint32_t n, const char* word) {
   for (uint32_t i = 0; i < n; ++i)

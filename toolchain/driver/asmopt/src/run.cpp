@@ -129,8 +129,9 @@ int asmopt_run(const std::vector<std::string>& args) {
     q_split();
     q_group_functions();
 
-    // 7-14. The passes.
-    run_pass(q_passes.build_all);
+    // 7-14. The passes. Only the optimising passes read the dependence
+    // graph, so a -n run does not build it.
+    if (!o.no_opt) run_pass(q_passes.build_all);
     if (!o.no_opt) run_pass(q_passes.peephole);
     q_link_blocks();
     if (o.bccopt || loop_active()) o.letters['n'] |= 2 | 4 | 8;

@@ -18,12 +18,15 @@ struct q_block;
 struct q_function;
 struct q_symbol;
 
-// A text that is not necessarily NUL-terminated.
+// A text that is not necessarily NUL-terminated. Packed to 12 bytes: a node
+// holds three of them and a large source has a node per line.
+#pragma pack(push, 4)
 struct q_text {
   const char* p = nullptr;
   uint32_t n = 0;
   bool empty() const { return n == 0; }
 };
+#pragma pack(pop)
 
 // ---- Operands ----
 
@@ -239,13 +242,9 @@ struct q_block {
   q_node_cell* interlocks;
   q_node_cell* sinkable;
   q_node_cell* hoistable;
-  q_node_cell* slot_from_target;
-  q_node_cell* slot_from_fall;
-  q_node_cell* slot_from_both;
   void* areas;              // data-flow areas
   uint32_t number;
   uint32_t refs;
-  q_block_cell* dominators;
   uint32_t flags;
 };
 
