@@ -2,12 +2,14 @@
 // about N lines (functions with their interface comments, source-line
 // comments, local labels that loops and forward branches name, calls,
 // volatile accesses, a branch table and data), one label in ten lines. It
-// prints the line and label counts.
+// prints the line and label counts. With "function", all the lines form one
+// function (the optimiser's work grows with a function's size).
 //
-//   asmopt_bench_gen OUT.s lines
+//   asmopt_bench_gen OUT.s lines [function]
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -27,10 +29,11 @@ constexpr uint32_t kBodyRows = sizeof kBody / sizeof kBody[0];
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: asmopt_bench_gen OUT.s lines\n");
+  if (argc != 3 && !(argc == 4 && std::strcmp(argv[3], "function") == 0)) {
+    std::fprintf(stderr, "usage: asmopt_bench_gen OUT.s lines [function]\n");
     return 2;
   }
+  const bool one_function = argc == 4;
   std::FILE* out = std::fopen(argv[1], "w");
   if (!out) return 1;
   const uint64_t want = std::strtoull(argv[2], nullptr, 10);
@@ -51,7 +54,7 @@ int main(int argc, char** argv) {
     line("\tST\tRP, @-R15\n");
     line("\tENTER\t#16\n");
     // Blocks of about ten lines, each under its own label.
-    for (int b = 0; b < 8 && lines < want; ++b) {
+    for (int b = 0; one_function ? lines + 16 < want : b < 8 && lines < want; ++b) {
       const uint64_t here = label_no++;
       std::fprintf(out, "L_%" PRIu64 ":\n", here);
       ++lines;
