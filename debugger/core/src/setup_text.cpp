@@ -2,6 +2,7 @@
 // the prefixed forms written back, bounded tokens and quoted fields.
 #include "kzdbg/setup_text.h"
 
+#include "base/errors.h"
 #include "base/numbers.h"
 #include "kzdbg/engine.h"
 #include "kzdbg/module_wrap.h"
@@ -9,15 +10,24 @@
 namespace {
 
 // Runs an evaluation in the engine's file-text mode and drops whatever it
-// pushed: the caller decides what a failure means.
+// pushed: the caller decides what a failure means. The entries pending
+// before it (the evaluator may clear the stack) are kept.
 template <class F>
 int quietly(F&& evaluate) {
-  const int32_t before = dbgGetErrorCount();
+  std::vector<DbgErrorEntry> pending;
+  for (int32_t i = 0; i < dbgGetErrorCount(); ++i) pending.push_back(*dbgGetErrorEntry(i));
+  dbgClearErrors();
   const int mode = exprSetFileTextMode(1);
   int r = evaluate();
   exprSetFileTextMode(mode);
-  if (r != 0 && dbgGetErrorCount() > before) r = dbgGetErrorCode(before);
-  while (dbgGetErrorCount() > before) dbgRemoveError(dbgGetErrorCount() - 1);
+  if (r != 0 && dbgGetErrorCount() > 0) r = dbgGetErrorCode(0);
+  dbgClearErrors();
+  for (const DbgErrorEntry& e : pending) {
+    if (e.hasText) dbgSetErrorText(e.code, e.text);
+    else if (e.hasValue) dbgSetErrorValue(e.code, &e.value);
+    else if (e.hasNumber) dbgSetErrorNumber(e.code, e.number);
+    else dbgSetError(e.code);
+  }
   return r == 0 ? 0 : (r < 0 ? 6 : r);
 }
 
