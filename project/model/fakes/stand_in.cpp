@@ -39,13 +39,13 @@ CPrjConfig* StandInProject::CopyConfig(CPrjConfig* source, const std::string& na
   return add(std::move(c));
 }
 
-CPrjMember* StandInProject::AddMember(const std::string& path, int kind) {
+CPrjMember* StandInProject::AddMember(const std::string& path, int kind, bool to_configs) {
   if (kind < 0) kind = GetFileKindByPath(path);
   members_.push_back(CreateMember(this, path, kind, 1, config_count()));
   CPrjFileItem* item = members_.back().get();
   item->SetListPos(table_.AddToTable(item));
   auto* m = dynamic_cast<CPrjMember*>(item);
-  if (m)
+  if (m && to_configs)
     for (auto& c : configs_) c->AddConfigMember(m);
   return m;
 }

@@ -38,8 +38,9 @@ class StandInProject : public ProjectContext {
   CPrjConfig* NewConfig(const std::string& name);
   // A copy of source added; null on failure.
   CPrjConfig* CopyConfig(CPrjConfig* source, const std::string& name);
-  // A member of the kind added to the project and to every configuration.
-  CPrjMember* AddMember(const std::string& path, int kind = -1);
+  // A member of the kind added to the project and, with to_configs, to
+  // every configuration.
+  CPrjMember* AddMember(const std::string& path, int kind = -1, bool to_configs = true);
   int config_count() const { return static_cast<int>(configs_.size()); }
   CPrjConfig* config(int i) const { return configs_[static_cast<size_t>(i)].get(); }
   void SetActive(int i) { active_ = i; }

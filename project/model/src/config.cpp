@@ -37,6 +37,8 @@ bool file_exists(const std::string& win) {
 CPrjConfig::CPrjConfig() = default;
 
 CPrjConfig::~CPrjConfig() {
+  // The dependency items all go below; members leaving need not drop them.
+  destroying_ = true;
   if (members) {
     while (!members->IsEmpty()) {
       CPrjMember* m = members->GetHead();
@@ -326,7 +328,7 @@ void CPrjConfig::drop_dependency(CPrjConfigItem* item) {
 }
 
 void CPrjConfig::DropUnusedDependencies() {
-  if (!dependencies) return;
+  if (!dependencies || destroying_) return;
   for (auto p = dependencies->GetHeadPosition(); p;) {
     CPrjConfigItem* d = DepList::GetNext(p);
     if (d && d->GetRefCount() < 1) drop_dependency(d);

@@ -8,7 +8,6 @@
 namespace kzprj {
 namespace {
 
-std::string dir_part(const std::string& p) { return kzopt::SplitPathParts(p, kzopt::kPartDrive | kzopt::kPartDir); }
 std::string name_part(const std::string& p) { return kzopt::SplitPathParts(p, kzopt::kPartName | kzopt::kPartExt); }
 
 std::string base_of(CPrjObject* parent) {

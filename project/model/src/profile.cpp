@@ -31,13 +31,31 @@ std::string native(const std::string& path) {
 
 void CSectionKey::clear() {
   entries_.clear();
+  hint_ = 0;
   if (index_) InitKeyIndex(index_->GetBucketCount());
+}
+
+void CSectionKey::index_entry(CEntryKey* e) {
+  e->hash = kzsys::string_hash(e->GetKey());
+  const int i = index_->IndexOf(e->hash);
+  e->first = true;
+  kzsys::StringHashTable<CEntryKey>::Bucket* b;
+  if (index_->GetBucket(i, b) == 1) {
+    for (auto p = b->GetHeadPosition(); p;) {
+      const CEntryKey* x = b->GetNext(p);
+      if (x->hash == e->hash && same(x->GetKey(), e->GetKey())) {
+        e->first = false;
+        break;
+      }
+    }
+  }
+  index_->Insert(i, e);
 }
 
 void CSectionKey::InitKeyIndex(int buckets) {
   index_ = std::make_unique<kzsys::StringHashTable<CEntryKey>>();
   index_->SetBucketCount(buckets);
-  for (auto& e : entries_) index_->Insert(index_->Hash(e->GetKey()), e.get());
+  for (auto& e : entries_) index_entry(e.get());
 }
 
 int CSectionKey::AddEntry(const char* key, const std::string& value) {
@@ -50,7 +68,7 @@ int CSectionKey::AddEntry(const char* key, const std::string& value) {
   e->SetKey(key);
   e->SetValue(value);
   e->index = static_cast<int>(entries_.size());
-  if (index_) index_->Insert(index_->Hash(e->GetKey()), e.get());
+  if (index_) index_entry(e.get());
   entries_.push_back(std::move(e));
   return 1;
 }
@@ -72,11 +90,25 @@ const CEntryKey* CSectionKey::Find(const std::string& key) const {
   if (!index_ && entries_.size() > static_cast<size_t>(kLinearLimit))
     const_cast<CSectionKey*>(this)->InitKeyIndex(static_cast<int>(entries_.size() | 1));
   if (index_) {
+    // Equal keys have equal hashes, so the texts are compared only then.
+    // Keys read in file order hit the entry after the last one found; only
+    // an entry that is the first of its key may answer through the hint.
+    const uint32_t h = kzsys::string_hash(key);
+    if (hint_ < entries_.size()) {
+      const CEntryKey* e = entries_[hint_].get();
+      if (e->first && e->hash == h && same(e->GetKey(), key)) {
+        hint_ = static_cast<size_t>(e->index) + 1;
+        return e;
+      }
+    }
     kzsys::StringHashTable<CEntryKey>::Bucket* b;
-    if (index_->GetBucket(index_->Hash(key), b) != 1) return nullptr;
+    if (index_->GetBucket(index_->IndexOf(h), b) != 1) return nullptr;
     for (auto p = b->GetHeadPosition(); p;) {
       const CEntryKey* e = b->GetNext(p);
-      if (same(e->GetKey(), key)) return e;
+      if (e->hash == h && same(e->GetKey(), key)) {
+        hint_ = static_cast<size_t>(e->index) + 1;
+        return e;
+      }
     }
     return nullptr;
   }

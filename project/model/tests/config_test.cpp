@@ -155,6 +155,12 @@ TEST_F(Scratch, CsvPathAndChipInformation) {
   EXPECT_EQ(c->GetCsvDirText(), other.win());
   EXPECT_EQ(c->GetCsvInToolRoot(), 0);
 
+  // Removing the current setup file leaves none current.
+  ASSERT_NE(c->GetCurrentSupfile(), nullptr);
+  EXPECT_EQ(c->RemoveSupFile(c->GetCurrentSupfile()), 1);
+  EXPECT_EQ(c->GetCurrentSupfile(), nullptr);
+  EXPECT_EQ(c->GetSupFileCount(), 0);
+
   const int marks = project.modified;
   c->SetChipInfoTextAt("chip1", 0);
   EXPECT_EQ(project.modified, marks);
@@ -225,6 +231,17 @@ TEST_F(Scratch, ToolOptionSetsAndFiles) {
   EXPECT_EQ(extra, "");
   EXPECT_NE(c->GetToolOptionTime(nullptr, 0), 5);
   EXPECT_TRUE(is_file(dir.file("Debug/OPT/p.opc")));
+
+  // An option directory outside the project folder is warned of and left
+  // alone.
+  test::TempDir outside;
+  test::write(outside.file("p.opc"), "x");
+  ASSERT_EQ(c->SetOptDirPath(outside.win()), 1);
+  ui.lines.clear();
+  c->DeleteToolOptionFiles(0);
+  EXPECT_TRUE(is_file(outside.file("p.opc")));
+  ASSERT_EQ(ui.lines.size(), 1u);
+  EXPECT_EQ(ui.lines[0].substr(0, 6), "I0209W");
 }
 
 TEST_F(Scratch, AutomaticAreas) {

@@ -121,8 +121,10 @@ class StringHashTable {
     if (n > 0) slots_.resize(static_cast<size_t>(n));
     return 1;
   }
-  int Hash(std::string_view name) const {
-    return slots_.empty() ? 0 : static_cast<int>(string_hash(name) % static_cast<uint32_t>(slots_.size()));
+  int Hash(std::string_view name) const { return IndexOf(string_hash(name)); }
+  // The bucket index of a hash that string_hash gave.
+  int IndexOf(uint32_t hash) const {
+    return slots_.empty() ? 0 : static_cast<int>(hash % static_cast<uint32_t>(slots_.size()));
   }
   // -1 outside the table; 1 with the slot's list; 0 for an empty slot.
   int GetBucket(int index, Bucket*& out) const {

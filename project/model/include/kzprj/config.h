@@ -303,6 +303,7 @@ class CPrjConfig : public CPrjConfigOptions {
   int with_linker(int notify, kzopt::CTolOptLnk* object, F&& f);
 
   ListPos listPos = nullptr;
+  bool destroying_ = false;
   std::unique_ptr<MemberList> members;
   std::unique_ptr<DependencyList> dependencies;
   kzsys::StringHashTable<CPrjConfigItem> dependencyTable;

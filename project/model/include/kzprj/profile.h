@@ -21,6 +21,10 @@ class CEntryKey {
   void SetValue(const char* v) { value_ = v ? v : ""; }
   void SetValue(const std::string& v) { value_ = v; }
   int index = 0;  // position in its section
+  // While the section is indexed: string_hash of the key, and whether no
+  // earlier entry of the section has this key.
+  uint32_t hash = 0;
+  bool first = true;
 
  private:
   std::string key_, value_;
@@ -56,7 +60,9 @@ class CSectionKey {
 
  private:
   void clear();
+  void index_entry(CEntryKey* e);
   std::string name_;
+  mutable size_t hint_ = 0;
   std::vector<std::unique_ptr<CEntryKey>> entries_;
   std::unique_ptr<kzsys::StringHashTable<CEntryKey>> index_;
 };
