@@ -98,6 +98,23 @@ TEST_F(BreakTest, SimulatorCodeBreaks) {
   EXPECT_EQ(out("CANCEL BREAK /ALL"), "Not found\n");
 }
 
+TEST_F(BreakTest, LongListingsAskForACancelAfter32Lines) {
+  std::string numbers;
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(run("SET BREAK " + std::to_string(0x1000 + 2 * i)), "");
+    numbers += (i ? ", " : "") + std::to_string(i + 1);
+  }
+  core.cancelAfter = 0;
+  core.lines.clear();
+  EXPECT_EQ(run("SHOW BREAK " + numbers), "-2");
+  EXPECT_EQ(core.lines.size(), 33u);  // the header and 32 breaks
+  EXPECT_EQ(core.abortChecks, 1);
+  core.abortChecks = 0;
+  core.lines.clear();
+  EXPECT_EQ(run("SHOW BREAK"), "-2");
+  EXPECT_EQ(core.lines.size(), 33u);
+}
+
 TEST_F(BreakTest, SimulatorDataBreaks) {
   EXPECT_EQ(run("SET DATABREAK /READ 2000, 3"), "");
   EXPECT_EQ(run("SET DATABREAK 2010"), "");

@@ -94,6 +94,13 @@ TEST_F(DbgCli, ExitStatusAndErrorLines) {
   }
 }
 
+TEST_F(DbgCli, LoggingCopiesTheCommandWindowIntoAFileOfTheBaseFolder) {
+  write("log.prc", "SET LOGGING session\nSHOW RADIX\nDISABLE LOGGING\nSHOW STEP\nENABLE LOGGING\nCANCEL LOGGING\n");
+  const kztest::RunResult r = cli({"log.prc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(slurp(*dir_ / "session.log"), "SHOW RADIX\ndefault radix : hexadecimal\nDISABLE LOGGING\nCANCEL LOGGING\n");
+}
+
 TEST_F(DbgCli, StartUpCommandFilesRunOnlyForATrustedProject) {
   write("start.prc", "PRINTF \"started\\n\"\n");
   write("setup.sup", "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n[Start]\r\nBatch File=" +
