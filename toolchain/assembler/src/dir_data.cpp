@@ -5,7 +5,9 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "fe_directives.h"
 #include "kzasm/expr.h"
 #include "kzasm/fe.h"
 #include "kzasm/options.h"
@@ -178,23 +180,50 @@ void DIRfdata() {
   d->size_bytes = count * static_cast<uint32_t>(d->field[1]);
 }
 
+// A value that is a constant by itself: one 32-bit item, no symbol.
+bool plain_constant(const ExprRecord* e) {
+  return e && !e->symbolic && e->items && e->items[0].last && e->items[0].kind == kItemConst;
+}
+
 void DIRdata() {
   TOKrewind(10);
-  FeValue* head = nullptr;
-  FeValue** tail = &head;
-  uint32_t count = 0;
+  // The values are read first; when all are plain constants outside a
+  // structure, the record keeps their values and the expressions go.
+  static std::vector<ExprRecord*> exprs;
+  exprs.clear();
+  bool packed = !DIRstruct_open();
   for (uint32_t operand = 1;; ++operand) {
-    FeValue* v = new_value();
-    v->expr = value_or_zero(0x11, operand);
-    *tail = v;
-    tail = &v->next;
-    ++count;
+    exprs.push_back(value_or_zero(0x11, operand));
+    packed = packed && plain_constant(exprs.back());
     if (TOKcurrent()->kind != ',') break;
   }
+  const uint32_t count = static_cast<uint32_t>(exprs.size());
+  uintptr_t values = 0;
+  if (packed) {
+    auto* p = static_cast<uint32_t*>(MEMpool_alloc(sizeof(uint32_t) * (count + 1)));
+    p[0] = count;
+    for (uint32_t i = 0; i < count; ++i) {
+      p[i + 1] = exprs[i]->items[0].w[0];
+      EXPRfree(exprs[i]);
+    }
+    values = reinterpret_cast<uintptr_t>(p);
+  } else {
+    FeValue* head = nullptr;
+    FeValue** tail = &head;
+    for (ExprRecord* e : exprs) {
+      FeValue* v = new_value();
+      v->expr = e;
+      *tail = v;
+      tail = &v->next;
+    }
+    values = reinterpret_cast<uintptr_t>(head);
+  }
+  exprs.clear();
   DirectiveRecord* d = STMdirective(12, 1);
   d->field[0] = FEsize_kind();
   d->field[1] = FEsize_bytes(FEsize_kind());
-  d->field[2] = reinterpret_cast<uintptr_t>(head);
+  d->field[2] = values;
+  d->field[3] = packed ? kDataPacked : 0;
   d->size_bytes = count * static_cast<uint32_t>(d->field[1]);
 }
 

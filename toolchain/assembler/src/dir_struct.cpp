@@ -261,4 +261,6 @@ void FEstruct_instance(uint32_t number) {
   }
 }
 
+bool DIRstruct_open() { return g_struct.open != nullptr; }
+
 }  // namespace kzasm

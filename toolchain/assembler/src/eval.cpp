@@ -559,6 +559,16 @@ int AMexp_eval(ExprRecord* record) {
       return 0;
     }
     if (g_run.phase == kPhaseOSY && record->work == record->items) return 0;
+    // A plain constant is its own value in the output phases too: the
+    // parsed item serves as the result, and no result list is made.
+    if (g_run.phase >= kPhaseOBJ && record->items[0].kind == kItemConst &&
+        (!record->work || record->work == record->items)) {
+      record->work = record->items;
+      record->work_count = 1;
+      record->state = 0;
+      record->flags &= static_cast<uint8_t>(~(kExprNotAbsolute | kExprLabel | kExprUndefined | kExprSection | kExprError));
+      return 0;
+    }
   }
   record->state = 0;
   record->flags &= static_cast<uint8_t>(~(kExprNotAbsolute | kExprLabel | kExprUndefined | kExprSection | kExprError));

@@ -10,6 +10,7 @@ namespace kzasm {
 void DIRdebug();    // .DEBUG ON|OFF
 void DIRlibrary();  // .LIBRARY "name"
 void DIRstruct();   // .STRUCT (the label names the structure)
+bool DIRstruct_open();  // between .STRUCT and .ENDS
 void DIRends();     // .ENDS
 
 // A statement whose operation names a structure: its instance. The size

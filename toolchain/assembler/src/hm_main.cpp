@@ -136,6 +136,11 @@ void directive(WordWriter& w, const DirectiveRecord* d) {
       break;
     case 12: {
       const uint32_t unit = static_cast<uint32_t>(d->field[1]);
+      uint32_t count = 0;
+      if (const uint32_t* p = FEpacked_values(d->field[2], d->field[3], count)) {
+        for (uint32_t i = 0; i < count; ++i) w.value(p[i], unit);
+        break;
+      }
       for (auto* v = reinterpret_cast<const FeValue*>(d->field[2]); v; v = v->next)
         w.value(absolute_or_zero(reinterpret_cast<uintptr_t>(v->expr)), unit);
       break;

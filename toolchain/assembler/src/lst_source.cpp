@@ -367,15 +367,25 @@ uint32_t data_values(DirectiveRecord* d) {
   const uint32_t cw = std::min(2 * e + 2, c.W - 9);
   const uint32_t k = std::max<uint32_t>(1, (c.W - 8) / cw);
   uint32_t line = 1, offset = 0, i = 0, row_lines = 1;
-  for (auto* v = reinterpret_cast<FeValue*>(d->field[2]); v; v = v->next) {
+  uint32_t packed_count = 0;
+  const uint32_t* packed = d->code == 12 ? FEpacked_values(d->field[2], d->field[3], packed_count) : nullptr;
+  auto* v = packed ? nullptr : reinterpret_cast<FeValue*>(d->field[2]);
+  for (uint32_t n = 0; packed ? n < packed_count : v != nullptr; ++n, v = v ? v->next : nullptr) {
     if (i == 0) {
       loc_sn(line, offset);
       row_lines = 1;
     }
     const bool is_float = d->code == 14;
     std::string t;
-    if (is_float) t = LSTbin2hext(v->bytes, v->length, 1);
-    else t = value_text(value_of(v->expr), e, true);
+    if (is_float) {
+      t = LSTbin2hext(v->bytes, v->length, 1);
+    } else if (packed) {
+      Value constant;
+      constant.low = packed[n];
+      t = value_text(constant, e, true);
+    } else {
+      t = value_text(value_of(v->expr), e, true);
+    }
     // Little-endian rows fill the field from its right end; a last value
     // that would start left of the field keeps to the field.
     int64_t col = g_lst.little ? static_cast<int64_t>(c.obj + (c.W - 9)) - static_cast<int64_t>((i + 1) * cw)

@@ -355,7 +355,12 @@ void directive(StmtNode* n) {
     }
     case 12: {
       auto_align(n, static_cast<uint32_t>(d->field[1]));
-      uint32_t k = 1;
+      uint32_t k = 1, count = 0;
+      if (const uint32_t* p = FEpacked_values(d->field[2], d->field[3], count)) {
+        for (uint32_t i = 0; i < count; ++i)
+          if (!fits(static_cast<uint32_t>(d->field[0]), p[i])) operand_message(541, i + 1);
+        break;
+      }
       for (auto* v = reinterpret_cast<FeValue*>(d->field[2]); v; v = v->next, ++k) {
         if (AMexp_eval(v->expr) != 0) {
           ERreport(2, EXPRmessage_for(AMexp_eval(v->expr)), EXPRtext());

@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ObjGolden,
                                            Case{"floats", ""}, Case{"structs", ""}, Case{"structerr", ""},
                                            Case{"direrr", "-w 3"}, Case{"equ", ""},
                                            Case{"debug", "-g"}, Case{"nodebug", "-g"}, Case{"include", "-g"}, Case{"compiler", "-g"},
-                                           Case{"program", "-mfquit", "program_mfquit"}, Case{"reloc", ""}),
+                                           Case{"program", "-mfquit", "program_mfquit"}, Case{"reloc", ""},
+                                           Case{"data_values", ""}),
                          [](const auto& info) { return std::string(info.param.golden ? info.param.golden : info.param.name); });
 
 TEST(ObjOutput, SameObjectOnEveryRun) {

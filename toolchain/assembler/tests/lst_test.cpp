@@ -97,6 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Targets and immediates out of range: one 541 per expression, an
         // error, or a warning with -OVFW (for targets with -BRA_OVFW too).
         Case{"ranges", "ranges.asm", kSmall},
+        // Data lines of constants alone and with symbols, in both byte orders.
+        Case{"data_values", "data_values.asm", kSmall},
+        Case{"data_values_little", "data_values.asm", "-l -linf OFF -lsec OFF -llittle ON"},
         Case{"ranges_ovfw", "ranges.asm", "-l -linf OFF -lsec OFF -OVFW"},
         Case{"ranges_bra_ovfw", "ranges.asm", "-l -linf OFF -lsec OFF -OVFW -BRA_OVFW"},
         // Little-endian object columns with the FN and SLINE columns.

@@ -70,6 +70,16 @@ struct FeValue {
   uint8_t* bytes = nullptr;    // string lists
   uint32_t length = 0;
 };
+// A data record (code 12) whose values are all plain constants keeps them
+// packed, four bytes each, in place of a list of expressions: field[3] is
+// kDataPacked and field[2] points to the count and then the values.
+inline constexpr uintptr_t kDataPacked = 1;
+inline const uint32_t* FEpacked_values(uintptr_t field2, uintptr_t field3, uint32_t& count) {
+  if (field3 != kDataPacked) return nullptr;
+  const auto* p = reinterpret_cast<const uint32_t*>(field2);
+  count = p[0];
+  return p + 1;
+}
 // A symbol of an .EXPORT list.
 struct FeSymbolList {
   FeSymbolList* next = nullptr;
@@ -82,7 +92,8 @@ struct FeSymbolList {
 //   4 .ALIGN 5 .ORG 6 .SKIP field[0] expression, field[1] its value (statement pass)
 //   7 .EXPORT              field[0] FeSymbolList
 //  10 .EQU                 field[0] symbol, field[1] expression
-//  12 data                 field[0] size kind, field[1] unit bytes, field[2] FeValue list
+//  12 data                 field[0] size kind, field[1] unit bytes, field[2] FeValue list, or
+//                          with field[3] kDataPacked the values themselves (FEpacked_values)
 //  13 .DATAB               field[0] size kind, field[1] unit bytes, field[2] count, field[3] value
 //  14 float data         field[0] size kind, field[1] unit bytes, field[2] FeValue list (bytes)
 //  15 .FDATAB              field[0] size kind, field[1] unit bytes, field[2] count, field[3] FeValue
