@@ -303,6 +303,9 @@ int chipInfo(int item, char* buffer) {
   return 1;
 }
 // Field n of a comma-separated text, trailing blanks removed.
+int manTargetFile(char* buffer, int size) {
+  return g_modules ? copyOut(g_modules->targetFile, buffer, size) : 0;
+}
 int chipItem(int field, const char* text, char* out) {
   if (!text || !out || field < 0) return 0;
   std::string_view t = text;
@@ -382,6 +385,7 @@ void FakeModules::Rebind() {
       },
       [](const char* name) -> void* {
         static const Special kMan[] = {
+            {"YciManDLLGetTargetFilename", reinterpret_cast<void*>(&manTargetFile)},
             {"YciManDLLGetProjectDir", reinterpret_cast<void*>(&manProjectDir)},
             {"YciManDLLGetMCUType", reinterpret_cast<void*>(&manMcuType)},
             {"YciManGetDebugEnvSaveFlag", reinterpret_cast<void*>(&saveFlag)},

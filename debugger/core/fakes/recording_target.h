@@ -74,6 +74,7 @@ struct FakeModules {
   std::string projectDir;  // empty: no project
   int saveMode = 0;        // 0 no save, 1 save, 2 save after asking
   std::string mcuType = "QC44010";
+  std::string targetFile;  // the project's target file (empty: none)
   int busMode = 1;
   uint32_t familyInterrupts = 48;
   std::map<int, std::string> items;

@@ -69,6 +69,7 @@ CDebCore::CDebCore() {
   connected = 0;
   ugSetRunModeOption(0);
   execControl.SetOwner(this);
+  envSetting.SetTargetEnv(&targetEnv);
   installEngineParts();
   SetPortTableHooks(&portTable);
   // A host that drives the command language itself keeps its own.
@@ -133,21 +134,45 @@ void CDebCore::DisableDebugBars(int) { barsEnabled_ = 0; }
 
 // ---- Settings forwarding -----------------------------------------------------------------------
 
-int CDebCore::ReadSetupFile(const char* path) { return debSetting.LoadEarly(path); }
+// Each phase runs the debug settings' part, then, when that gave 0, the
+// environment settings' part (the last phase in the other order).
+int CDebCore::ReadSetupFile(const char* path) {
+  int r = debSetting.LoadEarly(path);
+  if (r == 0) r = envSetting.LoadEarly(path);
+  return r;
+}
 int CDebCore::SettingsPrepareRead(const char* path) {
   debSetting.ReadDebugTypeChange(path);
-  return debSetting.SetSetupFile(path);
+  debSetting.SetSetupFile(path);
+  return envSetting.SetSetupFile(path);
 }
 int CDebCore::SettingsApplyAfterLoad() { return debSetting.ApplyAfterBind(); }
-int CDebCore::SettingsApplyAfterConnect(const char* path) { return debSetting.ReadChangeFlags(path); }
-int CDebCore::FinishSetupAfterConnect() { return debSetting.LoadAndApply(); }
-int CDebCore::SettingsResetSession() { return debSetting.ResetConnection(); }
+int CDebCore::SettingsApplyAfterConnect(const char* path) {
+  int r = debSetting.ReadChangeFlags(path);
+  if (r == 0) r = envSetting.ConvertChangedSetup(path);
+  return r;
+}
+int CDebCore::FinishSetupAfterConnect() {
+  int r = envSetting.LoadAndApply();
+  if (r == 0) r = debSetting.LoadAndApply();
+  return r;
+}
+int CDebCore::SettingsResetSession() {
+  debSetting.ResetConnection();
+  envSetting.ResetDebugTypeMode();
+  return envSetting.ResetMonitorSettings();
+}
 int CDebCore::SettingsOnMembersOpen() { return 0; }
-int CDebCore::SettingsOnSessionEnd() { return debSetting.OnSessionEnd(); }
+int CDebCore::SettingsOnSessionEnd() {
+  int r = debSetting.OnSessionEnd();
+  if (r == 0) r = envSetting.OnDebugEnd();
+  return r;
+}
 
 int CDebCore::SaveSetupFile(const char* path, int force) {
   if (!force && !debSetting.ConfirmSave(path)) return 0;
-  const int r = debSetting.SaveAll(path);
+  int r = debSetting.SaveAll(path);
+  if (r == 0) r = envSetting.SaveAll(path);
   debSetting.RemoveBackup();
   if (dbgGetErrorCount() > 0) ErrorsShow();
   return r;
@@ -197,6 +222,7 @@ int CDebCore::ResetEnvironment() { return CloseMembers(); }
 
 void CDebCore::ResetSessionState() {
   winUpdater.CreateWindowClasses();
+  targetEnv.Init();
   envRecord = UeEnvRecord{};
   startOption.Reset();
   monitorOption = 0;

@@ -21,6 +21,7 @@
 #include "run/ub.h"
 #include "run/ue.h"
 #include "run/ug.h"
+#include "kzdbg/cmdsession.h"
 #include "run/hooks.h"
 #include "run/uv.h"
 
@@ -126,7 +127,10 @@ int CDebCore::StartDebugSession(int force, const char* given) {
     }
   }
   sendPhase(kPhaseBatchDone);
-  if (debSetting.autoLoad && !sessionStarted) return -1;
+  if (debSetting.autoLoad) {
+    if (LoadTargetFile() != 0 && dbgGetErrorCount() > 0) ErrorsShow();
+    if (!sessionStarted) return -1;
+  }
   ClearEngineChangeFlags();
   if (dbgGetErrorCount() > 0) ErrorsShow();
   if (!sessionStarted) return -1;
@@ -171,6 +175,16 @@ int CDebCore::OpenSessionTarget(int force, const char* given) {
   }
   if (!LoadTargetDll()) return 0;
   SettingsApplyAfterLoad();
+  // The target environment of the chip goes to the back-end now; a fault
+  // in it is reported and the start goes on.
+  {
+    EngineLockGuard engine(EngineLock());
+    if (targetEnv.Apply() != 0) {
+      ErrorClear();
+      ErrorPush(kErrCpuInfo);
+      ErrorsShow();
+    }
+  }
   messagePump();
   if (ConnectTarget() != 0) {
     ErrorsShow();
@@ -320,7 +334,30 @@ int CDebCore::RunStartupBatch(const std::string& file) {
   return r;
 }
 
+int CDebCore::LoadTargetFile() {
+  char name[521] = "";
+  if (ManWrap().YciManDLLGetTargetFilename(name, 520) <= 0 || !name[0]) return 0;
+  name[520] = 0;
+  // The load's batch files are the project's too: run only when trusted.
+  const bool trusted = (debSetting.beforeBatchFile.empty() && debSetting.afterBatchFile.empty()) || CoreProjectTrusted();
+  if (!trusted) CoreUi().commandLine(CoreString(kStrStartupSkipped));
+  if (trusted && !debSetting.beforeBatchFile.empty() && RunStartupBatch(debSetting.beforeBatchFile) != 0) return -1;
+  if (!sessionStarted) return -1;
+  const int onDemand = debSetting.ondemandLoad && (uint32_t(PqdiEnvGetMonitorIDW()) & 0x60) == 0x60;
+  int result;
+  {
+    EngineLockGuard engine(EngineLock());
+    fileSetAutoMapping(debSetting.GetAutoMap());
+    result = varEngine.VarEngineLoadProgram(name, debSetting.loadDebugInfoOnly, onDemand);
+  }
+  ProgressEnd();
+  if (result != 0) return result;
+  if (trusted && !debSetting.afterBatchFile.empty() && RunStartupBatch(debSetting.afterBatchFile) != 0) return -1;
+  return sessionStarted ? 0 : -1;
+}
+
 void CDebCore::PrepareEnvRecord() {
+  targetEnv.FillEngineRecord(&envRecord);
   if (envRecord.chipId == 0) envRecord.chipId = kDefaultChipId;
   if (envRecord.maxInterrupts == 0) envRecord.maxInterrupts = int32_t(PqdiArchMaxInterrupts());
 }
@@ -363,10 +400,12 @@ void CDebCore::CloseTargetSide() {
     engSessionEnd();
     PqdiDeviceCloseW();
   }
+  targetEnv.Release();
   ResetEnvironment();
 }
 
 int CDebCore::CloseSessionTarget() {
+  targetEnv.Release();
   executing = 0;
   ProgressEnd();
   const int r = ResetEnvironment();

@@ -53,6 +53,22 @@ TEST_F(DbgSession, SetupFileNamingTheBackEnd) {
   EXPECT_NE(r.out.find("stop: Break at mark(H'00001020) by breakpoint\nend\n"), std::string::npos) << r.out;
 }
 
+TEST_F(DbgSession, StartupBatchOnlyWithTrust) {
+  WriteSup("batch.sup", "simlink.so", "[Start]\r\nBatch File=start.prc\r\n");
+  std::ofstream(*dir_ / "start.prc") << "PRINTF \"from the batch\\n\"\n";
+  const std::vector<std::string> args = {"-sup", "batch.sup", "-break", "1020", "mark.abs"};
+  kztest::RunResult r = RunInFolder(Aid(), args, *dir_);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err.find("from the batch"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("not trusted"), std::string::npos) << r.err;
+  std::vector<std::string> trusted = {"-trust"};
+  trusted.insert(trusted.end(), args.begin(), args.end());
+  r = RunInFolder(Aid(), trusted, *dir_);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("from the batch"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("stop: Break at mark(H'00001020) by breakpoint\nend\n"), std::string::npos) << r.out;
+}
+
 TEST_F(DbgSession, SessionsThatDoNotStart) {
   struct Case {
     const char* library;

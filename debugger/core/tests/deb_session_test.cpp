@@ -12,8 +12,9 @@
 #include "kzdbg/core_strings.h"
 #include "kzdbg/dispatcher.h"
 #include "kzdbg/host_frame.h"
-#include "run/ue.h"
+#include "kzsettings/registry.h"
 #include "setup_fixture.h"
+#include "sim_program.h"
 
 namespace fs = std::filesystem;
 
@@ -60,9 +61,13 @@ class SessionTest : public SetupTest {
     core->SetModuleFolder(std::string(KZ_FAKE_MODULES) + "/tgtboot/");
     return *core;
   }
-  void WriteSup(int type, const std::string& extra = "") {
-    writeText(sup, "[Debug Type]\r\nType=" + std::to_string(type) +
-                       "\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n" + extra);
+  // An emulator setup names the chip and the monitor version it was made
+  // with.
+  void WriteSup(int type, const std::string& extra = "", const char* monitorVersion = "10100") {
+    std::string text = "[Debug Type]\r\nType=" + std::to_string(type) +
+                       "\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+    if (type == 0) text += std::string("Mcu Name=QC44010\r\nMonitor Combination Version=") + monitorVersion + "\r\n";
+    writeText(sup, text + extra);
   }
   // The index of the first log line that starts with the text, or -1.
   int At(const std::string& text, int from = 0) {
@@ -122,7 +127,6 @@ TEST_F(SessionTest, EmulatorCheckThroughTgtboot) {
     ::setenv("KZ_TGTBOOT_RESULT", k.result, 1);
     WriteSup(0, "[Device]\r\nCommunication=USB\r\n");
     TestCore& c = Core(0);
-    ueSetMonitorVersion(0x10100);
     ui.log.clear();
     EXPECT_EQ(c.StartDebugSession(0, sup.c_str()), -1);
     if (k.anlLine) EXPECT_GE(At(k.anl), 0) << target->Joined();
@@ -138,15 +142,14 @@ TEST_F(SessionTest, EmulatorCheckThroughTgtboot) {
 }
 
 TEST_F(SessionTest, EmulatorPassingTheCheckOpensTheDevice) {
-  WriteSup(0, "[Device]\r\nCommunication=LAN kzhost\r\n");
-  TestCore& c = Core(0);
   // A stored monitor version below 1.01 asks for the setup wizard first;
   // declined, the start ends.
-  ueSetMonitorVersion(0x10000);
+  WriteSup(0, "[Device]\r\nCommunication=LAN kzhost\r\n", "10000");
+  TestCore& c = Core(0);
   EXPECT_EQ(c.StartDebugSession(0, sup.c_str()), -1);
   EXPECT_TRUE(Shown(errorHead(6404)));
   EXPECT_EQ(At("PqdiEnvSendCommand 4"), -1);
-  ueSetMonitorVersion(0x10100);
+  WriteSup(0, "[Device]\r\nCommunication=LAN kzhost\r\n");
   ASSERT_EQ(c.StartDebugSession(0, sup.c_str()), 0) << target->Joined();
   const int device = At("PqdiDeviceOpenLAN \"kzhost\"");
   EXPECT_GT(device, At("PqdiEnvSendCommand 4 1 0"));
@@ -340,6 +343,38 @@ TEST_F(SimSessionTest, ElementLabelsAndHiddenMembers) {
   for (const Case& k : cases) EXPECT_EQ(CVarEngine::VarEngineIsHiddenMember(k.name, bases), k.hidden) << k.name;
   EXPECT_EQ(CVarEngine::VarEngineStripScope("A::B::f(int)"), "f(int)");
   EXPECT_EQ(CVarEngine::VarEngineStripScope("f(A::B)"), "f(A::B)");
+}
+
+}  // namespace
+
+namespace {
+
+// The project's target file loads at the start between its batch files,
+// which run only for a trusted project.
+TEST_F(SessionTest, AutoLoadBetweenTheLoadBatchFiles) {
+  ASSERT_EQ(BuildSimProgram(dir, {{"prog", "\t.PROGRAM prog\n\t.SECTION P,CODE,ALIGN=2\nmain:\tBRA main\n\t.END main\n"}},
+                            "prog", "P=0x1000"),
+            "");
+  WriteSup(1, "[Target]\r\nAutoLoad=Enable\r\nBefore Batch File=before.prc\r\nAfter Batch File=after.prc\r\n");
+  writeText(dir + "/before.prc", "PRINTF \"before\\n\"\n");
+  writeText(dir + "/after.prc", "PRINTF \"after\\n\"\n");
+  modules->targetFile = dir + "/prog.abs";
+  for (int answer : {kAnswerNo, kAnswerYes}) {
+    SCOPED_TRACE(answer);
+    CoreForgetTrustAnswers();
+    kzsettings::Registry::user().set(kzsettings::Root::current_user, "Software\\kzsuite\\debugger\\TrustedProjects",
+                                     fs::canonical(dir).string(), kzsettings::Value::dword(answer == kAnswerYes));
+    ui.lines.clear();
+    TestCore& c = Core(1);
+    ASSERT_EQ(c.StartDebugSession(0, sup.c_str()), 0);
+    EXPECT_EQ(c.varEngine.GetLoadModuleName(), dir + "/prog.abs");
+    std::string text;
+    for (const std::string& l : ui.lines) text += l + "\n";
+    EXPECT_EQ(text.find("before\n") != std::string::npos, answer == kAnswerYes) << text;
+    EXPECT_EQ(text.find("after\n") != std::string::npos, answer == kAnswerYes) << text;
+    c.EndDebugSession();
+    core.reset();
+  }
 }
 
 }  // namespace

@@ -16,9 +16,11 @@
 #include <string>
 
 #include "kzdbg/deb_setting.h"
+#include "kzdbg/env_setting.h"
 #include "kzdbg/exec_control.h"
 #include "kzdbg/port_table.h"
 #include "kzdbg/start_option.h"
+#include "kzdbg/target_env.h"
 #include "kzdbg/var_engine.h"
 #include "kzdbg/win_updater.h"
 #include "kzsys/module.h"
@@ -75,9 +77,14 @@ class CDebCore : public ExecOwner {
   // Runs a command file of the start-up (relative names from the setup
   // file's folder): 0, -1, or -3 when the user aborted it.
   int RunStartupBatch(const std::string& file);
-  // Fills the target-environment record handed to the engine's session
-  // start (the chip, the interrupt count) when nothing filled it.
+  // Fills the record handed to the engine's session start from the target
+  // environment (the chip, the interrupts, the evaluation ROM, the
+  // voltage).
   void PrepareEnvRecord();
+  // Loads the project's target file with the load settings, between the
+  // before-load and after-load command files (those only when the project
+  // is trusted): 0, -1 or the load's result.
+  int LoadTargetFile();
   int EndDebugSession();
   int CloseSessionTarget();
   void CloseTargetSide();
@@ -152,8 +159,10 @@ class CDebCore : public ExecOwner {
   int emulatorCheck = 1;
   kzsys::ModuleHandle targetLibrary;
   CDebSetting debSetting;
+  CEnvSetting envSetting{debSetting};
   int programLoaded = 0;
   CStartOption startOption;
+  CTargetEnv targetEnv;
   UeEnvRecord envRecord{};
   CVarEngine varEngine;
   CPortTable portTable;
