@@ -19,14 +19,16 @@ AidRun aid(const std::vector<std::string>& args, const std::vector<std::string>&
   EXPECT_NE(aids, nullptr);
   std::vector<std::string> argv{std::string(aids ? aids : ".") + "/prjmodel"};
   argv.insert(argv.end(), args.begin(), args.end());
+  // The aid's output goes to a scratch folder, never the current one.
+  test::TempDir scratch;
   kzsys::ProcessOptions opts;
-  opts.stdout_path = "prjmodel.out";
-  opts.stderr_path = "prjmodel.err";
+  opts.stdout_path = scratch.file("prjmodel.out");
+  opts.stderr_path = scratch.file("prjmodel.err");
   opts.env = env;
   AidRun r;
   r.status = kzsys::run_process(argv, opts);
-  r.out = test::read("prjmodel.out");
-  r.err = test::read("prjmodel.err");
+  r.out = test::read(opts.stdout_path);
+  r.err = test::read(opts.stderr_path);
   return r;
 }
 

@@ -61,7 +61,8 @@ class ScopedModelHost {
 class TempDir {
  public:
   TempDir() {
-    std::string t = (std::filesystem::current_path() / "prjXXXXXX").string();
+    const char* tmp = std::getenv("TMPDIR");
+    std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/prjXXXXXX";
     char* d = ::mkdtemp(t.data());
     path_ = d ? d : "";
   }

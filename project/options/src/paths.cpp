@@ -147,7 +147,8 @@ void MakeRelativePath(const std::string& path, std::string& out, const std::stri
   if (path.empty() || base.empty()) return;
   std::string b = base;
   AppendBackslash(b);
-  int need = b[0] == '\\' ? 4 : 1;
+  // A network path shares its server and share; any other path its root.
+  int need = b.size() >= 2 && b[0] == '\\' && b[1] == '\\' ? 4 : 1;
   size_t rest_b = std::string::npos, rest_p = std::string::npos;
   size_t i = 0, j = 0;
   while (i < b.size() && j < path.size()) {

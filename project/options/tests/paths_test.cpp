@@ -49,6 +49,9 @@ TEST(Paths, MakeRelativePath) {
       {"C:\\work\\", "C:\\work", ""},
       {"\\\\srv\\s\\a", "\\\\srv\\t\\", "\\\\srv\\s\\a"},
       {"\\\\srv\\s\\d\\a", "\\\\SRV\\s\\", "d\\a"},
+      // Paths from the root without a drive (native folders in Windows form).
+      {"\\tmp\\r\\Lib\\a.csv", "\\tmp\\r\\", "Lib\\a.csv"},
+      {"\\tmp\\x", "\\opt\\y\\", "..\\..\\tmp\\x"},
   };
   for (const auto& c : cases) {
     std::string out;
