@@ -1,42 +1,284 @@
-// The break, event and area list lines of the environment settings: the
-// lists of "Break Environment" and their companions, written from the
-// engine's tables and re-created in the engine from the file or the
-// snapshot image.
+// The break and event list lines of the environment settings: written from
+// the engine's tables, re-created in the engine from the file or from the
+// snapshot image. A break's line names its symbol, so that a rebuilt
+// program gets the break at the symbol's new address.
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "env_calls.h"
 #include "kzdbg/deb_setting.h"
+#include "kzdbg/engine.h"
 #include "kzdbg/env_setting.h"
+#include "kzdbg/setup_lines.h"
 #include "kzdbg/setup_text.h"
+#include "run/ub.h"
+#include "run/ue.h"
+#include "run/ut.h"
+#include "run/uv.h"
+
+namespace {
+
+constexpr int kMaxList = 4096;
+
+std::string fmtKey(const char* stem, int index) { return stem + std::to_string(index); }
+
+uint32_t* wordsOf(UbBreakRecord& r) { return reinterpret_cast<uint32_t*>(&r); }
+
+// Deletes the numbered keys from index n on while they exist.
+void deleteFrom(CSetupBase& s, const char* stem, int n) {
+  for (; n < kMaxList; ++n) {
+    const std::string k = fmtKey(stem, n);
+    if (!s.RawFind(k.c_str(), nullptr)) return;
+    s.DeleteKey(k.c_str());
+  }
+}
+
+bool emulator(int type) { return type == kDebEmulator; }
+bool stubMcu(int type) { return emulator(type) && ueIsStubMcu() != 0; }
+
+SetupLineForm codeBreakForm(int type) { return stubMcu(type) ? SetupLineForm::CodeBreakStub : SetupLineForm::CodeBreak; }
+
+// The data-break form of the target; false for an emulator without the
+// extra events, which keeps no data-break lines.
+bool dataBreakForm(int type, SetupLineForm* form) {
+  if (!emulator(type)) {
+    *form = SetupLineForm::DataBreakPlain;
+    return true;
+  }
+  if (!envcall::extraEvents()) return false;
+  *form = stubMcu(type) ? SetupLineForm::DataBreakStub : SetupLineForm::DataBreak;
+  return true;
+}
+
+// A line's address follows its symbol when the symbol evaluates.
+void followSymbol(const std::string& symbol, TargetAddress* address) { SetupResolveSymbolText(symbol, address); }
+
+}  // namespace
+
+// ---- Loading ----------------------------------------------------------------------------------
+
+void CEnvSetting::createBreakLists() {
+  const int type = debugType();
+  SetSection("Break Environment");
+  std::string text, symbol;
+
+  // Code breaks up to the first line that is missing, malformed or refused.
+  const SetupLineForm codeForm = codeBreakForm(type);
+  for (int i = 0; i < kMaxList; ++i) {
+    UbBreakRecord r{};
+    if (ReadString(fmtKey("Code", i).c_str(), &text) != 0 || !SetupParseLine(codeForm, text, wordsOf(r), &symbol))
+      break;
+    r.enabled = r.enabled ? 1 : 0;
+    r.hardware = r.hardware == 1 ? 1 : 0;
+    if (r.hitCount[0] == 0) r.hitCount[0] = 1;
+    r.conditionLink = r.conditionLink ? 1 : 0;
+    followSymbol(symbol, &r.address);
+    const int enabled = static_cast<int>(r.enabled);
+    if (ubSetBreak(&r) != 0) break;
+    if (!enabled) ubDisableBreak(&r.address);
+  }
+
+  SetupLineForm dataForm;
+  if (dataBreakForm(type, &dataForm)) {
+    for (int i = 0; i < kMaxList; ++i) {
+      UbBreakRecord r{};
+      if (ReadString(fmtKey("Data", i).c_str(), &text) != 0 || !SetupParseLine(dataForm, text, wordsOf(r), &symbol))
+        break;
+      r.enabled = r.enabled ? 1 : 0;
+      r.access %= 4;
+      if (r.access == 0) r.access = 3;
+      if (r.hitCount[0] == 0) r.hitCount[0] = 1;
+      r.conditionLink = r.conditionLink ? 1 : 0;
+      if (dataForm == SetupLineForm::DataBreakPlain) {
+        r.valueCompare = 0;
+        r.dataSize = kUbSizeAny;
+      } else {
+        r.dataSize = ubSizeFromSetup(r.dataSize);
+      }
+      followSymbol(symbol, &r.address);
+      const int enabled = static_cast<int>(r.enabled);
+      const int set = emulator(type) ? ubSetDataBreakEx(&r, 0) : ubSetDataBreak(&r);
+      if (set != 0) break;
+      if (!enabled) ubDisableDataBreak(&r.address);
+    }
+  }
+
+  // Events of the emulator: the modes, then every number that reads.
+  const bool stub = stubMcu(type);
+  int32_t mode = 0;
+  auto readMode = [&](const char* key, int32_t* out) {
+    if (ReadString(key, &text) != 0) return false;
+    *out = ReadInt(key);
+    return true;
+  };
+  if (utGetCodeEventMax() > 0) {
+    if (readMode("EventCodeMode", &mode)) {
+      if ((mode != 0 && mode != 1) || envcall::extraEvents()) mode = 0;
+      utSetCodeEventMode(static_cast<uint32_t>(mode));
+    }
+    for (int n = 1; n <= utGetCodeEventMax(); ++n) {
+      uint32_t e[kUtEventWords] = {};
+      const SetupLineForm form = stub ? SetupLineForm::CodeEventStub : SetupLineForm::CodeEvent;
+      if (ReadString(fmtKey("EventCode", n).c_str(), &text) != 0 || !SetupParseLine(form, text, e)) continue;
+      for (int w : {UT_ENABLED, UT_HAS_ADDRESS, UT_HAS_MASK, UT_CONDITION}) e[w] = e[w] ? 1 : 0;
+      if (e[UT_PASS] == 0) e[UT_PASS] = 1;
+      utSetCodeEvent(e);
+    }
+  }
+  if (utGetDataEventMax() > 0) {
+    if (!readMode("EventDataMode", &mode)) mode = -1;
+    else if (mode != 0 && mode != 1) mode = 0;
+    utSetDataEventMode(static_cast<uint32_t>(mode));
+    for (int n = 1; n <= utGetDataEventMax(); ++n) {
+      uint32_t e[kUtEventWords] = {};
+      const SetupLineForm form = stub ? SetupLineForm::DataEventStub : SetupLineForm::DataEvent;
+      if (ReadString(fmtKey("EventData", n).c_str(), &text) != 0 || !SetupParseLine(form, text, e)) continue;
+      for (int w : {int(UT_ENABLED), int(UT_HAS_ADDRESS), int(UT_HAS_MASK), int(UT_HAS_DATA), int(UT_HAS_DATA_MASK),
+                    int(UT_NOT_EQUAL), 20, int(UT_CONDITION)})
+        e[w] = e[w] ? 1 : 0;
+      e[UT_ACCESS] %= 4;
+      if (e[UT_ACCESS] == 0) e[UT_ACCESS] = 3;
+      if (e[UT_SIZE] > 5) e[UT_SIZE] = 5;
+      if (e[UT_PASS] == 0) e[UT_PASS] = 1;
+      utSetDataEvent(e);
+    }
+  }
+}
 
 int CEnvSetting::LoadBreakSection() {
+  const int type = debugType();
   SetSection("Break Environment");
   breakEnvFlag = ReadEnable("Flag", 1);
   if (!breakEnvFlag) return 0;
+  if (emulator(type) && ueGetEnvOptionFlag()) {
+    for (int i = 0; i < ubGetRomCollectionMax(); ++i)
+      ubSetRomCollectionState(i, static_cast<uint32_t>(ReadEnable(fmtKey("RomCollection", i).c_str(), 0)));
+  }
   std::string text;
   breakDebugFile.clear();
   if (ReadString("Debug File", &text) == 0) breakDebugFile = modulePathFromFile(text);
+  // Lists of a named program wait until it is loaded.
   if (breakDebugFile.empty()) createBreakLists();
   return 0;
 }
 
 int CEnvSetting::ReloadBreakSection(const char* debugFile) {
+  const int type = debugType();
+  // The breaks of the program before go, as with the delete-all commands.
+  UbBreakRecord r{};
+  for (int guard = 0; guard < kMaxList && ubGetBreak(0, &r) == 0; ++guard)
+    if (ubDeleteBreak(&r.address) != 0) break;
+  for (int guard = 0; guard < kMaxList && ubGetDataBreak(0, &r) == 0; ++guard)
+    if (ubDeleteDataBreak(&r.address) != 0) break;
+  ubResetConditions();
+  if (emulator(type)) {
+    std::vector<uint32_t> numbers;
+    for (int n = 1; n <= utGetCodeEventMax(); ++n) numbers.push_back(static_cast<uint32_t>(n));
+    if (!numbers.empty()) utCancelCodeEvents(static_cast<uint32_t>(numbers.size()), numbers.data());
+    numbers.clear();
+    for (int n = 1; n <= utGetDataEventMax(); ++n) numbers.push_back(static_cast<uint32_t>(n));
+    if (!numbers.empty()) utCancelDataEvents(static_cast<uint32_t>(numbers.size()), numbers.data());
+  }
   if (!debugFile || SetupSameText(debugFile, breakDebugFile)) createBreakLists();
   return 0;
 }
 
+// ---- Saving -----------------------------------------------------------------------------------
+
 int CEnvSetting::SaveBreakLists(int withDebugFile) {
+  const int type = debugType();
   SetSection("Break Environment");
   if (WriteEnable("Flag", breakEnvFlag) != 0) return -1;
-  if (!breakEnvFlag) {
-    if (IsDirectMode()) DeleteKey("Debug File");
+  const int codeMax = utGetCodeEventMax(), dataMax = utGetDataEventMax();
+  if (!breakEnvFlag && IsDirectMode()) {
+    if (emulator(type) && ueGetEnvOptionFlag()) deleteFrom(*this, "RomCollection", 0);
+    DeleteKey("Debug File");
+    deleteFrom(*this, "Code", 0);
+    deleteFrom(*this, "Data", 0);
+    DeleteKey("EventCodeMode");
+    for (int n = 1; n <= codeMax; ++n) DeleteKey(fmtKey("EventCode", n).c_str());
+    DeleteKey("EventDataMode");
+    for (int n = 1; n <= dataMax; ++n) DeleteKey(fmtKey("EventData", n).c_str());
+    if (stubMcu(type)) {
+      DeleteKey("BreakConditionAttr");
+      DeleteKey("BreakCondition");
+    }
     return 0;
   }
-  if (withDebugFile) DeleteKey("Debug File");
+  int lines = 0;
+
+  if (emulator(type) && ueGetEnvOptionFlag()) {
+    const int max = ubGetRomCollectionMax();
+    for (int i = 0; i < max; ++i)
+      WriteEnable(fmtKey("RomCollection", i).c_str(), ubGetRomCollectionState(i) != 0);
+    deleteFrom(*this, "RomCollection", max);
+  }
+
+  // Software breaks first, then those the target keeps in hardware.
+  const SetupLineForm codeForm = codeBreakForm(type);
+  const bool hardKinds = (ubGetBreakKindMask() & 2) != 0;
+  int index = 0;
+  for (int pass = 0; pass < (hardKinds ? 2 : 1); ++pass) {
+    UbBreakRecord r{};
+    for (int n = 0; n < kMaxList && ubGetBreak(n, &r) == 0; ++n) {
+      if (hardKinds && (r.hardware != 0) != (pass == 1)) continue;
+      WriteString(fmtKey("Code", index++).c_str(),
+                  SetupFormatLine(codeForm, wordsOf(r), SetupSymbolText(r.address, true)));
+    }
+  }
+  deleteFrom(*this, "Code", index);
+  lines += index;
+
+  SetupLineForm dataForm;
+  if (dataBreakForm(type, &dataForm)) {
+    // Disabled breaks too (the engine's count is of the enabled ones).
+    int i = 0;
+    UbBreakRecord r{};
+    for (; i < kMaxList && ubGetDataBreak(i, &r) == 0; ++i) {
+      r.dataSize = ubSizeToSetup(r.dataSize);
+      WriteString(fmtKey("Data", i).c_str(), SetupFormatLine(dataForm, wordsOf(r), SetupSymbolText(r.address, true)));
+    }
+    deleteFrom(*this, "Data", i);
+    lines += i;
+  }
+
+  const bool stub = stubMcu(type);
+  auto saveEvents = [&](int max, const char* stem, const char* modeKey, SetupLineForm form,
+                        int (*read)(uint32_t, uint32_t*), int (*readMode)(uint32_t*)) {
+    for (int n = 1; n <= max; ++n) {
+      uint32_t e[kUtEventWords] = {};
+      const std::string k = fmtKey(stem, n);
+      if (read(static_cast<uint32_t>(n), e) == 0) {
+        TargetAddress a{e[UT_ADDRESS], e[UT_ADDRESS + 1], static_cast<uint16_t>(e[UT_ADDRESS + 2])};
+        WriteString(k.c_str(), SetupFormatLine(form, e, SetupSymbolText(a, false)));
+        ++lines;
+      } else {
+        DeleteKey(k.c_str());
+      }
+    }
+    if (max <= 0) {
+      DeleteKey(modeKey);
+      return;
+    }
+    uint32_t mode = 0;
+    if (readMode(&mode) != 0 || mode > 1) mode = 0;
+    WriteInt(modeKey, static_cast<int32_t>(mode));
+  };
+  saveEvents(codeMax, "EventCode", "EventCodeMode", stub ? SetupLineForm::CodeEventStub : SetupLineForm::CodeEvent,
+             utReadCodeEvent, utReadCodeEventMode);
+  saveEvents(dataMax, "EventData", "EventDataMode", stub ? SetupLineForm::DataEventStub : SetupLineForm::DataEvent,
+             utReadDataEvent, utReadDataEventMode);
+
+  if (withDebugFile) {
+    SetSection("Break Environment");
+    breakDebugFile = lines > 0 ? modulePathForFile() : std::string();
+    if (!breakDebugFile.empty()) WriteString("Debug File", breakDebugFile);
+    else DeleteKey("Debug File");
+  }
   return 0;
 }
 
-void CEnvSetting::createBreakLists() {}
 void CEnvSetting::loadTraceTriggersAndSequence() {}
 void CEnvSetting::loadPerformanceEvents() {}
 void CEnvSetting::reloadExtraEventLists() {}

@@ -14,6 +14,7 @@
 #include "kzdbg/error_sink.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/pqdi_wrap.h"
+#include "kzdbg/setup_lines.h"
 #include "kzdbg/setup_text.h"
 #include "kzdbg/target_env.h"
 #include "base/perf.h"
@@ -64,52 +65,23 @@ bool parseDouble(const std::string& text, double* out) {
 
 bool isMonitor354or356(int id) { return id == 354 || id == 356; }
 
-// A map area line "start end attribute word4 word5" (hexadecimal, hex,
-// then decimal); the attribute above 7 becomes 7.
+// A map area line; the attribute above 7 becomes 7.
 bool parseMapArea(const std::string& text, UmMapArea* area) {
-  std::vector<std::string> t;
-  uint32_t w[5];
-  if (!SetupTokens(text, &t, 5) || t.size() != 5) return false;
-  if (!SetupParseHex(t[0], &w[0]) || !SetupParseHex(t[1], &w[1])) return false;
-  for (int i = 2; i < 5; ++i)
-    if (!SetupParseDecimal(t[static_cast<size_t>(i)], &w[i])) return false;
   *area = UmMapArea{};
-  area->start.offset = w[0];
-  area->end = w[1];
-  area->attribute = w[2] > 7 ? 7 : w[2];
-  area->word5 = w[3];
-  area->word6 = w[4];
+  if (!SetupParseLine(SetupLineForm::MapArea, text, reinterpret_cast<uint32_t*>(area))) return false;
+  if (area->attribute > 7) area->attribute = 7;
   return true;
 }
 
-std::string formatMapArea(const TargetAddress& start, uint32_t end, uint32_t attribute, uint32_t w4, uint32_t w5) {
-  char text[80];
-  std::snprintf(text, sizeof text, "%08" PRIX32 " %08" PRIX32 " %" PRId32 " %" PRId32 " %" PRId32, start.offset, end,
-                static_cast<int32_t>(attribute), static_cast<int32_t>(w4), static_cast<int32_t>(w5));
-  return text;
+std::string formatMapArea(const UmMapArea& area) {
+  return SetupFormatLine(SetupLineForm::MapArea, reinterpret_cast<const uint32_t*>(&area));
 }
 
-// A RAM-check point line "address size extra symbol": the symbol, when it
-// evaluates, gives the address.
-bool parsePoint(const std::string& text, TargetAddress* address, uint32_t* size, uint32_t* extra) {
-  std::vector<std::string> t;
-  if (!SetupTokens(text, &t, 4) || t.size() < 3) return false;
-  uint32_t a = 0;
-  if (!SetupParseHex(t[0], &a) || !SetupParseDecimal(t[1], size) || !SetupParseDecimal(t[2], extra)) return false;
-  *address = TargetAddress{a, 0, 0};
-  if (t.size() == 4) {
-    TargetAddress s{};
-    if (SetupEvalAddress(t[3], &s) == 0) *address = s;
-  }
-  return true;
-}
-
-std::string formatPoint(const TargetAddress& a, uint32_t size, uint32_t extra) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%08" PRIX32 " %" PRId32 " %" PRId32, a.offset, static_cast<int32_t>(size),
-                static_cast<int32_t>(extra));
-  return text;
-}
+// A RAM-check channel: address, size code, one further word.
+struct RamPoint {
+  TargetAddress address;
+  uint32_t size, extra;
+};
 
 bool rtMemoryMonitor() {
   if (!isMonitor354or356(envcall::monitorId())) return false;
@@ -724,8 +696,7 @@ int CEnvSetting::SaveMapSection() {
   for (uint32_t i = 0; i < count && i < static_cast<uint32_t>(kMapAreas); ++i) {
     const UmMapArea& a = areas[i];
     if (a.attribute == 0) continue;
-    r |= WriteString(fmtKey("Area", static_cast<int>(i)).c_str(),
-                     formatMapArea(a.start, a.end, a.attribute, a.word5, a.word6));
+    r |= WriteString(fmtKey("Area", static_cast<int>(i)).c_str(), formatMapArea(a));
   }
   return r ? -1 : 0;
 }
@@ -745,8 +716,8 @@ int CEnvSetting::ResetMapFromTarget() {
       if (n == kMapAreas) return -1;
       MapAreaRecord a;
       targetEnv_->EnvGetItemBlock(i, &a, list);
-      if (WriteString(fmtKey("Area", n).c_str(), formatMapArea(a.start, a.end, a.attribute, a.word4, a.word5)) != 0)
-        return -1;
+      const UmMapArea area{a.start, a.end, a.attribute, a.word4, a.word5};
+      if (WriteString(fmtKey("Area", n).c_str(), formatMapArea(area)) != 0) return -1;
       ++n;
     }
   }
@@ -829,10 +800,13 @@ void CEnvSetting::applyRamCheckPoints(int withOptions) {
   std::string text;
   int channel = 0;
   for (; channel < channels; ++channel) {
-    TargetAddress a{};
-    uint32_t size = 0, extra = 0;
-    if (ReadString(fmtKey("Point", channel).c_str(), &text) != 0 || !parsePoint(text, &a, &size, &extra)) break;
-    if (envcall::ramCheckSetAddress(static_cast<uint32_t>(channel), &a, size, extra) != 0) break;
+    RamPoint p{};
+    std::string symbol;
+    if (ReadString(fmtKey("Point", channel).c_str(), &text) != 0 ||
+        !SetupParseLine(SetupLineForm::RamPoint, text, reinterpret_cast<uint32_t*>(&p), &symbol))
+      break;
+    SetupResolveSymbolText(symbol, &p.address);
+    if (envcall::ramCheckSetAddress(static_cast<uint32_t>(channel), &p.address, p.size, p.extra) != 0) break;
   }
   for (; channel < channels; ++channel)
     if (envcall::ramCheckCancelAddress(static_cast<uint32_t>(channel)) != 0) break;
@@ -926,10 +900,11 @@ int CEnvSetting::SaveRamCheckSection() {
   if (channels == 0) return 0;
   int channel = 0;
   for (; channel < channels; ++channel) {
-    TargetAddress a{};
-    uint32_t size = 0, extra = 0;
-    if (envcall::ramCheckGetAddress(static_cast<uint32_t>(channel), &a, &size, &extra) != 0) break;
-    WriteString(fmtKey("Point", channel).c_str(), formatPoint(a, size, extra));
+    RamPoint p{};
+    if (envcall::ramCheckGetAddress(static_cast<uint32_t>(channel), &p.address, &p.size, &p.extra) != 0) break;
+    WriteString(fmtKey("Point", channel).c_str(),
+                SetupFormatLine(SetupLineForm::RamPoint, reinterpret_cast<const uint32_t*>(&p),
+                                SetupSymbolText(p.address, true)));
   }
   for (; channel < channels; ++channel) DeleteKey(fmtKey("Point", channel).c_str());
   if (WriteEnable("Mode", envcall::ramCheckIsEnabled()) != 0) return -1;

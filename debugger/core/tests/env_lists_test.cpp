@@ -1,0 +1,201 @@
+// The list lines of the debug setup file: every form round-trips, the
+// loaders normalise what they read, the save orders and clears the lists,
+// and a break written symbolically follows its symbol after a rebuild.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kzdbg/deb_setting.h"
+#include "kzdbg/engine.h"
+#include "kzdbg/env_setting.h"
+#include "kzdbg/setup_lines.h"
+#include "kzdbg/setup_text.h"
+#include "kzsettings/ini.h"
+#include "run/ub.h"
+#include "setup_fixture.h"
+#include "sim_program.h"
+#include "sim_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every form: a record with a distinct value in each word gives a line
+// that reads back into the same words of the form.
+TEST(SetupLines, EveryFormRoundTrips) {
+  const SetupLineForm forms[] = {
+      SetupLineForm::CodeBreak,    SetupLineForm::CodeBreakStub, SetupLineForm::DataBreak,
+      SetupLineForm::DataBreakStub, SetupLineForm::DataBreakPlain, SetupLineForm::CodeEvent,
+      SetupLineForm::CodeEventStub, SetupLineForm::DataEvent,    SetupLineForm::DataEventStub,
+      SetupLineForm::WatchBreak,   SetupLineForm::SeqLevelCode,  SetupLineForm::SeqLevelData,
+      SetupLineForm::PerfEventCode, SetupLineForm::PerfEventData, SetupLineForm::TriggerCode,
+      SetupLineForm::TriggerData,  SetupLineForm::MapArea,       SetupLineForm::RamPoint};
+  for (SetupLineForm f : forms) {
+    SCOPED_TRACE(static_cast<int>(f));
+    uint32_t words[40];
+    for (uint32_t i = 0; i < 40; ++i) words[i] = 0x100 + i;
+    const std::string line = SetupFormatLine(f, words, "main", "sub");
+    uint32_t back[40] = {};
+    std::string s1, s2;
+    ASSERT_TRUE(SetupParseLine(f, line, back, &s1, &s2)) << line;
+    EXPECT_EQ(SetupFormatLine(f, back, s1, s2), line);
+    // One field short never reads.
+    const std::string shortLine = line.substr(0, line.rfind(' '));
+    uint32_t none[40] = {};
+    if (!SetupLineSymbolIsAddress(f) && f != SetupLineForm::CodeEvent && f != SetupLineForm::CodeEventStub &&
+        f != SetupLineForm::DataEvent && f != SetupLineForm::DataEventStub) {
+      EXPECT_FALSE(SetupParseLine(f, shortLine, none)) << shortLine;
+    }
+  }
+  // The texts as the file has them.
+  UbBreakRecord r{};
+  r.address.offset = 0x1000;
+  r.enabled = 1;
+  r.hitCount[0] = 3;
+  EXPECT_EQ(SetupFormatLine(SetupLineForm::CodeBreak, reinterpret_cast<uint32_t*>(&r)), "00001000 1 0 3 ?");
+  r.access = 2;
+  r.valueCompare = 1;
+  r.dataValue.low = 0xAB;
+  r.dataMask.low = 0xFF;
+  r.dataSize = 5;
+  EXPECT_EQ(SetupFormatLine(SetupLineForm::DataBreak, reinterpret_cast<uint32_t*>(&r), "&x"),
+            "00001000 1 2 3 5 1 AB FF 0 &x");
+  uint32_t e[40] = {};
+  e[1] = 2, e[2] = 1, e[3] = 1, e[5] = 0x2000, e[8] = 0xFFFF, e[25] = 7;
+  EXPECT_EQ(SetupFormatLine(SetupLineForm::CodeEvent, e), "2 1 1 00002000 0 0000FFFF 7 ");
+  uint32_t map[7] = {0x1000, 0, 0, 0x1FFF, 7, 0, 0};
+  EXPECT_EQ(SetupFormatLine(SetupLineForm::MapArea, map), "00001000 00001FFF 7 0 0");
+  // A symbol text: FILE$LINE is read with the file name quoted.
+  TargetAddress a{0x55, 0, 0};
+  EXPECT_FALSE(SetupResolveSymbolText("", &a));
+  EXPECT_FALSE(SetupResolveSymbolText("?", &a));
+  EXPECT_EQ(a.offset, 0x55u);
+  EXPECT_TRUE(SetupResolveSymbolText("H'20+2", &a));
+  EXPECT_EQ(a.offset, 0x22u);
+}
+
+class EnvListsTest : public SetupTest {
+ protected:
+  std::string value(const char* section, const char* key) {
+    return kzsettings::get_private_profile_string(section, key, "<none>", sup);
+  }
+  CDebSetting deb;
+  CEnvSetting env{deb};
+};
+
+TEST_F(EnvListsTest, LoadersNormalise) {
+  RecordingTarget& t = bindTarget(kDebSimulator);
+  t.answers["PqdiBrkGetSoftBreakMax"] = 8;
+  t.answers["PqdiBrkGetDBreakMax"] = 8;
+  deb.debugType = kDebSimulator;
+  ubResetBreaks();
+  writeText(sup, "[Break Environment]\r\nFlag=Enable\r\nCode0=1000 0 1 0 ?\r\nCode1=1004 5 0 2\r\nCode2=bad\r\n"
+                 "Code3=1008 1 0 1\r\nData0=3000 1 0 0 ?\r\nData1=3004 0 6 1\r\n");
+  env.SetSetupFile(sup.c_str());
+  ASSERT_EQ(env.LoadBreakSection(), 0);
+  UbBreakRecord r{};
+  ASSERT_EQ(ubGetBreak(0, &r), 0);
+  EXPECT_EQ(r.hitCount[0], 1u);  // a count of 0 reads as 1
+  EXPECT_EQ(r.enabled, 0u);
+  ASSERT_EQ(ubGetBreak(1, &r), 0);
+  EXPECT_EQ(r.address.offset, 0x1004u);
+  EXPECT_NE(ubGetBreak(2, &r), 0);  // the list ends at the malformed line
+  ASSERT_EQ(ubGetDataBreak(0, &r), 0);
+  EXPECT_EQ(r.access, 3u);  // 0 is read or write
+  EXPECT_EQ(r.dataSize, kUbSizeAny);
+  ASSERT_EQ(ubGetDataBreak(1, &r), 0);
+  EXPECT_EQ(r.access, 2u);  // 6 modulo 4
+
+  // The save writes what the engine holds, with "?" for no symbol, and
+  // drops the keys after the last.
+  ASSERT_EQ(env.SaveBreakLists(1), 0);
+  EXPECT_EQ(value("Break Environment", "Code0"), "00001000 0 0 1 ?");
+  EXPECT_EQ(value("Break Environment", "Code2"), "<none>");
+  EXPECT_EQ(value("Break Environment", "Code3"), "<none>");
+  EXPECT_EQ(value("Break Environment", "Data1"), "00003004 0 2 1 ?");
+  EXPECT_EQ(value("Break Environment", "Debug File"), "<none>");  // no program loaded
+
+  // Flag cleared: every list key and the debug file go.
+  kzsettings::write_private_profile_string("Break Environment", "Debug File", "a.abs", sup);
+  env.breakEnvFlag = 0;
+  ASSERT_EQ(env.SaveBreakLists(1), 0);
+  const std::string text = readText(sup);
+  EXPECT_EQ(text.find("Code"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Data"), std::string::npos);
+  EXPECT_EQ(text.find("Debug File"), std::string::npos);
+  ubResetBreaks();
+}
+
+// Two software breaks and one hardware break of an emulator, the hardware
+// one first in the list: the software ones get the indexes 0 and 1.
+TEST_F(EnvListsTest, SoftwareBreaksFirst) {
+  RecordingTarget& t = bindTarget(kDebEmulator);
+  t.answers["PqdiBrkGetSoftBreakMax"] = 8;
+  t.answers["PqdiBrkGetHardBreakMax"] = 4;
+  deb.debugType = kDebEmulator;
+  ubResetBreaks();
+  for (auto [address, hardware] : {std::pair{0x1000u, 1u}, {0x2000u, 0u}, {0x3000u, 0u}}) {
+    UbBreakRecord r{};
+    r.address.offset = address;
+    r.hardware = hardware;
+    ASSERT_EQ(ubSetBreak(&r), 0);
+  }
+  writeText(sup, "");
+  env.SetSetupFile(sup.c_str());
+  ASSERT_EQ(env.SaveBreakLists(0), 0);
+  EXPECT_EQ(value("Break Environment", "Code0").substr(0, 10), "00002000 1");
+  EXPECT_EQ(value("Break Environment", "Code1").substr(0, 10), "00003000 1");
+  EXPECT_EQ(value("Break Environment", "Code2").substr(0, 12), "00001000 1 1");
+  ubResetBreaks();
+}
+
+// A break on main is written with main's name; after a rebuild that moves
+// main the reload of the same program sets it at the new address, and a
+// different program gets no breaks.
+TEST_F(EnvListsTest, BreakFollowsItsSymbolAfterRebuild) {
+  const fs::path build = fs::path(dir) / "prog";
+  auto program = [](int pad) {
+    std::string text = "\t.PROGRAM prog\n\t.SECTION P,CODE,ALIGN=2\n\t.EXPORT main\nstart:\tNOP\n";
+    for (int i = 0; i < pad; ++i) text += "\tNOP\n";
+    return text + "main:\tLDI:8 #1,R0\ndone:\tBRA done\n\t.END start\n";
+  };
+  ASSERT_EQ(BuildSimProgram(build, {{"prog", program(0)}}, "prog", "P=0x2000"), "");
+  kzsys::ModuleHandle module;
+  ASSERT_TRUE(module.open(toolRoot() + "bin/simlink.so")) << module.error();
+  ASSERT_TRUE(SimSessionOpen(module));
+  const std::string abs = (build / "prog.abs").string();
+  static std::string loaded;
+  loaded = abs;
+  EnvSettingHooksOf().loadModuleName = [] { return loaded.c_str(); };
+  ASSERT_EQ(SimSessionLoad(abs), 0);
+  deb.debugType = kDebSimulator;
+  ubResetBreaks();
+  TargetAddress main{};
+  ASSERT_EQ(SetupEvalAddress("main", &main), 0);
+  EXPECT_EQ(main.offset, 0x2002u);
+  UbBreakRecord r{};
+  r.address = main;
+  ASSERT_EQ(ubSetBreak(&r), 0);
+  writeText(sup, "");
+  env.SetSetupFile(sup.c_str());
+  ASSERT_EQ(env.SaveBreakLists(1), 0);
+  EXPECT_EQ(value("Break Environment", "Code0"), "00002002 1 0 0 \\main");
+  EXPECT_EQ(value("Break Environment", "Debug File"), abs);
+
+  // The rebuild moves main by four instructions.
+  ASSERT_EQ(BuildSimProgram(build, {{"prog", program(4)}}, "prog", "P=0x2000"), "");
+  ubResetBreaks();
+  ASSERT_EQ(SimSessionLoad(abs), 0);
+  ASSERT_EQ(env.LoadBreakSection(), 0);
+  EXPECT_NE(ubGetBreak(0, &r), 0);  // waits for its program
+  env.ReloadAfterProgramLoad("/elsewhere/other.abs");
+  EXPECT_NE(ubGetBreak(0, &r), 0);
+  env.ReloadAfterProgramLoad(abs.c_str());
+  ASSERT_EQ(ubGetBreak(0, &r), 0);
+  EXPECT_EQ(r.address.offset, 0x200Au);
+  ubResetBreaks();
+  EnvSettingHooksOf().loadModuleName = nullptr;
+  SimSessionClose();
+}
+
+}  // namespace
