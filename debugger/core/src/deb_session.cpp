@@ -16,6 +16,7 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/host_frame.h"
+#include "kzdbg/host_tables.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "run/ub.h"
@@ -243,6 +244,7 @@ int CDebCore::ConnectTarget() {
   if (type == kDebEmulator && emulatorCheck && RunEmulatorStartCheck() == -1) return -1;
   const int opened = type == kDebSimulator ? 0 : openDevice();
   sessionStarted = 1;
+  if (monitorOption == 1) commLog = 1;
   if (opened != 0) return opened;
   I64Value address{};
   uint32_t value = 0;
@@ -307,7 +309,7 @@ int CDebCore::RunEmulatorStartCheck() {
     ErrorPushText(kErrCannotOpen, path.c_str());
     return -1;
   }
-  const uint32_t result = check(monitorOption);
+  const uint32_t result = check(commLog);
   exit();
   boot.close();
   if (result == 0) return 0;
@@ -388,6 +390,7 @@ int CDebCore::EndDebugSession() {
   DestroyPqdiWrap();
   FreeTargetDll();
   monitorOption = 0;
+  SetOutputRoute(0);
   ugSetRunModeOption(0);
   return 0;
 }

@@ -378,3 +378,25 @@ TEST_F(SessionTest, AutoLoadBetweenTheLoadBatchFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SimSessionTest, AStepEndingOnAUserBreakSaysBreakpoint) {
+  CDebCore& c = session.Core();
+  {
+    EngineLockGuard engine(EngineLock());
+    const TargetAddress mark{0x1002, 0, 0};
+    ASSERT_EQ(ubSetBreakAt(&mark), 0);
+  }
+  for (HostMessage m; session.Frame().wait(&m, 0);) {
+  }
+  ASSERT_EQ(c.StartExecutionAsync(2, 2, 1), 0);
+  HostMessage m = Next();
+  while (m.message != kMsgRunEnded) m = Next();
+  c.ProgramStopped(int(m.lParam));
+  std::string stop;
+  c.execControl.ExecGetStopMessage(&stop);
+  EXPECT_EQ(stop, "Break at mark(H'00001002) by breakpoint");
+}
+
+}  // namespace

@@ -154,6 +154,9 @@ class CDebCore : public ExecOwner {
   int monitoring = 0;
   int connected = 0;
   int monitorOption = 0;
+  // The communication-log switch (on with "@OM" at the connection); the
+  // emulator start-up check logs its link by it.
+  int commLog = 0;
   int sessionStarted = 0;
   // Run the emulator start-up check of tgtboot before connecting.
   int emulatorCheck = 1;
