@@ -59,6 +59,10 @@ class DebCoreUi {
   }
 };
 
+// The user-interface services of the core (message boxes, the console
+// dialog, the command window, the progress window, the trust question).
+using UiServices = DebCoreUi;
+
 // Headless answers: command window lines go to a stream (null: nowhere),
 // each box writes its text as a line and gives a fixed answer (OK for OK
 // boxes, No for questions), the progress window is not shown and console
