@@ -102,7 +102,7 @@ std::string CPrjConfigSettings::GetReferencedFileDir(int full) {
   if (!targetItem) return "";
   if (full != 1) return targetItem->GetItemDirText();
   std::string expanded, out;
-  ExpandModelMacros(targetItem->GetItemDirText(), expanded, nullptr);
+  ExpandModelMacros(targetItem->GetItemDirText(), expanded, static_cast<CPrjConfig*>(this));
   kzopt::ResolveFullPath(expanded, out, GetProject() ? GetProject()->GetProjectDirText() : "");
   return out;
 }

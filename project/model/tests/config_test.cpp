@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "kzopt/family.h"
@@ -180,9 +181,12 @@ TEST_F(Scratch, CsvPathAndChipInformation) {
 TEST_F(Scratch, ToolOptionSetsAndFiles) {
   StandInProject project(dir.win(), "p.prj");
   CPrjConfig* c = setup(project);
-  for (const char* f : {"p.opc", "p.opa", "p.opl", "p.opb", "p.opv"})
-    EXPECT_TRUE(is_file(dir.file(std::string("Debug/OPT/") + f))) << f;
-  EXPECT_FALSE(is_file(dir.file("Debug/OPT/p.opd")));
+  // One file per tool but the debug options.
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir.file("Debug/OPT")))
+    files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"p.opa", "p.opb", "p.opc", "p.opl", "p.opv"}));
   std::vector<int> tools;
   for (auto p = c->GetFirstToolOptionPosition(6); p;) tools.push_back(CPrjConfig::GetNextToolOptionData(p)->tool);
   EXPECT_EQ(tools, (std::vector<int>{0, 1, 2, 3, 4, 5}));
