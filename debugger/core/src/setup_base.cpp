@@ -19,7 +19,6 @@ namespace {
 constexpr uint16_t kErrNoMemory = 264;
 constexpr uint16_t kErrCannotWrite = 516;
 constexpr int kSectionBuckets = 100;
-constexpr size_t kBucketBlock = 10;
 constexpr char kBackupId[] = "YiDSUP";
 
 std::string g_setupFilePath;
@@ -52,64 +51,46 @@ std::string registrySection(const char* section) { return std::string("debugger\
 
 // ---- CProfileHashIndex -------------------------------------------------------------
 
-CProfileHashIndex::CProfileHashIndex(int buckets) : buckets_(buckets > 0 ? buckets : 1, nullptr) {}
+CProfileHashIndex::CProfileHashIndex(int buckets) { table_.SetBucketCount(buckets > 0 ? buckets : 1); }
 
-CProfileHashIndex::~CProfileHashIndex() { Clear(); }
+CProfileHashIndex::~CProfileHashIndex() = default;
 
-uint32_t CProfileHashIndex::Hash(std::string_view key) {
-  uint32_t h = 0;
-  for (char c : key) h = h * 33u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(lowerAscii(c))));
-  return h;
-}
+uint32_t CProfileHashIndex::Hash(std::string_view key) { return kzsys::string_hash(key); }
 
 void CProfileHashIndex::FailNextBucketForTest() { g_failNextBucket = true; }
 
 bool CProfileHashIndex::Insert(CProfileEntry* entry) {
-  std::vector<CProfileEntry*>*& bucket = buckets_[Hash(entry->key) % buckets_.size()];
-  if (!bucket) {
-    if (g_failNextBucket) {
-      g_failNextBucket = false;
-      return false;
-    }
-    bucket = new (std::nothrow) std::vector<CProfileEntry*>();
-    if (!bucket) return false;
-    try {
-      bucket->reserve(kBucketBlock);
-    } catch (const std::bad_alloc&) {
-    }
+  const int i = table_.IndexOf(Hash(entry->key));
+  kzsys::StringHashTable<CProfileEntry>::Bucket* bucket;
+  if (table_.GetBucket(i, bucket) == 0 && g_failNextBucket) {
+    g_failNextBucket = false;
+    return false;
   }
   try {
-    bucket->push_back(entry);
+    return table_.Insert(i, entry) != nullptr;
   } catch (const std::bad_alloc&) {
     return false;
   }
-  return true;
 }
 
 void CProfileHashIndex::Remove(const CProfileEntry* entry) {
-  std::vector<CProfileEntry*>* bucket = buckets_[Hash(entry->key) % buckets_.size()];
-  if (!bucket) return;
-  for (auto it = bucket->begin(); it != bucket->end(); ++it)
-    if (*it == entry) {
-      bucket->erase(it);
-      return;
-    }
+  const int i = table_.IndexOf(Hash(entry->key));
+  kzsys::StringHashTable<CProfileEntry>::Bucket* bucket;
+  if (table_.GetBucket(i, bucket) != 1) return;
+  if (auto p = bucket->Find(entry)) table_.Remove(i, p);
 }
 
 CProfileEntry* CProfileHashIndex::Find(std::string_view key) const {
-  const std::vector<CProfileEntry*>* bucket = buckets_[Hash(key) % buckets_.size()];
-  if (!bucket) return nullptr;
-  for (CProfileEntry* e : *bucket)
+  kzsys::StringHashTable<CProfileEntry>::Bucket* bucket;
+  if (table_.GetBucket(table_.IndexOf(Hash(key)), bucket) != 1) return nullptr;
+  for (auto p = bucket->GetHeadPosition(); p;) {
+    CProfileEntry* e = bucket->GetNext(p);
     if (sameText(e->key, key)) return e;
+  }
   return nullptr;
 }
 
-void CProfileHashIndex::Clear() {
-  for (auto*& b : buckets_) {
-    delete b;
-    b = nullptr;
-  }
-}
+void CProfileHashIndex::Clear() { table_.SetBucketCount(table_.GetBucketCount()); }
 
 // ---- CProfileSection -------------------------------------------------------------------
 

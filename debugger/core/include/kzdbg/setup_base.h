@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kzsys/ptrlist.h"
+
 namespace kzsettings {
 class Profile;
 }
@@ -28,7 +30,8 @@ struct CProfileEntry {
 };
 
 // Buckets of entries by the lower-cased key: h = h * 33 + c (c a signed
-// byte), 32-bit unsigned, modulo the bucket count.
+// byte), 32-bit unsigned, modulo the bucket count (the platform's name
+// hash table).
 class CProfileHashIndex {
  public:
   explicit CProfileHashIndex(int buckets);
@@ -39,12 +42,12 @@ class CProfileHashIndex {
   void Remove(const CProfileEntry* entry);
   CProfileEntry* Find(std::string_view key) const;
   void Clear();
-  int BucketCount() const { return static_cast<int>(buckets_.size()); }
+  int BucketCount() const { return table_.GetBucketCount(); }
   // Tests: the next bucket list that would be made fails.
   static void FailNextBucketForTest();
 
  private:
-  std::vector<std::vector<CProfileEntry*>*> buckets_;
+  kzsys::StringHashTable<CProfileEntry> table_;
 };
 
 class CProfileSection {
