@@ -61,9 +61,9 @@ AboutSource aboutSource() {
     s.lanHost = c->debSetting.lanHost;
     s.usbName = c->debSetting.usbName;
     s.productVersion = c->productVersion;
+    s.mcuName = c->targetEnv.GetMcuType();
+    s.dsuVersion = c->targetEnv.GetDsuVersion();
   }
-  char mcu[64] = "";
-  if (ManWrap().YciManDLLGetMCUType(mcu, sizeof mcu - 1) > 0) s.mcuName = mcu;
   return s;
 }
 
@@ -240,8 +240,9 @@ void SvcGetAboutLine(int n, char* out, size_t size) {
   GetAboutMsg(aboutSource(), n, out, uint32_t(size));
 }
 
-void SvcGetSystemName(int32_t, char* buffer, uint32_t limit) {
-  const std::string name = "System reserved";
+void SvcGetSystemName(int32_t number, char* buffer, uint32_t limit) {
+  const char* registered = core() ? core()->targetEnv.FindName(uint32_t(number)) : nullptr;
+  const std::string name = registered ? registered : "System reserved";
   const size_t n = name.size() > limit ? limit : name.size();
   name.copy(buffer, n);
   buffer[n] = 0;

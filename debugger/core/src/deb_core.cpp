@@ -70,6 +70,10 @@ CDebCore::CDebCore() {
   ugSetRunModeOption(0);
   execControl.SetOwner(this);
   envSetting.SetTargetEnv(&targetEnv);
+  // The port table follows the interrupt count of the chip.
+  targetEnv.interruptCountSink = [](uint32_t count) {
+    if (CDebCore* c = GetDebCore()) c->portTable.PortTableOpen(int32_t(count));
+  };
   installEngineParts();
   SetPortTableHooks(&portTable);
   // A host that drives the command language itself keeps its own.
