@@ -400,3 +400,31 @@ TEST_F(SimSessionTest, AStepEndingOnAUserBreakSaysBreakpoint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SessionTest, ProgressWindowOfTheMainObject) {
+  TestCore& c = Core(1);
+  c.ProgressSetTotal(0);
+  EXPECT_EQ(c.progressTotal, 1u);
+  // A total of 25 shows tenths: the position over 2.
+  c.ProgressSetTotal(25);
+  EXPECT_EQ(c.ProgressStep(4), 0);
+  EXPECT_EQ(c.ProgressStep(3), 0);
+  EXPECT_EQ(ui.progressHigh, 10u);
+  EXPECT_EQ(ui.progressPos, 3u);
+  // Made on first use (notice 1), closed again (notice 1).
+  EXPECT_EQ(frame.pending(), (std::vector<HostMessage>{{kMsgNotice, 1, 0}}));
+  ui.abortPressed = true;
+  EXPECT_EQ(c.ProgressStep(1), 1);
+  c.ProgressEnd();
+  EXPECT_EQ(frame.pending().size(), 2u);
+  // A close request is reported once at the next check.
+  c.ProgressRequestClose();
+  ui.abortPressed = false;
+  EXPECT_EQ(c.ProgressCheckAbort(0), 1);
+  EXPECT_EQ(c.ProgressCheckAbort(0), 0);
+  c.ProgressEnd();
+}
+
+}  // namespace
