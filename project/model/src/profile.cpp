@@ -16,7 +16,11 @@ bool storable_key(const char* k) {
     if (*p == '=' || *p == '\n') return false;
   return true;
 }
-bool storable_value(const std::string& v) { return v.find('\n') == std::string::npos; }
+// A value holds no line end, and no entry may read back as a header line.
+bool storable_value(const char* k, const std::string& v) {
+  if (v.find('\n') != std::string::npos) return false;
+  return !(k[0] == '[' && (v.empty() ? false : v.back() == ']'));
+}
 
 // Small sections are searched in order; larger ones get a first-match
 // index the first time they are searched.
@@ -63,7 +67,7 @@ int CSectionKey::AddEntry(const char* key, const std::string& value) {
     clear();
     return 1;
   }
-  if (!storable_key(key) || !storable_value(value)) return 0;
+  if (!storable_key(key) || !storable_value(key, value)) return 0;
   auto e = std::make_unique<CEntryKey>();
   e->SetKey(key);
   e->SetValue(value);
@@ -78,7 +82,7 @@ int CSectionKey::SetEntry(const char* key, const std::string& value) {
     clear();
     return 1;
   }
-  if (!storable_key(key) || !storable_value(value)) return 0;
+  if (!storable_key(key) || !storable_value(key, value)) return 0;
   if (CEntryKey* e = const_cast<CEntryKey*>(Find(key))) {
     e->SetValue(value);
     return 1;
@@ -201,7 +205,9 @@ CSectionKey* CPrjFile::AppendSection(const std::string& name) {
 int CPrjFile::put(const std::string& section, const char* key, const std::string& value, bool replace) {
   // A section without a name, or a key a file cannot give back, is refused
   // before anything is added.
-  if (section.empty() || (key && (!storable_key(key) || !storable_value(value)))) return 0;
+  if (section.empty() || section.find('\n') != std::string::npos ||
+      (key && (!storable_key(key) || !storable_value(key, value))))
+    return 0;
   CSectionKey* s = FindSection(section);
   if (!s) s = AppendSection(section);
   return replace ? s->SetEntry(key, value) : s->AddEntry(key, value);

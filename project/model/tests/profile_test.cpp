@@ -82,6 +82,11 @@ TEST(Profile, Changes) {
   EXPECT_EQ(f.AddString("A", "k", "x\ny=1"), 0);
   EXPECT_EQ(f.AddString("A", "k\n", "x"), 0);
   EXPECT_EQ(f.SetString("", "k", "1"), 0);
+  // Nor is an entry that would read back as a header, or a section name
+  // with a line end.
+  EXPECT_EQ(f.AddString("A", "[x", "y]"), 0);
+  EXPECT_EQ(f.AddString("A", "[x", "y"), 1);
+  EXPECT_EQ(f.AddString("A\nB", "k", "1"), 0);
   EXPECT_EQ(f.FindSection("C"), nullptr);
   EXPECT_EQ(f.SetString("C", "a=b", "1"), 0);
   EXPECT_EQ(f.FindSection("C"), nullptr);  // nothing added
