@@ -195,6 +195,7 @@ TEST_F(BreakTest, KernelBreaks) {
   EXPECT_EQ(direct("SET SBREAK 1A, t=0"), "error 6");
   EXPECT_EQ(direct("SET SBREAK no_such_call, t=1"), "error 6");
   EXPECT_EQ(direct("CANCEL SBREAK"), "");
+  EXPECT_EQ(direct("SHOW SBREAK"), "Not found\n");
   EXPECT_EQ(direct("SET XBREAK st=2, dt=5"), "");
   EXPECT_EQ(direct("SHOW XBREAK"), "source task ID : 0002 , destination task ID : 0005\n");
   EXPECT_EQ(direct("SET XBREAK st=7"), "");
@@ -202,6 +203,8 @@ TEST_F(BreakTest, KernelBreaks) {
   EXPECT_EQ(direct("SET XBREAK dt=4"), "");
   EXPECT_EQ(direct("SHOW XBREAK"), "source task ID : ALL , destination task ID : 0004\n");
   EXPECT_EQ(direct("SET XBREAK st=0, dt=4"), "error 6");
+  EXPECT_EQ(direct("CANCEL XBREAK"), "");
+  EXPECT_EQ(direct("SHOW XBREAK"), "Not found\n");
   EXPECT_EQ(direct("CANCEL XBREAK"), "");
 }
 

@@ -787,8 +787,20 @@ int ubSetSysCallBreak(uint16_t function, uint16_t task) {
   s.sysCall = KernelBreak{function, task, 1};
   return 0;
 }
-int ubClearDispatchBreak() { return 0; }
-int ubClearSysCallBreak() { return 0; }
+// Clearing forgets the kept break (the kernel's debug data holds none here,
+// as this system has no kernel break support); the dispatch break's clear
+// is told to the other modules like its setting.
+int ubClearDispatchBreak() {
+  if (s.dispatch.state == 0) return 0;
+  s.dispatch = KernelBreak{};
+  const TargetAddress none{};
+  engRunHooks().notifyBreakChange(13, 1, &none);
+  return 0;
+}
+int ubClearSysCallBreak() {
+  s.sysCall = KernelBreak{};
+  return 0;
+}
 
 namespace {
 int switchKernel(KernelBreak& k, bool on) {

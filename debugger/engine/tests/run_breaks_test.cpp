@@ -193,4 +193,55 @@ TEST_F(BreaksTest, ALinkedCodeBreakNeedsAHardwareBreakOnAStubMcu) {
   EXPECT_EQ(fake.watchSet, 0);  // deleting the break released the condition
 }
 
+// The kernel breaks: a clear forgets the kept break whatever its state, so
+// the getters answer 4 and enable and disable refuse with 22 afterwards; the
+// dispatch break's set and clear are told to the other modules.
+TEST_F(BreaksTest, ClearedKernelBreaksAreGone) {
+  static std::vector<std::pair<int, int>> notices;
+  notices.clear();
+  EngineRunHooks h{};
+  h.notifyBreakChange = [](int kind, int action, const TargetAddress*) { notices.push_back({kind, action}); };
+  engSetRunHooks(&h);
+  struct Case {
+    const char* name;
+    int (*set)(uint16_t, uint16_t);
+    int (*clear)();
+    int (*disable)();
+    int (*enable)();
+    int (*get)(uint16_t*, uint16_t*);
+    int (*isSet)(int32_t*);
+  };
+  const Case cases[] = {
+    {"dispatch", ubSetDispatchBreak, ubClearDispatchBreak, ubDisableDispatchBreak, ubEnableDispatchBreak,
+     ubGetDispatchBreak, ubIsDispatchBreakSet},
+    {"system call", ubSetSysCallBreak, ubClearSysCallBreak, ubDisableSysCallBreak, ubEnableSysCallBreak,
+     ubGetSysCallBreak, ubIsSysCallBreakSet},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool disabled : {false, true}) {
+      ASSERT_EQ(c.set(3, 5), 0);
+      if (disabled) {
+        ASSERT_EQ(c.disable(), 0);
+      }
+      uint16_t a = 0, b = 0;
+      ASSERT_EQ(c.get(&a, &b), 0);
+      EXPECT_EQ(c.clear(), 0);
+      int32_t state = 7;
+      EXPECT_EQ(c.isSet(&state), 4);
+      EXPECT_EQ(state, 0);
+      a = b = 9;
+      EXPECT_EQ(c.get(&a, &b), 4);
+      dbgClearErrors();
+      EXPECT_EQ(c.enable(), -1);
+      EXPECT_EQ(c.disable(), -1);
+      EXPECT_EQ(Errors(), (std::vector<uint16_t>{22, 22}));
+      dbgClearErrors();
+      EXPECT_EQ(c.clear(), 0);  // clearing nothing succeeds
+    }
+  }
+  EXPECT_EQ(ubHasDispatchBreak(), 0);
+  EXPECT_EQ(notices, (std::vector<std::pair<int, int>>{{13, 0}, {13, 1}, {13, 0}, {13, 1}}));
+}
+
 }  // namespace
