@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <stdlib.h>
 
 #include "kzsys/module.h"
 #include "kztest/tool_run.h"
@@ -68,12 +69,21 @@ const char* const kNotSupported[] = {
 class SimlinkCore : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // The programs are built in a folder of their own, never in the current one.
+    std::string tmpl = ::testing::TempDir() + "simlink_coreXXXXXX";
+    if (::mkdtemp(tmpl.data())) work_ = new fs::path(tmpl);
     module_ = new kzsys::ModuleHandle;
     ASSERT_TRUE(module_->open(ToolRoot() + "bin/simlink.so")) << module_->error();
   }
   static void TearDownTestSuite() {
     delete module_;
     module_ = nullptr;
+    if (work_) {
+      std::error_code ec;
+      fs::remove_all(*work_, ec);
+      delete work_;
+      work_ = nullptr;
+    }
   }
   void SetUp() override {
     ASSERT_EQ(F<decltype(&PqdiDllInitialize)>("PqdiDllInitialize")(host.Tables()), 0);
@@ -125,7 +135,8 @@ class SimlinkCore : public ::testing::Test {
   // Assembles and links a source (code at 0x10000, data at 0x20000), loads
   // it through the memory entries and resets the core to its start.
   void LoadProgram(const std::string& name, const std::string& source) {
-    const fs::path dir = fs::absolute(fs::path("simlink_core") / name);
+    ASSERT_TRUE(work_) << "no work folder";
+    const fs::path dir = *work_ / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::string text = source;
@@ -166,9 +177,11 @@ class SimlinkCore : public ::testing::Test {
 
   FakeHost host;
   static kzsys::ModuleHandle* module_;
+  static fs::path* work_;
 };
 
 kzsys::ModuleHandle* SimlinkCore::module_ = nullptr;
+fs::path* SimlinkCore::work_ = nullptr;
 
 #define SIM(name) F<decltype(&name)>(#name)
 
