@@ -46,6 +46,14 @@ Memory& M() {
 
 uint32_t ItemShift(uint32_t sizeCode) { return sizeCode <= 2 ? sizeCode : 3; }
 
+// A simulated port access of the program (kind 1 read, 2 write) handed to the
+// host with the core's cycle count; a refusal asks the core to stop.
+void PortAccess(const CoreHooks& h, uint32_t address, int kind, int sizeCode) {
+  const TargetAddress a{address, 0, 0};
+  const uint32_t cycles = h.totalCycles ? h.totalCycles(h.context) : 0;
+  if (kzframe::HostPortAccess(&a, kind, sizeCode, cycles) != 0 && h.requestAbort) h.requestAbort(h.context);
+}
+
 }  // namespace
 
 void SetCoreHooks(const CoreHooks& hooks) { M().hooks = hooks; }
@@ -180,11 +188,8 @@ int DataRead(uint32_t address, int sizeCode, uint64_t* value) {
   Memory& m = M();
   const int s = static_cast<int>(ItemShift(static_cast<uint32_t>(sizeCode)));
   const CoreHooks& h = m.hooks;
-  if (h.isPort && h.isPort(h.context, 0, address, s)) {
-    // The host puts the port's next input value into memory before the read.
-    const TargetAddress a{address, 0, 0};
-    if (kzframe::HostPortAccess(&a, 1, s, 0) != 0 && h.requestAbort) h.requestAbort(h.context);
-  }
+  // The host puts the port's next input value into memory before the read.
+  if (h.isPort && h.isPort(h.context, 0, address, s)) PortAccess(h, address, 1, s);
   uint64_t v = 0;
   int result = 0;
   for (uint32_t i = 0, n = 1u << s; i < n; ++i) {
@@ -230,11 +235,8 @@ int DataWrite(uint32_t address, int sizeCode, uint64_t value) {
       m.lastWriteSize = s;
     }
   }
-  if (h.isPort && h.isPort(h.context, 1, address, s)) {
-    const TargetAddress a{address, 0, 0};
-    if (kzframe::HostPortAccess(&a, 2, s, static_cast<uint32_t>(value)) != 0 && h.requestAbort)
-      h.requestAbort(h.context);
-  }
+  // The host takes the value just written from memory.
+  if (h.isPort && h.isPort(h.context, 1, address, s)) PortAccess(h, address, 2, s);
   if (h.dataBreak)
     h.dataBreak(h.context, address, 2, s, I64Make(static_cast<uint32_t>(value >> 32), static_cast<uint32_t>(value)));
   return result;

@@ -251,6 +251,8 @@ TEST_F(Memory, DataRoadsCallTheCoreHooks) {
                                            std::to_string(size) + ":" + std::to_string(value.low));
   };
   hooks.requestAbort = [](void* c) { static_cast<Seen*>(c)->calls.push_back("abort"); };
+  // The port call-back gets the core's cycle count, not the value written.
+  hooks.totalCycles = [](void*) { return uint32_t(0x1234); };
   hooks.rawLow = 0x10020;
   hooks.rawHigh = 0x10020;
   hooks.rawRead = [](void*, uint32_t, uint8_t* b) {
@@ -266,7 +268,7 @@ TEST_F(Memory, DataRoadsCallTheCoreHooks) {
   EXPECT_EQ(seen.calls, (std::vector<std::string>{
                             "2:16:-1:0", "2:17:-1:0", "2:18:-1:0", "2:19:-1:0", "abort", "2:16:2:16909060",
                             "1:16:-1:0", "1:17:-1:0", "1:18:-1:0", "1:19:-1:0", "1:16:2:16909060"}));
-  EXPECT_EQ(host.Log(), (std::vector<std::string>{"portAccess(0x10010,2,2,0x1020304)", "portAccess(0x10010,1,2,0x0)"}));
+  EXPECT_EQ(host.Log(), (std::vector<std::string>{"portAccess(0x10010,2,2,0x1234)", "portAccess(0x10010,1,2,0x1234)"}));
   uint64_t last;
   int size;
   kziss::LastWrite(&last, &size);

@@ -35,9 +35,11 @@ struct CoreHooks {
   bool (*rawWrite)(void* context, uint32_t address, uint8_t byte) = nullptr;
   // Simulated ports: whether a port of that size code is registered there
   // (direction 0 input, consulted on reads; 1 output, on writes). The host's
-  // port call-back gets kind 1 and value 0 before a read, kind 2 and the
-  // value written after a write.
+  // port call-back gets kind 1 before a read and kind 2 after a write, each
+  // with the core's total cycle count.
   bool (*isPort)(void* context, int direction, uint32_t address, int sizeCode) = nullptr;
+  // The core's total cycle count (its low 32 bits); 0 when null.
+  uint32_t (*totalCycles)(void* context) = nullptr;
   // A port call-back asked the core to stop.
   void (*requestAbort)(void* context) = nullptr;
   // Data-break check: kind 1 read, 2 write; size code -1 for the check of a
