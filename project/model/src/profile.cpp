@@ -191,9 +191,12 @@ int CPrjFile::WriteProfile(const std::string& path) const {
   return !n.empty() && kzsys::write_file_atomic(n, FormatText()) ? 1 : 0;
 }
 
+bool CSectionKey::IsNamed(const std::string& n, uint32_t h) const { return name_hash_ == h && same(name_, n); }
+
 CSectionKey* CPrjFile::FindSection(const std::string& name) const {
+  const uint32_t h = kzsys::string_hash(name);
   for (const auto& s : sections_)
-    if (same(s->GetName(), name)) return s.get();
+    if (s->IsNamed(name, h)) return s.get();
   return nullptr;
 }
 
@@ -223,8 +226,9 @@ std::string CPrjFile::GetString(const std::string& section, const std::string& k
 }
 
 uint32_t CPrjFile::GetInt(const std::string& section, const std::string& key, uint32_t def) const {
+  const uint32_t h = kzsys::string_hash(section);
   for (const auto& s : sections_) {
-    if (!same(s->GetName(), section)) continue;
+    if (!s->IsNamed(section, h)) continue;
     std::string v;
     if (!s->FindValue(key, v)) continue;
     // Unsigned decimal: leading blanks and a sign, up to the first
@@ -241,8 +245,9 @@ std::string CPrjFile::GetSection(const std::string& section) const {
 }
 
 void CPrjFile::DeleteSection(const std::string& section) {
+  const uint32_t h = kzsys::string_hash(section);
   for (auto it = sections_.begin(); it != sections_.end(); ++it)
-    if (same((*it)->GetName(), section)) {
+    if ((*it)->IsNamed(section, h)) {
       sections_.erase(it);
       return;
     }

@@ -33,12 +33,17 @@ class CEntryKey {
 class CSectionKey {
  public:
   static constexpr int kMemberBuckets = 1009;
-  explicit CSectionKey(std::string name = {}) : name_(std::move(name)) {}
+  explicit CSectionKey(std::string name = {}) : name_(std::move(name)), name_hash_(kzsys::string_hash(name_)) {}
   CSectionKey(const CSectionKey&) = delete;
   CSectionKey& operator=(const CSectionKey&) = delete;
 
   const std::string& GetName() const { return name_; }
-  void SetSectionName(const std::string& n) { name_ = n; }
+  void SetSectionName(const std::string& n) {
+    name_ = n;
+    name_hash_ = kzsys::string_hash(name_);
+  }
+  // Whether the section has this name (ignoring case); h is its string_hash.
+  bool IsNamed(const std::string& n, uint32_t h) const;
   // With a key: the first entry of that key gets the value, else a new
   // entry is appended. A null key clears the section. 0 for a key that a
   // written file could not give back (holding "=" or a line feed) or a
@@ -62,6 +67,7 @@ class CSectionKey {
   void clear();
   void index_entry(CEntryKey* e);
   std::string name_;
+  uint32_t name_hash_;
   mutable size_t hint_ = 0;
   std::vector<std::unique_ptr<CEntryKey>> entries_;
   std::unique_ptr<kzsys::StringHashTable<CEntryKey>> index_;
