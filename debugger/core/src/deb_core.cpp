@@ -337,7 +337,7 @@ int CDebCore::RunAndWait(int mode, int unit, uint32_t count) {
     if (stopAsked && !resetMode && --countdown == 0) {
       ProgressEnd();
       ProgressCheckAbort(0);
-      ProgressSetText(CoreString(kStrStopping), 0);
+      CoreUi().progressText(CoreString(kStrStopping));
       resetMode = 1;
       stopAsked = 0;
       countdown = 10;

@@ -428,3 +428,70 @@ TEST_F(SessionTest, ProgressWindowOfTheMainObject) {
 }
 
 }  // namespace
+
+// ---- Runs in wait mode over the engine's fake back-end ----------------------------------------
+
+#include "fake_backend.h"
+#include "run/ug.h"
+
+namespace {
+
+class WaitTest : public CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    SetCoreFrame(&frame);
+    core = std::make_unique<CDebCore>();
+    // The fake's tables replace the main object's binding.
+    fake = std::make_unique<kzfake::FakeBackend>();
+    fake->Map(0, 0xFFFF);
+    fake->reg[23] = 0x100;
+    ugInitExecution();
+    core->connected = 1;
+    ASSERT_EQ(core->execControl.StartExecThread(&frame), 0);
+  }
+  void TearDown() override {
+    core.reset();
+    fake.reset();
+    SetCoreFrame(nullptr);
+    CoreTest::TearDown();
+  }
+  bool Logged(const std::string& text) {
+    for (const std::string& l : ui.log)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  QueuedHostFrame frame;
+  std::unique_ptr<CDebCore> core;
+  std::unique_ptr<kzfake::FakeBackend> fake;
+};
+
+// A target that does not stop: ten checks after the unanswered stop request
+// the window says the MCU will be reset, the next abort resets it, the one
+// after it forces the end of the run (0x501 with -1, error 1043).
+TEST_F(WaitTest, AStopThatIsNotAnsweredEscalatesToAResetAndAForcedEnd) {
+  PqdiExecStatus executing = kzfake::FakeBackend::Stopped(0x100, 0);
+  executing.runState = 10;
+  fake->script = {executing};
+  fake->status = executing;
+  ui.abortPressed = true;
+  EXPECT_EQ(core->RunAndWait(1, 2, 1), 0);
+  EXPECT_EQ(core->GetExecutingFlag(), 0);
+  EXPECT_TRUE(Logged("progress text: " + CoreString(9099))) << ui.log.size();
+  HostMessage m;
+  while (frame.wait(&m, 5000) && m.message != kMsgRunEnded) {
+  }
+  EXPECT_EQ(m, (HostMessage{kMsgRunEnded, uint32_t(-1), 0}));
+}
+
+TEST_F(WaitTest, AStepInWaitModeReturnsWithTheStop) {
+  fake->script = {kzfake::FakeBackend::Stopped(0x102, 11)};
+  EXPECT_EQ(core->RunAndWait(2, 2, 1), 0);
+  EXPECT_EQ(core->GetExecutingFlag(), 0);
+  EXPECT_EQ(core->currentPc, 0x102u);
+  // The worker takes the next request at once.
+  fake->script = {kzfake::FakeBackend::Stopped(0x104, 11)};
+  EXPECT_EQ(core->RunAndWait(2, 2, 1), 0);
+}
+
+}  // namespace
