@@ -65,9 +65,25 @@ CPrjFolder::CPrjFolder(CPrjObject* project, const std::string& path, int user_fo
   SetMacroProject(nullptr);
 }
 
+void CPrjFolder::SetFolderLink(CPrjFolder* parent) {
+  placed_ = true;
+  parent_folder_ = parent;
+}
+
+void CPrjFolder::ClearFolderLink() {
+  placed_ = false;
+  parent_folder_ = nullptr;
+}
+
 std::string CPrjFolder::GetItemDirText() {
-  ProjectTree* t = GetProjectTree();
-  return t && tree_item_ ? t->GetFolderPath(tree_item_) : GetPathText();
+  if (!placed_) return GetPathText();
+  // The names of the enclosing folders, outermost first, each with ""; a
+  // loop in the links ends the walk.
+  std::string path;
+  int guard = 0;
+  for (CPrjFolder* f = parent_folder_; f && f != this && guard < 256; f = f->parent_folder_, ++guard)
+    path = f->GetFileName() + "\\" + path;
+  return path;
 }
 std::string CPrjFolder::GetItemPathText() { return GetItemDirText() + GetFileName(); }
 std::string CPrjFolder::GetItemFullPath() { return GetItemDirText() + GetFileName(); }

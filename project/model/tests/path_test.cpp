@@ -110,3 +110,31 @@ TEST(Members, OutputFilesAndRecords) {
 
 }  // namespace
 }  // namespace kzprj
+
+namespace kzprj {
+namespace {
+
+// A folder's path is its place among the project's folders as the model
+// keeps it; an unplaced folder reports its stored text.
+TEST(Folders, PathFromTheModelsOwnLinks) {
+  StandInProject project("C:\\work\\", "p.prj");
+  RecordingTree tree;  // a window whose paths the folders never ask
+  auto top = CreateMember(&project, "Source Files", kKindFolder, 1, 0);
+  auto sub = CreateMember(&project, "old\\Drivers", kKindFolder, 1, 0);
+  auto* source = static_cast<CPrjFolder*>(top.get());
+  auto* drivers = static_cast<CPrjFolder*>(sub.get());
+  EXPECT_EQ(drivers->GetItemPathText(), "old\\Drivers");
+  drivers->SetTreeItem(tree.AddFolder(tree.AddFolder(nullptr, "p"), "Elsewhere"));
+  EXPECT_EQ(drivers->GetItemDirText(), "old\\");
+  source->SetFolderLink(nullptr);
+  drivers->SetFolderLink(source);
+  EXPECT_EQ(source->GetItemPathText(), "Source Files");
+  EXPECT_EQ(drivers->GetItemDirText(), "Source Files\\");
+  EXPECT_EQ(drivers->GetItemFullPath(), "Source Files\\Drivers");
+  EXPECT_EQ(drivers->IsUserFolder(), 1);
+  drivers->ClearFolderLink();
+  EXPECT_EQ(drivers->GetItemPathText(), "old\\Drivers");
+}
+
+}  // namespace
+}  // namespace kzprj

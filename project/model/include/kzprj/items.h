@@ -73,7 +73,9 @@ class CPrjFileItem : public CPrjObject, public CPrjFilePath {
   TreeItem tree_item_ = nullptr;
 };
 
-// A folder of the project window: its directory is its place in the tree.
+// A folder of the project: its directory is its place among the project's
+// folders, kept by the model itself (the enclosing folder, none at the
+// top), not read from a window.
 class CPrjFolder : public CPrjFileItem {
  public:
   CPrjFolder(CPrjObject* project, const std::string& path, int user_folder);
@@ -81,9 +83,18 @@ class CPrjFolder : public CPrjFileItem {
   std::string GetItemFullPath() override;
   std::string GetItemDirText() override;
   int IsUserFolder() const { return user_folder_; }
+  // Places the folder in the project inside parent (null: at the top).
+  void SetFolderLink(CPrjFolder* parent);
+  // Takes the folder out of the project's folders: it reports its stored
+  // text again.
+  void ClearFolderLink();
+  bool IsPlaced() const { return placed_; }
+  CPrjFolder* GetParentFolder() const { return parent_folder_; }
 
  private:
   int user_folder_;
+  bool placed_ = false;
+  CPrjFolder* parent_folder_ = nullptr;
 };
 
 // A dependency (include) file of a configuration, counted by the members
