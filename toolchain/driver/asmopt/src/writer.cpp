@@ -162,6 +162,8 @@ bool droppable_name(const char* name) {
 
 bool label_dropped(const q_dag_node* n) {
   if (g_q.opt.asm_blocks || g_q.opt.debug || n->id != 0 || !n->label) return false;
+  // A statement on the label's line goes out with it: such a line stays.
+  if (n->flags & Q_NF_BARRIER) return false;
   const q_symbol* s = n->label;
   const bool lost = (n->kind == Q_LABEL_PLAIN && s->kind == Q_SK_PLAIN) ||
                     (n->kind == Q_LABEL_STARTS_BLOCK && s->refs == 0);

@@ -266,3 +266,20 @@ TEST(BranchShortening, DistancesAndExpansions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Statements the optimiser does not look into stop every motion across them.
+TEST(Barriers, NothingMovesAcrossThem) {
+  check({
+      {"a mnemonic it does not know", {"-w"}, "\tLDI\t#1, R4\n\tFROB\tR1\n\tCALL\t_f\n\tRET\n",
+       "\tLDI\t#1, R4\n\tFROB\tR1\n\tCALL\t_f\n\tRET\n"},
+      {"a statement after a label", {}, "\tLDI\t#1, R4\nL_12:\tMOV\tR1, R2\n\tCALL\t_f\n\tRET\n",
+       "\tLDI\t#1, R4\nL_12:\tMOV\tR1, R2\n\tCALL\t_f\n\tRET\n"},
+      {"its unreferenced label stays with it", {"-n"}, "L_12:\tMOV\tR1, R2\n\tRET\n", "L_12:\tMOV\tR1, R2\n\tRET\n"},
+      {"a target's head behind one", {"-w", "-Wz,n32"}, "\tBRA\tL_2\n\tRET\nL_2:\n\tFROB\n\tLDI\t#1, R4\n\tRET\n",
+       "\tBRA\tL_2\n\tRET\nL_2:\n\tFROB\n\tLDI\t#1, R4\n\tRET\n"},
+  });
+}
+
+}  // namespace
