@@ -26,10 +26,14 @@ bool live(const q_dag_node* n) { return n && q_is_insn(n) && !(n->flags & Q_NF_D
 bool is_label_branch(const q_dag_node* n) { return q_all(n->kind, Q_KW_LABEL_BRANCH); }
 bool is_call(const q_dag_node* n) { return q_all(n->kind, Q_KW_CALL); }
 
+// The function of a node (the branch optimisation's pre-analysis records
+// every node's block and every block's function).
+const q_function* function_of(const q_dag_node* n) { return n->block ? n->block->function : nullptr; }
+
 const char* function_name(const q_function* f) {
   for (const q_block* b = f->first; b; b = b->next)
     for (const q_dag_node* n = b->first_node; n; n = n->next) {
-      if (n->id == 0 && n->label) return n->label->name;
+      if (q_label_of(n)) return q_label_of(n)->name;
       if (n == b->last_node) break;
     }
   return "";
@@ -37,7 +41,7 @@ const char* function_name(const q_function* f) {
 
 // Bytes a node takes while distances are counted.
 long node_bytes(const q_dag_node* n) {
-  if (n->id == 0 && n->label) {
+  if (q_label_of(n)) {
     if ((n->flags & Q_NF_LOOP_LABEL) && g_q.opt.loop_align_active && g_q.opt.loop_align) return g_q.opt.loop_align - 2;
     if ((n->flags & Q_NF_INNER_LOOP_LABEL) && g_q.opt.loop_align_active && g_q.opt.inner_loop_align)
       return g_q.opt.inner_loop_align - 2;
@@ -100,7 +104,7 @@ long branch_distance(const q_dag_node* n, const q_dag_node* label, bool forward)
 long call_distance(const q_dag_node* n, const q_dag_node* label, bool forward) {
   const long limit = forward ? 2060 : 2050;
   const bool no_limit = g_q.opt.letter('p', 4);
-  const q_function* callee = label->function;
+  const q_function* callee = function_of(label);
   long count = 0;
   bool too_large = false;
   const q_block* fb = n->block;
@@ -114,7 +118,7 @@ long call_distance(const q_dag_node* n, const q_dag_node* label, bool forward) {
   }
   if (!found && !no_limit && count >= limit) return kTooLarge;
   const long gap = g_q.opt.func_align ? static_cast<long>(g_q.opt.func_align) - 2 : 0;
-  for (const q_function* f = forward ? n->function->next : n->function->prev; !found && f;
+  for (const q_function* f = forward ? function_of(n)->next : function_of(n)->prev; !found && f;
        f = forward ? f->next : f->prev) {
     if (std::strcmp(f->section ? f->section : "", callee->section ? callee->section : "") != 0) continue;
     count += gap;
@@ -224,16 +228,16 @@ bool relativize(q_dag_node* n) {
   } else {
     const std::string name = callee_name(n);
     q_symbol* s = q_lookup_symbol(name.c_str());
-    const bool other_module = !s || !s->node || !s->node->function;
+    const bool other_module = !s || !s->node || !function_of(s->node);
     const bool other_section =
-        !other_module && std::strcmp(s->node->function->section, n->function ? n->function->section : "") != 0;
+        !other_module && std::strcmp(function_of(s->node)->section, function_of(n) ? function_of(n)->section : "") != 0;
     if (other_module || other_section) {
       if (trace()) std::printf(other_module ? "Another module function called\n" : "Another section function called\n");
       flag = g_q.opt.letter('p', 2);
     } else {
       if (trace()) std::printf("Same module and Same section function called\n");
-      const bool forward = n->function->number < s->node->function->number ||
-                           (n->function == s->node->function && n->block->number < s->node->block->number);
+      const bool forward = function_of(n)->number < function_of(s->node)->number ||
+                           (function_of(n) == function_of(s->node) && n->block->number < s->node->block->number);
       if (trace()) std::printf(forward ? "search mode NEXT\n" : "search mode PREV\n");
       const long d = call_distance(n, s->node, forward);
       trace_distance(d);
@@ -270,8 +274,7 @@ q_dag_node* made_node(q_dag_node* like, uint16_t id, const std::string& operands
   n->serial = ++g_q.serial;
   n->lineno = like->lineno;
   n->block = like->block;
-  n->function = like->function;
-  n->optext = make_text(operands);
+    n->optext = make_text(operands);
   if (operands.size() > 127) internal_error("q_bccopt", "q_bccopt_make_dag_operand", __LINE__, "  oprand rewrite-error ");
   n->line = make_text("\t" + std::string(row.name) + "\t" + operands + "\n");
   return n;
@@ -354,9 +357,8 @@ void q_bccopt() {
   if (trace()) std::printf("##########  START Bcc-Call Optimization ##########\n\n----- start bccopt pre-analyze -----\n");
   for (q_function* f = g_q.first_function; f; f = f->next) {
     for (q_block* b = f->first; b; b = b->next)
-      for (q_dag_node* n = b->first_node; n; n = n->next) {
+      for (q_dag_node* n = (b->function = f, b->first_node); n; n = n->next) {
         n->block = b;
-        n->function = f;
         if (n == b->last_node) break;
       }
     if (trace())

@@ -305,8 +305,8 @@ void q_split() {
       if (node != b->first_node && region_start(node)) break;
       if (starts_block(node)) {
         if (!b->label_node) b->label_node = node;
-        push_front(b->labels, node->label);
-        node->label->block = b;
+        push_front(b->labels, q_label_of(node));
+        q_label_of(node)->block = b;
       }
       node = node->next;
     }

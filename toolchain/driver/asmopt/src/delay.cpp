@@ -17,7 +17,7 @@ namespace {
 bool live(const q_dag_node* n) { return n && q_is_insn(n) && !(n->flags & Q_NF_DELETED); }
 bool is_transfer(const q_dag_node* n) { return (n->kind & Q_K_MASK) == Q_K_TRANSFER; }
 bool is_volatile(const q_dag_node* n) { return n->flags & Q_NF_VOLATILE; }
-bool is_label(const q_dag_node* n) { return n->id == 0 && n->label; }
+bool is_label(const q_dag_node* n) { return q_label_of(n); }
 bool no_opt(const q_block* b) { return !b || (b->flags & Q_BF_NO_OPTIMIZE); }
 bool is_mem(const q_operand* o) { return o && o->kind == Q_OP_MEMORY; }
 bool is_reg(const q_operand* o) { return o && (o->kind == Q_OP_GREG || o->kind == Q_OP_DREG); }
@@ -491,10 +491,8 @@ void q_make_skip_label(q_dag_node* t, q_dag_node* insn) {
     label->kind = Q_LABEL_STARTS_BLOCK;
     label->serial = ++g_q.serial;
     label->lineno = l->node ? l->node->lineno : 0;
-    label->function = l->node ? l->node->function : nullptr;
     label->block = l->block;
-    label->label = n;
-    const std::string line = name + ":\n";
+        const std::string line = name + ":\n";
     label->line = q_text{n_strdup(line.data(), line.size()), static_cast<uint32_t>(line.size())};
     q_operand* d = q_new_operand(Q_OP_LABEL, Q_OF_DEST);
     d->v.symbol = n;
@@ -528,7 +526,7 @@ bool q_move_to_front(q_block* b, q_dag_node* insn) {
       break;
     }
   if (label) {
-    if (label->label && (label->label->kind & Q_SK_MADE)) return false;
+    if (q_label_of(label) && (q_label_of(label)->kind & Q_SK_MADE)) return false;
     for (q_dag_node* n = label->prev; n; n = n->prev)
       if ((n->flags & Q_NF_BARRIER) ||
           (!(n->id == 0 && n->kind == Q_LABEL_STARTS_BLOCK) && !(n->id != 0 && (n->kind & Q_K_MASK) == Q_K_PSEUDO)))

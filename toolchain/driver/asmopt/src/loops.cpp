@@ -22,7 +22,7 @@ bool live(const q_dag_node* n) { return n && q_is_insn(n) && !(n->flags & Q_NF_D
 const char* function_name(const q_function* f) {
   for (const q_block* b = f->first; b; b = b->next)
     for (const q_dag_node* n = b->first_node; n; n = n->next) {
-      if (n->id == 0 && n->label) return n->label->name;
+      if (q_label_of(n)) return q_label_of(n)->name;
       if (n == b->last_node) break;
     }
   return "";
@@ -164,10 +164,10 @@ void q_align_loop_labels() {
       for (q_dag_node* n = b->first_node; n; n = n->next) {
         if (live(n)) {
           count += byte_size(n);
-        } else if (n->id == 0 && n->label && (n->kind == 1 || n->kind == 2) &&
+        } else if (q_label_of(n) && (n->kind == 1 || n->kind == 2) &&
                    (n->flags & (inner ? Q_NF_INNER_LOOP_LABEL : Q_NF_LOOP_LABEL))) {
           const uint64_t rest = count % a;
-          if (trace) std::printf(inner ? "inner-loop label  %s\n" : "loop label  %s\n", n->label->name);
+          if (trace) std::printf(inner ? "inner-loop label  %s\n" : "loop label  %s\n", q_label_of(n)->name);
           if (rest) {
             n->nops = static_cast<uint8_t>((a - rest) / 2);
             count = 0;

@@ -321,7 +321,6 @@ q_dag_node* q_make_label_node(const char* name, uint32_t len) {
   else if (marks_before & Q_MK_FUNCTION) s->kind = Q_SK_FUNCTION, node_kind = Q_LABEL_STARTS_BLOCK;
   else s->kind = Q_SK_GLOBAL;
   n->kind = node_kind;
-  n->label = s;
   q_operand* d = q_new_operand(Q_OP_LABEL, Q_OF_DEST);
   d->v.symbol = s;
   q_set_owner(d, n);

@@ -485,7 +485,7 @@ bool roll_up(q_block* b, q_dag_node* n) {
   if (!n->prev || !n->next) return false;
   q_dag_node* e = nullptr;
   for (q_dag_node* c = n->prev; c; c = c->prev) {
-    if ((c->flags & Q_NF_BARRIER) || (c->id == 0 && c->label)) break;
+    if ((c->flags & Q_NF_BARRIER) || q_label_of(c)) break;
     if (!live(c)) {
       if (c == b->first_insn) break;
       continue;

@@ -19,7 +19,7 @@ bool is_transfer(const q_dag_node* n) { return (n->kind & Q_K_MASK) == Q_K_TRANS
 bool class_b(const q_dag_node* n) { return q_is_insn(n) && (q_row(n->id).cls & Q_C_B); }
 bool is_load(const q_dag_node* n) { return n->id == Q_LD || n->id == Q_LDUB || n->id == Q_LDUH; }
 bool is_reg(const q_operand* o) { return o && (o->kind == Q_OP_GREG || o->kind == Q_OP_DREG); }
-bool is_label(const q_dag_node* n) { return n->id == 0 && n->label; }
+bool is_label(const q_dag_node* n) { return q_label_of(n); }
 // A node no instruction may be moved across.
 bool wall(const q_dag_node* n) { return (n->flags & Q_NF_BARRIER) || is_label(n); }
 

@@ -161,10 +161,10 @@ bool droppable_name(const char* name) {
 }
 
 bool label_dropped(const q_dag_node* n) {
-  if (g_q.opt.asm_blocks || g_q.opt.debug || n->id != 0 || !n->label) return false;
+  if (g_q.opt.asm_blocks || g_q.opt.debug || n->id != 0 || !q_label_of(n)) return false;
   // A statement on the label's line goes out with it: such a line stays.
   if (n->flags & Q_NF_BARRIER) return false;
-  const q_symbol* s = n->label;
+  const q_symbol* s = q_label_of(n);
   const bool lost = (n->kind == Q_LABEL_PLAIN && s->kind == Q_SK_PLAIN) ||
                     (n->kind == Q_LABEL_STARTS_BLOCK && s->refs == 0);
   return lost && droppable_name(s->name);
@@ -173,8 +173,8 @@ bool label_dropped(const q_dag_node* n) {
 // -align=label4/label8: true when the label qualifies; writes the directive
 // unless the code falls into the label from the block just before it.
 bool label_alignment(const q_dag_node* n) {
-  if (!g_q.opt.label_align || n->id != 0 || !n->label) return false;
-  const q_symbol* s = n->label;
+  if (!g_q.opt.label_align || n->id != 0 || !q_label_of(n)) return false;
+  const q_symbol* s = q_label_of(n);
   if ((s->kind & Q_SK_MADE) || s->refs == 0 || std::strncmp(s->name, "L_", 2) != 0 || !s->block) return false;
   const q_block* b = s->block;
   for (const q_block_cell* c = b->preds; c; c = c->next) {

@@ -164,7 +164,6 @@ struct q_dag_node {
   q_operand* dest;
   q_text pending;      // comment and blank lines before the statement
   q_text line;         // the whole input line, newline included
-  q_symbol* label;     // label nodes
   q_text optext;       // operand field, trailing blanks removed
   uint16_t id;         // instruction-table row, 0 for labels
   uint8_t marks;
@@ -175,9 +174,13 @@ struct q_dag_node {
   uint32_t serial;
   uint32_t lineno;
   uint32_t regs_written;  // registers the instruction writes, one bit each (data flow)
-  q_block* block;
-  q_function* function;
+  q_block* block;      // filled by the branch optimisation
 };
+
+// The symbol of a label node (its destination operand names it), or none.
+inline q_symbol* q_label_of(const q_dag_node* n) {
+  return n->id == 0 && n->dest && n->dest->kind == Q_OP_LABEL ? n->dest->v.symbol : nullptr;
+}
 
 // ---- Symbols ----
 
@@ -226,6 +229,7 @@ struct q_block_cell {
 struct q_block {
   q_block* next;
   q_block* prev;
+  q_function* function;     // filled by the branch optimisation
   q_block_cell* succs;
   q_block_cell* preds;
   q_dag_node* first_node;
