@@ -12,6 +12,7 @@
 #include "kzdbg/error_sink.h"
 #include "loader/tables.h"
 #include "run/um.h"
+#include "symbols/declare.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/host_frame.h"
 #include "kzdbg/value_field.h"
@@ -413,4 +414,45 @@ int CVarEngine::VarEngineSetValueText(int n, uint32_t flags, const char* text, i
   const TargetAddress at{item->value.value.integer.low, 0, 0};
   v.size = integer ? kIntSizes[format] : v.size;
   return umWriteValue(&at, &v);
+}
+
+// ---- Scope -----------------------------------------------------------------------------------------
+
+namespace {
+
+// The current scope: 1 a function scope, 0 none; the unit and function.
+uint32_t currentScope(std::string* unit, std::string* function) {
+  SymbolName n{};
+  const int inFunction = symGetScope(&n);
+  *unit = n.moduleName ? n.moduleName : "";
+  *function = n.functionName ? n.functionName : "";
+  return inFunction ? 1 : (!unit->empty() ? 2 : 0);
+}
+
+}  // namespace
+
+void CVarEngine::VarEngineSaveScope() { scopeKind_ = currentScope(&scopeUnit_, &scopeFunction_); }
+
+int CVarEngine::VarEngineSameScope() {
+  std::string unit, function;
+  const uint32_t kind = currentScope(&unit, &function);
+  return kind == scopeKind_ && unit == scopeUnit_ && function == scopeFunction_ ? 1 : 0;
+}
+
+int CVarEngine::VarEngineScopeText(std::string* text) {
+  std::string unit, function;
+  const uint32_t kind = currentScope(&unit, &function);
+  text->clear();
+  if (kind == 0) return 0;
+  if (kind == 2) *text = unit;
+  *text += "\\";
+  if (!function.empty()) *text += function + "\\";
+  return 1;
+}
+
+int CVarEngine::EvalAddress(const char* text, uint64_t* out) {
+  ExprValue v{};
+  if (!text || exprEvaluateText(text, &v) != 0) return -1;
+  *out = (uint64_t(v.value.integer.high) << 32) | v.value.integer.low;
+  return 0;
 }

@@ -341,6 +341,13 @@ TEST_F(SimSessionTest, ElementLabelsAndHiddenMembers) {
                {"__v_Base", false},  {"__v_Shared", true},  {"__p_Shared", false}, {"__b_Base", true},
                {"count", false},     {"__x", false}};
   for (const Case& k : cases) EXPECT_EQ(CVarEngine::VarEngineIsHiddenMember(k.name, bases), k.hidden) << k.name;
+  uint64_t address = 0;
+  EXPECT_EQ(CVarEngine::EvalAddress("mark + 2", &address), 0);
+  EXPECT_EQ(address, 0x1004u);
+  EXPECT_EQ(CVarEngine::EvalAddress("no_such_name", &address), -1);
+  dbgClearErrors();
+  v.VarEngineSaveScope();
+  EXPECT_EQ(v.VarEngineSameScope(), 1);
   EXPECT_EQ(CVarEngine::VarEngineStripScope("A::B::f(int)"), "f(int)");
   EXPECT_EQ(CVarEngine::VarEngineStripScope("f(A::B)"), "f(A::B)");
 }

@@ -54,6 +54,16 @@ class CVarEngine {
   static std::string VarEngineStripScope(const std::string& text);
   static std::string VarEngineDemangle(const char* mangled, int cutParameters);
 
+  // ---- Scope ----
+  // Keeps the current scope; 1 when it is still the kept one.
+  void VarEngineSaveScope();
+  int VarEngineSameScope();
+  // The current scope as "UNIT\" (a unit scope) and "FUNCTION\"; 0 when
+  // there is no scope.
+  int VarEngineScopeText(std::string* text);
+  // An address expression's value; -1 on an error (left on the stack).
+  static int EvalAddress(const char* text, uint64_t* out);
+
   // ---- Program ----
   int VarEngineLoadProgram(const char* path, int debugOnly, int onDemand);
   const std::string& GetLoadModuleName() const { return path_; }
@@ -69,6 +79,8 @@ class CVarEngine {
 
  private:
   void askKernel();
+  uint32_t scopeKind_ = 0;
+  std::string scopeUnit_, scopeFunction_;
   std::vector<ExprItem*> items_;
   int useCount_ = 0;
   std::string path_;
