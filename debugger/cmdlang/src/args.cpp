@@ -474,6 +474,8 @@ int parseItem(Matcher& m, const uint32_t* w, const char** textp) {
   const char* text = skipBlanks(*textp);
   m.failPos = text;
   if (iw & CMD_ARG_GROUP) {
+    // An optional group is absent when nothing is left for it.
+    if (!*text && (iw & CMD_ARG_OPTIONAL)) return 0;
     int r = parseGroup(m, iwp, &text);
     if (r == 0) *textp = text;
     return r;

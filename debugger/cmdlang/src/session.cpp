@@ -10,6 +10,7 @@
 #include "base/pqdi_table.h"
 #include "base/services.h"
 #include "handlers.h"
+#include "handlers_target.h"
 #include "kzdbg/cmdsession.h"
 #include "loader/load.h"
 #include "run/ub.h"
@@ -35,8 +36,6 @@ BoundStep g_bound[] = {{"uaInit", nullptr},
                        {"ueResetAfterSession", nullptr},
                        {"ueResetStub", nullptr},
                        {"uoResetSymbolCache", nullptr},
-                       {"ASSEMBLE", nullptr},
-                       {"MEMORY", nullptr},
                        {"TRACE", nullptr},
                        {"TTRACE", nullptr}};
 
@@ -124,11 +123,11 @@ int engSessionReset(void) {
 int cmdResetAll(int removeTables) {
   cmdl::resetDumpState();
   cmdl::resetExamineState();
-  bound("ASSEMBLE");
+  cmdl::resetAssembleState();
   const TargetAddress zero{};
   cmdSetDisasmNext(&zero);
   cmdl::resetListState();
-  bound("MEMORY");
+  cmdl::resetMemoryCursor();
   bound("TRACE");
   bound("TTRACE");
   cmdResetStepDirection();

@@ -5,6 +5,7 @@
 // command; the rows follow the commands sorted by their last word.
 #include "kzdbg/cmdlang.h"
 #include "handlers.h"
+#include "handlers_target.h"
 
 namespace {
 
@@ -172,8 +173,8 @@ static const CmdQualSlot kQuals_SET_MAP[] = {{QUAL_READ, 0, 0}, {QUAL_WRITE, 0, 
 static const uint32_t kArgs_SET_MAP[] = {CMD_ARG_ADDRESS|CMD_ARG_RANGE, 0};
 static const CmdQualSlot kQuals_SHOW_MAP[] = {{QUAL_INACCESSIBLE, 0, 0}, {0, 0, 0}};
 static const CmdQualSlot kQuals_SEARCH_MEMORY[] = {{QUAL_BYTE, 0, 0}, {QUAL_HALFWORD, 0, 0}, {QUAL_WORD, 0, 0}, {QUAL_DWORD, 0, 0}, {QUAL_ASCII, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_SEARCH_MEMORY[] = {CMD_ARG_SEPARATED, CMD_SEP_EQUALS, CMD_ARG_ADDRESS|CMD_ARG_RANGE, CMD_ARG_VALUE|CMD_ARG_LIST, 128, CMD_ARG_GROUP, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_S, CMD_ARG_INTEGER, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, 0};
-static const uint32_t kArgs_SEARCH_MEMORY_ASCII[] = {CMD_ARG_SEPARATED, CMD_SEP_EQUALS, CMD_ARG_ADDRESS|CMD_ARG_RANGE, CMD_ARG_BYTES|CMD_ARG_LIST, 128, CMD_ARG_GROUP, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_S, CMD_ARG_INTEGER, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, 0};
+static const uint32_t kArgs_SEARCH_MEMORY[] = {CMD_ARG_SEPARATED, CMD_SEP_EQUALS, CMD_ARG_ADDRESS|CMD_ARG_RANGE, CMD_ARG_VALUE|CMD_ARG_LIST, 128, CMD_ARG_GROUP|CMD_ARG_OPTIONAL, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_S, CMD_ARG_INTEGER, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, 0};
+static const uint32_t kArgs_SEARCH_MEMORY_ASCII[] = {CMD_ARG_SEPARATED, CMD_SEP_EQUALS, CMD_ARG_ADDRESS|CMD_ARG_RANGE, CMD_ARG_BYTES|CMD_ARG_LIST, 128, CMD_ARG_GROUP|CMD_ARG_OPTIONAL, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_S, CMD_ARG_INTEGER, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, 0};
 static const CmdQualVariant kVariants_SEARCH_MEMORY[] = {{QUAL_ASCII, 1, nullptr, 0, kArgs_SEARCH_MEMORY_ASCII}, {0, 0, nullptr, 0, nullptr}};
 static const CmdQualSlot kQuals_SET_MEMORY[] = {{QUAL_BIT, 0, 0}, {QUAL_BYTE, 0, 0}, {QUAL_HALFWORD, 0, 0}, {QUAL_WORD, 0, 0}, {QUAL_DWORD, 0, 0}, {QUAL_SINGLE, 0, 0}, {QUAL_DOUBLE, 0, 0}, {QUAL_STRING, 0, 0}, {0, 0, 0}};
 static const uint32_t kArgs_SET_MEMORY[] = {CMD_ARG_SEPARATED, CMD_SEP_EQUALS, CMD_ARG_ADDRESS|CMD_ARG_OPTIONAL|CMD_ARG_OR_DOT, CMD_ARG_VALUE|CMD_ARG_LIST, 128, CMD_ARG_ALT, CMD_ARG_SEPARATED, CMD_SEP_EQUALS, CMD_ARG_ADDRESS|CMD_ARG_OPTIONAL|CMD_ARG_OR_DOT, CMD_ARG_BYTES|CMD_ARG_LIST, 128, 0};
@@ -991,7 +992,7 @@ const CmdHandlerEntry kHandlerTable[] = {
   {CMD_DISABLE_ALIGNMENTBREAK, cmdNotBuiltYet},
   {CMD_ENABLE_ALIGNMENTBREAK, cmdNotBuiltYet},
   {CMD_SHOW_ALIGNMENTBREAK, cmdNotBuiltYet},
-  {CMD_ASSEMBLE, cmdNotBuiltYet},
+  {CMD_ASSEMBLE, cmdAssemble},
   {CMD_BATCH, cmdBatch},
   {CMD_CANCEL_BREAK, cmdCancelBreak},
   {CMD_DISABLE_BREAK, cmdDisableBreak},
@@ -1009,7 +1010,7 @@ const CmdHandlerEntry kHandlerTable[] = {
   {CMD_ENABLE_CODEEVENT, cmdNotBuiltYet},
   {CMD_SET_CODEEVENT, cmdNotBuiltYet},
   {CMD_SHOW_CODEEVENT, cmdNotBuiltYet},
-  {CMD_COMPARE, cmdNotBuiltYet},
+  {CMD_COMPARE, cmdCompare},
   {CMD_CANCEL_DATABREAK, cmdCancelDataBreak},
   {CMD_DISABLE_DATABREAK, cmdDisableDataBreak},
   {CMD_ENABLE_DATABREAK, cmdEnableDataBreak},
@@ -1024,10 +1025,10 @@ const CmdHandlerEntry kHandlerTable[] = {
   {CMD_SET_DATATRACEAREA, cmdNotBuiltYet},
   {CMD_SHOW_DATATRACEAREA, cmdNotBuiltYet},
   {CMD_SHOW_DETAILTRACE, cmdNotBuiltYet},
-  {CMD_DISASSEMBLE, cmdNotBuiltYet},
+  {CMD_DISASSEMBLE, cmdDisassemble},
   {CMD_DOWN, cmdDown},
   {CMD_DUMP, cmdDump},
-  {CMD_ENTER, cmdNotBuiltYet},
+  {CMD_ENTER, cmdEnter},
   {CMD_CANCEL_EVENT, cmdNotBuiltYet},
   {CMD_DISABLE_EVENT, cmdNotBuiltYet},
   {CMD_ENABLE_EVENT, cmdNotBuiltYet},
@@ -1039,7 +1040,7 @@ const CmdHandlerEntry kHandlerTable[] = {
   {CMD_ENABLE_EXTERNALMEMORY, cmdNotBuiltYet},
   {CMD_SET_EXTERNALMEMORY, cmdNotBuiltYet},
   {CMD_SHOW_EXTERNALMEMORY, cmdNotBuiltYet},
-  {CMD_FILL, cmdNotBuiltYet},
+  {CMD_FILL, cmdFill},
   {CMD_GO, cmdGo},
   {CMD_INITIALIZE, cmdInitialize},
   {CMD_CANCEL_INPORT, cmdNotBuiltYet},
@@ -1060,12 +1061,12 @@ const CmdHandlerEntry kHandlerTable[] = {
   {CMD_ENABLE_MAP, cmdNotBuiltYet},
   {CMD_SET_MAP, cmdNotBuiltYet},
   {CMD_SHOW_MAP, cmdNotBuiltYet},
-  {CMD_SEARCH_MEMORY, cmdNotBuiltYet},
-  {CMD_SET_MEMORY, cmdNotBuiltYet},
+  {CMD_SEARCH_MEMORY, cmdSearchMemory},
+  {CMD_SET_MEMORY, cmdSetMemory},
   {CMD_SHOW_MEMORY, cmdShowMemory},
   {CMD_SET_MODE, cmdNotBuiltYet},
   {CMD_SHOW_MODE, cmdNotBuiltYet},
-  {CMD_MOVE, cmdNotBuiltYet},
+  {CMD_MOVE, cmdMove},
   {CMD_SHOW_OBJECT, cmdNotBuiltYet},
   {CMD_CANCEL_OUTPORT, cmdNotBuiltYet},
   {CMD_SET_OUTPORT, cmdNotBuiltYet},

@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "base/pqdi_table.h"
 #include "base/services.h"
+#include "kz_disasm.h"
 #include "pqdi_services.h"
 
 namespace kzfake {
@@ -134,11 +135,51 @@ PqdiEntries makeTable() {
   };
   t.PqdiMemCompare = [](PqdiCompareRecord* r, uint32_t) {
     F().Log("PqdiMemCompare " + hex(r->range.start.offset) + ".." + hex(r->range.end) + " " + hex(r->second.offset));
-    return F().Result("PqdiMemCompare");
+    if (int res = F().Result("PqdiMemCompare")) return res;
+    // The first differing byte: its addresses and values, answer 1.
+    for (uint64_t s = r->range.start.offset, t = r->second.offset; s <= r->range.end && t <= 0xFFFFFFFFu; ++s, ++t) {
+      uint8_t x = 0, y = 0;
+      if (int e = readBytes(uint32_t(s), 1, &x)) return e;
+      if (int e = readBytes(uint32_t(t), 1, &y)) return e;
+      if (x != y) {
+        r->range.start.offset = uint32_t(s);
+        r->second.offset = uint32_t(t);
+        r->firstValue = x;
+        r->secondValue = y;
+        return 1;
+      }
+    }
+    return 0;
   };
-  t.PqdiMemSearch = [](PqdiRange* r, uint32_t, const void*, uint16_t, uint16_t) {
+  t.PqdiMemSearch = [](PqdiRange* r, uint32_t, const void* pattern, uint16_t length, uint16_t step) {
     F().Log("PqdiMemSearch " + hex(r->start.offset) + ".." + hex(r->end));
-    return F().Result("PqdiMemSearch");
+    if (int res = F().Result("PqdiMemSearch")) return res;
+    if (!length || !step) return dbgSetError(6);
+    // A hit moves the range's start to it (answer 2).
+    const auto* p = static_cast<const uint8_t*>(pattern);
+    for (uint64_t c = r->start.offset; c + length - 1 <= r->end; c += step) {
+      uint16_t i = 0;
+      for (; i < length; ++i) {
+        uint8_t b = 0;
+        if (int e = readBytes(uint32_t(c + i), 1, &b)) return e;
+        if (b != p[i]) break;
+      }
+      if (i == length) {
+        r->start.offset = uint32_t(c);
+        return 2;
+      }
+    }
+    return 0;
+  };
+  t.PqdiDecodeDisasm = [](const TargetAddress* a, uint16_t available, const uint8_t* code, uint32_t* length,
+                          uint32_t size, char* text, uint32_t) {
+    uint8_t six[6] = {};
+    std::memcpy(six, code, available < 6 ? available : 6);
+    uint16_t n = 0;
+    const int set = (F().chip & 0xF000) == 0x1000 ? 1 : 0;
+    const int r = kz::DisasmLine(set, a->offset, available, six, &n, size, text, nullptr);
+    *length = n;
+    return r;
   };
   t.PqdiMemGetReadCnt = [] { return F().readCnt; };
   t.PqdiMemGetWriteCnt = [] { return F().writeCnt; };

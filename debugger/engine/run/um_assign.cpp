@@ -43,7 +43,9 @@ int umAssignVariable(const ExprItem* item, const ExprValue* value, uint32_t expl
   const SymbolRecord& s = item->typeInfo->symbol;
   if (!exprIsStorageKind(s.symKind)) return dbgSetError(7);
   const uint16_t base = exprBaseType(s);
-  const bool inRegister = s.registerId != 0xFFFF;
+  // Only a register variable lives in its register; items the evaluator
+  // builds (a dereference, a cast) keep a zero register id.
+  const bool inRegister = s.storage == SYM_STORAGE_REGISTER && s.registerId != 0xFFFF;
   ExprValue v = *value;
   if (base == BT_FLOAT) {
     if (v.kind != EXPR_KIND_FLOAT) return dbgSetError(7);

@@ -497,6 +497,14 @@ int symAddressToName(const TargetAddress* address, char* buffer, uint32_t length
   return 1;
 }
 
+int symLabelAt(const TargetAddress* address, char* buffer, uint32_t length) {
+  if (length) buffer[0] = '\0';
+  const FunctionScope* f = g_loadModule ? symFindFunctionOfAddress(address) : nullptr;
+  if (!f || f->start != address->offset || !f->function || !f->function->name || !length) return 0;
+  std::snprintf(buffer, length, "%s", f->function->name);
+  return 1;
+}
+
 int symScopeNameOfAddress(const TargetAddress* address, char* buffer, uint32_t length) {
   if (length) buffer[0] = '\0';
   return symAddressToName(address, buffer, length);

@@ -1,0 +1,74 @@
+// The handlers of the memory, assembly, map, port, vector, watch, call,
+// hex-load and kernel object commands, the store kinds and the memory
+// cursor they share with SHOW MEMORY.
+#pragma once
+
+#include <cstdint>
+
+#include "handlers.h"
+
+extern "C" {
+// Memory store, search and block commands.
+int cmdSetMemory(CmdParsed* p);
+int cmdEnter(CmdParsed* p);
+int cmdSearchMemory(CmdParsed* p);
+int cmdFill(CmdParsed* p);
+int cmdMove(CmdParsed* p);
+int cmdCompare(CmdParsed* p);
+// Line assembly and disassembly.
+int cmdAssemble(CmdParsed* p);
+int cmdDisassemble(CmdParsed* p);
+}
+
+namespace cmdl {
+
+// How a value is stored and shown.
+enum StoreKind : int {
+  kKindAuto = 1,
+  kKindChar = 2,
+  kKindS8 = 3,
+  kKindU8 = 4,
+  kKindS16 = 5,
+  kKindU16 = 6,
+  kKindS32 = 7,
+  kKindU32 = 8,
+  kKindS64 = 9,
+  kKindU64 = 10,
+  kKindWide = 11,
+  kKindUWide = 12,
+  kKindFloat = 13,
+  kKindDouble = 14,
+  kKindLongDouble = 15,
+  kKindEnum = 16,
+  kKindStruct = 17,
+  kKindClass = 18,
+  kKindBit = 19,
+  kKindBitField = 20,
+  kKindAscii = 21,
+  kKindString = 22,
+};
+
+// The memory cursor: the last address (with its bit for kind 19), kind and
+// step in bytes.
+struct MemoryCursor {
+  TargetAddress address{};
+  StoreKind kind = kKindU8;
+  uint32_t step = 1;
+  bool valid = false;
+};
+void resetMemoryCursor();
+const MemoryCursor& memoryCursor();
+// The cursor's address, moved first by the last step when advance (kind 19:
+// by one bit); a kind of 1 becomes the last kind.
+TargetAddress takeMemoryCursor(bool advance, StoreKind* kind);
+void storeMemoryCursor(const TargetAddress& address, StoreKind kind, uint32_t step);
+// Bytes one value of the kind takes (the datum's size for floating data
+// of the kinds without a size of their own, else 1).
+uint32_t storeKindSize(StoreKind kind, const ExprValue* datum);
+// Stores one value at the address as the kind: 0, or the error pushed (273
+// for a datum of the wrong form, 274 for a structure).
+int storeValue(StoreKind kind, const TargetAddress& at, const ExprValue& datum);
+
+void resetAssembleState();
+
+}  // namespace cmdl

@@ -1,0 +1,189 @@
+// SET MEMORY, SEARCH MEMORY, FILL, MOVE and COMPARE with the memory cursor,
+// and ASSEMBLE and DISASSEMBLE with their continuation, over the fake
+// back-end.
+#include "handler_fixture.h"
+
+namespace {
+
+class StoreTest : public HandlerTest {
+ protected:
+  std::vector<uint8_t> peek(uint32_t a, uint32_t n) { return fake.Peek(a, n); }
+  std::vector<std::string> lines(const std::string& line) {
+    core.lines.clear();
+    EXPECT_EQ(run(line), "") << line;
+    return core.lines;
+  }
+};
+
+using Bytes = std::vector<uint8_t>;
+
+TEST_F(StoreTest, SetMemoryFollowsTheCursor) {
+  EXPECT_EQ(run("SET MEMORY/BYTE 1000 = 1,2,3"), "");
+  EXPECT_EQ(peek(0x1000, 3), (Bytes{1, 2, 3}));
+  EXPECT_EQ(run("SET MEMORY/BYTE = 4"), "");
+  EXPECT_EQ(peek(0x1003, 1), Bytes{4});
+  EXPECT_EQ(run("SET MEMORY/BYTE . = 9"), "");
+  EXPECT_EQ(peek(0x1003, 1), Bytes{9});
+  // Without a qualifier the cursor keeps the last kind and its step.
+  EXPECT_EQ(run("SET MEMORY/HALFWORD 1010 = 1234, 5678"), "");
+  EXPECT_EQ(run("SET MEMORY = 9ABC"), "");
+  EXPECT_EQ(peek(0x1010, 6), (Bytes{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}));
+  EXPECT_EQ(fake.Calls("PqdiMemWrite 00001014"), std::vector<std::string>{"PqdiMemWrite 00001014 1 1"});
+}
+
+TEST_F(StoreTest, SetMemoryKindsAndRefusals) {
+  EXPECT_EQ(run("SET MEMORY/WORD 1000 = 11223344"), "");
+  EXPECT_EQ(peek(0x1000, 4), (Bytes{0x11, 0x22, 0x33, 0x44}));
+  fake.bigEndian = 0;
+  EXPECT_EQ(run("SET MEMORY/DWORD 1008 = 1122334455667788"), "");
+  EXPECT_EQ(peek(0x1008, 8), (Bytes{0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11}));
+  fake.bigEndian = 1;
+  // Without a qualifier a floating datum keeps its own size (a double).
+  EXPECT_EQ(run("SET MEMORY 1050 = 1.5, 2.0"), "");
+  EXPECT_EQ(peek(0x1050, 16), (Bytes{0x3F, 0xF8, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(run("SET MEMORY/SINGLE 1020 = 1.5"), "");
+  EXPECT_EQ(peek(0x1020, 4), (Bytes{0x3F, 0xC0, 0, 0}));
+  EXPECT_EQ(run("SET MEMORY/DOUBLE 1030 = 2.0"), "");
+  EXPECT_EQ(peek(0x1030, 8), (Bytes{0x40, 0, 0, 0, 0, 0, 0, 0}));
+  // Strings at an explicit address, or with /STRING.
+  EXPECT_EQ(run("SET MEMORY 1040 = \"ab\", \"cd\""), "");
+  EXPECT_EQ(peek(0x1040, 4), (Bytes{'a', 'b', 'c', 'd'}));
+  EXPECT_EQ(run("SET MEMORY/STRING = \"xy\""), "");
+  EXPECT_EQ(peek(0x1044, 2), (Bytes{'x', 'y'}));
+  const struct {
+    const char* line;
+    const char* result;
+  } refused[] = {
+      {"SET MEMORY/WORD 1000 = 1.5", "error 273"},
+      {"SET MEMORY/SINGLE 1000 = 1", "error 273"},
+      {"SET MEMORY/BYTE 1000 = \"ab\"", "error 273"},
+      {"SET MEMORY = \"ab\"", "error 273"},
+      {"SET MEMORY 1000 = 1, 2.5", "error 273"},
+      {"SET MEMORY/BYTE 20000 = 1", "error 267"},
+  };
+  for (const auto& c : refused) EXPECT_EQ(run(c.line), c.result) << c.line;
+}
+
+TEST_F(StoreTest, SetMemoryBitsWrapIntoTheNextByte) {
+  fake.Poke(0x1000, {0x00, 0xFF});
+  EXPECT_EQ(run("SET MEMORY/BIT 1000:6 = 1, 1, 0"), "");
+  // Bit n is the bit of value 2^n with this bit order.
+  EXPECT_EQ(peek(0x1000, 2), (Bytes{0xC0, 0xFE}));
+  EXPECT_EQ(run("SET MEMORY/BIT = 0"), "");
+  EXPECT_EQ(peek(0x1001, 1), Bytes{0xFC});
+  fake.bitOrder = 1;
+  EXPECT_EQ(run("SET MEMORY/BIT 1002:0 = 1"), "");
+  EXPECT_EQ(peek(0x1002, 1), Bytes{0x80});
+}
+
+TEST_F(StoreTest, SearchMemory) {
+  fake.Poke(0x1000, {0x12, 0x34, 0x56, 0x78, 0x00, 0x12, 0x34, 0x56, 0x78, 0x00, 0x00, 0x00, 0x12, 0x34, 0x56, 0x78});
+  EXPECT_EQ(lines("SEARCH MEMORY/WORD 1000..10FF = 12345678"),
+            (std::vector<std::string>{"found at = 00001000", "found at = 0000100C"}));
+  EXPECT_EQ(lines("SEARCH MEMORY/WORD 1000..10FF = 12345678, s=1"),
+            (std::vector<std::string>{"found at = 00001000", "found at = 00001005", "found at = 0000100C"}));
+  EXPECT_EQ(lines("SEARCH MEMORY/HALFWORD 1000..10FF = 1234, 5678"),
+            (std::vector<std::string>{"found at = 00001000", "found at = 0000100C"}));
+  EXPECT_EQ(lines("SEARCH MEMORY/ASCII 1000..10FF = \"xyz\""), std::vector<std::string>{"Not found"});
+  // A hit at the range's last possible position.
+  EXPECT_EQ(lines("SEARCH MEMORY 1000..100F = 78"), (std::vector<std::string>{"found at = 00001003",
+                                                                               "found at = 00001008",
+                                                                               "found at = 0000100F"}));
+  EXPECT_EQ(run("SEARCH MEMORY 1000..10FF = 1, s=0"), "error 6");
+  EXPECT_EQ(run("SEARCH MEMORY 1000..10FF = 1, s=10000"), "error 6");
+  EXPECT_EQ(run("SEARCH MEMORY 1000..10FF = 1.5"), "error 273");
+  EXPECT_EQ(run("SEARCH MEMORY 10FF..1000 = 1"), "error 13");
+}
+
+TEST_F(StoreTest, FillMoveCompare) {
+  EXPECT_EQ(run("FILL/HALFWORD 1000..1006 = 1122, 33"), "");
+  EXPECT_EQ(peek(0x1000, 8), (Bytes{0x11, 0x22, 0x00, 0x33, 0x11, 0x22, 0x00, 0}));
+  EXPECT_EQ(run("FILL/ASCII 1010..1014 = \"ab\""), "");
+  EXPECT_EQ(peek(0x1010, 6), (Bytes{'a', 'b', 'a', 'b', 'a', 0}));
+  EXPECT_EQ(run("MOVE 1000..1007, 2000"), "");
+  EXPECT_EQ(peek(0x2000, 8), peek(0x1000, 8));
+  EXPECT_EQ(lines("COMPARE 1000..1007, 2000"), std::vector<std::string>{"Not found"});
+  fake.Poke(0x2002, {0xEE});
+  fake.Poke(0x2007, {0x01});
+  EXPECT_EQ(lines("COMPARE 1000..1007, 2000"),
+            (std::vector<std::string>{"address   source  destination  address",
+                                      "00001002  00      EE           00002002",
+                                      "00001007  00      01           00002007"}));
+  EXPECT_EQ(run("COMPARE 1007..1000, 2000"), "error 13");
+  EXPECT_EQ(run("FILL 1007..1000 = 1"), "error 13");
+  EXPECT_EQ(run("FILL 1000..1007 = 1.0"), "error 273");
+}
+
+TEST_F(StoreTest, EnterNeedsAnObject) {
+  EXPECT_EQ(run("ENTER 1000 = 5"), "error 7");
+  EXPECT_EQ(run("ENTER *(int*)1000 = 5"), "");
+  EXPECT_EQ(peek(0x1000, 4), (Bytes{0, 0, 0, 5}));
+  EXPECT_EQ(run("ENTER/BYTE *(int*)1000 = 7"), "");
+  EXPECT_EQ(peek(0x1000, 4), (Bytes{7, 0, 0, 5}));
+  EXPECT_EQ(run("ENTER *(int*)1000 = 1.5"), "error 273");
+  EXPECT_EQ(run("ENTER/SINGLE *(int*)1000 = 1.5"), "");
+  EXPECT_EQ(peek(0x1000, 4), (Bytes{0x3F, 0xC0, 0, 0}));
+}
+
+TEST_F(StoreTest, AssembleContinuesAfterTheLastInstruction) {
+  EXPECT_EQ(run("ASSEMBLE 1000 = \"ADD #-1,R3\""), "");
+  EXPECT_EQ(peek(0x1000, 2), (Bytes{0xA5, 0xF3}));
+  EXPECT_EQ(run("ASSEMBLE = \"NOP\""), "");
+  EXPECT_EQ(peek(0x1002, 2), (Bytes{0x9F, 0xA0}));
+  EXPECT_EQ(run("ASSEMBLE . = \"ADD #0F,R3\""), "");
+  EXPECT_EQ(peek(0x1002, 2), (Bytes{0xA4, 0xF3}));
+  // Refusals write nothing and keep the position (an immediate that does
+  // not fit is refused, not cut).
+  EXPECT_EQ(run("ASSEMBLE 1000 = \"ADD #10,R3\""), "error 3");
+  fake.ClearLog();
+  EXPECT_EQ(run("ASSEMBLE 1001 = \"NOP\""), "error 3");
+  EXPECT_EQ(run("ASSEMBLE = \"FOO R1\""), "error 3");
+  EXPECT_EQ(run("ASSEMBLE = \"\""), "error 3");
+  EXPECT_TRUE(fake.Calls("PqdiMemWrite").empty());
+  EXPECT_EQ(run("ASSEMBLE = NOP"), "");
+  EXPECT_EQ(peek(0x1004, 2), (Bytes{0x9F, 0xA0}));
+  // The instruction's aliases and variables are expanded.
+  EXPECT_EQ(run("SET VARIABLE reg = R3"), "");
+  EXPECT_EQ(run("ASSEMBLE 1100 = \"ADD #0F,%reg\""), "");
+  EXPECT_EQ(peek(0x1100, 2), (Bytes{0xA4, 0xF3}));
+}
+
+TEST_F(StoreTest, DisassembleListsPagesAndRanges) {
+  for (uint32_t a = 0x1000; a < 0x1100; a += 2) fake.Poke(a, {0x9F, 0xA0});
+  EXPECT_EQ(run("ASSEMBLE 1004 = \"LDI:20 #12345,R1\""), "");
+  const std::vector<uint8_t> ldi = peek(0x1004, 4);
+  char ldiText[16];
+  std::snprintf(ldiText, sizeof ldiText, "%02X%02X%02X%02X", ldi[0], ldi[1], ldi[2], ldi[3]);
+  fake.reg[23] = 0x1000;
+  urRefreshRegisters();
+  std::vector<std::string> l = lines("DISASSEMBLE");
+  ASSERT_EQ(l.size(), 16u);
+  EXPECT_EQ(l[0].substr(0, 26), "00001000 9FA0             ");
+  EXPECT_EQ(l[0].substr(26, 3), "NOP");
+  EXPECT_EQ(l[2].substr(0, 26), "00001004 " + std::string(ldiText) + "         ");
+  EXPECT_EQ(l[2].substr(26, 3), "LDI");
+  EXPECT_EQ(l[3].substr(0, 9), "00001008 ");
+  // A second bare listing goes on after the first.
+  l = lines("DISASSEMBLE");
+  ASSERT_EQ(l.size(), 16u);
+  EXPECT_EQ(l[0].substr(0, 9), "00001022 ");
+  // After the PC moved the listing starts there.
+  fake.reg[23] = 0x1080;
+  urRefreshRegisters();
+  EXPECT_EQ(lines("DISASSEMBLE")[0].substr(0, 9), "00001080 ");
+  // A range of 4 bytes lists the instructions starting in it.
+  l = lines("DISASSEMBLE 1002..1005");
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[1].substr(0, 17), "00001004 " + std::string(ldiText));
+  EXPECT_EQ(lines("DISASSEMBLE 1000")[0].substr(0, 9), "00001000 ");
+  EXPECT_EQ(lines("DISASSEMBLE .")[0].substr(0, 9), "00001080 ");
+}
+
+TEST_F(StoreTest, DisassembleStopsAtUnreadableMemory) {
+  fake.Poke(0xFFFC, {0x9F, 0xA0, 0x9F, 0xA0});
+  const std::vector<std::string> l = lines("DISASSEMBLE FFFC");
+  EXPECT_EQ(l.size(), 2u);
+  EXPECT_EQ(run("DISASSEMBLE 30000"), "error 267");
+}
+
+}  // namespace
