@@ -217,7 +217,7 @@ int HandlerCore::runLine(const char* text) {
     if (id < 0) {
       r = -1;
     } else if (id > 0) {
-      r = cmdCheckAvailable(id, 0, 0);
+      r = cmdCheckAvailable(id, running(), kernelSupport());
       CmdParsed parsed{};
       if (r == 0) {
         id = cmdParseLine(line, &parsed);

@@ -16,6 +16,7 @@
 #include "base/pqdi_table.h"
 #include "base/services.h"
 #include "base/text.h"
+#include "files_internal.h"
 #include "handlers.h"
 #include "kzdbg/cmdsession.h"
 #include "kzsys/files.h"
@@ -425,8 +426,19 @@ bool hasExtension(const char* name, const char* ext) {
 
 int CmdCore::loadObject(const char* file, int mode) {
   if (std::strlen(file) > 260) return dbgSetError(6);
-  for (const char* ext : {".IHX", ".EHX", ".HEX", ".MHX"})
-    if (hasExtension(file, ext)) return dbgSetError(287);
+  static const char* const kHex[] = {".MHX", ".IHX", ".EHX", ".HEX"};
+  for (int kind = 0; kind < 4; ++kind)
+    if (hasExtension(file, kHex[kind])) {
+      std::string resolved;
+      if (!resolveName(file, kHex[kind], &resolved)) return -1;
+      matchExisting(&resolved);
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(resolved, ec);
+      progressSetRange(ec ? 0 : uint32_t(size));
+      const int r = fileLoadHex(file, kind);
+      progressEnd();
+      return r;
+    }
   char path[kPathMax + 8];
   txtAddDefaultExtension(file, path, ".ABS");
   fileSetAutoMapping((mode & 3) == 2);
@@ -468,6 +480,13 @@ int CmdCore::saveBinary(const char* file, const TargetAddress* start, const Targ
   progressSetRange(end->offset - start->offset + 1);
   return fileSaveBinary(path, start, end);
 }
+
+namespace cmdl {
+std::FILE* fileOpenRead(const char* name, const char* extension, std::string* path, const char* mode) {
+  return openRead(name, extension, path, mode);
+}
+void fileSetLoaded() { g_loadedFlag = 1; }
+}  // namespace cmdl
 
 using namespace cmdl;
 

@@ -18,6 +18,45 @@ int cmdCompare(CmdParsed* p);
 // Line assembly and disassembly.
 int cmdAssemble(CmdParsed* p);
 int cmdDisassemble(CmdParsed* p);
+// Target environment, ports and interrupts, vectors, watches and calls.
+int cmdSetExtMemory(CmdParsed* p);
+int cmdShowExtMemory(CmdParsed* p);
+int cmdEnableExtMemory(CmdParsed* p);
+int cmdDisableExtMemory(CmdParsed* p);
+int cmdSetMap(CmdParsed* p);
+int cmdShowMap(CmdParsed* p);
+int cmdCancelMap(CmdParsed* p);
+int cmdDisableMap(CmdParsed* p);
+int cmdEnableMap(CmdParsed* p);
+int cmdEnableVerify(CmdParsed* p);
+int cmdDisableVerify(CmdParsed* p);
+int cmdShowVerify(CmdParsed* p);
+int cmdSetMode(CmdParsed* p);
+int cmdShowMode(CmdParsed* p);
+int cmdSetRunMode(CmdParsed* p);
+int cmdShowRunMode(CmdParsed* p);
+int cmdEnableWatchdog(CmdParsed* p);
+int cmdDisableWatchdog(CmdParsed* p);
+int cmdShowWatchdog(CmdParsed* p);
+int cmdSetOutPort(CmdParsed* p);
+int cmdShowOutPort(CmdParsed* p);
+int cmdCancelOutPort(CmdParsed* p);
+int cmdSetInPort(CmdParsed* p);
+int cmdShowInPort(CmdParsed* p);
+int cmdCancelInPort(CmdParsed* p);
+int cmdSetInterrupt(CmdParsed* p);
+int cmdShowInterrupt(CmdParsed* p);
+int cmdCancelInterrupt(CmdParsed* p);
+int cmdShowVector(CmdParsed* p);
+int cmdSetVector(CmdParsed* p);
+int cmdCopyVector(CmdParsed* p);
+int cmdSetWatch(CmdParsed* p);
+int cmdCancelWatch(CmdParsed* p);
+int cmdCall(CmdParsed* p);
+int cmdClearCall(CmdParsed* p);
+// Real-time kernel objects and system calls.
+int cmdShowObject(CmdParsed* p);
+int cmdSystemCall(CmdParsed* p);
 }
 
 namespace cmdl {
@@ -70,5 +109,6 @@ uint32_t storeKindSize(StoreKind kind, const ExprValue* datum);
 int storeValue(StoreKind kind, const TargetAddress& at, const ExprValue& datum);
 
 void resetAssembleState();
+void resetVectorState();
 
 }  // namespace cmdl

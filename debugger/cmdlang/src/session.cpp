@@ -18,6 +18,7 @@
 #include "run/uf.h"
 #include "run/ug.h"
 #include "run/um.h"
+#include "run/uo.h"
 #include "run/up.h"
 #include "run/ur.h"
 #include "run/ut.h"
@@ -35,7 +36,6 @@ BoundStep g_bound[] = {{"uaInit", nullptr},
                        {"ueResetAll", nullptr},
                        {"ueResetAfterSession", nullptr},
                        {"ueResetStub", nullptr},
-                       {"uoResetSymbolCache", nullptr},
                        {"TRACE", nullptr},
                        {"TTRACE", nullptr}};
 
@@ -128,6 +128,7 @@ int cmdResetAll(int removeTables) {
   cmdSetDisasmNext(&zero);
   cmdl::resetListState();
   cmdl::resetMemoryCursor();
+  cmdl::resetVectorState();
   bound("TRACE");
   bound("TTRACE");
   cmdResetStepDirection();
@@ -157,6 +158,9 @@ int engGetSessionDebugType(void) {
   return PQ(PqdiInitIsDebugSession)() == 1 ? engServices().getDebugType() : -1;
 }
 
-int engResetKernelAwareness(void) { return bound("uoResetSymbolCache") | bound("ueResetStub"); }
+int engResetKernelAwareness(void) {
+  step("uoResetSymbolCache", [] { return uoResetSymbolCache(1), 0; });
+  return bound("ueResetStub");
+}
 
 }  // extern "C"

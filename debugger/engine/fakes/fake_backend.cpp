@@ -190,8 +190,14 @@ PqdiEntries makeTable() {
   t.PqdiInitClose = [] { return F().Log("PqdiInitClose"), F().Result("PqdiInitClose"); };
   t.PqdiExit = [] { return F().Log("PqdiExit"), F().Result("PqdiExit"); };
   t.PqdiInitIsDebugSession = [] { return F().Log("PqdiInitIsDebugSession"), F().Result("PqdiInitIsDebugSession"); };
-  t.PqdiEnvSendCommand = [](uint32_t command, uintptr_t value, uintptr_t) {
-    F().Log("PqdiEnvSendCommand " + std::to_string(command) + " " + std::to_string(value));
+  t.PqdiEnvSendCommand = [](uint32_t command, uintptr_t value, uintptr_t length) {
+    std::string line = "PqdiEnvSendCommand " + std::to_string(command) + " " + std::to_string(value);
+    // The load start notice {kind, flag}.
+    if (command == 3 && value == 4 && length) {
+      const uint32_t* w = reinterpret_cast<const uint32_t*>(length);
+      line += " " + std::to_string(w[0]) + " " + std::to_string(w[1]);
+    }
+    F().Log(line);
     return F().Result("PqdiEnvSendCommand");
   };
   t.PqdiMemGetCompareCnt = [] { return F().compareCnt; };
@@ -207,9 +213,49 @@ PqdiEntries makeTable() {
     return F().accessibleBytes < 0 ? int(r->end - r->start.offset + 1) : F().accessibleBytes;
   };
   t.PqdiMapSet = [](UmMapArea* a) {
-    F().Log("PqdiMapSet " + hex(a->start.offset) + ".." + hex(a->end));
+    F().Log("PqdiMapSet " + hex(a->start.offset) + ".." + hex(a->end) + " " + std::to_string(a->attribute));
     F().areas.push_back(*a);
     return 0;
+  };
+  t.PqdiMemInitInaccessibleArea = [] {
+    F().inaccessible.clear();
+    return 0;
+  };
+  t.PqdiMemSetInaccessibleArea = [](const PqdiRange* r, uint32_t flag) {
+    auto& v = F().inaccessible;
+    if (flag != 0xFFFFFFFFu) return v.push_back({*r, flag}), 0;
+    for (size_t i = 0; i < v.size(); ++i)
+      if (v[i].first.start.offset == r->start.offset && v[i].first.end == r->end) {
+        v.erase(v.begin() + long(i));
+        return 0;
+      }
+    return dbgSetError(6);
+  };
+  t.PqdiMemGetInaccessibleArea = [](int32_t n, PqdiRange* r, uint32_t* flag) {
+    if (n < 0 || size_t(n) >= F().inaccessible.size()) return 4;
+    *r = F().inaccessible[size_t(n)].first;
+    *flag = F().inaccessible[size_t(n)].second;
+    return 0;
+  };
+  t.PqdiMemEnableInaccessibleArea = [](int32_t n) {
+    if (n < 0 || size_t(n) >= F().inaccessible.size()) return 4;
+    F().inaccessible[size_t(n)].second = 0;
+    return 0;
+  };
+  t.PqdiMemDisableInaccessibleArea = [](int32_t n) {
+    if (n < 0 || size_t(n) >= F().inaccessible.size()) return 4;
+    F().inaccessible[size_t(n)].second = 1;
+    return 0;
+  };
+  t.PqdiMapRead = [](uint32_t* count, UmMapArea* out) {
+    *count = 0;
+    for (const UmMapArea& a : F().areas) out[(*count)++] = a;
+    return *count ? 0 : 4;
+  };
+  t.PqdiMapClear = [](uint32_t mode, UmMapArea* a) {
+    // Logged only: the areas stay, so that the memory of a test stays mapped.
+    F().Log("PqdiMapClear " + std::to_string(mode) + " " + hex(a->start.offset) + ".." + hex(a->end));
+    return F().Result("PqdiMapClear");
   };
   // Registers
   t.PqdiRegRead = [](uint32_t n, uint32_t* v) {
@@ -483,6 +529,7 @@ EngineServices makeServices() {
   s.archBlockBitFieldOrder = [] { return F().bitFieldOrder; };
   s.archWord3 = [] { return 64; };
   s.envGetChip = [] { return int(F().chip); };
+  s.envGetSendLength = [] { return F().sendLength; };
   s.memRead = [](const TargetAddress* a, uint32_t code, uint16_t* count, void* buffer) {
     return engPqdi().PqdiMemRead(a, code, count, buffer);
   };

@@ -53,7 +53,12 @@ class FakeBackend {
   std::map<uint32_t, uint8_t> memory;
   int writeCnt = 0x1000 + 32, highSpeed = 0;
   int readCnt = 0x1000 + 32, compareCnt = 0x1000, fillCnt = 0x1000, moveCnt = 0x1000, searchCnt = 0x1000;
+  int sendLength = 0x1000;  // the PqdiEnvGetSendLength answer
   int accessibleBytes = -1;  // the ChkAccessRange answer; -1: the whole range
+
+  // Inaccessible areas of the emulator and monitor: range and flag (0
+  // enabled, 1 disabled).
+  std::vector<std::pair<PqdiRange, uint32_t>> inaccessible;
 
   // ---- Registers 0-23
   uint32_t reg[24] = {};

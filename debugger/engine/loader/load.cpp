@@ -4,6 +4,7 @@
 // notices, the on-demand reading of one unit's debug information, the
 // release of the tables and the download settings.
 #include "loader/load.h"
+#include "run/uo.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -292,6 +293,8 @@ void symResetTables(void) {
   g_symLastUnit = nullptr;
   releaseTables();
   g_lastReportedUnit = -1;
+  // The kernel symbols looked up in the tables go with them.
+  uoResetSymbolCache(0);
 }
 
 int symIsLoaded(void) { return g_loadModule != nullptr; }

@@ -112,6 +112,7 @@ TEST_F(MemoryTest, CopyOnAnEmulatorStopsAtTheInaccessiblePart) {
 }
 
 TEST_F(MemoryTest, CompareIsCutAtTheTopOfTheAddressSpace) {
+  fake.Map(0xFFFFF800, 0xFFFFFFFF);
   PqdiCompareRecord c{};
   c.range = PqdiRange{At(0x1000), 0x1FFF};
   c.second = At(0xFFFFF800);

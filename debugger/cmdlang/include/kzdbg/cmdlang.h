@@ -721,6 +721,18 @@ uint16_t cmdGetErrNum(void);
 
 /* ---- What the language needs of the engine and the core ---- */
 
+/* A simulated I/O port as the port commands hand it to the core. */
+typedef struct CmdPortSetting {
+  uint32_t inUse;
+  TargetAddress address;
+  uint32_t isFile;   /* 0: the terminal window ("$TERMINAL") */
+  uint32_t binary;   /* 0 with /ASCII */
+  uint32_t sizeCode; /* 0 byte, 1 halfword, 2 word */
+  uint32_t pattern;
+  uint32_t cycle;    /* input ports: 0 none */
+  char file[524];
+} CmdPortSetting;
+
 /* The engine's evaluator as the language uses it (expressions in the
  * default radix with symbols and registers, target memory). */
 struct CmdEvaluator {
@@ -813,6 +825,26 @@ struct CmdCore {
   virtual int saveAliases(const char* file);
   virtual int loadBinary(const char* file, const TargetAddress* address, uint32_t offset, int64_t count, uint32_t unit);
   virtual int saveBinary(const char* file, const TargetAddress* start, const TargetAddress* end);
+
+  /* ---- Simulated I/O ports (output 1, input 0) and external interrupts
+   * of the port table, the watch windows, the window manager and the
+   * target environment's vector names. The defaults answer as a core
+   * without them: no ports, no interrupts, nothing accepted. */
+  virtual int portAdd(int output, const CmdPortSetting* setting);
+  virtual int portCount(int /*output*/) { return 0; }
+  /* The setting of slot n: 0, or -1 beyond the slots. */
+  virtual int portRead(int /*output*/, int /*n*/, CmdPortSetting* /*out*/) { return -1; }
+  virtual int portDelete(int /*output*/, int /*n*/) { return -1; }
+  /* Entry n (kind 0 free, 1 one shot, 2 interval): 0, or -1 beyond them. */
+  virtual int interruptSet(int32_t n, uint32_t kind, uint32_t cycle);
+  virtual int interruptRead(int32_t /*n*/, uint32_t* /*kind*/, uint32_t* /*cycle*/) { return -1; }
+  virtual int interruptCancel(int32_t /*n*/) { return -1; }
+  virtual uint32_t firstInterrupt() { return 0; }
+  virtual void vectorFactorText(uint32_t n, char* out, size_t size);
+  virtual int setWatch(const char* expression, int window, int language, int size, int radix, int monitoring, int a,
+                       int b);
+  virtual int cancelWatch(const char* /*expression*/, int /*window*/) { return 0; }
+  virtual void windowCallKind(uint32_t /*kind*/) {}
 
  private:
   int stepMode_ = 1;

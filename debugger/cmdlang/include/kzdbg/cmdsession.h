@@ -31,8 +31,8 @@ void cmdResetStepDirection(void);
 
 /* A module reset of the session sequences that lives outside the engine
  * (the line assembler's uaInit and uaExit, the environment's ueResetAll,
- * ueResetAfterSession and ueResetStub, the kernel awareness's
- * uoResetSymbolCache): bound by its owner; an unbound step is skipped. */
+ * ueResetAfterSession and ueResetStub): bound by its owner; an unbound
+ * step is skipped. */
 void cmdBindSessionStep(const char* name, int (*step)(void));
 /* Receives the name of every step of the session sequences as it runs
  * (null: none). */
@@ -44,6 +44,9 @@ int fileSaveAliases(const char* name);
 int fileLoadBinary(const char* name, const TargetAddress* address, uint32_t offset, uint32_t count, uint32_t unit);
 int fileSaveBinary(const char* name, const TargetAddress* start, const TargetAddress* end);
 int fileLoadAbsolute(const char* name, int debugOnly, int onDemand);
+/* A hex file: kind 0 S-records (".mhx"), 1-3 Intel HEX (".ihx", ".ehx",
+ * ".hex"); 0, or -1 with the error pushed, or the end notice's answer. */
+int fileLoadHex(const char* name, int kind);
 int fileGetLoadedFlag(void);
 void fileClearLoadedFlag(void);
 int fileGetReadOnly(void);

@@ -1,0 +1,504 @@
+// SHOW OBJECT and SYSTEMCALL: the real-time kernel's objects and queues as
+// listings in the command window, and one kernel system call issued on
+// the target as if the program had made it.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "handlers_target.h"
+#include "internal.h"
+#include "run/uf.h"
+#include "run/uo.h"
+
+namespace {
+
+using namespace cmdl;
+
+constexpr uint32_t kAll = 0xFFFF8888u;
+
+// One output line built field by field.
+struct Line {
+  std::string text;
+  void pad(const char* field, int width = 20) {
+    char b[256];
+    std::snprintf(b, sizeof b, "%-*s", width, field);
+    text += b;
+  }
+  void add(const char* field) { text += field; }
+  void put() {
+    putLine(text.c_str());
+    text.clear();
+  }
+};
+
+std::string fmt(const char* format, uint32_t v) {
+  char b[64];
+  std::snprintf(b, sizeof b, format, v);
+  return b;
+}
+
+int step(uint32_t n) {
+  CmdCore* c = cmdCore();
+  return c && n >= 2 && c->progressStep(n) ? -2 : 0;
+}
+
+// The listing of a kind: the highest id, and "Not found" when there are
+// no objects (-1 when the read failed).
+int tableSize(uint32_t (*maxId)(), uint32_t* n) {
+  *n = maxId();
+  if (*n) return 0;
+  if (dbgGetErrorCount()) return -1;
+  cmdPutNotFound();
+  return 1;
+}
+
+// Ids five a line: the first with its label, the others in the short form
+// after two blanks; further lines begin with ten blanks.
+template <class T>
+void fiveALine(const char* label, const char* format, const T* items, uint32_t n) {
+  if (!n) {
+    putLinef("%sNONE", label);
+    return;
+  }
+  std::string line;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i % 5 == 0) {
+      if (i) putLine(line.c_str());
+      line = i ? std::string(10, ' ') : std::string(label);
+    } else {
+      line += "  ";
+    }
+    line += fmt(format, uint32_t(items[i]));
+  }
+  putLine(line.c_str());
+}
+
+int showTasks(uint32_t id) {
+  uint32_t most;
+  if (int r = tableSize(uoGetMaxTaskId, &most)) return r < 0 ? -1 : 0;
+  if (id != kAll && id > most) return cmdPutNotFound(), 0;
+  putLine("< Task Information >");
+  char b[512];
+  Line l;
+  if (id == kAll) {
+    if (cmdCore()) cmdCore()->progressSetRange(most);
+    for (uint32_t i = 1; i <= most; ++i) {
+      if (step(1) || listingCancelled(int(i))) return -2;
+      UoTaskInfo t{};
+      if (int r = uoReadTask(i, &t)) return r;
+      l.pad(fmt("[tskid]   %04x", i).c_str());
+      if (uoFormatTaskStatus(i, t.state, b, sizeof b, 0)) b[0] = 0, dbgClearErrors();
+      l.add(b);
+      l.put();
+    }
+    return 0;
+  }
+  UoTaskInfo t{};
+  if (int r = uoReadTask(id, &t)) return r;
+  l.pad(fmt("[tskid]   %04x", id).c_str());
+  l.pad(fmt("[tcbadr]  %08x", t.block).c_str());
+  l.add(fmt("[exinf]   %08x", t.exinf).c_str());
+  l.put();
+  l.pad(fmt("[tskpri]  %04x", t.priority).c_str());
+  l.add(fmt("[itskpri] %04x", t.initPriority).c_str());
+  l.put();
+  if (uoFormatTaskStatus(id, t.state, b, sizeof b, 0)) b[0] = 0, dbgClearErrors();
+  l.add(b);
+  l.put();
+  l.pad(fmt("[wupcnt]  %04x", t.wakeups).c_str());
+  l.pad(fmt("[suscnt]  %04x", t.suspends).c_str());
+  uoFormatTimeoutCount(t.state, t.timeout, b, sizeof b, 0);
+  l.add(b);
+  l.put();
+  l.pad(fmt("[stack]   %08x", t.stackPointer).c_str());
+  uoFormatStackArea(id, &t, b, sizeof b, 0);
+  l.add(b);
+  l.put();
+  return 0;
+}
+
+// The kinds with waiting lists and counts.
+struct Kind {
+  const char* header;
+  uint32_t (*maxId)();
+  int (*read)(uint32_t, UoObjectInfo*);
+  void (*list)(uint32_t id, const UoObjectInfo&);  // one line of the whole listing
+  void (*detail)(uint32_t id, const UoObjectInfo&);
+};
+
+void semList(uint32_t id, const UoObjectInfo& o) {
+  Line l;
+  l.pad(fmt("[semid]   %04x", id).c_str());
+  l.add(fmt("[semcnt]  %04x", o.count).c_str());
+  l.put();
+}
+void semDetail(uint32_t id, const UoObjectInfo& o) {
+  Line l;
+  l.pad(fmt("[semid]   %04x", id).c_str());
+  l.pad(fmt("[semadr]  %08x", o.block).c_str());
+  l.add(fmt("[exinf]   %08x", o.exinf).c_str());
+  l.put();
+  l.pad(fmt("[semcnt]  %04x", o.count).c_str());
+  l.add(fmt("[maxsem]  %04x", o.maxCount).c_str());
+  l.put();
+  fiveALine("[wtskid]  ", "%04x", o.waiters, o.waiterCount);
+}
+
+void flgList(uint32_t id, const UoObjectInfo& o) {
+  Line l;
+  l.pad(fmt("[flgid]   %04x", id).c_str());
+  l.add(fmt("[flgptn]  %08x", o.pattern).c_str());
+  l.put();
+}
+void flgDetail(uint32_t id, const UoObjectInfo& o) {
+  Line l;
+  l.pad(fmt("[flgid]   %04x", id).c_str());
+  l.pad(fmt("[flgadr]  %08x", o.block).c_str());
+  l.add(fmt("[exinf]   %08x", o.exinf).c_str());
+  l.put();
+  l.add(fmt("[flgptn]  %08x", o.pattern).c_str());
+  l.put();
+  if (!o.waiterCount) putLine("[wtskid]  NONE");
+  char b[128];
+  for (uint16_t i = 0; i < o.waiterCount; ++i) {
+    uoFormatFlagWaiter(&o.flagWaiters[i], b, sizeof b, i ? 1 : 0);
+    putLinef("%s%s", i ? "          " : "", b);
+  }
+}
+
+std::string taskCount(uint16_t n) { return n ? fmt("[tskcnt]  %04x  ", n) : "[tskcnt]  NONE  "; }
+
+void mbxList(uint32_t id, const UoObjectInfo& o) {
+  Line l;
+  l.pad(fmt("[mbxid]   %04x", id).c_str());
+  l.pad(o.messageCount ? fmt("[msgcnt]  %04x", o.messageCount).c_str() : "[msgcnt]  NONE");
+  l.add(taskCount(o.waiterCount).c_str());
+  l.put();
+}
+void mbxDetail(uint32_t id, const UoObjectInfo& o) {
+  Line l;
+  l.pad(fmt("[mbxid]   %04x", id).c_str());
+  l.pad(fmt("[mbxadr]  %08x", o.block).c_str());
+  l.add(fmt("[exinf]   %08x", o.exinf).c_str());
+  l.put();
+  fiveALine("[msgadr]  ", "%08x", o.messages, o.messageCount);
+  fiveALine("[wtskid]  ", "%04x", o.waiters, o.waiterCount);
+}
+
+void mplList(uint32_t id, const UoObjectInfo& o) {
+  Line l;
+  l.pad(fmt("[mplid]   %04x", id).c_str());
+  l.pad(fmt("[fresiz]  %08x", o.freeSize).c_str());
+  l.add(taskCount(o.waiterCount).c_str());
+  l.put();
+}
+void mplDetail(uint32_t id, const UoObjectInfo& o) {
+  Line l;
+  l.pad(fmt("[mplid]   %04x", id).c_str());
+  l.pad(fmt("[mpladr]  %08x", o.block).c_str());
+  l.add(fmt("[exinf]   %08x", o.exinf).c_str());
+  l.put();
+  l.pad(fmt("[mplsiz]  %08x", o.poolSize).c_str());
+  l.pad(fmt("[fresiz]  %08x", o.freeSize).c_str());
+  l.add(fmt("[maxsiz]  %08x", o.largest).c_str());
+  l.put();
+  if (!o.waiterCount) putLine("[wtskid]  NONE");
+  char b[128];
+  for (uint16_t i = 0; i < o.waiterCount; ++i) {
+    uoFormatMplWaiter(&o.mplWaiters[i], b, sizeof b, i ? 1 : 0);
+    putLinef("%s%s", i ? "          " : "", b);
+  }
+}
+
+void mpfList(uint32_t id, const UoObjectInfo& o) {
+  Line l;
+  l.pad(fmt("[mpfid]   %04x", id).c_str());
+  l.pad(fmt("[frbcnt]  %08x", o.freeBlocks).c_str());
+  l.add(taskCount(o.waiterCount).c_str());
+  l.put();
+}
+void mpfDetail(uint32_t id, const UoObjectInfo& o) {
+  Line l;
+  l.pad(fmt("[mpfid]   %04x", id).c_str());
+  l.pad(fmt("[mpfadr]  %08x", o.block).c_str());
+  l.add(fmt("[exinf]   %08x", o.exinf).c_str());
+  l.put();
+  l.pad(fmt("[blfcnt]  %08x", o.blockCount).c_str());
+  l.pad(fmt("[blfsiz]  %08x", o.blockSize).c_str());
+  l.add(fmt("[frbcnt]  %08x", o.freeBlocks).c_str());
+  l.put();
+  if (!o.waiterCount) putLine("[wtskid]  NONE");
+  for (uint16_t i = 0; i < o.waiterCount; ++i) putLinef("%s%04x", i ? "          " : "[wtskid]  ", o.waiters[i]);
+}
+
+std::string time48(const char* label, uint32_t high, uint32_t low) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%s%04x%08x", label, high & 0xFFFF, low);
+  return b;
+}
+
+void cycList(uint32_t id, const UoObjectInfo& o) {
+  Line l;
+  l.pad(fmt("[cycno]   %04x", id).c_str());
+  if (o.handler == 0xFFFFFFFFu) {
+    l.pad("[cycact]  --------");
+    l.pad("[lfttim]  ------------");
+  } else {
+    char b[64];
+    if (uoFormatCycActivation(o.activation, b, sizeof b, 0)) b[0] = 0, dbgClearErrors();
+    l.pad(b);
+    l.add(time48("[lfttim]  ", o.leftHigh, o.leftLow).c_str());
+  }
+  l.put();
+}
+void cycDetail(uint32_t id, const UoObjectInfo& o) {
+  Line l;
+  const bool none = o.handler == 0xFFFFFFFFu;
+  l.pad(fmt("[cycno]   %04x", id).c_str());
+  l.pad(fmt("[cycadr]  %08x", o.block).c_str());
+  l.add(none ? "[exinf]   --------" : fmt("[exinf]   %08x", o.exinf).c_str());
+  l.put();
+  if (none) {
+    l.pad("[cycact]  --------");
+    l.add("[cychdr]  --------");
+    l.put();
+    l.pad("[lfttim]  ------------", 40);
+    l.add("[cyctim]  ------------");
+    l.put();
+    return;
+  }
+  char b[64];
+  if (uoFormatCycActivation(o.activation, b, sizeof b, 0)) b[0] = 0, dbgClearErrors();
+  l.pad(b);
+  l.add(fmt("[cychdr]  %08x", o.handler).c_str());
+  l.put();
+  l.pad(time48("[lfttim]  ", o.leftHigh, o.leftLow).c_str(), 40);
+  l.add(time48("[cyctime] ", o.timeHigh, o.timeLow).c_str());
+  l.put();
+}
+
+void almList(uint32_t id, const UoObjectInfo& o) {
+  Line l;
+  l.pad(fmt("[almno]   %04x", id).c_str());
+  char b[96];
+  uoFormatAlmState(&o, b, sizeof b, 0);
+  l.add(b);
+  l.put();
+}
+void almDetail(uint32_t id, const UoObjectInfo& o) {
+  Line l;
+  l.pad(fmt("[almno]   %04x", id).c_str());
+  l.pad(fmt("[almadr]  %06x", o.block).c_str());
+  l.add(o.handler == 0xFFFFFFFFu ? "[exinf]   --------" : fmt("[exinf]   %08x", o.exinf).c_str());
+  l.put();
+  char b[96];
+  uoFormatAlmState(&o, b, sizeof b, 0);
+  putLine(b);
+}
+
+const Kind kSem{"< Semaphore Information >", uoGetMaxSemId, uoReadSemaphore, semList, semDetail};
+const Kind kFlg{"< EventFlag Information >", uoGetMaxFlagId, uoReadEventFlag, flgList, flgDetail};
+const Kind kMbx{"< Mailbox Information >", uoGetMaxMbxId, uoReadMailbox, mbxList, mbxDetail};
+const Kind kMpl{"< Variable-size Memorypool Information >", uoGetMaxMplId, uoReadMemPool, mplList, mplDetail};
+const Kind kMpf{"< Fixed-size Memorypool Information >", uoGetMaxMpfId, uoReadFixPool, mpfList, mpfDetail};
+const Kind kCyc{"< Cyclic Handler Information >", uoGetMaxCycId, uoReadCyclic, cycList, cycDetail};
+const Kind kAlm{"< Alarm Handler Information >", uoGetMaxAlmId, uoReadAlarm, almList, almDetail};
+
+int showKind(const Kind& k, uint32_t id) {
+  uint32_t most;
+  if (int r = tableSize(k.maxId, &most)) return r < 0 ? -1 : 0;
+  if (id != kAll && id > most) return cmdPutNotFound(), 0;
+  putLine(k.header);
+  UoObjectInfo o{};
+  if (id != kAll) {
+    if (int r = k.read(id, &o)) return r;
+    k.detail(id, o);
+    uoFreeObject(&o);
+    return 0;
+  }
+  if (cmdCore()) cmdCore()->progressSetRange(most);
+  for (uint32_t i = 1; i <= most; ++i) {
+    if (step(1) || listingCancelled(int(i))) return -2;
+    if (int r = k.read(i, &o)) return r;
+    k.list(i, o);
+    uoFreeObject(&o);
+  }
+  return 0;
+}
+
+int showReadyQueues(uint32_t id) {
+  uint32_t most;
+  if (int r = tableSize(uoGetPriorityLevels, &most)) return r < 0 ? -1 : 0;
+  if (id != kAll && id > most) return cmdPutNotFound(), 0;
+  putLine("< Priority Ready Queue Information >");
+  UoQueueInfo q{};
+  Line l;
+  for (uint32_t p = id == kAll ? 1 : id; p <= (id == kAll ? most : id); ++p) {
+    if (id == kAll && listingCancelled(int(p))) return -2;
+    if (int r = uoReadReadyQueue(p, &q)) return r;
+    l.pad(fmt("[prino]   %04x", p).c_str());
+    if (id == kAll) {
+      l.add(fmt("[tskcnt]   %04x", q.count).c_str());
+      l.put();
+    } else {
+      l.add(fmt("[rdyqadr] %08x", q.head).c_str());
+      l.put();
+      fiveALine("[tskid]   ", "%04x", static_cast<uint16_t*>(q.elements), q.count);
+    }
+    std::free(q.elements);
+  }
+  return 0;
+}
+
+int showTimerHandlers() {
+  UoQueueInfo q{};
+  if (uoReadTimerQueue64(&q)) return dbgGetErrorCount() ? -1 : (cmdPutNotFound(), 0);
+  putLine("< Timer Handler Queue Information >");
+  putLinef("[tmhqadr] %08x", q.head);
+  const UoTimerEntry* e = static_cast<UoTimerEntry*>(q.elements);
+  std::string line;
+  if (!q.count) line = "[hdrno]   NONE";
+  for (uint16_t i = 0; i < q.count; ++i) {
+    if (i % 5 == 0) {
+      if (i) putLine(line.c_str());
+      line = i ? std::string(10, ' ') : "[hdrno]   ";
+    } else {
+      line += "  ";
+    }
+    line += fmt(e[i].alarm ? "A%04x" : "C%04x", e[i].number);
+  }
+  putLine(line.c_str());
+  std::free(q.elements);
+  return 0;
+}
+
+int showTimeouts() {
+  UoQueueInfo q{};
+  if (uoReadTimerQueue32(&q)) return dbgGetErrorCount() ? -1 : (cmdPutNotFound(), 0);
+  putLine("< Timeout Queue Information >");
+  putLinef("[tmoqadr] %08x", q.head);
+  const uint16_t* ids = static_cast<uint16_t*>(q.elements);
+  if (!q.count) putLine("[tskid]   NONE");
+  uint32_t sum = 0;
+  int result = 0;
+  for (uint16_t i = 0; i < q.count; ++i) {
+    UoTaskInfo t{};
+    if ((result = uoReadTask(ids[i], &t)) != 0) break;
+    sum += t.timeout;
+    char b[64];
+    uoFormatTimeoutEntry(ids[i], t.state, sum, b, sizeof b, 1);
+    putLinef("%s%s", i ? "          " : "[tskid]   ", b);
+  }
+  std::free(q.elements);
+  return result;
+}
+
+int showWaitTimeouts() {
+  UoQueueInfo q{};
+  if (uoReadTimerQueueEx(&q)) return dbgGetErrorCount() ? -1 : (cmdPutNotFound(), 0);
+  putLine("< Object Wait Timeout Queue Information >");
+  putLinef("[tmooqadr] %08x", q.head);
+  if (cmdCore()) cmdCore()->progressSetRange(q.count);
+  const UoWaitEntry* e = static_cast<UoWaitEntry*>(q.elements);
+  if (!q.count) putLine("[tskid]   NONE");
+  uint32_t sum = 0;
+  for (uint16_t i = 0; i < q.count; ++i) {
+    sum += e[i].left;
+    putLinef("%s%04x (lfttim:%08x)", i ? "          " : "[tskid]   ", e[i].task, sum);
+  }
+  std::free(q.elements);
+  return 0;
+}
+
+// One argument of a system call at *p: its value into *value (null: the
+// value is not wanted). The position after it, or null with the error.
+const char* sysCallArg(const char* p, uint32_t* value) {
+  p = skipBlanks(p);
+  const char* sep = cmdFindSeparator(p, ",");
+  if (sep == p && *sep == ',') {
+    if (value) return dbgSetError(6), nullptr;
+    return sep + 1;
+  }
+  std::string text(p, size_t(sep - p));
+  const char* next = sep;
+  if (*sep == ',') {
+    ++next;
+  } else {
+    while (!text.empty() && isBlank((unsigned char)text.back())) text.pop_back();
+    if (text.empty() || text.back() != ')') return dbgSetError(3), nullptr;
+    text.pop_back();
+    next = sep;
+  }
+  while (!text.empty() && isBlank((unsigned char)text.back())) text.pop_back();
+  if (text.empty()) {
+    if (!value) return next;
+    return dbgSetError(5), nullptr;
+  }
+  uint32_t v = 0;
+  if (cmdEvaluator()->evalU32(text.c_str(), &v)) return nullptr;
+  if (value) *value = v;
+  return next;
+}
+
+}  // namespace
+
+extern "C" {
+
+int cmdShowObject(CmdParsed* p) {
+  const uint16_t q = qual(p, 0) ? qual(p, 0) : uint16_t(QUAL_TSK);
+  const bool given = !omitted(p, 0) && argValue(p, 0);
+  uint32_t id = kAll;
+  if (q == QUAL_TMHQ || q == QUAL_TMOOQ || q == QUAL_TMOQ) {
+    if (given) return dbgSetError(4);
+  } else if (given) {
+    id = argU32(p, 0);
+    if (id == 0 || id == kAll) return dbgSetError(6);
+  }
+  switch (q) {
+    case QUAL_SEM: return showKind(kSem, id);
+    case QUAL_FLG: return showKind(kFlg, id);
+    case QUAL_MBX: return showKind(kMbx, id);
+    case QUAL_MPL: return showKind(kMpl, id);
+    case QUAL_MPF: return showKind(kMpf, id);
+    case QUAL_CYC: return showKind(kCyc, id);
+    case QUAL_ALM: return showKind(kAlm, id);
+    case QUAL_RDYQ: return showReadyQueues(id);
+    case QUAL_TMHQ: return showTimerHandlers();
+    case QUAL_TMOQ: return showTimeouts();
+    case QUAL_TMOOQ: return showWaitTimeouts();
+    default: return showTasks(id);
+  }
+}
+
+int cmdSystemCall(CmdParsed* p) {
+  const char* text = argText(p, 0);
+  if (!*text || std::strlen(text) >= CMD_LINE_MAX + 1) return dbgSetError(6);
+  const char* open = std::strchr(text, '(');
+  if (!open) return dbgSetError(6);
+  std::string name(text, size_t(open - text));
+  while (!name.empty() && isBlank((unsigned char)name.back())) name.pop_back();
+  const uint16_t code = uoFindSysCall(name.c_str());
+  const UoSysCallEntry* e = uoSysCallEntry(code);
+  if (!code || !e->issue) return dbgSetError(6);
+  UoSysCallRequest request{code, {0, 0, 0}};
+  const char* at = open + 1;
+  for (int n = 0; n < 3 && e->kinds[n]; ++n) {
+    at = sysCallArg(at, e->kinds[n] == 1 ? &request.params[n] : nullptr);
+    if (!at) return -1;
+  }
+  if (*skipBlanks(at)) return dbgSetError(4);
+  const uint32_t record[4] = {code, request.params[0], request.params[1], request.params[2]};
+  if (int r = ufCallSystemCall(record, e->name)) return r;
+  if (uoIssueSysCall(&request)) return -1;
+  CmdCore* c = cmdCore();
+  const int run = c ? c->goWait() : 0;
+  if (c) c->progressEnd();
+  char result[128] = "";
+  int32_t error = 0;
+  if (uoFormatSysCallResult(&request, result, sizeof result, &error)) return -1;
+  if (result[0]) putLine(result);
+  return run;
+}
+
+}  // extern "C"

@@ -1,0 +1,149 @@
+// SHOW OBJECT and SYSTEMCALL over a kernel image in the fake back-end's
+// memory.
+#include "handler_fixture.h"
+#include "kernel_image.h"
+
+namespace {
+
+class KernelCore : public HandlerCore {
+ public:
+  int kernelSupport() override { return 1; }
+};
+
+class ObjectTest : public HandlerTest {
+ protected:
+  void SetUp() override {
+    HandlerTest::SetUp();
+    cmdSetCore(&kcore);
+    k.tasks(8);
+    sem = k.table("R_Isem", 3, 16, 16);
+    for (uint16_t id = 1; id <= 3; ++id) {
+      k.put16(k.entry("R_Isem", id) + 14, 5);  // maximum count
+      k.queue(sem[id - 1], {});
+    }
+    k.put16(sem[2] + 8, 2);
+    k.queue(sem[2], {2, 3, 4, 5, 6, 7});
+    for (uint16_t id = 2; id <= 7; ++id) k.put32(k.task(id) + 8, 0x04 | 0x200000);  // waiting at a semaphore
+    k.put32(k.task(1) + 8, 0x10);                                                   // dormant
+    k.put32(k.task(8) + 8, 0x20 | 0x04 | 0x10000);                                  // stopped, sleeping
+    k.put32(k.task(8) + 20, 0x30);
+    k.symbols["R_Tmoq_32"] = k.alloc(4);
+    k.queue(k.symbols["R_Tmoq_32"], {8});
+  }
+  void TearDown() override {
+    cmdSetCore(&core);
+    HandlerTest::TearDown();
+  }
+  std::string run(const std::string& line) {
+    dbgClearErrors();
+    const int r = kcore.runLine(line.c_str());
+    if (r == -2) return "-2";
+    if (r == 0 && (dbgGetErrorCount() == 0 || dbgGetErrorCode(0) >= 0x1000)) return "";
+    return "error " + std::to_string(dbgGetErrorCode(0));
+  }
+  std::vector<std::string> lines(const std::string& line) {
+    kcore.lines.clear();
+    EXPECT_EQ(run(line), "") << line;
+    return kcore.lines;
+  }
+  KernelCore kcore;
+  kzfake::KernelImage k{fake};
+  std::vector<uint32_t> sem;
+};
+
+std::string pad(const std::string& s) { return s + std::string(20 - s.size(), ' '); }
+
+TEST_F(ObjectTest, Tasks) {
+  const std::vector<std::string> all = lines("SHOW OBJECT");
+  ASSERT_EQ(all.size(), 9u);
+  EXPECT_EQ(all[0], "< Task Information >");
+  EXPECT_EQ(all[1], pad("[tskid]   0001") + "[status]  TTS_DMT");
+  EXPECT_EQ(all[3], pad("[tskid]   0003") + "[status]  TTS_WAI|TTW_SEM (wobjid:0003)");
+  EXPECT_EQ(all[8], pad("[tskid]   0008") + "[status]  TTS_DBG|TTS_WAI|TTW_SLP");
+  char tcb[16], exinf[16];
+  std::snprintf(tcb, sizeof tcb, "%08x", k.task(8));
+  std::snprintf(exinf, sizeof exinf, "%08x", 0xE0000008u);
+  EXPECT_EQ(lines("SHOW OBJECT /TSK 8"),
+            (std::vector<std::string>{"< Task Information >",
+                                      pad("[tskid]   0008") + pad(std::string("[tcbadr]  ") + tcb) + "[exinf]   " + exinf,
+                                      pad("[tskpri]  0008") + "[itskpri] 0008",
+                                      "[status]  TTS_DBG|TTS_WAI|TTW_SLP",
+                                      pad("[wupcnt]  0000") + pad("[suscnt]  0000") + "[tmocnt]  00000030",
+                                      pad("[stack]   00000000") + "[stkarea] 00000000..00000000"}));
+  EXPECT_EQ(lines("SHOW OBJECT /TSK 9"), std::vector<std::string>{"Not found"});
+}
+
+TEST_F(ObjectTest, SemaphoreWithSixWaiters) {
+  char adr[16];
+  std::snprintf(adr, sizeof adr, "%08x", sem[2]);
+  EXPECT_EQ(lines("SHOW OBJECT /SEM 3"),
+            (std::vector<std::string>{"< Semaphore Information >",
+                                      pad("[semid]   0003") + pad(std::string("[semadr]  ") + adr) + "[exinf]   e0000003",
+                                      pad("[semcnt]  0002") + "[maxsem]  0005",
+                                      "[wtskid]  0002  0003  0004  0005  0006", std::string(10, ' ') + "0007"}));
+  EXPECT_EQ(lines("SHOW OBJECT /SEM 1")[3], "[wtskid]  NONE");
+  EXPECT_EQ(lines("SHOW OBJECT /SEM"), (std::vector<std::string>{"< Semaphore Information >",
+                                                                  pad("[semid]   0001") + "[semcnt]  0000",
+                                                                  pad("[semid]   0002") + "[semcnt]  0000",
+                                                                  pad("[semid]   0003") + "[semcnt]  0002"}));
+}
+
+TEST_F(ObjectTest, QueuesAndRefusals) {
+  EXPECT_EQ(lines("SHOW OBJECT /TMOQ"),
+            (std::vector<std::string>{"< Timeout Queue Information >",
+                                      "[tmoqadr] " + [&] {
+                                        char b[16];
+                                        std::snprintf(b, sizeof b, "%08x", k.symbols["R_Tmoq_32"]);
+                                        return std::string(b);
+                                      }(),
+                                      "[tskid]   T0008 (lfttim:00000030)"}));
+  EXPECT_EQ(run("SHOW OBJECT /TMOQ 1"), "error 4");
+  EXPECT_EQ(run("SHOW OBJECT /SEM 0"), "error 6");
+  // A kind whose table the kernel lacks.
+  EXPECT_EQ(lines("SHOW OBJECT /MBX"), std::vector<std::string>{"Not found"});
+  EXPECT_EQ(lines("SHOW OBJECT /TMHQ"), std::vector<std::string>{"Not found"});
+}
+
+TEST_F(ObjectTest, ACorruptQueueEndsTheListing) {
+  // A waiting list whose second element links to itself stops there.
+  k.put32(k.task(3), k.task(3));
+  std::vector<std::string> l = lines("SHOW OBJECT /SEM 3");
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(l[3], "[wtskid]  0002  0003");
+  // One back to the second element stops on coming back to it.
+  k.put32(k.task(3), k.task(2));
+  EXPECT_EQ(lines("SHOW OBJECT /SEM 3")[3], "[wtskid]  0002  0003  0002");
+  // A loop further on ends after as many elements as there are tasks.
+  k.queue(sem[2], {2, 3, 4, 5, 6, 7});
+  k.put32(k.task(5), k.task(4));
+  l = lines("SHOW OBJECT /SEM 3");
+  ASSERT_EQ(l.size(), 5u);
+  EXPECT_EQ(l[3], "[wtskid]  0002  0003  0004  0005  0004");
+  EXPECT_EQ(l[4], std::string(10, ' ') + "0005  0004  0005");
+}
+
+TEST_F(ObjectTest, SystemCallRefusals) {
+  fake.reg[22] = 0x10;  // PS with the I flag set
+  urRefreshRegisters();
+  const struct {
+    const char* line;
+    const char* result;
+  } cases[] = {
+      {"SYSTEMCALL ref_tsk(1)", "error 6"},
+      {"SYSTEMCALL no_such(1)", "error 6"},
+      {"SYSTEMCALL sta_tsk", "error 6"},
+      {"SYSTEMCALL sta_tsk(1, 2", "error 3"},
+      {"SYSTEMCALL sta_tsk(1, 2, 3)", "error 4"},
+      {"SYSTEMCALL sta_tsk(, 2)", "error 6"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(c.line), c.result) << c.line;
+  // With interrupts masked nothing is changed.
+  fake.reg[22] = 0;
+  for (int i = 0; i < 24; ++i) fake.reg[i] = i == 22 ? 0 : 0x100 + uint32_t(i);
+  urRefreshRegisters();
+  fake.ClearLog();
+  EXPECT_EQ(run("SYSTEMCALL STA_TSK(1, 2)"), "error 1283");
+  EXPECT_TRUE(fake.Calls("PqdiRegWrite").empty());
+}
+
+}  // namespace

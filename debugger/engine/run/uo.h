@@ -1,0 +1,162 @@
+// uo: awareness of the real-time kernel. The kernel keeps no debugger
+// protocol: its tables, control blocks and queues are found through their
+// link-time symbols (a cache of 128 look-ups) and read out of target
+// memory. Here are the readers of every object kind and queue, the field
+// texts the object listings print, the kernel's system-call table with the
+// issuing of a call, and the kernel's own task trace ring.
+#pragma once
+
+#include <cstdint>
+
+#include "pqdi.h"
+
+// ---- Symbols and tables ---------------------------------------------------------
+// The cached look-up of a kernel symbol: 1 and its location when the loaded
+// program has it, else 0.
+int uoLookupSymbol(const char* name, TargetAddress* out);
+// Where symbols come from (null: the loaded program's symbol tables).
+using UoSymbolSource = int (*)(const char* name, TargetAddress* out);
+void uoSetSymbolSource(UoSymbolSource source);
+// Empties the cache; a nonzero flag also resets the task trace state and
+// the error stack.
+void uoResetSymbolCache(int flag);
+uint32_t uoReadTableHeader(const char* symbol, uint32_t size);
+uint32_t uoGetMaxTaskId();
+uint32_t uoGetMaxSemId();
+uint32_t uoGetMaxFlagId();
+uint32_t uoGetMaxMbxId();
+uint32_t uoGetMaxMplId();
+uint32_t uoGetMaxMpfId();
+uint32_t uoGetMaxCycId();
+uint32_t uoGetMaxAlmId();
+uint32_t uoGetPriorityLevels();
+
+struct UoTableRef {
+  uint16_t maxId;
+  uint16_t entrySize;
+  TargetAddress block;
+  uint16_t id;
+  uint8_t* entry;  // heap copy of the table entry (std::free)
+};
+// 0, or -1 (a missing table, an id of 0 or above the highest: nothing pushed).
+int uoFindControlBlock(uint32_t id, const char* table, UoTableRef* out);
+
+// ---- Object records ----------------------------------------------------------------
+struct UoTaskInfo {
+  uint16_t priority, initPriority;
+  uint32_t state;
+  uint16_t wakeups, suspends;
+  uint32_t timeout, stackPointer, stackField;
+  uint16_t waitInfo;
+  uint32_t block, exinf;
+};
+struct UoFlagWaiter {
+  uint16_t task;
+  uint32_t pattern;
+  uint16_t mode;
+};
+struct UoMplWaiter {
+  uint16_t task;
+  uint32_t size;
+};
+// The waiting lists and message lists are std::free'd by the caller
+// (uoFreeObject).
+struct UoObjectInfo {
+  uint32_t block, exinf;
+  uint16_t waiterCount;
+  uint16_t* waiters;          // semaphore, mailbox, fixed-size pool
+  UoFlagWaiter* flagWaiters;  // event flag
+  UoMplWaiter* mplWaiters;    // variable-size pool
+  uint16_t count, maxCount;   // semaphore
+  uint32_t pattern;           // event flag
+  uint16_t messageCount;      // mailbox
+  uint32_t* messages;
+  uint32_t poolSize, freeSize, largest;              // variable-size pool (bytes)
+  uint32_t blockSize, blockCount, freeBlocks;        // fixed-size pool
+  uint32_t handler, activation, leftHigh, leftLow;   // cyclic and alarm handlers
+  uint32_t timeHigh, timeLow;
+};
+void uoFreeObject(UoObjectInfo* info);
+
+struct UoTimerEntry {
+  uint32_t alarm;
+  uint16_t number;
+};
+struct UoWaitEntry {
+  uint32_t left;
+  uint16_t task;
+};
+struct UoQueueInfo {
+  uint16_t count;
+  void* elements;  // uint16_t task ids, UoTimerEntry or UoWaitEntry (std::free)
+  uint32_t head;
+};
+
+// Each: 0, -1, or an error result.
+int uoReadTask(uint32_t id, UoTaskInfo* out);
+int uoReadSemaphore(uint32_t id, UoObjectInfo* out);
+int uoReadEventFlag(uint32_t id, UoObjectInfo* out);
+int uoReadMailbox(uint32_t id, UoObjectInfo* out);
+int uoReadMemPool(uint32_t id, UoObjectInfo* out);
+int uoReadFixPool(uint32_t id, UoObjectInfo* out);
+int uoReadCyclic(uint32_t id, UoObjectInfo* out);
+int uoReadAlarm(uint32_t id, UoObjectInfo* out);
+int uoReadReadyQueue(uint32_t priority, UoQueueInfo* out);
+int uoReadTimerQueue32(UoQueueInfo* out);
+int uoReadTimerQueue64(UoQueueInfo* out);
+int uoReadTimerQueueEx(UoQueueInfo* out);
+
+// ---- Field texts (short form when shortForm is nonzero) -------------------------
+int uoFormatTaskStatus(uint32_t task, uint32_t state, char* out, uint32_t size, int shortForm);
+int uoFormatStackArea(uint32_t task, const UoTaskInfo* info, char* out, uint32_t size, int shortForm);
+void uoFormatTimeoutCount(uint32_t state, uint32_t count, char* out, uint32_t size, int shortForm);
+void uoFormatFlagWaiter(const UoFlagWaiter* w, char* out, uint32_t size, int shortForm);
+int uoFormatMplWaiter(const UoMplWaiter* w, char* out, uint32_t size, int shortForm);
+int uoFormatCycActivation(uint32_t activation, char* out, uint32_t size, int shortForm);
+void uoFormatAlmState(const UoObjectInfo* alarm, char* out, uint32_t size, int shortForm);
+void uoFormatTimeoutEntry(uint32_t task, uint32_t state, uint32_t time, char* out, uint32_t size, int shortForm);
+
+// ---- System calls ------------------------------------------------------------------
+struct UoSysCallEntry {
+  uint16_t code;
+  const char* name;
+  uint32_t issue;     // 1: SYSTEMCALL may issue it
+  uint32_t kinds[3];  // 0 none, 1 input value, 2 place of a returned value
+};
+inline constexpr int kUoSysCallCount = 57;
+// Case-insensitive: the function code, 0 when none.
+uint16_t uoFindSysCall(const char* name);
+const UoSysCallEntry* uoSysCallEntry(uint16_t code);  // the terminator when none
+const char* uoGetSysCallName(uint16_t code);          // null when none
+const char* uoGetSysCallNameAt(int n);
+const char* uoErrorName(int32_t code);                // "unknown error" when none
+
+struct UoSysCallRequest {
+  uint16_t code;
+  uint32_t params[3];
+};
+// Prepares the target to run the call: error 1283 with interrupts masked
+// (nothing changed), -1 when a register or the frame cannot be set.
+int uoIssueSysCall(const UoSysCallRequest* request);
+// The result text of the finished call; *error the kernel's code. Ends the
+// pending call.
+int uoFormatSysCallResult(const UoSysCallRequest* request, char* out, uint32_t size, int32_t* error);
+
+// ---- Task trace ------------------------------------------------------------------
+struct UoTraceFrame {
+  uint8_t kind;
+  uint16_t code;
+  uint16_t value;
+};
+int uoTrcIsEnabled(int* on);
+int uoTrcEnable(int on);
+int uoTrcGetFrameRange(int32_t* first, int32_t* last);
+int uoTrcGetFrameCount(int32_t* count);
+int uoTrcReadFrame(int32_t n, UoTraceFrame* out);
+int uoTrcClear();
+int uoTrcReadId(uint16_t* id);
+int uoTrcSetId(uint16_t id);
+void uoTrcFormatHeader(char* out, uint32_t size, int32_t first, int32_t last);
+void uoTrcFormatFrame(char* out, uint32_t size, int32_t n, const UoTraceFrame* frame);
+int uoTrcIsDisplayChanged();
+void uoTrcClearDisplayChanged();
