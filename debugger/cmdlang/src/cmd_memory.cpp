@@ -17,8 +17,6 @@ namespace {
 
 using cmdl::StoreKind;
 
-cmdl::MemoryCursor g_cursor;
-
 bool cancelled() { return cmdCore() && cmdCore()->progressCheckAbort(); }
 
 // The error of a failed service: its own when it pushed one, else code.
@@ -108,24 +106,12 @@ int rangeOf(const CmdParsed* p, PqdiRange* out) {
 
 namespace cmdl {
 
-void resetMemoryCursor() { g_cursor = MemoryCursor{}; }
-const MemoryCursor& memoryCursor() { return g_cursor; }
-
+// The memory cursor shared with SHOW MEMORY.
 TargetAddress takeMemoryCursor(bool advance, StoreKind* kind) {
-  TargetAddress a = g_cursor.address;
-  if (advance) {
-    if (g_cursor.kind == kKindBit) {
-      nextBit(&a);
-    } else {
-      a.offset += g_cursor.step;
-    }
-  }
-  if (kind && *kind == kKindAuto) *kind = g_cursor.kind;
+  int k = *kind;
+  const TargetAddress a = memCursorTake(advance, &k);
+  *kind = StoreKind(k);
   return a;
-}
-
-void storeMemoryCursor(const TargetAddress& address, StoreKind kind, uint32_t step) {
-  g_cursor = MemoryCursor{address, kind, step, true};
 }
 
 uint32_t storeKindSize(StoreKind kind, const ExprValue* datum) {
@@ -191,7 +177,7 @@ int cmdSetMemory(CmdParsed* p) {
       } else if (cmdAddNoOverflow(&at.offset, step)) {
         break;
       }
-      if (cancelled()) return storeMemoryCursor(at, kind, step), -2;
+      if (cancelled()) return memCursorStore(at, kind, step), -2;
     }
     StoreKind k = kind;
     if (a->kind == CMD_ARG_BYTES) {
@@ -216,7 +202,7 @@ int cmdSetMemory(CmdParsed* p) {
       step = storeKindSize(k, v);
     }
     ++written;
-    storeMemoryCursor(at, k, step);
+    memCursorStore(at, k, step);
   }
   return 0;
 }

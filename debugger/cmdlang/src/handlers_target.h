@@ -87,20 +87,6 @@ enum StoreKind : int {
   kKindString = 22,
 };
 
-// The memory cursor: the last address (with its bit for kind 19), kind and
-// step in bytes.
-struct MemoryCursor {
-  TargetAddress address{};
-  StoreKind kind = kKindU8;
-  uint32_t step = 1;
-  bool valid = false;
-};
-void resetMemoryCursor();
-const MemoryCursor& memoryCursor();
-// The cursor's address, moved first by the last step when advance (kind 19:
-// by one bit); a kind of 1 becomes the last kind.
-TargetAddress takeMemoryCursor(bool advance, StoreKind* kind);
-void storeMemoryCursor(const TargetAddress& address, StoreKind kind, uint32_t step);
 // Bytes one value of the kind takes (the datum's size for floating data
 // of the kinds without a size of their own, else 1).
 uint32_t storeKindSize(StoreKind kind, const ExprValue* datum);

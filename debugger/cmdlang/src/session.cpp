@@ -127,7 +127,6 @@ int cmdResetAll(int removeTables) {
   const TargetAddress zero{};
   cmdSetDisasmNext(&zero);
   cmdl::resetListState();
-  cmdl::resetMemoryCursor();
   cmdl::resetVectorState();
   bound("TRACE");
   bound("TTRACE");

@@ -5,6 +5,7 @@
 #include "kzdbg/core_cmd.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "kzdbg/dispatcher.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/module_wrap.h"
+#include "kzdbg/port_table.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "kzsys/clock.h"
 
@@ -312,3 +314,52 @@ int SvcPortReapplyAll() {
   if (core()) core()->portTable.PortRearmAll();
   return 0;
 }
+
+int CmdPortAdd(int output, const CmdPortSetting* s) {
+  if (!core()) return -1;
+  IoPortSlot r;
+  r.inUse = 1;
+  r.address = s->address;
+  r.dataFile = s->isFile;
+  r.text = s->binary ? 0 : 1;
+  r.sizeCode = s->sizeCode;
+  r.mask = s->pattern;
+  r.interval = s->cycle;
+  std::snprintf(r.name, sizeof r.name, "%s", s->file);
+  return output ? core()->portTable.PortSetOutput(r) : core()->portTable.PortSetInput(r);
+}
+
+int CmdPortRead(int output, int n, CmdPortSetting* out) {
+  IoPortSlot r;
+  if (SvcPortRead(output, n, &r)) return -1;
+  *out = CmdPortSetting{r.inUse, r.address, r.dataFile, r.text ? 0u : 1u, r.sizeCode, r.mask, r.interval, {}};
+  std::snprintf(out->file, sizeof out->file, "%s", r.name);
+  return 0;
+}
+
+int CmdPortDelete(int output, int n) {
+  IoPortSlot r;
+  return SvcPortRead(output, n, &r) ? -1 : SvcPortCancel(output, r.address);
+}
+
+void CmdVectorFactorText(uint32_t n, char* out, size_t size) {
+  if (core())
+    for (const auto& v : core()->targetEnv.VectorNames())
+      if (v.first == n) {
+        std::snprintf(out, size, "%s", v.second.c_str());
+        return;
+      }
+  std::snprintf(out, size, "System reserved");
+}
+
+int CoreCmdCore::portAdd(int output, const CmdPortSetting* s) { return CmdPortAdd(output, s); }
+int CoreCmdCore::portCount(int output) { return SvcPortCount(output); }
+int CoreCmdCore::portRead(int output, int n, CmdPortSetting* out) { return CmdPortRead(output, n, out); }
+int CoreCmdCore::portDelete(int output, int n) { return CmdPortDelete(output, n); }
+int CoreCmdCore::interruptSet(int32_t n, uint32_t kind, uint32_t cycle) { return SvcPortSetInterrupt(n, kind, cycle); }
+int CoreCmdCore::interruptRead(int32_t n, uint32_t* kind, uint32_t* cycle) {
+  return SvcPortGetInterrupt(n, kind, cycle);
+}
+int CoreCmdCore::interruptCancel(int32_t n) { return SvcPortCancelInterrupt(n); }
+uint32_t CoreCmdCore::firstInterrupt() { return PqdiArchFirstIntVector(); }
+void CoreCmdCore::vectorFactorText(uint32_t n, char* out, size_t size) { CmdVectorFactorText(n, out, size); }

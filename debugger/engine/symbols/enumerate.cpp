@@ -499,9 +499,9 @@ int symAddressToName(const TargetAddress* address, char* buffer, uint32_t length
 
 int symLabelAt(const TargetAddress* address, char* buffer, uint32_t length) {
   if (length) buffer[0] = '\0';
-  const FunctionScope* f = g_loadModule ? symFindFunctionOfAddress(address) : nullptr;
-  if (!f || f->start != address->offset || !f->function || !f->function->name || !length) return 0;
-  std::snprintf(buffer, length, "%s", f->function->name);
+  SymbolName n{};
+  if (!length || !g_loadModule || !symFindScopeOfAddress(address, &n) || !n.symbolName) return 0;
+  std::snprintf(buffer, length, "%s", n.symbolName);
   return 1;
 }
 

@@ -49,8 +49,8 @@ int symFunctionScopeOfAddress(const TargetAddress* address, SymbolName* out);
 const char* symUnitNameOfAddress(const TargetAddress* address);
 int symScopeOfAddress(const TargetAddress* address, SymbolName* out);
 int symAddressToName(const TargetAddress* address, char* buffer, uint32_t length);
-// The name of the function that starts exactly at the address: 1, or 0
-// with an empty buffer.
+// The name of the symbol defined exactly at the address (a function, a
+// label, a variable): 1, or 0 with an empty buffer.
 int symLabelAt(const TargetAddress* address, char* buffer, uint32_t length);
 int symScopeNameOfAddress(const TargetAddress* address, char* buffer, uint32_t length);
 // The symbolic name of a scope (\f, main\x, main\f\y) into the buffer: at

@@ -18,11 +18,13 @@
 
 #include "cli_session.h"
 #include "kzdbg/cmdsession.h"
+#include "kzdbg/core_cmd.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbg/debug_session.h"
 #include "kzdbg/dispatcher.h"
 #include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
+#include "kzdbg/pqdi_wrap.h"
 #include "symbols/sources.h"
 
 namespace {
@@ -89,6 +91,18 @@ class CliCore : public CmdCore {
     log_ = nullptr;
     logOn_ = false;
   }
+
+  // The simulated ports and external interrupts of the core's port table,
+  // the vector names of the target environment.
+  int portAdd(int output, const CmdPortSetting* s) override { return CmdPortAdd(output, s); }
+  int portCount(int output) override { return SvcPortCount(output); }
+  int portRead(int output, int n, CmdPortSetting* out) override { return CmdPortRead(output, n, out); }
+  int portDelete(int output, int n) override { return CmdPortDelete(output, n); }
+  int interruptSet(int32_t n, uint32_t kind, uint32_t cycle) override { return SvcPortSetInterrupt(n, kind, cycle); }
+  int interruptRead(int32_t n, uint32_t* kind, uint32_t* cycle) override { return SvcPortGetInterrupt(n, kind, cycle); }
+  int interruptCancel(int32_t n) override { return SvcPortCancelInterrupt(n); }
+  uint32_t firstInterrupt() override { return PqdiArchFirstIntVector(); }
+  void vectorFactorText(uint32_t n, char* out, size_t size) override { CmdVectorFactorText(n, out, size); }
 
   // One line through the dispatcher; a failed command is remembered.
   int execute(const char* line) {

@@ -40,6 +40,15 @@ class CoreCmdCore : public CmdCore {
   int stepOver(int mode, uint32_t count) override;
   int goWait() override;
   int goReturn() override;
+  int portAdd(int output, const CmdPortSetting* s) override;
+  int portCount(int output) override;
+  int portRead(int output, int n, CmdPortSetting* out) override;
+  int portDelete(int output, int n) override;
+  int interruptSet(int32_t n, uint32_t kind, uint32_t cycle) override;
+  int interruptRead(int32_t n, uint32_t* kind, uint32_t* cycle) override;
+  int interruptCancel(int32_t n) override;
+  uint32_t firstInterrupt() override;
+  void vectorFactorText(uint32_t n, char* out, size_t size) override;
   CmdBatchExecutor& batch() { return batch_; }
 
  private:
@@ -123,3 +132,9 @@ int SvcPortCount(int kind);
 int SvcPortRead(int kind, int n, IoPortSlot* out);
 int SvcPortCancel(int kind, const TargetAddress& address);
 int SvcPortReapplyAll();
+// The command language's ports (output 1, input 0) and vector names over
+// the port table and the target environment.
+int CmdPortAdd(int output, const CmdPortSetting* setting);
+int CmdPortRead(int output, int n, CmdPortSetting* out);
+int CmdPortDelete(int output, int n);
+void CmdVectorFactorText(uint32_t n, char* out, size_t size);
