@@ -1,6 +1,7 @@
 // Memory entries of the simulator's interface over the target memory.
 #include "kziss/memory_ops.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <new>
@@ -131,12 +132,13 @@ int MemCompare(PqdiCompareRecord* record) {
   }
 }
 
-int MemSearch(PqdiRange* range, const void* pattern, uint16_t length, uint16_t step) {
-  // A step of 0 would never advance; an empty pattern matches nothing.
-  if (step == 0 || length == 0) return kzframe::HostSetError(PQDI_ERR_PARAMETER);
-  const uint8_t* p = static_cast<const uint8_t*>(pattern);
+namespace {
+
+// The search from candidate c on, byte by byte: it meets an unmapped byte
+// where the candidates reach it.
+int SearchBytes(PqdiRange* range, uint64_t c, const uint8_t* p, uint16_t length, uint16_t step) {
   const uint64_t e = range->end;
-  for (uint64_t c = range->start.offset; c <= e; c += step) {
+  for (; c <= e; c += step) {
     uint16_t i = 0;
     for (; i < length; ++i) {
       const uint64_t a = c + i;
@@ -151,6 +153,39 @@ int MemSearch(PqdiRange* range, const void* pattern, uint16_t length, uint16_t s
       return 2;
     }
     if (c + length > e) return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int MemSearch(PqdiRange* range, const void* pattern, uint16_t length, uint16_t step) {
+  // A step of 0 would never advance; an empty pattern matches nothing.
+  if (step == 0 || length == 0) return kzframe::HostSetError(PQDI_ERR_PARAMETER);
+  const uint8_t* p = static_cast<const uint8_t*>(pattern);
+  const uint64_t e = range->end;
+  // The candidates are compared in blocks read at once; from a block that
+  // cannot be read whole on, the bytes are read one by one, so that the
+  // first unmapped byte the candidates reach is reported as before.
+  constexpr uint32_t kBlock = 0x8000;
+  std::vector<uint8_t> buffer(kBlock);
+  uint64_t c = range->start.offset;
+  while (c <= e) {
+    if (c + length - 1 > e) return 0;
+    const uint64_t last = std::min<uint64_t>(e, c + kBlock - 1);
+    uint16_t n = static_cast<uint16_t>(last - c + 1 > 0xFFFF ? 0xFFFF : last - c + 1);
+    const uint64_t have = n;
+    if (have < length || DebugReadBlock(static_cast<uint32_t>(c), 0, &n, buffer.data()) != 0 || n != have) {
+      kzframe::HostClearErrors();
+      return SearchBytes(range, c, p, length, step);
+    }
+    uint64_t x = c;
+    for (; x + length <= c + have; x += step)
+      if (buffer[x - c] == p[0] && std::memcmp(&buffer[x - c], p, length) == 0) {
+        range->start.offset = static_cast<uint32_t>(x);
+        return 2;
+      }
+    c = x;
   }
   return 0;
 }

@@ -266,6 +266,26 @@ TEST_F(Simlink, SearchHonoursTheStep) {
   EXPECT_EQ(host.ErrorCodes(), std::vector<int>{6});
 }
 
+TEST_F(Simlink, SearchAcrossReadBlocksAndIntoUnmappedMemory) {
+  ASSERT_EQ(MapSet(0x40000, 0x4FFFF, 7), 0);
+  const uint8_t pattern[3] = {0x5A, 0xA5, 0x3C};
+  // A match that straddles the end of the first block read.
+  ASSERT_EQ(Write(0x47FFF, {0x5A, 0xA5, 0x3C}), 0);
+  PqdiRange range{{0x40001, 0, 0}, 0x4FFFF};
+  EXPECT_EQ(SIM(PqdiMemSearch)(&range, 0, pattern, 3, 1), 2);
+  EXPECT_EQ(range.start.offset, 0x47FFFu);
+  // A match before the end of the map is found; past it the first unmapped
+  // byte is reported.
+  ASSERT_EQ(Write(0x4FFF8, {0x5A, 0xA5, 0x3C}), 0);
+  range = PqdiRange{{0x4FFF0, 0, 0}, 0x5000F};
+  EXPECT_EQ(SIM(PqdiMemSearch)(&range, 0, pattern, 3, 1), 2);
+  EXPECT_EQ(range.start.offset, 0x4FFF8u);
+  host.ClearErrors();
+  range = PqdiRange{{0x4FFF9, 0, 0}, 0x5000F};
+  EXPECT_EQ(SIM(PqdiMemSearch)(&range, 0, pattern, 3, 1), -1);
+  EXPECT_EQ(host.ErrorCodes(), std::vector<int>{267});
+}
+
 TEST_F(Simlink, CompareFillsTheRecordAtTheFirstDifference) {
   ASSERT_EQ(Write(0x300, {1, 2, 3, 4}), 0);
   ASSERT_EQ(Write(0x400, {1, 2, 3, 4}), 0);
