@@ -89,6 +89,22 @@ q_block* target_block(const q_dag_node* t) {
   return s ? s->block : nullptr;
 }
 
+// The label a transfer to l would take past an instruction at l: free, or
+// one the optimiser made before. A name of the program's own (a function
+// h_N beside h, an imported name) is never taken over.
+bool skip_label_free(const q_symbol* l) {
+  if (!l) return false;
+  const std::string name = std::string(l->name) + "_N";
+  const q_symbol* s = q_lookup_symbol(name.c_str());
+  return !s || (s->node && (s->kind & Q_SK_MADE));
+}
+
+q_symbol* transfer_target(const q_dag_node* t) {
+  const q_operand* s = t->src1;
+  if (s && s->kind == Q_OP_LABEL) return s->v.symbol;
+  return s && s->kind == Q_OP_SYMBOL ? q_lookup_symbol(s->v.text) : nullptr;
+}
+
 // ---- Calls ----
 
 bool fill_call_from_before(q_block* b, q_dag_node* c, q_dag_node* nop) {
@@ -140,7 +156,7 @@ bool fill_call_from_callee(q_block* b, q_dag_node* c, q_dag_node* nop) {
   const q_operand* s = c->src1;
   const char* name = s && s->kind == Q_OP_SYMBOL ? s->v.text : s && s->kind == Q_OP_LABEL ? s->v.symbol->name : nullptr;
   q_symbol* callee = name ? q_lookup_symbol(name) : nullptr;
-  if (!callee || !callee->node || !callee->block || no_opt(callee->block)) return false;
+  if (!callee || !callee->node || !callee->block || no_opt(callee->block) || !skip_label_free(callee)) return false;
   q_dag_node* f = q_next_in_flow(callee->node);
   if (!f || !slot_ready(f) || is_volatile(f)) return false;
   for (q_dag_node* n = callee->node->next; n != f; n = n->next)
@@ -310,7 +326,7 @@ bool fill_bra_from_target(q_block* b, q_dag_node* br, q_dag_node* nop) {
   if (list.empty()) return false;
   q_dag_node* c = list.front();
   const bool stays = reached_elsewhere(t);
-  if (stays && g_q.opt.size_mode) return false;
+  if (stays && (g_q.opt.size_mode || !skip_label_free(transfer_target(br)))) return false;
   if (!q_move_to_front(t, c)) return false;
   q_place_in_slot(b, br, nop, c);
   if (stays) q_make_skip_label(br, c);
@@ -359,7 +375,7 @@ bool fill_cond_from_successors(q_block* b, q_dag_node* br, q_dag_node* nop) {
     }
   if (!ct) return false;
   const bool stays = !common || reached_elsewhere(t);
-  if (common && stays && g_q.opt.size_mode) return false;
+  if (common && stays && (g_q.opt.size_mode || !skip_label_free(transfer_target(br)))) return false;
   const std::vector<q_dag_node*> lines = line_directives_before(n, cf);
   if (!q_move_to_front(t, ct) || !q_move_to_front(n, cf)) return false;
   take_fall_through(b, br, nop, cf);
@@ -477,8 +493,7 @@ q_dag_node* q_place_in_slot(q_block* b, q_dag_node* t, q_dag_node* nop, q_dag_no
 }
 
 void q_make_skip_label(q_dag_node* t, q_dag_node* insn) {
-  const q_operand* s = t->src1;
-  q_symbol* l = s && s->kind == Q_OP_LABEL ? s->v.symbol : s && s->kind == Q_OP_SYMBOL ? q_lookup_symbol(s->v.text) : nullptr;
+  q_symbol* l = transfer_target(t);
   if (!l || !l->block) internal_error("q_delay", "q_make_skip_label", __LINE__, " no target label ");
   const std::string name = std::string(l->name) + "_N";
   q_symbol* n = q_find_symbol(name.c_str());
