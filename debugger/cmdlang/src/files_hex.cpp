@@ -26,11 +26,21 @@ constexpr uint16_t kRegPc = 23;
 // The write-combining buffer set of one hex load.
 class LoadWriteBuffer {
  public:
-  ~LoadWriteBuffer() { std::free(data_); }
+  ~LoadWriteBuffer() {
+    std::free(data_);
+    if (parallel_) umParallelClose();
+  }
+  // The data areas; with parallel download on, the adapter opened too.
   int setUp(uint32_t size) {
     size_ = size;
     data_ = static_cast<uint8_t*>(std::malloc(size_t(size) * kSlots));
-    return data_ ? 0 : dbgSetError(269);
+    if (!data_) return dbgSetError(269);
+    if (ueIsParallelLoad()) {
+      if (int r = umParallelCheckAdapter()) return r;
+      if (int r = umParallelInit(uint32_t(umParallelGetPort()))) return r;
+      parallel_ = true;
+    }
+    return 0;
   }
   int write(TargetAddress at, const uint8_t* bytes, uint32_t count) {
     for (Slot& s : slots_)
@@ -82,19 +92,14 @@ class LoadWriteBuffer {
     s.life = 0;
     if (!n) return 0;
     const uint8_t* area = data_ + size_t(&s - slots_) * size_;
-    const EngineServices& e = engServices();
-    int r;
-    if (ueIsParallelLoad()) {
-      uint32_t count = n;
-      r = e.memWriteHighSpeed(&s.start, 0, &count, area);
-    } else {
-      r = e.memWrite(&s.start, 0, uint16_t(n), area);
-    }
+    const int r = parallel_ ? umParallelWrite(&s.start, 0, n, area, 0)
+                            : engServices().memWrite(&s.start, 0, uint16_t(n), area);
     return r == 0 ? 0 : dbgGetErrorCount() ? -1 : dbgSetError(uint16_t(r > 0 ? r : 267));
   }
   Slot slots_[kSlots];
   uint8_t* data_ = nullptr;
   uint32_t size_ = 0;
+  bool parallel_ = false;
 };
 
 int hexDigit(char c) {
