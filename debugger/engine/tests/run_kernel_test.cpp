@@ -10,6 +10,7 @@
 #include "fake_backend.h"
 #include "kernel_image.h"
 #include "run/uo.h"
+#include "run/ur.h"
 
 namespace {
 
@@ -64,6 +65,29 @@ TEST_F(KernelTest, SystemCallsAndErrorNames) {
   EXPECT_STREQ(uoErrorName(-85), "E_TMOUT");
   EXPECT_STREQ(uoErrorName(-90), "E_AROVR");
   EXPECT_STREQ(uoErrorName(-1), "unknown error");
+}
+
+TEST_F(KernelTest, ResultOfAFinishedSystemCall) {
+  const struct {
+    uint16_t code;
+    uint32_t r12, r13;
+    const char* text;
+  } cases[] = {{0xFFE9, uint32_t(-85), 0, "E_TMOUT"},
+               {0xFFE9, uint32_t(-23), 0, "unknown error"},
+               {0xFFE9, 0, 0, "E_OK"},
+               {0xFFD8, 0, 3, "wupcnt = 3"},
+               {0xFF98, 0, 0x2000, "blk = H'00002000"}};
+  for (const auto& c : cases) {
+    fake.reg[12] = c.r12;
+    fake.reg[13] = c.r13;
+    urRefreshRegisters();
+    const UoSysCallRequest request{c.code, {0, 0, 0}};
+    char text[64];
+    int32_t error = 1;
+    ASSERT_EQ(uoFormatSysCallResult(&request, text, sizeof text, &error), 0);
+    EXPECT_STREQ(text, c.text);
+    EXPECT_EQ(error, int32_t(c.r12));
+  }
 }
 
 TEST_F(KernelTest, FieldTexts) {
