@@ -462,13 +462,44 @@ int CDebSetting::ReadEnvironmentSections() {
     word("BatchErrorOutput", &batchErrorOutput);
     word("ErrorOutputLevel", &errorOutputLevel);
   }
+  applyErrorOutput();
+  return 0;
+}
+
+void CDebSetting::applyErrorOutput() {
   ErrorOutputSettings out;
   out.gui = static_cast<uint32_t>(guiErrorOutput);
   out.command = static_cast<uint32_t>(commandErrorOutput);
   out.batch = static_cast<uint32_t>(batchErrorOutput);
   out.level = static_cast<uint32_t>(errorOutputLevel);
   SetErrorOutputSettings(out);
-  return 0;
+}
+
+void CDebSetting::SetGuiErrorOutput(int32_t bits) {
+  guiErrorOutput = bits;
+  applyErrorOutput();
+}
+void CDebSetting::SetCommandErrorOutput(int32_t bits) {
+  commandErrorOutput = bits;
+  applyErrorOutput();
+}
+void CDebSetting::SetBatchErrorOutput(int32_t bits) {
+  batchErrorOutput = bits;
+  applyErrorOutput();
+}
+void CDebSetting::SetErrorLevel(int32_t level) {
+  errorOutputLevel = level;
+  applyErrorOutput();
+}
+
+void CDebSetting::SetErrorOutputMask(uint32_t mask) {
+  auto pair = [mask](int first) {
+    return static_cast<int32_t>(((mask >> first) & 1) << 1 | ((mask >> (first + 1)) & 1));
+  };
+  guiErrorOutput = pair(0);
+  commandErrorOutput = pair(2);
+  batchErrorOutput = pair(4);
+  applyErrorOutput();
 }
 
 int CDebSetting::WriteEnvironmentSections() {

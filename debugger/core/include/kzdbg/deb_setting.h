@@ -146,6 +146,34 @@ class CDebSetting : public CSetupBase {
   // The automatic memory map (the inverse of "Non AutoMap").
   int GetAutoMap() const { return nonAutoMap ? 0 : 1; }
 
+  // ---- Setters of the watch, error and load pages ----
+  void SetWatchMode(uint32_t mode) { watchMode = mode; }  // 0 automatic, 1 C, 2 assembler
+  void SetWatchDataSize(uint32_t code) { watchSize = code; }
+  uint32_t GetWatchDataSize() const { return watchSize; }
+  void SetMemoryBuffering(uint32_t radioIndex) { watchBuffer = radioIndex; }  // 0 enabled, 1 disabled
+  void SetArrayCountFlag(uint32_t flag) { watchCheck = flag ? 1 : 0; }
+  void SetArrayCount(uint32_t count) { watchCharSize = count; }
+  uint32_t GetArrayCount() const { return watchCharSize; }
+  // Where errors are shown (bit 1 dialog, bit 0 output window) and which
+  // (0 all, 1 errors only, 2 the last); in force at once.
+  void SetGuiErrorOutput(int32_t bits);
+  void SetCommandErrorOutput(int32_t bits);
+  void SetBatchErrorOutput(int32_t bits);
+  void SetErrorLevel(int32_t level);
+  // The three output words from a 6-bit mask: bits 0 and 1 the dialog and
+  // output-window bits of the interface word, 2 and 3 of the command word,
+  // 4 and 5 of the batch word.
+  void SetErrorOutputMask(uint32_t mask);
+  void SetPreLoadBatch(const std::string& name) { beforeBatchFile = name; }
+  void SetPostLoadBatch(const std::string& name) { afterBatchFile = name; }
+  const std::string& GetPreLoadBatch() const { return beforeBatchFile; }
+  const std::string& GetPostLoadBatch() const { return afterBatchFile; }
+  void SetAutoMap(int on) { nonAutoMap = on ? 0 : 1; }
+  void SetDebugInfoOnly(int flag) { loadDebugInfoOnly = flag ? 1 : 0; }
+  int GetDebugInfoOnly() const { return loadDebugInfoOnly; }
+  void SetOnDemandLoad(int flag) { ondemandLoad = flag ? 1 : 0; }
+  int GetOnDemandLoad() const { return ondemandLoad; }
+
   // ---- Fields (defaults: construction and ResetDefaults) ----
   int32_t debugType = kDebNone;
   std::string targetLibrary;
@@ -217,4 +245,7 @@ class CDebSetting : public CSetupBase {
   int ReadBookmarkSection();
   int WriteBookmarkSection();
   int WriteInformationSection();
+
+ private:
+  void applyErrorOutput();
 };
