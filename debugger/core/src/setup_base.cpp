@@ -60,7 +60,8 @@ uint32_t CProfileHashIndex::Hash(std::string_view key) { return kzsys::string_ha
 void CProfileHashIndex::FailNextBucketForTest() { g_failNextBucket = true; }
 
 bool CProfileHashIndex::Insert(CProfileEntry* entry) {
-  const int i = table_.IndexOf(Hash(entry->key));
+  entry->hash = Hash(entry->key);
+  const int i = table_.IndexOf(entry->hash);
   kzsys::StringHashTable<CProfileEntry>::Bucket* bucket;
   if (table_.GetBucket(i, bucket) == 0 && g_failNextBucket) {
     g_failNextBucket = false;
@@ -82,10 +83,12 @@ void CProfileHashIndex::Remove(const CProfileEntry* entry) {
 
 CProfileEntry* CProfileHashIndex::Find(std::string_view key) const {
   kzsys::StringHashTable<CProfileEntry>::Bucket* bucket;
-  if (table_.GetBucket(table_.IndexOf(Hash(key)), bucket) != 1) return nullptr;
+  const uint32_t hash = Hash(key);
+  if (table_.GetBucket(table_.IndexOf(hash), bucket) != 1) return nullptr;
+  // A bucket holds many keys: the whole hash tells most of them apart.
   for (auto p = bucket->GetHeadPosition(); p;) {
     CProfileEntry* e = bucket->GetNext(p);
-    if (sameText(e->key, key)) return e;
+    if (e->hash == hash && sameText(e->key, key)) return e;
   }
   return nullptr;
 }
@@ -155,6 +158,14 @@ CProfileSection* CProfileImage::findSection(std::string_view name) const {
   for (CProfileSection* s : sections_)
     if (sameText(s->Name(), name)) return s;
   return nullptr;
+}
+
+bool CProfileImage::HasSection(std::string_view name) const { return findSection(name) != nullptr; }
+
+CProfileSection* CProfileImage::AddSection(std::string_view name) {
+  auto* s = new CProfileSection(std::string(name), kSectionBuckets);
+  sections_.push_back(s);
+  return s;
 }
 
 int CProfileImage::Write(const char* section, const char* key, const char* value) {
@@ -563,11 +574,18 @@ int CSetupBase::BeginFileBatch() {
   if (!g_setupFilePath.empty()) {
     kzsettings::IniFile file;
     file.load(g_setupFilePath);
-    for (const std::string& section : file.sections())
+    // The file's keys of a section are distinct (the first of a name
+    // counts): appended without looking them up.
+    for (const std::string& section : file.sections()) {
+      if (image_.HasSection(section)) continue;
+      CProfileSection* into = nullptr;
       for (const std::string& key : file.keys(section)) {
         std::string_view value;
-        if (file.find(section, key, value)) image_.Write(section.c_str(), key.c_str(), std::string(value).c_str());
+        if (!file.find(section, key, value)) continue;
+        if (!into) into = image_.AddSection(section);
+        into->Append(key.c_str(), std::string(value).c_str());
       }
+    }
   }
   direct_ = 0;
   return 0;

@@ -27,6 +27,7 @@ struct CProfileEntry {
   std::string key;
   std::string value;
   int position = 0;  // the index in the section's array when it was appended
+  uint32_t hash = 0;  // of the lower-cased key, set when it is indexed
 };
 
 // Buckets of entries by the lower-cased key: h = h * 33 + c (c a signed
@@ -97,6 +98,9 @@ class CProfileImage {
   const std::string* Find(std::string_view section, std::string_view key) const;
   void Clear();
   bool Empty() const { return sections_.empty(); }
+  bool HasSection(std::string_view name) const;
+  // A new empty section at the end (with its index).
+  CProfileSection* AddSection(std::string_view name);
   const std::vector<CProfileSection*>& Sections() const { return sections_; }
 
   // The image as INI text (CR LF), sections and keys in their order.

@@ -1,0 +1,93 @@
+// The supcheck aid from outside: the reading order of a debug start over
+// setup files, the connection and its block lengths, refused back-ends,
+// the save and bad use.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "setup_fixture.h"
+
+namespace {
+
+struct AidRun {
+  int status;
+  std::string out;
+};
+
+AidRun supcheck(const std::string& args) {
+  const char* aids = std::getenv("KZ_AIDS");
+  const std::string command = std::string(aids ? aids : ".") + "/supcheck " + args + " 2>&1";
+  AidRun r{-1, ""};
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
+  const int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string debugType(int type, const std::string& library) {
+  return "[Debug Type]\r\nType=" + std::to_string(type) + "\r\nVirtual CPU File=" + library +
+         "\r\nMonitor Load=0\r\nPassword Flag=Enable\r\nPassword=C0FFEE\r\n";
+}
+
+class SupCheck : public SetupTest {};
+
+TEST_F(SupCheck, ReadingOrder) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int status;
+    const char* out;
+  } cases[] = {
+      {"usb", debugType(0, "emulinka.dll") + "[Device]\r\nCommunication=USB\r\n[Communication]\r\nSend=5000\r\n", 0,
+       "debug type: 0\ntarget library: emulinka.so\nconnection: 2\nsend: 5000 receive: 32000\n"},
+      {"rs", debugType(2, "MONLINK.SO") + "[Device]\r\nCommunication=RS COM1 9600\r\n[Communication]\r\nSend=5000\r\n",
+       0, "debug type: 2\ntarget library: monlink.so\nconnection: 0\nsend: 1000 receive: 800\n"},
+      {"lan", debugType(0, "emulinkb.so") + "[Device]\r\nCommunication=LAN\r\n", 1,
+       "debug type: 0\ntarget library: emulinkb.so\nconnection: 1\nerror 8706\n"},
+      {"lan defaults", debugType(0, "emulinkb.so") + "[Device]\r\nCommunication=LAN host\r\n", 0,
+       "debug type: 0\ntarget library: emulinkb.so\nconnection: 1\nsend: 8000 receive: 4000\n"},
+      {"no connection", debugType(0, "emulinka.so"), 1,
+       "debug type: 0\ntarget library: emulinka.so\nconnection: -1\nerror 8706\n"},
+      {"simulator", debugType(1, "simlink.so"), 0, "debug type: 1\ntarget library: simlink.so\nconnection: -1\n"},
+      {"path", debugType(1, "../bin/simlink.so"), 1, "debug type: 1\ntarget library: \nconnection: -1\nerror 8706\n"},
+      {"unknown", debugType(1, "mylink.so"), 1, "debug type: 1\ntarget library: \nconnection: -1\nerror 8706\n"},
+      {"choice", debugType(0, "emulinka.so") + "[Device]\r\nCommunication=USB\r\n[IceMonitor Environment]\r\nMode=0\r\n",
+       1, "debug type: 0\ntarget library: emulinka.so\nconnection: 2\nsend: 64000 receive: 32000\nerror 9224\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeText(sup, c.text);
+    const AidRun r = supcheck(sup);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.out.find("C0FFEE"), std::string::npos);
+    EXPECT_EQ(readText(sup), c.text);  // read only
+  }
+}
+
+TEST_F(SupCheck, SaveAndBadUse) {
+  // The debug type's change flag goes with the block lengths it resets;
+  // the save writes the environment back into the same file.
+  writeText(sup, debugType(0, "emulinka.so") + "ChangeFlag=Enable\r\n[Device]\r\nCommunication=USB\r\n"
+                 "[Communication]\r\nSend=100\r\nReceive=200\r\n");
+  AidRun r = supcheck("-save " + sup);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "debug type: 0\ntarget library: emulinka.so\nconnection: 2\nsend: 64000 receive: 32000\n");
+  const std::string saved = readText(sup);
+  EXPECT_EQ(saved.find("\nChangeFlag"), std::string::npos);
+  EXPECT_NE(saved.find("[Exec Environment]"), std::string::npos);
+  EXPECT_NE(saved.find("Password=C0FFEE"), std::string::npos);  // kept as the format has it
+
+  for (const std::string& args : {std::string(""), std::string("-save"), std::string("a b"), dir + "/none.sup"}) {
+    SCOPED_TRACE(args);
+    r = supcheck(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out.rfind("supcheck: ", 0), 0u);
+  }
+}
+
+}  // namespace
