@@ -30,9 +30,12 @@ q_hash_entry* g_buckets[Q_HASH_BUCKETS];
 uint32_t g_load_cycles = 1;
 
 // The symbol index: open addressing over a power-of-two table of chains,
-// one chain per name (newest first), at most half full.
+// one chain per name (newest first), at most half full. Each slot keeps its
+// name's hash beside it, so that a probe reads a name only when the hashes
+// agree.
 struct SymbolIndex {
   std::vector<q_hash_entry*> slots;
+  std::vector<uint32_t> hashes;
   size_t used = 0;
 } g_symbols;
 
@@ -47,9 +50,15 @@ const char* symbol_name(const q_hash_entry* e) { return static_cast<const q_symb
 // The slot of the name's chain, or the empty slot where it would go.
 q_hash_entry** symbol_slot(const char* name) {
   const size_t mask = g_symbols.slots.size() - 1;
-  for (size_t i = name_hash(name) & mask;; i = (i + 1) & mask) {
+  const uint64_t h = name_hash(name);
+  const uint32_t tag = static_cast<uint32_t>(h >> 32);
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
     q_hash_entry*& e = g_symbols.slots[i];
-    if (!e || std::strcmp(symbol_name(e), name) == 0) return &e;
+    if (!e) {
+      g_symbols.hashes[i] = tag;  // the slot's name once it is filled
+      return &e;
+    }
+    if (g_symbols.hashes[i] == tag && std::strcmp(symbol_name(e), name) == 0) return &e;
   }
 }
 
@@ -57,6 +66,7 @@ void grow_symbols() {
   std::vector<q_hash_entry*> old;
   old.swap(g_symbols.slots);
   g_symbols.slots.assign(old.empty() ? 1024 : old.size() * 2, nullptr);
+  g_symbols.hashes.assign(g_symbols.slots.size(), 0);
   for (q_hash_entry* e : old)
     if (e) *symbol_slot(symbol_name(e)) = e;
 }
