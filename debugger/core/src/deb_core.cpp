@@ -131,10 +131,22 @@ void CDebCore::UpdateStatusPanes() {
       dbgClearErrors();
     }
   }
+  // Panes A and C are the IDE's own.
+  DebCoreUi& ui = CoreUi();
+  if (panes_.index[1] != -1) ui.statusPane(panes_.index[1], panes_.kind);
+  if (panes_.index[3] != -1) ui.statusPane(panes_.index[3], panes_.run);
+  if (panes_.index[4] != -1) ui.statusPane(panes_.index[4], panes_.powerOn);
+  if (panes_.index[5] != -1) ui.statusPane(panes_.index[5], panes_.pc);
 }
 
-void CDebCore::EnableDebugBars(int) { barsEnabled_ = 1; }
-void CDebCore::DisableDebugBars(int) { barsEnabled_ = 0; }
+void CDebCore::EnableDebugBars(int) {
+  barsEnabled_ = 1;
+  CoreUi().debugBars(true);
+}
+void CDebCore::DisableDebugBars(int) {
+  barsEnabled_ = 0;
+  CoreUi().debugBars(false);
+}
 
 // ---- Settings forwarding -----------------------------------------------------------------------
 

@@ -87,7 +87,10 @@ class SessionTest : public SetupTest {
 TEST_F(SessionTest, SimulatorStartAndEnd) {
   WriteSup(1);
   TestCore& c = Core(1);
+  c.Panes().index[1] = 2;  // the kind pane
   ASSERT_EQ(c.StartDebugSession(0, sup.c_str()), 0) << target->Joined();
+  EXPECT_TRUE(Shown("pane 2: SIM"));
+  EXPECT_EQ(ui.log.back(), "bars on");
   EXPECT_EQ(c.bound, std::string(KZ_FAKE_MODULES) + "/tgtboot/simlink.so");
   EXPECT_EQ(c.State(), kSessionConnected);
   // Phase 0 once bound, the CPU check before the engine starts, phases 2,
@@ -178,7 +181,9 @@ TEST_F(SessionTest, StartupBatchRunsOnlyForATrustedProject) {
   {
     TestCore& c = Core(1);
     ASSERT_EQ(c.StartDebugSession(0, sup.c_str()), 0);
-    EXPECT_EQ(ui.log.size(), 1u) << ui.log[0];  // the skip message alone
+    // No question; the skip message alone.
+    for (const std::string& l : ui.log) EXPECT_NE(l.rfind("box", 0), 0u) << l;
+    EXPECT_TRUE(Shown(CoreString(kStrStartupSkipped)));
     c.EndDebugSession();
     core.reset();
   }

@@ -4,13 +4,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QToolBar>
 #include <QWidget>
 
 #include "kzui/dispatcher.h"
+#include "kzui/frame.h"
 #include "kzui/services.h"
 #include "kzui/thread.h"
 
@@ -69,6 +72,24 @@ bool QtCoreUi::onUiThread(const std::function<void()>& f) {
     return true;
   }
   return kzui::UiDispatcher::instance().invoke_blocking(f) == kzui::UiDispatcher::Result::done;
+}
+
+void QtCoreUi::statusPane(int32_t index, const std::string& text) {
+  onUiThread([&] {
+    if (kzui::MainFrame* f = kzui::main_frame(); f && index >= 0 && index < f->pane_count())
+      f->set_pane_text(index, QString::fromUtf8(text.c_str()));
+  });
+}
+
+void QtCoreUi::debugBars(bool enabled) {
+  onUiThread([&] {
+    kzui::MainFrame* f = kzui::main_frame();
+    if (!f) return;
+    for (uint32_t id : {0xE822u, 0xE823u}) {
+      if (QWidget* bar = f->toolbar(id)) bar->setEnabled(enabled);
+      else if (QWidget* dock = f->dock(id)) dock->setEnabled(enabled);
+    }
+  });
 }
 
 bool QtCoreUi::hasMainWindow() { return QApplication::instance() != nullptr; }

@@ -1,6 +1,7 @@
 // The platform/ui implementation of the core's user interface, offscreen.
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "kzdbg/core_ui_qt.h"
 #include "kzdbg/value_field.h"
+#include "kzui/frame.h"
 #include "kzui/services.h"
 
 namespace {
@@ -79,6 +81,29 @@ TEST(QtCoreUi, BinaryConsoleInput) {
   EXPECT_EQ(bytes, "AB\n");
   EXPECT_FALSE(DecodeConsoleBinary("4", &bytes));
   EXPECT_FALSE(DecodeConsoleBinary("zz", &bytes));
+}
+
+TEST(QtCoreUi, StatusPanesAndDebugBarsOfTheMainFrame) {
+  kzui::MainFrame frame;
+  frame.set_status_panes({{0, 0}, {1252, 4}, {1254, 10}});
+  QToolBar* bar = frame.add_toolbar(0xE822, "Debug");
+  QtCoreUi ui;
+  ui.statusPane(1, "SIM");
+  ui.statusPane(7, "ignored");
+  EXPECT_EQ(frame.pane_text(1), "SIM");
+  ui.debugBars(false);
+  EXPECT_FALSE(bar->isEnabled());
+  // From another thread through the dispatcher.
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    ui.statusPane(2, "Break");
+    ui.debugBars(true);
+    done = true;
+  });
+  EXPECT_TRUE(pumpUntil([&] { return done.load(); }));
+  t.join();
+  EXPECT_EQ(frame.pane_text(2), "Break");
+  EXPECT_TRUE(bar->isEnabled());
 }
 
 }  // namespace

@@ -50,6 +50,11 @@ class DebCoreUi {
   // binary field).
   virtual bool consoleInput(std::string* entered) = 0;
 
+  // A pane of the IDE's status bar by its index, and the debug tool bar
+  // and flag bar enabled or not (nothing without a main window).
+  virtual void statusPane(int32_t index, const std::string& text) { (void)index, (void)text; }
+  virtual void debugBars(bool enabled) { (void)enabled; }
+
   // The once-per-project question whether the project may run command
   // files and OS commands: kAnswerYes or kAnswerNo; *remember says whether
   // the answer is the user's own and is to be kept.
@@ -117,6 +122,10 @@ class RecordingCoreUi : public DebCoreUi {
   void progressClose() override;
   bool progressAbortPressed() override { return abortPressed; }
   bool consoleInput(std::string* entered) override;
+  void statusPane(int32_t index, const std::string& text) override {
+    log.push_back("pane " + std::to_string(index) + ": " + text);
+  }
+  void debugBars(bool enabled) override { log.push_back(enabled ? "bars on" : "bars off"); }
 
   // Lines written to the command window (requests 18 and 17), in order.
   std::vector<std::string> lines;

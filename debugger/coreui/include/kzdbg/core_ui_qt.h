@@ -37,6 +37,10 @@ class QtCoreUi : public DebCoreUi {
   void progressClose() override;
   bool progressAbortPressed() override;
   bool consoleInput(std::string* entered) override;
+  // The main frame's pane of that index; its debug tool bar (0xE822) and
+  // flag bar (0xE823, a tool bar or a dock), where the frame has them.
+  void statusPane(int32_t index, const std::string& text) override;
+  void debugBars(bool enabled) override;
 
   // The window of the progress (null while closed; tests).
   QProgressDialog* progressWindow() const { return progress_; }
