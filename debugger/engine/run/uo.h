@@ -41,6 +41,27 @@ struct UoTableRef {
 // 0, or -1 (a missing table, an id of 0 or above the highest: nothing pushed).
 int uoFindControlBlock(uint32_t id, const char* table, UoTableRef* out);
 
+// The kernel version (the 16-bit value 6 bytes past R_version, in the
+// upper half): 1, or 0 with the error stack emptied.
+int uoReadVersion(uint32_t* out);
+// The address of R_Istack: 0, or -1.
+int uoReadStackSymbol(TargetAddress* out);
+// The kernel awareness offers no kernel objects to the variable display,
+// no task trace, dispatch or system-call breaks in this system.
+inline int uoHasKernelObjects() { return 0; }
+inline int uoHasTaskTrace() { return 0; }
+inline int uoHasDispatchBreak() { return 0; }
+inline int uoHasSysCallBreak() { return 0; }
+
+// ---- Kernel debug data of the dispatch and system-call breaks -----------------------
+// Both ids at most the highest task id (error 6): 0, or -1.
+int uoSetDispatchBreakData(uint16_t fromTask, uint16_t toTask);
+int uoSetSysCallBreakData(uint16_t code, uint16_t task);
+int uoClearDispatchBreakData();
+int uoClearSysCallBreakData();
+// Reason 0: this system reports no kernel break.
+int uoReadKernelBreakReason(uint32_t* reason, uint32_t* code, uint32_t* source, uint32_t* id);
+
 // ---- Object records ----------------------------------------------------------------
 struct UoTaskInfo {
   uint16_t priority, initPriority;

@@ -304,6 +304,61 @@ int uoFormatSysCallResult(const UoSysCallRequest* request, char* out, uint32_t s
   return ufEndCall();
 }
 
+// ---- Version, stack, break data ----
+
+int uoReadVersion(uint32_t* out) {
+  uint32_t at;
+  uint16_t v = 0;
+  if (!traceSymbol("R_version", &at) || !read16(at + 6, &v)) {
+    dbgClearErrors();
+    return 0;
+  }
+  *out = uint32_t(v) << 16;
+  return 1;
+}
+
+int uoReadStackSymbol(TargetAddress* out) { return uoLookupSymbol("R_Istack", out) ? 0 : -1; }
+
+namespace {
+
+// Writes the two 16-bit words and sets the flag bit of R_D_brkflg2.
+int setBreakData(const char* first, uint16_t a, const char* second, uint16_t b, uint16_t bit) {
+  uint32_t at1, at2, flags;
+  uint16_t word = 0;
+  if (!traceSymbol(first, &at1) || !traceSymbol(second, &at2) || !traceSymbol("R_D_brkflg2", &flags)) return -1;
+  if (!write16(at1, a) || !write16(at2, b) || !read16(flags, &word)) return -1;
+  return write16(flags, uint16_t(word | bit)) ? 0 : -1;
+}
+int clearBreakFlag(uint16_t bit) {
+  uint32_t flags;
+  uint16_t word = 0;
+  if (!traceSymbol("R_D_brkflg2", &flags) || !read16(flags, &word)) return -1;
+  return write16(flags, uint16_t(word & ~bit)) ? 0 : -1;
+}
+int checkTasks(uint16_t a, uint16_t b) {
+  const uint32_t most = uoGetMaxTaskId();
+  if (!most && dbgGetErrorCount()) return -1;
+  return a > most || b > most ? dbgSetError(6) : 0;
+}
+
+}  // namespace
+
+int uoSetDispatchBreakData(uint16_t fromTask, uint16_t toTask) {
+  if (int r = checkTasks(fromTask, toTask)) return r;
+  return setBreakData("R_D_xbrsrc", fromTask, "R_D_xbrdes", toTask, 2);
+}
+int uoSetSysCallBreakData(uint16_t code, uint16_t task) {
+  if (int r = checkTasks(task, 0)) return r;
+  return setBreakData("R_D_sbrfnc", code, "R_D_sbrtsk", task, 1);
+}
+int uoClearDispatchBreakData() { return clearBreakFlag(2); }
+int uoClearSysCallBreakData() { return clearBreakFlag(1); }
+
+int uoReadKernelBreakReason(uint32_t* reason, uint32_t* code, uint32_t* source, uint32_t* id) {
+  *reason = *code = *source = *id = 0;
+  return 0;
+}
+
 // ---- Task trace ----
 
 int uoTrcIsEnabled(int* on) {

@@ -67,6 +67,32 @@ TEST_F(KernelTest, SystemCallsAndErrorNames) {
   EXPECT_STREQ(uoErrorName(-1), "unknown error");
 }
 
+TEST_F(KernelTest, VersionAndBreakData) {
+  kzfake::KernelImage k(fake);
+  uint32_t version = 0;
+  EXPECT_EQ(uoReadVersion(&version), 0);
+  k.symbols["R_version"] = k.alloc(8);
+  k.put16(k.symbols["R_version"] + 6, 0x0310);
+  // A symbol missing at the first look-up stays missing until the cache is emptied.
+  EXPECT_EQ(uoReadVersion(&version), 0);
+  uoResetSymbolCache(0);
+  EXPECT_EQ(uoReadVersion(&version), 1);
+  EXPECT_EQ(version, 0x03100000u);
+  k.tasks(4);
+  for (const char* name : {"R_D_xbrsrc", "R_D_xbrdes", "R_D_sbrfnc", "R_D_sbrtsk", "R_D_brkflg2"})
+    k.symbols[name] = k.alloc(2);
+  k.put16(k.symbols["R_D_brkflg2"], 0x4);
+  ASSERT_EQ(uoSetDispatchBreakData(1, 3), 0);
+  ASSERT_EQ(uoSetSysCallBreakData(0xFFE9, 2), 0);
+  EXPECT_EQ(fake.Peek(k.symbols["R_D_xbrdes"], 2), (std::vector<uint8_t>{0, 3}));
+  EXPECT_EQ(fake.Peek(k.symbols["R_D_sbrfnc"], 2), (std::vector<uint8_t>{0xFF, 0xE9}));
+  EXPECT_EQ(fake.Peek(k.symbols["R_D_brkflg2"], 2), (std::vector<uint8_t>{0, 7}));
+  ASSERT_EQ(uoClearDispatchBreakData(), 0);
+  EXPECT_EQ(fake.Peek(k.symbols["R_D_brkflg2"], 2), (std::vector<uint8_t>{0, 5}));
+  EXPECT_EQ(uoSetDispatchBreakData(5, 1), -1);
+  EXPECT_EQ(dbgGetErrorCode(0), 6);
+}
+
 TEST_F(KernelTest, ResultOfAFinishedSystemCall) {
   const struct {
     uint16_t code;
