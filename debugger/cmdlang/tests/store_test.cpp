@@ -29,6 +29,11 @@ TEST_F(StoreTest, SetMemoryFollowsTheCursor) {
   EXPECT_EQ(run("SET MEMORY = 9ABC"), "");
   EXPECT_EQ(peek(0x1010, 6), (Bytes{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}));
   EXPECT_EQ(fake.Calls("PqdiMemWrite 00001014"), std::vector<std::string>{"PqdiMemWrite 00001014 1 1"});
+  // SHOW MEMORY goes on from the same cursor, with its kind.
+  fake.Poke(0x1016, {0xAB, 0xCD});
+  const std::vector<std::string> l = lines("SHOW MEMORY");
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0].substr(0, 11), "00001016 = ");
 }
 
 TEST_F(StoreTest, SetMemoryKindsAndRefusals) {
