@@ -63,6 +63,18 @@ void CEnvSetting::createBreakLists() {
   SetSection("Break Environment");
   std::string text, symbol;
 
+  // The break condition of a stub MCU, in the form its companion names.
+  if (stubMcu(type)) {
+    const int32_t form = ReadInt("BreakConditionAttr");
+    uint32_t w[16] = {};
+    if ((form == 0 || form == 1) && ReadString("BreakCondition", &text) == 0 &&
+        SetupParseLine(form ? SetupLineForm::Condition1 : SetupLineForm::Condition0, text, w)) {
+      UbCondition c;
+      SetupConditionFromWords(w, &c);
+      ubAddCondition(&c);
+    }
+  }
+
   // Code breaks up to the first line that is missing, malformed or refused.
   const SetupLineForm codeForm = codeBreakForm(type);
   for (int i = 0; i < kMaxList; ++i) {
@@ -269,6 +281,23 @@ int CEnvSetting::SaveBreakLists(int withDebugFile) {
              utReadCodeEvent, utReadCodeEventMode);
   saveEvents(dataMax, "EventData", "EventDataMode", stub ? SetupLineForm::DataEventStub : SetupLineForm::DataEvent,
              utReadDataEvent, utReadDataEventMode);
+
+  if (stubMcu(type)) {
+    SetSection("Break Environment");
+    UbCondition c{};
+    c.number = 0;
+    uint32_t w[16];
+    if (ubGetCondition(&c) == 0 && (c.isRegister == 0 || c.isRegister == 1)) {
+      SetupConditionWords(c, w);
+      WriteInt("BreakConditionAttr", static_cast<int32_t>(c.isRegister));
+      WriteString("BreakCondition",
+                  SetupFormatLine(c.isRegister ? SetupLineForm::Condition1 : SetupLineForm::Condition0, w));
+      ++lines;
+    } else {
+      DeleteKey("BreakConditionAttr");
+      DeleteKey("BreakCondition");
+    }
+  }
 
   if (withDebugFile) {
     SetSection("Break Environment");

@@ -3,11 +3,13 @@
 #include "kzdbg/setup_lines.h"
 
 #include <cinttypes>
+#include <cstring>
 #include <cstdio>
 #include <vector>
 
 #include "kzdbg/engine.h"
 #include "kzdbg/setup_text.h"
+#include "run/ub.h"
 #include "symbols/enumerate.h"
 #include "symbols/lines.h"
 
@@ -76,6 +78,12 @@ const Form& formOf(SetupLineForm f) {
        false},
       /* MapArea */ {{{'A', 0}, {'X', 3}, {'d', 4}, {'d', 5}, {'d', 6}}, 0, false},
       /* RamPoint */ {{{'A', 0}, {'d', 3}, {'d', 4}}, 1, true},
+      /* Condition0 */
+      {{{'d', 0}, {'d', 1}, {'d', 2}, {'A', 3}, {'d', 6}, {'d', 7}, {'d', 8}, {'d', 9}, {'L', 10}, {'X', 13}}, 0, false},
+      /* Condition1 */
+      {{{'d', 0}, {'d', 1}, {'d', 2}, {'A', 3}, {'d', 6}, {'d', 7}, {'d', 8}, {'d', 9}, {'L', 10}, {'d', 13}, {'d', 14}},
+       0,
+       false},
   };
   return kForms[static_cast<int>(f)];
 }
@@ -138,6 +146,29 @@ bool SetupParseLine(SetupLineForm form, const std::string& line, uint32_t* words
   if (symbol) *symbol = t.size() > f.fields.size() ? t[f.fields.size()] : std::string();
   if (symbol2) *symbol2 = t.size() > f.fields.size() + 1 ? t[f.fields.size() + 1] : std::string();
   return true;
+}
+
+// ---- The break condition ------------------------------------------------------------------
+
+void SetupConditionWords(const UbCondition& c, uint32_t w[16]) {
+  const uint32_t words[16] = {static_cast<uint32_t>(c.number), static_cast<uint32_t>(c.linkedKind),
+                              static_cast<uint32_t>(c.linkedNumber), c.address.offset, c.address.isBit,
+                              c.address.bit, 0, c.kind, c.isRegister, c.sizeCode, c.value.status, c.value.low,
+                              c.value.high, c.memory.offset, c.memory.isBit, c.memory.bit};
+  std::memcpy(w, words, sizeof words);
+}
+
+void SetupConditionFromWords(const uint32_t w[16], UbCondition* c) {
+  *c = UbCondition{};
+  c->number = static_cast<int32_t>(w[0]);
+  c->linkedKind = static_cast<int32_t>(w[1]);
+  c->linkedNumber = static_cast<int32_t>(w[2]);
+  c->address = TargetAddress{w[3], w[4], static_cast<uint16_t>(w[5])};
+  c->kind = w[7];
+  c->isRegister = w[8];
+  c->sizeCode = w[9];
+  c->value = I64Value{w[10], w[11], w[12]};
+  c->memory = TargetAddress{w[13], w[14], static_cast<uint16_t>(w[15])};
 }
 
 // ---- Symbol texts ---------------------------------------------------------------------------

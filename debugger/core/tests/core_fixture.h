@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -19,6 +22,27 @@ inline std::string fakeModule(const char* name) { return std::string(KZ_FAKE_MOD
 inline std::string toolRoot() {
   const char* kv = std::getenv("KVTOOL");
   return kv ? std::string(kv) + "/" : std::string();
+}
+
+// Runs a test aid of the build (KZ_AIDS) with the arguments through the
+// shell, standard error joined to standard output, in the C locale.
+struct AidRun {
+  int status;
+  std::string out;
+};
+inline AidRun runAid(const std::string& name, const std::string& args, const std::string& env = "") {
+  const char* aids = std::getenv("KZ_AIDS");
+  const std::string command = "env -u LC_ALL -u LC_MESSAGES " + env + " " + (aids ? aids : ".") + "/" + name + " " +
+                              args + " 2>&1";
+  AidRun r{-1, ""};
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
+  const int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
 }
 
 template <class F>

@@ -6,25 +6,9 @@
 
 namespace {
 
-struct ProbeRun {
-  int status;
-  std::string out;
-};
+using ProbeRun = AidRun;
 
-ProbeRun probe(const std::string& args, const std::string& env = "") {
-  const char* aids = std::getenv("KZ_AIDS");
-  const std::string command = "env -u LC_ALL -u LC_MESSAGES " + env + " " + (aids ? aids : ".") +
-                              "/dbgprobe " + args + " 2>&1";
-  ProbeRun r{-1, ""};
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-  const int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+ProbeRun probe(const std::string& args, const std::string& env = "") { return runAid("dbgprobe", args, env); }
 
 TEST(DbgProbe, BindListsTheMissingNamesInBindingOrder) {
   ProbeRun r = probe("bind " + fakeModule("fake_backend_none"));

@@ -29,7 +29,8 @@ TEST(SetupLines, EveryFormRoundTrips) {
       SetupLineForm::CodeEventStub, SetupLineForm::DataEvent,    SetupLineForm::DataEventStub,
       SetupLineForm::WatchBreak,   SetupLineForm::SeqLevelCode,  SetupLineForm::SeqLevelData,
       SetupLineForm::PerfEventCode, SetupLineForm::PerfEventData, SetupLineForm::TriggerCode,
-      SetupLineForm::TriggerData,  SetupLineForm::MapArea,       SetupLineForm::RamPoint};
+      SetupLineForm::TriggerData,  SetupLineForm::MapArea,       SetupLineForm::RamPoint,
+      SetupLineForm::Condition0,   SetupLineForm::Condition1};
   for (SetupLineForm f : forms) {
     SCOPED_TRACE(static_cast<int>(f));
     uint32_t words[40];
@@ -65,6 +66,24 @@ TEST(SetupLines, EveryFormRoundTrips) {
   EXPECT_EQ(SetupFormatLine(SetupLineForm::CodeEvent, e), "2 1 1 00002000 0 0000FFFF 7 ");
   uint32_t map[7] = {0x1000, 0, 0, 0x1FFF, 7, 0, 0};
   EXPECT_EQ(SetupFormatLine(SetupLineForm::MapArea, map), "00001000 00001FFF 7 0 0");
+  // The break condition of a register form keeps its register and mask.
+  UbCondition c{};
+  c.kind = 2;
+  c.isRegister = 1;
+  c.sizeCode = 2;
+  c.value.low = 0x55;
+  c.memory = TargetAddress{0x17, 0xFF, 0};
+  uint32_t cw[16];
+  SetupConditionWords(c, cw);
+  const std::string cl = SetupFormatLine(SetupLineForm::Condition1, cw);
+  EXPECT_EQ(cl, "0 0 0 00000000 0 2 1 2 00000055 23 255");
+  uint32_t cb[16] = {};
+  ASSERT_TRUE(SetupParseLine(SetupLineForm::Condition1, cl, cb));
+  UbCondition back;
+  SetupConditionFromWords(cb, &back);
+  EXPECT_EQ(std::vector<uint32_t>({back.kind, back.isRegister, back.sizeCode, back.value.low, back.memory.offset,
+                                   back.memory.isBit}),
+            std::vector<uint32_t>({2, 1, 2, 0x55, 0x17, 0xFF}));
   // A symbol text: FILE$LINE is read with the file name quoted.
   TargetAddress a{0x55, 0, 0};
   EXPECT_FALSE(SetupResolveSymbolText("", &a));
@@ -147,6 +166,29 @@ TEST_F(EnvListsTest, SoftwareBreaksFirst) {
   EXPECT_EQ(value("Break Environment", "Code1").substr(0, 10), "00003000 1");
   EXPECT_EQ(value("Break Environment", "Code2").substr(0, 12), "00001000 1 1");
   ubResetBreaks();
+}
+
+// The break condition of a stub MCU goes through the file in its form.
+TEST_F(EnvListsTest, StubConditionRoundTrips) {
+  RecordingTarget& t = bindTarget(kDebEmulator);
+  t.outs["PqdiKZEnvCheckStubMcu"] = {1};
+  deb.debugType = kDebEmulator;
+  ubResetConditions();
+  const std::string line = "0 -1 -1 00001000 0 2 0 1 000000AA 00003000";
+  writeText(sup, "[Break Environment]\r\nBreakConditionAttr=0\r\nBreakCondition=" + line + "\r\n");
+  env.SetSetupFile(sup.c_str());
+  ASSERT_EQ(env.LoadBreakSection(), 0);
+  UbCondition c{};
+  ASSERT_EQ(ubGetCondition(&c), 0);
+  EXPECT_EQ(c.memory.offset, 0x3000u);
+  EXPECT_EQ(c.value.low, 0xAAu);
+  writeText(sup, "");
+  ASSERT_EQ(env.SaveBreakLists(0), 0);
+  EXPECT_EQ(value("Break Environment", "BreakConditionAttr"), "0");
+  EXPECT_EQ(value("Break Environment", "BreakCondition"), line);
+  ubResetConditions();
+  ASSERT_EQ(env.SaveBreakLists(0), 0);
+  EXPECT_EQ(value("Break Environment", "BreakCondition"), "<none>");
 }
 
 // A break on main is written with main's name; after a rebuild that moves

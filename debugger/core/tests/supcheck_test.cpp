@@ -9,24 +9,7 @@
 
 namespace {
 
-struct AidRun {
-  int status;
-  std::string out;
-};
-
-AidRun supcheck(const std::string& args) {
-  const char* aids = std::getenv("KZ_AIDS");
-  const std::string command = std::string(aids ? aids : ".") + "/supcheck " + args + " 2>&1";
-  AidRun r{-1, ""};
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-  const int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+AidRun supcheck(const std::string& args) { return runAid("supcheck", args); }
 
 std::string debugType(int type, const std::string& library) {
   return "[Debug Type]\r\nType=" + std::to_string(type) + "\r\nVirtual CPU File=" + library +

@@ -18,6 +18,7 @@ enum class SetupLineForm {
   WatchBreak,
   SeqLevelCode, SeqLevelData, PerfEventCode, PerfEventData, TriggerCode, TriggerData,
   MapArea, RamPoint,
+  Condition0, Condition1,  // the break condition of a stub MCU: memory, register
 };
 
 // The line of a record (words: the record as 32-bit words) with up to two
@@ -38,6 +39,12 @@ bool SetupLineSymbolIsAddress(SetupLineForm form);
 // "FILE$LINE", else "?" (address forms) or "" (event forms). Only a text
 // that evaluates back to the address is given.
 std::string SetupSymbolText(const TargetAddress& address, bool addressForm);
+// The break condition as the 16 words of its line (the engine's call-back
+// word stays 0), and back (the call-back cleared).
+struct UbCondition;
+void SetupConditionWords(const UbCondition& condition, uint32_t words[16]);
+void SetupConditionFromWords(const uint32_t words[16], UbCondition* condition);
+
 // Evaluates a symbol text of a line without side effects; "FILE$LINE" is
 // read as the quoted file name. False (and the address unchanged) when it
 // is empty or does not evaluate; the errors of the evaluation are dropped.
