@@ -191,6 +191,45 @@ TEST_F(EnvListsTest, StubConditionRoundTrips) {
   EXPECT_EQ(value("Break Environment", "BreakCondition"), "<none>");
 }
 
+// A reload of the loaded program keeps its breaks through the snapshot
+// image, also those never saved, and leaves the file alone; with the
+// relative-path setting the file names the program relative to the
+// project folder and reads it back absolute.
+TEST_F(EnvListsTest, SnapshotAndRelativeDebugFile) {
+  RecordingTarget& t = bindTarget(kDebSimulator);
+  t.answers["PqdiBrkGetSoftBreakMax"] = 8;
+  deb.debugType = kDebSimulator;
+  ubResetBreaks();
+  static std::string loaded;
+  loaded = dir + "/out/prog.abs";
+  EnvSettingHooksOf().loadModuleName = [] { return loaded.c_str(); };
+  UbBreakRecord r{};
+  r.address.offset = 0x1230;
+  ASSERT_EQ(ubSetBreak(&r), 0);
+  writeText(sup, "[Break Environment]\r\nFlag=Enable\r\n");
+  env.SetSetupFile(sup.c_str());
+  env.SetDirectMode(0);
+  ASSERT_EQ(env.SaveSnapshot(), 0);
+  ubResetBreaks();
+  ASSERT_EQ(env.ReloadAfterProgramLoad(loaded.c_str()), 0);
+  env.SetDirectMode(1);
+  ASSERT_EQ(ubGetBreak(0, &r), 0);
+  EXPECT_EQ(r.address.offset, 0x1230u);
+  EXPECT_EQ(readText(sup), "[Break Environment]\r\nFlag=Enable\r\n");
+
+  deb.supAbsRelPath = 1;
+  ASSERT_EQ(env.SaveBreakLists(1), 0);
+  EXPECT_EQ(value("Break Environment", "Debug File"), "out/prog.abs");
+  ubResetBreaks();
+  ASSERT_EQ(env.LoadBreakSection(), 0);
+  EXPECT_EQ(env.breakDebugFile, loaded);
+  EXPECT_NE(ubGetBreak(0, &r), 0);
+  env.ReloadAfterProgramLoad(loaded.c_str());
+  EXPECT_EQ(ubGetBreak(0, &r), 0);
+  ubResetBreaks();
+  EnvSettingHooksOf().loadModuleName = nullptr;
+}
+
 // A break on main is written with main's name; after a rebuild that moves
 // main the reload of the same program sets it at the new address, and a
 // different program gets no breaks.
