@@ -137,6 +137,26 @@ TEST_F(ObjectTest, SystemCallRefusals) {
       {"SYSTEMCALL sta_tsk(, 2)", "error 6"},
   };
   for (const auto& c : cases) EXPECT_EQ(run(c.line), c.result) << c.line;
+  // A call is issued with the function code in R12 and its parameters in
+  // R4 and R5, from the entry of vector 64; the kernel's answer is printed.
+  fake.Map(0xF0000, 0xFFFFF);
+  fake.reg[16] = 0x000FFC00;
+  fake.reg[23] = 0x2000;
+  k.put32(0x000FFC00 + 0x3FC - 4 * 64, 0x3000);
+  urRefreshRegisters();
+  fake.ClearLog();
+  kcore.lines.clear();
+  EXPECT_EQ(run("SYSTEMCALL sta_tsk(1, 2)"), "");
+  // The registers are set for the call, and the saved context is written
+  // back when it ends.
+  EXPECT_EQ(fake.Calls("PqdiRegWrite 12"),
+            (std::vector<std::string>{"PqdiRegWrite 12 FFFFFFE9", "PqdiRegWrite 12 00000000"}));
+  EXPECT_EQ(fake.Calls("PqdiRegWrite 4").front(), "PqdiRegWrite 4 00000001");
+  EXPECT_EQ(fake.Calls("PqdiRegWrite 5").front(), "PqdiRegWrite 5 00000002");
+  EXPECT_EQ(fake.Calls("PqdiRegWrite 23").front(), "PqdiRegWrite 23 00003000");
+  EXPECT_EQ(fake.reg[23], 0x2000u);
+  ASSERT_FALSE(kcore.lines.empty());
+  EXPECT_EQ(kcore.lines.back(), "unknown error");  // R12 still holds the code: no kernel ran
   // With interrupts masked nothing is changed.
   fake.reg[22] = 0;
   for (int i = 0; i < 24; ++i) fake.reg[i] = i == 22 ? 0 : 0x100 + uint32_t(i);
