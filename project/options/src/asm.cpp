@@ -42,10 +42,7 @@ const OptionSwitchEntry CTolOptAsm::kTable[kItemCount] = {
     {"cif", 0x1, nullptr, -1},     {"rp", 0x1, nullptr, -1},      {nullptr, 0x1, nullptr, -1},
 };
 
-CTolOptAsm::CTolOptAsm() {
-  table_ = kTable;
-  count_ = kItemCount;
-}
+CTolOptAsm::CTolOptAsm() : CTolOptSource(kTable, kItemCount, 0) {}
 
 CTolOptAsm::CTolOptAsm(const CTolOptAsm* other) : CTolOptAsm() {
   if (other) {
@@ -66,8 +63,6 @@ void CTolOptAsm::Assign(const CTolOptAsm* o) {
   linf = o->linf, lsrc = o->lsrc, lsec = o->lsec, lcros = o->lcros, linc = o->linc, lexp = o->lexp;
   pl_zero = o->pl_zero, pl = o->pl, pw = o->pw, tab = o->tab, w = o->w, xdof = o->xdof;
   extra = o->extra, uses_common = o->uses_common;
-  table_ = kTable;
-  count_ = kItemCount;
 }
 
 std::string CTolOptAsm::GetItemName(int id) const {
@@ -361,10 +356,6 @@ int CTolOptAsm::GetTpiFileTemplate(char* buffer, int size) {
 
 int CTolOptAsm::GetInfoFileTemplate(char* buffer, int size) {
   return optutil::put("%(OPTPATH)\\%(OUTNAME).oai", buffer, size);
-}
-
-int CTolOptAsm::GetOptionValue(int id, std::string& text) {
-  return optutil::option_value(kTable, kItemCount, GetOptionText(0, 0, 0), id, text);
 }
 
 KzAsmOpt::KzAsmOpt() {

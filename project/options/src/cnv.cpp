@@ -72,10 +72,7 @@ const char* CTolOptCnv::ExtensionOfKind(int kind) {
   return kind >= 0 && kind <= 7 ? k[kind] : "";
 }
 
-CTolOptCnv::CTolOptCnv() {
-  table_ = kTable;
-  count_ = kItemCount;
-}
+CTolOptCnv::CTolOptCnv() : CTolOptStored(kTable, kItemCount, 1) {}
 
 CTolOptCnv::~CTolOptCnv() = default;
 
@@ -83,8 +80,6 @@ void CTolOptCnv::Assign(const CTolOptCnv* o) {
   if (!o || o == this) return;
   V = o->V, kind = o->kind, xdof = o->xdof, extra = o->extra, srec_form = o->srec_form;
   hex_form = o->hex_form, adjust = o->adjust, fill = o->fill, entry = o->entry, range = o->range;
-  table_ = kTable;
-  count_ = kItemCount;
 }
 
 std::string CTolOptCnv::GetItemName(int id) const {
@@ -180,10 +175,6 @@ int CTolOptCnv::GetOutputFileTemplate(char* buffer, int size, int tkind, int) {
     return optutil::put(std::string("%(ABSPATH)\\%(LOADMODULEFILE[NAME])") + ExtensionOfKind(kind), buffer, size);
   if (tkind == 4) return optutil::put("%(OPTPATH)\\%(PRJFILE[NAME]).opv", buffer, size);
   return optutil::put({}, buffer, size);
-}
-
-int CTolOptCnv::GetOptionValue(int id, std::string& text) {
-  return optutil::option_value(kTable, kItemCount, GetOptionText(0, 1, 0), id, text);
 }
 
 int CTolOptCnv::ApplyPageData(const CTolOptCnvPageData* r) {

@@ -163,10 +163,7 @@ const OptionSwitchEntry CTolOptCpl::kTable[kItemCount] = {
     {nullptr, 0x1, nullptr, -1},
 };
 
-CTolOptCpl::CTolOptCpl() {
-  table_ = kTable;
-  count_ = kItemCount;
-}
+CTolOptCpl::CTolOptCpl() : CTolOptSource(kTable, kItemCount, 0) {}
 
 CTolOptCpl::CTolOptCpl(const CTolOptCpl* other) : CTolOptCpl() {
   if (other) *this = *other, abi_ = other->abi_;
@@ -191,8 +188,6 @@ CTolOptCpl& CTolOptCpl::operator=(const CTolOptCpl& o) {
   j_choice = o.j_choice, t_choice = o.t_choice, align_choice = o.align_choice, arg_choice = o.arg_choice;
   alias_choice = o.alias_choice, bit_choice = o.bit_choice, gs_choice = o.gs_choice, ne_choice = o.ne_choice;
   pred_choice = o.pred_choice, swpl_choice = o.swpl_choice, sched_choice = o.sched_choice;
-  table_ = kTable;
-  count_ = kItemCount;
   abi_ = keep;
   return *this;
 }
@@ -686,10 +681,6 @@ int CTolOptCpl::GetTpiFileTemplate(char* buffer, int size) {
 
 int CTolOptCpl::GetInfoFileTemplate(char* buffer, int size) {
   return optutil::put("%(OPTPATH)\\%(OUTNAME).oci", buffer, size);
-}
-
-int CTolOptCpl::GetOptionValue(int id, std::string& text) {
-  return optutil::option_value(kTable, kItemCount, GetOptionText(0, 0, 0), id, text);
 }
 
 KzCplOpt::KzCplOpt() {

@@ -43,10 +43,7 @@ const OptionSwitchEntry CTolOptLib::kTable[kItemCount] = {
     {nullptr, 0x1, nullptr, -1},
 };
 
-CTolOptLib::CTolOptLib() {
-  table_ = kTable;
-  count_ = kItemCount;
-}
+CTolOptLib::CTolOptLib() : CTolOptStored(kTable, kItemCount, 1) {}
 
 CTolOptLib::~CTolOptLib() = default;
 
@@ -55,8 +52,6 @@ void CTolOptLib::Assign(const CTolOptLib* o) {
   rp_available = o->rp_available, g = o->g, V = o->V, m = o->m;
   dt_s = o->dt_s, dt_d = o->dt_d, dt_r = o->dt_r, dt_a = o->dt_a, dt = o->dt;
   pl_zero = o->pl_zero, pl = o->pl, pw = o->pw, xdof = o->xdof, extra = o->extra;
-  table_ = kTable;
-  count_ = kItemCount;
 }
 
 std::string CTolOptLib::GetItemName(int id) const {
@@ -185,10 +180,6 @@ int CTolOptLib::GetOutputFileTemplate(char* buffer, int size, int kind, int) {
 int CTolOptLib::GetListFileTemplate(char* buffer, int size, int kind) {
   if (kind == 0) return optutil::put("%(LSTPATH)\\%(LOADMODULEFILE[NAME]).mp2", buffer, size);
   return optutil::put({}, buffer, size);
-}
-
-int CTolOptLib::GetOptionValue(int id, std::string& text) {
-  return optutil::option_value(kTable, kItemCount, GetOptionText(0, 1, 0), id, text);
 }
 
 void CTolOptLib::ApplyPageData(const CTolOptLibPageData* r) {

@@ -119,10 +119,7 @@ const OptionSwitchEntry CTolOptLnk::kTable[kItemCount] = {
     {"rp", 0x1, nullptr, -1},      {"Xset_rora", 0x1, nullptr, -1}, {nullptr, 0x1, nullptr, -1},
 };
 
-CTolOptLnk::CTolOptLnk() {
-  table_ = kTable;
-  count_ = kItemCount;
-}
+CTolOptLnk::CTolOptLnk() : CTolOptStored(kTable, kItemCount, 1) {}
 
 CTolOptLnk::~CTolOptLnk() = default;
 
@@ -136,8 +133,6 @@ void CTolOptLnk::Assign(const CTolOptLnk* o) {
   lib_paths = o->lib_paths, entry = o->entry, w = o->w, xdof = o->xdof, check_locate = o->check_locate;
   check_rora = o->check_rora, nci = o->nci, extra = o->extra;
   bank_scratch_.clear();
-  table_ = kTable;
-  count_ = kItemCount;
 }
 
 std::string CTolOptLnk::GetItemName(int id) const {
@@ -485,10 +480,6 @@ int CTolOptLnk::GetListFileTemplate(char* buffer, int size, int kind) {
                                   "%(LSTPATH)\\%(LOADMODULEFILE[NAME]).mpm"};
   if (kind < 0 || kind > 4) return optutil::put({}, buffer, size);
   return optutil::put(k[kind], buffer, size);
-}
-
-int CTolOptLnk::GetOptionValue(int id, std::string& text) {
-  return optutil::option_value(kTable, kItemCount, GetOptionText(0, 1, 0), id, text);
 }
 
 KzLnkOpt::KzLnkOpt() {

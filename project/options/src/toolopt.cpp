@@ -63,6 +63,9 @@ int CTolOpt::GetListFileTemplate(char* buffer, int size, int) { return optutil::
 int CTolOpt::GetTpiFileTemplate(char* buffer, int size) { return optutil::put({}, buffer, size); }
 int CTolOpt::GetInfoFileTemplate(char* buffer, int size) { return optutil::put({}, buffer, size); }
 int CTolOpt::GetOptionValue(int, std::string&) { return 0; }
+int CTolOptStored::GetOptionValue(int id, std::string& text) {
+  return optutil::option_value(table_, count_, GetOptionText(0, value_no_inputs_, 0), id, text);
+}
 void CTolOpt::AddSectionText(const std::string&) {}
 void CTolOpt::SetExtraOptions(const std::string&) {}
 std::string CTolOpt::GetExtraOptions() const { return {}; }

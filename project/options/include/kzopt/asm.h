@@ -8,7 +8,7 @@
 
 namespace kzopt {
 
-class CTolOptAsm : public CTolOpt {
+class CTolOptAsm : public CTolOptSource {
  public:
   static constexpr int kItemCount = 45;
   static const OptionSwitchEntry kTable[kItemCount];
@@ -25,7 +25,6 @@ class CTolOptAsm : public CTolOpt {
   ~CTolOptAsm() override;
 
   int GetToolIndex() const override { return 1; }
-  void SetAbiRef(const int32_t* abi) override { abi_ = abi; }
   int SetItem(int id, intptr_t value, int index, int reserved) override;
   int GetCommandLine(const std::string& source, const std::string& option_file, const std::string& cpu_file,
                      char* buffer, const std::string& add_in, int size) override;
@@ -44,16 +43,7 @@ class CTolOptAsm : public CTolOpt {
   int GetListFileTemplate(char* buffer, int size, int kind) override;
   int GetTpiFileTemplate(char* buffer, int size) override;
   int GetInfoFileTemplate(char* buffer, int size) override;
-  int GetOptionValue(int id, std::string& text) override;
-  void SetExtraOptions(const std::string& text) override { extra = text; }
-  std::string GetExtraOptions() const override { return extra; }
   std::string GetItemName(int id) const override;
-  int GetIncludeCount() const override { return includes.count(); }
-  void SetIncludeList(const std::vector<std::string>& list) override { includes.set_list(list); }
-  void SetIncludeAt(int index, const std::string& text) override { includes.set_at(index, text); }
-  std::string GetIncludeAt(int index) const override { return includes.at(index); }
-  void InsertIncludeAt(int index, const std::string& text) override { includes.insert_at(index, text); }
-  void RemoveIncludeAt(int index) override { includes.remove_at(index); }
 
   // Value forms of the accessors.
   int GetOLevel() const;
@@ -71,16 +61,13 @@ class CTolOptAsm : public CTolOpt {
   int flag[26] = {};  // availability flags 1 to 25
   int g = 0, V = 0;
   std::vector<std::string> defines, undefines;
-  IncludeList includes;
   std::string O, FPU;
   int sa = 0, lf = 0, lf2 = 0;
   std::string linf, lsrc, lsec, lcros, linc, lexp;
   int pl_zero = 0;
   std::string pl, pw, tab, w;
   int xdof = 0;
-  std::string extra;
   int uses_common = 1;
-  const int32_t* abi_ = nullptr;
 
  private:
   void rule_xdof(std::string& cmd) const;

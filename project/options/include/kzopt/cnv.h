@@ -12,7 +12,7 @@ namespace kzopt {
 
 class CTolOptCnvPageData;
 
-class CTolOptCnv : public CTolOpt {
+class CTolOptCnv : public CTolOptStored {
  public:
   static constexpr int kItemCount = 21;
   static const OptionSwitchEntry kTable[kItemCount];
@@ -35,9 +35,6 @@ class CTolOptCnv : public CTolOpt {
   std::string GetOptionText(int stored, int no_inputs, int full) override;
   int ParseOptionText(const std::string& text) override;
   int GetOutputFileTemplate(char* buffer, int size, int kind, int common) override;
-  int GetOptionValue(int id, std::string& text) override;
-  void SetExtraOptions(const std::string& text) override { extra = text; }
-  std::string GetExtraOptions() const override { return extra; }
   std::string GetItemName(int id) const override;
 
   // Applies the record's changed fields; a fill value above 0xFF is
@@ -47,7 +44,6 @@ class CTolOptCnv : public CTolOpt {
   int V = 0;
   int kind = -1;
   int xdof = 0;
-  std::string extra;
   int srec_form = 0, hex_form = 0;
   int adjust = 0;
   std::string fill = "0xFF";

@@ -8,7 +8,7 @@
 
 namespace kzopt {
 
-class CTolOptCpl : public CTolOpt {
+class CTolOptCpl : public CTolOptSource {
  public:
   static constexpr int kItemCount = 79;
   static const OptionSwitchEntry kTable[kItemCount];
@@ -22,7 +22,6 @@ class CTolOptCpl : public CTolOpt {
   ~CTolOptCpl() override;
 
   int GetToolIndex() const override { return 0; }
-  void SetAbiRef(const int32_t* abi) override { abi_ = abi; }
   int SetItem(int id, intptr_t value, int index, int reserved) override;
   int GetCommandLine(const std::string& source, const std::string& option_file, const std::string& cpu_file,
                      char* buffer, const std::string& add_in, int size) override;
@@ -41,16 +40,7 @@ class CTolOptCpl : public CTolOpt {
   int GetListFileTemplate(char* buffer, int size, int kind) override;
   int GetTpiFileTemplate(char* buffer, int size) override;
   int GetInfoFileTemplate(char* buffer, int size) override;
-  int GetOptionValue(int id, std::string& text) override;
-  void SetExtraOptions(const std::string& text) override { extra = text; }
-  std::string GetExtraOptions() const override { return extra; }
   std::string GetItemName(int id) const override;
-  int GetIncludeCount() const override { return includes.count(); }
-  void SetIncludeList(const std::vector<std::string>& list) override { includes.set_list(list); }
-  void SetIncludeAt(int index, const std::string& text) override { includes.set_at(index, text); }
-  std::string GetIncludeAt(int index) const override { return includes.at(index); }
-  void InsertIncludeAt(int index, const std::string& text) override { includes.insert_at(index, text); }
-  void RemoveIncludeAt(int index) override { includes.remove_at(index); }
 
   // Availability flags 1 to 50 (index 0 unused).
   int flag[51] = {};
@@ -58,7 +48,6 @@ class CTolOptCpl : public CTolOpt {
   // Values.
   int debug = 0, verbose = 0;
   std::vector<std::string> defines, undefines;
-  IncludeList includes;
   std::string speed_size, opt_level;
   std::vector<std::string> address_modes;
   std::string model;
@@ -73,10 +62,8 @@ class CTolOptCpl : public CTolOpt {
   int b = 0;
   std::string varorder, fconst, nointlib, novolatile, schar;
   int no_auto_instantiation = 0, old_for_init = 0, alternative_tokens = 0;
-  std::string extra;
   int file_kind = 0;
   int uses_common = 1;
-  const int32_t* abi_ = nullptr;
   int j_choice = 0, t_choice = 0, align_choice = 0, arg_choice = 0, alias_choice = 0, bit_choice = 0,
       gs_choice = 0, ne_choice = 0, pred_choice = 0, swpl_choice = 0, sched_choice = 0;
 

@@ -12,7 +12,7 @@ namespace kzopt {
 
 class CTolOptLibPageData;
 
-class CTolOptLib : public CTolOpt {
+class CTolOptLib : public CTolOptStored {
  public:
   static constexpr int kItemCount = 28;
   static const OptionSwitchEntry kTable[kItemCount];
@@ -23,7 +23,6 @@ class CTolOptLib : public CTolOpt {
   ~CTolOptLib() override;
 
   int GetToolIndex() const override { return 3; }
-  void SetAbiRef(const int32_t* abi) override { abi_ = abi; }
   int SetItem(int id, intptr_t value, int index, int reserved) override;
   int GetCommandLine(const std::string& source, const std::string& option_file, const std::string& cpu_file,
                      char* buffer, const std::string& add_in, int size) override;
@@ -35,10 +34,6 @@ class CTolOptLib : public CTolOpt {
   int ParseOptionText(const std::string& text) override;
   int GetOutputFileTemplate(char* buffer, int size, int kind, int common) override;
   int GetListFileTemplate(char* buffer, int size, int kind) override;
-  int GetOptionValue(int id, std::string& text) override;
-  // Options no row names are kept here and written after "-cpu".
-  void SetExtraOptions(const std::string& text) override { extra = text; }
-  std::string GetExtraOptions() const override { return extra; }
   std::string GetItemName(int id) const override;
 
   void ApplyPageData(const CTolOptLibPageData* record);
@@ -49,9 +44,7 @@ class CTolOptLib : public CTolOpt {
   std::string dt;
   int pl_zero = 0;
   std::string pl, pw;
-  int xdof = 0;
-  std::string extra;
-  const int32_t* abi_ = nullptr;
+  int xdof = 0;  // extra: options no row names, written after "-cpu"
 };
 
 class CTolOptLibPageData : public CTolOptPageData {

@@ -23,7 +23,7 @@ struct SectionGroup {
   std::string name, kind, align;
 };
 
-class CTolOptLnk : public CTolOpt {
+class CTolOptLnk : public CTolOptStored {
  public:
   static constexpr int kItemCount = 63;
   static const OptionSwitchEntry kTable[kItemCount];
@@ -34,7 +34,6 @@ class CTolOptLnk : public CTolOpt {
   ~CTolOptLnk() override;
 
   int GetToolIndex() const override { return 2; }
-  void SetAbiRef(const int32_t* abi) override { abi_ = abi; }
   int GetCommandLine(const std::string& source, const std::string& option_file, const std::string& cpu_file,
                      char* buffer, const std::string& add_in, int size) override;
   int BuildCommandLine(const std::string& source, const std::string& option_file, const std::string& cpu_file,
@@ -45,10 +44,7 @@ class CTolOptLnk : public CTolOpt {
   int ParseOptionText(const std::string& text) override;
   int GetOutputFileTemplate(char* buffer, int size, int kind, int common) override;
   int GetListFileTemplate(char* buffer, int size, int kind) override;
-  int GetOptionValue(int id, std::string& text) override;
   void AddSectionText(const std::string& text) override;
-  void SetExtraOptions(const std::string& text) override { extra = text; }
-  std::string GetExtraOptions() const override { return extra; }
   std::string GetItemName(int id) const override;
 
   // Applies the options the record's change mask names; 0 when an area of
@@ -107,9 +103,7 @@ class CTolOptLnk : public CTolOpt {
   std::vector<std::string> lib_paths;
   std::string entry, w;
   int xdof = 0, check_locate = 0, check_rora = 0, nci = 0;
-  std::string extra;
   int project_type = 0;
-  const int32_t* abi_ = nullptr;
 
  private:
   void set_area(const char* head, const LinkerArea& area);

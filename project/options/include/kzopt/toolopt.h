@@ -128,4 +128,46 @@ class IncludeList {
   std::vector<std::string> items_;
 };
 
+// What the option classes of the tool chain share: the extra text of their
+// option data, the configuration's ABI they follow, and the item values
+// read from their option text through their item table.
+class CTolOptStored : public CTolOpt {
+ public:
+  void SetAbiRef(const int32_t* abi) override { abi_ = abi; }
+  void SetExtraOptions(const std::string& text) override { extra = text; }
+  std::string GetExtraOptions() const override { return extra; }
+  int GetOptionValue(int id, std::string& text) override;
+
+  std::string extra;
+  const int32_t* abi_ = nullptr;
+
+ protected:
+  // value_no_inputs: the no_inputs form of the option text that item values
+  // are read from.
+  CTolOptStored(const OptionSwitchEntry* table, int count, int value_no_inputs)
+      : value_no_inputs_(value_no_inputs) {
+    table_ = table;
+    count_ = count;
+  }
+
+ private:
+  int value_no_inputs_;
+};
+
+// The compiler's and the assembler's options: their include directories too.
+class CTolOptSource : public CTolOptStored {
+ public:
+  int GetIncludeCount() const override { return includes.count(); }
+  void SetIncludeList(const std::vector<std::string>& list) override { includes.set_list(list); }
+  void SetIncludeAt(int index, const std::string& text) override { includes.set_at(index, text); }
+  std::string GetIncludeAt(int index) const override { return includes.at(index); }
+  void InsertIncludeAt(int index, const std::string& text) override { includes.insert_at(index, text); }
+  void RemoveIncludeAt(int index) override { includes.remove_at(index); }
+
+  IncludeList includes;
+
+ protected:
+  using CTolOptStored::CTolOptStored;
+};
+
 }  // namespace kzopt
