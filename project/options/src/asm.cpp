@@ -295,11 +295,7 @@ std::string CTolOptAsm::BuildDependencyOptionText() {
   return out;
 }
 
-int CTolOptAsm::ParseOptionText(const std::string& text) {
-  OptionParser p;
-  const int r = optutil::parse_joined(p, kTable, kItemCount, text);
-  if (r == 1) return 1;
-  if (r < 0) return 0;
+void CTolOptAsm::TakeItems(OptionParser& p) {
   using optutil::take;
   std::string v;
   xdof = take(p, 30);
@@ -325,9 +321,6 @@ int CTolOptAsm::ParseOptionText(const std::string& text) {
   g = take(p, 2);
   V = take(p, 34);
   take(p, 43);
-  extra = optutil::trim(p.Compose());
-  p.Free();
-  return 1;
 }
 
 int CTolOptAsm::LoadOptionText(std::string& text, std::string& extra_text, int common, int,

@@ -134,11 +134,7 @@ std::string CTolOptCnv::GetOptionText(int stored, int no_inputs, int full) {
   return out;
 }
 
-int CTolOptCnv::ParseOptionText(const std::string& text) {
-  OptionParser p;
-  const int r = optutil::parse_joined(p, kTable, kItemCount, text);
-  if (r == 1) return 1;
-  if (r < 0) return 0;
+void CTolOptCnv::TakeItems(OptionParser& p) {
   using optutil::take;
   xdof = take(p, 2);
   V = take(p, 5);
@@ -164,9 +160,6 @@ int CTolOptCnv::ParseOptionText(const std::string& text) {
     fill = "0xFF";
   }
   take(p, 19, &range);
-  extra = optutil::trim(p.Compose());
-  p.Free();
-  return 1;
 }
 
 int CTolOptCnv::GetOutputFileTemplate(char* buffer, int size, int tkind, int) {

@@ -423,11 +423,7 @@ void CTolOptCpl::derive_presets(bool explicit_level) {
   }
 }
 
-int CTolOptCpl::ParseOptionText(const std::string& text) {
-  OptionParser p;
-  const int r = optutil::parse_joined(p, kTable, kItemCount, text);
-  if (r == 1) return 1;
-  if (r < 0) return 0;
+void CTolOptCpl::TakeItems(OptionParser& p) {
   using optutil::take;
   std::string v;
   xdof = take(p, 7);
@@ -495,9 +491,6 @@ int CTolOptCpl::ParseOptionText(const std::string& text) {
   alternative_tokens = take(p, 66) ? 1 : 0;
   if (take(p, 67)) alternative_tokens = 0;
   take(p, 77);
-  extra = optutil::trim(p.Compose());
-  p.Free();
-  return 1;
 }
 
 int CTolOptCpl::LoadOptionText(std::string& text, std::string& extra_text, int common, int kind,

@@ -140,11 +140,9 @@ std::string CTolOptLib::GetOptionText(int stored, int no_inputs, int full) {
   return out;
 }
 
-int CTolOptLib::ParseOptionText(const std::string& text) {
-  OptionParser p;
-  const int r = optutil::parse_joined(p, kTable, kItemCount, text);
-  if (r == 1) return 1;
-  if (r < 0) return 0;
+std::string CTolOptLib::Leftover(OptionParser& p) { return p.rest(); }
+
+void CTolOptLib::TakeItems(OptionParser& p) {
   using optutil::take;
   std::string v;
   xdof = take(p, 16);
@@ -167,9 +165,6 @@ int CTolOptLib::ParseOptionText(const std::string& text) {
   take(p, 26);
   // The words no row takes are kept; the rows of the table that the
   // librarian ignores are dropped with their values.
-  extra = optutil::trim(p.rest());
-  p.Free();
-  return 1;
 }
 
 int CTolOptLib::GetOutputFileTemplate(char* buffer, int size, int kind, int) {

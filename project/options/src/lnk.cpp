@@ -314,11 +314,7 @@ int CTolOptLnk::IsRegisterBankUsed(int bank) const {
   return 0;
 }
 
-int CTolOptLnk::ParseOptionText(const std::string& text) {
-  OptionParser p;
-  const int r = optutil::parse_joined(p, kTable, kItemCount, text);
-  if (r == 1) return 1;
-  if (r < 0) return 0;
+void CTolOptLnk::TakeItems(OptionParser& p) {
   using optutil::take;
   std::string v;
   xdof = take(p, 45);
@@ -358,9 +354,6 @@ int CTolOptLnk::ParseOptionText(const std::string& text) {
   g = take(p, 1);
   V = take(p, 48);
   take(p, 60);
-  extra = optutil::trim(p.Compose());
-  p.Free();
-  return 1;
 }
 
 int CTolOptLnk::LoadOptionText(std::string& text, std::string& extra_text, int, int type, const int32_t* abi) {

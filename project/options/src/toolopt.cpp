@@ -63,6 +63,19 @@ int CTolOpt::GetListFileTemplate(char* buffer, int size, int) { return optutil::
 int CTolOpt::GetTpiFileTemplate(char* buffer, int size) { return optutil::put({}, buffer, size); }
 int CTolOpt::GetInfoFileTemplate(char* buffer, int size) { return optutil::put({}, buffer, size); }
 int CTolOpt::GetOptionValue(int, std::string&) { return 0; }
+int CTolOptStored::ParseOptionText(const std::string& text) {
+  OptionParser p;
+  const int r = optutil::parse_joined(p, table_, count_, text);
+  if (r == 1) return 1;
+  if (r < 0) return 0;
+  TakeItems(p);
+  extra = optutil::trim(Leftover(p));
+  p.Free();
+  return 1;
+}
+
+std::string CTolOptStored::Leftover(OptionParser& p) { return p.Compose(); }
+
 int CTolOptStored::GetOptionValue(int id, std::string& text) {
   return optutil::option_value(table_, count_, GetOptionText(0, value_no_inputs_, 0), id, text);
 }

@@ -33,7 +33,7 @@ class CTolOptCnv : public CTolOptStored {
   int LoadOptionText(std::string& text, std::string& extra, int uses_common, int kind,
                      const int32_t* abi) override;
   std::string GetOptionText(int stored, int no_inputs, int full) override;
-  int ParseOptionText(const std::string& text) override;
+  void TakeItems(OptionParser& p) override;
   int GetOutputFileTemplate(char* buffer, int size, int kind, int common) override;
   std::string GetItemName(int id) const override;
 

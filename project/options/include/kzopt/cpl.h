@@ -35,7 +35,7 @@ class CTolOptCpl : public CTolOptSource {
                      const int32_t* abi) override;
   std::string GetOptionText(int stored, int no_inputs, int full) override;
   std::string BuildDependencyOptionText() override;
-  int ParseOptionText(const std::string& text) override;
+  void TakeItems(OptionParser& p) override;
   int GetOutputFileTemplate(char* buffer, int size, int kind, int common) override;
   int GetListFileTemplate(char* buffer, int size, int kind) override;
   int GetTpiFileTemplate(char* buffer, int size) override;

@@ -41,7 +41,7 @@ class CTolOptLnk : public CTolOptStored {
   int LoadOptionText(std::string& text, std::string& extra, int uses_common, int project_type,
                      const int32_t* abi) override;
   std::string GetOptionText(int stored, int no_files, int full) override;
-  int ParseOptionText(const std::string& text) override;
+  void TakeItems(OptionParser& p) override;
   int GetOutputFileTemplate(char* buffer, int size, int kind, int common) override;
   int GetListFileTemplate(char* buffer, int size, int kind) override;
   void AddSectionText(const std::string& text) override;

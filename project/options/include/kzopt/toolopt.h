@@ -137,6 +137,9 @@ class CTolOptStored : public CTolOpt {
   void SetExtraOptions(const std::string& text) override { extra = text; }
   std::string GetExtraOptions() const override { return extra; }
   int GetOptionValue(int id, std::string& text) override;
+  // Parses the text with the item table: the class takes its items, the
+  // rest becomes the extra text. 1, or 0 when the text cannot be parsed.
+  int ParseOptionText(const std::string& text) final;
 
   std::string extra;
   const int32_t* abi_ = nullptr;
@@ -149,6 +152,9 @@ class CTolOptStored : public CTolOpt {
     table_ = table;
     count_ = count;
   }
+  virtual void TakeItems(OptionParser& p) = 0;
+  // The text left for the extra text once the items are taken.
+  virtual std::string Leftover(OptionParser& p);
 
  private:
   int value_no_inputs_;
