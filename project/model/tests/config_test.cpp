@@ -118,6 +118,24 @@ TEST_F(Scratch, CopyOfConfigurationOnDisk) {
   SetActiveProject(nullptr);
 }
 
+// A link to a configuration that goes away stays listed without a target
+// until it is released.
+TEST_F(Scratch, LinkOutlivesItsConfiguration) {
+  StandInProject project(dir.win(), "p.prj"), sub(dir.win(), "s.prj");
+  CPrjConfig* debug = project.NewConfig("Debug");
+  auto gone = std::make_unique<CPrjConfig>();
+  ASSERT_EQ(gone->InitNewConfig(&sub, "Debug"), 1);
+  ASSERT_EQ(debug->AddSubProjectLink(gone.get()), 1);
+  ListPos pos;
+  CPrjConfigLink* link = debug->FindSubProjectLink(&sub, pos);
+  ASSERT_NE(link, nullptr);
+  gone.reset();
+  EXPECT_EQ(debug->FindSubProjectLink(&sub, pos), link);
+  EXPECT_EQ(debug->GetLinkedConfig(&sub), nullptr);
+  EXPECT_EQ(debug->UnlinkSubProject(&sub), 1);
+  EXPECT_EQ(debug->FindSubProjectLink(&sub, pos), nullptr);
+}
+
 TEST_F(Scratch, SetupFileIsKeptUnlessTheUserAgrees) {
   StandInProject project(dir.win(), "p.prj");
   ::mkdir(dir.file("Release").c_str(), 0700);
