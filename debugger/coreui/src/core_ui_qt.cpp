@@ -6,18 +6,25 @@
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QToolBar>
 #include <QWidget>
 
+#include "kzdbg/core_strings.h"
 #include "kzui/dispatcher.h"
 #include "kzui/frame.h"
 #include "kzui/services.h"
+#include "kzui/strings.h"
 #include "kzui/thread.h"
 
 namespace {
+
+// The input terminal's texts in the core's tables (dialog 2249).
+constexpr uint32_t kStrConsoleCaption = 2249, kStrConsolePrompt = 3531, kStrConsoleAscii = 3532,
+                   kStrConsoleBinary = 3535, kStrConsoleEnter = 3538;
 
 uint32_t boxType(DebBoxButtons buttons) {
   switch (buttons) {
@@ -108,9 +115,11 @@ int QtCoreUi::commandText(const std::string& text) {
 
 void QtCoreUi::echoLine(const std::string&) {}
 
-int QtCoreUi::messageBox(const std::string& text, DebBoxButtons buttons, uint32_t) {
+int QtCoreUi::messageBox(const std::string& text, DebBoxButtons buttons, uint32_t helpId) {
   int answer = cancelAnswer(buttons);
-  onUiThread([&] { answer = kzui::message_box(QString::fromUtf8(text.c_str()), QString(), boxType(buttons)); });
+  onUiThread([&] {
+    answer = kzui::message_box(QString::fromUtf8(text.c_str()), QString(), boxType(buttons), nullptr, helpId);
+  });
   return answer;
 }
 
@@ -171,16 +180,22 @@ bool QtCoreUi::progressAbortPressed() {
 bool QtCoreUi::consoleInput(std::string* entered) {
   bool ok = false;
   onUiThread([&] {
+    auto text = [](uint32_t id) { return QString::fromUtf8(CoreString(id).c_str()); };
     QDialog dialog;
+    dialog.setWindowTitle(text(kStrConsoleCaption));
     auto* form = new QFormLayout(&dialog);
+    form->addRow(new QLabel(text(kStrConsolePrompt), &dialog));
     auto* ascii = new QLineEdit(&dialog);
     auto* binary = new QLineEdit(&dialog);
     ascii->setObjectName("ascii");
     binary->setObjectName("binary");
-    form->addRow(QString::fromUtf8("ｱｽｷｰ(&A):"), ascii);
-    form->addRow(QString::fromUtf8("ﾊﾞｲﾅﾘ(&B):"), binary);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &dialog);
-    QPushButton* input = buttons->addButton(QString::fromUtf8("入力(&E)"), QDialogButtonBox::AcceptRole);
+    ascii->setMaxLength(2048);
+    ascii->setMinimumWidth(ascii->fontMetrics().averageCharWidth() * 32);
+    form->addRow(text(kStrConsoleAscii), ascii);
+    form->addRow(text(kStrConsoleBinary), binary);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* input = buttons->addButton(text(kStrConsoleEnter), QDialogButtonBox::AcceptRole);
+    buttons->addButton(kzui::framework_string(kzui::kStrCancel), QDialogButtonBox::RejectRole);
     input->setDefault(true);
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

@@ -1,6 +1,11 @@
 // The platform/ui implementation of the core's user interface, offscreen.
 #include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -8,7 +13,9 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
+#include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui_qt.h"
 #include "kzdbg/value_field.h"
 #include "kzui/frame.h"
@@ -33,8 +40,10 @@ TEST(QtCoreUi, MessageBoxesGoThroughTheServiceWithTheirButtons) {
   boxes.answer(kAnswerYes);
   boxes.answer(kAnswerOk);
   EXPECT_EQ(AskYesNoText("go on?"), kAnswerYes);
-  EXPECT_EQ(MsgBoxOk("done"), kAnswerOk);
+  EXPECT_EQ(MsgBoxOk("done", 40001), kAnswerOk);
   ASSERT_EQ(boxes.asked().size(), 2u);
+  EXPECT_EQ(boxes.asked()[0].help_context, 0u);
+  EXPECT_EQ(boxes.asked()[1].help_context, 40001u);  // the box's help context
   EXPECT_EQ(boxes.asked()[0].text, "go on?");
   EXPECT_EQ(boxes.asked()[0].type & 0xF, kzui::kMbYesNo);
   EXPECT_EQ(boxes.asked()[1].type & 0xF, kzui::kMbOk);
@@ -73,6 +82,46 @@ TEST(QtCoreUi, ProgressWindowAndCommandWindow) {
   ui.commandLine("one");
   ui.commandText("two");
   EXPECT_EQ(lines, (std::vector<std::string>{"one|", "two"}));
+}
+
+// Answers the console dialog when it shows: fills the fields, saves a
+// picture of it when KZ_SCREENSHOT_DIR names a folder, presses the button.
+void answerConsole(const QString& ascii, const QString& binary, std::vector<QString>* seen, const char* shot) {
+  QTimer::singleShot(0, [=] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    auto* a = dialog->findChild<QLineEdit*>("ascii");
+    auto* b = dialog->findChild<QLineEdit*>("binary");
+    ASSERT_TRUE(a && b);
+    a->setText(ascii);
+    b->setText(binary);
+    seen->push_back(dialog->windowTitle());
+    const QByteArray dir = qgetenv("KZ_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) dialog->grab().save(QString::fromUtf8(dir) + "/" + shot);
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+      if (button->isDefault()) button->click();
+    if (dialog->isVisible()) {
+      ADD_FAILURE() << "no default button";
+      static_cast<QDialog*>(dialog)->reject();
+    }
+  });
+}
+
+// The input terminal in both languages: its caption from the core's
+// texts, the entered text or the decoded bytes.
+TEST(QtCoreUi, ConsoleDialogTakesTextOrBytes) {
+  QtCoreUi ui;
+  std::vector<QString> seen;
+  std::string entered;
+  SetCoreLanguage(0x0411);
+  answerConsole("hello", "", &seen, "console-ja.png");
+  ASSERT_TRUE(ui.consoleInput(&entered));
+  EXPECT_EQ(entered, "hello");
+  SetCoreLanguage(0x0409);
+  answerConsole("ignored", "41 42 0a", &seen, "console-en.png");
+  ASSERT_TRUE(ui.consoleInput(&entered));
+  EXPECT_EQ(entered, "AB\n");
+  EXPECT_EQ(seen, (std::vector<QString>{QString::fromUtf8("入力ﾀｰﾐﾅﾙ"), "Input Terminal"}));
 }
 
 TEST(QtCoreUi, BinaryConsoleInput) {

@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QPushButton>
 
 #include <cstdio>
@@ -27,10 +29,29 @@ namespace {
 std::mutex g_fake_mutex;
 FakeFailureHandler g_fake_handler;
 
+// F1 in a box with a help context asks help for that context.
+class HelpMessageBox : public QMessageBox {
+ public:
+  HelpMessageBox(QWidget* parent, uint32_t help_context) : QMessageBox(parent), help_context_(help_context) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (help_context_ != 0 && event->matches(QKeySequence::HelpContents)) {
+      show_help(help_context_);
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+
+ private:
+  uint32_t help_context_;
+};
+
 class QtMessageBox : public MessageBoxService {
  public:
-  int show(QWidget* parent, const QString& text, const QString& caption, uint32_t type) override {
-    QMessageBox box(parent);
+  int show(QWidget* parent, const QString& text, const QString& caption, uint32_t type,
+           uint32_t help_context) override {
+    HelpMessageBox box(parent, help_context);
     box.setText(text);
     box.setWindowTitle(caption.isEmpty() ? QApplication::applicationDisplayName() : caption);
     switch (type & 0xF0) {
@@ -172,9 +193,9 @@ void fake_failure(const std::string& message) {
   std::abort();
 }
 
-int message_box(const QString& text, const QString& caption, uint32_t type, QWidget* parent) {
+int message_box(const QString& text, const QString& caption, uint32_t type, QWidget* parent, uint32_t help_context) {
   KZUI_ASSERT_UI_THREAD();
-  return g_box->show(parent, text, caption, type);
+  return g_box->show(parent, text, caption, type, help_context);
 }
 
 MessageBoxService* set_message_box_service(MessageBoxService* service) {
@@ -186,8 +207,9 @@ MessageBoxService* set_message_box_service(MessageBoxService* service) {
 ScriptedMessageBox::ScriptedMessageBox() : previous_(set_message_box_service(this)) {}
 ScriptedMessageBox::~ScriptedMessageBox() { set_message_box_service(previous_); }
 
-int ScriptedMessageBox::show(QWidget*, const QString& text, const QString& caption, uint32_t type) {
-  asked_.push_back({text, caption, type});
+int ScriptedMessageBox::show(QWidget*, const QString& text, const QString& caption, uint32_t type,
+                             uint32_t help_context) {
+  asked_.push_back({text, caption, type, help_context});
   if (script_.empty()) {
     fake_failure("a message box was asked without a scripted answer: " + text.toStdString());
     return (type & 0xF) == kMbOk ? kIdOk : kIdCancel;

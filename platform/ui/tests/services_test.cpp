@@ -3,10 +3,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "kzui/dialog.h"
+#include "kzui/frame.h"
 
 namespace {
 
@@ -23,6 +26,34 @@ TEST(ScriptedMessageBox, AnswersFromTheScriptAndRecordsWhatWasAsked) {
   EXPECT_EQ(box.asked()[0].caption, "kzsuite");
   EXPECT_EQ(box.asked()[0].type, kMbYesNoCancel | kMbIconQuestion);
   EXPECT_EQ(box.unanswered(), 0u);
+}
+
+TEST(ScriptedMessageBox, RecordsTheHelpContext) {
+  ScriptedMessageBox box;
+  box.answer(kIdOk);
+  box.answer(kIdOk);
+  message_box("E4001S", QString(), kMbOk, nullptr, 40001);
+  message_box("plain");
+  ASSERT_EQ(box.asked().size(), 2u);
+  EXPECT_EQ(box.asked()[0].help_context, 40001u);
+  EXPECT_EQ(box.asked()[1].help_context, 0u);
+}
+
+// The real box: F1 asks help for its context, a box without one asks none.
+TEST(QtMessageBox, F1AsksHelpForTheContext) {
+  MainFrame frame;
+  for (uint32_t context : {0u, 8013u}) {
+    frame.set_pane_text(0, "");
+    QTimer::singleShot(0, [] {
+      QWidget* box = QApplication::activeModalWidget();
+      ASSERT_NE(box, nullptr);
+      QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+      QTest::keyClick(focus, Qt::Key_F1);
+      QTest::keyClick(focus, Qt::Key_Escape);
+    });
+    EXPECT_EQ(message_box("Out of memory.", "kzsuite", kMbOk, nullptr, context), kIdOk);
+    EXPECT_EQ(frame.pane_text(0), context ? "no help installed" : "") << context;
+  }
 }
 
 TEST(ScriptedMessageBox, AnUnscriptedBoxFailsInsteadOfBlocking) {

@@ -40,13 +40,15 @@ void fake_failure(const std::string& message);
 class MessageBoxService {
  public:
   virtual ~MessageBoxService() = default;
-  virtual int show(QWidget* parent, const QString& text, const QString& caption, uint32_t type) = 0;
+  virtual int show(QWidget* parent, const QString& text, const QString& caption, uint32_t type,
+                   uint32_t help_context) = 0;
 };
 
 // Shows a message box through the current service (the Qt one unless a fake
-// is installed); returns kIdOk, kIdCancel, kIdRetry, kIdYes, kIdNo, ...
+// is installed); returns kIdOk, kIdCancel, kIdRetry, kIdYes, kIdNo, ... A
+// nonzero help context is what F1 in the box asks help for.
 int message_box(const QString& text, const QString& caption = QString(), uint32_t type = kMbOk,
-                QWidget* parent = nullptr);
+                QWidget* parent = nullptr, uint32_t help_context = 0);
 // Installs a service (null: the Qt one); returns the previous.
 MessageBoxService* set_message_box_service(MessageBoxService* service);
 
@@ -57,12 +59,14 @@ class ScriptedMessageBox : public MessageBoxService {
     QString text;
     QString caption;
     uint32_t type = 0;
+    uint32_t help_context = 0;
   };
   ScriptedMessageBox();
   ~ScriptedMessageBox() override;
   // The answer of the next box asked.
   void answer(int result) { script_.push_back(result); }
-  int show(QWidget* parent, const QString& text, const QString& caption, uint32_t type) override;
+  int show(QWidget* parent, const QString& text, const QString& caption, uint32_t type,
+           uint32_t help_context) override;
   const std::vector<Asked>& asked() const { return asked_; }
   size_t unanswered() const { return script_.size(); }
 
