@@ -190,10 +190,7 @@ int writeUnits(const TargetAddress* at, uint32_t unit, const uint8_t* bytes, uin
   const uint32_t code = uint32_t(sizeCodeOf(unit));
   if (parallel) return umParallelWrite(at, code, n, bytes, 0);
   const EngineServices& s = engServices();
-  if (fast) {
-    uint32_t count = n;
-    return s.memWriteHighSpeed(at, code + (ldGetHighSpeedMode() == 4096 ? 0 : 16), &count, bytes);
-  }
+  if (fast) return engWriteHighSpeed(at, code + (ldGetHighSpeedMode() == 4096 ? 0 : 16), n, bytes, n * unit);
   return s.memWrite(at, code, uint16_t(n), bytes);
 }
 

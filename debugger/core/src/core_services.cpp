@@ -57,10 +57,7 @@ void CoreInstallEngineServices() {
   s.archWord3 = [] { return static_cast<int>(PqdiArchWord3()); };
   s.memRead = PqdiMemReadW;
   s.memWrite = PqdiMemWriteW;
-  // The interface's high-speed write takes no data pointer of its own.
-  s.memWriteHighSpeed = [](const TargetAddress* a, uint32_t mode, uint32_t* count, const void*) {
-    return PqdiMemWriteHighSpeedW(a, mode, count);
-  };
+  s.memWriteHighSpeed = PqdiMemWriteHighSpeedW;
   s.memCheckHighSpeedAccess = PqdiMemCheckHighSpeedAccessW;
   s.envGetChip = PqdiEnvGetChipW;
   s.envGetSendLength = PqdiEnvGetSendLengthW;

@@ -2,7 +2,9 @@
 #include "base/services.h"
 
 #include <cstring>
+#include <vector>
 
+#include "base/errors.h"
 #include "kzsys/clock.h"
 
 namespace {
@@ -23,7 +25,7 @@ int zeroRead(const TargetAddress*, uint32_t sizeCode, uint16_t* count, void* buf
   return 0;
 }
 int zeroWrite(const TargetAddress*, uint32_t, uint16_t, const void*) { return 0; }
-int zeroHighSpeed(const TargetAddress*, uint32_t, uint32_t*, const void*) { return 0; }
+int zeroHighSpeed(const TargetAddress*, uint32_t, uint32_t*) { return 0; }
 int zeroCommand(uint32_t, uint32_t, uintptr_t) { return 0; }
 int zeroMap(UmMapArea*) { return 0; }
 int zeroMapCheck(const UmMapArea*) { return 0; }
@@ -109,3 +111,16 @@ void engSetServices(const EngineServices* s) {
 }
 
 const EngineServices& engServices() { return g_services; }
+
+int engWriteHighSpeed(const TargetAddress* address, uint32_t mode, uint32_t count, const void* bytes,
+                      uint32_t byteCount) {
+  std::vector<uint32_t> block;
+  try {
+    block.assign(2 + (byteCount + 3) / 4, 0);
+  } catch (...) {
+    return dbgSetError(264);
+  }
+  block[1] = count;
+  if (byteCount) std::memcpy(block.data() + 2, bytes, byteCount);
+  return g_services.memWriteHighSpeed(address, mode, block.data());
+}

@@ -34,7 +34,9 @@ struct EngineServices {
   int (*archWord3)(void);                  // width in bits of the widest integer
   int (*memRead)(const TargetAddress* address, uint32_t sizeCode, uint16_t* count, void* buffer);
   int (*memWrite)(const TargetAddress* address, uint32_t sizeCode, uint16_t count, const void* bytes);
-  int (*memWriteHighSpeed)(const TargetAddress* address, uint32_t mode, uint32_t* count, const void* bytes);
+  // The back-end's high-speed write (PqdiMemWriteHighSpeed): block points
+  // to its transfer block (engWriteHighSpeed builds it).
+  int (*memWriteHighSpeed)(const TargetAddress* address, uint32_t mode, uint32_t* block);
   int (*memCheckHighSpeedAccess)(void);
   int (*envGetChip)(void);
   int (*envGetSendLength)(void);
@@ -81,3 +83,11 @@ struct EngineServices {
 void engSetServices(const EngineServices* services);
 // The table in force (never null, every entry set except commandCaps).
 const EngineServices& engServices();
+
+// A high-speed write of count units (access mode, plus 16 for the other
+// mode word) as the back-end takes it: its third argument points to the
+// transfer block {0, count, the bytes}; the back-end sets the first word
+// to the units it wrote. 0, the back-end's failure code, or error 264 when
+// the block cannot be allocated.
+int engWriteHighSpeed(const TargetAddress* address, uint32_t mode, uint32_t count, const void* bytes,
+                      uint32_t byteCount);

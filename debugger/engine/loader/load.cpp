@@ -47,10 +47,7 @@ struct Writer {
     if (count == 0) return 0;
     const EngineServices& s = engServices();
     TargetAddress a{address, 0, 0};
-    if (ldGetHighSpeed()) {
-      uint32_t n = count;
-      return s.memWriteHighSpeed(&a, ldGetHighSpeedMode() == 4096 ? 0 : 17, &n, bytes);
-    }
+    if (ldGetHighSpeed()) return engWriteHighSpeed(&a, ldGetHighSpeedMode() == 4096 ? 0 : 17, count, bytes, count);
     return s.memWrite(&a, 0, static_cast<uint16_t>(count), bytes);
   }
   int flush(Buffer& b) {

@@ -40,6 +40,8 @@ struct FakeTarget {
   int updatedShown = 0;   // showTargetFileUpdated calls
   int mapSetResult = 0;
   int execOnly = 0;
+  int highSpeed = 0;  // memCheckHighSpeedAccess
+  std::vector<uint32_t> highSpeedModes;  // of the high-speed writes, which go to writes too
 };
 
 inline FakeTarget* g_fake = nullptr;
@@ -102,6 +104,17 @@ class FakeServices {
     s.memWrite = [](const TargetAddress* a, uint32_t, uint16_t count, const void* bytes) {
       const auto* b = static_cast<const uint8_t*>(bytes);
       g_fake->writes.push_back({a->offset, std::vector<uint8_t>(b, b + count)});
+      return 0;
+    };
+    s.memCheckHighSpeedAccess = [] { return g_fake->highSpeed; };
+    s.memWriteHighSpeed = [](const TargetAddress* a, uint32_t mode, uint32_t* block) {
+      // The loader's byte writes use the modes 0 and 17; otherwise the low
+      // bits are the access code.
+      const uint32_t n = block[1] * (mode == 0 || mode == 17 ? 1u : 1u << (mode & 3));
+      const auto* b = reinterpret_cast<const uint8_t*>(block + 2);
+      g_fake->writes.push_back({a->offset, std::vector<uint8_t>(b, b + n)});
+      g_fake->highSpeedModes.push_back(mode);
+      block[0] = block[1];
       return 0;
     };
     s.envGetSendLength = [] { return g_fake->sendLength; };

@@ -11,6 +11,7 @@
 #include "fake_services.h"
 #include "fixture_module.h"
 #include "kzdbg/engine.h"
+#include "loader/load.h"
 #include "loader/tables.h"
 
 namespace {
@@ -152,6 +153,31 @@ TEST_F(LoadTest, DownloadJoinsContinuingTextAndSendsNoticesInOrder) {
     EXPECT_FALSE(fake_.target.writes.empty());
     EXPECT_FALSE(symIsLoaded());
   }
+}
+
+// With high-speed access the bytes go in the back-end's transfer block,
+// in the access mode the mode word selects.
+TEST_F(LoadTest, HighSpeedDownloadCarriesTheBytes) {
+  fake_.target.highSpeed = 1;
+  ldSetHighSpeedOff(0);
+  ldUpdateHighSpeed();
+  ASSERT_TRUE(ldGetHighSpeed());
+  FixtureModule m = twoUnits();
+  for (uint32_t modeWord : {4096u, 1u}) {
+    fake_.target.writes.clear();
+    fake_.target.highSpeedModes.clear();
+    ldSetHighSpeedMode(modeWord);
+    ASSERT_EQ(load(m, 0), 0) << dbgGetErrorCode(0);
+    uint32_t total = 0;
+    for (auto& w : fake_.target.writes) total += static_cast<uint32_t>(w.second.size());
+    EXPECT_EQ(total, 28u);
+    ASSERT_FALSE(fake_.target.highSpeedModes.empty());
+    for (uint32_t mode : fake_.target.highSpeedModes) EXPECT_EQ(mode, modeWord == 4096 ? 0u : 17u);
+  }
+  ldSetHighSpeedMode(4096);
+  fake_.target.highSpeed = 0;
+  ldUpdateHighSpeed();
+  EXPECT_FALSE(ldGetHighSpeed());
 }
 
 TEST_F(LoadTest, TextAcrossTheTopOfTheAddressSpaceIsWrittenInTwoPieces) {

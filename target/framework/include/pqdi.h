@@ -383,6 +383,8 @@ PQDI_EXPORT int PqdiMemClearWatchInf(void);
 PQDI_EXPORT int PqdiMemGetWatchInf(void);
 PQDI_EXPORT int PqdiMemCheckHighSpeedAccess(void);
 PQDI_EXPORT int PqdiMemReadHighSpeed(const TargetAddress* address, uint32_t mode, uint32_t* count);
+/* count points to the transfer block {0, unit count, the bytes}; the
+ * back-end sets its first word to the units it wrote. */
 PQDI_EXPORT int PqdiMemWriteHighSpeed(const TargetAddress* address, uint32_t mode, uint32_t* count);
 
 /* Registers */
