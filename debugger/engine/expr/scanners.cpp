@@ -538,6 +538,11 @@ int scanTagName(const char** pp, ExprOperand* t) {
 
 int exprScanIdentifier(const char** pp, uint32_t last, ExprOperand* t) {
   const char* p = *pp;
+  // No name starts here (an operator, a digit, a quote): nothing to parse.
+  if (!txtIsIdentChar(p, 0) && *p != '\\' && !(p[0] == ':' && p[1] == ':') && *p != ' ' && *p != '\t') {
+    dbgClearErrors();
+    return 0;
+  }
   SymbolName name;
   const char* end = symParseName(p, &name);
   if (!end || !name.symbolName) {
