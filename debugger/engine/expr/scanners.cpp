@@ -460,7 +460,11 @@ int exprScanTypeName(const char** pp, uint32_t last, ExprOperand* t) {
 
 int exprScanNumber(const char** pp, uint32_t last, ExprOperand* t) {
   const char* p = *pp;
-  if (*p == '-') return 0;
+  // Numbers start with a digit, a letter (digits of a radix, a prefix), a
+  // decimal point or a quote.
+  const unsigned char c = static_cast<unsigned char>(*p);
+  const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  if (!alnum && c != '.' && c != '\'' && c != '"') return 0;
   if (int r = scanFloatDecimal(pp, last, t)) return r;
   if (int r = scanFloatBits(pp, t)) return r;
   if (*p == '\'') {
