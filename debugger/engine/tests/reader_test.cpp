@@ -3,6 +3,8 @@
 // failed load not carried over, and the fuzz corpus.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -11,6 +13,7 @@
 #include "base/errors.h"
 #include "kvomf/omf.h"
 #include "kzsys/files.h"
+#include "kztest/tool_run.h"
 #include "loader/reader.h"
 #include "reader_fuzz_entry.h"
 
@@ -160,6 +163,26 @@ TEST_F(Reader, MissingFileIs515) {
   ModuleReader reader;
   EXPECT_EQ(reader.open("no-such.abs"), -1);
   EXPECT_EQ(dbgGetErrorCode(0), 515);
+}
+
+// The fixture module is the one the OMF writers make: omfsample --debug
+// writes it byte for byte, in a folder of its own with nothing left beside it.
+TEST(ReaderFixture, IsWhatTheWritersMake) {
+  std::string tmpl = ::testing::TempDir() + "readerXXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  const std::filesystem::path dir(tmpl);
+  kztest::RunOptions o;
+  o.cwd = dir;
+  const kztest::RunResult r = kztest::run({kztest::aid_path("omfsample"), "--debug", "main.abs"}, o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string written;
+  EXPECT_TRUE(kzsys::read_file((dir / "main.abs").string(), written));
+  const std::vector<uint8_t> fixture = sample();
+  EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.end()), fixture);
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1u);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ReaderFuzzCorpus, EveryFileReadsSafely) {
