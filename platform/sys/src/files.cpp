@@ -2,8 +2,12 @@
 #include "kzsys/files.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <vector>
 #include <dirent.h>
@@ -41,6 +45,26 @@ void remove_work_file(WorkFile& wf) {
   wf = WorkFile{};
 }
 
+namespace {
+
+// Like mkstemp (the trailing XXXXXX of the template replaced, the file made
+// exclusively), but created with the given permissions less the umask.
+int create_unique(std::vector<char>& tmpl, mode_t perms) {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  char* x = tmpl.data() + std::strlen(tmpl.data()) - 6;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    uint8_t r[6];
+    if (::getrandom(r, sizeof r, 0) != static_cast<ssize_t>(sizeof r)) return -1;
+    for (int i = 0; i < 6; ++i) x[i] = kChars[r[i] % (sizeof kChars - 1)];
+    int fd = ::open(tmpl.data(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, perms);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
 OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::open(const std::string& target, bool binary, int mode) {
@@ -52,16 +76,17 @@ bool OutputFile::open(const std::string& target, bool binary, int mode) {
   std::string tmpl = dir + "." + base + ".XXXXXX";
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
-  int fd = ::mkstemp(buf.data());
-  if (fd < 0) return false;
+  int fd = -1;
   if (mode >= 0) {
-    ::fchmod(fd, static_cast<mode_t>(mode));
+    fd = ::mkstemp(buf.data());
+    if (fd >= 0) ::fchmod(fd, static_cast<mode_t>(mode));
   } else {
-    // Keep the usual permissions of a new file rather than mkstemp's 0600.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    // The usual permissions of a new file (0666 less the umask, applied by
+    // the system), rather than mkstemp's 0600; the process umask is never
+    // changed, so other threads creating files meanwhile are not affected.
+    fd = create_unique(buf, 0666);
   }
+  if (fd < 0) return false;
   fp_ = ::fdopen(fd, binary ? "wb" : "w");
   if (!fp_) {
     int e = errno;

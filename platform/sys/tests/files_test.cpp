@@ -2,7 +2,24 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <atomic>
+
+namespace {
+
+// Every umask call of this program, counted and passed on: making an output
+// file must leave the process's mask alone, since another thread may be
+// creating files at the same moment.
+std::atomic<int> g_umask_calls{0};
+
+}  // namespace
+
+extern "C" mode_t umask(mode_t mask) noexcept {
+  ++g_umask_calls;
+  return static_cast<mode_t>(::syscall(SYS_umask, mask));
+}
 
 namespace {
 
@@ -65,6 +82,34 @@ TEST(OutputFile, UncommittedOutputLeavesEarlierFile) {
   std::string data;
   ASSERT_TRUE(kzsys::read_file(target, data));
   EXPECT_EQ(data, "old");
+}
+
+TEST(OutputFile, ModesOfTheNewFile) {
+  const std::string target = ::testing::TempDir() + "out_mode_" + std::to_string(::getpid()) + ".bin";
+  const mode_t saved = ::umask(027);
+  const int calls = g_umask_calls;
+  const struct {
+    int mode;
+    mode_t want;
+  } cases[] = {
+      {-1, 0640},  // 0666 less the umask
+      {0600, 0600},
+      {0755, 0755},  // a given mode is not masked
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    kzsys::OutputFile f;
+    ASSERT_TRUE(f.open(target, true, c.mode));
+    struct stat st;
+    ASSERT_EQ(::stat(f.temp_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.want);
+    ASSERT_TRUE(f.commit());
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.want);
+  }
+  EXPECT_EQ(g_umask_calls, calls);  // the mask was never changed, not even for a moment
+  ::umask(saved);
+  ::unlink(target.c_str());
 }
 
 TEST(OutputFile, OpenFailsInMissingFolder) {
