@@ -59,7 +59,7 @@ NativeStatus to_native(std::string_view win, std::string& out) {
   slashed.reserve(rest.size());
   for (size_t i = 0; i < rest.size(); ++i) {
     const auto b = static_cast<uint8_t>(rest[i]);
-    if (sjis_is_lead(b) && i + 1 < rest.size()) {
+    if (b >= 0x81 && sjis_is_lead(b) && i + 1 < rest.size()) {
       slashed += rest[i];
       slashed += rest[++i];
       continue;
@@ -95,18 +95,32 @@ std::string from_native(std::string_view native) {
     }
   }
   std::string conv;
+  bool seven_bit = true;
+  for (const char c : rest) seven_bit = seven_bit && static_cast<uint8_t>(c) < 0x80;
+  if (seven_bit) {
+    // The same in both codes, and no double-byte characters to step over.
+    conv.assign(rest);
+    for (char& c : conv)
+      if (c == '/') c = '\\';
+    if (!head.empty() && conv.empty()) conv = "\\";
+    if (head.empty()) return conv;
+    head += conv;
+    return head;
+  }
   if (!utf8_to_sjis(rest, conv)) conv.assign(rest);
   // "/" -> "\" outside double-byte characters of the converted text.
   for (size_t i = 0; i < conv.size(); ++i) {
     const auto b = static_cast<uint8_t>(conv[i]);
-    if (sjis_is_lead(b) && i + 1 < conv.size()) {
+    if (b >= 0x81 && sjis_is_lead(b) && i + 1 < conv.size()) {
       ++i;
       continue;
     }
     if (conv[i] == '/') conv[i] = '\\';
   }
   if (!head.empty() && conv.empty()) conv = "\\";
-  return head + conv;
+  if (head.empty()) return conv;
+  head += conv;
+  return head;
 }
 
 }  // namespace kzsys

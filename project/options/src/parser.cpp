@@ -1,6 +1,8 @@
 #include "kzopt/parser.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace kzopt {
@@ -41,14 +43,37 @@ void skip_blanks(const std::string& t, size_t& pos) {
 
 }  // namespace
 
+namespace {
+// A mark back to not given and without a value (its text keeps its room).
+void clear_mark(bool& given, bool& has_value, std::string& value) {
+  given = has_value = false;
+  value.clear();
+}
+}  // namespace
+
 void OptionParser::SetTable(const OptionSwitchEntry* table, int count) {
-  table_ = table;
-  count_ = table ? count : 0;
-  marks_.assign(static_cast<size_t>(count_), Mark{});
+  const int n = table ? count : 0;
+  if (table != table_ || n != count_ || next_row_.size() != static_cast<size_t>(n)) {
+    table_ = table;
+    count_ = n;
+    std::fill(std::begin(first_row_), std::end(first_row_), int16_t(-1));
+    next_row_.assign(static_cast<size_t>(n), int16_t(-1));
+    name_length_.assign(static_cast<size_t>(n), 0);
+    for (int i = n - 1; i >= 0; --i) {
+      const char* name = table_[i].name;
+      if (name) name_length_[static_cast<size_t>(i)] = std::strlen(name);
+      if (!name || static_cast<unsigned char>(name[0]) >= 0x80) continue;
+      const auto c = static_cast<unsigned char>(name[0]);
+      next_row_[static_cast<size_t>(i)] = first_row_[c];
+      first_row_[c] = static_cast<int16_t>(i);
+    }
+  }
+  marks_.resize(static_cast<size_t>(count_));
+  Reset();
 }
 
 void OptionParser::Reset() {
-  for (auto& m : marks_) m = Mark{};
+  for (auto& m : marks_) clear_mark(m.given, m.has_value, m.value);
 }
 
 void OptionParser::append_rest(const std::string& word) {
@@ -68,11 +93,20 @@ void OptionParser::add_value(Mark& m, const std::string& word, bool collect) {
 }
 
 int OptionParser::lookup(const std::string& name, const std::string& next_word) const {
-  for (int i = 0; i < count_; ++i) {
+  // Rows of the name's first character in table order, else every row.
+  const auto c0 = static_cast<unsigned char>(name[0]);
+  const bool indexed = c0 < 0x80;
+  for (int i = indexed ? first_row_[c0] : 0; i >= 0 && i < count_;
+       i = indexed ? next_row_[static_cast<size_t>(i)] : i + 1) {
     const OptionSwitchEntry& r = table_[i];
-    if (!r.name || r.name[0] != name[0] || name != r.name) continue;  // first character first
+    if (!r.name || name.size() != name_length_[static_cast<size_t>(i)] ||
+        std::memcmp(name.data(), r.name, name.size()) != 0)
+      continue;
     if (!r.words) return i;
     for (const char* const* w = r.words; *w; ++w) {
+      // A word of another first character matches neither way (a prefix
+      // word of no characters matches any).
+      if ((*w)[0] != next_word[0] && (*w)[0] != '\0') continue;
       const size_t n = std::strlen(*w);
       if (r.flags & 0x100) {
         if (next_word.compare(0, n, *w) == 0 && next_word.size() >= n) return i;
@@ -179,11 +213,14 @@ std::string OptionParser::Compose() const {
 }
 
 void OptionParser::ClearEntry(int i) {
-  if (i >= 0 && i < count_) marks_[static_cast<size_t>(i)] = Mark{};
+  if (i >= 0 && i < count_) {
+    Mark& m = marks_[static_cast<size_t>(i)];
+    clear_mark(m.given, m.has_value, m.value);
+  }
 }
 
 void OptionParser::Free() {
-  for (auto& m : marks_) m = Mark{};
+  Reset();
   rest_.clear();
 }
 

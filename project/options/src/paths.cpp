@@ -604,9 +604,14 @@ int ShowFileError(int cause, const std::string& prefix, const std::string& path,
 }
 
 void SplitTokens(const std::string& text, const std::string& separators, std::vector<std::string>& out) {
+  const auto separator = [&](char c) {
+    for (const char s : separators)
+      if (s == c) return true;
+    return false;
+  };
   size_t start = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || separators.find(text[i]) != std::string::npos) {
+    if (i == text.size() || separator(text[i])) {
       if (i > start) out.push_back(text.substr(start, i - start));
       start = i + 1;
     }

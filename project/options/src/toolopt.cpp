@@ -158,12 +158,19 @@ void qline(std::string& out, const char* name, const std::string& path) {
 }
 
 std::string join_lines(const std::string& text) {
-  std::vector<std::string> pieces;
-  SplitTokens(text, "\r\n", pieces);
+  // The lines that are not empty, one blank between them.
   std::string out;
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    if (i) out += ' ';
-    out += pieces[i];
+  out.reserve(text.size());
+  bool first = true;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '\r' && text[i] != '\n') continue;
+    if (i > start) {
+      if (!first) out += ' ';
+      out.append(text, start, i - start);
+      first = false;
+    }
+    start = i + 1;
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;

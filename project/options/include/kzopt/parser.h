@@ -54,6 +54,11 @@ class OptionParser {
 
   const OptionSwitchEntry* table_ = nullptr;
   int count_ = 0;
+  // The rows by the first character of their names (below 0x80): the first
+  // row, and for each row the next one, in table order; -1 ends a chain.
+  int16_t first_row_[128] = {};
+  std::vector<int16_t> next_row_;
+  std::vector<size_t> name_length_;
   std::vector<Mark> marks_;
   std::string rest_;
 };
