@@ -3,14 +3,18 @@
 #include "kzdbg/debug_session.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "base/errors.h"
 #include "kzdbg/core_strings.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/pqdi_wrap.h"
+#include "kzcpuinfo/cpuinfo.h"
 #include "kzsys/files.h"
 #include "kzsys/toolroot.h"
 
@@ -24,16 +28,55 @@ int copyOut(const std::string& text, char* buffer, int size) {
   return int(text.size());
 }
 
+// The fields of the chip's row in the tool root's CPU information (item n is
+// column n counted from 0); empty when the chip is not listed.
+std::vector<std::string> chipRow(const std::string& root, const std::string& chip) {
+  std::vector<std::string> row;
+  if (roze_load_cpu_info(kCpuFamilyKz, chip.c_str(), root.c_str(), nullptr) == 0) {
+    std::string column;
+    for (int32_t i = 0; roze_get_column(i, column) == 0; ++i) row.push_back(column);
+  }
+  roze_term();
+  return row;
+}
+
 }  // namespace
 
 // The project manager of the session: the setup file, its folder as the
-// project folder, the chip; nothing is saved without asking.
+// project folder, the chip and its CPU-information items; nothing is saved
+// without asking. The callers' item buffers hold 2048 characters.
 struct DebugSessionProject {
   static int debsupfile(char* buffer, int size) { return g_session ? copyOut(g_session->sup_, buffer, size) : 0; }
   static int mcuType(char* buffer, int size) { return g_session ? copyOut(g_session->cpu_, buffer, size) : 0; }
   static int projectDir(char* buffer, int size) {
     if (!g_session) return 0;
     return copyOut(std::filesystem::path(g_session->sup_).parent_path().string(), buffer, size);
+  }
+  static int chipInfo(int item, char* buffer) {
+    if (!g_session || !buffer || item < 0 || size_t(item) >= g_session->chipItems_.size()) return 0;
+    const std::string& text = g_session->chipItems_[size_t(item)];
+    if (text.empty()) return 0;
+    const size_t n = std::min<size_t>(text.size(), 2047);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+    return 1;
+  }
+  // Field n of an item's text (fields are separated by colons), trailing
+  // blanks removed; 1 when it is not empty.
+  static int chipItem(int field, const char* text, char* out) {
+    if (!text || !out || field < 0) return 0;
+    out[0] = 0;
+    std::string_view t = text;
+    for (int i = 0; i < field; ++i) {
+      const size_t colon = t.find(':');
+      if (colon == std::string_view::npos) return 0;
+      t.remove_prefix(colon + 1);
+    }
+    t = t.substr(0, t.find(':'));
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+    std::memcpy(out, t.data(), t.size());
+    out[t.size()] = 0;
+    return t.empty() ? 0 : 1;
   }
   static void saveFlag(int* save, int* ask) {
     *save = 0;
@@ -49,6 +92,8 @@ struct DebugSessionProject {
         {"YciManDLLGetMCUType", reinterpret_cast<void*>(&mcuType)},
         {"YciManDLLGetProjectDir", reinterpret_cast<void*>(&projectDir)},
         {"YciManGetDebugEnvSaveFlag", reinterpret_cast<void*>(&saveFlag)},
+        {"YciManDLLGetChipInfo", reinterpret_cast<void*>(&chipInfo)},
+        {"YciManDLLGetChipItem", reinterpret_cast<void*>(&chipItem)},
     };
     for (const Entry& e : kEntries)
       if (std::strcmp(e.name, name) == 0) return e.entry;
@@ -76,6 +121,7 @@ int DebugSession::Start(const DebugSessionOptions& o) {
   root_ = o.toolRoot.empty() ? DefaultToolRoot() : o.toolRoot;
   if (root_.back() != '/') root_ += '/';
   cpu_ = o.cpu;
+  chipItems_ = chipRow(root_, cpu_);
   sup_ = o.sup;
   if (!sup_.empty()) {
     sup_ = std::filesystem::absolute(sup_).lexically_normal().string();

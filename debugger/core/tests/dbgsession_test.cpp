@@ -1,12 +1,16 @@
 // build/aids/dbgsession from outside on a -g program built by objasm and
 // objlink: the notices of a session with one go to a break, the stop
-// message, and a session that does not start.
+// message, and a session that does not start. In process: the session's
+// project manager answers the chip's CPU information to the target
+// environment.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "kzdbg/deb_core.h"
+#include "kzdbg/debug_session.h"
 #include "sim_program.h"
 
 namespace fs = std::filesystem;
@@ -87,6 +91,67 @@ TEST_F(DbgSession, SessionsThatDoNotStart) {
     EXPECT_NE(r.err.find(c.code), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
+}
+
+// The chip's row of the tool root's CPU information reaches the target
+// environment: code area, ROM/RAM/I/O map lists, kind, interrupts, clock.
+TEST(DebugSessionChip, TargetEnvironmentFromTheChipsRow) {
+  struct Area {
+    uint32_t start, end, attribute;
+  };
+  struct Case {
+    const char* chip;
+    uint32_t kind, romEnd;
+    std::vector<Area> ram;
+  } cases[] = {
+      {"QC44010", 3, 0x3FFFF, {{0x400000, 0x403FFF, 7}}},
+      {"QC44810", 0x1004, 0x3FFFF, {{0x400000, 0x403FFF, 7}, {0x404000, 0x405FFF, 3}}},
+      {"QC44011", 3, 0x7FFFF, {{0x400000, 0x407FFF, 7}, {0x480000, 0x481FFF, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chip);
+    DebugSession session;
+    DebugSessionOptions o;
+    o.cpu = c.chip;
+    ASSERT_EQ(session.Start(o), 0);
+    const TargetEnvRecord& r = session.Core().targetEnv.Record();
+    EXPECT_EQ(r.chipKind, c.kind);
+    EXPECT_EQ(r.codeAreaStart, 0u);
+    EXPECT_EQ(r.codeAreaEnd, c.romEnd);
+    ASSERT_GE(r.mapLists[0].count, 1u);
+    EXPECT_EQ(r.mapLists[0].areas[0].start.offset, 0u);
+    EXPECT_EQ(r.mapLists[0].areas[0].end, c.romEnd);
+    EXPECT_EQ(r.mapLists[0].areas[0].attribute, 5u);  // R, C
+    ASSERT_EQ(r.mapLists[1].count, c.ram.size());
+    for (size_t i = 0; i < c.ram.size(); ++i) {
+      EXPECT_EQ(r.mapLists[1].areas[i].start.offset, c.ram[i].start) << i;
+      EXPECT_EQ(r.mapLists[1].areas[i].end, c.ram[i].end) << i;
+      EXPECT_EQ(r.mapLists[1].areas[i].attribute, c.ram[i].attribute) << i;
+    }
+    EXPECT_EQ(r.dataAreaAStart, 0x400000u);
+    EXPECT_EQ(r.mapLists[2].areas[0].start.offset, 0xFF0000u);
+    EXPECT_EQ(r.interruptCount, 64u);
+    EXPECT_EQ(r.icrStartAddress.offset, 0x400u);
+    EXPECT_EQ(r.dirAddress.offset, 0x430u);
+    EXPECT_EQ(r.defaultFrequency, 20u);
+    EXPECT_DOUBLE_EQ(r.lowerVoltage, 2.7);
+    EXPECT_EQ(session.End(), 0);
+  }
+}
+
+// A chip the CPU information does not list gives no items: the session
+// starts with the target environment's defaults.
+TEST(DebugSessionChip, UnlistedChipKeepsTheDefaults) {
+  DebugSession session;
+  DebugSessionOptions o;
+  o.cpu = "QC99999";
+  ASSERT_EQ(session.Start(o), 0);
+  const TargetEnvRecord& r = session.Core().targetEnv.Record();
+  EXPECT_EQ(r.chipKind, 3u);
+  EXPECT_EQ(r.interruptCount, 0u);
+  EXPECT_EQ(r.mapLists[1].count, 1u);  // the fallback area alone
+  EXPECT_EQ(r.mapLists[1].areas[0].end, 0u);
+  EXPECT_EQ(session.End(), 0);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // IDE: it makes the main object (CDebCore) with the tool root's bin/ as its
 // module folder, a queued main window (QueuedHostFrame) that receives the
 // notices, a headless user interface, and an in-process project manager
-// that names the setup file and the chip. Start runs the session start of
-// the main object on that setup file; End ends the session and drops the
-// main object. Nothing is loaded into the target.
+// that names the setup file and the chip and answers the chip's
+// CPU-information items from its row of the tool root's CPU information.
+// Start runs the session start of the main object on that setup file; End
+// ends the session and drops the main object. Nothing is loaded into the
+// target.
 //
 // One session at a time per process.
 #pragma once
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kzdbg/core_ui.h"
 #include "kzdbg/host_frame.h"
@@ -65,6 +68,7 @@ class DebugSession {
   std::unique_ptr<HeadlessCoreUi> ui_;
   QueuedHostFrame frame_;
   std::string root_, sup_, tempDir_, cpu_;
+  std::vector<std::string> chipItems_;  // the chip's CPU-information items
   bool started_ = false;
   friend struct DebugSessionProject;
 };
