@@ -174,6 +174,9 @@ int urReadRegister(uint16_t id, uint32_t* value) {
   if (isTerminator(d) || !value) return -1;
   uint32_t v = 0;
   if (d->cacheIndex >= 0) {
+    // The PC word of an invalid cache holds the stop address the run poll
+    // stored (and the PC while a register write is under way): answer it
+    // without a reload. urReadPC reads the PC from the target.
     if (!c.valid && !(d->flags & UR_FLAG_PC) && urLoadRegisterCache() != 0) return -1;
     v = c.word[d->cacheIndex];
   } else if (PQ(PqdiRegRead)(id & 0xFF, &v) != 0) {

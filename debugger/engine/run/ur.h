@@ -42,6 +42,7 @@ int urLoadRegisterCache();
 int urRefreshRegisters();
 int urEnsureCache();
 int urIsCacheValid();
+// Marks the cache stale: the next read of any register but the PC reloads it.
 void urInvalidateCache();
 int urReadPC();
 void urSetCurrentPC(const TargetAddress* pc);

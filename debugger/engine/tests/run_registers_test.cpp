@@ -96,6 +96,37 @@ TEST_F(RegistersTest, AWriteAfterALoadFailingWith267StillWrites) {
   EXPECT_EQ(fake.reg[3], 0x55u);
 }
 
+// The PC word of an invalid cache is the stop address the poll stored; a PC
+// read must not replace it with a reload. urReadPC is the fresh read.
+TEST_F(RegistersTest, PcOfAnInvalidCacheIsTheStopAddress) {
+  fake.reg[23] = 0x4000;
+  fake.reg[3] = 0x33;
+  urInvalidateCache();
+  urSetStopPC(0x1234);
+  fake.ClearLog();
+  uint32_t v = 0;
+  ASSERT_EQ(urReadRegister(0x0017, &v), 0);
+  EXPECT_EQ(v, 0x1234u);
+  ASSERT_EQ(urReadRegister(urFindRegister("IP"), &v), 0);
+  EXPECT_EQ(v, 0x1234u);
+  ASSERT_EQ(urReadCachedRegister(0x0017, &v), 0);
+  EXPECT_EQ(v, 0x1234u);
+  EXPECT_EQ(urReadCachedRegister(3, &v), -1);
+  EXPECT_TRUE(fake.Calls("PqdiRegReadAll").empty());
+  // Any other register reloads the whole cache, the PC word with it.
+  ASSERT_EQ(urReadRegister(3, &v), 0);
+  EXPECT_EQ(v, 0x33u);
+  EXPECT_EQ(fake.Calls("PqdiRegReadAll").size(), 1u);
+  ASSERT_EQ(urReadRegister(0x0017, &v), 0);
+  EXPECT_EQ(v, 0x4000u);
+  // urReadPC asks the target, keeps the value as the current PC and reloads.
+  fake.reg[23] = 0x5000;
+  ASSERT_EQ(urReadPC(), 0);
+  EXPECT_EQ(urGetCurrentPC()->offset, 0x5000u);
+  ASSERT_EQ(urReadRegister(0x0017, &v), 0);
+  EXPECT_EQ(v, 0x5000u);
+}
+
 TEST_F(RegistersTest, SavedContextIsWrittenBack) {
   for (int i = 0; i < 24; ++i) fake.reg[i] = 0x100 + uint32_t(i);
   fake.reg[15] = fake.reg[18];  // S clear: R15 is SSP
