@@ -407,17 +407,10 @@ int showKindOf(uint16_t q) {
   }
 }
 
-// Moves an address by the step (bits: one bit, then the next byte); false
-// when it would pass the end of the address space.
+// Moves an address by the step (bits: one bit); false, the address
+// untouched, when it would pass the end of the address space.
 bool advance(TargetAddress* a, int kind, uint32_t step) {
-  if (kind == kBit) {
-    if (a->bit < 7) {
-      ++a->bit;
-      return true;
-    }
-    a->bit = 0;
-    return cmdAddNoOverflow(&a->offset, 1) == 0;
-  }
+  if (kind == kBit) return cmdl::nextBit(a);
   return cmdAddNoOverflow(&a->offset, step) == 0;
 }
 

@@ -40,19 +40,6 @@ StoreKind floatKindOfSize(uint32_t size) {
   return size == 8 ? cmdl::kKindDouble : size == 12 ? cmdl::kKindLongDouble : cmdl::kKindFloat;
 }
 
-// Advances a bit address by one bit (bit 7 goes on at bit 0 of the next
-// byte); false when it would pass the end of the address space.
-bool nextBit(TargetAddress* a) {
-  if (a->bit < 7) {
-    ++a->bit;
-    return true;
-  }
-  if (a->offset == 0xFFFFFFFFu) return false;
-  ++a->offset;
-  a->bit = 0;
-  return true;
-}
-
 // Pattern units of SEARCH MEMORY and FILL: numbers as units of the unit
 // size in the target's byte order, strings as their bytes. The search step
 // (0: none given) is the value after the "s" keyword.
@@ -173,7 +160,7 @@ int cmdSetMemory(CmdParsed* p) {
     if (a->kind == CMD_ARG_OMITTED) continue;
     if (written) {
       if (kind == kKindBit) {
-        if (!nextBit(&at)) break;
+        if (!cmdl::nextBit(&at)) break;
       } else if (cmdAddNoOverflow(&at.offset, step)) {
         break;
       }

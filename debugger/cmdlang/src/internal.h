@@ -22,6 +22,20 @@ inline bool isWordStart(unsigned char c) {
 }
 inline bool isWordChar(unsigned char c) { return isWordStart(c) || (c >= '0' && c <= '9'); }
 
+// Moves a bit address on by one bit (bit 7 goes on at bit 0 of the next
+// byte); false, the address untouched, when it would pass the end of the
+// address space.
+inline bool nextBit(TargetAddress* a) {
+  if (a->bit < 7) {
+    ++a->bit;
+    return true;
+  }
+  if (a->offset == 0xFFFFFFFFu) return false;
+  ++a->offset;
+  a->bit = 0;
+  return true;
+}
+
 const char* skipBlanks(const char* p);
 char* skipBlanks(char* p);
 // Command word at p (after blanks): at most 32 bytes kept, the rest

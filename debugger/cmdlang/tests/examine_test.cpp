@@ -124,6 +124,10 @@ TEST_F(ExamineTest, ShowMemoryAndTheCursor) {
   EXPECT_EQ(out("SHOW MEMORY"), "00002003:3 = 1\n");
   fake.Map(0xFFFFFF00, 0xFFFFFFFF);
   EXPECT_EQ(out("SHOW MEMORY /WORD FFFFFFF8..FFFFFFFF"), "FFFFFFF8 = H'00000000\nFFFFFFFC = H'00000000\n");
+  // At the last bit of the address space the cursor stays, as it does for words.
+  EXPECT_EQ(out("SHOW MEMORY /BIT FFFFFFFF:7"), "FFFFFFFF:7 = 0\n");
+  EXPECT_EQ(out("SHOW MEMORY"), "FFFFFFFF:7 = 0\n");
+  EXPECT_EQ(out("SHOW MEMORY /BIT FFFFFFFE:7..+2"), "FFFFFFFE:7 = 0\nFFFFFFFF:0 = 0\n");
   EXPECT_EQ(run("SHOW MEMORY 10000"), "error 267");
 }
 
