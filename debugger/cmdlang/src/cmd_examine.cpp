@@ -3,8 +3,12 @@
 // radix, characters and strings with C escapes, enumerators by name,
 // pointers, arrays element by element and structures member by member.
 // Members and elements are evaluated as expressions of their own
-// ("s.m", "a[2]"), so the evaluator decides their addresses and types.
+// ("s.m", "a[2]"), so the evaluator decides their addresses and types;
+// the parts no expression names (members of anonymous parts, base-class
+// parts) are made from their symbol nodes at the structure's address plus
+// their offsets, and so is everything below them.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +19,8 @@
 #include "expr/expr.h"
 #include "handlers.h"
 #include "kzdbg/cmdsession.h"
+#include "symbols/names.h"
+#include "symbols/resolve.h"
 
 namespace {
 
@@ -205,21 +211,120 @@ int printChild(const std::string& text, const std::string& name, Printer& pr) {
   return printItem(child.it, text, name, pr);
 }
 
-int printStruct(const ExprItem& item, const std::string& text, const std::string& name, Printer& pr) {
-  if (pr.level >= kMaxNesting) return dbgSetError(268);
-  const TypeNode* type = item.typeInfo->symbol.type;
-  std::vector<std::string> members;
+// An unread item at the address with the type cursor given (the caller
+// then moves it): the parts that no expression text names.
+int handItem(const TargetAddress& at, const ExprTypeInfo& type, Item* out) {
+  auto* t = static_cast<ExprTypeInfo*>(std::calloc(1, sizeof(ExprTypeInfo)));
+  if (!t) return dbgSetError(264);
+  t->symbol = type.symbol;
+  t->level = type.level;
+  t->elementIndex = type.elementIndex;
+  if (exprCopyName(&t->name, &type.name)) {
+    std::free(t);
+    return dbgSetError(264);
+  }
+  out->it.typeInfo = t;
+  out->it.state = 1;
+  out->it.location = at;
+  return 0;
+}
+
+// The item of a member node at the structure's address plus the offset.
+int memberItem(const ExprItem& of, const SymbolNode* m, uint32_t offset, Item* out) {
+  if (int r = handItem(of.location, *of.typeInfo, out)) return r;
+  ExprTypeInfo& t = *out->it.typeInfo;
+  symFillRecord(&t.symbol, m);
+  symFillRecordType(&t.symbol, m);
+  t.symbol.virtualBaseOffset = -1;
+  t.level = 0;
+  t.elementIndex = 0;
+  TargetAddress& at = out->it.location;
+  at.isBit = 0;
+  at.bit = 0;
+  if (cmdAddNoOverflow(&at.offset, offset) || cmdAddNoOverflow(&at.offset, m->value)) return dbgSetError(267);
+  if (exprBaseType(t.symbol) == BT_BIT) {
+    at.isBit = 1;
+    at.bit = uint16_t(t.symbol.bitOffset);
+  }
+  const uint16_t bt = exprBaseType(t.symbol);
+  out->it.value.isSigned = derivedCount(t) == 0 && t.symbol.signedness == 0 && bt != BT_BIT && bt != BT_BITFIELD;
+  return 0;
+}
+
+// One member to show: an expression path below the structure's text, or
+// (for parts no text names) a member node at an offset, or a base class
+// reached through a virtual-base pointer.
+struct Shown {
+  std::string name;
+  std::string path;  // empty: made from the node
+  const SymbolNode* node = nullptr;
+  uint32_t offset = 0;
+  bool throughPointer = false;
+};
+
+bool visibleKind(const SymbolNode* m) { return (m->symKind & 0x7F) == 5 && m->storage != 4 && m->storage != 5; }
+
+bool anonymousPart(const SymbolNode* m) {
+  return (!m->name || !*m->name) && m->type && m->type->firstMemberSymbol && !(m->typeIndex & 0x80000000u);
+}
+
+// The visible members of a type in order; those of anonymous parts are
+// named by the part's type name, a period and their own name.
+void collectMembers(const TypeNode* type, const std::string& text, const std::string& namePrefix, uint32_t offset,
+                    bool inPart, int depth, std::vector<Shown>* out) {
   for (const SymbolNode* m = type ? type->firstMemberSymbol : nullptr; m; m = m->next) {
     const bool last = (m->symKind & 0x80) != 0;
-    const bool isStatic = m->storage == 4 || m->storage == 5;
-    if ((m->symKind & 0x7F) == 5 && m->name && !hiddenMember(m->name) && !isStatic) members.push_back(m->name);
+    if (visibleKind(m)) {
+      if (anonymousPart(m)) {
+        if (depth < kMaxNesting) {
+          const SymbolNode* tag = m->type->tag;
+          const std::string part = tag && tag->name && *tag->name ? std::string(tag->name) + "." : "";
+          collectMembers(m->type, text, namePrefix + part, offset + m->value, true, depth + 1, out);
+        }
+      } else if (m->name && hiddenMember(m->name)) {
+        // Base-class parts the base list marks as shown, under the base's name.
+        const int made = symCompilerMadeKind(m);
+        if (made >= 1 && made <= 3) out->push_back({namePrefix + (m->name + 4), "", m, offset, made == 2});
+      } else if (m->name) {
+        Shown s{namePrefix + m->name, "", m, offset, false};
+        if (!inPart && !text.empty()) s.path = operand(text) + "." + m->name;
+        out->push_back(s);
+      }
+    }
     if (last) break;
   }
+}
+
+// A base class behind a virtual-base pointer: the pointer is read (4 bytes
+// in the target's byte order) and the base stands where it points.
+int virtualBaseItem(const ExprItem& of, const Shown& s, Item* out) {
+  if (int r = memberItem(of, s.node, s.offset, out)) return r;
+  uint8_t word[4] = {};
+  uint16_t n = 4;
+  if (int r = engServices().memRead(&out->it.location, 0, &n, word)) return r;
+  uint32_t p = 0;
+  ordGetWord(word, &p);
+  out->it.location = TargetAddress{p, 0, 0};
+  ExprTypeInfo& t = *out->it.typeInfo;
+  if (isPointerStep(levelStep(t))) exprStepIn(t);
+  return 0;
+}
+
+int printStruct(const ExprItem& item, const std::string& text, const std::string& name, Printer& pr) {
+  if (pr.level >= kMaxNesting) return dbgSetError(268);
+  std::vector<Shown> members;
+  collectMembers(item.typeInfo->symbol.type, text, "", 0, false, 0, &members);
   putValueLine(std::string(4 * pr.level, ' ') + name + " = {");
   ++pr.level;
   int r = 0;
-  for (const std::string& m : members) {
-    if ((r = printChild(operand(text) + "." + m, m, pr))) break;
+  for (const Shown& m : members) {
+    if (!m.path.empty()) {
+      if ((r = printChild(m.path, m.name, pr))) break;
+      continue;
+    }
+    Item child;
+    r = m.throughPointer ? virtualBaseItem(item, m, &child) : memberItem(item, m.node, m.offset, &child);
+    if (r || (r = printItem(child.it, "", m.name, pr))) break;
   }
   --pr.level;
   if (r) return r;
@@ -239,10 +344,25 @@ int printArray(const ExprItem& item, const std::string& text, const std::string&
     return 0;
   }
   char index[16];
+  // Elements of an array that no text names: the array's address plus the
+  // index times the element's size.
+  uint64_t stride = s->bound;
+  for (uint32_t d = uint32_t(t.elementIndex) + 1; s->dimensions && d < s->dimensionCount; ++d)
+    stride *= s->dimensions[d];
   for (uint32_t i = 0; i < count; ++i) {
     if (i && cmdCore() && cmdCore()->progressCheckAbort()) return -2;
     std::snprintf(index, sizeof index, "[%u]", i);
-    if (int r = printChild(operand(text) + index, name + index, pr)) return r;
+    if (!text.empty()) {
+      if (int r = printChild(operand(text) + index, name + index, pr)) return r;
+      continue;
+    }
+    TargetAddress at = item.location;
+    if (stride * i > 0xFFFFFFFFu - at.offset) return dbgSetError(267);
+    at.offset += uint32_t(stride * i);
+    Item child;
+    if (int r = handItem(at, t, &child)) return r;
+    exprStepIn(*child.it.typeInfo);
+    if (int r = printItem(child.it, "", name + index, pr)) return r;
   }
   return 0;
 }
@@ -281,6 +401,9 @@ int printItem(ExprItem& item, const std::string& text, const std::string& name, 
     std::string number;
     if (formatNumber(pv, pr, &number)) return -1;
     line += number;
+    // A pointer to a bit: the bit number the type gives.
+    if (t->level + 1 == derivedCount(*t) && exprBaseType(t->symbol) == BT_BIT)
+      line += ":" + std::to_string(t->symbol.size2);
     if (elementIsByte(*t, s)) {
       std::string str;
       if (int r = readString(p, kStringMax, true, kLineMax - line.size() - 1, &str)) return r;

@@ -16,7 +16,7 @@ class ExamineTest : public HandlerTest {
     TableBuilder& t = tables_;
     t.name(0, "main");
     SymbolNode* pointTag = t.add(0, 4, 0, "point", 0, 0x10);
-    TypeNode* point = t.type(0x10, 1, 8, pointTag);
+    TypeNode* point = point_ = t.type(0x10, 1, 8, pointTag);
     pointTag->size = 8;
     t.member(point, "x", 0, kInt);
     t.member(point, "y", 4, kInt);
@@ -81,6 +81,7 @@ class ExamineTest : public HandlerTest {
     return &c;
   }
   TableBuilder tables_{1};
+  TypeNode* point_ = nullptr;
   std::deque<DerivedStep> steps_;
   std::deque<DerivedChain> chains_;
   std::deque<uint32_t> dims_;
@@ -129,6 +130,79 @@ TEST_F(ExamineTest, ShowMemoryAndTheCursor) {
   EXPECT_EQ(out("SHOW MEMORY"), "FFFFFFFF:7 = 0\n");
   EXPECT_EQ(out("SHOW MEMORY /BIT FFFFFFFE:7..+2"), "FFFFFFFE:7 = 0\nFFFFFFFF:0 = 0\n");
   EXPECT_EQ(run("SHOW MEMORY 10000"), "error 267");
+}
+
+// C++ classes and anonymous parts: base-class parts the base list shows
+// (a base sub-object, a base behind a virtual-base pointer), members of
+// anonymous parts under the part's type name, and a pointer to a bit.
+class ExamineClassTest : public ExamineTest {
+ protected:
+  void SetUp() override {
+    ExamineTest::SetUp();
+    TableBuilder& t = tables_;
+    SymbolNode* vTag = t.add(0, 4, 0, "V", 0, 0x20);
+    TypeNode* v = t.type(0x20, 4, 4, vTag);
+    t.member(v, "v", 0, kInt);
+    SymbolNode* bTag = t.add(0, 4, 0, "B", 0, 0x21);
+    TypeNode* b = t.type(0x21, 4, 4, bTag);
+    t.member(b, "bx", 0, kInt);
+    SymbolNode* dTag = t.add(0, 4, 0, "D", 0, 0x22);
+    TypeNode* d = t.type(0x22, 4, 16, dTag);
+    t.member(d, "__b_B", 0, 0x21, b);
+    t.member(d, "__p_V", 4, 0x20, v)->derived = chain(pointer());
+    t.member(d, "__b_Z", 8, kInt);  // names no base: hidden
+    t.member(d, "d", 8, kInt);
+    t.member(d, "__vptr", 12, kInt);
+    t.base(d, b, 0, 1, 0);
+    t.base(d, v, 1, 1, 0);
+    SymbolNode* dd = t.add(0, 1, 2, "dd", 0x2070, 0x22);
+    dd->type = d;
+    dd->size = 16;
+
+    // struct { int k; union u { int i; char c; }; struct { int z; int arr[2]; struct point pt; }; }
+    SymbolNode* uTag = t.add(0, 4, 0, "u", 0, 0x24);
+    TypeNode* u = t.type(0x24, 2, 4, uTag);
+    t.member(u, "i", 0, kInt);
+    t.member(u, "c", 0, kChar)->size = 1;
+    TypeNode* part = t.type(0x25, 1, 20, nullptr);
+    t.member(part, "z", 0, kInt);
+    t.member(part, "arr", 4, kInt)->derived = chain(array(4, 2));
+    t.member(part, "pt", 12, 0x10, point_)->size = 8;
+    SymbolNode* wTag = t.add(0, 4, 0, "w", 0, 0x23);
+    TypeNode* w = t.type(0x23, 1, 28, wTag);
+    t.member(w, "k", 0, kInt);
+    t.member(w, "", 4, 0x24, u);
+    t.member(w, "", 8, 0x25, part);
+    SymbolNode* ww = t.add(0, 1, 2, "ww", 0x20A0, 0x23);
+    ww->type = w;
+    ww->size = 28;
+
+    SymbolNode* bp = t.add(0, 9, 2, "bp", 0x20C0, kInt);
+    bp->size2 = 3;
+    bp->derived = chain(pointer());
+    t.install();
+    t.setCurrent(0, nullptr);
+
+    fake.Poke(0x2070, {0, 0, 0, 5, 0, 0, 0x20, 0x90, 0, 0, 0, 7, 0xEE, 0xEE, 0xEE, 0xEE});
+    fake.Poke(0x2090, {0, 0, 0, 9});
+    fake.Poke(0x20A0, {0, 0, 0, 1, 0x41, 0x42, 0x43, 0x44, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0, 7});
+    fake.Poke(0x20C0, {0, 0, 0x20, 0});
+  }
+};
+
+TEST_F(ExamineClassTest, BasePartsAnonymousPartsAndBitPointers) {
+  EXPECT_EQ(out("EXAMINE /DECIMAL dd"),
+            "dd = {\n    B = {\n        bx = D'5\n    }\n    V = {\n        v = D'9\n    }\n    d = D'7\n}\n");
+  EXPECT_EQ(out("EXAMINE /DECIMAL ww"),
+            "ww = {\n    k = D'1\n    u.i = D'1094861636\n    u.c = 'A'\n    z = D'3\n    arr[0] = D'4\n"
+            "    arr[1] = D'5\n    pt = {\n        x = D'6\n        y = D'7\n    }\n}\n");
+  EXPECT_EQ(out("EXAMINE bp"), "bp = H'00002000:3\n");
+  // A virtual-base pointer into unreadable memory ends the command with the
+  // read error; the lines written before stay.
+  fake.Poke(0x2074, {0x00, 0x10, 0, 0});
+  core.lines.clear();
+  EXPECT_NE(run("EXAMINE /DECIMAL dd"), "");
+  EXPECT_EQ(core.take(), "dd = {\n    B = {\n        bx = D'5\n    }\n    V = {\n");
 }
 
 }  // namespace

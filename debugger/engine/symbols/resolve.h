@@ -35,6 +35,12 @@ SymbolNode* symFindMember(SymbolNode* node, const char* name, uint32_t* offset, 
 // The offset of the virtual-base pointer the last symFindMember passed
 // through, -1 when none.
 int32_t symMemberVirtualBaseOffset();
+// What a compiler-made member name stands for (a member with a demangled
+// name is none): 4 the virtual function table pointer, 3 an embedded
+// virtual base ("__v_"), 2 a pointer to a virtual base ("__p_"), 1 a base
+// sub-object ("__b_"), each only when the owner's base list names that
+// base so; 0 otherwise.
+int symCompilerMadeKind(const SymbolNode* member);
 
 // The symbol whose address is exactly the given one (texts borrowed).
 bool symFindScopeOfAddress(const TargetAddress* address, SymbolName* out);
