@@ -265,7 +265,9 @@ void symFreeNameParts() {
 
 int32_t symMemberVirtualBaseOffset() { return g_search.virtualBaseOffset; }
 
-int symCompilerMadeKind(const SymbolNode* member) { return member && !member->demangledName ? compilerMadeKind(member) : 0; }
+int symCompilerMadeKind(const SymbolNode* member) {
+  return member && !member->demangledName ? compilerMadeKind(member) : 0;
+}
 
 SymbolNode* symFindMember(SymbolNode* node, const char* name, uint32_t* offset, TypeNode** holder) {
   g_search = MemberSearch{};
