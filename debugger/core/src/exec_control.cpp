@@ -2,9 +2,10 @@
 //
 // With the simulator the target executes inside the polls (one instruction
 // a poll), so the worker polls without sleeping. It takes the engine lock
-// for a batch of polls at a time and looks at its events between batches;
-// the events are flags, so looking costs nothing, and a stop request is
-// seen within a batch.
+// for a batch of polls at a time (one poll with the emulator, which sleeps
+// in it) and looks at its events between batches; a batch ends early at an
+// error, a change of the stop state or the end of the run, so a stop
+// request is seen within a batch.
 #include "kzdbg/exec_control.h"
 
 #include <chrono>
@@ -189,23 +190,20 @@ void CExecThread::Main() {
       bool ended = false;
       if (pollActive || poll.load() == 1) {
         EngineLockGuard engine(EngineLock());
-        for (int i = 0; i < kPollBatch && !ended; ++i) {
-          const int r = ugPollRun();
-          if (r != 0) {
-            if (!owner_->Connected()) {
-              result = r;
-              ended = true;
-              break;
-            }
+        const int r = ugPollRunBatch(kPollBatch);
+        if (r != 0) {
+          if (!owner_->Connected()) {
+            result = r;
+            ended = true;
+          } else {
             if (errorPending(kErrVoltage)) ErrorsShow();
             dbgClearErrors();
-          } else if (ugIsStopPending()) {
-            RenewStopText();
-            PostReport(kMsgRunState, 0, 0);
           }
-          if (!ugIsRunning()) ended = true;
-          if (forcedStop.IsSet() || quit.IsSet() || abort.IsSet()) break;
+        } else if (ugIsStopPending()) {
+          RenewStopText();
+          PostReport(kMsgRunState, 0, 0);
         }
+        if (!ugIsRunning()) ended = true;
       } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }

@@ -35,7 +35,10 @@ struct State {
   std::vector<UgSpecialEntry> list;
   bool refresh = false, report = false;
   UgReportHook hook = nullptr;
-  PqdiExecStatus kept{};
+  // The kept stop record and the spare one the next poll reads into; a
+  // poll makes its record the kept one without copying it.
+  PqdiExecStatus records[2]{};
+  PqdiExecStatus* kept = records;
   TargetAddress lastStop{};
 };
 State g;
@@ -306,7 +309,7 @@ void ugBeginRun(int mode, int lineMode, uint32_t count, uint32_t) {
   g.counted = 0;
   g.running = true;
   g.abort = false;
-  g.kept.runState = 10;
+  g.kept->runState = 10;
 }
 
 int ugRunRequest(int mode, int lineMode, uint32_t count, uint32_t options) {
@@ -353,9 +356,9 @@ int ugEndRun(const TargetAddress* address) {
 int ugInitExecution() {
   PQ(PqdiExecInit)();
   if (g.running) ugEndRun(nullptr);
-  g.kept = PqdiExecStatus{};
-  g.kept.runState = 2;
-  g.kept.stopReason = UG_REASON_UNKNOWN;
+  *g.kept = PqdiExecStatus{};
+  g.kept->runState = 2;
+  g.kept->stopReason = UG_REASON_UNKNOWN;
   dbgClearErrors();
   return 0;
 }
@@ -398,9 +401,13 @@ void ugResetToolExecution() {
 
 // ---- Poll ------------------------------------------------------------------------------------------
 
-int ugReadStopStatus(PqdiExecStatus* r) {
-  if (PQ(PqdiExecReadStatusMCU)(r) != 0) return -1;
-  if (r->runState != 2) return 0;
+namespace {
+
+PqdiExecStatus& spareRecord() { return *(g.kept == &g.records[0] ? &g.records[1] : &g.records[0]); }
+
+// A stopped target's reason as the debugger sees it: a step that ended on an
+// enabled breakpoint is that break, a break at a step-over address is a step.
+void normaliseStop(PqdiExecStatus* r) {
   if (r->stopReason == UG_REASON_STEP) {
     if (ubHasEnabledBreakAt(&r->stopPc)) r->stopReason = UG_REASON_BREAK;
   }
@@ -411,15 +418,14 @@ int ugReadStopStatus(PqdiExecStatus* r) {
   } else if (r->stopReason == UG_REASON_DATA_BREAK) {
     r->breakKind = 0;
   }
-  return 0;
 }
 
-int ugPollRun() {
-  if (!g.running) return 0;
-  PQ(PqdiExecOneMCU)();
-  PqdiExecStatus r{};
-  if (ugReadStopStatus(&r) != 0) return -1;
+// The rest of a poll whose target does not execute: reports, continuations,
+// the end of a call and the end of the run. False when a continuation made
+// the target execute again (the poll then ends as a running one).
+bool pollStopped(PqdiExecStatus& r, int* result) {
   if (r.runState == 2) {
+    normaliseStop(&r);
     urSetStopPC(r.stopPc.offset);
     if (g.abort) {
       r.stopReason = UG_REASON_ABORT;
@@ -429,40 +435,77 @@ int ugPollRun() {
       const TargetAddress at = r.stopReason == UG_REASON_DATA_BREAK ? r.stopAddress : r.stopPc;
       if (g.refresh) urRefreshRegisters();
       if (g.hook(&at)) {
-        const int result = startGo();
-        if (result != 0) return result;
+        *result = startGo();
+        if (*result != 0) return true;
         markExecuting(r);
       }
     }
   }
-  int result = 0;
   if (stopped(r)) {
     const int call = ufCheckCallEnd();
-    if (call < 0) return call;
+    if (call < 0) {
+      *result = call;
+      return true;
+    }
     if (call == 0) r.stopReason = UG_REASON_CALL;
     else if (call == 1) r.stopReason = UG_REASON_BAD_CALL_END;
     if (call == 2) {
       if (g.mode == UG_GO) {
-        result = goContinuation(r);
+        *result = goContinuation(r);
         g.mode = g.savedMode;
       } else {
-        result = stepContinuation(r);
+        *result = stepContinuation(r);
       }
-      if (result != 0) return result;
+      if (*result != 0) return true;
     }
   }
   if (stopped(r)) rtosPoll();
   if (stopped(r)) {
     g.lastStop = r.stopPc;
     g.running = false;
-    g.kept = r;
-    result = ugEndRun(&g.lastStop);
-    return result;
+    g.kept = &r;
+    *result = ugEndRun(&g.lastStop);
+    return true;
   }
-  if (emulator()) engRunHooks().sleepMs(g.mode == UG_GO ? 50 : 0);
-  g.stopChanged = g.kept.runState != r.runState;
-  g.kept = r;
-  return result;
+  return false;
+}
+
+// One poll of a running target: its slice, then its status in the spare
+// record. sleeps: 1 when the back-end is the emulator, -1 to ask.
+int pollOnce(int sleeps) {
+  PQ(PqdiExecOneMCU)();
+  PqdiExecStatus& r = spareRecord();
+  r = PqdiExecStatus{};
+  if (PQ(PqdiExecReadStatusMCU)(&r) != 0) return -1;
+  int result = 0;
+  if (r.runState != 10 && pollStopped(r, &result)) return result;
+  if (sleeps < 0 ? emulator() : sleeps != 0) engRunHooks().sleepMs(g.mode == UG_GO ? 50 : 0);
+  g.stopChanged = g.kept->runState != r.runState;
+  g.kept = &r;
+  return 0;
+}
+
+}  // namespace
+
+int ugReadStopStatus(PqdiExecStatus* r) {
+  if (PQ(PqdiExecReadStatusMCU)(r) != 0) return -1;
+  if (r->runState == 2) normaliseStop(r);
+  return 0;
+}
+
+int ugPollRun() {
+  if (!g.running) return 0;
+  return pollOnce(-1);
+}
+
+int ugPollRunBatch(int limit) {
+  if (!g.running) return 0;
+  const bool sleeps = emulator();
+  for (int i = 0; i < limit; ++i) {
+    const int result = pollOnce(sleeps ? 1 : 0);
+    if (result != 0 || g.stopChanged || !g.running || sleeps) return result;
+  }
+  return 0;
 }
 
 int ugIsStopPending() { return g.stopChanged; }
@@ -484,11 +527,11 @@ const char* ugReasonText(uint32_t reason) {
 }
 
 void ugGetStopMessage(char* buffer, uint32_t size) {
-  if (buffer && size) std::snprintf(buffer, size, "%s", ugRunStateText(g.kept.runState));
+  if (buffer && size) std::snprintf(buffer, size, "%s", ugRunStateText(g.kept->runState));
 }
 
 int ugGetStopText() {
-  switch (g.kept.runState) {
+  switch (g.kept->runState) {
     case 2: return 0;
     case 10: return 1;
     default: return -1;
@@ -622,16 +665,16 @@ int ugFormatBreakReason(const PqdiExecStatus* r, char* buffer, uint32_t size) {
 int ugGetStatusText(char* buffer, uint32_t size, int suppress) {
   if (buffer && size) buffer[0] = 0;
   if (g.running) return dbgSetError(1028);
-  if (suppress && (g.kept.stopReason == UG_REASON_CALL || g.kept.stopReason == UG_REASON_STEP_COMMAND)) return 0;
-  return ugFormatBreakReason(&g.kept, buffer, size);
+  if (suppress && (g.kept->stopReason == UG_REASON_CALL || g.kept->stopReason == UG_REASON_STEP_COMMAND)) return 0;
+  return ugFormatBreakReason(g.kept, buffer, size);
 }
 
 int ugGetStopDetails(uint32_t*, uint32_t*) { return g.running ? dbgSetError(1028) : 0; }
-const PqdiExecStatus* ugGetStopRecord() { return &g.kept; }
-void ugClearStopRecord() { g.kept.runState = 10; }
+const PqdiExecStatus* ugGetStopRecord() { return g.kept; }
+void ugClearStopRecord() { g.kept->runState = 10; }
 void ugGetLastStopAddress(TargetAddress* out) { *out = g.lastStop; }
-int ugIsStoppedByTool() { return !g.running && g.kept.stopReason == UG_REASON_CALL; }
-uint32_t ugGetStopReason() { return g.kept.stopReason; }
+int ugIsStoppedByTool() { return !g.running && g.kept->stopReason == UG_REASON_CALL; }
+uint32_t ugGetStopReason() { return g.kept->stopReason; }
 
 void ugSetReportHook(UgReportHook hook) { g.hook = hook; }
 void ugEnableReport() { g.report = true; }

@@ -64,6 +64,10 @@ void ugResetToolExecution();
 
 // ---- Polling and the stop record -----------------------------------------------------
 int ugPollRun();
+// Up to limit polls of a running run, ending after the first that fails,
+// leaves a stop pending or ends the run, and after every poll with the
+// emulator (which sleeps in it); that poll's result.
+int ugPollRunBatch(int limit);
 int ugIsStopPending();
 // Reads the status and, for a stopped target, normalises the reason.
 int ugReadStopStatus(PqdiExecStatus* record);
@@ -74,6 +78,7 @@ int ugGetStopText();
 int ugGetStatusText(char* buffer, uint32_t size, int suppress);
 int ugFormatBreakReason(const PqdiExecStatus* record, char* buffer, uint32_t size);
 int ugGetStopDetails(uint32_t* first, uint32_t* second);
+// The kept stop record (until the next poll).
 const PqdiExecStatus* ugGetStopRecord();
 void ugClearStopRecord();
 void ugGetLastStopAddress(TargetAddress* out);
