@@ -37,8 +37,12 @@ struct State {
   UgReportHook hook = nullptr;
   // The kept stop record and the spare one the next poll reads into; a
   // poll makes its record the kept one without copying it.
-  PqdiExecStatus records[2]{};
-  PqdiExecStatus* kept = records;
+  // Each on a 16-byte boundary, so that clearing one takes a few wide stores.
+  struct alignas(16) Record {
+    PqdiExecStatus status;
+  };
+  Record records[2]{};
+  PqdiExecStatus* kept = &records[0].status;
   TargetAddress lastStop{};
 };
 State g;
@@ -403,7 +407,7 @@ void ugResetToolExecution() {
 
 namespace {
 
-PqdiExecStatus& spareRecord() { return *(g.kept == &g.records[0] ? &g.records[1] : &g.records[0]); }
+PqdiExecStatus& spareRecord() { return g.kept == &g.records[0].status ? g.records[1].status : g.records[0].status; }
 
 // A stopped target's reason as the debugger sees it: a step that ended on an
 // enabled breakpoint is that break, a break at a step-over address is a step.
@@ -471,15 +475,15 @@ bool pollStopped(PqdiExecStatus& r, int* result) {
 }
 
 // One poll of a running target: its slice, then its status in the spare
-// record. sleeps: 1 when the back-end is the emulator, -1 to ask.
-int pollOnce(int sleeps) {
+// record. sleeps: the back-end is the emulator.
+int pollOnce(bool sleeps) {
   PQ(PqdiExecOneMCU)();
   PqdiExecStatus& r = spareRecord();
   r = PqdiExecStatus{};
   if (PQ(PqdiExecReadStatusMCU)(&r) != 0) return -1;
   int result = 0;
   if (r.runState != 10 && pollStopped(r, &result)) return result;
-  if (sleeps < 0 ? emulator() : sleeps != 0) engRunHooks().sleepMs(g.mode == UG_GO ? 50 : 0);
+  if (sleeps) engRunHooks().sleepMs(g.mode == UG_GO ? 50 : 0);
   g.stopChanged = g.kept->runState != r.runState;
   g.kept = &r;
   return 0;
@@ -493,16 +497,13 @@ int ugReadStopStatus(PqdiExecStatus* r) {
   return 0;
 }
 
-int ugPollRun() {
-  if (!g.running) return 0;
-  return pollOnce(-1);
-}
+int ugPollRun() { return ugPollRunBatch(1); }
 
 int ugPollRunBatch(int limit) {
   if (!g.running) return 0;
   const bool sleeps = emulator();
   for (int i = 0; i < limit; ++i) {
-    const int result = pollOnce(sleeps ? 1 : 0);
+    const int result = pollOnce(sleeps);
     if (result != 0 || g.stopChanged || !g.running || sleeps) return result;
   }
   return 0;
