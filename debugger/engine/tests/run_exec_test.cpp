@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/numbers.h"
+#include "base/pqdi_table.h"
 #include "run_fixture.h"
 
 namespace {
@@ -137,6 +138,47 @@ TEST_F(ExecTest, TheReportHookContinuesTheRun) {
   ugGetLastStopAddress(&last);
   EXPECT_EQ(last.offset, 0x300u);
   EXPECT_EQ(ugGetStopReason(), 5u);
+}
+
+int g_slices = 0, g_sleeps = 0;
+// A batch polls a running target up to its limit, ends with the poll that
+// ends the run, and gives the lock back after every poll of the emulator
+// (which sleeps in its polls).
+TEST_F(ExecTest, ABatchOfPollsEndsWithTheRunAndAfterEachSleepingPoll) {
+  PqdiEntries table = engPqdi();
+  table.PqdiExecOneMCU = [] { return ++g_slices, 0; };
+  engSetPqdi(&table);
+  EngineRunHooks hooks{};
+  hooks.sleepMs = [](uint32_t) { ++g_sleeps; };
+  engSetRunHooks(&hooks);
+  PqdiExecStatus executing{};
+  executing.runState = 10;
+  for (const int type : {1, 0}) {
+    fake.debugType = type;
+    g_slices = g_sleeps = 0;
+    ASSERT_EQ(ugRunRequest(UG_GO, 0, 1, 0), 0);
+    fake.status = executing;
+    EXPECT_EQ(ugPollRunBatch(40), 0);
+    EXPECT_EQ(g_slices, type == 1 ? 40 : 1);
+    EXPECT_EQ(g_sleeps, type == 1 ? 0 : 1);
+    EXPECT_TRUE(ugIsRunning());
+    EXPECT_FALSE(ugIsStopPending());
+    char text[32] = {};
+    ugGetStopMessage(text, sizeof text);
+    EXPECT_STREQ(text, "Execute");
+    fake.status = FakeBackend::Stopped(0x240, 5);
+    g_slices = 0;
+    EXPECT_EQ(ugPollRunBatch(40), 0);
+    EXPECT_EQ(g_slices, 1);
+    EXPECT_FALSE(ugIsRunning());
+    EXPECT_TRUE(ugIsStopPending());
+    EXPECT_EQ(ugGetStopReason(), 5u);
+    EXPECT_EQ(ugGetStopRecord()->stopPc.offset, 0x240u);
+    // A poll after the end does nothing.
+    EXPECT_EQ(ugPollRunBatch(40), 0);
+    EXPECT_EQ(g_slices, 1);
+    EXPECT_EQ(ugGetStopRecord()->stopPc.offset, 0x240u);
+  }
 }
 
 ExprValue Word(uint32_t v) {
