@@ -15,6 +15,7 @@
 #include "base/pqdi_table.h"
 #include "base/services.h"
 #include "handlers.h"
+#include "run/uo.h"
 #include "run/ub.h"
 #include "run/ue.h"
 #include "run/ug.h"
@@ -621,13 +622,14 @@ int cmdSetSysCallBreak(CmdParsed* p) {
     std::string text = argText(p, 0);
     trimRight(text.data());
     text.resize(std::strlen(text.c_str()));
-    // System calls by name need the kernel's call table, which this
-    // debugger does not have: only numbers are taken.
-    if (numParse(text.c_str(), &v) != 0) {
+    // A whole number is the function code, any other text a system-call name.
+    if (numParse(text.c_str(), &v) == 0) {
+      function = uint16_t(v.low);
+    } else {
       dbgClearErrors();
-      return dbgSetError(6);
+      function = uoFindSysCall(text.c_str());
+      if (!function) return dbgSetError(6);
     }
-    function = uint16_t(v.low);
   }
   return ubSetSysCallBreak(function, task);
 }
@@ -645,7 +647,8 @@ int cmdShowSysCallBreak(CmdParsed*) {
     return 0;
   }
   if (r) return r;
-  const std::string call = function ? fmt("<0x%04x>", function) : "ALL";
+  const char* name = function ? uoGetSysCallName(function) : "ALL";
+  const std::string call = name ? std::string(name) : fmt("<0x%04x>", function);
   putLimited("system call : " + call + " , task ID: " + taskText(task));
   return 0;
 }

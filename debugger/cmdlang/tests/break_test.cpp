@@ -192,6 +192,20 @@ TEST_F(BreakTest, KernelBreaks) {
   EXPECT_EQ(direct("SHOW SBREAK"), "system call : ALL , task ID: ALL\n");
   EXPECT_EQ(direct("SET SBREAK 1A, t=3"), "");
   EXPECT_EQ(direct("SHOW SBREAK"), "system call : <0x001a> , task ID: 0003\n");
+  // Names and codes go through the system-call table both ways.
+  struct {
+    const char* set;
+    const char* shown;
+  } const calls[] = {
+      {"SET SBREAK sta_tsk, t=3", "system call : STA_TSK , task ID: 0003\n"},
+      {"SET SBREAK Pget_Blf, t=1", "system call : PGET_BLF , task ID: 0001\n"},
+      {"SET SBREAK FF99, t=12", "system call : PGET_BLF , task ID: 0012\n"},
+      {"SET SBREAK , t=7", "system call : ALL , task ID: 0007\n"},
+  };
+  for (const auto& c : calls) {
+    EXPECT_EQ(direct(c.set), "") << c.set;
+    EXPECT_EQ(direct("SHOW SBREAK"), c.shown) << c.set;
+  }
   EXPECT_EQ(direct("SET SBREAK 1A, t=0"), "error 6");
   EXPECT_EQ(direct("SET SBREAK no_such_call, t=1"), "error 6");
   EXPECT_EQ(direct("CANCEL SBREAK"), "");
