@@ -162,7 +162,7 @@ int CTargetEnv::ApplyAccessAreas() {
   r = Item(13 + bus).Number(0, &value);
   if (r <= 0) return r;
   const TargetAddress a{address, 0, 0};
-  if (ueSetModeRegister(&a, value) != 0) return -1;
+  if (ueSetModeRegister(&a, value, 1) != 0) return -1;
   if (PqdiGetDebugType() == 1) return 0;
   int field = 0;
   uint32_t count = 0;

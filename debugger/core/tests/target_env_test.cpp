@@ -82,7 +82,7 @@ TEST_F(TargetEnvTest, RecordFromEveryItem) {
 
   // Bus mode 2 of "2, a, b, c, d, 1, e, f": only the area e..f; the mode
   // register value of item 15; bus widths with a width carried over.
-  EXPECT_EQ(target->CallsOf("PqdiMemSetModeRegister"), std::vector<std::string>({"PqdiMemSetModeRegister {0x400} 22 0"}));
+  EXPECT_EQ(target->CallsOf("PqdiMemSetModeRegister"), std::vector<std::string>({"PqdiMemSetModeRegister {0x400} 22 1"}));
   EXPECT_EQ(target->CallsOf("PqdiMemSetAccessArea"), std::vector<std::string>({"PqdiMemSetAccessArea {0xe} {0xf}"}));
   EXPECT_EQ(target->CallsOf("PqdiMemSetAccessBusWidth"),
             std::vector<std::string>({"PqdiMemSetAccessBusWidth {0 0xffff} 1", "PqdiMemSetAccessBusWidth {0x10000 0x1ffff} 1",

@@ -423,6 +423,10 @@ PqdiEntries makeTable() {
     F().Log("PqdiEnvSetIrqIcr " + std::to_string(i) + " " + std::to_string(level));
     return 0;
   };
+  t.PqdiMemSetModeRegister = [](const TargetAddress* a, uint32_t value, uint32_t flag) {
+    F().Log("PqdiMemSetModeRegister " + hex(a->offset) + " " + hex(value) + " " + std::to_string(flag));
+    return F().Result("PqdiMemSetModeRegister");
+  };
   t.PqdiEnvSetICRStartAddr = [](const TargetAddress* a) {
     F().Log("PqdiEnvSetICRStartAddr " + hex(a->offset));
     return 0;

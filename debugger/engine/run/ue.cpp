@@ -593,7 +593,7 @@ int ueGetInaccessibleArea(int32_t n, PqdiRange* a, uint32_t* f) { return PQ(Pqdi
 int ueEnableInaccessibleArea(int32_t n) { return PQ(PqdiMemEnableInaccessibleArea)(n); }
 int ueDisableInaccessibleArea(int32_t n) { return PQ(PqdiMemDisableInaccessibleArea)(n); }
 int ueInitModeRegister() { return PQ(PqdiMemInitModeRegister)(); }
-int ueSetModeRegister(const TargetAddress* a, uint32_t v) { return PQ(PqdiMemSetModeRegister)(a, v, 0); }
+int ueSetModeRegister(const TargetAddress* a, uint32_t v, uint32_t flag) { return PQ(PqdiMemSetModeRegister)(a, v, flag); }
 int ueSetResource(uint32_t v) { return PQ(PqdiKZEnvSetResource)(v); }
 int ueReadResource(uint32_t* v) { return PQ(PqdiKZEnvReadResource)(v); }
 int ueCheckResource() { return PQ(PqdiKZEnvCheckResource)(); }

@@ -112,7 +112,7 @@ int ueGetInaccessibleArea(int32_t n, PqdiRange* area, uint32_t* flag);
 int ueEnableInaccessibleArea(int32_t n);
 int ueDisableInaccessibleArea(int32_t n);
 int ueInitModeRegister();
-int ueSetModeRegister(const TargetAddress* address, uint32_t value);
+int ueSetModeRegister(const TargetAddress* address, uint32_t value, uint32_t flag);
 int ueSetResource(uint32_t value);
 int ueReadResource(uint32_t* value);
 int ueCheckResource();

@@ -194,4 +194,16 @@ TEST_F(MemoryTest, AssignmentByTheVariablesType) {
   EXPECT_EQ(Errors(), (std::vector<uint16_t>{7, 7, 17}));
 }
 
+TEST_F(MemoryTest, ModeRegisterGoesToTheBackEndWithItsFlag) {
+  const TargetAddress a = At(0x400);
+  EXPECT_EQ(ueSetModeRegister(&a, 0x22, 1), 0);
+  EXPECT_EQ(ueSetModeRegister(&a, 0x23, 0), 0);
+  fake.results["PqdiMemSetModeRegister"] = 5;
+  EXPECT_EQ(ueSetModeRegister(&a, 0x24, 1), 5);
+  EXPECT_EQ(fake.Calls("PqdiMemSetModeRegister"),
+            (std::vector<std::string>{"PqdiMemSetModeRegister 00000400 00000022 1",
+                                      "PqdiMemSetModeRegister 00000400 00000023 0",
+                                      "PqdiMemSetModeRegister 00000400 00000024 1"}));
+}
+
 }  // namespace
