@@ -109,7 +109,8 @@ int debugKind() { return engServices().getDebugType(); }
 // ---- Module state ---------------------------------------------------------------
 struct Feature {
   uint32_t kind = 0;
-  std::string name;            // split in place into the items
+  std::string text;            // the feature text as it was set
+  std::string name;            // a copy of the text, split in place into the items
   int usable = 0;
   std::vector<const char*> configs, names, conditions;
 };
@@ -149,6 +150,9 @@ int countChoices(Feature& f) {
   f.configs.clear();
   f.names.clear();
   f.conditions.clear();
+  // Every count splits a fresh copy: the entries are counted again whenever
+  // any entry's text is set, and a split copy holds only its first item.
+  f.name = f.text;
   char* text = f.name.data();
   std::vector<char*> items;
   for (char* p = text; p;) {
@@ -406,7 +410,7 @@ int ueSetFeatureName(int n, const char* text) {
   g.choiceCount = 0;
   g.choiceEntry = -1;
   if (n < 0 || size_t(n) >= g.features.size()) return -1;
-  g.features[n].name = std::string(text ? text : "").substr(0, 2048);
+  g.features[n].text = std::string(text ? text : "").substr(0, 2048);
   for (size_t i = 0; i < g.features.size(); ++i) {
     Feature& f = g.features[i];
     uint32_t answer = 0;

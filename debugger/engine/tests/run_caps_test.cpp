@@ -202,6 +202,44 @@ TEST_F(CapsTest, MonitoringChoice) {
   EXPECT_EQ(ueIsMonitorFunctionAvailable(UE_MONITOR_REALTIME), 1);
 }
 
+// Setting one entry's text counts every entry again; an entry set earlier
+// keeps all its items.
+TEST_F(CapsTest, MonitoringChoiceOverSeveralEntries) {
+  fake.debugType = 0;
+  fake.extTrace = 1;
+  using Set = std::pair<int, const char*>;
+  const struct {
+    std::vector<Set> sets;
+    int count;
+    const char* first;
+    std::vector<uint8_t> secondConfig;
+  } kCases[] = {
+      // The two-item entry set first stays the choice after a one-item entry.
+      {{{0, "1/4:A:,2/7:B:"}, {1, "3:C:"}}, 2, "A", {2, 7}},
+      // With two entries of several items the later entry is the choice,
+      // whichever was set last.
+      {{{1, "3:C:,4:D:,5/6:E:"}, {0, "1/4:A:,2/7:B:"}}, 3, "C", {4}},
+      {{{0, "1/4:A:,2/7:B:"}, {1, "3:C:,4:D:,5/6:E:"}}, 3, "C", {4}},
+      // The same entry set again replaces its items.
+      {{{0, "1:A:,2:B:"}, {0, "8:X:,9/1:Y:"}, {1, ""}}, 2, "X", {9, 1}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.sets.back().second);
+    ueAllocFeatureList(2);
+    ueSetFeatureKind(0, 4);
+    ueSetFeatureKind(1, 4);
+    for (const Set& s : c.sets) ueSetFeatureName(s.first, s.second);
+    EXPECT_EQ(ueGetMonitorChoiceCount(), c.count);
+    char name[32];
+    EXPECT_EQ(ueGetMonitorChoiceName(0, name, sizeof name), 0);
+    EXPECT_STREQ(name, c.first);
+    uint8_t bytes[8] = {};
+    const int n = ueGetChoiceConfig(1, bytes, sizeof bytes);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + n), c.secondConfig);
+  }
+  ueAllocFeatureList(-1);
+}
+
 TEST_F(CapsTest, InterruptLevelsAndPathList) {
   fake.interruptLevels[3] = 20;
   fake.interruptLevels[4] = 25;
