@@ -409,6 +409,15 @@ namespace {
 
 PqdiExecStatus& spareRecord() { return g.kept == &g.records[0].status ? g.records[1].status : g.records[0].status; }
 
+// Clears a record in two parts: each is small enough for wide stores,
+// where the whole would be one string instruction with its start-up cost.
+void clearRecord(PqdiExecStatus& r) {
+  static_assert(sizeof r > 64, "a record of more than 64 bytes");
+  char* const bytes = reinterpret_cast<char*>(&r);
+  std::memset(bytes, 0, 64);
+  std::memset(bytes + 64, 0, sizeof r - 64);
+}
+
 // A stopped target's reason as the debugger sees it: a step that ended on an
 // enabled breakpoint is that break, a break at a step-over address is a step.
 void normaliseStop(PqdiExecStatus* r) {
@@ -479,7 +488,7 @@ bool pollStopped(PqdiExecStatus& r, int* result) {
 int pollOnce(bool sleeps) {
   PQ(PqdiExecOneMCU)();
   PqdiExecStatus& r = spareRecord();
-  r = PqdiExecStatus{};
+  clearRecord(r);
   if (PQ(PqdiExecReadStatusMCU)(&r) != 0) return -1;
   int result = 0;
   if (r.runState != 10 && pollStopped(r, &result)) return result;
