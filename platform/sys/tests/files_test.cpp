@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 
 namespace {
 
@@ -27,6 +28,18 @@ bool exists(const std::string& p) {
   struct stat st;
   return ::stat(p.c_str(), &st) == 0;
 }
+
+// A fresh folder of its own for a test's files, removed with what it holds.
+struct ScratchDir {
+  std::string path;
+  ScratchDir() {
+    std::string tmpl = ::testing::TempDir() + "kzfilesXXXXXX";
+    if (::mkdtemp(tmpl.data()) != nullptr) path = tmpl;
+  }
+  ~ScratchDir() {
+    if (!path.empty()) std::filesystem::remove_all(path);
+  }
+};
 
 TEST(WorkFile, MadeFromTemplateAndRemoved) {
   kzsys::WorkFile a, b;
@@ -54,8 +67,9 @@ TEST(WorkFile, RejectsTemplateWithoutXs) {
 }
 
 TEST(OutputFile, TargetAppearsOnlyOnCommit) {
-  const std::string target = "out_commit.bin";
-  ::unlink(target.c_str());
+  ScratchDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::string target = dir.path + "/out_commit.bin";
   {
     kzsys::OutputFile f;
     ASSERT_TRUE(f.open(target));
@@ -69,7 +83,9 @@ TEST(OutputFile, TargetAppearsOnlyOnCommit) {
 }
 
 TEST(OutputFile, UncommittedOutputLeavesEarlierFile) {
-  const std::string target = "out_keep.bin";
+  ScratchDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::string target = dir.path + "/out_keep.bin";
   ASSERT_TRUE(kzsys::write_file_atomic(target, "old"));
   std::string temp;
   {
