@@ -52,8 +52,9 @@ function(kz_aid name)
 endfunction()
 
 # kz_test(name SOURCES ... [DEPS ...]): the GoogleTest program of a module.
-# It runs in its own scratch folder with the tool root, the module's test data
-# and a private registry named in its environment.
+# It runs in its own scratch folder with the tool root, the module's test data,
+# a private registry and a scope of its own for named events (so that test runs
+# of two build trees never share an event) named in its environment.
 function(kz_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -63,7 +64,7 @@ function(kz_test name)
   file(MAKE_DIRECTORY ${scratch})
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${scratch})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
-    "KVTOOL=${KZ_TOOL_ROOT};KZ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;KZ_AIDS=${CMAKE_BINARY_DIR}/aids;KZSUITE_REGISTRY=${scratch}/registry;KVLANG=")
+    "KVTOOL=${KZ_TOOL_ROOT};KZ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;KZ_AIDS=${CMAKE_BINARY_DIR}/aids;KZSUITE_REGISTRY=${scratch}/registry;KZSUITE_EVENT_SCOPE=${scratch};KVLANG=")
 endfunction()
 
 # kz_message_files(): message files compiled by msgc into the tool root.

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "kzsys/clock.h"
 
@@ -53,9 +54,24 @@ void sleep_ms(int ms) {
   nanosleep(&ts, nullptr);
 }
 
+uint64_t fnv1a(const std::string& s) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+std::string hex64(uint64_t h) {
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
 // Shared-memory name: user id, then the event name with every byte other than
 // letters, digits, '_', '.' and '-' written as %XX; over-long names keep a
-// prefix and a hash of the whole name.
+// prefix and a hash of the whole name. KZSUITE_EVENT_SCOPE, when set and not
+// empty, adds a hash of its value after the user id, so that processes run
+// with one scope (a test run and the programs it starts) have names of their
+// own that no other scope, and no ordinary use, shares.
 std::string shm_name_for(const std::string& name) {
   static const char hex[] = "0123456789ABCDEF";
   std::string esc;
@@ -70,14 +86,11 @@ std::string shm_name_for(const std::string& name) {
       esc += hex[c & 15];
     }
   }
-  if (esc.size() > 200) {
-    uint64_t h = 14695981039346656037ull;  // FNV-1a
-    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
-    char tail[20];
-    std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(h));
-    esc = esc.substr(0, 180) + tail;
-  }
-  return "/kzsuite-" + std::to_string(static_cast<uint32_t>(geteuid())) + "-ev-" + esc;
+  if (esc.size() > 200) esc = esc.substr(0, 180) + "~" + hex64(fnv1a(name));
+  std::string shm = "/kzsuite-" + std::to_string(static_cast<uint32_t>(geteuid()));
+  const char* scope = std::getenv("KZSUITE_EVENT_SCOPE");
+  if (scope != nullptr && *scope != '\0') shm += "-s" + hex64(fnv1a(scope));
+  return shm + "-ev-" + esc;
 }
 
 bool process_alive(int32_t pid) {

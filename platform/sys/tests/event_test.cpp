@@ -170,6 +170,45 @@ TEST(NamedEvent, AnyNameMapsToItsOwnEvent) {
   }
 }
 
+// KZSUITE_EVENT_SCOPE gives a run its own names: another scope neither sees
+// nor disturbs the event, the same scope shares it, and an empty scope is no
+// scope at all.
+TEST(NamedEvent, ScopeKeepsNamesApart) {
+  const std::string name = unique_name("scope");
+  auto ev = NamedEvent::create(name, false);
+  ASSERT_TRUE(ev);
+  pid_t pid = fork_child([&] {
+    setenv("KZSUITE_EVENT_SCOPE", "/tmp/kzsys-other-scope", 1);
+    if (NamedEvent::open(name)) return 1;
+    bool existed = true;
+    auto own = NamedEvent::create(name, false, &existed);
+    if (!own || existed) return 2;
+    own->set();
+    return 0;
+  });
+  EXPECT_EQ(join(pid), 0);
+  EXPECT_FALSE(ev->is_set());
+
+  pid = fork_child([&] {  // our own scope, inherited
+    auto e = NamedEvent::open(name);
+    if (!e) return 1;
+    e->set();
+    return 0;
+  });
+  EXPECT_EQ(join(pid), 0);
+  EXPECT_TRUE(ev->is_set());
+
+  pid = fork_child([&] {
+    unsetenv("KZSUITE_EVENT_SCOPE");
+    const std::string plain = name + "-plain";
+    auto made = NamedEvent::create(plain, false);
+    if (!made) return 1;
+    setenv("KZSUITE_EVENT_SCOPE", "", 1);
+    return NamedEvent::open(plain) ? 0 : 2;
+  });
+  EXPECT_EQ(join(pid), 0);
+}
+
 TEST(NamedEvent, NotVisibleToAnotherUser) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to switch users";
   const std::string name = unique_name("user");
