@@ -4,7 +4,10 @@
 //
 // An event lives in POSIX shared memory named from the effective user id and
 // the escaped event name (any name, "/" and "$$$" included, maps to its own
-// object), mode 0600; opening checks that the calling user owns it. Waiting
+// object), mode 0600; opening checks that the calling user owns it. When
+// KZSUITE_EVENT_SCOPE is set and not empty, the names also carry a hash of
+// its value, so that a test run and the programs it starts share their events
+// with nobody else; unset, the names are the user's ordinary ones. Waiting
 // uses a futex in that memory, so a process that dies never leaves it locked.
 //
 // Lifetime: the process that made the event (create with already_existed
