@@ -2,6 +2,8 @@
 // in force.
 #include "kzdbg/core_ui.h"
 
+#include "kzdbg/error_sink.h"
+
 namespace {
 
 HeadlessCoreUi g_headless;
@@ -42,12 +44,21 @@ int HeadlessCoreUi::messageBox(const std::string& text, DebBoxButtons buttons, u
   return boxAnswerOf(buttons, yesAnswer, okCancelAnswer);
 }
 
-bool HeadlessCoreUi::consoleInput(std::string* entered) {
+bool HeadlessCoreUi::consoleInput(bool binary, ConsoleEntry* entry) {
   if (!in_) return false;
-  entered->clear();
-  int c;
-  while ((c = std::fgetc(in_)) != EOF && c != '\n') *entered += static_cast<char>(c);
-  return c != EOF || !entered->empty();
+  for (;;) {
+    std::string line;
+    int c;
+    while ((c = std::fgetc(in_)) != EOF && c != '\n') line += static_cast<char>(c);
+    if (c == EOF && line.empty()) return false;
+    *entry = ConsoleEntry{};
+    if (!binary) {
+      entry->ascii = line;
+      return true;
+    }
+    if (ConsoleParseValues(line, &entry->values) == 0) return true;
+    ErrorsShow();  // a line that is no value list: the next one is read
+  }
 }
 
 int RecordingCoreUi::commandLine(const std::string& text) {
@@ -87,12 +98,16 @@ void RecordingCoreUi::progressClose() {
   log.push_back("progress close");
 }
 
-bool RecordingCoreUi::consoleInput(std::string* entered) {
+bool RecordingCoreUi::consoleInput(bool binary, ConsoleEntry* entry) {
   ++consoleDialogs;
-  log.push_back("console dialog");
+  log.push_back(binary ? "console dialog binary" : "console dialog");
   if (consoleInputs.empty()) return false;
   const auto next = consoleInputs.front();
   consoleInputs.pop_front();
-  *entered = next.second;
+  *entry = ConsoleEntry{next.second, {}};
+  if (binary && !consoleValues.empty()) {
+    entry->values = consoleValues.front();
+    consoleValues.pop_front();
+  }
   return next.first;
 }

@@ -9,6 +9,7 @@
 
 #include "base/errors.h"
 #include "base/services.h"
+#include "kzdbg/console_input.h"
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbg/engine.h"
@@ -23,7 +24,6 @@ PortTableHooks* g_ports = &g_emptyPorts;
 int g_consoleDisabled = 0;
 int g_timeStampOutput = 0;
 int g_outputRoute = 0;
-std::string g_pending;  // console input entered and not yet taken
 
 // The progress window.
 bool g_progressOpen = false;
@@ -255,28 +255,26 @@ int ConsoleSetDisabled(int flag) {
   return 0;
 }
 
+int ConsoleGetDisabled() { return g_consoleDisabled; }
+
 int ConsoleGetChar() {
   if (g_consoleDisabled) return -1;
-  if (g_pending.empty()) {
-    std::string entered;
-    if (!CoreUi().consoleInput(&entered)) return -1;
-    g_pending += entered;
-    if (g_pending.empty()) return -1;
-  }
-  const unsigned char c = static_cast<unsigned char>(g_pending.front());
-  g_pending.erase(0, 1);
-  return c;
+  uint32_t c = 0;
+  if (ConsoleInputNextItem(false, &c)) return static_cast<int>(c);
+  ConsoleEntry entry;
+  if (!CoreUi().consoleInput(false, &entry)) return -1;
+  ConsoleInputAppend(entry);
+  return ConsoleInputNextItem(false, &c) ? static_cast<int>(c) : -1;
 }
 
 int ConsoleGetString(char* buffer, uint32_t count) {
   if (g_consoleDisabled || !buffer || count == 0) return -1;
-  std::string entered;
-  if (!CoreUi().consoleInput(&entered)) return -1;
-  g_pending += entered;
-  const size_t take = g_pending.size() < count - 1 ? g_pending.size() : count - 1;
-  g_pending.copy(buffer, take);
-  buffer[take] = 0;
-  g_pending.erase(0, take);
+  ConsoleEntry entry;
+  if (!CoreUi().consoleInput(false, &entry)) return -1;
+  ConsoleInputAppend(entry);
+  uint32_t taken = 0, c = 0;
+  while (taken + 1 < count && ConsoleInputNextItem(false, &c)) buffer[taken++] = static_cast<char>(c);
+  buffer[taken] = 0;
   return 0;
 }
 
@@ -294,5 +292,3 @@ int ConsolePutString(const char* text) {
   return ui.commandText(text ? text : "");
 }
 
-const std::string& ConsolePendingInput() { return g_pending; }
-void ConsoleClearPending() { g_pending.clear(); }

@@ -16,6 +16,8 @@
 #include "kzdbg/core_ui.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/host_frame.h"
+#include "kzdbg/console_input.h"
+#include "kzdbg/host_tables.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "kzdbg/value_field.h"
@@ -272,16 +274,22 @@ int CPortTable::PortReadValue(int slot, uint32_t* value, int* cancel) {
     *value = v & s.mask;
     return dbgGetErrorCount() > 0 ? int(dbgGetErrorCode(0)) : 0;
   }
+  // The terminal: the input terminal's pending input of the port's kind (a
+  // character of the text for ASCII, a value for binary), asked for until
+  // the user gives one or cancels; nothing while the console is disabled.
+  if (ConsoleGetDisabled()) return -1;
+  const bool binary = !s.text;
   for (;;) {
-    std::string entered;
-    if (!CoreUi().consoleInput(&entered)) {
+    if (ConsoleInputNextItem(binary, &v)) {
+      *value = v & s.mask;
+      return 0;
+    }
+    ConsoleEntry entry;
+    if (!CoreUi().consoleInput(binary, &entry)) {
       *cancel = 1;
       return -1;
     }
-    if (!entered.empty()) {
-      *value = uint32_t(uint8_t(entered[0])) & s.mask;
-      return 0;
-    }
+    ConsoleInputAppend(entry);
   }
 }
 

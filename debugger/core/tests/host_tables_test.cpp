@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core_fixture.h"
+#include "kzdbg/console_input.h"
 #include "kzdbg/core_strings.h"
 #include "kzdbg/host_tables.h"
 
@@ -17,7 +18,7 @@ class HostTablesTest : public CoreTest {
     tables = moduleFunction<const PqdiHostTables* (*)()>(backEnd, "FakeBackendTables")();
     ASSERT_NE(tables->console, nullptr);
     SvcProgressEnd();
-    ConsoleClearPending();
+    ConsoleInputClear();
     ConsoleSetDisabled(0);
     SetOutputRoute(0);
     SetCoreLanguage(0x0411);
@@ -81,7 +82,7 @@ TEST_F(HostTablesTest, PendingConsoleInputReturnsWithoutADialog) {
   EXPECT_EQ(c.getString(buffer, 3), 0);  // always terminated
   EXPECT_STREQ(buffer, "he");
   EXPECT_EQ(ui.consoleDialogs, 2);
-  EXPECT_EQ(ConsolePendingInput(), "llo");
+  EXPECT_EQ(ConsolePendingText(), "llo");
   EXPECT_EQ(c.getString(buffer, sizeof buffer), -1);  // shown even with pending input; cancelled
   EXPECT_EQ(ui.consoleDialogs, 3);
   EXPECT_EQ(c.getChar(), 'l');

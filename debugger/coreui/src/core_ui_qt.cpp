@@ -13,7 +13,9 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include "kzdbg/console_input.h"
 #include "kzdbg/core_strings.h"
+#include "kzdbg/error_sink.h"
 #include "kzui/dispatcher.h"
 #include "kzui/frame.h"
 #include "kzui/services.h"
@@ -25,6 +27,7 @@ namespace {
 // The input terminal's texts in the core's tables (dialog 2249).
 constexpr uint32_t kStrConsoleCaption = 2249, kStrConsolePrompt = 3531, kStrConsoleAscii = 3532,
                    kStrConsoleBinary = 3535, kStrConsoleEnter = 3538;
+constexpr int kConsoleTextMax = 2048;
 
 uint32_t boxType(DebBoxButtons buttons) {
   switch (buttons) {
@@ -44,30 +47,7 @@ int cancelAnswer(DebBoxButtons buttons) {
   }
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
-
-bool DecodeConsoleBinary(const std::string& text, std::string* bytes) {
-  bytes->clear();
-  for (size_t i = 0; i < text.size();) {
-    if (text[i] == ' ' || text[i] == '\t') {
-      ++i;
-      continue;
-    }
-    if (i + 1 >= text.size()) return false;
-    const int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    *bytes += static_cast<char>(hi * 16 + lo);
-    i += 2;
-  }
-  return true;
-}
 
 QtCoreUi::QtCoreUi(CommandWindow commandWindow) : commandWindow_(std::move(commandWindow)) {}
 
@@ -177,7 +157,7 @@ bool QtCoreUi::progressAbortPressed() {
   return pressed;
 }
 
-bool QtCoreUi::consoleInput(std::string* entered) {
+bool QtCoreUi::consoleInput(bool binary, ConsoleEntry* entry) {
   bool ok = false;
   onUiThread([&] {
     auto text = [](uint32_t id) { return QString::fromUtf8(CoreString(id).c_str()); };
@@ -186,13 +166,26 @@ bool QtCoreUi::consoleInput(std::string* entered) {
     auto* form = new QFormLayout(&dialog);
     form->addRow(new QLabel(text(kStrConsolePrompt), &dialog));
     auto* ascii = new QLineEdit(&dialog);
-    auto* binary = new QLineEdit(&dialog);
+    auto* binaryEdit = new QLineEdit(&dialog);
     ascii->setObjectName("ascii");
-    binary->setObjectName("binary");
-    ascii->setMaxLength(2048);
+    binaryEdit->setObjectName("binary");
+    ascii->setMaxLength(kConsoleTextMax);
+    binaryEdit->setMaxLength(kConsoleTextMax);
     ascii->setMinimumWidth(ascii->fontMetrics().averageCharWidth() * 32);
+    // The input entered before and not taken yet, under its field.
+    auto* pendingAscii = new QLabel(QString::fromUtf8(ConsolePendingText().c_str()), &dialog);
+    auto* pendingBinary = new QLabel(QString::fromUtf8(ConsolePendingValuesText().c_str()), &dialog);
+    pendingAscii->setObjectName("pendingAscii");
+    pendingBinary->setObjectName("pendingBinary");
+    for (QLabel* pending : {pendingAscii, pendingBinary}) {
+      pending->setTextFormat(Qt::PlainText);
+      pending->setWordWrap(true);
+      pending->setMinimumHeight(pending->fontMetrics().height());
+    }
     form->addRow(text(kStrConsoleAscii), ascii);
-    form->addRow(text(kStrConsoleBinary), binary);
+    form->addRow(QString(), pendingAscii);
+    form->addRow(text(kStrConsoleBinary), binaryEdit);
+    form->addRow(QString(), pendingBinary);
     auto* buttons = new QDialogButtonBox(&dialog);
     QPushButton* input = buttons->addButton(text(kStrConsoleEnter), QDialogButtonBox::AcceptRole);
     buttons->addButton(kzui::framework_string(kzui::kStrCancel), QDialogButtonBox::RejectRole);
@@ -200,18 +193,23 @@ bool QtCoreUi::consoleInput(std::string* entered) {
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    // Only the field of the request is open.
+    ascii->setEnabled(!binary);
+    binaryEdit->setEnabled(binary);
+    QLineEdit* open = binary ? binaryEdit : ascii;
+    open->setFocus();
+    open->selectAll();
     for (;;) {
       if (dialog.exec() != QDialog::Accepted) return;
-      std::string bytes;
-      if (!binary->text().isEmpty()) {
-        if (!DecodeConsoleBinary(binary->text().toStdString(), &bytes)) {
-          binary->setFocus();
-          continue;  // not hexadecimal bytes: the dialog stays
-        }
-      } else {
-        bytes = ascii->text().toStdString();
+      ConsoleEntry got;
+      got.ascii = ascii->text().toStdString();
+      if (binary && ConsoleParseValues(binaryEdit->text().toStdString(), &got.values) != 0) {
+        ErrorsShow();  // empty or not a value list: the dialog stays
+        binaryEdit->setFocus();
+        binaryEdit->selectAll();
+        continue;
       }
-      *entered = bytes;
+      *entry = std::move(got);
       ok = true;
       return;
     }

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -15,8 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "kzdbg/console_input.h"
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui_qt.h"
+#include "kzdbg/error_sink.h"
 #include "kzdbg/value_field.h"
 #include "kzui/frame.h"
 #include "kzui/services.h"
@@ -84,52 +87,80 @@ TEST(QtCoreUi, ProgressWindowAndCommandWindow) {
   EXPECT_EQ(lines, (std::vector<std::string>{"one|", "two"}));
 }
 
-// Answers the console dialog when it shows: fills the fields, saves a
-// picture of it when KZ_SCREENSHOT_DIR names a folder, presses the button.
-void answerConsole(const QString& ascii, const QString& binary, std::vector<QString>* seen, const char* shot) {
+// What the console dialog showed when it was answered.
+struct ConsoleSeen {
+  QString caption, pendingAscii, pendingBinary;
+  bool asciiOpen = false, binaryOpen = false;
+  QWidget* focus = nullptr;
+  QLineEdit* binary = nullptr;
+};
+
+// Answers the console dialog once per entry of binaries: fills the fields,
+// saves a picture of the first showing when KZ_SCREENSHOT_DIR names a
+// folder and presses the default button. An entry that leaves the dialog
+// open is answered again with the next one.
+void answerConsole(const QString& ascii, std::vector<QString> binaries, std::vector<ConsoleSeen>* seen,
+                   const char* shot) {
   QTimer::singleShot(0, [=] {
     QWidget* dialog = QApplication::activeModalWidget();
     ASSERT_NE(dialog, nullptr);
     auto* a = dialog->findChild<QLineEdit*>("ascii");
     auto* b = dialog->findChild<QLineEdit*>("binary");
-    ASSERT_TRUE(a && b);
+    auto* pa = dialog->findChild<QLabel*>("pendingAscii");
+    auto* pb = dialog->findChild<QLabel*>("pendingBinary");
+    ASSERT_TRUE(a && b && pa && pb);
+    seen->push_back({dialog->windowTitle(), pa->text(), pb->text(), a->isEnabled(), b->isEnabled(),
+                     dialog->focusWidget(), b});
     a->setText(ascii);
-    b->setText(binary);
-    seen->push_back(dialog->windowTitle());
+    b->setText(binaries.front());
     const QByteArray dir = qgetenv("KZ_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) dialog->grab().save(QString::fromUtf8(dir) + "/" + shot);
+    if (!dir.isEmpty() && shot) dialog->grab().save(QString::fromUtf8(dir) + "/" + shot);
+    std::vector<QString> rest(binaries.begin() + 1, binaries.end());
+    if (!rest.empty()) answerConsole(ascii, rest, seen, nullptr);
     for (QPushButton* button : dialog->findChildren<QPushButton*>())
       if (button->isDefault()) button->click();
-    if (dialog->isVisible()) {
-      ADD_FAILURE() << "no default button";
-      static_cast<QDialog*>(dialog)->reject();
-    }
   });
 }
 
-// The input terminal in both languages: its caption from the core's
-// texts, the entered text or the decoded bytes.
-TEST(QtCoreUi, ConsoleDialogTakesTextOrBytes) {
+// The input terminal in both languages: the caption from the core's texts,
+// the input still pending under its field, only the field of the request
+// open; the ASCII text as typed, the binary field as a list of values.
+TEST(QtCoreUi, ConsoleDialogShowsPendingInputAndTakesTextOrValues) {
   QtCoreUi ui;
-  std::vector<QString> seen;
-  std::string entered;
+  SetCoreUi(&ui);
+  kzui::ScriptedMessageBox boxes;
+  boxes.answer(kAnswerNo);  // the refusal's error box
+  ErrorSinkEnable();
+  std::vector<ConsoleSeen> seen;
+  ConsoleInputClear();
+  ConsoleInputAppend({"ab\\x41", {0x10, 0xFFFFFFFF}});
   SetCoreLanguage(0x0411);
-  answerConsole("hello", "", &seen, "console-ja.png");
-  ASSERT_TRUE(ui.consoleInput(&entered));
-  EXPECT_EQ(entered, "hello");
+  ConsoleEntry entry;
+  answerConsole("hello", {"ignored"}, &seen, "console-ja.png");
+  ASSERT_TRUE(ui.consoleInput(false, &entry));
+  EXPECT_EQ(entry.ascii, "hello");
+  EXPECT_TRUE(entry.values.empty());  // the closed binary field is not read
   SetCoreLanguage(0x0409);
-  answerConsole("ignored", "41 42 0a", &seen, "console-en.png");
-  ASSERT_TRUE(ui.consoleInput(&entered));
-  EXPECT_EQ(entered, "AB\n");
-  EXPECT_EQ(seen, (std::vector<QString>{QString::fromUtf8("入力ﾀｰﾐﾅﾙ"), "Input Terminal"}));
-}
-
-TEST(QtCoreUi, BinaryConsoleInput) {
-  std::string bytes;
-  EXPECT_TRUE(DecodeConsoleBinary("41 42 0a", &bytes));
-  EXPECT_EQ(bytes, "AB\n");
-  EXPECT_FALSE(DecodeConsoleBinary("4", &bytes));
-  EXPECT_FALSE(DecodeConsoleBinary("zz", &bytes));
+  // An empty binary entry is refused with error 5 and the dialog stays.
+  answerConsole("", {"  ", "H'41,H'FFFFFFFF, H'7"}, &seen, "console-en.png");
+  ASSERT_TRUE(ui.consoleInput(true, &entry));
+  EXPECT_EQ(entry.values, (std::vector<uint32_t>{0x41, 0xFFFFFFFF, 7}));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].caption, QString::fromUtf8("入力ﾀｰﾐﾅﾙ"));
+  EXPECT_EQ(seen[1].caption, "Input Terminal");
+  EXPECT_EQ(seen[0].pendingAscii, "ab\\x41");
+  EXPECT_EQ(seen[0].pendingBinary, QString::fromStdString(ConsoleValuesText({0x10, 0xFFFFFFFF})));
+  EXPECT_TRUE(seen[0].asciiOpen && !seen[0].binaryOpen);
+  EXPECT_TRUE(!seen[1].asciiOpen && seen[1].binaryOpen);
+  EXPECT_EQ(seen[2].focus, seen[2].binary);  // back on the binary field after the refusal
+  ASSERT_EQ(boxes.asked().size(), 1u);
+  EXPECT_NE(boxes.asked()[0].text.indexOf("E4005"), -1) << boxes.asked()[0].text.toStdString();
+  // Not confirmed: nothing is taken.
+  QTimer::singleShot(0, [] { static_cast<QDialog*>(QApplication::activeModalWidget())->reject(); });
+  EXPECT_FALSE(ui.consoleInput(false, &entry));
+  ConsoleInputClear();
+  ErrorSinkDisable();
+  SetCoreUi(nullptr);
 }
 
 TEST(QtCoreUi, StatusPanesAndDebugBarsOfTheMainFrame) {

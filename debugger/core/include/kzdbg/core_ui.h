@@ -2,7 +2,8 @@
 // command window, message boxes, the progress and abort window and the
 // console input dialog. The core runs headless: without a window
 // framework the headless implementation answers (lines to a stream, boxes
-// with fixed answers, console input from a stream); the IDE installs the
+// with fixed answers, console input a line at a time from a stream: the
+// text, or the values of a binary request); the IDE installs the
 // platform/ui implementation (kz_dbgcore_ui), which hands calls made on
 // other threads to the user-interface thread.
 #pragma once
@@ -12,6 +13,8 @@
 #include <deque>
 #include <string>
 #include <vector>
+
+#include "kzdbg/console_input.h"
 
 // Message box buttons and answers.
 enum DebBoxButtons { kBoxOk = 0, kBoxOkCancel = 1, kBoxYesNoCancel = 3, kBoxYesNo = 4 };
@@ -45,10 +48,10 @@ class DebCoreUi {
   // True once the window's abort button was pressed (reading does not clear).
   virtual bool progressAbortPressed() = 0;
 
-  // The console input dialog in character mode: false when the user did
-  // not confirm; otherwise the bytes entered (the ASCII or the decoded
-  // binary field).
-  virtual bool consoleInput(std::string* entered) = 0;
+  // The input terminal dialog for an ASCII or a binary request (only that
+  // field open), showing the pending input: false when the user did not
+  // confirm; otherwise the entry (the caller adds it to the pending input).
+  virtual bool consoleInput(bool binary, ConsoleEntry* entry) = 0;
 
   // A pane of the IDE's status bar by its index, and the debug tool bar
   // and flag bar enabled or not (nothing without a main window).
@@ -85,7 +88,7 @@ class HeadlessCoreUi : public DebCoreUi {
   void progressText(const std::string&) override {}
   void progressClose() override {}
   bool progressAbortPressed() override { return false; }
-  bool consoleInput(std::string* entered) override;
+  bool consoleInput(bool binary, ConsoleEntry* entry) override;
   // Answered by trustProjects without asking; nothing is kept.
   int trustQuestion(const std::string&, bool* remember) override {
     *remember = false;
@@ -105,8 +108,10 @@ class HeadlessCoreUi : public DebCoreUi {
 };
 
 // A recording interface for tests: every call is logged ("line: TEXT",
-// "text: TEXT", "echo: TEXT", "box N H: TEXT", "progress ..."), box answers
-// and console inputs come from queues (empty: OK / No, and cancel).
+// "text: TEXT", "echo: TEXT", "box N H: TEXT", "progress ...", "console
+// dialog" with " binary" for a binary request), box answers and console
+// inputs come from queues (empty: OK / No, and cancel); a binary request
+// also takes the front of consoleValues.
 class RecordingCoreUi : public DebCoreUi {
  public:
   bool hasMainWindow() override { return mainWindow; }
@@ -121,7 +126,7 @@ class RecordingCoreUi : public DebCoreUi {
   void progressText(const std::string& text) override;
   void progressClose() override;
   bool progressAbortPressed() override { return abortPressed; }
-  bool consoleInput(std::string* entered) override;
+  bool consoleInput(bool binary, ConsoleEntry* entry) override;
   void statusPane(int32_t index, const std::string& text) override {
     log.push_back("pane " + std::to_string(index) + ": " + text);
   }
@@ -132,6 +137,7 @@ class RecordingCoreUi : public DebCoreUi {
   std::vector<std::string> log;
   std::deque<int> boxAnswers;
   std::deque<std::pair<bool, std::string>> consoleInputs;
+  std::deque<std::vector<uint32_t>> consoleValues;
   int consoleDialogs = 0;
   bool mainWindow = true;
   bool abortPressed = false;

@@ -67,12 +67,12 @@ void SvcProgressRequestAbort();
 
 // Table 7: the console of the program under debug.
 int ConsoleSetDisabled(int flag);
+int ConsoleGetDisabled();
 int ConsoleGetChar();
-// Takes at most count - 1 characters and always terminates the text; the
-// rest of the input stays pending. -1 when disabled or not confirmed.
+// The console reads take from the input terminal's pending text
+// (kzdbg/console_input.h). ConsoleGetString shows the dialog every time,
+// takes at most count - 1 characters and always terminates the text; the
+// rest stays pending. -1 when disabled or not confirmed.
 int ConsoleGetString(char* buffer, uint32_t count);
 int ConsolePutChar(int c);
 int ConsolePutString(const char* text);
-// The input entered and not yet taken (tests).
-const std::string& ConsolePendingInput();
-void ConsoleClearPending();

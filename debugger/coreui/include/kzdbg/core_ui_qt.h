@@ -36,7 +36,7 @@ class QtCoreUi : public DebCoreUi {
   void progressText(const std::string& text) override;
   void progressClose() override;
   bool progressAbortPressed() override;
-  bool consoleInput(std::string* entered) override;
+  bool consoleInput(bool binary, ConsoleEntry* entry) override;
   // The main frame's pane of that index; its debug tool bar (0xE822) and
   // flag bar (0xE823, a tool bar or a dock), where the frame has them.
   void statusPane(int32_t index, const std::string& text) override;
@@ -52,6 +52,3 @@ class QtCoreUi : public DebCoreUi {
   QProgressDialog* progress_ = nullptr;
 };
 
-// Decodes the binary field of the console dialog: hexadecimal byte pairs,
-// blanks between them allowed; false for anything else.
-bool DecodeConsoleBinary(const std::string& text, std::string* bytes);
