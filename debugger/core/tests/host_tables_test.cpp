@@ -99,6 +99,32 @@ TEST_F(HostTablesTest, PendingConsoleInputReturnsWithoutADialog) {
   EXPECT_EQ(ui.log.back(), "text: ok");
 }
 
+// The pending text is read as the command language reads a character: a
+// quote is 34, escapes are decoded, a backslash it refuses gives 255 and
+// is consumed alone; text typed for one read serves the next ones.
+TEST_F(HostTablesTest, ConsoleReadsDecodeThePendingTextOneCharacterAtATime) {
+  const PqdiConsoleCallbacks& c = *tables->console;
+  ui.consoleInputs.push_back({true, "\"\\x41\\n\\101B"});
+  ui.consoleInputs.push_back({true, "\\"});
+  ui.consoleInputs.push_back({true, ""});
+  std::vector<int> got;
+  for (int i = 0; i < 5; ++i) got.push_back(c.getChar());
+  EXPECT_EQ(got, (std::vector<int>{34, 'A', '\n', 'A', 'B'}));
+  EXPECT_EQ(ui.consoleDialogs, 1);
+  EXPECT_EQ(c.getChar(), 255);
+  EXPECT_EQ(ConsolePendingText(), "");
+  EXPECT_EQ(c.getChar(), -1);  // an empty entry gives nothing
+  EXPECT_EQ(ui.consoleDialogs, 3);
+  // Values pending for binary requests are not characters.
+  ConsoleInputAppend({"", {0x41}});
+  ui.consoleInputs.push_back({true, "z\\x4"});
+  char buffer[8];
+  EXPECT_EQ(c.getString(buffer, sizeof buffer), 0);
+  EXPECT_EQ(std::string(buffer), "z\x04");
+  EXPECT_EQ(ConsolePendingValues().size(), 1u);
+  EXPECT_EQ(ui.log.back(), "console dialog");
+}
+
 TEST_F(HostTablesTest, OutputLinesGoToTheCommandWindowOrTheRoutedOutput) {
   ASSERT_TRUE(cmnmod.open(fakeModule("fake_cmnmod_old")));
   CreateModuleWraps(&cmnmod);

@@ -8,7 +8,9 @@
 
 #include "core_fixture.h"
 #include "fake_backend.h"
+#include "kzdbg/console_input.h"
 #include "kzdbg/host_frame.h"
+#include "kzdbg/host_tables.h"
 #include "kzdbg/port_table.h"
 
 namespace fs = std::filesystem;
@@ -85,6 +87,43 @@ TEST_F(PortTableTest, BinaryInputTakesOneByteAndTheMask) {
   EXPECT_EQ(fake.Peek(0x200, 2), (std::vector<uint8_t>{0, 3}));
   ports.PortAccess(&at, 1, 1, 0);
   EXPECT_EQ(fake.Peek(0x200, 2), (std::vector<uint8_t>{0, 5}));
+}
+
+// A terminal port asks the input terminal for its kind of input: an ASCII
+// port takes characters of the pending text, a binary port values of the
+// pending queue, each masked; the dialog shows only when none is left, and
+// cancelling it cancels the access.
+TEST_F(PortTableTest, TerminalPortsTakeTheirKindOfPendingInput) {
+  ConsoleInputClear();
+  IoPortSlot text = Port(0x300, 0);
+  IoPortSlot binary = Port(0x310, 2, "", 0);
+  binary.mask = 0x00FFFFFF;
+  ASSERT_EQ(ports.PortSetInput(text), 0);
+  ASSERT_EQ(ports.PortSetInput(binary), 0);
+  const TargetAddress t{0x300, 0, 0}, b{0x310, 0, 0};
+  ui.consoleInputs.push_back({true, "hi"});
+  ui.consoleValues.push_back({0x12345678, 7});
+  ui.consoleInputs.push_back({true, ""});
+  EXPECT_EQ(ports.PortAccess(&t, 1, 0, 0), 0);
+  EXPECT_EQ(Byte(0x300), uint32_t('h'));
+  EXPECT_EQ(ui.log.back(), "console dialog");
+  EXPECT_EQ(ports.PortAccess(&b, 1, 2, 0), 0);  // the dialog's values; "hi" left for the next one
+  EXPECT_EQ(fake.Peek(0x310, 4), (std::vector<uint8_t>{0, 0x34, 0x56, 0x78}));
+  EXPECT_EQ(ui.log.back(), "console dialog binary");
+  EXPECT_EQ(ConsolePendingText(), "i");
+  EXPECT_EQ(ports.PortAccess(&t, 1, 0, 0), 0);
+  EXPECT_EQ(Byte(0x300), uint32_t('i'));
+  EXPECT_EQ(ports.PortAccess(&b, 1, 2, 0), 0);
+  EXPECT_EQ(fake.Peek(0x310, 4), (std::vector<uint8_t>{0, 0, 0, 7}));
+  EXPECT_EQ(ui.consoleDialogs, 2);
+  fake.Poke(0x300, {0xEE});
+  EXPECT_EQ(ports.PortAccess(&t, 1, 0, 0), 1);  // no dialog answer left: cancelled
+  EXPECT_EQ(Byte(0x300), 0xEEu);
+  ConsoleSetDisabled(1);
+  EXPECT_EQ(ports.PortAccess(&t, 1, 0, 0), 0);  // disabled: no dialog, nothing read
+  EXPECT_EQ(ui.consoleDialogs, 3);
+  ConsoleSetDisabled(0);
+  ConsoleInputClear();
 }
 
 TEST_F(PortTableTest, TextOutputGroupsSixteenValuesToALine) {
