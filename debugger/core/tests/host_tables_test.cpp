@@ -125,6 +125,26 @@ TEST_F(HostTablesTest, ConsoleReadsDecodeThePendingTextOneCharacterAtATime) {
   EXPECT_EQ(ui.log.back(), "console dialog");
 }
 
+// Without a window the input terminal reads a line per request: the text,
+// or for a binary request a value list (a line that is none is shown as
+// an error and the next line is read); the end of the input cancels.
+TEST_F(HostTablesTest, HeadlessConsoleReadsTextOrValueLines) {
+  char input[] = "a\\tb\n   \nH'5,H'FFFFFFFF\nlast";
+  FILE* in = fmemopen(input, std::strlen(input), "r");
+  ASSERT_NE(in, nullptr);
+  HeadlessCoreUi headless(nullptr, in);
+  ConsoleEntry entry;
+  ASSERT_TRUE(headless.consoleInput(false, &entry));
+  EXPECT_EQ(entry.ascii, "a\\tb");
+  ASSERT_TRUE(headless.consoleInput(true, &entry));
+  EXPECT_EQ(entry.values, (std::vector<uint32_t>{5, 0xFFFFFFFF}));
+  EXPECT_EQ(dbgGetErrorCount(), 0);  // the refused blank line's error was shown and cleared
+  ASSERT_TRUE(headless.consoleInput(false, &entry));
+  EXPECT_EQ(entry.ascii, "last");
+  EXPECT_FALSE(headless.consoleInput(false, &entry));
+  std::fclose(in);
+}
+
 TEST_F(HostTablesTest, OutputLinesGoToTheCommandWindowOrTheRoutedOutput) {
   ASSERT_TRUE(cmnmod.open(fakeModule("fake_cmnmod_old")));
   CreateModuleWraps(&cmnmod);
