@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "kzopt/family.h"
@@ -97,19 +98,24 @@ int CTolOpt::WriteOptionFile(const std::string& path, const std::string& text) {
     cause = 3;
   } else {
     // A target that exists but may not be written is refused before the
-    // rename could replace it, so that Retry and Cancel keep their sense.
+    // rename could replace it, so that Retry and Cancel keep their sense; one
+    // that may be written passes its mode on to the new file.
     struct stat st;
+    int mode = -1;
     if (::stat(native.c_str(), &st) == 0) {
       // No write bit at all is the read-only mark, for every user.
       if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(native.c_str(), W_OK) != 0) cause = 5;
+      mode = static_cast<int>(st.st_mode & 07777);
     }
     if (!cause) {
       kzsys::OutputFile out;
-      const int mode = ::stat(native.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
       if (!out.open(native, true, mode)) {
         cause = FileCauseOfErrno(errno);
         if (!cause) cause = 1;
       } else {
+        // The text goes out in one write, without a stream buffer (whose
+        // allocation would ask the system for the file's block size).
+        std::setvbuf(out.fp(), nullptr, _IONBF, 0);
         if (!text.empty() && std::fwrite(text.data(), 1, text.size(), out.fp()) != text.size()) {
           cause = FileCauseOfErrno(errno);
           if (!cause) cause = 1;

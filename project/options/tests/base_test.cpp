@@ -68,6 +68,25 @@ TEST(ToolOptionBase, WriteOptionFileRetriesAndCancels) {
   EXPECT_EQ(h.codes().back(), "E4122W");
 }
 
+// A rewritten option file keeps the mode of the one it replaces; a text far
+// beyond any stream buffer arrives whole.
+TEST(ToolOptionBase, WriteOptionFileKeepsModeAndWholeText) {
+  FakeHost h;
+  test::TempDir t;
+  CTolOpt o;
+  const std::string win = t.win() + "m.opp";
+  ASSERT_EQ(o.WriteOptionFile(win, "-g\r\n"), 1);
+  ::chmod(t.file("m.opp").c_str(), 0640);
+  std::string big;
+  for (int i = 0; big.size() < 300000; ++i) big += "-D NAME" + std::to_string(i) + "\r\n";
+  ASSERT_EQ(o.WriteOptionFile(win, big), 1);
+  EXPECT_EQ(test::read(t.file("m.opp")), big);
+  struct stat st;
+  ASSERT_EQ(::stat(t.file("m.opp").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_TRUE(h.boxes.empty());
+}
+
 TEST(ToolOptionBase, ResultOfExactlyTheBufferSizeIsRefused) {
   CTolOptCpl o;
   const std::string tpl = "%(OPTPATH)\\%(OUTNAME).tpi";
