@@ -185,15 +185,6 @@ int chunkOf(int announced, uint32_t unit, uint32_t* out) {
   return 0;
 }
 
-// Writes n whole units.
-int writeUnits(const TargetAddress* at, uint32_t unit, const uint8_t* bytes, uint32_t n, bool parallel, bool fast) {
-  const uint32_t code = uint32_t(sizeCodeOf(unit));
-  if (parallel) return umParallelWrite(at, code, n, bytes, 0);
-  const EngineServices& s = engServices();
-  if (fast) return engWriteHighSpeed(at, code + (ldGetHighSpeedMode() == 4096 ? 0 : 16), n, bytes, n * unit);
-  return s.memWrite(at, code, uint16_t(n), bytes);
-}
-
 // A unit only partly covered by the file data: the target's bytes outside
 // the data are read first and kept.
 int writePartialUnit(uint32_t unitStart, uint32_t unit, uint32_t skip, const uint8_t* data, uint32_t n) {
@@ -228,13 +219,10 @@ int loadBinary(std::FILE* f, const TargetAddress* address, uint32_t offset, uint
     return dbgSetError(264);
   }
   g_loadCount = 0;
-  const bool parallel = ueIsParallelLoad() != 0;
-  if (parallel) {
-    if (int r = umParallelCheckAdapter()) return r;
-    if (int r = umParallelInit(uint32_t(umParallelGetPort()))) return r;
-  }
+  UmParallelChannel channel;
+  if (int r = channel.open()) return r;
   auto done = [&](int r) {
-    if (parallel) umParallelClose();
+    channel.close();
     return r;
   };
   CmdCore* core = cmdCore();
@@ -260,7 +248,8 @@ int loadBinary(std::FILE* f, const TargetAddress* address, uint32_t offset, uint
     if (whole && at + whole - 1 > 0xFFFFFFFFull) return done(dbgSetError(267));
     if (whole) {
       const TargetAddress a{uint32_t(at), 0, 0};
-      if (int r = writeUnits(&a, unit, buffer.data(), whole / unit, parallel, fast)) return done(r);
+      if (int r = ldDownloadWrite(channel, fast, &a, uint32_t(sizeCodeOf(unit)), whole / unit, buffer.data(), whole))
+        return done(r);
     }
     at += whole;
     g_loadCount += whole;

@@ -1,6 +1,7 @@
 // DUMP, and LOAD and SAVE with the file engine: binary images and the
 // alias and macro file.
 #include "handler_fixture.h"
+#include "run/ue.h"
 
 namespace {
 
@@ -125,6 +126,23 @@ TEST_F(MemoryTest, BackEndChunkSizes) {
   fake.readCnt = 10;
   EXPECT_EQ(run("SAVE b2, 1000..1003"), "");
   EXPECT_EQ(read("b2.BIN"), std::string("\0\1\2\3", 4));
+}
+
+TEST_F(MemoryTest, TheEmulatorLoadsBinaryImagesOverTheParallelChannel) {
+  fake.debugType = 0;
+  fake.parallelPort = 1;
+  ueSetParallelLoad(1);
+  write("data.bin", "ABCD");
+  fake.ClearLog();
+  EXPECT_EQ(run("LOAD /BINARY /HALFWORD data, 2000"), "");
+  EXPECT_EQ(fake.Calls("PqdiPrl"), (std::vector<std::string>{"PqdiPrlCheckAdapter", "PqdiPrlInit 1",
+                                                             "PqdiPrlWriteMem 00002000 1 2", "PqdiPrlClose"}));
+  EXPECT_EQ(fake.Peek(0x2000, 4), (std::vector<uint8_t>{'A', 'B', 'C', 'D'}));
+  fake.results["PqdiPrlCheckAdapter"] = 9300;
+  fake.ClearLog();
+  EXPECT_NE(run("LOAD /BINARY data, 3000"), "");  // fails before any write
+  EXPECT_EQ(fake.Calls("PqdiPrl"), (std::vector<std::string>{"PqdiPrlCheckAdapter"}));
+  ueSetParallelLoad(0);
 }
 
 TEST_F(MemoryTest, AliasFileRoundTrip) {

@@ -184,6 +184,20 @@ PqdiEntries makeTable() {
   t.PqdiMemGetReadCnt = [] { return F().readCnt; };
   t.PqdiMemGetWriteCnt = [] { return F().writeCnt; };
   t.PqdiMemCheckHighSpeedAccess = [] { return F().highSpeed; };
+  // Parallel download channel: logged, answering their forced result; the
+  // write lands in memory as a plain write does.
+  t.PqdiPrlCheckAdapter = [] { return F().Log("PqdiPrlCheckAdapter"), F().Result("PqdiPrlCheckAdapter"); };
+  t.PqdiPrlGetPort = [] { return int(F().parallelPort); };
+  t.PqdiPrlInit = [](uint32_t port) {
+    F().Log("PqdiPrlInit " + std::to_string(port));
+    return F().Result("PqdiPrlInit");
+  };
+  t.PqdiPrlClose = [] { return F().Log("PqdiPrlClose"), F().Result("PqdiPrlClose"); };
+  t.PqdiPrlWriteMem = [](const TargetAddress* a, uint32_t code, uint32_t count, const void* data, uint32_t) {
+    F().Log("PqdiPrlWriteMem " + hex(a->offset) + " " + std::to_string(code) + " " + std::to_string(count));
+    if (int r = F().Result("PqdiPrlWriteMem")) return r;
+    return writeBytes(a->offset, count * unitOf(code), static_cast<const uint8_t*>(data));
+  };
   // Session entries: logged, answering their forced result.
   t.PqdiInitialize = [] { return F().Log("PqdiInitialize"), F().Result("PqdiInitialize"); };
   t.PqdiInitOpen = [] { return F().Log("PqdiInitOpen"), F().Result("PqdiInitOpen"); };

@@ -52,6 +52,7 @@ class FakeBackend {
   std::vector<UmMapArea> areas;
   std::map<uint32_t, uint8_t> memory;
   int writeCnt = 0x1000 + 32, highSpeed = 0;
+  uint32_t parallelPort = 0;  // the PqdiPrlGetPort answer
   int readCnt = 0x1000 + 32, compareCnt = 0x1000, fillCnt = 0x1000, moveCnt = 0x1000, searchCnt = 0x1000;
   int sendLength = 0x1000;  // the PqdiEnvGetSendLength answer
   int accessibleBytes = -1;  // the ChkAccessRange answer; -1: the whole range

@@ -4,6 +4,7 @@
 // notices, the on-demand reading of one unit's debug information, the
 // release of the tables and the download settings.
 #include "loader/load.h"
+#include "run/ue.h"
 #include "run/uo.h"
 
 #include <algorithm>
@@ -34,6 +35,9 @@ int64_t g_lastReportedUnit = -1;
 // The target writes of the download: direct pieces, or the ten ageing
 // buffers of modules that give their text in small pieces in any order.
 struct Writer {
+  explicit Writer(const UmParallelChannel& c) : channel(c) {}
+  const UmParallelChannel& channel;
+  bool fast = false;
   uint32_t block = 0;
   bool buffered = false;
   struct Buffer {
@@ -45,10 +49,8 @@ struct Writer {
 
   int write(uint32_t address, const uint8_t* bytes, uint32_t count) {
     if (count == 0) return 0;
-    const EngineServices& s = engServices();
-    TargetAddress a{address, 0, 0};
-    if (ldGetHighSpeed()) return engWriteHighSpeed(&a, ldGetHighSpeedMode() == 4096 ? 0 : 17, count, bytes, count);
-    return s.memWrite(&a, 0, static_cast<uint16_t>(count), bytes);
+    const TargetAddress a{address, 0, 0};
+    return ldDownloadWrite(channel, fast, &a, 0, count, bytes, count);
   }
   int flush(Buffer& b) {
     const int rc = write(b.address, b.data.data(), static_cast<uint32_t>(b.data.size()));
@@ -111,16 +113,17 @@ struct Writer {
 
 // Reads the code records up to the debug part; writes them unless the
 // mode is 2. The result of the download (0, an error code, or -1).
-int Loader::download() {
+int Loader::download(const UmParallelChannel& channel) {
   const EngineServices& s = engServices();
-  Writer w;
-  if (ldGetHighSpeed()) {
+  Writer w(channel);
+  w.fast = ldGetHighSpeed() != 0;
+  if (w.fast) {
     w.block = ldGetHighSpeedBlock();
   } else {
     const int len = s.envGetSendLength();
     w.block = len > 32 ? static_cast<uint32_t>(len - 32) : 256;
   }
-  if (w.block > 0xFFFF && !ldGetHighSpeed()) w.block = 0xFFFF;
+  if (w.block > 0xFFFF && !w.fast) w.block = 0xFFFF;
   if (w.block == 0) w.block = 256;
   w.buffered = lm->formatVersion < 0x0301;
   if (w.buffered) w.buffers.resize(10);
@@ -278,6 +281,13 @@ void ldSetHighSpeedMode(uint32_t n) { g_highSpeedMode = n; }
 uint32_t ldGetHighSpeedMode() { return g_highSpeedMode; }
 void ldSetHighSpeedOff(int flag) { g_highSpeedOff = flag != 0; }
 int ldGetHighSpeedOff() { return g_highSpeedOff; }
+
+int ldDownloadWrite(const UmParallelChannel& channel, bool fast, const TargetAddress* address, uint32_t sizeCode,
+                    uint32_t count, const void* bytes, uint32_t byteCount) {
+  if (channel.isOpen()) return umParallelWrite(address, sizeCode, count, bytes, 0);
+  if (fast) return engWriteHighSpeed(address, sizeCode + (g_highSpeedMode == 4096 ? 0 : 16), count, bytes, byteCount);
+  return engServices().memWrite(address, sizeCode, static_cast<uint16_t>(count), bytes);
+}
 void cpuSetSeriesStrict(int flag) { g_seriesStrict = flag != 0; }
 int cpuGetSeriesStrict() { return g_seriesStrict; }
 
@@ -331,6 +341,9 @@ int symLoadUnitInfo(int32_t n) {
 }
 
 int symLoadModule(FILE* file, const char* path, int mode) {
+  // Every return below closes the channel.
+  UmParallelChannel channel;
+  if (const int rc = channel.open()) return rc;
   symResetTables();
   const int low = mode & 0x7F;
   Loader l;
@@ -375,7 +388,7 @@ int symLoadModule(FILE* file, const char* path, int mode) {
       return rc;
     }
   }
-  const int loaded = l.download();
+  const int loaded = l.download(channel);
   if (low != 2) {
     if (const int rc = s.envSendCommand(3, 5, static_cast<uintptr_t>(static_cast<uint32_t>(loaded)))) {
       fail(0);

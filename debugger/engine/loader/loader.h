@@ -28,6 +28,8 @@ char* ldPoolCopy(const char* s);
 // has none (*rc 0) or memory runs out (*rc 269, not pushed).
 char* ldSimpleName(const char* name, int* rc);
 
+class UmParallelChannel;
+
 struct Loader {
   Loader() : reader(ownReader) {}
   // A loader that reads through a reader kept elsewhere (the on-demand
@@ -90,7 +92,8 @@ struct Loader {
   int buildModuleTables();
   int declareMemoryMap();
   int buildPublicArrays();
-  int download();
+  // Writes over the channel when it is open.
+  int download(const UmParallelChannel& channel);
   int readDebug();
   // One unit's debug information from its debug start (in hand) up to
   // and excluding the record after its line table.

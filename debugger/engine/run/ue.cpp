@@ -766,6 +766,17 @@ void ueSetParallelLoad(uint32_t on) {
   if (debugKind() == 0) g.parallelLoad = on;
 }
 int ueIsParallelLoad() { return debugKind() == 0 ? int(g.parallelLoad) : 0; }
+int UmParallelChannel::open() {
+  if (open_ || !ueIsParallelLoad()) return 0;
+  if (int r = umParallelCheckAdapter()) return r;
+  if (int r = umParallelInit(uint32_t(umParallelGetPort()))) return r;
+  open_ = true;
+  return 0;
+}
+void UmParallelChannel::close() {
+  if (open_) umParallelClose();
+  open_ = false;
+}
 void utSetSourceDisplay(uint32_t f) { g.sourceDisplay = f; }
 uint32_t utGetSourceDisplay() { return g.sourceDisplay; }
 void utResetSourceDisplay() { g.sourceDisplay = 1; }

@@ -182,6 +182,24 @@ int umParallelCheckAdapter();
 int umParallelWrite(const TargetAddress* address, uint32_t sizeCode, uint32_t count, const void* data, uint32_t unused);
 void ueSetParallelLoad(uint32_t on);
 int ueIsParallelLoad();
+// The parallel download channel of one load: open() checks the adapter and
+// opens the channel on the chosen port when the emulator loads over it;
+// the channel is closed by close() or when the object goes.
+class UmParallelChannel {
+ public:
+  UmParallelChannel() = default;
+  ~UmParallelChannel() { close(); }
+  UmParallelChannel(const UmParallelChannel&) = delete;
+  UmParallelChannel& operator=(const UmParallelChannel&) = delete;
+  // 0 when parallel loading is not chosen or the channel opened; else the
+  // code of the failed check or open (not pushed).
+  int open();
+  void close();
+  bool isOpen() const { return open_; }
+
+ private:
+  bool open_ = false;
+};
 void utSetSourceDisplay(uint32_t flag);
 uint32_t utGetSourceDisplay();
 void utResetSourceDisplay();

@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include "base/errors.h"
+#include "fake_backend.h"
 #include "fake_services.h"
 #include "fixture_module.h"
 #include "kzdbg/engine.h"
 #include "loader/load.h"
 #include "loader/tables.h"
+#include "run/ue.h"
 
 namespace {
 
@@ -172,7 +174,7 @@ TEST_F(LoadTest, HighSpeedDownloadCarriesTheBytes) {
     for (auto& w : fake_.target.writes) total += static_cast<uint32_t>(w.second.size());
     EXPECT_EQ(total, 28u);
     ASSERT_FALSE(fake_.target.highSpeedModes.empty());
-    for (uint32_t mode : fake_.target.highSpeedModes) EXPECT_EQ(mode, modeWord == 4096 ? 0u : 17u);
+    for (uint32_t mode : fake_.target.highSpeedModes) EXPECT_EQ(mode, modeWord == 4096 ? 0u : 16u);
   }
   ldSetHighSpeedMode(4096);
   fake_.target.highSpeed = 0;
@@ -271,6 +273,93 @@ TEST_F(LoadTest, AFailedNoticeOrWriteLeavesNothingLoaded) {
       EXPECT_EQ(dbgGetErrorCode(0), 267);
     }
   }
+}
+
+// Downloads of an emulator over the parallel channel of the fake back-end
+// (its target entries); the engine services stay the loader fake's.
+class LoadOverBackendTest : public LoadTest {
+ protected:
+  void SetUp() override {
+    LoadTest::SetUp();
+    engSetServices(&fake_.installed);
+    backend_.Map(0x1000, 0x2FFF);
+    fake_.target.debugType = 0;
+    ueSetParallelLoad(1);
+  }
+  void TearDown() override {
+    fake_.target.debugType = 0;
+    ueSetParallelLoad(0);
+    LoadTest::TearDown();
+  }
+  // The channel calls of the log, without the writes.
+  std::vector<std::string> channelCalls() const {
+    std::vector<std::string> out;
+    for (const std::string& c : backend_.Calls("PqdiPrl"))
+      if (c.rfind("PqdiPrlWriteMem", 0) != 0) out.push_back(c);
+    return out;
+  }
+  kzfake::FakeBackend backend_;
+};
+
+TEST_F(LoadOverBackendTest, TheEmulatorDownloadsOverTheParallelChannel) {
+  backend_.parallelPort = 2;
+  ASSERT_EQ(load(twoUnits(), 0), 0) << dbgGetErrorCode(0);
+  EXPECT_EQ(channelCalls(), (std::vector<std::string>{"PqdiPrlCheckAdapter", "PqdiPrlInit 2", "PqdiPrlClose"}));
+  EXPECT_EQ(backend_.Calls("PqdiPrlWriteMem"),
+            (std::vector<std::string>{"PqdiPrlWriteMem 00001000 0 16", "PqdiPrlWriteMem 00001010 0 8",
+                                      "PqdiPrlWriteMem 00002000 0 4"}));
+  EXPECT_TRUE(fake_.target.writes.empty());
+  EXPECT_EQ(backend_.Peek(0x1010, 8), std::vector<uint8_t>(8, 0xBB));
+  EXPECT_EQ(backend_.Peek(0x2000, 4), std::vector<uint8_t>(4, 0xCC));
+  // The simulator has no parallel loading: plain writes.
+  backend_.ClearLog();
+  fake_.target.debugType = 1;
+  ASSERT_EQ(load(twoUnits(), 0), 0) << dbgGetErrorCode(0);
+  EXPECT_TRUE(backend_.Calls("PqdiPrl").empty());
+  EXPECT_EQ(fake_.target.writes.size(), 3u);
+}
+
+// Every way out of a load after the channel opened closes it; a failed
+// check or open returns its code and leaves nothing open or loaded.
+TEST_F(LoadOverBackendTest, EveryFailureClosesTheChannel) {
+  struct Case {
+    const char* failing;  // forced entry; null: a file cut short
+    int result;
+    std::vector<std::string> calls;
+  } const cases[] = {
+      {"PqdiPrlCheckAdapter", 9300, {"PqdiPrlCheckAdapter"}},
+      {"PqdiPrlInit", 9301, {"PqdiPrlCheckAdapter", "PqdiPrlInit 0"}},
+      {"PqdiPrlWriteMem", -1, {"PqdiPrlCheckAdapter", "PqdiPrlInit 0", "PqdiPrlClose"}},
+      {nullptr, -1, {"PqdiPrlCheckAdapter", "PqdiPrlInit 0", "PqdiPrlClose"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing ? c.failing : "cut file");
+    dbgClearErrors();
+    backend_.ClearLog();
+    backend_.results.clear();
+    if (c.failing) backend_.results[c.failing] = c.result > 0 ? c.result : 267;
+    int rc = 0;
+    if (c.failing) {
+      rc = load(twoUnits(), 0);
+    } else {
+      ASSERT_TRUE(writeFixtureModule(twoUnits(), path_));
+      ASSERT_EQ(truncate(path_.c_str(), 40), 0);
+      std::FILE* f = std::fopen(path_.c_str(), "rb");
+      ASSERT_NE(f, nullptr);
+      rc = symLoadModule(f, path_.c_str(), 0);
+      std::fclose(f);
+    }
+    EXPECT_EQ(rc, c.result);
+    EXPECT_EQ(channelCalls(), c.calls);
+    EXPECT_FALSE(symIsLoaded());
+  }
+  // Loading debug information only still opens and closes the channel but
+  // writes nothing.
+  backend_.results.clear();
+  backend_.ClearLog();
+  ASSERT_EQ(load(twoUnits(), 2), 0) << dbgGetErrorCode(0);
+  EXPECT_EQ(channelCalls(), (std::vector<std::string>{"PqdiPrlCheckAdapter", "PqdiPrlInit 0", "PqdiPrlClose"}));
+  EXPECT_TRUE(backend_.Calls("PqdiPrlWriteMem").empty());
 }
 
 TEST_F(LoadTest, OnDemandOfAnOldFormatAsksAndNoLoadsNothing) {
