@@ -323,3 +323,118 @@ TEST_F(Scratch, ProjectWindowShowsTheConfiguration) {
 
 }  // namespace
 }  // namespace kzprj
+
+namespace kzprj {
+namespace {
+
+// Lookups, times and preparations of the option sets past the main road.
+TEST_F(Scratch, ToolOptionLookupsAndMemberSets) {
+  CPrjConfig bare;
+  EXPECT_EQ(bare.GetToolOptionTime(nullptr, 0), -1);
+  EXPECT_EQ(bare.WriteToolOptionFiles(0, 6, nullptr), 0);
+
+  StandInProject project(dir.win(), "p.prj");
+  CPrjConfig* c = setup(project);
+  CPrjMember* s = project.AddMember("s.asm");
+  CPrjMember* m = project.AddMember("m.c");
+  CPrjFileItem header(&project, "m.h", kKindHeader);
+  EXPECT_EQ(c->WriteToolOptionFiles(1, 5, nullptr), 0);
+  EXPECT_EQ(c->PrepareToolOption(0, &header, 1), nullptr);  // a header takes no compiler options
+  EXPECT_EQ(c->PrepareToolOption(0, s, 1), nullptr);
+
+  // Load 0: the family defaults, whatever the record holds.
+  c->SetToolOptionData(nullptr, "-O 3", 0, "", -1);
+  auto fresh = c->PrepareToolOption(0, nullptr, 0);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->GetOptionText(1, 0, 0), kzopt::KzFamily::CreateToolOption(0)->GetOptionText(1, 0, 0));
+  // A member without its own record loads the common texts.
+  auto common = c->PrepareToolOption(0, m, 1);
+  ASSERT_NE(common, nullptr);
+  EXPECT_EQ(common->GetOptionText(1, 0, 0), c->PrepareToolOption(0, nullptr, 1)->GetOptionText(1, 0, 0));
+  EXPECT_EQ(c->GetToolOptionTime(m, 0), c->GetToolOptionTime(nullptr, 0));
+
+  // Applying to the member makes its own record and its own file.
+  std::string name;
+  ASSERT_EQ(c->GetToolFileName(common.get(), m, name, 4), 1);
+  EXPECT_EQ(name, c->GetOptDirPath(1) + "p.opc");
+  c->ApplyToolOption(common.get(), m, 0);
+  ASSERT_NE(m->GetMemberToolOption(c->GetConfigIndex()), nullptr);
+  ASSERT_EQ(c->GetToolFileName(common.get(), m, name, 4), 1);
+  EXPECT_EQ(name, c->GetOptDirPath(1) + "m.opp");
+  EXPECT_TRUE(is_file(dir.file("Debug/OPT/m.opp")));
+  c->ApplyToolOption(common.get(), s, 0);  // wrong pairing: nothing
+  EXPECT_EQ(s->GetMemberToolOption(c->GetConfigIndex()), nullptr);
+
+  // An assembler run whose common record was taken out by hand: the
+  // lookup of the common record stops at the next tool's record.
+  auto asm_obj = c->PrepareToolOption(1, s, 1);
+  ASSERT_NE(asm_obj, nullptr);
+  c->ApplyToolOption(asm_obj.get(), s, 1);
+  CPrjToolOptionList* list = c->GetToolOptionList();
+  CPrjConfig::Pos at;
+  CPrjToolOptionData* asm_common = c->FindToolOptionDataPosition(nullptr, 1, at);
+  ASSERT_NE(asm_common, nullptr);
+  list->SetToolRunStart(static_cast<CPrjConfig::Pos>(s->GetMemberToolOption(c->GetConfigIndex())), 1);
+  delete list->RemoveAt(at);
+  EXPECT_EQ(c->FindToolOptionData(nullptr, 1), nullptr);
+  EXPECT_NE(c->FindToolOptionData(s, 1), nullptr);
+
+  // Removing the member's record falls back to the common name.
+  ASSERT_EQ(c->RemoveMemberToolOptionData(static_cast<CPrjConfig::Pos>(m->GetMemberToolOption(c->GetConfigIndex()))),
+            1);
+  ASSERT_EQ(c->GetToolFileName(common.get(), m, name, 4), 1);
+  EXPECT_EQ(name, c->GetOptDirPath(1) + "p.opc");
+}
+
+TEST_F(Scratch, SettingsMarksAndChipLists) {
+  StandInProject project(dir.win(), "p.prj");
+  CPrjConfig* c = setup(project);
+  int marks = project.modified;
+  c->SetConfigNumber(c->GetConfigNumber());
+  c->SetBuildFlag(0);
+  EXPECT_EQ(project.modified, marks);
+  c->SetConfigNumber(c->GetConfigNumber() + 1);
+  EXPECT_EQ(project.modified, marks + 1);
+
+  // A longer working list extends the stored one.
+  ChipInfoList& stored = c->GetChipInfoList();
+  const size_t n = stored.size();
+  c->GetWorkChipInfoList().emplace_back("extra");
+  c->CommitWorkChipInfo();
+  ASSERT_EQ(stored.size(), n + 1);
+  EXPECT_EQ(stored[n].text, "extra");
+
+  // Doubled backslashes inside a full path are made single; a network
+  // path keeps its two leading ones.
+  c->SetCsvFile("C:\\chips\\\\sub\\x.csv");
+  EXPECT_EQ(c->GetCsvFile(1), "C:\\chips\\sub\\x.csv");
+  c->SetCsvFile("\\\\server\\share\\x.csv");
+  EXPECT_EQ(c->GetCsvFile(1), "\\\\server\\share\\x.csv");
+}
+
+}  // namespace
+}  // namespace kzprj
+
+namespace kzprj {
+namespace {
+
+// A single-configuration project keeps its directories in the project
+// folder and names no configuration in its label.
+TEST_F(Scratch, SingleConfigurationLayout) {
+  RecordingTree tree;
+  StandInProject project(dir.win(), "p.prj", 1, 1);
+  project.project_node = tree.AddFolder(nullptr, "p");
+  project.dependency_node = tree.AddFolder(project.project_node, "Dependencies");
+  CPrjConfig* c = setup(project);
+  EXPECT_EQ(c->GetConfigDirPath(0), "");
+  for (const char* d : {"OPT", "ABS", "OBJ", "LST"}) EXPECT_TRUE(is_dir(dir.file(d))) << d;
+  EXPECT_TRUE(is_file(dir.file("OPT/p.opc")));
+  ASSERT_EQ(c->ShowConfigInProjectWindow(), 1);
+  EXPECT_EQ(tree.at(project.project_node).text, "p.abs - \"p.prj\"");
+  std::string title;
+  c->FormatToolOptionTitle(title, 2);
+  EXPECT_EQ(title, "\rLinker - \"p.prj\"");
+}
+
+}  // namespace
+}  // namespace kzprj
