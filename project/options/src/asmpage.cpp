@@ -30,7 +30,7 @@ std::vector<DefineEntry> macros_of(const CTolOptAsm& o) {
 }  // namespace
 
 void CTolOptAsmPageData::Reset() {
-  mask = 0;
+  ClearMarks();
   if (!loaded) return;
   cpu_name.clear(), cpu_file.clear(), extra.clear(), pl.clear(), pw.clear(), tab.clear();
   dialog1 = dialog2 = 0;
@@ -40,12 +40,12 @@ void CTolOptAsmPageData::Reset() {
 }
 
 void CTolOptAsmPageData::ClearChanges() {
-  mask = 0;
+  ClearMarks();
   define_changes.clear();
 }
 
 void CTolOptAsmPageData::AddDefineChange(const DefineEntry& e, int32_t kind) {
-  RecordDefineChange(e, kind, kGroupDefines | 0x1);
+  RecordDefineChange(e, kind, kGroupDefines, 0x1);
 }
 
 void CTolOptAsmPageData::Load(const CTolOptAsm& o) {
@@ -109,10 +109,9 @@ void CTolOptAsmPageData::Merge(const CTolOptAsm& o) {
 
 void ApplyPageData(CTolOptAsm& o, const CTolOptAsmPageData* p) {
   if (!p || p->mask == 0) return;
-  const uint32_t m = p->mask;
   const int* f = o.flag;
   using P = CTolOptAsmPageData;
-  auto bit = [&](uint32_t group, uint32_t b) { return (m & group) && (m & b); };
+  auto bit = [&](uint32_t group, uint32_t b) { return p->Changed(group, b); };
   auto sw = [](int& target, int v) {
     if (v == 0 || v == 1) target = v;
   };

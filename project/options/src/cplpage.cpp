@@ -99,7 +99,7 @@ void CTolOptCplPageData::read(const CTolOptCpl& o, Values& v) const {
 }
 
 void CTolOptCplPageData::Reset() {
-  mask = 0;
+  ClearMarks();
   if (!loaded) return;
   cpu_name.clear(), cpu_file.clear(), extra.clear(), xauto_size.clear();
   page_value[0] = page_value[1] = 0;
@@ -109,18 +109,18 @@ void CTolOptCplPageData::Reset() {
 }
 
 void CTolOptCplPageData::ClearChanges() {
-  mask = 0;
+  ClearMarks();
   define_changes.clear();
   function_changes.clear();
 }
 
 void CTolOptCplPageData::AddDefineChange(const DefineEntry& e, int32_t kind) {
-  RecordDefineChange(e, kind, kGroupDefines | 0x1);
+  RecordDefineChange(e, kind, kGroupDefines, 0x1);
 }
 
 void CTolOptCplPageData::AddFunctionChange(const std::string& name, int32_t kind) {
   function_changes.emplace_back(name, kind);
-  mask |= kGroupOpt | 0x400;
+  MarkChange(kGroupOpt, 0x400);
 }
 
 void CTolOptCplPageData::Load(const CTolOptCpl& o) {
@@ -176,9 +176,8 @@ void CTolOptCplPageData::Merge(const CTolOptCpl& o) {
 
 void ApplyPageData(CTolOptCpl& o, const CTolOptCplPageData* p) {
   if (!p || p->mask == 0) return;
-  const uint32_t m = p->mask;
   const int* f = o.flag;
-  auto bit = [&](uint32_t group, uint32_t b) { return (m & group) && (m & b); };
+  auto bit = [&](uint32_t group, uint32_t b) { return p->Changed(group, b); };
   using P = CTolOptCplPageData;
   auto word = [](std::string& target, uint8_t v, const char* on_word, const char* off_word) {
     if (v < 2) target = v ? on_word : off_word;
@@ -301,6 +300,7 @@ std::string CTolOptCplPageData::GetPreviewText() const {
   CTolOptCpl o;
   std::copy(std::begin(flag), std::end(flag), o.flag);
   CTolOptCplPageData all = *this;
+  all.ClearMarks();
   all.mask = 0xFFFF0000u | 0xFFFF;
   all.define_changes.clear();
   for (const auto& e : macros) {

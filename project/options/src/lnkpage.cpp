@@ -77,7 +77,7 @@ bool CTolOptLnkPageData::IsSameSection(const std::string& group_text, const Sect
 }
 
 void CTolOptLnkPageData::Reset(int reset_members) {
-  mask = 0;
+  ClearMarks();
   if (!loaded) return;
   cpu_name.clear(), cpu_file.clear(), load_module.clear(), list_dir.clear();
   project_type = abi = -1;
@@ -91,18 +91,18 @@ void CTolOptLnkPageData::Reset(int reset_members) {
 }
 
 void CTolOptLnkPageData::ClearChanges() {
-  mask = 0;
+  ClearMarks();
   define_changes.clear();
   list_file_changes.clear();
 }
 
 void CTolOptLnkPageData::AddDefineChange(const DefineEntry& e, int32_t kind) {
-  RecordDefineChange(e, kind, kGroupDefines | 0x1);
+  RecordDefineChange(e, kind, kGroupDefines, 0x1);
 }
 
 void CTolOptLnkPageData::AddListFileChange(const std::string& file, uint32_t flags) {
   list_file_changes.push_back({file, flags});
-  mask |= kGroupListFiles | 0xC;
+  MarkChange(kGroupListFiles, 0xC);
 }
 
 void CTolOptLnkPageData::SetMemberFlags(const std::string& member, uint16_t flags) {
@@ -292,9 +292,8 @@ std::vector<std::string> CTolOptLnkPageData::section_lines() const {
 
 int CTolOptLnk::ApplyPageData(const CTolOptLnkPageData* p) {
   if (!p || p->mask == 0) return 1;
-  const uint32_t m = p->mask;
   using P = CTolOptLnkPageData;
-  auto bit = [&](uint32_t group, uint32_t b) { return (m & group) && (m & b); };
+  auto bit = [&](uint32_t group, uint32_t b) { return p->Changed(group, b); };
   auto sw = [](int& target, int v) {
     if (v == 0 || v == 1) target = v;
   };

@@ -1,5 +1,7 @@
 #include "kzopt/pagedata.h"
 
+#include <bit>
+
 #include "kzopt/paths.h"
 
 namespace kzopt {
@@ -11,9 +13,29 @@ std::string CTolOptPageData::NormaliseNumber(const std::string& text, const char
   return t;
 }
 
-void CTolOptPageData::RecordDefineChange(const DefineEntry& e, int32_t kind, uint32_t bits) {
+namespace {
+// The slot of a page group bit; -1 for anything but one bit from 0x10000.
+int group_slot(uint32_t group) {
+  if (group < 0x10000u || (group & (group - 1)) != 0) return -1;
+  return std::countr_zero(group) - 16;
+}
+}  // namespace
+
+void CTolOptPageData::MarkChange(uint32_t group, uint32_t bits) {
+  mask |= group | bits;
+  if (const int k = group_slot(group); k >= 0) marks_[static_cast<size_t>(k)] |= bits;
+}
+
+bool CTolOptPageData::Changed(uint32_t group, uint32_t bit) const {
+  if (!(mask & group) || !(mask & bit)) return false;
+  const int k = group_slot(group);
+  if (k < 0 || marks_[static_cast<size_t>(k)] == 0) return true;  // set in the mask by hand
+  return (marks_[static_cast<size_t>(k)] & bit) != 0;
+}
+
+void CTolOptPageData::RecordDefineChange(const DefineEntry& e, int32_t kind, uint32_t group, uint32_t bits) {
   define_changes.push_back({e.name, e.value, e.state, kind});
-  mask |= bits;
+  MarkChange(group, bits);
 }
 
 void CTolOptPageData::MergeList(std::vector<std::string>& mine, const std::vector<std::string>& theirs,

@@ -200,6 +200,37 @@ TEST(LinkerPageData, AreasApplyOrKeepTheList) {
   EXPECT_EQ(t.areas, (std::vector<std::string>{"-ra DR=0x00001000/0x00001FFF"}));
 }
 
+// Changes on two pages share low bits (g is 0x2 of the first page, the
+// areas 0x2 of the layout page): marked through MarkChange, each page
+// applies only its own options, so targets whose areas differ keep them.
+TEST(LinkerPageData, ChangesOnTwoPagesApplyOnlyTheirOwnOptions) {
+  FakeHost h;
+  KzLnkOpt a = parsed("-ro IR=0/FFF -sc CODE=IR -AL 1");
+  KzLnkOpt b = parsed("-ro IX=0/7FF -sc DATA=IX -AL 1");
+  P p;
+  p.Merge(a);
+  p.Merge(b);
+  ASSERT_TRUE(p.areas.empty());
+  p.g = 1;
+  p.MarkChange(P::kGroupBasic, 0x2);
+  p.check_locate = 1;
+  p.MarkChange(P::kGroupLayout, 0x8);
+  p.AddDefineChange({"S", "1", 1}, 1);
+  for (KzLnkOpt* t : {&a, &b}) EXPECT_EQ(t->ApplyPageData(&p), 1);
+  EXPECT_EQ(a.areas, std::vector<std::string>{"-ro IR=0/FFF"});
+  EXPECT_EQ(b.areas, std::vector<std::string>{"-ro IX=0/7FF"});
+  EXPECT_EQ(a.sections, std::vector<std::string>{"CODE=IR"});
+  EXPECT_EQ(a.GetAutoLocate(), 1);
+  EXPECT_EQ(a.g + b.g + a.check_locate + b.check_locate, 4);
+  EXPECT_EQ(a.defines, std::vector<std::string>{"S=1"});
+  // The same bits set in the mask by hand keep the mask's reading.
+  p.ClearChanges();
+  EXPECT_EQ(p.mask, 0u);
+  p.mask = P::kGroupBasic | P::kGroupLayout | 0x2;
+  a.ApplyPageData(&p);
+  EXPECT_TRUE(a.areas.empty());
+}
+
 TEST(LinkerPageData, RegisterBanks) {
   FakeHost h;
   CTolOptLnk a;

@@ -3,6 +3,7 @@
 // by which merging one more target's values widens the record to "mixed"
 // (tri-state 2, number -2, empty text or list).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,14 +30,28 @@ class CTolOptPageData {
   int loaded = 0;
   std::vector<DefineChange> define_changes;
 
+  // Marks options of one page as changed: the group bit and the option bits
+  // go into the mask, and the option bits are also kept per page, because
+  // the pages share their low bits (auto-locate and V are both 0x1).
+  void MarkChange(uint32_t group, uint32_t bits);
+  // Whether option bit of page group is to be applied: the mask holds both;
+  // for a page marked through MarkChange the bit must be one of its own, so
+  // a change on one page never applies the same bit of another.
+  bool Changed(uint32_t group, uint32_t bit) const;
+
   // A number text as the pages show it: read with RadixConvertText in
   // decimal; fallback when it does not read (or reads "0" and
   // zero_is_fallback).
   static std::string NormaliseNumber(const std::string& text, const char* fallback, bool zero_is_fallback);
 
  protected:
-  // Appends a change and marks bits in the mask.
-  void RecordDefineChange(const DefineEntry& entry, int32_t kind, uint32_t bits);
+  // Appends a change and marks the option bits of the page group.
+  void RecordDefineChange(const DefineEntry& entry, int32_t kind, uint32_t group, uint32_t bits);
+  // Mask and page marks emptied.
+  void ClearMarks() {
+    mask = 0;
+    marks_ = {};
+  }
 
   // Merge rules: a switch that differs becomes 2, a number -2, a text "".
   static void MergeSwitch(uint8_t& mine, int theirs) {
@@ -54,6 +69,10 @@ class CTolOptPageData {
   // defined state differs becomes mixed (2), an unpaired one gets bit 4;
   // the other target's unpaired entries follow with bit 4.
   static void MergeDefines(std::vector<DefineEntry>& mine, const std::vector<DefineEntry>& theirs);
+
+ private:
+  // Option bits per page group (group bits 0x10000 to 0x80000000).
+  std::array<uint32_t, 16> marks_{};
 };
 
 }  // namespace kzopt
