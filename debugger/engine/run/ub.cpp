@@ -85,8 +85,10 @@ PqdiBreakRequest request(const UbBreakEntry& e) {
   r.passCount = b.hitCount[0] ? b.hitCount[0] : 1;
   r.word19 = b.hitCount[1];
   r.hitCount = b.hitCount[2];
-  r.offsetFlag = b.word22;
-  r.offsetWords = int32_t(b.word23);
+  // Words 21 and 22, the back-end's address offset, stay 0; the record's
+  // further target words go to 23 and 24.
+  r.word23 = b.word22;
+  r.word24 = b.word23;
   return r;
 }
 

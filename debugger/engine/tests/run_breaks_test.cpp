@@ -137,6 +137,49 @@ TEST_F(BreaksTest, DataBreaksOnTheSimulator) {
   EXPECT_EQ(dbgGetErrorCode(dbgGetErrorCount() - 1), 275);
 }
 
+// The target's request: kind, slot, address in 4-6, record words 8-17 in
+// place, the hit-count words 5-7 in 18-20, 21 and 22 zero (no address
+// offset), the further target words 22 and 23 in 23 and 24.
+TEST_F(BreaksTest, TheTargetRequestHasTheBackEndsLayout) {
+  UbBreakRecord r{};
+  r.address = At(0x900);
+  r.access = 2;
+  r.valueCompare = 1;
+  r.dataValue = I64Value{0, 0x55, 0};
+  r.dataCompare = 1;
+  r.dataSize = 0;
+  r.dataMask = I64Value{0, 0xFF, 0};
+  r.hitCount[0] = 3;
+  r.word22 = 1;
+  r.word23 = 7;
+  ASSERT_EQ(ubSetDataBreak(&r), 0);
+  ASSERT_EQ(fake.breaks.size(), 1u);
+  const PqdiBreakRequest& q = fake.breaks[0].request;
+  EXPECT_EQ(q.kind, 0u);
+  EXPECT_EQ(q.address.offset, 0x900u);
+  EXPECT_EQ(q.accessMask, 2u);
+  EXPECT_EQ(q.valueCondition, 1u);
+  EXPECT_EQ(q.compareValue.low, 0x55u);
+  EXPECT_EQ(q.sense, 1u);
+  EXPECT_EQ(q.sizeCode, 0);
+  EXPECT_EQ(q.compareMask.low, 0xFFu);
+  EXPECT_EQ(q.passCount, 3u);
+  EXPECT_EQ(q.offsetFlag, 0u);
+  EXPECT_EQ(q.offsetWords, 0);
+  EXPECT_EQ(q.word23, 1u);
+  EXPECT_EQ(q.word24, 7u);
+  // A code break with further target words keeps its own address.
+  UbBreakRecord c{};
+  c.address = At(0x100);
+  c.word22 = 1;
+  c.word23 = 2;
+  ASSERT_EQ(ubSetBreak(&c), 0);
+  ASSERT_EQ(fake.breaks.size(), 2u);
+  EXPECT_EQ(fake.breaks[1].request.address.offset, 0x100u);
+  EXPECT_EQ(fake.breaks[1].request.offsetFlag, 0u);
+  EXPECT_EQ(fake.breaks[1].request.passCount, 1u);
+}
+
 TEST_F(BreaksTest, ConditionTable) {
   UbCondition c{};
   c.kind = 2;
