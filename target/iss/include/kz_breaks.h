@@ -31,7 +31,7 @@ class BreakList {
   void RunStart();
 
   uint32_t CheckCode(uint32_t pc) {
-    if (!codeFilter_[Hash(pc)]) return stopCode;
+    if (!codeCount_ || !codeFilter_[Hash(pc)]) return stopCode;
     return CheckCodeSlow(pc);
   }
   // Access kind 1 read or 2 write; size code 0-3 or -1 for a single byte.
@@ -64,7 +64,7 @@ class BreakList {
   std::unordered_map<uint32_t, uint32_t> dataPages_;
   uint16_t codeFilter_[kFilter] = {};
   uint16_t dataFilter_[kFilter] = {};
-  uint32_t dataCount_ = 0;
+  uint32_t codeCount_ = 0, dataCount_ = 0;
   uint32_t generation_ = 0;
 };
 

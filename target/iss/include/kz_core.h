@@ -224,6 +224,7 @@ class Core {
   static constexpr uint32_t kStepAttention = ~0u;
   template <bool Quiet>
   uint32_t StepInstruction();
+  uint32_t FetchNext();
   uint32_t RunStateSlow(uint32_t* state);
   uint32_t StepStandby();
   uint32_t SoftwareReset();

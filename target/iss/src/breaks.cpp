@@ -27,6 +27,7 @@ void BreakList::Index(Entry* e, int delta) {
   if (delta > 0) {
     map[key].push_back(e);
     ++filter[Hash(key)];
+    if (code) ++codeCount_;
     if (!code) {
       ++dataCount_;
       ++dataPages_[key >> 16];
@@ -40,6 +41,7 @@ void BreakList::Index(Entry* e, int delta) {
     if (v.empty()) map.erase(it);
   }
   --filter[Hash(key)];
+  if (code) --codeCount_;
   if (!code) {
     --dataCount_;
     if (--dataPages_[key >> 16] == 0) dataPages_.erase(key >> 16);

@@ -671,6 +671,13 @@ inline __attribute__((always_inline)) uint32_t Core::StepInstruction() {
   lastCycles = curCycles;
   AddCycles(curCycles, true);
   if (!Quiet && host.advanceTime && host.advanceTime(curCycles)) abortRequest = 1;
+  // The usual step: no reset request, no trace bit, no exception, no
+  // interrupt source to ask and no standby; straight on to the next fetch.
+  if ((resetRequest | exceptionBits | standby | (psBefore & kPsT)) == 0 &&
+      (Quiet || !(host.pendingInterrupt || host.delayedInterruptVeto)) && QuietDelayedInterrupt()) {
+    if (!Quiet && host.afterInstruction) host.afterInstruction(lastCycles);
+    return FetchNext();
+  }
   if (resetRequest) return SoftwareReset();
   if ((psBefore & kPsT) && ((psBefore >> kPsIlmShift) & 0x1F) > 4 && !inDelaySlot) {
     ps &= ~kPsT & (supervisor ? ~0u : ~0x40u);
@@ -682,14 +689,23 @@ inline __attribute__((always_inline)) uint32_t Core::StepInstruction() {
     if (uint32_t e = ProcessExceptions()) return e;
   }
   if (!Quiet && host.afterInstruction) host.afterInstruction(lastCycles);
-  if (standby == 0) {
-    uint32_t npc = reg[kRegPc] & 0xFFFFFFFE;
-    if (uint32_t e = Fetch(npc, prefetch[0])) return e;
-    fetchAddress = npc;
-    if (!inDelaySlot) return breaks.CheckCode(npc);
-    return 0;
-  }
+  if (standby == 0) return FetchNext();
   return kStepAttention;
+}
+
+// The fetch that ends a step and the code-break check at its address
+// (none in a delay slot).
+inline __attribute__((always_inline)) uint32_t Core::FetchNext() {
+  const uint32_t npc = reg[kRegPc] & 0xFFFFFFFE;
+  if (uint8_t* code = fast_[npc >> 16].code) {
+    // An even address: both bytes lie in the page.
+    prefetch[0] = LoadBig16(code + (npc & 0xFFFF));
+  } else if (uint32_t e = FetchSlow(npc, prefetch[0])) {
+    return e;
+  }
+  fetchAddress = npc;
+  if (!inDelaySlot) return breaks.CheckCode(npc);
+  return 0;
 }
 
 // Beside the step so that the step is inlined into it.
