@@ -12,6 +12,7 @@
 #include "kzdbg/engine.h"
 #include "run/ub.h"
 #include "run/um.h"
+#include "run/uo.h"
 #include "run/ur.h"
 
 namespace {
@@ -21,7 +22,9 @@ constexpr uint16_t kSp = 0x600F, kRp = 0x0011, kSsp = 0x0012, kPs = 0x0016, kPc 
 struct State {
   bool pending = false;
   uint32_t kindWord = 0;     // 1 a debugger call, 0 a system or tool call
-  uint32_t toolKind = 0;
+  bool sysCall = false;      // a kernel system call (the record below)
+  bool sysResultKept = false;
+  int32_t sysError = 0;      // the kernel's code at the return
   uint32_t sysRecord[4] = {};
   TargetAddress returnAddress{};
   uint32_t spAtCall = 0;
@@ -206,6 +209,7 @@ int ufBuildCallFrame(uint32_t argc, const ExprValue* args, const UfCallDesc* des
 
 int ufCallFunctionEx(const TargetAddress* function, const UfCallDesc* desc, uint32_t argc, const ExprValue* args) {
   g.resultAvailable = false;
+  g.sysCall = g.sysResultKept = false;
   g.haveName = false;
   int r = ufPrepareCall();
   if (r != 0) return r;
@@ -262,6 +266,9 @@ int ufCallFunction(const char* text, int interrupt) {
 
 int ufCallSystemCall(const uint32_t record[4], const char* name) {
   g.kindWord = 0;
+  g.resultAvailable = false;
+  g.sysCall = true;
+  g.sysResultKept = false;
   std::memcpy(g.sysRecord, record, sizeof g.sysRecord);
   g.name = name ? name : "";
   g.haveName = name != nullptr;
@@ -270,7 +277,8 @@ int ufCallSystemCall(const uint32_t record[4], const char* name) {
 
 int ufSetToolCall(uint32_t kindWord) {
   g.kindWord = 0;
-  g.toolKind = kindWord;
+  g.sysCall = g.sysResultKept = false;
+  uoSetCallKind(kindWord);
   return 0;
 }
 
@@ -307,9 +315,27 @@ int ufCheckCallEnd() {
   if (sp < g.spAtCall) return 1;
   if (g.kindWord == 1) {
     readResult();
+  } else if (g.sysCall) {
+    // The kernel's answer is read before the registers are restored; the
+    // text is the call's result, kept for the command that issued it.
+    const UoSysCallRequest request{uint16_t(g.sysRecord[0]), {g.sysRecord[1], g.sysRecord[2], g.sysRecord[3]}};
+    g.resultAvailable = true;
+    g.text[0] = 0;
+    int32_t error = 0;
+    if (uoFormatSysCallResult(&request, g.text, sizeof g.text, &error) != 0) {
+      g.resultAvailable = false;
+      return -1;
+    }
+    g.sysError = error;
+    g.sysResultKept = true;
+    g.toolResult[0] = uint32_t(error);
+    g.result = UfCallResult{};
+    g.result.size = 4;
+    g.result.value = I64Value{0, uint32_t(error), 0};
+    return 0;
   } else {
     uint32_t v = 0;
-    readReg(g.toolKind ? 12 : kR4, &v);
+    readReg(uoCallResultRegister(), &v);
     g.toolResult[0] = v;
     g.result = UfCallResult{};
     g.result.size = 4;
@@ -317,6 +343,12 @@ int ufCheckCallEnd() {
   }
   g.resultAvailable = true;
   ufEndCall();
+  return 0;
+}
+
+int ufGetSysCallError(int32_t* error) {
+  if (!g.sysResultKept || !g.resultAvailable) return -1;
+  *error = g.sysError;
   return 0;
 }
 

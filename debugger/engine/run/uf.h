@@ -78,6 +78,9 @@ int ufCheckCallEnd();
 int ufIsCallPending();
 int ufGetCallState();
 const char* ufGetCallResult();
+// The kernel's code of the system call that ended last (its text is the
+// call's result): 0, or -1 when the last call was no system call.
+int ufGetSysCallError(int32_t* error);
 int ufGetCallResultRecord(UfCallResult* out);
 int ufGetToolCallResult(uint32_t out[3]);
 const char* ufGetCalledName();

@@ -14,6 +14,7 @@
 #include "base/errors.h"
 #include "base/numbers.h"
 #include "expr/value.h"
+#include "run/ub.h"
 #include "run/um.h"
 #include "symbols/enumerate.h"
 
@@ -155,7 +156,11 @@ void uoResetSymbolCache(int flag) {
   for (int i = 0; i < g_cacheCount; ++i) std::free(g_cache[i].name);
   g_cacheCount = 0;
   if (flag) {
-    uoTrcClearDisplayChanged();
+    // A new program: the task trace display and the kernel breaks start
+    // afresh.
+    utClearDisplayChanged();
+    ubClearDispatchBreak();
+    ubClearSysCallBreak();
     dbgClearErrors();
   }
 }

@@ -61,6 +61,11 @@ int uoClearDispatchBreakData();
 int uoClearSysCallBreakData();
 // Reason 0: this system reports no kernel break.
 int uoReadKernelBreakReason(uint32_t* reason, uint32_t* code, uint32_t* source, uint32_t* id);
+// The kernel's break-hit bits are never read here: these do nothing.
+int uoClearBreakHits();
+int uoPollHook(uint32_t* out);
+int uoPollStub();
+int uoStubA();
 
 // ---- Object records ----------------------------------------------------------------
 struct UoTaskInfo {
@@ -128,6 +133,24 @@ int uoReadTimerQueue64(UoQueueInfo* out);
 int uoReadTimerQueueEx(UoQueueInfo* out);
 
 // ---- Field texts (short form when shortForm is nonzero) -------------------------
+// The one-value fields, each (value, out, size, shortForm) -> 0.
+#define UO_FIELD(name, shortFormat, longFormat) int name(uint32_t value, char* out, uint32_t size, int shortForm);
+#include "run/uo_fields.def"
+#undef UO_FIELD
+// Counts whose long form is "... NONE" for 0.
+int uoFormatMbxTaskCount(uint32_t n, char* out, uint32_t size, int shortForm);
+int uoFormatMplTaskCount(uint32_t n, char* out, uint32_t size, int shortForm);
+int uoFormatMpfTaskCount(uint32_t n, char* out, uint32_t size, int shortForm);
+int uoFormatMsgCount(uint32_t n, char* out, uint32_t size, int shortForm);
+// 48-bit times (the high word's low 16 bits, then the low word).
+int uoFormatLeftTime(uint32_t high, uint32_t low, char* out, uint32_t size, int shortForm);
+int uoFormatCycTime(uint32_t high, uint32_t low, char* out, uint32_t size, int shortForm);
+// The activation, with the time left when it is on: 0, or error 273.
+int uoFormatCycState(uint32_t activation, uint32_t high, uint32_t low, char* out, uint32_t size);
+int uoFormatTimerQueueEntry(const UoTimerEntry* entry, char* out, uint32_t size, int shortForm);
+int uoFormatTimeoutTask(uint32_t task, uint32_t time, char* out, uint32_t size, int shortForm);
+int uoFormatTimeoutTaskSplit(uint32_t task, uint32_t time, char* taskOut, char* timeOut, uint32_t size,
+                             int shortForm);
 int uoFormatTaskStatus(uint32_t task, uint32_t state, char* out, uint32_t size, int shortForm);
 int uoFormatStackArea(uint32_t task, const UoTaskInfo* info, char* out, uint32_t size, int shortForm);
 void uoFormatTimeoutCount(uint32_t state, uint32_t count, char* out, uint32_t size, int shortForm);
@@ -151,6 +174,10 @@ const UoSysCallEntry* uoSysCallEntry(uint16_t code);  // the terminator when non
 const char* uoGetSysCallName(uint16_t code);          // null when none
 const char* uoGetSysCallNameAt(int n);
 const char* uoErrorName(int32_t code);                // "unknown error" when none
+// The issue flag of the code's entry (0 when none), and its three
+// parameter kinds (all 0 when none).
+uint32_t uoFindSysCallEntry(uint16_t code);
+const uint32_t* uoFindSysCallEntryOrEnd(uint16_t code);
 
 struct UoSysCallRequest {
   uint16_t code;
@@ -159,9 +186,26 @@ struct UoSysCallRequest {
 // Prepares the target to run the call: error 1283 with interrupts masked
 // (nothing changed), -1 when a register or the frame cannot be set.
 int uoIssueSysCall(const UoSysCallRequest* request);
+// R12 = the negative function code, R4.. = the input parameters, then the
+// I and S flags cleared: 0, or -1 when a register cannot be written.
+int uoLoadSysCallRegisters(const UoSysCallRequest* request);
+int uoSetSysCallCode(uint16_t code);
+// Writes R4 + n when the kind is 1 (an input value); other kinds write nothing.
+int uoSetSysCallParam(uint32_t n, uint32_t kind, uint32_t value);
 // The result text of the finished call; *error the kernel's code. Ends the
-// pending call.
+// pending call. Once the stop handling has ended the call (and restored
+// the registers) the text and code it read at the return are given.
 int uoFormatSysCallResult(const UoSysCallRequest* request, char* out, uint32_t size, int32_t* error);
+// The returned value of the calls that have one (CAN_WUP, PRCV_MSG,
+// PGET_BLK, PGET_BLF); other codes leave the text unchanged.
+void uoFormatSysCallValue(char* out, uint32_t size, uint16_t code, uint32_t value);
+// The call-kind word of a call by an outside tool (0x9300 at start): its
+// result is read from R12 with 0x9300, else from R4.
+void uoSetCallKind(uint32_t word);
+uint16_t uoCallResultRegister();
+// The result of that call as a 64-bit value; ends the call: its result, or
+// -1 (the context restored) when the register cannot be read.
+int uoReadCallResult(I64Value* out);
 
 // ---- Task trace ------------------------------------------------------------------
 struct UoTraceFrame {
@@ -178,6 +222,8 @@ int uoTrcClear();
 int uoTrcReadId(uint16_t* id);
 int uoTrcSetId(uint16_t id);
 void uoTrcFormatHeader(char* out, uint32_t size, int32_t first, int32_t last);
-void uoTrcFormatFrame(char* out, uint32_t size, int32_t n, const UoTraceFrame* frame);
-int uoTrcIsDisplayChanged();
-void uoTrcClearDisplayChanged();
+// One line per frame (*lines = 1): 0.
+int uoTrcFormatFrame(char* out, uint32_t size, uint32_t* lines, int32_t n, const UoTraceFrame* frame);
+// The task trace display changed (the buffer was cleared).
+int utIsDisplayChanged();
+void utClearDisplayChanged();

@@ -254,6 +254,25 @@ const char* uoErrorName(int32_t code) {
   return "unknown error";
 }
 
+uint32_t uoFindSysCallEntry(uint16_t code) { return uoSysCallEntry(code)->issue; }
+const uint32_t* uoFindSysCallEntryOrEnd(uint16_t code) { return uoSysCallEntry(code)->kinds; }
+
+int uoSetSysCallCode(uint16_t code) { return urWriteRegister(kR12, uint32_t(code) - 0x10000u) ? -1 : 0; }
+
+int uoSetSysCallParam(uint32_t n, uint32_t kind, uint32_t value) {
+  if (kind != 1 || n > 2) return 0;
+  return urWriteRegister(uint16_t(kR4 + n), value) ? -1 : 0;
+}
+
+int uoLoadSysCallRegisters(const UoSysCallRequest* request) {
+  const UoSysCallEntry* e = uoSysCallEntry(request->code);
+  if (!e->code || !e->issue) return dbgSetError(6);
+  if (uoSetSysCallCode(request->code)) return -1;
+  for (uint32_t n = 0; n < 3; ++n)
+    if (uoSetSysCallParam(n, e->kinds[n], request->params[n])) return -1;
+  return urWriteRegister(kIFlag, 0) || urWriteRegister(kSFlag, 0) ? -1 : 0;
+}
+
 int uoIssueSysCall(const UoSysCallRequest* request) {
   uint32_t i = 1;
   if (urReadRegister(kIFlag, &i)) return -1;
@@ -261,14 +280,10 @@ int uoIssueSysCall(const UoSysCallRequest* request) {
   const UoSysCallEntry* e = uoSysCallEntry(request->code);
   if (!e->code || !e->issue) return dbgSetError(6);
   if (ufPrepareCall()) return -1;
-  bool ok = urWriteRegister(kR12, uint32_t(request->code) - 0x10000u) == 0;
-  for (int n = 0; ok && n < 3; ++n)
-    if (e->kinds[n] == 1) ok = urWriteRegister(uint16_t(kR4 + n), request->params[n]) == 0;
-  ok = ok && urWriteRegister(kIFlag, 0) == 0 && urWriteRegister(kSFlag, 0) == 0;
   UfCallDesc desc{};
   uint32_t entry = 0;
-  ok = ok && ufBuildCallFrame(0, nullptr, &desc) == 0 && uvReadVector(64, &entry) == 0 &&
-       urWriteRegister(kPc, entry) == 0;
+  const bool ok = uoLoadSysCallRegisters(request) == 0 && ufBuildCallFrame(0, nullptr, &desc) == 0 &&
+                  uvReadVector(64, &entry) == 0 && urWriteRegister(kPc, entry) == 0;
   if (!ok) {
     ufEndCall();
     return -1;
@@ -276,7 +291,26 @@ int uoIssueSysCall(const UoSysCallRequest* request) {
   return 0;
 }
 
+void uoFormatSysCallValue(char* out, uint32_t size, uint16_t code, uint32_t value) {
+  switch (code) {
+    case 0xFFD8: std::snprintf(out, size, "wupcnt = %d", int(value)); break;
+    case 0xFF94: std::snprintf(out, size, "pk_msg = H'%08X", value); break;
+    case 0xFF98: std::snprintf(out, size, "blk = H'%08X", value); break;
+    case 0xFF99: std::snprintf(out, size, "blf = H'%08X", value); break;
+    default: break;
+  }
+}
+
 int uoFormatSysCallResult(const UoSysCallRequest* request, char* out, uint32_t size, int32_t* error) {
+  // The stop handling read the result at the return break before it
+  // restored the registers.
+  if (!ufIsCallPending()) {
+    const char* kept = ufGetCallResult();
+    if (kept && ufGetSysCallError(error) == 0) {
+      std::snprintf(out, size, "%s", kept);
+      return 0;
+    }
+  }
   uint32_t code = 0;
   if (urReadRegister(kR12, &code)) {
     ufEndCall();
@@ -291,16 +325,28 @@ int uoFormatSysCallResult(const UoSysCallRequest* request, char* out, uint32_t s
       ufEndCall();
       return -1;
     }
-    switch (request->code) {
-      case 0xFFD8: std::snprintf(out, size, "wupcnt = %d", int(v)); break;
-      case 0xFF94: std::snprintf(out, size, "pk_msg = H'%08X", v); break;
-      case 0xFF98: std::snprintf(out, size, "blk = H'%08X", v); break;
-      case 0xFF99: std::snprintf(out, size, "blf = H'%08X", v); break;
-      default: break;
-    }
+    uoFormatSysCallValue(out, size, request->code, v);
   } else {
     std::snprintf(out, size, "E_OK");
   }
+  return ufEndCall();
+}
+
+namespace {
+constexpr uint32_t kDefaultCallKind = 0x9300;
+uint32_t g_callKind = kDefaultCallKind;
+}  // namespace
+
+void uoSetCallKind(uint32_t word) { g_callKind = word; }
+uint16_t uoCallResultRegister() { return g_callKind == kDefaultCallKind ? kR12 : kR4; }
+
+int uoReadCallResult(I64Value* out) {
+  uint32_t v = 0;
+  if (urReadRegister(uoCallResultRegister(), &v)) {
+    ufRestoreContext();
+    return -1;
+  }
+  *out = I64Value{0, v, 0};
   return ufEndCall();
 }
 
@@ -358,6 +404,13 @@ int uoReadKernelBreakReason(uint32_t* reason, uint32_t* code, uint32_t* source, 
   *reason = *code = *source = *id = 0;
   return 0;
 }
+int uoClearBreakHits() { return 0; }
+int uoPollHook(uint32_t* out) {
+  if (out) *out = 0;
+  return 0;
+}
+int uoPollStub() { return 0; }
+int uoStubA() { return 0; }
 
 // ---- Task trace ----
 
@@ -451,7 +504,8 @@ void uoTrcFormatHeader(char* out, uint32_t size, int32_t first, int32_t last) {
   }
 }
 
-void uoTrcFormatFrame(char* out, uint32_t size, int32_t n, const UoTraceFrame* f) {
+int uoTrcFormatFrame(char* out, uint32_t size, uint32_t* lines, int32_t n, const UoTraceFrame* f) {
+  if (lines) *lines = 1;
   Text t(out, size);
   if (n >= 0)
     t.add(" %05ld :   ", long(n));
@@ -471,14 +525,15 @@ void uoTrcFormatFrame(char* out, uint32_t size, int32_t n, const UoTraceFrame* f
     t.add("----  ");
   if (f->kind == 4) {
     t.add("(dispatch)");
-    return;
+    return 0;
   }
   if (f->kind == 5) t.add("(timeout) ");
   if (const char* name = uoGetSysCallName(f->code))
     t.add("%s", name);
   else
     t.add("code=0x%04x", f->code);
+  return 0;
 }
 
-int uoTrcIsDisplayChanged() { return g_traceChanged; }
-void uoTrcClearDisplayChanged() { g_traceChanged = 0; }
+int utIsDisplayChanged() { return g_traceChanged; }
+void utClearDisplayChanged() { g_traceChanged = 0; }

@@ -164,6 +164,23 @@ TEST_F(AssemblerTest, TheChipSelectsTheInstructionSet) {
   EXPECT_EQ(Assemble("STRES #0x1,@R1+"), Bytes{0xEE});
 }
 
+TEST_F(AssemblerTest, DisassemblyAndLengthsComeFromTheBackEnd) {
+  const Bytes code = Assemble("LDI:32 #0x12345678,R3");
+  ASSERT_EQ(code.size(), 6u);
+  EXPECT_EQ(uaGetInstrLength(code.data(), 6), 6u);
+  EXPECT_EQ(uaGetInstrLength(code.data(), 4), 0xFFFFFFFFu);
+  char text[64] = "stale";
+  uint32_t length = 99;
+  const TargetAddress a{0x1000, 0, 0};
+  ASSERT_EQ(uaDisassemble(&a, uint16_t(code.size()), code.data(), text, sizeof text, &length), 0);
+  EXPECT_EQ(length, 6u);
+  EXPECT_NE(std::string(text).find("LDI:32"), std::string::npos) << text;
+  EXPECT_EQ(uaGetDisasmRadix(), 10);
+  for (int radix : {2, 8, 16, 10}) EXPECT_EQ(uaSetDisasmRadix(radix), 0);
+  EXPECT_EQ(uaSetDisasmRadix(3), -1);
+  EXPECT_EQ(uaGetDisasmRadix(), 10);
+}
+
 // ---- Cross-check with simlink's disassembler --------------------------------------------
 
 std::string ToolRoot() {

@@ -3,12 +3,16 @@
 // the fake back-end's memory.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/errors.h"
 #include "fake_backend.h"
 #include "kernel_image.h"
+#include "run/ub.h"
+#include "run/uf.h"
 #include "run/uo.h"
 #include "run/ur.h"
 
@@ -158,7 +162,9 @@ TEST_F(KernelTest, TaskTraceRingWraps) {
   for (int32_t n = first; n <= last; ++n) {
     UoTraceFrame f{};
     ASSERT_EQ(uoTrcReadFrame(n, &f), 0) << n;
-    uoTrcFormatFrame(b, sizeof b, n, &f);
+    uint32_t lines = 0;
+    ASSERT_EQ(uoTrcFormatFrame(b, sizeof b, &lines, n, &f), 0);
+    EXPECT_EQ(lines, 1u);
     EXPECT_STREQ(b, want[n + 3]);
   }
   UoTraceFrame f{};
@@ -170,12 +176,169 @@ TEST_F(KernelTest, TaskTraceRingWraps) {
   ASSERT_EQ(uoTrcClear(), 0);
   ASSERT_EQ(uoTrcGetFrameRange(&first, &last), 0);
   EXPECT_EQ(first, 1);
-  EXPECT_EQ(uoTrcIsDisplayChanged(), 1);
+  EXPECT_EQ(utIsDisplayChanged(), 1);
   // A task id above the kernel's highest is refused.
   k.tasks(2);
   EXPECT_EQ(uoTrcSetId(3), -1);
   EXPECT_EQ(dbgGetErrorCode(0), 6);
   EXPECT_EQ(uoTrcSetId(2), 0);
+}
+
+TEST_F(KernelTest, OneValueFieldsInBothForms) {
+  using Field = int (*)(uint32_t, char*, uint32_t, int);
+  const struct {
+    Field format;
+    uint32_t value;
+    const char *shortText, *longText;
+  } cases[] = {
+      {uoFormatTaskId, 0x1A, "001a", "[tskid]   001a"},
+      {uoFormatInitPriority, 3, "0003", "[itskpri] 0003"},
+      {uoFormatStackPointer, 0x8000, "00008000", "[stack]   00008000"},
+      {uoFormatQueueTaskCount, 2, "0002", "[tskcnt]   0002"},
+      {uoFormatAlmAddress, 0x1234, "001234", "[almadr]  001234"},
+      {uoFormatTmooqAddress, 0xFF00, "0000ff00", "[tmooqadr] 0000ff00"},
+      {uoFormatMbxTaskCount, 0, "0000  ", "[tskcnt]  NONE  "},
+      {uoFormatMpfTaskCount, 5, "0005  ", "[tskcnt]  0005  "},
+      {uoFormatMsgCount, 0, "0000", "[msgcnt]  NONE"},
+      {uoFormatMsgCount, 1, "0001", "[msgcnt]  0001"},
+  };
+  char b[64];
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.format(c.value, b, sizeof b, 1), 0);
+    EXPECT_STREQ(b, c.shortText);
+    ASSERT_EQ(c.format(c.value, b, sizeof b, 0), 0);
+    EXPECT_STREQ(b, c.longText);
+  }
+  // 48-bit times keep 16 bits of their high word.
+  uoFormatCycTime(0x12345, 0x6789ABCD, b, sizeof b, 0);
+  EXPECT_STREQ(b, "[cyctime] 23456789abcd");
+  ASSERT_EQ(uoFormatCycState(1, 0, 0x40, b, sizeof b), 0);
+  EXPECT_STREQ(b, "TCY-ON(lfttim:000000000040)");
+  ASSERT_EQ(uoFormatCycState(0, 0, 0x40, b, sizeof b), 0);
+  EXPECT_STREQ(b, "TCY-OFF");
+  EXPECT_NE(uoFormatCycState(3, 0, 0, b, sizeof b), 0);
+  const UoTimerEntry alarm{1, 2}, cyclic{0, 7};
+  uoFormatTimerQueueEntry(&alarm, b, sizeof b, 1);
+  EXPECT_STREQ(b, "A0002");
+  uoFormatTimerQueueEntry(&cyclic, b, sizeof b, 0);
+  EXPECT_STREQ(b, "[cycno]   0007");
+  char t[32];
+  uoFormatTimeoutTaskSplit(3, 0x10, t, b, sizeof b, 0);
+  EXPECT_STREQ(t, "[tskid]   0003");
+  EXPECT_STREQ(b, "[lfttim]  00000010");
+  uoFormatTimeoutTask(3, 0x10, b, sizeof b, 1);
+  EXPECT_STREQ(b, "0003 (lfttim:00000010)");
+  // Texts are cut to the caller's buffer.
+  uoFormatTcbAddress(0x12345678, b, 6, 0);
+  EXPECT_STREQ(b, "[tcba");
+}
+
+TEST_F(KernelTest, ReadersRefuseMissingIdsAndEndCorruptQueues) {
+  kzfake::KernelImage k(fake);
+  k.tasks(8);
+  const std::vector<uint32_t> sem = k.table("R_Isem", 2, 16, 16);
+  UoObjectInfo o{};
+  UoTaskInfo t{};
+  for (uint32_t id : {0u, 9u}) {
+    EXPECT_EQ(uoReadTask(id, &t), -1) << id;
+    EXPECT_EQ(dbgGetErrorCount(), 0) << id;
+  }
+  EXPECT_EQ(uoReadSemaphore(3, &o), -1);
+  EXPECT_EQ(uoReadEventFlag(1, &o), -1);  // no table at all
+  EXPECT_EQ(dbgGetErrorCount(), 0);
+  // 2, 3, 4, 5 and then 4 again, never back to the head: the walk ends
+  // after as many tasks as the kernel has.
+  k.put32(sem[0], k.task(2));
+  k.put32(k.task(2), k.task(3));
+  k.put32(k.task(3), k.task(4));
+  k.put32(k.task(4), k.task(5));
+  k.put32(k.task(5), k.task(4));
+  ASSERT_EQ(uoReadSemaphore(1, &o), 0);
+  ASSERT_EQ(o.waiterCount, 8u);
+  EXPECT_EQ(std::vector<uint16_t>(o.waiters, o.waiters + 8), (std::vector<uint16_t>{2, 3, 4, 5, 4, 5, 4, 5}));
+  uoFreeObject(&o);
+  // A task linked to itself is listed once.
+  k.put32(sem[1], k.task(4));
+  k.put32(k.task(4), k.task(4));
+  ASSERT_EQ(uoReadSemaphore(2, &o), 0);
+  EXPECT_EQ(o.waiterCount, 1u);
+  uoFreeObject(&o);
+  // A ready queue link into the middle of a control block ends the queue.
+  k.symbols["R_Tpri_Lev"] = k.alloc(4);
+  k.put32(k.symbols["R_Tpri_Lev"], 1);
+  k.symbols["R_Rdyq_Tbl"] = k.alloc(8);
+  k.put32(k.symbols["R_Rdyq_Tbl"], k.task(5));
+  k.put32(k.task(5), k.task(6) + 2);
+  UoQueueInfo q{};
+  ASSERT_EQ(uoReadReadyQueue(1, &q), 0);
+  EXPECT_EQ(q.count, 1u);
+  std::free(q.elements);
+  EXPECT_EQ(uoReadReadyQueue(2, &q), -1);
+  // An empty mailbox; a cyclic handler without a definition.
+  const std::vector<uint32_t> mbx = k.table("R_Imbx", 1, 16, 20);
+  k.queue(mbx[0], {});
+  k.put32(mbx[0] + 8, mbx[0] + 8);
+  ASSERT_EQ(uoReadMailbox(1, &o), 0);
+  EXPECT_EQ(o.messageCount, 0u);
+  EXPECT_EQ(o.waiterCount, 0u);
+  const std::vector<uint32_t> cyc = k.table("R_Icyc", 1, 16, 28);
+  k.symbols["R_Tmoq_64"] = k.alloc(4);
+  k.put32(cyc[0] + 16, 0xFFFFFFFFu);
+  k.put32(cyc[0] + 20, 1);
+  ASSERT_EQ(uoReadCyclic(1, &o), 0);
+  EXPECT_EQ(o.handler, 0xFFFFFFFFu);
+  EXPECT_EQ(o.activation, 0u);
+  EXPECT_EQ(dbgGetErrorCount(), 0);
+}
+
+TEST_F(KernelTest, ASystemCallsAnswerIsReadAtItsReturn) {
+  fake.reg[22] = 0x10;                // PS: the I flag set
+  fake.reg[16] = 0xFC00;              // TBR: vector 64 at 0xFC00 + 0x2FC
+  fake.reg[23] = 0x2000;              // PC
+  fake.reg[12] = 0x1212;
+  fake.Poke(0xFC00 + 0x3FC - 4 * 64, {0, 0, 0x30, 0});
+  urRefreshRegisters();
+  const struct {
+    uint16_t code;
+    uint32_t r12, r13;
+    const char* text;
+  } cases[] = {{0xFFE9, uint32_t(-85), 0, "E_TMOUT"}, {0xFFD8, 0, 3, "wupcnt = 3"}};
+  for (const auto& c : cases) {
+    const UoSysCallRequest request{c.code, {1, 2, 0}};
+    const uint32_t record[4] = {c.code, 1, 2, 0};
+    ASSERT_EQ(ufCallSystemCall(record, uoGetSysCallName(c.code)), 0);
+    ASSERT_EQ(uoIssueSysCall(&request), 0);
+    EXPECT_EQ(fake.reg[23], 0x3000u);
+    EXPECT_EQ(fake.reg[12], uint32_t(c.code) - 0x10000u);
+    // The kernel returns to the call's return address with its answer.
+    fake.reg[12] = c.r12;
+    fake.reg[13] = c.r13;
+    fake.reg[23] = 0x2000;
+    ASSERT_EQ(ufCheckCallEnd(), 0);
+    EXPECT_EQ(fake.reg[12], 0x1212u);  // the context is back
+    ASSERT_NE(ufGetCallResult(), nullptr);
+    EXPECT_STREQ(ufGetCallResult(), c.text);
+    char text[64] = "";
+    int32_t error = 1;
+    ASSERT_EQ(uoFormatSysCallResult(&request, text, sizeof text, &error), 0);
+    EXPECT_STREQ(text, c.text);
+    EXPECT_EQ(error, int32_t(c.r12));
+  }
+  // A tool call's result comes from R12 with the kind word 0x9300, else
+  // from R4.
+  EXPECT_EQ(uoCallResultRegister(), 12);
+  uoSetCallKind(0x9301);
+  EXPECT_EQ(uoCallResultRegister(), 4);
+  uoSetCallKind(0x9300);
+}
+
+TEST_F(KernelTest, ANewProgramForgetsTheKernelBreaks) {
+  ASSERT_EQ(ubSetDispatchBreak(1, 2), 0);
+  ASSERT_EQ(ubSetSysCallBreak(0xFFE9, 1), 0);
+  uoResetSymbolCache(1);
+  int32_t state = 5;
+  EXPECT_EQ(ubIsDispatchBreakSet(&state), 4);
+  EXPECT_EQ(ubIsSysCallBreakSet(&state), 4);
 }
 
 }  // namespace
