@@ -64,10 +64,12 @@ int exprResolveIdentifier(ExprOperand* t) {
   const bool ok = symResolveName(&r, &n, 0);
   const bool local = ok && (r.storage == SYM_STORAGE_FRAME || r.storage == SYM_STORAGE_REGISTER || r.local);
   if (!local && plain) {
-    // A member of the current object hides a global: this->name. Without
-    // a symbol "this" in scope the path cannot resolve, and its lookup
-    // stops at that first part: it is not built.
-    const bool haveThis = symFindSymbol(nullptr, nullptr, "this", 1) != nullptr;
+    // A member of the current object hides a global: this->name. The
+    // object pointer "this" is a parameter of the current function; without
+    // it the path cannot resolve and is not built (a C global of that name
+    // is no object pointer).
+    const char* function = g_loadModule ? g_loadModule->currentFunction : nullptr;
+    const bool haveThis = function && symFindSymbol(nullptr, function, "this", 1) != nullptr;
     SymbolName member{};
     if (haveThis) member.symbolName = joinName("this", ".", original.c_str());
     SymbolRecord mr{};
