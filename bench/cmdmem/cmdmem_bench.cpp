@@ -2,6 +2,7 @@
 // simlink session in process, with the target writes counted: a search of
 // 1 MB for an absent 4-byte pattern (MB/s), and the loads of the two hex
 // files (seconds, bytes and writes, the longest write and the send length).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -50,9 +51,14 @@ int main(int argc, char** argv) {
   engSetServices(&s);
   const int send = engServices().envGetSendLength();
   run("SET MAP 100000..1FFFFF");
-  // Absent: the memory is zero.
-  const double search = run("SEARCH MEMORY/BYTE 100000..1FFFFF = 12, 34, 56, 78");
-  std::printf("search 1 MB, absent 4-byte pattern: %.4f s, %.1f MB/s\n", search, 1.0 / search);
+  // Absent: the memory is zero. The first search also touches the fresh
+  // pages of the map; the best of the following ones is the search itself.
+  const char* search = "SEARCH MEMORY/BYTE 100000..1FFFFF = 12, 34, 56, 78";
+  const double first = run(search);
+  double best = first;
+  for (int i = 0; i < 10; ++i) best = std::min(best, run(search));
+  std::printf("search 1 MB, absent 4-byte pattern: first %.4f s, best of 10 more %.4f s, %.1f MB/s\n", first, best,
+              1.0 / best);
   for (int i = 1; i <= 2; ++i) {
     g_writes = g_bytes = g_longest = 0;
     const double t = run(("LOAD " + std::string(argv[i])).c_str());
