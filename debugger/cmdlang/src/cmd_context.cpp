@@ -96,8 +96,8 @@ int cmdList(CmdParsed* p) {
       end = s->last;
       page = false;
     }
-  } else if (a && (a->kind == CMD_ARG_ADDRESS || a->kind == CMD_ARG_CURRENT)) {
-    const uint32_t at = a->kind == CMD_ARG_CURRENT ? pc : static_cast<const CmdRangeRecord*>(a->value)->from.offset;
+  } else if (a && (a->kind == CMD_ARG_ADDRESS || a->kind == CMD_ARG_CURRENT || a->kind == CMD_ARG_DOT)) {
+    const uint32_t at = a->kind == CMD_ARG_ADDRESS ? static_cast<const CmdRangeRecord*>(a->value)->from.offset : pc;
     if (int r = lineOf(at, &file, &start)) return r;
   } else if (moved || g_list.file.empty()) {
     if (int r = lineOf(pc, &file, &start)) return r;

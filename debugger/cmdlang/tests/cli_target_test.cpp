@@ -1,5 +1,6 @@
 // dbgcli on simlink from outside: command files of the memory, assembly,
-// environment and hex-load commands against their golden transcripts.
+// environment, hex-load and source-listing commands against their golden
+// transcripts.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -59,6 +60,6 @@ TEST_P(CliTarget, TranscriptMatchesItsGolden) {
   EXPECT_EQ(r.out, slurp(data / (name + ".expected"))) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, CliTarget, ::testing::Values("assemble", "memory", "environment", "hexload"));
+INSTANTIATE_TEST_SUITE_P(Commands, CliTarget, ::testing::Values("assemble", "memory", "environment", "hexload", "list"));
 
 }  // namespace
