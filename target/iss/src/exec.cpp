@@ -657,7 +657,7 @@ inline __attribute__((always_inline)) uint32_t Core::StepInstruction() {
   const OpInfo& op = ops_[w];
   curCycles = op.cycles;
   op.exec(*this, w);
-  if (accessError) {
+  if (__builtin_expect(accessError != 0, 0)) {
     lastCycles = 0;
     return accessError;
   }
@@ -673,8 +673,10 @@ inline __attribute__((always_inline)) uint32_t Core::StepInstruction() {
   if (!Quiet && host.advanceTime && host.advanceTime(curCycles)) abortRequest = 1;
   // The usual step: no reset request, no trace bit, no exception, no
   // interrupt source to ask and no standby; straight on to the next fetch.
-  if ((resetRequest | exceptionBits | standby | (psBefore & kPsT)) == 0 &&
-      (Quiet || !(host.pendingInterrupt || host.delayedInterruptVeto)) && QuietDelayedInterrupt()) {
+  if (__builtin_expect((resetRequest | exceptionBits | standby | (psBefore & kPsT)) == 0 &&
+                           (Quiet || !(host.pendingInterrupt || host.delayedInterruptVeto)) &&
+                           QuietDelayedInterrupt(),
+                       1)) {
     if (!Quiet && host.afterInstruction) host.afterInstruction(lastCycles);
     return FetchNext();
   }
@@ -697,7 +699,7 @@ inline __attribute__((always_inline)) uint32_t Core::StepInstruction() {
 // (none in a delay slot).
 inline __attribute__((always_inline)) uint32_t Core::FetchNext() {
   const uint32_t npc = reg[kRegPc] & 0xFFFFFFFE;
-  if (uint8_t* code = fast_[npc >> 16].code) {
+  if (uint8_t* code = fast_[npc >> 16].code; __builtin_expect(code != nullptr, 1)) {
     // An even address: both bytes lie in the page.
     prefetch[0] = LoadBig16(code + (npc & 0xFFFF));
   } else if (uint32_t e = FetchSlow(npc, prefetch[0])) {
@@ -739,7 +741,7 @@ uint64_t Core::Run(uint64_t count) {
         if (e != kStepAttention) stopCode = e;
         break;
       }
-      if (abortRequest) break;
+      if (__builtin_expect(abortRequest != 0, 0)) break;
     }
   } else {
     while (done < count) {
