@@ -227,6 +227,32 @@ const char* const kEveryMnemonic[] = {
 const char* const kBaseOnly[] = {"LDRES @R3+,#2", "STRES #4,@R5+"};
 const char* const kSecondOnly[] = {"SRCH0 R1", "SRCH1 R2", "SRCHC R3"};
 
+// Every mnemonic of the assembler's table.
+const char* const kTableNames[] = {
+#define UA_ROW(name, ...) name,
+#include "run/ua_mnemonics.def"
+#undef UA_ROW
+};
+
+// The long branches and calls (BEQ20, BNE32:D, CALL20, ...) round-trip as
+// "NAME 2000,R1"; every other name of the table has a line above.
+bool IsLongForm(const std::string& name) {
+  static const std::regex form(R"(^(B[A-Z]+|CALL)(20|32)(:D)?$)");
+  return std::regex_match(name, form);
+}
+
+TEST(AssemblerTable, EveryMnemonicHasARoundTripLine) {
+  std::vector<std::string> lines(std::begin(kEveryMnemonic), std::end(kEveryMnemonic));
+  lines.insert(lines.end(), std::begin(kBaseOnly), std::end(kBaseOnly));
+  lines.insert(lines.end(), std::begin(kSecondOnly), std::end(kSecondOnly));
+  for (const char* name : kTableNames) {
+    if (IsLongForm(name)) continue;
+    bool found = false;
+    for (const std::string& l : lines) found = found || l.substr(0, l.find(' ')) == name;
+    EXPECT_TRUE(found) << name;
+  }
+}
+
 // The disassembler's text in the line assembler's spelling: R14
 // displacements are printed in decimal, the CCR and ILM forms carry their
 // register as an operand.
@@ -293,12 +319,16 @@ TEST_F(AssemblerOnSimlink, EveryMnemonicOfTheBaseSetComesBack) {
   UseChip(0x0001);
   for (const char* line : kEveryMnemonic) RoundTrip(line);
   for (const char* line : kBaseOnly) RoundTrip(line);
+  for (const char* name : kTableNames)
+    if (IsLongForm(name)) RoundTrip(std::string(name) + " 2000,R1");
 }
 
 TEST_F(AssemblerOnSimlink, EveryMnemonicOfTheSecondSetComesBack) {
   UseChip(0x1234);
   for (const char* line : kEveryMnemonic) RoundTrip(line);
   for (const char* line : kSecondOnly) RoundTrip(line);
+  for (const char* name : kTableNames)
+    if (IsLongForm(name)) RoundTrip(std::string(name) + " 2000,R1");
 }
 
 }  // namespace
