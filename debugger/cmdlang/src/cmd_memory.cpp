@@ -22,6 +22,10 @@ bool cancelled() { return cmdCore() && cmdCore()->progressCheckAbort(); }
 // The error of a failed service: its own when it pushed one, else code.
 int fail(int code) { return dbgGetErrorCount() ? -1 : dbgSetError(uint16_t(code > 0 ? code : 6)); }
 
+// A memory service's failure: -1 is also its answer to a cancel, which
+// pushes no error and ends the command with -2.
+int serviceFailure(int r) { return r == -1 && !dbgGetErrorCount() ? -2 : fail(r); }
+
 StoreKind kindOfQualifier(const CmdParsed* p) {
   switch (cmdl::qual(p, 0)) {
     case QUAL_BIT: return cmdl::kKindBit;
@@ -240,8 +244,8 @@ int cmdSearchMemory(CmdParsed* p) {
     range.end = end;
     const int r = umSearchMemory(&range, pattern.data(), uint32_t(pattern.size()), step);
     if (r == 0) break;
-    if (cancelled() || r == -1) return -2;
-    if (r != 2) return fail(r);
+    if (r != 2) return serviceFailure(r);
+    if (cancelled()) return -2;
     found = true;
     putLinef("found at = %08X", range.start.offset);
     if (cmdAddNoOverflow(&range.start.offset, step) || range.start.offset > end) break;
@@ -259,7 +263,7 @@ int cmdFill(CmdParsed* p) {
   PqdiRange range{};
   if (int r = rangeOf(p, &range)) return r;
   const int r = umFillMemory(&range, unit, uint32_t(pattern.size()) / unit, pattern.data());
-  return r == -1 ? -2 : r ? fail(r) : 0;
+  return r ? serviceFailure(r) : 0;
 }
 
 int cmdMove(CmdParsed* p) {
@@ -268,7 +272,7 @@ int cmdMove(CmdParsed* p) {
   const CmdRangeRecord* to = argRange(p, 1);
   if (!to) return dbgSetError(5);
   const int r = umCopyMemory(&range, &to->from);
-  return r == -1 ? -2 : r ? fail(r) : 0;
+  return r ? serviceFailure(r) : 0;
 }
 
 int cmdCompare(CmdParsed* p) {
@@ -285,8 +289,7 @@ int cmdCompare(CmdParsed* p) {
     c.second = dest;
     const int r = umCompareMemory(&c);
     if (r == 0) break;
-    if (r == -1) return -2;
-    if (r != 1) return fail(r);
+    if (r != 1) return serviceFailure(r);
     if (!found) putLine("address   source  destination  address");
     found = true;
     putLinef("%08X  %02X      %02X           %08X", c.range.start.offset, c.firstValue, c.secondValue,

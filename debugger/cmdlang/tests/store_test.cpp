@@ -1,6 +1,7 @@
 // SET MEMORY, SEARCH MEMORY, FILL, MOVE and COMPARE with the memory cursor,
 // and ASSEMBLE and DISASSEMBLE with their continuation, over the fake
 // back-end.
+#include "base/services.h"
 #include "handler_fixture.h"
 
 namespace {
@@ -117,6 +118,22 @@ TEST_F(StoreTest, FillMoveCompare) {
   EXPECT_EQ(run("COMPARE 1007..1000, 2000"), "error 13");
   EXPECT_EQ(run("FILL 1007..1000 = 1"), "error 13");
   EXPECT_EQ(run("FILL 1000..1007 = 1.0"), "error 273");
+}
+
+TEST_F(StoreTest, AFailingServiceIsAnErrorAndACancelEndsTheCommand) {
+  // The fake's memory ends at FFFF: each service fails there with its error.
+  for (const char* line : {"SEARCH MEMORY FF00..100FF = 5", "MOVE FF00..100FF, 1000",
+                           "MOVE 1000..10FF, FFF0", "COMPARE FF00..100FF, 1000"})
+    EXPECT_EQ(run(line), "error 267") << line;
+  // A cancel between the chunks of a service pushes no error: -2.
+  const EngineServices saved = engServices();
+  EngineServices s = saved;
+  s.progressCheckAbort = [] { return 1; };
+  engSetServices(&s);
+  for (const char* line : {"SEARCH MEMORY 0..FFFF = 5", "FILL 0..FFFF = 5", "MOVE 0..7FFF, 8000",
+                           "COMPARE 0..7FFF, 8000"})
+    EXPECT_EQ(run(line), "-2") << line;
+  engSetServices(&saved);
 }
 
 TEST_F(StoreTest, EnterNeedsAnObject) {
