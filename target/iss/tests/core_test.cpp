@@ -481,6 +481,85 @@ TEST(Core, RunLoopAgreesWithSingleSteps) {
   }
 }
 
+// A memory that also tells where its bytes are held, so that the core reads
+// the DIR byte directly after each instruction.
+class PointerMemory : public TestMemory {
+ public:
+  uint8_t* StorePointer(uint32_t a) override { return Page(a >> 16) + (a & 0xFFFF); }
+};
+
+// Interrupts entered in the middle of a go: a delayed interrupt that the
+// program requests by setting the DIR byte (read directly or through the
+// memory) and a software interrupt. The run loop and single steps agree,
+// and both end in the handler with the entry's ILM.
+TEST(Core, RunLoopEntersInterruptsAsSingleStepsDo) {
+  struct Program {
+    const char* name;
+    std::vector<uint16_t> words;
+    bool direct;
+    uint32_t ilm;
+  };
+  // LDI:8 #1,R0 ; STB R0,@R1 (R1 = DIR) ; NOP ; BRA .   and   NOP ; INT #0x40 ; NOP ; BRA .
+  const Program programs[] = {
+      {"delayed interrupt, DIR read directly", {0xC010, 0x1610, 0x9FA0, 0xE0FF}, true, 0x15},
+      {"delayed interrupt, DIR read through the memory", {0xC010, 0x1610, 0x9FA0, 0xE0FF}, false, 0x15},
+      {"software interrupt", {0x9FA0, 0x1F40, 0x9FA0, 0xE0FF}, true, 0x1F},
+  };
+  constexpr uint32_t kHandler = 0x14000;
+  for (const Program& p : programs) {
+    SCOPED_TRACE(p.name);
+    std::vector<uint32_t> regs[2];
+    CoreCounters counters[2];
+    for (int withRun = 0; withRun < 2; ++withRun) {
+      PointerMemory pointed;
+      TestMemory plain;
+      TestMemory& mem = p.direct ? pointed : plain;
+      BreakList breaks;
+      Trace trace;
+      Core core(mem, breaks, trace);
+      mem.core = &core;
+      mem.Map(0, 0xFFF, 3);
+      mem.Map(0x10000, 0x1FFFF, 7);
+      mem.Map(0xF0000, 0xFFFFF, 7);
+      mem.SetWord(0xFFFFC, kCode);
+      ASSERT_EQ(core.Reset(), 0u);
+      core.reg[kRegSsp] = kStack;
+      core.reg[kRegPs] = 0x1F0010;  // ILM 31, I set
+      core.reg[1] = 0x300;
+      core.dirAddress = 0x300;
+      core.icrStart = 0x440;
+      core.maxInt = 48;
+      core.dirNumber = 47 - 16;
+      core.icr[31] = 0x05;  // read as level 0x15
+      core.InvalidateFastPages();
+      for (size_t i = 0; i < p.words.size(); ++i) mem.SetHalf(kCode + 2 * uint32_t(i), p.words[i]);
+      mem.SetHalf(kHandler, 0x9FA0);
+      mem.SetHalf(kHandler + 2, 0xE0FF);
+      mem.SetWord(0xFFC00 + 0x3FC - 4 * 47, kHandler);
+      mem.SetWord(0xFFC00 + 0x3FC - 4 * 0x40, kHandler);
+      core.RunStart(0);
+      uint64_t steps = 0;
+      uint32_t state = 10;
+      while (state == 10 && steps < 40) {
+        if (withRun) {
+          steps += core.Run(40 - steps);
+        } else {
+          core.ExecOne();
+          ++steps;
+        }
+        core.RunState(&state);
+      }
+      EXPECT_EQ(steps, 40u);
+      EXPECT_EQ(core.reg[kRegPc] & ~2u, kHandler);
+      EXPECT_EQ(core.Ilm(), p.ilm);
+      regs[withRun].assign(core.reg, core.reg + kRegCount);
+      counters[withRun] = core.Counters();
+    }
+    EXPECT_EQ(regs[1], regs[0]);
+    EXPECT_EQ(std::memcmp(&counters[1], &counters[0], sizeof(CoreCounters)), 0);
+  }
+}
+
 TEST(Core, CountersReportThirtyTwoBitsAndTheirOverflow) {
   Machine m;
   m.Load(kCode, {0xA412, 0xA412});
