@@ -189,6 +189,49 @@ ExprValue Word(uint32_t v) {
   return e;
 }
 
+// The outside tool's special execution: the before entries are applied
+// when the go starts (a step first when asked), the restore entries when
+// the go proper follows; a saved value (timing 2) is written back.
+TEST_F(ExecTest, SpecialExecutionAppliesItsListsAroundTheGo) {
+  fake.PokeHalf(0x400, 0x00F0);
+  fake.reg[3] = 0x1;
+  urRefreshRegisters();
+  static const char kR3[] = "R3";
+  const UgSpecialEntry entries[] = {
+      // halfword at 0x400: 0x1234 before the run, the old value back after it
+      {1, 0x400, 1, 1, 0x1234, 0, 0, 2, 0, 0, 0},
+      // R3: OR 0x10 before; after the run 0x100 OR (its contents AND 0xF)
+      {0, reinterpret_cast<uintptr_t>(kR3), 2, 1, 0x10, 1, 0, 1, 0x100, 3, 0xF},
+      // a size code the items do not know: left alone
+      {1, 0x402, 5, 1, 0x55, 0, 0, 1, 0x66, 0, 0},
+  };
+  ASSERT_EQ(ugSetSpecialExecution(0, 3, entries), 0);
+  ugEnableSpecialExecution();
+  fake.ClearLog();
+  // Without the step-first flag the before entries are applied and nothing starts.
+  ASSERT_EQ(ugRunRequest(UG_GO, 0, 1, 0), 0);
+  EXPECT_EQ(fake.Peek(0x400, 4), (std::vector<uint8_t>{0x12, 0x34, 0, 0}));
+  EXPECT_EQ(fake.reg[3], 0x11u);
+  EXPECT_TRUE(fake.Calls("PqdiExecGoMCU").empty());
+  EXPECT_TRUE(fake.Calls("PqdiExecStepMCU").empty());
+  PollToEnd();
+  // With it: the step, then the go proper with the restore entries applied.
+  ASSERT_EQ(ugSetSpecialExecution(1, 3, entries), 0);
+  ugEnableSpecialExecution();
+  fake.PokeHalf(0x400, 0x00F0);
+  fake.script = {FakeBackend::Stopped(0x102, 11), FakeBackend::Stopped(0x200, 5)};
+  fake.ClearLog();
+  ASSERT_EQ(ugRunRequest(UG_GO, 0, 1, 0), 0);
+  EXPECT_EQ(PollToEnd(), 0);
+  EXPECT_EQ(fake.Calls("PqdiExecStepMCU").size(), 1u);
+  EXPECT_EQ(fake.Calls("PqdiExecGoMCU").size(), 1u);
+  EXPECT_EQ(fake.Peek(0x400, 4), (std::vector<uint8_t>{0x00, 0xF0, 0, 0}));
+  EXPECT_EQ(fake.reg[3], 0x101u);
+  EXPECT_EQ(fake.Peek(0x402, 1), std::vector<uint8_t>{0});
+  ugClearSpecialExecution();
+  EXPECT_EQ(ugIsSpecialExecution(), 0);
+}
+
 TEST_F(ExecTest, CallWithFiveWordArguments) {
   fake.reg[23] = 0x300;
   const ExprValue args[5] = {Word(1), Word(2), Word(3), Word(4), Word(5)};
