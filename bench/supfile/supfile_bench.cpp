@@ -8,7 +8,7 @@
 //   Supfile/Save   SaveSetupFile
 // The counter "opens" is the number of times the file (or its temporary
 // file beside it) was opened per iteration; the target is one each, and
-// under 50 ms each.
+// under 50 ms each. With --make FILE the aid writes the file and exits.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -75,10 +75,8 @@ int mkstemp(char* path) {
 
 namespace {
 
-std::string makeFile() {
-  g_dir = (std::filesystem::temp_directory_path() / ("supfile_bench." + std::to_string(getpid()))).string();
-  std::filesystem::create_directories(g_dir);
-  const std::string path = g_dir + "/big.sup";
+// The text of the large setup file.
+std::string supText() {
   std::string text = "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
   text += "[Path Environment]\r\nFlag=Enable\r\nSource=";
   for (int i = 0; i < 100; ++i) text += (i ? ";" : "") + std::string("/work/project/src/module") + std::to_string(i);
@@ -99,7 +97,14 @@ std::string makeFile() {
                   0x20000 + 4 * i, i);
     text += line;
   }
-  std::ofstream(path, std::ios::binary) << text;
+  return text;
+}
+
+std::string makeFile() {
+  g_dir = (std::filesystem::temp_directory_path() / ("supfile_bench." + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(g_dir);
+  const std::string path = g_dir + "/big.sup";
+  std::ofstream(path, std::ios::binary) << supText();
   return path;
 }
 
@@ -157,4 +162,17 @@ BENCHMARK(Save)->Name("Supfile/Save")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// supfile_bench --make FILE writes the large setup file for the peer of
+// bench/supfile/run; otherwise the benchmarks run.
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--make") == 0) {
+    std::ofstream out(argv[2], std::ios::binary);
+    out << supText();
+    return out.good() ? 0 : 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
