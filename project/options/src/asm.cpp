@@ -12,15 +12,11 @@ namespace kzopt {
 namespace {
 
 using optutil::line;
+using optutil::text_of;
 using optutil::qline;
 
 const char* const kOnOff[] = {"ON", "OFF", nullptr};
 const char* const kLexp[] = {"ON", "OFF", "OBJ", nullptr};
-
-std::string text_of(intptr_t value) {
-  const char* s = reinterpret_cast<const char*>(value);
-  return s ? std::string(s) : std::string();
-}
 
 }  // namespace
 
@@ -243,12 +239,7 @@ std::string CTolOptAsm::GetOptionText(int stored, int, int full) {
   if (flag[1] && g) line(out, "g");
   if (flag[2] && V) line(out, "V");
   if (flag[21] && !w.empty()) line(out, "w", w);
-  if (flag[3])
-    for (const auto& d : defines) line(out, "D", d);
-  if (flag[4])
-    for (const auto& u : undefines) line(out, "U", u);
-  if (flag[5])
-    for (const auto& i : includes.items()) qline(out, "I", i);
+  AppendSymbolLines(out, flag);
   if (flag[6] && !O.empty()) line(out, "O", O);
   if (flag[7] && !FPU.empty()) line(out, "FPU", FPU);
   if (flag[8] && sa) line(out, "sa");
@@ -283,12 +274,7 @@ std::string CTolOptAsm::BuildDependencyOptionText() {
   std::string out;
   line(out, "H");
   line(out, "P");
-  if (flag[3])
-    for (const auto& d : defines) line(out, "D", d);
-  if (flag[4])
-    for (const auto& u : undefines) line(out, "U", u);
-  if (flag[5])
-    for (const auto& i : includes.items()) qline(out, "I", i);
+  AppendSymbolLines(out, flag);
   line(out, "cwno");
   line(out, "cpu", "%(MCU)");
   if (!extra.empty()) out += extra + "\r\n";

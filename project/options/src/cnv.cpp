@@ -8,11 +8,7 @@ namespace kzopt {
 namespace {
 
 using optutil::line;
-
-std::string text_of(intptr_t value) {
-  const char* s = reinterpret_cast<const char*>(value);
-  return s ? std::string(s) : std::string();
-}
+using optutil::text_of;
 
 // The "-p" line of a fill value text (only values up to 0xFF have one).
 bool fill_line(const std::string& fill, std::string& out) {

@@ -12,6 +12,7 @@ namespace kzopt {
 namespace {
 
 using optutil::line;
+using optutil::text_of;
 using optutil::qline;
 
 #define W(name, ...) const char* const name[] = {__VA_ARGS__, nullptr}
@@ -68,11 +69,6 @@ int leading_number(const std::string& s) {
     if (v > 1000000) break;
   }
   return v;
-}
-
-std::string text_of(intptr_t value) {
-  const char* s = reinterpret_cast<const char*>(value);
-  return s ? std::string(s) : std::string();
 }
 
 const std::vector<std::string>* list_of(intptr_t value) {
@@ -530,12 +526,7 @@ std::string CTolOptCpl::GetOptionText(int stored, int, int full) {
   if (flag[33] && bit_choice) line(out, "K", "SBIT");
   if ((flag[11] || flag[12]) && !warning.empty()) line(out, "w", warning);
   if (flag[13] && !source_list.empty()) line(out, "INF", source_list);
-  if (flag[3])
-    for (const auto& d : defines) line(out, "D", d);
-  if (flag[4])
-    for (const auto& d : undefines) line(out, "U", d);
-  if (flag[5])
-    for (const auto& i : includes.items()) qline(out, "I", i);
+  AppendSymbolLines(out, flag);
   if (flag[7] && !opt_level.empty()) line(out, "O", opt_level);
   if (flag[6] && !speed_size.empty()) line(out, "K", speed_size);
   if (flag[8])
@@ -578,12 +569,7 @@ std::string CTolOptCpl::GetOptionText(int stored, int, int full) {
 std::string CTolOptCpl::BuildDependencyOptionText() {
   std::string out;
   line(out, "H");
-  if (flag[3])
-    for (const auto& d : defines) line(out, "D", d);
-  if (flag[4])
-    for (const auto& d : undefines) line(out, "U", d);
-  if (flag[5])
-    for (const auto& i : includes.items()) qline(out, "I", i);
+  AppendSymbolLines(out, flag);
   if (flag[27] && b) line(out, "B");
   line(out, "cwno");
   line(out, "cpu", "%(MCU)");

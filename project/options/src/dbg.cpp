@@ -8,8 +8,7 @@ CTolOptDbg::~CTolOptDbg() = default;
 
 int CTolOptDbg::SetItem(int id, intptr_t value, int, int) {
   if (id != -1) return 0;
-  const char* s = reinterpret_cast<const char*>(value);
-  SetExtraOptions(s ? s : "");
+  SetExtraOptions(optutil::text_of(value));
   return 1;
 }
 

@@ -8,11 +8,7 @@ namespace kzopt {
 namespace {
 
 using optutil::line;
-
-std::string text_of(intptr_t value) {
-  const char* s = reinterpret_cast<const char*>(value);
-  return s ? std::string(s) : std::string();
-}
+using optutil::text_of;
 
 std::string letters(int s, int d, int r, int a) {
   std::string out;

@@ -91,6 +91,15 @@ std::string CTolOpt::GetIncludeAt(int) const { return {}; }
 void CTolOpt::InsertIncludeAt(int, const std::string&) {}
 void CTolOpt::RemoveIncludeAt(int) {}
 
+void CTolOptSource::AppendSymbolLines(std::string& out, const int* flag) const {
+  if (flag[3])
+    for (const auto& d : defines) optutil::line(out, "D", d);
+  if (flag[4])
+    for (const auto& u : undefines) optutil::line(out, "U", u);
+  if (flag[5])
+    for (const auto& i : includes.items()) optutil::qline(out, "I", i);
+}
+
 int CTolOpt::WriteOptionFile(const std::string& path, const std::string& text) {
   std::string native;
   int cause = 0;
@@ -132,6 +141,11 @@ int CTolOpt::WriteOptionFile(const std::string& path, const std::string& text) {
 }
 
 namespace optutil {
+
+std::string text_of(intptr_t value) {
+  const char* s = reinterpret_cast<const char*>(value);
+  return s ? std::string(s) : std::string();
+}
 
 int put(const std::string& text, char* buffer, int size) {
   if (!buffer) return 0;

@@ -60,7 +60,6 @@ class CTolOptAsm : public CTolOptSource {
 
   int flag[26] = {};  // availability flags 1 to 25
   int g = 0, V = 0;
-  std::vector<std::string> defines, undefines;
   std::string O, FPU;
   int sa = 0, lf = 0, lf2 = 0;
   std::string linf, lsrc, lsec, lcros, linc, lexp;

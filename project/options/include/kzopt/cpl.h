@@ -47,7 +47,6 @@ class CTolOptCpl : public CTolOptSource {
 
   // Values.
   int debug = 0, verbose = 0;
-  std::vector<std::string> defines, undefines;
   std::string speed_size, opt_level;
   std::vector<std::string> address_modes;
   std::string model;

@@ -88,6 +88,8 @@ namespace optutil {
 // Copies text into buffer when 0 < length < size (1); else an empty buffer
 // (when there is one) and 0.
 int put(const std::string& text, char* buffer, int size);
+// The text a SetItem value points to ("" for none).
+std::string text_of(intptr_t value);
 // "-name\r\n", "-name arg\r\n", "-name \"path\"\r\n".
 void line(std::string& out, const char* name);
 void line(std::string& out, const char* name, const std::string& arg);
@@ -160,7 +162,8 @@ class CTolOptStored : public CTolOpt {
   int value_no_inputs_;
 };
 
-// The compiler's and the assembler's options: their include directories too.
+// The compiler's and the assembler's options: their symbol definitions and
+// include directories too.
 class CTolOptSource : public CTolOptStored {
  public:
   int GetIncludeCount() const override { return includes.count(); }
@@ -170,10 +173,14 @@ class CTolOptSource : public CTolOptStored {
   void InsertIncludeAt(int index, const std::string& text) override { includes.insert_at(index, text); }
   void RemoveIncludeAt(int index) override { includes.remove_at(index); }
 
+  std::vector<std::string> defines, undefines;
   IncludeList includes;
 
  protected:
   using CTolOptStored::CTolOptStored;
+  // The "-D", "-U" and "-I" lines that the availability flags 3, 4 and 5
+  // allow, in that order.
+  void AppendSymbolLines(std::string& out, const int* flag) const;
 };
 
 }  // namespace kzopt
