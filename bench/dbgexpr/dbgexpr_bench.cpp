@@ -1,7 +1,11 @@
 // dbgexpr_bench [count]: evaluates four watch-style expressions in turn (a
 // global, a struct member through a pointer, an array element, a cast)
 // count times (default 100,000) against fake target memory, and prints
-// the evaluations per second.
+// the evaluations per second of wall time and of the process's CPU time
+// (on a shared machine the wall figure includes the time spent waiting
+// for a processor).
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +80,13 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  auto cpuSeconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+  };
   uint64_t sum = 0;
+  const double cpuStart = cpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   for (long i = 0; i < count; ++i) {
     uint32_t v = 0;
@@ -84,7 +94,9 @@ int main(int argc, char** argv) {
     sum += v;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpu = cpuSeconds() - cpuStart;
   std::printf("kz evaluator %ld evaluations  %.3f s  %.0f evaluations/s (target 1000000; checksum %llu)\n", count,
               seconds, seconds > 0 ? count / seconds : 0.0, static_cast<unsigned long long>(sum));
+  std::printf("kz evaluator CPU time %.3f s  %.0f evaluations per CPU second\n", cpu, cpu > 0 ? count / cpu : 0.0);
   return 0;
 }
