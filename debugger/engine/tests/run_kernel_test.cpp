@@ -263,6 +263,11 @@ TEST_F(KernelTest, ReadersRefuseMissingIdsAndEndCorruptQueues) {
   ASSERT_EQ(uoReadSemaphore(2, &o), 0);
   EXPECT_EQ(o.waiterCount, 1u);
   uoFreeObject(&o);
+  // A link out of the target's memory fails the read and hands out nothing.
+  k.put32(k.task(4), 0x20000);
+  EXPECT_EQ(uoReadSemaphore(2, &o), -1);
+  EXPECT_EQ(o.waiters, nullptr);
+  dbgClearErrors();  // the memory layer's error of the refused read
   // A ready queue link into the middle of a control block ends the queue.
   k.symbols["R_Tpri_Lev"] = k.alloc(4);
   k.put32(k.symbols["R_Tpri_Lev"], 1);
