@@ -226,7 +226,65 @@ class Matcher {
   TokenReader reader_;
 };
 
+// The literal characters that a match must meet in the line, in order:
+// every plain token of the syntax but blanks (which match any white space)
+// and the delimiters after %f, %* and %h (a delimiter that is not found
+// does not end a match). The rest of the line is always a suffix of it, so
+// a line without them in order cannot match. false when the syntax does
+// not read.
+bool required_literals(std::string syntax, std::vector<std::string>& out) {
+  TokenReader reader;
+  reader.quiet = true;
+  while (!syntax.empty()) {
+    const std::string t = reader.NextToken(syntax, true);
+    if (t.empty()) return false;
+    if (t == "%f" || t == "%*" || t == "%h") {
+      reader.NextToken(syntax, true);
+    } else if (t == "%[") {
+      reader.set_end = false;
+      while (!reader.set_end && !syntax.empty()) {
+        const std::string m = reader.NextToken(syntax, true);
+        if (reader.set_end) break;
+        if (m.empty()) return false;
+      }
+    } else if (t != "%l" && t != " ") {
+      out.push_back(t);
+    }
+  }
+  return true;
+}
+
+// required_literals of the syntaxes met lately; null for one that does not
+// read.
+const std::vector<std::string>* literals_of(const std::string& syntax) {
+  struct Entry {
+    std::string syntax;
+    bool ok;
+    std::vector<std::string> literals;
+  };
+  thread_local std::vector<Entry> cache;
+  for (const auto& e : cache)
+    if (e.syntax == syntax) return e.ok ? &e.literals : nullptr;
+  if (cache.size() >= 32) cache.clear();
+  Entry e{syntax, false, {}};
+  e.ok = required_literals(syntax, e.literals);
+  cache.push_back(std::move(e));
+  return cache.back().ok ? &cache.back().literals : nullptr;
+}
+
+bool holds_in_order(const std::string& line, const std::vector<std::string>& literals) {
+  size_t at = 0;
+  for (const auto& l : literals) {
+    const size_t p = line.find(l, at);
+    if (p == std::string::npos) return false;
+    at = p + l.size();
+  }
+  return true;
+}
+
 int match(const std::string& line, const std::string& syntax, ErrScanResult& result, bool quiet, bool lookahead) {
+  if (lookahead)
+    if (const auto* literals = literals_of(syntax); literals && !holds_in_order(line, *literals)) return 0;
   Matcher m(quiet, lookahead);
   ErrScanResult r;
   const int f = m.run(line, syntax, true, r);

@@ -48,11 +48,11 @@ TEST(ErrorJump, LookAheadGivesThePlainResults) {
   for (const char* n : {"a.c", "b (1).c", "c d.h"}) test::write(t.file(n), "");
   const std::string d = t.win();
   const std::vector<std::string> syntaxes = {"*** %f(%l) %h:", "*** %h: ", "%f(%l) :%* ", "%f %*", "%f:%l:%h",
-                                             "%[ ]%f(%l)", "%f"};
+                                             "%[ ]%f(%l)", "%f", "%%%f(%l)", "%f\\t%l", "%[*x]%f(%l)%*)"};
   std::vector<std::string> lines = {"*** " + d + "a.c(3) W1: x", d + "b (1).c(4) : y", d + "c d.h 5",
                                     d + "a.c:9:E1", "  " + d + "a.c(1)", d + "nothing(2) : z", "plain text (3) : w"};
   std::mt19937 rng(7);
-  const std::string parts[] = {d + "a.c", d + "b (1).c", "(", ")", " ", ":", "12", "***", "x", d + "c d.h"};
+  const std::string parts[] = {d + "a.c", d + "b (1).c", "(", ")", " ", ":", "12", "***", "x", d + "c d.h", "%", "\t"};
   for (int i = 0; i < 300; ++i) {
     std::string l;
     for (int k = 0; k < 6; ++k) l += parts[rng() % std::size(parts)];
