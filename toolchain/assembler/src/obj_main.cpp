@@ -124,6 +124,29 @@ int op_code(uint32_t op) {
   }
 }
 
+// The bytes of the chunk being collected go straight into its text record
+// in the work file, so that a large section is never held in memory; the
+// section selector and the record's frame are written with the first byte.
+class TextChunk {
+ public:
+  uint32_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  bool open() const { return text_.head >= 0; }
+  void insert(const uint8_t* p, uint32_t n);
+  template <typename It>
+  void insert(It first, It last) {
+    for (; first != last; ++first) push_back(*first);
+  }
+  void push_back(uint8_t b) { insert(&b, 1); }
+  // Ends the open record; the chunk is empty again.
+  void finish();
+  void clear();
+
+ private:
+  OmfTextStream text_;
+  uint32_t size_ = 0;
+};
+
 struct Writer {
   std::FILE* work = nullptr;
   std::vector<AsmSymbol*> externals;
@@ -131,7 +154,7 @@ struct Writer {
   AsmSection* section = nullptr;
   uint32_t address = 0;
   uint32_t file = 0;
-  std::vector<uint8_t> bytes;
+  TextChunk bytes;
   std::vector<OmfFixup> fixups;
   std::vector<std::vector<uint8_t>> exprs;
   std::vector<std::vector<OmfFixupTerm>> terms;
@@ -231,18 +254,39 @@ std::vector<uint8_t> relocation(ExprRecord* e) {
   return b;
 }
 
+void TextChunk::insert(const uint8_t* p, uint32_t n) {
+  if (n == 0) return;
+  size_ += n;
+  // Bytes outside any section are not written.
+  if (!g_w.section) return;
+  if (!open()) {
+    check(omf_write_record_a0(g_w.work, 0, g_w.section->number, g_w.file));
+    // Text addresses are offsets within the section, for absolute sections too.
+    const uint32_t base = g_w.section->relocatable ? 0 : g_w.section->start;
+    check(omf_text_begin(g_w.work, &text_, g_w.address - base));
+  }
+  check(omf_text_put(g_w.work, &text_, p, n));
+}
+
+void TextChunk::finish() {
+  if (open()) check(omf_text_end(g_w.work, &text_));
+  size_ = 0;
+}
+
+void TextChunk::clear() {
+  text_ = OmfTextStream{};
+  size_ = 0;
+}
+
 void flush() {
-  if (!g_w.section || g_w.bytes.empty()) {
+  if (!g_w.section || !g_w.bytes.open()) {
     g_w.bytes.clear();
     g_w.fixups.clear();
     g_w.exprs.clear();
     g_w.terms.clear();
     return;
   }
-  check(omf_write_record_a0(g_w.work, 0, g_w.section->number, g_w.file));
-  // Text addresses are offsets within the section, for absolute sections too.
-  const uint32_t base = g_w.section->relocatable ? 0 : g_w.section->start;
-  check(omf_write_text(g_w.work, g_w.address - base, static_cast<uint32_t>(g_w.bytes.size()), g_w.bytes.data()));
+  g_w.bytes.finish();
   if (!g_w.fixups.empty()) {
     for (size_t i = 0; i < g_w.fixups.size(); ++i) {
       OmfFixup& f = g_w.fixups[i];
@@ -273,7 +317,7 @@ void emit(const uint8_t* p, uint32_t n) {
     g_w.address = at;
     g_w.file = STMcurrent() ? STMcurrent()->file : 0;
   }
-  g_w.bytes.insert(g_w.bytes.end(), p, p + n);
+  g_w.bytes.insert(p, n);
 }
 
 void add_fixup(uint32_t offset, const uint8_t* position, const uint8_t* width, uint32_t fields,
@@ -362,7 +406,7 @@ void statement(StmtNode* n) {
     OBJlines_add(n->file, STMline(), s->number, SECoffset());
     for (const RelocField* f = r->relocs; f; f = f->next)
       if (f->expr) add_fixup(f->offset, f->position, f->width, f->extra_fields + 1u, f->expr);
-    g_w.bytes.insert(g_w.bytes.end(), r->code, r->code + r->code_length);
+    g_w.bytes.insert(r->code, r->code_length);
     return;
   }
   if (n->kind != kNodeDirective || !n->payload.directive) return;
@@ -422,7 +466,7 @@ void statement(StmtNode* n) {
       } else {
         for (auto* v = reinterpret_cast<FeValue*>(d->field[2]); v; v = v->next) data_value(out, v->expr, unit);
       }
-      g_w.bytes.insert(g_w.bytes.end(), out.begin(), out.end());
+      g_w.bytes.insert(out.data(), static_cast<uint32_t>(out.size()));
       break;
     }
     case 13: {
@@ -438,31 +482,31 @@ void statement(StmtNode* n) {
       std::vector<uint8_t> one;
       put_value(one, v, unit);
       for (uint32_t i = 0; unit && i < d->size_bytes / unit; ++i) out.insert(out.end(), one.begin(), one.end());
-      g_w.bytes.insert(g_w.bytes.end(), out.begin(), out.end());
+      g_w.bytes.insert(out.data(), static_cast<uint32_t>(out.size()));
       break;
     }
     case 14:
       start_chunk();
       for (auto* v = reinterpret_cast<FeValue*>(d->field[2]); v; v = v->next)
-        g_w.bytes.insert(g_w.bytes.end(), v->bytes, v->bytes + v->length);
+        g_w.bytes.insert(v->bytes, v->length);
       break;
     case 15: {
       start_chunk();
       const auto* v = reinterpret_cast<const FeValue*>(d->field[3]);
       for (uint32_t i = 0; v && v->length && i < d->size_bytes / v->length; ++i)
-        g_w.bytes.insert(g_w.bytes.end(), v->bytes, v->bytes + v->length);
+        g_w.bytes.insert(v->bytes, v->length);
       break;
     }
     case 18:
       start_chunk();
       for (auto* v = reinterpret_cast<FeValue*>(d->field[0]); v; v = v->next)
-        g_w.bytes.insert(g_w.bytes.end(), v->bytes, v->bytes + v->length);
+        g_w.bytes.insert(v->bytes, v->length);
       break;
     case 19: {
       start_chunk();
       const auto* v = reinterpret_cast<const FeValue*>(d->field[1]);
       for (uint32_t i = 0; v && v->length && i < d->size_bytes / v->length; ++i)
-        g_w.bytes.insert(g_w.bytes.end(), v->bytes, v->bytes + v->length);
+        g_w.bytes.insert(v->bytes, v->length);
       break;
     }
     default:

@@ -108,6 +108,55 @@ int omf_write_text(std::FILE* f, uint32_t address, uint32_t count, const uint8_t
   return b.write(f, 0xA2);
 }
 
+namespace {
+
+// The frame head and the body's fixed part of a text record: type, 32-bit
+// record length, address, byte count.
+uint32_t text_head(uint8_t* head, uint32_t address, uint32_t count) {
+  const int aw = fixed_width();
+  const uint64_t total = 4ull + static_cast<uint64_t>(aw) + 4 + count + 2;
+  uint32_t n = 0;
+  head[n++] = 0xA2;
+  for (int i = 3; i >= 0; --i) head[n++] = static_cast<uint8_t>(total >> (8 * i));
+  for (int i = aw - 1; i >= 0; --i) head[n++] = static_cast<uint8_t>(address >> (8 * i));
+  for (int i = 3; i >= 0; --i) head[n++] = static_cast<uint8_t>(count >> (8 * i));
+  return n;
+}
+
+}  // namespace
+
+int omf_text_begin(std::FILE* f, OmfTextStream* t, uint32_t address) {
+  *t = OmfTextStream{};
+  t->head = std::ftell(f);
+  if (t->head < 0) return OMF_ERR_WRITE;
+  t->address = address;
+  uint8_t head[13];
+  const uint32_t n = text_head(head, address, 0);
+  return std::fwrite(head, 1, n, f) == n ? OMF_OK : OMF_ERR_WRITE;
+}
+
+int omf_text_put(std::FILE* f, OmfTextStream* t, const uint8_t* bytes, uint32_t n) {
+  if (t->head < 0) return OMF_ERR_GENERAL;
+  if (n > UINT32_MAX - 32 - t->count) return OMF_ERR_GENERAL;
+  for (uint32_t i = 0; i < n; ++i) t->sum = static_cast<uint8_t>(t->sum + bytes[i]);
+  t->count += n;
+  return n == 0 || std::fwrite(bytes, 1, n, f) == n ? OMF_OK : OMF_ERR_WRITE;
+}
+
+int omf_text_end(std::FILE* f, OmfTextStream* t) {
+  if (t->head < 0) return OMF_ERR_GENERAL;
+  uint8_t head[13];
+  const uint32_t n = text_head(head, t->address, t->count);
+  uint8_t sum = t->sum;
+  for (uint32_t i = 0; i < n; ++i) sum = static_cast<uint8_t>(sum + head[i]);
+  const uint8_t check = static_cast<uint8_t>(~sum);
+  const long head_at = t->head;
+  t->head = -1;
+  if (std::fseek(f, head_at, SEEK_SET) != 0 || std::fwrite(head, 1, n, f) != n) return OMF_ERR_WRITE;
+  if (std::fseek(f, 0, SEEK_END) != 0 || std::fwrite(&check, 1, 1, f) != 1) return OMF_ERR_WRITE;
+  return OMF_OK;
+}
+
 // ---- Fixups ------------------------------------------------------------------------
 
 namespace {

@@ -1,4 +1,5 @@
 // Text, fixup and section selector records, and the fixup constant rule.
+#include <algorithm>
 #include <cstring>
 
 #include "omf_test_util.h"
@@ -31,6 +32,37 @@ TEST_F(Text, EmptyTextIsAddressAndCount) {
   TempStream g;
   ASSERT_EQ(omf_write_text(g, 0x100, 0, nullptr), 0);
   EXPECT_EQ(g.bytes(), frame(0xA2, {1, 0, 0, 0, 0, 0}, 4));
+}
+
+// A streamed text record, put in pieces after other records, is the record
+// omf_write_text writes, for both address widths and for an empty record.
+TEST_F(Text, StreamedTextIsTheWrittenRecord) {
+  Bytes data(70000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+  for (int width : {4, 2}) {
+    for (uint32_t count : {0u, 1u, 70000u}) {
+      omf_init(width, 0, 0, 2);
+      TempStream whole, streamed;
+      for (std::FILE* f : {whole.get(), streamed.get()}) ASSERT_EQ(omf_write_record_a0(f, 0, 3, 1), 0);
+      ASSERT_EQ(omf_write_text(whole, 0x1234, count, data.data()), 0);
+      OmfTextStream t;
+      ASSERT_EQ(omf_text_begin(streamed, &t, 0x1234), 0);
+      for (uint32_t at = 0; at < count;) {
+        const uint32_t n = std::min<uint32_t>(count - at, 1 + at % 4093);
+        ASSERT_EQ(omf_text_put(streamed, &t, data.data() + at, n), 0);
+        at += n;
+      }
+      ASSERT_EQ(omf_text_end(streamed, &t), 0);
+      ASSERT_EQ(omf_write_record_a0(whole, 0, 4, 1), 0);
+      ASSERT_EQ(omf_write_record_a0(streamed, 0, 4, 1), 0);
+      EXPECT_EQ(streamed.bytes(), whole.bytes()) << "width " << width << ", " << count << " bytes";
+    }
+  }
+  // Nothing open: putting and ending are refused.
+  OmfTextStream idle;
+  TempStream f;
+  EXPECT_NE(omf_text_put(f, &idle, data.data(), 1), 0);
+  EXPECT_NE(omf_text_end(f, &idle), 0);
 }
 
 TEST_F(Text, DecodedTextOwnsTheFrameBuffer) {

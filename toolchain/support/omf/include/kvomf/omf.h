@@ -336,6 +336,20 @@ int omf_parse_fixups_v1(const uint8_t* body, uint32_t length, OmfFixupRecord** o
 
 int omf_write_record_a0(std::FILE* f, uint32_t unit, uint32_t section, uint32_t source);
 int omf_write_text(std::FILE* f, uint32_t address, uint32_t count, const uint8_t* bytes);
+// A text record written as its bytes come, for a writer that does not hold
+// them: omf_text_begin writes the frame with room for the lengths,
+// omf_text_put appends bytes and omf_text_end fills in the lengths and the
+// check sum. The file must be seekable and take nothing else in between;
+// the record is byte for byte the one omf_write_text writes.
+struct OmfTextStream {
+  long head = -1;       // file position of the record type; -1 none open
+  uint32_t address = 0;
+  uint32_t count = 0;   // bytes put
+  uint8_t sum = 0;      // of the bytes put
+};
+int omf_text_begin(std::FILE* f, OmfTextStream* t, uint32_t address);
+int omf_text_put(std::FILE* f, OmfTextStream* t, const uint8_t* bytes, uint32_t n);
+int omf_text_end(std::FILE* f, OmfTextStream* t);
 // Writes the first count entries of the list (following next).
 int omf_write_fixups(std::FILE* f, const OmfFixup* list, uint32_t count);
 
