@@ -5,6 +5,7 @@
 // Makefile in DIR with the same command lines, for make -n -B.
 //   toolopt_bench DIR [COUNT]
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -53,6 +54,14 @@ double seconds_since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
+// Processor seconds of this process (user and system), which a loaded
+// machine does not stretch the way it stretches elapsed time.
+double cpu_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,6 +77,7 @@ int main(int argc, char** argv) {
   std::vector<char> buf(32768);
 
   const auto t0 = std::chrono::steady_clock::now();
+  const double c0 = cpu_seconds();
   size_t bytes = 0;
   for (size_t i = 0; i < members.size(); ++i) {
     Member m = members[i];
@@ -86,12 +96,15 @@ int main(int argc, char** argv) {
     bytes += std::string(t).size();
   }
   const double mem = seconds_since(t0);
+  const double mem_cpu = cpu_seconds() - c0;
 
   const auto t1 = std::chrono::steady_clock::now();
+  const double c1 = cpu_seconds();
   CTolOpt writer;
   for (size_t i = 0; i < members.size(); ++i)
     if (writer.WriteOptionFile(members[i].option_file, files[i]) != 1) return 1;
   const double write = seconds_since(t1);
+  const double write_cpu = cpu_seconds() - c1;
 
   std::ofstream mk(dir + "/Makefile");
   mk << "all:";
@@ -104,6 +117,8 @@ int main(int argc, char** argv) {
   }
   std::printf("toolopt  %d members  %.3f s in memory  %.0f members/s  (%zu bytes)\n", count, mem,
               mem > 0 ? count / mem : 0.0, bytes);
-  std::printf("toolopt  %d option files written  %.3f s\n", count, write);
+  std::printf("toolopt  %d members  %.3f s processor  %.0f members/s\n", count, mem_cpu,
+              mem_cpu > 0 ? count / mem_cpu : 0.0);
+  std::printf("toolopt  %d option files written  %.3f s  (%.3f s processor)\n", count, write, write_cpu);
   return 0;
 }
