@@ -1,6 +1,5 @@
 #include "kzopt/errjump.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include "kzsettings/ini.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
+#include "kzsys/files.h"
 #include "kzsys/text.h"
 
 namespace kzopt {
@@ -39,33 +39,8 @@ void show(int id, bool quiet) {
 // whose components match ignoring case.
 bool exists_nocase(const std::string& native) {
   struct stat st;
-  if (::stat(native.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
-  if (native.empty()) return false;
-  std::string have = native[0] == '/' ? "/" : "";
-  size_t pos = native[0] == '/' ? 1 : 0;
-  while (pos <= native.size()) {
-    size_t slash = native.find('/', pos);
-    if (slash == std::string::npos) slash = native.size();
-    const std::string comp = native.substr(pos, slash - pos);
-    pos = slash + 1;
-    if (comp.empty()) continue;
-    const std::string dir = have.empty() ? "." : have;
-    std::string found;
-    if (DIR* d = ::opendir(dir.c_str())) {
-      while (dirent* e = ::readdir(d)) {
-        const std::string n = e->d_name;
-        if (n == comp) {
-          found = n;
-          break;
-        }
-        if (found.empty() && EqualNoCase(n, comp)) found = n;
-      }
-      ::closedir(d);
-    }
-    if (found.empty()) return false;
-    have += (have.empty() || have.back() == '/' ? "" : "/") + found;
-  }
-  return ::stat(have.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  const std::string found = kzsys::match_name_case(native);
+  return ::stat(found.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool file_exists(std::string candidate) {
