@@ -40,12 +40,19 @@ int stepDirectionOf(const CmdParsed* p) {
   }
 }
 
-// Runs one request to its end, polling the run control.
+// Runs one request to its end, polling the run control. A cancel (the
+// console's interrupt) stops the target once; its stop is then polled as
+// any other.
 int runToEnd(int mode, int lineMode, uint32_t count) {
   int r = ugRunRequest(mode, lineMode, count, 0);
+  bool stopAsked = false;
   while (ugIsRunning()) {
     const int p = ugPollRun();
     if (p) r = p;
+    if (!stopAsked && ugIsRunning() && cmdCore() && cmdCore()->progressCheckAbort()) {
+      stopAsked = true;
+      if (const int a = ugAbortRun()) return a;
+    }
   }
   if (r == 0 && dbgGetErrorCount() && dbgGetErrorCode(0) < 0x1000) r = -1;
   return r;

@@ -2,11 +2,14 @@
 // simlink from a command file, against its golden transcript; exit
 // statuses, error lines and nested command files.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "kztest/tool_run.h"
 
@@ -99,6 +102,25 @@ TEST_F(DbgCli, LoggingCopiesTheCommandWindowIntoAFileOfTheBaseFolder) {
   const kztest::RunResult r = cli({"log.prc"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(slurp(*dir_ / "session.log"), "SHOW RADIX\ndefault radix : hexadecimal\nDISABLE LOGGING\nCANCEL LOGGING\n");
+}
+
+TEST_F(DbgCli, AnInterruptStopsARunningProgramAndEndsTheFile) {
+  write("forever.prc", "LOAD prog\nSET REGISTER PC = main\nGO\nPRINTF \"never\\n\"\n");
+  kztest::RunOptions o;
+  o.env = {"KVLANG="};
+  o.cwd = *dir_;
+  o.out_file = *dir_ / "forever.out";
+  o.err_file = *dir_ / "forever.err";
+  const pid_t pid = kztest::start({kztest::aid_path("dbgcli"), "forever.prc"}, o);
+  ASSERT_GT(pid, 0);
+  // The program loops at done once GO has been echoed.
+  for (int i = 0; i < 3000 && kztest::read_file(o.out_file).find("GO\n") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ::kill(pid, SIGINT);
+  const kztest::RunResult r = kztest::finish(pid, o);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "LOAD prog\nSET REGISTER PC = main\nGO\nBreak at done(H'00001024) by command abort request\n");
 }
 
 TEST_F(DbgCli, StartUpCommandFilesRunOnlyForATrustedProject) {

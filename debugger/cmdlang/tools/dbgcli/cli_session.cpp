@@ -14,8 +14,20 @@
 
 namespace {
 
+// The headless window services, with a console interrupt as the press of
+// the progress window's abort button: a run waiting for its stop is then
+// stopped as the user's abort would stop it.
+class CliCoreUi : public HeadlessCoreUi {
+ public:
+  CliCoreUi(bool (*interrupted)()) : HeadlessCoreUi(stdout, stdin), interrupted_(interrupted) {}
+  bool progressAbortPressed() override { return interrupted_ && interrupted_(); }
+
+ private:
+  bool (*interrupted_)();
+};
+
 std::unique_ptr<DebugSession> g_session;
-std::unique_ptr<HeadlessCoreUi> g_ui;
+std::unique_ptr<CliCoreUi> g_ui;
 
 }  // namespace
 
@@ -45,7 +57,7 @@ int CliSessionStart(const CliSessionOptions& o, std::string* message) {
     g_session.reset();
     return -1;
   }
-  g_ui = std::make_unique<HeadlessCoreUi>(stdout, stdin);
+  g_ui = std::make_unique<CliCoreUi>(o.interrupted);
   g_ui->trustProjects = o.trust;
   SetCoreUi(g_ui.get());
   return 0;

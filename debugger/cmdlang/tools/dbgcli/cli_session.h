@@ -11,6 +11,7 @@ struct CliSessionOptions {
   std::string cpu;                 // the chip; empty: the first of the CPU information
   std::string toolRoot;            // ends with '/'
   bool trust = false;              // the project may run its start-up command files
+  bool (*interrupted)() = nullptr; // a console interrupt: the abort of runs and listings
 };
 
 // 0 started; otherwise the session did not start and *message says why.

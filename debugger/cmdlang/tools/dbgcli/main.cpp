@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
   std::fclose(probe);
 
   options.toolRoot = DebugSession::DefaultToolRoot();
+  options.interrupted = [] { return g_interrupted != 0; };
   if (options.cpu.empty()) options.cpu = CliFirstChip(options.toolRoot);
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
