@@ -136,6 +136,13 @@ int scanOperator(const char** p, uint32_t* code) {
   return 0;
 }
 
+constexpr auto kStartsNoOperand = [] {
+  std::array<bool, 256> set{};
+  for (const char* c = "+-*&|^~!<>=?,[]()"; *c; ++c) set[static_cast<unsigned char>(*c)] = true;
+  set[0] = true;
+  return set;
+}();
+
 // Reads the next token into g_parser.token: 0, or the pushed error's result.
 int readToken() {
   Parser& ps = g_parser;
@@ -145,7 +152,11 @@ int readToken() {
   using Scanner = int (*)(const char**, uint32_t, ExprOperand*);
   constexpr Scanner kScanners[] = {exprScanLineAddress, exprScanTypeName, exprScanIdentifier, exprScanNumber,
                                    exprScanRegister};
+  // The end of the text and the operator characters that begin no operand
+  // (every scanner passes them over) go straight to the operator table.
+  const bool noOperand = kStartsNoOperand[static_cast<unsigned char>(*ps.pos)];
   for (Scanner scan : kScanners) {
+    if (noOperand) break;
     const char* p = ps.pos;
     const int r = scan(&p, ps.last, &t);
     if (r < 0) {
