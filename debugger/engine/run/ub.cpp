@@ -68,7 +68,7 @@ void markSlot(uint32_t slot, bool used) {
   if (slot < kHardSlots) s.hwSlot[slot] = used;
 }
 
-PqdiBreakRequest request(const UbBreakEntry& e) {
+PqdiBreakRequest ubMakeTargetBreak(const UbBreakEntry& e) {
   PqdiBreakRequest r{};
   const UbBreakRecord& b = e.record;
   r.kind = e.kind == UB_DATA ? 0 : e.kind;
@@ -132,7 +132,7 @@ UbBreakEntry* tempOfKind(uint32_t kind) {
 // Links a heap copy in address order: behind the entries at the same or a
 // lower address. A user break where a temporary break stands goes to that
 // kind's shadow slot (returned through shadowed, nothing linked).
-UbBreakEntry* insert(const UbBreakEntry& e, bool* shadowed) {
+UbBreakEntry* ubInsertEntry(const UbBreakEntry& e, bool* shadowed) {
   if (shadowed) *shadowed = false;
   if (UbBreakEntry* same = find(e.record.address.offset, e.kind)) {
     UbBreakEntry* next = same->next;
@@ -182,7 +182,7 @@ UbBreakEntry detach(UbBreakEntry* e) {
 // ---- Target side ---------------------------------------------------------------------------
 
 int setInTarget(UbBreakEntry& e) {
-  PqdiBreakRequest r = request(e);
+  PqdiBreakRequest r = ubMakeTargetBreak(e);
   int result;
   if (e.kind == UB_DATA) {
     result = PQ(PqdiBrkSetData)(&r);
@@ -215,7 +215,7 @@ int setInTarget(UbBreakEntry& e) {
 }
 
 int cancelInTarget(UbBreakEntry& e, bool byCondition) {
-  PqdiBreakRequest r = request(e);
+  PqdiBreakRequest r = ubMakeTargetBreak(e);
   int result;
   if (e.kind == UB_DATA) {
     result = PQ(PqdiBrkCancelData)(&r, 1);
@@ -285,7 +285,7 @@ void restoreShadow(int index) {
   if (!sh.used) return;
   UbBreakEntry e = sh.entry;
   sh.used = false;
-  UbBreakEntry* linked = insert(e, nullptr);
+  UbBreakEntry* linked = ubInsertEntry(e, nullptr);
   if (!linked) return;
   if (!linked->record.enabled) return;
   // A hardware slot taken meanwhile by another temporary break: the first
@@ -434,7 +434,7 @@ int ubSetBreakEx(UbBreakRecord* record, uint32_t number) {
     if (r != 0) return r;
   }
   bool shadowed = false;
-  UbBreakEntry* n = insert(e, &shadowed);
+  UbBreakEntry* n = ubInsertEntry(e, &shadowed);
   if (!n) return -1;
   if (!shadowed) {
     const int r = setInTarget(*n);
@@ -484,7 +484,7 @@ int ubSetDataBreakEx(UbBreakRecord* record, uint32_t number) {
                                   deleteDataByCondition);
     if (r != 0) return r;
   }
-  UbBreakEntry* n = insert(e, nullptr);
+  UbBreakEntry* n = ubInsertEntry(e, nullptr);
   if (!n) return -1;
   const int r = setInTarget(*n);
   if (r != 0) {
@@ -554,12 +554,12 @@ int ubSetTempBreakKind(const TargetAddress* address, int kind) {
     sh.used = true;
     sh.entry = detach(user);
   }
-  UbBreakEntry* n = insert(e, nullptr);
+  UbBreakEntry* n = ubInsertEntry(e, nullptr);
   if (!n) {
     restoreShadow(kind - 1);
     return -1;
   }
-  PqdiBreakRequest r = request(*n);
+  PqdiBreakRequest r = ubMakeTargetBreak(*n);
   int result;
   if (emu) {
     result = PQ(PqdiBrkSetHard)(&r);
@@ -590,7 +590,7 @@ int ubClearTempBreakKind(int kind) {
   if (kind < 1 || kind > 3) return dbgSetError(1046);
   UbBreakEntry* t = tempOfKind(uint32_t(kind));
   if (!t) return 0;
-  PqdiBreakRequest r = request(*t);
+  PqdiBreakRequest r = ubMakeTargetBreak(*t);
   if (emulator()) {
     const int result = PQ(PqdiBrkCancelHard)(&r, 1);
     if (result != 0) return result;

@@ -146,7 +146,7 @@ void copyCut(char* buffer, uint32_t size, const char* text) {
 }
 
 // Splits a choice text into its items and counts the usable ones.
-int countChoices(Feature& f) {
+int ueCountMonitorChoices(Feature& f) {
   f.configs.clear();
   f.names.clear();
   f.conditions.clear();
@@ -420,7 +420,7 @@ int ueSetFeatureName(int n, const char* text) {
       PQ(PqdiKZEnvCheckRealTimeMon)(&answer);
     } else if (f.kind == 4) {
       if (PQ(PqdiKZEnvCheckExtTrace)(&answer) == 0 && answer) {
-        const int count = countChoices(f);
+        const int count = ueCountMonitorChoices(f);
         if (count > 1) {
           g.choiceEntry = int(i);
           g.choiceCount = count;

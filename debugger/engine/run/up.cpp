@@ -151,3 +151,10 @@ int upFormatMeasurement(int kind, const uint32_t* r, char* buffer, uint32_t size
   put(buffer, size, text);
   return 0;
 }
+
+// ---- Timer scale (for the windows and the outside-tool exports) ------------------------
+
+int upGetTimeUnitText(uint32_t* scale) { return engReadTimerScale(scale); }
+int upFormatTimeValue(uint32_t scale, char* buffer, uint32_t size) { return engTimeUnitText(scale, buffer, size); }
+int upConvertTime1(uint32_t value) { return engConvertTime(value); }
+int upConvertTime2(uint32_t value, uint32_t second) { return engConvertTime2(value, second); }

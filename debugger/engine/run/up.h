@@ -16,3 +16,11 @@ int upFormatCycles(int kind, const uint32_t record[19], char* buffer, uint32_t s
 int upFormatMeasurement(int kind, const uint32_t record[19], char* buffer, uint32_t size);
 // Units per second of a timer scale (0 1 us, 1 100 ns, 2 1 ns, 3 1 ms).
 uint64_t upUnitsPerSecond(uint32_t scale);
+// The timer scale (0 1 us, 1 100 ns, 2 1 ns, 3 1 ms): 0, or the target's
+// code.
+int upGetTimeUnitText(uint32_t* scale);
+// The scale's name ("1us", "100ns", "1ns", "1ms"), cut to the buffer.
+int upFormatTimeValue(uint32_t scale, char* buffer, uint32_t size);
+// The time conversions of the outside-tool exports.
+int upConvertTime1(uint32_t value);
+int upConvertTime2(uint32_t value, uint32_t second);
