@@ -13,6 +13,7 @@
 #include "kernel_image.h"
 #include "run/ub.h"
 #include "run/uf.h"
+#include "run/ug.h"
 #include "run/uo.h"
 #include "run/ur.h"
 
@@ -329,6 +330,20 @@ TEST_F(KernelTest, ASystemCallsAnswerIsReadAtItsReturn) {
     EXPECT_STREQ(text, c.text);
     EXPECT_EQ(error, int32_t(c.r12));
   }
+  // Through a run: the go stops at the return break, the stop is the
+  // call's end (reason 253) and the answer is the call's result.
+  const UoSysCallRequest request{0xFFE9, {1, 2, 0}};
+  const uint32_t record[4] = {0xFFE9, 1, 2, 0};
+  ASSERT_EQ(ufCallSystemCall(record, "STA_TSK"), 0);
+  ASSERT_EQ(uoIssueSysCall(&request), 0);
+  fake.reg[12] = uint32_t(-90);
+  fake.script = {kzfake::FakeBackend::Stopped(0x2000, 5)};
+  ASSERT_EQ(ugRunRequest(UG_GO, 0, 1, 0), 0);
+  for (int n = 0; ugIsRunning() && n < 10; ++n) ugPollRun();
+  EXPECT_EQ(ugGetStopReason(), 253u);
+  EXPECT_EQ(fake.reg[12], 0x1212u);
+  ASSERT_NE(ufGetCallResult(), nullptr);
+  EXPECT_STREQ(ufGetCallResult(), "E_AROVR");
   // A tool call's result comes from R12 with the kind word 0x9300, else
   // from R4.
   EXPECT_EQ(uoCallResultRegister(), 12);
