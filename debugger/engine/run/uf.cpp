@@ -284,6 +284,15 @@ int ufSetToolCall(uint32_t kindWord) {
 
 int ufRestoreContext() { return urRestoreContext(); }
 
+namespace {
+// The completion hook is cleared before it is called.
+void callHookOnce() {
+  UfCompletionHook h = g.hook;
+  g.hook = nullptr;
+  if (h) h(reinterpret_cast<uintptr_t>(g.haveName ? g.name.c_str() : nullptr));
+}
+}  // namespace
+
 int ufEndCall() {
   int restored = 0;
   if (g.pending) {
@@ -292,11 +301,7 @@ int ufEndCall() {
     ubClearTempBreakKind(UB_CALL_RETURN);
     restored = urRestoreContext();
   }
-  if (restored != 0 || !g.resultAvailable) {
-    UfCompletionHook h = g.hook;
-    g.hook = nullptr;
-    if (h) h(reinterpret_cast<uintptr_t>(g.haveName ? g.name.c_str() : nullptr));
-  }
+  if (restored != 0 || !g.resultAvailable) callHookOnce();
   return restored;
 }
 
@@ -324,6 +329,7 @@ int ufCheckCallEnd() {
     int32_t error = 0;
     if (uoFormatSysCallResult(&request, g.text, sizeof g.text, &error) != 0) {
       g.resultAvailable = false;
+      callHookOnce();
       return -1;
     }
     g.sysError = error;
