@@ -187,7 +187,8 @@ const char* floatSuffix(uint32_t size) { return size == 4 ? ".S" : size == 8 ? "
 char* formatFloat(char* buffer, const ExprValue* v, int radix, int withPrefix) {
   const uint32_t size = v->size <= 12 ? v->size : 12;
   uint8_t b[12] = {};
-  for (uint32_t i = 0; i < size; ++i) b[i] = archIsBigEndian() ? v->value.bytes[i] : v->value.bytes[size - 1 - i];
+  const bool big = archIsBigEndian();
+  for (uint32_t i = 0; i < size; ++i) b[i] = big ? v->value.bytes[i] : v->value.bytes[size - 1 - i];
   char* o = buffer;
   if (radix == 10) {
     if ((size == 4 || size == 8 || size == 12) && sfFloatToText(v->value.bytes, buffer, static_cast<int>(size)) == 0)
@@ -302,8 +303,9 @@ void ordPutHalfword(uint16_t value, uint8_t* b) {
 }
 
 void ordPutWord(uint32_t value, uint8_t* b) {
+  const bool big = archIsBigEndian();
   for (int i = 0; i < 4; ++i) {
-    const int shift = archIsBigEndian() ? 24 - 8 * i : 8 * i;
+    const int shift = big ? 24 - 8 * i : 8 * i;
     b[i] = static_cast<uint8_t>(value >> shift);
   }
 }
@@ -323,9 +325,10 @@ void ordGetHalfword(const uint8_t* b, uint16_t* out) {
 }
 
 void ordGetWord(const uint8_t* b, uint32_t* out) {
+  const bool big = archIsBigEndian();
   uint32_t v = 0;
   for (int i = 0; i < 4; ++i) {
-    const int shift = archIsBigEndian() ? 24 - 8 * i : 8 * i;
+    const int shift = big ? 24 - 8 * i : 8 * i;
     v |= static_cast<uint32_t>(b[i]) << shift;
   }
   *out = v;
