@@ -458,7 +458,9 @@ int uoTrcReadFrame(int32_t n, UoTraceFrame* out) {
       !traceSymbol("R_D_trctop2", &topAt) || !read32(topAt, &top) || size < 6)
     return -1;
   int64_t at = int64_t(top) - int64_t(1 - n) * 6;
-  while (at < int64_t(buffer)) at += size;
+  // Below the buffer start the ring wraps (in one step: a corrupt pointer
+  // far below the buffer must not loop for long).
+  if (at < int64_t(buffer)) at += (int64_t(buffer) - at + size - 1) / size * size;
   uint8_t b[6];
   const TargetAddress a{uint32_t(at), 0, 0};
   if (umReadMemory(&a, 1, 6, b) != 6) return -1;
