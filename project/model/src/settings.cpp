@@ -42,17 +42,7 @@ std::string RelativeCpuInfoDir() { return RelativeFamilyLibDir() + "cpu_info\\";
 std::string DefaultChipListName() { return std::string(kzopt::KzFamily::kFamilyCode) + ".csv"; }
 std::string DefaultCpuRunMode() { return ""; }
 
-int RemoveFileReported(const std::string& path) {
-  const std::string n = kzsys::match_name_case(kzsys::to_native(path));
-  struct stat st;
-  if (n.empty() || ::stat(n.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 1;
-  if (::unlink(n.c_str()) == 0) return 1;
-  if (errno == EACCES || errno == EPERM || errno == EROFS) {
-    ManMessageBox(msg::kFileCannotDelete, "", ": " + path, 1, 0);
-    return 0;
-  }
-  return 1;
-}
+int RemoveFileReported(const std::string& path) { return kzopt::DeleteFileReported(path, 1); }
 
 int CPrjChipInfo::SetChipInfoText(const std::string& t) {
   if (kzopt::EqualNoCase(t, text)) return 0;

@@ -17,6 +17,7 @@
 #include "kzopt/toolopt.h"
 #include "kzsys/datetime.h"
 #include "kzsys/drives.h"
+#include "kzsys/files.h"
 #include "kzsys/text.h"
 #include "kzsys/wildcard.h"
 
@@ -535,22 +536,34 @@ void ReadIncludeListFile(const std::string& path, std::vector<std::string>& file
   std::fclose(f);
 }
 
+namespace {
+// 1 deleted or not there, 0 refused for lack of access, -1 another failure.
+int delete_native(const std::string& n) {
+  struct stat st;
+  if (n.empty() || ::stat(n.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 1;
+  if ((st.st_mode & 0222) == 0) return 0;
+  if (::unlink(n.c_str()) == 0) return 1;
+  return errno == EACCES || errno == EPERM || errno == EROFS ? 0 : -1;
+}
+
+int refused(const std::string& path, int report) {
+  if (!report) return 1;
+  host().message_box(msg::kFileCannotDelete, "", ": " + path, true, kMbOk);
+  return 0;
+}
+}  // namespace
+
 int DeleteFilesByPattern(const std::string& pattern, int report) {
   std::vector<std::string> paths;
   ListFilePaths(pattern, paths);
-  int result = 1;
-  for (const auto& p : paths) {
-    const std::string n = native_of(p);
-    struct stat st;
-    if (n.empty() || ::stat(n.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
-    if (::unlink(n.c_str()) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-      if (report) {
-        host().display_string(message_text(msg::kFileCannotDelete) + ": " + p, 0);
-        result = 0;
-      }
-    }
-  }
-  return result;
+  for (const auto& p : paths)
+    if (delete_native(native_of(p)) == 0 && !refused(p, report)) return 0;
+  return 1;
+}
+
+int DeleteFileReported(const std::string& path, int report) {
+  if (delete_native(kzsys::match_name_case(native_of(path))) == 0) return refused(path, report);
+  return 1;
 }
 
 int FileCauseOfErrno(int err) {

@@ -319,6 +319,22 @@ TEST(Paths, FileInfoListingAndAppending) {
   EXPECT_EQ(DeleteFilesByPattern(t.win() + "*.c", 1), 1);
   EXPECT_FALSE(test::exists(t.file("a.c")));
   EXPECT_TRUE(test::exists(t.file("B.h")));
+  // A read-only file (no write bit) stops the deletion: the message in the
+  // output window, result 0, the later files left.
+  test::write(t.file("x1.opc"), "");
+  test::write(t.file("x2.opc"), "");
+  ::chmod(t.file("x1.opc").c_str(), 0444);
+  h.output.clear();
+  EXPECT_EQ(DeleteFilesByPattern(t.win() + "*.opc", 1), 0);
+  EXPECT_TRUE(test::exists(t.file("x1.opc")) && test::exists(t.file("x2.opc")));
+  EXPECT_EQ(h.output, std::vector<std::string>{message_text(msg::kFileCannotDelete) + ": " + t.win() + "x1.opc\r\n"});
+  EXPECT_EQ(DeleteFileReported(t.win() + "X1.OPC", 0), 1);  // not reported: left, no message
+  EXPECT_EQ(h.output.size(), 1u);
+  ::chmod(t.file("x1.opc").c_str(), 0644);
+  EXPECT_EQ(DeleteFileReported(t.win() + "X1.OPC", 1), 1);
+  EXPECT_FALSE(test::exists(t.file("x1.opc")));
+  EXPECT_EQ(DeleteFilesByPattern(t.win() + "*.opc", 1), 1);
+  EXPECT_FALSE(test::exists(t.file("x2.opc")));
 }
 
 TEST(Paths, QueryToolVersion) {

@@ -50,7 +50,14 @@ int MakeTempFileName(std::string& out, int& fd);
 // that names no existing file is skipped.
 void ReadIncludeListFile(const std::string& path, std::vector<std::string>& files,
                          std::vector<std::string>& messages, const std::string& base_dir = {});
+// Deletes the files the pattern matches; stops at the first one refused for
+// lack of access when report is set (message 8054 in the output window,
+// result 0). A file without any write bit carries the read-only mark and is
+// refused as the access-denied error is. 1 otherwise.
 int DeleteFilesByPattern(const std::string& pattern, int report);
+// One file by the same rules (exact case first, then a case-insensitive
+// match): 0 when refused for lack of access and reported, else 1.
+int DeleteFileReported(const std::string& path, int report);
 // Reports a file cause (2 to 13, others E4134W) with ManMessageBox.
 int ShowFileError(int cause, const std::string& prefix, const std::string& path, bool to_output, int style);
 // The file cause of an errno value of a failed open or write.
