@@ -180,6 +180,9 @@ void DIRfdata() {
   d->size_bytes = count * static_cast<uint32_t>(d->field[1]);
 }
 
+// The most values a data line keeps packed.
+constexpr uint32_t kPackedMax = 4096;
+
 // A value that is a constant by itself: one 32-bit item, no symbol.
 bool plain_constant(const ExprRecord* e) {
   return e && !e->symbolic && e->items && e->items[0].last && e->items[0].kind == kItemConst;
@@ -198,15 +201,20 @@ void DIRdata() {
     if (TOKcurrent()->kind != ',') break;
   }
   const uint32_t count = static_cast<uint32_t>(exprs.size());
-  uintptr_t values = 0;
+  // A line of very many values keeps its list (the record must fit a pool
+  // block).
+  if (count > kPackedMax) packed = false;
+  DirectiveRecord* d = STMdirective(12, 1, packed ? FEpacked_record_size(count) : sizeof(DirectiveRecord));
+  d->field[0] = FEsize_kind();
+  d->field[1] = FEsize_bytes(FEsize_kind());
+  d->size_bytes = count * static_cast<uint32_t>(d->field[1]);
   if (packed) {
-    auto* p = static_cast<uint32_t*>(MEMpool_alloc(sizeof(uint32_t) * (count + 1)));
-    p[0] = count;
+    uint32_t* p = FEpacked_slots(d);
     for (uint32_t i = 0; i < count; ++i) {
-      p[i + 1] = exprs[i]->items[0].w[0];
+      std::memcpy(p + i, &exprs[i]->items[0].w[0], sizeof(uint32_t));
       EXPRfree(exprs[i]);
     }
-    values = reinterpret_cast<uintptr_t>(p);
+    d->field[1] |= FEpacked_mark(count);
   } else {
     FeValue* head = nullptr;
     FeValue** tail = &head;
@@ -216,15 +224,9 @@ void DIRdata() {
       *tail = v;
       tail = &v->next;
     }
-    values = reinterpret_cast<uintptr_t>(head);
+    d->field[2] = reinterpret_cast<uintptr_t>(head);
   }
   exprs.clear();
-  DirectiveRecord* d = STMdirective(12, 1);
-  d->field[0] = FEsize_kind();
-  d->field[1] = FEsize_bytes(FEsize_kind());
-  d->field[2] = values;
-  d->field[3] = packed ? kDataPacked : 0;
-  d->size_bytes = count * static_cast<uint32_t>(d->field[1]);
 }
 
 void DIRdatab() {

@@ -93,7 +93,7 @@ void DIRtitle() {
     return;
   }
   DirectiveRecord* d = STMdirective(code == kRowHeading ? 23 : 24, 0);
-  TXTset(d->text, 0, text.c_str());
+  STMset_directive_text(d, text.c_str());
 }
 
 void DIRform() {

@@ -137,7 +137,7 @@ void directive(WordWriter& w, const DirectiveRecord* d) {
     case 12: {
       const uint32_t unit = static_cast<uint32_t>(d->field[1]);
       uint32_t count = 0;
-      if (const uint32_t* p = FEpacked_values(d->field[2], d->field[3], count)) {
+      if (const uint32_t* p = FEpacked_values(d, count)) {
         for (uint32_t i = 0; i < count; ++i) w.value(p[i], unit);
         break;
       }

@@ -368,7 +368,7 @@ uint32_t data_values(DirectiveRecord* d) {
   const uint32_t k = std::max<uint32_t>(1, (c.W - 8) / cw);
   uint32_t line = 1, offset = 0, i = 0, row_lines = 1;
   uint32_t packed_count = 0;
-  const uint32_t* packed = d->code == 12 ? FEpacked_values(d->field[2], d->field[3], packed_count) : nullptr;
+  const uint32_t* packed = d->code == 12 ? FEpacked_values(d, packed_count) : nullptr;
   auto* v = packed ? nullptr : reinterpret_cast<FeValue*>(d->field[2]);
   for (uint32_t n = 0; packed ? n < packed_count : v != nullptr; ++n, v = v ? v->next : nullptr) {
     if (i == 0) {
@@ -580,7 +580,7 @@ uint32_t directive_part(const Rec& r) {
       break;
     }
     case 23:
-      g_lst.source_title = std::string(TXTstr(d->text)) + "\n";
+      g_lst.source_title = std::string(STMdirective_text(d)) + "\n";
       LSTpage();
       break;
     case 26:
@@ -653,7 +653,7 @@ uint32_t ERout_lst(StmtNode* n, const Rec& r) {
   uint32_t at = 1;
   const std::string file = display_name(r.file);
   for (StmtNode* p : nodes) {
-    for (const StmtMessage* m = p->messages; m; m = m->next) {
+    for (const StmtMessage* m = STMmessages(p); m; m = m->next) {
       LSTline(at);
       std::string text;
       if (!ERlist_text(m->entry, m->severity, m->line, file.c_str(), m->has_text ? m->text.c_str() : nullptr,
@@ -666,7 +666,7 @@ uint32_t ERout_lst(StmtNode* n, const Rec& r) {
   return at;
 }
 
-bool has_errors(const StmtNode* n) { return n->messages != nullptr; }
+bool has_errors(const StmtNode* n) { return STMmessages(n) != nullptr; }
 
 bool gated(const Rec& r) {
   if (r.kind != 6) return false;
@@ -693,7 +693,7 @@ void LSTsource() {
   bool first = true;
   for (StmtNode* n = STMfirst(); n; n = STMnext()) {
     // The empty node that closes the list is no statement.
-    if (n->kind == kNodeEmpty && !n->next && !n->messages) break;
+    if (n->kind == kNodeEmpty && !n->next && !STMmessages(n)) break;
     Rec r = describe(n);
     if (first) {
       LSTpage();

@@ -106,6 +106,23 @@ InstructionNode* MCnode_of(const StmtNode* n) {
 
 McHost* MCstatement_host() { return &g_host; }
 
+void MCdrop_node(StmtNode* n) {
+  if (InstructionNode* node = MCnode_of(n)) {
+    ISAfree_node(node);
+    n->payload.instr->operands[0] = nullptr;
+  }
+}
+
+bool MCmnemonic_of(const StmtNode* n, uint16_t& mnemonic) {
+  if (const InstructionNode* node = MCnode_of(n)) {
+    mnemonic = node->mnemonic;
+    return true;
+  }
+  if (!n || n->kind != kNodeInstruction || !n->payload.instr || n->payload.instr == &STMnop_record()) return false;
+  mnemonic = static_cast<uint16_t>(n->payload.instr->id - 1u);
+  return true;
+}
+
 const char* MCmnemonic_name(uint16_t id) {
   // Id 1, the placeholder, is the NOP of row 1 as well.
   const MnemonicRow* row = ISArow(id <= 1 ? 1u : id - 1u);

@@ -461,7 +461,7 @@ void statement(StmtNode* n) {
       start_chunk();
       const uint32_t unit = static_cast<uint32_t>(d->field[1]);
       uint32_t count = 0;
-      if (const uint32_t* p = FEpacked_values(d->field[2], d->field[3], count)) {
+      if (const uint32_t* p = FEpacked_values(d, count)) {
         for (uint32_t i = 0; i < count; ++i) put_value(out, p[i], unit);
       } else {
         for (auto* v = reinterpret_cast<FeValue*>(d->field[2]); v; v = v->next) data_value(out, v->expr, unit);

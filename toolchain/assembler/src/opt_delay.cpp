@@ -136,7 +136,6 @@ bool load_instr(StmtNode* n, const PropsTable& table, Instr& x) {
         break;
       case kCatMemory:
         add_terms(d->terms, acc, x.uses);
-        add_terms(d->terms2, acc, x.uses);
         break;
       default:
         break;
@@ -395,10 +394,10 @@ void MPwarn_statement(const StmtNode* n, const MpSettings& s, bool& prev_delayed
   const bool deleted_only = n->kind == kNodeOther && (n->item & ~static_cast<uint32_t>(kItemFixed)) == kItemDeleted;
   if (n->kind != kNodeInstruction && !deleted_only) return;
   if (n->kind == kNodeInstruction) {
-    const InstructionNode* in = MCnode_of(n);
-    if (!in) return;
-    const InstrProps& p = MPprops(in->mnemonic);
-    const MnemonicRow* row = ISArow(in->mnemonic);
+    uint16_t mnemonic = 0;
+    if (!MCmnemonic_of(n, mnemonic)) return;
+    const InstrProps& p = MPprops(mnemonic);
+    const MnemonicRow* row = ISArow(mnemonic);
     const char* name = row ? row->name : "";
     if (s.hazard && (n->operand_flags & 0x40)) ERreport(1, 708, name);
     // A statement replaced by its expansion (no bytes of its own) is not

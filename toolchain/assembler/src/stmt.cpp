@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kzasm/cpu_options.h"
@@ -45,10 +46,12 @@ struct StmtList {
   void (*reset_settings)() = nullptr;
   void (*apply_settings)(const DirectiveRecord*) = nullptr;
   std::string mnemonic_text;
+  // The message lists of the nodes that have any.
+  std::unordered_map<const StmtNode*, StmtMessage*> messages;
 };
 
 StmtList g_stmt;
-const InstrRecord kNopRecord{1, 0, 0, nullptr, {}, nullptr, 0, nullptr};
+const InstrRecord kNopRecord{1, 0, 0, 0, nullptr, {}, nullptr, nullptr};
 InstrRecord g_nop = kNopRecord;
 
 StmtNode* new_node() {
@@ -84,7 +87,7 @@ bool statement_position(StatementPosition& out) {
   out.file = STMfile_name();
   StmtNode* target = n;
   if (target->kind == kNodeContinuation && target->prev) target = target->prev;
-  out.messages = &target->messages;
+  out.messages = &g_stmt.messages[target];
   return true;
 }
 
@@ -180,6 +183,12 @@ void STMinit() {
 }
 
 StmtNode* STMcurrent() { return cur(); }
+
+const StmtMessage* STMmessages(const StmtNode* node) {
+  if (g_stmt.messages.empty()) return nullptr;
+  const auto it = g_stmt.messages.find(node);
+  return it == g_stmt.messages.end() ? nullptr : it->second;
+}
 StmtNode* STMhead() { return g_stmt.head; }
 uint32_t STMcount() { return g_stmt.count; }
 void STMadd_pending_lines(uint32_t n) { g_stmt.pending += n; }
@@ -220,8 +229,9 @@ void STMplaceholder(bool make) {
   }
 }
 
-DirectiveRecord* STMdirective(uint8_t code, uint8_t data_flag) {
-  auto* d = new (MEMpool_alloc(sizeof(DirectiveRecord))) DirectiveRecord{};
+DirectiveRecord* STMdirective(uint8_t code, uint8_t data_flag, size_t bytes) {
+  void* at = MEMpool_alloc(bytes < sizeof(DirectiveRecord) ? sizeof(DirectiveRecord) : bytes);
+  auto* d = new (at) DirectiveRecord{};
   d->code = code;
   d->data_flag = data_flag;
   STMdirective_record(d);
@@ -230,6 +240,16 @@ DirectiveRecord* STMdirective(uint8_t code, uint8_t data_flag) {
       g_stmt.struct_check)
     g_stmt.struct_check(d);
   return d;
+}
+
+void STMset_directive_text(DirectiveRecord* record, const char* text) {
+  MEMfree(reinterpret_cast<char*>(record->field[0]));
+  record->field[0] = reinterpret_cast<uintptr_t>(copy_text(text));
+}
+
+const char* STMdirective_text(const DirectiveRecord* record) {
+  const auto* t = reinterpret_cast<const char*>(record->field[0]);
+  return t ? t : "";
 }
 
 void STMdirective_record(DirectiveRecord* record) {
@@ -275,9 +295,7 @@ StmtNode* STMinsert_after(StmtNode* node) {
   link_after(node, n);
   n->line_end = node->line_end;
   n->file = node->file;
-  n->file_name = node->file_name;
   n->c_line = node->c_line;
-  n->c_position = node->c_position;
   n->include_level = node->include_level;
   node->line_end = 0;
   if (g_stmt.current == node) g_stmt.current = n;
@@ -288,9 +306,7 @@ StmtNode* STMinsert_before(StmtNode* node) {
   StmtNode* n = new_node();
   link_after(node->prev, n);
   n->file = node->file;
-  n->file_name = node->file_name;
   n->c_line = node->c_line;
-  n->c_position = node->c_position;
   n->include_level = node->include_level;
   std::memcpy(n->reader_state, node->reader_state, sizeof n->reader_state);
   n->line_end = 0;
@@ -711,15 +727,20 @@ char MMsymbol_mark(const AsmSymbol* sym) {
 void MMrelease() {
   for (StmtNode* n = g_stmt.head; n; n = n->next) {
     if (n->kind == kNodeDirective && n->payload.directive) {
-      TXTfree(n->payload.directive->text);
+      DirectiveRecord* d = n->payload.directive;
+      if (d->code == 23 || d->code == 24) {
+        MEMfree(reinterpret_cast<char*>(d->field[0]));
+        d->field[0] = 0;
+      }
     } else if (n->kind == kNodeDebug && n->payload.debug) {
       for (char*& t : n->payload.debug->text) {
         MEMfree(t);
         t = nullptr;
       }
     }
-    MSGfree_records(n->messages);
   }
+  for (auto& [node, list] : g_stmt.messages) MSGfree_records(list);
+  g_stmt.messages.clear();
   g_stmt.head = g_stmt.current = g_stmt.walk = nullptr;
   g_stmt.walking = false;
   g_stmt.configs.clear();

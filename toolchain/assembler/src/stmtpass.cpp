@@ -356,7 +356,7 @@ void directive(StmtNode* n) {
     case 12: {
       auto_align(n, static_cast<uint32_t>(d->field[1]));
       uint32_t k = 1, count = 0;
-      if (const uint32_t* p = FEpacked_values(d->field[2], d->field[3], count)) {
+      if (const uint32_t* p = FEpacked_values(d, count)) {
         for (uint32_t i = 0; i < count; ++i)
           if (!fits(static_cast<uint32_t>(d->field[0]), p[i])) operand_message(541, i + 1);
         break;
@@ -502,7 +502,12 @@ void STMpass() {
         }
         break;
       case kNodeInstruction:
-        if (SECcurrent()) MCencode_current();
+        if (SECcurrent()) {
+          MCencode_current();
+          // Only statements still waiting for values are encoded again:
+          // the others need their parsed node no longer.
+          if (!n->deferred) MCdrop_node(n);
+        }
         break;
       case kNodeDirective:
         directive(n);

@@ -5,8 +5,11 @@
 // size suffixes and acting on the intermediate file's line records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+#include "kzasm/stmt.h"
 
 namespace kzasm {
 
@@ -71,14 +74,23 @@ struct FeValue {
   uint32_t length = 0;
 };
 // A data record (code 12) whose values are all plain constants keeps them
-// packed, four bytes each, in place of a list of expressions: field[3] is
-// kDataPacked and field[2] points to the count and then the values.
-inline constexpr uintptr_t kDataPacked = 1;
-inline const uint32_t* FEpacked_values(uintptr_t field2, uintptr_t field3, uint32_t& count) {
-  if (field3 != kDataPacked) return nullptr;
-  const auto* p = reinterpret_cast<const uint32_t*>(field2);
-  count = p[0];
-  return p + 1;
+// packed, four bytes each, in place of a list of expressions: in the record
+// itself from its third field on (the record is made large enough), with
+// kDataPacked and the count above the unit size in its second field.
+inline constexpr uintptr_t kDataPacked = uintptr_t{1} << 32;
+inline constexpr size_t kDataPackedAt = offsetof(DirectiveRecord, field) + 2 * sizeof(uintptr_t);
+inline size_t FEpacked_record_size(uint32_t count) {
+  const size_t n = kDataPackedAt + sizeof(uint32_t) * static_cast<size_t>(count);
+  return n > sizeof(DirectiveRecord) ? n : sizeof(DirectiveRecord);
+}
+inline uintptr_t FEpacked_mark(uint32_t count) { return kDataPacked | static_cast<uintptr_t>(count) << 33; }
+inline uint32_t* FEpacked_slots(DirectiveRecord* d) {
+  return reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(d) + kDataPackedAt);
+}
+inline const uint32_t* FEpacked_values(const DirectiveRecord* d, uint32_t& count) {
+  if (!(d->field[1] & kDataPacked)) return nullptr;
+  count = static_cast<uint32_t>(d->field[1] >> 33);
+  return reinterpret_cast<const uint32_t*>(reinterpret_cast<const unsigned char*>(d) + kDataPackedAt);
 }
 // A symbol of an .EXPORT list.
 struct FeSymbolList {

@@ -116,6 +116,12 @@ InstructionNode* MCnode_of(const StmtNode* n);
 // code, size and relocatable fields go into its record, expansions are
 // inserted behind it. The result of BMGmain.
 int MCencode_current();
+// An encoded instruction that will not be encoded again gives its parsed
+// node back: the record keeps its code, size, fields and id.
+void MCdrop_node(StmtNode* n);
+// The mnemonic row of an instruction statement (from its node, else from
+// the record of a dropped node); false for the NOP placeholder.
+bool MCmnemonic_of(const StmtNode* n, uint16_t& mnemonic);
 // The mnemonic of an instruction record id (for MMset_mnemonic_source).
 const char* MCmnemonic_name(uint16_t id);
 // Frees the nodes the instruction records of the list hold (before the

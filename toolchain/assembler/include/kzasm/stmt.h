@@ -7,6 +7,7 @@
 // debug-directive nodes and the configuration lists of ._CONFIG.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kzasm/messages.h"
@@ -54,12 +55,12 @@ struct InstrRecord {
   uint16_t id = 0;         // mnemonic row + 1 (1: NOP, the placeholder)
   uint8_t operand_bits = 0;  // bits 3-5: operand count; bits 6-7: delayed-form marks
   uint8_t size = 0;        // bytes
+  uint8_t code_length = 0;   // beside the other bytes: a record is made per instruction
   uint8_t* extra = nullptr;  // 8 bytes, copied when present
   // [0] the parsed instruction node; one slot only, since a record is made
   // for every instruction statement of a source.
   void* operands[1] = {};
   uint8_t* code = nullptr;   // encoded bytes
-  uint8_t code_length = 0;
   RelocField* relocs = nullptr;
 };
 inline uint32_t INSToperand_count(const InstrRecord& r) { return (r.operand_bits >> 3) & 7u; }
@@ -70,8 +71,11 @@ struct DirectiveRecord {
   uint32_t size_bits = 0;
   uint32_t size_bytes = 0;
   uintptr_t field[4] = {};  // first to fourth (values or pointers)
-  TextObject text;
 };
+// The text of a heading record (codes 23 and 24) is its first field, a copy
+// that lives with the list.
+void STMset_directive_text(DirectiveRecord* record, const char* text);
+const char* STMdirective_text(const DirectiveRecord* record);
 // .ALIGN_WITH_NOP: its front-end directive code, and the mark in the fourth
 // field of its alignment record (code 4) that the fill is NOP instructions.
 inline constexpr uint8_t kDirAlignWithNop = 30;
@@ -100,9 +104,14 @@ struct ConfigList {
   ConfigLink* links = nullptr;
 };
 
+// A node is made for every line of a source, so its members are packed
+// (48 bytes) and its messages, which few nodes have, are kept beside the
+// list (STMmessages).
 struct StmtNode {
-  uint32_t kind = kNodeEmpty;
-  uint32_t item = 0;
+  uint8_t kind = kNodeEmpty;
+  uint8_t include_level = 0;
+  uint16_t item = 0;  // item marks
+  uint32_t line_end = 0;
   union {
     void* any;
     AsmSymbol* symbol;
@@ -111,16 +120,11 @@ struct StmtNode {
     DebugNode* debug;
     uintptr_t value;
   } payload{nullptr};
-  uint32_t line_end = 0;
-  uint32_t file = 0;
-  const char* file_name = "";
+  uint32_t file = 0;  // index in the file table
   uint32_t c_line = 0;
-  uint32_t c_position = 0;
-  uint8_t include_level = 0;
   uint8_t reader_state[3] = {};  // [0] macro expansion, [1] structure expansion
-  uint8_t deferred = 0;  // beside the other bytes: a node is made for every line
+  uint8_t deferred = 0;
   uint8_t operand_flags = 0;
-  StmtMessage* messages = nullptr;
   StmtNode* next = nullptr;
   StmtNode* prev = nullptr;
 };
@@ -148,7 +152,9 @@ void STMadd_pending_lines(uint32_t n);
 void STMlabel(AsmSymbol* sym);
 void STMinstruction(const InstrRecord& record);
 void STMplaceholder(bool make);
-DirectiveRecord* STMdirective(uint8_t code, uint8_t data_flag);
+// A directive record of the current node; bytes larger than the record
+// leave room behind it (zeroed).
+DirectiveRecord* STMdirective(uint8_t code, uint8_t data_flag, size_t bytes = sizeof(DirectiveRecord));
 void STMdirective_record(DirectiveRecord* record);
 void STMempty_item();
 void STMline_item(uint32_t value);
@@ -176,6 +182,9 @@ void STMdelete(StmtNode* node);
 void STMnote_operand(const ExprRecord& e);
 void STMnote_instruction_operand(const ExprRecord& e);
 const InstrRecord& STMnop_record();
+
+// The messages attached to a node (null when it has none).
+const StmtMessage* STMmessages(const StmtNode* node);
 
 // ---- Walks ----
 StmtNode* STMfirst();
