@@ -244,6 +244,16 @@ q_operand* q_new_operand(uint8_t kind, uint16_t flags) {
   return op;
 }
 
+void q_free_operands(q_operand* list) {
+  while (list) {
+    q_operand* next = list->next;
+    q_free_operands(list->left);
+    q_free_operands(list->right);
+    n_free(list, sizeof(q_operand));
+    list = next;
+  }
+}
+
 q_operand* q_copy_operand(const q_operand* op, uint16_t flags) {
   if (!op) return nullptr;
   q_operand* c = q_new_operand(op->kind, flags);

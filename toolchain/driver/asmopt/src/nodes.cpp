@@ -348,6 +348,29 @@ void q_make_no_optimize_dag_node() {
   internal_error("q_mkdag", "q_make_no_optimize_dag_node", __LINE__, " BE-ASMOPT interface comment error ");
 }
 
+namespace {
+
+// A run without optimisation looks at the operands of transfers (branch
+// targets, table jumps), of directives and of what the writer's additions
+// examine (-@rmw, -cycle, the NOP after INT #64); any other instruction is
+// written as read, so its operand trees are given back at once and the
+// next statements re-use their records.
+bool operands_unused(const q_insn_entry& row) {
+  const q_options& o = g_q.opt;
+  if (!o.no_opt || o.rmw || o.cycle || o.letter('p', 16)) return false;
+  const uint32_t kind = row.kind & Q_K_MASK;
+  return kind == Q_K_NOOP || kind == Q_K_OP || kind == Q_K_LOAD || kind == Q_K_STORE;
+}
+
+void drop_operands(q_dag_node* n) {
+  q_free_operands(n->src1);
+  q_free_operands(n->src2);
+  q_free_operands(n->dest);
+  n->src1 = n->src2 = n->dest = nullptr;
+}
+
+}  // namespace
+
 void q_read_program() {
   g_pending = Pending{};
   std::string word;
@@ -402,6 +425,7 @@ void q_read_program() {
           }
           q_dag_node* n = q_make_instruction_node(*row, c);
           if (unknown) n->flags |= Q_NF_BARRIER;
+          if (operands_unused(*row)) drop_operands(n);
           done = true;
           break;
         }

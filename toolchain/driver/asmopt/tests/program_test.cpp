@@ -194,6 +194,10 @@ TEST_F(Asmopt, LabelAlignmentCycleCommentsAndInt64) {
   EXPECT_EQ(out, "\tNOP" + pad(37) + "; cycle = 1\n");
   r = opt("\tNOP\n", {"-cycle", "-C"});
   EXPECT_EQ(out, "\tNOP\n");
+  // -cycle after -n: the latencies still read the operands (a small LDI
+  // constant, AND into a register).
+  r = opt("\tLDI\t#5, R1\n\tAND\tR1, R2\n", {"-n", "-cycle"});
+  EXPECT_EQ(out, "\tLDI\t#5, R1" + pad(26) + "; cycle = 1\n" + "\tAND\tR1, R2" + pad(26) + "; cycle = 1\n");
   r = opt("\tINT\t#64\n\tMOV\tR13, R1\n\tINT\t#64\n\tMOV\tR1, R2\n", {"-n", "-XC", "-Wz,p16"});
   EXPECT_EQ(out, "\tINT\t#64\n\tNOP\n\tMOV\tR13, R1\n\tINT\t#64\n\tMOV\tR1, R2\n");
   r = opt("\tINT\t#64\n\tMOV\tR1, R2\n", {"-n", "-XC", "-Wz,p8"});

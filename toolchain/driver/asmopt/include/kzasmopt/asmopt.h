@@ -166,6 +166,9 @@ int q_get_register_no(const char* p, uint32_t n);
 q_operand* q_make_operand_node(q_dag_node* insn, q_cursor& c, uint16_t flags);
 q_operand* q_new_operand(uint8_t kind, uint16_t flags);
 q_operand* q_copy_operand(const q_operand* op, uint16_t flags);
+// Gives an operand list (each tree and the ones chained behind it) back to
+// the allocator; the texts the trees name stay (copies share them).
+void q_free_operands(q_operand* list);
 const char* q_register_name(int number);
 
 // The target registers: 0-15 general, 16-22 dedicated, 23 "no register".
