@@ -34,6 +34,58 @@ uint32_t sizeBytes(uint32_t code) { return code == 0 ? 1 : code == 1 ? 2 : 4; }
 
 bool isNul(const char* name) { return std::strcmp(name, "NUL") == 0; }
 
+// An input data file of up to 1 MiB is read whole into a stream in memory:
+// a periodic port wraps around its file many times a second, and a rewind
+// of a file stream is a seek and a read of the system each time. Anything
+// else (a device, a larger or empty file, a failed copy) keeps its stream.
+constexpr off_t kInMemoryMax = off_t(1) << 20;
+
+struct MemoryFile {
+  std::string data;
+  size_t pos = 0;
+};
+
+ssize_t memoryRead(void* cookie, char* out, size_t size) {
+  auto* f = static_cast<MemoryFile*>(cookie);
+  const size_t n = std::min(size, f->data.size() - f->pos);
+  std::memcpy(out, f->data.data() + f->pos, n);
+  f->pos += n;
+  return ssize_t(n);
+}
+
+int memorySeek(void* cookie, off64_t* offset, int whence) {
+  auto* f = static_cast<MemoryFile*>(cookie);
+  const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off64_t(f->pos) : off64_t(f->data.size());
+  const off64_t to = base + *offset;
+  if (to < 0 || to > off64_t(f->data.size())) return -1;
+  f->pos = size_t(to);
+  *offset = to;
+  return 0;
+}
+
+int memoryClose(void* cookie) {
+  delete static_cast<MemoryFile*>(cookie);
+  return 0;
+}
+
+std::FILE* inMemory(std::FILE* file, const struct stat& st) {
+  if (!S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kInMemoryMax) return file;
+  auto* copy = new MemoryFile;
+  copy->data.resize(size_t(st.st_size));
+  copy->data.resize(std::fread(copy->data.data(), 1, copy->data.size(), file));
+  std::FILE* stream = nullptr;
+  if (!copy->data.empty() && !std::ferror(file))
+    stream = fopencookie(copy, "r", cookie_io_functions_t{memoryRead, nullptr, memorySeek, memoryClose});
+  if (!stream) {
+    delete copy;
+    std::clearerr(file);
+    std::rewind(file);
+    return file;
+  }
+  std::fclose(file);
+  return stream;
+}
+
 // Shows what a port access or a cycle advance left pending.
 void showPending() {
   if (dbgGetErrorCount() > 0) ErrorsShow();
@@ -235,7 +287,9 @@ bool CPortTable::openStream(IoPortSlot& s, const char* mode) {
   s.stream = std::fopen(s.name, mode);
   if (!s.stream) return ErrorPushText(kErrOpen, s.name), false;
   struct stat st {};
-  s.device = fstat(fileno(s.stream), &st) == 0 && S_ISCHR(st.st_mode) ? 1 : 0;
+  const bool known = fstat(fileno(s.stream), &st) == 0;
+  s.device = known && S_ISCHR(st.st_mode) ? 1 : 0;
+  if (known && mode[0] == 'r') s.stream = inMemory(s.stream, st);
   return true;
 }
 

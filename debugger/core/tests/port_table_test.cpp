@@ -78,6 +78,28 @@ TEST_F(PortTableTest, TextInputWrapsAroundAtTheEndOfItsFile) {
   EXPECT_EQ(Byte(0x100), 0xEEu);
 }
 
+// A file of more than 1 MiB is read as a file stream, a smaller one from
+// its copy in memory: both give every value in order, across many stdio
+// buffers, and wrap around to their first value.
+TEST_F(PortTableTest, LargeAndSmallDataFilesWrapAlike) {
+  for (const size_t values : {size_t(5000), size_t(100000)}) {
+    SCOPED_TRACE(values);
+    std::string text;
+    for (size_t i = 0; i < values; ++i) text += "000000000" + std::to_string(i % 10) + (i % 16 == 15 ? "\n" : ",");
+    ASSERT_EQ(text.size() > (1u << 20), values > 5000);
+    ASSERT_EQ(ports.PortSetInput(Port(0x300, 0, File("big.txt", text))), 0);
+    const TargetAddress at{0x300, 0, 0};
+    size_t wrong = 0;
+    for (size_t i = 0; i < values + 2 && !wrong; ++i) {
+      ports.PortAccess(&at, 1, 0, 0);
+      if (Byte(0x300) != (i % values) % 10) wrong = i + 1;
+    }
+    EXPECT_EQ(wrong, 0u) << "value " << wrong - 1 << " read as " << Byte(0x300);
+    EXPECT_TRUE(Errors().empty());
+    ports.PortClearAll(0);
+  }
+}
+
 TEST_F(PortTableTest, BinaryInputTakesOneByteAndTheMask) {
   IoPortSlot p = Port(0x200, 1, File("in.bin", std::string("\xF3\x05", 2)), 0);
   p.mask = 0x0F;
