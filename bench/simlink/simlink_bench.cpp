@@ -3,8 +3,11 @@
 // (PqdiExecOneMCU and PqdiExecReadStatusMCU in turn), with 16 MB of target
 // memory mapped; then with 1000 code breaks and 100 data breaks set away
 // from the loop; and the core's own step loop (the same core linked in,
-// stepped without the two entries) and run loop. Prints one line per case
-// and the peak memory of the process.
+// stepped without the two entries) and run loop. Each case is timed a few
+// times (the program reset in between) and its best time is reported, as
+// the machine may be shared. Prints one line per case and the peak memory of
+// the process.
+#include <algorithm>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -88,7 +91,21 @@ void LoadLoop(uint32_t iterations) {
   SIM(PqdiExecResetMCU)(0);
 }
 
+int g_repeats = 3;
+
+// The best of g_repeats timings of a case.
+template <class F>
+double Best(F&& timed) {
+  double best = 0;
+  for (int i = 0; i < g_repeats; ++i) {
+    const double t = timed();
+    if (i == 0 || t < best) best = t;
+  }
+  return best;
+}
+
 double ThroughEntries(uint64_t instructions) {
+  SIM(PqdiExecResetMCU)(0);
   auto one = SIM(PqdiExecOneMCU);
   auto status = SIM(PqdiExecReadStatusMCU);
   PqdiExecStatus s{};
@@ -204,11 +221,12 @@ void Report(const char* name, uint64_t n, double secs) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: simlink_bench SIMLINK.so [instructions]\n");
+    std::fprintf(stderr, "usage: simlink_bench SIMLINK.so [instructions [repeats]]\n");
     return 2;
   }
   const uint64_t n = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100000000ull;
   const uint32_t iterations = uint32_t(n / 5 + 2);
+  if (argc > 3) g_repeats = std::max(1, std::atoi(argv[3]));
   if (!g_module.open(argv[1])) {
     std::fprintf(stderr, "simlink_bench: %s\n", g_module.error().c_str());
     return 1;
@@ -218,27 +236,24 @@ int main(int argc, char** argv) {
   kzframe::InstallHostTables(host.Tables());
   SIM(PqdiInitialize)();
   LoadLoop(iterations);
-  const double plain = ThroughEntries(n);
+  const double plain = Best([&] { return ThroughEntries(n); });
   Report("entry pair, no breaks", n, plain);
-  SIM(PqdiExecResetMCU)(0);
   SetBreaks(1000, 0);
-  const double withCode = ThroughEntries(n);
+  const double withCode = Best([&] { return ThroughEntries(n); });
   Report("entry pair, 1000 code breaks", n, withCode);
   ClearBreaks();
-  SIM(PqdiExecResetMCU)(0);
   SetBreaks(0, 100);
-  const double withData = ThroughEntries(n);
+  const double withData = Best([&] { return ThroughEntries(n); });
   Report("entry pair, 100 data breaks", n, withData);
   ClearBreaks();
   std::printf("ratio with 1000 code breaks       %8.2f (target at most 1.5)\n", withCode / plain);
   std::printf("ratio with 100 data breaks        %8.2f\n", withData / plain);
   std::printf("peak memory, 16 MB mapped         %8ld KiB\n", PeakKiB());
-  const double core = CoreLoop(n, iterations, true);
+  const double core = Best([&] { return CoreLoop(n, iterations, true); });
   Report("core step loop, host call-backs", n, core);
-  const double alone = CoreLoop(n, iterations, false);
-  Report("core step loop, no call-backs", n, alone);
-  Report("core run loop, host call-backs", n, CoreLoop(n, iterations, true, true));
-  Report("core run loop, no call-backs", n, CoreLoop(n, iterations, false, true));
+  Report("core step loop, no call-backs", n, Best([&] { return CoreLoop(n, iterations, false); }));
+  Report("core run loop, host call-backs", n, Best([&] { return CoreLoop(n, iterations, true, true); }));
+  Report("core run loop, no call-backs", n, Best([&] { return CoreLoop(n, iterations, false, true); }));
   std::printf("RATE %.0f %.0f\n", n / plain, n / core);
   return 0;
 }
