@@ -1,8 +1,10 @@
 // MAP, VERIFYMODE, WATCHDOG, RUNMODE, MODE and EXTERNALMEMORY over the fake
 // back-end; ports, interrupts and watches over a core with a port table of
 // its own; the vector commands.
+#include <algorithm>
 #include <map>
 
+#include "base/pqdi_table.h"
 #include "handler_fixture.h"
 
 namespace {
@@ -130,6 +132,70 @@ TEST_F(EnvTest, EmulatorInaccessibleAreas) {
   EXPECT_EQ(fake.inaccessible.size(), 1u);
   EXPECT_EQ(run("CANCEL MAP /ALL /INACCESSIBLE"), "");
   EXPECT_TRUE(fake.inaccessible.empty());
+}
+
+// Emulator entries the fake lacks, kept by the test that puts them in.
+struct EmulatorEntries {
+  int kzex = 0;
+  uint32_t eml[4] = {};
+  uint32_t runMode = 0;
+  int timerClears = 0;
+} g_emu;
+
+TEST_F(EnvTest, EmulationMemoryAndRunMode) {
+  ports.kind = CMD_KIND_EMULATOR;
+  fake.debugType = 0;
+  EXPECT_EQ(run("SHOW EXTERNALMEMORY"), "error 299");
+  fake.emlMem = 1;
+  g_emu = EmulatorEntries{};
+  PqdiEntries t = engPqdi();
+  t.PqdiKZEnvGetKZexInfo = [] { return g_emu.kzex; };
+  t.PqdiKZEnvSetEmlMemory = [](const uint32_t* w) {
+    std::copy(w, w + 4, g_emu.eml);
+    return 0;
+  };
+  t.PqdiKZEnvReadTraceInfoMCU = [](uint32_t* internal, uint32_t* external) {
+    *internal = 1;
+    *external = 0;
+    return 0;
+  };
+  t.PqdiKZEnvReadRunMode = [](uint32_t* m) {
+    *m = g_emu.runMode;
+    return 0;
+  };
+  t.PqdiKZEnvSetRunMode = [](uint32_t m) {
+    g_emu.runMode = m;
+    return 0;
+  };
+  t.PqdiEnvClearTimer = [] { return ++g_emu.timerClears, 0; };
+  engSetPqdi(&t);
+  // Areas 6 and 7 only with the extended chip information.
+  EXPECT_EQ(run("SET EXTERNALMEMORY /RAM 6"), "error 6");
+  EXPECT_EQ(run("SET EXTERNALMEMORY"), "error 5");
+  EXPECT_EQ(run("SET EXTERNALMEMORY /ROM 5"), "");
+  EXPECT_EQ(std::vector<uint32_t>(g_emu.eml, g_emu.eml + 4), (std::vector<uint32_t>{5, 0, 0, 1}));
+  g_emu.kzex = 1;
+  EXPECT_EQ(run("SET EXTERNALMEMORY /RAM 6"), "");
+  EXPECT_EQ(lines("SHOW EXTERNALMEMORY"),
+            (std::vector<std::string>{"external emulation memory : enable", "chip select area          : 6",
+                                      "write attribute           : RAM"}));
+  EXPECT_EQ(run("DISABLE EXTERNALMEMORY"), "");
+  EXPECT_EQ(std::vector<uint32_t>(g_emu.eml, g_emu.eml + 4), (std::vector<uint32_t>{6, 0, 1, 0}));
+  EXPECT_EQ(lines("SHOW EXTERNALMEMORY"), std::vector<std::string>{"external emulation memory : disable"});
+  // The cycle timer is cleared only when the run mode changes.
+  EXPECT_EQ(run("SET RUNMODE /TRACE"), "");
+  EXPECT_EQ(g_emu.timerClears, 0);
+  EXPECT_EQ(run("SET RUNMODE /REALTIME"), "");
+  EXPECT_EQ(g_emu.timerClears, 1);
+  EXPECT_EQ(lines("SHOW RUNMODE"), std::vector<std::string>{"run mode : realtime"});
+  EXPECT_EQ(run("SET RUNMODE /EXTERNALTRACE"), "error 2");
+  EXPECT_EQ(run("SET RUNMODE /INTERNALTRACE"), "");
+  EXPECT_EQ(lines("SHOW RUNMODE"), std::vector<std::string>{"run mode : internal trace"});
+  EXPECT_EQ(g_emu.timerClears, 2);
+  // Neither the extended event function nor a choice of debug functions.
+  EXPECT_EQ(run("SHOW MODE"), "error 287");
+  EXPECT_EQ(run("SET MODE /PERFORMANCE"), "error 299");
+  fake.Install();
 }
 
 TEST_F(EnvTest, VerifyAndWatchdog) {
