@@ -250,7 +250,6 @@ void ISAfree_operand(OperandDescriptor* d) {
   if (!d) return;
   if (d->expr) EXPRfree(d->expr);
   free_terms(d->terms);
-  free_terms(d->terms2);
   operand_store().give(d);
 }
 
@@ -283,7 +282,6 @@ InstructionNode* ISAcopy_node(const InstructionNode& node) {
     *o = *d;
     o->expr = d->expr ? ISAcopy_expr(d->expr) : nullptr;
     o->terms = copy_terms(d->terms);
-    o->terms2 = copy_terms(d->terms2);
     c->operands[i] = o;
   }
   return c;

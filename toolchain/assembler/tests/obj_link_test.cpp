@@ -244,6 +244,31 @@ TEST(ObjText, LargeBlockIsOneTextRecord) {
   }
 }
 
+// A data line of more values than a packed record holds keeps them as a
+// list (it had ended in F9901A); a packed line after it continues the same
+// text record, each value at its place.
+TEST(ObjText, LongDataLineKeepsEveryValue) {
+  const fs::path dir = fresh_dir("longdata");
+  {
+    std::ofstream src(dir / "a.asm");
+    src << "\t.SECTION D,DATA,ALIGN=4\n\t.DATA.B ";
+    for (int i = 0; i < 17000; ++i) src << (i ? "," : "") << (i % 251);
+    src << "\n\t.DATA.W H'01020304,-1\n\t.END\n";
+  }
+  const kzasm_test::RunResult r = objasm(dir, {"-@tt", "a.asm"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::vector<Record> recs = records(dir / "a.obj");
+  ASSERT_EQ(count_type(recs, 0xA2), 1u);
+  for (const Record& t : recs) {
+    if (t.type != 0xA2) continue;
+    ASSERT_EQ(be32(t.body, 4), 17008u);
+    ASSERT_EQ(t.body.size(), 8u + 17008u);
+    for (size_t i = 0; i < 17000; ++i) ASSERT_EQ(t.body[8 + i], i % 251) << i;
+    EXPECT_EQ(std::vector<uint8_t>(t.body.begin() + 8 + 17000, t.body.end()),
+              (std::vector<uint8_t>{1, 2, 3, 4, 0xFF, 0xFF, 0xFF, 0xFF}));
+  }
+}
+
 // .ALIGN_WITH_NOP fills its gap in code with NOPs (a zero byte first when
 // the gap is odd); nothing when the location is aligned already.
 TEST(ObjText, AlignWithNopFillsWithNops) {

@@ -135,7 +135,6 @@ struct OperandDescriptor {
   uint32_t mask = 0;      // form 2
   ExprRecord* expr = nullptr;     // forms 3, 4
   OperandTerm* terms = nullptr;   // form 8
-  OperandTerm* terms2 = nullptr;  // second list (empty from the parser)
 };
 
 inline constexpr uint8_t kNodeDelayed = 0x40;  // turned into its delayed row
