@@ -268,6 +268,17 @@ TEST_F(EnvTest, Vectors) {
   EXPECT_EQ(run("SHOW VECTOR 20..10"), "error 6");
   EXPECT_EQ(run("SHOW VECTOR 256"), "error 6");
   EXPECT_EQ(run("COPY VECTOR /ALL 3"), "error 4");
+  // Copies from the table at TBR: one vector, the three of /MINIMUM, all.
+  EXPECT_EQ(run("SET VECTOR 0, 5678"), "");
+  EXPECT_EQ(run("SET VECTOR 9, 9999"), "");
+  EXPECT_EQ(run("COPY VECTOR 255, 1000"), "");
+  EXPECT_EQ(fake.Peek(0x1000, 4), (std::vector<uint8_t>{0, 0, 0x12, 0x34}));
+  EXPECT_EQ(run("COPY VECTOR /MINIMUM, 2000"), "");
+  EXPECT_EQ(fake.Peek(0x2000 + 0x3FC - 4 * 9, 4), (std::vector<uint8_t>{0, 0, 0x99, 0x99}));
+  EXPECT_EQ(fake.Peek(0x23FC, 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+  EXPECT_EQ(run("COPY VECTOR /ALL, 3000"), "");
+  EXPECT_EQ(fake.Peek(0x33FC, 4), (std::vector<uint8_t>{0, 0, 0x56, 0x78}));
+  EXPECT_EQ(run("COPY VECTOR 3, FFFFFFFF"), "error 6");
 }
 
 TEST_F(EnvTest, Watches) {
