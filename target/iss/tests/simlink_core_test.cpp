@@ -608,6 +608,30 @@ TEST_F(SimlinkCore, Disassembly) {
   EXPECT_STREQ(text, "BRA      _main");
 }
 
+// A back-end that was never initialised decodes with set A, whatever chip
+// was named: loaded afresh in a namespace of its own.
+TEST_F(SimlinkCore, DecodingBeforeInitialisationUsesSetA) {
+  void* h = dlmopen(LM_ID_NEWLM, (ToolRoot() + "bin/simlink.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(h, nullptr) << dlerror();
+  FakeHost fresh;
+  auto init = reinterpret_cast<decltype(&PqdiDllInitialize)>(dlsym(h, "PqdiDllInitialize"));
+  auto chip = reinterpret_cast<decltype(&PqdiEnvSetChip)>(dlsym(h, "PqdiEnvSetChip"));
+  auto dis = reinterpret_cast<decltype(&PqdiDecodeDisasm)>(dlsym(h, "PqdiDecodeDisasm"));
+  ASSERT_TRUE(init && chip && dis);
+  ASSERT_EQ(init(fresh.Tables()), 0);
+  chip(0x1234);  // a chip of set B
+  const TargetAddress a{0x1000, 0, 0};
+  const uint8_t srch[6] = {0x97, 0xC3, 0, 0, 0, 0};
+  char text[64];
+  uint32_t len = 0;
+  ASSERT_EQ(dis(&a, 6, srch, &len, sizeof text, text, 0), 0);
+  EXPECT_STREQ(text, "???      ");
+  const uint8_t ldi[6] = {0x9B, 0x05, 0x12, 0x34, 0, 0};
+  ASSERT_EQ(dis(&a, 6, ldi, &len, sizeof text, text, 0), 0);
+  EXPECT_STREQ(text, "LDI:20   #01234,R5");
+  dlclose(h);
+}
+
 // Every mnemonic and addressing mode of the assembler, assembled by objasm
 // and disassembled back: the line's text as the disassembler prints it.
 TEST_F(SimlinkCore, AssemblerAndDisassemblerAgree) {
