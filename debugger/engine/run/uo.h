@@ -203,8 +203,8 @@ void uoFormatSysCallValue(char* out, uint32_t size, uint16_t code, uint32_t valu
 // result is read from R12 with 0x9300, else from R4.
 void uoSetCallKind(uint32_t word);
 uint16_t uoCallResultRegister();
-// The result of that call as a 64-bit value; ends the call: its result, or
-// -1 (the context restored) when the register cannot be read.
+// The result of that call as a 64-bit value; ends the call (the context
+// restored): the restore's result, or -1 when the register cannot be read.
 int uoReadCallResult(I64Value* out);
 
 // ---- Task trace ------------------------------------------------------------------

@@ -343,7 +343,7 @@ uint16_t uoCallResultRegister() { return g_callKind == kDefaultCallKind ? kR12 :
 int uoReadCallResult(I64Value* out) {
   uint32_t v = 0;
   if (urReadRegister(uoCallResultRegister(), &v)) {
-    ufRestoreContext();
+    ufEndCall();
     return -1;
   }
   *out = I64Value{0, v, 0};

@@ -349,6 +349,16 @@ TEST_F(KernelTest, ASystemCallsAnswerIsReadAtItsReturn) {
   EXPECT_EQ(uoCallResultRegister(), 12);
   uoSetCallKind(0x9301);
   EXPECT_EQ(uoCallResultRegister(), 4);
+  fake.reg[4] = 0x44;
+  urRefreshRegisters();
+  ASSERT_EQ(ufPrepareCall(), 0);
+  fake.reg[4] = 0x77;  // the called code's answer
+  urRefreshRegisters();
+  I64Value v{};
+  ASSERT_EQ(uoReadCallResult(&v), 0);
+  EXPECT_EQ(v.low, 0x77u);
+  EXPECT_EQ(ufIsCallPending(), 0);
+  EXPECT_EQ(fake.reg[4], 0x44u);
   uoSetCallKind(0x9300);
 }
 
