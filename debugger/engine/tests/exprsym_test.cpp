@@ -203,6 +203,41 @@ TEST_F(ExprSymbolTest, SizeofFollowsTheLoadedModulesWidth) {
   EXPECT_EQ(v.size, 4u);
 }
 
+// Names stand for members of the current object only inside a function
+// that has the object pointer this; a C global named this is no object.
+TEST_F(ExprSymbolTest, OutsideAMemberFunctionNamesAreNoMembersOfThis) {
+  SymbolNode* global = tables_.add(0, 1, 2, "this", 0x2010, 0x10);
+  global->type = point_;
+  global->size = 8;
+  tables_.install();
+  struct Case {
+    const char* function;
+    const char* text;
+    uint16_t error;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"m", "w", 0, 0x22},       // this->w inside the member function
+      {nullptr, "w", 0, 0x44},   // the global w outside it
+      {nullptr, "x", 17, 0},     // no member x of the global this
+      {nullptr, "this.x", 0, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.function ? c.function : "-") + " " + c.text);
+    tables_.setCurrent(0, c.function);
+    dbgClearErrors();
+    ExprValue v{};
+    const int rc = exprEvaluateText(c.text, &v);
+    if (c.error) {
+      EXPECT_EQ(rc, -1);
+      EXPECT_EQ(dbgGetErrorCode(0), c.error);
+      continue;
+    }
+    ASSERT_EQ(rc, 0) << dbgGetErrorCode(0);
+    EXPECT_EQ(v.value.integer.low, c.value);
+  }
+}
+
 // Member pointers hold a data member's offset + 1, or 0xFFFF and the
 // address of a virtual member function in the word after it.
 TEST_F(ExprSymbolTest, MemberPointers) {
