@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "base/numbers.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/host_frame.h"
@@ -33,6 +34,21 @@ constexpr uint64_t kNever = ~0ull;
 uint32_t sizeBytes(uint32_t code) { return code == 0 ? 1 : code == 1 ? 2 : 4; }
 
 bool isNul(const char* name) { return std::strcmp(name, "NUL") == 0; }
+
+// A text value of up to eight digits, each below the debugger's current
+// radix, is that number: the usual field of a data file, read without the
+// evaluator (which gives the same value, more slowly).
+bool plainNumber(const std::string& field, uint32_t* out) {
+  const int radix = numGetDefaultRadix();
+  if (field.empty() || field.size() > 8 || radix < 2 || radix > 16) return false;
+  uint32_t v = 0;
+  for (const char c : field) {
+    if (c < '0' || c > '9' || c - '0' >= radix) return false;
+    v = v * uint32_t(radix) + uint32_t(c - '0');
+  }
+  *out = v;
+  return true;
+}
 
 // An input data file of up to 1 MiB is read whole into a stream in memory:
 // a periodic port wraps around its file many times a second, and a rewind
@@ -318,9 +334,11 @@ int CPortTable::PortReadValue(int slot, uint32_t* value, int* cancel) {
           if (c != '\r' && field.size() < 2047) field += char(c);
           c = std::fgetc(s.stream);
         }
-        CExprValue f;
-        f.ExprValueReset(0);
-        if (f.ExprValueSetText(field.c_str()) == 0) v = f.ExprValueGetLowWord();
+        if (!plainNumber(field, &v)) {
+          CExprValue f;
+          f.ExprValueReset(0);
+          if (f.ExprValueSetText(field.c_str()) == 0) v = f.ExprValueGetLowWord();
+        }
       } else {
         v = uint32_t(c);
       }

@@ -6,12 +6,14 @@
 #include <sstream>
 #include <string>
 
+#include "base/numbers.h"
 #include "core_fixture.h"
 #include "fake_backend.h"
 #include "kzdbg/console_input.h"
 #include "kzdbg/host_frame.h"
 #include "kzdbg/host_tables.h"
 #include "kzdbg/port_table.h"
+#include "kzdbg/value_field.h"
 
 namespace fs = std::filesystem;
 
@@ -98,6 +100,38 @@ TEST_F(PortTableTest, LargeAndSmallDataFilesWrapAlike) {
     EXPECT_TRUE(Errors().empty());
     ports.PortClearAll(0);
   }
+}
+
+// Plain digits are read without the evaluator: every field reads as the
+// value field evaluates it, in each current radix (digits beyond the radix,
+// nine digits and expressions go to the evaluator); a field the evaluator
+// refuses leaves the port's memory as it was.
+TEST_F(PortTableTest, TextValuesReadAsTheEvaluatorGivesThem) {
+  const std::vector<std::string> fields = {"0", "10", "0000000005", "99999999", "77777777", "123456789",
+                                           "18", "1+1", "H'1F", "D'12"};
+  std::string text;
+  for (const std::string& f : fields) text += f + ",";
+  ASSERT_EQ(ports.PortSetInput(Port(0x400, 2, File("values.txt", text))), 0);
+  const int saved = numGetDefaultRadix();
+  for (const int radix : {16, 10, 8}) {
+    SCOPED_TRACE(radix);
+    numSetDefaultRadix(radix);
+    for (const std::string& f : fields) {
+      auto word = [&] {
+        const std::vector<uint8_t> b = fake.Peek(0x400, 4);
+        return uint32_t(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
+      };
+      CExprValue v;
+      v.ExprValueReset(0);
+      const uint32_t want = v.ExprValueSetText(f.c_str()) == 0 ? v.ExprValueGetLowWord() : word();
+      dbgClearErrors();
+      const TargetAddress at{0x400, 0, 0};
+      ports.PortAccess(&at, 1, 2, 0);
+      dbgClearErrors();
+      EXPECT_EQ(word(), want) << f;
+    }
+  }
+  numSetDefaultRadix(saved);
 }
 
 TEST_F(PortTableTest, BinaryInputTakesOneByteAndTheMask) {
