@@ -97,6 +97,15 @@ TEST_F(DbgCli, ExitStatusAndErrorLines) {
   }
 }
 
+TEST_F(DbgCli, ShowSystemDescribesTheSession) {
+  write("system.prc", "SHOW SYSTEM\n");
+  const kztest::RunResult r = cli({"system.prc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("SHOW SYSTEM\nDebugger type        = Simulator Debugger\nMCU type             = QC44010\n", 0), 0u)
+      << r.out;
+  EXPECT_NE(r.out.find("simlink.so\n"), std::string::npos) << r.out;
+}
+
 TEST_F(DbgCli, LoggingCopiesTheCommandWindowIntoAFileOfTheBaseFolder) {
   write("log.prc", "SET LOGGING session\nSHOW RADIX\nDISABLE LOGGING\nSHOW STEP\nENABLE LOGGING\nCANCEL LOGGING\n");
   const kztest::RunResult r = cli({"log.prc"});

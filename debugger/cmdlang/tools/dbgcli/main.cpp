@@ -69,6 +69,9 @@ class CliCore : public CmdCore {
   int runMacro(const char* name, const char* args, size_t length) override { return batch.runMacro(name, args, length); }
   int runBatch(const char* path, const char* args, size_t size, int) override { return batch.runFile(path, args, size); }
   int progressCheckAbort() override { return g_interrupted ? 1 : 0; }
+  // SHOW SYSTEM: the session's lines of the core's about text.
+  int systemLineCount() override { return SvcGetAboutLineCount(); }
+  void systemLine(int n, char* out, size_t size) override { SvcGetAboutLine(n, out, size); }
 
   int logState(char* file, size_t size, int* kind) override {
     std::snprintf(file, size, "%s", logName_.c_str());
