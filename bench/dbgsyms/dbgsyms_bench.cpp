@@ -6,6 +6,7 @@
 //   dbgsyms_bench lines PATH MODE N   N random address-to-line lookups
 // Each prints "key value" lines; peak RSS is that of the process (kB).
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -81,6 +82,14 @@ double seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// CPU seconds of the process (user and system): on a shared machine the
+// wall time also counts the waits for a processor.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 long peakRssKb() {
   rusage r{};
   getrusage(RUSAGE_SELF, &r);
@@ -117,14 +126,17 @@ int main(int argc, char** argv) {
   }
   const int mode = std::atoi(argv[3]);
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = cpuSeconds();
   const int rc = loadModule(path, mode);
   const double loadSeconds = seconds(start);
+  const double loadCpu = cpuSeconds() - cpuStart;
   if (rc != 0) {
     std::fprintf(stderr, "dbgsyms_bench: load failed (%d, error %u)\n", rc, dbgGetErrorCode(0));
     return 1;
   }
   if (what == "load") {
-    std::printf("load_seconds %.4f\npeak_rss_kb %ld\nunits %d\n", loadSeconds, peakRssKb(), symGetUnitTotal());
+    std::printf("load_seconds %.4f\nload_cpu_seconds %.4f\npeak_rss_kb %ld\nunits %d\n", loadSeconds, loadCpu,
+                peakRssKb(), symGetUnitTotal());
     return 0;
   }
   if (what == "lines" && argc >= 5) {
