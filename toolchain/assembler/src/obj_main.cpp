@@ -676,13 +676,18 @@ void write_body() {
   check(omf_write_end(g_w.work));
 }
 
-// Copies the bytes [from, to) of the work file to the object.
+// Copies the bytes [from, to) of the work file to the object, a block at a
+// time: a part can be as large as the sections' text.
 void copy_part(std::FILE* out, long from, long to) {
   if (to <= from) return;
   if (std::fseek(g_w.work, from, SEEK_SET) != 0) ERfatal(904, "temp-file");
-  std::vector<uint8_t> buf(static_cast<size_t>(to - from));
-  if (std::fread(buf.data(), 1, buf.size(), g_w.work) != buf.size()) ERfatal(904, "temp-file");
-  if (std::fwrite(buf.data(), 1, buf.size(), out) != buf.size()) ERfatal(903, "obj-file");
+  static uint8_t buf[64 * 1024];
+  for (long left = to - from; left > 0;) {
+    const size_t n = left < static_cast<long>(sizeof buf) ? static_cast<size_t>(left) : sizeof buf;
+    if (std::fread(buf, 1, n, g_w.work) != n) ERfatal(904, "temp-file");
+    if (std::fwrite(buf, 1, n, out) != n) ERfatal(903, "obj-file");
+    left -= static_cast<long>(n);
+  }
 }
 
 // The symbol index 0x97 of the debug symbols gathered by the debug part.
