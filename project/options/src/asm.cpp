@@ -236,6 +236,7 @@ int CTolOptAsm::GetDependencyCommandLine(const std::string& source, const std::s
 
 std::string CTolOptAsm::GetOptionText(int stored, int, int full) {
   std::string out;
+  out.reserve(512);  // one allocation for the usual text
   if (flag[1] && g) line(out, "g");
   if (flag[2] && V) line(out, "V");
   if (flag[21] && !w.empty()) line(out, "w", w);

@@ -513,6 +513,7 @@ void CTolOptCpl::write_opt_group(std::string& out, bool option_file) {
 
 std::string CTolOptCpl::GetOptionText(int stored, int, int full) {
   std::string out;
+  out.reserve(512);  // one allocation for the usual text
   const bool no_cpp = host().manager_mode(kModeNoCppOption) != 0;
   // Group A.
   if (flag[1] && debug) line(out, "g");

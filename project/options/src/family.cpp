@@ -44,8 +44,12 @@ namespace {
 // A found program stays known for a second, so that a build forming many
 // command lines does not search the PATH for each.
 struct ExeCache {
+  struct Entry {
+    uint64_t when;
+    std::string path, found;
+  };
   std::mutex m;
-  std::map<std::string, std::pair<uint64_t, std::string>> found;
+  std::map<std::string, Entry, std::less<>> found;  // by program name
 };
 ExeCache& exe_cache() {
   static ExeCache c;
@@ -60,13 +64,12 @@ std::string KzFamily::GetToolExecutablePath(int tool, int converter_kind) {
   else if (tool == 4) name = CTolOptCnv::ProgramOfKind(converter_kind);
   if (name.empty()) return {};
   const std::string path = host().env_value("PATH");
-  const std::string key = name + '\n' + path;
   const uint64_t now = kzsys::monotonic_ms();
   ExeCache& cache = exe_cache();
   {
     std::lock_guard<std::mutex> lock(cache.m);
-    auto it = cache.found.find(key);
-    if (it != cache.found.end() && now - it->second.first < 1000) return it->second.second;
+    auto it = cache.found.find(name);
+    if (it != cache.found.end() && now - it->second.when < 1000 && it->second.path == path) return it->second.found;
   }
   std::string found = name;
   if (FindFileInPathLists(found, {path})) {
@@ -77,7 +80,7 @@ std::string KzFamily::GetToolExecutablePath(int tool, int converter_kind) {
   }
   if (found.find(' ') != std::string::npos) found = "\"" + found + "\"";
   std::lock_guard<std::mutex> lock(cache.m);
-  cache.found[key] = {now, found};
+  cache.found[name] = {now, path, found};
   return found;
 }
 

@@ -146,7 +146,19 @@ int Host::manager_mode(int) { return 0; }
 
 std::string Host::env_value(const std::string& name) {
   const char* v = std::getenv(name.c_str());
-  return v ? kzsys::from_native(v) : std::string();
+  if (!v) return {};
+  // The conversion of a variable's last value is kept: a build asks for
+  // PATH once per command line.
+  struct Last {
+    std::string raw, text;
+  };
+  thread_local std::map<std::string, Last, std::less<>> last;
+  Last& l = last[name];
+  if (l.raw != v || l.text.empty()) {
+    l.raw = v;
+    l.text = kzsys::from_native(v);
+  }
+  return l.text;
 }
 
 bool Host::begin_execution(int) { return true; }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <string_view>
 
 namespace kzopt {
 namespace {
@@ -12,7 +13,7 @@ bool is_blank(char c) { return c == ' '; }
 
 // A word from pos: to the next blank; a double quote inside runs the word
 // to its closing quote (quotes kept).
-std::string read_word(const std::string& t, size_t& pos) {
+std::string_view read_word(const std::string& t, size_t& pos) {
   const size_t start = pos;
   bool q = false;
   while (pos < t.size()) {
@@ -21,20 +22,20 @@ std::string read_word(const std::string& t, size_t& pos) {
     else if (!q && is_blank(c)) break;
     ++pos;
   }
-  return t.substr(start, pos - start);
+  return std::string_view(t).substr(start, pos - start);
 }
 
 // A file word from pos: a leading double quote runs it to the closing
 // quote (quotes kept), else to the next blank.
-std::string read_file_word(const std::string& t, size_t& pos) {
+std::string_view read_file_word(const std::string& t, size_t& pos) {
   const size_t start = pos;
   if (pos < t.size() && t[pos] == '"') {
     const size_t close = t.find('"', pos + 1);
     pos = close == std::string::npos ? t.size() : close + 1;
-    return t.substr(start, pos - start);
+  } else {
+    while (pos < t.size() && !is_blank(t[pos])) ++pos;
   }
-  while (pos < t.size() && !is_blank(t[pos])) ++pos;
-  return t.substr(start, pos - start);
+  return std::string_view(t).substr(start, pos - start);
 }
 
 void skip_blanks(const std::string& t, size_t& pos) {
@@ -76,12 +77,12 @@ void OptionParser::Reset() {
   for (auto& m : marks_) clear_mark(m.given, m.has_value, m.value);
 }
 
-void OptionParser::append_rest(const std::string& word) {
+void OptionParser::append_rest(std::string_view word) {
   if (!rest_.empty() && rest_.back() != ' ') rest_ += ' ';
   rest_ += word;
 }
 
-void OptionParser::add_value(Mark& m, const std::string& word, bool collect) {
+void OptionParser::add_value(Mark& m, std::string_view word, bool collect) {
   if (collect && m.has_value) {
     m.value += '\t';
     m.value += word;
@@ -92,9 +93,9 @@ void OptionParser::add_value(Mark& m, const std::string& word, bool collect) {
   m.given = true;
 }
 
-int OptionParser::lookup(const std::string& name, const std::string& next_word) const {
+int OptionParser::lookup(std::string_view name, std::string_view next_word) const {
   // Rows of the name's first character in table order, else every row.
-  const auto c0 = static_cast<unsigned char>(name[0]);
+  const auto c0 = name.empty() ? 0u : static_cast<unsigned char>(name[0]);
   const bool indexed = c0 < 0x80;
   for (int i = indexed ? first_row_[c0] : 0; i >= 0 && i < count_;
        i = indexed ? next_row_[static_cast<size_t>(i)] : i + 1) {
@@ -106,11 +107,11 @@ int OptionParser::lookup(const std::string& name, const std::string& next_word) 
     for (const char* const* w = r.words; *w; ++w) {
       // A word of another first character matches neither way (a prefix
       // word of no characters matches any).
-      if ((*w)[0] != next_word[0] && (*w)[0] != '\0') continue;
-      const size_t n = std::strlen(*w);
+      if ((*w)[0] != (next_word.empty() ? '\0' : next_word[0]) && (*w)[0] != '\0') continue;
+      const std::string_view word(*w);
       if (r.flags & 0x100) {
-        if (next_word.compare(0, n, *w) == 0 && next_word.size() >= n) return i;
-      } else if (next_word == *w) {
+        if (next_word.substr(0, word.size()) == word && next_word.size() >= word.size()) return i;
+      } else if (next_word == word) {
         return i;
       }
     }
@@ -129,11 +130,11 @@ int OptionParser::Parse(const std::string& text) {
         continue;
       }
       ++pos;
-      const std::string name = read_word(text, pos);
+      const std::string_view name = read_word(text, pos);
       size_t look = pos;
       skip_blanks(text, look);
       size_t tmp = look;
-      const std::string next = read_word(text, tmp);
+      const std::string_view next = read_word(text, tmp);
       const int row = lookup(name, next);
       const uint32_t kind = row >= 0 ? (table_[row].flags & 0xFF) : 0;
       const bool handled = kind == 1 || kind == 2 || kind == 16 || kind == 32 || kind == 4 || kind == 8 ||
@@ -141,7 +142,9 @@ int OptionParser::Parse(const std::string& text) {
       if (row < 0 || !handled) {
         // Unknown, or a row of a kind that takes nothing: the switch stays
         // in the rest, and a value after it is an ordinary word.
-        append_rest("-" + name + " ");
+        append_rest("-");
+        rest_ += name;
+        rest_ += ' ';
         skip_blanks(text, pos);
         continue;
       }
@@ -157,12 +160,12 @@ int OptionParser::Parse(const std::string& text) {
         continue;
       }
       const bool file_kind = kind == 4 || kind == 8;
-      const std::string word = file_kind ? read_file_word(text, pos) : read_word(text, pos);
+      const std::string_view word = file_kind ? read_file_word(text, pos) : read_word(text, pos);
       add_value(m, word, (table_[row].flags & 0x4000) != 0);
       if ((kind == 2 || kind == 16 || kind == 32) && (table_[row].flags & 0x200)) {
         const int link = table_[row].link;
         if (link >= 0 && link < count_)
-          add_value(marks_[static_cast<size_t>(link)], "-" + name + " " + word, true);
+          add_value(marks_[static_cast<size_t>(link)], "-" + std::string(name) + " " + std::string(word), true);
       }
       skip_blanks(text, pos);
     }
@@ -188,6 +191,7 @@ int OptionParser::GetState(int i, std::string* value, bool* has_value) const {
 
 std::string OptionParser::Compose() const {
   std::string out;
+  out.reserve(256 + rest_.size());
   for (int i = 0; i < count_; ++i) {
     const Mark& m = marks_[static_cast<size_t>(i)];
     if (!m.given || !table_[i].name) continue;

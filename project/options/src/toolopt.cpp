@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "kzopt/family.h"
 #include "kzopt/host.h"
@@ -64,8 +67,42 @@ int CTolOpt::GetListFileTemplate(char* buffer, int size, int) { return optutil::
 int CTolOpt::GetTpiFileTemplate(char* buffer, int size) { return optutil::put({}, buffer, size); }
 int CTolOpt::GetInfoFileTemplate(char* buffer, int size) { return optutil::put({}, buffer, size); }
 int CTolOpt::GetOptionValue(int, std::string&) { return 0; }
+namespace {
+// A parser per item table and thread, reused: it keeps the table's index and
+// the room of its marks between parses. A parse inside a parse of the same
+// table gets a parser of its own.
+class ReusedParser {
+ public:
+  explicit ReusedParser(const OptionSwitchEntry* table) {
+    thread_local std::vector<std::pair<const OptionSwitchEntry*, std::unique_ptr<Slot>>> slots;
+    for (auto& [t, slot] : slots)
+      if (t == table) slot_ = slot.get();
+    if (!slot_) slot_ = slots.emplace_back(table, std::make_unique<Slot>()).second.get();
+    if (slot_->busy) {
+      own_ = std::make_unique<OptionParser>();
+      slot_ = nullptr;
+    } else {
+      slot_->busy = true;
+    }
+  }
+  ~ReusedParser() {
+    if (slot_) slot_->busy = false;
+  }
+  OptionParser& get() { return slot_ ? slot_->parser : *own_; }
+
+ private:
+  struct Slot {
+    OptionParser parser;
+    bool busy = false;
+  };
+  Slot* slot_ = nullptr;
+  std::unique_ptr<OptionParser> own_;
+};
+}  // namespace
+
 int CTolOptStored::ParseOptionText(const std::string& text) {
-  OptionParser p;
+  ReusedParser reused(table_);
+  OptionParser& p = reused.get();
   const int r = optutil::parse_joined(p, table_, count_, text);
   if (r == 1) return 1;
   if (r < 0) return 0;
@@ -205,11 +242,12 @@ std::string trim(const std::string& text) {
 }
 
 bool take(OptionParser& p, int id, std::string* value) {
-  std::string v;
-  const bool present = p.GetState(id, &v) == 0;
-  if (value) *value = present ? v : std::string();
-  if (present) p.ClearEntry(id);
-  return present;
+  if (p.GetState(id, value) != 0) {
+    if (value) value->clear();
+    return false;
+  }
+  p.ClearEntry(id);
+  return true;
 }
 
 std::vector<std::string> split_tabs(const std::string& value) {

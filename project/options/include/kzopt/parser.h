@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kzopt {
@@ -48,9 +49,9 @@ class OptionParser {
     bool has_value = false;
     std::string value;
   };
-  void add_value(Mark& m, const std::string& word, bool collect);
-  int lookup(const std::string& name, const std::string& next_word) const;
-  void append_rest(const std::string& word);
+  void add_value(Mark& m, std::string_view word, bool collect);
+  int lookup(std::string_view name, std::string_view next_word) const;
+  void append_rest(std::string_view word);
 
   const OptionSwitchEntry* table_ = nullptr;
   int count_ = 0;
