@@ -120,6 +120,14 @@ uint16_t CTolOptLnkPageData::GetMemberFlags(const std::string& member) const {
   return 0;
 }
 
+template <class F>
+void CTolOptLnkPageData::list_switches(const CTolOptLnk& o, F f) {
+  uint8_t* mine[] = {&mmi, &xlf, &slf, &mlf, &dt, &pl_zero};
+  const int theirs[] = {o.mmi, o.xlf, o.slf, o.mlf, o.dt, o.pl_zero};
+  for (int i = 0; i < 6; ++i)
+    if (flag[12 + i]) f(*mine[i], theirs[i]);
+}
+
 void CTolOptLnkPageData::Load(const CTolOptLnk& o) {
   Reset(0);
   loaded = 1;
@@ -160,10 +168,7 @@ void CTolOptLnkPageData::Load(const CTolOptLnk& o) {
       symbols.push_back(e);
     }
   if (f[11]) map_list = on(o.map_list);
-  uint8_t* vals[] = {&mmi, &xlf, &slf, &mlf, &dt, &pl_zero};
-  const int objs[] = {o.mmi, o.xlf, o.slf, o.mlf, o.dt, o.pl_zero};
-  for (int i = 0; i < 6; ++i)
-    if (f[12 + i]) *vals[i] = on(objs[i]);
+  list_switches(o, [](uint8_t& mine, int theirs) { mine = on(theirs); });
   if (f[18]) pl = NormaliseNumber(o.pl, "60", true);
   if (f[19]) pw = NormaliseNumber(o.pw, "132", false);
   if (f[20]) {
@@ -254,10 +259,7 @@ void CTolOptLnkPageData::Merge(const CTolOptLnk& o) {
     MergeDefines(symbols, theirs);
   }
   if (f[11]) MergeSwitch(map_list, on(o.map_list));
-  uint8_t* vals[] = {&mmi, &xlf, &slf, &mlf, &dt, &pl_zero};
-  const int objs[] = {o.mmi, o.xlf, o.slf, o.mlf, o.dt, o.pl_zero};
-  for (int i = 0; i < 6; ++i)
-    if (f[12 + i]) MergeSwitch(*vals[i], on(objs[i]));
+  list_switches(o, [](uint8_t& mine, int theirs) { MergeSwitch(mine, on(theirs)); });
   if (f[18]) MergeText(pl, NormaliseNumber(o.pl, "60", true));
   if (f[19]) MergeText(pw, NormaliseNumber(o.pw, "132", false));
   if (f[20]) {

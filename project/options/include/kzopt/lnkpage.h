@@ -99,6 +99,10 @@ class CTolOptLnkPageData : public CTolOptPageData {
   // The area rows and then the address rows as section lines (the address
   // part after "=", none for kNoAddress).
   std::vector<std::string> section_lines() const;
+  // f(record value, object value) for the list switches mmi, xlf, slf, mlf,
+  // dt and page-length-zero whose flags (12 to 17) are set.
+  template <class F>
+  void list_switches(const CTolOptLnk& o, F f);
   friend class CTolOptLnk;
   std::vector<std::pair<std::string, uint16_t>> members_;
 };
