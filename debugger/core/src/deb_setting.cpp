@@ -738,13 +738,22 @@ int CDebSetting::ReadBookmarkSection() {
   for (size_t i = 0; ReadString(key("BookMarkSrc", i).c_str(), &text) == 0; ++i) {
     std::vector<std::string> f = SetupSplitFields(text, 4);
     uint32_t line = 0;
-    if (f.size() != 4 || !SetupParseDecimal(f[2], &line)) continue;
+    // Only the first three commas split: the file may hold commas. No line
+    // or no file: nothing to mark.
+    if (f.size() != 4 || !SetupParseDecimal(f[2], &line) || line == 0 || f[3].empty()) continue;
     srcBookmarks.push_back({f[0], f[1], line, f[3]});
   }
   for (size_t i = 0; ReadString(key("BookMarkMem", i).c_str(), &text) == 0; ++i) {
     std::vector<std::string> f = SetupSplitFields(text, 5);
     uint32_t color = 0;
     if (f.size() != 5 || !SetupParseDecimal(f[2], &color)) continue;
+    // A range in address form that ends before it starts marks nothing.
+    auto offset = [](std::string_view t, uint32_t* out) {
+      if (t.size() > 2 && (t[0] == 'H' || t[0] == 'h') && t[1] == '\'') t.remove_prefix(2);
+      return SetupParseHex(t, out);
+    };
+    uint32_t start = 0, end = 0;
+    if (offset(f[3], &start) && offset(f[4], &end) && start > end) continue;
     memBookmarks.push_back({f[0], f[1], static_cast<int32_t>(color), f[3], f[4]});
   }
   return 0;

@@ -194,6 +194,52 @@ TEST_F(DebSettingTest, BackupFlagFollowsTheExport) {
   EXPECT_TRUE(modules->log.empty());
 }
 
+// "Book Mark": a quoted anchor holding commas and a file holding a comma
+// read whole, entries without a line, a file or a range skipped; the save
+// quotes the anchor again and leaves exactly the keys of the marks kept;
+// with the window flag off it deletes them all.
+TEST_F(DebSettingTest, BookmarksRoundTrip) {
+  const std::string marks =
+      "[Book Mark]\r\nBookMarkSrc0=start,\"main, line 3\",12,src/a,b.c\r\nBookMarkSrc1=zero,,0,src/a.c\r\n"
+      "BookMarkSrc2=nofile,,5,\r\nBookMarkSrc3=short,x,7\r\nBookMarkSrc4=plain,,9,src/b.c\r\n"
+      "BookMarkMem0=buf,\"tab[1,2]\",3,H'00001000,H'000010FF\r\nBookMarkMem1=back,,1,H'00002000,H'00001000\r\n"
+      "BookMarkMem2=few,,1,H'00003000\r\n";
+  writeText(sup, header(1, "") + "[Window]\r\nFlag=Enable\r\n" + marks);
+  bindTarget(1);
+  ASSERT_EQ(s.LoadSetupFile(sup.c_str()), 0);
+  ASSERT_EQ(s.LoadAfterConnect(), 0);
+  ASSERT_EQ(s.srcBookmarks.size(), 2u);
+  EXPECT_EQ(s.srcBookmarks[0].anchor, "main, line 3");
+  EXPECT_EQ(s.srcBookmarks[0].line, 12u);
+  EXPECT_EQ(s.srcBookmarks[0].file, "src/a,b.c");
+  EXPECT_EQ(s.srcBookmarks[1].label, "plain");
+  ASSERT_EQ(s.memBookmarks.size(), 1u);
+  EXPECT_EQ(s.memBookmarks[0].anchor, "tab[1,2]");
+  EXPECT_EQ(s.memBookmarks[0].colorIndex, 3);
+
+  ASSERT_EQ(s.SaveSetupFile(nullptr), 0);
+  EXPECT_EQ(value("Book Mark", "BookMarkSrc0"), "start,\"main, line 3\",12,src/a,b.c");
+  EXPECT_EQ(value("Book Mark", "BookMarkSrc1"), "plain,,9,src/b.c");
+  EXPECT_EQ(value("Book Mark", "BookMarkMem0"), "buf,\"tab[1,2]\",3,H'00001000,H'000010FF");
+  for (const char* gone : {"BookMarkSrc2", "BookMarkSrc3", "BookMarkSrc4", "BookMarkMem1", "BookMarkMem2"})
+    EXPECT_EQ(value("Book Mark", gone), "<none>") << gone;
+  // Read back, the marks are the same.
+  CDebSetting again;
+  ASSERT_EQ(again.LoadSetupFile(sup.c_str()), 0);
+  ASSERT_EQ(again.LoadAfterConnect(), 0);
+  ASSERT_EQ(again.srcBookmarks.size(), 2u);
+  EXPECT_EQ(again.srcBookmarks[0].anchor, "main, line 3");
+  EXPECT_EQ(again.memBookmarks.size(), 1u);
+
+  writeText(sup, header(1, "") + "[Window]\r\nFlag=Disable\r\n" + marks);
+  CDebSetting off;
+  ASSERT_EQ(off.LoadSetupFile(sup.c_str()), 0);
+  ASSERT_EQ(off.LoadAfterConnect(), 0);
+  EXPECT_TRUE(off.srcBookmarks.empty());
+  ASSERT_EQ(off.SaveSetupFile(nullptr), 0);
+  EXPECT_EQ(readText(sup).find("BookMark"), std::string::npos);
+}
+
 TEST_F(DebSettingTest, ConfirmSaveByTheProjectMode) {
   modules->saveMode = 0;
   EXPECT_EQ(s.ConfirmSave(sup.c_str()), 0);
