@@ -1,11 +1,14 @@
 #include "kzopt/toolopt.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "fake_host.h"
 #include "kzopt/cpl.h"
+#include "kzopt/host.h"
+#include "kzsys/drives.h"
 #include "test_util.h"
 
 namespace kzopt {
@@ -118,6 +121,24 @@ TEST(ToolOptionBase, IncludeListOperations) {
   l.remove_at(1);
   EXPECT_EQ(l.items(), (std::vector<std::string>{"f", "b", "\"", "d", "e"}));
   EXPECT_EQ(l.at(7), "");
+}
+
+}  // namespace
+}  // namespace kzopt
+
+namespace kzopt {
+namespace {
+
+// The host's environment values follow changes of the variable although
+// their conversion is kept.
+TEST(ToolOptionBase, HostEnvironmentValuesFollowChanges) {
+  Host real;
+  ::setenv("KZ_OPT_TEST_VAR", "/tmp/one", 1);
+  EXPECT_EQ(real.env_value("KZ_OPT_TEST_VAR"), kzsys::from_native("/tmp/one"));
+  ::setenv("KZ_OPT_TEST_VAR", "/tmp/two", 1);
+  EXPECT_EQ(real.env_value("KZ_OPT_TEST_VAR"), kzsys::from_native("/tmp/two"));
+  ::unsetenv("KZ_OPT_TEST_VAR");
+  EXPECT_EQ(real.env_value("KZ_OPT_TEST_VAR"), "");
 }
 
 }  // namespace
