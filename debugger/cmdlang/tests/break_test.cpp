@@ -8,6 +8,10 @@
 
 namespace {
 
+// The target environment of the emulator tests: the engine keeps the record
+// it is given for the rest of the session, so it outlives every test.
+UeEnvRecord g_env{};
+
 // Code events of an emulator: kept by number, read back while set.
 std::map<uint32_t, std::vector<uint32_t>> g_codeEvents;
 
@@ -56,9 +60,9 @@ class BreakTest : public HandlerTest {
     fake.extraEvent = extra;
     fake.hardMax = 4;
     core.kind = CMD_KIND_EMULATOR;
-    UeEnvRecord env{};
-    env.option = extra ? uint32_t(UE_OPT_EXTRA_EVENT) : 0u;
-    ueSetupCapabilities(&env);
+    g_env = UeEnvRecord{};
+    g_env.option = extra ? uint32_t(UE_OPT_EXTRA_EVENT) : 0u;
+    ueSetupCapabilities(&g_env);
     dbgClearErrors();
     ubResetBreaks();
   }

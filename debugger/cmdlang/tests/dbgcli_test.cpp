@@ -106,6 +106,14 @@ TEST_F(DbgCli, ShowSystemDescribesTheSession) {
   EXPECT_NE(r.out.find("simlink.so\n"), std::string::npos) << r.out;
 }
 
+TEST_F(DbgCli, EveryCommandLineIsEchoedOnALineOfItsOwn) {
+  // A text left without a line end is ended by the next echo, and at the end.
+  write("texts.prc", "PRINTF \"a\\nb\"\nPRINTF \"c\\n\"\nPRINTF \"d\"\n");
+  const kztest::RunResult r = cli({"texts.prc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "PRINTF \"a\\nb\"\na\nb\nPRINTF \"c\\n\"\nc\nPRINTF \"d\"\nd\n");
+}
+
 TEST_F(DbgCli, LoggingCopiesTheCommandWindowIntoAFileOfTheBaseFolder) {
   write("log.prc", "SET LOGGING session\nSHOW RADIX\nDISABLE LOGGING\nSHOW STEP\nENABLE LOGGING\nCANCEL LOGGING\n");
   const kztest::RunResult r = cli({"log.prc"});

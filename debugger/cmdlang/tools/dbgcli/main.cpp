@@ -45,11 +45,22 @@ class CliCore : public CmdCore {
  public:
   CliCore()
       : batch([](const char* line, void* self) { return static_cast<CliCore*>(self)->execute(line); },
-              [](const char* line, void* self) { static_cast<CliCore*>(self)->putLine(line); }, this) {}
+              [](const char* line, void* self) { static_cast<CliCore*>(self)->echo(line); }, this) {}
   ~CliCore() override { logClose(); }
 
   void putLine(const char* line) override {
     pending_ += line;
+    write(pending_);
+    pending_.clear();
+  }
+  // The echo of a command line starts a line of its own: a text that a
+  // command left without a line end is ended first.
+  void echo(const char* line) {
+    flush();
+    putLine(line);
+  }
+  void flush() {
+    if (pending_.empty()) return;
     write(pending_);
     pending_.clear();
   }
@@ -180,6 +191,7 @@ int main(int argc, char** argv) {
   static CliCore* running = &core;
   ErrorSinkHooksOf().batchActive = [] { return running->batch.running(); };
   const int r = core.batch.runFile(commandFile.c_str(), nullptr, 0);
+  core.flush();
   std::fflush(stdout);
   CliSessionEnd();
   cmdSetCore(nullptr);
