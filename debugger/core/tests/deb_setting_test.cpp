@@ -240,6 +240,58 @@ TEST_F(DebSettingTest, BookmarksRoundTrip) {
   EXPECT_EQ(readText(sup).find("BookMark"), std::string::npos);
 }
 
+// "Simulation Environment", "Access Width" and "Inaccessible Area": the
+// interrupt list ends at its first gap and keeps only set entries, ports
+// keep their fields and names ("$TERMINAL" for the terminal), widths and
+// areas go through the engine's tables (an area kind above 7 is 7; the
+// simulator has no areas).
+TEST_F(DebSettingTest, SimulationWidthAndAreaSections) {
+  writeText(dir + "/in.txt", "1,2\n");
+  const std::string lists =
+      "[Simulation Environment]\r\nInterrupt0=3 2 1000\r\nInterrupt1=4 0 50\r\nInterrupt2=5 1 -7\r\n"
+      "Interrupt3=6 1 20\r\nInterrupt5=7 1 30\r\n"
+      "InputPort0=H'00008000 255 100 0 0 1\r\nInputPort0Name=in.txt\r\n"
+      "InputPort1=H'00008004 15 0 1 2 0\r\nInputPort1Name=ignored\r\n"
+      "OutputPort0=H'00009000 -1 0 2 0\r\nOutputPort0Name=$TERMINAL\r\n"
+      "[Access Width]\r\nAccess0=H'00010000 H'0001FFFF 2\r\nAccess1=bad\r\n"
+      "[Inaccessible Area]\r\nArea0=00020000 0002FFFF 9\r\nArea1=00030000 0003FFFF 3\r\n";
+  writeText(sup, header(1, "") + lists);
+  bindTarget(1);
+  ASSERT_EQ(s.LoadSetupFile(sup.c_str()), 0);
+  ASSERT_EQ(s.LoadAfterConnect(), 0);
+  ASSERT_EQ(s.interrupts.size(), 3u);  // index 2 is refused, index 4 is missing
+  EXPECT_EQ(s.interrupts[0].number, 3);
+  EXPECT_EQ(s.interrupts[2].cycles, 20u);
+  ASSERT_EQ(s.inputPorts.size(), 2u);
+  EXPECT_EQ(s.inputPorts[0].file, "in.txt");
+  EXPECT_EQ(s.inputPorts[0].cycles, 100u);
+  EXPECT_EQ(s.inputPorts[1].file, "$TERMINAL");
+  EXPECT_EQ(s.inputPorts[1].size, 2u);
+  ASSERT_EQ(s.outputPorts.size(), 1u);
+  EXPECT_EQ(s.outputPorts[0].mask, 0xFFFFFFFFu);
+
+  ASSERT_EQ(s.SaveSetupFile(nullptr), 0);
+  EXPECT_EQ(value("Simulation Environment", "Interrupt0"), "3 2 1000");
+  EXPECT_EQ(value("Simulation Environment", "Interrupt1"), "6 1 20");  // the unset entry is left out
+  EXPECT_EQ(value("Simulation Environment", "Interrupt2"), "<none>");
+  EXPECT_EQ(value("Simulation Environment", "InputPort0"), "H'00008000 255 100 0 0 1");
+  EXPECT_EQ(value("Simulation Environment", "InputPort1Name"), "$TERMINAL");
+  EXPECT_EQ(value("Simulation Environment", "OutputPort0"), "H'00009000 -1 0 2 0");
+  EXPECT_EQ(value("Access Width", "Access0"), "H'00010000 H'0001FFFF 2");
+  EXPECT_EQ(value("Access Width", "Access1"), "<none>");
+  // The simulator neither reads nor writes inaccessible areas.
+  EXPECT_EQ(value("Inaccessible Area", "Area0"), "00020000 0002FFFF 9");
+
+  writeText(sup, header(0, "USB") + lists);
+  CDebSetting emulator;
+  bindTarget(0);
+  ASSERT_EQ(emulator.LoadSetupFile(sup.c_str()), 0);
+  ASSERT_EQ(emulator.LoadAfterConnect(), 0);
+  ASSERT_EQ(emulator.SaveSetupFile(nullptr), 0);
+  EXPECT_EQ(value("Inaccessible Area", "Area0"), "00020000 0002FFFF 7");
+  EXPECT_EQ(value("Inaccessible Area", "Area1"), "00030000 0003FFFF 3");
+}
+
 TEST_F(DebSettingTest, ConfirmSaveByTheProjectMode) {
   modules->saveMode = 0;
   EXPECT_EQ(s.ConfirmSave(sup.c_str()), 0);
