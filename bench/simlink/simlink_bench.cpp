@@ -3,20 +3,27 @@
 // (PqdiExecOneMCU and PqdiExecReadStatusMCU in turn), with 16 MB of target
 // memory mapped; then with 1000 code breaks and 100 data breaks set away
 // from the loop; and the core's own step loop (the same core linked in,
-// stepped without the two entries) and run loop. Each case is timed a few
-// times (the program reset in between) and its best time is reported, as
-// the machine may be shared. Prints one line per case and the peak memory of
-// the process.
+// stepped without the two entries) and run loop. The cases are timed in
+// turn a few times (the program reset in between) and each one's best time
+// is reported, as the machine may be shared. A peer program given on the
+// command line (qemu-x86_64 on an x86-64 loop of as many instructions) takes
+// its turn beside the entry pair, and the ratio of the rates is reported.
+// Prints one line per case and the peak memory of the process.
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <sys/resource.h>
 
 #include "kz_core.h"
 #include "kzsys/module.h"
+#include "kzsys/process.h"
 #include "pqdi.h"
 #include "pqdi_fake_host.h"
 #include "pqdi_frame.h"
@@ -93,13 +100,16 @@ void LoadLoop(uint32_t iterations) {
 
 int g_repeats = 3;
 
-// The best of g_repeats timings of a case.
-template <class F>
-double Best(F&& timed) {
-  double best = 0;
-  for (int i = 0; i < g_repeats; ++i) {
-    const double t = timed();
-    if (i == 0 || t < best) best = t;
+// The best of g_repeats timings of each case; the cases take turns, so that
+// a change in the machine's load falls on all of them alike.
+template <size_t N, class F>
+std::array<double, N> BestInTurn(F&& timed) {
+  std::array<double, N> best{};
+  for (int r = 0; r < g_repeats; ++r) {
+    for (size_t i = 0; i < N; ++i) {
+      const double t = timed(i);
+      if (r == 0 || t < best[i]) best[i] = t;
+    }
   }
   return best;
 }
@@ -141,6 +151,21 @@ void ClearBreaks() {
   PqdiBreakRequest r{};
   SIM(PqdiBrkCancelSoft)(&r, 0);
   SIM(PqdiBrkCancelData)(&r, 0);
+}
+
+// CPU time (user and system) of a peer program run to its end.
+double PeerSeconds(const std::vector<std::string>& argv) {
+  const auto seconds = [] {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+  };
+  const double before = seconds();
+  if (kzsys::run_process(argv) != 0) {
+    std::fprintf(stderr, "simlink_bench: the peer %s failed\n", argv[0].c_str());
+    std::exit(1);
+  }
+  return seconds() - before;
 }
 
 long PeakKiB() {
@@ -221,12 +246,13 @@ void Report(const char* name, uint64_t n, double secs) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: simlink_bench SIMLINK.so [instructions [repeats]]\n");
+    std::fprintf(stderr, "usage: simlink_bench SIMLINK.so [instructions [repeats [peer program and arguments]]]\n");
     return 2;
   }
   const uint64_t n = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100000000ull;
   const uint32_t iterations = uint32_t(n / 5 + 2);
   if (argc > 3) g_repeats = std::max(1, std::atoi(argv[3]));
+  const std::vector<std::string> peer(argv + std::min(argc, 4), argv + argc);
   if (!g_module.open(argv[1])) {
     std::fprintf(stderr, "simlink_bench: %s\n", g_module.error().c_str());
     return 1;
@@ -236,24 +262,30 @@ int main(int argc, char** argv) {
   kzframe::InstallHostTables(host.Tables());
   SIM(PqdiInitialize)();
   LoadLoop(iterations);
-  const double plain = Best([&] { return ThroughEntries(n); });
+  // No breaks, 1000 code breaks, 100 data breaks, and the peer.
+  const auto pair = BestInTurn<4>([&](size_t i) {
+    if (i == 3) return peer.empty() ? 0.0 : PeerSeconds(peer);
+    SetBreaks(i == 1 ? 1000 : 0, i == 2 ? 100 : 0);
+    const double t = ThroughEntries(n);
+    ClearBreaks();
+    return t;
+  });
+  const double plain = pair[0];
   Report("entry pair, no breaks", n, plain);
-  SetBreaks(1000, 0);
-  const double withCode = Best([&] { return ThroughEntries(n); });
-  Report("entry pair, 1000 code breaks", n, withCode);
-  ClearBreaks();
-  SetBreaks(0, 100);
-  const double withData = Best([&] { return ThroughEntries(n); });
-  Report("entry pair, 100 data breaks", n, withData);
-  ClearBreaks();
-  std::printf("ratio with 1000 code breaks       %8.2f (target at most 1.5)\n", withCode / plain);
-  std::printf("ratio with 100 data breaks        %8.2f\n", withData / plain);
+  Report("entry pair, 1000 code breaks", n, pair[1]);
+  Report("entry pair, 100 data breaks", n, pair[2]);
+  std::printf("ratio with 1000 code breaks       %8.2f (target at most 1.5)\n", pair[1] / plain);
+  std::printf("ratio with 100 data breaks        %8.2f\n", pair[2] / plain);
+  if (!peer.empty()) {
+    Report((peer[0].substr(peer[0].rfind('/') + 1) + " (peer)").c_str(), n, pair[3]);
+    std::printf("entry pair / peer rate            %8.3f (target at least 0.05)\n", pair[3] / plain);
+  }
   std::printf("peak memory, 16 MB mapped         %8ld KiB\n", PeakKiB());
-  const double core = Best([&] { return CoreLoop(n, iterations, true); });
-  Report("core step loop, host call-backs", n, core);
-  Report("core step loop, no call-backs", n, Best([&] { return CoreLoop(n, iterations, false); }));
-  Report("core run loop, host call-backs", n, Best([&] { return CoreLoop(n, iterations, true, true); }));
-  Report("core run loop, no call-backs", n, Best([&] { return CoreLoop(n, iterations, false, true); }));
-  std::printf("RATE %.0f %.0f\n", n / plain, n / core);
+  // Step loop and run loop, each with and without the host's call-backs.
+  const auto loops = BestInTurn<4>([&](size_t i) { return CoreLoop(n, iterations, i % 2 == 0, i >= 2); });
+  Report("core step loop, host call-backs", n, loops[0]);
+  Report("core step loop, no call-backs", n, loops[1]);
+  Report("core run loop, host call-backs", n, loops[2]);
+  Report("core run loop, no call-backs", n, loops[3]);
   return 0;
 }
