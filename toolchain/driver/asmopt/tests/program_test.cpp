@@ -357,4 +357,29 @@ TEST(AsmoptDifferential, OptimisedCodeComputesTheSame) {
   EXPECT_GE(fixtures, 4);
 }
 
+// Random compiler-style programs (build/aids/asmopt_diffgen) compute the
+// same as well, with the default options and with loop alignment and branch
+// shortening.
+TEST(AsmoptDifferential, RandomProgramsComputeTheSame) {
+  const fs::path script = fs::path(kztest::env_or_empty("KZ_TEST_DATA")).parent_path() / "difftest.sh";
+  const fs::path dir = fs::absolute("random_programs");
+  fs::create_directories(dir);
+  for (int seed = 1; seed <= 6; ++seed) {
+    const fs::path source = dir / ("p" + std::to_string(seed) + ".asm");
+    ASSERT_EQ(kztest::run({kztest::env_or_empty("KZ_AIDS") + "/asmopt_diffgen", source.string(), std::to_string(seed)},
+                          kztest::RunOptions{})
+                  .status,
+              0);
+    for (const std::vector<std::string>& options :
+         std::vector<std::vector<std::string>>{{}, {"-align", "loop8", "-Bccopt"}}) {
+      std::vector<std::string> args = {"/bin/sh", script.string(), kztest::env_or_empty("KVTOOL"),
+                                       kztest::env_or_empty("KZ_AIDS"), source.string()};
+      args.insert(args.end(), options.begin(), options.end());
+      const kztest::RunResult r = kztest::run(args, kztest::RunOptions{});
+      EXPECT_EQ(r.out, "same\n") << "seed " << seed << " with " << options.size() << " options\n" << r.err;
+    }
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
