@@ -227,7 +227,14 @@ void CProfileImage::Clear() {
 }
 
 std::string CProfileImage::StoreText() const {
+  // Sized once: a large image is written without regrowing the text.
+  size_t size = 0;
+  for (const CProfileSection* s : sections_) {
+    size += s->Name().size() + 6;
+    for (const CProfileEntry* e : s->Entries()) size += e->key.size() + e->value.size() + 3;
+  }
   std::string out;
+  out.reserve(size);
   for (const CProfileSection* s : sections_) {
     if (!out.empty()) out += "\r\n";
     out += '[';
