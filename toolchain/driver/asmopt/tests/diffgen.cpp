@@ -3,10 +3,11 @@
 // and tails in both arms), counted loops, branch tables, long branches and
 // calls (plain, delayed with a NOP, long), over frames addressed through R14
 // and R15 that overlap, and three leaf functions (one saves R8 on the stack,
-// one builds a frame with ENTER/LEAVE). Callees change only R0, R1 and R4 to
-// R7, as the calling convention allows; R13 and R12 carry table and code
-// addresses and are cleared or left out. The frames lie above the stack
-// pointer, so the compared window starts there (its first line says so).
+// one builds a frame with ENTER/LEAVE, both without touching the stack
+// otherwise). Callees change only R0, R1 and R4 to R7, as the calling
+// convention allows; R13 and R12 carry table and code addresses and are
+// cleared or left out. The frames lie above the stack pointer, so the
+// compared window starts there (its first line says so).
 //
 //   asmopt_diffgen OUT.asm seed
 #include <algorithm>
@@ -68,11 +69,14 @@ class Gen {
     return kConds[below(12)];
   }
 
-  void simple() {
+  // One statement; with registers_only none that addresses memory (the
+  // callees that save R8 or build a frame keep their stack as it is).
+  void simple(bool registers_only = false) {
     const std::string a = reg(), b = reg();
     const char* ra = a.c_str();
     const char* rb = b.c_str();
-    switch (below(22)) {
+    static const int kRegisterForms[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 19};
+    switch (registers_only ? kRegisterForms[below(11)] : below(22)) {
       case 0: line(fmt("\tLDI:8\t#%d, %s", below(256), ra)); break;
       case 1: line(fmt("\tLDI:20\t#%d, %s", below(1 << 20), ra)); break;
       case 2: line(fmt("\tLDI:32\t#H'%X, %s", next32(), ra)); break;
@@ -120,8 +124,8 @@ class Gen {
         line(fmt("\tADD\t%s, %s", ra, rb));
     }
   }
-  void straight(int n) {
-    while (n-- > 0) simple();
+  void straight(int n, bool registers_only = false) {
+    while (n-- > 0) simple(registers_only);
   }
   // One simple statement's text, not yet written.
   std::string aside() {
@@ -235,13 +239,13 @@ class Gen {
         line("\tST\tR8, @-R15");
         line(fmt("\tLDI:8\t#%d, R8", below(256)));
         line("\tADD\tR8, R4");
-        straight(1 + below(2));
+        straight(1 + below(2), true);
         line("\tLD\t@R15+, R8");
         break;
       case 2:
         line("\tENTER\t#8");
         line("\tST\tR4, @(R14, -4)");
-        straight(below(2));
+        straight(below(2), true);
         line("\tLD\t@(R14, -4), R5");
         line("\tLEAVE");
         break;
