@@ -54,8 +54,10 @@ struct ReadBuffer {
       count = n;
       return;
     }
-    // Byte by byte up to the first that cannot be read.
+    // Byte by byte up to the first that cannot be read, whose error
+    // replaces the block's.
     failed = true;
+    dbgClearErrors();
     for (uint32_t i = 0; i < n; ++i) {
       const TargetAddress a{address + i, 0, 0};
       uint16_t one = 1;

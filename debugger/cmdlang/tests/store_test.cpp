@@ -206,6 +206,7 @@ TEST_F(StoreTest, DisassembleStopsAtUnreadableMemory) {
   const std::vector<std::string> l = lines("DISASSEMBLE FFFC");
   EXPECT_EQ(l.size(), 2u);
   EXPECT_EQ(run("DISASSEMBLE 30000"), "error 267");
+  EXPECT_EQ(dbgGetErrorCount(), 1);  // the failing byte's error only
 }
 
 }  // namespace
