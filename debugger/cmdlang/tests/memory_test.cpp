@@ -1,6 +1,7 @@
 // DUMP, and LOAD and SAVE with the file engine: binary images and the
 // alias and macro file.
 #include "handler_fixture.h"
+#include "kzdbg/cmdsession.h"
 #include "run/ue.h"
 
 namespace {
@@ -143,6 +144,34 @@ TEST_F(MemoryTest, TheEmulatorLoadsBinaryImagesOverTheParallelChannel) {
   EXPECT_NE(run("LOAD /BINARY data, 3000"), "");  // fails before any write
   EXPECT_EQ(fake.Calls("PqdiPrl"), (std::vector<std::string>{"PqdiPrlCheckAdapter"}));
   ueSetParallelLoad(0);
+}
+
+// A core that records the load-module requests LOAD hands it.
+class LoadCore : public HandlerCore {
+ public:
+  std::vector<std::string> loads;
+  int loadObject(const char* file, int mode) override {
+    loads.push_back(std::string(file) + " " + std::to_string(mode) + (fileGetReadOnly() ? " read-only" : ""));
+    return 0;
+  }
+};
+
+TEST_F(MemoryTest, LoadModesOfALoadModule) {
+  LoadCore load;
+  cmdSetCore(&load);
+  for (const char* line : {"LOAD prog", "LOAD /MANUAL prog", "LOAD /DEBUG prog", "LOAD /READ prog"})
+    EXPECT_EQ(load.runLine(line), 0) << line;
+  // On-demand loading needs a monitor with bits 0x20 and 0x40: bit 4 of the mode.
+  EXPECT_EQ(load.runLine("LOAD /ONDEMAND prog"), -1);
+  EXPECT_EQ(dbgGetErrorCode(0), 2);
+  fake.monitorId = 0x60;
+  dbgClearErrors();
+  for (const char* line : {"LOAD /ONDEMAND prog", "LOAD /DEBUG /ONDEMAND prog"})
+    EXPECT_EQ(load.runLine(line), 0) << line;
+  EXPECT_EQ(load.loads, (std::vector<std::string>{"prog 2", "prog 0", "prog 1", "prog 2 read-only", "prog 18",
+                                                   "prog 17"}));
+  EXPECT_EQ(fileGetReadOnly(), 0);
+  cmdSetCore(&core);
 }
 
 TEST_F(MemoryTest, AliasFileRoundTrip) {
