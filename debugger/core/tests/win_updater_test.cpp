@@ -1,12 +1,15 @@
 // The window update manager: which windows get which request for each
 // change, the register window's run-state rule, the real-time memory
 // window's sub-codes, refusals, and the open-window bookkeeping.
+#include <chrono>
 #include <map>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core_fixture.h"
+#include "kzdbg/core_strings.h"
 #include "kzdbg/win_updater.h"
 
 namespace {
@@ -14,12 +17,14 @@ namespace {
 std::vector<std::pair<uint32_t, uint32_t>>* g_log = nullptr;
 uint32_t g_changes = 0;
 uint32_t g_refuse = 0;
+uint32_t g_slow = 0;  // a kind whose update takes just over a second
 
 class Recording : public CDebWndTemplate {
  public:
   using CDebWndTemplate::CDebWndTemplate;
   int Update(DebWndRequest* r) override {
     if (g_log) g_log->push_back({GetKind(), r->code * 16 + uint32_t(r->word[8])});
+    if (GetKind() == g_slow) std::this_thread::sleep_for(std::chrono::milliseconds(1010));
     return GetKind() == g_refuse ? 0 : 1;
   }
 };
@@ -37,6 +42,7 @@ class WinTest : public CoreTest {
     g_log = &log;
     g_changes = 0;
     g_refuse = 0;
+    g_slow = 0;
     WinUpdaterHooksOf() = WinUpdaterHooks{};
     WinUpdaterHooksOf().engineChanges = [] { return g_changes; };
     WinUpdaterHooksOf().clearChanges = [] { g_changes = 0; };
@@ -139,6 +145,32 @@ TEST_F(WinTest, ARefusalMakesTheResult0AndTheServingGoesOn) {
   g_refuse = kWndMemory;
   EXPECT_EQ(win.WinMgrUpdateAll(kChgPc), 0);
   EXPECT_EQ(Sent()[kWndCoverage], std::vector<uint32_t>{C(7)});
+}
+
+// An update that passes a second shows the progress window from the next
+// step on and closes it at the end; an abort in it skips the windows not yet
+// served and leaves the change indicators set for the next update.
+TEST_F(WinTest, ALongUpdateShowsProgressAndCanBeAborted) {
+  g_slow = kWndSymbol;
+  g_changes = kChgLoaded;
+  EXPECT_EQ(win.WinMgrUpdateAll(0), 1);
+  EXPECT_EQ(ui.log, (std::vector<std::string>{"progress open: " + CoreString(9035),
+                                              "progress heading: " + CoreString(9390), "progress close"}));
+  EXPECT_EQ(ui.progressHigh, 15u);
+  EXPECT_GT(ui.progressPos, 1u);
+  EXPECT_EQ(Sent()[kWndRamChecker], std::vector<uint32_t>{C(6)});
+  EXPECT_EQ(g_changes, 0u);
+
+  log.clear();
+  ui.log.clear();
+  ui.abortPressed = true;
+  g_slow = kWndSource;  // the source template, served second
+  g_changes = kChgLoaded;
+  EXPECT_EQ(win.WinMgrUpdateAll(0), 1);
+  EXPECT_EQ(ui.log.back(), "progress close");
+  EXPECT_EQ(Sent().count(kWndDisasm), 1u);  // served before the abort was seen
+  EXPECT_EQ(Sent().count(kWndMemory), 0u);
+  EXPECT_EQ(g_changes, kChgLoaded);
 }
 
 TEST_F(WinTest, OpenWindowBookkeeping) {
