@@ -114,6 +114,21 @@ TEST_F(DbgCli, EveryCommandLineIsEchoedOnALineOfItsOwn) {
   EXPECT_EQ(r.out, "PRINTF \"a\\nb\"\na\nb\nPRINTF \"c\\n\"\nc\nPRINTF \"d\"\nd\n");
 }
 
+TEST_F(DbgCli, ResetAndInitialize) {
+  // RESET takes the program counter from the reset vector; INITIALIZE resets
+  // the command state (the radix), with /ALL also the aliases.
+  write("reset.prc",
+        "SET MAP F0000..FFFFF\nSET VECTOR 0, 1004\nSET REGISTER PC = 1020\nSET REGISTER R3 = 55\nRESET\n"
+        "SHOW REGISTER PC\nSHOW REGISTER R3\nSET ALIAS A = \"SHOW STEP\"\nSET RADIX /DECIMAL\nINITIALIZE\n"
+        "SHOW RADIX\nA\nINITIALIZE /ALL\nSHOW ALIAS\n");
+  const kztest::RunResult r = cli({"reset.prc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("RESET\nSHOW REGISTER PC\n PC = 00001004\nSHOW REGISTER R3\n R3 = 00000000\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("SHOW RADIX\ndefault radix : hexadecimal\nA\nstep mode : "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("INITIALIZE /ALL\nSHOW ALIAS\nNot found\n"), std::string::npos) << r.out;
+}
+
 TEST_F(DbgCli, LoggingCopiesTheCommandWindowIntoAFileOfTheBaseFolder) {
   write("log.prc", "SET LOGGING session\nSHOW RADIX\nDISABLE LOGGING\nSHOW STEP\nENABLE LOGGING\nCANCEL LOGGING\n");
   const kztest::RunResult r = cli({"log.prc"});

@@ -25,6 +25,8 @@
 #include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/pqdi_wrap.h"
+#include "run/ug.h"
+#include "run/ur.h"
 #include "symbols/sources.h"
 
 namespace {
@@ -80,6 +82,15 @@ class CliCore : public CmdCore {
   int runMacro(const char* name, const char* args, size_t length) override { return batch.runMacro(name, args, length); }
   int runBatch(const char* path, const char* args, size_t size, int) override { return batch.runFile(path, args, size); }
   int progressCheckAbort() override { return g_interrupted ? 1 : 0; }
+  // RESET: the target's reset, then the registers read afresh. INITIALIZE:
+  // the reset of the debugger's command state and engine modules (with
+  // /ALL also the aliases, macros and variables).
+  int resetMCU(int flag) override {
+    const int r = ugResetTarget(uint32_t(flag));
+    const int read = urRefreshRegisters();
+    return r ? r : read;
+  }
+  int initialize(int all) override { return cmdResetAll(all) != 0 ? -1 : 0; }
   // SHOW SYSTEM: the session's lines of the core's about text.
   int systemLineCount() override { return SvcGetAboutLineCount(); }
   void systemLine(int n, char* out, size_t size) override { SvcGetAboutLine(n, out, size); }
