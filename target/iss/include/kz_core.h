@@ -223,8 +223,8 @@ class Core {
   // being taken and the host has none of the per-instruction call-backs.
   static constexpr uint32_t kStepAttention = ~0u;
   template <bool Quiet>
-  uint32_t StepInstruction();
-  uint32_t FetchNext();
+  uint32_t StepInstruction(uint16_t& w);
+  uint32_t FetchNext(uint16_t& w);
   uint32_t RunStateSlow(uint32_t* state);
   uint32_t StepStandby();
   uint32_t SoftwareReset();

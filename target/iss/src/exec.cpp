@@ -644,8 +644,11 @@ inline __attribute__((always_inline)) uint32_t Core::ProcessExceptions() {
   return 0;
 }
 
+// w is the prefetched word on entry and the next one on return: the caller
+// keeps it in a register from one step to the next instead of reading it
+// back from the prefetch buffer.
 template <bool Quiet>
-inline __attribute__((always_inline)) uint32_t Core::StepInstruction() {
+inline __attribute__((always_inline)) uint32_t Core::StepInstruction(uint16_t& w) {
   uint32_t& ps = reg[kRegPs];
   // T and the ILM as they were before the instruction: a trace trap follows.
   const uint32_t psBefore = ps;
@@ -653,7 +656,6 @@ inline __attribute__((always_inline)) uint32_t Core::StepInstruction() {
   instructionLength = 2;
   accessError = 0;
   uint32_t pc = reg[kRegPc];
-  uint16_t w = prefetch[0];
   const OpInfo& op = ops_[w];
   curCycles = op.cycles;
   op.exec(*this, w);
@@ -678,9 +680,13 @@ inline __attribute__((always_inline)) uint32_t Core::StepInstruction() {
                            QuietDelayedInterrupt(),
                        1)) {
     if (!Quiet && host.afterInstruction) host.afterInstruction(lastCycles);
-    return FetchNext();
+    return FetchNext(w);
   }
-  if (resetRequest) return SoftwareReset();
+  if (resetRequest) {
+    const uint32_t e = SoftwareReset();
+    w = prefetch[0];
+    return e;
+  }
   if ((psBefore & kPsT) && ((psBefore >> kPsIlmShift) & 0x1F) > 4 && !inDelaySlot) {
     ps &= ~kPsT & (supervisor ? ~0u : ~0x40u);
     stepTrap = 1;
@@ -691,19 +697,22 @@ inline __attribute__((always_inline)) uint32_t Core::StepInstruction() {
     if (uint32_t e = ProcessExceptions()) return e;
   }
   if (!Quiet && host.afterInstruction) host.afterInstruction(lastCycles);
-  if (standby == 0) return FetchNext();
+  if (standby == 0) return FetchNext(w);
   return kStepAttention;
 }
 
 // The fetch that ends a step and the code-break check at its address
 // (none in a delay slot).
-inline __attribute__((always_inline)) uint32_t Core::FetchNext() {
+inline __attribute__((always_inline)) uint32_t Core::FetchNext(uint16_t& w) {
   const uint32_t npc = reg[kRegPc] & 0xFFFFFFFE;
   if (uint8_t* code = fast_[npc >> 16].code; __builtin_expect(code != nullptr, 1)) {
     // An even address: both bytes lie in the page.
-    prefetch[0] = LoadBig16(code + (npc & 0xFFFF));
-  } else if (uint32_t e = FetchSlow(npc, prefetch[0])) {
-    return e;
+    w = LoadBig16(code + (npc & 0xFFFF));
+    prefetch[0] = w;
+  } else {
+    const uint32_t e = FetchSlow(npc, prefetch[0]);
+    w = prefetch[0];
+    if (e) return e;
   }
   fetchAddress = npc;
   if (!inDelaySlot) return breaks.CheckCode(npc);
@@ -716,7 +725,8 @@ uint32_t Core::ExecOne() {
     if (standby) {
       stopCode = StepStandby();
     } else {
-      const uint32_t e = StepInstruction<false>();
+      uint16_t w = prefetch[0];
+      const uint32_t e = StepInstruction<false>(w);
       stopCode = e == kStepAttention ? 0 : e;
     }
   }
@@ -732,12 +742,13 @@ uint64_t Core::Run(uint64_t count) {
   ExecOne();
   uint64_t done = 1;
   if ((stopCode | stepTrap | runMode | standby | abortRequest) != 0) return done;
+  uint16_t w = prefetch[0];
   const bool quiet = trace.state != Trace::kTracing && !host.advanceTime && !host.afterInstruction &&
                      !host.pendingInterrupt && !host.delayedInterruptVeto;
   if (quiet) {
     while (done < count) {
       ++done;
-      if (const uint32_t e = StepInstruction<true>()) {
+      if (const uint32_t e = StepInstruction<true>(w)) {
         if (e != kStepAttention) stopCode = e;
         break;
       }
@@ -746,7 +757,7 @@ uint64_t Core::Run(uint64_t count) {
   } else {
     while (done < count) {
       ++done;
-      if (const uint32_t e = StepInstruction<false>()) {
+      if (const uint32_t e = StepInstruction<false>(w)) {
         if (e != kStepAttention) stopCode = e;
         break;
       }
