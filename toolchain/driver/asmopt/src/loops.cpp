@@ -88,6 +88,15 @@ uint32_t byte_size(const q_dag_node* n) {
     }
     return 6;
   }
+  if (n->id == Q_BAND || n->id == Q_BOR || n->id == Q_BEOR) {
+    // objasm writes the low-half and the high-half instruction only where
+    // the mask changes that half of the byte (BAND: not all ones; BOR,
+    // BEOR: not all zeros); a mask it cannot evaluate takes both.
+    const q_operand* m = n->src2;
+    if (!m || m->kind < Q_OP_NEG || m->kind > Q_OP_OCT) return 4;
+    const uint32_t v = static_cast<uint32_t>(m->v.num), unchanged = n->id == Q_BAND ? 0xFu : 0u;
+    return ((v & 0xF) != unchanged ? 2u : 0u) + (((v >> 4) & 0xF) != unchanged ? 2u : 0u);
+  }
   return q_row(n->id).size;
 }
 

@@ -261,13 +261,12 @@ TEST_F(Asmopt, AWriteErrorIsReported) {
   EXPECT_EQ(slurp(dir / "err.txt"), asmopt_path() + ": <stdout>: cannot write the output: No space left on device\n");
 }
 
-// Every mnemonic of the optimiser's table, written with operands of the
-// forms its attributes name, is accepted by objasm.
-TEST_F(Asmopt, EveryTableRowAssemblesWithObjasm) {
+// A sample operand field per row of the optimiser's table; branches and
+// calls take a label (the long forms their work register), the rest follow
+// their attributes.
+std::string sample_operands(const kzasmopt::q_insn_entry& r) {
   using namespace kzasmopt;
-  // A sample operand field per row; branches and calls take a label (the
-  // long forms their work register), the rest follow their attributes.
-  auto sample = [](const q_insn_entry& r) -> std::string {
+  {
     const std::string n = r.name;
     static const std::map<std::string, std::string> kFixed = {
         {"ADDSP", "#8"}, {"ANDCCR", "#0xEF"}, {"ORCCR", "#0x10"}, {"STILM", "#4"}, {"ENTER", "#8"},
@@ -293,7 +292,14 @@ TEST_F(Asmopt, EveryTableRowAssemblesWithObjasm) {
       field += field.empty() ? "R4" : ", R5";
     }
     return field;
-  };
+  }
+}
+
+// Every mnemonic of the optimiser's table, written with operands of the
+// forms its attributes name, is accepted by objasm.
+TEST_F(Asmopt, EveryTableRowAssemblesWithObjasm) {
+  using namespace kzasmopt;
+  const auto sample = sample_operands;
   std::string src = "\t.PROGRAM\tcross\n\t.SECTION\tP,CODE,ALIGN=2\n\t.IMPORT\t_f\n";
   int rows = 0;
   for (uint16_t id = 1; id < Q_END; ++id) {
@@ -325,6 +331,71 @@ TEST_F(Asmopt, EveryTableRowAssemblesWithObjasm) {
   r = kztest::run({kztest::tool_path("objasm"), "-Xdof", "-cpu", "QC44010", "cross.asm"}, o);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(fs::exists(dir / "cross.obj"));
+}
+
+// The sizes the optimiser counts distances with are the bytes objasm emits
+// for each row (the long-branch macros whole): every row assembled once, to
+// a near label for the short forms and to a far one for the long, and the
+// addresses of the list file compared.
+TEST_F(Asmopt, TableSizesAreObjasmsSizes) {
+  using namespace kzasmopt;
+  std::string src = "\t.PROGRAM\tsizes\n\t.SECTION\tP,CODE,ALIGN=2\n\t.IMPORT\t_f\n";
+  std::vector<std::pair<uint16_t, int>> lines;  // row and its source line
+  int line_no = 3;
+  auto add = [&](const std::string& text) {
+    src += text;
+    ++line_no;
+  };
+  for (uint16_t id = 1; id < Q_END; ++id) {
+    const q_insn_entry& r = q_row(id);
+    if ((r.kind & Q_K_MASK) == Q_K_PSEUDO) continue;
+    std::string field = sample_operands(r);
+    if (const size_t at = field.find("L_1"); at != std::string::npos) {
+      const std::string near = "L_" + std::to_string(id);
+      // A long call goes to another module, which objasm cannot reach short.
+      field.replace(at, 3, r.size == 2 ? near : (r.kind & Q_KF_CALL) ? std::string("_f") : std::string("L_FAR"));
+      add(near + ":\n");
+    }
+    add("\t" + std::string(r.name) + (field.empty() ? "" : "\t" + field) + "\n");
+    lines.emplace_back(id, line_no);
+    const std::string name = r.name;
+    if ((r.cls & Q_C_D) || (name.size() > 2 && name.substr(name.size() - 2) == ":D")) add("\tNOP\n");
+  }
+  add("\t.RES.B\t600\n");
+  lines.emplace_back(0, line_no);
+  add("L_FAR:\n");
+  add("\t.END\n");
+  spit(dir / "sizes.asm", src);
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"KVLANG", "OPT_OBJASM", "OPT604", "MSG604", "INC604", "TMP"};
+  const kztest::RunResult r = kztest::run({kztest::tool_path("objasm"), "-Xdof", "-cpu", "QC44010", "-l", "sizes.asm"}, o);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // Address of each source line: the first list line of section P that
+  // carries the line's number (columns 45 to 52).
+  std::map<int, uint32_t> address;
+  std::istringstream list(slurp(dir / "sizes.lst"));
+  for (std::string l; std::getline(list, l);) {
+    if (l.rfind("P  ", 0) != 0 || l.size() < 52) continue;
+    const std::string number = l.substr(44, 8);
+    const size_t digits = number.find_first_not_of(' ');
+    if (digits == std::string::npos || number.find_first_not_of("0123456789 ") != std::string::npos) continue;
+    address.emplace(std::stoi(number.substr(digits)), static_cast<uint32_t>(std::stoul(l.substr(3, 8), nullptr, 16)));
+  }
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    const q_insn_entry& row = q_row(lines[i].first);
+    ASSERT_TRUE(address.count(lines[i].second) && address.count(lines[i + 1].second)) << row.name;
+    // A slot NOP and a near label lie between two rows; the NOP is 2 bytes.
+    uint32_t next = address[lines[i + 1].second];
+    const std::string name = row.name;
+    if ((row.cls & Q_C_D) || (name.size() > 2 && name.substr(name.size() - 2) == ":D")) next -= 2;
+    // LDI with a constant of 0 to 255 counts 2 bytes, as objasm chooses;
+    // BAND with the mask 1 changes both halves of the byte, two instructions
+    // (the counted size follows the mask); the table's DIVU counts 70 bytes
+    // where objasm writes 66 (counting more only keeps a branch long).
+    const uint32_t want = row.id == Q_LDI ? 2u : row.id == Q_BAND ? 4u : row.id == Q_DIVU ? 66u : row.size;
+    EXPECT_EQ(next - address[lines[i].second], want) << row.name;
+  }
 }
 
 }  // namespace
