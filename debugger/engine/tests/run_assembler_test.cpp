@@ -23,9 +23,12 @@ using Bytes = std::vector<uint8_t>;
 class AssemblerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    saved_radix_ = numGetDefaultRadix();
     numSetDefaultRadix(10);
     dbgClearErrors();
   }
+  // The radix is engine-wide: later tests expect the one they found.
+  void TearDown() override { numSetDefaultRadix(saved_radix_); }
   // The code of a line at the address; nullopt-like: refused gives {0xEE}.
   Bytes Assemble(const std::string& text, uint32_t address = 0x1000) {
     uint8_t out[kUaMaxCode] = {};
@@ -35,6 +38,9 @@ class AssemblerTest : public ::testing::Test {
     return Bytes(out, out + length);
   }
   kzfake::FakeBackend fake;
+
+ private:
+  int saved_radix_ = 10;
 };
 
 struct Case {

@@ -32,6 +32,7 @@ class KernelTest : public ::testing::Test {
   void SetUp() override {
     fake.Map(0, 0xFFFF);
     dbgClearErrors();
+    ufReset();  // no call result left by an earlier test
   }
   kzfake::FakeBackend fake;
 };

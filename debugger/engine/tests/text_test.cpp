@@ -59,7 +59,8 @@ TEST(TextCursor, BoundedAppend) {
 }
 
 TEST(SessionStart, ResetsTheCommandState) {
-  static int resets = 0;
+  static int resets;
+  resets = 0;
   EXPECT_EQ(engResetCommandState(), 0);
   engSetCommandStateReset([] { ++resets; });
   EXPECT_EQ(engResetCommandState(), 0);
