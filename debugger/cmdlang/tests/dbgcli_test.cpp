@@ -129,6 +129,17 @@ TEST_F(DbgCli, ResetAndInitialize) {
   EXPECT_NE(r.out.find("INITIALIZE /ALL\nSHOW ALIAS\nNot found\n"), std::string::npos) << r.out;
 }
 
+TEST_F(DbgCli, SystemValuesOfTheLoadedProgramAndTheLastLoad) {
+  write("five.bin", "12345");
+  write("values.prc",
+        "PRINTF \"%x %d\\n\", %ENTRY, %LOADNUM\nLOAD prog\nSET MAP 3000..3FFF\nLOAD /BINARY five, 3000\n"
+        "PRINTF \"%x %d\\n\", %ENTRY, %LOADNUM\n");
+  const kztest::RunResult r = cli({"values.prc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("%LOADNUM\n0 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("%LOADNUM\n1000 5\n"), std::string::npos) << r.out;
+}
+
 TEST_F(DbgCli, LoggingCopiesTheCommandWindowIntoAFileOfTheBaseFolder) {
   write("log.prc", "SET LOGGING session\nSHOW RADIX\nDISABLE LOGGING\nSHOW STEP\nENABLE LOGGING\nCANCEL LOGGING\n");
   const kztest::RunResult r = cli({"log.prc"});

@@ -25,9 +25,11 @@
 #include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/pqdi_wrap.h"
+#include "run/uf.h"
 #include "run/ug.h"
 #include "run/ur.h"
 #include "symbols/sources.h"
+#include "symbols/units.h"
 
 namespace {
 
@@ -91,6 +93,22 @@ class CliCore : public CmdCore {
     return r ? r : read;
   }
   int initialize(int all) override { return cmdResetAll(all) != 0 ? -1 : 0; }
+  // The loaded program's entry and stack top, the bytes of the last binary
+  // load and the result of the last target call (%ENTRY, %STKTOP,
+  // %LOADNUM, %CALL).
+  uint32_t entryAddress() override {
+    const TargetAddress* a = symGetEntryAddressRecord();
+    return a ? a->offset : 0;
+  }
+  uint32_t stackTop() override {
+    const TargetAddress* a = symGetStackTop();
+    return a ? a->offset : 0;
+  }
+  uint32_t loadCount() override { return fileGetLoadCount(); }
+  uint32_t lastCallResult() override {
+    UfCallResult r{};
+    return ufGetCallResultRecord(&r) == 0 ? r.value.low : 0;
+  }
   // SHOW SYSTEM: the session's lines of the core's about text.
   int systemLineCount() override { return SvcGetAboutLineCount(); }
   void systemLine(int n, char* out, size_t size) override { SvcGetAboutLine(n, out, size); }
