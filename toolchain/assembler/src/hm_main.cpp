@@ -96,15 +96,16 @@ uint32_t absolute_or_zero(uintptr_t field) {
 void instruction(WordWriter& w, const InstrRecord* r) {
   if (!r) return;
   w.pad(2);
-  if (!r->code || r->code_length == 0) {
+  const uint8_t* code = INSTcode(*r);
+  if (!code) {
     // No encoding (a failed statement): its size in zeros, as in the object.
     w.zeros(r->size);
     return;
   }
   // Code is a sequence of 16-bit words; an odd last byte is completed by 0.
   for (uint32_t i = 0; i < r->code_length; i += 2) {
-    w.put(r->code[i]);
-    w.put(i + 1 < r->code_length ? r->code[i + 1] : 0);
+    w.put(code[i]);
+    w.put(i + 1 < r->code_length ? code[i + 1] : 0);
   }
 }
 

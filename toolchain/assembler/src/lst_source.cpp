@@ -624,10 +624,10 @@ uint32_t LSTobject(const Rec& r, bool listed) {
       loc_sn(1, 0);
       LSTput(1, c.rel, std::string(1, STMreloc_mark()));
       std::string bytes;
-      if (in && in->code) {
+      if (const uint8_t* code = in ? INSTcode(*in) : nullptr) {
         for (uint32_t i = 0; i < in->code_length; ++i) {
           const uint32_t k = g_lst.little ? in->code_length - 1 - i : i;
-          bytes += LSTformat("%02X", in->code[k]);
+          bytes += LSTformat("%02X", code[k]);
         }
       }
       LSTwrap_right(bytes, c.code, c.code_w, 1);

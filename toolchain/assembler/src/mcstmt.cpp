@@ -58,12 +58,7 @@ class StatementHost : public McHost {
       return;
     }
     r->size = static_cast<uint8_t>(n);
-    if (bytes) {
-      // Whole 8-byte units keep the pool aligned for the records after it.
-      auto* copy = static_cast<uint8_t*>(MEMpool_alloc((n + 7u) & ~7u));
-      std::memcpy(copy, bytes, n);
-      MMset_mcode(copy, n);
-    }
+    if (bytes) MMset_mcode(bytes, n);
     RelocField** tail = &r->relocs;
     while (*tail) tail = &(*tail)->next;
     for (McFixup* f = fixups; f; f = f->next) {

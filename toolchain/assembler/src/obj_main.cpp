@@ -391,7 +391,8 @@ void statement(StmtNode* n) {
   if (n->kind == kNodeInstruction) {
     const InstrRecord* r = n->payload.instr;
     if (!r) return;
-    if (!r->code || r->code_length == 0) {
+    const uint8_t* code = INSTcode(*r);
+    if (!code) {
       std::vector<uint8_t> nop(r->size, 0);
       emit(nop.data(), static_cast<uint32_t>(nop.size()));
       return;
@@ -406,7 +407,7 @@ void statement(StmtNode* n) {
     OBJlines_add(n->file, STMline(), s->number, SECoffset());
     for (const RelocField* f = r->relocs; f; f = f->next)
       if (f->expr) add_fixup(f->offset, f->position, f->width, f->extra_fields + 1u, f->expr);
-    g_w.bytes.insert(r->code, r->code_length);
+    g_w.bytes.insert(code, r->code_length);
     return;
   }
   if (n->kind != kNodeDirective || !n->payload.directive) return;

@@ -51,7 +51,7 @@ struct StmtList {
 };
 
 StmtList g_stmt;
-const InstrRecord kNopRecord{1, 0, 0, 0, nullptr, {}, nullptr, nullptr};
+const InstrRecord kNopRecord{1, 0, 0, 0, {}, {nullptr}, nullptr};
 InstrRecord g_nop = kNopRecord;
 
 StmtNode* new_node() {
@@ -206,12 +206,7 @@ void STMinstruction(const InstrRecord& record) {
   if (record.id == 1) {
     n->payload.instr = &g_nop;
   } else {
-    auto* r = new (MEMpool_alloc(sizeof(InstrRecord))) InstrRecord(record);
-    if (record.extra) {
-      r->extra = static_cast<uint8_t*>(MEMpool_alloc(8));
-      std::memcpy(r->extra, record.extra, 8);
-    }
-    n->payload.instr = r;
+    n->payload.instr = new (MEMpool_alloc(sizeof(InstrRecord))) InstrRecord(record);
   }
   if (AsmSection* s = SECcurrent()) ++s->instruction_count;
 }
@@ -542,12 +537,20 @@ uint32_t STMfile_line_counter(uint32_t file) { return file_counter(file); }
 
 // ---- Machine-code and debug nodes ----
 
-void MMset_mcode(uint8_t* code, uint32_t length) {
+void MMset_mcode(const uint8_t* code, uint32_t length) {
   StmtNode* n = cur();
   if (!n || n->kind != kNodeInstruction || !n->payload.instr || n->payload.instr == &g_nop)
     ERfatal(902, "MMset_mcode");
-  n->payload.instr->code = code;
-  n->payload.instr->code_length = static_cast<uint8_t>(length);
+  InstrRecord* r = n->payload.instr;
+  if (length <= kInstrCodeInPlace) {
+    r->code.at = nullptr;
+    if (length) std::memcpy(r->code.bytes, code, length);
+  } else {
+    // Whole 8-byte units keep the pool aligned for the records after it.
+    r->code.at = static_cast<uint8_t*>(MEMpool_alloc((length + 7u) & ~7u));
+    std::memcpy(r->code.at, code, length);
+  }
+  r->code_length = static_cast<uint8_t>(length);
 }
 
 DebugNode* MMset_debug(uint8_t code) {

@@ -355,7 +355,7 @@ TEST_F(StatementCodeTest, WalkEncodesRecordsAndExpansions) {
     const InstrRecord* r = n->payload.instr;
     if (r->id == kMnLdi8 + 1) ext = r;
     for (uint32_t i = 0; i + 1 < r->code_length; i += 2)
-      words.push_back(static_cast<uint16_t>(r->code[i] << 8 | r->code[i + 1]));
+      words.push_back(static_cast<uint16_t>(INSTcode(*r)[i] << 8 | INSTcode(*r)[i + 1]));
   }
   EXPECT_EQ(words, (std::vector<uint16_t>{0xA4F1, 0x8003, 0xE303, 0x9B01, 0x3000, 0x9F01, 0x9FA0}));
   // ADD, BAND (no code), BANDL, BEQ20:D (no code), BNE, LDI:20, JMP:D,

@@ -64,7 +64,7 @@ class OptTest : public kzasm_test::IsaFixture {
       EXPECT_EQ(MCencode_current(), 0);
       const InstrRecord* r = n->payload.instr;
       for (uint32_t i = 0; i + 1 < r->code_length; i += 2)
-        words.push_back(static_cast<uint16_t>(r->code[i] << 8 | r->code[i + 1]));
+        words.push_back(static_cast<uint16_t>(INSTcode(*r)[i] << 8 | INSTcode(*r)[i + 1]));
     }
     return words;
   }

@@ -56,13 +56,23 @@ struct InstrRecord {
   uint8_t operand_bits = 0;  // bits 3-5: operand count; bits 6-7: delayed-form marks
   uint8_t size = 0;        // bytes
   uint8_t code_length = 0;   // beside the other bytes: a record is made per instruction
-  uint8_t* extra = nullptr;  // 8 bytes, copied when present
   // [0] the parsed instruction node; one slot only, since a record is made
   // for every instruction statement of a source.
   void* operands[1] = {};
-  uint8_t* code = nullptr;   // encoded bytes
+  // The encoded bytes (code_length of them): up to 8 in place, longer ones
+  // in pool storage. INSTcode reads them.
+  union {
+    uint8_t* at;
+    uint8_t bytes[8];
+  } code{nullptr};
   RelocField* relocs = nullptr;
 };
+inline constexpr uint32_t kInstrCodeInPlace = 8;
+// The encoded bytes of a record, or null when it has none.
+inline const uint8_t* INSTcode(const InstrRecord& r) {
+  if (r.code_length == 0) return nullptr;
+  return r.code_length <= kInstrCodeInPlace ? r.code.bytes : r.code.at;
+}
 inline uint32_t INSToperand_count(const InstrRecord& r) { return (r.operand_bits >> 3) & 7u; }
 
 struct DirectiveRecord {
@@ -210,9 +220,9 @@ char STMreloc_mark();
 char VALmark(uint8_t flags);
 
 // ---- Machine-code and debug nodes ----
-// Stores encoded bytes in the current instruction node (fatal 902 when the
-// current node is not one).
-void MMset_mcode(uint8_t* code, uint32_t length);
+// Stores a copy of the encoded bytes in the current instruction node (fatal
+// 902 when the current node is not one).
+void MMset_mcode(const uint8_t* code, uint32_t length);
 // The current node becomes a debug node of the code.
 DebugNode* MMset_debug(uint8_t code);
 // The node builders of the compiler debug directives (texts are copied).
