@@ -82,6 +82,12 @@ TEST_F(DbgSession, SessionsThatDoNotStart) {
       {"nosuch.so", "9202S"},
       {"fastsima.so", "9903S"},  // known, but not in the tool root
   };
+  // A setup file that is not there.
+  const kztest::RunResult none = RunInFolder(Aid(), {"-sup", "none.sup", "mark.abs"}, *dir_);
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.err.rfind("*** ", 0), 0u) << none.err;
+  EXPECT_NE(none.err.find("none.sup"), std::string::npos) << none.err;
+  EXPECT_EQ(none.out, "");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.library);
     WriteSup("bad.sup", c.library);

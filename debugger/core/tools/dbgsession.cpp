@@ -6,7 +6,10 @@
 // the session. Standard output: one line per notice posted to the main
 // window ("0x500 N", "0x502", "0x501 W L"), then "stop: " and the stop
 // message, then "end". Exit 0; 2 when the session does not start (its
-// error lines on standard error); 1 for other failures.
+// error lines on standard error; a setup file that cannot be read gives
+// error 8705); 1 for other failures.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,10 +19,13 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/debug_session.h"
 #include "kzdbg/engine.h"
+#include "kzdbg/error_sink.h"
 #include "run/ub.h"
 #include "run/ur.h"
 
 namespace {
+
+constexpr uint16_t kErrSetupNotFound = 8705;
 
 int usage() {
   std::fprintf(stderr,
@@ -76,6 +82,17 @@ int main(int argc, char** argv) {
   }
   if (!file) return usage();
 
+  // A setup file that cannot be read does not start a session: its error
+  // line (the interactive debugger would offer its setup wizard instead).
+  if (!o.sup.empty() && ::access(o.sup.c_str(), R_OK) != 0) {
+    ErrorClear();
+    ErrorPushText(kErrSetupNotFound, o.sup.c_str());
+    uint16_t code = 0;
+    uint32_t id = 0;
+    std::fprintf(stderr, "%s\n", FormatErrorMessage(0, &code, &id, 0).c_str());
+    ErrorClear();
+    return 2;
+  }
   DebugSession session;
   if (session.Start(o) != 0) return 2;
   CDebCore& core = session.Core();
