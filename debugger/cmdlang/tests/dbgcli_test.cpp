@@ -133,11 +133,12 @@ TEST_F(DbgCli, SystemValuesOfTheLoadedProgramAndTheLastLoad) {
   write("five.bin", "12345");
   write("values.prc",
         "PRINTF \"%x %d\\n\", %ENTRY, %LOADNUM\nLOAD prog\nSET MAP 3000..3FFF\nLOAD /BINARY five, 3000\n"
-        "PRINTF \"%x %d\\n\", %ENTRY, %LOADNUM\n");
+        "PRINTF \"%x %d\\n\", %ENTRY, %LOADNUM\nSET REGISTER PC = main\nGO , mark\nPRINTF \"%x\\n\", %SCPADR\n");
   const kztest::RunResult r = cli({"values.prc"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("%LOADNUM\n0 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("%LOADNUM\n1000 5\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("%SCPADR\n1020\n"), std::string::npos) << r.out;
 }
 
 TEST_F(DbgCli, LoggingCopiesTheCommandWindowIntoAFileOfTheBaseFolder) {

@@ -28,6 +28,7 @@
 #include "run/uf.h"
 #include "run/ug.h"
 #include "run/ur.h"
+#include "symbols/callstack.h"
 #include "symbols/sources.h"
 #include "symbols/units.h"
 
@@ -105,6 +106,16 @@ class CliCore : public CmdCore {
     return a ? a->offset : 0;
   }
   uint32_t loadCount() override { return fileGetLoadCount(); }
+  // %SCPADR: the program counter of the selected call-stack frame (the
+  // target's while no frame has been selected).
+  int scopeAddress(uint32_t* out) override {
+    TargetAddress a{};
+    if (cfGetCurrentPC(&a) == 1) {
+      *out = a.offset;
+      return 0;
+    }
+    return urReadRegister(23, out) == 0 ? 0 : -1;
+  }
   uint32_t lastCallResult() override {
     UfCallResult r{};
     return ufGetCallResultRecord(&r) == 0 ? r.value.low : 0;
