@@ -68,7 +68,7 @@ inline constexpr uint16_t kMnAndReg = 187, kMnDmovR13 = 190, kMnMovPs = 193, kMn
 struct SuffixRow {
   const char* text;
   uint8_t length;
-  uint16_t value;
+  uint8_t value;
 };
 // The suffixes of a class (1 or 2); count receives their number.
 const SuffixRow* ISAsuffixes(uint32_t suffix_class, uint32_t& count);
@@ -140,10 +140,11 @@ struct OperandDescriptor {
 inline constexpr uint8_t kNodeDelayed = 0x40;  // turned into its delayed row
 inline constexpr uint8_t kNodeUndelayed = 0x80;
 
+// A node is kept for every instruction until its encoding is final: 40 bytes.
 struct InstructionNode {
   uint16_t mnemonic = 0;
   uint8_t flags = 0;  // bits 0-2 suffixes, 3-5 operands, 6 and 7 delay marks
-  uint16_t suffixes[4] = {};
+  uint8_t suffixes[4] = {};  // suffix values (SuffixRow)
   OperandDescriptor* operands[4] = {};
 };
 inline uint32_t ISAsuffix_count(const InstructionNode& n) { return n.flags & 7u; }
