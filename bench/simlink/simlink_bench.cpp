@@ -287,5 +287,7 @@ int main(int argc, char** argv) {
   Report("core step loop, no call-backs", n, loops[1]);
   Report("core run loop, host call-backs", n, loops[2]);
   Report("core run loop, no call-backs", n, loops[3]);
+  if (!peer.empty())
+    std::printf("core run loop / peer rate         %8.3f\n", pair[3] / loops[3]);
   return 0;
 }
