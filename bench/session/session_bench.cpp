@@ -9,6 +9,9 @@
 //                     second in the counter "MIPS", and the go's processor time.
 //   Bare10M           the same loop on simlink alone (one instruction and the
 //                     status in turn, as the debugger drives it).
+//   Paired10M/N/P     the bare loop and the session's go in turn, five times:
+//                     the counter "overhead" is the session's extra time per
+//                     instruction in per cent (target at most 10).
 // The loop program is built with objasm and objlink of the tool root.
 #include <benchmark/benchmark.h>
 
@@ -119,6 +122,69 @@ void StepTurnaround(benchmark::State& state) {
 }
 BENCHMARK(StepTurnaround)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The ten periodic input ports (their area mapped as memory the program
+// may use) and the timers, far beyond the run so that each is advanced on
+// every slice; false when the set-up fails.
+bool AddPeripherals(CDebCore& core, int timers) {
+  {
+    EngineLockGuard engine(EngineLock());
+    UmMapArea area{};
+    area.start.offset = 0x8000;
+    area.end = 0x8FFF;
+    area.attribute = PQDI_ATTR_READ | PQDI_ATTR_WRITE;
+    if (PqdiMapSetW(&area) != 0) return false;
+  }
+  for (int i = 0; i < 10; ++i) {
+    IoPortSlot p{};
+    p.address = TargetAddress{uint32_t(0x8000 + i * 4), 0, 0};
+    p.dataFile = 1;
+    p.text = 1;
+    p.interval = 1000;
+    std::snprintf(p.name, sizeof p.name, "%s/ports.txt", g_dir.c_str());
+    if (core.portTable.PortSetInput(p) != 0) return false;
+  }
+  for (int i = 0; i < timers; ++i) core.portTable.TimerSet(i, 1, 0, 1);
+  return true;
+}
+
+void BreakAtDone() {
+  EngineLockGuard engine(EngineLock());
+  const TargetAddress done{0x200A, 0, 0};
+  ubSetBreakAt(&done);
+}
+
+// One go over the loop through the execution thread: processor seconds,
+// or a negative value when the go failed.
+double GoOnce(Session& session) {
+  session.SetPc(0x2000);
+  const double t0 = CpuSeconds();
+  if (session.s.Core().StartExecutionAsync(1, 2, 1) != 0 || !session.Stopped()) return -1;
+  return CpuSeconds() - t0;
+}
+
+// The bare simulator as the debugger drives it, without the session's
+// thread, engine poll or port table: one instruction and the status in
+// turn, on this thread.
+double BareOnce(Session& session) {
+  CDebCore& core = session.s.Core();
+  SetPortTableHooks(nullptr);
+  double t = -1;
+  {
+    EngineLockGuard engine(EngineLock());
+    urWriteRegister(0x17, 0x2000);
+    const double t0 = CpuSeconds();
+    PqdiExecGoMCUW();
+    PqdiExecStatus r{};
+    do {
+      PqdiExecOneMCUW();
+      PqdiExecReadStatusMCUW(&r);
+    } while (r.runState != 2);
+    if (r.stopPc.offset == 0x200A) t = CpuSeconds() - t0;
+  }
+  SetPortTableHooks(&core.portTable);
+  return t;
+}
+
 // A go over the loop; range(0): timers, range(1): 1 with the ten ports and
 // the timers, 0 with the empty port table.
 void Go10M(benchmark::State& state) {
@@ -126,40 +192,13 @@ void Go10M(benchmark::State& state) {
   if (!session.ok) return state.SkipWithError("no session");
   CDebCore& core = session.s.Core();
   const bool peripherals = state.range(1) != 0;
-  if (peripherals) {
-    {
-      // The ports' area, as memory the program may use.
-      EngineLockGuard engine(EngineLock());
-      UmMapArea area{};
-      area.start.offset = 0x8000;
-      area.end = 0x8FFF;
-      area.attribute = PQDI_ATTR_READ | PQDI_ATTR_WRITE;
-      if (PqdiMapSetW(&area) != 0) return state.SkipWithError("no map");
-    }
-    for (int i = 0; i < 10; ++i) {
-      IoPortSlot p{};
-      p.address = TargetAddress{uint32_t(0x8000 + i * 4), 0, 0};
-      p.dataFile = 1;
-      p.text = 1;
-      p.interval = 1000;
-      std::snprintf(p.name, sizeof p.name, "%s/ports.txt", g_dir.c_str());
-      if (core.portTable.PortSetInput(p) != 0) return state.SkipWithError("no port");
-    }
-    // Timers far beyond the run, so that each is advanced on every slice.
-    for (int i = 0; i < state.range(0); ++i) core.portTable.TimerSet(i, 1, 0, 1);
-  } else {
-    SetPortTableHooks(nullptr);
-  }
-  {
-    EngineLockGuard engine(EngineLock());
-    const TargetAddress done{0x200A, 0, 0};
-    ubSetBreakAt(&done);
-  }
+  if (peripherals && !AddPeripherals(core, int(state.range(0)))) return state.SkipWithError("no ports");
+  if (!peripherals) SetPortTableHooks(nullptr);
+  BreakAtDone();
   for (auto _ : state) {
-    session.SetPc(0x2000);
-    const double t0 = CpuSeconds();
-    if (core.StartExecutionAsync(1, 2, 1) != 0 || !session.Stopped()) return state.SkipWithError("no go");
-    state.SetIterationTime(CpuSeconds() - t0);
+    const double t = GoOnce(session);
+    if (t < 0) return state.SkipWithError("no go");
+    state.SetIterationTime(t);
   }
   std::string stop;
   core.execControl.ExecGetStopMessage(&stop);
@@ -176,31 +215,52 @@ BENCHMARK(Go10M)
     ->Iterations(3)
     ->UseManualTime();
 
-// The bare simulator as the debugger drives it, without the session's
-// thread, engine poll or port table: one instruction and the status in turn.
 void Bare10M(benchmark::State& state) {
   Session session("loop.abs");
   if (!session.ok) return state.SkipWithError("no session");
-  SetPortTableHooks(nullptr);
-  EngineLockGuard engine(EngineLock());
-  const TargetAddress done{0x200A, 0, 0};
-  ubSetBreakAt(&done);
+  BreakAtDone();
   for (auto _ : state) {
-    urWriteRegister(0x17, 0x2000);
-    const double t0 = CpuSeconds();
-    PqdiExecGoMCUW();
-    PqdiExecStatus r{};
-    do {
-      PqdiExecOneMCUW();
-      PqdiExecReadStatusMCUW(&r);
-    } while (r.runState != 2);
-    state.SetIterationTime(CpuSeconds() - t0);
-    if (r.stopPc.offset != 0x200A) return state.SkipWithError("stopped elsewhere");
+    const double t = BareOnce(session);
+    if (t < 0) return state.SkipWithError("stopped elsewhere");
+    state.SetIterationTime(t);
   }
   state.counters["MIPS"] = benchmark::Counter(1e7 * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
-  SetPortTableHooks(&session.s.Core().portTable);
 }
 BENCHMARK(Bare10M)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// The same two runs in turn in one session (bare, then the session's go),
+// so that both see the same load of a shared machine: the counter
+// "overhead" is the session's extra processor time per instruction, in
+// per cent of the bare simulator's. Arguments as for Go10M.
+void Paired10M(benchmark::State& state) {
+  Session session("loop.abs");
+  if (!session.ok) return state.SkipWithError("no session");
+  CDebCore& core = session.s.Core();
+  const bool peripherals = state.range(1) != 0;
+  if (peripherals && !AddPeripherals(core, int(state.range(0)))) return state.SkipWithError("no ports");
+  BreakAtDone();
+  double bare = 0, go = 0;
+  for (auto _ : state) {
+    const double b = BareOnce(session);
+    if (!peripherals) SetPortTableHooks(nullptr);
+    const double g = GoOnce(session);
+    if (!peripherals) SetPortTableHooks(&core.portTable);
+    if (b < 0 || g < 0) return state.SkipWithError("no run");
+    bare += b;
+    go += g;
+    state.SetIterationTime(g);
+  }
+  state.counters["overhead"] = (go / bare - 1) * 100;
+  state.counters["MIPS"] = benchmark::Counter(1e7 * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(Paired10M)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({32, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
 
 }  // namespace
 
