@@ -165,6 +165,7 @@ void releaseTables() {
   }
   g_loadModule = nullptr;
   engPoolReleaseAll();
+  engLargeReleaseAll();
 }
 
 // Forgets a unit's tables after a failed on-demand read (the pool stays).

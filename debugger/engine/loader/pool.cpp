@@ -1,9 +1,12 @@
 // The symbol pool and NameSet.
 #include "loader/pool.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "base/errors.h"
 
@@ -72,6 +75,67 @@ void engPoolReleaseAll() {
 }
 
 uint32_t engPoolBlockCount() { return g_poolBlocks; }
+
+// ---- Large blocks ----------------------------------------------------------
+
+namespace {
+
+struct LargeBlock {
+  void* base;
+  size_t size;
+};
+std::vector<LargeBlock> g_largeBlocks;
+uint8_t* g_carveAt = nullptr;
+size_t g_carveLeft = 0;
+
+}  // namespace
+
+void* engLargeAlloc(size_t size) {
+  if (size == 0) size = 1;
+  if (size > (size_t{1} << 40)) return nullptr;
+  const size_t rounded = (size + kDbgLargeBlockSize - 1) / kDbgLargeBlockSize * kDbgLargeBlockSize;
+  try {
+    g_largeBlocks.reserve(g_largeBlocks.size() + 1);
+  } catch (...) {
+    return nullptr;
+  }
+  // Mapped with room to spare, then trimmed to an aligned start.
+  const size_t span = rounded + kDbgLargeBlockSize;
+  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t start = (at + kDbgLargeBlockSize - 1) & ~(uintptr_t{kDbgLargeBlockSize} - 1);
+  const size_t head = start - at;
+  if (head) munmap(raw, head);
+  if (span - head > rounded) munmap(reinterpret_cast<void*>(start + rounded), span - head - rounded);
+  void* block = reinterpret_cast<void*>(start);
+  // Only a hint: without huge pages the block is an ordinary mapping.
+  madvise(block, rounded, MADV_HUGEPAGE);
+  g_largeBlocks.push_back({block, rounded});
+  return block;
+}
+
+void* engLargeCarve(size_t size) {
+  size = (size + 7) / 8 * 8;
+  if (size == 0) size = 8;
+  if (size > kDbgLargeBlockSize / 4) return engLargeAlloc(size);
+  if (g_carveLeft < size) {
+    g_carveAt = static_cast<uint8_t*>(engLargeAlloc(kDbgLargeBlockSize));
+    g_carveLeft = g_carveAt ? kDbgLargeBlockSize : 0;
+    if (!g_carveAt) return nullptr;
+  }
+  void* p = g_carveAt;
+  g_carveAt += size;
+  g_carveLeft -= size;
+  return p;
+}
+
+void engLargeReleaseAll() {
+  for (const LargeBlock& b : g_largeBlocks) munmap(b.base, b.size);
+  g_largeBlocks.clear();
+  g_carveAt = nullptr;
+  g_carveLeft = 0;
+}
 
 // ---- NameSet -------------------------------------------------------------
 

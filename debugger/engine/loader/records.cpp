@@ -57,6 +57,19 @@ const char* fileNamePart(const char* path) {
   return base;
 }
 
+// A zeroed module array that may be large: a heap array, or from 1 MB on a
+// block of large pages.
+void* largeArray(uint64_t count, uint64_t size) {
+  if (count == 0) count = 1;
+  if (size && count > 0xFFFFFFF0u / size) return nullptr;
+  if (count * size < (uint64_t{1} << 20)) return ldHeapArray(count, size);
+  return engLargeAlloc(static_cast<size_t>(count * size));
+}
+
+// From this many public entries on, the module's entries are taken from
+// blocks of large pages (a small module keeps them in the pool).
+constexpr uint32_t kLargePublicCount = 16384;
+
 // Big-endian bytes folded into a word.
 uint32_t fold(const uint8_t* bytes, uint32_t n) {
   uint32_t v = 0;
@@ -218,7 +231,11 @@ int Loader::publicNames(uint32_t unitIndex, const OmfGlobalSymbolList* list) {
   CompileUnit& u = lm->units[unitIndex];
   PublicEntry* last = nullptr;
   // The unit's entries in one zeroed array.
-  PublicEntry* entries = list->count ? poolArray<PublicEntry>(list->count) : nullptr;
+  PublicEntry* entries = nullptr;
+  if (list->count)
+    entries = lm->publicCount + lm->typeNameCount >= kLargePublicCount
+                  ? static_cast<PublicEntry*>(engLargeCarve(size_t{list->count} * sizeof(PublicEntry)))
+                  : poolArray<PublicEntry>(list->count);
   if (list->count && !entries) return dbgSetError(DBG_ERR_NO_TABLES);
   for (uint32_t i = 0; i < list->count; ++i) {
     const OmfGlobalSymbol& g = list->entries[i];
@@ -400,8 +417,8 @@ int Loader::declareMemoryMap() {
 // arrays (on-demand loading).
 int Loader::buildPublicArrays() {
   const EngineServices& s = engServices();
-  lm->publicsSorted = static_cast<PublicEntry**>(ldHeapArray(lm->publicCount, sizeof(PublicEntry*)));
-  lm->demangledPublicsSorted = static_cast<PublicEntry**>(ldHeapArray(lm->demangledPublicCount, sizeof(PublicEntry*)));
+  lm->publicsSorted = static_cast<PublicEntry**>(largeArray(lm->publicCount, sizeof(PublicEntry*)));
+  lm->demangledPublicsSorted = static_cast<PublicEntry**>(largeArray(lm->demangledPublicCount, sizeof(PublicEntry*)));
   if (!lm->publicsSorted || !lm->demangledPublicsSorted) return dbgSetError(DBG_ERR_NO_TABLES);
   uint32_t at = 0, atDemangled = 0;
   for (uint32_t i = 0; i < lm->unitCount; ++i) {

@@ -182,6 +182,46 @@ TEST_F(OnDemandTest, ListingTheGlobalsLoadsNoUnit) {
   EXPECT_EQ(dbgGetErrorCount(), 0);
 }
 
+// A module of many public names keeps its entries and sorted arrays in
+// blocks of large pages: the globals list as the full load lists them, a
+// late unit's global is found, and a second load replaces the blocks.
+TEST_F(OnDemandTest, ManyPublicNamesListAsTheFullLoad) {
+  FixtureModule m;
+  const uint32_t units = 700, globals = 200;
+  for (uint32_t u = 0; u < units; ++u) {
+    FixtureUnit unit;
+    unit.name = "u" + std::to_string(u);
+    unit.files = {unit.name + ".c"};
+    unit.sections = {{0x1000 + u * 0x10, 0x10}, {0x100000 + u * 0x1000, 0x1000, 1}};
+    // Names out of order, sharing the unit's prefix.
+    for (uint32_t i = 0; i < globals; ++i)
+      unit.symbols.push_back({1, 2, 1, i * 4, unit.name + "_v" + std::to_string(i * 7 % globals)});
+    m.units.push_back(std::move(unit));
+  }
+  auto list = [] {
+    std::vector<std::string> out;
+    SymbolRecord r{};
+    SymbolName all{};
+    all.isGlobal = 1;
+    EXPECT_EQ(symBeginSymbols(&r, &all), 0);
+    while (symNextSymbol(&r) == 1) out.push_back(r.name);
+    return out;
+  };
+  ASSERT_EQ(load(m, 2), 0);
+  const std::vector<std::string> full = list();
+  ASSERT_EQ(full.size(), size_t{units} * globals);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(load(m, 2 + 128), 0);
+    ASSERT_EQ(g_loadModule->publicCount, units * globals);
+    EXPECT_TRUE(list() == full);
+    SymbolRecord r{};
+    ASSERT_EQ(symFindUnitGlobal("u699_v13", 699, &r), 1);
+    EXPECT_EQ(r.value, 0x100000u + 699 * 0x1000 + 59 * 4);
+    for (uint32_t u = 0; u + 1 < units; ++u) ASSERT_EQ(state(u), 0) << u;
+  }
+  EXPECT_EQ(dbgGetErrorCount(), 0);
+}
+
 TEST_F(OnDemandTest, OlderFormatAsksFirstAndYesLoadsEverything) {
   FixtureModule m = threeUnits();
   m.version = 2;
