@@ -1,10 +1,10 @@
 // Generator of random compiler-style programs for asmopt's differential
-// test: a main function of straight code, if and if/else (with equal heads
-// and tails in both arms), counted loops, branch tables, long branches and
-// calls (plain, delayed with a NOP, long), over frames addressed through R14
-// and R15 that overlap, and three leaf functions (one saves R8 on the stack,
-// one builds a frame with ENTER/LEAVE, both without touching the stack
-// otherwise). Callees change only R0, R1 and R4 to R7, as the calling
+// test: a main function of straight code, inline-assembly regions, if and
+// if/else (with equal heads and tails in both arms), counted loops, branch
+// tables, long branches and calls (plain, delayed with a NOP, long), over
+// frames addressed through R14 and R15 that overlap, and three leaf
+// functions (one saves R8 on the stack, one builds a frame with ENTER/LEAVE,
+// both without touching the stack otherwise). Callees change only R0, R1 and R4 to R7, as the calling
 // convention allows; R13 and R12 carry table and code addresses and are
 // cleared or left out. The frames lie above the stack pointer, so the
 // compared window starts there (its first line says so).
@@ -138,6 +138,12 @@ class Gen {
 
   void statement(int depth) {
     const int k = below(10);
+    if (k == 3 && chance(25)) {  // an inline-assembly region, copied as it is
+      line(";-------begin of asm block");
+      straight(1 + below(3));
+      line(";-------end of asm block");
+      return;
+    }
     if (k < 4 || depth > 2) return straight(1 + below(4));
     switch (k) {
       case 4: {  // if
