@@ -261,6 +261,112 @@ TEST_F(Asmopt, AWriteErrorIsReported) {
   EXPECT_EQ(slurp(dir / "err.txt"), asmopt_path() + ": <stdout>: cannot write the output: No space left on device\n");
 }
 
+// The traces of the loop analysis and NOP counts (letters j8 and j32) and of
+// the branch and call shortening (j4) on standard output.
+TEST_F(Asmopt, TracesOfLoopsAndBranchShortening) {
+  kztest::RunResult r = opt(";-------begin of function _f\n"
+      "_f:\n"
+      "\tLDI:8\t#0, R1\n"
+      "\tLDI:8\t#0, R2\n"
+      "\tLDI:8\t#0, R3\n"
+      "L_1:\n"
+      "\tADD\t#1, R1\n"
+      "\tCMP\t#4, R1\n"
+      "\tBNE\tL_1\n"
+      "\tRET\n",
+      {"-align", "loop4", "-Wz,j40"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+      "\n"
+      "##########  START Control Flow Analysis Before Align-Adjustment ##########\n"
+      "\n"
+      "----- start dominate basic block analysis -----\n"
+      "\n"
+      "***** Function _f  cflow analysis 2 result *****\n"
+      "Basic Block No. 1 dominates Basic Block No. List ==> 1 \n"
+      "Basic Block No. 2 dominates Basic Block No. List ==> 1 2 \n"
+      "Basic Block No. 3 dominates Basic Block No. List ==> 1 2 3 \n"
+      "Basic Block No. 4 dominates Basic Block No. List ==> 4 \n"
+      "\n"
+      "----- end dominate basic block analysis -----\n"
+      "\n"
+      "----- start loop analysis -----\n"
+      "\n"
+      "***** Function _f  loop analysis result *****\n"
+      "label L_1 is loop label\n"
+      "\n"
+      "----- end loop analysis -----\n"
+      "\n"
+      "##########  END  Control Flow Analysis Before Align-Adjustment ##########\n"
+      "\n"
+      "\n"
+      "##########  START Looplabel-Align-Adjustment Optimization ##########\n"
+      "\n"
+      "======== Function _f  START align-adjustment ========\n"
+      "\n"
+      "loop label  L_1\n"
+      "distance % 4 = 2\n"
+      "Number of 1 NOP insertion is necessary for 4byte align adjustment\n"
+      "\n"
+      "======== Function _f  END align-adjustment ========\n"
+      "\n"
+      "##########  END Looplabel-Align-Adjustment Optimization ##########\n"
+      "\n");
+  r = opt("\t.SECTION\tP,CODE,ALIGN=2\n"
+      ";-------begin of function _f\n"
+      "_f:\n"
+      "\tBEQ20\tL_8, R12\n"
+      "\tCALL20\t_g, R12\n"
+      "\tCALL20\t_f, R12\n"
+      "L_8:\n"
+      "\tRET\n",
+      {"-Bccopt", "-Wz,j4"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+      "##########  START Bcc-Call Optimization ##########\n"
+      "\n"
+      "----- start bccopt pre-analyze -----\n"
+      "func _f   PREV func (null)   NEXT func (null)\n"
+      "----- end bccopt pre-analyze -----\n"
+      "\n"
+      "----- start section analysis -----\n"
+      "func _f  section name P\n"
+      "----- end section analysis -----\n"
+      "\n"
+      "----- start pc relativization -----\n"
+      "********** loop 1  START **********\n"
+      "\n"
+      "Inst string \tBEQ20\tL_8, R12\n"
+      "search mode NEXT\n"
+      "distance = 18\n"
+      "pc_relativization flag = ON\n"
+      "\n"
+      "Inst string \tCALL20\t_g, R12\n"
+      "Another module function called\n"
+      "pc_relativization flag = OFF\n"
+      "\n"
+      "Inst string \tCALL20\t_f, R12\n"
+      "Same module and Same section function called\n"
+      "search mode PREV\n"
+      "distance = 10\n"
+      "pc_relativization flag = ON\n"
+      "\n"
+      "********** loop 1  END **********\n"
+      "********** loop 2  START **********\n"
+      "\n"
+      "Inst string \tCALL20\t_g, R12\n"
+      "Another module function called\n"
+      "pc_relativization flag = OFF\n"
+      "\n"
+      "********** loop 2  END **********\n"
+      "----- end pc relativization -----\n"
+      "\n"
+      "----- start inst macro expand -----\n"
+      "----- end inst macro expand -----\n"
+      "\n"
+      "##########  END Bcc-Call Optimization ##########\n");
+}
+
 // A sample operand field per row of the optimiser's table; branches and
 // calls take a label (the long forms their work register), the rest follow
 // their attributes.
