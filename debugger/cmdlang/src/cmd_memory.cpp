@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/arch.h"
+#include "base/numbers.h"
 #include "expr/expr.h"
 #include "handlers_target.h"
 #include "kzdbg/cmdsession.h"
@@ -91,6 +92,72 @@ int rangeOf(const CmdParsed* p, PqdiRange* out) {
   out->end = r->isRange ? r->endOffset : r->from.offset;
   if (out->end < out->start.offset) return dbgSetError(13);
   return 0;
+}
+
+// Whether the item is a variable that lives in its register (not an
+// object it points to or an element of it).
+bool inRegister(const ExprItem& item) {
+  const SymbolRecord& s = item.typeInfo->symbol;
+  return s.storage == SYM_STORAGE_REGISTER && s.registerId != 0xFFFF && item.typeInfo->level == 0 &&
+         exprIsStorageKind(s.symKind);
+}
+
+// The store kind of a register variable's type where the register takes
+// the whole value (characters, integers, enumerations, floating types);
+// automatic for the rest (pointers, bits, bit fields), which the engine's
+// assignment stores.
+StoreKind registerKindOfType(const SymbolRecord& s) {
+  if (s.firstStep) return cmdl::kKindAuto;
+  const bool isSigned = s.signedness == 0;
+  switch (exprBaseType(s)) {
+    case BT_CHAR: return cmdl::kKindChar;
+    case BT_ENUM: return cmdl::kKindEnum;
+    case BT_FLOAT: return s.size == 4 ? cmdl::kKindFloat : s.size == 8 ? cmdl::kKindDouble : cmdl::kKindLongDouble;
+    case BT_INTEGER:
+      switch (s.size) {
+        case 1: return isSigned ? cmdl::kKindS8 : cmdl::kKindU8;
+        case 2: return isSigned ? cmdl::kKindS16 : cmdl::kKindU16;
+        case 8: return isSigned ? cmdl::kKindS64 : cmdl::kKindU64;
+        case 16: return isSigned ? cmdl::kKindWide : cmdl::kKindUWide;
+        default: return isSigned ? cmdl::kKindS32 : cmdl::kKindU32;
+      }
+    default: return cmdl::kKindAuto;
+  }
+}
+
+// Stores a value of the kind in the register variable: integers cut to
+// the kind's size in one register, an 8-byte integer high part first in
+// the variable's register and low part in the next, a floating value as
+// its target bytes four to a register from the variable's on. An
+// enumeration takes the variable's size.
+int storeInRegister(StoreKind kind, uint16_t id, uint32_t variableSize, const ExprValue& datum) {
+  const bool isFloat = datum.kind == EXPR_KIND_FLOAT;
+  if (kind == cmdl::kKindStruct || kind == cmdl::kKindClass) return dbgSetError(274);
+  if ((kind >= cmdl::kKindFloat && kind <= cmdl::kKindLongDouble) != isFloat) return dbgSetError(273);
+  if (isFloat) {
+    ExprValue v = datum;
+    const uint32_t size = cmdl::storeKindSize(kind, nullptr);
+    if (v.size != size && exprConvertFloatValue(&v, size) != 0) return -1;
+    for (uint32_t i = 0; i < size / 4; ++i) {
+      uint32_t word = 0;
+      ordGetWord(v.value.bytes + 4 * i, &word);
+      if (int r = urWriteRegister(uint16_t(id + i), word)) return r;
+    }
+    return 0;
+  }
+  const uint32_t low = datum.value.integer.low;
+  switch (kind) {
+    case cmdl::kKindWide: case cmdl::kKindUWide: return 0;  // nothing is written for 16-byte integers
+    case cmdl::kKindS64: case cmdl::kKindU64:
+      if (int r = urWriteRegister(id, datum.value.integer.high)) return r;
+      return urWriteRegister(uint16_t(id + 1), low);
+    case cmdl::kKindEnum:
+      return urWriteRegister(id, variableSize == 1 ? low & 0xFF : variableSize == 2 ? low & 0xFFFF : low);
+    default: {
+      const uint32_t size = cmdl::storeKindSize(kind, nullptr);
+      return urWriteRegister(id, size == 1 ? low & 0xFF : size == 2 ? low & 0xFFFF : low);
+    }
+  }
 }
 
 }  // namespace
@@ -212,20 +279,19 @@ int cmdEnter(CmdParsed* p) {
   const StoreKind qualified = kindOfQualifier(p);
   if (cancelled()) return -2;
   const bool isFloat = value->kind == EXPR_KIND_FLOAT;
+  const bool registerVariable = inRegister(*item);
   if (qualified == kKindAuto) {
     if (!exprIsSimpleItem(item)) return dbgSetError(29);
     if ((base == BT_FLOAT) != isFloat) return dbgSetError(273);
-    const int r = umAssignVariable(item, value, 0);
+    const StoreKind own = registerVariable ? registerKindOfType(s) : kKindAuto;
+    const int r = own != kKindAuto ? storeInRegister(own, s.registerId, s.size, *value)
+                                   : umAssignVariable(item, value, 0);
     return r ? fail(r) : 0;
   }
   // A qualifier stores the value in its own form where the variable lies.
   if ((qualified >= kKindFloat) != isFloat) return dbgSetError(273);
-  if (s.storage == SYM_STORAGE_REGISTER && s.registerId != 0xFFFF) {
-    if (isFloat) return dbgSetError(273);
-    const int r = urWriteRegister(s.registerId, value->value.integer.low);
-    return r ? fail(r) : 0;
-  }
-  const int r = storeValue(qualified, item->location, *value);
+  const int r = registerVariable ? storeInRegister(qualified, s.registerId, s.size, *value)
+                                 : storeValue(qualified, item->location, *value);
   return r ? fail(r) : 0;
 }
 

@@ -1,6 +1,8 @@
 // SET MEMORY, SEARCH MEMORY, FILL, MOVE and COMPARE with the memory cursor,
 // and ASSEMBLE and DISASSEMBLE with their continuation, over the fake
 // back-end.
+#include "../../engine/tests/table_builder.h"
+#include "base/arch.h"
 #include "base/services.h"
 #include "handler_fixture.h"
 
@@ -145,6 +147,64 @@ TEST_F(StoreTest, EnterNeedsAnObject) {
   EXPECT_EQ(run("ENTER *(int*)1000 = 1.5"), "error 273");
   EXPECT_EQ(run("ENTER/SINGLE *(int*)1000 = 1.5"), "");
   EXPECT_EQ(peek(0x1000, 4), (Bytes{0x3F, 0xC0, 0, 0}));
+}
+
+// Register variables of an active function: a long long in R3 and R4, a
+// double in R5 and R6, an int in R7, a char in R8.
+class EnterRegisterTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    const SymLocationHooks hooks{[](const SymbolRecord*, const void*, TargetAddress*) { return 1; },
+                                 [](const SymbolRecord*, const void*) { return 1; }};
+    symSetLocationHooks(&hooks);
+    tables_.add(0, 0, SYM_STORAGE_GLOBAL, "f", 0x1000);
+    tables_.add(0, 1, SYM_STORAGE_REGISTER, "ll", 3, 0x80000007u, 1)->size = 8;
+    tables_.add(0, 1, SYM_STORAGE_REGISTER, "d", 5, 0x8000000Cu, 1)->size = 8;
+    tables_.add(0, 1, SYM_STORAGE_REGISTER, "i", 7, 0x80000003u, 1);
+    tables_.add(0, 1, SYM_STORAGE_REGISTER, "c", 8, 0x8000000Eu, 1)->size = 1;
+    tables_.install();
+    tables_.setCurrent(0, "f");
+    for (uint32_t r = 3; r <= 9; ++r) fake.reg[r] = 0xA5A5A5A5u;
+  }
+  void TearDown() override {
+    symSetLocationHooks(nullptr);
+    StoreTest::TearDown();
+  }
+  std::vector<uint32_t> regs() { return {fake.reg + 3, fake.reg + 10}; }
+  TableBuilder tables_{1};
+};
+
+TEST_F(EnterRegisterTest, ValuesGoToTheVariablesRegisters) {
+  constexpr uint32_t X = 0xA5A5A5A5u;
+  const struct {
+    const char* line;
+    std::vector<uint32_t> regs;  // R3..R9 afterwards
+  } cases[] = {
+      // An 8-byte integer: the high part in the variable's register, the
+      // low part in the next; by the qualifier and by the variable's type.
+      {"ENTER/DWORD ll = 1122334455667788", {0x11223344, 0x55667788, X, X, X, X, X}},
+      {"ENTER ll = -2", {0xFFFFFFFF, 0xFFFFFFFE, X, X, X, X, X}},
+      // Floating values as their bits, four bytes to a register.
+      {"ENTER/DOUBLE d = 1.5", {X, X, 0x3FF80000, 0, X, X, X}},
+      {"ENTER d = 2.0", {X, X, 0x40000000, 0, X, X, X}},
+      {"ENTER/SINGLE i = 1.5", {X, X, X, X, 0x3FC00000, X, X}},
+      // Integers cut to the kind's size.
+      {"ENTER/BYTE i = 1234", {X, X, X, X, 0x34, X, X}},
+      {"ENTER/HALFWORD i = 123456", {X, X, X, X, 0x3456, X, X}},
+      {"ENTER i = 12345678", {X, X, X, X, 0x12345678, X, X}},
+      {"ENTER c = 1234", {X, X, X, X, X, 0x34, X}},
+  };
+  for (const auto& c : cases) {
+    for (uint32_t r = 3; r <= 9; ++r) fake.reg[r] = X;
+    EXPECT_EQ(run(c.line), "") << c.line;
+    EXPECT_EQ(regs(), c.regs) << c.line;
+  }
+  for (uint32_t r = 3; r <= 9; ++r) fake.reg[r] = X;
+  for (const char* line : {"ENTER/WORD d = 1.5", "ENTER/SINGLE i = 1", "ENTER d = 1", "ENTER i = 1.5"})
+    EXPECT_EQ(run(line), "error 273") << line;
+  EXPECT_EQ(regs(), std::vector<uint32_t>(7, X));
+  EXPECT_TRUE(fake.Calls("PqdiMemWrite").empty());
 }
 
 TEST_F(StoreTest, AssembleContinuesAfterTheLastInstruction) {
