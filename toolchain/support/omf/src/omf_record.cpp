@@ -1,5 +1,6 @@
 // Library state, record framing (read, seek, write), and decoding and
 // freeing of records by their type code.
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -22,6 +23,19 @@ int length_width(int type) { return state().generation == 2 && !short_length_typ
 
 int short_read_code(std::FILE* f) { return std::feof(f) ? OMF_ERR_MALFORMED : OMF_ERR_READ; }
 
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// A buffer of a record that is taken whole: from 2 MB on it is aligned to
+// 2 MB and advised for huge pages, so that its first touch costs a few
+// faults instead of one per small page. It is freed with std::free.
+uint8_t* alloc_frame(uint32_t need) {
+  if (need < kHugePage) return static_cast<uint8_t*>(std::malloc(need ? need : 1));
+  const size_t rounded = (size_t{need} + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = std::aligned_alloc(kHugePage, rounded);
+  if (p) madvise(p, rounded, MADV_HUGEPAGE);
+  return static_cast<uint8_t*>(p);
+}
+
 // Makes the frame buffer hold at least need bytes, keeping the first keep.
 // The old buffer goes before the new one is taken, or is grown in place
 // where the system can, so that a large record is not held twice.
@@ -35,7 +49,7 @@ bool grow_frame(uint32_t need, uint32_t keep) {
     std::free(s.frame_buf);
     s.frame_buf = nullptr;
     s.frame_cap = 0;
-    nb = static_cast<uint8_t*>(std::malloc(need ? need : 1));
+    nb = alloc_frame(need);
   }
   if (!nb) return false;
   s.frame_buf = nb;
