@@ -1,5 +1,6 @@
 // The binding: the name table, a fake without exports, a fake with twenty,
 // unbinding, the real simulator, and the engine's services through it.
+#include <new>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -8,6 +9,23 @@
 #include "base/services.h"
 #include "core_fixture.h"
 #include "kzdbg/core_services.h"
+
+// The binding object is made with a non-throwing new; a test can make the
+// next one of its size fail.
+namespace {
+bool g_failBindingObject = false;
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (g_failBindingObject && size == sizeof(CPqdiWrap)) {
+    g_failBindingObject = false;
+    return nullptr;
+  }
+  try {
+    return ::operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 namespace {
 
@@ -92,6 +110,19 @@ TEST_F(BindingTest, FakeWithoutExportsMissesAllNamesInTableOrder) {
   EXPECT_EQ(PqdiArchBigEndian(), 1u);  // the block is left as it was
   EXPECT_TRUE(wrappersNotZero().empty());
   EXPECT_EQ(log(), "");
+}
+
+// Without a binding object nothing is bound, and the flag says so.
+TEST_F(BindingTest, NoBindingObjectLeavesTheBoundFlagZero) {
+  ASSERT_TRUE(module.open(fakeModule("fake_backend_twenty"))) << module.error();
+  g_failBindingObject = true;
+  CreatePqdiWrap(module);
+  EXPECT_FALSE(g_failBindingObject);  // the failure was used
+  EXPECT_EQ(PqdiWrapInstance, nullptr);
+  EXPECT_EQ(IsPqdiBound(), 0);
+  EXPECT_EQ(IsAllBound(), 0);
+  EXPECT_EQ(PqdiGetDebugType(), -1);
+  EXPECT_EQ(log(), "");  // nothing reached the back-end
 }
 
 TEST_F(BindingTest, TwentyExportsReachTheFakeAtTheirWidths) {
