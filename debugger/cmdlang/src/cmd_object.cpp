@@ -491,13 +491,13 @@ int cmdSystemCall(CmdParsed* p) {
   const uint32_t record[4] = {code, request.params[0], request.params[1], request.params[2]};
   if (int r = ufCallSystemCall(record, e->name)) return r;
   if (uoIssueSysCall(&request)) return -1;
+  // The stop at the call's return break reads the kernel's answer and ends
+  // the call; a stop anywhere else leaves the call pending, with no result.
   CmdCore* c = cmdCore();
   const int run = c ? c->goWait() : 0;
   if (c) c->progressEnd();
-  char result[128] = "";
-  int32_t error = 0;
-  if (uoFormatSysCallResult(&request, result, sizeof result, &error)) return -1;
-  if (result[0]) putLine(result);
+  const char* result = ufGetCallResult();
+  if (result && *result) putLine(result);
   return run;
 }
 

@@ -1,5 +1,7 @@
 // SHOW OBJECT and SYSTEMCALL over a kernel image in the fake back-end's
 // memory.
+#include <algorithm>
+
 #include "handler_fixture.h"
 #include "kernel_image.h"
 
@@ -146,6 +148,7 @@ TEST_F(ObjectTest, SystemCallRefusals) {
   urRefreshRegisters();
   fake.ClearLog();
   kcore.lines.clear();
+  fake.script = {kzfake::FakeBackend::Stopped(0x2000, 5)};  // the kernel returns at once
   EXPECT_EQ(run("SYSTEMCALL sta_tsk(1, 2)"), "");
   // The registers are set for the call, and the saved context is written
   // back when it ends.
@@ -157,6 +160,20 @@ TEST_F(ObjectTest, SystemCallRefusals) {
   EXPECT_EQ(fake.reg[23], 0x2000u);
   ASSERT_FALSE(kcore.lines.empty());
   EXPECT_EQ(kcore.lines.back(), "unknown error");  // R12 still holds the code: no kernel ran
+  EXPECT_EQ(ufIsCallPending(), 0);
+  // A stop short of the return break prints no result and leaves the call
+  // pending; the go that reaches the return break ends it.
+  fake.script = {kzfake::FakeBackend::Stopped(0x3010, 5)};
+  kcore.lines.clear();
+  EXPECT_EQ(run("SYSTEMCALL sta_tsk(1, 2)"), "");
+  EXPECT_EQ(ufIsCallPending(), 1);
+  EXPECT_EQ(fake.reg[23], 0x3010u);
+  EXPECT_EQ(std::count(kcore.lines.begin(), kcore.lines.end(), "unknown error"), 0);
+  fake.script = {kzfake::FakeBackend::Stopped(0x2000, 5)};
+  EXPECT_EQ(run("GO"), "");
+  EXPECT_EQ(ufIsCallPending(), 0);
+  EXPECT_EQ(fake.reg[23], 0x2000u);
+  EXPECT_EQ(fake.reg[12], 0u);
   // With interrupts masked nothing is changed.
   fake.reg[22] = 0;
   for (int i = 0; i < 24; ++i) fake.reg[i] = i == 22 ? 0 : 0x100 + uint32_t(i);
