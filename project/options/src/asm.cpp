@@ -284,11 +284,11 @@ std::string CTolOptAsm::BuildDependencyOptionText() {
 
 void CTolOptAsm::TakeItems(OptionParser& p) {
   using optutil::take;
-  std::string v;
+  std::string_view v;
   xdof = take(p, 30);
-  defines = take(p, 19, &v) ? optutil::split_tabs(v) : std::vector<std::string>();
-  undefines = take(p, 20, &v) ? optutil::split_tabs(v) : std::vector<std::string>();
-  if (take(p, 21, &v)) includes.set_list(optutil::split_tabs(v));
+  optutil::take_list(p, 19, defines);
+  optutil::take_list(p, 20, undefines);
+  if (take(p, 21, v)) includes.set_tabbed(v);
   else includes.clear();
   take(p, 24, &O);
   take(p, 25, &FPU);

@@ -58,10 +58,10 @@ const char* word_at(const char* const* words, int index) {
   return "";
 }
 
-bool eq_nocase(const std::string& a, const char* b) { return EqualNoCase(a, b); }
+bool eq_nocase(const std::string& a, std::string_view b) { return EqualNoCase(a, b); }
 
 // The number a w argument starts with (0 when no digit leads).
-int leading_number(const std::string& s) {
+int leading_number(std::string_view s) {
   int v = 0;
   size_t i = 0;
   for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
@@ -258,10 +258,14 @@ int CTolOptCpl::choice_range(int id) const {
 }
 
 int CTolOptCpl::choice_by_word(int id, const char* word) const {
+  return word ? choice_by_word(id, std::string_view(word)) : 0;
+}
+
+int CTolOptCpl::choice_by_word(int id, std::string_view word) const {
   const int n = choice_range(id);
   const char* const* words = id == 34 ? kSchedIndex : (id == 44 && flag[29]) ? kJ2 : kTable[id].words;
   for (int i = 0; i < n; ++i)
-    if (word && EqualNoCase(word_at(words, i), word)) return i;
+    if (EqualNoCase(word_at(words, i), word)) return i;
   return 0;
 }
 
@@ -421,38 +425,38 @@ void CTolOptCpl::derive_presets(bool explicit_level) {
 
 void CTolOptCpl::TakeItems(OptionParser& p) {
   using optutil::take;
-  std::string v;
+  std::string_view v;
   xdof = take(p, 7);
-  defines = take(p, 18, &v) ? optutil::split_tabs(v) : std::vector<std::string>();
-  undefines = take(p, 21, &v) ? optutil::split_tabs(v) : std::vector<std::string>();
-  if (take(p, 20, &v)) includes.set_list(optutil::split_tabs(v));
+  optutil::take_list(p, 18, defines);
+  optutil::take_list(p, 21, undefines);
+  if (take(p, 20, v)) includes.set_tabbed(v);
   else includes.clear();
   const bool explicit_level = take(p, 38, &opt_level) && !opt_level.empty();
   take(p, 37, &speed_size);
-  address_modes = take(p, 53, &v) ? optutil::split_tabs(v) : std::vector<std::string>();
+  optutil::take_list(p, 53, address_modes);
   b = take(p, 59);
   varorder = take(p, 60) ? "normal" : "";
   take(p, 54, &model);
   ramconst = take(p, 55);
-  if (take(p, 16, &v)) SetWarningLevel(leading_number(v));
+  if (take(p, 16, v)) SetWarningLevel(leading_number(v));
   else warning.clear();
   take(p, 13, &source_list);
   take(p, 43, &kerniva);
   debug = take(p, 50);
   verbose = take(p, 15);
   inline_functions.clear();
-  if (take(p, 39, &v))
-    for (const auto& piece : optutil::split_tabs(v)) SplitTokens(piece, ",", inline_functions);
-  if (take(p, 40, &v)) {
+  // The values of every -x, each split at its commas.
+  if (take(p, 39, v)) SplitTokens(v, "\t,", inline_functions);
+  if (take(p, 40, v)) {
     xauto_on = 1;
-    SetXautoSize(v);
+    SetXautoSize(std::string(v));
   } else {
     xauto_on = 0;
     SetXautoSize("");
   }
   auto choice = [&](int& target, int id) {
-    std::string w;
-    target = take(p, id, &w) ? choice_by_word(id, w.c_str()) : 0;
+    std::string_view w;
+    target = take(p, id, w) ? choice_by_word(id, w) : 0;
   };
   choice(align_choice, 31);
   choice(arg_choice, 52);
@@ -460,10 +464,10 @@ void CTolOptCpl::TakeItems(OptionParser& p) {
   take(p, 35, &unrolling);
   choice(alias_choice, 33);
   {
-    std::string w;
-    const bool present = p.GetState(34, &w) == 0;
+    std::string_view w;
+    const bool present = p.GetState(34, w) == 0;
     scheduling = present ? w : "";
-    sched_choice = present ? choice_by_word(34, w.c_str()) : 0;
+    sched_choice = present ? choice_by_word(34, w) : 0;
     p.ClearEntry(34);
   }
   take(p, 32, &eopt);

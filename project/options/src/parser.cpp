@@ -13,21 +13,29 @@ bool is_blank(char c) { return c == ' '; }
 
 // A word from pos: to the next blank; a double quote inside runs the word
 // to its closing quote (quotes kept).
-std::string_view read_word(const std::string& t, size_t& pos) {
-  const size_t start = pos;
-  bool q = false;
-  while (pos < t.size()) {
-    const char c = t[pos];
-    if (c == '"') q = !q;
-    else if (!q && is_blank(c)) break;
-    ++pos;
+std::string_view read_word(std::string_view t, size_t& pos) {
+  const char* const b = t.data();
+  const char* const e = b + t.size();
+  const char* p = b + pos;
+  while (p < e && !is_blank(*p)) {
+    if (*p == '"') {
+      const void* close = std::memchr(p + 1, '"', static_cast<size_t>(e - p - 1));
+      if (!close) {
+        p = e;
+        break;
+      }
+      p = static_cast<const char*>(close);
+    }
+    ++p;
   }
-  return std::string_view(t).substr(start, pos - start);
+  const size_t start = pos;
+  pos = static_cast<size_t>(p - b);
+  return t.substr(start, pos - start);
 }
 
 // A file word from pos: a leading double quote runs it to the closing
 // quote (quotes kept), else to the next blank.
-std::string_view read_file_word(const std::string& t, size_t& pos) {
+std::string_view read_file_word(std::string_view t, size_t& pos) {
   const size_t start = pos;
   if (pos < t.size() && t[pos] == '"') {
     const size_t close = t.find('"', pos + 1);
@@ -35,21 +43,32 @@ std::string_view read_file_word(const std::string& t, size_t& pos) {
   } else {
     while (pos < t.size() && !is_blank(t[pos])) ++pos;
   }
-  return std::string_view(t).substr(start, pos - start);
+  return t.substr(start, pos - start);
 }
 
-void skip_blanks(const std::string& t, size_t& pos) {
+void skip_blanks(std::string_view t, size_t& pos) {
   while (pos < t.size() && is_blank(t[pos])) ++pos;
 }
 
-}  // namespace
+// The word after a switch, read only when a row's words ask for it.
+struct LookAhead {
+  LookAhead(std::string_view t, size_t f) : text(t), from(f) {}
+  std::string_view text;
+  size_t from;
+  size_t end = 0;
+  bool read = false;
+  std::string_view word;
+  std::string_view operator()() {
+    if (!read) {
+      end = from;
+      skip_blanks(text, end);
+      word = read_word(text, end);
+      read = true;
+    }
+    return word;
+  }
+};
 
-namespace {
-// A mark back to not given and without a value (its text keeps its room).
-void clear_mark(bool& given, bool& has_value, std::string& value) {
-  given = has_value = false;
-  value.clear();
-}
 }  // namespace
 
 void OptionParser::SetTable(const OptionSwitchEntry* table, int count) {
@@ -68,13 +87,29 @@ void OptionParser::SetTable(const OptionSwitchEntry* table, int count) {
       next_row_[static_cast<size_t>(i)] = first_row_[c];
       first_row_[c] = static_cast<int16_t>(i);
     }
+    marks_.assign(static_cast<size_t>(count_), Mark{});
+    touched_.clear();
   }
-  marks_.resize(static_cast<size_t>(count_));
   Reset();
 }
 
 void OptionParser::Reset() {
-  for (auto& m : marks_) clear_mark(m.given, m.has_value, m.value);
+  // Marks keep the room of their texts.
+  for (const int16_t i : touched_) {
+    Mark& m = marks_[static_cast<size_t>(i)];
+    m.given = m.has_value = m.listed = false;
+    m.value.clear();
+  }
+  touched_.clear();
+}
+
+OptionParser::Mark& OptionParser::touch(int row) {
+  Mark& m = marks_[static_cast<size_t>(row)];
+  if (!m.listed) {
+    m.listed = true;
+    touched_.push_back(static_cast<int16_t>(row));
+  }
+  return m;
 }
 
 void OptionParser::append_rest(std::string_view word) {
@@ -93,25 +128,30 @@ void OptionParser::add_value(Mark& m, std::string_view word, bool collect) {
   m.given = true;
 }
 
-int OptionParser::lookup(std::string_view name, std::string_view next_word) const {
+template <class NextWord>
+int OptionParser::lookup(std::string_view name, NextWord& next_word) const {
   // Rows of the name's first character in table order, else every row.
   const auto c0 = name.empty() ? 0u : static_cast<unsigned char>(name[0]);
   const bool indexed = c0 < 0x80;
+  // An indexed row's first character is the name's already.
+  const size_t skip = indexed && !name.empty() ? 1 : 0;
   for (int i = indexed ? first_row_[c0] : 0; i >= 0 && i < count_;
        i = indexed ? next_row_[static_cast<size_t>(i)] : i + 1) {
     const OptionSwitchEntry& r = table_[i];
     if (!r.name || name.size() != name_length_[static_cast<size_t>(i)] ||
-        std::memcmp(name.data(), r.name, name.size()) != 0)
+        std::memcmp(name.data() + skip, r.name + skip, name.size() - skip) != 0)
       continue;
     if (!r.words) return i;
+    const std::string_view next = next_word();
+    const char n0 = next.empty() ? '\0' : next[0];
     for (const char* const* w = r.words; *w; ++w) {
       // A word of another first character matches neither way (a prefix
       // word of no characters matches any).
-      if ((*w)[0] != (next_word.empty() ? '\0' : next_word[0]) && (*w)[0] != '\0') continue;
+      if ((*w)[0] != n0 && (*w)[0] != '\0') continue;
       const std::string_view word(*w);
       if (r.flags & 0x100) {
-        if (next_word.substr(0, word.size()) == word && next_word.size() >= word.size()) return i;
-      } else if (next_word == word) {
+        if (next.substr(0, word.size()) == word && next.size() >= word.size()) return i;
+      } else if (next == word) {
         return i;
       }
     }
@@ -119,7 +159,7 @@ int OptionParser::lookup(std::string_view name, std::string_view next_word) cons
   return -1;
 }
 
-int OptionParser::Parse(const std::string& text) {
+int OptionParser::Parse(std::string_view text) {
   try {
     size_t pos = 0;
     skip_blanks(text, pos);
@@ -131,10 +171,7 @@ int OptionParser::Parse(const std::string& text) {
       }
       ++pos;
       const std::string_view name = read_word(text, pos);
-      size_t look = pos;
-      skip_blanks(text, look);
-      size_t tmp = look;
-      const std::string_view next = read_word(text, tmp);
+      LookAhead next(text, pos);
       const int row = lookup(name, next);
       const uint32_t kind = row >= 0 ? (table_[row].flags & 0xFF) : 0;
       const bool handled = kind == 1 || kind == 2 || kind == 16 || kind == 32 || kind == 4 || kind == 8 ||
@@ -148,7 +185,7 @@ int OptionParser::Parse(const std::string& text) {
         skip_blanks(text, pos);
         continue;
       }
-      Mark& m = marks_[static_cast<size_t>(row)];
+      Mark& m = touch(row);
       if (kind == 1) {
         m.given = true;
         skip_blanks(text, pos);
@@ -160,12 +197,20 @@ int OptionParser::Parse(const std::string& text) {
         continue;
       }
       const bool file_kind = kind == 4 || kind == 8;
-      const std::string_view word = file_kind ? read_file_word(text, pos) : read_word(text, pos);
+      std::string_view word;
+      if (next.read && (!file_kind || next.word.find('"') == std::string_view::npos)) {
+        // The look-ahead word is the value word (a file word differs only
+        // by its quotes).
+        word = next.word;
+        pos = next.end;
+      } else {
+        word = file_kind ? read_file_word(text, pos) : read_word(text, pos);
+      }
       add_value(m, word, (table_[row].flags & 0x4000) != 0);
       if ((kind == 2 || kind == 16 || kind == 32) && (table_[row].flags & 0x200)) {
         const int link = table_[row].link;
         if (link >= 0 && link < count_)
-          add_value(marks_[static_cast<size_t>(link)], "-" + std::string(name) + " " + std::string(word), true);
+          add_value(touch(link), "-" + std::string(name) + " " + std::string(word), true);
       }
       skip_blanks(text, pos);
     }
@@ -184,8 +229,19 @@ int OptionParser::GetState(int i, std::string* value, bool* has_value) const {
   if (i < 0 || i >= count_) return -1;
   const Mark& m = marks_[static_cast<size_t>(i)];
   if (!m.given || (table_[i].flags & 0xFF) == 0x80) return -1;
-  if (value) *value = m.has_value ? m.value : std::string();
+  if (value) {
+    if (m.has_value) *value = m.value;
+    else value->clear();
+  }
   if (has_value) *has_value = m.has_value;
+  return 0;
+}
+
+int OptionParser::GetState(int i, std::string_view& value) const {
+  if (i < 0 || i >= count_) return -1;
+  const Mark& m = marks_[static_cast<size_t>(i)];
+  if (!m.given || (table_[i].flags & 0xFF) == 0x80) return -1;
+  value = m.has_value ? std::string_view(m.value) : std::string_view();
   return 0;
 }
 
@@ -195,31 +251,34 @@ std::string OptionParser::Compose() const {
   for (int i = 0; i < count_; ++i) {
     const Mark& m = marks_[static_cast<size_t>(i)];
     if (!m.given || !table_[i].name) continue;
+    const std::string_view name(table_[i].name, name_length_[static_cast<size_t>(i)]);
     if (!m.has_value) {
-      out += "-";
-      out += table_[i].name;
-      out += " ";
+      out += '-';
+      out += name;
+      out += ' ';
       continue;
     }
+    const std::string_view value(m.value);
     size_t start = 0;
     for (;;) {
-      const size_t tab = m.value.find('\t', start);
-      out += "-";
-      out += table_[i].name;
-      out += " ";
-      out += m.value.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
-      out += " ";
-      if (tab == std::string::npos) break;
+      const size_t tab = value.find('\t', start);
+      out += '-';
+      out += name;
+      out += ' ';
+      out += value.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+      out += ' ';
+      if (tab == std::string_view::npos) break;
       start = tab + 1;
     }
   }
-  return out + rest_;
+  out += rest_;
+  return out;
 }
 
 void OptionParser::ClearEntry(int i) {
   if (i >= 0 && i < count_) {
     Mark& m = marks_[static_cast<size_t>(i)];
-    clear_mark(m.given, m.has_value, m.value);
+    m.given = m.has_value = false;
   }
 }
 

@@ -24,7 +24,7 @@
 namespace kzopt {
 namespace {
 
-size_t char_len(const std::string& s, size_t i) {
+size_t char_len(std::string_view s, size_t i) {
   const uint8_t b = static_cast<uint8_t>(s[i]);
   if (b < 0x81) return 1;  // no lead byte below 0x81
   return (kzsys::sjis_is_lead(b) && i + 1 < s.size()) ? 2 : 1;
@@ -112,7 +112,7 @@ int digit_value(char c) {
 
 }  // namespace
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
+bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     const size_t n = char_len(a, i);
@@ -616,16 +616,22 @@ int ShowFileError(int cause, const std::string& prefix, const std::string& path,
   return host().message_box(id, prefix, path, to_output, style);
 }
 
-void SplitTokens(const std::string& text, const std::string& separators, std::vector<std::string>& out) {
+void SplitTokens(std::string_view text, std::string_view separators, std::vector<std::string>& out) {
   const auto separator = [&](char c) {
     for (const char s : separators)
       if (s == c) return true;
     return false;
   };
+  if (out.empty()) {
+    // Room for every piece at once.
+    size_t pieces = 1;
+    for (const char c : text) pieces += separator(c);
+    out.reserve(pieces);
+  }
   size_t start = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
     if (i == text.size() || separator(text[i])) {
-      if (i > start) out.push_back(text.substr(start, i - start));
+      if (i > start) out.emplace_back(text.substr(start, i - start));
       start = i + 1;
     }
   }

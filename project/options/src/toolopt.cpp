@@ -184,34 +184,15 @@ std::string text_of(intptr_t value) {
   return s ? std::string(s) : std::string();
 }
 
-int put(const std::string& text, char* buffer, int size) {
+int put(std::string_view text, char* buffer, int size) {
   if (!buffer) return 0;
   if (!text.empty() && static_cast<long>(text.size()) < size) {
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
     return 1;
   }
   if (size > 0) buffer[0] = '\0';
   return 0;
-}
-
-void line(std::string& out, const char* name) {
-  out += '-';
-  out += name;
-  out += "\r\n";
-}
-void line(std::string& out, const char* name, const std::string& arg) {
-  out += '-';
-  out += name;
-  out += ' ';
-  out += arg;
-  out += "\r\n";
-}
-void qline(std::string& out, const char* name, const std::string& path) {
-  out += '-';
-  out += name;
-  out += " \"";
-  out += path;
-  out += "\"\r\n";
 }
 
 std::string join_lines(const std::string& text) {
@@ -233,12 +214,14 @@ std::string join_lines(const std::string& text) {
   return out;
 }
 
-std::string trim(const std::string& text) {
+std::string trim(std::string text) {
   size_t a = 0, e = text.size();
   auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (a < e && ws(text[a])) ++a;
   while (e > a && ws(text[e - 1])) --e;
-  return text.substr(a, e - a);
+  text.erase(e);
+  text.erase(0, a);
+  return text;
 }
 
 bool take(OptionParser& p, int id, std::string* value) {
@@ -250,10 +233,27 @@ bool take(OptionParser& p, int id, std::string* value) {
   return true;
 }
 
-std::vector<std::string> split_tabs(const std::string& value) {
+bool take(OptionParser& p, int id, std::string_view& value) {
+  if (p.GetState(id, value) != 0) {
+    value = {};
+    return false;
+  }
+  p.ClearEntry(id);
+  return true;
+}
+
+std::vector<std::string> split_tabs(std::string_view value) {
   std::vector<std::string> out;
   SplitTokens(value, "\t", out);
   return out;
+}
+
+bool take_list(OptionParser& p, int id, std::vector<std::string>& list) {
+  list.clear();
+  std::string_view v;
+  if (!take(p, id, v)) return false;
+  SplitTokens(v, "\t", list);
+  return true;
 }
 
 std::string exe(int tool, int converter_kind) { return KzFamily::GetToolExecutablePath(tool, converter_kind); }
@@ -275,11 +275,20 @@ bool cif_wanted(const std::string& cpu_file) {
 }
 
 int parse_joined(OptionParser& p, const OptionSwitchEntry* table, int count, const std::string& text) {
-  const std::string joined = join_lines(text);
-  if (joined.empty()) return 1;
+  // A text of one line is parsed in place: joined, it is the same text
+  // without its trailing blanks.
+  std::string joined;
+  std::string_view view;
+  if (!std::memchr(text.data(), '\n', text.size()) && !std::memchr(text.data(), '\r', text.size())) {
+    view = text;
+    while (!view.empty() && view.back() == ' ') view.remove_suffix(1);
+  } else {
+    joined = join_lines(text);
+    view = joined;
+  }
+  if (view.empty()) return 1;
   p.SetTable(table, count);
-  p.Reset();
-  const int r = p.Parse(joined);
+  const int r = p.Parse(view);
   if (r != 0) {
     if (r == -2) host().message_box(msg::kOutOfMemory, "", "", false, kMbOk);
     p.Free();
@@ -302,12 +311,24 @@ int option_value(const OptionSwitchEntry* table, int count, const std::string& t
 
 }  // namespace optutil
 
+namespace {
+// An include directory without the double quotes around it.
+std::string_view unquoted(std::string_view s) {
+  return s.size() >= 2 && s.front() == '"' && s.back() == '"' ? s.substr(1, s.size() - 2) : s;
+}
+}  // namespace
+
 void IncludeList::set_list(const std::vector<std::string>& list) {
   items_.clear();
-  for (std::string s : list) {
-    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
-    items_.push_back(s);
-  }
+  items_.reserve(list.size());
+  for (const std::string& s : list) items_.emplace_back(unquoted(s));
+}
+
+void IncludeList::set_tabbed(std::string_view text) {
+  items_.clear();
+  SplitTokens(text, "\t", items_);
+  for (std::string& s : items_)
+    if (unquoted(s).size() != s.size()) s = std::string(unquoted(s));
 }
 
 void IncludeList::set_at(int index, const std::string& text) {

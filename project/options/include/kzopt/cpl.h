@@ -2,6 +2,7 @@
 // member, or a project's common compiler options.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kzopt/toolopt.h"
@@ -83,6 +84,7 @@ class CTolOptCpl : public CTolOptSource {
  private:
   int choice_range(int id) const;
   int choice_by_word(int id, const char* word) const;
+  int choice_by_word(int id, std::string_view word) const;
   void derive_presets(bool explicit_level);
   void write_opt_group(std::string& out, bool option_file);
 };

@@ -30,14 +30,18 @@ class OptionParser {
   // OptionParserReset: every row not given and without a value.
   void Reset();
   // OptionParserParse: 0, or -2 when memory ran out.
-  int Parse(const std::string& text);
+  int Parse(std::string_view text);
   std::string GetName(int i) const;
   // OptionParserGetState: 0 given (value set, has_value telling whether it
   // came with one), -1 not given or not a row.
   int GetState(int i, std::string* value = nullptr, bool* has_value = nullptr) const;
+  // GetState with the value as a view into the parser, valid until the next
+  // Reset, Parse or Free (ClearEntry leaves it).
+  int GetState(int i, std::string_view& value) const;
   // OptionParserCompose: every row still given ("-name part " per value
   // part), then the rest text.
   std::string Compose() const;
+  // Not given and without a value; a view of its value stays valid.
   void ClearEntry(int i);
   // OptionParserFree: every row cleared, the rest text released.
   void Free();
@@ -47,10 +51,13 @@ class OptionParser {
   struct Mark {
     bool given = false;
     bool has_value = false;
+    bool listed = false;  // in touched_
     std::string value;
   };
+  Mark& touch(int row);
   void add_value(Mark& m, std::string_view word, bool collect);
-  int lookup(std::string_view name, std::string_view next_word) const;
+  template <class NextWord>
+  int lookup(std::string_view name, NextWord& next_word) const;
   void append_rest(std::string_view word);
 
   const OptionSwitchEntry* table_ = nullptr;
@@ -61,6 +68,8 @@ class OptionParser {
   std::vector<int16_t> next_row_;
   std::vector<size_t> name_length_;
   std::vector<Mark> marks_;
+  // The rows a parse marked since the last reset: a reset clears only these.
+  std::vector<int16_t> touched_;
   std::string rest_;
 };
 

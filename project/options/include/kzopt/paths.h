@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kzopt {
@@ -64,7 +65,8 @@ int ShowFileError(int cause, const std::string& prefix, const std::string& path,
 int FileCauseOfErrno(int err);
 
 // Texts.
-void SplitTokens(const std::string& text, const std::string& separators, std::vector<std::string>& out);
+// Appends the pieces of text between separators, empty pieces left out.
+void SplitTokens(std::string_view text, std::string_view separators, std::vector<std::string>& out);
 int FindInvalidIdentifierChar(const std::string& text);
 void ShowMessageInOutput(int message_id, const std::string& prefix, const std::string& suffix, int coloured,
                          uint32_t colour);
@@ -122,6 +124,6 @@ void GetToolItemName(int tool, int item, std::string& name);
 int QueryToolVersion(int tool, const char* executable, std::string& line);
 
 // Case-insensitive (ASCII) comparison of path texts.
-bool EqualNoCase(const std::string& a, const std::string& b);
+bool EqualNoCase(std::string_view a, std::string_view b);
 
 }  // namespace kzopt

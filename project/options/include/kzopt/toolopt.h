@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kzopt/parser.h"
@@ -87,20 +88,41 @@ class CTolOpt {
 namespace optutil {
 // Copies text into buffer when 0 < length < size (1); else an empty buffer
 // (when there is one) and 0.
-int put(const std::string& text, char* buffer, int size);
+int put(std::string_view text, char* buffer, int size);
 // The text a SetItem value points to ("" for none).
 std::string text_of(intptr_t value);
 // "-name\r\n", "-name arg\r\n", "-name \"path\"\r\n".
-void line(std::string& out, const char* name);
-void line(std::string& out, const char* name, const std::string& arg);
-void qline(std::string& out, const char* name, const std::string& path);
+inline void line(std::string& out, std::string_view name) {
+  out += '-';
+  out += name;
+  out += "\r\n";
+}
+inline void line(std::string& out, std::string_view name, std::string_view arg) {
+  out += '-';
+  out += name;
+  out += ' ';
+  out += arg;
+  out += "\r\n";
+}
+inline void qline(std::string& out, std::string_view name, std::string_view path) {
+  out += '-';
+  out += name;
+  out += " \"";
+  out += path;
+  out += "\"\r\n";
+}
 // CR LF lines joined with one blank, trailing blanks removed.
 std::string join_lines(const std::string& text);
-std::string trim(const std::string& text);
+std::string trim(std::string text);
 // Value of a parsed item (present: 1).
 bool take(OptionParser& p, int id, std::string* value = nullptr);
+// The same with the value as a view into the parser (valid until it parses
+// again or is freed).
+bool take(OptionParser& p, int id, std::string_view& value);
 // A value split at tabs.
-std::vector<std::string> split_tabs(const std::string& value);
+std::vector<std::string> split_tabs(std::string_view value);
+// A collected item taken into list, split at tabs (empty when absent).
+bool take_list(OptionParser& p, int id, std::vector<std::string>& list);
 // The executable text of a tool for a command line (quoted when it holds a
 // blank).
 std::string exe(int tool, int converter_kind = -1);
@@ -118,6 +140,8 @@ class IncludeList {
  public:
   int count() const { return static_cast<int>(items_.size()); }
   void set_list(const std::vector<std::string>& list);
+  // set_list over the pieces of a tab-separated text.
+  void set_tabbed(std::string_view text);
   void set_at(int index, const std::string& text);
   std::string at(int index) const;
   void insert_at(int index, const std::string& text);
