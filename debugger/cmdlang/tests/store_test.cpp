@@ -138,6 +138,34 @@ TEST_F(StoreTest, AFailingServiceIsAnErrorAndACancelEndsTheCommand) {
   engSetServices(&saved);
 }
 
+// The argument matcher answers these before a handler runs: the error of
+// the last alternative tried, or of the group after a list.
+TEST_F(StoreTest, MalformedStoreCommandsGetTheMatchersCodes) {
+  std::string values = "SET MEMORY/BYTE 1000 = 0";
+  for (int i = 1; i < 129; ++i) values += ",0";
+  std::string bytes = "SET MEMORY 1000 = \"a\"";
+  for (int i = 1; i < 129; ++i) bytes += ",\"a\"";
+  const struct {
+    std::string line;
+    const char* result;
+  } cases[] = {
+      // No instruction: the address form lacks its path (5), then the "."
+      // form refuses "1000" (6).
+      {"ASSEMBLE 1000", "error 6"},
+      // An empty string is no pattern (6), dropped for the "s=" group,
+      // which then finds none of its members (3).
+      {"SEARCH MEMORY/ASCII 1000..10FF = \"\"", "error 3"},
+      {"FILL/ASCII 1000..10FF = \"\"", "error 6"},
+      // 129 numbers are too many (4); the string form then refuses a
+      // number (273). 129 strings are too many in both forms.
+      {values, "error 273"},
+      {bytes, "error 4"},
+      {"SEARCH MEMORY 1000..10FF = 1, x=4", "error 3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(c.line), c.result) << c.line;
+  EXPECT_TRUE(fake.Calls("PqdiMemWrite").empty());
+}
+
 TEST_F(StoreTest, EnterNeedsAnObject) {
   EXPECT_EQ(run("ENTER 1000 = 5"), "error 7");
   EXPECT_EQ(run("ENTER *(int*)1000 = 5"), "");
