@@ -438,12 +438,14 @@ int CPortTable::PortAccess(const TargetAddress* address, int direction, int size
 }
 
 int CPortTable::PortAdvance(uint32_t cycles) {
-  if (activeInts_) {
-    intPending_ += cycles;
-  }
+  if (activeInts_) intPending_ += cycles;
   if (periodicList_.empty()) return 0;
   portPending_ += cycles;
   if (portPending_ < portDue_) return 0;
+  return portsDue();
+}
+
+int CPortTable::portsDue() {
   const uint64_t add = portPending_;
   portPending_ = 0;
   portDue_ = kNever;

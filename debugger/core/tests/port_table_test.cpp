@@ -295,6 +295,37 @@ TEST_F(PortTableTest, InterruptCountersAndTheChoiceOfTheLowestLevel) {
   EXPECT_EQ(ports.ExtIntPoll(), -1);
 }
 
+// The back-end's view: a periodic port, a periodic interrupt and a timer
+// driven a few cycles at a time through host table 6, as after every
+// instruction; each falls due exactly when its count is reached.
+TEST_F(PortTableTest, TheHostTableEntriesAdvanceAndPollAsTheBackEndCallsThem) {
+  IoPortSlot p = Port(0x600, 0, File("q.txt", "4,5,6"));
+  p.interval = 30;
+  ASSERT_EQ(ports.PortSetInput(p), 0);
+  ports.SetRunMask(0);
+  ASSERT_EQ(ports.ExtIntSet(3, 2, 50, 0), 0);
+  fake.interruptLevels = {{3, 10}};
+  ASSERT_EQ(ports.TimerSet(7, 0, 70, 1), 1);
+  SetPortTableHooks(&ports);
+  const PqdiPortCallbacks* table = FillHostTables()->ports;
+  std::vector<std::string> seen;
+  for (uint32_t cycle = 5; cycle <= 120; cycle += 5) {
+    EXPECT_EQ(table->advance(5), 0);
+    EXPECT_EQ(table->advanceTimers(5), 1);
+    const int n = table->nextInterrupt();
+    if (n >= 0) {
+      seen.push_back("int " + std::to_string(n) + " at " + std::to_string(cycle));
+      EXPECT_EQ(table->ackInterrupt(n), 0);
+    }
+    if (cycle % 30 == 0) seen.push_back("port " + std::to_string(Byte(0x600)) + " at " + std::to_string(cycle));
+    if (cycle == 70) seen.push_back(std::string("timer ") + (ports.Timer(7).active ? "on" : "off"));
+  }
+  SetPortTableHooks(nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"port 4 at 30", "int 3 at 50", "port 5 at 60", "timer off",
+                                            "port 6 at 90", "int 3 at 100", "port 4 at 120"}));
+  EXPECT_EQ(ports.Interrupt(3).counter, 20u);
+}
+
 TEST_F(PortTableTest, InterruptArgumentsAreChecked) {
   EXPECT_EQ(ports.ExtIntSet(8, 1, 10, 0), -1);
   EXPECT_EQ(ports.ExtIntSet(-1, 1, 10, 0), -1);

@@ -100,11 +100,21 @@ class CPortTable : public PortTableHooks {
   const CycleTimer& Timer(int n);
   const IoPortSlot& Slot(int kind, int n) const { return slots_[kind][size_t(n)]; }
 
-  // Host table 6.
-  int nextInterrupt() override { return ExtIntPoll(); }
+  // Host table 6. The back-end calls these after every instruction: the
+  // usual answer (nothing due) is given here without a further call.
+  int nextInterrupt() override {
+    return runMask_ == 1 || activeInts_ == 0 || intPending_ < intDue_ ? -1 : ExtIntPoll();
+  }
   int ackInterrupt(int number) override { return ExtIntTaken(number); }
-  int advance(uint32_t cycles) override { return PortAdvance(cycles); }
-  int advanceTimers(uint32_t cycles) override { return TimerAdvance(cycles); }
+  int advance(uint32_t cycles) override {
+    if (activeInts_) intPending_ += cycles;
+    if (periodicList_.empty() || (portPending_ += cycles) < portDue_) return 0;
+    return portsDue();
+  }
+  int advanceTimers(uint32_t cycles) override {
+    if (activeTimers_ && (timerPending_ += cycles) >= timerDue_) flushTimers();
+    return 1;
+  }
   uint32_t cyclesToNext() override;
   int mode() override { return int(runMask_); }
   int access(const TargetAddress* a, int direction, int sizeCode, uint32_t interval) override {
@@ -119,6 +129,7 @@ class CPortTable : public PortTableHooks {
   int writeTarget(const IoPortSlot& s, uint32_t value);
   void flushInterrupts();
   void flushTimers();
+  int portsDue();  // the periodic ports' reads once the pending cycles reach one
   void recountTimers();
 
   std::vector<IoPortSlot> slots_[2];
