@@ -412,11 +412,10 @@ bool hasExtension(const char* name, const char* ext) {
 
 int CmdCore::loadObject(const char* file, int mode) {
   if (std::strlen(file) > 260) return dbgSetError(6);
-  static const char* const kHex[] = {".MHX", ".IHX", ".EHX", ".HEX"};
   for (int kind = 0; kind < 4; ++kind)
-    if (hasExtension(file, kHex[kind])) {
+    if (hasExtension(file, cmdl::kHexExtensions[kind])) {
       std::string resolved;
-      if (!resolveName(file, kHex[kind], &resolved)) return -1;
+      if (!resolveName(file, cmdl::kHexExtensions[kind], &resolved)) return -1;
       matchExisting(&resolved);
       std::error_code ec;
       const auto size = std::filesystem::file_size(resolved, ec);

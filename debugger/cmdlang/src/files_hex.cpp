@@ -271,13 +271,12 @@ struct LoadNotice {
 extern "C" {
 
 int fileLoadHex(const char* name, int kind) {
-  static const char* const kExtensions[] = {".MHX", ".IHX", ".EHX", ".HEX"};
   if (kind < 0 || kind > 3) return dbgSetError(6);
   const bool srecord = kind == 0;
   std::string path;
   int result = 0;
   LoadNotice notice{3, 0};
-  std::FILE* f = cmdl::fileOpenRead(name, kExtensions[kind], &path, "r");
+  std::FILE* f = cmdl::fileOpenRead(name, cmdl::kHexExtensions[kind], &path, "r");
   if (f) {
     uint32_t first = 0;
     if (HexReader::firstAddress(f, srecord, &first)) {

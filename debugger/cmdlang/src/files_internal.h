@@ -9,6 +9,9 @@
 namespace cmdl {
 
 // Opens the file for reading: null with 515 and the name pushed.
+// The default extensions of the hex kinds of fileLoadHex, by kind.
+inline constexpr const char* kHexExtensions[4] = {".mhx", ".ihx", ".ehx", ".hex"};
+
 std::FILE* fileOpenRead(const char* name, const char* extension, std::string* path, const char* mode);
 void fileSetLoaded();
 

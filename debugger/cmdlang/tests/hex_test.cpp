@@ -92,6 +92,26 @@ TEST_F(HexTest, TheNoticesGoOutWhenTheFileIsMissing) {
             (std::vector<std::string>{"PqdiEnvSendCommand 3 4 3 0", "PqdiEnvSendCommand 3 5"}));
 }
 
+TEST_F(HexTest, ANameWithoutExtensionTakesTheKindsLowerCaseDefault) {
+  write("both.mhx", "S1041000AA41\n");
+  write("both.MHX", "S1041000BB30\n");
+  write("plain.ihx", ":011000000CE3\n");
+  EXPECT_EQ(fileLoadHex((dir / "both").c_str(), 0), 0);
+  EXPECT_EQ(fake.Peek(0x1000, 1), std::vector<uint8_t>{0xAA});
+  EXPECT_EQ(fileLoadHex((dir / "plain").c_str(), 1), 0);
+  EXPECT_EQ(fake.Peek(0x1000, 1), std::vector<uint8_t>{0x0C});
+  const struct {
+    int kind;
+    const char* file;
+  } missing[] = {{0, "gone.mhx"}, {1, "gone.ihx"}, {2, "gone.ehx"}, {3, "gone.hex"}};
+  for (const auto& m : missing) {
+    dbgClearErrors();
+    EXPECT_NE(fileLoadHex((dir / "gone").c_str(), m.kind), 0);
+    ASSERT_EQ(dbgGetErrorCode(0), 515);
+    EXPECT_EQ(std::filesystem::path(dbgGetErrorEntry(0)->text).filename(), m.file);
+  }
+}
+
 TEST_F(HexTest, IntelBasesAndTheEndOfTheAddressSpace) {
   // Only the latest of the segment and linear bases applies; records after
   // the end record still load.
