@@ -174,43 +174,43 @@ void CTolOptAsm::rule_xdof(std::string& cmd) const {
 
 void CTolOptAsm::rule_output(std::string& cmd) {
   char t[260];
-  if (GetOutputFileTemplate(t, sizeof t, 2, uses_common)) cmd += std::string(" -o \"") + t + "\"";
+  if (GetOutputFileTemplate(t, sizeof t, 2, uses_common)) optutil::append_quoted(cmd, " -o ", t);
 }
 
 void CTolOptAsm::rule_list(std::string& cmd) {
   char t[260];
   const bool want = flag[9] ? lf != 0 : (flag[10] && lf2 != 0);
-  if (want && GetListFileTemplate(t, sizeof t, 0)) cmd += std::string(" -lf \"") + t + "\"";
+  if (want && GetListFileTemplate(t, sizeof t, 0)) optutil::append_quoted(cmd, " -lf ", t);
 }
 
 void CTolOptAsm::rule_cif(std::string& cmd, const std::string& cpu_file) const {
-  if (flag[24] && optutil::cif_wanted(cpu_file)) cmd += " -cif \"" + cpu_file + "\"";
+  if (flag[24] && optutil::cif_wanted(cpu_file)) optutil::append_quoted(cmd, " -cif ", cpu_file);
 }
 
 int CTolOptAsm::BuildCommandLine(const std::string& source, const std::string& option_file,
                                  const std::string& cpu_file, std::string& command, std::string& add_in) {
   command = optutil::exe(1);
   add_in = host().update_build_info(1, source);
-  command += " " + add_in + " -f \"" + option_file + "\"";
+  optutil::append_option_file(command, add_in, option_file);
   rule_xdof(command);
   rule_output(command);
   rule_list(command);
-  command += " \"" + source + "\"";
+  optutil::append_quoted(command, " ", source);
   rule_cif(command, cpu_file);
   return 1;
 }
 
 int CTolOptAsm::GetCommandLine(const std::string& source, const std::string& option_file,
                                const std::string& cpu_file, char* buffer, const std::string& add_in, int size) {
-  std::string cmd = optutil::exe(1);
-  cmd += " " + add_in + " -f \"" + option_file + "\"";
+  std::string cmd = optutil::command_start(1, -1, add_in.size() + option_file.size() + source.size() + cpu_file.size());
+  optutil::append_option_file(cmd, add_in, option_file);
   rule_xdof(cmd);
   rule_output(cmd);
   rule_list(cmd);
-  cmd += " \"" + source + "\"";
+  optutil::append_quoted(cmd, " ", source);
   if (flag[23]) {
     char t[260];
-    if (GetTpiFileTemplate(t, sizeof t)) cmd += std::string(" -@Hf \"") + t + "\"";
+    if (GetTpiFileTemplate(t, sizeof t)) optutil::append_quoted(cmd, " -@Hf ", t);
   }
   rule_cif(cmd, cpu_file);
   return optutil::put(cmd, buffer, size);
@@ -220,12 +220,14 @@ int CTolOptAsm::GetDependencyCommandLine(const std::string& source, const std::s
                                          const std::string& include_list_file, const std::string& cpu_file,
                                          char* buffer, int size) {
   if (!buffer) return 0;
-  std::string cmd = optutil::exe(1) + " -f \"" + dep_option_file + "\"";
+  std::string cmd = optutil::exe(1);
+  optutil::append_quoted(cmd, " -f ", dep_option_file);
   rule_xdof(cmd);
-  cmd += " \"" + source + "\" -Pf";
+  optutil::append_quoted(cmd, " ", source);
+  cmd += " -Pf";
   char t[260];
   GetInfoFileTemplate(t, sizeof t);
-  cmd += " \"" + ChangeFileExtension(t, ".as") + "\"";
+  optutil::append_quoted(cmd, " ", ChangeFileExtension(t, ".as"));
   rule_cif(cmd, cpu_file);
   if (!CanWriteFile(include_list_file)) {
     host().message_box(msg::kFileCannotCreate, "", include_list_file, false, kMbOk);

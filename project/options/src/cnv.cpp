@@ -94,8 +94,8 @@ int CTolOptCnv::SetItem(int id, intptr_t value, int, int) {
 
 int CTolOptCnv::GetCommandLine(const std::string&, const std::string& option_file, const std::string&,
                                char* buffer, const std::string& add_in, int size) {
-  std::string cmd = optutil::exe(4, kind);
-  cmd += " " + add_in + " -f \"" + option_file + "\"";
+  std::string cmd = optutil::command_start(4, kind, add_in.size() + option_file.size());
+  optutil::append_option_file(cmd, add_in, option_file);
   if (xdof) cmd += " -Xdof";
   return optutil::put(cmd, buffer, size);
 }
@@ -104,7 +104,7 @@ int CTolOptCnv::BuildCommandLine(const std::string& source, const std::string& o
                                  const std::string&, std::string& command, std::string& add_in) {
   command = optutil::exe(4, kind);
   add_in = host().update_build_info(4, source);
-  command += " " + add_in + " -f \"" + option_file + "\"";
+  optutil::append_option_file(command, add_in, option_file);
   if (xdof) command += " -Xdof";
   return 1;
 }

@@ -584,7 +584,7 @@ std::string CTolOptCpl::BuildDependencyOptionText() {
 
 namespace {
 // The source-kind prefix of item 69 (or the blank that stands for it).
-std::string source_kind_text(const CTolOptCpl& o) {
+const char* source_kind_text(const CTolOptCpl& o) {
   if (host().manager_mode(kModeNoCppOption) != 0 || !o.flag[41]) return " ";
   if (o.file_kind == 14) return " -@Zp,";
   if (o.file_kind == 1) return " -@Zc,";
@@ -594,49 +594,51 @@ std::string source_kind_text(const CTolOptCpl& o) {
 
 int CTolOptCpl::GetCommandLine(const std::string& source, const std::string& option_file,
                                const std::string& cpu_file, char* buffer, const std::string& add_in, int size) {
-  std::string cmd = optutil::exe(0);
-  cmd += " " + add_in + " -f \"" + option_file + "\"";
+  using optutil::append_quoted;
+  std::string cmd = optutil::command_start(0, -1, add_in.size() + option_file.size() + source.size() + cpu_file.size());
+  optutil::append_option_file(cmd, add_in, option_file);
   if (flag[15] && xdof) cmd += " -Xdof";
   char t[260];
-  if (GetOutputFileTemplate(t, sizeof t, 2, uses_common)) cmd += std::string(" -o \"") + t + "\"";
+  if (GetOutputFileTemplate(t, sizeof t, 2, uses_common)) append_quoted(cmd, " -o ", t);
   if (host().manager_mode(kModeNoCppOption) == 0 && flag[40] && GetListFileTemplate(t, sizeof t, 2))
-    cmd += std::string(" -@INFasm \"") + t + "\"";
-  cmd += source_kind_text(*this);
-  cmd += "\"" + source + "\"";
+    append_quoted(cmd, " -@INFasm ", t);
+  append_quoted(cmd, source_kind_text(*this), source);
   if (flag[26] && eq_nocase(stack_info, "STACK") && GetListFileTemplate(t, sizeof t, 1))
-    cmd += std::string(" -INF STACK=\"") + t + "\"";
+    append_quoted(cmd, " -INF STACK=", t);
   if (flag[42]) {
     GetTpiFileTemplate(t, sizeof t);
-    cmd += std::string(" -@Hf \"") + t + "\"";
+    append_quoted(cmd, " -@Hf ", t);
   }
-  if (flag[43] && optutil::cif_wanted(cpu_file)) cmd += " -cif \"" + cpu_file + "\"";
+  if (flag[43] && optutil::cif_wanted(cpu_file)) append_quoted(cmd, " -cif ", cpu_file);
   return optutil::put(cmd, buffer, size);
 }
 
 int CTolOptCpl::BuildCommandLine(const std::string& source, const std::string& option_file,
                                  const std::string& cpu_file, std::string& command, std::string& add_in) {
+  using optutil::append_quoted;
   command = optutil::exe(0);
   add_in = host().update_build_info(0, source);
-  command += " " + add_in + " -f \"" + option_file + "\"";
+  optutil::append_option_file(command, add_in, option_file);
   if (flag[15] && xdof) command += " -Xdof";
   char t[260];
-  if (GetOutputFileTemplate(t, sizeof t, 2, uses_common)) command += std::string(" -o \"") + t + "\"";
-  command += " \"" + source + "\"";
+  if (GetOutputFileTemplate(t, sizeof t, 2, uses_common)) append_quoted(command, " -o ", t);
+  append_quoted(command, " ", source);
   if (flag[26] && eq_nocase(stack_info, "STACK") && GetListFileTemplate(t, sizeof t, 1))
-    command += std::string(" -INF STACK=\"") + t + "\"";
-  if (flag[43] && optutil::cif_wanted(cpu_file)) command += " -cif \"" + cpu_file + "\"";
+    append_quoted(command, " -INF STACK=", t);
+  if (flag[43] && optutil::cif_wanted(cpu_file)) append_quoted(command, " -cif ", cpu_file);
   return 1;
 }
 
 int CTolOptCpl::GetDependencyCommandLine(const std::string& source, const std::string& dep_option_file,
                                          const std::string& output_file, const std::string& cpu_file,
                                          char* buffer, int size) {
+  using optutil::append_quoted;
   if (!buffer) return 0;
-  std::string cmd = optutil::exe(0) + " -f \"" + dep_option_file + "\"";
+  std::string cmd = optutil::exe(0);
+  append_quoted(cmd, " -f ", dep_option_file);
   if (flag[15] && xdof) cmd += " -Xdof";
-  cmd += source_kind_text(*this);
-  cmd += "\"" + source + "\"";
-  if (flag[43] && optutil::cif_wanted(cpu_file)) cmd += " -cif \"" + cpu_file + "\"";
+  append_quoted(cmd, source_kind_text(*this), source);
+  if (flag[43] && optutil::cif_wanted(cpu_file)) append_quoted(cmd, " -cif ", cpu_file);
   if (!CanWriteFile(output_file)) {
     host().message_box(msg::kFileCannotCreate, "", output_file, false, kMbOk);
     if (size > 0) buffer[0] = '\0';
@@ -653,10 +655,9 @@ int CTolOptCpl::GetOutputFileTemplate(char* buffer, int size, int kind, int comm
 }
 
 int CTolOptCpl::GetListFileTemplate(char* buffer, int size, int kind) {
-  static const char* const ext[] = {".lst", ".stk", ".asm"};
-  if (kind < 0 || kind > 2) return optutil::put({}, buffer, size);
-  return optutil::put(std::string(kind == 1 ? "%(OBJPATH)" : "%(LSTPATH)") + "\\%(OUTNAME)" + ext[kind], buffer,
-                      size);
+  static const char* const k[] = {"%(LSTPATH)\\%(OUTNAME).lst", "%(OBJPATH)\\%(OUTNAME).stk",
+                                  "%(LSTPATH)\\%(OUTNAME).asm"};
+  return optutil::put(kind >= 0 && kind <= 2 ? k[kind] : "", buffer, size);
 }
 
 int CTolOptCpl::GetTpiFileTemplate(char* buffer, int size) {

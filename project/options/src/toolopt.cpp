@@ -258,6 +258,19 @@ bool take_list(OptionParser& p, int id, std::vector<std::string>& list) {
 
 std::string exe(int tool, int converter_kind) { return KzFamily::GetToolExecutablePath(tool, converter_kind); }
 
+std::string command_start(int tool, int converter_kind, size_t texts) {
+  std::string cmd = exe(tool, converter_kind);
+  // The templates and switches of a line fit in the 256 added.
+  cmd.reserve(cmd.size() + texts + 256);
+  return cmd;
+}
+
+void append_option_file(std::string& command, const std::string& add_in, const std::string& option_file) {
+  command += ' ';
+  command += add_in;
+  append_quoted(command, " -f ", option_file);
+}
+
 namespace {
 std::string slashed(const std::string& s) {
   std::string t = s;

@@ -126,6 +126,18 @@ bool take_list(OptionParser& p, int id, std::vector<std::string>& list);
 // The executable text of a tool for a command line (quoted when it holds a
 // blank).
 std::string exe(int tool, int converter_kind = -1);
+// The executable text of a tool with room for a command line of the given
+// texts and the switches after them.
+std::string command_start(int tool, int converter_kind, size_t texts);
+// " add_in -f \"option_file\"", which every tool's command line has next.
+void append_option_file(std::string& command, const std::string& add_in, const std::string& option_file);
+// before, then text in double quotes.
+inline void append_quoted(std::string& out, std::string_view before, std::string_view text) {
+  out += before;
+  out += '"';
+  out += text;
+  out += '"';
+}
 // " -cif \"file\"" unless NoCifOption is set and file is the default.
 bool cif_wanted(const std::string& cpu_file);
 // Parse the text with the table, ParseOptionText-style (joined lines);
