@@ -17,26 +17,32 @@ using namespace cmdl;
 
 constexpr uint32_t kAll = 0xFFFF8888u;
 
+// A field text of the engine's kernel awareness: its long form, or its
+// short form.
+using Field = int (*)(uint32_t value, char* out, uint32_t size, int shortForm);
+
+std::string field(Field f, uint32_t value, int shortForm = 0) {
+  char b[128] = "";
+  f(value, b, sizeof b, shortForm);
+  return b;
+}
+
 // One output line built field by field.
 struct Line {
   std::string text;
-  void pad(const char* field, int width = 20) {
+  void pad(const std::string& field, int width = 20) {
     char b[256];
-    std::snprintf(b, sizeof b, "%-*s", width, field);
+    std::snprintf(b, sizeof b, "%-*s", width, field.c_str());
     text += b;
   }
-  void add(const char* field) { text += field; }
+  void pad(Field f, uint32_t value) { pad(field(f, value)); }
+  void add(const std::string& field) { text += field; }
+  void add(Field f, uint32_t value) { add(field(f, value)); }
   void put() {
     putLine(text.c_str());
     text.clear();
   }
 };
-
-std::string fmt(const char* format, uint32_t v) {
-  char b[64];
-  std::snprintf(b, sizeof b, format, v);
-  return b;
-}
 
 int step(uint32_t n) {
   CmdCore* c = cmdCore();
@@ -53,25 +59,32 @@ int tableSize(uint32_t (*maxId)(), uint32_t* n) {
   return 1;
 }
 
-// Ids five a line: the first with its label, the others in the short form
-// after two blanks; further lines begin with ten blanks.
+// Values five a line: the first in the field's long form, the others in
+// its short form after two blanks; further lines begin with ten blanks.
+// No values: the none line.
 template <class T>
-void fiveALine(const char* label, const char* format, const T* items, uint32_t n) {
+void fiveALine(Field f, const char* none, const T* items, uint32_t n) {
   if (!n) {
-    putLinef("%sNONE", label);
+    putLine(none);
     return;
   }
   std::string line;
   for (uint32_t i = 0; i < n; ++i) {
     if (i % 5 == 0) {
       if (i) putLine(line.c_str());
-      line = i ? std::string(10, ' ') : std::string(label);
+      line = i ? std::string(10, ' ') : std::string();
     } else {
       line += "  ";
     }
-    line += fmt(format, uint32_t(items[i]));
+    line += field(f, uint32_t(items[i]), i ? 1 : 0);
   }
   putLine(line.c_str());
+}
+
+// One value a line: the first in the long form, the others in the short
+// form after ten blanks.
+void oneALine(Field f, const uint16_t* items, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) putLinef("%s%s", i ? "          " : "", field(f, items[i], i ? 1 : 0).c_str());
 }
 
 int showTasks(uint32_t id) {
@@ -87,7 +100,7 @@ int showTasks(uint32_t id) {
       if (step(1) || listingCancelled(int(i))) return -2;
       UoTaskInfo t{};
       if (int r = uoReadTask(i, &t)) return r;
-      l.pad(fmt("[tskid]   %04x", i).c_str());
+      l.pad(uoFormatTaskId, i);
       if (uoFormatTaskStatus(i, t.state, b, sizeof b, 0)) b[0] = 0, dbgClearErrors();
       l.add(b);
       l.put();
@@ -96,22 +109,22 @@ int showTasks(uint32_t id) {
   }
   UoTaskInfo t{};
   if (int r = uoReadTask(id, &t)) return r;
-  l.pad(fmt("[tskid]   %04x", id).c_str());
-  l.pad(fmt("[tcbadr]  %08x", t.block).c_str());
-  l.add(fmt("[exinf]   %08x", t.exinf).c_str());
+  l.pad(uoFormatTaskId, id);
+  l.pad(uoFormatTcbAddress, t.block);
+  l.add(uoFormatExtInfo, t.exinf);
   l.put();
-  l.pad(fmt("[tskpri]  %04x", t.priority).c_str());
-  l.add(fmt("[itskpri] %04x", t.initPriority).c_str());
+  l.pad(uoFormatTaskPriority, t.priority);
+  l.add(uoFormatInitPriority, t.initPriority);
   l.put();
   if (uoFormatTaskStatus(id, t.state, b, sizeof b, 0)) b[0] = 0, dbgClearErrors();
   l.add(b);
   l.put();
-  l.pad(fmt("[wupcnt]  %04x", t.wakeups).c_str());
-  l.pad(fmt("[suscnt]  %04x", t.suspends).c_str());
+  l.pad(uoFormatWakeupCount, t.wakeups);
+  l.pad(uoFormatSuspendCount, t.suspends);
   uoFormatTimeoutCount(t.state, t.timeout, b, sizeof b, 0);
   l.add(b);
   l.put();
-  l.pad(fmt("[stack]   %08x", t.stackPointer).c_str());
+  l.pad(uoFormatStackPointer, t.stackPointer);
   uoFormatStackArea(id, &t, b, sizeof b, 0);
   l.add(b);
   l.put();
@@ -127,37 +140,40 @@ struct Kind {
   void (*detail)(uint32_t id, const UoObjectInfo&);
 };
 
+// The first line of an object's details: id, control block address, exinf.
+void headLine(Field id, Field address, uint32_t n, const UoObjectInfo& o) {
+  Line l;
+  l.pad(id, n);
+  l.pad(address, o.block);
+  l.add(uoFormatExtInfo, o.exinf);
+  l.put();
+}
+
 void semList(uint32_t id, const UoObjectInfo& o) {
   Line l;
-  l.pad(fmt("[semid]   %04x", id).c_str());
-  l.add(fmt("[semcnt]  %04x", o.count).c_str());
+  l.pad(uoFormatSemId, id);
+  l.add(uoFormatSemCount, o.count);
   l.put();
 }
 void semDetail(uint32_t id, const UoObjectInfo& o) {
+  headLine(uoFormatSemId, uoFormatSemAddress, id, o);
   Line l;
-  l.pad(fmt("[semid]   %04x", id).c_str());
-  l.pad(fmt("[semadr]  %08x", o.block).c_str());
-  l.add(fmt("[exinf]   %08x", o.exinf).c_str());
+  l.pad(uoFormatSemCount, o.count);
+  l.add(uoFormatMaxSem, o.maxCount);
   l.put();
-  l.pad(fmt("[semcnt]  %04x", o.count).c_str());
-  l.add(fmt("[maxsem]  %04x", o.maxCount).c_str());
-  l.put();
-  fiveALine("[wtskid]  ", "%04x", o.waiters, o.waiterCount);
+  fiveALine(uoFormatWaitTaskId, "[wtskid]  NONE", o.waiters, o.waiterCount);
 }
 
 void flgList(uint32_t id, const UoObjectInfo& o) {
   Line l;
-  l.pad(fmt("[flgid]   %04x", id).c_str());
-  l.add(fmt("[flgptn]  %08x", o.pattern).c_str());
+  l.pad(uoFormatFlagId, id);
+  l.add(uoFormatFlagPattern, o.pattern);
   l.put();
 }
 void flgDetail(uint32_t id, const UoObjectInfo& o) {
+  headLine(uoFormatFlagId, uoFormatFlagAddress, id, o);
   Line l;
-  l.pad(fmt("[flgid]   %04x", id).c_str());
-  l.pad(fmt("[flgadr]  %08x", o.block).c_str());
-  l.add(fmt("[exinf]   %08x", o.exinf).c_str());
-  l.put();
-  l.add(fmt("[flgptn]  %08x", o.pattern).c_str());
+  l.add(uoFormatFlagPattern, o.pattern);
   l.put();
   if (!o.waiterCount) putLine("[wtskid]  NONE");
   char b[128];
@@ -167,41 +183,32 @@ void flgDetail(uint32_t id, const UoObjectInfo& o) {
   }
 }
 
-std::string taskCount(uint16_t n) { return n ? fmt("[tskcnt]  %04x  ", n) : "[tskcnt]  NONE  "; }
-
 void mbxList(uint32_t id, const UoObjectInfo& o) {
   Line l;
-  l.pad(fmt("[mbxid]   %04x", id).c_str());
-  l.pad(o.messageCount ? fmt("[msgcnt]  %04x", o.messageCount).c_str() : "[msgcnt]  NONE");
-  l.add(taskCount(o.waiterCount).c_str());
+  l.pad(uoFormatMbxId, id);
+  l.pad(uoFormatMsgCount, o.messageCount);
+  l.add(uoFormatMbxTaskCount, o.waiterCount);
   l.put();
 }
 void mbxDetail(uint32_t id, const UoObjectInfo& o) {
-  Line l;
-  l.pad(fmt("[mbxid]   %04x", id).c_str());
-  l.pad(fmt("[mbxadr]  %08x", o.block).c_str());
-  l.add(fmt("[exinf]   %08x", o.exinf).c_str());
-  l.put();
-  fiveALine("[msgadr]  ", "%08x", o.messages, o.messageCount);
-  fiveALine("[wtskid]  ", "%04x", o.waiters, o.waiterCount);
+  headLine(uoFormatMbxId, uoFormatMbxAddress, id, o);
+  fiveALine(uoFormatMsgAddress, "[msgadr]  NONE", o.messages, o.messageCount);
+  fiveALine(uoFormatWaitTaskId, "[wtskid]  NONE", o.waiters, o.waiterCount);
 }
 
 void mplList(uint32_t id, const UoObjectInfo& o) {
   Line l;
-  l.pad(fmt("[mplid]   %04x", id).c_str());
-  l.pad(fmt("[fresiz]  %08x", o.freeSize).c_str());
-  l.add(taskCount(o.waiterCount).c_str());
+  l.pad(uoFormatMplId, id);
+  l.pad(uoFormatFreeSize, o.freeSize);
+  l.add(uoFormatMplTaskCount, o.waiterCount);
   l.put();
 }
 void mplDetail(uint32_t id, const UoObjectInfo& o) {
+  headLine(uoFormatMplId, uoFormatMplAddress, id, o);
   Line l;
-  l.pad(fmt("[mplid]   %04x", id).c_str());
-  l.pad(fmt("[mpladr]  %08x", o.block).c_str());
-  l.add(fmt("[exinf]   %08x", o.exinf).c_str());
-  l.put();
-  l.pad(fmt("[mplsiz]  %08x", o.poolSize).c_str());
-  l.pad(fmt("[fresiz]  %08x", o.freeSize).c_str());
-  l.add(fmt("[maxsiz]  %08x", o.largest).c_str());
+  l.pad(uoFormatMplSize, o.poolSize);
+  l.pad(uoFormatFreeSize, o.freeSize);
+  l.add(uoFormatMaxSize, o.largest);
   l.put();
   if (!o.waiterCount) putLine("[wtskid]  NONE");
   char b[128];
@@ -213,51 +220,52 @@ void mplDetail(uint32_t id, const UoObjectInfo& o) {
 
 void mpfList(uint32_t id, const UoObjectInfo& o) {
   Line l;
-  l.pad(fmt("[mpfid]   %04x", id).c_str());
-  l.pad(fmt("[frbcnt]  %08x", o.freeBlocks).c_str());
-  l.add(taskCount(o.waiterCount).c_str());
+  l.pad(uoFormatMpfId, id);
+  l.pad(uoFormatFreeBlockCount, o.freeBlocks);
+  l.add(uoFormatMpfTaskCount, o.waiterCount);
   l.put();
 }
 void mpfDetail(uint32_t id, const UoObjectInfo& o) {
+  headLine(uoFormatMpfId, uoFormatMpfAddress, id, o);
   Line l;
-  l.pad(fmt("[mpfid]   %04x", id).c_str());
-  l.pad(fmt("[mpfadr]  %08x", o.block).c_str());
-  l.add(fmt("[exinf]   %08x", o.exinf).c_str());
-  l.put();
-  l.pad(fmt("[blfcnt]  %08x", o.blockCount).c_str());
-  l.pad(fmt("[blfsiz]  %08x", o.blockSize).c_str());
-  l.add(fmt("[frbcnt]  %08x", o.freeBlocks).c_str());
+  l.pad(uoFormatBlockCount, o.blockCount);
+  l.pad(uoFormatBlockSize, o.blockSize);
+  l.add(uoFormatFreeBlockCount, o.freeBlocks);
   l.put();
   if (!o.waiterCount) putLine("[wtskid]  NONE");
-  for (uint16_t i = 0; i < o.waiterCount; ++i) putLinef("%s%04x", i ? "          " : "[wtskid]  ", o.waiters[i]);
+  oneALine(uoFormatWaitTaskId, o.waiters, o.waiterCount);
 }
 
-std::string time48(const char* label, uint32_t high, uint32_t low) {
+std::string leftTime(const UoObjectInfo& o) {
   char b[64];
-  std::snprintf(b, sizeof b, "%s%04x%08x", label, high & 0xFFFF, low);
+  uoFormatLeftTime(o.leftHigh, o.leftLow, b, sizeof b, 0);
+  return b;
+}
+
+std::string activation(const UoObjectInfo& o) {
+  char b[64];
+  if (uoFormatCycActivation(o.activation, b, sizeof b, 0)) b[0] = 0, dbgClearErrors();
   return b;
 }
 
 void cycList(uint32_t id, const UoObjectInfo& o) {
   Line l;
-  l.pad(fmt("[cycno]   %04x", id).c_str());
+  l.pad(uoFormatCycNo, id);
   if (o.handler == 0xFFFFFFFFu) {
     l.pad("[cycact]  --------");
     l.pad("[lfttim]  ------------");
   } else {
-    char b[64];
-    if (uoFormatCycActivation(o.activation, b, sizeof b, 0)) b[0] = 0, dbgClearErrors();
-    l.pad(b);
-    l.add(time48("[lfttim]  ", o.leftHigh, o.leftLow).c_str());
+    l.pad(activation(o));
+    l.add(leftTime(o));
   }
   l.put();
 }
 void cycDetail(uint32_t id, const UoObjectInfo& o) {
   Line l;
   const bool none = o.handler == 0xFFFFFFFFu;
-  l.pad(fmt("[cycno]   %04x", id).c_str());
-  l.pad(fmt("[cycadr]  %08x", o.block).c_str());
-  l.add(none ? "[exinf]   --------" : fmt("[exinf]   %08x", o.exinf).c_str());
+  l.pad(uoFormatCycNo, id);
+  l.pad(uoFormatCycAddress, o.block);
+  l.add(none ? std::string("[exinf]   --------") : field(uoFormatExtInfo, o.exinf));
   l.put();
   if (none) {
     l.pad("[cycact]  --------");
@@ -268,19 +276,19 @@ void cycDetail(uint32_t id, const UoObjectInfo& o) {
     l.put();
     return;
   }
-  char b[64];
-  if (uoFormatCycActivation(o.activation, b, sizeof b, 0)) b[0] = 0, dbgClearErrors();
-  l.pad(b);
-  l.add(fmt("[cychdr]  %08x", o.handler).c_str());
+  l.pad(activation(o));
+  l.add(uoFormatCycHandler, o.handler);
   l.put();
-  l.pad(time48("[lfttim]  ", o.leftHigh, o.leftLow).c_str(), 40);
-  l.add(time48("[cyctime] ", o.timeHigh, o.timeLow).c_str());
+  l.pad(leftTime(o), 40);
+  char b[64];
+  uoFormatCycTime(o.timeHigh, o.timeLow, b, sizeof b, 0);
+  l.add(b);
   l.put();
 }
 
 void almList(uint32_t id, const UoObjectInfo& o) {
   Line l;
-  l.pad(fmt("[almno]   %04x", id).c_str());
+  l.pad(uoFormatAlmNo, id);
   char b[96];
   uoFormatAlmState(&o, b, sizeof b, 0);
   l.add(b);
@@ -288,9 +296,9 @@ void almList(uint32_t id, const UoObjectInfo& o) {
 }
 void almDetail(uint32_t id, const UoObjectInfo& o) {
   Line l;
-  l.pad(fmt("[almno]   %04x", id).c_str());
-  l.pad(fmt("[almadr]  %06x", o.block).c_str());
-  l.add(o.handler == 0xFFFFFFFFu ? "[exinf]   --------" : fmt("[exinf]   %08x", o.exinf).c_str());
+  l.pad(uoFormatAlmNo, id);
+  l.pad(uoFormatAlmAddress, o.block);
+  l.add(o.handler == 0xFFFFFFFFu ? std::string("[exinf]   --------") : field(uoFormatExtInfo, o.exinf));
   l.put();
   char b[96];
   uoFormatAlmState(&o, b, sizeof b, 0);
@@ -337,14 +345,14 @@ int showReadyQueues(uint32_t id) {
   for (uint32_t p = id == kAll ? 1 : id; p <= (id == kAll ? most : id); ++p) {
     if (id == kAll && listingCancelled(int(p))) return -2;
     if (int r = uoReadReadyQueue(p, &q)) return r;
-    l.pad(fmt("[prino]   %04x", p).c_str());
+    l.pad(uoFormatPriority, p);
     if (id == kAll) {
-      l.add(fmt("[tskcnt]   %04x", q.count).c_str());
+      l.add(uoFormatQueueTaskCount, q.count);
       l.put();
     } else {
-      l.add(fmt("[rdyqadr] %08x", q.head).c_str());
+      l.add(uoFormatRdyqAddress, q.head);
       l.put();
-      fiveALine("[tskid]   ", "%04x", static_cast<uint16_t*>(q.elements), q.count);
+      fiveALine(uoFormatTaskId, "[tskid]   NONE", static_cast<uint16_t*>(q.elements), q.count);
     }
     std::free(q.elements);
   }
@@ -355,7 +363,7 @@ int showTimerHandlers() {
   UoQueueInfo q{};
   if (uoReadTimerQueue64(&q)) return dbgGetErrorCount() ? -1 : (cmdPutNotFound(), 0);
   putLine("< Timer Handler Queue Information >");
-  putLinef("[tmhqadr] %08x", q.head);
+  putLine(field(uoFormatTmhqAddress, q.head).c_str());
   const UoTimerEntry* e = static_cast<UoTimerEntry*>(q.elements);
   std::string line;
   if (!q.count) line = "[hdrno]   NONE";
@@ -366,7 +374,9 @@ int showTimerHandlers() {
     } else {
       line += "  ";
     }
-    line += fmt(e[i].alarm ? "A%04x" : "C%04x", e[i].number);
+    char b[32];
+    uoFormatTimerQueueEntry(&e[i], b, sizeof b, 1);
+    line += b;
   }
   putLine(line.c_str());
   std::free(q.elements);
@@ -377,7 +387,7 @@ int showTimeouts() {
   UoQueueInfo q{};
   if (uoReadTimerQueue32(&q)) return dbgGetErrorCount() ? -1 : (cmdPutNotFound(), 0);
   putLine("< Timeout Queue Information >");
-  putLinef("[tmoqadr] %08x", q.head);
+  putLine(field(uoFormatTmoqAddress, q.head).c_str());
   const uint16_t* ids = static_cast<uint16_t*>(q.elements);
   if (!q.count) putLine("[tskid]   NONE");
   uint32_t sum = 0;
@@ -398,14 +408,16 @@ int showWaitTimeouts() {
   UoQueueInfo q{};
   if (uoReadTimerQueueEx(&q)) return dbgGetErrorCount() ? -1 : (cmdPutNotFound(), 0);
   putLine("< Object Wait Timeout Queue Information >");
-  putLinef("[tmooqadr] %08x", q.head);
+  putLine(field(uoFormatTmooqAddress, q.head).c_str());
   if (cmdCore()) cmdCore()->progressSetRange(q.count);
   const UoWaitEntry* e = static_cast<UoWaitEntry*>(q.elements);
   if (!q.count) putLine("[tskid]   NONE");
   uint32_t sum = 0;
   for (uint16_t i = 0; i < q.count; ++i) {
     sum += e[i].left;
-    putLinef("%s%04x (lfttim:%08x)", i ? "          " : "[tskid]   ", e[i].task, sum);
+    char b[64];
+    uoFormatTimeoutTask(e[i].task, sum, b, sizeof b, 1);
+    putLinef("%s%s", i ? "          " : "[tskid]   ", b);
   }
   std::free(q.elements);
   return 0;

@@ -124,6 +124,45 @@ TEST_F(ObjectTest, ACorruptQueueEndsTheListing) {
   EXPECT_EQ(l[4], std::string(10, ' ') + "0005  0004  0005");
 }
 
+std::string hex8(uint32_t v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%08x", v);
+  return b;
+}
+
+TEST_F(ObjectTest, MailboxesCyclicHandlersAndReadyQueues) {
+  const std::vector<uint32_t> mbx = k.table("R_Imbx", 1, 16, 20);
+  k.queue(mbx[0], {});
+  k.put32(mbx[0] + 8, mbx[0] + 8);  // no messages
+  const std::vector<uint32_t> cyc = k.table("R_Icyc", 1, 16, 28);
+  k.symbols["R_Tmoq_64"] = k.alloc(4);
+  k.put32(cyc[0] + 16, 0xFFFFFFFFu);  // not defined
+  k.symbols["R_Tpri_Lev"] = k.alloc(4);
+  k.put32(k.symbols["R_Tpri_Lev"], 1);
+  k.symbols["R_Rdyq_Tbl"] = k.alloc(8);
+  k.queue(k.symbols["R_Rdyq_Tbl"], {5, 6});
+  const struct {
+    const char* line;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"SHOW OBJECT /MBX", {"< Mailbox Information >", pad("[mbxid]   0001") + pad("[msgcnt]  NONE") + "[tskcnt]  NONE  "}},
+      {"SHOW OBJECT /MBX 1",
+       {"< Mailbox Information >", pad("[mbxid]   0001") + pad("[mbxadr]  " + hex8(mbx[0])) + "[exinf]   e0000001",
+        "[msgadr]  NONE", "[wtskid]  NONE"}},
+      {"SHOW OBJECT /CYC",
+       {"< Cyclic Handler Information >", pad("[cycno]   0001") + pad("[cycact]  --------") + "[lfttim]  ------------"}},
+      {"SHOW OBJECT /CYC 1",
+       {"< Cyclic Handler Information >", pad("[cycno]   0001") + pad("[cycadr]  " + hex8(cyc[0])) + "[exinf]   --------",
+        pad("[cycact]  --------") + "[cychdr]  --------",
+        "[lfttim]  ------------" + std::string(18, ' ') + "[cyctim]  ------------"}},
+      {"SHOW OBJECT /RDYQ", {"< Priority Ready Queue Information >", pad("[prino]   0001") + "[tskcnt]   0002"}},
+      {"SHOW OBJECT /RDYQ 1",
+       {"< Priority Ready Queue Information >", pad("[prino]   0001") + "[rdyqadr] " + hex8(k.symbols["R_Rdyq_Tbl"]),
+        "[tskid]   0005  0006"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lines(c.line), c.lines) << c.line;
+}
+
 TEST_F(ObjectTest, SystemCallRefusals) {
   fake.reg[22] = 0x10;  // PS with the I flag set
   urRefreshRegisters();
