@@ -199,6 +199,7 @@ TEST_F(ObjectTest, SystemCallRefusals) {
   EXPECT_EQ(fake.reg[23], 0x2000u);
   ASSERT_FALSE(kcore.lines.empty());
   EXPECT_EQ(kcore.lines.back(), "unknown error");  // R12 still holds the code: no kernel ran
+  EXPECT_EQ(std::count(kcore.lines.begin(), kcore.lines.end(), "unknown error"), 1);
   EXPECT_EQ(ufIsCallPending(), 0);
   // A stop short of the return break prints no result and leaves the call
   // pending; the go that reaches the return break ends it.
