@@ -209,7 +209,7 @@ int Loader::readModuleHeader() {
   const uint32_t width = static_cast<uint32_t>(omf_get_address_width());
   lm->addressWidth = static_cast<uint8_t>(width);
   addressMask = width >= 4 || width == 0 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
-  lm->units = static_cast<CompileUnit*>(ldHeapArray(lm->unitCount, sizeof(CompileUnit)));
+  lm->units = static_cast<CompileUnit*>(largeArray(lm->unitCount, sizeof(CompileUnit)));
   if (!lm->units || !lm->cpuName) return dbgSetError(DBG_ERR_NO_TABLES);
   if (nameArea) {
     // Names of the unit headers and public lists are borrowed from it.
@@ -297,7 +297,8 @@ int Loader::readUnitHeaders() {
     if (u.language == 1 || u.language == 2) ++lm->highLevelUnitCount;
     u.unitFlags = static_cast<uint8_t>((h->flag ? 0x80 : 0) | (h->value7 & 0x7F));
     u.sourceCount = h->name_count;
-    u.sources = static_cast<SourceFileEntry*>(ldHeapArray(u.sourceCount, sizeof(SourceFileEntry)));
+    // The unit's small arrays live as long as the module: pool arrays.
+    u.sources = poolArray<SourceFileEntry>(u.sourceCount);
     if (!u.name || !u.sources) return dbgSetError(DBG_ERR_NO_TABLES);
     for (uint32_t k = 0; k < u.sourceCount; ++k) {
       u.sources[k].recordedPath = keepName(h->names[k]);
@@ -306,7 +307,7 @@ int Loader::readUnitHeaders() {
     }
     u.sectionCount = h->section_count;
     const uint32_t extrefs = h->extref_count, extdefs = h->extdef_count;
-    u.sections = static_cast<SectionEntry*>(ldHeapArray(u.sectionCount, sizeof(SectionEntry)));
+    u.sections = poolArray<SectionEntry>(u.sectionCount);
     if (!u.sections) return dbgSetError(DBG_ERR_NO_TABLES);
     for (uint32_t k = 0; k < u.sectionCount; ++k) {
       if (next() != 0) return -1;
