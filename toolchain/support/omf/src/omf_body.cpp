@@ -3,28 +3,6 @@
 
 namespace omf_detail {
 
-uint8_t BodyReader::u8() {
-  if (status_ || remaining() < 1) {
-    fail(OMF_ERR_MALFORMED);
-    return 0;
-  }
-  return p_[pos_++];
-}
-
-uint32_t BodyReader::be(int width) {
-  if (width < 0 || status_ || remaining() < static_cast<uint32_t>(width)) {
-    fail(OMF_ERR_MALFORMED);
-    return 0;
-  }
-  uint32_t v = 0;
-  for (int i = 0; i < width; ++i) v = (v << 8) | p_[pos_ + i];
-  pos_ += static_cast<uint32_t>(width);
-  return v;
-}
-
-uint16_t BodyReader::be16() { return static_cast<uint16_t>(be(2)); }
-uint32_t BodyReader::be32() { return be(4); }
-
 void BodyReader::skip(uint32_t n) {
   if (status_ || remaining() < n) {
     fail(OMF_ERR_MALFORMED);

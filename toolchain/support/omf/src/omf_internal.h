@@ -110,10 +110,27 @@ class BodyReader {
   uint32_t remaining() const { return len_ - pos_; }
   bool at_end() const { return pos_ >= len_; }
 
-  uint8_t u8();
-  uint16_t be16();
-  uint32_t be32();
-  uint32_t be(int width);   // big-endian value of width bytes (low 32 bits kept)
+  // Inline: records of many small fields read them by the million.
+  uint8_t u8() {
+    if (status_ || remaining() < 1) {
+      fail(OMF_ERR_MALFORMED);
+      return 0;
+    }
+    return p_[pos_++];
+  }
+  // Big-endian value of width bytes (low 32 bits kept).
+  uint32_t be(int width) {
+    if (width < 0 || status_ || remaining() < static_cast<uint32_t>(width)) {
+      fail(OMF_ERR_MALFORMED);
+      return 0;
+    }
+    uint32_t v = 0;
+    for (int i = 0; i < width; ++i) v = (v << 8) | p_[pos_ + i];
+    pos_ += static_cast<uint32_t>(width);
+    return v;
+  }
+  uint16_t be16() { return static_cast<uint16_t>(be(2)); }
+  uint32_t be32() { return be(4); }
   uint32_t fixed() { return be(fixed_width()); }               // F field
   uint32_t wvalue() { return be(state().address_width); }      // W-byte value
   void skip(uint32_t n);
