@@ -36,6 +36,27 @@ uint8_t* alloc_frame(uint32_t need) {
   return static_cast<uint8_t*>(p);
 }
 
+// The low byte of the sum of n bytes, eight at a time: each word adds its
+// bytes in pairs to four 16-bit lanes, which are folded before they can
+// overflow.
+uint8_t byte_sum(const uint8_t* p, uint32_t n) {
+  constexpr uint64_t kLow = 0x00FF00FF00FF00FFull;
+  uint32_t total = 0;
+  while (n >= 8) {
+    uint64_t lanes = 0;
+    // 128 words add at most 128 x 510 to a lane.
+    for (uint32_t k = 0; k < 128 && n >= 8; ++k, p += 8, n -= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      lanes += (w & kLow) + ((w >> 8) & kLow);
+    }
+    total += static_cast<uint32_t>((lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) +
+                                   (lanes >> 48));
+  }
+  while (n--) total += *p++;
+  return static_cast<uint8_t>(total);
+}
+
 // Makes the frame buffer hold at least need bytes, keeping the first keep.
 // The old buffer goes before the new one is taken, or is grown in place
 // where the system can, so that a large record is not held twice.
@@ -156,7 +177,7 @@ int omf_read_frame(std::FILE* f, const uint8_t** body, int* type, uint32_t* leng
   if (!grow_frame(1, 0)) return OMF_ERR_MEMORY;
   const uint8_t* b = s.frame_buf;
   uint32_t blen = rest - 1;
-  for (uint32_t i = 0; i < blen; ++i) sum = static_cast<uint8_t>(sum + b[i]);
+  sum = static_cast<uint8_t>(sum + byte_sum(b, blen));
   if (static_cast<uint8_t>(~sum) != b[blen]) return OMF_ERR_CHECKSUM;
   *body = b;
   *length = blen;

@@ -91,6 +91,31 @@ TEST_F(Framing, ReadErrors) {
   }
 }
 
+// The check sum is taken eight bytes at a time: bodies of every length
+// around a word and around the fold of the sums (1024 bytes), of bytes
+// that fill the sums fastest, read back whole, and one changed byte
+// anywhere is found.
+TEST_F(Framing, ChecksumOfLongBodies) {
+  for (uint32_t n : {1u, 7u, 8u, 9u, 15u, 1023u, 1024u, 1025u, 1031u, 70001u}) {
+    Bytes body(n);
+    for (uint32_t i = 0; i < n; ++i) body[i] = static_cast<uint8_t>(i % 5 ? 0xFF : i);
+    const Bytes good = frame(0xA0, body, 4);
+    for (int64_t at : {int64_t{-1}, int64_t{0}, int64_t{n / 2}, int64_t{n} - 1}) {
+      Bytes file = good;
+      if (at >= 0) file[5 + static_cast<size_t>(at)] ^= 0x10;
+      omf_init(4, 0, 0, 2);
+      TempStream f(file);
+      const uint8_t* b = nullptr;
+      int type = 0;
+      uint32_t len = 0;
+      ASSERT_EQ(omf_read_record(f, &b, &type, &len), at < 0 ? 0 : OMF_ERR_CHECKSUM) << n << " " << at;
+      if (at < 0) {
+        EXPECT_TRUE(len == n && std::memcmp(b, body.data(), n) == 0) << n;
+      }
+    }
+  }
+}
+
 TEST_F(Framing, HugeLengthOfTruncatedFileIsMalformed) {
   // The length claims almost 4 GiB; only a few bytes follow.
   omf_init(4, 0, 0, 2);
