@@ -77,8 +77,11 @@ void OptionParser::SetTable(const OptionSwitchEntry* table, int count) {
     table_ = table;
     count_ = n;
     std::fill(std::begin(first_row_), std::end(first_row_), int16_t(-1));
+    std::fill(std::begin(word_chain_), std::end(word_chain_), int16_t(-1));
     next_row_.assign(static_cast<size_t>(n), int16_t(-1));
     name_length_.assign(static_cast<size_t>(n), 0);
+    spans_.clear();
+    candidates_.clear();
     for (int i = n - 1; i >= 0; --i) {
       const char* name = table_[i].name;
       if (name) name_length_[static_cast<size_t>(i)] = std::strlen(name);
@@ -86,6 +89,27 @@ void OptionParser::SetTable(const OptionSwitchEntry* table, int count) {
       const auto c = static_cast<unsigned char>(name[0]);
       next_row_[static_cast<size_t>(i)] = first_row_[c];
       first_row_[c] = static_cast<int16_t>(i);
+    }
+    // The first bytes a row's words may match (all for a word of no
+    // characters, none for a row without words).
+    const auto matches = [&](int row, unsigned char b) {
+      for (const char* const* w = table_[row].words; *w; ++w)
+        if (static_cast<unsigned char>((*w)[0]) == b || (*w)[0] == '\0') return true;
+      return false;
+    };
+    for (int c = 0; c < 128; ++c) {
+      bool words = false;
+      for (int i = first_row_[c]; i >= 0; i = next_row_[static_cast<size_t>(i)]) words |= table_[i].words != nullptr;
+      if (!words) continue;
+      word_chain_[c] = static_cast<int16_t>(spans_.size() / 256);
+      for (int b = 0; b < 256; ++b) {
+        Span span;
+        span.start = static_cast<uint16_t>(candidates_.size());
+        for (int i = first_row_[c]; i >= 0; i = next_row_[static_cast<size_t>(i)])
+          if (!table_[i].words || matches(i, static_cast<unsigned char>(b))) candidates_.push_back(static_cast<int16_t>(i));
+        span.count = static_cast<uint16_t>(candidates_.size() - span.start);
+        spans_.push_back(span);
+      }
     }
     marks_.assign(static_cast<size_t>(count_), Mark{});
     touched_.clear();
@@ -101,15 +125,6 @@ void OptionParser::Reset() {
     m.value.clear();
   }
   touched_.clear();
-}
-
-OptionParser::Mark& OptionParser::touch(int row) {
-  Mark& m = marks_[static_cast<size_t>(row)];
-  if (!m.listed) {
-    m.listed = true;
-    touched_.push_back(static_cast<int16_t>(row));
-  }
-  return m;
 }
 
 void OptionParser::append_rest(std::string_view word) {
@@ -130,18 +145,17 @@ void OptionParser::add_value(Mark& m, std::string_view word, bool collect) {
 
 template <class NextWord>
 int OptionParser::lookup(std::string_view name, NextWord& next_word) const {
-  // Rows of the name's first character in table order, else every row.
   const auto c0 = name.empty() ? 0u : static_cast<unsigned char>(name[0]);
   const bool indexed = c0 < 0x80;
   // An indexed row's first character is the name's already.
   const size_t skip = indexed && !name.empty() ? 1 : 0;
-  for (int i = indexed ? first_row_[c0] : 0; i >= 0 && i < count_;
-       i = indexed ? next_row_[static_cast<size_t>(i)] : i + 1) {
+  // The row i matches by name and, when it has words, by the next word.
+  const auto row_matches = [&](int i) __attribute__((always_inline)) {
     const OptionSwitchEntry& r = table_[i];
     if (!r.name || name.size() != name_length_[static_cast<size_t>(i)] ||
-        std::memcmp(name.data() + skip, r.name + skip, name.size() - skip) != 0)
-      continue;
-    if (!r.words) return i;
+        (name.size() > skip && std::memcmp(name.data() + skip, r.name + skip, name.size() - skip) != 0))
+      return false;
+    if (!r.words) return true;
     const std::string_view next = next_word();
     const char n0 = next.empty() ? '\0' : next[0];
     for (const char* const* w = r.words; *w; ++w) {
@@ -150,12 +164,26 @@ int OptionParser::lookup(std::string_view name, NextWord& next_word) const {
       if ((*w)[0] != n0 && (*w)[0] != '\0') continue;
       const std::string_view word(*w);
       if (r.flags & 0x100) {
-        if (next.substr(0, word.size()) == word && next.size() >= word.size()) return i;
+        if (next.substr(0, word.size()) == word && next.size() >= word.size()) return true;
       } else if (next == word) {
-        return i;
+        return true;
       }
     }
+    return false;
+  };
+  if (indexed && word_chain_[c0] >= 0) {
+    // Only the rows that the next word's first byte leaves.
+    const std::string_view next = next_word();
+    const auto b = next.empty() ? 0u : static_cast<unsigned char>(next[0]);
+    const Span span = spans_[static_cast<size_t>(word_chain_[c0]) * 256 + b];
+    for (size_t k = span.start; k < size_t(span.start) + span.count; ++k)
+      if (row_matches(candidates_[k])) return candidates_[k];
+    return -1;
   }
+  // Rows of the name's first character in table order, else every row.
+  for (int i = indexed ? first_row_[c0] : 0; i >= 0 && i < count_;
+       i = indexed ? next_row_[static_cast<size_t>(i)] : i + 1)
+    if (row_matches(i)) return i;
   return -1;
 }
 

@@ -617,6 +617,22 @@ int ShowFileError(int cause, const std::string& prefix, const std::string& path,
 }
 
 void SplitTokens(std::string_view text, std::string_view separators, std::vector<std::string>& out) {
+  if (separators.size() == 1) {
+    // One separator: the pieces found with a byte search.
+    const char sep = separators[0];
+    if (out.empty()) {
+      size_t pieces = 1;
+      for (size_t p = text.find(sep); p != std::string_view::npos; p = text.find(sep, p + 1)) ++pieces;
+      out.reserve(pieces);
+    }
+    for (size_t start = 0; start <= text.size();) {
+      size_t end = text.find(sep, start);
+      if (end == std::string_view::npos) end = text.size();
+      if (end > start) out.emplace_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return;
+  }
   const auto separator = [&](char c) {
     for (const char s : separators)
       if (s == c) return true;

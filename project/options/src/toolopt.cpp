@@ -224,24 +224,6 @@ std::string trim(std::string text) {
   return text;
 }
 
-bool take(OptionParser& p, int id, std::string* value) {
-  if (p.GetState(id, value) != 0) {
-    if (value) value->clear();
-    return false;
-  }
-  p.ClearEntry(id);
-  return true;
-}
-
-bool take(OptionParser& p, int id, std::string_view& value) {
-  if (p.GetState(id, value) != 0) {
-    value = {};
-    return false;
-  }
-  p.ClearEntry(id);
-  return true;
-}
-
 std::vector<std::string> split_tabs(std::string_view value) {
   std::vector<std::string> out;
   SplitTokens(value, "\t", out);

@@ -35,6 +35,10 @@ class OptionParser {
   // OptionParserGetState: 0 given (value set, has_value telling whether it
   // came with one), -1 not given or not a row.
   int GetState(int i, std::string* value = nullptr, bool* has_value = nullptr) const;
+  // GetState's answer alone: given and reported.
+  bool Given(int i) const {
+    return i >= 0 && i < count_ && marks_[static_cast<size_t>(i)].given && (table_[i].flags & 0xFF) != 0x80;
+  }
   // GetState with the value as a view into the parser, valid until the next
   // Reset, Parse or Free (ClearEntry leaves it).
   int GetState(int i, std::string_view& value) const;
@@ -54,7 +58,14 @@ class OptionParser {
     bool listed = false;  // in touched_
     std::string value;
   };
-  Mark& touch(int row);
+  Mark& touch(int row) {
+    Mark& m = marks_[static_cast<size_t>(row)];
+    if (!m.listed) {
+      m.listed = true;
+      touched_.push_back(static_cast<int16_t>(row));
+    }
+    return m;
+  }
   void add_value(Mark& m, std::string_view word, bool collect);
   template <class NextWord>
   int lookup(std::string_view name, NextWord& next_word) const;
@@ -67,6 +78,17 @@ class OptionParser {
   int16_t first_row_[128] = {};
   std::vector<int16_t> next_row_;
   std::vector<size_t> name_length_;
+  // A chain with rows that have words, also by the first byte of the word
+  // after the switch: for chain word_chain_[c] and byte b, the span
+  // spans_[word_chain_[c] * 256 + b] of candidates_ holds, in table order,
+  // its rows without words and those with a word of that first byte (or of
+  // no characters).
+  int16_t word_chain_[128] = {};
+  struct Span {
+    uint16_t start = 0, count = 0;
+  };
+  std::vector<Span> spans_;
+  std::vector<int16_t> candidates_;
   std::vector<Mark> marks_;
   // The rows a parse marked since the last reset: a reset clears only these.
   std::vector<int16_t> touched_;

@@ -114,11 +114,27 @@ inline void qline(std::string& out, std::string_view name, std::string_view path
 // CR LF lines joined with one blank, trailing blanks removed.
 std::string join_lines(const std::string& text);
 std::string trim(std::string text);
-// Value of a parsed item (present: 1).
-bool take(OptionParser& p, int id, std::string* value = nullptr);
+// Value of a parsed item (present: 1), which is cleared in the parser.
+inline bool take(OptionParser& p, int id, std::string* value = nullptr) {
+  if (!p.Given(id)) {
+    if (value) value->clear();
+    return false;
+  }
+  if (value) p.GetState(id, value);
+  p.ClearEntry(id);
+  return true;
+}
 // The same with the value as a view into the parser (valid until it parses
 // again or is freed).
-bool take(OptionParser& p, int id, std::string_view& value);
+inline bool take(OptionParser& p, int id, std::string_view& value) {
+  if (!p.Given(id)) {
+    value = {};
+    return false;
+  }
+  p.GetState(id, value);
+  p.ClearEntry(id);
+  return true;
+}
 // A value split at tabs.
 std::vector<std::string> split_tabs(std::string_view value);
 // A collected item taken into list, split at tabs (empty when absent).
