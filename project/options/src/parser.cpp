@@ -13,7 +13,7 @@ bool is_blank(char c) { return c == ' '; }
 
 // A word from pos: to the next blank; a double quote inside runs the word
 // to its closing quote (quotes kept).
-std::string_view read_word(std::string_view t, size_t& pos) {
+inline __attribute__((always_inline)) std::string_view read_word(std::string_view t, size_t& pos) {
   const char* const b = t.data();
   const char* const e = b + t.size();
   const char* p = b + pos;
@@ -133,12 +133,9 @@ void OptionParser::append_rest(std::string_view word) {
 }
 
 void OptionParser::add_value(Mark& m, std::string_view word, bool collect) {
-  if (collect && m.has_value) {
-    m.value += '\t';
-    m.value += word;
-  } else {
-    m.value = word;
-  }
+  if (!collect || !m.has_value) m.value.clear();
+  else m.value += '\t';
+  m.value.append(word.data(), word.size());
   m.has_value = true;
   m.given = true;
 }
@@ -276,7 +273,17 @@ int OptionParser::GetState(int i, std::string_view& value) const {
 std::string OptionParser::Compose() const {
   std::string out;
   out.reserve(256 + rest_.size());
-  for (int i = 0; i < count_; ++i) {
+  // Only rows a parse marked can be given: those, in table order.
+  int16_t rows[256];
+  size_t n = 0;
+  const bool few = touched_.size() <= std::size(rows);
+  if (few) {
+    for (const int16_t i : touched_)
+      if (marks_[static_cast<size_t>(i)].given) rows[n++] = i;
+    std::sort(rows, rows + n);
+  }
+  for (size_t k = 0, end = few ? n : static_cast<size_t>(count_); k < end; ++k) {
+    const int i = few ? rows[k] : static_cast<int>(k);
     const Mark& m = marks_[static_cast<size_t>(i)];
     if (!m.given || !table_[i].name) continue;
     const std::string_view name(table_[i].name, name_length_[static_cast<size_t>(i)]);
