@@ -186,6 +186,16 @@ int exprEvaluateText(const char* text, ExprValue* out);
 void exprFreeOperand(ExprOperand& o);
 // Whether reads of target memory and registers are allowed now.
 bool exprTargetReadsAllowed();
+// The registers of a register variable, from its own register id: up to 4
+// bytes in that register (cut to the size when written); an 8-byte integer
+// or bit-field unit with its high part there and its low part in the next
+// register; a floating value as its target bytes, four to a register. A
+// value of more than one register is refused (6) for ids that cannot hold
+// 8-byte values. 0 or the register read's or write's code.
+int exprReadRegisterInteger(uint16_t id, uint32_t size, uint64_t* out);
+int exprWriteRegisterInteger(uint16_t id, uint32_t size, uint64_t value);
+int exprReadRegisterFloat(uint16_t id, uint32_t size, ExprValue* out);
+int exprWriteRegisterFloat(uint16_t id, const ExprValue* value);
 // Set while the operand of sizeof is read.
 extern bool g_exprSizeofRead;
 

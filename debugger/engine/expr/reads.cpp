@@ -111,36 +111,65 @@ int memoryReadByBaseType(const TargetAddress& at, const SymbolRecord& s, ExprVal
   }
 }
 
+// The register read, by the same base types as the memory read, from the
+// registers of the variable (one, or two for an 8-byte value).
 int registerReadByBaseType(const SymbolRecord& s, ExprValue* out) {
   if (!exprTargetReadsAllowed()) return dbgSetError(EXPR_ERR_OPERAND);
   const uint16_t base = exprBaseType(s);
   std::memset(out, 0, sizeof *out);
   if (isAggregate(base)) return dbgSetError(EXPR_ERR_NO_MEMBER_NAME);
-  if (base == BT_FLOAT) {
-    out->kind = EXPR_KIND_FLOAT;
-    out->size = s.size == 8 ? 8 : 4;
-    out->isSigned = 1;
-    return regReadValue(s.registerId, out);
-  }
-  out->kind = EXPR_KIND_INTEGER;
-  out->size = 4;
-  if (int rc = regReadValue(s.registerId, out)) return rc;
-  const uint64_t word = out->value.integer.low;
+  if (base == BT_FLOAT) return exprReadRegisterFloat(s.registerId, s.size == 4 || s.size == 8 ? s.size : 12, out);
+  uint64_t word = 0;
   switch (base) {
     case BT_CHAR:
     case BT_INTEGER:
     case BT_ENUM: {
-      const uint32_t size = s.size == 1 || s.size == 2 || s.size == 4 ? s.size : 4;
+      const uint32_t size = s.size == 1 || s.size == 2 || s.size == 8 ? s.size : 4;
+      if (int rc = exprReadRegisterInteger(s.registerId, size, &word)) return rc;
       setInteger(out, extend(word, size, s.signedness == 0), size, s.signedness == 0 ? 1 : 0);
       return 0;
     }
-    case BT_BIT: setInteger(out, bitField(word, 1, s.size2, 1, archGetBitOrder() != 0), 1, 0); return 0;
-    case BT_BITFIELD:
-      setInteger(out, bitField(word, s.size ? s.size : 4, s.bitOffset, s.size2, archGetBitFieldOrder() != 0),
-                 bitResultSize(s.size2), 0);
+    case BT_BIT:
+      if (int rc = exprReadRegisterInteger(s.registerId, 1, &word)) return rc;
+      setInteger(out, bitField(word, 1, s.size2, 1, archGetBitOrder() != 0), 1, 0);
       return 0;
-    default: setInteger(out, base < 32768 ? word & 0xFF : word, base < 32768 ? 1 : 4, 0); return 0;
+    case BT_BITFIELD: {
+      const uint32_t unit = s.size ? s.size : 4;
+      if (int rc = exprReadRegisterInteger(s.registerId, unit, &word)) return rc;
+      setInteger(out, bitField(word, unit, s.bitOffset, s.size2, archGetBitFieldOrder() != 0), bitResultSize(s.size2),
+                 0);
+      return 0;
+    }
+    default:
+      if (int rc = exprReadRegisterInteger(s.registerId, 4, &word)) return rc;
+      setInteger(out, base < 32768 ? word & 0xFF : word, base < 32768 ? 1 : 4, 0);
+      return 0;
   }
+}
+
+// count registers from id, each through the register value transfer.
+int readRegisters(uint16_t id, uint32_t count, uint32_t* words) {
+  if (count > 1 && id >= REG_FIRST_NARROW) return dbgSetError(DBG_ERR_PARAMETER);
+  for (uint32_t i = 0; i < count; ++i) {
+    ExprValue w = {};
+    w.kind = EXPR_KIND_INTEGER;
+    w.size = 4;
+    if (int rc = regReadValue(static_cast<uint16_t>(id + i), &w)) return rc;
+    words[i] = w.value.integer.low;
+  }
+  return 0;
+}
+
+int writeRegisters(uint16_t id, uint32_t count, const uint32_t* words) {
+  if (count > 1 && id >= REG_FIRST_NARROW) return dbgSetError(DBG_ERR_PARAMETER);
+  for (uint32_t i = 0; i < count; ++i) {
+    ExprValue w = {};
+    w.kind = EXPR_KIND_INTEGER;
+    w.size = 4;
+    w.value.integer = I64FromU32(words[i]);
+    if (int rc = regWriteValue(static_cast<uint16_t>(id + i), &w)) return rc;
+  }
+  return 0;
 }
 
 int pointerRead(const TargetAddress& at, const ExprOperand& o, ExprValue* out) {
@@ -179,6 +208,45 @@ int pointerRead(const TargetAddress& at, const ExprOperand& o, ExprValue* out) {
 }  // namespace
 
 bool exprTargetReadsAllowed() { return g_fileTextMode == 0; }
+
+int exprReadRegisterInteger(uint16_t id, uint32_t size, uint64_t* out) {
+  uint32_t words[2] = {};
+  if (size == 8) {
+    if (int rc = readRegisters(id, 2, words)) return rc;
+    *out = (static_cast<uint64_t>(words[0]) << 32) | words[1];
+    return 0;
+  }
+  if (int rc = readRegisters(id, 1, words)) return rc;
+  *out = size == 1 ? words[0] & 0xFF : size == 2 ? words[0] & 0xFFFF : words[0];
+  return 0;
+}
+
+int exprWriteRegisterInteger(uint16_t id, uint32_t size, uint64_t value) {
+  if (size == 8) {
+    const uint32_t words[2] = {static_cast<uint32_t>(value >> 32), static_cast<uint32_t>(value)};
+    return writeRegisters(id, 2, words);
+  }
+  const uint32_t word = static_cast<uint32_t>(size == 1 ? value & 0xFF : size == 2 ? value & 0xFFFF : value);
+  return writeRegisters(id, 1, &word);
+}
+
+int exprReadRegisterFloat(uint16_t id, uint32_t size, ExprValue* out) {
+  uint32_t words[3] = {};
+  std::memset(out, 0, sizeof *out);
+  if (int rc = readRegisters(id, size / 4, words)) return rc;
+  for (uint32_t i = 0; i < size / 4; ++i) ordPutWord(words[i], out->value.bytes + 4 * i);
+  out->kind = EXPR_KIND_FLOAT;
+  out->size = size;
+  out->isSigned = 1;
+  return 0;
+}
+
+int exprWriteRegisterFloat(uint16_t id, const ExprValue* value) {
+  if (value->size != 4 && value->size != 8 && value->size != 12) return dbgSetError(DBG_ERR_PARAMETER);
+  uint32_t words[3] = {};
+  for (uint32_t i = 0; i < value->size / 4; ++i) ordGetWord(value->value.bytes + 4 * i, &words[i]);
+  return writeRegisters(id, value->size / 4, words);
+}
 
 extern "C" int exprSetFileTextMode(int on) {
   const int previous = g_fileTextMode;

@@ -1,5 +1,6 @@
 // um: assignment of a value to an evaluated variable (memory, bit field,
-// one bit, or a register variable), by the item's symbol type.
+// one bit, or a register variable in the registers the evaluator reads it
+// from), by the item's symbol type.
 #include <cstring>
 
 #include "base/arch.h"
@@ -43,15 +44,16 @@ int umAssignVariable(const ExprItem* item, const ExprValue* value, uint32_t expl
   const SymbolRecord& s = item->typeInfo->symbol;
   if (!exprIsStorageKind(s.symKind)) return dbgSetError(7);
   const uint16_t base = exprBaseType(s);
-  // Only a register variable lives in its register; items the evaluator
-  // builds (a dereference, a cast) keep a zero register id.
-  const bool inRegister = s.storage == SYM_STORAGE_REGISTER && s.registerId != 0xFFFF;
+  // Only the register variable itself lives in its registers: what it
+  // points to (a level below it) lies in memory.
+  const bool inRegister =
+      s.storage == SYM_STORAGE_REGISTER && s.registerId != 0xFFFF && item->typeInfo->level == 0;
   ExprValue v = *value;
   if (base == BT_FLOAT) {
     if (v.kind != EXPR_KIND_FLOAT) return dbgSetError(7);
     const uint32_t size = s.size == 4 || s.size == 8 ? s.size : 12;
     if (v.size != size && exprConvertFloatValue(&v, size) != 0) return -1;
-    if (inRegister) return regWriteValue(s.registerId, &v);
+    if (inRegister) return exprWriteRegisterFloat(s.registerId, &v);
     return umWriteValue(&item->location, &v);
   }
   if (v.kind == EXPR_KIND_FLOAT) return dbgSetError(7);
@@ -63,10 +65,9 @@ int umAssignVariable(const ExprItem* item, const ExprValue* value, uint32_t expl
     const uint32_t width = bit ? 1 : s.size2;
     const bool msb = bit ? archGetBitOrder() != 0 : archGetBitFieldOrder() != 0;
     if (inRegister) {
-      ExprValue old = integer(4, 0);
-      if (regReadValue(s.registerId, &old) != 0) return -1;
-      const ExprValue now = integer(4, merge(old.value.integer.low, unit, offset, width, msb, n));
-      return regWriteValue(s.registerId, &now);
+      uint64_t old = 0;
+      if (int rc = exprReadRegisterInteger(s.registerId, unit, &old)) return rc;
+      return exprWriteRegisterInteger(s.registerId, unit, merge(old, unit, offset, width, msb, n));
     }
     TargetAddress at = item->location;
     at.isBit = 0;
@@ -78,7 +79,7 @@ int umAssignVariable(const ExprItem* item, const ExprValue* value, uint32_t expl
     return umWriteValue(&at, &now);
   }
   const uint32_t size = explicitSize ? explicitSize : (s.size == 1 || s.size == 2 || s.size == 8 ? s.size : 4);
+  if (inRegister) return exprWriteRegisterInteger(s.registerId, size, n);
   const ExprValue out = integer(size, n);
-  if (inRegister) return regWriteValue(s.registerId, &out);
   return umWriteValue(&item->location, &out);
 }

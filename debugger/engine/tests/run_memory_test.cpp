@@ -141,7 +141,12 @@ TEST_F(MemoryTest, MapTexts) {
 
 }  // namespace
 
+#include <algorithm>
+
+#include "base/arch.h"
+#include "base/services.h"
 #include "expr/expr.h"
+#include "run/hooks.h"
 
 namespace {
 
@@ -192,6 +197,131 @@ TEST_F(MemoryTest, AssignmentByTheVariablesType) {
   ExprItem none{};
   EXPECT_EQ(umAssignVariable(&none, &five, 0), -1);
   EXPECT_EQ(Errors(), (std::vector<uint16_t>{7, 7, 17}));
+}
+
+// Register variables read and assigned through the register model: a
+// value of up to 4 bytes in the variable's register, an 8-byte integer or
+// bit-field unit high part first in it and low part in the next, floating
+// values as their bytes four to a register (the layout ENTER stores).
+class RegisterVariableTest : public MemoryTest {
+ protected:
+  void SetUp() override {
+    MemoryTest::SetUp();
+    EngineServices s{};
+    engFillRunControlServices(&s);
+    engSetServices(&s);
+  }
+  void TearDown() override {
+    engSetServices(nullptr);
+    MemoryTest::TearDown();
+  }
+  static Variable InRegister(uint16_t base, uint32_t size, uint16_t id, uint32_t isSigned = 0) {
+    Variable v(base, size, 0);
+    v.type.symbol.storage = SYM_STORAGE_REGISTER;
+    v.type.symbol.registerId = id;
+    v.type.symbol.signedness = isSigned ? 0 : 1;
+    return v;
+  }
+  // The variable's value as the evaluator fetches it: the integer's 64
+  // bits, or a floating value's first eight bytes in target order.
+  uint64_t Fetch(Variable& v, uint32_t* size = nullptr) {
+    urInvalidateCache();
+    v.item.state = 1;
+    ExprItem item = v.item;
+    EXPECT_EQ(exprFetchItem(&item), 0);
+    if (size) *size = item.value.size;
+    if (item.value.kind != EXPR_KIND_FLOAT)
+      return (uint64_t(item.value.value.integer.high) << 32) | item.value.value.integer.low;
+    uint64_t n = 0;
+    for (int i = 0; i < 8; ++i) n = n << 8 | item.value.value.bytes[i];
+    return n;
+  }
+  int Assign(const Variable& v, const ExprValue& value) {
+    const int rc = umAssignVariable(&v.item, &value, 0);
+    urInvalidateCache();
+    return rc;
+  }
+  static ExprValue Real(uint32_t size, uint64_t bits) {
+    ExprValue v{};
+    v.kind = EXPR_KIND_FLOAT;
+    v.size = size;
+    v.isSigned = 1;
+    for (uint32_t i = 0; i < size; ++i) v.value.bytes[i] = uint8_t(bits >> (8 * (size - 1 - i)));
+    return v;
+  }
+  static ExprValue Long(uint64_t n) {
+    ExprValue v = IntegerValue(8, uint32_t(n));
+    v.value.integer.high = uint32_t(n >> 32);
+    return v;
+  }
+};
+
+TEST_F(RegisterVariableTest, ValuesSpanTheVariablesRegisters) {
+  Variable ll = InRegister(BT_INTEGER, 8, 3, 1);
+  Variable d = InRegister(BT_FLOAT, 8, 5);
+  Variable f = InRegister(BT_FLOAT, 4, 7);
+  Variable sh = InRegister(BT_INTEGER, 2, 8, 1);
+  // An 8-bit field at bit 28 of an 8-byte unit: four bits in each register.
+  Variable bf = InRegister(BT_BITFIELD, 8, 10);
+  bf.type.symbol.bitOffset = 28;
+  bf.type.symbol.size2 = 8;
+  const uint32_t regs[] = {0x11223344, 0x55667788, 0x3FF80000, 0, 0x3FC00000, 0x0001FFFE, 0, 0x1234567A, 0xB89ABCDE};
+  std::copy(std::begin(regs), std::end(regs), fake.reg + 3);
+  uint32_t size = 0;
+  EXPECT_EQ(Fetch(ll, &size), 0x1122334455667788u);
+  EXPECT_EQ(size, 8u);
+  EXPECT_EQ(Fetch(d, &size), 0x3FF8000000000000u);  // 1.5
+  EXPECT_EQ(size, 8u);
+  EXPECT_EQ(Fetch(f, &size) >> 32, 0x3FC00000u);  // 1.5
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(Fetch(sh, &size), ~uint64_t(1));  // -2: the register cut to the short
+  EXPECT_EQ(size, 2u);
+  EXPECT_EQ(Fetch(bf), 0xABu);
+
+  ASSERT_EQ(Assign(ll, Long(0x0102030405060708)), 0);
+  ASSERT_EQ(Assign(d, Real(8, 0x4000000000000000)), 0);  // 2.0
+  ASSERT_EQ(Assign(f, Real(8, 0xC004000000000000)), 0);  // -2.5, converted to a float
+  ASSERT_EQ(Assign(sh, IntegerValue(4, 0x12345)), 0);
+  ASSERT_EQ(Assign(bf, IntegerValue(4, 0xCD)), 0);
+  EXPECT_EQ(std::vector<uint32_t>(fake.reg + 3, fake.reg + 12),
+            (std::vector<uint32_t>{0x01020304, 0x05060708, 0x40000000, 0, 0xC0200000, 0x2345, 0, 0x1234567C,
+                                   0xD89ABCDE}));
+  // What was stored reads back as it was assigned.
+  EXPECT_EQ(Fetch(ll), 0x0102030405060708u);
+  EXPECT_EQ(Fetch(d), 0x4000000000000000u);
+  EXPECT_EQ(Fetch(bf), 0xCDu);
+  ASSERT_EQ(Assign(ll, Long(~uint64_t(1))), 0);
+  EXPECT_EQ(fake.reg[3], 0xFFFFFFFFu);
+  EXPECT_EQ(fake.reg[4], 0xFFFFFFFEu);
+  EXPECT_TRUE(fake.Calls("PqdiMemWrite").empty());
+}
+
+TEST_F(RegisterVariableTest, WhatAPointerInARegisterDesignatesLiesInMemory) {
+  DerivedStep pointer{};
+  pointer.attribute = 0x88;
+  Variable p = InRegister(BT_INTEGER, 4, 9);
+  p.type.symbol.firstStep = &pointer;
+  p.type.symbol.functionStep = 1;
+  p.type.level = 1;  // *p
+  p.item.location = At(0x500);
+  fake.reg[9] = 0x500;
+  ASSERT_EQ(Assign(p, IntegerValue(4, 0x2A)), 0);
+  EXPECT_EQ(fake.Peek(0x500, 4), (std::vector<uint8_t>{0, 0, 0, 0x2A}));
+  EXPECT_EQ(fake.reg[9], 0x500u);
+}
+
+TEST_F(RegisterVariableTest, AnEightByteValueNeedsARegisterThatHoldsOne) {
+  Variable ll = InRegister(BT_INTEGER, 8, REG_FIRST_NARROW, 1);
+  Variable d = InRegister(BT_FLOAT, 8, REG_FIRST_NARROW);
+  ll.item.state = d.item.state = 1;
+  ExprItem item = ll.item;
+  EXPECT_NE(exprFetchItem(&item), 0);
+  item = d.item;
+  EXPECT_NE(exprFetchItem(&item), 0);
+  EXPECT_NE(Assign(ll, Long(5)), 0);
+  EXPECT_NE(Assign(d, Real(8, 0x4000000000000000)), 0);
+  EXPECT_EQ(Errors(), (std::vector<uint16_t>{6, 6, 6, 6}));
+  EXPECT_TRUE(fake.Calls("PqdiRegWrite").empty());
 }
 
 TEST_F(MemoryTest, ModeRegisterGoesToTheBackEndWithItsFlag) {
