@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "base/arch.h"
@@ -11,6 +12,7 @@
 #include "base/numbers.h"
 #include "expr/expr.h"
 #include "fake_services.h"
+#include "run/um.h"
 #include "symbols/enumerate.h"
 #include "table_builder.h"
 
@@ -402,6 +404,71 @@ TEST(EnumerationEmpty, NothingLoaded) {
   EXPECT_EQ(symBeginSymbols(&r, &all), ENUM_NONE);
   EXPECT_EQ(symNextSymbol(&r), 0);
   EXPECT_EQ(symGetUnitState(0), -2);
+}
+
+// Register variables by name, in the registers ENTER stores them in: a
+// long long high part first in R3 and low part in R4, a double in R5 and
+// R6, a float in R7. What the assignment stores reads back the same.
+class ExprRegisterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dbgClearErrors();
+    numSetDefaultRadix(16);
+    fake_.installed.archWord3 = [] { return 64; };  // 8-byte literals
+    engSetServices(&fake_.installed);
+    const SymLocationHooks hooks{frameAt8000, alwaysActive};
+    symSetLocationHooks(&hooks);
+    tables_.add(0, 0, SYM_STORAGE_GLOBAL, "f", 0x1000);
+    tables_.add(0, 1, SYM_STORAGE_REGISTER, "ll", 3, 0x80000007u, 1)->size = 8;
+    tables_.add(0, 1, SYM_STORAGE_REGISTER, "d", 5, 0x8000000Cu, 1)->size = 8;
+    tables_.add(0, 1, SYM_STORAGE_REGISTER, "fl", 7, 0x8000000Bu, 1);
+    tables_.install();
+    tables_.setCurrent(0, "f");
+  }
+  void TearDown() override {
+    symSetLocationHooks(nullptr);
+    dbgClearErrors();
+  }
+  uint64_t Value(const char* text) {
+    ExprValue v{};
+    EXPECT_EQ(exprEvaluateText(text, &v), 0) << text << ": " << dbgGetErrorCode(0);
+    return (static_cast<uint64_t>(v.value.integer.high) << 32) | v.value.integer.low;
+  }
+  int Assign(const char* variable, const char* value) {
+    ExprItem item{};
+    ExprValue v{};
+    if (exprParseItem(variable, &item) != 0 || exprEvaluateText(value, &v) != 0) return -1;
+    const int rc = umAssignVariable(&item, &v, 0);
+    exprFreeItem(&item);
+    return rc;
+  }
+  std::map<uint16_t, uint32_t>& regs() { return fake_.target.registers; }
+  FakeServices fake_;
+  TableBuilder tables_{1};
+};
+
+TEST_F(ExprRegisterTest, ReadsAndAssignmentsShareTheRegisterLayout) {
+  regs()[3] = 0xFFFFFFFF;
+  regs()[4] = 0xFFFFFFFE;
+  regs()[5] = 0x3FF80000;  // 1.5
+  regs()[6] = 0;
+  regs()[7] = 0x40200000;  // 2.5
+  EXPECT_EQ(Value("ll"), ~uint64_t(1));
+  EXPECT_EQ(Value("ll / +2"), ~uint64_t(0));  // signed, over all 64 bits
+  EXPECT_EQ(Value("(int)d"), 1u);
+  EXPECT_EQ(Value("(int)fl"), 2u);
+
+  ASSERT_EQ(Assign("ll", "1122334455667788"), 0);
+  ASSERT_EQ(Assign("d", "2.0"), 0);
+  ASSERT_EQ(Assign("fl", "-1.5"), 0);
+  EXPECT_EQ(regs()[3], 0x11223344u);
+  EXPECT_EQ(regs()[4], 0x55667788u);
+  EXPECT_EQ(regs()[5], 0x40000000u);
+  EXPECT_EQ(regs()[6], 0u);
+  EXPECT_EQ(regs()[7], 0xBFC00000u);
+  EXPECT_EQ(Value("ll"), 0x1122334455667788u);
+  EXPECT_EQ(Value("(int)d"), 2u);
+  EXPECT_EQ(Value("(int)fl"), ~uint64_t(0));
 }
 
 }  // namespace
