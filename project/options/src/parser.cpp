@@ -149,22 +149,22 @@ int OptionParser::lookup(std::string_view name, NextWord& next_word) const {
   // The row i matches by name and, when it has words, by the next word.
   const auto row_matches = [&](int i) __attribute__((always_inline)) {
     const OptionSwitchEntry& r = table_[i];
-    if (!r.name || name.size() != name_length_[static_cast<size_t>(i)] ||
-        (name.size() > skip && std::memcmp(name.data() + skip, r.name + skip, name.size() - skip) != 0))
-      return false;
+    if (!r.name || name.size() != name_length_[static_cast<size_t>(i)]) return false;
+    // Names are short: compared in place.
+    for (size_t k = skip; k < name.size(); ++k)
+      if (name[k] != r.name[k]) return false;
     if (!r.words) return true;
     const std::string_view next = next_word();
     const char n0 = next.empty() ? '\0' : next[0];
     for (const char* const* w = r.words; *w; ++w) {
       // A word of another first character matches neither way (a prefix
       // word of no characters matches any).
-      if ((*w)[0] != n0 && (*w)[0] != '\0') continue;
-      const std::string_view word(*w);
-      if (r.flags & 0x100) {
-        if (next.substr(0, word.size()) == word && next.size() >= word.size()) return true;
-      } else if (next == word) {
-        return true;
-      }
+      const char* word = *w;
+      if (word[0] != n0 && word[0] != '\0') continue;
+      size_t k = 0;
+      while (word[k] != '\0' && k < next.size() && word[k] == next[k]) ++k;
+      // The whole word matched: a prefix, or the whole next word.
+      if (word[k] == '\0' && ((r.flags & 0x100) || k == next.size())) return true;
     }
     return false;
   };

@@ -5,6 +5,7 @@
 // macros; the caller expands them.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,25 +92,40 @@ namespace optutil {
 int put(std::string_view text, char* buffer, int size);
 // The text a SetItem value points to ("" for none).
 std::string text_of(intptr_t value);
-// "-name\r\n", "-name arg\r\n", "-name \"path\"\r\n".
-inline void line(std::string& out, std::string_view name) {
-  out += '-';
-  out += name;
-  out += "\r\n";
+// "-name\r\n", "-name arg\r\n", "-name \"path\"\r\n". A line is put together
+// in place and appended at once (the names are mostly literals, so that
+// inlined their copies fold away).
+inline __attribute__((always_inline)) void line_of(std::string& out, std::string_view name, std::string_view sep,
+                                                    std::string_view arg, std::string_view end) {
+  char buf[96];
+  const size_t n = 1 + name.size() + sep.size() + arg.size() + end.size();
+  if (n > sizeof buf) {
+    out += '-';
+    out += name;
+    out += sep;
+    out += arg;
+    out += end;
+    return;
+  }
+  char* p = buf;
+  *p++ = '-';
+  std::memcpy(p, name.data(), name.size());
+  p += name.size();
+  std::memcpy(p, sep.data(), sep.size());
+  p += sep.size();
+  std::memcpy(p, arg.data(), arg.size());
+  p += arg.size();
+  std::memcpy(p, end.data(), end.size());
+  out.append(buf, n);
 }
-inline void line(std::string& out, std::string_view name, std::string_view arg) {
-  out += '-';
-  out += name;
-  out += ' ';
-  out += arg;
-  out += "\r\n";
+inline __attribute__((always_inline)) void line(std::string& out, std::string_view name) {
+  line_of(out, name, {}, {}, "\r\n");
 }
-inline void qline(std::string& out, std::string_view name, std::string_view path) {
-  out += '-';
-  out += name;
-  out += " \"";
-  out += path;
-  out += "\"\r\n";
+inline __attribute__((always_inline)) void line(std::string& out, std::string_view name, std::string_view arg) {
+  line_of(out, name, " ", arg, "\r\n");
+}
+inline __attribute__((always_inline)) void qline(std::string& out, std::string_view name, std::string_view path) {
+  line_of(out, name, " \"", path, "\"\r\n");
 }
 // CR LF lines joined with one blank, trailing blanks removed.
 std::string join_lines(const std::string& text);
