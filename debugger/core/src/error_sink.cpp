@@ -127,7 +127,9 @@ std::string FormatErrorMessage(int32_t index, uint16_t* codeOut, uint32_t* idOut
   std::string extra;
   if (e->hasValue) {
     char digits[80];
-    const uint32_t word = e->value.status;  // the first of the three words
+    // The engine and the back-ends push an address as {status, address,
+    // 0}: the value word after the status is the one shown.
+    const uint32_t word = e->value.low;
     if (numFormatLong(digits, &word, 16, 1)) extra = digits;
   } else if (e->hasText) {
     extra = std::string("\"") + e->text + "\"";

@@ -49,7 +49,8 @@ TEST_F(ErrorSinkTest, MessageLinesWithKindNumberTextAndArgument) {
   EXPECT_EQ(line(0x2407).rfind("*** F9407S: ", 0), 0u);
   ErrorPushText(515, "a b.bin");
   EXPECT_EQ(FormatErrorMessage(0, nullptr, nullptr, 0), "*** E4203S: ファイルがオープンできません。 \"a b.bin\"");
-  ErrorPushValue(13, I64Value{0x1234, 0, 0});
+  // An address travels as {status, address, 0}; the status word is not shown.
+  ErrorPushValue(13, I64Value{0xFFFFFFFFu, 0x1234, 0});
   uint16_t code = 0;
   uint32_t id = 0;
   EXPECT_EQ(FormatErrorMessage(0, &code, &id, 0), "*** E4013S: アドレスの指定に誤りがあります。 H'00001234");
