@@ -83,8 +83,10 @@ int fillLine(PqdiLineRecord* record, const TargetAddress* address, int nearest) 
 int hostFindLineAt(const TargetAddress* address, PqdiLineRecord* record) {
   return fillLine(record, address, 1);
 }
+// The flag is the engine's look-up mode, passed on as given: 0 the line
+// that starts at the address, otherwise the nearest line at or before it.
 int hostFindLine(PqdiLineRecord* record, const TargetAddress* address, int mode) {
-  return fillLine(record, address, mode == 0 ? 1 : 0);
+  return fillLine(record, address, mode);
 }
 int hostScopeText(const TargetAddress* address, char* text) {
   if (g_hooks.scopeText) return g_hooks.scopeText(address, text);

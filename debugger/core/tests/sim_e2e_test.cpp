@@ -10,6 +10,7 @@
 
 #include "base/errors.h"
 #include "core_fixture.h"
+#include "kzdbg/host_tables.h"
 #include "run/ub.h"
 #include "run/ug.h"
 #include "run/um.h"
@@ -139,6 +140,34 @@ TEST_F(SimE2E, LineStepsCountSourceLinesOnly) {
   EXPECT_EQ(Run(UG_STEP_OVER, 1, 1), UG_REASON_STEP_COMMAND);
   EXPECT_EQ(Reg(kPc), 0x2004u);
   EXPECT_EQ(Reg(kR1), 12u);
+}
+
+TEST_F(SimE2E, TheLineLookUpOfTheSymbolTableTakesItsFlagAsGiven) {
+  Load("lines");
+  const PqdiSymbolCallbacks& symbols = *HostTablesBlock().symbols;
+  struct Case {
+    uint32_t address;
+    int nearest, found;
+    uint32_t start;  // of the line found
+  } const cases[] = {
+      {0x2002, 0, 1, 0x2002}, {0x2002, 1, 1, 0x2002},  // a line starts there
+      {0x2003, 0, 0, 0},      {0x2003, 1, 1, 0x2002},  // inside the line of the call
+      {0x2003, 7, 1, 0x2002},                          // any nonzero flag
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.address << " flag " << c.nearest);
+    PqdiLineRecord record{};
+    const TargetAddress at{c.address, 0, 0};
+    EXPECT_EQ(symbols.findLine(&record, &at, c.nearest) != 0, c.found != 0);
+    if (c.found) EXPECT_EQ(record.start.offset, c.start);
+  }
+  // Both forms name the same line of the same file.
+  PqdiLineRecord exact{}, nearest{};
+  const TargetAddress start{0x2002, 0, 0}, inside{0x2003, 0, 0};
+  ASSERT_TRUE(symbols.findLine(&exact, &start, 0));
+  ASSERT_TRUE(symbols.findLine(&nearest, &inside, 1));
+  EXPECT_EQ(nearest.line, exact.line);
+  EXPECT_STREQ(nearest.file, exact.file);
 }
 
 TEST_F(SimE2E, SearchFindsPatternsAcrossTheBackEndsChunks) {

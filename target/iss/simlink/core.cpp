@@ -74,7 +74,7 @@ int PortAccess(uint32_t address, int kind, int size, uint32_t cycles) {
 int TraceLine(uint32_t address, uint32_t* line, std::string* file) {
   const TargetAddress a{address, 0, 0};
   PqdiLineRecord r{};
-  if (!kzframe::HostFindLine(&r, &a, 0)) return 0;
+  if (!kzframe::HostFindLine(&r, &a, 1)) return 0;  // the nearest line at or before
   *line = r.line;
   *file = r.file ? r.file : "";
   return 1;
