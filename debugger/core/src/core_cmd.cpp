@@ -82,7 +82,10 @@ int CoreCmdCore::debugKind() {
   return c && c->IsDebugStarted() ? int(PqdiGetDebugType()) : CMD_KIND_NONE;
 }
 int CoreCmdCore::running() { return core() ? core()->IsExecuting() : 0; }
-int CoreCmdCore::kernelSupport() { return core() ? core()->varEngine.HasKernelObjects() : 0; }
+int CoreCmdCore::kernelSupport() {
+  CDebCore* c = core();
+  return c && c->IsDebugStarted() ? c->varEngine.HasKernelObjects() : 0;
+}
 int CoreCmdCore::taskTraceSupport() { return core() ? core()->varEngine.HasKernelTaskTrace() : 0; }
 int CoreCmdCore::sysCallBreakSupport() { return core() ? core()->varEngine.HasSysCallBreak() : 0; }
 int CoreCmdCore::dispatchBreakSupport() { return core() ? core()->varEngine.HasDispatchBreak() : 0; }

@@ -60,6 +60,14 @@ void installEngineParts() {
   h.getRegisterCache = [] { return static_cast<void*>(urGetRegisterCache()); };
 }
 
+// The dispatcher's permission check: a loaded program (by any road), and
+// kernel objects only in a started session whose program has the kernel.
+void installDispatcherHooks() {
+  DispatcherHooks& d = DispatcherHooksOf();
+  d.programLoaded = symIsLoaded;
+  d.kernelObjectSupport = [] { return TheCoreCmdCore().kernelSupport(); };
+}
+
 }  // namespace
 
 CDebCore* GetDebCore() { return g_core; }
@@ -75,6 +83,7 @@ CDebCore::CDebCore() {
     if (CDebCore* c = GetDebCore()) c->portTable.PortTableOpen(int32_t(count));
   };
   installEngineParts();
+  installDispatcherHooks();
   SetPortTableHooks(&portTable);
   // A host that drives the command language itself keeps its own.
   if (!cmdEvaluator()) cmdSetEvaluator(&coreEvaluator());
@@ -91,6 +100,8 @@ CDebCore::~CDebCore() {
   if (cmdEvaluator() == &coreEvaluator()) cmdSetEvaluator(nullptr);
   SetPortTableHooks(nullptr);
   CoreHostHooks() = HostHooks{};
+  DispatcherHooksOf().programLoaded = nullptr;
+  DispatcherHooksOf().kernelObjectSupport = nullptr;
   ProgressEnd();
 }
 

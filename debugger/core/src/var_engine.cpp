@@ -12,6 +12,7 @@
 #include "kzdbg/error_sink.h"
 #include "loader/tables.h"
 #include "run/um.h"
+#include "run/uo.h"
 #include "symbols/declare.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/host_frame.h"
@@ -63,10 +64,44 @@ int CVarEngine::VarEngineLoadProgram(const char* name, int debugOnly, int onDema
 
 // ---- Real-time OS awareness ------------------------------------------------------------------
 
+namespace {
+
+// What each answer needs of the loaded program: the kernel's link-time
+// symbols that the engine's readers of that feature use. Kernel objects:
+// the task table; task trace: the trace ring, its task id and the debug
+// flag word; the dispatch and system-call breaks: their words in the
+// kernel's debug data and the flag word.
+constexpr const char* kKernelFeatureSymbols[4][7] = {
+    {"R_Itsk"},
+    {"R_D_trcbuf", "R_D_bufsiz", "R_D_trctop2", "R_D_trccnt", "R_D_trcid", "R_D_brkflg2"},
+    {"R_D_xbrsrc", "R_D_xbrdes", "R_D_brkflg2"},
+    {"R_D_sbrfnc", "R_D_sbrtsk", "R_D_brkflg2"},
+};
+
+bool programDefinesAll(const char* const* symbols, size_t n) {
+  for (size_t i = 0; i < n && symbols[i]; ++i) {
+    TargetAddress at{};
+    if (!uoLookupSymbol(symbols[i], &at)) return false;
+  }
+  return true;
+}
+
+CVarEngine::ProgramIdentity currentProgram() {
+  const LoadModule* m = g_loadModule;
+  if (!m) return {};
+  return {m, m->fileSizeFull, m->fileTimeNs, m->fileInode, m->fileDevice};
+}
+
+}  // namespace
+
+// The answers are kept for the loaded program; a program loaded by any
+// road (the core, a LOAD command) is asked afresh.
 void CVarEngine::askKernel() {
-  if (kernelWord_) return;
-  // The engine of this system has no real-time OS awareness.
-  for (int& k : kernel_) k = 0;
+  const ProgramIdentity program = currentProgram();
+  if (kernelWord_ && program == kernelProgram_) return;
+  for (size_t k = 0; k < 4; ++k)
+    kernel_[k] = program.module && programDefinesAll(kKernelFeatureSymbols[k], 7) ? 1 : 0;
+  kernelProgram_ = program;
   kernelWord_ = 1;
 }
 

@@ -260,6 +260,10 @@ class SimSessionTest : public ::testing::Test {
                                                "main:\tLDI:8 #1,R0\nmark:\tLDI:8 #2,R0\nspin:\tBRA spin\n\t.END main\n"}},
                               "spin", "P=0x1000"),
               "");
+    for (const bool debugData : {true, false}) {
+      const std::string name = debugData ? "kernel" : "tasks";
+      ASSERT_EQ(BuildSimProgram(*dir_, {{name, KernelProgram(name, debugData)}}, name, "P=0x1000,D=0x200000"), "");
+    }
   }
   static void TearDownTestSuite() { delete dir_; }
   void SetUp() override {
@@ -504,6 +508,38 @@ TEST_F(WaitTest, AStepInWaitModeReturnsWithTheStop) {
   // The worker takes the next request at once.
   fake->script = {kzfake::FakeBackend::Stopped(0x104, 11)};
   EXPECT_EQ(core->RunAndWait(2, 2, 1), 0);
+}
+
+TEST_F(SimSessionTest, KernelCommandsFollowTheLoadedProgramsKernelSymbols) {
+  CDebCore& c = session.Core();
+  struct Case {
+    const char* program;
+    int objects, trace, dispatch, sysCall;
+  } const cases[] = {
+      {"kernel", 1, 1, 1, 1},
+      {"tasks", 1, 0, 0, 0},
+      {"spin", 0, 0, 0, 0},
+      {"kernel", 1, 1, 1, 1},  // asked afresh after another program
+  };
+  // Each command needs kernel objects, the last three also their feature.
+  const char* const commands[] = {"SHOW OBJECT /TSK 1", "SHOW TTRACE", "SHOW XBREAK", "SHOW SBREAK"};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.program);
+    EngineLockGuard engine(EngineLock());
+    ASSERT_EQ(c.varEngine.VarEngineLoadProgram((*dir_ / (std::string(k.program) + ".abs")).c_str(), 0, 0), 0);
+    EXPECT_EQ(c.varEngine.HasKernelObjects(), k.objects);
+    EXPECT_EQ(c.varEngine.HasKernelTaskTrace(), k.trace);
+    EXPECT_EQ(c.varEngine.HasDispatchBreak(), k.dispatch);
+    EXPECT_EQ(c.varEngine.HasSysCallBreak(), k.sysCall);
+    const int available[] = {k.objects, k.trace, k.dispatch, k.sysCall};
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(commands[i]);
+      DebDispatcher().ExecuteCommandLine(commands[i]);
+      // (an available command may still fail for reasons of its own)
+      if (available[i]) EXPECT_NE(cmdGetErrNum(), 287);
+      else EXPECT_EQ(cmdGetErrNum(), 287);
+    }
+  }
 }
 
 }  // namespace

@@ -44,3 +44,24 @@ inline std::string BuildSimProgram(const std::filesystem::path& dir, const std::
   const kztest::RunResult l = RunInFolder(kztest::tool_path("objlink"), link, dir);
   return l.status == 0 ? std::string() : l.out + l.err;
 }
+
+// A real-time kernel's data as its link-time symbols show it (code at
+// P, data at D): a task table with one dormant task of priority 5, its
+// control block, and the words of the kernel's debug data that the task
+// trace and the dispatch and system-call breaks use. Without withDebugData
+// only the task table and the block.
+inline std::string KernelProgram(const std::string& name, bool withDebugData) {
+  std::string s = "\t.PROGRAM " + name + "\n\t.SECTION P,CODE,ALIGN=2\nmain:\tNOP\ndone:\tBRA done\n"
+                  "\t.SECTION D,DATA,ALIGN=4\n\t.EXPORT R_Itsk\n"
+                  "R_Itsk:\t.HALF 1,24\n"                           // highest id, entry size
+                  "entry1:\t.WORD tcb1\n\t.HALF 1,5\n\t.WORD H'E0000001,0,0,0\n"
+                  "tcb1:\t.WORD 0,0,H'10\n\t.HALF 5,0,0,0\n"        // state: dormant
+                  "\t.WORD 0,0,0,entry1,0,0\n";                     // +36: the entry
+  if (withDebugData)
+    s += "\t.EXPORT R_D_trcbuf,R_D_bufsiz,R_D_trctop2,R_D_trccnt,R_D_trcid,R_D_brkflg2\n"
+         "\t.EXPORT R_D_xbrsrc,R_D_xbrdes,R_D_sbrfnc,R_D_sbrtsk\n"
+         "R_D_trcbuf:\t.RES.B 36\nR_D_bufsiz .EQU 36\nR_D_trctop2:\t.WORD R_D_trcbuf\n"
+         "R_D_trccnt:\t.HALF 0\nR_D_trcid:\t.HALF 0\nR_D_brkflg2:\t.HALF 0\n"
+         "R_D_xbrsrc:\t.HALF 0\nR_D_xbrdes:\t.HALF 0\nR_D_sbrfnc:\t.HALF 0\nR_D_sbrtsk:\t.HALF 0\n";
+  return s + "\t.END main\n";
+}

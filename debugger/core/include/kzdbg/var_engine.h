@@ -71,11 +71,22 @@ class CVarEngine {
   int VarEngineOnProgramOpened();
   int VarEngineOnSessionClosed() { return VarEngineOnProgramOpened(); }
 
-  // ---- Real-time OS awareness (none with this engine) ----
+  // ---- Real-time OS awareness ----
+  // Each answer is 1 when the loaded program defines the kernel symbols
+  // that the engine reads for it; asked once per program.
   int HasKernelObjects();
   int HasKernelTaskTrace();
   int HasDispatchBreak();
   int HasSysCallBreak();
+
+  // The load module that the kernel answers were asked for.
+  struct ProgramIdentity {
+    const void* module = nullptr;
+    uint64_t size = 0;
+    int64_t time = 0;
+    uint64_t inode = 0, device = 0;
+    bool operator==(const ProgramIdentity&) const = default;
+  };
 
  private:
   void askKernel();
@@ -87,4 +98,5 @@ class CVarEngine {
   int loaded_ = 0;
   uint32_t kernelWord_ = 0;
   int kernel_[4] = {};
+  ProgramIdentity kernelProgram_;
 };
