@@ -65,9 +65,12 @@ int umAssignVariable(const ExprItem* item, const ExprValue* value, uint32_t expl
     const uint32_t width = bit ? 1 : s.size2;
     const bool msb = bit ? archGetBitOrder() != 0 : archGetBitFieldOrder() != 0;
     if (inRegister) {
+      // Only the field's bits change: a unit narrower than the register
+      // keeps the register's other bits.
+      const uint32_t held = unit == 8 ? 8 : 4;
       uint64_t old = 0;
-      if (int rc = exprReadRegisterInteger(s.registerId, unit, &old)) return rc;
-      return exprWriteRegisterInteger(s.registerId, unit, merge(old, unit, offset, width, msb, n));
+      if (int rc = exprReadRegisterInteger(s.registerId, held, &old)) return rc;
+      return exprWriteRegisterInteger(s.registerId, held, merge(old, unit, offset, width, msb, n));
     }
     TargetAddress at = item->location;
     at.isBit = 0;

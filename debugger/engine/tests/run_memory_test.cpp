@@ -205,15 +205,13 @@ TEST_F(MemoryTest, AssignmentByTheVariablesType) {
 // values as their bytes four to a register (the layout ENTER stores).
 class RegisterVariableTest : public MemoryTest {
  protected:
+  // The fake back-end's services with registers through the register
+  // model (the fake takes them away again when it goes).
   void SetUp() override {
     MemoryTest::SetUp();
-    EngineServices s{};
+    EngineServices s = engServices();
     engFillRunControlServices(&s);
     engSetServices(&s);
-  }
-  void TearDown() override {
-    engSetServices(nullptr);
-    MemoryTest::TearDown();
   }
   static Variable InRegister(uint16_t base, uint32_t size, uint16_t id, uint32_t isSigned = 0) {
     Variable v(base, size, 0);
@@ -237,6 +235,7 @@ class RegisterVariableTest : public MemoryTest {
     return n;
   }
   int Assign(const Variable& v, const ExprValue& value) {
+    urInvalidateCache();
     const int rc = umAssignVariable(&v.item, &value, 0);
     urInvalidateCache();
     return rc;
@@ -293,6 +292,18 @@ TEST_F(RegisterVariableTest, ValuesSpanTheVariablesRegisters) {
   ASSERT_EQ(Assign(ll, Long(~uint64_t(1))), 0);
   EXPECT_EQ(fake.reg[3], 0xFFFFFFFFu);
   EXPECT_EQ(fake.reg[4], 0xFFFFFFFEu);
+  // A 3-bit field at offset 5 of a 1-byte unit changes only its own bits
+  // of the register, in either allocation order.
+  Variable small = InRegister(BT_BITFIELD, 1, 12);
+  small.type.symbol.bitOffset = 5;
+  small.type.symbol.size2 = 3;
+  for (const auto& [order, after] : {std::pair{1, 0xFFFFFF05u}, std::pair{0, 0xFFFFFFA0u}}) {
+    fake.bitFieldOrder = order;
+    fake.reg[12] = 0xFFFFFF00;
+    ASSERT_EQ(Assign(small, IntegerValue(4, 0xD)), 0);
+    EXPECT_EQ(fake.reg[12], after) << order;
+    EXPECT_EQ(Fetch(small), 5u) << order;
+  }
   EXPECT_TRUE(fake.Calls("PqdiMemWrite").empty());
 }
 
