@@ -11,8 +11,7 @@
 #include "kzsys/clock.h"
 #include "kzsys/drives.h"
 
-#include <map>
-#include <mutex>
+#include <vector>
 
 namespace kzopt {
 
@@ -42,35 +41,26 @@ std::string KzFamily::GetDefaultOptionText(int tool) {
 
 namespace {
 // A found program stays known for a second, so that a build forming many
-// command lines does not search the PATH for each.
-struct ExeCache {
-  struct Entry {
-    uint64_t when;
-    std::string path, found;
-  };
-  std::mutex m;
-  std::map<std::string, Entry, std::less<>> found;  // by program name
+// command lines does not search the PATH for each. Each thread keeps its
+// own answers, by the program's name in the static tables (a handful).
+struct FoundProgram {
+  const char* name;
+  uint64_t when;
+  std::string path, found;
 };
-ExeCache& exe_cache() {
-  static ExeCache c;
-  return c;
-}
 }  // namespace
 
 std::string KzFamily::GetToolExecutablePath(int tool, int converter_kind) {
   static const char* const kNames[] = {"ccdrive", "objasm", "objlink", "objlib"};
-  std::string name;
-  if (tool >= 0 && tool <= 3) name = kNames[tool];
-  else if (tool == 4) name = CTolOptCnv::ProgramOfKind(converter_kind);
-  if (name.empty()) return {};
+  const char* name = tool >= 0 && tool <= 3 ? kNames[tool] : tool == 4 ? CTolOptCnv::ProgramOfKind(converter_kind) : "";
+  if (!*name) return {};
   const std::string path = host().env_value("PATH");
   const uint64_t now = kzsys::monotonic_ms();
-  ExeCache& cache = exe_cache();
-  {
-    std::lock_guard<std::mutex> lock(cache.m);
-    auto it = cache.found.find(name);
-    if (it != cache.found.end() && now - it->second.when < 1000 && it->second.path == path) return it->second.found;
-  }
+  thread_local std::vector<FoundProgram> known;
+  FoundProgram* entry = nullptr;
+  for (FoundProgram& k : known)
+    if (k.name == name) entry = &k;
+  if (entry && now - entry->when < 1000 && entry->path == path) return entry->found;
   std::string found = name;
   if (FindFileInPathLists(found, {path})) {
     const std::string native = kzsys::to_native(found);
@@ -79,8 +69,8 @@ std::string KzFamily::GetToolExecutablePath(int tool, int converter_kind) {
     found = name;
   }
   if (found.find(' ') != std::string::npos) found = "\"" + found + "\"";
-  std::lock_guard<std::mutex> lock(cache.m);
-  cache.found[name] = {now, path, found};
+  if (!entry) entry = &known.emplace_back(FoundProgram{name, 0, {}, {}});
+  *entry = {name, now, path, found};
   return found;
 }
 

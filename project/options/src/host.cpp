@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "kzopt/command.h"
 #include "kzopt/messages.h"
@@ -148,17 +149,20 @@ std::string Host::env_value(const std::string& name) {
   const char* v = std::getenv(name.c_str());
   if (!v) return {};
   // The conversion of a variable's last value is kept: a build asks for
-  // PATH once per command line.
+  // PATH once per command line. The few names asked are looked up in turn.
   struct Last {
-    std::string raw, text;
+    std::string name, raw, text;
   };
-  thread_local std::map<std::string, Last, std::less<>> last;
-  Last& l = last[name];
-  if (l.raw != v || l.text.empty()) {
-    l.raw = v;
-    l.text = kzsys::from_native(v);
+  thread_local std::vector<Last> last;
+  Last* l = nullptr;
+  for (Last& x : last)
+    if (x.name == name) l = &x;
+  if (!l) l = &last.emplace_back(Last{name, {}, {}});
+  if (l->raw != v || l->text.empty()) {
+    l->raw = v;
+    l->text = kzsys::from_native(v);
   }
-  return l.text;
+  return l->text;
 }
 
 bool Host::begin_execution(int) { return true; }
