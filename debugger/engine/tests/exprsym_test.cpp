@@ -422,6 +422,7 @@ class ExprRegisterTest : public ::testing::Test {
     tables_.add(0, 1, SYM_STORAGE_REGISTER, "ll", 3, 0x80000007u, 1)->size = 8;
     tables_.add(0, 1, SYM_STORAGE_REGISTER, "d", 5, 0x8000000Cu, 1)->size = 8;
     tables_.add(0, 1, SYM_STORAGE_REGISTER, "fl", 7, 0x8000000Bu, 1);
+    tables_.add(0, 1, SYM_STORAGE_REGISTER, "ld", 8, 0x8000000Cu, 1)->size = 12;
     tables_.install();
     tables_.setCurrent(0, "f");
   }
@@ -469,6 +470,12 @@ TEST_F(ExprRegisterTest, ReadsAndAssignmentsShareTheRegisterLayout) {
   EXPECT_EQ(Value("ll"), 0x1122334455667788u);
   EXPECT_EQ(Value("(int)d"), 2u);
   EXPECT_EQ(Value("(int)fl"), ~uint64_t(0));
+  // A 12-byte floating value takes three registers, four bytes each.
+  for (uint16_t r = 8; r <= 11; ++r) regs()[r] = 0xA5A5A5A5u;
+  ASSERT_EQ(Assign("ld", "-3.0"), 0);
+  EXPECT_EQ(Value("(int)ld"), ~uint64_t(2));
+  EXPECT_NE(regs()[8], 0xA5A5A5A5u);
+  EXPECT_EQ(regs()[11], 0xA5A5A5A5u);
 }
 
 }  // namespace
