@@ -8,6 +8,7 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -80,9 +81,11 @@ int main(int argc, char** argv) {
   const double c0 = cpu_seconds();
   size_t bytes = 0;
   for (size_t i = 0; i < members.size(); ++i) {
-    Member m = members[i];
+    // Only the texts that loading may replace are copied.
+    const Member& m = members[i];
+    std::string text = m.text, extra = m.extra;
     std::unique_ptr<CTolOpt> o = KzFamily::CreateToolOption(m.tool);
-    o->LoadOptionText(m.text, m.extra, 0, m.kind, nullptr);
+    o->LoadOptionText(text, extra, 0, m.kind, nullptr);
     files[i] = o->GetOptionText(0, 0, 0);
     bytes += o->GetOptionText(1, 0, 0).size();
     o->GetCommandLine(m.source, m.option_file, "C:\\kv\\lib\\604\\604.csv", buf.data(), "",
@@ -93,7 +96,7 @@ int main(int argc, char** argv) {
     o->GetOutputFileTemplate(t, sizeof t, 4, 0);
     o->GetListFileTemplate(t, sizeof t, 0);
     o->GetTpiFileTemplate(t, sizeof t);
-    bytes += std::string(t).size();
+    bytes += std::strlen(t);
   }
   const double mem = seconds_since(t0);
   const double mem_cpu = cpu_seconds() - c0;
