@@ -24,6 +24,9 @@ class CliKernel : public ::testing::Test {
                                                 "main:\tNOP\ndone:\tBRA done\n\t.END main\n"}},
                               "plain", "P=0x1000"),
               "");
+    ASSERT_EQ(BuildSimProgram(*dir_, {{"kerneldbg", KernelProgram("kerneldbg", true)}}, "kerneldbg",
+                              "P=0x1000,D=0x200000"),
+              "");
   }
   static void TearDownTestSuite() { delete dir_; }
   static kztest::RunResult cli(const std::string& commands) {
@@ -55,6 +58,18 @@ TEST_F(CliKernel, ShowObjectNeedsAProgramWithTheKernelsTaskTable) {
                        "[wupcnt]  0000      [suscnt]  0000      [tmocnt]  --------\n"
                        "[stack]   00000000  [stkarea] 00000000..00000000\n"
                        "LOAD plain\nSHOW OBJECT /TSK 1\n" + refused);
+}
+
+TEST_F(CliKernel, KernelBreaksNeedTheKernelsBreakData) {
+  const kztest::RunResult r = cli("LOAD kernel\nSHOW SBREAK\nSHOW XBREAK\nLOAD kerneldbg\n"
+                                  "SET SBREAK sta_tsk, t=3\nSHOW SBREAK\nSET XBREAK st=2, dt=5\nSHOW XBREAK\n");
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string refused = "*** E4131S: Not available with the current debugger type. \n";
+  EXPECT_EQ(r.out, "LOAD kernel\nSHOW SBREAK\n" + refused + "SHOW XBREAK\n" + refused +
+                       "LOAD kerneldbg\nSET SBREAK sta_tsk, t=3\nSHOW SBREAK\n"
+                       "system call : STA_TSK , task ID: 0003\n"
+                       "SET XBREAK st=2, dt=5\nSHOW XBREAK\n"
+                       "source task ID : 0002 , destination task ID : 0005\n");
 }
 
 TEST_F(CliKernel, AnAccessOutsideTheMapNamesTheAddress) {

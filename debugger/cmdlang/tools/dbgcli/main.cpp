@@ -80,6 +80,12 @@ class CliCore : public CmdCore {
     }
   }
   int debugKind() override { return engGetSessionDebugType(); }
+  // The kernel commands follow the loaded program's kernel symbols, as the
+  // session's variable engine answers them.
+  int kernelSupport() override { return TheCoreCmdCore().kernelSupport(); }
+  int taskTraceSupport() override { return TheCoreCmdCore().taskTraceSupport(); }
+  int sysCallBreakSupport() override { return TheCoreCmdCore().sysCallBreakSupport(); }
+  int dispatchBreakSupport() override { return TheCoreCmdCore().dispatchBreakSupport(); }
   int batchRunning() override { return batch.running(); }
   int runBlock(const char* line) override { return batch.runBlock(line); }
   int runMacro(const char* name, const char* args, size_t length) override { return batch.runMacro(name, args, length); }
