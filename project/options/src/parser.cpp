@@ -132,7 +132,7 @@ void OptionParser::append_rest(std::string_view word) {
   rest_ += word;
 }
 
-void OptionParser::add_value(Mark& m, std::string_view word, bool collect) {
+inline __attribute__((always_inline)) void OptionParser::add_value(Mark& m, std::string_view word, bool collect) {
   if (!collect || !m.has_value) m.value.clear();
   else m.value += '\t';
   m.value.append(word.data(), word.size());

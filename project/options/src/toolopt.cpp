@@ -323,7 +323,7 @@ void IncludeList::set_tabbed(std::string_view text) {
   items_.clear();
   SplitTokens(text, "\t", items_);
   for (std::string& s : items_)
-    if (unquoted(s).size() != s.size()) s = std::string(unquoted(s));
+    if (unquoted(s).size() != s.size()) s.erase(s.size() - 1).erase(0, 1);
 }
 
 void IncludeList::set_at(int index, const std::string& text) {

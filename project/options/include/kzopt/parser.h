@@ -58,7 +58,7 @@ class OptionParser {
     bool listed = false;  // in touched_
     std::string value;
   };
-  Mark& touch(int row) {
+  __attribute__((always_inline)) Mark& touch(int row) {
     Mark& m = marks_[static_cast<size_t>(row)];
     if (!m.listed) {
       m.listed = true;
