@@ -272,7 +272,6 @@ int OptionParser::GetState(int i, std::string_view& value) const {
 
 std::string OptionParser::Compose() const {
   std::string out;
-  out.reserve(256 + rest_.size());
   // Only rows a parse marked can be given: those, in table order.
   int16_t rows[256];
   size_t n = 0;
@@ -280,8 +279,10 @@ std::string OptionParser::Compose() const {
   if (few) {
     for (const int16_t i : touched_)
       if (marks_[static_cast<size_t>(i)].given) rows[n++] = i;
+    if (n == 0) return rest_;
     std::sort(rows, rows + n);
   }
+  out.reserve(256 + rest_.size());
   for (size_t k = 0, end = few ? n : static_cast<size_t>(count_); k < end; ++k) {
     const int i = few ? rows[k] : static_cast<int>(k);
     const Mark& m = marks_[static_cast<size_t>(i)];
