@@ -39,9 +39,16 @@ inline constexpr uint32_t kPsC = 1, kPsV = 2, kPsZ = 4, kPsN = 8, kPsI = 0x10, k
 inline constexpr uint32_t kStandbyControl = 0x481;
 inline constexpr int kIcrArraySize = 256;
 
+// Offsets [low, high) of a 64 KB page that share one map attribute.
+struct PageRun {
+  uint32_t low, high;
+  uint8_t attr;
+};
+
 // What the core needs of target memory.
 class CoreMemory {
  public:
+  static constexpr int kMaxPageRuns = 40;
   virtual ~CoreMemory() = default;
   // Map attribute of an address (1 read, 2 write, 4 code, 0 unmapped).
   virtual uint8_t Attribute(uint32_t address) = 0;
@@ -53,6 +60,17 @@ class CoreMemory {
   // Host memory of a whole 64 KB page that is held in memory with one map
   // attribute throughout and no buffer inside it, else null.
   virtual uint8_t* PlainPage(uint32_t page, uint8_t& attribute) = 0;
+  // The parts of a page held in host memory that the fast path may reach:
+  // base := the page's host memory, runs := up to kMaxPageRuns runs in
+  // ascending order, mapped, outside every buffer; returns their count (0
+  // for none). By default the whole page that PlainPage has.
+  virtual int PageRuns(uint32_t page, uint8_t*& base, PageRun* runs) {
+    uint8_t attr = 0;
+    base = PlainPage(page, attr);
+    if (!base || !attr) return 0;
+    runs[0] = PageRun{0, 0x10000, attr};
+    return 1;
+  }
   // Changes whenever the map or the page store changes.
   virtual uint32_t Generation() = 0;
   // Where a byte is held in host memory, for direct reads; null when unknown.
@@ -233,10 +251,18 @@ class Core {
   }
 
   using Executor = void (*)(Core&, uint16_t);
+  // The window of a page that one kind of access reaches directly: an
+  // access of n bytes at offset o goes straight to base + o when
+  // o - low <= room - (n - 1), i.e. when all its bytes lie in the window
+  // (room: its length less 1, at least 3; an empty window lies above the
+  // page). A fetch reads 2 bytes.
+  struct FastWindow {
+    uint32_t low, room;
+  };
+  static constexpr FastWindow kNoWindow{0x10000, 3};
   struct FastPage {
-    uint8_t* read;
-    uint8_t* write;
-    uint8_t* code;
+    uint8_t* base;
+    FastWindow code, read, write;
   };
   struct OpInfo {
     Executor exec;
@@ -276,13 +302,14 @@ inline uint32_t LoadBig32(const uint8_t* b) {
 // Number of zero bits above the highest 1 bit (32 for 0).
 inline uint32_t LeadingZeros(uint32_t x) { return x ? uint32_t(__builtin_clz(x)) : 32; }
 
-// Fast paths of the program access paths: a page held in host memory with
-// no hook, break or port inside it is accessed directly.
+// Fast paths of the program access paths: the window of a page held in host
+// memory with one kind of access throughout and no buffer, hook, break or
+// port inside it is accessed directly.
 inline uint32_t Core::Fetch(uint32_t a, uint16_t& hw) {
   const FastPage& p = fast_[a >> 16];
   uint32_t o = a & 0xFFFF;
-  if (p.code && o != 0xFFFF) {
-    hw = LoadBig16(p.code + o);
+  if (o - p.code.low <= p.code.room - 1) {
+    hw = LoadBig16(p.base + o);
     return 0;
   }
   return FetchSlow(a, hw);
@@ -291,8 +318,8 @@ inline uint32_t Core::Fetch(uint32_t a, uint16_t& hw) {
 inline uint32_t Core::Read(uint32_t a, int size, uint32_t& v) {
   const FastPage& p = fast_[a >> 16];
   uint32_t o = a & 0xFFFF;
-  if (p.read && o + (1u << size) <= 0x10000) {
-    const uint8_t* b = p.read + o;
+  if (o - p.read.low <= p.read.room - ((1u << size) - 1)) {
+    const uint8_t* b = p.base + o;
     v = size == 2 ? LoadBig32(b) : size == 1 ? LoadBig16(b) : b[0];
     return 0;
   }
@@ -302,8 +329,8 @@ inline uint32_t Core::Read(uint32_t a, int size, uint32_t& v) {
 inline uint32_t Core::Write(uint32_t a, int size, uint32_t v) {
   const FastPage& p = fast_[a >> 16];
   uint32_t o = a & 0xFFFF;
-  if (p.write && o + (1u << size) <= 0x10000) {
-    uint8_t* b = p.write + o;
+  if (o - p.write.low <= p.write.room - ((1u << size) - 1)) {
+    uint8_t* b = p.base + o;
     if (size == 2) {
       const uint32_t x = __builtin_bswap32(v);
       std::memcpy(b, &x, 4);

@@ -1,6 +1,7 @@
 // The simulator core inside simlink: the one core with its break list, port
 // tables and trace, bound to the simulator's target memory and to the host's
 // call-backs, and its steps of the life cycle.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -24,14 +25,35 @@ class SimMemory : public kz::iss::CoreMemory {
   int StoreRead(uint32_t a, uint8_t& b) override { return kziss::RawRead(a, &b); }
   int StoreWrite(uint32_t a, uint8_t b) override { return kziss::RawWrite(a, b); }
   uint8_t* PlainPage(uint32_t page, uint8_t& attr) override {
-    if (page <= (kziss::IoAreaEnd() >> 16) || page == (kziss::kVectorStart >> 16)) return nullptr;
+    uint8_t* base = nullptr;
+    kz::iss::PageRun runs[kMaxPageRuns];
+    if (PageRuns(page, base, runs) != 1 || runs[0].low != 0 || runs[0].high != 0x10000) return nullptr;
+    attr = runs[0].attr;
+    return base;
+  }
+  // The mapped areas of a memory page, less the I/O and vector buffers.
+  int PageRuns(uint32_t page, uint8_t*& base, kz::iss::PageRun* runs) override {
     const kzframe::PageStore& pages = kziss::Pages();
-    if (pages.SlotKind(page) != kzframe::PageStore::kMemory) return nullptr;
+    if (pages.SlotKind(page) != kzframe::PageStore::kMemory) return 0;
+    base = pages.MemoryBlock(page);
+    const uint32_t first = page << 16, last = first | 0xFFFF;
+    // Buffered offsets: [0, low) and [high, 0x10000).
+    const uint32_t ioEnd = kziss::IoAreaEnd();
+    uint32_t low = first > ioEnd ? 0 : ioEnd >= last ? 0x10000 : ioEnd + 1 - first;
+    uint32_t high = kziss::kVectorStart > last || kziss::kVectorEnd < first ? 0x10000 : kziss::kVectorStart - first;
+    if (low >= high) return 0;
     const kzframe::MapList& map = kziss::Map();
-    int i = map.IndexAt(page << 16);
-    if (i != map.IndexAt((page << 16) | 0xFFFF)) return nullptr;
-    attr = map.Entry(i).attr;
-    return attr ? pages.MemoryBlock(page) : nullptr;
+    int n = 0;
+    // Entries fall from the highest bound: from the one holding the page's
+    // first buffered-free byte upward.
+    for (int i = map.IndexAt(first + low); i >= 0 && n < kMaxPageRuns; --i) {
+      const uint32_t start = map.EntryStart(i), bound = map.Entry(i).bound;
+      const uint32_t from = std::max(start, first + low) - first;
+      const uint32_t to = bound >= first + high - 1 ? high : bound + 1 - first;
+      if (map.Entry(i).attr && from < to) runs[n++] = kz::iss::PageRun{from, to, map.Entry(i).attr};
+      if (to >= high) break;
+    }
+    return n;
   }
   uint32_t Generation() override { return generation; }
   uint8_t* StorePointer(uint32_t a) override { return kziss::StoreByte(a); }

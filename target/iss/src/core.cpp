@@ -1,5 +1,6 @@
 // The KZ core's state, status-word rules, on-chip register hooks, the
 // program access paths with their break and port checks, and the reset.
+#include <algorithm>
 #include <cstring>
 
 #include "kz_core.h"
@@ -7,7 +8,57 @@
 namespace kz::iss {
 
 namespace {
-Core::FastPage* NewFastTable() { return new Core::FastPage[65536](); }
+
+constexpr Core::FastPage kSlowPage{nullptr, Core::kNoWindow, Core::kNoWindow, Core::kNoWindow};
+
+Core::FastPage* NewFastTable() { return new Core::FastPage[65536]; }
+
+// Offsets [low, high) of a page that the fast path leaves to the slow one.
+struct Cut {
+  uint32_t low, high;
+};
+
+// The longest run of offsets whose attributes all have the bit, taken from
+// the page's runs (ascending) less the cuts (ascending by low): its window,
+// or none when it is shorter than a word.
+Core::FastWindow LongestWindow(const PageRun* runs, int n, uint8_t bit, const Cut* cuts, int cutCount) {
+  uint32_t bestLow = 0, bestLength = 0, low = 0, high = 0;
+  const auto piece = [&](uint32_t from, uint32_t to) {
+    if (from != high) low = from;  // not joined to the run before
+    high = to;
+    if (high - low > bestLength) {
+      bestLow = low;
+      bestLength = high - low;
+    }
+  };
+  for (int i = 0; i < n; ++i) {
+    if (!(runs[i].attr & bit)) continue;
+    uint32_t at = runs[i].low;
+    const uint32_t end = runs[i].high;
+    for (int c = 0; c < cutCount && at < end; ++c) {
+      if (cuts[c].high <= at || cuts[c].low >= end) continue;
+      if (cuts[c].low > at) piece(at, cuts[c].low);
+      at = std::max(at, cuts[c].high);
+    }
+    if (at < end) piece(at, end);
+  }
+  if (bestLength < 4) return Core::kNoWindow;
+  return Core::FastWindow{bestLow, bestLength - 1};
+}
+
+// Adds the part of the addresses [low, high) (high up to 2^32 + 2^16) inside
+// the page at first.
+void AddCut(Cut* cuts, int& count, uint64_t low, uint64_t high, uint64_t first) {
+  const uint64_t from = std::max(low, first), to = std::min(high, first + 0x10000);
+  if (from < to) cuts[count++] = Cut{uint32_t(from - first), uint32_t(to - first)};
+}
+
+// The few cuts of a page in ascending order of their starts.
+void SortCuts(Cut* cuts, int count) {
+  for (int i = 1; i < count; ++i)
+    for (int j = i; j > 0 && cuts[j].low < cuts[j - 1].low; --j) std::swap(cuts[j], cuts[j - 1]);
+}
+
 }  // namespace
 
 void Core::WritePsWhole(uint32_t v) {
@@ -42,7 +93,7 @@ void Core::HookWrite(uint32_t a, uint8_t& b) {
 }
 
 void Core::InvalidateFastPages() {
-  std::memset(static_cast<void*>(fast_), 0, sizeof(FastPage) * 65536);
+  std::fill(fast_, fast_ + 65536, kSlowPage);
   dirByte_ = nullptr;
   fastValid_ = false;
 }
@@ -55,7 +106,7 @@ bool Core::RefreshFastPages() {
 }
 
 uint32_t Core::FetchSlow(uint32_t a, uint16_t& hw) {
-  if (RefreshFastPages() && fast_[a >> 16].code) return Fetch(a, hw);
+  if (RefreshFastPages()) return Fetch(a, hw);
   uint8_t b[2] = {0, 0};
   for (int i = 0; i < 2; ++i) {
     uint32_t ba = a + uint32_t(i);
@@ -72,7 +123,7 @@ uint32_t Core::FetchSlow(uint32_t a, uint16_t& hw) {
 }
 
 uint32_t Core::ReadSlow(uint32_t a, int size, uint32_t& v) {
-  if (RefreshFastPages() && fast_[a >> 16].read) return Read(a, size, v);
+  if (RefreshFastPages()) return Read(a, size, v);
   v = 0;
   uint32_t n = 1u << size;
   if (ports.isPort && ports.isPort(0, a, uint32_t(size)) && host.portAccess &&
@@ -108,7 +159,7 @@ void Core::BitSearch(uint32_t& a, uint32_t& v) {
 }
 
 uint32_t Core::WriteSlow(uint32_t a, int size, uint32_t v) {
-  if (RefreshFastPages() && fast_[a >> 16].write) return Write(a, size, v);
+  if (RefreshFastPages()) return Write(a, size, v);
   if (size == 2 && (a == 0x3F0 || a == 0x3F4 || a == 0x3F8)) BitSearch(a, v);
   uint32_t n = 1u << size;
   uint32_t err = 0;
@@ -137,37 +188,55 @@ uint32_t Core::WriteSlow(uint32_t a, int size, uint32_t v) {
   return err;
 }
 
-// Pages that the fast path may touch directly: held in host memory with one
-// attribute, outside the I/O area, the ICR array and the vector buffer, and
-// free of data breaks and ports.
+// The windows that the fast path may touch directly: parts of pages held in
+// host memory with one kind of access throughout, outside the buffers, the
+// ICR array, the standby control register and the bit search registers
+// (writes), in pages free of data breaks and ports (data).
 void Core::BuildFastPages() {
   fastGeneration_ = memory.Generation();
   fastBreaks_ = breaks.Generation();
   fastValid_ = true;
-  uint32_t icrEnd = icrStart + (maxInt < kIcrArraySize ? maxInt : kIcrArraySize);
-  bool anyPorts = ports.count && ports.count() > 0;
+  const uint64_t icrLength = maxInt < kIcrArraySize ? maxInt : kIcrArraySize;
+  const bool anyPorts = ports.count && ports.count() > 0;
+  PageRun runs[CoreMemory::kMaxPageRuns];
   for (uint32_t p = 0; p < 65536; ++p) {
     FastPage& f = fast_[p];
-    f = FastPage{};
-    uint8_t attr = 0;
-    uint8_t* base = memory.PlainPage(p, attr);
-    if (!base || p == 0) continue;
-    if (maxInt && icrEnd > icrStart && p >= (icrStart >> 16) && p <= ((icrEnd - 1) >> 16)) continue;
-    if (attr & 4) f.code = base;
+    f = kSlowPage;
+    uint8_t* base = nullptr;
+    const int n = memory.PageRuns(p, base, runs);
+    if (n <= 0 || !base) continue;
+    // Every access leaves the ICR array (its addresses past 2^32 wrap to
+    // 0) to the hooks; writes also leave the standby control register and
+    // the bit search words.
+    const uint64_t first = uint64_t{p} << 16, icrEnd = uint64_t{icrStart} + icrLength;
+    Cut cuts[2], writeCuts[4];
+    int count = 0;
+    AddCut(cuts, count, icrStart, icrEnd, first);
+    if (icrEnd > 0x100000000u) AddCut(cuts, count, 0, icrEnd - 0x100000000u, first);
+    int writeCount = count;
+    std::copy(cuts, cuts + count, writeCuts);
+    AddCut(writeCuts, writeCount, kStandbyControl, kStandbyControl + 1, first);
+    AddCut(writeCuts, writeCount, 0x3F0, 0x3FC, first);
+    SortCuts(cuts, count);
+    SortCuts(writeCuts, writeCount);
+    f.base = base;
+    f.code = LongestWindow(runs, n, 4, cuts, count);
     if (breaks.DataInPage(p) || (anyPorts && (!ports.inPage || ports.inPage(p)))) continue;
-    if (attr & 1) f.read = base;
-    if (attr & 2) f.write = base;
+    f.read = LongestWindow(runs, n, 1, cuts, count);
+    f.write = LongestWindow(runs, n, 2, writeCuts, writeCount);
   }
   // The DIR byte is read after every instruction: directly, when nothing
-  // else takes part in that read.
+  // else takes part in that read. Inside the ICR array it is the ICR byte
+  // (the hook's answer differs only in bit 4; the read takes bit 0).
   dirByte_ = nullptr;
-  if ((memory.Attribute(dirAddress) & 1) && !InIcr(dirAddress) && dirAddress != kStandbyControl &&
-      !breaks.DataInPage(dirAddress >> 16) && !(anyPorts && (!ports.inPage || ports.inPage(dirAddress >> 16))))
-    dirByte_ = memory.StorePointer(dirAddress);
+  if ((memory.Attribute(dirAddress) & 1) && dirAddress != kStandbyControl && !breaks.DataInPage(dirAddress >> 16) &&
+      !(anyPorts && (!ports.inPage || ports.inPage(dirAddress >> 16))))
+    dirByte_ = InIcr(dirAddress) ? &icr[dirAddress - icrStart] : memory.StorePointer(dirAddress);
 }
 
 Core::Core(CoreMemory& m, BreakList& b, Trace& t)
     : memory(m), breaks(b), trace(t), fast_(NewFastTable()) {
+  InvalidateFastPages();
   for (int i = 0; i < 128; ++i) icrTable[i] = uint8_t(i);
   SelectSet(kSetA);
 }

@@ -705,9 +705,9 @@ inline __attribute__((always_inline)) uint32_t Core::StepInstruction(uint16_t& w
 // (none in a delay slot).
 inline __attribute__((always_inline)) uint32_t Core::FetchNext(uint16_t& w) {
   const uint32_t npc = reg[kRegPc] & 0xFFFFFFFE;
-  if (uint8_t* code = fast_[npc >> 16].code; __builtin_expect(code != nullptr, 1)) {
-    // An even address: both bytes lie in the page.
-    w = LoadBig16(code + (npc & 0xFFFF));
+  const FastPage& f = fast_[npc >> 16];
+  if (const uint32_t o = npc & 0xFFFF; __builtin_expect(o - f.code.low <= f.code.room - 1, 1)) {
+    w = LoadBig16(f.base + o);
     prefetch[0] = w;
   } else {
     const uint32_t e = FetchSlow(npc, prefetch[0]);

@@ -560,6 +560,117 @@ TEST(Core, RunLoopEntersInterruptsAsSingleStepsDo) {
   }
 }
 
+// A memory that hands the core the runs of its mixed pages and where its
+// bytes are held, so that parts of a page go the fast way, and counts the
+// core's raw reads.
+class RunMemory : public TestMemory {
+ public:
+  int PageRuns(uint32_t page, uint8_t*& base, PageRun* runs) override {
+    if (!plain || (page != 0 && page != 1 && page != 0xF)) return 0;
+    base = Page(page);
+    int n = 0;
+    for (uint32_t o = 0; o < 0x10000;) {
+      const uint8_t attr = Attribute((page << 16) | o);
+      uint32_t end = o + 1;
+      while (end < 0x10000 && Attribute((page << 16) | end) == attr) ++end;
+      if (attr) runs[n++] = PageRun{o, end, attr};
+      o = end;
+    }
+    return n;
+  }
+  uint8_t* StorePointer(uint32_t a) override { return plain ? Page(a >> 16) + (a & 0xFFFF) : nullptr; }
+  int StoreRead(uint32_t a, uint8_t& b) override {
+    ++reads;
+    return TestMemory::StoreRead(a, b);
+  }
+  int reads = 0;
+};
+
+// Programs in page 0 beside the on-chip registers, once with the fast
+// windows of its mixed runs and once with no fast path at all: the same
+// registers, stop, access error, standby and memory. A loop inside a code
+// area is fetched without a raw read.
+TEST(Core, WindowsOfMixedPagesKeepTheSlowPathsRules) {
+  struct Area { uint32_t start, end; uint8_t attr; };
+  struct WindowCase {
+    const char* name;
+    std::vector<Area> areas;  // besides the code at 0x2000
+    std::vector<uint16_t> words;
+    std::vector<std::pair<int, uint32_t>> before;
+    uint32_t codeEnd = 0x201F;
+    bool dirInIcr = false;
+  };
+  const WindowCase cases[] = {
+      {"a loop inside a code area", {}, {0xA412, 0xE0FE}, {}},
+      {"code running off an area that ends at an odd byte", {}, {0x9FA0, 0x9FA0, 0x9FA0, 0xA412}, {}, 0x2006},
+      {"a word read across the end of a data area", {{0x8000, 0x8FFD, 3}}, {0x0412, 0xE0FF}, {{1, 0x8FFC}}},
+      {"a word read at the end of a data area", {{0x8000, 0x8FFF, 3}}, {0x0412, 0xE0FF}, {{1, 0x8FFC}}},
+      {"a word written to the bit search module", {{0x300, 0x3FF, 3}}, {0x1412, 0xE0FF},
+       {{1, 0x3F4}, {2, 0x00F00000}}},
+      {"stop written to the standby control", {{0x400, 0x4FF, 3}}, {0x1612, 0xE0FF}, {{1, 0x481}, {2, 0xD0}}},
+      {"a delayed interrupt asked in the ICR byte under the DIR", {{0, 0xFFF, 3}}, {0x9FA0, 0xE0FF}, {}, 0x201F,
+       true},
+  };
+  constexpr uint32_t kHandler = 0x14000;
+  for (const WindowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Result {
+      std::vector<uint32_t> regs;
+      uint32_t code, error, standby, bitSearch, reads;
+    } results[2];
+    for (int windows = 0; windows < 2; ++windows) {
+      RunMemory mem;
+      mem.plain = windows != 0;
+      BreakList breaks;
+      Trace trace;
+      Core core(mem, breaks, trace);
+      mem.core = &core;
+      mem.Map(0x10000, 0x1FFFF, 7);
+      mem.Map(0xF0000, 0xFFFFF, 7);
+      mem.Map(0x10, 0x13, 3);  // the DIR byte's word
+      mem.Map(0x2000, c.codeEnd, 5);
+      for (const Area& a : c.areas) mem.Map(a.start, a.end, a.attr);
+      mem.SetWord(0xFFFFC, 0x2000);
+      core.dirAddress = 0x10;
+      if (c.dirInIcr) {
+        core.icrStart = 0x400;
+        core.maxInt = 64;
+        core.dirAddress = 0x430;
+        core.dirNumber = 47 - 16;
+      }
+      ASSERT_EQ(core.Reset(), 0u);
+      core.reg[kRegSsp] = kStack;
+      for (const auto& [r, v] : c.before) core.reg[r] = v;
+      if (c.dirInIcr) {
+        core.reg[kRegPs] = 0x1F0010;  // ILM 31, I set
+        core.icr[31] = 0x05;          // the interrupt's level 0x15
+        core.icr[0x30] = 0x01;        // the DIR request, in the ICR array only
+        mem.SetWord(0xFFC00 + 0x3FC - 4 * 47, kHandler);
+        mem.SetHalf(kHandler, 0xE0FF);
+      }
+      for (size_t i = 0; i < c.words.size(); ++i) mem.SetHalf(0x2000 + 2 * uint32_t(i), c.words[i]);
+      core.RunStart(0);
+      mem.reads = 0;
+      for (int i = 0; i < 20 && core.stopCode == 0 && core.standby == 0; ++i) core.ExecOne();
+      Result& r = results[windows];
+      r.regs.assign(core.reg, core.reg + kRegCount);
+      r.code = core.stopCode;
+      r.error = core.lastAccessError;
+      r.standby = core.standby;
+      r.bitSearch = mem.Word(0x3FC);
+      r.reads = uint32_t(mem.reads);
+    }
+    EXPECT_EQ(results[1].regs, results[0].regs);
+    EXPECT_EQ(results[1].code, results[0].code);
+    EXPECT_EQ(results[1].error, results[0].error);
+    EXPECT_EQ(results[1].standby, results[0].standby);
+    EXPECT_EQ(results[1].bitSearch, results[0].bitSearch);
+    if (c.words[1] == 0xE0FE) {
+      EXPECT_EQ(results[1].reads, 0u);
+    }
+  }
+}
+
 TEST(Core, CountersReportThirtyTwoBitsAndTheirOverflow) {
   Machine m;
   m.Load(kCode, {0xA412, 0xA412});

@@ -363,6 +363,34 @@ TEST_F(SimlinkCore, ProgramWithBreaksAndStatus) {
   EXPECT_EQ(cycles[1], 1u);
 }
 
+// A program in page 0 beside the I/O buffer, reading the vector buffer at
+// the top of page 15 and a data area of page 0: each byte comes from where
+// the debugger's memory entries see it.
+TEST_F(SimlinkCore, ProgramInPagesWithBuffers) {
+  Map(0x2000, 0x201F, 5);
+  Map(0x3000, 0x30FF, 3);
+  Map(0xF0000, 0xFFFFF, 7);
+  // STB R2,@R1 ; LD @R3,R4 ; LDUB @R5,R6 ; BRA .
+  Poke(0x2000, {0x16, 0x12, 0x04, 0x34, 0x06, 0x56, 0xE0, 0xFF});
+  PokeWord(0xFFFFC, 0x12345678);
+  Poke(0x3010, {0xA5});
+  SetReg(23, 0x2000);
+  SetReg(1, 0x100);
+  SetReg(2, 0x5A);
+  SetReg(3, 0xFFFFC);
+  SetReg(5, 0x3010);
+  SIM(PqdiExecGoMCU)();
+  EXPECT_EQ(Run(10).runState, 10u);
+  EXPECT_EQ(Reg(23), 0x2006u);
+  EXPECT_EQ(Reg(4), 0x12345678u);
+  EXPECT_EQ(Reg(6), 0xA5u);
+  const TargetAddress io{0x100, 0, 0};
+  uint8_t b = 0;
+  uint16_t n = 1;
+  ASSERT_EQ(SIM(PqdiMemRead)(&io, 0, &n, &b), 0);
+  EXPECT_EQ(b, 0x5A);
+}
+
 TEST_F(SimlinkCore, StepOverADelayedCall) {
   LoadProgram("stepover", kLoop);
   SetReg(23, 0x1000C);  // CALL:D sub
