@@ -321,12 +321,12 @@ void CTolOptLnk::TakeItems(OptionParser& p) {
   take(p, 17, &auto_locate);
   check_locate = take(p, 56);
   check_rora = take(p, 57);
-  areas = take(p, 59, &v) ? optutil::split_tabs(v) : std::vector<std::string>();
+  optutil::take_list(p, 59, areas);
   p.ClearEntry(11);
   p.ClearEntry(12);
-  sections = take(p, 13, &v) ? optutil::split_tabs(v) : std::vector<std::string>();
+  optutil::take_list(p, 13, sections);
   take(p, 16, &register_banks);
-  defines = take(p, 24, &v) ? optutil::split_tabs(v) : std::vector<std::string>();
+  optutil::take_list(p, 24, defines);
   map_list = take(p, 5);
   if (take(p, 6)) map_list = 0;
   mmi = take(p, 54);
