@@ -89,5 +89,38 @@ TEST(OptionParser, RowOfNoKindStaysInTheRestAndClearAndFree) {
   EXPECT_EQ(a.p.Compose(), "");
 }
 
+// Rows of one first character with and without words, a prefix word of no
+// characters (matching any next word, or none) and a name of 8-bit bytes.
+TEST(OptionParser, RowsSharingAFirstCharacterKeepTableOrder) {
+  static const char* const kSpeed[] = {"SPEED", nullptr};
+  static const char* const kAny[] = {"", nullptr};
+  static const OptionSwitchEntry kRows[] = {
+      {"K", 0x40, kSpeed, -1}, {"Kx", 0x2, nullptr, -1}, {"K", 0x4140, kAny, -1},
+      {"K", 0x40, kSpeed, -1}, {"\x95\x5c", 0x2, nullptr, -1}, {nullptr, 0x1, nullptr, -1},
+  };
+  struct Case {
+    const char* text;
+    int row;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"-K SPEED", 0, "SPEED"}, {"-K SPEEDY", 2, "SPEEDY"}, {"-K \"a b\"", 2, "\"a b\""},
+      {"-Kx 3", 1, "3"},        {"-K", 2, ""},               {"-\x95\x5c 7", 4, "7"},
+  };
+  for (const Case& c : cases) {
+    OptionParser p;
+    p.SetTable(kRows, 6);
+    ASSERT_EQ(p.Parse(c.text), 0);
+    for (int i = 0; i < 5; ++i) {
+      std::string v;
+      EXPECT_EQ(p.GetState(i, &v), i == c.row ? 0 : -1) << c.text << " row " << i;
+      if (i == c.row) {
+        EXPECT_EQ(v, c.value) << c.text;
+      }
+    }
+    EXPECT_EQ(p.rest(), "") << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace kzopt
