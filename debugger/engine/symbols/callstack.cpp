@@ -180,21 +180,22 @@ bool parameterText(const CallFrame& f, const SymbolNode* p, char* out) {
   const bool derived = r.functionStep > 0 || (r.baseType & 0x8000);
   if (derived) size = 4;
   const bool integer = base == 1 || base == 2 || base == 3 || base == 8;
-  const bool floating = base == 4 && (size == 4 || size == 8);
+  const bool floating = !derived && base == 4 && (size == 4 || size == 8);
   if (!derived && !((integer && (size == 1 || size == 2 || size == 4 || size == 8)) || floating)) {
     std::strcpy(out, "???");
     return true;
   }
   uint8_t bytes[8] = {};
   if (r.storage == SYM_STORAGE_REGISTER) {
-    ExprValue v{};
-    v.kind = floating ? EXPR_KIND_FLOAT : EXPR_KIND_INTEGER;
-    v.size = size;
-    if (regReadValue(r.registerId, &v) != 0) return false;
+    // One layout for register variables: an 8-byte value spans the
+    // variable's register and the next.
     if (floating) {
+      ExprValue v{};
+      if (exprReadRegisterFloat(r.registerId, size, &v) != 0) return false;
       std::memcpy(bytes, v.value.bytes, size);
     } else {
-      const uint64_t n = (static_cast<uint64_t>(v.value.integer.high) << 32) | v.value.integer.low;
+      uint64_t n = 0;
+      if (exprReadRegisterInteger(r.registerId, size, &n) != 0) return false;
       for (uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(n >> (8 * (size - 1 - i)));
     }
   } else {
@@ -209,7 +210,7 @@ bool parameterText(const CallFrame& f, const SymbolNode* p, char* out) {
       for (uint32_t i = 0; i < size / 2; ++i) std::swap(bytes[i], bytes[size - 1 - i]);
     }
   }
-  if (floating && !derived) {
+  if (floating) {
     ExprFloat fv{bytes, size};
     char text[64];
     if (exprFloatToText(&fv, text) == 0) {

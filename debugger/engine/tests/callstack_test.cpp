@@ -35,6 +35,7 @@ class CallStackTest : public ::testing::Test {
     SymbolNode* f = tables_.add(0, 0, 2, "f", 0x1100);
     SymbolNode* n = tables_.add(0, 7, 6, "n", 8, 0x80000004u, 2);
     (void)n;
+    moreParameters();
     tables_.section(0, 0x1000, 0x1FFF);
     scopes_[0] = FunctionScope{0x1000, 0x10FF, 0, mainFn, nullptr, &scopes_[1], 0, nullptr, 14, 15, 16};
     scopes_[1] = FunctionScope{0x1100, 0x11FF, 0, f, &scopes_[0], nullptr, 0, nullptr, 14, 15, 24};
@@ -52,6 +53,8 @@ class CallStackTest : public ::testing::Test {
     cfFreeList();
     dbgClearErrors();
   }
+  // Parameters of f after n, added before the tables are installed.
+  virtual void moreParameters() {}
   std::map<uint16_t, uint32_t>& regs() { return fake_.target.registers; }
   void word(uint32_t address, uint32_t value) {
     fake_.target.memory[address] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
@@ -163,6 +166,40 @@ TEST_F(CallStackTest, FrameOfFunction) {
   scope.functionName = const_cast<char*>("g");
   EXPECT_EQ(cfFindFrameOfFunction(&scope, &fp), -1);
   EXPECT_EQ(dbgGetErrorCode(0), DBG_ERR_NOT_ACTIVE);
+}
+
+// Parameters held in registers: a long long with its high part in R3 and
+// low part in R4, a double in R5 and R6, a float in R7, a short in R8.
+class RegisterParameterTest : public CallStackTest {
+ protected:
+  void moreParameters() override {
+    tables_.add(0, 7, 1, "ll", 3, 0x80000007u, 2)->size = 8;
+    tables_.add(0, 7, 1, "d", 5, 0x8000000Cu, 2)->size = 8;
+    tables_.add(0, 7, 1, "fl", 7, 0x8000000Bu, 2);
+    tables_.add(0, 7, 1, "s", 8, 0x80000005u, 2)->size = 2;
+    wide_ = tables_.add(0, 7, 1, "w", 9, 0x80000007u, 2);
+    wide_->size = 8;
+  }
+  SymbolNode* wide_ = nullptr;
+};
+
+TEST_F(RegisterParameterTest, EightByteValuesSpanTwoRegisters) {
+  regs()[3] = 0x11223344;
+  regs()[4] = 0x55667788;
+  regs()[5] = 0x3FF80000;  // 1.5
+  regs()[6] = 0;
+  regs()[7] = 0x40200000;  // 2.5
+  regs()[8] = 0xABCD1234;
+  regs()[9] = 0xFFFFFFFF;
+  regs()[10] = 0xFFFFFFFE;
+  CallFrame top{};
+  ASSERT_EQ(cfGetTopFrame(&top), 0);
+  EXPECT_EQ(text(top), "\\f(0000002A,1122334455667788,1.5D+0,2.5S+0,1234,FFFFFFFFFFFFFFFE)");
+  // An 8-byte value at a register id that cannot hold one fails the text.
+  wide_->value = REG_FIRST_NARROW;
+  char buffer[128];
+  EXPECT_EQ(cfFormatFrame(&top, buffer, 100, 1), -1);
+  EXPECT_EQ(dbgGetErrorCode(0), DBG_ERR_PARAMETER);
 }
 
 }  // namespace
