@@ -60,10 +60,12 @@ void installEngineParts() {
   h.getRegisterCache = [] { return static_cast<void*>(urGetRegisterCache()); };
 }
 
-// The dispatcher's permission check: a loaded program (by any road), and
+// The dispatcher's permission check: the target executes while the
+// execution controller reports a run, a loaded program (by any road), and
 // kernel objects only in a started session whose program has the kernel.
 void installDispatcherHooks() {
   DispatcherHooks& d = DispatcherHooksOf();
+  d.running = [] { return g_core ? g_core->IsExecuting() : 0; };
   d.programLoaded = symIsLoaded;
   d.kernelObjectSupport = [] { return TheCoreCmdCore().kernelSupport(); };
 }
@@ -100,6 +102,7 @@ CDebCore::~CDebCore() {
   if (cmdEvaluator() == &coreEvaluator()) cmdSetEvaluator(nullptr);
   SetPortTableHooks(nullptr);
   CoreHostHooks() = HostHooks{};
+  DispatcherHooksOf().running = nullptr;
   DispatcherHooksOf().programLoaded = nullptr;
   DispatcherHooksOf().kernelObjectSupport = nullptr;
   ProgressEnd();

@@ -325,6 +325,46 @@ TEST_F(SimSessionTest, StopOfATightLoopAndTheEndWhileRunning) {
   ASSERT_EQ(c.StartExecutionAsync(1, 2, 1), 0);
 }
 
+// The dispatcher refuses a command that needs a stopped target while the
+// worker runs the program, runs one allowed while running, and takes the
+// refused one again once the run has stopped.
+TEST_F(SimSessionTest, CommandsTypedWhileTheTargetRuns) {
+  CDebCore& c = session.Core();
+  for (HostMessage m; session.Frame().wait(&m, 0);) {
+  }
+  const TargetAddress mark{0x1002, 0, 0};
+  ASSERT_EQ(c.StartExecutionAsync(1, 2, 1), 0);
+  EXPECT_EQ(Next(), (HostMessage{kMsgNotice, 6, 0}));
+  ASSERT_EQ(c.IsExecuting(), 1);
+  struct Case {
+    const char* line;
+    uint16_t error;
+  } const running[] = {
+      {"SET BREAK 1002", 1028},
+      {"GO", 1028},
+      {"SET ALIAS A = \"DUMP 1000\"", 0},
+      {"SHOW ALIAS", 0},
+  };
+  for (const Case& k : running) {
+    SCOPED_TRACE(k.line);
+    EXPECT_EQ(DebDispatcher().ExecuteCommandLine(k.line), 0);
+    EXPECT_EQ(cmdGetErrNum(), k.error);
+  }
+  {
+    EngineLockGuard engine(EngineLock());
+    EXPECT_EQ(ubHasEnabledBreakAt(&mark), 0);
+  }
+  EXPECT_EQ(c.StopExecution(1), 0);
+  HostMessage m = Next();
+  while (m.message != kMsgRunEnded) m = Next();
+  c.ProgramStopped(int(m.lParam));
+  ASSERT_EQ(c.IsExecuting(), 0);
+  EXPECT_EQ(DebDispatcher().ExecuteCommandLine("SET BREAK 1002"), 0);
+  EXPECT_EQ(cmdGetErrNum(), 0);
+  EngineLockGuard engine(EngineLock());
+  EXPECT_NE(ubHasEnabledBreakAt(&mark), 0);
+}
+
 TEST_F(SimSessionTest, ElementLabelsAndHiddenMembers) {
   CVarEngine& v = session.Core().varEngine;
   EngineLockGuard engine(EngineLock());
