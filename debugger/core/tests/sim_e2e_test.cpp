@@ -170,6 +170,35 @@ TEST_F(SimE2E, TheLineLookUpOfTheSymbolTableTakesItsFlagAsGiven) {
   EXPECT_STREQ(nearest.file, exact.file);
 }
 
+// The first line look-up of the symbol table answers the nearest line at
+// or before the address, with that line's start: the back-end tells an
+// exact line start by comparing the start with the address it asked for.
+TEST_F(SimE2E, TheFirstLineLookUpAnswersTheNearestLineWithItsStart) {
+  Load("lines");
+  const PqdiSymbolCallbacks& symbols = *HostTablesBlock().symbols;
+  struct Case {
+    uint32_t address;
+    int found;
+    uint32_t start;
+  } const cases[] = {
+      {0x2002, 1, 0x2002},  // a line starts there
+      {0x2003, 1, 0x2002},  // inside the line of the call
+      {0x1FFE, 0, 0},       // before the program
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.address);
+    PqdiLineRecord record{}, exact{};
+    const TargetAddress at{c.address, 0, 0};
+    EXPECT_EQ(symbols.findLineAt(&at, &record) != 0, c.found != 0);
+    if (!c.found) continue;
+    EXPECT_EQ(record.start.offset, c.start);
+    // The same line as the nearest form of the second look-up.
+    ASSERT_TRUE(symbols.findLine(&exact, &at, 1));
+    EXPECT_EQ(record.line, exact.line);
+    EXPECT_STREQ(record.file, exact.file);
+  }
+}
+
 TEST_F(SimE2E, SearchFindsPatternsAcrossTheBackEndsChunks) {
   // simlink searches 32768 bytes at a time: a pattern across the border of
   // the first chunk from 0x5000, and a second copy further on.
