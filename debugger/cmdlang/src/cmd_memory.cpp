@@ -125,11 +125,10 @@ StoreKind registerKindOfType(const SymbolRecord& s) {
   }
 }
 
-// Stores a value of the kind in the register variable: integers cut to
-// the kind's size in one register, an 8-byte integer high part first in
-// the variable's register and low part in the next, a floating value as
-// its target bytes four to a register from the variable's on. An
-// enumeration takes the variable's size.
+// Stores a value of the kind in the register variable through the engine's
+// register layout (the one the evaluator reads it with): integers cut to the
+// kind's size, an enumeration to the variable's size, 8-byte integers and
+// floating values over the variable's register and the next ones.
 int storeInRegister(StoreKind kind, uint16_t id, uint32_t variableSize, const ExprValue& datum) {
   const bool isFloat = datum.kind == EXPR_KIND_FLOAT;
   if (kind == cmdl::kKindStruct || kind == cmdl::kKindClass) return dbgSetError(274);
@@ -138,25 +137,14 @@ int storeInRegister(StoreKind kind, uint16_t id, uint32_t variableSize, const Ex
     ExprValue v = datum;
     const uint32_t size = cmdl::storeKindSize(kind, nullptr);
     if (v.size != size && exprConvertFloatValue(&v, size) != 0) return -1;
-    for (uint32_t i = 0; i < size / 4; ++i) {
-      uint32_t word = 0;
-      ordGetWord(v.value.bytes + 4 * i, &word);
-      if (int r = urWriteRegister(uint16_t(id + i), word)) return r;
-    }
-    return 0;
+    return exprWriteRegisterFloat(id, &v);
   }
-  const uint32_t low = datum.value.integer.low;
+  const uint64_t n = (uint64_t(datum.value.integer.high) << 32) | datum.value.integer.low;
   switch (kind) {
     case cmdl::kKindWide: case cmdl::kKindUWide: return 0;  // nothing is written for 16-byte integers
-    case cmdl::kKindS64: case cmdl::kKindU64:
-      if (int r = urWriteRegister(id, datum.value.integer.high)) return r;
-      return urWriteRegister(uint16_t(id + 1), low);
     case cmdl::kKindEnum:
-      return urWriteRegister(id, variableSize == 1 ? low & 0xFF : variableSize == 2 ? low & 0xFFFF : low);
-    default: {
-      const uint32_t size = cmdl::storeKindSize(kind, nullptr);
-      return urWriteRegister(id, size == 1 ? low & 0xFF : size == 2 ? low & 0xFFFF : low);
-    }
+      return exprWriteRegisterInteger(id, variableSize == 1 || variableSize == 2 ? variableSize : 4, n);
+    default: return exprWriteRegisterInteger(id, cmdl::storeKindSize(kind, nullptr), n);
   }
 }
 

@@ -183,6 +183,11 @@ class EnterRegisterTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
+    // The engine's register services over the back-end, as the core installs them.
+    saved_ = engServices();
+    EngineServices s = saved_;
+    engFillRunControlServices(&s);
+    engSetServices(&s);
     const SymLocationHooks hooks{[](const SymbolRecord*, const void*, TargetAddress*) { return 1; },
                                  [](const SymbolRecord*, const void*) { return 1; }};
     symSetLocationHooks(&hooks);
@@ -191,15 +196,20 @@ class EnterRegisterTest : public StoreTest {
     tables_.add(0, 1, SYM_STORAGE_REGISTER, "d", 5, 0x8000000Cu, 1)->size = 8;
     tables_.add(0, 1, SYM_STORAGE_REGISTER, "i", 7, 0x80000003u, 1);
     tables_.add(0, 1, SYM_STORAGE_REGISTER, "c", 8, 0x8000000Eu, 1)->size = 1;
+    // A long long and a double at a register id that holds no 8-byte value.
+    tables_.add(0, 1, SYM_STORAGE_REGISTER, "nl", REG_FIRST_NARROW, 0x80000007u, 1)->size = 8;
+    tables_.add(0, 1, SYM_STORAGE_REGISTER, "nd", REG_FIRST_NARROW, 0x8000000Cu, 1)->size = 8;
     tables_.install();
     tables_.setCurrent(0, "f");
     for (uint32_t r = 3; r <= 9; ++r) fake.reg[r] = 0xA5A5A5A5u;
   }
   void TearDown() override {
     symSetLocationHooks(nullptr);
+    engSetServices(&saved_);
     StoreTest::TearDown();
   }
   std::vector<uint32_t> regs() { return {fake.reg + 3, fake.reg + 10}; }
+  EngineServices saved_{};
   TableBuilder tables_{1};
 };
 
@@ -233,6 +243,11 @@ TEST_F(EnterRegisterTest, ValuesGoToTheVariablesRegisters) {
     EXPECT_EQ(run(line), "error 273") << line;
   EXPECT_EQ(regs(), std::vector<uint32_t>(7, X));
   EXPECT_TRUE(fake.Calls("PqdiMemWrite").empty());
+  // Two-register values are refused where the evaluator refuses them, and
+  // nothing is written.
+  fake.ClearLog();
+  for (const char* line : {"ENTER nl = 1", "ENTER/DWORD nl = 1", "ENTER nd = 1.5", "ENTER/DOUBLE nl = 1.5"})
+    EXPECT_EQ(run(line), "error 6") << line;
 }
 
 TEST_F(StoreTest, AssembleContinuesAfterTheLastInstruction) {
