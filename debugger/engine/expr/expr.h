@@ -196,6 +196,15 @@ int exprReadRegisterInteger(uint16_t id, uint32_t size, uint64_t* out);
 int exprWriteRegisterInteger(uint16_t id, uint32_t size, uint64_t value);
 int exprReadRegisterFloat(uint16_t id, uint32_t size, ExprValue* out);
 int exprWriteRegisterFloat(uint16_t id, const ExprValue* value);
+// A member of an object held in registers: the object's bytes are its
+// registers' contents in target byte order, four to a register from the
+// object's own; the member's location offset is its byte offset there.
+bool exprInRegisterObject(const ExprTypeInfo& t);
+// The value's size in bytes at offset of the object in registers from id:
+// integers assembled in target byte order (unsigned), floating values as
+// their bytes. The write changes only those bytes. 0 or the error's code.
+int exprReadRegisterObject(uint16_t id, uint32_t offset, ExprValue* value);
+int exprWriteRegisterObject(uint16_t id, uint32_t offset, const ExprValue* value);
 // Set while the operand of sizeof is read.
 extern bool g_exprSizeofRead;
 

@@ -82,9 +82,11 @@ int dereference(ExprOperand& o) {
 int addressOf(ExprOperand& o) {
   if (o.tokenKind == TOK_REGISTER || !o.pending) return dbgSetError(EXPR_ERR_OPERAND);
   const SymbolRecord& s = o.typeInfo.symbol;
+  // Neither a register variable nor a member of an object in registers has an address.
   if (o.tokenKind == TOK_SYMBOL && (s.symKind == SYMK_VARIABLE || s.symKind == SYMK_PARAMETER) &&
       s.storage == SYM_STORAGE_REGISTER && o.typeInfo.level == 0)
     return dbgSetError(EXPR_ERR_NO_ADDRESS);
+  if (o.tokenKind == TOK_SYMBOL && exprInRegisterObject(o.typeInfo)) return dbgSetError(EXPR_ERR_NO_ADDRESS);
   o.pending = 0;
   // The address is a 32-bit offset: zero-extended like every unsigned value.
   setInteger(o, o.location.offset, 4, 0);

@@ -23,8 +23,38 @@ void setInteger(ExprValue* v, uint64_t n, uint32_t size, uint32_t isSigned) {
   v->value.integer = I64Make(static_cast<uint32_t>(n >> 32), static_cast<uint32_t>(n));
 }
 
-int memoryRead(const TargetAddress& at, uint8_t* bytes, uint32_t size) {
+int readRegisters(uint16_t id, uint32_t count, uint32_t* words);
+int writeRegisters(uint16_t id, uint32_t count, const uint32_t* words);
+
+// The registers that hold bytes offset..offset+size-1 of a register-held
+// object: the first one, their count and the object's image of them.
+struct RegisterImage {
+  uint16_t first = 0;
+  uint32_t count = 0;
+  uint8_t bytes[16] = {};
+};
+
+int readImage(uint16_t id, uint32_t offset, uint32_t size, RegisterImage* image) {
+  image->first = static_cast<uint16_t>(id + offset / 4);
+  image->count = (offset % 4 + size + 3) / 4;
+  if (size == 0 || image->count > 4 || offset > 0xFFFF) return dbgSetError(EXPR_ERR_OPERAND);
+  if (id >= REG_FIRST_NARROW && offset + size > 4) return dbgSetError(DBG_ERR_PARAMETER);
+  uint32_t words[4] = {};
+  if (int rc = readRegisters(image->first, image->count, words)) return rc;
+  for (uint32_t i = 0; i < image->count; ++i) ordPutWord(words[i], image->bytes + 4 * i);
+  return 0;
+}
+
+// registerId >= 0: the bytes come from that register-held object, at.offset
+// being the byte offset in it.
+int memoryRead(const TargetAddress& at, uint8_t* bytes, uint32_t size, int32_t registerId = -1) {
   if (!exprTargetReadsAllowed()) return dbgSetError(EXPR_ERR_OPERAND);
+  if (registerId >= 0) {
+    RegisterImage image;
+    if (int rc = readImage(static_cast<uint16_t>(registerId), at.offset, size, &image)) return rc;
+    std::memcpy(bytes, image.bytes + at.offset % 4, size);
+    return 0;
+  }
   uint16_t count = static_cast<uint16_t>(size);
   const int rc = engServices().memRead(&at, PQDI_SIZE_BYTE, &count, bytes);
   if (rc != 0) return dbgSetError(static_cast<uint16_t>(rc));
@@ -40,10 +70,10 @@ uint64_t extend(uint64_t n, uint32_t size, bool isSigned) {
 }
 
 // 1, 2, 4 or 8 bytes in target byte order, extended by signedness.
-int integerRead(const TargetAddress& at, bool isSigned, uint32_t size, ExprValue* out) {
+int integerRead(const TargetAddress& at, bool isSigned, uint32_t size, ExprValue* out, int32_t registerId = -1) {
   uint8_t b[8] = {};
   if (size != 1 && size != 2 && size != 4 && size != 8) return dbgSetError(EXPR_ERR_OPERAND);
-  if (int rc = memoryRead(at, b, size)) return rc;
+  if (int rc = memoryRead(at, b, size, registerId)) return rc;
   uint64_t n = 0;
   if (size == 1) {
     n = b[0];
@@ -75,9 +105,10 @@ uint64_t bitField(uint64_t unitValue, uint32_t unit, uint32_t offset, uint32_t w
   return width >= 64 ? shifted : shifted & ((1ull << width) - 1);
 }
 
-int bitRead(const TargetAddress& at, uint32_t unit, uint32_t offset, uint32_t width, bool msbFirst, ExprValue* out) {
+int bitRead(const TargetAddress& at, uint32_t unit, uint32_t offset, uint32_t width, bool msbFirst, ExprValue* out,
+            int32_t registerId) {
   ExprValue raw;
-  if (int rc = integerRead(at, false, unit, &raw)) return rc;
+  if (int rc = integerRead(at, false, unit, &raw, registerId)) return rc;
   const uint64_t n = (static_cast<uint64_t>(raw.value.integer.high) << 32) | raw.value.integer.low;
   setInteger(out, bitField(n, unit, offset, width, msbFirst), bitResultSize(width), 0);
   return 0;
@@ -85,29 +116,31 @@ int bitRead(const TargetAddress& at, uint32_t unit, uint32_t offset, uint32_t wi
 
 bool isAggregate(uint16_t base) { return base == BT_STRUCT || base == BT_UNION || base == BT_CLASS; }
 
-int memoryReadByBaseType(const TargetAddress& at, const SymbolRecord& s, ExprValue* out) {
+// registerId >= 0: a member of a register-held object (see memoryRead).
+int memoryReadByBaseType(const TargetAddress& at, const SymbolRecord& s, ExprValue* out, int32_t registerId = -1) {
   const uint16_t base = exprBaseType(s);
   switch (base) {
     case BT_CHAR:
     case BT_INTEGER:
-    case BT_ENUM: return integerRead(at, s.signedness == 0, s.size, out);
+    case BT_ENUM: return integerRead(at, s.signedness == 0, s.size, out, registerId);
     case BT_FLOAT: {
       const uint32_t size = s.size == 4 || s.size == 8 ? s.size : 12;
       std::memset(out, 0, sizeof *out);
-      if (int rc = memoryRead(at, out->value.bytes, size)) return rc;
+      if (int rc = memoryRead(at, out->value.bytes, size, registerId)) return rc;
       out->kind = EXPR_KIND_FLOAT;
       out->size = size;
       out->isSigned = 1;
       return 0;
     }
-    case BT_BIT: return bitRead(at, 1, s.size2, 1, archGetBitOrder() != 0, out);
-    case BT_BITFIELD: return bitRead(at, s.size, s.bitOffset, s.size2, archGetBitFieldOrder() != 0, out);
+    case BT_BIT: return bitRead(at, 1, s.size2, 1, archGetBitOrder() != 0, out, registerId);
+    case BT_BITFIELD:
+      return bitRead(at, s.size, s.bitOffset, s.size2, archGetBitFieldOrder() != 0, out, registerId);
     default:
       if (isAggregate(base)) {
         if (g_exprSizeofRead) return 0;
         return dbgSetError(EXPR_ERR_NO_MEMBER_NAME);
       }
-      return integerRead(at, false, base < 32768 ? 1 : 4, out);
+      return integerRead(at, false, base < 32768 ? 1 : 4, out, registerId);
   }
 }
 
@@ -180,6 +213,13 @@ int pointerRead(const TargetAddress& at, const ExprOperand& o, ExprValue* out) {
     if (n && (n->attribute >> 6) >= 2) size = exprPointerSize(n);
   }
   if (size != 1 && size != 2 && size != 4 && size != 8) return dbgSetError(EXPR_ERR_OPERAND);
+  if (exprInRegisterObject(t)) {
+    // A pointer member of a register-held object: its bytes in the image.
+    ExprValue v{};
+    if (int rc = integerRead(at, false, size == 8 ? 4 : size, &v, t.symbol.registerId)) return rc;
+    setInteger(out, v.value.integer.low, 4, 0);
+    return 0;
+  }
   if (t.level == 0 && t.symbol.storage == SYM_STORAGE_REGISTER && exprIsStorageKind(t.symbol.symKind)) {
     if (!exprTargetReadsAllowed()) return dbgSetError(EXPR_ERR_OPERAND);
     uint32_t word = 0;
@@ -248,6 +288,41 @@ int exprWriteRegisterFloat(uint16_t id, const ExprValue* value) {
   return writeRegisters(id, value->size / 4, words);
 }
 
+bool exprInRegisterObject(const ExprTypeInfo& t) {
+  return t.level == 0 && t.symbol.symKind == SYMK_MEMBER && t.symbol.storage == SYM_STORAGE_REGISTER &&
+         t.symbol.registerId != 0xFFFF;
+}
+
+int exprReadRegisterObject(uint16_t id, uint32_t offset, ExprValue* value) {
+  if (value->kind == EXPR_KIND_FLOAT) return memoryRead(TargetAddress{offset, 0, 0}, value->value.bytes, value->size, id);
+  return integerRead(TargetAddress{offset, 0, 0}, false, value->size, value, id);
+}
+
+int exprWriteRegisterObject(uint16_t id, uint32_t offset, const ExprValue* value) {
+  uint8_t bytes[12] = {};
+  const uint32_t size = value->size;
+  if (value->kind == EXPR_KIND_FLOAT) {
+    if (size != 4 && size != 8 && size != 12) return dbgSetError(DBG_ERR_PARAMETER);
+    std::memcpy(bytes, value->value.bytes, size);
+  } else if (size == 1) {
+    bytes[0] = static_cast<uint8_t>(value->value.integer.low);
+  } else if (size == 2) {
+    ordPutHalfword(static_cast<uint16_t>(value->value.integer.low), bytes);
+  } else if (size == 4) {
+    ordPutWord(value->value.integer.low, bytes);
+  } else if (size == 8) {
+    ordPutDword(value->value.integer, bytes);
+  } else {
+    return dbgSetError(DBG_ERR_PARAMETER);
+  }
+  RegisterImage image;
+  if (int rc = readImage(id, offset, size, &image)) return rc;
+  std::memcpy(image.bytes + offset % 4, bytes, size);
+  uint32_t words[4] = {};
+  for (uint32_t i = 0; i < image.count; ++i) ordGetWord(image.bytes + 4 * i, &words[i]);
+  return writeRegisters(image.first, image.count, words);
+}
+
 extern "C" int exprSetFileTextMode(int on) {
   const int previous = g_fileTextMode;
   g_fileTextMode = on ? 1 : 0;
@@ -258,11 +333,14 @@ int exprTypedRead(const TargetAddress& at, const ExprOperand& o, ExprValue* out)
   const ExprTypeInfo& t = o.typeInfo;
   const int kind = exprCursorLevelKind(&t);
   if (kind == 1) {
+    // An array in a register-held object has no address to stand for it.
+    if (exprInRegisterObject(t)) return dbgSetError(EXPR_ERR_OPERAND);
     setInteger(out, at.offset, 4, 0);
     return 0;
   }
   if (kind == 0) {
     if (!exprIsStorageKind(t.symbol.symKind)) return dbgSetError(EXPR_ERR_OPERAND);
+    if (exprInRegisterObject(t)) return memoryReadByBaseType(at, t.symbol, out, t.symbol.registerId);
     if (t.symbol.storage == SYM_STORAGE_REGISTER && t.level == 0) return registerReadByBaseType(t.symbol, out);
     return memoryReadByBaseType(at, t.symbol, out);
   }

@@ -187,9 +187,17 @@ int exprMemberAccess(uint32_t op, ExprOperand* stack, int* count) {
     left.pending = 1;
   }
   if (!left.pending) return dbgSetError(EXPR_ERR_OPERAND);
+  // A member of an object held in registers stays in them: its location is
+  // its byte offset in the object's registers.
+  const SymbolRecord& object = left.typeInfo.symbol;
+  const bool inRegisters = op == TOK_DOT && left.typeInfo.level == 0 && object.storage == SYM_STORAGE_REGISTER &&
+                           object.registerId != 0xFFFF && exprIsStorageKind(object.symKind);
+  const uint16_t objectRegister = object.registerId;
   TargetAddress at = left.location;
+  if (inRegisters && object.symKind != SYMK_MEMBER) at.offset = 0;
   at.isBit = 0;
   at.bit = 0;
+  if (inRegisters && r.virtualBaseOffset != -1) return dbgSetError(EXPR_ERR_OPERAND);
   if (r.virtualBaseOffset != -1) {
     if (int rc = adrAddOffset(&at, static_cast<uint32_t>(r.virtualBaseOffset))) return rc;
     if (!exprTargetReadsAllowed()) return dbgSetError(EXPR_ERR_OPERAND);
@@ -211,7 +219,13 @@ int exprMemberAccess(uint32_t op, ExprOperand* stack, int* count) {
     at.isBit = 1;
     at.bit = static_cast<uint16_t>(r.bitOffset);
   }
-  if (r.storage == SYM_STORAGE_REGISTER) r.storage = SYM_STORAGE_FRAME;
+  const bool staticMember = r.storage == SYM_STORAGE_GLOBAL && exprBaseType(r) != BT_BITFIELD;
+  if (inRegisters && !staticMember) {
+    r.storage = SYM_STORAGE_REGISTER;
+    r.registerId = objectRegister;
+  } else if (r.storage == SYM_STORAGE_REGISTER) {
+    r.storage = SYM_STORAGE_FRAME;
+  }
   member.typeInfo.symbol = r;
   member.typeInfo.level = 0;
   member.typeInfo.elementIndex = 0;

@@ -46,15 +46,20 @@ int umAssignVariable(const ExprItem* item, const ExprValue* value, uint32_t expl
   const uint16_t base = exprBaseType(s);
   // Only the register variable itself lives in its registers: what it
   // points to (a level below it) lies in memory.
+  // A member of an object held in registers changes only its own bytes there.
+  const bool inObject = exprInRegisterObject(*item->typeInfo);
   const bool inRegister =
-      s.storage == SYM_STORAGE_REGISTER && s.registerId != 0xFFFF && item->typeInfo->level == 0;
+      !inObject && s.storage == SYM_STORAGE_REGISTER && s.registerId != 0xFFFF && item->typeInfo->level == 0;
+  auto write = [&](const TargetAddress& at, const ExprValue& v) {
+    return inObject ? exprWriteRegisterObject(s.registerId, at.offset, &v) : umWriteValue(&at, &v);
+  };
   ExprValue v = *value;
   if (base == BT_FLOAT) {
     if (v.kind != EXPR_KIND_FLOAT) return dbgSetError(7);
     const uint32_t size = s.size == 4 || s.size == 8 ? s.size : 12;
     if (v.size != size && exprConvertFloatValue(&v, size) != 0) return -1;
     if (inRegister) return exprWriteRegisterFloat(s.registerId, &v);
-    return umWriteValue(&item->location, &v);
+    return write(item->location, v);
   }
   if (v.kind == EXPR_KIND_FLOAT) return dbgSetError(7);
   const uint64_t n = ownBits(v);
@@ -76,13 +81,11 @@ int umAssignVariable(const ExprItem* item, const ExprValue* value, uint32_t expl
     at.isBit = 0;
     at.bit = 0;
     ExprValue old = integer(unit, 0);
-    if (umReadValue(&at, &old) != 0) return -1;
+    if (inObject ? exprReadRegisterObject(s.registerId, at.offset, &old) != 0 : umReadValue(&at, &old) != 0) return -1;
     const uint64_t was = (uint64_t(old.value.integer.high) << 32) | old.value.integer.low;
-    const ExprValue now = integer(unit, merge(was, unit, offset, width, msb, n));
-    return umWriteValue(&at, &now);
+    return write(at, integer(unit, merge(was, unit, offset, width, msb, n)));
   }
   const uint32_t size = explicitSize ? explicitSize : (s.size == 1 || s.size == 2 || s.size == 8 ? s.size : 4);
   if (inRegister) return exprWriteRegisterInteger(s.registerId, size, n);
-  const ExprValue out = integer(size, n);
-  return umWriteValue(&item->location, &out);
+  return write(item->location, integer(size, n));
 }

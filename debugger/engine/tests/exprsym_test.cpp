@@ -418,11 +418,27 @@ class ExprRegisterTest : public ::testing::Test {
     engSetServices(&fake_.installed);
     const SymLocationHooks hooks{frameAt8000, alwaysActive};
     symSetLocationHooks(&hooks);
+    // struct rs { short hi; unsigned short lo; int w; char bf : 3 (bit 5); }.
+    SymbolNode* tag = tables_.add(0, 4, 0, "rs", 0, 0x10);
+    TypeNode* rs = tables_.type(0x10, 1, 12, tag);
+    tag->size = 12;
+    tables_.member(rs, "hi", 0, 0x80000005u)->size = 2;
+    tables_.member(rs, "lo", 2, 0x80000006u)->size = 2;
+    tables_.member(rs, "w", 4, 0x80000003u);
+    SymbolNode* bf = tables_.member(rs, "bf", 8, 0x80000004u);
+    bf->storage = 2;
+    bf->memberBit = 5;
+    bf->size = 1;
+    bf->size2 = 3;
     tables_.add(0, 0, SYM_STORAGE_GLOBAL, "f", 0x1000);
     tables_.add(0, 1, SYM_STORAGE_REGISTER, "ll", 3, 0x80000007u, 1)->size = 8;
     tables_.add(0, 1, SYM_STORAGE_REGISTER, "d", 5, 0x8000000Cu, 1)->size = 8;
     tables_.add(0, 1, SYM_STORAGE_REGISTER, "fl", 7, 0x8000000Bu, 1);
     tables_.add(0, 1, SYM_STORAGE_REGISTER, "ld", 8, 0x8000000Cu, 1)->size = 12;
+    // struct rs r in R9..R11.
+    SymbolNode* r = tables_.add(0, 1, SYM_STORAGE_REGISTER, "r", 9, 0x10, 1);
+    r->type = rs;
+    r->size = 12;
     tables_.install();
     tables_.setCurrent(0, "f");
   }
@@ -476,6 +492,30 @@ TEST_F(ExprRegisterTest, ReadsAndAssignmentsShareTheRegisterLayout) {
   EXPECT_EQ(Value("(int)ld"), ~uint64_t(2));
   EXPECT_NE(regs()[8], 0xA5A5A5A5u);
   EXPECT_EQ(regs()[11], 0xA5A5A5A5u);
+}
+
+// The members of a structure held in registers are the registers' bytes in
+// target order, four to a register; an assignment changes only its own bytes.
+TEST_F(ExprRegisterTest, MembersOfARegisterHeldStructure) {
+  regs()[9] = 0x1234FFFE;
+  regs()[10] = 0x2ABBCCDD;
+  regs()[11] = 0xE7A5A5A5;
+  EXPECT_EQ(Value("r.hi"), 0x1234u);
+  EXPECT_EQ(Value("r.lo"), 0xFFFEu);
+  EXPECT_EQ(Value("r.w"), 0x2ABBCCDDu);
+  EXPECT_EQ(Value("r.bf"), 7u);
+  ASSERT_EQ(Assign("r.lo", "1"), 0);
+  ASSERT_EQ(Assign("r.w", "-1"), 0);
+  ASSERT_EQ(Assign("r.bf", "2"), 0);
+  EXPECT_EQ(regs()[9], 0x12340001u);
+  EXPECT_EQ(regs()[10], 0xFFFFFFFFu);
+  EXPECT_EQ(regs()[11], 0x47A5A5A5u);
+  EXPECT_EQ(Value("r.bf"), 2u);
+  EXPECT_TRUE(fake_.target.memory.empty());
+  // A member in registers has no address.
+  ExprValue v{};
+  EXPECT_NE(exprEvaluateText("&r.w", &v), 0);
+  EXPECT_EQ(dbgGetErrorCode(0), EXPR_ERR_NO_ADDRESS);
 }
 
 }  // namespace
