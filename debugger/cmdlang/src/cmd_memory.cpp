@@ -95,11 +95,12 @@ int rangeOf(const CmdParsed* p, PqdiRange* out) {
 }
 
 // Whether the item is a variable that lives in its register (not an
-// object it points to or an element of it).
+// object it points to, an element of it, or a member of an object held in
+// registers, which keeps its bytes at its offset there).
 bool inRegister(const ExprItem& item) {
   const SymbolRecord& s = item.typeInfo->symbol;
   return s.storage == SYM_STORAGE_REGISTER && s.registerId != 0xFFFF && item.typeInfo->level == 0 &&
-         exprIsStorageKind(s.symKind);
+         exprIsStorageKind(s.symKind) && !exprInRegisterObject(*item.typeInfo);
 }
 
 // The store kind of a register variable's type where the register takes
@@ -171,17 +172,22 @@ uint32_t storeKindSize(StoreKind kind, const ExprValue* datum) {
   }
 }
 
-int storeValue(StoreKind kind, const TargetAddress& at, const ExprValue& datum) {
+int storeValue(StoreKind kind, const TargetAddress& at, const ExprValue& datum, int32_t registerObject) {
   const bool isFloat = datum.kind == EXPR_KIND_FLOAT;
   if (kind == kKindStruct || kind == kKindClass) return dbgSetError(274);
+  // In an object held in registers the value takes its bytes at the offset.
+  auto write = [&](const ExprValue& v) {
+    return registerObject >= 0 ? exprWriteRegisterObject(uint16_t(registerObject), at.offset, &v) : umWriteValue(&at, &v);
+  };
   if (kind >= kKindFloat && kind <= kKindLongDouble) {
     if (!isFloat) return dbgSetError(273);
     ExprValue v = datum;
     const uint32_t size = storeKindSize(kind, nullptr);
     if (v.size != size && exprConvertFloatValue(&v, size) != 0) return -1;
-    return umWriteValue(&at, &v);
+    return write(v);
   }
   if (isFloat) return dbgSetError(273);
+  if (kind == kKindBit && registerObject >= 0) return dbgSetError(273);  // registers have no bit addresses
   ExprValue v = datum;
   v.kind = EXPR_KIND_INTEGER;
   switch (kind) {
@@ -189,7 +195,7 @@ int storeValue(StoreKind kind, const TargetAddress& at, const ExprValue& datum) 
     case kKindBit: v.kind = 3; v.size = 1; v.value.integer.low &= 1; break;
     default: v.size = storeKindSize(kind, nullptr); break;
   }
-  return umWriteValue(&at, &v);
+  return write(v);
 }
 
 }  // namespace cmdl
@@ -279,7 +285,8 @@ int cmdEnter(CmdParsed* p) {
   // A qualifier stores the value in its own form where the variable lies.
   if ((qualified >= kKindFloat) != isFloat) return dbgSetError(273);
   const int r = registerVariable ? storeInRegister(qualified, s.registerId, s.size, *value)
-                                 : storeValue(qualified, item->location, *value);
+                                 : storeValue(qualified, item->location, *value,
+                                              exprInRegisterObject(*item->typeInfo) ? s.registerId : -1);
   return r ? fail(r) : 0;
 }
 

@@ -91,8 +91,10 @@ enum StoreKind : int {
 // of the kinds without a size of their own, else 1).
 uint32_t storeKindSize(StoreKind kind, const ExprValue* datum);
 // Stores one value at the address as the kind: 0, or the error pushed (273
-// for a datum of the wrong form, 274 for a structure).
-int storeValue(StoreKind kind, const TargetAddress& at, const ExprValue& datum);
+// for a datum of the wrong form, 274 for a structure). registerObject >= 0:
+// the address's offset is a byte offset in the object held in the registers
+// from that id on.
+int storeValue(StoreKind kind, const TargetAddress& at, const ExprValue& datum, int32_t registerObject = -1);
 
 void resetAssembleState();
 void resetVectorState();

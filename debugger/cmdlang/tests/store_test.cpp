@@ -191,6 +191,13 @@ class EnterRegisterTest : public StoreTest {
     const SymLocationHooks hooks{[](const SymbolRecord*, const void*, TargetAddress*) { return 1; },
                                  [](const SymbolRecord*, const void*) { return 1; }};
     symSetLocationHooks(&hooks);
+    // struct rs { short hi; short lo; int w; } r in R9 and R10.
+    SymbolNode* tag = tables_.add(0, 4, 0, "rs", 0, 0x10);
+    TypeNode* rs = tables_.type(0x10, 1, 8, tag);
+    tag->size = 8;
+    tables_.member(rs, "hi", 0, 0x80000005u)->size = 2;
+    tables_.member(rs, "lo", 2, 0x80000005u)->size = 2;
+    tables_.member(rs, "w", 4, 0x80000003u);
     tables_.add(0, 0, SYM_STORAGE_GLOBAL, "f", 0x1000);
     tables_.add(0, 1, SYM_STORAGE_REGISTER, "ll", 3, 0x80000007u, 1)->size = 8;
     tables_.add(0, 1, SYM_STORAGE_REGISTER, "d", 5, 0x8000000Cu, 1)->size = 8;
@@ -199,9 +206,12 @@ class EnterRegisterTest : public StoreTest {
     // A long long and a double at a register id that holds no 8-byte value.
     tables_.add(0, 1, SYM_STORAGE_REGISTER, "nl", REG_FIRST_NARROW, 0x80000007u, 1)->size = 8;
     tables_.add(0, 1, SYM_STORAGE_REGISTER, "nd", REG_FIRST_NARROW, 0x8000000Cu, 1)->size = 8;
+    SymbolNode* r = tables_.add(0, 1, SYM_STORAGE_REGISTER, "r", 9, 0x10, 1);
+    r->type = rs;
+    r->size = 8;
     tables_.install();
     tables_.setCurrent(0, "f");
-    for (uint32_t r = 3; r <= 9; ++r) fake.reg[r] = 0xA5A5A5A5u;
+    for (uint32_t r = 3; r <= 10; ++r) fake.reg[r] = 0xA5A5A5A5u;
   }
   void TearDown() override {
     symSetLocationHooks(nullptr);
@@ -248,6 +258,13 @@ TEST_F(EnterRegisterTest, ValuesGoToTheVariablesRegisters) {
   fake.ClearLog();
   for (const char* line : {"ENTER nl = 1", "ENTER/DWORD nl = 1", "ENTER nd = 1.5", "ENTER/DOUBLE nl = 1.5"})
     EXPECT_EQ(run(line), "error 6") << line;
+  // A member of a structure in registers takes only its own bytes there.
+  EXPECT_EQ(run("ENTER r.w = 12345678"), "");
+  EXPECT_EQ(run("ENTER/BYTE r.lo = 1234"), "");
+  EXPECT_EQ(run("ENTER r.hi = -2"), "");
+  EXPECT_EQ(fake.reg[9], 0xFFFE34A5u);
+  EXPECT_EQ(fake.reg[10], 0x12345678u);
+  EXPECT_TRUE(fake.Calls("PqdiMemWrite").empty());
 }
 
 TEST_F(StoreTest, AssembleContinuesAfterTheLastInstruction) {
