@@ -439,6 +439,10 @@ class ExprRegisterTest : public ::testing::Test {
     SymbolNode* r = tables_.add(0, 1, SYM_STORAGE_REGISTER, "r", 9, 0x10, 1);
     r->type = rs;
     r->size = 12;
+    // The same structure at a register id that holds no more than 4 bytes.
+    SymbolNode* rn = tables_.add(0, 1, SYM_STORAGE_REGISTER, "rn", REG_FIRST_NARROW, 0x10, 1);
+    rn->type = rs;
+    rn->size = 12;
     tables_.install();
     tables_.setCurrent(0, "f");
   }
@@ -516,6 +520,15 @@ TEST_F(ExprRegisterTest, MembersOfARegisterHeldStructure) {
   ExprValue v{};
   EXPECT_NE(exprEvaluateText("&r.w", &v), 0);
   EXPECT_EQ(dbgGetErrorCode(0), EXPR_ERR_NO_ADDRESS);
+  // Beyond its first register such an object is refused like any wider value.
+  regs()[REG_FIRST_NARROW] = 0xABCD0000;
+  EXPECT_EQ(Value("rn.hi"), 0xFFFFFFFFFFFFABCDu);
+  dbgClearErrors();
+  EXPECT_NE(exprEvaluateText("rn.w", &v), 0);
+  EXPECT_EQ(dbgGetErrorCode(0), DBG_ERR_PARAMETER);
+  dbgClearErrors();
+  EXPECT_NE(Assign("rn.w", "1"), 0);
+  EXPECT_EQ(dbgGetErrorCode(0), DBG_ERR_PARAMETER);
 }
 
 }  // namespace
