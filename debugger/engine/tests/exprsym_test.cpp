@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string>
 
@@ -430,6 +431,13 @@ class ExprRegisterTest : public ::testing::Test {
     bf->memberBit = 5;
     bf->size = 1;
     bf->size2 = 3;
+    // Views of the same bytes: int *p at 4, int arr[1] at 8.
+    pointer_.attribute = 0x88;
+    tables_.member(rs, "p", 4, 0x80000003u)->derived = chain(&pointer_);
+    array_.bound = 4;
+    array_.dimensionCount = 1;
+    array_.dimensions = &one_;
+    tables_.member(rs, "arr", 8, 0x80000003u)->derived = chain(&array_);
     tables_.add(0, 0, SYM_STORAGE_GLOBAL, "f", 0x1000);
     tables_.add(0, 1, SYM_STORAGE_REGISTER, "ll", 3, 0x80000007u, 1)->size = 8;
     tables_.add(0, 1, SYM_STORAGE_REGISTER, "d", 5, 0x8000000Cu, 1)->size = 8;
@@ -464,7 +472,16 @@ class ExprRegisterTest : public ::testing::Test {
     return rc;
   }
   std::map<uint16_t, uint32_t>& regs() { return fake_.target.registers; }
+  DerivedChain* chain(DerivedStep* first) {
+    DerivedChain& c = chains_.emplace_back();
+    c.stepCount = 1;
+    c.first = first;
+    return &c;
+  }
   FakeServices fake_;
+  DerivedStep pointer_{}, array_{};
+  uint32_t one_ = 1;
+  std::deque<DerivedChain> chains_;
   TableBuilder tables_{1};
 };
 
@@ -520,6 +537,15 @@ TEST_F(ExprRegisterTest, MembersOfARegisterHeldStructure) {
   ExprValue v{};
   EXPECT_NE(exprEvaluateText("&r.w", &v), 0);
   EXPECT_EQ(dbgGetErrorCode(0), EXPR_ERR_NO_ADDRESS);
+  // A pointer member is read from the registers and points into memory; an
+  // array member has no address to stand for it.
+  regs()[10] = 0x3000;
+  fake_.target.memory[0x3000] = {0, 0, 0, 0x55};
+  EXPECT_EQ(Value("r.p"), 0x3000u);
+  EXPECT_EQ(Value("*r.p"), 0x55u);
+  dbgClearErrors();
+  EXPECT_NE(exprEvaluateText("r.arr", &v), 0);
+  EXPECT_EQ(dbgGetErrorCode(0), EXPR_ERR_OPERAND);
   // Beyond its first register such an object is refused like any wider value.
   regs()[REG_FIRST_NARROW] = 0xABCD0000;
   EXPECT_EQ(Value("rn.hi"), 0xFFFFFFFFFFFFABCDu);
