@@ -159,7 +159,9 @@ TEST_F(SimE2E, TheLineLookUpOfTheSymbolTableTakesItsFlagAsGiven) {
     PqdiLineRecord record{};
     const TargetAddress at{c.address, 0, 0};
     EXPECT_EQ(symbols.findLine(&record, &at, c.nearest) != 0, c.found != 0);
-    if (c.found) EXPECT_EQ(record.start.offset, c.start);
+    if (c.found) {
+      EXPECT_EQ(record.start.offset, c.start);
+    }
   }
   // Both forms name the same line of the same file.
   PqdiLineRecord exact{}, nearest{};
