@@ -87,6 +87,18 @@ void oneALine(Field f, const uint16_t* items, uint32_t n) {
   for (uint32_t i = 0; i < n; ++i) putLinef("%s%s", i ? "          " : "", field(f, items[i], i ? 1 : 0).c_str());
 }
 
+// Waiting tasks with their own records, one a line as oneALine lays them
+// out; none: the none line.
+template <class W, class R>
+void waiterLines(R (*format)(const W*, char*, uint32_t, int), const W* waiters, uint32_t n) {
+  if (!n) putLine("[wtskid]  NONE");
+  char b[128];
+  for (uint32_t i = 0; i < n; ++i) {
+    format(&waiters[i], b, sizeof b, i ? 1 : 0);
+    putLinef("%s%s", i ? "          " : "", b);
+  }
+}
+
 int showTasks(uint32_t id) {
   uint32_t most;
   if (int r = tableSize(uoGetMaxTaskId, &most)) return r < 0 ? -1 : 0;
@@ -175,12 +187,7 @@ void flgDetail(uint32_t id, const UoObjectInfo& o) {
   Line l;
   l.add(uoFormatFlagPattern, o.pattern);
   l.put();
-  if (!o.waiterCount) putLine("[wtskid]  NONE");
-  char b[128];
-  for (uint16_t i = 0; i < o.waiterCount; ++i) {
-    uoFormatFlagWaiter(&o.flagWaiters[i], b, sizeof b, i ? 1 : 0);
-    putLinef("%s%s", i ? "          " : "", b);
-  }
+  waiterLines(uoFormatFlagWaiter, o.flagWaiters, o.waiterCount);
 }
 
 void mbxList(uint32_t id, const UoObjectInfo& o) {
@@ -210,12 +217,7 @@ void mplDetail(uint32_t id, const UoObjectInfo& o) {
   l.pad(uoFormatFreeSize, o.freeSize);
   l.add(uoFormatMaxSize, o.largest);
   l.put();
-  if (!o.waiterCount) putLine("[wtskid]  NONE");
-  char b[128];
-  for (uint16_t i = 0; i < o.waiterCount; ++i) {
-    uoFormatMplWaiter(&o.mplWaiters[i], b, sizeof b, i ? 1 : 0);
-    putLinef("%s%s", i ? "          " : "", b);
-  }
+  waiterLines(uoFormatMplWaiter, o.mplWaiters, o.waiterCount);
 }
 
 void mpfList(uint32_t id, const UoObjectInfo& o) {

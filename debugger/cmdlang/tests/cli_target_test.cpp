@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "kztest/tool_run.h"
@@ -14,13 +12,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 class CliTarget : public ::testing::TestWithParam<const char*> {
  protected:
@@ -57,7 +48,7 @@ TEST_P(CliTarget, TranscriptMatchesItsGolden) {
   o.env = {"KVLANG="};
   o.cwd = *dir_;
   const kztest::RunResult r = kztest::run({kztest::aid_path("dbgcli"), name + ".prc"}, o);
-  EXPECT_EQ(r.out, slurp(data / (name + ".expected"))) << r.err;
+  EXPECT_EQ(r.out, kztest::read_file(data / (name + ".expected"))) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CliTarget, ::testing::Values("assemble", "memory", "environment", "hexload", "list"));

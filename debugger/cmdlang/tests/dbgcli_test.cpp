@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -16,13 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 class DbgCli : public ::testing::Test {
  protected:
@@ -68,7 +60,7 @@ TEST_F(DbgCli, GoldenSessionOnTheSimulator) {
   fs::copy_file(*data_ / "session.prc", *dir_ / "session.prc", fs::copy_options::overwrite_existing);
   const kztest::RunResult r = cli({"session.prc"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, slurp(*data_ / "session.expected"));
+  EXPECT_EQ(r.out, kztest::read_file(*data_ / "session.expected"));
 }
 
 TEST_F(DbgCli, ExitStatusAndErrorLines) {
@@ -145,7 +137,7 @@ TEST_F(DbgCli, LoggingCopiesTheCommandWindowIntoAFileOfTheBaseFolder) {
   write("log.prc", "SET LOGGING session\nSHOW RADIX\nDISABLE LOGGING\nSHOW STEP\nENABLE LOGGING\nCANCEL LOGGING\n");
   const kztest::RunResult r = cli({"log.prc"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(slurp(*dir_ / "session.log"), "SHOW RADIX\ndefault radix : hexadecimal\nDISABLE LOGGING\nCANCEL LOGGING\n");
+  EXPECT_EQ(kztest::read_file(*dir_ / "session.log"), "SHOW RADIX\ndefault radix : hexadecimal\nDISABLE LOGGING\nCANCEL LOGGING\n");
 }
 
 TEST_F(DbgCli, AnInterruptStopsARunningProgramAndEndsTheFile) {

@@ -16,12 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 void spit(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);
   out << text;
@@ -48,7 +42,7 @@ class Asmopt : public ::testing::Test {
     kztest::RunOptions o;
     o.cwd = dir;
     kztest::RunResult r = kztest::run(args, o);
-    out = slurp(dir / "out.s");
+    out = kztest::read_file(dir / "out.s");
     return r;
   }
   fs::path dir;
@@ -56,7 +50,7 @@ class Asmopt : public ::testing::Test {
 };
 
 TEST_F(Asmopt, UnchangedSourceComesBackByteForByte) {
-  const std::string src = slurp(data("compiled.asm"));
+  const std::string src = kztest::read_file(data("compiled.asm"));
   ASSERT_FALSE(src.empty());
   kztest::RunResult r = opt(src, {"-n", "-XC", "-g"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -219,7 +213,7 @@ TEST_F(Asmopt, CommandLineAndFiles) {
   spit(dir / "dir/sub/a.s", "\tNOP\n");
   r = kztest::run({asmopt_path(), "dir\\sub\\a.s"}, o);
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(slurp(dir / "a.s.asm"), "\tNOP\n");
+  EXPECT_EQ(kztest::read_file(dir / "a.s.asm"), "\tNOP\n");
   // Unknown options.
   r = kztest::run({asmopt_path(), "-XZ", "-Z"}, o);
   EXPECT_EQ(r.status, 16);
@@ -258,7 +252,7 @@ TEST_F(Asmopt, AWriteErrorIsReported) {
   po.stdout_path = "/dev/full";
   po.stderr_path = (dir / "err.txt").string();
   EXPECT_EQ(kzsys::run_process({asmopt_path()}, po), 16);
-  EXPECT_EQ(slurp(dir / "err.txt"), asmopt_path() + ": <stdout>: cannot write the output: No space left on device\n");
+  EXPECT_EQ(kztest::read_file(dir / "err.txt"), asmopt_path() + ": <stdout>: cannot write the output: No space left on device\n");
 }
 
 // The traces of the loop analysis and NOP counts (letters j8 and j32) and of
@@ -480,7 +474,7 @@ TEST_F(Asmopt, TableSizesAreObjasmsSizes) {
   // Address of each source line: the first list line of section P that
   // carries the line's number (columns 45 to 52).
   std::map<int, uint32_t> address;
-  std::istringstream list(slurp(dir / "sizes.lst"));
+  std::istringstream list(kztest::read_file(dir / "sizes.lst"));
   for (std::string l; std::getline(list, l);) {
     if (l.rfind("P  ", 0) != 0 || l.size() < 52) continue;
     const std::string number = l.substr(44, 8);
