@@ -156,7 +156,7 @@ int PqdiExecReadStatusMCU(PqdiExecStatus* out) {
   PqdiExecStatus& s = G().status;
   uint32_t state = 0;
   const uint32_t code = c.RunState(&state);
-  if (code == 0 && state == 10 && !g_coreWrote) {
+  if (code == 0 && state == 10) {
     // The usual answer of a run going on, asked after every instruction:
     // the kept record copied before its three changing fields are set in
     // both, so that the copy never reads fields just stored (a stall).
@@ -164,6 +164,10 @@ int PqdiExecReadStatusMCU(PqdiExecStatus* out) {
     out->runState = s.runState = state;
     out->stopPc.offset = s.stopPc.offset = c.reg[kz::iss::kRegPc];
     out->stopReason = s.stopReason = 11;
+    if (g_coreWrote) {
+      kzframe::SetChange(kzframe::Change::Memory);
+      g_coreWrote = 0;
+    }
     return 0;
   }
   s.runState = state;

@@ -406,6 +406,34 @@ TEST_F(SimlinkCore, StepOverADelayedCall) {
   EXPECT_EQ(Reg(23), 0x10016u);
 }
 
+// The status of a run going on (state 10) marks memory changed after a step
+// that wrote to memory, and only then.
+TEST_F(SimlinkCore, StatusOfARunGoingOnMarksTheProgramsWrites) {
+  LoadProgram("writes", kLoop);
+  PqdiBreakRequest none{};
+  SIM(PqdiBrkCancelData)(&none, 0);
+  SetReg(23, 0x10012);  // ST R2,@R1
+  SetReg(1, 0x20000);
+  SetReg(2, 7);
+  SIM(PqdiExecGoMCU)();
+  PqdiExecStatus s{};
+  const auto step = [&] {
+    SIM(PqdiChangeInfClearMemory)();
+    SIM(PqdiExecOneMCU)();
+    SIM(PqdiExecReadStatusMCU)(&s);
+    EXPECT_EQ(s.runState, 10u);
+    EXPECT_EQ(s.stopReason, 11u);
+    return SIM(PqdiChangeInfGetMemory)();
+  };
+  EXPECT_EQ(step(), 1);  // the ST
+  EXPECT_EQ(s.stopPc.offset, 0x10014u);
+  EXPECT_EQ(step(), 0);  // BRA done
+  EXPECT_EQ(step(), 0);
+  SIM(PqdiExecAbortMCU)();
+  SIM(PqdiExecReadStatusMCU)(&s);
+  EXPECT_EQ(s.runState, 2u);
+}
+
 TEST_F(SimlinkCore, TraceStopsWhenTheBufferFills) {
   LoadProgram("trace", R"(	.SECTION P,CODE,ALIGN=2
 start:	NOP
