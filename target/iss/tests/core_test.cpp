@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -699,6 +700,75 @@ TEST(Core, CountersReportThirtyTwoBitsAndTheirOverflow) {
   EXPECT_EQ(k.runCycles, 5u);
   m.core.ClearCounters();
   EXPECT_EQ(m.core.Counters().runCycles, 0u);
+}
+
+
+// The host's call-backs of one step, in the order the step makes them:
+// A advance time, P pending interrupt, K acknowledge, V delayed-interrupt
+// veto, F after the instruction (with cycles or the interrupt number).
+std::string g_calls;
+int g_queued = -1, g_veto = 0;
+void Call(const char* what, long n = -1) {
+  g_calls += (g_calls.empty() ? "" : " ") + std::string(what) + (n >= 0 ? std::to_string(n) : "");
+}
+
+TEST(Core, HostCallBacksInStepOrder) {
+  struct OrderCase {
+    const char* name;
+    std::vector<uint16_t> words;
+    std::vector<std::pair<int, uint32_t>> before;
+    int pending = -1;   // interrupt the host reports once
+    bool dirRequest = false;
+    int veto = 0;
+    const char* calls;
+    uint32_t pc;        // after the step
+    bool fetches = true;  // the step ends with the fetch at pc
+  };
+  constexpr uint32_t kHandler = 0x14000;
+  const OrderCase cases[] = {
+      {"nothing due", {0x9FA0}, {}, -1, false, 0, "A1 P V F1", kCode + 2},
+      {"an interrupt after a 6-byte LDI", {0x9F83, 0x1234, 0x5678}, {{22, 0x1F0010}}, 0, false, 0,
+       "A3 P K0 A5 P V F3", kHandler},
+      {"a delayed interrupt", {0x9FA0}, {{22, 0x1F0010}}, -1, true, 0, "A1 P V A6 F1", kHandler},
+      {"a delayed interrupt vetoed", {0x9FA0}, {{22, 0x1F0010}}, -1, true, 1, "A1 P V F1", kCode + 2},
+      {"a delayed interrupt with I clear", {0x9FA0}, {{22, 0x1F0000}}, -1, true, 0, "A1 P V F1", kCode + 2},
+      {"a software interrupt", {0x1F40}, {}, -1, false, 0, "A6 A0 P V F6", kHandler},
+      {"an undefined instruction", {0x9FF0}, {}, -1, false, 0, "A1 A6 F1", kHandler},
+      {"a trace trap", {0xA412}, {{22, 0x50100}}, -1, false, 0, "A1", kCode + 2, false},
+      {"sleep written", {0x1612}, {{1, 0x481}, {2, 0x50}}, -1, false, 0, "A1 P V F1", kCode + 2, false},
+  };
+  for (const OrderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m;
+    CoreHostCalls& h = m.core.host;
+    h.advanceTime = [](uint32_t n) { return Call("A", n), 0; };
+    h.pendingInterrupt = [] {
+      Call("P");
+      return std::exchange(g_queued, -1);
+    };
+    h.acknowledgeInterrupt = [](int n) { return Call("K", n), 0; };
+    h.delayedInterruptVeto = [] { return Call("V"), g_veto; };
+    h.afterInstruction = [](uint32_t n) { return Call("F", n), 1; };
+    m.core.icrStart = 0x440;
+    m.core.maxInt = 48;
+    m.core.dirAddress = 0x300;
+    m.core.dirNumber = 47 - 16;
+    m.core.icr[0] = 3;
+    m.core.icr[31] = 0x05;
+    m.core.InvalidateFastPages();
+    for (uint32_t v : {14u, 16u, 47u, 0x40u}) m.mem.SetWord(0xFFC00 + 0x3FC - 4 * v, kHandler);
+    m.mem.SetHalf(kHandler, 0x9FA0);
+    m.mem.SetHalf(0x300, c.dirRequest ? 0x0100 : 0);
+    for (size_t i = 0; i < c.words.size(); ++i) m.mem.SetHalf(kCode + 2 * uint32_t(i), c.words[i]);
+    for (const auto& [r, v] : c.before) m.core.reg[r] = v;
+    g_calls.clear();
+    g_queued = c.pending;
+    g_veto = c.veto;
+    EXPECT_EQ(m.Step(), 0u);
+    EXPECT_EQ(g_calls, c.calls);
+    EXPECT_EQ(m.core.reg[kRegPc], c.pc);
+    EXPECT_EQ(m.core.fetchAddress, c.fetches ? c.pc : kCode);
+  }
 }
 
 }  // namespace
