@@ -371,3 +371,90 @@ TEST_F(StatementCodeTest, WalkEncodesRecordsAndExpansions) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace kzasm;
+
+// Every field of a node and of what it owns, symbols by name.
+std::string dump_expr(const ExprRecord* e) {
+  if (!e) return "-";
+  std::string s = "e" + std::to_string(e->symbolic) + "," + std::to_string(e->symbolic_count) + "," +
+                  std::to_string(e->slot_count) + "," + std::to_string(e->work_count) + "," +
+                  std::to_string(e->flags) + "," + std::to_string(e->state) + "," + std::to_string(e->warned) +
+                  (e->work == nullptr ? ",w0" : e->work == e->items ? ",wi" : ",w?") + "[";
+  for (uint32_t i = 0; e->items && i < e->slot_count; ++i) {
+    const ExprItem& it = e->items[i];
+    s += std::to_string(it.kind) + "/" + std::to_string(it.is_signed) + "/" + std::to_string(it.last) + "/" +
+         std::to_string(it.pad) + "/" + std::to_string(it.w[0]) + "/" + std::to_string(it.w[1]) + "/" +
+         std::to_string(it.w[2]) + "/" + (it.sym ? TXTstr(it.sym->name) : "") + " ";
+  }
+  return s + "]";
+}
+
+std::string dump_node(const InstructionNode& n) {
+  std::string s = std::to_string(n.mnemonic) + ":" + std::to_string(n.flags);
+  for (uint8_t x : n.suffixes) s += "," + std::to_string(x);
+  for (const OperandDescriptor* d : n.operands) {
+    if (!d) {
+      s += " |-";
+      continue;
+    }
+    s += " |" + std::to_string(d->form) + "," + std::to_string(d->count) + "," + std::to_string(d->depth) + "," +
+         std::to_string(d->mode) + "," + std::to_string(d->group) + "," + std::to_string(d->reg) + "," +
+         std::to_string(d->mask) + " " + dump_expr(d->expr);
+    for (const OperandTerm* t = d->terms; t; t = t->next)
+      s += " t" + std::to_string(t->kind) + "," + std::to_string(t->group) + "," + std::to_string(t->width) + "," +
+           std::to_string(t->post_increment) + "," + std::to_string(t->reg) + " " + dump_expr(t->expr);
+  }
+  return s;
+}
+
+class PackedNodeTest : public kzasm_test::IsaFixture {};
+
+TEST_F(PackedNodeTest, PackedNodesComeBackFieldForField) {
+  for (const char* line :
+       {"NOP", "ADD #-1,R1", "ADD R1,R2", "LSL #20,R2", "BAND #0xF0,@R3", "LDM (R0,R8)", "STM1 (R8,R15)",
+        "LD @(R15,64),R1", "LD @(R13,R2),R3", "LD @(R14,-8),R3", "LD @R15+,PS", "ST R1,@-R15", "MOV TBR,RP",
+        "CALL:D @R2", "BRA $", "BNE 0x2000", "BEQ fwd+4*(2-1)", "DMOV @R15+,@0x40", "DMOVB @0x41,R13",
+        "LDI #0x12345,R2", "LDI:32 #fwd-$,R1", "LDI:20 #-(fwd>>2),R9", "LDRES @R1+,#3", "ENTER #6"}) {
+    InstructionNode* n = parse(line);
+    ASSERT_NE(n, nullptr) << line;
+    const void* packed = MCpack_node(*n);
+    ASSERT_NE(packed, nullptr) << line;
+    InstructionNode* back = MCunpack_node(packed);
+    EXPECT_EQ(dump_node(*back), dump_node(*n)) << line;
+    ISAfree_node(back);
+  }
+  output();
+}
+
+TEST_F(PackedNodeTest, RecordsStayPackedUntilAPhaseAsksForTheNode) {
+  FOPset_node_consumer(MCstore_instruction);
+  struct Case {
+    bool hazard;  // the delay-slot pass reads the nodes: they stay as they are
+    uint8_t packed;
+  };
+  for (const Case c : {Case{false, 1}, Case{true, 0}}) {
+    g_cpu.hazard = c.hazard;
+    parse("LD @(R14,-8),R3");
+    const StmtNode* n = STMcurrent();
+    ASSERT_EQ(n->kind, kNodeInstruction);
+    EXPECT_EQ(n->payload.instr->packed, c.packed);
+    uint16_t mnemonic = 0;
+    ASSERT_TRUE(MCmnemonic_of(n, mnemonic));
+    EXPECT_STREQ(ISArow(mnemonic)->name, "LD");
+    const InstructionNode* node = MCnode_of(n);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(n->payload.instr->packed, 0);
+    EXPECT_EQ(MCnode_of(n), node);
+    ASSERT_NE(node->operands[0], nullptr);
+    EXPECT_EQ(node->operands[0]->terms->next->expr->items[0].w[0], static_cast<uint32_t>(-8));
+    STMadd_pending_lines(1);
+    STMfinish_line();
+  }
+  g_cpu.hazard = false;
+  output();
+}
+
+}  // namespace

@@ -106,8 +106,14 @@ struct InstrRecord;
 // ---- The statement list's side ----
 // Parser consumer: the current statement becomes an instruction record
 // that holds the node (record id = mnemonic index + 1, as id 1 is the NOP
-// placeholder; 2 bytes until encoded).
+// placeholder; 2 bytes until encoded). Without the delay-slot pass the
+// node is kept packed (MCpack_node) until a phase asks for it.
 void MCstore_instruction(InstructionNode* node);
+// The packed form of a node, with every field of the node and of what it
+// owns, in pool storage; null when the node does not fit it. The node
+// rebuilt from a packed form.
+void* MCpack_node(const InstructionNode& node);
+InstructionNode* MCunpack_node(const void* packed);
 // Parser failure: the statement becomes the 2-byte NOP placeholder.
 void MCstore_failure();
 // The node an instruction record holds, or null (the NOP placeholder).

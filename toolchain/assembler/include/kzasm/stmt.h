@@ -56,6 +56,7 @@ struct InstrRecord {
   uint8_t operand_bits = 0;  // bits 3-5: operand count; bits 6-7: delayed-form marks
   uint8_t size = 0;        // bytes
   uint8_t code_length = 0;   // beside the other bytes: a record is made per instruction
+  uint8_t packed = 0;        // 1: operands[0] holds the node in packed form (mcstmt.cpp)
   // [0] the parsed instruction node; one slot only, since a record is made
   // for every instruction statement of a source.
   void* operands[1] = {};
