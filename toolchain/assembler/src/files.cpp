@@ -8,12 +8,63 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "kzasm/runtime.h"
 #include "kzsys/datetime.h"
 #include "kzsys/files.h"
 
 namespace kzasm {
+
+namespace {
+constexpr size_t kBlockBytes = 64 * 1024;
+}  // namespace
+
+void FileBlocks::open(std::FILE* fp) {
+  close();
+  fp_ = fp;
+  done_ = fp == nullptr;
+}
+
+void FileBlocks::open(std::vector<std::string> blocks) {
+  close();
+  blocks_ = std::move(blocks);
+  done_ = false;
+}
+
+void FileBlocks::close() {
+  fp_ = nullptr;
+  blocks_.clear();
+  next_ = 0;
+  buf_.clear();
+  pos_ = 0;
+  done_ = true;
+}
+
+size_t FileBlocks::refill(size_t n) {
+  buf_.erase(0, pos_);
+  pos_ = 0;
+  while (buf_.size() < n && !done_) {
+    if (fp_) {
+      const size_t at = buf_.size();
+      buf_.resize(at + kBlockBytes);
+      const size_t got = std::fread(buf_.data() + at, 1, kBlockBytes, fp_);
+      buf_.resize(at + got);
+      if (got == 0) done_ = true;
+    } else if (next_ < blocks_.size()) {
+      std::string& b = blocks_[next_++];
+      if (buf_.empty()) {
+        buf_.swap(b);
+      } else {
+        buf_.append(b);
+      }
+      std::string().swap(b);
+    } else {
+      done_ = true;
+    }
+  }
+  return buf_.size();
+}
 
 std::FILE* FILopen(const char* name, const char* mode) {
   if (!name || !*name) return nullptr;

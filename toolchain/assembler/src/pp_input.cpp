@@ -3,6 +3,7 @@
 // and the macro expansion file with the record lines that map output lines
 // back to source lines, and the queue of messages recorded after each
 // statement.
+#include <cstdarg>
 #include <cstring>
 
 #include "kzasm/files.h"
@@ -55,6 +56,7 @@ void PPpush_file(const std::string& name, uint8_t depth) {
   f->kind = kFrameFile;
   f->depth = depth;
   f->fp = fp;
+  f->in.open(fp);
   f->name = name;
   g_pp.frames.push_back(std::move(f));
   g_pp.in_expansion = false;
@@ -76,55 +78,73 @@ void prepare_expansion_frame(PpFrame& f) {
 void record_b() {
   if (!g_pp.records) return;
   flush_dir();
-  std::fputs(";B>\n", g_pp.out);
+  g_pp.out.put(";B>\n");
 }
 
 void record_j(uint32_t depth) {
   if (!g_pp.records) return;
   flush_dir();
-  std::fprintf(g_pp.out, ";J>%u\n", depth);
+  g_pp.out.print(";J>%u\n", depth);
 }
 
-// Reads a chunk of at most 4095 characters up to and including a line
-// end; returns its length (0 at the end of the file). A NUL byte reads as
-// a blank, so that it cannot cut the line short.
-size_t read_chunk(std::FILE* fp, char* buf, size_t size) {
-  size_t n = 0;
-  while (n + 1 < size) {
-    const int c = getc_unlocked(fp);
-    if (c == EOF) break;
-    buf[n++] = c == 0 ? ' ' : static_cast<char>(c);
-    if (c == '\n') break;
-  }
-  buf[n] = '\0';
+// Takes a chunk of at most 4095 characters up to and including a line end
+// from the frame's input into out; returns its length (0 at the end of the
+// file) and whether the input ended inside it. A NUL byte reads as a
+// blank, so that it cannot cut the line short.
+size_t read_chunk(PpFrame& f, std::string& out, bool* ended) {
+  constexpr size_t kMost = 4095;
+  const size_t have = f.in.fill(kMost);
+  const size_t most = have < kMost ? have : kMost;
+  const char* b = f.in.data();
+  const void* nl = std::memchr(b, '\n', most);
+  const size_t n = nl ? static_cast<size_t>(static_cast<const char*>(nl) - b) + 1 : most;
+  *ended = !nl && n < kMost;
+  const size_t at = out.size();
+  out.append(b, n);
+  f.in.skip(n);
+  for (char* z = static_cast<char*>(std::memchr(out.data() + at, '\0', n)); z;
+       z = static_cast<char*>(std::memchr(z, '\0', out.data() + out.size() - z)))
+    *z = ' ';
   return n;
 }
 
 // One physical line appended to out; false when nothing could be read.
 bool read_physical(PpFrame& f, std::string& out) {
-  char buf[4096];
+  const size_t start = out.size();
   for (;;) {
-    size_t n = read_chunk(f.fp, buf, sizeof buf);
+    const size_t at = out.size();
+    bool ended = false;
+    size_t n = read_chunk(f, out, &ended);
     if (n == 0) {
       f.eof = true;
-      return !out.empty();
+      return out.size() > start;
     }
+    char* buf = out.data() + at;
     if (buf[n - 1] == 0x1A) --n;
     if (n >= 2 && buf[n - 1] == '\n' && buf[n - 2] == '\r') {
       buf[n - 2] = '\n';
       --n;
     }
+    out.resize(at + n);
     if (n == 0) {
       f.eof = true;
-      return !out.empty();
+      return out.size() > start;
     }
-    out.append(buf, n);
-    if (buf[n - 1] == '\n') return true;
-    if (std::feof(f.fp)) {
+    if (out.back() == '\n') return true;
+    if (ended) {
       f.eof = true;
       return true;
     }
   }
+}
+
+// Whether a physical line (with its line end) goes on in the next one: the
+// test of AMline_continues, asked only of lines that end in a backslash.
+bool continues(const std::string& s, size_t from) {
+  size_t n = s.size();
+  while (n > from && (s[n - 1] == '\n' || s[n - 1] == '\r')) --n;
+  if (n == from || s[n - 1] != '\\') return false;
+  return AMline_continues(s.c_str() + from) != 0;
 }
 
 }  // namespace
@@ -172,17 +192,16 @@ int PPget_line() {
   f->line = f->first_line;
   f->phys = 0;
   bool any = false;
-  // One buffer for the physical lines of every call.
-  static std::string phys;
+  // The physical lines are read straight onto the end of the line.
+  std::string& line = g_pp.line;
   for (;;) {
-    phys.clear();
-    if (!read_physical(*f, phys)) break;
+    const size_t from = line.size();
+    if (!read_physical(*f, line)) break;
     any = true;
     ++f->phys;
-    g_pp.line += phys;
-    if (phys.back() != '\n') break;  // end of file inside the line
-    if (!AMline_continues(phys.c_str())) {
-      g_pp.line.pop_back();
+    if (line.back() != '\n') break;  // end of file inside the line
+    if (!continues(line, from)) {
+      line.pop_back();
       break;
     }
     if (f->eof) break;
@@ -206,7 +225,7 @@ int PPpop_frame() {
   }
   if (g_pp.in_comment && f->kind == kFrameFile) {
     PPwarn(1, 124, "");
-    if (g_pp.keep_comments) std::fputs("*/\n", g_pp.out);
+    if (g_pp.keep_comments) g_pp.out.put("*/\n");
   }
   g_pp.in_comment = false;
   PPflush_messages();
@@ -241,26 +260,25 @@ int PPpop_frame() {
 // ---- Output ----
 
 void write_empty_lines(uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i) std::fputc('\n', g_pp.out);
+  for (uint32_t i = 0; i < n; ++i) g_pp.out.put('\n');
 }
 
 void flush_skip() {
   if (g_pp.pending_skip == 0) return;
-  std::fprintf(g_pp.out, ";S>%u\n", g_pp.pending_skip);
+  g_pp.out.print(";S>%u\n", g_pp.pending_skip);
   g_pp.pending_skip = 0;
 }
 
 void flush_dir() {
   if (g_pp.pending_dir == 0) return;
-  std::fprintf(g_pp.out, ";M>%u\n", g_pp.pending_dir);
+  g_pp.out.print(";M>%u\n", g_pp.pending_dir);
   g_pp.pending_dir = 0;
 }
 
 void PPput_line() {
   flush_skip();
   flush_dir();
-  std::fputs(g_pp.line.c_str(), g_pp.out);
-  std::fputc('\n', g_pp.out);
+  g_pp.out.line(g_pp.line);
   if (g_pp.in_expansion && g_pp.mexp) {
     std::fputs(g_pp.line.c_str(), g_pp.mexp);
     std::fputc('\n', g_pp.mexp);
@@ -313,7 +331,7 @@ void record_x(uint32_t n) {
   if (g_pp.records) {
     flush_skip();
     flush_dir();
-    std::fprintf(g_pp.out, ";X>%u\n", n);
+    g_pp.out.print(";X>%u\n", n);
   } else {
     write_empty_lines(n);
   }
@@ -324,14 +342,14 @@ void record_c(uint32_t n) {
   if (g_pp.records) {
     flush_skip();
     flush_dir();
-    std::fprintf(g_pp.out, ";C>%u\n", n);
+    g_pp.out.print(";C>%u\n", n);
   } else {
     write_empty_lines(n);
   }
 }
 
 void record_a() {
-  if (g_pp.records) std::fprintf(g_pp.out, ";A>\"%s\"\n", g_pp.mexp_name.c_str());
+  if (g_pp.records) g_pp.out.print(";A>\"%s\"\n", g_pp.mexp_name.c_str());
 }
 
 void record_i(uint32_t depth, const std::string& path) {
@@ -340,15 +358,15 @@ void record_i(uint32_t depth, const std::string& path) {
   if (g_pp.pending_dir)
     flush_dir();
   else
-    std::fputs(";S>0\n", g_pp.out);
-  std::fprintf(g_pp.out, ";I>%u,\"%s\"\n", depth, path.c_str());
+    g_pp.out.put(";S>0\n");
+  g_pp.out.print(";I>%u,\"%s\"\n", depth, path.c_str());
 }
 
 void record_n(uint32_t lines, uint32_t number, const std::string& name) {
   if (!g_pp.records) return;
   flush_skip();
   flush_dir();
-  std::fprintf(g_pp.out, ";N>%u,%u,%s\n", lines, number, name.c_str());
+  g_pp.out.print(";N>%u,%u,%s\n", lines, number, name.c_str());
 }
 
 void open_mexp() {
@@ -364,7 +382,15 @@ void PPinit_output() {
     const std::string name = FILbase(src ? *src : std::string("a")) + ".pur";
     AMwork_setname(kSlotIntermediate, name.c_str());
   }
-  g_pp.out = AMwork_open(kSlotIntermediate, "w");
+  // The file is written only where it is a result (-P, -Pf) or is kept
+  // (-@k); otherwise the front end reads the text from memory.
+  if (AMopt_given(kOptPreprocOnly) || AMopt_given(kOptPreprocFile) || AMopt_given(kOptKeepTemp)) {
+    std::FILE* fp = AMwork_open(kSlotIntermediate, "w");
+    std::setvbuf(fp, nullptr, _IOFBF, 64 * 1024);
+    g_pp.out.open_file(fp);
+  } else {
+    g_pp.out.open_memory();
+  }
   if (AMwork_name(kSlotIncludeList)) g_pp.inclist = AMwork_open(kSlotIncludeList, "w");
 }
 
@@ -376,8 +402,12 @@ void PPclose_output() {
     }
   g_pp.frames.clear();
   if (g_pp.out) {
-    g_pp.out = nullptr;
-    AMwork_close(kSlotIntermediate);
+    std::vector<std::string> text = g_pp.out.close();
+    if (AMwork_stream(kSlotIntermediate)) {
+      AMwork_close(kSlotIntermediate);
+    } else {
+      AMwork_keep_text(kSlotIntermediate, std::move(text));
+    }
   }
   if (g_pp.mexp) {
     g_pp.mexp = nullptr;
@@ -391,6 +421,59 @@ void PPclose_output() {
     g_pp.inclist = nullptr;
     AMwork_close(kSlotIncludeList);
   }
+}
+
+// ---- The output text ----
+
+void PpOut::open_file(std::FILE* fp) {
+  fp_ = fp;
+  open_ = true;
+}
+
+void PpOut::open_memory() {
+  fp_ = nullptr;
+  open_ = true;
+  buf_.reserve(kBlock);
+}
+
+std::vector<std::string> PpOut::close() {
+  std::vector<std::string> blocks;
+  if (!fp_ && !buf_.empty()) blocks_.push_back(std::move(buf_));
+  blocks.swap(blocks_);
+  buf_ = std::string();
+  fp_ = nullptr;
+  open_ = false;
+  return blocks;
+}
+
+void PpOut::next_block() {
+  blocks_.push_back(std::move(buf_));
+  buf_ = std::string();
+  buf_.reserve(kBlock);
+}
+
+void PpOut::line(const std::string& s) {
+  const void* nul = std::memchr(s.data(), '\0', s.size());
+  put(s.data(), nul ? static_cast<size_t>(static_cast<const char*>(nul) - s.data()) : s.size());
+  put('\n');
+}
+
+void PpOut::print(const char* format, ...) {
+  char small[256];
+  va_list ap;
+  va_start(ap, format);
+  const int n = std::vsnprintf(small, sizeof small, format, ap);
+  va_end(ap);
+  if (n < 0) return;
+  if (static_cast<size_t>(n) < sizeof small) {
+    put(small, static_cast<size_t>(n));
+    return;
+  }
+  std::string large(static_cast<size_t>(n) + 1, '\0');
+  va_start(ap, format);
+  std::vsnprintf(large.data(), large.size(), format, ap);
+  va_end(ap);
+  put(large.data(), static_cast<size_t>(n));
 }
 
 // ---- Messages ----
@@ -426,8 +509,7 @@ void PPflush_messages() {
     for (const QueuedMessage& m : g_pp.queue) {
       flush_skip();
       flush_dir();
-      std::fprintf(g_pp.out, ";E>%c,%u,%u,%s\n", m.severity == 1 ? 'W' : 'E', m.number, m.line,
-                   m.text.c_str());
+      g_pp.out.print(";E>%c,%u,%u,%s\n", m.severity == 1 ? 'W' : 'E', m.number, m.line, m.text.c_str());
     }
   }
   g_pp.queue.clear();

@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "kzasm/files.h"
 
 namespace kzasm::pp {
 
@@ -90,6 +93,7 @@ struct PpFrame {
   uint32_t cond = 0;  // open conditional groups
   // File frames.
   std::FILE* fp = nullptr;
+  FileBlocks in;  // fp read in large blocks
   std::string name;
   uint32_t first_line = 1;
   uint32_t line = 1;
@@ -114,6 +118,46 @@ struct DirectiveEntry;
 // Result of classifying a line.
 enum LineClass { kLineEmpty, kLineNull, kLineOrdinary, kLineDirective };
 
+// The preprocessed text: written to the intermediate file through a large
+// buffer, or kept in memory for the front end when no option asks for the
+// file.
+class PpOut {
+ public:
+  void open_file(std::FILE* fp);
+  void open_memory();
+  // Ends the output; the text kept in memory, in blocks (none for a file).
+  std::vector<std::string> close();
+  explicit operator bool() const { return open_; }
+  void put(const char* s, size_t n) {
+    if (fp_) {
+      std::fwrite(s, 1, n, fp_);
+      return;
+    }
+    if (buf_.size() + n > kBlock) next_block();
+    buf_.append(s, n);
+  }
+  void put(std::string_view s) { put(s.data(), s.size()); }
+  void put(char c) {
+    if (fp_) {
+      std::fputc(c, fp_);
+      return;
+    }
+    if (buf_.size() >= kBlock) next_block();
+    buf_ += c;
+  }
+  // A line's text (up to a NUL, as the C library writes it) and a line end.
+  void line(const std::string& s);
+  void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+ private:
+  static constexpr size_t kBlock = 1u << 20;
+  void next_block();
+  std::FILE* fp_ = nullptr;
+  bool open_ = false;
+  std::string buf_;
+  std::vector<std::string> blocks_;
+};
+
 struct PpState {
   std::vector<std::unique_ptr<PpFrame>> frames;  // back() is the top
   std::string line;   // the current logical line
@@ -131,7 +175,7 @@ struct PpState {
   bool semi_comment = true;
   bool bang_comment = false;
 
-  std::FILE* out = nullptr;
+  PpOut out;
   std::FILE* mexp = nullptr;
   std::FILE* inclist = nullptr;
   std::string mexp_name;

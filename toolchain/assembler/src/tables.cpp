@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "kzasm/files.h"
@@ -24,6 +25,8 @@ struct WorkFileSlot {
   std::string name;
   std::FILE* stream = nullptr;
   std::unique_ptr<kzsys::OutputFile> output;  // object and list files
+  bool has_text = false;
+  std::vector<std::string> text;  // kept in memory instead of the file
 };
 WorkFileSlot g_work[kWorkSlots];
 
@@ -131,6 +134,20 @@ void AMwork_discard(int slot) {
     FILclose(w.stream);
     w.stream = nullptr;
   }
+}
+
+void AMwork_keep_text(int slot, std::vector<std::string> blocks) {
+  if (!valid_slot(slot)) return;
+  g_work[slot].has_text = true;
+  g_work[slot].text = std::move(blocks);
+}
+
+bool AMwork_take_text(int slot, std::vector<std::string>& blocks) {
+  if (!valid_slot(slot) || !g_work[slot].has_text) return false;
+  blocks = std::move(g_work[slot].text);
+  g_work[slot].text.clear();
+  g_work[slot].has_text = false;
+  return true;
 }
 
 const char* AMwork_ensure_name(int slot, const char* ext) {

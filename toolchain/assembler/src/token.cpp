@@ -5,6 +5,10 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "kzasm/files.h"
 
 #include "kzasm/i64.h"
 #include "kzasm/messages.h"
@@ -17,7 +21,7 @@ namespace kzasm {
 namespace {
 
 struct Reader {
-  std::FILE* fp = nullptr;
+  FileBlocks in;  // the input: a stream or the preprocessed text in memory
   bool owns = false;  // opened through slot 4
   std::string line;
   uint32_t physical = 0;
@@ -77,20 +81,30 @@ bool ends_with_backslash(const std::string& s) {
 }
 
 // One physical line without its line end; false at the end of the input.
+// The line is read as fgets reads it into a buffer of kTokBufferSize
+// bytes: a piece ends after a line feed or when the buffer is full, and a
+// NUL byte ends a piece's text.
 bool read_physical(std::string& out) {
   out.clear();
-  if (!g_tok.fp) return false;
-  char buf[kTokBufferSize];
+  constexpr size_t kMost = kTokBufferSize - 1;
   bool any = false;
-  while (std::fgets(buf, sizeof buf, g_tok.fp)) {
+  for (;;) {
+    const size_t have = g_tok.in.fill(kMost);
+    if (have == 0) break;
     any = true;
-    const size_t n = std::strlen(buf);
-    if (n > 0 && buf[n - 1] == '\n') {
-      out.append(buf, n - 1);
+    const char* b = g_tok.in.data();
+    const size_t most = have < kMost ? have : kMost;
+    const void* nl = std::memchr(b, '\n', most);
+    const size_t piece = nl ? static_cast<size_t>(static_cast<const char*>(nl) - b) + 1 : most;
+    const void* nul = std::memchr(b, '\0', piece);
+    const size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - b) : piece;
+    g_tok.in.skip(piece);
+    if (n > 0 && b[n - 1] == '\n') {
+      out.append(b, n - 1);
       if (!out.empty() && out.back() == '\r') out.pop_back();
       return true;
     }
-    out.append(buf, n);
+    out.append(b, n);
   }
   if (!out.empty() && out.back() == '\r') out.pop_back();
   return any;
@@ -620,13 +634,22 @@ uint32_t unescape(char* dst, const char* text, uint32_t length, bool* x_at_end) 
 
 void TOKopen_stream(std::FILE* fp) {
   TOKclose();
-  g_tok.fp = fp;
+  g_tok.in.open(fp);
   g_tok.owns = false;
   TXTinit(g_tok.tok.text, kTokBufferSize);
   g_tok.tok.kind = kTokEnd;
 }
 
 void TOKopen() {
+  // The preprocessor's text kept in memory, else the intermediate file.
+  std::vector<std::string> text;
+  if (AMwork_take_text(kSlotIntermediate, text)) {
+    TOKclose();
+    g_tok.in.open(std::move(text));
+    TXTinit(g_tok.tok.text, kTokBufferSize);
+    g_tok.tok.kind = kTokEnd;
+    return;
+  }
   std::FILE* fp = AMwork_open(kSlotIntermediate, "rt");
   TOKopen_stream(fp);
   g_tok.owns = true;
@@ -635,6 +658,7 @@ void TOKopen() {
 void TOKclose() {
   if (g_tok.owns) AMwork_close(kSlotIntermediate);
   TXTfree(g_tok.tok.text);
+  g_tok.in.close();
   g_tok = Reader{};
 }
 

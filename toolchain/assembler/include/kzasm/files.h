@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace kzasm {
 
@@ -26,6 +27,37 @@ int FILstat(const char* name, struct stat& out);
 int64_t FILsize(const char* name);
 // 0 removed, -1 failure.
 int FILremove(const char* name);
+
+// Reads a stream, or text kept in memory, in large blocks: the readers of
+// the source and of the preprocessed text take their lines from its window
+// instead of a character or a line at a time.
+class FileBlocks {
+ public:
+  // Reads the stream from where it stands (the caller keeps it open).
+  void open(std::FILE* fp);
+  // Reads the blocks in order, freeing each one once it is passed.
+  void open(std::vector<std::string> blocks);
+  void close();
+  // Makes at least n bytes available from the window's start (fewer only
+  // at the end of the input) and returns how many there are.
+  size_t fill(size_t n) {
+    const size_t have = buf_.size() - pos_;
+    return have >= n || done_ ? have : refill(n);
+  }
+  const char* data() const { return buf_.data() + pos_; }
+  void skip(size_t n) { pos_ += n; }
+  // True when the input is exhausted and the window is empty.
+  bool at_end() { return fill(1) == 0; }
+
+ private:
+  size_t refill(size_t n);
+  std::FILE* fp_ = nullptr;
+  std::vector<std::string> blocks_;
+  size_t next_ = 0;  // the next block to read
+  std::string buf_;
+  size_t pos_ = 0;
+  bool done_ = true;
+};
 
 // ---- Path pieces ----
 // FILfind: c '.', '/' or '\\' (or ':') split the path into directory, file
