@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 #include "kzasm/cpu_module.h"
 #include "kzasm/dbginfo.h"
@@ -51,10 +52,64 @@ struct OpEntry {
   uint32_t index;
 };
 
+// Operation names (in capitals) to their entries: open addressing over a
+// power-of-two table that is kept at most half full.
+class OpTable {
+ public:
+  void clear() {
+    slots_.clear();
+    count_ = 0;
+  }
+  // Adds the name unless it is there already.
+  void insert(std::string_view name, OpEntry e) {
+    if (slots_.empty() || (count_ + 1) * 2 > slots_.size()) grow();
+    const uint32_t h = hash(name);
+    Slot* s = place(name, h);
+    if (s->used) return;
+    *s = Slot{std::string(name), h, e, true};
+    ++count_;
+  }
+  const OpEntry* find(std::string_view name) const {
+    if (slots_.empty()) return nullptr;
+    const Slot* s = const_cast<OpTable*>(this)->place(name, hash(name));
+    return s->used ? &s->e : nullptr;
+  }
+
+ private:
+  struct Slot {
+    std::string name;
+    uint32_t hash = 0;
+    OpEntry e{};
+    bool used = false;
+  };
+  static uint32_t hash(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (const char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    return h;
+  }
+  // The slot that holds the name, or the free slot where it would go.
+  Slot* place(std::string_view name, uint32_t h) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (!s.used || (s.hash == h && s.name == name)) return &s;
+    }
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 512 : old.size() * 2, Slot{});
+    for (Slot& s : old)
+      if (s.used) *place(s.name, s.hash) = std::move(s);
+  }
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
 struct FrontEnd {
   Holder label, op;
-  std::unordered_map<std::string, OpEntry> ops;
-  std::unordered_map<std::string, OpEntry> unsupported;  // with -CO
+  OpTable ops;
+  OpTable unsupported;  // with -CO
+  std::string op_upper;  // the operation in capitals (kept for its buffer)
   uint8_t code = 0;
   uint32_t size_kind = 0;
   uint16_t reg_kind = 0;
@@ -63,10 +118,18 @@ struct FrontEnd {
 };
 FrontEnd g_fe;
 
+char upper_char(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 std::string upper(const std::string& s) {
   std::string u = s;
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : u) c = upper_char(c);
   return u;
+}
+
+// The text in capitals into out (whose buffer is kept from call to call).
+void upper_into(std::string& out, const std::string& s) {
+  out.assign(s);
+  for (char& c : out) c = upper_char(c);
 }
 
 // Statement results of the split.
@@ -350,7 +413,7 @@ void build_tables() {
     if (CPUmnemonic_available(r->availability))
       FEinsert(r->name, kOpInstruction, i);
     else if (AMopt_given(kOptCommonObject))
-      g_fe.unsupported.emplace(upper(r->name), OpEntry{7, i});
+      g_fe.unsupported.insert(upper(r->name), OpEntry{7, i});
   }
   uint32_t count = 0;
   const DirectiveRow* rows = FEdirectives(count);
@@ -365,7 +428,7 @@ void unknown_operation() {
   const std::string& name = g_fe.op.text;
   if (name.empty() || name[0] != '.') {
     if (!SECcurrent()) SECopen_default();
-    const bool other_cpu = AMopt_given(kOptCommonObject) && g_fe.unsupported.count(upper(name));
+    const bool other_cpu = AMopt_given(kOptCommonObject) && g_fe.unsupported.find(upper(name));
     FEreport(other_cpu ? 601 : 600, 2, name.c_str());
     STMplaceholder(true);
   } else {
@@ -377,12 +440,13 @@ void unknown_operation() {
 
 void statement_with_operation() {
   uint32_t kind = 0, index = 0;
-  const std::string op = upper(g_fe.op.text);
-  const auto entry = g_fe.ops.find(op);
-  const bool found = entry != g_fe.ops.end();
+  std::string& op = g_fe.op_upper;
+  upper_into(op, g_fe.op.text);
+  const OpEntry* entry = g_fe.ops.find(op);
+  const bool found = entry != nullptr;
   if (found) {
-    kind = entry->second.kind;
-    index = entry->second.index;
+    kind = entry->kind;
+    index = entry->index;
   }
   // The compiler's debug-information directives.
   const DbgDirectiveFn debug = found ? nullptr : DBGfind_directive(op.c_str());
@@ -651,15 +715,15 @@ const DirectiveRow* FEdirectives(uint32_t& count) {
 const DirectiveRow& FEreg_row() { return kRegRow; }
 
 bool FElookup(const char* name, uint32_t& kind, uint32_t& index) {
-  const auto it = g_fe.ops.find(name);
-  if (it == g_fe.ops.end()) return false;
-  kind = it->second.kind;
-  index = it->second.index;
+  const OpEntry* e = g_fe.ops.find(name);
+  if (!e) return false;
+  kind = e->kind;
+  index = e->index;
   return true;
 }
 
 void FEinsert(const char* name, uint32_t kind, uint32_t index) {
-  g_fe.ops.emplace(upper(name), OpEntry{kind, index});  // never replaces
+  g_fe.ops.insert(upper(name), OpEntry{kind, index});  // never replaces
 }
 
 void FEphase() {

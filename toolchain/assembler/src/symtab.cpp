@@ -188,9 +188,11 @@ AsmSymbol* SYMfind_name(const char* name) {
 
 AsmSymbol* SYMfind_text(const TextObject& name) { return SYMfind_name(TXTstr(name)); }
 
-AsmSymbol* SYMfind(const char* name) {
-  // The name in capitals, on the stack unless it is long.
-  const size_t length = std::strlen(name);
+AsmSymbol* SYMfind(const char* name) { return SYMfind_upper(name, std::strlen(name)); }
+
+AsmSymbol* SYMfind_upper(const char* name, size_t length) {
+  // The name in capitals, on the stack unless it is long; the hash is
+  // taken as the capitals are made.
   char small[128];
   std::string large;
   char* upper = small;
@@ -198,12 +200,13 @@ AsmSymbol* SYMfind(const char* name) {
     large.assign(name, length);
     upper = large.data();
   }
+  uint32_t h = 0;
   for (size_t i = 0; i < length; ++i) {
     const char c = name[i];
     upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    h = h * 65599u + static_cast<uint8_t>(upper[i]);
   }
-  const auto n = static_cast<uint32_t>(length);
-  return lookup(upper, n, SYMhash(upper, n));
+  return lookup(upper, static_cast<uint32_t>(length), h);
 }
 
 int SYMenter(const char* name, AsmSymbol** out) {

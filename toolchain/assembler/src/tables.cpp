@@ -289,6 +289,11 @@ void AMline_countn(uint32_t n, bool advance) {
 }
 
 uint32_t AMline_total() { return g_total_lines; }
+void AMline_position(int32_t& file, uint32_t& line, uint32_t& total) {
+  file = g_current_file;
+  line = g_current_file >= 0 ? AMsch_filetbl(static_cast<uint32_t>(g_current_file)).line : 0;
+  total = g_total_lines;
+}
 void AMline_set_total(uint32_t n) { g_total_lines = n; }
 uint32_t AMline_last_file_count() { return g_last_file_lines; }
 void AMset_c_line_source(uint32_t (*fn)()) { g_c_line = fn; }

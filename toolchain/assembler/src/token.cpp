@@ -118,12 +118,12 @@ void count_line(size_t pos) {
   AMline_count(false);
 }
 
-// The token's characters into its text object (up to a NUL, as TXTset
-// copies), straight into the buffer when they fit.
+// The token's characters into its text object, straight into the buffer
+// when they fit. (The line holds no NUL: its reading ends a piece there.)
 void set_text() {
   TextObject& t = g_tok.tok.text;
   const char* s = g_tok.text.c_str();
-  const size_t n = std::strlen(s);
+  const size_t n = g_tok.text.size();
   if (t.data && n <= t.capacity) {
     std::memcpy(t.data, s, n + 1);
     t.length = static_cast<uint32_t>(n);
@@ -367,7 +367,7 @@ void name() {
   g_tok.col = end;
   set_text();
   t.kind = kTokName;
-  const AsmSymbol* s = SYMfind(g_tok.text.c_str());
+  const AsmSymbol* s = SYMfind_upper(g_tok.text.data(), g_tok.text.size());
   if (!s) return;
   if (s->kind == kSymRegister) {
     t.kind = kTokRegister;
@@ -472,10 +472,7 @@ void scan() {
   t.long_value[0] = t.long_value[1] = t.long_value[2] = 0;
   g_tok.text.clear();
   // The file is kept as its table index; its name is AMfile_name2(file).
-  const int32_t f = AMfile_current();
-  t.file = f;
-  t.line = f >= 0 ? AMsch_filetbl(static_cast<uint32_t>(f)).line : 0;
-  t.line2 = AMline_total();
+  AMline_position(t.file, t.line, t.line2);
 
   if (g_tok.in_block) {
     block_comment();

@@ -6,6 +6,7 @@
 // exports; and the phase check of the branch optimiser.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kzasm/text.h"
@@ -79,6 +80,8 @@ AsmSymbol* SYMfind_name(const char* name);
 AsmSymbol* SYMfind_text(const TextObject& name);
 // Lookup of the name upper-cased.
 AsmSymbol* SYMfind(const char* name);
+// The same for length bytes of name (not ended by a NUL).
+AsmSymbol* SYMfind_upper(const char* name, size_t length);
 // Finds or creates (kind 0): 0 created, -1 existed; out receives it.
 int SYMenter(const char* name, AsmSymbol** out);
 uint32_t SYMcount();

@@ -120,6 +120,9 @@ void AMfile_set_flag3(uint8_t v);
 void AMline_count(bool end);
 void AMline_countn(uint32_t n, bool advance);
 uint32_t AMline_total();
+// The current file (-1 before the first), its line and the total line
+// count, as a token takes them.
+void AMline_position(int32_t& file, uint32_t& line, uint32_t& total);
 void AMline_set_total(uint32_t n);
 uint32_t AMline_last_file_count();
 // The line number of an active C source line record (0 for none); the
