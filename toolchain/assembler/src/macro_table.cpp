@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,18 +19,19 @@
 
 namespace kzasm::pp {
 
-uint32_t PPhash(const std::string& name) {
+uint32_t PPhash(std::string_view name) {
   uint32_t h = 0;
   for (size_t i = 0; i < name.size(); ++i)
     h += static_cast<uint32_t>(static_cast<unsigned char>(name[i])) << (8 * (i % 4));
   return h;
 }
 
-PpMacro* PPsch_macro(const std::string& name) {
+PpMacro* PPsch_macro(std::string_view name) {
   if (g_pp.buckets.empty()) return nullptr;
   const uint32_t h = PPhash(name);
-  for (PpMacro* m : g_pp.buckets[h % kBuckets])
-    if (m->hash == h && m->name.size() == name.size() && m->name == name) return m;
+  const std::vector<PpMacro*>& bucket = g_pp.buckets[h % kBuckets];
+  for (PpMacro* m : bucket)
+    if (m->hash == h && m->name == name) return m;
   return nullptr;
 }
 
@@ -381,7 +383,7 @@ class NameGuard {
       if (names_[i].first == at) return &names_[i].second;
     return nullptr;
   }
-  void add(size_t at, const std::string& name) {
+  void add(size_t at, std::string_view name) {
     if (used_ < names_.size()) {
       names_[used_].first = at;
       names_[used_].second.assign(name);
@@ -423,7 +425,7 @@ void PPexp_line(size_t from, bool set_mode) {
   guard.clear();
   auto guarded = [&guard](size_t at) { return guard.find(at); };
   for (;;) {
-    const ExpTok t = PPscan_expand(s, p, false);
+    const ExpSpan t = PPscan_span(s, p);
     if (t.kind == kTkEnd) break;
     if (t.kind == kTkNewline) {
       p += t.len;
@@ -453,29 +455,32 @@ void PPexp_line(size_t from, bool set_mode) {
     }
     if (t.kind != kTkIdent || off || !on) {
       if (t.kind == kTkIdent) on = true;
-      // A token without its text stands as it is.
-      if (t.text.empty()) {
-        p += t.len;
-        mark = false;
-        continue;
+      // A token stands as it is; an #include name left open gains its '>'.
+      if (t.close_angle) {
+        s.insert(p + t.len, 1, '>');
+        p += 1;
       }
-      if (t.text.size() != t.len || s.compare(p, t.len, t.text) != 0) s.replace(p, t.len, t.text);
-      p += t.text.size();
-      mark = false;
-      continue;
-    }
-    const std::string* g = guarded(p);
-    if (g && *g == t.text) {
       p += t.len;
       mark = false;
       continue;
     }
-    if (!g) guard.add(p, t.text);
+    // The name as it stands in the line (valid until the line changes).
+    const std::string_view name(s.data() + p, t.len);
+    const std::string* g = guarded(p);
+    if (g && *g == name) {
+      p += t.len;
+      mark = false;
+      continue;
+    }
+    if (!g) guard.add(p, name);
     // What the name stands for.
+    const std::string* sub = nullptr;
     std::string storage;
-    const std::string* sub = cur_macro() ? PPsub_name(t.text, storage) : nullptr;
-    if (sub && g_pp.no_local_sub && sub == &storage) sub = nullptr;
-    PpMacro* m = sub ? nullptr : PPsch_macro(t.text);
+    if (cur_macro()) {
+      sub = PPsub_name(std::string(name), storage);
+      if (sub && g_pp.no_local_sub && sub == &storage) sub = nullptr;
+    }
+    PpMacro* m = sub ? nullptr : PPsch_macro(name);
     if (!sub && (!m || m->kind == kMacBlock)) {
       if (m && mark) {
         // A block-macro name keeps its name and loses the mark.
@@ -486,8 +491,9 @@ void PPexp_line(size_t from, bool set_mode) {
       mark = false;
       continue;
     }
+    const std::string taken(name);
     if (replacements >= kMaxReplacements) {
-      PPerror(115, t.text);
+      PPerror(115, taken);
       off = true;
       p += t.len;
       mark = false;
@@ -507,7 +513,7 @@ void PPexp_line(size_t from, bool set_mode) {
     }
     ++replacements;
     s.replace(start, end - start, text);
-    if (start != p && !guarded(start)) guard.add(start, t.text);
+    if (start != p && !guarded(start)) guard.add(start, taken);
     p = start;
     mark = false;
   }

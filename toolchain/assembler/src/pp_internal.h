@@ -251,7 +251,7 @@ bool quick_comment_state(const std::string& s, bool inside);
 bool quick_has_token(const std::string& s);
 // The first identifier of the line by the quick scanner ("" for none) and
 // the position after it.
-std::string quick_first_ident(const std::string& s, size_t* after);
+std::string_view quick_first_ident(const std::string& s, size_t* after);
 PpToken PPscan_token();
 PpToken PPscan_raw();
 PpToken PPscan_name(bool* missing);
@@ -261,6 +261,14 @@ struct ExpTok {
   size_t len = 0;
   std::string text;
 };
+// The same token without its text: kind and span length, and whether an
+// #include name left open is closed by a '>' that its text adds.
+struct ExpSpan {
+  int kind = kTkEnd;
+  size_t len = 0;
+  bool close_angle = false;
+};
+ExpSpan PPscan_span(const std::string& s, size_t p);
 // The next token of s at p. Without want_text only a name's (and a
 // completed include name's) text is filled in; the others are s[p, p + len).
 ExpTok PPscan_expand(const std::string& s, size_t p, bool want_text = true);
@@ -274,8 +282,8 @@ uint32_t PPeval_expr(bool* is_signed, bool* failed);
 // ---- Macros (macro_table.cpp) ----
 void PPinit_macros();
 void PPfree_macros();
-uint32_t PPhash(const std::string& name);
-PpMacro* PPsch_macro(const std::string& name);
+uint32_t PPhash(std::string_view name);
+PpMacro* PPsch_macro(std::string_view name);
 PpMacro* PPdef_macro(const PpDefinition& def, uint8_t predef = kPreNone);
 void PPundef_macro(const std::string& name);
 void PPpurge_macros();

@@ -398,7 +398,7 @@ void follow_comment() {
 void ordinary_line() {
   PPexp_line(0, false);
   size_t after = 0;
-  const std::string first = quick_first_ident(g_pp.line, &after);
+  const std::string_view first = quick_first_ident(g_pp.line, &after);
   if (!first.empty()) {
     PpMacro* m = PPsch_macro(first);
     if (m && m->kind == kMacBlock && m->block) {

@@ -50,24 +50,33 @@ bool block_comment_at(const std::string& s, size_t i) {
   return s[i] == '/' && i + 1 < s.size() && s[i + 1] == '*';
 }
 
+// The quick scanner's tokens: the kind and where the token stands in the
+// line (its text is s[at, at + len)).
+struct QuickTok {
+  int kind = kTkEnd;
+  size_t at = 0;
+  size_t len = 0;
+};
+
 struct Quick {
   const std::string& s;
   size_t p;
   bool inside;
 
-  PpToken next() {
-    PpToken t;
+  QuickTok next() {
+    QuickTok t;
+    const size_t n = s.size();
     for (;;) {
       if (inside) {
         const size_t e = find_close(s, p);
         if (e == std::string::npos) {
-          p = s.size();
+          p = n;
           return t;
         }
         p = e;
         inside = false;
       }
-      if (p >= s.size()) return t;
+      if (p >= n) return t;
       const char c = s[p];
       if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
         ++p;
@@ -77,22 +86,25 @@ struct Quick {
         inside = true;
         p += 2;
       } else if (line_comment_at(s, p, true)) {
-        p = s.size();
+        p = n;
         return t;
       } else if (is_name_char(static_cast<unsigned char>(c))) {
         const size_t b = p;
-        while (p < s.size() && is_name_char(static_cast<unsigned char>(s[p]))) ++p;
+        while (p < n && is_name_char(static_cast<unsigned char>(s[p]))) ++p;
         t.kind = kTkIdent;
-        t.text = s.substr(b, p - b);
+        t.at = b;
+        t.len = p - b;
         return t;
       } else if (is_dbcs_at(s, p)) {
         t.kind = kTkDbcs;
-        t.text = s.substr(p, 2);
+        t.at = p;
+        t.len = 2;
         p += 2;
         return t;
       } else {
         t.kind = static_cast<unsigned char>(c);
-        t.text = std::string(1, c);
+        t.at = p;
+        t.len = 1;
         ++p;
         return t;
       }
@@ -277,20 +289,21 @@ PpToken read_number() {
 LineClass PPcls_line(const DirectiveEntry** entry) {
   *entry = nullptr;
   Quick q{g_pp.line, 0, g_pp.in_comment};
-  PpToken t1 = q.next();
+  const QuickTok t1 = q.next();
   if (t1.kind == kTkEnd) {
     g_pp.in_comment = q.inside;
     return kLineEmpty;
   }
   if (t1.kind != '#') return kLineOrdinary;
-  PpToken t2 = q.next();
+  const QuickTok t2 = q.next();
   if (t2.kind == kTkEnd) {
     g_pp.in_comment = q.inside;
     return kLineNull;
   }
   if (t2.kind != kTkIdent) return kLineOrdinary;
   std::string key = "#";
-  for (char c : t2.text) key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (size_t i = 0; i < t2.len; ++i)
+    key += static_cast<char>(std::toupper(static_cast<unsigned char>(g_pp.line[t2.at + i])));
   const DirectiveEntry* e = PPfind_directive(key);
   if (!e) return kLineOrdinary;
   *entry = e;
@@ -311,16 +324,17 @@ bool quick_has_token(const std::string& s) {
   return q.next().kind != kTkEnd;
 }
 
-std::string quick_first_ident(const std::string& s, size_t* after) {
+std::string_view quick_first_ident(const std::string& s, size_t* after) {
   Quick q{s, 0, false};
-  PpToken t = q.next();
+  const QuickTok t = q.next();
   if (after) *after = q.p;
-  return t.kind == kTkIdent ? t.text : std::string();
+  return t.kind == kTkIdent ? std::string_view(s).substr(t.at, t.len) : std::string_view();
 }
 
-ExpTok PPscan_expand(const std::string& s, size_t p, bool want_text) {
-  ExpTok t;
-  if (p >= s.size()) return t;
+ExpSpan PPscan_span(const std::string& s, size_t p) {
+  ExpSpan t;
+  const size_t n = s.size();
+  if (p >= n) return t;
   auto comment_newlines = [&](size_t from, size_t to) {
     for (size_t i = from; i < to; ++i)
       if (s[i] == '\n') {
@@ -330,46 +344,46 @@ ExpTok PPscan_expand(const std::string& s, size_t p, bool want_text) {
   };
   if (g_pp.in_comment) {
     const size_t e = find_close(s, p);
-    const size_t end = e == std::string::npos ? s.size() : e;
+    const size_t end = e == std::string::npos ? n : e;
     if (e != std::string::npos) g_pp.in_comment = false;
     comment_newlines(p, end);
     t.kind = kTkBlank;
     t.len = end - p;
-    if (want_text) t.text = s.substr(p, t.len);
     return t;
   }
   const char c = s[p];
+  const auto uc = static_cast<unsigned char>(c);
   size_t i = p;
   if (c == '\n') {
     advance_line();
     t.kind = kTkNewline;
     t.len = 1;
-    if (want_text) t.text = "\n";
     return t;
   }
   if (c == ' ' || c == '\t' || c == '\r') {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r')) ++i;
+    while (i < n && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r')) ++i;
     t.kind = kTkBlank;
-  } else if (c != 0 && std::strchr("BDFHQbdfhq", c) && p + 1 < s.size() && s[p + 1] == '\'') {
-    // A radix prefix: the apostrophe starts no character constant.
-    i = p + 2;
-    t.kind = kTkIdent;
-  } else if (is_name_char(static_cast<unsigned char>(c))) {
-    while (i < s.size() && is_name_char(static_cast<unsigned char>(s[i]))) ++i;
+  } else if (is_name_char(uc)) {
+    if (p + 1 < n && s[p + 1] == '\'' && (radix_of_prefix(c) != 0 || c == 'F' || c == 'f')) {
+      // A radix prefix: the apostrophe starts no character constant.
+      i = p + 2;
+    } else {
+      while (i < n && is_name_char(static_cast<unsigned char>(s[i]))) ++i;
+    }
     t.kind = kTkIdent;
   } else if (block_comment_at(s, p)) {
     const size_t e = find_close(s, p + 2);
-    i = e == std::string::npos ? s.size() : e;
+    i = e == std::string::npos ? n : e;
     if (e == std::string::npos) g_pp.in_comment = true;
     comment_newlines(p, i);
     t.kind = kTkBlank;
   } else if (line_comment_at(s, p, true)) {
-    i = s.size();
+    i = n;
     t.kind = kTkBlank;
   } else if (c == '"' || c == '\'') {
     ++i;
-    while (i < s.size()) {
-      if (s[i] == '\\' && i + 1 < s.size()) {
+    while (i < n) {
+      if (s[i] == '\\' && i + 1 < n) {
         if (s[i + 1] == '\n') advance_line();
         i += 2;
       } else if (s[i] == c) {
@@ -385,7 +399,7 @@ ExpTok PPscan_expand(const std::string& s, size_t p, bool want_text) {
   } else if (c == '<' && g_pp.directive == kDirInclude) {
     ++i;
     bool closed = false;
-    while (i < s.size()) {
+    while (i < n) {
       if (is_dbcs_at(s, i)) {
         i += 2;
       } else if (s[i] == '>') {
@@ -397,22 +411,29 @@ ExpTok PPscan_expand(const std::string& s, size_t p, bool want_text) {
       }
     }
     t.kind = kTkString;
-    t.len = i - p;
-    t.text = s.substr(p, t.len);
     if (!closed) {
       PPwarn(1, 127, "");
-      t.text += '>';
+      t.close_angle = true;
     }
-    return t;
   } else if (is_dbcs_at(s, p)) {
     i = p + 2;
     t.kind = kTkDbcs;
   } else {
     i = p + 1;
-    t.kind = static_cast<unsigned char>(c);
+    t.kind = uc;
   }
   t.len = i - p;
-  if (want_text || t.kind == kTkIdent) t.text = s.substr(p, t.len);
+  return t;
+}
+
+ExpTok PPscan_expand(const std::string& s, size_t p, bool want_text) {
+  const ExpSpan sp = PPscan_span(s, p);
+  ExpTok t;
+  t.kind = sp.kind;
+  t.len = sp.len;
+  if (sp.kind == kTkEnd) return t;
+  if (want_text || sp.kind == kTkIdent || sp.close_angle) t.text = s.substr(p, sp.len);
+  if (sp.close_angle) t.text += '>';
   return t;
 }
 
