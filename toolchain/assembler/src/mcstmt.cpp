@@ -2,6 +2,7 @@
 // the statements' instruction records, and the McHost through which
 // BMGmain puts code, sizes and relocatable fields into the record of the
 // statement being walked and inserts the statements of an expansion.
+#include <cstddef>
 #include <cstring>
 
 #include "kzasm/encode.h"
@@ -64,7 +65,9 @@ class StatementHost : public McHost {
     RelocField** tail = &r->relocs;
     while (*tail) tail = &(*tail)->next;
     for (McFixup* f = fixups; f; f = f->next) {
-      auto* field = new (MEMpool_alloc(sizeof(RelocField))) RelocField{};
+      // From the small-record store: a statement encoded again gives its
+      // fields back (MCencode_current).
+      auto* field = new (MEMsmall_alloc(sizeof(RelocField))) RelocField{};
       field->offset = f->byte;
       field->position[0] = f->bit;
       field->width[0] = f->width;
@@ -90,20 +93,38 @@ class StatementHost : public McHost {
 StatementHost g_host;
 
 // ---- Packed nodes ----
-// Between the front end and the back end a parsed node only waits for its
-// encoding, and without the delay-slot pass nothing reads it in between.
-// It is then kept as a short byte string instead of the node with its
-// operand descriptors, terms, expression records and item lists (a few
-// hundred bytes a line on a large source): every field goes in, each group
-// of fields as a mask of its non-zero bytes followed by those bytes, and
-// the node is rebuilt field for field when a phase asks for it.
+// A parsed node that only waits for its encoding (between the front end
+// and the back end without the delay-slot pass, and between the encodings
+// of a statement that waits for values) is kept as a short byte string
+// instead of the node with its operand descriptors, terms, expression
+// records and item lists (a few hundred bytes on a large source). Every
+// field goes in: register operands and small constants in short forms,
+// anything else as groups of fields, each a mask of its non-zero bytes
+// followed by those bytes. Up to 16 bytes stay in the record itself, in
+// the node pointer and the code bytes that are unused until the encoding.
+// The node is rebuilt field for field when a phase asks for it.
 
 constexpr size_t kPackMax = 240;
+constexpr size_t kPackInPlace = 16;
+constexpr uint8_t kPackedAt = 1;       // operands[0] points at the bytes in pool storage
+constexpr uint8_t kPackedInPlace = 2;  // the bytes fill operands[0] and the code bytes
+static_assert(offsetof(InstrRecord, code) == offsetof(InstrRecord, operands) + sizeof(void*),
+              "the packed bytes of a record take the node pointer and the code bytes");
+
+// Operand forms: the low four bits carry the descriptor's form.
+constexpr uint8_t kFormGeneral = 0x00;
+constexpr uint8_t kFormRegister = 0x10;  // mode, group, register
+constexpr uint8_t kFormConstant = 0x20;  // mode, flags, bits, value
+constexpr uint8_t kFormTerms = 0x30;     // count, depth, mode, terms
 
 class Packer {
  public:
+  void byte(uint32_t b) {
+    if (used_ >= kPackMax) ok_ = false;
+    if (ok_) buf_[used_++] = static_cast<uint8_t>(b);
+  }
   // A group of n bytes (at most 24).
-  void put(const uint8_t* raw, size_t n) {
+  void group(const uint8_t* raw, size_t n) {
     const size_t masks = (n + 7) / 8;
     if (!ok_ || used_ + masks + n > kPackMax) {
       ok_ = false;
@@ -132,7 +153,8 @@ class Packer {
 class Unpacker {
  public:
   explicit Unpacker(const uint8_t* at) : at_(at) {}
-  void get(uint8_t* raw, size_t n) {
+  uint8_t byte() { return *at_++; }
+  void group(uint8_t* raw, size_t n) {
     const uint8_t* mask = at_;
     at_ += (n + 7) / 8;
     for (size_t i = 0; i < n; ++i) raw[i] = (mask[i / 8] >> (i % 8)) & 1u ? *at_++ : 0;
@@ -153,50 +175,48 @@ void get_value(const uint8_t* raw, T& v) {
 
 constexpr size_t kItemBytes = 24;
 
-void put_item(uint8_t* raw, const ExprItem& it) {
-  raw[0] = it.kind;
-  raw[1] = it.is_signed;
-  raw[2] = it.last;
-  raw[3] = it.pad;
-  put_value(raw + 4, it.w);
-  put_value(raw + 16, it.sym);
-}
-
-void get_item(const uint8_t* raw, ExprItem& it) {
-  it.kind = raw[0];
-  it.is_signed = raw[1];
-  it.last = raw[2];
-  it.pad = raw[3];
-  get_value(raw + 4, it.w);
-  get_value(raw + 16, it.sym);
-}
-
-// Expression records whose working list is a list of its own are kept as
-// nodes, as are lists longer than a record counts.
-void pack_expr(Packer& p, const ExprRecord& e) {
-  if (e.work && e.work != e.items) return p.fail();
-  const uint32_t length = AMexp_length(e.items);
-  if (e.slot_count == 255 || length > e.slot_count) return p.fail();
-  uint8_t raw[kItemBytes] = {e.symbolic, e.symbolic_count, e.slot_count, e.work_count, e.flags, e.state,
-                             e.warned,
-                             static_cast<uint8_t>((e.items ? 1u : 0u) | (e.work ? 2u : 0u)),
-                             static_cast<uint8_t>(length)};
-  p.put(raw, 9);
-  for (uint32_t i = 0; i < e.slot_count && e.items; ++i) {
-    put_item(raw, e.items[i]);
-    if (i < length) {
-      p.put(raw, kItemBytes);
-    } else {
-      // Spare slots are zero; anything else keeps the node.
-      for (uint8_t b : raw)
-        if (b) return p.fail();
-    }
+void pack_items(Packer& p, const ExprItem* items, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) {
+    const ExprItem& it = items[i];
+    uint8_t raw[kItemBytes] = {it.kind, it.is_signed, it.last, it.pad};
+    put_value(raw + 4, it.w);
+    put_value(raw + 16, it.sym);
+    p.group(raw, kItemBytes);
   }
 }
 
+ExprItem* unpack_items(Unpacker& u, uint32_t n) {
+  auto* items = new ExprItem[n > 0 ? n : 1]();
+  for (uint32_t i = 0; i < n; ++i) {
+    uint8_t raw[kItemBytes];
+    u.group(raw, kItemBytes);
+    ExprItem& it = items[i];
+    it.kind = raw[0];
+    it.is_signed = raw[1];
+    it.last = raw[2];
+    it.pad = raw[3];
+    get_value(raw + 4, it.w);
+    get_value(raw + 16, it.sym);
+  }
+  return items;
+}
+
+// Lists of more slots than a record counts keep the node.
+void pack_expr(Packer& p, const ExprRecord& e) {
+  const bool own_work = e.work && e.work != e.items;
+  if ((e.items && e.slot_count == 255) || (own_work && (e.work_count == 0 || e.work_count == 255)))
+    return p.fail();
+  uint8_t raw[8] = {e.symbolic, e.symbolic_count, e.slot_count, e.work_count, e.flags, e.state, e.warned,
+                    static_cast<uint8_t>((e.items ? 1u : 0u) | (e.work && !own_work ? 2u : 0u) |
+                                         (own_work ? 4u : 0u))};
+  p.group(raw, sizeof raw);
+  if (e.items) pack_items(p, e.items, e.slot_count);
+  if (own_work) pack_items(p, e.work, e.work_count);
+}
+
 ExprRecord* unpack_expr(Unpacker& u) {
-  uint8_t raw[kItemBytes];
-  u.get(raw, 9);
+  uint8_t raw[8];
+  u.group(raw, sizeof raw);
   auto* e = new ExprRecord{};
   e->symbolic = raw[0];
   e->symbolic_count = raw[1];
@@ -205,108 +225,208 @@ ExprRecord* unpack_expr(Unpacker& u) {
   e->flags = raw[4];
   e->state = raw[5];
   e->warned = raw[6];
-  const uint32_t lists = raw[7];
-  const uint32_t length = raw[8];
-  if (lists & 1u) {
-    e->items = new ExprItem[e->slot_count > 0 ? e->slot_count : 1]();
-    for (uint32_t i = 0; i < length; ++i) {
-      u.get(raw, kItemBytes);
-      get_item(raw, e->items[i]);
-    }
-  }
-  if (lists & 2u) e->work = e->items;
+  if (raw[7] & 1u) e->items = unpack_items(u, e->slot_count);
+  if (raw[7] & 2u) e->work = e->items;
+  if (raw[7] & 4u) e->work = unpack_items(u, e->work_count);
   return e;
 }
 
+// A constant of one item that the short form holds: the form's bits, or -1.
+int constant_bits(const ExprRecord& e, uint8_t depth) {
+  if (e.symbolic || e.symbolic_count || e.state || e.warned || e.slot_count != 1 || !e.items) return -1;
+  if (e.work && e.work != e.items) return -1;
+  if (e.work_count > 3 || depth > 3) return -1;
+  const ExprItem& it = e.items[0];
+  if (it.kind != kItemConst || it.is_signed > 1 || it.last != 1 || it.pad || it.w[1] || it.w[2] || it.sym)
+    return -1;
+  const bool small = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(it.w[0]))) == it.w[0];
+  return it.is_signed | (e.work ? 2 : 0) | e.work_count << 2 | (small ? 0x10 : 0) | depth << 5;
+}
+
+void pack_term(Packer& p, const OperandTerm& t) {
+  if (t.kind > 7 || t.post_increment > 1 || t.reg > 255) return p.fail();
+  p.byte(t.kind | t.post_increment << 3 | (t.expr ? 0x10u : 0u) | (t.next ? 0x20u : 0u));
+  p.byte(t.group);
+  p.byte(t.width);
+  p.byte(t.reg);
+  if (t.expr) pack_expr(p, *t.expr);
+}
+
 void pack_operand(Packer& p, const OperandDescriptor& d) {
-  uint8_t raw[12] = {d.form, d.count, d.depth, d.mode, d.group};
-  put_value(raw + 5, d.reg);
-  put_value(raw + 7, d.mask);
-  raw[11] = static_cast<uint8_t>((d.expr ? 1u : 0u) | (d.terms ? 2u : 0u));
-  p.put(raw, sizeof raw);
-  if (d.expr) pack_expr(p, *d.expr);
-  for (const OperandTerm* t = d.terms; t && p.ok(); t = t->next) {
-    uint8_t term[8] = {t->kind, t->group, t->width, t->post_increment};
-    put_value(term + 4, t->reg);
-    term[6] = t->expr ? 1 : 0;
-    term[7] = t->next ? 1 : 0;
-    p.put(term, sizeof term);
-    if (t->expr) pack_expr(p, *t->expr);
+  const bool plain = d.form < 16 && d.count == 0 && d.mask == 0;
+  if (plain && d.depth == 0 && d.reg < 256 && !d.expr && !d.terms) {
+    p.byte(kFormRegister | d.form);
+    p.byte(d.mode);
+    p.byte(d.group);
+    p.byte(d.reg);
+    return;
   }
+  const int bits = plain && d.group == 0 && d.reg == 0 && d.expr && !d.terms ? constant_bits(*d.expr, d.depth) : -1;
+  if (bits >= 0) {
+    p.byte(kFormConstant | d.form);
+    p.byte(d.mode);
+    p.byte(d.expr->flags);
+    p.byte(static_cast<uint32_t>(bits));
+    const uint32_t v = d.expr->items[0].w[0];
+    if (bits & 0x10) {
+      p.byte(v);
+    } else {
+      for (int k = 0; k < 4; ++k) p.byte(v >> (8 * k));
+    }
+    return;
+  }
+  if (d.form < 16 && d.group == 0 && d.reg == 0 && d.mask == 0 && !d.expr && d.terms) {
+    p.byte(kFormTerms | d.form);
+    p.byte(d.count);
+    p.byte(d.depth);
+    p.byte(d.mode);
+  } else {
+    p.byte(kFormGeneral);
+    uint8_t raw[12] = {d.form, d.count, d.depth, d.mode, d.group};
+    put_value(raw + 5, d.reg);
+    put_value(raw + 7, d.mask);
+    raw[11] = static_cast<uint8_t>((d.expr ? 1u : 0u) | (d.terms ? 2u : 0u));
+    p.group(raw, sizeof raw);
+    if (d.expr) pack_expr(p, *d.expr);
+  }
+  for (const OperandTerm* t = d.terms; t && p.ok(); t = t->next) pack_term(p, *t);
+}
+
+OperandTerm* unpack_terms(Unpacker& u) {
+  OperandTerm* head = nullptr;
+  OperandTerm** tail = &head;
+  for (bool more = true; more;) {
+    auto* t = new OperandTerm{};
+    const uint8_t k = u.byte();
+    t->kind = k & 7u;
+    t->post_increment = (k >> 3) & 1u;
+    t->group = u.byte();
+    t->width = u.byte();
+    t->reg = u.byte();
+    if (k & 0x10u) t->expr = unpack_expr(u);
+    more = (k & 0x20u) != 0;
+    *tail = t;
+    tail = &t->next;
+  }
+  return head;
 }
 
 OperandDescriptor* unpack_operand(Unpacker& u) {
-  uint8_t raw[12];
-  u.get(raw, sizeof raw);
   OperandDescriptor* d = ISAnew_operand();
-  d->form = raw[0];
-  d->count = raw[1];
-  d->depth = raw[2];
-  d->mode = raw[3];
-  d->group = raw[4];
-  get_value(raw + 5, d->reg);
-  get_value(raw + 7, d->mask);
-  if (raw[11] & 1u) d->expr = unpack_expr(u);
-  if (raw[11] & 2u) {
-    OperandTerm** tail = &d->terms;
-    for (bool more = true; more;) {
-      uint8_t term[8];
-      u.get(term, sizeof term);
-      auto* t = new OperandTerm{};
-      t->kind = term[0];
-      t->group = term[1];
-      t->width = term[2];
-      t->post_increment = term[3];
-      get_value(term + 4, t->reg);
-      if (term[6]) t->expr = unpack_expr(u);
-      more = term[7] != 0;
-      *tail = t;
-      tail = &t->next;
+  const uint8_t tag = u.byte();
+  d->form = tag & 15u;
+  switch (tag & 0xF0u) {
+    case kFormRegister:
+      d->mode = u.byte();
+      d->group = u.byte();
+      d->reg = u.byte();
+      return d;
+    case kFormConstant: {
+      d->mode = u.byte();
+      auto* e = new ExprRecord{};
+      e->flags = u.byte();
+      const uint8_t bits = u.byte();
+      uint32_t v = 0;
+      if (bits & 0x10) {
+        v = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(u.byte())));
+      } else {
+        for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(u.byte()) << (8 * k);
+      }
+      d->depth = static_cast<uint8_t>(bits >> 5);
+      e->slot_count = 1;
+      e->work_count = (bits >> 2) & 3u;
+      e->items = new ExprItem[1]();
+      e->items[0].kind = kItemConst;
+      e->items[0].is_signed = bits & 1u;
+      e->items[0].last = 1;
+      e->items[0].w[0] = v;
+      if (bits & 2u) e->work = e->items;
+      d->expr = e;
+      return d;
+    }
+    case kFormTerms:
+      d->count = u.byte();
+      d->depth = u.byte();
+      d->mode = u.byte();
+      d->terms = unpack_terms(u);
+      return d;
+    default: {
+      uint8_t raw[12];
+      u.group(raw, sizeof raw);
+      d->form = raw[0];
+      d->count = raw[1];
+      d->depth = raw[2];
+      d->mode = raw[3];
+      d->group = raw[4];
+      get_value(raw + 5, d->reg);
+      get_value(raw + 7, d->mask);
+      if (raw[11] & 1u) d->expr = unpack_expr(u);
+      if (raw[11] & 2u) d->terms = unpack_terms(u);
+      return d;
     }
   }
-  return d;
 }
 
-constexpr size_t kHeadBytes = 8;
+// The head: the flags, the mnemonic (9 bits) with marks in the upper bits
+// of its second byte, then the operands present unless they are the first
+// ones of the count, and the suffix values unless they are zero.
+constexpr uint32_t kHeadPresence = 0x02, kHeadSuffixes = 0x04, kHeadAllSuffixes = 0x08;
 
-void* pack(const InstructionNode& node) {
-  Packer p;
-  uint8_t head[kHeadBytes] = {};
-  put_value(head, node.mnemonic);
-  head[2] = node.flags;
-  std::memcpy(head + 3, node.suffixes, 4);
+bool pack(const InstructionNode& node, Packer& p) {
+  if (node.mnemonic >= 512) return false;
+  uint32_t present = 0;
   for (uint32_t i = 0; i < 4; ++i)
-    if (node.operands[i]) head[7] = static_cast<uint8_t>(head[7] | (1u << i));
-  p.put(head, sizeof head);
+    if (node.operands[i]) present |= 1u << i;
+  const uint32_t count = ISAoperand_count(node);
+  uint32_t marks = present == (count <= 4 ? (1u << count) - 1u : 0x10u) ? 0u : kHeadPresence;
+  const uint32_t suffixes = ISAsuffix_count(node);
+  uint32_t last = 0;
+  for (uint32_t i = 0; i < 4; ++i)
+    if (node.suffixes[i]) last = i + 1;
+  if (last > suffixes) marks |= kHeadAllSuffixes;
+  else if (last > 0) marks |= kHeadSuffixes;
+  p.byte(node.flags);
+  p.byte(node.mnemonic);
+  p.byte(node.mnemonic >> 8 | marks);
+  if (marks & kHeadPresence) p.byte(present);
+  const uint32_t n = marks & kHeadAllSuffixes ? 4 : marks & kHeadSuffixes ? suffixes : 0;
+  for (uint32_t i = 0; i < n; ++i) p.byte(node.suffixes[i]);
   for (const OperandDescriptor* d : node.operands)
     if (d) pack_operand(p, *d);
-  if (!p.ok()) return nullptr;
-  void* at = MEMpool_alloc(p.size());
-  std::memcpy(at, p.bytes(), p.size());
-  return at;
+  return p.ok();
 }
 
-InstructionNode* unpack(const void* at) {
-  Unpacker u(static_cast<const uint8_t*>(at));
-  uint8_t head[kHeadBytes];
-  u.get(head, sizeof head);
-  uint16_t mnemonic = 0;
-  get_value(head, mnemonic);
-  InstructionNode* node = ISAnew_node(mnemonic);
-  node->flags = head[2];
-  std::memcpy(node->suffixes, head + 3, 4);
+uint16_t packed_mnemonic(const uint8_t* at) { return static_cast<uint16_t>(at[1] | (at[2] & 1u) << 8); }
+
+InstructionNode* unpack(const uint8_t* at) {
+  Unpacker u(at);
+  const uint8_t flags = u.byte();
+  u.byte();
+  const uint8_t marks = u.byte();
+  InstructionNode* node = ISAnew_node(packed_mnemonic(at));
+  node->flags = flags;
+  const uint32_t count = ISAoperand_count(*node);
+  const uint32_t present = marks & kHeadPresence ? u.byte() : (1u << count) - 1u;
+  const uint32_t n = marks & kHeadAllSuffixes ? 4 : marks & kHeadSuffixes ? ISAsuffix_count(*node) : 0;
+  for (uint32_t i = 0; i < n; ++i) node->suffixes[i] = u.byte();
   for (uint32_t i = 0; i < 4; ++i)
-    if (head[7] & (1u << i)) node->operands[i] = unpack_operand(u);
+    if (present & (1u << i)) node->operands[i] = unpack_operand(u);
   return node;
 }
 
-uint16_t packed_mnemonic(const void* at) {
-  Unpacker u(static_cast<const uint8_t*>(at));
-  uint8_t head[kHeadBytes];
-  u.get(head, sizeof head);
-  uint16_t mnemonic = 0;
-  get_value(head, mnemonic);
-  return mnemonic;
+uint8_t* in_place(InstrRecord& r) { return reinterpret_cast<uint8_t*>(&r) + offsetof(InstrRecord, operands); }
+
+// Bytes held apart come from the small-record store behind a length byte.
+const uint8_t* packed_bytes(const InstrRecord& r) {
+  return r.packed == kPackedInPlace ? in_place(const_cast<InstrRecord&>(r))
+                                    : static_cast<const uint8_t*>(r.operands[0]) + 1;
+}
+
+void* hold_apart(const uint8_t* bytes, size_t n) {
+  auto* at = static_cast<uint8_t*>(MEMsmall_alloc(n + 1));
+  at[0] = static_cast<uint8_t>(n);
+  std::memcpy(at + 1, bytes, n);
+  return at;
 }
 
 InstrRecord* record_of(const StmtNode* n) {
@@ -315,27 +435,59 @@ InstrRecord* record_of(const StmtNode* n) {
   return n->payload.instr;
 }
 
-// Forgets a packed node (its bytes stay in the pool until the run ends).
-void drop_packed(InstrRecord* r) {
-  r->operands[0] = nullptr;
-  r->packed = 0;
+// Forgets a packed node.
+void drop_packed(InstrRecord& r) {
+  if (r.packed == kPackedInPlace) std::memset(in_place(r), 0, kPackInPlace);
+  if (r.packed == kPackedAt) {
+    auto* at = static_cast<uint8_t*>(r.operands[0]);
+    MEMsmall_free(at, at[0] + 1u);
+  }
+  r.operands[0] = nullptr;
+  r.packed = 0;
 }
 
 }  // namespace
 
-void* MCpack_node(const InstructionNode& node) { return pack(node); }
-InstructionNode* MCunpack_node(const void* packed) { return unpack(packed); }
+bool MCpack_record(InstrRecord& r, const InstructionNode& node) {
+  if (r.packed || r.code_length || r.relocs) return false;
+  Packer p;
+  if (!pack(node, p)) return false;
+  if (p.size() <= kPackInPlace) {
+    std::memset(in_place(r), 0, kPackInPlace);
+    std::memcpy(in_place(r), p.bytes(), p.size());
+    r.packed = kPackedInPlace;
+  } else {
+    r.operands[0] = hold_apart(p.bytes(), p.size());
+    r.packed = kPackedAt;
+  }
+  return true;
+}
+
+InstructionNode* MCunpack_record(const InstrRecord& r) { return r.packed ? unpack(packed_bytes(r)) : nullptr; }
 
 void MCstore_instruction(InstructionNode* node) {
   InstrRecord r = record_for(node);
   if (!MPsettings_from_options().enabled) {
-    if (void* packed = pack(*node)) {
+    r.operands[0] = nullptr;
+    if (MCpack_record(r, *node))
       ISAfree_node(node);
-      r.operands[0] = packed;
-      r.packed = 1;
-    }
+    else
+      r.operands[0] = node;
   }
   STMinstruction(r);
+}
+
+void MCsettle_node(StmtNode* n) {
+  InstrRecord* r = record_of(n);
+  if (!r || r->packed || !r->operands[0]) return;
+  if (!n->deferred) return MCdrop_node(n);
+  auto* node = static_cast<InstructionNode*>(r->operands[0]);
+  // The code bytes are in use once encoded: the packed bytes are held apart.
+  Packer p;
+  if (!pack(*node, p)) return;
+  ISAfree_node(node);
+  r->operands[0] = hold_apart(p.bytes(), p.size());
+  r->packed = kPackedAt;
 }
 
 void MCstore_failure() { STMplaceholder(true); }
@@ -344,9 +496,9 @@ InstructionNode* MCnode_of(const StmtNode* n) {
   InstrRecord* r = record_of(n);
   if (!r) return nullptr;
   if (r->packed) {
-    InstructionNode* node = unpack(r->operands[0]);
+    InstructionNode* node = unpack(packed_bytes(*r));
+    drop_packed(*r);
     r->operands[0] = node;
-    r->packed = 0;
   }
   return static_cast<InstructionNode*>(r->operands[0]);
 }
@@ -354,7 +506,7 @@ InstructionNode* MCnode_of(const StmtNode* n) {
 McHost* MCstatement_host() { return &g_host; }
 
 void MCdrop_node(StmtNode* n) {
-  if (InstrRecord* r = record_of(n); r && r->packed) return drop_packed(r);
+  if (InstrRecord* r = record_of(n); r && r->packed) return drop_packed(*r);
   if (InstructionNode* node = MCnode_of(n)) {
     ISAfree_node(node);
     n->payload.instr->operands[0] = nullptr;
@@ -363,7 +515,7 @@ void MCdrop_node(StmtNode* n) {
 
 bool MCmnemonic_of(const StmtNode* n, uint16_t& mnemonic) {
   if (const InstrRecord* r = record_of(n); r && r->packed) {
-    mnemonic = packed_mnemonic(r->operands[0]);
+    mnemonic = packed_mnemonic(packed_bytes(*r));
     return true;
   }
   if (const InstructionNode* node = MCnode_of(n)) {
@@ -384,7 +536,7 @@ const char* MCmnemonic_name(uint16_t id) {
 void MCrelease_nodes() {
   for (StmtNode* n = STMhead(); n; n = n->next) {
     if (InstrRecord* r = record_of(n); r && r->packed) {
-      drop_packed(r);
+      drop_packed(*r);
       continue;
     }
     if (InstructionNode* node = MCnode_of(n)) {
@@ -405,7 +557,14 @@ int MCencode_current() {
   g_host.at = n;
   g_host.last = nullptr;
   BMGset_host(&g_host);
-  if (n->payload.instr->relocs) n->payload.instr->relocs = nullptr;  // encoded afresh
+  // Encoded afresh: the fields of the last encoding go.
+  for (RelocField* f = n->payload.instr->relocs; f;) {
+    RelocField* next = f->next;
+    if (f->expr) EXPRfree(f->expr);
+    MEMsmall_free(f, sizeof(RelocField));
+    f = next;
+  }
+  n->payload.instr->relocs = nullptr;
   const int rc = BMGmain(*node);
   n->payload.instr->id = static_cast<uint16_t>(node->mnemonic + 1);
   BMGset_host(before);

@@ -174,8 +174,10 @@ void OSYphase() {
       } else if (n->kind == kNodeLabel && n->payload.symbol && SECcurrent() &&
           n->payload.symbol->section == SECcurrent())
         n->payload.symbol->value = SECcurrent()->location;
-      else if (n->kind == kNodeInstruction && n->deferred && MCnode_of(n))
+      else if (n->kind == kNodeInstruction && n->deferred && MCnode_of(n)) {
         MCencode_current();
+        MCsettle_node(n);
+      }
     }
     OSYcheck_handed_out();
     OSYrewind();
@@ -189,6 +191,7 @@ void OSYphase() {
       // is no longer waiting for its values.
       n->deferred = 0;
       MCencode_current();
+      MCsettle_node(n);
     }
     MPwarn_statement(n, mp, prev_delayed);
   }

@@ -506,7 +506,7 @@ void STMpass() {
           MCencode_current();
           // Only statements still waiting for values are encoded again:
           // the others need their parsed node no longer.
-          if (!n->deferred) MCdrop_node(n);
+          MCsettle_node(n);
         }
         break;
       case kNodeDirective:

@@ -420,9 +420,10 @@ TEST_F(PackedNodeTest, PackedNodesComeBackFieldForField) {
         "LDI #0x12345,R2", "LDI:32 #fwd-$,R1", "LDI:20 #-(fwd>>2),R9", "LDRES @R1+,#3", "ENTER #6"}) {
     InstructionNode* n = parse(line);
     ASSERT_NE(n, nullptr) << line;
-    const void* packed = MCpack_node(*n);
-    ASSERT_NE(packed, nullptr) << line;
-    InstructionNode* back = MCunpack_node(packed);
+    InstrRecord r;
+    ASSERT_TRUE(MCpack_record(r, *n)) << line;
+    InstructionNode* back = MCunpack_record(r);
+    ASSERT_NE(back, nullptr) << line;
     EXPECT_EQ(dump_node(*back), dump_node(*n)) << line;
     ISAfree_node(back);
   }
@@ -430,30 +431,80 @@ TEST_F(PackedNodeTest, PackedNodesComeBackFieldForField) {
 }
 
 TEST_F(PackedNodeTest, RecordsStayPackedUntilAPhaseAsksForTheNode) {
-  FOPset_node_consumer(MCstore_instruction);
   struct Case {
+    const char* line;
     bool hazard;  // the delay-slot pass reads the nodes: they stay as they are
-    uint8_t packed;
+    uint8_t packed;  // 2 in the record itself, 1 held apart
   };
-  for (const Case c : {Case{false, 1}, Case{true, 0}}) {
+  for (const Case c : {Case{"MOV R1,R6", false, 2}, Case{"LDI:32 #0x12345678,R8", false, 2},
+                       Case{"LD @(R14,-8),R3", false, 1}, Case{"LD @(R14,-8),R3", true, 0}}) {
     g_cpu.hazard = c.hazard;
-    parse("LD @(R14,-8),R3");
+    InstructionNode* parsed = parse(c.line);
+    ASSERT_NE(parsed, nullptr);
+    const std::string expected = dump_node(*parsed);
+    ISAfree_node(parsed);
+    nodes_.clear();
+    FOPset_node_consumer(MCstore_instruction);
+    parse(c.line);
     const StmtNode* n = STMcurrent();
     ASSERT_EQ(n->kind, kNodeInstruction);
-    EXPECT_EQ(n->payload.instr->packed, c.packed);
+    EXPECT_EQ(n->payload.instr->packed, c.packed) << c.line;
+    EXPECT_EQ(INSTcode(*n->payload.instr), nullptr);
     uint16_t mnemonic = 0;
     ASSERT_TRUE(MCmnemonic_of(n, mnemonic));
-    EXPECT_STREQ(ISArow(mnemonic)->name, "LD");
+    EXPECT_EQ(mnemonic, n->payload.instr->id - 1);
     const InstructionNode* node = MCnode_of(n);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(n->payload.instr->packed, 0);
     EXPECT_EQ(MCnode_of(n), node);
-    ASSERT_NE(node->operands[0], nullptr);
-    EXPECT_EQ(node->operands[0]->terms->next->expr->items[0].w[0], static_cast<uint32_t>(-8));
+    EXPECT_EQ(dump_node(*node), expected) << c.line;
+    STMadd_pending_lines(1);
+    STMfinish_line();
+    FOPset_node_consumer([](InstructionNode* x) { sink_->push_back(x); });
+  }
+  g_cpu.hazard = false;
+  output();
+}
+
+// A statement that waits for a value keeps its encoded node packed beside
+// its code and fields; encoded again, it comes out the same and gives the
+// fields of the first encoding back.
+TEST_F(PackedNodeTest, WaitingStatementsKeepTheirNodesPackedBetweenEncodings) {
+  FOPset_node_consumer(MCstore_instruction);
+  for (const char* line : {"LDI:20 #fwd,R9", "ADD #1,R1"}) {
+    parse(line);
     STMadd_pending_lines(1);
     STMfinish_line();
   }
-  g_cpu.hazard = false;
+  output();
+  g_run.phase = kPhaseBE;
+  std::vector<std::string> first;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::string> seen;
+    for (StmtNode* n = STMfirst(); n; n = STMnext()) {
+      if (n->kind != kNodeInstruction) continue;
+      if (round == 0) section_->location = 0x1000;
+      if (!MCnode_of(n)) {
+        seen.push_back("dropped");
+        continue;
+      }
+      ASSERT_EQ(MCencode_current(), 0);
+      const InstrRecord* r = n->payload.instr;
+      std::string s = dump_node(*MCnode_of(n)) + " code " + std::to_string(r->code_length);
+      for (const RelocField* f = r->relocs; f; f = f->next) s += " field " + std::to_string(f->offset);
+      MCsettle_node(n);
+      EXPECT_EQ(r->packed != 0, n->deferred != 0);
+      EXPECT_EQ(r->operands[0] != nullptr, n->deferred != 0);
+      seen.push_back(s);
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    if (round == 0) {
+      first = seen;
+    } else {
+      EXPECT_EQ(seen[0], first[0]);
+      EXPECT_EQ(seen[1], "dropped");
+    }
+  }
   output();
 }
 

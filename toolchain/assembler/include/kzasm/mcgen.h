@@ -107,13 +107,13 @@ struct InstrRecord;
 // Parser consumer: the current statement becomes an instruction record
 // that holds the node (record id = mnemonic index + 1, as id 1 is the NOP
 // placeholder; 2 bytes until encoded). Without the delay-slot pass the
-// node is kept packed (MCpack_node) until a phase asks for it.
+// node is kept packed (MCpack_record) until a phase asks for it.
 void MCstore_instruction(InstructionNode* node);
-// The packed form of a node, with every field of the node and of what it
-// owns, in pool storage; null when the node does not fit it. The node
-// rebuilt from a packed form.
-void* MCpack_node(const InstructionNode& node);
-InstructionNode* MCunpack_node(const void* packed);
+// Keeps a node in a record (not yet encoded, holding no node) in packed
+// form, with every field of the node and of what it owns; false when the
+// node does not fit it. The node rebuilt from a packed record, or null.
+bool MCpack_record(InstrRecord& r, const InstructionNode& node);
+InstructionNode* MCunpack_record(const InstrRecord& r);
 // Parser failure: the statement becomes the 2-byte NOP placeholder.
 void MCstore_failure();
 // The node an instruction record holds, or null (the NOP placeholder).
@@ -125,6 +125,9 @@ int MCencode_current();
 // An encoded instruction that will not be encoded again gives its parsed
 // node back: the record keeps its code, size, fields and id.
 void MCdrop_node(StmtNode* n);
+// After an encoding: a statement that waits for values keeps its node
+// packed until it is encoded again, any other drops it.
+void MCsettle_node(StmtNode* n);
 // The mnemonic row of an instruction statement (from its node, else from
 // the record of a dropped node); false for the NOP placeholder.
 bool MCmnemonic_of(const StmtNode* n, uint16_t& mnemonic);
