@@ -272,6 +272,12 @@ ExpSpan PPscan_span(const std::string& s, size_t p);
 // The next token of s at p. Without want_text only a name's (and a
 // completed include name's) text is filled in; the others are s[p, p + len).
 ExpTok PPscan_expand(const std::string& s, size_t p, bool want_text = true);
+// PPexp_line for a line from `from` that has nothing to replace and
+// nothing whose expansion has effects (no macro but block macros, no
+// backslash, joint, block comment or non-ASCII byte): blank runs and line
+// comments become one blank each (kept with keep). False, with the line
+// untouched, for any other line.
+bool PPexpand_plain(std::string& s, size_t from, bool keep);
 void PPchk_rest();
 void PPskip_rest();
 void PPchk_rest_from(const PpToken& first);

@@ -426,6 +426,55 @@ ExpSpan PPscan_span(const std::string& s, size_t p) {
   return t;
 }
 
+bool PPexpand_plain(std::string& s, size_t from, bool keep) {
+  if (g_pp.in_comment) return false;
+  const size_t n = s.size();
+  // The expanded line is made here and swapped in when the line qualifies.
+  static std::string out;
+  if (!keep) {
+    out.assign(s, 0, from);
+    out.reserve(n);
+  }
+  size_t i = from;
+  while (i < n) {
+    const char c = s[i];
+    const auto uc = static_cast<unsigned char>(c);
+    size_t e = i + 1;
+    if (c == ' ' || c == '\t' || c == '\r') {
+      while (e < n && (s[e] == ' ' || s[e] == '\t' || s[e] == '\r')) ++e;
+      if (!keep) out += ' ';
+      i = e;
+      continue;
+    }
+    if (uc >= 0x80 || c == '\\' || c == '\n' || (c == '/' && i + 1 < n && s[i + 1] == '*')) return false;
+    if (line_comment_at(s, i, true)) {
+      if (!keep) out += ' ';
+      i = n;
+      break;
+    }
+    if (is_name_char(uc)) {
+      if (i + 1 < n && s[i + 1] == '\'' && (radix_of_prefix(c) != 0 || c == 'F' || c == 'f')) {
+        e = i + 2;
+      } else {
+        while (e < n && is_name_char(static_cast<unsigned char>(s[e]))) ++e;
+      }
+      const PpMacro* m = PPsch_macro(std::string_view(s.data() + i, e - i));
+      if (m && m->kind != kMacBlock) return false;
+    } else if (c == '"' || c == '\'') {
+      while (e < n) {
+        const auto d = static_cast<unsigned char>(s[e]);
+        if (d >= 0x80 || d == '\\' || d == '\n') return false;
+        ++e;
+        if (d == uc) break;
+      }
+    }
+    if (!keep) out.append(s, i, e - i);
+    i = e;
+  }
+  if (!keep) s.swap(out);
+  return true;
+}
+
 ExpTok PPscan_expand(const std::string& s, size_t p, bool want_text) {
   const ExpSpan sp = PPscan_span(s, p);
   ExpTok t;
