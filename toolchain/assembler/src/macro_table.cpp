@@ -26,9 +26,10 @@ uint32_t PPhash(std::string_view name) {
   return h;
 }
 
-PpMacro* PPsch_macro(std::string_view name) {
+PpMacro* PPsch_macro(std::string_view name) { return PPsch_macro(name, PPhash(name)); }
+
+PpMacro* PPsch_macro(std::string_view name, uint32_t h) {
   if (g_pp.buckets.empty()) return nullptr;
-  const uint32_t h = PPhash(name);
   const std::vector<PpMacro*>& bucket = g_pp.buckets[h % kBuckets];
   for (PpMacro* m : bucket)
     if (m->hash == h && m->name == name) return m;

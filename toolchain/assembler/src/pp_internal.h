@@ -290,6 +290,8 @@ void PPinit_macros();
 void PPfree_macros();
 uint32_t PPhash(std::string_view name);
 PpMacro* PPsch_macro(std::string_view name);
+// The same with the name's PPhash.
+PpMacro* PPsch_macro(std::string_view name, uint32_t hash);
 PpMacro* PPdef_macro(const PpDefinition& def, uint8_t predef = kPreNone);
 void PPundef_macro(const std::string& name);
 void PPpurge_macros();

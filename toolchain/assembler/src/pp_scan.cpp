@@ -429,49 +429,78 @@ ExpSpan PPscan_span(const std::string& s, size_t p) {
 bool PPexpand_plain(std::string& s, size_t from, bool keep) {
   if (g_pp.in_comment) return false;
   const size_t n = s.size();
-  // The expanded line is made here and swapped in when the line qualifies.
+  const char* const r = s.data();
+  const bool semi = g_pp.semi_comment, bang = g_pp.bang_comment;
+  // The expanded line is made here and swapped in when the line qualifies;
+  // it is never longer than the line.
   static std::string out;
+  char* w = nullptr;
   if (!keep) {
-    out.assign(s, 0, from);
-    out.reserve(n);
+    out.resize(n);
+    w = out.data();
+    std::memcpy(w, r, from);
+    w += from;
   }
   size_t i = from;
   while (i < n) {
-    const char c = s[i];
+    const char c = r[i];
     const auto uc = static_cast<unsigned char>(c);
     size_t e = i + 1;
     if (c == ' ' || c == '\t' || c == '\r') {
-      while (e < n && (s[e] == ' ' || s[e] == '\t' || s[e] == '\r')) ++e;
-      if (!keep) out += ' ';
+      while (e < n && (r[e] == ' ' || r[e] == '\t' || r[e] == '\r')) ++e;
+      if (!keep) *w++ = ' ';
       i = e;
       continue;
     }
-    if (uc >= 0x80 || c == '\\' || c == '\n' || (c == '/' && i + 1 < n && s[i + 1] == '*')) return false;
-    if (line_comment_at(s, i, true)) {
-      if (!keep) out += ' ';
-      i = n;
-      break;
-    }
     if (is_name_char(uc)) {
-      if (i + 1 < n && s[i + 1] == '\'' && (radix_of_prefix(c) != 0 || c == 'F' || c == 'f')) {
+      uint32_t h = 0;
+      if (e < n && r[e] == '\'' && (radix_of_prefix(c) != 0 || c == 'F' || c == 'f')) {
+        h = uc + (uint32_t{'\''} << 8);
         e = i + 2;
       } else {
-        while (e < n && is_name_char(static_cast<unsigned char>(s[e]))) ++e;
+        h = uc;
+        for (uint32_t k = 1; e < n && is_name_char(static_cast<unsigned char>(r[e])); ++e, ++k)
+          h += static_cast<uint32_t>(static_cast<unsigned char>(r[e])) << (8 * (k % 4));
       }
-      const PpMacro* m = PPsch_macro(std::string_view(s.data() + i, e - i));
+      const PpMacro* m = PPsch_macro(std::string_view(r + i, e - i), h);
       if (m && m->kind != kMacBlock) return false;
+    } else if (uc >= 0x80 || c == '\\' || c == '\n' || c == '/' || c == ';' || c == '!') {
+      if (c == '/' && e < n && r[e] == '/') {
+        // A line comment from here.
+      } else if ((c == ';' && semi) || (c == '!' && bang)) {
+        // Likewise.
+      } else if (c == '/' && !(e < n && r[e] == '*')) {
+        if (!keep) *w++ = c;
+        i = e;
+        continue;
+      } else if (c == ';' || c == '!') {
+        if (!keep) *w++ = c;
+        i = e;
+        continue;
+      } else {
+        return false;
+      }
+      if (!keep) *w++ = ' ';
+      i = n;
+      break;
     } else if (c == '"' || c == '\'') {
       while (e < n) {
-        const auto d = static_cast<unsigned char>(s[e]);
+        const auto d = static_cast<unsigned char>(r[e]);
         if (d >= 0x80 || d == '\\' || d == '\n') return false;
         ++e;
         if (d == uc) break;
       }
     }
-    if (!keep) out.append(s, i, e - i);
+    if (!keep) {
+      std::memcpy(w, r + i, e - i);
+      w += e - i;
+    }
     i = e;
   }
-  if (!keep) s.swap(out);
+  if (!keep) {
+    out.resize(static_cast<size_t>(w - out.data()));
+    s.swap(out);
+  }
   return true;
 }
 
