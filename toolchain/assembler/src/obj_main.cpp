@@ -124,14 +124,17 @@ int op_code(uint32_t op) {
   }
 }
 
-// The bytes of the chunk being collected go straight into its text record
-// in the work file, so that a large section is never held in memory; the
-// section selector and the record's frame are written with the first byte.
+// The bytes of the chunk being collected go into its text record in the
+// work file; the section selector is written with the first byte. A short
+// record is held until it ends and written whole; one that grows past
+// kTextHold is streamed (its frame written first and again at its end), so
+// that a large section is never held in memory and a small one costs no
+// seeks in the work file.
 class TextChunk {
  public:
   uint32_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  bool open() const { return text_.head >= 0; }
+  bool open() const { return holding_ || text_.head >= 0; }
   void insert(const uint8_t* p, uint32_t n);
   template <typename It>
   void insert(It first, It last) {
@@ -143,7 +146,11 @@ class TextChunk {
   void clear();
 
  private:
+  static constexpr size_t kTextHold = size_t{64} << 10;
   OmfTextStream text_;
+  std::vector<uint8_t> held_;
+  uint32_t held_address_ = 0;
+  bool holding_ = false;
   uint32_t size_ = 0;
 };
 
@@ -263,18 +270,36 @@ void TextChunk::insert(const uint8_t* p, uint32_t n) {
     check(omf_write_record_a0(g_w.work, 0, g_w.section->number, g_w.file));
     // Text addresses are offsets within the section, for absolute sections too.
     const uint32_t base = g_w.section->relocatable ? 0 : g_w.section->start;
-    check(omf_text_begin(g_w.work, &text_, g_w.address - base));
+    held_address_ = g_w.address - base;
+    holding_ = true;
+  }
+  if (holding_) {
+    held_.insert(held_.end(), p, p + n);
+    if (held_.size() <= kTextHold) return;
+    check(omf_text_begin(g_w.work, &text_, held_address_));
+    check(omf_text_put(g_w.work, &text_, held_.data(), static_cast<uint32_t>(held_.size())));
+    held_.clear();
+    holding_ = false;
+    return;
   }
   check(omf_text_put(g_w.work, &text_, p, n));
 }
 
 void TextChunk::finish() {
-  if (open()) check(omf_text_end(g_w.work, &text_));
+  if (holding_) {
+    check(omf_write_text(g_w.work, held_address_, static_cast<uint32_t>(held_.size()), held_.data()));
+  } else if (open()) {
+    check(omf_text_end(g_w.work, &text_));
+  }
+  held_.clear();
+  holding_ = false;
   size_ = 0;
 }
 
 void TextChunk::clear() {
   text_ = OmfTextStream{};
+  held_.clear();
+  holding_ = false;
   size_ = 0;
 }
 

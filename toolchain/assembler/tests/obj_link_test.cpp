@@ -6,6 +6,7 @@
 // folder or time zone under the fixed-date option.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -241,6 +242,48 @@ TEST(ObjText, LargeBlockIsOneTextRecord) {
     ASSERT_EQ(be32(r.body, 4), 5000u);
     ASSERT_EQ(r.body.size(), 8u + 5000u);
     for (size_t i = 8; i < r.body.size(); ++i) ASSERT_EQ(r.body[i], 0x5A) << i;
+  }
+}
+
+// Text records short enough to be written whole and ones long enough to be
+// streamed, in turn across two sections: each is one record (its frame
+// read back whole) with its bytes and the offset where its part of the
+// section starts, behind its section selector.
+TEST(ObjText, ShortAndStreamedRecordsInTurn) {
+  const fs::path dir = fresh_dir("textturn");
+  struct Block {
+    const char* section;
+    uint32_t count;
+    uint8_t value;
+    uint32_t offset;
+  };
+  const Block blocks[] = {{"D1", 3, 0x11, 0},          {"D2", 65536, 0x22, 0}, {"D1", 65537, 0x33, 3},
+                          {"D2", 200000, 0x44, 65536}, {"D1", 1, 0x55, 65540}};
+  {
+    std::ofstream src(dir / "a.asm");
+    src << "\t.SECTION D1,DATA,ALIGN=1\n\t.SECTION D2,DATA,ALIGN=1\n";
+    for (const Block& b : blocks)
+      src << "\t.SECTION " << b.section << "\n\t.DATAB.B " << b.count << "," << int{b.value} << "\n";
+    src << "\t.END\n";
+  }
+  const kzasm_test::RunResult r = objasm(dir, {"-@tt", "a.asm"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::vector<Record> recs = records(dir / "a.obj");
+  std::vector<const Record*> texts;
+  for (size_t i = 0; i < recs.size(); ++i)
+    if (recs[i].type == 0xA2) {
+      ASSERT_GT(i, 0u);
+      EXPECT_EQ(recs[i - 1].type, 0xA0);
+      texts.push_back(&recs[i]);
+    }
+  ASSERT_EQ(texts.size(), std::size(blocks));
+  for (size_t k = 0; k < texts.size(); ++k) {
+    const std::vector<uint8_t>& body = texts[k]->body;
+    const Block& b = blocks[k];
+    EXPECT_EQ(be32(body, 0), b.offset) << k;
+    ASSERT_EQ(be32(body, 4), b.count) << k;
+    ASSERT_EQ(body.size(), 8u + b.count) << k;
+    EXPECT_EQ(std::count(body.begin() + 8, body.end(), b.value), static_cast<std::ptrdiff_t>(b.count)) << k;
   }
 }
 
