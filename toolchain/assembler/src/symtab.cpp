@@ -194,19 +194,19 @@ AsmSymbol* SYMfind_upper(const char* name, size_t length) {
   // The name in capitals, on the stack unless it is long; the hash is
   // taken as the capitals are made.
   char small[128];
-  std::string large;
-  char* upper = small;
   if (length >= sizeof small) {
-    large.assign(name, length);
-    upper = large.data();
+    std::string large(name, length);
+    for (char& c : large) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return lookup(large.data(), static_cast<uint32_t>(length), SYMhash(large.data(), static_cast<uint32_t>(length)));
   }
   uint32_t h = 0;
   for (size_t i = 0; i < length; ++i) {
     const char c = name[i];
-    upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    h = h * 65599u + static_cast<uint8_t>(upper[i]);
+    const char u = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    small[i] = u;
+    h = h * 65599u + static_cast<uint8_t>(u);
   }
-  return lookup(upper, static_cast<uint32_t>(length), h);
+  return lookup(small, static_cast<uint32_t>(length), h);
 }
 
 int SYMenter(const char* name, AsmSymbol** out) {

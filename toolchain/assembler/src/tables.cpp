@@ -291,7 +291,8 @@ void AMline_countn(uint32_t n, bool advance) {
 uint32_t AMline_total() { return g_total_lines; }
 void AMline_position(int32_t& file, uint32_t& line, uint32_t& total) {
   file = g_current_file;
-  line = g_current_file >= 0 ? AMsch_filetbl(static_cast<uint32_t>(g_current_file)).line : 0;
+  // The current index is always one of the table's.
+  line = g_current_file >= 0 ? g_file_at[static_cast<size_t>(g_current_file)]->line : 0;
   total = g_total_lines;
 }
 void AMline_set_total(uint32_t n) { g_total_lines = n; }

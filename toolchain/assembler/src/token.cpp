@@ -39,7 +39,6 @@ struct Reader {
   size_t marks[kTokMarks] = {};
   Token tok;
   std::string text;  // the token's characters while scanning
-  std::string piece;  // a physical line being read (kept for its buffer)
 };
 
 Reader g_tok;
@@ -61,11 +60,12 @@ bool dbcs_at(size_t i) {
          AMis_dbcs_pair(static_cast<uint8_t>(g_tok.line[i]), static_cast<uint8_t>(g_tok.line[i + 1]));
 }
 
-// Whether the backslash ending s is a character of its own.
-bool ends_with_backslash(const std::string& s) {
+// Whether the backslash ending s (from its byte from) is a character of
+// its own.
+bool ends_with_backslash(const std::string& s, size_t from) {
   // Only a line whose last byte is a backslash can end with one.
-  if (s.empty() || s.back() != '\\') return false;
-  size_t i = 0;
+  if (s.size() <= from || s.back() != '\\') return false;
+  size_t i = from;
   bool single = false;
   char last = 0;
   while (i < s.size()) {
@@ -80,13 +80,13 @@ bool ends_with_backslash(const std::string& s) {
   return single && last == '\\';
 }
 
-// One physical line without its line end; false at the end of the input.
-// The line is read as fgets reads it into a buffer of kTokBufferSize
-// bytes: a piece ends after a line feed or when the buffer is full, and a
-// NUL byte ends a piece's text.
+// One physical line without its line end appended to out; false at the
+// end of the input. The line is read as fgets reads it into a buffer of
+// kTokBufferSize bytes: a piece ends after a line feed or when the buffer
+// is full, and a NUL byte ends a piece's text.
 bool read_physical(std::string& out) {
-  out.clear();
   constexpr size_t kMost = kTokBufferSize - 1;
+  const size_t start = out.size();
   bool any = false;
   for (;;) {
     const size_t have = g_tok.in.fill(kMost);
@@ -101,12 +101,12 @@ bool read_physical(std::string& out) {
     g_tok.in.skip(piece);
     if (n > 0 && b[n - 1] == '\n') {
       out.append(b, n - 1);
-      if (!out.empty() && out.back() == '\r') out.pop_back();
+      if (out.size() > start && out.back() == '\r') out.pop_back();
       return true;
     }
     out.append(b, n);
   }
-  if (!out.empty() && out.back() == '\r') out.pop_back();
+  if (out.size() > start && out.back() == '\r') out.pop_back();
   return any;
 }
 
@@ -665,22 +665,19 @@ int32_t TOKread_line() {
   g_tok.physical = 0;
   g_tok.joints = 0;
   g_tok.joint_next = 0;
-  std::string& piece = g_tok.piece;
-  if (!read_physical(piece)) {
+  // The physical lines are read straight onto the end of the line.
+  std::string& line = g_tok.line;
+  if (!read_physical(line)) {
     g_tok.eof = true;
     g_tok.finished = true;
     g_tok.tok.kind = kTokEnd;
     return -1;
   }
   ++g_tok.physical;
-  for (;;) {
-    if (!ends_with_backslash(piece)) {
-      g_tok.line += piece;
-      break;
-    }
-    piece.back() = '\n';
-    g_tok.line += piece;
-    if (!read_physical(piece)) break;
+  for (size_t from = 0; ends_with_backslash(line, from);) {
+    line.back() = '\n';
+    from = line.size();
+    if (!read_physical(line)) break;
     ++g_tok.physical;
   }
   g_tok.finished = false;
