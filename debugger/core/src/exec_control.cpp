@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "base/errors.h"
+#include "base/pqdi_table.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/host_frame.h"
 #include "kzdbg/module_wrap.h"
@@ -27,6 +28,20 @@ constexpr uint16_t kErrNoWorker = 8707, kErrNoMemory = 264, kErrNoParent = 277, 
                    kErrVoltage = 1036;
 // Polls per hold of the engine lock.
 constexpr int kPollBatch = 512;
+
+// The polls call the bound back-end's slice and status entries straight
+// when the engine's table reaches them through the binding's wrappers: the
+// binding stays as it is while a run is active, so the answers are the same.
+void bindPollEntries() {
+  static void* const oneWrapper = PqdiWrapperAddress("PqdiExecOneMCU");
+  static void* const statusWrapper = PqdiWrapperAddress("PqdiExecReadStatusMCU");
+  const CPqdiWrap* w = PqdiWrapInstance;
+  if (!w || reinterpret_cast<void*>(engPqdi().PqdiExecOneMCU) != oneWrapper ||
+      reinterpret_cast<void*>(engPqdi().PqdiExecReadStatusMCU) != statusWrapper)
+    return;
+  ugSetPollEntries(reinterpret_cast<decltype(&::PqdiExecOneMCU)>(w->entry[kPqdiRow_PqdiExecOneMCU]),
+                   reinterpret_cast<decltype(&::PqdiExecReadStatusMCU)>(w->entry[kPqdiRow_PqdiExecReadStatusMCU]));
+}
 
 bool errorPending(uint16_t code) {
   for (int i = 0; i < dbgGetErrorCount(); ++i)
@@ -179,6 +194,7 @@ void CExecThread::Main() {
     {
       EngineLockGuard engine(EngineLock());
       result = ugRunRequest(mode, stepUnit, third, runFlags);
+      if (result == 0 && ugIsRunning()) bindPollEntries();
       if (result != 0) {
         std::lock_guard<std::mutex> lock(stateMutex);
         running.store(0);

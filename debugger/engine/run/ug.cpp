@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/errors.h"
@@ -37,13 +38,18 @@ struct State {
   UgReportHook hook = nullptr;
   // The kept stop record and the spare one the next poll reads into; a
   // poll makes its record the kept one without copying it.
-  // Each on a 16-byte boundary, so that clearing one takes a few wide stores.
-  struct alignas(16) Record {
+  // Each at the start of a cache line, so that clearing one takes a few
+  // wide stores to three lines.
+  struct alignas(64) Record {
     PqdiExecStatus status;
   };
   Record records[2]{};
   PqdiExecStatus* kept = &records[0].status;
   TargetAddress lastStop{};
+  // The back-end's own slice and status entries for the polls of this run
+  // (null: the table's).
+  int (*directOne)() = nullptr;
+  int (*directStatus)(PqdiExecStatus*) = nullptr;
 };
 State g;
 
@@ -314,6 +320,7 @@ void ugBeginRun(int mode, int lineMode, uint32_t count, uint32_t) {
   g.running = true;
   g.abort = false;
   g.kept->runState = 10;
+  ugSetPollEntries(nullptr, nullptr);
 }
 
 int ugRunRequest(int mode, int lineMode, uint32_t count, uint32_t options) {
@@ -353,6 +360,7 @@ int ugEndRun(const TargetAddress* address) {
   g.running = false;
   g.stopChanged = true;
   g.abort = false;
+  ugSetPollEntries(nullptr, nullptr);
   urRefreshRegisters();
   return ubConditionsAfterRun();
 }
@@ -498,7 +506,87 @@ int pollOnce(bool sleeps) {
   return 0;
 }
 
+// Polls as the batch makes them: up to limit, ending after the first that
+// fails, leaves a stop pending or ends the run, and after every poll with
+// the emulator.
+int pollTable(int limit, bool sleeps) {
+  for (int i = 0; i < limit; ++i) {
+    const int result = pollOnce(sleeps);
+    if (result != 0 || g.stopChanged || !g.running || sleeps) return result;
+  }
+  return 0;
+}
+
+// The same without sleeping, through the back-end's own entries. While the
+// target executes and the kept record says so, a poll only makes its record
+// the kept one (the stop state stays unchanged), so the loop keeps both
+// records at hand and stores the kept one when the batch ends. A record is
+// read into fresh, except when it holds the back-end's own answer of two
+// polls before, an executing one the engine left as it was: the back-end
+// writes the same fields of every such answer, so a fresh record would end
+// the same.
+int pollDirect(int limit) {
+  const auto one = g.directOne;
+  const auto status = g.directStatus;
+  PqdiExecStatus* kept = g.kept;
+  PqdiExecStatus* spare = kept == &g.records[0].status ? &g.records[1].status : &g.records[0].status;
+  int executing = 0;  // the polls in turn that answered executing, up to 2
+  for (int i = 0; i < limit;) {
+    int read = 0;
+    if (executing < 2) {
+      one();
+      clearRecord(*spare);
+      read = status(spare);
+      ++i;
+    } else {
+      // Both records hold executing answers: the polls go on until one
+      // answers otherwise or the batch is done.
+      bool done = true;
+      do {
+        one();
+        read = status(spare);
+        ++i;
+        if (read != 0 || spare->runState != 10) {
+          done = false;
+          break;
+        }
+        std::swap(kept, spare);
+      } while (i < limit);
+      if (done) break;
+    }
+    if (read != 0) {
+      g.kept = kept;
+      if (executing) g.stopChanged = false;
+      return -1;
+    }
+    if (spare->runState == 10 && (executing || kept->runState == 10)) {
+      std::swap(kept, spare);
+      ++executing;
+      continue;
+    }
+    g.kept = kept;
+    PqdiExecStatus& r = *spare;
+    int result = 0;
+    if (r.runState != 10 && pollStopped(r, &result)) return result;
+    g.stopChanged = g.kept->runState != r.runState;
+    g.kept = &r;
+    if (g.stopChanged || !g.running) return 0;
+    // A continuation may have changed the entries (a new run).
+    if (g.directOne != one || g.directStatus != status) return pollTable(limit - i, false);
+    std::swap(kept, spare);
+    executing = 0;
+  }
+  if (executing) g.stopChanged = false;
+  g.kept = kept;
+  return 0;
+}
+
 }  // namespace
+
+void ugSetPollEntries(int (*one)(), int (*status)(PqdiExecStatus*)) {
+  g.directOne = one && status ? one : nullptr;
+  g.directStatus = one && status ? status : nullptr;
+}
 
 int ugReadStopStatus(PqdiExecStatus* r) {
   if (PQ(PqdiExecReadStatusMCU)(r) != 0) return -1;
@@ -511,11 +599,8 @@ int ugPollRun() { return ugPollRunBatch(1); }
 int ugPollRunBatch(int limit) {
   if (!g.running) return 0;
   const bool sleeps = emulator();
-  for (int i = 0; i < limit; ++i) {
-    const int result = pollOnce(sleeps);
-    if (result != 0 || g.stopChanged || !g.running || sleeps) return result;
-  }
-  return 0;
+  if (g.directOne && !sleeps) return pollDirect(limit);
+  return pollTable(limit, sleeps);
 }
 
 int ugIsStopPending() { return g.stopChanged; }

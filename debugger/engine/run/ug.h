@@ -69,6 +69,11 @@ int ugPollRun();
 // emulator (which sleeps in it); that poll's result.
 int ugPollRunBatch(int limit);
 int ugIsStopPending();
+// The back-end's own entries of PqdiExecOneMCU and PqdiExecReadStatusMCU,
+// for the polls of the run now active when they answer exactly as the
+// table's cells would (both or neither; the start and end of a run forget
+// them). With the simulator a batch then calls them straight.
+void ugSetPollEntries(int (*one)(), int (*status)(PqdiExecStatus*));
 // Reads the status and, for a stopped target, normalises the reason.
 int ugReadStopStatus(PqdiExecStatus* record);
 const char* ugRunStateText(uint32_t state);

@@ -2,6 +2,9 @@
 // step counts, abort, the outside tool's report hook, target function calls
 // and the texts of the counters.
 #include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
 
 #include "base/numbers.h"
 #include "base/pqdi_table.h"
@@ -179,6 +182,73 @@ TEST_F(ExecTest, ABatchOfPollsEndsWithTheRunAndAfterEachSleepingPoll) {
     EXPECT_EQ(g_slices, 1);
     EXPECT_EQ(ugGetStopRecord()->stopPc.offset, 0x240u);
   }
+}
+
+// The polls of a scripted run through batches of four: what each batch
+// returns and leaves behind, the slices given and which entries were used.
+struct PollScript {
+  std::deque<std::pair<int, PqdiExecStatus>> answers;
+  int slices = 0, tableCalls = 0;
+};
+PollScript g_poll;
+int ScriptedOne() { return ++g_poll.slices, 0; }
+int ScriptedStatus(PqdiExecStatus* s) {
+  if (g_poll.answers.empty()) return -1;
+  const auto [result, record] = g_poll.answers.front();
+  g_poll.answers.pop_front();
+  *s = record;
+  return result;
+}
+
+std::vector<std::string> PollScriptedRun(bool direct) {
+  PqdiExecStatus executing{};
+  executing.runState = 10;
+  executing.stopPc.offset = 0x120;
+  g_poll = PollScript{};
+  for (int i = 0; i < 6; ++i) g_poll.answers.push_back({0, executing});
+  g_poll.answers.push_back({0, FakeBackend::Stopped(0x130, 11)});  // the go goes on
+  for (int i = 0; i < 3; ++i) g_poll.answers.push_back({0, executing});
+  g_poll.answers.push_back({-1, executing});
+  for (int i = 0; i < 3; ++i) g_poll.answers.push_back({0, executing});
+  g_poll.answers.push_back({0, FakeBackend::Stopped(0x140, 5)});
+  PqdiEntries table = engPqdi();
+  table.PqdiExecOneMCU = [] { return ++g_poll.tableCalls, ScriptedOne(); };
+  table.PqdiExecReadStatusMCU = [](PqdiExecStatus* s) { return ++g_poll.tableCalls, ScriptedStatus(s); };
+  engSetPqdi(&table);
+  std::vector<std::string> seen;
+  if (ugRunRequest(UG_GO, 0, 1, 0) != 0) return {"no start"};
+  if (direct) ugSetPollEntries(ScriptedOne, ScriptedStatus);
+  while (ugIsRunning() && seen.size() < 20) {
+    const int r = ugPollRunBatch(4);
+    seen.push_back(std::to_string(r) + " slices " + std::to_string(g_poll.slices) + (ugIsStopPending() ? " pending" : "") +
+                   (ugIsRunning() ? " running" : "") + " state " + std::to_string(ugGetStopRecord()->runState) + " pc " +
+                   std::to_string(ugGetStopRecord()->stopPc.offset));
+  }
+  if (direct && g_poll.tableCalls != 0) seen.push_back("table used");
+  return seen;
+}
+
+// The back-end's own entries, handed to the poll for a run, give the polls
+// the table gives: the same batches, stops, continuations and failures.
+// The end of the run forgets them.
+TEST_F(ExecTest, PollsThroughTheBackEndsOwnEntriesAnswerAsTheTable) {
+  const std::vector<std::string> expected = {
+      "0 slices 4 running state 10 pc 288",
+      "0 slices 8 running state 10 pc 288",       // the step off the break continued as a go
+      "-1 slices 11 running state 10 pc 288",     // a failed read leaves the run active
+      "0 slices 15 pending state 2 pc 320",
+  };
+  EXPECT_EQ(PollScriptedRun(false), expected);
+  EXPECT_EQ(PollScriptedRun(true), expected);
+  EXPECT_EQ(fake.Calls("PqdiExecGoMCU").size(), 4u);
+  // A new run polls through the table again.
+  g_poll = PollScript{};
+  g_poll.answers.push_back({0, FakeBackend::Stopped(0x150, 5)});
+  ASSERT_EQ(ugRunRequest(UG_GO, 0, 1, 0), 0);
+  EXPECT_EQ(ugPollRunBatch(4), 0);
+  EXPECT_EQ(g_poll.tableCalls, 2);
+  EXPECT_FALSE(ugIsRunning());
+  fake.Install();
 }
 
 ExprValue Word(uint32_t v) {
