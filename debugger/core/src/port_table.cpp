@@ -1,9 +1,9 @@
 // The simulated ports, external interrupts and timers of the simulator.
 //
-// The back-end calls the cycle entries after every instruction, so they
-// keep the cycles of the calls in pending counts and touch the entries only
-// when the earliest of them can fall due: without a periodic port, an
-// interrupt entry or an active timer each entry is a compare and a return.
+// The back-end calls the cycle entries after every instruction; they count
+// the cycles in the schedule of PortTableHooks and reach the entries here
+// only when the earliest of them can fall due. The entries' own counters
+// are brought up to the schedule's count when they are looked at.
 #include "kzdbg/port_table.h"
 
 #include <sys/stat.h>
@@ -29,7 +29,10 @@ namespace {
 
 constexpr uint16_t kErrCycleZero = 21, kErrAccess = 513, kErrOpen = 515, kErrWrite = 516,
                    kErrIntNumber = 769, kErrTooMany = 773;
-constexpr uint64_t kNever = ~0ull;
+constexpr uint64_t kNever = PortTableHooks::kNever;
+
+// The count at which a mark n cycles after base is reached.
+uint64_t mark(uint64_t base, uint64_t n) { return n == kNever ? kNever : base + n; }
 
 uint32_t sizeBytes(uint32_t code) { return code == 0 ? 1 : code == 1 ? 2 : 4; }
 
@@ -114,6 +117,7 @@ CPortTable::CPortTable() {
   slots_[1].resize(kSlots);
   timers_.resize(kTimers);
   null_ = std::fopen("/dev/null", "r+");
+  schedule_.mode = int(runMask_);
 }
 
 CPortTable::~CPortTable() {
@@ -129,10 +133,14 @@ int CPortTable::PortTableOpen(int32_t count) {
     for (IoPortSlot& s : kind) freeSlot(s);
   rebuildChains();
   runMask_ = 1;
+  schedule_.mode = int(runMask_);
   timers_.assign(kTimers, CycleTimer{});
   activeInts_ = activeTimers_ = 0;
-  intPending_ = timerPending_ = 0;
+  intBase_ = schedule_.cycles;
+  timerBase_ = schedule_.timerCycles;
   intDue_ = timerDue_ = kNever;
+  scheduleInterrupts();
+  schedule_.timersAt = kNever;
   return 0;
 }
 
@@ -142,8 +150,9 @@ int CPortTable::PortTableClose() {
   rebuildChains();
   interrupts_.clear();
   activeInts_ = 0;
-  intPending_ = 0;
+  intBase_ = schedule_.cycles;
   intDue_ = kNever;
+  scheduleInterrupts();
   return 0;
 }
 
@@ -177,12 +186,13 @@ void CPortTable::rebuildChains() {
       if (chain == 1) periodicList_.push_back(i);
     }
   }
-  portPending_ = 0;
+  portBase_ = schedule_.cycles;
   portDue_ = kNever;
   for (int32_t i : periodicList_) {
     const IoPortSlot& s = slots_[0][size_t(i)];
     portDue_ = std::min<uint64_t>(portDue_, s.counter >= s.interval ? 0 : s.interval - s.counter);
   }
+  schedule_.portsAt = mark(portBase_, portDue_);
 }
 
 int CPortTable::PortSetInput(const IoPortSlot& record) {
@@ -321,10 +331,12 @@ int CPortTable::PortReadValue(int slot, uint32_t* value, int* cancel) {
     if (s.device) {
       CmnWrap().YciCmnUpdateMcuPort(s.address.offset, 1, int(sizeBytes(s.sizeCode)), &v);
     } else {
-      int c = std::fgetc(s.stream);
+      // The stream is only ever used by one thread at a time (the engine
+      // lock), so its characters are taken without locking it for each.
+      int c = getc_unlocked(s.stream);
       if (c == EOF) {
         std::rewind(s.stream);
-        c = std::fgetc(s.stream);
+        c = getc_unlocked(s.stream);
       }
       if (c == EOF) {
         ErrorPushText(kErrAccess, s.name);
@@ -332,7 +344,7 @@ int CPortTable::PortReadValue(int slot, uint32_t* value, int* cancel) {
         std::string field;
         while (c != EOF && c != ',' && c != '\n') {
           if (c != '\r' && field.size() < 2047) field += char(c);
-          c = std::fgetc(s.stream);
+          c = getc_unlocked(s.stream);
         }
         if (!plainNumber(field, &v)) {
           CExprValue f;
@@ -437,17 +449,11 @@ int CPortTable::PortAccess(const TargetAddress* address, int direction, int size
   return cancel;
 }
 
-int CPortTable::PortAdvance(uint32_t cycles) {
-  if (activeInts_) intPending_ += cycles;
-  if (periodicList_.empty()) return 0;
-  portPending_ += cycles;
-  if (portPending_ < portDue_) return 0;
-  return portsDue();
-}
+int CPortTable::PortAdvance(uint32_t cycles) { return advance(cycles); }
 
 int CPortTable::portsDue() {
-  const uint64_t add = portPending_;
-  portPending_ = 0;
+  const uint64_t add = schedule_.cycles - portBase_;
+  portBase_ = schedule_.cycles;
   portDue_ = kNever;
   int cancel = 0, result = 0;
   for (int32_t i : periodicList_) {
@@ -466,15 +472,20 @@ int CPortTable::portsDue() {
     s.counter = uint32_t(std::min<uint64_t>(counter, 0xFFFFFFFFu));
     portDue_ = std::min<uint64_t>(portDue_, s.counter >= s.interval ? 0 : s.interval - s.counter);
   }
+  schedule_.portsAt = mark(portBase_, portDue_);
   showPending();
   return result != 0 ? result : cancel;
 }
 
 // ---- External interrupts ------------------------------------------------------------------
 
+void CPortTable::scheduleInterrupts() {
+  schedule_.interruptsAt = runMask_ == 1 || activeInts_ == 0 ? kNever : mark(intBase_, intDue_);
+}
+
 void CPortTable::flushInterrupts() {
-  const uint64_t add = intPending_;
-  intPending_ = 0;
+  const uint64_t add = schedule_.cycles - intBase_;
+  intBase_ = schedule_.cycles;
   intDue_ = kNever;
   activeInts_ = 0;
   for (ExtIntEntry& e : interrupts_) {
@@ -483,6 +494,7 @@ void CPortTable::flushInterrupts() {
     e.counter = uint32_t(std::min<uint64_t>(e.counter + add, 0xFFFFFFFFu));
     intDue_ = std::min<uint64_t>(intDue_, e.counter >= e.period ? 0 : e.period - e.counter);
   }
+  scheduleInterrupts();
 }
 
 const ExtIntEntry& CPortTable::Interrupt(int n) {
@@ -529,7 +541,7 @@ int CPortTable::ExtIntCancel(int32_t n) {
 }
 
 int CPortTable::ExtIntPoll() {
-  if (runMask_ == 1 || activeInts_ == 0 || intPending_ < intDue_) return -1;
+  if (schedule_.cycles < schedule_.interruptsAt) return -1;
   flushInterrupts();
   int32_t best = -1;
   uint32_t level = 0xFFFFFFFF;
@@ -583,12 +595,13 @@ void CPortTable::recountTimers() {
       ++activeTimers_;
       timerDue_ = std::min<uint64_t>(timerDue_, t.remaining);
     }
+  schedule_.timersAt = activeTimers_ ? mark(timerBase_, timerDue_) : kNever;
 }
 
 void CPortTable::flushTimers() {
-  if (timerPending_ == 0) return;
-  const uint64_t add = timerPending_;
-  timerPending_ = 0;
+  if (schedule_.timerCycles == timerBase_) return;
+  const uint64_t add = schedule_.timerCycles - timerBase_;
+  timerBase_ = schedule_.timerCycles;
   for (int i = 0; i < kTimers; ++i) {
     CycleTimer& t = timers_[size_t(i)];
     if (!t.active) continue;
@@ -632,9 +645,4 @@ int CPortTable::TimerClear(int32_t n) {
   return 1;
 }
 
-int CPortTable::TimerAdvance(uint32_t cycles) {
-  if (activeTimers_ == 0) return 1;
-  timerPending_ += cycles;
-  if (timerPending_ >= timerDue_) flushTimers();
-  return 1;
-}
+int CPortTable::TimerAdvance(uint32_t cycles) { return advanceTimers(cycles); }

@@ -326,6 +326,78 @@ TEST_F(PortTableTest, TheHostTableEntriesAdvanceAndPollAsTheBackEndCallsThem) {
   EXPECT_EQ(ports.Interrupt(3).counter, 20u);
 }
 
+// The host table entries driven in steps of many sizes: a periodic port, a
+// periodic and a one-shot interrupt (held back by the run mask for a while)
+// and three timers fall due at the cycles a plain count of every entry
+// gives, however the cycles come.
+TEST_F(PortTableTest, TheEntriesFallDueAtTheCyclesOfAPlainCountInStepsOfAnySize) {
+  const std::vector<std::vector<uint32_t>> patterns = {{1}, {3, 1, 4, 1, 5, 9, 2, 6}, {7}, {25}, {61}};
+  const std::string file = File("r.txt", "1,2,3,4,5");
+  for (const auto& steps : patterns) {
+    SCOPED_TRACE(testing::PrintToString(steps));
+    ports.PortTableOpen(8);
+    fake.Poke(0x700, {0});
+    IoPortSlot p = Port(0x700, 0, file);
+    p.interval = 7;
+    ASSERT_EQ(ports.PortSetInput(p), 0);
+    ports.SetRunMask(0);
+    ASSERT_EQ(ports.ExtIntSet(2, 2, 11, 0), 0);
+    ASSERT_EQ(ports.ExtIntSet(5, 1, 30, 0), 0);
+    fake.interruptLevels = {{2, 10}, {5, 3}};
+    ports.TimerSet(1, 0, 40, 1);
+    ports.TimerSet(4, 0, 13, 1);
+    ports.TimerSet(6, 0, 1000, 1);
+    SetPortTableHooks(&ports);
+    const PqdiPortCallbacks* table = FillHostTables()->ports;
+
+    // The plain count.
+    struct Entry {
+      uint32_t kind, period, counter, level;
+    } ints[2] = {{2, 11, 0, 10}, {1, 30, 0, 3}};
+    const int numbers[2] = {2, 5};
+    std::vector<std::string> seen, expected;
+    uint32_t cycle = 0;
+    bool timer4 = true;
+    for (size_t i = 0; cycle < 120; ++i) {
+      const uint32_t c = steps[i % steps.size()];
+      cycle += c;
+      const uint32_t mask = cycle >= 30 && cycle < 60 ? 1 : 0;
+      ports.SetRunMask(mask);
+      EXPECT_EQ(table->advance(c), 0);
+      for (int n; (n = table->nextInterrupt()) >= 0;) {
+        seen.push_back("int " + std::to_string(n) + " at " + std::to_string(cycle));
+        EXPECT_EQ(table->ackInterrupt(n), 0);
+      }
+      EXPECT_EQ(table->getMode(), int(mask));
+      EXPECT_EQ(table->advanceTimers(c), 1);
+      seen.push_back("port " + std::to_string(Byte(0x700)));
+      if (timer4 && !ports.Timer(4).active) seen.push_back("timer 4 at " + std::to_string(cycle));
+      timer4 = ports.Timer(4).active;
+
+      for (Entry& e : ints)
+        if (e.kind) e.counter += c;
+      for (;;) {
+        int best = -1;
+        for (int k = 0; k < 2; ++k)
+          if (!mask && ints[k].kind && ints[k].counter >= ints[k].period && (best < 0 || ints[k].level < ints[best].level))
+            best = k;
+        if (best < 0) break;
+        expected.push_back("int " + std::to_string(numbers[best]) + " at " + std::to_string(cycle));
+        Entry& e = ints[best];
+        if (e.kind == 1) e = Entry{0, e.period, 0, e.level};
+        while (e.kind == 2 && e.counter >= e.period) e.counter -= e.period;
+      }
+      const uint32_t reads = cycle / 7;
+      expected.push_back("port " + std::to_string(reads ? (reads - 1) % 5 + 1 : 0));
+      if (cycle >= 13 && cycle - c < 13) expected.push_back("timer 4 at " + std::to_string(cycle));
+    }
+    SetPortTableHooks(nullptr);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(ports.Timer(1).active, 0u);
+    EXPECT_EQ(ports.Timer(6).remaining, 1000u - cycle);
+  }
+}
+
 TEST_F(PortTableTest, InterruptArgumentsAreChecked) {
   EXPECT_EQ(ports.ExtIntSet(8, 1, 10, 0), -1);
   EXPECT_EQ(ports.ExtIntSet(-1, 1, 10, 0), -1);

@@ -35,16 +35,47 @@ HostHooks& CoreHostHooks();
 
 // The simulated I/O ports, external interrupts and timers (table 6). The
 // default, an empty port table, has no interrupt, port or timer.
+//
+// The back-end calls advance, nextInterrupt, mode and advanceTimers after
+// every instruction, so they answer from a schedule kept here, with an
+// addition and a compare and no further call, until the cycles counted
+// reach the mark at which something can fall due; only then do they call
+// the owner's due work, which moves the marks on.
 class PortTableHooks {
  public:
+  static constexpr uint64_t kNever = ~0ull;
+
   virtual ~PortTableHooks() = default;
-  virtual int nextInterrupt() { return -1; }
+  int nextInterrupt() { return schedule_.cycles < schedule_.interruptsAt ? -1 : interruptsDue(); }
   virtual int ackInterrupt(int number);  // error 769: no such entry
-  virtual int advance(uint32_t) { return 0; }
-  virtual int advanceTimers(uint32_t) { return 1; }
+  int advance(uint32_t cycles) {
+    schedule_.cycles += cycles;
+    return schedule_.cycles < schedule_.portsAt ? 0 : portsDue();
+  }
+  int advanceTimers(uint32_t cycles) {
+    schedule_.timerCycles += cycles;
+    if (schedule_.timerCycles >= schedule_.timersAt) timersDue();
+    return 1;
+  }
   virtual uint32_t cyclesToNext() { return 0; }
-  virtual int mode() { return 0; }
+  int mode() const { return schedule_.mode; }
   virtual int access(const TargetAddress*, int, int, uint32_t) { return 0; }
+
+ protected:
+  // The due work: called once the counted cycles reach a mark.
+  virtual int portsDue() { return 0; }
+  virtual int interruptsDue() { return -1; }
+  virtual void timersDue() {}
+
+  struct Schedule {
+    uint64_t cycles = 0;             // the cycles of advance since the table was made
+    uint64_t portsAt = kNever;       // cycles at which a periodic port can fall due
+    uint64_t interruptsAt = kNever;  // cycles from which an interrupt entry can be due
+    uint64_t timerCycles = 0;        // the cycles of advanceTimers
+    uint64_t timersAt = kNever;      // timer cycles at which a timer can expire
+    int mode = 0;                    // the answer of mode
+  };
+  Schedule schedule_;
 };
 void SetPortTableHooks(PortTableHooks* ports);  // null: the empty table
 

@@ -92,7 +92,11 @@ class CPortTable : public PortTableHooks {
   int TimerAdvance(uint32_t cycles);
 
   // The run-mask word: 1 while external interrupts must not be raised.
-  void SetRunMask(uint32_t mask) { runMask_ = mask; }
+  void SetRunMask(uint32_t mask) {
+    runMask_ = mask;
+    schedule_.mode = int(mask);
+    scheduleInterrupts();
+  }
   uint32_t RunMask() const { return runMask_; }
 
   int32_t InterruptCount() const { return int32_t(interrupts_.size()); }
@@ -100,26 +104,18 @@ class CPortTable : public PortTableHooks {
   const CycleTimer& Timer(int n);
   const IoPortSlot& Slot(int kind, int n) const { return slots_[kind][size_t(n)]; }
 
-  // Host table 6. The back-end calls these after every instruction: the
-  // usual answer (nothing due) is given here without a further call.
-  int nextInterrupt() override {
-    return runMask_ == 1 || activeInts_ == 0 || intPending_ < intDue_ ? -1 : ExtIntPoll();
-  }
+  // Host table 6 (the entries called after every instruction are answered
+  // by the schedule of PortTableHooks).
   int ackInterrupt(int number) override { return ExtIntTaken(number); }
-  int advance(uint32_t cycles) override {
-    if (activeInts_) intPending_ += cycles;
-    if (periodicList_.empty() || (portPending_ += cycles) < portDue_) return 0;
-    return portsDue();
-  }
-  int advanceTimers(uint32_t cycles) override {
-    if (activeTimers_ && (timerPending_ += cycles) >= timerDue_) flushTimers();
-    return 1;
-  }
   uint32_t cyclesToNext() override;
-  int mode() override { return int(runMask_); }
   int access(const TargetAddress* a, int direction, int sizeCode, uint32_t interval) override {
     return PortAccess(a, direction, sizeCode, interval);
   }
+
+ protected:
+  int portsDue() override;  // the periodic ports' reads once their cycles reach one
+  int interruptsDue() override { return ExtIntPoll(); }
+  void timersDue() override { flushTimers(); }
 
  private:
   void rebuildChains();
@@ -129,8 +125,8 @@ class CPortTable : public PortTableHooks {
   int writeTarget(const IoPortSlot& s, uint32_t value);
   void flushInterrupts();
   void flushTimers();
-  int portsDue();  // the periodic ports' reads once the pending cycles reach one
   void recountTimers();
+  void scheduleInterrupts();
 
   std::vector<IoPortSlot> slots_[2];
   int32_t onAccess_ = -1, periodic_ = -1, outputs_ = -1;
@@ -139,9 +135,10 @@ class CPortTable : public PortTableHooks {
   uint32_t runMask_ = 1;
   std::vector<CycleTimer> timers_;
   std::FILE* null_ = nullptr;
-  // Cycles not yet added, and the fewest cycles after which an entry can
-  // fall due (periodic ports, interrupt entries, timers).
-  uint64_t portPending_ = 0, intPending_ = 0, timerPending_ = 0;
-  uint64_t portDue_ = ~0ull, intDue_ = ~0ull, timerDue_ = ~0ull;
+  // The schedule's counts up to which the entries' counters have been
+  // brought (periodic ports, interrupt entries, timers), and the fewest
+  // cycles after that at which an entry can fall due.
+  uint64_t portBase_ = 0, intBase_ = 0, timerBase_ = 0;
+  uint64_t portDue_ = kNever, intDue_ = kNever, timerDue_ = kNever;
   uint32_t activeInts_ = 0, activeTimers_ = 0;
 };
