@@ -7,14 +7,21 @@
 //                     ten periodic input ports, beside the same go with the
 //                     empty port table (the bare simulator): instructions per
 //                     second in the counter "MIPS", and the go's processor time.
-//   Bare10M           the same loop on simlink alone (one instruction and the
-//                     status in turn, as the debugger drives it).
+//   Bare10M           the same loop on simlink alone (its own entries of one
+//                     instruction and the status in turn, on one thread).
 //   Paired10M/N/P     the bare loop and the session's go in turn, five times:
 //                     the counter "overhead" is the session's extra time per
-//                     instruction in per cent (target at most 10).
+//                     instruction in per cent (target at most 10), from the
+//                     best time of each.
+// The process keeps to the processor it starts on: the processors of a
+// shared machine differ in speed from moment to moment, and the bare loop
+// and the execution thread must be timed on the same one.
 // The loop program is built with objasm and objlink of the tool root.
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <thread>
 
 #include <chrono>
@@ -162,9 +169,10 @@ double GoOnce(Session& session) {
   return CpuSeconds() - t0;
 }
 
-// The bare simulator as the debugger drives it, without the session's
-// thread, engine poll or port table: one instruction and the status in
-// turn, on this thread.
+// The bare simulator: the back-end's own entries of one instruction and
+// the status, called in turn on this thread, without the session's thread,
+// engine poll, wrappers or port table (the empty one answers the host
+// table's port entries).
 double BareOnce(Session& session) {
   CDebCore& core = session.s.Core();
   SetPortTableHooks(nullptr);
@@ -172,12 +180,16 @@ double BareOnce(Session& session) {
   {
     EngineLockGuard engine(EngineLock());
     urWriteRegister(0x17, 0x2000);
+    void* const* entry = PqdiWrapInstance->entry;
+    const auto go = reinterpret_cast<decltype(&::PqdiExecGoMCU)>(entry[kPqdiRow_PqdiExecGoMCU]);
+    const auto one = reinterpret_cast<decltype(&::PqdiExecOneMCU)>(entry[kPqdiRow_PqdiExecOneMCU]);
+    const auto status = reinterpret_cast<decltype(&::PqdiExecReadStatusMCU)>(entry[kPqdiRow_PqdiExecReadStatusMCU]);
     const double t0 = CpuSeconds();
-    PqdiExecGoMCUW();
+    go();
     PqdiExecStatus r{};
     do {
-      PqdiExecOneMCUW();
-      PqdiExecReadStatusMCUW(&r);
+      one();
+      status(&r);
     } while (r.runState != 2);
     if (r.stopPc.offset == 0x200A) t = CpuSeconds() - t0;
   }
@@ -246,8 +258,10 @@ void Paired10M(benchmark::State& state) {
     const double g = GoOnce(session);
     if (!peripherals) SetPortTableHooks(&core.portTable);
     if (b < 0 || g < 0) return state.SkipWithError("no run");
-    bare += b;
-    go += g;
+    // The best of each: a pause of the machine lengthens one run, never
+    // shortens one.
+    bare = bare == 0 ? b : std::min(bare, b);
+    go = go == 0 ? g : std::min(go, g);
     state.SetIterationTime(g);
   }
   state.counters["overhead"] = (go / bare - 1) * 100;
@@ -266,6 +280,12 @@ BENCHMARK(Paired10M)
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  if (const int cpu = sched_getcpu(); cpu >= 0) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+  }
   if (!BuildPrograms(DebugSession::DefaultToolRoot())) {
     std::fprintf(stderr, "bench/session: cannot build the programs\n");
     return 1;
