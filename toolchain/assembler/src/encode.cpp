@@ -2,7 +2,9 @@
 // packing with fixups for values that are not yet absolute, and one
 // encoder per instruction form, reached through the encoder column of the
 // instruction table. The long-branch expansions are in longbranch.cpp.
+#include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "encode_internal.h"
 #include "kzasm/cpu_module.h"
@@ -103,9 +105,12 @@ const EncoderOperand& CPUoperand(uint32_t i) { return g_enc_ops[i < kEncoderOper
 // ---- Operand builders ----
 
 void CPUclear_operands() {
-  for (EncoderOperand& o : g_enc_ops) o = EncoderOperand{};
-  g_enc_ops[0].reg = g_enc_ops[1].reg = 255;
-  for (uint32_t i = 2; i < kEncoderOperands; ++i) g_enc_ops[i].reg = 0;
+  static const auto kCleared = [] {
+    std::array<EncoderOperand, kEncoderOperands> ops{};
+    for (uint32_t i = 2; i < kEncoderOperands; ++i) ops[i].reg = 0;
+    return ops;
+  }();
+  std::memcpy(static_cast<void*>(g_enc_ops), kCleared.data(), sizeof g_enc_ops);
 }
 
 int CPUset_register(uint32_t i, uint32_t number, uint32_t group) {

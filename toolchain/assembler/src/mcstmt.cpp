@@ -62,6 +62,12 @@ class StatementHost : public McHost {
     }
     r->size = static_cast<uint8_t>(n);
     if (bytes) MMset_mcode(bytes, n);
+    // A statement still waiting for values is encoded again before the
+    // object is written; only that encoding's fields are read.
+    if (reeval()) {
+      BMGfree_fixups(fixups);
+      return;
+    }
     RelocField** tail = &r->relocs;
     while (*tail) tail = &(*tail)->next;
     for (McFixup* f = fixups; f; f = f->next) {
