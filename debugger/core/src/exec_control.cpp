@@ -27,7 +27,7 @@ namespace {
 constexpr uint16_t kErrNoWorker = 8707, kErrNoMemory = 264, kErrNoParent = 277, kErrAbortFailed = 1043,
                    kErrVoltage = 1036;
 // Polls per hold of the engine lock.
-constexpr int kPollBatch = 512;
+constexpr int kPollBatch = 4096;
 
 // The polls call the bound back-end's slice and status entries straight
 // when the engine's table reaches them through the binding's wrappers: the
