@@ -43,7 +43,11 @@ struct Holder {
   void take(const Token* t) {
     kind = t->kind;
     value = t->value;
-    text = TXTstr(t->text);
+    if (t->text.data) {
+      text.assign(t->text.data, t->text.length);
+    } else {
+      text.clear();
+    }
   }
 };
 

@@ -436,7 +436,7 @@ bool PPexpand_plain(std::string& s, size_t from, bool keep) {
   static std::string out;
   char* w = nullptr;
   if (!keep) {
-    out.resize(n);
+    out.resize(n + 16);  // room for the fixed-size moves below
     w = out.data();
     std::memcpy(w, r, from);
     w += from;
@@ -492,7 +492,12 @@ bool PPexpand_plain(std::string& s, size_t from, bool keep) {
       }
     }
     if (!keep) {
-      std::memcpy(w, r + i, e - i);
+      // Short tokens go over in one fixed-size move where the line holds
+      // 16 bytes from the token on.
+      if (e - i <= 16 && i + 16 <= n)
+        std::memcpy(w, r + i, 16);
+      else
+        std::memcpy(w, r + i, e - i);
       w += e - i;
     }
     i = e;

@@ -125,7 +125,12 @@ void set_text() {
   const char* s = g_tok.text.c_str();
   const size_t n = g_tok.text.size();
   if (t.data && n <= t.capacity) {
-    std::memcpy(t.data, s, n + 1);
+    // A short text goes over in one fixed-size move (the token buffer and
+    // the text's own buffer both hold 16 bytes at least).
+    if (n < 16 && t.capacity >= 16 && g_tok.text.capacity() >= 15)
+      std::memcpy(t.data, s, 16);
+    else
+      std::memcpy(t.data, s, n + 1);
     t.length = static_cast<uint32_t>(n);
     return;
   }
@@ -133,6 +138,12 @@ void set_text() {
 }
 
 void report(uint32_t number, int level, const char* arg) { TOKreport(number, level, arg); }
+
+// A blank token's text: one blank.
+void set_blank() {
+  g_tok.text.clear();
+  g_tok.text.push_back(' ');
+}
 
 void read_run_rest() {
   while (is_name_char(cur())) g_tok.text += static_cast<char>(g_tok.line[g_tok.col++]);
@@ -156,7 +167,7 @@ void line_comment() {
     ++g_tok.col;
     count_line(g_tok.col - 1);
     g_tok.tok.kind = kTokBlank;
-    g_tok.text = " ";
+    set_blank();
   } else {
     g_tok.tok.kind = kTokEnd;
     g_tok.finished = true;
@@ -175,7 +186,7 @@ void block_comment() {
       g_tok.col += 2;
       g_tok.in_block = false;
       g_tok.tok.kind = kTokBlank;
-      g_tok.text = " ";
+      set_blank();
       return;
     }
     if (c == '\n') count_line(g_tok.col);
@@ -490,7 +501,7 @@ void scan() {
       ++g_tok.col;
     }
     t.kind = kTokBlank;
-    g_tok.text = " ";
+    set_blank();
   } else if (g_tok.real && (c == '+' || c == '-' || c == '.')) {
     real_constant();
     return;
