@@ -46,7 +46,8 @@ int umSizeCode(uint32_t unit) {
 uint32_t umReadMemory(const TargetAddress* address, uint32_t unit, uint32_t count, void* buffer) {
   const int code = umSizeCode(unit);
   if (code < 0) return 0;
-  const uint32_t chunk = chunkUnits(unit);
+  // One unit is one request whatever the chunk.
+  const uint32_t chunk = count > 1 ? chunkUnits(unit) : 1;
   TargetAddress a = *address;
   uint32_t done = 0;
   auto* out = static_cast<uint8_t*>(buffer);
@@ -62,7 +63,7 @@ uint32_t umReadMemory(const TargetAddress* address, uint32_t unit, uint32_t coun
 uint32_t umWriteMemory(const TargetAddress* address, uint32_t unit, uint32_t count, const void* buffer) {
   const int code = umSizeCode(unit);
   if (code < 0) return 0;
-  const uint32_t chunk = chunkUnits(unit);
+  const uint32_t chunk = count > 1 ? chunkUnits(unit) : 1;
   TargetAddress a = *address;
   uint32_t done = 0;
   const auto* in = static_cast<const uint8_t*>(buffer);
