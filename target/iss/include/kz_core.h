@@ -142,6 +142,7 @@ class Core {
   // Run control.
   void RunStart(int mode);             // go 0, step 1, step over 2
   uint32_t ExecOne();                  // one PqdiExecOneMCU
+  uint32_t ExecOneOther();
   // Up to `count` steps of a go, each as ExecOne, ending after the first
   // step whose run state has more to say than "running" (a stop, a trace
   // trap, standby, an abort; any step of a step or step over); the caller
@@ -150,11 +151,17 @@ class Core {
   // One status evaluation; returns the stop code. A run going on with
   // nothing to report answers at once.
   uint32_t RunState(uint32_t* state) {
-    if (running != 1 && (stopCode | stepTrap | inDelaySlot | runMode | standby | abortRequest) == 0) {
+    if (Continuing()) {
       *state = 10;
       return 0;
     }
     return RunStateSlow(state);
+  }
+  // True when the run state is "a go going on" (state 10, stop code 0)
+  // without evaluation: no step, stop, trace trap, delay slot, standby or
+  // abort to look at.
+  bool Continuing() const {
+    return running != 1 && (stopCode | stepTrap | inDelaySlot | runMode | standby | abortRequest) == 0;
   }
   void Abort() { abortRequest = 1; }
   void ClearCounters() { counts = {}; }
@@ -211,8 +218,10 @@ class Core {
   uint32_t latchedI = 0, dirLatch = 0;
   int32_t pendingInterrupt = -1;
   uint32_t exceptionBits = 0, accessError = 0;  // cleared together before each instruction
-  uint32_t softVector = 0, entryCost = 6;
-  uint32_t lastCycles = 0, instructionLength = 2, curCycles = 0;
+  uint32_t softVector = 0;
+  // The cycles of the instruction being executed, then of the last one (0
+  // when its step ended in an access error or a trace stop).
+  uint32_t instructionLength = 2, curCycles = 0;
   uint32_t lastAccessError = 0, lastWriteValue = 0, lastWriteSize = 0;
   CoreCounts counts = {};
   uint8_t icr[kIcrArraySize] = {};
@@ -227,10 +236,18 @@ class Core {
   void AddCycles(uint32_t n, bool instruction);
   uint32_t ExceptionEntry(uint32_t vector, int level, uint32_t cycles);
   uint32_t ProcessExceptions();
+  uint32_t ProcessInterrupts(uint32_t cost);
+  uint32_t EnterInterrupts(int n, uint32_t cost);
+  uint32_t ProcessDelayedInterrupt(uint32_t cost);
+  uint32_t DelayedInterruptRead(uint32_t cost);
+  uint32_t DelayedInterrupt(uint32_t cost);
+  // Cycles of the first entry of a step: 6 after a 2-byte instruction, 5
+  // after a 4- or 6-byte one.
+  uint32_t EntryCost() const { return instructionLength == 2 ? 6 : 5; }
   // Exception processing without a source: the I latch as the processing
   // sets it, true when the delayed interrupt cannot be due (the DIR byte
-  // read directly). The entry cost and the DIR latch are set afresh by the
-  // processing before any use.
+  // read directly). The DIR latch is set afresh by the processing before
+  // any use.
   bool QuietDelayedInterrupt() {
     if (!dirByte_) return false;  // set only while the fast pages are valid
     latchedI = (reg[kRegPs] & kPsI) ? 1 : 0;
@@ -240,7 +257,7 @@ class Core {
   // in a trace trap or in standby with nothing to stop. Quiet: no trace is
   // being taken and the host has none of the per-instruction call-backs.
   static constexpr uint32_t kStepAttention = ~0u;
-  template <bool Quiet>
+  template <bool Quiet, bool Trap>
   uint32_t StepInstruction(uint16_t& w);
   uint32_t FetchNext(uint16_t& w);
   uint32_t RunStateSlow(uint32_t* state);
@@ -280,6 +297,18 @@ class Core {
   void BitSearch(uint32_t& address, uint32_t& value);
 
   FastPage* fast_;
+  // The code window of the page of the last fetch that ended a step: an
+  // even address a in it is read at codeBase_ + (a - codeStart_) when
+  // a - codeStart_ <= codeLast_. Forgotten (an empty window: no even
+  // address) whenever the page table changes.
+  void ForgetCodeWindow() {
+    codeStart_ = ~0u;
+    codeLast_ = 0;
+    codeBase_ = nullptr;
+  }
+  uint32_t FetchOutsideWindow(uint32_t npc);
+  uint32_t codeStart_ = ~0u, codeLast_ = 0;
+  const uint8_t* codeBase_ = nullptr;
   const uint8_t* dirByte_ = nullptr;  // the DIR byte when it can be read directly
   bool fastValid_ = false;
   uint32_t fastGeneration_ = 0, fastBreaks_ = 0;

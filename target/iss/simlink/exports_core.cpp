@@ -116,60 +116,22 @@ bool UnitWord(const uint8_t* units, uint32_t unitCount, uint32_t taken, uint32_t
   return true;
 }
 
-}  // namespace
-
-extern "C" {
-
-// ------------------------------------------------------------ run control
-int PqdiExecInit(void) {
-  kzframe::ClearExecStarted();
-  TheCore().Abort();
-  kzframe::ClearExecStarted();
-  return 0;
-}
-int PqdiExecGoMCU(void) {
-  StartRun(0);
-  return 0;
-}
-int PqdiExecStepMCU(void) {
-  StartRun(1);
-  return 0;
-}
-int PqdiExecStepOverMCU(void) {
-  StartRun(2);
-  return 0;
-}
-int PqdiExecOneMCU(void) { return int(TheCore().ExecOne()); }
-int PqdiExecAbortMCU(void) {
-  TheCore().Abort();
-  return 0;
-}
-int PqdiExecResetMCU(uint32_t kind) {
-  if (kind != 0) return kzframe::ReportNotSupported();
-  simlink::ResetRegisters();
-  TheCore().Reset();
-  return 0;
+// The core's data writes since the last status read become the memory
+// change flag.
+inline void NoteCoreWrites() {
+  if (__builtin_expect(g_coreWrote != 0, 0)) {
+    kzframe::SetChange(kzframe::Change::Memory);
+    g_coreWrote = 0;
+  }
 }
 
-int PqdiExecReadStatusMCU(PqdiExecStatus* out) {
+// The status read with the run state evaluated in full and the stop code
+// mapped into the kept record.
+__attribute__((noinline)) int ReadStatusInFull(PqdiExecStatus* out) {
   Core& c = TheCore();
   PqdiExecStatus& s = G().status;
   uint32_t state = 0;
   const uint32_t code = c.RunState(&state);
-  if (code == 0 && state == 10) {
-    // The usual answer of a run going on, asked after every instruction:
-    // the kept record copied before its three changing fields are set in
-    // both, so that the copy never reads fields just stored (a stall).
-    *out = s;
-    out->runState = s.runState = state;
-    out->stopPc.offset = s.stopPc.offset = c.reg[kz::iss::kRegPc];
-    out->stopReason = s.stopReason = 11;
-    if (g_coreWrote) {
-      kzframe::SetChange(kzframe::Change::Memory);
-      g_coreWrote = 0;
-    }
-    return 0;
-  }
   s.runState = state;
   s.stopPc.offset = c.reg[kz::iss::kRegPc];
   const auto accessed = [&](uint32_t kind) {
@@ -214,10 +176,59 @@ int PqdiExecReadStatusMCU(PqdiExecStatus* out) {
   }
   *out = s;
   if (s.runState == 2) kzframe::ClearExecStarted();
-  if (g_coreWrote) {
-    kzframe::SetChange(kzframe::Change::Memory);
-    g_coreWrote = 0;
-  }
+  NoteCoreWrites();
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+// ------------------------------------------------------------ run control
+int PqdiExecInit(void) {
+  kzframe::ClearExecStarted();
+  TheCore().Abort();
+  kzframe::ClearExecStarted();
+  return 0;
+}
+int PqdiExecGoMCU(void) {
+  StartRun(0);
+  return 0;
+}
+int PqdiExecStepMCU(void) {
+  StartRun(1);
+  return 0;
+}
+int PqdiExecStepOverMCU(void) {
+  StartRun(2);
+  return 0;
+}
+int PqdiExecOneMCU(void) { return int(TheCore().ExecOne()); }
+int PqdiExecAbortMCU(void) {
+  TheCore().Abort();
+  return 0;
+}
+int PqdiExecResetMCU(uint32_t kind) {
+  if (kind != 0) return kzframe::ReportNotSupported();
+  simlink::ResetRegisters();
+  TheCore().Reset();
+  return 0;
+}
+
+int PqdiExecReadStatusMCU(PqdiExecStatus* out) {
+  const Core& c = TheCore();
+  if (__builtin_expect(!c.Continuing(), 0)) return ReadStatusInFull(out);
+  // The usual answer, asked after every instruction of a run going on:
+  // state 10, the PC and reason 11 over the kept record. Every read writes
+  // the state and the PC before the record is copied, so of the kept
+  // record only the reason needs to follow (set before the copy, so that
+  // the copy reads no field just stored, except when it changes).
+  PqdiExecStatus& s = G().status;
+  if (__builtin_expect(s.stopReason != 11, 0)) s.stopReason = 11;
+  *out = s;
+  out->runState = 10;
+  out->stopPc.offset = c.reg[kz::iss::kRegPc];
+  NoteCoreWrites();
   return 0;
 }
 

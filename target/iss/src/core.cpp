@@ -94,6 +94,7 @@ void Core::HookWrite(uint32_t a, uint8_t& b) {
 
 void Core::InvalidateFastPages() {
   std::fill(fast_, fast_ + 65536, kSlowPage);
+  ForgetCodeWindow();
   dirByte_ = nullptr;
   fastValid_ = false;
 }
@@ -196,6 +197,7 @@ void Core::BuildFastPages() {
   fastGeneration_ = memory.Generation();
   fastBreaks_ = breaks.Generation();
   fastValid_ = true;
+  ForgetCodeWindow();
   const uint64_t icrLength = maxInt < kIcrArraySize ? maxInt : kIcrArraySize;
   const bool anyPorts = ports.count && ports.count() > 0;
   PageRun runs[CoreMemory::kMaxPageRuns];

@@ -608,50 +608,84 @@ void Core::AddCycles(uint32_t n, bool instruction) {
 // Beside the step, which inlines it: it runs after every instruction when
 // the host has interrupt call-backs.
 inline __attribute__((always_inline)) uint32_t Core::ProcessExceptions() {
-  entryCost = instructionLength == 2 ? 6 : 5;
   latchedI = (reg[kRegPs] & kPsI) ? 1 : 0;
   if (exceptionBits & kExcUndefined) return ExceptionEntry(14, kKeepIlm, 6);
+  uint32_t cost = 0;
   if (exceptionBits & kExcSoftware) {
     if (uint32_t e = ExceptionEntry(softVector, kKeepIlmClearI, 0)) return e;
+    cost = 6;
   }
-  if (host.pendingInterrupt) {
-    for (;;) {
-      int n = host.pendingInterrupt();
-      if (n == -1) break;
-      pendingInterrupt = n;
-      uint8_t b = IcrByte(n);
-      if (host.acknowledgeInterrupt) host.acknowledgeInterrupt(n);
-      uint32_t e = ExceptionEntry(uint32_t(n) + 16, b, entryCost);
-      if (e) return e;
-    }
-  }
-  if (!(host.delayedInterruptVeto && host.delayedInterruptVeto() == 1)) {
-    uint32_t v = 0;
-    if (dirByte_ && fastValid_) v = *dirByte_;
-    else if (uint32_t e = Read(dirAddress, 0, v)) return e;
-    dirLatch = v & 1;
-    if ((reg[kRegPs] & kPsI) && dirLatch) {
-      uint32_t b = 0;
-      if (uint32_t e = Read(icrStart + uint32_t(dirNumber), 0, b)) return e;
-      if (Ilm() > (b & 31)) {
-        uint32_t e = ExceptionEntry(uint32_t(dirNumber + 16), int(b), entryCost);
-          dirLatch = 0;
-        if (e) return e;
-      }
-    }
-  }
+  if (uint32_t e = ProcessInterrupts(cost)) return e;
   if (exceptionBits & kExcEmulator) return ExceptionEntry(9, 4, 0);
+  return 0;
+}
+
+// The interrupts of exception processing: those the host reports, then the
+// delayed interrupt. cost: the cycles of the next entry, 6 after an entry of
+// this step, else (0) 6 after a 2-byte instruction and 5 after a longer one.
+inline __attribute__((always_inline)) uint32_t Core::ProcessInterrupts(uint32_t cost) {
+  if (host.pendingInterrupt) {
+    const int n = host.pendingInterrupt();
+    if (__builtin_expect(n != -1, 0)) return EnterInterrupts(n, cost);
+  }
+  return ProcessDelayedInterrupt(cost);
+}
+
+// The host's interrupts from the first one reported (n) until it reports
+// none, then the delayed interrupt.
+uint32_t Core::EnterInterrupts(int n, uint32_t cost) {
+  do {
+    pendingInterrupt = n;
+    const uint8_t b = IcrByte(n);
+    if (host.acknowledgeInterrupt) host.acknowledgeInterrupt(n);
+    if (uint32_t e = ExceptionEntry(uint32_t(n) + 16, b, cost ? cost : EntryCost())) return e;
+    cost = 6;
+  } while ((n = host.pendingInterrupt()) != -1);
+  return ProcessDelayedInterrupt(cost);
+}
+
+// The delayed interrupt unless the host vetoes it: the DIR byte read (directly
+// when it can be) into the latch, and the entry when I is set.
+inline __attribute__((always_inline)) uint32_t Core::ProcessDelayedInterrupt(uint32_t cost) {
+  if (host.delayedInterruptVeto && host.delayedInterruptVeto() == 1) return 0;
+  if (__builtin_expect(dirByte_ == nullptr, 0)) return DelayedInterruptRead(cost);
+  dirLatch = *dirByte_ & 1;
+  if (__builtin_expect((reg[kRegPs] & kPsI) && dirLatch, 0)) return DelayedInterrupt(cost);
+  return 0;
+}
+
+// The DIR byte read through the byte read path, then as above.
+uint32_t Core::DelayedInterruptRead(uint32_t cost) {
+  uint32_t v = 0;
+  if (uint32_t e = Read(dirAddress, 0, v)) return e;
+  dirLatch = v & 1;
+  if ((reg[kRegPs] & kPsI) && dirLatch) return DelayedInterrupt(cost);
+  return 0;
+}
+
+// The delayed interrupt requested with I set: entered when the ICR byte's
+// level is below the ILM.
+uint32_t Core::DelayedInterrupt(uint32_t cost) {
+  uint32_t b = 0;
+  if (uint32_t e = Read(icrStart + uint32_t(dirNumber), 0, b)) return e;
+  if (Ilm() > (b & 31)) {
+    const uint32_t e = ExceptionEntry(uint32_t(dirNumber + 16), int(b), cost ? cost : EntryCost());
+    dirLatch = 0;
+    if (e) return e;
+  }
   return 0;
 }
 
 // w is the prefetched word on entry and the next one on return: the caller
 // keeps it in a register from one step to the next instead of reading it
 // back from the prefetch buffer.
-template <bool Quiet>
+// Trap: T may be set before the instruction (else the caller knows it is
+// clear and the step has no trace trap to look at).
+template <bool Quiet, bool Trap>
 inline __attribute__((always_inline)) uint32_t Core::StepInstruction(uint16_t& w) {
   uint32_t& ps = reg[kRegPs];
   // T and the ILM as they were before the instruction: a trace trap follows.
-  const uint32_t psBefore = ps;
+  const uint32_t psBefore = Trap ? ps : 0;
   exceptionBits = 0;
   instructionLength = 2;
   accessError = 0;
@@ -660,34 +694,41 @@ inline __attribute__((always_inline)) uint32_t Core::StepInstruction(uint16_t& w
   curCycles = op.cycles;
   op.exec(*this, w);
   if (__builtin_expect(accessError != 0, 0)) {
-    lastCycles = 0;
+    curCycles = 0;
     return accessError;
   }
   if (!Quiet && trace.state == Trace::kTracing) {
     uint32_t r = trace.Record(pc, prefetch, instructionLength);
     if (r && !inDelaySlot) {
-      lastCycles = 0;
+      curCycles = 0;
       return (r >= 900 && r <= 903) || r == 905 ? 0 : r;
     }
   }
-  lastCycles = curCycles;
   AddCycles(curCycles, true);
   if (!Quiet && host.advanceTime && host.advanceTime(curCycles)) abortRequest = 1;
-  // The usual step: no reset request, no trace bit, no exception, no
-  // interrupt source to ask and no standby; straight on to the next fetch.
-  if (__builtin_expect((resetRequest | exceptionBits | standby | (psBefore & kPsT)) == 0 &&
-                           (Quiet || !(host.pendingInterrupt || host.delayedInterruptVeto)) &&
-                           QuietDelayedInterrupt(),
-                       1)) {
-    if (!Quiet && host.afterInstruction) host.afterInstruction(lastCycles);
-    return FetchNext(w);
+  // The usual step: no reset request, no trace bit, no exception of the
+  // instruction's own and no standby. Exception processing then has only
+  // the interrupts to look at: the host's questions when it has interrupt
+  // call-backs, else the DIR byte, which with no request pending ends it.
+  if (__builtin_expect((resetRequest | exceptionBits | standby | (psBefore & kPsT)) == 0, 1)) {
+    if (!Quiet && (host.pendingInterrupt || host.delayedInterruptVeto)) {
+      latchedI = (ps & kPsI) ? 1 : 0;
+      if (uint32_t e = ProcessInterrupts(0)) return e;
+    } else if (__builtin_expect(!QuietDelayedInterrupt(), 0)) {
+      if (uint32_t e = ProcessExceptions()) return e;
+    }
+    if (!Quiet && host.afterInstruction) host.afterInstruction(curCycles);
+    // An entry's stack writes or a call-back may have written the standby
+    // control register.
+    if (__builtin_expect(standby == 0, 1)) return FetchNext(w);
+    return kStepAttention;
   }
   if (resetRequest) {
     const uint32_t e = SoftwareReset();
     w = prefetch[0];
     return e;
   }
-  if ((psBefore & kPsT) && ((psBefore >> kPsIlmShift) & 0x1F) > 4 && !inDelaySlot) {
+  if (Trap && (psBefore & kPsT) && ((psBefore >> kPsIlmShift) & 0x1F) > 4 && !inDelaySlot) {
     ps &= ~kPsT & (supervisor ? ~0u : ~0x40u);
     stepTrap = 1;
     return kStepAttention;
@@ -696,7 +737,7 @@ inline __attribute__((always_inline)) uint32_t Core::StepInstruction(uint16_t& w
       !QuietDelayedInterrupt()) {
     if (uint32_t e = ProcessExceptions()) return e;
   }
-  if (!Quiet && host.afterInstruction) host.afterInstruction(lastCycles);
+  if (!Quiet && host.afterInstruction) host.afterInstruction(curCycles);
   if (standby == 0) return FetchNext(w);
   return kStepAttention;
 }
@@ -705,12 +746,11 @@ inline __attribute__((always_inline)) uint32_t Core::StepInstruction(uint16_t& w
 // (none in a delay slot).
 inline __attribute__((always_inline)) uint32_t Core::FetchNext(uint16_t& w) {
   const uint32_t npc = reg[kRegPc] & 0xFFFFFFFE;
-  const FastPage& f = fast_[npc >> 16];
-  if (const uint32_t o = npc & 0xFFFF; __builtin_expect(o - f.code.low <= f.code.room - 1, 1)) {
-    w = LoadBig16(f.base + o);
+  if (const uint32_t d = npc - codeStart_; __builtin_expect(d <= codeLast_, 1)) {
+    w = LoadBig16(codeBase_ + d);
     prefetch[0] = w;
   } else {
-    const uint32_t e = FetchSlow(npc, prefetch[0]);
+    const uint32_t e = FetchOutsideWindow(npc);
     w = prefetch[0];
     if (e) return e;
   }
@@ -719,14 +759,39 @@ inline __attribute__((always_inline)) uint32_t Core::FetchNext(uint16_t& w) {
   return 0;
 }
 
+// The next fetch outside the code window of the last one: through the page
+// of the address, whose code window then becomes the one for the fetches
+// that follow, or the slow path.
+uint32_t Core::FetchOutsideWindow(uint32_t npc) {
+  const FastPage& f = fast_[npc >> 16];
+  if (const uint32_t o = npc & 0xFFFF; o - f.code.low <= f.code.room - 1) {
+    prefetch[0] = LoadBig16(f.base + o);
+    codeStart_ = (npc & 0xFFFF0000) + f.code.low;
+    codeLast_ = f.code.room - 1;
+    codeBase_ = f.base + f.code.low;
+    return 0;
+  }
+  return FetchSlow(npc, prefetch[0]);
+}
+
 // Beside the step so that the step is inlined into it.
 uint32_t Core::ExecOne() {
+  if (__builtin_expect((stopCode | standby | (reg[kRegPs] & kPsT)) != 0, 0)) return ExecOneOther();
+  uint16_t w = prefetch[0];
+  const uint32_t e = StepInstruction<false, false>(w);
+  stopCode = e == kStepAttention ? 0 : e;
+  running = 0;
+  return stopCode;
+}
+
+// ExecOne after a stop, in standby or with T set.
+uint32_t Core::ExecOneOther() {
   if (stopCode == 0) {
     if (standby) {
       stopCode = StepStandby();
     } else {
       uint16_t w = prefetch[0];
-      const uint32_t e = StepInstruction<false>(w);
+      const uint32_t e = StepInstruction<false, true>(w);
       stopCode = e == kStepAttention ? 0 : e;
     }
   }
@@ -748,7 +813,7 @@ uint64_t Core::Run(uint64_t count) {
   if (quiet) {
     while (done < count) {
       ++done;
-      if (const uint32_t e = StepInstruction<true>(w)) {
+      if (const uint32_t e = StepInstruction<true, true>(w)) {
         if (e != kStepAttention) stopCode = e;
         break;
       }
@@ -757,7 +822,7 @@ uint64_t Core::Run(uint64_t count) {
   } else {
     while (done < count) {
       ++done;
-      if (const uint32_t e = StepInstruction<false>(w)) {
+      if (const uint32_t e = StepInstruction<false, true>(w)) {
         if (e != kStepAttention) stopCode = e;
         break;
       }

@@ -19,7 +19,6 @@ uint32_t Core::ExceptionEntry(uint32_t vector, int level, uint32_t cycles) {
   reg[kRegPc] = target & 0xFFFFFFFE;
   reg[kRegPs] &= ~kPsS;
   if (level == kKeepIlmClearI) reg[kRegPs] &= ~kPsI;
-  entryCost = 6;
   return err;
 }
 

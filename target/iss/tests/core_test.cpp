@@ -771,5 +771,29 @@ TEST(Core, HostCallBacksInStepOrder) {
   }
 }
 
+
+// A loop whose code crosses into the next page: every fetch reads the page
+// it lies in, and once the first page has lost its code attribute (the
+// page table rebuilt, as after a map change) the next fetch there fails.
+// The host vetoes the delayed interrupt, so that no data read of the step
+// rebuilds the table first.
+TEST(Core, FetchesAcrossAPageAndAfterAMapChange) {
+  Machine m;
+  m.core.host.delayedInterruptVeto = [] { return 1; };
+  m.mem.Map(0x20000, 0x2FFFF, 7);
+  m.core.InvalidateFastPages();
+  m.Load(0x1FFFC, {0x9FA0, 0x9FA0, 0xA412, 0xE0FC});  // NOP ; NOP ; ADD #1,R2 ; BRA to the first NOP
+  m.mem.SetHalf(0x1FFFE, 0x9FA0);
+  m.core.reg[kRegPc] = 0x1FFFC;
+  m.core.RunStart(0);
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(m.core.ExecOne(), 0u) << i;
+  EXPECT_EQ(m.core.reg[2], 5u);
+  EXPECT_EQ(m.core.fetchAddress, 0x1FFFCu);
+  m.mem.Map(0x10000, 0x1FFFF, 3);
+  m.core.InvalidateFastPages();
+  EXPECT_EQ(m.core.ExecOne(), uint32_t{kStopFetch});
+  EXPECT_EQ(m.core.lastAccessError, 0x1FFFEu);
+}
+
 }  // namespace
 }  // namespace kz::iss
