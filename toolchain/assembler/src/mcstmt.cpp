@@ -24,7 +24,8 @@ InstrRecord record_for(InstructionNode* node) {
   r.id = static_cast<uint16_t>(node->mnemonic + 1);  // id 1 is the NOP placeholder
   r.operand_bits = node->flags;
   r.size = kDefaultSize;
-  r.operands[0] = node;
+  r.slot = node;
+  r.held = kHeldNode;
   return r;
 }
 
@@ -68,7 +69,9 @@ class StatementHost : public McHost {
       BMGfree_fixups(fixups);
       return;
     }
-    RelocField** tail = &r->relocs;
+    // The node is out of the slot while the statement is encoded
+    // (MCencode_current).
+    auto** tail = reinterpret_cast<RelocField**>(&r->slot);
     while (*tail) tail = &(*tail)->next;
     for (McFixup* f = fixups; f; f = f->next) {
       // From the small-record store: a statement encoded again gives its
@@ -112,10 +115,8 @@ StatementHost g_host;
 
 constexpr size_t kPackMax = 240;
 constexpr size_t kPackInPlace = 16;
-constexpr uint8_t kPackedAt = 1;       // operands[0] points at the bytes in pool storage
-constexpr uint8_t kPackedInPlace = 2;  // the bytes fill operands[0] and the code bytes
-static_assert(offsetof(InstrRecord, code) == offsetof(InstrRecord, operands) + sizeof(void*),
-              "the packed bytes of a record take the node pointer and the code bytes");
+static_assert(offsetof(InstrRecord, code) == offsetof(InstrRecord, slot) + sizeof(void*),
+              "the packed bytes of a record take the slot and the code bytes");
 
 // Operand forms: the low four bits carry the descriptor's form.
 constexpr uint8_t kFormGeneral = 0x00;
@@ -420,12 +421,12 @@ InstructionNode* unpack(const uint8_t* at) {
   return node;
 }
 
-uint8_t* in_place(InstrRecord& r) { return reinterpret_cast<uint8_t*>(&r) + offsetof(InstrRecord, operands); }
+uint8_t* in_place(InstrRecord& r) { return reinterpret_cast<uint8_t*>(&r) + offsetof(InstrRecord, slot); }
 
 // Bytes held apart come from the small-record store behind a length byte.
 const uint8_t* packed_bytes(const InstrRecord& r) {
-  return r.packed == kPackedInPlace ? in_place(const_cast<InstrRecord&>(r))
-                                    : static_cast<const uint8_t*>(r.operands[0]) + 1;
+  return r.held == kHeldPackedInPlace ? in_place(const_cast<InstrRecord&>(r))
+                                      : static_cast<const uint8_t*>(r.slot) + 1;
 }
 
 void* hold_apart(const uint8_t* bytes, size_t n) {
@@ -443,84 +444,89 @@ InstrRecord* record_of(const StmtNode* n) {
 
 // Forgets a packed node.
 void drop_packed(InstrRecord& r) {
-  if (r.packed == kPackedInPlace) std::memset(in_place(r), 0, kPackInPlace);
-  if (r.packed == kPackedAt) {
-    auto* at = static_cast<uint8_t*>(r.operands[0]);
+  if (r.held == kHeldPackedInPlace) std::memset(in_place(r), 0, kPackInPlace);
+  if (r.held == kHeldPackedApart) {
+    auto* at = static_cast<uint8_t*>(r.slot);
     MEMsmall_free(at, at[0] + 1u);
   }
-  r.operands[0] = nullptr;
-  r.packed = 0;
+  r.slot = nullptr;
+  r.held = kHeldFields;
 }
 
 }  // namespace
 
 bool MCpack_record(InstrRecord& r, const InstructionNode& node) {
-  if (r.packed || r.code_length || r.relocs) return false;
+  if (r.held != kHeldFields || r.slot || r.code_length) return false;
   Packer p;
   if (!pack(node, p)) return false;
   if (p.size() <= kPackInPlace) {
     std::memset(in_place(r), 0, kPackInPlace);
     std::memcpy(in_place(r), p.bytes(), p.size());
-    r.packed = kPackedInPlace;
+    r.held = kHeldPackedInPlace;
   } else {
-    r.operands[0] = hold_apart(p.bytes(), p.size());
-    r.packed = kPackedAt;
+    r.slot = hold_apart(p.bytes(), p.size());
+    r.held = kHeldPackedApart;
   }
   return true;
 }
 
-InstructionNode* MCunpack_record(const InstrRecord& r) { return r.packed ? unpack(packed_bytes(r)) : nullptr; }
+InstructionNode* MCunpack_record(const InstrRecord& r) {
+  return r.held == kHeldPackedApart || r.held == kHeldPackedInPlace ? unpack(packed_bytes(r)) : nullptr;
+}
 
 void MCstore_instruction(InstructionNode* node) {
   InstrRecord r = record_for(node);
   if (!MPsettings_from_options().enabled) {
-    r.operands[0] = nullptr;
-    if (MCpack_record(r, *node))
+    r.slot = nullptr;
+    r.held = kHeldFields;
+    if (MCpack_record(r, *node)) {
       ISAfree_node(node);
-    else
-      r.operands[0] = node;
+    } else {
+      r.slot = node;
+      r.held = kHeldNode;
+    }
   }
   STMinstruction(r);
 }
 
 void MCsettle_node(StmtNode* n) {
   InstrRecord* r = record_of(n);
-  if (!r || r->packed || !r->operands[0]) return;
+  if (!r || r->held != kHeldNode) return;
   if (!n->deferred) return MCdrop_node(n);
-  auto* node = static_cast<InstructionNode*>(r->operands[0]);
+  auto* node = static_cast<InstructionNode*>(r->slot);
   // The code bytes are in use once encoded: the packed bytes are held apart.
   Packer p;
   if (!pack(*node, p)) return;
   ISAfree_node(node);
-  r->operands[0] = hold_apart(p.bytes(), p.size());
-  r->packed = kPackedAt;
+  r->slot = hold_apart(p.bytes(), p.size());
+  r->held = kHeldPackedApart;
 }
 
 void MCstore_failure() { STMplaceholder(true); }
 
 InstructionNode* MCnode_of(const StmtNode* n) {
   InstrRecord* r = record_of(n);
-  if (!r) return nullptr;
-  if (r->packed) {
+  if (!r || r->held == kHeldFields) return nullptr;
+  if (r->held != kHeldNode) {
     InstructionNode* node = unpack(packed_bytes(*r));
     drop_packed(*r);
-    r->operands[0] = node;
+    r->slot = node;
+    r->held = kHeldNode;
   }
-  return static_cast<InstructionNode*>(r->operands[0]);
+  return static_cast<InstructionNode*>(r->slot);
 }
 
 McHost* MCstatement_host() { return &g_host; }
 
 void MCdrop_node(StmtNode* n) {
-  if (InstrRecord* r = record_of(n); r && r->packed) return drop_packed(*r);
-  if (InstructionNode* node = MCnode_of(n)) {
-    ISAfree_node(node);
-    n->payload.instr->operands[0] = nullptr;
-  }
+  InstrRecord* r = record_of(n);
+  if (!r || r->held == kHeldFields) return;
+  if (r->held == kHeldNode) ISAfree_node(static_cast<InstructionNode*>(r->slot));
+  drop_packed(*r);
 }
 
 bool MCmnemonic_of(const StmtNode* n, uint16_t& mnemonic) {
-  if (const InstrRecord* r = record_of(n); r && r->packed) {
+  if (const InstrRecord* r = record_of(n); r && (r->held == kHeldPackedApart || r->held == kHeldPackedInPlace)) {
     mnemonic = packed_mnemonic(packed_bytes(*r));
     return true;
   }
@@ -540,16 +546,7 @@ const char* MCmnemonic_name(uint16_t id) {
 }
 
 void MCrelease_nodes() {
-  for (StmtNode* n = STMhead(); n; n = n->next) {
-    if (InstrRecord* r = record_of(n); r && r->packed) {
-      drop_packed(*r);
-      continue;
-    }
-    if (InstructionNode* node = MCnode_of(n)) {
-      ISAfree_node(node);
-      n->payload.instr->operands[0] = nullptr;
-    }
-  }
+  for (StmtNode* n = STMhead(); n; n = n->next) MCdrop_node(n);
 }
 
 int MCencode_current() {
@@ -559,22 +556,26 @@ int MCencode_current() {
   // A statement replaced by its expansion (size 0) keeps the statements
   // inserted behind it; encoding it again would insert them twice.
   if (g_run.phase > kPhaseBE && n->payload.instr->size == 0) return 0;
+  InstrRecord* r = n->payload.instr;
+  // The slot takes the fields while the node is encoded; a statement that
+  // waits for values gets none, and the node goes back. Fields come only
+  // with the final encoding, after which the node is not needed.
+  r->slot = nullptr;
+  r->held = kHeldFields;
   McHost* before = BMGhost();
   g_host.at = n;
   g_host.last = nullptr;
   BMGset_host(&g_host);
-  // Encoded afresh: the fields of the last encoding go.
-  for (RelocField* f = n->payload.instr->relocs; f;) {
-    RelocField* next = f->next;
-    if (f->expr) EXPRfree(f->expr);
-    MEMsmall_free(f, sizeof(RelocField));
-    f = next;
-  }
-  n->payload.instr->relocs = nullptr;
   const int rc = BMGmain(*node);
-  n->payload.instr->id = static_cast<uint16_t>(node->mnemonic + 1);
+  r->id = static_cast<uint16_t>(node->mnemonic + 1);
   BMGset_host(before);
   g_host.at = nullptr;
+  if (r->slot) {
+    ISAfree_node(node);
+  } else {
+    r->slot = node;
+    r->held = kHeldNode;
+  }
   return rc;
 }
 

@@ -430,7 +430,7 @@ void statement(StmtNode* n) {
       g_w.file = n->file;
     }
     OBJlines_add(n->file, STMline(), s->number, SECoffset());
-    for (const RelocField* f = r->relocs; f; f = f->next)
+    for (const RelocField* f = INSTrelocs(*r); f; f = f->next)
       if (f->expr) add_fixup(f->offset, f->position, f->width, f->extra_fields + 1u, f->expr);
     g_w.bytes.insert(code, r->code_length);
     return;

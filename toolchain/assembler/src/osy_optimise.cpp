@@ -12,6 +12,7 @@
 // fill stays absorbed (coarser, never below the real address), and hands the
 // decided forms out by running through the section records in order.
 #include <algorithm>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -46,18 +47,20 @@ void short_range(int form, int64_t& lo, int64_t& hi) {
   }
 }
 
+// One is kept for every label and reference of a large source: the wide
+// members first, so that it takes 56 bytes.
 struct Point {
-  uint8_t kind = 0;
-  uint8_t branch_kind = 0;
-  bool reference = false;
-  int form = 0;
-  uint32_t region = 0;
   int64_t upper = 0;
   int64_t lower = 0;
   const void* target = nullptr;
   int64_t addend = 0;  // kinds 6 and 7: the known value
   const uint32_t* value_at = nullptr;  // kinds 6 and 7: read when deciding, added
+  uint32_t region = 0;
   uint32_t align = 0;
+  int form = 0;
+  uint8_t kind = 0;
+  uint8_t branch_kind = 0;
+  bool reference = false;
 };
 
 struct LabelEntry {
@@ -68,7 +71,8 @@ struct LabelEntry {
 
 struct Section {
   uint32_t number = 0;
-  std::vector<Point> points;
+  // In blocks: a growing list never holds its old copy beside the new one.
+  std::deque<Point> points;
   std::vector<uint32_t> open;  // label, reset, alignment and undecided points
   std::vector<uint32_t> refs;  // references in recording order
   uint32_t undecided = 0;

@@ -51,7 +51,7 @@ struct StmtList {
 };
 
 StmtList g_stmt;
-const InstrRecord kNopRecord{1, 0, 0, 0, 0, {}, {nullptr}, nullptr};
+const InstrRecord kNopRecord{1, 0, 0, 0, kHeldFields, nullptr, {nullptr}};
 InstrRecord g_nop = kNopRecord;
 
 StmtNode* new_node() {

@@ -434,10 +434,11 @@ TEST_F(PackedNodeTest, RecordsStayPackedUntilAPhaseAsksForTheNode) {
   struct Case {
     const char* line;
     bool hazard;  // the delay-slot pass reads the nodes: they stay as they are
-    uint8_t packed;  // 2 in the record itself, 1 held apart
+    uint8_t held;
   };
-  for (const Case c : {Case{"MOV R1,R6", false, 2}, Case{"LDI:32 #0x12345678,R8", false, 2},
-                       Case{"LD @(R14,-8),R3", false, 1}, Case{"LD @(R14,-8),R3", true, 0}}) {
+  for (const Case c : {Case{"MOV R1,R6", false, kHeldPackedInPlace},
+                       Case{"LDI:32 #0x12345678,R8", false, kHeldPackedInPlace},
+                       Case{"LD @(R14,-8),R3", false, kHeldPackedApart}, Case{"LD @(R14,-8),R3", true, kHeldNode}}) {
     g_cpu.hazard = c.hazard;
     InstructionNode* parsed = parse(c.line);
     ASSERT_NE(parsed, nullptr);
@@ -448,14 +449,14 @@ TEST_F(PackedNodeTest, RecordsStayPackedUntilAPhaseAsksForTheNode) {
     parse(c.line);
     const StmtNode* n = STMcurrent();
     ASSERT_EQ(n->kind, kNodeInstruction);
-    EXPECT_EQ(n->payload.instr->packed, c.packed) << c.line;
+    EXPECT_EQ(n->payload.instr->held, c.held) << c.line;
     EXPECT_EQ(INSTcode(*n->payload.instr), nullptr);
     uint16_t mnemonic = 0;
     ASSERT_TRUE(MCmnemonic_of(n, mnemonic));
     EXPECT_EQ(mnemonic, n->payload.instr->id - 1);
     const InstructionNode* node = MCnode_of(n);
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(n->payload.instr->packed, 0);
+    EXPECT_EQ(n->payload.instr->held, kHeldNode);
     EXPECT_EQ(MCnode_of(n), node);
     EXPECT_EQ(dump_node(*node), expected) << c.line;
     STMadd_pending_lines(1);
@@ -491,10 +492,9 @@ TEST_F(PackedNodeTest, WaitingStatementsKeepTheirNodesPackedBetweenEncodings) {
       ASSERT_EQ(MCencode_current(), 0);
       const InstrRecord* r = n->payload.instr;
       std::string s = dump_node(*MCnode_of(n)) + " code " + std::to_string(r->code_length);
-      for (const RelocField* f = r->relocs; f; f = f->next) s += " field " + std::to_string(f->offset);
+      for (const RelocField* f = INSTrelocs(*r); f; f = f->next) s += " field " + std::to_string(f->offset);
       MCsettle_node(n);
-      EXPECT_EQ(r->packed != 0, n->deferred != 0);
-      EXPECT_EQ(r->operands[0] != nullptr, n->deferred != 0);
+      EXPECT_EQ(r->held == kHeldPackedApart, n->deferred != 0);
       seen.push_back(s);
     }
     ASSERT_EQ(seen.size(), 2u);

@@ -51,23 +51,35 @@ struct RelocField {
   ExprRecord* expr = nullptr;
 };
 
+// What the slot of an instruction record holds: its relocatable fields
+// (or nothing), the parsed node, or the node packed (mcstmt.cpp), with its
+// bytes apart or in the slot and the code bytes, which are unused until the
+// encoding. A node is kept until the encoding is final; the fields come
+// with the final encoding.
+inline constexpr uint8_t kHeldFields = 0;
+inline constexpr uint8_t kHeldNode = 1;
+inline constexpr uint8_t kHeldPackedApart = 2;
+inline constexpr uint8_t kHeldPackedInPlace = 3;
+
+// A record is made for every instruction statement of a source: 24 bytes.
 struct InstrRecord {
   uint16_t id = 0;         // mnemonic row + 1 (1: NOP, the placeholder)
   uint8_t operand_bits = 0;  // bits 3-5: operand count; bits 6-7: delayed-form marks
   uint8_t size = 0;        // bytes
-  uint8_t code_length = 0;   // beside the other bytes: a record is made per instruction
-  uint8_t packed = 0;        // 1: operands[0] holds the node in packed form (mcstmt.cpp)
-  // [0] the parsed instruction node; one slot only, since a record is made
-  // for every instruction statement of a source.
-  void* operands[1] = {};
+  uint8_t code_length = 0;
+  uint8_t held = kHeldFields;
+  void* slot = nullptr;
   // The encoded bytes (code_length of them): up to 8 in place, longer ones
   // in pool storage. INSTcode reads them.
   union {
     uint8_t* at;
     uint8_t bytes[8];
   } code{nullptr};
-  RelocField* relocs = nullptr;
 };
+// The relocatable fields of a record, or null.
+inline RelocField* INSTrelocs(const InstrRecord& r) {
+  return r.held == kHeldFields ? static_cast<RelocField*>(r.slot) : nullptr;
+}
 inline constexpr uint32_t kInstrCodeInPlace = 8;
 // The encoded bytes of a record, or null when it has none.
 inline const uint8_t* INSTcode(const InstrRecord& r) {
