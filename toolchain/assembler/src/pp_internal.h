@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kzasm/files.h"
+#include "kzasm/token.h"
 
 namespace kzasm::pp {
 
@@ -241,7 +242,7 @@ void PPflush_messages();
 
 // ---- Scanners (pp_scan.cpp) ----
 inline bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-inline bool is_name_char(int c) { return is_letter(c) || (c >= '0' && c <= '9') || c == '_'; }
+inline bool is_name_char(int c) { return TOKname_char(c); }
 bool is_dbcs_at(const std::string& s, size_t i);
 // Classifies the current line; for a directive returns its entry and leaves
 // pos after its name.

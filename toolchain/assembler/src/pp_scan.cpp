@@ -492,9 +492,9 @@ bool PPexpand_plain(std::string& s, size_t from, bool keep) {
       }
     }
     if (!keep) {
-      // Short tokens go over in one fixed-size move where the line holds
-      // 16 bytes from the token on.
-      if (e - i <= 16 && i + 16 <= n)
+      // Short tokens go over in one fixed-size move where the line's
+      // buffer holds 16 bytes from the token on.
+      if (e - i <= 16 && i + 16 <= s.capacity())
         std::memcpy(w, r + i, 16);
       else
         std::memcpy(w, r + i, e - i);

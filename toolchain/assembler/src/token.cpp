@@ -45,9 +45,7 @@ Reader g_tok;
 
 uint32_t unescape(char* dst, const char* text, uint32_t length, bool* x_at_end);
 
-bool is_name_char(int c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
+bool is_name_char(int c) { return TOKname_char(c); }
 bool is_alpha(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }

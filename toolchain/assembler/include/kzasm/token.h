@@ -7,6 +7,7 @@
 // rewind to a remembered column and read the same text again.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,16 @@
 #include "kzasm/text.h"
 
 namespace kzasm {
+
+// The characters of names (ASCII letters, digits and '_'), by byte.
+inline constexpr std::array<bool, 256> kNameChars = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  return t;
+}();
+// Whether c (a byte value; any other value is no name character) is one.
+inline bool TOKname_char(int c) { return c >= 0 && c < 256 && kNameChars[static_cast<size_t>(c)]; }
 
 // Token kinds (any other kind is the code of a single character).
 inline constexpr uint32_t kTokName = 1;
