@@ -253,6 +253,8 @@ void CExecThread::Main() {
     intptr_t byTool = 0;
     {
       EngineLockGuard engine(EngineLock());
+      // A run left by a quit keeps no entries of a binding that may go.
+      ugSetPollEntries(nullptr, nullptr);
       if (monitored) {
         if (poll.load() == 0) owner_->MonitorRefresh();
         owner_->MonitorEnd();
