@@ -31,7 +31,7 @@ class BreakList {
   void RunStart();
 
   uint32_t CheckCode(uint32_t pc) {
-    if (!codeCount_ || !codeFilter_[Hash(pc)]) return stopCode;
+    if (__builtin_expect(!codeCount_ || !codeFilter_[Hash(pc)], 1)) return stopCode;
     return CheckCodeSlow(pc);
   }
   // Access kind 1 read or 2 write; size code 0-3 or -1 for a single byte.

@@ -228,6 +228,7 @@ class Core {
 
   // Exception bits.
   static constexpr uint32_t kExcUndefined = 1, kExcSoftware = 2, kExcEmulator = 4;
+  static constexpr uint32_t kExcAccess = 8;  // an access failed (accessError holds its code)
   // Exception entry levels that keep the ILM (and clear I).
   static constexpr int kKeepIlm = -1, kKeepIlmClearI = -2;
 
@@ -259,12 +260,17 @@ class Core {
   static constexpr uint32_t kStepAttention = ~0u;
   template <bool Quiet, bool Trap>
   uint32_t StepInstruction(uint16_t& w);
+  template <bool Quiet, bool General>
+  uint32_t FinishStep(uint16_t& w, uint32_t pc, uint32_t psBefore);
   uint32_t FetchNext(uint16_t& w);
   uint32_t RunStateSlow(uint32_t* state);
   uint32_t StepStandby();
   uint32_t SoftwareReset();
   void NoteAccessError(uint32_t e) {
-    if (e) accessError = e;
+    if (e) {
+      accessError = e;
+      exceptionBits |= kExcAccess;
+    }
   }
 
   using Executor = void (*)(Core&, uint16_t);
@@ -337,7 +343,7 @@ inline uint32_t LeadingZeros(uint32_t x) { return x ? uint32_t(__builtin_clz(x))
 inline uint32_t Core::Fetch(uint32_t a, uint16_t& hw) {
   const FastPage& p = fast_[a >> 16];
   uint32_t o = a & 0xFFFF;
-  if (o - p.code.low <= p.code.room - 1) {
+  if (__builtin_expect(o - p.code.low <= p.code.room - 1, 1)) {
     hw = LoadBig16(p.base + o);
     return 0;
   }
@@ -347,7 +353,7 @@ inline uint32_t Core::Fetch(uint32_t a, uint16_t& hw) {
 inline uint32_t Core::Read(uint32_t a, int size, uint32_t& v) {
   const FastPage& p = fast_[a >> 16];
   uint32_t o = a & 0xFFFF;
-  if (o - p.read.low <= p.read.room - ((1u << size) - 1)) {
+  if (__builtin_expect(o - p.read.low <= p.read.room - ((1u << size) - 1), 1)) {
     const uint8_t* b = p.base + o;
     v = size == 2 ? LoadBig32(b) : size == 1 ? LoadBig16(b) : b[0];
     return 0;
@@ -358,7 +364,7 @@ inline uint32_t Core::Read(uint32_t a, int size, uint32_t& v) {
 inline uint32_t Core::Write(uint32_t a, int size, uint32_t v) {
   const FastPage& p = fast_[a >> 16];
   uint32_t o = a & 0xFFFF;
-  if (o - p.write.low <= p.write.room - ((1u << size) - 1)) {
+  if (__builtin_expect(o - p.write.low <= p.write.room - ((1u << size) - 1), 1)) {
     uint8_t* b = p.base + o;
     if (size == 2) {
       const uint32_t x = __builtin_bswap32(v);

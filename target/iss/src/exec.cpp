@@ -183,7 +183,7 @@ struct Destination {
 };
 
 inline void Advance(Core& c) {
-  if (c.inDelaySlot) {
+  if (__builtin_expect(c.inDelaySlot != 0, 0)) {
     c.reg[kRegPc] = c.delayedTarget;
     c.inDelaySlot = 0;
   } else {
@@ -649,8 +649,10 @@ uint32_t Core::EnterInterrupts(int n, uint32_t cost) {
 inline __attribute__((always_inline)) uint32_t Core::ProcessDelayedInterrupt(uint32_t cost) {
   if (host.delayedInterruptVeto && host.delayedInterruptVeto() == 1) return 0;
   if (__builtin_expect(dirByte_ == nullptr, 0)) return DelayedInterruptRead(cost);
-  dirLatch = *dirByte_ & 1;
-  if (__builtin_expect((reg[kRegPs] & kPsI) && dirLatch, 0)) return DelayedInterrupt(cost);
+  const uint32_t latch = *dirByte_ & 1u;
+  dirLatch = latch;
+  static_assert(kPsI == 1u << 4);
+  if (__builtin_expect((reg[kRegPs] >> 4) & latch, 0)) return DelayedInterrupt(cost);  // I and the latch
   return 0;
 }
 
@@ -683,17 +685,28 @@ uint32_t Core::DelayedInterrupt(uint32_t cost) {
 // clear and the step has no trace trap to look at).
 template <bool Quiet, bool Trap>
 inline __attribute__((always_inline)) uint32_t Core::StepInstruction(uint16_t& w) {
-  uint32_t& ps = reg[kRegPs];
   // T and the ILM as they were before the instruction: a trace trap follows.
-  const uint32_t psBefore = Trap ? ps : 0;
+  const uint32_t psBefore = Trap ? reg[kRegPs] : 0;
   exceptionBits = 0;
   instructionLength = 2;
   accessError = 0;
-  uint32_t pc = reg[kRegPc];
+  const uint32_t pc = reg[kRegPc];
   const OpInfo& op = ops_[w];
   curCycles = op.cycles;
   op.exec(*this, w);
-  if (__builtin_expect(accessError != 0, 0)) {
+  // An access error sets an exception bit too: with none, the rest of the
+  // step has neither to look at.
+  if (!Trap && __builtin_expect(exceptionBits == 0, 1)) return FinishStep<Quiet, false>(w, pc, 0);
+  return FinishStep<Quiet, true>(w, pc, psBefore);
+}
+
+// The step after the instruction's execution. General: the instruction
+// may have raised an exception or failed an access, and T may have been
+// set before it.
+template <bool Quiet, bool General>
+inline __attribute__((always_inline)) uint32_t Core::FinishStep(uint16_t& w, uint32_t pc, uint32_t psBefore) {
+  uint32_t& ps = reg[kRegPs];
+  if (General && __builtin_expect(accessError != 0, 0)) {
     curCycles = 0;
     return accessError;
   }
@@ -710,7 +723,8 @@ inline __attribute__((always_inline)) uint32_t Core::StepInstruction(uint16_t& w
   // instruction's own and no standby. Exception processing then has only
   // the interrupts to look at: the host's questions when it has interrupt
   // call-backs, else the DIR byte, which with no request pending ends it.
-  if (__builtin_expect((resetRequest | exceptionBits | standby | (psBefore & kPsT)) == 0, 1)) {
+  const uint32_t own = General ? exceptionBits | (psBefore & kPsT) : 0;
+  if (__builtin_expect((resetRequest | standby | own) == 0, 1)) {
     if (!Quiet && (host.pendingInterrupt || host.delayedInterruptVeto)) {
       latchedI = (ps & kPsI) ? 1 : 0;
       if (uint32_t e = ProcessInterrupts(0)) return e;
@@ -728,7 +742,7 @@ inline __attribute__((always_inline)) uint32_t Core::StepInstruction(uint16_t& w
     w = prefetch[0];
     return e;
   }
-  if (Trap && (psBefore & kPsT) && ((psBefore >> kPsIlmShift) & 0x1F) > 4 && !inDelaySlot) {
+  if (General && (psBefore & kPsT) && ((psBefore >> kPsIlmShift) & 0x1F) > 4 && !inDelaySlot) {
     ps &= ~kPsT & (supervisor ? ~0u : ~0x40u);
     stepTrap = 1;
     return kStepAttention;
@@ -755,7 +769,7 @@ inline __attribute__((always_inline)) uint32_t Core::FetchNext(uint16_t& w) {
     if (e) return e;
   }
   fetchAddress = npc;
-  if (!inDelaySlot) return breaks.CheckCode(npc);
+  if (__builtin_expect(!inDelaySlot, 1)) return breaks.CheckCode(npc);
   return 0;
 }
 
