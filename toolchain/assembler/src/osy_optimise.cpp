@@ -13,6 +13,7 @@
 // decided forms out by running through the section records in order.
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -48,13 +49,15 @@ void short_range(int form, int64_t& lo, int64_t& hi) {
 }
 
 // One is kept for every label and reference of a large source: the wide
-// members first, so that it takes 56 bytes.
+// members first, so that it takes 48 bytes.
 struct Point {
   int64_t upper = 0;
   int64_t lower = 0;
-  const void* target = nullptr;
+  union {
+    const void* target = nullptr;
+    const uint32_t* value_at;  // kinds 6 and 7: read when deciding, added
+  };
   int64_t addend = 0;  // kinds 6 and 7: the known value
-  const uint32_t* value_at = nullptr;  // kinds 6 and 7: read when deciding, added
   uint32_t region = 0;
   uint32_t align = 0;
   int form = 0;
@@ -82,6 +85,54 @@ struct Section {
   uint32_t cursor = 0;
 };
 
+// Statement -> (section number, index in its reference list), for every
+// reference of a large source: open addressing on the pointer in one table
+// of 16-byte entries, filled to three quarters at most.
+class OwnerTable {
+ public:
+  struct Entry {
+    const void* owner = nullptr;
+    uint32_t section = 0;
+    uint32_t index = 0;
+  };
+  // The entry of the owner, made (zero) when it is new.
+  Entry& operator[](const void* owner) {
+    if ((count_ + 1) * 4 > slots_.size() * 3) grow();
+    Entry& e = slots_[probe(owner)];
+    if (!e.owner) {
+      e.owner = owner;
+      ++count_;
+    }
+    return e;
+  }
+  const Entry* find(const void* owner) const {
+    if (slots_.empty()) return nullptr;
+    const Entry& e = slots_[probe(owner)];
+    return e.owner ? &e : nullptr;
+  }
+  void clear() {
+    std::vector<Entry>().swap(slots_);
+    count_ = 0;
+  }
+
+ private:
+  size_t probe(const void* owner) const {
+    const size_t mask = slots_.size() - 1;
+    size_t i = std::hash<const void*>{}(owner) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+    while (slots_[i].owner && slots_[i].owner != owner) i = (i + 1) & mask;
+    return i;
+  }
+  void grow() {
+    std::vector<Entry> old;
+    old.swap(slots_);
+    slots_.resize(old.empty() ? 1024 : old.size() * 2);
+    for (const Entry& e : old)
+      if (e.owner) slots_[probe(e.owner)] = e;
+  }
+  std::vector<Entry> slots_;
+  size_t count_ = 0;
+};
+
 struct State {
   bool recording = false;
   uint32_t mode = 1;
@@ -89,8 +140,7 @@ struct State {
   std::vector<Section> sections;  // in order of first use
   uint32_t in_order = 0;          // mode 0: the section record being handed out
   std::unordered_map<const void*, LabelEntry> labels{251};
-  // Statement -> (section number, index in its reference list).
-  std::unordered_map<const void*, std::pair<uint32_t, uint32_t>> owners;
+  OwnerTable owners;
 };
 State g_osy;
 
@@ -365,7 +415,11 @@ int record_reference(uint32_t number, Point p, uint32_t kind, uint32_t location,
   p.branch_kind = static_cast<uint8_t>(kind);
   p.reference = true;
   place(s, p, location);
-  if (owner) g_osy.owners[owner] = {number, static_cast<uint32_t>(s.refs.size())};
+  if (owner) {
+    OwnerTable::Entry& e = g_osy.owners[owner];
+    e.section = number;
+    e.index = static_cast<uint32_t>(s.refs.size());
+  }
   s.refs.push_back(add_point(s, p));
   ++s.undecided;
   s.lower_growth += CPUprovisional_growth(kind, size);
@@ -476,11 +530,11 @@ int OSYset_bra(uint32_t number) {
 }
 
 bool OSYform_for(const void* owner, int& form) {
-  auto it = g_osy.owners.find(owner);
-  if (!owner || it == g_osy.owners.end()) return false;
-  Section* s = handing_out(it->second.first);
+  const OwnerTable::Entry* it = owner ? g_osy.owners.find(owner) : nullptr;
+  if (!it) return false;
+  Section* s = handing_out(it->section);
   // The walks meet the statements in the order they were recorded in.
-  if (!s || s->cursor != it->second.second) ERfatal(902, "OSYset_bra");
+  if (!s || s->cursor != it->index) ERfatal(902, "OSYset_bra");
   form = s->points[s->refs[s->cursor++]].form;
   return true;
 }

@@ -3,6 +3,7 @@
 // layouts that every short form chosen reaches its target.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -326,6 +327,33 @@ TEST_F(OsyTest, FormsGoToTheirStatementsInRecordingOrder) {
   OSYrewind();
   EXPECT_TRUE(OSYform_for(&stmts[0], form));
   EXPECT_EQ(kzasm_test::exit_status_of([] { OSYcheck_handed_out(); }), 3);
+}
+
+// Thousands of recorded statements in two sections, recorded in turn:
+// each finds its own form, one never recorded finds none.
+TEST_F(OsyTest, ManyStatementsFindTheirForms) {
+  constexpr int kCount = 5000;
+  std::vector<int> stmts(kCount + 1), keys(2);
+  OSYbegin(1);
+  OSYlabel(1, &keys[0], 0);
+  OSYlabel(2, &keys[1], 0);
+  for (int i = 0; i < kCount; ++i) {
+    const uint32_t sec = 1 + i % 2;
+    // Every third one lies out of short reach of its label.
+    const uint32_t loc = static_cast<uint32_t>(i / 2 * 2 + (i % 3 == 0 ? 0x1000 : 0));
+    OSYreference(sec, kOsyPcRelative, 2, loc, 6, &keys[sec - 1], -2, &stmts[i]);
+  }
+  OSYoptimize();
+  std::vector<int> first(kCount);
+  int form = -1;
+  EXPECT_FALSE(OSYform_for(&stmts[kCount], form));
+  for (int i = 0; i < kCount; ++i) {
+    ASSERT_TRUE(OSYform_for(&stmts[i], form)) << i;
+    EXPECT_EQ(form, OSYform_of(1 + i % 2, static_cast<uint32_t>(i / 2))) << i;
+    first[i] = form;
+  }
+  OSYcheck_handed_out();
+  EXPECT_NE(std::count(first.begin(), first.end(), first[0]), kCount);
 }
 
 TEST_F(OsyTest, RandomBranchHeavyLayoutsStayInReach) {
