@@ -2,6 +2,7 @@
 // the statements' instruction records, and the McHost through which
 // BMGmain puts code, sizes and relocatable fields into the record of the
 // statement being walked and inserts the statements of an expansion.
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -162,9 +163,12 @@ class Unpacker {
   explicit Unpacker(const uint8_t* at) : at_(at) {}
   uint8_t byte() { return *at_++; }
   void group(uint8_t* raw, size_t n) {
+    const size_t masks = (n + 7) / 8;
     const uint8_t* mask = at_;
-    at_ += (n + 7) / 8;
-    for (size_t i = 0; i < n; ++i) raw[i] = (mask[i / 8] >> (i % 8)) & 1u ? *at_++ : 0;
+    at_ += masks;
+    std::memset(raw, 0, n);
+    for (size_t m = 0; m < masks; ++m)
+      for (uint32_t bits = mask[m]; bits; bits &= bits - 1) raw[m * 8 + std::countr_zero(bits)] = *at_++;
   }
 
  private:
