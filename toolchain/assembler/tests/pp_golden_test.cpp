@@ -161,4 +161,72 @@ const Case kCasesTable[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, PpGolden, ::testing::ValuesIn(kCasesTable),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
+// A line with nothing to replace is expanded in one pass; the same line
+// behind an empty block comment (one blank of its own) takes the general
+// expansion, here and with a macro in it that stands for nothing. All
+// must give the same text: blank runs and line comments one blank each,
+// strings, character constants, radix prefixes and block-macro names as
+// they stand.
+TEST(PpExpansion, PlainLinesExpandAsLinesWithReplacements) {
+  const char* const kLines[] = {
+      "\tADD\t#1,R1",
+      "L1:  MOV   R1 , R2  ; comment \"x\"",
+      "\t.SDATA \"a;b  c//d\"  // second comment",
+      "\t.DATA.W H'12AB,B'0101,Q'17,D'9, F'1.5",
+      "\tNOP ! bang",
+      "x 'a' 'b;c' y\t\t",
+      "a / b /c ;",
+      "\tNOP\r x",
+      "name_1 9abc _x BLK q",
+      "open \"string to the end",
+  };
+  const fs::path dir = fs::absolute(fs::path("pp_cases") / "plain_expansion");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string src = "#define NIL\n#macro BLK\n#endm\n";
+  for (const char* l : kLines) src += std::string(l) + "\n/**/" + l + "\n/**/NIL/**/" + l + "\n";
+  write_file(dir / "a.asm", src);
+  const RunResult r = run_objasm(with(kRun, {"-P", "a.asm"}), {}, dir);
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> out;
+  std::istringstream in(read_file(dir / "a.as"));
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line.find_first_not_of(' ') != std::string::npos) out.push_back(line);
+  ASSERT_EQ(out.size(), 3 * std::size(kLines));
+  for (size_t i = 0; i + 2 < out.size(); i += 3) {
+    SCOPED_TRACE(out[i]);
+    EXPECT_EQ(" " + out[i], out[i + 1]);
+    EXPECT_EQ("  " + out[i], out[i + 2]);
+  }
+  EXPECT_EQ(out[0], " ADD #1,R1");
+  EXPECT_EQ(out[3], "L1: MOV R1 , R2  ");
+}
+
+// The front end reads the preprocessed text from memory, or from the work
+// file when the run keeps its work files: the object and the messages are
+// the same either way.
+TEST(PpExpansion, TextInMemoryAssemblesAsTheKeptFile) {
+  const std::string src =
+      " .SECTION CODE,CODE,ALIGN=4\n#include \"b.inc\"\n#define TWO 2\n#macro WORDS n\n .DATA.W n,n+1\n#endm\n"
+      "L1:\n WORDS TWO\n#repeat 3\n NOP\n#endm\n MOV R1,\\\n R2 ; joined\n NOP extra\n .END\n";
+  std::string objects[2], outputs[2];
+  int status[2] = {};
+  for (int keep = 0; keep < 2; ++keep) {
+    const fs::path dir = fs::absolute(fs::path("pp_cases") / (keep ? "text_kept" : "text_in_memory"));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    write_file(dir / "a.asm", src);
+    write_file(dir / "b.inc", " LDI:8 #1,R1\n");
+    const RunResult r = run_objasm(with(keep ? kKeep : kRun, {"a.asm"}), {}, dir);
+    status[keep] = r.status;
+    objects[keep] = read_file(dir / "a.obj");
+    outputs[keep] = r.out;
+  }
+  EXPECT_NE(outputs[0].find("(extra)"), std::string::npos) << outputs[0];
+  EXPECT_EQ(status[0], status[1]);
+  EXPECT_FALSE(objects[0].empty());
+  EXPECT_EQ(objects[0], objects[1]);
+  EXPECT_EQ(outputs[0] + "undelete tmp file\n", outputs[1]);
+}
+
 }  // namespace

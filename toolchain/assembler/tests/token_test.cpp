@@ -61,6 +61,42 @@ class TokenTest : public kzasm_test::AsmTest {
   }
 };
 
+// Lines are read as the C library's fgets reads them into a buffer of
+// kTokBufferSize bytes: a NUL ends the text of its piece (so a line with
+// one runs on into the next), and lines of any length, also across the
+// reader's blocks, come whole.
+TEST_F(TokenTest, LinesReadAsFgetsReadsThem) {
+  const std::string longest(200000, 'A');  // beyond the reader's blocks
+  std::string nul_past_piece = std::string(kTokBufferSize + 10, 'x');
+  nul_past_piece[kTokBufferSize + 2] = '\0';  // in the second piece
+  std::string input = "first\r\n" + longest + "\n" + std::string("ab\0cd\nef\n", 9) + nul_past_piece +
+                      "\nnext\nlast";
+  open_input(input);
+  const std::vector<std::string> expected = {
+      "first", longest, "abef", std::string(kTokBufferSize + 2, 'x') + "next", "last"};
+  for (const std::string& line : expected) {
+    ASSERT_EQ(TOKread_line(), static_cast<int32_t>(line.size()));
+    EXPECT_EQ(std::string(TOKline()), line);
+  }
+  EXPECT_EQ(TOKread_line(), -1);
+}
+
+// The preprocessed text kept in memory is read like the file: its blocks
+// join without a line end of their own.
+TEST_F(TokenTest, TextKeptInMemoryReadsAsTheFile) {
+  AMwork_setname(kSlotIntermediate, "tok_missing.i");  // never opened
+  AMwork_keep_text(kSlotIntermediate, {"one\ntw", "o \\", "\nthree\n", "", "four"});
+  TOKopen();
+  const std::vector<std::string> expected = {"one", "two \nthree", "four"};
+  for (const std::string& line : expected) {
+    ASSERT_GE(TOKread_line(), 0);
+    EXPECT_EQ(std::string(TOKline()), line);
+  }
+  EXPECT_EQ(TOKread_line(), -1);
+  std::vector<std::string> left;
+  EXPECT_FALSE(AMwork_take_text(kSlotIntermediate, left)) << "the text is taken once";
+}
+
 TEST_F(TokenTest, IntegerRadixForms) {
   struct Case {
     const char* text;
