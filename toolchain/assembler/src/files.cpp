@@ -56,7 +56,11 @@ size_t FileBlocks::refill(size_t n) {
       if (buf_.empty()) {
         buf_.swap(b);
       } else {
-        buf_.append(b);
+        // The rest of the window and the block, in a buffer of their size.
+        std::string joined;
+        joined.reserve(buf_.size() + b.size());
+        joined.append(buf_).append(b);
+        buf_.swap(joined);
       }
       std::string().swap(b);
     } else {
