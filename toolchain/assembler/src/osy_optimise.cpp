@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 #include "kzasm/messages.h"
@@ -66,9 +65,9 @@ struct Point {
   bool reference = false;
 };
 
+// A label's section and point; its region is the point's.
 struct LabelEntry {
   uint32_t section = 0xFFFF;
-  uint32_t region = 0xFFFF;
   uint32_t point = 0;
 };
 
@@ -85,30 +84,26 @@ struct Section {
   uint32_t cursor = 0;
 };
 
-// Statement -> (section number, index in its reference list), for every
-// reference of a large source: open addressing on the pointer in one table
-// of 16-byte entries, filled to three quarters at most.
-class OwnerTable {
+// A table keyed by pointers for every label and reference of a large
+// source: open addressing in one array of 16-byte entries, filled to three
+// quarters at most.
+template <typename V>
+class PointerTable {
  public:
-  struct Entry {
-    const void* owner = nullptr;
-    uint32_t section = 0;
-    uint32_t index = 0;
-  };
-  // The entry of the owner, made (zero) when it is new.
-  Entry& operator[](const void* owner) {
+  // The value of the key, made (default) when it is new.
+  V& operator[](const void* key) {
     if ((count_ + 1) * 4 > slots_.size() * 3) grow();
-    Entry& e = slots_[probe(owner)];
-    if (!e.owner) {
-      e.owner = owner;
+    Entry& e = slots_[probe(key)];
+    if (!e.key) {
+      e.key = key;
       ++count_;
     }
-    return e;
+    return e.value;
   }
-  const Entry* find(const void* owner) const {
-    if (slots_.empty()) return nullptr;
-    const Entry& e = slots_[probe(owner)];
-    return e.owner ? &e : nullptr;
+  V* find(const void* key) {
+    if (slots_.empty() || !key) return nullptr;
+    Entry& e = slots_[probe(key)];
+    return e.key ? &e.value : nullptr;
   }
   void clear() {
     std::vector<Entry>().swap(slots_);
@@ -116,10 +111,14 @@ class OwnerTable {
   }
 
  private:
-  size_t probe(const void* owner) const {
+  struct Entry {
+    const void* key = nullptr;
+    V value{};
+  };
+  size_t probe(const void* key) const {
     const size_t mask = slots_.size() - 1;
-    size_t i = std::hash<const void*>{}(owner) * 0x9E3779B97F4A7C15ull >> 20 & mask;
-    while (slots_[i].owner && slots_[i].owner != owner) i = (i + 1) & mask;
+    size_t i = std::hash<const void*>{}(key) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+    while (slots_[i].key && slots_[i].key != key) i = (i + 1) & mask;
     return i;
   }
   void grow() {
@@ -127,10 +126,16 @@ class OwnerTable {
     old.swap(slots_);
     slots_.resize(old.empty() ? 1024 : old.size() * 2);
     for (const Entry& e : old)
-      if (e.owner) slots_[probe(e.owner)] = e;
+      if (e.key) slots_[probe(e.key)] = e;
   }
   std::vector<Entry> slots_;
   size_t count_ = 0;
+};
+
+// Statement -> (section number, index in its reference list).
+struct OwnerEntry {
+  uint32_t section = 0;
+  uint32_t index = 0;
 };
 
 struct State {
@@ -139,8 +144,8 @@ struct State {
   uint32_t iterations = 0;
   std::vector<Section> sections;  // in order of first use
   uint32_t in_order = 0;          // mode 0: the section record being handed out
-  std::unordered_map<const void*, LabelEntry> labels{251};
-  OwnerTable owners;
+  PointerTable<LabelEntry> labels;
+  PointerTable<OwnerEntry> owners;
 };
 State g_osy;
 
@@ -208,17 +213,17 @@ bool evaluate(Section& s, uint32_t idx, bool& force_one, bool force_all) {
   p.upper += s.upper_growth;
   p.lower += s.lower_growth;
   int32_t du = 0, dl = 0;
-  auto it = g_osy.labels.find(p.target);
-  if (it == g_osy.labels.end() || it->second.section != s.number) {
+  const LabelEntry* it = g_osy.labels.find(p.target);
+  if (!it || it->section != s.number) {
     // Not a label of this section after all: the long form always fits.
     decide(s, p, CPUbranch_form(p.branch_kind, INT32_MIN * 4ll, INT32_MAX * 4ll, false, true, du, dl),
            du, dl);
     return true;
   }
-  const LabelEntry& le = it->second;
+  const LabelEntry& le = *it;
   const Point& t = s.points[le.point];
   const bool after = le.point > idx;  // not shifted yet in this walk
-  const bool same_region = le.region == p.region;
+  const bool same_region = t.region == p.region;
   // A later target of the same region moves with the point. Behind an
   // alignment or reset the growths do not carry over as they are, but
   // upper addresses only fall and lower ones only rise, so the unshifted
@@ -256,10 +261,12 @@ bool evaluate(Section& s, uint32_t idx, bool& force_one, bool force_all) {
   return true;
 }
 
+// The walks keep the points still open in place, in their order.
 void initial_pass(Section& s) {
   s.upper_growth = s.lower_growth = 0;
-  std::vector<uint32_t> open;
-  for (uint32_t idx : s.open) {
+  size_t kept = 0;
+  for (size_t at = 0; at < s.open.size(); ++at) {
+    const uint32_t idx = s.open[at];
     Point& p = s.points[idx];
     switch (p.kind) {
       case kOsySectionSize:
@@ -282,9 +289,9 @@ void initial_pass(Section& s) {
         p.lower += s.lower_growth;
         break;
     }
-    open.push_back(idx);
+    s.open[kept++] = idx;
   }
-  s.open.swap(open);
+  s.open.resize(kept);
 }
 
 void optimise(Section& s) {
@@ -295,9 +302,9 @@ void optimise(Section& s) {
     const bool forcing = force_one;
     const uint32_t before = s.undecided;
     s.upper_growth = s.lower_growth = 0;
-    std::vector<uint32_t> open;
-    open.reserve(s.open.size());
-    for (uint32_t idx : s.open) {
+    size_t kept = 0;
+    for (size_t at = 0; at < s.open.size(); ++at) {
+      const uint32_t idx = s.open[at];
       Point& p = s.points[idx];
       switch (p.kind) {
         case kOsyLabel:
@@ -317,9 +324,9 @@ void optimise(Section& s) {
         default:
           ERfatal(902, "OSYexe_optimize");
       }
-      open.push_back(idx);
+      s.open[kept++] = idx;
     }
-    s.open.swap(open);
+    s.open.resize(kept);
     force_one = false;
     if (s.undecided == before) {
       if (forcing) force_all = true;
@@ -401,7 +408,6 @@ void OSYlabel(uint32_t number, const void* label, uint32_t location) {
   p.kind = kOsyLabel;
   place(s, p, location);
   le.section = number;
-  le.region = s.region;
   le.point = add_point(s, p);
 }
 
@@ -416,7 +422,7 @@ int record_reference(uint32_t number, Point p, uint32_t kind, uint32_t location,
   p.reference = true;
   place(s, p, location);
   if (owner) {
-    OwnerTable::Entry& e = g_osy.owners[owner];
+    OwnerEntry& e = g_osy.owners[owner];
     e.section = number;
     e.index = static_cast<uint32_t>(s.refs.size());
   }
@@ -466,11 +472,10 @@ void OSYalign(uint32_t number, uint32_t location, uint32_t value, const void* mo
   Section& s = section(number);
   LabelEntry* moved = nullptr;
   if (moved_label) {
-    auto it = g_osy.labels.find(moved_label);
-    if (it != g_osy.labels.end() && it->second.section == number && !s.open.empty() &&
-        s.open.back() == it->second.point) {
+    LabelEntry* it = g_osy.labels.find(moved_label);
+    if (it && it->section == number && !s.open.empty() && s.open.back() == it->point) {
       // Its old point drops out of the walks; a new one follows the fill.
-      moved = &it->second;
+      moved = it;
       s.open.pop_back();
     }
   }
@@ -488,7 +493,6 @@ void OSYalign(uint32_t number, uint32_t location, uint32_t value, const void* mo
     Point l;
     l.kind = kOsyLabel;
     place(s, l, static_cast<uint32_t>(filled(location, value)));
-    moved->region = s.region;
     moved->point = add_point(s, l);
   }
 }
@@ -530,7 +534,7 @@ int OSYset_bra(uint32_t number) {
 }
 
 bool OSYform_for(const void* owner, int& form) {
-  const OwnerTable::Entry* it = owner ? g_osy.owners.find(owner) : nullptr;
+  const OwnerEntry* it = g_osy.owners.find(owner);
   if (!it) return false;
   Section* s = handing_out(it->section);
   // The walks meet the statements in the order they were recorded in.
