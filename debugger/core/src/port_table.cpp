@@ -87,7 +87,7 @@ int memoryClose(void* cookie) {
   return 0;
 }
 
-std::FILE* inMemory(std::FILE* file, const struct stat& st) {
+std::FILE* inMemory(std::FILE* file, const struct stat& st, void** kept) {
   if (!S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kInMemoryMax) return file;
   auto* copy = new MemoryFile;
   copy->data.resize(size_t(st.st_size));
@@ -102,6 +102,7 @@ std::FILE* inMemory(std::FILE* file, const struct stat& st) {
     return file;
   }
   std::fclose(file);
+  *kept = copy;
   return stream;
 }
 
@@ -163,6 +164,7 @@ bool CPortTable::backEndChecksInterrupts() const { return PqdiEnvCheckExternalIn
 void CPortTable::freeSlot(IoPortSlot& s) {
   if (s.stream && !s.device) std::fclose(s.stream);
   s.stream = nullptr;
+  s.copy = nullptr;
   s.inUse = 0;
   s.interval = s.counter = 0;
   s.name[0] = 0;
@@ -259,6 +261,7 @@ int CPortTable::PortGet(int kind, int n, IoPortSlot* out) const {
     if (s.inUse && n-- == 0) {
       *out = s;
       out->stream = nullptr;
+      out->copy = nullptr;
       return 0;
     }
   return -1;
@@ -293,6 +296,7 @@ int CPortTable::PortRearmAll() {
       if (s.inUse) used.push_back(s);
     for (IoPortSlot& s : used) {
       s.stream = nullptr;
+      s.copy = nullptr;
       if (kind == 0) PortSetInput(s);
       else PortSetOutput(s);
     }
@@ -315,7 +319,7 @@ bool CPortTable::openStream(IoPortSlot& s, const char* mode) {
   struct stat st {};
   const bool known = fstat(fileno(s.stream), &st) == 0;
   s.device = known && S_ISCHR(st.st_mode) ? 1 : 0;
-  if (known && mode[0] == 'r') s.stream = inMemory(s.stream, st);
+  if (known && mode[0] == 'r') s.stream = inMemory(s.stream, st, &s.copy);
   return true;
 }
 
@@ -331,12 +335,19 @@ int CPortTable::PortReadValue(int slot, uint32_t* value, int* cancel) {
     if (s.device) {
       CmnWrap().YciCmnUpdateMcuPort(s.address.offset, 1, int(sizeBytes(s.sizeCode)), &v);
     } else {
-      // The stream is only ever used by one thread at a time (the engine
-      // lock), so its characters are taken without locking it for each.
-      int c = getc_unlocked(s.stream);
+      // An in-memory copy is read straight, past its stream (which reads
+      // nothing else). A stream is only ever used by one thread at a time
+      // (the engine lock), so its characters are taken without locking it.
+      MemoryFile* const m = static_cast<MemoryFile*>(s.copy);
+      const auto next = [&]() -> int {
+        if (!m) return getc_unlocked(s.stream);
+        return m->pos < m->data.size() ? static_cast<unsigned char>(m->data[m->pos++]) : EOF;
+      };
+      int c = next();
       if (c == EOF) {
-        std::rewind(s.stream);
-        c = getc_unlocked(s.stream);
+        if (m) m->pos = 0;
+        else std::rewind(s.stream);
+        c = next();
       }
       if (c == EOF) {
         ErrorPushText(kErrAccess, s.name);
@@ -344,7 +355,7 @@ int CPortTable::PortReadValue(int slot, uint32_t* value, int* cancel) {
         std::string field;
         while (c != EOF && c != ',' && c != '\n') {
           if (c != '\r' && field.size() < 2047) field += char(c);
-          c = getc_unlocked(s.stream);
+          c = next();
         }
         if (!plainNumber(field, &v)) {
           CExprValue f;

@@ -30,6 +30,7 @@ struct IoPortSlot {
   uint32_t counter = 0;
   char name[524] = {};
   std::FILE* stream = nullptr;
+  void* copy = nullptr;     // the in-memory copy of an input data file the stream reads
   uint32_t written = 0;     // values written (text output)
   uint32_t device = 0;      // the stream is a character device ("NUL")
   int32_t next = -1;        // next slot of the same chain
