@@ -56,6 +56,7 @@ InstrRecord g_nop = kNopRecord;
 
 StmtNode* new_node() {
   ++g_stmt.count;
+  static_assert(sizeof(StmtNode) == 40, "a node is made for every line");
   return new (MEMpool_alloc(sizeof(StmtNode))) StmtNode{};
 }
 
@@ -290,7 +291,6 @@ StmtNode* STMinsert_after(StmtNode* node) {
   link_after(node, n);
   n->line_end = node->line_end;
   n->file = node->file;
-  n->c_line = node->c_line;
   n->include_level = node->include_level;
   node->line_end = 0;
   if (g_stmt.current == node) g_stmt.current = n;
@@ -301,7 +301,6 @@ StmtNode* STMinsert_before(StmtNode* node) {
   StmtNode* n = new_node();
   link_after(node->prev, n);
   n->file = node->file;
-  n->c_line = node->c_line;
   n->include_level = node->include_level;
   std::memcpy(n->reader_state, node->reader_state, sizeof n->reader_state);
   n->line_end = 0;
@@ -313,8 +312,11 @@ void STMrecord_position() {
   const int32_t f = AMfile_current();
   n->file = f >= 0 ? static_cast<uint32_t>(f) : 0;
   n->include_level = static_cast<uint8_t>(AMinclude_level());
-  n->c_line = 0;
-  if (g_stmt.reader_state) g_stmt.reader_state(n->reader_state);
+  if (g_stmt.reader_state) {
+    uint8_t state[3] = {};
+    g_stmt.reader_state(state);
+    std::memcpy(n->reader_state, state, sizeof n->reader_state);
+  }
   n->line_end = 0;
   if (n->file > g_stmt.highest_file) g_stmt.highest_file = n->file;
 }
@@ -504,7 +506,6 @@ uint32_t STMline() {
     return (e.flag2 || e.flag3) && e.line > 0 ? e.line - 1 : e.line;
   }
   const StmtNode* n = g_stmt.walk;
-  if (n->c_line && !AMopt_given(kOptNoCLine)) return n->c_line;
   const uint32_t line = file_counter(n->file);
   return marked(n) && line > 0 ? line - 1 : line;
 }

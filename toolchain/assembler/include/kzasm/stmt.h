@@ -128,7 +128,7 @@ struct ConfigList {
 };
 
 // A node is made for every line of a source, so its members are packed
-// (48 bytes) and its messages, which few nodes have, are kept beside the
+// (40 bytes) and its messages, which few nodes have, are kept beside the
 // list (STMmessages).
 struct StmtNode {
   uint8_t kind = kNodeEmpty;
@@ -144,8 +144,9 @@ struct StmtNode {
     uintptr_t value;
   } payload{nullptr};
   uint32_t file = 0;  // index in the file table
-  uint32_t c_line = 0;
-  uint8_t reader_state[3] = {};  // [0] macro expansion, [1] structure expansion
+  // [0] macro expansion, [1] structure expansion: the first two of the
+  // source reader's state bytes.
+  uint8_t reader_state[2] = {};
   uint8_t deferred = 0;
   uint8_t operand_flags = 0;
   StmtNode* next = nullptr;
