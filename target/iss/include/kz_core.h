@@ -142,6 +142,7 @@ class Core {
   // Run control.
   void RunStart(int mode);             // go 0, step 1, step over 2
   uint32_t ExecOne();                  // one PqdiExecOneMCU
+  uint32_t ExecOneInline();            // the same, inline (kz_step.h)
   uint32_t ExecOneOther();
   // Up to `count` steps of a go, each as ExecOne, ending after the first
   // step whose run state has more to say than "running" (a stop, a trace

@@ -8,6 +8,7 @@
 
 #include "kz_decode.h"
 #include "kz_disasm.h"
+#include "kz_step.h"
 #include "kziss/memory.h"
 #include "kziss/memory_ops.h"
 #include "pqdi.h"
@@ -203,7 +204,7 @@ int PqdiExecStepOverMCU(void) {
   StartRun(2);
   return 0;
 }
-int PqdiExecOneMCU(void) { return int(TheCore().ExecOne()); }
+int PqdiExecOneMCU(void) { return int(TheCore().ExecOneInline()); }
 int PqdiExecAbortMCU(void) {
   TheCore().Abort();
   return 0;

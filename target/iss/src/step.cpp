@@ -1,6 +1,7 @@
 // Exception and interrupt entry, the standby step, the software reset, run
 // start, one execution step and the run state the status entry reports.
 #include "kz_core.h"
+#include "kz_step.h"
 
 namespace kz::iss {
 
