@@ -26,10 +26,41 @@ uint32_t PPhash(std::string_view name) {
   return h;
 }
 
-PpMacro* PPsch_macro(std::string_view name) { return PPsch_macro(name, PPhash(name)); }
+namespace {
+
+// A filter over the names ever defined since the table was made, by first
+// and last character and length: most names of a line are no macro, and
+// the filter tells so without the bucket. (Names removed stay in it; that
+// only costs a bucket search.)
+uint64_t g_name_filter[16];
+
+uint32_t filter_bit(std::string_view name) {
+  return (static_cast<uint8_t>(name.front()) + 31u * static_cast<uint8_t>(name.back()) +
+          7u * static_cast<uint32_t>(name.size())) &
+         1023u;
+}
+
+bool maybe_defined(std::string_view name) {
+  if (name.empty()) return true;
+  const uint32_t b = filter_bit(name);
+  return (g_name_filter[b >> 6] >> (b & 63)) & 1u;
+}
+
+void note_defined(std::string_view name) {
+  if (name.empty()) return;
+  const uint32_t b = filter_bit(name);
+  g_name_filter[b >> 6] |= uint64_t{1} << (b & 63);
+}
+
+}  // namespace
+
+PpMacro* PPsch_macro(std::string_view name) {
+  if (!maybe_defined(name)) return nullptr;
+  return PPsch_macro(name, PPhash(name));
+}
 
 PpMacro* PPsch_macro(std::string_view name, uint32_t h) {
-  if (g_pp.buckets.empty()) return nullptr;
+  if (g_pp.buckets.empty() || !maybe_defined(name)) return nullptr;
   const std::vector<PpMacro*>& bucket = g_pp.buckets[h % kBuckets];
   for (PpMacro* m : bucket)
     if (m->hash == h && m->name == name) return m;
@@ -48,6 +79,7 @@ PpMacro* PPdef_macro(const PpDefinition& def, uint8_t predef) {
   m->body = def.body;
   PpMacro* raw = m.get();
   g_pp.buckets[m->hash % kBuckets].push_back(raw);
+  note_defined(raw->name);
   g_pp.macro_store.push_back(std::move(m));
   return raw;
 }
@@ -65,6 +97,7 @@ void PPpurge_macros() {
 }
 
 void PPfree_macros() {
+  for (uint64_t& w : g_name_filter) w = 0;
   g_pp.buckets.clear();
   g_pp.macro_store.clear();
   g_pp.bodies.clear();

@@ -277,7 +277,7 @@ void integer_digits(int base, size_t suffix_at, bool suffix) {
   bool overflow = false;
   // The digits are taken into the text in one piece.
   size_t end = g_tok.col;
-  for (int d; (d = AMhexdigit(at(end))) < base && !(suffix && end == suffix_at); ++end) {
+  for (int d; (d = TOKdigit_value(at(end))) < base && !(suffix && end == suffix_at); ++end) {
     value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
     if (value > 0xFFFFFFFFull) {
       overflow = true;

@@ -25,6 +25,18 @@ inline constexpr std::array<bool, 256> kNameChars = [] {
 }();
 // Whether c (a byte value; any other value is no name character) is one.
 inline bool TOKname_char(int c) { return c >= 0 && c < 256 && kNameChars[static_cast<size_t>(c)]; }
+// The value of a hexadecimal digit by byte, 16 for any other byte (as
+// AMhexdigit).
+inline constexpr std::array<uint8_t, 256> kDigitValues = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<size_t>(c)] = static_cast<uint8_t>(c >= '0' && c <= '9'   ? c - '0'
+                                                     : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                                            : 16);
+  return t;
+}();
+inline int TOKdigit_value(int c) { return c >= 0 && c < 256 ? kDigitValues[static_cast<size_t>(c)] : 16; }
 
 // Token kinds (any other kind is the code of a single character).
 inline constexpr uint32_t kTokName = 1;
