@@ -130,6 +130,12 @@ int op_code(uint32_t op) {
 // kTextHold is streamed (its frame written first and again at its end), so
 // that a large section is never held in memory and a small one costs no
 // seeks in the work file.
+// Buffers of the work file and the object (they are closed before the
+// object output ends).
+constexpr size_t kFileBuffer = size_t{64} << 10;
+char g_work_buffer[kFileBuffer];
+char g_object_buffer[kFileBuffer];
+
 class TextChunk {
  public:
   uint32_t size() const { return size_; }
@@ -749,6 +755,9 @@ void OBJwrite() {
   // the end of the run unless -@tmp keeps it.
   AMwork_ensure_name(kSlotObjectWork, ".otm");
   g_w.work = AMwork_open(kSlotObjectWork, "w+b");
+  // Records run from a few bytes to a few hundred: a larger buffer spares
+  // system calls.
+  std::setvbuf(g_w.work, g_work_buffer, _IOFBF, kFileBuffer);
   write_body();
   ERcounts(warnings, errors);
   if (errors && !g_run.test_mode) {
@@ -760,6 +769,7 @@ void OBJwrite() {
     return;
   }
   std::FILE* out = AMwork_open(kSlotObject, "wb");
+  std::setvbuf(out, g_object_buffer, _IOFBF, kFileBuffer);
   const OmfFileHeader h{3, 1, 5, {0x03, 0x02, 0x03, 0x07, 0x00, 0xFF}};
   check(omf_write_file_header_v2(out, &h));
   check(omf_write_name_area(out));
