@@ -114,9 +114,10 @@ void RUNprint_total() {
 namespace {
 
 // Bulk storage comes from regions mapped from the system and marked for
-// transparent huge pages: a large source then touches its records in
-// 2 MiB pages instead of taking a page fault for every 4 KiB, which costs
-// more than building the records. Fresh mappings are zeroed by the system;
+// transparent huge pages behind their first 2 MiB: a large source then
+// touches its records in 2 MiB pages instead of taking a page fault for
+// every 4 KiB, which costs more than building the records, and a small one
+// only the small pages it uses. Fresh mappings are zeroed by the system;
 // only the pages touched count towards the resident size.
 constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kRegionSize = size_t{32} << 20;
@@ -170,7 +171,9 @@ class BulkArena {
     if (start + size < at + size + kHugePage)
       ::munmap(reinterpret_cast<void*>(start + size), at + size + kHugePage - (start + size));
     const Region r{reinterpret_cast<void*>(start), size};
-    (void)::madvise(r.base, r.size, MADV_HUGEPAGE);  // a plain mapping serves as well
+    // The first 2 MiB stay in small pages, so that a small source touches
+    // only what it uses; a plain mapping serves as well.
+    (void)::madvise(static_cast<uint8_t*>(r.base) + kHugePage, r.size - kHugePage, MADV_HUGEPAGE);
     regions_.push_back(r);
     in_use_ = regions_.size();
     enter(r);
