@@ -18,6 +18,7 @@
 
 #include "kzasm/messages.h"
 #include "kzasm/osy.h"
+#include "kzasm/symtab.h"
 
 namespace kzasm {
 
@@ -109,6 +110,12 @@ class PointerTable {
     std::vector<Entry>().swap(slots_);
     count_ = 0;
   }
+  // Room for n keys without growing.
+  void reserve(size_t n) {
+    size_t size = slots_.empty() ? 1024 : slots_.size();
+    while (n * 4 > size * 3) size *= 2;
+    if (size > slots_.size()) rehash(size);
+  }
 
  private:
   struct Entry {
@@ -121,10 +128,11 @@ class PointerTable {
     while (slots_[i].key && slots_[i].key != key) i = (i + 1) & mask;
     return i;
   }
-  void grow() {
+  void grow() { rehash(slots_.empty() ? 1024 : slots_.size() * 2); }
+  void rehash(size_t size) {
     std::vector<Entry> old;
     old.swap(slots_);
-    slots_.resize(old.empty() ? 1024 : old.size() * 2);
+    slots_.resize(size);
     for (const Entry& e : old)
       if (e.key) slots_[probe(e.key)] = e;
   }
@@ -386,6 +394,8 @@ void OSYbegin(uint32_t mode) {
   OSYend();
   g_osy.recording = true;
   g_osy.mode = mode;
+  // Labels are symbols: their table is made once.
+  g_osy.labels.reserve(SYMcount());
 }
 
 void OSYend() {
