@@ -371,7 +371,8 @@ void number() {
 void name() {
   Token& t = g_tok.tok;
   size_t end = g_tok.col;
-  while (is_name_char(at(end))) ++end;
+  // The line's own terminating NUL ends the run.
+  for (const char* l = g_tok.line.c_str(); is_name_char(static_cast<uint8_t>(l[end]));) ++end;
   g_tok.text.append(g_tok.line, g_tok.col, end - g_tok.col);
   g_tok.col = end;
   set_text();
@@ -554,7 +555,7 @@ void scan() {
   } else if (is_digit(c)) {
     number();
     return;
-  } else if (std::strchr("<>=!&|", c)) {
+  } else if (c == '<' || c == '>' || c == '=' || c == '!' || c == '&' || c == '|') {
     static const struct {
       char a, b;
       uint32_t kind;
