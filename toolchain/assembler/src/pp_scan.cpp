@@ -78,6 +78,15 @@ struct Quick {
       }
       if (p >= n) return t;
       const char c = s[p];
+      if (is_name_char(static_cast<unsigned char>(c))) {
+        const size_t b = p;
+        while (++p < n && is_name_char(static_cast<unsigned char>(s[p]))) {
+        }
+        t.kind = kTkIdent;
+        t.at = b;
+        t.len = p - b;
+        return t;
+      }
       if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
         ++p;
       } else if (is_joint(s, p)) {
@@ -87,13 +96,6 @@ struct Quick {
         p += 2;
       } else if (line_comment_at(s, p, true)) {
         p = n;
-        return t;
-      } else if (is_name_char(static_cast<unsigned char>(c))) {
-        const size_t b = p;
-        while (p < n && is_name_char(static_cast<unsigned char>(s[p]))) ++p;
-        t.kind = kTkIdent;
-        t.at = b;
-        t.len = p - b;
         return t;
       } else if (is_dbcs_at(s, p)) {
         t.kind = kTkDbcs;
