@@ -35,7 +35,7 @@ uint16_t noRegister(const char*) { return 0xFFFF; }
 int noRegisterAddress(uint16_t, TargetAddress*) { return 2; }
 int noFrameRegister(uint16_t, TargetAddress*) { return -1; }
 int noRegisterRead(uint16_t, uint32_t*) { return -1; }
-int zeroRegisterWrite(uint16_t, uint32_t) { return 0; }
+int noRegisterWrite(uint16_t, uint32_t) { return -1; }
 const char* noRegisterName(uint16_t) { return nullptr; }
 uint32_t noRunArgument() { return 0; }
 int eventModeFine(uint32_t) { return 0; }
@@ -64,7 +64,7 @@ constexpr EngineServices kDefaults = {
     zeroMap, zeroMap, zeroMapCheck, answer0, zeroU32, zeroPtr,
     zeroU32, zeroPtr, answer0, zeroCount, zeroCount, zeroSearch,
     answer0, answer0, answer0, answer0, answer0, answer0,
-    noRegister, noRegisterAddress, noFrameRegister, noRegisterRead, zeroRegisterWrite,
+    noRegister, noRegisterAddress, noFrameRegister, noRegisterRead, noRegisterWrite,
     noRegisterName, noRunArgument, eventModeFine,
     autoMapForSimulator, answer0,
     nullptr, 0,

@@ -167,6 +167,17 @@ TEST_F(Address, InterruptFlag) {
   EXPECT_EQ(dbgGetErrorCount(), 0);
 }
 
+// Without a bound back-end a register can be neither read nor written:
+// both report the failure instead of a write that silently did nothing.
+TEST_F(Address, RegistersWithoutBackEndFail) {
+  engSetServices(nullptr);
+  uint32_t v = 7;
+  EXPECT_EQ(engServices().readRegister(REG_I_FLAG, &v), -1);
+  EXPECT_EQ(engServices().writeRegister(REG_I_FLAG, 1), -1);
+  EXPECT_EQ(urSetIFlag(), -1);
+  EXPECT_EQ(v, 7u);
+}
+
 TEST_F(Address, SymbolLocations) {
   SymbolRecord s{};
   s.value = 0x2000;
