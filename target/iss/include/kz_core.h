@@ -143,7 +143,7 @@ class Core {
   void RunStart(int mode);             // go 0, step 1, step over 2
   uint32_t ExecOne();                  // one PqdiExecOneMCU
   uint32_t ExecOneInline();            // the same, inline (kz_step.h)
-  uint32_t ExecOneOther();
+  uint32_t ExecOneOther();             // ExecOne after a stop, in standby or with T set
   // Up to `count` steps of a go, each as ExecOne, ending after the first
   // step whose run state has more to say than "running" (a stop, a trace
   // trap, standby, an abort; any step of a step or step over); the caller
