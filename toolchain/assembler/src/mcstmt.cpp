@@ -9,7 +9,6 @@
 #include "kzasm/encode.h"
 #include "kzasm/expr.h"
 #include "kzasm/mcgen.h"
-#include "kzasm/mp.h"
 #include "kzasm/osy.h"
 #include "kzasm/runtime.h"
 #include "kzasm/stmt.h"
@@ -480,17 +479,29 @@ InstructionNode* MCunpack_record(const InstrRecord& r) {
 
 void MCstore_instruction(InstructionNode* node) {
   InstrRecord r = record_for(node);
-  if (!MPsettings_from_options().enabled) {
-    r.slot = nullptr;
-    r.held = kHeldFields;
-    if (MCpack_record(r, *node)) {
-      ISAfree_node(node);
-    } else {
-      r.slot = node;
-      r.held = kHeldNode;
-    }
+  r.slot = nullptr;
+  r.held = kHeldFields;
+  if (MCpack_record(r, *node)) {
+    ISAfree_node(node);
+  } else {
+    r.slot = node;
+    r.held = kHeldNode;
   }
   STMinstruction(r);
+}
+
+void MCpack_node_of(StmtNode* n) {
+  InstrRecord* r = record_of(n);
+  if (!r || r->held != kHeldNode || r->code_length) return;
+  auto* node = static_cast<InstructionNode*>(r->slot);
+  r->slot = nullptr;
+  r->held = kHeldFields;
+  if (MCpack_record(*r, *node)) {
+    ISAfree_node(node);
+  } else {
+    r->slot = node;
+    r->held = kHeldNode;
+  }
 }
 
 void MCsettle_node(StmtNode* n) {

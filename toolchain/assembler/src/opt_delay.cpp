@@ -307,6 +307,8 @@ struct Pass {
         hazards();
       }
     }
+    // The run is done with: its nodes wait packed for the back end.
+    for (Instr& x : run) MCpack_node_of(x.node);
     run.clear();
   }
 };
@@ -376,6 +378,9 @@ void MPrun(const MpSettings& s) {
   }
   pass.process();
   g_moves += pass.moves;
+  // Statements that were in no run.
+  for (StmtNode* n = STMhead(); n; n = n->next)
+    if (n->kind == kNodeInstruction) MCpack_node_of(n);
 }
 
 void MPphase() {

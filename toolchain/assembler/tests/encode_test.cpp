@@ -433,13 +433,10 @@ TEST_F(PackedNodeTest, PackedNodesComeBackFieldForField) {
 TEST_F(PackedNodeTest, RecordsStayPackedUntilAPhaseAsksForTheNode) {
   struct Case {
     const char* line;
-    bool hazard;  // the delay-slot pass reads the nodes: they stay as they are
     uint8_t held;
   };
-  for (const Case c : {Case{"MOV R1,R6", false, kHeldPackedInPlace},
-                       Case{"LDI:32 #0x12345678,R8", false, kHeldPackedInPlace},
-                       Case{"LD @(R14,-8),R3", false, kHeldPackedApart}, Case{"LD @(R14,-8),R3", true, kHeldNode}}) {
-    g_cpu.hazard = c.hazard;
+  for (const Case c : {Case{"MOV R1,R6", kHeldPackedInPlace}, Case{"LDI:32 #0x12345678,R8", kHeldPackedInPlace},
+                       Case{"LD @(R14,-8),R3", kHeldPackedApart}}) {
     InstructionNode* parsed = parse(c.line);
     ASSERT_NE(parsed, nullptr);
     const std::string expected = dump_node(*parsed);
@@ -459,11 +456,12 @@ TEST_F(PackedNodeTest, RecordsStayPackedUntilAPhaseAsksForTheNode) {
     EXPECT_EQ(n->payload.instr->held, kHeldNode);
     EXPECT_EQ(MCnode_of(n), node);
     EXPECT_EQ(dump_node(*node), expected) << c.line;
+    MCpack_node_of(STMcurrent());
+    EXPECT_EQ(n->payload.instr->held, c.held) << c.line;
     STMadd_pending_lines(1);
     STMfinish_line();
     FOPset_node_consumer([](InstructionNode* x) { sink_->push_back(x); });
   }
-  g_cpu.hazard = false;
   output();
 }
 

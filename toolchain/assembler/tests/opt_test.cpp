@@ -42,7 +42,8 @@ class OptTest : public kzasm_test::IsaFixture {
       StmtNode* last = nullptr;
       for (StmtNode* n = STMhead(); n; n = n->next)
         if (n->kind == kNodeInstruction) last = n;
-      if (InstructionNode* node = MCnode_of(last)) operands_[node] = line.find(' ') == std::string::npos ? "" : line.substr(line.find(' '));
+      if (MCnode_of(last))
+        operands_[last->payload.instr] = line.find(' ') == std::string::npos ? "" : line.substr(line.find(' '));
     }
     output();
   }
@@ -50,8 +51,7 @@ class OptTest : public kzasm_test::IsaFixture {
   std::vector<std::string> program() {
     std::vector<std::string> out;
     for (StmtNode* n = STMhead(); n; n = n->next)
-      if (InstructionNode* node = MCnode_of(n))
-        out.push_back(std::string(MCmnemonic_name(n->payload.instr->id)) + operands_[node]);
+      if (MCnode_of(n)) out.push_back(std::string(MCmnemonic_name(n->payload.instr->id)) + operands_[n->payload.instr]);
     return out;
   }
   // The code words of the list as the back end encodes it.
@@ -74,7 +74,9 @@ class OptTest : public kzasm_test::IsaFixture {
     for (StmtNode* n = STMfirst(); n; n = STMnext()) MPwarn_statement(n, s, prev);
     return output();
   }
-  std::map<InstructionNode*, std::string> operands_;
+  // By record: a statement's record moves with it, its node may be packed
+  // and rebuilt.
+  std::map<const InstrRecord*, std::string> operands_;
 };
 
 struct Case {
@@ -130,6 +132,25 @@ TEST_F(OptTest, FilledSlotEncodesAndWarns) {
   EXPECT_NE(w.find("W1704A"), std::string::npos) << w;
   EXPECT_NE(w.find("W1706A"), std::string::npos) << w;
   EXPECT_EQ(w.find("W1708A"), std::string::npos) << w;
+}
+
+// The pass rebuilds the nodes it reads and packs them again once it is done
+// with them, those of runs and those of no run alike; the back end rebuilds
+// them for its encoding.
+TEST_F(OptTest, NodesWaitPackedAfterThePass) {
+  build({"LD @R1,R2", "ADD R2,R3", "RET", "ADD R5,R6", "JMP:D @R3", "NOP", "MOV R4,R5"});
+  g_run.phase = kPhaseMP;
+  MPrun(level(2, true));
+  size_t count = 0;
+  for (StmtNode* n = STMhead(); n; n = n->next) {
+    if (n->kind != kNodeInstruction) continue;
+    ++count;
+    EXPECT_TRUE(n->payload.instr->held == kHeldPackedInPlace || n->payload.instr->held == kHeldPackedApart)
+        << MCmnemonic_name(n->payload.instr->id);
+  }
+  EXPECT_EQ(count, 6u);  // the NOP of the slot is gone
+  EXPECT_EQ(program(), (std::vector<std::string>{"LD @R1,R2", "ADD R2,R3", "RET", "JMP:D @R3", "ADD R5,R6",
+                                                 "MOV R4,R5"}));
 }
 
 TEST_F(OptTest, HazardMarksAtLevelZero) {

@@ -106,9 +106,11 @@ struct InstrRecord;
 // ---- The statement list's side ----
 // Parser consumer: the current statement becomes an instruction record
 // that holds the node (record id = mnemonic index + 1, as id 1 is the NOP
-// placeholder; 2 bytes until encoded). Without the delay-slot pass the
-// node is kept packed (MCpack_record) until a phase asks for it.
+// placeholder; 2 bytes until encoded). The node is kept packed
+// (MCpack_record) until a phase asks for it.
 void MCstore_instruction(InstructionNode* node);
+// A statement not yet encoded packs the node a phase asked for again.
+void MCpack_node_of(StmtNode* n);
 // Keeps a node in a record (not yet encoded, holding no node) in packed
 // form, with every field of the node and of what it owns; false when the
 // node does not fit it. The node rebuilt from a packed record, or null.
