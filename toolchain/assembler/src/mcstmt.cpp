@@ -102,9 +102,10 @@ class StatementHost : public McHost {
 StatementHost g_host;
 
 // ---- Packed nodes ----
-// A parsed node that only waits for its encoding (between the front end
-// and the back end without the delay-slot pass, and between the encodings
-// of a statement that waits for values) is kept as a short byte string
+// A parsed node that only waits for its encoding (from the front end to
+// the back end, the delay-slot pass rebuilding the nodes of a run while it
+// works on it, and between the encodings of a statement that waits for
+// values) is kept as a short byte string
 // instead of the node with its operand descriptors, terms, expression
 // records and item lists (a few hundred bytes on a large source). Every
 // field goes in: register operands and small constants in short forms,
@@ -478,16 +479,8 @@ InstructionNode* MCunpack_record(const InstrRecord& r) {
 }
 
 void MCstore_instruction(InstructionNode* node) {
-  InstrRecord r = record_for(node);
-  r.slot = nullptr;
-  r.held = kHeldFields;
-  if (MCpack_record(r, *node)) {
-    ISAfree_node(node);
-  } else {
-    r.slot = node;
-    r.held = kHeldNode;
-  }
-  STMinstruction(r);
+  STMinstruction(record_for(node));
+  MCpack_node_of(STMcurrent());
 }
 
 void MCpack_node_of(StmtNode* n) {
