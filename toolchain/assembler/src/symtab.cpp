@@ -87,14 +87,23 @@ void index_grow() {
     for (AsmSymbol* s = g_sym.heads[c]; s; s = s->next) index_put(s);
 }
 
+// Whether the symbol's name is the length bytes of name (short names
+// compared in place).
+inline bool same_name(const AsmSymbol* s, const char* name, uint32_t length) {
+  if (s->name.length != length) return false;
+  if (length > 16) return std::memcmp(s->name.data, name, length) == 0;
+  for (uint32_t i = 0; i < length; ++i)
+    if (s->name.data[i] != name[i]) return false;
+  return true;
+}
+
 AsmSymbol* lookup(const char* name, uint32_t length, uint32_t hash) {
   AsmSymbol* c = g_sym.last;
-  if (c && c->hash == hash && c->name.length == length && std::memcmp(c->name.data, name, length) == 0)
-    return c;
+  if (c && c->hash == hash && same_name(c, name, length)) return c;
   const SymIndex& x = g_sym.index;
   if (!x.slots) return nullptr;
   for (uint32_t i = slot_of(hash); AsmSymbol* s = x.slots[i]; i = (i + 1) & x.mask) {
-    if (s->hash == hash && s->name.length == length && std::memcmp(s->name.data, name, length) == 0) {
+    if (s->hash == hash && same_name(s, name, length)) {
       g_sym.last = s;
       return s;
     }
