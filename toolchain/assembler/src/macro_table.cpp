@@ -28,39 +28,21 @@ uint32_t PPhash(std::string_view name) {
 
 namespace {
 
-// A filter over the names ever defined since the table was made, by first
-// and last character and length: most names of a line are no macro, and
-// the filter tells so without the bucket. (Names removed stay in it; that
-// only costs a bucket search.)
-uint64_t g_name_filter[16];
-
-uint32_t filter_bit(std::string_view name) {
-  return (static_cast<uint8_t>(name.front()) + 31u * static_cast<uint8_t>(name.back()) +
-          7u * static_cast<uint32_t>(name.size())) &
-         1023u;
-}
-
-bool maybe_defined(std::string_view name) {
-  if (name.empty()) return true;
-  const uint32_t b = filter_bit(name);
-  return (g_name_filter[b >> 6] >> (b & 63)) & 1u;
-}
-
 void note_defined(std::string_view name) {
   if (name.empty()) return;
-  const uint32_t b = filter_bit(name);
+  const uint32_t b = PPname_filter_bit(name);
   g_name_filter[b >> 6] |= uint64_t{1} << (b & 63);
 }
 
 }  // namespace
 
 PpMacro* PPsch_macro(std::string_view name) {
-  if (!maybe_defined(name)) return nullptr;
+  if (!PPmaybe_macro(name)) return nullptr;
   return PPsch_macro(name, PPhash(name));
 }
 
 PpMacro* PPsch_macro(std::string_view name, uint32_t h) {
-  if (g_pp.buckets.empty() || !maybe_defined(name)) return nullptr;
+  if (g_pp.buckets.empty() || !PPmaybe_macro(name)) return nullptr;
   const std::vector<PpMacro*>& bucket = g_pp.buckets[h % kBuckets];
   for (PpMacro* m : bucket)
     if (m->hash == h && m->name == name) return m;

@@ -289,6 +289,22 @@ uint32_t PPeval_expr(bool* is_signed, bool* failed);
 // ---- Macros (macro_table.cpp) ----
 void PPinit_macros();
 void PPfree_macros();
+// A filter over the names ever defined since the table was made, by first
+// and last character and length: most names of a line are no macro, and
+// the filter tells so without the bucket. (Names removed stay in it; that
+// only costs a bucket search.)
+inline uint64_t g_name_filter[16];
+inline uint32_t PPname_filter_bit(std::string_view name) {
+  return (static_cast<uint8_t>(name.front()) + 31u * static_cast<uint8_t>(name.back()) +
+          7u * static_cast<uint32_t>(name.size())) &
+         1023u;
+}
+// False when no macro can have the name.
+inline bool PPmaybe_macro(std::string_view name) {
+  if (name.empty()) return true;
+  const uint32_t b = PPname_filter_bit(name);
+  return (g_name_filter[b >> 6] >> (b & 63)) & 1u;
+}
 uint32_t PPhash(std::string_view name);
 PpMacro* PPsch_macro(std::string_view name);
 // The same with the name's PPhash.

@@ -464,7 +464,8 @@ bool PPexpand_plain(std::string& s, size_t from, bool keep) {
         for (uint32_t k = 1; e < n && is_name_char(static_cast<unsigned char>(r[e])); ++e, ++k)
           h += static_cast<uint32_t>(static_cast<unsigned char>(r[e])) << (8 * (k % 4));
       }
-      const PpMacro* m = PPsch_macro(std::string_view(r + i, e - i), h);
+      const std::string_view name(r + i, e - i);
+      const PpMacro* m = PPmaybe_macro(name) ? PPsch_macro(name, h) : nullptr;
       if (m && m->kind != kMacBlock) return false;
     } else if (uc >= 0x80 || c == '\\' || c == '\n' || c == '/' || c == ';' || c == '!') {
       if (c == '/' && e < n && r[e] == '/') {
