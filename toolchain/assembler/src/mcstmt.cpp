@@ -125,6 +125,15 @@ constexpr uint8_t kFormRegister = 0x10;  // mode, group, register
 constexpr uint8_t kFormConstant = 0x20;  // mode, flags, bits, value
 constexpr uint8_t kFormTerms = 0x30;     // count, depth, mode, terms
 
+// Bit i set for each non-zero byte i of the word as it lies in memory: the
+// top bit of each byte marks it, and one multiplication gathers the marks.
+static_assert(std::endian::native == std::endian::little, "bytes of a word in memory order");
+uint32_t nonzero_bytes(uint64_t w) {
+  constexpr uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t high = (((w & kLow) + kLow) | w) & ~kLow;
+  return static_cast<uint32_t>(((high >> 7) * 0x0102040810204080ull) >> 56);
+}
+
 class Packer {
  public:
   void byte(uint32_t b) {
@@ -139,12 +148,13 @@ class Packer {
       return;
     }
     uint8_t* mask = buf_ + used_;
-    std::memset(mask, 0, masks);
     used_ += masks;
-    for (size_t i = 0; i < n; ++i) {
-      if (!raw[i]) continue;
-      mask[i / 8] = static_cast<uint8_t>(mask[i / 8] | (1u << (i % 8)));
-      buf_[used_++] = raw[i];
+    for (size_t m = 0; m < masks; ++m) {
+      uint64_t w = 0;
+      std::memcpy(&w, raw + m * 8, n - m * 8 < 8 ? n - m * 8 : 8);
+      const uint32_t bits = nonzero_bytes(w);
+      mask[m] = static_cast<uint8_t>(bits);
+      for (uint32_t b = bits; b; b &= b - 1) buf_[used_++] = raw[m * 8 + std::countr_zero(b)];
     }
   }
   void fail() { ok_ = false; }
