@@ -97,7 +97,41 @@ inline bool same_name(const AsmSymbol* s, const char* name, uint32_t length) {
   return true;
 }
 
+// The answers of recent look-ups of short names, found or not, by hash:
+// the names a source repeats (mnemonics, registers, its labels) are
+// answered from here without the index. Making a symbol replaces the
+// entry of its hash; clearing the table clears them all.
+struct RecentName {
+  bool valid = false;
+  uint8_t length = 0;
+  uint32_t hash = 0;
+  AsmSymbol* sym = nullptr;  // null: no such symbol
+  char name[16] = {};
+};
+constexpr uint32_t kRecentNames = 1024;
+RecentName g_recent[kRecentNames];
+
+void recent_clear() {
+  for (RecentName& r : g_recent) r.valid = false;
+}
+
+void recent_put(const char* name, uint32_t length, uint32_t hash, AsmSymbol* sym) {
+  if (length > sizeof RecentName::name) return;
+  RecentName& r = g_recent[hash & (kRecentNames - 1)];
+  r.valid = true;
+  r.length = static_cast<uint8_t>(length);
+  r.hash = hash;
+  r.sym = sym;
+  std::memcpy(r.name, name, length);
+}
+
 AsmSymbol* lookup(const char* name, uint32_t length, uint32_t hash) {
+  const RecentName& r = g_recent[hash & (kRecentNames - 1)];
+  if (r.valid && r.hash == hash && r.length == length) {
+    uint32_t i = 0;
+    while (i < length && r.name[i] == name[i]) ++i;
+    if (i == length) return r.sym;
+  }
   AsmSymbol* c = g_sym.last;
   if (c && c->hash == hash && same_name(c, name, length)) return c;
   const SymIndex& x = g_sym.index;
@@ -105,9 +139,11 @@ AsmSymbol* lookup(const char* name, uint32_t length, uint32_t hash) {
   for (uint32_t i = slot_of(hash); AsmSymbol* s = x.slots[i]; i = (i + 1) & x.mask) {
     if (s->hash == hash && same_name(s, name, length)) {
       g_sym.last = s;
+      recent_put(name, length, hash, s);
       return s;
     }
   }
+  recent_put(name, length, hash, nullptr);
   return nullptr;
 }
 
@@ -128,6 +164,7 @@ AsmSymbol* create(const char* name, uint32_t length, uint32_t hash) {
   if (!g_sym.index.slots || g_sym.count > (g_sym.index.mask + 1) / 2) index_grow();
   else index_put(s);
   g_sym.last = s;
+  recent_put(name, length, hash, s);
   return s;
 }
 
@@ -167,6 +204,7 @@ void SYMset_position_source(bool (*fn)(SymPosition& out)) { g_sym.position = fn;
 
 void SYMinit() {
   index_free();
+  recent_clear();
   auto position = g_sym.position;
   g_sym.~SymTable();
   new (&g_sym) SymTable{};
@@ -182,6 +220,7 @@ void SYMfree() {
   g_sym.last = nullptr;
   g_sym.count = 0;
   index_free();
+  recent_clear();
 }
 
 uint32_t SYMhash(const char* name, uint32_t length) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kzasm/options.h"
 #include "kzasm/sections.h"
@@ -37,6 +38,36 @@ TEST_F(SymtabTest, NamesDifferingInCaseAreTwoSymbols) {
   EXPECT_EQ(SYMfind("abc"), upper);
   EXPECT_EQ(SYMfind("Abd"), nullptr);
   EXPECT_EQ(SYMhash("ab", 2), 'a' * 65599u + 'b');
+}
+
+// Look-ups are answered from the recent names by hash: a name found
+// missing and made afterwards is found, names sharing an entry
+// stay apart, and a new table forgets the old answers.
+TEST_F(SymtabTest, RecentAnswersFollowTheTable) {
+  EXPECT_EQ(SYMfind("LATER"), nullptr);
+  AsmSymbol* later = nullptr;
+  EXPECT_EQ(SYMenter("LATER", &later), 0);
+  EXPECT_EQ(SYMfind("later"), later);
+  // Many short names over the entries, each found again as itself; then
+  // long names, which the recent names do not keep.
+  std::vector<AsmSymbol*> made;
+  for (int i = 0; i < 5000; ++i) {
+    AsmSymbol* s = nullptr;
+    const std::string n = "N" + std::to_string(i);
+    EXPECT_EQ(SYMfind_name(n.c_str()), nullptr);
+    ASSERT_EQ(SYMenter(n.c_str(), &s), 0);
+    made.push_back(s);
+  }
+  for (int i = 4999; i >= 0; --i) EXPECT_EQ(SYMfind_name(("N" + std::to_string(i)).c_str()), made[i]);
+  const std::string long_name(40, 'L');
+  EXPECT_EQ(SYMfind_name(long_name.c_str()), nullptr);
+  AsmSymbol* l = nullptr;
+  EXPECT_EQ(SYMenter(long_name.c_str(), &l), 0);
+  EXPECT_EQ(SYMfind_name(long_name.c_str()), l);
+  SYMfree();
+  SYMinit();
+  EXPECT_EQ(SYMfind("LATER"), nullptr);
+  EXPECT_EQ(SYMfind_name("N7"), nullptr);
 }
 
 TEST_F(SymtabTest, DefinitionsAndReferences) {
