@@ -24,10 +24,19 @@ uint32_t reg(uint32_t i) { return g_enc_ops[i].reg; }
 
 bool is_absolute(const EncoderOperand& o) { return o.cls == 0; }
 
-// Evaluates an operand expression into its class and value.
-void evaluate(EncoderOperand& o) {
-  o.cls = BMGeval(o.expr);
-  o.value = o.cls == 0 ? BMGexp_value(o.expr) : 0;
+// Evaluates an operand expression into its class and value; true when
+// the value stands as it is for the range check (evaluated without error).
+bool evaluate(EncoderOperand& o) {
+  bool fresh = false;
+  o.cls = BMGeval_value(o.expr, o.value, fresh);
+  return fresh;
+}
+
+// The range check of an absolute operand just evaluated.
+void check_range(uint32_t i, int sign, uint32_t width, const EncoderOperand& o, bool fresh) {
+  if (!is_absolute(o)) return;
+  if (fresh) BMGchk_range_value(i, sign, width, o.expr, o.value);
+  else BMGchk_range(i, sign, width, o.expr);
 }
 
 // A field of width bits at bit position pos of base, holding the value
@@ -87,10 +96,6 @@ uint8_t reverse8(uint32_t b) {
 
 uint32_t fpu_channel() { return g_cpu.fpu_channel < 0 ? 0u : static_cast<uint32_t>(g_cpu.fpu_channel) & 15u; }
 
-void range_checked(uint32_t i, uint32_t sign) {
-  EncoderOperand& o = opnd(i);
-  if (is_absolute(o)) BMGchk_range(i, static_cast<int>(sign), o.width, o.expr);
-}
 
 constexpr EncoderFn kEncoders[] = {
 #define KZ_ENCODER(name) enc_##name,
@@ -154,8 +159,8 @@ int CPUset_immediate(uint32_t i, uint32_t sign, uint32_t width, ExprRecord* e) {
   o.sign = static_cast<uint8_t>(sign);
   o.width = static_cast<uint8_t>(width);
   o.expr = e;
-  evaluate(o);
-  if (is_absolute(o)) BMGchk_range(i, static_cast<int>(sign), width, e);
+  const bool fresh = evaluate(o);
+  check_range(i, static_cast<int>(sign), width, o, fresh);
   return 0;
 }
 
@@ -199,8 +204,8 @@ int CPUset_memory(uint32_t i, uint32_t sign, uint32_t kind, uint32_t, uint32_t c
       if (rule & 1) o.expr->flags |= kExprSigned;
       else o.expr->flags &= static_cast<uint8_t>(~kExprSigned);
     }
-    evaluate(o);
-    range_checked(i, rule);
+    const bool fresh = evaluate(o);
+    check_range(i, static_cast<int>(rule), o.width, o, fresh);
   };
   switch (kind) {
     case 25: case 35: case 41:

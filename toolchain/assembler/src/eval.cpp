@@ -698,8 +698,12 @@ void AMexp_setconst(ExprRecord* record, uint32_t value) {
 }
 
 int AMexp_absval(ExprRecord* record, uint32_t* value) {
-  const int e = AMexp_eval(record);
-  if (e != 0 || AMexp_kind(record) != kExpAbsolute) return 0;
+  if (AMexp_eval(record) != 0) return 0;
+  return AMexp_value_of(record, value);
+}
+
+int AMexp_value_of(ExprRecord* record, uint32_t* value) {
+  if (AMexp_kind(record) != kExpAbsolute) return 0;
   const ExprItem* w = work_list(record);
   if (value) *value = w ? w[0].w[0] : 0;
   return 1;

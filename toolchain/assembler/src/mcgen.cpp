@@ -187,7 +187,12 @@ int BMGexp_class(ExprRecord* e) {
   return (e->flags & kExprForward) ? 3 : 1;
 }
 
-int BMGeval(ExprRecord* e) {
+namespace {
+
+// BMGeval; fresh is set when the record was evaluated just now without an
+// error, so that its working list holds what evaluating it again would give.
+int eval_record(ExprRecord* e, bool& fresh) {
+  fresh = false;
   if (!e) return 0;
   if (e->flags & kExprError) return 0;
   if ((e->flags & kExprUndefined) && !(e->flags & (kExprForward | kExprBuilt))) return 2;
@@ -205,7 +210,27 @@ int BMGeval(ExprRecord* e) {
     e->flags |= kExprError;
     return 0;
   }
+  fresh = rc == 0;
   return BMGexp_class(e);
+}
+
+}  // namespace
+
+int BMGeval(ExprRecord* e) {
+  bool fresh = false;
+  return eval_record(e, fresh);
+}
+
+int BMGeval_value(ExprRecord* e, uint32_t& value, bool& fresh) {
+  const int cls = eval_record(e, fresh);
+  value = 0;
+  if (cls != 0) return cls;
+  if (!fresh) {
+    value = BMGexp_value(e);
+  } else if (!AMexp_value_of(e, &value)) {
+    value = 0;
+  }
+  return 0;
 }
 
 // Taking the value evaluates the record again, which clears its error mark;
@@ -263,7 +288,13 @@ bool BMGin_range(uint32_t sign, uint32_t width, uint32_t value) {
 int BMGchk_range(uint32_t operand, int sign, uint32_t width, ExprRecord* e) {
   if (!e) return 0;
   const uint32_t rule = sign < 0 ? ((e->flags & kExprSigned) ? 1u : 0u) : static_cast<uint32_t>(sign);
-  if (BMGin_range(rule, width, BMGexp_value(e))) return 0;
+  return BMGchk_range_value(operand, static_cast<int>(rule), width, e, BMGexp_value(e));
+}
+
+int BMGchk_range_value(uint32_t operand, int sign, uint32_t width, ExprRecord* e, uint32_t value) {
+  if (!e) return 0;
+  const uint32_t rule = sign < 0 ? ((e->flags & kExprSigned) ? 1u : 0u) : static_cast<uint32_t>(sign);
+  if (BMGin_range(rule, width, value)) return 0;
   if (e->flags & kExprError) return 2;
   const int level = AMopt_given(kOptOverflowWarn) ? 1 : 2;
   BMGmsg_operand(level, 541, operand);

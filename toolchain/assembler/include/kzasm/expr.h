@@ -141,6 +141,8 @@ int AMexp_last_kind();
 uint32_t AMexp_reloc(ExprRecord* record, AsmSection** section, uint32_t* kind);
 void AMexp_setconst(ExprRecord* record, uint32_t value);
 int AMexp_absval(ExprRecord* record, uint32_t* value);
+// AMexp_absval of a record evaluated without an error just before.
+int AMexp_value_of(ExprRecord* record, uint32_t* value);
 // Record building for the encoders; list 0 the parsed list, 1 the working
 // list.
 ExprItem* AMexp_grow(ExprRecord* record, int list, uint32_t n);

@@ -71,6 +71,10 @@ void BMGmsg(int level, uint32_t number, const char* text);
 void BMGmsg_operand(int level, uint32_t number, uint32_t operand);
 // 0 absolute, 1 relocatable, 2 undefined or external, 3 forward reference.
 int BMGeval(ExprRecord* e);
+// BMGeval, and for class 0 the value BMGexp_value gives; fresh when the
+// record was evaluated without an error, so that the value stands without
+// evaluating it again.
+int BMGeval_value(ExprRecord* e, uint32_t& value, bool& fresh);
 int BMGexp_class(ExprRecord* e);
 uint32_t BMGexp_value(ExprRecord* e);
 int BMGtest_bits(ExprRecord* e, uint32_t mask);
@@ -81,6 +85,8 @@ bool BMGin_range(uint32_t sign, uint32_t width, uint32_t value);
 uint32_t BMGrange_limit(uint32_t sign, uint32_t width, int high);
 // 0 in range, 1 warning given, 2 error given (or already marked).
 int BMGchk_range(uint32_t operand, int sign, uint32_t width, ExprRecord* e);
+// BMGchk_range with the value of the record already at hand.
+int BMGchk_range_value(uint32_t operand, int sign, uint32_t width, ExprRecord* e, uint32_t value);
 uint32_t BMGoperand_info(uint32_t operand);
 // Copies only in the code-generation phases; null otherwise.
 InstructionNode* BMGcopy_node(const InstructionNode& node);
