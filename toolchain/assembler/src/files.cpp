@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -36,38 +37,62 @@ void FileBlocks::close() {
   fp_ = nullptr;
   blocks_.clear();
   next_ = 0;
+  next_off_ = 0;
   buf_.clear();
   pos_ = 0;
   done_ = true;
 }
 
 size_t FileBlocks::refill(size_t n) {
-  buf_.erase(0, pos_);
-  pos_ = 0;
-  while (buf_.size() < n && !done_) {
-    if (fp_) {
+  if (fp_) {
+    buf_.erase(0, pos_);
+    pos_ = 0;
+    while (buf_.size() < n && !done_) {
       const size_t at = buf_.size();
       buf_.resize(at + kBlockBytes);
       const size_t got = std::fread(buf_.data() + at, 1, kBlockBytes, fp_);
       buf_.resize(at + got);
       if (got == 0) done_ = true;
-    } else if (next_ < blocks_.size()) {
-      std::string& b = blocks_[next_++];
-      if (buf_.empty()) {
-        buf_.swap(b);
-      } else {
-        // The rest of the window and the block, in a buffer of their size.
-        std::string joined;
-        joined.reserve(buf_.size() + b.size());
-        joined.append(buf_).append(b);
-        buf_.swap(joined);
-      }
-      std::string().swap(b);
-    } else {
-      done_ = true;
     }
+    return buf_.size();
   }
-  return buf_.size();
+  // Blocks are read in place. Where a read runs over a block's end, the
+  // window's rest and the first bytes of the next block are joined in a
+  // small seam; once the reader is back inside that block, the block itself
+  // becomes the window.
+  while (buf_.size() - pos_ < n && !done_) {
+    const size_t left = buf_.size() - pos_;
+    if (next_ >= blocks_.size()) {
+      done_ = true;
+      break;
+    }
+    std::string& b = blocks_[next_];
+    if (left <= next_off_) {
+      // The rest of the window is the block's bytes before next_off_ (a
+      // seam holds all that was taken of the block).
+      buf_.swap(b);
+      std::string().swap(b);
+      pos_ = next_off_ - left;
+      ++next_;
+      next_off_ = 0;
+      continue;
+    }
+    const size_t k = std::min(b.size() - next_off_, n);
+    if (k == 0) {
+      // The block is all in the seam already.
+      std::string().swap(b);
+      ++next_;
+      next_off_ = 0;
+      continue;
+    }
+    std::string seam;
+    seam.reserve(left + k);
+    seam.append(buf_, pos_, left).append(b, next_off_, k);
+    buf_.swap(seam);
+    pos_ = 0;
+    next_off_ += k;
+  }
+  return buf_.size() - pos_;
 }
 
 std::FILE* FILopen(const char* name, const char* mode) {

@@ -54,6 +54,7 @@ class FileBlocks {
   std::FILE* fp_ = nullptr;
   std::vector<std::string> blocks_;
   size_t next_ = 0;  // the next block to read
+  size_t next_off_ = 0;  // bytes of that block taken into the seam
   std::string buf_;
   size_t pos_ = 0;
   bool done_ = true;
