@@ -135,12 +135,43 @@ void set_text() {
   TXTset(t, 0, s);
 }
 
+// n bytes of the line from start as the token's text, straight from the
+// line (which holds no NUL) without the scanning text between.
+void put_line_text(size_t start, size_t n) {
+  TextObject& t = g_tok.tok.text;
+  const std::string& line = g_tok.line;
+  if (t.data && n <= t.capacity) {
+    // A short text goes over in one fixed-size move when the line's buffer
+    // (capacity plus its terminator) has the sixteen bytes.
+    if (n < 16 && t.capacity >= 16 && start + 16 <= line.capacity() + 1)
+      std::memcpy(t.data, line.data() + start, 16);
+    else
+      std::memcpy(t.data, line.data() + start, n);
+    t.data[n] = '\0';
+    t.length = static_cast<uint32_t>(n);
+    return;
+  }
+  TXTset(t, 0, line.substr(start, n).c_str());
+}
+
 void report(uint32_t number, int level, const char* arg) { TOKreport(number, level, arg); }
 
 // A blank token's text: one blank.
 void set_blank() {
   g_tok.text.clear();
   g_tok.text.push_back(' ');
+}
+
+// The same straight into the token's text.
+void put_blank() {
+  TextObject& t = g_tok.tok.text;
+  if (t.data && t.capacity >= 1) {
+    t.data[0] = ' ';
+    t.data[1] = '\0';
+    t.length = 1;
+    return;
+  }
+  TXTset(t, 0, " ");
 }
 
 void read_run_rest() {
@@ -370,14 +401,15 @@ void number() {
 
 void name() {
   Token& t = g_tok.tok;
-  size_t end = g_tok.col;
+  const size_t start = g_tok.col;
+  size_t end = start;
   // The line's own terminating NUL ends the run.
-  for (const char* l = g_tok.line.c_str(); is_name_char(static_cast<uint8_t>(l[end]));) ++end;
-  g_tok.text.append(g_tok.line, g_tok.col, end - g_tok.col);
+  const char* l = g_tok.line.c_str();
+  while (is_name_char(static_cast<uint8_t>(l[end]))) ++end;
   g_tok.col = end;
-  set_text();
+  put_line_text(start, end - start);
   t.kind = kTokName;
-  const AsmSymbol* s = SYMfind_upper(g_tok.text.data(), g_tok.text.size());
+  const AsmSymbol* s = SYMfind_upper(l + start, end - start);
   if (!s) return;
   if (s->kind == kSymRegister) {
     t.kind = kTokRegister;
@@ -500,7 +532,8 @@ void scan() {
       ++g_tok.col;
     }
     t.kind = kTokBlank;
-    set_blank();
+    put_blank();
+    return;
   } else if (g_tok.real && (c == '+' || c == '-' || c == '.')) {
     real_constant();
     return;
@@ -561,15 +594,17 @@ void scan() {
       uint32_t kind;
     } pairs[] = {{'<', '<', kTokShl}, {'>', '>', kTokShr}, {'<', '=', kTokLe},    {'>', '=', kTokGe},
                  {'=', '=', kTokEq},  {'!', '=', kTokNe},  {'&', '&', kTokLogAnd}, {'|', '|', kTokLogOr}};
+    const size_t start = g_tok.col++;
     t.kind = static_cast<uint32_t>(c);
-    take_char();
     for (const auto& p : pairs) {
       if (p.a == c && p.b == cur()) {
         t.kind = p.kind;
-        take_char();
+        ++g_tok.col;
         break;
       }
     }
+    put_line_text(start, g_tok.col - start);
+    return;
   } else if (c >= 0x80 && dbcs_at(g_tok.col)) {
     while (dbcs_at(g_tok.col)) {
       take_char();
@@ -578,7 +613,8 @@ void scan() {
     t.kind = kTokOther;
   } else {
     t.kind = static_cast<uint32_t>(c);
-    take_char();
+    put_line_text(g_tok.col++, 1);
+    return;
   }
   set_text();
 }
