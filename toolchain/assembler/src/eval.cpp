@@ -337,10 +337,9 @@ int build(const std::vector<ExprItem>& items, std::vector<int>& stack) {
 void to_vector(const ExprItem* items, std::vector<ExprItem>& v) {
   v.clear();
   if (!items) return;
-  for (uint32_t i = 0;; ++i) {
-    v.push_back(items[i]);
-    if (items[i].last || i >= 254) break;
-  }
+  uint32_t n = 0;
+  while (!items[n].last && n < 254) ++n;
+  v.assign(items, items + n + 1);
 }
 
 // The working vectors of an evaluation, kept between evaluations so that
@@ -362,8 +361,13 @@ void store(ExprItem* dst, const std::vector<ExprItem>& v) {
   }
 }
 
-// Sign simplification of the parsed list, kept in the record.
-void simplify_signs(std::vector<ExprItem>& v) {
+// Sign simplification of the parsed list, kept in the record; false when
+// the list has no sign to simplify.
+bool simplify_signs(std::vector<ExprItem>& v) {
+  const bool signs = std::any_of(v.begin(), v.end(), [](const ExprItem& it) {
+    return it.kind == kItemOperator && (it.w[0] == kOpPlus || it.w[0] == kOpNeg);
+  });
+  if (!signs) return false;
   auto is_op = [&](size_t i, uint32_t op) { return i < v.size() && v[i].kind == kItemOperator && v[i].w[0] == op; };
   size_t i = 0;
   while (i < v.size()) {
@@ -394,6 +398,7 @@ void simplify_signs(std::vector<ExprItem>& v) {
     }
     ++i;
   }
+  return true;
 }
 
 ExprItem* work_list(ExprRecord* r) { return r->work ? r->work : r->items; }
@@ -581,12 +586,15 @@ int AMexp_eval(ExprRecord* record) {
   sc.busy = true;
   std::vector<ExprItem>& parsed = sc.parsed;
   to_vector(record->items, parsed);
-  simplify_signs(parsed);
+  // The list goes back into the record when it changed: signs simplified,
+  // or the end mark set on a list that had none.
+  bool changed = simplify_signs(parsed) || !parsed.back().last;
   if (parsed.empty()) {
     parsed.push_back(ExprItem{});
     parsed[0].kind = kItemConst;
+    changed = true;
   }
-  store(record->items, parsed);
+  if (changed) store(record->items, parsed);
 
   sc.nodes.clear();
   Eval ev{record, sc.nodes};

@@ -194,30 +194,74 @@ void get_value(const uint8_t* raw, T& v) {
   std::memcpy(&v, raw, sizeof v);
 }
 
+// An item is a head byte, then the bytes of its value and, where it has
+// them, a group of its other fields. The head: the kind (bits 0-2), the
+// sign and end marks (bits 3, 4), the length of the value (bits 5-6: none,
+// 1, 2 or 4 bytes) and bit 7 for the group of the high words and the
+// symbol. Kind 7 in the head stands for an item that takes all its fields
+// as one group (kinds above 6, marks above 1, the pad byte in use).
 constexpr size_t kItemBytes = 24;
+constexpr uint8_t kItemWhole = 7;
+constexpr uint8_t kItemRest = 0x80;
 
 void pack_items(Packer& p, const ExprItem* items, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i) {
+  for (uint32_t i = 0; i < n && p.ok(); ++i) {
     const ExprItem& it = items[i];
-    uint8_t raw[kItemBytes] = {it.kind, it.is_signed, it.last, it.pad};
-    put_value(raw + 4, it.w);
-    put_value(raw + 16, it.sym);
-    p.group(raw, kItemBytes);
+    if (it.kind >= kItemWhole || it.is_signed > 1 || it.last > 1 || it.pad) {
+      uint8_t raw[kItemBytes] = {it.kind, it.is_signed, it.last, it.pad};
+      put_value(raw + 4, it.w);
+      put_value(raw + 16, it.sym);
+      p.byte(kItemWhole);
+      p.group(raw, kItemBytes);
+      continue;
+    }
+    const uint32_t v = it.w[0];
+    const uint32_t length = v == 0 ? 0 : v <= 0xFF ? 1 : v <= 0xFFFF ? 2 : 3;
+    const bool rest = it.w[1] || it.w[2] || it.sym;
+    p.byte(it.kind | it.is_signed << 3 | it.last << 4 | length << 5 | (rest ? kItemRest : 0u));
+    const uint32_t bytes = length == 3 ? 4 : length;
+    for (uint32_t k = 0; k < bytes; ++k) p.byte(v >> (8 * k));
+    if (rest) {
+      uint8_t raw[16];
+      put_value(raw, it.w[1]);
+      put_value(raw + 4, it.w[2]);
+      put_value(raw + 8, it.sym);
+      p.group(raw, sizeof raw);
+    }
   }
 }
 
 ExprItem* unpack_items(Unpacker& u, uint32_t n) {
   auto* items = new ExprItem[n > 0 ? n : 1]();
   for (uint32_t i = 0; i < n; ++i) {
-    uint8_t raw[kItemBytes];
-    u.group(raw, kItemBytes);
     ExprItem& it = items[i];
-    it.kind = raw[0];
-    it.is_signed = raw[1];
-    it.last = raw[2];
-    it.pad = raw[3];
-    get_value(raw + 4, it.w);
-    get_value(raw + 16, it.sym);
+    const uint8_t head = u.byte();
+    if ((head & 7u) == kItemWhole) {
+      uint8_t raw[kItemBytes];
+      u.group(raw, kItemBytes);
+      it.kind = raw[0];
+      it.is_signed = raw[1];
+      it.last = raw[2];
+      it.pad = raw[3];
+      get_value(raw + 4, it.w);
+      get_value(raw + 16, it.sym);
+      continue;
+    }
+    it.kind = head & 7u;
+    it.is_signed = (head >> 3) & 1u;
+    it.last = (head >> 4) & 1u;
+    const uint32_t length = (head >> 5) & 3u;
+    const uint32_t bytes = length == 3 ? 4 : length;
+    uint32_t v = 0;
+    for (uint32_t k = 0; k < bytes; ++k) v |= static_cast<uint32_t>(u.byte()) << (8 * k);
+    it.w[0] = v;
+    if (head & kItemRest) {
+      uint8_t raw[16];
+      u.group(raw, sizeof raw);
+      get_value(raw, it.w[1]);
+      get_value(raw + 4, it.w[2]);
+      get_value(raw + 8, it.sym);
+    }
   }
   return items;
 }

@@ -1,6 +1,7 @@
 // Instruction encodings: the code words of each instruction form with the
 // messages they give, fixups of values that are not yet known, the BAND
 // splitting, the long-branch and call expansions and the size classes.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -427,6 +428,81 @@ TEST_F(PackedNodeTest, PackedNodesComeBackFieldForField) {
     EXPECT_EQ(dump_node(*back), dump_node(*n)) << line;
     ISAfree_node(back);
   }
+  output();
+}
+
+// Items are packed by their fields: values of every length, the high words
+// and the symbol, and the items whose kind, marks or pad byte take the
+// whole form; the working list comes back as well.
+TEST_F(PackedNodeTest, ItemsComeBackWithEveryField) {
+  InstructionNode* n = parse("BEQ fwd+4*(2-1)");
+  ASSERT_NE(n, nullptr);
+  ExprRecord* e = nullptr;
+  for (OperandDescriptor* d : n->operands)
+    if (d && d->expr) e = d->expr;
+  ASSERT_NE(e, nullptr);
+  AsmSymbol* sym = e->items[0].sym;
+  struct Item {
+    uint8_t kind, is_signed, last, pad;
+    uint32_t w0, w1, w2;
+    bool with_symbol;
+  };
+  const Item table[] = {
+      {kItemConst, 0, 0, 0, 0, 0, 0, false},          {kItemConst, 1, 0, 0, 0xFF, 0, 0, false},
+      {kItemConst, 0, 0, 0, 0x100, 0, 0, false},      {kItemConst, 0, 0, 0, 0xFFFF, 0, 0, false},
+      {kItemConst, 1, 0, 0, 0x10000, 0, 0, false},    {kItemConst, 0, 0, 0, 0xFFFFFFF8u, 0, 0, false},
+      {kItemConst64, 1, 0, 0, 0, 0x80000000u, 0x7FFFFFFFu, false}, {kItemSymbol, 0, 0, 0, 0, 0, 0, true},
+      {kItemSymbol, 1, 0, 0, 0x1234, 0, 5, true},     {kItemOperator, 0, 0, 0, kOpSub, 0, 0, false},
+      {9, 0, 0, 0, 1, 2, 3, false},                   {kItemConst, 2, 0, 0, 7, 0, 0, false},
+      {kItemConst, 0, 3, 0, 7, 0, 0, false},          {kItemConst, 0, 0, 0x5A, 7, 0, 0, true},
+      {kItemLocation, 0, 1, 0, 0, 0, 0, false},
+  };
+  constexpr uint8_t count = sizeof table / sizeof table[0];
+  auto fill = [&](ExprItem* items) {
+    for (uint8_t i = 0; i < count; ++i) {
+      const Item& t = table[i];
+      items[i].kind = t.kind;
+      items[i].is_signed = t.is_signed;
+      items[i].last = t.last;
+      items[i].pad = t.pad;
+      items[i].w[0] = t.w0;
+      items[i].w[1] = t.w1;
+      items[i].w[2] = t.w2;
+      items[i].sym = t.with_symbol ? sym : nullptr;
+    }
+  };
+  if (e->work && e->work != e->items) delete[] e->work;
+  delete[] e->items;
+  e->items = new ExprItem[count]();
+  e->slot_count = count;
+  fill(e->items);
+  e->work = new ExprItem[count]();
+  e->work_count = count;
+  fill(e->work);
+  std::reverse(e->work, e->work + count);
+  auto dump_work = [](const ExprRecord* r) {
+    std::string s;
+    for (uint32_t i = 0; i < r->work_count; ++i) {
+      const ExprItem& it = r->work[i];
+      s += std::to_string(it.kind) + "/" + std::to_string(it.is_signed) + "/" + std::to_string(it.last) + "/" +
+           std::to_string(it.pad) + "/" + std::to_string(it.w[0]) + "/" + std::to_string(it.w[1]) + "/" +
+           std::to_string(it.w[2]) + "/" + (it.sym ? TXTstr(it.sym->name) : "") + " ";
+    }
+    return s;
+  };
+  InstrRecord r;
+  ASSERT_TRUE(MCpack_record(r, *n));
+  EXPECT_EQ(r.held, kHeldPackedApart);
+  InstructionNode* back = MCunpack_record(r);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(dump_node(*back), dump_node(*n));
+  const ExprRecord* be = nullptr;
+  for (const OperandDescriptor* d : back->operands)
+    if (d && d->expr) be = d->expr;
+  ASSERT_NE(be, nullptr);
+  ASSERT_NE(be->work, be->items);
+  EXPECT_EQ(dump_work(be), dump_work(e));
+  ISAfree_node(back);
   output();
 }
 
