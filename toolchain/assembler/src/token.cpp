@@ -521,19 +521,29 @@ void scan() {
     set_text();
     return;
   }
-  const int c = cur();
+  int c = cur();
+  if (c == ' ' || c == '\t' || c == '\n') {
+    bool joined = false;
+    while (c == ' ' || c == '\t' || c == '\n') {
+      if (c == '\n') {
+        count_line(g_tok.col);
+        joined = true;
+      }
+      c = at(++g_tok.col);
+    }
+    if (!g_tok.skip_blanks) {
+      t.kind = kTokBlank;
+      put_blank();
+      return;
+    }
+    // Blanks are skipped: the token after them is read here, stamped
+    // with the line it starts on.
+    if (joined) AMline_position(t.file, t.line, t.line2);
+  }
   const int next = at(g_tok.col + 1);
   if (c == 0) {
     t.kind = kTokEnd;
     g_tok.finished = true;
-  } else if (c == ' ' || c == '\t' || c == '\n') {
-    while (cur() == ' ' || cur() == '\t' || cur() == '\n') {
-      if (cur() == '\n') count_line(g_tok.col);
-      ++g_tok.col;
-    }
-    t.kind = kTokBlank;
-    put_blank();
-    return;
   } else if (g_tok.real && (c == '+' || c == '-' || c == '.')) {
     real_constant();
     return;

@@ -260,6 +260,26 @@ TEST_F(TokenTest, JoinedLinesAndBlockCommentsAcrossLines) {
   EXPECT_EQ(TOKnext()->kind, kTokEnd);
 }
 
+// A token is stamped with the line it starts on: after blanks that hold a
+// joined line feed, the next line, whether the blanks are delivered or
+// skipped.
+TEST_F(TokenTest, TokensAfterAJoinedLineFeedCarryTheNextLine) {
+  AMfile_add("src.asm", 0);
+  for (const bool skip : {false, true}) {
+    SCOPED_TRACE(skip);
+    open_input("a \\\n  b,c\n");
+    TOKset_skip_blanks(skip);
+    ASSERT_GT(TOKread_line(), 0);
+    const uint32_t first = AMline_total();
+    std::vector<std::pair<std::string, uint32_t>> got;
+    for (const Token* t = TOKnext(); t->kind != kTokEnd; t = TOKnext()) got.emplace_back(TXTstr(t->text), t->line2);
+    std::vector<std::pair<std::string, uint32_t>> want = {{"a", first}, {"b", first + 1}, {",", first + 1}, {"c", first + 1}};
+    if (!skip) want.insert(want.begin() + 1, {" ", first});
+    EXPECT_EQ(got, want);
+    TOKclose();
+  }
+}
+
 TEST_F(TokenTest, RewindRereadsWithoutRepeatingMessages) {
   TOKset_line("x, 12G");
   TOKset_skip_blanks(true);
