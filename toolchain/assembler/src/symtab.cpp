@@ -122,7 +122,19 @@ void recent_put(const char* name, uint32_t length, uint32_t hash, AsmSymbol* sym
   r.length = static_cast<uint8_t>(length);
   r.hash = hash;
   r.sym = sym;
+  // Zeros after the name, so that a padded name compares in two words.
+  std::memset(r.name, 0, sizeof r.name);
   std::memcpy(r.name, name, length);
+}
+
+// Whether the recent answer is for name: length bytes followed by zeros
+// up to 16 bytes.
+inline bool recent_is(const RecentName& r, const char* padded, uint32_t length, uint32_t hash) {
+  if (!r.valid || r.hash != hash || r.length != length) return false;
+  uint64_t a[2], b[2];
+  std::memcpy(a, r.name, sizeof a);
+  std::memcpy(b, padded, sizeof b);
+  return a[0] == b[0] && a[1] == b[1];
 }
 
 AsmSymbol* lookup(const char* name, uint32_t length, uint32_t hash) {
@@ -248,11 +260,17 @@ AsmSymbol* SYMfind_upper(const char* name, size_t length) {
     return lookup(large.data(), static_cast<uint32_t>(length), SYMhash(large.data(), static_cast<uint32_t>(length)));
   }
   uint32_t h = 0;
+  std::memset(small, 0, 16);
   for (size_t i = 0; i < length; ++i) {
     const char c = name[i];
     const char u = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     small[i] = u;
     h = h * 65599u + static_cast<uint8_t>(u);
+  }
+  // A short name the source repeats is answered by its recent entry.
+  if (length <= sizeof RecentName::name) {
+    const RecentName& r = g_recent[h & (kRecentNames - 1)];
+    if (recent_is(r, small, static_cast<uint32_t>(length), h)) return r.sym;
   }
   return lookup(small, static_cast<uint32_t>(length), h);
 }
