@@ -4,6 +4,7 @@
 // the record builders of the instruction encoders.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "kzasm/expr.h"
@@ -581,8 +582,8 @@ int AMexp_eval(ExprRecord* record) {
     record->work = nullptr;
     record->work_count = 0;
   }
-  Scratch own;
-  Scratch& sc = g_scratch.busy ? own : g_scratch;
+  std::optional<Scratch> own;
+  Scratch& sc = g_scratch.busy ? own.emplace() : g_scratch;
   sc.busy = true;
   std::vector<ExprItem>& parsed = sc.parsed;
   to_vector(record->items, parsed);

@@ -136,9 +136,10 @@ uint32_t nonzero_bytes(uint64_t w) {
 
 class Packer {
  public:
+  // Bytes past a failure may still go in: a failed packing is dropped.
   void byte(uint32_t b) {
-    if (used_ >= kPackMax) ok_ = false;
-    if (ok_) buf_[used_++] = static_cast<uint8_t>(b);
+    if (used_ < kPackMax) buf_[used_++] = static_cast<uint8_t>(b);
+    else ok_ = false;
   }
   // A group of n bytes (at most 24).
   void group(const uint8_t* raw, size_t n) {

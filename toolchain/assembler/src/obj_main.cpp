@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kvomf/omf.h"
@@ -360,9 +361,10 @@ void add_fixup(uint32_t offset, const uint8_t* position, const uint8_t* width, u
   f.address = SECoffset() + offset;
   f.line = AMopt_given(kOptNoFileNames) ? 0 : STMline();
   std::vector<OmfFixupTerm> t;
+  t.reserve(fields);
   for (uint32_t i = 0; i < fields; ++i) t.push_back({nullptr, position[i], width[i]});
   g_w.exprs.push_back(relocation(e));
-  g_w.terms.push_back(t);
+  g_w.terms.push_back(std::move(t));
   g_w.fixups.push_back(f);
 }
 
