@@ -246,16 +246,23 @@ OperandTerm* copy_terms(const OperandTerm* t) {
 }
 }  // namespace
 
-void ISAfree_operand(OperandDescriptor* d) {
-  if (!d) return;
+namespace {
+inline void free_operand(OperandDescriptor* d) {
   if (d->expr) EXPRfree(d->expr);
-  free_terms(d->terms);
+  if (d->terms) free_terms(d->terms);
   operand_store().give(d);
+}
+}  // namespace
+
+void ISAfree_operand(OperandDescriptor* d) {
+  if (d) free_operand(d);
 }
 
 void ISAfree_node(InstructionNode* node) {
   if (!node) return;
-  for (OperandDescriptor* d : node->operands) ISAfree_operand(d);
+  // Most nodes use fewer than all their operand slots.
+  for (OperandDescriptor* d : node->operands)
+    if (d) free_operand(d);
   node_store().give(node);
 }
 
