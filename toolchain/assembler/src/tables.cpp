@@ -15,6 +15,12 @@
 
 namespace kzasm {
 
+namespace tables_detail {
+std::vector<FileEntry*> file_at;
+int32_t current_file = -1;
+uint32_t total_lines = 0;
+}  // namespace tables_detail
+
 namespace {
 
 std::vector<std::string> g_sources;
@@ -34,15 +40,15 @@ std::string g_run_time;
 std::string g_run_date;
 
 std::deque<FileEntry> g_files;
-std::vector<FileEntry*> g_file_at;  // the entries by index, for quick lookups
-int32_t g_current_file = -1;
+std::vector<FileEntry*>& g_file_at = tables_detail::file_at;  // the entries by index, for quick lookups
+int32_t& g_current_file = tables_detail::current_file;
 uint32_t g_include_stack[kIncludeLevels];
 uint32_t g_level = 0;
 bool g_pending2 = false;
 uint32_t g_pending2_line = 0;
 std::string g_pending2_name;
 
-uint32_t g_total_lines = 0;
+uint32_t& g_total_lines = tables_detail::total_lines;
 uint32_t g_last_file_lines = 0;
 bool g_counting_stopped = false;
 uint32_t (*g_c_line)() = nullptr;
@@ -289,12 +295,6 @@ void AMline_countn(uint32_t n, bool advance) {
 }
 
 uint32_t AMline_total() { return g_total_lines; }
-void AMline_position(int32_t& file, uint32_t& line, uint32_t& total) {
-  file = g_current_file;
-  // The current index is always one of the table's.
-  line = g_current_file >= 0 ? g_file_at[static_cast<size_t>(g_current_file)]->line : 0;
-  total = g_total_lines;
-}
 void AMline_set_total(uint32_t n) { g_total_lines = n; }
 uint32_t AMline_last_file_count() { return g_last_file_lines; }
 void AMset_c_line_source(uint32_t (*fn)()) { g_c_line = fn; }

@@ -120,9 +120,22 @@ void AMfile_set_flag3(uint8_t v);
 void AMline_count(bool end);
 void AMline_countn(uint32_t n, bool advance);
 uint32_t AMline_total();
+// The file table's current index, its entries by index and the run's line
+// total, kept by the file table and the line counters (read here inline,
+// once for every token).
+namespace tables_detail {
+extern std::vector<FileEntry*> file_at;
+extern int32_t current_file;
+extern uint32_t total_lines;
+}  // namespace tables_detail
 // The current file (-1 before the first), its line and the total line
 // count, as a token takes them.
-void AMline_position(int32_t& file, uint32_t& line, uint32_t& total);
+inline void AMline_position(int32_t& file, uint32_t& line, uint32_t& total) {
+  file = tables_detail::current_file;
+  // The current index is always one of the table's.
+  line = file >= 0 ? tables_detail::file_at[static_cast<size_t>(file)]->line : 0;
+  total = tables_detail::total_lines;
+}
 void AMline_set_total(uint32_t n);
 uint32_t AMline_last_file_count();
 // The line number of an active C source line record (0 for none); the
