@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kzasm/cpu_module.h"
@@ -224,9 +225,11 @@ int split_statement() {
   if (TOKread_line() < 0) return kEndOfInput;
   STMadd_pending_lines(TOKline_count());
   const Token* t = TOKnext();
-  Holder first;
-  first.take(t);
-  if (is_name(t->kind)) return first_name(first);
+  if (is_name(t->kind)) {
+    Holder first;
+    first.take(t);
+    return first_name(first);
+  }
   if (t->kind == kTokBlank) {
     while (t->kind == kTokBlank) t = TOKnext();
     if (t->kind == kTokEnd) return kNoOperation;
@@ -235,17 +238,17 @@ int split_statement() {
       g_fe.op.take(t);
       return kBadOperation;
     }
-    Holder name;
-    name.take(t);
+    // The name is the operation unless a colon makes it a label.
+    g_fe.op.take(t);
     TOKset_mark(11);
     const Token* n = TOKnext();
     if (n->kind == ':' && label_colon_end(TOKline(), TOKcolumn())) {
-      g_fe.label = name;
-      if (name.kind == kTokRegister) return kBadLabel;
+      g_fe.label = std::move(g_fe.op);
+      g_fe.op.clear();
+      if (g_fe.label.kind == kTokRegister) return kBadLabel;
       return after_label();
     }
     TOKrewind(11);
-    g_fe.op = name;
     return kHasOperation;
   }
   if (t->kind == kTokRecord) {
