@@ -290,6 +290,14 @@ PpToken read_number() {
 
 LineClass PPcls_line(const DirectiveEntry** entry) {
   *entry = nullptr;
+  if (!g_pp.in_comment) {
+    // A line whose first token is a name (most lines) is ordinary; the
+    // name itself need not be read.
+    const std::string& s = g_pp.line;
+    size_t p = 0;
+    while (p < s.size() && (s[p] == ' ' || s[p] == '\t' || s[p] == '\n' || s[p] == '\r')) ++p;
+    if (p < s.size() && is_name_char(static_cast<unsigned char>(s[p]))) return kLineOrdinary;
+  }
   Quick q{g_pp.line, 0, g_pp.in_comment};
   const QuickTok t1 = q.next();
   if (t1.kind == kTkEnd) {
