@@ -61,6 +61,7 @@ PpMacro* PPdef_macro(const PpDefinition& def, uint8_t predef) {
   m->body = def.body;
   PpMacro* raw = m.get();
   g_pp.buckets[m->hash % kBuckets].push_back(raw);
+  if (raw->kind == kMacBlock) g_pp.block_macros = true;
   note_defined(raw->name);
   g_pp.macro_store.push_back(std::move(m));
   return raw;
@@ -81,6 +82,7 @@ void PPpurge_macros() {
 void PPfree_macros() {
   for (uint64_t& w : g_name_filter) w = 0;
   g_pp.buckets.clear();
+  g_pp.block_macros = false;
   g_pp.macro_store.clear();
   g_pp.bodies.clear();
 }

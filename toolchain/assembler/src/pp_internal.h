@@ -193,6 +193,7 @@ struct PpState {
 
   // Macro table.
   std::vector<std::vector<PpMacro*>> buckets;
+  bool block_macros = false;  // a block macro has been defined
   std::vector<std::unique_ptr<PpMacro>> macro_store;
   std::vector<std::shared_ptr<PpMacroBody>> bodies;
 };

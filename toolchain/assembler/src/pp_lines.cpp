@@ -398,7 +398,8 @@ void follow_comment() {
 void ordinary_line() {
   PPexp_line(0, false);
   size_t after = 0;
-  const std::string_view first = quick_first_ident(g_pp.line, &after);
+  // Only a block macro's name at the start of the line calls it.
+  const std::string_view first = g_pp.block_macros ? quick_first_ident(g_pp.line, &after) : std::string_view();
   if (!first.empty()) {
     PpMacro* m = PPsch_macro(first);
     if (m && m->kind == kMacBlock && m->block) {
