@@ -463,17 +463,14 @@ bool PPexpand_plain(std::string& s, size_t from, bool keep) {
       continue;
     }
     if (is_name_char(uc)) {
-      uint32_t h = 0;
       if (e < n && r[e] == '\'' && (radix_of_prefix(c) != 0 || c == 'F' || c == 'f')) {
-        h = uc + (uint32_t{'\''} << 8);
         e = i + 2;
       } else {
-        h = uc;
-        for (uint32_t k = 1; e < n && is_name_char(static_cast<unsigned char>(r[e])); ++e, ++k)
-          h += static_cast<uint32_t>(static_cast<unsigned char>(r[e])) << (8 * (k % 4));
+        while (e < n && is_name_char(static_cast<unsigned char>(r[e]))) ++e;
       }
+      // The hash only for a name that passes the filter.
       const std::string_view name(r + i, e - i);
-      const PpMacro* m = PPmaybe_macro(name) ? PPsch_macro(name, h) : nullptr;
+      const PpMacro* m = PPmaybe_macro(name) ? PPsch_macro(name, PPhash(name)) : nullptr;
       if (m && m->kind != kMacBlock) return false;
     } else if (uc >= 0x80 || c == '\\' || c == '\n' || c == '/' || c == ';' || c == '!') {
       if (c == '/' && e < n && r[e] == '/') {
