@@ -137,21 +137,23 @@ void set_text() {
 
 // n bytes of the line from start as the token's text, straight from the
 // line (which holds no NUL) without the scanning text between.
-void put_line_text(size_t start, size_t n) {
+void put_long_line_text(size_t start, size_t n) { TXTset(g_tok.tok.text, 0, g_tok.line.substr(start, n).c_str()); }
+
+inline void put_line_text(size_t start, size_t n) {
   TextObject& t = g_tok.tok.text;
   const std::string& line = g_tok.line;
-  if (t.data && n <= t.capacity) {
-    // A short text goes over in one fixed-size move when the line's buffer
-    // (capacity plus its terminator) has the sixteen bytes.
-    if (n < 16 && t.capacity >= 16 && start + 16 <= line.capacity() + 1)
-      std::memcpy(t.data, line.data() + start, 16);
-    else
-      std::memcpy(t.data, line.data() + start, n);
-    t.data[n] = '\0';
-    t.length = static_cast<uint32_t>(n);
+  if (!t.data || n > t.capacity) {
+    put_long_line_text(start, n);
     return;
   }
-  TXTset(t, 0, line.substr(start, n).c_str());
+  // A short text goes over in one fixed-size move when the line's buffer
+  // (capacity plus its terminator) has the sixteen bytes.
+  if (n < 16 && t.capacity >= 16 && start + 16 <= line.capacity() + 1)
+    std::memcpy(t.data, line.data() + start, 16);
+  else
+    std::memcpy(t.data, line.data() + start, n);
+  t.data[n] = '\0';
+  t.length = static_cast<uint32_t>(n);
 }
 
 void report(uint32_t number, int level, const char* arg) { TOKreport(number, level, arg); }
