@@ -78,7 +78,9 @@ TEST_F(TokenTest, LinesReadAsFgetsReadsThem) {
     ASSERT_EQ(TOKread_line(), static_cast<int32_t>(line.size()));
     EXPECT_EQ(std::string(TOKline()), line);
     // A name longer than the token's buffer comes whole too.
-    if (line == longest) EXPECT_EQ(std::string(TXTstr(TOKnext()->text)), longest);
+    if (line == longest) {
+      EXPECT_EQ(std::string(TXTstr(TOKnext()->text)), longest);
+    }
   }
   EXPECT_EQ(TOKread_line(), -1);
 }
