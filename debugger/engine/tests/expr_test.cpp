@@ -11,6 +11,7 @@
 #include "base/numbers.h"
 #include "expr/expr.h"
 #include "expr/softfloat.h"
+#include "expr_check.h"
 #include "fake_services.h"
 
 namespace {
@@ -154,15 +155,8 @@ const Case kCases[] = {
 TEST_F(ExprTest, TableOfTexts) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
-    dbgClearErrors();
-    ExprValue v{};
-    const int rc = exprEvaluateText(c.text, &v);
-    if (c.error) {
-      EXPECT_EQ(rc, -1);
-      EXPECT_EQ(dbgGetErrorCode(0), c.error);
-      continue;
-    }
-    ASSERT_EQ(rc, 0) << "error " << dbgGetErrorCode(0);
+    ExprValue v;
+    if (!EvaluateExpecting(c.text, c.error, &v)) continue;
     EXPECT_EQ(dbgGetErrorCount(), 0);
     EXPECT_EQ(v.kind, EXPR_KIND_INTEGER);
     EXPECT_EQ(u64(v), c.value);

@@ -12,6 +12,7 @@
 #include "base/errors.h"
 #include "base/numbers.h"
 #include "expr/expr.h"
+#include "expr_check.h"
 #include "fake_services.h"
 #include "run/um.h"
 #include "symbols/enumerate.h"
@@ -178,16 +179,8 @@ TEST_F(ExprSymbolTest, TableOfTexts) {
   };
   for (const SymCase& c : cases) {
     SCOPED_TRACE(c.text);
-    dbgClearErrors();
-    ExprValue v{};
-    const int rc = exprEvaluateText(c.text, &v);
-    if (c.error) {
-      EXPECT_EQ(rc, -1);
-      EXPECT_EQ(dbgGetErrorCode(0), c.error);
-      continue;
-    }
-    EXPECT_EQ(rc, 0) << dbgGetErrorCode(0);
-    if (rc) continue;
+    ExprValue v;
+    if (!EvaluateExpecting(c.text, c.error, &v)) continue;
     EXPECT_EQ((static_cast<uint64_t>(v.value.integer.high) << 32) | v.value.integer.low, c.value);
     EXPECT_EQ(v.size, c.size);
   }
@@ -228,15 +221,8 @@ TEST_F(ExprSymbolTest, OutsideAMemberFunctionNamesAreNoMembersOfThis) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.function ? c.function : "-") + " " + c.text);
     tables_.setCurrent(0, c.function);
-    dbgClearErrors();
-    ExprValue v{};
-    const int rc = exprEvaluateText(c.text, &v);
-    if (c.error) {
-      EXPECT_EQ(rc, -1);
-      EXPECT_EQ(dbgGetErrorCode(0), c.error);
-      continue;
-    }
-    ASSERT_EQ(rc, 0) << dbgGetErrorCode(0);
+    ExprValue v;
+    if (!EvaluateExpecting(c.text, c.error, &v)) continue;
     EXPECT_EQ(v.value.integer.low, c.value);
   }
 }
