@@ -16,6 +16,28 @@ function(kz_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
+# kz_speed(target ...): code whose speed is measured against its peers
+# (the assembler's passes): -O3, and link-time optimisation across the
+# target's files when the program that links it asks for it (kz_speed on
+# the program too). The objects keep their plain code as well: every other
+# program and test links that, without the link-time pass.
+add_link_options(-fno-lto)
+function(kz_speed)
+  foreach(t ${ARGN})
+    target_compile_options(${t} PRIVATE -O3 -fno-semantic-interposition -flto=auto -ffat-lto-objects
+      # GCC 12 at -O3 reports false overlaps and overruns in inlined
+      # std::string and fixed-array copies.
+      -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread)
+    get_target_property(kind ${t} TYPE)
+    if(kind STREQUAL "EXECUTABLE")
+      # In place of the -fno-lto of every other link, which the link-time
+      # pass would take in as well.
+      set_property(TARGET ${t} PROPERTY LINK_OPTIONS
+        -O3 -flto=auto -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread)
+    endif()
+  endforeach()
+endfunction()
+
 # kz_program(name SOURCES ... [DEPS ...]): a program of the tool root (bin/).
 function(kz_program name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
