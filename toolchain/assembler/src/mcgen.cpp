@@ -31,6 +31,9 @@ struct McState {
   McFixup** tail = &fixups;
   uint32_t operand = 255;
   bool expanding = false;
+  // No service beyond code bytes, register and absolute operands, and no
+  // message, was asked for by the encoding (BMGplain).
+  bool plain = true;
 };
 McState g_mc;
 
@@ -45,6 +48,7 @@ void setup(InstructionNode& node) {
   g_mc.reeval = g_mc.host && g_mc.host->reeval();
   g_mc.length = 0;
   g_mc.operand = 255;
+  g_mc.plain = true;
 }
 
 // The word of the range table for a width: 2^w - 1.
@@ -68,6 +72,7 @@ McHost* BMGhost() { return g_mc.host; }
 InstructionNode* BMGnode() { return g_mc.node; }
 uint32_t BMGcurrent_operand() { return g_mc.operand; }
 bool BMGreeval() { return g_mc.reeval; }
+bool BMGplain() { return g_mc.plain; }
 
 int BMGmain(InstructionNode& node) {
   setup(node);
@@ -148,6 +153,7 @@ void BMGfixup(uint8_t byte, uint8_t bit, uint8_t width, ExprRecord* e) {
 
 void BMGfixup_ex(uint8_t byte, uint8_t bit, uint8_t width, ExprRecord* e, uint8_t flags,
                  uint8_t extra_bit, uint8_t extra_width) {
+  g_mc.plain = false;
   if (g_mc.reeval || !e) return;
   auto* f = new McFixup{};
   f->expr = BMGcopy_exp(e);
@@ -166,6 +172,7 @@ void BMGfixup_ex(uint8_t byte, uint8_t bit, uint8_t width, ExprRecord* e, uint8_
 }
 
 void BMGmsg(int level, uint32_t number, const char* text) {
+  g_mc.plain = false;
   if (g_mc.reeval) return;
   ERreport(level, number, text);
 }
@@ -195,9 +202,13 @@ int eval_record(ExprRecord* e, bool& fresh) {
   fresh = false;
   if (!e) return 0;
   if (e->flags & kExprError) return 0;
-  if ((e->flags & kExprUndefined) && !(e->flags & (kExprForward | kExprBuilt))) return 2;
+  if ((e->flags & kExprUndefined) && !(e->flags & (kExprForward | kExprBuilt))) {
+    g_mc.plain = false;
+    return 2;
+  }
   const bool forward = e->flags & kExprForward;
   const int rc = AMexp_eval(e);
+  if (rc != 0) g_mc.plain = false;
   if (forward) e->flags |= kExprForward;
   if (rc == kExprErrDivZero) {
     // Evaluation messages go out even under the re-evaluation mark.
@@ -211,7 +222,9 @@ int eval_record(ExprRecord* e, bool& fresh) {
     return 0;
   }
   fresh = rc == 0;
-  return BMGexp_class(e);
+  const int cls = BMGexp_class(e);
+  if (cls != 0) g_mc.plain = false;
+  return cls;
 }
 
 }  // namespace
@@ -250,16 +263,19 @@ int BMGtest_bits(ExprRecord* e, uint32_t mask) {
 }
 
 void BMGexp_minus_pc(ExprRecord* e) {
+  g_mc.plain = false;
   if (!e || (e->flags & kExprBuilt)) return;
   AMexp_minus_pc(e, kOpSub);
 }
 
 void BMGexp_add_const(ExprRecord* e, uint32_t op, uint32_t value) {
+  g_mc.plain = false;
   if (!e) return;
   AMexp_add_const(e, op, value);
 }
 
 int BMGexp_add_symbol(ExprRecord* e, uint32_t op, const char* name) {
+  g_mc.plain = false;
   AsmSymbol* s = name ? SYMfind_name(name) : nullptr;
   if (!e || !s) return -1;
   SYMmark_used(s);
@@ -295,6 +311,7 @@ int BMGchk_range_value(uint32_t operand, int sign, uint32_t width, ExprRecord* e
   if (!e) return 0;
   const uint32_t rule = sign < 0 ? ((e->flags & kExprSigned) ? 1u : 0u) : static_cast<uint32_t>(sign);
   if (BMGin_range(rule, width, value)) return 0;
+  g_mc.plain = false;
   if (e->flags & kExprError) return 2;
   const int level = AMopt_given(kOptOverflowWarn) ? 1 : 2;
   BMGmsg_operand(level, 541, operand);
@@ -307,13 +324,18 @@ uint32_t BMGoperand_info(uint32_t operand) {
 }
 
 InstructionNode* BMGcopy_node(const InstructionNode& node) {
+  g_mc.plain = false;
   if (!code_phase()) return nullptr;
   return ISAcopy_node(node);
 }
 
-ExprRecord* BMGcopy_exp(const ExprRecord* e) { return e ? ISAcopy_expr(e) : nullptr; }
+ExprRecord* BMGcopy_exp(const ExprRecord* e) {
+  g_mc.plain = false;
+  return e ? ISAcopy_expr(e) : nullptr;
+}
 
 void BMGexpand_begin(InstructionNode* node) {
+  g_mc.plain = false;
   if (!code_phase() || !g_mc.host) {
     ISAfree_node(node);
     return;
@@ -323,6 +345,7 @@ void BMGexpand_begin(InstructionNode* node) {
 }
 
 void BMGexpand_end() {
+  g_mc.plain = false;
   if (!code_phase() || !g_mc.host) return;
   g_mc.expanding = false;
   g_mc.length = 0;
@@ -330,9 +353,11 @@ void BMGexpand_end() {
 }
 
 void BMGalign(uint32_t n) {
+  if (n != 2) g_mc.plain = false;
   if (g_run.phase != kPhaseBE || n == 0) return;
   AsmSection* s = SECcurrent();
   if (!s || s->location % n == 0) return;
+  g_mc.plain = false;
   char buf[40];
   std::snprintf(buf, sizeof buf, "align value = %u", n);
   ERreport(2, 654, buf);
@@ -342,6 +367,7 @@ void BMGalign(uint32_t n) {
 }
 
 int BMGbranch_size(uint32_t variant, uint32_t max_size, ExprRecord* e) {
+  g_mc.plain = false;
   const int r = g_mc.host ? g_mc.host->branch_size(variant, max_size, e) : 0;
   if (r < 0) {
     g_mc.length = 0;

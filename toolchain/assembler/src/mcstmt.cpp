@@ -2,6 +2,7 @@
 // the statements' instruction records, and the McHost through which
 // BMGmain puts code, sizes and relocatable fields into the record of the
 // statement being walked and inserts the statements of an expansion.
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "kzasm/mcgen.h"
 #include "kzasm/osy.h"
 #include "kzasm/runtime.h"
+#include "kzasm/sections.h"
 #include "kzasm/stmt.h"
 
 namespace kzasm {
@@ -33,13 +35,16 @@ class StatementHost : public McHost {
  public:
   StmtNode* at = nullptr;      // the statement being encoded
   StmtNode* last = nullptr;    // the last statement inserted behind it
+  bool plain = true;           // code bytes alone, without fields
 
   bool reeval() override { return at && at->deferred; }
   // Branch and address-load sizes come from the branch optimiser.
   int branch_size(uint32_t variant, uint32_t max_size, ExprRecord* e) override {
+    plain = false;
     return OSYbranch_size(variant, max_size, e, variant != kVariantLdi);
   }
   void insert(InstructionNode* node) override {
+    plain = false;
     if (!at) {
       ISAfree_node(node);
       return;
@@ -49,6 +54,7 @@ class StatementHost : public McHost {
     if (g_run.phase == kPhaseOSYResize) last->deferred = 1;
   }
   void replaced() override {
+    plain = false;
     if (at && at->kind == kNodeInstruction && at->payload.instr != &STMnop_record()) {
       at->payload.instr->size = 0;
       at->payload.instr->code_length = 0;
@@ -62,6 +68,7 @@ class StatementHost : public McHost {
       return;
     }
     r->size = static_cast<uint8_t>(n);
+    if (!bytes || fixups) plain = false;
     if (bytes) MMset_mcode(bytes, n);
     // A statement still waiting for values is encoded again before the
     // object is written; only that encoding's fields are read.
@@ -93,10 +100,14 @@ class StatementHost : public McHost {
     BMGfree_fixups(fixups);
   }
   void length(uint32_t n) override {
+    plain = false;
     if (at && at->kind == kNodeInstruction && at->payload.instr != &STMnop_record())
       at->payload.instr->size = static_cast<uint8_t>(n);
   }
-  void align(uint32_t n) override { STMalign_insert(2, n); }
+  void align(uint32_t n) override {
+    plain = false;
+    STMalign_insert(2, n);
+  }
 };
 
 StatementHost g_host;
@@ -512,6 +523,179 @@ void drop_packed(InstrRecord& r) {
   r.held = kHeldFields;
 }
 
+// ---- The scratch node ----
+// A statement whose operands are all registers, small constants and memory
+// operands of register terms is encoded in the back end from a node built
+// from its packed bytes in one node, its descriptors, constant records and
+// terms, reused for every such statement, so that nothing is allocated or
+// freed for it. The encoders may still give a record lists of their own (a
+// result list, items appended); those are freed after the encoding.
+constexpr uint32_t kScratchTerms = 2;
+struct Scratch {
+  InstructionNode node;
+  OperandDescriptor operands[4];
+  ExprRecord exprs[4];
+  ExprItem* items[4] = {};
+  OperandTerm terms[4][kScratchTerms];
+};
+Scratch g_scratch;
+
+// Builds the scratch node; false (with nothing built) for a packed node
+// that has an operand of another form.
+bool unpack_scratch(const uint8_t* at) {
+  Unpacker u(at);
+  const uint8_t flags = u.byte();
+  u.byte();
+  const uint8_t marks = u.byte();
+  const uint16_t mnemonic = packed_mnemonic(at);
+  const uint32_t count = (flags >> 3) & 7u;
+  const uint32_t present = marks & kHeadPresence ? u.byte() : (1u << count) - 1u;
+  const uint32_t n = marks & kHeadAllSuffixes ? 4 : marks & kHeadSuffixes ? (flags & 7u) : 0;
+  uint8_t suffixes[4] = {};
+  for (uint32_t i = 0; i < n; ++i) suffixes[i] = u.byte();
+  // The forms are looked at before anything is built.
+  {
+    Unpacker probe = u;
+    for (uint32_t i = 0; i < 4; ++i) {
+      if (!(present & (1u << i))) continue;
+      const uint8_t tag = probe.byte();
+      if ((tag & 0xF0u) == kFormRegister) {
+        probe.byte(), probe.byte(), probe.byte();
+      } else if ((tag & 0xF0u) == kFormConstant) {
+        probe.byte(), probe.byte();
+        const uint8_t bits = probe.byte();
+        for (int k = bits & 0x10 ? 1 : 4; k > 0; --k) probe.byte();
+      } else if ((tag & 0xF0u) == kFormTerms) {
+        probe.byte(), probe.byte(), probe.byte();
+        for (uint32_t t = 0;; ++t) {
+          const uint8_t k = probe.byte();
+          if (t == kScratchTerms || (k & 0x10u)) return false;
+          probe.byte(), probe.byte(), probe.byte();
+          if (!(k & 0x20u)) break;
+        }
+      } else {
+        return false;
+      }
+    }
+  }
+  Scratch& s = g_scratch;
+  s.node = InstructionNode{};
+  s.node.mnemonic = mnemonic;
+  s.node.flags = flags;
+  std::memcpy(s.node.suffixes, suffixes, sizeof suffixes);
+  for (uint32_t i = 0; i < 4; ++i) {
+    if (!(present & (1u << i))) continue;
+    OperandDescriptor* d = &s.operands[i];
+    *d = OperandDescriptor{};
+    s.node.operands[i] = d;
+    const uint8_t tag = u.byte();
+    d->form = tag & 15u;
+    if ((tag & 0xF0u) == kFormRegister) {
+      d->mode = u.byte();
+      d->group = u.byte();
+      d->reg = u.byte();
+      continue;
+    }
+    if ((tag & 0xF0u) == kFormTerms) {
+      d->count = u.byte();
+      d->depth = u.byte();
+      d->mode = u.byte();
+      OperandTerm** tail = &d->terms;
+      uint32_t j = 0;
+      for (bool more = true; more; ++j) {
+        OperandTerm* t = &s.terms[i][j];
+        *t = OperandTerm{};
+        const uint8_t k = u.byte();
+        t->kind = k & 7u;
+        t->post_increment = (k >> 3) & 1u;
+        t->group = u.byte();
+        t->width = u.byte();
+        t->reg = u.byte();
+        more = (k & 0x20u) != 0;
+        *tail = t;
+        tail = &t->next;
+      }
+      continue;
+    }
+    d->mode = u.byte();
+    ExprRecord* e = &s.exprs[i];
+    if (!s.items[i]) s.items[i] = new ExprItem[1]();
+    *e = ExprRecord{};
+    e->flags = u.byte();
+    const uint8_t bits = u.byte();
+    uint32_t v = 0;
+    if (bits & 0x10) {
+      v = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(u.byte())));
+    } else {
+      for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(u.byte()) << (8 * k);
+    }
+    d->depth = static_cast<uint8_t>(bits >> 5);
+    e->slot_count = 1;
+    e->work_count = (bits >> 2) & 3u;
+    e->items = s.items[i];
+    e->items[0] = ExprItem{};
+    e->items[0].kind = kItemConst;
+    e->items[0].is_signed = bits & 1u;
+    e->items[0].last = 1;
+    e->items[0].w[0] = v;
+    if (bits & 2u) e->work = e->items;
+    d->expr = e;
+  }
+  return true;
+}
+
+// Frees what the encoders gave the scratch node's records. A record whose
+// list was grown holds the longer list in place of the freed one: it
+// becomes the scratch list.
+void clear_scratch() {
+  Scratch& s = g_scratch;
+  for (uint32_t i = 0; i < 4; ++i) {
+    ExprRecord& e = s.exprs[i];
+    if (e.items != s.items[i] && s.node.operands[i] && s.node.operands[i]->expr == &e) s.items[i] = e.items;
+    if (e.work && e.work != e.items) delete[] e.work;
+    e = ExprRecord{};
+  }
+}
+
+ExprItem* copy_list(const ExprItem* items, uint32_t n) {
+  auto* c = new ExprItem[n > 0 ? n : 1]();
+  std::copy(items, items + n, c);
+  return c;
+}
+
+// The scratch node as a node of its own, field for field.
+InstructionNode* copy_scratch() {
+  const InstructionNode& node = g_scratch.node;
+  InstructionNode* c = ISAnew_node(node.mnemonic);
+  c->flags = node.flags;
+  std::memcpy(c->suffixes, node.suffixes, sizeof c->suffixes);
+  for (uint32_t i = 0; i < 4; ++i) {
+    const OperandDescriptor* d = node.operands[i];
+    if (!d) continue;
+    OperandDescriptor* o = ISAnew_operand();
+    *o = *d;
+    if (const ExprRecord* e = d->expr) {
+      auto* x = new ExprRecord{};
+      *x = *e;
+      const uint32_t n = AMexp_length(e->items);
+      x->items = e->items ? copy_list(e->items, e->slot_count > n ? e->slot_count : n) : nullptr;
+      if (e->work == e->items) x->work = x->items;
+      else if (e->work) x->work = copy_list(e->work, e->work_count > 0 ? e->work_count : AMexp_length(e->work));
+      o->expr = x;
+    }
+    OperandTerm** tail = &o->terms;
+    for (const OperandTerm* t = d->terms; t; t = t->next) {
+      auto* x = new OperandTerm{};
+      *x = *t;
+      x->next = nullptr;
+      *tail = x;
+      tail = &x->next;
+    }
+    c->operands[i] = o;
+  }
+  return c;
+}
+
 }  // namespace
 
 bool MCpack_record(InstrRecord& r, const InstructionNode& node) {
@@ -612,8 +796,103 @@ void MCrelease_nodes() {
   for (StmtNode* n = STMhead(); n; n = n->next) MCdrop_node(n);
 }
 
+namespace {
+
+// ---- Encodings seen before ----
+// Most statements of a source are a few register and small-constant forms
+// over and over: the back end's plain encoding (BMGplain) of a packed node
+// held in place is kept under its 16 bytes and its section, and a statement
+// with the same bytes at an even location of the same section takes the
+// code without being encoded. Other directives than section switches,
+// alignments and data forget them all (MCforget_encodings).
+struct Encoding {
+  uint64_t key[2] = {};
+  const AsmSection* section = nullptr;
+  uint32_t generation = 0;
+  uint16_t id = 0;
+  uint8_t size = 0;
+  uint8_t code[kInstrCodeInPlace] = {};
+};
+constexpr size_t kEncodings = 1024;
+Encoding g_encodings[kEncodings];
+uint32_t g_generation = 1;
+
+Encoding& encoding_for(const uint64_t key[2]) {
+  const uint64_t h = (key[0] ^ (key[1] * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+  return g_encodings[h >> 54];
+}
+
+// MCencode_current for a statement of the back end that does not wait for
+// values and holds a packed node of the scratch node's forms: the code of
+// an encoding seen before, or encoded from the scratch node, which needs no
+// freeing; should the encoding leave the statement waiting for values, the
+// node is kept packed as MCsettle_node keeps it. False for other nodes.
+bool encode_scratch(StmtNode* n, InstrRecord* r, int& rc) {
+  const bool keyed = r->held == kHeldPackedInPlace;
+  uint64_t key[2] = {};
+  if (keyed) std::memcpy(key, in_place(*r), sizeof key);
+  AsmSection* section = SECcurrent();
+  const bool even = section && section->location % 2 == 0;
+  if (keyed && even) {
+    const Encoding& e = encoding_for(key);
+    if (e.generation == g_generation && e.section == section && e.key[0] == key[0] && e.key[1] == key[1]) {
+      drop_packed(*r);
+      r->size = e.size;
+      MMset_mcode(e.code, e.size);
+      r->id = e.id;
+      rc = 0;
+      return true;
+    }
+  }
+  if (!unpack_scratch(packed_bytes(*r))) return false;
+  drop_packed(*r);
+  const uint8_t operand_flags = n->operand_flags;
+  g_host.plain = true;
+  InstructionNode* node = &g_scratch.node;
+  McHost* before = BMGhost();
+  g_host.at = n;
+  g_host.last = nullptr;
+  BMGset_host(&g_host);
+  rc = BMGmain(*node);
+  r->id = static_cast<uint16_t>(node->mnemonic + 1);
+  BMGset_host(before);
+  g_host.at = nullptr;
+  if (keyed && even && rc == 0 && g_host.plain && BMGplain() && !n->deferred && n->operand_flags == operand_flags &&
+      !r->slot && r->size > 0 && r->size == r->code_length && r->size <= kInstrCodeInPlace) {
+    Encoding& e = encoding_for(key);
+    e.key[0] = key[0];
+    e.key[1] = key[1];
+    e.section = section;
+    e.generation = g_generation;
+    e.id = r->id;
+    e.size = r->size;
+    std::memcpy(e.code, r->code.bytes, r->size);
+  }
+  if (!r->slot && n->deferred) {
+    Packer p;
+    if (pack(*node, p)) {
+      r->slot = hold_apart(p.bytes(), p.size());
+      r->held = kHeldPackedApart;
+    } else {
+      r->slot = copy_scratch();
+      r->held = kHeldNode;
+    }
+  }
+  clear_scratch();
+  return true;
+}
+
+}  // namespace
+
+void MCforget_encodings() { ++g_generation; }
+
 int MCencode_current() {
   StmtNode* n = STMcurrent();
+  if (g_run.phase == kPhaseBE && !n->deferred) {
+    InstrRecord* r = record_of(n);
+    int rc = 0;
+    if (r && (r->held == kHeldPackedApart || r->held == kHeldPackedInPlace) && encode_scratch(n, r, rc)) return rc;
+  }
   InstructionNode* node = MCnode_of(n);
   if (!node) return 0;
   // A statement replaced by its expansion (size 0) keeps the statements

@@ -485,6 +485,7 @@ void directive(StmtNode* n) {
 
 void STMpass() {
   SECreset_pass();
+  MCforget_encodings();
   // The listing and hard-simulator walks apply the listing settings again.
   LSTinstall_settings_hooks();
   // The branch optimiser records the open points of this walk; the
@@ -510,6 +511,11 @@ void STMpass() {
         }
         break;
       case kNodeDirective:
+        // Section switches, alignments and data change only where the code
+        // goes: the encodings seen before stand (they are kept by section).
+        if (const DirectiveRecord* d = n->payload.directive;
+            !d || !(d->code == 3 || d->code == 4 || (d->code >= 12 && d->code <= 20)))
+          MCforget_encodings();
         directive(n);
         break;
       default:

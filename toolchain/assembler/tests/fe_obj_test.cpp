@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ObjGolden,
                                            Case{"direrr", "-w 3"}, Case{"equ", ""},
                                            Case{"debug", "-g"}, Case{"nodebug", "-g"}, Case{"include", "-g"}, Case{"compiler", "-g"},
                                            Case{"program", "-mfquit", "program_mfquit"}, Case{"reloc", ""},
-                                           Case{"data_values", ""}),
+                                           Case{"data_values", ""}, Case{"repeats", ""}),
                          [](const auto& info) { return std::string(info.param.golden ? info.param.golden : info.param.name); });
 
 TEST(ObjOutput, SameObjectOnEveryRun) {

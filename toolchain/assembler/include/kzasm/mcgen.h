@@ -101,6 +101,11 @@ int BMGbranch_size(uint32_t variant, uint32_t max_size, ExprRecord* e);
 InstructionNode* BMGnode();
 uint32_t BMGcurrent_operand();
 bool BMGreeval();
+// The last encoding gave its code from register and absolute operands
+// alone, located only by the alignment of 2 at an even location, with no
+// message, fixup, expansion or size decision: encoding the same packed node
+// again in the same section gives the same code.
+bool BMGplain();
 
 }  // namespace kzasm
 
@@ -144,6 +149,9 @@ const char* MCmnemonic_name(uint16_t id);
 // Frees the nodes the instruction records of the list hold (before the
 // list itself is released).
 void MCrelease_nodes();
+// The back end's encodings that MCencode_current repeats for a packed
+// node seen before stand until a directive is walked (MCforget_encodings).
+void MCforget_encodings();
 // The host MCencode_current uses (installed while it runs).
 McHost* MCstatement_host();
 
