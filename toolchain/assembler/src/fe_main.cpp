@@ -74,11 +74,15 @@ class OpTable {
     *s = Slot{std::string(name), h, e, true};
     ++count_;
   }
-  const OpEntry* find(std::string_view name) const {
+  const OpEntry* find(std::string_view name) const { return find(name, hash(name)); }
+  // The same with the name's hash (as hash_step gives it) taken already.
+  const OpEntry* find(std::string_view name, uint32_t h) const {
     if (slots_.empty()) return nullptr;
-    const Slot* s = const_cast<OpTable*>(this)->place(name, hash(name));
+    const Slot* s = const_cast<OpTable*>(this)->place(name, h);
     return s->used ? &s->e : nullptr;
   }
+  static constexpr uint32_t kHashStart = 2166136261u;
+  static uint32_t hash_step(uint32_t h, char c) { return (h ^ static_cast<uint8_t>(c)) * 16777619u; }
 
  private:
   struct Slot {
@@ -88,8 +92,8 @@ class OpTable {
     bool used = false;
   };
   static uint32_t hash(std::string_view name) {
-    uint32_t h = 2166136261u;
-    for (const char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    uint32_t h = kHashStart;
+    for (const char c : name) h = hash_step(h, c);
     return h;
   }
   // The slot that holds the name, or the free slot where it would go.
@@ -114,7 +118,7 @@ struct FrontEnd {
   Holder label, op;
   OpTable ops;
   OpTable unsupported;  // with -CO
-  std::string op_upper;  // the operation in capitals (kept for its buffer)
+  std::string op_upper;  // a long operation in capitals
   uint8_t code = 0;
   uint32_t size_kind = 0;
   uint16_t reg_kind = 0;
@@ -129,12 +133,6 @@ std::string upper(const std::string& s) {
   std::string u = s;
   for (char& c : u) c = upper_char(c);
   return u;
-}
-
-// The text in capitals into out (whose buffer is kept from call to call).
-void upper_into(std::string& out, const std::string& s) {
-  out.assign(s);
-  for (char& c : out) c = upper_char(c);
 }
 
 // Statement results of the split.
@@ -240,6 +238,7 @@ int split_statement() {
     }
     // The name is the operation unless a colon makes it a label.
     g_fe.op.take(t);
+    if (TOKblank_ahead(11)) return kHasOperation;
     TOKset_mark(11);
     const Token* n = TOKnext();
     if (n->kind == ':' && label_colon_end(TOKline(), TOKcolumn())) {
@@ -447,16 +446,31 @@ void unknown_operation() {
 
 void statement_with_operation() {
   uint32_t kind = 0, index = 0;
-  std::string& op = g_fe.op_upper;
-  upper_into(op, g_fe.op.text);
-  const OpEntry* entry = g_fe.ops.find(op);
+  // The operation in capitals (on the stack unless it is long), hashed as
+  // it is folded.
+  const std::string& text = g_fe.op.text;
+  const size_t n = text.size();
+  char small[64];
+  char* u = small;
+  if (n >= sizeof small) {
+    g_fe.op_upper.assign(text);
+    u = g_fe.op_upper.data();
+  }
+  uint32_t h = OpTable::kHashStart;
+  for (size_t i = 0; i < n; ++i) {
+    u[i] = upper_char(text[i]);
+    h = OpTable::hash_step(h, u[i]);
+  }
+  u[n] = '\0';
+  const std::string_view op(u, n);
+  const OpEntry* entry = g_fe.ops.find(op, h);
   const bool found = entry != nullptr;
   if (found) {
     kind = entry->kind;
     index = entry->index;
   }
   // The compiler's debug-information directives.
-  const DbgDirectiveFn debug = found ? nullptr : DBGfind_directive(op.c_str());
+  const DbgDirectiveFn debug = found ? nullptr : DBGfind_directive(u);
   const AsmSection* s = SECcurrent();
   if (s && s->structure && !debug && (!found || (kind != kOpDirective && kind != kOpDebug))) {
     FEreport(522, 2, g_fe.op.text.c_str());
@@ -616,8 +630,11 @@ void end_of_phase() {
 // The expansion flags of the current source level, stamped on each
 // statement node: [0] macro expansion, [1] structure expansion.
 void expansion_state(uint8_t state[3]) {
-  const int32_t f = AMfile_current();
-  const FileEntry* e = f >= 0 && static_cast<uint32_t>(f) < AMfile_count() ? &AMsch_filetbl(static_cast<uint32_t>(f)) : nullptr;
+  // The file table's own index and entries, read inline.
+  const int32_t f = tables_detail::current_file;
+  const FileEntry* e = f >= 0 && static_cast<size_t>(f) < tables_detail::file_at.size()
+                           ? tables_detail::file_at[static_cast<size_t>(f)]
+                           : nullptr;
   state[0] = e ? e->flag2 : 0;
   state[1] = e ? e->flag3 : 0;
   state[2] = 0;

@@ -19,6 +19,10 @@
 
 namespace kzasm {
 
+namespace symtab_detail {
+RecentName recent[kRecentNames];
+}  // namespace symtab_detail
+
 namespace {
 
 struct RefEntry {
@@ -97,29 +101,18 @@ inline bool same_name(const AsmSymbol* s, const char* name, uint32_t length) {
   return true;
 }
 
-// The answers of recent look-ups of short names, found or not, by hash:
-// the names a source repeats (mnemonics, registers, its labels) are
-// answered from here without the index. Making a symbol replaces the
-// entry of its hash; clearing the table clears them all.
-struct RecentName {
-  bool valid = false;
-  uint8_t length = 0;
-  uint32_t hash = 0;
-  AsmSymbol* sym = nullptr;  // null: no such symbol
-  char name[16] = {};
-};
-constexpr uint32_t kRecentNames = 1024;
-RecentName g_recent[kRecentNames];
+using symtab_detail::RecentName;
+using symtab_detail::kRecentNames;
+RecentName (&g_recent)[kRecentNames] = symtab_detail::recent;
 
 void recent_clear() {
-  for (RecentName& r : g_recent) r.valid = false;
+  for (RecentName& r : g_recent) r.length1 = 0;
 }
 
 void recent_put(const char* name, uint32_t length, uint32_t hash, AsmSymbol* sym) {
   if (length > sizeof RecentName::name) return;
   RecentName& r = g_recent[hash & (kRecentNames - 1)];
-  r.valid = true;
-  r.length = static_cast<uint8_t>(length);
+  r.length1 = length + 1;
   r.hash = hash;
   r.sym = sym;
   // Zeros after the name, so that a padded name compares in two words.
@@ -127,23 +120,10 @@ void recent_put(const char* name, uint32_t length, uint32_t hash, AsmSymbol* sym
   std::memcpy(r.name, name, length);
 }
 
-// Whether the recent answer is for name: length bytes followed by zeros
-// up to 16 bytes.
-inline bool recent_is(const RecentName& r, const char* padded, uint32_t length, uint32_t hash) {
-  if (!r.valid || r.hash != hash || r.length != length) return false;
-  uint64_t a[2], b[2];
-  std::memcpy(a, r.name, sizeof a);
-  std::memcpy(b, padded, sizeof b);
-  return a[0] == b[0] && a[1] == b[1];
-}
+using symtab_detail::recent_is;
 
-AsmSymbol* lookup(const char* name, uint32_t length, uint32_t hash) {
-  const RecentName& r = g_recent[hash & (kRecentNames - 1)];
-  if (r.valid && r.hash == hash && r.length == length) {
-    uint32_t i = 0;
-    while (i < length && r.name[i] == name[i]) ++i;
-    if (i == length) return r.sym;
-  }
+// The look-up past the recent answers (which do not hold the name).
+AsmSymbol* lookup_table(const char* name, uint32_t length, uint32_t hash) {
   AsmSymbol* c = g_sym.last;
   if (c && c->hash == hash && same_name(c, name, length)) return c;
   const SymIndex& x = g_sym.index;
@@ -157,6 +137,16 @@ AsmSymbol* lookup(const char* name, uint32_t length, uint32_t hash) {
   }
   recent_put(name, length, hash, nullptr);
   return nullptr;
+}
+
+AsmSymbol* lookup(const char* name, uint32_t length, uint32_t hash) {
+  const RecentName& r = g_recent[hash & (kRecentNames - 1)];
+  if (r.length1 == length + 1 && r.hash == hash) {
+    uint32_t i = 0;
+    while (i < length && r.name[i] == name[i]) ++i;
+    if (i == length) return r.sym;
+  }
+  return lookup_table(name, length, hash);
 }
 
 AsmSymbol* create(const char* name, uint32_t length, uint32_t hash) {
@@ -271,8 +261,13 @@ AsmSymbol* SYMfind_upper(const char* name, size_t length) {
   if (length <= sizeof RecentName::name) {
     const RecentName& r = g_recent[h & (kRecentNames - 1)];
     if (recent_is(r, small, static_cast<uint32_t>(length), h)) return r.sym;
+    return lookup_table(small, static_cast<uint32_t>(length), h);
   }
   return lookup(small, static_cast<uint32_t>(length), h);
+}
+
+AsmSymbol* SYMfind_folded_past_recent(const char* folded, uint32_t length, uint32_t hash) {
+  return lookup_table(folded, length, hash);
 }
 
 int SYMenter(const char* name, AsmSymbol** out) {

@@ -57,11 +57,11 @@ bool valid_slot(int slot) { return slot >= 0 && slot < kWorkSlots; }
 bool is_output_slot(int slot) { return slot == kSlotObject || slot == kSlotList; }
 
 FileEntry* current_entry() {
-  return g_current_file >= 0 ? &g_files[static_cast<size_t>(g_current_file)] : nullptr;
+  return g_current_file >= 0 ? g_file_at[static_cast<size_t>(g_current_file)] : nullptr;
 }
 
 void apply_c_line(FileEntry& f) {
-  if (AMopt_given(kOptNoCLine) || !g_c_line) return;
+  if (!g_c_line || AMopt_given(kOptNoCLine)) return;
   const uint32_t c = g_c_line();
   if (c != 0) f.line = c;
 }
@@ -246,7 +246,7 @@ const char* AMfile_name2(uint32_t index) {
 }
 
 uint32_t AMfile_level(uint32_t index) { return AMsch_filetbl(index).level; }
-uint32_t AMfile_count() { return static_cast<uint32_t>(g_files.size()); }
+uint32_t AMfile_count() { return static_cast<uint32_t>(g_file_at.size()); }
 int32_t AMfile_current() { return g_current_file; }
 uint32_t AMinclude_level() { return g_level; }
 

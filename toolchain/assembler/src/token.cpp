@@ -3,6 +3,9 @@
 // operators, comments and line records.
 #include "kzasm/token.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -20,10 +23,98 @@ namespace kzasm {
 
 namespace {
 
+// The logical line: its bytes, a terminating NUL, and room after it, so
+// that a physical line can be copied in whole words as it is searched.
+class LineBuffer {
+ public:
+  LineBuffer() = default;
+  LineBuffer(const LineBuffer&) = delete;
+  LineBuffer& operator=(const LineBuffer&) = delete;
+  LineBuffer& operator=(LineBuffer&& o) noexcept {
+    if (this != &o) {
+      release();
+      p_ = o.p_;
+      n_ = o.n_;
+      alloc_ = o.alloc_;
+      o.p_ = empty_;
+      o.n_ = o.alloc_ = 0;
+    }
+    return *this;
+  }
+  ~LineBuffer() { release(); }
+
+  size_t size() const { return n_; }
+  const char* c_str() const { return p_; }
+  const char* data() const { return p_; }
+  char operator[](size_t i) const { return p_[i]; }
+  char back() const { return p_[n_ - 1]; }
+  void set_back(char c) { p_[n_ - 1] = c; }
+  void pop_back() { p_[--n_] = '\0'; }
+  std::string substr(size_t from, size_t n = std::string::npos) const {
+    return std::string(p_ + from, std::min(n, n_ - from));
+  }
+  void clear() {
+    n_ = 0;
+    if (alloc_) p_[0] = '\0';
+  }
+  void assign(const char* s) {
+    const size_t n = std::strlen(s);
+    if (alloc_ && s >= p_ && s < p_ + alloc_) {
+      std::memmove(p_, s, n);
+    } else {
+      n_ = 0;
+      std::memcpy(tail(n), s, n);
+    }
+    set_size(n);
+  }
+  // Room for n bytes after the text; where they go. The terminator and
+  // the slack come after them.
+  char* tail(size_t n) {
+    const size_t need = n_ + n + kSlack;
+    if (need > alloc_) grow(need);
+    return p_ + n_;
+  }
+  // The text is its first n bytes (written through tail()).
+  void set_size(size_t n) {
+    if (!alloc_) grow(kSlack + 256);
+    n_ = n;
+    p_[n] = '\0';
+  }
+
+  // Bytes after the text's terminator that may be read (and written
+  // through tail()) as whole words.
+  static constexpr size_t kSlack = 17;
+
+ private:
+  void grow(size_t need) {
+    const size_t size = std::max(need, alloc_ * 2 + 256);
+    char* p = static_cast<char*>(std::malloc(size));
+    if (!p) ERfatal(901, nullptr);
+    if (alloc_) std::memcpy(p, p_, n_ + 1);
+    else p[0] = '\0';
+    release();
+    p_ = p;
+    alloc_ = size;
+  }
+  void release() {
+    if (alloc_) std::free(p_);
+    p_ = empty_;
+    alloc_ = 0;
+  }
+  static inline char empty_[kSlack] = {};
+  char* p_ = empty_;
+  size_t n_ = 0;
+  size_t alloc_ = 0;
+};
+
+constexpr uint8_t kPendingStamp = 1;
+constexpr uint8_t kPendingLong = 2;
+constexpr uint8_t kPendingBlock = 4;
+
 struct Reader {
   FileBlocks in;  // the input: a stream or the preprocessed text in memory
   bool owns = false;  // opened through slot 4
-  std::string line;
+  LineBuffer line;
   uint32_t physical = 0;
   uint32_t joints = 0;     // joined line feeds of the line counted so far
   size_t joint_next = 0;   // a joint before this column was counted already
@@ -35,7 +126,9 @@ struct Reader {
   bool finished = true;
   bool real = false;
   bool long_mode = false;
-  bool in_block = false;
+  // Work the next token has to do before the common paths, in one byte:
+  // take the position, clear the 64-bit value, go on in a block comment.
+  uint8_t pending = kPendingStamp;
   size_t marks[kTokMarks] = {};
   Token tok;
   std::string text;  // the token's characters while scanning
@@ -60,7 +153,7 @@ bool dbcs_at(size_t i) {
 
 // Whether the backslash ending s (from its byte from) is a character of
 // its own.
-bool ends_with_backslash(const std::string& s, size_t from) {
+bool ends_with_backslash(const LineBuffer& s, size_t from) {
   // Only a line whose last byte is a backslash can end with one.
   if (s.size() <= from || s.back() != '\\') return false;
   size_t i = from;
@@ -82,8 +175,10 @@ bool ends_with_backslash(const std::string& s, size_t from) {
 // end of the input. The line is read as fgets reads it into a buffer of
 // kTokBufferSize bytes: a piece ends after a line feed or when the buffer
 // is full, and a NUL byte ends a piece's text.
-bool read_physical(std::string& out) {
+bool read_physical(LineBuffer& out) {
   constexpr size_t kMost = kTokBufferSize - 1;
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
   const size_t start = out.size();
   bool any = false;
   for (;;) {
@@ -92,17 +187,39 @@ bool read_physical(std::string& out) {
     any = true;
     const char* b = g_tok.in.data();
     const size_t most = have < kMost ? have : kMost;
-    const void* nl = std::memchr(b, '\n', most);
-    const size_t piece = nl ? static_cast<size_t>(static_cast<const char*>(nl) - b) + 1 : most;
-    const void* nul = std::memchr(b, '\0', piece);
-    const size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - b) : piece;
-    g_tok.in.skip(piece);
-    if (n > 0 && b[n - 1] == '\n') {
-      out.append(b, n - 1);
+    // The piece is copied eight bytes at a time while the first line feed
+    // or NUL is searched for (the lowest byte either test marks is exact);
+    // bytes copied past it are left beyond the text's end.
+    char* d = out.tail(most);
+    size_t e = 0;
+    for (;; e += 8) {
+      if (e + 8 > most) {
+        while (e < most && b[e] != '\n' && b[e] != '\0') {
+          d[e] = b[e];
+          ++e;
+        }
+        break;
+      }
+      uint64_t w;
+      std::memcpy(&w, b + e, 8);
+      std::memcpy(d + e, &w, 8);
+      const uint64_t f = w ^ (kOnes * '\n');
+      const uint64_t m = (((w - kOnes) & ~w) | ((f - kOnes) & ~f)) & kHigh;
+      if (m) {
+        e += static_cast<size_t>(__builtin_ctzll(m) >> 3);
+        break;
+      }
+    }
+    out.set_size(out.size() + e);
+    if (e < most && b[e] == '\n') {
+      // The usual piece: a whole line without a NUL.
+      g_tok.in.skip(e + 1);
       if (out.size() > start && out.back() == '\r') out.pop_back();
       return true;
     }
-    out.append(b, n);
+    // A NUL ends the text; the piece still runs to its line feed.
+    const void* nl = e < most ? std::memchr(b + e, '\n', most - e) : nullptr;
+    g_tok.in.skip(nl ? static_cast<size_t>(static_cast<const char*>(nl) - b) + 1 : most);
   }
   if (out.size() > start && out.back() == '\r') out.pop_back();
   return any;
@@ -114,6 +231,7 @@ void count_line(size_t pos) {
   g_tok.joint_next = pos + 1;
   ++g_tok.joints;
   AMline_count(false);
+  g_tok.pending |= kPendingStamp;
 }
 
 // The token's characters into its text object, straight into the buffer
@@ -141,17 +259,16 @@ void put_long_line_text(size_t start, size_t n) { TXTset(g_tok.tok.text, 0, g_to
 
 inline void put_line_text(size_t start, size_t n) {
   TextObject& t = g_tok.tok.text;
-  const std::string& line = g_tok.line;
-  if (!t.data || n > t.capacity) {
+  // A short text goes over in one fixed-size move: the line has the slack
+  // of sixteen bytes after its terminator, the token buffer its 4096.
+  if (n < 16 && t.capacity >= 16) {
+    std::memcpy(t.data, g_tok.line.data() + start, 16);
+  } else if (t.data && n <= t.capacity) {
+    std::memcpy(t.data, g_tok.line.data() + start, n);
+  } else {
     put_long_line_text(start, n);
     return;
   }
-  // A short text goes over in one fixed-size move when the line's buffer
-  // (capacity plus its terminator) has the sixteen bytes.
-  if (n < 16 && t.capacity >= 16 && start + 16 <= line.capacity() + 1)
-    std::memcpy(t.data, line.data() + start, 16);
-  else
-    std::memcpy(t.data, line.data() + start, n);
   t.data[n] = '\0';
   t.length = static_cast<uint32_t>(n);
 }
@@ -215,7 +332,7 @@ void block_comment() {
     }
     if (c == '*' && at(g_tok.col + 1) == '/') {
       g_tok.col += 2;
-      g_tok.in_block = false;
+      g_tok.pending &= static_cast<uint8_t>(~kPendingBlock);
       g_tok.tok.kind = kTokBlank;
       set_blank();
       return;
@@ -288,6 +405,7 @@ void long_integer(size_t start) {
     return;
   }
   const I64Value v = I64from_text(digits);
+  g_tok.pending |= kPendingLong;
   t.long_value[0] = v.status;
   t.long_value[1] = v.low;
   t.long_value[2] = v.high;
@@ -317,7 +435,7 @@ void integer_digits(int base, size_t suffix_at, bool suffix) {
       value &= 0xFFFFFFFFull;
     }
   }
-  g_tok.text.append(g_tok.line, g_tok.col, end - g_tok.col);
+  g_tok.text.append(g_tok.line.data() + g_tok.col, end - g_tok.col);
   g_tok.col = end;
   if (suffix && g_tok.col == suffix_at) take_char();
   int first_lu = 0;
@@ -340,7 +458,7 @@ void integer_digits(int base, size_t suffix_at, bool suffix) {
   if (overflow) report(510, 2, g_tok.text.c_str());
 }
 
-void number() {
+[[gnu::noinline]] void number() {
   const size_t start = g_tok.col;
   size_t end = start;
   while (is_name_char(at(end))) ++end;
@@ -398,29 +516,6 @@ void number() {
     real_constant();
   } else {
     integer_digits(8, 0, false);
-  }
-}
-
-void name() {
-  Token& t = g_tok.tok;
-  const size_t start = g_tok.col;
-  size_t end = start;
-  // The line's own terminating NUL ends the run.
-  const char* l = g_tok.line.c_str();
-  while (is_name_char(static_cast<uint8_t>(l[end]))) ++end;
-  g_tok.col = end;
-  put_line_text(start, end - start);
-  t.kind = kTokName;
-  const AsmSymbol* s = SYMfind_upper(l + start, end - start);
-  if (!s) return;
-  if (s->kind == kSymRegister) {
-    t.kind = kTokRegister;
-    t.value = (static_cast<uint32_t>(s->extra) << 16) | (s->value & 0xFFFFu);
-  } else if (s->kind >= kSymOperatorFirst && s->kind <= kSymOperatorLast) {
-    t.kind = kTokOperatorWord;
-    t.value = s->kind - kSymOperatorFirst;
-  } else if (s->kind == kSymLocation) {
-    t.kind = kTokLocation;
   }
 }
 
@@ -505,72 +600,96 @@ int record_code(int letter) {
   return letter && p ? static_cast<int>(p - kLineRecordLetters) : -1;
 }
 
-void scan() {
-  Token& t = g_tok.tok;
-  if (g_tok.eof || g_tok.finished) {
-    t.kind = kTokEnd;
-    return;
+// Classes of a token's first byte: the bytes that start the common tokens
+// are told apart with one look-up.
+enum ByteClass : uint8_t {
+  kByteEnd,     // the line's terminating NUL
+  kByteBlank,   // blank, tab, joined line feed
+  kByteName,    // a letter or '_'
+  kByteDigit,
+  kByteSign,    // '+', '-', '.': a real constant's start in the real context
+  kBytePair,    // the first character of a two-character operator
+  kByteSingle,  // a token of its own character
+  kByteRest,    // ';', '!', '/', quotes and bytes from 0x80: read by the general path
+};
+constexpr std::array<uint8_t, 256> kByteClasses = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    uint8_t k = kByteSingle;
+    if (c == 0) k = kByteEnd;
+    else if (c == ' ' || c == '\t' || c == '\n') k = kByteBlank;
+    else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') k = kByteName;
+    else if (c >= '0' && c <= '9') k = kByteDigit;
+    else if (c == '+' || c == '-' || c == '.') k = kByteSign;
+    else if (c == '<' || c == '>' || c == '=' || c == '&' || c == '|') k = kBytePair;
+    else if (c == ';' || c == '!' || c == '/' || c == '"' || c == '\'' || c >= 0x80) k = kByteRest;
+    t[static_cast<size_t>(c)] = k;
   }
-  t.kind = 0;
-  t.value = 0;
-  t.long_value[0] = t.long_value[1] = t.long_value[2] = 0;
-  g_tok.text.clear();
-  // The file is kept as its table index; its name is AMfile_name2(file).
-  AMline_position(t.file, t.line, t.line2);
+  return t;
+}();
 
-  if (g_tok.in_block) {
-    block_comment();
-    set_text();
+// Name characters in capitals by byte, 0 for bytes that are no name
+// character: a name is folded and hashed (as SYMhash) as it is read.
+constexpr std::array<uint8_t, 256> kNameFold = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    if (kNameChars[static_cast<size_t>(c)]) t[static_cast<size_t>(c)] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return t;
+}();
+
+// The position of the current file and line, taken into the token when the
+// reader has moved on to a new line since the last token took it.
+inline void stamp_position() {
+  if (!(g_tok.pending & kPendingStamp)) return;
+  g_tok.pending &= static_cast<uint8_t>(~kPendingStamp);
+  Token& t = g_tok.tok;
+  AMline_position(t.file, t.line, t.line2);
+}
+
+// A one-character token.
+inline void single(int c) {
+  Token& t = g_tok.tok;
+  t.kind = static_cast<uint32_t>(c);
+  TextObject& x = t.text;
+  ++g_tok.col;
+  if (x.data && x.capacity >= 1) {
+    x.data[0] = static_cast<char>(c);
+    x.data[1] = '\0';
+    x.length = 1;
     return;
   }
-  int c = cur();
-  if (c == ' ' || c == '\t' || c == '\n') {
-    bool joined = false;
-    while (c == ' ' || c == '\t' || c == '\n') {
-      if (c == '\n') {
-        count_line(g_tok.col);
-        joined = true;
-      }
-      c = at(++g_tok.col);
+  put_line_text(g_tok.col - 1, 1);
+}
+
+// Two-character operators, or the first character alone.
+[[gnu::noinline]] void pair_operator(int c) {
+  static const struct {
+    char a, b;
+    uint32_t kind;
+  } pairs[] = {{'<', '<', kTokShl}, {'>', '>', kTokShr}, {'<', '=', kTokLe},    {'>', '=', kTokGe},
+               {'=', '=', kTokEq},  {'!', '=', kTokNe},  {'&', '&', kTokLogAnd}, {'|', '|', kTokLogOr}};
+  Token& t = g_tok.tok;
+  const size_t start = g_tok.col++;
+  t.kind = static_cast<uint32_t>(c);
+  for (const auto& p : pairs) {
+    if (p.a == c && p.b == cur()) {
+      t.kind = p.kind;
+      ++g_tok.col;
+      break;
     }
-    if (!g_tok.skip_blanks) {
-      t.kind = kTokBlank;
-      put_blank();
-      return;
-    }
-    // Blanks are skipped: the token after them is read here, stamped
-    // with the line it starts on.
-    if (joined) AMline_position(t.file, t.line, t.line2);
   }
+  put_line_text(start, g_tok.col - start);
+}
+
+// The tokens of the first bytes the fast classes leave: comments, line
+// records, strings, character constants, double-byte runs, and the
+// characters of these classes that start nothing else.
+[[gnu::noinline]] void scan_rest(int c) {
+  Token& t = g_tok.tok;
+  t.kind = 0;
+  g_tok.text.clear();
   const int next = at(g_tok.col + 1);
-  if (c == 0) {
-    t.kind = kTokEnd;
-    g_tok.finished = true;
-  } else if (g_tok.real && (c == '+' || c == '-' || c == '.')) {
-    real_constant();
-    return;
-  } else if (is_alpha(c)) {
-    const int u = upper(c);
-    if (next == '\'' && (u == 'B' || u == 'D' || u == 'H' || u == 'Q')) {
-      if (g_tok.long_mode) {
-        long_integer(g_tok.col);
-        return;
-      }
-      const int base = u == 'B' ? 2 : u == 'D' ? 10 : u == 'H' ? 16 : 8;
-      take_char();
-      take_char();
-      integer_digits(base, 0, false);
-      return;
-    }
-    if (next == '\'' && u == 'F') {
-      take_char();
-      take_char();
-      real_constant();
-      return;
-    }
-    name();
-    return;
-  } else if (c == ';' || (c == '!' && AMopt_value(kOptNotOperator) == 0)) {
+  if (c == ';' || (c == '!' && AMopt_value(kOptNotOperator) == 0)) {
     const int code = g_tok.col == 0 ? record_code(next) : -1;
     if (code >= 0 && at(g_tok.col + 2) == '>') {
       t.kind = kTokRecord;
@@ -587,7 +706,7 @@ void scan() {
     }
   } else if (c == '/' && next == '*') {
     g_tok.col += 2;
-    g_tok.in_block = true;
+    g_tok.pending |= kPendingBlock;
     block_comment();
   } else if (c == '/' && next == '/') {
     line_comment();
@@ -597,25 +716,8 @@ void scan() {
   } else if (c == '\'') {
     char_constant();
     return;
-  } else if (is_digit(c)) {
-    number();
-    return;
-  } else if (c == '<' || c == '>' || c == '=' || c == '!' || c == '&' || c == '|') {
-    static const struct {
-      char a, b;
-      uint32_t kind;
-    } pairs[] = {{'<', '<', kTokShl}, {'>', '>', kTokShr}, {'<', '=', kTokLe},    {'>', '=', kTokGe},
-                 {'=', '=', kTokEq},  {'!', '=', kTokNe},  {'&', '&', kTokLogAnd}, {'|', '|', kTokLogOr}};
-    const size_t start = g_tok.col++;
-    t.kind = static_cast<uint32_t>(c);
-    for (const auto& p : pairs) {
-      if (p.a == c && p.b == cur()) {
-        t.kind = p.kind;
-        ++g_tok.col;
-        break;
-      }
-    }
-    put_line_text(start, g_tok.col - start);
+  } else if (c == '!') {
+    pair_operator(c);
     return;
   } else if (c >= 0x80 && dbcs_at(g_tok.col)) {
     while (dbcs_at(g_tok.col)) {
@@ -624,11 +726,192 @@ void scan() {
     }
     t.kind = kTokOther;
   } else {
-    t.kind = static_cast<uint32_t>(c);
-    put_line_text(g_tok.col++, 1);
+    single(c);
     return;
   }
   set_text();
+}
+
+// A name, register or operator word; a radix or real prefix letter with
+// its apostrophe starts a number instead.
+[[gnu::noinline]] void name_token(const char* l, size_t start) {
+  Token& t = g_tok.tok;
+  if (l[start + 1] == '\'') {
+    const int u = upper(static_cast<uint8_t>(l[start]));
+    if (u == 'B' || u == 'D' || u == 'H' || u == 'Q') {
+      g_tok.text.clear();
+      if (g_tok.long_mode) {
+        long_integer(start);
+        return;
+      }
+      const int base = u == 'B' ? 2 : u == 'D' ? 10 : u == 'H' ? 16 : 8;
+      take_char();
+      take_char();
+      integer_digits(base, 0, false);
+      return;
+    }
+    if (u == 'F') {
+      g_tok.text.clear();
+      take_char();
+      take_char();
+      real_constant();
+      return;
+    }
+  }
+  // The capitals go to a small buffer (its index wraps for a long name,
+  // which is looked up from the line instead).
+  constexpr size_t kFolded = 64;
+  alignas(16) char folded[kFolded + 16];
+  uint32_t h = 0;
+  size_t n = 0;
+  for (uint8_t u; (u = kNameFold[static_cast<uint8_t>(l[start + n])]) != 0; ++n) {
+    folded[n & (kFolded - 1)] = static_cast<char>(u);
+    h = h * 65599u + u;
+  }
+  g_tok.col = start + n;
+  put_line_text(start, n);
+  t.kind = kTokName;
+  const AsmSymbol* s;
+  if (n < kFolded) {
+    std::memset(folded + n, 0, 16);
+    s = SYMfind_folded(folded, static_cast<uint32_t>(n), h);
+  } else {
+    s = SYMfind_upper(l + start, n);
+  }
+  if (!s) return;
+  if (s->kind == kSymRegister) {
+    t.kind = kTokRegister;
+    t.value = (static_cast<uint32_t>(s->extra) << 16) | (s->value & 0xFFFFu);
+  } else if (s->kind >= kSymOperatorFirst && s->kind <= kSymOperatorLast) {
+    t.kind = kTokOperatorWord;
+    t.value = s->kind - kSymOperatorFirst;
+  } else if (s->kind == kSymLocation) {
+    t.kind = kTokLocation;
+  }
+}
+
+// The token from the byte c of class k at the current column.
+[[gnu::always_inline]] inline void scan_at(const char* l, int c, uint8_t k) {
+  Token& t = g_tok.tok;
+  switch (k) {
+    case kByteSingle:
+      single(c);
+      return;
+    case kByteName:
+      name_token(l, g_tok.col);
+      return;
+    case kByteEnd:
+      t.kind = kTokEnd;
+      g_tok.finished = true;
+      t.text.length = 0;
+      if (t.text.data) t.text.data[0] = '\0';
+      return;
+    case kByteDigit:
+      g_tok.text.clear();
+      number();
+      return;
+    case kByteSign:
+      if (g_tok.real) {
+        g_tok.text.clear();
+        real_constant();
+        return;
+      }
+      single(c);
+      return;
+    case kBytePair:
+      pair_operator(c);
+      return;
+    default:
+      scan_rest(c);
+      return;
+  }
+}
+
+// The start of a token that the common paths do not take: a position to
+// take, a 64-bit value to clear, or the rest of a block comment.
+[[gnu::noinline]] void scan_pending();
+
+// Blanks from the current column that hold a joined line feed, and the
+// token after them when blanks are skipped.
+[[gnu::noinline]] void scan_joined_blanks() {
+  Token& t = g_tok.tok;
+  const char* l = g_tok.line.c_str();
+  size_t col = g_tok.col;
+  int c = static_cast<uint8_t>(l[col]);
+  while (kByteClasses[static_cast<size_t>(c)] == kByteBlank) {
+    if (c == '\n') count_line(col);
+    c = static_cast<uint8_t>(l[++col]);
+  }
+  g_tok.col = col;
+  if (!g_tok.skip_blanks) {
+    t.kind = kTokBlank;
+    put_blank();
+    return;
+  }
+  // Blanks are skipped: the token after them is read here, stamped
+  // with the line it starts on.
+  stamp_position();
+  scan_at(l, c, kByteClasses[static_cast<size_t>(c)]);
+}
+
+inline void scan() {
+  Token& t = g_tok.tok;
+  // The end of the input always finishes the line.
+  if (g_tok.finished) {
+    t.kind = kTokEnd;
+    return;
+  }
+  if (g_tok.pending) {
+    scan_pending();
+    return;
+  }
+  t.value = 0;
+  // The line ends in its NUL and holds none before it, so every byte up
+  // to that one can be read directly.
+  const char* l = g_tok.line.c_str();
+  size_t col = g_tok.col;
+  int c = static_cast<uint8_t>(l[col]);
+  uint8_t k = kByteClasses[static_cast<size_t>(c)];
+  if (k == kByteBlank) {
+    while (c == ' ' || c == '\t') c = static_cast<uint8_t>(l[++col]);
+    g_tok.col = col;
+    if (c == '\n') {
+      scan_joined_blanks();
+      return;
+    }
+    if (!g_tok.skip_blanks) {
+      t.kind = kTokBlank;
+      put_blank();
+      return;
+    }
+    k = kByteClasses[static_cast<size_t>(c)];
+  }
+  scan_at(l, c, k);
+}
+
+void scan_pending() {
+  Token& t = g_tok.tok;
+  stamp_position();
+  t.value = 0;
+  if (g_tok.pending & kPendingLong) {
+    g_tok.pending &= static_cast<uint8_t>(~kPendingLong);
+    t.long_value[0] = t.long_value[1] = t.long_value[2] = 0;
+  }
+  if (g_tok.pending & kPendingBlock) {
+    t.kind = 0;
+    g_tok.text.clear();
+    block_comment();
+    set_text();
+    return;
+  }
+  const char* l = g_tok.line.c_str();
+  const int c = static_cast<uint8_t>(l[g_tok.col]);
+  const uint8_t k = kByteClasses[static_cast<size_t>(c)];
+  if (k == kByteBlank) {
+    scan_joined_blanks();
+    return;
+  }
+  scan_at(l, c, k);
 }
 
 uint32_t escape_value(const char* s, uint32_t n, uint32_t& i) {
@@ -723,8 +1006,9 @@ int32_t TOKread_line() {
   g_tok.physical = 0;
   g_tok.joints = 0;
   g_tok.joint_next = 0;
+  g_tok.pending |= kPendingStamp;
   // The physical lines are read straight onto the end of the line.
-  std::string& line = g_tok.line;
+  LineBuffer& line = g_tok.line;
   if (!read_physical(line)) {
     g_tok.eof = true;
     g_tok.finished = true;
@@ -733,7 +1017,7 @@ int32_t TOKread_line() {
   }
   ++g_tok.physical;
   for (size_t from = 0; ends_with_backslash(line, from);) {
-    line.back() = '\n';
+    line.set_back('\n');
     from = line.size();
     if (!read_physical(line)) break;
     ++g_tok.physical;
@@ -743,11 +1027,12 @@ int32_t TOKread_line() {
 }
 
 void TOKset_line(const char* text) {
-  g_tok.line = text ? text : "";
+  g_tok.line.assign(text ? text : "");
   g_tok.col = g_tok.before = g_tok.furthest = 0;
   g_tok.physical = 1;
   g_tok.joints = 0;
   g_tok.joint_next = 0;
+  g_tok.pending |= kPendingStamp;
   g_tok.eof = false;
   g_tok.finished = false;
   if (!g_tok.tok.text.data) TXTinit(g_tok.tok.text, kTokBufferSize);
@@ -777,6 +1062,21 @@ int TOKrewind(int mark) {
   g_tok.col = g_tok.marks[mark];
   if (g_tok.col < g_tok.line.size()) g_tok.finished = false;
   return 0;
+}
+
+bool TOKblank_ahead(int mark) {
+  if (g_tok.finished || g_tok.pending || g_tok.skip_blanks || mark < 0 || mark >= kTokMarks) return false;
+  const char* l = g_tok.line.c_str();
+  size_t end = g_tok.col;
+  while (l[end] == ' ' || l[end] == '\t') ++end;
+  if (end == g_tok.col || l[end] == '\n') return false;
+  g_tok.marks[mark] = g_tok.col;
+  g_tok.before = g_tok.col;
+  g_tok.tok.value = 0;
+  g_tok.tok.kind = kTokBlank;
+  put_blank();
+  if (end > g_tok.furthest) g_tok.furthest = end;
+  return true;
 }
 
 uint32_t TOKcolumn() { return static_cast<uint32_t>(g_tok.col); }

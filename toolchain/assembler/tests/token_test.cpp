@@ -311,6 +311,65 @@ TEST_F(TokenTest, RegistersOperatorWordsAndLocationWord) {
   EXPECT_EQ(toks[3].kind, kTokName);
 }
 
+// Names are folded and hashed as they are read; short ones are answered
+// from the recent look-ups, long ones from the line. Either way a name in
+// any case finds its symbol, and one byte more or less does not.
+TEST_F(TokenTest, NamesOfEveryLengthFindTheirSymbols) {
+  for (const size_t n : {size_t{2}, size_t{15}, size_t{16}, size_t{17}, size_t{63}, size_t{64}, size_t{65}, size_t{200}}) {
+    SCOPED_TRACE(n);
+    std::string upper, lower;
+    for (size_t i = 0; i < n; ++i) {
+      upper += static_cast<char>('A' + (i + n) % 26);
+      lower += static_cast<char>('a' + (i + n) % 26);
+    }
+    SYMdef_register(upper.c_str(), static_cast<uint32_t>(n), 1, 0);
+    for (int twice = 0; twice < 2; ++twice) {
+      const std::string line = lower + " " + upper + "_ " + upper.substr(0, n - 1) + " " + upper;
+      const std::vector<Tok> toks = scan(line.c_str());
+      ASSERT_EQ(toks.size(), 5u);
+      EXPECT_EQ(toks[0].kind, kTokRegister);
+      EXPECT_EQ(toks[0].value, 0x10000u | static_cast<uint32_t>(n));
+      EXPECT_EQ(toks[0].text, lower);
+      EXPECT_EQ(toks[1].kind, kTokName);
+      EXPECT_EQ(toks[1].text, upper + "_");
+      EXPECT_EQ(toks[2].kind, kTokName);
+      EXPECT_EQ(toks[3].kind, kTokRegister);
+      EXPECT_EQ(toks[3].text, upper);
+      EXPECT_EQ(toks[4].kind, kTokEnd);
+    }
+  }
+}
+
+// The look past the blanks after an operation reads what a mark, a token
+// and a rewind read; it declines where that token is no plain blank run.
+TEST_F(TokenTest, BlankAheadReadsAsMarkNextAndRewind) {
+  for (const char* line : {"op  x", "op\t,y", "op ", "op:", "op", "op \n x", "op /* c */ x"}) {
+    SCOPED_TRACE(line);
+    auto state = [] {
+      const Token* t = TOKcurrent();
+      return std::to_string(t->kind) + "/" + TXTstr(t->text) + "/" + std::to_string(TOKcolumn()) + "/" +
+             std::to_string(TOKcolumn_before()) + "/" + std::to_string(TOKline_finished());
+    };
+    TOKset_line(line);
+    TOKset_skip_blanks(false);
+    TOKnext();
+    TOKset_mark(11);
+    TOKnext();
+    TOKrewind(11);
+    const std::string want = state();
+    const std::string rest_want = TXTstr(TOKnext()->text);
+
+    TOKset_line(line);
+    TOKnext();
+    const bool taken = TOKblank_ahead(11);
+    const std::string plain(line);
+    EXPECT_EQ(taken, plain != "op:" && plain != "op" && plain != "op \n x");
+    if (!taken) continue;
+    EXPECT_EQ(state(), want);
+    EXPECT_EQ(TXTstr(TOKnext()->text), rest_want);
+  }
+}
+
 TEST_F(TokenTest, RealConstants) {
   struct Case {
     const char* text;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "kzasm/text.h"
 
@@ -82,6 +83,38 @@ AsmSymbol* SYMfind_text(const TextObject& name);
 AsmSymbol* SYMfind(const char* name);
 // The same for length bytes of name (not ended by a NUL).
 AsmSymbol* SYMfind_upper(const char* name, size_t length);
+// The same for a name already in capitals with its SYMhash; the buffer has
+// 16 bytes at least, zeros after the name up to the 16th. A short name the
+// source repeats is answered inline from the recent answers.
+AsmSymbol* SYMfind_folded_past_recent(const char* folded, uint32_t length, uint32_t hash);
+namespace symtab_detail {
+// The answers of recent look-ups of short names, found or not, by hash:
+// the names a source repeats (mnemonics, registers, its labels) are
+// answered from here without the index. Making a symbol replaces the
+// entry of its hash; clearing the table clears them all.
+struct RecentName {
+  uint32_t hash = 0;
+  uint32_t length1 = 0;      // the name's length plus one; 0: no answer
+  AsmSymbol* sym = nullptr;  // null: no such symbol
+  char name[16] = {};
+};
+inline constexpr uint32_t kRecentNames = 1024;
+extern RecentName recent[kRecentNames];
+inline bool recent_is(const RecentName& r, const char* padded, uint32_t length, uint32_t hash) {
+  if (r.length1 != length + 1 || r.hash != hash) return false;
+  uint64_t a[2], b[2];
+  std::memcpy(a, r.name, sizeof a);
+  std::memcpy(b, padded, sizeof b);
+  return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
+}
+}  // namespace symtab_detail
+inline AsmSymbol* SYMfind_folded(const char* folded, uint32_t length, uint32_t hash) {
+  if (length <= sizeof symtab_detail::RecentName::name) {
+    const symtab_detail::RecentName& r = symtab_detail::recent[hash & (symtab_detail::kRecentNames - 1)];
+    if (symtab_detail::recent_is(r, folded, length, hash)) return r.sym;
+  }
+  return SYMfind_folded_past_recent(folded, length, hash);
+}
 // Finds or creates (kind 0): 0 created, -1 existed; out receives it.
 int SYMenter(const char* name, AsmSymbol** out);
 uint32_t SYMcount();

@@ -104,6 +104,11 @@ void TOKset_mark(int mark);
 int TOKrewind(int mark);
 uint32_t TOKcolumn();
 uint32_t TOKcolumn_before();
+// When blanks are delivered and the next token is a run of blanks and tabs
+// that no joined line feed follows, reads it as TOKset_mark(mark),
+// TOKnext() and TOKrewind(mark) would and returns true; otherwise reads
+// nothing and returns false.
+bool TOKblank_ahead(int mark);
 
 void TOKset_skip_blanks(bool on);
 bool TOKskip_blanks();
