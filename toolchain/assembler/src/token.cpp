@@ -460,6 +460,24 @@ void integer_digits(int base, size_t suffix_at, bool suffix) {
 
 [[gnu::noinline]] void number() {
   const size_t start = g_tok.col;
+  if (!g_tok.long_mode && !g_tok.real) {
+    // The common form: up to nine decimal digits (no leading zero, which
+    // makes the number octal) that a byte other than a name character
+    // ends. Nine digits cannot overflow the 32-bit value.
+    const char* l = g_tok.line.c_str();
+    size_t end = start;
+    uint32_t value = 0;
+    if (l[start] != '0') {
+      while (end - start < 9 && is_digit(static_cast<uint8_t>(l[end]))) value = value * 10 + static_cast<uint32_t>(l[end++] - '0');
+      if (!kNameChars[static_cast<uint8_t>(l[end])]) {
+        g_tok.col = end;
+        put_line_text(start, end - start);
+        g_tok.tok.kind = kTokInteger;
+        g_tok.tok.value = value;
+        return;
+      }
+    }
+  }
   size_t end = start;
   while (is_name_char(at(end))) ++end;
   if (g_tok.long_mode) {
@@ -1069,12 +1087,23 @@ bool TOKblank_ahead(int mark) {
   const char* l = g_tok.line.c_str();
   size_t end = g_tok.col;
   while (l[end] == ' ' || l[end] == '\t') ++end;
-  if (end == g_tok.col || l[end] == '\n') return false;
+  if (l[end] == '\n') return false;
   g_tok.marks[mark] = g_tok.col;
   g_tok.before = g_tok.col;
-  g_tok.tok.value = 0;
-  g_tok.tok.kind = kTokBlank;
-  put_blank();
+  Token& t = g_tok.tok;
+  t.value = 0;
+  if (end > g_tok.col) {
+    t.kind = kTokBlank;
+    put_blank();
+  } else if (l[end] == '\0') {
+    // The end of the line, which the rewind leaves finished.
+    t.kind = kTokEnd;
+    g_tok.finished = true;
+    t.text.length = 0;
+    if (t.text.data) t.text.data[0] = '\0';
+  } else {
+    return false;
+  }
   if (end > g_tok.furthest) g_tok.furthest = end;
   return true;
 }

@@ -341,7 +341,8 @@ TEST_F(TokenTest, NamesOfEveryLengthFindTheirSymbols) {
 }
 
 // The look past the blanks after an operation reads what a mark, a token
-// and a rewind read; it declines where that token is no plain blank run.
+// and a rewind read; it declines where that token is no plain blank run
+// and not the end of the line.
 TEST_F(TokenTest, BlankAheadReadsAsMarkNextAndRewind) {
   for (const char* line : {"op  x", "op\t,y", "op ", "op:", "op", "op \n x", "op /* c */ x"}) {
     SCOPED_TRACE(line);
@@ -363,7 +364,7 @@ TEST_F(TokenTest, BlankAheadReadsAsMarkNextAndRewind) {
     TOKnext();
     const bool taken = TOKblank_ahead(11);
     const std::string plain(line);
-    EXPECT_EQ(taken, plain != "op:" && plain != "op" && plain != "op \n x");
+    EXPECT_EQ(taken, plain != "op:" && plain != "op \n x");
     if (!taken) continue;
     EXPECT_EQ(state(), want);
     EXPECT_EQ(TXTstr(TOKnext()->text), rest_want);

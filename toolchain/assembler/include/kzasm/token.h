@@ -105,9 +105,9 @@ int TOKrewind(int mark);
 uint32_t TOKcolumn();
 uint32_t TOKcolumn_before();
 // When blanks are delivered and the next token is a run of blanks and tabs
-// that no joined line feed follows, reads it as TOKset_mark(mark),
-// TOKnext() and TOKrewind(mark) would and returns true; otherwise reads
-// nothing and returns false.
+// that no joined line feed follows, or the end of the line, reads it as
+// TOKset_mark(mark), TOKnext() and TOKrewind(mark) would and returns true;
+// otherwise reads nothing and returns false.
 bool TOKblank_ahead(int mark);
 
 void TOKset_skip_blanks(bool on);
