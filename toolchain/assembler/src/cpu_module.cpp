@@ -3,6 +3,8 @@
 // selection of an instruction's final row and the delay-slot hooks.
 #include "kzasm/cpu_module.h"
 
+#include <array>
+
 #include "kzasm/expr.h"
 
 namespace kzasm {
@@ -18,9 +20,26 @@ void mark_changed() {
   if (g_mark_source) g_mark_source();
 }
 
-bool is_branch_row(uint32_t r) {
+constexpr bool is_branch_row(uint32_t r) {
   return (r >= 63 && r <= 100) || (r >= 122 && r <= 185) || (r >= 220 && r <= 283);
 }
+
+// What the selection step does with a row, by row index.
+enum Select : uint8_t { kSelNone, kSelBranch, kSelLogic, kSelLd, kSelMov, kSelDmov, kSelLdi };
+constexpr std::array<uint8_t, 320> kSelect = [] {
+  std::array<uint8_t, 320> t{};
+  for (uint32_t r = 0; r < t.size(); ++r) {
+    uint8_t c = kSelNone;
+    if (is_branch_row(r)) c = kSelBranch;
+    else if (r == kMnAnd || r == kMnOr || r == kMnEor) c = kSelLogic;
+    else if (r == kMnLd) c = kSelLd;
+    else if (r == kMnMov) c = kSelMov;
+    else if (r == kMnDmov || r == kMnDmovh || r == kMnDmovb) c = kSelDmov;
+    else if (r == kMnLdi) c = kSelLdi;
+    t[r] = c;
+  }
+  return t;
+}();
 
 // The absolute constant value of an immediate operand, if it has one.
 bool absolute_value(const OperandDescriptor* d, uint32_t& v) {
@@ -81,33 +100,34 @@ void CPUreset_optimised_count() { g_optimised = 0; }
 
 int CPUselect_instruction(InstructionNode& node) {
   if (!g_cpu_phase.selection) return 0;
-  const uint32_t s = ISAsuffix_count(node) ? node.suffixes[0] : 0;
   const uint32_t r = node.mnemonic;
+  const uint32_t select = r < kSelect.size() ? kSelect[r] : uint32_t{kSelNone};
+  if (select == kSelNone) return 0;
+  const uint32_t s = ISAsuffix_count(node) ? node.suffixes[0] : 0;
   const OperandDescriptor* op1 = node.operands[0];
   const OperandDescriptor* op2 = node.operands[1];
-  if (is_branch_row(r)) {
-    if (s == 1) {
-      node.mnemonic = static_cast<uint16_t>(r + 1);
-    } else if (g_cpu.opt_level == 2) {
-      node.flags = static_cast<uint8_t>((node.flags | kNodeDelayed) & ~kNodeUndelayed);
-      node.mnemonic = static_cast<uint16_t>(r + 1);
-    }
-    return 0;
-  }
-  switch (r) {
-    case kMnAnd: case kMnOr: case kMnEor:
+  switch (select) {
+    case kSelBranch:
+      if (s == 1) {
+        node.mnemonic = static_cast<uint16_t>(r + 1);
+      } else if (g_cpu.opt_level == 2) {
+        node.flags = static_cast<uint8_t>((node.flags | kNodeDelayed) & ~kNodeUndelayed);
+        node.mnemonic = static_cast<uint16_t>(r + 1);
+      }
+      return 0;
+    case kSelLogic:
       if (is_register(op2)) node.mnemonic = static_cast<uint16_t>(kMnAndReg + (r - kMnAnd) / 3);
       return 0;
-    case kMnLd:
+    case kSelLd:
       if (is_register(op2) && op2->reg == kRegPS) node.mnemonic = kMnLdPs;
       return 0;
-    case kMnMov:
+    case kSelMov:
       if (is_register(op2) && op2->reg == kRegPS) node.mnemonic = kMnMovPs;
       return 0;
-    case kMnDmov: case kMnDmovh: case kMnDmovb:
+    case kSelDmov:
       if (is_register(op1) || is_register(op2)) node.mnemonic = static_cast<uint16_t>(kMnDmovR13 + (r - kMnDmov));
       return 0;
-    case kMnLdi: {
+    default: {
       uint32_t v = 0;
       const bool absolute = absolute_value(op1, v);
       const bool optimising = g_cpu.opt_level == 1 || g_cpu.opt_level == 2;
@@ -132,8 +152,6 @@ int CPUselect_instruction(InstructionNode& node) {
       }
       return 0;
     }
-    default:
-      return 0;
   }
 }
 

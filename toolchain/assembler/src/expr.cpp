@@ -269,10 +269,16 @@ enum StepResult { kStepOperator, kStepEnd, kStepError };
 
 // One scanning step: reads tokens while they are operands and "(";
 // returns the operator to reduce (code and priority), the end, or an error.
-StepResult scan_step(ParseState& p, uint8_t& code, uint8_t& priority, int& error) {
+// A token the quick start has read already (read) is taken first.
+StepResult scan_step(ParseState& p, uint8_t& code, uint8_t& priority, int& error, const Token*& read) {
   for (;;) {
-    TOKset_mark(15);
-    const Token* t = TOKnext();
+    const Token* t = read;
+    if (t) {
+      read = nullptr;
+    } else {
+      TOKset_mark(15);
+      t = TOKnext();
+    }
     int c = token_code(*t);
     if (c == -2) {
       error = fail(kExprErrRegister, TXTstr(t->text));
@@ -354,6 +360,21 @@ StepResult scan_step(ParseState& p, uint8_t& code, uint8_t& priority, int& error
   }
 }
 
+// The record's flags and counts once its n items are in place.
+void finish_record(ExprRecord* r, uint32_t n, uint32_t slots, uint32_t symbolic, uint32_t flags) {
+  if (n > 0) r->items[n - 1].last = 1;
+  r->slot_count = static_cast<uint8_t>(slots > 255 ? 255 : slots);
+  r->symbolic = symbolic > 0 ? 1 : 0;
+  r->symbolic_count = static_cast<uint8_t>(symbolic > 255 ? 255 : symbolic);
+  if (flags & 1) r->flags |= kExprSigned;
+  // An instruction whose operand names an undefined symbol has a forward
+  // reference.
+  if (r->flags & kExprForward) {
+    StmtNode* node = STMcurrent();
+    if (node && node->kind == kNodeInstruction) node->deferred = 1;
+  }
+}
+
 void finish(ParseState& p, uint32_t flags) {
   ExprRecord* r = p.record;
   const uint32_t n = static_cast<uint32_t>(p.postfix.size());
@@ -372,17 +393,179 @@ void finish(ParseState& p, uint32_t flags) {
     }
     item.last = 0;
   }
-  if (n > 0) r->items[n - 1].last = 1;
-  r->slot_count = static_cast<uint8_t>(slots > 255 ? 255 : slots);
-  r->symbolic = symbolic > 0 ? 1 : 0;
-  r->symbolic_count = static_cast<uint8_t>(symbolic > 255 ? 255 : symbolic);
-  if (flags & 1) r->flags |= kExprSigned;
-  // An instruction whose operand names an undefined symbol has a forward
-  // reference.
-  if (r->flags & kExprForward) {
-    StmtNode* node = STMcurrent();
-    if (node && node->kind == kNodeInstruction) node->deferred = 1;
+  finish_record(r, n, slots, symbolic, flags);
+}
+
+// What the quick start has read before it hands over to the operator
+// parser: a leading unary operator (kOpEnd: none), the operand after it,
+// and the token after those, not yet looked at.
+struct Lead {
+  uint8_t unary = kOpEnd;
+  bool has_item = false;
+  ExprItem item;
+  const Token* next = nullptr;
+};
+
+// The operator parser from the lead on, as if it had read the lead's
+// tokens itself.
+int parse_operators(ExprRecord* record, uint32_t flags, const Lead& lead) {
+  StateLease lease;
+  ParseState& p = *lease;
+  p.record = record;
+  p.ops.reserve(kExprStackSize);
+  p.ops.push_back({kOpBottom, kOpInfo[kOpBottom].priority});
+  if (lead.unary != kOpEnd) {
+    p.ops.push_back({lead.unary, kOpInfo[lead.unary].priority});
+    p.prev_class = kOpInfo[lead.unary].cls;
   }
+  if (lead.has_item) {
+    // An operand after a unary operator makes it bind before any binary one.
+    if (p.prev_class != 0) p.ops.back().priority = 2;
+    p.operands.push_back(lead.item);
+    p.postfix.push_back(kOperandByte);
+    p.prev_class = 1;
+  }
+  const Token* read = lead.next;
+  int div_zero = 0;
+  for (;;) {
+    uint8_t code = kOpEnd;
+    uint8_t priority = 255;
+    int error = 0;
+    const StepResult s = scan_step(p, code, priority, error, read);
+    if (s == kStepError) return error;
+    if (s == kStepEnd) {
+      code = kOpEnd;
+      priority = 255;
+    }
+    bool done = false;
+    bool cancelled = false;
+    const int r = reduce(p, code, priority, done, cancelled);
+    if (r == kExprErrDivZero) {
+      div_zero = r;
+    } else if (r) {
+      return r;
+    }
+    if (done) break;
+    if (cancelled) {
+      p.prev_class = 3;
+      continue;
+    }
+    if (int e = push_op(p, code, priority)) return e;
+    p.prev_class = kOpInfo[code].cls;
+  }
+  if (div_zero) EXPRerror(div_zero, nullptr);
+  finish(p, flags);
+  return div_zero;
+}
+
+// The operand item of an operand token (kinds with code kOpName, kOpConst,
+// kOpConst64 or kOpLocation), as push_operand makes it.
+void operand_item(ExprRecord* record, const Token& t, ExprItem& item) {
+  switch (t.kind) {
+    case kTokName: {
+      AsmSymbol* sym = nullptr;
+      const int r = SYMreference(TXTstr(t.text), &sym);
+      if (r == 0) record->flags |= kExprForward;
+      item.kind = kItemSymbol;
+      item.sym = sym;
+      if (sym && sym->kind == kSymAbsolute && !(sym->flags & kSymFlagDummy)) {
+        item.kind = kItemConst;
+        item.w[0] = sym->value;
+        item.is_signed = sym->is_signed;
+        item.sym = nullptr;
+      }
+      return;
+    }
+    case kTokInteger:
+    case kTokChar:
+      item.kind = kItemConst;
+      item.w[0] = t.value;
+      return;
+    case kTokLong:
+      item.kind = kItemConst64;
+      item.w[0] = t.long_value[0];
+      item.w[1] = t.long_value[1];
+      item.w[2] = t.long_value[2];
+      return;
+    default:
+      item.kind = kItemLocation;
+      return;
+  }
+}
+
+bool is_operand_token(uint32_t kind) {
+  return kind == kTokName || kind == kTokInteger || kind == kTokChar || kind == kTokLong ||
+         kind == kTokLocation || kind == '$';
+}
+
+// The unary operator code of a token that may start an expression with
+// one, else kOpEnd.
+uint8_t unary_code(uint32_t kind) {
+  switch (kind) {
+    case '-': return kOpNeg;
+    case '+': return kOpPlus;
+    case '~': return kOpCompl;
+    case '!': return kOpNot;
+    default: return kOpEnd;
+  }
+}
+
+// One expression from the token t on. An expression of one operand, with
+// or without one unary operator before it, that ends at "," or at the end
+// of the statement (most operands) is made here; anything else goes on in
+// the operator parser with what has been read.
+int parse_from(ExprRecord** out, uint32_t flags, const Token* t) {
+  ExprRecord* record = *out;
+  Lead lead;
+  lead.unary = unary_code(t->kind);
+  if (lead.unary != kOpEnd) {
+    TOKset_mark(15);
+    t = TOKnext();
+  }
+  if (!is_operand_token(t->kind)) {
+    lead.next = t;
+    return parse_operators(record, flags, lead);
+  }
+  operand_item(record, *t, lead.item);
+  lead.has_item = true;
+  TOKset_mark(15);
+  t = TOKnext();
+  if (t->kind != ',' && t->kind != kTokEnd) {
+    lead.next = t;
+    return parse_operators(record, flags, lead);
+  }
+  ExprItem items[2];
+  items[0] = lead.item;
+  uint32_t n = 1;
+  if (lead.unary != kOpEnd) {
+    if (is_const(items[0])) {
+      EXPRfold_unary(items[0], lead.unary);
+    } else {
+      items[1].kind = kItemOperator;
+      items[1].w[0] = lead.unary;
+      n = 2;
+    }
+  }
+  const uint32_t symbolic = items[0].kind == kItemSymbol || items[0].kind == kItemLocation ? 1 : 0;
+  const uint32_t slots = n + g_expr.spare;
+  record->items = new ExprItem[slots]();
+  for (uint32_t i = 0; i < n; ++i) {
+    record->items[i] = items[i];
+    record->items[i].last = 0;
+  }
+  finish_record(record, n, slots, symbolic, flags);
+  return 0;
+}
+
+// The start shared by both entries: the error state cleared and the new
+// record in place.
+void start_parse(ExprRecord** out) {
+  g_expr.sizeof_used = false;
+  g_expr.code = 0;
+  g_expr.message = 0;
+  g_expr.text.clear();
+  *out = new ExprRecord{};
+  TOKset_skip_blanks(true);
 }
 
 }  // namespace
@@ -446,47 +629,17 @@ int EXPRcheck_sizeof() {
 const char* EXPRop_text(uint32_t code) { return code < 41 ? kOpTexts[code] : ""; }
 
 int EXPRparse(ExprRecord** out, uint32_t flags) {
-  g_expr.sizeof_used = false;
-  g_expr.code = 0;
-  g_expr.message = 0;
-  g_expr.text.clear();
-  StateLease lease;
-  ParseState& p = *lease;
-  p.record = new ExprRecord{};
-  *out = p.record;
-  p.ops.reserve(kExprStackSize);
-  p.ops.push_back({kOpBottom, kOpInfo[kOpBottom].priority});
-  TOKset_skip_blanks(true);
-  int div_zero = 0;
-  for (;;) {
-    uint8_t code = kOpEnd;
-    uint8_t priority = 255;
-    int error = 0;
-    const StepResult s = scan_step(p, code, priority, error);
-    if (s == kStepError) return error;
-    if (s == kStepEnd) {
-      code = kOpEnd;
-      priority = 255;
-    }
-    bool done = false;
-    bool cancelled = false;
-    const int r = reduce(p, code, priority, done, cancelled);
-    if (r == kExprErrDivZero) {
-      div_zero = r;
-    } else if (r) {
-      return r;
-    }
-    if (done) break;
-    if (cancelled) {
-      p.prev_class = 3;
-      continue;
-    }
-    if (int e = push_op(p, code, priority)) return e;
-    p.prev_class = kOpInfo[code].cls;
-  }
-  if (div_zero) EXPRerror(div_zero, nullptr);
-  finish(p, flags);
-  return div_zero;
+  start_parse(out);
+  // A structure value looks at the token after each one, which the quick
+  // start does not.
+  if (g_expr.struct_mode) return parse_operators(*out, flags, Lead{});
+  TOKset_mark(15);
+  return parse_from(out, flags, TOKnext());
+}
+
+int EXPRparse_current(ExprRecord** out, uint32_t flags) {
+  start_parse(out);
+  return parse_from(out, flags, TOKcurrent());
 }
 
 int EXPRstruct_value(ExprRecord** out) {

@@ -23,10 +23,9 @@ namespace kzasm {
 
 namespace {
 
-// Marks of the token reader this parser uses (the expression parser owns 15).
-constexpr int kMarkOperand = 0;
+// The token reader's mark this parser uses (the expression parser owns 15):
+// behind the "@" of an indirect operand.
 constexpr int kMarkIndirect = 1;
-constexpr int kMarkTerm = 2;
 
 // Registers allowed with pre-decrement and post-increment: R15 (SP).
 struct RegRef {
@@ -49,6 +48,42 @@ struct WorkArea {
   void (*failure)() = nullptr;
 };
 WorkArea g_fop;
+
+// Per operand kind, ready for the dispatch on an operand's first token: the
+// kind descriptor and the modes match_mode gives for the common forms
+// (null where it would report).
+struct KindPlan {
+  const KindDescriptor* kd = nullptr;
+  const AddressingMode* reg[5] = {};  // register mode by register group 1 ... 4
+  const AddressingMode* imm = nullptr;
+  const AddressingMode* target = nullptr;
+};
+KindPlan g_plans[kKindCount + 1];
+bool g_plans_ready = false;
+
+const AddressingMode* first_mode(const KindDescriptor* kd, uint32_t form, uint32_t group) {
+  for (const AddressingMode* m : kd->modes) {
+    if (!m) break;
+    if (m->category == form && (form != kCatRegister || m->width == group)) return m;
+  }
+  return nullptr;
+}
+
+// False while the kind descriptors are not built.
+bool plans_ready() {
+  if (g_plans_ready) return true;
+  if (!ISAkind(1)) return false;
+  for (uint32_t k = 1; k <= kKindCount; ++k) {
+    KindPlan& p = g_plans[k];
+    p.kd = ISAkind(k);
+    if (!p.kd) continue;
+    for (uint32_t g = 1; g < 5; ++g) p.reg[g] = first_mode(p.kd, kCatRegister, g);
+    p.imm = first_mode(p.kd, kCatImmediate, 0);
+    p.target = first_mode(p.kd, kCatTarget, 0);
+  }
+  g_plans_ready = true;
+  return true;
+}
 
 uint32_t kind(const Token* t) { return t ? t->kind : kTokEnd; }
 
@@ -83,6 +118,9 @@ bool register_of(const Token* t, uint32_t& number, uint32_t& group, uint32_t* li
   return true;
 }
 
+// Suffix texts are digits and upper-case letters.
+char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 bool starts_expression(const Token* t) {
   switch (kind(t)) {
     case kTokName: case kTokInteger: case kTokChar: case kTokLocation: case kTokOperatorWord:
@@ -112,10 +150,11 @@ const AddressingMode* match_mode(const KindDescriptor* kd, uint32_t form, uint32
   return nullptr;
 }
 
-// Reads an expression starting at the next token. 0 or -1.
-int read_expression(const AddressingMode* m, ExprRecord** out) {
+// Reads an expression starting at the next token, or at the current one
+// (a token read to tell what the operand is). 0 or -1.
+int read_expression(const AddressingMode* m, ExprRecord** out, bool from_current = false) {
   const uint32_t flags = (m ? (m->sign & 1u) | m->expr_flag : 0u);
-  const int rc = EXPRparse(out, flags);
+  const int rc = from_current ? EXPRparse_current(out, flags) : EXPRparse(out, flags);
   if (rc == 0) return 0;
   if (rc == kExprErrDivZero) {
     report_op(2, 512);
@@ -132,9 +171,10 @@ void skip_list_rest() {
   }
 }
 
-// Memory operand: the reader goes back behind the "@" and reads the terms
-// against the mode's term list.
-int parse_memory(OperandDescriptor& d, const KindDescriptor* kd) {
+// Memory operand: the terms against the mode's term list. first is the
+// first term's token when the reader stands at it, and the terms are read
+// from there; without it the reader goes back behind the "@".
+int parse_memory(OperandDescriptor& d, const KindDescriptor* kd, const Token* first = nullptr) {
   const AddressingMode* m = nullptr;
   for (const AddressingMode* mm : kd->modes)
     if (mm && mm->category == kCatMemory) {
@@ -146,18 +186,19 @@ int parse_memory(OperandDescriptor& d, const KindDescriptor* kd) {
     return -1;
   }
   const MemoryTermEntry* entry = ISAterm_list(m->term_list);
-  TOKrewind(kMarkIndirect);
   d.form = kCatMemory;
   d.mode = m->id;
   d.depth = 1;
   OperandTerm** tail = &d.terms;
   OperandTerm* last = nullptr;
-  TOKset_mark(kMarkTerm);
-  const Token* t = TOKnext();
+  const Token* t = first;
+  if (!t) {
+    TOKrewind(kMarkIndirect);
+    t = TOKnext();
+  }
   bool paren = false;
   if (kind(t) == '(') {
     paren = true;
-    TOKset_mark(kMarkTerm);
     t = TOKnext();
   }
   for (;;) {
@@ -176,9 +217,8 @@ int parse_memory(OperandDescriptor& d, const KindDescriptor* kd) {
       term->group = static_cast<uint8_t>(group);
       t = TOKnext();
     } else if (starts_expression(t) && kind(t) != '(') {
-      TOKrewind(kMarkTerm);
       term->kind = kTermExpression;
-      if (read_expression(m, &term->expr) < 0) return -1;
+      if (read_expression(m, &term->expr, true) < 0) return -1;
       t = TOKcurrent();
     } else if (kind(t) == kTokEnd) {
       report_op(2, paren ? 619 : 629);
@@ -198,7 +238,6 @@ int parse_memory(OperandDescriptor& d, const KindDescriptor* kd) {
     ++entry;
     if (!paren) break;
     if (kind(t) == ',') {
-      TOKset_mark(kMarkTerm);
       t = TOKnext();
       continue;
     }
@@ -253,7 +292,6 @@ int parse_indirect(OperandDescriptor& d, const KindDescriptor* kd) {
   }
   const bool paren = kind(t) == '(';
   if (paren) {
-    TOKset_mark(kMarkTerm);
     t = TOKnext();
     if (!register_of(t, number, group)) return parse_memory(d, kd);
   }
@@ -271,21 +309,49 @@ int parse_indirect(OperandDescriptor& d, const KindDescriptor* kd) {
         TOKnext();
         return 0;
       }
+      return parse_memory(d, kd);
     }
-    return parse_memory(d, kd);
+    // Nothing has been read past the register outside parentheses: the
+    // terms start at it.
+    return parse_memory(d, kd, paren ? nullptr : t);
   }
-  if (starts_expression(t) || kind(t) == '@') return parse_memory(d, kd);
+  if (starts_expression(t) || kind(t) == '@') return parse_memory(d, kd, t);
   report_op(2, 629);
   return -1;
 }
 
-// One operand whose first token t has been read (mark kMarkOperand stands
-// before it). On success the token after the operand is current.
+// One operand whose first token t is the current one. On success the token
+// after the operand is current.
 int parse_operand(OperandDescriptor& d, const Token* t) {
-  const KindDescriptor* kd = ISAkind(g_fop.row->kinds[g_fop.operand]);
+  const uint32_t kind_index = g_fop.row->kinds[g_fop.operand];
+  if (kind_index > kKindCount) return -1;
+  const KindPlan& plan = g_plans[kind_index];
+  const KindDescriptor* kd = plan.kd;
   if (!kd) return -1;
-  uint32_t number = 0, group = 0;
   const uint32_t k = kind(t);
+  // The common forms: a register, an immediate, a target name.
+  if (k == kTokRegister) {
+    const uint32_t g = t->value >> 16;
+    if (g < 5 && plan.reg[g]) {
+      d.form = kCatRegister;
+      d.mode = plan.reg[g]->id;
+      d.reg = static_cast<uint16_t>(t->value & 0xFFFFu);
+      d.group = static_cast<uint8_t>(g);
+      TOKnext();
+      return 0;
+    }
+  } else if (k == '#') {
+    if (plan.imm) {
+      d.form = kCatImmediate;
+      d.mode = plan.imm->id;
+      return read_expression(plan.imm, &d.expr);
+    }
+  } else if (k == kTokName && !kd->accepts[kCatRegister] && plan.target) {
+    d.form = kCatTarget;
+    d.mode = plan.target->id;
+    return read_expression(plan.target, &d.expr, true);
+  }
+  uint32_t number = 0, group = 0;
   // A register-list name of one register stands for it where registers go.
   const bool reg_name = k == kTokName && kd->accepts[kCatRegister] && register_of(t, number, group);
   if (reg_name || (k == kTokRegister && register_of(t, number, group))) {
@@ -343,8 +409,7 @@ int parse_operand(OperandDescriptor& d, const Token* t) {
     if (!m) return -1;
     d.form = kCatTarget;
     d.mode = m->id;
-    TOKrewind(kMarkOperand);
-    return read_expression(m, &d.expr);
+    return read_expression(m, &d.expr, true);
   }
   report_op(2, 629);
   return -1;
@@ -356,7 +421,7 @@ void parse_suffixes(InstructionNode& node) {
   TOKset_skip_blanks(false);
   const Token* t = TOKnext();
   uint32_t count = 0;
-  const SuffixRow* table = ISAsuffixes(g_fop.row->suffix_class, count);
+  const SuffixRow* table = g_fop.row->suffix_class ? ISAsuffixes(g_fop.row->suffix_class, count) : nullptr;
   uint32_t stored = 0;
   if (!table) {
     if (kind(t) != kTokEnd && kind(t) != kTokBlank) {
@@ -384,7 +449,7 @@ void parse_suffixes(InstructionNode& node) {
       if (table[i].length != len) continue;
       bool same = true;
       for (size_t c = 0; c < len; ++c)
-        if (std::toupper(static_cast<unsigned char>(text[c])) != table[i].text[c]) same = false;
+        if (upper_ascii(text[c]) != table[i].text[c]) same = false;
       if (same) found = &table[i];
     }
     if (!found) {
@@ -409,13 +474,9 @@ void parse_suffixes(InstructionNode& node) {
 // The operand list. 0 or -1.
 int parse_operands(InstructionNode& node) {
   const uint32_t n = g_fop.row->operand_count;
-  TOKset_mark(kMarkOperand);
   TOKset_skip_blanks(true);
   const Token* t = TOKcurrent();
-  if (kind(t) == kTokBlank) {
-    TOKset_mark(kMarkOperand);
-    t = TOKnext();
-  }
+  if (kind(t) == kTokBlank) t = TOKnext();
   if (kind(t) == kTokEnd) {
     if (n == 0) return 0;
     FOPreport(2, 616, nullptr);
@@ -428,10 +489,7 @@ int parse_operands(InstructionNode& node) {
   const uint32_t limit = n < 4 ? n : 4;
   for (uint32_t i = 0; i < limit; ++i) {
     g_fop.operand = i;
-    if (i > 0) {
-      TOKset_mark(kMarkOperand);
-      t = TOKnext();
-    }
+    if (i > 0) t = TOKnext();
     OperandDescriptor* d = ISAnew_operand();
     node.operands[i] = d;
     if (parse_operand(*d, t) < 0) return -1;
@@ -574,7 +632,7 @@ int FOPparse_instruction(uint16_t mnemonic) {
   g_fop.node = nullptr;
   g_fop.row = ISArow(mnemonic);
   g_fop.operand = 0;
-  if (!g_fop.row || !ISAkind(1)) return -1;
+  if (!g_fop.row || !plans_ready()) return -1;
   if (!SECcurrent()) SECopen_default();  // error 502, then the default section
   InstructionNode* node = ISAnew_node(mnemonic);
   g_fop.node = node;
@@ -582,7 +640,8 @@ int FOPparse_instruction(uint16_t mnemonic) {
   int rc = parse_operands(*node);
   if (rc == 0) rc = CPUselect_instruction(*node);
   TOKset_skip_blanks(true);
-  TOKskip_line();
+  // Reading on at the end of a finished line gives its end again.
+  if (TOKcurrent()->kind != kTokEnd || !TOKline_finished()) TOKskip_line();
   if (rc < 0) {
     ISAfree_node(node);
     g_fop.node = nullptr;

@@ -95,6 +95,10 @@ inline constexpr uint32_t kExprTextMax = 31;
 // Parses one expression at the reader's position. *out receives a new
 // record in every case. 0, -3 (division by zero only) or an error code.
 int EXPRparse(ExprRecord** out, uint32_t flags);
+// The same with the reader's current token as the expression's first
+// token (one the caller has read to decide what the operand is); not in
+// structure-instance mode.
+int EXPRparse_current(ExprRecord** out, uint32_t flags);
 // Spare zeroed item slots after the items of the next parses.
 void EXPRset_spare_slots(uint32_t n);
 // Structure-instance mode: a value followed by the end of the line ends at
