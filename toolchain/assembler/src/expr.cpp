@@ -513,47 +513,38 @@ uint8_t unary_code(uint32_t kind) {
 // One expression from the token t on. An expression of one operand, with
 // or without one unary operator before it, that ends at "," or at the end
 // of the statement (most operands) is made here; anything else goes on in
-// the operator parser with what has been read.
+// the operator parser with what has been read. (Outside structure-instance
+// mode mark 15 is not gone back to, and is not set here.)
 int parse_from(ExprRecord** out, uint32_t flags, const Token* t) {
   ExprRecord* record = *out;
   Lead lead;
   lead.unary = unary_code(t->kind);
-  if (lead.unary != kOpEnd) {
-    TOKset_mark(15);
-    t = TOKnext();
-  }
+  if (lead.unary != kOpEnd) t = TOKnext();
   if (!is_operand_token(t->kind)) {
     lead.next = t;
     return parse_operators(record, flags, lead);
   }
   operand_item(record, *t, lead.item);
   lead.has_item = true;
-  TOKset_mark(15);
   t = TOKnext();
   if (t->kind != ',' && t->kind != kTokEnd) {
     lead.next = t;
     return parse_operators(record, flags, lead);
   }
-  ExprItem items[2];
-  items[0] = lead.item;
-  uint32_t n = 1;
-  if (lead.unary != kOpEnd) {
-    if (is_const(items[0])) {
-      EXPRfold_unary(items[0], lead.unary);
-    } else {
-      items[1].kind = kItemOperator;
-      items[1].w[0] = lead.unary;
-      n = 2;
-    }
-  }
-  const uint32_t symbolic = items[0].kind == kItemSymbol || items[0].kind == kItemLocation ? 1 : 0;
+  ExprItem& item = lead.item;
+  const bool folds = lead.unary != kOpEnd && is_const(item);
+  if (folds) EXPRfold_unary(item, lead.unary);
+  const uint32_t n = lead.unary != kOpEnd && !folds ? 2 : 1;
   const uint32_t slots = n + g_expr.spare;
-  record->items = new ExprItem[slots]();
-  for (uint32_t i = 0; i < n; ++i) {
-    record->items[i] = items[i];
-    record->items[i].last = 0;
+  ExprItem* items = new ExprItem[slots]();
+  record->items = items;
+  items[0] = item;
+  items[0].last = 0;
+  if (n == 2) {
+    items[1].kind = kItemOperator;
+    items[1].w[0] = lead.unary;
   }
-  finish_record(record, n, slots, symbolic, flags);
+  finish_record(record, n, slots, item.kind == kItemSymbol || item.kind == kItemLocation ? 1 : 0, flags);
   return 0;
 }
 

@@ -85,7 +85,8 @@ bool plans_ready() {
   return true;
 }
 
-uint32_t kind(const Token* t) { return t ? t->kind : kTokEnd; }
+// Tokens come from the reader, which always has one.
+uint32_t kind(const Token* t) { return t->kind; }
 
 const char* token_text(const Token* t) {
   if (!t || t->kind == kTokEnd) return nullptr;
@@ -471,12 +472,9 @@ void parse_suffixes(InstructionNode& node) {
   node.flags = static_cast<uint8_t>((node.flags & ~7u) | stored);
 }
 
-// The operand list. 0 or -1.
-int parse_operands(InstructionNode& node) {
+// The operand list from its first token t. 0 or -1.
+int parse_operands(InstructionNode& node, const Token* t) {
   const uint32_t n = g_fop.row->operand_count;
-  TOKset_skip_blanks(true);
-  const Token* t = TOKcurrent();
-  if (kind(t) == kTokBlank) t = TOKnext();
   if (kind(t) == kTokEnd) {
     if (n == 0) return 0;
     FOPreport(2, 616, nullptr);
@@ -636,8 +634,20 @@ int FOPparse_instruction(uint16_t mnemonic) {
   if (!SECcurrent()) SECopen_default();  // error 502, then the default section
   InstructionNode* node = ISAnew_node(mnemonic);
   g_fop.node = node;
-  parse_suffixes(*node);
-  int rc = parse_operands(*node);
+  // A blank after the mnemonic: no suffixes, and the operands start with
+  // the token after the blanks.
+  const int after = static_cast<uint8_t>(TOKline()[TOKcolumn()]);
+  const Token* t = nullptr;
+  if (after == ' ' || after == '\t') {
+    TOKset_skip_blanks(true);
+    t = TOKnext();
+  } else {
+    parse_suffixes(*node);
+    TOKset_skip_blanks(true);
+    t = TOKcurrent();
+    if (t->kind == kTokBlank) t = TOKnext();
+  }
+  int rc = parse_operands(*node, t);
   if (rc == 0) rc = CPUselect_instruction(*node);
   TOKset_skip_blanks(true);
   // Reading on at the end of a finished line gives its end again.
