@@ -24,10 +24,12 @@ constexpr bool is_branch_row(uint32_t r) {
   return (r >= 63 && r <= 100) || (r >= 122 && r <= 185) || (r >= 220 && r <= 283);
 }
 
-// What the selection step does with a row, by row index.
+// What the selection step does with a row.
 enum Select : uint8_t { kSelNone, kSelBranch, kSelLogic, kSelLd, kSelMov, kSelDmov, kSelLdi };
-constexpr std::array<uint8_t, 320> kSelect = [] {
-  std::array<uint8_t, 320> t{};
+}  // namespace
+
+constexpr std::array<uint8_t, kCpuSelectRows> kCpuSelect = [] {
+  std::array<uint8_t, kCpuSelectRows> t{};
   for (uint32_t r = 0; r < t.size(); ++r) {
     uint8_t c = kSelNone;
     if (is_branch_row(r)) c = kSelBranch;
@@ -40,6 +42,8 @@ constexpr std::array<uint8_t, 320> kSelect = [] {
   }
   return t;
 }();
+
+namespace {
 
 // The absolute constant value of an immediate operand, if it has one.
 bool absolute_value(const OperandDescriptor* d, uint32_t& v) {
@@ -98,11 +102,8 @@ void CPUset_mark_source(void (*fn)()) { g_mark_source = fn; }
 uint32_t CPUoptimised_count() { return g_optimised; }
 void CPUreset_optimised_count() { g_optimised = 0; }
 
-int CPUselect_instruction(InstructionNode& node) {
-  if (!g_cpu_phase.selection) return 0;
+void CPUselect_row(InstructionNode& node, uint32_t select) {
   const uint32_t r = node.mnemonic;
-  const uint32_t select = r < kSelect.size() ? kSelect[r] : uint32_t{kSelNone};
-  if (select == kSelNone) return 0;
   const uint32_t s = ISAsuffix_count(node) ? node.suffixes[0] : 0;
   const OperandDescriptor* op1 = node.operands[0];
   const OperandDescriptor* op2 = node.operands[1];
@@ -114,19 +115,19 @@ int CPUselect_instruction(InstructionNode& node) {
         node.flags = static_cast<uint8_t>((node.flags | kNodeDelayed) & ~kNodeUndelayed);
         node.mnemonic = static_cast<uint16_t>(r + 1);
       }
-      return 0;
+      return;
     case kSelLogic:
       if (is_register(op2)) node.mnemonic = static_cast<uint16_t>(kMnAndReg + (r - kMnAnd) / 3);
-      return 0;
+      return;
     case kSelLd:
       if (is_register(op2) && op2->reg == kRegPS) node.mnemonic = kMnLdPs;
-      return 0;
+      return;
     case kSelMov:
       if (is_register(op2) && op2->reg == kRegPS) node.mnemonic = kMnMovPs;
-      return 0;
+      return;
     case kSelDmov:
       if (is_register(op1) || is_register(op2)) node.mnemonic = static_cast<uint16_t>(kMnDmovR13 + (r - kMnDmov));
-      return 0;
+      return;
     default: {
       uint32_t v = 0;
       const bool absolute = absolute_value(op1, v);
@@ -150,7 +151,7 @@ int CPUselect_instruction(InstructionNode& node) {
           set_row(node, kMnLdi32);
         }
       }
-      return 0;
+      return;
     }
   }
 }

@@ -39,14 +39,16 @@ const RegisterRow kRegisters[kRegisterCount] = {
     {"FMS", F, 4, 0},    {"PR_PTR", F, 4, 1},
 };
 
-namespace {
-
-constexpr MnemonicRow kRows[kMnemonicCount] = {
+const MnemonicRow kMnemonicRows[kMnemonicCount] = {
 #define KZ_ROW(name, sc, av, lc, n, k1, k2, k3, k4, enc, o0, o1, o2, o3) \
   {name, sc, av, lc, n, {k1, k2, k3, k4}, Enc::enc, {o0, o1, o2, o3}},
 #include "isa.def"
 #undef KZ_ROW
 };
+
+namespace {
+
+const MnemonicRow* const kRows = kMnemonicRows;
 
 constexpr SuffixRow kSizeSuffixes[] = {{"8", 1, 1}, {"20", 2, 2}, {"32", 2, 3}};
 constexpr SuffixRow kDelaySuffixes[] = {{"D", 1, 1}};
@@ -92,10 +94,6 @@ KindDescriptor g_kinds[kKindCount + 1];
 bool g_kinds_ready = false;
 
 }  // namespace
-
-const MnemonicRow* ISArow(uint32_t index) {
-  return index >= 1 && index <= kMnemonicCount ? &kRows[index - 1] : nullptr;
-}
 
 uint16_t ISAfind(const char* name) {
   for (uint16_t i = 0; i < kMnemonicCount; ++i) {

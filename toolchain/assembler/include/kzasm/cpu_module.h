@@ -6,6 +6,7 @@
 // cpu_options.h.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "kzasm/cpu_options.h"
@@ -28,8 +29,20 @@ int CPUmnemonic_available(uint32_t availability);
 // Registers and directives are always available.
 int CPUrow_available();
 void CPUset_phase_flags();
+// What the selection step does with a row, by row index: 0 nothing (the
+// other values are cpu_module.cpp's).
+inline constexpr uint32_t kCpuSelectRows = 320;
+extern const std::array<uint8_t, kCpuSelectRows> kCpuSelect;
+// The selection step for a row with a non-zero select value.
+void CPUselect_row(InstructionNode& node, uint32_t select);
 // The selection step; 0 (it never fails).
-int CPUselect_instruction(InstructionNode& node);
+inline int CPUselect_instruction(InstructionNode& node) {
+  if (!g_cpu_phase.selection) return 0;
+  const uint32_t r = node.mnemonic;
+  const uint32_t select = r < kCpuSelectRows ? kCpuSelect[r] : 0u;
+  if (select != 0) CPUselect_row(node, select);
+  return 0;
+}
 // Marks the current statement as changed by optimisation (installed by the
 // statement list; without it only the count moves).
 void CPUset_mark_source(void (*fn)());

@@ -51,8 +51,12 @@ struct MnemonicRow {
   Enc encoder;
   uint8_t op[4];
 };
+// The rows in index order (src/isa.def).
+extern const MnemonicRow kMnemonicRows[kMnemonicCount];
 // Row of a 1-based mnemonic index; null outside 1 ... 286.
-const MnemonicRow* ISArow(uint32_t index);
+inline const MnemonicRow* ISArow(uint32_t index) {
+  return index - 1u < kMnemonicCount ? &kMnemonicRows[index - 1u] : nullptr;
+}
 // The first row of that name (upper-cased compare), or 0.
 uint16_t ISAfind(const char* name);
 
