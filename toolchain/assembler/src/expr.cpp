@@ -361,7 +361,7 @@ StepResult scan_step(ParseState& p, uint8_t& code, uint8_t& priority, int& error
 }
 
 // The record's flags and counts once its n items are in place.
-void finish_record(ExprRecord* r, uint32_t n, uint32_t slots, uint32_t symbolic, uint32_t flags) {
+inline void finish_record(ExprRecord* r, uint32_t n, uint32_t slots, uint32_t symbolic, uint32_t flags) {
   if (n > 0) r->items[n - 1].last = 1;
   r->slot_count = static_cast<uint8_t>(slots > 255 ? 255 : slots);
   r->symbolic = symbolic > 0 ? 1 : 0;

@@ -649,8 +649,8 @@ int FOPparse_instruction(uint16_t mnemonic) {
   }
   int rc = parse_operands(*node, t);
   if (rc == 0) rc = CPUselect_instruction(*node);
-  TOKset_skip_blanks(true);
-  // Reading on at the end of a finished line gives its end again.
+  // Blanks are skipped from the operands on (parse_suffixes alone reads
+  // them). Reading on at the end of a finished line gives its end again.
   if (TOKcurrent()->kind != kTokEnd || !TOKline_finished()) TOKskip_line();
   if (rc < 0) {
     ISAfree_node(node);
