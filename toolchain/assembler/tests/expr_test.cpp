@@ -146,6 +146,48 @@ TEST_F(ExprTest, NestingLimitAndEndingTokens) {
   EXPECT_EQ(TOKcurrent()->kind, static_cast<uint32_t>(','));
 }
 
+// A one-operand expression is made without the operator parser; in
+// parentheses the same expression goes through it, and both records must
+// be alike. The current-token entry starts at a token already read.
+TEST_F(ExprTest, OneOperandRecordsMatchTheOperatorParser) {
+  AsmSection* text = section("TEXT", true);
+  label_at("L1", text, 0x10);
+  EXPRset_spare_slots(2);
+  for (const char* e : {"5", "-5", "~5", "!0", "+7", "L1", "-L1", "~L1", "$", "-$", "LATER", "-LATER", "'A'"}) {
+    SCOPED_TRACE(e);
+    ExprRecord* quick = nullptr;
+    ExprRecord* full = nullptr;
+    ASSERT_EQ(parse(std::string(e) + ",R1", &quick), 0);
+    EXPECT_EQ(TOKcurrent()->kind, static_cast<uint32_t>(','));
+    ASSERT_EQ(parse(std::string("(") + e + ")", &full), 0);
+    EXPECT_EQ(EXPRequal(quick, full), 1);
+    EXPECT_EQ(quick->slot_count, full->slot_count);
+    EXPECT_EQ(quick->symbolic, full->symbolic);
+    EXPECT_EQ(quick->symbolic_count, full->symbolic_count);
+    EXPECT_EQ(quick->flags, full->flags);
+    EXPECT_EQ(AMexp_length(quick->items), AMexp_length(full->items));
+  }
+  EXPRset_spare_slots(0);
+
+  // Going on past the operand: the operator parser takes over with what
+  // has been read.
+  ExprRecord* r = nullptr;
+  EXPECT_EQ(parse("-2*3", &r), 0);
+  EXPECT_EQ(r->items[0].w[0], 0xFFFFFFFAu);
+  EXPECT_EQ(parse("-(1+2)", &r), 0);
+  EXPECT_EQ(r->items[0].w[0], 0xFFFFFFFDu);
+  EXPECT_EQ(parse("- R1", &r), kExprErrRegister);
+
+  TOKset_line("X 4*2+1,2");
+  TOKnext();
+  TOKnext();
+  ASSERT_EQ(EXPRparse_current(&r, 0), 0);
+  records_.push_back(r);
+  EXPECT_EQ(AMexp_length(r->items), 1u);
+  EXPECT_EQ(r->items[0].w[0], 9u);
+  EXPECT_EQ(TOKcurrent()->kind, static_cast<uint32_t>(','));
+}
+
 TEST_F(ExprTest, SizeofUseIsRemembered) {
   AsmSection* s = nullptr;
   SECopen("S", &s);
