@@ -484,6 +484,8 @@ int parse_operands(InstructionNode& node, const Token* t) {
     FOPreport(1, 535, t);
     return 0;
   }
+  // The reader keeps its current token in one place: t stays it.
+  const Token* const current = t;
   const uint32_t limit = n < 4 ? n : 4;
   for (uint32_t i = 0; i < limit; ++i) {
     g_fop.operand = i;
@@ -491,7 +493,7 @@ int parse_operands(InstructionNode& node, const Token* t) {
     OperandDescriptor* d = ISAnew_operand();
     node.operands[i] = d;
     if (parse_operand(*d, t) < 0) return -1;
-    t = TOKcurrent();
+    t = current;
     if (kind(t) == kTokEnd) {
       ISAset_operand_count(node, i + 1);
       if (i + 1 == n) return 0;
@@ -651,7 +653,7 @@ int FOPparse_instruction(uint16_t mnemonic) {
   if (rc == 0) rc = CPUselect_instruction(*node);
   // Blanks are skipped from the operands on (parse_suffixes alone reads
   // them). Reading on at the end of a finished line gives its end again.
-  if (TOKcurrent()->kind != kTokEnd || !TOKline_finished()) TOKskip_line();
+  if (t->kind != kTokEnd || !TOKline_finished()) TOKskip_line();
   if (rc < 0) {
     ISAfree_node(node);
     g_fop.node = nullptr;
