@@ -433,23 +433,36 @@ void PpOut::open_file(std::FILE* fp) {
 void PpOut::open_memory() {
   fp_ = nullptr;
   open_ = true;
-  buf_.reserve(kBlock);
+  buf_.resize(kBlock + kSlack);
+  used_ = 0;
 }
 
 std::vector<std::string> PpOut::close() {
   std::vector<std::string> blocks;
-  if (!fp_ && !buf_.empty()) blocks_.push_back(std::move(buf_));
+  if (!fp_ && used_ > 0) {
+    buf_.resize(used_);
+    blocks_.push_back(std::move(buf_));
+  }
   blocks.swap(blocks_);
   buf_ = std::string();
+  used_ = 0;
   fp_ = nullptr;
   open_ = false;
   return blocks;
 }
 
 void PpOut::next_block() {
+  buf_.resize(used_);
   blocks_.push_back(std::move(buf_));
   buf_ = std::string();
-  buf_.reserve(kBlock);
+  buf_.resize(kBlock + kSlack);
+  used_ = 0;
+}
+
+void PpOut::room_to_next_block(size_t m) {
+  const std::string text(buf_.data() + used_, m);
+  next_block();
+  put(text.data(), m);
 }
 
 void PpOut::line(const std::string& s) {

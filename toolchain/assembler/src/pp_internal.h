@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -134,8 +135,10 @@ class PpOut {
       std::fwrite(s, 1, n, fp_);
       return;
     }
-    if (buf_.size() + n > kBlock) next_block();
-    buf_.append(s, n);
+    if (used_ + n > kBlock) next_block();
+    if (buf_.size() - used_ < n) buf_.resize(used_ + n);
+    std::memcpy(buf_.data() + used_, s, n);
+    used_ += n;
   }
   void put(std::string_view s) { put(s.data(), s.size()); }
   void put(char c) {
@@ -143,19 +146,51 @@ class PpOut {
       std::fputc(c, fp_);
       return;
     }
-    if (buf_.size() >= kBlock) next_block();
-    buf_ += c;
+    if (used_ >= kBlock) next_block();
+    buf_[used_++] = c;
   }
   // A line's text (up to a NUL, as the C library writes it) and a line end.
   void line(const std::string& s);
+  // Room for a line of at most n bytes written in place: at the end of the
+  // text kept in memory (valid until the next output), or in a scratch
+  // buffer for a file.
+  char* room(size_t n) {
+    if (fp_) {
+      if (scratch_.size() < n) scratch_.resize(n);
+      return scratch_.data();
+    }
+    if (buf_.size() - used_ < n) buf_.resize(used_ + n);
+    return buf_.data() + used_;
+  }
+  // The m bytes written at room() as a line, and a line end: the same
+  // output as put(text, m) and put('\n').
+  void put_room(size_t m) {
+    if (fp_) {
+      std::fwrite(scratch_.data(), 1, m, fp_);
+      std::fputc('\n', fp_);
+      return;
+    }
+    if (used_ + m > kBlock) {
+      room_to_next_block(m);
+    } else {
+      used_ += m;
+    }
+    put('\n');
+  }
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
  private:
   static constexpr size_t kBlock = 1u << 20;
+  // Bytes beyond a block's text: the block's buffer holds a whole line
+  // from anywhere before its end.
+  static constexpr size_t kSlack = 8192;
   void next_block();
+  void room_to_next_block(size_t m);
   std::FILE* fp_ = nullptr;
   bool open_ = false;
-  std::string buf_;
+  std::string buf_;  // the block being written: its first used_ bytes
+  size_t used_ = 0;
+  std::string scratch_;
   std::vector<std::string> blocks_;
 };
 
