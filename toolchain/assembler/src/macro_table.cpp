@@ -425,7 +425,9 @@ bool g_guard_busy = false;
 void PPexp_line(size_t from, bool set_mode) {
   std::string& s = g_pp.line;
   const bool keep = g_pp.keep_comments || g_pp.directive == kDirError;
-  if (!set_mode && g_pp.directive == 0 && !cur_macro() && PPexpand_plain(s, from, keep)) return;
+  const bool refused = g_pp.plain_refused;
+  g_pp.plain_refused = false;
+  if (!set_mode && g_pp.directive == 0 && !refused && !cur_macro() && PPexpand_plain(s, from, keep)) return;
   size_t p = from;
   uint32_t replacements = 0;
   bool off = false;

@@ -223,6 +223,9 @@ struct PpState {
   int directive = 0;  // number of the directive being handled, 0 otherwise
   bool stmt_counted = false;
   bool no_local_sub = false;  // #local operands: local names stay as written
+  // The plain-line reader stopped at a name of the current line that is a
+  // macro other than a block macro: PPexpand_plain would refuse the line.
+  bool plain_refused = false;
 
   std::vector<QueuedMessage> queue;
 

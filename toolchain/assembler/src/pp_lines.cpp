@@ -454,137 +454,143 @@ constexpr std::array<uint8_t, 256> kPlainClass = [] {
   return t;
 }();
 
-// The next logical line of the frame, when it is one physical line that
-// the general path would pass on without effects: an empty or comment-only
-// line, or an ordinary line that PPexpand_plain takes with no name that is
-// a macro. Such a line is read from the input block, expanded straight
-// into the output and counted; for any other line (a directive, a name
-// that is a macro, a joint, a block comment, a CR, a NUL, a non-ASCII
-// byte, a line longer than the reader's chunk or without a line end) the
-// input is left where it stands and false returned.
-bool plain_line(PpFrame& f) {
+// Radix letters: one before an apostrophe makes a name of the two.
+constexpr std::array<bool, 256> kRadixLetter = [] {
+  std::array<bool, 256> t{};
+  for (const char c : {'B', 'b', 'D', 'd', 'H', 'h', 'Q', 'q', 'F', 'f'}) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}();
+
+// Takes the lines that stand next in a file frame while each is one
+// physical line that the general path would pass on without effects: an
+// empty or comment-only line, or an ordinary line that PPexpand_plain
+// takes with no name that is a macro. Such a line is read from the input
+// block, expanded straight into the output and counted. At any other line
+// (a directive, a name that is a macro, a joint, a block comment, a CR, a
+// NUL, a non-ASCII byte, a line longer than the reader's chunk or without
+// a line end) the input is left where it stands for the general path. Only
+// where no state of that path (an open comment, a pending message, an
+// expansion below) would change the lines.
+void plain_lines() {
+  if (g_pp.frames.empty()) return;
+  PpFrame& f = *g_pp.frames.back();
+  if (f.kind != kFrameFile || f.eof || g_pp.in_comment || g_pp.in_expansion || g_pp.keep_comments || g_pp.skip ||
+      g_pp.lost_newlines != 0 || g_pp.directive != 0 || !g_pp.queue.empty() || (g_pp.frames.size() > 1 && cur_macro()))
+    return;
+  PpOut& out = g_pp.out;
   constexpr size_t kMost = 4095;  // read_chunk's chunk
-  const size_t have = f.in.fill(kMost);
-  const char* const b = f.in.data();
-  const char* const nl = static_cast<const char*>(std::memchr(b, '\n', have < kMost ? have : kMost));
-  if (!nl) return false;
-  // The '\n' stops every scan below.
-  const char* p = b;
-  while (*p == ' ' || *p == '\t') ++p;
   const bool semi = g_pp.semi_comment, bang = g_pp.bang_comment;
-  auto comment_at = [&](const char* q) {
-    return (q[0] == '/' && q[1] == '/') || (q[0] == ';' && semi) || (q[0] == '!' && bang);
-  };
-  // A comment's text is not looked at; only a backslash or a CR before the
-  // line end would change the line.
-  auto comment_ok = [&] { return nl[-1] != '\\' && nl[-1] != '\r'; };
-  auto next_line = [&] {
-    f.in.skip(static_cast<size_t>(nl + 1 - b));
-    f.first_line += f.phys;
-    f.line = f.first_line;
-    f.phys = 1;
-  };
-  const auto first = static_cast<unsigned char>(*p);
-  if (first == '\n' || comment_at(p)) {
-    if (first != '\n' && !comment_ok()) return false;
-    next_line();
-    add_skipped(1);
-    return true;
-  }
-  const uint8_t fk = kPlainClass[first];
-  if (first == '#' || fk == kPcOther || (p[0] == '/' && p[1] == '*')) return false;
-  // An ordinary line, expanded as PPexpand_plain does.
-  char* const w0 = g_pp.out.room(static_cast<size_t>(nl - b));
-  char* w = w0;
-  const char* i = b;
   for (;;) {
-    const char c = *i;
-    const auto uc = static_cast<unsigned char>(c);
-    switch (kPlainClass[uc]) {
-      case kPcCopy:
-        *w++ = c;
-        ++i;
-        continue;
-      case kPcBlank:
-        while (*++i == ' ' || *i == '\t') {
-        }
-        *w++ = ' ';
-        continue;
-      case kPcName: {
-        const char* e = i + 1;
-        if (*e == '\'' && (c == 'B' || c == 'b' || c == 'D' || c == 'd' || c == 'H' || c == 'h' || c == 'Q' ||
-                           c == 'q' || c == 'F' || c == 'f')) {
+    check_stop();
+    const size_t have = f.in.fill(kMost);
+    const char* const b = f.in.data();
+    const char* const nl = static_cast<const char*>(std::memchr(b, '\n', have < kMost ? have : kMost));
+    if (!nl) return;
+    // The line ends at a CR before the '\n', as the reader takes CR LF. The
+    // '\n' (or that CR) stops every scan below.
+    const char* const le = nl > b && nl[-1] == '\r' ? nl - 1 : nl;
+    auto comment_at = [&](const char* q) {
+      return (q[0] == '/' && q[1] == '/') || (q[0] == ';' && semi) || (q[0] == '!' && bang);
+    };
+    // A comment's text is not looked at; only a backslash or another CR
+    // before the line end would change the line.
+    auto comment_ok = [&] { return le[-1] != '\\' && le[-1] != '\r'; };
+    auto next_line = [&] {
+      f.in.skip(static_cast<size_t>(nl + 1 - b));
+      f.first_line += f.phys;
+      f.line = f.first_line;
+      f.phys = 1;
+    };
+    const char* p = b;
+    while (*p == ' ' || *p == '\t') ++p;
+    auto uc = static_cast<unsigned char>(*p);
+    if (p == le || comment_at(p)) {
+      if (p != le && !comment_ok()) return;
+      next_line();
+      add_skipped(1);
+      continue;
+    }
+    if (uc == '#' || kPlainClass[uc] == kPcOther || (uc == '/' && p[1] == '*')) return;
+    // An ordinary line, expanded as PPexpand_plain does.
+    char* const w0 = out.room(static_cast<size_t>(nl - b));
+    char* w = w0;
+    const char* i = b;
+    for (;;) {
+      uc = static_cast<unsigned char>(*i);
+      const uint8_t k = kPlainClass[uc];
+      if (k == kPcName) {
+        const char* const n0 = i;
+        do {
+          *w++ = static_cast<char>(uc);
+          uc = static_cast<unsigned char>(*++i);
+        } while (kNameChars[uc]);
+        if (uc == '\'' && i == n0 + 1 && kRadixLetter[static_cast<unsigned char>(*n0)]) {
           // The block-macro test of the line's first name reads the
           // letter alone.
-          if (g_pp.block_macros) return false;
-          ++e;
-        } else {
-          while (kNameChars[static_cast<unsigned char>(*e)]) ++e;
+          if (g_pp.block_macros) return;
+          *w++ = '\'';
+          ++i;
         }
-        const std::string_view name(i, static_cast<size_t>(e - i));
-        if (PPmaybe_macro(name) && PPsch_macro(name, PPhash(name))) return false;
-        while (i < e) *w++ = *i++;
+        const std::string_view name(n0, static_cast<size_t>(i - n0));
+        if (PPmaybe_macro(name)) {
+          if (const PpMacro* m = PPsch_macro(name, PPhash(name))) {
+            g_pp.plain_refused = m->kind != kMacBlock;
+            return;
+          }
+        }
         continue;
       }
-      case kPcQuote: {
-        const char* e = i + 1;
+      if (k == kPcBlank) {
+        do uc = static_cast<unsigned char>(*++i);
+        while (uc == ' ' || uc == '\t');
+        *w++ = ' ';
+        continue;
+      }
+      if (k == kPcCopy) {
+        *w++ = static_cast<char>(uc);
+        ++i;
+        continue;
+      }
+      if (i == le) break;
+      if (k == kPcQuote) {
+        const unsigned char q = uc;
+        *w++ = static_cast<char>(q);
         for (;;) {
-          const auto d = static_cast<unsigned char>(*e);
-          if (d == '\n') break;  // open to the line's end
-          if (kPlainClass[d] == kPcOther) return false;
-          ++e;
-          if (d == uc) break;
+          uc = static_cast<unsigned char>(*++i);
+          if (i == le) break;  // open to the line's end
+          if (kPlainClass[uc] == kPcOther) return;
+          *w++ = static_cast<char>(uc);
+          if (uc == q) {
+            ++i;
+            break;
+          }
         }
-        while (i < e) *w++ = *i++;
         continue;
       }
-      case kPcSlash:
-        if (i[1] == '*') return false;
+      if (k == kPcOther || (uc == '/' && i[1] == '*')) return;
+      // '/', ';' or '!': a comment to the line's end, or a character.
+      if (comment_at(i)) {
+        if (!comment_ok()) return;
+        *w++ = ' ';
         break;
-      case kPcSemi:
-      case kPcBang:
-        break;
-      case kPcEnd:
-        goto done;
-      default:
-        return false;
+      }
+      *w++ = static_cast<char>(uc);
+      ++i;
     }
-    // '/', ';' or '!': a comment to the line's end, or a character.
-    if (comment_at(i)) {
-      if (!comment_ok()) return false;
-      *w++ = ' ';
-      goto done;
+    next_line();
+    const size_t m = static_cast<size_t>(w - w0);
+    if (g_pp.pending_skip || g_pp.pending_dir) {
+      // The records go first and may move the output's block.
+      char text[kMost];
+      std::memcpy(text, w0, m);
+      flush_skip();
+      flush_dir();
+      out.put(text, m);
+      out.put('\n');
+    } else {
+      out.put_room(m);
     }
-    *w++ = c;
-    ++i;
   }
-done:
-  next_line();
-  const size_t m = static_cast<size_t>(w - w0);
-  if (g_pp.pending_skip || g_pp.pending_dir) {
-    // The records go first and may move the output's block.
-    char text[kMost];
-    std::memcpy(text, w0, m);
-    flush_skip();
-    flush_dir();
-    g_pp.out.put(text, m);
-    g_pp.out.put('\n');
-  } else {
-    g_pp.out.put_room(m);
-  }
-  return true;
-}
-
-// Takes the plain lines that stand next in a file frame, where no state
-// of the general path (an open comment, a pending message, an expansion
-// below) would change them.
-void plain_lines() {
-  PpFrame* f = top();
-  if (!f || f->kind != kFrameFile || f->eof || g_pp.in_comment || g_pp.in_expansion || g_pp.keep_comments ||
-      g_pp.skip || g_pp.lost_newlines != 0 || g_pp.directive != 0 || !g_pp.queue.empty() || cur_macro())
-    return;
-  do check_stop();
-  while (plain_line(*f));
 }
 
 }  // namespace

@@ -166,9 +166,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, PpGolden, ::testing::ValuesIn(kCasesTable),
 // expansion, here and with a macro in it that stands for nothing. All
 // must give the same text: blank runs and line comments one blank each,
 // strings, character constants, radix prefixes and block-macro names as
-// they stand.
+// they stand. Lines ending in CR LF and lines at the length of the
+// reader's chunk (4095 bytes with the line end) are among them.
 TEST(PpExpansion, PlainLinesExpandAsLinesWithReplacements) {
-  const char* const kLines[] = {
+  const std::string kLines[] = {
       "\tADD\t#1,R1",
       "L1:  MOV   R1 , R2  ; comment \"x\"",
       "\t.SDATA \"a;b  c//d\"  // second comment",
@@ -179,12 +180,17 @@ TEST(PpExpansion, PlainLinesExpandAsLinesWithReplacements) {
       "\tNOP\r x",
       "name_1 9abc _x BLK q",
       "open \"string to the end",
+      "\tMOV\tR1,R2\r",
+      "L2:  NOP  ; comment\r",
+      "'open to the CR\r",
+      "\tMOV  R1," + std::string(4094 - 9, 'A'),
+      "\tMOV  R1," + std::string(4095 - 9, 'A'),
   };
   const fs::path dir = fs::absolute(fs::path("pp_cases") / "plain_expansion");
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::string src = "#define NIL\n#macro BLK\n#endm\n";
-  for (const char* l : kLines) src += std::string(l) + "\n/**/" + l + "\n/**/NIL/**/" + l + "\n";
+  for (const std::string& l : kLines) src += l + "\n/**/" + l + "\n/**/NIL/**/" + l + "\n";
   write_file(dir / "a.asm", src);
   const RunResult r = run_objasm(with(kRun, {"-P", "a.asm"}), {}, dir);
   ASSERT_EQ(r.status, 0) << r.out;
