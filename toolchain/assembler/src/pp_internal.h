@@ -151,9 +151,9 @@ class PpOut {
   }
   // A line's text (up to a NUL, as the C library writes it) and a line end.
   void line(const std::string& s);
-  // Room for a line of at most n bytes written in place: at the end of the
-  // text kept in memory (valid until the next output), or in a scratch
-  // buffer for a file.
+  // Room for a line of at most n bytes and its line end written in place:
+  // at the end of the text kept in memory (valid until the next output),
+  // or in a scratch buffer for a file.
   char* room(size_t n) {
     if (fp_) {
       if (scratch_.size() < n) scratch_.resize(n);
@@ -170,6 +170,11 @@ class PpOut {
       std::fputc('\n', fp_);
       return;
     }
+    if (used_ + m < kBlock) {
+      buf_[used_ + m] = '\n';
+      used_ += m + 1;
+      return;
+    }
     if (used_ + m > kBlock) {
       room_to_next_block(m);
     } else {
@@ -181,9 +186,10 @@ class PpOut {
 
  private:
   static constexpr size_t kBlock = 1u << 20;
-  // Bytes beyond a block's text: the block's buffer holds a whole line
-  // from anywhere before its end.
-  static constexpr size_t kSlack = 8192;
+  // Bytes beyond a block's text: from anywhere before its end the block's
+  // buffer holds room for a line as long as the input's window (64 KiB
+  // and a chunk).
+  static constexpr size_t kSlack = 80 * 1024;
   void next_block();
   void room_to_next_block(size_t m);
   std::FILE* fp_ = nullptr;

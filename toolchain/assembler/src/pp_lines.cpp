@@ -480,39 +480,53 @@ void plain_lines() {
   PpOut& out = g_pp.out;
   constexpr size_t kMost = 4095;  // read_chunk's chunk
   const bool semi = g_pp.semi_comment, bang = g_pp.bang_comment;
-  for (;;) {
-    check_stop();
+  auto comment_at = [&](const char* q) {
+    return (q[0] == '/' && q[1] == '/') || (q[0] == ';' && semi) || (q[0] == '!' && bang);
+  };
+  // The input from here on counted in bytes: `taken` bytes are read, and
+  // the window's last '\n' seen stands at `last_nl`, so that each line's
+  // scan finds a '\n' before the window's end without a search of its own.
+  size_t taken = 0, last_nl = 0;
+  bool any_nl = false;
+  for (uint32_t count = 0;; ++count) {
+    if ((count & 63) == 0) check_stop();
     const size_t have = f.in.fill(kMost);
     const char* const b = f.in.data();
-    const char* const nl = static_cast<const char*>(std::memchr(b, '\n', have < kMost ? have : kMost));
-    if (!nl) return;
-    // The line ends at a CR before the '\n', as the reader takes CR LF. The
-    // '\n' (or that CR) stops every scan below.
-    const char* const le = nl > b && nl[-1] == '\r' ? nl - 1 : nl;
-    auto comment_at = [&](const char* q) {
-      return (q[0] == '/' && q[1] == '/') || (q[0] == ';' && semi) || (q[0] == '!' && bang);
+    if (!any_nl || last_nl < taken) {
+      const void* r = have ? memrchr(b, '\n', have) : nullptr;
+      if (!r) return;
+      any_nl = true;
+      last_nl = taken + static_cast<size_t>(static_cast<const char*>(r) - b);
+    }
+    const char* const window_nl = b + (last_nl - taken);  // a '\n' at or after b
+    // The line's end: its '\n', or a CR before it (the reader takes CR LF).
+    auto at_end = [](const char* q) { return q[0] == '\n' || (q[0] == '\r' && q[1] == '\n'); };
+    // A comment runs to the '\n'. Its text is not looked at; only a
+    // backslash or another CR before the line end would change the line.
+    auto comment_end = [&](const char* q) -> const char* {
+      const char* nl = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(window_nl - q) + 1));
+      const char* le = nl[-1] == '\r' ? nl - 1 : nl;
+      return le[-1] != '\\' && le[-1] != '\r' ? nl : nullptr;
     };
-    // A comment's text is not looked at; only a backslash or another CR
-    // before the line end would change the line.
-    auto comment_ok = [&] { return le[-1] != '\\' && le[-1] != '\r'; };
-    auto next_line = [&] {
-      f.in.skip(static_cast<size_t>(nl + 1 - b));
-      f.first_line += f.phys;
-      f.line = f.first_line;
-      f.phys = 1;
-    };
+    const char* nl = nullptr;
     const char* p = b;
     while (*p == ' ' || *p == '\t') ++p;
     auto uc = static_cast<unsigned char>(*p);
-    if (p == le || comment_at(p)) {
-      if (p != le && !comment_ok()) return;
-      next_line();
+    if (at_end(p) || comment_at(p)) {
+      nl = at_end(p) ? p + (*p == '\r') : comment_end(p);
+      if (!nl || static_cast<size_t>(nl - b) >= kMost) return;
+      f.in.skip(static_cast<size_t>(nl + 1 - b));
+      taken += static_cast<size_t>(nl + 1 - b);
+      f.first_line += f.phys;
+      f.line = f.first_line;
+      f.phys = 1;
       add_skipped(1);
       continue;
     }
     if (uc == '#' || kPlainClass[uc] == kPcOther || (uc == '/' && p[1] == '*')) return;
     // An ordinary line, expanded as PPexpand_plain does.
-    char* const w0 = out.room(static_cast<size_t>(nl - b));
+    // The scan stops at the first '\n', window_nl at the latest.
+    char* const w0 = out.room(static_cast<size_t>(window_nl - b) + 1);
     char* w = w0;
     const char* i = b;
     for (;;) {
@@ -534,7 +548,9 @@ void plain_lines() {
         const std::string_view name(n0, static_cast<size_t>(i - n0));
         if (PPmaybe_macro(name)) {
           if (const PpMacro* m = PPsch_macro(name, PPhash(name))) {
-            g_pp.plain_refused = m->kind != kMacBlock;
+            // The reader takes the same line only where it is one chunk.
+            const void* e = std::memchr(i, '\n', static_cast<size_t>(window_nl - i) + 1);
+            g_pp.plain_refused = m->kind != kMacBlock && static_cast<const char*>(e) - b < static_cast<ptrdiff_t>(kMost);
             return;
           }
         }
@@ -551,14 +567,20 @@ void plain_lines() {
         ++i;
         continue;
       }
-      if (i == le) break;
+      if (at_end(i)) {
+        nl = i + (*i == '\r');
+        break;
+      }
       if (k == kPcQuote) {
         const unsigned char q = uc;
         *w++ = static_cast<char>(q);
         for (;;) {
           uc = static_cast<unsigned char>(*++i);
-          if (i == le) break;  // open to the line's end
-          if (kPlainClass[uc] == kPcOther) return;
+          const uint8_t kq = kPlainClass[uc];
+          if (kq == kPcEnd || kq == kPcOther) {
+            if (at_end(i)) break;  // open to the line's end
+            return;
+          }
           *w++ = static_cast<char>(uc);
           if (uc == q) {
             ++i;
@@ -570,14 +592,20 @@ void plain_lines() {
       if (k == kPcOther || (uc == '/' && i[1] == '*')) return;
       // '/', ';' or '!': a comment to the line's end, or a character.
       if (comment_at(i)) {
-        if (!comment_ok()) return;
+        nl = comment_end(i);
+        if (!nl) return;
         *w++ = ' ';
         break;
       }
       *w++ = static_cast<char>(uc);
       ++i;
     }
-    next_line();
+    if (static_cast<size_t>(nl - b) >= kMost) return;
+    f.in.skip(static_cast<size_t>(nl + 1 - b));
+    taken += static_cast<size_t>(nl + 1 - b);
+    f.first_line += f.phys;
+    f.line = f.first_line;
+    f.phys = 1;
     const size_t m = static_cast<size_t>(w - w0);
     if (g_pp.pending_skip || g_pp.pending_dir) {
       // The records go first and may move the output's block.
