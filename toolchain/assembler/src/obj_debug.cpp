@@ -46,6 +46,8 @@ void OBJlines_start(bool wanted) {
 
 void OBJlines_debug(bool on) { g_lines.debug_on = on; }
 
+bool OBJlines_collecting() { return g_lines.wanted && g_lines.debug_on; }
+
 void OBJlines_add(uint32_t file, uint32_t line, uint32_t section, uint32_t address) {
   if (!g_lines.wanted || !g_lines.debug_on) return;
   // A new group whenever the file changes from one instruction to the next.

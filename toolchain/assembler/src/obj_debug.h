@@ -22,7 +22,9 @@ struct ObjIndexEntry {
 // (-g on a plain source) and while debugging output is on (.DEBUG).
 void OBJlines_start(bool wanted);
 void OBJlines_debug(bool on);
-// One machine instruction of the text walk.
+// Whether lines are collected at the statement being walked.
+bool OBJlines_collecting();
+// One machine instruction of the text walk (nothing while not collecting).
 void OBJlines_add(uint32_t file, uint32_t line, uint32_t section, uint32_t address);
 void OBJlines_release();
 

@@ -137,25 +137,26 @@ constexpr size_t kFileBuffer = size_t{64} << 10;
 char g_work_buffer[kFileBuffer];
 char g_object_buffer[kFileBuffer];
 
+constexpr size_t kTextHold = size_t{64} << 10;
+uint8_t g_text_held[kTextHold];
+
 class TextChunk {
  public:
   uint32_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   bool open() const { return holding_ || text_.head >= 0; }
+  // Most bytes join a held record that has room for them.
   void insert(const uint8_t* p, uint32_t n);
-  template <typename It>
-  void insert(It first, It last) {
-    for (; first != last; ++first) push_back(*first);
-  }
   void push_back(uint8_t b) { insert(&b, 1); }
   // Ends the open record; the chunk is empty again.
   void finish();
   void clear();
 
  private:
-  static constexpr size_t kTextHold = size_t{64} << 10;
+  void insert_more(const uint8_t* p, uint32_t n);
   OmfTextStream text_;
-  std::vector<uint8_t> held_;
+  uint8_t* const held_ = g_text_held;
+  uint32_t held_size_ = 0;
   uint32_t held_address_ = 0;
   bool holding_ = false;
   uint32_t size_ = 0;
@@ -169,9 +170,13 @@ struct Writer {
   uint32_t address = 0;
   uint32_t file = 0;
   TextChunk bytes;
+  // The chunk's fixups; their expressions and terms one after the other,
+  // each fixup's from its start on to the next one's.
   std::vector<OmfFixup> fixups;
-  std::vector<std::vector<uint8_t>> exprs;
-  std::vector<std::vector<OmfFixupTerm>> terms;
+  std::vector<uint8_t> exprs;
+  std::vector<uint32_t> expr_starts;
+  std::vector<OmfFixupTerm> terms;
+  std::vector<uint32_t> term_starts;
   // Ends of the work file's parts 1 and 2; whether a debug part follows.
   long part1 = 0, part2 = 0;
   bool debug_part = false;
@@ -208,9 +213,10 @@ void put_based(std::vector<uint8_t>& b, uint32_t section, uint32_t offset, const
   b.push_back(32);
 }
 
-// The relocation expression of an evaluated expression record.
-std::vector<uint8_t> relocation(ExprRecord* e) {
-  std::vector<uint8_t> b;
+// The relocation expression of an evaluated expression record, appended
+// to b.
+void relocation(std::vector<uint8_t>& b, ExprRecord* e) {
+  const size_t start = b.size();
   const ExprItem* items = e->work ? e->work : e->items;
   const AsmSection* here = SECcurrent();
   for (uint32_t i = 0; items && i < 255; ++i) {
@@ -251,10 +257,10 @@ std::vector<uint8_t> relocation(ExprRecord* e) {
           b.push_back(0);
         } else if (it.w[0] == kOpEor) {
           ERreport(1, 518, "XOR");
-          b.clear();
+          b.resize(start);
           put_const(b, 0, false);
           b.push_back(0xFF);
-          return b;
+          return;
         } else if (const int code = op_code(it.w[0]); code >= 0) {
           b.push_back(static_cast<uint8_t>(code));
         }
@@ -265,10 +271,19 @@ std::vector<uint8_t> relocation(ExprRecord* e) {
     if (items[i].last) break;
   }
   b.push_back(0xFF);
-  return b;
 }
 
-void TextChunk::insert(const uint8_t* p, uint32_t n) {
+inline void TextChunk::insert(const uint8_t* p, uint32_t n) {
+  if (holding_ && held_size_ + n <= kTextHold && g_w.section) {
+    std::memcpy(held_ + held_size_, p, n);
+    held_size_ += n;
+    size_ += n;
+    return;
+  }
+  insert_more(p, n);
+}
+
+void TextChunk::insert_more(const uint8_t* p, uint32_t n) {
   if (n == 0) return;
   size_ += n;
   // Bytes outside any section are not written.
@@ -281,11 +296,16 @@ void TextChunk::insert(const uint8_t* p, uint32_t n) {
     holding_ = true;
   }
   if (holding_) {
-    held_.insert(held_.end(), p, p + n);
-    if (held_.size() <= kTextHold) return;
+    if (held_size_ + n <= kTextHold) {
+      std::memcpy(held_ + held_size_, p, n);
+      held_size_ += n;
+      return;
+    }
+    // Grown past what is held: the record is streamed from here on.
     check(omf_text_begin(g_w.work, &text_, held_address_));
-    check(omf_text_put(g_w.work, &text_, held_.data(), static_cast<uint32_t>(held_.size())));
-    held_.clear();
+    check(omf_text_put(g_w.work, &text_, held_, held_size_));
+    check(omf_text_put(g_w.work, &text_, p, n));
+    held_size_ = 0;
     holding_ = false;
     return;
   }
@@ -294,47 +314,55 @@ void TextChunk::insert(const uint8_t* p, uint32_t n) {
 
 void TextChunk::finish() {
   if (holding_) {
-    check(omf_write_text(g_w.work, held_address_, static_cast<uint32_t>(held_.size()), held_.data()));
+    check(omf_write_text(g_w.work, held_address_, held_size_, held_));
   } else if (open()) {
     check(omf_text_end(g_w.work, &text_));
   }
-  held_.clear();
+  held_size_ = 0;
   holding_ = false;
   size_ = 0;
 }
 
 void TextChunk::clear() {
   text_ = OmfTextStream{};
-  held_.clear();
+  held_size_ = 0;
   holding_ = false;
   size_ = 0;
+}
+
+void clear_fixups() {
+  g_w.fixups.clear();
+  g_w.exprs.clear();
+  g_w.expr_starts.clear();
+  g_w.terms.clear();
+  g_w.term_starts.clear();
 }
 
 void flush() {
   if (!g_w.section || !g_w.bytes.open()) {
     g_w.bytes.clear();
-    g_w.fixups.clear();
-    g_w.exprs.clear();
-    g_w.terms.clear();
+    clear_fixups();
     return;
   }
   g_w.bytes.finish();
   if (!g_w.fixups.empty()) {
-    for (size_t i = 0; i < g_w.fixups.size(); ++i) {
+    const size_t count = g_w.fixups.size();
+    g_w.expr_starts.push_back(static_cast<uint32_t>(g_w.exprs.size()));
+    g_w.term_starts.push_back(static_cast<uint32_t>(g_w.terms.size()));
+    for (size_t i = 0; i < count; ++i) {
       OmfFixup& f = g_w.fixups[i];
-      std::vector<OmfFixupTerm>& t = g_w.terms[i];
-      for (size_t k = 0; k < t.size(); ++k) t[k].next = k + 1 < t.size() ? &t[k + 1] : nullptr;
-      f.terms = t.data();
-      f.expr = g_w.exprs[i].data();
-      f.expr_length = static_cast<uint32_t>(g_w.exprs[i].size());
-      f.next = i + 1 < g_w.fixups.size() ? &g_w.fixups[i + 1] : nullptr;
+      OmfFixupTerm* t = g_w.terms.data() + g_w.term_starts[i];
+      const size_t terms = g_w.term_starts[i + 1] - g_w.term_starts[i];
+      for (size_t k = 0; k < terms; ++k) t[k].next = k + 1 < terms ? &t[k + 1] : nullptr;
+      f.terms = terms ? t : nullptr;
+      f.expr = g_w.exprs.data() + g_w.expr_starts[i];
+      f.expr_length = g_w.expr_starts[i + 1] - g_w.expr_starts[i];
+      f.next = i + 1 < count ? &g_w.fixups[i + 1] : nullptr;
     }
-    check(omf_write_fixups(g_w.work, g_w.fixups.data(), static_cast<uint32_t>(g_w.fixups.size())));
+    check(omf_write_fixups(g_w.work, g_w.fixups.data(), static_cast<uint32_t>(count)));
   }
   g_w.bytes.clear();
-  g_w.fixups.clear();
-  g_w.exprs.clear();
-  g_w.terms.clear();
+  clear_fixups();
 }
 
 // Bytes at the current location of the current section; a new chunk when
@@ -360,11 +388,10 @@ void add_fixup(uint32_t offset, const uint8_t* position, const uint8_t* width, u
   f.check_mode = (e->flags & kExprSigned) ? 1 : 0;
   f.address = SECoffset() + offset;
   f.line = AMopt_given(kOptNoFileNames) ? 0 : STMline();
-  std::vector<OmfFixupTerm> t;
-  t.reserve(fields);
-  for (uint32_t i = 0; i < fields; ++i) t.push_back({nullptr, position[i], width[i]});
-  g_w.exprs.push_back(relocation(e));
-  g_w.terms.push_back(std::move(t));
+  g_w.term_starts.push_back(static_cast<uint32_t>(g_w.terms.size()));
+  for (uint32_t i = 0; i < fields; ++i) g_w.terms.push_back({nullptr, position[i], width[i]});
+  g_w.expr_starts.push_back(static_cast<uint32_t>(g_w.exprs.size()));
+  relocation(g_w.exprs, e);
   g_w.fixups.push_back(f);
 }
 
@@ -418,10 +445,11 @@ bool is_bit_data(const StmtNode* n) {
 }
 
 void statement(StmtNode* n) {
-  if ((n->kind == kNodeInstruction || n->kind == kNodeDirective) && !is_bit_data(n)) flush_bits();
-  // A DUMMY section (a structure among them) lays out offsets only.
-  if (SECcurrent() && SECcurrent()->type == kSecDummy) return;
   if (n->kind == kNodeInstruction) {
+    flush_bits();
+    AsmSection* s = SECcurrent();
+    // A DUMMY section (a structure among them) lays out offsets only.
+    if (s && s->type == kSecDummy) return;
     const InstrRecord* r = n->payload.instr;
     if (!r) return;
     const uint8_t* code = INSTcode(*r);
@@ -430,20 +458,22 @@ void statement(StmtNode* n) {
       emit(nop.data(), static_cast<uint32_t>(nop.size()));
       return;
     }
-    AsmSection* s = SECcurrent();
     if (g_w.section != s || g_w.address + g_w.bytes.size() != s->location || g_w.file != n->file) {
       flush();
       g_w.section = s;
       g_w.address = s->location;
       g_w.file = n->file;
     }
-    OBJlines_add(n->file, STMline(), s->number, SECoffset());
+    if (OBJlines_collecting()) OBJlines_add(n->file, STMline(), s->number, SECoffset());
     for (const RelocField* f = INSTrelocs(*r); f; f = f->next)
       if (f->expr) add_fixup(f->offset, f->position, f->width, f->extra_fields + 1u, f->expr);
     g_w.bytes.insert(code, r->code_length);
     return;
   }
-  if (n->kind != kNodeDirective || !n->payload.directive) return;
+  if (n->kind != kNodeDirective) return;
+  if (!is_bit_data(n)) flush_bits();
+  if (SECcurrent() && SECcurrent()->type == kSecDummy) return;
+  if (!n->payload.directive) return;
   DirectiveRecord* d = n->payload.directive;
   if (d->code == 20) OBJlines_debug(d->field[0] == 1);  // .DEBUG ON / OFF
   AsmSection* s = SECcurrent();

@@ -391,26 +391,60 @@ void MPphase() {
 
 uint32_t MPmove_count() { return g_moves; }
 
-void MPwarn_statement(const StmtNode* n, const MpSettings& s, bool& prev_delayed) {
-  if (n->kind == kNodeDirective && n->payload.directive && n->payload.directive->data_flag != 0) {
-    prev_delayed = false;
-    return;
+namespace {
+
+// What the final walk's check needs of a mnemonic, one byte each: the
+// delayed form, and that it must not stand in a delay slot.
+constexpr uint8_t kWarnDelayed = 1;
+constexpr uint8_t kWarnNoSlot = 2;
+uint8_t g_warn_bits[kMnemonicCount + 1];
+bool g_warn_ready = false;
+
+uint8_t warn_bits(uint16_t mnemonic) {
+  if (!g_warn_ready) {
+    for (uint32_t m = 1; m <= kMnemonicCount; ++m) {
+      const InstrProps& p = table().rows[m];
+      g_warn_bits[m] = static_cast<uint8_t>((p.delayed == 2 ? kWarnDelayed : 0) | (p.no_slot ? kWarnNoSlot : 0));
+    }
+    g_warn_ready = true;
   }
-  const bool deleted_only = n->kind == kNodeOther && (n->item & ~static_cast<uint32_t>(kItemFixed)) == kItemDeleted;
-  if (n->kind != kNodeInstruction && !deleted_only) return;
+  return mnemonic <= kMnemonicCount ? g_warn_bits[mnemonic] : 0;
+}
+
+const char* row_name(uint16_t mnemonic) {
+  const MnemonicRow* row = ISArow(mnemonic);
+  return row ? row->name : "";
+}
+
+}  // namespace
+
+void MPwarn_statement(const StmtNode* n, const MpSettings& s, bool& prev_delayed) {
+  bool deleted_only = false;
   if (n->kind == kNodeInstruction) {
+    const InstrRecord* r = n->payload.instr;
+    if (!r || r == &STMnop_record()) return;
     uint16_t mnemonic = 0;
-    if (!MCmnemonic_of(n, mnemonic)) return;
-    const InstrProps& p = MPprops(mnemonic);
-    const MnemonicRow* row = ISArow(mnemonic);
-    const char* name = row ? row->name : "";
-    if (s.hazard && (n->operand_flags & 0x40)) ERreport(1, 708, name);
+    // A record that holds neither a node nor a packed one names its
+    // mnemonic by its id.
+    if (r->held == kHeldFields) {
+      mnemonic = static_cast<uint16_t>(r->id - 1u);
+    } else if (!MCmnemonic_of(n, mnemonic)) {
+      return;
+    }
+    const uint8_t bits = warn_bits(mnemonic);
+    if (s.hazard && (n->operand_flags & 0x40)) ERreport(1, 708, row_name(mnemonic));
     // A statement replaced by its expansion (no bytes of its own) is not
     // the instruction before the ones inserted behind it.
-    if (n->payload.instr->size != 0) {
-      if (p.no_slot && prev_delayed) ERreport(2, 703, name);
-      prev_delayed = p.delayed == 2;
+    if (r->size != 0) {
+      if ((bits & kWarnNoSlot) && prev_delayed) ERreport(2, 703, row_name(mnemonic));
+      prev_delayed = (bits & kWarnDelayed) != 0;
     }
+  } else if (n->kind == kNodeDirective) {
+    if (n->payload.directive && n->payload.directive->data_flag != 0) prev_delayed = false;
+    return;
+  } else {
+    deleted_only = n->kind == kNodeOther && (n->item & ~static_cast<uint32_t>(kItemFixed)) == kItemDeleted;
+    if (!deleted_only) return;
   }
   if (!s.warnings || (!(n->item & 0xF0u) && !deleted_only)) return;
   if (n->item & (kItemSwapFirst | kItemSwapSecond)) ERreport(1, 704, nullptr);

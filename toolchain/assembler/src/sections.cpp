@@ -18,7 +18,6 @@ namespace {
 struct SectionTable {
   AsmSection* first = nullptr;
   AsmSection* last = nullptr;
-  AsmSection* current = nullptr;
   AsmSection* walk = nullptr;
   uint32_t count = 0;
   uint32_t next_number = 0;
@@ -38,17 +37,24 @@ AsmSection* skip_dummy(AsmSection* s) {
 
 }  // namespace
 
-void SECinit() { g_sec = SectionTable{}; }
+namespace sec_detail {
+AsmSection* g_current = nullptr;
+}
+using sec_detail::g_current;
 
-AsmSection* SECcurrent() { return g_sec.current; }
-void SECset_current(AsmSection* s) { g_sec.current = s; }
+void SECinit() {
+  g_sec = SectionTable{};
+  g_current = nullptr;
+}
+
+void SECset_current(AsmSection* s) { g_current = s; }
 uint32_t SECcount() { return g_sec.count; }
 AsmSection* SEClist() { return g_sec.first; }
 
 int SECopen(const char* name, AsmSection** out) {
   AsmSymbol* sym = SYMfind_name(name);
   if (sym && sym->kind == kSymSection && sym->section) {
-    g_sec.current = sym->section;
+    g_current = sym->section;
     if (out) *out = sym->section;
     return 1;
   }
@@ -66,7 +72,7 @@ int SECopen(const char* name, AsmSection** out) {
   }
   g_sec.last = s;
   ++g_sec.count;
-  g_sec.current = s;
+  g_current = s;
   SYMdef_section_name(name, s, &s->symbol);
   if (out) *out = s;
   return 0;
@@ -92,7 +98,7 @@ AsmSection* SECopen_default() {
 }
 
 void SECset_type(AsmSection* s, uint32_t type, bool relocatable) {
-  if (!s) s = g_sec.current;
+  if (!s) s = g_current;
   if (!s) return;
   if (type == kSecDummy) {
     if (s->symbol) s->symbol->flags |= kSymFlagDummy;
@@ -109,7 +115,7 @@ void SECset_type(AsmSection* s, uint32_t type, bool relocatable) {
 }
 
 void SECset_base(uint32_t start, AsmSection* s) {
-  if (!s) s = g_sec.current;
+  if (!s) s = g_current;
   if (!s) return;
   s->start = start;
   s->entered = 1;
@@ -117,18 +123,18 @@ void SECset_base(uint32_t start, AsmSection* s) {
 
 AsmSection* SECfirst() {
   g_sec.walk = skip_dummy(g_sec.first);
-  if (g_sec.walk) g_sec.current = g_sec.walk;
+  if (g_sec.walk) g_current = g_sec.walk;
   return g_sec.walk;
 }
 
 AsmSection* SECnext() {
   if (g_sec.walk) g_sec.walk = skip_dummy(g_sec.walk->next);
-  if (g_sec.walk) g_sec.current = g_sec.walk;
+  if (g_sec.walk) g_current = g_sec.walk;
   return g_sec.walk;
 }
 
 int SECset_pc(uint32_t value) {
-  AsmSection* s = g_sec.current;
+  AsmSection* s = g_current;
   if (!s) return 0;
   if (!s->relocatable && value < s->start) {
     ERreport(2, 541, nullptr);
@@ -148,7 +154,7 @@ int SECset_pc(uint32_t value) {
 }
 
 int SECadvance(uint32_t n) {
-  AsmSection* s = g_sec.current;
+  AsmSection* s = g_current;
   if (n == 0 || !s) return 0;
   const uint32_t old = s->location;
   const uint32_t now = old + n;
@@ -184,7 +190,7 @@ int SECadvance(uint32_t n) {
 }
 
 int SECadvance_bits(uint32_t bits) {
-  AsmSection* s = g_sec.current;
+  AsmSection* s = g_current;
   if (!s) return 0;
   const uint32_t total = s->bit_position + bits;
   s->bit_position = static_cast<uint8_t>(total % 8);
@@ -192,7 +198,7 @@ int SECadvance_bits(uint32_t bits) {
 }
 
 uint32_t SECoffset() {
-  const AsmSection* s = g_sec.current;
+  const AsmSection* s = g_current;
   if (!s) return 0;
   return s->relocatable ? s->location : s->location - s->start;
 }

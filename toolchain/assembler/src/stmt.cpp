@@ -130,10 +130,17 @@ void apply_directive(StmtNode* n) {
 }
 
 // Whether leaving the node moves the location: applied directives of codes
-// 4 to 6 have moved it already.
+// 4 to 6 have moved it already. From the optimiser's final walk on an
+// advance only moves the location.
 void advance_past(const StmtNode* n) {
-  if (n->kind == kNodeInstruction && n->payload.instr) {
-    SECadvance(n->payload.instr->size);
+  if (n->kind == kNodeInstruction) {
+    if (const InstrRecord* r = n->payload.instr) {
+      if (g_run.phase >= kPhaseOSY) {
+        SECadvance_located(r->size);
+      } else {
+        SECadvance(r->size);
+      }
+    }
   } else if (n->kind == kNodeDirective && n->payload.directive) {
     const DirectiveRecord* d = n->payload.directive;
     if (g_run.phase > kPhaseOSY && d->code >= 4 && d->code <= 6) return;
@@ -143,6 +150,27 @@ void advance_past(const StmtNode* n) {
       SECadvance(d->size_bytes);
     }
   }
+}
+
+// Leaves the walk's node: the line counters move past its lines.
+inline StmtNode* step(StmtNode* n) {
+  const uint32_t lines = n->line_end;
+  if (!marked(n)) {
+    if (n->kind == kNodeLine && n->next) file_counter(n->next->file) = static_cast<uint32_t>(n->payload.value);
+    if (lines) {
+      // Every node's file is counted from the walk's start on.
+      if (n->file < g_stmt.file_lines.size()) {
+        g_stmt.file_lines[n->file] += lines;
+      } else {
+        file_counter(n->file) += lines;
+      }
+    }
+  }
+  g_stmt.list_line += lines;
+  StmtNode* next = n->next;
+  g_stmt.walk = next;
+  if (!next) g_stmt.walking = false;
+  return next;
 }
 
 void check_cancel() {
@@ -464,9 +492,11 @@ StmtNode* STMnext() {
   StmtNode* n = g_stmt.walk;
   if (!n) return nullptr;
   advance_past(n);
-  StmtNode* next = STMnext_simple();
-  if (next && g_run.phase > kPhaseOSY && next->kind == kNodeDirective) apply_directive(next);
-  if (next && next->kind == kNodeDebug && next->payload.debug && next->payload.debug->code == 39) {
+  StmtNode* next = step(n);
+  if (!next) return nullptr;
+  if (next->kind == kNodeDirective) {
+    if (g_run.phase > kPhaseOSY) apply_directive(next);
+  } else if (next->kind == kNodeDebug && next->payload.debug && next->payload.debug->code == 39) {
     g_stmt.line_third = next->payload.debug->v[0];
     g_stmt.line_fourth = next->payload.debug->v[1];
   }
@@ -476,14 +506,7 @@ StmtNode* STMnext() {
 StmtNode* STMnext_simple() {
   StmtNode* n = g_stmt.walk;
   if (!n) return nullptr;
-  if (!marked(n)) {
-    if (n->kind == kNodeLine && n->next) file_counter(n->next->file) = static_cast<uint32_t>(n->payload.value);
-    file_counter(n->file) += n->line_end;
-  }
-  g_stmt.list_line += n->line_end;
-  g_stmt.walk = n->next;
-  if (!g_stmt.walk) g_stmt.walking = false;
-  return g_stmt.walk;
+  return step(n);
 }
 
 bool STMwalking() { return g_stmt.walking; }

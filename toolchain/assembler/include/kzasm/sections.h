@@ -39,8 +39,12 @@ struct AsmSection {
   uint32_t instruction_count = 0;
 };
 
+namespace sec_detail {
+extern AsmSection* g_current;
+}
+
 void SECinit();
-AsmSection* SECcurrent();
+inline AsmSection* SECcurrent() { return sec_detail::g_current; }
 void SECset_current(AsmSection* s);
 uint32_t SECcount();
 // Opens a new section of that name (0) or makes an existing one current
@@ -62,6 +66,11 @@ AsmSection* SEClist();
 int SECset_pc(uint32_t value);
 // 0, or -1 when the end limit was exceeded (550 once per section).
 int SECadvance(uint32_t bytes);
+// The same for a walk from the optimiser's final walk on, where only the
+// location moves.
+inline void SECadvance_located(uint32_t bytes) {
+  if (AsmSection* s = sec_detail::g_current) s->location += bytes;
+}
 int SECadvance_bits(uint32_t bits);
 uint32_t SECoffset();
 AsmSection* SECfind_abs(uint32_t address);

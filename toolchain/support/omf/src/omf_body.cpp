@@ -70,37 +70,47 @@ const char* BodyReader::debug_name() {
   return s;
 }
 
-void BodyBuilder::bytes(const void* p, size_t n) {
-  if (status_ || n == 0) return;
-  if (n > UINT32_MAX - 16 - buf_.size()) {  // a record body must fit a 32-bit length
+bool BodyBuilder::grow(size_t n) {
+  if (n > kMaxBody - size_) {
     fail(OMF_ERR_MEMORY);
-    return;
+    return false;
   }
-  try {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    buf_.insert(buf_.end(), b, b + n);
-  } catch (const std::bad_alloc&) {
+  size_t cap = cap_ * 2;
+  if (cap < size_ + n) cap = size_ + n;
+  if (cap > kMaxBody) cap = kMaxBody;
+  uint8_t* p = static_cast<uint8_t*>(buf_ == local_ ? std::malloc(cap) : std::realloc(buf_, cap));
+  if (!p) {
     fail(OMF_ERR_MEMORY);
+    return false;
   }
+  if (buf_ == local_) std::memcpy(p, local_, size_);
+  buf_ = p;
+  cap_ = cap;
+  return true;
 }
 
-void BodyBuilder::u8(uint8_t v) { bytes(&v, 1); }
+void BodyBuilder::bytes(const void* p, size_t n) {
+  if (status_ || n == 0) return;
+  if (n > cap_ - size_ && !grow(n)) return;
+  std::memcpy(buf_ + size_, p, n);
+  size_ += n;
+}
 
 void BodyBuilder::be(uint32_t v, int width) {
-  uint8_t b[8] = {};
   if (width < 0 || width > 8) {
     fail(OMF_ERR_GENERAL);
     return;
   }
+  if (status_ || width == 0) return;
+  const size_t w = static_cast<size_t>(width);
+  if (w > cap_ - size_ && !grow(w)) return;
+  uint8_t* b = buf_ + size_;
   for (int i = 0; i < width; ++i) {
     int shift = 8 * (width - 1 - i);
     b[i] = shift < 32 ? static_cast<uint8_t>(v >> shift) : 0;
   }
-  bytes(b, static_cast<size_t>(width));
+  size_ += w;
 }
-
-void BodyBuilder::be16(uint16_t v) { be(v, 2); }
-void BodyBuilder::be32(uint32_t v) { be(v, 4); }
 
 void BodyBuilder::name(const char* s) {
   if (status_) return;
@@ -126,7 +136,7 @@ void BodyBuilder::debug_name(const char* s) {
 
 int BodyBuilder::write(std::FILE* f, int type) {
   if (status_) return status_;
-  return omf_write_record(f, buf_.data(), size(), type, 2);
+  return omf_write_record(f, buf_, size(), type, 2);
 }
 
 }  // namespace omf_detail

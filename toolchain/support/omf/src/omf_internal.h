@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -172,9 +173,20 @@ void* alloc_array(uint64_t count, size_t size);
 // returns without writing anything.
 class BodyBuilder {
  public:
-  void u8(uint8_t v);
-  void be16(uint16_t v);
-  void be32(uint32_t v);
+  BodyBuilder() = default;
+  ~BodyBuilder() {
+    if (buf_ != local_) std::free(buf_);
+  }
+  BodyBuilder(const BodyBuilder&) = delete;
+  BodyBuilder& operator=(const BodyBuilder&) = delete;
+
+  void u8(uint8_t v) {
+    if (status_) return;
+    if (size_ == cap_ && !grow(1)) return;
+    buf_[size_++] = v;
+  }
+  void be16(uint16_t v) { be(v, 2); }
+  void be32(uint32_t v) { be(v, 4); }
   void be(uint32_t v, int width);  // low width bytes, most significant first
   void fixed(uint32_t v) { be(v, fixed_width()); }
   void wvalue(uint32_t v) { be(v, state().address_width); }
@@ -185,13 +197,21 @@ class BodyBuilder {
     if (status_ == 0) status_ = code;
   }
   int status() const { return status_; }
-  const uint8_t* data() const { return buf_.data(); }
-  uint32_t size() const { return static_cast<uint32_t>(buf_.size()); }
+  const uint8_t* data() const { return buf_; }
+  uint32_t size() const { return static_cast<uint32_t>(size_); }
   // Frames the body as one generation-2 record of the type.
   int write(std::FILE* f, int type);
 
  private:
-  std::vector<uint8_t> buf_;
+  // A body must fit a 32-bit record length.
+  static constexpr size_t kMaxBody = UINT32_MAX - 16;
+  // Room for n more bytes; false (and the memory error) when there is none.
+  bool grow(size_t n);
+  // Most bodies are small: they are built in place.
+  uint8_t local_[256];
+  uint8_t* buf_ = local_;
+  size_t size_ = 0;
+  size_t cap_ = sizeof local_;
   int status_ = 0;
 };
 
