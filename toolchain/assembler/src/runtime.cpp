@@ -193,8 +193,6 @@ struct Pool {
   std::vector<void*> blocks;
   size_t spare = 0;  // blocks of the newest chunk not yet taken
   uint8_t* chunk = nullptr;
-  uint8_t* current = nullptr;
-  size_t used = 0;
   uint64_t pool_bytes = 0;
   uint64_t heap_bytes = 0;
   BulkArena arena;
@@ -220,6 +218,14 @@ void out_of_memory() {
 
 }  // namespace
 
+namespace mem_detail {
+uint8_t* g_pool_current = nullptr;
+size_t g_pool_used = 0;
+void* g_small_free[kSmallMax / kSmallStep + 1] = {};
+}  // namespace mem_detail
+using mem_detail::g_pool_current;
+using mem_detail::g_pool_used;
+
 int MEMpool_take_block() {
   if (g_pool.spare == 0) {
     void* chunk = g_pool.arena.take(kBlocksPerChunk * kPoolBlockSize);
@@ -231,21 +237,20 @@ int MEMpool_take_block() {
   --g_pool.spare;
   g_pool.blocks.push_back(block);
   g_pool.pool_bytes += kPoolBlockSize;
-  g_pool.current = static_cast<uint8_t*>(block);
-  g_pool.used = 0;
+  g_pool_current = static_cast<uint8_t*>(block);
+  g_pool_used = 0;
   return 0;
 }
 
-void* MEMpool_alloc(size_t size) {
+void* mem_detail::pool_alloc_fresh(size_t size) {
   if (size > kPoolBlockSize) ERfatal(901);
-  // Pieces keep pointer alignment: pool records hold pointers on 64-bit.
   constexpr size_t kAlign = alignof(void*);
   const size_t rounded = (size + kAlign - 1) & ~(kAlign - 1);
-  if (!g_pool.current || g_pool.used + rounded >= kPoolBlockSize) {
+  if (!g_pool_current || g_pool_used + rounded >= kPoolBlockSize) {
     if (MEMpool_take_block() != 0) ERfatal(901);
   }
-  void* p = g_pool.current + g_pool.used;
-  g_pool.used += rounded;
+  void* p = g_pool_current + g_pool_used;
+  g_pool_used += rounded;
   return p;
 }
 
@@ -254,8 +259,8 @@ void MEMpool_free() {
   g_pool.chunk = nullptr;
   g_pool.spare = 0;
   g_pool.blocks.clear();
-  g_pool.current = nullptr;
-  g_pool.used = 0;
+  g_pool_current = nullptr;
+  g_pool_used = 0;
 }
 
 void* MEMbulk_alloc(size_t size) {
@@ -267,12 +272,10 @@ void* MEMbulk_alloc(size_t size) {
 
 namespace {
 
-constexpr size_t kSmallStep = 8;
-constexpr size_t kSmallMax = 512;
 constexpr size_t kSmallChunk = size_t{1} << 20;
 
+// Fresh storage the free lists are carved from.
 struct SmallStore {
-  void* free[kSmallMax / kSmallStep + 1] = {};  // each slot starts with the next free one
   uint8_t* next = nullptr;
   size_t left = 0;
 };
@@ -280,13 +283,7 @@ SmallStore g_small;
 
 }  // namespace
 
-void* MEMsmall_alloc(size_t size) {
-  if (size > kSmallMax) return ::operator new(size);
-  const size_t cls = size == 0 ? 1 : (size + kSmallStep - 1) / kSmallStep;
-  if (void* p = g_small.free[cls]) {
-    std::memcpy(&g_small.free[cls], p, sizeof(void*));
-    return p;
-  }
+void* mem_detail::small_carve(size_t cls) {
   const size_t bytes = cls * kSmallStep;
   if (bytes > g_small.left) {
     g_small.next = static_cast<uint8_t*>(MEMbulk_alloc(kSmallChunk));
@@ -296,17 +293,6 @@ void* MEMsmall_alloc(size_t size) {
   g_small.next += bytes;
   g_small.left -= bytes;
   return p;
-}
-
-void MEMsmall_free(void* block, size_t size) {
-  if (!block) return;
-  if (size > kSmallMax) {
-    ::operator delete(block);
-    return;
-  }
-  const size_t cls = size == 0 ? 1 : (size + kSmallStep - 1) / kSmallStep;
-  std::memcpy(block, &g_small.free[cls], sizeof(void*));
-  g_small.free[cls] = block;
 }
 
 void* MEMalloc_try(size_t size) {

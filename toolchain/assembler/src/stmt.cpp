@@ -37,6 +37,8 @@ struct StmtList {
   std::vector<uint32_t> file_lines;
   bool walking = false;
   StmtNode* walk = nullptr;
+  // Statements of the walk until the stop flag is looked at again.
+  uint32_t cancel_wait = 0;
   uint32_t line_third = 0;
   uint32_t line_fourth = 0;
   std::vector<ConfigOpen> configs;
@@ -176,6 +178,9 @@ inline StmtNode* step(StmtNode* n) {
 void check_cancel() {
   if (AMcancelled()) ERexit(3);
 }
+
+// A walk looks at the stop flag every so many statements.
+constexpr uint32_t kCancelStride = 64;
 
 }  // namespace
 
@@ -482,13 +487,17 @@ StmtNode* STMfirst() {
   g_stmt.file_lines.assign(g_stmt.highest_file + 1, 1);
   g_stmt.walking = true;
   g_stmt.walk = g_stmt.head;
+  g_stmt.cancel_wait = kCancelStride;
   StmtNode* n = g_stmt.walk;
   if (n && n->kind == kNodeDirective && g_run.phase > kPhaseOSY) apply_directive(n);
   return n;
 }
 
 StmtNode* STMnext() {
-  check_cancel();
+  if (--g_stmt.cancel_wait == 0) {
+    g_stmt.cancel_wait = kCancelStride;
+    check_cancel();
+  }
   StmtNode* n = g_stmt.walk;
   if (!n) return nullptr;
   advance_past(n);

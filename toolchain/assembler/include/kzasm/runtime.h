@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <string>
 
 namespace kzasm {
@@ -109,7 +111,7 @@ inline constexpr size_t kPoolBlockSize = 65000;
 int MEMpool_take_block();
 // Zeroed storage rounded up to a multiple of 4 from the pool; a request
 // above the block size or a block that cannot be had is fatal 901.
-void* MEMpool_alloc(size_t size);
+inline void* MEMpool_alloc(size_t size);
 void MEMpool_free();
 // Zeroed storage aligned to 16 bytes that lives until the end of the run,
 // for stores that carve many small records from it; fatal 901 when there
@@ -119,8 +121,8 @@ void* MEMbulk_alloc(size_t size);
 // dropped by the hundred thousand: storage by size in steps of 8 bytes
 // from bulk storage with a free list per size, larger requests from the
 // heap. MEMsmall_free takes the size that was asked for. Not zeroed.
-void* MEMsmall_alloc(size_t size);
-void MEMsmall_free(void* block, size_t size);
+inline void* MEMsmall_alloc(size_t size);
+inline void MEMsmall_free(void* block, size_t size);
 // Checked heap: exhaustion is fatal 901. MEMalloc_text is MEMalloc for text
 // buffers. MEMalloc_try returns null instead.
 void* MEMalloc(size_t size);
@@ -136,5 +138,55 @@ void MEMprint_statistics();
 // Makes running out of memory anywhere (operator new included) the fatal
 // message 901.
 void MEMinstall_new_handler();
+
+// The allocators' fast paths, inline: they run for nearly every record.
+namespace mem_detail {
+// The block of the pool being carved and the bytes of it handed out.
+extern uint8_t* g_pool_current;
+extern size_t g_pool_used;
+// A piece from a fresh block.
+void* pool_alloc_fresh(size_t size);
+
+inline constexpr size_t kSmallStep = 8;
+inline constexpr size_t kSmallMax = 512;
+// The free list of each size (each free slot starts with the next one).
+extern void* g_small_free[kSmallMax / kSmallStep + 1];
+void* small_carve(size_t cls);
+inline size_t small_class(size_t size) { return size == 0 ? 1 : (size + kSmallStep - 1) / kSmallStep; }
+}  // namespace mem_detail
+
+inline void* MEMpool_alloc(size_t size) {
+  // Pieces keep pointer alignment: pool records hold pointers on 64-bit.
+  constexpr size_t kAlign = alignof(void*);
+  const size_t rounded = (size + kAlign - 1) & ~(kAlign - 1);
+  if (size <= kPoolBlockSize && mem_detail::g_pool_current &&
+      mem_detail::g_pool_used + rounded < kPoolBlockSize) {
+    void* p = mem_detail::g_pool_current + mem_detail::g_pool_used;
+    mem_detail::g_pool_used += rounded;
+    return p;
+  }
+  return mem_detail::pool_alloc_fresh(size);
+}
+
+inline void* MEMsmall_alloc(size_t size) {
+  if (size > mem_detail::kSmallMax) return ::operator new(size);
+  const size_t cls = mem_detail::small_class(size);
+  if (void* p = mem_detail::g_small_free[cls]) {
+    std::memcpy(&mem_detail::g_small_free[cls], p, sizeof(void*));
+    return p;
+  }
+  return mem_detail::small_carve(cls);
+}
+
+inline void MEMsmall_free(void* block, size_t size) {
+  if (!block) return;
+  if (size > mem_detail::kSmallMax) {
+    ::operator delete(block);
+    return;
+  }
+  const size_t cls = mem_detail::small_class(size);
+  std::memcpy(block, &mem_detail::g_small_free[cls], sizeof(void*));
+  mem_detail::g_small_free[cls] = block;
+}
 
 }  // namespace kzasm
