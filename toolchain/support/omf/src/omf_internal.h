@@ -171,6 +171,9 @@ void* alloc_array(uint64_t count, size_t size);
 // Appends big-endian fields; names are interned as they are appended. The
 // first failure (12, 20 or the name area's error) sticks and is what write()
 // returns without writing anything.
+// The sum of n bytes, modulo 256 (the record check sums).
+uint8_t byte_sum(const uint8_t* p, size_t n);
+
 class BodyBuilder {
  public:
   BodyBuilder() = default;

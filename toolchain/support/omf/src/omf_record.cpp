@@ -284,6 +284,26 @@ int omf_seek_record(std::FILE* f, int type) {
 
 // ---- Writing -----------------------------------------------------------------
 
+uint8_t omf_detail::byte_sum(const uint8_t* p, size_t n) {
+  // Eight bytes at a time: their even and odd bytes add up in 16-bit
+  // lanes, which are folded into the sum before one can overflow.
+  constexpr uint64_t kLow = 0x00FF00FF00FF00FFull;
+  uint32_t sum = 0;
+  while (n >= 8) {
+    uint64_t lanes = 0;
+    const size_t words = n / 8 < 128 ? n / 8 : 128;
+    for (size_t i = 0; i < words; ++i, p += 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      lanes += (w & kLow) + ((w >> 8) & kLow);
+    }
+    n -= words * 8;
+    for (int k = 0; k < 4; ++k) sum += static_cast<uint32_t>(lanes >> (16 * k)) & 0xFFFFu;
+  }
+  for (size_t i = 0; i < n; ++i) sum += p[i];
+  return static_cast<uint8_t>(sum);
+}
+
 int omf_write_record(std::FILE* f, const uint8_t* body, uint32_t length, int type, int generation) {
   int width = generation == 2 && !short_length_type(type) ? 4 : 2;
   uint64_t total = static_cast<uint64_t>(width) + length + 2;
@@ -293,7 +313,7 @@ int omf_write_record(std::FILE* f, const uint8_t* body, uint32_t length, int typ
   for (int i = 0; i < width; ++i) head[1 + i] = static_cast<uint8_t>(total >> (8 * (width - 1 - i)));
   uint8_t sum = 0;
   for (int i = 0; i <= width; ++i) sum = static_cast<uint8_t>(sum + head[i]);
-  for (uint32_t i = 0; i < length; ++i) sum = static_cast<uint8_t>(sum + body[i]);
+  sum = static_cast<uint8_t>(sum + byte_sum(body, length));
   uint8_t check = static_cast<uint8_t>(~sum);
   if (std::fwrite(head, 1, static_cast<size_t>(width) + 1, f) != static_cast<size_t>(width) + 1) return OMF_ERR_WRITE;
   if (length && std::fwrite(body, 1, length, f) != length) return OMF_ERR_WRITE;

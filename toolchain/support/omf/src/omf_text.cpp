@@ -138,7 +138,7 @@ int omf_text_begin(std::FILE* f, OmfTextStream* t, uint32_t address) {
 int omf_text_put(std::FILE* f, OmfTextStream* t, const uint8_t* bytes, uint32_t n) {
   if (t->head < 0) return OMF_ERR_GENERAL;
   if (n > UINT32_MAX - 32 - t->count) return OMF_ERR_GENERAL;
-  for (uint32_t i = 0; i < n; ++i) t->sum = static_cast<uint8_t>(t->sum + bytes[i]);
+  t->sum = static_cast<uint8_t>(t->sum + byte_sum(bytes, n));
   t->count += n;
   return n == 0 || std::fwrite(bytes, 1, n, f) == n ? OMF_OK : OMF_ERR_WRITE;
 }
