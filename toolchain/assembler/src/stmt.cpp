@@ -33,12 +33,8 @@ struct StmtList {
   uint32_t count = 0;
   uint32_t highest_file = 0;
   uint32_t pending = 0;
-  uint32_t list_line = 1;
   std::vector<uint32_t> file_lines;
   bool walking = false;
-  StmtNode* walk = nullptr;
-  // Statements of the walk until the stop flag is looked at again.
-  uint32_t cancel_wait = 0;
   uint32_t line_third = 0;
   uint32_t line_fourth = 0;
   std::vector<ConfigOpen> configs;
@@ -53,6 +49,13 @@ struct StmtList {
 };
 
 StmtList g_stmt;
+using stmt_detail::g_walk;
+
+// The walk's view of the line counters follows the vector.
+void sync_lines() {
+  g_walk.lines = g_stmt.file_lines.data();
+  g_walk.line_files = static_cast<uint32_t>(g_stmt.file_lines.size());
+}
 const InstrRecord kNopRecord{1, 0, 0, 0, kHeldFields, nullptr, {nullptr}};
 InstrRecord g_nop = kNopRecord;
 
@@ -74,12 +77,15 @@ void link_after(StmtNode* at, StmtNode* n) {
 }
 
 // The node the operations act on: the walk's node during a walk.
-StmtNode* cur() { return g_stmt.walking && g_stmt.walk ? g_stmt.walk : g_stmt.current; }
+StmtNode* cur() { return g_stmt.walking && g_walk.node ? g_walk.node : g_stmt.current; }
 
 bool marked(const StmtNode* n) { return n->reader_state[0] || n->reader_state[1]; }
 
 uint32_t& file_counter(uint32_t file) {
-  if (file >= g_stmt.file_lines.size()) g_stmt.file_lines.resize(file + 1, 1);
+  if (file >= g_stmt.file_lines.size()) {
+    g_stmt.file_lines.resize(file + 1, 1);
+    sync_lines();
+  }
   return g_stmt.file_lines[file];
 }
 
@@ -161,16 +167,16 @@ inline StmtNode* step(StmtNode* n) {
     if (n->kind == kNodeLine && n->next) file_counter(n->next->file) = static_cast<uint32_t>(n->payload.value);
     if (lines) {
       // Every node's file is counted from the walk's start on.
-      if (n->file < g_stmt.file_lines.size()) {
-        g_stmt.file_lines[n->file] += lines;
+      if (n->file < g_walk.line_files) {
+        g_walk.lines[n->file] += lines;
       } else {
         file_counter(n->file) += lines;
       }
     }
   }
-  g_stmt.list_line += lines;
+  g_walk.list_line += lines;
   StmtNode* next = n->next;
-  g_stmt.walk = next;
+  g_walk.node = next;
   if (!next) g_stmt.walking = false;
   return next;
 }
@@ -180,9 +186,13 @@ void check_cancel() {
 }
 
 // A walk looks at the stop flag every so many statements.
-constexpr uint32_t kCancelStride = 64;
+constexpr uint32_t kCancelStride = stmt_detail::kCancelStride;
 
 }  // namespace
+
+namespace stmt_detail {
+Walk g_walk;
+}
 
 void STMset_reader_state_source(void (*fn)(uint8_t state[3])) { g_stmt.reader_state = fn; }
 void STMset_struct_check(void (*fn)(DirectiveRecord* record)) { g_stmt.struct_check = fn; }
@@ -199,6 +209,7 @@ void STMinit() {
   auto reset_settings = g_stmt.reset_settings;
   auto apply_settings = g_stmt.apply_settings;
   g_stmt = StmtList{};
+  g_walk = stmt_detail::Walk{};
   g_stmt.reader_state = reader_state;
   g_stmt.struct_check = struct_check;
   g_stmt.mnemonic = mnemonic;
@@ -364,7 +375,7 @@ void STMfinish_line() {
   StmtNode* n = g_stmt.current;
   n->line_end = g_stmt.pending;
   g_stmt.pending = 0;
-  g_stmt.list_line += n->line_end;
+  g_walk.list_line += n->line_end;
   STMappend();
 }
 
@@ -378,7 +389,7 @@ void STMclose_line() {
     n->line_end = g_stmt.pending;
   }
   g_stmt.pending = 0;
-  g_stmt.list_line += n->line_end;
+  g_walk.list_line += n->line_end;
 }
 
 StmtNode* STMinsert_instruction_after(StmtNode* node, const InstrRecord* record) {
@@ -481,24 +492,25 @@ StmtNode* STMfirst() {
   if (g_run.phase > kPhaseBE) SECreset_pass();
   SECfirst();
   if (g_run.phase > kPhaseOSY && g_stmt.reset_settings) g_stmt.reset_settings();
-  g_stmt.list_line = 1;
+  g_walk.list_line = 1;
   g_stmt.line_third = 0;
   g_stmt.line_fourth = 0;
   g_stmt.file_lines.assign(g_stmt.highest_file + 1, 1);
+  sync_lines();
   g_stmt.walking = true;
-  g_stmt.walk = g_stmt.head;
-  g_stmt.cancel_wait = kCancelStride;
-  StmtNode* n = g_stmt.walk;
+  g_walk.node = g_stmt.head;
+  g_walk.cancel_wait = kCancelStride;
+  StmtNode* n = g_walk.node;
   if (n && n->kind == kNodeDirective && g_run.phase > kPhaseOSY) apply_directive(n);
   return n;
 }
 
-StmtNode* STMnext() {
-  if (--g_stmt.cancel_wait == 0) {
-    g_stmt.cancel_wait = kCancelStride;
+StmtNode* stmt_detail::next_full() {
+  if (--g_walk.cancel_wait == 0) {
+    g_walk.cancel_wait = kCancelStride;
     check_cancel();
   }
-  StmtNode* n = g_stmt.walk;
+  StmtNode* n = g_walk.node;
   if (!n) return nullptr;
   advance_past(n);
   StmtNode* next = step(n);
@@ -513,7 +525,7 @@ StmtNode* STMnext() {
 }
 
 StmtNode* STMnext_simple() {
-  StmtNode* n = g_stmt.walk;
+  StmtNode* n = g_walk.node;
   if (!n) return nullptr;
   return step(n);
 }
@@ -528,7 +540,7 @@ void STMline_values(uint32_t& third, uint32_t& fourth) {
 // ---- Current position ----
 
 uint32_t STMline() {
-  if (!g_stmt.walking || !g_stmt.walk) {
+  if (!g_stmt.walking || !g_walk.node) {
     // While the reader is inside an expansion the file's counter stands past
     // the lines of the call (or block) that the expansion came from; its
     // statements report at the last of those lines, as in the walks below.
@@ -537,17 +549,17 @@ uint32_t STMline() {
     const FileEntry& e = AMsch_filetbl(static_cast<uint32_t>(f));
     return (e.flag2 || e.flag3) && e.line > 0 ? e.line - 1 : e.line;
   }
-  const StmtNode* n = g_stmt.walk;
+  const StmtNode* n = g_walk.node;
   const uint32_t line = file_counter(n->file);
   return marked(n) && line > 0 ? line - 1 : line;
 }
 
-uint32_t STMlline() { return g_stmt.list_line; }
+uint32_t STMlline() { return g_walk.list_line; }
 
 const char* STMfile_name() {
   uint32_t file = 0;
-  if (g_stmt.walking && g_stmt.walk) {
-    file = g_stmt.walk->file;
+  if (g_stmt.walking && g_walk.node) {
+    file = g_walk.node->file;
   } else {
     const int32_t f = AMfile_current();
     if (f < 0) return "";
@@ -577,7 +589,17 @@ void MMset_mcode(const uint8_t* code, uint32_t length) {
   InstrRecord* r = n->payload.instr;
   if (length <= kInstrCodeInPlace) {
     r->code.at = nullptr;
-    if (length) std::memcpy(r->code.bytes, code, length);
+    // Two overlapping copies of a fixed size cover every length.
+    uint8_t* to = r->code.bytes;
+    if (length >= 4) {
+      std::memcpy(to, code, 4);
+      std::memcpy(to + length - 4, code + length - 4, 4);
+    } else if (length >= 2) {
+      std::memcpy(to, code, 2);
+      std::memcpy(to + length - 2, code + length - 2, 2);
+    } else if (length) {
+      to[0] = code[0];
+    }
   } else {
     // Whole 8-byte units keep the pool aligned for the records after it.
     r->code.at = static_cast<uint8_t*>(MEMpool_alloc((length + 7u) & ~7u));
@@ -777,7 +799,7 @@ void MMrelease() {
   }
   for (auto& [node, list] : g_stmt.messages) MSGfree_records(list);
   g_stmt.messages.clear();
-  g_stmt.head = g_stmt.current = g_stmt.walk = nullptr;
+  g_stmt.head = g_stmt.current = g_walk.node = nullptr;
   g_stmt.walking = false;
   g_stmt.configs.clear();
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "kzasm/messages.h"
+#include "kzasm/runtime.h"
 #include "kzasm/sections.h"
 #include "kzasm/symtab.h"
 #include "kzasm/text.h"
@@ -212,7 +213,7 @@ const StmtMessage* STMmessages(const StmtNode* node);
 
 // ---- Walks ----
 StmtNode* STMfirst();
-StmtNode* STMnext();
+inline StmtNode* STMnext();
 StmtNode* STMnext_simple();
 // Whether a walk is going on (else positions are the front end's).
 bool STMwalking();
@@ -277,5 +278,50 @@ void MMclear_list_flags();
 char MMsymbol_mark(const AsmSymbol* sym);
 // Frees every node and what it owns.
 void MMrelease();
+
+// The walk's state, for the inline step over plain statements.
+namespace stmt_detail {
+inline constexpr uint32_t kCancelStride = 64;
+struct Walk {
+  StmtNode* node = nullptr;
+  uint32_t list_line = 1;
+  // Statements of the walk until the stop flag is looked at again.
+  uint32_t cancel_wait = 0;
+  // The line counter of each file (line_files of them).
+  uint32_t* lines = nullptr;
+  uint32_t line_files = 0;
+};
+extern Walk g_walk;
+// The step for every other case.
+StmtNode* next_full();
+}  // namespace stmt_detail
+
+// Most statements are plain: not a directive, a line item or a node of an
+// expansion, followed by one that is neither a directive nor a debug
+// node. Their step moves the location and the line counters only.
+inline StmtNode* STMnext() {
+  stmt_detail::Walk& w = stmt_detail::g_walk;
+  StmtNode* n = w.node;
+  if (!n || w.cancel_wait <= 1) return stmt_detail::next_full();
+  StmtNode* next = n->next;
+  const uint32_t lines = n->line_end;
+  if (n->kind == kNodeDirective || n->kind == kNodeLine || n->reader_state[0] || n->reader_state[1] || !next ||
+      next->kind == kNodeDirective || next->kind == kNodeDebug || (lines && n->file >= w.line_files))
+    return stmt_detail::next_full();
+  --w.cancel_wait;
+  if (n->kind == kNodeInstruction) {
+    if (const InstrRecord* r = n->payload.instr) {
+      if (g_run.phase >= kPhaseOSY) {
+        SECadvance_located(r->size);
+      } else {
+        SECadvance(r->size);
+      }
+    }
+  }
+  if (lines) w.lines[n->file] += lines;
+  w.list_line += lines;
+  w.node = next;
+  return next;
+}
 
 }  // namespace kzasm
