@@ -71,13 +71,13 @@ const char* BodyReader::debug_name() {
 }
 
 bool BodyBuilder::grow(size_t n) {
-  if (n > kMaxBody - size_) {
+  if (n > kMaxSize - size_) {
     fail(OMF_ERR_MEMORY);
     return false;
   }
   size_t cap = cap_ * 2;
   if (cap < size_ + n) cap = size_ + n;
-  if (cap > kMaxBody) cap = kMaxBody;
+  if (cap > kMaxSize) cap = kMaxSize;
   uint8_t* p = static_cast<uint8_t*>(buf_ == local_ ? std::malloc(cap) : std::realloc(buf_, cap));
   if (!p) {
     fail(OMF_ERR_MEMORY);
@@ -136,7 +136,9 @@ void BodyBuilder::debug_name(const char* s) {
 
 int BodyBuilder::write(std::FILE* f, int type) {
   if (status_) return status_;
-  return omf_write_record(f, buf_, size(), type, 2);
+  // Framed in place when there is room for the check sum.
+  if (size_ < cap_) return write_frame(f, buf_, size(), type);
+  return omf_write_record(f, data(), size(), type, 2);
 }
 
 }  // namespace omf_detail

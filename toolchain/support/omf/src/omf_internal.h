@@ -173,6 +173,11 @@ void* alloc_array(uint64_t count, size_t size);
 // returns without writing anything.
 // The sum of n bytes, modulo 256 (the record check sums).
 uint8_t byte_sum(const uint8_t* p, size_t n);
+// Writes a generation-2 record of the type in one piece: the body of
+// length bytes stands behind kFrameHead bytes of room for the type and
+// the record length, and has a byte of room behind it for the check sum.
+inline constexpr size_t kFrameHead = 5;
+int write_frame(std::FILE* f, uint8_t* frame, uint32_t length, int type);
 
 class BodyBuilder {
  public:
@@ -200,20 +205,22 @@ class BodyBuilder {
     if (status_ == 0) status_ = code;
   }
   int status() const { return status_; }
-  const uint8_t* data() const { return buf_; }
-  uint32_t size() const { return static_cast<uint32_t>(size_); }
+  const uint8_t* data() const { return buf_ + kFrameHead; }
+  uint32_t size() const { return static_cast<uint32_t>(size_ - kFrameHead); }
   // Frames the body as one generation-2 record of the type.
   int write(std::FILE* f, int type);
 
  private:
-  // A body must fit a 32-bit record length.
+  // A body must fit a 32-bit record length; the buffer holds the frame's
+  // head before it.
   static constexpr size_t kMaxBody = UINT32_MAX - 16;
+  static constexpr size_t kMaxSize = kMaxBody + kFrameHead;
   // Room for n more bytes; false (and the memory error) when there is none.
   bool grow(size_t n);
   // Most bodies are small: they are built in place.
   uint8_t local_[256];
   uint8_t* buf_ = local_;
-  size_t size_ = 0;
+  size_t size_ = kFrameHead;
   size_t cap_ = sizeof local_;
   int status_ = 0;
 };

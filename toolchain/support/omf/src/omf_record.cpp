@@ -304,6 +304,18 @@ uint8_t omf_detail::byte_sum(const uint8_t* p, size_t n) {
   return static_cast<uint8_t>(sum);
 }
 
+int omf_detail::write_frame(std::FILE* f, uint8_t* frame, uint32_t length, int type) {
+  const int width = short_length_type(type) ? 2 : 4;
+  const uint64_t total = static_cast<uint64_t>(width) + length + 2;
+  if (total > (width == 4 ? UINT32_MAX : 0xFFFFu)) return OMF_ERR_GENERAL;
+  uint8_t* head = frame + kFrameHead - 1 - width;
+  head[0] = static_cast<uint8_t>(type);
+  for (int i = 0; i < width; ++i) head[1 + i] = static_cast<uint8_t>(total >> (8 * (width - 1 - i)));
+  const size_t n = 1 + static_cast<size_t>(width) + length;
+  head[n] = static_cast<uint8_t>(~byte_sum(head, n));
+  return std::fwrite(head, 1, n + 1, f) == n + 1 ? OMF_OK : OMF_ERR_WRITE;
+}
+
 int omf_write_record(std::FILE* f, const uint8_t* body, uint32_t length, int type, int generation) {
   int width = generation == 2 && !short_length_type(type) ? 4 : 2;
   uint64_t total = static_cast<uint64_t>(width) + length + 2;

@@ -65,6 +65,25 @@ TEST_F(Text, StreamedTextIsTheWrittenRecord) {
   EXPECT_NE(omf_text_end(f, &idle), 0);
 }
 
+// The check sum and the body of records of every length class: short
+// tails, whole words, bodies built past their first storage, and sums of
+// many bytes of 0xFF.
+TEST_F(Text, WrittenTextIsFramedForEveryLength) {
+  Bytes data(3000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = i < 1500 ? 0xFF : static_cast<uint8_t>(i * 131 + (i >> 3));
+  for (uint32_t count : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 247u, 248u, 249u, 1023u, 1024u, 1025u, 1031u, 1500u, 3000u}) {
+    for (size_t from : {size_t{0}, size_t{1500 - count / 2}}) {
+      TempStream f;
+      ASSERT_EQ(omf_write_text(f, 0x01020304, count, data.data() + from), 0);
+      Bytes body{1, 2, 3, 4, static_cast<uint8_t>(count >> 24), static_cast<uint8_t>(count >> 16),
+                 static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)};
+      body.insert(body.end(), data.begin() + static_cast<std::ptrdiff_t>(from),
+                  data.begin() + static_cast<std::ptrdiff_t>(from + count));
+      EXPECT_EQ(f.bytes(), frame(0xA2, body, 4)) << count << " bytes from " << from;
+    }
+  }
+}
+
 TEST_F(Text, DecodedTextOwnsTheFrameBuffer) {
   TempStream f;
   const uint8_t code[] = {0xDE, 0xAD, 0xBE, 0xEF};
