@@ -444,7 +444,9 @@ bool is_bit_data(const StmtNode* n) {
          n->payload.directive->field[0] == 1;
 }
 
-void statement(StmtNode* n) {
+void directive(StmtNode* n);
+
+inline void statement(StmtNode* n) {
   if (n->kind == kNodeInstruction) {
     flush_bits();
     AsmSection* s = SECcurrent();
@@ -470,7 +472,10 @@ void statement(StmtNode* n) {
     g_w.bytes.insert(code, r->code_length);
     return;
   }
-  if (n->kind != kNodeDirective) return;
+  if (n->kind == kNodeDirective) directive(n);
+}
+
+void directive(StmtNode* n) {
   if (!is_bit_data(n)) flush_bits();
   if (SECcurrent() && SECcurrent()->type == kSecDummy) return;
   if (!n->payload.directive) return;

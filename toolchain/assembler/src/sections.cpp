@@ -153,7 +153,7 @@ int SECset_pc(uint32_t value) {
   return 0;
 }
 
-int SECadvance(uint32_t n) {
+int sec_detail::advance(uint32_t n) {
   AsmSection* s = g_current;
   if (n == 0 || !s) return 0;
   const uint32_t old = s->location;

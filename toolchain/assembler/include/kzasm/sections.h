@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "kzasm/runtime.h"
 #include "kzasm/symtab.h"
 
 namespace kzasm {
@@ -41,6 +42,7 @@ struct AsmSection {
 
 namespace sec_detail {
 extern AsmSection* g_current;
+int advance(uint32_t bytes);
 }
 
 void SECinit();
@@ -65,7 +67,7 @@ AsmSection* SEClist();
 // limit (550, once per section).
 int SECset_pc(uint32_t value);
 // 0, or -1 when the end limit was exceeded (550 once per section).
-int SECadvance(uint32_t bytes);
+inline int SECadvance(uint32_t bytes);
 // The same for a walk from the optimiser's final walk on, where only the
 // location moves.
 inline void SECadvance_located(uint32_t bytes) {
@@ -76,5 +78,29 @@ uint32_t SECoffset();
 AsmSection* SECfind_abs(uint32_t address);
 // Reset for a new walk.
 void SECreset_pass();
+
+// Mostly a relocatable section grows past its highest location, far from
+// its end limit: only the size follows.
+inline int SECadvance(uint32_t bytes) {
+  AsmSection* s = sec_detail::g_current;
+  if (bytes == 0 || !s) return 0;
+  const uint32_t old = s->location;
+  const uint32_t now = old + bytes;
+  if (g_run.phase >= kPhaseOSY) {
+    s->location = now;
+    return 0;
+  }
+  if (s->relocatable && now > old && now > s->highest && !s->size_overflow &&
+      s->limit_state == 0 && old <= s->end_limit) {
+    const uint32_t size = s->size + (now - s->highest);
+    if (size >= s->size) {
+      s->location = now;
+      s->size = size;
+      s->highest = now;
+      return 0;
+    }
+  }
+  return sec_detail::advance(bytes);
+}
 
 }  // namespace kzasm

@@ -299,14 +299,13 @@ StmtNode* next_full();
 // Most statements are plain: not a directive, a line item or a node of an
 // expansion, followed by one that is neither a directive nor a debug
 // node. Their step moves the location and the line counters only.
-inline StmtNode* STMnext() {
+[[gnu::always_inline]] inline StmtNode* STMnext() {
   stmt_detail::Walk& w = stmt_detail::g_walk;
   StmtNode* n = w.node;
   if (!n || w.cancel_wait <= 1) return stmt_detail::next_full();
   StmtNode* next = n->next;
-  const uint32_t lines = n->line_end;
-  if (n->kind == kNodeDirective || n->kind == kNodeLine || n->reader_state[0] || n->reader_state[1] || !next ||
-      next->kind == kNodeDirective || next->kind == kNodeDebug || (lines && n->file >= w.line_files))
+  if (!next || n->kind == kNodeDirective || n->kind == kNodeLine || n->reader_state[0] || n->reader_state[1] ||
+      next->kind == kNodeDirective || next->kind == kNodeDebug || n->file >= w.line_files)
     return stmt_detail::next_full();
   --w.cancel_wait;
   if (n->kind == kNodeInstruction) {
@@ -318,7 +317,8 @@ inline StmtNode* STMnext() {
       }
     }
   }
-  if (lines) w.lines[n->file] += lines;
+  const uint32_t lines = n->line_end;
+  w.lines[n->file] += lines;
   w.list_line += lines;
   w.node = next;
   return next;
