@@ -164,6 +164,8 @@ class TextChunk {
 
 struct Writer {
   std::FILE* work = nullptr;
+  // Whether the text walk collects line information at this statement.
+  bool lines = false;
   std::vector<AsmSymbol*> externals;
   // The chunk being collected.
   AsmSection* section = nullptr;
@@ -273,9 +275,24 @@ void relocation(std::vector<uint8_t>& b, ExprRecord* e) {
   b.push_back(0xFF);
 }
 
+// n bytes; an instruction's few by two overlapping copies of a fixed size.
+inline void copy_bytes(uint8_t* to, const uint8_t* from, uint32_t n) {
+  if (n > 8) {
+    std::memcpy(to, from, n);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + n - 2, from + n - 2, 2);
+  } else if (n) {
+    to[0] = from[0];
+  }
+}
+
 inline void TextChunk::insert(const uint8_t* p, uint32_t n) {
   if (holding_ && held_size_ + n <= kTextHold && g_w.section) {
-    std::memcpy(held_ + held_size_, p, n);
+    copy_bytes(held_ + held_size_, p, n);
     held_size_ += n;
     size_ += n;
     return;
@@ -446,7 +463,7 @@ bool is_bit_data(const StmtNode* n) {
 
 void directive(StmtNode* n);
 
-inline void statement(StmtNode* n) {
+[[gnu::always_inline]] inline void statement(StmtNode* n) {
   if (n->kind == kNodeInstruction) {
     flush_bits();
     AsmSection* s = SECcurrent();
@@ -466,7 +483,7 @@ inline void statement(StmtNode* n) {
       g_w.address = s->location;
       g_w.file = n->file;
     }
-    if (OBJlines_collecting()) OBJlines_add(n->file, STMline(), s->number, SECoffset());
+    if (g_w.lines) OBJlines_add(n->file, STMline(), s->number, SECoffset());
     for (const RelocField* f = INSTrelocs(*r); f; f = f->next)
       if (f->expr) add_fixup(f->offset, f->position, f->width, f->extra_fields + 1u, f->expr);
     g_w.bytes.insert(code, r->code_length);
@@ -480,7 +497,10 @@ void directive(StmtNode* n) {
   if (SECcurrent() && SECcurrent()->type == kSecDummy) return;
   if (!n->payload.directive) return;
   DirectiveRecord* d = n->payload.directive;
-  if (d->code == 20) OBJlines_debug(d->field[0] == 1);  // .DEBUG ON / OFF
+  if (d->code == 20) {
+    OBJlines_debug(d->field[0] == 1);  // .DEBUG ON / OFF
+    g_w.lines = OBJlines_collecting();
+  }
   AsmSection* s = SECcurrent();
   if (!s) return;
   std::vector<uint8_t> out;
@@ -722,6 +742,7 @@ void write_body() {
   // Line information: -g with debugging output on (.DEBUG), own debug only.
   const bool compiler_debug = DBGstate().language_given;
   OBJlines_start(AMopt_debug_wanted() && !compiler_debug);
+  g_w.lines = OBJlines_collecting();
   for (StmtNode* n = STMfirst(); n; n = STMnext()) statement(n);
   flush_bits();
   flush();
