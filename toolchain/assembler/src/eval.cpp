@@ -404,6 +404,56 @@ bool simplify_signs(std::vector<ExprItem>& v) {
 
 ExprItem* work_list(ExprRecord* r) { return r->work ? r->work : r->items; }
 
+bool is_operator(const ExprItem& i, uint32_t op) { return i.kind == kItemOperator && i.w[0] == op; }
+
+// The result list of a record as one item: what the general evaluation
+// stores and marks for a one-item result.
+void store_single(ExprRecord* record, const ExprItem& item) {
+  if (record->work == record->items) {
+    record->work = nullptr;
+    record->work_count = 0;
+  }
+  if (!record->work || record->work_count < 1) {
+    delete[] record->work;
+    record->work = new ExprItem[1]();
+    record->work_count = 1;
+  }
+  record->work[0] = item;
+  record->work[0].last = 1;
+  if (item.kind == kItemSymbol) {
+    record->state = 1;
+    if (SYMnot_yet_defined(item.sym)) record->flags |= kExprForward;
+    record->flags |= kExprLabel | kExprNotAbsolute;
+  }
+}
+
+// The evaluation of the common operand shapes without the working tree: a
+// label alone, and a label of the current relocatable section minus the
+// location minus a constant (a branch target). Gives the result the general
+// evaluation gives; false, with the record untouched, for any other list.
+bool eval_common(ExprRecord* record) {
+  const ExprItem* it = record->items;
+  const ExprItem& a = it[0];
+  if (a.kind != kItemSymbol || !a.sym || a.sym->kind != kSymLabel) return false;
+  if (a.last) {
+    record->state = 0;
+    record->flags &= static_cast<uint8_t>(~(kExprNotAbsolute | kExprLabel | kExprUndefined | kExprSection | kExprError));
+    store_single(record, a);
+    return true;
+  }
+  if (it[1].last || it[1].kind != kItemLocation || it[2].last || !is_operator(it[2], kOpSub) || it[3].last ||
+      it[3].kind != kItemConst || !it[4].last || !is_operator(it[4], kOpSub))
+    return false;
+  const AsmSection* cur = SECcurrent();
+  if (!cur || !cur->relocatable || !usable_label(a) || a.sym->section != cur) return false;
+  record->state = 0;
+  record->flags &= static_cast<uint8_t>(~(kExprNotAbsolute | kExprLabel | kExprUndefined | kExprSection | kExprError));
+  ExprItem c;
+  set32(c, a.sym->value - cur->location - it[3].w[0], it[3].is_signed != 0);
+  store_single(record, c);
+  return true;
+}
+
 }  // namespace
 
 // ---- Folding ----
@@ -575,6 +625,10 @@ int AMexp_eval(ExprRecord* record) {
       record->flags &= static_cast<uint8_t>(~(kExprNotAbsolute | kExprLabel | kExprUndefined | kExprSection | kExprError));
       return 0;
     }
+  }
+  if (eval_common(record)) {
+    STMnote_operand(*record);
+    return 0;
   }
   record->state = 0;
   record->flags &= static_cast<uint8_t>(~(kExprNotAbsolute | kExprLabel | kExprUndefined | kExprSection | kExprError));
