@@ -352,6 +352,54 @@ TEST_F(ExprTest, BuildersAndEquality) {
   EXPECT_EQ(v, 9u);
 }
 
+// A branch target is the label minus the location minus 2; the value is
+// folded for a defined label of the current relocatable section, and the
+// record stays symbolic otherwise. Evaluating again gives the same.
+TEST_F(ExprTest, BranchTargetValues) {
+  AsmSection* data = section("DATA", true);
+  label_at("D1", data, 0x8);
+  AsmSection* abs = section("ABS", false, 0x1000);
+  label_at("A1", abs, 0x1008);
+  AsmSection* text = section("TEXT", true);
+  label_at("L1", text, 0x10);
+  ExprRecord* fwd = nullptr;
+  ASSERT_EQ(parse("LATER", &fwd), 0);
+  label_at("LATER", text, 0x60)->def_line = 100;
+  text->location = 0x40;
+  abs->location = 0x1010;
+
+  struct Case {
+    const char* text;
+    AsmSection* current;
+    int kind;
+    uint32_t value;
+  } cases[] = {{"L1", text, kExpAbsolute, 0xFFFFFFCEu}, {"D1", text, kExpComplex, 0},
+               {"A1", abs, kExpAbsolute, 0xFFFFFFF6u},  {"L1", abs, kExpComplex, 0},
+               {"LATER", text, kExpComplex, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ExprRecord* r = nullptr;
+    if (std::string(c.text) == "LATER") r = fwd;
+    else ASSERT_EQ(parse(c.text, &r), 0);
+    SECset_current(c.current);
+    AMexp_minus_pc(r, kOpSub);
+    AMexp_add_const(r, kOpSub, 2);
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(AMexp_eval(r), 0);
+      EXPECT_EQ(AMexp_kind(r), c.kind);
+      uint32_t v = 0;
+      EXPECT_EQ(AMexp_value_of(r, &v), c.kind == kExpAbsolute ? 1 : 0);
+      if (c.kind == kExpAbsolute) {
+        EXPECT_EQ(v, c.value);
+        EXPECT_EQ(AMexp_length(r->work), 1u);
+        EXPECT_FALSE(r->flags & (kExprNotAbsolute | kExprLabel));
+      } else {
+        EXPECT_TRUE(r->flags & kExprNotAbsolute);
+      }
+    }
+  }
+}
+
 TEST_F(ExprTest, StructureInstanceValues) {
   TOKset_line("1+2 3,4>");
   ExprRecord* r = nullptr;
