@@ -169,6 +169,15 @@ class Packer {
       for (uint32_t b = bits; b; b &= b - 1) buf_[used_++] = raw[m * 8 + std::countr_zero(b)];
     }
   }
+  // n bytes as they are.
+  void copy(const void* raw, size_t n) {
+    if (!ok_ || used_ + n > kPackMax) {
+      ok_ = false;
+      return;
+    }
+    std::memcpy(buf_ + used_, raw, n);
+    used_ += n;
+  }
   void fail() { ok_ = false; }
   bool ok() const { return ok_; }
   const uint8_t* bytes() const { return buf_; }
@@ -184,6 +193,10 @@ class Unpacker {
  public:
   explicit Unpacker(const uint8_t* at) : at_(at) {}
   uint8_t byte() { return *at_++; }
+  void copy(void* raw, size_t n) {
+    std::memcpy(raw, at_, n);
+    at_ += n;
+  }
   void group(uint8_t* raw, size_t n) {
     const size_t masks = (n + 7) / 8;
     const uint8_t* mask = at_;
@@ -210,8 +223,9 @@ void get_value(const uint8_t* raw, T& v) {
 // them, a group of its other fields. The head: the kind (bits 0-2), the
 // sign and end marks (bits 3, 4), the length of the value (bits 5-6: none,
 // 1, 2 or 4 bytes) and bit 7 for the group of the high words and the
-// symbol. Kind 7 in the head stands for an item that takes all its fields
-// as one group (kinds above 6, marks above 1, the pad byte in use).
+// symbol; of a symbol item, the symbol's pointer alone, as it is. Kind 7 in
+// the head stands for an item that takes all its fields as one group (kinds
+// above 6, marks above 1, the pad byte in use, a symbol item with high words).
 constexpr size_t kItemBytes = 24;
 constexpr uint8_t kItemWhole = 7;
 constexpr uint8_t kItemRest = 0x80;
@@ -219,7 +233,8 @@ constexpr uint8_t kItemRest = 0x80;
 void pack_items(Packer& p, const ExprItem* items, uint32_t n) {
   for (uint32_t i = 0; i < n && p.ok(); ++i) {
     const ExprItem& it = items[i];
-    if (it.kind >= kItemWhole || it.is_signed > 1 || it.last > 1 || it.pad) {
+    const bool high = it.w[1] || it.w[2];
+    if (it.kind >= kItemWhole || it.is_signed > 1 || it.last > 1 || it.pad || (high && it.kind == kItemSymbol)) {
       uint8_t raw[kItemBytes] = {it.kind, it.is_signed, it.last, it.pad};
       put_value(raw + 4, it.w);
       put_value(raw + 16, it.sym);
@@ -229,11 +244,13 @@ void pack_items(Packer& p, const ExprItem* items, uint32_t n) {
     }
     const uint32_t v = it.w[0];
     const uint32_t length = v == 0 ? 0 : v <= 0xFF ? 1 : v <= 0xFFFF ? 2 : 3;
-    const bool rest = it.w[1] || it.w[2] || it.sym;
+    const bool rest = high || it.sym;
     p.byte(it.kind | it.is_signed << 3 | it.last << 4 | length << 5 | (rest ? kItemRest : 0u));
     const uint32_t bytes = length == 3 ? 4 : length;
     for (uint32_t k = 0; k < bytes; ++k) p.byte(v >> (8 * k));
-    if (rest) {
+    if (rest && it.kind == kItemSymbol) {
+      p.copy(&it.sym, sizeof it.sym);
+    } else if (rest) {
       uint8_t raw[16];
       put_value(raw, it.w[1]);
       put_value(raw + 4, it.w[2]);
@@ -267,7 +284,9 @@ ExprItem* unpack_items(Unpacker& u, uint32_t n) {
     uint32_t v = 0;
     for (uint32_t k = 0; k < bytes; ++k) v |= static_cast<uint32_t>(u.byte()) << (8 * k);
     it.w[0] = v;
-    if (head & kItemRest) {
+    if ((head & kItemRest) && it.kind == kItemSymbol) {
+      u.copy(&it.sym, sizeof it.sym);
+    } else if (head & kItemRest) {
       uint8_t raw[16];
       u.group(raw, sizeof raw);
       get_value(raw, it.w[1]);
