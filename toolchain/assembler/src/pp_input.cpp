@@ -433,7 +433,8 @@ void PpOut::open_file(std::FILE* fp) {
 void PpOut::open_memory() {
   fp_ = nullptr;
   open_ = true;
-  buf_.resize(kBlock + kSlack);
+  buf_.clear();
+  buf_.reserve(kBlock + kSlack);
   used_ = 0;
 }
 
@@ -455,7 +456,7 @@ void PpOut::next_block() {
   buf_.resize(used_);
   blocks_.push_back(std::move(buf_));
   buf_ = std::string();
-  buf_.resize(kBlock + kSlack);
+  buf_.reserve(kBlock + kSlack);
   used_ = 0;
 }
 

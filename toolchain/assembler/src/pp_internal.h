@@ -147,6 +147,7 @@ class PpOut {
       return;
     }
     if (used_ >= kBlock) next_block();
+    if (used_ >= buf_.size()) buf_.resize(used_ + 1);
     buf_[used_++] = c;
   }
   // A line's text (up to a NUL, as the C library writes it) and a line end.
@@ -194,7 +195,10 @@ class PpOut {
   void room_to_next_block(size_t m);
   std::FILE* fp_ = nullptr;
   bool open_ = false;
-  std::string buf_;  // the block being written: its first used_ bytes
+  // The block being written: its first used_ bytes. Its storage is
+  // reserved whole but sized only as far as it is written, so that pages
+  // not reached are never touched.
+  std::string buf_;
   size_t used_ = 0;
   std::string scratch_;
   std::vector<std::string> blocks_;
