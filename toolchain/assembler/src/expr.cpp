@@ -158,23 +158,29 @@ int push_op(ParseState& p, uint8_t code, uint8_t priority) {
   return 0;
 }
 
+// The item of a name: its symbol (the record marked forward when the name
+// is not yet defined), or the value of an absolute symbol.
+void name_item(ExprRecord* record, const Token& t, ExprItem& item) {
+  AsmSymbol* sym = nullptr;
+  const int r = SYMreference(TXTstr(t.text), &sym);
+  if (r == 0) record->flags |= kExprForward;
+  item.kind = kItemSymbol;
+  item.sym = sym;
+  if (sym && sym->kind == kSymAbsolute && !(sym->flags & kSymFlagDummy)) {
+    item.kind = kItemConst;
+    item.w[0] = sym->value;
+    item.is_signed = sym->is_signed;
+    item.sym = nullptr;
+  }
+}
+
 int push_operand(ParseState& p, int code, const Token& t) {
   if (p.operands.size() >= static_cast<size_t>(kExprStackSize)) return fail(kExprErrOverflow, nullptr);
   ExprItem item;
   if (code == kOpLocation) {
     item.kind = kItemLocation;
   } else if (code == kOpName) {
-    AsmSymbol* sym = nullptr;
-    const int r = SYMreference(TXTstr(t.text), &sym);
-    if (r == 0) p.record->flags |= kExprForward;
-    item.kind = kItemSymbol;
-    item.sym = sym;
-    if (sym && sym->kind == kSymAbsolute && !(sym->flags & kSymFlagDummy)) {
-      item.kind = kItemConst;
-      item.w[0] = sym->value;
-      item.is_signed = sym->is_signed;
-      item.sym = nullptr;
-    }
+    name_item(p.record, t, item);
   } else if (code == kOpConst) {
     item.kind = kItemConst;
     item.w[0] = t.value;
@@ -463,17 +469,7 @@ int parse_operators(ExprRecord* record, uint32_t flags, const Lead& lead) {
 void operand_item(ExprRecord* record, const Token& t, ExprItem& item) {
   switch (t.kind) {
     case kTokName: {
-      AsmSymbol* sym = nullptr;
-      const int r = SYMreference(TXTstr(t.text), &sym);
-      if (r == 0) record->flags |= kExprForward;
-      item.kind = kItemSymbol;
-      item.sym = sym;
-      if (sym && sym->kind == kSymAbsolute && !(sym->flags & kSymFlagDummy)) {
-        item.kind = kItemConst;
-        item.w[0] = sym->value;
-        item.is_signed = sym->is_signed;
-        item.sym = nullptr;
-      }
+      name_item(record, t, item);
       return;
     }
     case kTokInteger:

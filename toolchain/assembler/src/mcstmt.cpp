@@ -407,6 +407,29 @@ OperandTerm* unpack_terms(Unpacker& u) {
   return head;
 }
 
+// The short form of a one-item constant into a cleared record and its
+// cleared one-item list, which become the descriptor's expression.
+void unpack_constant(Unpacker& u, OperandDescriptor& d, ExprRecord* e, ExprItem* items) {
+  e->flags = u.byte();
+  const uint8_t bits = u.byte();
+  uint32_t v = 0;
+  if (bits & 0x10) {
+    v = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(u.byte())));
+  } else {
+    for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(u.byte()) << (8 * k);
+  }
+  d.depth = static_cast<uint8_t>(bits >> 5);
+  e->slot_count = 1;
+  e->work_count = (bits >> 2) & 3u;
+  e->items = items;
+  items[0].kind = kItemConst;
+  items[0].is_signed = bits & 1u;
+  items[0].last = 1;
+  items[0].w[0] = v;
+  if (bits & 2u) e->work = items;
+  d.expr = e;
+}
+
 OperandDescriptor* unpack_operand(Unpacker& u) {
   OperandDescriptor* d = ISAnew_operand();
   const uint8_t tag = u.byte();
@@ -419,25 +442,7 @@ OperandDescriptor* unpack_operand(Unpacker& u) {
       return d;
     case kFormConstant: {
       d->mode = u.byte();
-      auto* e = new ExprRecord{};
-      e->flags = u.byte();
-      const uint8_t bits = u.byte();
-      uint32_t v = 0;
-      if (bits & 0x10) {
-        v = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(u.byte())));
-      } else {
-        for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(u.byte()) << (8 * k);
-      }
-      d->depth = static_cast<uint8_t>(bits >> 5);
-      e->slot_count = 1;
-      e->work_count = (bits >> 2) & 3u;
-      e->items = new ExprItem[1]();
-      e->items[0].kind = kItemConst;
-      e->items[0].is_signed = bits & 1u;
-      e->items[0].last = 1;
-      e->items[0].w[0] = v;
-      if (bits & 2u) e->work = e->items;
-      d->expr = e;
+      unpack_constant(u, *d, new ExprRecord{}, new ExprItem[1]());
       return d;
     }
     case kFormTerms:
@@ -637,28 +642,10 @@ bool unpack_scratch(const uint8_t* at) {
       continue;
     }
     d->mode = u.byte();
-    ExprRecord* e = &s.exprs[i];
     if (!s.items[i]) s.items[i] = new ExprItem[1]();
-    *e = ExprRecord{};
-    e->flags = u.byte();
-    const uint8_t bits = u.byte();
-    uint32_t v = 0;
-    if (bits & 0x10) {
-      v = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(u.byte())));
-    } else {
-      for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(u.byte()) << (8 * k);
-    }
-    d->depth = static_cast<uint8_t>(bits >> 5);
-    e->slot_count = 1;
-    e->work_count = (bits >> 2) & 3u;
-    e->items = s.items[i];
-    e->items[0] = ExprItem{};
-    e->items[0].kind = kItemConst;
-    e->items[0].is_signed = bits & 1u;
-    e->items[0].last = 1;
-    e->items[0].w[0] = v;
-    if (bits & 2u) e->work = e->items;
-    d->expr = e;
+    s.exprs[i] = ExprRecord{};
+    s.items[i][0] = ExprItem{};
+    unpack_constant(u, *d, &s.exprs[i], s.items[i]);
   }
   return true;
 }

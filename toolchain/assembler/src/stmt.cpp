@@ -138,17 +138,10 @@ void apply_directive(StmtNode* n) {
 }
 
 // Whether leaving the node moves the location: applied directives of codes
-// 4 to 6 have moved it already. From the optimiser's final walk on an
-// advance only moves the location.
+// 4 to 6 have moved it already.
 void advance_past(const StmtNode* n) {
   if (n->kind == kNodeInstruction) {
-    if (const InstrRecord* r = n->payload.instr) {
-      if (g_run.phase >= kPhaseOSY) {
-        SECadvance_located(r->size);
-      } else {
-        SECadvance(r->size);
-      }
-    }
+    STMadvance_instruction(n);
   } else if (n->kind == kNodeDirective && n->payload.directive) {
     const DirectiveRecord* d = n->payload.directive;
     if (g_run.phase > kPhaseOSY && d->code >= 4 && d->code <= 6) return;

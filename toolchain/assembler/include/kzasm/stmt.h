@@ -296,6 +296,18 @@ extern Walk g_walk;
 StmtNode* next_full();
 }  // namespace stmt_detail
 
+// Leaving an instruction moves the location by its size; from the
+// optimiser's final walk on an advance only moves the location.
+inline void STMadvance_instruction(const StmtNode* n) {
+  if (const InstrRecord* r = n->payload.instr) {
+    if (g_run.phase >= kPhaseOSY) {
+      SECadvance_located(r->size);
+    } else {
+      SECadvance(r->size);
+    }
+  }
+}
+
 // Most statements are plain: not a directive, a line item or a node of an
 // expansion, followed by one that is neither a directive nor a debug
 // node. Their step moves the location and the line counters only.
@@ -308,15 +320,7 @@ StmtNode* next_full();
       next->kind == kNodeDirective || next->kind == kNodeDebug || n->file >= w.line_files)
     return stmt_detail::next_full();
   --w.cancel_wait;
-  if (n->kind == kNodeInstruction) {
-    if (const InstrRecord* r = n->payload.instr) {
-      if (g_run.phase >= kPhaseOSY) {
-        SECadvance_located(r->size);
-      } else {
-        SECadvance(r->size);
-      }
-    }
-  }
+  if (n->kind == kNodeInstruction) STMadvance_instruction(n);
   const uint32_t lines = n->line_end;
   w.lines[n->file] += lines;
   w.list_line += lines;
