@@ -20,9 +20,15 @@ endfunction()
 # (the assembler's passes): -O3, and link-time optimisation across the
 # target's files when the program that links it asks for it (kz_speed on
 # the program too). The objects keep their plain code as well: every other
-# program and test links that, without the link-time pass.
-add_link_options(-fno-lto)
+# program and test links that, without the link-time pass. (GCC's forms;
+# another compiler, such as the fuzz build's clang, builds them plainly.)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_link_options(-fno-lto)
+endif()
 function(kz_speed)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
   foreach(t ${ARGN})
     target_compile_options(${t} PRIVATE -O3 -fno-semantic-interposition -flto=auto -ffat-lto-objects
       # GCC 12 at -O3 reports false overlaps and overruns in inlined
