@@ -388,17 +388,24 @@ void pack_operand(Packer& p, const OperandDescriptor& d) {
   for (const OperandTerm* t = d.terms; t && p.ok(); t = t->next) pack_term(p, *t);
 }
 
+// A term's head byte and register fields; the head byte (bit 4: an
+// expression follows, bit 5: another term follows).
+uint8_t unpack_term_fields(Unpacker& u, OperandTerm& t) {
+  const uint8_t k = u.byte();
+  t.kind = k & 7u;
+  t.post_increment = (k >> 3) & 1u;
+  t.group = u.byte();
+  t.width = u.byte();
+  t.reg = u.byte();
+  return k;
+}
+
 OperandTerm* unpack_terms(Unpacker& u) {
   OperandTerm* head = nullptr;
   OperandTerm** tail = &head;
   for (bool more = true; more;) {
     auto* t = new OperandTerm{};
-    const uint8_t k = u.byte();
-    t->kind = k & 7u;
-    t->post_increment = (k >> 3) & 1u;
-    t->group = u.byte();
-    t->width = u.byte();
-    t->reg = u.byte();
+    const uint8_t k = unpack_term_fields(u, *t);
     if (k & 0x10u) t->expr = unpack_expr(u);
     more = (k & 0x20u) != 0;
     *tail = t;
@@ -629,12 +636,7 @@ bool unpack_scratch(const uint8_t* at) {
       for (bool more = true; more; ++j) {
         OperandTerm* t = &s.terms[i][j];
         *t = OperandTerm{};
-        const uint8_t k = u.byte();
-        t->kind = k & 7u;
-        t->post_increment = (k >> 3) & 1u;
-        t->group = u.byte();
-        t->width = u.byte();
-        t->reg = u.byte();
+        const uint8_t k = unpack_term_fields(u, *t);
         more = (k & 0x20u) != 0;
         *tail = t;
         tail = &t->next;
