@@ -26,13 +26,16 @@ int short_read_code(std::FILE* f) { return std::feof(f) ? OMF_ERR_MALFORMED : OM
 constexpr size_t kHugePage = size_t{2} << 20;
 
 // A buffer of a record that is taken whole: from 2 MB on it is aligned to
-// 2 MB and advised for huge pages, so that its first touch costs a few
-// faults instead of one per small page. It is freed with std::free.
+// 2 MB and its whole 2 MB pages are advised for huge pages, so that their
+// first touch costs a few faults instead of one per small page; the tail
+// beyond the last whole one stays in small pages, so that a record just
+// over a multiple of 2 MB does not make a whole huge page resident. It is
+// freed with std::free.
 uint8_t* alloc_frame(uint32_t need) {
   if (need < kHugePage) return static_cast<uint8_t*>(std::malloc(need ? need : 1));
   const size_t rounded = (size_t{need} + kHugePage - 1) / kHugePage * kHugePage;
   void* p = std::aligned_alloc(kHugePage, rounded);
-  if (p) madvise(p, rounded, MADV_HUGEPAGE);
+  if (p) madvise(p, size_t{need} / kHugePage * kHugePage, MADV_HUGEPAGE);
   return static_cast<uint8_t*>(p);
 }
 
