@@ -278,22 +278,40 @@ void link_settings() {
     if (*map == g_link.output_name || (list_on && *map == g_link.list_name)) link_report(130, map->c_str());
   }
 
-  // Outputs are compared with the inputs by name and by file, so that none
-  // is written over an input named in another way; the list file is written
-  // even after errors, so it is switched off.
-  const auto names = [](const std::string& out, const std::string& in) {
-    return out == in || kzsys::same_file(out, in);
+  // Outputs are compared with the inputs by name and by file (device and
+  // inode), so that none is written over an input named in another way; the
+  // list file is written even after errors, so it is switched off. Each
+  // output is looked up once, and an input only when some output exists.
+  struct Output {
+    const std::string* name;
+    bool list;
+    bool exists;
+    struct stat st;
   };
+  std::vector<Output> outputs;
+  const auto output = [&](const std::string& name, bool list) {
+    Output o{&name, list, false, {}};
+    o.exists = !name.empty() && ::stat(name.c_str(), &o.st) == 0;
+    outputs.push_back(o);
+  };
+  output(g_link.output_name, false);
+  if (list_on) output(g_link.list_name, true);
+  for (const std::string* map : maps)
+    if (!map->empty()) output(*map, false);
   for (LinkInput* in = g_link.inputs.head; in; in = in->next) {
-    const char* clash = nullptr;
-    if (names(g_link.output_name, in->path)) clash = g_link.output_name.c_str();
-    if (!clash && list_on && names(g_link.list_name, in->path)) {
-      clash = g_link.list_name.c_str();
-      g_link.list_is_input = true;
+    struct stat st;
+    int looked = 0;  // 0 not yet, 1 found, -1 missing
+    for (const Output& o : outputs) {
+      bool same = *o.name == in->path;
+      if (!same && o.exists) {
+        if (!looked) looked = ::stat(in->path, &st) == 0 ? 1 : -1;
+        same = looked > 0 && st.st_dev == o.st.st_dev && st.st_ino == o.st.st_ino;
+      }
+      if (!same) continue;
+      if (o.list) g_link.list_is_input = true;
+      link_report(9032, o.name->c_str());
+      break;
     }
-    for (const std::string* map : maps)
-      if (!clash && !map->empty() && names(*map, in->path)) clash = map->c_str();
-    if (clash) link_report(9032, clash);
   }
 
   if (!g_link.relocatable()) check_areas_in_cpu();

@@ -4,8 +4,6 @@
 // producer, module parameters, CPU and tool tag, and the no-link set that
 // keeps only the first section of a name and type. Text and fixups stay in
 // the files; later steps seek to the offsets noted here.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -28,18 +26,12 @@ void close_input(LinkInput& in) {
 // cannot be opened. False (and the input failed) on either.
 bool open_input(LinkInput& in) {
   close_input(in);
-  struct stat st;
-  if (::stat(in.path, &st) != 0) {
-    link_report(113, in.path);
-    in.failed = 1;
-    return false;
-  }
-  if (!S_ISREG(st.st_mode) || !(in.fp = std::fopen(in.path, "rb"))) {
-    link_report(115, in.path);
-    in.failed = 1;
-    return false;
-  }
-  return true;
+  InputImages::Fault fault;
+  in.fp = g_link.images.open(in.path, &fault);
+  if (in.fp) return true;
+  link_report(fault == InputImages::Fault::kMissing ? 113 : 115, in.path);
+  in.failed = 1;
+  return false;
 }
 
 LinkModule& new_module(LinkInput& in) {

@@ -200,7 +200,7 @@ bool open_library(Library& lib, const char* name, LinkInput* entry) {
   if (ok) {
     lib.entry = entry;
     lib.file.path = pooled(path.c_str());
-    lib.file.fp = std::fopen(path.c_str(), "rb");
+    lib.file.fp = g_link.images.open(lib.file.path);
     if (!lib.file.fp) link_report(212, name);
     ok = lib.file.fp && read_library_header(lib);
   }

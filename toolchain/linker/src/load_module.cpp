@@ -51,7 +51,7 @@ class NameAreaSelection {
 
 bool open_input(LinkInput& in) {
   if (in.fp) return true;
-  in.fp = std::fopen(in.path, "rb");
+  in.fp = g_link.images.open(in.path);
   if (!in.fp) {
     link_report(115, in.path);
     in.failed = 1;
@@ -486,13 +486,14 @@ struct Writer {
   // Copies the input from its position up to its last 6 bytes (the end
   // record).
   void copy_rest(LinkInput& in, std::FILE* f, const std::string& file) {
-    struct stat st;
     off_t at = ftello(in.fp);
-    if (at < 0 || ::fstat(fileno(in.fp), &st) != 0 || st.st_size < at + 6) {
+    off_t size = -1;
+    if (at >= 0 && fseeko(in.fp, 0, SEEK_END) == 0) size = ftello(in.fp);
+    if (size < at + 6 || fseeko(in.fp, at, SEEK_SET) != 0) {
       link_report(115, in.path);
       return;
     }
-    uint64_t left = static_cast<uint64_t>(st.st_size - 6 - at);
+    uint64_t left = static_cast<uint64_t>(size - 6 - at);
     std::vector<char> buf(4u << 20);
     while (left) {
       size_t n = static_cast<size_t>(std::min<uint64_t>(buf.size(), left));

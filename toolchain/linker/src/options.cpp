@@ -81,14 +81,8 @@ void record_option_line(const std::string& text, bool in_file) {
   std::fputc('\n', fp);
 }
 
-bool input_listed(const char* path) {
-  for (LinkInput* in = g_link.inputs.head; in; in = in->next)
-    if (std::strcmp(in->path, path) == 0) return true;
-  return false;
-}
-
 void add_one_input(const std::string& path) {
-  if (input_listed(path.c_str())) {
+  if (g_link.inputs.listed(path.c_str())) {
     link_report(130, path.c_str());
     return;
   }

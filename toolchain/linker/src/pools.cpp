@@ -177,21 +177,60 @@ NameTreeNode* rebalance(NameTreeNode* n) {
   return r;
 }
 
+// FNV-1a over the name's bytes.
+uint32_t name_key(const char* name) {
+  uint32_t h = 2166136261u;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) h = (h ^ *p) * 16777619u;
+  return h;
+}
+
+NameTreeNode* indexed(const NameTree& tree, const char* name, uint32_t hash) {
+  if (tree.index.empty()) return nullptr;
+  const size_t mask = tree.index.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const NameTree::Slot& s = tree.index[i];
+    if (!s.node) return nullptr;
+    if (s.hash == hash && std::strcmp(s.node->name, name) == 0) return s.node;
+  }
+}
+
+void place(std::vector<NameTree::Slot>& index, NameTreeNode* node, uint32_t hash) {
+  const size_t mask = index.size() - 1;
+  size_t i = hash & mask;
+  while (index[i].node) i = (i + 1) & mask;
+  index[i] = {hash, node};
+}
+
+// Enters a node that is not in the index yet (tree.count does not count it
+// yet), growing the index first when it would be more than half full.
+void index_node(NameTree& tree, NameTreeNode* node, uint32_t hash) {
+  if ((static_cast<size_t>(tree.count) + 1) * 2 > tree.index.size()) {
+    std::vector<NameTree::Slot> grown(std::max<size_t>(64, tree.index.size() * 2), NameTree::Slot{0, nullptr});
+    for (const NameTree::Slot& s : tree.index)
+      if (s.node) place(grown, s.node, s.hash);
+    tree.index.swap(grown);
+  }
+  place(tree.index, node, hash);
+}
+
 }  // namespace
 
 int name_tree_insert(NameTree& tree, RecordPool& node_pool, void* record, const char* name, bool* added) {
   if (added) *added = false;
-  // Walk down, remembering the path, then correct the balances upwards.
-  std::vector<NameTreeNode**> path;
+  const uint32_t hash = name_key(name);
+  if (indexed(tree, name, hash)) return 0;
+  // Walk down, remembering the path, then correct the balances upwards. The
+  // height of a balanced tree stays below 1.45 log2(count + 2).
+  NameTreeNode** path[96];
+  size_t depth = 0;
   NameTreeNode** link = &tree.root;
   while (*link) {
-    int c = compare_unsigned(name, (*link)->name);
-    if (c == 0) return 0;
-    path.push_back(link);
-    link = c < 0 ? &(*link)->lower : &(*link)->higher;
+    path[depth++] = link;
+    link = compare_unsigned(name, (*link)->name) < 0 ? &(*link)->lower : &(*link)->higher;
   }
   NameTreeNode* node = pool_take<NameTreeNode>(node_pool);
   if (!node) return 1;
+  index_node(tree, node, hash);
   node->record = record;
   node->name = name;
   *link = node;
@@ -199,9 +238,8 @@ int name_tree_insert(NameTree& tree, RecordPool& node_pool, void* record, const 
   if (added) *added = true;
 
   NameTreeNode* child = node;
-  while (!path.empty()) {
-    NameTreeNode** at = path.back();
-    path.pop_back();
+  while (depth) {
+    NameTreeNode** at = path[--depth];
     NameTreeNode* n = *at;
     n->balance = static_cast<int8_t>(n->balance + (n->lower == child ? -1 : 1));
     if (n->balance == 0) break;  // height unchanged
@@ -215,13 +253,7 @@ int name_tree_insert(NameTree& tree, RecordPool& node_pool, void* record, const 
 }
 
 NameTreeNode* name_tree_find(const NameTree& tree, const char* name) {
-  NameTreeNode* n = tree.root;
-  while (n) {
-    int c = compare_unsigned(name, n->name);
-    if (c == 0) return n;
-    n = c < 0 ? n->lower : n->higher;
-  }
-  return nullptr;
+  return indexed(tree, name, name_key(name));
 }
 
 int name_tree_height(const NameTreeNode* node) {

@@ -48,6 +48,7 @@ void LinkRunState::reset() {
   date14.clear();
   cpu_tag.clear();
   inputs.clear();
+  images.clear();
   libraries.clear();
   default_libraries.clear();
   opt = LinkOptions{};

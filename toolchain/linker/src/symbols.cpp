@@ -62,6 +62,16 @@ uint32_t bucket_of(const char* name) {
   return symbol_hash(name) % static_cast<uint32_t>(t.size());
 }
 
+// The definition of name in the bucket, or null with *end the bucket's last
+// link (where a new definition is appended).
+LinkSymbol* find_in_bucket(uint32_t bucket, const char* name, LinkSymbol*** end = nullptr) {
+  LinkSymbol** link = &data().public_table[bucket];
+  for (; *link; link = &(*link)->hash_next)
+    if (std::strcmp((*link)->name, name) == 0) return *link;
+  if (end) *end = link;
+  return nullptr;
+}
+
 // Appends a definition to its bucket without looking for one of its name.
 void append_public(LinkSymbol* def) {
   LinkSymbol** link = &data().public_table[bucket_of(def->name)];
@@ -104,17 +114,17 @@ int report_symbol(uint32_t number, const char* name) { return link_report(number
 
 LinkSymbol* find_public(const char* name) {
   if (data().public_table.empty()) return nullptr;
-  for (LinkSymbol* s = data().public_table[bucket_of(name)]; s; s = s->hash_next)
-    if (std::strcmp(s->name, name) == 0) return s;
-  return nullptr;
+  return find_in_bucket(bucket_of(name), name);
 }
 
 LinkSymbol* enter_definition(LinkSymbol* definition) {
-  if (LinkSymbol* first = find_public(definition->name)) {
+  LinkSymbol** end = nullptr;
+  if (LinkSymbol* first = find_in_bucket(bucket_of(definition->name), definition->name, &end)) {
     if (!duplicate_allowed(first, definition)) report_symbol(129, definition->name);
     return first;
   }
-  append_public(definition);
+  definition->hash_next = nullptr;
+  *end = definition;
   return definition;
 }
 

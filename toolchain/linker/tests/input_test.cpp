@@ -4,6 +4,7 @@
 // numbers, text position, no-link sections, entry points, default
 // libraries).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <fstream>
@@ -110,13 +111,20 @@ TEST_F(LinkRun, UnreadableInputsFailAndTheOthersAreRead) {
   ASSERT_TRUE(kzobj::write_bytes("header.obj", kzobj::frame(0x84, kzobj::Bytes(43, 0), 4)));
   ASSERT_TRUE(kzobj::write_bytes("cut.obj", kzobj::Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2))));
   std::ofstream("text.obj") << "not an object\n";
-  EXPECT_EQ(link("missing.obj header.obj cut.obj text.obj good.obj"),
+  // An empty file, a folder and a FIFO (read without waiting for a writer).
+  std::ofstream("empty.obj").close();
+  ASSERT_EQ(::mkdir("folder.obj", 0755), 0);
+  ASSERT_EQ(::mkfifo("fifo.obj", 0644), 0);
+  EXPECT_EQ(link("missing.obj header.obj cut.obj text.obj empty.obj folder.obj fifo.obj good.obj"),
             "*** E0113L: File not found (missing.obj)\n"
             "*** E0138L: Illegal file format (header.obj)\n"
             "*** E0138L: Illegal file format (cut.obj)\n"
-            "*** E0138L: Illegal file format (text.obj)\n");
-  EXPECT_EQ(failed_inputs(), (std::vector<bool>{true, true, true, true, false}));
-  EXPECT_EQ(module(4).units.size(), 1u);
+            "*** E0138L: Illegal file format (text.obj)\n"
+            "*** E0138L: Illegal file format (empty.obj)\n"
+            "*** E0115L: Can not read file (folder.obj)\n"
+            "*** E0115L: Can not read file (fifo.obj)\n");
+  EXPECT_EQ(failed_inputs(), (std::vector<bool>{true, true, true, true, true, true, true, false}));
+  EXPECT_EQ(module(7).units.size(), 1u);
 }
 
 TEST_F(LinkRun, UnitsAreNumberedOverAllInputs) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
+#include <unordered_set>
 
 namespace kzlink {
 
@@ -46,8 +48,10 @@ struct LinkInputList {
   LinkInput* head = nullptr;
   LinkInput* tail = nullptr;
   uint32_t count = 0;
+  std::unordered_set<std::string_view> paths;  // of every input appended
 
   void append(LinkInput* in) {
+    paths.insert(in->path ? in->path : "");
     in->next = nullptr;
     if (tail)
       tail->next = in;
@@ -56,6 +60,7 @@ struct LinkInputList {
     tail = in;
     ++count;
   }
+  bool listed(const char* path) const { return paths.count(path) != 0; }
   void clear() { *this = LinkInputList{}; }
 };
 

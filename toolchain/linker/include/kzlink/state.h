@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "kzlink/link_data.h"
@@ -161,6 +163,40 @@ struct LinkOptions {
   bool check_sum_seen = false;
 };
 
+// ---- Input images ---------------------------------------------------------------
+
+// The bytes of the run's input files. Each file is read once, whole, when
+// first opened; every pass then reads it through a memory stream, so that
+// no pass opens, stats or seeks the file again. A library's members share
+// the library's image.
+class InputImages {
+ public:
+  enum class Fault { kNone, kMissing, kUnreadable };
+
+  InputImages() = default;
+  ~InputImages() { clear(); }
+  InputImages(const InputImages&) = delete;
+  InputImages& operator=(const InputImages&) = delete;
+
+  // A read stream over the file's bytes, loaded at the first call; null
+  // when the file is missing or is not a regular file that can be read,
+  // with *fault telling which.
+  std::FILE* open(const char* path, Fault* fault = nullptr);
+  // Forgets every image (a new run reads the files again).
+  void clear();
+
+ private:
+  struct Image {
+    char* bytes = nullptr;
+    size_t size = 0;
+  };
+  struct PathHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
+  };
+  std::unordered_map<std::string, Image, PathHash, std::equal_to<>> images_;
+};
+
 // ---- Run state ------------------------------------------------------------------
 
 struct LinkRunState {
@@ -200,6 +236,7 @@ struct LinkRunState {
   std::string cpu_tag;  // "VA20" for the core "KZ", else the core name
 
   LinkInputList inputs;     // in command-line order, library members appended
+  InputImages images;       // the bytes of the input files and libraries
   LinkInputList libraries;  // -l
   std::vector<const char*> default_libraries;  // named by the input modules
 

@@ -107,9 +107,17 @@ struct NameTreeNode {
   int8_t balance;  // height(higher) - height(lower): -1, 0 or +1
 };
 
+// The tree keeps the names in order for the walks; a hash index beside it
+// answers the look-ups by name without comparing along a path. The index is
+// open-addressed: a power of two of slots, at most half of them used.
 struct NameTree {
+  struct Slot {
+    uint32_t hash;
+    NameTreeNode* node;  // null: empty
+  };
   NameTreeNode* root = nullptr;
   uint32_t count = 0;
+  std::vector<Slot> index;
 };
 
 // Inserts record under name unless the name is present already (then the

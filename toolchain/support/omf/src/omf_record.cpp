@@ -81,13 +81,20 @@ bool grow_frame(uint32_t need, uint32_t keep) {
   return true;
 }
 
-// Bytes left in f when it is a regular file, else -1.
+// Bytes left in f when it is a regular file or a memory stream, else -1.
 int64_t bytes_left(std::FILE* f) {
+  const off_t at = ftello(f);
+  if (at < 0) return -1;
+  off_t size = -1;
   const int fd = fileno(f);
   struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  const off_t at = ftello(f);
-  return at < 0 || at > st.st_size ? -1 : static_cast<int64_t>(st.st_size - at);
+  if (fd >= 0) {
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) size = st.st_size;
+  } else if (fseeko(f, 0, SEEK_END) == 0) {
+    size = ftello(f);
+    if (fseeko(f, at, SEEK_SET) != 0) return -1;
+  }
+  return size < 0 || at > size ? -1 : static_cast<int64_t>(size - at);
 }
 
 }  // namespace
