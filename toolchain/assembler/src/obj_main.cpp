@@ -275,21 +275,6 @@ void relocation(std::vector<uint8_t>& b, ExprRecord* e) {
   b.push_back(0xFF);
 }
 
-// n bytes; an instruction's few by two overlapping copies of a fixed size.
-inline void copy_bytes(uint8_t* to, const uint8_t* from, uint32_t n) {
-  if (n > 8) {
-    std::memcpy(to, from, n);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else if (n >= 2) {
-    std::memcpy(to, from, 2);
-    std::memcpy(to + n - 2, from + n - 2, 2);
-  } else if (n) {
-    to[0] = from[0];
-  }
-}
-
 inline void TextChunk::insert(const uint8_t* p, uint32_t n) {
   if (holding_ && held_size_ + n <= kTextHold && g_w.section) {
     copy_bytes(held_ + held_size_, p, n);

@@ -582,17 +582,7 @@ void MMset_mcode(const uint8_t* code, uint32_t length) {
   InstrRecord* r = n->payload.instr;
   if (length <= kInstrCodeInPlace) {
     r->code.at = nullptr;
-    // Two overlapping copies of a fixed size cover every length.
-    uint8_t* to = r->code.bytes;
-    if (length >= 4) {
-      std::memcpy(to, code, 4);
-      std::memcpy(to + length - 4, code + length - 4, 4);
-    } else if (length >= 2) {
-      std::memcpy(to, code, 2);
-      std::memcpy(to + length - 2, code + length - 2, 2);
-    } else if (length) {
-      to[0] = code[0];
-    }
+    copy_bytes(r->code.bytes, code, length);
   } else {
     // Whole 8-byte units keep the pool aligned for the records after it.
     r->code.at = static_cast<uint8_t*>(MEMpool_alloc((length + 7u) & ~7u));

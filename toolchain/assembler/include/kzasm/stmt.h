@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "kzasm/messages.h"
 #include "kzasm/runtime.h"
@@ -82,6 +83,20 @@ inline RelocField* INSTrelocs(const InstrRecord& r) {
   return r.held == kHeldFields ? static_cast<RelocField*>(r.slot) : nullptr;
 }
 inline constexpr uint32_t kInstrCodeInPlace = 8;
+// n bytes; an instruction's few by two overlapping copies of a fixed size.
+inline void copy_bytes(uint8_t* to, const uint8_t* from, uint32_t n) {
+  if (n > 8) {
+    std::memcpy(to, from, n);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + n - 2, from + n - 2, 2);
+  } else if (n) {
+    to[0] = from[0];
+  }
+}
 // The encoded bytes of a record, or null when it has none.
 inline const uint8_t* INSTcode(const InstrRecord& r) {
   if (r.code_length == 0) return nullptr;
