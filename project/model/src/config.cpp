@@ -227,8 +227,9 @@ int CPrjConfig::SetupNewProjectConfig(const std::string& p, const std::string& f
   } else {
     SetTargetDir(target_dir);
   }
-  make_sub_dir(d, s, "OBJ\\", objDir);
-  make_sub_dir(d, s, "LST\\", lstDir);
+  // D already holds the configuration's folder.
+  make_sub_dir(base, s, "OBJ\\", objDir);
+  make_sub_dir(base, s, "LST\\", lstDir);
   SetCpuName(c);
   SetCsvFile(v);
   LoadChipInfo(chipInfo, v, c);

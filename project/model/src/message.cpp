@@ -16,6 +16,18 @@ const std::map<int, const char*> kTexts = {
      "E4023W: ﾂｰﾙｵﾌﾟｼｮﾝﾃﾞｰﾀが不正です。\rﾂｰﾙのｵﾌﾟｼｮﾝはﾃﾞﾌｫﾙﾄ値が再設定されました。"},
     {msg::kDirUnreachable, "E4127W: このﾃﾞｨﾚｸﾄﾘにｱｸｾｽできません。\r"},
     {msg::kAskDeleteSetupFile, "I0230W: ﾃﾞﾊﾞｯｸﾞ環境ﾌｧｲﾙは既に存在します。削除しますか?\r"},
+    {msg::kFileCannotCopy, "E4137W: ﾌｧｲﾙをｺﾋﾟｰできません。\r"},
+    {msg::kProjectFileFormat, "E4200W: ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙのﾌｫｰﾏｯﾄが正しくありません。\r"},
+    {msg::kTargetDirMissing,
+     "E4205W: ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙに記述されているﾀｰｹﾞｯﾄﾌｧｲﾙﾃﾞｨﾚｸﾄﾘが存在しません。ﾃﾞｨﾚｸﾄﾘを作成しますか?\r"},
+    {msg::kLstDirMissing,
+     "E4206W: ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙに記述されているﾘｽﾄﾌｧｲﾙﾃﾞｨﾚｸﾄﾘが存在しません。ﾃﾞｨﾚｸﾄﾘを作成しますか?\r"},
+    {msg::kObjDirMissing,
+     "E4207W: ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙに記述されているｵﾌﾞｼﾞｪｸﾄﾌｧｲﾙﾃﾞｨﾚｸﾄﾘが存在しません。ﾃﾞｨﾚｸﾄﾘを作成しますか?\r"},
+    {msg::kContinueAdding, "E4239W: ﾒﾝﾊﾞの追加処理を継続しますか？"},
+    {msg::kMemberRegistered, "E4240W: 既に登録済みのﾒﾝﾊﾞです。\r"},
+    {msg::kMemberNameRegistered, "E4241W: このﾌｧｲﾙ名は既に登録されています。\r"},
+    {msg::kTooManyFiles, "E4243W: 選択したﾌｧｲﾙが多すぎます。"},
     {msg::kSetDirectoriesAgain, "I0209W: [ﾌﾟﾛｼﾞｪｸﾄ]-[ﾌﾟﾛｼﾞｪｸﾄ設定]でﾃﾞｨﾚｸﾄﾘを再設定してください。"},
 };
 
@@ -46,6 +58,10 @@ int MessageUi::show(const std::string& text, int style, int) {
     case kMbRetryCancel: return kIdCancel;
     default: return kIdOk;
   }
+}
+
+int MessageUi::show_message(uint32_t, const std::string& text, int style, int help) {
+  return show(text, style, help);
 }
 
 void MessageUi::output(const std::string& text) { std::fputs(utf8_of(text).c_str(), stdout); }
@@ -86,7 +102,7 @@ int ManMessageBox(uint32_t id, std::string before, std::string after, int output
     return 0;
   }
   const int help = id >= 8007 && id <= 8282 ? static_cast<int>(id) : 0;
-  return g_ui->show(t, style | MessageIcon(t, style), help);
+  return g_ui->show_message(id, t, style | MessageIcon(t, style), help);
 }
 
 int ModelHost::message_box(int id, const std::string& before, const std::string& after, bool to_output,

@@ -5,6 +5,7 @@
 //   prjmodel profile-copy IN OUT
 //   prjmodel kind NAME...
 //   prjmodel setup DIR PRJ CPU CSV [COPY...]
+//   prjmodel run [-answer ID=BUTTON[,BUTTON...]]... SCRIPT
 // Messages go to standard error; bad use gives a "prjmodel: ..." line and
 // status 2.
 #include <cstdio>
@@ -19,16 +20,24 @@
 #include "kzprj/message.h"
 #include "kzprj/profile.h"
 #include "kzsys/drives.h"
+#include "kzsys/version.h"
+#include "script.h"
 #include "stand_in.h"
+
+KZ_VERSION_INFO(2, 5007, 0, 1, "2, 5007, 0, 1", "prjmodel", "prjmodel", "Korvane", "(C) Korvane");
+
+namespace kzprj::aid {
+int Usage(const char* what) {
+  std::fprintf(stderr, "prjmodel: %s\n", what);
+  return 2;
+}
+}  // namespace kzprj::aid
 
 namespace {
 
 using namespace kzprj;
 
-int usage(const char* what) {
-  std::fprintf(stderr, "prjmodel: %s\n", what);
-  return 2;
-}
+int usage(const char* what) { return aid::Usage(what); }
 
 class ErrUi : public MessageUi {
  public:
@@ -88,6 +97,7 @@ int run(int argc, char** argv) {
     }
     return 0;
   }
+  if (cmd == "run") return aid::RunScript(a);
   if (cmd == "kind") {
     if (a.empty()) return usage("kind NAME...");
     for (const auto& n : a) std::printf("%d\n", GetFileKindByPath(n));

@@ -16,6 +16,7 @@
 namespace kzopt {
 class CTolOpt;
 class CTolOptLnk;
+struct LinkerArea;
 }
 
 namespace kzprj {
@@ -219,6 +220,40 @@ class CPrjConfigOptions : public CPrjConfigSettings {
   // Default tool options of the family (with the automatic ROM/RAM areas).
   int SetDefaultToolOptions();
   int SetDefaultToolOption(int tool);
+
+  // Tool runs and build file names. Names and command lines are accepted
+  // when their length n after expansion is 0 < n < size.
+  int PrepareToolRun(CPrjFileItem* member, int tool, std::string& command, int size, std::string& output_name,
+                     int write_always);
+  int PrepareDependencyRun(CPrjFileItem* member, int tool, std::string& command, int size);
+  int GetToolListFileName(kzopt::CTolOpt* object, CPrjFileItem* member, std::string& out, int size, int list_kind);
+  int GetMemberListFileName(CPrjFileItem* member, std::string& out, int size);
+  void CollectListFileNames(CPrjFileItem* item, int kind, std::vector<std::string>& out);
+  void CollectConverterFileNames(std::vector<std::string>& out);
+
+  // Single option edits: prepare the set, change one option, apply it
+  // (stored with a fresh time, option data file rewritten), notify kind 3
+  // when asked. 1 done, 0 refused.
+  int SetItronOption(CPrjFileItem* member, int on, int notify);
+  int SetMemoryModelOption(CPrjFileItem* member, int model, int notify);
+  int SetIncludeList(CPrjFileItem* member, int tool, const std::string& text, int notify, int mode);
+  int MoveIncludeEntryBefore(CPrjFileItem* member, int tool, const std::string& reference,
+                             const std::string& directory, int notify);
+  int RemoveIncludeEntry(const std::string& directory, int notify, kzopt::CTolOpt* object, CPrjFileItem* member,
+                         int tool);
+  int SetSectionArea(const std::string& address, const std::string& sections, int notify);
+  int DeleteSectionArea(const std::string& sections, int notify);
+  int SetRomArea(const kzopt::LinkerArea& area, int notify);
+  int SetRamArea(const kzopt::LinkerArea& area, int notify);
+  int SetMapList(int value, int notify);
+  int SetEntryPoint(const std::string& text, int notify);
+  int SetAutoLocate(int value, int notify);
+  // The register-bank sequence over one pending linker object.
+  int NewRegisterBank(int count);
+  static int SetRegisterBank(int index, int used);
+  int FreeRegisterBank(int count, int notify);
+  int RemoveLinkerFileEntries(kzopt::CTolOptLnk* object, const std::string& name, int mode);
+  int RenameLinkerFileEntries(kzopt::CTolOptLnk* object, const std::string& old_name, const std::string& new_name);
 
  protected:
   CPrjConfigOptions() = default;

@@ -19,6 +19,15 @@ enum : int {
   kDirCannotCreate = 8042,
   kDirUnreachable = 8046,
   kFileCannotDelete = 8054,
+  kFileCannotCopy = 8056,
+  kProjectFileFormat = 8064,
+  kTargetDirMissing = 8069,
+  kLstDirMissing = 8070,
+  kObjDirMissing = 8071,
+  kContinueAdding = 8103,
+  kMemberRegistered = 8104,
+  kMemberNameRegistered = 8105,
+  kTooManyFiles = 8107,
   kSetDirectoriesAgain = 8318,
   kAskDeleteSetupFile = 8333,
 };
@@ -36,6 +45,8 @@ class MessageUi {
   virtual ~MessageUi();
   // A modal box: the button pressed.
   virtual int show(const std::string& text, int style, int help_context);
+  // A numbered message's box (ManMessageBox's); the default shows it.
+  virtual int show_message(uint32_t id, const std::string& text, int style, int help_context);
   // A line of the output window.
   virtual void output(const std::string& text);
 };

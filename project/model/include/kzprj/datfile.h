@@ -1,0 +1,28 @@
+// The tool option data file (.dat): every configuration's tool option sets,
+// one entry per holder, inside this module's CPU series block; the blocks
+// of other series are kept through a write. The flat form (no series and
+// configuration lines) holds the active configuration only. A content line
+// that begins with "$" is written with one more "$", which the readers
+// strip, so that no option text can end an entry early.
+#pragma once
+#include <string>
+
+#include "kzprj/project.h"
+
+namespace kzprj {
+
+// The CPU series of this module's block ("KZ" unless set).
+const std::string& ModuleCpuSeries();
+void SetModuleCpuSeries(const std::string& series);
+
+// 1 written; 0 when the file could not be written (whatever the error box
+// answered; Retry writes again). The backup record "YIMDAT" is kept then.
+int WriteOptionDataFile(CPrjProject* project, const std::string& path, int series_form);
+// Reads the project's data file; 1 or 0. A missing file, or a tool without
+// a timed project-wide entry, gives the family defaults and message 8026.
+int ReadOptionDataFile(CPrjProject* project, int match_full_paths);
+// The project-wide entry of one tool: 0 found, -1 the file cannot be
+// opened, -2 no entry for the tool.
+int ReadToolOptionEntry(const std::string& path, int tool, int unused, std::string& option, std::string& other);
+
+}  // namespace kzprj

@@ -1,0 +1,272 @@
+// A project of the workspace (CPrjProject): its own file, type and
+// configurations, its members found by name (1009 buckets of base names)
+// and by kind (the member table), its folder tree, the twelve Customize
+// Build step lists and its links to sub-projects and to the projects that
+// use it. Beside it: the Customize Build tool entry (CManTool), the notices
+// of project-state changes to the other modules, and the seams to the host
+// (backup records) and to the outside KERNIVA configurator.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kzprj/config.h"
+#include "kzprj/context.h"
+#include "kzprj/items.h"
+#include "kzsys/ptrlist.h"
+
+namespace kzprj {
+
+class CPrjProject;
+
+// A program run from the Tools menu or as a Customize Build step.
+class CManTool : public CPrjObject {
+ public:
+  CManTool() = default;
+  CManTool(const CManTool& other) = default;
+  CManTool& operator=(const CManTool&) = delete;
+  ~CManTool() override;
+  // Copies every text and flag through the setters.
+  void CopyFrom(const CManTool& other);
+
+  int GetToolDisable() const { return disable_; }
+  const std::string& GetToolTitle() const { return title_; }
+  const std::string& GetToolExeName() const { return exe_; }
+  const std::string& GetToolOption() const { return option_; }
+  const std::string& GetToolDirectory() const { return directory_; }
+  int GetToolUseOutput() const { return use_output_; }
+  int GetToolAddOptDialog() const { return add_opt_dialog_; }
+  const std::string& GetToolAddOption() const { return add_option_; }
+  const std::string& GetToolFileData() const { return file_data_; }
+
+  // Flags store 1 for any nonzero value; Title, ExeName and Directory are
+  // trimmed, and an empty Title becomes "NoTitle".
+  void SetToolDisable(int v);
+  void SetToolTitle(const std::string& t);
+  void SetToolExeName(const std::string& t);
+  void SetToolOption(const std::string& t);
+  void SetToolDirectory(const std::string& t);
+  void SetToolUseOutput(int v);
+  void SetToolAddOptDialog(int v);
+  void SetToolAddOption(const std::string& t);
+  void SetToolFileData(const std::string& t);
+
+ protected:
+  // Called after every change.
+  virtual void Changed() {}
+
+ private:
+  int disable_ = 0;
+  std::string title_ = "NoTitle", exe_, option_, directory_;
+  int use_output_ = 0, add_opt_dialog_ = 0;
+  std::string add_option_, file_data_;
+};
+
+// A step of a project's own list: a change marks the project modified.
+class CPrjToolStep : public CManTool {
+ public:
+  explicit CPrjToolStep(CPrjProject* project);
+
+ protected:
+  void Changed() override;
+};
+
+using ToolStepList = std::vector<std::unique_ptr<CManTool>>;
+
+// Step list indexes (the project file's section names).
+enum : int { kStepListCount = 12 };
+const char* StepListName(int index);
+
+// The other modules' side of the project-state notices (the common module
+// fans them out); none: notices go nowhere.
+class ManagerInfoSink {
+ public:
+  virtual ~ManagerInfoSink();
+  virtual void ProjectStateChanged(int kind) = 0;
+};
+ManagerInfoSink* SetManagerInfoSink(ManagerInfoSink* sink);
+// NotifyManagerInfo under the announced-project rule; config may be null.
+void NotifyManagerInfo(CPrjConfig* config, int kind);
+// Clears the announced flag (a fresh module).
+void ResetManagerInfo();
+
+// The host's backup records around a write (the common module's).
+class BackupHost {
+ public:
+  virtual ~BackupHost();
+  // 0 when the file can be saved.
+  virtual int CanSaveFile(const std::string& path);
+  virtual int CreateBackupFile(const std::string& id, const std::string& path);
+  virtual int RemoveBackupFile(const std::string& id);
+};
+BackupHost* GetBackupHost();
+BackupHost* SetBackupHost(BackupHost* host);
+
+// The outside real-time OS configurator; the stand-in answers nothing.
+class KernivaConfigurator {
+ public:
+  virtual ~KernivaConfigurator();
+  // Nonzero with the name of its configuration file.
+  virtual int GetConfigFile(std::string& out);
+  // Nonzero when it takes the file as its selected configuration file.
+  virtual int SetSelectConfigFile(const std::string& path);
+  virtual int InitConfigObject();
+  // The generated files for a project base name, one at a time (first:
+  // index 0); nonzero while a name is given.
+  virtual int GetGeneratedFile(int index, const std::string& base, std::string& out);
+};
+KernivaConfigurator* GetKernivaConfigurator();
+KernivaConfigurator* SetKernivaConfigurator(KernivaConfigurator* k);
+
+// 1 when the text is not empty and every character is a letter or digit
+// (a double-byte character counts as one) or "_".
+int IsIdentifierText(const std::string& text);
+
+// The base name of a path (no directory, no extension).
+std::string MemberBaseName(const std::string& path);
+
+class CPrjProject : public ProjectContext {
+ public:
+  using Bucket = kzsys::PtrList<CPrjFileItem>;
+  using ConfigList = kzsys::PtrList<CPrjConfig>;
+  using ProjectList = kzsys::PtrList<CPrjProject>;
+
+  CPrjProject();
+  ~CPrjProject() override;
+  CPrjProject(const CPrjProject&) = delete;
+  CPrjProject& operator=(const CPrjProject&) = delete;
+
+  // Once after construction: owner, member table, step lists, own item.
+  int InitProject(CPrjObject* workspace, const std::string& project_path);
+  // A new project: file name and directory, the Debug configuration set up
+  // in dir with the values, the data file, the four folders; type 4 adds
+  // the KERNIVA folder and asks the configurator.
+  int CreateNewProject(int configurator_flag, const std::string& dir, const std::string& file,
+                       const std::string& target, const std::string& cpu, const std::string& csv, int32_t abi,
+                       int type);
+  int ConvertToMultiConfig();
+
+  // ProjectContext.
+  std::string GetProjectDirText() const override;
+  std::string GetProjectFileName() const override;
+  int GetProjectType() const override { return projectType; }
+  int GetConfigurationMode() const override { return configurationMode; }
+  void SetConfigurationMode(int m) { configurationMode = m; }
+  void SetProjectModified() override;
+  CPrjConfig* GetActiveConfig() const override { return activeConfig; }
+  int GetSubProjectCount() const override { return subProjects ? subProjects->GetCount() : 0; }
+  ProjectContext* GetSubProject(int i) const override;
+  std::string GetOptionDataFileText() const override { return GetDataFilePathText(); }
+  void NotifyManagerInfo(int kind, CPrjConfig* config) override;
+  CPrjMemberTable* GetMemberTable() const override { return memberTable.get(); }
+  TreeItem GetProjectNode() const override { return GetProjectTreeItem(); }
+  TreeItem GetDependencyFolderNode() const override;
+  TreeItem GetSetupFolderNode() const override;
+
+  // Identity.
+  void SetProjectFileName(const std::string& n);
+  void SetProjectDirText(const std::string& t);
+  CPrjFileItem* GetOwnItem() const { return ownItem.get(); }
+  TreeItem GetProjectTreeItem() const { return ownItem ? ownItem->GetTreeItem() : nullptr; }
+  int SetProjectType(int type);
+  void SetDataFilePath(const std::string& path);
+  std::string GetDataFilePathText() const;
+  std::string GetDataFileFullPath();
+  int IsModified() const { return modified; }
+  void ClearProjectModified() { modified = 0; }
+  CPrjFolder* GetDependenciesFolder() const { return dependenciesFolder; }
+  CPrjFolder* GetDebugFolder() const { return debugFolder; }
+
+  // Members.
+  ListPos AddMember(CPrjFilePath& path, int kind, int user_folder, int relative, CPrjFolder* folder = nullptr);
+  CPrjFileItem* FindMember(const std::string& text, ListPos* pos, int index, int full_path, CPrjFileItem** clash,
+                           int kind);
+  CPrjFileItem* FindMemberByPath(const std::string& full_path);
+  int RemoveMember(CPrjFileItem* member);
+  int GetMemberCount(int kind) const;
+  ListPos GetMemberListOfKind(int kind) const;
+  CPrjFileItem* GetNextMemberOfKind(ListPos& pos, int kind) const;
+  int CheckNameConflict(CPrjFileItem* member, int index);
+  static int HashMemberName(const std::string& path);
+
+  // The folder tree (the model's own, in the window's order when listed).
+  CPrjFolder* FindFolder(const std::string& tree_path) const;
+  // The folder that holds an item (null: the project's top level).
+  CPrjFolder* GetItemFolder(CPrjFileItem* item) const;
+  // Children of a folder (null: the top) in the project window's order:
+  // user folders, files by name, fixed folders.
+  std::vector<CPrjFileItem*> GetFolderChildren(CPrjFolder* folder) const;
+
+  // Configurations.
+  ListPos AddConfig(const std::string& name, CPrjConfig* source);
+  CPrjConfig* FindConfigByName(const std::string& name, ListPos* pos = nullptr) const;
+  int RemoveConfig(CPrjConfig* config);
+  void SetActiveConfig(CPrjConfig* config);
+  int ActivateConfig(CPrjConfig* config);
+  std::string GetActiveConfigName() const;
+  int GetConfigCount() const { return configurations ? configurations->GetCount() : 0; }
+  ListPos GetFirstConfigPosition() const { return configurations ? configurations->GetHeadPosition() : nullptr; }
+  static CPrjConfig* GetNextConfig(ListPos& pos) {
+    auto p = static_cast<ConfigList::Pos>(pos);
+    CPrjConfig* c = ConfigList::GetNext(p);
+    pos = p;
+    return c;
+  }
+
+  // Customize Build steps.
+  ToolStepList* GetToolStepList(int index);
+  void ClearToolSteps(int index);
+  int CopyToolStepsOut(int index, ToolStepList* target);
+  int CopyToolStepsIn(int index, const ToolStepList* source);
+
+  // Sub-projects and using projects.
+  ListPos AddSubProject(CPrjProject* p);
+  CPrjProject* FindSubProject(const std::string& file_name, ListPos* pos) const;
+  int RemoveSubProject(ListPos pos);
+  ListPos AddParentProject(CPrjProject* p);
+  CPrjProject* FindParentProject(const std::string& file_name, ListPos* pos, int deep) const;
+  int RemoveParentProject(ListPos pos);
+  int LinkSubProjects();
+
+  // The flags of the project file layer.
+  int customizeBuild = 0, autoInRomRam = 0, currentLayout = 1;
+
+ private:
+  friend class CPrjToolStep;
+  void place(CPrjFileItem* item, CPrjFolder* folder);
+  void unplace(CPrjFileItem* item);
+  static CPrjFolder* as_folder(CPrjFileItem* item);
+
+  CPrjObject* workspace_ = nullptr;
+  int projectType = 0;
+  int configurationMode = 2;
+  std::unique_ptr<CPrjFileItem> ownItem;
+  CPrjFilePath dataFilePath;
+  CPrjFolder* dependenciesFolder = nullptr;
+  CPrjFolder* debugFolder = nullptr;
+  int modified = 0;
+  kzsys::StringHashTable<CPrjFileItem> memberBuckets;
+  std::unique_ptr<CPrjMemberTable> memberTable;
+  std::unique_ptr<kzsys::StringHashTable<CPrjFileItem>> nameConflictTable;
+  ToolStepList stepLists[kStepListCount];
+  std::unique_ptr<ConfigList> configurations;
+  CPrjConfig* activeConfig = nullptr;
+  std::unique_ptr<ProjectList> parentProjects, subProjects;
+  // Folder placement: the holder of each placed item (null: the top), the
+  // items of each holder in the order they were placed.
+  std::unordered_map<CPrjFileItem*, CPrjFolder*> holder_;
+  std::unordered_map<CPrjFolder*, std::vector<CPrjFileItem*>> children_;
+};
+
+// Adds the files of a directory that match patterns (";"-separated) as
+// members into folder (null: the top); result bits: 1 stopped, 2 added, 4
+// some files failed.
+int AddDirectoryMembers(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
+                        const std::string& patterns, int recursive, int kind, int flags);
+// Links sub_config for the configuration (mode 1 rewrites its linker option
+// files); 1 or 0.
+int LinkSubProjectConfig(CPrjConfig* config, CPrjConfig* sub_config, int mode);
+
+}  // namespace kzprj

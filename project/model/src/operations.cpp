@@ -1,0 +1,112 @@
+// Operations over a project as a whole: adding a directory of files as
+// members, and linking a configuration to a sub-project's configuration.
+#include <vector>
+
+#include "kzopt/paths.h"
+#include "kzprj/message.h"
+#include "kzprj/project.h"
+
+namespace kzprj {
+namespace {
+
+constexpr size_t kMaxFilesPerLevel = 1000;
+constexpr size_t kMaxSearchPath = 260;
+
+bool is_dir(const std::string& path) { return kzopt::CheckDirectoryPath(path) == 1; }
+
+// Finishing an add: option files follow (flag 2), the other modules hear
+// of it (flag 4); either takes bit 2 out of the result.
+int finish(CPrjProject* project, int bits, int flags) {
+  if (bits & 2) {
+    if (flags & 2)
+      for (ListPos p = project->GetFirstConfigPosition(); p;)
+        if (CPrjConfig* c = CPrjProject::GetNextConfig(p))
+          for (int tool : {2, 3}) {
+            c->WriteToolOptionFiles(1, tool, nullptr);
+            c->SetOptionUpdateTime(1, tool, nullptr);
+          }
+    if (flags & 4) NotifyManagerInfo(project->GetActiveConfig(), 2);
+    if (flags & 6) bits &= ~2;
+  }
+  return bits;
+}
+
+int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
+              const std::vector<std::string>& patterns, int recursive, int kind, int flags, bool& stop) {
+  int bits = 0;
+  if (recursive && dir.size() + 3 < kMaxSearchPath) {
+    std::vector<std::string> names;
+    kzopt::ListFileNames(dir + "*.*", names);
+    for (const auto& n : names) {
+      if (n == "." || n == ".." || !is_dir(dir + n)) continue;
+      CPrjFolder* sub = folder;
+      if (project->GetConfigurationMode() != 1) {
+        const std::string tree_path = (folder ? folder->GetItemPathText() + "\\" : std::string()) + n;
+        CPrjFilePath p(tree_path, "", 0, nullptr);
+        ListPos lp = project->AddMember(p, kKindFolder, 1, 0, folder);
+        sub = lp ? static_cast<CPrjFolder*>(CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp)))
+                 : nullptr;
+        if (!sub) {
+          stop = true;
+          return bits | 1;
+        }
+      }
+      bits |= add_level(project, dir + n + "\\", sub, patterns, recursive, kind, flags, stop);
+      if (stop || (bits & 1)) {
+        stop = true;
+        return bits | 1;
+      }
+    }
+  }
+  std::vector<std::string> files;
+  for (const auto& pattern : patterns) {
+    if (dir.size() + pattern.size() >= kMaxSearchPath) continue;
+    std::vector<std::string> names;
+    kzopt::ListFileNames(dir + pattern, names);
+    for (const auto& n : names) {
+      if (n == "." || n == ".." || is_dir(dir + n)) continue;
+      if (files.size() + 1 >= kMaxFilesPerLevel) {
+        ManMessageBox(msg::kTooManyFiles, "", "", 0, 0);
+        stop = true;
+        return bits | 1;
+      }
+      files.push_back(n);
+    }
+  }
+  for (const auto& n : files) {
+    const int k = kind ? kind : GetFileKindByPath(n);
+    CPrjFilePath p(dir + n, project->GetProjectDirText(), 1, project);
+    bits |= project->AddMember(p, k, 0, 1, folder) ? 2 : 4;
+  }
+  return bits;
+}
+
+}  // namespace
+
+int AddDirectoryMembers(CPrjProject* project, const std::string& directory, CPrjFolder* folder,
+                        const std::string& pattern_text, int recursive, int kind, int flags) {
+  if (!project) return 1;
+  std::vector<std::string> patterns;
+  kzopt::SplitTokens(pattern_text, ";", patterns);
+  std::string dir = directory;
+  kzopt::AppendBackslash(dir);
+  bool stop = false;
+  int bits = add_level(project, dir, folder, patterns, recursive, kind, flags, stop);
+  if (!stop && !(flags & 8) && (bits & 4)) {
+    bits &= ~4;
+    if (ManMessageBox(msg::kContinueAdding, "", "", 0, kMbYesNo) == kIdNo) bits |= 1;
+  }
+  return finish(project, bits, flags);
+}
+
+int LinkSubProjectConfig(CPrjConfig* config, CPrjConfig* sub, int mode) {
+  if (!config || !config->GetProject()) return 0;
+  if (!config->AddSubProjectLink(sub)) return 0;
+  if (mode == 1) {
+    config->WriteToolOptionFiles(1, 2, nullptr);
+    config->SetOptionUpdateTime(1, 2, nullptr);
+  }
+  return 1;
+}
+
+}  // namespace kzprj

@@ -1,0 +1,798 @@
+// CPrjProject: identity, members found by base name and kind, the model's
+// folder tree, configurations, Customize Build step lists and sub-project
+// links; CManTool, the step entry.
+#include "kzprj/project.h"
+
+#include <algorithm>
+
+#include "kzopt/paths.h"
+#include "kzprj/message.h"
+
+namespace kzprj {
+namespace {
+
+constexpr int kBuckets = 1009;
+
+// Kinds a project never holds as members.
+bool refused_kind(int k) {
+  switch (k) {
+    case 0: case 7: case 9: case 10: case 12: case 13: case 15: case 18: case 19: return true;
+    default: return k < 0 || k > 19;
+  }
+}
+
+// Kinds that every configuration builds.
+bool registered_kind(int k) {
+  switch (k) {
+    case kKindC: case kKindCpp: case kKindAsm: case kKindObj: case kKindKernelConfig: case kKindLib:
+    case kKindRel: case kKindKernelSource: return true;
+    default: return false;
+  }
+}
+
+// Kinds whose base names give the same object file.
+bool object_kind(int k) {
+  return k == kKindC || k == kKindAsm || k == kKindCpp || k == kKindObj || k == kKindKernelConfig;
+}
+
+std::string trim_blanks(const std::string& t) {
+  const size_t b = t.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  const size_t e = t.find_last_not_of(" \t");
+  return t.substr(b, e - b + 1);
+}
+
+std::string name_ext(const std::string& path) {
+  return kzopt::SplitPathParts(path, kzopt::kPartName | kzopt::kPartExt);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+const char* const kStepNames[kStepListCount] = {"AsmBefore", "AsmAfter", "CcBefore",  "CcAfter",
+                                                "LnkBefore", "LnkAfter", "LibBefore", "LibAfter",
+                                                "CnvBefore", "CnvAfter", "ConfigBefore", "ConfigAfter"};
+
+ManagerInfoSink* g_sink = nullptr;
+bool g_announced = false;
+BackupHost g_default_backup;
+BackupHost* g_backup = &g_default_backup;
+KernivaConfigurator g_default_kerniva;
+KernivaConfigurator* g_kerniva = &g_default_kerniva;
+
+void send(int kind) {
+  if (g_sink) g_sink->ProjectStateChanged(kind);
+}
+
+}  // namespace
+
+// CManTool.
+
+CManTool::~CManTool() = default;
+
+void CManTool::CopyFrom(const CManTool& o) {
+  SetToolTitle(o.title_);
+  SetToolExeName(o.exe_);
+  SetToolOption(o.option_);
+  SetToolDirectory(o.directory_);
+  SetToolAddOption(o.add_option_);
+  SetToolFileData(o.file_data_);
+  SetToolDisable(o.disable_);
+  SetToolUseOutput(o.use_output_);
+  SetToolAddOptDialog(o.add_opt_dialog_);
+}
+
+void CManTool::SetToolDisable(int v) {
+  disable_ = v ? 1 : 0;
+  Changed();
+}
+void CManTool::SetToolTitle(const std::string& t) {
+  title_ = trim_blanks(t);
+  if (title_.empty()) title_ = "NoTitle";
+  Changed();
+}
+void CManTool::SetToolExeName(const std::string& t) {
+  exe_ = trim_blanks(t);
+  Changed();
+}
+void CManTool::SetToolOption(const std::string& t) {
+  option_ = t;
+  Changed();
+}
+void CManTool::SetToolDirectory(const std::string& t) {
+  directory_ = trim_blanks(t);
+  Changed();
+}
+void CManTool::SetToolUseOutput(int v) {
+  use_output_ = v ? 1 : 0;
+  Changed();
+}
+void CManTool::SetToolAddOptDialog(int v) {
+  add_opt_dialog_ = v ? 1 : 0;
+  Changed();
+}
+void CManTool::SetToolAddOption(const std::string& t) {
+  add_option_ = t;
+  Changed();
+}
+void CManTool::SetToolFileData(const std::string& t) {
+  file_data_ = t;
+  Changed();
+}
+
+CPrjToolStep::CPrjToolStep(CPrjProject* project) { parent_ = project; }
+
+void CPrjToolStep::Changed() {
+  if (auto* p = static_cast<CPrjProject*>(parent_)) p->SetProjectModified();
+}
+
+const char* StepListName(int i) { return i >= 0 && i < kStepListCount ? kStepNames[i] : ""; }
+
+// Notices.
+
+ManagerInfoSink::~ManagerInfoSink() = default;
+
+ManagerInfoSink* SetManagerInfoSink(ManagerInfoSink* sink) {
+  ManagerInfoSink* old = g_sink;
+  g_sink = sink;
+  return old;
+}
+
+void ResetManagerInfo() { g_announced = false; }
+
+void NotifyManagerInfo(CPrjConfig* config, int kind) {
+  switch (kind) {
+    case 0:
+      if (g_announced) send(1);
+      send(0);
+      send(2);
+      g_announced = true;
+      break;
+    case 1:
+      if (g_announced) {
+        send(1);
+        g_announced = false;
+      }
+      break;
+    case 2:
+    case 3: {
+      ProjectContext* active = GetActiveProject();
+      if (g_announced && config && active && active->GetActiveConfig() == config) send(kind);
+      break;
+    }
+    case 6:
+      if (g_announced) send(6);
+      break;
+    case 8:
+      if (g_announced) {
+        send(1);
+        g_announced = false;
+      }
+      send(8);
+      break;
+    default: send(kind); break;
+  }
+}
+
+BackupHost::~BackupHost() = default;
+int BackupHost::CanSaveFile(const std::string&) { return 0; }
+int BackupHost::CreateBackupFile(const std::string&, const std::string&) { return 0; }
+int BackupHost::RemoveBackupFile(const std::string&) { return 0; }
+BackupHost* GetBackupHost() { return g_backup; }
+BackupHost* SetBackupHost(BackupHost* host) {
+  BackupHost* old = g_backup == &g_default_backup ? nullptr : g_backup;
+  g_backup = host ? host : &g_default_backup;
+  return old;
+}
+
+KernivaConfigurator::~KernivaConfigurator() = default;
+int KernivaConfigurator::GetConfigFile(std::string& out) {
+  out.clear();
+  return 0;
+}
+int KernivaConfigurator::SetSelectConfigFile(const std::string&) { return 0; }
+int KernivaConfigurator::InitConfigObject() { return 0; }
+int KernivaConfigurator::GetGeneratedFile(int, const std::string&, std::string& out) {
+  out.clear();
+  return 0;
+}
+KernivaConfigurator* GetKernivaConfigurator() { return g_kerniva; }
+KernivaConfigurator* SetKernivaConfigurator(KernivaConfigurator* k) {
+  KernivaConfigurator* old = g_kerniva == &g_default_kerniva ? nullptr : g_kerniva;
+  g_kerniva = k ? k : &g_default_kerniva;
+  return old;
+}
+
+int IsIdentifierText(const std::string& t) {
+  if (t.empty()) return 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    if (kzsys::sjis_is_lead(c) && i + 1 < t.size()) {
+      ++i;
+      continue;
+    }
+    const bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+                    (c >= 0xA6 && c <= 0xDF);
+    if (!ok) return 0;
+  }
+  return 1;
+}
+
+std::string MemberBaseName(const std::string& path) { return kzopt::SplitPathParts(path, kzopt::kPartName); }
+
+// CPrjProject.
+
+CPrjProject::CPrjProject() = default;
+
+CPrjProject::~CPrjProject() {
+  ownItem.reset();
+  parentProjects.reset();
+  subProjects.reset();
+  nameConflictTable.reset();
+  // Members go while their configurations still live, so that each record
+  // leaves its configuration's lists.
+  if (memberTable) {
+    while (auto* p = memberTable->list().GetHeadPosition()) {
+      CPrjFileItem* m = p->value;
+      memberTable->RemoveFromTable(p);
+      delete m;
+    }
+    memberTable.reset();
+  }
+  memberBuckets.SetBucketCount(0);
+  if (configurations) {
+    activeConfig = nullptr;
+    while (!configurations->IsEmpty()) delete configurations->RemoveAt(configurations->GetTailPosition());
+    configurations.reset();
+  }
+  for (auto& l : stepLists) l.clear();
+}
+
+int CPrjProject::InitProject(CPrjObject* workspace, const std::string& path) {
+  workspace_ = workspace;
+  parent_ = workspace;
+  parentProjects.reset();
+  subProjects.reset();
+  memberTable = std::make_unique<CPrjMemberTable>();
+  for (auto& l : stepLists) l.clear();
+  ownItem = std::make_unique<CPrjFileItem>(this, path, kKindProjectFile, "");
+  memberBuckets.SetBucketCount(kBuckets);
+  return 1;
+}
+
+std::string CPrjProject::GetProjectDirText() const { return ownItem ? ownItem->GetPathText() : ""; }
+std::string CPrjProject::GetProjectFileName() const { return ownItem ? ownItem->GetFileName() : ""; }
+
+void CPrjProject::SetProjectModified() { modified = 1; }
+
+ProjectContext* CPrjProject::GetSubProject(int i) const {
+  return subProjects ? ProjectList::GetAt(subProjects->FindIndex(i)) : nullptr;
+}
+
+void CPrjProject::NotifyManagerInfo(int kind, CPrjConfig* config) { kzprj::NotifyManagerInfo(config, kind); }
+
+TreeItem CPrjProject::GetDependencyFolderNode() const {
+  return dependenciesFolder ? dependenciesFolder->GetTreeItem() : nullptr;
+}
+TreeItem CPrjProject::GetSetupFolderNode() const { return debugFolder ? debugFolder->GetTreeItem() : nullptr; }
+
+void CPrjProject::SetProjectFileName(const std::string& n) {
+  if (!ownItem) return;
+  ownItem->SetItemFileName(n);
+  SetProjectModified();
+}
+
+void CPrjProject::SetProjectDirText(const std::string& t) {
+  if (!ownItem) return;
+  std::string d = t;
+  if (!d.empty()) kzopt::AppendBackslash(d);
+  ownItem->SetItemDirText(d);
+  SetProjectModified();
+}
+
+int CPrjProject::SetProjectType(int type) {
+  const bool ok = type >= 1 && type <= 4;
+  projectType = ok ? type : 1;
+  SetProjectModified();
+  return ok ? 1 : 0;
+}
+
+void CPrjProject::SetDataFilePath(const std::string& path) {
+  dataFilePath = CPrjFilePath(path, GetProjectDirText(), 0, nullptr);
+  SetProjectModified();
+}
+
+std::string CPrjProject::GetDataFilePathText() const { return dataFilePath.GetFilePathText(); }
+std::string CPrjProject::GetDataFileFullPath() {
+  dataFilePath.SetBaseDirectory(GetProjectDirText());
+  return dataFilePath.GetFileName().empty() ? "" : dataFilePath.GetFullFilePath();
+}
+
+int CPrjProject::CreateNewProject(int configurator_flag, const std::string& dir, const std::string& file,
+                                  const std::string& target, const std::string& cpu, const std::string& csv,
+                                  int32_t abi, int type) {
+  if (!ownItem) return 0;
+  SetProjectFileName(file);
+  SetProjectDirText(dir);
+  SetProjectType(type);
+  if (!AddConfig("Debug", nullptr)) return 0;
+  CPrjConfig* debug = FindConfigByName("Debug");
+  if (!debug) return 0;
+  if (!debug->SetupNewProjectConfig(GetProjectDirText(), file, target, cpu, csv, abi)) return 0;
+  SetActiveConfig(debug);
+  SetDataFilePath(kzopt::ChangeFileExtension(file, ".dat"));
+  struct FolderSpec {
+    const char* name;
+    int user;
+    CPrjFolder** store;
+  };
+  const FolderSpec folders[] = {{"Dependencies", 0, &dependenciesFolder},
+                                {"Debug", 0, &debugFolder},
+                                {"Source Files", 1, nullptr},
+                                {"Include Files", 1, nullptr}};
+  ProjectTree* tree = GetProjectTree();
+  auto add_folder = [&](const char* name, int user) -> CPrjFolder* {
+    CPrjFilePath p(name, "", 0, nullptr);
+    ListPos lp = AddMember(p, kKindFolder, user, 0, nullptr);
+    if (!lp) return nullptr;
+    auto* f = as_folder(CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp)));
+    if (f && tree && GetProjectTreeItem()) f->SetTreeItem(tree->InsertItem(GetProjectTreeItem(), f));
+    return f;
+  };
+  for (const auto& f : folders) {
+    CPrjFolder* made = add_folder(f.name, f.user);
+    if (!made) return 0;
+    if (f.store) *f.store = made;
+  }
+  if (type == 4) {
+    if (!add_folder("KERNIVA", 1)) return 0;
+    std::string name;
+    if (!GetKernivaConfigurator()->GetConfigFile(name) || name.empty())
+      name = kzopt::ChangeFileExtension(file, ".kcf");
+    const std::string path = debug->GetConfigDirPath(1) + name;
+    if (configurator_flag == 0) {
+      if (!GetKernivaConfigurator()->SetSelectConfigFile(path)) return 0;
+    } else {
+      GetKernivaConfigurator()->InitConfigObject();
+    }
+  }
+  debug->ShowConfigInProjectWindow();
+  if (tree && GetProjectTreeItem()) tree->SortChildren(GetProjectTreeItem());
+  return 1;
+}
+
+int CPrjProject::ConvertToMultiConfig() {
+  if (configurationMode == 2) return 1;
+  if (projectType == 4 && !activeConfig) return 0;
+  configurationMode = 2;
+  SetProjectModified();
+  return 1;
+}
+
+// Members.
+
+int CPrjProject::HashMemberName(const std::string& path) {
+  return static_cast<int>(kzsys::string_hash(lower(MemberBaseName(path))) % static_cast<uint32_t>(kBuckets));
+}
+
+CPrjFolder* CPrjProject::as_folder(CPrjFileItem* item) {
+  return item && item->GetFileKind() == kKindFolder ? static_cast<CPrjFolder*>(item) : nullptr;
+}
+
+void CPrjProject::place(CPrjFileItem* item, CPrjFolder* folder) {
+  holder_[item] = folder;
+  children_[folder].push_back(item);
+  if (CPrjFolder* f = as_folder(item)) f->SetFolderLink(folder);
+}
+
+void CPrjProject::unplace(CPrjFileItem* item) {
+  auto h = holder_.find(item);
+  if (h != holder_.end()) {
+    auto& v = children_[h->second];
+    v.erase(std::remove(v.begin(), v.end(), item), v.end());
+    holder_.erase(h);
+  }
+  if (CPrjFolder* f = as_folder(item)) {
+    // Its children move to the top, so that no item keeps a dead holder.
+    auto c = children_.find(f);
+    if (c != children_.end()) {
+      std::vector<CPrjFileItem*> moved = std::move(c->second);
+      children_.erase(c);
+      for (CPrjFileItem* i : moved) place(i, nullptr);
+    }
+    f->ClearFolderLink();
+  }
+}
+
+CPrjFolder* CPrjProject::GetItemFolder(CPrjFileItem* item) const {
+  auto h = holder_.find(item);
+  return h == holder_.end() ? nullptr : h->second;
+}
+
+std::vector<CPrjFileItem*> CPrjProject::GetFolderChildren(CPrjFolder* folder) const {
+  std::vector<CPrjFileItem*> out;
+  auto c = children_.find(folder);
+  if (c == children_.end()) return out;
+  out = c->second;
+  auto rank = [](CPrjFileItem* i) {
+    CPrjFolder* f = as_folder(i);
+    return f ? (f->IsUserFolder() ? 0 : 2) : 1;
+  };
+  std::stable_sort(out.begin(), out.end(), [&](CPrjFileItem* a, CPrjFileItem* b) {
+    const int ra = rank(a), rb = rank(b);
+    if (ra != rb) return ra < rb;
+    if (ra != 1) return false;
+    return lower(a->GetItemFileName()) < lower(b->GetItemFileName());
+  });
+  return out;
+}
+
+CPrjFolder* CPrjProject::FindFolder(const std::string& tree_path) const {
+  std::vector<std::string> names;
+  kzopt::SplitTokens(tree_path, "\\", names);
+  CPrjFolder* at = nullptr;
+  for (const auto& n : names) {
+    CPrjFolder* next = nullptr;
+    auto c = children_.find(at);
+    if (c != children_.end())
+      for (CPrjFileItem* i : c->second)
+        if (CPrjFolder* f = as_folder(i); f && kzopt::EqualNoCase(f->GetItemFileName(), n)) {
+          next = f;
+          break;
+        }
+    if (!next) return nullptr;
+    at = next;
+  }
+  return at;
+}
+
+CPrjFileItem* CPrjProject::FindMember(const std::string& text, ListPos* pos, int index, int full_path,
+                                      CPrjFileItem** clash, int kind) {
+  if (pos) *pos = nullptr;
+  if (clash) *clash = nullptr;
+  if (index == -1) index = HashMemberName(text);
+  Bucket* b;
+  if (memberBuckets.GetBucket(index, b) != 1) return nullptr;
+  const std::string name = name_ext(text);
+  const std::string base = MemberBaseName(text);
+  for (auto p = b->GetHeadPosition(); p; p = p->next) {
+    if (pos) *pos = p;
+    CPrjFileItem* m = p->value;
+    if (!m) continue;
+    if (full_path == 1) {
+      if (kzopt::EqualNoCase(m->GetItemFullPath(), text)) return m;
+    } else if (kzopt::EqualNoCase(m->GetItemFileName(), name)) {
+      return m;
+    }
+    if (clash && configurationMode == 1) {
+      if (kzopt::EqualNoCase(m->GetItemFileName(), name) ||
+          (object_kind(kind) && object_kind(m->GetFileKind()) &&
+           kzopt::EqualNoCase(MemberBaseName(m->GetItemFileName()), base))) {
+        *clash = m;
+        return nullptr;
+      }
+    }
+  }
+  if (pos) *pos = nullptr;
+  return nullptr;
+}
+
+CPrjFileItem* CPrjProject::FindMemberByPath(const std::string& full) {
+  return FindMember(full, nullptr, -1, 1, nullptr, -1);
+}
+
+ListPos CPrjProject::AddMember(CPrjFilePath& path, int kind, int user_folder, int relative, CPrjFolder* folder) {
+  if (refused_kind(kind)) return nullptr;
+  if (!memberTable) {
+    ManMessageBox(msg::kOutOfMemory, "", "", 0, 0);
+    return nullptr;
+  }
+  const int index = HashMemberName(path.GetFileName());
+  const bool is_folder = kind == kKindFolder;
+  // A folder's path is its place in the tree; a file's its full path.
+  const std::string full = is_folder ? path.GetFilePathText() : path.GetFullFilePath();
+  Bucket* b;
+  if (memberBuckets.GetBucket(index, b) == 1) {
+    CPrjFileItem* clash = nullptr;
+    if (FindMember(full, nullptr, index, 1, &clash, kind)) {
+      if (!is_folder) ManMessageBox(msg::kMemberRegistered, "", full, 0, 0);
+      return nullptr;
+    }
+    if (clash) {
+      ManMessageBox(msg::kMemberNameRegistered, "",
+                    MemberBaseName(path.GetFileName()) + "\r" + clash->GetItemFullPath(), 0, 0);
+      return nullptr;
+    }
+  }
+  const std::string text = relative ? path.GetRelativeFilePath(0) : path.GetFilePathText();
+  std::unique_ptr<CPrjFileItem> made = CreateMember(this, text, kind, user_folder, GetConfigCount());
+  if (!made) {
+    ManMessageBox(msg::kOutOfMemory, "", "", 0, 0);
+    return nullptr;
+  }
+  CPrjFileItem* m = made.release();
+  m->SetListPos(memberTable->AddToTable(m));
+  m->SetHashPos(memberBuckets.Insert(index, m));
+  place(m, folder);
+  SetProjectModified();
+  if (registered_kind(kind))
+    if (auto* member = dynamic_cast<CPrjMember*>(m))
+      for (ListPos p = GetFirstConfigPosition(); p;)
+        if (CPrjConfig* c = GetNextConfig(p)) c->AddConfigMember(member);
+  return m->GetListPos();
+}
+
+int CPrjProject::RemoveMember(CPrjFileItem* m) {
+  if (!m) return 0;
+  SetProjectModified();
+  if (memberTable && m->GetListPos())
+    memberTable->RemoveFromTable(static_cast<CPrjMemberTable::Pos>(m->GetListPos()));
+  if (m->GetHashPos()) {
+    const int index = HashMemberName(m->GetItemFileName());
+    memberBuckets.Remove(index, static_cast<Bucket::Pos>(m->GetHashPos()));
+  }
+  unplace(m);
+  if (m == dependenciesFolder) dependenciesFolder = nullptr;
+  if (m == debugFolder) debugFolder = nullptr;
+  delete m;
+  return 1;
+}
+
+int CPrjProject::GetMemberCount(int kind) const { return memberTable ? memberTable->GetKindCount(kind) : 0; }
+
+ListPos CPrjProject::GetMemberListOfKind(int kind) const {
+  if (!memberTable) return nullptr;
+  if (kind == 12 || kind == 13) return memberTable->list().GetHeadPosition();
+  return memberTable->GetKindFirst(kind);
+}
+
+CPrjFileItem* CPrjProject::GetNextMemberOfKind(ListPos& pos, int kind) const {
+  auto p = static_cast<CPrjMemberTable::Pos>(pos);
+  struct Store {
+    ListPos& out;
+    CPrjMemberTable::Pos& p;
+    ~Store() { out = p; }
+  } store{pos, p};
+  while (p) {
+    CPrjFileItem* m = CPrjMemberTable::List::GetNext(p);
+    if (!m) continue;
+    const int k = m->GetFileKind();
+    if (kind == 13) return m;
+    if (kind == 12) {
+      if (k == 1 || k == 14 || k == 2 || k == 3 || k == 11) return m;
+      continue;
+    }
+    if (kind == 18) {
+      if (k == 1 || k == 14 || k == 2 || k == 3 || k == 11 || k == 4 || k == 5 || k == 8) return m;
+      continue;
+    }
+    if (k != kind) {
+      p = nullptr;
+      return nullptr;
+    }
+    return m;
+  }
+  return nullptr;
+}
+
+int CPrjProject::CheckNameConflict(CPrjFileItem* member, int index) {
+  if (!member) return 0;
+  if (index == 0) index = HashMemberName(member->GetItemFileName());
+  Bucket* b;
+  if (memberBuckets.GetBucket(index, b) != 1) return 0;
+  const std::string full = member->GetItemFullPath();
+  for (auto p = b->GetHeadPosition(); p; p = p->next) {
+    CPrjFileItem* e = p->value;
+    if (!e) continue;
+    if (kzopt::EqualNoCase(e->GetItemFullPath(), full)) return 1;
+    if (kzopt::EqualNoCase(e->GetItemFileName(), member->GetItemFileName())) return -1;
+    if (object_kind(e->GetFileKind()) && object_kind(member->GetFileKind()) &&
+        kzopt::EqualNoCase(MemberBaseName(e->GetItemFileName()), MemberBaseName(member->GetItemFileName())))
+      return -1;
+  }
+  return 0;
+}
+
+// Configurations.
+
+ListPos CPrjProject::AddConfig(const std::string& name, CPrjConfig* source) {
+  if (name.empty()) return nullptr;
+  if (!configurations) configurations = std::make_unique<ConfigList>();
+  if (source && FindConfigByName(name)) return nullptr;
+  auto c = std::make_unique<CPrjConfig>();
+  if (source) {
+    if (!c->InitCopyOfConfig(source, name)) return nullptr;
+  } else {
+    if (!c->InitNewConfig(this, name)) return nullptr;
+  }
+  const int count = GetConfigCount() + 1;
+  // Every member keeps one record slot per configuration.
+  if (memberTable)
+    for (auto p = memberTable->list().GetHeadPosition(); p;)
+      if (auto* m = dynamic_cast<CPrjMember*>(CPrjMemberTable::List::GetNext(p)))
+        while (m->GetConfigRecordCount() < count) m->AddConfigSlot();
+  CPrjConfig* added = c.release();
+  auto pos = configurations->AddTail(added);
+  added->SetListPosition(pos);
+  added->SetConfigIndex(count - 1);
+  SetProjectModified();
+  return pos;
+}
+
+CPrjConfig* CPrjProject::FindConfigByName(const std::string& name, ListPos* pos) const {
+  if (pos) *pos = nullptr;
+  if (!configurations) return nullptr;
+  for (auto p = configurations->GetHeadPosition(); p; p = p->next)
+    if (p->value && kzopt::EqualNoCase(p->value->GetConfigName(0), name)) {
+      if (pos) *pos = p;
+      return p->value;
+    }
+  return nullptr;
+}
+
+int CPrjProject::RemoveConfig(CPrjConfig* c) {
+  if (!c || !configurations) return 0;
+  auto pos = static_cast<ConfigList::Pos>(c->GetListPosition());
+  if (!pos) pos = configurations->Find(c);
+  if (!pos) return 0;
+  if (c == activeConfig) {
+    CPrjConfig* other = nullptr;
+    for (auto p = configurations->GetHeadPosition(); p && !other; p = p->next)
+      if (p->value != c) other = p->value;
+    if (other) ActivateConfig(other);
+    else activeConfig = nullptr;
+  }
+  const int index = c->GetConfigIndex();
+  for (auto p = pos->next; p; p = p->next)
+    if (p->value) p->value->SetConfigIndex(p->value->GetConfigIndex() - 1);
+  configurations->RemoveAt(pos);
+  delete c;
+  // A member that the configuration did not list keeps its slot until here.
+  const int count = GetConfigCount();
+  if (memberTable)
+    for (auto p = memberTable->list().GetHeadPosition(); p;)
+      if (auto* m = dynamic_cast<CPrjMember*>(CPrjMemberTable::List::GetNext(p)))
+        if (m->GetConfigRecordCount() > count) m->RemoveConfigRecord(index);
+  SetProjectModified();
+  return 1;
+}
+
+void CPrjProject::SetActiveConfig(CPrjConfig* c) {
+  activeConfig = c;
+  SetProjectModified();
+}
+
+int CPrjProject::ActivateConfig(CPrjConfig* c) {
+  if (!c || !configurations) return 0;
+  if (c == activeConfig) return 1;
+  SetActiveConfig(c);
+  c->ShowConfigInProjectWindow();
+  c->WriteToolOptionFiles(0, 6, nullptr);
+  return 1;
+}
+
+std::string CPrjProject::GetActiveConfigName() const { return activeConfig ? activeConfig->GetConfigName(1) : ""; }
+
+// Customize Build steps.
+
+ToolStepList* CPrjProject::GetToolStepList(int i) {
+  return i >= 0 && i < kStepListCount ? &stepLists[i] : nullptr;
+}
+
+void CPrjProject::ClearToolSteps(int i) {
+  if (ToolStepList* l = GetToolStepList(i)) l->clear();
+  SetProjectModified();
+}
+
+int CPrjProject::CopyToolStepsOut(int i, ToolStepList* target) {
+  ToolStepList* l = GetToolStepList(i);
+  if (!l || !target) return 0;
+  for (const auto& s : *l) {
+    auto t = std::make_unique<CManTool>();
+    t->CopyFrom(*s);
+    target->push_back(std::move(t));
+  }
+  return 1;
+}
+
+int CPrjProject::CopyToolStepsIn(int i, const ToolStepList* source) {
+  ToolStepList* l = GetToolStepList(i);
+  if (!l || !source) return 0;
+  for (const auto& s : *source) {
+    auto t = std::make_unique<CPrjToolStep>(this);
+    t->CopyFrom(*s);
+    l->push_back(std::move(t));
+  }
+  SetProjectModified();
+  return 1;
+}
+
+// Sub-projects and using projects.
+
+namespace {
+CPrjProject* find_in(const CPrjProject::ProjectList* list, const std::string& name, ListPos* pos) {
+  if (pos) *pos = nullptr;
+  if (!list) return nullptr;
+  for (auto p = list->GetHeadPosition(); p; p = p->next)
+    if (p->value && kzopt::EqualNoCase(p->value->GetProjectFileName(), name)) {
+      if (pos) *pos = p;
+      return p->value;
+    }
+  return nullptr;
+}
+}  // namespace
+
+ListPos CPrjProject::AddSubProject(CPrjProject* p) {
+  if (!p || find_in(subProjects.get(), p->GetProjectFileName(), nullptr)) return nullptr;
+  if (!subProjects) subProjects = std::make_unique<ProjectList>();
+  return subProjects->AddTail(p);
+}
+
+CPrjProject* CPrjProject::FindSubProject(const std::string& name, ListPos* pos) const {
+  return find_in(subProjects.get(), name, pos);
+}
+
+int CPrjProject::RemoveSubProject(ListPos pos) {
+  if (!pos) {
+    if (subProjects && subProjects->IsEmpty()) subProjects.reset();
+    return 0;
+  }
+  if (!subProjects) return 0;
+  subProjects->RemoveAt(static_cast<ProjectList::Pos>(pos));
+  return 1;
+}
+
+ListPos CPrjProject::AddParentProject(CPrjProject* p) {
+  if (!p || find_in(parentProjects.get(), p->GetProjectFileName(), nullptr)) return nullptr;
+  if (!parentProjects) parentProjects = std::make_unique<ProjectList>();
+  return parentProjects->AddTail(p);
+}
+
+CPrjProject* CPrjProject::FindParentProject(const std::string& name, ListPos* pos, int deep) const {
+  if (CPrjProject* f = find_in(parentProjects.get(), name, pos)) return f;
+  if (!deep || !parentProjects) return nullptr;
+  for (auto p = parentProjects->GetHeadPosition(); p; p = p->next)
+    if (p->value && p->value != this)
+      if (CPrjProject* f = p->value->FindParentProject(name, pos, 1)) return f;
+  return nullptr;
+}
+
+int CPrjProject::RemoveParentProject(ListPos pos) {
+  if (!pos) {
+    if (parentProjects && parentProjects->IsEmpty()) parentProjects.reset();
+    return 0;
+  }
+  if (!parentProjects) return 0;
+  parentProjects->RemoveAt(static_cast<ProjectList::Pos>(pos));
+  return 1;
+}
+
+int CPrjProject::LinkSubProjects() {
+  if (!subProjects || subProjects->IsEmpty()) return 1;
+  if (!activeConfig) return 0;
+  bool rewrite = false;
+  for (auto p = subProjects->GetHeadPosition(); p; p = p->next) {
+    CPrjProject* sub = p->value;
+    if (!sub) continue;
+    CPrjConfig* linked = activeConfig->GetLinkedConfig(sub);
+    if (!linked) {
+      linked = sub->GetActiveConfig();
+      if (linked) {
+        LinkSubProjectConfig(activeConfig, linked, 0);
+        if ((sub->GetProjectType() == 2 || sub->GetProjectType() == 3) && projectType != 3) rewrite = true;
+      }
+    }
+    if (linked) sub->ActivateConfig(linked);
+    if (sub != this) sub->LinkSubProjects();
+  }
+  if (rewrite) {
+    activeConfig->WriteToolOptionFiles(1, 2, nullptr);
+    activeConfig->SetOptionUpdateTime(1, 2, nullptr);
+  }
+  return subProjects->GetCount();
+}
+
+}  // namespace kzprj

@@ -1,0 +1,573 @@
+// The project file's member, version, Customize Build and directory
+// sections, and the two drivers that write and read them together.
+#include "kzprj/sections.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "kzopt/paths.h"
+#include "kzprj/message.h"
+#include "kzsys/drives.h"
+#include "kzsys/version.h"
+
+extern "C" __attribute__((weak)) const kzsys::VersionBlock kz_version_block;
+
+namespace kzprj {
+namespace {
+
+const char kMember[] = "MEMBER";
+const char kVersion[] = "Version";
+
+CProfileFunc& pf() { return GetProfileFunc(); }
+
+int add(const std::string& section, const std::string& key, const std::string& value) {
+  return pf().ProfileAddString(section, key.c_str(), value);
+}
+
+std::string fmt(const char* f, int a) {
+  char b[32];
+  std::snprintf(b, sizeof b, f, a);
+  return b;
+}
+std::string fmt(const char* f, int a, int b) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, f, a, b);
+  return buf;
+}
+
+std::string name_ext(const std::string& path) {
+  return kzopt::SplitPathParts(path, kzopt::kPartName | kzopt::kPartExt);
+}
+
+// Splits the first field off rest at its first space; 0 (message 8064
+// naming "MEMBER") when there is none.
+int next_field(std::string& rest, std::string& field) {
+  const size_t sp = rest.find(' ');
+  if (sp == std::string::npos) {
+    ManMessageBox(msg::kProjectFileFormat, "", kMember, 0, 0);
+    return 0;
+  }
+  field = rest.substr(0, sp);
+  rest.erase(0, sp + 1);
+  return 1;
+}
+
+bool outname_kind(int k) { return k == kKindC || k == kKindCpp || k == kKindAsm; }
+
+bool buildable(int k) {
+  switch (k) {
+    case 1: case 14: case 2: case 3: case 11: case 5: case 4: case 8: return true;
+    default: return false;
+  }
+}
+
+const ToolStepList* g_manager_lists = nullptr;
+
+}  // namespace
+
+CProfileFunc& GetProfileFunc() {
+  static CProfileFunc f;
+  return f;
+}
+
+int ReadRequiredEntry(const std::string& section, const std::string& key, std::string& out, const std::string& file,
+                      int report) {
+  out = pf().ProfileGetString(section, key, "NOSET");
+  if (!kzopt::EqualNoCase(out, "NOSET")) return 1;
+  if (report) ManMessageBox(msg::kProjectFileFormat, "", file + " [" + section + "]-[" + key + "]", 0, 0);
+  out.clear();
+  return 0;
+}
+
+std::string GetMemberKindLetter(int kind) {
+  switch (kind) {
+    case 1: return "c";
+    case 2: return "a";
+    case 3: return "o";
+    case 4: return "e";
+    case 5: return "l";
+    case 6: return "*";
+    case 8: return "r";
+    case 9: return "-";
+    case 10: return "m";
+    case 11: return "k";
+    case 14: return "cc";
+    case 16: return "h";
+    case 17: return "f";
+    default: return " ";
+  }
+}
+
+int GetKindFromLetter(const std::string& l) {
+  static const struct {
+    const char* letter;
+    int kind;
+  } kTable[] = {{"c", 1}, {"a", 2},  {"o", 3},   {"e", 4},  {"l", 5},  {"*", 6}, {"r", 8},
+                {"-", 9}, {"m", 10}, {"k", 11}, {"cc", 14}, {"h", 16}, {"f", 17}};
+  for (const auto& e : kTable)
+    if (l == e.letter) return e.kind;
+  return 0;
+}
+
+int ParseMemberLine(const std::string& line, int& number, int& kind, std::string& path) {
+  std::string rest = line, f;
+  if (!next_field(rest, f)) return 0;
+  number = std::atoi(f.c_str());
+  if (!next_field(rest, f)) return 0;
+  kind = GetKindFromLetter(f);
+  path = rest;
+  return 1;
+}
+
+int ParseConfigMemberLine(const std::string& line, int& number, int& kind, int& second, std::string& path) {
+  std::string rest = line, f;
+  if (!next_field(rest, f)) return 0;
+  number = std::atoi(f.c_str());
+  if (!next_field(rest, f)) return 0;
+  kind = GetKindFromLetter(f);
+  if (!next_field(rest, f)) return 0;
+  second = std::atoi(f.c_str());
+  path = rest;
+  return 1;
+}
+
+int ParseDependencyLine(const std::string& line, int& kind, std::string& path) {
+  std::string rest = line, f;
+  if (!next_field(rest, f)) return 0;
+  kind = GetKindFromLetter(f);
+  path = rest;
+  return 1;
+}
+
+// [MEMBER].
+
+namespace {
+
+struct MemberLines {
+  std::vector<std::pair<std::string, std::string>> entries;  // key, value
+  int count = 0;
+  void line(const std::string& value) { entries.emplace_back(fmt("F%d", ++count), value); }
+};
+
+void member_tree(CPrjProject* project, CPrjFolder* folder, MemberLines& out) {
+  const std::vector<CPrjFileItem*> children = project->GetFolderChildren(folder);
+  for (CPrjFileItem* i : children) {
+    const int k = i->GetFileKind();
+    if (k == kKindFolder || k == kKindKernelConfig) continue;
+    out.line("0 " + GetMemberKindLetter(k) + " " + i->GetItemPathText());
+    if (outname_kind(k) &&
+        !kzopt::EqualNoCase(i->GetOutputName(), kzopt::SplitPathParts(i->GetItemFileName(), kzopt::kPartName)))
+      out.entries.emplace_back(fmt("F%d-", out.count) + "OutName", i->GetOutputName());
+  }
+  for (CPrjFileItem* i : children) {
+    if (i->GetFileKind() != kKindFolder) continue;
+    auto* f = static_cast<CPrjFolder*>(i);
+    if (!f->IsUserFolder()) continue;
+    out.line("0 f " + f->GetItemPathText());
+    member_tree(project, f, out);
+  }
+}
+
+}  // namespace
+
+int WriteMemberSection(CPrjProject* project) {
+  if (!project) return 0;
+  MemberLines lines;
+  member_tree(project, nullptr, lines);
+  ListPos p = project->GetMemberListOfKind(kKindKernelConfig);
+  while (CPrjFileItem* m = project->GetNextMemberOfKind(p, kKindKernelConfig))
+    lines.line("0 k " + m->GetItemPathText());
+  // F0 counts the lines written.
+  if (!add(kMember, "F0", fmt("%d", lines.count))) return 0;
+  for (const auto& [k, v] : lines.entries)
+    if (!add(kMember, k, v)) return 0;
+  return 1;
+}
+
+int ReadMemberSection(CPrjProject* project, const std::string& file) {
+  if (!project) return 0;
+  const int count = static_cast<int>(pf().ProfileGetInt(kMember, "F0", 0));
+  std::string current;
+  CPrjFolder* parent = nullptr;
+  const std::string dir_text = project->GetProjectDirText();
+  for (int n = 1; n <= count; ++n) {
+    std::string line, path;
+    int number, kind;
+    if (!ReadRequiredEntry(kMember, fmt("F%d", n), line, file, 1)) return 0;
+    if (!ParseMemberLine(line, number, kind, path)) return 0;
+    if (kind == kKindFolder) {
+      const std::string name = name_ext(path);
+      const std::string dir = kzopt::SplitPathParts(path, kzopt::kPartDir);
+      if (!kzopt::EqualNoCase(dir, current)) {
+        current = dir;
+        parent = dir.empty() ? nullptr : project->FindFolder(dir);
+        if (!dir.empty() && !parent) {
+          current.clear();
+          continue;
+        }
+      }
+      CPrjFilePath fp(path, "", 0, nullptr);
+      ListPos lp = project->AddMember(fp, kKindFolder, 1, 0, parent);
+      if (!lp) continue;
+      current += name + "\\";
+      parent = static_cast<CPrjFolder*>(CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp)));
+      continue;
+    }
+    CPrjFilePath fp(path, dir_text, 1, project);
+    ListPos lp = project->AddMember(fp, kind, 0, 0, parent);
+    if (!lp) continue;
+    CPrjFileItem* m = CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp));
+    if (outname_kind(kind))
+      if (auto* member = dynamic_cast<CPrjMember*>(m)) {
+        std::string out_name;
+        if (ReadRequiredEntry(kMember, fmt("F%d-", n) + "OutName", out_name, file, 0))
+          member->SetOutputName(out_name);
+      }
+  }
+  return 1;
+}
+
+int WriteConfigMemberSection(CPrjProject* project, CPrjConfig* c) {
+  if (!project || !c) return 0;
+  const std::string section = std::string(kMember) + "-" + c->GetConfigName(0);
+  if (!add(section, "F0", fmt("%d", c->GetConfigMemberCount() + 1))) return 0;
+  if (!add(section, "F1", "0 m 1 " + c->GetReferencedFileDir(0) + c->GetReferencedFileName())) return 0;
+  const int index = c->GetConfigIndex();
+  int n = 1;
+  for (ListPos p = c->GetFirstConfigMemberPosition(); p;) {
+    CPrjMember* m = CPrjConfig::GetNextConfigMember(p);
+    if (!m) continue;
+    ++n;
+    char head[48];
+    std::snprintf(head, sizeof head, "%d %s %d ", m->GetDependencyCount(index),
+                  GetMemberKindLetter(m->GetFileKind()).c_str(), m->IsLinkedIn(index));
+    if (!add(section, fmt("F%d", n), head + m->GetItemPathText())) return 0;
+    int k = 0;
+    for (ListPos d = m->GetFirstDependencyPosition(index); d;)
+      if (CPrjConfigItem* dep = m->GetNextDependency(index, d))
+        if (!add(section, fmt("F%d-%d", n, ++k), "- " + dep->GetItemRelativePath(0))) return 0;
+  }
+  return 1;
+}
+
+int ReadConfigMemberSection(CPrjProject* project, const std::string& file, CPrjConfig* c) {
+  if (!project || !c) return 0;
+  const std::string section = std::string(kMember) + "-" + c->GetConfigName(1);
+  const int count = static_cast<int>(pf().ProfileGetInt(section, "F0", 0));
+  std::string line, path;
+  int number, kind, linked;
+  if (!ReadRequiredEntry(section, "F1", line, file, 1)) return 0;
+  if (!ParseConfigMemberLine(line, number, kind, linked, path)) return 0;
+  c->SetTargetFileName(name_ext(path));
+  const std::string dir = kzopt::SplitPathParts(path, kzopt::kPartDrive | kzopt::kPartDir);
+  const std::string dir_text = project->GetProjectDirText();
+  CPrjPath resolved(dir, dir_text, 0, nullptr);
+  const std::string full = resolved.GetFullPath();
+  switch (kzopt::CheckDirectoryPath(full)) {
+    case 0: {
+      const int a = ManMessageBox(msg::kTargetDirMissing, "", full, 0, kMbYesNoCancel);
+      if (a == kIdCancel) return 0;
+      if (a == kIdYes) {
+        if (!kzopt::CreateDirectoryPath(full)) return 0;
+      } else {
+        ManMessageBox(msg::kSetDirectoriesAgain, "", "", 0, 0);
+      }
+      break;
+    }
+    case -1:
+      ManMessageBox(msg::kDirPathInvalid, "", full, 0, 0);
+      ManMessageBox(msg::kSetDirectoriesAgain, "", "", 0, 0);
+      break;
+    default: break;
+  }
+  c->SetTargetDir(dir);
+  const int index = c->GetConfigIndex();
+  ListPos previous = nullptr;
+  for (int n = 2; n <= count; ++n) {
+    int deps;
+    if (!ReadRequiredEntry(section, fmt("F%d", n), line, file, 1)) return 0;
+    if (!ParseConfigMemberLine(line, deps, kind, linked, path)) return 0;
+    CPrjFilePath fp(path, dir_text, 1, project);
+    auto* m = dynamic_cast<CPrjMember*>(
+        project->FindMember(fp.GetFullFilePath(), nullptr, -1, 1, nullptr, GetFileKindByPath(path)));
+    if (!m || !buildable(m->GetFileKind())) continue;
+    m->SetLinkedIn(index, linked);
+    previous = previous ? c->InsertConfigMemberAfter(previous, m) : c->MoveConfigMemberToHead(m);
+    if (!outname_kind(m->GetFileKind())) continue;
+    std::vector<std::string> names;
+    for (int k = 1; k <= deps; ++k) {
+      std::string dline, dpath;
+      int dkind;
+      if (!ReadRequiredEntry(section, fmt("F%d-%d", n, k), dline, file, 1)) return 0;
+      if (!ParseDependencyLine(dline, dkind, dpath)) return 0;
+      if (dkind == kKindDependency) names.push_back(dpath);
+    }
+    if (!names.empty()) c->UpdateMemberDependencies(m, names, 0);
+  }
+  return 1;
+}
+
+// [Version].
+
+void GetDLLVersion(int& a, int& b, int& c, int& d) {
+  a = b = c = d = 0;
+  if (&kz_version_block == nullptr) return;
+  std::sscanf(kz_version_block.file_version_text, "%d, %d, %d, %d", &a, &b, &c, &d);
+}
+
+int ReadVersionSection(CPrjProject* project, const std::string& file) {
+  std::string v;
+  if (!ReadRequiredEntry(kVersion, "DLLVer", v, file, 0)) return -1;
+  const int n = static_cast<int>(pf().ProfileGetInt(kVersion, "PRJVer", 0));
+  if (n != 0) {
+    project->customizeBuild = 1;
+    project->autoInRomRam = 1;
+    return n;
+  }
+  if (ReadRequiredEntry(kVersion, "CustomizeBuild", v, file, 0)) project->customizeBuild = 1;
+  project->autoInRomRam = ReadRequiredEntry(kVersion, "AutoINROMRAM", v, file, 0) ? 1 : 0;
+  return 0;
+}
+
+int WriteVersionSection(CPrjProject*, const std::string&, const std::string& version, int layout) {
+  std::string text = version;
+  if (text.empty()) {
+    int a, b, c, d;
+    GetDLLVersion(a, b, c, d);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%02d.%d", a, b, c, d);
+    text = buf;
+  }
+  if (!add(kVersion, "DLLVer", text)) return 0;
+  return layout ? add(kVersion, "PRJVer", "1") : add(kVersion, "CustomizeBuild", "1");
+}
+
+// Customize Build sections.
+
+void SetManagerStepLists(const ToolStepList* lists) { g_manager_lists = lists; }
+
+int CopyCustomizeBuildFromSettings(CPrjProject* project) {
+  if (!project) return 0;
+  // Without manager settings there is nothing to copy: the lists stay empty.
+  if (!g_manager_lists) return 1;
+  for (int i = 0; i < kStepListCount; ++i) {
+    ToolStepList* l = project->GetToolStepList(i);
+    if (!l) return 0;
+    for (const auto& s : g_manager_lists[i]) {
+      auto t = std::make_unique<CManTool>();
+      t->CopyFrom(*s);
+      l->push_back(std::move(t));
+    }
+  }
+  return 1;
+}
+
+int ReadToolListSection(CPrjProject* project, const std::string& file, const std::string& section,
+                        ToolStepList* list) {
+  if (!list) return 0;
+  const int count = static_cast<int>(pf().ProfileGetInt(section, "Count", 0));
+  auto text = [&](int i, const char* key) {
+    std::string v;
+    ReadRequiredEntry(section, fmt("T%d-", i) + key, v, file, 0);
+    return v;
+  };
+  auto number = [&](int i, const char* key) {
+    return static_cast<int>(pf().ProfileGetInt(section, fmt("T%d-", i) + key, 0));
+  };
+  for (int i = 0; i < count; ++i) {
+    auto s = std::make_unique<CPrjToolStep>(project);
+    s->SetToolTitle(text(i, "Title"));
+    s->SetToolExeName(text(i, "ExeName"));
+    s->SetToolOption(text(i, "Option"));
+    s->SetToolDirectory(text(i, "Directory"));
+    s->SetToolDisable(number(i, "Disable"));
+    s->SetToolAddOptDialog(number(i, "AddOptDialog"));
+    s->SetToolAddOption(text(i, "AddOption"));
+    s->SetToolUseOutput(number(i, "UseOutput"));
+    const int lines = number(i, "FileDataCount");
+    std::string data;
+    for (int j = 0; j < lines; ++j) {
+      std::string v;
+      ReadRequiredEntry(section, fmt("T%d-FileData-%d", i, j), v, file, 0);
+      data += v + "\r\n";
+    }
+    s->SetToolFileData(data);
+    list->push_back(std::move(s));
+  }
+  return 1;
+}
+
+int WriteToolListSection(const std::string&, const std::string& section, const ToolStepList* list) {
+  if (!list) return add(section, "Count", "");
+  if (!add(section, "Count", fmt("%d", static_cast<int>(list->size())))) return 0;
+  int i = 0;
+  for (const auto& s : *list) {
+    const std::string t = fmt("T%d-", i);
+    if (!add(section, t + "Title", s->GetToolTitle()) || !add(section, t + "ExeName", s->GetToolExeName()) ||
+        !add(section, t + "Option", s->GetToolOption()) || !add(section, t + "Directory", s->GetToolDirectory()) ||
+        !add(section, t + "Disable", fmt("%d", s->GetToolDisable())) ||
+        !add(section, t + "AddOptDialog", fmt("%d", s->GetToolAddOptDialog())) ||
+        !add(section, t + "AddOption", s->GetToolAddOption()) ||
+        !add(section, t + "UseOutput", fmt("%d", s->GetToolUseOutput())))
+      return 0;
+    std::string rest = s->GetToolFileData();
+    int j = 0;
+    for (size_t e; (e = rest.find("\r\n")) != std::string::npos; ++j) {
+      if (!add(section, fmt("T%d-FileData-%d", i, j), rest.substr(0, e))) return 0;
+      rest.erase(0, e + 2);
+    }
+    if (!rest.empty() && !add(section, fmt("T%d-FileData-%d", i, j++), rest)) return 0;
+    if (!add(section, t + "FileDataCount", fmt("%d", j))) return 0;
+    ++i;
+  }
+  return 1;
+}
+
+int ReadCustomizeBuildSections(CPrjProject* project, const std::string& file) {
+  if (!project) return 0;
+  if (!project->customizeBuild) {
+    if (CopyCustomizeBuildFromSettings(project)) return 1;
+    ManMessageBox(msg::kOutOfMemory, "", "", 0, 0);
+    return 0;
+  }
+  for (int i = 0; i < kStepListCount; ++i)
+    if (!ReadToolListSection(project, file, StepListName(i), project->GetToolStepList(i))) {
+      ManMessageBox(msg::kOutOfMemory, "", "", 0, 0);
+      return 0;
+    }
+  return 1;
+}
+
+int WriteCustomizeBuildSections(CPrjProject* project, const std::string& file) {
+  if (!project) return 0;
+  for (int i = 0; i < kStepListCount; ++i)
+    if (!WriteToolListSection(file, StepListName(i), project->GetToolStepList(i))) return 0;
+  return 1;
+}
+
+// Directory sections.
+
+int WriteDirInfoSection(CPrjProject* project, CPrjConfig* c, int suffixed) {
+  if (!project || !c) return 0;
+  const std::string section = suffixed ? "DirInfo-" + c->GetConfigName(0) : std::string("DirInfo");
+  if (!(suffixed ? add(section, "CONFIG", c->GetConfigDirPath(0)) : add(section, "PRJ", project->GetProjectDirText())))
+    return 0;
+  return add(section, "OBJ", c->GetObjDirPath(0)) && add(section, "LST", c->GetLstDirPath(0)) &&
+                 add(section, "OPT", c->GetOptDirPath(0))
+             ? 1
+             : 0;
+}
+
+namespace {
+
+enum DirKey { kConfigKey, kObjKey, kLstKey, kOptKey };
+
+int read_dir(CPrjProject* project, const std::string& file, CPrjConfig* c, int suffixed, DirKey key) {
+  if (!project || !c) return 0;
+  static const char* const kKeys[] = {"CONFIG", "OBJ", "LST", "OPT"};
+  static const char* const kSubs[] = {"", "OBJ\\", "LST\\", "OPT\\"};
+  const std::string n = c->GetConfigName(1);
+  const std::string section = suffixed ? "DirInfo-" + n : std::string("DirInfo");
+  std::string value;
+  if (!ReadRequiredEntry(section, kKeys[key], value, file, 0))
+    value = (n.empty() ? std::string() : n + "\\") + kSubs[key];
+  CPrjPath resolved(value, project->GetProjectDirText(), 0, nullptr);
+  const std::string full = resolved.GetFullPath();
+  const bool asks = key == kObjKey || key == kLstKey;
+  switch (kzopt::CheckDirectoryPath(full)) {
+    case 0:
+      if (!asks) {
+        if (!kzopt::CreateDirectoryPath(full)) return 0;
+        break;
+      }
+      switch (ManMessageBox(key == kObjKey ? msg::kObjDirMissing : msg::kLstDirMissing, "", full, 0,
+                            kMbYesNoCancel)) {
+        case kIdCancel: return 0;
+        case kIdYes:
+          if (!kzopt::CreateDirectoryPath(full)) return 0;
+          break;
+        default: ManMessageBox(msg::kSetDirectoriesAgain, "", "", 0, 0); break;
+      }
+      break;
+    case -1:
+      ManMessageBox(msg::kDirPathInvalid, "", full, 0, 0);
+      if (!asks) return 0;
+      ManMessageBox(msg::kSetDirectoriesAgain, "", "", 0, 0);
+      break;
+    default: break;
+  }
+  switch (key) {
+    case kConfigKey: c->SetConfigDirPath(value); return 1;
+    case kObjKey: c->SetObjDirPath(value); return 1;
+    case kLstKey: c->SetLstDirPath(value); return 1;
+    default: return c->SetOptDirPath(value);
+  }
+}
+
+}  // namespace
+
+int ReadConfigDirEntry(CPrjProject* p, const std::string& f, CPrjConfig* c) { return read_dir(p, f, c, 1, kConfigKey); }
+int ReadOptDirEntry(CPrjProject* p, const std::string& f, CPrjConfig* c, int s) { return read_dir(p, f, c, s, kOptKey); }
+int ReadObjDirEntry(CPrjProject* p, const std::string& f, CPrjConfig* c, int s) { return read_dir(p, f, c, s, kObjKey); }
+int ReadLstDirEntry(CPrjProject* p, const std::string& f, CPrjConfig* c, int s) { return read_dir(p, f, c, s, kLstKey); }
+
+// The sections together.
+
+int WriteProjectSections(CPrjProject* project, const std::string& path) {
+  if (!project) return 0;
+  CProfileFunc& p = pf();
+  p.ProfileOpen(path);
+  p.ProfileDeleteSection(kVersion);
+  p.ProfileDeleteSections("MEMBER");
+  p.ProfileDeleteSections("DirInfo-");
+  for (int i = 0; i < kStepListCount; ++i) p.ProfileDeleteSection(StepListName(i));
+  int ok = WriteVersionSection(project, path, "", 1) && WriteMemberSection(project);
+  for (ListPos c = project->GetFirstConfigPosition(); c && ok;)
+    if (CPrjConfig* config = CPrjProject::GetNextConfig(c))
+      ok = WriteDirInfoSection(project, config, 1) && WriteConfigMemberSection(project, config);
+  ok = ok && WriteCustomizeBuildSections(project, path) && p.ProfileSave(path);
+  p.ProfileClose();
+  if (ok) project->ClearProjectModified();
+  return ok ? 1 : 0;
+}
+
+int ReadProjectSections(CPrjProject& project, const std::string& path, int& version) {
+  version = -1;
+  CProfileFunc& p = pf();
+  p.ProfileOpen(path);
+  const std::string win = kzsys::from_native(path);
+  project.InitProject(nullptr, win);
+  project.SetProjectDirText(kzopt::SplitPathParts(win, kzopt::kPartDrive | kzopt::kPartDir));
+  for (const char* name : {"Dependencies", "Debug"}) {
+    CPrjFilePath fp(name, "", 0, nullptr);
+    project.AddMember(fp, kKindFolder, 0, 0, nullptr);
+  }
+  auto done = [&](int r) {
+    p.ProfileClose();
+    project.ClearProjectModified();
+    return r;
+  };
+  std::vector<std::string> names;
+  if (CPrjFile* f = p.current())
+    for (int i = 0; i < f->count(); ++i) {
+      const std::string& s = f->at(i).GetName();
+      if (s.size() > 8 && kzopt::EqualNoCase(s.substr(0, 8), "DirInfo-")) names.push_back(s.substr(8));
+    }
+  version = ReadVersionSection(&project, win);
+  for (const auto& n : names) {
+    if (!project.AddConfig(n, nullptr)) return done(0);
+    CPrjConfig* c = project.FindConfigByName(n);
+    if (!project.GetActiveConfig()) project.SetActiveConfig(c);
+    if (!ReadConfigDirEntry(&project, win, c) || !ReadOptDirEntry(&project, win, c, 1) ||
+        !ReadObjDirEntry(&project, win, c, 1) || !ReadLstDirEntry(&project, win, c, 1))
+      return done(0);
+  }
+  if (!ReadMemberSection(&project, win)) return done(0);
+  for (ListPos c = project.GetFirstConfigPosition(); c;)
+    if (CPrjConfig* config = CPrjProject::GetNextConfig(c))
+      if (!ReadConfigMemberSection(&project, win, config)) return done(0);
+  return done(ReadCustomizeBuildSections(&project, win));
+}
+
+}  // namespace kzprj
