@@ -1,10 +1,14 @@
 // Operations over a project as a whole: adding a directory of files as
 // members, and linking a configuration to a sub-project's configuration.
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "kzopt/paths.h"
 #include "kzprj/message.h"
 #include "kzprj/project.h"
+#include "kzsys/drives.h"
+#include "kzsys/files.h"
 
 namespace kzprj {
 namespace {
@@ -12,7 +16,12 @@ namespace {
 constexpr size_t kMaxFilesPerLevel = 1000;
 constexpr size_t kMaxSearchPath = 260;
 
-bool is_dir(const std::string& path) { return kzopt::CheckDirectoryPath(path) == 1; }
+bool is_dir(const std::string& path) {
+  std::string native;
+  struct stat st;
+  return kzsys::to_native(path, native) == kzsys::NativeStatus::ok &&
+         ::stat(kzsys::match_name_case(native).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 // Finishing an add: option files follow (flag 2), the other modules hear
 // of it (flag 4); either takes bit 2 out of the result.

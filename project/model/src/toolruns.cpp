@@ -82,12 +82,20 @@ int CPrjConfigOptions::PrepareDependencyRun(CPrjFileItem* member, int tool, std:
     ManMessageBox(msg::kOutOfMemory, "", "", 0, 0);
     return 0;
   }
-  const std::string dep_file = member->GetMemberAnalysisFile(self, 4);
+  // The analysis files are named under the stored option directory, which
+  // is resolved against the project directory.
+  const std::string base = GetProject() ? GetProject()->GetProjectDirText() : "";
+  auto analysis_file = [&](int selector) {
+    std::string name = member->GetMemberAnalysisFile(self, selector), full;
+    if (!name.empty() && kzopt::ResolveFullPath(name, full, base)) name = full;
+    return name;
+  };
+  const std::string dep_file = analysis_file(4);
   if (dep_file.empty()) return 0;
   const std::string text = ExpandModelListMacros(o->GetDependencyOptionText(), self, member);
   kzopt::DeleteFileReported(dep_file, 0);
   if (write_retrying(o.get(), dep_file, text) != 1) return 0;
-  const std::string out_file = member->GetMemberAnalysisFile(self, 2);
+  const std::string out_file = analysis_file(2);
   if (out_file.empty()) return 0;
   std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 1), '\0');
   int result = o->GetDependencyCommandLine(member->GetItemFullPath(), dep_file, out_file, GetCsvFile(1),
@@ -358,10 +366,11 @@ int CPrjConfigOptions::SetRegisterBank(int index, int used) {
   return 1;
 }
 
-int CPrjConfigOptions::FreeRegisterBank(int count, int notify) {
+int CPrjConfigOptions::FreeRegisterBank(int count, int notify, std::string* banks) {
   if (!g_pending_banks) return 0;
   std::unique_ptr<kzopt::CTolOptLnk> o = std::move(g_pending_banks);
   o->EndRegisterBanks(count);
+  if (banks) *banks = o->GetRegisterBanks();
   ApplyToolOption(o.get(), nullptr, 2);
   if (notify)
     if (ProjectContext* p = GetProject()) p->NotifyManagerInfo(3, static_cast<CPrjConfig*>(this));

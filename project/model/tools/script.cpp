@@ -433,10 +433,9 @@ class Runner {
       r = CPrjConfig::SetRegisterBank(number(w[2]), number(w[3]));
     } else if (op == "bank-free") {
       args(1);
-      r = c->FreeRegisterBank(number(w[2]), 1);
-      std::unique_ptr<kzopt::CTolOpt> o = c->PrepareToolOption(2, nullptr, 1);
-      auto* lnk = dynamic_cast<kzopt::CTolOptLnk*>(o.get());
-      say("banks " + shown(lnk ? lnk->GetRegisterBanks() : std::string()));
+      std::string banks;
+      r = c->FreeRegisterBank(number(w[2]), 1, &banks);
+      say("banks " + shown(banks));
     } else {
       throw Failure{"unknown edit " + op};
     }

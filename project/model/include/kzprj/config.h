@@ -251,7 +251,8 @@ class CPrjConfigOptions : public CPrjConfigSettings {
   // The register-bank sequence over one pending linker object.
   int NewRegisterBank(int count);
   static int SetRegisterBank(int index, int used);
-  int FreeRegisterBank(int count, int notify);
+  // banks (when given) receives the committed register bank text.
+  int FreeRegisterBank(int count, int notify, std::string* banks = nullptr);
   int RemoveLinkerFileEntries(kzopt::CTolOptLnk* object, const std::string& name, int mode);
   int RenameLinkerFileEntries(kzopt::CTolOptLnk* object, const std::string& old_name, const std::string& new_name);
 
