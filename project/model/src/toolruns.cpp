@@ -44,6 +44,9 @@ int CPrjConfigOptions::PrepareToolRun(CPrjFileItem* member, int tool, std::strin
   CPrjFileItem* subject = tool == 0 || tool == 1 ? member : tool >= 2 && tool <= 4 ? targetItem.get() : nullptr;
   if (!subject) return 0;
   const std::string path = subject->GetItemFullPath();
+  // Only the compiler and the assembler have member sets; the other tools
+  // take their common set whatever member is given.
+  if (tool >= 2) member = nullptr;
   Obj o = PrepareToolOption(tool, member, 1);
   if (!o) {
     ManMessageBox(msg::kOutOfMemory, "", "", 0, 0);
