@@ -3,6 +3,9 @@
 // saved from it.
 //   prjmodel_bench make FILE [MEMBERS [CONFIGS]]   writes the profile
 //   prjmodel_bench run FILE OUT                    load, save, compare
+//   prjmodel_bench sections DIR [MEMBERS [CONFIGS [DEPS]]]
+//                                  a project built in the model, written
+//                                  through its sections and .dat, read back
 // Load: the profile read, every key looked up in file order, the members
 // made, each configuration's member list, linked flags and dependency items
 // built. Save: the sections rebuilt from the model and written.
@@ -16,8 +19,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kzopt/paths.h"
 #include "kzprj/config.h"
+#include "kzprj/datfile.h"
+#include "kzprj/message.h"
 #include "kzprj/profile.h"
+#include "kzprj/project.h"
+#include "kzprj/sections.h"
+#include "kzsys/drives.h"
 #include "kzsys/files.h"
 #include "stand_in.h"
 
@@ -190,9 +199,74 @@ int run(const char* in, const char* out) {
   return same ? 0 : 1;
 }
 
+// Boxes answer their first button without showing anything.
+class QuietUi : public MessageUi {
+ public:
+  int show(const std::string&, int style, int) override {
+    return (style & 0xF) == kMbYesNo || (style & 0xF) == kMbYesNoCancel ? kIdYes : kIdOk;
+  }
+  void output(const std::string&) override {}
+};
+
+int sections(const std::string& dir, int members, int configs, int deps) {
+  QuietUi ui;
+  SetMessageUi(&ui);
+  std::string win = kzsys::from_native(dir);
+  kzopt::AppendBackslash(win);
+  auto t0 = std::chrono::steady_clock::now();
+  CPrjProject project;
+  project.InitProject(nullptr, win + "p.prj");
+  SetActiveProject(&project);
+  if (!project.CreateNewProject(0, win, "p.prj", "p.abs", "NOCHIP", win + "none.csv", 0, 1)) return 1;
+  for (int c = 1; c < configs; ++c)
+    if (!project.AddConfig("Cfg" + std::to_string(c + 1), project.GetActiveConfig())) return 1;
+  for (int i = 1; i <= members; ++i) {
+    CPrjFilePath path("src\\m" + std::to_string(i) + ".c", win, 1, &project);
+    if (!project.AddMember(path, kKindC, 0, 0, project.FindFolder("Source Files"))) return 1;
+  }
+  for (ListPos cp = project.GetFirstConfigPosition(); cp;) {
+    CPrjConfig* c = CPrjProject::GetNextConfig(cp);
+    int i = 0;
+    for (ListPos p = c->GetFirstConfigMemberPosition(); p;) {
+      CPrjMember* m = CPrjConfig::GetNextConfigMember(p);
+      std::vector<std::string> names;
+      for (int k = 0; k < deps; ++k) names.push_back("inc\\h" + std::to_string((i + k) % 200) + ".h");
+      ++i;
+      c->UpdateMemberDependencies(m, names, 0);
+    }
+  }
+  const double build = ms_since(t0);
+  const std::string prj = dir + "/p.prj";
+  double write = 1e18, read = 1e18;
+  int version = 0;
+  for (int round = 0; round < 3; ++round) {
+    t0 = std::chrono::steady_clock::now();
+    if (!WriteProjectSections(&project, prj) || !WriteOptionDataFile(&project, win + "p.dat", 1)) return 1;
+    write = std::min(write, ms_since(t0));
+    t0 = std::chrono::steady_clock::now();
+    CPrjProject back;
+    if (!ReadProjectSections(back, prj, version)) return 1;
+    back.SetDataFilePath(win + "p.dat");
+    if (!ReadOptionDataFile(&back, 1)) return 1;
+    read = std::min(read, ms_since(t0));
+    if (round == 0 && back.GetMemberCount(13) != project.GetMemberCount(13)) return 1;
+  }
+  struct rusage ru;
+  ::getrusage(RUSAGE_SELF, &ru);
+  std::printf("model: %d members, %d configurations, %d dependencies each\n", members, configs, deps);
+  std::printf("build %.1f ms\nwrite %.1f ms (sections and .dat)\nread  %.1f ms (sections and .dat)\npeak  %.1f MB\n",
+              build, write, read, static_cast<double>(ru.ru_maxrss) / 1024.0);
+  SetActiveProject(nullptr);
+  SetMessageUi(nullptr);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "sections")
+    return sections(argv[2], argc > 3 ? std::atoi(argv[3]) : 5000, argc > 4 ? std::atoi(argv[4]) : 3,
+                    argc > 5 ? std::atoi(argv[5]) : 20);
   if (argc >= 3 && std::string(argv[1]) == "make")
     return make(argv[2], argc > 3 ? std::atoi(argv[3]) : 10000, argc > 4 ? std::atoi(argv[4]) : 8);
   if (argc == 4 && std::string(argv[1]) == "run") return run(argv[2], argv[3]);
