@@ -7,6 +7,7 @@
 
 #include "kzopt/paths.h"
 #include "kzprj/message.h"
+#include "kzprj/sections.h"
 
 namespace kzprj {
 namespace {
@@ -206,6 +207,14 @@ KernivaConfigurator* SetKernivaConfigurator(KernivaConfigurator* k) {
   return old;
 }
 
+int IsKernivaConfiguratorReady() {
+  static const int ready = [] {
+    std::string name;
+    return GetKernivaConfigurator()->GetConfigFile(name) ? 1 : 0;
+  }();
+  return ready;
+}
+
 int IsIdentifierText(const std::string& t) {
   if (t.empty()) return 0;
   for (size_t i = 0; i < t.size(); ++i) {
@@ -318,6 +327,7 @@ int CPrjProject::CreateNewProject(int configurator_flag, const std::string& dir,
   SetProjectFileName(file);
   SetProjectDirText(dir);
   SetProjectType(type);
+  if (!CopyCustomizeBuildFromSettings(this)) ManMessageBox(msg::kOutOfMemory, "", "", 0, 0);
   if (!AddConfig("Debug", nullptr)) return 0;
   CPrjConfig* debug = FindConfigByName("Debug");
   if (!debug) return 0;
@@ -538,6 +548,49 @@ int CPrjProject::RemoveMember(CPrjFileItem* m) {
   if (m == dependenciesFolder) dependenciesFolder = nullptr;
   if (m == debugFolder) debugFolder = nullptr;
   delete m;
+  return 1;
+}
+
+int CPrjProject::SetMemberDirectory(CPrjFileItem* m, CPrjPath& dir, int check) {
+  if (!memberTable) {
+    ManMessageBox(msg::kOutOfMemory, "", "", 0, 0);
+    return 0;
+  }
+  if (!m) return 0;
+  if (kzopt::EqualNoCase(dir.GetPathText(), m->GetPathText())) return -1;
+  const std::string new_full = dir.GetFullPath() + m->GetItemFileName();
+  if (check && !kzopt::CheckFileExists(new_full, 1)) return 0;
+  if (kzopt::EqualNoCase(dir.GetFullPath(), m->GetFullPath())) {
+    m->SetItemDirText(dir.GetPathText());
+    SetProjectModified();
+    return -1;
+  }
+  if (m->GetParentObject() != this) return 0;
+  if (CPrjFileItem* other = FindMember(new_full, nullptr, HashMemberName(m->GetItemFileName()), 1, nullptr, -1);
+      other && other != m) {
+    ManMessageBox(msg::kMemberRegistered, "", new_full, 0, 0);
+    return 0;
+  }
+  m->SetItemDirText(dir.GetPathText());
+  SetProjectModified();
+  return 1;
+}
+
+int CPrjProject::RenameMember(CPrjFileItem* m, const std::string& name, int check) {
+  if (!m || name.empty()) return 0;
+  if (kzopt::EqualNoCase(name, m->GetItemFileName())) return -1;
+  const std::string new_full = m->GetFullPath() + name;
+  if (check && !kzopt::CheckFileExists(new_full, 1)) return 0;
+  const int index = HashMemberName(name);
+  if (CPrjFileItem* other = FindMember(new_full, nullptr, index, 1, nullptr, -1); other && other != m) {
+    ManMessageBox(msg::kMemberRegistered, "", new_full, 0, 0);
+    return 0;
+  }
+  if (m->GetHashPos())
+    memberBuckets.Remove(HashMemberName(m->GetItemFileName()), static_cast<Bucket::Pos>(m->GetHashPos()));
+  m->SetItemFileName(name);
+  m->SetHashPos(memberBuckets.Insert(index, m));
+  SetProjectModified();
   return 1;
 }
 

@@ -120,6 +120,9 @@ class KernivaConfigurator {
 KernivaConfigurator* GetKernivaConfigurator();
 KernivaConfigurator* SetKernivaConfigurator(KernivaConfigurator* k);
 
+// Whether the KERNIVA configurator is present (asked once).
+int IsKernivaConfiguratorReady();
+
 // 1 when the text is not empty and every character is a letter or digit
 // (a double-byte character counts as one) or "_".
 int IsIdentifierText(const std::string& text);
@@ -185,6 +188,9 @@ class CPrjProject : public ProjectContext {
                            int kind);
   CPrjFileItem* FindMemberByPath(const std::string& full_path);
   int RemoveMember(CPrjFileItem* member);
+  // 1 moved or renamed, -1 nothing needed changing, 0 refused.
+  int SetMemberDirectory(CPrjFileItem* member, CPrjPath& directory, int check);
+  int RenameMember(CPrjFileItem* member, const std::string& name, int check);
   int GetMemberCount(int kind) const;
   ListPos GetMemberListOfKind(int kind) const;
   CPrjFileItem* GetNextMemberOfKind(ListPos& pos, int kind) const;

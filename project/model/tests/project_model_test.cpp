@@ -1,0 +1,123 @@
+// CPrjProject driven directly: type, configurations, walks over the member
+// table, renames and moves, step entries, identifier texts, linker list
+// entries.
+#include <gtest/gtest.h>
+
+#include "kzopt/lnk.h"
+#include "kzprj/project.h"
+#include "test_util.h"
+
+namespace kzprj {
+namespace {
+
+class ProjectModel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    project.InitProject(nullptr, dir.win() + "p.prj");
+    SetActiveProject(&project);
+    ASSERT_EQ(project.CreateNewProject(0, dir.win(), "p.prj", "p.abs", "NOCHIP", dir.win() + "none.csv", 0, 1), 1);
+  }
+  void TearDown() override { SetActiveProject(nullptr); }
+  CPrjFileItem* add(const std::string& path, int kind = -1) {
+    CPrjFilePath p(path, project.GetProjectDirText(), 1, &project);
+    ListPos lp = project.AddMember(p, kind < 0 ? GetFileKindByPath(path) : kind, 0, 0, nullptr);
+    return CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp));
+  }
+  test::RecordingUi ui;
+  test::ScopedModelHost host;
+  test::TempDir dir;
+  CPrjProject project;
+};
+
+TEST_F(ProjectModel, TypeAndConfigurations) {
+  EXPECT_EQ(project.SetProjectType(7), 0);
+  EXPECT_EQ(project.GetProjectType(), 1);
+  CPrjConfig* debug = project.FindConfigByName("Debug");
+  ASSERT_NE(debug, nullptr);
+  EXPECT_EQ(project.AddConfig("DEBUG", debug), nullptr);
+  ASSERT_NE(project.AddConfig("Release", debug), nullptr);
+  CPrjConfig* release = project.FindConfigByName("release");
+  ASSERT_NE(release, nullptr);
+  EXPECT_EQ(release->GetConfigIndex(), 1);
+  EXPECT_EQ(project.GetActiveConfig(), debug);
+  EXPECT_EQ(project.RemoveConfig(debug), 1);
+  EXPECT_EQ(project.GetActiveConfig(), release);
+  EXPECT_EQ(release->GetConfigIndex(), 0);
+  EXPECT_EQ(project.RemoveConfig(release), 1);
+  EXPECT_EQ(project.GetActiveConfig(), nullptr);
+  EXPECT_EQ(project.GetConfigCount(), 0);
+}
+
+TEST_F(ProjectModel, WalksOverTheMemberTable) {
+  for (const char* p : {"a.c", "b.obj", "c.lib", "d.rel", "e.h", "f.h", "g.asm", "h.txt"}) ASSERT_NE(add(p), nullptr) << p;
+  std::vector<std::string> linked;
+  ListPos pos = project.GetMemberListOfKind(18);
+  while (CPrjFileItem* m = project.GetNextMemberOfKind(pos, 18)) linked.push_back(m->GetItemFileName());
+  std::sort(linked.begin(), linked.end());
+  EXPECT_EQ(linked, (std::vector<std::string>{"a.c", "b.obj", "c.lib", "d.rel", "g.asm"}));
+  std::vector<std::string> headers;
+  pos = project.GetMemberListOfKind(kKindHeader);
+  while (CPrjFileItem* m = project.GetNextMemberOfKind(pos, kKindHeader)) headers.push_back(m->GetItemFileName());
+  EXPECT_EQ(headers, (std::vector<std::string>{"e.h", "f.h"}));
+  EXPECT_EQ(pos, nullptr);
+}
+
+TEST_F(ProjectModel, RenameAndMoveMembers) {
+  CPrjFileItem* a = add("src\\a.c");
+  add("src\\b.c");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(project.RenameMember(a, "A.C", 0), -1);
+  EXPECT_EQ(project.RenameMember(a, "b.c", 0), 0);
+  EXPECT_EQ(ui.codes().back(), "E4240W");
+  EXPECT_EQ(project.RenameMember(a, "z.c", 0), 1);
+  EXPECT_EQ(project.FindMemberByPath(a->GetItemFullPath()), a);
+  CPrjPath same("SRC\\", project.GetProjectDirText(), 0, nullptr);
+  EXPECT_EQ(project.SetMemberDirectory(a, same, 0), -1);
+  CPrjPath other("lib\\", project.GetProjectDirText(), 0, nullptr);
+  EXPECT_EQ(project.SetMemberDirectory(a, other, 0), 1);
+  EXPECT_EQ(a->GetItemPathText(), "lib\\z.c");
+  EXPECT_EQ(project.RemoveMember(a), 1);
+  EXPECT_EQ(project.FindMemberByPath(dir.win() + "lib\\z.c"), nullptr);
+}
+
+TEST_F(ProjectModel, StepEntriesAndIdentifiers) {
+  CPrjToolStep s(&project);
+  project.ClearProjectModified();
+  s.SetToolTitle("  ");
+  s.SetToolExeName("  run.exe ");
+  s.SetToolDisable(5);
+  EXPECT_EQ(s.GetToolTitle(), "NoTitle");
+  EXPECT_EQ(s.GetToolExeName(), "run.exe");
+  EXPECT_EQ(s.GetToolDisable(), 1);
+  EXPECT_EQ(project.IsModified(), 1);
+  ToolStepList in;
+  in.push_back(std::make_unique<CManTool>(s));
+  EXPECT_EQ(project.CopyToolStepsIn(3, &in), 1);
+  ToolStepList out;
+  EXPECT_EQ(project.CopyToolStepsOut(3, &out), 1);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0]->GetToolExeName(), "run.exe");
+  EXPECT_EQ(project.GetToolStepList(12), nullptr);
+  struct Case {
+    const char* text;
+    int want;
+  };
+  for (const Case& c : {Case{"_", 1}, Case{"Debug_2", 1}, Case{"", 0}, Case{"a b", 0}, Case{"a-b", 0}})
+    EXPECT_EQ(IsIdentifierText(c.text), c.want) << c.text;
+}
+
+TEST_F(ProjectModel, LinkerListEntriesFollowTheMembers) {
+  CPrjConfig* c = project.GetActiveConfig();
+  kzopt::KzLnkOpt lnk;
+  lnk.alsf = {"x\\main.lst", "MAIN.als", "other.lst"};
+  lnk.alrf = {"main.lst"};
+  EXPECT_EQ(c->RemoveLinkerFileEntries(&lnk, "main", 2), 0);
+  EXPECT_EQ(c->RemoveLinkerFileEntries(&lnk, "main", 1), 1);
+  EXPECT_EQ(lnk.alsf, std::vector<std::string>{"other.lst"});
+  EXPECT_TRUE(lnk.alrf.empty());
+  EXPECT_EQ(c->RenameLinkerFileEntries(&lnk, "other", "new"), 1);
+  EXPECT_EQ(lnk.alsf, std::vector<std::string>{"new.lst"});
+}
+
+}  // namespace
+}  // namespace kzprj
