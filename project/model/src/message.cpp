@@ -28,6 +28,8 @@ const std::map<int, const char*> kTexts = {
     {msg::kMemberRegistered, "E4240W: 既に登録済みのﾒﾝﾊﾞです。\r"},
     {msg::kMemberNameRegistered, "E4241W: このﾌｧｲﾙ名は既に登録されています。\r"},
     {msg::kTooManyFiles, "E4243W: 選択したﾌｧｲﾙが多すぎます。"},
+    {msg::kConversionDone,
+     "I0205W: ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙの変換が終了しました。\rﾒｲｸを実行する前に依存関係の更新をおこなってください。"},
     {msg::kSetDirectoriesAgain, "I0209W: [ﾌﾟﾛｼﾞｪｸﾄ]-[ﾌﾟﾛｼﾞｪｸﾄ設定]でﾃﾞｨﾚｸﾄﾘを再設定してください。"},
 };
 

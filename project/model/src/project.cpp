@@ -4,10 +4,13 @@
 #include "kzprj/project.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "kzopt/paths.h"
 #include "kzprj/message.h"
 #include "kzprj/sections.h"
+#include "kzsys/drives.h"
+#include "kzsys/files.h"
 
 namespace kzprj {
 namespace {
@@ -374,9 +377,64 @@ int CPrjProject::CreateNewProject(int configurator_flag, const std::string& dir,
   return 1;
 }
 
+namespace {
+
+// Copies from to to (overwriting), then deletes from: 0 after message 8056
+// when the copy fails; a failed delete shows 8054 and counts as done.
+int move_file(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  const std::string a = kzsys::match_name_case(kzsys::to_native(from)), b = kzsys::to_native(to);
+  if (a.empty() || b.empty() || !std::filesystem::copy_file(a, b, std::filesystem::copy_options::overwrite_existing, ec)) {
+    ManMessageBox(msg::kFileCannotCopy, "", "\r" + from + "\r" + to, 0, 0);
+    return 0;
+  }
+  if (!std::filesystem::remove(a, ec)) ManMessageBox(msg::kFileCannotDelete, "", "", 0, 0);
+  return 1;
+}
+
+bool file_exists(const std::string& win) {
+  std::error_code ec;
+  const std::string n = kzsys::match_name_case(kzsys::to_native(win));
+  return !n.empty() && std::filesystem::is_regular_file(n, ec);
+}
+
+}  // namespace
+
 int CPrjProject::ConvertToMultiConfig() {
   if (configurationMode == 2) return 1;
-  if (projectType == 4 && !activeConfig) return 0;
+  if (projectType == 4) {
+    if (!activeConfig) return 0;
+    const std::string dir = GetProjectDirText();
+    for (ListPos p = GetMemberListOfKind(kKindKernelConfig); p;)
+      if (CPrjFileItem* m = GetNextMemberOfKind(p, kKindKernelConfig)) {
+        CPrjPath to("%(OBJPATH)\\", dir, 1, this);
+        SetMemberDirectory(m, to, 0);
+      }
+    std::string full_dir;
+    kzopt::ResolveFullPath(dir, full_dir, "");
+    kzopt::AppendBackslash(full_dir);
+    if (!kzopt::CreateDirectoryPath(full_dir + "Debug\\")) return 0;
+    activeConfig->SetConfigDirPath("Debug\\");
+    const std::string base = MemberBaseName(GetProjectFileName());
+    std::string name;
+    for (int i = 0; GetKernivaConfigurator()->GetGeneratedFile(i, base, name); ++i)
+      if (file_exists(full_dir + name) && !move_file(full_dir + name, full_dir + "Debug\\" + name)) return 0;
+    for (ListPos p = GetMemberListOfKind(kKindKernelSource); p;)
+      if (CPrjFileItem* m = GetNextMemberOfKind(p, kKindKernelSource)) {
+        const std::string old_full = m->GetItemFullPath();
+        CPrjPath to("%(CONFIGPATH)\\", dir, 1, this);
+        SetMemberDirectory(m, to, 0);
+        if (file_exists(old_full) && !move_file(old_full, m->GetItemFullPath())) return 0;
+      }
+    // The sources' include lists refer to the configuration folder where
+    // they referred to the project folder.
+    for (int tool : {0, 1}) {
+      activeConfig->MoveIncludeEntryBefore(nullptr, tool, "%(PRJPATH)", "%(CONFIGPATH)", 0);
+      activeConfig->WriteToolOptionFiles(1, tool, nullptr);
+    }
+    kzprj::NotifyManagerInfo(activeConfig, 3);
+    ManMessageBox(msg::kConversionDone, "", "", 0, 0);
+  }
   configurationMode = 2;
   SetProjectModified();
   return 1;
@@ -631,6 +689,43 @@ CPrjFileItem* CPrjProject::GetNextMemberOfKind(ListPos& pos, int kind) const {
   return nullptr;
 }
 
+CPrjFileItem* CPrjProject::GetNextNamedMember(ListPos& pos) const {
+  while (CPrjFileItem* m = GetNextMemberOfKind(pos, 13))
+    if (!m->GetItemFileName().empty()) return m;
+  return nullptr;
+}
+
+int CPrjProject::GetNextMemberPathOfKind(std::string& out, ListPos& pos, int kind) const {
+  out.clear();
+  CPrjFileItem* m = GetNextMemberOfKind(pos, kind);
+  if (!m) return 0;
+  out = m->GetItemFullPath();
+  return 1;
+}
+
+int CPrjProject::MakeNameConflictTable() {
+  nameConflictTable = std::make_unique<kzsys::StringHashTable<CPrjFileItem>>();
+  nameConflictTable->SetBucketCount(kBuckets);
+  return 1;
+}
+
+int CPrjProject::RegisterMemberName(CPrjFileItem* member) {
+  if (!nameConflictTable || !member) return 0;
+  const int index = HashMemberName(member->GetItemFileName());
+  Bucket* b;
+  if (nameConflictTable->GetBucket(index, b) == 1)
+    for (auto p = b->GetHeadPosition(); p; p = p->next) {
+      CPrjFileItem* e = p->value;
+      if (!e) continue;
+      if (kzopt::EqualNoCase(e->GetItemFileName(), member->GetItemFileName())) return 0;
+      if (object_kind(e->GetFileKind()) && object_kind(member->GetFileKind()) &&
+          kzopt::EqualNoCase(MemberBaseName(e->GetItemFileName()), MemberBaseName(member->GetItemFileName())))
+        return 0;
+    }
+  nameConflictTable->Insert(index, member);
+  return 1;
+}
+
 int CPrjProject::CheckNameConflict(CPrjFileItem* member, int index) {
   if (!member) return 0;
   if (index == 0) index = HashMemberName(member->GetItemFileName());
@@ -671,6 +766,21 @@ ListPos CPrjProject::AddConfig(const std::string& name, CPrjConfig* source) {
   auto pos = configurations->AddTail(added);
   added->SetListPosition(pos);
   added->SetConfigIndex(count - 1);
+  // The kernel source follows the configuration when its path depends on it.
+  if (source)
+    for (ListPos p = GetMemberListOfKind(kKindKernelSource); p;)
+      if (CPrjFileItem* m = GetNextMemberOfKind(p, kKindKernelSource)) {
+        std::string from, to, a, b;
+        ExpandModelMacros(m->GetItemPathText(), from, source);
+        ExpandModelMacros(m->GetItemPathText(), to, added);
+        kzopt::ResolveFullPath(from, a, GetProjectDirText());
+        kzopt::ResolveFullPath(to, b, GetProjectDirText());
+        std::error_code ec;
+        if (!kzopt::EqualNoCase(a, b) &&
+            !std::filesystem::copy_file(kzsys::match_name_case(kzsys::to_native(a)), kzsys::to_native(b),
+                                        std::filesystem::copy_options::overwrite_existing, ec))
+          ManMessageBox(msg::kFileCannotCopy, "", "\r" + a + "\r" + b, 0, 0);
+      }
   SetProjectModified();
   return pos;
 }
@@ -820,6 +930,24 @@ int CPrjProject::RemoveParentProject(ListPos pos) {
   }
   if (!parentProjects) return 0;
   parentProjects->RemoveAt(static_cast<ProjectList::Pos>(pos));
+  return 1;
+}
+
+int CPrjProject::CollectTopProjects(std::unique_ptr<ProjectList>& list) const {
+  if (!list) return 0;
+  const int before = list->GetCount();
+  if (parentProjects)
+    for (auto p = parentProjects->GetHeadPosition(); p; p = p->next) {
+      CPrjProject* parent = p->value;
+      if (!parent || parent == this) continue;
+      if (!parent->parentProjects || parent->parentProjects->IsEmpty()) {
+        if (!list->Find(parent)) list->AddTail(parent);
+      } else {
+        parent->CollectTopProjects(list);
+        if (!list) return 1;
+      }
+    }
+  if (!parentProjects || list->GetCount() == before) list.reset();
   return 1;
 }
 

@@ -119,5 +119,39 @@ TEST_F(ProjectModel, LinkerListEntriesFollowTheMembers) {
   EXPECT_EQ(lnk.alsf, std::vector<std::string>{"new.lst"});
 }
 
+TEST_F(ProjectModel, ClashTableConversionAndTopProjects) {
+  CPrjFileItem* a = add("a.c");
+  CPrjFileItem* a_asm = add("x\\a.asm");
+  CPrjFileItem* h = add("a.h");
+  EXPECT_EQ(project.RegisterMemberName(a), 0);
+  ASSERT_EQ(project.MakeNameConflictTable(), 1);
+  EXPECT_EQ(project.RegisterMemberName(a), 1);
+  EXPECT_EQ(project.RegisterMemberName(a_asm), 0);
+  EXPECT_EQ(project.RegisterMemberName(h), 1);
+  project.DropNameConflictTable();
+  EXPECT_EQ(project.CheckNameConflict(a, 0), 1);
+
+  project.SetConfigurationMode(1);
+  EXPECT_EQ(project.ConvertToMultiConfig(), 1);
+  EXPECT_EQ(project.GetConfigurationMode(), 2);
+
+  CPrjProject top, middle;
+  top.InitProject(nullptr, "top.prj");
+  middle.InitProject(nullptr, "middle.prj");
+  EXPECT_NE(middle.AddParentProject(&top), nullptr);
+  EXPECT_EQ(middle.AddParentProject(&top), nullptr);
+  EXPECT_NE(project.AddParentProject(&middle), nullptr);
+  auto list = std::make_unique<CPrjProject::ProjectList>();
+  EXPECT_EQ(project.CollectTopProjects(list), 1);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetCount(), 1);
+  EXPECT_EQ(list->GetHead(), &top);
+  EXPECT_EQ(project.FindParentProject("TOP.prj", nullptr, 1), &top);
+  EXPECT_EQ(project.FindParentProject("TOP.prj", nullptr, 0), nullptr);
+  auto none = std::make_unique<CPrjProject::ProjectList>();
+  EXPECT_EQ(top.CollectTopProjects(none), 1);
+  EXPECT_EQ(none, nullptr);
+}
+
 }  // namespace
 }  // namespace kzprj

@@ -28,6 +28,7 @@ enum : int {
   kMemberRegistered = 8104,
   kMemberNameRegistered = 8105,
   kTooManyFiles = 8107,
+  kConversionDone = 8314,
   kSetDirectoriesAgain = 8318,
   kAskDeleteSetupFile = 8333,
 };

@@ -195,6 +195,15 @@ class CPrjProject : public ProjectContext {
   ListPos GetMemberListOfKind(int kind) const;
   CPrjFileItem* GetNextMemberOfKind(ListPos& pos, int kind) const;
   int CheckNameConflict(CPrjFileItem* member, int index);
+  CPrjFileItem* GetNextNamedMember(ListPos& pos) const;
+  int GetNextMemberPathOfKind(std::string& out, ListPos& pos, int kind) const;
+
+  // The name clash table of the single-configuration member section.
+  int MakeNameConflictTable();
+  // 1 entered; 0 on a clash (the same file name, or object names) or
+  // without a table.
+  int RegisterMemberName(CPrjFileItem* member);
+  void DropNameConflictTable() { nameConflictTable.reset(); }
   static int HashMemberName(const std::string& path);
 
   // The folder tree (the model's own, in the window's order when listed).
@@ -235,6 +244,9 @@ class CPrjProject : public ProjectContext {
   CPrjProject* FindParentProject(const std::string& file_name, ListPos* pos, int deep) const;
   int RemoveParentProject(ListPos pos);
   int LinkSubProjects();
+  // Appends the outermost projects that use this one; list destroyed (set
+  // to none) when nothing was found. 0 without a list.
+  int CollectTopProjects(std::unique_ptr<ProjectList>& list) const;
 
   // The flags of the project file layer.
   int customizeBuild = 0, autoInRomRam = 0, currentLayout = 1;
