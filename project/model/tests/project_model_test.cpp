@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kzopt/lnk.h"
+#include "kzprj/datfile.h"
 #include "kzprj/project.h"
 #include "test_util.h"
 
@@ -151,6 +152,39 @@ TEST_F(ProjectModel, ClashTableConversionAndTopProjects) {
   auto none = std::make_unique<CPrjProject::ProjectList>();
   EXPECT_EQ(top.CollectTopProjects(none), 1);
   EXPECT_EQ(none, nullptr);
+}
+
+// The backup record lives while the data file is written, and stays when
+// the write fails; ReadToolOptionEntry reads one tool's entry.
+TEST_F(ProjectModel, OptionDataFileBackupAndOneEntry) {
+  struct Recorder : BackupHost {
+    std::vector<std::string> calls;
+    int CreateBackupFile(const std::string& id, const std::string&) override {
+      calls.push_back("create " + id);
+      return 0;
+    }
+    int RemoveBackupFile(const std::string& id) override {
+      calls.push_back("remove " + id);
+      return 0;
+    }
+  } rec;
+  BackupHost* old = SetBackupHost(&rec);
+  ASSERT_EQ(WriteOptionDataFile(&project, dir.win() + "p.dat", 1), 1);
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"remove YIMDAT", "create YIMDAT", "remove YIMDAT"}));
+  rec.calls.clear();
+  ui.answers = {kIdCancel};
+  EXPECT_EQ(WriteOptionDataFile(&project, dir.win() + "none\\p.dat", 1), 0);
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"remove YIMDAT", "create YIMDAT"}));
+  SetBackupHost(old);
+
+  test::write(dir.file("d.dat"), "$CPUSERIES-KZ\r\n$Prj-Debug\r\n$a.c,0\r\nm\r\n$end\r\n$0\r\n-g\r\n-w 1\r\n"
+                                 "$other\r\nx\r\ny\r\n$time\r\n5\r\n$end\r\n$CPUSERIESEND\r\n");
+  std::string option, other;
+  EXPECT_EQ(ReadToolOptionEntry(dir.win() + "d.dat", 0, 0, option, other), 0);
+  EXPECT_EQ(option, "-g\r\n-w 1\r\n");
+  EXPECT_EQ(other, "x y");
+  EXPECT_EQ(ReadToolOptionEntry(dir.win() + "d.dat", 1, 0, option, other), -2);
+  EXPECT_EQ(ReadToolOptionEntry(dir.win() + "none.dat", 0, 0, option, other), -1);
 }
 
 }  // namespace

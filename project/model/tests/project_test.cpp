@@ -391,6 +391,24 @@ TEST_F(ProjectTest, OptionDataFile) {
   EXPECT_EQ(resets, 1u) << u.out;
 }
 
+TEST_F(ProjectTest, FlatOptionDataFileAndAFailedWrite) {
+  Output r = script("project $D sample.prj QC44011 $CSV 1\n"
+                    "setopt 0 \"-I %(CONFIGPATH)\\\\x\\r\\n\" \"\"\n"
+                    "dat-write $D/flat.dat\n"
+                    "dat-write $D/no/such/x.dat\n",
+                    {"8041=retry,cancel"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string flat = test::read(file("flat.dat"));
+  EXPECT_EQ(flat.rfind("$0\r\n-I ", 0), 0u) << flat;
+  EXPECT_EQ(flat.find("$CPUSERIES"), std::string::npos);
+  EXPECT_EQ(flat.find("%(CONFIGPATH)"), std::string::npos);
+  const auto failed = r.after("dat-write $D/no");
+  ASSERT_EQ(failed.size(), 3u) << r.out;
+  EXPECT_EQ(failed[0].rfind("message 8041 retry ", 0), 0u);
+  EXPECT_EQ(failed[1].rfind("message 8041 cancel ", 0), 0u);
+  EXPECT_EQ(failed[2], "result 0");
+}
+
 TEST_F(ProjectTest, ScriptErrorsAndBadUse) {
   Output r = script("add a.c\n" + new_project + "nope\nremove-config Nope\n\"unclosed\n");
   EXPECT_EQ(r.status, 1);
