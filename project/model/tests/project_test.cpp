@@ -248,6 +248,24 @@ TEST_F(ProjectTest, OptionEdits) {
   EXPECT_EQ(r.after("edit bank-set 0 1"), std::vector<std::string>{"result 0"});
 }
 
+TEST_F(ProjectTest, MoreLinkerAndIncludeEdits) {
+  Output r = script(new_project +
+                    "edit section 1000 \"A/B\\tC\"\nedit del-section A\nedit maplist 0\nedit entry _start\n"
+                    "edit ram R2 0 10\nedit include - 1 \"x\\ty\" 2\nedit remove-include X - 1\n"
+                    "edit include - 2 x 1\nedit include - 1 \"\" 1\nedit include - 1 x 3\n"
+                    "option 2\noption 1\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto lnk = r.after("option 2"), as = r.after("option 1");
+  for (const char* want : {"option -sc C=0x00001000", "option -e _start", "option -ra R2=0x00000000/0x00000010"})
+    EXPECT_NE(std::find(lnk.begin(), lnk.end(), want), lnk.end()) << want;
+  EXPECT_EQ(std::count_if(lnk.begin(), lnk.end(), [](const std::string& l) { return l.rfind("option -m ", 0) == 0; }),
+            0);
+  EXPECT_NE(std::find(as.begin(), as.end(), "option -I \"y\""), as.end());
+  EXPECT_EQ(std::find(as.begin(), as.end(), "option -I \"x\""), as.end());
+  for (const char* refused : {"edit include - 2 x 1", "edit include - 1 \"\" 1", "edit include - 1 x 3"})
+    EXPECT_EQ(r.after(refused), std::vector<std::string>{"result 0"}) << refused;
+}
+
 TEST_F(ProjectTest, MoveIncludeEntryBefore) {
   struct Case {
     const char* list;
