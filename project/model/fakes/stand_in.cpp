@@ -61,6 +61,12 @@ TreeItem RecordingTree::InsertItem(TreeItem parent, CPrjFileItem* item) {
   return reinterpret_cast<TreeItem>(nodes_.size());
 }
 
+TreeItem RecordingTree::InsertProjectNode(CPrjFileItem* item) {
+  if (!item) return nullptr;
+  nodes_.push_back({nullptr, item, item->GetItemFileName()});
+  return reinterpret_cast<TreeItem>(nodes_.size());
+}
+
 void RecordingTree::DeleteItem(TreeItem node) {
   if (node) at(node).alive = false;
 }

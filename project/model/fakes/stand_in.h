@@ -73,6 +73,7 @@ class RecordingTree : public ProjectTree {
   // A folder node of the given label under parent (0 for the root).
   TreeItem AddFolder(TreeItem parent, const std::string& label);
   TreeItem InsertItem(TreeItem parent, CPrjFileItem* item) override;
+  TreeItem InsertProjectNode(CPrjFileItem* item) override;
   void DeleteItem(TreeItem node) override;
   TreeItem GetChildItem(TreeItem node) override;
   TreeItem GetNextSiblingItem(TreeItem node) override;

@@ -59,6 +59,7 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
           stop = true;
           return bits | 1;
         }
+        project->ShowItemInWindow(sub);
       }
       bits |= add_level(project, dir + n + "\\", sub, patterns, recursive, kind, flags, stop);
       if (stop || (bits & 1)) {
@@ -85,7 +86,9 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
   for (const auto& n : files) {
     const int k = kind ? kind : GetFileKindByPath(n);
     CPrjFilePath p(dir + n, project->GetProjectDirText(), 1, project);
-    bits |= project->AddMember(p, k, 0, 1, folder) ? 2 : 4;
+    ListPos lp = project->AddMember(p, k, 0, 1, folder);
+    if (lp) project->ShowItemInWindow(CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp)));
+    bits |= lp ? 2 : 4;
   }
   return bits;
 }

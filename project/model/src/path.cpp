@@ -231,6 +231,7 @@ TreeItem ProjectContext::GetSetupFolderNode() const { return nullptr; }
 std::string ProjectContext::GetProjectFilePath() const { return GetProjectDirText() + GetProjectFileName(); }
 
 ProjectTree::~ProjectTree() = default;
+TreeItem ProjectTree::InsertProjectNode(CPrjFileItem*) { return nullptr; }
 
 ProjectTree* GetProjectTree() { return g_tree; }
 ProjectTree* SetProjectTree(ProjectTree* tree) {

@@ -347,12 +347,13 @@ int CPrjProject::CreateNewProject(int configurator_flag, const std::string& dir,
                                 {"Source Files", 1, nullptr},
                                 {"Include Files", 1, nullptr}};
   ProjectTree* tree = GetProjectTree();
+  if (tree) ownItem->SetTreeItem(tree->InsertProjectNode(ownItem.get()));
   auto add_folder = [&](const char* name, int user) -> CPrjFolder* {
     CPrjFilePath p(name, "", 0, nullptr);
     ListPos lp = AddMember(p, kKindFolder, user, 0, nullptr);
     if (!lp) return nullptr;
     auto* f = as_folder(CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp)));
-    if (f && tree && GetProjectTreeItem()) f->SetTreeItem(tree->InsertItem(GetProjectTreeItem(), f));
+    ShowItemInWindow(f);
     return f;
   };
   for (const auto& f : folders) {
@@ -473,6 +474,14 @@ void CPrjProject::unplace(CPrjFileItem* item) {
     }
     f->ClearFolderLink();
   }
+}
+
+void CPrjProject::ShowItemInWindow(CPrjFileItem* item) {
+  ProjectTree* tree = GetProjectTree();
+  if (!tree || !item || item->GetTreeItem() || item->GetFileKind() == kKindKernelConfig) return;
+  CPrjFolder* f = GetItemFolder(item);
+  TreeItem parent = f ? f->GetTreeItem() : GetProjectTreeItem();
+  if (parent) item->SetTreeItem(tree->InsertItem(parent, item));
 }
 
 CPrjFolder* CPrjProject::GetItemFolder(CPrjFileItem* item) const {

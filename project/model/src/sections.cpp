@@ -212,12 +212,14 @@ int ReadMemberSection(CPrjProject* project, const std::string& file) {
       if (!lp) continue;
       current += name + "\\";
       parent = static_cast<CPrjFolder*>(CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp)));
+      project->ShowItemInWindow(parent);
       continue;
     }
     CPrjFilePath fp(path, dir_text, 1, project);
     ListPos lp = project->AddMember(fp, kind, 0, 0, parent);
     if (!lp) continue;
     CPrjFileItem* m = CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp));
+    project->ShowItemInWindow(m);
     if (outname_kind(kind))
       if (auto* member = dynamic_cast<CPrjMember*>(m)) {
         std::string out_name;

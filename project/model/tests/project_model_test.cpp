@@ -6,6 +6,8 @@
 #include "kzopt/lnk.h"
 #include "kzprj/datfile.h"
 #include "kzprj/project.h"
+#include "kzprj/sections.h"
+#include "stand_in.h"
 #include "test_util.h"
 
 namespace kzprj {
@@ -185,6 +187,38 @@ TEST_F(ProjectModel, OptionDataFileBackupAndOneEntry) {
   EXPECT_EQ(other, "x y");
   EXPECT_EQ(ReadToolOptionEntry(dir.win() + "d.dat", 1, 0, option, other), -2);
   EXPECT_EQ(ReadToolOptionEntry(dir.win() + "none.dat", 0, 0, option, other), -1);
+}
+
+// With a project window the new project's folders and the members read
+// from [MEMBER] get their nodes, each under its folder's node.
+TEST(ProjectWindow, NodesFollowTheModel) {
+  test::RecordingUi ui;
+  test::ScopedModelHost host;
+  test::TempDir dir;
+  RecordingTree tree;
+  CPrjProject project;
+  project.InitProject(nullptr, dir.win() + "p.prj");
+  SetActiveProject(&project);
+  ASSERT_EQ(project.CreateNewProject(0, dir.win(), "p.prj", "p.abs", "NOCHIP", dir.win() + "none.csv", 0, 1), 1);
+  TreeItem root = project.GetProjectTreeItem();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(tree.Children(root),
+            (std::vector<std::string>{"Dependencies", "Debug", "Source Files", "Include Files"}));
+  GetProfileFunc().ProfileNew(dir.file("p.prj"));
+  // A folder line whose enclosing folder is unknown is skipped, and the
+  // lines after it go to the top until a folder line resolves again.
+  const char* const lines[] = {"4", "0 f Drivers\\Sub", "0 c x.c", "0 f Drivers", "0 c s.c"};
+  for (int i = 0; i < 5; ++i) GetProfileFunc().ProfileAddString("MEMBER", ("F" + std::to_string(i)).c_str(), lines[i]);
+  ASSERT_EQ(ReadMemberSection(&project, "p.prj"), 1);
+  CPrjFolder* drivers = project.FindFolder("Drivers");
+  ASSERT_NE(drivers, nullptr);
+  EXPECT_EQ(tree.Children(drivers->GetTreeItem()), std::vector<std::string>{"s.c"});
+  EXPECT_EQ(project.FindFolder("Drivers\\Sub"), nullptr);
+  const auto top = tree.Children(root);
+  EXPECT_NE(std::find(top.begin(), top.end(), "x.c"), top.end());
+  EXPECT_NE(std::find(top.begin(), top.end(), "Drivers"), top.end());
+  GetProfileFunc().ProfileClose();
+  SetActiveProject(nullptr);
 }
 
 }  // namespace

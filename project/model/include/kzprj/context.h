@@ -53,6 +53,8 @@ class ProjectTree {
   virtual ~ProjectTree();
   // A node for a model item under parent; 0 when refused.
   virtual TreeItem InsertItem(TreeItem parent, CPrjFileItem* item) = 0;
+  // The project's own node at the top of the tree; 0 when refused.
+  virtual TreeItem InsertProjectNode(CPrjFileItem* project_item);
   virtual void DeleteItem(TreeItem node) = 0;
   virtual TreeItem GetChildItem(TreeItem node) = 0;
   virtual TreeItem GetNextSiblingItem(TreeItem node) = 0;

@@ -210,6 +210,9 @@ class CPrjProject : public ProjectContext {
   CPrjFolder* FindFolder(const std::string& tree_path) const;
   // The folder that holds an item (null: the project's top level).
   CPrjFolder* GetItemFolder(CPrjFileItem* item) const;
+  // Gives a placed item its node in the project window, when there is one
+  // and its folder has a node (kernel configuration files get none).
+  void ShowItemInWindow(CPrjFileItem* item);
   // Children of a folder (null: the top) in the project window's order:
   // user folders, files by name, fixed folders.
   std::vector<CPrjFileItem*> GetFolderChildren(CPrjFolder* folder) const;
