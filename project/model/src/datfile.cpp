@@ -1,6 +1,8 @@
 // Writing and reading the tool option data file.
 #include "kzprj/datfile.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -107,6 +109,11 @@ bool read_file(const std::string& win_path, std::string& text, int& err) {
   std::ifstream f(kzsys::match_name_case(native), std::ios::binary);
   if (!f) {
     err = errno ? errno : ENOENT;
+    return false;
+  }
+  struct stat st;
+  if (::stat(kzsys::match_name_case(native).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    err = EISDIR;
     return false;
   }
   std::stringstream s;
@@ -272,7 +279,8 @@ int ReadOptionDataFile(CPrjProject* project, int match_full_paths) {
   };
   if (path.empty() || !read_file(path, text, err)) {
     if (path.empty() || err == ENOENT) return defaults();
-    kzopt::ShowFileError(kzopt::FileCauseOfErrno(err), "", path, false, kMbOk);
+    // The report's OK goes on with the defaults, as for a missing file.
+    if (kzopt::ShowFileError(kzopt::FileCauseOfErrno(err), "", path, false, kMbOkCancel) == kIdOk) return defaults();
     return 0;
   }
   const std::vector<std::string> lines = lines_of(text);

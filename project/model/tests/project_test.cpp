@@ -427,6 +427,21 @@ TEST_F(ProjectTest, FlatOptionDataFileAndAFailedWrite) {
   EXPECT_EQ(failed[2], "result 0");
 }
 
+// A data file that cannot be read: the report's OK gives the defaults,
+// Cancel fails the read.
+TEST_F(ProjectTest, UnreadableOptionDataFile) {
+  std::filesystem::create_directories(file("x.dat"));
+  Output r = script(new_project + "dat-read $D/x.dat\ndat-read $D/x.dat\n", {"8029=cancel"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string first = r.out.substr(0, r.out.rfind("> dat-read"));
+  const std::string second = r.out.substr(r.out.rfind("> dat-read"));
+  EXPECT_NE(first.find("message 8029 cancel "), std::string::npos) << r.out;
+  EXPECT_NE(first.find("result 0"), std::string::npos);
+  EXPECT_NE(second.find("message 8029 ok "), std::string::npos);
+  EXPECT_NE(second.find("message 8026 ok "), std::string::npos);
+  EXPECT_NE(second.find("result 1"), std::string::npos);
+}
+
 TEST_F(ProjectTest, ScriptErrorsAndBadUse) {
   Output r = script("add a.c\n" + new_project + "nope\nremove-config Nope\n\"unclosed\n");
   EXPECT_EQ(r.status, 1);
