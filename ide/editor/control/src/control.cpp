@@ -74,7 +74,11 @@ QLabel* icon_label(QWidget* parent, QStyle::StandardPixmap which, int id) {
 }  // namespace
 
 ModuleState& Module() {
-  static ModuleState* m = new ModuleState;
+  static ModuleState* m = [] {
+    auto* s = new ModuleState;
+    s->language = kzsys::user_language_id();
+    return s;
+  }();
   return *m;
 }
 
@@ -83,7 +87,6 @@ void InitModule() {
   if (done) return;
   done = true;
   ModuleState& m = Module();
-  m.language = kzsys::user_language_id();
   const std::string self = kzsys::own_module_file();
   m.folder = self.substr(0, self.rfind('/') + 1);
   std::string error;
@@ -228,6 +231,14 @@ EditorControl::EditorControl(QWidget* parent, kzui::ControlSite* site)
 }
 
 EditorControl::~EditorControl() { stop_search(); }
+
+std::string EditorControl::describe_state() const {
+  char b[160];
+  std::snprintf(b, sizeof b, "modified %d readonly %d locked %d noovr %d insert %d lang %d painted %d sel %u %u",
+                doc_.ModifiedState(), rd_only_ ? 1 : 0, locked() ? 1 : 0, no_overwrite() ? 1 : 0, insert_ ? 1 : 0,
+                english_ ? 1 : 0, painted() ? 1 : 0, doc_.SelStart(), doc_.SelEnd());
+  return b;
+}
 
 void EditorControl::stop_search() {
   const std::thread::id id = kzedfiles::FindWorker::Release(search_.get());

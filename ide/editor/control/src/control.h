@@ -69,6 +69,8 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   QWidget* widget() override { return this; }
   kzui::ConnectionPoint& events() override { return events_; }
   const std::vector<kzui::MemberInfo>& event_members() const override { return EventMembers(); }
+  // "modified N readonly N locked N noovr N insert N lang N painted N sel S E"
+  std::string describe_state() const override;
 
   // State the test driver reports.
   bool painted() const { return !init_pending_; }

@@ -350,7 +350,7 @@ bool FileIo::Load(const std::string& name, uint16_t file_type, bool read_only_in
     std::string text;
     bool aborted = false;
     if (!make_text(bytes, low, &working, text, &replaced, &aborted)) {
-      if (aborted) doc_.ClearText(), doc_.SetText({});
+      if (aborted) doc_.SetText({});
       return false;
     }
     if (!doc_.SetText(std::move(text))) {

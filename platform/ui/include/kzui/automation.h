@@ -133,6 +133,8 @@ class ControlObject : public Dispatch {
   virtual QWidget* widget() = 0;
   virtual ConnectionPoint& events() = 0;
   virtual const std::vector<MemberInfo>& event_members() const = 0;
+  // One line of "name value" pairs that drivers and logs print.
+  virtual std::string describe_state() const { return {}; }
 };
 
 // The class object a module's DllGetClassObject gives.
