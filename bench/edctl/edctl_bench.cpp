@@ -74,11 +74,16 @@ bool have(const char* tool) {
   return false;
 }
 
+// Output goes to a file: GNU grep stops at the first match when its output
+// is /dev/null (and, in a UTF-8 locale, in a "binary" code page 932 file).
+std::string g_out = "/dev/null";
 double time_child(const std::vector<std::string>& argv) {
   double best = 1e9;
   for (int k = 0; k < 3; ++k) {
     kzsys::ProcessOptions o;
-    o.stdout_path = "/dev/null";
+    o.stdout_path = g_out;
+    o.stderr_path = g_out + ".err";
+    o.env = {"LC_ALL=C"};  // bytes, not a locale's characters
     pid_t pid;
     const double t0 = now();
     if (!kzsys::spawn_process(argv, o, pid)) return -1;
@@ -131,6 +136,7 @@ int main(int argc, char** argv) {
     fs::create_directories(f.parent_path());
     if (!kzsys::write_file_atomic(f.string(), generate(kFileBytes, i * 1000))) return 1;
   }
+  g_out = dir + "/child.out";
   const double mb = double(kFiles * kFileBytes) / (1024 * 1024);
 
   kzedfiles::SearchSettings s;

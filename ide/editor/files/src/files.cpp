@@ -145,21 +145,26 @@ uint16_t RefinedFileType(std::string_view bytes, bool japanese) {
 void EucToSjisLine(std::string_view line, std::string& out) {
   const auto* p = reinterpret_cast<const uint8_t*>(line.data());
   const size_t n = line.size();
+  const size_t base = out.size();
+  out.resize(base + n);  // never longer than the input
+  char* d = out.data() + base;
   for (size_t i = 0; i < n; ++i) {
-    if (i + 1 < n) {
-      if (const uint16_t s = euc_pair(p[i], p[i + 1])) {
-        out += static_cast<char>(s >> 8);
-        out += static_cast<char>(s & 0xFF);
+    const uint8_t b = p[i];
+    if (b >= 0x8E && i + 1 < n) {
+      if (const uint16_t s = euc_pair(b, p[i + 1])) {
+        *d++ = static_cast<char>(s >> 8);
+        *d++ = static_cast<char>(s & 0xFF);
         ++i;
         continue;
       }
-      if (p[i] == 0x8E && p[i + 1] >= 0xA0 && p[i + 1] <= 0xDF) {
-        out += static_cast<char>(p[++i]);
+      if (b == 0x8E && p[i + 1] >= 0xA0 && p[i + 1] <= 0xDF) {
+        *d++ = static_cast<char>(p[++i]);
         continue;
       }
     }
-    out += static_cast<char>(p[i]);
+    *d++ = static_cast<char>(b);
   }
+  out.resize(static_cast<size_t>(d - out.data()));
 }
 
 bool DecodeUtf16(std::string_view bytes, std::string& out) {
@@ -172,13 +177,10 @@ bool DecodeUtf16(std::string_view bytes, std::string& out) {
     if (a == 0xFE && b == 0xFF) at = 2, big = true;
   }
   if ((bytes.size() - at) % 2) return false;
-  std::u16string units;
-  units.reserve((bytes.size() - at) / 2);
-  for (size_t i = at; i < bytes.size(); i += 2) {
-    const auto lo = static_cast<uint8_t>(bytes[i + (big ? 1 : 0)]);
-    const auto hi = static_cast<uint8_t>(bytes[i + (big ? 0 : 1)]);
-    units += static_cast<char16_t>(lo | hi << 8);
-  }
+  std::u16string units((bytes.size() - at) / 2, u'\0');
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
+  const int lo = big ? 1 : 0, hi = big ? 0 : 1;
+  for (size_t k = 0; k < units.size(); ++k, p += 2) units[k] = static_cast<char16_t>(p[lo] | p[hi] << 8);
   return units.empty() || kzsys::utf16_to_sjis(units, out);
 }
 
