@@ -1,5 +1,6 @@
 // The editor control's members, events, dialogs and language switch.
 #include "control.h"
+#include "dialogs.h"
 
 #include <sys/stat.h>
 
@@ -8,6 +9,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -222,6 +224,7 @@ EditorControl::EditorControl(QWidget* parent, kzui::ControlSite* site)
       search_(std::make_unique<SearchBridge>(this)) {
   InitModule();
   kzui::UiDispatcher::instance();  // made here, on the control's thread
+  CKeyNavDialog::install_filter();
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(true);
   QPalette p = palette();
@@ -230,7 +233,10 @@ EditorControl::EditorControl(QWidget* parent, kzui::ControlSite* site)
   if (kzsys::primary_language(Module().language) != 0x11) set_language(true);
 }
 
-EditorControl::~EditorControl() { stop_search(); }
+EditorControl::~EditorControl() {
+  stop_search();
+  delete jump_.data();
+}
 
 std::string EditorControl::describe_state() const {
   char b[160];
@@ -254,7 +260,7 @@ void EditorControl::Fire(int32_t dispid, std::vector<Variant> args) {
 
 int EditorControl::Message(int id, const std::string& text, uint32_t type) {
   if (site_) return site_->message(id, text, type);
-  return kzui::message_box(qs(text), "editctl", type, this);
+  return ShowMessageDialog(this, text, type);
 }
 
 int EditorControl::RunDialog(int id, QDialog* dialog) {
@@ -584,7 +590,16 @@ int32_t EditorControl::StartRep(const std::string& t, const std::string& r, bool
 }
 void EditorControl::ShowFind() {}
 void EditorControl::ShowFindRep() {}
-void EditorControl::ShowJump() {}
+void EditorControl::ShowJump() {
+  if (jump_) {
+    jump_->activateWindow();
+    jump_->line_field()->setFocus();
+    return;
+  }
+  jump_ = new JumpDialog(this, english_);
+  jump_->show();
+  jump_->line_field()->setFocus();
+}
 void EditorControl::ShowTagList() {}
 int32_t EditorControl::GetScrPos(bool) { return 0; }
 void EditorControl::SetScrPos(bool, int32_t, bool) {}

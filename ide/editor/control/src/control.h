@@ -4,6 +4,7 @@
 // its texts to the English resource module. Painting is plain text.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -18,6 +19,10 @@
 #include "kzui/strings.h"
 
 class QDialog;
+
+namespace kzedctl {
+class JumpDialog;
+}
 
 namespace kzedctl {
 
@@ -124,6 +129,7 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   void set_colour(uint32_t& slot, int16_t r, int16_t g, int16_t b);
   void stop_search();
 
+  friend class JumpDialog;
   kzui::ControlSite* site_;
   std::unique_ptr<DocHost> doc_host_;
   kzedtext::EditDocument doc_;
@@ -151,6 +157,7 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   uint8_t display_ = 0;
   uint8_t find_bits_ = 0x30;
   std::string find_str_;
+  QPointer<JumpDialog> jump_;
   uint32_t number_col_ = 0x23238B, ruler_col_ = 0x23238B, space_col_ = 0xFF0000, tab_col_ = 0xFF0000,
            ret_col_ = 0xFF0000, eof_col_ = 0xFF0000;
 };
