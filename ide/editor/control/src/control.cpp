@@ -259,8 +259,13 @@ void EditorControl::Fire(int32_t dispid, std::vector<Variant> args) {
 }
 
 int EditorControl::Message(int id, const std::string& text, uint32_t type) {
-  if (site_) return site_->message(id, text, type);
-  return ShowMessageDialog(this, text, type);
+  std::string shown = text;
+  // A fixed text of the Japanese table shows as the English one when the
+  // English texts are in use (texts with inserts keep their language).
+  if (english_ && text == kzedfiles::FileMessageText(id) && Module().english.contains(static_cast<uint32_t>(id)))
+    shown = String(id);
+  if (site_) return site_->message(id, shown, type);
+  return ShowMessageDialog(this, shown, type);
 }
 
 int EditorControl::RunDialog(int id, QDialog* dialog) {
