@@ -14,7 +14,8 @@
 // create NAME PROGID|CLSID; use NAME; destroy; show (waits for the first
 // paint); pump [MS]; idle [MS] (until no search runs: idle|busy); id NAME;
 // get P; put P V; invoke M ARG...; state; answer ID STEP... (the next
-// dialog ID: click CID, check CID 0|1, type CID "T", ok, cancel); shot NAME.
+// dialog ID: click CID, check CID 0|1, type CID "T", ok, cancel, and shot
+// NAME for a picture of the dialog); shot NAME.
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -162,6 +163,7 @@ struct Events : kzui::EventSink {
 };
 
 struct Site : kzui::ControlSite {
+  std::string shots;
   std::map<int, std::deque<std::vector<Arg>>> answers;
   std::string failure;  // a dialog the script did not answer
 
@@ -197,6 +199,10 @@ struct Site : kzui::ControlSite {
           const int on = number(next());
           if (!b) return void(failure = "no control");
           b->setChecked(on != 0);
+        } else if (s == "shot") {  // the dialog as it stands, for a look
+          const std::string name = next().text;
+          if (shots.empty() || !d->grab().save(QString::fromStdString(shots + "/" + name + ".png")))
+            return void(failure = "cannot write " + name);
         } else if (s == "type") {
           auto* e = kzui::find_control_as<QLineEdit>(d, number(next()));
           const Arg& t = next();
@@ -220,6 +226,7 @@ class Driver {
   Driver(std::string root, std::string shots) : root_(std::move(root)), shots_(std::move(shots)) {
     container_.resize(800, 600);
     container_.setWindowTitle("edctl");
+    site_.shots = shots_;
   }
   ~Driver() {
     controls_.clear();

@@ -145,8 +145,10 @@ JumpDialog::JumpDialog(EditorControl* owner, bool english) : CKeyNavDialog(owner
   setWindowTitle(english ? "Jump to Line" : QString::fromUtf8("指定行へｼﾞｬﾝﾌﾟ"));
   auto* v = new QVBoxLayout(this);
   auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(english ? "&Line:" : QString::fromUtf8("行番号(&J):"), this));
+  auto* label = new QLabel(english ? "&Jump to line:" : QString::fromUtf8("行番号(&J):"), this);
+  row->addWidget(label);
   line_ = new QLineEdit(this);
+  label->setBuddy(line_);
   kzui::set_control_id(line_, 1024);
   row->addWidget(line_);
   v->addLayout(row);

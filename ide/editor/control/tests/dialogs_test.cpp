@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -51,6 +52,7 @@ TEST(JumpDialog, OneDialogKeyboardTableAndJump) {
   c.ShowJump();
   ASSERT_EQ(jump_dialogs().size(), 1u);
   kzedctl::JumpDialog* d = jump_dialogs()[0];
+  if (const char* shots = std::getenv("KZ_EDCTL_SHOTS")) d->grab().save(QString(shots) + "/d308.png");
   QApplication::setActiveWindow(d);
   QLineEdit* line = d->line_field();
   auto* ok = kzui::find_control_as<QPushButton>(d, kzui::kIdOk);
