@@ -64,6 +64,8 @@ class Job {
     if (s_.caps == 0 || s_.caps == 1) walk(s_.folder);
     buf_.clear();
     buf_.shrink_to_fit();
+    whole_.clear();
+    whole_.shrink_to_fit();
     low_.clear();
     low_.shrink_to_fit();
     std::string path;
@@ -143,7 +145,11 @@ class Job {
       return;
     }
     try {
-      search_fd(fd, path);
+      if (s_.fast) {
+        search_fd(fd, path);
+      } else {
+        search_whole(fd, path);
+      }
     } catch (const std::bad_alloc&) {
       sink_.ShowMessage(kMsgFileMemory, kzedtext::FormatMessage(kMsgFileMemory, {path}), MessageIcon::kExclamation);
       stopped_ = true;
@@ -190,6 +196,24 @@ class Job {
       have = got - len;
       std::memmove(buf_.data(), buf_.data() + len, have);
     }
+  }
+
+  // The whole-file matcher: the file read at once into the reused buffer
+  // (a file that cannot be read is passed over).
+  void search_whole(int fd, const std::string& path) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return;
+    const size_t size = static_cast<size_t>(st.st_size);
+    if (whole_.size() < size + 1) whole_.resize(size + 1);
+    size_t got = 0;
+    while (got < size) {
+      const ssize_t n = read(fd, whole_.data() + got, size - got);
+      if (n < 0) return;
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    if (const void* z = std::memchr(whole_.data(), 0, got)) got = static_cast<size_t>(static_cast<const char*>(z) - whole_.data());
+    search_block(whole_.data(), got, 1, path);
   }
 
   // Searches [p, p + n) made of whole lines (the last may lack its line
@@ -287,6 +311,7 @@ class Job {
   std::string pattern_;
   std::vector<char> buf_;
   std::vector<char> low_;
+  std::vector<char> whole_;
   std::string out_;
   int result_fd_ = -1;
   dev_t result_dev_ = 0;

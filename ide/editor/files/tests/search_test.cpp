@@ -139,11 +139,18 @@ TEST(Search, LinksAndLongLines) {
   for (int i = 0; i < 30000; ++i) big += "line\r\n";
   big += std::string(250000, 'z') + "NEEDLE\n" + "NEEDLE\0after\n";
   put(e / "x.c", big);
-  Sink l;
-  run(e, "NEEDLE", "*.c", 1, false, e / "r.txt", l);
-  ASSERT_EQ(l.hits.size(), 2u);
-  EXPECT_EQ(l.hits[0].substr(0, 10), "x.c:30001:");
-  EXPECT_EQ(l.hits[1], "x.c:30002:NEEDLE");
+  for (bool fast : {true, false}) {  // the block and the whole-file matcher
+    SCOPED_TRACE(fast);
+    SearchSettings s;
+    ASSERT_TRUE(MakeSearchSettings("NEEDLE", e.string(), "*.c", 1, false, (e / "r.txt").string(), &s));
+    s.fast = fast;
+    Sink l;
+    std::atomic<bool> running{true};
+    RunSearch(s, l, running);
+    ASSERT_EQ(l.hits.size(), 2u);
+    EXPECT_EQ(l.hits[0].substr(0, 10), "x.c:30001:");
+    EXPECT_EQ(l.hits[1], "x.c:30002:NEEDLE");
+  }
 }
 
 TEST(Search, WorkerRunsOneAtATime) {
