@@ -185,6 +185,7 @@ class EditorControl::FileDialogs : public kzedfiles::FileHost {
     kzui::UiDispatcher::instance().invoke_blocking([&] { c_->Fire(kEventBackUpFileCreated, {Variant::Text(path)}); });
   }
   void Changed() override { c_->Fire(kEventChange); }
+  std::string MessageFormat(int id) override { return c_->String(id); }
 
  private:
   EditorControl* c_;

@@ -297,7 +297,7 @@ bool FileIo::make_text(std::string_view bytes, uint16_t type, uint16_t* working,
       if (!replace_all) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "0x%02x", b);
-        const IllegalAnswer a = host_.AskIllegalChar(b, kzedtext::FormatMessage(kMsgIllegalChar, {hex}));
+        const IllegalAnswer a = host_.AskIllegalChar(b, kzedtext::FormatText(host_.MessageFormat(kMsgIllegalChar), {hex}));
         if (a == IllegalAnswer::kAbort) {
           *aborted = true;
           return false;
@@ -326,8 +326,8 @@ bool FileIo::make_text(std::string_view bytes, uint16_t type, uint16_t* working,
   }
   if (!cut.empty()) {
     std::string list;
-    for (uint32_t n : cut) list += kzedtext::FormatText(FileMessageText(kStrLineNo), {std::to_string(n)}) + "\r\n";
-    message(kMsgLinesCut, kzedtext::FormatMessage(kMsgLinesCut, {list}), MessageIcon::kExclamation);
+    for (uint32_t n : cut) list += kzedtext::FormatText(host_.MessageFormat(kStrLineNo), {std::to_string(n)}) + "\r\n";
+    message(kMsgLinesCut, kzedtext::FormatText(host_.MessageFormat(kMsgLinesCut), {list}), MessageIcon::kExclamation);
   }
   *working = work;
   return true;
@@ -356,7 +356,7 @@ bool FileIo::Load(const std::string& name, uint16_t file_type, bool read_only_in
       return false;
     }
     if (!doc_.SetText(std::move(text))) {
-      message(kMsgTooLarge, kzedtext::MessageText(kMsgTooLarge), MessageIcon::kExclamation);
+      message(kMsgTooLarge, host_.MessageFormat(kMsgTooLarge), MessageIcon::kExclamation);
       return false;
     }
   } else {
@@ -392,23 +392,23 @@ bool FileIo::backup(const std::string& target, std::string* made) {
   struct stat st;
   if (stat(target.c_str(), &st) != 0) return false;
   if ((st.st_mode & S_IWUSR) == 0) {
-    message(kMsgBackupReadOnly, kzedtext::FormatMessage(kMsgBackupReadOnly, {target}), MessageIcon::kInformation);
+    message(kMsgBackupReadOnly, kzedtext::FormatText(host_.MessageFormat(kMsgBackupReadOnly), {target}), MessageIcon::kInformation);
     return false;
   }
   const size_t dot = file.rfind('.');
   std::string path = folder + state_.backup_prefix + file.substr(0, dot) + state_.backup_postfix;
   if (!state_.backup_extension.empty()) path += "." + state_.backup_extension;
   if (path.size() > kMaxName) {
-    message(kMsgBackupNameLong, kzedtext::MessageText(kMsgBackupNameLong), MessageIcon::kExclamation);
+    message(kMsgBackupNameLong, host_.MessageFormat(kMsgBackupNameLong), MessageIcon::kExclamation);
     return false;
   }
   if (path == target) {
-    message(kMsgBackupSameName, kzedtext::MessageText(kMsgBackupSameName), MessageIcon::kExclamation);
+    message(kMsgBackupSameName, host_.MessageFormat(kMsgBackupSameName), MessageIcon::kExclamation);
     return false;
   }
   std::string data;
   if (!kzsys::read_file(target, data) || !kzsys::write_file_atomic(path, data, true, st.st_mode & 07777)) {
-    message(kMsgBackupFailed, kzedtext::FormatMessage(kMsgBackupFailed, {path}), MessageIcon::kExclamation);
+    message(kMsgBackupFailed, kzedtext::FormatText(host_.MessageFormat(kMsgBackupFailed), {path}), MessageIcon::kExclamation);
     return false;
   }
   *made = path;
@@ -443,7 +443,7 @@ bool FileIo::Save(const std::string& name, uint16_t file_type) {
   if (exists) {
     if (doc_.ModifiedState() == kzedtext::kUnmodified && state_.forbid_unedited_overwrite &&
         target == state_.loaded_path) {
-      message(kMsgUneditedOverwrite, kzedtext::MessageText(kMsgUneditedOverwrite), MessageIcon::kExclamation);
+      message(kMsgUneditedOverwrite, host_.MessageFormat(kMsgUneditedOverwrite), MessageIcon::kExclamation);
       return false;
     }
     if (state_.create_backup) backup(target, &made);
@@ -452,7 +452,7 @@ bool FileIo::Save(const std::string& name, uint16_t file_type) {
   const bool writable = !exists || (st.st_mode & S_IWUSR) != 0;
   if (!writable || !f.open(target, true, exists ? static_cast<int>(st.st_mode & 07777) : -1)) {
     const int id = exists ? kMsgReadOnly : kMsgCannotCreate;
-    message(id, kzedtext::MessageText(id), MessageIcon::kExclamation);
+    message(id, host_.MessageFormat(id), MessageIcon::kExclamation);
     if (!made.empty()) unlink(made.c_str());
     return false;
   }
@@ -465,12 +465,12 @@ bool FileIo::Save(const std::string& name, uint16_t file_type) {
 
 bool FileIo::SetBackupName(std::string_view prefix, std::string_view postfix, std::string_view extension) {
   if (prefix.size() + postfix.size() + extension.size() >= 261) {
-    message(kMsgBackupRuleLong, kzedtext::MessageText(kMsgBackupRuleLong), MessageIcon::kExclamation);
+    message(kMsgBackupRuleLong, host_.MessageFormat(kMsgBackupRuleLong), MessageIcon::kExclamation);
     return false;
   }
   for (std::string_view part : {prefix, postfix, extension}) {
     if (kzedtext::FirstOfSet(part, "/\\:;,*?\"<>|") != std::string_view::npos) {
-      message(kMsgBackupChars, FileMessageText(kMsgBackupChars), MessageIcon::kExclamation);
+      message(kMsgBackupChars, host_.MessageFormat(kMsgBackupChars), MessageIcon::kExclamation);
       return false;
     }
   }

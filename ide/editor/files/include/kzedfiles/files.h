@@ -47,6 +47,10 @@ enum : int {
 // Answers of the illegal-character dialog.
 enum class IllegalAnswer { kAbort, kConvert, kConvertAll };
 
+// Texts of this part of the control that the text core's table lacks
+// (code page 932); the core's MessageText for the rest.
+const std::string& FileMessageText(int id);
+
 // What loading and saving ask of the control around them.
 class FileHost {
  public:
@@ -61,11 +65,10 @@ class FileHost {
   virtual void BackupCreated(const std::string& path) = 0;
   // The text now differs from the file on purpose (the Change event).
   virtual void Changed() = 0;
+  // The text (a format with inserts) of a message id in the control's
+  // current language; the Japanese table by default.
+  virtual std::string MessageFormat(int id) { return FileMessageText(id); }
 };
-
-// Texts of this part of the control that the text core's table lacks
-// (code page 932); the core's MessageText for the rest.
-const std::string& FileMessageText(int id);
 
 // Detects the type of file bytes: 1, 2, 3, 5 or 6. EUC is considered only
 // up to the first line break unless japanese.
