@@ -12,7 +12,7 @@
 
 namespace kzsys {
 
-// Undoes the escapes \n, \t and \\; false on any other escape.
+// Undoes the escapes \n, \r, \t and \\; false on any other escape.
 inline bool unescape_string_table_text(std::string_view in, std::string& out) {
   out.clear();
   for (size_t i = 0; i < in.size(); ++i) {
@@ -23,6 +23,7 @@ inline bool unescape_string_table_text(std::string_view in, std::string& out) {
     if (++i == in.size()) return false;
     switch (in[i]) {
       case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
       case 't': out += '\t'; break;
       case '\\': out += '\\'; break;
       default: return false;

@@ -149,6 +149,8 @@ class EditDocument {
   void SetUndoRedoStackSize(int32_t n);
   uint32_t GetUndoRedoStackSize() const { return stack_size_; }
   int ModifiedState() const { return modified_; }
+  // A save wrote the text: it is as on disk again.
+  void MarkSaved() { modified_ = kUnmodified; }
   int LastActionKind() const { return last_kind_; }
   const HistoryStack& UndoStack() const { return undo_; }
   const HistoryStack& RedoStack() const { return redo_; }

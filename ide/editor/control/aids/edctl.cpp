@@ -1,0 +1,443 @@
+// edctl: test aid that hosts editor controls in an 800x600 container and
+// drives them from a script, as a host does: by ProgID or CLSID and by
+// dispatch id.
+//
+//   edctl [--root KVTOOL] [--lang en|ja] [--shots DIR] [SCRIPT]
+//
+// Each line is echoed as "> LINE". Numbers are decimal, BOOL 1|0, texts in
+// double quotes with the escapes \r \n \t \\ \" \xHH (code page 932 bytes).
+// Fired events print "event NAME ARG...", raised messages "msg ID "TEXT""
+// (UTF-8; answered OK). A failing line prints "fail REASON" and the script
+// goes on; the status is then 1 (2 for bad use).
+//
+// Verbs: register | unregister (KVTOOL/bin/editctl.so; the result 0x%08X);
+// create NAME PROGID|CLSID; use NAME; destroy; show (waits for the first
+// paint); pump [MS]; idle [MS] (until no search runs: idle|busy); id NAME;
+// get P; put P V; invoke M ARG...; state; answer ID STEP... (the next
+// dialog ID: click CID, check CID 0|1, type CID "T", ok, cancel, and shot
+// NAME for a picture of the dialog); shot NAME.
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kzsys/text.h"
+#include "kzui/automation.h"
+#include "kzui/dialog.h"
+
+namespace {
+
+using kzui::Variant;
+using kzui::VarType;
+
+struct Arg {
+  std::string text;
+  bool quoted = false;
+};
+
+struct Failure {
+  std::string reason;
+};
+
+std::string quote(std::string_view s, bool keep_high) {
+  std::string out = "\"";
+  char buf[8];
+  for (char ch : s) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (ch == '\\' || ch == '"') {
+      out += '\\';
+      out += ch;
+    } else if (ch == '\r') {
+      out += "\\r";
+    } else if (ch == '\n') {
+      out += "\\n";
+    } else if (ch == '\t') {
+      out += "\\t";
+    } else if ((b >= 0x20 && b < 0x7F) || (keep_high && b >= 0x80)) {
+      out += ch;
+    } else {
+      std::snprintf(buf, sizeof buf, "\\x%02X", b);
+      out += buf;
+    }
+  }
+  return out + "\"";
+}
+
+int hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::vector<Arg> split(const std::string& line) {
+  std::vector<Arg> args;
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ' || line[i] == '\t') {
+      ++i;
+      continue;
+    }
+    Arg a;
+    if (line[i] == '"') {
+      a.quoted = true;
+      ++i;
+      for (;;) {
+        if (i >= line.size()) throw Failure{"malformed text"};
+        const char c = line[i++];
+        if (c == '"') break;
+        if (c != '\\') {
+          a.text += c;
+          continue;
+        }
+        if (i >= line.size()) throw Failure{"malformed text"};
+        const char e = line[i++];
+        switch (e) {
+          case 'r': a.text += '\r'; break;
+          case 'n': a.text += '\n'; break;
+          case 't': a.text += '\t'; break;
+          case '\\': a.text += '\\'; break;
+          case '"': a.text += '"'; break;
+          case 'x': {
+            const int h1 = i < line.size() ? hex(line[i]) : -1;
+            const int h2 = i + 1 < line.size() ? hex(line[i + 1]) : -1;
+            if (h1 < 0 || h2 < 0) throw Failure{"malformed text"};
+            a.text += static_cast<char>(h1 * 16 + h2);
+            i += 2;
+            break;
+          }
+          default: throw Failure{"malformed text"};
+        }
+      }
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t') a.text += line[i++];
+    }
+    args.push_back(std::move(a));
+  }
+  return args;
+}
+
+int32_t number(const Arg& a) {
+  if (a.quoted || a.text.empty()) throw Failure{"number expected"};
+  char* end = nullptr;
+  const long long v = std::strtoll(a.text.c_str(), &end, 10);
+  if (*end) throw Failure{"number expected"};
+  return static_cast<int32_t>(v);
+}
+
+std::string utf8(const std::string& sjis) {
+  std::string out;
+  return kzsys::sjis_to_utf8(sjis, out) ? out : sjis;
+}
+
+std::string show(const Variant& v) {
+  switch (v.type) {
+    case VarType::empty: return {};
+    case VarType::text: return quote(v.text, false);
+    default: return std::to_string(v.number);
+  }
+}
+
+struct Events : kzui::EventSink {
+  void on_event(int32_t, const std::string& name, const std::vector<Variant>& args) override {
+    std::string line = "event " + name;
+    for (const Variant& a : args) line += " " + show(a);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  }
+};
+
+struct Site : kzui::ControlSite {
+  std::string shots;
+  std::map<int, std::deque<std::vector<Arg>>> answers;
+  std::string failure;  // a dialog the script did not answer
+
+  int message(int id, const std::string& text, uint32_t) override {
+    std::printf("msg %d %s\n", id, quote(utf8(text), true).c_str());
+    std::fflush(stdout);
+    return kzui::kIdOk;
+  }
+  void modal(int id, QDialog* d) override {
+    auto it = answers.find(id);
+    if (it == answers.end() || it->second.empty()) {
+      failure = "unanswered " + std::to_string(id);
+      return;
+    }
+    const std::vector<Arg> steps = std::move(it->second.front());
+    it->second.pop_front();
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const std::string& s = steps[i].text;
+      auto next = [&]() -> const Arg& {
+        if (++i >= steps.size()) throw Failure{"step " + s + " needs an argument"};
+        return steps[i];
+      };
+      try {
+        if (s == "ok" || s == "cancel") {
+          auto* b = kzui::find_control_as<QAbstractButton>(d, s == "ok" ? kzui::kIdOk : kzui::kIdCancel);
+          if (b) b->click(); else d->done(s == "ok" ? kzui::kIdOk : kzui::kIdCancel);
+        } else if (s == "click") {
+          auto* b = kzui::find_control_as<QAbstractButton>(d, number(next()));
+          if (!b) return void(failure = "no control");
+          b->click();
+        } else if (s == "check") {
+          auto* b = kzui::find_control_as<QAbstractButton>(d, number(next()));
+          const int on = number(next());
+          if (!b) return void(failure = "no control");
+          b->setChecked(on != 0);
+        } else if (s == "shot") {  // the dialog as it stands, for a look
+          const std::string name = next().text;
+          if (shots.empty() || !d->grab().save(QString::fromStdString(shots + "/" + name + ".png")))
+            return void(failure = "cannot write " + name);
+        } else if (s == "type") {
+          auto* e = kzui::find_control_as<QLineEdit>(d, number(next()));
+          const Arg& t = next();
+          if (!e) return void(failure = "no control");
+          std::u16string u;
+          kzsys::sjis_to_utf16(t.text, u);
+          e->setText(QString::fromStdU16String(u));
+        } else {
+          return void(failure = "unknown step " + s);
+        }
+      } catch (const Failure& f) {
+        failure = f.reason;
+        return;
+      }
+    }
+  }
+};
+
+class Driver {
+ public:
+  Driver(std::string root, std::string shots) : root_(std::move(root)), shots_(std::move(shots)) {
+    container_.resize(800, 600);
+    container_.setWindowTitle("edctl");
+    site_.shots = shots_;
+  }
+  ~Driver() {
+    controls_.clear();
+  }
+
+  bool run_line(const std::string& line) {
+    std::printf("> %s\n", line.c_str());
+    std::fflush(stdout);
+    try {
+      const std::vector<Arg> a = split(line);
+      if (a.empty()) return true;
+      site_.failure.clear();
+      command(a);
+      if (!site_.failure.empty()) throw Failure{site_.failure};
+    } catch (const Failure& f) {
+      std::printf("fail %s\n", f.reason.c_str());
+      std::fflush(stdout);
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  struct Entry {
+    std::unique_ptr<kzui::ControlObject> obj;
+    uint32_t cookie = 0;
+  };
+
+  kzui::ControlObject& current() {
+    auto it = controls_.find(current_);
+    if (it == controls_.end()) throw Failure{"no control"};
+    return *it->second.obj;
+  }
+
+  int32_t id_of(const Arg& a) {
+    int32_t id = 0;
+    if (!current().id_of_name(a.text, &id)) throw Failure{"unknown"};
+    return id;
+  }
+
+  Variant value(const Arg& a) {
+    if (a.quoted) return Variant::Text(a.text);
+    return Variant::I4(number(a));
+  }
+
+  void pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    do QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (t.elapsed() < ms);
+  }
+
+  void command(const std::vector<Arg>& a) {
+    const std::string& verb = a[0].text;
+    auto need = [&](size_t n) {
+      if (a.size() < n + 1) throw Failure{verb + " needs " + std::to_string(n) + " arguments"};
+    };
+    if (verb == "register" || verb == "unregister") {
+      const int32_t hr = kzui::call_registration(root_ + "/bin/editctl.so", verb == "unregister");
+      std::printf("0x%08X\n", static_cast<uint32_t>(hr));
+      if (hr) throw Failure{"status"};
+    } else if (verb == "create") {
+      need(2);
+      Entry e;
+      const int32_t hr = kzui::create_object(a[2].text, &container_, &site_, &e.obj);
+      if (hr) {
+        char b[24];
+        std::snprintf(b, sizeof b, "0x%08X", static_cast<uint32_t>(hr));
+        throw Failure{b};
+      }
+      e.obj->widget()->setGeometry(0, 0, 800, 600);
+      e.cookie = e.obj->events().connect(&events_);
+      controls_.erase(a[1].text);
+      controls_[a[1].text] = std::move(e);
+      current_ = a[1].text;
+      std::printf("created %s\n", a[1].text.c_str());
+    } else if (verb == "use") {
+      need(1);
+      if (!controls_.count(a[1].text)) throw Failure{"no control"};
+      current_ = a[1].text;
+    } else if (verb == "destroy") {
+      current();
+      controls_.erase(current_);
+    } else if (verb == "show") {
+      kzui::ControlObject& c = current();
+      container_.show();
+      c.widget()->show();
+      c.widget()->raise();
+      QElapsedTimer t;
+      t.start();
+      while (c.describe_state().find("painted 1") == std::string::npos) {
+        if (t.elapsed() > 5000) throw Failure{"not painted"};
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+      }
+    } else if (verb == "pump") {
+      pump(a.size() > 1 ? number(a[1]) : 0);
+    } else if (verb == "idle") {
+      kzui::ControlObject& c = current();
+      int32_t id = 0;
+      c.id_of_name("GetFindAtFilesProc", &id);
+      const int ms = a.size() > 1 ? number(a[1]) : 10000;
+      QElapsedTimer t;
+      t.start();
+      Variant busy;
+      for (;;) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        c.invoke(id, kzui::InvokeKind::method, {}, &busy);
+        if (!busy.number || t.elapsed() >= ms) break;
+        usleep(1000);
+      }
+      QApplication::processEvents();
+      std::printf("%s\n", busy.number ? "busy" : "idle");
+    } else if (verb == "id") {
+      need(1);
+      std::printf("%d\n", id_of(a[1]));
+    } else if (verb == "get" || verb == "put" || verb == "invoke") {
+      need(1);
+      const int32_t id = id_of(a[1]);
+      std::vector<Variant> args;
+      for (size_t i = 2; i < a.size(); ++i) args.push_back(value(a[i]));
+      const auto kind = verb == "get" ? kzui::InvokeKind::get
+                        : verb == "put" ? kzui::InvokeKind::put
+                                        : kzui::InvokeKind::method;
+      Variant r;
+      const int32_t hr = current().invoke(id, kind, args, &r);
+      if (hr) {
+        char b[24];
+        std::snprintf(b, sizeof b, "0x%08X", static_cast<uint32_t>(hr));
+        throw Failure{b};
+      }
+      if (r.type != VarType::empty) std::printf("%s\n", show(r).c_str());
+    } else if (verb == "state") {
+      std::printf("%s\n", current().describe_state().c_str());
+    } else if (verb == "answer") {
+      need(2);
+      site_.answers[number(a[1])].push_back(std::vector<Arg>(a.begin() + 2, a.end()));
+    } else if (verb == "shot") {
+      need(1);
+      if (shots_.empty()) throw Failure{"no --shots folder"};
+      QApplication::processEvents();
+      const QString path = QString::fromStdString(shots_ + "/" + a[1].text + ".png");
+      if (!container_.grab().save(path)) throw Failure{"cannot write " + path.toStdString()};
+    } else {
+      throw Failure{"unknown"};
+    }
+    std::fflush(stdout);
+  }
+
+  std::string root_, shots_;
+  QWidget container_;
+  Site site_;
+  Events events_;
+  std::map<std::string, Entry> controls_;
+  std::string current_;
+};
+
+int usage(const std::string& why) {
+  std::fprintf(stderr, "edctl: %s\nusage: edctl [--root KVTOOL] [--lang en|ja] [--shots DIR] [SCRIPT]\n", why.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string root, shots, script, lang;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--root" || a == "--lang" || a == "--shots") && i + 1 < argc) {
+      (a == "--root" ? root : a == "--lang" ? lang : shots) = argv[++i];
+    } else if (!a.empty() && a[0] == '-') {
+      return usage("unknown option " + a);
+    } else if (script.empty()) {
+      script = a;
+    } else {
+      return usage("one script only");
+    }
+  }
+  if (!lang.empty() && lang != "en" && lang != "ja") return usage("--lang takes en or ja");
+  if (root.empty()) {
+    const char* k = std::getenv("KVTOOL");
+    if (k && *k) {
+      root = k;
+    } else {
+      char buf[4096];
+      const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+      std::string exe = n > 0 ? std::string(buf, static_cast<size_t>(n)) : ".";
+      root = exe.substr(0, exe.rfind('/')) + "/../kvtool";
+    }
+  }
+  setenv("KVTOOL", root.c_str(), 1);  // the modules' tool root
+  // The language the control module reads as the user's; an aid may set
+  // its own environment before anything reads it.
+  if (!lang.empty()) setenv("LC_ALL", lang == "ja" ? "ja_JP.UTF-8" : "C", 1);
+  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::ifstream file;
+  if (!script.empty()) {
+    file.open(script);
+    if (!file) return usage("cannot read " + script);
+  }
+  std::istream& in = script.empty() ? std::cin : file;
+  int qargc = 1;
+  QApplication app(qargc, argv);
+  int status = 0;
+  {
+    Driver d(root, shots);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line[0] == '#') continue;
+      if (!d.run_line(line)) status = 1;
+    }
+  }
+  return status;
+}

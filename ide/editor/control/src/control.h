@@ -1,0 +1,165 @@
+// The editor control: a window over a text core document that implements
+// IYiiEd2 for its hosts, fires its events through a connection point, loads
+// and saves files, runs find in files in the process's worker, and switches
+// its texts to the English resource module. Painting is plain text.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "kzedctl/interface.h"
+#include "kzedfiles/files.h"
+#include "kzedfiles/search.h"
+#include "kzedtext/document.h"
+#include "kzui/automation.h"
+#include "kzui/strings.h"
+
+class QDialog;
+
+namespace kzedctl {
+class JumpDialog;
+}
+
+namespace kzedctl {
+
+// Dialog and control ids of the control's own dialogs.
+enum : int {
+  kDlgMessage = 302,
+  kDlgIllegal = 303,
+  kDlgJump = 308,
+  kDlgConvert = 316,
+  kIdcIcon = 1001,
+  kIdcMessageText = 1003,
+  kIdcIllegalText = 1004,
+  kIdcJumpLine = 1024,
+  kIdcAllowEdit = 1051,
+  kIdcAllowOverwrite = 1052,
+  kIdcConvertIcon = 1053,
+  kIdReplace = 1,
+  kIdReplaceAll = 0x8000,
+  kIdStop = 0x8001,
+  kStrUserType = 1400,
+  kStrHelpFile = 1452,
+  kMsgEnglishVersionJa = 1424,
+  kMsgEnglishMissingJa = 1425,
+  kMsgEnglishVersionEn = 1460,
+  kMsgEnglishMissingEn = 1461,
+};
+
+// Process-wide state of the control module.
+struct ModuleState {
+  uint16_t language = 0x0411;  // the application's language
+  std::string folder;          // the module's folder, with its final "/"
+  kzui::StringTable japanese;  // the module's own texts
+  kzui::StringTable english;   // from the English resource module
+  void* english_module = nullptr;  // its handle (a kzsys::ModuleHandle)
+  std::string help_file;           // HelpFileName, empty by default
+  std::string default_help_file;   // string 1452 of the current language
+};
+ModuleState& Module();
+// Loads the module's Japanese table once (lib/strings/editctl.ja.txt).
+void InitModule();
+
+class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject {
+ public:
+  EditorControl(QWidget* parent, kzui::ControlSite* site);
+  ~EditorControl() override;
+
+  // ControlObject
+  const std::vector<kzui::MemberInfo>& members() const override { return DispatchMembers(); }
+  QWidget* widget() override { return this; }
+  kzui::ConnectionPoint& events() override { return events_; }
+  const std::vector<kzui::MemberInfo>& event_members() const override { return EventMembers(); }
+  // "modified N readonly N locked N noovr N insert N lang N painted N sel S E"
+  std::string describe_state() const override;
+
+  // State the test driver reports.
+  bool painted() const { return !init_pending_; }
+  bool modified() const { return doc_.ModifiedState() != 0; }
+  bool read_only() const { return rd_only_; }
+  bool locked() const { return files_.state().editing_locked; }
+  bool no_overwrite() const { return files_.state().forbid_unedited_overwrite; }
+  bool insert_mode() const { return insert_; }
+  bool english() const { return english_; }
+  uint32_t sel_start() const { return doc_.SelStart(); }
+  uint32_t sel_end() const { return doc_.SelEnd(); }
+
+  // IYiiEd2 properties
+#define KZEDCTL_PROPERTY(id, name, type) \
+  type get_##name() override;            \
+  void put_##name(const type& value) override;
+#define KZEDCTL_METHOD(id, name, result, params) result name params override;
+#define KZEDCTL_FIXED_METHOD(id, name, result, params, body)
+#include "../tables/members.def"
+#undef KZEDCTL_PROPERTY
+#undef KZEDCTL_METHOD
+#undef KZEDCTL_FIXED_METHOD
+
+  // Fires an event by id.
+  void Fire(int32_t dispid, std::vector<kzui::Variant> args = {});
+  // A message of the control: through the site, else a message dialog.
+  int Message(int id, const std::string& text, uint32_t type);
+  // Runs one of the control's modal dialogs through the site.
+  int RunDialog(int id, QDialog* dialog);
+  // A text of the current language (code page 932).
+  std::string String(int id) const;
+
+ protected:
+  int32_t invoke_typed(const kzui::MemberInfo& m, kzui::InvokeKind kind, const std::vector<kzui::Variant>& args,
+                       kzui::Variant* result) override {
+    return InvokeMember(*this, m, kind, args, result);
+  }
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  class DocHost;
+  class FileDialogs;
+  class SearchBridge;
+
+  bool editable() const { return !rd_only_ && !busy_; }
+  void first_paint();
+  void set_display(uint8_t bit, bool on);
+  bool set_language(bool english);
+  void set_find_bit(uint8_t bit, bool on);
+  std::string cursor_report();
+  void set_colour(uint32_t& slot, int16_t r, int16_t g, int16_t b);
+  void stop_search();
+
+  friend class JumpDialog;
+  kzui::ControlSite* site_;
+  std::unique_ptr<DocHost> doc_host_;
+  kzedtext::EditDocument doc_;
+  std::unique_ptr<FileDialogs> file_host_;
+  kzedfiles::FileIo files_;
+  std::unique_ptr<SearchBridge> search_;
+  kzui::ConnectionPoint events_;
+
+  bool english_ = false;
+  bool init_pending_ = true;
+  bool rd_only_ = true;
+  bool rd_only_set_ = false;  // SetRDOnly before the first paint
+  bool insert_ = true;
+  bool busy_ = false;
+  bool auto_indent_ = false;
+  bool def_popmenu_ = false;
+  bool hl_comment_ = false;
+  bool help_on_f1_ = false;
+  bool cpp_support_ = false;
+  bool find_fast_ = true;
+  uint32_t find_max_size_ = 104857600;
+  int16_t tab_ = 4;
+  std::string font_name_ = "FixedSys";
+  int16_t font_size_ = 14;
+  uint8_t display_ = 0;
+  uint8_t find_bits_ = 0x30;
+  std::string find_str_;
+  QPointer<JumpDialog> jump_;
+  uint32_t number_col_ = 0x23238B, ruler_col_ = 0x23238B, space_col_ = 0xFF0000, tab_col_ = 0xFF0000,
+           ret_col_ = 0xFF0000, eof_col_ = 0xFF0000;
+};
+
+}  // namespace kzedctl

@@ -1,0 +1,118 @@
+// The control in process: its jump dialog with the keyboard table, events
+// through the connection point, and the worker stopped with the control.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "control.h"
+#include "dialogs.h"
+#include "kzui/dialog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Site : kzui::ControlSite {
+  std::vector<int> messages;
+  int message(int id, const std::string&, uint32_t) override {
+    messages.push_back(id);
+    return kzui::kIdOk;
+  }
+  void modal(int, QDialog* d) override { d->done(kzui::kIdCancel); }
+};
+
+struct Sink : kzui::EventSink {
+  std::vector<std::string> names;
+  void on_event(int32_t, const std::string& name, const std::vector<kzui::Variant>&) override {
+    names.push_back(name);
+  }
+};
+
+std::vector<kzedctl::JumpDialog*> jump_dialogs() {
+  std::vector<kzedctl::JumpDialog*> v;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* j = dynamic_cast<kzedctl::JumpDialog*>(w); j && j->isVisible()) v.push_back(j);
+  return v;
+}
+
+}  // namespace
+
+TEST(JumpDialog, OneDialogKeyboardTableAndJump) {
+  Site site;
+  kzedctl::EditorControl c(nullptr, &site);
+  c.resize(400, 300);
+  c.put_Text("a\r\nb\r\nc");
+  c.ShowJump();
+  c.ShowJump();
+  ASSERT_EQ(jump_dialogs().size(), 1u);
+  kzedctl::JumpDialog* d = jump_dialogs()[0];
+  if (const char* shots = std::getenv("KZ_EDCTL_SHOTS")) d->grab().save(QString(shots) + "/d308.png");
+  QApplication::setActiveWindow(d);
+  QLineEdit* line = d->line_field();
+  auto* ok = kzui::find_control_as<QPushButton>(d, kzui::kIdOk);
+  auto* help = kzui::find_control_as<QPushButton>(d, kzedctl::JumpDialog::kIdHelp);
+  line->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(d->navigate(Qt::Key_Tab, Qt::NoModifier));
+  EXPECT_EQ(QApplication::focusWidget(), ok);
+  line->setFocus();
+  EXPECT_TRUE(d->navigate(Qt::Key_Tab, Qt::ShiftModifier));  // wraps to the last entry
+  EXPECT_EQ(QApplication::focusWidget(), help);
+  EXPECT_TRUE(d->navigate(Qt::Key_J, Qt::AltModifier));
+  EXPECT_EQ(QApplication::focusWidget(), line);
+  line->setText("0");
+  ok->click();
+  EXPECT_EQ(jump_dialogs().size(), 1u);  // out of range: the dialog stays
+  line->setText("2");
+  ok->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(jump_dialogs().empty());
+  EXPECT_EQ(c.GetCaretPos(), 3);
+}
+
+TEST(Control, EventsAndUndoThroughTheInterface) {
+  Site site;
+  kzedctl::EditorControl c(nullptr, &site);
+  Sink sink;
+  const uint32_t cookie = c.events().connect(&sink);
+  int32_t id = 0;
+  ASSERT_TRUE(c.id_of_name("text", &id));
+  ASSERT_EQ(c.invoke(id, kzui::InvokeKind::put, {kzui::Variant::Text("abc")}, nullptr), kzui::kSOk);
+  EXPECT_EQ(sink.names, std::vector<std::string>{"Change"});
+  EXPECT_TRUE(c.UndoSts());  // the Text put is one undo record
+  EXPECT_TRUE(c.Undo());
+  EXPECT_EQ(c.get_Text(), "");
+  const size_t seen = sink.names.size();
+  EXPECT_GT(seen, 1u);  // the undo's Change
+  c.events().disconnect(cookie);
+  c.put_Text("x");
+  EXPECT_EQ(sink.names.size(), seen);  // nothing after disconnect
+  // Types are checked and coerced.
+  ASSERT_TRUE(c.id_of_name("TabNum", &id));
+  EXPECT_EQ(c.invoke(id, kzui::InvokeKind::put, {kzui::Variant::Text("7")}, nullptr), kzui::kSOk);
+  EXPECT_EQ(c.get_TabNum(), 7);
+  EXPECT_EQ(c.invoke(id, kzui::InvokeKind::put, {kzui::Variant::Text("x")}, nullptr), kzui::kDispTypeMismatch);
+  EXPECT_EQ(c.invoke(id, kzui::InvokeKind::method, {}, nullptr), kzui::kDispMemberNotFound);
+  ASSERT_TRUE(c.id_of_name("JumpLine", &id));
+  EXPECT_EQ(c.invoke(id, kzui::InvokeKind::method, {}, nullptr), kzui::kDispBadParamCount);
+}
+
+TEST(Control, DestroyingTheControlStopsItsSearch) {
+  const fs::path d = fs::current_path() / "stop-tree";
+  fs::remove_all(d);
+  fs::create_directories(d);
+  for (int i = 0; i < 300; ++i) std::ofstream(d / ("f" + std::to_string(i) + ".c")) << std::string(50000, 'x') << "\nint\n";
+  Site site;
+  {
+    kzedctl::EditorControl c(nullptr, &site);
+    ASSERT_TRUE(c.FindAtFilesStart("int", d.string(), "*.c", 1, 0, (d / "r.txt").string()));
+    EXPECT_TRUE(c.GetFindAtFilesProc());
+  }  // the destructor waits for the worker, which no longer reports
+  EXPECT_FALSE(kzedfiles::FindWorker::Busy());
+}

@@ -1,0 +1,277 @@
+// Load and save of the editor's files: detection, conversions both ways,
+// illegal characters, the unedited-overwrite rule, backups and messages.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+#include "kzedfiles/files.h"
+#include "kzsys/files.h"
+
+namespace fs = std::filesystem;
+using namespace kzedfiles;
+
+namespace {
+
+struct Host : FileHost {
+  std::vector<int> messages;
+  std::deque<IllegalAnswer> illegal;
+  int illegal_asked = 0, conversion_asked = 0, changes = 0;
+  bool conv_ok = true, edit = false, overwrite = false;
+  std::vector<std::string> backups;
+  void ShowMessage(int id, const std::string&, kzedtext::MessageIcon) override { messages.push_back(id); }
+  IllegalAnswer AskIllegalChar(uint8_t, const std::string&) override {
+    ++illegal_asked;
+    if (illegal.empty()) return IllegalAnswer::kAbort;
+    IllegalAnswer a = illegal.front();
+    illegal.pop_front();
+    return a;
+  }
+  bool AskConversion(bool* e, bool* o) override {
+    ++conversion_asked;
+    *e = edit;
+    *o = overwrite;
+    return conv_ok;
+  }
+  void BackupCreated(const std::string& path) override { backups.push_back(path); }
+  void Changed() override { ++changes; }
+};
+
+std::string dir() {
+  const fs::path d = fs::current_path() / "files";
+  fs::create_directories(d);
+  return d.string();
+}
+std::string put(const std::string& name, const std::string& bytes) {
+  const std::string p = dir() + "/" + name;
+  fs::remove(p);
+  std::ofstream(p, std::ios::binary) << bytes;
+  return p;
+}
+std::string get(const std::string& p) {
+  std::string s;
+  kzsys::read_file(p, s);
+  return s;
+}
+
+// "あ漢" in each encoding.
+const std::string kSjis = "\x82\xa0\x8a\xbf";
+const std::string kEuc = "\xa4\xa2\xb4\xc1";
+
+struct Fixture {
+  kzedtext::EditDocument doc;
+  Host host;
+  FileIo io;
+  explicit Fixture(uint16_t lang = 0x0411) : io(doc, host, lang) {}
+};
+
+}  // namespace
+
+TEST(Detect, Types) {
+  struct Case {
+    std::string bytes;
+    bool japanese;
+    uint16_t type;
+  } cases[] = {
+      {"", true, 1},
+      {"a\r\nb", true, 1},
+      {"a\nb", true, 5},
+      {"a\rb\nc", true, 5},  // a lone CR is passed over
+      {std::string("\xff\xfe") + "a\0", true, 2},
+      {"\xfe\xff\0a", true, 2},
+      {"x\xff\xfe", true, 1},  // a mark counts only at the start
+      {kEuc + "\n", true, 3},
+      {kEuc + "\r\n", true, 6},
+      {"a\n" + kEuc, true, 3},
+      {"a\n" + kEuc, false, 5},  // in English EUC only before the first break
+      {kEuc + "\n", false, 3},
+      {kSjis + "\n", true, 1},  // Shift-JIS ends the scan; the load refines it
+      {"\x8e\xb1" + kSjis, true, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DetectFileType(c.bytes, c.japanese), c.type) << c.bytes;
+}
+
+TEST(Convert, JisAndEucRoundTrip) {
+  for (uint16_t j1 = 0x21; j1 <= 0x7E; ++j1)
+    for (uint16_t j2 = 0x21; j2 <= 0x7E; ++j2) {
+      const uint16_t j = static_cast<uint16_t>(j1 << 8 | j2);
+      ASSERT_EQ(SjisToJis(JisToSjis(j)), j);
+    }
+  std::string out;
+  EucToSjisLine(kEuc + "\x8e\xb1z", out);
+  EXPECT_EQ(out, kSjis + "\xb1z");
+  ASSERT_TRUE(ConvertForSave(kSjis + "\xb1z\r\n", kEncodingEuc, false, out));
+  EXPECT_EQ(out, kEuc + "\x8e\xb1z\n");
+  // A user-defined character has no EUC form: the save refuses.
+  EXPECT_FALSE(ConvertForSave("\xf0\x40", kEncodingEuc, true, out));
+  ASSERT_TRUE(ConvertForSave("a\r\nb\rc", kEncodingSjis, false, out));
+  EXPECT_EQ(out, "a\nb\rc");
+}
+
+TEST(Convert, Utf16) {
+  std::string out;
+  ASSERT_TRUE(DecodeUtf16(std::string("\xff\xfe\x42\x30\x61\x00", 6), out));
+  EXPECT_EQ(out, "\x82\xa0" "a");
+  ASSERT_TRUE(DecodeUtf16(std::string("\xfe\xff\x30\x42\x00\x61", 6), out));
+  EXPECT_EQ(out, "\x82\xa0" "a");
+  EXPECT_FALSE(DecodeUtf16(std::string("\xff\xfe\x00\xd8", 4), out));  // a lone surrogate
+  EXPECT_FALSE(DecodeUtf16(std::string("\xff\xfe\x41", 3), out));
+}
+
+// Load with a type, then save with a type: the type after the load, the
+// saved bytes, the messages.
+TEST(Files, LoadAndSaveTable) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint16_t load_type, lang;
+    uint16_t type;
+    std::string text;
+    uint16_t save_type;
+    std::string saved;
+  } cases[] = {
+      {"sjis_lf", kSjis + "\na\n", 4, 0x411, 5, kSjis + "\r\na\r\n", 4, kSjis + "\na\n"},
+      {"sjis_lf5", kSjis + "\na", 1, 0x411, 5, kSjis + "\r\na", 5, kSjis + "\na"},
+      {"crlf_cr", "a\r\nb\rc", 4, 0x411, 1, "a\r\nb\rc", 5, "a\nb\rc"},
+      {"euc_lf", kEuc + "\nb", 4, 0x411, 3, kSjis + "\r\nb", 4, kEuc + "\nb"},
+      {"euc_crlf", kEuc + "\r\nb", 4, 0x411, 6, kSjis + "\r\nb", 6, kEuc + "\r\nb"},
+      {"euc_en", kEuc + "\n", 4, 0x409, 3, kSjis + "\r\n", 1, kSjis + "\r\n"},
+      {"euc_en3", kEuc, 3, 0x409, 1, kEuc, 3, kEuc},  // type 3 is 1 in English
+      {"utf16", std::string("\xff\xfe\x42\x30\r\0\n\0", 8), 4, 0x411, 2, "\x82\xa0\r\n", 4,
+       std::string("\xff\xfe\x42\x30\r\0\n\0", 8)},
+      {"empty", "", 4, 0x411, 1, "", 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f(c.lang);
+    const std::string p = put(c.name, c.bytes);
+    bool ro = true;
+    ASSERT_TRUE(f.io.Load(p, c.load_type, false, &ro));
+    EXPECT_FALSE(ro);
+    EXPECT_EQ(f.io.state().file_type, c.type);
+    EXPECT_EQ(f.doc.Text(), c.text);
+    EXPECT_EQ(f.io.state().loaded_path, fs::canonical(p).string());
+    ASSERT_TRUE(f.io.Save(p, c.save_type));
+    EXPECT_EQ(get(p), c.saved);
+    EXPECT_TRUE(f.host.messages.empty());
+  }
+}
+
+TEST(Files, LoadFailures) {
+  Fixture f;
+  f.doc.SetText("keep");
+  const std::string p = put("fail", "abc");
+  EXPECT_FALSE(f.io.Load(p, 0, false, nullptr));       // type 0 reads, then fails
+  EXPECT_FALSE(f.io.Load(p, 5, false, nullptr));       // 5 only as a result
+  EXPECT_FALSE(f.io.Load(p, 0x204, false, nullptr));   // bad high byte
+  EXPECT_FALSE(f.io.Load(dir() + "/" + std::string(250, 'x'), 4, false, nullptr));  // 261 bytes or more
+  EXPECT_FALSE(f.io.Load(dir() + "/none", 4, false, nullptr));
+  // A broken UTF-16 file fails and keeps the text.
+  const std::string u = put("bad16", std::string("\xff\xfe\x00\xd8", 4));
+  EXPECT_FALSE(f.io.Load(u, 4, false, nullptr));
+  EXPECT_EQ(f.doc.Text(), "keep");
+}
+
+TEST(Files, IllegalCharacters) {
+  const std::string bytes = "a\x80" "b\n\xfd";
+  {  // replace all: 303 once, then 316; saving unedited is refused
+    Fixture f;
+    const std::string p = put("illegal", bytes);
+    f.host.illegal = {IllegalAnswer::kConvertAll};
+    bool ro = false;
+    ASSERT_TRUE(f.io.Load(p, 4, false, &ro));
+    EXPECT_EQ(f.host.illegal_asked, 1);
+    EXPECT_EQ(f.host.conversion_asked, 1);
+    EXPECT_TRUE(ro);  // OK with both boxes clear: editing locked
+    EXPECT_EQ(f.doc.Text(), "a b\r\n ");
+    EXPECT_FALSE(f.io.Save(p, 4));
+    EXPECT_EQ(f.host.messages, std::vector<int>{kMsgUneditedOverwrite});
+    EXPECT_EQ(get(p), bytes);
+  }
+  {  // convert each: asked twice; overwrite allowed fires Change
+    Fixture f;
+    const std::string p = put("illegal2", bytes);
+    f.host.illegal = {IllegalAnswer::kConvert, IllegalAnswer::kConvert};
+    f.host.edit = f.host.overwrite = true;
+    bool ro = true;
+    ASSERT_TRUE(f.io.Load(p, 4, false, &ro));
+    EXPECT_EQ(f.host.illegal_asked, 2);
+    EXPECT_FALSE(ro);
+    EXPECT_EQ(f.host.changes, 1);
+    EXPECT_TRUE(f.io.Save(p, 4));
+  }
+  {  // quiet: no 316
+    Fixture f;
+    const std::string p = put("illegal3", bytes);
+    f.host.illegal = {IllegalAnswer::kConvertAll};
+    ASSERT_TRUE(f.io.Load(p, 0x104, false, nullptr));
+    EXPECT_EQ(f.host.conversion_asked, 0);
+  }
+  {  // abort: empty text
+    Fixture f;
+    f.doc.SetText("old");
+    const std::string p = put("illegal4", bytes);
+    EXPECT_FALSE(f.io.Load(p, 4, false, nullptr));
+    EXPECT_EQ(f.doc.Text(), "");
+  }
+}
+
+TEST(Files, SaveRules) {
+  Fixture f;
+  const std::string p = put("a.c", "one");
+  ASSERT_TRUE(f.io.Load(p, 4, false, nullptr));
+  f.doc.SetSel(0, 3);
+  f.doc.ReplaceSelection("two", true);
+  EXPECT_NE(f.doc.ModifiedState(), 0);
+  f.io.state().create_backup = true;
+  ASSERT_TRUE(f.io.SetBackupName("old_", "_1", "BAK"));
+  ASSERT_TRUE(f.io.Save(p, 1));
+  EXPECT_EQ(f.doc.ModifiedState(), 0);
+  EXPECT_EQ(get(p), "two");
+  EXPECT_EQ(get(dir() + "/old_a_1.BAK"), "one");
+  ASSERT_TRUE(f.io.SetBackupName("old_", "_1", ""));
+  ASSERT_TRUE(f.io.Save(p, 1));
+  EXPECT_EQ(get(dir() + "/old_a_1"), "two");
+  EXPECT_EQ(f.host.backups, (std::vector<std::string>{dir() + "/old_a_1.BAK", dir() + "/old_a_1"}));
+  // Without the owner's write bit: 1408, nothing written.
+  chmod(p.c_str(), 0444);
+  f.io.state().create_backup = false;
+  f.doc.SetSel(0, 3);
+  f.doc.ReplaceSelection("new", true);
+  EXPECT_FALSE(f.io.Save(p, 1));
+  EXPECT_EQ(f.host.messages.back(), kMsgReadOnly);
+  EXPECT_EQ(get(p), "two");
+  chmod(p.c_str(), 0644);
+  // A file in a missing folder: 1409.
+  EXPECT_FALSE(f.io.Save(dir() + "/no/such", 1));
+  EXPECT_EQ(f.host.messages.back(), kMsgCannotCreate);
+  // An SJIS pair without EUC form: nothing written.
+  f.doc.SetText("\xf0\x40");
+  EXPECT_FALSE(f.io.Save(p, 3));
+  EXPECT_EQ(get(p), "two");
+}
+
+TEST(Files, BackupNameRule) {
+  Fixture f;
+  EXPECT_FALSE(f.io.SetBackupName(std::string(200, 'a'), std::string(58, 'b'), "BAK"));
+  EXPECT_EQ(f.host.messages.back(), kMsgBackupRuleLong);
+  for (const char* bad : {"a/b", "a\\b", "a:", ";", ",", "*", "?", "\"", "<", ">", "|"}) {
+    EXPECT_FALSE(f.io.SetBackupName(bad, "", "BAK")) << bad;
+    EXPECT_EQ(f.host.messages.back(), kMsgBackupChars);
+  }
+  // A trail byte 0x5C of a double-byte character is no backslash.
+  EXPECT_TRUE(f.io.SetBackupName("\x95\x5c", "", "BAK"));
+  EXPECT_EQ(FileMessageText(kMsgBackupChars).substr(FileMessageText(kMsgBackupChars).size() - 11),
+            "/\\:;,*?\"<>|");
+}
+
+TEST(Files, LongLinesAreCut) {
+  Fixture f;
+  f.doc.SetMaxLineLength(4);
+  const std::string p = put("long", "abc\x82\xa0" "d\nok");
+  ASSERT_TRUE(f.io.Load(p, 4, false, nullptr));
+  EXPECT_EQ(f.doc.Text(), "abc\r\nok");  // the cut never splits a character
+  EXPECT_EQ(f.host.messages, std::vector<int>{kMsgLinesCut});
+}
