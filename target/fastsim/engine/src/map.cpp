@@ -118,8 +118,8 @@ uint32_t MapArea(uint32_t start, uint32_t end, uint32_t code) {
   if (r) return r;
   // Mapping clears the area, the ICR block aside.
   for (uint32_t a = start;; ++a) {
-    if (!InIcrBlock(a)) {
-      Page* p = PageOf(a);
+    Page* p = PageOf(a);
+    if (p && !InIcrBlock(a)) {
       uint16_t& h = p->data[HalfIndex(a)];
       h = (a & 1) ? uint16_t(h & 0xFF00) : uint16_t(h & 0x00FF);
     }
@@ -216,11 +216,13 @@ uint32_t WriteMemoryUnits(uint32_t address, uint32_t unit, uint32_t count, const
   const uint32_t bytes = unit * count;
   if (bytes == 0) return kOk;
   uint8_t stbyc = 0;
-  const bool keepStbyc = kStbyc - address < unit && ReadMemoryForDebugger(kStbyc, 1, &stbyc) == kOk;
+  // Every unit, not only the first: no debugger write changes the standby
+  // state, and every ICR byte written keeps bit 4.
+  const bool keepStbyc = kStbyc - address < bytes && ReadMemoryForDebugger(kStbyc, 1, &stbyc) == kOk;
   const uint32_t r = WriteMemoryForDebugger(address, bytes, data);
   if (keepStbyc) WriteMemoryForDebugger(kStbyc, 1, &stbyc);
   if (r) return r;
-  for (uint32_t n = 0; n < unit; ++n) {
+  for (uint32_t n = 0; n < bytes; ++n) {
     const uint32_t a = address + n;
     if (!InIcrBlock(a)) continue;
     uint8_t b;
