@@ -94,9 +94,9 @@ void Fetch(Engine& e, Insn& d) {
   e.pc = a + d.length;
 }
 
-// The next instruction: looked up when its record is not linked yet, then
-// its code break. True when the run stops there.
-bool CheckNext(Engine& e, uint32_t prevIdx) {
+// The next instruction (e.cur at e.pc): looked up when its record is not
+// linked yet, then its code break. True when the run stops there.
+bool CheckNext(Engine& e, uint32_t prevIdx, uint32_t prevAddress) {
   uint32_t idx = e.cur;
   if (idx == 0) {
     idx = RecordAt(e.pc);
@@ -107,7 +107,7 @@ bool CheckNext(Engine& e, uint32_t prevIdx) {
     }
     Insn& prev = e.pool[prevIdx];
     if ((prev.flags & kInsnHasTarget) && prev.target == 0 && e.pc == prev.imm) prev.target = idx;
-    else if (prev.next == 0 && e.pc == e.insnAddress + prev.length) prev.next = idx;
+    else if (prev.next == 0 && e.pc == prevAddress + prev.length) prev.next = idx;
     e.cur = idx;
   }
   Insn& n = e.pool[idx];
@@ -163,10 +163,112 @@ void ContinueAt(uint32_t target) {
   g.stoppedPc = g.pc = target;
 }
 
+namespace {
+
+// Standby: the iterations pass without an instruction.
+void Standby(Engine& e, uint32_t& remaining) {
+  while (remaining && e.standbyState) {
+    --remaining;
+    ++e.standbyIterations;
+    if (e.interruptsEnabled && InterruptWorkPending()) StandbyStep(0);
+  }
+}
+
+// The loop proper, from e.cur at e.pc; true when a stop ended it. It keeps
+// the current record, pc, cycle count and count in registers; the engine's
+// copies are written before each executor (hooks, traces, slow paths and an
+// unwind read them) and read back only after the slow paths that change
+// them. An unwind leaves it through the caller.
+[[gnu::noinline]] bool RunLoop(Engine& e, uint32_t requested, uint32_t* remainingOut) {
+  Insn* const pool = e.pool;
+  uint32_t remaining = requested;
+  Standby(e, remaining);
+  uint32_t cur = e.cur, pc = e.pc;
+  uint64_t cyc = e.cycleCount;
+  uint32_t prevIdx = 0, prevAddress = 0;
+  bool checkNext = false, stopped = false;
+  for (;;) {
+    Insn* d = &pool[cur];
+    if (checkNext && (d->flags & (kInsnBreak | kInsnResolve))) [[unlikely]] {
+      e.cur = cur;
+      e.pc = pc;
+      if (CheckNext(e, prevIdx, prevAddress)) {
+        stopped = true;
+        break;
+      }
+      cur = e.cur;
+      d = &pool[cur];
+    }
+    if (!remaining) break;
+    --remaining;
+    const uint32_t a = pc;
+    e.runRemaining = remaining;
+    e.insnAddress = a;
+    e.cur = cur;
+    if ((d->exec == kExDecode) | (d->flags & kInsnFetchHook)) [[unlikely]] {
+      e.pc = a;
+      e.cycleCount = cyc;
+      Fetch(e, *d);
+      pc = e.pc;
+      cyc = e.cycleCount;
+    } else {
+      pc = a + d->length;
+      e.pc = pc;
+      e.cycleCount = cyc;
+    }
+    const Next n = kExecutors[d->exec](e, *d, pc);
+    cyc += n.cycles;
+    prevIdx = cur;
+    prevAddress = a;
+    cur = n.cur;
+    pc = uint32_t(n.pc);
+    checkNext = true;
+    if (e.stopRequest | e.abortRequested | e.interruptWork | e.standbyState) [[unlikely]] {
+      e.cur = cur;
+      e.pc = pc;
+      e.cycleCount = cyc;
+      if (e.stopRequest & kStopReset) {
+        e.stopRequest = 0;
+        e.stopAddress = 0;
+        ResetDuringRun();
+      }
+      if (e.stopRequest) {
+        stopped = true;
+        break;
+      }
+      if (e.interruptWork) {
+        if (e.interruptsEnabled) {
+          AdvanceEvents(n.cycles);
+          AcceptInterrupts();
+        }
+        PeriodicIcrStep(n.cycles);
+      }
+      if (e.standbyState) Standby(e, remaining);
+      cur = e.cur;
+      pc = e.pc;
+      cyc = e.cycleCount;
+      if (e.abortRequested) {
+        // The iteration completes with its check of the next instruction.
+        if (pool[cur].flags & (kInsnBreak | kInsnResolve)) stopped = CheckNext(e, prevIdx, prevAddress);
+        break;
+      }
+    }
+  }
+  if (!stopped) {
+    e.cur = cur;
+    e.pc = pc;
+  }
+  e.cycleCount = cyc;
+  *remainingOut = remaining;
+  return stopped;
+}
+
+}  // namespace
+
 uint32_t RunInstructions(uint32_t* count) {
   Engine& e = g;
   const uint32_t requested = *count;
-  uint32_t idx = RecordAt(e.pc);
+  const uint32_t idx = RecordAt(e.pc);
   if (idx == 0 || idx == kNoCode) {
     e.stopRequest = kStopGuardFetch;
     e.stopAddress = e.pc;
@@ -186,61 +288,23 @@ uint32_t RunInstructions(uint32_t* count) {
   e.stopRequest = 0;
   e.stopAddress = 0;
   e.cur = idx;
+  e.standbyIterations = 0;
   uint32_t remaining = requested;
-  uint32_t lastCycles = 0;
-  bool stopped = false, unwound = false;
+  bool stopped, unwound = false;
   try {
-    while (remaining) {
-      --remaining;
-      if (e.standbyState) [[unlikely]] {
-        if (e.interruptsEnabled && InterruptWorkPending()) StandbyStep(lastCycles);
-        continue;
-      }
-      const uint32_t cur = e.cur;
-      Insn& d = e.pool[cur];
-      e.insnAddress = e.pc;
-      if (d.exec == kExDecode || (d.flags & kInsnFetchHook)) [[unlikely]] Fetch(e, d);
-      else e.pc += d.length;
-      const uint32_t c = kExecutors[d.exec](e, d);
-      e.cycleCount += c;
-      e.instructionCount += 1;
-      lastCycles = c;
-      if (e.stopRequest | e.abortRequested) [[unlikely]] {
-        if (e.stopRequest & kStopReset) {
-          e.stopRequest = 0;
-          e.stopAddress = 0;
-          ResetDuringRun();
-        }
-        if (e.stopRequest) {
-          stopped = true;
-          break;
-        }
-        if (e.abortRequested) break;
-      }
-      if (e.interruptWork) [[unlikely]] {
-        if (e.interruptsEnabled) {
-          AdvanceEvents(c);
-          AcceptInterrupts();
-        }
-        PeriodicIcrStep(c);
-      }
-      if (e.pool[e.cur].flags & (kInsnBreak | kInsnResolve)) [[unlikely]] {
-        if (CheckNext(e, cur)) {
-          stopped = true;
-          break;
-        }
-      }
-    }
+    stopped = RunLoop(e, requested, &remaining);
   } catch (const Unwind&) {
     stopped = unwound = true;
+    remaining = e.runRemaining;
   }
+  e.instructionCount += uint64_t(requested - remaining) - e.standbyIterations - (unwound ? 1 : 0);
   *count = stopped ? remaining + 1 : remaining;
-  if (unwound) e.pc = e.insnAddress;
-  e.stoppedPc = e.pc;
   if (unwound) {
+    e.pc = e.insnAddress;
     const uint32_t at = RecordAt(e.pc);
     e.cur = (at == kNoCode) ? 0 : at;
   }
+  e.stoppedPc = e.pc;
   return ResultOf(e.stopRequest) | e.standbyState;
 }
 

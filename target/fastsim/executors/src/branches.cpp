@@ -29,92 +29,75 @@ inline bool Taken(const Engine& e) {
 }
 
 inline void FlowTrace(Engine& e, Insn& d) {
-  if (e.traceControl & 0x08) [[unlikely]] {
-    const uint32_t saved = e.insnAddress;
-    TraceAppend(d.imm, 1);
-    e.insnAddress = saved;
-  }
+  if (e.traceControl & 0x08) [[unlikely]] TraceAppend(d.imm, 1);
 }
 
-inline void JumpToTarget(Engine& e, Insn& d) {
-  e.pc = d.imm;
-  e.cur = d.target;
-}
+inline Next JumpToTarget(Insn& d, uint32_t cycles) { return Next{cycles, d.target, d.imm}; }
 
 // The delay slot must be decoded; else the branch stops before it completes.
-inline Insn& ReadyDelaySlot(Engine& e, Insn& d) {
+inline Insn& ReadyDelaySlot(Engine& e, Insn& d, uint32_t pc) {
   Insn& slot = e.pool[d.next];
   if (d.next == 0 || slot.exec == 0) {
     e.stopRequest = kStopGuardFetch;
-    e.stopAddress = e.pc;
+    e.stopAddress = pc;
     throw Unwind{};
   }
   return slot;
 }
 
-// Runs the delay slot through its own record, as the current instruction.
-inline uint32_t RunDelaySlot(Engine& e, Insn& d, Insn& slot) {
+// Runs the delay slot (at pc) through its own record, as the current
+// instruction; its cycles.
+inline uint32_t RunDelaySlot(Engine& e, Insn& d, Insn& slot, uint32_t pc) {
   e.instructionCount += 1;
   const uint32_t branchCur = e.cur, branchAddress = e.insnAddress;
   e.cur = d.next;
-  e.insnAddress = e.pc;
-  e.pc += slot.length;
-  const uint32_t c = kExecutors[slot.exec](e, slot);
+  e.insnAddress = pc;
+  e.pc = pc + slot.length;
+  const Next n = kExecutors[slot.exec](e, slot, pc + slot.length);
   e.cur = branchCur;
   e.insnAddress = branchAddress;
-  return c;
+  return n.cycles;
 }
 
 // The coverage bits live on the branch's own record.
 template <int Cc>
-uint32_t Branch(Engine& e, Insn& d) {
+Next Branch(Engine& e, Insn& d, uint32_t pc) {
   d.cover |= 0x08;
   if (Taken<Cc>(e)) {
     d.cover |= 0x10;
     FlowTrace(e, d);
-    JumpToTarget(e, d);
-    return Cc == 0 ? d.cycles : d.cycles + 2u;
+    return JumpToTarget(d, Cc == 0 ? d.cycles : d.cycles + 2u);
   }
   d.cover |= 0x20;
-  StepToNextSlot(e, d);
-  return Cc == 1 ? d.cycles : d.cycles + 1u;
+  return StepToNextSlot(d, pc, Cc == 1 ? d.cycles : d.cycles + 1u);
 }
 
 template <int Cc>
-uint32_t BranchDelayed(Engine& e, Insn& d) {
+Next BranchDelayed(Engine& e, Insn& d, uint32_t pc) {
   if (Cc == 1) {
     d.cover |= 0x28;
     e.instructionCount += 1;
-    StepToNextSlot(e, d);
-    return d.cycles;
+    return StepToNextSlot(d, pc, d.cycles);
   }
-  if (Cc == 0) {
-    Insn& slot = ReadyDelaySlot(e, d);
-    d.cover |= 0x18;
-    const uint32_t c = RunDelaySlot(e, d, slot);
-    FlowTrace(e, d);
-    JumpToTarget(e, d);
-    return d.cycles + c;
+  if (Cc != 0) {
+    d.cover |= 0x08;
+    if (!Taken<Cc>(e)) {
+      d.cover |= 0x20;
+      return StepToNextSlot(d, pc, d.cycles);
+    }
   }
-  d.cover |= 0x08;
-  if (!Taken<Cc>(e)) {
-    d.cover |= 0x20;
-    StepToNextSlot(e, d);
-    return d.cycles;
-  }
-  Insn& slot = ReadyDelaySlot(e, d);
-  d.cover |= 0x10;
-  const uint32_t c = RunDelaySlot(e, d, slot);
+  Insn& slot = ReadyDelaySlot(e, d, pc);
+  d.cover |= 0x18;
+  const uint32_t c = RunDelaySlot(e, d, slot, pc);
   FlowTrace(e, d);
-  JumpToTarget(e, d);
-  return d.cycles + c;
+  return JumpToTarget(d, d.cycles + c);
 }
 
 }  // namespace
 
 #define KZFS_BRANCH(name, cc)                                                   \
-  uint32_t Exec##name(Engine& e, Insn& d) { return Branch<cc>(e, d); }          \
-  uint32_t Exec##name##D(Engine& e, Insn& d) { return BranchDelayed<cc>(e, d); }
+  Next Exec##name(Engine& e, Insn& d, uint32_t pc) { return Branch<cc>(e, d, pc); } \
+  Next Exec##name##D(Engine& e, Insn& d, uint32_t pc) { return BranchDelayed<cc>(e, d, pc); }
 KZFS_BRANCH(Bra, 0)
 KZFS_BRANCH(Bno, 1)
 KZFS_BRANCH(Beq, 2)
@@ -133,20 +116,18 @@ KZFS_BRANCH(Bls, 14)
 KZFS_BRANCH(Bhi, 15)
 #undef KZFS_BRANCH
 
-uint32_t ExecCall(Engine& e, Insn& d) {
-  e.rp = e.pc;
+Next ExecCall(Engine& e, Insn& d, uint32_t pc) {
+  e.rp = pc;
   FlowTrace(e, d);
-  JumpToTarget(e, d);
-  return d.cycles;
+  return JumpToTarget(d, d.cycles);
 }
 
-uint32_t ExecCallD(Engine& e, Insn& d) {
-  Insn& slot = ReadyDelaySlot(e, d);
-  e.rp = e.pc + slot.length;
-  const uint32_t c = RunDelaySlot(e, d, slot);
+Next ExecCallD(Engine& e, Insn& d, uint32_t pc) {
+  Insn& slot = ReadyDelaySlot(e, d, pc);
+  e.rp = pc + slot.length;
+  const uint32_t c = RunDelaySlot(e, d, slot, pc);
   FlowTrace(e, d);
-  JumpToTarget(e, d);
-  return d.cycles + c;
+  return JumpToTarget(d, d.cycles + c);
 }
 
 }  // namespace kzfs

@@ -6,7 +6,7 @@
 
 namespace kzfs {
 
-uint32_t ExecDecode(Engine& e, Insn&) {
+Next ExecDecode(Engine& e, Insn&, uint32_t) {
   // The run loop decodes before it calls; a record reached here has lost its
   // executor on the way (a hook cleared it).
   e.stopRequest |= kStopHookCleared;
@@ -14,81 +14,72 @@ uint32_t ExecDecode(Engine& e, Insn&) {
 }
 
 // The executor is not built in this core yet: the slice ends abnormally.
-uint32_t ExecPending(Engine& e, Insn&) {
+Next ExecPending(Engine& e, Insn&, uint32_t) {
   e.stopRequest |= kStopUnbuilt;
   e.stopAddress = e.insnAddress;
   throw Unwind{};
 }
-uint32_t ExecUndefined(Engine& e, Insn& d) { return ExecPending(e, d); }
+Next ExecUndefined(Engine& e, Insn& d, uint32_t pc) { return ExecPending(e, d, pc); }
 
-uint32_t ExecLdR14(Engine& e, Insn& d) {
-  const uint32_t w = ReadData<kWord>(e.r[14] + d.imm, &e.r[d.ra]);
-  StepToNextSlot(e, d);
-  return w;
-}
-uint32_t ExecStR14(Engine& e, Insn& d) {
-  const uint32_t w = WriteData<kWord>(e.r[14] + d.imm, e.r[d.ra]);
-  StepToNextSlot(e, d);
-  return w;
-}
-uint32_t ExecLduhR14(Engine& e, Insn& d) {
+namespace {
+// The slow paths of the single loads and stores, as tail calls, so that the
+// executors' common path saves no registers.
+[[gnu::noinline]] Next LoadSlow(Engine& e, Insn& d, uint32_t pc, uint32_t a, uint32_t size) {
   uint32_t v;
-  const uint32_t w = ReadData<kHalf>(e.r[14] + d.imm, &v);
+  const uint32_t w = ReadDataSlow(a, size, &v);
   e.r[d.ra] = v;
-  StepToNextSlot(e, d);
-  return w;
+  return StepToNextSlot(d, pc, w);
 }
-uint32_t ExecSthR14(Engine& e, Insn& d) {
-  const uint32_t w = WriteData<kHalf>(e.r[14] + d.imm, e.r[d.ra]);
-  StepToNextSlot(e, d);
-  return w;
-}
-uint32_t ExecLdubR14(Engine& e, Insn& d) {
-  uint32_t v;
-  const uint32_t w = ReadData<kByte>(e.r[14] + d.imm, &v);
-  e.r[d.ra] = v;
-  StepToNextSlot(e, d);
-  return w;
-}
-uint32_t ExecStbR14(Engine& e, Insn& d) {
-  const uint32_t w = WriteData<kByte>(e.r[14] + d.imm, e.r[d.ra]);
-  StepToNextSlot(e, d);
-  return w;
+[[gnu::noinline]] Next StoreSlow(Insn& d, uint32_t pc, uint32_t a, uint32_t size, uint32_t value) {
+  return StepToNextSlot(d, pc, WriteDataSlow(a, size, value));
 }
 
-uint32_t ExecLdi(Engine& e, Insn& d) {
+template <uint32_t Size>
+inline Next Load(Engine& e, Insn& d, uint32_t pc, uint32_t a) {
+  if (TryReadData<Size>(a, &e.r[d.ra])) [[likely]] return StepToNextSlot(d, pc, 1);
+  return LoadSlow(e, d, pc, a, Size);
+}
+template <uint32_t Size>
+inline Next Store(Engine& e, Insn& d, uint32_t pc, uint32_t a) {
+  const uint32_t v = e.r[d.ra];
+  if (TryWriteData<Size>(a, v)) [[likely]] return StepToNextSlot(d, pc, 1);
+  return StoreSlow(d, pc, a, Size, v);
+}
+}  // namespace
+
+Next ExecLdR14(Engine& e, Insn& d, uint32_t pc) { return Load<kWord>(e, d, pc, e.r[14] + d.imm); }
+Next ExecStR14(Engine& e, Insn& d, uint32_t pc) { return Store<kWord>(e, d, pc, e.r[14] + d.imm); }
+Next ExecLduhR14(Engine& e, Insn& d, uint32_t pc) { return Load<kHalf>(e, d, pc, e.r[14] + d.imm); }
+Next ExecSthR14(Engine& e, Insn& d, uint32_t pc) { return Store<kHalf>(e, d, pc, e.r[14] + d.imm); }
+Next ExecLdubR14(Engine& e, Insn& d, uint32_t pc) { return Load<kByte>(e, d, pc, e.r[14] + d.imm); }
+Next ExecStbR14(Engine& e, Insn& d, uint32_t pc) { return Store<kByte>(e, d, pc, e.r[14] + d.imm); }
+
+Next ExecLdi(Engine& e, Insn& d, uint32_t pc) {
   e.r[d.ra] = d.imm;
-  StepToNextSlot(e, d);
-  return d.cycles;
+  return StepToNextSlot(d, pc, d.cycles);
 }
-uint32_t ExecMovRR(Engine& e, Insn& d) {
+Next ExecMovRR(Engine& e, Insn& d, uint32_t pc) {
   e.r[d.rb] = e.r[d.ra];
-  StepToNextSlot(e, d);
-  return d.cycles;
+  return StepToNextSlot(d, pc, d.cycles);
 }
-uint32_t ExecMovToDedicated(Engine& e, Insn& d) {
+Next ExecMovToDedicated(Engine& e, Insn& d, uint32_t pc) {
   WriteDedicated(d.rd, e.r[d.rb]);
-  StepToNextSlot(e, d);
-  return d.cycles;
+  return StepToNextSlot(d, pc, d.cycles);
 }
-uint32_t ExecMovFromDedicated(Engine& e, Insn& d) {
+Next ExecMovFromDedicated(Engine& e, Insn& d, uint32_t pc) {
   e.r[d.rb] = ReadDedicated(d.rd);
-  StepToNextSlot(e, d);
-  return d.cycles;
+  return StepToNextSlot(d, pc, d.cycles);
 }
-uint32_t ExecNop(Engine& e, Insn& d) {
-  StepToNextSlot(e, d);
-  return d.cycles;
+Next ExecNop(Engine&, Insn& d, uint32_t pc) {
+  return StepToNextSlot(d, pc, d.cycles);
 }
-uint32_t ExecDiv3(Engine& e, Insn& d) {
+Next ExecDiv3(Engine& e, Insn& d, uint32_t pc) {
   if (e.flagZ) e.mdl += 1;
-  StepToNextSlot(e, d);
-  return d.cycles;
+  return StepToNextSlot(d, pc, d.cycles);
 }
-uint32_t ExecDiv4s(Engine& e, Insn& d) {
+Next ExecDiv4s(Engine& e, Insn& d, uint32_t pc) {
   if (e.flagD1) e.mdl = 0 - e.mdl;
-  StepToNextSlot(e, d);
-  return d.cycles;
+  return StepToNextSlot(d, pc, d.cycles);
 }
 
 const ExecFn kExecutors[kExecutorCount] = {

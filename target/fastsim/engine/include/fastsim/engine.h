@@ -125,6 +125,8 @@ struct Engine {
   uint32_t standbyState;
   uint32_t decodeLength;
   uint32_t abortRequested;
+  uint32_t runRemaining;        // the run loop's count, as of the last executor call
+  uint32_t standbyIterations;   // iterations of the current run spent in standby
   bool ccrBit6Enabled;
 
   // Memory and decoded records.

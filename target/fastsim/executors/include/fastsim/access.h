@@ -9,9 +9,10 @@ namespace kzfs {
 
 enum : uint32_t { kByte = 1, kHalf = 2, kWord = 4 };
 
-// Reads size bytes at a; returns the access cycles.
+// The common case of a read of size bytes at a (access cycles 1); false when
+// the slow path must run the access.
 template <uint32_t Size>
-inline uint32_t ReadData(uint32_t a, uint32_t* value) {
+inline bool TryReadData(uint32_t a, uint32_t* value) {
   Page* p = PageOf(a);
   const uint32_t i = HalfIndex(a);
   if (p && (Size != kWord || i != kPageHalfwords - 1)) {
@@ -23,15 +24,16 @@ inline uint32_t ReadData(uint32_t a, uint32_t* value) {
       else if constexpr (Size == kHalf) *value = p->data[i];
       else *value = (a & 1) ? p->data[i] & 0xFF : p->data[i] >> 8;
       if (g.traceControl & 0x10) [[unlikely]] TraceAppend(a, 2);
-      return 1;
+      return true;
     }
   }
-  return ReadDataSlow(a, Size, value);
+  return false;
 }
 
-// Writes the low size bytes of value at a; returns the access cycles.
+// The common case of a write of the low size bytes of value at a (access
+// cycles 1); false when the slow path must run the access.
 template <uint32_t Size>
-inline uint32_t WriteData(uint32_t a, uint32_t value) {
+inline bool TryWriteData(uint32_t a, uint32_t value) {
   Page* p = PageOf(a);
   const uint32_t i = HalfIndex(a);
   if (p && (Size != kWord || i != kPageHalfwords - 1)) {
@@ -53,10 +55,20 @@ inline uint32_t WriteData(uint32_t a, uint32_t value) {
         InvalidateProgramStore(p, a);
         if (Size == kWord) InvalidateProgramStore(p, a + 2);
       }
-      return 1;
+      return true;
     }
   }
-  return WriteDataSlow(a, Size, value);
+  return false;
+}
+
+// Reads and writes of the simulated program: the access cycles.
+template <uint32_t Size>
+inline uint32_t ReadData(uint32_t a, uint32_t* value) {
+  return TryReadData<Size>(a, value) ? 1 : ReadDataSlow(a, Size, value);
+}
+template <uint32_t Size>
+inline uint32_t WriteData(uint32_t a, uint32_t value) {
+  return TryWriteData<Size>(a, value) ? 1 : WriteDataSlow(a, Size, value);
 }
 
 }  // namespace kzfs

@@ -29,10 +29,19 @@ enum ExecId : uint16_t {
   kExecutorCount
 };
 
-using ExecFn = uint32_t (*)(Engine& e, Insn& d);
+// What an executor hands back to the run loop, in registers: its cycles,
+// the record and the address of the instruction that follows.
+struct Next {
+  uint32_t cycles;
+  uint32_t cur;
+  uint64_t pc;
+};
+
+// pc is the address after the instruction (e.pc holds it too).
+using ExecFn = Next (*)(Engine& e, Insn& d, uint32_t pc);
 extern const ExecFn kExecutors[kExecutorCount];
 
-#define KZFS_DECLARE(n) uint32_t Exec##n(Engine& e, Insn& d);
+#define KZFS_DECLARE(n) Next Exec##n(Engine& e, Insn& d, uint32_t pc);
 KZFS_EXECUTORS(KZFS_DECLARE)
 #undef KZFS_DECLARE
 
@@ -62,8 +71,10 @@ const InsnRow* RowOf(uint16_t word);
 
 // Predecodes the word into record idx; pc is the address after the word.
 void DecodeInstruction(uint32_t idx, uint16_t word);
-// Continues at the record's successor (pc already holds its address).
-inline void StepToNextSlot(Engine& e, Insn& d) { e.cur = d.next; }
+// Continues at the record's successor.
+inline Next StepToNextSlot(Insn& d, uint32_t pc, uint32_t cycles) { return Next{cycles, d.next, pc}; }
+// Continues where the engine's current record and pc were set (ContinueAt).
+inline Next ContinueFromEngine(const Engine& e, uint32_t cycles) { return Next{cycles, e.cur, e.pc}; }
 
 // Decodes the instruction at an address without running it: the record's
 // index, or 0 after a decode-time stop (stopRequest, stopAddress set).
