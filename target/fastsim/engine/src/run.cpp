@@ -185,11 +185,12 @@ void Standby(Engine& e, uint32_t& remaining) {
   Standby(e, remaining);
   uint32_t cur = e.cur, pc = e.pc;
   uint64_t cyc = e.cycleCount;
-  uint32_t prevIdx = 0, prevAddress = 0;
   bool checkNext = false, stopped = false;
   for (;;) {
     Insn* d = &pool[cur];
     if (checkNext && (d->flags & (kInsnBreak | kInsnResolve))) [[unlikely]] {
+      // e.cur and e.insnAddress still name the instruction just run.
+      const uint32_t prevIdx = e.cur, prevAddress = e.insnAddress;
       e.cur = cur;
       e.pc = pc;
       if (CheckNext(e, prevIdx, prevAddress)) {
@@ -218,12 +219,11 @@ void Standby(Engine& e, uint32_t& remaining) {
     }
     const Next n = kExecutors[d->exec](e, *d, pc);
     cyc += n.cycles;
-    prevIdx = cur;
-    prevAddress = a;
     cur = n.cur;
     pc = uint32_t(n.pc);
     checkNext = true;
     if (e.stopRequest | e.abortRequested | e.interruptWork | e.standbyState) [[unlikely]] {
+      const uint32_t prevIdx = e.cur, prevAddress = e.insnAddress;
       e.cur = cur;
       e.pc = pc;
       e.cycleCount = cyc;
@@ -247,6 +247,8 @@ void Standby(Engine& e, uint32_t& remaining) {
       cur = e.cur;
       pc = e.pc;
       cyc = e.cycleCount;
+      e.cur = prevIdx;
+      e.insnAddress = prevAddress;
       if (e.abortRequested) {
         // The iteration completes with its check of the next instruction.
         if (pool[cur].flags & (kInsnBreak | kInsnResolve)) stopped = CheckNext(e, prevIdx, prevAddress);
