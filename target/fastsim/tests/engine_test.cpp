@@ -348,6 +348,35 @@ TEST(RunLoop, StopsResetsAndStandby) {
   }
 }
 
+// An abort requested during a slice (by a hook) ends it after the
+// instruction, with stop code 1; every stop writes the status words afresh.
+TEST(RunLoop, AbortEndsTheSliceAfterTheInstruction) {
+  Sim s;
+  s.Code(kCode, {kNop, R14(2, 0, 1), kNop, Bcc(0, -4)});
+  g.r[14] = kData;
+  ASSERT_EQ(SetDataBreakAt(kData + 0x40, 0x10, 0, 0, 0, nullptr), kOk);
+  g.r[14] = kData + 0x40;
+  s.Go(10);
+  EXPECT_EQ(s.Status()[6], kData + 0x40);
+  ASSERT_EQ(RemoveDataBreakAt(kData + 0x40), kOk);
+  AccessHook abort = [](uint32_t, uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t* wait, uint32_t) -> uint32_t {
+    g.abortRequested = 1;
+    *wait = 0;
+    return 1;
+  };
+  ASSERT_EQ(SetHookRange(1, kData + 0x40, kData + 0x43, abort), kOk);
+  g.pc = kCode;
+  ClearTimers();
+  const auto st = s.Go(1000);
+  EXPECT_EQ(g.runResult, 0x100u);
+  EXPECT_EQ(g.instructionCount, 2u);
+  EXPECT_EQ(g.pc, kCode + 4);
+  EXPECT_EQ(st[9], 1u);
+  EXPECT_EQ(st[6], 0u);
+  EXPECT_EQ(st[11], 0u);
+  EXPECT_EQ(st[3], kCode + 4);
+}
+
 // The conditional branches and calls to a label.
 TEST(Branches, ConditionsDelaySlotsAndCoverage) {
   struct Case {
