@@ -312,6 +312,19 @@ TEST(RunLoop, StopsResetsAndStandby) {
     EXPECT_EQ(g.instructionCount, 0u);
   }
   {
+    // The last halfword of a page, the next page absent: the instruction runs,
+    // then the run stops at the missing successor.
+    Sim s;
+    s.Code(kCode + 0xFFFE, {kNop});
+    g.pc = kCode + 0xFFFE;
+    ASSERT_EQ(UnmapArea(false, kData, kData + 0xFFFF), kOk);
+    ASSERT_EQ(MapArea(kData, kData + 0xFFFF, 3), kOk);
+    const auto st = s.Go(10);
+    EXPECT_EQ(g.runResult, 0xC00u);
+    EXPECT_EQ(st[6], kCode + 0x10000);
+    EXPECT_EQ(g.instructionCount, 1u);
+  }
+  {
     Sim s;
     s.Code(kCode, {kNop, Bcc(0, -2)});
     g.stepLimitMode = 1;
@@ -488,6 +501,19 @@ TEST(MapAndRegisters, ChipRegistersInvalidationAndIds) {
     EXPECT_EQ(ReadMemoryForDebugger(0x17FF, 1, &b), kOk);
     EXPECT_EQ(ReadMemoryForDebugger(0x1800, 1, &b), kErrNotMapped);
     EXPECT_EQ(ReadMemoryForDebugger(kCode, 1, &b), kErrNotMapped);
+  }
+  {
+    // Unit reads: whole units, or none with the failing byte.
+    Sim s;
+    s.Bytes(kData + 0xFFF0, {1, 2, 3, 4});
+    uint8_t b[16];
+    uint32_t units = 9, failedAt = 0;
+    EXPECT_EQ(ReadMemoryUnits(kData + 0xFFF0, 1, 2, b, &units, &failedAt), kOk);
+    EXPECT_EQ(units, 2u);
+    EXPECT_EQ(b[3], 4);
+    EXPECT_EQ(ReadMemoryUnits(kData + 0xFFFC, 2, 2, b, &units, &failedAt), kErrNotMapped);
+    EXPECT_EQ(units, 0u);
+    EXPECT_EQ(failedAt, kData + 0x10000);
   }
   {
     // A debugger write over 0x481 keeps STBYC.

@@ -334,6 +334,26 @@ uint32_t WriteMemoryForDebugger(uint32_t address, uint32_t count, const uint8_t*
   return kOk;
 }
 
+uint32_t ReadMemoryUnits(uint32_t address, uint32_t unitShift, uint32_t count, uint8_t* buffer, uint32_t* units,
+                         uint32_t* failedAt) {
+  *units = 0;
+  if (unitShift > 2) return kErrArgument;
+  const uint64_t bytes = uint64_t(count) << unitShift;
+  for (uint64_t n = 0; n < bytes; ++n) {
+    const uint32_t r = ReadMemoryForDebugger(uint32_t(address + n), 1, buffer + n);
+    if (r) {
+      *failedAt = uint32_t(address + n);
+      return r;
+    }
+  }
+  if (count == 0) {
+    *failedAt = address;
+    return kErrNotMapped;
+  }
+  *units = count;
+  return kOk;
+}
+
 uint32_t FillMemoryWords(uint32_t address, uint32_t count, uint32_t pattern) {
   const uint8_t bytes[4] = {uint8_t(pattern >> 24), uint8_t(pattern >> 16), uint8_t(pattern >> 8),
                             uint8_t(pattern)};

@@ -221,6 +221,10 @@ void SetPluginAccessHook(AccessHook hook);
 uint32_t ReadMemoryForDebugger(uint32_t address, uint32_t count, uint8_t* buffer);
 uint32_t WriteMemoryForDebugger(uint32_t address, uint32_t count, const uint8_t* buffer);
 uint32_t FillMemoryWords(uint32_t address, uint32_t count, uint32_t pattern);
+// count << unitShift bytes: *units is the number of whole units read (0 on a
+// failure, with *failedAt the first byte that could not be read).
+uint32_t ReadMemoryUnits(uint32_t address, uint32_t unitShift, uint32_t count, uint8_t* buffer, uint32_t* units,
+                         uint32_t* failedAt);
 // Units of 1, 2 or 4 bytes, big-endian in data; keeps STBYC, marks ICR bytes.
 uint32_t WriteMemoryUnits(uint32_t address, uint32_t unit, uint32_t count, const uint8_t* data);
 void SetChipValues(const ChipValues& chip);
