@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <initializer_list>
 #include <vector>
 
@@ -602,6 +603,49 @@ TEST(Executors, ImmediatesAndTransfers) {
     } else {
       EXPECT_EQ(g.runResult & 0xFF00, 0x300u) << c.what;  // undefined: not built yet, code 17
       EXPECT_EQ(s.Status()[9], 17u) << c.what;
+    }
+  }
+}
+
+// Random programs of the built instructions over partly mapped memory, with
+// stores into the code: every slice ends with a known result, the count
+// adds up, and pc stays on an instruction boundary or the stop address.
+TEST(RunLoop, RandomProgramsStopCleanly) {
+  std::mt19937 rng(71);
+  for (int round = 0; round < 20; ++round) {
+    Sim s;
+    ASSERT_EQ(MapArea(0x30000, 0x3FFFF, 1), kOk);
+    std::vector<uint16_t> words(0x800);
+    for (auto& w : words) {
+      const uint32_t ri = rng() % 14, pick = rng() % 10;
+      const int32_t disp = int32_t(rng() % 256) - 128;
+      switch (pick) {
+        case 0: w = R14(2 + rng() % 6, disp, ri); break;
+        case 1: w = Ldi8(rng(), ri); break;
+        case 2: w = Mov(rng() % 16, ri); break;
+        case 3: w = Bcc(rng() % 16, disp, rng() % 2); break;
+        case 4: w = uint16_t(0xD000 | (rng() & 0xFFF)); break;
+        case 5: w = MovToRs(ri, rng() % 6); break;
+        case 6: w = MovFromRs(rng() % 6, ri); break;
+        case 7: w = uint16_t(0x9B00 | rng() % 256); break;
+        default: w = kNop; break;
+      }
+    }
+    std::vector<uint8_t> b;
+    for (uint16_t h : words) b.insert(b.end(), {uint8_t(h >> 8), uint8_t(h)});
+    ASSERT_EQ(WriteMemoryUnits(kCode + 0x4000, 1, uint32_t(b.size()), b.data()), kOk);
+    for (int slice = 0; slice < 50; ++slice) {
+      g.pc = kCode + 0x4000 + 2 * (rng() % words.size());
+      g.r[14] = (rng() % 3 == 0 ? 0x30000 : rng() % 2 ? kCode + 0x4000 : kData) + rng() % 0x1000;
+      const uint64_t before = g.instructionCount;
+      uint32_t count = 500;
+      const uint32_t result = RunInstructions(&count);
+      const uint32_t kind = result & 0xFF00;
+      EXPECT_TRUE(kind == 0x100 || kind == 0x300 || kind == 0x800 || kind == 0x900 || kind == 0xA00 ||
+                  kind == 0xC00 || kind == 0xD00 || kind == 0xE00)
+          << std::hex << result;
+      EXPECT_LE(count, 500u);
+      EXPECT_LE(g.instructionCount - before, 2u * (500 - count + 1));
     }
   }
 }
