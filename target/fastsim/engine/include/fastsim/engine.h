@@ -1,0 +1,286 @@
+// The high-speed simulator's engine state: the one simulated CPU, the paged
+// target memory with its per-halfword flags, the pool of decoded
+// instructions, the side maps (hooks, waits, breaks) and the run-control
+// state. Every service works on the one process-wide instance `g`.
+//
+// Layout: a page of 64 KB holds its big-endian halfwords, one flag byte per
+// halfword and, when code is mapped in it, one 32-bit pool index per
+// halfword (kNoCode outside code, 0 for code not decoded yet). Decoded
+// records live in one pool reached by 32-bit indices; a record's successor
+// and branch target are pool indices too, resolved on first use.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+
+namespace kzfs {
+
+// Results of the debugger-side services.
+constexpr uint32_t kOk = 0;
+constexpr uint32_t kErrArgument = 0x80000001u;
+constexpr uint32_t kErrNoMemory = 0x80000011u;
+constexpr uint32_t kErrNotMapped = 0x80000012u;
+
+// Flags of a halfword. Bits 0-2 are the slot attribute (continuation, read,
+// write); kSpecial marks a hook or waits other than 1 in the side map;
+// the last three are the access history (read, written, executed).
+enum : uint8_t {
+  kCont = 0x01, kRead = 0x02, kWrite = 0x04, kSpecial = 0x08, kHasDataBreak = 0x10,
+  kAccRead = 0x20, kAccWrite = 0x40, kAccExec = 0x80,
+};
+
+constexpr uint32_t kPageHalfwords = 32768;
+constexpr uint32_t kNoCode = 0xFFFFFFFFu;
+
+struct Page {
+  uint16_t data[kPageHalfwords + 8];   // target halfwords, 16 bytes of slack
+  uint8_t flags[kPageHalfwords];
+  uint32_t* code;                      // pool index per halfword; null: no code in the page
+};
+
+// Flags of a decoded record.
+enum : uint8_t {
+  kInsnBreak = 0x01,       // code break set
+  kInsnBreakStop = 0x02,   // the break stops the run
+  kInsnFetchHook = 0x04,   // a halfword of the instruction may have a hook
+  kInsnRmw = 0x08,         // access attribute 1 (read-modify-write)
+  kInsnResolve = 0x10,     // the pool's first record: successor still to be looked up
+  kInsnHasTarget = 0x20,   // PC-relative branch or call: imm is the target address
+};
+constexpr uint8_t kInsnKeep = kInsnBreak | kInsnBreakStop | kInsnResolve;
+
+struct Insn {
+  uint32_t imm;      // immediate, scaled displacement, or the branch target address
+  uint32_t next;     // pool index of the successor (0: look it up by pc)
+  uint32_t target;   // pool index of the branch target (0: look it up)
+  uint16_t opcode;   // instruction word & 0xFFF0
+  uint16_t exec;     // executor id; 0 = not decoded
+  uint8_t ra, rb, rd;  // register numbers (regA, regB) and the dedicated register
+  uint8_t cycles;
+  uint8_t length;
+  uint8_t flags;
+  uint8_t cover;     // conditional-branch coverage: 0x08 executed, 0x10 taken, 0x20 not taken
+  uint8_t spare;
+};
+static_assert(sizeof(Insn) == 24);
+
+// Access hook: (address, data, kind, cycles low, cycles high, wait, access attribute).
+using AccessHook = uint32_t (*)(uint32_t address, uint32_t* data, uint32_t kind, uint32_t cycLo,
+                                uint32_t cycHi, uint32_t* wait, uint32_t attr);
+using BreakCallback = void (*)(uint32_t zero, uint32_t address);
+using TraceCallback = void (*)();
+
+struct SideSlot {
+  AccessHook hook = nullptr;
+  uint8_t waitByte = 1, waitHalf = 1, waitWord = 1;
+};
+
+struct DataBreakRec {
+  uint32_t value = 0, mask = 0, passCount = 0, hitCount = 0;
+  BreakCallback callback = nullptr;
+  uint8_t kind = 0;
+};
+
+struct CodeBreak {
+  uint32_t passCount = 0, hitCount = 0;
+  BreakCallback callback = nullptr;
+};
+
+struct TraceRecord {
+  uint32_t insnAddress;
+  uint32_t data;
+  uint32_t cycLo;
+  uint16_t cycHi;
+  uint16_t opKind;
+};
+static_assert(sizeof(TraceRecord) == 16);
+constexpr uint32_t kTraceSize = 2048;
+
+// Stop-request bits.
+enum : uint32_t {
+  kStopDataRead = 1, kStopDataWrite = 2, kStopCodeBreak = 4, kStopGuardRead = 9, kStopGuardWrite = 10,
+  kStopGuardFetch = 12, kStopReset = 0x10, kStopUnbuilt = 0x20, kStopHookCleared = 0x4000,
+  kStopNoMemory = 0x8000,
+};
+
+// Thrown to leave an instruction for the run loop's recovery point.
+struct Unwind {};
+
+struct ChipValues {
+  uint32_t icrBase = 0x440, icrCount = 0, delayedIntRegister = kNoCode, delayedIntNumber = 0;  // kNoCode: none
+};
+
+struct Engine {
+  // CPU. r[15] is the stack pointer that flagS selects, otherSp the other one.
+  uint32_t r[16];
+  uint32_t otherSp;
+  uint32_t pc, stoppedPc, tbr, rp, mdh, mdl;
+  uint32_t ilm;
+  uint32_t flagC, flagV, flagZ, flagN, flagI, flagS, flagCcr6, flagT, flagD0, flagD1;
+  uint64_t cycleCount, instructionCount;
+  uint32_t cur;          // pool index of the current (then next) instruction's record
+  uint32_t insnAddress;  // address of the instruction being executed
+  uint32_t stopRequest, stopAddress;
+  uint32_t standbyState;
+  uint32_t decodeLength;
+  uint32_t abortRequested;
+  uint32_t runRemaining;        // the run loop's count, as of the last executor call
+  uint32_t standbyIterations;   // iterations of the current run spent in standby
+  bool ccrBit6Enabled;
+
+  // Memory and decoded records.
+  Page* pages[65536];
+  Insn* pool;
+  uint32_t poolUsed, poolCapacity;
+  uint32_t memFillPattern;
+  std::unordered_map<uint32_t, SideSlot> side;         // by halfword address
+  std::unordered_map<uint32_t, DataBreakRec> dataBreaks;  // by byte address
+  std::unordered_map<uint32_t, CodeBreak> codeBreaks;     // by instruction address
+  AccessHook pluginAccessHook;
+  ChipValues chip;
+
+  // Trace ring.
+  TraceRecord traceBuffer[kTraceSize];
+  uint32_t traceIndex;
+  uint8_t traceWrapped;
+  uint8_t traceControl;
+  TraceCallback traceFullCallback;
+
+  // Run control.
+  uint32_t runResult, running, pluginActive, instructionsPerSlice, stepLimitMode, stepsDone;
+  uint64_t runStartCycles, runStartInstructions, lastCycles, lastInstructions;
+  uint32_t stopPc;
+  bool pendingCodeBreak;
+  uint32_t pendingCodeBreakAddress;
+  bool pendingDataBreak;
+  uint32_t pendingDataBreakAddress;
+  uint32_t lastDataBreakAddress;
+  uint32_t status[33];
+  uint32_t interruptsEnabled;
+  uint32_t interruptWork;  // nonzero while the interrupt controller has work after an instruction
+  bool runStarted;
+};
+
+extern Engine g;
+
+// ------------------------------------------------------------------ pages
+inline Page* PageOf(uint32_t a) { return g.pages[a >> 16]; }
+inline uint32_t HalfIndex(uint32_t a) { return (a >> 1) & 0x7FFF; }
+// Record index of the halfword (kNoCode outside code, 0 not decoded yet).
+inline uint32_t CodeIndexAt(const Page* p, uint32_t a) {
+  return p && p->code ? p->code[HalfIndex(a)] : kNoCode;
+}
+uint32_t EnsureDataPage(uint32_t page);
+uint32_t EnsureInsnPage(uint32_t page);
+void FreePage(uint32_t page);
+// The record of a code halfword, allocated when missing; 0 when the
+// halfword is not code; throws nothing. kNoCode when the pool is full.
+uint32_t RecordAt(uint32_t address);
+// Every cached successor and target is looked up again (after code went away).
+void ForgetLinks();
+uint16_t HalfAt(uint32_t a);  // page must be present
+
+// Invalidation after a program store (the whole instruction when the halfword
+// is an extension halfword).
+void InvalidateProgramStore(Page* p, uint32_t a);
+// Debugger-side invalidation: walks back over continuation halfwords.
+void InvalidateForDebugger(uint32_t a);
+
+// ------------------------------------------------------------------ registers
+uint32_t ReadCcr();
+void WriteCcr(uint32_t v);
+uint32_t ReadScr();
+void WriteScr(uint32_t v);
+uint32_t ReadPs();
+void WritePs(uint32_t v);
+void SetFlagS(uint32_t s);
+uint32_t ReadSsp();
+uint32_t ReadUsp();
+void WriteSsp(uint32_t v);
+void WriteUsp(uint32_t v);
+// Dedicated register by Rs number (0 TBR, 1 RP, 2 SSP, 3 USP, 4 MDH, 5 MDL).
+uint32_t ReadDedicated(uint32_t rs);
+void WriteDedicated(uint32_t rs, uint32_t v);
+uint32_t ReadRegisterByNumber(uint32_t n, uint32_t* out);
+uint32_t WriteRegisterByNumber(uint32_t n, uint32_t v);
+uint32_t ReadRegisterForDebugger(uint32_t id, uint32_t* out);
+uint32_t WriteRegisterForDebugger(uint32_t id, uint32_t v);
+void ReadAllRegisters(uint32_t out[24]);
+
+// ------------------------------------------------------------------ map and debugger access
+constexpr uint32_t kStbyc = 0x481;
+uint32_t SetMapRange(uint32_t flags, uint32_t first, uint32_t last, uint32_t attribute, AccessHook hook);
+uint32_t MapArea(uint32_t start, uint32_t end, uint32_t code);
+uint32_t MapChipRegisters();
+uint32_t UnmapArea(bool all, uint32_t start, uint32_t end);
+uint32_t ClearAllMaps();
+uint32_t SetHookRange(uint32_t enable, uint32_t first, uint32_t last, AccessHook hook);
+void ClearAllHooks();
+void SetPluginAccessHook(AccessHook hook);
+uint32_t ReadMemoryForDebugger(uint32_t address, uint32_t count, uint8_t* buffer);
+uint32_t WriteMemoryForDebugger(uint32_t address, uint32_t count, const uint8_t* buffer);
+uint32_t FillMemoryWords(uint32_t address, uint32_t count, uint32_t pattern);
+// count << unitShift bytes: *units is the number of whole units read (0 on a
+// failure, with *failedAt the first byte that could not be read).
+uint32_t ReadMemoryUnits(uint32_t address, uint32_t unitShift, uint32_t count, uint8_t* buffer, uint32_t* units,
+                         uint32_t* failedAt);
+// Units of 1, 2 or 4 bytes, big-endian in data; keeps STBYC, marks ICR bytes.
+uint32_t WriteMemoryUnits(uint32_t address, uint32_t unit, uint32_t count, const uint8_t* data);
+void SetChipValues(const ChipValues& chip);
+
+// ------------------------------------------------------------------ program accesses (slow paths)
+[[noreturn]] void GuardStop(uint32_t request, uint32_t address);
+uint32_t ReadDataSlow(uint32_t a, uint32_t size, uint32_t* value);
+uint32_t WriteDataSlow(uint32_t a, uint32_t size, uint32_t value);
+void TraceAppend(uint32_t data, uint32_t kind);
+void DataBreakHit(uint32_t a, uint32_t size, bool write, uint32_t data);
+
+// ------------------------------------------------------------------ run loop
+constexpr uint32_t kResetVector = 0x000FFFFC;
+void InitEngine();
+void CloseEngine();
+uint32_t ResetCpu();
+uint32_t RunInstructions(uint32_t* count);
+uint32_t RunGoSlice();
+uint32_t RunStep();
+void ReadExecStatus(uint32_t out[33]);
+void ExecAbort();
+void ClearTimers();
+[[noreturn]] void FetchStop(uint32_t address);
+void ContinueAt(uint32_t target);
+
+// ------------------------------------------------------------------ breaks
+uint32_t SetCodeBreakAt(uint32_t address, uint32_t kind, uint32_t passCount, BreakCallback cb);
+uint32_t RemoveCodeBreakAt(uint32_t address);
+// 1 with {pass + 1, hits} when a break is set, else 0.
+uint32_t CodeBreakHits(uint32_t address, uint32_t* pass, uint32_t* hits);
+uint32_t SetDataBreakAt(uint32_t address, uint32_t kind, uint32_t value, uint32_t mask, uint32_t passCount,
+                        BreakCallback cb);
+uint32_t RemoveDataBreakAt(uint32_t address);
+uint32_t DataBreakHits(uint32_t address, uint32_t* pass, uint32_t* hits);
+void ClearAllBreaks();
+
+// ------------------------------------------------------------------ trace
+uint32_t SetTraceControl(uint32_t control, TraceCallback callback, uint32_t keepA, uint32_t keepB);
+uint32_t GetTraceStatus(uint32_t* control, TraceCallback* callback, uint32_t* index, uint32_t* count,
+                        uint32_t* size);
+uint32_t GetTraceTable(uint32_t* size, TraceRecord** table);
+
+// ------------------------------------------------------------------ interrupts and standby
+uint32_t StandbyControlHook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t cycLo, uint32_t cycHi,
+                            uint32_t* wait, uint32_t attr);
+uint32_t IcrWriteHook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t cycLo, uint32_t cycHi,
+                      uint32_t* wait, uint32_t attr);
+uint32_t IrqControlHook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t cycLo, uint32_t cycHi,
+                        uint32_t* wait, uint32_t attr);
+// The interrupt controller's entries; the lists stay empty in this core so far.
+bool InterruptWorkPending();
+void StandbyStep(uint32_t lastCycles);
+void AdvanceEvents(uint32_t cycles);
+void AcceptInterrupts();
+void PeriodicIcrStep(uint32_t cycles);
+void UpdateInterruptLevel(uint32_t icrAddress, uint8_t value);
+void ClearIntLists();
+
+}  // namespace kzfs

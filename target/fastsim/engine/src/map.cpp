@@ -1,0 +1,237 @@
+// Memory map of the simulated machine: map areas (pages, attributes, waits,
+// hooks, code), the chip registers every map keeps (reset vector, ICR
+// block, delayed-interrupt control register), unmapping that keeps the ICR
+// contents, access hooks over ranges, and the debugger's unit writes.
+#include <sys/mman.h>
+
+#include <vector>
+
+#include "fastsim/engine.h"
+
+namespace kzfs {
+namespace {
+
+constexpr uint8_t kInternal[8] = {0x00, 0x21, 0x40, 0x60, 0x80, 0xA1, 0xC0, 0xE0};
+
+void SetSideHook(Page* p, uint32_t a, AccessHook hook) {
+  uint8_t& f = p->flags[HalfIndex(a)];
+  if (hook) {
+    g.side[a].hook = hook;
+    f |= kSpecial;
+    // The instruction covering the halfword announces its fetches.
+    for (uint32_t b = a, n = 0; n < 3; ++n, b -= 2) {
+      Page* q = PageOf(b);
+      if (!q) break;
+      const uint32_t idx = CodeIndexAt(q, b);
+      if (idx != kNoCode && idx != 0) g.pool[idx].flags |= kInsnFetchHook;
+      if (!(q->flags[HalfIndex(b)] & kCont)) break;
+    }
+    return;
+  }
+  if (!(f & kSpecial)) return;
+  auto it = g.side.find(a);
+  if (it == g.side.end()) {
+    f &= uint8_t(~kSpecial);
+    return;
+  }
+  it->second.hook = nullptr;
+  if (it->second.waitByte == 1 && it->second.waitHalf == 1 && it->second.waitWord == 1) {
+    g.side.erase(it);
+    f &= uint8_t(~kSpecial);
+  }
+}
+
+bool InIcrBlock(uint32_t a) { return a - g.chip.icrBase < g.chip.icrCount; }
+
+void ReleasePool() {
+  if (g.pool && g.poolUsed > 1)
+    madvise(&g.pool[1], size_t(g.poolUsed - 1) * sizeof(Insn), MADV_DONTNEED);
+  if (g.pool) g.poolUsed = 1;
+}
+
+}  // namespace
+
+void SetChipValues(const ChipValues& chip) { g.chip = chip; }
+void SetPluginAccessHook(AccessHook hook) { g.pluginAccessHook = hook; }
+
+uint32_t SetMapRange(uint32_t flags, uint32_t first, uint32_t last, uint32_t attribute, AccessHook hook) {
+  if (first > last) return kErrArgument;
+  bool codeRemoved = false;
+  uint32_t a = first & ~1u;
+  for (;;) {
+    const uint32_t page = a >> 16;
+    if (!g.pages[page]) {
+      if (attribute == 0) {
+        // Skip the missing page.
+        const uint32_t nextPage = (page + 1) << 16;
+        if (nextPage == 0 || nextPage > last) break;
+        a = nextPage;
+        continue;
+      }
+      if (EnsureDataPage(page)) return kErrNoMemory;
+    }
+    Page* p = g.pages[page];
+    if ((attribute & 0x80) && EnsureInsnPage(page)) return kErrNoMemory;
+    // The halfwords of this page within the range.
+    const uint32_t pageEnd = (page << 16) | 0xFFFF;
+    const uint32_t end = last < pageEnd ? last : pageEnd;
+    const uint8_t attrBits = uint8_t(((attribute & 0x20) ? kRead : 0) | ((attribute & 0x40) ? kWrite : 0));
+    for (uint32_t b = a;; b += 2) {
+      const uint32_t i = HalfIndex(b);
+      uint8_t& f = p->flags[i];
+      if (f & kSpecial) {
+        // Waits back to 1; an entry left without a hook goes.
+        auto it = g.side.find(b);
+        if (it != g.side.end()) {
+          it->second.waitByte = it->second.waitHalf = it->second.waitWord = 1;
+          if (!it->second.hook) g.side.erase(it);
+        }
+        if (g.side.find(b) == g.side.end()) f &= uint8_t(~kSpecial);
+      }
+      if (flags & 2) SetSideHook(p, b, hook);
+      f = uint8_t((f & ~(kRead | kWrite | kCont)) | attrBits);
+      if (attribute & 0x80) {
+        uint32_t& idx = p->code[i];
+        if (idx == kNoCode) idx = 0;
+        else if (idx != 0) {
+          g.pool[idx].exec = 0;
+          g.pool[idx].length = 0;
+        }
+      } else if (p->code && p->code[i] != kNoCode) {
+        p->code[i] = kNoCode;
+        codeRemoved = true;
+      }
+      if (b >= end - 1 || b + 2 == 0) break;
+    }
+    if (end >= last || end == 0xFFFFFFFFu) break;
+    a = end + 1;
+  }
+  if (codeRemoved) ForgetLinks();
+  return kOk;
+}
+
+uint32_t MapArea(uint32_t start, uint32_t end, uint32_t code) {
+  if (code > 7 || start > end) return kErrArgument;
+  const uint32_t internal = kInternal[code];
+  g.memFillPattern = 0;
+  uint32_t r = SetMapRange(3, start, end, internal, g.pluginActive ? g.pluginAccessHook : nullptr);
+  if (r) return r;
+  // Mapping clears the area, the ICR block aside.
+  for (uint32_t a = start;; ++a) {
+    Page* p = PageOf(a);
+    if (p && !InIcrBlock(a)) {
+      uint16_t& h = p->data[HalfIndex(a)];
+      h = (a & 1) ? uint16_t(h & 0xFF00) : uint16_t(h & 0x00FF);
+    }
+    if (a == end) break;
+  }
+  if (start < 0x10000) {
+    r = SetMapRange(3, kStbyc, kStbyc, internal, StandbyControlHook);
+    if (r) return r;
+    const uint8_t v = 0x33;
+    WriteMemoryForDebugger(kStbyc, 1, &v);
+    g.stopRequest = 0;
+    g.stopAddress = 0;
+    g.standbyState = 0;
+  }
+  return MapChipRegisters();
+}
+
+uint32_t MapChipRegisters() {
+  AccessHook plugin = g.pluginActive ? g.pluginAccessHook : nullptr;
+  uint32_t r = SetMapRange(3, kResetVector, kResetVector + 3, 0x60, plugin);
+  if (r) return r;
+  if (g.chip.icrCount) {
+    const uint32_t last = g.chip.icrBase + g.chip.icrCount - 1;
+    r = SetMapRange(3, g.chip.icrBase, last, 0x60, plugin);
+    if (r) return r;
+    if (SetHookRange(1, g.chip.icrBase, last, IcrWriteHook)) return 0xFFFFFFFFu;
+  }
+  if (g.chip.delayedIntRegister != kNoCode) {
+    r = SetMapRange(3, g.chip.delayedIntRegister, g.chip.delayedIntRegister, 0x60, plugin);
+    if (r) return r;
+    if (SetHookRange(1, g.chip.delayedIntRegister, g.chip.delayedIntRegister, IrqControlHook)) return 0xFFFFFFFFu;
+  }
+  return kOk;
+}
+
+uint32_t ClearAllMaps() {
+  for (uint32_t page = 0; page < 65536; ++page) FreePage(page);
+  g.side.clear();
+  g.dataBreaks.clear();
+  g.codeBreaks.clear();
+  ReleasePool();
+  g.memFillPattern = 0;
+  return SetMapRange(3, 0x1000, 0x17FF, 0x60, nullptr);
+}
+
+uint32_t UnmapArea(bool all, uint32_t start, uint32_t end) {
+  if (!all && start > end) return kErrArgument;
+  // The ICR contents survive the unmapping.
+  std::vector<uint8_t> saved(g.chip.icrCount);
+  const bool haveSaved = ReadMemoryForDebugger(g.chip.icrBase, g.chip.icrCount, saved.data()) == kOk;
+  uint32_t r;
+  if (all) {
+    g.pendingCodeBreak = false;
+    g.pendingDataBreak = false;
+    r = ClearAllMaps();
+  } else {
+    if (g.stopAddress >= start && g.stopAddress <= end) g.pendingCodeBreak = false;
+    if (g.lastDataBreakAddress >= start && g.lastDataBreakAddress <= end) g.pendingDataBreak = false;
+    r = SetMapRange(1, start, end, 0, nullptr);
+  }
+  if (r) return r;
+  r = MapChipRegisters();
+  if (r) return r;
+  if (!haveSaved) return 0xFFFFFFFFu;
+  for (uint32_t n = 0; n < g.chip.icrCount; ++n) WriteMemoryUnits(g.chip.icrBase + n, 1, 1, &saved[n]);
+  return kOk;
+}
+
+uint32_t SetHookRange(uint32_t enable, uint32_t first, uint32_t last, AccessHook hook) {
+  if (first > last) return kErrArgument;
+  for (uint32_t a = first & ~1u;; a += 2) {
+    Page* p = PageOf(a);
+    if (!p || (!(p->flags[HalfIndex(a)] & (kRead | kWrite)) && CodeIndexAt(p, a) == kNoCode)) return kErrNotMapped;
+    SetSideHook(p, a, (enable & 1) ? hook : nullptr);
+    if (a >= (last & ~1u) || a + 2 == 0) break;
+  }
+  return kOk;
+}
+
+void ClearAllHooks() {
+  for (auto it = g.side.begin(); it != g.side.end();) {
+    it->second.hook = nullptr;
+    if (it->second.waitByte == 1 && it->second.waitHalf == 1 && it->second.waitWord == 1) {
+      if (Page* p = PageOf(it->first)) p->flags[HalfIndex(it->first)] &= uint8_t(~kSpecial);
+      it = g.side.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+uint32_t WriteMemoryUnits(uint32_t address, uint32_t unit, uint32_t count, const uint8_t* data) {
+  if (unit != 1 && unit != 2 && unit != 4) return kErrArgument;
+  const uint32_t bytes = unit * count;
+  if (bytes == 0) return kOk;
+  uint8_t stbyc = 0;
+  // Every unit, not only the first: no debugger write changes the standby
+  // state, and every ICR byte written keeps bit 4.
+  const bool keepStbyc = kStbyc - address < bytes && ReadMemoryForDebugger(kStbyc, 1, &stbyc) == kOk;
+  const uint32_t r = WriteMemoryForDebugger(address, bytes, data);
+  if (keepStbyc) WriteMemoryForDebugger(kStbyc, 1, &stbyc);
+  if (r) return r;
+  for (uint32_t n = 0; n < bytes; ++n) {
+    const uint32_t a = address + n;
+    if (!InIcrBlock(a)) continue;
+    uint8_t b;
+    if (ReadMemoryForDebugger(a, 1, &b)) continue;
+    b |= 0x10;
+    WriteMemoryForDebugger(a, 1, &b);
+    UpdateInterruptLevel(a, b);
+  }
+  return kOk;
+}
+
+}  // namespace kzfs

@@ -1,0 +1,460 @@
+// The run loop: slices and steps over the decoded records, decoding an
+// address on its first execution, code breaks before each instruction,
+// stops after it, resets, standby, the status record and the counters.
+#include <cstring>
+
+#include "fastsim/engine.h"
+#include "fastsim/executors.h"
+
+namespace kzfs {
+namespace {
+
+void ResetRegisters() {
+  g.flagT = g.flagD0 = g.flagD1 = 0;
+  g.flagCcr6 = 0;
+  g.flagI = g.flagN = g.flagZ = g.flagV = g.flagC = 0;
+  g.flagS = 0;
+  std::memset(g.r, 0, sizeof(g.r));
+  g.otherSp = 0;
+  g.mdh = g.mdl = g.rp = 0;
+  g.tbr = 0x000FFC00;
+  g.ilm = 15;
+}
+
+void WriteStbycForDebugger(uint8_t v) { WriteMemoryForDebugger(kStbyc, 1, &v); }
+
+// The reset that a program write to STBYC requested, at the end of the
+// instruction; the vector is read as a program access.
+void ResetDuringRun() {
+  g.standbyState = 0;
+  uint32_t target;
+  g.cycleCount += ReadDataSlow(kResetVector, 4, &target);
+  if (g.traceControl & 0x08) TraceAppend(g.pc, 1);
+  const uint32_t idx = RecordAt(target);
+  if (idx == 0 || idx == kNoCode) {
+    g.pool[g.cur].exec = 0;
+    g.stopRequest = kStopGuardFetch;
+    g.stopAddress = target;
+    throw Unwind{};
+  }
+  g.cur = idx;
+  g.stoppedPc = g.pc = target;
+  ResetRegisters();
+  WriteStbycForDebugger(0x33);
+}
+
+// First execution, or hooks on the instruction's halfwords.
+void Fetch(Engine& e, Insn& d) {
+  const uint32_t a = e.pc;
+  Page* p = PageOf(a);
+  if (d.exec == kExDecode) {
+    p->flags[HalfIndex(a)] |= kAccExec;
+    e.decodeLength = 2;
+    if (p->flags[HalfIndex(a)] & kSpecial) {
+      auto it = e.side.find(a);
+      if (it != e.side.end() && it->second.hook) {
+        uint32_t value = p->data[HalfIndex(a)], wait = 0;
+        it->second.hook(a, &value, 0x11, uint32_t(e.cycleCount), uint32_t(e.cycleCount >> 32), &wait,
+                        (d.flags & kInsnRmw) ? 1 : 0);
+      }
+    }
+    const uint16_t word = p->data[HalfIndex(a)];
+    e.pc = a + 2;
+    try {
+      DecodeInstruction(e.cur, word);
+    } catch (const Unwind&) {
+      d.exec = kExDecode;
+      throw;
+    }
+    d.length = uint8_t(e.decodeLength);
+    d.flags &= uint8_t(~kInsnFetchHook);
+    for (uint32_t k = 0; k < d.length; k += 2) {
+      Page* q = PageOf(a + k);
+      if (q && (q->flags[HalfIndex(a + k)] & kSpecial)) d.flags |= kInsnFetchHook;
+    }
+    e.pc = a + d.length;
+    return;
+  }
+  // A fetch hook's wait is counted, its result is not.
+  for (uint32_t k = 0; k < d.length; k += 2) {
+    const uint32_t h = a + k;
+    Page* q = PageOf(h);
+    if (!q || !(q->flags[HalfIndex(h)] & kSpecial)) continue;
+    auto it = e.side.find(h);
+    if (it == e.side.end() || !it->second.hook) continue;
+    uint32_t value = q->data[HalfIndex(h)], wait = 0;
+    it->second.hook(h, &value, 0x11, uint32_t(e.cycleCount), uint32_t(e.cycleCount >> 32), &wait,
+                    (d.flags & kInsnRmw) ? 1 : 0);
+    e.cycleCount += wait;
+  }
+  if (d.exec == kExDecode) {
+    e.stopRequest = kStopHookCleared;
+    throw Unwind{};
+  }
+  e.pc = a + d.length;
+}
+
+// The next instruction (e.cur at e.pc): looked up when its record is not
+// linked yet, then its code break. True when the run stops there.
+bool CheckNext(Engine& e, uint32_t prevIdx, uint32_t prevAddress) {
+  uint32_t idx = e.cur;
+  if (idx == 0) {
+    idx = RecordAt(e.pc);
+    if (idx == 0 || idx == kNoCode) {
+      e.stopRequest = kStopGuardFetch;
+      e.stopAddress = e.pc;
+      return true;
+    }
+    Insn& prev = e.pool[prevIdx];
+    if ((prev.flags & kInsnHasTarget) && prev.target == 0 && e.pc == prev.imm) prev.target = idx;
+    else if (prev.next == 0 && e.pc == prevAddress + prev.length) prev.next = idx;
+    e.cur = idx;
+  }
+  Insn& n = e.pool[idx];
+  if (!(n.flags & kInsnBreak)) return false;
+  auto it = e.codeBreaks.find(e.pc);
+  if (it == e.codeBreaks.end()) return false;
+  CodeBreak& b = it->second;
+  const uint32_t old = b.hitCount++;
+  if (old != b.passCount) {
+    e.pendingCodeBreak = true;
+    e.pendingCodeBreakAddress = e.pc;
+    return false;
+  }
+  if (b.callback) b.callback(0, e.pc);
+  if (!(n.flags & kInsnBreakStop)) return false;
+  e.stopAddress = e.pc;
+  e.pendingCodeBreak = true;
+  e.pendingCodeBreakAddress = e.pc;
+  e.stopRequest = kStopCodeBreak;
+  return true;
+}
+
+uint32_t ResultOf(uint32_t sr) {
+  if (sr == 0) return 0x100;
+  uint32_t r = 0x300;
+  if (sr & kStopDataRead) r = 0x900;
+  if (sr & kStopDataWrite) r = 0xA00;
+  if (sr & kStopCodeBreak) r = 0x800;
+  if (sr & 8) r = 0xC00 | ((sr & 3) << 8);
+  if (sr & kStopUnbuilt) r = 0x300;
+  if (sr & kStopHookCleared) r = 0;
+  if (sr & kStopNoMemory) r = 0x100;
+  if (sr & kStopReset) r = 0x200;
+  return r;
+}
+
+}  // namespace
+
+void FetchStop(uint32_t address) {
+  g.stopRequest = kStopGuardFetch;
+  g.stopAddress = address;
+  throw Unwind{};
+}
+
+void ContinueAt(uint32_t target) {
+  if (g.traceControl & 0x08) TraceAppend(g.pc, 1);
+  const uint32_t idx = RecordAt(target);
+  if (idx == 0 || idx == kNoCode) {
+    g.pool[g.cur].exec = 0;
+    FetchStop(target);
+  }
+  g.cur = idx;
+  g.stoppedPc = g.pc = target;
+}
+
+namespace {
+
+// Standby: the iterations pass without an instruction.
+void Standby(Engine& e, uint32_t& remaining) {
+  while (remaining && e.standbyState) {
+    --remaining;
+    ++e.standbyIterations;
+    if (e.interruptsEnabled && InterruptWorkPending()) StandbyStep(0);
+  }
+}
+
+// The loop proper, from e.cur at e.pc; true when a stop ended it. It keeps
+// the current record, pc, cycle count and count in registers; the engine's
+// copies are written before each executor (hooks, traces, slow paths and an
+// unwind read them) and read back only after the slow paths that change
+// them. An unwind leaves it through the caller.
+[[gnu::noinline]] bool RunLoop(Engine& e, uint32_t requested, uint32_t* remainingOut) {
+  Insn* const pool = e.pool;
+  uint32_t remaining = requested;
+  Standby(e, remaining);
+  uint32_t cur = e.cur, pc = e.pc;
+  uint64_t cyc = e.cycleCount;
+  bool checkNext = false, stopped = false;
+  for (;;) {
+    Insn* d = &pool[cur];
+    if (checkNext && (d->flags & (kInsnBreak | kInsnResolve))) [[unlikely]] {
+      // e.cur and e.insnAddress still name the instruction just run.
+      const uint32_t prevIdx = e.cur, prevAddress = e.insnAddress;
+      e.cur = cur;
+      e.pc = pc;
+      if (CheckNext(e, prevIdx, prevAddress)) {
+        stopped = true;
+        break;
+      }
+      cur = e.cur;
+      d = &pool[cur];
+    }
+    if (!remaining) break;
+    --remaining;
+    const uint32_t a = pc;
+    e.runRemaining = remaining;
+    e.insnAddress = a;
+    e.cur = cur;
+    if ((d->exec == kExDecode) | (d->flags & kInsnFetchHook)) [[unlikely]] {
+      e.pc = a;
+      e.cycleCount = cyc;
+      Fetch(e, *d);
+      pc = e.pc;
+      cyc = e.cycleCount;
+    } else {
+      pc = a + d->length;
+      e.pc = pc;
+      e.cycleCount = cyc;
+    }
+    const Next n = kExecutors[d->exec](e, *d, pc);
+    cyc += n.cycles;
+    cur = n.cur;
+    pc = uint32_t(n.pc);
+    checkNext = true;
+    if (e.stopRequest | e.abortRequested | e.interruptWork | e.standbyState) [[unlikely]] {
+      const uint32_t prevIdx = e.cur, prevAddress = e.insnAddress;
+      e.cur = cur;
+      e.pc = pc;
+      e.cycleCount = cyc;
+      if (e.stopRequest & kStopReset) {
+        e.stopRequest = 0;
+        e.stopAddress = 0;
+        ResetDuringRun();
+      }
+      if (e.stopRequest) {
+        stopped = true;
+        break;
+      }
+      if (e.interruptWork) {
+        if (e.interruptsEnabled) {
+          AdvanceEvents(n.cycles);
+          AcceptInterrupts();
+        }
+        PeriodicIcrStep(n.cycles);
+      }
+      if (e.standbyState) Standby(e, remaining);
+      cur = e.cur;
+      pc = e.pc;
+      cyc = e.cycleCount;
+      e.cur = prevIdx;
+      e.insnAddress = prevAddress;
+      if (e.abortRequested) {
+        // The iteration completes with its check of the next instruction.
+        if (pool[cur].flags & (kInsnBreak | kInsnResolve)) stopped = CheckNext(e, prevIdx, prevAddress);
+        break;
+      }
+    }
+  }
+  if (!stopped) {
+    e.cur = cur;
+    e.pc = pc;
+  }
+  e.cycleCount = cyc;
+  *remainingOut = remaining;
+  return stopped;
+}
+
+}  // namespace
+
+uint32_t RunInstructions(uint32_t* count) {
+  Engine& e = g;
+  const uint32_t requested = *count;
+  const uint32_t idx = RecordAt(e.pc);
+  if (idx == 0 || idx == kNoCode) {
+    e.stopRequest = kStopGuardFetch;
+    e.stopAddress = e.pc;
+    return 0xC00 | e.standbyState;
+  }
+  // A break that ended or was passed in the previous run counts from zero.
+  if (e.pendingCodeBreak) {
+    auto it = e.codeBreaks.find(e.pendingCodeBreakAddress);
+    if (it != e.codeBreaks.end()) it->second.hitCount = 0;
+    e.pendingCodeBreak = false;
+  }
+  if (e.pendingDataBreak) {
+    auto it = e.dataBreaks.find(e.pendingDataBreakAddress);
+    if (it != e.dataBreaks.end()) it->second.hitCount = 0;
+    e.pendingDataBreak = false;
+  }
+  e.stopRequest = 0;
+  e.stopAddress = 0;
+  e.cur = idx;
+  e.standbyIterations = 0;
+  uint32_t remaining = requested;
+  bool stopped, unwound = false;
+  try {
+    stopped = RunLoop(e, requested, &remaining);
+  } catch (const Unwind&) {
+    stopped = unwound = true;
+    remaining = e.runRemaining;
+  }
+  e.instructionCount += uint64_t(requested - remaining) - e.standbyIterations - (unwound ? 1 : 0);
+  *count = stopped ? remaining + 1 : remaining;
+  if (unwound) {
+    e.pc = e.insnAddress;
+    const uint32_t at = RecordAt(e.pc);
+    e.cur = (at == kNoCode) ? 0 : at;
+  }
+  e.stoppedPc = e.pc;
+  return ResultOf(e.stopRequest) | e.standbyState;
+}
+
+uint32_t RunGoSlice() {
+  g.pluginActive = 0;
+  g.runStartCycles = g.lastCycles;
+  g.runStartInstructions = g.lastInstructions;
+  g.abortRequested = 0;
+  uint32_t count = g.instructionsPerSlice;
+  if (g.stepLimitMode) {
+    if (g.stepsDone >= 2000) {
+      g.runResult = 0x1000;
+      g.runStarted = false;
+      return 0;
+    }
+    count = 2000 - g.stepsDone;
+  }
+  const uint64_t before = g.instructionCount;
+  g.running = 1;
+  g.runResult = RunInstructions(&count);
+  g.running = 0;
+  if (g.runResult < 0x200) {
+    g.pendingCodeBreak = false;
+    g.pendingDataBreak = false;
+  } else {
+    g.lastCycles = g.cycleCount;
+    g.lastInstructions = g.instructionCount;
+  }
+  if (g.stepLimitMode) g.stepsDone += uint32_t(g.instructionCount - before);
+  g.stopPc = g.pc;
+  g.runStarted = false;
+  return 0;
+}
+
+uint32_t RunStep() {
+  g.pluginActive = 0;
+  g.runStartCycles = g.lastCycles;
+  g.runStartInstructions = g.lastInstructions;
+  g.abortRequested = 0;
+  if (g.stepLimitMode && g.stepsDone >= 2000) {
+    g.runResult = 0x1000;
+    g.runStarted = false;
+    return 0;
+  }
+  uint32_t count = 1;
+  g.running = 1;
+  g.runResult = RunInstructions(&count);
+  g.running = 0;
+  g.lastCycles = g.cycleCount;
+  g.lastInstructions = g.instructionCount;
+  g.stopPc = g.pc;
+  g.runStarted = false;
+  return 0;
+}
+
+// Every stop writes words 0, 3, 6, 9, 11, 13 and 14 afresh.
+void ReadExecStatus(uint32_t out[33]) {
+  uint32_t code = 17, sub = 0, w6 = 0;
+  bool state = true;
+  switch (g.runResult & 0xFF00) {
+    case 0x000: code = 1; break;
+    case 0x100: code = g.abortRequested ? 1 : 11; break;
+    case 0x800: code = 5; sub = 4; w6 = g.stopPc; break;
+    case 0x900: code = 7; sub = 1; w6 = g.stopAddress; break;
+    case 0xA00: code = 7; sub = 2; w6 = g.stopAddress; break;
+    case 0xC00: code = 2; sub = 4; w6 = g.stopPc; break;
+    case 0xD00: code = 2; sub = 1; w6 = g.stopAddress; break;
+    case 0xE00: code = 2; sub = 2; w6 = g.stopAddress; break;
+    case 0x1000: code = 8; state = false; break;
+    default: break;
+  }
+  if (state) g.status[0] = 2;
+  g.status[3] = g.stopPc;
+  g.status[6] = w6;
+  g.status[9] = code;
+  g.status[11] = sub;
+  g.status[13] = 0;
+  g.status[14] = 0;
+  std::memcpy(out, g.status, sizeof(g.status));
+  g.runStarted = false;
+}
+
+void ExecAbort() {
+  g.abortRequested = 1;
+  g.runStarted = false;
+}
+
+void ClearTimers() {
+  g.cycleCount = g.instructionCount = 0;
+  g.runStartCycles = g.runStartInstructions = 0;
+  g.lastCycles = g.lastInstructions = 0;
+}
+
+uint32_t ResetCpu() {
+  if (!g.pages[kResetVector >> 16]) return kErrArgument;
+  if (g.running) {
+    g.stopRequest = kStopReset;
+    return kOk;
+  }
+  g.standbyState = 0;
+  uint8_t v[4] = {0, 0, 0, 0};
+  ReadMemoryForDebugger(kResetVector, 4, v);
+  ResetRegisters();
+  g.stoppedPc = g.pc = uint32_t(v[0]) << 24 | uint32_t(v[1]) << 16 | uint32_t(v[2]) << 8 | v[3];
+  g.cur = 0;
+  WriteStbycForDebugger(0x33);
+  return kOk;
+}
+
+void CloseEngine() {
+  for (uint32_t page = 0; page < 65536; ++page) FreePage(page);
+  g.side.clear();
+  g.dataBreaks.clear();
+  g.codeBreaks.clear();
+  ClearIntLists();
+}
+
+void InitEngine() {
+  CloseEngine();
+  // The pool keeps its reservation; its records go.
+  ClearAllMaps();
+  for (uint32_t page = 0; page < 65536; ++page) FreePage(page);
+  ResetRegisters();
+  g.pc = g.stoppedPc = 0;
+  g.cur = 0;
+  g.insnAddress = 0;
+  g.stopRequest = g.stopAddress = 0;
+  g.standbyState = 0;
+  g.decodeLength = 0;
+  g.abortRequested = 0;
+  g.ccrBit6Enabled = false;
+  g.pluginAccessHook = nullptr;
+  g.memFillPattern = 0;
+  SetMapRange(3, 0x180, 0x38F, 0x60, nullptr);
+  g.memFillPattern = 0xDEADBEEF;
+  g.cycleCount = g.instructionCount = 0;
+  SetTraceControl(0, nullptr, 0, 0);
+  g.runResult = g.running = g.pluginActive = 0;
+  g.instructionsPerSlice = 100000;
+  g.stepLimitMode = g.stepsDone = 0;
+  g.runStartCycles = g.runStartInstructions = g.lastCycles = g.lastInstructions = 0;
+  g.stopPc = 0;
+  g.pendingCodeBreak = g.pendingDataBreak = false;
+  g.pendingCodeBreakAddress = g.pendingDataBreakAddress = g.lastDataBreakAddress = 0;
+  std::memset(g.status, 0, sizeof(g.status));
+  g.interruptsEnabled = 0;
+  g.interruptWork = 0;
+  g.runStarted = false;
+}
+
+}  // namespace kzfs
