@@ -392,6 +392,8 @@ std::map<std::string, Call>& app_calls() {
       r = "none";
       return true;
     };
+    t["SaveSettings"] = fn([]() { ShellApp::current()->save_settings(); });
+    t["LoadSettings"] = fn([]() { ShellApp::current()->load_settings(); });
     t["SetFullReport"] = fn([](int32_t on) { ShellApp::current()->set_full_report(on != 0); });
     t["WorkspaceName"] = [](std::vector<Arg>&, std::string& r, std::vector<std::string>& items, std::string&) {
       std::string n;
@@ -609,10 +611,12 @@ bool verb_modules(Probe& p, const std::vector<std::string>&, std::string&) {
 }
 
 bool verb_profile(Probe& p, const std::vector<std::string>& w, std::string& error) {
-  if (w.size() != 2) return error = "profile SECTION\\ENTRY", false;
-  const size_t bs = w[1].rfind('\\');
-  const std::string section = bs == std::string::npos ? std::string() : w[1].substr(0, bs);
-  const std::string entry = bs == std::string::npos ? w[1] : w[1].substr(bs + 1);
+  if (w.size() < 2) return error = "profile SECTION\\ENTRY", false;
+  std::string path = w[1];
+  for (size_t i = 2; i < w.size(); ++i) path += " " + w[i];
+  const size_t bs = path.rfind('\\');
+  const std::string section = bs == std::string::npos ? std::string() : path.substr(0, bs);
+  const std::string entry = bs == std::string::npos ? path : path.substr(bs + 1);
   kzsettings::Profile& prof = p.app().profile();
   const std::string absent = "\x01";
   const std::string s = prof.get_string(section, entry, absent);
