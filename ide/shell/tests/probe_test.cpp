@@ -8,6 +8,7 @@
 //   #fake FILE LINE         an answer line of $MODS/FILE.fake
 //   #file PATH TEXT         a file under $DIR (\n in TEXT a line end)
 //   #root                   a tool root of its own in $DIR/root (program and strings)
+//   #dynamic N              N subkeys D000... of AddinDLL with empty paths
 //   #chmod PATH MODE        the mode (octal) of a file under $DIR
 //   #env NAME=VALUE         for ideprobe's environment
 //   #opt OPTION             an ideprobe option
@@ -120,6 +121,16 @@ TEST_P(ProbeCase, MatchesItsOutput) {
                     root / "lib" / "strings" / "benchshell.txt");
       argv.push_back("--root");
       argv.push_back(root.string());
+    } else if (verb == "#dynamic") {
+      int n = 0;
+      words >> n;
+      for (int i = 0; i < n; ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "D%03d", i);
+        ASSERT_EQ(reg.set(kzsettings::Root::current_user, root_key + "\\AddinDLL\\" + key, "PathName",
+                          kzsettings::Value::sz("")),
+                  kzsettings::Status::ok);
+      }
     } else if (verb == "#chmod") {
       std::string path, mode;
       words >> path >> mode;
