@@ -346,6 +346,8 @@ void ShellApp::refresh_statusbar() {
   refresh_statusbar_modules();
 }
 
+bool ShellApp::main_window_shown() const { return frame_ && frame_->isVisible(); }
+
 bool ShellApp::close_main_window() {
   if (!frame_) return true;
   return frame_->close();

@@ -217,6 +217,7 @@ class ShellApp {
 
   // Main frame.
   ShellFrame* frame() const { return frame_.get(); }
+  bool main_window_shown() const;
   void post_request(uint8_t code, intptr_t arg = 0);
   void handle_request(uint8_t code, intptr_t arg);
   void update_title();
