@@ -409,6 +409,7 @@ std::map<std::string, Call>& app_calls() {
     };
     t["DisposeFileParameter"] = fn([](const char* p) { return ShellApp::current()->dispose_file_parameter(p); });
     t["PreTranslateMessage"] = fn([]() { return ShellApp::current()->pre_translate_message(nullptr); });
+    t["OnCmdMsg"] = fn([](uint32_t id) { return ShellApp::current()->on_cmd_msg(id, 0, nullptr, nullptr); });
     return t;
   }();
   return m;

@@ -400,7 +400,10 @@ int ShellApp::open_workspace(int flags, const char* text_arg, int32_t value) {
   return 0;
 }
 
-ShellFrame::ShellFrame(ShellApp& app) : app_(app) {
+ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app) {
+  router().append(&modules_);
+  pre_translate_ = std::make_unique<kzui::PreTranslateChain>();
+  pre_translate_->add([this](const kzui::MsgRecord& r) { return app_.pre_translate_message(&r) != 0; });
   std::vector<kzui::StatusPane> panes = {{0, 0}, {1250, 12}, {1251, 21}, {1252, 7}, {1254, 12}, {1255, 7}, {1256, 19}};
   set_status_panes(panes);
   set_tab_mode(app.tab_flag());
@@ -417,6 +420,8 @@ ShellFrame::ShellFrame(ShellApp& app) : app_(app) {
     return true;
   });
 }
+
+ShellFrame::~ShellFrame() { router().remove(&modules_); }
 
 int run_benchshell(int argc, char** argv) {
   QApplication qapp(argc, argv);
