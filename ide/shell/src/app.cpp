@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QRect>
+#include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
@@ -203,7 +205,7 @@ bool ShellApp::init_instance(const std::vector<std::string>& args) {
       if (!cmn().YciCmnGetInfBackupFile(&index, id, file, backup)) break;
       char question[2200];
       std::snprintf(question, sizeof question, "Recover %s to %s, OK?", backup, file);
-      if (kzui::message_box(QString::fromLocal8Bit(question), QString(), kzui::kMbYesNo, frame_.get()) ==
+      if (kzui::message_box(QString::fromUtf8(question), QString(), kzui::kMbYesNo, frame_.get()) ==
           kzui::kIdYes)
         cmn().YciCmnRecoverBackupFile(id);
     }
@@ -232,21 +234,21 @@ int ShellApp::exit_instance() {
   return 0;
 }
 
-void ShellApp::post_request(uint8_t code, intptr_t arg) {
+void ShellApp::post_request(uint32_t wparam, intptr_t lparam) {
   if (!frame_) return;
   ++pending_requests_;
   QMetaObject::invokeMethod(
       frame_.get(),
-      [this, code, arg] {
+      [this, wparam, lparam] {
         --pending_requests_;
-        handle_request(code, arg);
+        handle_request(wparam, lparam);
       },
       Qt::QueuedConnection);
 }
 
-void ShellApp::handle_request(uint8_t code, intptr_t arg) {
+void ShellApp::handle_request(uint32_t wparam, intptr_t arg) {
   if (!frame_) return;
-  switch (code) {
+  switch (wparam & 0xFF) {
     case 0:
       frame_->set_pane_text(0, QString::fromStdString(ui_text(8114)));
       break;
@@ -271,8 +273,14 @@ void ShellApp::handle_request(uint8_t code, intptr_t arg) {
       post_request(1);
       break;
     }
+    case 4:
+      deb().YiDebPutTerminalAscii(static_cast<char>(arg & 0xFF));
+      break;
+    case 5:
+      deb().YiDebPutTerminalBinary(static_cast<int32_t>(wparam >> 8), arg);
+      break;
     case 7:
-      if (arg) frame_->set_pane_text(0, QString::fromLocal8Bit(reinterpret_cast<const char*>(arg)));
+      if (arg) frame_->set_pane_text(0, QString::fromUtf8(reinterpret_cast<const char*>(arg)));
       break;
     case 8:
       refresh_statusbar();
@@ -288,6 +296,18 @@ void ShellApp::handle_request(uint8_t code, intptr_t arg) {
       break;
     default:
       break;
+  }
+}
+
+void ShellApp::store_placement(int32_t state, const QRect& r) {
+  window_state_ = state;
+  if (state == 1) {
+    rect_[0] = r.left();
+    rect_[1] = r.top();
+    rect_[2] = r.left() + r.width();
+    rect_[3] = r.top() + r.height();
+  } else {
+    rect_[0] = rect_[1] = rect_[2] = rect_[3] = 0;
   }
 }
 
@@ -314,7 +334,7 @@ void ShellApp::update_title() {
   std::snprintf(buffer, sizeof buffer, "%s", title.c_str());
   deb().YiDebGetDebugStatus(buffer);
   buffer[sizeof buffer - 1] = 0;
-  frame_->setWindowTitle(QString::fromLocal8Bit(buffer));
+  frame_->setWindowTitle(QString::fromUtf8(buffer));
 }
 
 void ShellApp::set_statusbar_modules() {
@@ -342,7 +362,7 @@ void ShellApp::refresh_statusbar() {
                         QString::fromStdString(deb().YiDebCheckDebug() ? text(8019) : std::string(5, ' ')));
   char mcu[2048] = {0};
   frame_->set_pane_text(frame_->index_of(1251),
-                        man().YciManDLLGetMCUType(mcu, sizeof mcu) ? QString::fromLocal8Bit(mcu) : QString());
+                        man().YciManDLLGetMCUType(mcu, sizeof mcu) ? QString::fromUtf8(mcu) : QString());
   refresh_statusbar_modules();
 }
 
@@ -407,16 +427,22 @@ ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app) {
   std::vector<kzui::StatusPane> panes = {{0, 0}, {1250, 12}, {1251, 21}, {1252, 7}, {1254, 12}, {1255, 7}, {1256, 19}};
   set_status_panes(panes);
   set_tab_mode(app.tab_flag());
+  // The saved placement, or 50 pixels in from the screen's top left corner
+  // and 18 from its other edges.
   const int32_t* r = app.window_rect();
-  if (r[2] > r[0] && r[3] > r[1])
+  if (r[2] > r[0] && r[3] > r[1]) {
     setGeometry(r[0], r[1], r[2] - r[0], r[3] - r[1]);
-  else
-    resize(1024, 700);
+  } else {
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                          : QRect(0, 0, 1024, 768);
+    setGeometry(50, 50, screen.width() - 50 - 18, screen.height() - 50 - 18);
+  }
   set_close_query([this] {
     if (!app_.can_close_modules()) return false;
     kzui::ProfileBarStateStore store(app_.profile());
     save_bar_state(store);
     app_.on_close_modules();
+    app_.store_placement(isMinimized() ? 2 : isMaximized() ? 3 : 1, geometry());
     return true;
   });
 }

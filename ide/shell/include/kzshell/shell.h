@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "kzshell/names.h"
 #include "kzsys/module.h"
 #include "kzsys/wrap.h"
+
+class QRect;
 
 namespace kzsettings {
 class Profile;
@@ -142,6 +145,9 @@ class ShellApp {
   int32_t window_state() const { return window_state_; }
   const int32_t* window_rect() const { return rect_; }
   bool tab_flag() const { return tab_; }
+  // The frame's placement as it closes (state 1 normal, 2 minimised, 3
+  // maximised; the rectangle is kept only for a normal window).
+  void store_placement(int32_t state, const QRect& r);
 
   // Command line.
   int parse_command_line(const std::vector<std::string>& args);
@@ -218,8 +224,10 @@ class ShellApp {
   // Main frame.
   ShellFrame* frame() const { return frame_.get(); }
   bool main_window_shown() const;
-  void post_request(uint8_t code, intptr_t arg = 0);
-  void handle_request(uint8_t code, intptr_t arg);
+  // WM_SHELLREQUEST: the request code in the low byte of wparam, the
+  // argument of code 5 in its higher bits; lparam a number or a text.
+  void post_request(uint32_t wparam, intptr_t lparam = 0);
+  void handle_request(uint32_t wparam, intptr_t lparam);
   void update_title();
   void refresh_statusbar();
   // Closes the main window as the frame's exit does; false when refused.
@@ -277,7 +285,7 @@ class ShellApp {
   std::string cpu_path_;
   std::string cpu_version_;
   std::unique_ptr<ShellFrame> frame_;
-  int pending_requests_ = 0;
+  std::atomic<int> pending_requests_{0};
   bool profile_chosen_ = false;
 };
 
