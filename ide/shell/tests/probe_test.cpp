@@ -10,6 +10,7 @@
 //   #root                   a tool root of its own in $DIR/root (program and strings)
 //   #dynamic N              N subkeys D000... of AddinDLL with empty paths
 //   #chmod PATH MODE        the mode (octal) of a file under $DIR
+//   #xvfb                   under Xvfb (xvfb-run) instead of offscreen
 //   #env NAME=VALUE         for ideprobe's environment
 //   #opt OPTION             an ideprobe option
 // $DIR is the case's scratch folder and $MODS its module folder (in the
@@ -135,6 +136,10 @@ TEST_P(ProbeCase, MatchesItsOutput) {
       std::string path, mode;
       words >> path >> mode;
       ASSERT_EQ(::chmod((dir / path).c_str(), static_cast<mode_t>(std::stoul(mode, nullptr, 8))), 0) << line;
+    } else if (verb == "#xvfb") {
+      if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is missing";
+      argv.insert(argv.begin(), {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"});
+      options.env.push_back("QT_QPA_PLATFORM");
     } else if (verb == "#env") {
       options.env.push_back(rest);
     } else if (verb == "#opt") {
