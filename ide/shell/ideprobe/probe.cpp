@@ -13,7 +13,7 @@
 #include <tuple>
 #include <type_traits>
 
-#include "frame.h"
+#include "kzshell/frame.h"
 #include "kzsettings/profile.h"
 #include "kzui/dialog.h"
 #include "kzui/services.h"

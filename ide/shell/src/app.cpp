@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frame.h"
+#include "kzshell/frame.h"
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
 #include "kzshell/shell.h"
@@ -153,6 +153,8 @@ bool ShellApp::init_instance(const std::vector<std::string>& args) {
     show_pending();
     return false;
   }
+  // 2. The splash window.
+  if (config_.hooks.splash) config_.hooks.splash(*this, true);
   // 4-6. Application name, profile root, settings.
   choose_profile();
   load_settings();
@@ -174,6 +176,7 @@ bool ShellApp::init_instance(const std::vector<std::string>& args) {
   }
   // 11. The modules.
   if (!load_modules()) {
+    if (config_.hooks.splash) config_.hooks.splash(*this, false);
     show_pending();
     frame_.reset();
     return false;
@@ -187,7 +190,9 @@ bool ShellApp::init_instance(const std::vector<std::string>& args) {
     frame_->show();
   set_statusbar_modules();
   update_title();
-  // 14, 15 (menus and keys) come with the customisation of the menus.
+  // 14-15. Menus and the customise table; the modules' default keys.
+  if (config_.hooks.build_menus) config_.hooks.build_menus(*this);
+  if (config_.hooks.default_keys) config_.hooks.default_keys(*this);
   // 16. The modules are ready.
   ready_for_init_instance();
   // 17. The docking-bar layout.
@@ -214,10 +219,12 @@ bool ShellApp::init_instance(const std::vector<std::string>& args) {
   post_request(0);
   post_request(2);
   post_request(3);
-  // 21 (the DDE server) comes with the DDE server.
+  // 21. The DDE server.
+  if (config_.hooks.start_dde) config_.hooks.start_dde(*this);
   // 22. Help files.
   find_help_files();
-  // 23 (key assignments) comes with the key table.
+  // 23. The user's key assignments.
+  if (config_.hooks.load_key_assignments) config_.hooks.load_key_assignments(*this);
   // 24. The code set of the editor.
   cmn().YciCmnSetEucCode(options_.euc ? 1 : 0);
   initialised_ = true;
@@ -227,10 +234,14 @@ bool ShellApp::init_instance(const std::vector<std::string>& args) {
 int ShellApp::exit_instance() {
   if (!started_) return 0;
   started_ = false;
+  if (config_.hooks.stop_dde) config_.hooks.stop_dde(*this);
   unload_modules();
   count_ = 0;
   // Settings are saved only when the profile root was chosen.
-  if (profile_chosen_) save_settings();
+  if (profile_chosen_) {
+    save_settings();
+    if (config_.hooks.save_key_assignments) config_.hooks.save_key_assignments(*this);
+  }
   return 0;
 }
 

@@ -110,6 +110,42 @@ TEST(Slots, FixedNamesIgnoreCase) {
   EXPECT_EQ(ShellApp::slot_of_name("rconfig"), -1);
 }
 
+TEST(StartUp, HooksRunInTheirStepsAndTheEntryTablesAnswerInProcess) {
+  kzsettings::Registry reg("hooks-registry");
+  const std::string fake = std::getenv("KZ_AIDS") + std::string("/fakemods/fake20.so");
+  const std::string key = "Software\\Korvane\\Veltrix\\60\\Veltrix604\\AddinDLL\\";
+  for (const char* name : {"Common", "Manager", "Debugger"})
+    ASSERT_EQ(reg.set(kzsettings::Root::current_user, key + name, "PathName", kzsettings::Value::sz(fake)),
+              kzsettings::Status::ok);
+  kzui::set_string_table_folder(std::getenv("KVTOOL") + std::string("/lib/strings/"));
+  std::vector<std::string> steps;
+  kzshell::ShellConfig c;
+  c.registry = &reg;
+  c.program_path = std::getenv("KVTOOL") + std::string("/bin/benchshell");
+  c.keyboard = false;
+  c.held_keys = "none";
+  c.hooks.splash = [&](ShellApp&, bool on) { steps.push_back(on ? "splash on" : "splash off"); };
+  c.hooks.build_menus = [&](ShellApp& a) { steps.push_back("menus " + std::to_string(a.count())); };
+  c.hooks.default_keys = [&](ShellApp&) { steps.push_back("keys"); };
+  c.hooks.start_dde = [&](ShellApp&) { steps.push_back("dde"); };
+  c.hooks.load_key_assignments = [&](ShellApp&) { steps.push_back("load keys"); };
+  c.hooks.stop_dde = [&](ShellApp&) { steps.push_back("stop dde"); };
+  c.hooks.save_key_assignments = [&](ShellApp&) { steps.push_back("save keys"); };
+  {
+    ShellApp app(c);
+    ASSERT_TRUE(app.init_instance({c.program_path}));
+    EXPECT_TRUE(app.main_window_shown());
+    int32_t major = 0, minor = 0;
+    ShellApp::frame_entries().YciFrmGetVersion(&major, &minor);
+    EXPECT_EQ(major * 10 + minor, 16);
+    EXPECT_EQ(ShellApp::frame_entries().YciFrmGetKindOfChip(), 0);
+    EXPECT_EQ(app.program_title(), "KZ Family VELTRIX V60L07");
+    app.exit_instance();
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"splash on", "menus 10", "keys", "dde", "load keys", "stop dde",
+                                             "save keys"}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -41,6 +41,7 @@ bool man_exists();
 bool deb_exists();
 
 class ShellFrame;
+class ShellApp;
 
 // Module version record (the numbers are -1 without a "ProductVersion").
 struct VersionRecord {
@@ -73,6 +74,18 @@ class HistoryList {
   std::vector<std::string> items_;
 };
 
+// Steps of the start-up and exit that later parts of the shell fill in (the
+// splash window, menus, keys, the DDE server); an empty hook does nothing.
+struct ShellHooks {
+  std::function<void(ShellApp&, bool on)> splash;             // steps 2 and 11
+  std::function<void(ShellApp&)> build_menus;                 // step 14
+  std::function<void(ShellApp&)> default_keys;                // step 15
+  std::function<void(ShellApp&)> start_dde;                   // step 21
+  std::function<void(ShellApp&)> load_key_assignments;        // step 23
+  std::function<void(ShellApp&)> stop_dde;                    // exit step 1
+  std::function<void(ShellApp&)> save_key_assignments;        // with the settings
+};
+
 // What a run of the shell takes from outside.
 struct ShellConfig {
   std::string program_path;        // the program's own file (version data, help search)
@@ -80,6 +93,7 @@ struct ShellConfig {
   int language_override = -1;      // 0x11 or 9 in place of the user's locale
   std::string held_keys;           // "Shift,End"; empty: KZSUITE_HELD_KEYS
   bool keyboard = true;            // also ask the keyboard (with a display)
+  ShellHooks hooks;
 };
 
 // Start-up options of the command line.
@@ -220,6 +234,8 @@ class ShellApp {
   int new_workspace();
   int active_project_name(std::string& out);
   int workspace_name(std::string& out);
+
+  ShellHooks& hooks() { return config_.hooks; }
 
   // Main frame.
   ShellFrame* frame() const { return frame_.get(); }
