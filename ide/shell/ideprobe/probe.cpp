@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QThread>
 
 #include <cstring>
@@ -655,6 +656,25 @@ bool verb_about(Probe& p, const std::vector<std::string>& w, std::string& error)
   return true;
 }
 
+// The About box as a window: its caption, the lines of its text and, with
+// FILE, its screenshot; then it is closed.
+bool verb_aboutbox(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  long long option = 0;
+  if (w.size() < 2 || w.size() > 3 || !parse_int(w[1], option)) return error = "aboutbox 0|1 [FILE]", false;
+  const std::string shot = w.size() == 3 ? w[2] : std::string();
+  bool saved = true;
+  kzui::push_modal_hook([&p, &shot, &saved](QDialog* d) {
+    p.out("window " + Probe::quote(d->windowTitle().toStdString(), false));
+    if (auto* text = kzui::find_control_as<QPlainTextEdit>(d, 1401))
+      for (const QString& l : text->toPlainText().split('\n')) p.out("| " + l.toStdString());
+    if (!shot.empty()) saved = d->grab().save(QString::fromStdString(shot));
+    d->done(kzui::kIdOk);
+  });
+  p.out("result " + std::to_string(p.app().show_about(static_cast<int>(option))));
+  if (!saved) return error = "cannot write " + shot, false;
+  return true;
+}
+
 bool verb_quit(Probe& p, const std::vector<std::string>&, std::string&) {
   p.out(p.app().close_main_window() ? "closed" : "close refused");
   return true;
@@ -678,6 +698,7 @@ int Probe::run(std::FILE* script) {
     add_verb("status", verb_status);
     add_verb("about", verb_about);
     add_verb("quit", verb_quit);
+    add_verb("aboutbox", verb_aboutbox);
     add_verb("shot", verb_shot);
     add_verb("call", [](Probe& p, const std::vector<std::string>& w, std::string& e) { return p.call(w, e); });
   }

@@ -152,7 +152,7 @@ TEST_P(ProbeCase, MatchesItsOutput) {
   const kztest::RunResult r = kztest::run(argv, options);
   const std::string got = replace_all(r.out, dir.string(), "$DIR");
   const std::string expected = kztest::read_file(data / (name + ".out"));
-  if (expected.empty()) std::ofstream(dir / (name + ".out")) << got;
+  std::ofstream(dir / (name + ".got")) << got;
   EXPECT_EQ(got, expected) << "stderr:\n" << r.err;
   EXPECT_EQ(r.status, got.find("\n! ") == std::string::npos && got.rfind("! ", 0) != 0 ? 0 : 1);
 }

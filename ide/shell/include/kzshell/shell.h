@@ -218,6 +218,8 @@ class ShellApp {
   bool module_info(int slot, std::string& path, std::string& version, std::string& product,
                    std::string& internal) const;
   std::vector<std::string> about_report(int option);
+  // The About box, modal (option 1: the full report).
+  int show_about(int option);
   bool full_report() const { return full_report_; }
   void set_full_report(bool on) { full_report_ = on; }
   void find_help_files();
