@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "kzshell/frame.h"
 #include "kzshell/shell.h"
 #include "kzsys/version.h"
 #include "kzui/dialog.h"
@@ -134,7 +135,11 @@ void frm_add_find_type(const char* t) {
 int32_t frm_jump_find_fnc() { return -1; }
 void frm_setup_toolbar(char*, char*) {}
 uint32_t frm_func_name_to_msg(const char*) { return 0; }
-int32_t frm_send_msg(uint32_t id) { return app().on_cmd_msg(id, 0, nullptr, nullptr); }
+// WM_COMMAND to the main window: the frame's routing, the modules last.
+int32_t frm_send_msg(uint32_t id) {
+  if (ShellFrame* f = app().frame()) f->router().execute(id);
+  return 0;
+}
 
 // Debugger entries of their own.
 void deb_get_version(int32_t* major, int32_t* minor) {
