@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "kzshell/frame.h"
 #include "kzsettings/profile.h"
@@ -169,9 +170,11 @@ bool ShellApp::init_instance(const std::vector<std::string>& args) {
   }
   kzui::set_ui_language_override(english_ ? kzui::Language::english : kzui::Language::japanese);
   // 9-10. The main frame.
-  frame_ = std::make_unique<ShellFrame>(*this);
-  if (!frame_) {
-    kzui::message_box("benchshell: the main window cannot be made");
+  try {
+    frame_ = std::make_unique<ShellFrame>(*this);
+  } catch (const std::exception& e) {
+    frame_.reset();
+    kzui::message_box(QString::fromUtf8("benchshell: the main window cannot be made (") + e.what() + ")");
     return false;
   }
   // 11. The modules.
