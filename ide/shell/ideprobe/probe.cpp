@@ -410,6 +410,12 @@ std::map<std::string, Call>& app_calls() {
     };
     t["DisposeFileParameter"] = fn([](const char* p) { return ShellApp::current()->dispose_file_parameter(p); });
     t["PreTranslateMessage"] = fn([]() { return ShellApp::current()->pre_translate_message(nullptr); });
+    t["MainWindowState"] = [](std::vector<Arg>&, std::string& r, std::vector<std::string>&, std::string& e) {
+      kzshell::ShellFrame* f = ShellApp::current()->frame();
+      if (!f) return e = "no main window", false;
+      r = Probe::quote(f->isMinimized() ? "minimised" : f->isMaximized() ? "maximised" : f->isVisible() ? "shown" : "hidden", false);
+      return true;
+    };
     t["OnCmdMsg"] = fn([](uint32_t id) { return ShellApp::current()->on_cmd_msg(id, 0, nullptr, nullptr); });
     return t;
   }();
