@@ -8,10 +8,20 @@ file(MAKE_DIRECTORY ${KZ_TOOL_ROOT}/bin ${KZ_TOOL_ROOT}/lib/604 ${KZ_TOOL_ROOT}/
 # include/ (the assembler's default include folder) empty.
 install(DIRECTORY DESTINATION include)
 
-# kz_library(name SOURCES ... [DEPS ...]): static library with include/ public.
+# kz_library(name SOURCES ... [DEPS ...] [SHARED]): static library with
+# include/ public. SHARED: one shared library in the tool root's bin/ (beside
+# the modules that load it), for state that a program and its run-time
+# modules must hold once.
 function(kz_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
+  cmake_parse_arguments(A "SHARED" "" "SOURCES;DEPS" ${ARGN})
+  if(A_SHARED)
+    add_library(${name} SHARED ${A_SOURCES})
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KZ_TOOL_ROOT}/bin
+      INSTALL_RPATH "$ORIGIN")
+    install(TARGETS ${name} LIBRARY DESTINATION bin)
+  else()
+    add_library(${name} STATIC ${A_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()

@@ -1,6 +1,8 @@
 // The framework profile over the registry stand-in or a redirected INI file.
 #include "kzsettings/profile.h"
 
+#include "kzsys/trusted.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +13,8 @@ Profile::Profile(Registry& registry, std::string root_key) : registry_(registry)
   if (registry_.get(Root::current_user, root_key_, "IniFile", v) != Status::ok) return;
   if (v.type != ValueType::sz && v.type != ValueType::expand_sz) return;
   if (v.data.empty()) return;
-  // Only a regular file that the user owns is followed.
-  struct stat st;
-  if (::stat(v.data.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return;
+  // Only a file that no other user can have written is followed.
+  if (!kzsys::trusted_file(v.data)) return;
   ini_ = std::make_unique<IniFile>(v.data);
 }
 

@@ -117,6 +117,11 @@ TEST_F(ProfileTest, BinaryValuesKeepEveryByte) {
 TEST_F(ProfileTest, RedirectOnlyToARegularFileOfTheUsersOwn) {
   ASSERT_EQ(reg_->set(Root::current_user, std::string(kRoot) + "\\S", "k", Value::sz("from registry")), Status::ok);
   std::vector<std::string> targets = {dir_ + "/missing.ini", dir_, ""};
+  // A file that group or others may write is no redirect either.
+  const std::string open_file = dir_ + "/open.ini";
+  std::ofstream(open_file) << "[S]\nk=open\n";
+  ASSERT_EQ(chmod(open_file.c_str(), 0664), 0);
+  targets.push_back(open_file);
   const std::string foreign = dir_ + "/foreign.ini";
   if (geteuid() == 0) {
     std::ofstream(foreign) << "[S]\nk=foreign\n";

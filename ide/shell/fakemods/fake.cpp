@@ -1,0 +1,300 @@
+// A fake IDE module for the host's tests. Every export of the add-in module
+// interface and of the wrapper lists writes one line to standard output:
+//   fake FILE NAME ARG...
+// (FILE the module's base name; integers decimal, texts quoted, module
+// handles by their file or null, other pointers ptr or null). What a call
+// answers comes from NAME=VALUE lines of FILE.fake beside the module and of
+// FakeSet(line), later lines winning: an integer, "TEXT" (copied into the
+// first text buffer, answer 1), NAME[I]=... for the call whose index
+// argument is I. Without an answer a call gives 0; InitInstance and
+// CanCloseModule give 1.
+//
+// Builds: FAKE_VERSION=MAJOR,MINOR gives version data (FAKE_ENGLISH_ONLY:
+// the English block only); FAKE_EXPORTS the interface; FAKE_UI the export
+// FakeBox(text), which shows a box through the framework.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <type_traits>
+
+#include "kzshell/names.h"
+#include "kzsys/module.h"
+#include "kzsys/version.h"
+
+#ifdef FAKE_UI
+#include <QString>
+
+#include "kzui/services.h"
+#endif
+
+#define FAKE_API extern "C" __attribute__((visibility("default")))
+
+#ifdef FAKE_VERSION
+#define FAKE_STR_(x) #x
+#define FAKE_STR(x) FAKE_STR_(x)
+#define FAKE_VERSION_TEXT_(a, b) FAKE_STR(a) ", " FAKE_STR(b) ", 0, 0"
+#define FAKE_VERSION_TEXT(v) FAKE_VERSION_TEXT_(v)
+#define FAKE_FIRST_(a, b) a
+#define FAKE_SECOND_(a, b) b
+#define FAKE_FIRST(v) FAKE_FIRST_(v)
+#define FAKE_SECOND(v) FAKE_SECOND_(v)
+extern "C" KZ_VERSION_SECTION const kzsys::VersionBlock kz_version_block = {
+    {'K', 'Z', 'V', 'E', 'R', 'S', '1', 0},
+    {FAKE_FIRST(FAKE_VERSION), FAKE_SECOND(FAKE_VERSION), 0, 0},
+#ifdef FAKE_ENGLISH_ONLY
+    {0x0409, 0, 0, 0},
+#else
+    {0x0411, 0x0409, 0, 0},
+#endif
+    FAKE_VERSION_TEXT(FAKE_VERSION),
+    FAKE_VERSION_TEXT(FAKE_VERSION),
+    "Fake module",
+    "fake",
+    "Korvane",
+    "(C) Korvane"};
+#endif
+
+#ifdef FAKE_EXPORTS
+namespace {
+
+std::string base_of(const std::string& path) {
+  std::string b = path.substr(path.rfind('/') + 1);
+  if (b.size() > 3 && b.compare(b.size() - 3, 3, ".so") == 0) b.resize(b.size() - 3);
+  return b;
+}
+
+const std::string& self_path() {
+  static const std::string p = kzsys::own_module_file();
+  return p;
+}
+const std::string& self() {
+  static const std::string b = base_of(self_path());
+  return b;
+}
+
+std::string quote(const char* s) {
+  if (!s) return "null";
+  std::string out = "\"";
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
+    switch (*p) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (*p < 0x20 || *p >= 0x7F) {
+          char b[8];
+          std::snprintf(b, sizeof b, "\\x%02X", *p);
+          out += b;
+        } else {
+          out += static_cast<char>(*p);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+// The answers, by name or name[index].
+std::map<std::string, std::string>& answers() {
+  static std::map<std::string, std::string>* a = [] {
+    auto* m = new std::map<std::string, std::string>();
+    const std::string& p = self_path();
+    std::ifstream in(p.substr(0, p.rfind('/') + 1) + self() + ".fake");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const size_t eq = line.find('=');
+      if (eq != std::string::npos && line[0] != '#') (*m)[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return m;
+  }();
+  return *a;
+}
+
+std::string unquote(const std::string& v) {
+  std::string out;
+  for (size_t i = 1; i + 1 < v.size(); ++i) {
+    if (v[i] == '\\' && i + 2 < v.size()) {
+      const char c = v[++i];
+      out += c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+    } else {
+      out += v[i];
+    }
+  }
+  return out;
+}
+
+template <class T>
+void append(std::string& line, T v) {
+  line += ' ';
+  if constexpr (std::is_same_v<T, kzshell::ModuleRef>) {
+    line += v ? base_of(v->path()) : "null";
+  } else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
+    line += quote(v);
+  } else if constexpr (std::is_same_v<T, const kzshell::FrameEntryTable*>) {
+    int32_t a = -1, b = -1;
+    if (v && v->YciFrmGetVersion) v->YciFrmGetVersion(&a, &b);
+    line += std::to_string(a) + "." + std::to_string(b);
+  } else if constexpr (std::is_same_v<T, const kzshell::DebuggerEntryTable*>) {
+    int32_t a = -1, b = -1;
+    if (v && v->YciDebGetVersion) v->YciDebGetVersion(&a, &b);
+    line += std::to_string(a) + "." + std::to_string(b);
+  } else if constexpr (std::is_pointer_v<T>) {
+    line += v ? "ptr" : "null";
+  } else {
+    line += std::to_string(static_cast<long long>(v));
+  }
+}
+
+// The index argument: an in/out counter, else the first integer.
+template <class... A>
+bool index_of(long long& index, A... a) {
+  bool found = false;
+  auto counter = [&](auto v) {
+    using T = decltype(v);
+    if constexpr (std::is_same_v<T, int32_t*> || std::is_same_v<T, intptr_t*>) {
+      if (!found && v) {
+        index = *v;
+        found = true;
+      }
+    }
+  };
+  (counter(a), ...);
+  (void)counter;
+  if (found) return true;
+  auto integer = [&](auto v) {
+    if constexpr (std::is_integral_v<decltype(v)>) {
+      if (!found) {
+        index = static_cast<long long>(v);
+        found = true;
+      }
+    }
+  };
+  (integer(a), ...);
+  (void)integer;
+  return found;
+}
+
+template <class... A>
+char* first_buffer(A... a) {
+  char* out = nullptr;
+  auto pick = [&](auto v) {
+    if constexpr (std::is_same_v<decltype(v), char*>)
+      if (!out) out = v;
+  };
+  (pick(a), ...);
+  (void)pick;
+  return out;
+}
+
+template <class R>
+R integer_answer(long long n) {
+  if constexpr (std::is_integral_v<R>)
+    return static_cast<R>(n);
+  else
+    return R{};
+}
+
+// "ID|FILE|BACKUP" into the three buffers; the index advances.
+int32_t backup_answer(const std::string& v, int32_t* index, char* id, char* file, char* backup) {
+  const std::string t = unquote(v);
+  const size_t a = t.find('|'), b = a == std::string::npos ? a : t.find('|', a + 1);
+  if (b == std::string::npos) return 0;
+  std::strcpy(id, t.substr(0, a).c_str());
+  std::strcpy(file, t.substr(a + 1, b - a - 1).c_str());
+  std::strcpy(backup, t.substr(b + 1).c_str());
+  ++*index;
+  return 1;
+}
+
+template <class R, class... A>
+R fake_call(const char* name, A... a) {
+  std::string line = "fake " + self() + " " + name;
+  (append(line, a), ...);
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  const auto& m = answers();
+  auto it = m.end();
+  long long index = 0;
+  if (index_of(index, a...)) it = m.find(std::string(name) + "[" + std::to_string(index) + "]");
+  if (it == m.end()) it = m.find(name);
+  if (it == m.end()) {
+    if (std::strcmp(name, "InitInstance") == 0 || std::strcmp(name, "CanCloseModule") == 0)
+      return integer_answer<R>(1);
+    return integer_answer<R>(0);
+  }
+  const std::string& v = it->second;
+  if constexpr (sizeof...(A) == 4 && std::is_same_v<R, int32_t>) {
+    if (std::strcmp(name, "YciCmnGetInfBackupFile") == 0) {
+      auto args = std::make_tuple(a...);
+      if constexpr (std::is_same_v<std::tuple_element_t<0, decltype(args)>, int32_t*>)
+        return backup_answer(v, std::get<0>(args), std::get<1>(args), std::get<2>(args), std::get<3>(args));
+    }
+  }
+  if (!v.empty() && v[0] == '"') {
+    static std::map<std::string, std::string> texts;
+    std::string& t = texts[name];
+    t = unquote(v);
+    if (char* b = first_buffer(a...)) std::strcpy(b, t.c_str());
+    if constexpr (std::is_same_v<R, const char*>)
+      return t.c_str();
+    else
+      return integer_answer<R>(1);
+  }
+  return integer_answer<R>(std::strtoll(v.c_str(), nullptr, 0));
+}
+
+}  // namespace
+#endif
+
+// Parameter lists from the lists' type lists.
+#define FAKE_CAT_(a, b) a##b
+#define FAKE_CAT(a, b) FAKE_CAT_(a, b)
+#define FAKE_NARGS_(a, b, c, d, e, f, g, N, ...) N
+#define FAKE_NARGS(...) FAKE_NARGS_(__VA_ARGS__ __VA_OPT__(, ) 7, 6, 5, 4, 3, 2, 1, 0)
+#define FAKE_P0()
+#define FAKE_P1(a) a p0
+#define FAKE_P2(a, b) a p0, b p1
+#define FAKE_P3(a, b, c) a p0, b p1, c p2
+#define FAKE_P4(a, b, c, d) a p0, b p1, c p2, d p3
+#define FAKE_P5(a, b, c, d, e) a p0, b p1, c p2, d p3, e p4
+#define FAKE_P6(a, b, c, d, e, f) a p0, b p1, c p2, d p3, e p4, f p5
+#define FAKE_P7(a, b, c, d, e, f, g) a p0, b p1, c p2, d p3, e p4, f p5, g p6
+#define FAKE_N0
+#define FAKE_N1 , p0
+#define FAKE_N2 , p0, p1
+#define FAKE_N3 , p0, p1, p2
+#define FAKE_N4 , p0, p1, p2, p3
+#define FAKE_N5 , p0, p1, p2, p3, p4
+#define FAKE_N6 , p0, p1, p2, p3, p4, p5
+#define FAKE_N7 , p0, p1, p2, p3, p4, p5, p6
+#define FAKE_PARAMS(...) FAKE_CAT(FAKE_P, FAKE_NARGS(__VA_ARGS__))(__VA_ARGS__)
+#define FAKE_NAMES(...) FAKE_CAT(FAKE_N, FAKE_NARGS(__VA_ARGS__))
+
+#define FAKE_DEF(name, result, args, ...) \
+  FAKE_API result name(FAKE_PARAMS args) { return fake_call<result>(#name FAKE_NAMES args); }
+
+#ifdef FAKE_EXPORTS
+using namespace kzshell;
+KZ_ADDIN_EXPORTS(FAKE_DEF)
+KZ_CMN_NAMES(FAKE_DEF)
+KZ_MAN_NAMES(FAKE_DEF)
+KZ_DEB_NAMES(FAKE_DEF)
+
+// Adds an answer line "NAME=VALUE".
+FAKE_API void FakeSet(const char* line) {
+  if (!line) return;
+  const std::string l = line;
+  const size_t eq = l.find('=');
+  if (eq != std::string::npos) answers()[l.substr(0, eq)] = l.substr(eq + 1);
+}
+#endif
+
+#ifdef FAKE_UI
+// Shows text in a box of the shared framework; the answer is the button.
+FAKE_API int32_t FakeBox(const char* text) { return kzui::message_box(QString::fromUtf8(text ? text : "")); }
+#endif

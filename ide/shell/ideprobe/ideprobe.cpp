@@ -1,0 +1,79 @@
+// ideprobe: runs the IDE's host in-process from a script, as
+// KVTOOL/bin/benchshell, offscreen unless QT_QPA_PLATFORM or DISPLAY say
+// otherwise.
+//   ideprobe [--root KVTOOL] [--registry DIR] [--lang en|ja] [--shots DIR] SCRIPT
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "kzsettings/registry.h"
+#include "kzsys/toolroot.h"
+#include "kzui/strings.h"
+#include "probe.h"
+
+namespace {
+
+int usage(const std::string& why) {
+  std::fprintf(stderr, "ideprobe: %s\nusage: ideprobe [--root KVTOOL] [--registry DIR] [--lang en|ja] [--shots DIR] SCRIPT\n",
+               why.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string root, registry, lang, shots, script;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= argc) return false;
+      into = argv[++i];
+      return true;
+    };
+    if (a == "--root") {
+      if (!value(root)) return usage("--root needs a folder");
+    } else if (a == "--registry") {
+      if (!value(registry)) return usage("--registry needs a folder");
+    } else if (a == "--lang") {
+      if (!value(lang) || (lang != "en" && lang != "ja")) return usage("--lang takes en or ja");
+    } else if (a == "--shots") {
+      if (!value(shots)) return usage("--shots needs a folder");
+    } else if (a.size() > 1 && a[0] == '-') {
+      return usage("unknown option " + a);
+    } else if (script.empty()) {
+      script = a;
+    } else {
+      return usage("one script only");
+    }
+  }
+  if (script.empty()) return usage("no script");
+  std::FILE* in = script == "-" ? stdin : std::fopen(script.c_str(), "r");
+  if (!in) return usage("cannot read " + script);
+  // The build's tool root lies beside the aids' folder.
+  if (root.empty()) {
+    const std::string self = kzsys::program_path();
+    root = std::getenv("KVTOOL") && *std::getenv("KVTOOL") ? kzsys::tool_root()
+                                                            : self.substr(0, self.rfind('/') + 1) + "../kvtool/";
+  }
+  if (root.back() != '/') root += '/';
+  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qapp(argc, argv);
+  kzui::set_string_table_folder(root + "lib/strings/");
+  std::unique_ptr<kzsettings::Registry> reg;
+  kzshell::ShellConfig config;
+  if (!registry.empty()) {
+    reg = std::make_unique<kzsettings::Registry>(registry);
+    config.registry = reg.get();
+  }
+  config.program_path = root + "bin/benchshell";
+  if (lang == "en") config.language_override = 0x0409;
+  if (lang == "ja") config.language_override = 0x0411;
+  kzshell::ShellApp app(config);
+  ideprobe::Probe probe(app, config.program_path, shots);
+  const int status = probe.run(in);
+  if (in != stdin) std::fclose(in);
+  return status;
+}

@@ -1,0 +1,770 @@
+// ideprobe's verbs over the real host: start-up, module listing, calls of
+// entries, forwarders, application interfaces and module exports, the
+// profile, the window title and status panes, the About report, boxes and
+// closing.
+#include "probe.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QThread>
+
+#include <cstring>
+#include <tuple>
+#include <type_traits>
+
+#include "kzshell/frame.h"
+#include "kzsettings/profile.h"
+#include "kzui/dialog.h"
+#include "kzui/services.h"
+
+namespace ideprobe {
+
+namespace {
+
+using kzshell::ShellApp;
+
+std::map<std::string, Probe::Verb>& verbs() {
+  static std::map<std::string, Probe::Verb> v;
+  return v;
+}
+
+// Splits a line at blanks outside double quotes (quotes stay in the words).
+std::vector<std::string> split_words(const std::string& line) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool in_quote = false, any = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (in_quote) {
+      cur += c;
+      if (c == '\\' && i + 1 < line.size()) cur += line[++i];
+      else if (c == '"') in_quote = false;
+    } else if (c == ' ' || c == '\t') {
+      if (any) out.push_back(cur);
+      cur.clear();
+      any = false;
+    } else {
+      cur += c;
+      any = true;
+      if (c == '"') in_quote = true;
+    }
+  }
+  if (any) out.push_back(cur);
+  return out;
+}
+
+// A quoted word's text; false when the word is not one quoted text.
+bool unquote(const std::string& w, std::string& out) {
+  if (w.size() < 2 || w.front() != '"' || w.back() != '"') return false;
+  out.clear();
+  for (size_t i = 1; i + 1 < w.size(); ++i) {
+    char c = w[i];
+    if (c == '\\') {
+      if (i + 2 >= w.size()) return false;
+      c = w[++i];
+      switch (c) {
+        case 'n': c = '\n'; break;
+        case 'r': c = '\r'; break;
+        case 't': c = '\t'; break;
+        case '"':
+        case '\\': break;
+        default: return false;
+      }
+    } else if (c == '"') {
+      return false;
+    }
+    out += c;
+  }
+  return true;
+}
+
+bool parse_int(const std::string& w, long long& v) {
+  if (w.empty()) return false;
+  char* end = nullptr;
+  v = std::strtoll(w.c_str(), &end, 0);
+  return end && *end == 0;
+}
+
+bool parse_arg(const std::string& w, Arg& a, std::string& error) {
+  if (w == "null") {
+    a.kind = Arg::null;
+  } else if (w == "out" || w.rfind("out=", 0) == 0) {
+    a.kind = Arg::out;
+    if (w.size() > 3 && !parse_int(w.substr(4), a.value)) return error = "bad out value: " + w, false;
+  } else if (w.rfind("buf:", 0) == 0) {
+    a.kind = Arg::buf;
+    std::string spec = w.substr(4), init;
+    const size_t eq = spec.find('=');
+    if (eq != std::string::npos) {
+      if (!unquote(spec.substr(eq + 1), init)) return error = "bad buffer text: " + w, false;
+      spec.resize(eq);
+    }
+    long long n = 0, width = 0;
+    const size_t slash = spec.find('/');
+    if (slash != std::string::npos) {
+      if (!parse_int(spec.substr(slash + 1), width) || width <= 0) return error = "bad field width: " + w, false;
+      spec.resize(slash);
+    }
+    if (!parse_int(spec, n) || n <= 0 || n > (1 << 24)) return error = "bad buffer size: " + w, false;
+    a.bytes.assign(static_cast<size_t>(n), 0);
+    std::memcpy(a.bytes.data(), init.data(), init.size() < a.bytes.size() ? init.size() : a.bytes.size() - 1);
+    a.width = static_cast<int>(width);
+  } else if (!w.empty() && w[0] == '"') {
+    a.kind = Arg::text;
+    if (!unquote(w, a.str)) return error = "bad text: " + w, false;
+  } else {
+    a.kind = Arg::integer;
+    if (!parse_int(w, a.value)) return error = "bad argument: " + w, false;
+  }
+  return true;
+}
+
+template <class T>
+bool convert(Arg& a, T& out, std::string& error) {
+  if constexpr (std::is_integral_v<T>) {
+    if (a.kind != Arg::integer) return error = "an integer is expected", false;
+    out = static_cast<T>(a.value);
+    return true;
+  } else if constexpr (std::is_pointer_v<T>) {
+    using P = std::remove_cv_t<std::remove_pointer_t<T>>;
+    switch (a.kind) {
+      case Arg::null:
+        out = nullptr;
+        return true;
+      case Arg::text:
+        a.bytes.assign(a.str.begin(), a.str.end());
+        a.bytes.push_back(0);
+        out = reinterpret_cast<T>(a.bytes.data());
+        return true;
+      case Arg::buf:
+        out = reinterpret_cast<T>(a.bytes.data());
+        return true;
+      case Arg::out:
+        if constexpr (std::is_same_v<P, intptr_t>) {
+          a.iptr = static_cast<intptr_t>(a.value);
+          a.width = -2;
+          out = &a.iptr;
+        } else if constexpr (std::is_same_v<P, uint32_t>) {
+          a.u32 = static_cast<uint32_t>(a.value);
+          a.width = -3;
+          out = &a.u32;
+        } else {
+          a.i32 = static_cast<int32_t>(a.value);
+          a.width = -1;
+          out = reinterpret_cast<T>(&a.i32);
+        }
+        return true;
+      default:
+        if (a.value == 0) {
+          out = nullptr;
+          return true;
+        }
+        return error = "a pointer is expected", false;
+    }
+  } else {
+    return error = "unsupported argument", false;
+  }
+}
+
+template <class R>
+std::string show_result(R r) {
+  if constexpr (std::is_same_v<R, const char*>) {
+    return r ? Probe::quote(r, true) : "null";
+  } else if constexpr (std::is_same_v<R, kzshell::ModuleRef>) {
+    if (!r) return "null";
+    std::string b = r->path().substr(r->path().rfind('/') + 1);
+    if (b.size() > 3 && b.compare(b.size() - 3, 3, ".so") == 0) b.resize(b.size() - 3);
+    return b;
+  } else if constexpr (std::is_pointer_v<R>) {
+    return r ? "ptr" : "null";
+  } else {
+    return std::to_string(static_cast<long long>(r));
+  }
+}
+
+// Calls f with the arguments converted to its parameter types.
+template <class R, class... A, class F>
+bool invoke_typed(F&& f, std::vector<Arg>& args, std::string& result, std::string& error) {
+  if (args.size() != sizeof...(A)) return error = "takes " + std::to_string(sizeof...(A)) + " arguments", false;
+  std::tuple<std::remove_cv_t<A>...> conv;
+  bool ok = true;
+  size_t i = 0;
+  std::apply([&](auto&... c) { ((ok = ok && convert(args[i], c, error), ++i), ...); }, conv);
+  if (!ok) return error = "argument " + std::to_string(i) + ": " + error, false;
+  if constexpr (std::is_void_v<R>) {
+    std::apply(f, conv);
+    result = "none";
+  } else {
+    result = show_result<R>(std::apply(f, conv));
+  }
+  return true;
+}
+
+template <class R, class... A>
+bool invoke(const kzsys::WrapFn<R(A...)>& f, std::vector<Arg>& args, std::string& result, std::string& error) {
+  return invoke_typed<R, A...>(f, args, result, error);
+}
+template <class R, class... A>
+bool invoke(R (*f)(A...), std::vector<Arg>& args, std::string& result, std::string& error) {
+  if (!f) return error = "the entry is empty", false;
+  return invoke_typed<R, A...>(f, args, result, error);
+}
+
+using Call = std::function<bool(std::vector<Arg>&, std::string& result, std::vector<std::string>& items,
+                                std::string& error)>;
+using ExportCall = std::function<bool(void*, std::vector<Arg>&, std::string& result, std::string& error)>;
+
+// The host's entry tables.
+std::map<std::string, Call>& entry_calls() {
+  static std::map<std::string, Call> m = [] {
+    std::map<std::string, Call> t;
+#define ENTRY_(name, ...)                                                                                   \
+  t[#name] = [](std::vector<Arg>& a, std::string& r, std::vector<std::string>&, std::string& e) {         \
+    return invoke(ENTRY_TABLE_().name, a, r, e);                                                          \
+  };
+#define ENTRY_TABLE_ ShellApp::frame_entries
+    KZ_FRM_ENTRIES(ENTRY_)
+#undef ENTRY_TABLE_
+#define ENTRY_TABLE_ ShellApp::debugger_entries
+    KZ_DEBE_ENTRIES(ENTRY_)
+#undef ENTRY_TABLE_
+#undef ENTRY_
+    return t;
+  }();
+  return m;
+}
+
+// The forwarders of the three wrappers.
+std::map<std::string, Call>& wrap_calls() {
+  static std::map<std::string, Call> m = [] {
+    std::map<std::string, Call> t;
+#define WRAP_(name, ...)                                                                                    \
+  t[#name] = [](std::vector<Arg>& a, std::string& r, std::vector<std::string>&, std::string& e) {         \
+    return invoke(WRAP_OF_().name, a, r, e);                                                              \
+  };
+#define WRAP_OF_ kzshell::cmn
+    KZ_CMN_NAMES(WRAP_)
+#undef WRAP_OF_
+#define WRAP_OF_ kzshell::man
+    KZ_MAN_NAMES(WRAP_)
+#undef WRAP_OF_
+#define WRAP_OF_ kzshell::deb
+    KZ_DEB_NAMES(WRAP_)
+#undef WRAP_OF_
+#undef WRAP_
+    return t;
+  }();
+  return m;
+}
+
+// Module exports with a known signature (the others are called with
+// pointer-sized arguments).
+std::map<std::string, ExportCall>& export_calls() {
+  static std::map<std::string, ExportCall> m = [] {
+    std::map<std::string, ExportCall> t;
+    using kzshell::ModuleRef;
+    using kzshell::FrameEntryTable;
+    using kzshell::DebuggerEntryTable;
+#define EXPORT_(name, result, args, ...)                                                  \
+  t[#name] = [](void* p, std::vector<Arg>& a, std::string& r, std::string& e) {         \
+    return invoke(reinterpret_cast<result(*) args>(p), a, r, e);                        \
+  };
+    KZ_ADDIN_EXPORTS(EXPORT_)
+    KZ_CMN_NAMES(EXPORT_)
+    KZ_MAN_NAMES(EXPORT_)
+    KZ_DEB_NAMES(EXPORT_)
+    EXPORT_(FakeSet, void, (const char*))
+    EXPORT_(FakeBox, int32_t, (const char*))
+#undef EXPORT_
+    return t;
+  }();
+  return m;
+}
+
+// The application's interfaces.
+std::map<std::string, Call>& app_calls() {
+  static std::map<std::string, Call> m = [] {
+    std::map<std::string, Call> t;
+    auto history = [](long long which) -> kzshell::HistoryList* {
+      ShellApp& a = *ShellApp::current();
+      switch (which) {
+        case 0: return &a.find_strings();
+        case 1: return &a.find_dirs();
+        case 2: return &a.find_types();
+        default: return nullptr;
+      }
+    };
+    auto fn = [](auto f) {
+      return [f](std::vector<Arg>& a, std::string& r, std::vector<std::string>&, std::string& e) {
+        return invoke(+f, a, r, e);
+      };
+    };
+    // Histories: list 0 strings, 1 directories, 2 file types.
+    t["GetHistory"] = [history](std::vector<Arg>& a, std::string& r, std::vector<std::string>&, std::string& e) {
+      if (a.empty() || a[0].kind != Arg::integer || !history(a[0].value)) return e = "list 0, 1 or 2 expected", false;
+      kzshell::HistoryList* h = history(a[0].value);
+      std::vector<Arg> rest(a.begin() + 1, a.end());
+      const bool ok = invoke_typed<int32_t, int32_t, char*, int32_t>(
+          [h](int32_t i, char* b, int32_t n) { return h->get(i, b, n); }, rest, r, e);
+      std::copy(rest.begin(), rest.end(), a.begin() + 1);
+      return ok;
+    };
+    t["AddHistory"] = [history](std::vector<Arg>& a, std::string& r, std::vector<std::string>& items,
+                                std::string& e) {
+      if (a.size() != 2 || a[0].kind != Arg::integer || !history(a[0].value) || a[1].kind != Arg::text)
+        return e = "list and text expected", false;
+      history(a[0].value)->add(a[1].str);
+      for (const auto& s : history(a[0].value)->items()) items.push_back(s);
+      r = "none";
+      return true;
+    };
+    t["AddRecentSource"] = [](std::vector<Arg>& a, std::string& r, std::vector<std::string>& items, std::string& e) {
+      if (a.size() != 1 || a[0].kind != Arg::text) return e = "a path expected", false;
+      ShellApp::current()->recent_sources().add(a[0].str);
+      for (const auto& s : ShellApp::current()->recent_sources().items()) items.push_back(s);
+      r = "none";
+      return true;
+    };
+    t["RecentSources"] = [](std::vector<Arg>&, std::string& r, std::vector<std::string>& items, std::string&) {
+      for (const auto& s : ShellApp::current()->recent_sources().items()) items.push_back(s);
+      r = "none";
+      return true;
+    };
+    t["RecentProjects"] = [](std::vector<Arg>&, std::string& r, std::vector<std::string>& items, std::string&) {
+      items = ShellApp::current()->recent_projects();
+      r = "none";
+      return true;
+    };
+    t["AddFileArgument"] = fn([](const char* p) { ShellApp::current()->add_file_argument(p ? p : ""); });
+    t["ProcessFileArguments"] = fn([]() { return ShellApp::current()->process_file_arguments(); });
+    t["SetPendingMessage"] = fn([](uint32_t c) { return ShellApp::current()->set_pending(c); });
+    t["SetPendingMessageNamed"] =
+        fn([](uint32_t c, const char* s) { return ShellApp::current()->set_pending(c, s ? s : ""); });
+    t["FormatPendingMessage"] = [](std::vector<Arg>& a, std::string& r, std::vector<std::string>&, std::string& e) {
+      if (a.size() != 1 || a[0].kind != Arg::integer) return e = "suppress flag expected", false;
+      uint32_t id = 0;
+      r = Probe::quote(ShellApp::current()->format_pending(a[0].value != 0, &id), false) + " " + std::to_string(id);
+      return true;
+    };
+    t["ShowPendingMessage"] = fn([]() { return ShellApp::current()->show_pending(); });
+    t["OpenWorkspace"] = fn([](int32_t flags, const char* text, int32_t value) {
+      return ShellApp::current()->open_workspace(flags, text, value);
+    });
+    t["NewWorkspace"] = fn([]() { return ShellApp::current()->new_workspace(); });
+    t["VersionText"] = [](std::vector<Arg>& a, std::string& r, std::vector<std::string>& items, std::string& e) {
+      if (a.size() != 1 || a[0].kind != Arg::text) return e = "a path expected", false;
+      const kzshell::VersionRecord v = kzshell::read_version(a[0].str);
+      r = Probe::quote(kzshell::version_text(v), false);
+      items = {std::to_string(v.v[0]) + " " + std::to_string(v.v[1]) + " " + std::to_string(v.v[2]) + " " +
+                   std::to_string(v.v[3]),
+               v.product_name, v.internal_name};
+      return true;
+    };
+    t["ProgramTitle"] = [](std::vector<Arg>&, std::string& r, std::vector<std::string>&, std::string&) {
+      r = Probe::quote(ShellApp::current()->program_title(), false);
+      return true;
+    };
+    t["ModuleInfo"] = [](std::vector<Arg>& a, std::string& r, std::vector<std::string>& items, std::string& e) {
+      if (a.size() != 1 || a[0].kind != Arg::integer) return e = "a slot expected", false;
+      std::string p, v, n, i;
+      if (!ShellApp::current()->module_info(static_cast<int>(a[0].value), p, v, n, i)) {
+        r = "-1";
+        return true;
+      }
+      r = "0";
+      items = {p, v, n, i};
+      return true;
+    };
+    t["HelpFiles"] = [](std::vector<Arg>&, std::string& r, std::vector<std::string>& items, std::string&) {
+      ShellApp::current()->find_help_files();
+      items = {ShellApp::current()->main_help(), ShellApp::current()->command_help()};
+      r = "none";
+      return true;
+    };
+    t["SupportText"] = [](std::vector<Arg>&, std::string& r, std::vector<std::string>&, std::string&) {
+      r = Probe::quote(ShellApp::current()->find_support_text(), false);
+      return true;
+    };
+    t["CpuInfo"] = [](std::vector<Arg>&, std::string& r, std::vector<std::string>& items, std::string&) {
+      ShellApp::current()->update_cpu_info();
+      items = {ShellApp::current()->cpu_info_path(), ShellApp::current()->cpu_info_version()};
+      r = "none";
+      return true;
+    };
+    t["SaveSettings"] = fn([]() { ShellApp::current()->save_settings(); });
+    t["LoadSettings"] = fn([]() { ShellApp::current()->load_settings(); });
+    t["SetFullReport"] = fn([](int32_t on) { ShellApp::current()->set_full_report(on != 0); });
+    t["WorkspaceName"] = [](std::vector<Arg>&, std::string& r, std::vector<std::string>& items, std::string&) {
+      std::string n;
+      r = std::to_string(ShellApp::current()->workspace_name(n));
+      items = {n};
+      return true;
+    };
+    t["EditFanout"] = [](std::vector<Arg>& a, std::string& r, std::vector<std::string>&, std::string& e) {
+      if (a.size() != 2 || a[0].kind != Arg::text || a[1].kind != Arg::integer)
+        return e = "an export name and a value expected", false;
+      r = std::to_string(ShellApp::current()->edit_fanout(a[0].str.c_str(), static_cast<int32_t>(a[1].value)));
+      return true;
+    };
+    t["DisposeFileParameter"] = fn([](const char* p) { return ShellApp::current()->dispose_file_parameter(p); });
+    t["PreTranslateMessage"] = fn([]() { return ShellApp::current()->pre_translate_message(nullptr); });
+    t["MainWindowState"] = [](std::vector<Arg>&, std::string& r, std::vector<std::string>&, std::string& e) {
+      kzshell::ShellFrame* f = ShellApp::current()->frame();
+      if (!f) return e = "no main window", false;
+      r = Probe::quote(f->isMinimized() ? "minimised" : f->isMaximized() ? "maximised" : f->isVisible() ? "shown" : "hidden", false);
+      return true;
+    };
+    t["OnCmdMsg"] = fn([](uint32_t id) { return ShellApp::current()->on_cmd_msg(id, 0, nullptr, nullptr); });
+    return t;
+  }();
+  return m;
+}
+
+// A call of an export of unknown signature: pointer-sized arguments.
+bool raw_call(void* p, std::vector<Arg>& args, std::string& result, std::string& error) {
+  intptr_t v[6] = {0, 0, 0, 0, 0, 0};
+  if (args.size() > 6) return error = "at most 6 arguments", false;
+  for (size_t i = 0; i < args.size(); ++i)
+    if (!convert(args[i], v[i], error)) {
+      void* q = nullptr;
+      error.clear();
+      if (!convert(args[i], q, error)) return false;
+      v[i] = reinterpret_cast<intptr_t>(q);
+    }
+  using F = intptr_t (*)(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t);
+  result = std::to_string(static_cast<int32_t>(reinterpret_cast<F>(p)(v[0], v[1], v[2], v[3], v[4], v[5])));
+  return true;
+}
+
+const char* button_name(int id) {
+  switch (id) {
+    case kzui::kIdOk: return "OK";
+    case kzui::kIdCancel: return "CANCEL";
+    case kzui::kIdAbort: return "ABORT";
+    case kzui::kIdRetry: return "RETRY";
+    case kzui::kIdIgnore: return "IGNORE";
+    case kzui::kIdYes: return "YES";
+    case kzui::kIdNo: return "NO";
+    default: return "?";
+  }
+}
+
+int button_of_name(const std::string& n) {
+  for (int id : {kzui::kIdOk, kzui::kIdCancel, kzui::kIdAbort, kzui::kIdRetry, kzui::kIdIgnore, kzui::kIdYes,
+                 kzui::kIdNo})
+    if (n == button_name(id)) return id;
+  return 0;
+}
+
+// Boxes print a line and take the next queued answer, else the first button.
+class ProbeBoxes : public kzui::MessageBoxService {
+ public:
+  explicit ProbeBoxes(Probe& probe) : probe_(probe) { previous_ = kzui::set_message_box_service(this); }
+  ~ProbeBoxes() override { kzui::set_message_box_service(previous_); }
+  int show(QWidget*, const QString& text, const QString&, uint32_t type, uint32_t) override {
+    const char* kinds[] = {"OK", "OKCANCEL", "ABORTRETRYIGNORE", "YESNOCANCEL", "YESNO", "RETRYCANCEL"};
+    const int firsts[] = {kzui::kIdOk, kzui::kIdOk, kzui::kIdAbort, kzui::kIdYes, kzui::kIdYes, kzui::kIdRetry};
+    const uint32_t k = (type & 0xF) < 6 ? (type & 0xF) : 0;
+    int answer = firsts[k];
+    if (!probe_.answers().empty()) {
+      answer = probe_.answers().front();
+      probe_.answers().pop_front();
+    }
+    probe_.out(std::string("box ") + kinds[k] + " " + Probe::quote(text.toStdString(), false) + " -> " +
+               button_name(answer));
+    return answer;
+  }
+
+ private:
+  Probe& probe_;
+  kzui::MessageBoxService* previous_;
+};
+
+}  // namespace
+
+void Probe::add_verb(const std::string& name, Verb verb) { verbs()[name] = std::move(verb); }
+
+Probe::Probe(ShellApp& app, std::string program, std::string shots)
+    : app_(app), program_(std::move(program)), shots_(std::move(shots)) {}
+
+std::string Probe::quote(const std::string& s, bool bytes) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7F || (bytes && c >= 0x80)) {
+          char b[8];
+          std::snprintf(b, sizeof b, "\\x%02X", c);
+          out += b;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+void Probe::out(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+void Probe::drain(int max_ms) {
+  QElapsedTimer timer;
+  timer.start();
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  } while (app_.pending_requests() > 0 && timer.elapsed() < max_ms);
+  QCoreApplication::processEvents();
+}
+
+bool Probe::startup(const std::vector<std::string>& args) {
+  started_ = true;
+  std::vector<std::string> line = {program_};
+  line.insert(line.end(), args.begin(), args.end());
+  const bool ok = app_.init_instance(line);
+  out(ok ? "started" : "start failed");
+  return ok;
+}
+
+bool Probe::ensure_started() {
+  if (!started_) startup({});
+  return true;
+}
+
+bool Probe::call(const std::vector<std::string>& words, std::string& error) {
+  if (words.size() < 2) return error = "call NAME ARG...", false;
+  std::string target = words[1], prefix;
+  const size_t colon = target.find(':');
+  if (colon != std::string::npos) {
+    prefix = target.substr(0, colon);
+    target = target.substr(colon + 1);
+  }
+  std::vector<Arg> args(words.size() - 2);
+  for (size_t i = 2; i < words.size(); ++i)
+    if (!parse_arg(words[i], args[i - 2], error)) return false;
+  std::string result;
+  std::vector<std::string> items;
+  bool ok;
+  if (prefix == "app") {
+    auto it = app_calls().find(target);
+    if (it == app_calls().end()) return error = "no application interface " + target, false;
+    ok = it->second(args, result, items, error);
+  } else if (prefix.empty() || prefix == "wrap") {
+    auto& entries = entry_calls();
+    auto& wraps = wrap_calls();
+    if (prefix.empty() && entries.count(target)) {
+      ok = entries[target](args, result, items, error);
+    } else if (wraps.count(target)) {
+      ok = wraps[target](args, result, items, error);
+    } else {
+      return error = "no entry or forwarder " + target, false;
+    }
+  } else {
+    long long slot;
+    if (!parse_int(prefix, slot)) return error = "bad slot: " + prefix, false;
+    void* p = app_.export_of(static_cast<int>(slot), target.c_str());
+    if (!p) return error = "slot " + prefix + " has no " + target, false;
+    auto it = export_calls().find(target);
+    ok = it != export_calls().end() ? it->second(p, args, result, error) : raw_call(p, args, result, error);
+  }
+  if (!ok) return false;
+  out("result " + result);
+  for (const Arg& a : args) {
+    if (a.kind == Arg::out) {
+      const long long v = a.width == -2 ? a.iptr : a.width == -3 ? a.u32 : a.i32;
+      out("out " + std::to_string(v));
+    } else if (a.kind == Arg::buf) {
+      if (a.width > 0) {
+        for (size_t i = 0, f = 0; i < a.bytes.size(); i += static_cast<size_t>(a.width), ++f) {
+          const size_t end = std::min(a.bytes.size(), i + static_cast<size_t>(a.width));
+          std::string t(a.bytes.data() + i, end - i);
+          t.resize(std::strlen(t.c_str()));
+          out("buf[" + std::to_string(f) + "] " + quote(t, true));
+        }
+      } else {
+        std::string t(a.bytes.data(), a.bytes.size());
+        t.resize(std::strlen(t.c_str()));
+        out("buf " + quote(t, true));
+      }
+    }
+  }
+  for (const std::string& i : items) out("item " + quote(i, true));
+  return true;
+}
+
+namespace {
+
+bool verb_modules(Probe& p, const std::vector<std::string>&, std::string&) {
+  ShellApp& app = p.app();
+  const auto& reports = app.slot_reports();
+  const int last = app.count() > 10 ? app.count() : 10;
+  for (int s = 0; s < last; ++s) {
+    const ShellApp::SlotReport* r = nullptr;
+    for (const auto& x : reports)
+      if (x.slot == s) r = &x;
+    if (r)
+      p.out("slot " + std::to_string(s) + " " + r->name + " " + r->state);
+    else if (s < 10)
+      p.out("slot " + std::to_string(s) + " " + ShellApp::slot_name(s) + " missing");
+  }
+  return true;
+}
+
+bool verb_profile(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  if (w.size() < 2) return error = "profile SECTION\\ENTRY", false;
+  std::string path = w[1];
+  for (size_t i = 2; i < w.size(); ++i) path += " " + w[i];
+  const size_t bs = path.rfind('\\');
+  const std::string section = bs == std::string::npos ? std::string() : path.substr(0, bs);
+  const std::string entry = bs == std::string::npos ? path : path.substr(bs + 1);
+  kzsettings::Profile& prof = p.app().profile();
+  const std::string absent = "\x01";
+  const std::string s = prof.get_string(section, entry, absent);
+  if (s != absent) {
+    p.out(Probe::quote(s, true));
+    return true;
+  }
+  const int32_t a = prof.get_int(section, entry, 0), b = prof.get_int(section, entry, 1);
+  p.out(a == b ? std::to_string(a) : "absent");
+  return true;
+}
+
+bool verb_title(Probe& p, const std::vector<std::string>&, std::string& error) {
+  if (!p.app().frame()) return error = "no main window", false;
+  p.out(Probe::quote(p.app().frame()->windowTitle().toStdString(), false));
+  return true;
+}
+
+bool verb_status(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  kzshell::ShellFrame* f = p.app().frame();
+  if (!f) return error = "no main window", false;
+  long long only = -1;
+  if (w.size() > 1 && (!parse_int(w[1], only) || only < 0 || only >= f->pane_count()))
+    return error = "no pane " + w[1], false;
+  for (int i = 0; i < f->pane_count(); ++i)
+    if (only < 0 || i == only)
+      p.out("pane " + std::to_string(i) + " " + Probe::quote(f->pane_text(i).toStdString(), false));
+  return true;
+}
+
+bool verb_about(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  long long option = 0;
+  if (w.size() != 2 || !parse_int(w[1], option)) return error = "about 0|1", false;
+  for (const std::string& line : p.app().about_report(static_cast<int>(option))) p.out("| " + line);
+  return true;
+}
+
+// The About box as a window: its caption, the lines of its text and, with
+// FILE, its screenshot; then it is closed.
+bool verb_aboutbox(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  long long option = 0;
+  if (w.size() < 2 || w.size() > 3 || !parse_int(w[1], option)) return error = "aboutbox 0|1 [FILE]", false;
+  const std::string shot = w.size() == 3 ? w[2] : std::string();
+  bool saved = true;
+  kzui::push_modal_hook([&p, &shot, &saved](QDialog* d) {
+    p.out("window " + Probe::quote(d->windowTitle().toStdString(), false));
+    if (auto* text = kzui::find_control_as<QPlainTextEdit>(d, 1401))
+      for (const QString& l : text->toPlainText().split('\n')) p.out("| " + l.toStdString());
+    if (!shot.empty()) saved = d->grab().save(QString::fromStdString(shot));
+    d->done(kzui::kIdOk);
+  });
+  p.out("result " + std::to_string(p.app().show_about(static_cast<int>(option))));
+  if (!saved) return error = "cannot write " + shot, false;
+  return true;
+}
+
+bool verb_quit(Probe& p, const std::vector<std::string>&, std::string&) {
+  p.out(p.app().close_main_window() ? "closed" : "close refused");
+  return true;
+}
+
+bool verb_shot(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  if (w.size() != 2) return error = "shot FILE", false;
+  if (!p.app().frame()) return error = "no main window", false;
+  if (!p.app().frame()->grab().save(QString::fromStdString(w[1]))) return error = "cannot write " + w[1], false;
+  return true;
+}
+
+}  // namespace
+
+int Probe::run(std::FILE* script) {
+  ProbeBoxes boxes(*this);
+  if (verbs().empty()) {
+    add_verb("modules", verb_modules);
+    add_verb("profile", verb_profile);
+    add_verb("title", verb_title);
+    add_verb("status", verb_status);
+    add_verb("about", verb_about);
+    add_verb("quit", verb_quit);
+    add_verb("aboutbox", verb_aboutbox);
+    add_verb("shot", verb_shot);
+    add_verb("call", [](Probe& p, const std::vector<std::string>& w, std::string& e) { return p.call(w, e); });
+  }
+  int status = 0;
+  char buffer[65536];
+  while (std::fgets(buffer, sizeof buffer, script)) {
+    std::string line = buffer;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    out("> " + line);
+    const std::vector<std::string> words = split_words(line);
+    std::string error;
+    bool ok = true;
+    const std::string& verb = words[0];
+    if (verb == "startup") {
+      if (started_) {
+        error = "the shell has started already";
+        ok = false;
+      } else {
+        startup(std::vector<std::string>(words.begin() + 1, words.end()));
+      }
+    } else if (verb == "answer") {
+      const int id = words.size() == 2 ? button_of_name(words[1]) : 0;
+      if (!id) {
+        error = "answer OK|CANCEL|YES|NO|RETRY|ABORT|IGNORE";
+        ok = false;
+      } else {
+        answers_.push_back(id);
+      }
+    } else if (verb == "wait") {
+      long long ms = 0;
+      if (words.size() != 2 || !parse_int(words[1], ms) || ms < 0) {
+        error = "wait MS";
+        ok = false;
+      } else {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      }
+    } else {
+      auto it = verbs().find(verb);
+      if (it == verbs().end()) {
+        error = "unknown verb " + verb;
+        ok = false;
+      } else {
+        ensure_started();
+        drain();
+        ok = it->second(*this, words, error);
+      }
+    }
+    if (!ok) {
+      out("! " + error);
+      status = 1;
+    }
+    drain();
+  }
+  if (!shots_.empty() && app_.frame()) app_.frame()->grab().save(QString::fromStdString(shots_ + "/benchshell.png"));
+  app_.exit_instance();
+  return status;
+}
+
+}  // namespace ideprobe

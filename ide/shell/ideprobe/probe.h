@@ -1,0 +1,57 @@
+// ideprobe's script runner: one verb per line over a ShellApp. Verbs live in
+// one table (probe.cpp) so that later parts of the IDE add theirs beside.
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kzshell/shell.h"
+
+namespace ideprobe {
+
+// One argument of a call: an integer, a text, null, an in/out integer or a
+// buffer (optionally with fields of a fixed width).
+struct Arg {
+  enum Kind { integer, text, null, out, buf } kind = integer;
+  long long value = 0;
+  std::string str;
+  std::vector<char> bytes;
+  int width = 0;
+  int32_t i32 = 0;
+  intptr_t iptr = 0;
+  uint32_t u32 = 0;
+};
+
+class Probe {
+ public:
+  Probe(kzshell::ShellApp& app, std::string program, std::string shots);
+  // Runs a script; the exit status (0, or 1 after a failed line).
+  int run(std::FILE* script);
+  // Quoting of texts: window texts (UTF-8 kept) and byte texts.
+  static std::string quote(const std::string& s, bool bytes);
+  std::deque<int>& answers() { return answers_; }
+
+  using Verb = std::function<bool(Probe&, const std::vector<std::string>& words, std::string& error)>;
+  // Adds or replaces a verb.
+  static void add_verb(const std::string& name, Verb verb);
+
+  kzshell::ShellApp& app() { return app_; }
+  bool ensure_started();
+  void drain(int max_ms = 5000);
+  void out(const std::string& line);
+  bool startup(const std::vector<std::string>& args);
+  bool call(const std::vector<std::string>& words, std::string& error);
+
+ private:
+  kzshell::ShellApp& app_;
+  std::string program_;
+  std::string shots_;
+  bool started_ = false;
+  std::deque<int> answers_;
+};
+
+}  // namespace ideprobe

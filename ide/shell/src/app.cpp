@@ -1,0 +1,477 @@
+// The application object: the order of start-up and shut-down, the
+// language, the profile root, the pending message and the main frame's
+// requests.
+#include <strings.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QRect>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "kzshell/frame.h"
+#include "kzsettings/profile.h"
+#include "kzsettings/registry.h"
+#include "kzshell/shell.h"
+#include "kzsys/files.h"
+#include "kzsys/language.h"
+#include "kzsys/string_table.h"
+#include "kzsys/toolroot.h"
+#include "kzui/dialog.h"
+#include "kzui/services.h"
+#include "kzui/strings.h"
+
+namespace kzshell {
+
+namespace {
+
+ShellApp* g_app = nullptr;
+constexpr char kProfileRoot[] = "Software\\Korvane\\Veltrix\\60\\Veltrix604";
+
+}  // namespace
+
+ShellApp* ShellApp::current() { return g_app; }
+
+ShellApp::ShellApp(ShellConfig config) : config_(std::move(config)) {
+  g_app = this;
+  program_path_ = config_.program_path.empty() ? kzsys::program_path() : config_.program_path;
+  std::string data, error;
+  const std::string table = kzui::string_table_folder() + "benchshell.txt";
+  if (!kzsys::read_file(table, data) ||
+      !kzsys::parse_string_table(
+          data, table, [this](uint32_t id, const std::string& t) { return strings_.emplace(id, t).second; }, &error))
+    std::fprintf(stderr, "benchshell: %s\n", error.empty() ? (table + ": cannot be read").c_str() : error.c_str());
+  own_version_ = read_version(program_path_);
+  read_held_keys();
+  choose_language();
+}
+
+ShellApp::~ShellApp() {
+  frame_.reset();
+  if (g_app == this) g_app = nullptr;
+}
+
+std::string ShellApp::text(uint32_t id) const {
+  auto it = strings_.find(id);
+  return it == strings_.end() ? std::string() : it->second;
+}
+
+std::string ShellApp::frame_class_name() const { return text(8001) + product_; }
+
+void ShellApp::read_held_keys() {
+  std::string keys = config_.held_keys;
+  if (keys.empty())
+    if (const char* e = std::getenv("KZSUITE_HELD_KEYS")) keys = e;
+  size_t pos = 0;
+  while (pos <= keys.size()) {
+    size_t comma = keys.find(',', pos);
+    if (comma == std::string::npos) comma = keys.size();
+    const std::string k = keys.substr(pos, comma - pos);
+    if (strcasecmp(k.c_str(), "Shift") == 0) held_shift_ = true;
+    if (strcasecmp(k.c_str(), "End") == 0) options_.end_held = true;
+    pos = comma + 1;
+  }
+  if (config_.keyboard && qGuiApp && QGuiApplication::platformName() != "offscreen" &&
+      (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier))
+    held_shift_ = true;
+}
+
+void ShellApp::choose_language() {
+  const uint16_t id = config_.language_override >= 0 ? static_cast<uint16_t>(config_.language_override)
+                                                     : kzsys::user_language_id();
+  language_ = kzsys::primary_language(id) == 0x11 ? 0x11 : 9;
+  if (held_shift_) language_ = 9;
+  english_ = language_ != 0x11;
+}
+
+kzsettings::Registry& ShellApp::registry() {
+  return config_.registry ? *config_.registry : kzsettings::Registry::user();
+}
+
+kzsettings::Profile& ShellApp::profile() {
+  if (!profile_) profile_ = std::make_unique<kzsettings::Profile>(registry(), kProfileRoot);
+  return *profile_;
+}
+
+bool ShellApp::choose_profile() {
+  profile_ = std::make_unique<kzsettings::Profile>(registry(), kProfileRoot);
+  profile_chosen_ = true;
+  return true;
+}
+
+uint32_t ShellApp::set_pending(uint32_t code, const std::string& arg) {
+  pending_code_ = code;
+  pending_arg_ = arg;
+  return code;
+}
+
+std::string ShellApp::format_pending(bool suppress_warnings, uint32_t* resource_id) {
+  if (pending_code_ == 0) return std::string();
+  const uint32_t code = pending_code_;
+  const std::string arg = pending_arg_.empty() ? std::string() : "\"" + pending_arg_ + "\"";
+  const uint32_t id = static_cast<uint16_t>(code + 40000 + (english_ ? 10000 : 0));
+  if (resource_id) *resource_id = id;
+  const char* kind;
+  uint32_t n;
+  if (code >= 0x2000) {
+    kind = "F9";
+    n = code - 0x2000;
+  } else if (code < 0x1000) {
+    kind = "E4";
+    n = code;
+  } else if (suppress_warnings) {
+    return std::string();
+  } else {
+    kind = "W1";
+    n = code - 0x1000;
+  }
+  const uint32_t number = ((n >> 8) & 15) * 100 + (n & 0xFF);
+  char head[32];
+  std::snprintf(head, sizeof head, "*** %s%03uS: ", kind, static_cast<unsigned>(number));
+  std::string out = head + text(id) + " " + arg;
+  if (out.size() > 1023) out.resize(1023);
+  pending_code_ = 0;
+  return out;
+}
+
+int ShellApp::show_pending() {
+  uint32_t id = 0;
+  const std::string t = format_pending(true, &id);
+  pending_code_ = 0;
+  if (t.empty()) return -1;
+  return kzui::message_box(QString::fromStdString(t), QString::fromStdString(text(57344) + product_), kzui::kMbOk,
+                           frame_.get(), id);
+}
+
+bool ShellApp::init_instance(const std::vector<std::string>& args) {
+  started_ = true;
+  // 1. The command line.
+  if (parse_command_line(args) != 0) {
+    show_pending();
+    return false;
+  }
+  // 2. The splash window.
+  if (config_.hooks.splash) config_.hooks.splash(*this, true);
+  // 4-6. Application name, profile root, settings.
+  choose_profile();
+  load_settings();
+  // 8. The language options: "@J" wins over "@E".
+  if (options_.english) {
+    english_ = true;
+    language_ = 9;
+  }
+  if (options_.japanese) {
+    english_ = false;
+    language_ = 0x11;
+  }
+  kzui::set_ui_language_override(english_ ? kzui::Language::english : kzui::Language::japanese);
+  // 9-10. The main frame.
+  try {
+    frame_ = std::make_unique<ShellFrame>(*this);
+  } catch (const std::exception& e) {
+    frame_.reset();
+    kzui::message_box(QString::fromUtf8("benchshell: the main window cannot be made (") + e.what() + ")");
+    return false;
+  }
+  // 11. The modules.
+  if (!load_modules()) {
+    if (config_.hooks.splash) config_.hooks.splash(*this, false);
+    show_pending();
+    frame_.reset();
+    return false;
+  }
+  // 12-13. Show the frame; the status bar to the modules; the title.
+  if (options_.minimised)
+    frame_->showMinimized();
+  else if (window_state_ == 3)
+    frame_->showMaximized();
+  else
+    frame_->show();
+  set_statusbar_modules();
+  update_title();
+  // 14-15. Menus and the customise table; the modules' default keys.
+  if (config_.hooks.build_menus) config_.hooks.build_menus(*this);
+  if (config_.hooks.default_keys) config_.hooks.default_keys(*this);
+  // 16. The modules are ready.
+  ready_for_init_instance();
+  // 17. The docking-bar layout.
+  {
+    kzui::ProfileBarStateStore store(profile());
+    frame_->load_bar_state(store);
+  }
+  // 18. prjmod's recent-project list.
+  man().YciManSetRecentPrjFileCount(5);
+  // 19. Recovery of backup files.
+  if (options_.recover) {
+    int32_t index = 0;
+    for (;;) {
+      char id[1024] = {0}, file[1024] = {0}, backup[1024] = {0};
+      if (!cmn().YciCmnGetInfBackupFile(&index, id, file, backup)) break;
+      char question[2200];
+      std::snprintf(question, sizeof question, "Recover %s to %s, OK?", backup, file);
+      if (kzui::message_box(QString::fromUtf8(question), QString(), kzui::kMbYesNo, frame_.get()) ==
+          kzui::kIdYes)
+        cmn().YciCmnRecoverBackupFile(id);
+    }
+  }
+  // 20. The rest of the start-up runs from the message loop.
+  post_request(0);
+  post_request(2);
+  post_request(3);
+  // 21. The DDE server.
+  if (config_.hooks.start_dde) config_.hooks.start_dde(*this);
+  // 22. Help files.
+  find_help_files();
+  // 23. The user's key assignments.
+  if (config_.hooks.load_key_assignments) config_.hooks.load_key_assignments(*this);
+  // 24. The code set of the editor.
+  cmn().YciCmnSetEucCode(options_.euc ? 1 : 0);
+  initialised_ = true;
+  return true;
+}
+
+int ShellApp::exit_instance() {
+  if (!started_) return 0;
+  started_ = false;
+  if (config_.hooks.stop_dde) config_.hooks.stop_dde(*this);
+  unload_modules();
+  count_ = 0;
+  // Settings are saved only when the profile root was chosen.
+  if (profile_chosen_) {
+    save_settings();
+    if (config_.hooks.save_key_assignments) config_.hooks.save_key_assignments(*this);
+  }
+  return 0;
+}
+
+void ShellApp::post_request(uint32_t wparam, intptr_t lparam) {
+  if (!frame_) return;
+  ++pending_requests_;
+  QMetaObject::invokeMethod(
+      frame_.get(),
+      [this, wparam, lparam] {
+        --pending_requests_;
+        handle_request(wparam, lparam);
+      },
+      Qt::QueuedConnection);
+}
+
+void ShellApp::handle_request(uint32_t wparam, intptr_t arg) {
+  if (!frame_) return;
+  switch (wparam & 0xFF) {
+    case 0:
+      frame_->set_pane_text(0, QString::fromStdString(ui_text(8114)));
+      break;
+    case 1:
+      update_title();
+      break;
+    case 3: {
+      // Continue the start-up: the start-up workspace unless the command
+      // line names one, then the file arguments.
+      if (!options_.project_argument && man().YciManDLLGetProject(nullptr, 0) <= 0) {
+        bool open = true;
+        if (options_.end_held)
+          open = kzui::message_box(QString::fromStdString(ui_text(8124)), QString(), kzui::kMbYesNo, frame_.get()) ==
+                 kzui::kIdYes;
+        if (open) {
+          open_workspace(0x02, nullptr, 1);
+          show_pending();
+        }
+      }
+      process_file_arguments();
+      options_.project_argument = false;
+      post_request(1);
+      break;
+    }
+    case 4:
+      deb().YiDebPutTerminalAscii(static_cast<char>(arg & 0xFF));
+      break;
+    case 5:
+      deb().YiDebPutTerminalBinary(static_cast<int32_t>(wparam >> 8), arg);
+      break;
+    case 7:
+      if (arg) frame_->set_pane_text(0, QString::fromUtf8(reinterpret_cast<const char*>(arg)));
+      break;
+    case 8:
+      refresh_statusbar();
+      break;
+    case 9:
+      if (arg) recent_sources_.add(reinterpret_cast<const char*>(arg));
+      break;
+    case 13:
+      deb().YiDebRunDbgEnd();
+      break;
+    case 255:
+      close_main_window();
+      break;
+    default:
+      break;
+  }
+}
+
+void ShellApp::store_placement(int32_t state, const QRect& r) {
+  window_state_ = state;
+  if (state == 1) {
+    rect_[0] = r.left();
+    rect_[1] = r.top();
+    rect_[2] = r.left() + r.width();
+    rect_[3] = r.top() + r.height();
+  } else {
+    rect_[0] = rect_[1] = rect_[2] = rect_[3] = 0;
+  }
+}
+
+int ShellApp::workspace_name(std::string& out) {
+  char buffer[520] = {0};
+  man().YciManDLLGetWorkspace(buffer, sizeof buffer);
+  out = buffer;
+  return out.empty() ? 0 : 1;
+}
+
+int ShellApp::active_project_name(std::string& out) {
+  char buffer[520] = {0};
+  man().YciManDLLGetProject(buffer, sizeof buffer);
+  out = buffer;
+  return out.empty() ? 0 : 1;
+}
+
+void ShellApp::update_title() {
+  if (!frame_) return;
+  std::string title = program_title();
+  std::string ws;
+  if (workspace_name(ws)) title += " - " + ws;
+  char buffer[2048];
+  std::snprintf(buffer, sizeof buffer, "%s", title.c_str());
+  deb().YiDebGetDebugStatus(buffer);
+  buffer[sizeof buffer - 1] = 0;
+  frame_->setWindowTitle(QString::fromUtf8(buffer));
+}
+
+void ShellApp::set_statusbar_modules() {
+  if (!frame_) return;
+  void* bar = frame_.get();
+  const int i1250 = frame_->index_of(1250), i1251 = frame_->index_of(1251), i1252 = frame_->index_of(1252),
+            i1253 = frame_->index_of(1253), i1254 = frame_->index_of(1254), i1256 = frame_->index_of(1256),
+            i1255 = frame_->index_of(1255);
+  for (int i = 0; i < count_; ++i)
+    if (auto f = reinterpret_cast<void (*)(void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)>(
+            export_of(i, "SetStatusbar")))
+      f(bar, i1250, i1251, i1252, i1253, i1254, i1256);
+  for (int i = 0; i < count_; ++i)
+    if (auto f = reinterpret_cast<void (*)(void*, int32_t)>(export_of(i, "SetStatusbarPON"))) f(bar, i1255);
+}
+
+void ShellApp::refresh_statusbar_modules() {
+  for (int i = 0; i < count_; ++i)
+    if (auto f = reinterpret_cast<void (*)()>(export_of(i, "RefreshStatusbar"))) f();
+}
+
+void ShellApp::refresh_statusbar() {
+  if (!frame_) return;
+  frame_->set_pane_text(frame_->index_of(1250),
+                        QString::fromStdString(deb().YiDebCheckDebug() ? text(8019) : std::string(5, ' ')));
+  char mcu[2048] = {0};
+  frame_->set_pane_text(frame_->index_of(1251),
+                        man().YciManDLLGetMCUType(mcu, sizeof mcu) ? QString::fromUtf8(mcu) : QString());
+  refresh_statusbar_modules();
+}
+
+bool ShellApp::main_window_shown() const { return frame_ && frame_->isVisible(); }
+
+bool ShellApp::close_main_window() {
+  if (!frame_) return true;
+  return frame_->close();
+}
+
+int ShellApp::open_workspace(int flags, const char* text_arg, int32_t value) {
+  // End debugging first.
+  if (deb().YiDebCheckDebug()) {
+    if (kzui::message_box(QString::fromStdString(ui_text(8108)), QString(), kzui::kMbOkCancel, frame_.get()) !=
+        kzui::kIdOk)
+      return 0;
+    deb().YiDebRunDbgEnd();
+  }
+  const bool startup = (flags & 0x02) && (value & 1);
+  const bool no_debug = (flags & 0x02) && (value & 2);
+  const bool explicit_file = flags & 0x01;
+  int32_t opened;
+  if (startup) {
+    if (options_.end_held &&
+        kzui::message_box(QString::fromStdString(ui_text(8124)), QString(), kzui::kMbYesNo, frame_.get()) !=
+            kzui::kIdYes)
+      return 0;
+    opened = man().YciManDLLStartupOpenProject();
+  } else if (explicit_file) {
+    opened = man().YciManDLLOpenProject(text_arg ? text_arg : "");
+  } else {
+    opened = man().YciManOpenProject();
+  }
+  refresh_statusbar();
+  post_request(1);
+  if (opened == 0) return -1;
+  if (options_.build_after_open)
+    cmn().YciCmnBuild();
+  else if (options_.make_after_open)
+    cmn().YciCmnMake();
+  char buffer[521] = {0};
+  if (man().YciManDLLGetProjectFilename(buffer, sizeof buffer)) {
+    if (man().YciManDLLGetProjectDir(buffer, sizeof buffer)) deb().YiDebPathSetSourceBaseName(buffer, 0);
+    if (!no_debug) {
+      bool suppress = false;
+      if (options_.end_held)
+        suppress = kzui::message_box(QString::fromStdString(ui_text(8126)), QString(), kzui::kMbYesNo,
+                                     frame_.get()) != kzui::kIdYes;
+      int32_t start = 0, kind = 0;
+      man().YciManGetDebugStartFlag(&start, &kind);
+      if (!suppress && start) deb().YiDebRunDbgStart(kind);
+    }
+  }
+  post_request(1);
+  return 0;
+}
+
+ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app) {
+  router().append(&modules_);
+  pre_translate_ = std::make_unique<kzui::PreTranslateChain>();
+  pre_translate_->add([this](const kzui::MsgRecord& r) { return app_.pre_translate_message(&r) != 0; });
+  std::vector<kzui::StatusPane> panes = {{0, 0}, {1250, 12}, {1251, 21}, {1252, 7}, {1254, 12}, {1255, 7}, {1256, 19}};
+  set_status_panes(panes);
+  set_tab_mode(app.tab_flag());
+  // The saved placement, or 50 pixels in from the screen's top left corner
+  // and 18 from its other edges.
+  const int32_t* r = app.window_rect();
+  if (r[2] > r[0] && r[3] > r[1]) {
+    setGeometry(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+  } else {
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                          : QRect(0, 0, 1024, 768);
+    setGeometry(50, 50, screen.width() - 50 - 18, screen.height() - 50 - 18);
+  }
+  set_close_query([this] {
+    if (!app_.can_close_modules()) return false;
+    kzui::ProfileBarStateStore store(app_.profile());
+    save_bar_state(store);
+    app_.on_close_modules();
+    app_.store_placement(isMinimized() ? 2 : isMaximized() ? 3 : 1, geometry());
+    return true;
+  });
+}
+
+ShellFrame::~ShellFrame() { router().remove(&modules_); }
+
+int run_benchshell(int argc, char** argv) {
+  QApplication qapp(argc, argv);
+  ShellConfig config;
+  ShellApp app(config);
+  std::vector<std::string> args(argv, argv + argc);
+  int status = 0;
+  if (app.init_instance(args)) status = qapp.exec();
+  app.exit_instance();
+  return status;
+}
+
+}  // namespace kzshell

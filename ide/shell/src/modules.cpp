@@ -1,0 +1,370 @@
+// The module slots: the registry walk with the version gate, the start and
+// end calls of the modules, the three wrappers and the fan-outs over the
+// slots.
+#include <strings.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "kzsettings/profile.h"
+#include "kzsettings/registry.h"
+#include "kzshell/shell.h"
+#include "kzsys/trusted.h"
+
+namespace kzshell {
+
+namespace {
+
+struct SlotDef {
+  const char* name;
+  int major;
+  int minor;
+};
+constexpr SlotDef kFixedSlots[10] = {{"Common", 1, 6},    {"Manager", 2, 0},   {"OsManager", 1, 4}, {"RAvezoer", 1, 0},
+                                     {"CAnalyzer", 1, 0}, {"VIDA", 1, 3},      {"Debugger", 2, 0},  {"Reserve7", 1, 0},
+                                     {"Reserve8", 1, 0},  {"Reserve9", 1, 0}};
+static_assert(CmnWrap::size == 62 && ManWrap::size == 65 && DebWrap::size == 91);
+constexpr int kFirstDynamic = 10;
+constexpr int kSlotLimit = 255;
+constexpr uint32_t kErrNotFound = 0x2903;
+constexpr uint32_t kWarnOldVersion = 0x1903;
+
+// The wrappers: created after their module is loaded, never rebound.
+std::unique_ptr<CmnWrap> g_cmn;
+std::unique_ptr<ManWrap> g_man;
+std::unique_ptr<DebWrap> g_deb;
+
+template <class R, class... A>
+void answer_minus_one(kzsys::WrapFn<R(A...)>& f) {
+  f.set_fallback(+[](A...) -> R { return static_cast<R>(-1); });
+}
+
+// What the forwarders answer while a wrapper does not exist.
+CmnWrap& absent_cmn() {
+  static CmnWrap* t = [] {
+    auto* w = new CmnWrap();
+    w->YciCmnYiiEdGetSelection.set_fallback(+[](char* buffer) -> int32_t {
+      if (buffer) buffer[0] = 0;
+      return 1;
+    });
+    return w;
+  }();
+  return *t;
+}
+ManWrap& absent_man() {
+  static ManWrap* t = new ManWrap();
+  return *t;
+}
+DebWrap& absent_deb() {
+  static DebWrap* t = [] {
+    auto* w = new DebWrap();
+    answer_minus_one(w->YiDebOpenSourceWindow);
+    answer_minus_one(w->YiDebLoadTargetFile);
+    answer_minus_one(w->YiDebGetNextBreakpoint);
+    answer_minus_one(w->YiDebSetupFont);
+    answer_minus_one(w->YiDebSetupColor);
+    answer_minus_one(w->YiDebWindowRefresh);
+    answer_minus_one(w->YiDebWindowRefreshAll);
+    answer_minus_one(w->YiDebExecCommand);
+    answer_minus_one(w->YiDebFileLoadSource);
+    answer_minus_one(w->YiDebFileLoadObject);
+    answer_minus_one(w->YiDebRunLoadTarget);
+    answer_minus_one(w->YiDebRunDbgStart);
+    answer_minus_one(w->YiDebRunDbgEnd);
+    return w;
+  }();
+  return *t;
+}
+
+kzsys::SymbolResolver resolver_of_slot(const kzsys::ModuleHandle* m) {
+  return [m](const char* name) { return m ? m->symbol(name) : nullptr; };
+}
+
+std::string addin_key() { return "Software\\Korvane\\Veltrix\\60\\Veltrix604\\AddinDLL"; }
+
+}  // namespace
+
+CmnWrap& cmn() { return g_cmn ? *g_cmn : absent_cmn(); }
+ManWrap& man() { return g_man ? *g_man : absent_man(); }
+DebWrap& deb() { return g_deb ? *g_deb : absent_deb(); }
+bool cmn_exists() { return g_cmn != nullptr; }
+bool man_exists() { return g_man != nullptr; }
+bool deb_exists() { return g_deb != nullptr; }
+
+int ShellApp::slot_of_name(const std::string& name) {
+  for (int i = 0; i < 10; ++i)
+    if (strcasecmp(name.c_str(), kFixedSlots[i].name) == 0) return i;
+  return -1;
+}
+
+const char* ShellApp::slot_name(int slot) { return slot >= 0 && slot < 10 ? kFixedSlots[slot].name : ""; }
+
+std::string ShellApp::module_path(const std::string& subkey, int slot) {
+  const std::string section = "AddinDLL\\" + subkey;
+  std::string value = "PathName";
+  if (slot == 6) value += options_.debugger_suffix;
+  std::string path = profile().get_string(section, value);
+  if (path.empty()) path = profile().get_string(section, "");
+  return path;
+}
+
+const kzsys::ModuleHandle* ShellApp::load_gated(int slot, const std::string& path) {
+  // A module file that another user could have replaced counts as missing.
+  if (!kzsys::trusted_file(path)) return nullptr;
+  if (slot < kFirstDynamic) {
+    const VersionRecord r = read_version(path);
+    const SlotDef& d = kFixedSlots[slot];
+    if (r.v[0] < d.major) return nullptr;
+    if (r.v[0] == d.major && r.v[1] < d.minor) return nullptr;
+  }
+  // Modules stay loaded until the process ends: the handle is never freed.
+  auto* m = new kzsys::ModuleHandle();
+  if (!m->open(path)) {
+    std::fprintf(stderr, "benchshell: %s\n", m->error().c_str());
+    delete m;
+    return nullptr;
+  }
+  return m;
+}
+
+bool ShellApp::init_module(int slot, const kzsys::ModuleHandle* cmnmod_handle) {
+  const kzsys::ModuleHandle* m = slots_[slot];
+  auto init_dll = m->function<void (*)(ModuleRef, const char*, uint16_t)>("InitDLL");
+  auto init_instance = m->function<int32_t (*)()>("InitInstance");
+  if (!init_dll || !init_instance) return true;  // stays loaded uninitialised
+  init_dll(cmnmod_handle, product_.c_str(), language_);
+  return init_instance() != 0;
+}
+
+// Ends the modules started so far (a failed start-up).
+static void end_started(std::array<const kzsys::ModuleHandle*, ShellApp::kSlots>& slots, std::vector<int>& started) {
+  for (int s : started) {
+    if (!slots[s]) continue;
+    if (auto f = slots[s]->function<int32_t (*)()>("ExitInstance")) f();
+    if (auto f = slots[s]->function<void (*)()>("ExitDLL")) f();
+  }
+  started.clear();
+}
+
+bool ShellApp::load_modules() {
+  std::vector<int> started;  // slots whose InitInstance succeeded, in order
+  auto fail = [&] {
+    end_started(slots_, started);
+    return false;
+  };
+  std::vector<std::string> names;
+  registry().subkeys(kzsettings::Root::current_user, addin_key(), names);
+
+  // cmnmod first, with a null module handle.
+  for (const std::string& name : names) {
+    if (strcasecmp(name.c_str(), "Common") != 0) continue;
+    const std::string path = module_path(name, 0);
+    if (path.empty()) continue;
+    slots_[0] = load_gated(0, path);
+    if (!slots_[0]) {
+      set_pending(kErrNotFound, path);
+      reports_.push_back({0, name, "skipped"});
+      return fail();
+    }
+    reports_.push_back({0, name, "loaded"});
+    if (!init_module(0, nullptr)) {
+      // A refusing cmnmod stays loaded; the start-up says why.
+      set_pending(kErrNotFound, "Common");
+      return fail();
+    }
+    started.push_back(0);
+    break;
+  }
+  if (!slots_[0]) {
+    set_pending(kErrNotFound, "Common");
+    return fail();
+  }
+  g_cmn = std::make_unique<CmnWrap>(resolver_of_slot(slots_[0]));
+  g_cmn->YciCmnYiiEdGetSelection.set_fallback(+[](char* buffer) -> int32_t {
+    if (buffer) buffer[0] = 0;
+    return 1;
+  });
+  if (!g_cmn->all_bound()) {
+    set_pending(kWarnOldVersion);
+    show_pending();
+  }
+  cmn().YciCmnSetMainEntry(&frame_entries(), &debugger_entries());
+
+  int next_dynamic = kFirstDynamic;
+  for (const std::string& name : names) {
+    if (strcasecmp(name.c_str(), "rconfig") == 0) continue;
+    int slot = slot_of_name(name);
+    const bool dynamic = slot < 0;
+    if (dynamic) {
+      // The dynamic slots end at 253; named modules after them still load.
+      if (next_dynamic >= kSlotLimit - 1) continue;
+      slot = next_dynamic++;
+    }
+    if (slot == 0) continue;
+    const std::string path = module_path(name, slot);
+    if (path.empty()) {
+      reports_.push_back({slot, name, "missing"});
+      continue;
+    }
+    slots_[slot] = load_gated(slot, path);
+    bool refused = false;
+    if (slots_[slot]) {
+      reports_.push_back({slot, name, "loaded"});
+      if (init_module(slot, slots_[0])) {
+        started.push_back(slot);
+      } else {
+        slots_[slot] = nullptr;
+        reports_.back().state = "skipped";
+        refused = true;
+      }
+    } else {
+      reports_.push_back({slot, name, "skipped"});
+    }
+    if (!slots_[slot] && slot == 1) {
+      // A missing or old prjmod is named by its file, a refusing one by its slot.
+      set_pending(kErrNotFound, refused ? std::string("Manager") : path);
+      return fail();
+    }
+  }
+  if (!slots_[1]) {
+    set_pending(kErrNotFound, "Manager");
+    return fail();
+  }
+  if (!slots_[6]) {
+    set_pending(kErrNotFound, "Debugger");
+    return fail();
+  }
+  g_man = std::make_unique<ManWrap>(resolver_of_slot(slots_[1]));
+  if (!g_man->all_bound()) {
+    set_pending(kWarnOldVersion);
+    show_pending();
+  }
+  g_deb = std::make_unique<DebWrap>(resolver_of_slot(slots_[6]));
+  if (!g_deb->all_bound()) {
+    set_pending(kWarnOldVersion);
+    show_pending();
+  }
+  count_ = next_dynamic;
+  if (auto f = slots_[0]->function<void (*)(int32_t)>("YciCmnSetDLLCount")) f(count_);
+  if (auto f = slots_[0]->function<void (*)(int32_t, ModuleRef)>("YciCmnSetDLLInstance"))
+    for (int i = 0; i < count_; ++i) f(i, slots_[i]);
+  return true;
+}
+
+void ShellApp::unload_modules() {
+  for (int i = 0; i < count_; ++i) {
+    if (!slots_[i]) continue;
+    if (auto f = slots_[i]->function<int32_t (*)()>("ExitInstance")) f();
+    if (auto f = slots_[i]->function<void (*)()>("ExitDLL")) f();
+  }
+  g_deb.reset();
+  g_man.reset();
+  g_cmn.reset();
+}
+
+void* ShellApp::export_of(int slot, const char* name) const {
+  const kzsys::ModuleHandle* m = this->slot(slot);
+  return m ? m->symbol(name) : nullptr;
+}
+
+// The fan-out exports, each with its place in the cache.
+enum FanName { kPreTranslate, kOnCmdMsg, kFanNames };
+
+void* ShellApp::cached_export(int slot, int name_index, const char* name) {
+  if (export_cache_.empty()) {
+    export_cache_.resize(kFanNames);
+    for (auto& row : export_cache_) row.fill(reinterpret_cast<void*>(-1));
+  }
+  void*& p = export_cache_[name_index][slot];
+  if (p == reinterpret_cast<void*>(-1)) p = export_of(slot, name);
+  return p;
+}
+
+int ShellApp::pre_translate_message(const void* record) {
+  if (!frame_) return 0;
+  for (int i = 0; i < count_; ++i) {
+    if (!slots_[i]) continue;
+    auto f = reinterpret_cast<int32_t (*)(const void*)>(cached_export(i, kPreTranslate, "PreTranslateMessage"));
+    if (f && f(record)) return 1;
+  }
+  return 0;
+}
+
+int ShellApp::on_cmd_msg(uint32_t id, int32_t code, void* extra, void* info) {
+  if (!frame_) return 0;
+  for (int i = 0; i < count_; ++i) {
+    if (!slots_[i]) continue;
+    auto f = reinterpret_cast<int32_t (*)(uint32_t, int32_t, void*, void*)>(cached_export(i, kOnCmdMsg, "OnCmdMsg"));
+    if (f && f(id, code, extra, info)) return 1;
+  }
+  return 0;
+}
+
+int ShellApp::can_close_modules() {
+  for (int i = count_; i >= 0; --i) {
+    auto f = reinterpret_cast<int32_t (*)()>(export_of(i, "CanCloseModule"));
+    if (f && f() == 0) return 0;
+  }
+  return 1;
+}
+
+void ShellApp::on_close_modules() {
+  for (int i = count_; i >= 0; --i)
+    if (auto f = reinterpret_cast<void (*)()>(export_of(i, "OnClose"))) f();
+}
+
+void ShellApp::ready_for_init_instance() {
+  for (int i = 0; i < count_; ++i)
+    if (auto f = reinterpret_cast<void (*)()>(export_of(i, "ReadyForInitInstance"))) f();
+}
+
+int ShellApp::edit_fanout(const char* name, int32_t value) {
+  for (int i = 0; i < count_; ++i) {
+    auto f = reinterpret_cast<int32_t (*)(int32_t)>(export_of(i, name));
+    if (f && f(value) == 1) return 1;
+  }
+  return 0;
+}
+
+void ShellApp::save_all_files() {
+  for (int i = 0; i < count_; ++i)
+    if (auto f = reinterpret_cast<void (*)()>(export_of(i, "SaveAllFiles"))) f();
+}
+
+void ShellApp::close_all_windows() {
+  for (int i = 0; i < count_; ++i)
+    if (auto f = reinterpret_cast<void (*)()>(export_of(i, "CloseAllWindows"))) f();
+}
+
+int ShellApp::find_replace_cmd(intptr_t a, intptr_t b) {
+  for (int i = 0; i < count_; ++i) {
+    auto f = reinterpret_cast<int32_t (*)(intptr_t, intptr_t)>(export_of(i, "FindReplaceCmd"));
+    if (!f) continue;
+    if (int32_t r = f(a, b)) return r;
+  }
+  return 0;
+}
+
+int ShellApp::dispose_file_parameter(const char* path) {
+  int32_t last = 0;
+  for (int i = 0; i < count_; ++i) {
+    auto f = reinterpret_cast<int32_t (*)(const char*)>(export_of(i, "DisposeFileParameter"));
+    if (!f) continue;
+    last = f(path);
+    if (last == 0) break;
+  }
+  return last;
+}
+
+int ShellApp::about_msg_count(int slot) {
+  if (slot < 0 || slot >= kSlots || !slots_[slot]) return -1;
+  auto f = reinterpret_cast<int32_t (*)()>(export_of(slot, "GetAboutMsgCount"));
+  return f ? f() : 0;
+}
+
+void ShellApp::about_msg(int slot, int32_t index, char* buffer) {
+  if (slot < 0 || slot >= kSlots || !slots_[slot]) return;
+  if (auto f = reinterpret_cast<void (*)(int32_t, char*)>(export_of(slot, "GetAboutMsg"))) f(index, buffer);
+}
+
+}  // namespace kzshell

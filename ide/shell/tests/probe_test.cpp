@@ -1,0 +1,179 @@
+// The host driven from outside: every tests/data/NAME.probe is an ideprobe
+// script run against the fake modules, its output compared with NAME.out.
+// Lines at the head of a script set up its run (ideprobe skips them as
+// comments):
+//   #mod FILE FAKE          FILE.so in $MODS, a copy of build/aids/fakemods/FAKE.so
+//   #reg SUBKEY NAME VALUE  a text under the profile root (NAME - is the default value)
+//   #regkey KEY NAME VALUE  a text under HKEY_CURRENT_USER\KEY
+//   #fake FILE LINE         an answer line of $MODS/FILE.fake
+//   #file PATH TEXT         a file under $DIR (\n in TEXT a line end)
+//   #root                   a tool root of its own in $DIR/root (program and strings)
+//   #dynamic N              N subkeys D000... of AddinDLL with empty paths
+//   #chmod PATH MODE        the mode (octal) of a file under $DIR
+//   #xvfb                   under Xvfb (xvfb-run) instead of offscreen
+//   #env NAME=VALUE         for ideprobe's environment
+//   #opt OPTION             an ideprobe option
+// $DIR is the case's scratch folder and $MODS its module folder (in the
+// directives and the script); in the output $DIR stands for the scratch
+// folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "kzsettings/registry.h"
+#include "kztest/tool_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+  for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size()) s.replace(pos, from.size(), to);
+  return s;
+}
+
+std::vector<std::string> cases() {
+  std::vector<std::string> out;
+  const char* data = std::getenv("KZ_TEST_DATA");
+  if (!data) return out;
+  for (const auto& e : fs::directory_iterator(data))
+    if (e.path().extension() == ".probe") out.push_back(e.path().stem().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void make_dir(const fs::path& p) {
+  fs::create_directories(p);
+  ::chmod(p.c_str(), 0755);
+}
+
+class ProbeCase : public testing::TestWithParam<std::string> {};
+
+TEST_P(ProbeCase, MatchesItsOutput) {
+  const std::string name = GetParam();
+  const fs::path data = std::getenv("KZ_TEST_DATA");
+  const fs::path dir = fs::absolute(fs::path("cases") / name);
+  fs::remove_all(dir);
+  make_dir(dir);
+  ::chmod(fs::path("cases").c_str(), 0755);
+  const fs::path mods = dir / "mods";
+  make_dir(mods);
+  const fs::path fakes = fs::path(kztest::aid_path("fakemods"));
+  kzsettings::Registry reg((dir / "reg").string());
+  const std::string root_key = "Software\\Korvane\\Veltrix\\60\\Veltrix604";
+  kztest::RunOptions options;
+  options.cwd = dir;
+  options.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS"};
+  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string()};
+
+  std::ifstream script(data / (name + ".probe"));
+  std::ofstream copy(dir / (name + ".probe"));
+  std::string line;
+  auto subst = [&](std::string s) { return replace_all(replace_all(s, "$MODS", mods.string()), "$DIR", dir.string()); };
+  while (std::getline(script, line)) {
+    copy << subst(line) << "\n";
+    if (line.rfind("#", 0) != 0) continue;
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    std::string rest;
+    std::getline(in, rest);
+    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    rest = subst(rest);
+    std::istringstream words(rest);
+    if (verb == "#mod") {
+      std::string file, fake;
+      words >> file >> fake;
+      fs::copy_file(fakes / (fake + ".so"), mods / (file + ".so"), fs::copy_options::overwrite_existing);
+    } else if (verb == "#reg" || verb == "#regkey") {
+      std::string key, value_name, value;
+      words >> key >> value_name;
+      std::getline(words, value);
+      if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+      if (value_name == "-") value_name.clear();
+      const std::string full = verb == "#reg" ? (key == "-" ? root_key : root_key + "\\" + key) : key;
+      ASSERT_EQ(reg.set(kzsettings::Root::current_user, full, value_name, kzsettings::Value::sz(value)),
+                kzsettings::Status::ok)
+          << line;
+    } else if (verb == "#fake") {
+      std::string file, answer;
+      words >> file;
+      std::getline(words, answer);
+      if (!answer.empty() && answer[0] == ' ') answer.erase(0, 1);
+      std::ofstream(mods / (file + ".fake"), std::ios::app) << answer << "\n";
+    } else if (verb == "#file") {
+      std::string path, text;
+      words >> path;
+      std::getline(words, text);
+      if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+      const fs::path p = dir / path;
+      make_dir(p.parent_path());
+      std::ofstream(p, std::ios::binary) << replace_all(replace_all(text, "\\r", "\r"), "\\n", "\n");
+    } else if (verb == "#root") {
+      const fs::path root = dir / "root";
+      make_dir(root / "bin");
+      make_dir(root / "lib" / "strings");
+      make_dir(root / "lib" / "604");
+      fs::copy_file(kztest::tool_path("benchshell"), root / "bin" / "benchshell");
+      fs::copy_file(fs::path(kztest::env_or_empty("KVTOOL")) / "lib" / "strings" / "benchshell.txt",
+                    root / "lib" / "strings" / "benchshell.txt");
+      argv.push_back("--root");
+      argv.push_back(root.string());
+    } else if (verb == "#dynamic") {
+      int n = 0;
+      words >> n;
+      for (int i = 0; i < n; ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "D%03d", i);
+        ASSERT_EQ(reg.set(kzsettings::Root::current_user, root_key + "\\AddinDLL\\" + key, "PathName",
+                          kzsettings::Value::sz("")),
+                  kzsettings::Status::ok);
+      }
+    } else if (verb == "#chmod") {
+      std::string path, mode;
+      words >> path >> mode;
+      ASSERT_EQ(::chmod((dir / path).c_str(), static_cast<mode_t>(std::stoul(mode, nullptr, 8))), 0) << line;
+    } else if (verb == "#xvfb") {
+      if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is missing";
+      argv.insert(argv.begin(), {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"});
+      options.env.push_back("QT_QPA_PLATFORM");
+    } else if (verb == "#env") {
+      options.env.push_back(rest);
+    } else if (verb == "#opt") {
+      std::string w;
+      while (words >> w) argv.push_back(w);
+    }
+  }
+  copy.close();
+  argv.push_back((dir / (name + ".probe")).string());
+  const kztest::RunResult r = kztest::run(argv, options);
+  const std::string got = replace_all(r.out, dir.string(), "$DIR");
+  const std::string expected = kztest::read_file(data / (name + ".out"));
+  std::ofstream(dir / (name + ".got")) << got;
+  EXPECT_EQ(got, expected) << "stderr:\n" << r.err;
+  EXPECT_EQ(r.status, got.find("\n! ") == std::string::npos && got.rfind("! ", 0) != 0 ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ProbeCase, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<std::string>& i) {
+                           std::string n = i.param;
+                           for (char& c : n)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+
+TEST(Ideprobe, BadUseIsStatusTwo) {
+  for (const std::vector<std::string>& a : std::vector<std::vector<std::string>>{
+           {}, {"--lang", "fr", "x"}, {"--bogus", "x"}, {"/nonexistent/script.probe"}}) {
+    std::vector<std::string> argv = {kztest::aid_path("ideprobe")};
+    argv.insert(argv.end(), a.begin(), a.end());
+    const kztest::RunResult r = kztest::run(argv);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("ideprobe: ", 0), 0u) << r.err;
+  }
+}
+
+}  // namespace
