@@ -654,9 +654,10 @@ int CDebSetting::WriteSimulationSection() {
       if (value.size() >= sizeof text) value.resize(sizeof text - 1);  // as the fixed buffer cut it
       portKey = stem;
       portKey += std::to_string(i);
-      r |= WriteString(portKey.c_str(), value);
+      // The section was deleted above and the keys are distinct.
+      r |= WriteNewString(portKey.c_str(), value);
       portKey += "Name";
-      r |= WriteString(portKey.c_str(), p.source == 0 ? terminal : p.file);
+      r |= WriteNewString(portKey.c_str(), p.source == 0 ? terminal : p.file);
     }
   };
   if (commandEnabled(debugType, kCmdInputPorts)) writePorts("InputPort", true, inputPorts);

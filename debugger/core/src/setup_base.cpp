@@ -63,6 +63,11 @@ uint32_t CProfileHashIndex::Hash(std::string_view key) {
   const size_t n = key.size();
   for (size_t i = 0; i < n; ++i) {
     auto c = static_cast<unsigned char>(key[i]);
+    if (c < 0x80) {  // the common case: ASCII, folded
+      if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + ('a' - 'A'));
+      h = h * 33u + c;
+      continue;
+    }
     if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < n) {
       h = h * 33u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
       c = static_cast<unsigned char>(key[++i]);
@@ -207,8 +212,11 @@ const CProfileEntry* CProfileSection::Lookup(std::string_view key) const {
 // ---- CProfileImage -----------------------------------------------------------------------
 
 CProfileSection* CProfileImage::findSection(std::string_view name) const {
+  // The section found last is asked first: writes come a section at a time.
+  // It stays the first of its name while sections are only appended.
+  if (last_ && sameText(last_->Name(), name)) return last_;
   for (CProfileSection* s : sections_)
-    if (sameText(s->Name(), name)) return s;
+    if (sameText(s->Name(), name)) return last_ = s;
   return nullptr;
 }
 
@@ -230,6 +238,7 @@ int CProfileImage::Write(const char* section, const char* key, const char* value
           sections_.erase(it);
           break;
         }
+      last_ = nullptr;
       delete s;
     } else {
       s->Set(key, value);
@@ -241,6 +250,17 @@ int CProfileImage::Write(const char* section, const char* key, const char* value
     sections_.push_back(s);
     s->Append(key, value);
   }
+  return 1;
+}
+
+int CProfileImage::WriteNew(const char* section, const char* key, const char* value) {
+  if (!section || !key || !value) return Write(section, key, value);
+  CProfileSection* s = findSection(section);
+  if (!s) {
+    s = new CProfileSection(section, kSectionBuckets, &spare_);
+    sections_.push_back(s);
+  }
+  s->Append(key, value);
   return 1;
 }
 
@@ -276,6 +296,7 @@ int32_t CProfileImage::ReadInt(const char* section, const char* key, int32_t def
 void CProfileImage::Clear() {
   for (CProfileSection* s : sections_) delete s;
   sections_.clear();
+  last_ = nullptr;
 }
 
 CProfileImage::~CProfileImage() {
@@ -526,6 +547,11 @@ int CSetupBase::WriteIndexedString(const char* stem, int index, const std::strin
 
 int CSetupBase::WriteString(const char* key, const std::string& text) {
   return RawWrite(section_.c_str(), key, text.c_str()) ? 0 : writeFailed();
+}
+
+int CSetupBase::WriteNewString(const char* key, const std::string& text) {
+  if (direct_) return WriteString(key, text);
+  return image_.WriteNew(section_.c_str(), key, text.c_str()) ? 0 : writeFailed();
 }
 
 int CSetupBase::ReadString(const char* key, std::string* text) {

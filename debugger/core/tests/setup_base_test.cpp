@@ -6,6 +6,7 @@
 
 #include "kzdbg/engine.h"
 #include "kzsettings/ini.h"
+#include "kzsys/ptrlist.h"
 #include "setup_fixture.h"
 
 namespace {
@@ -121,6 +122,9 @@ TEST_F(SetupTest, HashOfTheLowerCasedKey) {
   EXPECT_EQ(CProfileHashIndex::Hash("ab"), 97u * 33u + 98u);
   // Bytes above 0x7F count as negative.
   EXPECT_EQ(CProfileHashIndex::Hash("\xFF"), 0xFFFFFFFFu);
+  // The platform's name hash, double-byte characters and all.
+  for (const char* k : {"InputPort12Name", "Mixed Case Key", "\x82\xa0\x82\x41" "b", "\x81", "z\x9f", "\xe0\x5a\xfc"})
+    EXPECT_EQ(CProfileHashIndex::Hash(k), kzsys::string_hash(k)) << k;
 }
 
 TEST_F(SetupTest, AnEntryStaysFindableWhenItsBucketCannotBeMade) {

@@ -98,6 +98,10 @@ class CProfileImage {
   // made (with a 100-bucket index) only when key and value are both given.
   // Returns 1.
   int Write(const char* section, const char* key, const char* value);
+  // Write for a key that the caller knows is not in the section (its
+  // section was just deleted and its keys are distinct): appended without
+  // a look-up.
+  int WriteNew(const char* section, const char* key, const char* value);
   // Null section or key: empty buffer, size - 2. Missing: the default.
   // Found: the value, cut to size - 1 characters.
   size_t ReadString(const char* section, const char* key, const char* def, char* buffer, size_t size) const;
@@ -128,6 +132,7 @@ class CProfileImage {
   // Entries of emptied sections, kept for the next ones: a batch that
   // rewrites the file reuses them instead of allocating.
   std::vector<CProfileEntry*> spare_;
+  mutable CProfileSection* last_ = nullptr;  // the section findSection gave last
   std::string path_;  // stays empty
 };
 
@@ -186,6 +191,9 @@ class CSetupBase {
   int ReadHexPair(const char* key, uint32_t words[4]);
   int WriteIndexedString(const char* stem, int index, const std::string& text);
   int WriteString(const char* key, const std::string& text);
+  // WriteString of a key known to be absent from the current section (see
+  // CProfileImage::WriteNew); in direct mode the same as WriteString.
+  int WriteNewString(const char* key, const std::string& text);
   int ReadString(const char* key, std::string* text);
   int DeleteKey(const char* key);
   // Deletes the whole current section.
