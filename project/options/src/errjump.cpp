@@ -23,9 +23,14 @@ constexpr const char* kSection = "Manager\\ERRJMP";
 
 bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-size_t char_len(const std::string& s, size_t i) {
-  return (kzsys::sjis_is_lead(static_cast<uint8_t>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+// The code page 932 lead bytes (kzsys::sjis_is_lead), in line: the matcher
+// steps every character of a line with it.
+inline bool is_lead(char c) {
+  const auto b = static_cast<uint8_t>(c);
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
+
+size_t char_len(const std::string& s, size_t i) { return (is_lead(s[i]) && i + 1 < s.size()) ? 2 : 1; }
 
 bool percent_letter(const std::string& c) {
   return c.size() == 1 && std::string("fFlh*[xXdDeEaA").find(c[0]) != std::string::npos;
@@ -308,15 +313,25 @@ CompiledSyntax compile(const std::string& syntax) {
   return c;
 }
 
+// The syntaxes met lately, and a slot per syntax length (modulo 8) for the
+// last one of that length: a scan that tries its few syntaxes in turn finds
+// each at its first compare.
 const CompiledSyntax* compiled_of(const std::string& syntax) {
-  thread_local std::vector<std::unique_ptr<CompiledSyntax>> cache;
-  thread_local const CompiledSyntax* last = nullptr;
-  if (last && last->syntax == syntax) return last;
-  for (const auto& e : cache)
-    if (e->syntax == syntax) return last = e.get();
-  if (cache.size() >= 32) cache.clear();
-  cache.push_back(std::make_unique<CompiledSyntax>(compile(syntax)));
-  return last = cache.back().get();
+  struct Cache {
+    std::vector<std::unique_ptr<CompiledSyntax>> all;
+    const CompiledSyntax* slot[8] = {};
+  };
+  thread_local Cache cache;
+  const CompiledSyntax*& hit = cache.slot[syntax.size() & 7];
+  if (hit && hit->syntax == syntax) return hit;
+  for (const auto& e : cache.all)
+    if (e->syntax == syntax) return hit = e.get();
+  if (cache.all.size() >= 32) {
+    cache.all.clear();
+    for (auto& p : cache.slot) p = nullptr;
+  }
+  cache.all.push_back(std::make_unique<CompiledSyntax>(compile(syntax)));
+  return hit = cache.all.back().get();
 }
 
 // A byte loop: the prefixes are a few bytes, below the cost of a call.
@@ -327,9 +342,7 @@ bool starts_with(std::string_view line, std::string_view prefix) {
   return true;
 }
 
-size_t view_char_len(std::string_view s, size_t i) {
-  return (kzsys::sjis_is_lead(static_cast<uint8_t>(s[i])) && i + 1 < s.size()) ? 2 : 1;
-}
+size_t view_char_len(std::string_view s, size_t i) { return (is_lead(s[i]) && i + 1 < s.size()) ? 2 : 1; }
 
 // NextLexeme over a view.
 std::string_view next_lexeme(std::string_view& source) {
