@@ -13,7 +13,7 @@
 #include <QToolBar>
 
 #include <algorithm>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "kzui/thread.h"
 
@@ -51,14 +51,20 @@ class BinderContext : public QObject {
     if (depth_ == 0 || event->type() != QEvent::ActionChanged) return false;
     auto* button = static_cast<QToolButton*>(watched);
     if (static_cast<QActionEvent*>(event)->action() != button->defaultAction()) return false;
-    if (seen_.insert(button).second) held_.emplace_back(button);
+    // A button made during the pass at the address of one deleted in it
+    // is held as a button of its own.
+    const auto [it, added] = seen_.emplace(button, held_.size());
+    if (added || !held_[it->second]) {
+      it->second = held_.size();
+      held_.emplace_back(button);
+    }
     return true;
   }
 
  private:
   int depth_ = 0;
   std::vector<QPointer<QToolButton>> held_;
-  std::unordered_set<QObject*> seen_;
+  std::unordered_map<QObject*, size_t> seen_;  // index in held_
 };
 
 // An update pass holds the refreshes of the buttons back until it ends.
