@@ -359,11 +359,13 @@ std::string_view next_lexeme(std::string_view& source) {
 }
 
 size_t find_delim_view(std::string_view s, std::string_view d) {
+  if (d.empty()) return s.empty() ? std::string_view::npos : 0;  // as an empty compare matches
   const bool blank = d == " ";
+  const char first = d[0];
   for (size_t i = 0; i < s.size(); i += view_char_len(s, i)) {
     if (blank) {
       if (s[i] == ' ' || s[i] == '\t' || s[i] == '\n') return i;
-    } else if (s.substr(i, d.size()) == d) {
+    } else if (s[i] == first && s.substr(i, d.size()) == d) {  // the first byte asked in line
       return i;
     }
   }
