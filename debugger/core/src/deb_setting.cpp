@@ -634,18 +634,30 @@ int CDebSetting::WriteSimulationSection() {
       r |= WriteString(key("Interrupt", n++).c_str(), text);
     }
   }
+  // Thousands of ports: the texts are put together without printf, in
+  // the forms "%s %d %d %u %u %u" (input) and "%s %d %u %u %u" (output).
   auto writePorts = [&](const char* stem, bool input, const std::vector<SetupPortRecord>& ports) {
+    std::string value, name, portKey;
+    const std::string terminal(kTerminal);
+    auto number = [&value](auto n) {
+      value += ' ';
+      value += std::to_string(n);
+    };
     for (size_t i = 0; i < ports.size() && i < kMaxPorts; ++i) {
       const SetupPortRecord& p = ports[i];
-      const std::string a = SetupFormatAddress(p.address);
-      if (input)
-        std::snprintf(text, sizeof text, "%s %" PRId32 " %" PRId32 " %" PRIu32 " %" PRIu32 " %" PRIu32, a.c_str(),
-                      static_cast<int32_t>(p.mask), static_cast<int32_t>(p.cycles), p.dataKind, p.size, p.source);
-      else
-        std::snprintf(text, sizeof text, "%s %" PRId32 " %" PRIu32 " %" PRIu32 " %" PRIu32, a.c_str(),
-                      static_cast<int32_t>(p.mask), p.dataKind, p.size, p.source);
-      r |= WriteString(key(stem, i).c_str(), text);
-      r |= WriteString((key(stem, i) + "Name").c_str(), p.source == 0 ? std::string(kTerminal) : p.file);
+      value = SetupFormatAddress(p.address);
+      number(static_cast<int32_t>(p.mask));
+      if (input) number(static_cast<int32_t>(p.cycles));
+      number(p.dataKind);
+      number(p.size);
+      number(p.source);
+      if (value.size() >= sizeof text) value.resize(sizeof text - 1);  // as the fixed buffer cut it
+      portKey = stem;
+      portKey += std::to_string(i);
+      // The section was deleted above and the keys are distinct.
+      r |= WriteNewString(portKey.c_str(), value);
+      portKey += "Name";
+      r |= WriteNewString(portKey.c_str(), p.source == 0 ? terminal : p.file);
     }
   };
   if (commandEnabled(debugType, kCmdInputPorts)) writePorts("InputPort", true, inputPorts);

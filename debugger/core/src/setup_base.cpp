@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 #include "kzdbg/error_sink.h"
 #include "kzdbg/module_wrap.h"
@@ -29,6 +30,7 @@ char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 bool sameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a == b) return true;  // the usual case: the same spelling
   for (size_t i = 0; i < a.size(); ++i)
     if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
   return true;
@@ -55,12 +57,34 @@ CProfileHashIndex::CProfileHashIndex(int buckets) { table_.SetBucketCount(bucket
 
 CProfileHashIndex::~CProfileHashIndex() = default;
 
-uint32_t CProfileHashIndex::Hash(std::string_view key) { return kzsys::string_hash(key); }
+// kzsys::string_hash with the lead-byte test in line: every key of a large
+// setup file is hashed on each read and write.
+uint32_t CProfileHashIndex::Hash(std::string_view key) {
+  uint32_t h = 0;
+  const size_t n = key.size();
+  for (size_t i = 0; i < n; ++i) {
+    auto c = static_cast<unsigned char>(key[i]);
+    if (c < 0x80) {  // the common case: ASCII, folded
+      if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + ('a' - 'A'));
+      h = h * 33u + c;
+      continue;
+    }
+    if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < n) {
+      h = h * 33u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+      c = static_cast<unsigned char>(key[++i]);
+    } else if (c >= 'A' && c <= 'Z') {
+      c = static_cast<unsigned char>(c + ('a' - 'A'));
+    }
+    h = h * 33u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+  }
+  return h;
+}
 
 void CProfileHashIndex::FailNextBucketForTest() { g_failNextBucket = true; }
 
 bool CProfileHashIndex::Insert(CProfileEntry* entry) {
-  entry->hash = Hash(entry->key);
+  if (!entry->hashed) entry->hash = Hash(entry->key);
+  entry->hashed = true;
   const int i = table_.IndexOf(entry->hash);
   kzsys::StringHashTable<CProfileEntry>::Bucket* bucket;
   if (table_.GetBucket(i, bucket) == 0 && g_failNextBucket) {
@@ -81,9 +105,10 @@ void CProfileHashIndex::Remove(const CProfileEntry* entry) {
   if (auto p = bucket->Find(entry)) table_.Remove(i, p);
 }
 
-CProfileEntry* CProfileHashIndex::Find(std::string_view key) const {
+CProfileEntry* CProfileHashIndex::Find(std::string_view key) const { return Find(key, Hash(key)); }
+
+CProfileEntry* CProfileHashIndex::Find(std::string_view key, uint32_t hash) const {
   kzsys::StringHashTable<CProfileEntry>::Bucket* bucket;
-  const uint32_t hash = Hash(key);
   if (table_.GetBucket(table_.IndexOf(hash), bucket) != 1) return nullptr;
   // A bucket holds many keys: the whole hash tells most of them apart.
   for (auto p = bucket->GetHeadPosition(); p;) {
@@ -97,12 +122,20 @@ void CProfileHashIndex::Clear() { table_.SetBucketCount(table_.GetBucketCount())
 
 // ---- CProfileSection -------------------------------------------------------------------
 
-CProfileSection::CProfileSection(std::string name, int buckets) : name_(std::move(name)), buckets_(buckets) {
+CProfileSection::CProfileSection(std::string name, int buckets, std::vector<CProfileEntry*>* spare)
+    : name_(std::move(name)), buckets_(buckets), spare_(spare) {
   if (buckets > 0) index_ = std::make_unique<CProfileHashIndex>(buckets);
 }
 
-CProfileSection::~CProfileSection() {
-  for (CProfileEntry* e : entries_) delete e;
+CProfileSection::~CProfileSection() { release(); }
+
+void CProfileSection::release() {
+  if (spare_) {
+    spare_->insert(spare_->end(), entries_.begin(), entries_.end());
+  } else {
+    for (CProfileEntry* e : entries_) delete e;
+  }
+  entries_.clear();
 }
 
 void CProfileSection::indexEntry(CProfileEntry* entry) {
@@ -115,12 +148,13 @@ void CProfileSection::indexEntry(CProfileEntry* entry) {
 
 void CProfileSection::Set(const char* key, const char* value) {
   if (!key) {
-    for (CProfileEntry* e : entries_) delete e;
-    entries_.clear();
+    release();
     if (buckets_ > 0) index_ = std::make_unique<CProfileHashIndex>(buckets_);
     return;
   }
-  const CProfileEntry* found = Lookup(key);
+  // The key is hashed once, for the look-up and for a new entry.
+  const uint32_t hash = CProfileHashIndex::Hash(key);
+  const CProfileEntry* found = index_ ? index_->Find(key, hash) : Lookup(key);
   if (found) {
     auto* e = const_cast<CProfileEntry*>(found);
     if (value) {
@@ -136,13 +170,37 @@ void CProfileSection::Set(const char* key, const char* value) {
     delete e;
     return;
   }
-  if (value) Append(key, value);
+  if (value) append(key, value, hash);
+}
+
+// A new entry, from the image's spare entries when it has one (their texts
+// keep their room, so a rewritten section costs no allocations).
+void CProfileSection::append(std::string_view key, std::string_view value, uint32_t hash) {
+  CProfileEntry* e;
+  if (spare_ && !spare_->empty()) {
+    e = spare_->back();
+    spare_->pop_back();
+    e->key.assign(key);
+    e->value.assign(value);
+  } else {
+    e = new CProfileEntry{std::string(key), std::string(value)};
+  }
+  e->position = static_cast<int>(entries_.size());
+  e->hash = hash;
+  e->hashed = true;
+  entries_.push_back(e);
+  indexEntry(e);
 }
 
 void CProfileSection::Append(const char* key, const char* value) {
-  auto* e = new CProfileEntry{key ? key : "", value ? value : "", static_cast<int>(entries_.size())};
-  entries_.push_back(e);
-  indexEntry(e);
+  const std::string_view k = key ? key : "";
+  append(k, value ? value : "", CProfileHashIndex::Hash(k));
+}
+
+void CProfileSection::AppendFirst(std::string_view key, std::string_view value) {
+  const uint32_t hash = CProfileHashIndex::Hash(key);
+  if (index_ ? index_->Find(key, hash) != nullptr : Lookup(key) != nullptr) return;
+  append(key, value, hash);
 }
 
 const CProfileEntry* CProfileSection::Lookup(std::string_view key) const {
@@ -155,15 +213,18 @@ const CProfileEntry* CProfileSection::Lookup(std::string_view key) const {
 // ---- CProfileImage -----------------------------------------------------------------------
 
 CProfileSection* CProfileImage::findSection(std::string_view name) const {
+  // The section found last is asked first: writes come a section at a time.
+  // It stays the first of its name while sections are only appended.
+  if (last_ && sameText(last_->Name(), name)) return last_;
   for (CProfileSection* s : sections_)
-    if (sameText(s->Name(), name)) return s;
+    if (sameText(s->Name(), name)) return last_ = s;
   return nullptr;
 }
 
 bool CProfileImage::HasSection(std::string_view name) const { return findSection(name) != nullptr; }
 
 CProfileSection* CProfileImage::AddSection(std::string_view name) {
-  auto* s = new CProfileSection(std::string(name), kSectionBuckets);
+  auto* s = new CProfileSection(std::string(name), kSectionBuckets, &spare_);
   sections_.push_back(s);
   return s;
 }
@@ -178,6 +239,7 @@ int CProfileImage::Write(const char* section, const char* key, const char* value
           sections_.erase(it);
           break;
         }
+      last_ = nullptr;
       delete s;
     } else {
       s->Set(key, value);
@@ -185,10 +247,21 @@ int CProfileImage::Write(const char* section, const char* key, const char* value
     return 1;
   }
   if (key && value) {
-    s = new CProfileSection(section, kSectionBuckets);
+    s = new CProfileSection(section, kSectionBuckets, &spare_);
     sections_.push_back(s);
     s->Append(key, value);
   }
+  return 1;
+}
+
+int CProfileImage::WriteNew(const char* section, const char* key, const char* value) {
+  if (!section || !key || !value) return Write(section, key, value);
+  CProfileSection* s = findSection(section);
+  if (!s) {
+    s = new CProfileSection(section, kSectionBuckets, &spare_);
+    sections_.push_back(s);
+  }
+  s->Append(key, value);
   return 1;
 }
 
@@ -224,6 +297,12 @@ int32_t CProfileImage::ReadInt(const char* section, const char* key, int32_t def
 void CProfileImage::Clear() {
   for (CProfileSection* s : sections_) delete s;
   sections_.clear();
+  last_ = nullptr;
+}
+
+CProfileImage::~CProfileImage() {
+  Clear();
+  for (CProfileEntry* e : spare_) delete e;
 }
 
 std::string CProfileImage::StoreText() const {
@@ -471,6 +550,11 @@ int CSetupBase::WriteString(const char* key, const std::string& text) {
   return RawWrite(section_.c_str(), key, text.c_str()) ? 0 : writeFailed();
 }
 
+int CSetupBase::WriteNewString(const char* key, const std::string& text) {
+  if (direct_) return WriteString(key, text);
+  return image_.WriteNew(section_.c_str(), key, text.c_str()) ? 0 : writeFailed();
+}
+
 int CSetupBase::ReadString(const char* key, std::string* text) {
   std::string value;
   if (!valueOf(*this, key, &value)) return -1;
@@ -576,23 +660,84 @@ int32_t CSetupBase::RegReadInt(const char* section, const char* key) {
 
 // ---- Batch form --------------------------------------------------------------------------------
 
+namespace {
+
+bool blankChar(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+// The text read straight into the image, in the steps of the INI class's
+// line table: "[name]" and "key=value" lines, blanks and tabs trimmed, ';'
+// comments, lines before the first section ignored, the first section of a
+// name and in it the first line of a key the ones that count, a section
+// without keys left out.
+bool CProfileImage::ReadText(const std::string& s) {
+  CProfileImage& image = *this;
+  if (std::memchr(s.data(), 0, s.size())) return false;
+  std::unordered_set<std::string> seen;  // lower-cased names of the sections met
+  std::string name, lowered;
+  bool inSection = false;                // a first section of its name is open
+  CProfileSection* into = nullptr;       // made at its first key
+  const size_t size = s.size();
+  size_t pos = 0;
+  while (pos < size) {
+    const char* nl = static_cast<const char*>(std::memchr(s.data() + pos, '\n', size - pos));
+    const size_t end = nl ? static_cast<size_t>(nl - s.data()) : size;
+    size_t b = pos, e = end;
+    pos = nl ? end + 1 : size;
+    if (e > b && s[e - 1] == '\r') --e;
+    while (b < e && blankChar(s[b])) ++b;
+    if (b >= e) continue;
+    if (s[b] == '[') {
+      size_t nb = b + 1, ne = nb;
+      while (ne < e && s[ne] != ']') ++ne;
+      while (nb < ne && blankChar(s[nb])) ++nb;
+      while (ne > nb && blankChar(s[ne - 1])) --ne;
+      name.assign(s, nb, ne - nb);
+      lowered = name;
+      for (char& c : lowered) c = lowerAscii(c);
+      inSection = seen.insert(lowered).second;
+      into = nullptr;
+      continue;
+    }
+    if (s[b] == ';' || !inSection) continue;
+    size_t eq = b;
+    while (eq < e && s[eq] != '=') ++eq;
+    size_t kb = b, ke = eq;
+    while (ke > kb && blankChar(s[ke - 1])) --ke;
+    if (ke == kb) continue;
+    size_t vb = eq < e ? eq + 1 : e, ve = e;
+    while (vb < ve && blankChar(s[vb])) ++vb;
+    while (ve > vb && blankChar(s[ve - 1])) --ve;
+    if (!into) into = image.AddSection(name);
+    into->AppendFirst(std::string_view(s).substr(kb, ke - kb), std::string_view(s).substr(vb, ve - vb));
+  }
+  return true;
+}
+
+void CProfileImage::ReadIni(const kzsettings::IniFile& file) {
+  // The file's keys of a section are distinct (the first of a name
+  // counts): appended without looking them up.
+  for (const std::string& section : file.sections()) {
+    if (HasSection(section)) continue;
+    CProfileSection* into = nullptr;
+    for (const std::string& key : file.keys(section)) {
+      std::string_view value;
+      if (!file.find(section, key, value)) continue;
+      if (!into) into = AddSection(section);
+      into->Append(key.c_str(), std::string(value).c_str());
+    }
+  }
+}
+
 int CSetupBase::BeginFileBatch() {
   image_.Clear();
-  if (!g_setupFilePath.empty()) {
-    kzsettings::IniFile file;
-    file.load(g_setupFilePath);
-    // The file's keys of a section are distinct (the first of a name
-    // counts): appended without looking them up.
-    for (const std::string& section : file.sections()) {
-      if (image_.HasSection(section)) continue;
-      CProfileSection* into = nullptr;
-      for (const std::string& key : file.keys(section)) {
-        std::string_view value;
-        if (!file.find(section, key, value)) continue;
-        if (!into) into = image_.AddSection(section);
-        into->Append(key.c_str(), std::string(value).c_str());
-      }
-    }
+  std::string text;
+  // One read and one parse; a file that cannot be read whole, or holds a
+  // NUL byte, goes through the INI class.
+  if (!g_setupFilePath.empty() && (!kzsys::read_file(g_setupFilePath, text) || !image_.ReadText(text))) {
+    image_.Clear();
+    image_.ReadIni(kzsettings::IniFile(g_setupFilePath));
   }
   direct_ = 0;
   return 0;

@@ -2,6 +2,8 @@
 // the recording back-end, the connection and its block lengths, the save.
 #include "kzdbg/deb_setting.h"
 
+#include <cstdio>
+
 #include "kzdbg/engine.h"
 #include "kzsettings/ini.h"
 #include "setup_fixture.h"
@@ -177,6 +179,52 @@ TEST_F(DebSettingTest, TheSaveGoesBackToThePathInUse) {
   EXPECT_EQ(s.SaveSetupFile(bad.c_str()), -1);
   EXPECT_EQ(CSetupBase::GetSetupFilePath(), sup);
   EXPECT_EQ(ErrorGetFirstCode(), 516);
+}
+
+// A save in image mode (one read, one write) gives every section and key
+// the values, in the order, that a save in direct mode gives (the image
+// writes the file in its own layout), the ports of "Simulation
+// Environment" in their printf forms.
+TEST_F(DebSettingTest, BatchSaveGivesTheKeysOfTheDirectSave) {
+  std::string text = header(1, "") + "\r\n[Simulation Environment]\r\nInputPort0=H'10 1 2 0 0 0\r\nInterrupt0=1 1 5\r\n";
+  text += "\r\n[Other Tool]\r\n; kept\r\n  Key = Value  \r\nkey=second\r\n[other tool]\r\nLost=1\r\n";
+  writeText(sup, text);
+  bindTarget(1);
+  ASSERT_EQ(s.LoadSetupFile(sup.c_str()), 0);
+  s.interrupts = {{3, 1, 100}, {0, 0, 0}, {-4, 2, 7}};
+  s.inputPorts.clear();
+  s.outputPorts.clear();
+  for (uint32_t i = 0; i < 10; ++i) {
+    s.inputPorts.push_back({0x10000 + 4 * i, 0xFF, i, i % 2, i % 3, i % 2, i % 2 ? "in" + std::to_string(i) : ""});
+    s.outputPorts.push_back({0x20000 + 4 * i, 0x80000000u + i, 0, 1, 2, 0, ""});
+  }
+  std::string files[2];
+  for (int batch = 0; batch < 2; ++batch) {
+    writeText(sup, text);
+    CSetupBase::SetSetupFilePath(sup);
+    if (batch) s.BeginFileBatch();
+    ASSERT_EQ(s.SaveSetupFile(nullptr), 0);
+    if (batch) {
+      ASSERT_EQ(s.EndFileBatch(1), 0);
+    }
+    files[batch] = dir + "/saved" + std::to_string(batch) + ".sup";
+    writeText(files[batch], readText(sup));
+  }
+  const kzsettings::IniFile direct(files[0]), image(files[1]);
+  ASSERT_EQ(image.sections(), direct.sections());
+  for (const std::string& section : direct.sections()) {
+    ASSERT_EQ(image.keys(section), direct.keys(section)) << section;
+    for (const std::string& key : direct.keys(section))
+      EXPECT_EQ(image.read_string(section, key), direct.read_string(section, key)) << section << "/" << key;
+  }
+  char line[160];
+  std::snprintf(line, sizeof line, "H'%08X %d %d %u %u %u", 0x10000 + 4 * 7, 0xFF, 7, 1u, 1u, 1u);
+  EXPECT_EQ(image.read_string("Simulation Environment", "InputPort7"), line);
+  std::snprintf(line, sizeof line, "H'%08X %d %u %u %u", 0x20000 + 4 * 3, static_cast<int32_t>(0x80000003u), 1u, 2u, 0u);
+  EXPECT_EQ(image.read_string("Simulation Environment", "OutputPort3"), line);
+  EXPECT_EQ(image.read_string("Simulation Environment", "InputPort7Name"), "in7");
+  EXPECT_EQ(image.read_string("Simulation Environment", "OutputPort9Name"), "$TERMINAL");
+  EXPECT_EQ(image.read_string("Other Tool", "key"), "Value");
 }
 
 TEST_F(DebSettingTest, BackupFlagFollowsTheExport) {

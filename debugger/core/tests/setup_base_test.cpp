@@ -2,7 +2,11 @@
 // the image's own rules and the batch form.
 #include "kzdbg/setup_base.h"
 
+#include <random>
+
 #include "kzdbg/engine.h"
+#include "kzsettings/ini.h"
+#include "kzsys/ptrlist.h"
 #include "setup_fixture.h"
 
 namespace {
@@ -118,6 +122,9 @@ TEST_F(SetupTest, HashOfTheLowerCasedKey) {
   EXPECT_EQ(CProfileHashIndex::Hash("ab"), 97u * 33u + 98u);
   // Bytes above 0x7F count as negative.
   EXPECT_EQ(CProfileHashIndex::Hash("\xFF"), 0xFFFFFFFFu);
+  // The platform's name hash, double-byte characters and all.
+  for (const char* k : {"InputPort12Name", "Mixed Case Key", "\x82\xa0\x82\x41" "b", "\x81", "z\x9f", "\xe0\x5a\xfc"})
+    EXPECT_EQ(CProfileHashIndex::Hash(k), kzsys::string_hash(k)) << k;
 }
 
 TEST_F(SetupTest, AnEntryStaysFindableWhenItsBucketCannotBeMade) {
@@ -158,6 +165,50 @@ TEST_F(SetupTest, BatchReadsOnceAndWritesOnce) {
   EXPECT_EQ(base.EndFileBatch(1), 0);
   EXPECT_EQ(base.IsDirectMode(), 1);
   EXPECT_EQ(readText(sup), "[A]\r\nTwo=2\r\nThree=3\r\n\r\n[B]\r\nX=y\r\n");
+}
+
+// The one-pass reader against the INI class over texts made of the forms
+// the class tells apart: case, blanks, comments, repeats, CR LF and LF,
+// lines before the first section, empty sections.
+TEST_F(SetupTest, BatchReaderReadsAsTheIniClass) {
+  const char* parts[] = {"[A]", "[a]", " [ B ] ", "[C", "[]", "k=v", "K = w ", "k2=", "=x", ";c=1", " \tk3\t=\tv v\t",
+                         "noequals", "x=1=2", "  ", "", "[\x82\xa0]", "\x82\xa0=\x82\xa1", "Key=Val;ue"};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const int lines = 1 + static_cast<int>(rng() % 14);
+    for (int i = 0; i < lines; ++i) {
+      text += parts[rng() % std::size(parts)];
+      if (i + 1 < lines || rng() % 2) text += rng() % 3 ? "\r\n" : "\n";
+    }
+    writeText(sup, text);
+    CProfileImage fast, ini;
+    ASSERT_TRUE(fast.ReadText(text));
+    ini.ReadIni(kzsettings::IniFile(sup));
+    ASSERT_EQ(fast.StoreText(), ini.StoreText()) << text;
+  }
+  CProfileImage withNul;
+  EXPECT_FALSE(withNul.ReadText(std::string("[A]\r\nk=\0v\r\n", 12)));
+  EXPECT_TRUE(withNul.Empty());
+}
+
+// A rewritten batch reuses the entries its sections let go, and the file
+// written is the one written before.
+TEST_F(SetupTest, BatchRewritesReuseTheirEntries) {
+  writeText(sup, "[A]\r\nOne=1\r\n[B]\r\nX=y\r\nZ=a rather long value of the key\r\n");
+  CSetupBase::SetSetupFilePath(sup);
+  Probe base;
+  for (int i = 0; i < 3; ++i) {
+    base.BeginFileBatch();
+    base.SetSection("B");
+    base.DeleteSection();
+    base.WriteString("Z", "a rather long value of the key");
+    base.WriteString("X", "y");
+    base.SetSection("A");
+    base.WriteString("Two", std::to_string(i));
+    EXPECT_EQ(base.EndFileBatch(1), 0);
+  }
+  EXPECT_EQ(readText(sup), "[A]\r\nOne=1\r\nTwo=2\r\n\r\n[B]\r\nZ=a rather long value of the key\r\nX=y\r\n");
 }
 
 TEST_F(SetupTest, RegistrySectionsUnderDebugger) {

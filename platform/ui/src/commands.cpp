@@ -1,12 +1,19 @@
 // Command maps, the routing chain and the update-UI passes.
 #include "kzui/commands.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QActionEvent>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QToolButton>
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "kzui/thread.h"
 
@@ -14,7 +21,87 @@ namespace kzui {
 
 namespace {
 constexpr const char* kIdProperty = "kzCommandId";
+}  // namespace
+
+namespace {
+
+// The binder's context object, which owns its connections, also watches
+// its toolbar buttons. A button refreshes itself whole from its action on
+// every change of the action; during an update pass the changes are held
+// back and each button changed is refreshed once at the end, so that an
+// action whose state and check both change costs one refresh.
+class BinderContext : public QObject {
+ public:
+  void watch(QToolButton* button) { button->installEventFilter(this); }
+  void begin() { ++depth_; }
+  void end() {
+    if (--depth_ > 0) return;
+    auto held = std::move(held_);
+    held_.clear();
+    seen_.clear();
+    for (const QPointer<QToolButton>& b : held) {
+      if (!b || !b->defaultAction()) continue;
+      QActionEvent e(QEvent::ActionChanged, b->defaultAction());
+      QCoreApplication::sendEvent(b, &e);
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (depth_ == 0 || event->type() != QEvent::ActionChanged) return false;
+    auto* button = static_cast<QToolButton*>(watched);
+    if (static_cast<QActionEvent*>(event)->action() != button->defaultAction()) return false;
+    // A button made during the pass at the address of one deleted in it
+    // is held as a button of its own.
+    const auto [it, added] = seen_.emplace(button, held_.size());
+    if (added || !held_[it->second]) {
+      it->second = held_.size();
+      held_.emplace_back(button);
+    }
+    return true;
+  }
+
+ private:
+  int depth_ = 0;
+  std::vector<QPointer<QToolButton>> held_;
+  std::unordered_map<QObject*, size_t> seen_;  // index in held_
+};
+
+// An update pass holds the refreshes of the buttons back until it ends.
+class PassScope {
+ public:
+  explicit PassScope(QObject* context) : context_(static_cast<BinderContext*>(context)) { context_->begin(); }
+  ~PassScope() { context_->end(); }
+  PassScope(const PassScope&) = delete;
+  PassScope& operator=(const PassScope&) = delete;
+
+ private:
+  BinderContext* context_;
+};
+
+// A button outside any group looks through every button of its parent each
+// time it is unchecked (the exclusive check Qt makes for grouped buttons);
+// a group of its own, not exclusive, answers that at once and changes
+// nothing else. The toolbar's buttons then cost an unchecked state what a
+// checked one costs.
+void watch_buttons(QAction* action, QObject* context) {
+  for (QObject* o : action->associatedObjects()) {
+    auto* bar = qobject_cast<QToolBar*>(o);
+    if (!bar) continue;
+    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+    if (!button) continue;
+    if (!button->property("kzWatched").toBool()) {
+      button->setProperty("kzWatched", true);
+      static_cast<BinderContext*>(context)->watch(button);
+    }
+    if (button->group() || button->autoExclusive()) continue;
+    auto* group = new QButtonGroup(button);
+    group->setExclusive(false);
+    group->addButton(button);
+  }
 }
+
+}  // namespace
 
 void CommandMap::on(uint32_t id, std::function<void()> handler) { handlers_[id] = std::move(handler); }
 
@@ -72,7 +159,17 @@ void CommandRouter::remove(CommandTarget* target) {
 }
 
 bool CommandRouter::on_cmd_msg(uint32_t id, int32_t code, void* extra, HandlerInfo* info) {
-  // A copy: a handler may change the chain (a view closing itself).
+  // A copy: a handler may change the chain (a view closing itself). A
+  // short chain is copied onto the stack, spared an allocation per query.
+  constexpr size_t kShort = 16;
+  if (chain_.size() <= kShort) {
+    CommandTarget* chain[kShort];
+    const size_t n = chain_.size();
+    std::copy(chain_.begin(), chain_.end(), chain);
+    for (size_t i = 0; i < n; ++i)
+      if (chain[i]->on_cmd_msg(id, code, extra, info)) return true;
+    return false;
+  }
   const auto chain = chain_;
   for (CommandTarget* t : chain)
     if (t->on_cmd_msg(id, code, extra, info)) return true;
@@ -98,7 +195,7 @@ uint32_t command_id(const QAction* action) {
   return action ? action->property(kIdProperty).toUInt() : 0;
 }
 
-CommandBinder::CommandBinder(CommandRouter& router) : router_(router), context_(std::make_unique<QObject>()) {}
+CommandBinder::CommandBinder(CommandRouter& router) : router_(router), context_(std::make_unique<BinderContext>()) {}
 
 CommandBinder::~CommandBinder() = default;
 
@@ -106,7 +203,10 @@ void CommandBinder::bind(QAction* action, uint32_t id, bool menu_item) {
   KZUI_ASSERT_UI_THREAD();
   action->setProperty(kIdProperty, id);
   bound_[id].push_back({action, menu_item});
-  if (!menu_item) toolbar_ids_dirty_ = true;
+  if (!menu_item) {
+    toolbar_ids_dirty_ = true;
+    watch_buttons(action, context_.get());
+  }
   QObject::connect(action, &QAction::triggered, context_.get(), [this, id] { router_.execute(id); });
   QObject::connect(action, &QAction::hovered, context_.get(), [this, id] {
     if (prompt_) prompt_(id);
@@ -145,6 +245,7 @@ void CommandBinder::apply(const CmdUI& ui, const Bound& b) {
 
 void CommandBinder::update_menu(QMenu* menu) {
   KZUI_ASSERT_UI_THREAD();
+  const PassScope pass(context_.get());
   for (QAction* a : menu->actions()) {
     const uint32_t id = command_id(a);
     if (id == 0) continue;
@@ -156,6 +257,7 @@ void CommandBinder::update_menu(QMenu* menu) {
 
 void CommandBinder::update_toolbars() {
   KZUI_ASSERT_UI_THREAD();
+  const PassScope pass(context_.get());
   if (toolbar_ids_dirty_) {
     toolbar_ids_.clear();
     for (const auto& [id, list] : bound_)
@@ -172,6 +274,7 @@ void CommandBinder::update_toolbars() {
 
 void CommandBinder::update_all() {
   KZUI_ASSERT_UI_THREAD();
+  const PassScope pass(context_.get());
   for (const auto& [id, list] : bound_) {
     const CmdUI ui = router_.query(id);
     for (const Bound& b : list) apply(ui, b);

@@ -1,6 +1,7 @@
 // Command routing (first taker wins) and the update-UI passes.
 #include "kzui/commands.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
@@ -90,10 +91,16 @@ TEST_F(Binder, OneHandlerGreysTheMenuItemAndItsButtonTogether) {
   EXPECT_TRUE(button->isChecked());
   EXPECT_EQ(item->text(), "&Stop");
   EXPECT_EQ(button->text(), "Build");  // buttons take no text
+  // The toolbar's own button follows its action both ways.
+  auto* tool = qobject_cast<QAbstractButton*>(bar_.widgetForAction(button));
+  ASSERT_NE(tool, nullptr);
+  EXPECT_TRUE(tool->isChecked());
   on = true;
   binder_.update_toolbars();
   EXPECT_TRUE(button->isEnabled());
   EXPECT_FALSE(button->isChecked());
+  EXPECT_FALSE(tool->isChecked());
+  EXPECT_TRUE(tool->isEnabled());
   EXPECT_FALSE(item->isEnabled());  // menus wait for their own pass
   emit menu_.aboutToShow();
   EXPECT_TRUE(item->isEnabled());

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <string_view>
 
 #include "kzopt/host.h"
 #include "kzopt/messages.h"
@@ -21,9 +23,14 @@ constexpr const char* kSection = "Manager\\ERRJMP";
 
 bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-size_t char_len(const std::string& s, size_t i) {
-  return (kzsys::sjis_is_lead(static_cast<uint8_t>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+// The code page 932 lead bytes (kzsys::sjis_is_lead), in line: the matcher
+// steps every character of a line with it.
+inline bool is_lead(char c) {
+  const auto b = static_cast<uint8_t>(c);
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
+
+size_t char_len(const std::string& s, size_t i) { return (is_lead(s[i]) && i + 1 < s.size()) ? 2 : 1; }
 
 bool percent_letter(const std::string& c) {
   return c.size() == 1 && std::string("fFlh*[xXdDeEaA").find(c[0]) != std::string::npos;
@@ -39,8 +46,11 @@ void show(int id, bool quiet) {
 // whose components match ignoring case.
 bool exists_nocase(const std::string& native) {
   struct stat st;
+  // The exact name answers with one system call; only a miss asks for the
+  // name's case to be matched.
+  if (::stat(native.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
   const std::string found = kzsys::match_name_case(native);
-  return ::stat(found.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return found != native && ::stat(found.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool file_exists(std::string candidate) {
@@ -229,6 +239,16 @@ bool required_literals(std::string syntax, std::vector<std::string>& out) {
   return true;
 }
 
+bool holds_in_order(std::string_view line, const std::vector<std::string>& literals) {
+  size_t at = 0;
+  for (const auto& l : literals) {
+    const size_t p = l.size() == 1 ? line.find(l[0], at) : line.find(l, at);
+    if (p == std::string_view::npos) return false;
+    at = p + l.size();
+  }
+  return true;
+}
+
 // required_literals of the syntaxes met lately; null for one that does not
 // read.
 const std::vector<std::string>* literals_of(const std::string& syntax) {
@@ -247,19 +267,254 @@ const std::vector<std::string>* literals_of(const std::string& syntax) {
   return cache.back().ok ? &cache.back().literals : nullptr;
 }
 
-bool holds_in_order(const std::string& line, const std::vector<std::string>& literals) {
-  size_t at = 0;
-  for (const auto& l : literals) {
-    const size_t p = line.find(l, at);
-    if (p == std::string::npos) return false;
-    at = p + l.size();
+// ---- The compiled form of a syntax -----------------------------------------------------
+// A syntax that reads without fault is split into its tokens once and kept
+// with its required literals; the match then walks the tokens over views
+// of the line, in the steps of Matcher (which stays for the plain form and
+// for syntaxes that do not read).
+
+struct SyntaxToken {
+  std::string text;
+  bool set_end = false;    // a bare "]"
+  bool f_after = false;    // the syntax text after this token holds "%f"
+};
+
+struct CompiledSyntax {
+  std::string syntax;
+  bool ok = false;
+  std::vector<SyntaxToken> tokens;
+  std::vector<std::string> literals;
+  // The plain tokens before the first blank or percent token: a matching
+  // line begins with them, byte for byte.
+  std::string prefix;
+};
+
+CompiledSyntax compile(const std::string& syntax) {
+  CompiledSyntax c;
+  c.syntax = syntax;
+  TokenReader reader;
+  reader.quiet = true;
+  std::string rest = syntax;
+  while (!rest.empty()) {
+    reader.set_end = false;
+    SyntaxToken t;
+    t.text = reader.NextToken(rest, true);
+    if (t.text.empty()) return c;
+    t.set_end = reader.set_end;
+    t.f_after = rest.find("%f") != std::string::npos;
+    c.tokens.push_back(std::move(t));
   }
+  if (!required_literals(syntax, c.literals)) return c;
+  for (const SyntaxToken& t : c.tokens) {
+    if (t.text == " " || is_percent_token(t.text)) break;
+    c.prefix += t.text;
+  }
+  c.ok = true;
+  return c;
+}
+
+// The syntaxes met lately, and a slot per syntax length (modulo 8) for the
+// last one of that length: a scan that tries its few syntaxes in turn finds
+// each at its first compare.
+const CompiledSyntax* compiled_of(const std::string& syntax) {
+  struct Cache {
+    std::vector<std::unique_ptr<CompiledSyntax>> all;
+    const CompiledSyntax* slot[8] = {};
+  };
+  thread_local Cache cache;
+  const CompiledSyntax*& hit = cache.slot[syntax.size() & 7];
+  if (hit && hit->syntax == syntax) return hit;
+  for (const auto& e : cache.all)
+    if (e->syntax == syntax) return hit = e.get();
+  if (cache.all.size() >= 32) {
+    cache.all.clear();
+    for (auto& p : cache.slot) p = nullptr;
+  }
+  cache.all.push_back(std::make_unique<CompiledSyntax>(compile(syntax)));
+  return hit = cache.all.back().get();
+}
+
+// A byte loop: the prefixes are a few bytes, below the cost of a call.
+bool starts_with(std::string_view line, std::string_view prefix) {
+  if (line.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (line[i] != prefix[i]) return false;
   return true;
 }
 
+size_t view_char_len(std::string_view s, size_t i) { return (is_lead(s[i]) && i + 1 < s.size()) ? 2 : 1; }
+
+// NextLexeme over a view.
+std::string_view next_lexeme(std::string_view& source) {
+  if (source.empty()) return {};
+  if (is_ws(source[0])) {
+    size_t i = 0;
+    while (i < source.size() && is_ws(source[i])) ++i;
+    source.remove_prefix(i);
+    return " ";
+  }
+  const std::string_view lex = source.substr(0, view_char_len(source, 0));
+  source.remove_prefix(lex.size());
+  return lex;
+}
+
+size_t find_delim_view(std::string_view s, std::string_view d) {
+  if (d.empty()) return s.empty() ? std::string_view::npos : 0;  // as an empty compare matches
+  const bool blank = d == " ";
+  const char first = d[0];
+  for (size_t i = 0; i < s.size(); i += view_char_len(s, i)) {
+    if (blank) {
+      if (s[i] == ' ' || s[i] == '\t' || s[i] == '\n') return i;
+    } else if (s[i] == first && s.substr(i, d.size()) == d) {  // the first byte asked in line
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+void skip_to_view(std::string_view& rest, std::string_view d, std::string_view* taken) {
+  const size_t p = d.empty() ? std::string_view::npos : find_delim_view(rest, d);
+  if (p == std::string_view::npos) {
+    if (taken) *taken = rest;
+    rest = rest.substr(rest.size());
+    return;
+  }
+  if (taken) *taken = rest.substr(0, p);
+  rest.remove_prefix(p + (d == " " ? 1 : d.size()));
+}
+
+std::string_view trim_right_view(std::string_view s) {
+  while (!s.empty() && is_ws(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+class CompiledMatcher {
+ public:
+  explicit CompiledMatcher(const CompiledSyntax& c) : tokens_(c.tokens) {}
+
+  // Matcher::run from token `at` on; rest is always a suffix of the line,
+  // so that its data ends where the line's NUL does.
+  int run(std::string_view rest, size_t at, bool check_files, ErrScanResult& r) const {
+    int flags = 0;
+    r = ErrScanResult{};
+    const size_t n = tokens_.size();
+    auto next = [&](size_t& i) -> std::string_view {
+      return i < n ? std::string_view(tokens_[i++].text) : std::string_view();
+    };
+    size_t i = at;
+    while (i < n) {
+      const std::string_view t = tokens_[i++].text;
+      if (t == "%f") {
+        const std::string_view d = next(i);
+        std::string file;
+        if (!take_file(rest, d, i, check_files, file)) return 0;
+        r.file = std::move(file);
+        flags |= kScanFile;
+      } else if (t == "%l") {
+        const char* s = rest.empty() ? "" : rest.data();
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long v = std::strtoul(s, &end, 10);
+        if (end != s) {
+          r.line = static_cast<uint32_t>(v);
+          rest.remove_prefix(static_cast<size_t>(end - s));
+        } else {
+          r.line = 0;
+        }
+        flags |= kScanLine;
+      } else if (t == "%*") {
+        skip_to_view(rest, next(i), nullptr);
+      } else if (t == "%[") {
+        std::string set;
+        while (i < n) {
+          const SyntaxToken& m = tokens_[i++];
+          if (m.set_end) break;
+          set += m.text;
+        }
+        size_t k = 0;
+        while (k < rest.size()) {
+          const size_t len = view_char_len(rest, k);
+          const std::string_view ch = rest.substr(k, len);
+          bool in = false;
+          for (size_t j = 0; j < set.size(); j += char_len(set, j))
+            if (std::string_view(set).substr(j, char_len(set, j)) == ch) in = true;
+          if (!in) break;
+          k += len;
+        }
+        rest.remove_prefix(k);
+      } else if (t == "%h") {
+        std::string_view help;
+        skip_to_view(rest, next(i), &help);
+        r.help = std::string(help);
+        if (!help.empty()) flags |= kScanHelp;
+      } else {
+        if (next_lexeme(rest) != t) return 0;
+      }
+    }
+    return flags | 0x100;
+  }
+
+ private:
+  bool exists(const std::string& candidate, std::string_view rest_after, size_t after, bool check_files) const {
+    if (!check_files) return true;
+    // As in Matcher::exists: a syntax without a later %f is tried on the
+    // rest first (after > 0: the %f itself was read).
+    if (!tokens_[after - 1].f_after) {
+      ErrScanResult unused;
+      if (!run(rest_after, after, false, unused)) return false;
+    }
+    return file_exists(candidate);
+  }
+
+  bool take_file(std::string_view& rest, std::string_view d, size_t after, bool check_files,
+                 std::string& file) const {
+    if (d.empty()) {
+      const std::string c(trim_right_view(rest));
+      if (!exists(c, {}, after, check_files)) return false;
+      file = c;
+      rest = rest.substr(rest.size());
+      return true;
+    }
+    std::string candidate;
+    std::string_view work = rest;
+    for (;;) {
+      const size_t p = find_delim_view(work, d);
+      if (p == std::string_view::npos) {
+        candidate += work;
+        candidate = trim_right(std::move(candidate));
+        if (!exists(candidate, {}, after, check_files)) return false;
+        file = candidate;
+        rest = rest.substr(rest.size());
+        return true;
+      }
+      candidate += work.substr(0, p);
+      work.remove_prefix(p);
+      const std::string_view lex = next_lexeme(work);
+      if (exists(candidate, work, after, check_files)) {
+        rest = work;
+        file = trim(candidate);
+        return true;
+      }
+      candidate += lex;
+    }
+  }
+
+  const std::vector<SyntaxToken>& tokens_;
+};
+
 int match(const std::string& line, const std::string& syntax, ErrScanResult& result, bool quiet, bool lookahead) {
-  if (lookahead)
+  if (lookahead) {
+    const CompiledSyntax* c = compiled_of(syntax);
+    if (c->ok) {
+      if (!starts_with(line, c->prefix) || !holds_in_order(line, c->literals)) return 0;
+      ErrScanResult r;
+      const int f = CompiledMatcher(*c).run(line, 0, true, r);
+      if (!f) return 0;
+      result = std::move(r);
+      return f & 0x7;
+    }
     if (const auto* literals = literals_of(syntax); literals && !holds_in_order(line, *literals)) return 0;
+  }
   Matcher m(quiet, lookahead);
   ErrScanResult r;
   const int f = m.run(line, syntax, true, r);

@@ -46,14 +46,18 @@ TEST(ErrorJump, LookAheadGivesThePlainResults) {
   FakeHost h;
   test::TempDir t;
   for (const char* n : {"a.c", "b (1).c", "c d.h"}) test::write(t.file(n), "");
+  // A double-byte name whose trail byte is a backslash.
+  test::write(t.file(kzsys::to_native("\x81\x5c.c")), "");
   const std::string d = t.win();
   const std::vector<std::string> syntaxes = {"*** %f(%l) %h:", "*** %h: ", "%f(%l) :%* ", "%f %*", "%f:%l:%h",
-                                             "%[ ]%f(%l)", "%f", "%%%f(%l)", "%f\\t%l", "%[*x]%f(%l)%*)"};
+                                             "%[ ]%f(%l)", "%f", "%%%f(%l)", "%f\\t%l", "%[*x]%f(%l)%*)",
+                                             "%f\\]%l %h", "%[\\]x]%f %h", "x%f", "%h(%l)", "%f( %l )%*:%h"};
   std::vector<std::string> lines = {"*** " + d + "a.c(3) W1: x", d + "b (1).c(4) : y", d + "c d.h 5",
                                     d + "a.c:9:E1", "  " + d + "a.c(1)", d + "nothing(2) : z", "plain text (3) : w"};
   std::mt19937 rng(7);
-  const std::string parts[] = {d + "a.c", d + "b (1).c", "(", ")", " ", ":", "12", "***", "x", d + "c d.h", "%", "\t"};
-  for (int i = 0; i < 300; ++i) {
+  const std::string parts[] = {d + "a.c", d + "b (1).c", "(", ")", " ", ":", "12", "***", "x", d + "c d.h", "%", "\t",
+                           "\x81\x5c", "]", "\\", "  ", d + "A.C", d + "\x81\x5c.c"};
+  for (int i = 0; i < 1500; ++i) {
     std::string l;
     for (int k = 0; k < 6; ++k) l += parts[rng() % std::size(parts)];
     lines.push_back(l);

@@ -18,6 +18,7 @@
 #include "kzsys/ptrlist.h"
 
 namespace kzsettings {
+class IniFile;
 class Profile;
 }
 
@@ -28,6 +29,7 @@ struct CProfileEntry {
   std::string value;
   int position = 0;  // the index in the section's array when it was appended
   uint32_t hash = 0;  // of the lower-cased key, set when it is indexed
+  bool hashed = false;  // hash already holds it (set by its maker)
 };
 
 // Buckets of entries by the lower-cased key: h = h * 33 + c (c a signed
@@ -42,6 +44,7 @@ class CProfileHashIndex {
   bool Insert(CProfileEntry* entry);
   void Remove(const CProfileEntry* entry);
   CProfileEntry* Find(std::string_view key) const;
+  CProfileEntry* Find(std::string_view key, uint32_t hash) const;  // hash: Hash(key)
   void Clear();
   int BucketCount() const { return table_.GetBucketCount(); }
   // Tests: the next bucket list that would be made fails.
@@ -53,7 +56,9 @@ class CProfileHashIndex {
 
 class CProfileSection {
  public:
-  CProfileSection(std::string name, int buckets);  // buckets 0: no index
+  // buckets 0: no index. spare: where the entries go when the section
+  // lets them go and where new ones come from (null: deleted and made).
+  CProfileSection(std::string name, int buckets, std::vector<CProfileEntry*>* spare = nullptr);
   ~CProfileSection();
   CProfileSection(const CProfileSection&) = delete;
   CProfileSection& operator=(const CProfileSection&) = delete;
@@ -63,6 +68,8 @@ class CProfileSection {
   void Set(const char* key, const char* value);
   // Appends without looking for the key.
   void Append(const char* key, const char* value);
+  // Appends unless the key is there already (the first of a key counts).
+  void AppendFirst(std::string_view key, std::string_view value);
   const CProfileEntry* Lookup(std::string_view key) const;
 
   const std::string& Name() const { return name_; }
@@ -71,16 +78,19 @@ class CProfileSection {
 
  private:
   void indexEntry(CProfileEntry* entry);
+  void append(std::string_view key, std::string_view value, uint32_t hash);
+  void release();
   std::string name_;
   std::vector<CProfileEntry*> entries_;
   std::unique_ptr<CProfileHashIndex> index_;
   int buckets_;
+  std::vector<CProfileEntry*>* spare_;
 };
 
 class CProfileImage {
  public:
   CProfileImage() = default;
-  ~CProfileImage() { Clear(); }
+  ~CProfileImage();
   CProfileImage(const CProfileImage&) = delete;
   CProfileImage& operator=(const CProfileImage&) = delete;
 
@@ -88,6 +98,10 @@ class CProfileImage {
   // made (with a 100-bucket index) only when key and value are both given.
   // Returns 1.
   int Write(const char* section, const char* key, const char* value);
+  // Write for a key that the caller knows is not in the section (its
+  // section was just deleted and its keys are distinct): appended without
+  // a look-up.
+  int WriteNew(const char* section, const char* key, const char* value);
   // Null section or key: empty buffer, size - 2. Missing: the default.
   // Found: the value, cut to size - 1 characters.
   size_t ReadString(const char* section, const char* key, const char* def, char* buffer, size_t size) const;
@@ -105,10 +119,20 @@ class CProfileImage {
 
   // The image as INI text (CR LF), sections and keys in their order.
   std::string StoreText() const;
+  // Appends what an INI file gives: its sections in order, each the first
+  // of its name, with their keys (the first line of each) and values.
+  // ReadText takes the file's text and reads it by the INI class's rules in
+  // one pass; false, with nothing read, for a text that holds a NUL byte.
+  bool ReadText(const std::string& text);
+  void ReadIni(const kzsettings::IniFile& file);
 
  private:
   CProfileSection* findSection(std::string_view name) const;
   std::vector<CProfileSection*> sections_;
+  // Entries of emptied sections, kept for the next ones: a batch that
+  // rewrites the file reuses them instead of allocating.
+  std::vector<CProfileEntry*> spare_;
+  mutable CProfileSection* last_ = nullptr;  // the section findSection gave last
   std::string path_;  // stays empty
 };
 
@@ -167,6 +191,9 @@ class CSetupBase {
   int ReadHexPair(const char* key, uint32_t words[4]);
   int WriteIndexedString(const char* stem, int index, const std::string& text);
   int WriteString(const char* key, const std::string& text);
+  // WriteString of a key known to be absent from the current section (see
+  // CProfileImage::WriteNew); in direct mode the same as WriteString.
+  int WriteNewString(const char* key, const std::string& text);
   int ReadString(const char* key, std::string* text);
   int DeleteKey(const char* key);
   // Deletes the whole current section.
