@@ -21,18 +21,50 @@
 #include "kzdbg/port_table.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "kzsys/clock.h"
+#include "run/uf.h"
+#include "run/ug.h"
+#include "run/ur.h"
+#include "symbols/callstack.h"
+#include "symbols/units.h"
 
 namespace {
 
 constexpr uint16_t kErrNesting = 257, kErrNoWorker = 8707;
 constexpr uint32_t kStrSystemWaiting = 9331, kStrSystemRunning = 9332, kStrAskDeleteDebugInfo = 8356;
 constexpr int kMaxBlockNesting = 8;
+constexpr uint16_t kRegPcNumber = 23;
 
 int g_blockDepth = 0;
 uint64_t g_timeMark = 0;  // milliseconds of the day at the mark
 std::string g_timeText;
 
 CDebCore* core() { return GetDebCore(); }
+
+// The logging file of the command window (SET LOGGING): its data kind 1
+// holds the command lines as given and the error lines, kind 2 also the
+// output, kind 3 the output with the command lines after alias replacement.
+struct CommandLog {
+  FILE* file = nullptr;
+  std::string name;
+  int kind = 0;
+  bool on = false;
+  std::string pending;  // an output text that has no line end yet
+  void put(const std::string& line) {
+    if (!file || !on) return;
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fputc('\n', file);
+  }
+};
+CommandLog g_log;
+bool g_lineOpen = false;  // the last text of the window has no line end
+
+// A line of the window into the logging file by its kind.
+void logWindowLine(const std::string& text, CmdWndLineKind kind) {
+  if (kind == kWndEcho) return;  // the dispatcher logs the command itself
+  if (kind == kWndOutput && g_log.kind == 1) return;
+  g_log.put(g_log.pending + text);
+  g_log.pending.clear();
+}
 
 // Milliseconds of the local day.
 uint64_t msOfDay(struct tm* out) {
@@ -73,9 +105,124 @@ AboutSource aboutSource() {
 
 // ---- CmdCore ----------------------------------------------------------------------------------
 
-CoreCmdCore::CoreCmdCore()
-    : batch_([](const char* line, void*) { return DebDispatcher().ExecuteCommandLine(line); },
-             [](const char* line, void*) { CmdWndEchoLine(line); }, nullptr) {}
+CoreCmdCore::CoreCmdCore() : batch_(&CoreCmdCore::executeLine, &CoreCmdCore::echoLine, this) {}
+
+// One line of a command file, control block or macro: not run once the
+// user interrupted or EXIT was given (-3 unwinds every level); a line
+// whose first error is an error, not a warning, is counted.
+int CoreCmdCore::executeLine(const char* line, void* self) {
+  CoreCmdCore* c = static_cast<CoreCmdCore*>(self);
+  if (c->exit_ || CoreUi().interruptRequested()) return -3;
+  const int r = DebDispatcher().ExecuteCommandLine(line);
+  const uint16_t code = cmdGetErrNum();
+  if ((code && code < 0x1000) || code >= 0x2000) ++c->failed_;
+  if (c->exit_ || CoreUi().interruptRequested()) return -3;
+  return r;
+}
+
+// A line read from a command file is shown once, as read, on a line of its
+// own.
+void CoreCmdCore::echoLine(const char* line, void*) { CmdWndWriteLine(line ? line : "", kWndEcho); }
+
+int CoreCmdCore::RunCommandFile(const char* path) {
+  const int r = batch_.runFile(path, nullptr, 0);
+  if (r == -1 && dbgGetErrorCount() > 0) ErrorsShow();
+  CmdWndEndOpenLine();
+  CoreUi().flush();
+  return r;
+}
+
+void CoreCmdCore::ResetRunState() {
+  failed_ = 0;
+  exit_ = false;
+}
+
+void CoreCmdCore::MarkRunStart() { startTime_ = SvcTimeText(); }
+void CoreCmdCore::MarkRunEnd() { endTime_ = SvcTimeText(); }
+const char* CoreCmdCore::startTime() { return startTime_.c_str(); }
+const char* CoreCmdCore::endTime() { return endTime_.c_str(); }
+
+// EXIT: the debugger is to end. The running command files end at every
+// depth; the host sees ExitRequested and ends the session, which sends the
+// IDE its end notice.
+void CoreCmdCore::sendWindowRequest2(int32_t) { exit_ = true; }
+
+// INITIALIZE: the reset of the debugger's command state and engine modules
+// (with /ALL also the aliases, macros and variables).
+int CoreCmdCore::initialize(int all) {
+  if (CDebCore* c = core()) return c->ResetEngine(all);
+  return cmdResetAll(all) != 0 ? -1 : 0;
+}
+
+// RESET: the target's reset, then the registers read afresh and the
+// windows brought up to date; the reset's error is the one reported.
+int CoreCmdCore::resetMCU(int flag) {
+  int r;
+  {
+    EngineLockGuard engine(EngineLock());
+    r = ugResetTarget(uint32_t(flag));
+    const int read = urRefreshRegisters();
+    if (!r) r = read;
+  }
+  if (CDebCore* c = core()) {
+    c->ReadCurrentPc();
+    c->winUpdater.WinMgrUpdateAll(-1);
+  }
+  return r ? -1 : 0;
+}
+
+// The loaded program's entry and stack top, the bytes of the last binary
+// load and the result of the last target call (%ENTRY, %STKTOP, %LOADNUM,
+// %CALL).
+uint32_t CoreCmdCore::entryAddress() {
+  const TargetAddress* a = symGetEntryAddressRecord();
+  return a ? a->offset : 0;
+}
+uint32_t CoreCmdCore::stackTop() {
+  const TargetAddress* a = symGetStackTop();
+  return a ? a->offset : 0;
+}
+uint32_t CoreCmdCore::loadCount() { return fileGetLoadCount(); }
+uint32_t CoreCmdCore::lastCallResult() {
+  UfCallResult r{};
+  return ufGetCallResultRecord(&r) == 0 ? r.value.low : 0;
+}
+// %SCPADR: the program counter of the selected call-stack frame (the
+// target's while no frame has been selected).
+int CoreCmdCore::scopeAddress(uint32_t* out) {
+  TargetAddress a{};
+  if (cfGetCurrentPC(&a) == 1) {
+    *out = a.offset;
+    return 0;
+  }
+  return urReadRegister(kRegPcNumber, out) == 0 ? 0 : -1;
+}
+
+int CoreCmdCore::logState(char* file, size_t size, int* kind) {
+  std::snprintf(file, size, "%s", g_log.name.c_str());
+  *kind = g_log.kind;
+  return !g_log.file ? 1 : g_log.on ? 2 : 3;
+}
+int CoreCmdCore::logOpen(const char* file, int append, int kind) {
+  logClose();
+  g_log.file = std::fopen(file, append ? "ab" : "wb");
+  if (!g_log.file) return dbgSetErrorText(515, file);
+  g_log.name = file;
+  g_log.kind = kind;
+  g_log.on = true;
+  return 0;
+}
+void CoreCmdCore::logEnable() { g_log.on = g_log.file != nullptr; }
+void CoreCmdCore::logDisable() {
+  g_log.on = false;
+  if (g_log.file) std::fflush(g_log.file);
+}
+void CoreCmdCore::logClose() {
+  if (g_log.file) std::fclose(g_log.file);
+  g_log.file = nullptr;
+  g_log.on = false;
+  g_log.pending.clear();
+}
 
 int CoreCmdCore::debugKind() {
   CDebCore* c = core();
@@ -109,10 +256,21 @@ void CoreCmdCore::progressEnd() {
 }
 int CoreCmdCore::systemLineCount() { return SvcGetAboutLineCount(); }
 void CoreCmdCore::systemLine(int n, char* out, size_t size) { SvcGetAboutLine(n, out, size); }
-int CoreCmdCore::stepInto(int mode, uint32_t count) { return SvcStepIntoWait(mode, count); }
-int CoreCmdCore::stepOver(int mode, uint32_t count) { return SvcStepOverWait(mode, count); }
-int CoreCmdCore::goWait() { return GoWaitMode(); }
-int CoreCmdCore::goReturn() { return SvcStepOutWait(); }
+// A run of the command language on the execution thread, then its stop
+// message in the command window (none for a run that ended by itself).
+static int withStopMessage(int result) {
+  char text[CMD_LINE_MAX + 1] = "";
+  {
+    EngineLockGuard engine(EngineLock());
+    if (ugGetStatusText(text, sizeof text, 1) != 0) text[0] = 0;
+  }
+  if (text[0]) CmdWndPutLine(text);
+  return result;
+}
+int CoreCmdCore::stepInto(int mode, uint32_t count) { return withStopMessage(SvcStepIntoWait(mode, count)); }
+int CoreCmdCore::stepOver(int mode, uint32_t count) { return withStopMessage(SvcStepOverWait(mode, count)); }
+int CoreCmdCore::goWait() { return withStopMessage(GoWaitMode()); }
+int CoreCmdCore::goReturn() { return withStopMessage(SvcStepOutWait()); }
 
 CoreCmdCore& TheCoreCmdCore() {
   static CoreCmdCore c;
@@ -121,16 +279,55 @@ CoreCmdCore& TheCoreCmdCore() {
 
 // ---- Command window and time --------------------------------------------------------------------
 
-void CmdWndPutLine(const char* text) {
-  CDebCore* c = core();
-  if (!c || !c->IsDebugStarted() || !CoreUi().hasMainWindow()) return;
-  CoreUi().commandLine(text ? text : "");
+int CmdWndWriteLine(const std::string& text, CmdWndLineKind kind) {
+  DebCoreUi& ui = CoreUi();
+  if (!ui.hasMainWindow()) return 0;
+  if (kind != kWndOutput) CmdWndEndOpenLine();
+  g_lineOpen = false;
+  logWindowLine(text, kind);
+  return ui.commandLine(text);
 }
 
-void CmdWndPutText(const char* text) {
-  if (!CoreUi().hasMainWindow()) return;
-  CoreUi().commandText(text ? text : "");
+int CmdWndWriteText(const std::string& text) {
+  DebCoreUi& ui = CoreUi();
+  if (!ui.hasMainWindow() || text.empty()) return 0;
+  g_lineOpen = text.back() != '\n';
+  if (g_log.file && g_log.on && g_log.kind != 1) {
+    size_t from = 0;
+    for (size_t lf; (lf = text.find('\n', from)) != std::string::npos; from = lf + 1) {
+      g_log.put(g_log.pending + text.substr(from, lf - from));
+      g_log.pending.clear();
+    }
+    g_log.pending += text.substr(from);
+  }
+  return ui.commandText(text);
 }
+
+void CmdWndEndOpenLine() {
+  if (g_lineOpen) CmdWndWriteText("\n");
+}
+
+void CmdWndLogCommand(const char* given, const char* expanded) {
+  if (!g_log.file || !g_log.on) return;
+  if (!g_log.pending.empty()) {
+    g_log.put(g_log.pending);
+    g_log.pending.clear();
+  }
+  g_log.put(g_log.kind == 3 && expanded ? expanded : given ? given : "");
+}
+
+void CmdWndCommandDone() {
+  if (g_log.file) std::fflush(g_log.file);
+  CoreUi().flush();
+}
+
+void CmdWndPutLine(const char* text) {
+  CDebCore* c = core();
+  if (!c || !c->IsDebugStarted()) return;
+  CmdWndWriteLine(text ? text : "");
+}
+
+void CmdWndPutText(const char* text) { CmdWndWriteText(text ? text : ""); }
 
 void CmdWndFlush() { CmdWndPutText("\n"); }
 

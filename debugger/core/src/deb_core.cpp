@@ -68,6 +68,8 @@ void installDispatcherHooks() {
   d.running = [] { return g_core ? g_core->IsExecuting() : 0; };
   d.programLoaded = symIsLoaded;
   d.kernelObjectSupport = [] { return TheCoreCmdCore().kernelSupport(); };
+  // Control blocks run while the core's batch executor runs a file or macro.
+  if (!ErrorSinkHooksOf().batchActive) ErrorSinkHooksOf().batchActive = batchActive;
 }
 
 }  // namespace
@@ -105,6 +107,7 @@ CDebCore::~CDebCore() {
   DispatcherHooksOf().running = nullptr;
   DispatcherHooksOf().programLoaded = nullptr;
   DispatcherHooksOf().kernelObjectSupport = nullptr;
+  if (ErrorSinkHooksOf().batchActive == &batchActive) ErrorSinkHooksOf().batchActive = nullptr;
   ProgressEnd();
 }
 
@@ -350,6 +353,9 @@ int CDebCore::RunAndWait(int mode, int unit, uint32_t count) {
       return 0;
     }
   }
+  // What the command window holds is written out before the wait.
+  CmdWndCommandDone();
+  TheCoreCmdCore().MarkRunStart();
   executing = 1;
   int result = execControl.ExecRequestRun(mode, unit, count);
   if (result == 0) DisableDebugBars(1);
@@ -402,6 +408,7 @@ int CDebCore::RunAndWait(int mode, int unit, uint32_t count) {
   if (!batchActive()) ProgressEnd();
   EnableDebugBars(1);
   executing = 0;
+  TheCoreCmdCore().MarkRunEnd();
   return result;
 }
 

@@ -1,9 +1,12 @@
 // kzdbg/core_cmd.h: what the command language and the engine reach of the
 // main object. CoreCmdCore is the language's CmdCore over CDebCore (output
-// to the command window, the batch executor, runs in wait mode, the
-// progress window, the About lines); the Svc* and CmdWnd* functions are the
-// engine services, each fetching the main object and calling one of its
-// parts (they answer as without a session when there is no main object).
+// to the command window and its logging file, the batch executor, INITIALIZE
+// and RESET, the % values, runs in wait mode, the progress window, the About
+// lines); every host of the core (the IDE's command window, dbgcli) drives
+// it and only chooses where the lines go (the DebCoreUi it installs). The
+// Svc* and CmdWnd* functions are the engine services, each fetching the main
+// object and calling one of its parts (they answer as without a session when
+// there is no main object).
 #pragma once
 
 #include <cstddef>
@@ -49,11 +52,63 @@ class CoreCmdCore : public CmdCore {
   int interruptCancel(int32_t n) override;
   uint32_t firstInterrupt() override;
   void vectorFactorText(uint32_t n, char* out, size_t size) override;
+  int initialize(int all) override;
+  int resetMCU(int flag) override;
+  uint32_t lastCallResult() override;
+  uint32_t entryAddress() override;
+  uint32_t stackTop() override;
+  int scopeAddress(uint32_t* out) override;
+  uint32_t loadCount() override;
+  const char* startTime() override;
+  const char* endTime() override;
+  int logState(char* file, size_t size, int* kind) override;
+  int logOpen(const char* file, int append, int kind) override;
+  void logEnable() override;
+  void logDisable() override;
+  void logClose() override;
+  void sendWindowRequest2(int32_t value) override;
   CmdBatchExecutor& batch() { return batch_; }
 
+  // Runs a command file as the user's BATCH would, from the outermost
+  // level: 0 done, -1 failed, -3 interrupted or ended by EXIT. An open
+  // output line is ended afterwards.
+  int RunCommandFile(const char* path);
+  // Command lines whose first error was an error (not a warning) since
+  // the last ResetRunState; EXIT was given (window request 2).
+  int FailedCommands() const { return failed_; }
+  bool ExitRequested() const { return exit_; }
+  void ResetRunState();
+  // The texts of the last run's start and end (__HIDE__STIME/ETIME).
+  void MarkRunStart();
+  void MarkRunEnd();
+
  private:
+  static int executeLine(const char* line, void* self);
+  static void echoLine(const char* line, void* self);
   CmdBatchExecutor batch_;
+  int failed_ = 0;
+  bool exit_ = false;
+  std::string startTime_, endTime_;
 };
+
+// ---- The command window's one road ----
+// Every line and text of the command window (command output, error lines,
+// the target's console output, the echo of command-file lines) goes through
+// these to the user interface in force and to the logging file while it is
+// open and enabled. A line after a text that has no line end goes on that
+// line; an error line and the echo of a command-file line start a line of
+// their own.
+enum CmdWndLineKind { kWndOutput = 0, kWndError = 1, kWndEcho = 2 };
+int CmdWndWriteLine(const std::string& text, CmdWndLineKind kind = kWndOutput);
+int CmdWndWriteText(const std::string& text);
+// A command line as the dispatcher runs it: as given and after its alias
+// replacement; the logging file takes the one its data kind asks for.
+void CmdWndLogCommand(const char* given, const char* expanded);
+// Ends an open output line (after a text without a line end).
+void CmdWndEndOpenLine();
+// The end of a command line, and before any wait: what the window and the
+// logging file hold so far is written out.
+void CmdWndCommandDone();
 
 // The process's CmdCore of the main object (installed by CDebCore).
 CoreCmdCore& TheCoreCmdCore();

@@ -34,6 +34,12 @@ class DebCoreUi {
   virtual int commandLine(const std::string& text) = 0;
   virtual int commandText(const std::string& text) = 0;
   virtual void echoLine(const std::string& text) { (void)text; }
+  // Writes out what the command window has buffered: at the end of each
+  // command line and before any wait (a run, console input).
+  virtual void flush() {}
+  // The user asked the running command files to stop (a console
+  // interrupt): no further line of them runs.
+  virtual bool interruptRequested() { return false; }
 
   // A modal message box (UTF-8 text) with a help context id; the answer.
   virtual int messageBox(const std::string& text, DebBoxButtons buttons, uint32_t helpId) = 0;
@@ -71,7 +77,8 @@ class DebCoreUi {
 // dialog, the command window, the progress window, the trust question).
 using UiServices = DebCoreUi;
 
-// Headless answers: command window lines go to a stream (null: nowhere),
+// Headless answers: command window lines go to a stream (null: nowhere;
+// buffered, written out by flush and before console input is read),
 // each box writes its text as a line and gives a fixed answer (OK for OK
 // boxes, No for questions), the progress window is not shown and console
 // input is read a line at a time from a stream (the end of it cancels).
@@ -80,6 +87,7 @@ class HeadlessCoreUi : public DebCoreUi {
   explicit HeadlessCoreUi(FILE* out = stdout, FILE* in = stdin) : out_(out), in_(in) {}
   int commandLine(const std::string& text) override;
   int commandText(const std::string& text) override;
+  void flush() override;
   int messageBox(const std::string& text, DebBoxButtons buttons, uint32_t helpId) override;
   void progressOpen(const std::string&) override {}
   void progressRange(uint32_t, uint32_t) override {}
