@@ -29,6 +29,9 @@
 #include "run/hooks.h"
 #include "run/uv.h"
 #include "run/ur.h"
+#include "symbols/callstack.h"
+#include "symbols/declare.h"
+#include "symbols/units.h"
 
 namespace {
 
@@ -58,6 +61,23 @@ void installEngineParts() {
   h.deleteBreakAt = ubDeleteBreakAt;
   h.setTempBreakKind = ubSetTempBreakKind;
   h.getRegisterCache = [] { return static_cast<void*>(urGetRegisterCache()); };
+  // The run control's side of the core: its output lines, the connection
+  // kind, the poll's sleep and the call stack, whose frames are forgotten
+  // after every run and register change and whose selected frame gives the
+  // scope and the frame registers.
+  EngineRunHooks run{};
+  run.outputLine = [](const char* text) { SvcOutputLine(text); };
+  run.getCommKind = SvcGetCommKind;
+  run.sleepMs = SvcSleep;
+  run.clearFrames = stkClearFrames;
+  run.setScopeAddress = [](const TargetAddress* address) { symSetScopeFromAddress(address); };
+  run.selectedFrameRegister = [](uint16_t id, uint32_t* value) {
+    TargetAddress a{};
+    const int found = id == 23 ? cfGetCurrentPC(&a) : id == 14 ? cfGetCurrentFP(&a) : 0;
+    if (found == 1) *value = a.offset;
+    return found == 1 ? 1 : 0;
+  };
+  engSetRunHooks(&run);
 }
 
 // The dispatcher's permission check: the target executes while the
@@ -104,6 +124,7 @@ CDebCore::~CDebCore() {
   if (cmdEvaluator() == &coreEvaluator()) cmdSetEvaluator(nullptr);
   SetPortTableHooks(nullptr);
   CoreHostHooks() = HostHooks{};
+  engSetRunHooks(nullptr);
   DispatcherHooksOf().running = nullptr;
   DispatcherHooksOf().programLoaded = nullptr;
   DispatcherHooksOf().kernelObjectSupport = nullptr;

@@ -80,7 +80,7 @@ std::string DebugSession::DefaultToolRoot() {
     return root;
   }
   const std::string self = kzsys::program_path();
-  return self.substr(0, self.rfind('/') + 1) + "../kvtool/";
+  return std::filesystem::path(self.substr(0, self.rfind('/') + 1) + "../kvtool/").lexically_normal().string();
 }
 
 DebugSession* DebugSession::Current() { return g_session; }
