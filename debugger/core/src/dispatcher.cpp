@@ -87,6 +87,8 @@ int CCmdDispatcher::ParseCommandLine(const char* line, int32_t* id, CmdParsed* p
   if (*id < 0) return -1;
   if (cmdCheckAvailable(*id, g_hooks.running ? g_hooks.running() : 0, HasKernelObjectSupport()))
     return -1;
+  // A command this debugger does not offer says so whatever its arguments.
+  if (*id > 0 && *id < 65536 && HandlerOf(static_cast<uint16_t>(*id)) == &cmdNotAvailable) return 0;
   *id = cmdParseLine(work, parsed);
   if (*id < 0) return -1;
   cmdMapSizeQualifiers(parsed);
