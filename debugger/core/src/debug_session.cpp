@@ -42,6 +42,52 @@ std::vector<std::string> chipRow(const std::string& root, const std::string& chi
   return row;
 }
 
+// One area of the chip's CPU information as a map line: "start:end" with
+// the attribute given, or "n:start:end:ACCESS" (R read, W write, C code).
+bool chipArea(const std::string& item, bool accessForm, uint32_t attribute, std::string* line) {
+  std::vector<std::string> f;
+  for (size_t from = 0;;) {
+    const size_t colon = item.find(':', from);
+    f.push_back(item.substr(from, colon == std::string::npos ? std::string::npos : colon - from));
+    if (colon == std::string::npos) break;
+    from = colon + 1;
+  }
+  const size_t first = accessForm ? 1 : 0;
+  if (f.size() < first + 2) return false;
+  if (accessForm) {
+    if (f.size() < 4) return false;
+    attribute = 0;
+    for (char c : f[3]) attribute |= c == 'R' ? 1u : c == 'W' ? 2u : c == 'C' ? 4u : 0u;
+  }
+  char* end = nullptr;
+  const unsigned long start = std::strtoul(f[first].c_str(), &end, 0);
+  if (end == f[first].c_str() || *end) return false;
+  const unsigned long last = std::strtoul(f[first + 1].c_str(), &end, 0);
+  if (end == f[first + 1].c_str() || *end || last < start || !attribute) return false;
+  char text[64];
+  std::snprintf(text, sizeof text, "%08lX %08lX %u 0 0", start, last, attribute);
+  *line = text;
+  return true;
+}
+
+// The [Map] section of a simulator setup: the chip's internal ROM and RAM
+// from its CPU information (items 39 and 40, else 2 and 5), so that a
+// program with its stack in the internal RAM runs; empty when the chip has
+// none (the load's automatic mapping alone).
+std::string chipMapSection(const std::vector<std::string>& items) {
+  auto item = [&](size_t n) { return n < items.size() ? items[n] : std::string(); };
+  std::vector<std::string> areas;
+  std::string line;
+  if (chipArea(item(39), true, 0, &line)) areas.push_back(line);
+  else if (chipArea(item(2), false, 5, &line)) areas.push_back(line);
+  if (chipArea(item(40), true, 0, &line)) areas.push_back(line);
+  else if (chipArea(item(5), false, 7, &line)) areas.push_back(line);
+  if (areas.empty()) return "";
+  std::string text = "[Map]\r\nFlag=Enable\r\n";
+  for (size_t i = 0; i < areas.size(); ++i) text += "Area" + std::to_string(i) + "=" + areas[i] + "\r\n";
+  return text;
+}
+
 // "" when the setup file can be read and holds something; else what is
 // wrong with it.
 std::string setupFileProblem(const std::string& path) {
@@ -115,7 +161,7 @@ int DebugSession::Start(const DebugSessionOptions& o) {
     tempDir_ = base;
     sup_ = tempDir_ + "/session.sup";
     const std::string text = "[Debug Type]\r\nType=1\r\nVirtual CPU File=" + o.backend +
-                             ".so\r\nMonitor Load=0\r\n";
+                             ".so\r\nMonitor Load=0\r\n" + chipMapSection(chipItems_);
     if (!kzsys::write_file_atomic(sup_, text)) {
       startError_ = "cannot write the simulator setup " + sup_;
       return -1;

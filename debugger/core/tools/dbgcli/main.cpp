@@ -89,6 +89,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   options.toolRoot = root;
+  // The command window is written in large blocks: flushed at the end of
+  // each command line and before any wait, not per line.
+  static char outBuffer[1 << 16];
+  std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
   // The session start's own lines go to standard error.
   options.out = stderr;
   options.in = nullptr;
