@@ -31,6 +31,9 @@
 #include "run/ur.h"
 #include "symbols/callstack.h"
 #include "symbols/declare.h"
+#include "symbols/enumerate.h"
+#include "symbols/lines.h"
+#include "symbols/sources.h"
 #include "symbols/units.h"
 
 namespace {
@@ -61,6 +64,42 @@ void installEngineParts() {
   h.deleteBreakAt = ubDeleteBreakAt;
   h.setTempBreakKind = ubSetTempBreakKind;
   h.getRegisterCache = [] { return static_cast<void*>(urGetRegisterCache()); };
+  // The symbol table's entries of the back-end: the line mode of the run
+  // request (1: source-line steps, so the line ranges are answered), the
+  // scope path of an address and the code range of a source line.
+  h.executionMode = [] { return uint32_t(ugGetRunArgument()); };
+  h.scopeText = [](const TargetAddress* address, char* text) {
+    if (!text) return 0;
+    text[0] = 0;
+    if (!address) return 0;
+    SymbolName scope{};
+    if (symScopeOfAddress(address, &scope) == 1) {
+      symFormatScopeName(&scope, text, 2049);
+    } else if (const char* unit = symUnitNameOfAddress(address)) {
+      std::snprintf(text, 2049, "%s\\", unit);  // code of a unit without function scopes
+    }
+    return text[0] ? 1 : 0;
+  };
+  h.addressRangeOfLine = [](const PqdiSourceLine* line, PqdiRange* range, uint32_t* extra) {
+    if (!line || !range) return 0;
+    if (extra) *extra = 0;
+    SourcePosition pos{line->file, line->line};
+    if (!pos.fileName) {
+      TargetAddress pc{};
+      SourcePosition here{};
+      if (urGetRegisterAddress(kRegPc, &pc) != 0 || !symFindLineOfAddress(&here, &pc, 1)) return 0;
+      pos.fileName = here.fileName;
+    }
+    CompileUnit* unit = nullptr;
+    uint32_t file = 0;
+    AddressRange code{};
+    if (!symFindUnitAndSourceIndex(pos.fileName, &unit, &file) || !symGetLineCodeRange(unit, pos.line, &code, file))
+      return 0;
+    // The range's end is the line's last address.
+    range->start = code.start;
+    range->end = code.end.offset > code.start.offset ? code.end.offset - 1 : code.start.offset;
+    return 1;
+  };
   // The run control's side of the core: its output lines, the connection
   // kind, the poll's sleep and the call stack, whose frames are forgotten
   // after every run and register change and whose selected frame gives the

@@ -12,6 +12,7 @@
 
 #include "kzdbg/core_cmd.h"
 #include "kzdbg/core_ui.h"
+#include "kzdbg/host_tables.h"
 #include "kzdbg/debug_session.h"
 #include "kzdbg/session_project.h"
 #include "kztest/tool_run.h"
@@ -80,5 +81,40 @@ TEST_P(CoreTranscript, MatchesDbgcliGolden) {
 INSTANTIATE_TEST_SUITE_P(CommandFiles, CoreTranscript,
                          ::testing::Values("session", "assemble", "memory", "environment", "hexload", "list", "calls",
                                            "breaks", "forms", "interrupt"));
+
+}  // namespace
+
+namespace {
+
+// The back-end's symbol entries answer once the engine is installed: the
+// scope text of an address and the code range of a source line.
+TEST_F(CoreTranscript, TheBackEndsSymbolEntriesAnswer) {
+  const fs::path before = fs::current_path();
+  fs::current_path(*dir_);
+  DebugSession session;
+  DebugSessionOptions o;
+  o.projectExports = DebugSessionProjectExport;
+  o.out = nullptr;
+  ASSERT_EQ(session.Start(o), 0) << session.StartError();
+  RecordingCoreUi window;
+  SetCoreUi(&window);
+  std::ofstream("load.prc") << "LOAD frames\n";
+  EXPECT_EQ(TheCoreCmdCore().RunCommandFile("load.prc"), 0);
+  const HostHooks& h = CoreHostHooks();
+  ASSERT_TRUE(h.scopeText && h.addressRangeOfLine && h.executionMode);
+  char text[2049] = "";
+  const TargetAddress inner{0x1022, 0, 0};
+  EXPECT_EQ(h.scopeText(&inner, text), 1);
+  EXPECT_STREQ(text, "\\inner");
+  // Line 11 of frames.asm is "outer: ST RP,@-R15", one 2-byte instruction.
+  const PqdiSourceLine line{"frames.asm", 11};
+  PqdiRange range{};
+  uint32_t extra = 0;
+  ASSERT_EQ(h.addressRangeOfLine(&line, &range, &extra), 1);
+  EXPECT_EQ(range.start.offset, 0x1010u);
+  EXPECT_EQ(range.end, 0x1011u);
+  EXPECT_EQ(session.End(), 0);
+  fs::current_path(before);
+}
 
 }  // namespace
