@@ -23,6 +23,7 @@
 #include "kzsys/clock.h"
 #include "run/uf.h"
 #include "run/ug.h"
+#include "run/um.h"
 #include "run/ur.h"
 #include "symbols/callstack.h"
 #include "symbols/units.h"
@@ -32,7 +33,7 @@ namespace {
 constexpr uint16_t kErrNesting = 257, kErrNoWorker = 8707;
 constexpr uint32_t kStrSystemWaiting = 9331, kStrSystemRunning = 9332, kStrAskDeleteDebugInfo = 8356;
 constexpr int kMaxBlockNesting = 8;
-constexpr uint16_t kRegPcNumber = 23;
+constexpr uint16_t kRegPcNumber = 23, kRegTbrNumber = 0x10;
 
 int g_blockDepth = 0;
 uint64_t g_timeMark = 0;  // milliseconds of the day at the mark
@@ -163,8 +164,22 @@ int CoreCmdCore::resetMCU(int flag) {
     r = ugResetTarget(uint32_t(flag));
     const int read = urRefreshRegisters();
     if (!r) r = read;
+    // The reset takes its PC from the reset vector (vector 0, the last word
+    // of the table at TBR): a vector that cannot be read is the reset's
+    // error, not a PC of 0.
+    uint32_t tbr = 0;
+    if (!r && urReadRegister(kRegTbrNumber, &tbr) == 0) {
+      const TargetAddress vector{tbr + 0x3FC, 0, 0};
+      uint8_t word[4];
+      if (umReadMemory(&vector, 1, 4, word) != 4) {
+        if (dbgGetErrorCount() == 0) dbgSetErrorText(267, "");
+        r = -1;
+      }
+    }
   }
-  if (CDebCore* c = core()) {
+  // The windows follow a good reset; a failed one keeps its error for
+  // the command's result.
+  if (CDebCore* c = core(); c && r == 0) {
     c->ReadCurrentPc();
     c->winUpdater.WinMgrUpdateAll(-1);
   }

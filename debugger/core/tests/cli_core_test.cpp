@@ -37,7 +37,7 @@ class CoreTranscript : public ::testing::TestWithParam<const char*> {
     fs::remove_all(*dir_);
     fs::create_directories(*dir_);
     for (const char* f : {"hex/image.mhx", "hex/image.ihx"}) fs::copy_file(*data_ / f, *dir_ / fs::path(f).filename());
-    for (const char* program : {"prog", "frames", "irq"})
+    for (const char* program : {"prog", "frames", "irq", "ram"})
       ASSERT_EQ(BuildSimProgram(*dir_, {{program, readText(*data_ / "dbgcli" / (std::string(program) + ".asm"))}},
                                 program, "P=0x1000,D=0x200000"),
                 "");
@@ -80,7 +80,7 @@ TEST_P(CoreTranscript, MatchesDbgcliGolden) {
 
 INSTANTIATE_TEST_SUITE_P(CommandFiles, CoreTranscript,
                          ::testing::Values("session", "assemble", "memory", "environment", "hexload", "list", "calls",
-                                           "breaks", "forms", "interrupt"));
+                                           "breaks", "forms", "interrupt", "load"));
 
 }  // namespace
 
@@ -98,8 +98,8 @@ TEST_F(CoreTranscript, TheBackEndsSymbolEntriesAnswer) {
   ASSERT_EQ(session.Start(o), 0) << session.StartError();
   RecordingCoreUi window;
   SetCoreUi(&window);
-  std::ofstream("load.prc") << "LOAD frames\n";
-  EXPECT_EQ(TheCoreCmdCore().RunCommandFile("load.prc"), 0);
+  std::ofstream("symbols.prc") << "LOAD frames\n";
+  EXPECT_EQ(TheCoreCmdCore().RunCommandFile("symbols.prc"), 0);
   const HostHooks& h = CoreHostHooks();
   ASSERT_TRUE(h.scopeText && h.addressRangeOfLine && h.executionMode);
   char text[2049] = "";
