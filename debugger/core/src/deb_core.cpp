@@ -50,6 +50,7 @@ constexpr uint32_t kStrAbortCaption = 9035, kStrStopping = 9099, kStrCannotInter
 constexpr uint16_t kRegPc = 23;
 
 int batchActive() { return TheCoreCmdCore().batchRunning(); }
+int allowOutsidePortFile(const std::string&) { return CoreProjectTrusted(); }
 
 // The engine's run control, registers and breaks behind the services and
 // the host tables.
@@ -127,8 +128,35 @@ void installDispatcherHooks() {
   d.running = [] { return g_core ? g_core->IsExecuting() : 0; };
   d.programLoaded = symIsLoaded;
   d.kernelObjectSupport = [] { return TheCoreCmdCore().kernelSupport(); };
+  // A port data file outside the project folder follows the project's
+  // trust answer (asked once per project).
+  if (!DebSettingHooksOf().allowOutsidePortFile) DebSettingHooksOf().allowOutsidePortFile = allowOutsidePortFile;
   // Control blocks run while the core's batch executor runs a file or macro.
   if (!ErrorSinkHooksOf().batchActive) ErrorSinkHooksOf().batchActive = batchActive;
+}
+
+// The start-up files and tokens of the project (.SUP, .LST, .PRC, .ABS,
+// @RTRC, @NormalLoad, @OM) act on this main object. The session start runs
+// them only after the project's trust answer allows it.
+void installStartOptionHooks() {
+  StartOptionHooks& s = StartOptionHooksOf();
+  if (s.sessionStarted) return;  // a host with its own
+  s.sessionStarted = [] { return g_core ? g_core->IsDebugStarted() : 0; };
+  s.startDebugSession = [](const char* setup) { return g_core ? g_core->StartDebugSession(0, setup) : -1; };
+  s.loadSetupFile = [](const char* name) { return g_core ? g_core->ReadSetupFile(name) : -1; };
+  s.loadAliasFile = [](const char* name) { return TheCoreCmdCore().loadAliases(name); };
+  s.runProcedureFile = [](const char* name) {
+    const int r = TheCoreCmdCore().batch().runFile(name, "", 0);
+    return r == -3 ? -1 : r;
+  };
+  s.loadModuleFile = [](const char* name) { return TheCoreCmdCore().loadObject(name, 2); };
+  s.setRunModeOption = [](int option) { ugSetRunModeOption(option); };
+  s.setNormalLoad = [](int on) {
+    if (g_core && on) g_core->debSetting.SetOnDemandLoad(0);
+  };
+  s.setMonitorOption = [](int on) {
+    if (g_core) g_core->monitorOption = on;
+  };
 }
 
 }  // namespace
@@ -147,6 +175,7 @@ CDebCore::CDebCore() {
   };
   installEngineParts();
   installDispatcherHooks();
+  installStartOptionHooks();
   SetPortTableHooks(&portTable);
   // A host that drives the command language itself keeps its own.
   if (!cmdEvaluator()) cmdSetEvaluator(&coreEvaluator());
@@ -168,6 +197,8 @@ CDebCore::~CDebCore() {
   DispatcherHooksOf().programLoaded = nullptr;
   DispatcherHooksOf().kernelObjectSupport = nullptr;
   if (ErrorSinkHooksOf().batchActive == &batchActive) ErrorSinkHooksOf().batchActive = nullptr;
+  if (DebSettingHooksOf().allowOutsidePortFile == &allowOutsidePortFile)
+    DebSettingHooksOf().allowOutsidePortFile = nullptr;
   ProgressEnd();
 }
 

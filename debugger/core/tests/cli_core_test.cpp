@@ -13,6 +13,7 @@
 #include "kzdbg/core_cmd.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbg/host_tables.h"
+#include "kzdbg/deb_setting.h"
 #include "kzdbg/debug_session.h"
 #include "kzdbg/session_project.h"
 #include "kztest/tool_run.h"
@@ -115,6 +116,28 @@ TEST_F(CoreTranscript, TheBackEndsSymbolEntriesAnswer) {
   EXPECT_EQ(range.end, 0x1011u);
   EXPECT_EQ(session.End(), 0);
   fs::current_path(before);
+}
+
+}  // namespace
+
+namespace {
+
+// A port data file outside the project folder is allowed only for a
+// project the user trusts.
+TEST(CorePortFiles, OutsideTheProjectFolderFollowsTheTrustAnswer) {
+  for (const bool trust : {false, true}) {
+    SCOPED_TRACE(trust);
+    DebugSession session;
+    DebugSessionOptions o;
+    o.projectExports = DebugSessionProjectExport;
+    o.out = nullptr;
+    o.trust = trust;
+    ASSERT_EQ(session.Start(o), 0) << session.StartError();
+    ASSERT_TRUE(DebSettingHooksOf().allowOutsidePortFile);
+    EXPECT_EQ(DebSettingHooksOf().allowOutsidePortFile("/elsewhere/in.dat"), trust ? 1 : 0);
+    EXPECT_EQ(session.End(), 0);
+  }
+  EXPECT_FALSE(DebSettingHooksOf().allowOutsidePortFile);
 }
 
 }  // namespace
