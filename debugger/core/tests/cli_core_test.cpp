@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "kzdbg/core_cmd.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbg/host_tables.h"
+#include "kzdbg/deb_core.h"
 #include "kzdbg/deb_setting.h"
 #include "kzdbg/debug_session.h"
 #include "kzdbg/session_project.h"
@@ -138,6 +140,43 @@ TEST(CorePortFiles, OutsideTheProjectFolderFollowsTheTrustAnswer) {
     EXPECT_EQ(session.End(), 0);
   }
   EXPECT_FALSE(DebSettingHooksOf().allowOutsidePortFile);
+}
+
+}  // namespace
+
+namespace {
+
+// The start-up tokens and files act on the main object: @OM sets the
+// monitor option, a procedure file runs, a load module is loaded.
+TEST_F(CoreTranscript, StartUpFilesAndTokensAct) {
+  const fs::path before = fs::current_path();
+  fs::current_path(*dir_);
+  DebugSession session;
+  DebugSessionOptions o;
+  o.projectExports = DebugSessionProjectExport;
+  o.out = nullptr;
+  o.trust = true;
+  ASSERT_EQ(session.Start(o), 0) << session.StartError();
+  RecordingCoreUi window;
+  SetCoreUi(&window);
+  std::ofstream("started.prc") << "PRINTF \"started\\n\"\n";
+  CStartOption& start = session.Core().startOption;
+  EXPECT_EQ(start.LoadText("-@OM"), 0);
+  EXPECT_EQ(session.Core().monitorOption, 1);
+  ASSERT_EQ(start.AddStartFile((*dir_ / "started.prc").string()), 0);
+  ASSERT_EQ(start.AddStartFile((*dir_ / "frames.abs").string()), 0);
+  int any = 0;
+  EXPECT_EQ(start.ProcessStartFiles(&any, 1), 0);
+  EXPECT_EQ(any, 1);
+  EXPECT_NE(std::find(window.lines.begin(), window.lines.end(), "started"), window.lines.end());
+  // The load module is the loaded program: its symbols answer.
+  std::ofstream("where.prc") << "PRINTF \"%x\\n\", inner\n";
+  EXPECT_EQ(TheCoreCmdCore().RunCommandFile("where.prc"), 0);
+  std::string all;
+  for (const std::string& l : window.log) all += l + "\n";
+  EXPECT_NE(std::find(window.lines.begin(), window.lines.end(), "1022"), window.lines.end()) << all;
+  EXPECT_EQ(session.End(), 0);
+  fs::current_path(before);
 }
 
 }  // namespace
