@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <strings.h>
 #include <thread>
 
 #include "base/errors.h"
@@ -509,6 +510,53 @@ void SvcDemangle(const char* name, char* buffer, size_t size) {
   text.copy(buffer, n);
   buffer[n] = 0;
 }
+
+// ---- Watch lists ---------------------------------------------------------------------------------
+
+namespace {
+std::vector<CoreWatchItem> g_watch[4];
+bool watchWindow(int window) { return window >= 1 && window <= 4; }
+bool sameExpression(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+}  // namespace
+
+int SvcSetWatch(const char* expression, int window, int language, int size, int radix, int monitoring, int a, int b) {
+  if (!watchWindow(window)) return ErrorPush(6);
+  if (!expression || !*expression) return ErrorPush(5);
+  CoreWatchItem item{expression, language, size, radix, monitoring, a, b};
+  for (CoreWatchItem& w : g_watch[window - 1])
+    if (sameExpression(w.expression, expression)) {
+      w = item;
+      return 0;
+    }
+  g_watch[window - 1].push_back(item);
+  return 0;
+}
+
+int SvcCancelWatch(const char* expression, int window) {
+  if (!watchWindow(window)) return ErrorPush(6);
+  std::vector<CoreWatchItem>& list = g_watch[window - 1];
+  if (!expression) {
+    list.clear();
+    return 0;
+  }
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (sameExpression(it->expression, expression)) {
+      list.erase(it);
+      return 0;
+    }
+  return 0;
+}
+
+const std::vector<CoreWatchItem>& SvcWatchList(int window) {
+  static const std::vector<CoreWatchItem> none;
+  return watchWindow(window) ? g_watch[window - 1] : none;
+}
+
+int CoreCmdCore::setWatch(const char* expression, int window, int language, int size, int radix, int monitoring, int a,
+                          int b) {
+  return SvcSetWatch(expression, window, language, size, radix, monitoring, a, b);
+}
+int CoreCmdCore::cancelWatch(const char* expression, int window) { return SvcCancelWatch(expression, window); }
 
 // ---- Ports ---------------------------------------------------------------------------------------------
 

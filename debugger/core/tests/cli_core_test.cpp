@@ -180,3 +180,37 @@ TEST_F(CoreTranscript, StartUpFilesAndTokensAct) {
 }
 
 }  // namespace
+
+namespace {
+
+// SET and CANCEL WATCH keep the four watch lists of the core.
+TEST_F(CoreTranscript, WatchCommandsKeepTheCoresLists) {
+  const fs::path before = fs::current_path();
+  fs::current_path(*dir_);
+  DebugSession session;
+  DebugSessionOptions o;
+  o.projectExports = DebugSessionProjectExport;
+  o.out = nullptr;
+  ASSERT_EQ(session.Start(o), 0) << session.StartError();
+  RecordingCoreUi window;
+  SetCoreUi(&window);
+  SvcCancelWatch(nullptr, 1);
+  SvcCancelWatch(nullptr, 2);
+  std::ofstream("watch.prc") << "LOAD frames\nSET WATCH /DECIMAL stack\nSET WATCH stktop, 2\nSET WATCH R4, 2\n"
+                                "SET WATCH stack, 5\nCANCEL WATCH R4, 2\n";
+  TheCoreCmdCore().ResetRunState();
+  TheCoreCmdCore().RunCommandFile("watch.prc");
+  EXPECT_EQ(TheCoreCmdCore().FailedCommands(), 1);  // window 5
+  ASSERT_EQ(SvcWatchList(1).size(), 1u);
+  EXPECT_EQ(SvcWatchList(1)[0].expression, "stack");
+  EXPECT_EQ(SvcWatchList(1)[0].radix, 10);
+  ASSERT_EQ(SvcWatchList(2).size(), 1u);
+  EXPECT_EQ(SvcWatchList(2)[0].expression, "stktop");
+  std::ofstream("unwatch.prc") << "CANCEL WATCH /ALL 2\n";
+  TheCoreCmdCore().RunCommandFile("unwatch.prc");
+  EXPECT_TRUE(SvcWatchList(2).empty());
+  EXPECT_EQ(session.End(), 0);
+  fs::current_path(before);
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kzdbg/cmdlang.h"
 #include "kzdbg/cmdsession.h"
@@ -67,6 +68,9 @@ class CoreCmdCore : public CmdCore {
   void logDisable() override;
   void logClose() override;
   void sendWindowRequest2(int32_t value) override;
+  int setWatch(const char* expression, int window, int language, int size, int radix, int monitoring, int a,
+               int b) override;
+  int cancelWatch(const char* expression, int window) override;
   CmdBatchExecutor& batch() { return batch_; }
 
   // Runs a command file as the user's BATCH would, from the outermost
@@ -177,6 +181,19 @@ int SvcReturnZero();
 int SvcAskDeleteDebugInfo();
 const char* SvcGetLoadModuleName();
 void SvcDemangle(const char* name, char* buffer, size_t size);
+
+// ---- Watch lists ----
+// The four watch windows' expressions, kept by the core without a display
+// (the watch windows view them): SET WATCH adds one (an expression already
+// in the window takes the new settings), CANCEL WATCH removes one or, with
+// none, all of the window. Windows are 1 to 4.
+struct CoreWatchItem {
+  std::string expression;
+  int language = -1, size = -1, radix = -1, monitoring = 1, a = -1, b = -1;
+};
+int SvcSetWatch(const char* expression, int window, int language, int size, int radix, int monitoring, int a, int b);
+int SvcCancelWatch(const char* expression, int window);
+const std::vector<CoreWatchItem>& SvcWatchList(int window);
 
 // ---- Ports (kind 0 input, 1 output) ----
 int SvcPortSetInterrupt(int32_t n, uint32_t kind, uint32_t period);
