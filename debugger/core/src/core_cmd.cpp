@@ -50,6 +50,7 @@ struct CommandLog {
   std::string name;
   int kind = 0;
   bool on = false;
+  bool resultsOnly = false;  // the menu's "results only": no command line
   std::string pending;  // an output text that has no line end yet
   void put(const std::string& line) {
     if (!file || !on) return;
@@ -58,11 +59,16 @@ struct CommandLog {
   }
 };
 CommandLog g_log;
+FILE* g_capture = nullptr;  // the capture file of the command window
 bool g_lineOpen = false;  // the last text of the window has no line end
 
 // A line of the window into the logging file by its kind.
 void logWindowLine(const std::string& text, CmdWndLineKind kind) {
   if (kind == kWndEcho) return;  // the dispatcher logs the command itself
+  if (g_capture) {
+    std::fwrite(text.data(), 1, text.size(), g_capture);
+    std::fputc('\n', g_capture);
+  }
   if (kind == kWndOutput && g_log.kind == 1) return;
   g_log.put(g_log.pending + text);
   g_log.pending.clear();
@@ -237,7 +243,91 @@ void CoreCmdCore::logClose() {
   if (g_log.file) std::fclose(g_log.file);
   g_log.file = nullptr;
   g_log.on = false;
+  g_log.resultsOnly = false;
   g_log.pending.clear();
+}
+
+// ---- The menu commands' services ---------------------------------------------------------------
+
+int SvcInitEnvironment(int all) { return TheCoreCmdCore().initialize(all ? 1 : 0); }
+int SvcResetMcu(int powerOn) {
+  const int r = TheCoreCmdCore().resetMCU(powerOn ? 1 : 0);
+  if (r && dbgGetErrorCount() > 0) ErrorsShow();
+  return r;
+}
+int SvcRunProcedureFile(const char* path, int, int, int minimise) {
+  const int r = TheCoreCmdCore().runBatch(path ? path : "", "\xFF", 1, minimise);
+  if (r == -1 && dbgGetErrorCount() > 0) ErrorsShow();
+  return r;
+}
+int SvcLoadModule(const char* path, int a, int b, int c) {
+  int mode = a ? 1 : b ? 2 : 0;
+  // The on-demand load (bit 4 of the language's load mode).
+  if (c && (uint32_t(PqdiEnvGetMonitorIDW()) & 0x60) == 0x60) mode |= 16;
+  return TheCoreCmdCore().loadObject(path ? path : "", mode);
+}
+int SvcLoadBinary(const char* path, const TargetAddress* address, uint32_t offset, int64_t length, uint32_t unit) {
+  return TheCoreCmdCore().loadBinary(path ? path : "", address, offset, length, unit);
+}
+int SvcSaveBinary(const char* path, const TargetAddress range[2]) {
+  return TheCoreCmdCore().saveBinary(path ? path : "", &range[0], &range[1]);
+}
+int SvcLoadAlias(const char* path) { return TheCoreCmdCore().loadAliases(path ? path : ""); }
+int SvcSaveAlias(const char* path) { return TheCoreCmdCore().saveAliases(path ? path : ""); }
+
+int SvcLogOpen(const char* path, int value, int selection) {
+  if (!path || !*path) return -1;
+  if (TheCoreCmdCore().logOpen(path, value, 3) != 0) {
+    dbgClearErrors();
+    return -1;
+  }
+  if (selection == 1) g_log.kind = 1;
+  if (selection == 2) g_log.resultsOnly = true;
+  return 0;
+}
+int SvcLogEnable() {
+  TheCoreCmdCore().logEnable();
+  return 0;
+}
+int SvcLogDisable() {
+  TheCoreCmdCore().logDisable();
+  return 0;
+}
+int SvcLogEnd() {
+  TheCoreCmdCore().logClose();
+  return 0;
+}
+int SvcLogQuery(int, int* state, int* kind, int* resultsOnly) {
+  if (state) *state = !g_log.file ? 1 : g_log.on ? 2 : 3;
+  if (kind) *kind = g_log.kind;
+  if (resultsOnly) *resultsOnly = g_log.resultsOnly ? 1 : 0;
+  return 0;
+}
+
+int SvcCaptureOpen(const char* path, int value) {
+  SvcCaptureClose();
+  if (!path || !*path) return -1;
+  g_capture = std::fopen(path, value ? "ab" : "wb");
+  return g_capture ? 0 : -1;
+}
+int SvcCaptureClose() {
+  if (g_capture) std::fclose(g_capture);
+  g_capture = nullptr;
+  return 0;
+}
+
+void SvcQuitDebugger(int value) { TheCoreCmdCore().sendWindowRequest2(value); }
+int SvcWatchAdd(const char* expression, int window, int mode, int format, int radix, int, int a, int b) {
+  const int r = SvcSetWatch(expression, window, mode, format, radix, 1, a, b);
+  if (r && dbgGetErrorCount() > 0) ErrorsShow();
+  return 0;
+}
+int SvcWatchDelete(const char* expression, int window) {
+  SvcCancelWatch(expression, window);
+  return 0;
+}
+void SvcSetEcho(int flag) {
+  if (CDebCore* c = core()) c->debSetting.commandEcho = flag ? 1 : 0;
 }
 
 int CoreCmdCore::debugKind() {
@@ -308,6 +398,7 @@ int CmdWndWriteText(const std::string& text) {
   DebCoreUi& ui = CoreUi();
   if (!ui.hasMainWindow() || text.empty()) return 0;
   g_lineOpen = text.back() != '\n';
+  if (g_capture) std::fwrite(text.data(), 1, text.size(), g_capture);
   if (g_log.file && g_log.on && g_log.kind != 1) {
     size_t from = 0;
     for (size_t lf; (lf = text.find('\n', from)) != std::string::npos; from = lf + 1) {
@@ -324,7 +415,7 @@ void CmdWndEndOpenLine() {
 }
 
 void CmdWndLogCommand(const char* given, const char* expanded) {
-  if (!g_log.file || !g_log.on) return;
+  if (!g_log.file || !g_log.on || g_log.resultsOnly) return;
   if (!g_log.pending.empty()) {
     g_log.put(g_log.pending);
     g_log.pending.clear();
@@ -334,6 +425,7 @@ void CmdWndLogCommand(const char* given, const char* expanded) {
 
 void CmdWndCommandDone() {
   if (g_log.file) std::fflush(g_log.file);
+  if (g_capture) std::fflush(g_capture);
   CoreUi().flush();
 }
 

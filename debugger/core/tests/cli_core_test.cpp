@@ -214,3 +214,37 @@ TEST_F(CoreTranscript, WatchCommandsKeepTheCoresLists) {
 }
 
 }  // namespace
+
+namespace {
+
+// The menus' logging and capture services: results only, and a capture of
+// the output lines.
+TEST_F(CoreTranscript, LoggingAndCaptureServicesOfTheMenus) {
+  const fs::path before = fs::current_path();
+  fs::current_path(*dir_);
+  DebugSession session;
+  DebugSessionOptions o;
+  o.projectExports = DebugSessionProjectExport;
+  o.out = nullptr;
+  ASSERT_EQ(session.Start(o), 0) << session.StartError();
+  RecordingCoreUi window;
+  SetCoreUi(&window);
+  ASSERT_EQ(SvcLogOpen("results.log", 0, 2), 0);
+  ASSERT_EQ(SvcCaptureOpen("capture.log", 0), 0);
+  std::ofstream("menus.prc") << "SHOW RADIX\nNO SUCH\n";
+  TheCoreCmdCore().RunCommandFile("menus.prc");
+  int state = 0, kind = 0, results = 0;
+  EXPECT_EQ(SvcLogQuery(0, &state, &kind, &results), 0);
+  EXPECT_EQ(state, 2);
+  EXPECT_EQ(results, 1);
+  EXPECT_EQ(SvcLogEnd(), 0);
+  EXPECT_EQ(SvcCaptureClose(), 0);
+  const std::string lines = "default radix : hexadecimal\n*** E4001S: The command name is wrong. \n";
+  EXPECT_EQ(readText("results.log"), lines);
+  EXPECT_EQ(readText("capture.log"), lines);
+  EXPECT_EQ(SvcLogOpen("", 0, 3), -1);
+  EXPECT_EQ(session.End(), 0);
+  fs::current_path(before);
+}
+
+}  // namespace

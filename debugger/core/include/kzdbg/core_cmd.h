@@ -182,6 +182,36 @@ int SvcAskDeleteDebugInfo();
 const char* SvcGetLoadModuleName();
 void SvcDemangle(const char* name, char* buffer, size_t size);
 
+// ---- The menu commands' services (the IDE's menus route through these) ----
+// Each answers as its command does: 0, or -1 (errors pushed).
+int SvcInitEnvironment(int all);
+int SvcResetMcu(int powerOn);
+int SvcRunProcedureFile(const char* path, int value, int third, int minimise);
+// a: debug information only; b: normal load; c: on-demand load.
+int SvcLoadModule(const char* path, int a, int b, int c);
+int SvcLoadBinary(const char* path, const TargetAddress* address, uint32_t offset, int64_t length, uint32_t unit);
+int SvcSaveBinary(const char* path, const TargetAddress range[2]);
+int SvcLoadAlias(const char* path);
+int SvcSaveAlias(const char* path);
+// The logging file: append when value is non-zero; selection 1 the
+// command lines only, 2 the results only, 3 all output.
+int SvcLogOpen(const char* path, int value, int selection);
+int SvcLogEnable();
+int SvcLogDisable();
+int SvcLogEnd();
+// The state (1 none open, 2 enabled, 3 disabled), the data kind and
+// whether only the results are logged.
+int SvcLogQuery(int value, int* state, int* kind, int* resultsOnly);
+// The capture file: every output and error line of the command window
+// (no command line) until it is closed; append when value is non-zero.
+int SvcCaptureOpen(const char* path, int value);
+int SvcCaptureClose();
+// EXIT: the running command files end and the host ends the session.
+void SvcQuitDebugger(int value);
+int SvcWatchAdd(const char* expression, int window, int mode, int format, int radix, int sign, int a, int b);
+int SvcWatchDelete(const char* expression, int window);
+void SvcSetEcho(int flag);
+
 // ---- Watch lists ----
 // The four watch windows' expressions, kept by the core without a display
 // (the watch windows view them): SET WATCH adds one (an expression already
