@@ -198,6 +198,19 @@ TEST_F(DbgCli, StartErrorsAreExplained) {
   }
 }
 
+// The breaks of the setup file that belong to a program ("Debug File") are
+// made when that program is loaded.
+TEST_F(DbgCli, BreaksOfTheSetupFileFollowTheirProgramsLoad) {
+  write("breaks.sup", "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n"
+                      "[Break Environment]\r\nFlag=Enable\r\nDebug File=prog.abs\r\nCode0=00001020 1 0 3 ?\r\n");
+  write("breaks.prc", "SHOW BREAK\nLOAD prog\nSHOW BREAK\n");
+  const kztest::RunResult r = cli({"-sup", "breaks.sup", "breaks.prc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "SHOW BREAK\nNot found\nLOAD prog\nSHOW BREAK\n"
+                   "no.   en/dis  address  pass-count   symbol\n"
+                   "    1 enable  00001020     3(    0) \\mark\n");
+}
+
 TEST_F(DbgCli, AnInterruptStopsARunningProgramAndEndsTheFile) {
   write("forever.prc", "LOAD prog\nSET REGISTER PC = main\nGO\nPRINTF \"never\\n\"\n");
   kztest::RunOptions o;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <strings.h>
 #include <thread>
@@ -642,6 +643,19 @@ int SvcCancelWatch(const char* expression, int window) {
 const std::vector<CoreWatchItem>& SvcWatchList(int window) {
   static const std::vector<CoreWatchItem> none;
   return watchWindow(window) ? g_watch[window - 1] : none;
+}
+
+// LOAD of a load module goes through the variable engine, so that the
+// program is the session's loaded program and the settings follow the
+// load; the hex images keep the language's loader.
+int CoreCmdCore::loadObject(const char* file, int mode) {
+  CDebCore* c = core();
+  const char* dot = file ? std::strrchr(file, '.') : nullptr;
+  const char* slash = file ? std::strrchr(file, '/') : nullptr;
+  const bool hasExtension = dot && (!slash || dot > slash);
+  if (!c || !file || (hasExtension && strcasecmp(dot, ".abs") != 0)) return CmdCore::loadObject(file, mode);
+  fileSetAutoMapping((mode & 3) == 2);
+  return c->varEngine.VarEngineLoadProgram(file, (mode & 3) == 1, (mode & 16) != 0);
 }
 
 int CoreCmdCore::setWatch(const char* expression, int window, int language, int size, int radix, int monitoring, int a,

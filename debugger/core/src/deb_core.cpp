@@ -176,6 +176,9 @@ CDebCore::CDebCore() {
   installEngineParts();
   installDispatcherHooks();
   installStartOptionHooks();
+  // "Debug File" of the lists names the program the variable engine loaded.
+  if (!EnvSettingHooksOf().loadModuleName)
+    EnvSettingHooksOf().loadModuleName = [] { return g_core ? g_core->varEngine.GetLoadModuleName().c_str() : ""; };
   SetPortTableHooks(&portTable);
   // A host that drives the command language itself keeps its own.
   if (!cmdEvaluator()) cmdSetEvaluator(&coreEvaluator());
@@ -287,6 +290,37 @@ int CDebCore::SettingsResetSession() {
   return envSetting.ResetMonitorSettings();
 }
 int CDebCore::SettingsOnMembersOpen() { return 0; }
+
+int CDebCore::SettingsAfterProgramLoad(int firstLoad) {
+  int r = debSetting.ReloadSettings(firstLoad);
+  if (r == 0) {
+    // The lists whose "Debug File" names the loaded program follow it.
+    const std::string& name = varEngine.GetLoadModuleName();
+    r = envSetting.ReloadAfterProgramLoad(name.c_str());
+  }
+  programLoadedFlag_ = 0;
+  return r;
+}
+
+int CDebCore::SettingsOnProgramLoad(const char* name) {
+  if (!name || !*name) return 0;
+  programLoadedFlag_ = 1;
+  const int r = SettingsAfterProgramLoad(1);
+  if (dbgGetErrorCount() > 0) ErrorsShow();
+  return r;
+}
+
+int CDebCore::LoadProfileSettings() {
+  int r = debSetting.LoadProfile();
+  if (r == 0) r = envSetting.LoadProfile();
+  return r;
+}
+
+int CDebCore::SaveProfileSettings() {
+  int r = debSetting.SaveProfile();
+  if (r == 0) r = envSetting.SaveProfile();
+  return r;
+}
 int CDebCore::SettingsOnSessionEnd() {
   int r = debSetting.OnSessionEnd();
   if (r == 0) r = envSetting.OnDebugEnd();
