@@ -175,6 +175,9 @@ TEST_F(DbgCli, ExitEndsTheWholeRun) {
 TEST_F(DbgCli, StartErrorsAreExplained) {
   write("start_one.prc", "SHOW RADIX\n");
   write("empty.sup", "");
+  const std::string simulator = "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  write("badmap.sup", simulator + "[Map]\r\nFlag=Enable\r\nArea0=00000000 0000FFFF 7 0 0\r\nArea1=nonsense\r\n");
+  write("backmap.sup", simulator + "[Map]\r\nArea0=00002000 00001000 7 0 0\r\n");
   fs::create_directories(*dir_ / "folder.prc");
   const struct {
     std::vector<std::string> args;
@@ -183,6 +186,10 @@ TEST_F(DbgCli, StartErrorsAreExplained) {
       {{"-sup", "missing.sup", "start_one.prc"}, "cannot read the debug setup file " + (*dir_ / "missing.sup").string()},
       {{"-sup", "empty.sup", "start_one.prc"}, "the debug setup file " + (*dir_ / "empty.sup").string() + " is empty"},
       {{"-sup", "folder.prc", "start_one.prc"}, "the debug setup file " + (*dir_ / "folder.prc").string() + " is a folder"},
+      {{"-sup", "badmap.sup", "start_one.prc"},
+       "the debug setup file " + (*dir_ / "badmap.sup").string() + ": [Map] Area1=nonsense is not a map area"},
+      {{"-sup", "backmap.sup", "start_one.prc"},
+       "the debug setup file " + (*dir_ / "backmap.sup").string() + ": [Map] Area0=00002000 00001000 7 0 0 ends before it starts"},
       {{"-cpu", "NOSUCH", "start_one.prc"}, "the chip NOSUCH is not in the CPU information "},
       {{"-backend", "nosuch", "start_one.prc"}, "the back-end nosuch ("},
       {{"folder.prc"}, "the command file folder.prc is a folder"},

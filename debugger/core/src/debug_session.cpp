@@ -21,6 +21,8 @@
 #include "kzdbg/error_sink.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/pqdi_wrap.h"
+#include "kzdbg/setup_base.h"
+#include "kzdbg/setup_lines.h"
 #include "kzcpuinfo/cpuinfo.h"
 #include "kzsys/files.h"
 #include "kzsys/toolroot.h"
@@ -101,6 +103,33 @@ std::string setupFileProblem(const std::string& path) {
   return "";
 }
 
+// "" when every map area of the setup file's [Map] (while its flag is set)
+// is a map area line whose end is not before its start; else the first bad
+// one, by its key. An area the back-end refuses is reported by the start.
+std::string mapAreaProblem(const std::string& path) {
+  const std::string remembered = CSetupBase::GetSetupFilePath();
+  CSetupBase::SetSetupFilePath(path);
+  CSetupBase setup;
+  setup.SetSection("Map");
+  std::string problem;
+  if (setup.ReadEnable("Flag", 1)) {
+    for (int i = 0; i < 32 && problem.empty(); ++i) {
+      const std::string key = "Area" + std::to_string(i);
+      std::string text;
+      if (setup.ReadString(key.c_str(), &text) != 0) continue;
+      UmMapArea area{};
+      const char* why = nullptr;
+      if (!SetupParseLine(SetupLineForm::MapArea, text, reinterpret_cast<uint32_t*>(&area)))
+        why = "is not a map area (start end attribute word word)";
+      else if (area.end < area.start.offset)
+        why = "ends before it starts";
+      if (why) problem = "the debug setup file " + path + ": [Map] " + key + "=" + text + " " + why;
+    }
+  }
+  CSetupBase::SetSetupFilePath(remembered);
+  return problem;
+}
+
 }  // namespace
 
 std::string DebugSession::FirstChip(const std::string& toolRoot) {
@@ -146,6 +175,7 @@ int DebugSession::Start(const DebugSessionOptions& o) {
   if (!sup_.empty()) {
     sup_ = std::filesystem::absolute(sup_).lexically_normal().string();
     if (!(startError_ = setupFileProblem(sup_)).empty()) return -1;
+    if (!(startError_ = mapAreaProblem(sup_)).empty()) return -1;
   } else {
     const std::string backend = root_ + "bin/" + o.backend + ".so";
     if (::access(backend.c_str(), R_OK) != 0) {
