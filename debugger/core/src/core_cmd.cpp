@@ -23,6 +23,7 @@
 #include "kzdbg/port_table.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "kzsys/clock.h"
+#include "run/ub.h"
 #include "run/uf.h"
 #include "run/ug.h"
 #include "run/um.h"
@@ -534,6 +535,14 @@ int SvcFrameExecEntry(const char* name) {
   return 0;
 }
 void SvcNotifyDispatchBreak() { NotifyDebuggerInfo(kDebInfoDispatchBreak, 0); }
+void SvcNotifyBreak(const UbBreakRecord* record, uint32_t kind, int subKind) {
+  if (subKind < 0 || subKind > 3) return;
+  NotifyBreakChange(uint32_t(subKind), record ? record->address.offset : 0, kind == 4 ? 4u : 1u);
+}
+void SvcNotifyEvent(const uint32_t*, uint32_t number, int subKind) {
+  if (subKind < 0 || subKind > 3) return;
+  NotifyBreakChange(uint32_t(subKind), number, 8u);
+}
 
 int SvcGetAboutLineCount() {
   CDebCore* c = core();

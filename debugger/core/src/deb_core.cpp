@@ -110,6 +110,21 @@ void installEngineParts() {
   run.getCommKind = SvcGetCommKind;
   run.sleepMs = SvcSleep;
   run.clearFrames = stkClearFrames;
+  // Break and event changes go to the other modules (kinds 0 code break,
+  // 4 data break, 6 and 7 events, 13 the kernel's dispatch break).
+  run.notifyBreakChange = [](int kind, int action, const TargetAddress* address) {
+    if (kind == 13) {
+      SvcNotifyDispatchBreak();
+      return;
+    }
+    const uint32_t item = address ? address->offset : 0;
+    if (kind == 6 || kind == 7) SvcNotifyEvent(nullptr, item, action);
+    else {
+      UbBreakRecord record{};
+      if (address) record.address = *address;
+      SvcNotifyBreak(&record, uint32_t(kind), action);
+    }
+  };
   run.setScopeAddress = [](const TargetAddress* address) { symSetScopeFromAddress(address); };
   run.selectedFrameRegister = [](uint16_t id, uint32_t* value) {
     TargetAddress a{};

@@ -159,6 +159,12 @@ uint32_t SvcGetTimeout();
 int SvcGetChipInfo(int number, char* text);
 int SvcFrameExecEntry(const char* name);
 void SvcNotifyDispatchBreak();
+// A change of a break (engine kind 0 code, 4 data) or of an event (its
+// number): sub-kinds 0 set or changed, 1 deleted, 2 enabled, 3 disabled are
+// told to the other modules as a break change; others send nothing.
+struct UbBreakRecord;
+void SvcNotifyBreak(const UbBreakRecord* record, uint32_t kind, int subKind);
+void SvcNotifyEvent(const uint32_t* record, uint32_t number, int subKind);
 int SvcGetAboutLineCount();
 void SvcGetAboutLine(int n, char* out, size_t size);
 // The name registered for a vector number ("System reserved" when none),
