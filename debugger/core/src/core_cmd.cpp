@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <strings.h>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbg/deb_core.h"
+#include "kzdbg/value_field.h"
 #include "kzdbg/dispatcher.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/module_wrap.h"
@@ -534,6 +536,23 @@ int SvcFrameExecEntry(const char* name) {
   CmnWrap().YciFrmExecEntry(name);
   return 0;
 }
+namespace {
+int selectCoverageFile(bool save, char* name, size_t size) {
+  CDebCore* c = core();
+  if (!c) return kAnswerCancel;
+  std::string folder = c->envSetting.GetCoverageDir();
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) folder = c->debSetting.currentDir;
+  std::string chosen;
+  const int answer = CoreUi().fileDialog(save, kFileCoverage, &folder, &chosen);
+  if (name && size) std::snprintf(name, size, "%s", chosen.c_str());
+  if (!save || !chosen.empty()) c->envSetting.SetCoverageDir(folder);
+  return answer;
+}
+}  // namespace
+int SvcSelectCoverageFileOpen(char* name, size_t size) { return selectCoverageFile(false, name, size); }
+int SvcSelectCoverageFileSave(char* name, size_t size) { return selectCoverageFile(true, name, size); }
+
 void SvcNotifyDispatchBreak() { NotifyDebuggerInfo(kDebInfoDispatchBreak, 0); }
 void SvcNotifyBreak(const UbBreakRecord* record, uint32_t kind, int subKind) {
   if (subKind < 0 || subKind > 3) return;

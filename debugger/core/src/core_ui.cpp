@@ -100,6 +100,16 @@ void RecordingCoreUi::progressClose() {
   log.push_back("progress close");
 }
 
+int RecordingCoreUi::fileDialog(bool save, int fileKind, std::string* folder, std::string* name) {
+  log.push_back(std::string("file dialog ") + (save ? "save " : "open ") + std::to_string(fileKind) + " " + *folder);
+  if (fileAnswers.empty()) return kAnswerCancel;
+  const FileAnswer next = fileAnswers.front();
+  fileAnswers.pop_front();
+  *folder = next.folder;
+  *name = next.name;
+  return next.answer;
+}
+
 bool RecordingCoreUi::consoleInput(bool binary, ConsoleEntry* entry) {
   ++consoleDialogs;
   log.push_back(binary ? "console dialog binary" : "console dialog");

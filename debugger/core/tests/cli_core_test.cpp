@@ -247,4 +247,34 @@ TEST_F(CoreTranscript, LoggingAndCaptureServicesOfTheMenus) {
   fs::current_path(before);
 }
 
+// The coverage file dialogs start in the coverage folder, else the current
+// folder, and keep the folder the dialog was left in.
+TEST_F(CoreTranscript, CoverageFileSelection) {
+  DebugSession session;
+  DebugSessionOptions o;
+  o.projectExports = DebugSessionProjectExport;
+  o.out = nullptr;
+  ASSERT_EQ(session.Start(o), 0) << session.StartError();
+  RecordingCoreUi window;
+  SetCoreUi(&window);
+  CDebCore* core = GetDebCore();
+  ASSERT_NE(core, nullptr);
+  core->debSetting.currentDir = dir_->string();
+  core->envSetting.SetCoverageDir((*dir_ / "gone").string());
+  char name[260] = "x";
+  window.fileAnswers.push_back({kAnswerCancel, (*dir_ / "cov").string(), ""});
+  EXPECT_EQ(SvcSelectCoverageFileSave(name, sizeof name), kAnswerCancel);
+  EXPECT_STREQ(name, "");
+  EXPECT_EQ(core->envSetting.GetCoverageDir(), (*dir_ / "gone").string());  // no name: kept
+  window.fileAnswers.push_back({kAnswerOk, (*dir_ / "cov").string(), "run.cov"});
+  EXPECT_EQ(SvcSelectCoverageFileOpen(name, sizeof name), kAnswerOk);
+  EXPECT_STREQ(name, "run.cov");
+  EXPECT_EQ(core->envSetting.GetCoverageDir(), (*dir_ / "cov").string());
+  ASSERT_EQ(window.log.size(), 2u);
+  EXPECT_EQ(window.log[0], "file dialog save 9 " + dir_->string());
+  EXPECT_EQ(window.log[1], "file dialog open 9 " + dir_->string());
+  SetCoreUi(nullptr);
+  EXPECT_EQ(session.End(), 0);
+}
+
 }  // namespace

@@ -218,6 +218,13 @@ void SvcQuitDebugger(int value);
 int SvcWatchAdd(const char* expression, int window, int mode, int format, int radix, int sign, int a, int b);
 int SvcWatchDelete(const char* expression, int window);
 void SvcSetEcho(int flag);
+// The coverage file chosen in the open (save) dialog, starting in the
+// coverage folder of the settings (the current folder when that is empty or
+// gone), into name (size bytes); the folder the dialog was left in becomes
+// the coverage folder (for saving only when a name was chosen). The
+// dialog's answer.
+int SvcSelectCoverageFileOpen(char* name, size_t size);
+int SvcSelectCoverageFileSave(char* name, size_t size);
 
 // ---- Watch lists ----
 // The four watch windows' expressions, kept by the core without a display

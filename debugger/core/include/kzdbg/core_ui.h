@@ -59,6 +59,15 @@ class DebCoreUi {
   // confirm; otherwise the entry (the caller adds it to the pending input).
   virtual bool consoleInput(bool binary, ConsoleEntry* entry) = 0;
 
+  // The open (or save) dialog for files of a kind (the value-field file
+  // kinds), starting in *folder: the dialog's answer (kAnswerOk or
+  // kAnswerCancel), the chosen file in *name and the folder the dialog was
+  // left in in *folder. Headless: cancelled, nothing chosen.
+  virtual int fileDialog(bool save, int fileKind, std::string* folder, std::string* name) {
+    (void)save, (void)fileKind, (void)folder, (void)name;
+    return kAnswerCancel;
+  }
+
   // A pane of the IDE's status bar by its index, and the debug tool bar
   // and flag bar enabled or not (nothing without a main window).
   virtual void statusPane(int32_t index, const std::string& text) { (void)index, (void)text; }
@@ -135,6 +144,9 @@ class RecordingCoreUi : public DebCoreUi {
   void progressClose() override;
   bool progressAbortPressed() override { return abortPressed; }
   bool consoleInput(bool binary, ConsoleEntry* entry) override;
+  // Logged as "file dialog open|save KIND FOLDER"; answered from
+  // fileAnswers (folder left in, name; empty: cancelled).
+  int fileDialog(bool save, int fileKind, std::string* folder, std::string* name) override;
   void statusPane(int32_t index, const std::string& text) override {
     log.push_back("pane " + std::to_string(index) + ": " + text);
   }
@@ -146,6 +158,11 @@ class RecordingCoreUi : public DebCoreUi {
   std::deque<int> boxAnswers;
   std::deque<std::pair<bool, std::string>> consoleInputs;
   std::deque<std::vector<uint32_t>> consoleValues;
+  struct FileAnswer {
+    int answer;
+    std::string folder, name;
+  };
+  std::deque<FileAnswer> fileAnswers;
   int consoleDialogs = 0;
   bool mainWindow = true;
   bool abortPressed = false;
