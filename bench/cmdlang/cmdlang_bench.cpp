@@ -59,12 +59,18 @@ int generate(long count, const char* oursPath, const char* gdbPath) {
 }
 
 int run(const char* path) {
+  // The script is read a line at a time and the core keeps a bounded
+  // history, so memory stays flat in the script's length.
+  size_t lines = 0;
+  {
+    std::ifstream count(path);
+    std::string line;
+    while (std::getline(count, line)) ++lines;
+  }
   std::ifstream in(path);
-  std::vector<std::string> script;
-  std::string line;
-  while (std::getline(in, line)) script.push_back(line);
   FakeEngine engine;
   FakeCore core;
+  core.keep = 1000;
   cmdSetEvaluator(&engine);
   cmdSetCore(&core);
   cmdExecuteLine(cmdTables());
@@ -76,14 +82,14 @@ int run(const char* path) {
     return ts.tv_sec + ts.tv_nsec * 1e-9;
   };
   double t0 = cpu();
-  int r = core.runBatch(script);
+  int r = core.runBatchStream(in);
   double s = cpu() - t0;
   if (r) {
     std::fprintf(stderr, "cmdlang_bench: the script failed with error %u\n", (unsigned)dbgGetErrorCode(0));
     return 1;
   }
-  std::printf("cmdlang      %zu lines  %zu commands  %.3f cpu-s  %.0f lines/s\n", script.size(), core.ran.size(), s,
-              s > 0 ? script.size() / s : 0);
+  std::printf("cmdlang      %zu lines  %zu commands  %.3f cpu-s  %.0f lines/s\n", lines, core.commands, s,
+              s > 0 ? lines / s : 0);
   return 0;
 }
 

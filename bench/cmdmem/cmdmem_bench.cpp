@@ -9,6 +9,7 @@
 
 #include "base/services.h"
 #include "kzdbg/debug_session.h"
+#include "kzdbg/session_project.h"
 #include "kzdbg/dispatcher.h"
 
 namespace {
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   }
   FILE* sink = std::fopen("/dev/null", "w");
   DebugSessionOptions o;
+  o.projectExports = DebugSessionProjectExport;
   o.out = sink;
   DebugSession session;
   if (session.Start(o) != 0) {

@@ -34,6 +34,7 @@
 
 #include "kzdbg/deb_core.h"
 #include "kzdbg/debug_session.h"
+#include "kzdbg/session_project.h"
 #include "kzdbg/engine.h"
 #include "kzdbg/host_tables.h"
 #include "kzdbg/pqdi_wrap.h"
@@ -80,6 +81,7 @@ struct Session {
   bool ok = false;
   explicit Session(const char* program) {
     DebugSessionOptions o;
+    o.projectExports = DebugSessionProjectExport;
     o.out = nullptr;
     if (s.Start(o) != 0) return;
     EngineLockGuard engine(EngineLock());

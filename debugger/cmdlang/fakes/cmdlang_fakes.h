@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,6 +54,10 @@ class FakeCore : public CmdCore {
   int taskTrace = 0, sysCallBreak = 0, dispatchBreak = 0;
   std::vector<std::string> lines;  // the command window
   std::vector<FakeCommand> ran;
+  // The most recent lines and commands kept (older ones are dropped, so a
+  // long script runs in flat memory); every command is counted.
+  size_t keep = SIZE_MAX;
+  size_t commands = 0;
   std::map<int, CmdHandler> handlers;  // overrides of the table's handlers
 
   FakeCore();
@@ -64,7 +69,10 @@ class FakeCore : public CmdCore {
   int taskTraceSupport() override { return taskTrace; }
   int sysCallBreakSupport() override { return sysCallBreak; }
   int dispatchBreakSupport() override { return dispatchBreak; }
-  void putLine(const char* line) override { lines.emplace_back(line); }
+  void putLine(const char* line) override {
+    if (lines.size() >= keep) lines.erase(lines.begin(), lines.begin() + long(lines.size() / 2));
+    lines.emplace_back(line);
+  }
   int batchRunning() override { return !sources_.empty(); }
   int runBlock(const char* line) override;
   int runMacro(const char* name, const char* args, size_t length) override;
@@ -76,10 +84,13 @@ class FakeCore : public CmdCore {
   // Runs the lines as a batch file with the given arguments; stops at a
   // failing line (-1) or QUIT (-2).
   int runBatch(const std::vector<std::string>& script, const std::vector<std::string>& args = {});
+  // As runBatch, a line at a time from the stream.
+  int runBatchStream(std::istream& script);
 
  private:
   struct Source {
     const std::vector<std::string>* script = nullptr;
+    std::istream* stream = nullptr;
     size_t next = 0;
     CmdMacroInstance* macro = nullptr;
     std::string args;  // multi-text

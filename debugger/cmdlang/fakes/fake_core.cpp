@@ -58,6 +58,8 @@ int FakeCore::runLine(const char* text) {
       }
       if (r == 0 && id > 0) {
         cmdMapSizeQualifiers(&parsed);
+        ++commands;
+        if (ran.size() >= keep) ran.erase(ran.begin(), ran.begin() + long(ran.size() / 2));
         ran.push_back({id, line});
         auto h = handlers.find(id);
         if (h != handlers.end()) r = h->second(&parsed);
@@ -76,6 +78,7 @@ bool FakeCore::nextSourceLine(Source& s, std::string& line) {
     line = buf;
     return true;
   }
+  if (s.stream) return bool(std::getline(*s.stream, line));
   if (s.next >= s.script->size()) return false;
   line = (*s.script)[s.next++];
   return true;
@@ -108,6 +111,14 @@ int FakeCore::runBatch(const std::vector<std::string>& script, const std::vector
   return r == -2 ? 0 : r;
 }
 
+int FakeCore::runBatchStream(std::istream& script) {
+  Source s;
+  s.stream = &script;
+  s.args += '\xFF';
+  int r = runSource(s);
+  return r == -2 ? 0 : r;
+}
+
 int FakeCore::runMacro(const char* name, const char* args, size_t length) {
   if (macroDepth_ >= kMaxMacroDepth) return dbgSetError(257);
   Source s;
@@ -133,7 +144,7 @@ int FakeCore::runBlock(const char* first) {
       cmdFreeBlock(b);
       return dbgSetError(1);
     }
-    lines.push_back(line);  // echo
+    putLine(line.c_str());  // echo
     state = cmdAddBlockLine(b, line.c_str());
   }
   if (state < 0) return -1;  // the block is freed

@@ -547,7 +547,8 @@ int cmdDisableDataBreak(CmdParsed* p) { return dataBreakOp(p, ubDisableDataBreak
 int cmdShowDataBreak(CmdParsed* p) {
   if (dataBreakChecks(p, true)) return -1;
   if (hasNumbers(p)) return listNumbers(p, true, dataBreakHeader(), true);
-  const int n = ubGetDataBreakCount();
+  // Every data break of the list, disabled ones too.
+  const int n = ubCountDataBreaks();
   if (!n) {
     cmdPutNotFound();
     return 0;

@@ -41,10 +41,6 @@ StoreKind kindOfQualifier(const CmdParsed* p) {
   }
 }
 
-StoreKind floatKindOfSize(uint32_t size) {
-  return size == 8 ? cmdl::kKindDouble : size == 12 ? cmdl::kKindLongDouble : cmdl::kKindFloat;
-}
-
 // Pattern units of SEARCH MEMORY and FILL: numbers as units of the unit
 // size in the target's byte order, strings as their bytes. The search step
 // (0: none given) is the value after the "s" keyword.
@@ -240,7 +236,10 @@ int cmdSetMemory(CmdParsed* p) {
       const ExprValue* v = argValue(p, i);
       if (!v) continue;
       if (kind == kKindString) return dbgSetError(273);
-      if (kind == kKindAuto) k = v->kind == EXPR_KIND_FLOAT ? floatKindOfSize(v->size) : kKindU8;
+      // Without a size qualifier a floating constant is written as the
+      // 4-byte float (SET MEMORY 1000 = 1.5); a 12-byte value keeps its
+      // size, and the double qualifier writes 8 bytes.
+      if (kind == kKindAuto) k = v->kind == EXPR_KIND_FLOAT ? (v->size == 12 ? kKindLongDouble : kKindFloat) : kKindU8;
     }
     if (dataKind == kKindAuto) dataKind = k;
     if (k != dataKind) return dbgSetError(273);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/errors.h"
 #include "internal.h"
 
 namespace cmdl {
@@ -364,6 +365,6 @@ void cmdMapSizeQualifiers(CmdParsed* parsed) {
       if (parsed->quals[s] == m[0]) parsed->quals[s] = m[1];
 }
 
-int cmdNotBuiltYet(CmdParsed*) { return dbgSetError(1); }
+int cmdNotAvailable(CmdParsed*) { return dbgSetErrorNumber(299, 1); }
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 // dbgcli on simlink from outside: command files of the memory, assembly,
-// environment, hex-load and source-listing commands against their golden
-// transcripts.
+// environment, hex-load and source-listing commands, the call stack, the
+// break counters, the commands not offered and an external interrupt
+// against their golden transcripts.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,17 +21,21 @@ class CliTarget : public ::testing::TestWithParam<const char*> {
     dir_ = new fs::path(fs::temp_directory_path() / ("kz_cli_target_" + std::to_string(::getpid())));
     fs::remove_all(*dir_);
     fs::create_directories(*dir_);
-    for (const char* f : {"dbgcli/prog.asm", "hex/image.mhx", "hex/image.ihx"})
+    for (const char* f : {"dbgcli/prog.asm", "dbgcli/frames.asm", "dbgcli/irq.asm", "dbgcli/ram.asm", "hex/image.mhx",
+                          "hex/image.ihx"})
       fs::copy_file(data / f, *dir_ / fs::path(f).filename());
     kztest::RunOptions o;
     o.env = {"TMP=" + dir_->string(), "KVLANG=", "OPT604", "LIB604"};
     o.cwd = *dir_;
-    const kztest::RunResult a = kztest::run({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "prog.asm"}, o);
-    ASSERT_EQ(a.status, 0) << a.out << a.err;
-    const kztest::RunResult l = kztest::run({kztest::tool_path("objlink"), "-cpu", "QC44010", "-g", "-o", "prog.abs",
-                                             "-sc", "P=0x1000,D=0x200000", "prog.obj"},
-                                            o);
-    ASSERT_EQ(l.status, 0) << l.out << l.err;
+    for (const std::string program : {"prog", "frames", "irq", "ram"}) {
+      const kztest::RunResult a =
+          kztest::run({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", program + ".asm"}, o);
+      ASSERT_EQ(a.status, 0) << a.out << a.err;
+      const kztest::RunResult l = kztest::run({kztest::tool_path("objlink"), "-cpu", "QC44010", "-g", "-o",
+                                               program + ".abs", "-sc", "P=0x1000,D=0x200000", program + ".obj"},
+                                              o);
+      ASSERT_EQ(l.status, 0) << l.out << l.err;
+    }
   }
   static void TearDownTestSuite() {
     fs::remove_all(*dir_);
@@ -51,6 +56,8 @@ TEST_P(CliTarget, TranscriptMatchesItsGolden) {
   EXPECT_EQ(r.out, kztest::read_file(data / (name + ".expected"))) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, CliTarget, ::testing::Values("assemble", "memory", "environment", "hexload", "list"));
+INSTANTIATE_TEST_SUITE_P(Commands, CliTarget,
+                         ::testing::Values("assemble", "memory", "environment", "hexload", "list", "calls", "breaks",
+                                           "forms", "interrupt", "load"));
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -138,6 +139,83 @@ TEST_F(DbgCli, LoggingCopiesTheCommandWindowIntoAFileOfTheBaseFolder) {
   const kztest::RunResult r = cli({"log.prc"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(kztest::read_file(*dir_ / "session.log"), "SHOW RADIX\ndefault radix : hexadecimal\nDISABLE LOGGING\nCANCEL LOGGING\n");
+}
+
+// The three data kinds of the logging file: the command lines as given and
+// the error lines; with the output; with the output and the command lines
+// after alias replacement. A text without a line end is ended in the file
+// by the next command line.
+TEST_F(DbgCli, TheLoggingKindsGiveTheirContents) {
+  write("kinds.prc",
+        "SET ALIAS SR = \"SHOW RADIX\"\n"
+        "SET LOGGING /COMMAND kind1\nSR\nNO SUCH\nCANCEL LOGGING\n"
+        "SET LOGGING /UNEXPANSION kind2\nSR\nNO SUCH\nCANCEL LOGGING\n"
+        "SET LOGGING /EXPANSION kind3\nSR\nNO SUCH\nPRINTF \"x\"\nCANCEL LOGGING\n");
+  const kztest::RunResult r = cli({"kinds.prc"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string error = "*** E4001S: The command name is wrong. \n";
+  EXPECT_EQ(kztest::read_file(*dir_ / "kind1.log"), "SR\nNO SUCH\n" + error + "CANCEL LOGGING\n");
+  EXPECT_EQ(kztest::read_file(*dir_ / "kind2.log"),
+            "SR\ndefault radix : hexadecimal\nNO SUCH\n" + error + "CANCEL LOGGING\n");
+  EXPECT_EQ(kztest::read_file(*dir_ / "kind3.log"), "SHOW RADIX\ndefault radix : hexadecimal\nNO SUCH\n" + error +
+                                                         "PRINTF \"x\"\nx\nCANCEL LOGGING\n");
+}
+
+// EXIT ends the debugger: the whole run from any depth, with the status of
+// the commands before it; QUIT ends only its own file.
+TEST_F(DbgCli, ExitEndsTheWholeRun) {
+  write("exit_inner.prc", "PRINTF \"inner\\n\"\nEXIT\nPRINTF \"never\\n\"\n");
+  write("exit_outer.prc", "BATCH exit_inner.prc\nPRINTF \"outer never\\n\"\n");
+  const kztest::RunResult r = cli({"exit_outer.prc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "BATCH exit_inner.prc\nPRINTF \"inner\\n\"\ninner\nEXIT\n");
+}
+
+// A start that cannot be made says in one line what and where, status 2.
+TEST_F(DbgCli, StartErrorsAreExplained) {
+  write("start_one.prc", "SHOW RADIX\n");
+  write("empty.sup", "");
+  const std::string simulator = "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  write("badmap.sup", simulator + "[Map]\r\nFlag=Enable\r\nArea0=00000000 0000FFFF 7 0 0\r\nArea1=nonsense\r\n");
+  write("backmap.sup", simulator + "[Map]\r\nArea0=00002000 00001000 7 0 0\r\n");
+  fs::create_directories(*dir_ / "folder.prc");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"-sup", "missing.sup", "start_one.prc"}, "cannot read the debug setup file " + (*dir_ / "missing.sup").string()},
+      {{"-sup", "empty.sup", "start_one.prc"}, "the debug setup file " + (*dir_ / "empty.sup").string() + " is empty"},
+      {{"-sup", "folder.prc", "start_one.prc"}, "the debug setup file " + (*dir_ / "folder.prc").string() + " is a folder"},
+      {{"-sup", "badmap.sup", "start_one.prc"},
+       "the debug setup file " + (*dir_ / "badmap.sup").string() + ": [Map] Area1=nonsense is not a map area"},
+      {{"-sup", "backmap.sup", "start_one.prc"},
+       "the debug setup file " + (*dir_ / "backmap.sup").string() + ": [Map] Area0=00002000 00001000 7 0 0 ends before it starts"},
+      {{"-cpu", "NOSUCH", "start_one.prc"}, "the chip NOSUCH is not in the CPU information "},
+      {{"-backend", "nosuch", "start_one.prc"}, "the back-end nosuch ("},
+      {{"folder.prc"}, "the command file folder.prc is a folder"},
+      {{"missing.prc"}, "cannot read the command file missing.prc: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const kztest::RunResult r = cli(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+// The breaks of the setup file that belong to a program ("Debug File") are
+// made when that program is loaded.
+TEST_F(DbgCli, BreaksOfTheSetupFileFollowTheirProgramsLoad) {
+  write("breaks.sup", "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n"
+                      "[Break Environment]\r\nFlag=Enable\r\nDebug File=prog.abs\r\nCode0=00001020 1 0 3 ?\r\n");
+  write("breaks.prc", "SHOW BREAK\nLOAD prog\nSHOW BREAK\n");
+  const kztest::RunResult r = cli({"-sup", "breaks.sup", "breaks.prc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "SHOW BREAK\nNot found\nLOAD prog\nSHOW BREAK\n"
+                   "no.   en/dis  address  pass-count   symbol\n"
+                   "    1 enable  00001020     3(    0) \\mark\n");
 }
 
 TEST_F(DbgCli, AnInterruptStopsARunningProgramAndEndsTheFile) {

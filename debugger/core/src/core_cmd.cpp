@@ -6,7 +6,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <ctime>
+#include <strings.h>
 #include <thread>
 
 #include "base/errors.h"
@@ -15,24 +18,65 @@
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbg/deb_core.h"
+#include "kzdbg/value_field.h"
 #include "kzdbg/dispatcher.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/port_table.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "kzsys/clock.h"
+#include "run/ub.h"
+#include "run/uf.h"
+#include "run/ug.h"
+#include "run/um.h"
+#include "run/ur.h"
+#include "symbols/callstack.h"
+#include "symbols/units.h"
 
 namespace {
 
 constexpr uint16_t kErrNesting = 257, kErrNoWorker = 8707;
 constexpr uint32_t kStrSystemWaiting = 9331, kStrSystemRunning = 9332, kStrAskDeleteDebugInfo = 8356;
 constexpr int kMaxBlockNesting = 8;
+constexpr uint16_t kRegPcNumber = 23, kRegTbrNumber = 0x10;
 
 int g_blockDepth = 0;
 uint64_t g_timeMark = 0;  // milliseconds of the day at the mark
 std::string g_timeText;
 
 CDebCore* core() { return GetDebCore(); }
+
+// The logging file of the command window (SET LOGGING): its data kind 1
+// holds the command lines as given and the error lines, kind 2 also the
+// output, kind 3 the output with the command lines after alias replacement.
+struct CommandLog {
+  FILE* file = nullptr;
+  std::string name;
+  int kind = 0;
+  bool on = false;
+  bool resultsOnly = false;  // the menu's "results only": no command line
+  std::string pending;  // an output text that has no line end yet
+  void put(const std::string& line) {
+    if (!file || !on) return;
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fputc('\n', file);
+  }
+};
+CommandLog g_log;
+FILE* g_capture = nullptr;  // the capture file of the command window
+bool g_lineOpen = false;  // the last text of the window has no line end
+
+// A line of the window into the logging file by its kind.
+void logWindowLine(const std::string& text, CmdWndLineKind kind) {
+  if (kind == kWndEcho) return;  // the dispatcher logs the command itself
+  if (g_capture) {
+    std::fwrite(text.data(), 1, text.size(), g_capture);
+    std::fputc('\n', g_capture);
+  }
+  if (kind == kWndOutput && g_log.kind == 1) return;
+  g_log.put(g_log.pending + text);
+  g_log.pending.clear();
+}
 
 // Milliseconds of the local day.
 uint64_t msOfDay(struct tm* out) {
@@ -73,9 +117,222 @@ AboutSource aboutSource() {
 
 // ---- CmdCore ----------------------------------------------------------------------------------
 
-CoreCmdCore::CoreCmdCore()
-    : batch_([](const char* line, void*) { return DebDispatcher().ExecuteCommandLine(line); },
-             [](const char* line, void*) { CmdWndEchoLine(line); }, nullptr) {}
+CoreCmdCore::CoreCmdCore() : batch_(&CoreCmdCore::executeLine, &CoreCmdCore::echoLine, this) {}
+
+// One line of a command file, control block or macro: not run once the
+// user interrupted or EXIT was given (-3 unwinds every level); a line
+// whose first error is an error, not a warning, is counted.
+int CoreCmdCore::executeLine(const char* line, void* self) {
+  CoreCmdCore* c = static_cast<CoreCmdCore*>(self);
+  if (c->exit_ || CoreUi().interruptRequested()) return -3;
+  const int r = DebDispatcher().ExecuteCommandLine(line);
+  const uint16_t code = cmdGetErrNum();
+  if ((code && code < 0x1000) || code >= 0x2000) ++c->failed_;
+  if (c->exit_ || CoreUi().interruptRequested()) return -3;
+  return r;
+}
+
+// A line read from a command file is shown once, as read, on a line of its
+// own.
+void CoreCmdCore::echoLine(const char* line, void*) { CmdWndWriteLine(line ? line : "", kWndEcho); }
+
+int CoreCmdCore::RunCommandFile(const char* path) {
+  const int r = batch_.runFile(path, nullptr, 0);
+  if (r == -1 && dbgGetErrorCount() > 0) ErrorsShow();
+  CmdWndEndOpenLine();
+  CoreUi().flush();
+  return r;
+}
+
+void CoreCmdCore::ResetRunState() {
+  failed_ = 0;
+  exit_ = false;
+}
+
+void CoreCmdCore::MarkRunStart() { startTime_ = SvcTimeText(); }
+void CoreCmdCore::MarkRunEnd() { endTime_ = SvcTimeText(); }
+const char* CoreCmdCore::startTime() { return startTime_.c_str(); }
+const char* CoreCmdCore::endTime() { return endTime_.c_str(); }
+
+// EXIT: the debugger is to end. The running command files end at every
+// depth; the host sees ExitRequested and ends the session, which sends the
+// IDE its end notice.
+void CoreCmdCore::sendWindowRequest2(int32_t) { exit_ = true; }
+
+// INITIALIZE: the reset of the debugger's command state and engine modules
+// (with /ALL also the aliases, macros and variables).
+int CoreCmdCore::initialize(int all) {
+  if (CDebCore* c = core()) return c->ResetEngine(all);
+  return cmdResetAll(all) != 0 ? -1 : 0;
+}
+
+// RESET: the target's reset, then the registers read afresh and the
+// windows brought up to date; the reset's error is the one reported.
+int CoreCmdCore::resetMCU(int flag) {
+  int r;
+  {
+    EngineLockGuard engine(EngineLock());
+    r = ugResetTarget(uint32_t(flag));
+    const int read = urRefreshRegisters();
+    if (!r) r = read;
+    // The reset takes its PC from the reset vector (vector 0, the last word
+    // of the table at TBR): a vector that cannot be read is the reset's
+    // error, not a PC of 0.
+    uint32_t tbr = 0;
+    if (!r && urReadRegister(kRegTbrNumber, &tbr) == 0) {
+      const TargetAddress vector{tbr + 0x3FC, 0, 0};
+      uint8_t word[4];
+      if (umReadMemory(&vector, 1, 4, word) != 4) {
+        if (dbgGetErrorCount() == 0) dbgSetErrorText(267, "");
+        r = -1;
+      }
+    }
+  }
+  // The windows follow a good reset; a failed one keeps its error for
+  // the command's result.
+  if (CDebCore* c = core(); c && r == 0) {
+    c->ReadCurrentPc();
+    c->winUpdater.WinMgrUpdateAll(-1);
+  }
+  return r ? -1 : 0;
+}
+
+// The loaded program's entry and stack top, the bytes of the last binary
+// load and the result of the last target call (%ENTRY, %STKTOP, %LOADNUM,
+// %CALL).
+uint32_t CoreCmdCore::entryAddress() {
+  const TargetAddress* a = symGetEntryAddressRecord();
+  return a ? a->offset : 0;
+}
+uint32_t CoreCmdCore::stackTop() {
+  const TargetAddress* a = symGetStackTop();
+  return a ? a->offset : 0;
+}
+uint32_t CoreCmdCore::loadCount() { return fileGetLoadCount(); }
+uint32_t CoreCmdCore::lastCallResult() {
+  UfCallResult r{};
+  return ufGetCallResultRecord(&r) == 0 ? r.value.low : 0;
+}
+// %SCPADR: the program counter of the selected call-stack frame (the
+// target's while no frame has been selected).
+int CoreCmdCore::scopeAddress(uint32_t* out) {
+  TargetAddress a{};
+  if (cfGetCurrentPC(&a) == 1) {
+    *out = a.offset;
+    return 0;
+  }
+  return urReadRegister(kRegPcNumber, out) == 0 ? 0 : -1;
+}
+
+int CoreCmdCore::logState(char* file, size_t size, int* kind) {
+  std::snprintf(file, size, "%s", g_log.name.c_str());
+  *kind = g_log.kind;
+  return !g_log.file ? 1 : g_log.on ? 2 : 3;
+}
+int CoreCmdCore::logOpen(const char* file, int append, int kind) {
+  logClose();
+  g_log.file = std::fopen(file, append ? "ab" : "wb");
+  if (!g_log.file) return dbgSetErrorText(515, file);
+  g_log.name = file;
+  g_log.kind = kind;
+  g_log.on = true;
+  return 0;
+}
+void CoreCmdCore::logEnable() { g_log.on = g_log.file != nullptr; }
+void CoreCmdCore::logDisable() {
+  g_log.on = false;
+  if (g_log.file) std::fflush(g_log.file);
+}
+void CoreCmdCore::logClose() {
+  if (g_log.file) std::fclose(g_log.file);
+  g_log.file = nullptr;
+  g_log.on = false;
+  g_log.resultsOnly = false;
+  g_log.pending.clear();
+}
+
+// ---- The menu commands' services ---------------------------------------------------------------
+
+int SvcInitEnvironment(int all) { return TheCoreCmdCore().initialize(all ? 1 : 0); }
+int SvcResetMcu(int powerOn) {
+  const int r = TheCoreCmdCore().resetMCU(powerOn ? 1 : 0);
+  if (r && dbgGetErrorCount() > 0) ErrorsShow();
+  return r;
+}
+int SvcRunProcedureFile(const char* path, int, int, int minimise) {
+  const int r = TheCoreCmdCore().runBatch(path ? path : "", "\xFF", 1, minimise);
+  if (r == -1 && dbgGetErrorCount() > 0) ErrorsShow();
+  return r;
+}
+int SvcLoadModule(const char* path, int a, int b, int c) {
+  int mode = a ? 1 : b ? 2 : 0;
+  // The on-demand load (bit 4 of the language's load mode).
+  if (c && (uint32_t(PqdiEnvGetMonitorIDW()) & 0x60) == 0x60) mode |= 16;
+  return TheCoreCmdCore().loadObject(path ? path : "", mode);
+}
+int SvcLoadBinary(const char* path, const TargetAddress* address, uint32_t offset, int64_t length, uint32_t unit) {
+  return TheCoreCmdCore().loadBinary(path ? path : "", address, offset, length, unit);
+}
+int SvcSaveBinary(const char* path, const TargetAddress range[2]) {
+  return TheCoreCmdCore().saveBinary(path ? path : "", &range[0], &range[1]);
+}
+int SvcLoadAlias(const char* path) { return TheCoreCmdCore().loadAliases(path ? path : ""); }
+int SvcSaveAlias(const char* path) { return TheCoreCmdCore().saveAliases(path ? path : ""); }
+
+int SvcLogOpen(const char* path, int value, int selection) {
+  if (!path || !*path) return -1;
+  if (TheCoreCmdCore().logOpen(path, value, 3) != 0) {
+    dbgClearErrors();
+    return -1;
+  }
+  if (selection == 1) g_log.kind = 1;
+  if (selection == 2) g_log.resultsOnly = true;
+  return 0;
+}
+int SvcLogEnable() {
+  TheCoreCmdCore().logEnable();
+  return 0;
+}
+int SvcLogDisable() {
+  TheCoreCmdCore().logDisable();
+  return 0;
+}
+int SvcLogEnd() {
+  TheCoreCmdCore().logClose();
+  return 0;
+}
+int SvcLogQuery(int, int* state, int* kind, int* resultsOnly) {
+  if (state) *state = !g_log.file ? 1 : g_log.on ? 2 : 3;
+  if (kind) *kind = g_log.kind;
+  if (resultsOnly) *resultsOnly = g_log.resultsOnly ? 1 : 0;
+  return 0;
+}
+
+int SvcCaptureOpen(const char* path, int value) {
+  SvcCaptureClose();
+  if (!path || !*path) return -1;
+  g_capture = std::fopen(path, value ? "ab" : "wb");
+  return g_capture ? 0 : -1;
+}
+int SvcCaptureClose() {
+  if (g_capture) std::fclose(g_capture);
+  g_capture = nullptr;
+  return 0;
+}
+
+void SvcQuitDebugger(int value) { TheCoreCmdCore().sendWindowRequest2(value); }
+int SvcWatchAdd(const char* expression, int window, int mode, int format, int radix, int, int a, int b) {
+  const int r = SvcSetWatch(expression, window, mode, format, radix, 1, a, b);
+  if (r && dbgGetErrorCount() > 0) ErrorsShow();
+  return 0;
+}
+int SvcWatchDelete(const char* expression, int window) {
+  SvcCancelWatch(expression, window);
+  return 0;
+}
+void SvcSetEcho(int flag) {
+  if (CDebCore* c = core()) c->debSetting.commandEcho = flag ? 1 : 0;
+}
 
 int CoreCmdCore::debugKind() {
   CDebCore* c = core();
@@ -109,10 +366,21 @@ void CoreCmdCore::progressEnd() {
 }
 int CoreCmdCore::systemLineCount() { return SvcGetAboutLineCount(); }
 void CoreCmdCore::systemLine(int n, char* out, size_t size) { SvcGetAboutLine(n, out, size); }
-int CoreCmdCore::stepInto(int mode, uint32_t count) { return SvcStepIntoWait(mode, count); }
-int CoreCmdCore::stepOver(int mode, uint32_t count) { return SvcStepOverWait(mode, count); }
-int CoreCmdCore::goWait() { return GoWaitMode(); }
-int CoreCmdCore::goReturn() { return SvcStepOutWait(); }
+// A run of the command language on the execution thread, then its stop
+// message in the command window (none for a run that ended by itself).
+static int withStopMessage(int result) {
+  char text[CMD_LINE_MAX + 1] = "";
+  {
+    EngineLockGuard engine(EngineLock());
+    if (ugGetStatusText(text, sizeof text, 1) != 0) text[0] = 0;
+  }
+  if (text[0]) CmdWndPutLine(text);
+  return result;
+}
+int CoreCmdCore::stepInto(int mode, uint32_t count) { return withStopMessage(SvcStepIntoWait(mode, count)); }
+int CoreCmdCore::stepOver(int mode, uint32_t count) { return withStopMessage(SvcStepOverWait(mode, count)); }
+int CoreCmdCore::goWait() { return withStopMessage(GoWaitMode()); }
+int CoreCmdCore::goReturn() { return withStopMessage(SvcStepOutWait()); }
 
 CoreCmdCore& TheCoreCmdCore() {
   static CoreCmdCore c;
@@ -121,16 +389,57 @@ CoreCmdCore& TheCoreCmdCore() {
 
 // ---- Command window and time --------------------------------------------------------------------
 
-void CmdWndPutLine(const char* text) {
-  CDebCore* c = core();
-  if (!c || !c->IsDebugStarted() || !CoreUi().hasMainWindow()) return;
-  CoreUi().commandLine(text ? text : "");
+int CmdWndWriteLine(const std::string& text, CmdWndLineKind kind) {
+  DebCoreUi& ui = CoreUi();
+  if (!ui.hasMainWindow()) return 0;
+  if (kind != kWndOutput) CmdWndEndOpenLine();
+  g_lineOpen = false;
+  logWindowLine(text, kind);
+  return ui.commandLine(text);
 }
 
-void CmdWndPutText(const char* text) {
-  if (!CoreUi().hasMainWindow()) return;
-  CoreUi().commandText(text ? text : "");
+int CmdWndWriteText(const std::string& text) {
+  DebCoreUi& ui = CoreUi();
+  if (!ui.hasMainWindow() || text.empty()) return 0;
+  g_lineOpen = text.back() != '\n';
+  if (g_capture) std::fwrite(text.data(), 1, text.size(), g_capture);
+  if (g_log.file && g_log.on && g_log.kind != 1) {
+    size_t from = 0;
+    for (size_t lf; (lf = text.find('\n', from)) != std::string::npos; from = lf + 1) {
+      g_log.put(g_log.pending + text.substr(from, lf - from));
+      g_log.pending.clear();
+    }
+    g_log.pending += text.substr(from);
+  }
+  return ui.commandText(text);
 }
+
+void CmdWndEndOpenLine() {
+  if (g_lineOpen) CmdWndWriteText("\n");
+}
+
+void CmdWndLogCommand(const char* given, const char* expanded) {
+  if (!g_log.file || !g_log.on || g_log.resultsOnly) return;
+  if (!g_log.pending.empty()) {
+    g_log.put(g_log.pending);
+    g_log.pending.clear();
+  }
+  g_log.put(g_log.kind == 3 && expanded ? expanded : given ? given : "");
+}
+
+void CmdWndCommandDone() {
+  if (g_log.file) std::fflush(g_log.file);
+  if (g_capture) std::fflush(g_capture);
+  CoreUi().flush();
+}
+
+void CmdWndPutLine(const char* text) {
+  CDebCore* c = core();
+  if (!c || !c->IsDebugStarted()) return;
+  CmdWndWriteLine(text ? text : "");
+}
+
+void CmdWndPutText(const char* text) { CmdWndWriteText(text ? text : ""); }
 
 void CmdWndFlush() { CmdWndPutText("\n"); }
 
@@ -227,7 +536,32 @@ int SvcFrameExecEntry(const char* name) {
   CmnWrap().YciFrmExecEntry(name);
   return 0;
 }
+namespace {
+int selectCoverageFile(bool save, char* name, size_t size) {
+  CDebCore* c = core();
+  if (!c) return kAnswerCancel;
+  std::string folder = c->envSetting.GetCoverageDir();
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) folder = c->debSetting.currentDir;
+  std::string chosen;
+  const int answer = CoreUi().fileDialog(save, kFileCoverage, &folder, &chosen);
+  if (name && size) std::snprintf(name, size, "%s", chosen.c_str());
+  if (!save || !chosen.empty()) c->envSetting.SetCoverageDir(folder);
+  return answer;
+}
+}  // namespace
+int SvcSelectCoverageFileOpen(char* name, size_t size) { return selectCoverageFile(false, name, size); }
+int SvcSelectCoverageFileSave(char* name, size_t size) { return selectCoverageFile(true, name, size); }
+
 void SvcNotifyDispatchBreak() { NotifyDebuggerInfo(kDebInfoDispatchBreak, 0); }
+void SvcNotifyBreak(const UbBreakRecord* record, uint32_t kind, int subKind) {
+  if (subKind < 0 || subKind > 3) return;
+  NotifyBreakChange(uint32_t(subKind), record ? record->address.offset : 0, kind == 4 ? 4u : 1u);
+}
+void SvcNotifyEvent(const uint32_t*, uint32_t number, int subKind) {
+  if (subKind < 0 || subKind > 3) return;
+  NotifyBreakChange(uint32_t(subKind), number, 8u);
+}
 
 int SvcGetAboutLineCount() {
   CDebCore* c = core();
@@ -297,6 +631,66 @@ void SvcDemangle(const char* name, char* buffer, size_t size) {
   text.copy(buffer, n);
   buffer[n] = 0;
 }
+
+// ---- Watch lists ---------------------------------------------------------------------------------
+
+namespace {
+std::vector<CoreWatchItem> g_watch[4];
+bool watchWindow(int window) { return window >= 1 && window <= 4; }
+bool sameExpression(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+}  // namespace
+
+int SvcSetWatch(const char* expression, int window, int language, int size, int radix, int monitoring, int a, int b) {
+  if (!watchWindow(window)) return ErrorPush(6);
+  if (!expression || !*expression) return ErrorPush(5);
+  CoreWatchItem item{expression, language, size, radix, monitoring, a, b};
+  for (CoreWatchItem& w : g_watch[window - 1])
+    if (sameExpression(w.expression, expression)) {
+      w = item;
+      return 0;
+    }
+  g_watch[window - 1].push_back(item);
+  return 0;
+}
+
+int SvcCancelWatch(const char* expression, int window) {
+  if (!watchWindow(window)) return ErrorPush(6);
+  std::vector<CoreWatchItem>& list = g_watch[window - 1];
+  if (!expression) {
+    list.clear();
+    return 0;
+  }
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (sameExpression(it->expression, expression)) {
+      list.erase(it);
+      return 0;
+    }
+  return 0;
+}
+
+const std::vector<CoreWatchItem>& SvcWatchList(int window) {
+  static const std::vector<CoreWatchItem> none;
+  return watchWindow(window) ? g_watch[window - 1] : none;
+}
+
+// LOAD of a load module goes through the variable engine, so that the
+// program is the session's loaded program and the settings follow the
+// load; the hex images keep the language's loader.
+int CoreCmdCore::loadObject(const char* file, int mode) {
+  CDebCore* c = core();
+  const char* dot = file ? std::strrchr(file, '.') : nullptr;
+  const char* slash = file ? std::strrchr(file, '/') : nullptr;
+  const bool hasExtension = dot && (!slash || dot > slash);
+  if (!c || !file || (hasExtension && strcasecmp(dot, ".abs") != 0)) return CmdCore::loadObject(file, mode);
+  fileSetAutoMapping((mode & 3) == 2);
+  return c->varEngine.VarEngineLoadProgram(file, (mode & 3) == 1, (mode & 16) != 0);
+}
+
+int CoreCmdCore::setWatch(const char* expression, int window, int language, int size, int radix, int monitoring, int a,
+                          int b) {
+  return SvcSetWatch(expression, window, language, size, radix, monitoring, a, b);
+}
+int CoreCmdCore::cancelWatch(const char* expression, int window) { return SvcCancelWatch(expression, window); }
 
 // ---- Ports ---------------------------------------------------------------------------------------------
 

@@ -1,6 +1,8 @@
 // The core's entries of the engine's services table.
 #include "kzdbg/core_services.h"
 
+#include "kzdbg/cmdsession.h"
+
 #include "base/pqdi_table.h"
 #include "base/services.h"
 #include "kzdbg/core_strings.h"
@@ -65,6 +67,8 @@ void CoreInstallEngineServices() {
     return PqdiEnvSendCommandW(group, command, argument);
   };
   s.mapSet = PqdiMapSetW;
+  // A load maps the module's sections unless LOAD /MANUAL asked otherwise.
+  s.autoMapFromModule = fileGetAutoMapping;
   s.mapSearch = PqdiMapSchW;
   s.mapMemCheck = PqdiMapMemChkW;
   s.changeInfSetMemory = [] {

@@ -26,25 +26,27 @@ int HeadlessCoreUi::commandLine(const std::string& text) {
   if (out_) {
     std::fwrite(text.data(), 1, text.size(), out_);
     std::fputc('\n', out_);
-    std::fflush(out_);
   }
   return 0;
 }
 
 int HeadlessCoreUi::commandText(const std::string& text) {
-  if (out_) {
-    std::fwrite(text.data(), 1, text.size(), out_);
-    std::fflush(out_);
-  }
+  if (out_) std::fwrite(text.data(), 1, text.size(), out_);
   return 0;
+}
+
+void HeadlessCoreUi::flush() {
+  if (out_) std::fflush(out_);
 }
 
 int HeadlessCoreUi::messageBox(const std::string& text, DebBoxButtons buttons, uint32_t) {
   commandLine(text);
+  flush();
   return boxAnswerOf(buttons, yesAnswer, okCancelAnswer);
 }
 
 bool HeadlessCoreUi::consoleInput(bool binary, ConsoleEntry* entry) {
+  flush();
   if (!in_) return false;
   for (;;) {
     std::string line;
@@ -96,6 +98,16 @@ void RecordingCoreUi::progressText(const std::string& text) { log.push_back("pro
 void RecordingCoreUi::progressClose() {
   progressShown = false;
   log.push_back("progress close");
+}
+
+int RecordingCoreUi::fileDialog(bool save, int fileKind, std::string* folder, std::string* name) {
+  log.push_back(std::string("file dialog ") + (save ? "save " : "open ") + std::to_string(fileKind) + " " + *folder);
+  if (fileAnswers.empty()) return kAnswerCancel;
+  const FileAnswer next = fileAnswers.front();
+  fileAnswers.pop_front();
+  *folder = next.folder;
+  *name = next.name;
+  return next.answer;
 }
 
 bool RecordingCoreUi::consoleInput(bool binary, ConsoleEntry* entry) {

@@ -29,6 +29,12 @@
 #include "run/hooks.h"
 #include "run/uv.h"
 #include "run/ur.h"
+#include "symbols/callstack.h"
+#include "symbols/declare.h"
+#include "symbols/enumerate.h"
+#include "symbols/lines.h"
+#include "symbols/sources.h"
+#include "symbols/units.h"
 
 namespace {
 
@@ -44,6 +50,7 @@ constexpr uint32_t kStrAbortCaption = 9035, kStrStopping = 9099, kStrCannotInter
 constexpr uint16_t kRegPc = 23;
 
 int batchActive() { return TheCoreCmdCore().batchRunning(); }
+int allowOutsidePortFile(const std::string&) { return CoreProjectTrusted(); }
 
 // The engine's run control, registers and breaks behind the services and
 // the host tables.
@@ -58,6 +65,74 @@ void installEngineParts() {
   h.deleteBreakAt = ubDeleteBreakAt;
   h.setTempBreakKind = ubSetTempBreakKind;
   h.getRegisterCache = [] { return static_cast<void*>(urGetRegisterCache()); };
+  // The symbol table's entries of the back-end: the line mode of the run
+  // request (1: source-line steps, so the line ranges are answered), the
+  // scope path of an address and the code range of a source line.
+  h.executionMode = [] { return uint32_t(ugGetRunArgument()); };
+  h.scopeText = [](const TargetAddress* address, char* text) {
+    if (!text) return 0;
+    text[0] = 0;
+    if (!address) return 0;
+    SymbolName scope{};
+    if (symScopeOfAddress(address, &scope) == 1) {
+      symFormatScopeName(&scope, text, 2049);
+    } else if (const char* unit = symUnitNameOfAddress(address)) {
+      std::snprintf(text, 2049, "%s\\", unit);  // code of a unit without function scopes
+    }
+    return text[0] ? 1 : 0;
+  };
+  h.addressRangeOfLine = [](const PqdiSourceLine* line, PqdiRange* range, uint32_t* extra) {
+    if (!line || !range) return 0;
+    if (extra) *extra = 0;
+    SourcePosition pos{line->file, line->line};
+    if (!pos.fileName) {
+      TargetAddress pc{};
+      SourcePosition here{};
+      if (urGetRegisterAddress(kRegPc, &pc) != 0 || !symFindLineOfAddress(&here, &pc, 1)) return 0;
+      pos.fileName = here.fileName;
+    }
+    CompileUnit* unit = nullptr;
+    uint32_t file = 0;
+    AddressRange code{};
+    if (!symFindUnitAndSourceIndex(pos.fileName, &unit, &file) || !symGetLineCodeRange(unit, pos.line, &code, file))
+      return 0;
+    // The range's end is the line's last address.
+    range->start = code.start;
+    range->end = code.end.offset > code.start.offset ? code.end.offset - 1 : code.start.offset;
+    return 1;
+  };
+  // The run control's side of the core: its output lines, the connection
+  // kind, the poll's sleep and the call stack, whose frames are forgotten
+  // after every run and register change and whose selected frame gives the
+  // scope and the frame registers.
+  EngineRunHooks run{};
+  run.outputLine = [](const char* text) { SvcOutputLine(text); };
+  run.getCommKind = SvcGetCommKind;
+  run.sleepMs = SvcSleep;
+  run.clearFrames = stkClearFrames;
+  // Break and event changes go to the other modules (kinds 0 code break,
+  // 4 data break, 6 and 7 events, 13 the kernel's dispatch break).
+  run.notifyBreakChange = [](int kind, int action, const TargetAddress* address) {
+    if (kind == 13) {
+      SvcNotifyDispatchBreak();
+      return;
+    }
+    const uint32_t item = address ? address->offset : 0;
+    if (kind == 6 || kind == 7) SvcNotifyEvent(nullptr, item, action);
+    else {
+      UbBreakRecord record{};
+      if (address) record.address = *address;
+      SvcNotifyBreak(&record, uint32_t(kind), action);
+    }
+  };
+  run.setScopeAddress = [](const TargetAddress* address) { symSetScopeFromAddress(address); };
+  run.selectedFrameRegister = [](uint16_t id, uint32_t* value) {
+    TargetAddress a{};
+    const int found = id == 23 ? cfGetCurrentPC(&a) : id == 14 ? cfGetCurrentFP(&a) : 0;
+    if (found == 1) *value = a.offset;
+    return found == 1 ? 1 : 0;
+  };
+  engSetRunHooks(&run);
 }
 
 // The dispatcher's permission check: the target executes while the
@@ -68,6 +143,35 @@ void installDispatcherHooks() {
   d.running = [] { return g_core ? g_core->IsExecuting() : 0; };
   d.programLoaded = symIsLoaded;
   d.kernelObjectSupport = [] { return TheCoreCmdCore().kernelSupport(); };
+  // A port data file outside the project folder follows the project's
+  // trust answer (asked once per project).
+  if (!DebSettingHooksOf().allowOutsidePortFile) DebSettingHooksOf().allowOutsidePortFile = allowOutsidePortFile;
+  // Control blocks run while the core's batch executor runs a file or macro.
+  if (!ErrorSinkHooksOf().batchActive) ErrorSinkHooksOf().batchActive = batchActive;
+}
+
+// The start-up files and tokens of the project (.SUP, .LST, .PRC, .ABS,
+// @RTRC, @NormalLoad, @OM) act on this main object. The session start runs
+// them only after the project's trust answer allows it.
+void installStartOptionHooks() {
+  StartOptionHooks& s = StartOptionHooksOf();
+  if (s.sessionStarted) return;  // a host with its own
+  s.sessionStarted = [] { return g_core ? g_core->IsDebugStarted() : 0; };
+  s.startDebugSession = [](const char* setup) { return g_core ? g_core->StartDebugSession(0, setup) : -1; };
+  s.loadSetupFile = [](const char* name) { return g_core ? g_core->ReadSetupFile(name) : -1; };
+  s.loadAliasFile = [](const char* name) { return TheCoreCmdCore().loadAliases(name); };
+  s.runProcedureFile = [](const char* name) {
+    const int r = TheCoreCmdCore().batch().runFile(name, "", 0);
+    return r == -3 ? -1 : r;
+  };
+  s.loadModuleFile = [](const char* name) { return TheCoreCmdCore().loadObject(name, 2); };
+  s.setRunModeOption = [](int option) { ugSetRunModeOption(option); };
+  s.setNormalLoad = [](int on) {
+    if (g_core && on) g_core->debSetting.SetOnDemandLoad(0);
+  };
+  s.setMonitorOption = [](int on) {
+    if (g_core) g_core->monitorOption = on;
+  };
 }
 
 }  // namespace
@@ -86,6 +190,10 @@ CDebCore::CDebCore() {
   };
   installEngineParts();
   installDispatcherHooks();
+  installStartOptionHooks();
+  // "Debug File" of the lists names the program the variable engine loaded.
+  if (!EnvSettingHooksOf().loadModuleName)
+    EnvSettingHooksOf().loadModuleName = [] { return g_core ? g_core->varEngine.GetLoadModuleName().c_str() : ""; };
   SetPortTableHooks(&portTable);
   // A host that drives the command language itself keeps its own.
   if (!cmdEvaluator()) cmdSetEvaluator(&coreEvaluator());
@@ -102,9 +210,13 @@ CDebCore::~CDebCore() {
   if (cmdEvaluator() == &coreEvaluator()) cmdSetEvaluator(nullptr);
   SetPortTableHooks(nullptr);
   CoreHostHooks() = HostHooks{};
+  engSetRunHooks(nullptr);
   DispatcherHooksOf().running = nullptr;
   DispatcherHooksOf().programLoaded = nullptr;
   DispatcherHooksOf().kernelObjectSupport = nullptr;
+  if (ErrorSinkHooksOf().batchActive == &batchActive) ErrorSinkHooksOf().batchActive = nullptr;
+  if (DebSettingHooksOf().allowOutsidePortFile == &allowOutsidePortFile)
+    DebSettingHooksOf().allowOutsidePortFile = nullptr;
   ProgressEnd();
 }
 
@@ -193,6 +305,37 @@ int CDebCore::SettingsResetSession() {
   return envSetting.ResetMonitorSettings();
 }
 int CDebCore::SettingsOnMembersOpen() { return 0; }
+
+int CDebCore::SettingsAfterProgramLoad(int firstLoad) {
+  int r = debSetting.ReloadSettings(firstLoad);
+  if (r == 0) {
+    // The lists whose "Debug File" names the loaded program follow it.
+    const std::string& name = varEngine.GetLoadModuleName();
+    r = envSetting.ReloadAfterProgramLoad(name.c_str());
+  }
+  programLoadedFlag_ = 0;
+  return r;
+}
+
+int CDebCore::SettingsOnProgramLoad(const char* name) {
+  if (!name || !*name) return 0;
+  programLoadedFlag_ = 1;
+  const int r = SettingsAfterProgramLoad(1);
+  if (dbgGetErrorCount() > 0) ErrorsShow();
+  return r;
+}
+
+int CDebCore::LoadProfileSettings() {
+  int r = debSetting.LoadProfile();
+  if (r == 0) r = envSetting.LoadProfile();
+  return r;
+}
+
+int CDebCore::SaveProfileSettings() {
+  int r = debSetting.SaveProfile();
+  if (r == 0) r = envSetting.SaveProfile();
+  return r;
+}
 int CDebCore::SettingsOnSessionEnd() {
   int r = debSetting.OnSessionEnd();
   if (r == 0) r = envSetting.OnDebugEnd();
@@ -350,6 +493,9 @@ int CDebCore::RunAndWait(int mode, int unit, uint32_t count) {
       return 0;
     }
   }
+  // What the command window holds is written out before the wait.
+  CmdWndCommandDone();
+  TheCoreCmdCore().MarkRunStart();
   executing = 1;
   int result = execControl.ExecRequestRun(mode, unit, count);
   if (result == 0) DisableDebugBars(1);
@@ -402,6 +548,7 @@ int CDebCore::RunAndWait(int mode, int unit, uint32_t count) {
   if (!batchActive()) ProgressEnd();
   EnableDebugBars(1);
   executing = 0;
+  TheCoreCmdCore().MarkRunEnd();
   return result;
 }
 

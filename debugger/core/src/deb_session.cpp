@@ -117,7 +117,7 @@ int CDebCore::StartDebugSession(int force, const char* given) {
   const std::string& batch = debSetting.startBatchFile;
   if ((haveStartFiles || !batch.empty()) && !CoreProjectTrusted()) {
     startOption.ClearStartFiles();
-    CoreUi().commandLine(CoreString(kStrStartupSkipped));
+    CmdWndWriteLine(CoreString(kStrStartupSkipped));
   } else {
     int any = 0;
     startOption.ProcessStartFiles(&any, 1);
@@ -342,7 +342,7 @@ int CDebCore::LoadTargetFile() {
   name[520] = 0;
   // The load's batch files are the project's too: run only when trusted.
   const bool trusted = (debSetting.beforeBatchFile.empty() && debSetting.afterBatchFile.empty()) || CoreProjectTrusted();
-  if (!trusted) CoreUi().commandLine(CoreString(kStrStartupSkipped));
+  if (!trusted) CmdWndWriteLine(CoreString(kStrStartupSkipped));
   if (trusted && !debSetting.beforeBatchFile.empty() && RunStartupBatch(debSetting.beforeBatchFile) != 0) return -1;
   if (!sessionStarted) return -1;
   const int onDemand = debSetting.ondemandLoad && (uint32_t(PqdiEnvGetMonitorIDW()) & 0x60) == 0x60;
@@ -387,6 +387,8 @@ int CDebCore::EndDebugSession() {
   PostMainFrameNotify(1, 0, 1);
   PostMainFrameNotify(8, 0, 1);
   SettingsOnSessionEnd();
+  // The logging file lasts until CANCEL LOGGING or the end of the session.
+  TheCoreCmdCore().logClose();
   DestroyPqdiWrap();
   FreeTargetDll();
   monitorOption = 0;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "kzdbg/core_cmd.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
@@ -54,6 +55,7 @@ int CCmdDispatcher::ExecuteCommandLine(const char* line) {
   cmdSetErrNum(ErrorGetFirstCode());
   ErrorsShow();
   UpdateWindowsAfterCommand();
+  CmdWndCommandDone();
   busy = 0;
   if (g_hooks.openCommandWindow) g_hooks.openCommandWindow();
   if (abort) {
@@ -72,7 +74,9 @@ int CCmdDispatcher::ParseCommandLine(const char* line, int32_t* id, CmdParsed* p
   if (std::strlen(line) >= CMD_LINE_MAX) return dbgSetError(kErrSyntax);
   char work[CMD_LINE_MAX + 1];
   std::strcpy(work, line);
-  switch (cmdPreScanLine(work)) {
+  const int kind = cmdPreScanLine(work);
+  CmdWndLogCommand(line, work);
+  switch (kind) {
     case 0: break;
     case 1: return batchActive() ? cmdStartBlock(work) : dbgSetError(kErrCommandName);
     case 2: return cmdRunMacroCall(work);
@@ -83,6 +87,8 @@ int CCmdDispatcher::ParseCommandLine(const char* line, int32_t* id, CmdParsed* p
   if (*id < 0) return -1;
   if (cmdCheckAvailable(*id, g_hooks.running ? g_hooks.running() : 0, HasKernelObjectSupport()))
     return -1;
+  // A command this debugger does not offer says so whatever its arguments.
+  if (*id > 0 && *id < 65536 && HandlerOf(static_cast<uint16_t>(*id)) == &cmdNotAvailable) return 0;
   *id = cmdParseLine(work, parsed);
   if (*id < 0) return -1;
   cmdMapSizeQualifiers(parsed);

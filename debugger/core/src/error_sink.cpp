@@ -8,6 +8,7 @@
 
 #include "base/errors.h"
 #include "base/numbers.h"
+#include "kzdbg/core_cmd.h"
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbg/dispatcher.h"
@@ -33,10 +34,8 @@ bool runsPolled() { return !g_hooks.runsPolled || g_hooks.runsPolled(); }
 
 void monitoring(int on) { CmnWrap().YciFrmEnableMonitoring(on); }
 
-void toCommandWindow(const std::string& line) {
-  DebCoreUi& ui = CoreUi();
-  if (ui.hasMainWindow()) ui.commandLine(line);
-}
+// An error line starts a line of its own and goes to the logging file too.
+void toCommandWindow(const std::string& line) { CmdWndWriteLine(line, kWndError); }
 
 // "%1" of a format replaced by the argument.
 std::string withArgument(std::string format, const std::string& argument) {

@@ -10,6 +10,7 @@
 #include "base/errors.h"
 #include "base/services.h"
 #include "kzdbg/console_input.h"
+#include "kzdbg/core_cmd.h"
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbg/engine.h"
@@ -175,11 +176,7 @@ const PqdiHostTables& HostTablesBlock() { return g_tables; }
 
 // ---- table 3: output
 
-int SvcOutputLine(const char* text) {
-  DebCoreUi& ui = CoreUi();
-  if (!ui.hasMainWindow()) return 0;
-  return ui.commandLine(outputLine(text));
-}
+int SvcOutputLine(const char* text) { return CmdWndWriteLine(outputLine(text)); }
 
 int SvcOutputLineRouted(const char* text) {
   DebCoreUi& ui = CoreUi();
@@ -191,7 +188,7 @@ int SvcOutputLineRouted(const char* text) {
     CmnWrap().YciCmnDisplayString(line.c_str(), 0);
     return 0;
   }
-  return ui.commandLine(line);
+  return CmdWndWriteLine(line);
 }
 
 void SvcSetTimeStamp(int flag) { g_timeStampOutput = flag; }
@@ -284,13 +281,13 @@ int ConsolePutChar(int c) {
   if (g_consoleDisabled) return -1;
   DebCoreUi& ui = CoreUi();
   if (!ui.hasMainWindow()) return 0;
-  return ui.commandText(std::string(1, static_cast<char>(c)));
+  return CmdWndWriteText(std::string(1, static_cast<char>(c)));
 }
 
 int ConsolePutString(const char* text) {
   if (g_consoleDisabled) return -1;
   DebCoreUi& ui = CoreUi();
   if (!ui.hasMainWindow()) return 0;
-  return ui.commandText(text ? text : "");
+  return CmdWndWriteText(text ? text : "");
 }
 

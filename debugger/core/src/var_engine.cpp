@@ -3,6 +3,8 @@
 // answers.
 #include "kzdbg/var_engine.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "base/errors.h"
@@ -47,12 +49,23 @@ int CVarEngine::VarEngineLoadProgram(const char* name, int debugOnly, int onDema
   std::string path = name ? name : "";
   if (path.find('.', path.rfind('/') == std::string::npos ? 0 : path.rfind('/')) == std::string::npos) path += ".ABS";
   kernelWord_ = 0;
-  const int result = fileLoadAbsolute(path.c_str(), debugOnly, onDemand);
+  // The hex images (S-records, Intel HEX, extended and 32-bit) go to the
+  // command language's image loader; everything else is a load module.
+  static const char* const kHex[4] = {".mhx", ".ihx", ".ehx", ".hex"};
+  int hexKind = -1;
+  const size_t dot = path.rfind('.');
+  for (int k = 0; k < 4 && dot != std::string::npos; ++k)
+    if (strcasecmp(path.c_str() + dot, kHex[k]) == 0) hexKind = k;
+  CDebCore* owner = GetDebCore();
+  const int firstLoad = loaded_ ? 0 : 1;
+  const int result = hexKind >= 0 ? fileLoadHex(path.c_str(), hexKind) : fileLoadAbsolute(path.c_str(), debugOnly, onDemand);
   if (result == 0) {
     path_ = path;
     loaded_ = 1;
     PostMainFrameNotify(1, 0, 1);
     SetProgramLoadedChange();
+    // The settings after a load, for a load module.
+    if (hexKind < 0 && owner) owner->SettingsAfterProgramLoad(firstLoad);
   } else {
     path_.clear();
     loaded_ = 0;

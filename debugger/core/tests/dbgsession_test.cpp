@@ -11,6 +11,7 @@
 
 #include "kzdbg/deb_core.h"
 #include "kzdbg/debug_session.h"
+#include "kzdbg/session_project.h"
 #include "sim_program.h"
 
 namespace fs = std::filesystem;
@@ -118,6 +119,7 @@ TEST(DebugSessionChip, TargetEnvironmentFromTheChipsRow) {
     SCOPED_TRACE(c.chip);
     DebugSession session;
     DebugSessionOptions o;
+    o.projectExports = DebugSessionProjectExport;
     o.cpu = c.chip;
     ASSERT_EQ(session.Start(o), 0);
     const TargetEnvRecord& r = session.Core().targetEnv.Record();
@@ -150,6 +152,7 @@ TEST(DebugSessionChip, TargetEnvironmentFromTheChipsRow) {
 TEST(DebugSessionChip, UnlistedChipKeepsTheDefaults) {
   DebugSession session;
   DebugSessionOptions o;
+  o.projectExports = DebugSessionProjectExport;
   o.cpu = "QC99999";
   ASSERT_EQ(session.Start(o), 0);
   const TargetEnvRecord& r = session.Core().targetEnv.Record();

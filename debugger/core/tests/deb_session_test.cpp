@@ -245,6 +245,7 @@ TEST_F(SessionTest, NoSetupFileFailsSilently) {
 // ---- A session on simlink through DebugSession ----------------------------------------------
 
 #include "kzdbg/debug_session.h"
+#include "kzdbg/session_project.h"
 #include "run/ub.h"
 #include "run/ur.h"
 #include "sim_program.h"
@@ -268,6 +269,7 @@ class SimSessionTest : public ::testing::Test {
   static void TearDownTestSuite() { delete dir_; }
   void SetUp() override {
     DebugSessionOptions o;
+    o.projectExports = DebugSessionProjectExport;
     o.out = nullptr;
     ASSERT_EQ(session.Start(o), 0);
     EngineLockGuard engine(EngineLock());

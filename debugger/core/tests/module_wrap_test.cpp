@@ -5,6 +5,8 @@
 #include "kzdbg/core_strings.h"
 #include "base/errors.h"
 #include "kzdbg/error_sink.h"
+#include "kzdbg/core_cmd.h"
+#include "run/ub.h"
 
 namespace {
 
@@ -68,6 +70,24 @@ TEST_F(ModuleWrapTest, NotificationsInTheirOrder) {
   EXPECT_STREQ(log(), "YciCmnUpdateDebuggerInfo 15\nYciCmnUpdateDebuggerInfo 4\n"
                       "YciCmnUpdateDebuggerInfo 0 0 384 8192 4\n");
   EXPECT_EQ(kDebInfoLoadBegins, 16u);
+}
+
+TEST_F(ModuleWrapTest, BreakAndEventChangesAreTold) {
+  ASSERT_TRUE(cmnmod.open(fakeModule("fake_cmnmod")));
+  CreateModuleWraps(&cmnmod);
+  const auto log = moduleFunction<LogFn>(cmnmod, "FakeModuleLog");
+  moduleFunction<void (*)()>(cmnmod, "FakeModuleClear")();
+  UbBreakRecord record{};
+  record.address.offset = 0x1234;
+  SvcNotifyBreak(&record, 0, 1);
+  SvcNotifyBreak(&record, 4, 3);
+  SvcNotifyBreak(&record, 0, 4);  // no change kind: nothing
+  SvcNotifyEvent(nullptr, 2, 2);
+  SvcNotifyDispatchBreak();
+  EXPECT_STREQ(log(), "YciCmnUpdateDebuggerInfo 0 1 384 4660 1\n"
+                      "YciCmnUpdateDebuggerInfo 0 3 384 4660 4\n"
+                      "YciCmnUpdateDebuggerInfo 0 2 384 2 8\n"
+                      "YciCmnUpdateDebuggerInfo 13\n");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "base/errors.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/debug_session.h"
+#include "kzdbg/session_project.h"
 #include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
 #include "run/ub.h"
@@ -59,6 +60,7 @@ void printPending(QueuedHostFrame& frame) {
 
 int main(int argc, char** argv) {
   DebugSessionOptions o;
+  o.projectExports = DebugSessionProjectExport;
   bool havePc = false, haveBreak = false;
   uint32_t pc = 0, breakAt = 0;
   const char* file = nullptr;

@@ -16,6 +16,7 @@
 #include "kzdbg/console_input.h"
 #include "kzdbg/core_strings.h"
 #include "kzdbg/error_sink.h"
+#include "kzdbg/value_field.h"
 #include "kzui/dispatcher.h"
 #include "kzui/frame.h"
 #include "kzui/services.h"
@@ -94,6 +95,27 @@ int QtCoreUi::commandText(const std::string& text) {
 }
 
 void QtCoreUi::echoLine(const std::string&) {}
+
+int QtCoreUi::fileDialog(bool save, int fileKind, std::string* folder, std::string* name) {
+  kzui::FileDialogRequest request;
+  request.open = !save;
+  request.folder = QString::fromUtf8(folder->c_str());
+  if (fileKind == kFileCoverage) {
+    request.filter = "Coverage file (*.cov)|*.cov|All files (*.*)|*.*||";
+    request.default_ext = "cov";
+  } else {
+    request.filter = "All files (*.*)|*.*||";
+  }
+  kzui::FileDialogResult result;
+  if (!onUiThread([&] { result = kzui::common_dialogs().choose_file(nullptr, request); }) || !result.ok ||
+      result.paths.isEmpty())
+    return kAnswerCancel;
+  const std::string path = result.paths.front().toStdString();
+  *name = path;
+  const size_t slash = path.rfind('/');
+  if (slash != std::string::npos) *folder = path.substr(0, slash);
+  return kAnswerOk;
+}
 
 int QtCoreUi::messageBox(const std::string& text, DebBoxButtons buttons, uint32_t helpId) {
   int answer = cancelAnswer(buttons);

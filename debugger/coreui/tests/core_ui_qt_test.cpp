@@ -53,6 +53,26 @@ TEST(QtCoreUi, MessageBoxesGoThroughTheServiceWithTheirButtons) {
   SetCoreUi(nullptr);
 }
 
+TEST(QtCoreUi, FileDialogOfAKindGoesThroughTheCommonDialogs) {
+  QtCoreUi ui;
+  kzui::ScriptedCommonDialogs dialogs;
+  dialogs.files.push_back(kzui::FileDialogResult{true, {"/work/cov/run.cov"}, 1});
+  std::string folder = "/start", name;
+  EXPECT_EQ(ui.fileDialog(true, kFileCoverage, &folder, &name), kAnswerOk);
+  EXPECT_EQ(name, "/work/cov/run.cov");
+  EXPECT_EQ(folder, "/work/cov");
+  ASSERT_EQ(dialogs.file_requests.size(), 1u);
+  EXPECT_FALSE(dialogs.file_requests[0].open);
+  EXPECT_EQ(dialogs.file_requests[0].folder, "/start");
+  EXPECT_TRUE(dialogs.file_requests[0].filter.contains("*.cov"));
+  name.clear();
+  dialogs.files.push_back(kzui::FileDialogResult{});  // cancelled
+  EXPECT_EQ(ui.fileDialog(false, kFileCoverage, &folder, &name), kAnswerCancel);
+  EXPECT_TRUE(dialogs.file_requests[1].open);
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(folder, "/work/cov");
+}
+
 TEST(QtCoreUi, ABoxAskedByAnotherThreadIsShownOnTheUiThread) {
   QtCoreUi ui;
   kzui::ScriptedMessageBox boxes;

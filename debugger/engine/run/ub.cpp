@@ -341,11 +341,24 @@ int deleteBreak(const TargetAddress* address, uint32_t kind) {
   return 0;
 }
 
+// The current pass counter of a break as the back-end counts it for the
+// run (word 7 of the record); a back-end that does not count keeps the
+// record's word.
+void readPassCounter(const UbBreakEntry& e, UbBreakRecord* out) {
+  if (e.kind != UB_CODE && e.kind != UB_DATA) return;
+  const PqdiBreakRequest r = ubMakeTargetBreak(e);
+  uint32_t counts[3] = {};
+  const int found = e.kind == UB_DATA ? PQ(PqdiBrkGetHitCountOfDataBreak)(&r, counts)
+                                      : PQ(PqdiBrkGetHitCountOfSoftBreak)(&r, counts);
+  if (found == 1) out->hitCount[2] = counts[2];
+}
+
 int getByOrder(int n, uint32_t kind, UbBreakRecord* out) {
   int k = 0;
   for (const UbBreakEntry* e = s.head; e; e = e->next)
     if (e->kind == kind && k++ == n) {
       *out = e->record;
+      readPassCounter(*e, out);
       return 0;
     }
   return 4;
@@ -355,6 +368,7 @@ int findByNumber(uint32_t number, uint32_t kind, UbBreakRecord* out) {
   for (const UbBreakEntry* e = s.head; e; e = e->next)
     if (e->kind == kind && e->number == number) {
       *out = e->record;
+      readPassCounter(*e, out);
       return 0;
     }
   for (const Shadow& sh : s.shadow)

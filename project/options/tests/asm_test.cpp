@@ -137,4 +137,17 @@ TEST(AssemblerOptions, DependencyLineCifAndSetItem) {
 }
 
 }  // namespace
+TEST(AssemblerOptions, TypedAccessors) {
+  KzAsmOpt o;
+  o.SetSwitchG(1);
+  o.SetPageLength("55");
+  o.SetUndefineCount(2);
+  o.SetUndefine(1, "DEBUG");
+  EXPECT_EQ(o.g, 1);
+  EXPECT_EQ(o.GetPageLength(), "55");
+  EXPECT_EQ(o.undefines, (std::vector<std::string>{"", "DEBUG"}));
+  o.SetIncludeCount(3);
+  EXPECT_EQ(o.GetIncludeCount(), 3);
+}
+
 }  // namespace kzopt

@@ -269,4 +269,19 @@ TEST(DebugOptions, TextJoiningAndPageData) {
 }
 
 }  // namespace
+TEST(LibrarianOptions, TypedAccessors) {
+  CTolOptLib o;
+  o.SetDtLetterS(1);
+  o.SetListSwitch(1);
+  o.SetPageWidth("132");
+  EXPECT_EQ(o.dt_s, 1);
+  EXPECT_EQ(o.GetListSwitch(), 1);
+  EXPECT_EQ(o.GetPageWidth(), "132");
+  EXPECT_EQ(o.GetDtLetterA(), 0);
+  CTolOptCnv c;
+  c.SetConverterKind(2);
+  EXPECT_EQ(c.kind, 2);
+  EXPECT_EQ(c.GetSwitchXdof(), 0);
+}
+
 }  // namespace kzopt

@@ -285,4 +285,33 @@ TEST(LinkerLayout, ExportBodies) {
 }
 
 }  // namespace
+// The typed accessors read and write the members the option text sets.
+TEST(LinkerOptions, TypedAccessorsAndTheListFileLists) {
+  FakeHost h;
+  KzLnkOpt o;
+  ASSERT_EQ(o.ParseOptionText("-g -pl 60"), 1);
+  EXPECT_EQ(o.GetSwitchG(), 1);
+  EXPECT_EQ(o.GetPageLength(), "60");
+  o.SetCheckRora(1);
+  EXPECT_EQ(o.check_rora, 1);
+  o.SetAlsfList({"\"a\\Main.lst\"", "sub.lst"});
+  ASSERT_EQ(o.GetAlsfCount(), 2);
+  std::string path = "kept";
+  EXPECT_EQ(o.GetAlsf(2, &path), 0);
+  EXPECT_EQ(path, "kept");
+  ASSERT_EQ(o.GetAlsf(0, &path), 1);
+  EXPECT_EQ(path, "a\\Main.lst");
+  EXPECT_EQ(o.RenameAlsfFile("MAIN", "start"), 1);
+  EXPECT_EQ(o.alsf, (std::vector<std::string>{"start.lst", "sub.lst"}));
+  EXPECT_EQ(o.RemoveAlsfFile("Sub"), 1);
+  EXPECT_EQ(o.RemoveAlsfFile("Sub"), 0);
+  EXPECT_EQ(o.alsf, std::vector<std::string>{"start.lst"});
+  o.SetLibPaths({"\"lib one\"", "lib2"});
+  ASSERT_EQ(o.GetLibPath(0, &path), 1);
+  EXPECT_EQ(path, "lib one");
+  o.SetLibPathCount(1);
+  EXPECT_EQ(o.GetLibPathCount(), 1);
+  EXPECT_EQ(o.GetLibPath(1, &path), 0);
+}
+
 }  // namespace kzopt

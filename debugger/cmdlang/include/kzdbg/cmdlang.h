@@ -585,8 +585,10 @@ typedef struct CmdTables {
 
 /* The language's own tables. */
 const CmdTables* cmdTables(void);
-/* The handler of commands whose handler is not built yet (error 1). */
-int cmdNotBuiltYet(CmdParsed* parsed);
+/* The handler of the commands this debugger does not offer (the trace,
+ * event, sequencer, performance, timer, RAM checker and CMD forms): error
+ * 299 with the number 1, as for a command the target does not support. */
+int cmdNotAvailable(CmdParsed* parsed);
 
 /* ---- Line parser ---- */
 

@@ -1,14 +1,18 @@
 // kzdbg/core_cmd.h: what the command language and the engine reach of the
 // main object. CoreCmdCore is the language's CmdCore over CDebCore (output
-// to the command window, the batch executor, runs in wait mode, the
-// progress window, the About lines); the Svc* and CmdWnd* functions are the
-// engine services, each fetching the main object and calling one of its
-// parts (they answer as without a session when there is no main object).
+// to the command window and its logging file, the batch executor, INITIALIZE
+// and RESET, the % values, runs in wait mode, the progress window, the About
+// lines); every host of the core (the IDE's command window, dbgcli) drives
+// it and only chooses where the lines go (the DebCoreUi it installs). The
+// Svc* and CmdWnd* functions are the engine services, each fetching the main
+// object and calling one of its parts (they answer as without a session when
+// there is no main object).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kzdbg/cmdlang.h"
 #include "kzdbg/cmdsession.h"
@@ -49,11 +53,67 @@ class CoreCmdCore : public CmdCore {
   int interruptCancel(int32_t n) override;
   uint32_t firstInterrupt() override;
   void vectorFactorText(uint32_t n, char* out, size_t size) override;
+  int initialize(int all) override;
+  int resetMCU(int flag) override;
+  uint32_t lastCallResult() override;
+  uint32_t entryAddress() override;
+  uint32_t stackTop() override;
+  int scopeAddress(uint32_t* out) override;
+  uint32_t loadCount() override;
+  const char* startTime() override;
+  const char* endTime() override;
+  int logState(char* file, size_t size, int* kind) override;
+  int logOpen(const char* file, int append, int kind) override;
+  void logEnable() override;
+  void logDisable() override;
+  void logClose() override;
+  void sendWindowRequest2(int32_t value) override;
+  int loadObject(const char* file, int mode) override;
+  int setWatch(const char* expression, int window, int language, int size, int radix, int monitoring, int a,
+               int b) override;
+  int cancelWatch(const char* expression, int window) override;
   CmdBatchExecutor& batch() { return batch_; }
 
+  // Runs a command file as the user's BATCH would, from the outermost
+  // level: 0 done, -1 failed, -3 interrupted or ended by EXIT. An open
+  // output line is ended afterwards.
+  int RunCommandFile(const char* path);
+  // Command lines whose first error was an error (not a warning) since
+  // the last ResetRunState; EXIT was given (window request 2).
+  int FailedCommands() const { return failed_; }
+  bool ExitRequested() const { return exit_; }
+  void ResetRunState();
+  // The texts of the last run's start and end (__HIDE__STIME/ETIME).
+  void MarkRunStart();
+  void MarkRunEnd();
+
  private:
+  static int executeLine(const char* line, void* self);
+  static void echoLine(const char* line, void* self);
   CmdBatchExecutor batch_;
+  int failed_ = 0;
+  bool exit_ = false;
+  std::string startTime_, endTime_;
 };
+
+// ---- The command window's one road ----
+// Every line and text of the command window (command output, error lines,
+// the target's console output, the echo of command-file lines) goes through
+// these to the user interface in force and to the logging file while it is
+// open and enabled. A line after a text that has no line end goes on that
+// line; an error line and the echo of a command-file line start a line of
+// their own.
+enum CmdWndLineKind { kWndOutput = 0, kWndError = 1, kWndEcho = 2 };
+int CmdWndWriteLine(const std::string& text, CmdWndLineKind kind = kWndOutput);
+int CmdWndWriteText(const std::string& text);
+// A command line as the dispatcher runs it: as given and after its alias
+// replacement; the logging file takes the one its data kind asks for.
+void CmdWndLogCommand(const char* given, const char* expanded);
+// Ends an open output line (after a text without a line end).
+void CmdWndEndOpenLine();
+// The end of a command line, and before any wait: what the window and the
+// logging file hold so far is written out.
+void CmdWndCommandDone();
 
 // The process's CmdCore of the main object (installed by CDebCore).
 CoreCmdCore& TheCoreCmdCore();
@@ -99,6 +159,12 @@ uint32_t SvcGetTimeout();
 int SvcGetChipInfo(int number, char* text);
 int SvcFrameExecEntry(const char* name);
 void SvcNotifyDispatchBreak();
+// A change of a break (engine kind 0 code, 4 data) or of an event (its
+// number): sub-kinds 0 set or changed, 1 deleted, 2 enabled, 3 disabled are
+// told to the other modules as a break change; others send nothing.
+struct UbBreakRecord;
+void SvcNotifyBreak(const UbBreakRecord* record, uint32_t kind, int subKind);
+void SvcNotifyEvent(const uint32_t* record, uint32_t number, int subKind);
 int SvcGetAboutLineCount();
 void SvcGetAboutLine(int n, char* out, size_t size);
 // The name registered for a vector number ("System reserved" when none),
@@ -122,6 +188,56 @@ int SvcReturnZero();
 int SvcAskDeleteDebugInfo();
 const char* SvcGetLoadModuleName();
 void SvcDemangle(const char* name, char* buffer, size_t size);
+
+// ---- The menu commands' services (the IDE's menus route through these) ----
+// Each answers as its command does: 0, or -1 (errors pushed).
+int SvcInitEnvironment(int all);
+int SvcResetMcu(int powerOn);
+int SvcRunProcedureFile(const char* path, int value, int third, int minimise);
+// a: debug information only; b: normal load; c: on-demand load.
+int SvcLoadModule(const char* path, int a, int b, int c);
+int SvcLoadBinary(const char* path, const TargetAddress* address, uint32_t offset, int64_t length, uint32_t unit);
+int SvcSaveBinary(const char* path, const TargetAddress range[2]);
+int SvcLoadAlias(const char* path);
+int SvcSaveAlias(const char* path);
+// The logging file: append when value is non-zero; selection 1 the
+// command lines only, 2 the results only, 3 all output.
+int SvcLogOpen(const char* path, int value, int selection);
+int SvcLogEnable();
+int SvcLogDisable();
+int SvcLogEnd();
+// The state (1 none open, 2 enabled, 3 disabled), the data kind and
+// whether only the results are logged.
+int SvcLogQuery(int value, int* state, int* kind, int* resultsOnly);
+// The capture file: every output and error line of the command window
+// (no command line) until it is closed; append when value is non-zero.
+int SvcCaptureOpen(const char* path, int value);
+int SvcCaptureClose();
+// EXIT: the running command files end and the host ends the session.
+void SvcQuitDebugger(int value);
+int SvcWatchAdd(const char* expression, int window, int mode, int format, int radix, int sign, int a, int b);
+int SvcWatchDelete(const char* expression, int window);
+void SvcSetEcho(int flag);
+// The coverage file chosen in the open (save) dialog, starting in the
+// coverage folder of the settings (the current folder when that is empty or
+// gone), into name (size bytes); the folder the dialog was left in becomes
+// the coverage folder (for saving only when a name was chosen). The
+// dialog's answer.
+int SvcSelectCoverageFileOpen(char* name, size_t size);
+int SvcSelectCoverageFileSave(char* name, size_t size);
+
+// ---- Watch lists ----
+// The four watch windows' expressions, kept by the core without a display
+// (the watch windows view them): SET WATCH adds one (an expression already
+// in the window takes the new settings), CANCEL WATCH removes one or, with
+// none, all of the window. Windows are 1 to 4.
+struct CoreWatchItem {
+  std::string expression;
+  int language = -1, size = -1, radix = -1, monitoring = 1, a = -1, b = -1;
+};
+int SvcSetWatch(const char* expression, int window, int language, int size, int radix, int monitoring, int a, int b);
+int SvcCancelWatch(const char* expression, int window);
+const std::vector<CoreWatchItem>& SvcWatchList(int window);
 
 // ---- Ports (kind 0 input, 1 output) ----
 int SvcPortSetInterrupt(int32_t n, uint32_t kind, uint32_t period);

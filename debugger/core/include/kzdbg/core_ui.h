@@ -34,6 +34,12 @@ class DebCoreUi {
   virtual int commandLine(const std::string& text) = 0;
   virtual int commandText(const std::string& text) = 0;
   virtual void echoLine(const std::string& text) { (void)text; }
+  // Writes out what the command window has buffered: at the end of each
+  // command line and before any wait (a run, console input).
+  virtual void flush() {}
+  // The user asked the running command files to stop (a console
+  // interrupt): no further line of them runs.
+  virtual bool interruptRequested() { return false; }
 
   // A modal message box (UTF-8 text) with a help context id; the answer.
   virtual int messageBox(const std::string& text, DebBoxButtons buttons, uint32_t helpId) = 0;
@@ -53,6 +59,15 @@ class DebCoreUi {
   // confirm; otherwise the entry (the caller adds it to the pending input).
   virtual bool consoleInput(bool binary, ConsoleEntry* entry) = 0;
 
+  // The open (or save) dialog for files of a kind (the value-field file
+  // kinds), starting in *folder: the dialog's answer (kAnswerOk or
+  // kAnswerCancel), the chosen file in *name and the folder the dialog was
+  // left in in *folder. Headless: cancelled, nothing chosen.
+  virtual int fileDialog(bool save, int fileKind, std::string* folder, std::string* name) {
+    (void)save, (void)fileKind, (void)folder, (void)name;
+    return kAnswerCancel;
+  }
+
   // A pane of the IDE's status bar by its index, and the debug tool bar
   // and flag bar enabled or not (nothing without a main window).
   virtual void statusPane(int32_t index, const std::string& text) { (void)index, (void)text; }
@@ -71,7 +86,8 @@ class DebCoreUi {
 // dialog, the command window, the progress window, the trust question).
 using UiServices = DebCoreUi;
 
-// Headless answers: command window lines go to a stream (null: nowhere),
+// Headless answers: command window lines go to a stream (null: nowhere;
+// buffered, written out by flush and before console input is read),
 // each box writes its text as a line and gives a fixed answer (OK for OK
 // boxes, No for questions), the progress window is not shown and console
 // input is read a line at a time from a stream (the end of it cancels).
@@ -80,6 +96,7 @@ class HeadlessCoreUi : public DebCoreUi {
   explicit HeadlessCoreUi(FILE* out = stdout, FILE* in = stdin) : out_(out), in_(in) {}
   int commandLine(const std::string& text) override;
   int commandText(const std::string& text) override;
+  void flush() override;
   int messageBox(const std::string& text, DebBoxButtons buttons, uint32_t helpId) override;
   void progressOpen(const std::string&) override {}
   void progressRange(uint32_t, uint32_t) override {}
@@ -127,6 +144,9 @@ class RecordingCoreUi : public DebCoreUi {
   void progressClose() override;
   bool progressAbortPressed() override { return abortPressed; }
   bool consoleInput(bool binary, ConsoleEntry* entry) override;
+  // Logged as "file dialog open|save KIND FOLDER"; answered from
+  // fileAnswers (folder left in, name; empty: cancelled).
+  int fileDialog(bool save, int fileKind, std::string* folder, std::string* name) override;
   void statusPane(int32_t index, const std::string& text) override {
     log.push_back("pane " + std::to_string(index) + ": " + text);
   }
@@ -138,6 +158,11 @@ class RecordingCoreUi : public DebCoreUi {
   std::deque<int> boxAnswers;
   std::deque<std::pair<bool, std::string>> consoleInputs;
   std::deque<std::vector<uint32_t>> consoleValues;
+  struct FileAnswer {
+    int answer;
+    std::string folder, name;
+  };
+  std::deque<FileAnswer> fileAnswers;
   int consoleDialogs = 0;
   bool mainWindow = true;
   bool abortPressed = false;

@@ -108,6 +108,14 @@ class CDebCore : public ExecOwner {
   int FinishSetupAfterConnect();
   int SettingsResetSession();
   int SettingsOnMembersOpen();
+  // After a program load: the settings' reload step (breaks, data breaks,
+  // events and RAM-check points that belong to the loaded program are made
+  // in the engine); firstLoad is 1 when no program was loaded before.
+  int SettingsAfterProgramLoad(int firstLoad);
+  // A program of that name is loaded: the loaded flag and the reload step.
+  int SettingsOnProgramLoad(const char* name);
+  int LoadProfileSettings();
+  int SaveProfileSettings();
   int SettingsOnSessionEnd();
   int SaveSetupFile(const char* path, int force);
 
@@ -153,6 +161,7 @@ class CDebCore : public ExecOwner {
   int32_t customizePositions[7] = {-1, -1, -1, -1, -1, -1, -1};
   int monitoring = 0;
   int connected = 0;
+  int programLoadedFlag_ = 0;  // a program was loaded since the last settings step
   int monitorOption = 0;
   // The communication-log switch (on with "@OM" at the connection); the
   // emulator start-up check logs its link by it.

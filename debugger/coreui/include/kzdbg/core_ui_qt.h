@@ -37,6 +37,9 @@ class QtCoreUi : public DebCoreUi {
   void progressClose() override;
   bool progressAbortPressed() override;
   bool consoleInput(bool binary, ConsoleEntry* entry) override;
+  // The common file dialog of platform/ui with the kind's filter; the
+  // chosen path, and its folder as the folder the dialog was left in.
+  int fileDialog(bool save, int fileKind, std::string* folder, std::string* name) override;
   // The main frame's pane of that index; its debug tool bar (0xE822) and
   // flag bar (0xE823, a tool bar or a dock), where the frame has them.
   void statusPane(int32_t index, const std::string& text) override;

@@ -57,6 +57,46 @@ class CTolOptAsm : public CTolOptSource {
   // Define entry i as (name, value): split at "=".
   void GetDefine(int i, std::string& name, std::string& value) const;
   void SetDefine(int i, const std::string& name, const std::string& value);
+  // Typed accessors over the members below; setters check nothing.
+  int GetSwitchG() const { return g; }
+  void SetSwitchG(int v) { g = v; }
+  int GetSwitchV() const { return V; }
+  void SetSwitchV(int v) { V = v; }
+  int GetSwitchSa() const { return sa; }
+  void SetSwitchSa(int v) { sa = v; }
+  int GetListFile() const { return lf; }
+  void SetListFile(int v) { lf = v; }
+  int GetListFile2() const { return lf2; }
+  void SetListFile2(int v) { lf2 = v; }
+  const std::string& GetLinf() const { return linf; }
+  void SetLinf(const std::string& text) { linf = text; }
+  const std::string& GetLsrc() const { return lsrc; }
+  void SetLsrc(const std::string& text) { lsrc = text; }
+  const std::string& GetLsec() const { return lsec; }
+  void SetLsec(const std::string& text) { lsec = text; }
+  const std::string& GetLcros() const { return lcros; }
+  void SetLcros(const std::string& text) { lcros = text; }
+  const std::string& GetLinc() const { return linc; }
+  void SetLinc(const std::string& text) { linc = text; }
+  int GetPageLengthZero() const { return pl_zero; }
+  void SetPageLengthZero(int v) { pl_zero = v; }
+  const std::string& GetPageLength() const { return pl; }
+  void SetPageLength(const std::string& text) { pl = text; }
+  const std::string& GetPageWidth() const { return pw; }
+  void SetPageWidth(const std::string& text) { pw = text; }
+  const std::string& GetTabWidth() const { return tab; }
+  void SetTabWidth(const std::string& text) { tab = text; }
+  int GetSwitchXdof() const { return xdof; }
+  void SetSwitchXdof(int v) { xdof = v; }
+  int GetDefineCount() const { return static_cast<int>(defines.size()); }
+  void SetDefineCount(int n) { defines.assign(n > 0 ? n : 0, std::string()); }
+  void SetDefines(const std::vector<std::string>& list) { defines = list; }
+  int GetUndefineCount() const { return static_cast<int>(undefines.size()); }
+  void SetUndefineCount(int n) { undefines.assign(n > 0 ? n : 0, std::string()); }
+  const std::string& GetUndefine(int i) const { return undefines[i]; }
+  void SetUndefine(int i, const std::string& name) { undefines[i] = name; }
+  void SetUndefines(const std::vector<std::string>& list) { undefines = list; }
+  void SetIncludeCount(int n) { includes.set_list(std::vector<std::string>(n > 0 ? n : 0)); }
 
   int flag[26] = {};  // availability flags 1 to 25
   int g = 0, V = 0;

@@ -41,6 +41,14 @@ class CTolOptCnv : public CTolOptStored {
   // refused (0), else 1.
   int ApplyPageData(const CTolOptCnvPageData* record);
 
+  // Typed accessors over the members below; setters check nothing.
+  int GetSwitchV() const { return V; }
+  void SetSwitchV(int v) { V = v; }
+  int GetConverterKind() const { return kind; }
+  void SetConverterKind(int v) { kind = v; }
+  int GetSwitchXdof() const { return xdof; }
+  void SetSwitchXdof(int v) { xdof = v; }
+
   int V = 0;
   int kind = -1;
   int xdof = 0;

@@ -40,6 +40,30 @@ class CTolOptLib : public CTolOptStored {
 
   void ApplyPageData(const CTolOptLibPageData* record);
 
+  // Typed accessors over the members below; setters check nothing.
+  int GetSwitchG() const { return g; }
+  void SetSwitchG(int v) { g = v; }
+  int GetSwitchV() const { return V; }
+  void SetSwitchV(int v) { V = v; }
+  int GetListSwitch() const { return m; }
+  void SetListSwitch(int v) { m = v; }
+  int GetDtLetterS() const { return dt_s; }
+  void SetDtLetterS(int v) { dt_s = v; }
+  int GetDtLetterD() const { return dt_d; }
+  void SetDtLetterD(int v) { dt_d = v; }
+  int GetDtLetterR() const { return dt_r; }
+  void SetDtLetterR(int v) { dt_r = v; }
+  int GetDtLetterA() const { return dt_a; }
+  void SetDtLetterA(int v) { dt_a = v; }
+  int GetPageLengthZero() const { return pl_zero; }
+  void SetPageLengthZero(int v) { pl_zero = v; }
+  const std::string& GetPageLength() const { return pl; }
+  void SetPageLength(const std::string& text) { pl = text; }
+  const std::string& GetPageWidth() const { return pw; }
+  void SetPageWidth(const std::string& text) { pw = text; }
+  int GetSwitchXdof() const { return xdof; }
+  void SetSwitchXdof(int v) { xdof = v; }
+
   int rp_available = 0;
   int g = 0, V = 0, m = 0;
   int dt_s = 0, dt_d = 0, dt_r = 0, dt_a = 0;

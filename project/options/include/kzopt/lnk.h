@@ -64,6 +64,74 @@ class CTolOptLnk : public CTolOptStored {
   static int RemoveListFile(std::vector<std::string>& list, const std::string& name);
   static int RenameListFile(std::vector<std::string>& list, const std::string& name, const std::string& new_base);
 
+  // Typed accessors over the members below; setters check nothing. A list
+  // getter gives 0 for an index at or beyond the count, else 1 and the
+  // entry; a list setter drops one pair of surrounding double quotes.
+  int GetSwitchG() const { return g; }
+  void SetSwitchG(int v) { g = v; }
+  int GetSwitchV() const { return V; }
+  void SetSwitchV(int v) { V = v; }
+  int GetDefineCount() const { return static_cast<int>(defines.size()); }
+  void SetDefineCount(int n) { defines.assign(n > 0 ? n : 0, std::string()); }
+  void SetDefines(const std::vector<std::string>& list) { defines = list; }
+  int GetMapList() const { return map_list; }
+  void SetMapList(int v) { map_list = v; }
+  int GetSwitchMmi() const { return mmi; }
+  void SetSwitchMmi(int v) { mmi = v; }
+  int GetSwitchXlf() const { return xlf; }
+  void SetSwitchXlf(int v) { xlf = v; }
+  int GetSwitchSlf() const { return slf; }
+  void SetSwitchSlf(int v) { slf = v; }
+  int GetSwitchMlf() const { return mlf; }
+  void SetSwitchMlf(int v) { mlf = v; }
+  int GetSwitchDt() const { return dt; }
+  void SetSwitchDt(int v) { dt = v; }
+  int GetPageLengthZero() const { return pl_zero; }
+  void SetPageLengthZero(int v) { pl_zero = v; }
+  const std::string& GetPageLength() const { return pl; }
+  void SetPageLength(const std::string& text) { pl = text; }
+  const std::string& GetPageWidth() const { return pw; }
+  void SetPageWidth(const std::string& text) { pw = text; }
+  int GetListOutputSwitch() const { return list_output; }
+  void SetListOutputSwitch(int v) { list_output = v; }
+  int GetAlsfCount() const { return static_cast<int>(alsf.size()); }
+  void SetAlsfCount(int n) { alsf.assign(n > 0 ? n : 0, std::string()); }
+  int GetAlsf(int i, std::string* path) const { return listEntry(alsf, i, path); }
+  void SetAlsf(int i, const std::string& path) { alsf[i] = path; }
+  void SetAlsfList(const std::vector<std::string>& list) { SetQuotedList(alsf, list); }
+  int RemoveAlsfFile(const std::string& name) { return RemoveListFile(alsf, name); }
+  int RenameAlsfFile(const std::string& name, const std::string& new_base) {
+    return RenameListFile(alsf, name, new_base);
+  }
+  int GetAlrfCount() const { return static_cast<int>(alrf.size()); }
+  void SetAlrfCount(int n) { alrf.assign(n > 0 ? n : 0, std::string()); }
+  int GetAlrf(int i, std::string* path) const { return listEntry(alrf, i, path); }
+  void SetAlrf(int i, const std::string& path) { alrf[i] = path; }
+  void SetAlrfList(const std::vector<std::string>& list) { SetQuotedList(alrf, list); }
+  int RemoveAlrfFile(const std::string& name) { return RemoveListFile(alrf, name); }
+  int RenameAlrfFile(const std::string& name, const std::string& new_base) {
+    return RenameListFile(alrf, name, new_base);
+  }
+  int GetNaSelector() const { return na; }
+  void SetNaSelector(int v) { na = v; }
+  int GetSwitchNd() const { return nd; }
+  void SetSwitchNd(int v) { nd = v; }
+  int GetLibPathCount() const { return static_cast<int>(lib_paths.size()); }
+  void SetLibPathCount(int n) { lib_paths.assign(n > 0 ? n : 0, std::string()); }
+  int GetLibPath(int i, std::string* path) const { return listEntry(lib_paths, i, path); }
+  void SetLibPath(int i, const std::string& path) { lib_paths[i] = path; }
+  void SetLibPaths(const std::vector<std::string>& list) { SetQuotedList(lib_paths, list); }
+  const std::string& GetEntry() const { return entry; }
+  void SetEntry(const std::string& text) { entry = text; }
+  int GetSwitchXdof() const { return xdof; }
+  void SetSwitchXdof(int v) { xdof = v; }
+  int GetCheckLocate() const { return check_locate; }
+  void SetCheckLocate(int v) { check_locate = v; }
+  int GetCheckRora() const { return check_rora; }
+  void SetCheckRora(int v) { check_rora = v; }
+  int GetSwitchNci() const { return nci; }
+  void SetSwitchNci(int v) { nci = v; }
+
   // Memory layout lists.
   int GetAreaCount() const { return static_cast<int>(areas.size()); }
   void ClearAreas() { areas.clear(); }
@@ -112,6 +180,11 @@ class CTolOptLnk : public CTolOptStored {
   std::string command(const std::string& option_file, const std::string& add_in,
                       const std::string& cpu_file) const;
   std::vector<std::string> bank_scratch_;
+  static int listEntry(const std::vector<std::string>& list, int i, std::string* out) {
+    if (i < 0 || i >= static_cast<int>(list.size())) return 0;
+    *out = list[i];
+    return 1;
+  }
 };
 
 // The KZ family's linker options: flags 1 to 7, 10 to 29 and 31, the
