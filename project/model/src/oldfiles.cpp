@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kzopt/family.h"
 #include "kzopt/lnk.h"
 #include "kzopt/paths.h"
 #include "kzprj/datfile.h"
@@ -318,6 +319,9 @@ int ConvertEarliestProjectFile(CPrjProject* project, const std::string& file) {
   std::snprintf(text, sizeof text, MessageText(msg::kOldProjectFile).c_str(), file.c_str(),
                 kzopt::ChangeFileExtension(file, ".v01").c_str());
   if (ManMessageBoxText(msg::kOldProjectFile, text, kMbOkCancel) != kIdOk) return 0;
+  // The type the new-project sheet starts from: the file's own, else 1.
+  const int type = static_cast<int>(pf().ProfileGetInt("PRJKIND", "mode", 1));
+  project->SetProjectType(type >= 1 && type <= 4 ? type : 1);
   CPrjConfig* c = add_debug(project);
   if (!c) return 0;
   const std::string dir = project->GetProjectDirText();
@@ -377,6 +381,11 @@ int ConvertEarliestProjectFile(CPrjProject* project, const std::string& file) {
     }
   }
   add_folder(project, "Include Files");
+  // The chip of the file with the family's CPU information file, as the
+  // new-project sheet starts from them.
+  c->SetCsvFile(kzopt::KzFamily::DefaultCpuInfoFile());
+  c->SetCpuName(cpu);
+  CPrjConfig::LoadChipInfo(c->GetChipInfoList(), c->GetCsvFile(1), cpu);
   c->SetConvert(pf().ProfileGetInt("RUNSET", "CONVERT", 0) == 1 ? 1 : 0);
   c->SetConvertKind(0);
   project->SetDataFilePath(kzopt::ChangeFileExtension(project->GetProjectFileName(), ".dat"));
