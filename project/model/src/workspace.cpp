@@ -105,6 +105,7 @@ int CPrjWorkspace::InitWorkspaceFile(const std::string& path_in) {
   const std::string path = kzsys::from_native(path_in);
   fileItem_ = std::make_unique<CPrjFileItem>(this, path, kKindWorkspaceFile, "");
   projects_.clear();
+  entries_.clear();
   activeProject_ = nullptr;
   switches = DebugSwitches{};
   projectsModified = loadChanged = kernivaProjectCount = takeDebStateFromProject = closeDecision = 0;
@@ -135,6 +136,7 @@ std::string CPrjWorkspace::GetWorkspaceFilePath() const {
 int CPrjWorkspace::AddProject(CPrjProject* project) {
   if (!project || project->GetProjectFileName().empty()) return 0;
   projects_.emplace_back(project);
+  entries_.push_back({project, {}});
   project->SetParentObject(this);
   modified = 1;
   return 1;
@@ -190,6 +192,9 @@ int CPrjWorkspace::RemoveProject(CPrjProject* project) {
       unlink_configs(project, q.get());
     }
   }
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                [&](const FileEntry& e) { return e.project == project; }),
+                 entries_.end());
   projects_.erase(it);
   if (!activeProject_ && !projects_.empty()) SetActiveProject(projects_.front().get());
   modified = 1;
@@ -255,14 +260,26 @@ int CPrjWorkspace::read_projects(CPrjFile& f, const std::string& file) {
   for (int i = 0; i < count; ++i) {
     std::string v;
     if (!read_value(f, file, "PrjFile", "FILE-" + std::to_string(i), v, 1)) return 0;
-    if (FindProjectByFileName(v)) {
+    // A second entry for a file already held is dropped; an entry that is
+    // not loaded stays in its place.
+    bool twice = FindProjectByFileName(v) != nullptr;
+    for (const FileEntry& e : entries_)
+      if (!e.project && kzopt::EqualNoCase(name_ext(e.text), name_ext(v))) twice = true;
+    if (twice) {
       loadChanged = 1;
       continue;
     }
     CPrjFilePath fp(v, GetWorkspaceDirText(), 0, nullptr);
     const std::string full = fp.GetFullFilePath();
+    const size_t held = entries_.size();
+    auto keep_unloaded = [&] {
+      if (entries_.size() == held) entries_.push_back({nullptr, v});
+    };
     if (kzopt::CheckFileExists(full, 0)) {
-      if (!OpenProject(full, 0)) loadChanged = 1;
+      if (!OpenProject(full, 0)) {
+        loadChanged = 1;
+        keep_unloaded();
+      }
       continue;
     }
     ManMessageBox(msg::kFileMissing, "", full, 0, 0);
@@ -273,6 +290,7 @@ int CPrjWorkspace::read_projects(CPrjFile& f, const std::string& file) {
     if (GetWorkspaceHost()->ChooseMissingProject(dir, name_ext(full), chosen) &&
         kzopt::EqualNoCase(name_ext(kzsys::from_native(chosen)), name_ext(full)))
       OpenProject(CPrjFilePath(chosen, GetWorkspaceDirText(), 0, nullptr).GetFullFilePath(), 1);
+    keep_unloaded();
     loadChanged = 1;
   }
   return 1;
@@ -379,11 +397,12 @@ int CPrjWorkspace::WriteWorkspaceFile(const std::string& path_in) {
     return f->AddString(s, k.c_str(), v);
   };
   auto num = [](int v) { return std::to_string(v); };
-  int ok = add("CPUTYPE", "CpuSerise", kProductCode) && add("PrjFile", "Count", num(GetProjectCount()));
-  for (int i = 0; ok && i < GetProjectCount(); ++i) {
-    std::string rel;
-    kzopt::MakeRelativePath(GetProjectAt(i)->GetProjectFilePath(), rel, dir);
-    ok = add("PrjFile", "FILE-" + num(i), rel);
+  int ok = add("CPUTYPE", "CpuSerise", kProductCode) &&
+           add("PrjFile", "Count", num(static_cast<int>(entries_.size())));
+  for (size_t i = 0; ok && i < entries_.size(); ++i) {
+    std::string rel = entries_[i].text;
+    if (entries_[i].project) kzopt::MakeRelativePath(entries_[i].project->GetProjectFilePath(), rel, dir);
+    ok = add("PrjFile", "FILE-" + num(static_cast<int>(i)), rel);
   }
   if (ok && activeProject_) ok = add("PrjFile", "ActivePrj", activeProject_->GetProjectFileName());
   for (int i = 0; ok && i < GetProjectCount(); ++i) {

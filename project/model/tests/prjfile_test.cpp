@@ -197,6 +197,20 @@ TEST_F(PrjFileTest, WorkspaceFileOfThreeProjects) {
   r = script("ws-open $D/w/w.wsp\nworkspace\n");
   EXPECT_TRUE(r.has("debstate 0 0 0")) << r.out;
 
+  // Entries not loaded stay in their places; a second one for a file goes.
+  test::write(file("w/w.wsp"), replaced(wsp, "Count=3\r\nFILE-0=a.prj\r\nFILE-1=b\\b.prj\r\nFILE-2=c\\c.prj\r\n",
+                                        "Count=5\r\nFILE-0=a.prj\r\nFILE-1=gone\\m.prj\r\nFILE-2=A.prj\r\n"
+                                        "FILE-3=b\\b.prj\r\nFILE-4=c\\c.prj\r\n"));
+  r = script("ws-open $D/w/w.wsp\nworkspace\nws-write\n");
+  EXPECT_TRUE(r.contains("message 8057 ok E4138W: ﾌｧｲﾙが見つかりません。\\r" + kzsys::from_native(file("w/gone/m.prj"))))
+      << r.out;
+  EXPECT_TRUE(r.contains("message 8100 ok"));
+  EXPECT_TRUE(r.has("workspace w.wsp dir " + kzsys::from_native(file("w")) + "\\ modified 1 projects-modified 0"));
+  EXPECT_NE(test::read(file("w/w.wsp"))
+                .find("Count=4\r\nFILE-0=a.prj\r\nFILE-1=gone\\m.prj\r\nFILE-2=b\\b.prj\r\nFILE-3=c\\c.prj\r\n"),
+            std::string::npos)
+      << test::read(file("w/w.wsp"));
+
   test::write(file("w/w.wsp"), replaced(wsp, "CpuSerise=604", "CpuSerise=605"));
   r = script("ws-open $D/w/w.wsp\nworkspace\n");
   EXPECT_TRUE(r.contains("message 8099 ok E4235W")) << r.out;

@@ -67,6 +67,13 @@ class CPrjWorkspace : public CPrjObject {
   void read_sub_projects(CPrjFile& f);
   std::unique_ptr<CPrjFileItem> fileItem_;
   std::vector<std::unique_ptr<CPrjProject>> projects_;
+  // The FILE-n entries in their order: a loaded project, or the text of an
+  // entry that was not loaded (written back as it was read).
+  struct FileEntry {
+    CPrjProject* project;
+    std::string text;
+  };
+  std::vector<FileEntry> entries_;
   CPrjProject* activeProject_ = nullptr;
 };
 
