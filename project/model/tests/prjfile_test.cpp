@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "kzopt/family.h"
+#include "kzprj/workspace.h"
 #include "kzsettings/profile.h"
 #include "script_run.h"
 
@@ -369,6 +371,62 @@ TEST_F(PrjFileTest, EarliestLayoutIsConverted) {
   r = script("ws-open $D/sheet/old.prj\nworkspace\n", {"sheet=cancel"});
   EXPECT_TRUE(r.has("sheet cancel")) << r.out;
   EXPECT_TRUE(r.has("no workspace"));
+}
+
+class RecordingBackup : public BackupHost {
+ public:
+  int CanSaveFile(const std::string&) override { return 0; }
+  int CreateBackupFile(const std::string& id, const std::string& path) override {
+    calls.push_back("create " + id + " " + path);
+    return 1;
+  }
+  int RemoveBackupFile(const std::string& id) override {
+    calls.push_back("remove " + id);
+    return 1;
+  }
+  std::vector<std::string> calls;
+};
+
+TEST(PrjFileDirect, SafetyCopyIdentityAndCopies) {
+  test::RecordingUi ui;
+  test::ScopedModelHost host;
+  test::TempDir d;
+  RecordingBackup backup;
+  BackupHost* old = SetBackupHost(&backup);
+  {
+    CPrjModel model;
+    ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
+    ASSERT_TRUE(model.NewProjectInWorkspace(0, d.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+    CPrjProject* p = model.GetWorkspace()->GetActiveProject();
+    ASSERT_NE(p, nullptr);
+    const std::string path = p->GetProjectFilePath();
+    ASSERT_EQ(WriteProjectFile(p, path), 1);
+    EXPECT_EQ(p->IsModified(), 0);
+    backup.calls.clear();
+    ASSERT_EQ(WriteProjectFile(p, path), 1);
+    EXPECT_EQ(backup.calls, (std::vector<std::string>{"remove YIMPRJ", "create YIMPRJ " + path, "remove YIMPRJ"}));
+
+    // A copy elsewhere names its own data file and leaves the project as
+    // it was.
+    p->SetProjectModified();
+    ASSERT_EQ(WriteProjectFile(p, d.file("copy.prj")), 1);
+    EXPECT_NE(test::read(d.file("copy.prj")).find("[OPTIONFILE]\r\nFILE=copy.dat\r\n"), std::string::npos);
+    EXPECT_EQ(p->IsModified(), 1);
+
+    // One project per file name; paths and bare names find it.
+    std::filesystem::create_directories(d.file("other"));
+    std::filesystem::copy_file(d.file("x.prj"), d.file("other/x.prj"));
+    ui.boxes.clear();
+    EXPECT_EQ(model.OpenProjectInWorkspace(d.file("other/x.prj"), 1, 0), 0);
+    ASSERT_EQ(ui.codes(), std::vector<std::string>{"E4203W"});
+    CPrjWorkspace* w = model.GetWorkspace();
+    EXPECT_EQ(w->FindProject("x"), p);
+    EXPECT_EQ(w->FindProject("X.PRJ"), p);
+    EXPECT_EQ(w->FindProject(path), p);
+    EXPECT_EQ(w->FindProject(d.file("other/x.prj")), nullptr);
+    EXPECT_EQ(w->FindProject(""), nullptr);
+  }
+  SetBackupHost(old);
 }
 
 }  // namespace
