@@ -429,5 +429,36 @@ TEST(PrjFileDirect, SafetyCopyIdentityAndCopies) {
   SetBackupHost(old);
 }
 
+// The option model's host with one file that cannot be saved.
+class ReadOnlyHost : public ModelHost {
+ public:
+  std::string locked;
+  int can_save_file(const std::string& path) override { return path == locked ? 1 : 0; }
+};
+
+TEST(PrjFileDirect, ReadOnlyProjectWritesNoOptionFiles) {
+  test::RecordingUi ui;
+  test::TempDir d;
+  ReadOnlyHost host;
+  kzopt::Host* previous = kzopt::set_host(&host);
+  {
+    CPrjModel model;
+    ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
+    ASSERT_TRUE(model.NewProjectInWorkspace(0, d.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+    ASSERT_EQ(model.CloseWorkspace(), 1);
+  }
+  std::filesystem::remove_all(d.file("Debug/OPT"));
+  std::filesystem::create_directories(d.file("Debug/OPT"));
+  host.locked = kzsys::from_native(d.file("x.prj"));
+  ui.boxes.clear();
+  {
+    CPrjModel model;
+    ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
+    EXPECT_EQ(ui.codes(), std::vector<std::string>{"I0203W"});
+    EXPECT_TRUE(std::filesystem::is_empty(d.file("Debug/OPT")));
+  }
+  kzopt::set_host(previous);
+}
+
 }  // namespace
 }  // namespace kzprj
