@@ -621,6 +621,94 @@ int CPrjModel::CloseWorkspace() {
 
 // Workspace-level project operations.
 
+std::string GetConfigDir(CPrjConfig* c, int kind, int full) {
+  if (!c) return "";
+  switch (kind) {
+    case 1: return c->GetReferencedFileDir(full);
+    case 2: return c->GetObjDirPath(full);
+    case 3: return c->GetLstDirPath(full);
+    case 4: return c->GetOptDirPath(full);
+    case 5: return c->GetConfigDirPath(full);
+    default: return "";
+  }
+}
+
+namespace {
+
+// The directory check of SetConfigDir: 1 usable (created when offered).
+int check_config_dir(CPrjConfig* c, const std::string& dir, int flags) {
+  ProjectContext* p = c->GetProject();
+  CPrjPath path(dir, p ? p->GetProjectDirText() : "", 0, nullptr);
+  const std::string full = path.GetFullPath();
+  switch (kzopt::CheckDirectoryPath(full)) {
+    case 0:
+      if (!(flags & 1)) {
+        ManMessageBox(msg::kDirUnreachable, "", dir, 0, 0);
+        return 0;
+      }
+      if (ManMessageBox(8085, "", dir, 0, kMbYesNo) != kIdYes) return 0;
+      return kzopt::CreateDirectoryPath(full) ? 1 : 0;
+    case -1: ManMessageBox(msg::kDirPathInvalid, "", dir, 0, 0); return 0;
+    default: return 1;
+  }
+}
+
+void after_dir_change(CPrjConfig* c, int flags) {
+  if (flags & 2) {
+    c->WriteToolOptionFiles(0, 6, nullptr);
+    c->SetOptionUpdateTime(0, 6, nullptr);
+  }
+  if (flags & 4) NotifyManagerInfo(c, 2);
+}
+
+}  // namespace
+
+int SetConfigDir(CPrjConfig* c, int kind, const std::string& dir, int flags) {
+  if (!c) return 0;
+  // The same directory (in any letter case) needs no check: nothing changes.
+  if ((kind == 2 && kzopt::EqualNoCase(dir, c->GetObjDirPath(0))) ||
+      (kind == 3 && kzopt::EqualNoCase(dir, c->GetLstDirPath(0))))
+    return -1;
+  if (!check_config_dir(c, dir, flags)) return 0;
+  if (kind == 2) {
+    if (kzopt::EqualNoCase(dir, c->GetObjDirPath(0))) return -1;
+    c->SetObjDirPath(dir);
+  } else if (kind == 3) {
+    if (kzopt::EqualNoCase(dir, c->GetLstDirPath(0))) return -1;
+    c->SetLstDirPath(dir);
+  } else {
+    return 0;
+  }
+  after_dir_change(c, flags);
+  return 1;
+}
+
+int SetConfigTargetFile(CPrjConfig* c, const std::string& path, int flags) {
+  if (!c || path.empty()) return 0;
+  const std::string dir = drive_dir(path);
+  if (!check_config_dir(c, dir, flags)) return 0;
+  if (kzopt::EqualNoCase(c->GetReferencedFileDir(0) + c->GetReferencedFileName(), path)) return -1;
+  c->SetTargetDir(dir);
+  c->SetTargetFileName(name_ext(path));
+  after_dir_change(c, flags);
+  return 1;
+}
+
+int GetDebBusMode(CPrjConfig* c) { return c ? c->GetBusMode() : 0; }
+void SetDebBusMode(CPrjConfig* c, int mode) {
+  if (c) c->SetBusMode(mode);
+}
+int GetDebModePin(CPrjConfig* c) { return c ? c->GetModePin() : 0; }
+void SetDebModePin(CPrjConfig* c, int pin) {
+  if (c) c->SetModePin(pin);
+}
+
+std::string CPrjModel::GetProjectActiveConfigName(const std::string& name) const {
+  CPrjProject* p = workspace_ ? workspace_->FindProject(name) : nullptr;
+  CPrjConfig* c = p ? p->GetActiveConfig() : nullptr;
+  return c ? c->GetConfigName(1) : "";
+}
+
 std::string CPrjModel::GetActiveProjectName() const {
   CPrjProject* p = workspace_ ? workspace_->GetActiveProject() : nullptr;
   return p ? p->GetProjectFileName() : "";

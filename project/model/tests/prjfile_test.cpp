@@ -429,6 +429,30 @@ TEST(PrjFileDirect, SafetyCopyIdentityAndCopies) {
   SetBackupHost(old);
 }
 
+TEST(PrjFileDirect, ConfigurationDirectories) {
+  test::RecordingUi ui;
+  test::ScopedModelHost host;
+  test::TempDir d;
+  CPrjModel model;
+  ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
+  ASSERT_TRUE(model.NewProjectInWorkspace(0, d.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+  CPrjConfig* c = model.GetCurrentConfig();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(model.GetProjectActiveConfigName("x"), "Debug");
+  EXPECT_EQ(GetConfigDir(c, 2, 0), "Debug\\OBJ\\");
+  EXPECT_EQ(GetConfigDir(c, 6, 0), "");
+  EXPECT_EQ(SetConfigDir(c, 2, "debug\\obj\\", 0), -1);
+  ui.boxes.clear();
+  EXPECT_EQ(SetConfigDir(c, 3, "NewList\\", 0), 0);
+  EXPECT_EQ(ui.codes(), std::vector<std::string>{"E4127W"});
+  EXPECT_EQ(SetConfigDir(c, 3, "NewList\\", 1), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(d.file("NewList")));
+  EXPECT_EQ(GetConfigDir(c, 3, 0), "NewList\\");
+  EXPECT_EQ(SetConfigTargetFile(c, "Debug\\ABS\\x.abs", 0), -1);
+  EXPECT_EQ(SetConfigTargetFile(c, "Debug\\ABS\\y.abs", 0), 1);
+  EXPECT_EQ(GetConfigDir(c, 1, 0) + c->GetReferencedFileName(), "Debug\\ABS\\y.abs");
+}
+
 // The option model's host with one file that cannot be saved.
 class ReadOnlyHost : public ModelHost {
  public:

@@ -103,6 +103,17 @@ class WorkspaceHost {
 WorkspaceHost* GetWorkspaceHost();
 WorkspaceHost* SetWorkspaceHost(WorkspaceHost* host);
 
+// Directory kinds: 1 target, 2 object, 3 list, 4 option, 5 configuration.
+std::string GetConfigDir(CPrjConfig* config, int kind, int full);
+// Flags: 1 offer to create a missing directory, 2 rewrite and stamp the
+// option files, 4 notify. 1 changed, -1 unchanged, 0 refused.
+int SetConfigDir(CPrjConfig* config, int kind, const std::string& dir, int flags);
+int SetConfigTargetFile(CPrjConfig* config, const std::string& path, int flags);
+int GetDebBusMode(CPrjConfig* config);
+void SetDebBusMode(CPrjConfig* config, int mode);
+int GetDebModePin(CPrjConfig* config);
+void SetDebModePin(CPrjConfig* config, int pin);
+
 // The module's workspace and the operations on it.
 class CPrjModel {
  public:
@@ -126,6 +137,8 @@ class CPrjModel {
   int OpenProjectInWorkspace(const std::string& path, int check, int activate);
   int AddProjectToWorkspace(const std::string& parent, const std::string& sub);
   int RemoveSubProjectLink(const std::string& parent, const std::string& sub);
+  // "" for a single-configuration project or an unknown name.
+  std::string GetProjectActiveConfigName(const std::string& project) const;
 
  private:
   void drop();
