@@ -373,6 +373,25 @@ TEST_F(PrjFileTest, EarliestLayoutIsConverted) {
   EXPECT_TRUE(r.has("no workspace"));
 }
 
+// The model driven directly, with the built tool root.
+class PrjFileDirect : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("KVTOOL");
+    had_ = old != nullptr;
+    if (old) old_ = old;
+    ::setenv("KVTOOL", root().c_str(), 1);
+  }
+  void TearDown() override {
+    if (had_) ::setenv("KVTOOL", old_.c_str(), 1);
+    else ::unsetenv("KVTOOL");
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
 class RecordingBackup : public BackupHost {
  public:
   int CanSaveFile(const std::string&) override { return 0; }
@@ -387,7 +406,7 @@ class RecordingBackup : public BackupHost {
   std::vector<std::string> calls;
 };
 
-TEST(PrjFileDirect, SafetyCopyIdentityAndCopies) {
+TEST_F(PrjFileDirect, SafetyCopyIdentityAndCopies) {
   test::RecordingUi ui;
   test::ScopedModelHost host;
   test::TempDir d;
@@ -429,7 +448,7 @@ TEST(PrjFileDirect, SafetyCopyIdentityAndCopies) {
   SetBackupHost(old);
 }
 
-TEST(PrjFileDirect, ConfigurationDirectories) {
+TEST_F(PrjFileDirect, ConfigurationDirectories) {
   test::RecordingUi ui;
   test::ScopedModelHost host;
   test::TempDir d;
@@ -460,7 +479,7 @@ class ReadOnlyHost : public ModelHost {
   int can_save_file(const std::string& path) override { return path == locked ? 1 : 0; }
 };
 
-TEST(PrjFileDirect, ReadOnlyProjectWritesNoOptionFiles) {
+TEST_F(PrjFileDirect, ReadOnlyProjectWritesNoOptionFiles) {
   test::RecordingUi ui;
   test::TempDir d;
   ReadOnlyHost host;
