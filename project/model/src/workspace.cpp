@@ -101,12 +101,18 @@ CPrjWorkspace::~CPrjWorkspace() {
   projects_.clear();
 }
 
+CPrjConfig* CPrjWorkspace::GetConfigAt() const {
+  if (CPrjConfig* c = GetTopConfig()) return c;
+  return activeProject_ ? activeProject_->GetActiveConfig() : nullptr;
+}
+
 int CPrjWorkspace::InitWorkspaceFile(const std::string& path_in) {
   const std::string path = kzsys::from_native(path_in);
   fileItem_ = std::make_unique<CPrjFileItem>(this, path, kKindWorkspaceFile, "");
   projects_.clear();
   entries_.clear();
-  activeProject_ = nullptr;
+  configStack_.clear();
+  activeProject_ = buildingProject_ = nullptr;
   switches = DebugSwitches{};
   projectsModified = loadChanged = kernivaProjectCount = takeDebStateFromProject = closeDecision = 0;
   editStates.clear();
@@ -174,6 +180,10 @@ int CPrjWorkspace::SetActiveProject(CPrjProject* project) {
 int CPrjWorkspace::RemoveProject(CPrjProject* project) {
   auto it = std::find_if(projects_.begin(), projects_.end(), [&](const auto& p) { return p.get() == project; });
   if (!project || it == projects_.end()) return 0;
+  if (buildingProject_ == project) buildingProject_ = nullptr;
+  configStack_.erase(std::remove_if(configStack_.begin(), configStack_.end(),
+                                    [&](CPrjConfig* c) { return c->GetProject() == project; }),
+                     configStack_.end());
   if (activeProject_ == project) {
     activeProject_ = nullptr;
     kzprj::SetActiveProject(nullptr);

@@ -458,6 +458,12 @@ TEST_F(PrjFileDirect, ConfigurationDirectories) {
   CPrjConfig* c = model.GetCurrentConfig();
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(model.GetProjectActiveConfigName("x"), "Debug");
+  CPrjWorkspace* w = model.GetWorkspace();
+  EXPECT_EQ(w->GetConfigAt(), c);
+  w->PushConfig(nullptr);
+  EXPECT_EQ(w->GetTopConfig(), nullptr);
+  w->PopConfig();
+  EXPECT_EQ(w->GetConfigArrayAt(0), nullptr);
   EXPECT_EQ(GetConfigDir(c, 2, 0), "Debug\\OBJ\\");
   EXPECT_EQ(GetConfigDir(c, 6, 0), "");
   EXPECT_EQ(SetConfigDir(c, 2, "debug\\obj\\", 0), -1);

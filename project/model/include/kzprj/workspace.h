@@ -47,6 +47,20 @@ class CPrjWorkspace : public CPrjObject {
                              const std::string& cpu, const std::string& csv, int type, int32_t abi);
   CPrjProject* OpenProject(const std::string& path, int check);
 
+  void SetBuildingProject(CPrjProject* p) { buildingProject_ = p; }
+  CPrjProject* GetBuildingProject() const { return buildingProject_; }
+  // The configuration stack of project construction and reading.
+  void PushConfig(CPrjConfig* c) { configStack_.push_back(c); }
+  void PopConfig() {
+    if (!configStack_.empty()) configStack_.pop_back();
+  }
+  CPrjConfig* GetTopConfig() const { return configStack_.empty() ? nullptr : configStack_.back(); }
+  // The top of the stack, else the active project's active configuration.
+  CPrjConfig* GetConfigAt() const;
+  CPrjConfig* GetConfigArrayAt(int i) const {
+    return i >= 0 && static_cast<size_t>(i) < configStack_.size() ? configStack_[static_cast<size_t>(i)] : nullptr;
+  }
+
   int IsModified() const { return modified; }
   void SetModified() { modified = 1; }
   void ClearModified() { modified = 0; }
@@ -75,6 +89,8 @@ class CPrjWorkspace : public CPrjObject {
   };
   std::vector<FileEntry> entries_;
   CPrjProject* activeProject_ = nullptr;
+  CPrjProject* buildingProject_ = nullptr;
+  std::vector<CPrjConfig*> configStack_;
 };
 
 // 1 when the file is a workspace file (no [PRJKIND] mode), also for a
