@@ -149,7 +149,7 @@ int ConvertSingleConfigProjectFile(CPrjProject* project, const std::string& file
 
 // The member section.
 
-int WriteSingleMemberSection(CPrjProject* project) {
+int WriteSingleConfigMemberSection(CPrjProject* project) {
   CPrjConfig* c = project ? project->GetActiveConfig() : nullptr;
   if (!c) return 0;
   const bool filter = project->GetConfigurationMode() != 1;
@@ -188,7 +188,7 @@ int WriteSingleMemberSection(CPrjProject* project) {
   return ok ? 1 : 0;
 }
 
-int ReadSingleMemberSection(CPrjProject* project, const std::string& file) {
+int ReadSingleConfigMemberSection(CPrjProject* project, const std::string& file) {
   CPrjConfig* c = project ? project->GetActiveConfig() : nullptr;
   int count;
   if (!c || !read_target_line(project, file, c, count)) return 0;
@@ -297,7 +297,7 @@ int ReadSingleConfigProjectFile(CPrjProject* project, const std::string& file) {
   CPrjConfig* c = add_debug(project);
   if (!c) return 0;
   c->SetConfigDirPath(".\\");
-  if (!ReadSingleMemberSection(project, file) || !read_single_rest(project, file, c)) return 0;
+  if (!ReadSingleConfigMemberSection(project, file) || !read_single_rest(project, file, c)) return 0;
   if (!project->autoInRomRam && major < 2) {
     convert_rom_ram(c);
     project->autoInRomRam = 1;
@@ -387,7 +387,7 @@ int ConvertEarliestProjectFile(CPrjProject* project, const std::string& file) {
   c->SetCpuName(cpu);
   CPrjConfig::LoadChipInfo(c->GetChipInfoList(), c->GetCsvFile(1), cpu);
   c->SetConvert(pf().ProfileGetInt("RUNSET", "CONVERT", 0) == 1 ? 1 : 0);
-  c->SetConvertKind(0);
+  c->SetConvertKind(ReadSettingInt("CNV", "Kind", "", 0) == 1 ? 2 : 0);
   project->SetDataFilePath(kzopt::ChangeFileExtension(project->GetProjectFileName(), ".dat"));
   const std::string sup = kzopt::ChangeFileExtension(project->GetProjectFileName(), ".sup");
   if (!c->FindSupFile(sup)) c->AddSupFile(sup);
@@ -396,6 +396,16 @@ int ConvertEarliestProjectFile(CPrjProject* project, const std::string& file) {
   copy_reported(file, kzopt::ChangeFileExtension(file, ".v01"));
   if (!GetWorkspaceHost()->ShowNewProjectSheet(kzopt::SplitPathParts(file, kzopt::kPartName), target, dir)) return 0;
   convert_rom_ram(c);
+  if (project->GetProjectType() == 4) {
+    auto* w = dynamic_cast<CPrjWorkspace*>(project->GetWorkspaceObject());
+    if (w) w->PushConfig(c);
+    std::string name;
+    if (!GetKernivaConfigurator()->GetConfigFile(name) || name.empty())
+      name = kzopt::ChangeFileExtension(file, ".kcf");
+    const int selected = GetKernivaConfigurator()->SetSelectConfigFile(c->GetConfigDirPath(1) + name_ext(name));
+    if (w) w->PopConfig();
+    if (!selected) return 0;
+  }
   if (!CopyCustomizeBuildFromSettings(project)) ManMessageBox(msg::kOutOfMemory, "", "", 0, 0);
   WriteConfigOptionFiles(project, c);
   c->ShowConfigInProjectWindow();

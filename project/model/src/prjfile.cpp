@@ -548,7 +548,7 @@ int WriteSingleConfigProjectFile(CPrjProject* project, const std::string& path_i
   CPrjConfig* c = project->GetActiveConfig();
   if (!c) return 0;
   if (!WriteCpuTypeSection(project, c, 0) || !WriteDirInfoSection(project, c, 0) ||
-      !WriteSingleMemberSection(project) || !WriteBuildModeSection(project, c, 0) ||
+      !WriteSingleConfigMemberSection(project) || !WriteBuildModeSection(project, c, 0) ||
       !WriteRunSetSection(project, c, 0) || !add("OPTIONFILE", "FILE", option_file_value(project, path)) ||
       !WriteDebStateSection(project, c, 0) || !WriteCustomizeBuildSections(project, path))
     return 0;

@@ -7,6 +7,7 @@
 #include "kzprj/datfile.h"
 #include "kzprj/message.h"
 #include "kzprj/sections.h"
+#include "kzsettings/ini.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
 
@@ -69,10 +70,38 @@ const std::string& StoredWorkspaceDir() { return g_stored_dir; }
 WorkspaceHost::~WorkspaceHost() = default;
 std::vector<std::string> WorkspaceHost::GetEditStates() { return {}; }
 void WorkspaceHost::AddRecentWorkspace(const std::string&) {}
-int WorkspaceHost::IsAutoSavePrj() {
+int WorkspaceHost::IsAutoSavePrj() { return ReadSettingInt("Manager\\Mode", "AutoSavePrj", "", 0) == 0 ? 1 : 0; }
+
+namespace {
+const char kProfileRoot[] = "Software\\Korvane\\Veltrix\\60\\Veltrix604";
+}
+
+int ReadSettingInt(const std::string& section, const std::string& key, const std::string& file, int def) {
+  if (file.size() >= 260) return def;
+  if (!file.empty()) return kzsettings::get_private_profile_int(section, key, def, kzsys::to_native(file));
   kzsettings::Registry registry(kzsettings::Registry::default_folder());
-  kzsettings::Profile profile(registry, "Software\\Korvane\\Veltrix\\60\\Veltrix604");
-  return profile.get_int("Manager\\Mode", "AutoSavePrj", 0) == 0 ? 1 : 0;
+  kzsettings::Profile profile(registry, kProfileRoot);
+  return profile.get_int(section, key, def);
+}
+
+std::string ReadSettingString(const std::string& section, const std::string& key, const std::string& file) {
+  if (file.size() >= 260) return "";
+  std::string v;
+  if (!file.empty()) {
+    v = kzsettings::get_private_profile_string(section, key, "", kzsys::to_native(file));
+  } else {
+    kzsettings::Registry registry(kzsettings::Registry::default_folder());
+    kzsettings::Profile profile(registry, kProfileRoot);
+    v = profile.get_string(section, key, "");
+  }
+  if (v.size() > 10000) v.resize(10000);
+  return v;
+}
+
+int DeleteSettingSection(const std::string& section) {
+  kzsettings::Registry registry(kzsettings::Registry::default_folder());
+  kzsettings::Profile profile(registry, kProfileRoot);
+  return profile.write_string(section, nullptr, nullptr) ? 1 : 0;
 }
 int WorkspaceHost::ChooseMissingProject(const std::string&, const std::string&, std::string&) { return 0; }
 int WorkspaceHost::ShowNewProjectSheet(const std::string&, const std::string&, const std::string&) { return 0; }

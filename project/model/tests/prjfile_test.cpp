@@ -343,6 +343,11 @@ TEST_F(PrjFileTest, EarliestLayoutIsConverted) {
   test::write(file("old/old.prj"), earliest);
   test::write(file("old/a.cop"), "-cc line1  \n-more\n");
   test::write(file("options.txt"), "CC\nAS\nLNK\nLIB\nCNV\n");
+  {
+    kzsettings::Registry registry(file("registry"));
+    kzsettings::Profile profile(registry, "Software\\Korvane\\Veltrix\\60\\Veltrix604");
+    ASSERT_TRUE(profile.write_int("CNV", "Kind", 1));
+  }
   Output r = script("ws-open $D/old/old.prj\ndump\ntree\noptdata 0 a.c\nworkspace\n",
                     {"-old-options=" + file("options.txt")});
   ASSERT_EQ(r.status, 0) << r.out;
@@ -354,7 +359,7 @@ TEST_F(PrjFileTest, EarliestLayoutIsConverted) {
   EXPECT_TRUE(r.has("folder Source Files"));
   EXPECT_TRUE(r.has("folder Include Files"));
   EXPECT_TRUE(r.has("text CC -cc line1 -more "));
-  EXPECT_TRUE(r.has("  run 1 0"));
+  EXPECT_TRUE(r.has("  run 1 2"));
   EXPECT_TRUE(r.has("  cpu QC44011"));
   EXPECT_TRUE(r.has("project old.prj type 1 mode 2 modified 0 active"));
   EXPECT_NE(test::read(file("old/old.prj")).find("PRJVer=1"), std::string::npos);

@@ -72,8 +72,8 @@ void FinishProjectRead(CPrjProject* project);
 void WriteConfigOptionFiles(CPrjProject* project, CPrjConfig* c);
 
 // The single-configuration member section.
-int WriteSingleMemberSection(CPrjProject* project);
-int ReadSingleMemberSection(CPrjProject* project, const std::string& file);
+int WriteSingleConfigMemberSection(CPrjProject* project);
+int ReadSingleConfigMemberSection(CPrjProject* project, const std::string& file);
 
 // The older layouts.
 int ReadSingleConfigProjectFile(CPrjProject* project, const std::string& file);

@@ -117,6 +117,12 @@ class WorkspaceHost {
   virtual int ReadOldToolOptions(const std::string& project_path, std::vector<std::string>& texts);
 };
 WorkspaceHost* GetWorkspaceHost();
+
+// The application profile (no file), else the named INI file; a name of
+// 260 characters or more gives the default (or "") without reading.
+int ReadSettingInt(const std::string& section, const std::string& key, const std::string& file, int def);
+std::string ReadSettingString(const std::string& section, const std::string& key, const std::string& file);
+int DeleteSettingSection(const std::string& section);
 WorkspaceHost* SetWorkspaceHost(WorkspaceHost* host);
 
 // Directory kinds: 1 target, 2 object, 3 list, 4 option, 5 configuration.
