@@ -514,5 +514,29 @@ TEST_F(PrjFileDirect, ReadOnlyProjectWritesNoOptionFiles) {
   kzopt::set_host(previous);
 }
 
+TEST_F(PrjFileDirect, ReadOnlyWorkspaceFileAtClose) {
+  test::RecordingUi ui;
+  test::TempDir d;
+  ReadOnlyHost host;
+  kzopt::Host* previous = kzopt::set_host(&host);
+  CPrjModel model;
+  ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
+  ASSERT_TRUE(model.NewProjectInWorkspace(0, d.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+  host.locked = kzsys::from_native(d.file("w.wsp"));
+  ui.answers = {kIdCancel};
+  EXPECT_EQ(model.CloseWorkspace(), 0);
+  EXPECT_EQ(ui.codes(), std::vector<std::string>{"I0214W"});
+  ASSERT_TRUE(model.IsWorkspaceOpen());
+  EXPECT_EQ(model.GetWorkspace()->closeDecision, 0);
+  // OK: the workspace file is given up, the project is still saved.
+  ui.answers = {kIdOk};
+  EXPECT_EQ(model.CloseWorkspace(), 1);
+  EXPECT_FALSE(model.IsWorkspaceOpen());
+  EXPECT_FALSE(std::filesystem::exists(d.file("w.wsp")));
+  EXPECT_TRUE(std::filesystem::exists(d.file("x.prj")));
+  EXPECT_TRUE(std::filesystem::exists(d.file("x.dat")));
+  kzopt::set_host(previous);
+}
+
 }  // namespace
 }  // namespace kzprj
