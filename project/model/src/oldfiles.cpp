@@ -245,10 +245,33 @@ int ConvertSingleConfigProjectFile(CPrjProject* project, const std::string& file
   if (project->GetProjectType() == 4) {
     if (!kzopt::CreateDirectoryPath(dir + "Debug\\")) return 0;
     c->SetConfigDirPath("Debug\\");
+    // The kernel headers move into the configuration directory.
+    const std::string name = kzopt::SplitPathParts(project->GetProjectFileName(), kzopt::kPartName);
+    std::string header;
+    for (int i = 0; GetKernivaConfigurator()->GetKernelHeaderFile(i, name, header); ++i) {
+      const std::string from = dir + name_ext(header);
+      if (!kzopt::CheckFileExists(from, 0)) continue;
+      if (!copy_reported(from, dir + "Debug\\" + name_ext(header))) return 0;
+      RemoveFileReported(from);
+    }
   } else {
     c->SetConfigDirPath(".\\");
   }
-  if (!ConvertSingleConfigMemberSection(project, file, c) || !read_single_rest(project, file, c)) return 0;
+  if (!ConvertSingleConfigMemberSection(project, file, c)) return 0;
+  if (project->GetProjectType() == 4) {
+    // The generated kernel source follows its member into the
+    // configuration directory.
+    ListPos pos = project->GetMemberListOfKind(kKindKernelSource);
+    if (CPrjFileItem* k = project->GetNextMemberOfKind(pos, kKindKernelSource)) {
+      const std::string from = dir + k->GetItemFileName();
+      const std::string to = k->GetFullFilePath();
+      if (kzopt::CheckFileExists(from, 0) && !kzopt::EqualNoCase(from, to)) {
+        if (!copy_reported(from, to)) return 0;
+        RemoveFileReported(from);
+      }
+    }
+  }
+  if (!read_single_rest(project, file, c)) return 0;
   if (project->GetProjectType() == 4)
     for (int tool : {0, 1}) c->MoveIncludeEntryBefore(nullptr, tool, "%(PRJPATH)", "%(CONFIGPATH)", 0);
   if (!project->autoInRomRam) {

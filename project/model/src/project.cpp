@@ -200,6 +200,10 @@ int KernivaConfigurator::GetConfigFile(std::string& out) {
 }
 int KernivaConfigurator::SetSelectConfigFile(const std::string&) { return 0; }
 int KernivaConfigurator::InitConfigObject() { return 0; }
+int KernivaConfigurator::GetKernelHeaderFile(int, const std::string&, std::string& out) {
+  out.clear();
+  return 0;
+}
 int KernivaConfigurator::GetGeneratedFile(int, const std::string&, std::string& out) {
   out.clear();
   return 0;

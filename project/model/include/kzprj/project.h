@@ -116,6 +116,9 @@ class KernivaConfigurator {
   // The generated files for a project base name, one at a time (first:
   // index 0); nonzero while a name is given.
   virtual int GetGeneratedFile(int index, const std::string& base, std::string& out);
+  // The kernel header files for a project name, one at a time (first:
+  // index 0); nonzero while a name is given.
+  virtual int GetKernelHeaderFile(int index, const std::string& name, std::string& out);
 };
 KernivaConfigurator* GetKernivaConfigurator();
 KernivaConfigurator* SetKernivaConfigurator(KernivaConfigurator* k);
