@@ -8,6 +8,7 @@
 #include "kzprj/workspace.h"
 #include "kzsettings/profile.h"
 #include "script_run.h"
+#include "stand_in.h"
 
 namespace kzprj {
 namespace {
@@ -512,6 +513,32 @@ TEST_F(PrjFileDirect, ReadOnlyProjectWritesNoOptionFiles) {
     EXPECT_TRUE(std::filesystem::is_empty(d.file("Debug/OPT")));
   }
   kzopt::set_host(previous);
+}
+
+TEST_F(PrjFileDirect, ReadProjectGivesItsWindowNodes) {
+  test::RecordingUi ui;
+  test::ScopedModelHost host;
+  test::TempDir d;
+  {
+    CPrjModel model;
+    ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
+    ASSERT_TRUE(model.NewProjectInWorkspace(0, d.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+    CPrjProject* p = model.GetWorkspace()->GetActiveProject();
+    CPrjFilePath a("src\\a.c", p->GetProjectDirText(), 1, p);
+    ASSERT_TRUE(p->AddMember(a, kKindC, 1, 0, p->FindFolder("Source Files")));
+    ASSERT_EQ(model.CloseWorkspace(), 1);
+  }
+  RecordingTree tree;
+  CPrjModel model;
+  ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
+  CPrjProject* p = model.GetWorkspace()->GetActiveProject();
+  ASSERT_NE(p->GetProjectTreeItem(), nullptr);
+  std::vector<std::string> top = tree.Children(p->GetProjectTreeItem());
+  for (const char* f : {"Source Files", "Include Files", "Dependencies", "Debug"})
+    EXPECT_NE(std::find(top.begin(), top.end(), f), top.end()) << f;
+  CPrjFolder* sources = p->FindFolder("Source Files");
+  ASSERT_NE(sources, nullptr);
+  EXPECT_EQ(tree.Children(sources->GetTreeItem()), std::vector<std::string>{"a.c"});
 }
 
 TEST_F(PrjFileDirect, ReadOnlyWorkspaceFileAtClose) {
