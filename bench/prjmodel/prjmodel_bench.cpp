@@ -9,6 +9,9 @@
 // Load: the profile read, every key looked up in file order, the members
 // made, each configuration's member list, linked flags and dependency items
 // built. Save: the sections rebuilt from the model and written.
+//   prjmodel_bench workspace DIR [PROJECTS [MEMBERS [CONFIGS]]]
+//                                  a workspace made and closed, then opened
+//                                  to a loaded model and saved
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -26,6 +29,8 @@
 #include "kzprj/profile.h"
 #include "kzprj/project.h"
 #include "kzprj/sections.h"
+#include "kzprj/workspace.h"
+#include "kzopt/family.h"
 #include "kzsys/drives.h"
 #include "kzsys/files.h"
 #include "stand_in.h"
@@ -261,9 +266,64 @@ int sections(const std::string& dir, int members, int configs, int deps) {
   return 0;
 }
 
+// A workspace of projects x members x configurations built through the
+// workspace operations and closed (written); then, best of three, opened to
+// a loaded model and saved (the .wsp, every project file and .dat).
+int workspace(const std::string& dir, int projects, int members, int configs) {
+  QuietUi ui;
+  SetMessageUi(&ui);
+  std::string win = kzsys::from_native(dir);
+  kzopt::AppendBackslash(win);
+  const std::string csv = kzopt::KzFamily::DefaultCpuInfoFile();
+  auto t0 = std::chrono::steady_clock::now();
+  {
+    CPrjModel model;
+    if (!model.CreateWorkspace(win, "w")) return 1;
+    for (int p = 0; p < projects; ++p) {
+      const std::string name = "p" + std::to_string(p);
+      if (!model.NewProjectInWorkspace(0, win + name, name, "QC44011", csv, 1, 1)) return 1;
+      CPrjProject* project = model.GetWorkspace()->GetActiveProject();
+      for (int c = 1; c < configs; ++c)
+        if (!project->AddConfig("Cfg" + std::to_string(c + 1), project->GetActiveConfig())) return 1;
+      for (int i = 1; i <= members; ++i) {
+        CPrjFilePath path("src\\m" + std::to_string(i) + ".c", project->GetProjectDirText(), 1, project);
+        if (!project->AddMember(path, kKindC, 0, 0, project->FindFolder("Source Files"))) return 1;
+      }
+    }
+    if (!model.CloseWorkspace()) return 1;
+  }
+  const double build = ms_since(t0);
+  double open = 1e18, save = 1e18;
+  for (int round = 0; round < 3; ++round) {
+    CPrjModel model;
+    t0 = std::chrono::steady_clock::now();
+    if (!model.OpenWorkspace(win + "w.wsp")) return 1;
+    open = std::min(open, ms_since(t0));
+    CPrjWorkspace* w = model.GetWorkspace();
+    if (w->GetProjectCount() != projects || w->GetProjectAt(0)->GetMemberCount(13) < members) return 1;
+    t0 = std::chrono::steady_clock::now();
+    if (!w->WriteWorkspaceFile(w->GetWorkspaceFilePath())) return 1;
+    for (int p = 0; p < w->GetProjectCount(); ++p)
+      if (!SaveProjectFile(w->GetProjectAt(p))) return 1;
+    save = std::min(save, ms_since(t0));
+    if (!model.CloseWorkspace()) return 1;
+  }
+  struct rusage ru;
+  ::getrusage(RUSAGE_SELF, &ru);
+  std::printf("model: %d projects, %d members, %d configurations\n", projects, members, configs);
+  std::printf("build %.1f ms (made and closed)\nopen  %.1f ms (.wsp and every project with its .dat)\n"
+              "save  %.1f ms (.wsp, every project and .dat)\npeak  %.1f MB\n",
+              build, open, save, static_cast<double>(ru.ru_maxrss) / 1024.0);
+  SetMessageUi(nullptr);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "workspace")
+    return workspace(argv[2], argc > 3 ? std::atoi(argv[3]) : 10, argc > 4 ? std::atoi(argv[4]) : 1000,
+                     argc > 5 ? std::atoi(argv[5]) : 2);
   if (argc >= 3 && std::string(argv[1]) == "sections")
     return sections(argv[2], argc > 3 ? std::atoi(argv[3]) : 5000, argc > 4 ? std::atoi(argv[4]) : 3,
                     argc > 5 ? std::atoi(argv[5]) : 20);

@@ -30,6 +30,37 @@ const std::map<int, const char*> kTexts = {
     {msg::kTooManyFiles, "E4243W: 選択したﾌｧｲﾙが多すぎます。"},
     {msg::kConversionDone,
      "I0205W: ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙの変換が終了しました。\rﾒｲｸを実行する前に依存関係の更新をおこなってください。"},
+    {msg::kCsvTooOld, "E4020W: CPU情報ﾌｧｲﾙのﾊﾞｰｼﾞｮﾝが古いです。"},
+    {msg::kCsvChipKind, "E4021W: CPU情報ﾌｧｲﾙに記述されているﾁｯﾌﾟ種別は対象ではありません。"},
+    {msg::kFileCannotRead, "E4132W: ﾌｧｲﾙを読み込めません。"},
+    {msg::kFileMissing, "E4138W: ﾌｧｲﾙが見つかりません。\r"},
+    {msg::kProjectOtherMcu, "E4201W: ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙはMCUﾀｲﾌﾟが異なるのでｵｰﾌﾟﾝすることはできません。\r"},
+    {msg::kProjectCannotSave, "E4202W: ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙにｾｰﾌﾞできませんでした。\r"},
+    {msg::kProjectNameInWorkspace,
+     "E4203W: 選択されたﾌﾟﾛｼﾞｪｸﾄと同じ名前のﾌﾟﾛｼﾞｪｸﾄが、現在のﾜｰｸｽﾍﾟｰｽ内に既に存在します｡"},
+    {msg::kWorkspaceOtherMcu, "E4235W: ﾜｰｸｽﾍﾟｰｽﾌｧｲﾙはMCUﾀｲﾌﾟが異なるのでｵｰﾌﾟﾝすることはできません。"},
+    {msg::kCannotBeSubProject, "E4310W: 指定したﾌﾟﾛｼﾞｪｸﾄはｻﾌﾞﾌﾟﾛｼﾞｪｸﾄとして登録できません。"},
+    {msg::kTargetMcuMissing, "E4403W: ﾀｰｹﾞｯﾄMCUが見つかりません。CPU情報ﾌｧｲﾙを指定しますか?\r"},
+    {msg::kConfigNameInvalid, "E4661W: 構成名が不正です。"},
+    {msg::kOldProjectFile,
+     "I0200W: 以前のﾊﾞｰｼﾞｮﾝのﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙです。変換しますか?\r%s\r元のﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙのﾊﾞｯｸｱｯﾌﾟは %s で作成します｡"},
+    {msg::kOptionDataReadOnly,
+     "I0201W: ﾂｰﾙのｵﾌﾟｼｮﾝﾃﾞｰﾀﾌｧｲﾙは読み取り専用です。\rﾂｰﾙｵﾌﾟｼｮﾝの変更は保存されません。\r"},
+    {msg::kProjectReadOnly,
+     "I0203W: このﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙは読み取り専用です。\rﾌﾟﾛｼﾞｪｸﾄへの変更は保存されません。\r"},
+    {msg::kAskSaveWorkspace, "I0208W: ﾜｰｸｽﾍﾟｰｽへの変更を保存しますか?"},
+    {msg::kDatCannotSave, "I0215W: ﾌｧｲﾙの保存に失敗しました｡\r変更した内容は保存されません｡\r"},
+    {8073, "E4209W: ﾜｰｸｽﾍﾟｰｽﾌｧｲﾙのﾌｫｰﾏｯﾄが正しくありません。"},
+    {8080, "E4216W: ﾜｰｸｽﾍﾟｰｽにｾｰﾌﾞできませんでした｡"},
+    {8085, "E4221W: 指定のﾃﾞｨﾚｸﾄﾘが存在しません。\rﾃﾞｨﾚｸﾄﾘを作成しますか?"},
+    {8100, "E4236W: ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙを指定してください。"},
+    {8102, "E4238W: ﾜｰｸｽﾍﾟｰｽには、既にKERNIVAﾌﾟﾛｼﾞｪｸﾄが登録されています。"},
+    {8311, "I0202W: 既にﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙは存在します。上書きしますか？"},
+    {8323, "I0214W: このﾜｰｸｽﾍﾟｰｽﾌｧｲﾙは読み取り専用です｡\rﾜｰｸｽﾍﾟｰｽへの変更は保存されません｡"},
+    {8326, "I0217W: 既にﾜｰｸｽﾍﾟｰｽﾌｧｲﾙが存在します｡"},
+    {msg::kOpenWorkspaceInstead, "I0218W: 対応するﾜｰｸｽﾍﾟｰｽを指定されたﾌﾟﾛｼﾞｪｸﾄの代わりに開きます｡"},
+    {msg::kTargetMcuChanged, "I0220W: ﾀｰｹﾞｯﾄMCUが変更されました。CPU情報をﾃﾞﾌｫﾙﾄ値に変更します。"},
+    {msg::kCsvChanged, "I0226W: CPU情報ﾌｧｲﾙが変更されました。CPU情報をﾃﾞﾌｫﾙﾄ値に変更します。よろしいですか?"},
     {msg::kSetDirectoriesAgain, "I0209W: [ﾌﾟﾛｼﾞｪｸﾄ]-[ﾌﾟﾛｼﾞｪｸﾄ設定]でﾃﾞｨﾚｸﾄﾘを再設定してください。"},
 };
 
@@ -105,6 +136,10 @@ int ManMessageBox(uint32_t id, std::string before, std::string after, int output
   }
   const int help = id >= 8007 && id <= 8282 ? static_cast<int>(id) : 0;
   return g_ui->show_message(id, t, style | MessageIcon(t, style), help);
+}
+
+int ManMessageBoxText(uint32_t id, const std::string& text, int style) {
+  return g_ui->show_message(id, text, style | MessageIcon(text, style), 0);
 }
 
 int ModelHost::message_box(int id, const std::string& before, const std::string& after, bool to_output,

@@ -2,6 +2,7 @@
 // folder tree, configurations, Customize Build step lists and sub-project
 // links; CManTool, the step entry.
 #include "kzprj/project.h"
+#include "kzprj/workspace.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -199,6 +200,10 @@ int KernivaConfigurator::GetConfigFile(std::string& out) {
 }
 int KernivaConfigurator::SetSelectConfigFile(const std::string&) { return 0; }
 int KernivaConfigurator::InitConfigObject() { return 0; }
+int KernivaConfigurator::GetKernelHeaderFile(int, const std::string&, std::string& out) {
+  out.clear();
+  return 0;
+}
 int KernivaConfigurator::GetGeneratedFile(int, const std::string&, std::string& out) {
   out.clear();
   return 0;
@@ -278,7 +283,10 @@ int CPrjProject::InitProject(CPrjObject* workspace, const std::string& path) {
 std::string CPrjProject::GetProjectDirText() const { return ownItem ? ownItem->GetPathText() : ""; }
 std::string CPrjProject::GetProjectFileName() const { return ownItem ? ownItem->GetFileName() : ""; }
 
-void CPrjProject::SetProjectModified() { modified = 1; }
+void CPrjProject::SetProjectModified() {
+  modified = 1;
+  if (auto* w = dynamic_cast<CPrjWorkspace*>(workspace_)) w->projectsModified = 1;
+}
 
 ProjectContext* CPrjProject::GetSubProject(int i) const {
   return subProjects ? ProjectList::GetAt(subProjects->FindIndex(i)) : nullptr;
@@ -321,6 +329,24 @@ std::string CPrjProject::GetDataFilePathText() const { return dataFilePath.GetFi
 std::string CPrjProject::GetDataFileFullPath() {
   dataFilePath.SetBaseDirectory(GetProjectDirText());
   return dataFilePath.GetFileName().empty() ? "" : dataFilePath.GetFullFilePath();
+}
+
+int CPrjProject::AddFixedFolders() {
+  if (!ownItem) return 0;
+  if (ProjectTree* tree = GetProjectTree()) {
+    TreeItem node = tree->InsertProjectNode(ownItem.get());
+    if (!node) return 0;
+    ownItem->SetTreeItem(node);
+  }
+  for (auto [name, store] : {std::pair<const char*, CPrjFolder**>{"Dependencies", &dependenciesFolder},
+                             {"Debug", &debugFolder}}) {
+    CPrjFilePath p(name, "", 0, nullptr);
+    ListPos lp = AddMember(p, kKindFolder, 0, 0, nullptr);
+    if (!lp) return 0;
+    *store = as_folder(CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp)));
+    ShowItemInWindow(*store);
+  }
+  return 1;
 }
 
 int CPrjProject::CreateNewProject(int configurator_flag, const std::string& dir, const std::string& file,

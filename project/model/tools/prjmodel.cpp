@@ -5,7 +5,7 @@
 //   prjmodel profile-copy IN OUT
 //   prjmodel kind NAME...
 //   prjmodel setup DIR PRJ CPU CSV [COPY...]
-//   prjmodel run [-answer ID=BUTTON[,BUTTON...]]... SCRIPT
+//   prjmodel run [-old-options FILE] [-answer ID=BUTTON[,BUTTON...]|sheet=cancel]... SCRIPT
 // Messages go to standard error; bad use gives a "prjmodel: ..." line and
 // status 2.
 #include <cstdio>

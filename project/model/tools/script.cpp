@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <unistd.h>
 
 #include "kzopt/lnk.h"
 #include "kzopt/paths.h"
@@ -18,6 +19,8 @@
 #include "kzprj/message.h"
 #include "kzprj/project.h"
 #include "kzprj/sections.h"
+#include "kzprj/prjfile.h"
+#include "kzprj/workspace.h"
 #include "kzsys/drives.h"
 #include "kzsys/text.h"
 
@@ -84,6 +87,27 @@ class ScriptUi : public MessageUi, public ManagerInfoSink {
   std::map<uint32_t, int> retries_;
 };
 
+// The IDE's side of the workspace: the editor windows' states as the
+// script sets them, the recent list printed, file dialogs and choosers
+// cancelled, the new-project sheet confirmed unless told otherwise.
+class ScriptHost : public WorkspaceHost, public ProjectFileUi {
+ public:
+  std::vector<std::string> states;
+  std::vector<std::string> old_options;
+  bool sheet = true;
+  std::vector<std::string> GetEditStates() override { return states; }
+  void AddRecentWorkspace(const std::string& path) override { say("recent " + shown(path)); }
+  int ShowNewProjectSheet(const std::string&, const std::string&, const std::string&) override {
+    say(std::string("sheet ") + (sheet ? "ok" : "cancel"));
+    return sheet ? 1 : 0;
+  }
+  int ReadOldToolOptions(const std::string&, std::vector<std::string>& texts) override {
+    if (old_options.empty()) return 0;
+    texts = old_options;
+    return 1;
+  }
+};
+
 // Words split at blanks; a quoted word may hold blanks and \t \r \n \" \\.
 bool split_words(const std::string& line, std::vector<std::string>& out, std::string& why) {
   out.clear();
@@ -140,6 +164,7 @@ int number(const std::string& s) {
 
 class Runner {
  public:
+  explicit Runner(ScriptHost& host) : host_(host) {}
   ~Runner() { drop(); }
 
   void run(const std::vector<std::string>& w) {
@@ -147,6 +172,7 @@ class Runner {
     auto need = [&](size_t lo, size_t hi, const char* use) {
       if (w.size() - 1 < lo || w.size() - 1 > hi) throw Failure{std::string("use: ") + use};
     };
+    if (workspace_verb(w, need)) return;
     if (c == "project") {
       need(4, 6, "project DIR FILE CPU CSV [MODE [TYPE]]");
       drop();
@@ -333,12 +359,164 @@ class Runner {
 
  private:
   void drop() {
-    SetActiveProject(nullptr);
+    if (GetActiveProject() == project_.get()) SetActiveProject(nullptr);
     project_.reset();
   }
+  // The used project: the last "use", else the workspace's active one,
+  // else the one "project" made.
   CPrjProject* project() {
+    if (CPrjWorkspace* ws = model_.GetWorkspace()) {
+      if (!used_.empty())
+        if (CPrjProject* p = ws->FindProject(used_)) return p;
+      if (ws->GetActiveProject()) return ws->GetActiveProject();
+    }
     if (!project_) throw Failure{"no project"};
     return project_.get();
+  }
+  CPrjWorkspace* workspace() {
+    if (!model_.GetWorkspace()) throw Failure{"no workspace"};
+    return model_.GetWorkspace();
+  }
+  void result(int r) { say("result " + std::to_string(r)); }
+
+  template <class Need>
+  bool workspace_verb(const std::vector<std::string>& w, Need need) {
+    const std::string& c = w[0];
+    if (c == "ws-create") {
+      need(2, 2, "ws-create DIR NAME");
+      result(model_.CreateWorkspace(w[1], w[2]));
+    } else if (c == "ws-open") {
+      need(1, 1, "ws-open PATH");
+      result(model_.OpenWorkspace(w[1]));
+    } else if (c == "ws-close") {
+      need(0, 0, "ws-close");
+      result(model_.CloseWorkspace());
+    } else if (c == "ws-query") {
+      need(0, 0, "ws-query");
+      say("decision " + std::to_string(model_.QuerySaveWorkspace()));
+    } else if (c == "ws-write") {
+      need(0, 1, "ws-write [PATH]");
+      CPrjWorkspace* ws = workspace();
+      result(ws->WriteWorkspaceFile(w.size() > 1 ? w[1] : ws->GetWorkspaceDirText() + ws->GetWorkspaceName()));
+    } else if (c == "ws-new") {
+      need(4, 5, "ws-new DIR NAME CPU CSV [TYPE]");
+      result(model_.NewProjectInWorkspace(0, w[1], w[2], w[3], w[4], w.size() > 5 ? number(w[5]) : 1, 1));
+    } else if (c == "ws-add") {
+      need(1, 1, "ws-add PATH");
+      result(model_.OpenProjectInWorkspace(w[1], 1, 0));
+    } else if (c == "ws-remove") {
+      need(1, 1, "ws-remove NAME");
+      CPrjProject* p = workspace()->FindProject(w[1]);
+      if (!p) throw Failure{"no project " + w[1]};
+      result(workspace()->RemoveProject(p));
+    } else if (c == "ws-activate") {
+      need(1, 1, "ws-activate NAME");
+      model_.ActivateProjectByName(w[1]);
+    } else if (c == "ws-config") {
+      need(2, 2, "ws-config NAME CONFIG");
+      model_.SetActiveConfigByName(w[1], w[2]);
+    } else if (c == "sub") {
+      need(2, 2, "sub PARENT SUB");
+      result(model_.AddProjectToWorkspace(w[1], w[2]));
+    } else if (c == "unsub") {
+      need(2, 2, "unsub PARENT SUB");
+      result(model_.RemoveSubProjectLink(w[1], w[2]));
+    } else if (c == "use") {
+      need(1, 1, "use NAME");
+      if (!workspace()->FindProject(w[1])) throw Failure{"no project " + w[1]};
+      used_ = w[1];
+    } else if (c == "save") {
+      need(0, 1, "save [NAME]");
+      CPrjProject* p = w.size() > 1 ? workspace()->FindProject(w[1]) : project();
+      if (!p) throw Failure{"no project " + w[1]};
+      const std::string path = p->GetProjectFilePath();
+      if (!kzopt::CanWriteFile(path)) {
+        ManMessageBox(msg::kProjectReadOnly, "", path, 0, kMbOkCancel);
+        result(0);
+      } else {
+        result(SaveProjectFile(p));
+      }
+    } else if (c == "write-project") {
+      need(1, 1, "write-project PATH");
+      result(WriteProjectFile(project(), w[1]));
+    } else if (c == "write-single") {
+      need(1, 1, "write-single PATH");
+      result(WriteSingleConfigProjectFile(project(), w[1], ""));
+    } else if (c == "editors") {
+      host_.states.assign(w.begin() + 1, w.end());
+      for (auto& t : host_.states) t = kzsys::from_native(t);
+    } else if (c == "cwd") {
+      need(0, 0, "cwd");
+      char buf[4096];
+      say(std::string("cwd ") + (::getcwd(buf, sizeof buf) ? buf : "?"));
+    } else if (c == "workspace") {
+      need(0, 0, "workspace");
+      show_workspace();
+    } else if (c == "dump") {
+      need(0, 0, "dump");
+      dump(project());
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  void show_workspace() {
+    CPrjWorkspace* ws = model_.GetWorkspace();
+    if (!ws) {
+      say("no workspace");
+      return;
+    }
+    say("workspace " + shown(ws->GetWorkspaceName()) + " dir " + shown(ws->GetWorkspaceDirText()) + " modified " +
+        std::to_string(ws->IsModified()) + " projects-modified " + std::to_string(ws->projectsModified));
+    for (int i = 0; i < ws->GetProjectCount(); ++i) {
+      CPrjProject* p = ws->GetProjectAt(i);
+      say("project " + shown(p->GetProjectFileName()) + " type " + std::to_string(p->GetProjectType()) + " mode " +
+          std::to_string(p->GetConfigurationMode()) + " modified " + std::to_string(p->IsModified()) +
+          (p == ws->GetActiveProject() ? " active" : ""));
+      for (int j = 0; j < p->GetSubProjectCount(); ++j)
+        say("  sub " + shown(p->GetSubProject(j)->GetProjectFileName()));
+      for (ListPos pos = p->GetFirstConfigPosition(); pos;)
+        if (CPrjConfig* config = CPrjProject::GetNextConfig(pos))
+          for (int j = 0; j < p->GetSubProjectCount(); ++j)
+            if (CPrjConfig* l = config->GetLinkedConfig(p->GetSubProject(j)))
+              say("  link " + shown(config->GetConfigName(0)) + " " +
+                  shown(p->GetSubProject(j)->GetProjectFileName()) + " " + shown(l->GetConfigName(0)));
+    }
+    say("debstate " + std::to_string(ws->switches.autoSave) + " " + std::to_string(ws->switches.exec) + " " +
+        std::to_string(ws->switches.autoLoad));
+    for (const auto& e : ws->editStates) say("editstate " + shown(e));
+  }
+
+  void dump(CPrjProject* p) {
+    say("layout " + std::to_string(p->GetConfigurationMode()));
+    say("datafile " + shown(p->GetDataFilePathText()));
+    for (ListPos pos = p->GetFirstConfigPosition(); pos;) {
+      CPrjConfig* c = CPrjProject::GetNextConfig(pos);
+      if (!c) continue;
+      say("config " + shown(c->GetConfigName(0)) + (c == p->GetActiveConfig() ? " active" : ""));
+      say("  dir CONFIG " + shown(c->GetConfigDirPath(0)));
+      say("  dir OBJ " + shown(c->GetObjDirPath(0)));
+      say("  dir LST " + shown(c->GetLstDirPath(0)));
+      say("  dir OPT " + shown(c->GetOptDirPath(0)));
+      say("  target " + shown(c->GetReferencedFileDir(0) + c->GetReferencedFileName()));
+      say("  csv " + shown(c->GetCsvFile(0)));
+      say("  cpu " + shown(c->GetCpuName()));
+      int i = 0;
+      for (const CPrjChipInfo& e : c->GetChipInfoList()) {
+        if (e.changed) say("  chg " + std::to_string(i) + " " + shown(e.text));
+        ++i;
+      }
+      say("  bus " + std::to_string(c->GetBusMode()) + " " + std::to_string(c->GetBusWidth()) + " " +
+          std::to_string(c->GetModePin()));
+      say("  build " + std::to_string(c->GetConfigNumber()) + " " + std::to_string(c->GetAbi()));
+      say("  run " + std::to_string(c->GetConvert()) + " " + std::to_string(c->GetConvertKind()));
+      for (ListPos s = c->GetFirstSupFilePosition(); s;)
+        if (CPrjFileItem* f = c->GetNextSupFile(s))
+          say("  sup " + shown(f->GetItemRelativePath(0)) + (f == c->GetCurrentSupfile() ? " current" : ""));
+      say("  alias " + shown(c->GetAliasFile()));
+      say("  runmode " + shown(c->GetCpuRunMode()));
+    }
   }
   CPrjConfig* active() {
     CPrjConfig* c = project()->GetActiveConfig();
@@ -442,6 +620,9 @@ class Runner {
     say("result " + std::to_string(r));
   }
 
+  ScriptHost& host_;
+  CPrjModel model_;
+  std::string used_;
   std::unique_ptr<CPrjProject> project_;
 };
 
@@ -458,9 +639,23 @@ bool parse_button(const std::string& b, int& id) {
 
 int RunScript(const std::vector<std::string>& args) {
   ScriptUi ui;
+  ScriptHost host;
   std::string script;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-answer") {
+    if (args[i] == "-old-options") {
+      if (i + 1 >= args.size()) return Usage("-old-options FILE");
+      std::ifstream f(args[++i], std::ios::binary);
+      if (!f) return Usage(("cannot read " + args[i]).c_str());
+      std::string line;
+      while (std::getline(f, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        host.old_options.push_back(line);
+      }
+      if (host.old_options.size() != 5) return Usage("-old-options FILE: five lines, the texts of tools 0 to 4");
+    } else if (args[i] == "-answer" && i + 1 < args.size() && args[i + 1] == "sheet=cancel") {
+      host.sheet = false;
+      ++i;
+    } else if (args[i] == "-answer") {
       if (i + 1 >= args.size()) return Usage("-answer ID=BUTTON[,BUTTON...]");
       const std::string& a = args[++i];
       const size_t eq = a.find('=');
@@ -478,10 +673,10 @@ int RunScript(const std::vector<std::string>& args) {
     } else if (script.empty()) {
       script = args[i];
     } else {
-      return Usage("run [-answer ID=BUTTON[,BUTTON...]]... SCRIPT");
+      return Usage("run [-old-options FILE] [-answer ID=BUTTON[,BUTTON...]|sheet=cancel]... SCRIPT");
     }
   }
-  if (script.empty()) return Usage("run [-answer ID=BUTTON[,BUTTON...]]... SCRIPT");
+  if (script.empty()) return Usage("run [-old-options FILE] [-answer ID=BUTTON[,BUTTON...]|sheet=cancel]... SCRIPT");
   std::ifstream file;
   std::istream* in = &std::cin;
   if (script != "-") {
@@ -490,11 +685,13 @@ int RunScript(const std::vector<std::string>& args) {
     in = &file;
   }
   MessageUi* old_ui = SetMessageUi(&ui);
+  WorkspaceHost* old_host = SetWorkspaceHost(&host);
+  ProjectFileUi* old_file_ui = SetProjectFileUi(&host);
   ManagerInfoSink* old_sink = SetManagerInfoSink(&ui);
   ResetManagerInfo();
   int status = 0;
   {
-    Runner runner;
+    Runner runner(host);
     std::string line;
     while (std::getline(*in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -517,6 +714,8 @@ int RunScript(const std::vector<std::string>& args) {
     }
   }
   SetManagerInfoSink(old_sink);
+  SetProjectFileUi(old_file_ui);
+  SetWorkspaceHost(old_host);
   SetMessageUi(old_ui);
   return status;
 }

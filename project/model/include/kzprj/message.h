@@ -31,6 +31,25 @@ enum : int {
   kConversionDone = 8314,
   kSetDirectoriesAgain = 8318,
   kAskDeleteSetupFile = 8333,
+  kCsvTooOld = 8023,
+  kCsvChipKind = 8024,
+  kFileCannotRead = 8051,
+  kFileMissing = 8057,
+  kProjectOtherMcu = 8065,
+  kProjectCannotSave = 8066,
+  kProjectNameInWorkspace = 8067,
+  kWorkspaceOtherMcu = 8099,
+  kCannotBeSubProject = 8120,
+  kTargetMcuMissing = 8129,
+  kConfigNameInvalid = 8185,
+  kOldProjectFile = 8309,
+  kOptionDataReadOnly = 8310,
+  kProjectReadOnly = 8312,
+  kAskSaveWorkspace = 8317,
+  kDatCannotSave = 8324,
+  kOpenWorkspaceInstead = 8327,
+  kTargetMcuChanged = 8329,
+  kCsvChanged = 8682,
 };
 }  // namespace msg
 
@@ -62,6 +81,8 @@ std::string MessageText(int id);
 // The icon for a text and a style.
 int MessageIcon(const std::string& text, int style);
 int ManMessageBox(uint32_t id, std::string before, std::string after, int output, int style);
+// A numbered message's box with a text already made from its format.
+int ManMessageBoxText(uint32_t id, const std::string& text, int style);
 
 // The option model's host with its messages shown by ManMessageBox.
 class ModelHost : public kzopt::Host {

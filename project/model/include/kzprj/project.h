@@ -116,6 +116,9 @@ class KernivaConfigurator {
   // The generated files for a project base name, one at a time (first:
   // index 0); nonzero while a name is given.
   virtual int GetGeneratedFile(int index, const std::string& base, std::string& out);
+  // The kernel header files for a project name, one at a time (first:
+  // index 0); nonzero while a name is given.
+  virtual int GetKernelHeaderFile(int index, const std::string& name, std::string& out);
 };
 KernivaConfigurator* GetKernivaConfigurator();
 KernivaConfigurator* SetKernivaConfigurator(KernivaConfigurator* k);
@@ -253,6 +256,16 @@ class CPrjProject : public ProjectContext {
 
   // The flags of the project file layer.
   int customizeBuild = 0, autoInRomRam = 0, currentLayout = 1;
+  int cpuSettingsChanged = 0, optionTimesStale = 0, optionDataChanged = 0, workspaceWasModified = 0;
+  // Set while reading when option files must not be written (a read-only
+  // project file or option directory); 8312 is shown once.
+  int optionFilesBlocked = 0;
+  void SetOptionDataChanged() override { optionDataChanged = 1; }
+  CPrjObject* GetWorkspaceObject() const { return workspace_; }
+  const CPrjFilePath& GetDataFilePath() const { return dataFilePath; }
+  // The project's node in the project window (when there is one) and its
+  // two fixed folders, Dependencies and Debug; 0 when one is refused.
+  int AddFixedFolders();
 
  private:
   friend class CPrjToolStep;

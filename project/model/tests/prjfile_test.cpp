@@ -1,0 +1,569 @@
+// Whole project files in both layouts, the older layouts, the workspace
+// and its .wsp file, driven from outside through build/aids/prjmodel run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kzopt/family.h"
+#include "kzprj/workspace.h"
+#include "kzsettings/profile.h"
+#include "script_run.h"
+#include "stand_in.h"
+
+namespace kzprj {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t p = text.find(from);
+  EXPECT_NE(p, std::string::npos) << from;
+  if (p != std::string::npos) text.replace(p, from.size(), to);
+  return text;
+}
+
+class PrjFileTest : public ScriptTest {
+ protected:
+  // A workspace w in $D/base with the two-configuration project x, closed
+  // (so x.prj, x.dat and w.wsp are on disk).
+  void make_base() {
+    Output r = script(
+        "ws-create $D/base w\n"
+        "ws-new $D/base x QC44011 $CSV\n"
+        "config Release Debug\n"
+        "folder Sub\n"
+        "add src\\a.c - \"Source Files\"\n"
+        "add b.asm\n"
+        "outname src\\a.c aout\n"
+        "deps src\\a.c Debug inc\\h.h\n"
+        "step AsmBefore T1 e.exe opt dir \"l1\\r\\nl2\"\n"
+        "step ConfigAfter T2 f.exe o2 d2 \"\"\n"
+        "ws-close\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    prj = test::read(file("base/x.prj"));
+    dat = test::read(file("base/x.dat"));
+  }
+  // The project text in its own folder $D/NAME (with the data file).
+  void put(const std::string& name, const std::string& text, bool with_dat = true) {
+    fs::create_directories(file(name));
+    test::write(file(name + "/x.prj"), text);
+    if (with_dat) test::write(file(name + "/x.dat"), dat);
+  }
+  void set_auto_save_off() {
+    kzsettings::Registry registry(file("registry"));
+    kzsettings::Profile profile(registry, "Software\\Korvane\\Veltrix\\60\\Veltrix604");
+    ASSERT_TRUE(profile.write_int("Manager\\Mode", "AutoSavePrj", 1));
+  }
+  std::string prj, dat;
+};
+
+TEST_F(PrjFileTest, ProjectFileOpenedAndSavedKeepsItsContent) {
+  make_base();
+  std::string text = "[Foreign]\r\nKey=Value\r\n\r\n" + prj;
+  text = replaced(text, "CpuName=QC44011\r\nCount=0\r\n",
+                  "CpuName=QC44011\r\nChgChipInfo-0=30@7\r\nCount=1\r\nBusMode=1\r\nBusWidth=16\r\n");
+  text = replaced(text, "[RUNSET-Debug]\r\nCONVERT=0", "[RUNSET-Debug]\r\nCONVERT=1");
+  put("base", text);
+  const std::string look = "ws-open $D/base/w.wsp\ndump\ntree\ncmembers Debug\ncmembers Release\nsteps\n";
+  Output first = script(look + "save\nws-close\n");
+  ASSERT_EQ(first.status, 0) << first.out;
+  EXPECT_TRUE(first.has("  chg 30 7")) << first.out;
+  EXPECT_TRUE(first.has("  bus 1 16 0"));
+  EXPECT_TRUE(first.has("  run 1 0"));
+  EXPECT_TRUE(first.has("  dep inc\\h.h"));
+  EXPECT_TRUE(first.has("step AsmBefore T1|e.exe|opt|dir|l1\\r\\nl2\\r\\n"));
+  const std::string saved = test::read(file("base/x.prj"));
+  Output second = script(look + "save\nws-close\n");
+  for (const char* cmd : {"dump", "tree", "cmembers Debug", "cmembers Release", "steps"})
+    EXPECT_EQ(first.after(cmd), second.after(cmd)) << cmd;
+  EXPECT_EQ(test::read(file("base/x.prj")), saved);
+
+  // The foreign section stays first; the rewritten ones follow in order.
+  std::vector<std::string> sections;
+  for (size_t p = 0; (p = saved.find("\r\n[", p)) != std::string::npos; p += 3)
+    sections.push_back(saved.substr(p + 3, saved.find(']', p) - p - 3));
+  ASSERT_EQ(saved.rfind("[Foreign]\r\n", 0), 0u);
+  const std::vector<std::string> expected = {
+      "Version",         "PRJKIND",       "CPUTYPE",         "DirInfo",        "PrjInfo",
+      "MEMBER",          "OPTIONFILE",    "CPUTYPE-Debug",   "DirInfo-Debug",  "MEMBER-Debug",
+      "BUILDMODE-Debug", "RUNSET-Debug",  "DebState-Debug",  "CPUTYPE-Release", "DirInfo-Release",
+      "MEMBER-Release",  "BUILDMODE-Release", "RUNSET-Release", "DebState-Release", "AsmBefore",
+      "AsmAfter",        "CcBefore",      "CcAfter",         "LnkBefore",      "LnkAfter",
+      "LibBefore",       "LibAfter",      "CnvBefore",       "CnvAfter",       "ConfigBefore",
+      "ConfigAfter"};
+  EXPECT_EQ(sections, expected);
+  const size_t cpu = saved.find("[CPUTYPE-Debug]");
+  const std::string debug_cpu = saved.substr(cpu, saved.find("\r\n\r\n", cpu) - cpu);
+  EXPECT_NE(debug_cpu.find("\r\nChgChipInfo-0=30@7\r\nCount=1\r\nBusMode=1\r\nBusWidth=16"), std::string::npos)
+      << debug_cpu;
+  EXPECT_EQ(debug_cpu.find("ModePin"), std::string::npos);
+  EXPECT_EQ(saved.find("[DebState]"), std::string::npos);
+  EXPECT_NE(saved.find("[ConfigAfter]\r\nCount=1\r\nT0-Title=T2"), std::string::npos);
+}
+
+TEST_F(PrjFileTest, ReadFailuresAndRepairs) {
+  make_base();
+  struct Case {
+    const char* name;
+    std::string text;
+    bool with_dat;
+    std::vector<std::string> answers;
+    int result;
+    std::vector<std::string> lines;  // lines that must be in the output
+  };
+  const std::string no_mode_pin = replaced(prj, "CpuName=QC44011\r\nCount=0\r\n", "CpuName=QC44011\r\nCount=0\r\nModePin=1\r\n");
+  const std::vector<Case> cases = {
+      {"tool0", prj + "\r\n[RUNSET]\r\nTool=0\r\n", true, {}, 1, {}},
+      {"tool1", prj + "\r\n[RUNSET]\r\nTool=1\r\n", true, {}, 0,
+       {"message 8064 ok E4200W: ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙのﾌｫｰﾏｯﾄが正しくありません。\\r$D/tool1/x.prj [RUNSET]-[Tool]"}},
+      {"series", replaced(prj, "CpuSerise=604", "CpuSerise=605"), true, {}, 0,
+       {"message 8065 ok E4201W: ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙはMCUﾀｲﾌﾟが異なるのでｵｰﾌﾟﾝすることはできません。\\r605"}},
+      {"noseries", replaced(prj, "CpuSerise=604\r\n", ""), true, {}, 0, {"[CPUTYPE]-[CpuSerise]"}},
+      {"mode7", replaced(prj, "mode=1", "mode=7"), true, {}, 1, {"project x.prj type 1 mode 2 modified 0 active"}},
+      {"modepin", no_mode_pin, true, {}, 1, {"  bus 2 0 1"}},
+      {"chip999", replaced(prj, "CpuName=QC44011\r\nCount=0\r\n", "CpuName=QC44011\r\nChgChipInfo-0=999@x\r\nCount=1\r\n"),
+       true, {}, 0, {"[CPUTYPE-Debug]-[ChgChipInfo-0]"}},
+      {"names",
+       replaced(prj, "Count=2\r\nPrjInfo-0=Debug\r\nPrjInfo-1=Release\r\n",
+                "Count=3\r\nPrjInfo-0=Debug\r\nPrjInfo-1=Re lease\r\nPrjInfo-2=Release\r\n"),
+       true, {}, 1, {"message 8185 ok E4661W: 構成名が不正です。\\rRe lease", "config Debug active", "config Release"}},
+      {"active", replaced(prj, "Active=Debug", "Active=Nothing"), true, {}, 1, {"config Debug active"}},
+      {"nocount", replaced(prj, "[PrjInfo]\r\nCount=2\r\n", "[PrjInfo]\r\n"), true, {}, 0, {"[PrjInfo]-[Count]"}},
+      {"noactive", replaced(prj, "Active=Debug\r\n", ""), true, {}, 0, {"[PrjInfo]-[Active]"}},
+      {"chip", replaced(prj, "CpuName=QC44011\r\nCount=0\r\n", "CpuName=QC99999\r\nCount=0\r\n"), true,
+       {"8129=cancel"}, 0, {"message 8129 cancel E4403W: ﾀｰｹﾞｯﾄMCUが見つかりません。CPU情報ﾌｧｲﾙを指定しますか?\\rQC99999 - \"x.prj\"[Debug]"}},
+      {"supcount", replaced(prj, "SupCount=1", "SupCount=2"), true, {}, 1,
+       {"[DebState-Debug]-[Supfile-1]", "  sup Debug\\x.sup current"}},
+      {"nodat", prj, false, {}, 1, {"project x.prj type 1 mode 2 modified 1 active"}},
+  };
+  for (const Case& c : cases) {
+    put(c.name, c.text, c.with_dat);
+    Output r = script(std::string("ws-create $D/ws_") + c.name + " w\nws-add $D/" + c.name + "/x.prj\nws-activate x\nworkspace\ndump\n",
+                      c.answers);
+    EXPECT_TRUE(r.has("result " + std::to_string(c.result))) << c.name << "\n" << r.out;
+    for (std::string l : c.lines) {
+      if (size_t p = l.find("$D"); p != std::string::npos) {
+        l.replace(p, 2, kzsys::from_native(dir.native()));
+        for (size_t q; (q = l.find('/')) != std::string::npos;) l[q] = '\\';
+      }
+      EXPECT_TRUE(r.contains(l)) << c.name << ": " << l << "\n" << r.out;
+    }
+    if (std::string(c.name) == "nodat") {
+      EXPECT_TRUE(r.contains("message 8026 ok")) << r.out;
+    }
+    if (std::string(c.name) == "supcount") {
+      const auto d = r.after("dump");
+      EXPECT_EQ(std::count_if(d.begin(), d.end(), [](const std::string& s) { return s.rfind("  sup ", 0) == 0; }), 2);
+    }
+  }
+}
+
+TEST_F(PrjFileTest, WorkspaceFileOfThreeProjects) {
+  Output r = script(
+      "ws-create $D/w w\n"
+      "ws-new $D/w a QC44011 $CSV\n"
+      "ws-new $D/w/b b QC44011 $CSV 3\n"
+      "ws-new $D/w/c c QC44011 $CSV\n"
+      "ws-activate a\n"
+      "sub a b\n"
+      "sub b a\n"
+      "ws-close\n"
+      "cwd\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.contains("> sub b a\nmessage 8120 ok")) << r.out;
+  EXPECT_TRUE(r.has("recent " + kzsys::from_native(file("w/w.wsp"))));
+  EXPECT_EQ(test::read(file("w/w.wsp")),
+            "[CPUTYPE]\r\nCpuSerise=604\r\n\r\n"
+            "[PrjFile]\r\nCount=3\r\nFILE-0=a.prj\r\nFILE-1=b\\b.prj\r\nFILE-2=c\\c.prj\r\nActivePrj=a.prj\r\n\r\n"
+            "[SubPrj-a.prj]\r\nCount=1\r\nSUBPRJ0=b.prj\r\nDebug-b.prj=Debug\r\n\r\n"
+            "[SubPrj-b.prj]\r\nCount=0\r\n\r\n[SubPrj-c.prj]\r\nCount=0\r\n\r\n"
+            "[DebState]\r\nAutoSave=1\r\nExec=0\r\nAutoLoad=1\r\n\r\n"
+            "[DirInfo]\r\nWSP=" + kzsys::from_native(file("w")) + "\\\r\n\r\n"
+            "[EditState]\r\nCount=0\r\n\r\n");
+  for (const char* f : {"w/a.prj", "w/a.dat", "w/b/b.prj", "w/b/b.dat", "w/c/c.prj"}) EXPECT_TRUE(fs::exists(file(f))) << f;
+
+  // Hand edits: a cycle, modes out of range, a NOSET value, another series.
+  const std::string wsp = test::read(file("w/w.wsp"));
+  std::string edited = replaced(wsp, "[SubPrj-b.prj]\r\nCount=0", "[SubPrj-b.prj]\r\nCount=1\r\nSUBPRJ0=a.prj");
+  edited = replaced(edited, "AutoSave=1", "AutoSave=7");
+  edited = replaced(edited, "ActivePrj=a.prj", "ActivePrj=noset");
+  test::write(file("w/w.wsp"), edited);
+  r = script("ws-open $D/w/w.wsp\nworkspace\nws-query\n");
+  EXPECT_TRUE(r.has("project a.prj type 1 mode 2 modified 0 active")) << r.out;
+  EXPECT_TRUE(r.has("  sub b.prj"));
+  EXPECT_TRUE(r.has("  link Debug b.prj Debug"));
+  EXPECT_EQ(r.after("workspace").size(), 7u) << r.out;  // b names no sub-project
+  EXPECT_TRUE(r.has("debstate 1 0 1"));
+  EXPECT_TRUE(r.has("decision 2"));
+
+  test::write(file("w/w.wsp"), replaced(wsp, "[DebState]\r\nAutoSave=1\r\nExec=0\r\nAutoLoad=1\r\n\r\n", ""));
+  r = script("ws-open $D/w/w.wsp\nworkspace\n");
+  EXPECT_TRUE(r.has("debstate 0 0 0")) << r.out;
+
+  // Entries not loaded stay in their places; a second one for a file goes.
+  test::write(file("w/w.wsp"), replaced(wsp, "Count=3\r\nFILE-0=a.prj\r\nFILE-1=b\\b.prj\r\nFILE-2=c\\c.prj\r\n",
+                                        "Count=5\r\nFILE-0=a.prj\r\nFILE-1=gone\\m.prj\r\nFILE-2=A.prj\r\n"
+                                        "FILE-3=b\\b.prj\r\nFILE-4=c\\c.prj\r\n"));
+  r = script("ws-open $D/w/w.wsp\nworkspace\nws-write\n");
+  EXPECT_TRUE(r.contains("message 8057 ok E4138W: ﾌｧｲﾙが見つかりません。\\r" + kzsys::from_native(file("w/gone/m.prj"))))
+      << r.out;
+  EXPECT_TRUE(r.contains("message 8100 ok"));
+  EXPECT_TRUE(r.has("workspace w.wsp dir " + kzsys::from_native(file("w")) + "\\ modified 1 projects-modified 0"));
+  EXPECT_NE(test::read(file("w/w.wsp"))
+                .find("Count=4\r\nFILE-0=a.prj\r\nFILE-1=gone\\m.prj\r\nFILE-2=b\\b.prj\r\nFILE-3=c\\c.prj\r\n"),
+            std::string::npos)
+      << test::read(file("w/w.wsp"));
+
+  test::write(file("w/w.wsp"), replaced(wsp, "CpuSerise=604", "CpuSerise=605"));
+  r = script("ws-open $D/w/w.wsp\nworkspace\n");
+  EXPECT_TRUE(r.contains("message 8099 ok E4235W")) << r.out;
+  EXPECT_TRUE(r.has("no workspace"));
+}
+
+TEST_F(PrjFileTest, OpenQuerySaveAndClose) {
+  make_base();
+  fs::remove(file("base/w.wsp"));
+  // A project without its workspace file: a new, modified one, not written.
+  Output r = script("ws-open $D/base/x.prj\nworkspace\nws-query\ncwd\n");
+  EXPECT_TRUE(r.has("workspace x.wsp dir " + kzsys::from_native(file("base")) + "\\ modified 1 projects-modified 0"))
+      << r.out;
+  EXPECT_TRUE(r.has("project x.prj type 1 mode 2 modified 0 active"));
+  EXPECT_TRUE(r.has("decision 1"));
+  EXPECT_FALSE(fs::exists(file("base/x.wsp")));
+  char cwd[4096];
+  ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
+  EXPECT_TRUE(r.has(std::string("cwd ") + cwd));
+
+  // Beside its workspace file: asked, cancelled or taken.
+  r = script("ws-open $D/base/x.prj\nws-close\n");
+  ASSERT_TRUE(fs::exists(file("base/x.wsp")));
+  r = script("ws-open $D/base/x.prj\nworkspace\n", {"8327=cancel"});
+  EXPECT_TRUE(r.contains("message 8327 cancel")) << r.out;
+  EXPECT_TRUE(r.has("no workspace"));
+  r = script("ws-open $D/base/x.prj\nworkspace\n", {"8327=ok"});
+  EXPECT_TRUE(r.has("workspace x.wsp dir " + kzsys::from_native(file("base")) + "\\ modified 0 projects-modified 0"))
+      << r.out;
+
+  // Unchanged with the same editors: nothing to save, nothing written.
+  r = script("ws-open $D/base/x.wsp\neditors $D/base/src/a.c\nws-close\n");
+  const auto stamp = fs::last_write_time(file("base/x.wsp"));
+  const std::string before = test::read(file("base/x.wsp"));
+  r = script("ws-open $D/base/x.wsp\neditors $D/base/src/a.c\nws-query\nws-close\nworkspace\n");
+  EXPECT_TRUE(r.has("decision 2")) << r.out;
+  EXPECT_TRUE(r.has("no workspace"));
+  EXPECT_EQ(test::read(file("base/x.wsp")), before);
+  EXPECT_EQ(fs::last_write_time(file("base/x.wsp")), stamp);
+  // One editor more: saved at once, or asked with AutoSavePrj off.
+  r = script("ws-open $D/base/x.wsp\neditors $D/base/src/a.c $D/base/b.asm\nws-query\n");
+  EXPECT_TRUE(r.has("decision 1")) << r.out;
+  set_auto_save_off();
+  const std::string open = "ws-open $D/base/x.wsp\neditors $D/base/src/a.c $D/base/b.asm\n";
+  r = script(open + "ws-query\n", {"8317=yes"});
+  EXPECT_TRUE(r.has("decision 1")) << r.out;
+  EXPECT_TRUE(r.contains("message 8317 yes I0208W: ﾜｰｸｽﾍﾟｰｽへの変更を保存しますか?" +
+                         kzsys::from_native(file("base/x.wsp"))));
+  r = script(open + "ws-query\n", {"8317=no"});
+  EXPECT_TRUE(r.has("decision 2")) << r.out;
+  r = script(open + "ws-close\nworkspace\n", {"8317=cancel"});
+  EXPECT_TRUE(r.has("result 0")) << r.out;
+  EXPECT_FALSE(r.has("no workspace"));
+  // A discarded close adds no recent entry and writes nothing.
+  r = script(open + "ws-close\n", {"8317=no"});
+  EXPECT_TRUE(r.has("result 1")) << r.out;
+  EXPECT_FALSE(r.contains("recent "));
+  EXPECT_EQ(test::read(file("base/x.wsp")), before);
+
+  // A moved workspace opens its projects and restores no editor state.
+  r = script("ws-open $D/base/x.wsp\nworkspace\n");
+  EXPECT_TRUE(r.has("editstate " + kzsys::from_native(file("base/src/a.c")))) << r.out;
+  fs::rename(file("base"), file("moved"));
+  r = script("ws-open $D/moved/x.wsp\nworkspace\n");
+  EXPECT_TRUE(r.has("project x.prj type 1 mode 2 modified 0 active")) << r.out;
+  EXPECT_FALSE(r.contains("editstate"));
+}
+
+TEST_F(PrjFileTest, SingleConfigurationLayouts) {
+  Output r = script(
+      "ws-create $D/s tmp\n"
+      "ws-new $D/s s QC44011 $CSV\n"
+      "add src\\a.c - \"Source Files\"\n"
+      "add inc\\h.h\n"
+      "deps src\\a.c Debug inc\\h.h\n"
+      "write-single $D/s/s.prj\n"
+      "write-single $D/s/copy.prj\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string single = test::read(file("s/s.prj"));
+  EXPECT_NE(single.find("[OPTIONFILE]\r\nFILE=s.dat\r\n"), std::string::npos);
+  EXPECT_NE(test::read(file("s/copy.prj")).find("[OPTIONFILE]\r\nFILE=copy.dat\r\n"), std::string::npos);
+  EXPECT_NE(single.find("[RUNSET]\r\nLINKER=0\r\n"), std::string::npos);
+  EXPECT_NE(single.find("[MEMBER]\r\nF0=3\r\nF1=0 m Debug\\ABS\\s.abs\r\nF2=1 c src\\a.c\r\nF2-1=- inc\\h.h\r\nF3=0 * inc\\h.h\r\n"),
+            std::string::npos)
+      << single;
+  r = script("project $D/s s.prj QC44011 $CSV\nws-open $D/s/s.prj\ndump\ntree\nsave\n");
+  EXPECT_TRUE(r.has("layout 1")) << r.out;
+  EXPECT_TRUE(r.has("  dir CONFIG .\\"));
+  EXPECT_TRUE(r.has("  file 1 src\\a.c"));
+  EXPECT_TRUE(r.has("folder Object Files"));
+  const std::string saved = test::read(file("s/s.prj"));
+  EXPECT_EQ(saved.find("PRJVer"), std::string::npos);
+  r = script("ws-open $D/s/s.prj\nsave\n");
+  EXPECT_EQ(test::read(file("s/s.prj")), saved);
+
+  // Version 1: converted (Yes), kept (No) or not opened (Cancel).
+  const std::string v1 = replaced(saved, "DLLVer=02.", "DLLVer=01.");
+  for (const char* answer : {"yes", "no", "cancel"}) {
+    const std::string d = std::string("v") + answer;
+    fs::create_directories(file(d));
+    test::write(file(d + "/s.prj"), v1);
+    fs::copy_file(file("s/s.dat"), file(d + "/s.dat"));
+    r = script("ws-open $D/" + d + "/s.prj\ndump\n", {std::string("8309=") + answer});
+    EXPECT_TRUE(r.contains(std::string("message 8309 ") + answer + " I0200W")) << r.out;
+    if (std::string(answer) == "yes") {
+      EXPECT_EQ(test::read(file(d + "/s.p03")), v1);
+      EXPECT_EQ(test::read(file(d + "/s.d03")), test::read(file("s/s.dat")));
+      const std::string now = test::read(file(d + "/s.prj"));
+      EXPECT_NE(now.find("PRJVer=1"), std::string::npos);
+      EXPECT_NE(now.find("[DirInfo-Debug]\r\nCONFIG=.\\\r\n"), std::string::npos) << now;
+      EXPECT_TRUE(r.has("layout 2"));
+    } else if (std::string(answer) == "no") {
+      EXPECT_TRUE(r.has("layout 1")) << r.out;
+      EXPECT_FALSE(fs::exists(file(d + "/s.p03")));
+    } else {
+      EXPECT_TRUE(r.has("result 0"));
+      EXPECT_TRUE(r.contains("error: no project"));
+    }
+  }
+}
+
+TEST_F(PrjFileTest, EarliestLayoutIsConverted) {
+  const std::string earliest =
+      "[PRJKIND]\r\nmode=1\r\n\r\n[CPUTYPE]\r\nCpuName=QC44011\r\n\r\n"
+      "[MEMBER]\r\nF0=3\r\nF1=0 m old.abs\r\nF2=1 c a.c\r\nF2-1=t a.cop\r\nF3=0 a b.asm\r\n\r\n"
+      "[RUNSET]\r\nCONVERT=1\r\n";
+  fs::create_directories(file("old"));
+  test::write(file("old/old.prj"), earliest);
+  test::write(file("old/a.cop"), "-cc line1  \n-more\n");
+  test::write(file("options.txt"), "CC\nAS\nLNK\nLIB\nCNV\n");
+  {
+    kzsettings::Registry registry(file("registry"));
+    kzsettings::Profile profile(registry, "Software\\Korvane\\Veltrix\\60\\Veltrix604");
+    ASSERT_TRUE(profile.write_int("CNV", "Kind", 1));
+  }
+  Output r = script("ws-open $D/old/old.prj\ndump\ntree\noptdata 0 a.c\nworkspace\n",
+                    {"-old-options=" + file("options.txt")});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.contains("message 8309 ok I0200W")) << r.out;
+  EXPECT_TRUE(r.contains("message 8314 ok"));
+  EXPECT_EQ(test::read(file("old/old.v01")), earliest);
+  for (const char* d : {"old/Debug/OPT", "old/Debug/ABS", "old/Debug/OBJ", "old/Debug/LST"})
+    EXPECT_TRUE(fs::is_directory(file(d))) << d;
+  EXPECT_TRUE(r.has("folder Source Files"));
+  EXPECT_TRUE(r.has("folder Include Files"));
+  EXPECT_TRUE(r.has("text CC -cc line1 -more "));
+  EXPECT_TRUE(r.has("  run 1 2"));
+  EXPECT_TRUE(r.has("  cpu QC44011"));
+  EXPECT_TRUE(r.has("project old.prj type 1 mode 2 modified 0 active"));
+  EXPECT_NE(test::read(file("old/old.prj")).find("PRJVer=1"), std::string::npos);
+  EXPECT_TRUE(fs::exists(file("old/old.dat")));
+
+  // Another family's chip: refused before any question; a cancelled sheet.
+  fs::create_directories(file("other"));
+  test::write(file("other/old.prj"), replaced(earliest, "QC44011", "QC55011"));
+  r = script("ws-open $D/other/old.prj\nworkspace\n");
+  EXPECT_TRUE(r.contains("> ws-open " + file("other/old.prj") + "\nmessage 8065 ok")) << r.out;
+  EXPECT_TRUE(r.has("no workspace"));
+  fs::create_directories(file("sheet"));
+  test::write(file("sheet/old.prj"), earliest);
+  r = script("ws-open $D/sheet/old.prj\nworkspace\n", {"sheet=cancel"});
+  EXPECT_TRUE(r.has("sheet cancel")) << r.out;
+  EXPECT_TRUE(r.has("no workspace"));
+}
+
+// The model driven directly, with the built tool root.
+class PrjFileDirect : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("KVTOOL");
+    had_ = old != nullptr;
+    if (old) old_ = old;
+    ::setenv("KVTOOL", root().c_str(), 1);
+  }
+  void TearDown() override {
+    if (had_) ::setenv("KVTOOL", old_.c_str(), 1);
+    else ::unsetenv("KVTOOL");
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+class RecordingBackup : public BackupHost {
+ public:
+  int CanSaveFile(const std::string&) override { return 0; }
+  int CreateBackupFile(const std::string& id, const std::string& path) override {
+    calls.push_back("create " + id + " " + path);
+    return 1;
+  }
+  int RemoveBackupFile(const std::string& id) override {
+    calls.push_back("remove " + id);
+    return 1;
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(PrjFileDirect, SafetyCopyIdentityAndCopies) {
+  test::RecordingUi ui;
+  test::ScopedModelHost host;
+  test::TempDir d;
+  RecordingBackup backup;
+  BackupHost* old = SetBackupHost(&backup);
+  {
+    CPrjModel model;
+    ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
+    ASSERT_TRUE(model.NewProjectInWorkspace(0, d.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+    CPrjProject* p = model.GetWorkspace()->GetActiveProject();
+    ASSERT_NE(p, nullptr);
+    const std::string path = p->GetProjectFilePath();
+    ASSERT_EQ(WriteProjectFile(p, path), 1);
+    EXPECT_EQ(p->IsModified(), 0);
+    backup.calls.clear();
+    ASSERT_EQ(WriteProjectFile(p, path), 1);
+    EXPECT_EQ(backup.calls, (std::vector<std::string>{"remove YIMPRJ", "create YIMPRJ " + path, "remove YIMPRJ"}));
+
+    // A copy elsewhere names its own data file and leaves the project as
+    // it was.
+    p->SetProjectModified();
+    ASSERT_EQ(WriteProjectFile(p, d.file("copy.prj")), 1);
+    EXPECT_NE(test::read(d.file("copy.prj")).find("[OPTIONFILE]\r\nFILE=copy.dat\r\n"), std::string::npos);
+    EXPECT_EQ(p->IsModified(), 1);
+
+    // One project per file name; paths and bare names find it.
+    std::filesystem::create_directories(d.file("other"));
+    std::filesystem::copy_file(d.file("x.prj"), d.file("other/x.prj"));
+    ui.boxes.clear();
+    EXPECT_EQ(model.OpenProjectInWorkspace(d.file("other/x.prj"), 1, 0), 0);
+    ASSERT_EQ(ui.codes(), std::vector<std::string>{"E4203W"});
+    CPrjWorkspace* w = model.GetWorkspace();
+    EXPECT_EQ(w->FindProject("x"), p);
+    EXPECT_EQ(w->FindProject("X.PRJ"), p);
+    EXPECT_EQ(w->FindProject(path), p);
+    EXPECT_EQ(w->FindProject(d.file("other/x.prj")), nullptr);
+    EXPECT_EQ(w->FindProject(""), nullptr);
+  }
+  SetBackupHost(old);
+}
+
+TEST_F(PrjFileDirect, ConfigurationDirectories) {
+  test::RecordingUi ui;
+  test::ScopedModelHost host;
+  test::TempDir d;
+  CPrjModel model;
+  ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
+  ASSERT_TRUE(model.NewProjectInWorkspace(0, d.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+  CPrjConfig* c = model.GetCurrentConfig();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(model.GetProjectActiveConfigName("x"), "Debug");
+  CPrjWorkspace* w = model.GetWorkspace();
+  EXPECT_EQ(w->GetConfigAt(), c);
+  w->PushConfig(nullptr);
+  EXPECT_EQ(w->GetTopConfig(), nullptr);
+  w->PopConfig();
+  EXPECT_EQ(w->GetConfigArrayAt(0), nullptr);
+  EXPECT_EQ(GetConfigDir(c, 2, 0), "Debug\\OBJ\\");
+  EXPECT_EQ(GetConfigDir(c, 6, 0), "");
+  EXPECT_EQ(SetConfigDir(c, 2, "debug\\obj\\", 0), -1);
+  ui.boxes.clear();
+  EXPECT_EQ(SetConfigDir(c, 3, "NewList\\", 0), 0);
+  EXPECT_EQ(ui.codes(), std::vector<std::string>{"E4127W"});
+  EXPECT_EQ(SetConfigDir(c, 3, "NewList\\", 1), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(d.file("NewList")));
+  EXPECT_EQ(GetConfigDir(c, 3, 0), "NewList\\");
+  EXPECT_EQ(SetConfigTargetFile(c, "Debug\\ABS\\x.abs", 0), -1);
+  EXPECT_EQ(SetConfigTargetFile(c, "Debug\\ABS\\y.abs", 0), 1);
+  EXPECT_EQ(GetConfigDir(c, 1, 0) + c->GetReferencedFileName(), "Debug\\ABS\\y.abs");
+}
+
+// The option model's host with one file that cannot be saved.
+class ReadOnlyHost : public ModelHost {
+ public:
+  std::string locked;
+  int can_save_file(const std::string& path) override { return path == locked ? 1 : 0; }
+};
+
+TEST_F(PrjFileDirect, ReadOnlyProjectWritesNoOptionFiles) {
+  test::RecordingUi ui;
+  test::TempDir d;
+  ReadOnlyHost host;
+  kzopt::Host* previous = kzopt::set_host(&host);
+  {
+    CPrjModel model;
+    ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
+    ASSERT_TRUE(model.NewProjectInWorkspace(0, d.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+    ASSERT_EQ(model.CloseWorkspace(), 1);
+  }
+  std::filesystem::remove_all(d.file("Debug/OPT"));
+  std::filesystem::create_directories(d.file("Debug/OPT"));
+  host.locked = kzsys::from_native(d.file("x.prj"));
+  ui.boxes.clear();
+  {
+    CPrjModel model;
+    ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
+    EXPECT_EQ(ui.codes(), std::vector<std::string>{"I0203W"});
+    EXPECT_TRUE(std::filesystem::is_empty(d.file("Debug/OPT")));
+  }
+  kzopt::set_host(previous);
+}
+
+TEST_F(PrjFileDirect, ReadProjectGivesItsWindowNodes) {
+  test::RecordingUi ui;
+  test::ScopedModelHost host;
+  test::TempDir d;
+  {
+    CPrjModel model;
+    ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
+    ASSERT_TRUE(model.NewProjectInWorkspace(0, d.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+    CPrjProject* p = model.GetWorkspace()->GetActiveProject();
+    CPrjFilePath a("src\\a.c", p->GetProjectDirText(), 1, p);
+    ASSERT_TRUE(p->AddMember(a, kKindC, 1, 0, p->FindFolder("Source Files")));
+    ASSERT_EQ(model.CloseWorkspace(), 1);
+  }
+  RecordingTree tree;
+  CPrjModel model;
+  ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
+  CPrjProject* p = model.GetWorkspace()->GetActiveProject();
+  ASSERT_NE(p->GetProjectTreeItem(), nullptr);
+  std::vector<std::string> top = tree.Children(p->GetProjectTreeItem());
+  for (const char* f : {"Source Files", "Include Files", "Dependencies", "Debug"})
+    EXPECT_NE(std::find(top.begin(), top.end(), f), top.end()) << f;
+  CPrjFolder* sources = p->FindFolder("Source Files");
+  ASSERT_NE(sources, nullptr);
+  EXPECT_EQ(tree.Children(sources->GetTreeItem()), std::vector<std::string>{"a.c"});
+}
+
+TEST_F(PrjFileDirect, ReadOnlyWorkspaceFileAtClose) {
+  test::RecordingUi ui;
+  test::TempDir d;
+  ReadOnlyHost host;
+  kzopt::Host* previous = kzopt::set_host(&host);
+  CPrjModel model;
+  ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
+  ASSERT_TRUE(model.NewProjectInWorkspace(0, d.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+  host.locked = kzsys::from_native(d.file("w.wsp"));
+  ui.answers = {kIdCancel};
+  EXPECT_EQ(model.CloseWorkspace(), 0);
+  EXPECT_EQ(ui.codes(), std::vector<std::string>{"I0214W"});
+  ASSERT_TRUE(model.IsWorkspaceOpen());
+  EXPECT_EQ(model.GetWorkspace()->closeDecision, 0);
+  // OK: the workspace file is given up, the project is still saved.
+  ui.answers = {kIdOk};
+  EXPECT_EQ(model.CloseWorkspace(), 1);
+  EXPECT_FALSE(model.IsWorkspaceOpen());
+  EXPECT_FALSE(std::filesystem::exists(d.file("w.wsp")));
+  EXPECT_TRUE(std::filesystem::exists(d.file("x.prj")));
+  EXPECT_TRUE(std::filesystem::exists(d.file("x.dat")));
+  kzopt::set_host(previous);
+}
+
+}  // namespace
+}  // namespace kzprj
