@@ -588,6 +588,77 @@ class Lockstep : public ::testing::Test {
 };
 kzsys::ModuleHandle* Lockstep::module_ = nullptr;
 
+// The documented differences, one row each, run on both simulators: what
+// each gives is pinned.
+TEST_F(Lockstep, DifferencesArePinned) {
+  struct Row {
+    const char* what;
+    std::vector<uint16_t> words;
+    std::vector<std::pair<int, uint32_t>> regs;  // over the defaults
+    uint32_t steps;
+    int reg;          // register compared, or -1: the word at 0x30000
+    uint32_t simlink, fastsim;
+  };
+  const Row rows[] = {
+      {"word load at 2 mod 4", {0x0412}, {{1, kRam + 2}}, 1, 2, 0x00010203, 0x02030405},
+      {"undefined word below ILM 15", {0x0720, 0x9FA0}, {{22, 0x00040000}}, 1, 23, 0x10002, 0x10100},
+      {"JMP keeps bit 0", {0x9701, 0x9FA0}, {{1, kCodeBase + 3}}, 1, 23, 0x10002, 0x10003},
+      {"ADDC V of two stages", {0xA721}, {{22, 0x000F0001}, {1, 0xFFFFFFFF}, {2, 0x80000000}}, 1, 22,
+       0x000F0009, 0x000F000B},
+      {"ORCCR bits 7 and 6", {0x93C0}, {}, 1, 22, 0x000F00C0, 0x000F0000},
+      {"ST R15,@-R15", {0x170F, 0x0701}, {}, 2, 1, kSsp, kSsp - 4},
+      {"store to a read-only area", {0x1412}, {{1, 0x30000}, {2, 0x12345678}}, 1, -1, 0, 0x12345678},
+  };
+  for (const Row& row : rows) {
+    Program p;
+    p.words = row.words;
+    p.words.push_back(0xE0FF);
+    p.regs.assign(24, 0);
+    p.regs[15] = p.regs[18] = kSsp;
+    p.regs[19] = kUsp;
+    p.regs[16] = 0x000FFC00;
+    p.regs[22] = 0x000F0000;
+    p.regs[23] = kCodeBase;
+    for (const auto& [n, v] : row.regs) p.regs[size_t(n)] = v;
+    for (int k = 0; k < 3; ++k) {
+      p.memory[k].resize(kAreas[k].size);
+      for (uint32_t b = 0; b < kAreas[k].size; ++b) p.memory[k][b] = uint8_t(b);
+    }
+    p.vectors[0x000FFFC4] = kCodeBase + 0x100;
+    Load(p);
+    if (HasFatalFailure()) return;
+    MapBoth(0x30000, 0x3FFFF, PQDI_ATTR_READ);
+    auto start = F<decltype(&PqdiExecStepMCU)>("PqdiExecStepMCU");
+    auto one = F<decltype(&PqdiExecOneMCU)>("PqdiExecOneMCU");
+    auto status = F<decltype(&PqdiExecReadStatusMCU)>("PqdiExecReadStatusMCU");
+    for (uint32_t k = 0; k < row.steps; ++k) {
+      start();
+      PqdiExecStatus st{};
+      for (int n = 0; n < 100; ++n) {
+        one();
+        status(&st);
+        if (st.runState != 10) break;
+      }
+      RunStep();
+    }
+    uint32_t sim = 0, fs = 0;
+    if (row.reg >= 0) {
+      F<decltype(&PqdiRegRead)>("PqdiRegRead")(uint32_t(row.reg), &sim);
+      ReadRegisterByNumber(uint32_t(row.reg), &fs);
+    } else {
+      uint8_t x[4] = {}, y[4] = {};
+      const TargetAddress t{0x30000, 0, 0};
+      uint16_t n = 4;
+      F<decltype(&PqdiMemRead)>("PqdiMemRead")(&t, 0, &n, x);
+      ReadMemoryForDebugger(0x30000, 4, y);
+      sim = uint32_t(x[0]) << 24 | uint32_t(x[1]) << 16 | uint32_t(x[2]) << 8 | x[3];
+      fs = uint32_t(y[0]) << 24 | uint32_t(y[1]) << 16 | uint32_t(y[2]) << 8 | y[3];
+    }
+    EXPECT_EQ(sim, row.simlink) << row.what << ": simlink " << Hex(sim);
+    EXPECT_EQ(fs, row.fastsim) << row.what << ": fastsim " << Hex(fs);
+  }
+}
+
 // A fixed list of seeds; every defined form of the opcode map is reached.
 TEST_F(Lockstep, GeneratedProgramsAgreeStepByStep) {
   std::set<const InsnRow*> reached;
