@@ -34,6 +34,21 @@ inline Next JumpTo(Engine& e, uint32_t target, uint32_t cycles) {
   return ContinueFromEngine(e, cycles);
 }
 
+// The same for the register jumps and returns, whose record keeps the last
+// destination (imm) and its record (target, cleared with every link when
+// code goes away), so that a jump to the same place again needs no lookup.
+inline Next JumpToCached(Engine& e, Insn& d, uint32_t target, uint32_t cycles) {
+  if (d.target != 0 && d.imm == target) [[likely]] {
+    if (e.traceControl & 0x08) [[unlikely]] TraceAppend(e.pc, 1);
+    e.stoppedPc = e.pc = target;
+    return Next{cycles, d.target, target};
+  }
+  ContinueAt(target);
+  d.imm = target;
+  d.target = e.cur;
+  return ContinueFromEngine(e, cycles);
+}
+
 // The delay slot at pc, decoded again when a write invalidated it.
 inline Insn& ReadyDelaySlot(Engine& e, Insn& d, uint32_t pc) {
   if (d.next == 0 || e.pool[d.next].exec == kExDecode) {

@@ -9,7 +9,7 @@ namespace {
 // The flow trace record of a plain jump holds its destination as pc.
 inline Next JumpPlain(Engine& e, Insn& d, uint32_t target) {
   e.pc = target;
-  return JumpTo(e, target, d.cycles);
+  return JumpToCached(e, d, target, d.cycles);
 }
 
 inline Next JumpDelayed(Engine& e, Insn& d, uint32_t pc, uint32_t target, bool call) {
@@ -17,7 +17,7 @@ inline Next JumpDelayed(Engine& e, Insn& d, uint32_t pc, uint32_t target, bool c
   const uint32_t rpBefore = e.rp;
   if (call) e.rp = pc + slot.length;
   const uint32_t c = RunDelaySlot(e, d, slot, pc, rpBefore);
-  return JumpTo(e, target, d.cycles + c);
+  return JumpToCached(e, d, target, d.cycles + c);
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ Next ExecReti(Engine& e, Insn& d, uint32_t) {
   e.r[15] = sp + 8;
   LoadPsFromProgram(ps, oldIlm);
   e.pc = target;
-  return JumpTo(e, target, d.cycles + w1 + w2);
+  return JumpToCached(e, d, target, d.cycles + w1 + w2);
 }
 
 Next ExecJmpD(Engine& e, Insn& d, uint32_t pc) { return JumpDelayed(e, d, pc, e.r[d.ra], false); }
