@@ -356,6 +356,9 @@ TEST(Families, Traps) {
        {{18, 0x200F8}, {19, 0x25000}, {15, 0x200F8}, {22, 0x000F0000}}, {{0x200FC, 0x000F0030}}},
       {"INT whose push is guarded keeps SSP and PS", {0x1F09}, {{22, 0x000F0030}, {18, 0x40000}}, vectors, 1,
        {{kResult, kGuardWrite}, {18, 0x40000}, {22, 0x000F0030}}, {}},
+      {"undefined word in a delay slot traps, the branch is not taken", {0x9F01, 0x0720},
+       {{1, 0x10400}, {18, 0x20100}}, vectors, 1, {{23, 0x10100}, {18, 0x200F8}, {kCount, 2}},
+       {{0x200F8, kAt + 4}}},
       {"INT handler without code stops 12", {0x1F09}, {{18, 0x20100}}, {{0xFFFD8, 0x20000}}, 1,
        {{kResult, kGuardFetch}, {kStop, 0x20000}, {23, kAt}}, {}},
   };

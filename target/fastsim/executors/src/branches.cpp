@@ -63,9 +63,10 @@ Next BranchDelayed(Engine& e, Insn& d, uint32_t pc) {
   }
   Insn& slot = ReadyDelaySlot(e, d, pc);
   d.cover |= 0x18;
-  const uint32_t c = RunDelaySlot(e, d, slot, pc, e.rp);
+  const Next n = RunDelaySlot(e, d, slot, pc, e.rp);
+  if (SlotTrapped(slot)) [[unlikely]] return Next{d.cycles + n.cycles, n.cur, n.pc};
   FlowTrace(e, d);
-  return JumpToTarget(d, d.cycles + c);
+  return JumpToTarget(d, d.cycles + n.cycles);
 }
 
 }  // namespace
@@ -101,9 +102,10 @@ Next ExecCallD(Engine& e, Insn& d, uint32_t pc) {
   Insn& slot = ReadyDelaySlot(e, d, pc);
   const uint32_t rpBefore = e.rp;
   e.rp = pc + slot.length;
-  const uint32_t c = RunDelaySlot(e, d, slot, pc, rpBefore);
+  const Next n = RunDelaySlot(e, d, slot, pc, rpBefore);
+  if (SlotTrapped(slot)) [[unlikely]] return Next{d.cycles + n.cycles, n.cur, n.pc};
   FlowTrace(e, d);
-  return JumpToTarget(d, d.cycles + c);
+  return JumpToTarget(d, d.cycles + n.cycles);
 }
 
 }  // namespace kzfs

@@ -60,18 +60,18 @@ inline Insn& ReadyDelaySlot(Engine& e, Insn& d, uint32_t pc) {
 }
 
 // Runs the delay slot (at pc) through its own record, as the current
-// instruction; its cycles. A stop inside the slot that leaves it (a guarded
+// instruction; what it returned. A stop inside the slot that leaves it (a guarded
 // access) leaves the branch as it began, RP included, so that running on
 // executes the branch again.
-inline uint32_t RunDelaySlot(Engine& e, Insn& d, Insn& slot, uint32_t pc, uint32_t rpBefore) {
+inline Next RunDelaySlot(Engine& e, Insn& d, Insn& slot, uint32_t pc, uint32_t rpBefore) {
   e.instructionCount += 1;
   const uint32_t branchCur = e.cur, branchAddress = e.insnAddress;
   e.cur = d.next;
   e.insnAddress = pc;
   e.pc = pc + slot.length;
-  uint32_t cycles;
+  Next n;
   try {
-    cycles = kExecutors[slot.exec](e, slot, pc + slot.length).cycles;
+    n = kExecutors[slot.exec](e, slot, pc + slot.length);
   } catch (const Unwind&) {
     e.instructionCount -= 1;
     e.cur = branchCur;
@@ -81,7 +81,13 @@ inline uint32_t RunDelaySlot(Engine& e, Insn& d, Insn& slot, uint32_t pc, uint32
   }
   e.cur = branchCur;
   e.insnAddress = branchAddress;
-  return cycles;
+  return n;
+}
+
+// A trap in the delay slot (an undefined word) continues at its handler;
+// the branch is not taken.
+inline bool SlotTrapped(const Insn& slot) {
+  return slot.exec == kExUndefined || slot.exec == kExInt || slot.exec == kExInte;
 }
 
 }  // namespace kzfs

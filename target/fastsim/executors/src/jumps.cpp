@@ -16,8 +16,9 @@ inline Next JumpDelayed(Engine& e, Insn& d, uint32_t pc, uint32_t target, bool c
   Insn& slot = ReadyDelaySlot(e, d, pc);
   const uint32_t rpBefore = e.rp;
   if (call) e.rp = pc + slot.length;
-  const uint32_t c = RunDelaySlot(e, d, slot, pc, rpBefore);
-  return JumpToCached(e, d, target, d.cycles + c);
+  const Next n = RunDelaySlot(e, d, slot, pc, rpBefore);
+  if (SlotTrapped(slot)) [[unlikely]] return Next{d.cycles + n.cycles, n.cur, n.pc};
+  return JumpToCached(e, d, target, d.cycles + n.cycles);
 }
 
 }  // namespace
