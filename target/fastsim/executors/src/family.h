@@ -90,4 +90,21 @@ inline bool SlotTrapped(const Insn& slot) {
   return slot.exec == kExUndefined || slot.exec == kExInt || slot.exec == kExInte;
 }
 
+// Register executors: Ri (kFRR: rb) and Rj (ra), or Ri (ra) and the
+// predecoder's immediate; the body sees ri, rj or imm.
+#define KZFS_REG_OP(name, ...)                                   \
+  Next Exec##name(Engine& e, Insn& d, uint32_t pc) {             \
+    uint32_t& ri = e.r[d.rb];                                    \
+    const uint32_t rj = e.r[d.ra];                               \
+    __VA_ARGS__;                                                  \
+    return StepToNextSlot(d, pc, d.cycles);                      \
+  }
+#define KZFS_IMM_OP(name, ...)                                   \
+  Next Exec##name(Engine& e, Insn& d, uint32_t pc) {             \
+    uint32_t& ri = e.r[d.ra];                                    \
+    const uint32_t imm = d.imm;                                  \
+    __VA_ARGS__;                                                  \
+    return StepToNextSlot(d, pc, d.cycles);                      \
+  }
+
 }  // namespace kzfs
