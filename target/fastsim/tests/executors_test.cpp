@@ -470,6 +470,26 @@ TEST(Families, HooksSeeKindsAttributesAndWaits) {
   gLog = nullptr;
 }
 
+// STH invalidates the one decoded instruction it overwrites, ST two.
+TEST(Families, StoresIntoCodeInvalidateTheirSlots) {
+  auto decoded = [](uint32_t a) {
+    const uint32_t idx = CodeIndexAt(PageOf(a), a);
+    return idx != 0 && idx != kNoCode && g.pool[idx].exec != kExDecode;
+  };
+  for (const uint16_t store : {uint16_t(0x1512), uint16_t(0x1412)}) {
+    Machine m;
+    m.Code(kAt, {store});
+    m.Code(0x10100, {0x9FA0, 0x9FA0, 0x9FA0});
+    for (uint32_t a = 0x10100; a < 0x10106; a += 2) ASSERT_NE(PredecodeAt(a), 0u);
+    g.r[1] = 0x10100;
+    g.r[2] = 0x9FA09FA0;
+    m.Step(1);
+    EXPECT_FALSE(decoded(0x10100)) << std::hex << store;
+    EXPECT_EQ(decoded(0x10102), store == 0x1512) << std::hex << store;
+    EXPECT_TRUE(decoded(0x10104)) << std::hex << store;
+  }
+}
+
 TEST(Families, DataBreaks) {
   {
     // A halfword-read break ignores a word read.
