@@ -257,8 +257,9 @@ class Generator {
       case 12: {  // conditional branch forward, plain or delayed
         const int over = a_.Label();
         const bool d = R(2);
+        if (d) a_.Ldi32(Addr(4), 12);
         a_.Branch(R(16), d, over);
-        if (d) Alu();
+        if (d) Slot(true);
         Body(1 + int(R(3)));
         a_.Bind(over);
         break;
@@ -376,9 +377,10 @@ class Generator {
     const int sub = a_.Label();
     const uint32_t how = R(4);
     if (how >= 2) a_.Ldi32Label(sub, 12);
+    if (how == 1) a_.Ldi32(Addr(4), 12);
     switch (how) {
       case 0: a_.CallLabel(false, sub); break;
-      case 1: a_.CallLabel(true, sub); Slot(); break;
+      case 1: a_.CallLabel(true, sub); Slot(true); break;
       case 2: a_.Op(0x971C); break;
       default: a_.Op(0x9F1C); Slot(); break;
     }
@@ -396,10 +398,16 @@ class Generator {
       }
     });
   }
-  // A delay slot: a register instruction, or a store of RP.
-  void Slot() {
-    if (R(3) == 0) a_.Op(0xB710 | D());  // MOV RP,Ri
-    else Alu();
+  // A delay slot: a register instruction, a copy of RP, or (memory, with
+  // R12 holding a RAM address) a load, store or read-modify-write at R12.
+  void Slot(bool memory = false) {
+    static const uint16_t kMemoryOps[] = {0x04C0, 0x05C0, 0x06C0, 0x14C0, 0x15C0, 0x16C0, 0x84C0, 0x9EC0};
+    const uint32_t k = R(memory ? 4 : 3);
+    if (k == 0) a_.Op(0xB710 | D());  // MOV RP,Ri
+    else if (k == 3) {
+      const uint16_t op = kMemoryOps[R(8)];
+      a_.Op(op >= 0x8000 ? (op & 0xFF0F) | D() << 4 | 12 : op | D());
+    } else Alu();
   }
 
   void Division() {
