@@ -10,8 +10,8 @@ template <uint32_t First>
 inline Next LoadMultiple(Engine& e, Insn& d, uint32_t pc) {
   uint32_t sp = e.r[15], w = 0, list = d.imm, newSp = 0;
   bool spLoaded = false;
-  for (uint32_t i = 0; list; ++i, list >>= 1) {
-    if (!(list & 1)) continue;
+  for (; list; list &= list - 1) {
+    const uint32_t i = uint32_t(__builtin_ctz(list));
     uint32_t v;
     w = ReadData<kWord>(sp, &v);
     if (First + i == 15) {
@@ -30,8 +30,8 @@ inline Next LoadMultiple(Engine& e, Insn& d, uint32_t pc) {
 template <uint32_t Last>
 inline Next StoreMultiple(Engine& e, Insn& d, uint32_t pc) {
   uint32_t sp = e.r[15], w = 0, list = d.imm;
-  for (uint32_t i = 0; list; ++i, list >>= 1) {
-    if (!(list & 1)) continue;
+  for (; list; list &= list - 1) {
+    const uint32_t i = uint32_t(__builtin_ctz(list));
     sp -= 4;
     w = WriteData<kWord>(sp, e.r[Last - i]);
   }
