@@ -601,8 +601,10 @@ TEST(Executors, ImmediatesAndTransfers) {
       EXPECT_EQ(ReadCcr(), flags) << c.what;
       EXPECT_EQ(g.pc, kCode + 2 * c.code.size()) << c.what;
     } else {
-      EXPECT_EQ(g.runResult & 0xFF00, 0x300u) << c.what;  // undefined: not built yet, code 17
-      EXPECT_EQ(s.Status()[9], 17u) << c.what;
+      // Undefined: the trap's push below SSP 0 is guarded and leaves SSP.
+      EXPECT_EQ(g.runResult & 0xFF00, 0xE00u) << c.what;
+      EXPECT_EQ(g.stopAddress, c.ssp - 4) << c.what;
+      EXPECT_EQ(ReadSsp(), c.ssp) << c.what;
     }
   }
 }

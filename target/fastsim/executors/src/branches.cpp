@@ -1,7 +1,7 @@
 // Executors of the conditional branches (plain and delayed) and of the
 // calls to a label. Targets and delay slots were resolved at decode; the
 // target's record is looked up on the first taken execution and kept.
-#include "fastsim/executors.h"
+#include "family.h"
 
 namespace kzfs {
 namespace {
@@ -34,31 +34,6 @@ inline void FlowTrace(Engine& e, Insn& d) {
 
 inline Next JumpToTarget(Insn& d, uint32_t cycles) { return Next{cycles, d.target, d.imm}; }
 
-// The delay slot must be decoded; else the branch stops before it completes.
-inline Insn& ReadyDelaySlot(Engine& e, Insn& d, uint32_t pc) {
-  Insn& slot = e.pool[d.next];
-  if (d.next == 0 || slot.exec == 0) {
-    e.stopRequest = kStopGuardFetch;
-    e.stopAddress = pc;
-    throw Unwind{};
-  }
-  return slot;
-}
-
-// Runs the delay slot (at pc) through its own record, as the current
-// instruction; its cycles.
-inline uint32_t RunDelaySlot(Engine& e, Insn& d, Insn& slot, uint32_t pc) {
-  e.instructionCount += 1;
-  const uint32_t branchCur = e.cur, branchAddress = e.insnAddress;
-  e.cur = d.next;
-  e.insnAddress = pc;
-  e.pc = pc + slot.length;
-  const Next n = kExecutors[slot.exec](e, slot, pc + slot.length);
-  e.cur = branchCur;
-  e.insnAddress = branchAddress;
-  return n.cycles;
-}
-
 // The coverage bits live on the branch's own record.
 template <int Cc>
 Next Branch(Engine& e, Insn& d, uint32_t pc) {
@@ -88,9 +63,10 @@ Next BranchDelayed(Engine& e, Insn& d, uint32_t pc) {
   }
   Insn& slot = ReadyDelaySlot(e, d, pc);
   d.cover |= 0x18;
-  const uint32_t c = RunDelaySlot(e, d, slot, pc);
+  const Next n = RunDelaySlot(e, d, slot, pc, e.rp);
+  if (SlotTrapped(slot)) [[unlikely]] return Next{d.cycles + n.cycles, n.cur, n.pc};
   FlowTrace(e, d);
-  return JumpToTarget(d, d.cycles + c);
+  return JumpToTarget(d, d.cycles + n.cycles);
 }
 
 }  // namespace
@@ -124,10 +100,12 @@ Next ExecCall(Engine& e, Insn& d, uint32_t pc) {
 
 Next ExecCallD(Engine& e, Insn& d, uint32_t pc) {
   Insn& slot = ReadyDelaySlot(e, d, pc);
+  const uint32_t rpBefore = e.rp;
   e.rp = pc + slot.length;
-  const uint32_t c = RunDelaySlot(e, d, slot, pc);
+  const Next n = RunDelaySlot(e, d, slot, pc, rpBefore);
+  if (SlotTrapped(slot)) [[unlikely]] return Next{d.cycles + n.cycles, n.cur, n.pc};
   FlowTrace(e, d);
-  return JumpToTarget(d, d.cycles + c);
+  return JumpToTarget(d, d.cycles + n.cycles);
 }
 
 }  // namespace kzfs

@@ -1,6 +1,6 @@
 // Executors of the frame-relative loads and stores, the immediate loads,
 // the register transfers, NOP and the closing steps of step division, and
-// the placeholders of the encodings whose executors are still to be built.
+// the executor of a word this core binds to nothing.
 #include "fastsim/access.h"
 #include "fastsim/executors.h"
 
@@ -13,13 +13,12 @@ Next ExecDecode(Engine& e, Insn&, uint32_t) {
   throw Unwind{};
 }
 
-// The executor is not built in this core yet: the slice ends abnormally.
+// A word bound to no executor of this core: the slice ends abnormally.
 Next ExecPending(Engine& e, Insn&, uint32_t) {
   e.stopRequest |= kStopUnbuilt;
   e.stopAddress = e.insnAddress;
   throw Unwind{};
 }
-Next ExecUndefined(Engine& e, Insn& d, uint32_t pc) { return ExecPending(e, d, pc); }
 
 namespace {
 // The slow paths of the single loads and stores, as tail calls, so that the

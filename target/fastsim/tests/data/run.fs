@@ -1,5 +1,6 @@
 # The specified decode examples, run: LDUB @(R14,-1),R3; LDI:8 #255,R0;
-# LDI:20 #0x52345,R1; then an unbuilt executor ends the slice (code 17).
+# LDI:20 #0x52345,R1; AND R0,R0; then the undefined word traps, and its
+# push below SSP 0 stops the slice (guarded write, code 2).
 init
 map 0x10000 0x1FFFF 7
 map 0x20000 0x2FFFF 3

@@ -20,7 +20,25 @@ namespace kzfs {
   X(Decode) X(Pending) X(Undefined)                                                \
   X(LdR14) X(StR14) X(LduhR14) X(SthR14) X(LdubR14) X(StbR14)                      \
   X(Ldi) X(MovRR) X(MovToDedicated) X(MovFromDedicated) X(Nop) X(Div3) X(Div4s)    \
-  KZFS_BRANCHES(X, ) KZFS_BRANCHES(X, D) X(Call) X(CallD)
+  KZFS_BRANCHES(X, ) KZFS_BRANCHES(X, D) X(Call) X(CallD)                         \
+  X(LdR13) X(LduhR13) X(LdubR13) X(LdR15) X(LdRj) X(LduhRj) X(LdubRj)             \
+  X(StR13) X(SthR13) X(StbR13) X(StR15) X(StRj) X(SthRj) X(StbRj)                  \
+  X(DmovDirR13) X(DmovhDirR13) X(DmovbDirR13) X(DmovDirPush)                       \
+  X(DmovDirR13Inc) X(DmovhDirR13Inc) X(DmovbDirR13Inc)                             \
+  X(DmovR13Dir) X(DmovhR13Dir) X(DmovbR13Dir) X(DmovPopDir)                        \
+  X(DmovR13IncDir) X(DmovhR13IncDir) X(DmovbR13IncDir)                             \
+  X(Enter) X(Leave)                                                                \
+  X(LdPop) X(LdPopDedicated) X(LdPopPs) X(MovToPs) X(MovFromPs)                    \
+  X(StPush) X(StPushDedicated) X(StPushPs)                                         \
+  X(Ldm0) X(Ldm1) X(Stm0) X(Stm1)                                                  \
+  X(AddnImm) X(AddnReg) X(Subn) X(AddImm) X(AddReg) X(CmpImm) X(CmpReg) X(Sub)     \
+  X(Addc) X(Subc) X(Addsp) X(Mul) X(Mulu) X(Mulh) X(Muluh)                         \
+  X(LslImm) X(LslReg) X(LsrImm) X(LsrReg) X(AsrImm) X(AsrReg)                      \
+  X(Div0s) X(Div0u) X(Div1) X(Div2) X(Extsb) X(Extub) X(Extsh) X(Extuh)            \
+  X(AndReg) X(AndMem) X(AndhMem) X(AndbMem) X(OrReg) X(OrMem) X(OrhMem) X(OrbMem)  \
+  X(EorReg) X(EorMem) X(EorhMem) X(EorbMem) X(Andccr) X(Orccr) X(Stilm)            \
+  X(Band) X(Bor) X(Beor) X(Btst) X(Xchb)                                           \
+  X(Jmp) X(CallReg) X(Ret) X(Reti) X(JmpD) X(CallRegD) X(RetD) X(Inte) X(Int)
 
 enum ExecId : uint16_t {
 #define KZFS_ID(n) kEx##n,

@@ -1,0 +1,685 @@
+// Lock-step comparison with the instruction-set simulator: generated
+// programs run on the engine and on the built bin/simlink.so (driven
+// through its exports with the framework's fake host), one instruction at a
+// time; after every simlink step the 24 registers and the RAM and I/O
+// areas must equal the engine's. The engine leaves the slot of a delayed
+// branch that is not taken to its next step, so it steps twice there.
+//
+// The generator keeps clear of the documented differences: no unaligned
+// words or halfwords, no undefined words, even jump targets, no stores into
+// code, no T flag and no CCR bit 6 or 7, no ST R15,@-R15.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iomanip>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fastsim/engine.h"
+#include "fastsim/executors.h"
+#include "kzsys/module.h"
+#include "pqdi.h"
+#include "pqdi_fake_host.h"
+
+namespace kzfs {
+namespace {
+
+constexpr uint32_t kCodeBase = 0x10000, kRam = 0x20000, kRamSize = 0x800, kStackLow = 0x2F800,
+                   kSsp = 0x2FF00, kUsp = 0x2FB00, kVectorPage = 0xF0000;
+
+// Areas compared after every step: the direct area between simlink's port
+// models (0x00-0x3F) and its bit search module (0x3F0-0x3FF), data and
+// stacks.
+struct Area {
+  uint32_t start, size;
+};
+const Area kAreas[] = {{0x040, 0x3B0}, {kRam, kRamSize}, {kStackLow, 0x800}};
+
+// A program in the making: halfwords, labels and their fix-ups.
+class Asm {
+ public:
+  uint32_t Here() const { return kCodeBase + 2 * uint32_t(words.size()); }
+  int Label() {
+    labels_.push_back(0);
+    return int(labels_.size()) - 1;
+  }
+  void Bind(int label) { labels_[size_t(label)] = Here(); }
+  void Op(uint32_t w) { words.push_back(uint16_t(w)); }
+  void Ldi32(uint32_t v, uint32_t r) {
+    Op(0x9F80 | r);
+    Op(v >> 16);
+    Op(v);
+  }
+  void Ldi32Label(int label, uint32_t r) {
+    Op(0x9F80 | r);
+    fixes_.push_back({words.size(), label, kAbs});
+    Op(0);
+    Op(0);
+  }
+  // Bcc (cc 0-15), delayed when d: 0xE000 / 0xF000.
+  void Branch(uint32_t cc, bool d, int label) {
+    fixes_.push_back({words.size(), label, kRel9});
+    Op((d ? 0xF000 : 0xE000) | cc << 8);
+  }
+  void CallLabel(bool d, int label) {
+    fixes_.push_back({words.size(), label, kRel12});
+    Op(d ? 0xD800 : 0xD000);
+  }
+  bool Resolve() {
+    for (const Fix& f : fixes_) {
+      const uint32_t at = kCodeBase + 2 * uint32_t(f.at), target = labels_[size_t(f.label)];
+      const int32_t disp = (int32_t(target) - int32_t(at + 2)) / 2;
+      if (f.kind == kAbs) {
+        words[f.at] = uint16_t(target >> 16);
+        words[f.at + 1] = uint16_t(target);
+      } else if (f.kind == kRel9) {
+        if (disp < -128 || disp > 127) return false;
+        words[f.at] = uint16_t(words[f.at] | (uint32_t(disp) & 0xFF));
+      } else {
+        if (disp < -1024 || disp > 1023) return false;
+        words[f.at] = uint16_t(words[f.at] | (uint32_t(disp) & 0x7FF));
+      }
+    }
+    return true;
+  }
+  std::vector<uint16_t> words;
+
+ private:
+  enum Kind { kAbs, kRel9, kRel12 };
+  struct Fix {
+    size_t at;
+    int label;
+    Kind kind;
+  };
+  std::vector<uint32_t> labels_;
+  std::vector<Fix> fixes_;
+};
+
+// Register values with their edge pairs.
+uint32_t EdgeValue(std::mt19937& rng) {
+  static const uint32_t kEdges[] = {0, 1, 2, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE, 0x8000, 0xFFFF,
+                                    0x10000, 0x80, 0xFF, 0x7F, 31, 32, 33};
+  return rng() % 3 == 0 ? kEdges[rng() % (sizeof(kEdges) / sizeof(kEdges[0]))] : uint32_t(rng());
+}
+
+struct Program {
+  std::vector<uint16_t> words;
+  uint32_t end;                    // address of the closing BRA to itself
+  std::vector<uint32_t> regs;      // 24 values
+  std::vector<uint8_t> memory[3];  // per area
+  std::map<uint32_t, uint32_t> vectors;  // vector word address -> handler
+};
+
+// The generator of one program from a seed.
+class Generator {
+ public:
+  explicit Generator(uint32_t seed) : rng_(seed) {}
+
+  Program Make() {
+    Program p;
+    for (;;) {
+      a_ = Asm{};
+      subs_.clear();
+      vectors_.clear();
+      const int blocks = 60 + int(rng_() % 40);
+      for (int b = 0; b < blocks; ++b) Block();
+      const int end = a_.Label();
+      a_.Bind(end);
+      p.end = a_.Here();
+      a_.Op(0xE0FF);  // BRA to itself
+      for (auto& s : subs_) s();
+      if (a_.Resolve()) break;
+    }
+    p.words = a_.words;
+    p.vectors = vectors_;
+    p.regs.assign(24, 0);
+    for (int r = 0; r < 15; ++r) p.regs[size_t(r)] = EdgeValue(rng_);
+    p.regs[13] = kRam + 0x100;
+    p.regs[14] = kRam + 0x200;
+    p.regs[16] = 0x000FFC00;
+    p.regs[17] = uint32_t(rng_());
+    p.regs[18] = kSsp;
+    p.regs[19] = kUsp;
+    p.regs[20] = EdgeValue(rng_);
+    p.regs[21] = EdgeValue(rng_);
+    p.regs[22] = Ps();
+    p.regs[23] = kCodeBase;
+    p.regs[15] = (p.regs[22] & 0x20) ? kUsp : kSsp;
+    for (int k = 0; k < 3; ++k) {
+      p.memory[k].resize(kAreas[k].size);
+      for (auto& b : p.memory[k]) b = uint8_t(rng_());
+    }
+    return p;
+  }
+
+ private:
+  uint32_t R(uint32_t n) { return rng_() % n; }
+  // A data register (R0-R10; R11 counts loops, R12 holds addresses).
+  uint32_t D() { return R(11); }
+  uint32_t Addr(uint32_t align) { return kRam + (R(kRamSize - 16) & ~(align - 1)); }
+  // A direct-address field clear of simlink's port models (0x00-0x3F) and
+  // bit search module (0x3F0-0x3FF).
+  uint32_t Dir() { return 0x40 + R(0xBC); }
+  // PS values a program may write: no T flag, no CCR bits 6 and 7.
+  uint32_t Ps() { return R(32) << 16 | (R(4) << 1) << 8 | R(0x40); }
+
+  // One-halfword register instructions, also the delay-slot candidates.
+  void Alu(uint32_t limit = 11) {
+    static const uint16_t kRegOps[] = {0xA200, 0xA600, 0xA700, 0xAA00, 0xAC00, 0xAD00, 0xAE00, 0x8200, 0x9200,
+                                       0x9A00, 0x8B00, 0xAF00, 0xAB00, 0xBF00, 0xBB00, 0xB200, 0xB600, 0xBA00};
+    static const uint16_t kImmOps[] = {0xA000, 0xA100, 0xA400, 0xA500, 0xA800, 0xA900,
+                                       0xB000, 0xB100, 0xB400, 0xB500, 0xB800, 0xB900};
+    const uint32_t i = R(limit), j = R(limit);
+    switch (R(6)) {
+      case 0:
+      case 1: a_.Op(kRegOps[R(sizeof(kRegOps) / 2)] | j << 4 | i); break;
+      case 2:
+      case 3: a_.Op(kImmOps[R(sizeof(kImmOps) / 2)] | R(16) << 4 | i); break;
+      case 4: a_.Op(0x9780 | R(4) << 4 | i); break;              // EXTSB .. EXTUH
+      default: a_.Op(R(2) ? 0xC000 | R(256) << 4 | i : 0xB700 | R(6) << 4 | i); break;  // LDI:8, MOV Rs,Ri
+    }
+  }
+  void Body(int n, uint32_t limit = 11) {
+    for (int k = 0; k < n; ++k) Alu(limit);
+  }
+
+  void Block() {
+    switch (R(24)) {
+      case 0: case 1: case 2: Body(1 + int(R(3))); break;
+      case 3: {  // immediates and dedicated registers
+        switch (R(6)) {
+          case 0: a_.Op(0x9B00 | R(16) << 4 | D()); a_.Op(R(65536)); break;  // LDI:20
+          case 1: a_.Ldi32(EdgeValue(rng_), D()); break;
+          case 2: a_.Op(0xB300 | (R(2) ? 1 : 4 + R(2)) << 4 | D()); break;  // MOV Ri,RP/MDH/MDL
+          case 3: a_.Op(0x1710 | D()); break;                               // MOV PS,Ri
+          case 4: a_.Ldi32(Ps(), 12); a_.Op(0x071C); break;                 // MOV R12,PS
+          default: a_.Op(0x9FA0); break;                                    // NOP
+        }
+        break;
+      }
+      case 4: {  // @Rj loads and stores
+        static const uint16_t kOps[] = {0x0400, 0x0500, 0x0600, 0x1400, 0x1500, 0x1600};
+        const uint32_t k = R(6), size = k % 3 == 0 ? 4 : k % 3 == 1 ? 2 : 1;
+        a_.Ldi32(Addr(size), 12);
+        a_.Op(kOps[k] | 12 << 4 | (R(4) == 0 ? 12 : D()));
+        break;
+      }
+      case 5: {  // @(R13,Rj)
+        static const uint16_t kOps[] = {0x0000, 0x0100, 0x0200, 0x1000, 0x1100, 0x1200};
+        const uint32_t k = R(6), size = k % 3 == 0 ? 4 : k % 3 == 1 ? 2 : 1;
+        a_.Ldi32(kRam + 0x100, 13);
+        a_.Op(0xC000 | (R(200) & ~(size - 1)) << 4 | 12);
+        a_.Op(kOps[k] | 12 << 4 | (R(6) == 0 ? 13 : D()));
+        break;
+      }
+      case 6: {  // @(R14,disp) and @(R15,udisp6)
+        const uint32_t k = R(8);
+        if (k < 6) {
+          static const uint16_t kOps[] = {0x2000, 0x3000, 0x4000, 0x5000, 0x6000, 0x7000};
+          a_.Ldi32(kRam + 0x400, 14);
+          a_.Op(kOps[k] | R(256) << 4 | D());
+        } else {
+          a_.Op((k == 6 ? 0x0300 : 0x1300) | R(16) << 4 | D());
+        }
+        break;
+      }
+      case 7: {  // read-modify-write at R12
+        static const uint16_t kOps[] = {0x8400, 0x8500, 0x8600, 0x9400, 0x9500, 0x9600, 0x9C00, 0x9D00, 0x9E00};
+        const uint32_t k = R(9), size = k % 3 == 0 ? 4 : k % 3 == 1 ? 2 : 1;
+        a_.Ldi32(Addr(size), 12);
+        a_.Op(kOps[k] | D() << 4 | 12);
+        break;
+      }
+      case 8: {  // bit operations and XCHB at R12
+        static const uint16_t kOps[] = {0x8000, 0x8100, 0x8800, 0x8900, 0x9000, 0x9100, 0x9800, 0x9900};
+        a_.Ldi32(Addr(1), 12);
+        if (R(5) == 0) a_.Op(0x8A00 | 12 << 4 | D());
+        else a_.Op(kOps[R(8)] | R(16) << 4 | 12);
+        break;
+      }
+      case 9: {  // DMOV
+        static const uint16_t kOps[] = {0x0800, 0x0900, 0x0A00, 0x0B00, 0x0C00, 0x0D00, 0x0E00,
+                                        0x1800, 0x1900, 0x1A00, 0x1B00, 0x1C00, 0x1D00, 0x1E00};
+        const uint32_t k = R(14);
+        a_.Ldi32(Addr(4), 13);
+        a_.Op(kOps[k] | Dir());
+        if (k == 3) a_.Op(0x1B00 | Dir());  // pop what was pushed
+        if (k == 10) a_.Op(0x0B00 | Dir());
+        break;
+      }
+      case 10: case 11: StackPair(); break;
+      case 12: {  // conditional branch forward, plain or delayed
+        const int over = a_.Label();
+        const bool d = R(2);
+        if (d) a_.Ldi32(Addr(4), 12);
+        a_.Branch(R(16), d, over);
+        if (d) Slot(true);
+        Body(1 + int(R(3)));
+        a_.Bind(over);
+        break;
+      }
+      case 13: {  // counted loop
+        const int top = a_.Label();
+        a_.Op(0xC000 | (1 + R(4)) << 4 | 11);
+        a_.Bind(top);
+        Body(1 + int(R(3)), 11);
+        a_.Op(0xA5F0 | 11);  // ADD2 #-1,R11
+        const bool d = R(2);
+        a_.Branch(3, d, top);  // BNE
+        if (d) Alu();
+        break;
+      }
+      case 14: case 15: Call(); break;
+      case 16: {  // JMP @R12, JMP:D @R12
+        const int over = a_.Label();
+        a_.Ldi32Label(over, 12);
+        const bool d = R(2);
+        a_.Op(d ? 0x9F0C : 0x970C);
+        if (d) Alu();
+        Body(1 + int(R(2)));
+        a_.Bind(over);
+        break;
+      }
+      case 17: {  // INT #u8 and INTE with handlers ending in RETI
+        const bool inte = R(3) == 0;
+        const uint32_t u = 0x20 + R(0xD0);
+        const int handler = a_.Label();
+        const uint32_t vector = 0x000FFC00 + (inte ? 0x3D8 : 0x3FC - 4 * u);
+        if (!vectors_.count(vector)) {
+          a_.Op(inte ? 0x9F30 : 0x1F00 | u);
+          subs_.push_back([this, handler, vector] {
+            a_.Bind(handler);
+            vectors_[vector] = a_.Here();
+            Body(1 + int(R(3)));
+            a_.Op(0x9730);
+          });
+        }
+        break;
+      }
+      case 18: Division(); break;
+      case 19: {  // CCR and ILM
+        switch (R(3)) {
+          case 0: a_.Op(0x8300 | (R(256) | 0xC0)); break;  // ANDCCR
+          case 1: a_.Op(0x9300 | R(0x40)); break;          // ORCCR
+          default: a_.Op(0x8700 | R(32)); break;           // STILM
+        }
+        break;
+      }
+      default: Body(1); break;
+    }
+  }
+
+  void StackPair() {
+    switch (R(8)) {
+      case 0:  // ST R15,@-R15 is left out: simlink stores R15 before the decrement
+        a_.Op(0x1700 | D());
+        Body(int(R(2)));
+        a_.Op(0x0700 | D());
+        break;
+      case 1: {
+        const uint32_t s = R(6);
+        a_.Op(0x1780 | s);
+        a_.Op(0x0780 | s);
+        break;
+      }
+      case 2:
+        a_.Op(0x1790);
+        Body(int(R(2)));
+        a_.Op(0x0790);
+        break;
+      case 3:
+        a_.Op(0x0F00 | R(16));
+        a_.Op(0x1300 | R(4) << 4 | D());  // ST Ri,@(R15,udisp6) into the frame
+        a_.Op(0x9F90);
+        break;
+      case 4: {
+        const uint32_t list = R(256);
+        uint32_t mirror = 0;
+        for (int b = 0; b < 8; ++b)
+          if (list & (1u << b)) mirror |= 0x80u >> b;
+        a_.Op(0x8E00 | list);
+        Body(int(R(2)));
+        a_.Op(0x8C00 | mirror);
+        break;
+      }
+      case 5: {
+        const uint32_t list = R(256);
+        uint32_t mirror = 0;
+        for (int b = 0; b < 8; ++b)
+          if (list & (1u << b)) mirror |= 0x80u >> b;
+        a_.Op(0x8F00 | list);
+        a_.Op(0x8D00 | mirror);
+        break;
+      }
+      case 6: {
+        const uint32_t n = 1 + R(60);
+        a_.Op(0xA300 | ((0x100 - n) & 0xFF));
+        a_.Op(0xA300 | n);
+        break;
+      }
+      default:
+        a_.Op(0x1700 | D());
+        a_.Op(0x0300 | R(2) << 4 | D());  // LD @(R15,udisp6),Ri over the pushed word
+        a_.Op(0x0700 | D());
+        break;
+    }
+  }
+
+  // Calls to a subroutine placed after the program: by label or register,
+  // plain or delayed; it returns with RET or RET:D.
+  void Call() {
+    const int sub = a_.Label();
+    const uint32_t how = R(4);
+    if (how >= 2) a_.Ldi32Label(sub, 12);
+    if (how == 1) a_.Ldi32(Addr(4), 12);
+    switch (how) {
+      case 0: a_.CallLabel(false, sub); break;
+      case 1: a_.CallLabel(true, sub); Slot(true); break;
+      case 2: a_.Op(0x971C); break;
+      default: a_.Op(0x9F1C); Slot(); break;
+    }
+    const bool frame = R(2);
+    subs_.push_back([this, sub, frame] {
+      a_.Bind(sub);
+      if (frame) a_.Op(0x0F00 | R(8));
+      Body(1 + int(R(3)));
+      if (frame) a_.Op(0x9F90);
+      if (R(2)) {
+        a_.Op(0x9F20);  // RET:D
+        Alu();
+      } else {
+        a_.Op(0x9720);
+      }
+    });
+  }
+  // A delay slot: a register instruction, a copy of RP, or (memory, with
+  // R12 holding a RAM address) a load, store or read-modify-write at R12.
+  void Slot(bool memory = false) {
+    static const uint16_t kMemoryOps[] = {0x04C0, 0x05C0, 0x06C0, 0x14C0, 0x15C0, 0x16C0, 0x84C0, 0x9EC0};
+    const uint32_t k = R(memory ? 4 : 3);
+    if (k == 0) a_.Op(0xB710 | D());  // MOV RP,Ri
+    else if (k == 3) {
+      const uint16_t op = kMemoryOps[R(8)];
+      a_.Op(op >= 0x8000 ? (op & 0xFF0F) | D() << 4 | 12 : op | D());
+    } else Alu();
+  }
+
+  void Division() {
+    const bool signedDiv = R(2);
+    uint32_t divisor = EdgeValue(rng_);
+    if (divisor == 0) divisor = 7;
+    a_.Ldi32(EdgeValue(rng_), 0);
+    a_.Op(0xB350);  // MOV R0,MDL
+    a_.Ldi32(divisor, 1);
+    a_.Op(signedDiv ? 0x9741 : 0x9751);
+    for (int k = 0; k < 32; ++k) a_.Op(0x9761);
+    if (signedDiv) {
+      a_.Op(0x9771);
+      a_.Op(0x9F60);
+      a_.Op(0x9F70);
+    }
+  }
+
+  std::mt19937 rng_;
+  Asm a_;
+  std::vector<std::function<void()>> subs_;
+  std::map<uint32_t, uint32_t> vectors_;
+};
+
+std::string Hex(uint32_t v) {
+  std::ostringstream s;
+  s << "0x" << std::hex << std::uppercase << v;
+  return s.str();
+}
+
+std::string Listing(const Program& p) {
+  std::ostringstream s;
+  for (size_t k = 0; k < p.words.size(); ++k) {
+    const InsnRow* row = RowOf(p.words[k]);
+    s << Hex(kCodeBase + 2 * uint32_t(k)) << ' ' << std::hex << std::setw(4) << std::setfill('0') << p.words[k]
+      << ' ' << (row ? row->name : "-") << '\n';
+  }
+  return s.str();
+}
+
+const char* const kRegNames[24] = {"R0", "R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10", "R11",
+                                   "R12", "R13", "R14", "R15", "TBR", "RP", "SSP", "USP", "MDH", "MDL", "PS", "PC"};
+
+class Lockstep : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const char* root = std::getenv("KVTOOL");
+    module_ = new kzsys::ModuleHandle;
+    ASSERT_TRUE(module_->open(std::string(root ? root : ".") + "/bin/simlink.so")) << module_->error();
+  }
+  static void TearDownTestSuite() {
+    delete module_;
+    module_ = nullptr;
+  }
+  template <class Fn>
+  static Fn F(const char* name) {
+    Fn f = module_->function<Fn>(name);
+    if (!f) ADD_FAILURE() << name << " is not exported";
+    return f;
+  }
+
+  void MapBoth(uint32_t start, uint32_t end, uint32_t attr) {
+    UmMapArea a{};
+    a.start.offset = start;
+    a.end = end;
+    a.attribute = attr;
+    ASSERT_EQ(F<decltype(&PqdiMapSet)>("PqdiMapSet")(&a), 0);
+    ASSERT_EQ(MapArea(start, end, attr), kOk);
+  }
+  void WriteBoth(uint32_t address, const std::vector<uint8_t>& bytes) {
+    for (size_t at = 0; at < bytes.size(); at += 0x1000) {
+      const uint16_t n = uint16_t(std::min<size_t>(0x1000, bytes.size() - at));
+      const TargetAddress t{address + uint32_t(at), 0, 0};
+      ASSERT_EQ(F<decltype(&PqdiMemWrite)>("PqdiMemWrite")(&t, 0, n, bytes.data() + at), 0);
+      ASSERT_EQ(WriteMemoryForDebugger(address + uint32_t(at), n, bytes.data() + at), kOk);
+    }
+  }
+  static std::vector<uint8_t> Word(uint32_t v) {
+    return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+  }
+
+  void Load(const Program& p) {
+    ASSERT_EQ(F<decltype(&PqdiDllInitialize)>("PqdiDllInitialize")(host_.Tables()), 0);
+    ASSERT_EQ(F<decltype(&PqdiInitialize)>("PqdiInitialize")(), 0);
+    InitEngine();
+    MapBoth(0x00040, 0x003EF, PQDI_ATTR_READ | PQDI_ATTR_WRITE);
+    MapBoth(kCodeBase, 0x1FFFF, PQDI_ATTR_READ | PQDI_ATTR_WRITE | PQDI_ATTR_CODE);
+    MapBoth(kRam, 0x2FFFF, PQDI_ATTR_READ | PQDI_ATTR_WRITE);
+    MapBoth(kVectorPage, 0xFFFFF, PQDI_ATTR_READ | PQDI_ATTR_WRITE);
+    std::vector<uint8_t> code;
+    for (uint16_t w : p.words) code.insert(code.end(), {uint8_t(w >> 8), uint8_t(w)});
+    WriteBoth(kCodeBase, code);
+    for (int k = 0; k < 3; ++k) WriteBoth(kAreas[k].start, p.memory[k]);
+    for (const auto& [vector, handler] : p.vectors) WriteBoth(vector, Word(handler));
+    WriteBoth(0xFFFFC, Word(kCodeBase));
+    ASSERT_EQ(F<decltype(&PqdiExecResetMCU)>("PqdiExecResetMCU")(0), 0);
+    // PS first: S decides which stack pointer R15 is.
+    static const int kOrder[] = {22, 18, 19, 16, 17, 20, 21, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 23};
+    auto write = F<decltype(&PqdiRegWrite)>("PqdiRegWrite");
+    for (int n : kOrder) {
+      ASSERT_EQ(write(uint32_t(n), p.regs[size_t(n)]), 0) << n;
+      ASSERT_EQ(WriteRegisterByNumber(uint32_t(n), p.regs[size_t(n)]), kOk) << n;
+    }
+    host_.ClearErrors();
+  }
+
+  // The first difference between the two simulators, or "".
+  std::string Difference() {
+    uint32_t sim[24], fs[24];
+    F<decltype(&PqdiRegReadAll)>("PqdiRegReadAll")(sim);
+    ReadAllRegisters(fs);
+    std::ostringstream s;
+    for (int n = 0; n < 24; ++n)
+      if (sim[n] != fs[n]) {
+        s << kRegNames[n] << ": simlink " << Hex(sim[n]) << ", fastsim " << Hex(fs[n]);
+        return s.str();
+      }
+    auto read = F<decltype(&PqdiMemRead)>("PqdiMemRead");
+    for (const Area& a : kAreas) {
+      std::vector<uint8_t> x(a.size), y(a.size);
+      const TargetAddress t{a.start, 0, 0};
+      uint16_t n = uint16_t(a.size);
+      read(&t, 0, &n, x.data());
+      ReadMemoryForDebugger(a.start, a.size, y.data());
+      for (uint32_t k = 0; k < a.size; ++k)
+        if (x[k] != y[k]) {
+          s << "byte " << Hex(a.start + k) << ": simlink " << Hex(x[k]) << ", fastsim " << Hex(y[k]);
+          return s.str();
+        }
+    }
+    return "";
+  }
+
+  // Runs one program in lock-step; the rows the engine executed are added
+  // to reached. False with a failure printed at the first difference.
+  bool RunProgram(uint32_t seed, std::set<const InsnRow*>& reached) {
+    Generator gen(seed);
+    const Program p = gen.Make();
+    Load(p);
+    if (HasFatalFailure()) return false;
+    auto start = F<decltype(&PqdiExecStepMCU)>("PqdiExecStepMCU");
+    auto one = F<decltype(&PqdiExecOneMCU)>("PqdiExecOneMCU");
+    auto status = F<decltype(&PqdiExecReadStatusMCU)>("PqdiExecReadStatusMCU");
+    std::string diff = Difference();
+    int step = 0;
+    for (; diff.empty() && step < 20000 && g.pc != p.end; ++step) {
+      const uint32_t before = g.pc;
+      // One step as the debugger makes it: start, then run until the state
+      // is no longer 10.
+      start();
+      PqdiExecStatus st{};
+      for (int k = 0; k < 100; ++k) {
+        one();
+        status(&st);
+        if (st.runState != 10) break;
+      }
+      for (int k = 0; k < 2; ++k) {
+        uint16_t w = 0;
+        uint8_t b[2];
+        if (ReadMemoryForDebugger(g.pc, 2, b) == kOk) w = uint16_t(b[0] << 8 | b[1]);
+        const uint32_t at = g.pc;
+        if (const InsnRow* row = RowOf(w)) reached.insert(row);
+        RunStep();
+        if ((g.runResult & 0xFF00) != 0x100) {
+          diff = "engine stopped with result " + Hex(g.runResult) + " at " + Hex(g.pc);
+          break;
+        }
+        // A delayed branch not taken: its slot is the engine's next step.
+        const InsnRow* row = RowOf(w);
+        const bool delayed = row && ((row->flags & kRowDelay) || (w >> 8) == 0xF1);
+        if (!(delayed && g.pc == at + 2)) break;
+      }
+      if (diff.empty()) diff = Difference();
+      if (!diff.empty()) diff = "step " + std::to_string(step) + " from " + Hex(before) + ": " + diff;
+    }
+    if (diff.empty() && g.pc != p.end) diff = "did not reach the end at " + Hex(p.end);
+    if (!diff.empty()) {
+      ADD_FAILURE() << "seed " << seed << ": " << diff << "\nprogram:\n" << Listing(p);
+      return false;
+    }
+    return true;
+  }
+
+  kzframe::testing::FakeHost host_;
+  static kzsys::ModuleHandle* module_;
+};
+kzsys::ModuleHandle* Lockstep::module_ = nullptr;
+
+// The documented differences, one row each, run on both simulators: what
+// each gives is pinned.
+TEST_F(Lockstep, DifferencesArePinned) {
+  struct Row {
+    const char* what;
+    std::vector<uint16_t> words;
+    std::vector<std::pair<int, uint32_t>> regs;  // over the defaults
+    uint32_t steps;
+    int reg;          // register compared, or -1: the word at 0x30000
+    uint32_t simlink, fastsim;
+  };
+  const Row rows[] = {
+      {"word load at 2 mod 4", {0x0412}, {{1, kRam + 2}}, 1, 2, 0x00010203, 0x02030405},
+      {"undefined word below ILM 15", {0x0720, 0x9FA0}, {{22, 0x00040000}}, 1, 23, 0x10002, 0x10100},
+      {"JMP keeps bit 0", {0x9701, 0x9FA0}, {{1, kCodeBase + 3}}, 1, 23, 0x10002, 0x10003},
+      {"ADDC V of two stages", {0xA721}, {{22, 0x000F0001}, {1, 0xFFFFFFFF}, {2, 0x80000000}}, 1, 22,
+       0x000F0009, 0x000F000B},
+      {"ORCCR bits 7 and 6", {0x93C0}, {}, 1, 22, 0x000F00C0, 0x000F0000},
+      {"ST R15,@-R15", {0x170F, 0x0701}, {}, 2, 1, kSsp, kSsp - 4},
+      {"store to a read-only area", {0x1412}, {{1, 0x30000}, {2, 0x12345678}}, 1, -1, 0, 0x12345678},
+  };
+  for (const Row& row : rows) {
+    Program p;
+    p.words = row.words;
+    p.words.push_back(0xE0FF);
+    p.regs.assign(24, 0);
+    p.regs[15] = p.regs[18] = kSsp;
+    p.regs[19] = kUsp;
+    p.regs[16] = 0x000FFC00;
+    p.regs[22] = 0x000F0000;
+    p.regs[23] = kCodeBase;
+    for (const auto& [n, v] : row.regs) p.regs[size_t(n)] = v;
+    for (int k = 0; k < 3; ++k) {
+      p.memory[k].resize(kAreas[k].size);
+      for (uint32_t b = 0; b < kAreas[k].size; ++b) p.memory[k][b] = uint8_t(b);
+    }
+    p.vectors[0x000FFFC4] = kCodeBase + 0x100;
+    Load(p);
+    if (HasFatalFailure()) return;
+    MapBoth(0x30000, 0x3FFFF, PQDI_ATTR_READ);
+    auto start = F<decltype(&PqdiExecStepMCU)>("PqdiExecStepMCU");
+    auto one = F<decltype(&PqdiExecOneMCU)>("PqdiExecOneMCU");
+    auto status = F<decltype(&PqdiExecReadStatusMCU)>("PqdiExecReadStatusMCU");
+    for (uint32_t k = 0; k < row.steps; ++k) {
+      start();
+      PqdiExecStatus st{};
+      for (int n = 0; n < 100; ++n) {
+        one();
+        status(&st);
+        if (st.runState != 10) break;
+      }
+      RunStep();
+    }
+    uint32_t sim = 0, fs = 0;
+    if (row.reg >= 0) {
+      F<decltype(&PqdiRegRead)>("PqdiRegRead")(uint32_t(row.reg), &sim);
+      ReadRegisterByNumber(uint32_t(row.reg), &fs);
+    } else {
+      uint8_t x[4] = {}, y[4] = {};
+      const TargetAddress t{0x30000, 0, 0};
+      uint16_t n = 4;
+      F<decltype(&PqdiMemRead)>("PqdiMemRead")(&t, 0, &n, x);
+      ReadMemoryForDebugger(0x30000, 4, y);
+      sim = uint32_t(x[0]) << 24 | uint32_t(x[1]) << 16 | uint32_t(x[2]) << 8 | x[3];
+      fs = uint32_t(y[0]) << 24 | uint32_t(y[1]) << 16 | uint32_t(y[2]) << 8 | y[3];
+    }
+    EXPECT_EQ(sim, row.simlink) << row.what << ": simlink " << Hex(sim);
+    EXPECT_EQ(fs, row.fastsim) << row.what << ": fastsim " << Hex(fs);
+  }
+}
+
+// A fixed list of seeds; every defined form of the opcode map is reached.
+TEST_F(Lockstep, GeneratedProgramsAgreeStepByStep) {
+  std::set<const InsnRow*> reached;
+  int failures = 0;
+  for (uint32_t seed = 1; seed <= 40 && failures < 3; ++seed)
+    if (!RunProgram(seed, reached)) ++failures;
+  std::string missing;
+  for (int r = 0; r < InsnRowCount(); ++r) {
+    const InsnRow& row = InsnRows()[r];
+    if (!reached.count(&row)) missing += " " + Hex(row.match) + " " + row.name;
+  }
+  EXPECT_EQ(missing, "") << "forms not reached";
+}
+
+}  // namespace
+}  // namespace kzfs
