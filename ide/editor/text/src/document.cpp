@@ -548,6 +548,9 @@ std::string EditDocument::CharacterAt(uint32_t row, uint32_t pos, int mode) cons
       if (pos == s) return row == 0 ? std::string() : line_break_after(row - 1);
       size_t i = 0, prev = 0;
       while (i < pos - s) prev = i, i += CharLength(line.data(), i, line.size());
+      // A caret between a lead byte and its trail: the lead byte before it
+      // stands alone, one character of one byte.
+      if (i > pos - s) return line.substr(pos - s - 1, 1);
       return line.substr(prev, i - prev);
     }
     default:

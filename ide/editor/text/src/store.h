@@ -63,7 +63,7 @@ class GapText {
     move_gap(b);
     gs_ = a;  // the bytes [a, b) join the gap
     if (gap() < t.size()) grow(t.size());
-    std::memcpy(buf_.data() + gs_, t.data(), t.size());
+    if (!t.empty()) std::memcpy(buf_.data() + gs_, t.data(), t.size());
     gs_ += t.size();
   }
 

@@ -79,10 +79,10 @@ TEST(FindText, WidthFoldingOnlyInAmbiguousMode) {
 
 TEST(FindText, LentBuffersAreReusedAcrossCalls) {
   SearchBuffers lent;
-  EXPECT_TRUE(text("a long text with words", "WORDS", 0, 1, &lent).found);
+  EXPECT_TRUE(text("a long text with words", "WORDS", kFindAmbiguous, 1, &lent).found);
   const size_t cap = lent.text.size();
   EXPECT_GE(cap, 22u);
-  const Hit h = text("short", "ORT", 0, 1, &lent);
+  const Hit h = text("short", "ORT", kFindAmbiguous, 1, &lent);
   EXPECT_TRUE(h.found);
   EXPECT_EQ(h.start, 2u);
   EXPECT_EQ(lent.text.size(), cap);
@@ -162,6 +162,50 @@ TEST(FindPattern, TokensAtTheEdges) {
   ASSERT_EQ(FindPattern(f.data(), f.size(), "^", 1, kFindPattern, 0, &s, &e), 1);
   EXPECT_EQ(s, f.data());
   EXPECT_EQ(e, f.data() + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Hostile patterns on long texts: an empty prefix is no copy of the text per
+// candidate, a run token measures a run once, and a pattern that can never
+// match fails at once (each of these took seconds to minutes before).
+TEST(FindPattern, HostilePatternsOnLongTexts) {
+  struct Case {
+    std::string text, pattern;
+    unsigned flags;
+    int dir;
+    long start, end;  // -1: not found
+  };
+  const std::string big(2 << 20, 'a');
+  const std::string blanks(40000, ' ');
+  const Case cases[] = {
+      {"\x01" + big + "\x02", "^$", kFindPattern, 1, -1, -1},
+      {"\x01" + big + "\x02", "^$", kFindPattern, 0, -1, -1},
+      {big + "*", ".*", kFindPattern, 1, long(big.size()) - 1, long(big.size()) + 1},
+      {big + "*", ".*", kFindPattern, 0, long(big.size()) - 1, long(big.size()) + 1},
+      {std::string(40000, 'b') + "a", "[z-a]", kFindPattern, 1, 40000, 40001},
+      {std::string(40000, 'b'), "[z-a]", kFindPattern | kFindAmbiguous, 1, -1, -1},
+      {blanks + "x", "\\:bx", kFindPattern, 1, 0, 40001},
+      {blanks + "y", "\\:bx", kFindPattern, 1, -1, -1},
+      {std::string(40000, '7') + "!", "\\:z!", kFindPattern, 1, 0, 40001},
+      {std::string(40000, '7') + "?", "\\:d!", kFindPattern, 1, -1, -1},
+      {big, "[\x83\x41]", kFindPattern, 1, -1, -1},  // no single-byte character in the set
+      {big, "[]", kFindPattern, 1, -1, -1},
+      {"ab\x01", "b^", kFindPattern, 1, -1, -1},     // "^" after a prefix
+      {big + "B", "AB.", kFindPattern, 1, -1, -1},  // case folded prefix, many candidates
+      {big + "Bc", "aB.", kFindPattern, 1, long(big.size()) - 1, long(big.size()) + 2},
+  };
+  for (const Case& c : cases) {
+    const char *s, *e;
+    const int r = FindPattern(c.text.data(), c.text.size(), c.pattern.data(), c.pattern.size(), c.flags, c.dir, &s, &e);
+    EXPECT_EQ(r, c.start >= 0 ? 1 : 0) << c.pattern;
+    if (r && c.start >= 0) {
+      EXPECT_EQ(s - c.text.data(), c.start) << c.pattern;
+      EXPECT_EQ(e - c.text.data(), c.end) << c.pattern;
+    }
+  }
 }
 
 }  // namespace
