@@ -171,7 +171,8 @@ void EditDocument::replace_range(uint32_t s, uint32_t e, std::string_view t) {
   const uint32_t old_len = m.text.size();
   const uint32_t old_count = static_cast<uint32_t>(lt.count());
   const uint32_t r1 = static_cast<uint32_t>(lt.line_of(s));
-  const uint32_t r2 = static_cast<uint32_t>(lt.line_of(e));
+  // Most edits stay inside one line: no second look-up for its end.
+  const uint32_t r2 = (r1 + 1 >= old_count || e < lt.start(r1 + 1)) ? r1 : static_cast<uint32_t>(lt.line_of(e));
   const bool last = r2 + 1 >= old_count;
   const uint32_t old_region_end = last ? old_len : lt.start(r2 + 1);
   // Whole lines replaced (from a line start to a line start, by text that
