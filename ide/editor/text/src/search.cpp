@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace kzedtext {
 
@@ -388,9 +389,16 @@ int FindPattern(const char* text, size_t text_len, const char* pattern, size_t p
   const bool amb = (flags & kFindAmbiguous) != 0;
   const size_t n = text_len;
   const size_t prefix_len = first.pos;
-  // A pattern that can never match fails at once: a set without a
-  // single-byte character, or "^" anywhere but at the very start.
+  // The pattern read once: each token with the literal segment after it.
+  struct Step {
+    Token tok;
+    size_t seg_pos = 0, seg_len = 0;
+    bool last = false;
+  };
+  std::vector<Step> steps;
   for (Token t = first;;) {
+    // A pattern that can never match fails at once: a set without a
+    // single-byte character, or "^" anywhere but at the very start.
     if (t.which == kCaret && t.pos != 0) return 0;
     if (t.which == kSet) {
       bool any = false;
@@ -399,48 +407,81 @@ int FindPattern(const char* text, size_t text_len, const char* pattern, size_t p
       if (!any) return 0;
     }
     Token next;
-    if (!next_token(pattern, pattern_len, t.pos + t.len, next)) break;
+    const size_t pp = t.pos + t.len;
+    const bool more = next_token(pattern, pattern_len, pp, next);
+    steps.push_back(Step{t, pp, (more ? next.pos : pattern_len) - pp, !more});
+    if (!more) break;
     t = next;
   }
+  // Without width folding a segment is compared in place: exact, or with
+  // its single-byte letters lowered (the segments lowered once here).
+  const bool fold = !(flags & kFindMatchCase);
+  std::string lowered;
+  if (!amb && fold) {
+    lowered.assign(pattern, pattern_len);
+    for (const Step& st : steps)
+      LowerAscii(reinterpret_cast<uint8_t*>(lowered.data()) + st.seg_pos, st.seg_len);
+  }
+  auto segment_here = [&](size_t pos, const Step& st) {
+    const uint8_t* T = reinterpret_cast<const uint8_t*>(text) + pos;
+    if (!fold) return std::memcmp(T, pattern + st.seg_pos, st.seg_len) == 0;
+    const uint8_t* P = reinterpret_cast<const uint8_t*>(lowered.data()) + st.seg_pos;
+    const size_t m = st.seg_len;
+    for (size_t j = 0; j < m;) {
+      const uint8_t c = T[j];
+      if (is_lead(c) && j + 1 < m && is_trail(T[j + 1])) {
+        if (c != P[j] || T[j + 1] != P[j + 1]) return false;
+        j += 2;
+      } else {
+        if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != P[j]) return false;
+        ++j;
+      }
+    }
+    return true;
+  };
   RunCache run;
 
   // Matches the tokens and segments after a prefix ending at pos; sets
   // at_end when an attempt needed bytes past the text end.
   auto match_rest = [&](size_t pos, size_t& match_end, bool& at_end) {
-    Token tok = first;
-    for (;;) {
-      const long used = match_token(tok, pattern, text, n, pos, run);
+    for (const Step& st : steps) {
+      const long used = match_token(st.tok, pattern, text, n, pos, run);
       if (used < 0) {
         at_end = pos >= n;
         return false;
       }
       pos += static_cast<size_t>(used);
-      const size_t pp = tok.pos + tok.len;
-      if (pos == n && pp == pattern_len) {
+      if (pos == n && st.seg_pos == pattern_len) {
         match_end = pos;
         return true;
       }
-      Token next;
-      const bool more = next_token(pattern, pattern_len, pp, next);
-      const size_t seg_len = (more ? next.pos : pattern_len) - pp;
-      if (seg_len) {
+      if (st.seg_len) {
         const size_t room = n - pos;
-        const size_t window = std::min(room, amb ? 2 * seg_len : seg_len);
-        const char *s, *e;
-        if (window < (amb ? 1 : seg_len) ||
-            !FindText(text + pos, window, pattern + pp, seg_len, literal, 1, &s, &e, &bufs) || s != text + pos) {
-          at_end = window < seg_len;
-          return false;
+        const size_t window = std::min(room, amb ? 2 * st.seg_len : st.seg_len);
+        if (!amb) {
+          if (window < st.seg_len || !segment_here(pos, st)) {
+            at_end = window < st.seg_len;
+            return false;
+          }
+          pos += st.seg_len;
+        } else {
+          const char *s, *e;
+          if (window < 1 ||
+              !FindText(text + pos, window, pattern + st.seg_pos, st.seg_len, literal, 1, &s, &e, &bufs) ||
+              s != text + pos) {
+            at_end = window < st.seg_len;
+            return false;
+          }
+          pos = static_cast<size_t>(e - text);
         }
-        pos = static_cast<size_t>(e - text);
       }
-      if (!more) {
+      if (st.last) {
         if (whole && pos < n && IsWordByte(static_cast<uint8_t>(text[pos]))) return false;
         match_end = pos;
         return true;
       }
-      tok = next;
     }
+    return false;
   };
 
   // "^" first: only the text start can match.
