@@ -345,6 +345,24 @@ TEST_F(Asmopt, AnInterruptRemovesTheTemporaryOutput) {
     EXPECT_EQ(e.path().filename().string().rfind(".out.s.", 0), std::string::npos) << e.path();
 }
 
+// -o through a symbolic link replaces the link's target and keeps the link;
+// -o on a device writes to it in place.
+TEST_F(Asmopt, OutputThroughALinkOrToADevice) {
+  spit(dir / "in.s", "\tNOP\n");
+  fs::create_directories(dir / "real");
+  spit(dir / "real/o.s", "old\n");
+  fs::create_symlink("real/o.s", dir / "o.s");
+  kztest::RunOptions o;
+  o.cwd = dir;
+  kztest::RunResult r = kztest::run({asmopt_path(), "-o", "o.s", "in.s"}, o);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::is_symlink(dir / "o.s"));
+  EXPECT_EQ(kztest::read_file(dir / "real/o.s"), "\tNOP\n");
+  r = kztest::run({asmopt_path(), "-o", "/dev/null", "in.s"}, o);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 TEST_F(Asmopt, AWriteErrorIsReported) {
   spit(dir / "in.s", "\tNOP\n");
   kzsys::ProcessOptions po;
