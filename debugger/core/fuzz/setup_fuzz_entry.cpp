@@ -1,7 +1,7 @@
 // The setup file reader's fuzz entry: the phases of a debug start (the
 // debug type's change flag, the debug settings, the environment's early
 // part, the connection, the change flags, the environment sections), then
-// the save of both objects, as supcheck runs them.
+// the save of both objects (for one input in eight), as supcheck runs them.
 #include "setup_fuzz_entry.h"
 
 #include <stdlib.h>
@@ -19,7 +19,7 @@
 
 namespace {
 
-int readAndSave(const char* path) {
+int readAndSave(const char* path, bool save) {
   FakeModules modules;
   CDebSetting deb;
   CEnvSetting env(deb);
@@ -34,7 +34,7 @@ int readAndSave(const char* path) {
   if (deb.SetupCommunication() != 0) return 1;
   if (deb.ReadChangeFlags(path) != 0 || env.ConvertChangedSetup(path) != 0) return 1;
   if (env.LoadAndApply() != 0) return 1;
-  if (deb.SaveSetupFile(path) != 0 || env.SaveAll(path) != 0) return 1;
+  if (save && (deb.SaveSetupFile(path) != 0 || env.SaveAll(path) != 0)) return 1;
   return 0;
 }
 
@@ -64,7 +64,9 @@ int dbgSetupFuzzOne(const uint8_t* data, size_t size) {
   int result = 1;
   if (kzsys::write_file_atomic(path, std::string(reinterpret_cast<const char*>(data), size))) {
     dbgClearErrors();
-    result = readAndSave(path.c_str());
+    // The save rewrites the file once per key: one input in eight (by its
+    // length, so a replay does the same) is saved, the rest only read.
+    result = readAndSave(path.c_str(), size % 8 == 0);
     dbgClearErrors();
   }
   CSetupBase::SetSetupFilePath("");
