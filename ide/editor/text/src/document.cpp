@@ -179,6 +179,7 @@ void EditDocument::replace_range(uint32_t s, uint32_t e, std::string_view t) {
   // ends with a line break or by nothing): the line at the end keeps its
   // marks wherever it goes.
   const bool whole = s == lt.start(r1) && e == lt.start(r2) && (t.empty() || t.back() == '\n');
+  m.one_line = r1 == r2 && t.find('\n') == std::string_view::npos;
   lt.move_gap(r2 + 1);
   m.text.replace(s, e, t);
   const uint32_t new_len = m.text.size();
@@ -200,12 +201,16 @@ void EditDocument::rebuild_lines(uint32_t r1, uint32_t r2, uint32_t region_end, 
   // The line break that ends the last replaced line stays the end of the
   // region; the breaks before it start the new records.
   const uint32_t scan_end = last ? region_end : region_end - 1;
-  m.text.for_each_span(first_start, scan_end, [&starts](const char* p, uint32_t off, uint32_t n) {
-    for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', p + n - q)));) {
-      ++q;
-      starts.push_back(off + static_cast<uint32_t>(q - p));
-    }
-  });
+  // An edit inside one line that adds no line break leaves one line: no
+  // scan of the whole line for breaks on every typed key.
+  if (!m.one_line) {
+    m.text.for_each_span(first_start, scan_end, [&starts](const char* p, uint32_t off, uint32_t n) {
+      for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', p + n - q)));) {
+        ++q;
+        starts.push_back(off + static_cast<uint32_t>(q - p));
+      }
+    });
+  }
   lt.replace_before_gap(r1, starts);
   const uint32_t new_count = static_cast<uint32_t>(starts.size());
   std::vector<uint32_t> too_long;
