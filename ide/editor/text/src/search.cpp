@@ -495,8 +495,19 @@ int FindPattern(const char* text, size_t text_len, const char* pattern, size_t p
       cand = cand_end = direction == 1 ? ws : anchored ? 0 : we;
       if (anchored && direction == 1 && ws > 0) return 0;
     } else {
-      const char *cs, *ce;
-      if (!FindText(text + ws, we - ws, pattern, prefix_len, literal, direction, &cs, &ce, &bufs)) return 0;
+      const char *cs = nullptr, *ce = nullptr;
+      bool hit = false;
+      if (amb && direction == 1) {
+        // Width folding copies the searched window on every call: forward,
+        // a front part of the window that doubles is searched first, so a
+        // call costs the distance to its match. The part differs from the
+        // window only in its last character (a pair it cuts), so a match
+        // ending two bytes before its end is the window's first match.
+        for (size_t part = 64 + 4 * prefix_len; !hit && ws + part < we; part *= 2)
+          hit = FindText(text + ws, part, pattern, prefix_len, literal, 1, &cs, &ce, &bufs) &&
+                static_cast<size_t>(ce - text) + 2 <= ws + part;
+      }
+      if (!hit && !FindText(text + ws, we - ws, pattern, prefix_len, literal, direction, &cs, &ce, &bufs)) return 0;
       cand = static_cast<size_t>(cs - text), cand_end = static_cast<size_t>(ce - text);
     }
     bool ok = !(whole && cand > 0 && IsWordByte(static_cast<uint8_t>(text[cand - 1])) &&

@@ -406,6 +406,22 @@ TEST(FindPattern, AgreesWithTheStepByStepOracle) {
       ASSERT_EQ(e2 - t.data(), e1 - t.data()) << round;
     }
   }
+  // Long texts with width folding, where the prefix is looked for in front
+  // parts of the window first.
+  const std::vector<std::string> wide = {"a", "\x83\x4B", "\x83\x4A\x81\x4A", "\xB6\xDE", "\xB6", "\xDE", "\x81", "1", " ", "b"};
+  for (int round = 0; round < 400; ++round) {
+    const std::string t = make(wide, 40 + rng() % 400);
+    const std::string p = make({"\xB6\xDE", "\x83\x4B", "a", "\x81", "b"}, 1 + rng() % 2) + make({".", "\\:z", "$", "b"}, 1);
+    const unsigned flags = kFindPattern | kFindAmbiguous | (rng() % 2 ? unsigned(kFindWholeWord) : 0u);
+    const char *s1, *e1, *s2, *e2;
+    const int want = reference::reference_pattern(t.data(), t.size(), p.data(), p.size(), flags, 1, &s1, &e1, nullptr);
+    const int got = FindPattern(t.data(), t.size(), p.data(), p.size(), flags, 1, &s2, &e2);
+    ASSERT_EQ(got, want) << "long " << round;
+    if (want) {
+      ASSERT_EQ(s2 - t.data(), s1 - t.data()) << "long " << round;
+      ASSERT_EQ(e2 - t.data(), e1 - t.data()) << "long " << round;
+    }
+  }
 }
 
 }  // namespace
