@@ -198,6 +198,9 @@ TEST(FindPattern, HostilePatternsOnLongTexts) {
       {"ab\x01", "b^", kFindPattern, 1, -1, -1},     // "^" after a prefix
       {big + "B", "AB.", kFindPattern, 1, -1, -1},  // case folded prefix, many candidates
       {big + "Bc", "aB.", kFindPattern, 1, long(big.size()) - 1, long(big.size()) + 2},
+      // Width folding: every "a" a rejected candidate, the window folded once per doubling part.
+      {std::string(40000, 'a') + "b", "a\\:z", kFindPattern | kFindAmbiguous, 1, -1, -1},
+      {std::string(40000, 'a') + "7", "a\\:z", kFindPattern | kFindAmbiguous, 1, 39999, 40001},
   };
   for (const Case& c : cases) {
     const char *s, *e;
