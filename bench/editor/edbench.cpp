@@ -1,10 +1,11 @@
 // edbench: the editor text core's benchmark. Generates a 10 MB code page
 // 932 text of 200,000 lines (Japanese comments and C, bare LF, 100,000
-// occurrences of one word), then times, each best of three runs:
+// occurrences of one word), then times (best of three runs unless said):
 //   load:   read, legal-character check, LF -> CR LF, line table and the
 //           comment state of every line, beside iconv -f CP932 -t UTF-8;
 //   RepAll: the 100,000 matches replaced by a longer word with undo at the
-//           default stack size, beside LC_ALL=C sed 's/WORD/LONGER/g'.
+//           default stack size, beside LC_ALL=C sed 's/WORD/LONGER/g' (each
+//           best of five);
 // and checks that the replaced text equals sed's output; then the hostile
 // cases, without targets:
 //   find:   StartFind with pattern syntax for "^$", ".*" and "[z-a]" (none
@@ -94,11 +95,12 @@ double now() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Best wall time of three runs of a child, its output to out_path.
+// Best wall time of runs (three by default) of a child, its output to
+// out_path.
 double time_child(const std::vector<std::string>& argv, const std::string& out_path,
-                  const std::vector<std::string>& env = {}) {
+                  const std::vector<std::string>& env = {}, int runs = 3) {
   double best = 1e9;
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < runs; ++k) {
     kzsys::ProcessOptions o;
     o.stdout_path = out_path;
     o.env = env;
@@ -192,7 +194,8 @@ int main(int argc, char** argv) {
   double rep = 1e9;
   std::string replaced;
   int32_t count = 0;
-  for (int k = 0; k < 3; ++k) {
+  // Best of five on both sides: a shared machine's noise hits single runs.
+  for (int k = 0; k < 5; ++k) {
     kzedtext::EditDocument doc;
     doc.SetText(text);
     doc.SetDispFindAllResult(false);
@@ -202,7 +205,7 @@ int main(int argc, char** argv) {
     if (k == 0) replaced = doc.Text();
   }
   const std::string expr = std::string("s/") + kWord + "/" + kLonger + "/g";
-  const double sed = time_child({"sed", expr, src}, sed_out, {"LC_ALL=C"});
+  const double sed = time_child({"sed", expr, src}, sed_out, {"LC_ALL=C"}, 5);
   report("RepAll", rep, "LC_ALL=C sed 's/WORD/LONGER/g'", sed, 0.8);
   std::string sed_text, ours;
   kzsys::read_file(sed_out, sed_text);

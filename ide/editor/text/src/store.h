@@ -169,11 +169,11 @@ class LineTable {
   // The last line whose start is at or before pos.
   size_t line_of(uint32_t pos) const {
     // Sequential edits look near the gap, which sits after the last edited
-    // line: the two lines around it first.
+    // line: the line before it and the few after it first.
     const size_t n = count();
     if (gs_ > 0 && gs_ <= n && start(gs_ - 1) <= pos) {
-      if (gs_ == n || pos < start(gs_)) return gs_ - 1;
-      if (gs_ + 1 == n || pos < start(gs_ + 1)) return gs_;
+      for (size_t i = gs_ - 1; i < gs_ + 4 && i < n; ++i)
+        if (i + 1 == n || pos < start(i + 1)) return i;
     }
     size_t lo = 0, hi = n - 1;
     while (lo < hi) {
