@@ -1,11 +1,18 @@
 // edbench: the editor text core's benchmark. Generates a 10 MB code page
 // 932 text of 200,000 lines (Japanese comments and C, bare LF, 100,000
-// occurrences of one word), then times, each best of three runs:
+// occurrences of one word), then times (best of three runs unless said):
 //   load:   read, legal-character check, LF -> CR LF, line table and the
 //           comment state of every line, beside iconv -f CP932 -t UTF-8;
 //   RepAll: the 100,000 matches replaced by a longer word with undo at the
-//           default stack size, beside LC_ALL=C sed 's/WORD/LONGER/g'.
-// and checks that the replaced text equals sed's output.
+//           default stack size, beside LC_ALL=C sed 's/WORD/LONGER/g' (each
+//           best of five);
+// and checks that the replaced text equals sed's output; then the hostile
+// cases, without targets:
+//   find:   StartFind with pattern syntax for "^$", ".*" and "[z-a]" (none
+//           matches) over a 2 MB text of one line, beside grep -E -c with
+//           the same meaning;
+//   typing: 200,000 characters typed one by one (lines of 60), beside a
+//           plain append loop of the same bytes.
 //
 //   edbench [WORK_FOLDER]
 #include <unistd.h>
@@ -88,11 +95,12 @@ double now() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Best wall time of three runs of a child, its output to out_path.
+// Best wall time of runs (three by default) of a child, its output to
+// out_path.
 double time_child(const std::vector<std::string>& argv, const std::string& out_path,
-                  const std::vector<std::string>& env = {}) {
+                  const std::vector<std::string>& env = {}, int runs = 3) {
   double best = 1e9;
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < runs; ++k) {
     kzsys::ProcessOptions o;
     o.stdout_path = out_path;
     o.env = env;
@@ -108,8 +116,41 @@ double time_child(const std::vector<std::string>& argv, const std::string& out_p
 }
 
 void report(const char* ours, double t_ours, const char* theirs, double t_theirs, double target) {
-  std::printf("%-8s %8.3f s   %-36s %8.3f s   ratio %.2f (target <= %.0f)\n", ours, t_ours, theirs, t_theirs,
-              t_ours / t_theirs, target);
+  if (target > 0)
+    std::printf("%-8s %8.3f s   %-36s %8.3f s   ratio %.2f (target <= %.1f)\n", ours, t_ours, theirs, t_theirs,
+                t_ours / t_theirs, target);
+  else
+    std::printf("%-8s %8.4f s   %-36s %8.4f s   ratio %.2f\n", ours, t_ours, theirs, t_theirs, t_ours / t_theirs);
+}
+
+// Best of three of f().
+template <typename F>
+double best_of_three(F&& f) {
+  double best = 1e9;
+  for (int k = 0; k < 3; ++k) {
+    const double t0 = now();
+    f();
+    best = std::min(best, now() - t0);
+  }
+  return best;
+}
+
+// grep's status 1 (no line selected) is its answer here, not a failure.
+double time_grep(const std::vector<std::string>& argv) {
+  double best = 1e9;
+  for (int k = 0; k < 3; ++k) {
+    kzsys::ProcessOptions o;
+    o.stdout_path = "/dev/null";
+    o.env = {"LC_ALL=C"};
+    pid_t pid;
+    const double t0 = now();
+    if (!kzsys::spawn_process(argv, o, pid) || kzsys::wait_process(pid) > 1) {
+      std::fprintf(stderr, "edbench: %s failed\n", argv[0].c_str());
+      std::exit(1);
+    }
+    best = std::min(best, now() - t0);
+  }
+  return best;
 }
 
 }  // namespace
@@ -153,7 +194,8 @@ int main(int argc, char** argv) {
   double rep = 1e9;
   std::string replaced;
   int32_t count = 0;
-  for (int k = 0; k < 3; ++k) {
+  // Best of five on both sides: a shared machine's noise hits single runs.
+  for (int k = 0; k < 5; ++k) {
     kzedtext::EditDocument doc;
     doc.SetText(text);
     doc.SetDispFindAllResult(false);
@@ -163,8 +205,8 @@ int main(int argc, char** argv) {
     if (k == 0) replaced = doc.Text();
   }
   const std::string expr = std::string("s/") + kWord + "/" + kLonger + "/g";
-  const double sed = time_child({"sed", expr, src}, sed_out, {"LC_ALL=C"});
-  report("RepAll", rep, "LC_ALL=C sed 's/WORD/LONGER/g'", sed, 1);
+  const double sed = time_child({"sed", expr, src}, sed_out, {"LC_ALL=C"}, 5);
+  report("RepAll", rep, "LC_ALL=C sed 's/WORD/LONGER/g'", sed, 0.8);
   std::string sed_text, ours;
   kzsys::read_file(sed_out, sed_text);
   kzedtext::ConvertBareLineFeeds(sed_text, ours);
@@ -173,7 +215,47 @@ int main(int argc, char** argv) {
                 ours == replaced ? "the same" : "another");
     return 1;
   }
+  // Hostile searches over one 2 MB line.
+  const std::string one_line(2 << 20, 'b');
+  const std::string line_path = dir + "/line.txt";
+  if (!kzsys::write_file_atomic(line_path, one_line + "\n")) return 1;
+  struct Hostile {
+    const char *pattern, *grep, *label;
+  };
+  const Hostile hostile[] = {{"^$", "^$", "find ^$"}, {".*", "\\.\\*", "find .*"}, {"[z-a]", "[-az]", "find [z-a]"}};
+  for (const Hostile& h : hostile) {
+    kzedtext::EditDocument doc;
+    doc.SetText(one_line);
+    int32_t found = 0;
+    const double ours = best_of_three([&] { found = doc.StartFind(h.pattern, 1, 1, false, false, true, false); });
+    if (found != -1) std::printf("edbench: %s found at %d\n", h.pattern, found);
+    const std::string theirs = std::string("grep -E -c '") + h.grep + "'";
+    report(h.label, ours, theirs.c_str(), time_grep({"grep", "-E", "-c", h.grep, line_path}), 0);
+  }
+
+  // Typing.
+  std::string keys;
+  for (size_t i = 0; i < 200000; ++i) keys += (i % 61 == 60) ? '\n' : static_cast<char>('a' + i % 26);
+  size_t typed_len = 0;
+  const double typing = best_of_three([&] {
+    kzedtext::EditDocument doc;
+    for (char c : keys) doc.Type(std::string_view(&c, 1));
+    typed_len = doc.Length();
+  });
+  size_t appended_len = 0;
+  const double append = best_of_three([&] {
+    std::string s;
+    for (char c : keys) {
+      if (c == '\n') s += '\r';
+      s += c;
+    }
+    appended_len = s.size();
+  });
+  if (typed_len != appended_len) std::printf("edbench: typed %zu bytes, appended %zu\n", typed_len, appended_len);
+  report("typing", typing, "append loop of the same bytes", append, 0);
+
   if (argc <= 1) {
+    unlink(line_path.c_str());
     unlink(src.c_str());
     unlink(sed_out.c_str());
     rmdir(dir.c_str());

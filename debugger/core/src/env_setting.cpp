@@ -27,6 +27,10 @@
 namespace {
 
 constexpr uint16_t kErrConsistency = 9224;
+constexpr uint16_t kErrSetupSyntax = 8706;
+// Most monitor combinations a setup file may list: far more than any
+// emulator's choice of monitoring functions.
+constexpr uint32_t kMaxMonitorCombinations = 256;
 constexpr uint32_t kRfcrDefault = 0xC13C;
 constexpr int kMapAreas = 32;
 
@@ -391,7 +395,17 @@ int CEnvSetting::LoadEnvironmentSections() {
   // The monitoring choices of the emulator.
   if (type == kDebEmulator) {
     SetSection("Debug Type");
-    ueAllocFeatureList(ReadHex("Monitor Select Count", &v) == 0 ? static_cast<int>(v) : -1);
+    // The count is checked before the list is allocated: a count no setup
+    // wizard writes (up to 7FFFFFFF) would ask for gigabytes.
+    if (ReadHex("Monitor Select Count", &v) != 0) {
+      ueAllocFeatureList(-1);
+    } else if (v > kMaxMonitorCombinations) {
+      ueAllocFeatureList(-1);
+      ErrorPushText(kErrSetupSyntax, "Monitor Select Count");
+      return -1;
+    } else {
+      ueAllocFeatureList(static_cast<int>(v));
+    }
     for (int i = 0;; ++i) {
       if (ReadHex(fmtKey("Monitor Connect Condition", i).c_str(), &v) != 0) break;
       ueSetFeatureKind(i, v);

@@ -40,6 +40,19 @@ TEST_F(SupCheck, ReadingOrder) {
       {"unknown", debugType(1, "mylink.so"), 1, "debug type: 1\ntarget library: \nconnection: -1\nerror 8706\n"},
       {"choice", debugType(0, "emulinka.so") + "[Device]\r\nCommunication=USB\r\n[IceMonitor Environment]\r\nMode=0\r\n",
        1, "debug type: 0\ntarget library: emulinka.so\nconnection: 2\nsend: 64000 receive: 32000\nerror 9224\n"},
+      // A read never writes, not even the flags a debug start consumes.
+      {"change flag", debugType(1, "simlink.so") + "ChangeFlag=Enable\r\n", 0,
+       "debug type: 1\ntarget library: simlink.so\nconnection: -1\n"},
+      // A phase that fails without an engine error names the setup file's.
+      {"no monitor load", "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nChangeFlag=Enable\r\n", 1,
+       "debug type: 1\ntarget library: simlink.so\nconnection: -1\nerror 8706\n"},
+      // Counts are checked before anything is allocated.
+      {"count 7FFFFFFF", debugType(0, "emulinka.so") + "Monitor Select Count=7FFFFFFF\r\n[Device]\r\nCommunication=USB\r\n", 1,
+       "debug type: 0\ntarget library: emulinka.so\nconnection: 2\nsend: 64000 receive: 32000\nerror 8706\n"},
+      {"count 10000000", debugType(0, "emulinka.so") + "Monitor Select Count=989680\r\n[Device]\r\nCommunication=USB\r\n", 1,
+       "debug type: 0\ntarget library: emulinka.so\nconnection: 2\nsend: 64000 receive: 32000\nerror 8706\n"},
+      {"count 2", debugType(0, "emulinka.so") + "Monitor Select Count=2\r\n[Device]\r\nCommunication=USB\r\n", 0,
+       "debug type: 0\ntarget library: emulinka.so\nconnection: 2\nsend: 64000 receive: 32000\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,24 +5,54 @@
 // never loaded. Standard output: "debug type: N", "target library: NAME",
 // "connection: K" (0 RS, 1 LAN, 2 USB, -1 none) and, once the connection
 // is set up for a target other than the simulator, "send: S receive: R".
-// On failure one line "error N" per pending error and status 1; bad use
-// status 2.
+// On failure one line "error N" per pending error (a phase that failed
+// without one is the setup file's error 8706) and status 1; bad use status
+// 2. Without -save the file is never written: the debug start's phases,
+// which consume flags such as ChangeFlag, read a private copy of it.
+#include <stdlib.h>
+
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "kzdbg/deb_setting.h"
 #include "kzdbg/engine.h"
 #include "kzdbg/env_setting.h"
+#include "kzsys/files.h"
 #include "recording_target.h"
 
 namespace {
 
+constexpr unsigned kErrSetupSyntax = 8706;
+
+// A copy of the setup file in a private folder, removed at the end.
+struct PrivateCopy {
+  std::string dir, path;
+  ~PrivateCopy() {
+    if (!dir.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  }
+  bool make(const std::string& from) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/supcheck.XXXXXX";
+    if (!::mkdtemp(tmpl.data())) return false;
+    dir = tmpl;
+    const size_t slash = from.rfind('/');
+    path = dir + "/" + (slash == std::string::npos ? from : from.substr(slash + 1));
+    std::string bytes;
+    return kzsys::read_file(from, bytes) && kzsys::write_file_atomic(path, bytes);
+  }
+};
+
 int failed() {
   const int32_t n = dbgGetErrorCount();
   for (int32_t i = 0; i < n; ++i) std::printf("error %u\n", static_cast<unsigned>(dbgGetErrorCode(i)));
-  if (n == 0) std::printf("error 0\n");
+  if (n == 0) std::printf("error %u\n", kErrSetupSyntax);
   return 1;
 }
 
@@ -45,6 +75,15 @@ int main(int argc, char** argv) {
   } else {
     std::fprintf(stderr, "supcheck: %s: cannot be read\n", path);
     return 2;
+  }
+
+  PrivateCopy copy;
+  if (!save) {
+    if (!copy.make(path)) {
+      std::fprintf(stderr, "supcheck: %s: cannot be copied for reading\n", path);
+      return 2;
+    }
+    path = copy.path.c_str();
   }
 
   FakeModules modules;

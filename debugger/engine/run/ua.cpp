@@ -536,7 +536,7 @@ int lineAssemble(const char* text, uint32_t address, uint8_t* out, uint32_t* len
   Code code{address, {}, {}};
   if (!encode(*row, operands, code) || !inInstructionSet(code, uaInstructionSet())) return refuse();
   if (code.bytes.size() > kUaMaxCode) return refuse();
-  std::memcpy(out, code.bytes.data(), code.bytes.size());
+  if (!code.bytes.empty()) std::memcpy(out, code.bytes.data(), code.bytes.size());
   *length = uint32_t(code.bytes.size());
   return int(code.bytes.size());
 }

@@ -484,7 +484,8 @@ void nameBounds(const std::string& t, bool qualified, size_t* start, size_t* end
       continue;
     }
     const bool wordStart = i == 0 || t[i - 1] == ':' || t[i - 1] == ' ';
-    const bool wordEnd = i + 8 == t.size() || !std::isalnum(static_cast<unsigned char>(t[i + 8]));
+    // Past the text's end there is no byte to look at (the word cannot fit).
+    const bool wordEnd = i + 8 >= t.size() || !std::isalnum(static_cast<unsigned char>(t[i + 8]));
     if (wordStart && wordIsOperator(t, i, std::min(t.size(), i + 8)) && wordEnd) {
       // operator new, operator (), operator+=: one character after the
       // word (and its blank) belongs to the name, then up to the next '('.

@@ -38,6 +38,14 @@ void trim(const std::string& s, uint32_t& b, uint32_t& e) {
   while (e > b && blank(s[e - 1])) --e;
 }
 
+// A section or key name as the reader keeps it: without the blanks around
+// it, on write as on read, so " S " and "S" are one section.
+std::string_view name_of(std::string_view s) {
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
 using KeyMap = std::unordered_map<std::string_view, uint32_t, detail::FoldedHash, detail::FoldedEqual>;
 
 struct SectionInfo {
@@ -190,9 +198,9 @@ bool IniFile::refresh() {
 }
 
 bool IniFile::find(std::string_view section, std::string_view key, std::string_view& value) const {
-  const SectionInfo* s = index_->section(section);
+  const SectionInfo* s = index_->section(name_of(section));
   if (!s) return false;
-  auto it = s->keys.find(key);
+  auto it = s->keys.find(name_of(key));
   if (it == s->keys.end()) return false;
   const Line& l = index_->lines[it->second];
   value = std::string_view(text_.data() + l.value_begin, l.value_len);
@@ -238,7 +246,7 @@ int32_t IniFile::read_int(std::string_view section, std::string_view key, int32_
   return static_cast<int32_t>(negative ? 0u - n : n);
 }
 
-bool IniFile::has_section(std::string_view section) const { return index_->section(section) != nullptr; }
+bool IniFile::has_section(std::string_view section) const { return index_->section(name_of(section)) != nullptr; }
 
 std::vector<std::string> IniFile::sections() const {
   std::vector<std::string> out;
@@ -251,7 +259,7 @@ std::vector<std::string> IniFile::sections() const {
 
 std::vector<std::string> IniFile::keys(std::string_view section) const {
   std::vector<std::string> out;
-  const SectionInfo* s = index_->section(section);
+  const SectionInfo* s = index_->section(name_of(section));
   if (!s) return out;
   for (uint32_t i = s->header + 1; i < s->end; ++i) {
     const Line& l = index_->lines[i];
@@ -341,6 +349,11 @@ bool IniFile::edit(Op op, std::string_view section, std::string_view key, std::s
 
 bool IniFile::modify(Op op, std::string_view section, std::string_view key, std::string_view value) {
   error_.clear();
+  section = name_of(section);
+  if (op != Op::remove_section) {
+    const std::string_view k = name_of(key);
+    if (!k.empty()) key = k;  // an all-blank key is refused below
+  }
   auto has = [](std::string_view s, const char* chars) { return s.find_first_of(chars) != std::string_view::npos; };
   if (has(section, "\r\n]")) {
     error_ = path_ + ": a section name cannot hold a line end or ']'";

@@ -166,6 +166,11 @@ TEST_F(IniTest, WritesKeepEveryOtherByte) {
       {"delete a section with its comments", "; top\r\n[A]\r\na=1\r\n; c\r\n\r\n[B]\r\nb=2\r\n[a]\r\nx=1\r\n", "a",
        nullptr, nullptr, "; top\r\n[B]\r\nb=2\r\n"},
       {"delete the last section", "[A]\r\na=1\r\n[B]\r\nb=2", "B", nullptr, nullptr, "[A]\r\na=1\r\n"},
+      // Names are trimmed as the reader trims them, on write as on read.
+      {"blanks around a new section and key", "", " S ", "\tk ", "v", "[S]\r\nk=v\r\n"},
+      {"blanks around an existing section and key", "[S]\r\nk=1\r\n", "  s", "K  ", "2", "[S]\r\nk=2\r\n"},
+      {"blanks around a deleted key", "[S]\r\nk=1\r\nz=2\r\n", " S\t", " k ", nullptr, "[S]\r\nz=2\r\n"},
+      {"blanks around a deleted section", "[S]\r\nk=1\r\n[T]\r\n", " s ", nullptr, nullptr, "[T]\r\n"},
       {"non-ASCII bytes stay", "[\x83\x5c]\r\n\x8c\xae=\x82\xa0\r\n", "\x83\x5c", "k", "\x83\x5c",
        "[\x83\x5c]\r\n\x8c\xae=\x82\xa0\r\nk=\x83\x5c\r\n"},
   };

@@ -67,12 +67,56 @@ int create_unique(std::vector<char>& tmpl, mode_t perms) {
 
 OutputFile::~OutputFile() { discard(); }
 
+namespace {
+
+// The node an output name stands for: symbolic links followed (a relative
+// link read from its own folder), so that the link stays and its target is
+// the file replaced. A name that does not exist is itself.
+std::string follow_links(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+    if (n <= 0 || static_cast<size_t>(n) >= buf.size()) break;
+    std::string link(buf.data(), static_cast<size_t>(n));
+    if (link[0] != '/') {
+      const size_t slash = path.rfind('/');
+      if (slash != std::string::npos) link = path.substr(0, slash + 1) + link;
+    }
+    path = link;
+  }
+  return path;
+}
+
+}  // namespace
+
 bool OutputFile::open(const std::string& target, bool binary, int mode) {
   discard();
+  // One rule for every output: a symbolic link is followed and its target
+  // replaced; an existing node that is no regular file (a device, a FIFO)
+  // is written in place, never renamed over.
+  const std::string node = follow_links(target);
+  struct stat st;
+  if (::stat(node.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    const int fd = ::open(node.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    fp_ = ::fdopen(fd, binary ? "wb" : "w");
+    if (!fp_) {
+      const int e = errno;
+      ::close(fd);
+      errno = e;
+      return false;
+    }
+    in_place_ = true;
+    target_ = target;
+    dest_ = temp_ = node;
+    return true;
+  }
   std::string dir;
-  std::string::size_type slash = target.rfind('/');
-  if (slash != std::string::npos) dir = target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string::size_type slash = node.rfind('/');
+  if (slash != std::string::npos) dir = node.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? node : node.substr(slash + 1);
   std::string tmpl = dir + "." + base + ".XXXXXX";
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
@@ -95,7 +139,9 @@ bool OutputFile::open(const std::string& target, bool binary, int mode) {
     errno = e;
     return false;
   }
+  in_place_ = false;
   target_ = target;
+  dest_ = node;
   temp_ = buf.data();
   return true;
 }
@@ -105,7 +151,12 @@ bool OutputFile::commit() {
   bool ok = std::fflush(fp_) == 0 && !std::ferror(fp_);
   ok = (std::fclose(fp_) == 0) && ok;
   fp_ = nullptr;
-  if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
+  if (in_place_) {
+    in_place_ = false;
+    temp_.clear();
+    return ok;
+  }
+  if (ok) ok = ::rename(temp_.c_str(), dest_.c_str()) == 0;
   if (!ok) {
     int e = errno;
     ::unlink(temp_.c_str());
@@ -120,10 +171,9 @@ void OutputFile::discard() {
     std::fclose(fp_);
     fp_ = nullptr;
   }
-  if (!temp_.empty()) {
-    ::unlink(temp_.c_str());
-    temp_.clear();
-  }
+  if (!temp_.empty() && !in_place_) ::unlink(temp_.c_str());
+  temp_.clear();
+  in_place_ = false;
 }
 
 bool read_file(const std::string& path, std::string& out) {

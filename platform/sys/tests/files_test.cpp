@@ -1,6 +1,8 @@
 #include "kzsys/files.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -126,6 +128,52 @@ TEST(OutputFile, ModesOfTheNewFile) {
   EXPECT_EQ(g_umask_calls, calls);  // the mask was never changed, not even for a moment
   ::umask(saved);
   ::unlink(target.c_str());
+}
+
+// Links are followed and their targets replaced; a node that is no regular
+// file is written in place and stays what it was.
+TEST(OutputFile, LinksAreFollowedAndSpecialFilesWrittenInPlace) {
+  ScratchDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  std::filesystem::create_directories(dir.path + "/real");
+  ASSERT_TRUE(kzsys::write_file_atomic(dir.path + "/real/out.txt", "old"));
+  ASSERT_EQ(::symlink("real/out.txt", (dir.path + "/link").c_str()), 0);
+  ASSERT_EQ(::symlink("link", (dir.path + "/link2").c_str()), 0);
+  ASSERT_EQ(::symlink("real/new.txt", (dir.path + "/dangling").c_str()), 0);
+  const struct {
+    const char *name, *data, *file;
+  } links[] = {{"link", "one", "real/out.txt"}, {"link2", "two", "real/out.txt"}, {"dangling", "three", "real/new.txt"}};
+  for (const auto& c : links) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(kzsys::write_file_atomic(dir.path + "/" + c.name, c.data));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path + "/" + c.name));
+    std::string data;
+    ASSERT_TRUE(kzsys::read_file(dir.path + "/" + c.file, data));
+    EXPECT_EQ(data, c.data);
+  }
+  // A FIFO: its reader gets the bytes, and it stays a FIFO.
+  const std::string fifo = dir.path + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] { kzsys::read_file(fifo, got); });
+  EXPECT_TRUE(kzsys::write_file_atomic(fifo, "through the pipe"));
+  reader.join();
+  EXPECT_EQ(got, "through the pipe");
+  struct stat st;
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  // A device, also when the output is dropped.
+  EXPECT_TRUE(kzsys::write_file_atomic("/dev/null", "nothing"));
+  {
+    kzsys::OutputFile f;
+    ASSERT_TRUE(f.open("/dev/null"));
+    std::fputs("partial", f.fp());
+  }
+  ASSERT_EQ(::lstat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  // No temporary file is left anywhere.
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
 TEST(OutputFile, OpenFailsInMissingFolder) {

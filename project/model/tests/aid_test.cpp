@@ -1,5 +1,7 @@
 // Runs build/aids/prjmodel from outside.
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -46,6 +48,15 @@ TEST(PrjModelAid, Profiles) {
   ASSERT_EQ(aid({"profile-copy", f, d.file("q.prj")}).status, 0);
   EXPECT_EQ(test::read(d.file("q.prj")), "[A]\r\nx=1\r\n\r\n[B]\r\nz=3\r\nn=-1\r\n\r\n[A]\r\nx=9\r\n\r\n");
   EXPECT_EQ(aid({"profile-copy", f, d.file("none/q.prj")}).status, 1);
+  // A link as the output: the link stays and its target gets the copy; a
+  // device is written in place.
+  ASSERT_EQ(::symlink("q.prj", d.file("l.prj").c_str()), 0);
+  test::write(f, "[C]\r\nc=1\r\n");
+  ASSERT_EQ(aid({"profile-copy", f, d.file("l.prj")}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(d.file("l.prj")));
+  EXPECT_EQ(test::read(d.file("q.prj")), "[C]\r\nc=1\r\n\r\n");
+  EXPECT_EQ(aid({"profile-copy", f, "/dev/null"}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 // A project set up for the tool root's QC44011, copied to Release: the

@@ -123,14 +123,16 @@ TEST_F(LinkRun, AreaChecksOfNamedSections) {
       {"-sc V=NOWHERE", "*** E0103L: Area not defined by -ro or -ra (NOWHERE)\n"},
       {"-sc X=0x10", "*** E0102L: Section or group not found (X)\n"},
   };
+  uint32_t last_v = 0;
   for (const auto& c : cases) {
     g_link.reset();
     ASSERT_EQ(linker_tables_create(), 0);
     g_link.cpu_tag = "VA20";
     EXPECT_EQ(link(std::string("a.obj -ro ROM=0/0xFFF -ra RAM=0x8000/0x8FFF ") + c.options), c.messages) << c.options;
+    last_v = run_address("V");  // read while the tables are there
     linker_tables_release();
   }
-  EXPECT_EQ(run_address("V"), 0x10u);  // the last entry's address is where the others follow
+  EXPECT_EQ(last_v, 0x10u);  // the last entry's address is where the others follow
 }
 
 TEST_F(LinkRun, ASectionTooLargeForItsArea) {

@@ -171,13 +171,15 @@ void EditDocument::replace_range(uint32_t s, uint32_t e, std::string_view t) {
   const uint32_t old_len = m.text.size();
   const uint32_t old_count = static_cast<uint32_t>(lt.count());
   const uint32_t r1 = static_cast<uint32_t>(lt.line_of(s));
-  const uint32_t r2 = static_cast<uint32_t>(lt.line_of(e));
+  // Most edits stay inside one line: no second look-up for its end.
+  const uint32_t r2 = (r1 + 1 >= old_count || e < lt.start(r1 + 1)) ? r1 : static_cast<uint32_t>(lt.line_of(e));
   const bool last = r2 + 1 >= old_count;
   const uint32_t old_region_end = last ? old_len : lt.start(r2 + 1);
   // Whole lines replaced (from a line start to a line start, by text that
   // ends with a line break or by nothing): the line at the end keeps its
   // marks wherever it goes.
   const bool whole = s == lt.start(r1) && e == lt.start(r2) && (t.empty() || t.back() == '\n');
+  m.one_line = r1 == r2 && t.find('\n') == std::string_view::npos;
   lt.move_gap(r2 + 1);
   m.text.replace(s, e, t);
   const uint32_t new_len = m.text.size();
@@ -199,12 +201,16 @@ void EditDocument::rebuild_lines(uint32_t r1, uint32_t r2, uint32_t region_end, 
   // The line break that ends the last replaced line stays the end of the
   // region; the breaks before it start the new records.
   const uint32_t scan_end = last ? region_end : region_end - 1;
-  m.text.for_each_span(first_start, scan_end, [&starts](const char* p, uint32_t off, uint32_t n) {
-    for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', p + n - q)));) {
-      ++q;
-      starts.push_back(off + static_cast<uint32_t>(q - p));
-    }
-  });
+  // An edit inside one line that adds no line break leaves one line: no
+  // scan of the whole line for breaks on every typed key.
+  if (!m.one_line) {
+    m.text.for_each_span(first_start, scan_end, [&starts](const char* p, uint32_t off, uint32_t n) {
+      for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', p + n - q)));) {
+        ++q;
+        starts.push_back(off + static_cast<uint32_t>(q - p));
+      }
+    });
+  }
   lt.replace_before_gap(r1, starts);
   const uint32_t new_count = static_cast<uint32_t>(starts.size());
   std::vector<uint32_t> too_long;
@@ -548,6 +554,9 @@ std::string EditDocument::CharacterAt(uint32_t row, uint32_t pos, int mode) cons
       if (pos == s) return row == 0 ? std::string() : line_break_after(row - 1);
       size_t i = 0, prev = 0;
       while (i < pos - s) prev = i, i += CharLength(line.data(), i, line.size());
+      // A caret between a lead byte and its trail: the lead byte before it
+      // stands alone, one character of one byte.
+      if (i > pos - s) return line.substr(pos - s - 1, 1);
       return line.substr(prev, i - prev);
     }
     default:

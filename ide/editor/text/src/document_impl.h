@@ -16,6 +16,7 @@ struct EditDocument::Impl {
   std::string frame;             // the framed line of a search
   std::vector<uint32_t> starts;  // scratch of the line rebuild
   std::vector<CommentRange> ranges;  // scratch of the comment scanner
+  bool one_line = false;  // the edit stays inside one line and adds no line break
 
   // Length of line i without its line break (LF, or CR LF).
   uint32_t line_length(size_t i) const {

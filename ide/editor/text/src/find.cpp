@@ -19,6 +19,29 @@ std::string cut_at_anchors(std::string_view p) {
   return std::string(s);
 }
 
+// A plain search whose bytes compare as they are and hold no line break or
+// frame byte: its matches in whole lines can be found in the text itself,
+// without framing each line.
+bool plain_bytes(std::string_view p, unsigned flags, int direction) {
+  if (direction != 1 || p.empty() || (flags & (kFindPattern | kFindAmbiguous)) || !(flags & kFindMatchCase))
+    return false;
+  return p.find_first_of(std::string_view("\r\n\x01\x02\0", 5)) == std::string_view::npos;
+}
+
+bool lead_byte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool trail_byte(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+// True when text position p is the second byte of a double-byte character
+// counted from from (the lead-byte run before it, back to from, has odd
+// length; a line break is no lead byte, so the run also ends at its line's
+// start).
+bool second_byte_at(const detail::GapText& t, uint32_t p, uint32_t from) {
+  if (p <= from || !trail_byte(static_cast<uint8_t>(t.at(p)))) return false;
+  uint32_t k = 0;
+  while (k < p - from && lead_byte(static_cast<uint8_t>(t.at(p - 1 - k)))) ++k;
+  return (k & 1) != 0;
+}
+
 unsigned flags_of(bool word, bool caps, bool pattern, bool ambiguous) {
   unsigned f = 0;
   if (word) f |= kFindWholeWord;
@@ -39,6 +62,30 @@ FindResult EditDocument::FindInText(std::string_view pattern_in, unsigned flags,
   if (flags & kFindPattern) cut = cut_at_anchors(pattern_in);
   const std::string_view pattern = (flags & kFindPattern) ? std::string_view(cut) : pattern_in;
   Impl& m = *impl_;
+  if (plain_bytes(pattern, flags, direction) && !(previous_empty && (*previous_empty & 3))) {
+    // The text itself from the start on: the same matches as line by line,
+    // since a match stays inside its line, and the frame bytes and line
+    // breaks are neither lead nor word bytes. On the first line the search
+    // starts at the start, as its part of the frame does. Without an empty
+    // previous match the start stays, and a start inside a line break
+    // finds what a start on its CR finds.
+    const uint32_t m_len = static_cast<uint32_t>(pattern.size());
+    for (uint32_t pos = start;;) {
+      const size_t h = m.text.find(pos, pattern);
+      if (h == std::string_view::npos) return none;
+      const uint32_t at = static_cast<uint32_t>(h);
+      bool ok = !second_byte_at(m.text, at, start);
+      if (ok && (flags & kFindWholeWord)) {
+        const uint32_t after = at + m_len;
+        if (at > start && IsWordByte(static_cast<uint8_t>(m.text.at(at - 1))) &&
+            !second_byte_at(m.text, at - 1, start))
+          ok = false;
+        if (after < total && IsWordByte(static_cast<uint8_t>(m.text.at(after)))) ok = false;
+      }
+      if (ok) return FindResult{true, at, at + m_len, 0};
+      pos = at + 1;
+    }
+  }
   if (previous_empty) {
     const uint32_t r = LineOfPosition(start);
     const uint32_t ls = LineStart(r), le = ls + LineLength(r);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "kzedtext/util.h"
 
@@ -25,30 +26,55 @@ void EditRecord::Swap() {
   std::swap(old_text, new_text);
 }
 
-HistoryStack::HistoryStack(uint32_t capacity) : capacity_(capacity), buf_(2 * size_t(capacity) + 8) {}
+namespace {
+
+// The buffer starts small and grows on use up to twice the capacity: a
+// large limit is a limit, not an allocation.
+constexpr size_t kInitialBuffer = 64 * 1024;
+size_t initial_size(uint32_t capacity) { return std::min(2 * size_t(capacity) + 8, kInitialBuffer); }
+
+}  // namespace
+
+HistoryStack::HistoryStack(uint32_t capacity) : capacity_(capacity), buf_(initial_size(capacity)) {}
 
 void HistoryStack::Clear() {
   head_ = tail_ = 0;
   offsets_.clear();
+  top_old_ = -1;
   put32(buf_.data(), 0);
 }
 
-void HistoryStack::make_room(uint32_t length, bool* dropped) {
+bool HistoryStack::make_room(uint32_t length, bool* dropped, size_t keep) {
   bool drop = false;
-  while (!offsets_.empty() && uint64_t(used()) + length + 4 > capacity_) {
+  while (offsets_.size() > keep && uint64_t(used()) + length + 4 > capacity_) {
     offsets_.pop_front();
     head_ = offsets_.empty() ? tail_ : offsets_.front();
     drop = true;
   }
+  if (dropped) *dropped = drop;
   if (offsets_.empty()) head_ = tail_ = 0;
-  if (size_t(tail_) + length + 4 > buf_.size()) {
+  if (size_t(tail_) + length + 4 <= buf_.size()) return true;
+  const size_t need = size_t(used()) + length + 4;
+  const size_t most = 2 * size_t(capacity_) + 8;
+  if (buf_.size() < most && 2 * need > buf_.size()) {
+    // Grow (doubling, up to twice the capacity); the used bytes move to
+    // the front of the new buffer.
+    std::vector<uint8_t> n;
+    try {
+      n.resize(std::min(most, std::max(2 * need, 2 * buf_.size())));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    std::memcpy(n.data(), buf_.data() + head_, used() + 4);
+    buf_ = std::move(n);
+  } else {
     // Compact: the used bytes move to the front.
     std::memmove(buf_.data(), buf_.data() + head_, used());
-    for (uint32_t& o : offsets_) o -= head_;
-    tail_ -= head_;
-    head_ = 0;
   }
-  if (dropped) *dropped = drop;
+  for (uint32_t& o : offsets_) o -= head_;
+  tail_ -= head_;
+  head_ = 0;
+  return true;
 }
 
 void HistoryStack::write(const EditRecord& r) {
@@ -59,10 +85,10 @@ void HistoryStack::write(const EditRecord& r) {
   put32(p + 12, r.select_start);
   put32(p + 16, r.select_end);
   p += 20;
-  std::memcpy(p, r.old_text.data(), r.old_text.size());
+  if (!r.old_text.empty()) std::memcpy(p, r.old_text.data(), r.old_text.size());
   p += r.old_text.size();
   *p++ = 0;
-  std::memcpy(p, r.new_text.data(), r.new_text.size());
+  if (!r.new_text.empty()) std::memcpy(p, r.new_text.data(), r.new_text.size());
   p += r.new_text.size();
   *p++ = 0;
   offsets_.push_back(tail_);
@@ -74,8 +100,9 @@ bool HistoryStack::Push(const EditRecord& r, bool* dropped) {
   if (dropped) *dropped = false;
   const uint64_t len = 22 + uint64_t(r.old_text.size()) + r.new_text.size();
   if (len + 4 > capacity_) return false;
-  make_room(static_cast<uint32_t>(len), dropped);
+  if (!make_room(static_cast<uint32_t>(len), dropped, 0)) return false;
   write(r);
+  top_old_ = static_cast<int64_t>(r.old_text.size());
   return true;
 }
 
@@ -99,12 +126,15 @@ void HistoryStack::Pop() {
   if (offsets_.empty()) return;
   tail_ = offsets_.back();
   offsets_.pop_back();
+  top_old_ = -1;
   if (offsets_.empty()) head_ = tail_ = 0;
   put32(buf_.data() + tail_, 0);
 }
 
 bool HistoryStack::Merge(int mode, std::string_view bytes, bool* dropped) {
   if (dropped) *dropped = false;
+  if (offsets_.empty() || mode < kMergeInserted || mode > kMergeDeletedBackward) return false;
+  if (mode != kMergeDeletedBackward) return grow_top(mode, bytes, dropped);
   EditRecord r;
   if (!Top(&r) || mode < kMergeInserted || mode > kMergeDeletedBackward) return false;
   const uint32_t n = static_cast<uint32_t>(bytes.size());
@@ -131,11 +161,45 @@ bool HistoryStack::Merge(int mode, std::string_view bytes, bool* dropped) {
   return Push(r, dropped);
 }
 
+// Typing and forward deletion grow the newest record where it lies: the
+// bytes go at its end (inserted) or at the end of its old text (deleted,
+// whose new text is empty), so a character costs the same at any length.
+bool HistoryStack::grow_top(int mode, std::string_view bytes, bool* dropped) {
+  const uint32_t n = static_cast<uint32_t>(bytes.size());
+  const uint32_t len = get32(buf_.data() + offsets_.back());
+  if (uint64_t(len) + n + 4 > capacity_) return false;  // the record itself would go
+  if (mode == kMergeDeletedForward && buf_[tail_ - 2] != 0) return false;  // a new text: no deletion record
+  if (top_old_ < 0) {
+    const uint8_t* p = buf_.data() + offsets_.back() + 20;
+    top_old_ = static_cast<int64_t>(strnlen(reinterpret_cast<const char*>(p), len - 20));
+  }
+  if (!make_room(n, dropped, 1)) return false;
+  uint8_t* rec = buf_.data() + offsets_.back();
+  uint8_t* at = buf_.data() + tail_ - (mode == kMergeInserted ? 1 : 2);
+  if (n) std::memcpy(at, bytes.data(), n);
+  at[n] = 0;
+  if (mode == kMergeDeletedForward) {
+    at[n + 1] = 0;
+    top_old_ += n;
+    put32(rec + 8, get32(rec + 8) + n);
+    put32(rec + 12, get32(rec + 4));
+    put32(rec + 16, get32(rec + 4));
+  } else {
+    const uint32_t new_size = len + n - 22 - static_cast<uint32_t>(top_old_);
+    put32(rec + 16, get32(rec + 12) + new_size);
+  }
+  put32(rec, len + n);
+  tail_ += n;
+  put32(buf_.data() + tail_, 0);
+  return true;
+}
+
 void HistoryStack::Resize(uint32_t capacity, bool* dropped) {
   if (dropped) *dropped = false;
   if (capacity == capacity_) return;
   const std::string old = Bytes();
-  std::vector<uint8_t> buf(2 * size_t(capacity) + 8, 0);
+  const size_t most = 2 * size_t(capacity) + 8;
+  std::vector<uint8_t> buf(std::max(initial_size(capacity), std::min(most, old.size())), 0);
   const uint32_t kept =
       HistoryCopy(reinterpret_cast<const uint8_t*>(old.data()), buf.data(), capacity, dropped);
   capacity_ = capacity;
@@ -143,6 +207,7 @@ void HistoryStack::Resize(uint32_t capacity, bool* dropped) {
   head_ = 0;
   tail_ = kept;
   offsets_.clear();
+  top_old_ = -1;
   for (uint32_t off = 0; off < kept; off += get32(buf_.data() + off)) offsets_.push_back(off);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace kzedtext {
 
@@ -150,6 +151,10 @@ int FindText(const char* text, size_t text_len, const char* pattern, size_t patt
   if (std::memchr(text, 0, text_len) || std::memchr(pattern, 0, pattern_len)) return 0;
   const bool amb = (flags & kFindAmbiguous) != 0;
   const bool fold_case = amb || !(flags & kFindMatchCase);
+  // Case folding without width folding compares the text lowered on the
+  // fly, so a call costs the distance to its match, not the whole text:
+  // the pattern search calls it once per candidate.
+  const bool lower_on_the_fly = fold_case && !amb;
   SearchBuffers local;
   SearchBuffers& b = lent ? *lent : local;
   const uint8_t* T = reinterpret_cast<const uint8_t*>(text);
@@ -162,20 +167,34 @@ int FindText(const char* text, size_t text_len, const char* pattern, size_t patt
     n = FoldWidth(T, n, b.text.data(), b.text_map.data());
     m = FoldWidth(P, m, b.pattern.data(), b.pattern_map.data());
     tm = b.text_map.data(), pm = b.pattern_map.data();
-  } else if (fold_case) {
-    grow(b.text, n + 1), grow(b.pattern, m + 1);
-    std::memcpy(b.text.data(), T, n);
-    std::memcpy(b.pattern.data(), P, m);
-  }
-  if (fold_case) {
     LowerAscii(b.text.data(), n);
     LowerAscii(b.pattern.data(), m);
     T = b.text.data(), P = b.pattern.data();
+  } else if (fold_case) {
+    grow(b.pattern, m + 1);
+    if (m) std::memcpy(b.pattern.data(), P, m);
+    LowerAscii(b.pattern.data(), m);
+    P = b.pattern.data();
   }
   if (m > n) return 0;
   const bool whole = (flags & kFindWholeWord) != 0;
+  // The text at character start p equals the (lowered) pattern.
+  auto equal_at = [&](size_t p) {
+    if (!lower_on_the_fly) return m == 0 || std::memcmp(T + p, P, m) == 0;
+    for (size_t j = 0; j < m;) {
+      const uint8_t c = T[p + j];
+      if (is_lead(c) && p + j + 1 < n && is_trail(T[p + j + 1])) {
+        if (c != P[j] || (j + 1 < m && T[p + j + 1] != P[j + 1])) return false;
+        j += 2;
+      } else {
+        if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != P[j]) return false;
+        ++j;
+      }
+    }
+    return true;
+  };
   auto accept = [&](size_t p) {
-    if (m && std::memcmp(T + p, P, m) != 0) return false;
+    if (!equal_at(p)) return false;
     if (amb && !maps_agree(tm + p, pm, m)) return false;
     if (whole) {
       if (p > 0 && IsWordByte(T[p - 1]) && !second_byte(T, p - 1, n)) return false;
@@ -196,15 +215,36 @@ int FindText(const char* text, size_t text_len, const char* pattern, size_t patt
     return 1;
   };
   const size_t last = n - m;
+  // A first pattern byte that is a lower-case letter also meets its upper
+  // case in a text lowered on the fly.
+  const uint8_t first = m ? P[0] : 0;
+  const bool either_case = lower_on_the_fly && first >= 'a' && first <= 'z';
+  auto next_hit = [&](size_t p) -> size_t {  // first candidate byte in [p, last]
+    if (!either_case) {
+      const void* hit = std::memchr(T + p, first, last - p + 1);
+      return hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - T) : std::string_view::npos;
+    }
+    for (; p <= last; ++p)
+      if ((T[p] | 0x20) == first) return p;
+    return std::string_view::npos;
+  };
+  auto prev_hit = [&](size_t p) -> size_t {  // last candidate byte in [0, p]
+    if (!either_case) {
+      const void* hit = memrchr(T, first, p + 1);
+      return hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - T) : std::string_view::npos;
+    }
+    for (size_t q = p + 1; q-- > 0;)
+      if ((T[q] | 0x20) == first) return q;
+    return std::string_view::npos;
+  };
   if (direction == 1) {
     if (m == 0) return accept(0) ? found(0) : 0;
     // A first byte that is no valid trail byte is always a character start.
     const bool any_hit_starts = !is_trail(P[0]);
     size_t p = 0;  // a character start
     while (p <= last) {
-      const void* hit = std::memchr(T + p, P[0], last - p + 1);
-      if (!hit) break;
-      const size_t h = static_cast<size_t>(static_cast<const uint8_t*>(hit) - T);
+      const size_t h = next_hit(p);
+      if (h == std::string_view::npos) break;
       if (any_hit_starts) {
         p = h;
       } else {
@@ -219,9 +259,8 @@ int FindText(const char* text, size_t text_len, const char* pattern, size_t patt
   }
   for (size_t p = last + 1; p-- > 0;) {
     if (m) {
-      const void* hit = memrchr(T, P[0], p + 1);
-      if (!hit) break;
-      p = static_cast<size_t>(static_cast<const uint8_t*>(hit) - T);
+      p = prev_hit(p);
+      if (p == std::string_view::npos) break;
     }
     if (!second_byte(T, p, n) && accept(p)) return found(p);
   }
@@ -263,8 +302,21 @@ bool next_token(const char* pat, size_t n, size_t from, Token& t) {
 bool is_digit(uint8_t b) { return b >= '0' && b <= '9'; }
 bool is_alpha(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
+// The last run a run token measured ([start, end) of blanks, digits or a
+// number): a later candidate inside the same run reuses its end, so a long
+// run costs its length once, not once per candidate.
+struct RunCache {
+  int which = -1;
+  size_t start = 0, end = 0;
+  bool has(int w, size_t pos) const { return which == w && pos >= start && pos < end; }
+  long keep(int w, size_t s, size_t e) {
+    which = w, start = s, end = e;
+    return static_cast<long>(e - s);
+  }
+};
+
 // Bytes the token consumes at text[pos], or -1 when it does not match.
-long match_token(const Token& tok, const char* pat, const char* text, size_t n, size_t pos) {
+long match_token(const Token& tok, const char* pat, const char* text, size_t n, size_t pos, RunCache& run) {
   if (pos >= n) return -1;
   const auto t = static_cast<uint8_t>(text[pos]);
   const bool wide = CharLength(text, pos, n) == 2;
@@ -288,21 +340,27 @@ long match_token(const Token& tok, const char* pat, const char* text, size_t n, 
     case kAlpha:
       return is_alpha(t) ? 1 : -1;
     case kBlank: {
+      if (t != ' ' && t != '\t') return -1;
+      if (run.has(kBlank, pos)) return static_cast<long>(run.end - pos);
       size_t i = pos;
       while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
-      return i > pos ? static_cast<long>(i - pos) : -1;
+      return run.keep(kBlank, pos, i);
     }
     case kNumber: {
+      // Inside a run every digit ends at the same place: a point after a
+      // digit is taken, a second point is not.
       if (!is_digit(t)) return -1;
+      if (run.has(kNumber, pos)) return static_cast<long>(run.end - pos);
       size_t i = pos + 1;
       while (i < n && (is_digit(static_cast<uint8_t>(text[i])) || (text[i] == '.' && text[i - 1] != '.'))) ++i;
-      return static_cast<long>(i - pos);
+      return run.keep(kNumber, pos, i);
     }
     case kDigits: {
       if (!is_digit(t)) return -1;
+      if (run.has(kDigits, pos)) return static_cast<long>(run.end - pos);
       size_t i = pos + 1;
       while (i < n && is_digit(static_cast<uint8_t>(text[i]))) ++i;
-      return static_cast<long>(i - pos);
+      return run.keep(kDigits, pos, i);
     }
     case kQuoted: {
       if (t != '"') return -1;
@@ -330,52 +388,128 @@ int FindPattern(const char* text, size_t text_len, const char* pattern, size_t p
   const bool whole = (flags & kFindWholeWord) != 0;
   const bool amb = (flags & kFindAmbiguous) != 0;
   const size_t n = text_len;
+  const size_t prefix_len = first.pos;
+  // The pattern read once: each token with the literal segment after it.
+  struct Step {
+    Token tok;
+    size_t seg_pos = 0, seg_len = 0;
+    bool last = false;
+  };
+  std::vector<Step> steps;
+  for (Token t = first;;) {
+    // A pattern that can never match fails at once: a set without a
+    // single-byte character, or "^" anywhere but at the very start.
+    if (t.which == kCaret && t.pos != 0) return 0;
+    if (t.which == kSet) {
+      bool any = false;
+      for (size_t i = t.pos + 1; i + 1 < t.pos + t.len; i += CharLength(pattern, i, t.pos + t.len - 1))
+        any = any || CharLength(pattern, i, t.pos + t.len - 1) == 1;
+      if (!any) return 0;
+    }
+    Token next;
+    const size_t pp = t.pos + t.len;
+    const bool more = next_token(pattern, pattern_len, pp, next);
+    steps.push_back(Step{t, pp, (more ? next.pos : pattern_len) - pp, !more});
+    if (!more) break;
+    t = next;
+  }
+  // Without width folding a segment is compared in place: exact, or with
+  // its single-byte letters lowered (the segments lowered once here).
+  const bool fold = !(flags & kFindMatchCase);
+  std::string lowered;
+  if (!amb && fold) {
+    lowered.assign(pattern, pattern_len);
+    for (const Step& st : steps)
+      LowerAscii(reinterpret_cast<uint8_t*>(lowered.data()) + st.seg_pos, st.seg_len);
+  }
+  auto segment_here = [&](size_t pos, const Step& st) {
+    const uint8_t* T = reinterpret_cast<const uint8_t*>(text) + pos;
+    if (!fold) return std::memcmp(T, pattern + st.seg_pos, st.seg_len) == 0;
+    const uint8_t* P = reinterpret_cast<const uint8_t*>(lowered.data()) + st.seg_pos;
+    const size_t m = st.seg_len;
+    for (size_t j = 0; j < m;) {
+      const uint8_t c = T[j];
+      if (is_lead(c) && j + 1 < m && is_trail(T[j + 1])) {
+        if (c != P[j] || T[j + 1] != P[j + 1]) return false;
+        j += 2;
+      } else {
+        if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != P[j]) return false;
+        ++j;
+      }
+    }
+    return true;
+  };
+  RunCache run;
 
   // Matches the tokens and segments after a prefix ending at pos; sets
   // at_end when an attempt needed bytes past the text end.
   auto match_rest = [&](size_t pos, size_t& match_end, bool& at_end) {
-    Token tok = first;
-    for (;;) {
-      const long used = match_token(tok, pattern, text, n, pos);
+    for (const Step& st : steps) {
+      const long used = match_token(st.tok, pattern, text, n, pos, run);
       if (used < 0) {
         at_end = pos >= n;
         return false;
       }
       pos += static_cast<size_t>(used);
-      const size_t pp = tok.pos + tok.len;
-      if (pos == n && pp == pattern_len) {
+      if (pos == n && st.seg_pos == pattern_len) {
         match_end = pos;
         return true;
       }
-      Token next;
-      const bool more = next_token(pattern, pattern_len, pp, next);
-      const size_t seg_len = (more ? next.pos : pattern_len) - pp;
-      if (seg_len) {
+      if (st.seg_len) {
         const size_t room = n - pos;
-        const size_t window = std::min(room, amb ? 2 * seg_len : seg_len);
-        const char *s, *e;
-        if (window < (amb ? 1 : seg_len) ||
-            !FindText(text + pos, window, pattern + pp, seg_len, literal, 1, &s, &e, &bufs) || s != text + pos) {
-          at_end = window < seg_len;
-          return false;
+        const size_t window = std::min(room, amb ? 2 * st.seg_len : st.seg_len);
+        if (!amb) {
+          if (window < st.seg_len || !segment_here(pos, st)) {
+            at_end = window < st.seg_len;
+            return false;
+          }
+          pos += st.seg_len;
+        } else {
+          const char *s, *e;
+          if (window < 1 ||
+              !FindText(text + pos, window, pattern + st.seg_pos, st.seg_len, literal, 1, &s, &e, &bufs) ||
+              s != text + pos) {
+            at_end = window < st.seg_len;
+            return false;
+          }
+          pos = static_cast<size_t>(e - text);
         }
-        pos = static_cast<size_t>(e - text);
       }
-      if (!more) {
+      if (st.last) {
         if (whole && pos < n && IsWordByte(static_cast<uint8_t>(text[pos]))) return false;
         match_end = pos;
         return true;
       }
-      tok = next;
     }
+    return false;
   };
 
-  const size_t prefix_len = first.pos;
+  // "^" first: only the text start can match.
+  const bool anchored = first.which == kCaret;
   size_t ws = 0, we = n;  // window of the prefix search
   for (;;) {
-    const char *cs, *ce;
-    if (!FindText(text + ws, we - ws, pattern, prefix_len, literal, direction, &cs, &ce, &bufs)) return 0;
-    const size_t cand = static_cast<size_t>(cs - text), cand_end = static_cast<size_t>(ce - text);
+    size_t cand, cand_end;
+    if (prefix_len == 0) {
+      // An empty prefix is found at the window's end at once (forward: its
+      // start, backward: its end).
+      cand = cand_end = direction == 1 ? ws : anchored ? 0 : we;
+      if (anchored && direction == 1 && ws > 0) return 0;
+    } else {
+      const char *cs = nullptr, *ce = nullptr;
+      bool hit = false;
+      if (amb && direction == 1) {
+        // Width folding copies the searched window on every call: forward,
+        // a front part of the window that doubles is searched first, so a
+        // call costs the distance to its match. The part differs from the
+        // window only in its last character (a pair it cuts), so a match
+        // ending two bytes before its end is the window's first match.
+        for (size_t part = 64 + 4 * prefix_len; !hit && ws + part < we; part *= 2)
+          hit = FindText(text + ws, part, pattern, prefix_len, literal, 1, &cs, &ce, &bufs) &&
+                static_cast<size_t>(ce - text) + 2 <= ws + part;
+      }
+      if (!hit && !FindText(text + ws, we - ws, pattern, prefix_len, literal, direction, &cs, &ce, &bufs)) return 0;
+      cand = static_cast<size_t>(cs - text), cand_end = static_cast<size_t>(ce - text);
+    }
     bool ok = !(whole && cand > 0 && IsWordByte(static_cast<uint8_t>(text[cand - 1])) &&
                 IsCharBoundary(text, cand - 1));
     bool at_end = false;

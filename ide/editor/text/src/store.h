@@ -59,11 +59,35 @@ class GapText {
     return scratch.data();
   }
 
+  // The first occurrence of p (not empty) at or after from, or npos.
+  size_t find(uint32_t from, std::string_view p) const {
+    const size_t n = size(), m = p.size();
+    if (from + m > n) return std::string_view::npos;
+    if (from < gs_) {
+      const size_t end1 = std::min(gs_, size_t(n));
+      if (end1 - from >= m)
+        if (const void* h = memmem(buf_.data() + from, end1 - from, p.data(), m))
+          return static_cast<size_t>(static_cast<const char*>(h) - buf_.data());
+      // Occurrences across the gap.
+      for (size_t c = std::max<size_t>(from, gs_ >= m ? gs_ - m + 1 : 0); c < gs_ && c + m <= n; ++c) {
+        size_t k = 0;
+        while (k < m && at(static_cast<uint32_t>(c + k)) == p[k]) ++k;
+        if (k == m) return c;
+      }
+    }
+    const size_t s2 = std::max<size_t>(from, gs_);
+    if (n - s2 < m) return std::string_view::npos;
+    const char* base = buf_.data() + gap();
+    if (const void* h = memmem(base + s2, n - s2, p.data(), m))
+      return static_cast<size_t>(static_cast<const char*>(h) - base);
+    return std::string_view::npos;
+  }
+
   void replace(uint32_t a, uint32_t b, std::string_view t) {
     move_gap(b);
     gs_ = a;  // the bytes [a, b) join the gap
     if (gap() < t.size()) grow(t.size());
-    std::memcpy(buf_.data() + gs_, t.data(), t.size());
+    if (!t.empty()) std::memcpy(buf_.data() + gs_, t.data(), t.size());
     gs_ += t.size();
   }
 
@@ -144,7 +168,14 @@ class LineTable {
 
   // The last line whose start is at or before pos.
   size_t line_of(uint32_t pos) const {
-    size_t lo = 0, hi = count() - 1;
+    // Sequential edits look near the gap, which sits after the last edited
+    // line: the line before it and the few after it first.
+    const size_t n = count();
+    if (gs_ > 0 && gs_ <= n && start(gs_ - 1) <= pos) {
+      for (size_t i = gs_ - 1; i < gs_ + 4 && i < n; ++i)
+        if (i + 1 == n || pos < start(i + 1)) return i;
+    }
+    size_t lo = 0, hi = n - 1;
     while (lo < hi) {
       const size_t mid = lo + (hi - lo + 1) / 2;
       if (start(mid) <= pos)

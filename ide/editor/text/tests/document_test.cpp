@@ -290,3 +290,63 @@ TEST(Document, HighlightSwitchesKeepTheMask) {
 }
 
 }  // namespace
+
+namespace {
+
+// A caret between a lead byte and its trail: the lead byte before it is one
+// character of one byte for Backspace, and the document stays usable.
+TEST(Document, LeadByteBeforeTheCaretStandsAlone) {
+  struct Case {
+    std::string text;
+    uint32_t caret;
+    std::string after;
+    uint32_t caret_after;
+  };
+  const Case cases[] = {
+      {"\x81" "abc", 1, "abc", 0},
+      {"x\x82\xA0y", 2, "x\xA0y", 1},
+      {"ab\x81", 3, "ab", 2},
+      {"\x81\x81\x81", 1, "\x81\x81", 0},
+      {"\x81\x81\x81", 2, "\x81", 0},
+  };
+  for (const Case& c : cases) {
+    EditDocument d;
+    d.SetText(c.text);
+    d.SetSel(c.caret, c.caret);
+    d.Backspace();
+    EXPECT_EQ(d.Text(), c.after) << c.caret;
+    EXPECT_EQ(d.SelStart(), c.caret_after);
+    EXPECT_EQ(d.SelEnd(), c.caret_after);
+    ASSERT_TRUE(d.Undo());
+    EXPECT_EQ(d.Text(), c.text);
+    d.ClearText();
+    d.Type("z");
+    d.SetSel(0, 1);
+    d.ReplaceSelection("ok", true);
+    EXPECT_EQ(d.Text(), "ok");
+  }
+}
+
+// Typing grows the newest undo record in place: long runs of typing and
+// forward deletes undo and redo as one record each.
+TEST(Document, LongTypingIsOneRecord) {
+  EditDocument d;
+  d.SetUndoRedoStackSize(1 << 20);
+  std::string typed;
+  for (int i = 0; i < 20000; ++i) typed += static_cast<char>('a' + i % 26);
+  d.Type(typed);
+  EXPECT_EQ(d.UndoStack().records(), 1u);
+  EXPECT_EQ(d.Text(), typed);
+  d.SetSel(5, 5);
+  for (int i = 0; i < 1000; ++i) d.Delete();
+  EXPECT_EQ(d.Text(), typed.substr(0, 5) + typed.substr(1005));
+  ASSERT_TRUE(d.Undo());
+  EXPECT_EQ(d.Text(), typed);
+  ASSERT_TRUE(d.Undo());
+  EXPECT_EQ(d.Text(), "");
+  ASSERT_TRUE(d.Redo());
+  EXPECT_EQ(d.Text(), typed);
+  EXPECT_EQ(d.SelEnd(), typed.size());
+}
+
+}  // namespace

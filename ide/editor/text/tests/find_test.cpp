@@ -2,6 +2,8 @@
 // ambiguous matches across lines, and the host calls of the find methods.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "kzedtext/document.h"
 #include "kzedtext/messages.h"
 
@@ -76,6 +78,43 @@ TEST(FindMethods, AmbiguousFindSelectsTheWholeCharacter) {
   d.SetText("x\x83\x4By");  // xガy
   EXPECT_EQ(d.StartFind("\xB6\xDE", 1, 1, false, false, false, true), 1);
   EXPECT_EQ(d.SelEnd(), 3u);
+}
+
+// A forward search of plain bytes runs over the text itself: it agrees with
+// the matcher run on each framed line (the first from the start column on).
+TEST(FindInText, PlainSearchOverTheTextAgreesWithFramedLines) {
+  std::mt19937 rng(51);
+  const std::vector<std::string> pieces = {"a", "b", "_", " ", "\r\n", "\x83\x61", "\x81\x81", "\x88"};
+  auto make = [&](size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += pieces[rng() % pieces.size()];
+    return s;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    EditDocument d;
+    d.SetText(make(rng() % 30));
+    std::string p = make(1 + rng() % 2);
+    if (p.find('\n') != std::string::npos) p = "ab";
+    const unsigned flags = kFindMatchCase | (rng() % 2 ? unsigned(kFindWholeWord) : 0u);
+    const uint32_t start = static_cast<uint32_t>(rng() % (d.Length() + 1));
+    FindResult want;
+    for (uint32_t line = d.LineOfPosition(start); line < d.LineCount() && !want.found; ++line) {
+      const uint32_t ls = d.LineStart(line);
+      const std::string frame = "\x01" + d.LineText(line) + "\x02";
+      size_t off = 0;
+      if (line == d.LineOfPosition(start) && start > ls) off = std::min<size_t>(start - ls, d.LineLength(line)) + 1;
+      const char *ms, *me;
+      if (FindText(frame.data() + off, frame.size() - off, p.data(), p.size(), flags, 1, &ms, &me))
+        want = FindResult{true, static_cast<uint32_t>(ls + (ms - frame.data()) - 1),
+                          static_cast<uint32_t>(ls + (me - frame.data()) - 1), 0};
+    }
+    const FindResult got = d.FindInText(p, flags, 1, start, nullptr);
+    ASSERT_EQ(got.found, want.found) << round;
+    if (want.found) {
+      ASSERT_EQ(got.start, want.start) << round;
+      ASSERT_EQ(got.end, want.end) << round;
+    }
+  }
 }
 
 }  // namespace

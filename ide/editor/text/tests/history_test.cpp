@@ -3,8 +3,12 @@
 #include "kzedtext/history.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstring>
+
+#include "kzedtext/document.h"
 
 using namespace kzedtext;
 
@@ -93,5 +97,39 @@ TEST(HistoryStack, ResizeKeepsTheNewest) {
   EXPECT_EQ(st.records(), 4u);
   EXPECT_EQ(st.capacity(), 5000u);
 }
+
+}  // namespace
+
+namespace {
+
+// The capacity is a limit: stacks of the largest size hold their records
+// in small buffers (the child runs under a 1 GB address-space limit, which
+// the address sanitizer's shadow memory cannot live with).
+#if defined(__SANITIZE_ADDRESS__)
+#define KZ_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KZ_ASAN 1
+#endif
+#endif
+#ifndef KZ_ASAN
+int fill_largest_stacks() {
+  rlimit lim{1u << 30, 1u << 30};
+  setrlimit(RLIMIT_AS, &lim);
+  HistoryStack st(0x7FFFFFFF);
+  bool dropped;
+  for (uint32_t i = 0; i < 1000; ++i)
+    if (!st.Push(EditRecord{i, i, i, i + 1, "", std::string(100, 'x')}, &dropped)) return 2;
+  st.Resize(0x7FFFFFFE, &dropped);
+  EditDocument d;
+  d.SetUndoRedoStackSize(2147483647);
+  d.Type("typed");
+  return st.records() == 1000 && d.GetUndoRedoStackSize() == 2147483647u && d.Undo() ? 0 : 3;
+}
+
+TEST(HistoryStack, LargestCapacityIsNoAllocation) {
+  EXPECT_EXIT(_exit(fill_largest_stacks()), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace

@@ -35,7 +35,11 @@ class OutputFile {
 
   // Opens the temporary file for the target; false with errno on failure.
   // The file gets mode (for example 0600, or the mode of the file it
-  // replaces), or with mode -1 the usual mode of a new file.
+  // replaces), or with mode -1 the usual mode of a new file. A target that
+  // is a symbolic link is followed: the temporary file lies in the folder
+  // of the link's target, which it replaces. An existing target that is no
+  // regular file (a device, a FIFO) is opened and written in place (the
+  // temporary path is then that node).
   bool open(const std::string& target, bool binary = true, int mode = -1);
   std::FILE* fp() const { return fp_; }
   const std::string& target() const { return target_; }
@@ -52,6 +56,8 @@ class OutputFile {
   std::FILE* fp_ = nullptr;
   std::string target_;
   std::string temp_;
+  std::string dest_;       // the node the commit replaces (links followed)
+  bool in_place_ = false;  // written in place: nothing to rename or remove
 };
 
 // Reads a whole file into a string; false when it cannot be read.

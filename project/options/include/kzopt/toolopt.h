@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,13 +110,12 @@ inline __attribute__((always_inline)) void line_of(std::string& out, std::string
   }
   char* p = buf;
   *p++ = '-';
-  std::memcpy(p, name.data(), name.size());
-  p += name.size();
-  std::memcpy(p, sep.data(), sep.size());
-  p += sep.size();
-  std::memcpy(p, arg.data(), arg.size());
-  p += arg.size();
-  std::memcpy(p, end.data(), end.size());
+  // An empty part may have no data at all: nothing is copied from it.
+  for (std::string_view part : {name, sep, arg, end}) {
+    if (part.empty()) continue;
+    std::memcpy(p, part.data(), part.size());
+    p += part.size();
+  }
   out.append(buf, n);
 }
 inline __attribute__((always_inline)) void line(std::string& out, std::string_view name) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kzasmopt/asmopt.h"
+#include "kzsys/signals.h"
 #include "kzsys/text.h"
 
 namespace kzasmopt {
@@ -191,6 +192,12 @@ void internal_error(const char* module, const char* function, long line, const c
 }
 
 void end_run() { throw q_run_end{16}; }
+
+void q_check_interrupt() {
+  if (!kzsys::interrupted()) return;
+  q_msg("%s: %s: interrupted\n", g_q.program.c_str(), shown_input().c_str());
+  end_run();
+}
 
 void q_syntax_error(uint32_t lineno, q_text line, const char* what) {
   q_msg("\"%s\", line %ld: syntax error: %s: ", shown_input().c_str(), static_cast<long>(lineno), what);

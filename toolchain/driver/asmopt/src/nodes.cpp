@@ -375,6 +375,7 @@ void q_read_program() {
   g_pending = Pending{};
   std::string word;
   while (q_read_line()) {
+    q_check_interrupt();
     const q_text line = g_q.cur_line;
     q_cursor c{line.p, line.p + line.n};
     q_token t;

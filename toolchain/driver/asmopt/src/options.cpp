@@ -1,8 +1,13 @@
 // The command line: options, letter groups, the SYSDEBUG letter settings,
 // option files, file names and the three usage texts.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kzasmopt/asmopt.h"
@@ -155,18 +160,49 @@ void align_keyword(const std::string& kw, const std::string& arg) {
   }
 }
 
+// The option files being read, outermost first: a file that names itself
+// or a cycle of files would recurse until the stack overflows, so a file
+// already open is refused, and so is nesting past a fixed depth.
+constexpr size_t kMaxOptionFileDepth = 16;
+std::vector<std::pair<dev_t, ino_t>> g_open_option_files;
+
+[[noreturn]] void bad_option_file(const std::string& name) {
+  q_msg("%s: %s: No such option file\n", g_q.program.c_str(), name.c_str());
+  end_run();
+}
+
 void read_option_file(const std::string& name) {
-  std::string text;
   std::string native = name;
-  if (!kzsys::read_file(native, text)) {
+  struct stat st;
+  if (::stat(native.c_str(), &st) != 0) {
     for (char& c : native)
       if (c == '\\') c = '/';
-    if (native == name || !kzsys::read_file(native, text)) {
-      q_msg("%s: %s: No such option file\n", g_q.program.c_str(), name.c_str());
-      end_run();
-    }
+    if (native == name || ::stat(native.c_str(), &st) != 0) bad_option_file(name);
   }
+  const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+  if (g_open_option_files.size() >= kMaxOptionFileDepth ||
+      std::find(g_open_option_files.begin(), g_open_option_files.end(), id) != g_open_option_files.end())
+    bad_option_file(name);
+  std::string text;
+  if (!kzsys::read_file(native, text)) bad_option_file(name);
+  g_open_option_files.push_back(id);
+  struct Pop {
+    ~Pop() { g_open_option_files.pop_back(); }
+  } pop;
   q_parse_args(q_option_file_words(text), 0);
+}
+
+// An input name read from an option file must name a readable file (as
+// given, or with '\\' taken as '/'): a stray word is an error, never the
+// name that the output is derived from.
+void check_option_file_input(const std::string& name) {
+  std::string native = name;
+  if (::access(native.c_str(), R_OK) == 0) return;
+  for (char& c : native)
+    if (c == '\\') c = '/';
+  if (native != name && ::access(native.c_str(), R_OK) == 0) return;
+  q_msg("%s: %s: No such file or directory\n", g_q.program.c_str(), name.c_str());
+  end_run();
 }
 
 // Letters of a group such as -Cw: each one its own option.
@@ -438,9 +474,12 @@ void q_parse_args(const std::vector<std::string>& args, size_t first) {
     } else {
       g_q.input_name = file_name(a);
       g_q.have_input = true;
+      if (!g_open_option_files.empty()) check_option_file_input(g_q.input_name);
     }
   }
-  if (g_q.have_input && g_q.output_name.empty()) {
+  // The default output name comes from the input that is read: it is
+  // derived once the command line (with its option files) is done.
+  if (g_open_option_files.empty() && g_q.have_input && g_q.output_name.empty()) {
     const std::string& in = g_q.input_name;
     const size_t cut = in.find_last_of("/\\");
     g_q.output_name = (cut == std::string::npos ? in : in.substr(cut + 1)) + ".asm";

@@ -42,7 +42,7 @@ void q_out_write(const char* p, size_t n) {
       return;
     }
   }
-  std::memcpy(g_out.buf.data() + g_out.used, p, n);
+  if (n) std::memcpy(g_out.buf.data() + g_out.used, p, n);
   g_out.used += n;
 }
 

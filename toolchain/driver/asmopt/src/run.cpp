@@ -9,6 +9,7 @@
 
 #include "kzasmopt/asmopt.h"
 #include "kzsys/files.h"
+#include "kzsys/signals.h"
 
 namespace kzasmopt {
 
@@ -76,6 +77,7 @@ void echo_command_line(const std::vector<std::string>& args) {
 }
 
 void run_pass(void (*pass)()) {
+  q_check_interrupt();
   if (pass) pass();
 }
 
@@ -162,6 +164,8 @@ int asmopt_run(const std::vector<std::string>& args) {
 int asmopt_main(int argc, char** argv) {
   // A closed pipe is a write error that the run reports, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
+  // SIGINT and SIGTERM set a flag that the run tests at every line.
+  kzsys::install_interrupt_handler();
   return asmopt_run(std::vector<std::string>(argv, argv + argc));
 }
 

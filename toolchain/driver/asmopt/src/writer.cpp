@@ -250,6 +250,7 @@ void q_write_program() {
         if (!start.before) write_block_start(start);
       }
       for (q_dag_node* n = b->first_node; n; n = n->next) {
+        q_check_interrupt();
         if (start.before == n) write_block_start(start);
         q_write_node(n);
         if (!(n->flags & Q_NF_DELETED) && q_is_insn(n)) {

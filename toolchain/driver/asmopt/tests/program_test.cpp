@@ -2,7 +2,10 @@
 // output compared with what objasm is to read, its messages and statuses;
 // and the cross-check of its instruction table with objasm's.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <fstream>
@@ -10,6 +13,7 @@
 
 #include "kzasmopt/asmopt.h"
 #include "kzsys/process.h"
+#include "kzsys/signals.h"
 #include "kztest/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -242,6 +246,121 @@ TEST_F(Asmopt, CommandLineAndFiles) {
   // An echo of the command line under letter l bit 2.
   r = kztest::run({asmopt_path(), "+l2", "-n", "in.s", "-o", "e.s"}, o);
   EXPECT_EQ(r.out, asmopt_path() + " +l2 -n in.s -o e.s\n");
+}
+
+// Option files that name themselves, a cycle of them, or a chain deeper
+// than the limit are refused with the bad option file's message.
+TEST_F(Asmopt, OptionFileCyclesAndDepthAreRefused) {
+  spit(dir / "in.s", "\tNOP\n");
+  spit(dir / "self.opt", "-w @self.opt\n");
+  spit(dir / "a.opt", "-f b.opt\n");
+  spit(dir / "b.opt", "@a.opt\n");
+  for (int i = 0; i < 40; ++i) spit(dir / ("d" + std::to_string(i) + ".opt"), "@d" + std::to_string(i + 1) + ".opt\n");
+  spit(dir / "d40.opt", "-w\n");
+  spit(dir / "ok2.opt", "-w\n");
+  spit(dir / "ok1.opt", "@ok2.opt @ok2.opt\n");  // the same file twice, one after the other
+  kztest::RunOptions o;
+  o.cwd = dir;
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  } cases[] = {
+      {{"@self.opt", "in.s"}, 16, ": self.opt: No such option file\n"},
+      {{"-f", "a.opt", "in.s"}, 16, ": a.opt: No such option file\n"},
+      {{"@d0.opt", "in.s"}, 16, ": d16.opt: No such option file\n"},
+      {{"@ok1.opt", "-o", "ok.s", "in.s"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), asmopt_path());
+    const kztest::RunResult r = kztest::run(args, o);
+    EXPECT_EQ(r.status, c.status) << args[1];
+    EXPECT_EQ(r.out, c.status ? asmopt_path() + c.out : "") << args[1];
+  }
+}
+
+// The default output name comes from the input that is read: a word of an
+// option file that names no readable file is an error, and one that names a
+// file is overridden by a later input without its output being written.
+TEST_F(Asmopt, OptionFileWordsNeverNameTheOutput) {
+  spit(dir / "in.s", "\tNOP\n");
+  spit(dir / "x.asm", "keep\n");
+  spit(dir / "o.txt", "x\n");
+  kztest::RunOptions o;
+  o.cwd = dir;
+  kztest::RunResult r = kztest::run({asmopt_path(), "@o.txt", "in.s"}, o);
+  EXPECT_EQ(r.status, 16);
+  EXPECT_EQ(r.out, asmopt_path() + ": x: No such file or directory\n");
+  EXPECT_EQ(kztest::read_file(dir / "x.asm"), "keep\n");
+  spit(dir / "x", "\tNOP\n");
+  r = kztest::run({asmopt_path(), "@o.txt", "in.s"}, o);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(kztest::read_file(dir / "x.asm"), "keep\n");
+  EXPECT_EQ(kztest::read_file(dir / "in.s.asm"), "\tNOP\n");
+  // An option file's input alone is read and names the output.
+  r = kztest::run({asmopt_path(), "@o.txt"}, o);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(kztest::read_file(dir / "x.asm"), "\tNOP\n");
+}
+
+// SIGINT or SIGTERM: the run stops at the next line, the output's temporary
+// file goes, the earlier output stays and the status is 16.
+TEST_F(Asmopt, AnInterruptRemovesTheTemporaryOutput) {
+  spit(dir / "in.s", "\tNOP\n");
+  spit(dir / "out.s", "earlier\n");
+  kzsys::install_interrupt_handler();
+  for (int sig : {SIGINT, SIGTERM}) {
+    std::raise(sig);
+    std::FILE* msg = std::tmpfile();
+    kzasmopt::g_q.msg = msg;
+    const int status = kzasmopt::asmopt_run({"asmopt", "-1", "-o", (dir / "out.s").string(), (dir / "in.s").string()});
+    kzsys::clear_interrupt();
+    EXPECT_EQ(status, 16);
+    EXPECT_EQ(kztest::read_file(dir / "out.s"), "earlier\n");
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().rfind(".out.s.", 0), std::string::npos) << e.path();
+    std::fclose(msg);
+  }
+  kzasmopt::g_q.msg = stdout;
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  // The built program on a long input, signalled while it runs.
+  std::string big;
+  for (int i = 0; i < 300000; ++i) big += "\tMOV R1, R2\n\tADD #1, R2\n";
+  spit(dir / "big.s", big);
+  kzsys::ProcessOptions po;
+  po.cwd = dir.string();
+  po.stdout_path = (dir / "msg.txt").string();
+  pid_t pid;
+  ASSERT_TRUE(kzsys::spawn_process({asmopt_path(), "-o", "out.s", "big.s"}, po, pid));
+  usleep(100000);
+  kill(pid, SIGTERM);
+  const int status = kzsys::wait_process(pid);
+  EXPECT_TRUE(status == 16 || status == 0) << status;
+  if (status == 16) {
+    EXPECT_EQ(kztest::read_file(dir / "out.s"), "earlier\n");
+  }
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().rfind(".out.s.", 0), std::string::npos) << e.path();
+}
+
+// -o through a symbolic link replaces the link's target and keeps the link;
+// -o on a device writes to it in place.
+TEST_F(Asmopt, OutputThroughALinkOrToADevice) {
+  spit(dir / "in.s", "\tNOP\n");
+  fs::create_directories(dir / "real");
+  spit(dir / "real/o.s", "old\n");
+  fs::create_symlink("real/o.s", dir / "o.s");
+  kztest::RunOptions o;
+  o.cwd = dir;
+  kztest::RunResult r = kztest::run({asmopt_path(), "-o", "o.s", "in.s"}, o);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::is_symlink(dir / "o.s"));
+  EXPECT_EQ(kztest::read_file(dir / "real/o.s"), "\tNOP\n");
+  r = kztest::run({asmopt_path(), "-o", "/dev/null", "in.s"}, o);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 TEST_F(Asmopt, AWriteErrorIsReported) {

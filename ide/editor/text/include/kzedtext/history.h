@@ -2,8 +2,8 @@
 // (undo and redo). A record is packed as u32 length, replace start, replace
 // end, select start, select end, old text + NUL, new text + NUL; the stack's
 // capacity counts the records and the zero end word. The records sit in a
-// buffer twice the capacity so that dropping the oldest is a move of the
-// start, compacted now and then.
+// buffer that grows on use up to twice the capacity, so that dropping the
+// oldest is a move of the start, compacted now and then.
 #pragma once
 
 #include <cstdint>
@@ -58,13 +58,17 @@ class HistoryStack {
   std::string Bytes() const;
 
  private:
-  void make_room(uint32_t length, bool* dropped);
+  // Drops the oldest records (keeping the newest keep) until length more
+  // bytes fit; false when the buffer cannot grow.
+  bool make_room(uint32_t length, bool* dropped, size_t keep);
   void write(const EditRecord& r);
+  bool grow_top(int mode, std::string_view bytes, bool* dropped);
 
   uint32_t capacity_;
   std::vector<uint8_t> buf_;
   uint32_t head_ = 0, tail_ = 0;  // used bytes [head_, tail_)
   std::deque<uint32_t> offsets_;  // record starts, oldest first
+  int64_t top_old_ = -1;          // old text length of the newest record (-1: not known)
 };
 
 }  // namespace kzedtext

@@ -124,6 +124,10 @@ char* n_strdup(const char* p, size_t n);
 [[noreturn]] void internal_error(const char* module, const char* function, long line,
                                  const char* text);
 [[noreturn]] void end_run();
+// SIGINT or SIGTERM arrived: the run ends with status 16 (the output's
+// temporary file is removed). Tested at every line read or written and
+// between the passes.
+void q_check_interrupt();
 // Syntax error naming a line: "file", line N: syntax error: what: line.
 [[noreturn]] void q_syntax_error(uint32_t lineno, q_text line, const char* what);
 // Warning in the same form (unless -w); the text ends the message.
