@@ -72,16 +72,16 @@ endfunction()
 # The precompiled headers of the test programs: GoogleTest and the standard
 # headers most test units include, compiled once by a carrier program and
 # reused by every test program of the same kind (one carrier for plain
-# tests, one for those that link Qt, whose options differ). A test program
-# whose options still differ from its carrier's would only warn and parse
-# the headers itself, so a target that sets its own -D that the headers see
-# stays correct.
+# tests, one for those that link Qt, whose options differ). A test
+# program's own macros keep them valid while the headers do not use them;
+# so QtTest stays out: its options name each test program's folder. A
+# program whose options do not match is told so by -Winvalid-pch.
 set(KZ_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h>
   <string> <string_view> <vector> <map> <set> <unordered_map> <memory> <functional>
   <algorithm> <filesystem> <fstream> <sstream> <iostream> <cstring> <cstdio> <cstdlib> <cstdint>)
 set(KZ_TEST_PCH_QT_HEADERS <QApplication> <QWidget> <QMainWindow> <QDialog> <QDockWidget> <QToolBar>
   <QPushButton> <QLineEdit> <QComboBox> <QCheckBox> <QLabel> <QPlainTextEdit> <QBoxLayout> <QMenu>
-  <QAction> <QKeyEvent> <QTimer> <QString> <QTest>)
+  <QAction> <QKeyEvent> <QTimer> <QString>)
 function(_kz_test_pch t)
   if(CMAKE_VERSION VERSION_LESS 3.16 OR KZ_FUZZ)
     return()
@@ -90,7 +90,7 @@ function(_kz_test_pch t)
   if(qt)
     set(carrier kz_test_pch_qt)
     set(headers ${KZ_TEST_PCH_HEADERS} ${KZ_TEST_PCH_QT_HEADERS})
-    set(libs Qt6::Widgets Qt6::Test)
+    set(libs Qt6::Widgets)
   else()
     set(carrier kz_test_pch)
     set(headers ${KZ_TEST_PCH_HEADERS})
