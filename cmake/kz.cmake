@@ -21,10 +21,8 @@ function(kz_library name)
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
-  # The fakes the tests link are test code.
-  if(name MATCHES "fake")
-    _kz_test_code(${name})
-  endif()
+  # A library of fakes keeps the build type's options too: the bench aids
+  # drive the code they measure through it.
 endfunction()
 
 # kz_speed(target ...): code whose speed is measured against its peers
@@ -45,7 +43,7 @@ function(kz_speed)
   endforeach()
 endfunction()
 
-# Test code (GoogleTest programs, test fakes and aids, fake libraries) is
+# Test code (GoogleTest programs, test modules, fake programs and test aids) is
 # built for debugging, not speed: -Og -g (without the variable-location
 # pass, which doubles a test file's compile), and -O0 for a file that is
 # only a fixture (a name with "fixture", a fake program). Production code
