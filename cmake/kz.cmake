@@ -8,6 +8,13 @@ file(MAKE_DIRECTORY ${KZ_TOOL_ROOT}/bin ${KZ_TOOL_ROOT}/lib/604 ${KZ_TOOL_ROOT}/
 # include/ (the assembler's default include folder) empty.
 install(DIRECTORY DESTINATION include)
 
+# The build's cost (CI has two cores): debug information without the
+# variable-tracking pass of optimised code, which costs a fifth of a
+# compile and only sharpens where a variable lives between statements.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-fno-var-tracking-assignments)
+endif()
+
 # kz_library(name SOURCES ... [DEPS ...] [SHARED]): static library with
 # include/ public. SHARED: one shared library in the tool root's bin/ (beside
 # the modules that load it), for state that a program and its run-time
@@ -24,34 +31,87 @@ function(kz_library name)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  # A library of fakes keeps the build type's options too: the bench aids
+  # drive the code they measure through it.
 endfunction()
 
 # kz_speed(target ...): code whose speed is measured against its peers
-# (the assembler's passes): -O3, and link-time optimisation across the
-# target's files when the program that links it asks for it (kz_speed on
-# the program too). The objects keep their plain code as well: every other
-# program and test links that, without the link-time pass. (GCC's forms;
-# another compiler, such as the fuzz build's clang, builds them plainly.)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  add_link_options(-fno-lto)
-endif()
+# (the assembler's passes): -O3. No link-time optimisation: measured on
+# bench/asm it saved 1 to 5 % of the instructions and no time beyond the
+# machine's noise, for the price of a second compile of every file and a
+# long link. (GCC's forms; another compiler, such as the fuzz build's
+# clang, builds them plainly.)
 function(kz_speed)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
   endif()
   foreach(t ${ARGN})
-    target_compile_options(${t} PRIVATE -O3 -fno-semantic-interposition -flto=auto -ffat-lto-objects
+    target_compile_options(${t} PRIVATE -O3 -fno-semantic-interposition
       # GCC 12 at -O3 reports false overlaps and overruns in inlined
       # std::string and fixed-array copies.
       -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread)
-    get_target_property(kind ${t} TYPE)
-    if(kind STREQUAL "EXECUTABLE")
-      # In place of the -fno-lto of every other link, which the link-time
-      # pass would take in as well.
-      set_property(TARGET ${t} PROPERTY LINK_OPTIONS
-        -O3 -flto=auto -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread)
+  endforeach()
+endfunction()
+
+# Test code (GoogleTest programs, test modules, fake programs and test aids) is
+# built for debugging, not speed: -Og -g (without the variable-location
+# pass, which doubles a test file's compile), and -O0 for a file that is
+# only a fixture (a name with "fixture", a fake program). Production code
+# keeps the build type's options.
+set(KZ_TEST_OPTIONS -Og -g $<$<CXX_COMPILER_ID:GNU>:-fno-var-tracking>)
+set(KZ_FIXTURE_OPTIONS -O0)
+function(_kz_test_code t)
+  target_compile_options(${t} PRIVATE ${KZ_TEST_OPTIONS})
+  set_target_properties(${t} PROPERTIES KZ_TEST_CODE ON)
+  get_target_property(srcs ${t} SOURCES)
+  foreach(s ${srcs})
+    get_filename_component(n ${s} NAME)
+    if(n MATCHES "fixture")
+      # Only in test code: a bench aid may build the same file. The test
+      # programs' precompiled headers are made at the test options, so such
+      # a file parses its headers itself.
+      set_property(SOURCE ${s} APPEND PROPERTY COMPILE_OPTIONS
+        "$<$<BOOL:$<TARGET_PROPERTY:KZ_TEST_CODE>>:${KZ_FIXTURE_OPTIONS}>")
+      set_property(SOURCE ${s} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
     endif()
   endforeach()
+endfunction()
+
+# The precompiled headers of the test programs: GoogleTest and the standard
+# headers most test units include, compiled once by a carrier program and
+# reused by every test program of the same kind (one carrier for plain
+# tests, one for those that link Qt, whose options differ). A test
+# program's own macros keep them valid while the headers do not use them;
+# so QtTest stays out: its options name each test program's folder. A
+# program whose options do not match is told so by -Winvalid-pch.
+set(KZ_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h>
+  <string> <string_view> <vector> <map> <set> <unordered_map> <memory> <functional>
+  <algorithm> <filesystem> <fstream> <sstream> <iostream> <cstring> <cstdio> <cstdlib> <cstdint>)
+set(KZ_TEST_PCH_QT_HEADERS <QApplication> <QWidget> <QMainWindow> <QDialog> <QDockWidget> <QToolBar>
+  <QPushButton> <QLineEdit> <QComboBox> <QCheckBox> <QLabel> <QPlainTextEdit> <QBoxLayout> <QMenu>
+  <QAction> <QKeyEvent> <QTimer> <QString>)
+function(_kz_test_pch t)
+  if(CMAKE_VERSION VERSION_LESS 3.16 OR KZ_FUZZ)
+    return()
+  endif()
+  _kz_links_qt(${t} ${t} qt)
+  if(qt)
+    set(carrier kz_test_pch_qt)
+    set(headers ${KZ_TEST_PCH_HEADERS} ${KZ_TEST_PCH_QT_HEADERS})
+    set(libs Qt6::Widgets)
+  else()
+    set(carrier kz_test_pch)
+    set(headers ${KZ_TEST_PCH_HEADERS})
+    set(libs "")
+  endif()
+  if(NOT TARGET ${carrier})
+    add_executable(${carrier} EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/kz_test_pch.cpp)
+    target_link_libraries(${carrier} PRIVATE ${libs} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_options(${carrier} PRIVATE ${KZ_TEST_OPTIONS})
+    target_precompile_headers(${carrier} PRIVATE ${headers})
+    set_target_properties(${carrier} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/pch)
+  endif()
+  target_precompile_headers(${t} REUSE_FROM ${carrier})
 endfunction()
 
 # kz_program(name SOURCES ... [DEPS ...]): a program of the tool root (bin/).
@@ -74,6 +134,7 @@ function(kz_module name)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so"
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   if(A_TEST)
+    _kz_test_code(${name})
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/modules)
   else()
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KZ_TOOL_ROOT}/bin)
@@ -87,6 +148,13 @@ function(kz_aid name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/aids)
+  # A fake program is only a fixture; a bench aid (and the generator of a
+  # bench's input) keeps the build type's options, since it is measured.
+  if(name MATCHES "^fake_")
+    target_compile_options(${name} PRIVATE ${KZ_FIXTURE_OPTIONS})
+  elseif(NOT name MATCHES "bench")
+    _kz_test_code(${name})
+  endif()
 endfunction()
 
 # kz_test(name SOURCES ... [DEPS ...]): the GoogleTest program of a module.
@@ -98,6 +166,8 @@ function(kz_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  _kz_test_code(${name})
+  _kz_test_pch(${name})
   set(scratch ${KZ_TEST_SCRATCH}/${name})
   file(MAKE_DIRECTORY ${scratch})
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${scratch})

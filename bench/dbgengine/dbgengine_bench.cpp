@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   const double sf = seconds(t0, t1), st = seconds(t2, t3);
   std::printf("sfTextToFloat %zu texts  %.3f s  %.0f texts/s\n", count, sf, static_cast<double>(count) / sf);
   std::printf("strtod        %zu texts  %.3f s  %.0f texts/s\n", count, st, static_cast<double>(count) / st);
-  std::printf("ratio (sfTextToFloat time / strtod time): %.2f  [check %llu %g]\n", sf / st,
+  std::printf("ratio (sfTextToFloat time / strtod time): %.2f (target at most 2)  [check %llu %g]\n", sf / st,
               static_cast<unsigned long long>(check % 1000), host > 0 ? 1.0 : 0.0);
   std::printf("demangle seconds %.6f\n", dm);
   return 0;

@@ -108,6 +108,7 @@ void BM_I64Mul(benchmark::State& state) {
     for (size_t i = 0; i < o.a.size(); ++i) {
       const I64Value p = I64Mul(o.a[i], o.b[i]);
       sum += p.low ^ p.status;
+      benchmark::ClobberMemory();  // as the peer: one product per operand pair
     }
   benchmark::DoNotOptimize(sum);
   state.SetItemsProcessed(int64_t(state.iterations()) * o.a.size());

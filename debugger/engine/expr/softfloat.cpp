@@ -77,19 +77,6 @@ SoftFloat power(int k) {
   return p;
 }
 
-SoftFloat digitValue(int d) {
-  SoftFloat v;
-  if (d == 0) return v;
-  v.mant = static_cast<u128>(d) << 88;
-  v.exp = 0;
-  // Normalise: digits 2..9 have their top bit above 88.
-  while (v.mant >= (kUnit << 1)) {
-    v.mant >>= 1;
-    ++v.exp;
-  }
-  return v;
-}
-
 // The work value and its saved copy.
 SoftFloat g_work;
 SoftFloat g_saved;
@@ -137,27 +124,6 @@ void normalise(SoftFloat& v) {
   }
 }
 
-SoftFloat add(SoftFloat a, SoftFloat b) {
-  if (isZero(a)) return b;
-  if (isZero(b)) return a;
-  if (a.exp < b.exp) std::swap(a, b);
-  int64_t diff = static_cast<int64_t>(a.exp) - b.exp;
-  shiftRight(b, diff > 200 ? 200u : static_cast<uint32_t>(diff));
-  SoftFloat r;
-  r.exp = a.exp;
-  r.sign = a.sign;
-  if (a.sign == b.sign) {
-    r.mant = a.mant + b.mant;
-  } else if (a.mant >= b.mant) {
-    r.mant = a.mant - b.mant;
-  } else {
-    r.mant = b.mant - a.mant;
-    r.sign ^= 1;
-  }
-  normalise(r);
-  return r;
-}
-
 // The product of the 73-bit mantissas, with unit bit 88, the rest sticky.
 SoftFloat multiply(const SoftFloat& a, const SoftFloat& b) {
   SoftFloat r;
@@ -192,15 +158,14 @@ SoftFloat divide(const SoftFloat& a, const SoftFloat& b) {
     r.exp = kExpZero;
     return r;
   }
-  u128 rem = a.mant, q = 0;
-  for (int i = 88; i >= 16; --i) {
-    if (rem >= b.mant) {
-      rem -= b.mant;
-      q |= static_cast<u128>(1) << i;
-    }
-    rem <<= 1;
-  }
-  r.mant = q;
+  // The quotient's bits 88..16 are floor(A * 2^72 / B) of the 73-bit
+  // mantissas A and B (bit 16 up); the rest sticky. In two steps of 36
+  // bits, so that every dividend fits 128 bits.
+  const u128 x = a.mant >> 16, y = b.mant >> 16;
+  const u128 n1 = x << 36;
+  const u128 q1 = n1 / y, n2 = (n1 % y) << 36;
+  const u128 q2 = n2 / y, rem = n2 % y;
+  r.mant = ((q1 << 36) | q2) << 16;
   if (rem != 0) r.mant |= kSticky;
   r.exp = a.exp - b.exp;
   normalise(r);
@@ -438,13 +403,15 @@ int sfTextToFloat(char* text, uint8_t* bytes, int* size, int defaultSize) {
   if (size) *size = dsize;
   const Format f = formatOfSize(dsize);
 
-  // Decimal digits into the work value.
+  // Decimal digits into the work value: the first 21 significant digits
+  // as an integer (below 10^21 < 2^70, so exact in the 73-bit mantissa,
+  // as ten times the value plus the digit is at every step).
   SoftFloat& v = g_work;
   v = SoftFloat{};
   int64_t dexp = 0;
   bool afterDot = false, significant = false;
   int taken = 0;
-  const SoftFloat ten = power(0);
+  u128 digitsValue = 0;
   for (const char* q = mantStart; q < mantEnd; ++q) {
     if (*q == '.') {
       afterDot = true;
@@ -457,12 +424,17 @@ int sfTextToFloat(char* text, uint8_t* bytes, int* size, int defaultSize) {
     }
     significant = true;
     if (taken < 21) {
-      v = add(multiply(v, ten), digitValue(d));
+      digitsValue = digitsValue * 10 + static_cast<unsigned>(d);
       ++taken;
       if (afterDot) --dexp;
     } else if (!afterDot) {
       ++dexp;
     }
+  }
+  if (significant) {
+    const int top = highestBit(digitsValue);
+    v.mant = digitsValue << (88 - top);
+    v.exp = top;
   }
   uint8_t out[12];
   int result = 0;

@@ -120,6 +120,21 @@ int32_t I64HighestBitFrom(I64Value v, int32_t start);
 void I64SetBit(I64Value* v, int32_t n);
 void I64AddWithCarry(I64Value* acc, uint32_t* extension, I64Value b, uint32_t addend);
 
+/* The unsigned product inline where the host multiplies 64 by 64 bits into
+ * 128 (the library keeps the called form, which its own file defines): one
+ * multiply and a test of the high half, instead of a call. */
+#if defined(__GNUC__) && defined(__SIZEOF_INT128__) && defined(__OPTIMIZE__) && !defined(KDV_I64_CALLED_FORMS)
+extern __inline __attribute__((__gnu_inline__)) I64Value I64Mul(I64Value a, I64Value b) {
+  const unsigned __int128 p = (unsigned __int128)((uint64_t)a.high << 32 | a.low) * ((uint64_t)b.high << 32 | b.low);
+  const uint64_t v = (uint64_t)p;
+  I64Value r;
+  r.status = (uint64_t)(p >> 64) != 0 ? I64_STATUS_OUT_OF_RANGE : I64_STATUS_OK;
+  r.low = (uint32_t)v;
+  r.high = (uint32_t)(v >> 32);
+  return r;
+}
+#endif
+
 #ifdef __cplusplus
 }
 #endif

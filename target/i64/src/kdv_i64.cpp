@@ -3,6 +3,8 @@
 // status), which gives the same values and statuses as the word-by-word
 // accumulator and shift-and-subtract forms, at the speed of the host's own
 // arithmetic.
+// The called forms of every operation, I64Mul too (the header inlines it).
+#define KDV_I64_CALLED_FORMS
 #include "kdv_i64.h"
 
 #include <cstring>

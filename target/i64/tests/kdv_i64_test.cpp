@@ -213,6 +213,9 @@ TEST(KdvI64, RandomArithmeticAgainst128BitIntegers) {
       return Expect{static_cast<u64>(r), (r >> 64) ? 2u : 0u};
     };
     check("Mul", I64Mul(a, b), umul(x, y));
+    // The called form beside the header's inline one.
+    I64Value (*volatile called_mul)(I64Value, I64Value) = I64Mul;
+    check("Mul (called)", called_mul(a, b), umul(x, y));
     check("MulU32", I64MulU32(a, y32), umul(x, y32));
     check("U32Mul", I64U32Mul(x32, b), umul(x32, y));
     check("MulSigned", I64MulSigned(a, b), signed_result(static_cast<i128>(sx) * sy));

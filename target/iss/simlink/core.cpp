@@ -76,7 +76,18 @@ struct State {
 State* const g_state = new State;
 inline State& S() { return *g_state; }
 
-bool HookRead(void*, uint32_t a, uint8_t* b) { return S().core.HookRead(a, *b); }
+// A byte read of the standby control register answers the stored byte with
+// bit 4 set, as after a full clear, which zeroes the I/O buffer under it.
+bool HookRead(void*, uint32_t a, uint8_t* b) {
+  State& s = S();
+  if (s.core.HookRead(a, *b)) return true;
+  if (s.inHook || a != kz::iss::kStandbyControl) return false;
+  s.inHook = true;
+  const int e = kziss::RawRead(a, b);
+  s.inHook = false;
+  if (e == 0) *b |= 0x10;
+  return e == 0;
+}
 
 bool HookWrite(void*, uint32_t a, uint8_t b) {
   State& s = S();
@@ -153,6 +164,13 @@ void InstallCoreHooks() {
   h.rawHigh = hi;
   h.rawRead = HookRead;
   h.rawWrite = HookWrite;
+  // The memory's own data roads call the host's ports as the core does:
+  // with the core's cycle count, and a refusal stops the core.
+  h.isPort = [](void*, int direction, uint32_t address, int size) {
+    return IsPort(direction, address, uint32_t(size)) != 0;
+  };
+  h.totalCycles = [](void*) { return uint32_t(S().core.counts.totalCycles); };
+  h.requestAbort = [](void*) { S().core.Abort(); };
   kziss::SetCoreHooks(h);
   c.InvalidateFastPages();
 }

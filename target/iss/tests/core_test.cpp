@@ -114,6 +114,13 @@ const Case kCases[] = {
     {"RET", {0x9720}, {{17, 0x12345}}, {}, {{23, 0x12344}}, {}, 2},
     {"RETI pops PC and PS", {0x9730}, {{18, kStack - 8}, {22, 0xF0000}}, {{kStack - 8, 0x12346}, {kStack - 4, 0x1F0015}},
      {{23, 0x12346}, {22, 0x1F0015}, {18, kStack}}, {}, 4},
+    // A pop is one step, read then advance: the failing pop still advances
+    // R15 and nothing after it is done (PS stays); the return goes to the
+    // PC value as read (0 when its pop failed).
+    {"RETI whose PC pop fails", {0x9730}, {{18, 0x300000}, {22, 0xF0000}}, {},
+     {{23, 0}, {22, 0xF0000}, {18, 0x300004}}, {}, 0, 908},
+    {"RETI whose PS pop fails", {0x9730}, {{18, 0x1FFFC}, {22, 0xF0000}}, {{0x1FFFC, 0x12346}},
+     {{23, 0x12346}, {22, 0xF0000}, {18, 0x20004}}, {}, 0, 908},
     {"MOV PS to a register", {0x1713}, {{22, 0xF0005}}, {}, {{3, 0xF0005}}, {}, 1},
     {"LD pop to a dedicated register", {0x0785}, {{18, kStack - 4}}, {{kStack - 4, 0x77}}, {{21, 0x77}, {18, kStack}}, {}, 1},
     {"ST dedicated push", {0x1781}, {{17, 0x99}, {18, kStack}}, {}, {{18, kStack - 4}}, {{kStack - 4, 0x99}}, 1},

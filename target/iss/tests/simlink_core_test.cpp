@@ -3,6 +3,7 @@
 // and disassembly, on programs assembled by objasm and linked by objlink.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -389,6 +390,38 @@ TEST_F(SimlinkCore, ProgramInPagesWithBuffers) {
   uint16_t n = 1;
   ASSERT_EQ(SIM(PqdiMemRead)(&io, 0, &n, &b), 0);
   EXPECT_EQ(b, 0x5A);
+}
+
+// After the full clear of every debug start (which zeroes the I/O buffer),
+// a byte read of the standby control register still answers bit 4 set, to
+// the debugger and to the program; a program's port read hands the host the
+// cycle count of the run so far.
+TEST_F(SimlinkCore, StandbyControlAfterAFullClearAndThePortsCycleCount) {
+  UmMapArea all{};
+  ASSERT_EQ(SIM(PqdiMapClear)(1, &all), 0);
+  Map(0x2000, 0x201F, 5);
+  Map(0xF0000, 0xFFFFF, 7);
+  const TargetAddress standby{0x481, 0, 0};
+  uint8_t b = 0;
+  uint16_t n = 1;
+  ASSERT_EQ(SIM(PqdiMemRead)(&standby, 0, &n, &b), 0);
+  EXPECT_EQ(b, 0x10);
+  // LDUB @R5,R6 ; LDUB @R5,R6 ; LD @R3,R4 ; BRA .
+  Poke(0x2000, {0x06, 0x56, 0x06, 0x56, 0x04, 0x34, 0xE0, 0xFF});
+  const TargetAddress port{0x500, 0, 0};
+  ASSERT_EQ(SIM(PqdiEnvSetPortAddr)(&port, 0, 2), 0);
+  SetReg(23, 0x2000);
+  SetReg(5, 0x481);
+  SetReg(3, 0x500);
+  uint32_t cycles[19] = {};
+  SIM(PqdiOtherGetCycle)(cycles);
+  char want[64];
+  std::snprintf(want, sizeof want, "portAccess(0x500,1,2,0x%X)", cycles[11] + 2);  // after the two LDUBs
+  host.ClearLog();
+  SIM(PqdiExecGoMCU)();
+  ASSERT_EQ(Run(3).runState, 10u);
+  EXPECT_EQ(Reg(6), 0x10u);
+  EXPECT_EQ(host.Log(), std::vector<std::string>{want});
 }
 
 TEST_F(SimlinkCore, StepOverADelayedCall) {
