@@ -20,8 +20,8 @@ bool trusted_file(const std::string& path) {
   if (path.empty() || path[0] != '/') return false;
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !owned_and_closed(st)) return false;
-  std::string folder = path.substr(0, path.rfind('/'));
-  if (folder.empty()) folder = "/";
+  const size_t slash = path.rfind('/');
+  const std::string folder = path.substr(0, slash == 0 ? 1 : slash);
   struct stat dir;
   return ::stat(folder.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode) && owned_and_closed(dir);
 }
