@@ -3,8 +3,10 @@
 // Lines at the head of a script set up its run (ideprobe skips them as
 // comments):
 //   #mod FILE FAKE          FILE.so in $MODS, a copy of build/aids/fakemods/FAKE.so
+//                           (else of the tool root's bin/FAKE.so)
 //   #reg SUBKEY NAME VALUE  a text under the profile root (NAME - is the default value)
 //   #regkey KEY NAME VALUE  a text under HKEY_CURRENT_USER\KEY
+//   #regdword SUBKEY NAME N a number under the profile root
 //   #fake FILE LINE         an answer line of $MODS/FILE.fake
 //   #file PATH TEXT         a file under $DIR (\n in TEXT a line end)
 //   #root                   a tool root of its own in $DIR/root (program and strings)
@@ -13,7 +15,7 @@
 //   #xvfb                   under Xvfb (xvfb-run) instead of offscreen
 //   #env NAME=VALUE         for ideprobe's environment
 //   #opt OPTION             an ideprobe option
-// $DIR is the case's scratch folder and $MODS its module folder (in the
+// $DIR is the case's scratch folder, $MODS its module folder and $AIDS the aids' folder (in the
 // directives and the script); in the output $DIR stands for the scratch
 // folder.
 #include <gtest/gtest.h>
@@ -72,7 +74,10 @@ TEST_P(ProbeCase, MatchesItsOutput) {
   std::ifstream script(data / (name + ".probe"));
   std::ofstream copy(dir / (name + ".probe"));
   std::string line;
-  auto subst = [&](std::string s) { return replace_all(replace_all(s, "$MODS", mods.string()), "$DIR", dir.string()); };
+  auto subst = [&](std::string s) {
+    s = replace_all(s, "$AIDS", kztest::env_or_empty("KZ_AIDS"));
+    return replace_all(replace_all(s, "$MODS", mods.string()), "$DIR", dir.string());
+  };
   while (std::getline(script, line)) {
     copy << subst(line) << "\n";
     if (line.rfind("#", 0) != 0) continue;
@@ -87,7 +92,10 @@ TEST_P(ProbeCase, MatchesItsOutput) {
     if (verb == "#mod") {
       std::string file, fake;
       words >> file >> fake;
-      fs::copy_file(fakes / (fake + ".so"), mods / (file + ".so"), fs::copy_options::overwrite_existing);
+      // A fake, else a real module of the tool root.
+      fs::path from = fakes / (fake + ".so");
+      if (!fs::exists(from)) from = fs::path(kztest::env_or_empty("KVTOOL")) / "bin" / (fake + ".so");
+      fs::copy_file(from, mods / (file + ".so"), fs::copy_options::overwrite_existing);
     } else if (verb == "#reg" || verb == "#regkey") {
       std::string key, value_name, value;
       words >> key >> value_name;
@@ -96,6 +104,14 @@ TEST_P(ProbeCase, MatchesItsOutput) {
       if (value_name == "-") value_name.clear();
       const std::string full = verb == "#reg" ? (key == "-" ? root_key : root_key + "\\" + key) : key;
       ASSERT_EQ(reg.set(kzsettings::Root::current_user, full, value_name, kzsettings::Value::sz(value)),
+                kzsettings::Status::ok)
+          << line;
+    } else if (verb == "#regdword") {
+      std::string key, value_name;
+      long long n = 0;
+      words >> key >> value_name >> n;
+      ASSERT_EQ(reg.set(kzsettings::Root::current_user, root_key + "\\" + key, value_name,
+                        kzsettings::Value::dword(static_cast<uint32_t>(n))),
                 kzsettings::Status::ok)
           << line;
     } else if (verb == "#fake") {
