@@ -108,13 +108,13 @@ void copy_out(char* buffer, const std::string& s) {
 
 }  // namespace
 
-CSetupFile::CSetupFile(const kzsys::ModuleHandle* m, const char* section, const char* path) {
+CSetupFile::CSetupFile(const std::string& module_file, const char* section, const char* path) {
   if (path && *path) {
     path_ = path;
   } else if (section && *section && !profile().get_string(section, "SettingFile").empty()) {
     path_ = profile().get_string(section, "SettingFile");
   } else {
-    std::string file = m ? m->path() : kzsys::program_path();
+    std::string file = module_file.empty() ? kzsys::program_path() : module_file;
     const size_t slash = file.rfind('/');
     const size_t dot = file.rfind('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) file.resize(dot);
@@ -223,11 +223,11 @@ CMN_API int32_t YciCmnGetInfBackupFile(int32_t* index, char* id, char* org, char
 
 // The setup file's services for the option store and for test drivers.
 CMN_API int32_t CmnSetupWriteInt(const char* path, const char* section, const char* key, int32_t value) {
-  CSetupFile f(nullptr, nullptr, path);
+  CSetupFile f(std::string(), nullptr, path);
   return f.WriteInt(section, key, value) ? 1 : 0;
 }
 CMN_API const char* CmnSetupDefaultPath() {
   static std::string p;
-  p = CSetupFile(module().self, "Common", nullptr).path();
+  p = CSetupFile(kzsys::own_module_file(), "Common", nullptr).path();
   return p.c_str();
 }

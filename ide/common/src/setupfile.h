@@ -8,15 +8,12 @@
 
 #include "kzsettings/ini.h"
 
-namespace kzsys {
-class ModuleHandle;
-}
-
 namespace kzcmn {
 
 class CSetupFile {
  public:
-  CSetupFile(const kzsys::ModuleHandle* module, const char* section, const char* path);
+  // module_file: the module's file, empty for the host program.
+  CSetupFile(const std::string& module_file, const char* section, const char* path);
   const std::string& path() const { return path_; }
   int32_t GetInt(const char* section, const char* key, int32_t def);
   std::string GetString(const char* section, const char* key, const char* def);

@@ -348,6 +348,8 @@ std::map<std::string, ExportCall>& export_calls() {
     KZ_FANOUT_NAMES(EXPORT_)
     KZ_CMNMAN_EXTRA_NAMES(EXPORT_)
     KZ_CMN_EXPORTS(EXPORT_)
+    KZ_FRM_ENTRIES(EXPORT_)
+    KZ_DEBE_ENTRIES(EXPORT_)
     EXPORT_(YciManDLLErrScan, int32_t, (const char*, kzshell::ErrorScanResult*))
     EXPORT_(FakeSet, void, (const char*))
     EXPORT_(FakeBox, int32_t, (const char*))
@@ -833,6 +835,17 @@ int Probe::run(std::FILE* script) {
     add_verb("aboutbox", verb_aboutbox);
     add_verb("shot", verb_shot);
     add_verb("output", verb_output);
+    add_verb("file", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
+      if (w.size() != 2) return e = "file PATH", false;
+      std::FILE* f = std::fopen(w[1].c_str(), "rb");
+      if (!f) return p.out("file missing"), true;
+      std::string t;
+      char b[4096];
+      for (size_t n; (n = std::fread(b, 1, sizeof b, f)) > 0;) t.append(b, n);
+      std::fclose(f);
+      p.out("file " + Probe::quote(t, true));
+      return true;
+    });
     add_verb("call", [](Probe& p, const std::vector<std::string>& w, std::string& e) { return p.call(w, e); });
   }
   status_ = 0;

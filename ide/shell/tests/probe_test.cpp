@@ -9,20 +9,21 @@
 //   #regdword SUBKEY NAME N a number under the profile root
 //   #fake FILE LINE         an answer line of $MODS/FILE.fake
 //   #file PATH TEXT         a file under $DIR (\n in TEXT a line end)
-//   #root                   a tool root of its own in $DIR/root (program and strings)
+//   #root                   a tool root of its own in $DIR/root (program and string tables)
 //   #dynamic N              N subkeys D000... of AddinDLL with empty paths
 //   #chmod PATH MODE        the mode (octal) of a file under $DIR
 //   #xvfb                   under Xvfb (xvfb-run) instead of offscreen
 //   #env NAME=VALUE         for ideprobe's environment
 //   #opt OPTION             an ideprobe option
-// $DIR is the case's scratch folder, $MODS its module folder and $AIDS the aids' folder (in the
-// directives and the script); in the output $DIR stands for the scratch
-// folder.
+// $DIR is the case's scratch folder, $MODS its module folder and $AIDS the aids' folder, $KVTOOL the tool root (in the
+// directives and the script); in the output $DIR, $AIDS and $KVTOOL stand
+// for those folders, and _wbN.tmp for the name of a backup copy.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "kzsettings/registry.h"
@@ -76,6 +77,7 @@ TEST_P(ProbeCase, MatchesItsOutput) {
   std::string line;
   auto subst = [&](std::string s) {
     s = replace_all(s, "$AIDS", kztest::env_or_empty("KZ_AIDS"));
+    s = replace_all(s, "$KVTOOL", kztest::env_or_empty("KVTOOL"));
     return replace_all(replace_all(s, "$MODS", mods.string()), "$DIR", dir.string());
   };
   while (std::getline(script, line)) {
@@ -134,8 +136,8 @@ TEST_P(ProbeCase, MatchesItsOutput) {
       make_dir(root / "lib" / "strings");
       make_dir(root / "lib" / "604");
       fs::copy_file(kztest::tool_path("benchshell"), root / "bin" / "benchshell");
-      fs::copy_file(fs::path(kztest::env_or_empty("KVTOOL")) / "lib" / "strings" / "benchshell.txt",
-                    root / "lib" / "strings" / "benchshell.txt");
+      for (const auto& e : fs::directory_iterator(fs::path(kztest::env_or_empty("KVTOOL")) / "lib" / "strings"))
+        fs::copy_file(e.path(), root / "lib" / "strings" / e.path().filename());
       argv.push_back("--root");
       argv.push_back(root.string());
     } else if (verb == "#dynamic") {
@@ -166,7 +168,11 @@ TEST_P(ProbeCase, MatchesItsOutput) {
   copy.close();
   argv.push_back((dir / (name + ".probe")).string());
   const kztest::RunResult r = kztest::run(argv, options);
-  const std::string got = replace_all(r.out, dir.string(), "$DIR");
+  std::string got = replace_all(r.out, dir.string(), "$DIR");
+  if (!kztest::env_or_empty("KZ_AIDS").empty()) got = replace_all(got, kztest::env_or_empty("KZ_AIDS"), "$AIDS");
+  if (!kztest::env_or_empty("KVTOOL").empty()) got = replace_all(got, kztest::env_or_empty("KVTOOL"), "$KVTOOL");
+  // Unique names of backup copies.
+  got = std::regex_replace(got, std::regex("_wb[0-9A-F]+\\.tmp"), "_wbN.tmp");
   const std::string expected = kztest::read_file(data / (name + ".out"));
   std::ofstream(dir / (name + ".got")) << got;
   EXPECT_EQ(got, expected) << "stderr:\n" << r.err;
