@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <cstring>
 
@@ -70,9 +71,32 @@ COutputView::~COutputView() {
 void COutputView::pump() {
   // Paint now and then while a tool writes, never taking input.
   const int64_t now = static_cast<int64_t>(kzsys::monotonic_ms());
-  if (now - lastPaint_ < 40) return;
+  if (now - lastPaint_ < 20) {
+    if (!flushQueued_ && shown_ < bytes_.size()) {
+      flushQueued_ = true;
+      QTimer::singleShot(0, this, [this] { flush(); });
+    }
+    return;
+  }
   lastPaint_ = now;
+  flush();
   if (isVisible()) viewport()->repaint();
+}
+
+void COutputView::flush() {
+  flushQueued_ = false;
+  if (shown_ >= bytes_.size()) return;
+  size_t at = shown_;
+  for (const Run& r : runs_) {
+    if (r.start + r.length <= at) continue;
+    const size_t s = r.start > at ? r.start : at;
+    append_widget(bytes_.substr(at, s - at), false, 0, 0);
+    append_widget(bytes_.substr(s, r.start + r.length - s), true, r.colour, r.start + r.length - s);
+    at = r.start + r.length;
+  }
+  append_widget(bytes_.substr(at), false, 0, 0);
+  shown_ = bytes_.size();
+  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 int COutputView::char_pos(size_t byte) const {
@@ -92,17 +116,6 @@ void COutputView::append_widget(const std::string& bytes, bool coloured, uint32_
   } else {
     c.insertText(widget_text(bytes), plain);
   }
-}
-
-void COutputView::rebuild() {
-  setPlainText(QString());
-  size_t at = 0;
-  for (const Run& r : runs_) {
-    append_widget(bytes_.substr(at, r.start - at), false, 0, 0);
-    append_widget(bytes_.substr(r.start, r.length), true, r.colour, r.length);
-    at = r.start + r.length;
-  }
-  append_widget(bytes_.substr(at), false, 0, 0);
 }
 
 void COutputView::display(const char* text, bool clear_if_empty, bool coloured, uint32_t colour) {
@@ -126,7 +139,8 @@ void COutputView::display(const char* text, bool clear_if_empty, bool coloured, 
     runs_.swap(kept);
     currentLine_ = 0;
     selStart_ = selEnd_ = bytes_.size();
-    rebuild();
+    setPlainText(QString());
+    shown_ = 0;
   }
   const size_t start = bytes_.size();
   bytes_ += t;
@@ -135,9 +149,7 @@ void COutputView::display(const char* text, bool clear_if_empty, bool coloured, 
     n = t.size() - (t.size() >= 2 && t.compare(t.size() - 2, 2, "\r\n") == 0 ? 2 : 0);
     if (n > 0) runs_.push_back({start, n, colour});
   }
-  append_widget(t, coloured, colour, n);
   selStart_ = selEnd_ = bytes_.size();
-  if (t.back() == '\n') verticalScrollBar()->setValue(verticalScrollBar()->maximum());
   if (log_ && recording_) std::fwrite(t.data(), 1, t.size(), log_);
   pump();
 }
@@ -147,6 +159,7 @@ void COutputView::clear() {
   runs_.clear();
   currentLine_ = 0;
   selStart_ = selEnd_ = 0;
+  shown_ = 0;
   setPlainText(QString());
   pump();
 }
@@ -183,6 +196,7 @@ std::string COutputView::line_text(int32_t line, size_t max) const {
 }
 
 void COutputView::sync_selection() {
+  flush();
   QTextCursor c(document());
   c.setPosition(char_pos(selStart_));
   c.setPosition(char_pos(selEnd_), QTextCursor::KeepAnchor);

@@ -27,6 +27,9 @@ class COutputView : public QPlainTextEdit {
   // (0x00BBGGRR) when coloured is set.
   void display(const char* text, bool clear_if_empty, bool coloured, uint32_t colour);
   void clear();
+  // Brings the widget up to the bytes (texts arrive faster than a widget
+  // takes them one by one; they are handed over in batches).
+  void flush();
 
   const std::string& bytes() const { return bytes_; }
   struct Run {
@@ -72,7 +75,6 @@ class COutputView : public QPlainTextEdit {
  private:
   int error_jump(int32_t line);
   void found(int32_t line);
-  void rebuild();
   void append_widget(const std::string& bytes, bool coloured, uint32_t colour, size_t coloured_len);
   void sync_selection();
   int char_pos(size_t byte) const;
@@ -88,6 +90,8 @@ class COutputView : public QPlainTextEdit {
   std::FILE* log_ = nullptr;
   bool recording_ = false;
   int64_t lastPaint_ = 0;
+  size_t shown_ = 0;  // bytes already in the widget
+  bool flushQueued_ = false;
 };
 
 // Makes the output dock in the main frame; null when it cannot.

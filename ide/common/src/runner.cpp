@@ -16,6 +16,7 @@
 
 #include "bars/output.h"
 #include "cmnmod.h"
+#include "kzsys/clock.h"
 #include "kzsys/cmdline.h"
 #include "kzsys/event.h"
 #include "kzsys/toolroot.h"
@@ -128,8 +129,10 @@ int32_t CCommandRunner::run(const std::string& command, const char* redirect, bo
     pollfd p = {fds[0], POLLIN, 0};
     ::poll(&p, 1, ended ? 0 : 10);
     bool got = false;
-    // Everything that waits, at each wake-up.
-    for (;;) {
+    // What waits, at each wake-up; a tool that writes faster than the
+    // window takes it gets the event loop every 10 ms all the same.
+    const uint64_t woke = kzsys::monotonic_ms();
+    while (kzsys::monotonic_ms() - woke < 10) {
       const ssize_t n = ::read(fds[0], buf, sizeof buf);
       if (n > 0) {
         got = true;
@@ -152,6 +155,7 @@ int32_t CCommandRunner::run(const std::string& command, const char* redirect, bo
   ::close(fds[0]);
   file.finish();
   pid_ = 0;
+  if (COutputView* v = output()) v->flush();
   QCoreApplication::processEvents();
   return status;
 }
