@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include <cctype>
 #include <cstring>
 
 #include "cmnmod.h"
@@ -230,6 +231,48 @@ const char* COutputView::all_text(bool select_all) {
   return allText_.c_str();
 }
 
+namespace {
+
+bool word_byte(unsigned char c) { return c >= 0x80 || std::isalnum(c) || c == '_'; }
+
+// The first match of text in bytes[from, to), or npos.
+size_t find_in(const std::string& bytes, const std::string& text, size_t from, size_t to, bool match_case,
+               bool whole_word) {
+  if (text.empty() || to > bytes.size()) return std::string::npos;
+  for (size_t i = from; i + text.size() <= to; ++i) {
+    bool eq = true;
+    for (size_t k = 0; k < text.size() && eq; ++k) {
+      const unsigned char a = static_cast<unsigned char>(bytes[i + k]), b = static_cast<unsigned char>(text[k]);
+      eq = match_case ? a == b : std::tolower(a) == std::tolower(b);
+    }
+    if (!eq) continue;
+    if (whole_word && ((i > 0 && word_byte(static_cast<unsigned char>(bytes[i - 1]))) ||
+                       (i + text.size() < bytes.size() && word_byte(static_cast<unsigned char>(bytes[i + text.size()])))))
+      continue;
+    return i;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+int64_t COutputView::find_text(const std::string& text, bool down, bool match_case, bool whole_word) {
+  size_t hit = std::string::npos;
+  if (down) {
+    hit = find_in(bytes_, text, selEnd_, bytes_.size(), match_case, whole_word);
+  } else {
+    for (size_t from = 0;;) {
+      const size_t h = find_in(bytes_, text, from, selStart_, match_case, whole_word);
+      if (h == std::string::npos) break;
+      hit = h;
+      from = h + text.size();
+    }
+  }
+  if (hit == std::string::npos) return -1;
+  select(hit, hit + text.size());
+  return static_cast<int64_t>(hit);
+}
+
 // One line's error scan and jump: 1 when the scan found anything.
 int COutputView::error_jump(int32_t line) {
   const std::string t = line_text(line, 512);
@@ -395,12 +438,23 @@ CMN_API void YciCmnOutputSearchNextErrorLine() { if (output()) output()->search_
 CMN_API void YciCmnOutputSearchPreviewErrorLine() { if (output()) output()->search_previous(); }
 CMN_API void YciCmnOutputSearchBottomErrorLine() { if (output()) output()->search_bottom(); }
 CMN_API int32_t YciCmnOutputIsFocus() { return output() && output()->hasFocus() ? 1 : 0; }
+// The edit-command answer: the output window when it has the focus (the
+// editor documents come with the editor windows).
+CMN_API int32_t EditFindText(const char* t, int32_t only_if_focused, int32_t down, int32_t match_case) {
+  (void)only_if_focused;
+  COutputView* v = output();
+  if (!t || !*t) return 1;
+  if (!v || !v->hasFocus()) return 0;
+  v->find_text(t, down != 0, match_case != 0, module().manage && module().manage->findWord != 0);
+  return 1;
+}
 CMN_API void YciCmnOutputViewstate() { output_command(36107); }
 CMN_API int32_t YciCmnCheckOutputViewstate() { return g_dock && g_dock->isVisible() ? 1 : 0; }
 
 // The output window's state for test drivers: "text" the bytes, "selection"
 // "START END\tTEXT", "current" the current line, "runs" one "START LENGTH
-// COLOUR" line per coloured run, "select S E" sets the selection.
+// COLOUR" line per coloured run; "select S E" sets the selection and
+// "find DOWN CASE WORD TEXT" runs Find text (its result).
 CMN_API const char* CmnOutputReport(const char* what) {
   static std::string r;
   COutputView* v = output();
@@ -416,6 +470,11 @@ CMN_API const char* CmnOutputReport(const char* what) {
   } else if (!std::strcmp(what, "runs")) {
     for (const auto& run : v->runs())
       r += std::to_string(run.start) + " " + std::to_string(run.length) + " " + std::to_string(run.colour) + "\n";
+  } else if (!std::strncmp(what, "find ", 5)) {
+    // "find DOWN CASE WORD TEXT"
+    int down = 0, match_case = 0, word = 0, used = 0;
+    if (std::sscanf(what + 5, "%d %d %d %n", &down, &match_case, &word, &used) >= 3)
+      r = std::to_string(v->find_text(what + 5 + used, down != 0, match_case != 0, word != 0));
   } else if (!std::strncmp(what, "select ", 7)) {
     unsigned long s = 0, e = 0;
     if (std::sscanf(what + 7, "%lu %lu", &s, &e) == 2) v->select(s, e);

@@ -53,6 +53,10 @@ class COutputView : public QPlainTextEdit {
   std::string line_text(int32_t line, size_t max) const;
   int32_t line_of(size_t pos) const;
 
+  // Finds text below (down) or above the selection, selects the match and
+  // returns its position, or -1.
+  int64_t find_text(const std::string& text, bool down, bool match_case, bool whole_word);
+
   // The four searches of error lines.
   void search_top();
   void search_next();

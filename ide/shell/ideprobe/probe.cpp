@@ -797,11 +797,13 @@ class ProbeDialogs : public kzui::CommonDialogs {
 
 // The output window of cmnmod (slot 0), through its report export.
 bool verb_output(Probe& p, const std::vector<std::string>& w, std::string& e) {
-  if (w.size() != 2) return e = "output text|selection|current|runs", false;
+  if (w.size() < 2) return e = "output text|selection|current|runs|select S E|find DOWN CASE WORD TEXT", false;
   using Report = const char* (*)(const char*);
   auto report = reinterpret_cast<Report>(p.app().export_of(0, "CmnOutputReport"));
   if (!report) return e = "slot 0 has no output window", false;
-  const char* r = report(w[1].c_str());
+  std::string what = w[1];
+  for (size_t i = 2; i < w.size(); ++i) what += " " + w[i];
+  const char* r = report(what.c_str());
   if (!r) return e = "no output window or unknown item " + w[1], false;
   const std::string t = r;
   if (w[1] == "text") {
@@ -814,8 +816,8 @@ bool verb_output(Probe& p, const std::vector<std::string>& w, std::string& e) {
   } else if (w[1] == "runs") {
     size_t at = 0;
     for (size_t nl; (nl = t.find('\n', at)) != std::string::npos; at = nl + 1) p.out("run " + t.substr(at, nl - at));
-  } else {
-    p.out("output " + t);
+  } else if (w[1] == "find") {
+    p.out("found " + t);
   }
   return true;
 }
