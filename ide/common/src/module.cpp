@@ -1,9 +1,10 @@
 // cmnmod's spine: the add-in entry points the host calls, the module-wide
 // objects they make, the copy of the slot table and the fan-outs that pass
 // one module's notification to every loaded module.
-#include <QMainWindow>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "bars/output.h"
@@ -28,8 +29,6 @@ namespace kzcmn {
 namespace {
 
 constexpr char kProfileRoot[] = "Software\\Korvane\\Veltrix\\60\\Veltrix604";
-constexpr uint32_t kStrRunnerBusy = 8051;
-constexpr uint32_t kWmManagerInfo = 0x503;
 
 EditorControlProbe* g_probe = nullptr;
 
@@ -193,7 +192,24 @@ CMN_API void GetAboutMsg(int32_t n, char* buffer) {
   std::strcpy(buffer, about_lines()[static_cast<size_t>(n)].c_str());
 }
 
-CMN_API void UpdateManagerInfo(int32_t) {}
+// Kind 7 (workspace opened): the project manager's saved editor states,
+// "PATH:LINE" each, cut at the last colon; an existing file is opened at
+// its line. (Kind 8 closes editor documents: none exist yet.)
+CMN_API void UpdateManagerInfo(int32_t kind) {
+  if (kind != 7) return;
+  CYciManWrap& m = man();
+  for (intptr_t pos = m.YciManGetFirstEditState(); pos != 0;) {
+    const intptr_t before = pos;
+    const char* state = m.YciManGetNextEditState(&pos);
+    if (!state) break;
+    const bool stuck = pos == before;  // a walk that does not move ends
+    const std::string t = state;
+    const size_t colon = t.rfind(':');
+    if (colon != std::string::npos && ::access(t.substr(0, colon).c_str(), F_OK) == 0)
+      open_file_line(t.substr(0, colon).c_str(), std::atoi(t.c_str() + colon + 1));
+    if (stuck) break;
+  }
+}
 CMN_API void UpdateDebuggerInfo(int32_t, intptr_t) {}
 CMN_API void UpdateActiveYiiEdWindow(const char*) {}
 CMN_API void UpdateMcuPort(int32_t, int32_t, int32_t, int32_t) {}
@@ -215,11 +231,8 @@ CMN_API kzshell::ModuleRef CmnGetInstanceHandle() { return module().self; }
 CMN_API kzshell::ModuleRef CmnGetResourceHandle() { return module().self; }
 
 // The fan-outs.
-CMN_API void YciCmnUpdateManagerInfo(int32_t kind) {
-  if (QMainWindow* w = kzui::main_frame()) (void)w;  // WM_MANAGERINFO has no receiver in the frame yet
-  (void)kWmManagerInfo;
-  fan_out<void (*)(int32_t)>("UpdateManagerInfo", kind);
-}
+// (WM_MANAGERINFO to the main window has no receiver in the frame yet.)
+CMN_API void YciCmnUpdateManagerInfo(int32_t kind) { fan_out<void (*)(int32_t)>("UpdateManagerInfo", kind); }
 
 // Kinds 0 to 4 gather every module's text into the caller's buffer, each
 // after a blank; the work buffer is cleared for each module and its size
