@@ -2,8 +2,11 @@
 // shows them decoded (CR LF as one line break) with the coloured runs.
 #include "bars/output.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -331,6 +334,53 @@ void COutputView::mouseReleaseEvent(QMouseEvent* e) {
   QPlainTextEdit::mouseReleaseEvent(e);
 }
 
+void COutputView::help_on_keyword() {
+  const std::string line = current_line_text(false);
+  ErrorScanResult r{};
+  if (man().YciManDLLErrScan(line.c_str(), &r) & 4) kzui::show_help(0x105);  // partial-key search
+  else kzui::show_help(0);
+}
+
+void COutputView::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F1) return help_on_keyword();
+  if (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier))
+    return popup(mapToGlobal(QPoint(5, 5)));
+  QPlainTextEdit::keyPressEvent(e);
+}
+
+void COutputView::contextMenuEvent(QContextMenuEvent* e) { popup(e->globalPos()); }
+
+// Menu 4101: its commands return through the module's routing.
+void COutputView::popup(const QPoint& global) {
+  QMenu menu(this);
+  menu.setObjectName("4101");
+  auto item = [&](uint32_t id, uint32_t text, bool enabled = true, int checked = -1) {
+    QAction* a = menu.addAction(kzcmn::text(text), [id] { output_command(id); });
+    a->setEnabled(enabled);
+    if (checked >= 0) {
+      a->setCheckable(true);
+      a->setChecked(checked != 0);
+    }
+  };
+  item(57634, 9001, selEnd_ > selStart_);
+  item(57633, 9002);
+  menu.addSeparator();
+  item(36104, 9003, false);
+  item(36107, 9004);
+  menu.addSeparator();
+  item(36108, 9005, false);
+  item(36159, 9006, false);
+  menu.addSeparator();
+  QMenu* log = menu.addMenu(kzcmn::text(9007));
+  log->addAction(kzcmn::text(9008), [] { output_command(36149); })->setEnabled(!log_);
+  QAction* rec = log->addAction(kzcmn::text(9009), [] { output_command(36150); });
+  rec->setEnabled(log_ != nullptr);
+  rec->setCheckable(true);
+  rec->setChecked(recording_);
+  log->addAction(kzcmn::text(9010), [] { output_command(36151); })->setEnabled(log_ != nullptr);
+  menu.exec(global);
+}
+
 // The log: binary, so that the CR LF of every text is written as it is.
 void COutputView::log_start(const std::string& path) {
   if (log_) return;
@@ -453,8 +503,9 @@ CMN_API int32_t YciCmnCheckOutputViewstate() { return g_dock && g_dock->isVisibl
 
 // The output window's state for test drivers: "text" the bytes, "selection"
 // "START END\tTEXT", "current" the current line, "runs" one "START LENGTH
-// COLOUR" line per coloured run; "select S E" sets the selection and
-// "find DOWN CASE WORD TEXT" runs Find text (its result).
+// COLOUR" line per coloured run; "select S E" sets the selection,
+// "find DOWN CASE WORD TEXT" runs Find text (its result), "help" Help on
+// keyword, "popup" opens the popup menu and "closepopup" closes it.
 CMN_API const char* CmnOutputReport(const char* what) {
   static std::string r;
   COutputView* v = output();
@@ -470,6 +521,12 @@ CMN_API const char* CmnOutputReport(const char* what) {
   } else if (!std::strcmp(what, "runs")) {
     for (const auto& run : v->runs())
       r += std::to_string(run.start) + " " + std::to_string(run.length) + " " + std::to_string(run.colour) + "\n";
+  } else if (!std::strcmp(what, "help")) {
+    v->help_on_keyword();
+  } else if (!std::strcmp(what, "popup")) {
+    v->popup(v->mapToGlobal(QPoint(5, 5)));
+  } else if (!std::strcmp(what, "closepopup")) {
+    if (QWidget* w = QApplication::activePopupWidget()) w->close();
   } else if (!std::strncmp(what, "find ", 5)) {
     // "find DOWN CASE WORD TEXT"
     int down = 0, match_case = 0, word = 0, used = 0;

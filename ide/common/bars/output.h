@@ -75,6 +75,16 @@ class COutputView : public QPlainTextEdit {
  protected:
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+
+ public:
+  // Help on the keyword of the current line (F1), else the normal help.
+  void help_on_keyword();
+  // The popup menu 4101 at a point of the screen.
+  void popup(const QPoint& global);
+
+ private:
 
  private:
   int error_jump(int32_t line);

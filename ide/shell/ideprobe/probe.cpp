@@ -4,6 +4,7 @@
 // closing.
 #include "probe.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -763,7 +764,14 @@ bool verb_quit(Probe& p, const std::vector<std::string>&, std::string&) {
 }
 
 bool verb_shot(Probe& p, const std::vector<std::string>& w, std::string& error) {
-  if (w.size() != 2) return error = "shot FILE", false;
+  if (w.size() == 3 && w[1] == "popup") {
+    // The open popup menu (a window of its own).
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup) return error = "no popup is open", false;
+    if (!popup->grab().save(QString::fromStdString(w[2]))) return error = "cannot write " + w[2], false;
+    return true;
+  }
+  if (w.size() != 2) return error = "shot [popup] FILE", false;
   if (!p.app().frame()) return error = "no main window", false;
   if (!p.app().frame()->grab().save(QString::fromStdString(w[1]))) return error = "cannot write " + w[1], false;
   return true;
