@@ -413,6 +413,12 @@ COutputView* create_output_bar(kzui::MainFrame* frame) {
   }
   QObject::connect(g_dock, &QObject::destroyed, [] { g_dock = nullptr; });
   g_dock->show();
+  // The saved rectangle replaces the default height of 200 when it is a
+  // real one.
+  kzsettings::Profile& p = profile();
+  const int32_t l = p.get_int(kSection, "Left", 0), t = p.get_int(kSection, "Top", 0);
+  const int32_t w = p.get_int(kSection, "Right", 0) - l, h = p.get_int(kSection, "Bottom", 0) - t;
+  frame->resizeDocks({g_dock}, {w > 0 && h > 0 ? h : 200}, Qt::Vertical);
   return view;
 }
 
@@ -420,6 +426,15 @@ void close_output_bar() {
   COutputView* v = module().output;
   if (!v) return;
   kzsettings::Profile& p = profile();
+  // The bar's rectangle, empty when the main window is minimised or
+  // maximised.
+  QRect r;
+  if (g_dock && g_dock->window() && !g_dock->window()->isMinimized() && !g_dock->window()->isMaximized())
+    r = QRect(g_dock->mapTo(g_dock->window(), QPoint(0, 0)), g_dock->size());
+  p.write_int(kSection, "Left", r.isNull() ? 0 : r.left());
+  p.write_int(kSection, "Top", r.isNull() ? 0 : r.top());
+  p.write_int(kSection, "Right", r.isNull() ? 0 : r.left() + r.width());
+  p.write_int(kSection, "Bottom", r.isNull() ? 0 : r.top() + r.height());
   p.write_int("Common\\Output\\LOGFONT", "lfHeight", v->font().pixelSize());
   p.write_string("Common\\Output\\LOGFONT", "lfFaceName", v->font().family().toStdString().c_str());
 }
