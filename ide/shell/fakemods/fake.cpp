@@ -284,6 +284,36 @@ KZ_ADDIN_EXPORTS(FAKE_DEF)
 KZ_CMN_NAMES(FAKE_DEF)
 KZ_MAN_NAMES(FAKE_DEF)
 KZ_DEB_NAMES(FAKE_DEF)
+KZ_FANOUT_NAMES(FAKE_DEF)
+KZ_CMNMAN_EXTRA_NAMES(FAKE_DEF)
+
+// The error scan: a line starting NAME(DIGITS) gives file and line (flags
+// 3), a [KEY] in it the help keyword (flag 4).
+FAKE_API int32_t YciManDLLErrScan(const char* line, kzshell::ErrorScanResult* r) {
+  fake_call<void>("YciManDLLErrScan", line);
+  static std::string file, key;
+  if (!line || !r) return 0;
+  int32_t flags = 0;
+  const std::string t = line;
+  const size_t open = t.find('(');
+  if (open != std::string::npos && open > 0) {
+    size_t k = open + 1;
+    while (k < t.size() && t[k] >= '0' && t[k] <= '9') ++k;
+    if (k > open + 1 && k < t.size() && t[k] == ')') {
+      file = t.substr(0, open);
+      r->fileName = file.c_str();
+      r->lineNumber = std::atoi(t.c_str() + open + 1);
+      flags |= 3;
+    }
+  }
+  const size_t lb = t.find('['), rb = lb == std::string::npos ? lb : t.find(']', lb);
+  if (rb != std::string::npos && rb > lb + 1) {
+    key = t.substr(lb + 1, rb - lb - 1);
+    r->helpKeyword = key.c_str();
+    flags |= 4;
+  }
+  return flags;
+}
 
 // Adds an answer line "NAME=VALUE".
 FAKE_API void FakeSet(const char* line) {

@@ -4,13 +4,16 @@
 // closing.
 #include "probe.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QThread>
+#include <QTimer>
 
 #include <cstring>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 
@@ -87,8 +90,73 @@ bool parse_int(const std::string& w, long long& v) {
   return end && *end == 0;
 }
 
+// Stand-in host tables: entry 0 reports the version asked for, entry k
+// prints "entry frame|debugger k" and returns k.
+int g_standin_version[2][2];
+enum FrameIndex {
+#define INDEX_(name, ...) frame_##name,
+  KZ_FRM_ENTRIES(INDEX_)
+#undef INDEX_
+};
+enum DebugIndex {
+#define INDEX_(name, ...) debug_##name,
+  KZ_DEBE_ENTRIES(INDEX_)
+#undef INDEX_
+};
+template <int Which, int K, class Sig>
+struct Standin;
+template <int Which, int K, class R, class... A>
+struct Standin<Which, K, R(A...)> {
+  static R call(A...) {
+    std::printf("entry %s %d\n", Which ? "debugger" : "frame", K);
+    std::fflush(stdout);
+    if constexpr (std::is_void_v<R>) return;
+    else if constexpr (std::is_pointer_v<R>) return nullptr;
+    else return static_cast<R>(K);
+  }
+};
+template <int Which>
+void standin_version(int32_t* a, int32_t* b) {
+  if (a) *a = g_standin_version[Which][0];
+  if (b) *b = g_standin_version[Which][1];
+}
+const kzshell::FrameEntryTable* standin_frame(int major, int minor) {
+  static kzshell::FrameEntryTable t = [] {
+    kzshell::FrameEntryTable x{};
+#define FILL_(name, ...) x.name = &Standin<0, frame_##name, std::remove_pointer_t<decltype(x.name)>>::call;
+    KZ_FRM_ENTRIES(FILL_)
+#undef FILL_
+    x.YciFrmGetVersion = &standin_version<0>;
+    return x;
+  }();
+  g_standin_version[0][0] = major;
+  g_standin_version[0][1] = minor;
+  return &t;
+}
+const kzshell::DebuggerEntryTable* standin_debugger(int major, int minor) {
+  static kzshell::DebuggerEntryTable t = [] {
+    kzshell::DebuggerEntryTable x{};
+#define FILL_(name, ...) x.name = &Standin<1, debug_##name, std::remove_pointer_t<decltype(x.name)>>::call;
+    KZ_DEBE_ENTRIES(FILL_)
+#undef FILL_
+    x.YciDebGetVersion = &standin_version<1>;
+    return x;
+  }();
+  g_standin_version[1][0] = major;
+  g_standin_version[1][1] = minor;
+  return &t;
+}
+
 bool parse_arg(const std::string& w, Arg& a, std::string& error) {
-  if (w == "null") {
+  if (w.rfind("frametable:", 0) == 0 || w.rfind("debtable:", 0) == 0) {
+    const bool frame = w[0] == 'f';
+    const std::string v = w.substr(w.find(':') + 1);
+    int major = 0, minor = 0;
+    if (std::sscanf(v.c_str(), "%d.%d", &major, &minor) != 2) return error = "bad table version: " + w, false;
+    a.kind = Arg::table;
+    a.iptr = frame ? reinterpret_cast<intptr_t>(standin_frame(major, minor))
+                   : reinterpret_cast<intptr_t>(standin_debugger(major, minor));
+  } else if (w == "null") {
     a.kind = Arg::null;
   } else if (w == "out" || w.rfind("out=", 0) == 0) {
     a.kind = Arg::out;
@@ -140,6 +208,9 @@ bool convert(Arg& a, T& out, std::string& error) {
         return true;
       case Arg::buf:
         out = reinterpret_cast<T>(a.bytes.data());
+        return true;
+      case Arg::table:
+        out = reinterpret_cast<T>(a.iptr);
         return true;
       case Arg::out:
         if constexpr (std::is_same_v<P, intptr_t>) {
@@ -275,6 +346,12 @@ std::map<std::string, ExportCall>& export_calls() {
     KZ_CMN_NAMES(EXPORT_)
     KZ_MAN_NAMES(EXPORT_)
     KZ_DEB_NAMES(EXPORT_)
+    KZ_FANOUT_NAMES(EXPORT_)
+    KZ_CMNMAN_EXTRA_NAMES(EXPORT_)
+    KZ_CMN_EXPORTS(EXPORT_)
+    KZ_FRM_ENTRIES(EXPORT_)
+    KZ_DEBE_ENTRIES(EXPORT_)
+    EXPORT_(YciManDLLErrScan, int32_t, (const char*, kzshell::ErrorScanResult*))
     EXPORT_(FakeSet, void, (const char*))
     EXPORT_(FakeBox, int32_t, (const char*))
 #undef EXPORT_
@@ -687,9 +764,69 @@ bool verb_quit(Probe& p, const std::vector<std::string>&, std::string&) {
 }
 
 bool verb_shot(Probe& p, const std::vector<std::string>& w, std::string& error) {
-  if (w.size() != 2) return error = "shot FILE", false;
+  if (w.size() == 3 && w[1] == "popup") {
+    // The open popup menu (a window of its own).
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup) return error = "no popup is open", false;
+    if (!popup->grab().save(QString::fromStdString(w[2]))) return error = "cannot write " + w[2], false;
+    return true;
+  }
+  if (w.size() != 2) return error = "shot [popup] FILE", false;
   if (!p.app().frame()) return error = "no main window", false;
   if (!p.app().frame()->grab().save(QString::fromStdString(w[1]))) return error = "cannot write " + w[1], false;
+  return true;
+}
+
+// File dialogs take the next queued path, else they are cancelled.
+class ProbeDialogs : public kzui::CommonDialogs {
+ public:
+  explicit ProbeDialogs(Probe& probe) : probe_(probe) { previous_ = kzui::set_common_dialogs(this); }
+  ~ProbeDialogs() override { kzui::set_common_dialogs(previous_); }
+  kzui::FileDialogResult choose_file(QWidget*, const kzui::FileDialogRequest& request) override {
+    kzui::FileDialogResult r;
+    std::string shown = "CANCEL";
+    if (!probe_.file_answers().empty()) {
+      r.ok = true;
+      r.paths.push_back(QString::fromStdString(probe_.file_answers().front()));
+      shown = probe_.file_answers().front();
+      probe_.file_answers().pop_front();
+    }
+    probe_.out("file dialog " + Probe::quote(request.file_name.toStdString(), false) + " -> " + shown);
+    return r;
+  }
+  std::optional<QString> choose_folder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
+  std::optional<QFont> choose_font(QWidget*, const QFont&) override { return std::nullopt; }
+  std::optional<uint32_t> choose_colour(QWidget*, uint32_t) override { return std::nullopt; }
+
+ private:
+  Probe& probe_;
+  kzui::CommonDialogs* previous_;
+};
+
+// The output window of cmnmod (slot 0), through its report export.
+bool verb_output(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() < 2) return e = "output text|selection|current|runs|select S E|find DOWN CASE WORD TEXT", false;
+  using Report = const char* (*)(const char*);
+  auto report = reinterpret_cast<Report>(p.app().export_of(0, "CmnOutputReport"));
+  if (!report) return e = "slot 0 has no output window", false;
+  std::string what = w[1];
+  for (size_t i = 2; i < w.size(); ++i) what += " " + w[i];
+  const char* r = report(what.c_str());
+  if (!r) return e = "no output window or unknown item " + w[1], false;
+  const std::string t = r;
+  if (w[1] == "text") {
+    p.out("text " + Probe::quote(t, true));
+  } else if (w[1] == "selection") {
+    const size_t tab = t.find('\t');
+    p.out("selection " + t.substr(0, tab) + " " + Probe::quote(t.substr(tab + 1), true));
+  } else if (w[1] == "current") {
+    p.out("current " + t);
+  } else if (w[1] == "runs") {
+    size_t at = 0;
+    for (size_t nl; (nl = t.find('\n', at)) != std::string::npos; at = nl + 1) p.out("run " + t.substr(at, nl - at));
+  } else if (w[1] == "find") {
+    p.out("found " + t);
+  }
   return true;
 }
 
@@ -697,6 +834,7 @@ bool verb_shot(Probe& p, const std::vector<std::string>& w, std::string& error) 
 
 int Probe::run(std::FILE* script) {
   ProbeBoxes boxes(*this);
+  ProbeDialogs dialogs(*this);
   if (verbs().empty()) {
     add_verb("modules", verb_modules);
     add_verb("profile", verb_profile);
@@ -706,65 +844,97 @@ int Probe::run(std::FILE* script) {
     add_verb("quit", verb_quit);
     add_verb("aboutbox", verb_aboutbox);
     add_verb("shot", verb_shot);
+    add_verb("output", verb_output);
+    add_verb("file", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
+      if (w.size() != 2) return e = "file PATH", false;
+      std::FILE* f = std::fopen(w[1].c_str(), "rb");
+      if (!f) return p.out("file missing"), true;
+      std::string t;
+      char b[4096];
+      for (size_t n; (n = std::fread(b, 1, sizeof b, f)) > 0;) t.append(b, n);
+      std::fclose(f);
+      p.out("file " + Probe::quote(t, true));
+      return true;
+    });
     add_verb("call", [](Probe& p, const std::vector<std::string>& w, std::string& e) { return p.call(w, e); });
   }
-  int status = 0;
+  status_ = 0;
   char buffer[65536];
   while (std::fgets(buffer, sizeof buffer, script)) {
     std::string line = buffer;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     const size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') continue;
-    out("> " + line);
-    const std::vector<std::string> words = split_words(line);
-    std::string error;
-    bool ok = true;
-    const std::string& verb = words[0];
-    if (verb == "startup") {
-      if (started_) {
-        error = "the shell has started already";
-        ok = false;
-      } else {
-        startup(std::vector<std::string>(words.begin() + 1, words.end()));
-      }
-    } else if (verb == "answer") {
-      const int id = words.size() == 2 ? button_of_name(words[1]) : 0;
-      if (!id) {
-        error = "answer OK|CANCEL|YES|NO|RETRY|ABORT|IGNORE";
-        ok = false;
-      } else {
-        answers_.push_back(id);
-      }
-    } else if (verb == "wait") {
-      long long ms = 0;
-      if (words.size() != 2 || !parse_int(words[1], ms) || ms < 0) {
-        error = "wait MS";
-        ok = false;
-      } else {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      }
-    } else {
-      auto it = verbs().find(verb);
-      if (it == verbs().end()) {
-        error = "unknown verb " + verb;
-        ok = false;
-      } else {
-        ensure_started();
-        drain();
-        ok = it->second(*this, words, error);
-      }
-    }
-    if (!ok) {
-      out("! " + error);
-      status = 1;
-    }
-    drain();
+    execute(line);
   }
   if (!shots_.empty() && app_.frame()) app_.frame()->grab().save(QString::fromStdString(shots_ + "/benchshell.png"));
   app_.exit_instance();
-  return status;
+  return status_;
+}
+
+bool Probe::execute(const std::string& line) {
+  out("> " + line);
+  const std::vector<std::string> words = split_words(line);
+  std::string error;
+  bool ok = true;
+  const std::string& verb = words[0];
+  if (verb == "startup") {
+    if (started_) {
+      error = "the shell has started already";
+      ok = false;
+    } else {
+      startup(std::vector<std::string>(words.begin() + 1, words.end()));
+    }
+  } else if (verb == "answer" && words.size() == 3 && words[1] == "file") {
+    file_answers_.push_back(words[2]);
+  } else if (verb == "answer") {
+    const int id = words.size() == 2 ? button_of_name(words[1]) : 0;
+    if (!id) {
+      error = "answer OK|CANCEL|YES|NO|RETRY|ABORT|IGNORE|file PATH";
+      ok = false;
+    } else {
+      answers_.push_back(id);
+    }
+  } else if (verb == "later") {
+    // later MS LINE: LINE runs from a timer while the next lines run.
+    long long ms = 0;
+    const size_t a = line.find_first_not_of(" \t", line.find("later") + 5);
+    const size_t b = a == std::string::npos ? a : line.find_first_of(" \t", a);
+    const size_t c = b == std::string::npos ? b : line.find_first_not_of(" \t", b);
+    if (c == std::string::npos || !parse_int(line.substr(a, b - a), ms) || ms < 0) {
+      error = "later MS LINE";
+      ok = false;
+    } else {
+      const std::string rest = line.substr(c);
+      QTimer::singleShot(static_cast<int>(ms), [this, rest] { execute(rest); });
+    }
+  } else if (verb == "wait") {
+    long long ms = 0;
+    if (words.size() != 2 || !parse_int(words[1], ms) || ms < 0) {
+      error = "wait MS";
+      ok = false;
+    } else {
+      QElapsedTimer t;
+      t.start();
+      while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+  } else {
+    auto it = verbs().find(verb);
+    if (it == verbs().end()) {
+      error = "unknown verb " + verb;
+      ok = false;
+    } else {
+      ensure_started();
+      drain();
+      ok = it->second(*this, words, error);
+    }
+  }
+  if (!ok) {
+    out("! " + error);
+    status_ = 1;
+  }
+  drain();
+  return ok;
 }
 
 }  // namespace ideprobe

@@ -16,7 +16,7 @@ namespace ideprobe {
 // One argument of a call: an integer, a text, null, an in/out integer or a
 // buffer (optionally with fields of a fixed width).
 struct Arg {
-  enum Kind { integer, text, null, out, buf } kind = integer;
+  enum Kind { integer, text, null, out, buf, table } kind = integer;
   long long value = 0;
   std::string str;
   std::vector<char> bytes;
@@ -34,6 +34,10 @@ class Probe {
   // Quoting of texts: window texts (UTF-8 kept) and byte texts.
   static std::string quote(const std::string& s, bool bytes);
   std::deque<int>& answers() { return answers_; }
+  // Paths for the next file dialogs (else they are cancelled).
+  std::deque<std::string>& file_answers() { return file_answers_; }
+  // Runs one script line (echoed first); false after a failed line.
+  bool execute(const std::string& line);
 
   using Verb = std::function<bool(Probe&, const std::vector<std::string>& words, std::string& error)>;
   // Adds or replaces a verb.
@@ -52,6 +56,8 @@ class Probe {
   std::string shots_;
   bool started_ = false;
   std::deque<int> answers_;
+  std::deque<std::string> file_answers_;
+  int status_ = 0;
 };
 
 }  // namespace ideprobe

@@ -16,6 +16,7 @@
 #include "kzshell/frame.h"
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
+#include "kzui/appprofile.h"
 #include "kzshell/shell.h"
 #include "kzsys/files.h"
 #include "kzsys/language.h"
@@ -53,6 +54,7 @@ ShellApp::ShellApp(ShellConfig config) : config_(std::move(config)) {
 ShellApp::~ShellApp() {
   frame_.reset();
   if (g_app == this) g_app = nullptr;
+  if (profile_ && kzui::app_profile() == profile_.get()) kzui::set_app_profile(nullptr);
 }
 
 std::string ShellApp::text(uint32_t id) const {
@@ -93,12 +95,16 @@ kzsettings::Registry& ShellApp::registry() {
 }
 
 kzsettings::Profile& ShellApp::profile() {
-  if (!profile_) profile_ = std::make_unique<kzsettings::Profile>(registry(), kProfileRoot);
+  if (!profile_) {
+    profile_ = std::make_unique<kzsettings::Profile>(registry(), kProfileRoot);
+    kzui::set_app_profile(profile_.get());
+  }
   return *profile_;
 }
 
 bool ShellApp::choose_profile() {
   profile_ = std::make_unique<kzsettings::Profile>(registry(), kProfileRoot);
+  kzui::set_app_profile(profile_.get());
   profile_chosen_ = true;
   return true;
 }

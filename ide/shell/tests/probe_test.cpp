@@ -3,24 +3,27 @@
 // Lines at the head of a script set up its run (ideprobe skips them as
 // comments):
 //   #mod FILE FAKE          FILE.so in $MODS, a copy of build/aids/fakemods/FAKE.so
+//                           (else of the tool root's bin/FAKE.so)
 //   #reg SUBKEY NAME VALUE  a text under the profile root (NAME - is the default value)
 //   #regkey KEY NAME VALUE  a text under HKEY_CURRENT_USER\KEY
+//   #regdword SUBKEY NAME N a number under the profile root
 //   #fake FILE LINE         an answer line of $MODS/FILE.fake
 //   #file PATH TEXT         a file under $DIR (\n in TEXT a line end)
-//   #root                   a tool root of its own in $DIR/root (program and strings)
+//   #root                   a tool root of its own in $DIR/root (program and string tables)
 //   #dynamic N              N subkeys D000... of AddinDLL with empty paths
 //   #chmod PATH MODE        the mode (octal) of a file under $DIR
 //   #xvfb                   under Xvfb (xvfb-run) instead of offscreen
 //   #env NAME=VALUE         for ideprobe's environment
 //   #opt OPTION             an ideprobe option
-// $DIR is the case's scratch folder and $MODS its module folder (in the
-// directives and the script); in the output $DIR stands for the scratch
-// folder.
+// $DIR is the case's scratch folder, $MODS its module folder and $AIDS the aids' folder, $KVTOOL the tool root (in the
+// directives and the script); in the output $DIR, $AIDS and $KVTOOL stand
+// for those folders, and _wbN.tmp for the name of a backup copy.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "kzsettings/registry.h"
@@ -72,7 +75,11 @@ TEST_P(ProbeCase, MatchesItsOutput) {
   std::ifstream script(data / (name + ".probe"));
   std::ofstream copy(dir / (name + ".probe"));
   std::string line;
-  auto subst = [&](std::string s) { return replace_all(replace_all(s, "$MODS", mods.string()), "$DIR", dir.string()); };
+  auto subst = [&](std::string s) {
+    s = replace_all(s, "$AIDS", kztest::env_or_empty("KZ_AIDS"));
+    s = replace_all(s, "$KVTOOL", kztest::env_or_empty("KVTOOL"));
+    return replace_all(replace_all(s, "$MODS", mods.string()), "$DIR", dir.string());
+  };
   while (std::getline(script, line)) {
     copy << subst(line) << "\n";
     if (line.rfind("#", 0) != 0) continue;
@@ -87,7 +94,10 @@ TEST_P(ProbeCase, MatchesItsOutput) {
     if (verb == "#mod") {
       std::string file, fake;
       words >> file >> fake;
-      fs::copy_file(fakes / (fake + ".so"), mods / (file + ".so"), fs::copy_options::overwrite_existing);
+      // A fake, else a real module of the tool root.
+      fs::path from = fakes / (fake + ".so");
+      if (!fs::exists(from)) from = fs::path(kztest::env_or_empty("KVTOOL")) / "bin" / (fake + ".so");
+      fs::copy_file(from, mods / (file + ".so"), fs::copy_options::overwrite_existing);
     } else if (verb == "#reg" || verb == "#regkey") {
       std::string key, value_name, value;
       words >> key >> value_name;
@@ -96,6 +106,14 @@ TEST_P(ProbeCase, MatchesItsOutput) {
       if (value_name == "-") value_name.clear();
       const std::string full = verb == "#reg" ? (key == "-" ? root_key : root_key + "\\" + key) : key;
       ASSERT_EQ(reg.set(kzsettings::Root::current_user, full, value_name, kzsettings::Value::sz(value)),
+                kzsettings::Status::ok)
+          << line;
+    } else if (verb == "#regdword") {
+      std::string key, value_name;
+      long long n = 0;
+      words >> key >> value_name >> n;
+      ASSERT_EQ(reg.set(kzsettings::Root::current_user, root_key + "\\" + key, value_name,
+                        kzsettings::Value::dword(static_cast<uint32_t>(n))),
                 kzsettings::Status::ok)
           << line;
     } else if (verb == "#fake") {
@@ -118,8 +136,8 @@ TEST_P(ProbeCase, MatchesItsOutput) {
       make_dir(root / "lib" / "strings");
       make_dir(root / "lib" / "604");
       fs::copy_file(kztest::tool_path("benchshell"), root / "bin" / "benchshell");
-      fs::copy_file(fs::path(kztest::env_or_empty("KVTOOL")) / "lib" / "strings" / "benchshell.txt",
-                    root / "lib" / "strings" / "benchshell.txt");
+      for (const auto& e : fs::directory_iterator(fs::path(kztest::env_or_empty("KVTOOL")) / "lib" / "strings"))
+        fs::copy_file(e.path(), root / "lib" / "strings" / e.path().filename());
       argv.push_back("--root");
       argv.push_back(root.string());
     } else if (verb == "#dynamic") {
@@ -150,7 +168,11 @@ TEST_P(ProbeCase, MatchesItsOutput) {
   copy.close();
   argv.push_back((dir / (name + ".probe")).string());
   const kztest::RunResult r = kztest::run(argv, options);
-  const std::string got = replace_all(r.out, dir.string(), "$DIR");
+  std::string got = replace_all(r.out, dir.string(), "$DIR");
+  if (!kztest::env_or_empty("KZ_AIDS").empty()) got = replace_all(got, kztest::env_or_empty("KZ_AIDS"), "$AIDS");
+  if (!kztest::env_or_empty("KVTOOL").empty()) got = replace_all(got, kztest::env_or_empty("KVTOOL"), "$KVTOOL");
+  // Unique names of backup copies.
+  got = std::regex_replace(got, std::regex("_wb[0-9A-F]+\\.tmp"), "_wbN.tmp");
   const std::string expected = kztest::read_file(data / (name + ".out"));
   std::ofstream(dir / (name + ".got")) << got;
   EXPECT_EQ(got, expected) << "stderr:\n" << r.err;

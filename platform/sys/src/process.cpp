@@ -186,6 +186,11 @@ bool spawn_process(const std::vector<std::string>& argv, const ProcessOptions& o
     posix_spawn_file_actions_addopen(&actions, 1, opts.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!opts.stderr_path.empty())
     posix_spawn_file_actions_addopen(&actions, 2, opts.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (opts.output_fd >= 0) {
+    if (opts.stdout_path.empty()) posix_spawn_file_actions_adddup2(&actions, opts.output_fd, 1);
+    if (opts.stderr_path.empty()) posix_spawn_file_actions_adddup2(&actions, opts.output_fd, 2);
+  }
+  if (opts.close_other_fds) posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   if (!opts.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, opts.cwd.c_str());
 
   const int rc = posix_spawnp(&pid, argp[0], &actions, &attr, argp.data(), envp.data());

@@ -287,6 +287,66 @@ struct DebuggerEntryTable;
   X(YiDebRunDbgEnd, int32_t, (), 0)                                                \
   X(YciDebIsExecuting, int32_t, (), 0)
 
+// The names cmnmod's fan-outs call in every loaded module. UpdateBuildInfo
+// gets the size of its buffer as a fourth argument.
+#define KZ_FANOUT_NAMES(X)                                               \
+  X(UpdateManagerInfo, void, (int32_t), )                                \
+  X(UpdateBuildInfo, void, (int32_t, char*, intptr_t, int32_t), )        \
+  X(UpdateActiveYiiEdWindow, void, (const char*), )                      \
+  X(UpdateDebuggerInfo, void, (int32_t, intptr_t), )                     \
+  X(UpdateMcuPort, void, (int32_t, int32_t, int32_t, int32_t), )         \
+  X(UpdateTimeout, void, (int32_t), )
+
+// The result of the project manager's error scan: file name, line number,
+// help keyword (the texts are the project manager's until its next scan).
+struct ErrorScanResult {
+  const char* fileName;
+  int32_t lineNumber;
+  const char* helpKeyword;
+};
+
+// The project manager's names that cmnmod binds beside those of
+// KZ_MAN_NAMES (YciManDLLErrScan has its own fake).
+#define KZ_CMNMAN_EXTRA_NAMES(X)                                         \
+  X(YciManDLLIsExternalEditor, int32_t, (), 0)                           \
+  X(YciManDLLOpenExternalEditor, void, (const char*, int32_t), )         \
+  X(YciManDLLAddMember, int32_t, (intptr_t, intptr_t, intptr_t), 0)      \
+  X(YciManVqaAnalyze, int32_t, (int32_t), -1)                            \
+  X(YciManCompile, int32_t, (), -1)                                      \
+  X(YciManAbort, void, (), )                                             \
+  X(YciManGetFirstEditState, intptr_t, (), 0)                            \
+  X(YciManGetNextEditState, const char*, (intptr_t*), nullptr)           \
+  X(YciManDLLCheckDbgStartupCloseEditor, int32_t, (), 0)                 \
+  X(YciManDLLAddSccMenuItem, void, (void*, int32_t), )
+
+// cmnmod's own exports that other modules and the test aids call, beyond
+// the host's list (the fan-outs, the runner, the output window, backups).
+#define KZ_CMN_EXPORTS(X)                                                \
+  X(YciCmnGetDLLCount, int32_t, ())                                      \
+  X(YciCmnGetDLLInstance, ModuleRef, (int32_t))                          \
+  X(CmnGetInstanceHandle, ModuleRef, ())                                 \
+  X(YciCmnUpdateManagerInfo, void, (int32_t))                            \
+  X(YciCmnUpdateBuildInfo, void, (int32_t, char*, intptr_t))             \
+  X(YciCmnOnMDIActivate, void, (int32_t, void*, void*))                  \
+  X(YciCmnUpdateMcuPort, void, (int32_t, int32_t, int32_t, int32_t))     \
+  X(YciCmnUpdateTimeout, void, (int32_t))                                \
+  X(GetDLLVersion, void, (int32_t*, int32_t*, int32_t*, int32_t*))       \
+  X(YciCmnExecCommand, int32_t, (const char*, int32_t))                  \
+  X(YciCmnExecRedirectFile, int32_t, (const char*, const char*))         \
+  X(YciCmnStopCommand, int32_t, ())                                      \
+  X(YciCmnSetEnvironmentVariable, int32_t, (const char*, const char*))   \
+  X(YciCmnGetEnvironmentVariable, int32_t, (const char*, char*, int32_t)) \
+  X(YciCmnDisplayString, int32_t, (const char*, int32_t))                \
+  X(YciCmnDisplayColorString, int32_t, (const char*, uint32_t))          \
+  X(YciCmnGetSelectAllString, const char*, (int32_t))                    \
+  X(YciCmnGetCurrentLineString, const char*, ())                         \
+  X(YciCmnInitExec, int32_t, ())                                         \
+  X(YciCmnVqaAnalyze, int32_t, (int32_t))                                \
+  X(YciCmnCreateBackupFile, int32_t, (const char*, const char*))         \
+  X(CmnSetupWriteInt, int32_t, (const char*, const char*, const char*, int32_t)) \
+  X(CmnSetupDefaultPath, const char*, ())                                \
+  X(CmnOutputReport, const char*, (const char*))
+
 // The frame entry table (22 entries): name, result, argument types.
 #define KZ_FRM_ENTRIES(X)                                        \
   X(YciFrmGetVersion, void, (int32_t*, int32_t*))                \

@@ -63,6 +63,12 @@ struct ProcessOptions {
   std::string stderr_path;
   // File that the child reads as its standard input; empty keeps ours.
   std::string stdin_path;
+  // A descriptor of ours that becomes the child's standard output and
+  // error (a pipe's write end); -1 keeps ours. Ignored for a stream that
+  // has a path above.
+  int output_fd = -1;
+  // The child keeps only its descriptors 0 to 2.
+  bool close_other_fds = false;
 };
 
 // Runs argv (argv[0] looked up on PATH when it has no '/') and waits for it.

@@ -1,14 +1,10 @@
-// Command-line texts into argument vectors, by the Windows rules the
-// suite's command texts are written for: blanks and tabs separate arguments
-// outside double quotes; 2n backslashes before a double quote give n
-// backslashes and the quote toggles quoting, 2n+1 give n and a literal
-// quote; other backslashes are literal. White space inside quotes is kept.
+// Command-line texts into argument vectors: the one splitter lives in
+// platform/sys (kzsys/cmdline.h); this name stays for the option model.
 #pragma once
-#include <string>
-#include <vector>
+#include "kzsys/cmdline.h"
 
 namespace kzopt {
 
-std::vector<std::string> SplitCommandLine(const std::string& text);
+using kzsys::SplitCommandLine;
 
 }  // namespace kzopt

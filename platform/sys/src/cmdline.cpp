@@ -1,6 +1,6 @@
-#include "kzopt/command.h"
+#include "kzsys/cmdline.h"
 
-namespace kzopt {
+namespace kzsys {
 
 std::vector<std::string> SplitCommandLine(const std::string& text) {
   std::vector<std::string> out;
@@ -48,4 +48,4 @@ std::vector<std::string> SplitCommandLine(const std::string& text) {
   return out;
 }
 
-}  // namespace kzopt
+}  // namespace kzsys

@@ -1,0 +1,87 @@
+// cmnmod's module-wide state: the objects its entry points create and the
+// helpers its parts share. Only the exports are visible outside the module.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "kzshell/names.h"
+
+#define CMN_API extern "C" __attribute__((visibility("default")))
+
+namespace kzsettings {
+class Profile;
+}
+namespace kzsys {
+class ModuleHandle;
+}
+
+namespace kzcmn {
+
+class CCommandRunner;
+class COutputView;
+class CFrmEntry;
+class CDebEntry;
+class CYciManWrap;
+class CYciDebWrap;
+
+// The module-wide settings of the module manager window.
+struct CDllManage {
+  uint32_t languageId = 0;
+  std::string productCode;
+  int32_t cppMode = 0;
+  int32_t extKeywords = 0;
+  int32_t findStartPos = 0, findWord = 0, findReg = 0, findAmbig = 0;
+  void* statusBar = nullptr;
+  int32_t debuggerMode = 0;
+};
+
+// cmnmod's copy of the host's slot table.
+struct ModuleSlotTable {
+  int32_t count = 0;
+  kzshell::ModuleRef modules[256] = {};
+};
+
+// Whether the editor control answers the version check of InitInstance:
+// the seam through which the control's registration is tested. Without a
+// registered control it refuses.
+struct EditorControlProbe {
+  virtual ~EditorControlProbe() = default;
+  // True when the control can be made and knows GetUndoRedoStackSize as 229.
+  virtual bool check(uint32_t version[4], std::string& path) = 0;
+};
+void set_editor_control_probe(EditorControlProbe* probe);
+
+struct Module {
+  kzshell::ModuleRef self = nullptr;
+  std::unique_ptr<CDllManage> manage;
+  std::unique_ptr<CCommandRunner> runner;
+  std::unique_ptr<CYciManWrap> man;
+  std::unique_ptr<CYciDebWrap> deb;
+  std::unique_ptr<CFrmEntry> frm;
+  std::unique_ptr<CDebEntry> debEntry;
+  ModuleSlotTable table;
+  COutputView* output = nullptr;  // owned by its dock in the main frame
+};
+Module& module();
+
+// The host's profile (the application's), or one of our own over the
+// user's registry when no host named one.
+kzsettings::Profile& profile();
+// A text of cmnmod's string table in the current language.
+QString text(uint32_t id);
+std::string text_cp932(uint32_t id);
+
+// The output window (null before ReadyForInitInstance or after close).
+COutputView* output();
+// Shows a text in the output window (YciCmnDisplayString).
+void display(const std::string& text, bool clear_if_empty);
+
+}  // namespace kzcmn
+
+// Exports that cmnmod's own parts call.
+CMN_API void ExitDLL();
+CMN_API int32_t YciCmnStopCommand();

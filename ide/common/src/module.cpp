@@ -1,0 +1,281 @@
+// cmnmod's spine: the add-in entry points the host calls, the module-wide
+// objects they make, the copy of the slot table and the fan-outs that pass
+// one module's notification to every loaded module.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "bars/output.h"
+#include "cmnmod.h"
+#include "entries.h"
+#include "kzsettings/profile.h"
+#include "kzsettings/registry.h"
+#include "kzsys/module.h"
+#include "kzsys/toolroot.h"
+#include "kzsys/version.h"
+#include "kzui/appprofile.h"
+#include "kzui/frame.h"
+#include "kzui/services.h"
+#include "kzui/strings.h"
+#include "manwrap.h"
+#include "runner.h"
+
+KZ_VERSION_INFO(1, 6, 0, 0, "1, 6, 0, 0", "cmnmod", "cmnmod", "Korvane", "(C) Korvane");
+
+namespace kzcmn {
+
+namespace {
+
+constexpr char kProfileRoot[] = "Software\\Korvane\\Veltrix\\60\\Veltrix604";
+
+EditorControlProbe* g_probe = nullptr;
+
+kzui::ModuleStrings& strings() {
+  static kzui::ModuleStrings s = [] {
+    kzui::ModuleStrings m("cmnmod");
+    std::string error;
+    m.load(std::string(), &error);
+    return m;
+  }();
+  return s;
+}
+
+std::vector<std::string>& about_lines() {
+  static std::vector<std::string> v;
+  return v;
+}
+
+using Resolved = void*;
+Resolved export_in(kzshell::ModuleRef m, const char* name) { return m ? m->symbol(name) : nullptr; }
+
+// Walks the slots 0 to count-1 and calls name in every module that has it.
+template <class F, class... A>
+void fan_out(const char* name, A... args) {
+  const ModuleSlotTable& t = module().table;
+  for (int32_t i = 0; i < t.count && i < 256; ++i)
+    if (void* p = export_in(t.modules[i], name)) reinterpret_cast<F>(p)(args...);
+}
+
+}  // namespace
+
+void set_editor_control_probe(EditorControlProbe* probe) { g_probe = probe; }
+
+Module& module() {
+  static Module m;
+  return m;
+}
+
+kzsettings::Profile& profile() {
+  if (kzsettings::Profile* p = kzui::app_profile()) return *p;
+  static kzsettings::Profile own(kzsettings::Registry::user(), kProfileRoot);
+  return own;
+}
+
+QString text(uint32_t id) { return strings().current().text(id); }
+std::string text_cp932(uint32_t id) { return kzui::qstring_to_cp932(text(id)); }
+
+}  // namespace kzcmn
+
+using namespace kzcmn;
+
+CMN_API void InitDLL(kzshell::ModuleRef self, const char* product, uint16_t language) {
+  Module& m = module();
+  m.self = self;
+  m.manage = std::make_unique<CDllManage>();
+  m.runner = std::make_unique<CCommandRunner>();
+  m.manage->languageId = language;
+  m.manage->productCode = product ? product : "";
+  // C++ mode and extended keywords follow the host's major version (50 and
+  // up) or the profile.
+  kzsys::VersionInfo host;
+  uint32_t major = 0;
+  if (kzsys::read_version_info(kzsys::program_path(), host) && host.present) major = host.file_version[0];
+  m.manage->cppMode = major >= 50 || profile().get_int("Common", "CppMode", 0) != 0;
+  m.manage->extKeywords = major >= 50 || profile().get_int("Common", "KeyWdEx", 0) != 0;
+}
+
+CMN_API int32_t InitInstance() {
+  if (profile().get_int("Common", "YiiEdCheckVer", 1) != 0) {
+    uint32_t v[4] = {0, 0, 0, 0};
+    std::string path;
+    if (!g_probe || !g_probe->check(v, path)) {
+      char msg[1024];
+      std::snprintf(msg, sizeof msg,
+                    "YiiEd requires %s or higher version.\nBut installed version is V%u.%u.%u.%u\nInstalled folder: %s",
+                    "V3.0.0.0", v[0], v[1], v[2], v[3], path.c_str());
+      kzui::message_box(QString::fromLocal8Bit(msg), QString(), kzui::kMbOk | kzui::kMbIconStop);
+      ExitDLL();
+      return 0;
+    }
+  }
+  return 1;
+}
+
+CMN_API int32_t ReadyForInitInstance() {
+  Module& m = module();
+  m.man = std::make_unique<CYciManWrap>(m.table.modules[1]);
+  m.deb = std::make_unique<CYciDebWrap>();
+  kzui::MainFrame* frame = kzui::main_frame();
+  if (!frame) return 0;
+  m.output = create_output_bar(frame);
+  return m.output ? 1 : 0;
+}
+
+CMN_API int32_t OnCmdMsg(uint32_t id, int32_t code, void* extra, void* info) {
+  (void)code;
+  (void)extra;
+  (void)info;
+  return output_command(id) ? 1 : 0;
+}
+
+CMN_API int32_t PreTranslateMessage(const void*) { return 0; }
+CMN_API void RecalcLayout(int32_t) {}
+CMN_API void SetCustomizeMenu() {}
+CMN_API void SetStatusbar(void* bar, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+  if (module().manage) module().manage->statusBar = bar;
+}
+CMN_API void GetMessageString(uint32_t, void*) {}
+CMN_API int32_t OnCopyData(void*, void*) { return 0; }
+
+CMN_API void OnClose() {
+  YciCmnStopCommand();
+  close_output_bar();
+}
+
+CMN_API int32_t CanCloseModule() {
+  if (module().runner && module().runner->running()) {
+    kzui::message_box(text(8051), QString(), kzui::kMbOk);
+    return 0;
+  }
+  return 1;
+}
+
+CMN_API int32_t ExitInstance() {
+  if (module().runner) module().runner->close_stop_event();
+  return 1;
+}
+
+CMN_API void ExitDLL() {
+  Module& m = module();
+  m.runner.reset();
+  m.manage.reset();
+  m.man.reset();
+  m.deb.reset();
+  m.frm.reset();
+  m.debEntry.reset();
+}
+
+CMN_API void GetDLLVersion(int32_t* a, int32_t* b, int32_t* c, int32_t* d) {
+  int32_t v[4] = {0, 0, 0, 0};
+  kzsys::VersionInfo info;
+  if (kzsys::read_own_version_info(reinterpret_cast<const void*>(&GetDLLVersion), info) && info.present) {
+    const std::string t = info.query("\\StringFileInfo\\041104b0\\FileVersion");
+    if (std::sscanf(t.c_str(), "%d, %d, %d, %d", &v[0], &v[1], &v[2], &v[3]) != 4) v[0] = v[1] = v[2] = v[3] = 0;
+  }
+  if (a) *a = v[0];
+  if (b) *b = v[1];
+  if (c) *c = v[2];
+  if (d) *d = v[3];
+}
+
+// The editor control's lines come with the editor windows; until the option
+// store exists there are none.
+CMN_API int32_t GetAboutMsgCount() {
+  about_lines().clear();
+  return static_cast<int32_t>(about_lines().size());
+}
+
+CMN_API void GetAboutMsg(int32_t n, char* buffer) {
+  if (!buffer || n < 0 || n >= static_cast<int32_t>(about_lines().size())) return;
+  std::strcpy(buffer, about_lines()[static_cast<size_t>(n)].c_str());
+}
+
+// Kind 7 (workspace opened): the project manager's saved editor states,
+// "PATH:LINE" each, cut at the last colon; an existing file is opened at
+// its line. (Kind 8 closes editor documents: none exist yet.)
+CMN_API void UpdateManagerInfo(int32_t kind) {
+  if (kind != 7) return;
+  CYciManWrap& m = man();
+  for (intptr_t pos = m.YciManGetFirstEditState(); pos != 0;) {
+    const intptr_t before = pos;
+    const char* state = m.YciManGetNextEditState(&pos);
+    if (!state) break;
+    const bool stuck = pos == before;  // a walk that does not move ends
+    const std::string t = state;
+    const size_t colon = t.rfind(':');
+    if (colon != std::string::npos && ::access(t.substr(0, colon).c_str(), F_OK) == 0)
+      open_file_line(t.substr(0, colon).c_str(), std::atoi(t.c_str() + colon + 1));
+    if (stuck) break;
+  }
+}
+CMN_API void UpdateDebuggerInfo(int32_t, intptr_t) {}
+CMN_API void UpdateActiveYiiEdWindow(const char*) {}
+CMN_API void UpdateMcuPort(int32_t, int32_t, int32_t, int32_t) {}
+CMN_API void SetFindStartPos(int32_t v) { if (module().manage) module().manage->findStartPos = v; }
+CMN_API void SetFindWord(int32_t v) { if (module().manage) module().manage->findWord = v; }
+CMN_API void SetFindReg(int32_t v) { if (module().manage) module().manage->findReg = v; }
+CMN_API void SetFindAmbig(int32_t v) { if (module().manage) module().manage->findAmbig = v; }
+
+// The slot table: only the host writes it.
+CMN_API void YciCmnSetDLLCount(int32_t count) { module().table.count = count < 0 ? 0 : (count > 256 ? 256 : count); }
+CMN_API void YciCmnSetDLLInstance(int32_t slot, kzshell::ModuleRef m) {
+  if (slot >= 0 && slot < 256) module().table.modules[slot] = m;
+}
+CMN_API int32_t YciCmnGetDLLCount() { return module().table.count; }
+CMN_API kzshell::ModuleRef YciCmnGetDLLInstance(int32_t slot) {
+  return slot >= 0 && slot < 256 ? module().table.modules[slot] : nullptr;
+}
+CMN_API kzshell::ModuleRef CmnGetInstanceHandle() { return module().self; }
+CMN_API kzshell::ModuleRef CmnGetResourceHandle() { return module().self; }
+
+// The fan-outs.
+// (WM_MANAGERINFO to the main window has no receiver in the frame yet.)
+CMN_API void YciCmnUpdateManagerInfo(int32_t kind) { fan_out<void (*)(int32_t)>("UpdateManagerInfo", kind); }
+
+// Kinds 0 to 4 gather every module's text into the caller's buffer, each
+// after a blank; the work buffer is cleared for each module and its size
+// passed as a fourth argument. Other kinds pass the caller's buffer.
+CMN_API void YciCmnUpdateBuildInfo(int32_t kind, char* buffer, intptr_t value) {
+  using F = void (*)(int32_t, char*, intptr_t, int32_t);
+  constexpr int32_t kWork = 0x10000, kLimit = 0x8000;
+  const ModuleSlotTable& t = module().table;
+  if (kind < 0 || kind > 4) {
+    for (int32_t i = 0; i < t.count && i < 256; ++i)
+      if (void* p = export_in(t.modules[i], "UpdateBuildInfo")) reinterpret_cast<F>(p)(kind, buffer, value, kLimit);
+    return;
+  }
+  static std::vector<char> work(kWork);
+  if (buffer) buffer[0] = 0;
+  size_t used = 0;
+  for (int32_t i = 0; i < t.count && i < 256; ++i) {
+    void* p = export_in(t.modules[i], "UpdateBuildInfo");
+    if (!p) continue;
+    std::memset(work.data(), 0, work.size());
+    reinterpret_cast<F>(p)(kind, work.data(), value, kWork);
+    work[kWork - 1] = 0;
+    const size_t n = std::strlen(work.data());
+    if (!buffer) continue;
+    if (used + n + 1 >= static_cast<size_t>(kLimit)) break;
+    buffer[used++] = ' ';
+    std::memcpy(buffer + used, work.data(), n + 1);
+    used += n;
+  }
+}
+
+CMN_API void YciCmnOnMDIActivate(int32_t, void*, void*) {
+  fan_out<void (*)(const char*)>("UpdateActiveYiiEdWindow", static_cast<const char*>(nullptr));
+}
+CMN_API void YciCmnUpdateDebuggerInfo(int32_t kind, intptr_t data) {
+  fan_out<void (*)(int32_t, intptr_t)>("UpdateDebuggerInfo", kind, data);
+}
+CMN_API void YciCmnUpdateMcuPort(int32_t a, int32_t b, int32_t c, int32_t d) {
+  fan_out<void (*)(int32_t, int32_t, int32_t, int32_t)>("UpdateMcuPort", a, b, c, d);
+}
+CMN_API void YciCmnUpdateTimeout(int32_t id) { fan_out<void (*)(int32_t)>("UpdateTimeout", id); }
+
+CMN_API int32_t YciCmnIsDebuggerMode() { return module().manage ? module().manage->debuggerMode : 0; }
+CMN_API void YciCmnSetDebuggerMode(int32_t on) {
+  if (module().manage) module().manage->debuggerMode = on;
+}

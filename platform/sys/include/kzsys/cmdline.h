@@ -1,0 +1,14 @@
+// Command-line texts into argument vectors, by the Windows rules the
+// suite's command texts are written for: blanks and tabs separate arguments
+// outside double quotes; 2n backslashes before a double quote give n
+// backslashes and the quote toggles quoting, 2n+1 give n and a literal
+// quote; other backslashes are literal. White space inside quotes is kept.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace kzsys {
+
+std::vector<std::string> SplitCommandLine(const std::string& text);
+
+}  // namespace kzsys
