@@ -287,6 +287,20 @@ TEST_F(DbgCli, AnInterruptOfAnyCommandTellsTheAbortOnce) {
   EXPECT_EQ(kztest::read_file(*dir_ / "hangup.log"), tail);
 }
 
+// The last word of the address space: a read of it is the map's error
+// alone (no error without its text), and a code break at its odd address
+// is set at the halfword, which the listing shows.
+TEST_F(DbgCli, TheTopOfTheAddressSpace) {
+  write("top.prc", "LOAD prog\nEXAMINE *(int*)FFFFFFFF\nSET BREAK FFFFFFFF\nSHOW BREAK\n");
+  const kztest::RunResult r = cli({"top.prc"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "LOAD prog\nEXAMINE *(int*)FFFFFFFF\n"
+                   "*** E4111S: An address outside the defined map was accessed. H'FFFFFFFF\n"
+                   "SET BREAK FFFFFFFF\nSHOW BREAK\n"
+                   "no.   en/dis  address  pass-count   symbol\n"
+                   "    1 enable  FFFFFFFE     1(    0) \n");
+}
+
 // A full disk: the logging file that cannot be written is told once with
 // its name and closed, and the command line fails; SAVE names the file it
 // could not write and leaves none behind. /dev/full stands for the full
