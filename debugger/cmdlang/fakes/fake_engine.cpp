@@ -15,6 +15,7 @@ struct Parser {
   FakeEngine& e;
   const char* p;
   int err = 0;
+  int depth = 0;  // nesting of brackets and unary operators
 
   void blanks() {
     while (*p == ' ' || *p == '\t') ++p;
@@ -34,7 +35,16 @@ struct Parser {
     if (!err) err = code;
     return 0;
   }
+  // A nesting past the engine's depth is its nesting error, not a deep
+  // recursion.
   int64_t primary() {
+    if (++depth > kMaxDepth) return fail(11);
+    const int64_t v = unary();
+    --depth;
+    return v;
+  }
+  static constexpr int kMaxDepth = 200;
+  int64_t unary() {
     blanks();
     unsigned char c = (unsigned char)*p;
     if (eat("(")) {
@@ -42,7 +52,7 @@ struct Parser {
       if (!eat(")")) return fail(3);
       return v;
     }
-    if (eat("-")) return -primary();
+    if (eat("-")) return (int64_t)(0 - (uint64_t)primary());
     if (eat("~")) return ~primary();
     if (eat("!")) return !primary();
     if (eat("+")) return primary();
@@ -107,14 +117,17 @@ struct Parser {
       else if (op == ">=") l = l >= r;
       else if (op == "<") l = l < r;
       else if (op == ">") l = l > r;
-      else if (op == "<<") l <<= r;
-      else if (op == ">>") l = (int64_t)((uint64_t)l >> r);
-      else if (op == "+") l += r;
-      else if (op == "-") l -= r;
-      else if (op == "*") l *= r;
+      // 64-bit arithmetic wraps; a shift by 64 or more (or by a negative
+      // count) leaves no bits.
+      else if (op == "<<") l = r < 0 || r > 63 ? 0 : (int64_t)((uint64_t)l << r);
+      else if (op == ">>") l = r < 0 || r > 63 ? 0 : (int64_t)((uint64_t)l >> r);
+      else if (op == "+") l = (int64_t)((uint64_t)l + (uint64_t)r);
+      else if (op == "-") l = (int64_t)((uint64_t)l - (uint64_t)r);
+      else if (op == "*") l = (int64_t)((uint64_t)l * (uint64_t)r);
       else if (op == "/" || op == "%") {
         if (!r) return fail(8);
-        l = op == "/" ? l / r : l % r;
+        if (r == -1) l = op == "/" ? (int64_t)(0 - (uint64_t)l) : 0;
+        else l = op == "/" ? l / r : l % r;
       }
     }
     return l;

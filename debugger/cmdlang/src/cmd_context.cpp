@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/errors.h"
 #include "expr/value.h"
 #include "handlers.h"
 #include "kzdbg/engine.h"
@@ -107,7 +108,7 @@ int cmdList(CmdParsed* p) {
   }
   const bool fileChanged = file != g_list.file;
   if (page) end = start + (fileChanged ? 18 : 19);
-  if (int r = srcOpenFile(file.c_str())) return dbgSetError(uint16_t(r));
+  if (int r = srcOpenFile(file.c_str())) return dbgSetErrorResult(r, 515);
   if (start < 1 || end < 1) {
     srcCloseFile();
     return dbgSetError(19);

@@ -271,7 +271,7 @@ static int loggingOperation(void (CmdCore::*operation)()) {
   int kind = 0;
   if (!c || c->logState(file, sizeof file, &kind) == 1) return dbgSetError(270);
   (c->*operation)();
-  return 0;
+  return dbgGetErrorCount() ? -1 : 0;
 }
 
 int cmdEnableLogging(CmdParsed*) { return loggingOperation(&CmdCore::logEnable); }

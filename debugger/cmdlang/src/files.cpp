@@ -84,6 +84,14 @@ bool openWrite(const char* name, const char* extension, kzsys::OutputFile* out, 
   return true;
 }
 
+// A failed write of an output file: the partial file dropped, the error
+// pushed with the file's name.
+int writeFailed(kzsys::OutputFile* out, uint16_t code) {
+  const std::string name = out->target();
+  out->discard();
+  return dbgSetErrorText(code, name.c_str());
+}
+
 int monitorAllowsOnDemand() {
   const int id = PQ(PqdiEnvGetMonitorID)();
   return (id & 0x20) && (id & 0x40);
@@ -329,11 +337,8 @@ int fileSaveAliases(const char* name) {
     macroFind(mname, nullptr, &body);
     for (const char* q = body; q && (unsigned char)*q != 0xFF; q += std::strlen(q) + 1) text += "\t" + std::string(q) + "\n";
   }
-  if (std::fwrite(text.data(), 1, text.size(), out.fp()) != text.size()) {
-    out.discard();
-    return dbgSetError(519);
-  }
-  return out.commit() ? 0 : dbgSetError(514);
+  if (std::fwrite(text.data(), 1, text.size(), out.fp()) != text.size()) return writeFailed(&out, 519);
+  return out.commit() ? 0 : dbgSetErrorText(519, out.target().c_str());
 }
 
 int fileSaveBinary(const char* name, const TargetAddress* start, const TargetAddress* end) {
@@ -361,14 +366,13 @@ int fileSaveBinary(const char* name, const TargetAddress* start, const TargetAdd
       out.discard();
       return r;
     }
-    if (std::fwrite(buffer.data(), 1, n, out.fp()) != n) {
-      out.discard();
-      return dbgSetError(516);
-    }
+    if (std::fwrite(buffer.data(), 1, n, out.fp()) != n) return writeFailed(&out, 516);
     previous = n;
     at += n;
   }
-  return out.commit() ? 0 : dbgSetError(514);
+  // The last block reaches the disk only here: a full disk fails the
+  // write of the named file.
+  return out.commit() ? 0 : dbgSetErrorText(516, out.target().c_str());
 }
 
 int fileLoadBinary(const char* name, const TargetAddress* address, uint32_t offset, uint32_t count, uint32_t unit) {

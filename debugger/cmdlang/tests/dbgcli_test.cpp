@@ -237,6 +237,104 @@ TEST_F(DbgCli, AnInterruptStopsARunningProgramAndEndsTheFile) {
   EXPECT_EQ(r.out, "LOAD prog\nSET REGISTER PC = main\nGO\nBreak at done(H'00001024) by command abort request\n");
 }
 
+// The user's interrupt of a listing, or one that comes between lines, ends
+// the file with the abort told once, as a run stopped by it tells it; a
+// hang-up is such an interrupt, and the logging file keeps all of it.
+TEST_F(DbgCli, AnInterruptOfAnyCommandTellsTheAbortOnce) {
+  std::string dumps = "SET LOGGING hangup\nLOAD prog\n";
+  for (int i = 0; i < 400; ++i) dumps += "DUMP 0..3FFFF\n";
+  write("dumps.prc", dumps + "PRINTF \"never\\n\"\n");
+  for (const int signal : {SIGINT, SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    kztest::RunOptions o;
+    o.env = {"KVLANG="};
+    o.cwd = *dir_;
+    o.out_file = *dir_ / "dumps.out";
+    o.err_file = *dir_ / "dumps.err";
+    fs::remove(o.out_file);
+    const pid_t pid = kztest::start({kztest::aid_path("dbgcli"), "dumps.prc"}, o);
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 3000 && kztest::read_file(o.out_file).find("0003FFF0") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(pid, signal);
+    const kztest::RunResult r = kztest::finish(pid, o);
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string abort = "command abort request\n";
+    ASSERT_GE(r.out.size(), abort.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - abort.size()), abort);
+    EXPECT_EQ(r.out.find(abort), r.out.size() - abort.size());
+    EXPECT_EQ(r.out.find("never"), std::string::npos);
+    // The logging file holds the window's text after the SET LOGGING line.
+    EXPECT_EQ(kztest::read_file(*dir_ / "hangup.log"), r.out.substr(r.out.find("LOAD prog\n")));
+  }
+  // A hang-up while the program runs stops it as the interrupt does.
+  write("hangup.prc", "SET LOGGING hangup\nLOAD prog\nSET REGISTER PC = main\nGO\nPRINTF \"never\\n\"\n");
+  kztest::RunOptions o;
+  o.env = {"KVLANG="};
+  o.cwd = *dir_;
+  o.out_file = *dir_ / "hangup.out";
+  o.err_file = *dir_ / "hangup.err";
+  const pid_t pid = kztest::start({kztest::aid_path("dbgcli"), "hangup.prc"}, o);
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 3000 && kztest::read_file(o.out_file).find("GO\n") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ::kill(pid, SIGHUP);
+  const kztest::RunResult r = kztest::finish(pid, o);
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string tail = "LOAD prog\nSET REGISTER PC = main\nGO\nBreak at done(H'00001024) by command abort request\n";
+  EXPECT_EQ(r.out, "SET LOGGING hangup\n" + tail);
+  EXPECT_EQ(kztest::read_file(*dir_ / "hangup.log"), tail);
+}
+
+// The last word of the address space: a read of it is the map's error
+// alone (no error without its text), and a code break at its odd address
+// is set at the halfword, which the listing shows.
+TEST_F(DbgCli, TheTopOfTheAddressSpace) {
+  write("top.prc", "LOAD prog\nEXAMINE *(int*)FFFFFFFF\nSET BREAK FFFFFFFF\nSHOW BREAK\n");
+  const kztest::RunResult r = cli({"top.prc"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "LOAD prog\nEXAMINE *(int*)FFFFFFFF\n"
+                   "*** E4111S: An address outside the defined map was accessed. H'FFFFFFFF\n"
+                   "SET BREAK FFFFFFFF\nSHOW BREAK\n"
+                   "no.   en/dis  address  pass-count   symbol\n"
+                   "    1 enable  FFFFFFFE     1(    0) \n");
+}
+
+// A full disk: the logging file that cannot be written is told once with
+// its name and closed, and the command line fails; SAVE names the file it
+// could not write and leaves none behind. /dev/full stands for the full
+// logging disk, a file size limit for the full disk under SAVE.
+TEST_F(DbgCli, AFullDiskFailsTheLogAndTheSaveByName) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  fs::remove(*dir_ / "full.log");
+  fs::create_symlink("/dev/full", *dir_ / "full.log");
+  write("full.prc", "SET LOGGING full\nSHOW RADIX\nSHOW RADIX\nSHOW LOGGING\n");
+  kztest::RunResult r = cli({"full.prc"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string told = "*** E4204S: The file cannot be written. \"" + (*dir_ / "full.log").string() + "\"\n";
+  EXPECT_EQ(r.out, "SET LOGGING full\nSHOW RADIX\ndefault radix : hexadecimal\n" + told +
+                       "SHOW RADIX\ndefault radix : hexadecimal\nSHOW LOGGING\n*** E4114S: The log file is not open. \n");
+  // What is still buffered when the log is closed fails the closing command.
+  write("full.prc", "SET LOGGING full\nCANCEL LOGGING\nSHOW RADIX\n");
+  r = cli({"full.prc"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "SET LOGGING full\nCANCEL LOGGING\n" + told + "SHOW RADIX\ndefault radix : hexadecimal\n");
+
+  write("save.prc", "LOAD prog\nSAVE /BINARY big, 0..FFFF\nSHOW RADIX\n");
+  kztest::RunOptions o;
+  o.env = {"KVLANG="};
+  o.cwd = *dir_;
+  r = kztest::run({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\"", kztest::aid_path("dbgcli"),
+                   "save.prc"},
+                  o);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "LOAD prog\nSAVE /BINARY big, 0..FFFF\n*** E4204S: The file cannot be written. \"" +
+                       (*dir_ / "big.BIN").string() + "\"\nSHOW RADIX\ndefault radix : hexadecimal\n");
+  for (const auto& e : fs::directory_iterator(*dir_))
+    EXPECT_EQ(e.path().filename().string().find("big"), std::string::npos) << e.path();
+}
+
 TEST_F(DbgCli, StartUpCommandFilesRunOnlyForATrustedProject) {
   write("start.prc", "PRINTF \"started\\n\"\n");
   write("setup.sup", "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n[Start]\r\nBatch File=" +

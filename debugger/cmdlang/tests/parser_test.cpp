@@ -123,3 +123,43 @@ TEST_F(CmdParser, ArgumentsAreExpandedButNotForVariableCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fake engine's integer expressions at the edges of 64 bits: shifts of
+// 64 or more leave nothing, the arithmetic wraps, and a deep nesting is the
+// nesting error (no undefined behaviour, no deep recursion).
+TEST(FakeEngineExpressions, EdgesOfSixtyFourBits) {
+  FakeEngine e;
+  const struct {
+    const char* text;
+    int64_t value;
+  } cases[] = {
+      {"1 << d'63", INT64_MIN},
+      {"1 << d'64", 0},
+      {"1 << d'100", 0},
+      {"-1 >> d'64", 0},
+      {"1 << -1", 0},
+      {"7FFFFFFFFFFFFFFF + 1", INT64_MIN},
+      {"-(8000000000000000)", INT64_MIN},
+      {"8000000000000000 / -1", INT64_MIN},
+      {"8000000000000000 % -1", 0},
+      {"8000000000000000 * 2", 0},
+  };
+  for (const auto& c : cases) {
+    dbgClearErrors();
+    int64_t v = 1;
+    EXPECT_EQ(e.evaluate(c.text, &v), 0) << c.text;
+    EXPECT_EQ(v, c.value) << c.text;
+  }
+  dbgClearErrors();
+  int64_t v = 0;
+  EXPECT_NE(e.evaluate((std::string(5000, '(') + "1").c_str(), &v), 0);
+  EXPECT_EQ(dbgGetErrorCode(0), 11);
+  dbgClearErrors();
+  EXPECT_NE(e.evaluate(std::string(5000, '-').c_str(), &v), 0);
+  EXPECT_EQ(dbgGetErrorCode(0), 11);
+  dbgClearErrors();
+}
+
+}  // namespace

@@ -56,10 +56,36 @@ struct CommandLog {
   bool on = false;
   bool resultsOnly = false;  // the menu's "results only": no command line
   std::string pending;  // an output text that has no line end yet
+  // A write that failed (a full disk): the log is closed at once and the
+  // failure told once, at the end of the command line.
+  bool failureToTell = false;
+  bool failedInLine = false;
+  std::string failedName;
   void put(const std::string& line) {
     if (!file || !on) return;
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fputc('\n', file);
+    if (std::fwrite(line.data(), 1, line.size(), file) != line.size() || std::fputc('\n', file) == EOF) fail();
+  }
+  void flush() {
+    if (file && std::fflush(file) != 0) fail();
+  }
+  void fail() {
+    std::fclose(file);
+    file = nullptr;
+    on = false;
+    resultsOnly = false;
+    pending.clear();
+    failedName = name;
+    failureToTell = true;
+  }
+  // The failure's error line (516 with the log's name), and the command
+  // line's status made a failure.
+  void tellFailure() {
+    if (!failureToTell) return;
+    failureToTell = false;
+    failedInLine = true;
+    dbgSetErrorText(516, failedName.c_str());
+    ErrorsShow();
+    if (cmdGetErrNum() == 0) cmdSetErrNum(516);
   }
 };
 CommandLog g_log;
@@ -124,12 +150,25 @@ CoreCmdCore::CoreCmdCore() : batch_(&CoreCmdCore::executeLine, &CoreCmdCore::ech
 // whose first error is an error, not a warning, is counted.
 int CoreCmdCore::executeLine(const char* line, void* self) {
   CoreCmdCore* c = static_cast<CoreCmdCore*>(self);
-  if (c->exit_ || CoreUi().interruptRequested()) return -3;
+  if (c->exit_) return -3;
+  if (CoreUi().interruptRequested()) return c->interrupted();
+  g_log.failedInLine = false;
   const int r = DebDispatcher().ExecuteCommandLine(line);
   const uint16_t code = cmdGetErrNum();
-  if ((code && code < 0x1000) || code >= 0x2000) ++c->failed_;
-  if (c->exit_ || CoreUi().interruptRequested()) return -3;
+  if ((code && code < 0x1000) || code >= 0x2000 || g_log.failedInLine) ++c->failed_;
+  if (c->exit_) return -3;
+  if (CoreUi().interruptRequested()) return c->interrupted();
   return r;
+}
+
+// The line of the user's abort, in the words of a run's stop by it.
+int CoreCmdCore::interrupted() {
+  if (!abortShown_) {
+    abortShown_ = true;
+    CmdWndEndOpenLine();
+    CmdWndWriteLine(ugReasonText(UG_REASON_ABORT));
+  }
+  return -3;
 }
 
 // A line read from a command file is shown once, as read, on a line of its
@@ -147,6 +186,7 @@ int CoreCmdCore::RunCommandFile(const char* path) {
 void CoreCmdCore::ResetRunState() {
   failed_ = 0;
   exit_ = false;
+  abortShown_ = false;
 }
 
 void CoreCmdCore::MarkRunStart() { startTime_ = SvcTimeText(); }
@@ -240,11 +280,13 @@ int CoreCmdCore::logOpen(const char* file, int append, int kind) {
 }
 void CoreCmdCore::logEnable() { g_log.on = g_log.file != nullptr; }
 void CoreCmdCore::logDisable() {
+  g_log.flush();
   g_log.on = false;
-  if (g_log.file) std::fflush(g_log.file);
 }
+// A close that cannot write the rest out (a full disk) is the closing
+// command's error, with the log's name.
 void CoreCmdCore::logClose() {
-  if (g_log.file) std::fclose(g_log.file);
+  if (g_log.file && std::fclose(g_log.file) != 0) dbgSetErrorText(516, g_log.name.c_str());
   g_log.file = nullptr;
   g_log.on = false;
   g_log.resultsOnly = false;
@@ -373,6 +415,7 @@ static int withStopMessage(int result) {
   {
     EngineLockGuard engine(EngineLock());
     if (ugGetStatusText(text, sizeof text, 1) != 0) text[0] = 0;
+    if (text[0] && ugGetStopRecord()->stopReason == UG_REASON_ABORT) TheCoreCmdCore().NoteAbortShown();
   }
   if (text[0]) CmdWndPutLine(text);
   return result;
@@ -428,7 +471,8 @@ void CmdWndLogCommand(const char* given, const char* expanded) {
 }
 
 void CmdWndCommandDone() {
-  if (g_log.file) std::fflush(g_log.file);
+  g_log.flush();
+  g_log.tellFailure();
   if (g_capture) std::fflush(g_capture);
   CoreUi().flush();
 }

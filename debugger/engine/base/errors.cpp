@@ -82,6 +82,12 @@ int dbgSetErrorNumber(uint16_t code, uint32_t number) {
   return result;
 }
 
+int dbgSetErrorResult(int result, uint16_t fallback) {
+  if (result == 0) return 0;
+  if (result > 0 && result <= 0xFFFF) return dbgSetError(static_cast<uint16_t>(result));
+  return g_count > 0 ? -1 : dbgSetError(fallback);
+}
+
 int dbgErrorNoOp(int) { return 0; }
 
 extern "C" int32_t dbgGetErrorCount(void) { return g_count; }

@@ -29,6 +29,11 @@ enum DbgErrorCode : uint16_t {
 int dbgSetErrorValue(uint16_t code, const I64Value* value);
 // Pushes the code with a 32-bit number argument.
 int dbgSetErrorNumber(uint16_t code, uint32_t number);
+// The error of a service's failing result: 0 stays 0; a positive result
+// is its error code; a negative one (the service pushed its own error) is
+// -1, with fallback pushed when the stack is still empty, so that no code
+// without a text (a negative result as a code) is ever pushed.
+int dbgSetErrorResult(int result, uint16_t fallback);
 // Accepts any arguments and does nothing (a slot of the back-ends' table).
 int dbgErrorNoOp(int code);
 

@@ -57,7 +57,7 @@ int memoryRead(const TargetAddress& at, uint8_t* bytes, uint32_t size, int32_t r
   }
   uint16_t count = static_cast<uint16_t>(size);
   const int rc = engServices().memRead(&at, PQDI_SIZE_BYTE, &count, bytes);
-  if (rc != 0) return dbgSetError(static_cast<uint16_t>(rc));
+  if (rc != 0) return dbgSetErrorResult(rc, DBG_ERR_ADDRESS);
   return 0;
 }
 

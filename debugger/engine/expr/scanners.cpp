@@ -260,7 +260,7 @@ int scanFloatDecimal(const char** pp, uint32_t last, ExprOperand* t) {
   t->value.size = f.size ? f.size : (sizeClass == 0 ? 4 : 8);
   t->value.isSigned = 1;
   // A conversion problem is reported; the literal stands.
-  if (rc) dbgSetError(static_cast<uint16_t>(rc));
+  if (rc) dbgSetErrorResult(rc, EXPR_ERR_FLOAT_FORMAT);
   *pp = end;
   return 1;
 }

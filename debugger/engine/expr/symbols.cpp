@@ -109,7 +109,7 @@ int exprResolveIdentifier(ExprOperand* t) {
       uint8_t b[4] = {};
       uint16_t count = 4;
       if (int rc = engServices().memRead(&t->location, PQDI_SIZE_BYTE, &count, b))
-        return dbgSetError(static_cast<uint16_t>(rc));
+        return dbgSetErrorResult(rc, DBG_ERR_ADDRESS);
       ordGetWord(b, &address);
     }
     t->location = TargetAddress{address, 0, 0};
@@ -203,7 +203,7 @@ int exprMemberAccess(uint32_t op, ExprOperand* stack, int* count) {
     if (!exprTargetReadsAllowed()) return dbgSetError(EXPR_ERR_OPERAND);
     uint8_t word[4] = {};
     uint16_t n = 4;
-    if (int rc = engServices().memRead(&at, PQDI_SIZE_BYTE, &n, word)) return dbgSetError(static_cast<uint16_t>(rc));
+    if (int rc = engServices().memRead(&at, PQDI_SIZE_BYTE, &n, word)) return dbgSetErrorResult(rc, DBG_ERR_ADDRESS);
     ordGetWord(word, &at.offset);
   }
   // The resolution gives the offset from the outermost object of the path;
@@ -274,7 +274,7 @@ int exprMemberPointer(uint32_t op, ExprOperand* stack, int* count) {
     if (int rc = adrAddOffset(&at, 4)) return rc;
     uint8_t word[4] = {};
     uint16_t n = 4;
-    if (int rc = engServices().memRead(&at, PQDI_SIZE_BYTE, &n, word)) return dbgSetError(static_cast<uint16_t>(rc));
+    if (int rc = engServices().memRead(&at, PQDI_SIZE_BYTE, &n, word)) return dbgSetErrorResult(rc, DBG_ERR_ADDRESS);
     uint32_t address = 0;
     ordGetWord(word, &address);
     right.pending = 0;

@@ -229,7 +229,7 @@ int exprConvertFloatValue(ExprValue* value, uint32_t size) {
   ExprFloat f{value->value.bytes, value->size};
   const int rc = exprConvertFloat(&f, size == 8 ? 1 : size == 12 ? 2 : 0);
   value->size = f.size;
-  return rc ? dbgSetError(static_cast<uint16_t>(rc)) : 0;
+  return dbgSetErrorResult(rc, EXPR_ERR_FLOAT_FORMAT);
 }
 
 extern "C" {

@@ -203,7 +203,7 @@ bool parameterText(const CallFrame& f, const SymbolNode* p, char* out) {
     TargetAddress at{f.framePointer.offset + r.value, 0, 0};
     uint16_t n = static_cast<uint16_t>(size);
     if (int rc = engServices().memRead(&at, PQDI_SIZE_BYTE, &n, bytes)) {
-      dbgSetError(static_cast<uint16_t>(rc));
+      dbgSetErrorResult(rc, DBG_ERR_ADDRESS);
       return false;
     }
     if (!archIsBigEndian() && !floating) {

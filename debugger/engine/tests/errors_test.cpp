@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 
@@ -124,6 +128,61 @@ TEST(ErrorDisplay, EveryCodeHasBothTexts) {
   EXPECT_STREQ(dbgErrorMessage(265, 1), "The address exceeded 0xffffffff.");
   EXPECT_STREQ(dbgErrorMessage(9732, 0), "\"WINSOCK.DLL\"が初期化できません。");
   EXPECT_EQ(dbgErrorMessage(36, 1), nullptr);
+}
+
+// Every code the debugger pushes has its text: the code literals of every
+// push and the named error codes in the sources of the engine, the command
+// language, the core and the back-ends, each looked up in the table.
+TEST(ErrorDisplay, EveryCodeTheSourcesPushHasItsText) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::weakly_canonical(fs::path(std::getenv("KZ_TEST_DATA")) / ".." / ".." / ".." / "..");
+  const std::regex push(
+      R"((?:dbgSetError(?:Text|Value|Number|Result)?|ErrorPush(?:Text|Value)?|HostSetError(?:Text|Value|Address)?|cmdSetErrNum)\(\s*(0x[0-9A-Fa-f]+|[0-9]+)\b)");
+  const std::regex named(R"(\b(?:[A-Z][A-Z0-9]*_(?:ERR|WARN|FATAL)_[A-Z0-9_]+|kErr[A-Za-z0-9]*)\s*=\s*(0x[0-9A-Fa-f]+|[0-9]+)u?\b)");
+  size_t files = 0;
+  std::set<unsigned long> seen;
+  for (const char* dir : {"debugger/engine", "debugger/cmdlang", "debugger/core", "target"}) {
+    for (const auto& e : fs::recursive_directory_iterator(root / dir)) {
+      const std::string path = e.path().generic_string();
+      const std::string ext = e.path().extension().string();
+      if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      if (path.find("/tests/") != std::string::npos || path.find("/fakes/") != std::string::npos) continue;
+      std::ifstream in(e.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      const std::string source = text.str();
+      ++files;
+      for (const std::regex* r : {&push, &named}) {
+        for (std::sregex_iterator m(source.begin(), source.end(), *r), end; m != end; ++m) {
+          const unsigned long code = std::stoul((*m)[1].str(), nullptr, 0);
+          if (code == 0 || code > 0xFFFF) continue;  // no error; the fast simulator's own words
+          seen.insert(code);
+          EXPECT_NE(dbgErrorMessage(uint16_t(code), 1), nullptr) << code << " in " << path;
+        }
+      }
+    }
+  }
+  EXPECT_GT(files, 100u);
+  EXPECT_GT(seen.size(), 60u);
+}
+
+// A failing service's result as an error: its code, or for a negative
+// result the error it pushed, or the fallback when it pushed none; never
+// the negative number as a code (shown as F9755S with no text).
+TEST_F(ErrorStack, AServiceResultIsPushedOnlyAsACodeWithAText) {
+  EXPECT_EQ(dbgSetErrorResult(0, 13), 0);
+  EXPECT_EQ(dbgGetErrorCount(), 0);
+  EXPECT_EQ(dbgSetErrorResult(-1, 13), -1);
+  ASSERT_EQ(dbgGetErrorCount(), 1);
+  EXPECT_EQ(dbgGetErrorCode(0), 13);
+  EXPECT_EQ(dbgSetErrorResult(-1, 13), -1);
+  EXPECT_EQ(dbgGetErrorCount(), 1);
+  dbgClearErrors();
+  EXPECT_EQ(dbgSetErrorResult(267, 13), -1);
+  EXPECT_EQ(dbgGetErrorCode(0), 267);
+  dbgClearErrors();
+  EXPECT_EQ(dbgSetErrorResult(0x10000, 13), -1);
+  EXPECT_EQ(dbgGetErrorCode(0), 13);
 }
 
 TEST_F(ErrorStack, BackEndsPushThroughTheirTable) {

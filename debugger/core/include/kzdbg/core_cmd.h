@@ -83,6 +83,8 @@ class CoreCmdCore : public CmdCore {
   int FailedCommands() const { return failed_; }
   bool ExitRequested() const { return exit_; }
   void ResetRunState();
+  // A run's stop message told the user's abort (no further abort line).
+  void NoteAbortShown() { abortShown_ = true; }
   // The texts of the last run's start and end (__HIDE__STIME/ETIME).
   void MarkRunStart();
   void MarkRunEnd();
@@ -90,9 +92,13 @@ class CoreCmdCore : public CmdCore {
  private:
   static int executeLine(const char* line, void* self);
   static void echoLine(const char* line, void* self);
+  // The user's interrupt ends the running files: the abort is told once,
+  // unless the run it stopped already told it in its stop message.
+  int interrupted();
   CmdBatchExecutor batch_;
   int failed_ = 0;
   bool exit_ = false;
+  bool abortShown_ = false;
   std::string startTime_, endTime_;
 };
 

@@ -97,8 +97,11 @@ int main(int argc, char** argv) {
   options.out = stderr;
   options.in = nullptr;
   options.projectExports = DebugSessionProjectExport;
+  // A hang-up ends the run as an interrupt does: the output and the
+  // logging file are written out and closed.
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
+  std::signal(SIGHUP, onSignal);
 
   DebugSession session;
   if (session.Start(options) != 0) {
