@@ -16,6 +16,10 @@
 // get P; put P V; invoke M ARG...; state; answer ID STEP... (the next
 // dialog ID: click CID, check CID 0|1, type CID "T", ok, cancel, and shot
 // NAME for a picture of the dialog); shot NAME.
+// Input: key SEQ... (press, character, release of "Ctrl+Delete",
+// "Shift+Tab", "Return", "a"); type "T" (characters alone, flags 0);
+// click|dclick|rclick POS (at the left edge of text position POS's cell);
+// wheel DELTA. Painting: paint (repaints, lists the pieces); layout; fonts.
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -23,9 +27,13 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QWidget>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -221,6 +229,51 @@ struct Site : kzui::ControlSite {
   }
 };
 
+// A key of a "key" step: modifiers joined by "+" before the key's name.
+struct KeySpec {
+  int key = 0;
+  Qt::KeyboardModifiers mods;
+  QString text;
+};
+
+KeySpec key_spec(const std::string& seq) {
+  KeySpec k;
+  std::string rest = seq;
+  for (;;) {
+    const size_t plus = rest.find('+');
+    if (plus == std::string::npos || plus + 1 >= rest.size()) break;
+    const std::string m = rest.substr(0, plus);
+    if (m == "Ctrl") k.mods |= Qt::ControlModifier;
+    else if (m == "Shift") k.mods |= Qt::ShiftModifier;
+    else if (m == "Alt") k.mods |= Qt::AltModifier;
+    else throw Failure{"unknown key " + seq};
+    rest = rest.substr(plus + 1);
+  }
+  static const std::map<std::string, std::pair<int, const char*>> names = {
+      {"Return", {Qt::Key_Return, "\r"}}, {"Tab", {Qt::Key_Tab, "\t"}}, {"Backspace", {Qt::Key_Backspace, "\b"}},
+      {"Delete", {Qt::Key_Delete, ""}}, {"Escape", {Qt::Key_Escape, "\x1b"}}, {"Esc", {Qt::Key_Escape, "\x1b"}},
+      {"Insert", {Qt::Key_Insert, ""}}, {"Home", {Qt::Key_Home, ""}}, {"End", {Qt::Key_End, ""}},
+      {"PageUp", {Qt::Key_PageUp, ""}}, {"PageDown", {Qt::Key_PageDown, ""}}, {"Left", {Qt::Key_Left, ""}},
+      {"Right", {Qt::Key_Right, ""}}, {"Up", {Qt::Key_Up, ""}}, {"Down", {Qt::Key_Down, ""}},
+      {"F1", {Qt::Key_F1, ""}}, {"Space", {Qt::Key_Space, " "}}, {"Ctrl", {Qt::Key_Control, ""}},
+      {"Shift", {Qt::Key_Shift, ""}}};
+  auto it = names.find(rest);
+  if (it != names.end()) {
+    k.key = it->second.first;
+    k.text = QString::fromLatin1(it->second.second);
+  } else if (rest.size() == 1 && std::isalnum(static_cast<unsigned char>(rest[0]))) {
+    const char c = rest[0];
+    k.key = std::isdigit(static_cast<unsigned char>(c)) ? Qt::Key_0 + (c - '0') : Qt::Key_A + (std::tolower(c) - 'a');
+    if (k.mods & Qt::ControlModifier) k.text = QString(QChar(std::toupper(c) - 0x40));
+    else k.text = QString(QChar((k.mods & Qt::ShiftModifier) ? std::toupper(c) : c));
+  } else if (rest.size() == 1) {
+    k.text = QString(QChar(rest[0]));
+  } else {
+    throw Failure{"unknown key " + seq};
+  }
+  return k;
+}
+
 class Driver {
  public:
   Driver(std::string root, std::string shots) : root_(std::move(root)), shots_(std::move(shots)) {
@@ -359,7 +412,61 @@ class Driver {
       }
       if (r.type != VarType::empty) std::printf("%s\n", show(r).c_str());
     } else if (verb == "state") {
-      std::printf("%s\n", current().describe_state().c_str());
+      std::string top = current().query("top");
+      if (!top.empty() && top.back() == '\n') top.pop_back();
+      std::printf("%s%s\n", current().describe_state().c_str(), top.empty() ? "" : (" top " + top).c_str());
+    } else if (verb == "key") {
+      need(1);
+      QWidget* w = current().widget();
+      for (size_t i = 1; i < a.size(); ++i) {
+        const KeySpec k = key_spec(a[i].text);
+        QKeyEvent press(QEvent::KeyPress, k.key, k.mods, 1, 0, 0, k.text);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, k.key, k.mods, 1, 0, 0, k.text);
+        QApplication::sendEvent(w, &release);
+      }
+      QApplication::processEvents();
+    } else if (verb == "type") {
+      need(1);
+      QWidget* w = current().widget();
+      std::u16string u;
+      if (!kzsys::sjis_to_utf16(a[1].text, u)) throw Failure{"not code page 932"};
+      for (char16_t ch : u) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, 0, 0, 0, QString(QChar(ch)));
+        QApplication::sendEvent(w, &press);
+      }
+      QApplication::processEvents();
+    } else if (verb == "click" || verb == "dclick" || verb == "rclick") {
+      need(1);
+      QWidget* w = current().widget();
+      int x = 0, y = 0;
+      if (std::sscanf(current().query("xy " + std::to_string(number(a[1]))).c_str(), "%d %d", &x, &y) != 2)
+        throw Failure{"no position"};
+      const QPointF at(x, y), global = w->mapToGlobal(at);
+      const Qt::MouseButton b = verb == "rclick" ? Qt::RightButton : Qt::LeftButton;
+      auto send = [&](QEvent::Type t, Qt::MouseButtons held) {
+        QMouseEvent e(t, at, global, b, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+      };
+      send(QEvent::MouseButtonPress, b);
+      send(QEvent::MouseButtonRelease, Qt::NoButton);
+      if (verb == "dclick") {
+        send(QEvent::MouseButtonDblClick, b);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+      }
+      QApplication::processEvents();
+    } else if (verb == "wheel") {
+      need(1);
+      QWidget* w = current().widget();
+      const QPointF at(w->width() / 2, w->height() / 2);
+      QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, number(a[1])), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+      QApplication::sendEvent(w, &e);
+      QApplication::processEvents();
+    } else if (verb == "paint" || verb == "layout" || verb == "fonts") {
+      const std::string out = current().query(verb);
+      if (out.empty()) throw Failure{"unknown"};
+      std::printf("%s", out.c_str());
     } else if (verb == "answer") {
       need(2);
       site_.answers[number(a[1])].push_back(std::vector<Arg>(a.begin() + 2, a.end()));

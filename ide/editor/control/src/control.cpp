@@ -64,7 +64,6 @@ uint32_t rgb(int16_t r, int16_t g, int16_t b) {
   return (uint32_t(r) & 0xFF) | (uint32_t(g) & 0xFF) << 8 | (uint32_t(b) & 0xFF) << 16;
 }
 
-uint32_t comment_colour = 0x008000;  // module-wide
 
 QLabel* icon_label(QWidget* parent, QStyle::StandardPixmap which, int id) {
   auto* l = new QLabel(parent);
@@ -74,6 +73,8 @@ QLabel* icon_label(QWidget* parent, QStyle::StandardPixmap which, int id) {
 }
 
 }  // namespace
+
+uint32_t comment_colour = 0x008000;  // module-wide
 
 ModuleState& Module() {
   static ModuleState* m = [] {
@@ -343,31 +344,6 @@ void EditorControl::first_paint() {
   Fire(kEventInsChange, {Variant::Bool(insert_)});
 }
 
-void EditorControl::paintEvent(QPaintEvent*) {
-  if (init_pending_) first_paint();
-  QPainter p(this);
-  QFont f(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  f.setPixelSize(std::max<int>(8, font_size_));
-  p.setFont(f);
-  p.setPen(Qt::black);
-  const QFontMetrics fm(f);
-  const int h = fm.height();
-  const uint32_t lines = doc_.LineCount();
-  for (uint32_t i = 0; i < lines && static_cast<int>(i) * h < height(); ++i) {
-    QString line = qs(doc_.LineText(i));
-    QString shown;
-    for (QChar ch : line) {
-      if (ch == '\t') {
-        do shown += ' ';
-        while (shown.size() % std::max<int>(1, tab_));
-      } else {
-        shown += ch;
-      }
-    }
-    p.drawText(4, static_cast<int>(i) * h + fm.ascent() + 2, shown);
-  }
-}
-
 // --- properties ---------------------------------------------------------------
 bool EditorControl::get_AutoIndent() { return auto_indent_; }
 void EditorControl::put_AutoIndent(const bool& v) { auto_indent_ = v; }
@@ -509,16 +485,17 @@ int32_t EditorControl::NextFind() { return doc_.NextFind(); }
 int32_t EditorControl::NextRep() { return doc_.NextRep(); }
 void EditorControl::SetFontName(const std::string& name) {
   if (name.empty()) return;
-  if (name != "FixedSys") {
-    const QString family = qs(name);
-    if (!QFontDatabase::families().contains(family) || !QFontDatabase::isFixedPitch(family)) return;
-  }
+  // A request, applied (or dropped for an unknown face) at the next paint.
+  top_ = 0, hscroll_ = 0;
   font_name_ = name;
+  font_name_changed_ = true;
   update();
 }
 void EditorControl::SetFontSize(int16_t size) {
   if (size <= 0) return;
+  top_ = 0, hscroll_ = 0;
   font_size_ = size;
+  font_size_changed_ = true;
   update();
 }
 void EditorControl::set_display(uint8_t bit, bool on) {
@@ -686,7 +663,6 @@ void EditorControl::HelpFileName(const std::string& name) {
   if (name.size() <= 260) Module().help_file = name;
 }
 void EditorControl::DispHelp(bool v) { help_on_f1_ = v; }
-void EditorControl::InsKeyGen() {}
 bool EditorControl::GetDispFindAllResult() { return doc_.GetDispFindAllResult(); }
 void EditorControl::SetDispFindAllResult(bool v) { doc_.SetDispFindAllResult(v); }
 int16_t EditorControl::GetFileType() { return static_cast<int16_t>(files_.state().file_type); }

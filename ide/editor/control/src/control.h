@@ -4,12 +4,14 @@
 // its texts to the English resource module. Painting is plain text.
 #pragma once
 
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kzedctl/interface.h"
 #include "kzedfiles/files.h"
@@ -19,6 +21,7 @@
 #include "kzui/strings.h"
 
 class QDialog;
+class QPainter;
 
 namespace kzedctl {
 class JumpDialog;
@@ -61,6 +64,30 @@ struct ModuleState {
   std::string default_help_file;   // string 1452 of the current language
 };
 ModuleState& Module();
+// The comment colour, shared by every control of the process.
+extern uint32_t comment_colour;
+
+// One piece of a paint: what is drawn where, in which colour. Columns are
+// byte offsets in the logical line; x and y the device position of the
+// piece's first cell (for a number: the x its text ends at).
+struct Piece {
+  enum Kind : uint8_t { kSeg, kMark, kNum, kBack, kRuler };
+  enum SegKind : uint8_t { kKeyword, kPlain, kComment };
+  enum MarkKind : uint8_t { kTab, kZspace, kCtrl, kRet, kEof };
+  Kind kind = kSeg;
+  uint8_t sub = 0;
+  bool selected = false;  // a segment or mark inside the selection
+  uint32_t line = 0, start = 0, end = 0;
+  uint32_t colour = 0;  // COLORREF order (0x00BBGGRR)
+  int x = 0, y = 0;
+  std::string text;
+};
+
+// The text area and the character cell.
+struct Layout {
+  int left = 16, top = 0, right = 0, bottom = 0;
+  int w = 8, h = 16;
+};
 // Loads the module's Japanese table once (lib/strings/editctl.ja.txt).
 void InitModule();
 
@@ -76,6 +103,8 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   const std::vector<kzui::MemberInfo>& event_members() const override { return EventMembers(); }
   // "modified N readonly N locked N noovr N insert N lang N painted N sel S E"
   std::string describe_state() const override;
+  // "paint" (repaint and the pieces), "layout", "fonts", "top".
+  std::string query(const std::string& what) override;
 
   // State the test driver reports.
   bool painted() const { return !init_pending_; }
@@ -114,6 +143,17 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
     return InvokeMember(*this, m, kind, args, result);
   }
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   class DocHost;
@@ -128,6 +168,29 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   std::string cursor_report();
   void set_colour(uint32_t& slot, int16_t r, int16_t g, int16_t b);
   void stop_search();
+
+  // Painting (paint.cpp).
+  void setup_font();
+  void compute_layout();
+  std::vector<Piece> build_pieces();
+  void draw(QPainter& p, const std::vector<Piece>& pieces);
+  int visible_rows() const;
+  uint32_t column_of(uint32_t line, uint32_t byte) const;  // tab-expanded
+  uint32_t byte_at_column(uint32_t line, uint32_t column) const;
+  uint32_t position_at(int x, int y) const;
+  void scroll_into_view();
+
+  // Input (input.cpp).
+  bool key_down(int vk, bool ctrl, bool shift, bool alt);
+  void character(uint32_t ch, bool flags0);
+  void key_up(int vk, bool ctrl, bool shift, bool alt);
+  void hand_on_key(int vk, bool ctrl, bool shift);
+  void delete_key();
+  void set_caret(uint32_t anchor, uint32_t caret);
+  void sync_caret();
+  void own_repaint();
+  void word_selection();
+  int16_t shift_state(Qt::KeyboardModifiers m) const;
 
   friend class JumpDialog;
   kzui::ControlSite* site_;
@@ -158,6 +221,24 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   uint8_t find_bits_ = 0x30;
   std::string find_str_;
   QPointer<JumpDialog> jump_;
+  // Input state.
+  bool swallow_ = false, auto_indent_pending_ = false, in_key_ = false, left_down_ = false;
+  bool cr_pending_ = false, toggle_on_ctrl_ = false;
+  bool key_down_done_ = false;  // the current press's key-down handed the key on
+  uint32_t anchor_ = 0, caret_ = 0;  // the selection's fixed and moving ends
+  uint32_t last_sel_s_ = 0, last_sel_e_ = 0;
+  uint32_t goal_column_ = 0;
+  std::string pending_indent_;
+  // Painting state.
+  uint32_t top_ = 0;   // first visible line
+  int hscroll_ = 0;    // columns scrolled out on the left
+  Layout layout_;
+  QFont screen_font_;
+  bool font_ready_ = false, font_name_changed_ = true, font_size_changed_ = true;
+  std::string applied_font_name_;
+  int16_t applied_font_size_ = 0;
+  uint32_t window_colour_ = 0xFFFFFF;
+  std::vector<Piece> last_pieces_;
   uint32_t number_col_ = 0x23238B, ruler_col_ = 0x23238B, space_col_ = 0xFF0000, tab_col_ = 0xFF0000,
            ret_col_ = 0xFF0000, eof_col_ = 0xFF0000;
 };
