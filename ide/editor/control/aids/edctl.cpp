@@ -20,6 +20,10 @@
 // "Shift+Tab", "Return", "a"); type "T" (characters alone, flags 0);
 // click|dclick|rclick POS (at the left edge of text position POS's cell);
 // wheel DELTA. Painting: paint (repaints, lists the pieces); layout; fonts.
+// Printing: printer HORZRES VERTRES CHARW LINEH (a recording surface) or
+// printer pdf FILE; clock Y M D h m s; printset [FIELD=VALUE...]; print
+// all|pages F T|selection|none|cancel [copies N] [collate] (the recorded
+// calls).
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -463,6 +467,12 @@ class Driver {
                     Qt::NoScrollPhase, false);
       QApplication::sendEvent(w, &e);
       QApplication::processEvents();
+    } else if (verb == "printer" || verb == "clock" || verb == "printset" || verb == "print") {
+      std::string what = verb;
+      for (size_t i = 1; i < a.size(); ++i) what += " " + a[i].text;
+      std::string out = current().query(what);
+      if (out.rfind("fail ", 0) == 0) throw Failure{out.substr(5, out.size() - 6)};
+      if (out != "ok\n") std::printf("%s", out.c_str());
     } else if (verb == "paint" || verb == "layout" || verb == "fonts") {
       const std::string out = current().query(verb);
       if (out.empty()) throw Failure{"unknown"};

@@ -522,7 +522,7 @@ std::string EditorControl::cursor_report() {
   return b;
 }
 std::string EditorControl::GetCsrPos() { return cursor_report(); }
-void EditorControl::ShowPrinter() {}
+void EditorControl::ShowPrinter() { PrintDocument(); }
 void EditorControl::DispErr(int32_t n) { doc_.DispErr(n); }
 void EditorControl::SetFocus() {
   setFocus();
@@ -537,7 +537,7 @@ void EditorControl::SetResetTag() { doc_.SetResetTag(); }
 void EditorControl::DispNum(bool v) { set_display(2, v); }
 void EditorControl::ResetErr() { doc_.ResetErr(); }
 void EditorControl::JumpTag(bool forward) { doc_.JumpTag(forward); }
-void EditorControl::MenuPrint() {}
+void EditorControl::MenuPrint() { PrintDocument(); }
 void EditorControl::MenuPreview() {}
 void EditorControl::HlCKeyWd(bool v) { doc_.HlKeyword(1, v); update(); }
 void EditorControl::HlAKeyWd(bool v) { doc_.HlKeyword(2, v); update(); }

@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <array>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "kzedfiles/files.h"
 #include "kzedfiles/search.h"
 #include "kzedtext/document.h"
+#include "kzprint/print.h"
 #include "kzui/automation.h"
 #include "kzui/strings.h"
 
@@ -81,6 +84,21 @@ struct Piece {
   uint32_t colour = 0;  // COLORREF order (0x00BBGGRR)
   int x = 0, y = 0;
   std::string text;
+};
+
+// The print settings (9.140's defaults; margins in printer device units).
+struct PrintSettings {
+  std::string font_face = "FixedSys";
+  int font_size = 14;
+  int columns = 1, header = 0, footer = 0, numbers = 0, emphasis = -1, top = 0, left = 0;
+  int hparts = 7, fparts = 7;  // masks: 1 file name, 2 date and time, 4 page
+};
+
+// The page geometry of one print job.
+struct PrintJob {
+  kzprint::FontSpec font, emph;
+  int line_h = 1, ave_w = 1, chars_per_line = 1, rule_w = 0, lines_per_column = 1, lines_per_sheet = 1;
+  int column_chars = 1, wrap = 1, num_w = 0, columns = 1;
 };
 
 // The text area and the character cell.
@@ -180,6 +198,16 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   uint32_t position_at(int x, int y) const;
   void scroll_into_view();
 
+  // Printing (print.cpp).
+  void PrintDocument();
+  PrintJob print_job(kzprint::PrintSurface& s);
+  int print_pass(kzprint::PrintSurface& s, const PrintJob& j, uint32_t first, uint32_t limit,
+                 const std::function<bool(int)>& draw);
+  std::string header_text(const PrintJob& j, int page, bool header);
+  void emphasis(kzprint::PrintSurface& s, const PrintJob& j, int x, int y, const std::string& piece);
+  int page_count(kzprint::PrintSurface& s);
+  std::string print_query(const std::vector<std::string>& args);
+
   // Input (input.cpp).
   bool key_down(int vk, bool ctrl, bool shift, bool alt);
   void character(uint32_t ch, bool flags0);
@@ -228,6 +256,7 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   uint32_t anchor_ = 0, caret_ = 0;  // the selection's fixed and moving ends
   uint32_t last_sel_s_ = 0, last_sel_e_ = 0;
   uint32_t goal_column_ = 0;
+  bool goal_valid_ = false;
   std::string pending_indent_;
   // Painting state.
   uint32_t top_ = 0;   // first visible line
@@ -239,6 +268,12 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   int16_t applied_font_size_ = 0;
   uint32_t window_colour_ = 0xFFFFFF;
   std::vector<Piece> last_pieces_;
+  // Printing state.
+  PrintSettings print_;
+  std::unique_ptr<kzprint::PrintSurface> print_surface_;  // set by a driver; else the default printer
+  kzprint::RecordingSurface* recording_ = nullptr;
+  std::tm print_clock_{};
+  bool print_clock_set_ = false;
   uint32_t number_col_ = 0x23238B, ruler_col_ = 0x23238B, space_col_ = 0xFF0000, tab_col_ = 0xFF0000,
            ret_col_ = 0xFF0000, eof_col_ = 0xFF0000;
 };

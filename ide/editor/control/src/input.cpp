@@ -84,6 +84,7 @@ void EditorControl::sync_caret() {
 
 void EditorControl::set_caret(uint32_t anchor, uint32_t caret) {
   anchor_ = anchor, caret_ = caret;
+  goal_valid_ = false;
   doc_.SetSel(std::min(anchor, caret), std::max(anchor, caret));
   anchor_ = std::min(anchor_, doc_.Length()), caret_ = std::min(caret_, doc_.Length());
   scroll_into_view();
@@ -238,7 +239,7 @@ void EditorControl::hand_on_key(int vk, bool ctrl, bool shift) {
     return doc_.LineStart(nl) + byte_at_column(nl, goal_column_);
   };
   const bool vertical = vk == kVkUp || vk == kVkDown || vk == kVkPrior || vk == kVkNext;
-  if (!vertical) goal_column_ = column_of(line, c - ls);
+  if (!vertical || !goal_valid_) goal_column_ = column_of(line, c - ls);
   const std::string t = doc_.LineText(line);
   switch (vk) {
     case kVkLeft:
@@ -290,6 +291,7 @@ void EditorControl::hand_on_key(int vk, bool ctrl, bool shift) {
     default: return;
   }
   set_caret(shift ? anchor_ : c, c);
+  goal_valid_ = vertical;  // Up and Down keep their column
 }
 
 void EditorControl::delete_key() {

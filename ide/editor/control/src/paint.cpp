@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 
 #include "kzedtext/keywords.h"
 #include "kzsys/language.h"
@@ -88,6 +89,8 @@ void EditorControl::setup_font() {
   if (font_ready_ && font_name_ == applied_font_name_ && font_size_ == applied_font_size_) return;
   applied_font_name_ = font_name_;
   applied_font_size_ = font_size_;
+  print_.font_face = font_name_.substr(0, 31);  // the print font follows
+  print_.font_size = font_size_;
   QFont f;
   if (font_name_ == "FixedSys") {
     // Drawn with an installed monospace face of the language's script.
@@ -490,6 +493,11 @@ std::string EditorControl::query(const std::string& what) {
     for (const std::string& f : FontList()) out += "\"" + qs_sjis(f).toStdString() + "\"\n";
   } else if (what == "top") {
     out = std::to_string(top_ + 1) + "\n";
+  } else if (what.rfind("print", 0) == 0 || what.rfind("clock", 0) == 0) {
+    std::vector<std::string> args;
+    std::istringstream in(what);
+    for (std::string w; in >> w;) args.push_back(w);
+    out = print_query(args);
   } else if (what.rfind("xy ", 0) == 0) {
     // The left edge of a text position's cell, at its row's middle.
     setup_font();
