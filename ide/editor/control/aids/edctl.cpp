@@ -14,8 +14,10 @@
 // create NAME PROGID|CLSID; use NAME; destroy; show (waits for the first
 // paint); pump [MS]; idle [MS] (until no search runs: idle|busy); id NAME;
 // get P; put P V; invoke M ARG...; state; answer ID STEP... (the next
-// dialog ID: click CID, check CID 0|1, type CID "T", ok, cancel, and shot
-// NAME for a picture of the dialog); shot NAME.
+// dialog ID: click CID, check CID 0|1, type CID "T", select CID N, key SEQ,
+// state CID ("CID enabled|disabled [checked|unchecked] "TEXT""), items CID
+// (one "TEXT" a line), ok, cancel, and shot NAME for a picture of the
+// dialog); shot NAME.
 // Input: key SEQ... (press, character, release of "Ctrl+Delete",
 // "Shift+Tab", "Return", "a"); type "T" (characters alone, flags 0);
 // click|dclick|rclick POS (at the left edge of text position POS's cell);
@@ -23,12 +25,14 @@
 // Printing: printer HORZRES VERTRES CHARW LINEH (a recording surface) or
 // printer pdf FILE; clock Y M D h m s; printset [FIELD=VALUE...]; print
 // all|pages F T|selection|none|cancel [copies N] [collate] (the recorded
-// calls).
+// calls); preview [next|prev|zoomin|zoomout|settings|print|close...] (then
+// "page N of M zoom Z rows R").
 #include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -174,65 +178,6 @@ struct Events : kzui::EventSink {
   }
 };
 
-struct Site : kzui::ControlSite {
-  std::string shots;
-  std::map<int, std::deque<std::vector<Arg>>> answers;
-  std::string failure;  // a dialog the script did not answer
-
-  int message(int id, const std::string& text, uint32_t) override {
-    std::printf("msg %d %s\n", id, quote(utf8(text), true).c_str());
-    std::fflush(stdout);
-    return kzui::kIdOk;
-  }
-  void modal(int id, QDialog* d) override {
-    auto it = answers.find(id);
-    if (it == answers.end() || it->second.empty()) {
-      failure = "unanswered " + std::to_string(id);
-      return;
-    }
-    const std::vector<Arg> steps = std::move(it->second.front());
-    it->second.pop_front();
-    for (size_t i = 0; i < steps.size(); ++i) {
-      const std::string& s = steps[i].text;
-      auto next = [&]() -> const Arg& {
-        if (++i >= steps.size()) throw Failure{"step " + s + " needs an argument"};
-        return steps[i];
-      };
-      try {
-        if (s == "ok" || s == "cancel") {
-          auto* b = kzui::find_control_as<QAbstractButton>(d, s == "ok" ? kzui::kIdOk : kzui::kIdCancel);
-          if (b) b->click(); else d->done(s == "ok" ? kzui::kIdOk : kzui::kIdCancel);
-        } else if (s == "click") {
-          auto* b = kzui::find_control_as<QAbstractButton>(d, number(next()));
-          if (!b) return void(failure = "no control");
-          b->click();
-        } else if (s == "check") {
-          auto* b = kzui::find_control_as<QAbstractButton>(d, number(next()));
-          const int on = number(next());
-          if (!b) return void(failure = "no control");
-          b->setChecked(on != 0);
-        } else if (s == "shot") {  // the dialog as it stands, for a look
-          const std::string name = next().text;
-          if (shots.empty() || !d->grab().save(QString::fromStdString(shots + "/" + name + ".png")))
-            return void(failure = "cannot write " + name);
-        } else if (s == "type") {
-          auto* e = kzui::find_control_as<QLineEdit>(d, number(next()));
-          const Arg& t = next();
-          if (!e) return void(failure = "no control");
-          std::u16string u;
-          kzsys::sjis_to_utf16(t.text, u);
-          e->setText(QString::fromStdU16String(u));
-        } else {
-          return void(failure = "unknown step " + s);
-        }
-      } catch (const Failure& f) {
-        failure = f.reason;
-        return;
-      }
-    }
-  }
-};
-
 // A key of a "key" step: modifiers joined by "+" before the key's name.
 struct KeySpec {
   int key = 0;
@@ -277,6 +222,99 @@ KeySpec key_spec(const std::string& seq) {
   }
   return k;
 }
+
+struct Site : kzui::ControlSite {
+  std::string shots;
+  std::map<int, std::deque<std::vector<Arg>>> answers;
+  std::string failure;  // a dialog the script did not answer
+
+  int message(int id, const std::string& text, uint32_t) override {
+    std::printf("msg %d %s\n", id, quote(utf8(text), true).c_str());
+    std::fflush(stdout);
+    return kzui::kIdOk;
+  }
+  void modal(int id, QDialog* d) override {
+    auto it = answers.find(id);
+    if (it == answers.end() || it->second.empty()) {
+      failure = "unanswered " + std::to_string(id);
+      return;
+    }
+    const std::vector<Arg> steps = std::move(it->second.front());
+    it->second.pop_front();
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const std::string& s = steps[i].text;
+      auto next = [&]() -> const Arg& {
+        if (++i >= steps.size()) throw Failure{"step " + s + " needs an argument"};
+        return steps[i];
+      };
+      try {
+        if (s == "ok" || s == "cancel") {
+          auto* b = kzui::find_control_as<QAbstractButton>(d, s == "ok" ? kzui::kIdOk : kzui::kIdCancel);
+          if (b) b->click(); else d->done(s == "ok" ? kzui::kIdOk : kzui::kIdCancel);
+        } else if (s == "click") {
+          auto* b = kzui::find_control_as<QAbstractButton>(d, number(next()));
+          if (!b) return void(failure = "no control");
+          b->click();
+        } else if (s == "check") {
+          auto* b = kzui::find_control_as<QAbstractButton>(d, number(next()));
+          const int on = number(next());
+          if (!b) return void(failure = "no control");
+          b->setChecked(on != 0);
+        } else if (s == "shot") {  // the dialog as it stands, for a look
+          const std::string name = next().text;
+          if (shots.empty() || !d->grab().save(QString::fromStdString(shots + "/" + name + ".png")))
+            return void(failure = "cannot write " + name);
+        } else if (s == "select") {
+          auto* c = kzui::find_control_as<QComboBox>(d, number(next()));
+          const int n = number(next());
+          if (!c) return void(failure = "no control");
+          c->setCurrentIndex(n);
+        } else if (s == "state" || s == "items") {
+          const int cid = number(next());
+          QWidget* w = kzui::find_control(d, cid);
+          if (!w) return void(failure = "no control");
+          if (s == "items") {
+            auto* c = dynamic_cast<QComboBox*>(w);
+            for (int k = 0; c && k < c->count(); ++k)
+              std::printf("\"%s\"\n", c->itemText(k).toUtf8().constData());
+          } else {
+            std::string line = std::to_string(cid) + (w->isEnabled() ? " enabled" : " disabled");
+            QString text;
+            if (auto* b = dynamic_cast<QAbstractButton*>(w)) {
+              if (b->isCheckable()) line += b->isChecked() ? " checked" : " unchecked";
+              text = b->text();
+            } else if (auto* e = dynamic_cast<QLineEdit*>(w)) {
+              text = e->text();
+            } else if (auto* c = dynamic_cast<QComboBox*>(w)) {
+              text = c->currentText();
+            }
+            std::printf("%s \"%s\"\n", line.c_str(), text.toUtf8().constData());
+          }
+          std::fflush(stdout);
+        } else if (s == "key") {
+          const KeySpec k = key_spec(next().text);
+          QWidget* target = d->focusWidget() ? d->focusWidget() : d;
+          QKeyEvent press(QEvent::KeyPress, k.key, k.mods, 1, 0, 0, k.text);
+          QApplication::sendEvent(target, &press);
+          QKeyEvent release(QEvent::KeyRelease, k.key, k.mods, 1, 0, 0, k.text);
+          QApplication::sendEvent(target, &release);
+        } else if (s == "type") {
+          auto* e = kzui::find_control_as<QLineEdit>(d, number(next()));
+          const Arg& t = next();
+          if (!e) return void(failure = "no control");
+          std::u16string u;
+          kzsys::sjis_to_utf16(t.text, u);
+          e->setText(QString::fromStdU16String(u));
+        } else {
+          return void(failure = "unknown step " + s);
+        }
+      } catch (const Failure& f) {
+        failure = f.reason;
+        return;
+      }
+    }
+  }
+};
 
 class Driver {
  public:
@@ -467,7 +505,8 @@ class Driver {
                     Qt::NoScrollPhase, false);
       QApplication::sendEvent(w, &e);
       QApplication::processEvents();
-    } else if (verb == "printer" || verb == "clock" || verb == "printset" || verb == "print") {
+    } else if (verb == "printer" || verb == "clock" || verb == "printset" || verb == "print" ||
+               verb == "preview") {
       std::string what = verb;
       for (size_t i = 1; i < a.size(); ++i) what += " " + a[i].text;
       std::string out = current().query(what);

@@ -237,6 +237,7 @@ EditorControl::EditorControl(QWidget* parent, kzui::ControlSite* site)
 
 EditorControl::~EditorControl() {
   stop_search();
+  delete preview_.data();
   delete jump_.data();
 }
 
@@ -538,7 +539,7 @@ void EditorControl::DispNum(bool v) { set_display(2, v); }
 void EditorControl::ResetErr() { doc_.ResetErr(); }
 void EditorControl::JumpTag(bool forward) { doc_.JumpTag(forward); }
 void EditorControl::MenuPrint() { PrintDocument(); }
-void EditorControl::MenuPreview() {}
+void EditorControl::MenuPreview() { PreviewDocument(); }
 void EditorControl::HlCKeyWd(bool v) { doc_.HlKeyword(1, v); update(); }
 void EditorControl::HlAKeyWd(bool v) { doc_.HlKeyword(2, v); update(); }
 void EditorControl::HlEKeyWd(bool v) { doc_.HlKeyword(4, v); update(); }

@@ -99,6 +99,7 @@ struct PrintJob {
   kzprint::FontSpec font, emph;
   int line_h = 1, ave_w = 1, chars_per_line = 1, rule_w = 0, lines_per_column = 1, lines_per_sheet = 1;
   int column_chars = 1, wrap = 1, num_w = 0, columns = 1;
+  int left = 0, top = 0;  // where the text area starts
 };
 
 // The text area and the character cell.
@@ -207,6 +208,16 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   void emphasis(kzprint::PrintSurface& s, const PrintJob& j, int x, int y, const std::string& piece);
   int page_count(kzprint::PrintSurface& s);
   std::string print_query(const std::vector<std::string>& args);
+  // The preview and the settings dialog (preview.cpp).
+  bool PreviewDocument();
+  void ClosePreview();
+  void EditPrintSettings();
+  void preview_states();
+  void preview_command(int id);
+  std::string preview_query(const std::vector<std::string>& args);
+ public:
+  void paint_preview(QWidget& view);
+ private:
 
   // Input (input.cpp).
   bool key_down(int vk, bool ctrl, bool shift, bool alt);
@@ -274,6 +285,10 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   kzprint::RecordingSurface* recording_ = nullptr;
   std::tm print_clock_{};
   bool print_clock_set_ = false;
+  QPointer<QWidget> preview_, preview_view_;
+  PrintJob preview_job_;
+  int preview_horz_ = 0, preview_vert_ = 0, preview_pages_ = 1, preview_page_ = 1, preview_zoom_ = 1;
+  bool settings_open_ = false;
   uint32_t number_col_ = 0x23238B, ruler_col_ = 0x23238B, space_col_ = 0xFF0000, tab_col_ = 0xFF0000,
            ret_col_ = 0xFF0000, eof_col_ = 0xFF0000;
 };

@@ -493,11 +493,11 @@ std::string EditorControl::query(const std::string& what) {
     for (const std::string& f : FontList()) out += "\"" + qs_sjis(f).toStdString() + "\"\n";
   } else if (what == "top") {
     out = std::to_string(top_ + 1) + "\n";
-  } else if (what.rfind("print", 0) == 0 || what.rfind("clock", 0) == 0) {
+  } else if (what.rfind("print", 0) == 0 || what.rfind("clock", 0) == 0 || what.rfind("preview", 0) == 0) {
     std::vector<std::string> args;
     std::istringstream in(what);
     for (std::string w; in >> w;) args.push_back(w);
-    out = print_query(args);
+    out = args[0] == "preview" ? preview_query(args) : print_query(args);
   } else if (what.rfind("xy ", 0) == 0) {
     // The left edge of a text position's cell, at its row's middle.
     setup_font();

@@ -73,6 +73,7 @@ PrintJob EditorControl::print_job(kzprint::PrintSurface& s) {
   j.lines_per_sheet = j.lines_per_column * columns;
   j.column_chars = static_cast<int>(std::max<int64_t>(1, (horz - print_.left) / j.ave_w / columns));
   j.wrap = std::max(1, j.column_chars - (print_.numbers ? 10 : 0) - (columns >= 2 ? 1 : 0));
+  j.left = print_.left, j.top = print_.top;
   s.select_font(old);
   return j;
 }
@@ -128,7 +129,7 @@ void EditorControl::emphasis(kzprint::PrintSurface& s, const PrintJob& j, int x,
 int EditorControl::print_pass(kzprint::PrintSurface& s, const PrintJob& j, uint32_t first, uint32_t limit,
                               const std::function<bool(int)>& draw) {
   int p = 0, r = 1, c = 1, body = 0;
-  int col_x = print_.left;
+  int col_x = j.left;
   bool on = false, pending = false;
   auto start_page = [&] {
     ++p;
@@ -137,16 +138,16 @@ int EditorControl::print_pass(kzprint::PrintSurface& s, const PrintJob& j, uint3
     s.start_page();
     s.select_font(j.font);
     if (print_.header) {
-      const int y = print_.top + j.line_h;
-      s.text(print_.left, y, header_text(j, p, true));
+      const int y = j.top + j.line_h;
+      s.text(j.left, y, header_text(j, p, true));
       const int ry = y + (3 * j.line_h) / 2;
-      s.line(print_.left, ry, print_.left + j.rule_w, ry);
+      s.line(j.left, ry, j.left + j.rule_w, ry);
     }
   };
   auto end_page = [&] {
     if (!on) return;
     if (print_.footer)
-      s.text(print_.left, (body + j.lines_per_column + 1) * j.line_h + print_.top, header_text(j, p, false));
+      s.text(j.left, (body + j.lines_per_column + 1) * j.line_h + j.top, header_text(j, p, false));
     s.end_page();
   };
   if (print_.header) body = 3;
@@ -183,7 +184,7 @@ int EditorControl::print_pass(kzprint::PrintSurface& s, const PrintJob& j, uint3
     for (const std::string& piece : pieces) {
       // A full page is followed by the next only when a row is left for it.
       if (pending) start_page(), pending = false;
-      const int y = (body + r) * j.line_h + print_.top;
+      const int y = (body + r) * j.line_h + j.top;
       if (on) {
         if (print_.numbers) {
           char b[16];
@@ -201,7 +202,7 @@ int EditorControl::print_pass(kzprint::PrintSurface& s, const PrintJob& j, uint3
         } else {
           col_x += j.column_chars * j.ave_w;
           if (++c > j.columns) {
-            col_x = print_.left, c = 1;
+            col_x = j.left, c = 1;
             end_page();
             pending = true;
           }
