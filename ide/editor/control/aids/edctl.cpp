@@ -26,7 +26,8 @@
 // printer pdf FILE; clock Y M D h m s; printset [FIELD=VALUE...]; print
 // all|pages F T|selection|none|cancel [copies N] [collate] (the recorded
 // calls); preview [next|prev|zoomin|zoomout|settings|print|close...] (then
-// "page N of M zoom Z rows R").
+// "page N of M zoom Z rows R"). dlg find|replace|taglist|jump STEP... runs
+// answer steps on the open modeless dialog.
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -39,6 +40,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QWidget>
 
 #include <cctype>
@@ -241,6 +243,11 @@ struct Site : kzui::ControlSite {
     }
     const std::vector<Arg> steps = std::move(it->second.front());
     it->second.pop_front();
+    run_steps(d, steps);
+  }
+
+  // The steps of an answer or of a "dlg" line on a dialog.
+  void run_steps(QDialog* d, const std::vector<Arg>& steps) {
     for (size_t i = 0; i < steps.size(); ++i) {
       const std::string& s = steps[i].text;
       auto next = [&]() -> const Arg& {
@@ -277,6 +284,9 @@ struct Site : kzui::ControlSite {
             auto* c = dynamic_cast<QComboBox*>(w);
             for (int k = 0; c && k < c->count(); ++k)
               std::printf("\"%s\"\n", c->itemText(k).toUtf8().constData());
+            auto* l = dynamic_cast<QListWidget*>(w);
+            for (int k = 0; l && k < l->count(); ++k)
+              std::printf("\"%s\"\n", l->item(k)->text().toUtf8().constData());
           } else {
             std::string line = std::to_string(cid) + (w->isEnabled() ? " enabled" : " disabled");
             QString text;
@@ -512,6 +522,12 @@ class Driver {
       std::string out = current().query(what);
       if (out.rfind("fail ", 0) == 0) throw Failure{out.substr(5, out.size() - 6)};
       if (out != "ok\n") std::printf("%s", out.c_str());
+    } else if (verb == "dlg") {
+      need(2);
+      QDialog* d = current().widget()->findChild<QDialog*>(QString::fromStdString(a[1].text));
+      if (!d || !d->isVisible()) throw Failure{"no dialog " + a[1].text};
+      site_.run_steps(d, std::vector<Arg>(a.begin() + 2, a.end()));
+      QApplication::processEvents();
     } else if (verb == "paint" || verb == "layout" || verb == "fonts") {
       const std::string out = current().query(verb);
       if (out.empty()) throw Failure{"unknown"};

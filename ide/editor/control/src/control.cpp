@@ -1,6 +1,7 @@
 // The editor control's members, events, dialogs and language switch.
 #include "control.h"
 #include "dialogs.h"
+#include "find_dialogs.h"
 
 #include <sys/stat.h>
 
@@ -108,7 +109,9 @@ class EditorControl::DocHost : public kzedtext::EditorHost {
   void SetWaitCursor(bool) override {}
   void Invalidate() override { c_->update(); }
   void Change() override { c_->Fire(kEventChange); }
-  void TagListNotice(int, uint32_t) override {}
+  void TagListNotice(int code, uint32_t line) override {
+    if (c_->tag_dlg_) c_->tag_dlg_->notice(code, line);
+  }
   void CaretRequest(uint32_t, bool focus) override {
     if (focus) c_->setFocus();
   }
@@ -239,6 +242,9 @@ EditorControl::~EditorControl() {
   stop_search();
   delete preview_.data();
   delete jump_.data();
+  delete find_dlg_.data();
+  delete rep_dlg_.data();
+  delete tag_dlg_.data();
 }
 
 std::string EditorControl::describe_state() const {
@@ -390,11 +396,19 @@ void EditorControl::put_DpNum(const bool& v) { DispNum(v); }
 bool EditorControl::get_DefPopMenu() { return def_popmenu_; }
 void EditorControl::put_DefPopMenu(const bool& v) { def_popmenu_ = v; }
 std::string EditorControl::get_FindStr() { return find_str_; }
-void EditorControl::put_FindStr(const std::string& v) { find_str_ = v; }
+void EditorControl::put_FindStr(const std::string& v) {
+  find_str_ = v;
+  reload_find_dialogs();
+}
+void EditorControl::reload_find_dialogs() {
+  if (find_dlg_) find_dlg_->load();
+  if (rep_dlg_) rep_dlg_->load();
+}
 std::string EditorControl::get_RepStr() { return {}; }
 void EditorControl::put_RepStr(const std::string&) {}
 void EditorControl::set_find_bit(uint8_t bit, bool on) {
   find_bits_ = static_cast<uint8_t>(on ? find_bits_ | bit : find_bits_ & ~bit);
+  reload_find_dialogs();
 }
 bool EditorControl::get_FindCaps() { return find_bits_ & 2; }
 void EditorControl::put_FindCaps(const bool& v) { set_find_bit(2, v); }
@@ -572,8 +586,24 @@ int32_t EditorControl::StartRep(const std::string& t, const std::string& r, bool
   if (!editable()) return 0;
   return doc_.StartRep(t, r, d, s, w, c, p, a);
 }
-void EditorControl::ShowFind() {}
-void EditorControl::ShowFindRep() {}
+void EditorControl::ShowFind() {
+  if (!find_dlg_) {
+    find_dlg_ = new FindReplaceDialog(this, false);
+    find_dlg_->show();
+  }
+  find_dlg_->activateWindow();
+}
+void EditorControl::ShowFindRep() {
+  if (!rep_dlg_) {
+    rep_dlg_ = new FindReplaceDialog(this, true);
+    rep_dlg_->show();
+  }
+  rep_dlg_->activateWindow();
+}
+void EditorControl::store_find(uint8_t bits, const std::string& text) {
+  find_bits_ = bits;
+  find_str_ = text;
+}
 void EditorControl::ShowJump() {
   if (jump_) {
     jump_->activateWindow();
@@ -581,10 +611,18 @@ void EditorControl::ShowJump() {
     return;
   }
   jump_ = new JumpDialog(this, english_);
+  kzui::set_control_id(jump_, kDlgJump);
+  jump_->setObjectName("jump");
   jump_->show();
   jump_->line_field()->setFocus();
 }
-void EditorControl::ShowTagList() {}
+void EditorControl::ShowTagList() {
+  if (!tag_dlg_) {
+    tag_dlg_ = new TagListDialog(this);
+    tag_dlg_->show();
+  }
+  tag_dlg_->activateWindow();
+}
 int32_t EditorControl::GetScrPos(bool) { return 0; }
 void EditorControl::SetScrPos(bool, int32_t, bool) {}
 void EditorControl::GetScrRange(bool) { Fire(kEventGetScrollRange, {Variant::I4(0), Variant::I4(0)}); }

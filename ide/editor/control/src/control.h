@@ -28,6 +28,8 @@ class QPainter;
 
 namespace kzedctl {
 class JumpDialog;
+class FindReplaceDialog;
+class TagListDialog;
 }
 
 namespace kzedctl {
@@ -135,6 +137,11 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   bool english() const { return english_; }
   uint32_t sel_start() const { return doc_.SelStart(); }
   uint32_t sel_end() const { return doc_.SelEnd(); }
+  kzedtext::EditDocument& document() { return doc_; }
+  uint8_t find_bits() const { return find_bits_; }
+  // A closing find dialog's values; a find property changed.
+  void store_find(uint8_t bits, const std::string& text);
+  void reload_find_dialogs();
 
   // IYiiEd2 properties
 #define KZEDCTL_PROPERTY(id, name, type) \
@@ -260,6 +267,8 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   uint8_t find_bits_ = 0x30;
   std::string find_str_;
   QPointer<JumpDialog> jump_;
+  QPointer<FindReplaceDialog> find_dlg_, rep_dlg_;
+  QPointer<TagListDialog> tag_dlg_;
   // Input state.
   bool swallow_ = false, auto_indent_pending_ = false, in_key_ = false, left_down_ = false;
   bool cr_pending_ = false, toggle_on_ctrl_ = false;
