@@ -17,7 +17,8 @@
 // dialog ID: click CID, check CID 0|1, type CID "T", select CID N, key SEQ,
 // state CID ("CID enabled|disabled [checked|unchecked] "TEXT""), items CID
 // (one "TEXT" a line), ok, cancel, and shot NAME for a picture of the
-// dialog); shot NAME.
+// dialog); shot NAME [TITLE] (the container, or the visible window of that
+// title).
 // Input: key SEQ... (press, character, release of "Ctrl+Delete",
 // "Shift+Tab", "Return", "a"); type "T" (characters alone, flags 0);
 // click|dclick|rclick POS (at the left edge of text position POS's cell);
@@ -540,7 +541,15 @@ class Driver {
       if (shots_.empty()) throw Failure{"no --shots folder"};
       QApplication::processEvents();
       const QString path = QString::fromStdString(shots_ + "/" + a[1].text + ".png");
-      if (!container_.grab().save(path)) throw Failure{"cannot write " + path.toStdString()};
+      // With a title: that visible top-level window (the preview, say).
+      QWidget* w = &container_;
+      if (a.size() > 2) {
+        w = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+          if (t->isVisible() && t->windowTitle() == QString::fromUtf8(utf8(a[2].text).c_str())) w = t;
+        if (!w) throw Failure{"no window " + utf8(a[2].text)};
+      }
+      if (!w->grab().save(path)) throw Failure{"cannot write " + path.toStdString()};
     } else {
       throw Failure{"unknown"};
     }

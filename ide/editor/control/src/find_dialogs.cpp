@@ -51,12 +51,16 @@ FindReplaceDialog::FindReplaceDialog(EditorControl* owner, bool replace)
   setObjectName(replace ? "replace" : "find");
   setWindowTitle(replace ? u8("置換") : u8("ｶﾚﾝﾄﾌｧｲﾙ検索"));
   auto* g = new QGridLayout(this);
-  g->addWidget(new QLabel(u8("検索する文字列(&F)："), this), 0, 0);
+  auto* find_label = with_id(new QLabel(u8("検索する文字列(&F)："), this), 1019);
+  g->addWidget(find_label, 0, 0);
   find_ = with_id(new QLineEdit(this), 1008);
+  find_label->setBuddy(find_);
   g->addWidget(find_, 0, 1, 1, 2);
   if (replace) {
-    g->addWidget(with_id(new QLabel(u8("置換する文字列(&E)："), this), 1017), 1, 0);
+    auto* rep_label = with_id(new QLabel(u8("置換する文字列(&E)："), this), 1017);
+    g->addWidget(rep_label, 1, 0);
     rep_ = with_id(new QLineEdit(this), 1020);
+    rep_label->setBuddy(rep_);
     g->addWidget(rep_, 1, 1, 1, 2);
   }
   static const char* const checks[] = {"単語単位で探す(&W)", "大文字と小文字を区別する(&C)", "正規表現(&R)", "あいまい検索(&A)"};
@@ -207,8 +211,10 @@ TagListDialog::TagListDialog(EditorControl* owner) : CKeyNavDialog(owner, owner)
   setObjectName("taglist");
   setWindowTitle(u8("ﾀｸﾞ一覧"));
   auto* v = new QVBoxLayout(this);
-  v->addWidget(new QLabel(u8("ﾀｸﾞ(&T)"), this));
+  auto* tag_label = new QLabel(u8("ﾀｸﾞ(&T)"), this);
+  v->addWidget(tag_label);
   list_ = with_id(new QListWidget(this), 1005);
+  tag_label->setBuddy(list_);
   v->addWidget(list_);
   auto* row = new QHBoxLayout;
   release_ = with_id(new QPushButton(u8("解除(&R)"), this), 1006);

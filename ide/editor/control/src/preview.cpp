@@ -274,7 +274,9 @@ void EditorControl::EditPrintSettings() {
   };
   QLineEdit* top = field(1034, print_.top);
   QLineEdit* left = field(1041, print_.left);
-  g->addWidget(new QLabel(u8("上端ﾏｰｼﾞﾝ(&T)"), &d), 3, 0);
+  auto* top_label = new QLabel(u8("上端ﾏｰｼﾞﾝ(&T)"), &d);
+  top_label->setBuddy(top);
+  g->addWidget(top_label, 3, 0);
   g->addWidget(top, 3, 1);
   g->addWidget(new QLabel(QStringLiteral("mm"), &d), 3, 2);
   g->addWidget(new QLabel(u8("左端ﾏｰｼﾞﾝ(L)"), &d), 4, 0);
@@ -286,7 +288,9 @@ void EditorControl::EditPrintSettings() {
   auto* list = new QComboBox(ebox);
   kzui::set_control_id(list, 1036);
   el->addWidget(emph);
-  el->addWidget(new QLabel(u8("ｷｰﾜｰﾄﾞ種別(&K)"), ebox));
+  auto* list_label = new QLabel(u8("ｷｰﾜｰﾄﾞ種別(&K)"), ebox);
+  list_label->setBuddy(list);
+  el->addWidget(list_label);
   el->addWidget(list);
   g->addWidget(ebox, 5, 0, 1, 3);
   // The fixed sets (C++ only with C++ support), then a separator and the
