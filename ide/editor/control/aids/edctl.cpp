@@ -471,12 +471,28 @@ class Driver {
     } else if (verb == "key") {
       need(1);
       QWidget* w = current().widget();
+      // The modifiers are pressed before the key and released after it.
+      static const std::pair<Qt::KeyboardModifier, int> modifier_keys[] = {
+          {Qt::ControlModifier, Qt::Key_Control}, {Qt::ShiftModifier, Qt::Key_Shift}, {Qt::AltModifier, Qt::Key_Alt}};
       for (size_t i = 1; i < a.size(); ++i) {
         const KeySpec k = key_spec(a[i].text);
+        Qt::KeyboardModifiers held;
+        for (const auto& [m, key] : modifier_keys) {
+          if (!(k.mods & m) || k.key == key) continue;
+          held |= m;
+          QKeyEvent e(QEvent::KeyPress, key, held, 1, 0, 0, QString());
+          QApplication::sendEvent(w, &e);
+        }
         QKeyEvent press(QEvent::KeyPress, k.key, k.mods, 1, 0, 0, k.text);
         QApplication::sendEvent(w, &press);
         QKeyEvent release(QEvent::KeyRelease, k.key, k.mods, 1, 0, 0, k.text);
         QApplication::sendEvent(w, &release);
+        for (auto it = std::rbegin(modifier_keys); it != std::rend(modifier_keys); ++it) {
+          if (!(held & it->first)) continue;
+          held &= ~it->first;
+          QKeyEvent e(QEvent::KeyRelease, it->second, held, 1, 0, 0, QString());
+          QApplication::sendEvent(w, &e);
+        }
       }
       QApplication::processEvents();
     } else if (verb == "type") {

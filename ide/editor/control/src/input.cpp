@@ -100,6 +100,7 @@ void EditorControl::keyPressEvent(QKeyEvent* e) {
   const int vk = vk_of(e->key());
   const Qt::KeyboardModifiers m = e->modifiers();
   const bool ctrl = m & Qt::ControlModifier, shift = m & Qt::ShiftModifier, alt = m & Qt::AltModifier;
+  if (vk == kVkControl) ctrl_held_ = true;
   sync_caret();
   if (vk) key_down(vk, ctrl, shift, alt);
   // The character the key makes, as the keyboard's translation gives it.
@@ -125,6 +126,7 @@ void EditorControl::keyPressEvent(QKeyEvent* e) {
 void EditorControl::keyReleaseEvent(QKeyEvent* e) {
   const int vk = vk_of(e->key());
   if (!vk) return;
+  if (vk == kVkControl) ctrl_held_ = false;
   const Qt::KeyboardModifiers m = e->modifiers();
   key_up(vk, m & Qt::ControlModifier, m & Qt::ShiftModifier, m & Qt::AltModifier);
 }
@@ -477,7 +479,7 @@ void EditorControl::resizeEvent(QResizeEvent* e) {
 }
 
 void EditorControl::InsKeyGen() {
-  if (QApplication::keyboardModifiers() & Qt::ControlModifier) toggle_on_ctrl_ = true;
+  if (ctrl_held_) toggle_on_ctrl_ = true;
   else key_down(kVkInsert, false, false, false);
 }
 
