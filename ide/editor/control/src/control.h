@@ -272,7 +272,8 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   // Input state.
   bool swallow_ = false, auto_indent_pending_ = false, in_key_ = false, left_down_ = false;
   bool cr_pending_ = false, toggle_on_ctrl_ = false;
-  bool ctrl_held_ = false;  // between a press and a release of Ctrl
+  bool ctrl_held_ = false;
+  bool too_big_pending_ = true;  // message 1459 not yet shown  // between a press and a release of Ctrl
   bool key_down_done_ = false;  // the current press's key-down handed the key on
   uint32_t anchor_ = 0, caret_ = 0;  // the selection's fixed and moving ends
   uint32_t last_sel_s_ = 0, last_sel_e_ = 0;

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "kzedtext/keywords.h"
 #include "kzsys/language.h"
 #include "kzsys/text.h"
+#include "kzui/services.h"
 
 namespace kzedctl {
 
@@ -447,7 +449,13 @@ void EditorControl::paintEvent(QPaintEvent*) {
   compute_layout();
   QPainter p(this);
   if (layout_.right - layout_.left < layout_.w || layout_.bottom - layout_.top < layout_.h) {
+    // Too small for the font: the window colour only, and message 1459
+    // once in the control's life (posted, not from inside the paint).
     p.fillRect(rect(), colour_of(window_colour_));
+    if (too_big_pending_) {
+      too_big_pending_ = false;
+      QTimer::singleShot(0, this, [this] { Message(1459, String(1459), kzui::kMbIconExclamation); });
+    }
     return;
   }
   if (!in_key_ && !busy_) {
