@@ -14,18 +14,37 @@
 // create NAME PROGID|CLSID; use NAME; destroy; show (waits for the first
 // paint); pump [MS]; idle [MS] (until no search runs: idle|busy); id NAME;
 // get P; put P V; invoke M ARG...; state; answer ID STEP... (the next
-// dialog ID: click CID, check CID 0|1, type CID "T", ok, cancel, and shot
-// NAME for a picture of the dialog); shot NAME.
+// dialog ID: click CID, check CID 0|1, type CID "T", select CID N, key SEQ,
+// state CID ("CID enabled|disabled [checked|unchecked] "TEXT""), items CID
+// (one "TEXT" a line), ok, cancel, and shot NAME for a picture of the
+// dialog); shot NAME [TITLE] (the container, or the visible window of that
+// title).
+// Input: key SEQ... (press, character, release of "Ctrl+Delete",
+// "Shift+Tab", "Return", "a"); type "T" (characters alone, flags 0);
+// click|dclick|rclick POS (at the left edge of text position POS's cell);
+// wheel DELTA. Painting: paint (repaints, lists the pieces); layout; fonts.
+// Printing: printer HORZRES VERTRES CHARW LINEH (a recording surface) or
+// printer pdf FILE; clock Y M D h m s; printset [FIELD=VALUE...]; print
+// all|pages F T|selection|none|cancel [copies N] [collate] (the recorded
+// calls); preview [next|prev|zoomin|zoomout|settings|print|close...] (then
+// "page N of M zoom Z rows R"). dlg find|replace|taglist|jump STEP... runs
+// answer steps on the open modeless dialog.
 #include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QWidget>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -162,6 +181,51 @@ struct Events : kzui::EventSink {
   }
 };
 
+// A key of a "key" step: modifiers joined by "+" before the key's name.
+struct KeySpec {
+  int key = 0;
+  Qt::KeyboardModifiers mods;
+  QString text;
+};
+
+KeySpec key_spec(const std::string& seq) {
+  KeySpec k;
+  std::string rest = seq;
+  for (;;) {
+    const size_t plus = rest.find('+');
+    if (plus == std::string::npos || plus + 1 >= rest.size()) break;
+    const std::string m = rest.substr(0, plus);
+    if (m == "Ctrl") k.mods |= Qt::ControlModifier;
+    else if (m == "Shift") k.mods |= Qt::ShiftModifier;
+    else if (m == "Alt") k.mods |= Qt::AltModifier;
+    else throw Failure{"unknown key " + seq};
+    rest = rest.substr(plus + 1);
+  }
+  static const std::map<std::string, std::pair<int, const char*>> names = {
+      {"Return", {Qt::Key_Return, "\r"}}, {"Tab", {Qt::Key_Tab, "\t"}}, {"Backspace", {Qt::Key_Backspace, "\b"}},
+      {"Delete", {Qt::Key_Delete, ""}}, {"Escape", {Qt::Key_Escape, "\x1b"}}, {"Esc", {Qt::Key_Escape, "\x1b"}},
+      {"Insert", {Qt::Key_Insert, ""}}, {"Home", {Qt::Key_Home, ""}}, {"End", {Qt::Key_End, ""}},
+      {"PageUp", {Qt::Key_PageUp, ""}}, {"PageDown", {Qt::Key_PageDown, ""}}, {"Left", {Qt::Key_Left, ""}},
+      {"Right", {Qt::Key_Right, ""}}, {"Up", {Qt::Key_Up, ""}}, {"Down", {Qt::Key_Down, ""}},
+      {"F1", {Qt::Key_F1, ""}}, {"Space", {Qt::Key_Space, " "}}, {"Ctrl", {Qt::Key_Control, ""}},
+      {"Shift", {Qt::Key_Shift, ""}}};
+  auto it = names.find(rest);
+  if (it != names.end()) {
+    k.key = it->second.first;
+    k.text = QString::fromLatin1(it->second.second);
+  } else if (rest.size() == 1 && std::isalnum(static_cast<unsigned char>(rest[0]))) {
+    const char c = rest[0];
+    k.key = std::isdigit(static_cast<unsigned char>(c)) ? Qt::Key_0 + (c - '0') : Qt::Key_A + (std::tolower(c) - 'a');
+    if (k.mods & Qt::ControlModifier) k.text = QString(QChar(std::toupper(c) - 0x40));
+    else k.text = QString(QChar((k.mods & Qt::ShiftModifier) ? std::toupper(c) : c));
+  } else if (rest.size() == 1) {
+    k.text = QString(QChar(rest[0]));
+  } else {
+    throw Failure{"unknown key " + seq};
+  }
+  return k;
+}
+
 struct Site : kzui::ControlSite {
   std::string shots;
   std::map<int, std::deque<std::vector<Arg>>> answers;
@@ -180,6 +244,11 @@ struct Site : kzui::ControlSite {
     }
     const std::vector<Arg> steps = std::move(it->second.front());
     it->second.pop_front();
+    run_steps(d, steps);
+  }
+
+  // The steps of an answer or of a "dlg" line on a dialog.
+  void run_steps(QDialog* d, const std::vector<Arg>& steps) {
     for (size_t i = 0; i < steps.size(); ++i) {
       const std::string& s = steps[i].text;
       auto next = [&]() -> const Arg& {
@@ -203,6 +272,43 @@ struct Site : kzui::ControlSite {
           const std::string name = next().text;
           if (shots.empty() || !d->grab().save(QString::fromStdString(shots + "/" + name + ".png")))
             return void(failure = "cannot write " + name);
+        } else if (s == "select") {
+          auto* c = kzui::find_control_as<QComboBox>(d, number(next()));
+          const int n = number(next());
+          if (!c) return void(failure = "no control");
+          c->setCurrentIndex(n);
+        } else if (s == "state" || s == "items") {
+          const int cid = number(next());
+          QWidget* w = kzui::find_control(d, cid);
+          if (!w) return void(failure = "no control");
+          if (s == "items") {
+            auto* c = dynamic_cast<QComboBox*>(w);
+            for (int k = 0; c && k < c->count(); ++k)
+              std::printf("\"%s\"\n", c->itemText(k).toUtf8().constData());
+            auto* l = dynamic_cast<QListWidget*>(w);
+            for (int k = 0; l && k < l->count(); ++k)
+              std::printf("\"%s\"\n", l->item(k)->text().toUtf8().constData());
+          } else {
+            std::string line = std::to_string(cid) + (w->isEnabled() ? " enabled" : " disabled");
+            QString text;
+            if (auto* b = dynamic_cast<QAbstractButton*>(w)) {
+              if (b->isCheckable()) line += b->isChecked() ? " checked" : " unchecked";
+              text = b->text();
+            } else if (auto* e = dynamic_cast<QLineEdit*>(w)) {
+              text = e->text();
+            } else if (auto* c = dynamic_cast<QComboBox*>(w)) {
+              text = c->currentText();
+            }
+            std::printf("%s \"%s\"\n", line.c_str(), text.toUtf8().constData());
+          }
+          std::fflush(stdout);
+        } else if (s == "key") {
+          const KeySpec k = key_spec(next().text);
+          QWidget* target = d->focusWidget() ? d->focusWidget() : d;
+          QKeyEvent press(QEvent::KeyPress, k.key, k.mods, 1, 0, 0, k.text);
+          QApplication::sendEvent(target, &press);
+          QKeyEvent release(QEvent::KeyRelease, k.key, k.mods, 1, 0, 0, k.text);
+          QApplication::sendEvent(target, &release);
         } else if (s == "type") {
           auto* e = kzui::find_control_as<QLineEdit>(d, number(next()));
           const Arg& t = next();
@@ -359,7 +465,90 @@ class Driver {
       }
       if (r.type != VarType::empty) std::printf("%s\n", show(r).c_str());
     } else if (verb == "state") {
-      std::printf("%s\n", current().describe_state().c_str());
+      std::string top = current().query("top");
+      if (!top.empty() && top.back() == '\n') top.pop_back();
+      std::printf("%s%s\n", current().describe_state().c_str(), top.empty() ? "" : (" top " + top).c_str());
+    } else if (verb == "key") {
+      need(1);
+      QWidget* w = current().widget();
+      // The modifiers are pressed before the key and released after it.
+      static const std::pair<Qt::KeyboardModifier, int> modifier_keys[] = {
+          {Qt::ControlModifier, Qt::Key_Control}, {Qt::ShiftModifier, Qt::Key_Shift}, {Qt::AltModifier, Qt::Key_Alt}};
+      for (size_t i = 1; i < a.size(); ++i) {
+        const KeySpec k = key_spec(a[i].text);
+        Qt::KeyboardModifiers held;
+        for (const auto& [m, key] : modifier_keys) {
+          if (!(k.mods & m) || k.key == key) continue;
+          held |= m;
+          QKeyEvent e(QEvent::KeyPress, key, held, 1, 0, 0, QString());
+          QApplication::sendEvent(w, &e);
+        }
+        QKeyEvent press(QEvent::KeyPress, k.key, k.mods, 1, 0, 0, k.text);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, k.key, k.mods, 1, 0, 0, k.text);
+        QApplication::sendEvent(w, &release);
+        for (auto it = std::rbegin(modifier_keys); it != std::rend(modifier_keys); ++it) {
+          if (!(held & it->first)) continue;
+          held &= ~it->first;
+          QKeyEvent e(QEvent::KeyRelease, it->second, held, 1, 0, 0, QString());
+          QApplication::sendEvent(w, &e);
+        }
+      }
+      QApplication::processEvents();
+    } else if (verb == "type") {
+      need(1);
+      QWidget* w = current().widget();
+      std::u16string u;
+      if (!kzsys::sjis_to_utf16(a[1].text, u)) throw Failure{"not code page 932"};
+      for (char16_t ch : u) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, 0, 0, 0, QString(QChar(ch)));
+        QApplication::sendEvent(w, &press);
+      }
+      QApplication::processEvents();
+    } else if (verb == "click" || verb == "dclick" || verb == "rclick") {
+      need(1);
+      QWidget* w = current().widget();
+      int x = 0, y = 0;
+      if (std::sscanf(current().query("xy " + std::to_string(number(a[1]))).c_str(), "%d %d", &x, &y) != 2)
+        throw Failure{"no position"};
+      const QPointF at(x, y), global = w->mapToGlobal(at);
+      const Qt::MouseButton b = verb == "rclick" ? Qt::RightButton : Qt::LeftButton;
+      auto send = [&](QEvent::Type t, Qt::MouseButtons held) {
+        QMouseEvent e(t, at, global, b, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+      };
+      send(QEvent::MouseButtonPress, b);
+      send(QEvent::MouseButtonRelease, Qt::NoButton);
+      if (verb == "dclick") {
+        send(QEvent::MouseButtonDblClick, b);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+      }
+      QApplication::processEvents();
+    } else if (verb == "wheel") {
+      need(1);
+      QWidget* w = current().widget();
+      const QPointF at(w->width() / 2, w->height() / 2);
+      QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, number(a[1])), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+      QApplication::sendEvent(w, &e);
+      QApplication::processEvents();
+    } else if (verb == "printer" || verb == "clock" || verb == "printset" || verb == "print" ||
+               verb == "preview") {
+      std::string what = verb;
+      for (size_t i = 1; i < a.size(); ++i) what += " " + a[i].text;
+      std::string out = current().query(what);
+      if (out.rfind("fail ", 0) == 0) throw Failure{out.substr(5, out.size() - 6)};
+      if (out != "ok\n") std::printf("%s", out.c_str());
+    } else if (verb == "dlg") {
+      need(2);
+      QDialog* d = current().widget()->findChild<QDialog*>(QString::fromStdString(a[1].text));
+      if (!d || !d->isVisible()) throw Failure{"no dialog " + a[1].text};
+      site_.run_steps(d, std::vector<Arg>(a.begin() + 2, a.end()));
+      QApplication::processEvents();
+    } else if (verb == "paint" || verb == "layout" || verb == "fonts") {
+      const std::string out = current().query(verb);
+      if (out.empty()) throw Failure{"unknown"};
+      std::printf("%s", out.c_str());
     } else if (verb == "answer") {
       need(2);
       site_.answers[number(a[1])].push_back(std::vector<Arg>(a.begin() + 2, a.end()));
@@ -368,7 +557,15 @@ class Driver {
       if (shots_.empty()) throw Failure{"no --shots folder"};
       QApplication::processEvents();
       const QString path = QString::fromStdString(shots_ + "/" + a[1].text + ".png");
-      if (!container_.grab().save(path)) throw Failure{"cannot write " + path.toStdString()};
+      // With a title: that visible top-level window (the preview, say).
+      QWidget* w = &container_;
+      if (a.size() > 2) {
+        w = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+          if (t->isVisible() && t->windowTitle() == QString::fromUtf8(utf8(a[2].text).c_str())) w = t;
+        if (!w) throw Failure{"no window " + utf8(a[2].text)};
+      }
+      if (!w->grab().save(path)) throw Failure{"cannot write " + path.toStdString()};
     } else {
       throw Failure{"unknown"};
     }

@@ -1,6 +1,7 @@
 // The editor control's members, events, dialogs and language switch.
 #include "control.h"
 #include "dialogs.h"
+#include "find_dialogs.h"
 
 #include <sys/stat.h>
 
@@ -64,7 +65,6 @@ uint32_t rgb(int16_t r, int16_t g, int16_t b) {
   return (uint32_t(r) & 0xFF) | (uint32_t(g) & 0xFF) << 8 | (uint32_t(b) & 0xFF) << 16;
 }
 
-uint32_t comment_colour = 0x008000;  // module-wide
 
 QLabel* icon_label(QWidget* parent, QStyle::StandardPixmap which, int id) {
   auto* l = new QLabel(parent);
@@ -74,6 +74,8 @@ QLabel* icon_label(QWidget* parent, QStyle::StandardPixmap which, int id) {
 }
 
 }  // namespace
+
+uint32_t comment_colour = 0x008000;  // module-wide
 
 ModuleState& Module() {
   static ModuleState* m = [] {
@@ -107,7 +109,9 @@ class EditorControl::DocHost : public kzedtext::EditorHost {
   void SetWaitCursor(bool) override {}
   void Invalidate() override { c_->update(); }
   void Change() override { c_->Fire(kEventChange); }
-  void TagListNotice(int, uint32_t) override {}
+  void TagListNotice(int code, uint32_t line) override {
+    if (c_->tag_dlg_) c_->tag_dlg_->notice(code, line);
+  }
   void CaretRequest(uint32_t, bool focus) override {
     if (focus) c_->setFocus();
   }
@@ -236,7 +240,11 @@ EditorControl::EditorControl(QWidget* parent, kzui::ControlSite* site)
 
 EditorControl::~EditorControl() {
   stop_search();
+  delete preview_.data();
   delete jump_.data();
+  delete find_dlg_.data();
+  delete rep_dlg_.data();
+  delete tag_dlg_.data();
 }
 
 std::string EditorControl::describe_state() const {
@@ -343,31 +351,6 @@ void EditorControl::first_paint() {
   Fire(kEventInsChange, {Variant::Bool(insert_)});
 }
 
-void EditorControl::paintEvent(QPaintEvent*) {
-  if (init_pending_) first_paint();
-  QPainter p(this);
-  QFont f(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  f.setPixelSize(std::max<int>(8, font_size_));
-  p.setFont(f);
-  p.setPen(Qt::black);
-  const QFontMetrics fm(f);
-  const int h = fm.height();
-  const uint32_t lines = doc_.LineCount();
-  for (uint32_t i = 0; i < lines && static_cast<int>(i) * h < height(); ++i) {
-    QString line = qs(doc_.LineText(i));
-    QString shown;
-    for (QChar ch : line) {
-      if (ch == '\t') {
-        do shown += ' ';
-        while (shown.size() % std::max<int>(1, tab_));
-      } else {
-        shown += ch;
-      }
-    }
-    p.drawText(4, static_cast<int>(i) * h + fm.ascent() + 2, shown);
-  }
-}
-
 // --- properties ---------------------------------------------------------------
 bool EditorControl::get_AutoIndent() { return auto_indent_; }
 void EditorControl::put_AutoIndent(const bool& v) { auto_indent_ = v; }
@@ -413,11 +396,19 @@ void EditorControl::put_DpNum(const bool& v) { DispNum(v); }
 bool EditorControl::get_DefPopMenu() { return def_popmenu_; }
 void EditorControl::put_DefPopMenu(const bool& v) { def_popmenu_ = v; }
 std::string EditorControl::get_FindStr() { return find_str_; }
-void EditorControl::put_FindStr(const std::string& v) { find_str_ = v; }
+void EditorControl::put_FindStr(const std::string& v) {
+  find_str_ = v;
+  reload_find_dialogs();
+}
+void EditorControl::reload_find_dialogs() {
+  if (find_dlg_) find_dlg_->load();
+  if (rep_dlg_) rep_dlg_->load();
+}
 std::string EditorControl::get_RepStr() { return {}; }
 void EditorControl::put_RepStr(const std::string&) {}
 void EditorControl::set_find_bit(uint8_t bit, bool on) {
   find_bits_ = static_cast<uint8_t>(on ? find_bits_ | bit : find_bits_ & ~bit);
+  reload_find_dialogs();
 }
 bool EditorControl::get_FindCaps() { return find_bits_ & 2; }
 void EditorControl::put_FindCaps(const bool& v) { set_find_bit(2, v); }
@@ -509,16 +500,17 @@ int32_t EditorControl::NextFind() { return doc_.NextFind(); }
 int32_t EditorControl::NextRep() { return doc_.NextRep(); }
 void EditorControl::SetFontName(const std::string& name) {
   if (name.empty()) return;
-  if (name != "FixedSys") {
-    const QString family = qs(name);
-    if (!QFontDatabase::families().contains(family) || !QFontDatabase::isFixedPitch(family)) return;
-  }
+  // A request, applied (or dropped for an unknown face) at the next paint.
+  top_ = 0, hscroll_ = 0;
   font_name_ = name;
+  font_name_changed_ = true;
   update();
 }
 void EditorControl::SetFontSize(int16_t size) {
   if (size <= 0) return;
+  top_ = 0, hscroll_ = 0;
   font_size_ = size;
+  font_size_changed_ = true;
   update();
 }
 void EditorControl::set_display(uint8_t bit, bool on) {
@@ -545,7 +537,7 @@ std::string EditorControl::cursor_report() {
   return b;
 }
 std::string EditorControl::GetCsrPos() { return cursor_report(); }
-void EditorControl::ShowPrinter() {}
+void EditorControl::ShowPrinter() { PrintDocument(); }
 void EditorControl::DispErr(int32_t n) { doc_.DispErr(n); }
 void EditorControl::SetFocus() {
   setFocus();
@@ -560,8 +552,8 @@ void EditorControl::SetResetTag() { doc_.SetResetTag(); }
 void EditorControl::DispNum(bool v) { set_display(2, v); }
 void EditorControl::ResetErr() { doc_.ResetErr(); }
 void EditorControl::JumpTag(bool forward) { doc_.JumpTag(forward); }
-void EditorControl::MenuPrint() {}
-void EditorControl::MenuPreview() {}
+void EditorControl::MenuPrint() { PrintDocument(); }
+void EditorControl::MenuPreview() { PreviewDocument(); }
 void EditorControl::HlCKeyWd(bool v) { doc_.HlKeyword(1, v); update(); }
 void EditorControl::HlAKeyWd(bool v) { doc_.HlKeyword(2, v); update(); }
 void EditorControl::HlEKeyWd(bool v) { doc_.HlKeyword(4, v); update(); }
@@ -594,8 +586,24 @@ int32_t EditorControl::StartRep(const std::string& t, const std::string& r, bool
   if (!editable()) return 0;
   return doc_.StartRep(t, r, d, s, w, c, p, a);
 }
-void EditorControl::ShowFind() {}
-void EditorControl::ShowFindRep() {}
+void EditorControl::ShowFind() {
+  if (!find_dlg_) {
+    find_dlg_ = new FindReplaceDialog(this, false);
+    find_dlg_->show();
+  }
+  find_dlg_->activateWindow();
+}
+void EditorControl::ShowFindRep() {
+  if (!rep_dlg_) {
+    rep_dlg_ = new FindReplaceDialog(this, true);
+    rep_dlg_->show();
+  }
+  rep_dlg_->activateWindow();
+}
+void EditorControl::store_find(uint8_t bits, const std::string& text) {
+  find_bits_ = bits;
+  find_str_ = text;
+}
 void EditorControl::ShowJump() {
   if (jump_) {
     jump_->activateWindow();
@@ -603,10 +611,18 @@ void EditorControl::ShowJump() {
     return;
   }
   jump_ = new JumpDialog(this, english_);
+  kzui::set_control_id(jump_, kDlgJump);
+  jump_->setObjectName("jump");
   jump_->show();
   jump_->line_field()->setFocus();
 }
-void EditorControl::ShowTagList() {}
+void EditorControl::ShowTagList() {
+  if (!tag_dlg_) {
+    tag_dlg_ = new TagListDialog(this);
+    tag_dlg_->show();
+  }
+  tag_dlg_->activateWindow();
+}
 int32_t EditorControl::GetScrPos(bool) { return 0; }
 void EditorControl::SetScrPos(bool, int32_t, bool) {}
 void EditorControl::GetScrRange(bool) { Fire(kEventGetScrollRange, {Variant::I4(0), Variant::I4(0)}); }
@@ -686,7 +702,6 @@ void EditorControl::HelpFileName(const std::string& name) {
   if (name.size() <= 260) Module().help_file = name;
 }
 void EditorControl::DispHelp(bool v) { help_on_f1_ = v; }
-void EditorControl::InsKeyGen() {}
 bool EditorControl::GetDispFindAllResult() { return doc_.GetDispFindAllResult(); }
 void EditorControl::SetDispFindAllResult(bool v) { doc_.SetDispFindAllResult(v); }
 int16_t EditorControl::GetFileType() { return static_cast<int16_t>(files_.state().file_type); }

@@ -4,24 +4,32 @@
 // its texts to the English resource module. Painting is plain text.
 #pragma once
 
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 
 #include <array>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kzedctl/interface.h"
 #include "kzedfiles/files.h"
 #include "kzedfiles/search.h"
 #include "kzedtext/document.h"
+#include "kzprint/print.h"
 #include "kzui/automation.h"
 #include "kzui/strings.h"
 
 class QDialog;
+class QPainter;
 
 namespace kzedctl {
 class JumpDialog;
+class FindReplaceDialog;
+class TagListDialog;
 }
 
 namespace kzedctl {
@@ -61,6 +69,46 @@ struct ModuleState {
   std::string default_help_file;   // string 1452 of the current language
 };
 ModuleState& Module();
+// The comment colour, shared by every control of the process.
+extern uint32_t comment_colour;
+
+// One piece of a paint: what is drawn where, in which colour. Columns are
+// byte offsets in the logical line; x and y the device position of the
+// piece's first cell (for a number: the x its text ends at).
+struct Piece {
+  enum Kind : uint8_t { kSeg, kMark, kNum, kBack, kRuler };
+  enum SegKind : uint8_t { kKeyword, kPlain, kComment };
+  enum MarkKind : uint8_t { kTab, kZspace, kCtrl, kRet, kEof };
+  Kind kind = kSeg;
+  uint8_t sub = 0;
+  bool selected = false;  // a segment or mark inside the selection
+  uint32_t line = 0, start = 0, end = 0;
+  uint32_t colour = 0;  // COLORREF order (0x00BBGGRR)
+  int x = 0, y = 0;
+  std::string text;
+};
+
+// The print settings (9.140's defaults; margins in printer device units).
+struct PrintSettings {
+  std::string font_face = "FixedSys";
+  int font_size = 14;
+  int columns = 1, header = 0, footer = 0, numbers = 0, emphasis = -1, top = 0, left = 0;
+  int hparts = 7, fparts = 7;  // masks: 1 file name, 2 date and time, 4 page
+};
+
+// The page geometry of one print job.
+struct PrintJob {
+  kzprint::FontSpec font, emph;
+  int line_h = 1, ave_w = 1, chars_per_line = 1, rule_w = 0, lines_per_column = 1, lines_per_sheet = 1;
+  int column_chars = 1, wrap = 1, num_w = 0, columns = 1;
+  int left = 0, top = 0;  // where the text area starts
+};
+
+// The text area and the character cell.
+struct Layout {
+  int left = 16, top = 0, right = 0, bottom = 0;
+  int w = 8, h = 16;
+};
 // Loads the module's Japanese table once (lib/strings/editctl.ja.txt).
 void InitModule();
 
@@ -76,6 +124,8 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   const std::vector<kzui::MemberInfo>& event_members() const override { return EventMembers(); }
   // "modified N readonly N locked N noovr N insert N lang N painted N sel S E"
   std::string describe_state() const override;
+  // "paint" (repaint and the pieces), "layout", "fonts", "top".
+  std::string query(const std::string& what) override;
 
   // State the test driver reports.
   bool painted() const { return !init_pending_; }
@@ -87,6 +137,11 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   bool english() const { return english_; }
   uint32_t sel_start() const { return doc_.SelStart(); }
   uint32_t sel_end() const { return doc_.SelEnd(); }
+  kzedtext::EditDocument& document() { return doc_; }
+  uint8_t find_bits() const { return find_bits_; }
+  // A closing find dialog's values; a find property changed.
+  void store_find(uint8_t bits, const std::string& text);
+  void reload_find_dialogs();
 
   // IYiiEd2 properties
 #define KZEDCTL_PROPERTY(id, name, type) \
@@ -114,6 +169,17 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
     return InvokeMember(*this, m, kind, args, result);
   }
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   class DocHost;
@@ -128,6 +194,49 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   std::string cursor_report();
   void set_colour(uint32_t& slot, int16_t r, int16_t g, int16_t b);
   void stop_search();
+
+  // Painting (paint.cpp).
+  void setup_font();
+  void compute_layout();
+  std::vector<Piece> build_pieces();
+  void draw(QPainter& p, const std::vector<Piece>& pieces);
+  int visible_rows() const;
+  uint32_t column_of(uint32_t line, uint32_t byte) const;  // tab-expanded
+  uint32_t byte_at_column(uint32_t line, uint32_t column) const;
+  uint32_t position_at(int x, int y) const;
+  void scroll_into_view();
+
+  // Printing (print.cpp).
+  void PrintDocument();
+  PrintJob print_job(kzprint::PrintSurface& s);
+  int print_pass(kzprint::PrintSurface& s, const PrintJob& j, uint32_t first, uint32_t limit,
+                 const std::function<bool(int)>& draw);
+  std::string header_text(const PrintJob& j, int page, bool header);
+  void emphasis(kzprint::PrintSurface& s, const PrintJob& j, int x, int y, const std::string& piece);
+  int page_count(kzprint::PrintSurface& s);
+  std::string print_query(const std::vector<std::string>& args);
+  // The preview and the settings dialog (preview.cpp).
+  bool PreviewDocument();
+  void ClosePreview();
+  void EditPrintSettings();
+  void preview_states();
+  void preview_command(int id);
+  std::string preview_query(const std::vector<std::string>& args);
+ public:
+  void paint_preview(QWidget& view);
+ private:
+
+  // Input (input.cpp).
+  bool key_down(int vk, bool ctrl, bool shift, bool alt);
+  void character(uint32_t ch, bool flags0);
+  void key_up(int vk, bool ctrl, bool shift, bool alt);
+  void hand_on_key(int vk, bool ctrl, bool shift);
+  void delete_key();
+  void set_caret(uint32_t anchor, uint32_t caret);
+  void sync_caret();
+  void own_repaint();
+  void word_selection();
+  int16_t shift_state(Qt::KeyboardModifiers m) const;
 
   friend class JumpDialog;
   kzui::ControlSite* site_;
@@ -158,6 +267,39 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   uint8_t find_bits_ = 0x30;
   std::string find_str_;
   QPointer<JumpDialog> jump_;
+  QPointer<FindReplaceDialog> find_dlg_, rep_dlg_;
+  QPointer<TagListDialog> tag_dlg_;
+  // Input state.
+  bool swallow_ = false, auto_indent_pending_ = false, in_key_ = false, left_down_ = false;
+  bool cr_pending_ = false, toggle_on_ctrl_ = false;
+  bool ctrl_held_ = false;
+  bool too_big_pending_ = true;  // message 1459 not yet shown  // between a press and a release of Ctrl
+  bool key_down_done_ = false;  // the current press's key-down handed the key on
+  uint32_t anchor_ = 0, caret_ = 0;  // the selection's fixed and moving ends
+  uint32_t last_sel_s_ = 0, last_sel_e_ = 0;
+  uint32_t goal_column_ = 0;
+  bool goal_valid_ = false;
+  std::string pending_indent_;
+  // Painting state.
+  uint32_t top_ = 0;   // first visible line
+  int hscroll_ = 0;    // columns scrolled out on the left
+  Layout layout_;
+  QFont screen_font_;
+  bool font_ready_ = false, font_name_changed_ = true, font_size_changed_ = true;
+  std::string applied_font_name_;
+  int16_t applied_font_size_ = 0;
+  uint32_t window_colour_ = 0xFFFFFF;
+  std::vector<Piece> last_pieces_;
+  // Printing state.
+  PrintSettings print_;
+  std::unique_ptr<kzprint::PrintSurface> print_surface_;  // set by a driver; else the default printer
+  kzprint::RecordingSurface* recording_ = nullptr;
+  std::tm print_clock_{};
+  bool print_clock_set_ = false;
+  QPointer<QWidget> preview_, preview_view_;
+  PrintJob preview_job_;
+  int preview_horz_ = 0, preview_vert_ = 0, preview_pages_ = 1, preview_page_ = 1, preview_zoom_ = 1;
+  bool settings_open_ = false;
   uint32_t number_col_ = 0x23238B, ruler_col_ = 0x23238B, space_col_ = 0xFF0000, tab_col_ = 0xFF0000,
            ret_col_ = 0xFF0000, eof_col_ = 0xFF0000;
 };

@@ -41,6 +41,8 @@ void fixtures(const fs::path& d) {
   put(d / "tree/sub/d.c", "x int\n");
   put(d / "tree/sub/big.c", std::string(2000, 'a') + " int\n");
   put(d / "empty/x.c", "");
+  put(d / "CKWFile.txt", std::string("int\0print\0", 10));
+  put(d / "ext.txt", "[YiiEd EXTENDED KEYWORD_FILE]\r\nint\r\n");
 }
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {

@@ -135,6 +135,8 @@ class ControlObject : public Dispatch {
   virtual const std::vector<MemberInfo>& event_members() const = 0;
   // One line of "name value" pairs that drivers and logs print.
   virtual std::string describe_state() const { return {}; }
+  // Lines a test driver asks of the object by a verb; empty: not known.
+  virtual std::string query(const std::string& /*what*/) { return {}; }
 };
 
 // The class object a module's DllGetClassObject gives.

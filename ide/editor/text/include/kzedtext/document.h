@@ -151,6 +151,13 @@ class EditDocument {
   int ModifiedState() const { return modified_; }
   // A save wrote the text: it is as on disk again.
   void MarkSaved() { modified_ = kUnmodified; }
+  // Both stacks emptied by the keyboard's switch to overwrite mode.
+  void DropHistory() {
+    undo_.Clear();
+    redo_.Clear();
+    last_kind_ = kActionNone;
+    modified_ = kModifiedBeyondReturn;
+  }
   int LastActionKind() const { return last_kind_; }
   const HistoryStack& UndoStack() const { return undo_; }
   const HistoryStack& RedoStack() const { return redo_; }

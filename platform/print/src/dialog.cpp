@@ -1,0 +1,59 @@
+// The print dialog service: Qt's print dialog, or answers from a queue.
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "kzprint/print.h"
+
+namespace kzprint {
+
+namespace {
+
+class StandardPrintDialogs : public PrintDialogs {
+ public:
+  std::optional<PrintChoice> run(QWidget* owner, const PrintRequest& request, QPrinter* printer) override {
+    QPrinter fallback;
+    QPrintDialog d(printer ? printer : &fallback, owner);
+    d.setOption(QAbstractPrintDialog::PrintSelection, request.has_selection);
+    d.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    d.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+    d.setMinMax(1, 65535);
+    if (request.has_selection) d.setPrintRange(QAbstractPrintDialog::Selection);
+    d.setWindowTitle(request.english ? QStringLiteral("Print") : QString::fromUtf8("印刷"));
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    QPrinter* p = d.printer();
+    PrintChoice c;
+    switch (d.printRange()) {
+      case QAbstractPrintDialog::PageRange:
+        c.range = PrintChoice::kPages, c.from = d.fromPage(), c.to = d.toPage();
+        break;
+      case QAbstractPrintDialog::Selection: c.range = PrintChoice::kSelection; break;
+      default: c.range = PrintChoice::kAll; break;
+    }
+    c.copies = p->copyCount();
+    c.collate = p->collateCopies();
+    return c;
+  }
+};
+
+PrintDialogs*& current() {
+  static StandardPrintDialogs standard;
+  static PrintDialogs* p = &standard;
+  return p;
+}
+
+}  // namespace
+
+PrintDialogs& print_dialogs() { return *current(); }
+
+ScriptedPrintDialogs::ScriptedPrintDialogs() : previous_(current()) { current() = this; }
+ScriptedPrintDialogs::~ScriptedPrintDialogs() { current() = previous_; }
+
+std::optional<PrintChoice> ScriptedPrintDialogs::run(QWidget*, const PrintRequest& request, QPrinter*) {
+  requests.push_back(request);
+  if (answers.empty()) return std::nullopt;
+  std::optional<PrintChoice> a = answers.front();
+  answers.pop_front();
+  return a;
+}
+
+}  // namespace kzprint

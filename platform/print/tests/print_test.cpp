@@ -1,0 +1,80 @@
+// The print layer: the recording surface's lines and metrics, a PDF written
+// by the printer surface, and the scripted dialog service.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "kzprint/print.h"
+
+namespace {
+
+TEST(Recording, LinesMetricsAndEmphasis) {
+  kzprint::RecordingSurface s(800, 1000, 10, 20);
+  EXPECT_EQ(s.caps(kzprint::kHorzRes), 800);
+  EXPECT_EQ(s.caps(kzprint::kVertRes), 1000);
+  EXPECT_EQ(s.metrics().height, 20);
+  EXPECT_EQ(s.metrics().ave_width, 10);
+  EXPECT_EQ(s.extent("ab\tc", 40), 50);
+  ASSERT_TRUE(s.start_doc(" VelTrix"));
+  s.start_page();
+  s.tabbed_text(0, 20, "ab\tc", 40, 0);
+  const kzprint::FontSpec bold{"FixedSys", 20, 10, 700, false};
+  const kzprint::FontSpec old = s.select_font(bold);
+  s.text(10, 20, "int");
+  s.select_font(old);
+  s.line(0, 30, 100, 30);
+  s.end_page();
+  s.end_doc();
+  EXPECT_EQ(s.lines, (std::vector<std::string>{"doc \" VelTrix\"", "page", "text 0 20 \"ab  c\"", "emph 10 20 \"int\"",
+                                               "rule 0 30 100", "endpage", "enddoc"}));
+}
+
+TEST(Printer, WritesPdf) {
+  const std::string path = (std::filesystem::current_path() / "print_test.pdf").string();
+  std::filesystem::remove(path);
+  {
+    auto s = kzprint::PrinterSurface::pdf(path, 300);
+    EXPECT_GT(s->caps(kzprint::kHorzRes), 1000);
+    EXPECT_EQ(s->caps(kzprint::kLogPixelsY), 300);
+    s->select_font({"FixedSys", 50, 0, 400, false});
+    EXPECT_GT(s->metrics().height, 0);
+    ASSERT_TRUE(s->start_doc("doc"));
+    s->start_page();
+    s->text(0, 0, "page 1");
+    s->end_page();
+    s->start_page();
+    s->text(0, 0, "page 2");
+    s->end_page();
+    s->end_doc();
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+}
+
+TEST(Dialogs, ScriptedAnswersThenCancel) {
+  kzprint::ScriptedPrintDialogs scripted;
+  kzprint::PrintChoice c;
+  c.range = kzprint::PrintChoice::kPages, c.from = 2, c.to = 3, c.copies = 3, c.collate = true;
+  scripted.answers.push_back(c);
+  auto a = kzprint::print_dialogs().run(nullptr, {true, false}, nullptr);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->from, 2);
+  EXPECT_EQ(a->copies, 3);
+  EXPECT_FALSE(kzprint::print_dialogs().run(nullptr, {}, nullptr));
+  ASSERT_EQ(scripted.requests.size(), 2u);
+  EXPECT_TRUE(scripted.requests[0].has_selection);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
