@@ -19,6 +19,7 @@
 #include "kzbld/texts.h"
 #include "kzprj/message.h"
 #include "kzprj/project.h"
+#include "kzprj/config.h"
 #include "kzprj/workspace.h"
 #include "kzsys/drives.h"
 #include "kzsys/toolroot.h"
@@ -223,9 +224,15 @@ int main(int argc, char** argv) {
       kzprj::CPrjProject* p = model.GetWorkspace()->GetActiveProject();
       BuildResult r = 0;
       if (action == "compile") {
-        kzprj::CPrjFileItem* m = p->FindMember(rest[1], nullptr, 0, 0, nullptr, 0);
-        if (!m) m = p->FindMemberByPath(rest[1]);
-        auto* member = dynamic_cast<kzprj::CPrjMember*>(m);
+        // The member whose stored path text (or full path) is MEMBER.
+        kzprj::CPrjMember* member = nullptr;
+        if (kzprj::CPrjConfig* c = p->GetActiveConfig())
+          for (auto pos = c->GetFirstConfigMemberPosition(); pos && !member;) {
+            kzprj::CPrjMember* m = kzprj::CPrjConfig::GetNextConfigMember(pos);
+            if (m && (m->GetItemPathText() == rest[1] || m->GetItemFullPath() == rest[1] ||
+                      m->GetItemDirText() + m->GetItemFileName() == rest[1]))
+              member = m;
+          }
         if (!member) {
           std::cerr << "prjbuild: no member " << rest[1] << "\n";
           status = 1;

@@ -1,0 +1,228 @@
+// The build engine from outside: prjbuild on a temp project of two
+// assembler members (one including a file) with the real tools, every
+// output line compared; the settings and the tool environment.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "kzsys/process.h"
+#include "test_util.h"
+
+namespace kzprj {
+namespace {
+
+std::string aids() { return std::getenv("KZ_AIDS"); }
+std::string root() { return aids() + "/../kvtool"; }
+
+struct Outcome {
+  int status;
+  std::string out, err;
+  std::string result() const {
+    const size_t p = err.rfind("result ");
+    return p == std::string::npos ? "" : err.substr(p, err.find('\n', p) - p);
+  }
+};
+
+std::string lines(const std::vector<std::string>& ls) {
+  std::string t;
+  for (const auto& l : ls) t += l + "\n";
+  return t;
+}
+
+class BuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    p = dir.file("p");
+    std::filesystem::create_directories(p);
+    test::write(p + "/a.asm", "\t.SECTION CODE,CODE,ALIGN=2\nfirst:\tNOP\n#include \"inc.h\"\n\t.END\n");
+    test::write(p + "/b.asm", "\t.SECTION CODE,CODE,ALIGN=2\nsecond:\tNOP\n\t.END\n");
+    test::write(p + "/inc.h", "\tNOP\n");
+    test::write(dir.file("s.scr"), "ws-create " + p + " sample\nws-new " + p + " sample QC44011 " + root() +
+                                       "/lib/604/604.csv\nadd a.asm\nadd b.asm\nsave\nws-close\n");
+    kzsys::ProcessOptions o = options();
+    ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("s.scr")}, o), 0);
+    // The converter of kind 3 (objtohex).
+    std::string prj = test::read(p + "/sample.prj");
+    prj = std::regex_replace(prj, std::regex("CONVERT=0"), "CONVERT=1");
+    prj = std::regex_replace(prj, std::regex("CONVERTKIND=0"), "CONVERTKIND=3");
+    test::write(p + "/sample.prj", prj);
+    wsp = p + "/sample.wsp";
+  }
+  kzsys::ProcessOptions options(const std::string& kvtool = "") const {
+    kzsys::ProcessOptions o;
+    o.stdout_path = dir.file("out");
+    o.stderr_path = dir.file("err");
+    // Another tool root starts with a profile of its own (the environment
+    // list keeps the root it was first expanded with).
+    o.env = {"KVTOOL=" + (kvtool.empty() ? root() : kvtool),
+             "KZSUITE_REGISTRY=" + dir.file(kvtool.empty() ? "registry" : "registry2")};
+    return o;
+  }
+  Outcome run(std::vector<std::string> args, const std::string& kvtool = "") const {
+    args.insert(args.begin(), aids() + "/prjbuild");
+    kzsys::ProcessOptions o = options(kvtool);
+    Outcome r;
+    r.status = kzsys::run_process(args, o);
+    r.out = test::read(o.stdout_path);
+    r.err = test::read(o.stderr_path);
+    return r;
+  }
+  void stamp(const std::string& name, long t) const {
+    struct utimbuf u{t, t};
+    ASSERT_EQ(::utime((p + "/" + name).c_str(), &u), 0) << name;
+  }
+  // Sources, objects, target and converted file at fixed times, every
+  // option time older, except the linker's at link_time when given.
+  void settle(long link_time = 0) const {
+    const long t = 1700000000;
+    stamp("a.asm", t);
+    stamp("b.asm", t);
+    stamp("inc.h", t);
+    stamp("Debug/OBJ/a.obj", t + 10);
+    stamp("Debug/OBJ/b.obj", t + 10);
+    stamp("Debug/ABS/sample.abs", t + 20);
+    stamp("Debug/ABS/sample.hex", t + 30);
+    std::string dat = test::read(p + "/sample.dat");
+    dat = std::regex_replace(dat, std::regex("\\$time\r\n[0-9]+"), "$$time\r\n1600000000");
+    if (link_time) {
+      const size_t at = dat.find("$2\r\n");
+      const size_t tp = dat.find("$time\r\n", at) + 7;
+      dat.replace(tp, 10, std::to_string(link_time));
+    }
+    test::write(p + "/sample.dat", dat);
+  }
+  std::string header() const { return "--------------------構成: sample.prj - Debug--------------------"; }
+  std::vector<std::string> linked() const {
+    return {"ﾘﾝｸしています...", p + "/Debug/ABS/sample.abs", "ﾛｰﾄﾞﾓｼﾞｭｰﾙｺﾝﾊﾞｰﾀを起動しています...",
+            p + "/Debug/ABS/sample.hex", ""};
+  }
+  std::vector<std::string> summary(const char* line = "ｴﾗｰは検出されませんでした。") const {
+    return {"------------------------------", line, "------------------------------"};
+  }
+  static std::vector<std::string> cat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
+  test::TempDir dir;
+  std::string p, wsp;
+};
+
+TEST_F(BuildTest, TranscriptsOfBuildAndMake) {
+  Outcome r = run({"build", wsp});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, lines(cat(cat({"ﾋﾞﾙﾄﾞを開始します...", header(), "a.asm", "b.asm"}, linked()), summary())));
+  EXPECT_EQ(r.result(), "result 0");
+  EXPECT_TRUE(std::filesystem::exists(p + "/Debug/ABS/sample.abs"));
+  EXPECT_TRUE(std::filesystem::exists(p + "/Debug/ABS/sample.hex"));
+
+  settle();
+  r = run({"make", wsp});
+  EXPECT_EQ(r.out, lines({"ﾒｲｸを開始します...", header(), "", "------------------------------",
+                          "最新のﾛｰﾄﾞﾓｼﾞｭｰﾙﾌｧｲﾙが存在します。", "------------------------------", ""}));
+  // One second newer source, include, linker option time.
+  settle();
+  stamp("b.asm", 1700000011);
+  r = run({"make", wsp});
+  EXPECT_EQ(r.out, lines(cat(cat({"ﾒｲｸを開始します...", header(), "b.asm"}, linked()), summary())));
+  settle();
+  stamp("inc.h", 1700000011);
+  r = run({"make", wsp});
+  EXPECT_EQ(r.out, lines(cat(cat({"ﾒｲｸを開始します...", header(), "a.asm"}, linked()), summary())));
+  settle(1700000021);
+  r = run({"make", wsp});
+  EXPECT_EQ(r.out, lines(cat(cat({"ﾒｲｸを開始します...", header()}, linked()), summary())));
+  // Equal times are up to date; a nanosecond counts.
+  settle();
+  struct timespec ts[2] = {{1700000010, 1}, {1700000010, 1}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (p + "/a.asm").c_str(), ts, 0), 0);
+  r = run({"make", wsp});
+  EXPECT_EQ(r.out, lines(cat(cat({"ﾒｲｸを開始します...", header(), "a.asm"}, linked()), summary())));
+}
+
+TEST_F(BuildTest, ErrorsStopLevelsAndFailures) {
+  test::write(p + "/a.asm", "\t.SECTION CODE,CODE,ALIGN=2\n\tMOV R99,R1\n\t.END\n");
+  Outcome r = run({"build", wsp});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("a.asm\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("E4639A"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nb.asm\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("ﾘﾝｸしています"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(lines(summary("ｴﾗｰが検出されました。"))), std::string::npos) << r.out;
+  EXPECT_EQ(r.result(), "result 2");
+  r = run({"-mode", "5=2", "build", wsp});
+  EXPECT_EQ(r.out.find("b.asm"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(lines(summary("ｴﾗｰが検出されました。"))), std::string::npos) << r.out;
+
+  // A tool root without objtohex.
+  test::write(p + "/a.asm", "\t.SECTION CODE,CODE,ALIGN=2\nfirst:\tNOP\n\t.END\n");
+  const std::string fake = dir.file("root");
+  std::filesystem::create_directories(fake + "/bin");
+  std::filesystem::copy(root() + "/lib", fake + "/lib", std::filesystem::copy_options::recursive);
+  for (const auto& e : std::filesystem::directory_iterator(root() + "/bin"))
+    if (e.path().filename() != "objtohex") std::filesystem::copy(e.path(), fake + "/bin/" + e.path().filename().string());
+  r = run({"-mode", "5=3", "build", wsp}, fake);
+  EXPECT_NE(r.out.find("環境変数のPATHで指定されたﾃﾞｨﾚｸﾄﾘに実行ﾌｧｲﾙが存在しません。(objtohex)\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(lines(summary("起動に失敗しました。"))), std::string::npos) << r.out;
+
+  r = run({"-abort-after", "1", "build", wsp});
+  EXPECT_EQ(r.out, lines(cat({"ﾋﾞﾙﾄﾞを開始します...", header(), "a.asm", "処理を中断しています..."},
+                             summary("終了しました。"))));
+}
+
+TEST_F(BuildTest, DisplayOptionDependencyUpdateCompileAndLink) {
+  Outcome r = run({"-mode", "1=1", "compile", wsp, "a.asm"});
+  EXPECT_EQ(r.result(), "result 0") << r.err;
+  EXPECT_EQ(r.out.rfind("ｺﾝﾊﾟｲﾙ/ｱｾﾝﾌﾞﾙを開始します...\n" + header() + "\n\n( Command Line: ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(" -o " + p + "/Debug/OBJ/a.obj " + p + "/a.asm"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(")\n( Option File )\n-g\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n-----\na.asm\n"), std::string::npos) << r.out;
+  r = run({"-mode", "1=0", "depend", wsp});
+  EXPECT_EQ(r.out, lines({"依存関係を更新しています...", header(), p + "/a.asm", " - " + p + "/inc.h", p + "/b.asm",
+                          "", "------------------------------", "依存関係は更新されました",
+                          "------------------------------"}));
+  run({"build", wsp});
+  r = run({"link", wsp});
+  EXPECT_EQ(r.out, lines(cat({header(), "ﾘﾝｸしています...", p + "/Debug/ABS/sample.abs"}, summary())));
+}
+
+TEST_F(BuildTest, SettingsAndEnvironment) {
+  Outcome r = run({"settings"});
+  EXPECT_NE(r.out.find("init 1\nerrorlevel 3\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("color AbortColor 0\ncolor NoErrColor 0\ncolor WarningColor 255\ncolor ErrColor 255\n"
+                       "color FatalErrColor 255\ncolor FailColor 255\n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("env KVLANG|ASCII|%(KEYWORD),ASCII,SJIS|%(KVLANG)\n"), std::string::npos) << r.out;
+  size_t envs = 0;
+  for (size_t at = 0; (at = r.out.find("\nenv ", at)) != std::string::npos; ++at) ++envs;
+  EXPECT_EQ(envs, 8u);
+  for (int level : {0, -1}) {
+    run({"-mode", "5=" + std::to_string(level), "settings"});
+    r = run({"getmode", "5"});
+    EXPECT_EQ(r.out, "mode 3\n");
+  }
+  run({"setmode", "7", "1"});
+  EXPECT_EQ(run({"getmode", "7", "9"}).out, "mode 9\n");
+  EXPECT_EQ(run({"getmode", "0", "9"}).out, "mode 0\n");
+  EXPECT_EQ(run({"getmode", "17", "9"}).out, "mode 0\n");
+
+  const char* path = std::getenv("PATH");
+  r = run({"env"});
+  std::string bin = std::filesystem::canonical(root()).string();
+  EXPECT_NE(r.out.find("\nKVTOOL="), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("bin:"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("KVLANG=ASCII\n"), std::string::npos) << r.out;
+  (void)path;
+  (void)bin;
+  EXPECT_EQ(run({"nonsense"}).status, 2);
+}
+
+}  // namespace
+}  // namespace kzprj
