@@ -204,6 +204,40 @@ void BuildEngine::ShowToolCommand(const std::string& command, const std::string&
   BuildLog(0, "-----", "");
 }
 
+std::string ProfileStepTrust::Digest(CPrjProject* project) {
+  uint64_t h = 1469598103934665603ull;
+  auto add = [&](const std::string& t) {
+    for (unsigned char c : t + '\0') h = (h ^ c) * 1099511628211ull;
+  };
+  for (int i = 0; i < kzprj::kStepListCount; ++i) {
+    add(std::to_string(i));
+    if (kzprj::ToolStepList* l = project->GetToolStepList(i))
+      for (const auto& s : *l)
+        if (s) {
+          add(s->GetToolExeName());
+          add(s->GetToolOption());
+          add(s->GetToolDirectory());
+          add(s->GetToolFileData());
+          add(std::to_string(s->GetToolDisable()));
+        }
+  }
+  char buf[20];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
+bool ProfileStepTrust::Ask(CPrjProject*) { return false; }
+
+bool ProfileStepTrust::TrustProjectSteps(CPrjProject* project) {
+  static const char kSection[] = "Manager\\TrustedSteps";
+  const std::string key = project->GetProjectFilePath();
+  const std::string digest = Digest(project);
+  if (profile_.get_string(kSection, key) == digest) return true;
+  if (!Ask(project)) return false;
+  profile_.write_string(kSection, key.c_str(), digest.c_str());
+  return true;
+}
+
 bool BuildEngine::StepsAllowed(CPrjProject* project) {
   if (trusted_.count(project)) return true;
   if (refused_.count(project)) return false;

@@ -297,7 +297,11 @@ std::string CManSetting::ChildValue(const CManEnvVar& v) const {
 
 kzsys::ChildEnvironment CManSetting::ChildEnvironment() const {
   kzsys::ChildEnvironment env(true);
-  for (const CManEnvVar& v : envVars_) env.set_exact(v.Name, ChildValue(v));
+  // An empty directory list (an unset ${TMP}) is not handed on.
+  for (const CManEnvVar& v : envVars_) {
+    const std::string value = ChildValue(v);
+    if (!value.empty() || !is_dir_type(v.Type)) env.set_exact(v.Name, value);
+  }
   return env;
 }
 

@@ -213,15 +213,33 @@ TEST_F(BuildTest, SettingsAndEnvironment) {
   EXPECT_EQ(run({"getmode", "0", "9"}).out, "mode 0\n");
   EXPECT_EQ(run({"getmode", "17", "9"}).out, "mode 0\n");
 
-  const char* path = std::getenv("PATH");
+  // The list as a child gets it ("BIN" found as "bin").
   r = run({"env"});
-  std::string bin = std::filesystem::canonical(root()).string();
-  EXPECT_NE(r.out.find("\nKVTOOL="), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("bin:"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("KVLANG=ASCII\n"), std::string::npos) << r.out;
-  (void)path;
-  (void)bin;
+  EXPECT_EQ(r.out.rfind("PATH=" + root() + "/bin:" + std::getenv("PATH") + "\nKVTOOL=" + root() + "\n", 0), 0u)
+      << r.out;
+  EXPECT_NE(r.out.find("\nKVLANG=ASCII\n"), std::string::npos) << r.out;
+  std::filesystem::remove_all(dir.file("registry"));
+  EXPECT_NE(run({"-lang", "ja", "env"}).out.find("\nKVLANG=SJIS\n"), std::string::npos);
   EXPECT_EQ(run({"nonsense"}).status, 2);
+  EXPECT_EQ(run({"-lang", "de", "env"}).status, 2);
+}
+
+TEST_F(BuildTest, ProjectStepsRunOnlyWhenTrusted) {
+  test::write(dir.file("s2.scr"), "ws-open " + wsp +
+                                      "\nstep LnkAfter copy cp \"%(TEMPFILE) copied.txt\" \"\" hello\nsave\nws-close\n");
+  kzsys::ProcessOptions o = options();
+  ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("s2.scr")}, o), 0) << test::read(o.stdout_path);
+  Outcome r = run({"build", wsp});
+  EXPECT_NE(r.err.find("message trust no "), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(p + "/copied.txt"));
+  r = run({"-trust", "build", wsp});
+  EXPECT_NE(r.err.find("message trust yes "), std::string::npos) << r.err;
+  EXPECT_EQ(test::read(p + "/copied.txt").rfind("hello", 0), 0u);
+  // The answer is kept with the entries' digest: no second question.
+  std::filesystem::remove(p + "/copied.txt");
+  r = run({"build", wsp});
+  EXPECT_EQ(r.err.find("message trust"), std::string::npos) << r.err;
+  EXPECT_EQ(test::read(p + "/copied.txt").rfind("hello", 0), 0u);
 }
 
 }  // namespace

@@ -85,10 +85,11 @@ class Boxes : public kzprj::MessageUi {
   std::map<uint32_t, int> retries_;
 };
 
-class Trust : public StepTrust {
+class Trust : public ProfileStepTrust {
  public:
+  using ProfileStepTrust::ProfileStepTrust;
   bool yes = false;
-  bool TrustProjectSteps(kzprj::CPrjProject*) override {
+  bool Ask(kzprj::CPrjProject*) override {
     std::cerr << "message trust " << (yes ? "yes" : "no") << " " << Utf8(Text(msg::kTrustSteps)) << "\n";
     return yes;
   }
@@ -204,7 +205,7 @@ int main(int argc, char** argv) {
   } else if (action == "env") {
     for (const CManEnvVar& v : settings.EnvVars()) std::cout << v.Name << "=" << settings.ChildValue(v) << "\n";
   } else {
-    Trust asker;
+    Trust asker(profile);
     asker.yes = trust;
     BuildEngine engine(settings, state);
     engine.SetStepTrust(&asker);

@@ -47,6 +47,20 @@ class StepTrust {
   virtual bool TrustProjectSteps(kzprj::CPrjProject* project);
 };
 
+// The answer kept in the user profile with a digest of the project's step
+// entries: the question comes again only when the entries change.
+class ProfileStepTrust : public StepTrust {
+ public:
+  explicit ProfileStepTrust(kzsettings::Profile& p) : profile_(p) {}
+  bool TrustProjectSteps(kzprj::CPrjProject* project) override;
+  // The user's answer (the default refuses).
+  virtual bool Ask(kzprj::CPrjProject* project);
+  static std::string Digest(kzprj::CPrjProject* project);
+
+ private:
+  kzsettings::Profile& profile_;
+};
+
 class BuildEngine {
  public:
   BuildEngine(CManSetting& settings, ExecutionState& state);
