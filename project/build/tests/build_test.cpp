@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kzsys/process.h"
+#include "kzbld/cpuinfo.h"
 #include "test_util.h"
 
 namespace kzprj {
@@ -240,6 +241,63 @@ TEST_F(BuildTest, ProjectStepsRunOnlyWhenTrusted) {
   r = run({"build", wsp});
   EXPECT_EQ(r.err.find("message trust"), std::string::npos) << r.err;
   EXPECT_EQ(test::read(p + "/copied.txt").rfind("hello", 0), 0u);
+}
+
+}  // namespace
+}  // namespace kzprj
+
+namespace kzprj {
+namespace {
+
+class DefTest : public BuildTest {
+ protected:
+  Outcome def(const std::string& text, const std::string& key = "KZ0") const {
+    test::write(dir.file("Pd604.def"), text);
+    return run({"def", dir.file("Pd604.def"), key});
+  }
+};
+
+TEST_F(DefTest, VersionsSeparatorsAndLibraries) {
+  const std::string body =
+      "[DbgNameList]\r\nDBG0 = 1 , Simulator\r\nDBG1=0,Emulator\r\n[DbgList]\r\nDebugger0=1,,,1,0,0,1\r\n"
+      "Debugger1=0, Fast ,RS/9600/19200,1,1\r\n[VCPUList]\r\nSIM0=simlink.so,,KZ3/KZ0\r\nSIM1=missing.so,,KZ0\r\n"
+      "EML0=simlink.so,Fast,KZ0*4/KZ0\r\n";
+  for (const char* v : {"2.0.0.0", "3.0.0.0", " 2 . 0 . 0 . 0 "}) {
+    Outcome r = def(std::string("[Ver]\r\nVersion=") + v + "\r\n" + body);
+    EXPECT_EQ(r.out, "result 0\nkinds 2 debuggers 2 libraries 2 monitors 0 combinations 0\n"
+                     "library 1 Normal simlink.so\nlibrary 0 Fast simlink.so\n")
+        << v << r.out;
+  }
+  for (const char* v : {"1.9.9.9", "2.0.0"}) {
+    Outcome r = def(std::string("[Ver]\r\nVersion=") + v + "\r\n" + body);
+    EXPECT_EQ(r.out, "result -1\nkinds 0 debuggers 0 libraries 0 monitors 0 combinations 0\n") << v;
+    EXPECT_NE(r.err.find("message 8128 ok E4402W: "), std::string::npos) << r.err;
+  }
+  // Twenty simulators and twenty emulators share 32 places.
+  std::string many = "[Ver]\r\nVersion=2.0.0.0\r\n[DbgNameList]\r\nDBG0=1,Simulator\r\n[DbgList]\r\n"
+                     "Debugger0=1,,,1\r\n[VCPUList]\r\n";
+  for (int i = 0; i < 20; ++i) many += "SIM" + std::to_string(i) + "=simlink.so,,KZ0\r\n";
+  for (int i = 0; i < 20; ++i) many += "EML" + std::to_string(i) + "=simlink.so,,KZ0\r\n";
+  many += "MON0=simlink.so,,KZ0\r\n";
+  EXPECT_EQ(def(many).out.rfind("result 0\nkinds 1 debuggers 1 libraries 32 ", 0), 0u);
+  size_t emulators = 0;
+  const std::string out = def(many).out;
+  for (size_t at = 0; (at = out.find("library 0 ", at)) != std::string::npos; ++at) ++emulators;
+  EXPECT_EQ(emulators, 12u);
+}
+
+TEST(ChipKeys, KeysAndModels) {
+  EXPECT_EQ(kzbld::GetCpuInfoKeyOf("KZ", "", "4"), "KZ0*4");
+  EXPECT_EQ(kzbld::GetCpuInfoKeyOf("KZ", "", "1"), "KZ0");
+  EXPECT_EQ(kzbld::GetCpuInfoKeyOf("", "3", "4"), "");
+  const std::pair<const char*, const char*> models[] = {
+      {"KZ", "QE7310"}, {"KZ3", "QE7330"}, {"HLD16x", "QE7210"}, {"HLD8", "QE7210"}, {"HLD8a", ""}, {"", ""}};
+  for (auto [item, model] : models) EXPECT_EQ(kzbld::EmulatorModelOf(item), model) << item;
+}
+
+TEST_F(BuildTest, ChipOfTheActiveConfiguration) {
+  Outcome r = run({"chip", wsp});
+  EXPECT_EQ(r.out, "key KZ3\nemulator QE7310\nfreq none\n") << r.err;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "kzbld/build.h"
 #include "kzbld/console.h"
+#include "kzbld/cpuinfo.h"
 #include "kzbld/settings.h"
 #include "kzbld/texts.h"
 #include "kzprj/message.h"
@@ -33,7 +34,7 @@ int usage(const std::string& why) {
             << "use: prjbuild [-trust] [-lang en|ja] [-answer ID=BUTTON[,BUTTON...]]... [-mode N=V]...\n"
                "                [-abort-after K] ACTION ARG...\n"
                "  compile PATH MEMBER | make PATH | build PATH | link PATH | depend PATH\n"
-               "  settings | setmode N V | getmode N [DEFAULT] | env\n";
+               "  settings | setmode N V | getmode N [DEFAULT] | env | def FILE [CHIPKEY] | chip PATH\n";
   return 2;
 }
 
@@ -153,7 +154,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
   static const std::map<std::string, std::pair<size_t, size_t>> arity = {
       {"compile", {2, 2}}, {"make", {1, 1}},    {"build", {1, 1}},  {"link", {1, 1}},     {"depend", {1, 1}},
-      {"settings", {0, 0}}, {"setmode", {2, 2}}, {"getmode", {1, 2}}, {"env", {0, 0}}};
+      {"settings", {0, 0}}, {"setmode", {2, 2}}, {"getmode", {1, 2}}, {"env", {0, 0}},    {"def", {1, 2}},
+      {"chip", {1, 1}}};
   auto ar = arity.find(action);
   if (ar == arity.end()) return usage("unknown action " + action);
   if (rest.size() < ar->second.first || rest.size() > ar->second.second) return usage("wrong arguments for " + action);
@@ -202,6 +204,38 @@ int main(int argc, char** argv) {
       SetManagerMode(profile, n, v);
     else
       std::cout << "mode " << GetManagerMode(profile, n, v) << "\n";
+  } else if (action == "def") {
+    // The debugger module's folder: its PathName in the module list, else
+    // the tool root's bin folder.
+    std::string dir = kzsys::to_native(profile.get_string("AddinDLL\\Debugger", "PathName"));
+    if (dir.empty()) {
+      dir = host.tool_root() + "bin/";
+    } else {
+      dir = dir.substr(0, dir.find_last_of('/') + 1);
+    }
+    CpuDebugInfo info;
+    const int r = ReadCpuInfoFile(rest.size() > 1 ? rest[1] : "", rest[0], dir, info);
+    std::cout << "result " << r << "\n";
+    std::cout << "kinds " << info.kindNames.size() << " debuggers " << info.debuggers.size() << " libraries "
+              << info.libraries.size() << " monitors " << info.monitors.size() << " combinations "
+              << info.combinations.size() << "\n";
+    for (const auto& l : info.libraries) std::cout << "library " << l.kind << " " << l.variant << " " << l.file << "\n";
+  } else if (action == "chip") {
+    kzprj::CPrjModel model;
+    std::error_code ec;
+    const std::string path = std::filesystem::absolute(rest[0], ec).lexically_normal().string();
+    kzprj::CPrjConfig* c = nullptr;
+    if (model.OpenWorkspace(path) && model.GetWorkspace() && model.GetWorkspace()->GetActiveProject())
+      c = model.GetWorkspace()->GetActiveProject()->GetActiveConfig();
+    if (!c) {
+      std::cerr << "prjbuild: " << rest[0] << " cannot be opened\n";
+      status = 1;
+    } else {
+      int freq = 0;
+      std::cout << "key " << GetCpuInfoKey(c) << "\nemulator " << GetEmulatorModel(c) << "\nfreq "
+                << (GetChipItemNumber(freq, c) ? std::to_string(freq) : std::string("none")) << "\n";
+    }
+    model.CloseWorkspace();
   } else if (action == "env") {
     for (const CManEnvVar& v : settings.EnvVars()) std::cout << v.Name << "=" << settings.ChildValue(v) << "\n";
   } else {

@@ -13,6 +13,8 @@ enum : int {
   kBuildRunning = 8117,
   kDependRunning = 8118,
   kToolRunning = 8119,
+  kBadCpuInfo = 8068,
+  kDefMissing = 8127,
   kDefVersion = 8128,
   kDirMissingAsk = 8189,
   kSingleDir = 8190,
