@@ -302,3 +302,68 @@ TEST_F(BuildTest, ChipOfTheActiveConfiguration) {
 
 }  // namespace
 }  // namespace kzprj
+
+namespace kzprj {
+namespace {
+
+TEST_F(BuildTest, SetupFileReadAndWrite) {
+  auto sup = [&](const std::string& name, const std::string& text) {
+    test::write(dir.file(name), text);
+    return dir.file(name);
+  };
+  const std::string head = "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\n";
+  const std::string f0 = sup("f0.sup", head + "[Target]\r\nMain Freq=0\r\n");
+  const std::string f1 = sup("f1.sup", head + "[Target]\r\nMain Freq=101\r\n");
+  const std::string f2 = sup("f2.sup", "[Version]\r\nVersion=1\r\nLevel=1\r\n" + head +
+                                           "[Target]\r\nMain Freq=100\r\n[Device]\r\nCommunication=rs COM2 19200\r\n");
+  const std::string f3 = sup("f3.sup", head + "[Device]\r\nCommunication=RS PORT2 19200\r\n");
+  const std::string f4 = sup("f4.sup", head + "[Device]\r\nCommunication=CAN board7\r\n");
+  const std::string f5 = sup("f5.sup", "[Target]\r\nMain Freq=5\r\n");
+  Outcome r = run({"sup-read", f0, f1, f2, f3, f4, f5});
+  const char* rest = " pid=0 protocol=0 autoload=0 ";
+  EXPECT_EQ(r.out,
+            std::string("result 0\nrecord version=0.0.0 type=1 vcpu=simlink.so comm=-1 port=COM1 rate=9600 host=") +
+                rest + "freq=1 clockup=1 combinations=0\n"
+                "result 0\nrecord version=0.0.0 type=1 vcpu=simlink.so comm=-1 port=COM1 rate=9600 host=" + rest +
+                "freq=1 clockup=1 combinations=0\n"
+                "result 0\nrecord version=1.1.0 type=1 vcpu=simlink.so comm=0 port=COM2 rate=19200 host=" + rest +
+                "freq=256 clockup=1 combinations=0\n"
+                "result 0\nrecord version=0.0.0 type=1 vcpu=simlink.so comm=0 port=COM1 rate=19200 host=" + rest +
+                "freq=1 clockup=1 combinations=0\n"
+                "result 0\nrecord version=0.0.0 type=1 vcpu=simlink.so comm=1 port=COM1 rate=9600 host=board7" +
+                rest + "freq=1 clockup=1 combinations=0\n"
+                // A missing Type fails; nothing of the file before stays.
+                "result -1\nrecord version=0.0.0 type=1 vcpu= comm=-1 port=COM1 rate=9600 host=" + rest +
+                "freq=5 clockup=1 combinations=0\n");
+  EXPECT_EQ(run({"sup-comm", f0}).out, "comm -1 port  rate \n");
+  EXPECT_EQ(run({"sup-comm", f3}).out, "comm 0 port COM1 rate 19200\n");
+
+  // Four combinations rewritten as two: 2 and 3 deleted.
+  std::string four = head;
+  for (int i = 0; i < 4; ++i)
+    four += "Monitor Connect Condition" + std::to_string(i) + "=1\r\nMonitor Combination" + std::to_string(i) + "=m\r\n";
+  const std::string w = sup("w.sup", four + "[Target]\r\nMain Freq=7\r\n");
+  std::string t = test::read(w);
+  EXPECT_EQ(run({"sup-write", w, "2:x", "3:y"}).out, "result 0\n");
+  t = test::read(w);
+  EXPECT_NE(t.find("Monitor Select Count=2"), std::string::npos) << t;
+  EXPECT_NE(t.find("Monitor Connect Condition1=3"), std::string::npos) << t;
+  EXPECT_NE(t.find("Monitor Combination1=y"), std::string::npos) << t;
+  EXPECT_EQ(t.find("Condition2"), std::string::npos) << t;
+  EXPECT_EQ(t.find("Combination3"), std::string::npos) << t;
+  EXPECT_EQ(t.find("DebChangeFlag"), std::string::npos) << t;
+  // Main Freq stays as the file had it for another library.
+  EXPECT_NE(t.find("Main Freq=7"), std::string::npos) << t;
+  EXPECT_EQ(t.find("Communication"), std::string::npos) << t;
+  // A new file gets DebChangeFlag; pq352e4.dll writes Main Freq.
+  const std::string n = dir.file("new.sup");
+  EXPECT_EQ(run({"sup-write", n}).out, "result 0\n");
+  EXPECT_NE(test::read(n).find("DebChangeFlag=1"), std::string::npos);
+  const std::string pq = sup("pq.sup", "[Debug Type]\r\nType=1\r\nVirtual CPU File=pq352e4.dll\r\n[Target]\r\nMain Freq=20\r\n");
+  run({"sup-write", pq});
+  EXPECT_NE(test::read(pq).find("ClockUP Mode=Enable"), std::string::npos) << test::read(pq);
+  EXPECT_NE(test::read(pq).find("Main Freq=20"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kzprj

@@ -16,6 +16,7 @@
 #include "kzbld/build.h"
 #include "kzbld/console.h"
 #include "kzbld/cpuinfo.h"
+#include "kzbld/setup.h"
 #include "kzbld/settings.h"
 #include "kzbld/texts.h"
 #include "kzprj/message.h"
@@ -34,7 +35,8 @@ int usage(const std::string& why) {
             << "use: prjbuild [-trust] [-lang en|ja] [-answer ID=BUTTON[,BUTTON...]]... [-mode N=V]...\n"
                "                [-abort-after K] ACTION ARG...\n"
                "  compile PATH MEMBER | make PATH | build PATH | link PATH | depend PATH\n"
-               "  settings | setmode N V | getmode N [DEFAULT] | env | def FILE [CHIPKEY] | chip PATH\n";
+               "  settings | setmode N V | getmode N [DEFAULT] | env | def FILE [CHIPKEY] | chip PATH\n"
+               "  sup-read FILE... | sup-comm FILE | sup-write FILE [COND:TEXT...]\n";
   return 2;
 }
 
@@ -155,7 +157,7 @@ int main(int argc, char** argv) {
   static const std::map<std::string, std::pair<size_t, size_t>> arity = {
       {"compile", {2, 2}}, {"make", {1, 1}},    {"build", {1, 1}},  {"link", {1, 1}},     {"depend", {1, 1}},
       {"settings", {0, 0}}, {"setmode", {2, 2}}, {"getmode", {1, 2}}, {"env", {0, 0}},    {"def", {1, 2}},
-      {"chip", {1, 1}}};
+      {"chip", {1, 1}},     {"sup-read", {1, 99}}, {"sup-comm", {1, 1}}, {"sup-write", {1, 99}}};
   auto ar = arity.find(action);
   if (ar == arity.end()) return usage("unknown action " + action);
   if (rest.size() < ar->second.first || rest.size() > ar->second.second) return usage("wrong arguments for " + action);
@@ -236,6 +238,37 @@ int main(int argc, char** argv) {
                 << (GetChipItemNumber(freq, c) ? std::to_string(freq) : std::string("none")) << "\n";
     }
     model.CloseWorkspace();
+  } else if (action == "sup-read") {
+    for (const std::string& f : rest) {
+      SupSetupData d;
+      std::cout << "result " << ReadSetupFile(f, d) << "\n";
+      std::cout << "record version=" << d.version << "." << d.level << "." << d.revision << " type=" << d.debugType
+                << " vcpu=" << d.virtualCpuFile << " comm=" << d.commKind << " port=" << d.port << " rate=" << d.rate
+                << " host=" << d.host << " pid=" << d.productId << " protocol=" << d.protocol
+                << " autoload=" << d.autoLoad << " freq=" << d.mainFreq << " clockup=" << d.clockUp
+                << " combinations=" << d.combinations.size() << "\n";
+    }
+  } else if (action == "sup-comm") {
+    int32_t kind;
+    std::string port, rate;
+    ReadSetupCommunication(rest[0], kind, port, rate);
+    std::cout << "comm " << kind << " port " << port << " rate " << rate << "\n";
+  } else if (action == "sup-write") {
+    SupSetupData d;
+    ReadSetupFile(rest[0], d);
+    if (rest.size() > 1) {
+      d.connectConditions.clear();
+      d.combinations.clear();
+      for (size_t k = 1; k < rest.size(); ++k) {
+        const size_t colon = rest[k].find(':');
+        int cond;
+        if (colon == std::string::npos || !number(rest[k].substr(0, colon), cond))
+          return usage("combinations are COND:TEXT");
+        d.connectConditions.push_back(static_cast<uint16_t>(cond));
+        d.combinations.push_back(rest[k].substr(colon + 1));
+      }
+    }
+    std::cout << "result " << WriteSetupFile(rest[0], d) << "\n";
   } else if (action == "env") {
     for (const CManEnvVar& v : settings.EnvVars()) std::cout << v.Name << "=" << settings.ChildValue(v) << "\n";
   } else {
