@@ -19,6 +19,22 @@ namespace kzbld {
 
 const char kProfileRoot[] = "Software\\Korvane\\Veltrix\\60\\Veltrix604";
 
+const char* const kToolListSections[13] = {
+    "Manager\\Tool",
+    "Manager\\Customize Build\\Cc Before",
+    "Manager\\Customize Build\\Cc After",
+    "Manager\\Customize Build\\Asm Before",
+    "Manager\\Customize Build\\Asm After",
+    "Manager\\Customize Build\\Lnk Before",
+    "Manager\\Customize Build\\Lnk After",
+    "Manager\\Customize Build\\Lib Before",
+    "Manager\\Customize Build\\Lib After",
+    "Manager\\Customize Build\\Cnv Before",
+    "Manager\\Customize Build\\Cnv After",
+    "Manager\\Customize Build\\Config Before",
+    "Manager\\Customize Build\\Config After",
+};
+
 namespace {
 
 const char kMode[] = "Manager\\Mode";
@@ -166,6 +182,7 @@ void InitializeSettings(kzsettings::Profile& p) {
   const int init = p.get_int("Manager", "Init", 0);
   if (init == 1) return;
   WriteDefaultEnvironment(p);
+  if (init != 2) kzopt::WriteDefaultErrJumpEntries(p);
   WriteProfileNumber(p, "Manager", "Init", 1);
 }
 
@@ -215,11 +232,66 @@ CManSetting::CManSetting(kzsettings::Profile& profile, bool ja) : japanese(ja), 
     editorListMade = true;
   }
   currentEditor = profile_.get_string(kEditor, "Current");
+  errJumps = std::make_unique<kzopt::CManErrJumpList>(&profile_);
+  for (int l = 0; l < 13; ++l) {
+    const std::string sec = kToolListSections[l];
+    const int n = profile_.get_int(sec, "Count", 0);
+    for (int i = 0; i < n; ++i) {
+      const std::string t = sec + "\\Tool-" + std::to_string(i);
+      auto tool = std::make_unique<kzprj::CManTool>();
+      tool->SetToolTitle(profile_.get_string(t, "Title"));
+      tool->SetToolExeName(profile_.get_string(t, "ExeName"));
+      tool->SetToolOption(profile_.get_string(t, "Option"));
+      tool->SetToolAddOption(profile_.get_string(t, "AddOption"));
+      tool->SetToolDirectory(profile_.get_string(t, "Directory"));
+      tool->SetToolUseOutput(profile_.get_int(t, "UseOutput", 0));
+      tool->SetToolAddOptDialog(profile_.get_int(t, "AddOptDialog", 0));
+      tool->SetToolDisable(profile_.get_int(t, "Disable", 0));
+      std::string data;
+      const int lines = profile_.get_int(t, "FileDataCount", 0);
+      for (int m = 0; m < lines; ++m) data += profile_.get_string(t, "FileData-" + std::to_string(m)) + "\r\n";
+      tool->SetToolFileData(data);
+      toolLists[l].push_back(std::move(tool));
+    }
+  }
 }
 
 CManSetting::~CManSetting() { Store(); }
 
 void CManSetting::Store() {
+  for (int l = 0; l < 13; ++l) {
+    const std::string sec = kToolListSections[l];
+    profile_.write_string(sec, nullptr, nullptr);
+    int n = 0;
+    for (const auto& tool : toolLists[l]) {
+      const std::string t = sec + "\\Tool-" + std::to_string(n++);
+      WriteProfileText(profile_, t, "Title", tool->GetToolTitle().c_str());
+      WriteProfileText(profile_, t, "ExeName", tool->GetToolExeName().c_str());
+      WriteProfileText(profile_, t, "Option", tool->GetToolOption().c_str());
+      WriteProfileText(profile_, t, "AddOption", tool->GetToolAddOption().c_str());
+      WriteProfileText(profile_, t, "Directory", tool->GetToolDirectory().c_str());
+      WriteProfileNumber(profile_, t, "UseOutput", tool->GetToolUseOutput());
+      WriteProfileNumber(profile_, t, "AddOptDialog", tool->GetToolAddOptDialog());
+      WriteProfileNumber(profile_, t, "Disable", tool->GetToolDisable());
+      const std::string& data = tool->GetToolFileData();
+      int m = 0;
+      for (size_t i = 0; i < data.size();) {
+        size_t e = data.find('\n', i);
+        if (e == std::string::npos) e = data.size();
+        std::string line = data.substr(i, e - i);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        WriteProfileText(profile_, t, "FileData-" + std::to_string(m++), line.c_str());
+        i = e + 1;
+      }
+      WriteProfileNumber(profile_, t, "FileDataCount", m);
+    }
+    WriteProfileNumber(profile_, sec, "Count", n);
+    toolLists[l].clear();
+  }
+  if (errJumps) {
+    errJumps->RemoveAll(true);
+    errJumps.reset();
+  }
   WriteProfileText(profile_, kEditor, "Current", currentEditor.c_str());
   if (editorListMade) {
     int n = 0;

@@ -14,6 +14,8 @@
 
 #include "kzsys/process.h"
 #include "kzbld/cpuinfo.h"
+#include "kzsettings/profile.h"
+#include "kzsettings/registry.h"
 #include "test_util.h"
 
 namespace kzprj {
@@ -204,6 +206,8 @@ TEST_F(BuildTest, SettingsAndEnvironment) {
   size_t envs = 0;
   for (size_t at = 0; (at = r.out.find("\nenv ", at)) != std::string::npos; ++at) ++envs;
   EXPECT_EQ(envs, 8u);
+  EXPECT_NE(r.out.find("\neditors 0\nerrjump 3\ntools Manager\\Tool 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\ntools Manager\\Customize Build\\Config After 0\n"), std::string::npos) << r.out;
   for (int level : {0, -1}) {
     run({"-mode", "5=" + std::to_string(level), "settings"});
     r = run({"getmode", "5"});
@@ -214,6 +218,20 @@ TEST_F(BuildTest, SettingsAndEnvironment) {
   EXPECT_EQ(run({"getmode", "0", "9"}).out, "mode 0\n");
   EXPECT_EQ(run({"getmode", "17", "9"}).out, "mode 0\n");
 
+  // Init 2 rewrites the environment list only: an edited entry and a
+  // changed error-jump list.
+  const std::string ini = dir.file("registry");
+  {
+    kzsettings::Registry reg(ini);
+    kzsettings::Profile prof(reg, "Software\\Korvane\\Veltrix\\60\\Veltrix604");
+    ASSERT_TRUE(prof.write_string("Manager\\Environment\\Environment-4", "Value", "SJIS"));
+    ASSERT_TRUE(prof.write_int("Manager\\ERRJMP", "Count", 1));
+    ASSERT_TRUE(prof.write_int("Manager", "Init", 2));
+  }
+  r = run({"settings"});
+  EXPECT_NE(r.out.find("env KVLANG|ASCII|"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nerrjump 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("init 1\n"), std::string::npos) << r.out;
   // The list as a child gets it ("BIN" found as "bin").
   r = run({"env"});
   EXPECT_EQ(r.out.rfind("PATH=" + root() + "/bin:" + std::getenv("PATH") + "\nKVTOOL=" + root() + "\n", 0), 0u)

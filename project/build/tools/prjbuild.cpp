@@ -199,6 +199,9 @@ int main(int argc, char** argv) {
       std::cout << "env " << Utf8(v.Name) << "|" << Utf8(v.Value) << "|" << Utf8(v.Type) << "|" << Utf8(v.OnePoint)
                 << "\n";
     std::cout << "editors " << settings.editors.size() << "\n";
+    std::cout << "errjump " << (settings.errJumps ? settings.errJumps->entries().size() : 0) << "\n";
+    for (int l = 0; l < 13; ++l)
+      std::cout << "tools " << kToolListSections[l] << " " << settings.toolLists[l].size() << "\n";
   } else if (action == "setmode" || action == "getmode") {
     int n, v = 0;
     if (!number(rest[0], n) || (rest.size() > 1 && !number(rest[1], v))) return usage("modes take numbers");

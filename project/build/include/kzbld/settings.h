@@ -13,6 +13,8 @@
 
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
+#include "kzopt/errjump.h"
+#include "kzprj/project.h"
 #include "kzsys/process.h"
 
 namespace kzbld {
@@ -32,6 +34,10 @@ struct CManEnvVar {
 struct EditorInfo {
   std::string Title, Name, Option, Directory;
 };
+
+// The thirteen tool lists' profile sections: the Tools menu, then the
+// Customize Build lists in loading order.
+extern const char* const kToolListSections[13];
 
 class CManSetting {
  public:
@@ -65,6 +71,9 @@ class CManSetting {
       CloseDbgStart = 0;
   // AbortColor, NoErrColor, WarningColor, ErrColor, FatalErrColor, FailColor.
   std::array<uint32_t, 6> colours{};
+  // The tool lists in the order of kToolListSections.
+  kzprj::ToolStepList toolLists[13];
+  std::unique_ptr<kzopt::CManErrJumpList> errJumps;
   std::string currentEditor;
   std::vector<EditorInfo> editors;
   bool editorListMade = false;
