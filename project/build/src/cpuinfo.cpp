@@ -288,6 +288,29 @@ std::string EmulatorModelOf(const std::string& i1) {
 
 std::string GetEmulatorModel(kzprj::CPrjConfig* config) { return EmulatorModelOf(item(config, 1)); }
 
+std::string SetCpuRunInfoItemText(const std::string& text, int n, const std::string& value) {
+  std::string rest = text;
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+  std::string head;
+  for (int i = 0; i < n; ++i) {
+    if (rest.empty()) {
+      head += ",";
+      continue;
+    }
+    const size_t c = rest.find(',');
+    if (c == std::string::npos) {
+      head += rest + ",";
+      rest.clear();
+    } else {
+      head += rest.substr(0, c + 1);
+      rest.erase(0, c + 1);
+    }
+  }
+  head += value + ",";
+  const size_t c = rest.find(',');
+  return c == std::string::npos ? head : head + rest.substr(c + 1);
+}
+
 int GetChipItemNumber(int& number, kzprj::CPrjConfig* config) {
   const std::string t = item(config, 50);
   if (t.empty()) return 0;

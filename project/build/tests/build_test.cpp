@@ -313,6 +313,12 @@ TEST(ChipKeys, KeysAndModels) {
   for (auto [item, model] : models) EXPECT_EQ(kzbld::EmulatorModelOf(item), model) << item;
 }
 
+TEST(ChipKeys, RunInformationItems) {
+  EXPECT_EQ(kzbld::SetCpuRunInfoItemText("", 2, "X"), ",,X,");
+  EXPECT_EQ(kzbld::SetCpuRunInfoItemText("a,b,c,d", 2, "X"), "a,b,X,d");
+  EXPECT_EQ(kzbld::SetCpuRunInfoItemText("a,b,c", 2, "X"), "a,b,X,");
+}
+
 TEST_F(BuildTest, ChipOfTheActiveConfiguration) {
   Outcome r = run({"chip", wsp});
   EXPECT_EQ(r.out, "key KZ3\nemulator QE7310\nfreq none\n") << r.err;

@@ -73,4 +73,9 @@ std::string EmulatorModelOf(const std::string& item1);
 // when it is not a number.
 int GetChipItemNumber(int& number, kzprj::CPrjConfig* config);
 
+// Item n (from 0) of a comma-separated run information text replaced by
+// value; missing items before n are made empty, and the written item ends
+// with a comma.
+std::string SetCpuRunInfoItemText(const std::string& text, int n, const std::string& value);
+
 }  // namespace kzbld
