@@ -141,6 +141,14 @@ TEST_F(BuildTest, TranscriptsOfBuildAndMake) {
   settle(1700000021);
   r = run({"make", wsp});
   EXPECT_EQ(r.out, lines(cat(cat({"ﾒｲｸを開始します...", header()}, linked()), summary())));
+  // A dependency that is gone forces the translation.
+  settle();
+  std::filesystem::remove(p + "/inc.h");
+  r = run({"make", wsp});
+  EXPECT_EQ(r.out.find(header() + "\na.asm\n"), 0u + std::string("ﾒｲｸを開始します...\n").size()) << r.out;
+  EXPECT_EQ(r.out.find("b.asm"), std::string::npos) << r.out;
+  test::write(p + "/inc.h", "\tNOP\n");
+  run({"build", wsp});
   // Equal times are up to date; a nanosecond counts.
   settle();
   struct timespec ts[2] = {{1700000010, 1}, {1700000010, 1}};
