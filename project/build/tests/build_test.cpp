@@ -14,6 +14,9 @@
 
 #include "kzsys/process.h"
 #include "kzbld/cpuinfo.h"
+#include "kzbld/settings.h"
+#include "kzprj/message.h"
+#include "kzsys/drives.h"
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
 #include "test_util.h"
@@ -395,6 +398,50 @@ TEST_F(BuildTest, SetupFileReadAndWrite) {
   run({"sup-write", pq});
   EXPECT_NE(test::read(pq).find("ClockUP Mode=Enable"), std::string::npos) << test::read(pq);
   EXPECT_NE(test::read(pq).find("Main Freq=20"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kzprj
+
+namespace kzprj {
+namespace {
+
+struct Asked : MessageUi {
+  std::vector<uint32_t> ids;
+  int answer = kIdYes;
+  int show_message(uint32_t id, const std::string&, int, int) override {
+    ids.push_back(id);
+    return answer;
+  }
+};
+
+TEST(Environment, CheckEnvValueByType) {
+  Asked ui;
+  MessageUi* before = SetMessageUi(&ui);
+  kzbld::CManEnvVar lang{"KVLANG", "", "%(KEYWORD),ASCII,SJIS", "%(KVLANG)"};
+  EXPECT_EQ(lang.CheckEnvValue("sjis"), 1);
+  EXPECT_EQ(lang.CheckEnvValue("ASCII"), 1);
+  EXPECT_EQ(lang.CheckEnvValue("EUC"), 0);
+  EXPECT_EQ(lang.CheckEnvValue(""), 0);
+  lang.Type += ",%(NULL)";
+  EXPECT_EQ(lang.CheckEnvValue(""), 1);
+  EXPECT_EQ(ui.ids, (std::vector<uint32_t>{8191, 8191}));
+  ui.ids.clear();
+  kzbld::CManEnvVar single{"TMP", "", "%(SINGLEDIR)", ""};
+  EXPECT_EQ(single.CheckEnvValue("C:\\a;C:\\b"), 0);
+  EXPECT_EQ(ui.ids, (std::vector<uint32_t>{8190}));
+  ui.ids.clear();
+  test::TempDir d;
+  const std::string there = kzsys::from_native(d.native());
+  kzbld::CManEnvVar multi{"INC", "", "%(MULTIDIR)", ""};
+  const std::string list = there + ";" + there + "\\gone1;" + there + "\\gone2";
+  ui.answer = kIdNo;
+  EXPECT_EQ(multi.CheckEnvValue(list), 0);
+  ui.answer = kIdYes;
+  EXPECT_EQ(multi.CheckEnvValue(list), 1);
+  EXPECT_EQ(ui.ids, (std::vector<uint32_t>{8189, 8189}));
+  EXPECT_EQ(multi.CheckEnvValue(there), 1);
+  SetMessageUi(before);
 }
 
 }  // namespace
