@@ -141,6 +141,20 @@ int Host::exec_redirect_file(const std::string& command, const std::string& out_
   return kzsys::run_process(argv, opts);
 }
 
+int Host::exec_command(const std::vector<std::string>& argv, const std::string& cwd,
+                       const std::vector<std::string>& env, const std::string& out_file, bool) {
+  if (argv.empty()) return -1;
+  kzsys::ProcessOptions opts;
+  opts.cwd = cwd;
+  opts.env = env;
+  opts.inherit_env = env.empty();
+  opts.stdout_path = out_file;
+  opts.stderr_path = out_file;
+  return kzsys::run_process(argv, opts);
+}
+
+void Host::stop_command() {}
+
 std::string Host::update_build_info(int, const std::string&) { return {}; }
 
 int Host::manager_mode(int) { return 0; }

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kzopt {
 
@@ -39,6 +40,15 @@ class Host {
   // YciCmnExecRedirectFile: runs the command line with its whole output
   // written into out_file; the exit status, -1 when it cannot run.
   virtual int exec_redirect_file(const std::string& command, const std::string& out_file);
+  // YciCmnExecCommand for the build: runs argv (never through a shell) in
+  // the folder cwd with exactly the environment env ("NAME=value"); with an
+  // out_file the whole output goes there, else each output line goes to
+  // the output window while the child runs when show is set. The exit
+  // status; -1 when it cannot start or was stopped.
+  virtual int exec_command(const std::vector<std::string>& argv, const std::string& cwd,
+                           const std::vector<std::string>& env, const std::string& out_file, bool show);
+  // YciCmnStopCommand: ends the running command.
+  virtual void stop_command();
   // YciCmnUpdateBuildInfo for tool kind 0 to 4: the collected add-in text
   // (each module's part after a blank); empty when no module gives any.
   virtual std::string update_build_info(int kind, const std::string& source);

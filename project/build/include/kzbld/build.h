@@ -1,0 +1,131 @@
+// The build engine: the execution state, the build driver (Make, Build,
+// Link, the dependency update and Compile of one member) and the tool runs
+// it makes. Every line goes to the output window through the option
+// model's host; children start from argument vectors in the project folder
+// with the settings' environment list, never through a shell, and our own
+// current directory never changes.
+#pragma once
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kzbld/settings.h"
+
+namespace kzprj {
+class CPrjConfig;
+class CPrjFileItem;
+class CPrjMember;
+class CPrjProject;
+}  // namespace kzprj
+
+namespace kzbld {
+
+using BuildResult = int;
+
+// Execution kinds: 1 assemble, 2 compile, 3 make, 4 build, 5 depend, 6 tool.
+class ExecutionState {
+ public:
+  bool BeginExecution(int kind);
+  void EndExecution() { kind_ = 0, abort_ = false; }
+  void RequestAbort() { abort_ = true; }
+  bool IsAbortRequested() const { return abort_; }
+  int GetExecutionKind() const { return kind_; }
+  // 1 when idle; else the running kind's box and 0.
+  int CheckNotExecuting() const;
+
+ private:
+  int kind_ = 0;
+  bool abort_ = false;
+};
+
+// Asks whether the Customize Build steps that came from a project file may
+// run: true to run them.
+class StepTrust {
+ public:
+  virtual ~StepTrust();
+  virtual bool TrustProjectSteps(kzprj::CPrjProject* project);
+};
+
+// The answer kept in the user profile with a digest of the project's step
+// entries: the question comes again only when the entries change.
+class ProfileStepTrust : public StepTrust {
+ public:
+  explicit ProfileStepTrust(kzsettings::Profile& p) : profile_(p) {}
+  bool TrustProjectSteps(kzprj::CPrjProject* project) override;
+  // The user's answer (the default refuses).
+  virtual bool Ask(kzprj::CPrjProject* project);
+  static std::string Digest(kzprj::CPrjProject* project);
+
+ private:
+  kzsettings::Profile& profile_;
+};
+
+class BuildEngine {
+ public:
+  BuildEngine(CManSetting& settings, ExecutionState& state);
+
+  // The requests, bracketed as the shell's commands do (the execution
+  // state, the opening line, the summary). Each returns the build result.
+  BuildResult Compile(kzprj::CPrjProject* project, kzprj::CPrjMember* member);
+  BuildResult Make(kzprj::CPrjProject* project);
+  BuildResult Build(kzprj::CPrjProject* project);
+  BuildResult Link(kzprj::CPrjProject* project);
+  BuildResult Depend(kzprj::CPrjProject* project);
+
+  // The driver.
+  void MarkConfigForBuild(kzprj::CPrjConfig* config);
+  BuildResult BuildConfigTree(kzprj::CPrjConfig* config, int makeMode, int& linked);
+  BuildResult BuildConfig(kzprj::CPrjConfig* config, int makeMode, int& linked);
+  int IsMemberOutOfDate(kzprj::CPrjConfig* config, kzprj::CPrjMember* member, int64_t targetTime,
+                        int& relinkNeeded);
+  int HasBuildableMembers(kzprj::CPrjConfig* config);
+  BuildResult LinkConfig(kzprj::CPrjConfig* config);
+  BuildResult AnalyzeIncludeTree(kzprj::CPrjConfig* config);
+  void WriteBuildSummary(BuildResult result);
+  std::string ConfigHeader(kzprj::CPrjConfig* config);
+  void BuildLog(int messageId, const std::string& prefix, const std::string& suffix, bool coloured = false,
+                uint32_t colour = 0);
+
+  // The tool runs.
+  BuildResult RunBuildSteps(int stepList, const std::string& file, kzprj::CPrjConfig* config);
+  BuildResult RunCompiler(kzprj::CPrjConfig* config, kzprj::CPrjMember* member, int rewrite);
+  BuildResult RunAssembler(kzprj::CPrjConfig* config, kzprj::CPrjMember* member, int rewrite);
+  BuildResult RunLinker(kzprj::CPrjConfig* config, int rewrite);
+  BuildResult RunLibrarian(kzprj::CPrjConfig* config, int rewrite);
+  BuildResult RunConverter(kzprj::CPrjConfig* config, int rewrite);
+  int CheckToolExecutable(int tool, int converterKind);
+  void ShowToolCommand(const std::string& command, const std::string& optionFile);
+  BuildResult AnalyzeConfigIncludes(kzprj::CPrjConfig* config);
+
+  // Runs a command line (Windows text) in the project folder; out_file set:
+  // the whole output goes there. -1 while the abort flag is set.
+  int Execute(kzprj::CPrjConfig* config, const std::string& command, const std::string& out_file = {});
+  // The argument vector of a command line: Windows path texts made native.
+  static std::vector<std::string> NativeArguments(const std::string& command);
+
+  void SetStepTrust(StepTrust* t) { trust_ = t; }
+
+ private:
+  BuildResult RunTranslator(kzprj::CPrjConfig* config, kzprj::CPrjMember* member, int rewrite, int tool);
+  BuildResult RunFinal(kzprj::CPrjConfig* config, int rewrite, int tool);
+  int ModeValue(int n);
+  std::string OptionFileOf(kzprj::CPrjConfig* config, int tool, kzprj::CPrjMember* member);
+  kzprj::CPrjConfig* SubConfig(kzprj::CPrjConfig* config, kzprj::CPrjProject* sub, bool& newLink);
+  void Relink(kzprj::CPrjConfig* config);
+  bool StepsAllowed(kzprj::CPrjProject* project);
+
+  CManSetting& settings_;
+  ExecutionState& state_;
+  std::string pendingHeader_;
+  std::set<kzprj::CPrjConfig*> pending_;
+  bool checked_[5] = {};
+  StepTrust* trust_ = nullptr;
+  std::set<kzprj::CPrjProject*> trusted_, refused_;
+};
+
+// Modification time of a native-or-Windows path at full resolution (ns);
+// -1 when the file does not exist.
+int64_t FileTime(const std::string& windowsPath);
+
+}  // namespace kzbld

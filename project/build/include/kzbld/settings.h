@@ -1,0 +1,120 @@
+// The manager settings: the Manager\Mode values, the message colours, the
+// external-editor list and the tool environment list, loaded from the
+// application profile when the module starts and written back at exit; the
+// first-start mark; the registry values that the module reads directly.
+// The environment list is never set into our own process: each child gets
+// it as its environment (ChildEnvironment()).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kzsettings/profile.h"
+#include "kzsettings/registry.h"
+#include "kzopt/errjump.h"
+#include "kzprj/project.h"
+#include "kzsys/process.h"
+
+namespace kzbld {
+
+// The application profile of the manager ("Software\...\Veltrix604").
+extern const char kProfileRoot[];
+
+// One tool environment variable. Texts are CP932 Windows texts.
+struct CManEnvVar {
+  std::string Name, Value, Type, OnePoint;
+  // 1 when the value suits the type (the directory question asked through
+  // the message box), else 0 after the type's message.
+  int CheckEnvValue(const std::string& value) const;
+  bool IsFreeValueType() const { return Type.find("%(KEYWORD)") == std::string::npos; }
+};
+
+struct EditorInfo {
+  std::string Title, Name, Option, Directory;
+};
+
+// The thirteen tool lists' profile sections: the Tools menu, then the
+// Customize Build lists in loading order.
+extern const char* const kToolListSections[13];
+
+class CManSetting {
+ public:
+  // Loads everything from the profile (environment, modes, colours, editors).
+  explicit CManSetting(kzsettings::Profile& profile, bool japanese = false);
+  // Writes everything back (Store).
+  ~CManSetting();
+  CManSetting(const CManSetting&) = delete;
+  CManSetting& operator=(const CManSetting&) = delete;
+  void Store();
+
+  // The environment list.
+  int SetEnvVar(const std::vector<std::string>& entry);
+  CManEnvVar* FindEnvVar(const std::string& name);
+  std::string GetEnvValue(const std::string& name);
+  const std::vector<CManEnvVar>& EnvVars() const { return envVars_; }
+  // The environment a child starts with: ours, with every list entry set
+  // (directory lists as native ':' lists, empty pieces skipped).
+  kzsys::ChildEnvironment ChildEnvironment() const;
+  // A list value as the tools see it (directory texts native).
+  std::string ChildValue(const CManEnvVar& v) const;
+  // The variable for the module's own use: the list's value, else the
+  // process value; KVLANG defaults to SJIS (Japanese) or ASCII.
+  std::string GetToolEnvVariable(const std::string& name) const;
+
+  void SetErrorLevel(int v) { ErrorLevel = v < 1 ? 3 : v; }
+  uint32_t GetMessageColor(int n) const { return n >= 1 && n <= 6 ? colours[n - 1] : 0; }
+
+  int ErrorLevel = 3;
+  int DisplayOption = 0, AutoPrjOpen = 0, AutoSavePrj = 0, AutoSaveCompile = 0, RelPath = 0, UseMsgColor = 0,
+      CloseDbgStart = 0;
+  // AbortColor, NoErrColor, WarningColor, ErrColor, FatalErrColor, FailColor.
+  std::array<uint32_t, 6> colours{};
+  // The tool lists in the order of kToolListSections.
+  kzprj::ToolStepList toolLists[13];
+  std::unique_ptr<kzopt::CManErrJumpList> errJumps;
+  std::string currentEditor;
+  std::vector<EditorInfo> editors;
+  bool editorListMade = false;
+  bool japanese = false;
+
+  kzsettings::Profile& profile() { return profile_; }
+
+ private:
+  kzsettings::Profile& profile_;
+  std::vector<CManEnvVar> envVars_;
+  bool envListMade_ = false;
+};
+
+// Mode value names 1 to 16 ("" for another number).
+const char* ManagerModeName(int n);
+// GetManagerMode: 0 outside 1 to 16, else the stored value or def.
+int GetManagerMode(kzsettings::Profile& p, int n, int def = 0);
+// SetManagerMode writes only 1 to 6, 11, 12, 13, 15 and 16.
+void SetManagerMode(kzsettings::Profile& p, int n, int value);
+uint32_t GetMessageColor(kzsettings::Profile& p, int n);
+void SetMessageColor(kzsettings::Profile& p, int n, uint32_t colour);
+
+// The writers of every setting: 1 written, 0 reported (E4011W) and not.
+int WriteProfileText(kzsettings::Profile& p, const std::string& section, const std::string& name,
+                     const char* text);
+int WriteProfileNumber(kzsettings::Profile& p, const std::string& section, const std::string& name, int value);
+
+// The family's default environment list (eight entries, Count 8).
+void WriteDefaultEnvironment(kzsettings::Profile& p);
+// First start: Init 1 nothing; 2 the default environment again; any other
+// value the default environment (the older version's INI file is not taken
+// over here). Init becomes 1.
+void InitializeSettings(kzsettings::Profile& p);
+
+// A native path whose missing components are matched without regard to
+// case ("BIN" found as "bin"); unchanged when nothing matches.
+std::string ResolveCase(const std::string& native);
+
+// The registry's "Kvtool" value of the application key ("" when absent).
+std::string GetRegistryToolRoot(kzsettings::Registry& r);
+// "objasm604\INSTALL" VERSION "V%XL%XR%X" packed as v<<16|l<<8|r; 0 when absent.
+uint32_t GetAssemblerVersion(kzsettings::Registry& r);
+
+}  // namespace kzbld

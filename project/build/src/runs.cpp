@@ -1,0 +1,411 @@
+// The tool runs of a build: Customize Build steps, the translators, the
+// linker, the librarian, the converter and the dependency listing.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "kzbld/build.h"
+#include "kzbld/texts.h"
+#include "kzopt/command.h"
+#include "kzopt/family.h"
+#include "kzopt/host.h"
+#include "kzopt/paths.h"
+#include "kzopt/toolopt.h"
+#include "kzprj/message.h"
+#include "kzprj/object.h"
+#include "kzprj/project.h"
+#include "kzsys/drives.h"
+
+namespace kzbld {
+
+using kzprj::CPrjConfig;
+using kzprj::CPrjMember;
+using kzprj::CPrjProject;
+
+namespace {
+
+CPrjProject* project_of(CPrjConfig* c) { return c ? dynamic_cast<CPrjProject*>(c->GetProject()) : nullptr; }
+
+// The project's folder as a full path text ending with "\".
+std::string project_dir(CPrjProject* p) {
+  const std::string f = p->GetProjectFilePath();
+  const size_t s = f.find_last_of('\\');
+  return s == std::string::npos ? p->GetProjectDirText() : f.substr(0, s + 1);
+}
+
+void combine(BuildResult& combined, BuildResult r) {
+  if (r > combined || r < 0) combined = r;
+}
+
+// Step list numbers.
+enum { kAsmBefore = 0, kAsmAfter, kCcBefore, kCcAfter, kLnkBefore, kLnkAfter, kLibBefore, kLibAfter, kCnvBefore,
+       kCnvAfter };
+
+std::string name_of(const std::string& path) {
+  const size_t s = path.find_last_of("\\/");
+  return s == std::string::npos ? path : path.substr(s + 1);
+}
+
+// A path shown in the output window: native.
+std::string shown_path(const std::string& windows) {
+  const std::string n = kzsys::to_native(windows);
+  std::string out;
+  return n.empty() ? windows : (kzsys::utf8_to_sjis(n, out) ? out : n);
+}
+
+// Deletes a file named by a Windows text; only below the project folder or
+// the configuration's folders (a target named elsewhere stays).
+void delete_output(CPrjConfig* config, const std::string& path, int report) {
+  CPrjProject* p = project_of(config);
+  if (!p) return;
+  const std::string n = kzsys::to_native(path);
+  bool inside = false;
+  for (const std::string& base : {project_dir(p), config->GetConfigDirPath(1)}) {
+    std::string b = kzsys::to_native(base);
+    if (b.empty()) continue;
+    if (b.back() != '/') b += '/';
+    if (n.compare(0, b.size(), b) == 0) inside = true;
+  }
+  if (inside) kzopt::DeleteFileReported(path, report);
+}
+
+// A stored path text resolved against the project folder.
+std::string resolve(CPrjProject* p, const std::string& s) {
+  if (s.empty() || s[0] == '\\' || (s.size() > 1 && s[1] == ':')) return s;
+  return project_dir(p) + s;
+}
+
+// The option data file as the tools read it: every quoted Windows path
+// made native (rewritten through a temp file; unchanged when nothing is).
+void nativize_option_file(const std::string& windows_path) {
+  const std::string path = kzsys::to_native(windows_path);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), out;
+  in.close();
+  bool changed = false;
+  for (size_t i = 0; i < text.size();) {
+    const size_t q = text.find('"', i);
+    const size_t e = q == std::string::npos ? q : text.find('"', q + 1);
+    if (e == std::string::npos) {
+      out += text.substr(i);
+      break;
+    }
+    out += text.substr(i, q + 1 - i);
+    const std::string inner = text.substr(q + 1, e - q - 1);
+    std::string n;
+    if (inner.find('\\') != std::string::npos && kzsys::to_native(inner, n) == kzsys::NativeStatus::ok) {
+      n = ResolveCase(n);
+      std::string cp;
+      out += kzsys::utf8_to_sjis(n, cp) ? cp : n;
+      changed = true;
+    } else {
+      out += inner;
+    }
+    out += '"';
+    i = e + 1;
+  }
+  if (!changed) return;
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream o(temp, std::ios::binary | std::ios::trunc);
+    o << out;
+    if (!o.flush()) {
+      ::unlink(temp.c_str());
+      return;
+    }
+  }
+  std::rename(temp.c_str(), path.c_str());
+}
+
+}  // namespace
+
+std::vector<std::string> BuildEngine::NativeArguments(const std::string& command) {
+  std::vector<std::string> argv = kzopt::SplitCommandLine(command);
+  for (std::string& a : argv) {
+    std::string n;
+    if (a.find('\\') != std::string::npos && kzsys::to_native(a, n) == kzsys::NativeStatus::ok)
+      a = ResolveCase(n);
+    else
+      a = Utf8(a);
+  }
+  return argv;
+}
+
+int BuildEngine::Execute(CPrjConfig* config, const std::string& command, const std::string& out_file) {
+  if (state_.IsAbortRequested()) return -1;
+  CPrjProject* p = project_of(config);
+  if (!p) return -1;
+  std::vector<std::string> argv = NativeArguments(command);
+  if (argv.empty()) return -1;
+  std::string cwd = kzsys::to_native(project_dir(p));
+  if (cwd.empty() || ::access(cwd.c_str(), X_OK) != 0) {
+    BuildLog(msg::kChdir, "", "");
+    return -1;
+  }
+  const kzsys::ChildEnvironment env = settings_.ChildEnvironment();
+  // The program is looked up along the list's PATH, not ours.
+  if (argv[0].find('/') == std::string::npos) {
+    std::string path;
+    env.get("PATH", path);
+    size_t i = 0;
+    while (i <= path.size()) {
+      size_t j = path.find(':', i);
+      if (j == std::string::npos) j = path.size();
+      const std::string dir = path.substr(i, j - i);
+      i = j + 1;
+      if (dir.empty()) continue;
+      const std::string cand = dir + "/" + argv[0];
+      if (::access(cand.c_str(), X_OK) == 0) {
+        argv[0] = cand;
+        break;
+      }
+    }
+  }
+  return kzopt::host().exec_command(argv, cwd, env.entries(), out_file.empty() ? "" : kzsys::to_native(out_file),
+                                    true);
+}
+
+std::string BuildEngine::OptionFileOf(CPrjConfig* config, int tool, CPrjMember* member) {
+  auto o = config->PrepareToolOption(tool, tool <= 1 ? member : nullptr, tool == 4 ? 1 : 0);
+  std::string f;
+  if (o) config->GetToolFileName(o.get(), tool <= 1 ? member : nullptr, f, 4);
+  return f;
+}
+
+int BuildEngine::CheckToolExecutable(int tool, int converterKind) {
+  const std::string path = kzopt::KzFamily::GetToolExecutablePath(tool, converterKind);
+  if (path.find('/') != std::string::npos || path.find('\\') != std::string::npos) return 1;
+  BuildLog(msg::kNoExecutable, "", "(" + path + ")");
+  return 0;
+}
+
+void BuildEngine::ShowToolCommand(const std::string& command, const std::string& optionFile) {
+  BuildLog(0, "", "");
+  std::string shown;
+  for (const std::string& a : NativeArguments(command)) {
+    std::string s;
+    if (!kzsys::utf8_to_sjis(a, s)) s = a;
+    if (!shown.empty()) shown += ' ';
+    shown += a.find(' ') != std::string::npos ? "\"" + s + "\"" : s;
+  }
+  BuildLog(0, "( Command Line: " + shown + ")", "");
+  if (!optionFile.empty()) {
+    BuildLog(0, "( Option File )", "");
+    std::ifstream in(kzsys::to_native(optionFile), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      BuildLog(0, line.substr(0, 512), "");
+    }
+  }
+  BuildLog(0, "-----", "");
+}
+
+std::string ProfileStepTrust::Digest(CPrjProject* project) {
+  uint64_t h = 1469598103934665603ull;
+  auto add = [&](const std::string& t) {
+    for (unsigned char c : t + '\0') h = (h ^ c) * 1099511628211ull;
+  };
+  for (int i = 0; i < kzprj::kStepListCount; ++i) {
+    add(std::to_string(i));
+    if (kzprj::ToolStepList* l = project->GetToolStepList(i))
+      for (const auto& s : *l)
+        if (s) {
+          add(s->GetToolExeName());
+          add(s->GetToolOption());
+          add(s->GetToolDirectory());
+          add(s->GetToolFileData());
+          add(std::to_string(s->GetToolDisable()));
+        }
+  }
+  char buf[20];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
+bool ProfileStepTrust::Ask(CPrjProject*) { return false; }
+
+bool ProfileStepTrust::TrustProjectSteps(CPrjProject* project) {
+  static const char kSection[] = "Manager\\TrustedSteps";
+  const std::string key = project->GetProjectFilePath();
+  const std::string digest = Digest(project);
+  if (profile_.get_string(kSection, key) == digest) return true;
+  if (!Ask(project)) return false;
+  profile_.write_string(kSection, key.c_str(), digest.c_str());
+  return true;
+}
+
+bool BuildEngine::StepsAllowed(CPrjProject* project) {
+  if (trusted_.count(project)) return true;
+  if (refused_.count(project)) return false;
+  const bool ok = trust_ && trust_->TrustProjectSteps(project);
+  (ok ? trusted_ : refused_).insert(project);
+  return ok;
+}
+
+BuildResult BuildEngine::RunBuildSteps(int stepList, const std::string& file, CPrjConfig* config) {
+  CPrjProject* p = project_of(config);
+  kzprj::ToolStepList* list = p ? p->GetToolStepList(stepList) : nullptr;
+  if (!list || list->empty()) return 0;
+  // Steps come from the project file: they run only when the user trusts it.
+  if (!StepsAllowed(p)) return 0;
+  BuildResult combined = 0;
+  for (const auto& step : *list) {
+    if (!step || step->GetToolDisable()) continue;
+    std::string command = step->GetToolExeName() + " " + step->GetToolOption();
+    std::string temp;
+    const size_t at = command.find("%(TEMPFILE)");
+    if (at != std::string::npos) {
+      char name[] = "/tmp/_kvXXXXXX";
+      const int fd = ::mkstemp(name);
+      if (fd < 0) return -1;
+      const std::string data = kzprj::ExpandModelListMacros(step->GetToolFileData(), config, nullptr);
+      const bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+      ::close(fd);
+      if (!ok) {
+        ::unlink(name);
+        return -1;
+      }
+      temp = name;
+      command.replace(at, 11, kzsys::from_native(temp));
+    }
+    command = kzprj::ExpandModelListMacros(command, config, nullptr);
+    (void)file;
+    if (settings_.DisplayOption) {
+      ShowToolCommand(command, temp.empty() ? "" : kzsys::from_native(temp));
+    }
+    const int r = Execute(config, command);
+    if (!temp.empty()) ::unlink(temp.c_str());
+    if (r < 0 || r >= settings_.ErrorLevel) return r;
+    combine(combined, r);
+  }
+  return combined;
+}
+
+BuildResult BuildEngine::RunTranslator(CPrjConfig* config, CPrjMember* member, int rewrite, int tool) {
+  CPrjProject* p = project_of(config);
+  if (!config || !member || !p) return -1;
+  const std::string file = member->GetItemFullPath();
+  BuildResult combined = RunBuildSteps(tool ? kAsmBefore : kCcBefore, file, config);
+  if (combined < 0 || combined >= settings_.ErrorLevel) return combined;
+  std::string command, out_name;
+  if (!config->PrepareToolRun(member, tool, command, 32768, out_name, rewrite)) {
+    BuildLog(msg::kCommandLine, "", "");
+    return -1;
+  }
+  nativize_option_file(OptionFileOf(config, tool, member));
+  if (settings_.DisplayOption) {
+    auto o = config->PrepareToolOption(tool, member, 0);
+    if (!o) return -1;
+    std::string data_file;
+    config->GetToolFileName(o.get(), member, data_file, 4);
+    ShowToolCommand(command, kzopt::CheckFileExists(data_file, 0) ? data_file : "");
+  }
+  BuildLog(0, name_of(file), "");
+  int r = Execute(config, command);
+  if (r < 0 || r >= settings_.ErrorLevel) return r;
+  combine(combined, r);
+  std::string list_file;
+  {
+    auto o = config->PrepareToolOption(tool, member, 0);
+    if (o) config->GetToolFileName(o.get(), member, list_file, 2);
+  }
+  const std::string tpi = resolve(p, member->GetMemberAnalysisFile(config, 2));
+  if (!tpi.empty() && kzopt::CheckFileExists(tpi, 0)) {
+    std::vector<std::string> includes, messages;
+    kzopt::ReadIncludeListFile(tpi, includes, messages, project_dir(p));
+    kzopt::DeleteFileReported(tpi, 0);
+    if (!config->UpdateMemberDependencies(member, includes, 1)) return 3;
+  }
+  combine(combined, RunBuildSteps(tool ? kAsmAfter : kCcAfter, file, config));
+  return combined;
+}
+
+BuildResult BuildEngine::RunCompiler(CPrjConfig* config, CPrjMember* member, int rewrite) {
+  return RunTranslator(config, member, rewrite, 0);
+}
+
+BuildResult BuildEngine::RunAssembler(CPrjConfig* config, CPrjMember* member, int rewrite) {
+  return RunTranslator(config, member, rewrite, 1);
+}
+
+BuildResult BuildEngine::RunFinal(CPrjConfig* config, int rewrite, int tool) {
+  CPrjProject* p = project_of(config);
+  if (!config || !p) return -1;
+  const std::string target = config->GetTargetItem()->GetItemFullPath();
+  const int before = tool == 2 ? kLnkBefore : tool == 3 ? kLibBefore : kCnvBefore;
+  BuildResult combined = RunBuildSteps(before, target, config);
+  if (combined < 0 || combined >= settings_.ErrorLevel) return combined;
+  if (tool == 3) delete_output(config, target, 1);
+  std::string command, out_name;
+  if (!config->PrepareToolRun(nullptr, tool, command, 32768, out_name, rewrite)) {
+    BuildLog(msg::kCommandLine, "", "");
+    return -1;
+  }
+  nativize_option_file(OptionFileOf(config, tool, nullptr));
+  std::string converted;
+  if (tool == 4 || settings_.DisplayOption) {
+    auto o = config->PrepareToolOption(tool, nullptr, 1);
+    if (!o) return -1;
+    if (tool == 4) config->GetToolFileName(o.get(), nullptr, converted, 1);
+    if (settings_.DisplayOption) {
+      std::string data_file;
+      config->GetToolFileName(o.get(), nullptr, data_file, 4);
+      ShowToolCommand(command, kzopt::CheckFileExists(data_file, 0) ? data_file : "");
+    }
+  }
+  BuildLog(tool == 2 ? msg::kLinking : tool == 3 ? msg::kLibrary : msg::kConverting, "", "");
+  if (tool == 2) delete_output(config, target, 0);
+  if (tool == 4) delete_output(config, converted, 0);
+  const int r = Execute(config, command);
+  if (r < 0 || r >= settings_.ErrorLevel) return r;
+  combine(combined, r);
+  BuildLog(0, shown_path(tool == 4 ? converted : target), "");
+  combine(combined, RunBuildSteps(before + 1, target, config));
+  return combined;
+}
+
+BuildResult BuildEngine::RunLinker(CPrjConfig* config, int rewrite) { return RunFinal(config, rewrite, 2); }
+BuildResult BuildEngine::RunLibrarian(CPrjConfig* config, int rewrite) { return RunFinal(config, rewrite, 3); }
+BuildResult BuildEngine::RunConverter(CPrjConfig* config, int rewrite) { return RunFinal(config, rewrite, 4); }
+
+BuildResult BuildEngine::AnalyzeConfigIncludes(CPrjConfig* config) {
+  CPrjProject* p = project_of(config);
+  if (!p) return -1;
+  BuildResult result = -1;
+  const int index = config->GetConfigIndex();
+  const int keep = GetManagerMode(settings_.profile(), 8, 0);
+  for (auto pos = config->GetFirstConfigMemberPosition(); pos;) {
+    CPrjMember* m = CPrjConfig::GetNextConfigMember(pos);
+    if (!m || !m->IsLinkedIn(index)) continue;
+    const int kind = m->GetFileKind();
+    if (kind != 1 && kind != 14 && kind != 2) continue;
+    const int tool = kind == 2 ? 1 : 0;
+    std::string command;
+    if (!config->PrepareDependencyRun(m, tool, command, 32768)) {
+      BuildLog(msg::kCommandLine, "", "");
+      return -1;
+    }
+    BuildLog(0, shown_path(m->GetItemFullPath()), "");
+    const std::string tpi = resolve(p, m->GetMemberAnalysisFile(config, 2));
+    result = Execute(config, command, tpi);
+    std::vector<std::string> includes, messages;
+    kzopt::ReadIncludeListFile(tpi, includes, messages, project_dir(p));
+    if (!keep) {
+      kzopt::DeleteFileReported(tpi, 0);
+      const std::string second = resolve(p, m->GetMemberAnalysisFile(config, 4));
+      if (!second.empty()) kzopt::DeleteFileReported(second, 0);
+      if (tool == 1 && second.size() > 4) kzopt::DeleteFileReported(second.substr(0, second.size() - 4) + ".as", 0);
+    }
+    for (const std::string& f : includes) BuildLog(0, " - " + shown_path(f), "");
+    if (!config->UpdateMemberDependencies(m, includes, 1)) return result;
+    for (const std::string& l : messages) BuildLog(0, l, "");
+    if (result < 0 || result >= 3) return result;
+  }
+  return result;
+}
+
+}  // namespace kzbld

@@ -1,0 +1,438 @@
+// The manager settings and the tool environment list (see settings.h).
+#include "kzbld/settings.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "kzbld/texts.h"
+#include "kzopt/host.h"
+#include "kzprj/message.h"
+#include "kzsys/drives.h"
+#include "kzsys/text.h"
+#include "kzsys/toolroot.h"
+
+namespace kzbld {
+
+const char kProfileRoot[] = "Software\\Korvane\\Veltrix\\60\\Veltrix604";
+
+const char* const kToolListSections[13] = {
+    "Manager\\Tool",
+    "Manager\\Customize Build\\Cc Before",
+    "Manager\\Customize Build\\Cc After",
+    "Manager\\Customize Build\\Asm Before",
+    "Manager\\Customize Build\\Asm After",
+    "Manager\\Customize Build\\Lnk Before",
+    "Manager\\Customize Build\\Lnk After",
+    "Manager\\Customize Build\\Lib Before",
+    "Manager\\Customize Build\\Lib After",
+    "Manager\\Customize Build\\Cnv Before",
+    "Manager\\Customize Build\\Cnv After",
+    "Manager\\Customize Build\\Config Before",
+    "Manager\\Customize Build\\Config After",
+};
+
+namespace {
+
+const char kMode[] = "Manager\\Mode";
+const char kColour[] = "Manager\\MessageColor";
+const char kEditor[] = "Manager\\Editor";
+const char kEnv[] = "Manager\\Environment";
+const char* const kColourNames[] = {"AbortColor", "NoErrColor", "WarningColor", "ErrColor", "FatalErrColor",
+                                    "FailColor"};
+const uint32_t kColourDefaults[] = {0, 0, 255, 255, 255, 255};
+
+bool iequal(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool is_dir(const std::string& native) {
+  struct stat st;
+  return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string ResolveCase(const std::string& native) {
+  struct stat st0;
+  if (native.empty() || ::stat(native.c_str(), &st0) == 0) return native;
+  std::string out = native[0] == '/' ? "/" : "";
+  size_t i = native[0] == '/' ? 1 : 0;
+  while (i <= native.size()) {
+    size_t j = native.find('/', i);
+    if (j == std::string::npos) j = native.size();
+    std::string part = native.substr(i, j - i);
+    i = j + 1;
+    if (part.empty()) continue;
+    std::string exact = out + (out.empty() || out.back() == '/' ? "" : "/") + part;
+    struct stat st;
+    if (::stat(exact.c_str(), &st) != 0) {
+      std::error_code ec;
+      for (const auto& e : std::filesystem::directory_iterator(out.empty() ? "." : out, ec))
+        if (iequal(e.path().filename().string(), part)) {
+          exact = out + (out.empty() || out.back() == '/' ? "" : "/") + e.path().filename().string();
+          break;
+        }
+    }
+    out = exact;
+  }
+  return out;
+}
+
+namespace {
+
+// ${NAME}: the tool root for KVTOOL, else the variable's value now.
+std::string expand_dollars(const std::string& text, const CManSetting& s) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    size_t close;
+    if (text.compare(i, 2, "${") == 0 && (close = text.find('}', i + 2)) != std::string::npos) {
+      const std::string name = text.substr(i + 2, close - i - 2);
+      if (iequal(name, "KVTOOL")) {
+        std::string root = kzopt::host().tool_root();
+        while (root.size() > 1 && root.back() == '/') root.pop_back();
+        out += kzsys::from_native(root);
+      } else {
+        out += s.GetToolEnvVariable(name);
+      }
+      i = close + 1;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+bool is_dir_type(const std::string& type) { return iequal(type, "%(MULTIDIR)") || iequal(type, "%(SINGLEDIR)"); }
+
+}  // namespace
+
+// ---- profile writers and the mode values --------------------------------
+
+int WriteProfileText(kzsettings::Profile& p, const std::string& section, const std::string& name,
+                     const char* text) {
+  if (p.write_string(section, name.c_str(), text)) return 1;
+  kzprj::ManMessageBoxText(msg::kRegistryWrite,
+                           Text(msg::kRegistryWrite) + "\r\n[" + section + "] " + name + "=" + (text ? text : ""),
+                           kzprj::kMbOk);
+  return 0;
+}
+
+int WriteProfileNumber(kzsettings::Profile& p, const std::string& section, const std::string& name, int value) {
+  if (p.write_int(section, name, value)) return 1;
+  kzprj::ManMessageBoxText(
+      msg::kRegistryWrite, Text(msg::kRegistryWrite) + "\r\n[" + section + "] " + name + "=" + std::to_string(value),
+      kzprj::kMbOk);
+  return 0;
+}
+
+const char* ManagerModeName(int n) {
+  static const char* const names[] = {"DisplayOption", "AutoPrjOpen", "AutoSavePrj",   "AutoSaveCompile",
+                                      "ErrorLevel",    "RelPath",     "NoCppOption",   "DbgInclude",
+                                      "DisplayHideOption", "Baudrate", "UseMsgColor",  "RelMember",
+                                      "NoCifOption",   "MultiCpuFile", "CloseDbgStart", "XSetRoRaOption"};
+  return n >= 1 && n <= 16 ? names[n - 1] : "";
+}
+
+int GetManagerMode(kzsettings::Profile& p, int n, int def) {
+  if (n < 1 || n > 16) return 0;
+  return p.get_int(kMode, ManagerModeName(n), def);
+}
+
+void SetManagerMode(kzsettings::Profile& p, int n, int value) {
+  if (n < 1 || n > 16 || (n >= 7 && n <= 10) || n == 14) return;
+  WriteProfileNumber(p, kMode, ManagerModeName(n), value);
+}
+
+uint32_t GetMessageColor(kzsettings::Profile& p, int n) {
+  if (n < 1 || n > 6) return 0;
+  return static_cast<uint32_t>(p.get_int(kColour, kColourNames[n - 1], static_cast<int>(kColourDefaults[n - 1])));
+}
+
+void SetMessageColor(kzsettings::Profile& p, int n, uint32_t colour) {
+  if (n >= 1 && n <= 6) WriteProfileNumber(p, kColour, kColourNames[n - 1], static_cast<int>(colour));
+}
+
+void WriteDefaultEnvironment(kzsettings::Profile& p) {
+  static const char* const rows[8][4] = {
+      {"PATH", "${KVTOOL}\\BIN;${PATH}", "%(MULTIDIR)", "%(PATH)"},
+      {"KVTOOL", "${KVTOOL}", "%(SINGLEDIR)", "%(KVTOOL)"},
+      {"INC604", "${KVTOOL}\\LIB\\604\\INCLUDE", "%(MULTIDIR)", "%(INCLUDE)"},
+      {"LIB604", "${KVTOOL}\\LIB\\604", "%(MULTIDIR)", "%(LIBRARY)"},
+      {"KVLANG", "${KVLANG}", "%(KEYWORD),ASCII,SJIS", "%(KVLANG)"},
+      {"OPT604", "${KVTOOL}\\LIB\\604", "%(SINGLEDIR)", "%(OPT)"},
+      {"OPT", "${KVTOOL}\\LIB", "%(SINGLEDIR)", "%(OPT)"},
+      {"TMP", "${TMP}", "%(SINGLEDIR)", "%(TMP)"},
+  };
+  static const char* const keys[] = {"Name", "Value", "Type", "OnePoint"};
+  for (int n = 0; n < 8; ++n)
+    for (int k = 0; k < 4; ++k)
+      WriteProfileText(p, std::string(kEnv) + "\\Environment-" + std::to_string(n), keys[k], rows[n][k]);
+  WriteProfileNumber(p, kEnv, "Count", 8);
+}
+
+void InitializeSettings(kzsettings::Profile& p) {
+  const int init = p.get_int("Manager", "Init", 0);
+  if (init == 1) return;
+  WriteDefaultEnvironment(p);
+  if (init != 2) kzopt::WriteDefaultErrJumpEntries(p);
+  WriteProfileNumber(p, "Manager", "Init", 1);
+}
+
+std::string GetRegistryToolRoot(kzsettings::Registry& r) {
+  kzsettings::Value v;
+  if (r.get(kzsettings::Root::current_user, kProfileRoot, "Kvtool", v) != kzsettings::Status::ok) return {};
+  return v.type == kzsettings::ValueType::sz || v.type == kzsettings::ValueType::expand_sz ? v.data : std::string();
+}
+
+uint32_t GetAssemblerVersion(kzsettings::Registry& r) {
+  kzsettings::Value v;
+  if (r.get(kzsettings::Root::current_user, std::string(kProfileRoot) + "\\objasm604\\INSTALL", "VERSION", v) !=
+      kzsettings::Status::ok)
+    return 0;
+  unsigned a = 0, b = 0, c = 0;
+  if (std::sscanf(v.data.c_str(), "V%XL%XR%X", &a, &b, &c) < 1) return 0;
+  return (a & 0xFF) << 16 | (b & 0xFF) << 8 | (c & 0xFF);
+}
+
+// ---- the settings object -------------------------------------------------
+
+CManSetting::CManSetting(kzsettings::Profile& profile, bool ja) : japanese(ja), profile_(profile) {
+  // The environment: the first entry refused is skipped, the rest load.
+  const int count = profile_.get_int(kEnv, "Count", 0);
+  for (int n = 0; n < count; ++n) {
+    const std::string sec = std::string(kEnv) + "\\Environment-" + std::to_string(n);
+    std::vector<std::string> e{profile_.get_string(sec, "Name"), profile_.get_string(sec, "Value"),
+                               profile_.get_string(sec, "Type"), profile_.get_string(sec, "OnePoint")};
+    if (e[0].empty()) continue;
+    e[1] = expand_dollars(e[1], *this);
+    SetEnvVar(e);
+  }
+  DisplayOption = GetManagerMode(profile_, 1, 0);
+  AutoPrjOpen = GetManagerMode(profile_, 2, 0);
+  AutoSavePrj = GetManagerMode(profile_, 3, 0);
+  AutoSaveCompile = GetManagerMode(profile_, 4, 0);
+  SetErrorLevel(GetManagerMode(profile_, 5, 0));
+  RelPath = GetManagerMode(profile_, 6, 0);
+  CloseDbgStart = GetManagerMode(profile_, 15, 0);
+  UseMsgColor = GetManagerMode(profile_, 11, 0);
+  for (int n = 1; n <= 6; ++n) colours[n - 1] = kzbld::GetMessageColor(profile_, n);
+  const int editors_n = profile_.get_int(kEditor, "Count", 0);
+  for (int n = 0; n < editors_n; ++n) {
+    const std::string sec = std::string(kEditor) + "\\Editor-" + std::to_string(n);
+    editors.push_back({profile_.get_string(sec, "Title"), profile_.get_string(sec, "Name"),
+                       profile_.get_string(sec, "Option"), profile_.get_string(sec, "Directory")});
+    editorListMade = true;
+  }
+  currentEditor = profile_.get_string(kEditor, "Current");
+  errJumps = std::make_unique<kzopt::CManErrJumpList>(&profile_);
+  for (int l = 0; l < 13; ++l) {
+    const std::string sec = kToolListSections[l];
+    const int n = profile_.get_int(sec, "Count", 0);
+    for (int i = 0; i < n; ++i) {
+      const std::string t = sec + "\\Tool-" + std::to_string(i);
+      auto tool = std::make_unique<kzprj::CManTool>();
+      tool->SetToolTitle(profile_.get_string(t, "Title"));
+      tool->SetToolExeName(profile_.get_string(t, "ExeName"));
+      tool->SetToolOption(profile_.get_string(t, "Option"));
+      tool->SetToolAddOption(profile_.get_string(t, "AddOption"));
+      tool->SetToolDirectory(profile_.get_string(t, "Directory"));
+      tool->SetToolUseOutput(profile_.get_int(t, "UseOutput", 0));
+      tool->SetToolAddOptDialog(profile_.get_int(t, "AddOptDialog", 0));
+      tool->SetToolDisable(profile_.get_int(t, "Disable", 0));
+      std::string data;
+      const int lines = profile_.get_int(t, "FileDataCount", 0);
+      for (int m = 0; m < lines; ++m) data += profile_.get_string(t, "FileData-" + std::to_string(m)) + "\r\n";
+      tool->SetToolFileData(data);
+      toolLists[l].push_back(std::move(tool));
+    }
+  }
+}
+
+CManSetting::~CManSetting() { Store(); }
+
+void CManSetting::Store() {
+  for (int l = 0; l < 13; ++l) {
+    const std::string sec = kToolListSections[l];
+    profile_.write_string(sec, nullptr, nullptr);
+    int n = 0;
+    for (const auto& tool : toolLists[l]) {
+      const std::string t = sec + "\\Tool-" + std::to_string(n++);
+      WriteProfileText(profile_, t, "Title", tool->GetToolTitle().c_str());
+      WriteProfileText(profile_, t, "ExeName", tool->GetToolExeName().c_str());
+      WriteProfileText(profile_, t, "Option", tool->GetToolOption().c_str());
+      WriteProfileText(profile_, t, "AddOption", tool->GetToolAddOption().c_str());
+      WriteProfileText(profile_, t, "Directory", tool->GetToolDirectory().c_str());
+      WriteProfileNumber(profile_, t, "UseOutput", tool->GetToolUseOutput());
+      WriteProfileNumber(profile_, t, "AddOptDialog", tool->GetToolAddOptDialog());
+      WriteProfileNumber(profile_, t, "Disable", tool->GetToolDisable());
+      const std::string& data = tool->GetToolFileData();
+      int m = 0;
+      for (size_t i = 0; i < data.size();) {
+        size_t e = data.find('\n', i);
+        if (e == std::string::npos) e = data.size();
+        std::string line = data.substr(i, e - i);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        WriteProfileText(profile_, t, "FileData-" + std::to_string(m++), line.c_str());
+        i = e + 1;
+      }
+      WriteProfileNumber(profile_, t, "FileDataCount", m);
+    }
+    WriteProfileNumber(profile_, sec, "Count", n);
+    toolLists[l].clear();
+  }
+  if (errJumps) {
+    errJumps->RemoveAll(true);
+    errJumps.reset();
+  }
+  WriteProfileText(profile_, kEditor, "Current", currentEditor.c_str());
+  if (editorListMade) {
+    int n = 0;
+    for (const EditorInfo& e : editors) {
+      const std::string sec = std::string(kEditor) + "\\Editor-" + std::to_string(n++);
+      WriteProfileText(profile_, sec, "Title", e.Title.c_str());
+      WriteProfileText(profile_, sec, "Name", e.Name.c_str());
+      WriteProfileText(profile_, sec, "Option", e.Option.c_str());
+      WriteProfileText(profile_, sec, "Directory", e.Directory.c_str());
+    }
+    WriteProfileNumber(profile_, kEditor, "Count", n);
+  }
+  if (envListMade_) {
+    int n = 0;
+    for (const CManEnvVar& v : envVars_) {
+      const std::string sec = std::string(kEnv) + "\\Environment-" + std::to_string(n++);
+      WriteProfileText(profile_, sec, "Name", v.Name.c_str());
+      WriteProfileText(profile_, sec, "Value", v.Value.c_str());
+      WriteProfileText(profile_, sec, "Type", v.Type.c_str());
+      WriteProfileText(profile_, sec, "OnePoint", v.OnePoint.c_str());
+    }
+    WriteProfileNumber(profile_, kEnv, "Count", n);
+  }
+  const int values[] = {DisplayOption, AutoPrjOpen, AutoSavePrj, AutoSaveCompile, ErrorLevel, RelPath};
+  for (int n = 1; n <= 6; ++n) WriteProfileNumber(profile_, kMode, ManagerModeName(n), values[n - 1]);
+  WriteProfileNumber(profile_, kMode, ManagerModeName(15), CloseDbgStart);
+  WriteProfileNumber(profile_, kMode, ManagerModeName(11), UseMsgColor);
+  for (int n = 1; n <= 6; ++n) WriteProfileNumber(profile_, kColour, kColourNames[n - 1], static_cast<int>(colours[n - 1]));
+}
+
+int CManSetting::SetEnvVar(const std::vector<std::string>& e) {
+  if (e.size() < 2 || e[0].empty()) return 0;
+  envListMade_ = true;
+  if (CManEnvVar* v = FindEnvVar(e[0])) {
+    v->Value = e[1];
+    return 1;
+  }
+  envVars_.push_back({e[0], e[1], e.size() > 2 ? e[2] : "", e.size() > 3 ? e[3] : ""});
+  return 1;
+}
+
+CManEnvVar* CManSetting::FindEnvVar(const std::string& name) {
+  for (CManEnvVar& v : envVars_)
+    if (iequal(v.Name, name)) return &v;
+  return nullptr;
+}
+
+std::string CManSetting::GetEnvValue(const std::string& name) {
+  const CManEnvVar* v = FindEnvVar(name);
+  return v ? v->Value : std::string();
+}
+
+std::string CManSetting::ChildValue(const CManEnvVar& v) const {
+  if (!is_dir_type(v.Type)) {
+    std::string u;
+    return kzsys::sjis_to_utf8(v.Value, u) ? u : v.Value;
+  }
+  // A ';' list of Windows texts; a piece may itself be a native ':' list
+  // (our own PATH taken in by ${PATH}).
+  std::string out;
+  size_t i = 0;
+  while (i <= v.Value.size()) {
+    size_t j = v.Value.find(';', i);
+    if (j == std::string::npos) j = v.Value.size();
+    const std::string piece = v.Value.substr(i, j - i);
+    i = j + 1;
+    if (piece.empty()) continue;
+    std::string native = piece.find('\\') != std::string::npos ? kzsys::to_native(piece) : piece;
+    if (native.empty()) continue;
+    if (native.find(':') == std::string::npos) native = ResolveCase(native);
+    out += (out.empty() ? "" : ":") + native;
+  }
+  return out;
+}
+
+kzsys::ChildEnvironment CManSetting::ChildEnvironment() const {
+  kzsys::ChildEnvironment env(true);
+  // An empty directory list (an unset ${TMP}) is not handed on.
+  for (const CManEnvVar& v : envVars_) {
+    const std::string value = ChildValue(v);
+    if (!value.empty() || !is_dir_type(v.Type)) env.set_exact(v.Name, value);
+  }
+  return env;
+}
+
+std::string CManSetting::GetToolEnvVariable(const std::string& name) const {
+  std::string value;
+  bool found = false;
+  for (const CManEnvVar& v : envVars_)
+    if (iequal(v.Name, name)) {
+      value = v.Value;
+      found = true;
+    }
+  if (!found)
+    if (const char* p = std::getenv(name.c_str())) value = kzsys::from_native(p);
+  if (value.empty() && iequal(name, "KVLANG")) value = japanese ? "SJIS" : "ASCII";
+  return value;
+}
+
+int CManEnvVar::CheckEnvValue(const std::string& value) const {
+  auto check_dirs = [&]() {
+    size_t i = 0;
+    while (i < value.size() || i == 0) {
+      size_t j = value.find(';', i);
+      const bool last = j == std::string::npos;
+      if (last) j = value.size();
+      const std::string piece = value.substr(i, j - i);
+      if (!(last && piece.empty()) && !is_dir(kzsys::to_native(piece))) {
+        return kzprj::ManMessageBoxText(msg::kDirMissingAsk, Text(msg::kDirMissingAsk) + "\r\n" + piece,
+                                        kzprj::kMbYesNo) == kzprj::kIdNo
+                   ? 0
+                   : 1;
+      }
+      if (last) break;
+      i = j + 1;
+    }
+    return 1;
+  };
+  if (iequal(Type, "%(MULTIDIR)")) return check_dirs();
+  if (iequal(Type, "%(SINGLEDIR)")) {
+    if (value.find(';') != std::string::npos) {
+      kzprj::ManMessageBoxText(msg::kSingleDir, Text(msg::kSingleDir), kzprj::kMbOk);
+      return 0;
+    }
+    return check_dirs();
+  }
+  const size_t k = Type.find("%(KEYWORD)");
+  if (k != std::string::npos) {
+    std::string list = k + 11 <= Type.size() ? Type.substr(k + 11) : "";
+    size_t i = 0;
+    while (i < list.size()) {
+      size_t j = list.find(',', i);
+      if (j == std::string::npos) j = list.size();
+      const std::string word = list.substr(i, j - i);
+      if (iequal(word, value) || (word == "%(NULL)" && value.empty())) return 1;
+      i = j + 1;
+    }
+    kzprj::ManMessageBoxText(msg::kBadEnvValue, Text(msg::kBadEnvValue), kzprj::kMbOk);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace kzbld

@@ -1,0 +1,448 @@
+// The build engine from outside: prjbuild on a temp project of two
+// assembler members (one including a file) with the real tools, every
+// output line compared; the settings and the tool environment.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "kzsys/process.h"
+#include "kzbld/cpuinfo.h"
+#include "kzbld/settings.h"
+#include "kzprj/message.h"
+#include "kzsys/drives.h"
+#include "kzsettings/profile.h"
+#include "kzsettings/registry.h"
+#include "test_util.h"
+
+namespace kzprj {
+namespace {
+
+std::string aids() { return std::getenv("KZ_AIDS"); }
+std::string root() { return aids() + "/../kvtool"; }
+
+struct Outcome {
+  int status;
+  std::string out, err;
+  std::string result() const {
+    const size_t p = err.rfind("result ");
+    return p == std::string::npos ? "" : err.substr(p, err.find('\n', p) - p);
+  }
+};
+
+std::string lines(const std::vector<std::string>& ls) {
+  std::string t;
+  for (const auto& l : ls) t += l + "\n";
+  return t;
+}
+
+class BuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    p = dir.file("p");
+    std::filesystem::create_directories(p);
+    test::write(p + "/a.asm", "\t.SECTION CODE,CODE,ALIGN=2\nfirst:\tNOP\n#include \"inc.h\"\n\t.END\n");
+    test::write(p + "/b.asm", "\t.SECTION CODE,CODE,ALIGN=2\nsecond:\tNOP\n\t.END\n");
+    test::write(p + "/inc.h", "\tNOP\n");
+    test::write(dir.file("s.scr"), "ws-create " + p + " sample\nws-new " + p + " sample QC44011 " + root() +
+                                       "/lib/604/604.csv\nadd a.asm\nadd b.asm\nsave\nws-close\n");
+    kzsys::ProcessOptions o = options();
+    ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("s.scr")}, o), 0);
+    // The converter of kind 3 (objtohex).
+    std::string prj = test::read(p + "/sample.prj");
+    prj = std::regex_replace(prj, std::regex("CONVERT=0"), "CONVERT=1");
+    prj = std::regex_replace(prj, std::regex("CONVERTKIND=0"), "CONVERTKIND=3");
+    test::write(p + "/sample.prj", prj);
+    wsp = p + "/sample.wsp";
+  }
+  kzsys::ProcessOptions options(const std::string& kvtool = "") const {
+    kzsys::ProcessOptions o;
+    o.stdout_path = dir.file("out");
+    o.stderr_path = dir.file("err");
+    // Another tool root starts with a profile of its own (the environment
+    // list keeps the root it was first expanded with).
+    o.env = {"KVTOOL=" + (kvtool.empty() ? root() : kvtool),
+             "KZSUITE_REGISTRY=" + dir.file(kvtool.empty() ? "registry" : "registry2")};
+    return o;
+  }
+  Outcome run(std::vector<std::string> args, const std::string& kvtool = "") const {
+    args.insert(args.begin(), aids() + "/prjbuild");
+    kzsys::ProcessOptions o = options(kvtool);
+    Outcome r;
+    r.status = kzsys::run_process(args, o);
+    r.out = test::read(o.stdout_path);
+    r.err = test::read(o.stderr_path);
+    return r;
+  }
+  void stamp(const std::string& name, long t) const {
+    struct utimbuf u{t, t};
+    ASSERT_EQ(::utime((p + "/" + name).c_str(), &u), 0) << name;
+  }
+  // Sources, objects, target and converted file at fixed times, every
+  // option time older, except the linker's at link_time when given.
+  void settle(long link_time = 0) const {
+    const long t = 1700000000;
+    stamp("a.asm", t);
+    stamp("b.asm", t);
+    stamp("inc.h", t);
+    stamp("Debug/OBJ/a.obj", t + 10);
+    stamp("Debug/OBJ/b.obj", t + 10);
+    stamp("Debug/ABS/sample.abs", t + 20);
+    stamp("Debug/ABS/sample.hex", t + 30);
+    std::string dat = test::read(p + "/sample.dat");
+    dat = std::regex_replace(dat, std::regex("\\$time\r\n[0-9]+"), "$$time\r\n1600000000");
+    if (link_time) {
+      const size_t at = dat.find("$2\r\n");
+      const size_t tp = dat.find("$time\r\n", at) + 7;
+      dat.replace(tp, 10, std::to_string(link_time));
+    }
+    test::write(p + "/sample.dat", dat);
+  }
+  std::string header() const { return "--------------------構成: sample.prj - Debug--------------------"; }
+  std::vector<std::string> linked() const {
+    return {"ﾘﾝｸしています...", p + "/Debug/ABS/sample.abs", "ﾛｰﾄﾞﾓｼﾞｭｰﾙｺﾝﾊﾞｰﾀを起動しています...",
+            p + "/Debug/ABS/sample.hex", ""};
+  }
+  std::vector<std::string> summary(const char* line = "ｴﾗｰは検出されませんでした。") const {
+    return {"------------------------------", line, "------------------------------"};
+  }
+  static std::vector<std::string> cat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
+  test::TempDir dir;
+  std::string p, wsp;
+};
+
+TEST_F(BuildTest, TranscriptsOfBuildAndMake) {
+  Outcome r = run({"build", wsp});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, lines(cat(cat({"ﾋﾞﾙﾄﾞを開始します...", header(), "a.asm", "b.asm"}, linked()), summary())));
+  EXPECT_EQ(r.result(), "result 0");
+  EXPECT_TRUE(std::filesystem::exists(p + "/Debug/ABS/sample.abs"));
+  EXPECT_TRUE(std::filesystem::exists(p + "/Debug/ABS/sample.hex"));
+
+  settle();
+  r = run({"make", wsp});
+  EXPECT_EQ(r.out, lines({"ﾒｲｸを開始します...", header(), "", "------------------------------",
+                          "最新のﾛｰﾄﾞﾓｼﾞｭｰﾙﾌｧｲﾙが存在します。", "------------------------------", ""}));
+  // One second newer source, include, linker option time.
+  settle();
+  stamp("b.asm", 1700000011);
+  r = run({"make", wsp});
+  EXPECT_EQ(r.out, lines(cat(cat({"ﾒｲｸを開始します...", header(), "b.asm"}, linked()), summary())));
+  settle();
+  stamp("inc.h", 1700000011);
+  r = run({"make", wsp});
+  EXPECT_EQ(r.out, lines(cat(cat({"ﾒｲｸを開始します...", header(), "a.asm"}, linked()), summary())));
+  settle(1700000021);
+  r = run({"make", wsp});
+  EXPECT_EQ(r.out, lines(cat(cat({"ﾒｲｸを開始します...", header()}, linked()), summary())));
+  // A dependency that is gone forces the translation.
+  settle();
+  std::filesystem::remove(p + "/inc.h");
+  r = run({"make", wsp});
+  EXPECT_EQ(r.out.find(header() + "\na.asm\n"), 0u + std::string("ﾒｲｸを開始します...\n").size()) << r.out;
+  EXPECT_EQ(r.out.find("b.asm"), std::string::npos) << r.out;
+  test::write(p + "/inc.h", "\tNOP\n");
+  run({"build", wsp});
+  // Equal times are up to date; a nanosecond counts.
+  settle();
+  struct timespec ts[2] = {{1700000010, 1}, {1700000010, 1}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (p + "/a.asm").c_str(), ts, 0), 0);
+  r = run({"make", wsp});
+  EXPECT_EQ(r.out, lines(cat(cat({"ﾒｲｸを開始します...", header(), "a.asm"}, linked()), summary())));
+}
+
+TEST_F(BuildTest, ErrorsStopLevelsAndFailures) {
+  test::write(p + "/a.asm", "\t.SECTION CODE,CODE,ALIGN=2\n\tMOV R99,R1\n\t.END\n");
+  Outcome r = run({"build", wsp});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("a.asm\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("E4639A"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nb.asm\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("ﾘﾝｸしています"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(lines(summary("ｴﾗｰが検出されました。"))), std::string::npos) << r.out;
+  EXPECT_EQ(r.result(), "result 2");
+  r = run({"-mode", "5=2", "build", wsp});
+  EXPECT_EQ(r.out.find("b.asm"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(lines(summary("ｴﾗｰが検出されました。"))), std::string::npos) << r.out;
+
+  // A tool root without objtohex.
+  test::write(p + "/a.asm", "\t.SECTION CODE,CODE,ALIGN=2\nfirst:\tNOP\n\t.END\n");
+  const std::string fake = dir.file("root");
+  std::filesystem::create_directories(fake + "/bin");
+  std::filesystem::copy(root() + "/lib", fake + "/lib", std::filesystem::copy_options::recursive);
+  for (const auto& e : std::filesystem::directory_iterator(root() + "/bin"))
+    if (e.path().filename() != "objtohex") std::filesystem::copy(e.path(), fake + "/bin/" + e.path().filename().string());
+  r = run({"-mode", "5=3", "build", wsp}, fake);
+  EXPECT_NE(r.out.find("環境変数のPATHで指定されたﾃﾞｨﾚｸﾄﾘに実行ﾌｧｲﾙが存在しません。(objtohex)\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(lines(summary("起動に失敗しました。"))), std::string::npos) << r.out;
+
+  r = run({"-abort-after", "1", "build", wsp});
+  EXPECT_EQ(r.out, lines(cat({"ﾋﾞﾙﾄﾞを開始します...", header(), "a.asm", "処理を中断しています..."},
+                             summary("終了しました。"))));
+}
+
+TEST_F(BuildTest, DisplayOptionDependencyUpdateCompileAndLink) {
+  Outcome r = run({"-mode", "1=1", "compile", wsp, "a.asm"});
+  EXPECT_EQ(r.result(), "result 0") << r.err;
+  EXPECT_EQ(r.out.rfind("ｺﾝﾊﾟｲﾙ/ｱｾﾝﾌﾞﾙを開始します...\n" + header() + "\n\n( Command Line: ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(" -o " + p + "/Debug/OBJ/a.obj " + p + "/a.asm"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(")\n( Option File )\n-g\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n-----\na.asm\n"), std::string::npos) << r.out;
+  r = run({"-mode", "1=0", "depend", wsp});
+  EXPECT_EQ(r.out, lines({"依存関係を更新しています...", header(), p + "/a.asm", " - " + p + "/inc.h", p + "/b.asm",
+                          "", "------------------------------", "依存関係は更新されました",
+                          "------------------------------"}));
+  run({"build", wsp});
+  r = run({"link", wsp});
+  EXPECT_EQ(r.out, lines(cat({header(), "ﾘﾝｸしています...", p + "/Debug/ABS/sample.abs"}, summary())));
+}
+
+TEST_F(BuildTest, SettingsAndEnvironment) {
+  Outcome r = run({"settings"});
+  EXPECT_NE(r.out.find("init 1\nerrorlevel 3\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("color AbortColor 0\ncolor NoErrColor 0\ncolor WarningColor 255\ncolor ErrColor 255\n"
+                       "color FatalErrColor 255\ncolor FailColor 255\n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("env KVLANG|ASCII|%(KEYWORD),ASCII,SJIS|%(KVLANG)\n"), std::string::npos) << r.out;
+  size_t envs = 0;
+  for (size_t at = 0; (at = r.out.find("\nenv ", at)) != std::string::npos; ++at) ++envs;
+  EXPECT_EQ(envs, 8u);
+  EXPECT_NE(r.out.find("\neditors 0\nerrjump 3\ntools Manager\\Tool 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\ntools Manager\\Customize Build\\Config After 0\n"), std::string::npos) << r.out;
+  for (int level : {0, -1}) {
+    run({"-mode", "5=" + std::to_string(level), "settings"});
+    r = run({"getmode", "5"});
+    EXPECT_EQ(r.out, "mode 3\n");
+  }
+  run({"setmode", "7", "1"});
+  EXPECT_EQ(run({"getmode", "7", "9"}).out, "mode 9\n");
+  EXPECT_EQ(run({"getmode", "0", "9"}).out, "mode 0\n");
+  EXPECT_EQ(run({"getmode", "17", "9"}).out, "mode 0\n");
+
+  // Init 2 rewrites the environment list only: an edited entry and a
+  // changed error-jump list.
+  const std::string ini = dir.file("registry");
+  {
+    kzsettings::Registry reg(ini);
+    kzsettings::Profile prof(reg, "Software\\Korvane\\Veltrix\\60\\Veltrix604");
+    ASSERT_TRUE(prof.write_string("Manager\\Environment\\Environment-4", "Value", "SJIS"));
+    ASSERT_TRUE(prof.write_int("Manager\\ERRJMP", "Count", 1));
+    ASSERT_TRUE(prof.write_int("Manager", "Init", 2));
+  }
+  r = run({"settings"});
+  EXPECT_NE(r.out.find("env KVLANG|ASCII|"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nerrjump 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("init 1\n"), std::string::npos) << r.out;
+  // The list as a child gets it ("BIN" found as "bin").
+  r = run({"env"});
+  EXPECT_EQ(r.out.rfind("PATH=" + root() + "/bin:" + std::getenv("PATH") + "\nKVTOOL=" + root() + "\n", 0), 0u)
+      << r.out;
+  EXPECT_NE(r.out.find("\nKVLANG=ASCII\n"), std::string::npos) << r.out;
+  std::filesystem::remove_all(dir.file("registry"));
+  EXPECT_NE(run({"-lang", "ja", "env"}).out.find("\nKVLANG=SJIS\n"), std::string::npos);
+  EXPECT_EQ(run({"nonsense"}).status, 2);
+  EXPECT_EQ(run({"-lang", "de", "env"}).status, 2);
+}
+
+TEST_F(BuildTest, ProjectStepsRunOnlyWhenTrusted) {
+  test::write(dir.file("s2.scr"), "ws-open " + wsp +
+                                      "\nstep LnkAfter copy cp \"%(TEMPFILE) copied.txt\" \"\" hello\nsave\nws-close\n");
+  kzsys::ProcessOptions o = options();
+  ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("s2.scr")}, o), 0) << test::read(o.stdout_path);
+  Outcome r = run({"build", wsp});
+  EXPECT_NE(r.err.find("message trust no "), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(p + "/copied.txt"));
+  r = run({"-trust", "build", wsp});
+  EXPECT_NE(r.err.find("message trust yes "), std::string::npos) << r.err;
+  EXPECT_EQ(test::read(p + "/copied.txt").rfind("hello", 0), 0u);
+  // The answer is kept with the entries' digest: no second question.
+  std::filesystem::remove(p + "/copied.txt");
+  r = run({"build", wsp});
+  EXPECT_EQ(r.err.find("message trust"), std::string::npos) << r.err;
+  EXPECT_EQ(test::read(p + "/copied.txt").rfind("hello", 0), 0u);
+}
+
+}  // namespace
+}  // namespace kzprj
+
+namespace kzprj {
+namespace {
+
+class DefTest : public BuildTest {
+ protected:
+  Outcome def(const std::string& text, const std::string& key = "KZ0") const {
+    test::write(dir.file("Pd604.def"), text);
+    return run({"def", dir.file("Pd604.def"), key});
+  }
+};
+
+TEST_F(DefTest, VersionsSeparatorsAndLibraries) {
+  const std::string body =
+      "[DbgNameList]\r\nDBG0 = 1 , Simulator\r\nDBG1=0,Emulator\r\n[DbgList]\r\nDebugger0=1,,,1,0,0,1\r\n"
+      "Debugger1=0, Fast ,RS/9600/19200,1,1\r\n[VCPUList]\r\nSIM0=simlink.so,,KZ3/KZ0\r\nSIM1=missing.so,,KZ0\r\n"
+      "EML0=simlink.so,Fast,KZ0*4/KZ0\r\n";
+  for (const char* v : {"2.0.0.0", "3.0.0.0", " 2 . 0 . 0 . 0 "}) {
+    Outcome r = def(std::string("[Ver]\r\nVersion=") + v + "\r\n" + body);
+    EXPECT_EQ(r.out, "result 0\nkinds 2 debuggers 2 libraries 2 monitors 0 combinations 0\n"
+                     "library 1 Normal simlink.so\nlibrary 0 Fast simlink.so\n")
+        << v << r.out;
+  }
+  for (const char* v : {"1.9.9.9", "2.0.0"}) {
+    Outcome r = def(std::string("[Ver]\r\nVersion=") + v + "\r\n" + body);
+    EXPECT_EQ(r.out, "result -1\nkinds 0 debuggers 0 libraries 0 monitors 0 combinations 0\n") << v;
+    EXPECT_NE(r.err.find("message 8128 ok E4402W: "), std::string::npos) << r.err;
+  }
+  // Twenty simulators and twenty emulators share 32 places.
+  std::string many = "[Ver]\r\nVersion=2.0.0.0\r\n[DbgNameList]\r\nDBG0=1,Simulator\r\n[DbgList]\r\n"
+                     "Debugger0=1,,,1\r\n[VCPUList]\r\n";
+  for (int i = 0; i < 20; ++i) many += "SIM" + std::to_string(i) + "=simlink.so,,KZ0\r\n";
+  for (int i = 0; i < 20; ++i) many += "EML" + std::to_string(i) + "=simlink.so,,KZ0\r\n";
+  many += "MON0=simlink.so,,KZ0\r\n";
+  EXPECT_EQ(def(many).out.rfind("result 0\nkinds 1 debuggers 1 libraries 32 ", 0), 0u);
+  size_t emulators = 0;
+  const std::string out = def(many).out;
+  for (size_t at = 0; (at = out.find("library 0 ", at)) != std::string::npos; ++at) ++emulators;
+  EXPECT_EQ(emulators, 12u);
+}
+
+TEST(ChipKeys, KeysAndModels) {
+  EXPECT_EQ(kzbld::GetCpuInfoKeyOf("KZ", "", "4"), "KZ0*4");
+  EXPECT_EQ(kzbld::GetCpuInfoKeyOf("KZ", "", "1"), "KZ0");
+  EXPECT_EQ(kzbld::GetCpuInfoKeyOf("", "3", "4"), "");
+  const std::pair<const char*, const char*> models[] = {
+      {"KZ", "QE7310"}, {"KZ3", "QE7330"}, {"HLD16x", "QE7210"}, {"HLD8", "QE7210"}, {"HLD8a", ""}, {"", ""}};
+  for (auto [item, model] : models) EXPECT_EQ(kzbld::EmulatorModelOf(item), model) << item;
+}
+
+TEST(ChipKeys, RunInformationItems) {
+  EXPECT_EQ(kzbld::SetCpuRunInfoItemText("", 2, "X"), ",,X,");
+  EXPECT_EQ(kzbld::SetCpuRunInfoItemText("a,b,c,d", 2, "X"), "a,b,X,d");
+  EXPECT_EQ(kzbld::SetCpuRunInfoItemText("a,b,c", 2, "X"), "a,b,X,");
+}
+
+TEST_F(BuildTest, ChipOfTheActiveConfiguration) {
+  Outcome r = run({"chip", wsp});
+  EXPECT_EQ(r.out, "key KZ3\nemulator QE7310\nfreq none\n") << r.err;
+}
+
+}  // namespace
+}  // namespace kzprj
+
+namespace kzprj {
+namespace {
+
+TEST_F(BuildTest, SetupFileReadAndWrite) {
+  auto sup = [&](const std::string& name, const std::string& text) {
+    test::write(dir.file(name), text);
+    return dir.file(name);
+  };
+  const std::string head = "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\n";
+  const std::string f0 = sup("f0.sup", head + "[Target]\r\nMain Freq=0\r\n");
+  const std::string f1 = sup("f1.sup", head + "[Target]\r\nMain Freq=101\r\n");
+  const std::string f2 = sup("f2.sup", "[Version]\r\nVersion=1\r\nLevel=1\r\n" + head +
+                                           "[Target]\r\nMain Freq=100\r\n[Device]\r\nCommunication=rs COM2 19200\r\n");
+  const std::string f3 = sup("f3.sup", head + "[Device]\r\nCommunication=RS PORT2 19200\r\n");
+  const std::string f4 = sup("f4.sup", head + "[Device]\r\nCommunication=CAN board7\r\n");
+  const std::string f5 = sup("f5.sup", "[Target]\r\nMain Freq=5\r\n");
+  Outcome r = run({"sup-read", f0, f1, f2, f3, f4, f5});
+  const char* rest = " pid=0 protocol=0 autoload=0 ";
+  EXPECT_EQ(r.out,
+            std::string("result 0\nrecord version=0.0.0 type=1 vcpu=simlink.so comm=-1 port=COM1 rate=9600 host=") +
+                rest + "freq=1 clockup=1 combinations=0\n"
+                "result 0\nrecord version=0.0.0 type=1 vcpu=simlink.so comm=-1 port=COM1 rate=9600 host=" + rest +
+                "freq=1 clockup=1 combinations=0\n"
+                "result 0\nrecord version=1.1.0 type=1 vcpu=simlink.so comm=0 port=COM2 rate=19200 host=" + rest +
+                "freq=256 clockup=1 combinations=0\n"
+                "result 0\nrecord version=0.0.0 type=1 vcpu=simlink.so comm=0 port=COM1 rate=19200 host=" + rest +
+                "freq=1 clockup=1 combinations=0\n"
+                "result 0\nrecord version=0.0.0 type=1 vcpu=simlink.so comm=1 port=COM1 rate=9600 host=board7" +
+                rest + "freq=1 clockup=1 combinations=0\n"
+                // A missing Type fails; nothing of the file before stays.
+                "result -1\nrecord version=0.0.0 type=1 vcpu= comm=-1 port=COM1 rate=9600 host=" + rest +
+                "freq=5 clockup=1 combinations=0\n");
+  EXPECT_EQ(run({"sup-comm", f0}).out, "comm -1 port  rate \n");
+  EXPECT_EQ(run({"sup-comm", f3}).out, "comm 0 port COM1 rate 19200\n");
+
+  // Four combinations rewritten as two: 2 and 3 deleted.
+  std::string four = head;
+  for (int i = 0; i < 4; ++i)
+    four += "Monitor Connect Condition" + std::to_string(i) + "=1\r\nMonitor Combination" + std::to_string(i) + "=m\r\n";
+  const std::string w = sup("w.sup", four + "[Target]\r\nMain Freq=7\r\n");
+  std::string t = test::read(w);
+  EXPECT_EQ(run({"sup-write", w, "2:x", "3:y"}).out, "result 0\n");
+  t = test::read(w);
+  EXPECT_NE(t.find("Monitor Select Count=2"), std::string::npos) << t;
+  EXPECT_NE(t.find("Monitor Connect Condition1=3"), std::string::npos) << t;
+  EXPECT_NE(t.find("Monitor Combination1=y"), std::string::npos) << t;
+  EXPECT_EQ(t.find("Condition2"), std::string::npos) << t;
+  EXPECT_EQ(t.find("Combination3"), std::string::npos) << t;
+  EXPECT_EQ(t.find("DebChangeFlag"), std::string::npos) << t;
+  // Main Freq stays as the file had it for another library.
+  EXPECT_NE(t.find("Main Freq=7"), std::string::npos) << t;
+  EXPECT_EQ(t.find("Communication"), std::string::npos) << t;
+  // A new file gets DebChangeFlag; pq352e4.dll writes Main Freq.
+  const std::string n = dir.file("new.sup");
+  EXPECT_EQ(run({"sup-write", n}).out, "result 0\n");
+  EXPECT_NE(test::read(n).find("DebChangeFlag=1"), std::string::npos);
+  const std::string pq = sup("pq.sup", "[Debug Type]\r\nType=1\r\nVirtual CPU File=pq352e4.dll\r\n[Target]\r\nMain Freq=20\r\n");
+  run({"sup-write", pq});
+  EXPECT_NE(test::read(pq).find("ClockUP Mode=Enable"), std::string::npos) << test::read(pq);
+  EXPECT_NE(test::read(pq).find("Main Freq=20"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kzprj
+
+namespace kzprj {
+namespace {
+
+struct Asked : MessageUi {
+  std::vector<uint32_t> ids;
+  int answer = kIdYes;
+  int show_message(uint32_t id, const std::string&, int, int) override {
+    ids.push_back(id);
+    return answer;
+  }
+};
+
+TEST(Environment, CheckEnvValueByType) {
+  Asked ui;
+  MessageUi* before = SetMessageUi(&ui);
+  kzbld::CManEnvVar lang{"KVLANG", "", "%(KEYWORD),ASCII,SJIS", "%(KVLANG)"};
+  EXPECT_EQ(lang.CheckEnvValue("sjis"), 1);
+  EXPECT_EQ(lang.CheckEnvValue("ASCII"), 1);
+  EXPECT_EQ(lang.CheckEnvValue("EUC"), 0);
+  EXPECT_EQ(lang.CheckEnvValue(""), 0);
+  lang.Type += ",%(NULL)";
+  EXPECT_EQ(lang.CheckEnvValue(""), 1);
+  EXPECT_EQ(ui.ids, (std::vector<uint32_t>{8191, 8191}));
+  ui.ids.clear();
+  kzbld::CManEnvVar single{"TMP", "", "%(SINGLEDIR)", ""};
+  EXPECT_EQ(single.CheckEnvValue("C:\\a;C:\\b"), 0);
+  EXPECT_EQ(ui.ids, (std::vector<uint32_t>{8190}));
+  ui.ids.clear();
+  test::TempDir d;
+  const std::string there = kzsys::from_native(d.native());
+  kzbld::CManEnvVar multi{"INC", "", "%(MULTIDIR)", ""};
+  const std::string list = there + ";" + there + "\\gone1;" + there + "\\gone2";
+  ui.answer = kIdNo;
+  EXPECT_EQ(multi.CheckEnvValue(list), 0);
+  ui.answer = kIdYes;
+  EXPECT_EQ(multi.CheckEnvValue(list), 1);
+  EXPECT_EQ(ui.ids, (std::vector<uint32_t>{8189, 8189}));
+  EXPECT_EQ(multi.CheckEnvValue(there), 1);
+  SetMessageUi(before);
+}
+
+}  // namespace
+}  // namespace kzprj

@@ -1,0 +1,330 @@
+// prjbuild: starts as the project manager module does (first-start mark,
+// settings), runs one request headless and stores the settings again.
+// Standard output is the output window; boxes go to standard error as
+// "message ID ANSWER TEXT"; a request ends with "result N" on standard
+// error.
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kzbld/build.h"
+#include "kzbld/console.h"
+#include "kzbld/cpuinfo.h"
+#include "kzbld/setup.h"
+#include "kzbld/settings.h"
+#include "kzbld/texts.h"
+#include "kzprj/message.h"
+#include "kzprj/project.h"
+#include "kzprj/config.h"
+#include "kzprj/workspace.h"
+#include "kzsys/drives.h"
+#include "kzsys/toolroot.h"
+
+namespace {
+
+using namespace kzbld;
+
+int usage(const std::string& why) {
+  std::cerr << "prjbuild: " << why << "\n"
+            << "use: prjbuild [-trust] [-lang en|ja] [-answer ID=BUTTON[,BUTTON...]]... [-mode N=V]...\n"
+               "                [-abort-after K] ACTION ARG...\n"
+               "  compile PATH MEMBER | make PATH | build PATH | link PATH | depend PATH\n"
+               "  settings | setmode N V | getmode N [DEFAULT] | env | def FILE [CHIPKEY] | chip PATH\n"
+               "  sup-read FILE... | sup-comm FILE | sup-write FILE [COND:TEXT...]\n";
+  return 2;
+}
+
+const char* button_name(int id) {
+  switch (id) {
+    case kzprj::kIdOk: return "ok";
+    case kzprj::kIdCancel: return "cancel";
+    case kzprj::kIdYes: return "yes";
+    case kzprj::kIdNo: return "no";
+    case kzprj::kIdRetry: return "retry";
+    default: return "?";
+  }
+}
+
+int button_of(const std::string& s) {
+  static const std::map<std::string, int> m = {{"ok", kzprj::kIdOk},   {"cancel", kzprj::kIdCancel},
+                                               {"yes", kzprj::kIdYes}, {"no", kzprj::kIdNo},
+                                               {"retry", kzprj::kIdRetry}};
+  auto it = m.find(s);
+  return it == m.end() ? 0 : it->second;
+}
+
+class Boxes : public kzprj::MessageUi {
+ public:
+  std::map<uint32_t, std::deque<int>> answers;
+  int show(const std::string& text, int style, int help) override { return show_message(0, text, style, help); }
+  int show_message(uint32_t id, const std::string& text, int style, int) override {
+    int a;
+    auto& q = answers[id];
+    if (!q.empty()) {
+      a = q.front();
+      q.pop_front();
+    } else {
+      switch (style & 0xF) {
+        case kzprj::kMbYesNo:
+        case kzprj::kMbYesNoCancel: a = kzprj::kIdYes; break;
+        case kzprj::kMbRetryCancel: a = ++retries_[id] > 3 ? kzprj::kIdCancel : kzprj::kIdRetry; break;
+        default: a = kzprj::kIdOk; break;
+      }
+    }
+    std::string t;
+    for (char c : Utf8(text)) t += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    std::cerr << "message " << id << " " << button_name(a) << " " << t << "\n";
+    return a;
+  }
+  void output(const std::string& text) override { kzopt::host().display_string(text, 0); }
+
+ private:
+  std::map<uint32_t, int> retries_;
+};
+
+class Trust : public ProfileStepTrust {
+ public:
+  using ProfileStepTrust::ProfileStepTrust;
+  bool yes = false;
+  bool Ask(kzprj::CPrjProject*) override {
+    std::cerr << "message trust " << (yes ? "yes" : "no") << " " << Utf8(Text(msg::kTrustSteps)) << "\n";
+    return yes;
+  }
+};
+
+bool number(const std::string& s, int& out) {
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 0);
+  if (s.empty() || *end) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  bool trust = false, ja = false;
+  int abort_after = 0;
+  Boxes boxes;
+  std::vector<std::pair<int, int>> modes;
+  size_t i = 0;
+  for (; i < args.size() && args[i].size() > 1 && args[i][0] == '-'; ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> std::string { return i + 1 < args.size() ? args[++i] : std::string(); };
+    if (a == "-trust") {
+      trust = true;
+    } else if (a == "-lang") {
+      const std::string v = value();
+      if (v != "en" && v != "ja") return usage("-lang takes en or ja");
+      ja = v == "ja";
+    } else if (a == "-answer") {
+      const std::string v = value();
+      const size_t eq = v.find('=');
+      int id;
+      if (eq == std::string::npos || !number(v.substr(0, eq), id)) return usage("bad -answer " + v);
+      size_t p = eq + 1;
+      while (p <= v.size()) {
+        size_t c = v.find(',', p);
+        if (c == std::string::npos) c = v.size();
+        const int b = button_of(v.substr(p, c - p));
+        if (!b) return usage("bad button in " + v);
+        boxes.answers[static_cast<uint32_t>(id)].push_back(b);
+        p = c + 1;
+      }
+    } else if (a == "-mode") {
+      const std::string v = value();
+      const size_t eq = v.find('=');
+      int n, m;
+      if (eq == std::string::npos || !number(v.substr(0, eq), n) || !number(v.substr(eq + 1), m))
+        return usage("bad -mode " + v);
+      modes.emplace_back(n, m);
+    } else if (a == "-abort-after") {
+      if (!number(value(), abort_after) || abort_after < 1) return usage("-abort-after takes a count");
+    } else {
+      return usage("unknown option " + a);
+    }
+  }
+  if (i >= args.size()) return usage("no action");
+  const std::string action = args[i];
+  const std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
+  static const std::map<std::string, std::pair<size_t, size_t>> arity = {
+      {"compile", {2, 2}}, {"make", {1, 1}},    {"build", {1, 1}},  {"link", {1, 1}},     {"depend", {1, 1}},
+      {"settings", {0, 0}}, {"setmode", {2, 2}}, {"getmode", {1, 2}}, {"env", {0, 0}},    {"def", {1, 2}},
+      {"chip", {1, 1}},     {"sup-read", {1, 99}}, {"sup-comm", {1, 1}}, {"sup-write", {1, 99}}};
+  auto ar = arity.find(action);
+  if (ar == arity.end()) return usage("unknown action " + action);
+  if (rest.size() < ar->second.first || rest.size() > ar->second.second) return usage("wrong arguments for " + action);
+
+  kzprj::SetMessageUi(&boxes);
+  kzsettings::Registry registry(kzsettings::Registry::default_folder());
+  kzsettings::Profile profile(registry, kProfileRoot);
+  for (auto [n, v] : modes) SetManagerMode(profile, n, v);
+  std::string root = GetRegistryToolRoot(registry);
+  if (!root.empty()) root = kzsys::to_native(root);
+  if (root.empty())
+    if (const char* k = std::getenv("KVTOOL")) root = k;
+  if (root.empty()) root = kzsys::tool_root();
+  ExecutionState state;
+  // The host first: the settings expand ${KVTOOL} with its tool root.
+  auto settings_holder = std::unique_ptr<CManSetting>();
+  InitializeSettings(profile);
+  struct Rooted : kzopt::Host {
+    std::string r;
+    std::string tool_root() override { return r; }
+  } early;
+  early.r = root.back() == '/' ? root : root + "/";
+  kzopt::set_host(&early);
+  settings_holder = std::make_unique<CManSetting>(profile, ja);
+  CManSetting& settings = *settings_holder;
+  ConsoleHost host(settings, state, root);
+  kzopt::set_host(&host);
+
+  int status = 0;
+  if (action == "settings") {
+    std::cout << "init " << profile.get_int("Manager", "Init", 0) << "\n";
+    std::cout << "errorlevel " << settings.ErrorLevel << "\n";
+    for (int n = 1; n <= 16; ++n)
+      std::cout << "mode " << n << " " << ManagerModeName(n) << " " << GetManagerMode(profile, n, 0) << "\n";
+    static const char* const colours[] = {"AbortColor", "NoErrColor", "WarningColor", "ErrColor", "FatalErrColor",
+                                          "FailColor"};
+    for (int n = 0; n < 6; ++n) std::cout << "color " << colours[n] << " " << settings.colours[n] << "\n";
+    for (const CManEnvVar& v : settings.EnvVars())
+      std::cout << "env " << Utf8(v.Name) << "|" << Utf8(v.Value) << "|" << Utf8(v.Type) << "|" << Utf8(v.OnePoint)
+                << "\n";
+    std::cout << "editors " << settings.editors.size() << "\n";
+    std::cout << "errjump " << (settings.errJumps ? settings.errJumps->entries().size() : 0) << "\n";
+    for (int l = 0; l < 13; ++l)
+      std::cout << "tools " << kToolListSections[l] << " " << settings.toolLists[l].size() << "\n";
+  } else if (action == "setmode" || action == "getmode") {
+    int n, v = 0;
+    if (!number(rest[0], n) || (rest.size() > 1 && !number(rest[1], v))) return usage("modes take numbers");
+    if (action == "setmode")
+      SetManagerMode(profile, n, v);
+    else
+      std::cout << "mode " << GetManagerMode(profile, n, v) << "\n";
+  } else if (action == "def") {
+    // The debugger module's folder: its PathName in the module list, else
+    // the tool root's bin folder.
+    std::string dir = kzsys::to_native(profile.get_string("AddinDLL\\Debugger", "PathName"));
+    if (dir.empty()) {
+      dir = host.tool_root() + "bin/";
+    } else {
+      dir = dir.substr(0, dir.find_last_of('/') + 1);
+    }
+    CpuDebugInfo info;
+    const int r = ReadCpuInfoFile(rest.size() > 1 ? rest[1] : "", rest[0], dir, info);
+    std::cout << "result " << r << "\n";
+    std::cout << "kinds " << info.kindNames.size() << " debuggers " << info.debuggers.size() << " libraries "
+              << info.libraries.size() << " monitors " << info.monitors.size() << " combinations "
+              << info.combinations.size() << "\n";
+    for (const auto& l : info.libraries) std::cout << "library " << l.kind << " " << l.variant << " " << l.file << "\n";
+  } else if (action == "chip") {
+    kzprj::CPrjModel model;
+    std::error_code ec;
+    const std::string path = std::filesystem::absolute(rest[0], ec).lexically_normal().string();
+    kzprj::CPrjConfig* c = nullptr;
+    if (model.OpenWorkspace(path) && model.GetWorkspace() && model.GetWorkspace()->GetActiveProject())
+      c = model.GetWorkspace()->GetActiveProject()->GetActiveConfig();
+    if (!c) {
+      std::cerr << "prjbuild: " << rest[0] << " cannot be opened\n";
+      status = 1;
+    } else {
+      int freq = 0;
+      std::cout << "key " << GetCpuInfoKey(c) << "\nemulator " << GetEmulatorModel(c) << "\nfreq "
+                << (GetChipItemNumber(freq, c) ? std::to_string(freq) : std::string("none")) << "\n";
+    }
+    model.CloseWorkspace();
+  } else if (action == "sup-read") {
+    for (const std::string& f : rest) {
+      SupSetupData d;
+      std::cout << "result " << ReadSetupFile(f, d) << "\n";
+      std::cout << "record version=" << d.version << "." << d.level << "." << d.revision << " type=" << d.debugType
+                << " vcpu=" << d.virtualCpuFile << " comm=" << d.commKind << " port=" << d.port << " rate=" << d.rate
+                << " host=" << d.host << " pid=" << d.productId << " protocol=" << d.protocol
+                << " autoload=" << d.autoLoad << " freq=" << d.mainFreq << " clockup=" << d.clockUp
+                << " combinations=" << d.combinations.size() << "\n";
+    }
+  } else if (action == "sup-comm") {
+    int32_t kind;
+    std::string port, rate;
+    ReadSetupCommunication(rest[0], kind, port, rate);
+    std::cout << "comm " << kind << " port " << port << " rate " << rate << "\n";
+  } else if (action == "sup-write") {
+    SupSetupData d;
+    ReadSetupFile(rest[0], d);
+    if (rest.size() > 1) {
+      d.connectConditions.clear();
+      d.combinations.clear();
+      for (size_t k = 1; k < rest.size(); ++k) {
+        const size_t colon = rest[k].find(':');
+        int cond;
+        if (colon == std::string::npos || !number(rest[k].substr(0, colon), cond))
+          return usage("combinations are COND:TEXT");
+        d.connectConditions.push_back(static_cast<uint16_t>(cond));
+        d.combinations.push_back(rest[k].substr(colon + 1));
+      }
+    }
+    std::cout << "result " << WriteSetupFile(rest[0], d) << "\n";
+  } else if (action == "env") {
+    for (const CManEnvVar& v : settings.EnvVars()) std::cout << v.Name << "=" << settings.ChildValue(v) << "\n";
+  } else {
+    Trust asker(profile);
+    asker.yes = trust;
+    BuildEngine engine(settings, state);
+    engine.SetStepTrust(&asker);
+    host.onStarted = [&](int k) {
+      if (k != abort_after) return;
+      host.display_string(Text(msg::kAborting) + "\r\n", 0);
+      state.RequestAbort();
+      host.stop_command();
+    };
+    kzprj::CPrjModel model;
+    std::error_code ec;
+    const std::string path = std::filesystem::absolute(rest[0], ec).lexically_normal().string();
+    if (!model.OpenWorkspace(path) || !model.GetWorkspace() || !model.GetWorkspace()->GetActiveProject()) {
+      std::cerr << "prjbuild: " << rest[0] << " cannot be opened\n";
+      status = 1;
+    } else {
+      kzprj::CPrjProject* p = model.GetWorkspace()->GetActiveProject();
+      BuildResult r = 0;
+      if (action == "compile") {
+        // The member whose stored path text (or full path) is MEMBER.
+        kzprj::CPrjMember* member = nullptr;
+        if (kzprj::CPrjConfig* c = p->GetActiveConfig())
+          for (auto pos = c->GetFirstConfigMemberPosition(); pos && !member;) {
+            kzprj::CPrjMember* m = kzprj::CPrjConfig::GetNextConfigMember(pos);
+            if (m && (m->GetItemPathText() == rest[1] || m->GetItemFullPath() == rest[1] ||
+                      m->GetItemDirText() + m->GetItemFileName() == rest[1]))
+              member = m;
+          }
+        if (!member) {
+          std::cerr << "prjbuild: no member " << rest[1] << "\n";
+          status = 1;
+        } else {
+          r = engine.Compile(p, member);
+        }
+      } else if (action == "make") {
+        r = engine.Make(p);
+      } else if (action == "build") {
+        r = engine.Build(p);
+      } else if (action == "link") {
+        r = engine.Link(p);
+      } else {
+        r = engine.Depend(p);
+      }
+      model.CloseWorkspace();
+      if (status == 0) std::cerr << "result " << r << "\n";
+    }
+  }
+  settings_holder.reset();
+  kzopt::set_host(nullptr);
+  kzprj::SetMessageUi(nullptr);
+  return status;
+}
