@@ -1,0 +1,154 @@
+/* kzdbgmod/exports.h: the entry points and exports of the debugger module
+   (bin/dbgmod.so) for the IDE, the other modules and any program that
+   dlopens it. Words are int32_t; a word that may carry a pointer, a handle
+   or an iterator is YiWord (intptr_t). Module handles are dlopen handles.
+   Exports that need a debug session answer -1 without one and -3 while the
+   target executes; -2 is a refused argument or a failed operation. */
+#ifndef KZDBGMOD_EXPORTS_H
+#define KZDBGMOD_EXPORTS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+#pragma GCC visibility push(default)
+
+typedef intptr_t YiWord;
+
+/* The record of the break exports, the stop export and the debugger
+   notifications (324 bytes). */
+typedef struct YiDebBreakInfo {
+  int32_t notify;      /*   0 notification word */
+  uint32_t flags;      /*   4 flag word */
+  char text[260];      /*   8 file path, symbol name or address expression */
+  int32_t line;        /* 268 */
+  uint32_t address;    /* 272 */
+  uint32_t access;     /* 276 0x1 read, 0x2 write, 0x4 execution (events) */
+  uint32_t data;       /* 280 */
+  uint32_t extra;      /* 284 the "not" condition */
+  uint32_t size;       /* 288 access size in bytes */
+  uint32_t passCount;  /* 292 */
+  uint32_t number;     /* 296 */
+  uint32_t itemClass;  /* 300 1, 2 code, 4 data, 8 event, 16 task dispatch */
+  uint32_t execAccess; /* 304 */
+  uint32_t enabled;    /* 308 */
+  uint32_t task1;      /* 312 */
+  uint32_t task2;      /* 316 */
+  uint32_t pc;         /* 320 */
+} YiDebBreakInfo;
+
+#ifdef __cplusplus
+static_assert(offsetof(YiDebBreakInfo, line) == 268, "line");
+static_assert(offsetof(YiDebBreakInfo, address) == 272, "address");
+static_assert(offsetof(YiDebBreakInfo, number) == 296, "number");
+static_assert(offsetof(YiDebBreakInfo, itemClass) == 300, "class");
+static_assert(offsetof(YiDebBreakInfo, execAccess) == 304, "execution access");
+static_assert(offsetof(YiDebBreakInfo, pc) == 320, "pc");
+static_assert(sizeof(YiDebBreakInfo) == 324, "324 bytes");
+#else
+_Static_assert(offsetof(YiDebBreakInfo, number) == 296, "number");
+_Static_assert(sizeof(YiDebBreakInfo) == 324, "324 bytes");
+#endif
+
+/* Flag word bits. */
+enum {
+  kYiBrkText = 0x1, kYiBrkLine = 0x2, kYiBrkAddress = 0x4, kYiBrkAccess = 0x8, kYiBrkData = 0x10,
+  kYiBrkSize = 0x20, kYiBrkPass = 0x40, kYiBrkNumber = 0x80, kYiBrkClass = 0x100, kYiBrkExecAccess = 0x200,
+  kYiBrkExtra = 0x400, kYiBrkEnabled = 0x800, kYiBrkTasks = 0x1000
+};
+
+/* ---- Module entry points ---- */
+void InitDLL(void* cmnmod, const char* product, uint32_t language);
+int32_t InitInstance(void);
+void ReadyForInitInstance(void);
+int32_t ExitInstance(void);
+void ExitDLL(void);
+int32_t CanCloseModule(void);
+void OnClose(void);
+int32_t DeviceChange(int32_t a, YiWord b);
+void SetStatusbar(void* bar, int32_t reserved, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+void SetStatusbarPON(void* bar, int32_t index);
+void RefreshStatusbar(void);
+void SetCustomizeMenu(void);
+int32_t SetCustomizeFuncFile(int32_t pos, int32_t insert, int32_t* count);
+int32_t SetCustomizeFuncEdit(int32_t pos, int32_t insert, int32_t* count);
+int32_t SetCustomizeFuncView(int32_t pos, int32_t insert, int32_t* count);
+int32_t SetCustomizeFuncViewBar(int32_t popup, int32_t subPopup, int32_t insert);
+int32_t SetCustomizeFuncSetup(int32_t pos, int32_t insert, int32_t* count);
+int32_t SetCustomizeFuncWindow(int32_t pos, int32_t insert, int32_t* count);
+int32_t SetCustomizeFuncHelp(int32_t pos, int32_t insert, int32_t* count);
+int32_t SetCustomizeFuncAddin(int32_t pos, int32_t* count, char* name);
+/* One customize row: command id, command name (out, 260), prompt (out,
+   260), state (out); 1, or 0 past the table's end. */
+int32_t GetCustomizeFuncFileItem(int32_t n, int32_t* id, char* name, char* prompt, int32_t* state);
+int32_t GetCustomizeFuncEditItem(int32_t n, int32_t* id, char* name, char* prompt, int32_t* state);
+int32_t GetCustomizeFuncViewItem(int32_t n, int32_t* id, char* name, char* prompt, int32_t* state);
+int32_t GetCustomizeFuncSetupItem(int32_t n, int32_t* id, char* name, char* prompt, int32_t* state);
+int32_t GetCustomizeFuncWindowItem(int32_t n, int32_t* id, char* name, char* prompt, int32_t* state);
+int32_t GetCustomizeFuncHelpItem(int32_t n, int32_t* id, char* name, char* prompt, int32_t* state);
+int32_t GetCustomizeFuncAddinItem(int32_t n, int32_t* id, char* name, char* prompt, int32_t* state);
+int32_t GetCustomizeDefaultKey(int32_t unused, int32_t* key, int32_t* shift, int32_t* ctrl, int32_t* alt,
+                               int32_t* command);
+void AddMenuItem(int32_t kind, void* listBox);
+int32_t OnCmdMsg(uint32_t id, int32_t code, void* extra, void* handlerInfo);
+int32_t EditUndo(int32_t mode);
+int32_t EditRedo(int32_t mode);
+int32_t EditCut(int32_t mode);
+int32_t EditCopy(int32_t mode);
+int32_t EditPaste(int32_t mode);
+int32_t EditDelete(int32_t mode);
+int32_t EditAllSelect(int32_t mode);
+int32_t DisposeFileParameter(const char* file);
+int32_t GetWindowFont(char* window, char* face, int32_t* size, char* defaultFace, int32_t* defaultSize,
+                      int32_t* flag, int32_t* cursor, int32_t* kind);
+void SetWindowFont(YiWord unused, const char* face, int32_t size, int32_t kind);
+
+/* ---- YiDeb: session and run control ---- */
+int32_t YiDebRunDbgStart(int32_t option);
+int32_t YiDebRunDbgEnd(void);
+int32_t YiDebCheckDebug(void);
+int32_t YiDebIsExecuting(void);
+void YiDebRunGo(void);
+void YiDebRunStepInto(void);
+void YiDebRunStepOver(void);
+void YiDebRunStepOut(void);
+void YiDebRunReset(void);
+void YiDebRunStop(void);
+int32_t YiDebLoadTargetFile(void);
+int32_t YiDebRunLoadTarget(void);
+int32_t YiDebRunLoadDebInfOnly(void);
+int32_t YiDebProgramStopped(int32_t stopKind);
+int32_t YiDebGetExecuteLine(char* file, int32_t* line);
+int32_t YiDebExecCommand(const char* line);
+void YiDebGetDebugKind(char* buffer);
+void YiDebGetDebugStatus(char* buffer);
+/* ---- breaks ---- */
+int32_t YiDebSetBreakpoint(YiDebBreakInfo* record);
+YiWord YiDebGetFirstBreakpoint(int32_t itemClass);
+int32_t YiDebGetNextBreakpoint(YiWord* iterator, YiDebBreakInfo* record);
+int32_t YiDebGetBreakInformation(YiDebBreakInfo* record);
+/* ---- memory ---- */
+int16_t YiDebSetMemory(uint32_t address, YiWord data, int32_t size);
+int16_t YiDebGetMemory(uint32_t address, uint32_t* value, int32_t size);
+int16_t YiDebReadMemory(uint32_t address, int32_t unit, int32_t count, void* buffer);
+/* ---- lists ---- */
+int32_t YiDebGetFirstPathList(void);
+int32_t YiDebGetNextPathList(YiWord* position, char* buffer);
+/* ---- errors ---- */
+int32_t YiDebErrorClear(void);
+int32_t YiDebErrorGetCount(void);
+int32_t YiDebErrorGetNumber(int32_t n);
+/* ---- target and back-end information ---- */
+void YiDebGetDebuggerDLLType(char* buffer);
+int32_t YiDebGetICETransType(void);
+int32_t YiDebGetICETransSpeed(int32_t type, int32_t* count, const int32_t** list);
+int32_t YiDebGetIOMaxPort(int32_t kind);
+
+#pragma GCC visibility pop
+#ifdef __cplusplus
+}
+#endif
+
+#endif

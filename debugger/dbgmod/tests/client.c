@@ -1,0 +1,264 @@
+/* dbgmod_client: a plain C client of bin/dbgmod.so. dbgmod_client DBGMOD.so
+   CMNMOD.so: loads the module beside the fake cmnmod (which names the fake
+   prjmod, the setup file and the target file through its environment),
+   drives the entry points and the YiDeb exports without and with a
+   simulator session, and prints "ok NAME" or "FAIL NAME: ..." per check.
+   Exit 0 when every check passed. */
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include "kzdbgmod/exports.h"
+
+static void* g_mod;
+static int g_failed;
+
+static void check(int ok, const char* name, const char* detail) {
+  if (ok) printf("ok %s\n", name);
+  else {
+    printf("FAIL %s: %s\n", name, detail ? detail : "");
+    g_failed = 1;
+  }
+}
+static void checkInt(long got, long want, const char* name) {
+  char text[80];
+  snprintf(text, sizeof text, "got %ld, want %ld", got, want);
+  check(got == want, name, text);
+}
+static void checkText(const char* got, const char* want, const char* name) {
+  char text[600];
+  snprintf(text, sizeof text, "got \"%s\", want \"%s\"", got, want);
+  check(strcmp(got, want) == 0, name, text);
+}
+
+#define FN(name) ((__typeof__(&name))dlsym(g_mod, #name))
+
+static const char* const kNames[] = {
+    "InitDLL", "InitInstance", "ReadyForInitInstance", "ExitInstance", "ExitDLL", "CanCloseModule", "OnClose",
+    "DeviceChange", "SetStatusbar", "SetStatusbarPON", "RefreshStatusbar", "SetCustomizeMenu",
+    "SetCustomizeFuncFile", "SetCustomizeFuncEdit", "SetCustomizeFuncView", "SetCustomizeFuncViewBar",
+    "SetCustomizeFuncSetup", "SetCustomizeFuncWindow", "SetCustomizeFuncHelp", "SetCustomizeFuncAddin",
+    "GetCustomizeFuncFileItem", "GetCustomizeFuncEditItem", "GetCustomizeFuncViewItem",
+    "GetCustomizeFuncSetupItem", "GetCustomizeFuncWindowItem", "GetCustomizeFuncHelpItem",
+    "GetCustomizeFuncAddinItem", "GetCustomizeDefaultKey", "AddMenuItem", "OnCmdMsg", "EditUndo", "EditRedo",
+    "EditCut", "EditCopy", "EditPaste", "EditDelete", "EditAllSelect", "DisposeFileParameter", "GetWindowFont",
+    "SetWindowFont", "YiDebRunDbgStart", "YiDebRunDbgEnd", "YiDebCheckDebug", "YiDebIsExecuting", "YiDebRunGo",
+    "YiDebRunStepInto", "YiDebRunStepOver", "YiDebRunStepOut", "YiDebRunReset", "YiDebRunStop",
+    "YiDebLoadTargetFile", "YiDebRunLoadTarget", "YiDebRunLoadDebInfOnly", "YiDebProgramStopped",
+    "YiDebGetExecuteLine", "YiDebExecCommand", "YiDebGetDebugKind", "YiDebGetDebugStatus",
+    "YiDebSetBreakpoint", "YiDebGetFirstBreakpoint", "YiDebGetNextBreakpoint", "YiDebGetBreakInformation",
+    "YiDebSetMemory", "YiDebGetMemory", "YiDebReadMemory", "YiDebGetFirstPathList", "YiDebGetNextPathList",
+    "YiDebErrorClear", "YiDebErrorGetCount", "YiDebErrorGetNumber", "YiDebGetDebuggerDLLType",
+    "YiDebGetICETransType", "YiDebGetICETransSpeed", "YiDebGetIOMaxPort"};
+static const char* const kAbsent[] = {"PreTranslateMessage", "GetMessageString",     "UpdateDebuggerInfo",
+                                      "UpdateManagerInfo",   "YiDebGetSysInfoCount", "YiDebGetSysInfo",
+                                      "CDebCore",            "_ZN8CDebCoreC1Ev"};
+
+static double now(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    fprintf(stderr, "usage: dbgmod_client DBGMOD.so CMNMOD.so\n");
+    return 2;
+  }
+  g_mod = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  void* cmn = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
+  if (!g_mod || !cmn) {
+    fprintf(stderr, "dbgmod_client: %s\n", dlerror());
+    return 2;
+  }
+  const char* (*cmnLog)(void) = (const char* (*)(void))dlsym(cmn, "FakeCmnLog");
+
+  /* Names. */
+  int missing = 0, present = 0;
+  for (size_t i = 0; i < sizeof kNames / sizeof kNames[0]; ++i)
+    if (!dlsym(g_mod, kNames[i])) {
+      printf("missing %s\n", kNames[i]);
+      missing = 1;
+    }
+  check(!missing, "names resolve", "a name is missing");
+  for (size_t i = 0; i < sizeof kAbsent / sizeof kAbsent[0]; ++i)
+    if (dlsym(g_mod, kAbsent[i])) {
+      printf("present %s\n", kAbsent[i]);
+      present = 1;
+    }
+  check(!present, "names not exported", "an absent name resolves");
+
+  /* Life cycle. */
+  FN(InitDLL)(cmn, "KZ", 0x8011);
+  checkInt(FN(InitInstance)(), 1, "InitInstance");
+  FN(ReadyForInitInstance)();
+  checkInt(FN(CanCloseModule)(), 1, "CanCloseModule");
+  checkInt(FN(DeviceChange)(0, 0), 0, "DeviceChange");
+
+  /* Customize tables and keys. */
+  int32_t id = 0, state = -1, count = 0;
+  char name[260], prompt[260];
+  checkInt(FN(GetCustomizeFuncViewItem)(143, &id, name, prompt, &state), 1, "view row 143");
+  checkInt(id, 35541, "view row 143 id");
+  checkText(name, "ViewWchRealtime", "view row 143 name");
+  checkInt(FN(GetCustomizeFuncViewItem)(144, &id, name, prompt, &state), 0, "view row 144");
+  checkInt(FN(GetCustomizeFuncFileItem)(15, &id, name, prompt, &state), 1, "file row 15");
+  checkText(name, "FileCloseDbg", "file row 15 name");
+  checkInt(state, 2, "file row 15 state");
+  checkInt(FN(GetCustomizeFuncSetupItem)(43, &id, name, prompt, &state), 1, "setup row 43");
+  checkInt(id, 35750, "setup row 43 id");
+  checkInt(FN(GetCustomizeFuncAddinItem)(47, &id, name, prompt, &state), 1, "add-in row 47");
+  checkInt(id, 35615, "add-in row 47 id");
+  checkInt(FN(GetCustomizeFuncEditItem)(0, &id, name, prompt, &state), 0, "edit row 0");
+  checkInt(FN(SetCustomizeFuncAddin)(5, &count, name), 1, "SetCustomizeFuncAddin");
+  checkInt(count, 48, "add-in count");
+  checkText(name, "\xC3\xDE\xCA\xDE\xAF\xB8\xDE", "add-in name");
+  checkInt(FN(SetCustomizeFuncView)(2, 0, &count), 0, "SetCustomizeFuncView without an IDE");
+  checkInt(count, 144, "view count");
+  checkInt(FN(SetCustomizeFuncFile)(0, 0, &count), 0, "SetCustomizeFuncFile");
+  checkInt(count, 16, "file count");
+  checkInt(FN(SetCustomizeFuncSetup)(4, 0, &count), 0, "SetCustomizeFuncSetup without an IDE");
+  checkInt(count, 44, "setup count");
+  int32_t key[10], sh[10], ct[10], al[10], cmd[10];
+  checkInt(FN(GetCustomizeDefaultKey)(0, key, sh, ct, al, cmd), 10, "default keys");
+  check(key[0] == 116 && sh[0] == 0 && cmd[0] == 35550, "key F5", "first key");
+  check(key[9] == 68 && sh[9] && ct[9] && al[9] && cmd[9] == 35806, "key Shift+Ctrl+Alt+D", "last key");
+  check(key[7] == 120 && sh[7] && ct[7] && !al[7] && cmd[7] == 35568, "key Shift+Ctrl+F9", "eighth key");
+
+  checkInt(FN(DisposeFileParameter)("main.c"), -1, "DisposeFileParameter .c");
+  checkInt(FN(DisposeFileParameter)("image.hex"), 0, "DisposeFileParameter .hex");
+  checkInt(FN(DisposeFileParameter)("prog.abs"), 1, "DisposeFileParameter .abs");
+  int32_t cursor = 0, size = 0, defSize = 0, flag = 0, kind = 0;
+  char face[64], defFace[64], window[64];
+  checkInt(FN(GetWindowFont)(window, face, &size, defFace, &defSize, &flag, &cursor, &kind), 0,
+           "GetWindowFont outside a session");
+
+  /* No session. */
+  char file[260] = "";
+  int32_t line = 0;
+  YiDebBreakInfo info;
+  memset(&info, 0, sizeof info);
+  info.flags = 0x104;
+  info.itemClass = 1;
+  checkInt(FN(YiDebGetExecuteLine)(file, &line), -1, "GetExecuteLine without a session");
+  checkInt(FN(YiDebSetBreakpoint)(&info), -1, "SetBreakpoint without a session");
+  checkInt(FN(YiDebLoadTargetFile)(), -1, "LoadTargetFile without a session");
+  char text[300] = "x";
+  FN(YiDebGetDebugKind)(text);
+  checkText(text, "", "debug kind without a session");
+  strcpy(text, "Ready");
+  FN(YiDebGetDebugStatus)(text);
+  checkText(text, "Ready", "status without a session");
+  FN(YiDebErrorClear)();
+  checkInt(FN(YiDebErrorGetNumber)(0), -1, "ErrorGetNumber without errors");
+  checkInt(FN(YiDebGetICETransType)(), 3, "ICE type");
+  const int32_t* speeds = NULL;
+  FN(YiDebGetICETransSpeed)(0, &count, &speeds);
+  check(count == 3 && speeds && speeds[2] == 19200, "speeds 0", "three speeds");
+  FN(YiDebGetICETransSpeed)(2, &count, &speeds);
+  check(count == 9 && speeds && speeds[8] == 256000, "speeds 2", "nine speeds");
+  FN(YiDebGetICETransSpeed)(1, &count, &speeds);
+  check(count == 0 && !speeds, "speeds 1", "none");
+  checkInt(FN(YiDebGetIOMaxPort)(1), 4096, "ports");
+
+  /* Session. */
+  checkInt(FN(YiDebRunDbgStart)(0), 0, "RunDbgStart");
+  checkInt(FN(YiDebCheckDebug)(), 1, "CheckDebug");
+  FN(YiDebGetDebugKind)(text);
+  checkText(text, "SIM", "debug kind");
+  text[0] = 0;
+  FN(YiDebGetDebugStatus)(text);
+  checkText(text, " : \xC3\xDE\xCA\xDE\xAF\xB8\xDE", "status in a session");
+  checkInt(FN(YiDebLoadTargetFile)(), 0, "LoadTargetFile");
+  checkInt(FN(YiDebExecCommand)("SET MAP /READ /WRITE 3000..3FFF"), 0, "map by command line");
+
+  uint32_t v = 0;
+  uint8_t bytes[4];
+  checkInt(FN(YiDebSetMemory)(0x3000, 0x5A, 1), 1, "SetMemory 1");
+  FN(YiDebGetMemory)(0x3000, &v, 1);
+  checkInt(v, 0x5A, "GetMemory 1");
+  checkInt(FN(YiDebSetMemory)(0x3000, 0x1234, 2), 1, "SetMemory 2");
+  FN(YiDebReadMemory)(0x3000, 1, 2, bytes);
+  check(bytes[0] == 0x12 && bytes[1] == 0x34, "SetMemory 2 big-endian", "byte order");
+  FN(YiDebGetMemory)(0x3000, &v, 2);
+  checkInt(v, 0x1234, "GetMemory 2");
+  checkInt(FN(YiDebSetMemory)(0x3000, 0x12345678, 4), 1, "SetMemory 4");
+  FN(YiDebReadMemory)(0x3000, 1, 4, bytes);
+  check(bytes[0] == 0x12 && bytes[3] == 0x78, "SetMemory 4 big-endian", "byte order");
+  FN(YiDebGetMemory)(0x3000, &v, 4);
+  checkInt(v, 0x12345678, "GetMemory 4");
+  checkInt(FN(YiDebSetMemory)(0x3000, 0x99, 3), 0, "SetMemory 3");
+  FN(YiDebGetMemory)(0x3000, &v, 4);
+  checkInt(v, 0x12345678, "SetMemory 3 writes nothing");
+  checkInt(FN(YiDebSetMemory)(0x3000, (YiWord) "", 0), 0, "SetMemory empty text");
+  checkInt(FN(YiDebSetMemory)(0x3000, (YiWord) "AB", 0), 2, "SetMemory text");
+  FN(YiDebGetMemory)(0x3000, &v, 2);
+  checkInt(v, 0x4142, "SetMemory text bytes");
+
+  /* Breaks by record. */
+  memset(&info, 0, sizeof info);
+  info.flags = 0x104;
+  info.itemClass = 1;
+  info.address = 0x2002;
+  checkInt(FN(YiDebSetBreakpoint)(&info), 0, "code break by address");
+  check(info.flags == 0x180 && info.itemClass == 1 && info.number != 0, "code break record", "{0x180, 1, n}");
+  YiWord it = FN(YiDebGetFirstBreakpoint)(1);
+  check(it != 0, "first code break", "no iterator");
+  YiDebBreakInfo got;
+  memset(&got, 0, sizeof got);
+  checkInt(FN(YiDebGetNextBreakpoint)(&it, &got), -2, "next break without class");
+  got.flags = 0x100;
+  got.itemClass = 1;
+  checkInt(FN(YiDebGetNextBreakpoint)(&it, &got), 0, "next break");
+  checkInt(got.flags, 0x9C7, "next break flags");
+  check(strstr(got.text, "loop.asm") != NULL && got.line == 4, "next break file and line", got.text);
+  checkInt(got.address, 0x2002, "next break address");
+  checkInt(got.number, info.number, "next break number");
+  checkInt(it, 0, "iteration ends");
+  info.notify = 1;
+  checkInt(FN(YiDebSetBreakpoint)(&info), 0, "delete by record");
+  checkInt(FN(YiDebGetFirstBreakpoint)(1), 0, "no code break left");
+  memset(&info, 0, sizeof info);
+  info.flags = 0x1100;
+  info.itemClass = 16;
+  info.notify = 2;
+  checkInt(FN(YiDebSetBreakpoint)(&info), -2, "class 16 operation 2");
+  memset(&info, 0, sizeof info);
+  info.flags = 0x4;
+  info.itemClass = 1;
+  checkInt(FN(YiDebSetBreakpoint)(&info), -2, "record without class");
+
+  checkInt(FN(YiDebGetExecuteLine)(file, &line), 0, "GetExecuteLine");
+  check(strstr(file, "loop.asm") != NULL, "execute line file", file);
+
+  /* A go on the loop, then the stop. */
+  FN(YiDebRunGo)();
+  checkInt(FN(YiDebIsExecuting)(), 1, "executing after go");
+  checkInt(FN(YiDebGetExecuteLine)(file, &line), -3, "GetExecuteLine while running");
+  memset(&info, 0, sizeof info);
+  info.flags = 0x104;
+  info.itemClass = 1;
+  checkInt(FN(YiDebSetBreakpoint)(&info), -3, "SetBreakpoint while running");
+  checkInt(FN(YiDebLoadTargetFile)(), -3, "LoadTargetFile while running");
+  text[0] = 0;
+  FN(YiDebGetDebugStatus)(text);
+  checkText(text, " : \x8E\xC0\x8D\x73\x92\x86", "status while running");
+  FN(YiDebRunStop)();
+  const double t0 = now();
+  while (FN(YiDebIsExecuting)() && now() - t0 < 1.0) {
+    struct timespec d = {0, 1000000};
+    nanosleep(&d, NULL);
+  }
+  checkInt(FN(YiDebIsExecuting)(), 0, "stopped within a second");
+
+  checkInt(FN(YiDebRunDbgEnd)(), 0, "RunDbgEnd");
+  checkInt(FN(YiDebCheckDebug)(), 0, "no session after the end");
+  if (cmnLog) {
+    const char* log = cmnLog();
+    check(strncmp(log, "11 ", 3) == 0 && strstr(log, "10 ") != NULL, "notifications", log);
+  }
+  FN(ExitDLL)();
+  return g_failed ? 1 : 0;
+}

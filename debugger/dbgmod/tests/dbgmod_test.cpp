@@ -1,0 +1,70 @@
+// bin/dbgmod.so from outside: the plain C client (dbgmod_client) dlopens it
+// beside the fake cmnmod and prjmod, on simlink with a -g program built by
+// objasm and objlink.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kztest/tool_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// loop: main at 0x2000, the loop on line 4 at 0x2002.
+const char* const kLoop =
+    "\t.PROGRAM loop\n\t.SECTION P,CODE,ALIGN=2\n"
+    "main:\tNOP\n"
+    "done:\tBRA done\n"
+    "\t.END main\n";
+
+kztest::RunResult runIn(const std::vector<std::string>& argv, const fs::path& dir,
+                        const std::vector<std::string>& env = {}) {
+  kztest::RunOptions o;
+  o.env = {"TMP=" + dir.string(), "KVLANG=", "OPT604", "LIB604"};
+  o.env.insert(o.env.end(), env.begin(), env.end());
+  o.cwd = dir;
+  return kztest::run(argv, o);
+}
+
+class DbgmodClient : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new fs::path(fs::current_path() / "client");
+    fs::remove_all(*dir_);
+    fs::create_directories(*dir_);
+    std::ofstream(*dir_ / "loop.asm") << kLoop;
+    const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, *dir_);
+    ASSERT_EQ(a.status, 0) << a.out << a.err;
+    const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                          "-o", "loop.abs", "-sc", "P=0x2000", "loop.obj"},
+                         *dir_);
+    ASSERT_EQ(l.status, 0) << l.out << l.err;
+    std::ofstream(*dir_ / "session.sup")
+        << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static fs::path* dir_;
+};
+fs::path* DbgmodClient::dir_ = nullptr;
+
+TEST_F(DbgmodClient, EntryPointsAndSessionExports) {
+  const std::string modules = KZ_FAKE_MODULES;
+  const auto r = runIn({kztest::aid_path("dbgmod_client"), kztest::tool_path("dbgmod.so"),
+                        modules + "/fake_dbg_cmnmod.so"},
+                       *dir_,
+                       {"KZ_FAKE_PRJMOD=" + modules + "/fake_dbg_prjmod.so",
+                        "KZ_FAKE_SUP=" + (*dir_ / "session.sup").string(),
+                        "KZ_FAKE_TARGET=" + (*dir_ / "loop.abs").string()});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("ok stopped within a second"), std::string::npos) << r.out;
+}
+
+}  // namespace
