@@ -51,7 +51,13 @@ static const char* const kNames[] = {
     "YiDebSetBreakpoint", "YiDebGetFirstBreakpoint", "YiDebGetNextBreakpoint", "YiDebGetBreakInformation",
     "YiDebSetMemory", "YiDebGetMemory", "YiDebReadMemory", "YiDebGetFirstPathList", "YiDebGetNextPathList",
     "YiDebErrorClear", "YiDebErrorGetCount", "YiDebErrorGetNumber", "YiDebGetDebuggerDLLType",
-    "YiDebGetICETransType", "YiDebGetICETransSpeed", "YiDebGetIOMaxPort"};
+    "YiDebGetICETransType", "YiDebGetICETransSpeed", "YiDebGetIOMaxPort", "YciDebGetVersion",
+    "YciDebSetMemory", "YciDebGetMemory", "YciDebGetFirstPathList", "YciDebGetNextPathList", "YciDebIsExecuting",
+    "YciDebLoadTargetFile", "YciDebSetBreakpoint", "YciDebGetFirstBreakpoint", "YciDebGetNextBreakpoint",
+    "YciDebGetBreakInformation", "YciDebGetExecuteLine", "YciDebGo", "YciDebStepInto", "YciDebStepOver",
+    "YciDebStepOut", "YciDebStop", "YciDebReset", "YciDebExecCommand", "YciDebGetIOMaxPort", "YciDebSetExtInt",
+    "YciDebDelExtInt", "YciDebGetExtInt", "YciDebGetTotalCycle", "YciDebClearCycle", "YciDebGetTimerMaxcount",
+    "YciDebSetTimeout", "YciDebClearTimeout", "YciDebAddressToPath"};
 static const char* const kAbsent[] = {"PreTranslateMessage", "GetMessageString",     "UpdateDebuggerInfo",
                                       "UpdateManagerInfo",   "YiDebGetSysInfoCount", "YiDebGetSysInfo",
                                       "CDebCore",            "_ZN8CDebCoreC1Ev"};
@@ -229,6 +235,26 @@ int main(int argc, char** argv) {
   info.flags = 0x4;
   info.itemClass = 1;
   checkInt(FN(YiDebSetBreakpoint)(&info), -2, "record without class");
+
+  /* YciDeb. */
+  int32_t major = 0, minor = 0, intFlag = -1;
+  uint32_t interval = 0;
+  FN(YciDebGetVersion)(&major, &minor);
+  check(major == 1 && minor == 8, "YciDebGetVersion", "1, 8");
+  checkInt(FN(YciDebSetExtInt)(18, 0, 1000), 1, "interrupt vector 18");
+  checkInt(FN(YciDebGetExtInt)(18, &intFlag, &interval), 1, "interrupt read back");
+  check(intFlag == 0 && interval == 1000, "interrupt kind and interval", "flag 0, 1000");
+  checkInt(FN(YciDebSetExtInt)(15, 1, 1000), 0, "interrupt vector 15");
+  checkInt(FN(YciDebDelExtInt)(18), 1, "interrupt deleted");
+  checkInt(FN(YciDebGetTimerMaxcount)(), 32, "timers");
+  checkInt(FN(YciDebSetTimeout)(3, 0, 5000, 1), 1, "time-out set");
+  checkInt(FN(YciDebClearTimeout)(-1), 1, "ClearTimeout(-1)");
+  checkInt(FN(YciDebClearTimeout)(32), 0, "ClearTimeout(32)");
+  checkInt(FN(YciDebGetMemory)(0x3000, &v, 2), 1, "YciDebGetMemory");
+  checkInt(v, 0x4142, "YciDebGetMemory value");
+  char path[261] = "";
+  checkInt(FN(YciDebAddressToPath)(0x2002, path), 1, "AddressToPath");
+  check(strstr(path, "/loop.asm") != NULL, "AddressToPath full path", path);
 
   checkInt(FN(YiDebGetExecuteLine)(file, &line), 0, "GetExecuteLine");
   check(strstr(file, "loop.asm") != NULL, "execute line file", file);

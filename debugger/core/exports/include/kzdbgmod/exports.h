@@ -146,6 +146,38 @@ int32_t YiDebGetICETransType(void);
 int32_t YiDebGetICETransSpeed(int32_t type, int32_t* count, const int32_t** list);
 int32_t YiDebGetIOMaxPort(int32_t kind);
 
+/* ---- YciDeb: the services of the other modules and the add-ins ---- */
+void YciDebGetVersion(int32_t* major, int32_t* minor);
+int16_t YciDebSetMemory(uint32_t address, YiWord data, int32_t size);
+int16_t YciDebGetMemory(uint32_t address, uint32_t* value, int32_t size);
+int32_t YciDebGetFirstPathList(void);
+int32_t YciDebGetNextPathList(YiWord* position, char* buffer);
+int32_t YciDebIsExecuting(void);
+int32_t YciDebLoadTargetFile(void);
+int32_t YciDebSetBreakpoint(YiDebBreakInfo* record);
+YiWord YciDebGetFirstBreakpoint(int32_t itemClass);
+int32_t YciDebGetNextBreakpoint(YiWord* iterator, YiDebBreakInfo* record);
+int32_t YciDebGetBreakInformation(YiDebBreakInfo* record);
+int32_t YciDebGetExecuteLine(char* file, int32_t* line);
+void YciDebGo(void);
+void YciDebStepInto(void);
+void YciDebStepOver(void);
+void YciDebStepOut(void);
+void YciDebStop(void);
+void YciDebReset(void);
+int32_t YciDebExecCommand(const char* line);
+int32_t YciDebGetIOMaxPort(int32_t kind);
+/* Simulated external interrupts by vector number: 1 done, 0 refused. */
+int32_t YciDebSetExtInt(int32_t number, int32_t flag, uint32_t value);
+int32_t YciDebDelExtInt(int32_t number);
+int32_t YciDebGetExtInt(int32_t number, int32_t* flag, uint32_t* value);
+int32_t YciDebGetTotalCycle(uint32_t* low, uint32_t* high);
+int32_t YciDebClearCycle(void);
+int32_t YciDebGetTimerMaxcount(void);
+int32_t YciDebSetTimeout(int32_t timer, uint32_t high, uint32_t low, int32_t set);
+int32_t YciDebClearTimeout(int32_t timer);
+int32_t YciDebAddressToPath(uint32_t address, char* path);
+
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }
