@@ -57,7 +57,21 @@ static const char* const kNames[] = {
     "YciDebGetBreakInformation", "YciDebGetExecuteLine", "YciDebGo", "YciDebStepInto", "YciDebStepOver",
     "YciDebStepOut", "YciDebStop", "YciDebReset", "YciDebExecCommand", "YciDebGetIOMaxPort", "YciDebSetExtInt",
     "YciDebDelExtInt", "YciDebGetExtInt", "YciDebGetTotalCycle", "YciDebClearCycle", "YciDebGetTimerMaxcount",
-    "YciDebSetTimeout", "YciDebClearTimeout", "YciDebAddressToPath"};
+    "YciDebSetTimeout", "YciDebClearTimeout", "YciDebAddressToPath", "YiiDebuggerGetInterfaceVersion",
+    "YiiDebuggerGetDebuggerInformation", "YiiDebuggerGetHostInformation", "YiiDebuggerGetTargetInformation",
+    "YiiDebuggerGetMCUName", "YiiDebuggerGetDataBreakInformation", "YiiDebuggerGetCPUClock",
+    "YiiDebuggerSelectProcessorID", "YiiDebuggerGetProcessorID", "YiiDebuggerVqaOpenSrcWnd",
+    "YiiDebuggerGetVirtualDebuggerDLLName", "YiiDebuggerGo", "YiiDebuggerGoWait", "YiiDebuggerStop",
+    "YiiDebuggerReset", "YiiDebuggerReadMemory", "YiiDebuggerWriteMemory", "YiiDebuggerReadRegister",
+    "YiiDebuggerWriteRegister", "YiiDebuggerSetBreak", "YiiDebuggerEnableBreak", "YiiDebuggerDisableBreak",
+    "YiiDebuggerDeleteBreak", "YiiDebuggerSetDataBreak", "YiiDebuggerEnableDataBreak",
+    "YiiDebuggerDisableDataBreak", "YiiDebuggerDeleteDataBreak", "YiiDebuggerGlobalSymbolToAdrress",
+    "YiiDebuggerExpressionToAdrress", "YiiDebugger_tif_alc_mbh", "YiiDebugger_tif_fre_mbh",
+    "YiiDebugger_tif_alc_mbt", "YiiDebugger_tif_fre_mbt", "YiiDebugger_tif_get_mem", "YiiDebugger_tif_set_mem",
+    "YiiDebugger_tif_sta_tgt", "YiiDebugger_tif_stp_tgt", "YiiDebugger_tif_cnt_tgt", "YiiDebugger_tif_brk_tgt",
+    "YiiDebugger_tif_set_brk", "YiiDebugger_tif_del_brk", "YiiDebugger_tif_ref_sym", "YiiDebugger_tif_set_pol",
+    "YiiDebugger_tif_del_pol", "YiiDebugger_tif_set_log", "YiiDebugger_tif_del_log", "YiiDebugger_tif_sta_log",
+    "YiiDebugger_tif_stp_log", "YiiDebugger_tif_get_log"};
 static const char* const kAbsent[] = {"PreTranslateMessage", "GetMessageString",     "UpdateDebuggerInfo",
                                       "UpdateManagerInfo",   "YiDebGetSysInfoCount", "YiDebGetSysInfo",
                                       "CDebCore",            "_ZN8CDebCoreC1Ev"};
@@ -255,6 +269,44 @@ int main(int argc, char** argv) {
   char path[261] = "";
   checkInt(FN(YciDebAddressToPath)(0x2002, path), 1, "AddressToPath");
   check(strstr(path, "/loop.asm") != NULL, "AddressToPath full path", path);
+
+  /* YiiDebugger and the tool interface. */
+  int32_t a = 0, b = 0, c = 0, dbg[8], pair[2];
+  FN(YiiDebuggerGetInterfaceVersion)(&a, &b, &c);
+  check(a == 1 && b == 242 && c == 1, "interface version", "1, 242, 1");
+  FN(YiiDebuggerGetDebuggerInformation)(dbg);
+  check(dbg[0] == 1 && dbg[2] == 65535 && dbg[4] == 65535, "debugger information", "simulator");
+  FN(YiiDebuggerGetDataBreakInformation)(pair);
+  check(pair[0] == 1 && pair[1] == 0, "data-break pair", "1, 0");
+  v = 7;
+  checkInt(FN(YiiDebuggerReadRegister)("NOSUCH", &v), -1, "ReadRegister unknown name");
+  checkInt(v, 0, "ReadRegister unknown value");
+  checkInt(FN(YiiDebuggerWriteRegister)("NOSUCH", 1), -1, "WriteRegister unknown name");
+  checkInt(FN(YiiDebuggerReadRegister)("PC", &v), 0, "ReadRegister PC");
+  checkInt(v, 0x2000, "PC at the entry");
+  uint32_t request[2] = {1, 0x2002};
+  checkInt(FN(YiiDebugger_tif_set_brk)(0, request, 0), -137, "_tif_ bit 30 clear");
+  checkInt(FN(YiiDebugger_tif_set_brk)(0, request, 0x40000004u), -137, "_tif_ low bits 4");
+  checkInt(FN(YiiDebugger_tif_set_brk)(0, NULL, 0x40000000u), -145, "_tif_ null request");
+  const int32_t brk = FN(YiiDebugger_tif_set_brk)(0, request, 0x41000000u);
+  check(brk > 0x10000 && brk < 0x20000, "_tif_ code break", "0x10000 + n");
+  checkInt(FN(YiiDebugger_tif_del_brk)((uint32_t)brk, 0), 0, "_tif_ delete");
+  checkInt(FN(YiiDebugger_tif_del_brk)((uint32_t)brk, 0), -146, "_tif_ second delete");
+  checkInt(FN(YiiDebugger_tif_del_brk)(0xFFFFFFFFu, 0), -146, "_tif_ delete all with none");
+  checkInt(FN(YiiDebugger_tif_get_mem)(NULL, 0x10000, 4, 0), -145, "_tif_get_mem null");
+  checkInt(FN(YiDebExecCommand)("SET MAP /READ /WRITE 10000..2FFFF"), 0, "large map");
+  {
+    enum { kBig = 70000, kHalf = 35000 };
+    static uint8_t big[kBig], plain[kBig];
+    for (int i = 0; i < kBig; ++i) big[i] = (uint8_t)(i * 7 + (i >> 8));
+    checkInt(FN(YiiDebugger_tif_set_mem)(big, 0x10000, kBig, 0), 0, "_tif_set_mem 70000");
+    memset(big, 0, sizeof big);
+    checkInt(FN(YiiDebugger_tif_get_mem)(big, 0x10000, kBig, 0), 0, "_tif_get_mem 70000");
+    checkInt((uint16_t)FN(YiiDebuggerReadMemory)(0x10000, 1, kHalf, plain), kHalf, "plain read 1");
+    checkInt((uint16_t)FN(YiiDebuggerReadMemory)(0x10000 + kHalf, 1, kHalf, plain + kHalf), kHalf, "plain read 2");
+    check(memcmp(big, plain, kBig) == 0 && big[69999] == (uint8_t)(69999 * 7 + (69999 >> 8)),
+          "_tif_get_mem equals two plain reads", "bytes differ");
+  }
 
   checkInt(FN(YiDebGetExecuteLine)(file, &line), 0, "GetExecuteLine");
   check(strstr(file, "loop.asm") != NULL, "execute line file", file);

@@ -178,6 +178,61 @@ int32_t YciDebSetTimeout(int32_t timer, uint32_t high, uint32_t low, int32_t set
 int32_t YciDebClearTimeout(int32_t timer);
 int32_t YciDebAddressToPath(uint32_t address, char* path);
 
+/* ---- YiiDebugger: the interface of outside tools ---- */
+void YiiDebuggerGetInterfaceVersion(int32_t* a, int32_t* b, int32_t* c);
+void YiiDebuggerGetDebuggerInformation(int32_t* record); /* 8 words */
+void YiiDebuggerGetHostInformation(void* record);
+void YiiDebuggerGetTargetInformation(int32_t* record);
+void YiiDebuggerGetMCUName(char* buffer); /* 2048 bytes */
+void YiiDebuggerGetDataBreakInformation(int32_t* pair);
+int32_t YiiDebuggerGetCPUClock(YiWord unused);
+int32_t YiiDebuggerSelectProcessorID(int32_t id);
+int32_t YiiDebuggerGetProcessorID(void);
+int32_t YiiDebuggerVqaOpenSrcWnd(YiWord unused);
+int32_t YiiDebuggerGetVirtualDebuggerDLLName(char* buffer, int32_t* type);
+int32_t YiiDebuggerGo(void);
+int32_t YiiDebuggerGoWait(void);
+int32_t YiiDebuggerStop(void);
+int32_t YiiDebuggerReset(void);
+int16_t YiiDebuggerReadMemory(uint32_t address, int32_t unit, int32_t count, void* buffer);
+int16_t YiiDebuggerWriteMemory(uint32_t address, int32_t unit, int32_t count, const void* buffer);
+int32_t YiiDebuggerReadRegister(const char* name, uint32_t* value);
+int32_t YiiDebuggerWriteRegister(const char* name, uint32_t value);
+int32_t YiiDebuggerSetBreak(uint32_t address, int32_t hardware);
+int32_t YiiDebuggerEnableBreak(uint32_t address);
+int32_t YiiDebuggerDisableBreak(uint32_t address);
+int32_t YiiDebuggerDeleteBreak(uint32_t address);
+int32_t YiiDebuggerSetDataBreak(uint32_t address, int32_t access, const int32_t* condition);
+int32_t YiiDebuggerEnableDataBreak(uint32_t address);
+int32_t YiiDebuggerDisableDataBreak(uint32_t address);
+int32_t YiiDebuggerDeleteDataBreak(uint32_t address);
+int32_t YiiDebuggerGlobalSymbolToAdrress(uint32_t* address, const char* name);
+int32_t YiiDebuggerExpressionToAdrress(uint32_t* address, const char* text);
+/* Tool interface: 0, or a tool error code (-26 unmapped, -137 not
+   supported, -145 bad argument, -146 no such break, -161 no memory, -162 no
+   free break, -227 executing or failed). */
+int32_t YiiDebugger_tif_alc_mbh(void** block, uint32_t size, YiWord unused);
+int32_t YiiDebugger_tif_fre_mbh(void* block, YiWord unused);
+int32_t YiiDebugger_tif_alc_mbt(YiWord a, YiWord b, YiWord c);
+int32_t YiiDebugger_tif_fre_mbt(YiWord a, YiWord b);
+int32_t YiiDebugger_tif_get_mem(void* buffer, uint32_t address, uint32_t count, YiWord unused);
+int32_t YiiDebugger_tif_set_mem(const void* buffer, uint32_t address, uint32_t count, YiWord unused);
+int32_t YiiDebugger_tif_sta_tgt(uint32_t start, int32_t mode);
+int32_t YiiDebugger_tif_stp_tgt(YiWord unused);
+int32_t YiiDebugger_tif_cnt_tgt(YiWord unused);
+int32_t YiiDebugger_tif_brk_tgt(YiWord unused);
+/* request: word 0 class (low 4 bits: 1 code, 2 data), word 1 address. */
+int32_t YiiDebugger_tif_set_brk(YiWord unused, const uint32_t* request, uint32_t attributes);
+int32_t YiiDebugger_tif_del_brk(uint32_t id, YiWord unused);
+int32_t YiiDebugger_tif_ref_sym(uint32_t* address, const char* name, YiWord unused);
+int32_t YiiDebugger_tif_set_pol(YiWord a, YiWord b, YiWord c, YiWord d, YiWord e);
+int32_t YiiDebugger_tif_del_pol(YiWord a, YiWord b);
+int32_t YiiDebugger_tif_set_log(YiWord a, YiWord b, YiWord c);
+int32_t YiiDebugger_tif_del_log(YiWord a, YiWord b);
+int32_t YiiDebugger_tif_sta_log(YiWord a, YiWord b);
+int32_t YiiDebugger_tif_stp_log(YiWord a, YiWord b);
+int32_t YiiDebugger_tif_get_log(YiWord a, YiWord b);
+
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }

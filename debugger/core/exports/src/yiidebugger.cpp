@@ -1,0 +1,450 @@
+// The YiiDebugger exports of the debugger module: information, run
+// control, memory, registers, breaks and symbols for outside tools, and the
+// tool interface (the _tif_ family with its own error codes).
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "kzdbg/deb_core.h"
+#include "kzdbg/engine.h"
+#include "kzdbg/error_sink.h"
+#include "kzdbg/exec_control.h"
+#include "kzdbg/module_wrap.h"
+#include "kzdbg/pqdi_wrap.h"
+#include "kzdbgmod/commands.h"
+#include "kzdbgmod/exports.h"
+#include "module_state.h"
+#include "run/ub.h"
+#include "run/um.h"
+#include "run/ur.h"
+
+using namespace dbgmod;
+
+namespace {
+
+// Tool error codes.
+constexpr int32_t kTifOk = 0, kTifUnmapped = -26, kTifUnsupported = -137, kTifBadArgument = -145,
+                  kTifNoBreak = -146, kTifNoMemory = -161, kTifNoFreeBreak = -162, kTifExecuting = -227;
+constexpr uint16_t kErrUnmapped = 267, kErrNoFreeBreak = 275, kErrRunning = 1028;
+constexpr uint32_t kTifPiece = 65535;
+// How long _tif_get_mem waits for a monitoring refresh to end.
+constexpr int kMonitoringWaitMs = 1000;
+
+bool started() { return Core() && Core()->IsDebugStarted(); }
+bool executing() { return Core() && Core()->IsExecuting(); }
+
+uint16_t firstError() { return dbgGetErrorCount() > 0 ? dbgGetErrorCode(0) : 0; }
+
+int32_t shortTransferCode() {
+  const uint16_t e = firstError();
+  dbgClearErrors();
+  if (e == kErrUnmapped) return kTifUnmapped;
+  if (e == kErrRunning) return kTifExecuting;
+  return kTifBadArgument;
+}
+
+// Reads or writes count bytes in pieces of at most 65535.
+int32_t transfer(bool write, uint8_t* buffer, uint32_t address, uint32_t count) {
+  EngineLockGuard engine(EngineLock());
+  uint32_t done = 0;
+  while (done < count) {
+    const uint32_t n = std::min(kTifPiece, count - done);
+    const TargetAddress a{address + done, 0, 0};
+    const uint32_t got = write ? umWriteMemory(&a, 1, n, buffer + done) : umReadMemory(&a, 1, n, buffer + done);
+    if (got != n) return shortTransferCode();
+    done += n;
+  }
+  return kTifOk;
+}
+
+int32_t debugType() { return started() ? PqdiGetDebugType() : -1; }
+
+}  // namespace
+
+extern "C" {
+
+// ---- Information ----
+
+void YiiDebuggerGetInterfaceVersion(int32_t* a, int32_t* b, int32_t* c) {
+  if (a) *a = 1;
+  if (b) *b = 242;
+  if (c) *c = 1;
+}
+
+void YiiDebuggerGetDebuggerInformation(int32_t* record) {
+  ExportGuard guard;
+  if (!record) return;
+  std::memset(record, 0, 8 * sizeof(int32_t));
+  const int32_t type = debugType();
+  record[0] = type;
+  if (type == 0 || type == 2) {
+    record[1] = PqdiBrkGetHardBreakMaxW();
+    record[3] = PqdiBrkGetDBreakMaxW();
+  } else if (type == 1) {
+    record[1] = PqdiBrkGetSoftBreakMaxW();
+    record[2] = 65535;
+    record[3] = PqdiBrkGetDBreakMaxW();
+    record[4] = 65535;
+  }
+}
+
+void YiiDebuggerGetHostInformation(void*) {}
+
+void YiiDebuggerGetTargetInformation(int32_t* record) {
+  if (record) record[0] = 1;
+}
+
+void YiiDebuggerGetMCUName(char* buffer) {
+  ExportGuard guard;
+  if (!buffer) return;
+  if (ManWrap().YciManDLLGetMCUType(buffer, 2048) == 0) buffer[0] = 0;
+}
+
+void YiiDebuggerGetDataBreakInformation(int32_t* pair) {
+  ExportGuard guard;
+  if (!pair) return;
+  const int32_t type = debugType();
+  pair[0] = type == 1 ? 1 : 0;
+  pair[1] = type == 0 ? 1 : 0;
+}
+
+int32_t YiiDebuggerGetCPUClock(YiWord) { return 0; }
+int32_t YiiDebuggerSelectProcessorID(int32_t) { return 0; }
+int32_t YiiDebuggerGetProcessorID(void) { return 0; }
+int32_t YiiDebuggerVqaOpenSrcWnd(YiWord) { return 0; }
+
+int32_t YiiDebuggerGetVirtualDebuggerDLLName(char* buffer, int32_t* type) {
+  if (!started()) return -1;
+  CopyText(Core()->targetLibraryPath, buffer);
+  if (type) *type = PqdiGetDebugType();
+  return 0;
+}
+
+// ---- Run control (each reports its real result) ----
+
+int32_t YiiDebuggerGo(void) {
+  ExportGuard guard;
+  if (!started()) return -1;
+  if (executing()) return -3;
+  return DoRunGo(nullptr);
+}
+int32_t YiiDebuggerGoWait(void) {
+  ExportGuard guard;
+  if (!started()) return -1;
+  if (executing()) return -3;
+  return DoRunGoWait(nullptr);
+}
+int32_t YiiDebuggerStop(void) {
+  ExportGuard guard;
+  if (!started()) return -1;
+  return DoRunStop(nullptr);
+}
+int32_t YiiDebuggerReset(void) {
+  ExportGuard guard;
+  if (!started()) return -1;
+  return DoResetMcu(nullptr);
+}
+
+// ---- Memory and registers ----
+
+int16_t YiiDebuggerReadMemory(uint32_t address, int32_t unit, int32_t count, void* buffer) {
+  ExportGuard guard;
+  if (!buffer || count <= 0 || !started()) return 0;
+  if (unit != 1 && unit != 2 && unit != 4 && unit != 8 && unit != 16) return 0;
+  EngineLockGuard engine(EngineLock());
+  const TargetAddress a{address, 0, 0};
+  return int16_t(umReadMemory(&a, uint32_t(unit), uint32_t(count), buffer));
+}
+
+int16_t YiiDebuggerWriteMemory(uint32_t address, int32_t unit, int32_t count, const void* buffer) {
+  ExportGuard guard;
+  if (!buffer || count <= 0 || !started()) return 0;
+  if (unit != 1 && unit != 2 && unit != 4 && unit != 8 && unit != 16) return 0;
+  EngineLockGuard engine(EngineLock());
+  const TargetAddress a{address, 0, 0};
+  return int16_t(umWriteMemory(&a, uint32_t(unit), uint32_t(count), buffer));
+}
+
+// An unknown register name fails (-1), value 0.
+int32_t YiiDebuggerReadRegister(const char* name, uint32_t* value) {
+  ExportGuard guard;
+  if (value) *value = 0;
+  if (!name || !value || !started()) return -1;
+  EngineLockGuard engine(EngineLock());
+  const uint16_t id = urGetRegisterIdByName(name);
+  if (id == kUrNoRegister) return -1;
+  return urReadRegister(id, value);
+}
+
+int32_t YiiDebuggerWriteRegister(const char* name, uint32_t value) {
+  ExportGuard guard;
+  if (!name || !started()) return -1;
+  if (executing()) return -3;
+  EngineLockGuard engine(EngineLock());
+  const uint16_t id = urGetRegisterIdByName(name);
+  if (id == kUrNoRegister) return -1;
+  return urWriteRegister(id, value);
+}
+
+// ---- Breaks ----
+
+int32_t YiiDebuggerSetBreak(uint32_t address, int32_t hardware) {
+  ExportGuard guard;
+  if (!started()) return -1;
+  EngineLockGuard engine(EngineLock());
+  UbBreakRecord record{};
+  record.address.offset = address;
+  record.hardware = hardware ? 1 : 0;
+  record.hitCount[0] = 1;
+  return ubSetBreak(&record);
+}
+
+int32_t YiiDebuggerEnableBreak(uint32_t address) {
+  if (!started()) return -1;
+  EngineLockGuard engine(EngineLock());
+  const TargetAddress a{address, 0, 0};
+  return ubEnableBreak(&a) == 0 ? 0 : -1;
+}
+int32_t YiiDebuggerDisableBreak(uint32_t address) {
+  if (!started()) return -1;
+  EngineLockGuard engine(EngineLock());
+  const TargetAddress a{address, 0, 0};
+  return ubDisableBreak(&a) == 0 ? 0 : -1;
+}
+int32_t YiiDebuggerDeleteBreak(uint32_t address) {
+  if (!started()) return -1;
+  EngineLockGuard engine(EngineLock());
+  const TargetAddress a{address, 0, 0};
+  return ubDeleteBreak(&a) == 0 ? 0 : -1;
+}
+int32_t YiiDebuggerSetDataBreak(uint32_t address, int32_t access, const int32_t* condition) {
+  ExportGuard guard;
+  if (!started()) return -1;
+  EngineLockGuard engine(EngineLock());
+  UbBreakRecord record{};
+  record.address.offset = address;
+  record.access = uint32_t(access) & 3;
+  if (record.access == 0) record.access = 3;
+  record.hitCount[0] = 1;
+  record.dataSize = condition ? condition[8] : kUbSizeAny;
+  if (condition && condition[1]) {
+    record.valueCompare = 1;
+    record.dataValue = I64Value{0, uint32_t(condition[2]), uint32_t(condition[3])};
+    record.dataMask = I64Value{0, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  }
+  return ubSetDataBreakEx(&record, 0);
+}
+int32_t YiiDebuggerEnableDataBreak(uint32_t address) {
+  if (!started()) return -1;
+  EngineLockGuard engine(EngineLock());
+  const TargetAddress a{address, 0, 0};
+  return ubEnableDataBreak(&a) == 0 ? 0 : -1;
+}
+int32_t YiiDebuggerDisableDataBreak(uint32_t address) {
+  if (!started()) return -1;
+  EngineLockGuard engine(EngineLock());
+  const TargetAddress a{address, 0, 0};
+  return ubDisableDataBreak(&a) == 0 ? 0 : -1;
+}
+int32_t YiiDebuggerDeleteDataBreak(uint32_t address) {
+  if (!started()) return -1;
+  EngineLockGuard engine(EngineLock());
+  const TargetAddress a{address, 0, 0};
+  return ubDeleteDataBreak(&a) == 0 ? 0 : -1;
+}
+
+// ---- Symbols ----
+
+int32_t YiiDebuggerGlobalSymbolToAdrress(uint32_t* address, const char* name) {
+  ExportGuard guard;
+  if (!address || !name || !*name || !started()) return -1;
+  EngineLockGuard engine(EngineLock());
+  TargetAddress a{};
+  if (exprTextToAddress(("\\" + std::string(name)).c_str(), &a) != 0) {
+    dbgClearErrors();
+    return -1;
+  }
+  *address = a.offset;
+  return 0;
+}
+
+int32_t YiiDebuggerExpressionToAdrress(uint32_t* address, const char* text) {
+  ExportGuard guard;
+  if (!address || !text || !started()) return -1;
+  EngineLockGuard engine(EngineLock());
+  TargetAddress a{};
+  const int r = exprTextToAddress(text, &a);
+  if (r == 0) *address = a.offset;
+  dbgClearErrors();
+  return r;
+}
+
+// ---- Tool interface ----
+
+int32_t YiiDebugger_tif_alc_mbh(void** block, uint32_t size, YiWord) {
+  if (!block || size == 0) return kTifBadArgument;
+  *block = std::malloc(size);
+  return *block ? kTifOk : kTifNoMemory;
+}
+int32_t YiiDebugger_tif_fre_mbh(void* block, YiWord) {
+  if (!block) return kTifBadArgument;
+  std::free(block);
+  return kTifOk;
+}
+int32_t YiiDebugger_tif_alc_mbt(YiWord, YiWord, YiWord) { return kTifUnsupported; }
+int32_t YiiDebugger_tif_fre_mbt(YiWord, YiWord) { return kTifUnsupported; }
+
+int32_t YiiDebugger_tif_get_mem(void* buffer, uint32_t address, uint32_t count, YiWord) {
+  ExportGuard guard;
+  if (!buffer || address == 0 || count == 0) return kTifBadArgument;
+  if (!started()) return kTifExecuting;
+  // A monitoring refresh in progress is waited for, with a bound.
+  for (int waited = 0; Core()->monitoring && waited < kMonitoringWaitMs; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return transfer(false, static_cast<uint8_t*>(buffer), address, count);
+}
+
+int32_t YiiDebugger_tif_set_mem(const void* buffer, uint32_t address, uint32_t count, YiWord) {
+  ExportGuard guard;
+  if (!buffer || address == 0 || count == 0) return kTifBadArgument;
+  if (!started()) return kTifExecuting;
+  return transfer(true, static_cast<uint8_t*>(const_cast<void*>(buffer)), address, count);
+}
+
+int32_t YiiDebugger_tif_sta_tgt(uint32_t start, int32_t mode) {
+  ExportGuard guard;
+  if (!started() || executing()) return kTifExecuting;
+  if (mode == 1) {
+    DoResetMcu(nullptr);
+    return kTifOk;
+  }
+  if (start == 0) return kTifBadArgument;
+  {
+    EngineLockGuard engine(EngineLock());
+    if (urWriteRegister(urGetRegisterIdByName("PC"), start) != 0) {
+      dbgClearErrors();
+      return kTifExecuting;
+    }
+  }
+  return DoRunGo(nullptr) == 0 ? kTifOk : kTifExecuting;
+}
+
+int32_t YiiDebugger_tif_stp_tgt(YiWord) {
+  ExportGuard guard;
+  if (started()) DoRunStop(nullptr);
+  return kTifOk;
+}
+
+int32_t YiiDebugger_tif_cnt_tgt(YiWord) {
+  ExportGuard guard;
+  if (!started() || executing()) return kTifExecuting;
+  return DoRunGo(nullptr) == 0 ? kTifOk : kTifExecuting;
+}
+
+int32_t YiiDebugger_tif_brk_tgt(YiWord) { return kTifUnsupported; }
+
+int32_t YiiDebugger_tif_set_brk(YiWord, const uint32_t* request, uint32_t attributes) {
+  ExportGuard guard;
+  if (!started() || executing()) return kTifExecuting;
+  if (!request) return kTifBadArgument;
+  if ((attributes & 0xF) == 4 || !(attributes & 0x40000000u)) return kTifUnsupported;
+  const uint32_t itemClass = request[0] & 0xF;
+  uint32_t address = request[1];
+  EngineLockGuard engine(EngineLock());
+  auto failed = [] {
+    const uint16_t e = firstError();
+    dbgClearErrors();
+    return e == kErrNoFreeBreak ? kTifNoFreeBreak : kTifExecuting;
+  };
+  if (itemClass == 1) {
+    address &= ~1u;
+    const uint32_t kind = attributes & 0x0F000000u;
+    int hardware;
+    if (kind == 0) hardware = PqdiBrkGetHardBreakMaxW() > 0 ? 1 : 0;
+    else if (kind == 0x01000000u) hardware = 0;
+    else return kTifBadArgument;
+    UbBreakRecord record{};
+    record.address.offset = address;
+    record.hardware = uint32_t(hardware);
+    record.hitCount[0] = 1;
+    if (ubSetBreak(&record) != 0) return failed();
+    const TargetAddress a{address, 0, 0};
+    const uint32_t n = ubGetBreakNumberAt(&a);
+    return n ? int32_t(0x10000 + n) : kTifExecuting;
+  }
+  if (itemClass == 2) {
+    const uint32_t kind = attributes & 0x0F000000u;
+    const uint32_t access = kind == 0x01000000u ? 1 : kind == 0x03000000u ? 3 : 2;
+    int32_t size;
+    switch (attributes & 0x00F00000u) {
+      case 0x100000u: size = 0; break;
+      case 0x200000u: size = 1; break;
+      case 0x300000u: size = 2; break;
+      case 0x400000u: size = 3; break;
+      case 0xF00000u: size = -1; break;
+      default: size = PqdiGetDebugType() == 1 ? -1 : 0; break;
+    }
+    UbBreakRecord record{};
+    record.address.offset = address;
+    record.access = access;
+    record.dataSize = size;
+    record.hitCount[0] = 1;
+    if (ubSetDataBreakEx(&record, 0) != 0) return failed();
+    const TargetAddress a{address, 0, 0};
+    const uint32_t n = ubGetDataBreakNumberAt(&a);
+    return n ? int32_t(0x20000 + n) : kTifExecuting;
+  }
+  return kTifBadArgument;
+}
+
+int32_t YiiDebugger_tif_del_brk(uint32_t id, YiWord) {
+  ExportGuard guard;
+  if (!started() || executing()) return kTifExecuting;
+  EngineLockGuard engine(EngineLock());
+  if (id == 0xFFFFFFFFu) {
+    bool any = false;
+    for (;;) {
+      const UbBreakEntry* e = ubGetFirstBreak();
+      while (e && e->kind != 0) e = e->next;
+      if (!e) break;
+      any = true;
+      const TargetAddress a = e->record.address;
+      if (ubDeleteBreak(&a) != 0) {
+        dbgClearErrors();
+        return kTifExecuting;
+      }
+    }
+    return any ? kTifOk : kTifNoBreak;
+  }
+  const int32_t itemClass = int32_t(id) >> 16;
+  if (itemClass != 1 && itemClass != 2) return kTifNoBreak;
+  UbBreakRecord record{};
+  const int found = itemClass == 1 ? ubFindBreak(id & 0xFFFF, &record) : ubFindDataBreak(id & 0xFFFF, &record);
+  if (found != 0) {
+    dbgClearErrors();
+    return kTifNoBreak;
+  }
+  const int r = itemClass == 1 ? ubDeleteBreak(&record.address) : ubDeleteDataBreak(&record.address);
+  if (r != 0) {
+    dbgClearErrors();
+    return kTifNoBreak;
+  }
+  return kTifOk;
+}
+
+int32_t YiiDebugger_tif_ref_sym(uint32_t* address, const char* name, YiWord) {
+  if (!address || !name) return kTifBadArgument;
+  return YiiDebuggerGlobalSymbolToAdrress(address, name) == 0 ? kTifOk : kTifExecuting;
+}
+
+int32_t YiiDebugger_tif_set_pol(YiWord, YiWord, YiWord, YiWord, YiWord) { return kTifUnsupported; }
+int32_t YiiDebugger_tif_del_pol(YiWord, YiWord) { return kTifUnsupported; }
+int32_t YiiDebugger_tif_set_log(YiWord, YiWord, YiWord) { return kTifUnsupported; }
+int32_t YiiDebugger_tif_del_log(YiWord, YiWord) { return kTifUnsupported; }
+int32_t YiiDebugger_tif_sta_log(YiWord, YiWord) { return kTifUnsupported; }
+int32_t YiiDebugger_tif_stp_log(YiWord, YiWord) { return kTifUnsupported; }
+int32_t YiiDebugger_tif_get_log(YiWord, YiWord) { return kTifUnsupported; }
+
+}  // extern "C"
