@@ -110,6 +110,16 @@ int main(int argc, char** argv) {
     }
   check(!present, "names not exported", "an absent name resolves");
 
+  if (argc >= 5) {
+    char addin[260] = "";
+    int32_t n = 0;
+    FN(InitDLL)(cmn, "KZ", (uint32_t)strtoul(argv[3], NULL, 16));
+    FN(SetCustomizeFuncAddin)(0, &n, addin);
+    checkText(addin, argv[4], "add-in name by language");
+    FN(ExitDLL)();
+    return g_failed ? 1 : 0;
+  }
+
   /* Life cycle. */
   FN(InitDLL)(cmn, "KZ", 0x8011);
   checkInt(FN(InitInstance)(), 1, "InitInstance");

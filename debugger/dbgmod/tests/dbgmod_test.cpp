@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kzsettings/profile.h"
+#include "kzsettings/registry.h"
 #include "kztest/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -65,6 +67,36 @@ TEST_F(DbgmodClient, EntryPointsAndSessionExports) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out << r.err;
   EXPECT_NE(r.out.find("ok stopped within a second"), std::string::npos) << r.out;
+}
+
+// The English table: the bundled one, or the one "EnuResFile" ("EnuResFile2"
+// with bit 0x8000) of the host profile names by bare name in lib/strings.
+TEST_F(DbgmodClient, EnglishTableByProfile) {
+  const fs::path strings = fs::path(kztest::env_or_empty("KVTOOL")) / "lib/strings";
+  std::ofstream(strings / "dbgmod.test-alt.txt") << "8003\tAltDebug\n";
+  {
+    kzsettings::Profile profile(kzsettings::Registry::user(), "Software\\Korvane\\Veltrix\\60\\Veltrix604");
+    ASSERT_TRUE(profile.write_string("AddinDLL\\Debugger", "EnuResFile2", "dbgmod.test-alt.txt"));
+    ASSERT_TRUE(profile.write_string("AddinDLL\\Debugger", "EnuResFile", "../dbgmod.test-alt.txt"));
+  }
+  const std::string modules = KZ_FAKE_MODULES;
+  struct Case {
+    const char* language;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"8009", "AltDebug"},                            // EnuResFile2
+      {"0009", "Debug"},                               // EnuResFile names a path: the bundled table
+      {"8011", "\xC3\xDE\xCA\xDE\xAF\xB8\xDE"},  // Japanese: nothing read
+      {"0011", "\xC3\xDE\xCA\xDE\xAF\xB8\xDE"},
+  };
+  for (const Case& c : cases) {
+    const auto r = runIn({kztest::aid_path("dbgmod_client"), kztest::tool_path("dbgmod.so"),
+                          modules + "/fake_dbg_cmnmod.so", c.language, c.name},
+                         *dir_);
+    EXPECT_EQ(r.status, 0) << c.language << "\n" << r.out << r.err;
+  }
+  fs::remove(strings / "dbgmod.test-alt.txt");
 }
 
 }  // namespace
