@@ -3,6 +3,8 @@
 // objasm and objlink.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -97,6 +99,40 @@ TEST_F(DbgmodClient, EnglishTableByProfile) {
     EXPECT_EQ(r.status, 0) << c.language << "\n" << r.out << r.err;
   }
   fs::remove(strings / "dbgmod.test-alt.txt");
+}
+
+// The module in the IDE's Debugger slot, driven by ideprobe's debug verbs
+// (the host's fake cmnmod names no project manager, so no session starts).
+TEST(DbgmodInHost, DebugVerbs) {
+  const fs::path dir = fs::current_path() / "host";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "mods");
+  ::chmod(dir.c_str(), 0755);
+  ::chmod((dir / "mods").c_str(), 0755);
+  for (const char* m : {"cmn", "man"})
+    fs::copy_file(fs::path(kztest::aid_path("fakemods")) / "fake20.so", dir / "mods" / (std::string(m) + ".so"));
+  {
+    kzsettings::Registry reg((dir / "reg").string());
+    const std::string root = "Software\\Korvane\\Veltrix\\60\\Veltrix604\\AddinDLL\\";
+    auto set = [&](const std::string& slot, const std::string& path) {
+      ASSERT_EQ(reg.set(kzsettings::Root::current_user, root + slot, "PathName", kzsettings::Value::sz(path)),
+                kzsettings::Status::ok);
+    };
+    set("Common", (dir / "mods/cmn.so").string());
+    set("Manager", (dir / "mods/man.so").string());
+    set("Debugger", kztest::tool_path("dbgmod.so"));
+  }
+  std::ofstream(dir / "debug.probe") << "debug state\ndebug end\ndebug wait 0\ndebug state\ndebug start\n";
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS"};
+  const auto r = kztest::run(
+      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
+  EXPECT_NE(r.out.find("> debug state\nsession 0 executing 0 kind -\n"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("debug end 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("debug wait 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("debug start -1\n! "), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 1) << r.out;
 }
 
 }  // namespace

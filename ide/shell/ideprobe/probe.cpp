@@ -707,6 +707,7 @@ int Probe::run(std::FILE* script) {
     add_verb("aboutbox", verb_aboutbox);
     add_verb("shot", verb_shot);
     add_verb("call", [](Probe& p, const std::vector<std::string>& w, std::string& e) { return p.call(w, e); });
+    add_debug_verbs();
   }
   int status = 0;
   char buffer[65536];

@@ -54,4 +54,7 @@ class Probe {
   std::deque<int> answers_;
 };
 
+// The verbs of the debugger module (debug_verbs.cpp).
+void add_debug_verbs();
+
 }  // namespace ideprobe

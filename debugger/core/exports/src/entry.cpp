@@ -2,6 +2,7 @@
 // customize tables and default keys, menus, edit requests, start files and
 // window fonts.
 #include <dlfcn.h>
+#include <link.h>
 #include <strings.h>
 
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "kzdbgmod/exports.h"
+#include "kzsys/module.h"
 #include "kzdbgmod/commands.h"
 #include "kzdbgmod/tables.h"
 #include "module_state.h"
@@ -32,6 +34,16 @@ ModuleState g_state;
 // The raw module of a dlopen handle, for the wrappers' look-ups.
 kzsys::SymbolResolver resolverOf(void* handle) {
   return [handle](const char* name) -> void* { return handle ? dlsym(handle, name) : nullptr; };
+}
+
+// A module handle as the host hands it: a dlopen handle (a plain client),
+// or the host's own module object, which holds one (benchshell). A dlopen
+// handle is an entry of the loader's chain of loaded objects.
+void* rawModule(void* handle) {
+  if (!handle) return nullptr;
+  for (const link_map* m = _r_debug.r_map; m; m = m->l_next)
+    if (m == handle) return handle;
+  return static_cast<const kzsys::ModuleHandle*>(handle)->native();
 }
 
 std::string selfFolder() {
@@ -119,7 +131,7 @@ extern "C" {
 
 void InitDLL(void* cmnmod, const char* product, uint32_t language) {
   ModuleState& s = State();
-  s.cmnmod = cmnmod;
+  s.cmnmod = rawModule(cmnmod);
   s.product = product ? product : "";
   s.secondResource = (language & 0x8000) ? 1 : 0;
   s.language = language & 0x7FFF;
@@ -164,7 +176,7 @@ void ReadyForInitInstance(void) {
   void* man = nullptr;
   if (cmn) {
     using GetInstance = void* (*)(int32_t);
-    if (auto get = reinterpret_cast<GetInstance>(dlsym(cmn, "YciCmnGetDLLInstance"))) man = get(1);
+    if (auto get = reinterpret_cast<GetInstance>(dlsym(cmn, "YciCmnGetDLLInstance"))) man = rawModule(get(1));
   }
   CreateModuleWrapsFrom(resolverOf(cmn), resolverOf(man));
   if (ManWrap().YciManDLLCheckCPUInfoVersion(11) == 0) {
