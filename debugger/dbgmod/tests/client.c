@@ -51,7 +51,15 @@ static const char* const kNames[] = {
     "YiDebSetBreakpoint", "YiDebGetFirstBreakpoint", "YiDebGetNextBreakpoint", "YiDebGetBreakInformation",
     "YiDebSetMemory", "YiDebGetMemory", "YiDebReadMemory", "YiDebGetFirstPathList", "YiDebGetNextPathList",
     "YiDebErrorClear", "YiDebErrorGetCount", "YiDebErrorGetNumber", "YiDebGetDebuggerDLLType",
-    "YiDebGetICETransType", "YiDebGetICETransSpeed", "YiDebGetIOMaxPort", "YciDebGetVersion",
+    "YiDebGetICETransType", "YiDebGetICETransSpeed", "YiDebGetIOMaxPort", "YiDebGetSelection",
+    "YiDebGetSaveFlag", "YiDebCheckActiveMDI", "YiDebCheckActiveMDISource", "YiDebCheckPaste", "YiDebCheckProperty",
+    "YiDebCheckPrjWinProperty", "YiDebCheckAllSelect", "YiDebRefreshWindows", "YiDebSetCommandHelpPath",
+    "YiDebGetActivePfmWindow", "YiDebPfmCopy", "YiDebIceServerNotify", "YiDebMonitoringNotify",
+    "YiDebMonitoringFail", "YiDebMonitoringGetElapse", "YiDebDDESetExecCommand", "YiDebDDECheckExecCommand",
+    "YiDebDDEClearAbortCommand", "YiDebGetBreakMCUStatus", "YiDebHasDebugInfo", "YiDebAddressToLineno",
+    "YiDebAddressToLinenoForce", "YiDebGetIOPortCount", "YiDebSetIOPort", "YiDebCancelIOPort", "YiDebResetIOPort",
+    "YiDebErrorRegistNumber", "YiDebErrorOutput", "YiDebErrorOutputString", "YiDebErrorGetString",
+    "YiDebGetErrorMessage", "YiDebPathGetDirectoryName", "YciDebGetVersion",
     "YciDebSetMemory", "YciDebGetMemory", "YciDebGetFirstPathList", "YciDebGetNextPathList", "YciDebIsExecuting",
     "YciDebLoadTargetFile", "YciDebSetBreakpoint", "YciDebGetFirstBreakpoint", "YciDebGetNextBreakpoint",
     "YciDebGetBreakInformation", "YciDebGetExecuteLine", "YciDebGo", "YciDebStepInto", "YciDebStepOver",
@@ -75,6 +83,9 @@ static const char* const kNames[] = {
 static const char* const kAbsent[] = {"PreTranslateMessage", "GetMessageString",     "UpdateDebuggerInfo",
                                       "UpdateManagerInfo",   "YiDebGetSysInfoCount", "YiDebGetSysInfo",
                                       "CDebCore",            "_ZN8CDebCoreC1Ev"};
+
+static const int32_t kCode267 = 267;
+static const int32_t* errorCode(void) { return &kCode267; }
 
 static double now(void) {
   struct timespec t;
@@ -259,6 +270,27 @@ int main(int argc, char** argv) {
   info.flags = 0x4;
   info.itemClass = 1;
   checkInt(FN(YiDebSetBreakpoint)(&info), -2, "record without class");
+
+  /* Ports, debug information, lines, errors. */
+  checkInt(FN(YiDebSetIOPort)(1, 0x3100, 2), 1, "input port set");
+  checkInt(FN(YiDebGetIOPortCount)(1), 1, "one input port");
+  checkInt(FN(YiDebGetIOPortCount)(0), 0, "no output port");
+  checkInt(FN(YiDebCancelIOPort)(1, 0x3100), 1, "input port cancelled");
+  checkInt(FN(YiDebGetIOPortCount)(1), 0, "no input port");
+  checkInt(FN(YiDebHasDebugInfo)(), 1, "debug information");
+  memset(&got, 0, sizeof got);
+  checkInt(FN(YiDebAddressToLineno)(0x2002, &got), 1, "AddressToLineno");
+  check(got.flags == 3 && got.line == 4, "AddressToLineno line", got.text);
+  FN(YiDebErrorClear)();
+  FN(YiDebErrorRegistNumber)(errorCode);
+  checkInt(FN(YiDebErrorGetCount)(), 1, "one pending error");
+  checkInt(FN(YiDebErrorGetNumber)(0), 267, "ErrorGetNumber(0) with one error");
+  checkInt(FN(YiDebErrorGetNumber)(1), -1, "ErrorGetNumber(1) with one error");
+  char message[600] = "";
+  checkInt(FN(YiDebErrorGetString)(0, message), 0, "ErrorGetString");
+  check(strncmp(message, "*** E", 5) == 0 && strstr(message, "S: \x83\x7D\x83\x62\x83\x76") != NULL,
+        "error text in CP932", message);
+  FN(YiDebErrorClear)();
 
   /* YciDeb. */
   int32_t major = 0, minor = 0, intFlag = -1;

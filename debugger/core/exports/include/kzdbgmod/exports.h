@@ -146,6 +146,41 @@ int32_t YiDebGetICETransType(void);
 int32_t YiDebGetICETransSpeed(int32_t type, int32_t* count, const int32_t** list);
 int32_t YiDebGetIOMaxPort(int32_t kind);
 
+/* ---- more YiDeb ---- */
+int32_t YiDebGetSelection(char* buffer);
+int32_t YiDebGetSaveFlag(void);
+int32_t YiDebCheckActiveMDI(void);
+int32_t YiDebCheckActiveMDISource(void);
+int32_t YiDebCheckPaste(void);
+int32_t YiDebCheckProperty(void);
+int32_t YiDebCheckPrjWinProperty(void);
+int32_t YiDebCheckAllSelect(void);
+void YiDebRefreshWindows(void);
+void YiDebSetCommandHelpPath(const char* path);
+int32_t YiDebGetActivePfmWindow(void);
+void YiDebPfmCopy(void);
+void YiDebIceServerNotify(int32_t a, YiWord b);
+void YiDebMonitoringNotify(void);
+void YiDebMonitoringFail(void);
+int32_t YiDebMonitoringGetElapse(void);
+int32_t YiDebDDESetExecCommand(const char* line);
+int32_t YiDebDDECheckExecCommand(void);
+void YiDebDDEClearAbortCommand(void);
+void YiDebGetBreakMCUStatus(void* buffer); /* 92 bytes */
+int32_t YiDebHasDebugInfo(void);
+int32_t YiDebAddressToLineno(uint32_t address, YiDebBreakInfo* record);
+int32_t YiDebAddressToLinenoForce(uint32_t address, YiDebBreakInfo* record);
+int32_t YiDebGetIOPortCount(int32_t kind);
+int32_t YiDebSetIOPort(int32_t kind, uint32_t address, int32_t size);
+int32_t YiDebCancelIOPort(int32_t kind, uint32_t address);
+void YiDebResetIOPort(int32_t kind);
+int32_t YiDebErrorRegistNumber(const int32_t* (*function)(void));
+int32_t YiDebErrorOutput(void);
+int32_t YiDebErrorOutputString(const char* text, int32_t style);
+int32_t YiDebErrorGetString(int32_t n, char* buffer);
+void YiDebGetErrorMessage(char* buffer);
+int32_t YiDebPathGetDirectoryName(const char* path, char* buffer);
+
 /* ---- YciDeb: the services of the other modules and the add-ins ---- */
 void YciDebGetVersion(int32_t* major, int32_t* minor);
 int16_t YciDebSetMemory(uint32_t address, YiWord data, int32_t size);
