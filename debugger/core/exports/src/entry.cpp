@@ -62,6 +62,8 @@ CDebCore* Core() { return g_core.get(); }
 
 ExportGuard::ExportGuard() {
   if (!g_frame || inStopPath) return;
+  // The common case, nothing queued, costs one lock and no wait.
+  if (g_frame->pending().empty()) return;
   HostMessage m;
   while (g_frame->wait(&m, 0)) {
     if (m.message == kMsgRunEnded && g_core) ProgramStopped(int(m.lParam));
