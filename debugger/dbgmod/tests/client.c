@@ -271,6 +271,16 @@ int main(int argc, char** argv) {
   info.itemClass = 1;
   checkInt(FN(YiDebSetBreakpoint)(&info), -2, "record without class");
 
+  /* The source path list. */
+  checkInt(FN(YiDebExecCommand)("SET PATH a, b"), 0, "SET PATH");
+  checkInt(FN(YiDebGetFirstPathList)(), 1, "path list not empty");
+  YiWord position = 1;
+  checkInt(FN(YiDebGetNextPathList)(&position, text), 1, "first path");
+  check(strcmp(text, "a") == 0 && position == 3, "first path and position", text);
+  checkInt(FN(YiDebGetNextPathList)(&position, text), 1, "second path");
+  check(strcmp(text, "b") == 0 && position == 0, "second path and position", text);
+  checkInt(FN(YiDebGetNextPathList)(&position, text), 0, "position 0");
+
   /* Ports, debug information, lines, errors. */
   checkInt(FN(YiDebSetIOPort)(1, 0x3100, 2), 1, "input port set");
   checkInt(FN(YiDebGetIOPortCount)(1), 1, "one input port");
