@@ -122,7 +122,8 @@ TEST(DbgmodInHost, DebugVerbs) {
     set("Manager", (dir / "mods/man.so").string());
     set("Debugger", kztest::tool_path("dbgmod.so"));
   }
-  std::ofstream(dir / "debug.probe") << "debug state\ndebug end\ndebug wait 0\ndebug state\ndebug start\n";
+  std::ofstream(dir / "debug.probe") << "debug state\ndebug end\ndebug wait 0\ndebug state\nenabled 35573\nenabled 35550\n"
+                                      "debug start\n";
   kztest::RunOptions o;
   o.cwd = dir;
   o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS"};
@@ -132,6 +133,9 @@ TEST(DbgmodInHost, DebugVerbs) {
   EXPECT_NE(r.out.find("debug end 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("debug wait 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("debug start -1\n! "), std::string::npos) << r.out;
+  // Without a back-end: start debugging allowed, go not.
+  EXPECT_NE(r.out.find("enabled 35573 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("enabled 35550 0\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.status, 1) << r.out;
 }
 

@@ -1,11 +1,13 @@
 // ideprobe's verbs of the debugger module, through the host's debugger
-// wrapper: debug start [PROJECT], debug end, debug state, debug wait [MS].
+// wrapper: debug start [PROJECT], debug end, debug state, debug wait [MS],
+// and enabled ID through the module's OnCmdMsg.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <cstdlib>
 #include <string>
 
+#include "kzui/commands.h"
 #include "probe.h"
 
 namespace ideprobe {
@@ -65,8 +67,26 @@ bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error)
   return error = "debug start|end|state|wait", false;
 }
 
+// enabled ID: the debugger module's update answer for a command id.
+bool verb_enabled(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  long id = 0;
+  if (w.size() != 2 || !number(w[1], &id)) return error = "enabled ID", false;
+  p.ensure_started();
+  p.drain();
+  const kzsys::ModuleHandle* m = p.app().slot(6);
+  auto on_cmd_msg = m ? m->function<int32_t (*)(uint32_t, int32_t, void*, void*)>("OnCmdMsg") : nullptr;
+  if (!on_cmd_msg) return error = "no debugger module", false;
+  kzui::CmdUI ui{static_cast<uint32_t>(id)};
+  if (!on_cmd_msg(uint32_t(id), kzui::kCnUpdateCommandUi, &ui, nullptr)) return error = "not a debugger command", false;
+  p.out("enabled " + w[1] + " " + (ui.enabled() ? "1" : "0"));
+  return true;
+}
+
 }  // namespace
 
-void add_debug_verbs() { Probe::add_verb("debug", verb_debug); }
+void add_debug_verbs() {
+  Probe::add_verb("debug", verb_debug);
+  Probe::add_verb("enabled", verb_enabled);
+}
 
 }  // namespace ideprobe

@@ -321,11 +321,6 @@ int32_t GetCustomizeDefaultKey(int32_t, int32_t* key, int32_t* shift, int32_t* c
 // added.
 void AddMenuItem(int32_t, void*) { ExportGuard guard; }
 
-int32_t OnCmdMsg(uint32_t, int32_t, void*, void*) {
-  ExportGuard guard;
-  return 0;
-}
-
 int32_t EditUndo(int32_t) { return 0; }
 int32_t EditRedo(int32_t) { return 0; }
 int32_t EditCut(int32_t) { return 0; }
