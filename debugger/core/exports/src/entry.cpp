@@ -30,6 +30,7 @@ std::unique_ptr<CDebCore> g_core;
 std::unique_ptr<HeadlessCoreUi> g_ui;
 std::unique_ptr<QueuedHostFrame> g_frame;  // the main window without an IDE
 ModuleState g_state;
+MenuInserter g_inserter = nullptr;
 
 // The raw module of a dlopen handle, for the wrappers' look-ups.
 kzsys::SymbolResolver resolverOf(void* handle) {
@@ -58,6 +59,8 @@ bool inStopPath = false;
 }  // namespace
 
 ModuleState& State() { return g_state; }
+void SetMenuInserter(MenuInserter inserter) { g_inserter = inserter; }
+int InsertMenuResource(int resource, int pos, int insert) { return g_inserter ? g_inserter(resource, pos, insert) : 0; }
 CDebCore* Core() { return g_core.get(); }
 
 ExportGuard::ExportGuard() {
@@ -125,7 +128,9 @@ int customizeRow(const DbgCustomizeRow* table, int32_t size, int32_t n, int32_t*
 }
 
 // The menu exports of a process without an IDE insert nothing.
-int insertMenu(int32_t /*resource*/, int32_t /*pos*/, int32_t /*insert*/) { return 0; }
+int insertMenu(int32_t resource, int32_t pos, int32_t insert) {
+  return dbgmod::InsertMenuResource(resource, pos, insert);
+}
 
 }  // namespace
 

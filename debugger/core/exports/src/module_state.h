@@ -52,6 +52,12 @@ std::string ModuleText(uint32_t id);
 // Loads the module's table: lib/strings/dbgmod.ja.txt, dbgmod.en.txt, or
 // the named English table in that folder (falling back to the bundled one).
 void LoadModuleTexts(const std::string& folder, int english, const std::string& englishName);
+// The inserter of menu resources into the IDE's main menu (resource, popup
+// position, insert position: the items inserted + 1); without one, or
+// without an IDE, the menu exports insert nothing.
+using MenuInserter = int (*)(int resource, int pos, int insert);
+void SetMenuInserter(MenuInserter inserter);
+int InsertMenuResource(int resource, int pos, int insert);
 // Waits for the end of a run without an IDE; false after the time-out.
 bool WaitRunEnd(uint32_t ms);
 }  // namespace dbgmod
