@@ -59,7 +59,13 @@ static const char* const kNames[] = {
     "YiDebDDEClearAbortCommand", "YiDebGetBreakMCUStatus", "YiDebHasDebugInfo", "YiDebAddressToLineno",
     "YiDebAddressToLinenoForce", "YiDebGetIOPortCount", "YiDebSetIOPort", "YiDebCancelIOPort", "YiDebResetIOPort",
     "YiDebErrorRegistNumber", "YiDebErrorOutput", "YiDebErrorOutputString", "YiDebErrorGetString",
-    "YiDebGetErrorMessage", "YiDebPathGetDirectoryName", "YciDebGetVersion",
+    "YiDebGetErrorMessage", "YiDebPathGetDirectoryName", "YiDebWindowRefresh", "YiDebWindowRefreshAll",
+    "YiDebSetupFont", "YiDebSetupColor", "YiDebOpenSourceWindow", "YiDebFileLoadSource", "YiDebFileLoadObject",
+    "YiDebFileClose", "YiDebGetFirstSourceWindow", "YiDebGetNextSourceWindow", "YiDebGetActiveSourceWindow",
+    "YiDebInitEvent", "YiDebCancelEvent", "YiDebEnableEvent", "YiDebDisableEvent", "YiDebInitSequence",
+    "YiDebSetMemoryMon", "YiDebGetMemoryMon", "YiDebFillMemoryWithData", "YiDebIsPrintErrorToDialog",
+    "YiDebSetPrintErrorToDialog", "YiDebPutTerminalAscii", "YiDebPutTerminalBinary",
+    "YiDebEditBookMarkAllClearSrc", "YiDebEditBookMarkAllClearMem", "YciDebGetVersion",
     "YciDebSetMemory", "YciDebGetMemory", "YciDebGetFirstPathList", "YciDebGetNextPathList", "YciDebIsExecuting",
     "YciDebLoadTargetFile", "YciDebSetBreakpoint", "YciDebGetFirstBreakpoint", "YciDebGetNextBreakpoint",
     "YciDebGetBreakInformation", "YciDebGetExecuteLine", "YciDebGo", "YciDebStepInto", "YciDebStepOver",
@@ -270,6 +276,24 @@ int main(int argc, char** argv) {
   info.flags = 0x4;
   info.itemClass = 1;
   checkInt(FN(YiDebSetBreakpoint)(&info), -2, "record without class");
+
+  /* Fill, error output settings. */
+  {
+    uint32_t fill[5] = {0x3200, 0x320F, 2, 0xA55A, 1};
+    checkInt(FN(YiDebFillMemoryWithData)(fill), 0, "fill");
+    FN(YiDebGetMemory)(0x3206, &v, 2);
+    checkInt(v, 0xA55A, "filled half-word");
+    fill[2] = 3;
+    checkInt(FN(YiDebFillMemoryWithData)(fill), -2, "fill unit 3");
+    checkInt(FN(YiDebFillMemoryWithData)(NULL), -2, "fill without a record");
+    int32_t mask = 0;
+    FN(YiDebIsPrintErrorToDialog)(&mask);
+    checkInt(mask, 0x29, "error output mask");
+    FN(YiDebSetPrintErrorToDialog)(0x16);
+    FN(YiDebIsPrintErrorToDialog)(&mask);
+    checkInt(mask, 0x16, "error output mask set");
+    FN(YiDebSetPrintErrorToDialog)(0x29);
+  }
 
   /* The source path list. */
   checkInt(FN(YiDebExecCommand)("SET PATH a, b"), 0, "SET PATH");

@@ -181,6 +181,34 @@ int32_t YiDebErrorGetString(int32_t n, char* buffer);
 void YiDebGetErrorMessage(char* buffer);
 int32_t YiDebPathGetDirectoryName(const char* path, char* buffer);
 
+int32_t YiDebWindowRefresh(void);
+int32_t YiDebWindowRefreshAll(void);
+int32_t YiDebSetupFont(void);
+int32_t YiDebSetupColor(void);
+int32_t YiDebOpenSourceWindow(const char* file, int32_t line);
+int32_t YiDebFileLoadSource(const char* file, int32_t line);
+int32_t YiDebFileLoadObject(void);
+int32_t YiDebFileClose(void);
+YiWord YiDebGetFirstSourceWindow(void);
+YiWord YiDebGetNextSourceWindow(YiWord* position);
+YiWord YiDebGetActiveSourceWindow(void);
+int32_t YiDebInitEvent(void);
+int32_t YiDebCancelEvent(int32_t count, const uint32_t* numbers);
+int32_t YiDebEnableEvent(int32_t count, const uint32_t* numbers);
+int32_t YiDebDisableEvent(int32_t count, const uint32_t* numbers);
+int32_t YiDebInitSequence(void);
+int32_t YiDebSetMemoryMon(uint32_t address, YiWord data, int32_t size, uint32_t flag);
+int32_t YiDebGetMemoryMon(uint32_t address, uint32_t* value, int32_t size, uint32_t flag);
+/* Fill record: start, end, unit size (0 is 1), pattern, pattern count. */
+int32_t YiDebFillMemoryWithData(const uint32_t* record);
+void YiDebIsPrintErrorToDialog(int32_t* mask);
+void YiDebSetPrintErrorToDialog(int32_t mask);
+/* (size code, value) */
+int32_t YiDebPutTerminalAscii(char c);
+int32_t YiDebPutTerminalBinary(int32_t sizeCode, YiWord value);
+int32_t YiDebEditBookMarkAllClearSrc(int32_t doIt);
+int32_t YiDebEditBookMarkAllClearMem(int32_t doIt);
+
 /* ---- YciDeb: the services of the other modules and the add-ins ---- */
 void YciDebGetVersion(int32_t* major, int32_t* minor);
 int16_t YciDebSetMemory(uint32_t address, YiWord data, int32_t size);
