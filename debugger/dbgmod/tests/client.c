@@ -277,6 +277,18 @@ int main(int argc, char** argv) {
   info.itemClass = 1;
   checkInt(FN(YiDebSetBreakpoint)(&info), -2, "record without class");
 
+  /* Symbols. */
+  {
+    YiDebSymbolQuery q = {1, "main", 0, NULL, NULL};
+    uint32_t at = 0;
+    checkInt(FN(YiDebSymbolToAddress)(&at, &q), 1, "SymbolToAddress main");
+    checkInt(at, 0x2000, "main's address");
+    checkInt(FN(YciDebSymbolToAddress)(&at, &q), 1, "YciDebSymbolToAddress");
+    q.name = "nosuchsymbol";
+    checkInt(FN(YiDebSymbolToAddress)(&at, &q), 0, "SymbolToAddress unknown");
+    checkInt(FN(YiDebErrorGetCount)(), 0, "no error left by the look-up");
+  }
+
   /* Fill, error output settings. */
   {
     uint32_t fill[5] = {0x3200, 0x320F, 2, 0xA55A, 1};

@@ -54,6 +54,35 @@ void YciDebStop(void) { YiDebRunStop(); }
 void YciDebReset(void) { YiDebRunReset(); }
 int32_t YciDebExecCommand(const char* line) { return YiDebExecCommand(line); }
 int32_t YciDebGetIOMaxPort(int32_t kind) { return YiDebGetIOMaxPort(kind); }
+int32_t YciDebAddressToLineno(uint32_t address, YiDebBreakInfo* record) { return YiDebAddressToLineno(address, record); }
+int32_t YciDebAddressToSymbol(uint32_t address, const YiDebSymbolQuery* query) { return YiDebAddressToSymbol(address, query); }
+int32_t YciDebSymbolToAddress(uint32_t* address, const YiDebSymbolQuery* query) { return YiDebSymbolToAddress(address, query); }
+int32_t YciDebGetSymbolValue(char* text, uint32_t* value, int32_t* kind, const YiDebSymbolQuery* query) { return YiDebGetSymbolValue(text, value, kind, query); }
+int32_t YciDebCancelEvent(int32_t count, const uint32_t* numbers) { return YiDebCancelEvent(count, numbers); }
+int32_t YciDebEnableEvent(int32_t count, const uint32_t* numbers) { return YiDebEnableEvent(count, numbers); }
+int32_t YciDebDisableEvent(int32_t count, const uint32_t* numbers) { return YiDebDisableEvent(count, numbers); }
+int32_t YciDebInitEvent(void) { return YiDebInitEvent(); }
+int32_t YciDebInitSequence(void) { return YiDebInitSequence(); }
+int32_t YciDebSetSequenceEvent(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) { return YiDebSetSequenceEvent(a, b, c, d, e); }
+int32_t YciDebCancelSequenceEvent(int32_t a, int32_t b) { return YiDebCancelSequenceEvent(a, b); }
+YiWord YciDebExecCall(const char* name) { return YiDebExecCall(name); }
+int32_t YciDebFillMemoryWithData(const uint32_t* record) { return YiDebFillMemoryWithData(record); }
+YiWord YciDebGetFirstSourceWindow(void) { return YiDebGetFirstSourceWindow(); }
+YiWord YciDebGetNextSourceWindow(YiWord* position) { return YiDebGetNextSourceWindow(position); }
+YiWord YciDebGetActiveSourceWindow(void) { return YiDebGetActiveSourceWindow(); }
+void YciDebGetBreakMCUStatus(void* buffer) { YiDebGetBreakMCUStatus(buffer); }
+void YciDebGetErrorMessage(char* buffer) { YiDebGetErrorMessage(buffer); }
+int32_t YciDebGetFirstFuncList(void) { return YiDebGetFirstFuncList(); }
+int32_t YciDebGetFirstSourceList(void) { return YiDebGetFirstSourceList(); }
+int32_t YciDebGetIOPortCount(int32_t kind) { return YiDebGetIOPortCount(kind); }
+int32_t YciDebSetIOPort(int32_t kind, uint32_t address, int32_t size) { return YiDebSetIOPort(kind, address, size); }
+int32_t YciDebCancelIOPort(int32_t kind, uint32_t address) { return YiDebCancelIOPort(kind, address); }
+void YciDebResetIOPort(int32_t kind) { YiDebResetIOPort(kind); }
+int32_t YciDebHasDebugInfo(void) { return YiDebHasDebugInfo(); }
+void YciDebIsPrintErrorToDialog(int32_t* mask) { YiDebIsPrintErrorToDialog(mask); }
+void YciDebSetPrintErrorToDialog(int32_t mask) { YiDebSetPrintErrorToDialog(mask); }
+int32_t YciDebOpenSourceWindow(const char* file, int32_t line) { return YiDebOpenSourceWindow(file, line); }
+void YciDebRefreshWindows(void) { YiDebRefreshWindows(); }
 
 // ---- External interrupts ----
 

@@ -52,6 +52,17 @@ _Static_assert(offsetof(YiDebBreakInfo, number) == 296, "number");
 _Static_assert(sizeof(YiDebBreakInfo) == 324, "324 bytes");
 #endif
 
+/* The symbol query: mode (0: UNIT\\FUNCTION\\NAME from the parts, else
+   name is the whole text), name (for YiDebAddressToSymbol the output
+   buffer), size of that buffer, unit or null, function or null. */
+typedef struct YiDebSymbolQuery {
+  int32_t mode;
+  const char* name;
+  int32_t size;
+  const char* unit;
+  const char* function;
+} YiDebSymbolQuery;
+
 /* Flag word bits. */
 enum {
   kYiBrkText = 0x1, kYiBrkLine = 0x2, kYiBrkAddress = 0x4, kYiBrkAccess = 0x8, kYiBrkData = 0x10,
@@ -209,6 +220,17 @@ int32_t YiDebPutTerminalBinary(int32_t sizeCode, YiWord value);
 int32_t YiDebEditBookMarkAllClearSrc(int32_t doIt);
 int32_t YiDebEditBookMarkAllClearMem(int32_t doIt);
 
+int32_t YiDebSymbolToAddress(uint32_t* address, const YiDebSymbolQuery* query);
+int32_t YiDebAddressToSymbol(uint32_t address, const YiDebSymbolQuery* query);
+int32_t YiDebGetSymbolValue(char* text, uint32_t* value, int32_t* kind, const YiDebSymbolQuery* query);
+int32_t YiDebGetFirstFuncList(void);
+int32_t YiDebGetFirstSourceList(void);
+void YiDebPathSetSourceBaseName(const char* path, int32_t unused);
+int32_t YiDebSetSequenceEvent(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+int32_t YiDebCancelSequenceEvent(int32_t a, int32_t b);
+/* The call's result record, or 0. */
+YiWord YiDebExecCall(const char* name);
+
 /* ---- YciDeb: the services of the other modules and the add-ins ---- */
 void YciDebGetVersion(int32_t* major, int32_t* minor);
 int16_t YciDebSetMemory(uint32_t address, YiWord data, int32_t size);
@@ -230,6 +252,35 @@ void YciDebStop(void);
 void YciDebReset(void);
 int32_t YciDebExecCommand(const char* line);
 int32_t YciDebGetIOMaxPort(int32_t kind);
+int32_t YciDebAddressToLineno(uint32_t address, YiDebBreakInfo* record);
+int32_t YciDebAddressToSymbol(uint32_t address, const YiDebSymbolQuery* query);
+int32_t YciDebSymbolToAddress(uint32_t* address, const YiDebSymbolQuery* query);
+int32_t YciDebGetSymbolValue(char* text, uint32_t* value, int32_t* kind, const YiDebSymbolQuery* query);
+int32_t YciDebCancelEvent(int32_t count, const uint32_t* numbers);
+int32_t YciDebEnableEvent(int32_t count, const uint32_t* numbers);
+int32_t YciDebDisableEvent(int32_t count, const uint32_t* numbers);
+int32_t YciDebInitEvent(void);
+int32_t YciDebInitSequence(void);
+int32_t YciDebSetSequenceEvent(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+int32_t YciDebCancelSequenceEvent(int32_t a, int32_t b);
+YiWord YciDebExecCall(const char* name);
+int32_t YciDebFillMemoryWithData(const uint32_t* record);
+YiWord YciDebGetFirstSourceWindow(void);
+YiWord YciDebGetNextSourceWindow(YiWord* position);
+YiWord YciDebGetActiveSourceWindow(void);
+void YciDebGetBreakMCUStatus(void* buffer);
+void YciDebGetErrorMessage(char* buffer);
+int32_t YciDebGetFirstFuncList(void);
+int32_t YciDebGetFirstSourceList(void);
+int32_t YciDebGetIOPortCount(int32_t kind);
+int32_t YciDebSetIOPort(int32_t kind, uint32_t address, int32_t size);
+int32_t YciDebCancelIOPort(int32_t kind, uint32_t address);
+void YciDebResetIOPort(int32_t kind);
+int32_t YciDebHasDebugInfo(void);
+void YciDebIsPrintErrorToDialog(int32_t* mask);
+void YciDebSetPrintErrorToDialog(int32_t mask);
+int32_t YciDebOpenSourceWindow(const char* file, int32_t line);
+void YciDebRefreshWindows(void);
 /* Simulated external interrupts by vector number: 1 done, 0 refused. */
 int32_t YciDebSetExtInt(int32_t number, int32_t flag, uint32_t value);
 int32_t YciDebDelExtInt(int32_t number);
