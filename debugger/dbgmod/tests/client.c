@@ -85,7 +85,9 @@ static const char* const kNames[] = {
     "YiiDebugger_tif_sta_tgt", "YiiDebugger_tif_stp_tgt", "YiiDebugger_tif_cnt_tgt", "YiiDebugger_tif_brk_tgt",
     "YiiDebugger_tif_set_brk", "YiiDebugger_tif_del_brk", "YiiDebugger_tif_ref_sym", "YiiDebugger_tif_set_pol",
     "YiiDebugger_tif_del_pol", "YiiDebugger_tif_set_log", "YiiDebugger_tif_del_log", "YiiDebugger_tif_sta_log",
-    "YiiDebugger_tif_stp_log", "YiiDebugger_tif_get_log"};
+    "YiiDebugger_tif_stp_log", "YiiDebugger_tif_get_log", "YiiDebuggerSetBreakEx", "YiiDebuggerAdrressToSymbol",
+    "YiiDebuggerOutputStringToCommandWindow", "YiiDebuggerGetLoadModuleInformation", "YiiDebugger_tif_rrf_sym",
+    "YiiDebugger_tif_get_reg", "YiiDebugger_tif_set_reg"};
 static const char* const kAbsent[] = {"PreTranslateMessage", "GetMessageString",     "UpdateDebuggerInfo",
                                       "UpdateManagerInfo",   "YiDebGetSysInfoCount", "YiDebGetSysInfo",
                                       "CDebCore",            "_ZN8CDebCoreC1Ev"};
@@ -382,6 +384,45 @@ int main(int argc, char** argv) {
   checkInt(FN(YiiDebugger_tif_del_brk)((uint32_t)brk, 0), -146, "_tif_ second delete");
   checkInt(FN(YiiDebugger_tif_del_brk)(0xFFFFFFFFu, 0), -146, "_tif_ delete all with none");
   checkInt(FN(YiiDebugger_tif_get_mem)(NULL, 0x10000, 4, 0), -145, "_tif_get_mem null");
+  {
+    uint8_t regs[8] = {0};
+    YiTifRegList* list = (YiTifRegList*)calloc(1, sizeof(YiTifRegList) + sizeof(YiTifRegEntry));
+    list->count = 2;
+    list->entries[0].name = "PC";
+    list->entries[0].bytes = 4;
+    list->entries[0].offset = 0;
+    list->entries[1].name = "R0";
+    list->entries[1].bytes = 2;
+    list->entries[1].offset = 4;
+    checkInt(FN(YiiDebugger_tif_get_reg)(regs, list, 0), 0, "_tif_get_reg");
+    check(regs[0] == 0 && regs[1] == 0 && regs[2] == 0x20 && regs[3] == 0, "_tif_get_reg PC bytes", "00 00 20 00");
+    regs[4] = 0x12;
+    regs[5] = 0x34;
+    list->count = 1;
+    list->entries[0] = list->entries[1];
+    checkInt(FN(YiiDebugger_tif_set_reg)(regs, list, 0), 0, "_tif_set_reg");
+    FN(YiiDebuggerReadRegister)("R0", &v);
+    checkInt(v, 0x1234, "_tif_set_reg R0");
+    list->entries[0].name = "";
+    checkInt(FN(YiiDebugger_tif_set_reg)(regs, list, 0), -145, "_tif_set_reg empty name");
+    free(list);
+    char sym[64] = "";
+    checkInt(FN(YiiDebugger_tif_rrf_sym)(sym, sizeof sym, 0x2000, 0), 0, "_tif_rrf_sym");
+    check(strstr(sym, "main") != NULL, "_tif_rrf_sym name", sym);
+    char two[8] = "xxxxxxx";
+    int32_t size = 2;
+    checkInt(FN(YiiDebuggerAdrressToSymbol)(0x2000, two, &size), 1, "AdrressToSymbol short buffer");
+    check(size == (int32_t)strlen(sym) && memcmp(two, sym, 2) == 0 && two[2] == 'x', "AdrressToSymbol length",
+          sym);
+    int32_t units = 0;
+    size = 260;
+    size = 4;
+    checkInt(FN(YiiDebuggerGetLoadModuleInformation)(sym, &size, &units), -4, "load module name too long");
+    char module[600];
+    size = sizeof module;
+    checkInt(FN(YiiDebuggerGetLoadModuleInformation)(module, &size, &units), 0, "load module information");
+    check(strstr(module, "loop.abs") != NULL && units == 1, "load module and units", module);
+  }
   checkInt(FN(YiDebExecCommand)("SET MAP /READ /WRITE 10000..2FFFF"), 0, "large map");
   {
     enum { kBig = 70000, kHalf = 35000 };

@@ -19,6 +19,8 @@
 #include "run/ub.h"
 #include "run/um.h"
 #include "run/ur.h"
+#include "symbols/enumerate.h"
+#include "kzdbg/core_ui.h"
 
 using namespace dbgmod;
 
@@ -446,5 +448,113 @@ int32_t YiiDebugger_tif_del_log(YiWord, YiWord) { return kTifUnsupported; }
 int32_t YiiDebugger_tif_sta_log(YiWord, YiWord) { return kTifUnsupported; }
 int32_t YiiDebugger_tif_stp_log(YiWord, YiWord) { return kTifUnsupported; }
 int32_t YiiDebugger_tif_get_log(YiWord, YiWord) { return kTifUnsupported; }
+
+}  // extern "C"
+
+// ---- More of the tool interface ----
+
+extern "C" {
+
+int32_t YiiDebuggerSetBreakEx(uint32_t address, const int32_t* attributes) {
+  return YiiDebuggerSetBreak(address, attributes ? attributes[0] : 0);
+}
+
+int32_t YiiDebuggerAdrressToSymbol(uint32_t address, char* buffer, int32_t* size) {
+  ExportGuard guard;
+  if (!buffer || !size || *size <= 0 || !started()) return 0;
+  EngineLockGuard engine(EngineLock());
+  char name[4096] = "";
+  const TargetAddress a{address, 0, 0};
+  if (!symAddressToName(&a, name, sizeof name)) {
+    dbgClearErrors();
+    return 0;
+  }
+  const size_t length = std::strlen(name);
+  if (length < size_t(*size)) {
+    std::memcpy(buffer, name, length + 1);
+  } else {
+    // Too long: the first size bytes without terminator, and the length.
+    std::memcpy(buffer, name, size_t(*size));
+    *size = int32_t(length);
+  }
+  return 1;
+}
+
+int32_t YiiDebuggerOutputStringToCommandWindow(const char* text) {
+  ExportGuard guard;
+  if (!text) return -1;
+  return CoreUi().commandLine(text);
+}
+
+int32_t YiiDebuggerGetLoadModuleInformation(char* buffer, int32_t* size, int32_t* units) {
+  ExportGuard guard;
+  if (!buffer || !size) return -1;
+  if (!Core() || !Core()->varEngine.Loaded()) return -2;
+  EngineLockGuard engine(EngineLock());
+  const std::string& name = Core()->varEngine.GetLoadModuleName();
+  if (units) *units = symGetUnitCount();
+  if (int32_t(name.size()) < *size) {
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    return 0;
+  }
+  if (*size > 0) {
+    std::memcpy(buffer, name.data(), size_t(*size - 1));
+    buffer[*size - 1] = 0;
+  }
+  *size = int32_t(name.size());
+  return -4;
+}
+
+int32_t YiiDebugger_tif_rrf_sym(char* buffer, uint32_t size, uint32_t address, YiWord) {
+  if (!buffer || size == 0) return kTifBadArgument;
+  char name[2048] = "";
+  int32_t n = int32_t(sizeof name);
+  if (!YiiDebuggerAdrressToSymbol(address, name, &n)) return kTifExecuting;
+  name[sizeof name - 1] = 0;
+  CopyText(name, buffer, std::min<size_t>(size, sizeof name));
+  return kTifOk;
+}
+
+
+int32_t YiiDebugger_tif_get_reg(uint8_t* buffer, const YiTifRegList* list, YiWord) {
+  ExportGuard guard;
+  if (!buffer || !list) return kTifBadArgument;
+  if (!started()) return kTifExecuting;
+  EngineLockGuard engine(EngineLock());
+  for (uint32_t i = 0; i < list->count; ++i) {
+    const YiTifRegEntry& e = list->entries[i];
+    if (!e.name) return kTifBadArgument;
+    const uint16_t id = urGetRegisterIdByName(e.name);
+    uint32_t v = 0;
+    if (id == kUrNoRegister || urReadRegister(id, &v) != 0) {
+      dbgClearErrors();
+      return kTifExecuting;
+    }
+    const uint32_t n = e.bytes >= 1 && e.bytes <= 4 ? e.bytes : 4;
+    // The low n bytes of the value, most significant first.
+    for (uint32_t b = 0; b < n; ++b) buffer[e.offset + b] = uint8_t(v >> (8 * (n - 1 - b)));
+  }
+  return kTifOk;
+}
+
+int32_t YiiDebugger_tif_set_reg(const uint8_t* buffer, const YiTifRegList* list, YiWord) {
+  ExportGuard guard;
+  if (!started() || executing()) return kTifExecuting;
+  if (!buffer || !list) return kTifBadArgument;
+  EngineLockGuard engine(EngineLock());
+  for (uint32_t i = 0; i < list->count; ++i) {
+    const YiTifRegEntry& e = list->entries[i];
+    if (!e.name || !*e.name) return kTifBadArgument;
+    const uint16_t id = urGetRegisterIdByName(e.name);
+    const uint32_t n = e.bytes >= 1 && e.bytes <= 4 ? e.bytes : 4;
+    uint32_t v = 0;
+    for (uint32_t b = 0; b < n; ++b) v = (v << 8) | buffer[e.offset + b];
+    if (id == kUrNoRegister || urWriteRegister(id, v) != 0) {
+      dbgClearErrors();
+      return kTifExecuting;
+    }
+  }
+  return kTifOk;
+}
 
 }  // extern "C"

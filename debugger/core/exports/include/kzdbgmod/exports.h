@@ -63,6 +63,25 @@ typedef struct YiDebSymbolQuery {
   const char* function;
 } YiDebSymbolQuery;
 
+/* The tool interface's register list: count, reserved, then count entries
+   {register name, byte count 1-4, offset of the value in the caller's
+   buffer}; values travel in the target's byte order. The name is a pointer,
+   so an entry is 12 bytes in a 32-bit process and 16 in a 64-bit one. */
+typedef struct YiTifRegEntry {
+  const char* name;
+  uint32_t bytes;
+  uint32_t offset;
+} YiTifRegEntry;
+typedef struct YiTifRegList {
+  uint32_t count;
+  uint32_t reserved;
+  YiTifRegEntry entries[1]; /* count entries */
+} YiTifRegList;
+#ifdef __cplusplus
+static_assert(offsetof(YiTifRegEntry, bytes) == sizeof(void*), "byte count after the name");
+static_assert(offsetof(YiTifRegList, entries) == 8, "entries after two words");
+#endif
+
 /* Flag word bits. */
 enum {
   kYiBrkText = 0x1, kYiBrkLine = 0x2, kYiBrkAddress = 0x4, kYiBrkAccess = 0x8, kYiBrkData = 0x10,
@@ -346,6 +365,15 @@ int32_t YiiDebugger_tif_del_log(YiWord a, YiWord b);
 int32_t YiiDebugger_tif_sta_log(YiWord a, YiWord b);
 int32_t YiiDebugger_tif_stp_log(YiWord a, YiWord b);
 int32_t YiiDebugger_tif_get_log(YiWord a, YiWord b);
+/* attributes: word 0 the hardware flag (word 1, the simulator break kind, is
+   not used). */
+int32_t YiiDebuggerSetBreakEx(uint32_t address, const int32_t* attributes);
+int32_t YiiDebuggerAdrressToSymbol(uint32_t address, char* buffer, int32_t* size);
+int32_t YiiDebuggerOutputStringToCommandWindow(const char* text);
+int32_t YiiDebuggerGetLoadModuleInformation(char* buffer, int32_t* size, int32_t* units);
+int32_t YiiDebugger_tif_rrf_sym(char* buffer, uint32_t size, uint32_t address, YiWord unused);
+int32_t YiiDebugger_tif_get_reg(uint8_t* buffer, const YiTifRegList* list, YiWord unused);
+int32_t YiiDebugger_tif_set_reg(const uint8_t* buffer, const YiTifRegList* list, YiWord unused);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus
