@@ -326,6 +326,7 @@ int main(int argc, char** argv) {
   checkInt(FN(YiDebCancelIOPort)(1, 0x3100), 1, "input port cancelled");
   checkInt(FN(YiDebGetIOPortCount)(1), 0, "no input port");
   checkInt(FN(YiDebHasDebugInfo)(), 1, "debug information");
+  checkInt(FN(YiDebFileCheckOndemand)(), 0, "not loaded on demand");
   memset(&got, 0, sizeof got);
   checkInt(FN(YiDebAddressToLineno)(0x2002, &got), 1, "AddressToLineno");
   check(got.flags == 3 && got.line == 4, "AddressToLineno line", got.text);

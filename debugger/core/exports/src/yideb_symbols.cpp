@@ -76,6 +76,13 @@ int32_t YiDebGetSymbolValue(char* text, uint32_t* value, int32_t* kind, const Yi
   return 1;
 }
 
+// 1 when the loaded program reads its units' debug information on demand.
+int32_t YiDebFileCheckOndemand(void) {
+  ExportGuard guard;
+  EngineLockGuard engine(EngineLock());
+  return symIsLoaded() && symIsOnDemand() ? 1 : 0;
+}
+
 int32_t YiDebGetFirstFuncList(void) {
   ExportGuard guard;
   return Core() && Core()->varEngine.Loaded() ? 1 : 0;

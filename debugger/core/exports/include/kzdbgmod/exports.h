@@ -242,6 +242,7 @@ int32_t YiDebEditBookMarkAllClearMem(int32_t doIt);
 int32_t YiDebSymbolToAddress(uint32_t* address, const YiDebSymbolQuery* query);
 int32_t YiDebAddressToSymbol(uint32_t address, const YiDebSymbolQuery* query);
 int32_t YiDebGetSymbolValue(char* text, uint32_t* value, int32_t* kind, const YiDebSymbolQuery* query);
+int32_t YiDebFileCheckOndemand(void);
 int32_t YiDebGetFirstFuncList(void);
 int32_t YiDebGetFirstSourceList(void);
 void YiDebPathSetSourceBaseName(const char* path, int32_t unused);
