@@ -26,6 +26,11 @@ FAKE_EXPORT void* YciCmnGetDLLInstance(int32_t slot) {
   if (slot != 1 || !path || path[0] != '/') return nullptr;
   return dlopen(path, RTLD_NOW | RTLD_LOCAL);
 }
+// A tool's break-report function: logged, the run stays stopped.
+FAKE_EXPORT int32_t FakeReportBreak(uint32_t id, int32_t) {
+  g_log += "rep:" + std::to_string(id) + " ";
+  return 0;
+}
 FAKE_EXPORT void YciCmnUpdateDebuggerInfo(int32_t kind, intptr_t data) {
   g_log += std::to_string(kind);
   if (data && kind == 0) {

@@ -87,7 +87,19 @@ static const char* const kNames[] = {
     "YiiDebugger_tif_del_pol", "YiiDebugger_tif_set_log", "YiiDebugger_tif_del_log", "YiiDebugger_tif_sta_log",
     "YiiDebugger_tif_stp_log", "YiiDebugger_tif_get_log", "YiiDebuggerSetBreakEx", "YiiDebuggerAdrressToSymbol",
     "YiiDebuggerOutputStringToCommandWindow", "YiiDebuggerGetLoadModuleInformation", "YiiDebugger_tif_rrf_sym",
-    "YiiDebugger_tif_get_reg", "YiiDebugger_tif_set_reg"};
+    "YiiDebugger_tif_get_reg", "YiiDebugger_tif_set_reg", "YiiDebuggerSetCallbackReport_tif_rep_brk",
+    "YiiDebuggerSetCallbackReport_tif_rep_pol", "YiiDebuggerSetCallbackReport_tif_rep_cal",
+    "YiiDebuggerSetCallbackReport_tif_rep_log", "YiiDebuggerEnableCallbackStatus_tif_rep_brk",
+    "YiiDebuggerDisableCallbackStatus_tif_rep_brk", "YiiDebuggerGetCallbackStatus_tif_rep_brk",
+    "YiiDebuggerEnableRegisterRefreshBeforeCallback_tif_rep_brk",
+    "YiiDebuggerDisableRegisterRefreshBeforeCallback_tif_rep_brk",
+    "YiiDebuggerGetRegisterRefreshStatusBeforeCallback_tif_rep_brk", "YiiDebuggerSetCallbackReport_EventPacket",
+    "YiiDebuggerEnableCallbackStatus_EventPacket", "YiiDebuggerDisableCallbackStatus_EventPacket",
+    "YiiDebuggerGetCallbackStatus_EventPacket", "YiiDebuggerSetGoInterrupMask", "YiiDebuggerSetStepInterrupMask",
+    "YiiDebuggerSetSpecialExecution", "YiiDebuggerEnableStatusSpecialExecution",
+    "YiiDebuggerDisableStatusSpecialExecution", "YiiDebuggerGetStatusSpecialExecution",
+    "YiiDebuggerGetCallFunctionStatus", "YiiDebuggerClearCallFunction", "YiiDebuggerGetDebuggerDLLVersion",
+    "YiiDebuggerGetVirtualDebuggerDLLVersion"};
 static const char* const kAbsent[] = {"PreTranslateMessage", "GetMessageString",     "UpdateDebuggerInfo",
                                       "UpdateManagerInfo",   "YiDebGetSysInfoCount", "YiDebGetSysInfo",
                                       "CDebCore",            "_ZN8CDebCoreC1Ev"};
@@ -436,6 +448,29 @@ int main(int argc, char** argv) {
     checkInt((uint16_t)FN(YiiDebuggerReadMemory)(0x10000 + kHalf, 1, kHalf, plain + kHalf), kHalf, "plain read 2");
     check(memcmp(big, plain, kBig) == 0 && big[69999] == (uint8_t)(69999 * 7 + (69999 >> 8)),
           "_tif_get_mem equals two plain reads", "bytes differ");
+  }
+
+  /* A break reported to the tool: the go stops at the loop. */
+  {
+    FN(YiiDebuggerSetCallbackReport_tif_rep_brk)(cmn, "FakeReportBreak");
+    const int32_t id = FN(YiiDebugger_tif_set_brk)(0, request, 0x41000000u);
+    checkInt(FN(YiiDebuggerGetCallbackStatus_tif_rep_brk)(), 1, "reports on after a set break");
+    FN(YiiDebuggerWriteRegister)("PC", 0x2000);
+    checkInt(FN(YiiDebuggerGo)(), 0, "YiiDebuggerGo");
+    const double t = now();
+    while (FN(YiDebIsExecuting)() && now() - t < 5.0) {
+      struct timespec d = {0, 1000000};
+      nanosleep(&d, NULL);
+    }
+    checkInt(FN(YiDebIsExecuting)(), 0, "stopped at the break");
+    char want[32];
+    snprintf(want, sizeof want, "rep:%d ", id);
+    check(cmnLog && strstr(cmnLog(), want) != NULL, "break reported to the tool", cmnLog ? cmnLog() : "");
+    checkInt(FN(YiiDebugger_tif_del_brk)((uint32_t)id, 0), 0, "reported break deleted");
+    FN(YiiDebuggerDisableCallbackStatus_tif_rep_brk)();
+    checkInt(FN(YiiDebuggerGetCallbackStatus_tif_rep_brk)(), 0, "reports off");
+    checkInt(FN(YiiDebuggerGetCallFunctionStatus)(), 0, "no call pending");
+    FN(YiiDebuggerWriteRegister)("PC", 0x2000);
   }
 
   checkInt(FN(YiDebGetExecuteLine)(file, &line), 0, "GetExecuteLine");

@@ -59,6 +59,7 @@ bool inStopPath = false;
 }  // namespace
 
 ModuleState& State() { return g_state; }
+void* RawModule(void* handle) { return rawModule(handle); }
 void SetMenuInserter(MenuInserter inserter) { g_inserter = inserter; }
 int InsertMenuResource(int resource, int pos, int insert) { return g_inserter ? g_inserter(resource, pos, insert) : 0; }
 CDebCore* Core() { return g_core.get(); }

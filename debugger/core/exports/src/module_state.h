@@ -58,6 +58,9 @@ void LoadModuleTexts(const std::string& folder, int english, const std::string& 
 using MenuInserter = int (*)(int resource, int pos, int insert);
 void SetMenuInserter(MenuInserter inserter);
 int InsertMenuResource(int resource, int pos, int insert);
+// The dlopen handle of a module handle as a host or a tool hands it (a
+// dlopen handle, or the host's module object).
+void* RawModule(void* handle);
 // Waits for the end of a run without an IDE; false after the time-out.
 bool WaitRunEnd(uint32_t ms);
 }  // namespace dbgmod

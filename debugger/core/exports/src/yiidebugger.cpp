@@ -1,7 +1,10 @@
 // The YiiDebugger exports of the debugger module: information, run
 // control, memory, registers, breaks and symbols for outside tools, and the
 // tool interface (the _tif_ family with its own error codes).
+#include <dlfcn.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,6 +22,10 @@
 #include "run/ub.h"
 #include "run/um.h"
 #include "run/ur.h"
+#include "run/uf.h"
+#include "run/ug.h"
+#include "kzsys/toolroot.h"
+#include "kzsys/version.h"
 #include "symbols/enumerate.h"
 #include "kzdbg/core_ui.h"
 
@@ -374,7 +381,9 @@ int32_t YiiDebugger_tif_set_brk(YiWord, const uint32_t* request, uint32_t attrib
     if (ubSetBreak(&record) != 0) return failed();
     const TargetAddress a{address, 0, 0};
     const uint32_t n = ubGetBreakNumberAt(&a);
-    return n ? int32_t(0x10000 + n) : kTifExecuting;
+    if (!n) return kTifExecuting;
+    ugEnableReport();
+    return int32_t(0x10000 + n);
   }
   if (itemClass == 2) {
     const uint32_t kind = attributes & 0x0F000000u;
@@ -396,7 +405,9 @@ int32_t YiiDebugger_tif_set_brk(YiWord, const uint32_t* request, uint32_t attrib
     if (ubSetDataBreakEx(&record, 0) != 0) return failed();
     const TargetAddress a{address, 0, 0};
     const uint32_t n = ubGetDataBreakNumberAt(&a);
-    return n ? int32_t(0x20000 + n) : kTifExecuting;
+    if (!n) return kTifExecuting;
+    ugEnableReport();
+    return int32_t(0x20000 + n);
   }
   return kTifBadArgument;
 }
@@ -555,6 +566,143 @@ int32_t YiiDebugger_tif_set_reg(const uint8_t* buffer, const YiTifRegList* list,
     }
   }
   return kTifOk;
+}
+
+}  // extern "C"
+
+// ---- Break reports, special execution, calls, versions ----
+
+namespace {
+using ToolReport = int32_t (*)(uint32_t identifier, int32_t reserved);
+ToolReport g_reportBreak = nullptr;
+void* g_reportOthers[3] = {};  // polling, call and logging reports: kept, never called
+
+// The engine's report of a stop at a break: the tool's identifier of the
+// break at the address; the tool's answer (non-zero resumes the run).
+int reportHook(const TargetAddress* address) {
+  if (!g_reportBreak || !address) return 0;
+  uint32_t id = 0;
+  if (const uint32_t n = ubGetBreakNumberAt(address)) id = 0x10000 + n;
+  else if (const uint32_t d = ubGetDataBreakNumberAt(address)) id = 0x20000 + d;
+  return g_reportBreak(id, 0);
+}
+
+void* resolveIn(void* module, const char* name) {
+  void* raw = RawModule(module);
+  return raw && name ? dlsym(raw, name) : nullptr;
+}
+
+// The version numbers of a file's "ProductVersion" ("%d, %d, %d, %d").
+bool productVersion(const std::string& path, int32_t* a, int32_t* b, int32_t* c, std::string* name) {
+  kzsys::VersionInfo info;
+  int32_t v[3] = {0, 0, 0};
+  bool ok = kzsys::read_version_info(path, info) && info.present;
+  if (ok) std::sscanf(info.product_version.c_str(), "%d, %d, %d", &v[0], &v[1], &v[2]);
+  if (a) *a = v[0];
+  if (b) *b = v[1];
+  if (c) *c = v[2];
+  if (name) *name = ok ? info.product_name : std::string();
+  return ok;
+}
+}  // namespace
+
+extern "C" {
+
+void YiiDebuggerSetCallbackReport_tif_rep_brk(void* module, const char* name) {
+  ExportGuard guard;
+  g_reportBreak = reinterpret_cast<ToolReport>(resolveIn(module, name));
+  EngineLockGuard engine(EngineLock());
+  ugSetReportHook(&reportHook);
+}
+void YiiDebuggerSetCallbackReport_tif_rep_pol(void* module, const char* name) { g_reportOthers[0] = resolveIn(module, name); }
+void YiiDebuggerSetCallbackReport_tif_rep_cal(void* module, const char* name) { g_reportOthers[1] = resolveIn(module, name); }
+void YiiDebuggerSetCallbackReport_tif_rep_log(void* module, const char* name) { g_reportOthers[2] = resolveIn(module, name); }
+
+void YiiDebuggerEnableCallbackStatus_tif_rep_brk(void) {
+  EngineLockGuard engine(EngineLock());
+  ugEnableReport();
+}
+void YiiDebuggerDisableCallbackStatus_tif_rep_brk(void) {
+  EngineLockGuard engine(EngineLock());
+  ugDisableReport();
+}
+int32_t YiiDebuggerGetCallbackStatus_tif_rep_brk(void) {
+  EngineLockGuard engine(EngineLock());
+  return ugIsReportEnabled();
+}
+void YiiDebuggerEnableRegisterRefreshBeforeCallback_tif_rep_brk(void) {
+  EngineLockGuard engine(EngineLock());
+  ugEnableRegisterRefresh();
+}
+void YiiDebuggerDisableRegisterRefreshBeforeCallback_tif_rep_brk(void) {
+  EngineLockGuard engine(EngineLock());
+  ugDisableRegisterRefresh();
+}
+int32_t YiiDebuggerGetRegisterRefreshStatusBeforeCallback_tif_rep_brk(void) {
+  EngineLockGuard engine(EngineLock());
+  return ugIsRegisterRefresh();
+}
+
+void YiiDebuggerSetCallbackReport_EventPacket(void*, const char*) {}
+void YiiDebuggerEnableCallbackStatus_EventPacket(void) {}
+void YiiDebuggerDisableCallbackStatus_EventPacket(void) {}
+int32_t YiiDebuggerGetCallbackStatus_EventPacket(void) { return 0; }
+int32_t YiiDebuggerSetGoInterrupMask(YiWord, YiWord) { return 0; }
+int32_t YiiDebuggerSetStepInterrupMask(YiWord, YiWord) { return 0; }
+
+int32_t YiiDebuggerSetSpecialExecution(uint32_t count, uint32_t value, const void* list) {
+  ExportGuard guard;
+  if (count && !list) return -1;
+  EngineLockGuard engine(EngineLock());
+  const int r = ugSetSpecialExecution(value, count, static_cast<const UgSpecialEntry*>(list));
+  if (r == 0) ugEnableSpecialExecution();
+  return r;
+}
+void YiiDebuggerEnableStatusSpecialExecution(void) {
+  EngineLockGuard engine(EngineLock());
+  ugEnableSpecialExecution();
+}
+void YiiDebuggerDisableStatusSpecialExecution(void) {
+  EngineLockGuard engine(EngineLock());
+  ugDisableSpecialExecution();
+}
+int32_t YiiDebuggerGetStatusSpecialExecution(void) {
+  EngineLockGuard engine(EngineLock());
+  return ugIsSpecialExecution();
+}
+
+int32_t YiiDebuggerGetCallFunctionStatus(void) {
+  ExportGuard guard;
+  if (!started()) return 0;
+  EngineLockGuard engine(EngineLock());
+  return ufIsCallPending();
+}
+
+int32_t YiiDebuggerClearCallFunction(void) {
+  ExportGuard guard;
+  if (!started() || executing()) return -1;
+  int r;
+  {
+    EngineLockGuard engine(EngineLock());
+    r = ufEndCall();
+    if (r != 0) dbgClearErrors();
+  }
+  Core()->winUpdater.WinMgrUpdateAll(0);
+  return r;
+}
+
+// Every back-end reports word 0 of its architecture information as 2: the
+// numbers of the running program's own file.
+void YiiDebuggerGetDebuggerDLLVersion(int32_t* a, int32_t* b, int32_t* c) {
+  productVersion(kzsys::program_path(), a, b, c, nullptr);
+}
+
+int32_t YiiDebuggerGetVirtualDebuggerDLLVersion(int32_t* a, int32_t* b, int32_t* c) {
+  ExportGuard guard;
+  std::string name;
+  const std::string path = Core() ? Core()->targetLibraryPath : std::string();
+  if (!productVersion(path, a, b, c, &name)) return -1;
+  return name.find("profiler DLL 1.00") != std::string::npos ? 0 : -1;
 }
 
 }  // extern "C"

@@ -375,6 +375,32 @@ int32_t YiiDebuggerGetLoadModuleInformation(char* buffer, int32_t* size, int32_t
 int32_t YiiDebugger_tif_rrf_sym(char* buffer, uint32_t size, uint32_t address, YiWord unused);
 int32_t YiiDebugger_tif_get_reg(uint8_t* buffer, const YiTifRegList* list, YiWord unused);
 int32_t YiiDebugger_tif_set_reg(const uint8_t* buffer, const YiTifRegList* list, YiWord unused);
+/* The tool's break-report function (identifier, 0) resolved by name in its
+   module; a non-zero answer resumes the run. */
+void YiiDebuggerSetCallbackReport_tif_rep_brk(void* module, const char* name);
+void YiiDebuggerSetCallbackReport_tif_rep_pol(void* module, const char* name);
+void YiiDebuggerSetCallbackReport_tif_rep_cal(void* module, const char* name);
+void YiiDebuggerSetCallbackReport_tif_rep_log(void* module, const char* name);
+void YiiDebuggerEnableCallbackStatus_tif_rep_brk(void);
+void YiiDebuggerDisableCallbackStatus_tif_rep_brk(void);
+int32_t YiiDebuggerGetCallbackStatus_tif_rep_brk(void);
+void YiiDebuggerEnableRegisterRefreshBeforeCallback_tif_rep_brk(void);
+void YiiDebuggerDisableRegisterRefreshBeforeCallback_tif_rep_brk(void);
+int32_t YiiDebuggerGetRegisterRefreshStatusBeforeCallback_tif_rep_brk(void);
+void YiiDebuggerSetCallbackReport_EventPacket(void* module, const char* name);
+void YiiDebuggerEnableCallbackStatus_EventPacket(void);
+void YiiDebuggerDisableCallbackStatus_EventPacket(void);
+int32_t YiiDebuggerGetCallbackStatus_EventPacket(void);
+int32_t YiiDebuggerSetGoInterrupMask(YiWord a, YiWord b);
+int32_t YiiDebuggerSetStepInterrupMask(YiWord a, YiWord b);
+int32_t YiiDebuggerSetSpecialExecution(uint32_t count, uint32_t value, const void* list);
+void YiiDebuggerEnableStatusSpecialExecution(void);
+void YiiDebuggerDisableStatusSpecialExecution(void);
+int32_t YiiDebuggerGetStatusSpecialExecution(void);
+int32_t YiiDebuggerGetCallFunctionStatus(void);
+int32_t YiiDebuggerClearCallFunction(void);
+void YiiDebuggerGetDebuggerDLLVersion(int32_t* a, int32_t* b, int32_t* c);
+int32_t YiiDebuggerGetVirtualDebuggerDLLVersion(int32_t* a, int32_t* b, int32_t* c);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus
