@@ -99,7 +99,10 @@ static const char* const kNames[] = {
     "YiiDebuggerSetSpecialExecution", "YiiDebuggerEnableStatusSpecialExecution",
     "YiiDebuggerDisableStatusSpecialExecution", "YiiDebuggerGetStatusSpecialExecution",
     "YiiDebuggerGetCallFunctionStatus", "YiiDebuggerClearCallFunction", "YiiDebuggerGetDebuggerDLLVersion",
-    "YiiDebuggerGetVirtualDebuggerDLLVersion"};
+    "YiiDebuggerGetVirtualDebuggerDLLVersion", "YiiDebuggerInitializePAParameter", "YiiDebuggerSetPAParameter",
+    "YiiDebuggerGetPAParameter", "YiiDebuggerGetPATable", "YiiDebuggerSetPATraceMode", "YiiDebuggerGetPATraceMode",
+    "YiiDebuggerGetPATraceTable", "YiiDebuggerGetMachineInformation", "YiiDebuggerInvalidateCache",
+    "YiiDebuggerGetCacheInformation"};
 static const char* const kAbsent[] = {"PreTranslateMessage", "GetMessageString",     "UpdateDebuggerInfo",
                                       "UpdateManagerInfo",   "YiDebGetSysInfoCount", "YiDebGetSysInfo",
                                       "CDebCore",            "_ZN8CDebCoreC1Ev"};
@@ -470,6 +473,9 @@ int main(int argc, char** argv) {
     FN(YiiDebuggerDisableCallbackStatus_tif_rep_brk)();
     checkInt(FN(YiiDebuggerGetCallbackStatus_tif_rep_brk)(), 0, "reports off");
     checkInt(FN(YiiDebuggerGetCallFunctionStatus)(), 0, "no call pending");
+    int32_t va = -1, vb = -1, vc = -1;
+    checkInt(FN(YiiDebuggerGetVirtualDebuggerDLLVersion)(&va, &vb, &vc), -1, "back-end is no profiler");
+    check(va == 6 && vb == 0 && vc == 0, "back-end version", "6, 0, 0");
     FN(YiiDebuggerWriteRegister)("PC", 0x2000);
   }
 

@@ -706,3 +706,40 @@ int32_t YiiDebuggerGetVirtualDebuggerDLLVersion(int32_t* a, int32_t* b, int32_t*
 }
 
 }  // extern "C"
+
+// ---- Performance analysis and cache: the back-end's functions, arguments
+// passed unchanged (no module-state switch) ----
+
+extern "C" {
+
+int32_t YiiDebuggerInitializePAParameter(void) { return PqdiProfInitializeW(); }
+int32_t YiiDebuggerSetPAParameter(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f,
+                                  uint32_t g) {
+  return PqdiProfSetParameterW(a, b, c, d, e, f, g);
+}
+int32_t YiiDebuggerGetPAParameter(uint32_t* a, uint32_t* b, uint32_t* c, uint32_t* d, uint32_t* e, uint32_t* f,
+                                  uint32_t* g, uint32_t* h, uint32_t* i) {
+  return PqdiProfGetParameterW(a, b, c, d, e, f, g, h, i);
+}
+int32_t YiiDebuggerGetPATable(uint32_t kind, void* table, uint32_t* count) {
+  return PqdiProfGetTableW(kind, table, count);
+}
+int32_t YiiDebuggerSetPATraceMode(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+  return PqdiProfSetTraceModeW(a, b, c, d);
+}
+int32_t YiiDebuggerGetPATraceMode(uint32_t* a, uint32_t* b, uint32_t* c, uint32_t* d, uint32_t* e) {
+  return PqdiProfGetTraceModeW(a, b, c, d, e);
+}
+int32_t YiiDebuggerGetPATraceTable(void* table, uint32_t* count) { return PqdiProfGetTraceTableW(table, count); }
+int32_t YiiDebuggerGetMachineInformation(uint32_t kind, void* information, uint32_t* size) {
+  return PqdiProfGetMachineInformationW(kind, information, size);
+}
+int32_t YiiDebuggerInvalidateCache(uint32_t kind, const void* address, uint32_t length) {
+  return PqdiCacheInvalidateW(kind, static_cast<const TargetAddress*>(address), length);
+}
+int32_t YiiDebuggerGetCacheInformation(uint32_t kind, uint32_t* a, uint32_t* b, uint32_t* c, uint32_t* d,
+                                       uint32_t* e, uint32_t* f, uint32_t* g) {
+  return PqdiCacheGetInformationW(kind, a, b, c, d, e, f, g);
+}
+
+}  // extern "C"

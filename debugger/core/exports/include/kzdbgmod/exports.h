@@ -401,6 +401,22 @@ int32_t YiiDebuggerGetCallFunctionStatus(void);
 int32_t YiiDebuggerClearCallFunction(void);
 void YiiDebuggerGetDebuggerDLLVersion(int32_t* a, int32_t* b, int32_t* c);
 int32_t YiiDebuggerGetVirtualDebuggerDLLVersion(int32_t* a, int32_t* b, int32_t* c);
+/* Performance analysis and cache: the back-end's PqdiProf and PqdiCache
+   functions, arguments unchanged. */
+int32_t YiiDebuggerInitializePAParameter(void);
+int32_t YiiDebuggerSetPAParameter(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f,
+                                  uint32_t g);
+int32_t YiiDebuggerGetPAParameter(uint32_t* a, uint32_t* b, uint32_t* c, uint32_t* d, uint32_t* e, uint32_t* f,
+                                  uint32_t* g, uint32_t* h, uint32_t* i);
+int32_t YiiDebuggerGetPATable(uint32_t kind, void* table, uint32_t* count);
+int32_t YiiDebuggerSetPATraceMode(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+int32_t YiiDebuggerGetPATraceMode(uint32_t* a, uint32_t* b, uint32_t* c, uint32_t* d, uint32_t* e);
+int32_t YiiDebuggerGetPATraceTable(void* table, uint32_t* count);
+int32_t YiiDebuggerGetMachineInformation(uint32_t kind, void* information, uint32_t* size);
+/* address: a target address record {offset, bit flag, bit number}. */
+int32_t YiiDebuggerInvalidateCache(uint32_t kind, const void* address, uint32_t length);
+int32_t YiiDebuggerGetCacheInformation(uint32_t kind, uint32_t* a, uint32_t* b, uint32_t* c, uint32_t* d,
+                                       uint32_t* e, uint32_t* f, uint32_t* g);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus
