@@ -102,7 +102,7 @@ static const char* const kNames[] = {
     "YiiDebuggerGetVirtualDebuggerDLLVersion", "YiiDebuggerInitializePAParameter", "YiiDebuggerSetPAParameter",
     "YiiDebuggerGetPAParameter", "YiiDebuggerGetPATable", "YiiDebuggerSetPATraceMode", "YiiDebuggerGetPATraceMode",
     "YiiDebuggerGetPATraceTable", "YiiDebuggerGetMachineInformation", "YiiDebuggerInvalidateCache",
-    "YiiDebuggerGetCacheInformation"};
+    "YiiDebuggerGetCacheInformation", "YiiDebugger_tif_get_bls", "YiiDebugger_tif_set_bls"};
 static const char* const kAbsent[] = {"PreTranslateMessage", "GetMessageString",     "UpdateDebuggerInfo",
                                       "UpdateManagerInfo",   "YiDebGetSysInfoCount", "YiDebGetSysInfo",
                                       "CDebCore",            "_ZN8CDebCoreC1Ev"};
@@ -451,6 +451,20 @@ int main(int argc, char** argv) {
     checkInt((uint16_t)FN(YiiDebuggerReadMemory)(0x10000 + kHalf, 1, kHalf, plain + kHalf), kHalf, "plain read 2");
     check(memcmp(big, plain, kBig) == 0 && big[69999] == (uint8_t)(69999 * 7 + (69999 >> 8)),
           "_tif_get_mem equals two plain reads", "bytes differ");
+    /* Two blocks, one after another in the buffer. */
+    YiTifBlockList* bl = (YiTifBlockList*)calloc(1, sizeof(YiTifBlockList) + sizeof(YiTifBlock));
+    bl->count = 2;
+    bl->blocks[0].address = 0x10010;
+    bl->blocks[0].bytes = 3;
+    bl->blocks[1].address = 0x10100;
+    bl->blocks[1].bytes = 5;
+    uint8_t got8[8] = {0};
+    checkInt(FN(YiiDebugger_tif_get_bls)(got8, bl, 0), 0, "_tif_get_bls");
+    check(memcmp(got8, plain + 0x10, 3) == 0 && memcmp(got8 + 3, plain + 0x100, 5) == 0, "_tif_get_bls bytes", "");
+    checkInt(FN(YiiDebugger_tif_get_bls)(NULL, bl, 0), -145, "_tif_get_bls null");
+    bl->blocks[1].address = 0x5000000;
+    checkInt(FN(YiiDebugger_tif_get_bls)(got8, bl, 0), -145, "_tif_get_bls unmapped block");
+    free(bl);
   }
 
   /* A break reported to the tool: the go stops at the loop. */

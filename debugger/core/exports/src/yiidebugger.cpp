@@ -743,3 +743,39 @@ int32_t YiiDebuggerGetCacheInformation(uint32_t kind, uint32_t* a, uint32_t* b, 
 }
 
 }  // extern "C"
+
+// ---- Block lists ----
+
+namespace {
+int32_t blocks(bool write, uint8_t* buffer, const YiTifBlockList* list) {
+  if (!buffer || !list) return kTifBadArgument;
+  if (!started()) return kTifExecuting;
+  EngineLockGuard engine(EngineLock());
+  size_t at = 0;
+  for (uint32_t i = 0; i < list->count; ++i) {
+    const YiTifBlock& b = list->blocks[i];
+    const TargetAddress a{b.address, 0, 0};
+    const uint32_t got = write ? umWriteMemory(&a, 1, b.bytes, buffer + at) : umReadMemory(&a, 1, b.bytes, buffer + at);
+    if (got == 0 && b.bytes != 0) {
+      dbgClearErrors();
+      return kTifBadArgument;
+    }
+    if (got != b.bytes) return shortTransferCode();
+    at += b.bytes;
+  }
+  return kTifOk;
+}
+}  // namespace
+
+extern "C" {
+
+int32_t YiiDebugger_tif_get_bls(uint8_t* buffer, const YiTifBlockList* list, YiWord) {
+  ExportGuard guard;
+  return blocks(false, buffer, list);
+}
+int32_t YiiDebugger_tif_set_bls(const uint8_t* buffer, const YiTifBlockList* list, YiWord) {
+  ExportGuard guard;
+  return blocks(true, const_cast<uint8_t*>(buffer), list);
+}
+
+}  // extern "C"

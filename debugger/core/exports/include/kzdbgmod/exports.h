@@ -82,6 +82,23 @@ static_assert(offsetof(YiTifRegEntry, bytes) == sizeof(void*), "byte count after
 static_assert(offsetof(YiTifRegList, entries) == 8, "entries after two words");
 #endif
 
+/* The tool interface's block list: count, then count entries {target
+   address, byte count, reserved}; the blocks lie one after another in the
+   caller's buffer. */
+typedef struct YiTifBlock {
+  uint32_t address;
+  uint16_t bytes;
+  uint16_t reserved;
+} YiTifBlock;
+typedef struct YiTifBlockList {
+  uint32_t count;
+  YiTifBlock blocks[1]; /* count entries */
+} YiTifBlockList;
+#ifdef __cplusplus
+static_assert(sizeof(YiTifBlock) == 8 && offsetof(YiTifBlock, bytes) == 4, "8-byte blocks");
+static_assert(offsetof(YiTifBlockList, blocks) == 4, "blocks after the count");
+#endif
+
 /* Flag word bits. */
 enum {
   kYiBrkText = 0x1, kYiBrkLine = 0x2, kYiBrkAddress = 0x4, kYiBrkAccess = 0x8, kYiBrkData = 0x10,
@@ -373,6 +390,8 @@ int32_t YiiDebuggerAdrressToSymbol(uint32_t address, char* buffer, int32_t* size
 int32_t YiiDebuggerOutputStringToCommandWindow(const char* text);
 int32_t YiiDebuggerGetLoadModuleInformation(char* buffer, int32_t* size, int32_t* units);
 int32_t YiiDebugger_tif_rrf_sym(char* buffer, uint32_t size, uint32_t address, YiWord unused);
+int32_t YiiDebugger_tif_get_bls(uint8_t* buffer, const YiTifBlockList* list, YiWord unused);
+int32_t YiiDebugger_tif_set_bls(const uint8_t* buffer, const YiTifBlockList* list, YiWord unused);
 int32_t YiiDebugger_tif_get_reg(uint8_t* buffer, const YiTifRegList* list, YiWord unused);
 int32_t YiiDebugger_tif_set_reg(const uint8_t* buffer, const YiTifRegList* list, YiWord unused);
 /* The tool's break-report function (identifier, 0) resolved by name in its
