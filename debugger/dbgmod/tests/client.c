@@ -102,7 +102,8 @@ static const char* const kNames[] = {
     "YiiDebuggerGetVirtualDebuggerDLLVersion", "YiiDebuggerInitializePAParameter", "YiiDebuggerSetPAParameter",
     "YiiDebuggerGetPAParameter", "YiiDebuggerGetPATable", "YiiDebuggerSetPATraceMode", "YiiDebuggerGetPATraceMode",
     "YiiDebuggerGetPATraceTable", "YiiDebuggerGetMachineInformation", "YiiDebuggerInvalidateCache",
-    "YiiDebuggerGetCacheInformation", "YiiDebugger_tif_get_bls", "YiiDebugger_tif_set_bls"};
+    "YiiDebuggerGetCacheInformation", "YiiDebugger_tif_get_bls", "YiiDebugger_tif_set_bls",
+    "YiiDebuggerGetUnitInformation"};
 static const char* const kAbsent[] = {"PreTranslateMessage", "GetMessageString",     "UpdateDebuggerInfo",
                                       "UpdateManagerInfo",   "YiDebGetSysInfoCount", "YiDebGetSysInfo",
                                       "CDebCore",            "_ZN8CDebCoreC1Ev"};
@@ -438,6 +439,14 @@ int main(int argc, char** argv) {
     size = sizeof module;
     checkInt(FN(YiiDebuggerGetLoadModuleInformation)(module, &size, &units), 0, "load module information");
     check(strstr(module, "loop.abs") != NULL && units == 1, "load module and units", module);
+    char unitName[64] = "", unitPath[64] = "x";
+    int32_t nameSize = sizeof unitName, pathSize = sizeof unitPath;
+    checkInt(FN(YiiDebuggerGetUnitInformation)(0, unitName, &nameSize, unitPath, &pathSize), 0, "unit 0");
+    check(strcmp(unitName, "loop") == 0 && unitPath[0] == 0, "unit 0 name and path", unitName);
+    nameSize = 2;
+    checkInt(FN(YiiDebuggerGetUnitInformation)(0, unitName, &nameSize, unitPath, &pathSize), -4, "unit name too long");
+    checkInt(nameSize, 4, "unit name length");
+    checkInt(FN(YiiDebuggerGetUnitInformation)(1, unitName, &nameSize, unitPath, &pathSize), -2, "no unit 1");
   }
   checkInt(FN(YiDebExecCommand)("SET MAP /READ /WRITE 10000..2FFFF"), 0, "large map");
   {

@@ -779,3 +779,36 @@ int32_t YiiDebugger_tif_set_bls(const uint8_t* buffer, const YiTifBlockList* lis
 }
 
 }  // extern "C"
+
+// ---- Units ----
+
+namespace {
+// A text into a caller buffer of size in/out: 0; -4 when it does not fit
+// (size-1 characters copied, size set to the text's length).
+int32_t sizedCopy(const std::string& text, char* buffer, int32_t* size) {
+  if (int32_t(text.size()) < *size) {
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return 0;
+  }
+  if (*size > 0) {
+    std::memcpy(buffer, text.data(), size_t(*size - 1));
+    buffer[*size - 1] = 0;
+  }
+  *size = int32_t(text.size());
+  return -4;
+}
+}  // namespace
+
+extern "C" int32_t YiiDebuggerGetUnitInformation(int32_t n, char* name, int32_t* nameSize, char* path,
+                                                 int32_t* pathSize) {
+  ExportGuard guard;
+  if (!name || !nameSize) return -1;
+  if (!started()) return -2;
+  EngineLockGuard engine(EngineLock());
+  if (n < 0 || n >= symGetUnitCount()) return -2;
+  const char* unit = symGetUnitName(n);
+  if (const int32_t r = sizedCopy(unit ? unit : "", name, nameSize)) return r;
+  // The engine keeps no path of a unit.
+  if (path && pathSize && *pathSize > 0) path[0] = 0;
+  return 0;
+}

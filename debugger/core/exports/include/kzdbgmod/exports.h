@@ -389,6 +389,9 @@ int32_t YiiDebuggerSetBreakEx(uint32_t address, const int32_t* attributes);
 int32_t YiiDebuggerAdrressToSymbol(uint32_t address, char* buffer, int32_t* size);
 int32_t YiiDebuggerOutputStringToCommandWindow(const char* text);
 int32_t YiiDebuggerGetLoadModuleInformation(char* buffer, int32_t* size, int32_t* units);
+/* Unit n (from 0): its name (-4 when the buffer is too small, the length
+   written back) and an empty path. */
+int32_t YiiDebuggerGetUnitInformation(int32_t n, char* name, int32_t* nameSize, char* path, int32_t* pathSize);
 int32_t YiiDebugger_tif_rrf_sym(char* buffer, uint32_t size, uint32_t address, YiWord unused);
 int32_t YiiDebugger_tif_get_bls(uint8_t* buffer, const YiTifBlockList* list, YiWord unused);
 int32_t YiiDebugger_tif_set_bls(const uint8_t* buffer, const YiTifBlockList* list, YiWord unused);
