@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 
 #include <cstdlib>
 
@@ -51,6 +52,11 @@ TEST(DbgmodMenus, InsertedIntoTheMainFrame) {
   EXPECT_EQ(kzui::command_id(items[11]), 35516u);
   EXPECT_TRUE(items[12]->isSeparator());
   EXPECT_EQ(items[13]->text(), "Last");
+  // The opened menu as the user sees it, kept in the scratch folder.
+  view->popup(QPoint(0, 0));
+  QApplication::processEvents();
+  view->grab().save("dbgmod_view_menu.png");
+  view->hide();
   // A position without a popup inserts nothing.
   EXPECT_EQ(setView(7, 0, &count), 0);
   exitDll();
