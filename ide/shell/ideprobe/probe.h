@@ -60,4 +60,7 @@ class Probe {
   int status_ = 0;
 };
 
+// The verbs of the debugger module (debug_verbs.cpp).
+void add_debug_verbs();
+
 }  // namespace ideprobe

@@ -1,0 +1,66 @@
+// The debugger module's own state behind its exports: the main object, the
+// main window it reports to, the headless user interface of a process
+// without an IDE, and the guard every export runs under. Without an IDE
+// the messages to the main window are queued and answered at the start of
+// the next export call, as the host would answer them (0x501 with the stop
+// path).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CDebCore;
+
+namespace dbgmod {
+
+struct ModuleState {
+  void* cmnmod = nullptr;
+  std::string product;
+  uint32_t language = 0x11;
+  int english = 0;
+  int secondResource = 0;
+  // The profile value name read for the English table ("" none).
+  std::string enuValueName;
+  std::string enuFile;
+  std::string folder;  // the module's folder, with '/'
+  std::string toolRoot;
+};
+
+ModuleState& State();
+// The main object (null before InitDLL and after ExitDLL).
+CDebCore* Core();
+
+// Entered by every export: answers the queued main-window messages of a
+// process without an IDE.
+struct ExportGuard {
+  ExportGuard();
+};
+
+// The stop path (YiDebProgramStopped's body).
+int ProgramStopped(int stopKind);
+
+// Copies a text into a caller buffer (null-checked).
+void CopyText(const std::string& text, char* out, size_t size = 260);
+
+}  // namespace dbgmod
+
+namespace dbgmod {
+// A text of the module's table (the language's, or the English table the
+// profile names) in the host's code page; the core's table answers ids the
+// module's lacks.
+std::string ModuleText(uint32_t id);
+// Loads the module's table: lib/strings/dbgmod.ja.txt, dbgmod.en.txt, or
+// the named English table in that folder (falling back to the bundled one).
+void LoadModuleTexts(const std::string& folder, int english, const std::string& englishName);
+// The inserter of menu resources into the IDE's main menu (resource, popup
+// position, insert position: the items inserted + 1); without one, or
+// without an IDE, the menu exports insert nothing.
+using MenuInserter = int (*)(int resource, int pos, int insert);
+void SetMenuInserter(MenuInserter inserter);
+int InsertMenuResource(int resource, int pos, int insert);
+// The dlopen handle of a module handle as a host or a tool hands it (a
+// dlopen handle, or the host's module object).
+void* RawModule(void* handle);
+// Waits for the end of a run without an IDE; false after the time-out.
+bool WaitRunEnd(uint32_t ms);
+}  // namespace dbgmod

@@ -1,0 +1,142 @@
+// bin/dbgmod.so from outside: the plain C client (dbgmod_client) dlopens it
+// beside the fake cmnmod and prjmod, on simlink with a -g program built by
+// objasm and objlink.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kzsettings/profile.h"
+#include "kzsettings/registry.h"
+#include "kztest/tool_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// loop: main at 0x2000, the loop on line 4 at 0x2002.
+const char* const kLoop =
+    "\t.PROGRAM loop\n\t.SECTION P,CODE,ALIGN=2\n"
+    "main:\tNOP\n"
+    "done:\tBRA done\n"
+    "\t.END main\n";
+
+kztest::RunResult runIn(const std::vector<std::string>& argv, const fs::path& dir,
+                        const std::vector<std::string>& env = {}) {
+  kztest::RunOptions o;
+  o.env = {"TMP=" + dir.string(), "KVLANG=", "OPT604", "LIB604"};
+  o.env.insert(o.env.end(), env.begin(), env.end());
+  o.cwd = dir;
+  return kztest::run(argv, o);
+}
+
+class DbgmodClient : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new fs::path(fs::current_path() / "client");
+    fs::remove_all(*dir_);
+    fs::create_directories(*dir_);
+    std::ofstream(*dir_ / "loop.asm") << kLoop;
+    const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, *dir_);
+    ASSERT_EQ(a.status, 0) << a.out << a.err;
+    const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                          "-o", "loop.abs", "-sc", "P=0x2000", "loop.obj"},
+                         *dir_);
+    ASSERT_EQ(l.status, 0) << l.out << l.err;
+    std::ofstream(*dir_ / "session.sup")
+        << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static fs::path* dir_;
+};
+fs::path* DbgmodClient::dir_ = nullptr;
+
+TEST_F(DbgmodClient, EntryPointsAndSessionExports) {
+  const std::string modules = KZ_FAKE_MODULES;
+  const auto r = runIn({kztest::aid_path("dbgmod_client"), kztest::tool_path("dbgmod.so"),
+                        modules + "/fake_dbg_cmnmod.so"},
+                       *dir_,
+                       {"KZ_FAKE_PRJMOD=" + modules + "/fake_dbg_prjmod.so",
+                        "KZ_FAKE_SUP=" + (*dir_ / "session.sup").string(),
+                        "KZ_FAKE_TARGET=" + (*dir_ / "loop.abs").string()});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("ok stopped within a second"), std::string::npos) << r.out;
+}
+
+// The English table: the bundled one, or the one "EnuResFile" ("EnuResFile2"
+// with bit 0x8000) of the host profile names by bare name in lib/strings.
+TEST_F(DbgmodClient, EnglishTableByProfile) {
+  const fs::path strings = fs::path(kztest::env_or_empty("KVTOOL")) / "lib/strings";
+  std::ofstream(strings / "dbgmod.test-alt.txt") << "8003\tAltDebug\n";
+  {
+    kzsettings::Profile profile(kzsettings::Registry::user(), "Software\\Korvane\\Veltrix\\60\\Veltrix604");
+    ASSERT_TRUE(profile.write_string("AddinDLL\\Debugger", "EnuResFile2", "dbgmod.test-alt.txt"));
+    ASSERT_TRUE(profile.write_string("AddinDLL\\Debugger", "EnuResFile", "../dbgmod.test-alt.txt"));
+  }
+  const std::string modules = KZ_FAKE_MODULES;
+  struct Case {
+    const char* language;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"8009", "AltDebug"},                            // EnuResFile2
+      {"0009", "Debug"},                               // EnuResFile names a path: the bundled table
+      {"8011", "\xC3\xDE\xCA\xDE\xAF\xB8\xDE"},  // Japanese: nothing read
+      {"0011", "\xC3\xDE\xCA\xDE\xAF\xB8\xDE"},
+  };
+  for (const Case& c : cases) {
+    const auto r = runIn({kztest::aid_path("dbgmod_client"), kztest::tool_path("dbgmod.so"),
+                          modules + "/fake_dbg_cmnmod.so", c.language, c.name},
+                         *dir_);
+    EXPECT_EQ(r.status, 0) << c.language << "\n" << r.out << r.err;
+  }
+  fs::remove(strings / "dbgmod.test-alt.txt");
+}
+
+// The module in the IDE's Debugger slot, driven by ideprobe's debug verbs
+// (the host's fake cmnmod names no project manager, so no session starts).
+TEST(DbgmodInHost, DebugVerbs) {
+  const fs::path dir = fs::current_path() / "host";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "mods");
+  ::chmod(dir.c_str(), 0755);
+  ::chmod((dir / "mods").c_str(), 0755);
+  for (const char* m : {"cmn", "man"})
+    fs::copy_file(fs::path(kztest::aid_path("fakemods")) / "fake20.so", dir / "mods" / (std::string(m) + ".so"));
+  {
+    kzsettings::Registry reg((dir / "reg").string());
+    const std::string root = "Software\\Korvane\\Veltrix\\60\\Veltrix604\\AddinDLL\\";
+    auto set = [&](const std::string& slot, const std::string& path) {
+      ASSERT_EQ(reg.set(kzsettings::Root::current_user, root + slot, "PathName", kzsettings::Value::sz(path)),
+                kzsettings::Status::ok);
+    };
+    set("Common", (dir / "mods/cmn.so").string());
+    set("Manager", (dir / "mods/man.so").string());
+    set("Debugger", kztest::tool_path("dbgmod.so"));
+  }
+  std::ofstream(dir / "debug.probe") << "debug state\ndebug end\ndebug wait 0\ndebug state\nenabled 35573\nenabled 35550\n"
+                                      "debug start\n";
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS"};
+  const auto r = kztest::run(
+      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
+  EXPECT_NE(r.out.find("> debug state\nsession 0 executing 0 kind -\n"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("debug end 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("debug wait 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("debug start -1\n! "), std::string::npos) << r.out;
+  // Without a back-end: start debugging allowed, go not.
+  EXPECT_NE(r.out.find("enabled 35573 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("enabled 35550 0\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 1) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// ideprobe's verbs of the debugger module, through the host's debugger
+// wrapper: debug start [PROJECT], debug end, debug state, debug wait [MS],
+// and enabled ID through the module's OnCmdMsg.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdlib>
+#include <string>
+
+#include "kzui/commands.h"
+#include "probe.h"
+
+namespace ideprobe {
+namespace {
+
+bool number(const std::string& text, long* out) {
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end || v < 0) return false;
+  *out = v;
+  return true;
+}
+
+bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  if (w.size() < 2) return error = "debug start|end|state|wait", false;
+  p.ensure_started();
+  p.drain();
+  const std::string& what = w[1];
+  if (what == "start") {
+    if (w.size() > 3) return error = "debug start [PROJECT]", false;
+    if (w.size() == 3) kzshell::man().YciManDLLOpenProject(w[2].c_str());
+    const int32_t r = kzshell::deb().YiDebRunDbgStart(0);
+    p.drain();
+    p.out("debug start " + std::to_string(r));
+    if (r != 0) return error = "the session did not start", false;
+    return true;
+  }
+  if (what == "end") {
+    const int32_t r = kzshell::deb().YiDebRunDbgEnd();
+    p.drain();
+    p.out("debug end " + std::to_string(r));
+    if (r != 0) return error = "the session did not end", false;
+    return true;
+  }
+  if (what == "state") {
+    char kind[64] = "";
+    kzshell::deb().YiDebGetDebugKind(kind);
+    p.out("session " + std::to_string(kzshell::deb().YiDebCheckDebug() ? 1 : 0) + " executing " +
+          std::to_string(kzshell::deb().YiDebIsExecuting() ? 1 : 0) + " kind " + (kind[0] ? kind : "-"));
+    return true;
+  }
+  if (what == "wait") {
+    long ms = 10000;
+    if (w.size() > 3 || (w.size() == 3 && !number(w[2], &ms))) return error = "debug wait [MS]", false;
+    QElapsedTimer timer;
+    timer.start();
+    // Each call of the wrapper lets the module answer the end of the run.
+    while (kzshell::deb().YiDebIsExecuting() && timer.elapsed() < ms)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (kzshell::deb().YiDebIsExecuting()) {
+      p.out("debug wait timeout");
+      return error = "the target did not stop", false;
+    }
+    p.out("debug wait 0");
+    return true;
+  }
+  return error = "debug start|end|state|wait", false;
+}
+
+// enabled ID: the debugger module's update answer for a command id.
+bool verb_enabled(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  long id = 0;
+  if (w.size() != 2 || !number(w[1], &id)) return error = "enabled ID", false;
+  p.ensure_started();
+  p.drain();
+  const kzsys::ModuleHandle* m = p.app().slot(6);
+  auto on_cmd_msg = m ? m->function<int32_t (*)(uint32_t, int32_t, void*, void*)>("OnCmdMsg") : nullptr;
+  if (!on_cmd_msg) return error = "no debugger module", false;
+  kzui::CmdUI ui{static_cast<uint32_t>(id)};
+  if (!on_cmd_msg(uint32_t(id), kzui::kCnUpdateCommandUi, &ui, nullptr)) return error = "not a debugger command", false;
+  p.out("enabled " + w[1] + " " + (ui.enabled() ? "1" : "0"));
+  return true;
+}
+
+}  // namespace
+
+void add_debug_verbs() {
+  Probe::add_verb("debug", verb_debug);
+  Probe::add_verb("enabled", verb_enabled);
+}
+
+}  // namespace ideprobe
