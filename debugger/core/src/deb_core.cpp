@@ -125,6 +125,8 @@ void installEngineParts() {
       SvcNotifyBreak(&record, uint32_t(kind), action);
     }
   };
+  // Events are told with their number as the item word.
+  run.notifyEventChange = [](int, int action, uint32_t number) { SvcNotifyEvent(nullptr, number, action); };
   run.setScopeAddress = [](const TargetAddress* address) { symSetScopeFromAddress(address); };
   run.selectedFrameRegister = [](uint16_t id, uint32_t* value) {
     TargetAddress a{};
