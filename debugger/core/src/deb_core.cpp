@@ -125,6 +125,8 @@ void installEngineParts() {
       SvcNotifyBreak(&record, uint32_t(kind), action);
     }
   };
+  // Events are told with their number as the item word.
+  run.notifyEventChange = [](int, int action, uint32_t number) { SvcNotifyEvent(nullptr, number, action); };
   run.setScopeAddress = [](const TargetAddress* address) { symSetScopeFromAddress(address); };
   run.selectedFrameRegister = [](uint16_t id, uint32_t* value) {
     TargetAddress a{};
@@ -300,11 +302,17 @@ int CDebCore::FinishSetupAfterConnect() {
   return r;
 }
 int CDebCore::SettingsResetSession() {
-  debSetting.ResetConnection();
-  envSetting.ResetDebugTypeMode();
-  return envSetting.ResetMonitorSettings();
+  int r = debSetting.ResetConnection();
+  if (r == 0) r = envSetting.ResetDebugTypeMode();
+  return r;
 }
-int CDebCore::SettingsOnMembersOpen() { return 0; }
+// Opening the members puts both settings objects back to their defaults;
+// the setup file read afterwards fills them again.
+int CDebCore::SettingsOnMembersOpen() {
+  int r = debSetting.ResetDefaults();
+  if (r == 0) r = envSetting.ResetMonitorSettings();
+  return r;
+}
 
 int CDebCore::SettingsAfterProgramLoad(int firstLoad) {
   int r = debSetting.ReloadSettings(firstLoad);

@@ -116,6 +116,8 @@ void CEnvSetting::createBreakLists() {
     }
   }
 
+  if (envcall::extraEvents()) loadEventBreaks();
+
   // Events of the emulator: the modes, then every number that reads.
   const bool stub = stubMcu(type);
   int32_t mode = 0;
@@ -172,6 +174,7 @@ int CEnvSetting::LoadBreakSection() {
   if (ReadString("Debug File", &text) == 0) breakDebugFile = modulePathFromFile(text);
   // Lists of a named program wait until it is loaded.
   if (breakDebugFile.empty()) createBreakLists();
+  reloadExtraEventLists();
   return 0;
 }
 
@@ -192,7 +195,9 @@ int CEnvSetting::ReloadBreakSection(const char* debugFile) {
     for (int n = 1; n <= utGetDataEventMax(); ++n) numbers.push_back(static_cast<uint32_t>(n));
     if (!numbers.empty()) utCancelDataEvents(static_cast<uint32_t>(numbers.size()), numbers.data());
   }
+  if (envcall::extraEvents()) eventBreaks.clear();
   if (!debugFile || SetupSameText(debugFile, breakDebugFile)) createBreakLists();
+  reloadExtraEventLists();
   return 0;
 }
 
@@ -216,6 +221,7 @@ int CEnvSetting::SaveBreakLists(int withDebugFile) {
       DeleteKey("BreakConditionAttr");
       DeleteKey("BreakCondition");
     }
+    if (envcall::extraEvents()) deleteExtraEventLists();
     return 0;
   }
   int lines = 0;
@@ -299,6 +305,8 @@ int CEnvSetting::SaveBreakLists(int withDebugFile) {
     }
   }
 
+  if (envcall::extraEvents()) lines += saveExtraEventLists();
+
   if (withDebugFile) {
     SetSection("Break Environment");
     breakDebugFile = lines > 0 ? modulePathForFile() : std::string();
@@ -308,6 +316,221 @@ int CEnvSetting::SaveBreakLists(int withDebugFile) {
   return 0;
 }
 
-void CEnvSetting::loadTraceTriggersAndSequence() {}
-void CEnvSetting::loadPerformanceEvents() {}
-void CEnvSetting::reloadExtraEventLists() {}
+// ---- The extra event lists ------------------------------------------------------------------
+// Event breaks, sequencer levels, performance events and trace triggers of
+// the emulator's extra events. The engine has no tables for them, so they
+// live in this object: read from the file or the image, written back as
+// read.
+
+namespace {
+
+SetupLineForm seqForm(int32_t kind) { return kind == 2 ? SetupLineForm::SeqLevelData : SetupLineForm::SeqLevelCode; }
+SetupLineForm perfForm(int32_t kind) {
+  return kind == 2 ? SetupLineForm::PerfEventData : SetupLineForm::PerfEventCode;
+}
+SetupLineForm triggerForm(int32_t kind) {
+  return kind == 2 ? SetupLineForm::TriggerData : SetupLineForm::TriggerCode;
+}
+
+TargetAddress addressAt(const uint32_t* w, int word) {
+  return TargetAddress{w[word], w[word + 1], static_cast<uint16_t>(w[word + 2])};
+}
+void setAddressAt(uint32_t* w, int word, const TargetAddress& a) {
+  w[word] = a.offset;
+  w[word + 1] = a.isBit;
+  w[word + 2] = a.bit;
+}
+
+// The address at a word follows its symbol text when it evaluates.
+void followSymbolAt(const std::string& symbol, uint32_t* w, int word) {
+  TargetAddress a = addressAt(w, word);
+  if (SetupResolveSymbolText(symbol, &a)) setAddressAt(w, word, a);
+}
+
+// The symbol text to write: the one of the address now, else the text read
+// (the program that defines it may not be loaded yet).
+std::string symbolToWrite(const uint32_t* w, int word, const std::string& read) {
+  const std::string now = SetupSymbolText(addressAt(w, word), true);
+  return now == "?" && !read.empty() ? read : now;
+}
+
+// Reads a kind key and its line; false when either is missing or the line
+// does not parse (the list ends there).
+bool readKindLine(CSetupBase& s, const std::string& kindKey, const std::string& lineKey, EnvEventLine* out,
+                  SetupLineForm (*formOf)(int32_t), int addressWord, int kindWord) {
+  std::string text;
+  if (s.ReadString(kindKey.c_str(), &text) != 0) return false;
+  out->kind = s.ReadInt(kindKey.c_str());
+  if (s.ReadString(lineKey.c_str(), &text) != 0) return false;
+  if (kindWord >= 0) out->words[kindWord] = static_cast<uint32_t>(out->kind);
+  if (!SetupParseLine(formOf(out->kind), text, out->words, &out->symbol)) return false;
+  if (addressWord >= 0) followSymbolAt(out->symbol, out->words, addressWord);
+  return true;
+}
+
+void writeKindLine(CSetupBase& s, const std::string& kindKey, const std::string& lineKey, const EnvEventLine& line,
+                   SetupLineForm form, int addressWord) {
+  s.DeleteKey(kindKey.c_str());
+  s.DeleteKey(lineKey.c_str());
+  s.WriteInt(kindKey.c_str(), line.kind);
+  s.WriteString(lineKey.c_str(), SetupFormatLine(form, line.words,
+                                                 addressWord >= 0 ? symbolToWrite(line.words, addressWord, line.symbol)
+                                                                  : std::string()));
+}
+
+// Deletes the kind and line pairs from index n on while both exist.
+void deletePairsFrom(CSetupBase& s, const char* kindStem, const char* lineStem, int n) {
+  for (; n < kMaxList; ++n) {
+    const std::string k = fmtKey(kindStem, n), l = fmtKey(lineStem, n);
+    if (!s.RawFind(k.c_str(), nullptr) || !s.RawFind(l.c_str(), nullptr)) return;
+    s.DeleteKey(k.c_str());
+    s.DeleteKey(l.c_str());
+  }
+}
+
+}  // namespace
+
+// "WatchBreak%d" from 1 to the first line that is missing or malformed.
+void CEnvSetting::loadEventBreaks() {
+  eventBreaks.clear();
+  std::string text;
+  for (int i = 1; i < kMaxList; ++i) {
+    EnvEventLine line;
+    if (ReadString(fmtKey("WatchBreak", i).c_str(), &text) != 0 ||
+        !SetupParseLine(SetupLineForm::WatchBreak, text, line.words, &line.symbol, &line.symbol2))
+      break;
+    followSymbolAt(line.symbol, line.words, 1);
+    followSymbolAt(line.symbol2, line.words, 4);
+    eventBreaks.push_back(line);
+  }
+}
+
+void CEnvSetting::loadTraceTriggersAndSequence() {
+  if (GetSetupFilePath().empty()) return;
+  SetSection("Trace Environment");
+  traceTriggers.clear();
+  for (int i = 1; i < kMaxList; ++i) {
+    EnvEventLine line;
+    if (!readKindLine(*this, fmtKey("Trace TriggerKind", i), fmtKey("Trace Trigger", i), &line, triggerForm, -1, 1))
+      break;
+    traceTriggers.push_back(line);
+  }
+  SetSection("Emulation Environment");
+  emulationEnvFlag = ReadEnable("Flag", 1);
+  if (!emulationEnvFlag && IsDirectMode()) return;
+  seqRestart = EnvEventLine{};
+  hasSeqRestart = readKindLine(*this, "Sequence2 RestartKind", "Sequence2 Restart", &seqRestart, seqForm, 3, 1);
+  if (!hasSeqRestart) seqRestart = EnvEventLine{};
+  seqLevels.clear();
+  for (int k = 1; k <= kSeqLevels; ++k) {
+    EnvEventLine line;
+    if (!readKindLine(*this, fmtKey("Sequence2 LevelKind", k), fmtKey("Sequence2 Level", k), &line, seqForm, 3, 1))
+      break;
+    seqLevels.push_back(line);
+  }
+}
+
+void CEnvSetting::loadPerformanceEvents() {
+  if (GetSetupFilePath().empty()) return;
+  SetSection("Emulation Environment");
+  emulationEnvFlag = ReadEnable("Flag", 1);
+  if (!emulationEnvFlag && IsDirectMode()) return;
+  for (int i = 1; i <= kEventSlots; ++i) {
+    EnvEventLine& slot = perfEvents[i - 1];
+    slot = EnvEventLine{};
+    EnvEventLine line;
+    // Parsed over the chip's data-event capabilities.
+    utGetEventCapabilities(line.words);
+    if (!readKindLine(*this, fmtKey("Performance2 EventKind", i), fmtKey("Performance2 Event", i), &line, perfForm,
+                      5, -1))
+      continue;
+    line.words[1] = static_cast<uint32_t>(i);
+    slot = line;
+  }
+}
+
+// The trigger, sequence and performance lists of the emulator with extra
+// events (at the debug start and after a program load or snapshot).
+void CEnvSetting::reloadExtraEventLists() {
+  if (!emulator(debugType()) || !envcall::extraEvents()) return;
+  SetSection("Emulation Environment");
+  emulationEnvFlag = ReadEnable("Flag", 1);
+  if (!emulationEnvFlag && IsDirectMode()) return;
+  loadTraceTriggersAndSequence();
+  loadPerformanceEvents();
+}
+
+void CEnvSetting::deleteExtraEventLists() {
+  SetSection("Break Environment");
+  deleteFrom(*this, "WatchBreak", 1);
+  SetSection("Emulation Environment");
+  DeleteKey("Sequence2 RestartKind");
+  DeleteKey("Sequence2 Restart");
+  for (int k = 1; k <= kSeqLevels; ++k) {
+    DeleteKey(fmtKey("Sequence2 LevelKind", k).c_str());
+    DeleteKey(fmtKey("Sequence2 Level", k).c_str());
+  }
+  for (int i = 1; i <= kEventSlots; ++i) {
+    DeleteKey(fmtKey("Performance2 EventKind", i).c_str());
+    DeleteKey(fmtKey("Performance2 Event", i).c_str());
+  }
+}
+
+// Writes the extra event lists; the number of lines written.
+int CEnvSetting::saveExtraEventLists() {
+  int lines = 0;
+  SetSection("Break Environment");
+  int i = 1;
+  for (const EnvEventLine& line : eventBreaks) {
+    WriteString(fmtKey("WatchBreak", i++).c_str(),
+                SetupFormatLine(SetupLineForm::WatchBreak, line.words, symbolToWrite(line.words, 1, line.symbol),
+                                symbolToWrite(line.words, 4, line.symbol2)));
+    ++lines;
+  }
+  deleteFrom(*this, "WatchBreak", i);
+
+  const int type = debugType();
+  SetSection("Emulation Environment");
+  emulationEnvFlag = ReadEnable("Flag", 1);
+  if ((emulator(type) && emulationEnvFlag) || !IsDirectMode()) {
+    if (hasSeqRestart) {
+      writeKindLine(*this, "Sequence2 RestartKind", "Sequence2 Restart", seqRestart, seqForm(seqRestart.kind), 3);
+      ++lines;
+    } else {
+      DeleteKey("Sequence2 RestartKind");
+      DeleteKey("Sequence2 Restart");
+    }
+    int k = 1;
+    for (; k <= kSeqLevels && k <= static_cast<int>(seqLevels.size()); ++k) {
+      const EnvEventLine& level = seqLevels[k - 1];
+      writeKindLine(*this, fmtKey("Sequence2 LevelKind", k), fmtKey("Sequence2 Level", k), level, seqForm(level.kind),
+                    3);
+      ++lines;
+    }
+    deletePairsFrom(*this, "Sequence2 LevelKind", "Sequence2 Level", k);
+    for (int n = 1; n <= kEventSlots; ++n) {
+      const EnvEventLine& slot = perfEvents[n - 1];
+      const std::string kindKey = fmtKey("Performance2 EventKind", n), lineKey = fmtKey("Performance2 Event", n);
+      if (slot.kind == 0) {
+        DeleteKey(kindKey.c_str());
+        DeleteKey(lineKey.c_str());
+        continue;
+      }
+      writeKindLine(*this, kindKey, lineKey, slot, perfForm(slot.kind), 5);
+      ++lines;
+    }
+  }
+
+  if (emulator(type)) {
+    SetSection("Trace Environment");
+    int n = 1;
+    for (const EnvEventLine& trigger : traceTriggers) {
+      writeKindLine(*this, fmtKey("Trace TriggerKind", n), fmtKey("Trace Trigger", n), trigger,
+                    triggerForm(trigger.kind), -1);
+      ++n;
+      ++lines;
+    }
+    deletePairsFrom(*this, "Trace TriggerKind", "Trace Trigger", n);
+  }
+  return lines;
+}

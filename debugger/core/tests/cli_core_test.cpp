@@ -19,6 +19,8 @@
 #include "kzdbg/debug_session.h"
 #include "kzdbg/session_project.h"
 #include "kztest/tool_run.h"
+#include "base/pqdi_table.h"
+#include "run/ua.h"
 #include "sim_program.h"
 
 namespace fs = std::filesystem;
@@ -116,6 +118,22 @@ TEST_F(CoreTranscript, TheBackEndsSymbolEntriesAnswer) {
   ASSERT_EQ(h.addressRangeOfLine(&line, &range, &extra), 1);
   EXPECT_EQ(range.start.offset, 0x1010u);
   EXPECT_EQ(range.end, 0x1011u);
+  // What the simulator makes of them: a branch's disassembly (so also a
+  // trace line's) names its target by the scope text.
+  const uint8_t toInner[2] = {0xE0, 0x09};  // BRA at 0x100E, 9 units on
+  const TargetAddress at{0x100E, 0, 0};
+  uint32_t length = 0;
+  ASSERT_EQ(uaDisassemble(&at, 2, toInner, text, sizeof text, &length), 0);
+  EXPECT_STREQ(text, "BRA      \\inner");
+  // The group search: the debug information holds no instruction groups,
+  // so the line's count of units before it is 0 and a line start is its
+  // group's start.
+  extra = 7;
+  ASSERT_EQ(h.addressRangeOfLine(&line, &range, &extra), 1);
+  EXPECT_EQ(extra, 0u);
+  TargetAddress top{0x1010, 0, 0};
+  EXPECT_EQ(PQ(PqdiEnvGetVLIWTop)(&top, nullptr, 0, 0), 0);
+  EXPECT_EQ(top.offset, 0x1010u);
   EXPECT_EQ(session.End(), 0);
   fs::current_path(before);
 }

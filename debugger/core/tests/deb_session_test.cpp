@@ -113,6 +113,27 @@ TEST_F(SessionTest, SimulatorStartAndEnd) {
   EXPECT_EQ(IsPqdiBound(), 0);
 }
 
+// Opening the members puts both settings objects back to their defaults;
+// the session reset touches only the connection and the debug type mode.
+TEST_F(SessionTest, OpeningTheMembersResetsTheSettings) {
+  WriteSup(1);
+  TestCore& c = Core(1);
+  ASSERT_EQ(c.StartDebugSession(0, sup.c_str()), 0) << target->Joined();
+  c.debSetting.commandEcho = 1;
+  c.debSetting.stepUnit = 1;
+  c.envSetting.rmemSize = 5;
+  c.envSetting.debugTypeMode = 2;
+  ASSERT_EQ(c.SettingsResetSession(), 0);
+  EXPECT_EQ(c.debSetting.commandEcho, 1);
+  EXPECT_EQ(c.envSetting.rmemSize, 5u);
+  EXPECT_EQ(c.envSetting.debugTypeMode, -1);
+  ASSERT_EQ(c.InitMembers(0), 0);
+  EXPECT_EQ(c.debSetting.commandEcho, 0);
+  EXPECT_EQ(c.debSetting.stepUnit, 3);
+  EXPECT_EQ(c.envSetting.rmemSize, 0u);
+  ASSERT_EQ(c.EndDebugSession(), 0);
+}
+
 TEST_F(SessionTest, EmulatorCheckThroughTgtboot) {
   struct Case {
     const char* result;

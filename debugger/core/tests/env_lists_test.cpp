@@ -2,6 +2,7 @@
 // loaders normalise what they read, the save orders and clears the lists,
 // and a break written symbolically follows its symbol after a rebuild.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "kzdbg/setup_text.h"
 #include "kzsettings/ini.h"
 #include "run/ub.h"
+#include "run/ue.h"
 #include "setup_fixture.h"
 #include "sim_program.h"
 #include "sim_session.h"
@@ -277,6 +279,108 @@ TEST_F(EnvListsTest, BreakFollowsItsSymbolAfterRebuild) {
   ubResetBreaks();
   EnvSettingHooksOf().loadModuleName = nullptr;
   SimSessionClose();
+}
+
+// The emulator's extra event lists (event breaks, sequencer levels,
+// performance events, trace triggers) are kept as read: each list ends at
+// its first missing or malformed line, and a save writes back what was
+// read, in the file and through the snapshot image, and drops the rest.
+TEST_F(EnvListsTest, ExtraEventListsRoundTrip) {
+  RecordingTarget& t = bindTarget(kDebEmulator);
+  t.monitorId = 356;
+  t.outs["PqdiKZEnvCheckExtraEvent"] = {1};
+  deb.debugType = kDebEmulator;
+  auto caps = std::make_unique<UeEnvRecord>();
+  caps->option = UE_OPT_EXTRA_EVENT;
+  ueSetupCapabilities(caps.get());
+  ASSERT_NE(ueGetExtraEventLevel(), 0);
+
+  const std::string wb1 = "0 00F01000 00F02000 0000000F 1 2 3 4 000000AA 000000BB ? ?";
+  const std::string restart = "00003000 1 0 ?";
+  const std::string level1 = "00003100 0 1 000000FF 1 2 3 4 00000011 00000022 ?";
+  const std::string perf2 = "00004000 1 5 ?";
+  const std::string perf3 = "00004100 1 1 0000FFFF 2 3 0 1 00000055 000000FF ?";
+  const std::string trig1 = "00005000 -1 0 1";
+  const std::string trig2 = "00005100 0 1 2 0000000F 1 2 3 4 00000001 00000002";
+  const std::string text =
+      "[Break Environment]\r\nFlag=Enable\r\nWatchBreak1=" + wb1 +
+      "\r\nWatchBreak2=-1 00001100 0 0 0 0 0 0 0 0 H'1200\r\nWatchBreak3=bad\r\n"
+      "WatchBreak4=" + wb1 + "\r\n"
+      "[Emulation Environment]\r\nFlag=Enable\r\nSequence2 RestartKind=1\r\nSequence2 Restart=" + restart +
+      "\r\nSequence2 LevelKind1=2\r\nSequence2 Level1=" + level1 + "\r\nSequence2 LevelKind2=1\r\n"
+      "Performance2 EventKind2=1\r\nPerformance2 Event2=" + perf2 + "\r\nPerformance2 EventKind3=2\r\n"
+      "Performance2 Event3=" + perf3 + "\r\nPerformance2 EventKind4=1\r\nPerformance2 Event4=x\r\n"
+      "[Trace Environment]\r\nTrace TriggerKind1=1\r\nTrace Trigger1=" + trig1 +
+      "\r\nTrace TriggerKind2=2\r\nTrace Trigger2=" + trig2 + "\r\nTrace TriggerKind3=1\r\n";
+  writeText(sup, text);
+  env.SetSetupFile(sup.c_str());
+  ASSERT_EQ(env.LoadBreakSection(), 0);
+
+  ASSERT_EQ(env.eventBreaks.size(), 2u);  // ends at the malformed line
+  EXPECT_EQ(env.eventBreaks[1].words[0], 0xFFFFFFFFu);
+  EXPECT_EQ(env.eventBreaks[1].words[1], 0x1200u);  // follows its symbol text
+  ASSERT_TRUE(env.hasSeqRestart);
+  EXPECT_EQ(env.seqRestart.words[3], 0x3000u);
+  ASSERT_EQ(env.seqLevels.size(), 1u);  // a kind without its line ends the levels
+  EXPECT_EQ(env.seqLevels[0].kind, 2);
+  EXPECT_EQ(env.perfEvents[0].kind, 0);
+  EXPECT_EQ(env.perfEvents[1].kind, 1);
+  EXPECT_EQ(env.perfEvents[1].words[1], 2u);  // the slot's event number
+  EXPECT_EQ(env.perfEvents[2].words[8], 0xFFFFu);
+  EXPECT_EQ(env.perfEvents[3].kind, 0);  // a bad slot is skipped
+  ASSERT_EQ(env.traceTriggers.size(), 2u);
+  EXPECT_EQ(env.traceTriggers[1].words[1], 2u);  // the trigger's kind
+
+  auto expectWritten = [&] {
+    EXPECT_EQ(value("Break Environment", "WatchBreak1"), wb1);
+    EXPECT_EQ(value("Break Environment", "WatchBreak2"),
+              "-1 00001200 00000000 00000000 0 0 0 0 00000000 00000000 H'1200 ?");
+    EXPECT_EQ(value("Break Environment", "WatchBreak3"), "<none>");
+    EXPECT_EQ(value("Break Environment", "WatchBreak4"), "<none>");
+    EXPECT_EQ(value("Emulation Environment", "Sequence2 RestartKind"), "1");
+    EXPECT_EQ(value("Emulation Environment", "Sequence2 Restart"), restart);
+    EXPECT_EQ(value("Emulation Environment", "Sequence2 LevelKind1"), "2");
+    EXPECT_EQ(value("Emulation Environment", "Sequence2 Level1"), level1);
+    EXPECT_EQ(value("Emulation Environment", "Performance2 EventKind1"), "<none>");
+    EXPECT_EQ(value("Emulation Environment", "Performance2 Event2"), perf2);
+    EXPECT_EQ(value("Emulation Environment", "Performance2 EventKind3"), "2");
+    EXPECT_EQ(value("Emulation Environment", "Performance2 Event3"), perf3);
+    EXPECT_EQ(value("Emulation Environment", "Performance2 Event4"), "<none>");
+    EXPECT_EQ(value("Trace Environment", "Trace TriggerKind1"), "1");
+    EXPECT_EQ(value("Trace Environment", "Trace Trigger1"), trig1);
+    EXPECT_EQ(value("Trace Environment", "Trace TriggerKind2"), "2");
+    EXPECT_EQ(value("Trace Environment", "Trace Trigger2"), trig2);
+  };
+  ASSERT_EQ(env.SaveBreakLists(0), 0);
+  expectWritten();
+  // A kind key without its line is left alone.
+  EXPECT_EQ(value("Trace Environment", "Trace TriggerKind3"), "1");
+
+  // Through the snapshot image around a program load.
+  env.SetDirectMode(0);
+  ASSERT_EQ(env.SaveSnapshot(), 0);
+  env.eventBreaks.clear();
+  env.seqLevels.clear();
+  env.hasSeqRestart = false;
+  for (EnvEventLine& slot : env.perfEvents) slot = EnvEventLine{};
+  env.traceTriggers.clear();
+  ASSERT_EQ(env.ReloadAfterProgramLoad(nullptr), 0);
+  env.SetDirectMode(1);
+  writeText(sup, "");
+  ASSERT_EQ(env.SaveBreakLists(0), 0);
+  expectWritten();
+  EXPECT_EQ(value("Emulation Environment", "Sequence2 LevelKind2"), "<none>");
+  EXPECT_EQ(value("Trace Environment", "Trace TriggerKind3"), "<none>");
+
+  // With the flag cleared the lists' keys go (the trace triggers stay).
+  env.breakEnvFlag = 0;
+  ASSERT_EQ(env.SaveBreakLists(0), 0);
+  EXPECT_EQ(value("Break Environment", "WatchBreak1"), "<none>");
+  EXPECT_EQ(value("Emulation Environment", "Sequence2 Restart"), "<none>");
+  EXPECT_EQ(value("Emulation Environment", "Sequence2 LevelKind1"), "<none>");
+  EXPECT_EQ(value("Emulation Environment", "Performance2 Event3"), "<none>");
+  caps->option = 0;
+  ueSetupCapabilities(caps.get());
 }
 
 }  // namespace

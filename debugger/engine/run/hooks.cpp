@@ -26,6 +26,7 @@ constexpr EngineRunHooks kNone = {
       if (buffer && size) buffer[0] = 0;
       return 0;
     },
+    nullptr,
 };
 
 EngineRunHooks g_hooks = kNone;
@@ -55,6 +56,7 @@ void engSetRunHooks(const EngineRunHooks* h) {
   take(g_hooks.selectedFrameRegister, h->selectedFrameRegister, kNone.selectedFrameRegister);
   take(g_hooks.pcChanged, h->pcChanged, kNone.pcChanged);
   take(g_hooks.symbolAt, h->symbolAt, kNone.symbolAt);
+  g_hooks.notifyEventChange = h->notifyEventChange;
 }
 
 const EngineRunHooks& engRunHooks() { return g_hooks; }

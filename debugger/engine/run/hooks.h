@@ -40,6 +40,10 @@ struct EngineRunHooks {
   void (*pcChanged)(void);
   // The name of the symbol at the address (1 found; the buffer empty else).
   int (*symbolAt)(const TargetAddress* address, char* buffer, uint32_t size);
+  // An event change with its event number (kind 6 code, 7 data event;
+  // actions as above; number 0 when a change takes several events). Left
+  // null, events are told through notifyBreakChange with their address.
+  void (*notifyEventChange)(int kind, int action, uint32_t number);
 };
 
 struct EngineServices;

@@ -49,9 +49,14 @@ void mark(const Kind& k) {
   else g.changed = true;
 }
 
-void tell(const Kind& k, int action, const TargetAddress* a) {
+void tell(const Kind& k, int action, const TargetAddress* a, uint32_t number) {
+  const EngineRunHooks& h = engRunHooks();
+  if (h.notifyEventChange) {
+    h.notifyEventChange(k.notifyKind, action, number);
+    return;
+  }
   const TargetAddress none{};
-  engRunHooks().notifyBreakChange(k.notifyKind, action, a ? a : &none);
+  h.notifyBreakChange(k.notifyKind, action, a ? a : &none);
 }
 
 using SetFn = int (*)(const void*);
@@ -82,7 +87,7 @@ int setEvent(Kind& k, const uint32_t* e, SetFn set) {
   mark(k);
   if (e[UT_ENABLED]) k.enabled.insert(number);
   else k.enabled.erase(number);
-  tell(k, 0, &a);
+  tell(k, 0, &a, number);
   return 0;
 }
 
@@ -97,7 +102,7 @@ int cancelEvents(Kind& k, uint32_t n, const uint32_t* numbers, ListFn cancel) {
   if (r != 0) return r;
   for (uint32_t i = 0; i < n; ++i) k.enabled.erase(numbers[i]);
   mark(k);
-  tell(k, 1, nullptr);
+  tell(k, 1, nullptr, n == 1 ? numbers[0] : 0);
   return 0;
 }
 
@@ -109,7 +114,7 @@ int switchEvents(Kind& k, uint32_t n, const uint32_t* numbers, ListFn fn, bool o
     else k.enabled.erase(numbers[i]);
   }
   mark(k);
-  tell(k, on ? 2 : 3, nullptr);
+  tell(k, on ? 2 : 3, nullptr, n == 1 ? numbers[0] : 0);
   return 0;
 }
 

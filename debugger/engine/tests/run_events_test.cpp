@@ -1,7 +1,10 @@
 // Events of the emulator: setting with a condition link, lists, the event
 // mode check, the capabilities by chip and the list texts.
 #include <cstring>
+#include <tuple>
+#include <vector>
 
+#include "run/hooks.h"
 #include "run/ut.h"
 #include "run_fixture.h"
 
@@ -46,6 +49,38 @@ TEST_F(EventsTest, SetCancelAndLinkedConditions) {
   EXPECT_EQ(fake.watchSet, 0);
   EXPECT_EQ(utIsEventEnabled(0, 1), 0);
   EXPECT_EQ(fake.Calls("PqdiKZEvtCancelCEvent"), std::vector<std::string>{"PqdiKZEvtCancelCEvent 1"});
+}
+
+// Event changes are told with the event number (0 for a change of several
+// events); without the number hook they go as break changes with the
+// address.
+TEST_F(EventsTest, ChangesAreToldWithTheEventNumber) {
+  static std::vector<std::tuple<int, int, uint32_t>> notices;
+  notices.clear();
+  EngineRunHooks h{};
+  h.notifyBreakChange = [](int kind, int action, const TargetAddress* a) {
+    notices.emplace_back(kind, action, a->offset);
+  };
+  h.notifyEventChange = [](int kind, int action, uint32_t number) { notices.emplace_back(kind, action, number); };
+  engSetRunHooks(&h);
+  uint32_t e[kUtEventWords] = {};
+  e[UT_NUMBER] = 3;
+  e[UT_ENABLED] = 1;
+  Address(e, 0x2000);
+  ASSERT_EQ(utSetCodeEvent(e), 0);
+  const uint32_t three[1] = {3}, two[2] = {1, 3};
+  ASSERT_EQ(utDisableCodeEvents(1, three), 0);
+  ASSERT_EQ(utCancelCodeEvents(2, two), 0);
+  e[UT_NUMBER] = 2;
+  ASSERT_EQ(utSetDataEvent(e), 0);
+  using N = std::tuple<int, int, uint32_t>;
+  EXPECT_EQ(notices, (std::vector<N>{N{6, 0, 3}, N{6, 3, 3}, N{6, 1, 0}, N{7, 0, 2}}));
+  notices.clear();
+  h.notifyEventChange = nullptr;
+  engSetRunHooks(&h);
+  ASSERT_EQ(utSetCodeEvent(e), 0);
+  EXPECT_EQ(notices, (std::vector<N>{N{6, 0, 0x2000}}));
+  engSetRunHooks(nullptr);
 }
 
 TEST_F(EventsTest, ModeCheckResetAndCapabilities) {

@@ -12,14 +12,15 @@ uint8_t on(int v) { return v ? 1 : 0; }
 std::vector<DefineEntry> macros_of(const CTolOptAsm& o) {
   std::vector<DefineEntry> out;
   if (o.flag[3])
-    for (int i = 0; i < static_cast<int>(o.defines.size()); ++i) {
+    for (int i = 0; i < o.GetDefineCount(); ++i) {
       DefineEntry e;
       o.GetDefine(i, e.name, e.value);
       e.state = 1;
       out.push_back(e);
     }
   if (o.flag[4])
-    for (const auto& u : o.undefines) {
+    for (int k = 0; k < o.GetUndefineCount(); ++k) {
+      const std::string& u = o.GetUndefine(k);
       auto it = std::find_if(out.begin(), out.end(), [&](const DefineEntry& e) { return e.name == u; });
       if (it != out.end()) it->state = 0;
       else out.push_back({u, "", 0});
@@ -53,22 +54,22 @@ void CTolOptAsmPageData::Load(const CTolOptAsm& o) {
   loaded = 1;
   std::copy(std::begin(o.flag), std::end(o.flag), flag);
   const int* f = o.flag;
-  if (f[2]) V = on(o.V);
-  if (f[1]) g = on(o.g);
-  if (f[22]) xdof = on(o.xdof);
-  if (f[8]) sa = on(o.sa);
-  if (f[9]) lf = on(o.lf);
-  if (f[10]) lf2 = on(o.lf2);
-  if (f[17]) pl_zero = on(o.pl_zero);
+  if (f[2]) V = on(o.GetSwitchV());
+  if (f[1]) g = on(o.GetSwitchG());
+  if (f[22]) xdof = on(o.GetSwitchXdof());
+  if (f[8]) sa = on(o.GetSwitchSa());
+  if (f[9]) lf = on(o.GetListFile());
+  if (f[10]) lf2 = on(o.GetListFile2());
+  if (f[17]) pl_zero = on(o.GetPageLengthZero());
   if (f[21]) w = o.GetWarnLevel() < 0 ? 2 : o.GetWarnLevel();
-  const std::string* texts[] = {&o.linf, &o.lsrc, &o.lsec, &o.lcros, &o.linc};
+  const std::string* texts[] = {&o.GetLinf(), &o.GetLsrc(), &o.GetLsec(), &o.GetLcros(), &o.GetLinc()};
   uint8_t* vals[] = {&linf, &lsrc, &lsec, &lcros, &linc};
   for (int i = 0; i < 5; ++i)
     if (f[11 + i]) *vals[i] = on(*texts[i] == "ON");
   if (f[16]) lexp = o.GetLexp() < 0 ? 2 : o.GetLexp();
-  if (f[18]) pl = NormaliseNumber(o.pl, "60", true);
-  if (f[19]) pw = NormaliseNumber(o.pw, "100", false);
-  if (f[20]) tab = NormaliseNumber(o.tab, "8", false);
+  if (f[18]) pl = NormaliseNumber(o.GetPageLength(), "60", true);
+  if (f[19]) pw = NormaliseNumber(o.GetPageWidth(), "100", false);
+  if (f[20]) tab = NormaliseNumber(o.GetTabWidth(), "8", false);
   if (f[6]) O = std::max(0, o.GetOLevel());
   if (f[7]) fpu = std::max(0, o.GetFpuIndex());
   macros = macros_of(o);
@@ -112,14 +113,14 @@ void ApplyPageData(CTolOptAsm& o, const CTolOptAsmPageData* p) {
   const int* f = o.flag;
   using P = CTolOptAsmPageData;
   auto bit = [&](uint32_t group, uint32_t b) { return p->Changed(group, b); };
-  auto sw = [](int& target, int v) {
-    if (v == 0 || v == 1) target = v;
+  auto sw = [&o](void (CTolOptAsm::*set)(int), int v) {
+    if (v == 0 || v == 1) (o.*set)(v);
   };
-  if (bit(P::kGroupBasic, 0x1) && f[2]) sw(o.V, p->V);
-  if (bit(P::kGroupBasic, 0x2) && f[1]) sw(o.g, p->g);
+  if (bit(P::kGroupBasic, 0x1) && f[2]) sw(&CTolOptAsm::SetSwitchV, p->V);
+  if (bit(P::kGroupBasic, 0x2) && f[1]) sw(&CTolOptAsm::SetSwitchG, p->g);
   if (bit(P::kGroupBasic, 0x4) && f[21] && p->w != -2) o.SetWarnLevel(p->w);
-  if (bit(P::kGroupBasic, 0x8) && f[22]) sw(o.xdof, p->xdof);
-  if (bit(P::kGroupBasic, 0x10) && f[10]) sw(o.lf2, p->lf2);
+  if (bit(P::kGroupBasic, 0x8) && f[22]) sw(&CTolOptAsm::SetSwitchXdof, p->xdof);
+  if (bit(P::kGroupBasic, 0x10) && f[10]) sw(&CTolOptAsm::SetListFile2, p->lf2);
   if (bit(P::kGroupBasic, 0x20)) o.extra = p->extra;
   if (bit(P::kGroupDefines, 0x1) && (f[3] || f[4])) {
     for (const auto& c : p->define_changes) {
@@ -151,20 +152,22 @@ void ApplyPageData(CTolOptAsm& o, const CTolOptAsmPageData* p) {
     }
   }
   if (bit(P::kGroupIncludes, 0x1) && f[5]) o.includes.set_list(p->includes);
-  if (bit(P::kGroupList, 0x1) && f[9]) sw(o.lf, p->lf);
-  std::string* texts[] = {&o.linf, &o.lsrc, &o.lsec, &o.lcros, &o.linc};
+  if (bit(P::kGroupList, 0x1) && f[9]) sw(&CTolOptAsm::SetListFile, p->lf);
+  void (CTolOptAsm::*texts[])(const std::string&) = {&CTolOptAsm::SetLinf, &CTolOptAsm::SetLsrc, &CTolOptAsm::SetLsec,
+                                                     &CTolOptAsm::SetLcros, &CTolOptAsm::SetLinc};
   const uint8_t vals[] = {p->linf, p->lsrc, p->lsec, p->lcros, p->linc};
   for (int i = 0; i < 5; ++i)
-    if (bit(P::kGroupList, 0x2u << i) && f[11 + i] && vals[i] < 2) *texts[i] = vals[i] ? "ON" : "OFF";
+    if (bit(P::kGroupList, 0x2u << i) && f[11 + i] && vals[i] < 2) (o.*texts[i])(vals[i] ? "ON" : "OFF");
   if (bit(P::kGroupList, 0x40) && f[17] && p->pl_zero < 2) {
-    o.pl_zero = p->pl_zero;
-    if (o.pl_zero == 0 && p->pl.empty()) o.pl = CTolOptPageData::NormaliseNumber(o.pl, "60", true);
+    o.SetPageLengthZero(p->pl_zero);
+    if (o.GetPageLengthZero() == 0 && p->pl.empty())
+      o.SetPageLength(CTolOptPageData::NormaliseNumber(o.GetPageLength(), "60", true));
   }
   if (bit(P::kGroupList, 0x80) && f[16] && p->lexp != -2) o.SetLexp(p->lexp);
-  if (bit(P::kGroupList, 0x100) && f[18]) o.pl = p->pl;
-  if (bit(P::kGroupList, 0x200) && f[19]) o.pw = p->pw;
-  if (bit(P::kGroupList, 0x400) && f[20]) o.tab = p->tab;
-  if (bit(P::kGroupCode, 0x1) && f[8]) sw(o.sa, p->sa);
+  if (bit(P::kGroupList, 0x100) && f[18]) o.SetPageLength(p->pl);
+  if (bit(P::kGroupList, 0x200) && f[19]) o.SetPageWidth(p->pw);
+  if (bit(P::kGroupList, 0x400) && f[20]) o.SetTabWidth(p->tab);
+  if (bit(P::kGroupCode, 0x1) && f[8]) sw(&CTolOptAsm::SetSwitchSa, p->sa);
   if (bit(P::kGroupCode, 0x2) && f[6] && p->O != -2) o.SetOLevel(p->O);
   if (bit(P::kGroupCode, 0x4) && f[7] && p->fpu != -2) o.SetFpuIndex(p->fpu);
 }

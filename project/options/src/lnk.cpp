@@ -560,11 +560,11 @@ void LinkerExports::SetRamAreaOption(const LinkerArea& a, int notify) {
 }
 
 void LinkerExports::SetMaplistOption(int on, int notify) {
-  change(notify, [&](CTolOptLnk& o) { o.map_list = on; });
+  change(notify, [&](CTolOptLnk& o) { o.SetMapList(on); });
 }
 
 void LinkerExports::SetEntryPointOption(const std::string& text, int notify) {
-  change(notify, [&](CTolOptLnk& o) { o.entry = text; });
+  change(notify, [&](CTolOptLnk& o) { o.SetEntry(text); });
 }
 
 void LinkerExports::SetAutoLocate(int n, int notify) {

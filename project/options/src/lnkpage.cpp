@@ -1,6 +1,7 @@
 #include "kzopt/lnkpage.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "kzopt/family.h"
 #include "kzopt/host.h"
@@ -54,6 +55,22 @@ std::string area_text(const LnkAreaRecord& a, bool& ok) {
   ok = FormatOptionValue(a.start, s, -1, 16) && FormatOptionValue(a.end, e, -1, 16);
   if (!ok) s = e = CTolOptLnkPageData::kNoAddress;
   return a.name + "=" + s + "/" + e;
+}
+
+// A list of the options through its accessors.
+std::vector<std::string> entries_of(int count, const std::function<int(int, std::string*)>& get) {
+  std::vector<std::string> l(static_cast<size_t>(count > 0 ? count : 0));
+  for (int i = 0; i < count; ++i) get(i, &l[static_cast<size_t>(i)]);
+  return l;
+}
+std::vector<std::string> alsf_of(const CTolOptLnk& o) {
+  return entries_of(o.GetAlsfCount(), [&](int i, std::string* p) { return o.GetAlsf(i, p); });
+}
+std::vector<std::string> alrf_of(const CTolOptLnk& o) {
+  return entries_of(o.GetAlrfCount(), [&](int i, std::string* p) { return o.GetAlrf(i, p); });
+}
+std::vector<std::string> lib_paths_of(const CTolOptLnk& o) {
+  return entries_of(o.GetLibPathCount(), [&](int i, std::string* p) { return o.GetLibPath(i, p); });
 }
 
 bool has_list_file(const std::vector<std::string>& list, const std::string& member) {
@@ -123,7 +140,8 @@ uint16_t CTolOptLnkPageData::GetMemberFlags(const std::string& member) const {
 template <class F>
 void CTolOptLnkPageData::list_switches(const CTolOptLnk& o, F f) {
   uint8_t* mine[] = {&mmi, &xlf, &slf, &mlf, &dt, &pl_zero};
-  const int theirs[] = {o.mmi, o.xlf, o.slf, o.mlf, o.dt, o.pl_zero};
+  const int theirs[] = {o.GetSwitchMmi(), o.GetSwitchXlf(), o.GetSwitchSlf(),
+                        o.GetSwitchMlf(), o.GetSwitchDt(),  o.GetPageLengthZero()};
   for (int i = 0; i < 6; ++i)
     if (flag[12 + i]) f(*mine[i], theirs[i]);
 }
@@ -133,13 +151,13 @@ void CTolOptLnkPageData::Load(const CTolOptLnk& o) {
   loaded = 1;
   std::copy(std::begin(o.flag), std::end(o.flag), flag);
   const int* f = o.flag;
-  if (f[2]) V = on(o.V);
-  if (f[1]) g = on(o.g);
-  if (f[23]) entry = o.entry;
+  if (f[2]) V = on(o.GetSwitchV());
+  if (f[1]) g = on(o.GetSwitchG());
+  if (f[23]) entry = o.GetEntry();
   if (f[24]) w = o.GetWarnLevel() < 0 ? 1 : o.GetWarnLevel();
-  if (f[25]) xdof = on(o.xdof);
-  if (f[27]) check_locate = on(o.check_locate);
-  if (f[28]) check_rora = on(o.check_rora);
+  if (f[25]) xdof = on(o.GetSwitchXdof());
+  if (f[27]) check_locate = on(o.GetCheckLocate());
+  if (f[28]) check_rora = on(o.GetCheckRora());
   if (f[3]) auto_locate = std::max(0, o.GetAutoLocate());
   if (f[4] || f[5])
     for (int i = 0; i < o.GetAreaCount(); ++i) {
@@ -162,27 +180,28 @@ void CTolOptLnkPageData::Load(const CTolOptLnk& o) {
     for (int b = 0; b < 32; ++b) banks[static_cast<size_t>(b)] = on(o.IsRegisterBankUsed(b));
   }
   if (f[10])
-    for (int i = 0; i < static_cast<int>(o.defines.size()); ++i) {
+    for (int i = 0; i < o.GetDefineCount(); ++i) {
       DefineEntry e;
       o.GetDefine(i, e.name, e.value);
       symbols.push_back(e);
     }
-  if (f[11]) map_list = on(o.map_list);
+  if (f[11]) map_list = on(o.GetMapList());
   list_switches(o, [](uint8_t& mine, int theirs) { mine = on(theirs); });
-  if (f[18]) pl = NormaliseNumber(o.pl, "60", true);
-  if (f[19]) pw = NormaliseNumber(o.pw, "132", false);
+  if (f[18]) pl = NormaliseNumber(o.GetPageLength(), "60", true);
+  if (f[19]) pw = NormaliseNumber(o.GetPageWidth(), "132", false);
   if (f[20]) {
-    list_output = on(o.list_output);
-    na = o.na;
+    list_output = on(o.GetListOutputSwitch());
+    na = o.GetNaSelector();
     // Member names match list files ignoring case, as in Merge.
+    const std::vector<std::string> alsf = alsf_of(o), alrf = alrf_of(o);
     for (auto& [name, mf] : members_) {
-      if (has_list_file(o.alsf, name)) mf |= kHasAlsf;
-      if (has_list_file(o.alrf, name)) mf |= kHasAlrf;
+      if (has_list_file(alsf, name)) mf |= kHasAlsf;
+      if (has_list_file(alrf, name)) mf |= kHasAlrf;
     }
   }
-  if (f[21]) nd = on(o.nd);
-  if (f[22]) lib_paths = o.lib_paths;
-  if (f[29]) nci = on(o.nci);
+  if (f[21]) nd = on(o.GetSwitchNd());
+  if (f[22]) lib_paths = lib_paths_of(o);
+  if (f[29]) nci = on(o.GetSwitchNci());
   extra = o.extra;
 }
 
@@ -192,13 +211,13 @@ void CTolOptLnkPageData::Merge(const CTolOptLnk& o) {
     return;
   }
   const int* f = flag;
-  if (f[2]) MergeSwitch(V, on(o.V));
-  if (f[1]) MergeSwitch(g, on(o.g));
-  if (f[23]) MergeText(entry, o.entry);
+  if (f[2]) MergeSwitch(V, on(o.GetSwitchV()));
+  if (f[1]) MergeSwitch(g, on(o.GetSwitchG()));
+  if (f[23]) MergeText(entry, o.GetEntry());
   if (f[24]) MergeNumber(w, o.GetWarnLevel() < 0 ? 1 : o.GetWarnLevel());
-  if (f[25]) MergeSwitch(xdof, on(o.xdof));
-  if (f[27]) MergeSwitch(check_locate, on(o.check_locate));
-  if (f[28]) MergeSwitch(check_rora, on(o.check_rora));
+  if (f[25]) MergeSwitch(xdof, on(o.GetSwitchXdof()));
+  if (f[27]) MergeSwitch(check_locate, on(o.GetCheckLocate()));
+  if (f[28]) MergeSwitch(check_rora, on(o.GetCheckRora()));
   if (f[3]) MergeNumber(auto_locate, std::max(0, o.GetAutoLocate()));
   MergeText(extra, o.extra);
   if (f[4] || f[5]) {
@@ -249,34 +268,35 @@ void CTolOptLnkPageData::Merge(const CTolOptLnk& o) {
       if (e != 2 && e != on(o.IsRegisterBankUsed(b))) e = 2;
     }
   }
-  if (f[10] && !(symbols.empty() && o.defines.empty())) {
+  if (f[10] && !(symbols.empty() && o.GetDefineCount() == 0)) {
     std::vector<DefineEntry> theirs;
-    for (int i = 0; i < static_cast<int>(o.defines.size()); ++i) {
+    for (int i = 0; i < o.GetDefineCount(); ++i) {
       DefineEntry e;
       o.GetDefine(i, e.name, e.value);
       theirs.push_back(e);
     }
     MergeDefines(symbols, theirs);
   }
-  if (f[11]) MergeSwitch(map_list, on(o.map_list));
+  if (f[11]) MergeSwitch(map_list, on(o.GetMapList()));
   list_switches(o, [](uint8_t& mine, int theirs) { MergeSwitch(mine, on(theirs)); });
-  if (f[18]) MergeText(pl, NormaliseNumber(o.pl, "60", true));
-  if (f[19]) MergeText(pw, NormaliseNumber(o.pw, "132", false));
+  if (f[18]) MergeText(pl, NormaliseNumber(o.GetPageLength(), "60", true));
+  if (f[19]) MergeText(pw, NormaliseNumber(o.GetPageWidth(), "132", false));
   if (f[20]) {
-    MergeSwitch(list_output, on(o.list_output));
-    MergeNumber(na, o.na);
+    MergeSwitch(list_output, on(o.GetListOutputSwitch()));
+    MergeNumber(na, o.GetNaSelector());
+    const std::vector<std::string> alsf = alsf_of(o), alrf = alrf_of(o);
     for (auto& [name, mf] : members_) {
       if (name.empty()) continue;
       auto merge = [&mf](bool has, uint16_t set, uint16_t mixed) {
         if (has != ((mf & set) != 0)) mf = static_cast<uint16_t>((mf & ~set) | mixed);
       };
-      merge(has_list_file(o.alsf, name), kHasAlsf, kMixedAlsf);
-      merge(has_list_file(o.alrf, name), kHasAlrf, kMixedAlrf);
+      merge(has_list_file(alsf, name), kHasAlsf, kMixedAlsf);
+      merge(has_list_file(alrf, name), kHasAlrf, kMixedAlrf);
     }
   }
-  if (f[21]) MergeSwitch(nd, on(o.nd));
-  if (f[22]) MergeList(lib_paths, o.lib_paths, false);
-  if (f[29]) MergeSwitch(nci, on(o.nci));
+  if (f[21]) MergeSwitch(nd, on(o.GetSwitchNd()));
+  if (f[22]) MergeList(lib_paths, lib_paths_of(o), false);
+  if (f[29]) MergeSwitch(nci, on(o.GetSwitchNci()));
 }
 
 std::vector<std::string> CTolOptLnkPageData::section_lines() const {

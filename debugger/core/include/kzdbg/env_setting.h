@@ -19,11 +19,22 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kzdbg/setup_base.h"
 
 class CDebSetting;
 class CTargetEnv;
+
+// A line of the emulator's extra event lists: an event break, a sequencer
+// level, a performance event or a trace trigger. The engine gives these
+// no home, so the settings keep them as read (the address resolved from
+// the symbol where it evaluates) and write them back on a save.
+struct EnvEventLine {
+  int32_t kind = 0;        // 1 code event, 2 data event (event breaks: 0)
+  uint32_t words[40] = {};  // the record words of its line form
+  std::string symbol, symbol2;
+};
 
 // What the environment settings ask of the rest of the debugger (each has
 // a default for a debugger without that part).
@@ -137,6 +148,16 @@ class CEnvSetting : public CSetupBase {
   uint32_t frequency = 0;
   double voltLimitHigh = 0.0, voltLimitLow = 0.0;
   DebColor rmemChangeColor = 0x0000FF, rmemInvalidColor = 0x808080;
+  // The extra event lists ("WatchBreak%d" from 1, "Sequence2 Restart" and
+  // levels 1 to 3, "Performance2 Event%d" for the four slots (kind 0: the
+  // slot is free), "Trace Trigger%d" from 1).
+  static constexpr int kEventSlots = 4, kSeqLevels = 3;
+  std::vector<EnvEventLine> eventBreaks;
+  bool hasSeqRestart = false;
+  EnvEventLine seqRestart;
+  std::vector<EnvEventLine> seqLevels;
+  EnvEventLine perfEvents[kEventSlots];
+  std::vector<EnvEventLine> traceTriggers;
 
   // ---- Section routines (each sets its section first) ----
   int LoadDebugTypeSection();
@@ -170,6 +191,9 @@ class CEnvSetting : public CSetupBase {
   void loadTraceTriggersAndSequence();
   void loadPerformanceEvents();
   void reloadExtraEventLists();
+  void loadEventBreaks();
+  int saveExtraEventLists();
+  void deleteExtraEventLists();
 
   CDebSetting& deb_;
   CTargetEnv* targetEnv_;
