@@ -1,0 +1,355 @@
+// The built back-end bin/fastsimb.so, loaded as the debugger loads it and
+// driven through its exports with the fake host; and dbgcli running the same
+// command files on it and on simlink.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kzsys/module.h"
+#include "kztest/tool_run.h"
+#include "pqdi.h"
+#include "pqdi_fake_host.h"
+#include "pqdi_names.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using kzframe::testing::FakeHost;
+
+std::string ModulePath(const char* name) {
+  const char* root = std::getenv("KVTOOL");
+  return std::string(root ? root : ".") + "/bin/" + name + ".so";
+}
+
+class Backend : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    module_ = new kzsys::ModuleHandle;
+    ASSERT_TRUE(module_->open(ModulePath("fastsimb"))) << module_->error();
+  }
+  static void TearDownTestSuite() {
+    delete module_;
+    module_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(Call<decltype(&PqdiDllInitialize)>("PqdiDllInitialize")(host.Tables()), 0);
+    ASSERT_EQ(Call<decltype(&PqdiInitOpen)>("PqdiInitOpen")(), 0);
+    ASSERT_EQ(Call<decltype(&PqdiInitialize)>("PqdiInitialize")(), 0);
+    host.ClearErrors();
+    host.ClearLog();
+  }
+  void TearDown() override { Call<decltype(&PqdiInitClose)>("PqdiInitClose")(); }
+
+  template <class F>
+  static F Call(const char* name) {
+    F f = module_->function<F>(name);
+    if (!f) ADD_FAILURE() << name << " is not exported";
+    return f;
+  }
+
+  int MapSet(uint32_t start, uint32_t end, uint32_t attr) {
+    UmMapArea area{};
+    area.start.offset = start;
+    area.end = end;
+    area.attribute = attr;
+    return Call<decltype(&PqdiMapSet)>("PqdiMapSet")(&area);
+  }
+  int Write(uint32_t address, const std::vector<uint8_t>& bytes) {
+    const TargetAddress a{address, 0, 0};
+    return Call<decltype(&PqdiMemWrite)>("PqdiMemWrite")(&a, 0, uint16_t(bytes.size()), bytes.data());
+  }
+  std::vector<uint8_t> Read(uint32_t address, uint16_t n, int* result = nullptr) {
+    std::vector<uint8_t> bytes(n);
+    const TargetAddress a{address, 0, 0};
+    uint16_t count = n;
+    const int r = Call<decltype(&PqdiMemRead)>("PqdiMemRead")(&a, 0, &count, bytes.data());
+    if (result) *result = r;
+    bytes.resize(count);
+    return bytes;
+  }
+  PqdiExecStatus Status() {
+    PqdiExecStatus s{};
+    Call<decltype(&PqdiExecReadStatusMCU)>("PqdiExecReadStatusMCU")(&s);
+    return s;
+  }
+  // Go slices until a stop other than the end of a slice, at most n slices.
+  PqdiExecStatus Go(int n = 10) {
+    PqdiExecStatus s{};
+    for (int i = 0; i < n; ++i) {
+      Call<decltype(&PqdiExecGoMCU)>("PqdiExecGoMCU")();
+      s = Status();
+      if (s.stopReason != 11) break;
+    }
+    return s;
+  }
+
+  FakeHost host;
+  static kzsys::ModuleHandle* module_;
+};
+
+kzsys::ModuleHandle* Backend::module_ = nullptr;
+
+#define FS(name) Call<decltype(&name)>(#name)
+
+TEST_F(Backend, ExportsEveryInterfaceNameAndNothingElse) {
+  std::set<std::string> known;
+#define PQDI_KNOWN(name) known.insert(#name);
+  PQDI_ENTRY_NAMES(PQDI_KNOWN)
+#undef PQDI_KNOWN
+  ASSERT_EQ(known.size(), size_t(PQDI_ENTRY_COUNT));
+  for (const std::string& name : known) EXPECT_NE(module_->symbol(name.c_str()), nullptr) << name;
+  EXPECT_EQ(module_->symbol("_ZN4kzfs1gE"), nullptr);
+  EXPECT_EQ(module_->symbol("_ZN7kzframe12HostSetErrorEi"), nullptr);
+}
+
+TEST_F(Backend, FixedAnswersAndUnsupportedEntries) {
+  EXPECT_EQ(FS(PqdiBrkGetSoftBreakMax)(), 64);
+  EXPECT_EQ(FS(PqdiBrkGetDBreakMax)(), 64);
+  EXPECT_EQ(FS(PqdiBrkGetHardBreakMax)(), 0);
+  EXPECT_EQ(FS(PqdiMemGetReadCnt)(), 1000);
+  EXPECT_EQ(FS(PqdiMemGetWriteCnt)(), 1000);
+  for (int n : {FS(PqdiMemGetMoveCnt)(), FS(PqdiMemGetCompareCnt)(), FS(PqdiMemGetSearchCnt)(), FS(PqdiMemGetFillCnt)()})
+    EXPECT_EQ(n, 0x8000);
+  uint32_t send = 0, receive = 0;
+  FS(PqdiEnvReadComNumber)(&send, &receive);
+  EXPECT_EQ(send, 0x400u);
+  EXPECT_EQ(receive, 0x400u);
+  PqdiMonitorInfo info{};
+  FS(PqdiInitReadMonInf)(&info);
+  EXPECT_EQ(info.monitorId, -1);
+  EXPECT_EQ(info.version[0], 255);
+  EXPECT_EQ(info.version[1], 255);
+  EXPECT_EQ(info.debugUnit, 0);
+  EXPECT_EQ(info.flags, 0);
+  uint32_t value = 0, second = 0;
+  FS(PqdiEnvGetStatus)(1, &value, &second);
+  EXPECT_EQ(value, 0xFFFFFFFFu);
+  EXPECT_TRUE(host.Errors().empty());
+
+  // Error 1 for the unsupported, 275 for the ROM breaks, the bare result for the analysis group.
+  PqdiBreakRequest request{};
+  FS(PqdiBrkSetHard)(&request);
+  FS(PqdiExecResetMCU)(1);
+  EXPECT_EQ(host.ErrorCodes(), (std::vector<int>{1, 1}));
+  host.ClearErrors();
+  FS(PqdiKZBrkSetRomC)(&request);
+  FS(PqdiKZBrkSetRomPatchBreak)(&request);
+  EXPECT_EQ(host.ErrorCodes(), (std::vector<int>{275, 275}));
+  host.ClearErrors();
+  EXPECT_EQ(uint32_t(FS(PqdiProfInitialize)()), 0x80000001u);
+  EXPECT_EQ(uint32_t(FS(PqdiCacheInvalidate)(0, nullptr, 0)), 0x80000001u);
+  EXPECT_TRUE(host.Errors().empty());
+}
+
+TEST_F(Backend, ChipClass) {
+  EXPECT_EQ(FS(PqdiEnvSetChip)(0x0A52), 0);
+  EXPECT_EQ(FS(PqdiEnvGetChip)(), 0x60);
+  EXPECT_EQ(FS(PqdiEnvSetChip)(0x1234), 0);
+  EXPECT_EQ(FS(PqdiEnvGetChip)(), 0x1060);
+  EXPECT_EQ(FS(PqdiEnvGetMonitorID)(), 0x1060);
+  EXPECT_EQ(FS(PqdiEnvSetChip)(0x0001), 0);
+}
+
+// A loop at 0x1000: LDI:8 #0,R4; then ADD #1,R4 / BRA back (at 0x1002, 0x1004).
+const std::vector<uint8_t> kLoop = {0xC0, 0x04, 0xA4, 0x14, 0xE0, 0xFE};
+
+TEST_F(Backend, CodeBreakPassCountAndHitsThroughGoSlices) {
+  ASSERT_EQ(MapSet(0x1000, 0x1FFF, 7), 0);
+  ASSERT_EQ(MapSet(0xF0000, 0xFFFFF, 7), 0);
+  ASSERT_EQ(Write(0x1000, kLoop), 0);
+  ASSERT_EQ(Write(0xFFFFC, {0x00, 0x00, 0x10, 0x00}), 0);
+  ASSERT_EQ(FS(PqdiExecResetMCU)(0), 0);
+  uint32_t pc = 0;
+  FS(PqdiRegRead)(23, &pc);
+  EXPECT_EQ(pc, 0x1000u);
+
+  PqdiBreakRequest b{};
+  b.address.offset = 0x1002;
+  b.passCount = 2;
+  ASSERT_EQ(FS(PqdiBrkSetSoft)(&b), 0);
+  PqdiExecStatus s = Go();
+  EXPECT_EQ(s.runState, 2u);
+  EXPECT_EQ(s.stopReason, 5u);
+  EXPECT_EQ(s.stopPc.offset, 0x1002u);
+  uint32_t r4 = 0;
+  FS(PqdiRegRead)(4, &r4);
+  EXPECT_EQ(r4, 1u);  // the first arrival passed, the second stopped
+  uint32_t counts[3] = {};
+  EXPECT_EQ(FS(PqdiBrkGetHitCountOfSoftBreak)(&b, counts), 1);
+  EXPECT_EQ(counts[0], 2u);
+  EXPECT_EQ(counts[2], 2u);
+
+  // A step-over break at the same address goes; the user's break stays.
+  PqdiBreakRequest over = b;
+  over.kind = 3;
+  over.passCount = 1;
+  ASSERT_EQ(FS(PqdiBrkSetSoft)(&over), 0);
+  FS(PqdiBrkCancelSoft)(&over, 1);
+  EXPECT_EQ(FS(PqdiBrkGetHitCountOfSoftBreak)(&b, counts), 1);
+  EXPECT_EQ(counts[0], 2u);
+  FS(PqdiBrkCancelSoft)(&b, 1);
+  EXPECT_EQ(FS(PqdiBrkGetHitCountOfSoftBreak)(&b, counts), 0);
+
+  // Without breaks a slice ends by count: reason 11, and the next one goes on.
+  FS(PqdiEnvSendCommand)(0, 1000, 0);
+  s = Go(1);
+  EXPECT_EQ(s.stopReason, 11u);
+  FS(PqdiRegRead)(4, &r4);
+  EXPECT_GT(r4, 400u);
+  uint32_t timer[19] = {};
+  FS(PqdiOtherGetCycle)(timer);
+  EXPECT_GT(timer[16], 1000u);
+  // An unmapped break address is refused with 275.
+  b.address.offset = 0x8000;
+  EXPECT_NE(FS(PqdiBrkSetSoft)(&b), 0);
+  EXPECT_EQ(host.ErrorCodes(), std::vector<int>{275});
+}
+
+TEST_F(Backend, DataBreakRecordAsTheDebuggerFillsIt) {
+  ASSERT_EQ(MapSet(0x1000, 0x1FFF, 7), 0);
+  ASSERT_EQ(MapSet(0x30000, 0x3FFFF, 3), 0);
+  // LDI:20 #0x30000,R1; LDI:8 #5,R0; ST R0,@R1; ST R0,@R1; BRA .
+  ASSERT_EQ(Write(0x1000, {0x9B, 0x31, 0x00, 0x00, 0xC0, 0x50, 0x14, 0x10, 0x14, 0x10, 0xE0, 0xFF}), 0);
+  FS(PqdiRegWrite)(23, 0x1000);
+  const struct {
+    uint32_t access, compare, sense;
+    int32_t size;
+    uint32_t value, pass;
+    uint32_t stopPc;  // 0: no stop
+  } cases[] = {
+      {2, 0, 0, -1, 0, 1, 0x1008},  // every size, first store
+      {2, 0, 0, -1, 0, 2, 0x100A},  // pass count 2: the second store
+      {1, 0, 0, -1, 0, 1, 0},       // reads only: no stop
+      {2, 1, 0, 2, 5, 1, 0x1008},   // word store equal to 5 (sense 0)
+      {2, 1, 1, 2, 5, 1, 0},        // word store differing from 5: none
+      {2, 0, 0, 0, 0, 1, 0},        // byte stores only: none
+  };
+  for (const auto& c : cases) {
+    FS(PqdiRegWrite)(23, 0x1000);
+    PqdiBreakRequest d{};
+    d.address.offset = 0x30000;
+    d.accessMask = c.access;
+    d.valueCondition = c.compare;
+    d.sense = c.sense;
+    d.sizeCode = c.size;
+    d.compareValue.low = c.value;
+    d.compareMask.low = 0xFFFFFFFF;
+    d.passCount = c.pass;
+    ASSERT_EQ(FS(PqdiBrkSetData)(&d), 0);
+    FS(PqdiEnvSendCommand)(0, 20, 0);
+    const PqdiExecStatus s = Go(1);
+    if (c.stopPc) {
+      EXPECT_EQ(s.stopReason, 7u) << c.access << " " << c.size << " " << c.pass;
+      EXPECT_EQ(s.stopPc.offset, c.stopPc);
+      EXPECT_EQ(s.stopAddress.offset, 0x30000u);
+      EXPECT_EQ(s.accessKind, 2u);
+    } else {
+      EXPECT_EQ(s.stopReason, 11u) << c.access << " " << c.size << " " << c.compare << c.sense;
+    }
+    FS(PqdiBrkCancelData)(&d, 1);
+  }
+}
+
+TEST_F(Backend, MemoryServices) {
+  ASSERT_EQ(MapSet(0x2000, 0x2FFF, 3), 0);
+  ASSERT_EQ(Write(0x2000, {1, 2, 3, 4, 5, 6}), 0);
+  const PqdiRange source{{0x2000, 0, 0}, 0x2005};
+  const TargetAddress dest{0x2002, 0, 0};
+  EXPECT_EQ(FS(PqdiMemMove)(&source, &dest, 0), 0);  // overlapping upward
+  EXPECT_EQ(Read(0x2000, 8), (std::vector<uint8_t>{1, 2, 1, 2, 3, 4, 5, 6}));
+  PqdiCompareRecord cmp{};
+  cmp.range = PqdiRange{{0x2000, 0, 0}, 0x2001};
+  cmp.second = TargetAddress{0x2002, 0, 0};
+  EXPECT_EQ(FS(PqdiMemCompare)(&cmp, 0), 0);
+  cmp.range.end = 0x2003;
+  EXPECT_EQ(FS(PqdiMemCompare)(&cmp, 0), 1);
+  EXPECT_EQ(cmp.range.start.offset, 0x2002u);
+  EXPECT_EQ(cmp.firstValue, 1);
+  EXPECT_EQ(cmp.secondValue, 3);
+  PqdiRange where{{0x2000, 0, 0}, 0x20FF};
+  const uint8_t pattern[] = {4, 5};
+  EXPECT_EQ(FS(PqdiMemSearch)(&where, 0, pattern, 2, 1), 2);
+  EXPECT_EQ(where.start.offset, 0x2005u);
+  const PqdiRange fill{{0x2010, 0, 0}, 0x2014};
+  const uint8_t ab[] = {0xAB, 0xCD};
+  EXPECT_EQ(FS(PqdiMemFill)(&fill, 1, 1, ab), 0);
+  EXPECT_EQ(Read(0x2010, 6), (std::vector<uint8_t>{0xAB, 0xCD, 0xAB, 0xCD, 0xAB, 0}));
+  // A fill running past the map stops at its end and says so.
+  const PqdiRange over{{0x2FFE, 0, 0}, 0x3001};
+  EXPECT_NE(FS(PqdiMemFill)(&over, 0, 2, ab), 0);
+  EXPECT_EQ(Read(0x2FFE, 2), (std::vector<uint8_t>{0xAB, 0xCD}));
+  EXPECT_EQ(host.ErrorCodes(), std::vector<int>{267});
+  // An unmapped read reports 267 and reads nothing.
+  host.ClearErrors();
+  int r = 0;
+  EXPECT_TRUE(Read(0x5000, 4, &r).empty());
+  EXPECT_NE(r, 0);
+  EXPECT_EQ(host.ErrorCodes(), std::vector<int>{267});
+}
+
+TEST_F(Backend, ChipRegistersSurviveEitherOrderAndDebuggerWrites) {
+  const TargetAddress icr{0x440, 0, 0};
+  FS(PqdiEnvSetICRStartAddr)(&icr);
+  FS(PqdiEnvSetMaxINT)(48);
+  ASSERT_EQ(FS(PqdiInitOpen)(), 0);
+  EXPECT_EQ(Read(0x440, 2), (std::vector<uint8_t>{0x1F, 0x1F}));
+  ASSERT_EQ(FS(PqdiInitialize)(), 0);
+  EXPECT_EQ(Read(0x46F, 1), (std::vector<uint8_t>{0x1F}));
+  ASSERT_EQ(MapSet(0x400, 0x4FF, 3), 0);
+  EXPECT_EQ(Read(0x481, 1), (std::vector<uint8_t>{0x33}));
+  // A debugger write over the standby control keeps it.
+  ASSERT_EQ(Write(0x480, {0x11, 0x00, 0x22, 0x33}), 0);
+  EXPECT_EQ(Read(0x481, 1), (std::vector<uint8_t>{0x33}));
+}
+
+// ------------------------------------------------------------ dbgcli
+class Transcripts : public ::testing::TestWithParam<const char*> {
+ protected:
+  static void SetUpTestSuite() {
+    const fs::path data = fs::path(std::getenv("KZ_TEST_DATA")) / "dbgcli";
+    dir_ = new fs::path(fs::temp_directory_path() / ("kz_fs_cli_" + std::to_string(::getpid())));
+    fs::remove_all(*dir_);
+    fs::create_directories(*dir_);
+    for (const auto& e : fs::directory_iterator(data)) fs::copy_file(e.path(), *dir_ / e.path().filename());
+    kztest::RunOptions o;
+    o.env = {"TMP=" + dir_->string(), "KVLANG=", "OPT604", "LIB604"};
+    o.cwd = *dir_;
+    for (const std::string program : {"prog", "frames"}) {
+      const kztest::RunResult a =
+          kztest::run({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", program + ".asm"}, o);
+      ASSERT_EQ(a.status, 0) << a.out << a.err;
+      const kztest::RunResult l = kztest::run({kztest::tool_path("objlink"), "-cpu", "QC44010", "-g", "-o",
+                                               program + ".abs", "-sc", "P=0x1000,D=0x200000", program + ".obj"},
+                                              o);
+      ASSERT_EQ(l.status, 0) << l.out << l.err;
+    }
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*dir_);
+    delete dir_;
+  }
+  static fs::path* dir_;
+};
+fs::path* Transcripts::dir_ = nullptr;
+
+TEST_P(Transcripts, SameOnFastsimAndSimlink) {
+  kztest::RunOptions o;
+  o.env = {"KVLANG="};
+  o.cwd = *dir_;
+  const std::string file = std::string(GetParam()) + ".prc";
+  const kztest::RunResult slow = kztest::run({kztest::aid_path("dbgcli"), file}, o);
+  const kztest::RunResult fast = kztest::run({kztest::aid_path("dbgcli"), "-backend", "fastsimb", file}, o);
+  EXPECT_EQ(fast.status, slow.status) << fast.err;
+  EXPECT_NE(fast.out.find(GetParam()[0] == 'm' ? "COMPARE" : "Break at"), std::string::npos);
+  EXPECT_EQ(fast.out, slow.out) << fast.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandFiles, Transcripts, ::testing::Values("run", "data", "memory"));
+
+}  // namespace
