@@ -283,7 +283,7 @@ int PqdiEnvInitPort(void) {
 
 // ------------------------------------------------------------ interrupts
 int PqdiEnvGetAdrIcr(uint32_t number, uint8_t* value, TargetAddress* address) {
-  const uint32_t a = fsback::Chip().icrStart + number;
+  const uint32_t a = fsback::Chip().icrStart + (number < 128 ? fsback::Chip().irqIcr[number] : 0);
   *value = 0;
   kzfs::ReadMemoryForDebugger(a, 1, value);
   *address = TargetAddress{a, 0, 0};
@@ -291,11 +291,26 @@ int PqdiEnvGetAdrIcr(uint32_t number, uint8_t* value, TargetAddress* address) {
 }
 int PqdiEnvGetInterrupt(uint32_t number, uint8_t* level) {
   *level = 0;
-  kzfs::ReadMemoryForDebugger(fsback::Chip().icrStart + number, 1, level);
+  kzfs::ReadMemoryForDebugger(fsback::Chip().icrStart + (number < 128 ? fsback::Chip().irqIcr[number] : 0), 1, level);
   return 0;
 }
 int PqdiEnvCheckILM(uint16_t level) { return level < kzfs::g.ilm ? 1 : 0; }
 int PqdiEnvSetHitInterrupt(int32_t) { return 0; }
+int PqdiEnvCheckExternalInterrupt(uint32_t) { return 1; }
+int PqdiEnvSetExternalInterrupt(uint32_t number, uint32_t kind, const I64Value* period) {
+  const uint64_t cycles = uint64_t(period->high) << 32 | period->low;
+  return kzfs::SetExternalInterrupt(number, kind, cycles) == kzfs::kOk ? 0 : -1;
+}
+int PqdiEnvGetExternalInterrupt(uint32_t number, uint32_t* kind, I64Value* period) {
+  uint64_t cycles = 0;
+  const uint32_t r = kzfs::GetExternalInterrupt(number, kind, &cycles);
+  if (r == 1) *period = I64Value{0, uint32_t(cycles), uint32_t(cycles >> 32)};
+  return int(r);
+}
+int PqdiEnvCancelExternalInterrupt(uint32_t number) {
+  kzfs::CancelExternalInterrupt(number);
+  return 0;
+}
 
 // ------------------------------------------------------------ counters
 int PqdiOtherGetCycle(uint32_t* record) {

@@ -41,6 +41,7 @@ void ApplyChip() {
   v.icrCount = g_chip.maxInt;
   v.delayedIntRegister = g_chip.dirAddress;
   v.delayedIntNumber = g_chip.dirNumber < 0 ? 0 : uint32_t(g_chip.dirNumber);
+  std::memcpy(v.irqIcr, g_chip.irqIcr, sizeof v.irqIcr);
   kzfs::SetChipValues(v);
 }
 
@@ -155,6 +156,7 @@ int PqdiEnvSetDirInf(uint32_t information) {
 int PqdiEnvSetIrqIcr(uint32_t interrupt, uint32_t icr) {
   if (icr >= 64 || interrupt >= fsback::Chip().maxInt || interrupt >= 128) return kzframe::HostSetError(8706);
   fsback::Chip().irqIcr[interrupt] = uint8_t(icr);
+  fsback::ApplyChip();
   return 0;
 }
 

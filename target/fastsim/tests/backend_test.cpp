@@ -320,7 +320,7 @@ class Transcripts : public ::testing::TestWithParam<const char*> {
     kztest::RunOptions o;
     o.env = {"TMP=" + dir_->string(), "KVLANG=", "OPT604", "LIB604"};
     o.cwd = *dir_;
-    for (const std::string program : {"prog", "frames"}) {
+    for (const std::string program : {"prog", "frames", "irq"}) {
       const kztest::RunResult a =
           kztest::run({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", program + ".asm"}, o);
       ASSERT_EQ(a.status, 0) << a.out << a.err;
@@ -350,6 +350,6 @@ TEST_P(Transcripts, SameOnFastsimAndSimlink) {
   EXPECT_EQ(fast.out, slow.out) << fast.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandFiles, Transcripts, ::testing::Values("run", "data", "memory"));
+INSTANTIATE_TEST_SUITE_P(CommandFiles, Transcripts, ::testing::Values("run", "data", "memory", "irq"));
 
 }  // namespace

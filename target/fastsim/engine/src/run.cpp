@@ -40,6 +40,7 @@ void ResetDuringRun() {
   g.cur = idx;
   g.stoppedPc = g.pc = target;
   ResetRegisters();
+  SetPeriodicInterrupt(0, 0, 0, 0, 0);
   WriteStbycForDebugger(0x33);
 }
 
@@ -170,7 +171,9 @@ void Standby(Engine& e, uint32_t& remaining) {
   while (remaining && e.standbyState) {
     --remaining;
     ++e.standbyIterations;
-    if (e.interruptsEnabled && InterruptWorkPending()) StandbyStep(0);
+    // At least one cycle per iteration: the write that entered standby may
+    // have cost none, and timed requests would then never fall due.
+    if (e.interruptsEnabled && InterruptWorkPending()) StandbyStep(e.standbyCycles ? e.standbyCycles : 1);
   }
 }
 
@@ -243,7 +246,10 @@ void Standby(Engine& e, uint32_t& remaining) {
         }
         PeriodicIcrStep(n.cycles);
       }
-      if (e.standbyState) Standby(e, remaining);
+      if (e.standbyState) {
+        e.standbyCycles = n.cycles;
+        Standby(e, remaining);
+      }
       cur = e.cur;
       pc = e.pc;
       cyc = e.cycleCount;
@@ -412,6 +418,7 @@ uint32_t ResetCpu() {
   ResetRegisters();
   g.stoppedPc = g.pc = uint32_t(v[0]) << 24 | uint32_t(v[1]) << 16 | uint32_t(v[2]) << 8 | v[3];
   g.cur = 0;
+  SetPeriodicInterrupt(0, 0, 0, 0, 0);
   WriteStbycForDebugger(0x33);
   return kOk;
 }
@@ -452,9 +459,10 @@ void InitEngine() {
   g.pendingCodeBreak = g.pendingDataBreak = false;
   g.pendingCodeBreakAddress = g.pendingDataBreakAddress = g.lastDataBreakAddress = 0;
   std::memset(g.status, 0, sizeof(g.status));
+  ClearIntLists();
   g.interruptsEnabled = 0;
-  g.interruptWork = 0;
   g.runStarted = false;
+  g.standbyCycles = 0;
 }
 
 }  // namespace kzfs

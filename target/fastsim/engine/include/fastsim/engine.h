@@ -109,6 +109,7 @@ struct Unwind {};
 
 struct ChipValues {
   uint32_t icrBase = 0x440, icrCount = 0, delayedIntRegister = kNoCode, delayedIntNumber = 0;  // kNoCode: none
+  uint8_t irqIcr[128] = {};  // ICR index (from icrBase) of each interrupt number
 };
 
 struct Engine {
@@ -160,6 +161,7 @@ struct Engine {
   uint32_t interruptsEnabled;
   uint32_t interruptWork;  // nonzero while the interrupt controller has work after an instruction
   bool runStarted;
+  uint32_t standbyCycles;  // cycles of the instruction that entered standby: the steps advance by them
 };
 
 extern Engine g;
@@ -282,5 +284,27 @@ void AcceptInterrupts();
 void PeriodicIcrStep(uint32_t cycles);
 void UpdateInterruptLevel(uint32_t icrAddress, uint8_t value);
 void ClearIntLists();
+
+// The request lists (vector = interrupt number + 16). Flags bit 7: set (else
+// remove), bit 0: repeat.
+uint32_t SetInterrupt(uint32_t vector, uint32_t level, uint32_t cycles, uint32_t flags);
+// Level, period and repeat flag of the vector's event; kErrArgument when none or period 0.
+uint32_t GetInterrupt(uint32_t vector, uint32_t* level, uint32_t* period, uint32_t* repeat);
+uint32_t SetPeriodicInterrupt(uint32_t vector, uint32_t level, uint32_t count, uint32_t flags, uint32_t icrAddress);
+// The debugger's external interrupts: interrupt number n, mode 1 once / 2 repeat.
+uint32_t SetExternalInterrupt(uint32_t n, uint32_t mode, uint64_t cycles);
+// 1 with mode and cycles when set, else 0 with mode 0.
+uint32_t GetExternalInterrupt(uint32_t n, uint32_t* mode, uint64_t* cycles);
+uint32_t CancelExternalInterrupt(uint32_t n);
+// The plug-in's request: the listed vector of the lowest ICR level (the first on a tie), when below 31.
+uint32_t RaiseInterrupts(uint32_t count, const uint32_t* vectors);
+// Extra cycles the plug-in adds from its interrupt event.
+extern uint32_t extraCycles;
+struct IntEventView {
+  bool pending;
+  uint32_t vector, remaining, period, level;
+};
+// Both lists in order, timed ones with their cycles from now (for fsprobe's events).
+void ListIntEvents(void (*each)(const IntEventView&, void*), void* context);
 
 }  // namespace kzfs
