@@ -353,3 +353,134 @@ TEST_P(Transcripts, SameOnFastsimAndSimlink) {
 INSTANTIATE_TEST_SUITE_P(CommandFiles, Transcripts, ::testing::Values("run", "data", "memory", "irq"));
 
 }  // namespace
+
+// ------------------------------------------------------------ the two cores
+namespace {
+
+// One loaded back-end with a machine: code at 0x1000, page 0 and the vector
+// page mapped, TBR at 0xFFC00, the undefined-instruction handler at 0x1100.
+class Core {
+ public:
+  explicit Core(const char* name) {
+    EXPECT_TRUE(module_.open(ModulePath(name))) << module_.error();
+    F<decltype(&PqdiDllInitialize)>("PqdiDllInitialize")(host_.Tables());
+    F<decltype(&PqdiInitOpen)>("PqdiInitOpen")();
+    F<decltype(&PqdiInitialize)>("PqdiInitialize")();
+    Map(0x0, 0xFFF, 3);
+    Map(0x1000, 0x1FFF, 7);
+    Map(0xF0000, 0xFFFFF, 3);
+    Write(0xFFFC4, {0x00, 0x00, 0x11, 0x00});  // TBR + 0x3C4: the undefined-instruction vector
+    Write(0xFFFFC, {0x00, 0x00, 0x12, 0x00});  // the reset vector
+    Write(0x1100, {0x9F, 0xA0, 0x9F, 0xA0});
+    Write(0x1200, {0x9F, 0xA0, 0x9F, 0xA0});
+    Reg(20 - 2, 0x800);  // SSP
+    Reg(23, 0x1000);
+  }
+  ~Core() { F<decltype(&PqdiInitClose)>("PqdiInitClose")(); }
+  template <class Fn>
+  Fn F(const char* name) {
+    Fn f = module_.function<Fn>(name);
+    if (!f) ADD_FAILURE() << name;
+    return f;
+  }
+  void Map(uint32_t start, uint32_t end, uint32_t attr) {
+    UmMapArea a{};
+    a.start.offset = start;
+    a.end = end;
+    a.attribute = attr;
+    EXPECT_EQ(F<decltype(&PqdiMapSet)>("PqdiMapSet")(&a), 0);
+  }
+  void Write(uint32_t at, const std::vector<uint8_t>& b) {
+    const TargetAddress a{at, 0, 0};
+    EXPECT_EQ(F<decltype(&PqdiMemWrite)>("PqdiMemWrite")(&a, 0, uint16_t(b.size()), b.data()), 0);
+  }
+  uint8_t Byte(uint32_t at) {
+    const TargetAddress a{at, 0, 0};
+    uint8_t b = 0;
+    uint16_t n = 1;
+    F<decltype(&PqdiMemRead)>("PqdiMemRead")(&a, 0, &n, &b);
+    return b;
+  }
+  void Reg(uint32_t id, uint32_t v) { F<decltype(&PqdiRegWrite)>("PqdiRegWrite")(id, v); }
+  uint32_t Reg(uint32_t id) {
+    uint32_t v = 0;
+    F<decltype(&PqdiRegRead)>("PqdiRegRead")(id, &v);
+    return v;
+  }
+  // Runs the words from 0x1000, one step per instruction.
+  void Run(const std::vector<uint8_t>& code, int steps) {
+    Write(0x1000, code);
+    Reg(23, 0x1000);
+    for (int i = 0; i < steps; ++i) F<decltype(&PqdiExecStepMCU)>("PqdiExecStepMCU")();
+  }
+  FakeHost host_;
+
+ private:
+  kzsys::ModuleHandle module_;
+};
+
+}  // namespace
+
+TEST(Cores, BitSearchesOnlyOnTheKz80) {
+  Core a("fastsima"), b("fastsimb");
+  // 0x97D2 is SRCH1 R2 on the KZ80 and the undefined-instruction trap on the KZ core.
+  a.Reg(2, 0x00010000);
+  b.Reg(2, 0x00010000);
+  a.Run({0x97, 0xD2, 0x9F, 0xA0}, 1);
+  b.Run({0x97, 0xD2, 0x9F, 0xA0}, 1);
+  EXPECT_EQ(a.Reg(2), 15u);
+  EXPECT_EQ(a.Reg(23), 0x1002u);
+  EXPECT_EQ(b.Reg(2), 0x00010000u);
+  EXPECT_EQ(b.Reg(23), 0x1100u);
+  // 0x97F3 traps on both.
+  a.Run({0x97, 0xF3}, 1);
+  EXPECT_EQ(a.Reg(23), 0x1100u);
+  const struct {
+    uint8_t op;
+    uint32_t value, count;
+  } cases[] = {
+      {0xC0, 0xFFFFFFFF, 32}, {0xC0, 0x7FFFFFFF, 0}, {0xC0, 0xFFFF0000, 16}, {0xC0, 0xF7000000, 4},
+      {0xD0, 0, 32},          {0xD0, 1, 31},         {0xD0, 0x80000000, 0},  {0xD0, 0x00010000, 15},
+      {0xE0, 0xF0000000, 4},  {0xE0, 0x0F000000, 4}, {0xE0, 0, 32},          {0xE0, 0x40000000, 1},
+  };
+  for (const auto& c : cases) {
+    a.Reg(5, c.value);
+    const uint32_t ps = a.Reg(22);
+    a.Run({0x97, uint8_t(c.op | 5)}, 1);
+    EXPECT_EQ(a.Reg(5), c.count) << std::hex << int(c.op) << " " << c.value;
+    EXPECT_EQ(a.Reg(22), ps);  // no flag changes
+  }
+}
+
+TEST(Cores, ControlRegistersOfTheKz80) {
+  Core a("fastsima"), b("fastsimb");
+  EXPECT_EQ(a.Byte(0x481), 0x00);
+  EXPECT_EQ(a.Byte(0x482), 0x03);
+  EXPECT_EQ(b.Byte(0x481), 0x33);
+  // LDI:8 #v,R0; LDI:20 #0x482,R1; STB R0,@R1: the stored STBYC.
+  for (const auto& [v, stored] : std::vector<std::pair<uint8_t, uint8_t>>{{0x80, 0x20}, {0xC3, 0x23}, {0x13, 0x13}}) {
+    a.Run({uint8_t(0xC0 | v >> 4), uint8_t(v << 4), 0x9B, 0x01, 0x04, 0x82, 0x16, 0x10}, 3);
+    EXPECT_EQ(a.Byte(0x482), stored) << int(v);
+  }
+  // A debugger write over both bytes keeps them.
+  a.Write(0x480, {0xAA, 0xBB, 0xCC, 0xDD});
+  EXPECT_EQ(a.Byte(0x481), 0x00);
+  EXPECT_EQ(a.Byte(0x482), 0x13);
+  // Holding 0x20, a program read of STBYC (LDUB @R1,R2) sleeps: a go slice makes no progress.
+  a.Run({0xC2, 0x00, 0x9B, 0x01, 0x04, 0x82, 0x16, 0x10, 0x06, 0x12, 0x9F, 0xA0}, 4);
+  EXPECT_EQ(a.Reg(2), 0x20u);
+  const uint32_t pc = a.Reg(23);
+  a.F<decltype(&PqdiEnvSendCommand)>("PqdiEnvSendCommand")(0, 100, 0);
+  a.F<decltype(&PqdiExecGoMCU)>("PqdiExecGoMCU")();
+  EXPECT_EQ(a.Reg(23), pc);
+  a.F<decltype(&PqdiExecResetMCU)>("PqdiExecResetMCU")(0);
+  // RSTC: a store of 0x01 only stores; the read that follows resets.
+  a.Run({0xC0, 0x10, 0x9B, 0x01, 0x04, 0x81, 0x16, 0x10}, 3);
+  EXPECT_EQ(a.Byte(0x481), 0x01);
+  EXPECT_EQ(a.Reg(23), 0x1008u);
+  a.Write(0x1008, {0x06, 0x12});
+  a.F<decltype(&PqdiExecStepMCU)>("PqdiExecStepMCU")();
+  EXPECT_EQ(a.Reg(23), 0x1200u);
+  EXPECT_EQ(a.Byte(0x481), 0x00);
+  EXPECT_EQ(a.Byte(0x482), 0x03);
+}

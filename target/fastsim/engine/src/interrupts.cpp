@@ -23,6 +23,39 @@ uint32_t ForwardToPlugin(uint32_t address, uint32_t* data, uint32_t kind, uint32
 }
 }  // namespace
 
+void WriteControlDefaults() {
+  if constexpr (kKz80) {
+    const uint8_t rstc = 0x00, stbyc = 0x03;
+    WriteMemoryForDebugger(kRstc80, 1, &rstc);
+    WriteMemoryForDebugger(kStbyc80, 1, &stbyc);
+  } else {
+    const uint8_t v = 0x33;
+    WriteMemoryForDebugger(kStbyc, 1, &v);
+  }
+}
+
+#ifdef KZFS_KZ80
+// KZ80: a write arms (STBYC bits 7-5 stored as value & 0x3F | 0x20), a
+// program read acts: RSTC bit 0 requests a reset, STBYC bit 5 sleeps.
+uint32_t StandbyControlHook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t, uint32_t, uint32_t* wait,
+                            uint32_t) {
+  if (address != kRstc80 && address != kStbyc80) return 1;
+  *wait = 0;
+  if (kind & 0x20) {
+    const uint8_t b = uint8_t(*data);
+    if (address == kStbyc80 && (b & 0xE0)) {
+      const uint8_t v = uint8_t((b & 0x3F) | 0x20);
+      WriteMemoryForDebugger(kStbyc80, 1, &v);
+    }
+  } else if (kind & 0x10) {
+    uint8_t b = 0;
+    ReadMemoryForDebugger(address, 1, &b);
+    if (address == kRstc80 && (b & 1)) g.stopRequest |= kStopReset;
+    if (address == kStbyc80 && (b & 0x20)) g.standbyState = 2;
+  }
+  return 0;
+}
+#else
 // Acts on a program byte write of 0x481 itself; memory already holds the byte.
 uint32_t StandbyControlHook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t, uint32_t, uint32_t* wait,
                             uint32_t) {
@@ -40,6 +73,7 @@ uint32_t StandbyControlHook(uint32_t address, uint32_t* data, uint32_t kind, uin
   }
   return 1;
 }
+#endif
 
 // A program write of ICR bytes: each keeps bit 4 set.
 uint32_t IcrWriteHook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t cycLo, uint32_t cycHi,
@@ -251,10 +285,12 @@ void AdvanceEvents(uint32_t e) {
 void AcceptInterrupts() {
   for (auto it = g_pending.begin(); it != g_pending.end();) {
     if (it->level < 8 && g.standbyState) {
+      // The wake-up clears the standby bits: 7-6 of 0x481, on the KZ80 7-4 of 0x482.
+      const uint32_t at = kKz80 ? kStbyc80 : kStbyc;
       uint8_t b = 0;
-      if (ReadMemoryForDebugger(kStbyc, 1, &b) == kOk) {
-        b &= 0x3F;
-        WriteMemoryForDebugger(kStbyc, 1, &b);
+      if (ReadMemoryForDebugger(at, 1, &b) == kOk) {
+        b &= kKz80 ? 0x0F : 0x3F;
+        WriteMemoryForDebugger(at, 1, &b);
       }
       g.standbyState = 0;
     }

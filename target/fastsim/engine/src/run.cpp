@@ -21,7 +21,6 @@ void ResetRegisters() {
   g.ilm = 15;
 }
 
-void WriteStbycForDebugger(uint8_t v) { WriteMemoryForDebugger(kStbyc, 1, &v); }
 
 // The reset that a program write to STBYC requested, at the end of the
 // instruction; the vector is read as a program access.
@@ -41,7 +40,7 @@ void ResetDuringRun() {
   g.stoppedPc = g.pc = target;
   ResetRegisters();
   SetPeriodicInterrupt(0, 0, 0, 0, 0);
-  WriteStbycForDebugger(0x33);
+  WriteControlDefaults();
 }
 
 // First execution, or hooks on the instruction's halfwords.
@@ -419,7 +418,7 @@ uint32_t ResetCpu() {
   g.stoppedPc = g.pc = uint32_t(v[0]) << 24 | uint32_t(v[1]) << 16 | uint32_t(v[2]) << 8 | v[3];
   g.cur = 0;
   SetPeriodicInterrupt(0, 0, 0, 0, 0);
-  WriteStbycForDebugger(0x33);
+  WriteControlDefaults();
   return kOk;
 }
 

@@ -212,6 +212,15 @@ void ReadAllRegisters(uint32_t out[24]);
 
 // ------------------------------------------------------------------ map and debugger access
 constexpr uint32_t kStbyc = 0x481;
+// The KZ80 core (KZFS_KZ80) splits the control byte: RSTC at 0x481, STBYC at 0x482.
+constexpr uint32_t kRstc80 = 0x481, kStbyc80 = 0x482;
+#ifdef KZFS_KZ80
+constexpr bool kKz80 = true;
+#else
+constexpr bool kKz80 = false;
+#endif
+// The control bytes as page 0's mapping and every reset leave them (debugger-side writes).
+void WriteControlDefaults();
 uint32_t SetMapRange(uint32_t flags, uint32_t first, uint32_t last, uint32_t attribute, AccessHook hook);
 uint32_t MapArea(uint32_t start, uint32_t end, uint32_t code);
 uint32_t MapChipRegisters();
