@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kzsys/module.h"
@@ -309,25 +310,29 @@ TEST_F(Backend, ChipRegistersSurviveEitherOrderAndDebuggerWrites) {
 }
 
 // ------------------------------------------------------------ dbgcli
-class Transcripts : public ::testing::TestWithParam<const char*> {
+// The command files in two folders, with the programs built for a KZ chip
+// (QC44010) and for a KZ80 chip (QC44810).
+class Transcripts : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {
  protected:
   static void SetUpTestSuite() {
     const fs::path data = fs::path(std::getenv("KZ_TEST_DATA")) / "dbgcli";
     dir_ = new fs::path(fs::temp_directory_path() / ("kz_fs_cli_" + std::to_string(::getpid())));
     fs::remove_all(*dir_);
-    fs::create_directories(*dir_);
-    for (const auto& e : fs::directory_iterator(data)) fs::copy_file(e.path(), *dir_ / e.path().filename());
-    kztest::RunOptions o;
-    o.env = {"TMP=" + dir_->string(), "KVLANG=", "OPT604", "LIB604"};
-    o.cwd = *dir_;
-    for (const std::string program : {"prog", "frames", "irq"}) {
-      const kztest::RunResult a =
-          kztest::run({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", program + ".asm"}, o);
-      ASSERT_EQ(a.status, 0) << a.out << a.err;
-      const kztest::RunResult l = kztest::run({kztest::tool_path("objlink"), "-cpu", "QC44010", "-g", "-o",
-                                               program + ".abs", "-sc", "P=0x1000,D=0x200000", program + ".obj"},
-                                              o);
-      ASSERT_EQ(l.status, 0) << l.out << l.err;
+    for (const char* cpu : {"QC44010", "QC44810"}) {
+      const fs::path folder = *dir_ / cpu;
+      fs::create_directories(folder);
+      for (const auto& e : fs::directory_iterator(data)) fs::copy_file(e.path(), folder / e.path().filename());
+      kztest::RunOptions o;
+      o.env = {"TMP=" + folder.string(), "KVLANG=", "OPT604", "LIB604"};
+      o.cwd = folder;
+      for (const std::string program : {"prog", "frames", "irq"}) {
+        const kztest::RunResult a = kztest::run({kztest::tool_path("objasm"), "-cpu", cpu, "-g", program + ".asm"}, o);
+        ASSERT_EQ(a.status, 0) << a.out << a.err;
+        const kztest::RunResult l = kztest::run({kztest::tool_path("objlink"), "-cpu", cpu, "-g", "-o",
+                                                 program + ".abs", "-sc", "P=0x1000,D=0x200000", program + ".obj"},
+                                                o);
+        ASSERT_EQ(l.status, 0) << l.out << l.err;
+      }
     }
   }
   static void TearDownTestSuite() {
@@ -338,19 +343,25 @@ class Transcripts : public ::testing::TestWithParam<const char*> {
 };
 fs::path* Transcripts::dir_ = nullptr;
 
+// fastsimb beside simlink on the KZ chip, fastsima beside simlink on the KZ80 chip.
 TEST_P(Transcripts, SameOnFastsimAndSimlink) {
+  const std::string name = std::get<0>(GetParam()), backend = std::get<1>(GetParam());
+  const std::string cpu = backend == "fastsima" ? "QC44810" : "QC44010";
   kztest::RunOptions o;
   o.env = {"KVLANG="};
-  o.cwd = *dir_;
-  const std::string file = std::string(GetParam()) + ".prc";
-  const kztest::RunResult slow = kztest::run({kztest::aid_path("dbgcli"), file}, o);
-  const kztest::RunResult fast = kztest::run({kztest::aid_path("dbgcli"), "-backend", "fastsimb", file}, o);
+  o.cwd = *dir_ / cpu;
+  const std::string file = name + ".prc";
+  const kztest::RunResult slow = kztest::run({kztest::aid_path("dbgcli"), "-cpu", cpu, file}, o);
+  const kztest::RunResult fast = kztest::run({kztest::aid_path("dbgcli"), "-cpu", cpu, "-backend", backend, file}, o);
   EXPECT_EQ(fast.status, slow.status) << fast.err;
-  EXPECT_NE(fast.out.find(GetParam()[0] == 'm' ? "COMPARE" : "Break at"), std::string::npos);
+  EXPECT_NE(fast.out.find(name == "memory" ? "COMPARE" : "Break at"), std::string::npos);
+  EXPECT_EQ(fast.out.find("***"), slow.out.find("***"));
   EXPECT_EQ(fast.out, slow.out) << fast.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandFiles, Transcripts, ::testing::Values("run", "data", "memory", "irq"));
+INSTANTIATE_TEST_SUITE_P(CommandFiles, Transcripts,
+                         ::testing::Combine(::testing::Values("run", "data", "memory", "irq"),
+                                            ::testing::Values("fastsimb", "fastsima")));
 
 }  // namespace
 
