@@ -53,11 +53,6 @@ int PqdiKZTrcReadBRStatus(uint32_t* status) {
   status[8] = uint32_t(-int32_t(status[8]));
   return r;
 }
-int PqdiCovReadStatus(uint32_t* status) {
-  *status = 0;
-  return 0;
-}
-
 }  // extern "C"
 
 extern "C" {

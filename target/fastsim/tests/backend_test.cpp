@@ -309,6 +309,47 @@ TEST_F(Backend, ChipRegistersSurviveEitherOrderAndDebuggerWrites) {
   EXPECT_EQ(Read(0x481, 1), (std::vector<uint8_t>{0x33}));
 }
 
+TEST_F(Backend, CoverageReadClearAndWrite) {
+  ASSERT_EQ(MapSet(0x1000, 0x1FFF, 7), 0);
+  ASSERT_EQ(Write(0x1000, {0xC0, 0x04, 0x9F, 0xA0, 0x9F, 0xA0, 0x9F, 0xA0}), 0);
+  FS(PqdiRegWrite)(23, 0x1000);
+  FS(PqdiExecStepMCU)();
+  FS(PqdiExecStepMCU)();
+  const PqdiRange four{{0x1000, 0, 0}, 0x1003};
+  uint8_t out[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+  ASSERT_EQ(FS(PqdiCovReadData)(&four, out), 0);
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 3), (std::vector<uint8_t>{0x11, 0x11, 0xEE}));  // 2 bytes
+  const PqdiRange six{{0x1000, 0, 0}, 0x1005};
+  ASSERT_EQ(FS(PqdiCovReadData)(&six, out), 0);
+  EXPECT_EQ(out[2], 0x00);
+  uint32_t count[2] = {};
+  FS(PqdiCovReadCount)(&six, count);
+  EXPECT_EQ(count[0], 1u);
+  EXPECT_EQ(count[1], 4u);
+  ASSERT_EQ(FS(PqdiCovClearData)(&six), 0);
+  FS(PqdiCovReadCount)(&six, count);
+  EXPECT_EQ(count[1], 0u);
+  // Written back: the even byte's bit 4 and the odd byte's bit 0 mark them executed.
+  const uint8_t marks[3] = {0x11, 0x00, 0x11};
+  ASSERT_EQ(FS(PqdiCovWriteData)(&six, marks), 0);
+  ASSERT_EQ(FS(PqdiCovReadData)(&six, out), 0);
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 3), (std::vector<uint8_t>{0x11, 0x00, 0x11}));
+  // The cleared instructions decode again and run as before.
+  FS(PqdiRegWrite)(23, 0x1000);
+  FS(PqdiExecStepMCU)();
+  EXPECT_EQ(Status().stopPc.offset, 0x1002u);
+  const PqdiRange absent{{0x500000, 0, 0}, 0x500001};
+  EXPECT_NE(FS(PqdiCovClearData)(&absent), 0);
+  uint32_t attr = 0;
+  FS(PqdiCovInitMap)();
+  FS(PqdiCovReadMapAttr)(&attr);
+  EXPECT_EQ(attr, 4u);
+  EXPECT_EQ(FS(PqdiCovEnable)(), 0);
+  uint32_t on = 0;
+  FS(PqdiCovReadStatus)(&on);
+  EXPECT_EQ(on, 1u);
+}
+
 // ------------------------------------------------------------ dbgcli
 // The command files in two folders, with the programs built for a KZ chip
 // (QC44010) and for a KZ80 chip (QC44810).
