@@ -23,6 +23,22 @@ void ApplyChip();
 // Maps the chip registers and writes 0x1F into every ICR byte; -1 on a failure.
 int PrepareChipRegisters();
 
+// The plug-in (YiCmIO.so beside the back-end).
+void PluginFillSettings();
+void PluginSetArchFileName(const char* name);
+const char* PluginArchFileName();
+// Copies the bound entries into the engine: pluginBound, pluginActive, the access hook.
+void PluginLink();
+void PluginUpdateActive();
+// 1 with the event switch when the plug-in is ready, else 0.
+int PluginStatus(uint32_t* value);
+void PluginSetSwitch(uint32_t on);
+int PluginCommand3(uint32_t data);
+void PluginResetEvent();
+void PluginEnd();
+void PluginUnload();
+void PluginExit();
+
 // An engine result as an interface result: 0, or error 267 with the address
 // pushed on the host's stack.
 int MemoryResult(uint32_t result, uint32_t address);

@@ -24,7 +24,6 @@ struct Settings {
   uint32_t resetAfterMode = 0, resetAfterValue = 0;
   TargetAddress resetAfterAddress{};
   uint32_t modePin = 0;
-  std::string archFileName;
   uint32_t statusItem5 = 1;
   uint32_t command7Word = 0, command7Copy[48] = {};
   uint32_t inRomEmulation = 0, icrSimulation = 0, supervisor = 0;
@@ -150,7 +149,9 @@ int PqdiExecAbortMCU(void) {
 }
 int PqdiExecResetMCU(uint32_t kind) {
   if (kind != 0) return kzframe::ReportNotSupported();
-  return kzfs::ResetCpu() == kzfs::kOk ? 0 : -1;
+  if (kzfs::ResetCpu() != kzfs::kOk) return -1;
+  fsback::PluginResetEvent();
+  return 0;
 }
 int PqdiExecReadStatusMCU(PqdiExecStatus* out) {
   static_assert(sizeof(PqdiExecStatus) == 33 * sizeof(uint32_t));
@@ -353,15 +354,17 @@ int PqdiEnvSetModePin(uint32_t value) {
 }
 int PqdiEnvGetModePin(void) { return int(G().modePin); }
 int PqdiEnvSetArchFileName(const char* name) {
-  G().archFileName = name ? std::string(name).substr(0, 1024) : std::string();
+  fsback::PluginSetArchFileName(name);
   return 0;
 }
-const char* PqdiEnvReadArchFileName(void) { return G().archFileName.c_str(); }
+const char* PqdiEnvReadArchFileName(void) { return fsback::PluginArchFileName(); }
 
 int PqdiEnvSendCommand(uint32_t command, uintptr_t value, uintptr_t length) {
   Settings& g = G();
   switch (command) {
     case 0: kzfs::g.instructionsPerSlice = uint32_t(value); break;
+    case 1: fsback::PluginSetSwitch(uint32_t(value)); break;
+    case 3: return fsback::PluginCommand3(uint32_t(value));
     case 4: kzframe::SetEnvCommand4Value(uint32_t(value)); break;
     case 5: g.statusItem5 = uint32_t(value); break;
     case 7: {
@@ -376,14 +379,16 @@ int PqdiEnvSendCommand(uint32_t command, uintptr_t value, uintptr_t length) {
       }
       break;
     }
-    default: break;  // 1 and 3 need the plug-in; 2 and 6 do nothing
+    default: break;  // 2 and 6 do nothing
   }
   return 0;
 }
 int PqdiEnvGetStatus(uint32_t item, uint32_t* value, uint32_t* second) {
   switch (item) {
     case 0: *value = kzfs::g.instructionsPerSlice; break;
-    case 1: *value = uint32_t(-1); break;  // no plug-in ready
+    case 1:
+      if (!fsback::PluginStatus(value)) *value = uint32_t(-1);  // no plug-in ready
+      break;
     case 5: *value = G().statusItem5; break;
     default:
       *value = 0;

@@ -79,9 +79,6 @@ int PqdiDllInitialize(const PqdiHostTables* tables) {
   kzframe::SetAccessMapMemoryMap(&kzframe::TheMapStore().map);
   return kzframe::InstallHostTables(tables);
 }
-int PqdiDllSetCommonHandle(void*) { return 0; }
-// No peripheral-simulation plug-in is bound by this back-end yet.
-int PqdiDllInitPeripheral(void*) { return 4; }
 int PqdiDllExit(void) { return 0; }
 
 int PqdiInitialize(void) {
@@ -93,6 +90,8 @@ int PqdiInitialize(void) {
   kzfs::ClearAllBreaks();
   kzfs::ClearAllHooks();
   kzfs::g.memFillPattern = 0;
+  fsback::PluginFillSettings();
+  fsback::PluginLink();
   if (fsback::PrepareChipRegisters() != 0) return -1;
   kzfs::ResetCpu();
   return 0;
@@ -110,8 +109,10 @@ int PqdiInitOpen(void) {
 
 int PqdiInitClose(void) {
   if (!kzframe::IsDebugSession()) return 0;
+  fsback::PluginEnd();
   kzfs::CloseEngine();
   fsback::g_engineReady = false;
+  fsback::PluginUnload();
   kzframe::SetDebugSession(false);
   return 0;
 }
@@ -119,6 +120,7 @@ int PqdiInitClose(void) {
 int PqdiExit(void) {
   const int r = kzframe::MapListClear(1, nullptr) != 0 ? 1 : 0;
   kzframe::MapListExit();
+  fsback::PluginExit();
   return r;
 }
 

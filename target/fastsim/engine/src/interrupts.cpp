@@ -307,7 +307,11 @@ void AcceptInterrupts() {
     }
     NoteWork();
     Accept(ev.vector, ev.level);
-    if (g.pluginActive) extraCycles = 0;
+    if (g.pluginActive && g.pluginInterrupt) {
+      extraCycles = 0;
+      g.pluginInterrupt(ev.vector, uint32_t(g.cycleCount));
+      g.cycleCount += extraCycles;
+    }
   }
   NoteWork();
 }

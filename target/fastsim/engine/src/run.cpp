@@ -208,6 +208,7 @@ void Standby(Engine& e, uint32_t& remaining) {
     e.runRemaining = remaining;
     e.insnAddress = a;
     e.cur = cur;
+    if (e.pluginActive) [[unlikely]] e.pluginInsStart(a, uint32_t(cyc));
     if ((d->exec == kExDecode) | (d->flags & kInsnFetchHook)) [[unlikely]] {
       e.pc = a;
       e.cycleCount = cyc;
@@ -221,6 +222,11 @@ void Standby(Engine& e, uint32_t& remaining) {
     }
     const Next n = kExecutors[d->exec](e, *d, pc);
     cyc += n.cycles;
+    if (e.pluginActive) [[unlikely]] {
+      e.cycleCount = cyc;
+      e.pluginInsEnd(uint32_t(cyc));
+      cyc = e.cycleCount;
+    }
     cur = n.cur;
     pc = uint32_t(n.pc);
     checkNext = true;
@@ -316,7 +322,7 @@ uint32_t RunInstructions(uint32_t* count) {
 }
 
 uint32_t RunGoSlice() {
-  g.pluginActive = 0;
+  g.pluginActive = g.pluginEnabled;
   g.runStartCycles = g.lastCycles;
   g.runStartInstructions = g.lastInstructions;
   g.abortRequested = 0;
@@ -347,7 +353,7 @@ uint32_t RunGoSlice() {
 }
 
 uint32_t RunStep() {
-  g.pluginActive = 0;
+  g.pluginActive = g.pluginEnabled;
   g.runStartCycles = g.lastCycles;
   g.runStartInstructions = g.lastInstructions;
   g.abortRequested = 0;

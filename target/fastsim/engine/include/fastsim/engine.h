@@ -162,6 +162,13 @@ struct Engine {
   uint32_t interruptWork;  // nonzero while the interrupt controller has work after an instruction
   bool runStarted;
   uint32_t standbyCycles;  // cycles of the instruction that entered standby: the steps advance by them
+
+  // The plug-in's run events, called while pluginActive; pluginEnabled is
+  // what each slice and step takes as pluginActive (bound, ready, switched on).
+  void (*pluginInsStart)(uint32_t address, uint32_t cycleLow);
+  void (*pluginInsEnd)(uint32_t cycleLow);
+  void (*pluginInterrupt)(uint32_t vector, uint32_t cycleLow);
+  uint32_t pluginEnabled;
 };
 
 extern Engine g;
