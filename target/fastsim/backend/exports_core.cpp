@@ -269,11 +269,35 @@ int PqdiKZBrkSetRomC(PqdiBreakRequest*) { return kzframe::HostSetError(PQDI_ERR_
 int PqdiKZBrkSetRomPatchBreak(PqdiBreakRequest*) { return kzframe::HostSetError(PQDI_ERR_BREAK); }
 
 // ------------------------------------------------------------ ports
+namespace {
+uint64_t g_lastPortAccessCycles = 0;
+
+// The program's accesses to a port area go to the debugger's port table:
+// first the cycles since the previous port access, then the access.
+uint32_t PortAccessHook(uint32_t address, uint32_t*, uint32_t kind, uint32_t cycLo, uint32_t cycHi, uint32_t* wait,
+                        uint32_t) {
+  *wait = 0;
+  const uint64_t now = uint64_t(cycHi) << 32 | cycLo;
+  kzframe::HostAdvanceTime(uint32_t(now - g_lastPortAccessCycles));
+  g_lastPortAccessCycles = now;
+  const uint32_t size = kind & 7;
+  const TargetAddress a{address, 0, 0};
+  kzframe::HostPortAccess(&a, (kind & 0xF0) == 0x20 ? 2 : 1, size == 4 ? 2 : size == 2 ? 1 : 0, cycLo);
+  return 1;
+}
+}  // namespace
+
 int PqdiEnvSetPortAddr(const TargetAddress* address, uint32_t direction, uint32_t size) {
+  const uint32_t last = address->offset + (size < 31 ? (1u << size) - 1 : 0);
+  if (kzfs::SetHookRange(1, address->offset, last, PortAccessHook) != kzfs::kOk)
+    return kzframe::HostSetErrorAddress(PQDI_ERR_UNMAPPED, address->offset);
   const kzframe::PortRecord r{address->offset, 0, size};
   return kzframe::PortListAdd(direction ? 1 : 0, &r);
 }
-int PqdiEnvClrPortAddr(const TargetAddress* address, uint32_t direction, uint32_t) {
+int PqdiEnvClrPortAddr(const TargetAddress* address, uint32_t direction, uint32_t size) {
+  const uint32_t last = address->offset + (size < 31 ? (1u << size) - 1 : 0);
+  if (kzfs::SetHookRange(0, address->offset, last, nullptr) != kzfs::kOk)
+    return kzframe::HostSetErrorAddress(PQDI_ERR_UNMAPPED, address->offset);
   const kzframe::PortRecord r{address->offset, 0, 0};
   return kzframe::PortListRemove(direction ? 1 : 0, &r);
 }
@@ -303,10 +327,11 @@ int PqdiEnvSetExternalInterrupt(uint32_t number, uint32_t kind, const I64Value* 
   return kzfs::SetExternalInterrupt(number, kind, cycles) == kzfs::kOk ? 0 : -1;
 }
 int PqdiEnvGetExternalInterrupt(uint32_t number, uint32_t* kind, I64Value* period) {
+  // The debugger reads kind 0 as none set; the entry succeeds either way.
   uint64_t cycles = 0;
-  const uint32_t r = kzfs::GetExternalInterrupt(number, kind, &cycles);
-  if (r == 1) *period = I64Value{0, uint32_t(cycles), uint32_t(cycles >> 32)};
-  return int(r);
+  if (kzfs::GetExternalInterrupt(number, kind, &cycles) == 1)
+    *period = I64Value{0, uint32_t(cycles), uint32_t(cycles >> 32)};
+  return 0;
 }
 int PqdiEnvCancelExternalInterrupt(uint32_t number) {
   kzfs::CancelExternalInterrupt(number);

@@ -350,6 +350,28 @@ TEST_F(Backend, CoverageReadClearAndWrite) {
   EXPECT_EQ(on, 1u);
 }
 
+TEST_F(Backend, PortAccessesGoToThePortTable) {
+  ASSERT_EQ(MapSet(0x0, 0xFFF, 3), 0);
+  ASSERT_EQ(MapSet(0x1000, 0x1FFF, 7), 0);
+  const TargetAddress port{0x300, 0, 0};
+  ASSERT_EQ(FS(PqdiEnvSetPortAddr)(&port, 0, 1), 0);
+  uint32_t advanced = 0;
+  host.advance = [&](uint32_t c) { return advanced += c, 0; };
+  // LDI:20 #0x300,R1; LDUB @R1,R2; NOP; LDUB @R1,R2.
+  ASSERT_EQ(Write(0x1000, {0x9B, 0x01, 0x03, 0x00, 0x06, 0x12, 0x9F, 0xA0, 0x06, 0x12}), 0);
+  FS(PqdiRegWrite)(23, 0x1000);
+  for (int i = 0; i < 4; ++i) FS(PqdiExecStepMCU)();
+  int accesses = 0;
+  for (const std::string& line : host.Log()) accesses += line.rfind("portAccess(", 0) == 0;
+  EXPECT_EQ(accesses, 2);
+  EXPECT_GT(advanced, 0u);
+  ASSERT_EQ(FS(PqdiEnvClrPortAddr)(&port, 0, 1), 0);
+  host.ClearLog();
+  FS(PqdiRegWrite)(23, 0x1004);
+  FS(PqdiExecStepMCU)();
+  for (const std::string& line : host.Log()) EXPECT_NE(line.rfind("portAccess(", 0), 0u) << line;
+}
+
 // ------------------------------------------------------------ dbgcli
 // The command files in two folders, with the programs built for a KZ chip
 // (QC44010) and for a KZ80 chip (QC44810).
@@ -395,13 +417,13 @@ TEST_P(Transcripts, SameOnFastsimAndSimlink) {
   const kztest::RunResult slow = kztest::run({kztest::aid_path("dbgcli"), "-cpu", cpu, file}, o);
   const kztest::RunResult fast = kztest::run({kztest::aid_path("dbgcli"), "-cpu", cpu, "-backend", backend, file}, o);
   EXPECT_EQ(fast.status, slow.status) << fast.err;
-  EXPECT_NE(fast.out.find(name == "memory" ? "COMPARE" : "Break at"), std::string::npos);
+  EXPECT_NE(fast.out.find(name == "memory" ? "COMPARE" : name == "environment" ? "SHOW INTERRUPT" : "Break at"), std::string::npos);
   EXPECT_EQ(fast.out.find("***"), slow.out.find("***"));
   EXPECT_EQ(fast.out, slow.out) << fast.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandFiles, Transcripts,
-                         ::testing::Combine(::testing::Values("run", "data", "memory", "irq"),
+                         ::testing::Combine(::testing::Values("run", "data", "memory", "irq", "environment"),
                                             ::testing::Values("fastsimb", "fastsima")));
 
 }  // namespace

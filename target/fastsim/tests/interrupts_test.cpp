@@ -183,5 +183,34 @@ TEST(Interrupts, ExternalInterruptFiresAtItsIcrLevel) {
   EXPECT_EQ(mode, 0u);
 }
 
+TEST(Interrupts, DelayedInterruptRegisterRequestsAndWithdraws) {
+  Machine m;
+  ChipValues chip = g.chip;
+  chip.delayedIntRegister = 0x430;
+  chip.delayedIntNumber = 47;
+  SetChipValues(chip);
+  ASSERT_EQ(MapChipRegisters(), kOk);
+  m.Handler(47 + 16, 0x11000);
+  const uint8_t icr = 0x13;
+  ASSERT_EQ(WriteMemoryUnits(0x440 + 47, 1, 1, &icr), kOk);
+  // LDI:8 #1,R0; LDI:20 #0x430,R1; STB R0,@R1; NOP; NOP.
+  m.Code(kCode, {0xC010, 0x9B01, 0x0430, 0x1610, kNop, kNop, kNop});
+  g.instructionsPerSlice = 6;
+  ASSERT_EQ(RunGoSlice(), kOk);
+  EXPECT_EQ(g.ilm, 0x13u);
+  EXPECT_GE(g.pc, 0x11000u);
+  // A write of bit 0 clear withdraws it.
+  Machine n;
+  SetChipValues(chip);
+  ASSERT_EQ(MapChipRegisters(), kOk);
+  n.Handler(47 + 16, 0x11000);
+  ASSERT_EQ(WriteMemoryUnits(0x440 + 47, 1, 1, &icr), kOk);
+  n.Code(kCode, {0xC000, 0x9B01, 0x0430, 0x1610, kNop, kNop, kNop});
+  g.instructionsPerSlice = 6;
+  ASSERT_EQ(RunGoSlice(), kOk);
+  EXPECT_EQ(g.ilm, 31u);
+  EXPECT_LT(g.pc, 0x11000u);
+}
+
 }  // namespace
 }  // namespace kzfs

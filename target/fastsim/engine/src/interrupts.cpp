@@ -93,10 +93,17 @@ uint32_t IcrWriteHook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t 
   return r;
 }
 
+// A program write of the delayed-interrupt control register: bit 0 set
+// requests the chip's delayed interrupt (repeating while it stays set, the
+// counted ICR interrupt); bit 0 clear withdraws the request.
 uint32_t IrqControlHook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t cycLo, uint32_t cycHi,
                         uint32_t* wait, uint32_t attr) {
-  // Arming the delayed interrupt belongs to the interrupt controller.
-  return ForwardToPlugin(address, data, kind, cycLo, cycHi, wait, attr);
+  const uint32_t r = ForwardToPlugin(address, data, kind, cycLo, cycHi, wait, attr);
+  if (!(kind & 0x20)) return r;
+  uint8_t b = 0;
+  if (ReadMemoryForDebugger(g.chip.delayedIntRegister, 1, &b) != kOk) return r;
+  SetCycleInterrupt(g.chip.delayedIntNumber, (b & 1) ? 2 : 0);
+  return r;
 }
 
 namespace {
@@ -218,6 +225,11 @@ uint32_t SetPeriodicInterrupt(uint32_t vector, uint32_t level, uint32_t count, u
   }
   NoteWork();
   return kOk;
+}
+
+uint32_t SetCycleInterrupt(uint32_t n, uint32_t mode) {
+  if (mode == 0) return SetPeriodicInterrupt(0, 0, 0, 0, 0);
+  return SetPeriodicInterrupt(n + 16, 0, 1, 0x80 | (mode == 2 ? 1 : 0), IcrAddressOf(n));
 }
 
 uint32_t SetExternalInterrupt(uint32_t n, uint32_t mode, uint64_t cycles) {

@@ -307,6 +307,8 @@ uint32_t SetInterrupt(uint32_t vector, uint32_t level, uint32_t cycles, uint32_t
 // Level, period and repeat flag of the vector's event; kErrArgument when none or period 0.
 uint32_t GetInterrupt(uint32_t vector, uint32_t* level, uint32_t* period, uint32_t* repeat);
 uint32_t SetPeriodicInterrupt(uint32_t vector, uint32_t level, uint32_t count, uint32_t flags, uint32_t icrAddress);
+// The counted ICR interrupt of interrupt number n: mode 1 once, 2 repeating, 0 off.
+uint32_t SetCycleInterrupt(uint32_t n, uint32_t mode);
 // The debugger's external interrupts: interrupt number n, mode 1 once / 2 repeat.
 uint32_t SetExternalInterrupt(uint32_t n, uint32_t mode, uint64_t cycles);
 // 1 with mode and cycles when set, else 0 with mode 0.
