@@ -39,6 +39,11 @@ void PluginEnd();
 void PluginUnload();
 void PluginExit();
 
+// The rebuilt trace is forgotten (before a go slice, after a step); a
+// debugger write of a changed PC restarts the history there.
+void TraceForget();
+void TracePcWritten(uint32_t pc);
+
 // An engine result as an interface result: 0, or error 267 with the address
 // pushed on the host's stack.
 int MemoryResult(uint32_t result, uint32_t address);

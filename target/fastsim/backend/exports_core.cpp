@@ -129,6 +129,7 @@ int PqdiExecInit(void) {
   return 0;
 }
 int PqdiExecGoMCU(void) {
+  fsback::TraceForget();
   kzframe::MarkExecStarted();
   kzfs::RunGoSlice();
   kzframe::ClearExecStarted();
@@ -137,6 +138,7 @@ int PqdiExecGoMCU(void) {
 int PqdiExecStepMCU(void) {
   kzframe::MarkExecStarted();
   kzfs::RunStep();
+  fsback::TraceForget();
   kzframe::ClearExecStarted();
   return 0;
 }
@@ -181,6 +183,7 @@ int PqdiRegReadPS(uint32_t* value) {
   return 0;
 }
 int PqdiRegWrite(uint32_t number, uint32_t value) {
+  if (number == 23 && value != kzfs::g.pc) fsback::TracePcWritten(value);
   if (kzfs::WriteRegisterForDebugger(number, value) != kzfs::kOk) return kzframe::HostSetError(8);
   kzframe::SetChange(kzframe::Change::Register);
   return 0;

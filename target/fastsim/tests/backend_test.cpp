@@ -372,6 +372,67 @@ TEST_F(Backend, PortAccessesGoToThePortTable) {
   for (const std::string& line : host.Log()) EXPECT_NE(line.rfind("portAccess(", 0), 0u) << line;
 }
 
+// The trace rebuilt from the branch history: frame addresses, newest last.
+std::vector<uint32_t> TraceAddresses(kzsys::ModuleHandle* m, uint32_t* status) {
+  uint32_t flag = 0;
+  m->function<decltype(&PqdiKZTrcReadStatus)>("PqdiKZTrcReadStatus")(status, &flag);
+  std::vector<uint32_t> out;
+  if (!status[1]) return out;
+  const uint32_t frames = status[7] - status[8] + 1;
+  std::vector<uint32_t> records(33 * frames);
+  uint16_t index = 0, count = uint16_t(frames);
+  m->function<decltype(&PqdiKZTrcRead)>("PqdiKZTrcRead")(&index, &count, records.data());
+  for (uint32_t i = 0; i < count; ++i) out.push_back(records[33 * i]);
+  return out;
+}
+
+TEST_F(Backend, TraceRebuiltFromTheBranchHistory) {
+  ASSERT_EQ(MapSet(0x1000, 0x1FFF, 7), 0);
+  // NOP; BRA 0x1010; ...; 0x1010: NOP.
+  ASSERT_EQ(Write(0x1000, {0x9F, 0xA0, 0xE0, 0x06, 0x9F, 0xA0}), 0);
+  ASSERT_EQ(Write(0x1010, {0x9F, 0xA0, 0x9F, 0xA0}), 0);
+  FS(PqdiRegWrite)(23, 0x1004);
+  FS(PqdiKZTrcClear)();
+  uint32_t status[16] = {};
+  EXPECT_TRUE(TraceAddresses(module_, status).empty());  // nothing ran
+  // No branch: one block from the origin to the stop PC - 1.
+  FS(PqdiRegWrite)(23, 0x1000);
+  FS(PqdiExecStepMCU)();
+  EXPECT_EQ(TraceAddresses(module_, status), (std::vector<uint32_t>{0x1000}));
+  // Stopped on the branch target: no block for it.
+  FS(PqdiExecStepMCU)();
+  EXPECT_EQ(FS(PqdiRegRead)(23, status), 0);
+  EXPECT_EQ(status[0], 0x1010u);
+  EXPECT_EQ(TraceAddresses(module_, status), (std::vector<uint32_t>{0x1000, 0x1002}));
+  EXPECT_EQ(status[7], 1u);
+  EXPECT_EQ(status[8], 0u);
+  FS(PqdiExecStepMCU)();
+  EXPECT_EQ(TraceAddresses(module_, status), (std::vector<uint32_t>{0x1000, 0x1002, 0x1010}));
+  uint32_t br[16] = {};
+  FS(PqdiKZTrcReadBRStatus)(br);
+  EXPECT_EQ(br[7], 2u);  // the origin and one branch
+
+  // After more than 2048 branches the origin is gone: the oldest block
+  // starts at the oldest remaining branch.
+  ASSERT_EQ(Write(0x1100, {0xE0, 0xFF}), 0);  // BRA .
+  FS(PqdiRegWrite)(23, 0x1100);
+  FS(PqdiKZTrcClear)();
+  FS(PqdiEnvSendCommand)(0, 3000, 0);
+  FS(PqdiExecGoMCU)();
+  FS(PqdiKZTrcReadBRStatus)(br);
+  EXPECT_EQ(br[7], 2048u);
+  const std::vector<uint32_t> frames = TraceAddresses(module_, status);
+  EXPECT_EQ(frames.size(), 2048u);  // each remaining branch, from its own source
+  EXPECT_EQ(frames.front(), 0x1100u);
+  // Searching frames by address.
+  const uint32_t cond[7] = {0, 0, 10, 0x1100, 0, 0, 0xFFFFFFFF};
+  uint32_t found[8] = {};
+  FS(PqdiKZTrcSearch)(cond, found, 4);
+  EXPECT_EQ(found[1], 4u);
+  EXPECT_EQ(found[2], 0u);
+  EXPECT_EQ(found[0], 1u);
+}
+
 // ------------------------------------------------------------ dbgcli
 // The command files in two folders, with the programs built for a KZ chip
 // (QC44010) and for a KZ80 chip (QC44810).
