@@ -496,9 +496,10 @@ namespace {
 // page mapped, TBR at 0xFFC00, the undefined-instruction handler at 0x1100.
 class Core {
  public:
-  explicit Core(const char* name) {
+  explicit Core(const char* name, uint32_t chip = 0) {
     EXPECT_TRUE(module_.open(ModulePath(name))) << module_.error();
     F<decltype(&PqdiDllInitialize)>("PqdiDllInitialize")(host_.Tables());
+    if (chip) F<decltype(&PqdiEnvSetChip)>("PqdiEnvSetChip")(chip);
     F<decltype(&PqdiInitOpen)>("PqdiInitOpen")();
     F<decltype(&PqdiInitialize)>("PqdiInitialize")();
     Map(0x0, 0xFFF, 3);
@@ -546,7 +547,17 @@ class Core {
   void Run(const std::vector<uint8_t>& code, int steps) {
     Write(0x1000, code);
     Reg(23, 0x1000);
-    for (int i = 0; i < steps; ++i) F<decltype(&PqdiExecStepMCU)>("PqdiExecStepMCU")();
+    for (int i = 0; i < steps; ++i) Step();
+  }
+  // One step as the debugger makes it: start, then poll while it executes.
+  void Step() {
+    F<decltype(&PqdiExecStepMCU)>("PqdiExecStepMCU")();
+    PqdiExecStatus st{};
+    for (int k = 0; k < 100; ++k) {
+      F<decltype(&PqdiExecOneMCU)>("PqdiExecOneMCU")();
+      F<decltype(&PqdiExecReadStatusMCU)>("PqdiExecReadStatusMCU")(&st);
+      if (st.runState != 10) break;
+    }
   }
   FakeHost host_;
 
@@ -618,4 +629,31 @@ TEST(Cores, ControlRegistersOfTheKz80) {
   EXPECT_EQ(a.Reg(23), 0x1200u);
   EXPECT_EQ(a.Byte(0x481), 0x00);
   EXPECT_EQ(a.Byte(0x482), 0x03);
+}
+
+// The KZ80 bit searches in lock-step with simlink on a KZ80 chip (class
+// 0x1060): random values, and the values at the edges of each count.
+TEST(Cores, BitSearchesInLockStepWithSimlinkOnAKz80Chip) {
+  Core fast("fastsima", 0x1234), slow("simlink", 0x1234);
+  std::vector<uint32_t> values = {0, 1, 0xFFFFFFFF, 0x7FFFFFFF, 0x80000000, 0xFFFF0000, 0x0000FFFF, 0xF7000000,
+                                  0x00010000, 0x40000000, 0xBFFFFFFF};
+  uint32_t x = 0x12345678;
+  for (int i = 0; i < 200; ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    values.push_back(x >> (i % 32));
+    values.push_back(~(x >> (i % 32)));
+  }
+  for (uint8_t op : {0xC0, 0xD0, 0xE0})
+    for (uint32_t v : values) {
+      const uint8_t r = uint8_t(v % 15);  // R0-R14
+      fast.Reg(r, v);
+      slow.Reg(r, v);
+      fast.Run({0x97, uint8_t(op | r), 0x9F, 0xA0}, 1);
+      slow.Run({0x97, uint8_t(op | r), 0x9F, 0xA0}, 1);
+      ASSERT_EQ(fast.Reg(r), slow.Reg(r)) << std::hex << int(op) << " " << v;
+      ASSERT_EQ(fast.Reg(23), slow.Reg(23));
+      ASSERT_EQ(fast.Reg(22), slow.Reg(22));
+    }
 }
