@@ -2,6 +2,7 @@
 // driven through its exports with the fake host; and dbgcli running the same
 // command files on it and on simlink.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -146,6 +147,20 @@ TEST_F(Backend, FixedAnswersAndUnsupportedEntries) {
   EXPECT_EQ(uint32_t(FS(PqdiProfInitialize)()), 0x80000001u);
   EXPECT_EQ(uint32_t(FS(PqdiCacheInvalidate)(0, nullptr, 0)), 0x80000001u);
   EXPECT_TRUE(host.Errors().empty());
+}
+
+// Command 7 reads no further than the length it is given: a short block
+// that ends at an inaccessible page is taken without a fault.
+TEST_F(Backend, Command7ReadsOnlyTheGivenLength) {
+  const long page = sysconf(_SC_PAGESIZE);
+  void* map = mmap(nullptr, size_t(2 * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  ASSERT_EQ(mprotect(static_cast<char*>(map) + page, size_t(page), PROT_NONE), 0);
+  uint8_t* block = static_cast<uint8_t*>(map) + page - 16;
+  EXPECT_EQ(FS(PqdiEnvSendCommand)(7, reinterpret_cast<uintptr_t>(block), 16), 0);
+  std::vector<uint32_t> full(200, 7);
+  EXPECT_EQ(FS(PqdiEnvSendCommand)(7, reinterpret_cast<uintptr_t>(full.data()), full.size() * 4), 0);
+  munmap(map, size_t(2 * page));
 }
 
 TEST_F(Backend, ChipClass) {
