@@ -4,8 +4,13 @@
 // high-speed back-end by PqdiExecGoMCU + PqdiExecReadStatusMCU per slice,
 // simlink by PqdiExecGoMCU and then PqdiExecOneMCU + PqdiExecReadStatusMCU
 // while it executes. With PLUGIN set, that plug-in is copied beside a copy
-// of the module first. CPU seconds, best of the repeats.
+// of the module first. CPU seconds, best of the repeats. With ABORT set
+// (high-speed back-ends), the stop latency of PqdiExecAbortMCU called from
+// another thread during 100,000-instruction slices is reported instead.
+#include <atomic>
+#include <chrono>
 #include <ctime>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -97,6 +102,38 @@ int main(int argc, char** argv) {
   b.address.offset = kCode + 22;  // the BRA . after the loop
   b.passCount = 1;
   E(PqdiBrkSetSoft)(&b);
+  if (std::getenv("ABORT") && fast) {
+    // The abort lands inside a slice; latency = the slice's return after it.
+    E(PqdiEnvSendCommand)(0, 100000, 0);
+    auto abortMcu = E(PqdiExecAbortMCU);
+    double worst = 0, sum = 0;
+    const int runs = 50;
+    for (int r = 0; r < runs; ++r) {
+      E(PqdiExecResetMCU)(0);
+      std::atomic<int64_t> calledAt{0};
+      std::thread t([&] {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        calledAt = std::chrono::steady_clock::now().time_since_epoch().count();
+        abortMcu();
+      });
+      PqdiExecStatus s{};
+      int64_t returned = 0;
+      for (int k = 0; k < 100; ++k) {
+        E(PqdiExecGoMCU)();
+        returned = std::chrono::steady_clock::now().time_since_epoch().count();
+        E(PqdiExecReadStatusMCU)(&s);
+        if (s.stopReason != 11 || calledAt) break;
+      }
+      t.join();
+      const double us = double(returned - calledAt) / 1000.0;
+      worst = us > worst ? us : worst;
+      sum += us;
+    }
+    std::printf("%s: abort during 100,000-instruction slices: mean %.1f us, worst %.1f us to the slice's return\n",
+                std::filesystem::path(argv[1]).filename().c_str(), sum / runs, worst);
+    E(PqdiInitClose)();
+    return 0;
+  }
   auto go = E(PqdiExecGoMCU);
   auto one = E(PqdiExecOneMCU);
   auto status = E(PqdiExecReadStatusMCU);
