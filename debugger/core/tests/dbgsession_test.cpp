@@ -81,7 +81,7 @@ TEST_F(DbgSession, SessionsThatDoNotStart) {
   } cases[] = {
       {"../simlink.so", "9202S"},  // not a bare name of the known back-ends
       {"nosuch.so", "9202S"},
-      {"fastsima.so", "9903S"},  // known, but not in the tool root
+      {"emulinka.so", "9903S"},  // known, but not in the tool root
   };
   // A setup file that is not there.
   const kztest::RunResult none = RunInFolder(Aid(), {"-sup", "none.sup", "mark.abs"}, *dir_);

@@ -428,8 +428,10 @@ void clearRecord(PqdiExecStatus& r) {
 
 // A stopped target's reason as the debugger sees it: a step that ended on an
 // enabled breakpoint is that break, a break at a step-over address is a step.
-void normaliseStop(PqdiExecStatus* r) {
-  if (r->stopReason == UG_REASON_STEP) {
+// A go slice that ended by its count (inGo: the high-speed simulators run a
+// go in slices) is continued as it is: its address passed no break.
+void normaliseStop(PqdiExecStatus* r, bool inGo = false) {
+  if (r->stopReason == UG_REASON_STEP && !inGo) {
     if (ubHasEnabledBreakAt(&r->stopPc)) r->stopReason = UG_REASON_BREAK;
   }
   if (r->stopReason == UG_REASON_BREAK || r->stopReason == UG_REASON_HARD_BREAK) {
@@ -446,7 +448,7 @@ void normaliseStop(PqdiExecStatus* r) {
 // the target execute again (the poll then ends as a running one).
 bool pollStopped(PqdiExecStatus& r, int* result) {
   if (r.runState == 2) {
-    normaliseStop(&r);
+    normaliseStop(&r, g.mode == UG_GO && g.lastKind == 1);
     urSetStopPC(r.stopPc.offset);
     if (g.abort) {
       r.stopReason = UG_REASON_ABORT;

@@ -121,6 +121,23 @@ TEST_F(ExecTest, AStepEndingOnABreakReportsTheBreak) {
   EXPECT_EQ(fake.reg[23], 0x104u);
 }
 
+// A go that the back-end runs in slices: a slice ending by its count on the
+// address of a break is continued, never taken for that break.
+TEST_F(ExecTest, AGoSliceEndingByCountAtABreakGoesOn) {
+  UbBreakRecord r{};
+  r.address = At(0x200);
+  ASSERT_EQ(ubSetBreak(&r), 0);
+  fake.script = {FakeBackend::Stopped(0x200, 11), FakeBackend::Stopped(0x300, 5)};
+  fake.ClearLog();
+  ASSERT_EQ(ugRunRequest(UG_GO, 0, 1, 0), 0);
+  PollToEnd();
+  EXPECT_EQ(fake.Calls("PqdiExecGoMCU").size(), 2u);
+  EXPECT_EQ(ugGetStopReason(), 5u);
+  TargetAddress last{};
+  ugGetLastStopAddress(&last);
+  EXPECT_EQ(last.offset, 0x300u);
+}
+
 TEST_F(ExecTest, AFailedStartEndsTheRun) {
   fake.results["PqdiExecGoMCU"] = 1537;
   EXPECT_EQ(ugRunRequest(UG_GO, 0, 1, 0), 1537);

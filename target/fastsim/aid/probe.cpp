@@ -101,6 +101,27 @@ class Probe {
     };
     if (v == "init") {
       InitEngine();
+      ClearIntLists();
+      return kOk;
+    }
+    if (v == "irq") {
+      if (w.size() < 5 || (w[4] != "once" && w[4] != "repeat")) throw BadUse{"'irq' needs VECTOR LEVEL CYCLES once|repeat"};
+      return SetInterrupt(arg(1), arg(2), arg(3), 0x80 | (w[4] == "repeat" ? 1 : 0));
+    }
+    if (v == "irqoff") return SetInterrupt(arg(1), 0, 0, 0);
+    if (v == "raise") {
+      std::vector<uint32_t> vectors;
+      for (size_t i = 1; i < w.size(); ++i) vectors.push_back(arg(i));
+      if (vectors.empty()) throw BadUse{"'raise' needs vectors"};
+      return RaiseInterrupts(uint32_t(vectors.size()), vectors.data());
+    }
+    if (v == "events") {
+      ListIntEvents(
+          [](const IntEventView& e, void* o) {
+            *static_cast<std::ostream*>(o) << (e.pending ? "pending " : "timed ") << e.vector << ' ' << e.remaining
+                                           << ' ' << e.period << ' ' << e.level << '\n';
+          },
+          &out_);
       return kOk;
     }
     if (v == "chip") {

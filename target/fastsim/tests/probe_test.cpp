@@ -50,6 +50,11 @@ TEST(Fsprobe, ScriptsGiveTheirExpectedOutput) {
     EXPECT_EQ(RunAid("--core kz " + base + ".fs", &out), c.status) << c.script;
     EXPECT_EQ(out, ReadFile(base + ".out")) << c.script;
   }
+  // The KZ80 engine (the companion program) with the interrupt verbs.
+  const std::string base = Env("KZ_TEST_DATA") + "/kz80";
+  std::string out;
+  EXPECT_EQ(RunAid("--core kz80 " + base + ".fs", &out), 0);
+  EXPECT_EQ(out, ReadFile(base + ".out"));
 }
 
 TEST(Fsprobe, BadUse) {
@@ -58,8 +63,8 @@ TEST(Fsprobe, BadUse) {
   std::string out;
   EXPECT_EQ(RunAid(script, &out, true), 2);
   EXPECT_EQ(out, "> init\n> map 0x10000 0x1FFFF 7\n> frobnicate 1\nfsprobe: unknown verb 'frobnicate'\n");
-  EXPECT_EQ(RunAid("--core kz80 " + script, &out, true), 2);
-  EXPECT_EQ(out, "fsprobe: core 'kz80' is not built into this engine\n");
+  EXPECT_EQ(RunAid("--core kz99 " + script, &out, true), 2);
+  EXPECT_EQ(out, "fsprobe: core 'kz99' is not built into this engine\n");
   EXPECT_EQ(RunAid("", &out, true), 2);
   EXPECT_EQ(RunAid("missing.fs", &out, true), 2);
   EXPECT_EQ(out, "fsprobe: cannot open 'missing.fs'\n");

@@ -1,7 +1,11 @@
 // The chip-register hooks (standby control, ICR block, delayed-interrupt
-// control) and the entries of the interrupt controller that the run loop
-// calls. The controller's request lists are not built in this core yet:
-// they stay empty, so the entries have nothing to advance or accept.
+// control) and the interrupt controller: the timed events (a delta list,
+// each remaining count from the element before it), the pending requests in
+// order of request, the counted ICR interrupt, acceptance and standby wake-up.
+#include <iterator>
+#include <list>
+
+#include "fastsim/access.h"
 #include "fastsim/engine.h"
 
 namespace kzfs {
@@ -19,6 +23,39 @@ uint32_t ForwardToPlugin(uint32_t address, uint32_t* data, uint32_t kind, uint32
 }
 }  // namespace
 
+void WriteControlDefaults() {
+  if constexpr (kKz80) {
+    const uint8_t rstc = 0x00, stbyc = 0x03;
+    WriteMemoryForDebugger(kRstc80, 1, &rstc);
+    WriteMemoryForDebugger(kStbyc80, 1, &stbyc);
+  } else {
+    const uint8_t v = 0x33;
+    WriteMemoryForDebugger(kStbyc, 1, &v);
+  }
+}
+
+#ifdef KZFS_KZ80
+// KZ80: a write arms (STBYC bits 7-5 stored as value & 0x3F | 0x20), a
+// program read acts: RSTC bit 0 requests a reset, STBYC bit 5 sleeps.
+uint32_t StandbyControlHook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t, uint32_t, uint32_t* wait,
+                            uint32_t) {
+  if (address != kRstc80 && address != kStbyc80) return 1;
+  *wait = 0;
+  if (kind & 0x20) {
+    const uint8_t b = uint8_t(*data);
+    if (address == kStbyc80 && (b & 0xE0)) {
+      const uint8_t v = uint8_t((b & 0x3F) | 0x20);
+      WriteMemoryForDebugger(kStbyc80, 1, &v);
+    }
+  } else if (kind & 0x10) {
+    uint8_t b = 0;
+    ReadMemoryForDebugger(address, 1, &b);
+    if (address == kRstc80 && (b & 1)) g.stopRequest |= kStopReset;
+    if (address == kStbyc80 && (b & 0x20)) g.standbyState = 2;
+  }
+  return 0;
+}
+#else
 // Acts on a program byte write of 0x481 itself; memory already holds the byte.
 uint32_t StandbyControlHook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t, uint32_t, uint32_t* wait,
                             uint32_t) {
@@ -36,6 +73,7 @@ uint32_t StandbyControlHook(uint32_t address, uint32_t* data, uint32_t kind, uin
   }
   return 1;
 }
+#endif
 
 // A program write of ICR bytes: each keeps bit 4 set.
 uint32_t IcrWriteHook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t cycLo, uint32_t cycHi,
@@ -55,18 +93,278 @@ uint32_t IcrWriteHook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t 
   return r;
 }
 
+// A program write of the delayed-interrupt control register: bit 0 set
+// requests the chip's delayed interrupt (repeating while it stays set, the
+// counted ICR interrupt); bit 0 clear withdraws the request.
 uint32_t IrqControlHook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t cycLo, uint32_t cycHi,
                         uint32_t* wait, uint32_t attr) {
-  // Arming the delayed interrupt belongs to the interrupt controller.
-  return ForwardToPlugin(address, data, kind, cycLo, cycHi, wait, attr);
+  const uint32_t r = ForwardToPlugin(address, data, kind, cycLo, cycHi, wait, attr);
+  if (!(kind & 0x20)) return r;
+  uint8_t b = 0;
+  if (ReadMemoryForDebugger(g.chip.delayedIntRegister, 1, &b) != kOk) return r;
+  SetCycleInterrupt(g.chip.delayedIntNumber, (b & 1) ? 2 : 0);
+  return r;
 }
 
-bool InterruptWorkPending() { return false; }
-void StandbyStep(uint32_t) {}
-void AdvanceEvents(uint32_t) {}
-void AcceptInterrupts() {}
-void PeriodicIcrStep(uint32_t) {}
-void UpdateInterruptLevel(uint32_t, uint8_t) {}
-void ClearIntLists() { g.interruptWork = 0; }
+namespace {
+
+struct IntEvent {
+  uint32_t remaining = 0, period = 0, repeat = 0, vector = 0, level = 0;
+  bool queued = false;
+};
+
+struct Periodic {
+  uint32_t countdown = 0, reload = 0, vector = 0, level = 0, icrAddress = 0;
+};
+
+std::list<IntEvent> g_timed, g_pending;
+Periodic g_periodic;
+
+void NoteWork() {
+  g.interruptWork = (!g_timed.empty() || !g_pending.empty() || g_periodic.countdown) ? 1 : 0;
+}
+
+// Into the pending list's front, or the timed list by its cycles.
+void Queue(IntEvent ev) {
+  if (ev.queued) {
+    g_pending.push_front(ev);
+    return;
+  }
+  uint32_t sum = 0;
+  auto it = g_timed.begin();
+  for (; it != g_timed.end(); ++it) {
+    if (uint64_t(sum) + it->remaining > ev.remaining) break;
+    sum += it->remaining;
+  }
+  ev.remaining -= sum;
+  if (it != g_timed.end()) it->remaining -= ev.remaining;
+  g_timed.insert(it, ev);
+}
+
+// Removes the vector's event; true when it was pending.
+bool Remove(uint32_t vector, bool* found) {
+  *found = false;
+  for (auto it = g_pending.begin(); it != g_pending.end(); ++it)
+    if (it->vector == vector) {
+      g_pending.erase(it);
+      *found = true;
+      return true;
+    }
+  for (auto it = g_timed.begin(); it != g_timed.end(); ++it)
+    if (it->vector == vector) {
+      const auto next = std::next(it);
+      if (next != g_timed.end()) next->remaining += it->remaining;
+      g_timed.erase(it);
+      *found = true;
+      return false;
+    }
+  return false;
+}
+
+const IntEvent* Find(uint32_t vector) {
+  for (const IntEvent& e : g_pending)
+    if (e.vector == vector) return &e;
+  for (const IntEvent& e : g_timed)
+    if (e.vector == vector) return &e;
+  return nullptr;
+}
+
+uint32_t IcrAddressOf(uint32_t n) { return g.chip.icrBase + (n < 128 ? g.chip.irqIcr[n] : 0); }
+
+// PS and PC to SSP, the level into ILM, on at the vector's handler.
+void Accept(uint32_t vector, uint32_t level) {
+  const uint32_t ps = ReadPs(), ssp = ReadSsp();
+  g.cycleCount += WriteData<kWord>(ssp - 4, ps);
+  g.cycleCount += WriteData<kWord>(ssp - 8, g.pc);
+  WriteSsp(ssp - 8);
+  SetFlagS(0);
+  g.ilm = level & 31;
+  uint32_t handler = 0;
+  g.cycleCount += ReadData<kWord>(g.tbr + 0x3FC - (vector & 0xFF) * 4, &handler);
+  ContinueAt(handler);
+}
+
+}  // namespace
+
+uint32_t extraCycles = 0;
+
+uint32_t SetInterrupt(uint32_t vector, uint32_t level, uint32_t cycles, uint32_t flags) {
+  bool found = false;
+  const bool wasPending = Remove(vector, &found);
+  if (flags & 0x80) {
+    IntEvent ev;
+    ev.remaining = ev.period = cycles;
+    ev.repeat = (flags & 1) ? cycles : 0;
+    ev.vector = vector;
+    ev.level = level & 31;
+    ev.queued = cycles == 0 || wasPending;
+    Queue(ev);
+  }
+  NoteWork();
+  return kOk;
+}
+
+uint32_t GetInterrupt(uint32_t vector, uint32_t* level, uint32_t* period, uint32_t* repeat) {
+  const IntEvent* e = Find(vector);
+  if (!e || e->period == 0) return kErrArgument;
+  *level = e->level;
+  *period = e->period;
+  *repeat = e->repeat ? 1 : 0;
+  return kOk;
+}
+
+uint32_t SetPeriodicInterrupt(uint32_t vector, uint32_t level, uint32_t count, uint32_t flags, uint32_t icrAddress) {
+  if (!(flags & 0x80)) {
+    g_periodic.countdown = 0;
+  } else {
+    g_periodic.countdown = count + 1;
+    g_periodic.reload = (flags & 1) ? count : 0;
+    g_periodic.vector = vector;
+    g_periodic.level = level;
+    g_periodic.icrAddress = icrAddress;
+  }
+  NoteWork();
+  return kOk;
+}
+
+uint32_t SetCycleInterrupt(uint32_t n, uint32_t mode) {
+  if (mode == 0) return SetPeriodicInterrupt(0, 0, 0, 0, 0);
+  return SetPeriodicInterrupt(n + 16, 0, 1, 0x80 | (mode == 2 ? 1 : 0), IcrAddressOf(n));
+}
+
+uint32_t SetExternalInterrupt(uint32_t n, uint32_t mode, uint64_t cycles) {
+  uint8_t icr = 0;
+  if (ReadMemoryForDebugger(IcrAddressOf(n), 1, &icr) != kOk) return 0xFFFFFFFFu;
+  g.interruptsEnabled = 1;
+  return SetInterrupt(n + 16, icr & 31, uint32_t(cycles), 0x80 | (mode == 2 ? 1 : 0));
+}
+
+uint32_t GetExternalInterrupt(uint32_t n, uint32_t* mode, uint64_t* cycles) {
+  const IntEvent* e = Find(n + 16);
+  if (!e) {
+    *mode = 0;
+    return 0;
+  }
+  *mode = e->repeat ? 2 : 1;
+  *cycles = e->period;
+  return 1;
+}
+
+uint32_t CancelExternalInterrupt(uint32_t n) { return SetInterrupt(n + 16, 0, 0, 0); }
+
+uint32_t RaiseInterrupts(uint32_t count, const uint32_t* vectors) {
+  uint32_t best = 0, bestLevel = 32;
+  for (uint32_t k = 0; k < count; ++k) {
+    uint8_t icr = 0;
+    if (vectors[k] < 16 || ReadMemoryForDebugger(IcrAddressOf(vectors[k] - 16), 1, &icr) != kOk) continue;
+    if (uint32_t(icr & 31) < bestLevel) {
+      bestLevel = icr & 31;
+      best = vectors[k];
+    }
+  }
+  if (bestLevel < 31) SetInterrupt(best, bestLevel, 0, 0x80);
+  return kOk;
+}
+
+bool InterruptWorkPending() { return !g_timed.empty(); }
+
+void StandbyStep(uint32_t lastCycles) {
+  AdvanceEvents(lastCycles);
+  AcceptInterrupts();
+}
+
+void AdvanceEvents(uint32_t e) {
+  if (g_timed.empty() && g_pending.empty()) return;
+  for (IntEvent& ev : g_pending) {
+    if (!ev.repeat || !ev.period) continue;
+    if (ev.remaining > e) ev.remaining -= e;
+    else ev.remaining = ev.period - (e - ev.remaining) % ev.period;
+  }
+  while (!g_timed.empty() && g_timed.front().remaining <= e) {
+    IntEvent ev = g_timed.front();
+    g_timed.pop_front();
+    e -= ev.remaining;
+    if (ev.repeat && ev.period) ev.remaining = ev.period - e % ev.period;
+    ev.queued = true;
+    bool already = false;
+    for (const IntEvent& p : g_pending) already |= p.vector == ev.vector;
+    if (!already) g_pending.push_back(ev);
+  }
+  if (!g_timed.empty()) g_timed.front().remaining -= e;
+  NoteWork();
+}
+
+void AcceptInterrupts() {
+  for (auto it = g_pending.begin(); it != g_pending.end();) {
+    if (it->level < 8 && g.standbyState) {
+      // The wake-up clears the standby bits: 7-6 of 0x481, on the KZ80 7-4 of 0x482.
+      const uint32_t at = kKz80 ? kStbyc80 : kStbyc;
+      uint8_t b = 0;
+      if (ReadMemoryForDebugger(at, 1, &b) == kOk) {
+        b &= kKz80 ? 0x0F : 0x3F;
+        WriteMemoryForDebugger(at, 1, &b);
+      }
+      g.standbyState = 0;
+    }
+    // A masked request stays pending until it is accepted or cancelled.
+    if (g.standbyState || !g.flagI || it->level >= g.ilm) {
+      ++it;
+      continue;
+    }
+    IntEvent ev = *it;
+    it = g_pending.erase(it);
+    if (ev.repeat) {
+      ev.queued = false;
+      Queue(ev);
+    }
+    NoteWork();
+    Accept(ev.vector, ev.level);
+    if (g.pluginActive && g.pluginInterrupt) {
+      extraCycles = 0;
+      g.pluginInterrupt(ev.vector, uint32_t(g.cycleCount));
+      g.cycleCount += extraCycles;
+    }
+  }
+  NoteWork();
+}
+
+void PeriodicIcrStep(uint32_t) {
+  if (!g_periodic.countdown) return;
+  if (--g_periodic.countdown == 0) {
+    int8_t level = 31;
+    uint8_t b = 0;
+    if (ReadMemoryForDebugger(g_periodic.icrAddress, 1, &b) == kOk) level = int8_t(b);
+    g_periodic.countdown = g_periodic.reload;
+    NoteWork();
+    if (g.flagI && int32_t(g.ilm) > level) Accept(g_periodic.vector, uint32_t(level));
+  }
+}
+
+void UpdateInterruptLevel(uint32_t icrAddress, uint8_t value) {
+  for (uint32_t n = 0; n < 128 && n < g.chip.icrCount; ++n) {
+    if (IcrAddressOf(n) != icrAddress) continue;
+    for (IntEvent& e : g_pending)
+      if (e.vector == n + 16) e.level = value & 31;
+    for (IntEvent& e : g_timed)
+      if (e.vector == n + 16) e.level = value & 31;
+  }
+}
+
+void ClearIntLists() {
+  g_timed.clear();
+  g_pending.clear();
+  g_periodic = Periodic{};
+  g.interruptsEnabled = 1;
+  NoteWork();
+}
+
+void ListIntEvents(void (*each)(const IntEventView&, void*), void* context) {
+  uint32_t sum = 0;
+  for (const IntEvent& e : g_timed) {
+    sum += e.remaining;
+    each(IntEventView{false, e.vector, sum, e.period, e.level}, context);
+  }
+  for (const IntEvent& e : g_pending) each(IntEventView{true, e.vector, e.remaining, e.period, e.level}, context);
+}
 
 }  // namespace kzfs

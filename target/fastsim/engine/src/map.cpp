@@ -128,8 +128,8 @@ uint32_t MapArea(uint32_t start, uint32_t end, uint32_t code) {
   if (start < 0x10000) {
     r = SetMapRange(3, kStbyc, kStbyc, internal, StandbyControlHook);
     if (r) return r;
-    const uint8_t v = 0x33;
-    WriteMemoryForDebugger(kStbyc, 1, &v);
+    if (kKz80 && (r = SetMapRange(3, kStbyc80, kStbyc80, internal, StandbyControlHook))) return r;
+    WriteControlDefaults();
     g.stopRequest = 0;
     g.stopAddress = 0;
     g.standbyState = 0;
@@ -219,8 +219,11 @@ uint32_t WriteMemoryUnits(uint32_t address, uint32_t unit, uint32_t count, const
   // Every unit, not only the first: no debugger write changes the standby
   // state, and every ICR byte written keeps bit 4.
   const bool keepStbyc = kStbyc - address < bytes && ReadMemoryForDebugger(kStbyc, 1, &stbyc) == kOk;
+  uint8_t stbyc80 = 0;
+  const bool keep80 = kKz80 && kStbyc80 - address < bytes && ReadMemoryForDebugger(kStbyc80, 1, &stbyc80) == kOk;
   const uint32_t r = WriteMemoryForDebugger(address, bytes, data);
   if (keepStbyc) WriteMemoryForDebugger(kStbyc, 1, &stbyc);
+  if (keep80) WriteMemoryForDebugger(kStbyc80, 1, &stbyc80);
   if (r) return r;
   for (uint32_t n = 0; n < bytes; ++n) {
     const uint32_t a = address + n;

@@ -21,7 +21,6 @@ void ResetRegisters() {
   g.ilm = 15;
 }
 
-void WriteStbycForDebugger(uint8_t v) { WriteMemoryForDebugger(kStbyc, 1, &v); }
 
 // The reset that a program write to STBYC requested, at the end of the
 // instruction; the vector is read as a program access.
@@ -40,7 +39,8 @@ void ResetDuringRun() {
   g.cur = idx;
   g.stoppedPc = g.pc = target;
   ResetRegisters();
-  WriteStbycForDebugger(0x33);
+  SetPeriodicInterrupt(0, 0, 0, 0, 0);
+  WriteControlDefaults();
 }
 
 // First execution, or hooks on the instruction's halfwords.
@@ -170,7 +170,9 @@ void Standby(Engine& e, uint32_t& remaining) {
   while (remaining && e.standbyState) {
     --remaining;
     ++e.standbyIterations;
-    if (e.interruptsEnabled && InterruptWorkPending()) StandbyStep(0);
+    // At least one cycle per iteration: the write that entered standby may
+    // have cost none, and timed requests would then never fall due.
+    if (e.interruptsEnabled && InterruptWorkPending()) StandbyStep(e.standbyCycles ? e.standbyCycles : 1);
   }
 }
 
@@ -206,6 +208,7 @@ void Standby(Engine& e, uint32_t& remaining) {
     e.runRemaining = remaining;
     e.insnAddress = a;
     e.cur = cur;
+    if (e.pluginActive) [[unlikely]] e.pluginInsStart(a, uint32_t(cyc));
     if ((d->exec == kExDecode) | (d->flags & kInsnFetchHook)) [[unlikely]] {
       e.pc = a;
       e.cycleCount = cyc;
@@ -219,6 +222,11 @@ void Standby(Engine& e, uint32_t& remaining) {
     }
     const Next n = kExecutors[d->exec](e, *d, pc);
     cyc += n.cycles;
+    if (e.pluginActive) [[unlikely]] {
+      e.cycleCount = cyc;
+      e.pluginInsEnd(uint32_t(cyc));
+      cyc = e.cycleCount;
+    }
     cur = n.cur;
     pc = uint32_t(n.pc);
     checkNext = true;
@@ -243,7 +251,10 @@ void Standby(Engine& e, uint32_t& remaining) {
         }
         PeriodicIcrStep(n.cycles);
       }
-      if (e.standbyState) Standby(e, remaining);
+      if (e.standbyState) {
+        e.standbyCycles = n.cycles;
+        Standby(e, remaining);
+      }
       cur = e.cur;
       pc = e.pc;
       cyc = e.cycleCount;
@@ -311,7 +322,7 @@ uint32_t RunInstructions(uint32_t* count) {
 }
 
 uint32_t RunGoSlice() {
-  g.pluginActive = 0;
+  g.pluginActive = g.pluginEnabled;
   g.runStartCycles = g.lastCycles;
   g.runStartInstructions = g.lastInstructions;
   g.abortRequested = 0;
@@ -342,7 +353,7 @@ uint32_t RunGoSlice() {
 }
 
 uint32_t RunStep() {
-  g.pluginActive = 0;
+  g.pluginActive = g.pluginEnabled;
   g.runStartCycles = g.lastCycles;
   g.runStartInstructions = g.lastInstructions;
   g.abortRequested = 0;
@@ -412,7 +423,8 @@ uint32_t ResetCpu() {
   ResetRegisters();
   g.stoppedPc = g.pc = uint32_t(v[0]) << 24 | uint32_t(v[1]) << 16 | uint32_t(v[2]) << 8 | v[3];
   g.cur = 0;
-  WriteStbycForDebugger(0x33);
+  SetPeriodicInterrupt(0, 0, 0, 0, 0);
+  WriteControlDefaults();
   return kOk;
 }
 
@@ -452,9 +464,10 @@ void InitEngine() {
   g.pendingCodeBreak = g.pendingDataBreak = false;
   g.pendingCodeBreakAddress = g.pendingDataBreakAddress = g.lastDataBreakAddress = 0;
   std::memset(g.status, 0, sizeof(g.status));
+  ClearIntLists();
   g.interruptsEnabled = 0;
-  g.interruptWork = 0;
   g.runStarted = false;
+  g.standbyCycles = 0;
 }
 
 }  // namespace kzfs

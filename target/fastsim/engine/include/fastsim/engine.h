@@ -109,6 +109,7 @@ struct Unwind {};
 
 struct ChipValues {
   uint32_t icrBase = 0x440, icrCount = 0, delayedIntRegister = kNoCode, delayedIntNumber = 0;  // kNoCode: none
+  uint8_t irqIcr[128] = {};  // ICR index (from icrBase) of each interrupt number
 };
 
 struct Engine {
@@ -160,6 +161,14 @@ struct Engine {
   uint32_t interruptsEnabled;
   uint32_t interruptWork;  // nonzero while the interrupt controller has work after an instruction
   bool runStarted;
+  uint32_t standbyCycles;  // cycles of the instruction that entered standby: the steps advance by them
+
+  // The plug-in's run events, called while pluginActive; pluginEnabled is
+  // what each slice and step takes as pluginActive (bound, ready, switched on).
+  void (*pluginInsStart)(uint32_t address, uint32_t cycleLow);
+  void (*pluginInsEnd)(uint32_t cycleLow);
+  void (*pluginInterrupt)(uint32_t vector, uint32_t cycleLow);
+  uint32_t pluginEnabled;
 };
 
 extern Engine g;
@@ -210,6 +219,15 @@ void ReadAllRegisters(uint32_t out[24]);
 
 // ------------------------------------------------------------------ map and debugger access
 constexpr uint32_t kStbyc = 0x481;
+// The KZ80 core (KZFS_KZ80) splits the control byte: RSTC at 0x481, STBYC at 0x482.
+constexpr uint32_t kRstc80 = 0x481, kStbyc80 = 0x482;
+#ifdef KZFS_KZ80
+constexpr bool kKz80 = true;
+#else
+constexpr bool kKz80 = false;
+#endif
+// The control bytes as page 0's mapping and every reset leave them (debugger-side writes).
+void WriteControlDefaults();
 uint32_t SetMapRange(uint32_t flags, uint32_t first, uint32_t last, uint32_t attribute, AccessHook hook);
 uint32_t MapArea(uint32_t start, uint32_t end, uint32_t code);
 uint32_t MapChipRegisters();
@@ -282,5 +300,29 @@ void AcceptInterrupts();
 void PeriodicIcrStep(uint32_t cycles);
 void UpdateInterruptLevel(uint32_t icrAddress, uint8_t value);
 void ClearIntLists();
+
+// The request lists (vector = interrupt number + 16). Flags bit 7: set (else
+// remove), bit 0: repeat.
+uint32_t SetInterrupt(uint32_t vector, uint32_t level, uint32_t cycles, uint32_t flags);
+// Level, period and repeat flag of the vector's event; kErrArgument when none or period 0.
+uint32_t GetInterrupt(uint32_t vector, uint32_t* level, uint32_t* period, uint32_t* repeat);
+uint32_t SetPeriodicInterrupt(uint32_t vector, uint32_t level, uint32_t count, uint32_t flags, uint32_t icrAddress);
+// The counted ICR interrupt of interrupt number n: mode 1 once, 2 repeating, 0 off.
+uint32_t SetCycleInterrupt(uint32_t n, uint32_t mode);
+// The debugger's external interrupts: interrupt number n, mode 1 once / 2 repeat.
+uint32_t SetExternalInterrupt(uint32_t n, uint32_t mode, uint64_t cycles);
+// 1 with mode and cycles when set, else 0 with mode 0.
+uint32_t GetExternalInterrupt(uint32_t n, uint32_t* mode, uint64_t* cycles);
+uint32_t CancelExternalInterrupt(uint32_t n);
+// The plug-in's request: the listed vector of the lowest ICR level (the first on a tie), when below 31.
+uint32_t RaiseInterrupts(uint32_t count, const uint32_t* vectors);
+// Extra cycles the plug-in adds from its interrupt event.
+extern uint32_t extraCycles;
+struct IntEventView {
+  bool pending;
+  uint32_t vector, remaining, period, level;
+};
+// Both lists in order, timed ones with their cycles from now (for fsprobe's events).
+void ListIntEvents(void (*each)(const IntEventView&, void*), void* context);
 
 }  // namespace kzfs

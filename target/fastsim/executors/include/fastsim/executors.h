@@ -38,7 +38,8 @@ namespace kzfs {
   X(AndReg) X(AndMem) X(AndhMem) X(AndbMem) X(OrReg) X(OrMem) X(OrhMem) X(OrbMem)  \
   X(EorReg) X(EorMem) X(EorhMem) X(EorbMem) X(Andccr) X(Orccr) X(Stilm)            \
   X(Band) X(Bor) X(Beor) X(Btst) X(Xchb)                                           \
-  X(Jmp) X(CallReg) X(Ret) X(Reti) X(JmpD) X(CallRegD) X(RetD) X(Inte) X(Int)
+  X(Jmp) X(CallReg) X(Ret) X(Reti) X(JmpD) X(CallRegD) X(RetD) X(Inte) X(Int)        \
+  X(Srch0) X(Srch1) X(Srchc)
 
 enum ExecId : uint16_t {
 #define KZFS_ID(n) kEx##n,

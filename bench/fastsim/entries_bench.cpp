@@ -1,0 +1,173 @@
+// fsentries_bench MODULE [instructions [repeats]]: simulated instructions per
+// second through a back-end's entries as the debugger drives them, on the
+// loop of bench/simlink (ADD, ST, LD, ADD2, BNE) with 16 MB mapped: a
+// high-speed back-end by PqdiExecGoMCU + PqdiExecReadStatusMCU per slice,
+// simlink by PqdiExecGoMCU and then PqdiExecOneMCU + PqdiExecReadStatusMCU
+// while it executes. With PLUGIN set, that plug-in is copied beside a copy
+// of the module first. CPU seconds, best of the repeats. With ABORT set
+// (high-speed back-ends), the stop latency of PqdiExecAbortMCU called from
+// another thread during 100,000-instruction slices is reported instead.
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <thread>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+#include <string>
+
+#include "kzsys/module.h"
+#include "pqdi.h"
+#include "pqdi_fake_host.h"
+
+namespace {
+
+kzsys::ModuleHandle g_module;
+
+template <class F>
+F Entry(const char* name) {
+  F f = g_module.function<F>(name);
+  if (!f) {
+    std::fprintf(stderr, "fsentries_bench: %s is not exported\n", name);
+    std::exit(1);
+  }
+  return f;
+}
+#define E(name) Entry<decltype(&name)>(#name)
+
+double Now() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+constexpr uint32_t kCode = 0x100000, kData = 0x108000;
+
+void Load(uint32_t iterations) {
+  UmMapArea area{};
+  area.start.offset = kCode;
+  area.end = kCode + 16 * 1024 * 1024 - 1;
+  area.attribute = 7;
+  E(PqdiMapSet)(&area);
+  area.start.offset = 0xF0000;
+  area.end = 0xFFFFF;
+  E(PqdiMapSet)(&area);
+  const uint16_t program[] = {0x9F81, uint16_t(iterations >> 16), uint16_t(iterations), 0x9F83, uint16_t(kData >> 16),
+                              uint16_t(kData), 0xA412, 0x1432, 0x0434, 0xA5F1, 0xE3FB, 0xE0FF};
+  uint8_t bytes[sizeof program];
+  for (size_t i = 0; i < sizeof program / 2; ++i) {
+    bytes[2 * i] = uint8_t(program[i] >> 8);
+    bytes[2 * i + 1] = uint8_t(program[i]);
+  }
+  const TargetAddress a{kCode, 0, 0};
+  E(PqdiMemWrite)(&a, 0, sizeof bytes, bytes);
+  const uint8_t vector[4] = {uint8_t(kCode >> 24), uint8_t(kCode >> 16), uint8_t(kCode >> 8), uint8_t(kCode)};
+  const TargetAddress v{0xFFFFC, 0, 0};
+  E(PqdiMemWrite)(&v, 0, 4, vector);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: fsentries_bench MODULE [instructions [repeats]]\n");
+    return 2;
+  }
+  std::string path = argv[1];
+  const uint64_t n = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100000000ull;
+  const int repeats = argc > 3 ? std::atoi(argv[3]) : 3;
+  const char* plugin = std::getenv("PLUGIN");
+  std::filesystem::path copy;
+  if (plugin && *plugin) {
+    copy = std::filesystem::temp_directory_path() / ("fsentries_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(copy);
+    std::filesystem::copy_file(path, copy / std::filesystem::path(path).filename());
+    std::filesystem::copy_file(plugin, copy / "YiCmIO.so");
+    path = (copy / std::filesystem::path(path).filename()).string();
+  }
+  if (!g_module.open(path)) {
+    std::fprintf(stderr, "fsentries_bench: %s\n", g_module.error().c_str());
+    return 1;
+  }
+  kzframe::testing::FakeHost host;
+  E(PqdiDllInitialize)(host.Tables());
+  const int bound = E(PqdiDllInitPeripheral)(g_module.native());
+  E(PqdiInitOpen)();
+  E(PqdiInitialize)();
+  const bool fast = g_module.symbol("Pqdi_Request_Abort") != nullptr;
+  const uint32_t iterations = uint32_t(n / 5);
+  Load(iterations);
+  PqdiBreakRequest b{};
+  b.address.offset = kCode + 22;  // the BRA . after the loop
+  b.passCount = 1;
+  E(PqdiBrkSetSoft)(&b);
+  if (std::getenv("ABORT") && fast) {
+    // The abort lands inside a slice; latency = the slice's return after it.
+    E(PqdiEnvSendCommand)(0, 100000, 0);
+    auto abortMcu = E(PqdiExecAbortMCU);
+    double worst = 0, sum = 0;
+    const int runs = 50;
+    for (int r = 0; r < runs; ++r) {
+      E(PqdiExecResetMCU)(0);
+      std::atomic<int64_t> calledAt{0};
+      std::thread t([&] {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        calledAt = std::chrono::steady_clock::now().time_since_epoch().count();
+        abortMcu();
+      });
+      PqdiExecStatus s{};
+      int64_t returned = 0;
+      for (int k = 0; k < 100; ++k) {
+        E(PqdiExecGoMCU)();
+        returned = std::chrono::steady_clock::now().time_since_epoch().count();
+        E(PqdiExecReadStatusMCU)(&s);
+        if (s.stopReason != 11 || calledAt) break;
+      }
+      t.join();
+      const double us = double(returned - calledAt) / 1000.0;
+      worst = us > worst ? us : worst;
+      sum += us;
+    }
+    std::printf("%s: abort during 100,000-instruction slices: mean %.1f us, worst %.1f us to the slice's return\n",
+                std::filesystem::path(argv[1]).filename().c_str(), sum / runs, worst);
+    E(PqdiInitClose)();
+    return 0;
+  }
+  auto go = E(PqdiExecGoMCU);
+  auto one = E(PqdiExecOneMCU);
+  auto status = E(PqdiExecReadStatusMCU);
+  double best = 0;
+  uint64_t calls = 0;
+  for (int r = 0; r < repeats; ++r) {
+    E(PqdiExecResetMCU)(0);
+    PqdiExecStatus s{};
+    calls = 0;
+    const double t0 = Now();
+    go();
+    if (fast) {
+      for (;;) {
+        status(&s);
+        ++calls;
+        if (s.stopReason != 11) break;
+        go();
+      }
+    } else {
+      do {
+        one();
+        status(&s);
+        ++calls;
+      } while (s.runState == 10);
+    }
+    const double t = Now() - t0;
+    if (r == 0 || t < best) best = t;
+    if (s.stopReason != 5) std::fprintf(stderr, "fsentries_bench: stopped with reason %u\n", s.stopReason);
+  }
+  const double executed = double(iterations) * 5 + 2;
+  std::printf("%s%s: %.0f instructions in %.3f s, %.2f ns each, %.1f million per second (%llu status reads)\n",
+              std::filesystem::path(argv[1]).filename().c_str(), plugin && *plugin ? (bound == 0 ? " + plug-in" : " + plug-in (not bound)") : "",
+              executed, best, best / executed * 1e9, executed / best / 1e6, (unsigned long long)calls);
+  E(PqdiInitClose)();
+  if (!copy.empty()) std::filesystem::remove_all(copy);
+  return 0;
+}
