@@ -14,6 +14,7 @@
 #include "kzprjmod/chiplist.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
+#include "kzsys/text.h"
 
 namespace kzprjmod {
 
@@ -44,10 +45,24 @@ class ModuleHost : public kzprj::ModelHost {
     return CallYciCmnExecRedirectFile(command.c_str(), out_file.c_str());
   }
   void stop_command() override { CallYciCmnStopCommand(); }
+  // Directory lists as the tools see them, in Windows text, ';' separated.
   std::string env_value(const std::string& name) override {
     if (!settings) return {};
     const kzbld::CManEnvVar* v = settings->FindEnvVar(name);
-    return v ? settings->ChildValue(*v) : std::string();
+    if (!v) return settings->GetToolEnvVariable(name);
+    const std::string child = settings->ChildValue(*v);
+    std::string value_utf8;
+    if (!kzsys::sjis_to_utf8(v->Value, value_utf8)) value_utf8 = v->Value;
+    if (child == value_utf8) return v->Value;
+    std::string out;
+    size_t i = 0;
+    while (i <= child.size()) {
+      size_t j = child.find(':', i);
+      if (j == std::string::npos) j = child.size();
+      if (j > i) out += (out.empty() ? "" : ";") + kzsys::from_native(child.substr(i, j - i));
+      i = j + 1;
+    }
+    return out;
   }
   int manager_mode(int n) override {
     auto* p = CManagerModule::instance().profile();
