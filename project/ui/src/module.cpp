@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "kzbld/settings.h"
+#include "kzbld/takeover.h"
 #include "kzopt/family.h"
 #include "kzopt/paths.h"
 #include "kzprj/message.h"
@@ -135,7 +136,12 @@ void CManagerModule::ReadyForInitInstance(const WrapResolvers& r) {
   SetFuncWrap(wrap_.get());
   SetStopQuery(&stop_query);
   if (profile_) {
-    kzbld::InitializeSettings(*profile_);
+    // The take-over of an earlier version's settings (first start only).
+    kzbld::MigrateOldSettings(*profile_, kzbld::WindowsDirectory(), product_, [] {
+      std::string t;
+      if (!kzsys::utf8_to_sjis("I0206W: 以前のバージョンの環境設定(エディタ、ツール、エラージャンプ)を引き継ぎますか？", t)) t.clear();
+      return kzprj::ManMessageBoxText(8315, t, kzprj::kMbYesNo | kzprj::kIconQuestion) == kzprj::kIdYes;
+    });
     module_host().settings = std::make_unique<kzbld::CManSetting>(*profile_, language_ == 17);
   }
 }

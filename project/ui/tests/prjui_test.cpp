@@ -4,6 +4,7 @@
 //   #file PATH TEXT         a file under $DIR (\n a line end; \L[N] N 'x's)
 //   #reg SUBKEY NAME VALUE  a text under the profile root
 //   #regdword SUBKEY NAME N a number under the profile root
+//   #env NAME=VALUE         for the probe's environment
 //   #status N               the expected status (else 0)
 // $DIR is the case's scratch folder and $KVTOOL the tool root, in the
 // script and (put back) in the output.
@@ -53,6 +54,7 @@ TEST_P(ProbeScript, MatchesExpected) {
   const std::string root_key = kzbld::kProfileRoot;
   std::vector<std::string> argv = {kztest::aid_path("prjmodprobe")};
   int expected_status = 0;
+  std::vector<std::string> env = {"KZSUITE_REGISTRY=" + (dir / "reg").string()};
   std::ifstream in(data / (name + ".script"));
   std::ofstream script(dir / "run.script");
   for (std::string line; std::getline(in, line);) {
@@ -86,6 +88,8 @@ TEST_P(ProbeScript, MatchesExpected) {
       const kzsettings::Value v = verb == "#reg" ? kzsettings::Value::sz(value)
                                                  : kzsettings::Value::dword(static_cast<uint32_t>(std::stoul(value)));
       ASSERT_EQ(reg.set(kzsettings::Root::current_user, full, value_name, v), kzsettings::Status::ok) << line;
+    } else if (verb == "#env") {
+      env.push_back(rest);
     } else if (verb == "#status") {
       expected_status = std::stoi(rest);
     } else {
@@ -95,7 +99,7 @@ TEST_P(ProbeScript, MatchesExpected) {
   script.close();
   argv.push_back((dir / "run.script").string());
   kztest::RunOptions options;
-  options.env = {"KZSUITE_REGISTRY=" + (dir / "reg").string()};
+  options.env = env;
   options.cwd = dir;
   const kztest::RunResult r = kztest::run(argv, options);
   std::string got = replace_all(replace_all(r.out, dir.string(), "$DIR"), kvtool, "$KVTOOL");
