@@ -5,6 +5,7 @@
 //   #reg SUBKEY NAME VALUE  a text under the profile root
 //   #regdword SUBKEY NAME N a number under the profile root
 //   #env NAME=VALUE         for the probe's environment
+//   #model LINE             a line of a prjmodel script run before the probe
 //   #status N               the expected status (else 0)
 // $DIR is the case's scratch folder and $KVTOOL the tool root, in the
 // script and (put back) in the output.
@@ -54,6 +55,7 @@ TEST_P(ProbeScript, MatchesExpected) {
   const std::string root_key = kzbld::kProfileRoot;
   std::vector<std::string> argv = {kztest::aid_path("prjmodprobe")};
   int expected_status = 0;
+  std::string model_lines;
   std::vector<std::string> env = {"KZSUITE_REGISTRY=" + (dir / "reg").string()};
   std::ifstream in(data / (name + ".script"));
   std::ofstream script(dir / "run.script");
@@ -88,6 +90,8 @@ TEST_P(ProbeScript, MatchesExpected) {
       const kzsettings::Value v = verb == "#reg" ? kzsettings::Value::sz(value)
                                                  : kzsettings::Value::dword(static_cast<uint32_t>(std::stoul(value)));
       ASSERT_EQ(reg.set(kzsettings::Root::current_user, full, value_name, v), kzsettings::Status::ok) << line;
+    } else if (verb == "#model") {
+      model_lines += rest + "\n";
     } else if (verb == "#env") {
       env.push_back(rest);
     } else if (verb == "#status") {
@@ -97,12 +101,37 @@ TEST_P(ProbeScript, MatchesExpected) {
     }
   }
   script.close();
+  if (!model_lines.empty()) {
+    std::ofstream(dir / "model.scr") << model_lines;
+    kztest::RunOptions mo;
+    mo.env = env;
+    mo.cwd = dir;
+    const kztest::RunResult m = kztest::run({kztest::aid_path("prjmodel"), "run", (dir / "model.scr").string()}, mo);
+    ASSERT_EQ(m.status, 0) << m.out << m.err;
+  }
   argv.push_back((dir / "run.script").string());
   kztest::RunOptions options;
   options.env = env;
   options.cwd = dir;
   const kztest::RunResult r = kztest::run(argv, options);
-  std::string got = replace_all(replace_all(r.out, dir.string(), "$DIR"), kvtool, "$KVTOOL");
+  // A result that is the length of a text holding the scratch folder
+  // (which differs between build trees) is shown as "n+1".
+  std::vector<std::string> lines;
+  {
+    std::istringstream o(r.out);
+    for (std::string l; std::getline(o, l);) lines.push_back(l);
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("result ", 0) != 0) continue;
+    const std::string n = lines[i].substr(7);
+    const std::string buf = i + 1 < lines.size() && lines[i + 1].rfind("buf \"", 0) == 0 ? lines[i + 1] : "";
+    if (!buf.empty() && buf.find(dir.string()) != std::string::npos &&
+        n == std::to_string(buf.size() - 6 + 1))
+      lines[i] = "result n+1";
+  }
+  std::string joined;
+  for (const std::string& l : lines) joined += l + "\n";
+  std::string got = replace_all(replace_all(joined, dir.string(), "$DIR"), kvtool, "$KVTOOL");
   std::ofstream(dir / (name + ".got")) << got;
   EXPECT_EQ(got, kztest::read_file(data / (name + ".expected"))) << "stderr:\n" << r.err;
   EXPECT_EQ(r.status, expected_status) << r.err;
