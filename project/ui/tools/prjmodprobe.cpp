@@ -544,6 +544,13 @@ int main(int argc, char** argv) {
       start();
       for (int t = 0; t <= 6; ++t) std::cout << "option " << t << " " << text_q(m.adapter()->GetDefaultOption(t)) << "\n";
       for (int t = 0; t <= 6; ++t) std::cout << "second " << t << " " << text_q(m.adapter()->GetSecondDefault(t)) << "\n";
+    } else if (verb == "convert-old") {
+      start();
+      std::vector<std::string> texts;
+      if (need(1, 1)) {
+        std::cout << "result " << (m.adapter()->ConvertOldOptions(args[0], texts) ? 1 : 0) << "\n";
+        for (size_t t = 0; t < texts.size(); ++t) std::cout << "option " << t << " " << text_q(texts[t]) << "\n";
+      }
     } else if (verb == "tool-path") {
       start();
       long long t = 0, k = -1;
