@@ -677,29 +677,38 @@ void ShowMessageInOutput(int message_id, const std::string& prefix, const std::s
     host().display_string(line, 0);
 }
 
+// The one numeric text syntax of the suite: outer spaces (code 32) trimmed,
+// an optional two-character radix prefix (0X H' 0N D' O' B', any case), then
+// digits of the radix to the end of the text; a minus sign, an inner blank or
+// a value beyond 32 bits rejects the text.
 int TextToValue(uint32_t& value, const std::string& text_in, int default_radix) {
-  std::string t;
-  for (char c : text_in)
-    if (c != ' ') t += c;
-  if (t.empty() || t[0] == '-') return 0;
+  size_t a = text_in.find_first_not_of(' ');
+  if (a == std::string::npos) return 0;
+  const size_t b = text_in.find_last_not_of(' ');
+  std::string t = text_in.substr(a, b - a + 1);
+  if (t.size() > 259) t.resize(259);
+  if (t[0] == '-') return 0;
   int radix = default_radix;
+  size_t i = 0;
   if (t.size() >= 2) {
-    const char a = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
-    const char b = static_cast<char>(std::toupper(static_cast<unsigned char>(t[1])));
-    int r = 0;
-    if ((a == '0' && b == 'X') || (a == 'H' && b == '\'')) r = 16;
-    else if ((a == '0' && b == 'N') || (a == 'D' && b == '\'')) r = 10;
-    else if (a == 'O' && b == '\'') r = 8;
-    else if (a == 'B' && b == '\'') r = 2;
-    if (r) {
-      radix = r;
-      t = t.substr(2);
-    }
+    const char p0 = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
+    const char p1 = static_cast<char>(std::toupper(static_cast<unsigned char>(t[1])));
+    static const struct {
+      char a, b;
+      int radix;
+    } prefixes[] = {{'0', 'X', 16}, {'H', '\'', 16}, {'0', 'N', 10}, {'D', '\'', 10}, {'O', '\'', 8}, {'B', '\'', 2}};
+    for (const auto& p : prefixes)
+      if (p0 == p.a && p1 == p.b) {
+        radix = p.radix;
+        i = 2;
+        break;
+      }
   }
-  if (t.empty() || radix < 2 || radix > 16) return 0;
+  if (radix < 2 || radix > 36) return 0;
+  if (i >= t.size() || t[i] == '-') return 0;
   uint64_t v = 0;
-  for (char c : t) {
-    const int d = digit_value(c);
+  for (; i < t.size(); ++i) {
+    const int d = digit_value(t[i]);
     if (d >= radix) return 0;
     v = v * static_cast<uint64_t>(radix) + static_cast<uint64_t>(d);
     if (v > 0xFFFFFFFFull) return 0;
@@ -708,71 +717,102 @@ int TextToValue(uint32_t& value, const std::string& text_in, int default_radix) 
   return 1;
 }
 
+char* FormatBinaryDigits(char* dst, uint32_t value, int bits) {
+  if (bits > 32) bits = 32;
+  for (int n = bits; n >= 1; --n) {
+    *dst++ = static_cast<char>('0' + ((value >> (n - 1)) & 1u));
+    if (n - 1 > 0 && (n - 1) % 8 == 0) *dst++ = ' ';
+  }
+  *dst = '\0';
+  return dst;
+}
+
+char* FormatOctalDigits(char* dst, uint32_t value, int bytes) {
+  const int n = bytes <= 0 ? 0 : (8 * std::min(bytes, 4) + 2) / 3;
+  for (int k = n - 1; k >= 0; --k) {
+    dst[k] = static_cast<char>('0' + (value & 7u));
+    value >>= 3;
+  }
+  dst[n] = '\0';
+  return dst + n;
+}
+
+// Unsigned: every text it writes reads back as the same value (the signed
+// flag is accepted for the callers' sake and ignored).
+char* FormatDecimalDigits(char* dst, uint32_t value, bool /*is_signed*/, int bits) {
+  if (bits >= 1 && bits < 32) value &= (1u << bits) - 1u;
+  const int n = std::snprintf(dst, 12, "%u", value);
+  return dst + n;
+}
+
+char* FormatHexDigits(char* dst, uint32_t value, int bytes) {
+  bytes = std::clamp(bytes, 1, 4);
+  if (bytes < 4) value &= (1u << (8 * bytes)) - 1u;
+  const int n = std::snprintf(dst, 12, "%0*X", std::min(2 * bytes, 8), value);
+  return dst + n;
+}
+
 namespace {
-std::string radix_form(uint32_t v, int out_radix) {
-  char buf[40];
-  if (out_radix == -1)
-    std::snprintf(buf, sizeof buf, "0x%08X", v);
-  else if (out_radix == 16)
-    std::snprintf(buf, sizeof buf, "%08X", v);
-  else
-    std::snprintf(buf, sizeof buf, "%u", v);
-  return buf;
+// The 32-bit digits of a value in an output radix; false for an unsupported one.
+bool radix_digits(uint32_t v, int out_radix, std::string& digits, std::string& prefix) {
+  char buf[48];
+  switch (out_radix) {
+    case -1: prefix = "0x"; FormatHexDigits(buf, v, 4); break;
+    case 16: prefix = "H'"; FormatHexDigits(buf, v, 4); break;
+    case 2: prefix = "B'"; FormatBinaryDigits(buf, v, 32); break;
+    case 8: prefix = "O'"; FormatOctalDigits(buf, v, 4); break;
+    case 10: prefix = "D'"; FormatDecimalDigits(buf, v, true, 32); break;
+    default: return false;
+  }
+  digits = buf;
+  return true;
+}
+
+void put_capped(std::string& dst, std::string s, size_t size) {
+  if (size && s.size() >= size) s.resize(size - 1);
+  dst = std::move(s);
 }
 }  // namespace
 
 int RadixConvertText(const std::string& text, std::string& dst, size_t size, int out_radix, int default_radix) {
   uint32_t v;
-  if (!TextToValue(v, text, default_radix)) return 0;
-  std::string s = radix_form(v, out_radix);
-  if (size && s.size() >= size) s.resize(size - 1);
-  dst = s;
+  std::string d, p;
+  if (!TextToValue(v, text, default_radix) || !radix_digits(v, out_radix, d, p)) return 0;
+  put_capped(dst, d, size);
   return 1;
 }
 
+// The prefixed form; the destination is overwritten.
 int RadixConvertTextAppend(const std::string& text, std::string& dst, size_t size, int out_form,
                            int default_radix) {
   uint32_t v;
-  if (!TextToValue(v, text, default_radix)) return 0;
-  std::string s = dst + radix_form(v, out_form);
-  if (size && s.size() >= size) s.resize(size - 1);
-  dst = s;
+  std::string d, p;
+  if (!TextToValue(v, text, default_radix) || !radix_digits(v, out_form, d, p)) return 0;
+  put_capped(dst, p + d, size);
   return 1;
 }
 
 bool FormatOptionValue(const std::string& text, std::string& out, int out_form, int default_radix) {
-  uint32_t v;
-  if (!TextToValue(v, text, default_radix)) return false;
-  if (out_form == -1 && default_radix == 16) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%08X", v);
-    const int digits = (KzFamily::kAddressBits + 3) / 4;
-    out = std::string("0x") + (buf + (8 - std::min(digits, 8)));
-  } else {
-    out = radix_form(v, out_form);
-  }
+  out.clear();
+  std::string t;
+  if (!RadixConvertTextAppend(text, t, 40, out_form, default_radix)) return false;
+  const size_t k = (KzFamily::kAddressBits + 3) / 4;
+  out = t.size() > 2 + k ? t.substr(0, 2) + t.substr(t.size() - k) : t;
   return true;
 }
 
 void ValueToRadixText(uint32_t value, std::string& out, size_t size, int radix) {
-  char buf[48];
-  switch (radix) {
-    case 2: {
-      std::string bits;
-      uint32_t v = value;
-      do {
-        bits.insert(bits.begin(), char('0' + (v & 1)));
-        v >>= 1;
-      } while (v);
-      out = "B'" + bits;
-      break;
-    }
-    case 8: std::snprintf(buf, sizeof buf, "O'%o", value); out = buf; break;
-    case 10: std::snprintf(buf, sizeof buf, "D'%u", value); out = buf; break;
-    case 16: std::snprintf(buf, sizeof buf, "H'%X", value); out = buf; break;
-    default: std::snprintf(buf, sizeof buf, "0x%X", value); out = buf; break;
-  }
-  if (size && out.size() >= size) out.resize(size - 1);
+  std::string d, p;
+  if (!radix_digits(value, radix, d, p)) return;
+  put_capped(out, p + d, size);
+}
+
+void ValueToRadixDigits(uint32_t value, std::string& out, size_t size, int radix) {
+  std::string d, p;
+  if (radix < 0) radix = 16;
+  if (radix != 2 && radix != 8 && radix != 10 && radix != 16) return;
+  radix_digits(value, radix, d, p);
+  put_capped(out, d, size);
 }
 
 EditBox::~EditBox() = default;

@@ -248,7 +248,7 @@ TEST(Paths, NumberTexts) {
     int radix, ok;
     uint32_t value;
   } cases[] = {{"0x1F", 10, 1, 31}, {"H'ff", 10, 1, 255}, {"D'12", 16, 1, 12}, {"0n12", 16, 1, 12},
-               {"O'17", 10, 1, 15}, {"B'101", 10, 1, 5},  {" 1 0 ", 10, 1, 10}, {"FF", 16, 1, 255},
+               {"O'17", 10, 1, 15}, {"B'101", 10, 1, 5},  {" 1 0 ", 10, 0, 0}, {"  10  ", 10, 1, 10}, {"FF", 16, 1, 255},
                {"-1", 10, 0, 0},    {"", 10, 0, 0},       {"12z", 10, 0, 0},    {"100000000", 16, 0, 0}};
   for (const auto& c : cases) {
     v = 12345;
@@ -263,14 +263,15 @@ TEST(Paths, NumberTexts) {
   EXPECT_EQ(RadixConvertText("abc", s, 64, 10, 10), 0);
   s = "-p ";
   EXPECT_EQ(RadixConvertTextAppend("1234", s, 40, -1, 16), 1);
-  EXPECT_EQ(s, "-p 0x00001234");
+  EXPECT_EQ(s, "0x00001234");
   EXPECT_TRUE(FormatOptionValue("FFFF", s, -1, 16));
   EXPECT_EQ(s, "0x0000FFFF");
   EXPECT_FALSE(FormatOptionValue("G", s, -1, 16));
   const struct {
     int radix;
     const char* text;
-  } radix_cases[] = {{2, "B'1010"}, {8, "O'12"}, {10, "D'10"}, {16, "H'A"}, {-1, "0xA"}};
+  } radix_cases[] = {{2, "B'00000000 00000000 00000000 00001010"}, {8, "O'00000000012"}, {10, "D'10"},
+                     {16, "H'0000000A"}, {-1, "0x0000000A"}};
   for (const auto& c : radix_cases) {
     ValueToRadixText(10, s, 64, c.radix);
     EXPECT_EQ(s, c.text);

@@ -77,7 +77,16 @@ int RadixConvertText(const std::string& text, std::string& dst, size_t size, int
 int RadixConvertTextAppend(const std::string& text, std::string& dst, size_t size, int out_form,
                            int default_radix);
 bool FormatOptionValue(const std::string& text, std::string& out, int out_form, int default_radix);
+// The prefixed 32-bit form (0x, H', B', O', D'); an unsupported radix leaves
+// the destination untouched.
 void ValueToRadixText(uint32_t value, std::string& out, size_t size, int radix);
+// The same digits without a prefix; a negative radix means 16.
+void ValueToRadixDigits(uint32_t value, std::string& out, size_t size, int radix);
+// Digit writers: each writes at dst, ends it and returns the terminator.
+char* FormatBinaryDigits(char* dst, uint32_t value, int bits);
+char* FormatOctalDigits(char* dst, uint32_t value, int bytes);
+char* FormatDecimalDigits(char* dst, uint32_t value, bool is_signed, int bits);
+char* FormatHexDigits(char* dst, uint32_t value, int bytes);
 
 // Dialog parts the chooser functions work on.
 class EditBox {

@@ -1,0 +1,27 @@
+// The first-start take-over of an earlier version's settings, kept then in
+// an INI file in the Windows directory ("man604s.ini", else "Man604.ini"),
+// into the application profile.
+#pragma once
+#include <functional>
+#include <string>
+
+namespace kzsettings {
+class Profile;
+}
+
+namespace kzbld {
+
+// The Windows directory as a native folder: C:\Windows through the drive
+// map; "" while C is unmapped.
+std::string WindowsDirectory();
+// The old file of the product in dir ("man%ss.ini" first), "" when none.
+std::string FindOldSettingsFile(const std::string& dir, const std::string& product);
+
+// Init 1: nothing. Init 2: the default environment, unasked. Otherwise, when
+// an old file exists and ask() says yes, its error-jump entries, tools,
+// editors and Customize Build steps are taken over beside the defaults; else
+// only the defaults. Init becomes 1.
+void MigrateOldSettings(kzsettings::Profile& p, const std::string& windows_dir, const std::string& product,
+                        const std::function<bool()>& ask);
+
+}  // namespace kzbld

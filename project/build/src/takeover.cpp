@@ -1,0 +1,199 @@
+// The take-over of an earlier version's settings file.
+#include "kzbld/takeover.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <vector>
+
+#include "kzbld/settings.h"
+#include "kzopt/errjump.h"
+#include "kzsettings/profile.h"
+#include "kzsys/drives.h"
+
+namespace kzbld {
+
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The old INI file: sections and keys without regard to case.
+class OldIni {
+ public:
+  explicit OldIni(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string section;
+    for (std::string line; std::getline(in, line);) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      if (line.empty() || line[0] == ';') continue;
+      if (line[0] == '[') {
+        section = lower(line.substr(1, line.find(']') == std::string::npos ? std::string::npos : line.find(']') - 1));
+        continue;
+      }
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      std::string key = line.substr(0, eq);
+      while (!key.empty() && key.back() == ' ') key.pop_back();
+      values_[section][lower(key)] = line.substr(eq + 1);
+    }
+  }
+  std::string text(const std::string& section, const std::string& key) const {
+    auto s = values_.find(lower(section));
+    if (s == values_.end()) return "";
+    auto k = s->second.find(lower(key));
+    return k == s->second.end() ? "" : k->second;
+  }
+  int number(const std::string& section, const std::string& key) const {
+    const std::string t = text(section, key);
+    int v = 0;
+    for (char c : t) {
+      if (!std::isdigit(static_cast<unsigned char>(c))) break;
+      v = std::min(v * 10 + (c - '0'), 1 << 20);
+    }
+    return v;
+  }
+
+ private:
+  std::map<std::string, std::map<std::string, std::string>> values_;
+};
+
+// Comma-separated field n; the last field runs to the end when to_end.
+std::string field(const std::string& text, int n, bool to_end = false) {
+  size_t pos = 0;
+  for (int i = 0; i < n; ++i) {
+    const size_t c = text.find(',', pos);
+    if (c == std::string::npos) return "";
+    pos = c + 1;
+  }
+  const size_t c = to_end ? std::string::npos : text.find(',', pos);
+  return text.substr(pos, c == std::string::npos ? std::string::npos : c - pos);
+}
+
+// The old directory macros lose the backslash after them.
+std::string convert_old_macros(std::string s) {
+  for (const char* m : {"%d\\", "%D\\", "%x\\"})
+    for (size_t p = 0; (p = s.find(m, p)) != std::string::npos; p += 2) s.erase(p + 2, 1);
+  return s;
+}
+
+void write_builtin_errjumps(kzsettings::Profile& p) { kzopt::WriteDefaultErrJumpEntries(p); }
+
+void take_over(kzsettings::Profile& p, const OldIni& old) {
+  // Error-jump entries beyond the built-in ones.
+  int last = 3;
+  const int count = old.number("ERRJMP", "Count");
+  for (int i = 1; i <= count; ++i) {
+    const std::string e = old.text("ERRJMP", "Entry" + std::to_string(i));
+    if (e.compare(0, 6, "SYSTEM") == 0) continue;
+    WriteProfileText(p, "Manager\\ERRJMP", "Entry" + std::to_string(++last), e.c_str());
+  }
+  WriteProfileNumber(p, "Manager\\ERRJMP", "Count", last);
+  // Tools.
+  const int tools = old.number("Utility", "UtyNum");
+  WriteProfileNumber(p, "Manager\\Tool", "Count", tools);
+  for (int i = 0; i < tools; ++i) {
+    const std::string v = old.text("Utility", "Uty" + std::to_string(i + 1));
+    const std::string s = "Manager\\Tool\\Tool-" + std::to_string(i);
+    WriteProfileText(p, s, "ExeName", field(v, 0).c_str());
+    WriteProfileText(p, s, "Title", field(v, 1).c_str());
+    const int flag = field(v, 2) == "0" ? 1 : 0;
+    WriteProfileNumber(p, s, "UseOutput", flag);
+    WriteProfileNumber(p, s, "AddOptDialog", flag);
+    WriteProfileText(p, s, "Option", convert_old_macros(field(v, 3)).c_str());
+    WriteProfileText(p, s, "AddOption", (" " + convert_old_macros(field(v, 4, true))).c_str());
+    WriteProfileText(p, s, "Directory", "");
+  }
+  // Editors and the current one.
+  const int editors = old.number("EDITOR", "Count");
+  WriteProfileNumber(p, "Manager\\Editor", "Count", editors);
+  std::string current;
+  for (int i = 1; i <= editors; ++i) {
+    const std::string v = old.text("EDITOR", "Entry" + std::to_string(i));
+    const std::string s = "Manager\\Editor\\Editor-" + std::to_string(i - 1);
+    static const char* const keys[] = {"Title", "Name", "Option", "Directory"};
+    for (int k = 0; k < 4; ++k) {
+      // A field not followed by a comma comes out empty.
+      std::string f = field(v, k);
+      size_t pos = 0;
+      for (int j = 0; j <= k && pos != std::string::npos; ++j) pos = v.find(',', j == 0 ? 0 : pos + 1);
+      if (pos == std::string::npos) f.clear();
+      WriteProfileText(p, s, keys[k], f.c_str());
+    }
+    if (current.empty() && !v.empty() && v.back() == '1') current = field(v, 0);
+  }
+  if (old.text("EDITOR", "Kind") == "0") current.clear();
+  WriteProfileText(p, "Manager\\Editor", "Current", current.c_str());
+  // Customize Build: the eight old step lists.
+  static const char* const from[8] = {"LmnCc_Bef",  "LmnCc_Aft",  "LmnAsm_Bef", "LmnAsm_Aft",
+                                      "LmnLnk_Bef", "LmnLnk_Aft", "LmnCnv_Bef", "LmnCnv_Aft"};
+  static const char* const to[8] = {"Cc Before",  "Cc After",  "Asm Before", "Asm After",
+                                    "Lnk Before", "Lnk After", "Cnv Before", "Cnv After"};
+  for (int l = 0; l < 8; ++l) {
+    const std::string key = std::string("Manager\\Customize Build\\") + to[l];
+    const int steps = old.number(from[l], "Count");
+    WriteProfileNumber(p, key, "Count", steps);
+    for (int n = 1; n <= steps; ++n) {
+      const std::string s = key + "\\Tool-" + std::to_string(n - 1);
+      const std::string ns = std::to_string(n);
+      WriteProfileNumber(p, s, "Disable", lower(old.text(from[l], "Entry" + ns)) == "on" ? 0 : 1);
+      WriteProfileText(p, s, "ExeName", old.text(from[l], "Lmn" + ns).c_str());
+      std::string opt = old.text(from[l], "LmnOptFile" + ns);
+      if (!opt.empty() && opt.find("%S%") != std::string::npos) {
+        opt.replace(opt.find("%S%"), 3, "%(TEMPFILE)");
+        WriteProfileText(p, s, "Option", opt.c_str());
+        const int lines = old.number(from[l], "LmnOptCount" + ns);
+        WriteProfileNumber(p, s, "FileDataCount", lines);
+        for (int m = 1; m <= lines; ++m)
+          WriteProfileText(p, s, "FileData-" + std::to_string(m - 1),
+                           old.text(from[l], "LmnOpt" + ns + "_" + std::to_string(m)).c_str());
+      } else if (!opt.empty()) {
+        WriteProfileText(p, s, "Option", opt.c_str());
+      } else {
+        WriteProfileText(p, s, "Option", old.text(from[l], "LmnOpt" + ns + "_1").c_str());
+      }
+      WriteProfileNumber(p, s, "UseOutput", 1);
+      WriteProfileText(p, s, "Directory", "%x");
+    }
+  }
+}
+
+}  // namespace
+
+std::string WindowsDirectory() {
+  std::string native;
+  if (kzsys::to_native("C:\\Windows", native) != kzsys::NativeStatus::ok) return "";
+  return native;
+}
+
+std::string FindOldSettingsFile(const std::string& dir, const std::string& product) {
+  if (dir.empty()) return "";
+  const std::string base = dir.back() == '/' ? dir : dir + "/";
+  for (const std::string& name : {"man" + product + "s.ini", "Man" + product + ".ini"}) {
+    const std::string path = ResolveCase(base + name);
+    std::ifstream f(path);
+    if (f) return path;
+  }
+  return "";
+}
+
+void MigrateOldSettings(kzsettings::Profile& p, const std::string& windows_dir, const std::string& product,
+                        const std::function<bool()>& ask) {
+  const int init = p.get_int("Manager", "Init", 0);
+  if (init == 1) return;
+  if (init == 2) {
+    WriteDefaultEnvironment(p);
+    WriteProfileNumber(p, "Manager", "Init", 1);
+    return;
+  }
+  const std::string file = FindOldSettingsFile(windows_dir, product);
+  WriteDefaultEnvironment(p);
+  write_builtin_errjumps(p);
+  if (!file.empty() && ask && ask()) take_over(p, OldIni(file));
+  WriteProfileNumber(p, "Manager", "Init", 1);
+}
+
+}  // namespace kzbld

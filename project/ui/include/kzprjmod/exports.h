@@ -1,0 +1,49 @@
+// The exports of bin/prjmod.so, listed once: name, result, argument types.
+// Positions, handles and object pointers are intptr_t; texts are UTF-8 and
+// paths native (the stored Windows form is accepted as input).
+#pragma once
+#include <cstdint>
+
+namespace kzsys {
+class ModuleHandle;
+}
+
+#define KZ_PRJMOD_EXPORTS(X)                                                     \
+  X(InitDLL, void, (const kzsys::ModuleHandle*, const char*, uint16_t))          \
+  X(InitInstance, int32_t, ())                                                   \
+  X(ReadyForInitInstance, void, ())                                              \
+  X(ExitInstance, int32_t, ())                                                   \
+  X(ExitDLL, void, ())                                                           \
+  X(CanCloseModule, int32_t, ())                                                 \
+  X(OnClose, void, ())                                                           \
+  X(OnCmdMsg, int32_t, (uint32_t, int32_t, void*, void*))                        \
+  X(SetCustomizeMenu, void, ())                                                  \
+  X(UpdateManagerInfo, void, (int32_t))                                          \
+  X(UpdateActiveYiiEdWindow, void, (const char*))                                \
+  X(GetDLLVersion, void, (int32_t*, int32_t*, int32_t*, int32_t*))               \
+  X(GetAboutMsgCount, int32_t, ())                                               \
+  X(GetAboutMsg, void, (int32_t, char*))                                         \
+  X(YciManGetFamilyInfo, void, (int32_t, intptr_t*))                             \
+  X(YciManDLLGetProject, int32_t, (char*, int32_t))                              \
+  X(YciManDLLGetProjectDir, int32_t, (char*, int32_t))                           \
+  X(YciManDLLGetProjectFilename, int32_t, (char*, int32_t))                      \
+  X(YciManDLLGetWorkspace, int32_t, (char*, int32_t))                            \
+  X(YciManDLLGetWorkspaceFilename, int32_t, (char*, int32_t))                    \
+  X(YciManDLLCheckCPUInfoVersion, int32_t, (int32_t))                            \
+  X(YciManDLLGetFileType, int32_t, (const char*))                                \
+  X(YciManDLLCheckExecute, int32_t, ())                                          \
+  X(YciManDLLOpenProject, int32_t, (const char*))
+
+#define KZ_PRJMOD_DECL_(name, result, args) extern "C" result name args;
+KZ_PRJMOD_EXPORTS(KZ_PRJMOD_DECL_)
+#undef KZ_PRJMOD_DECL_
+
+namespace kzsettings {
+class Profile;
+}
+
+namespace kzprjmod {
+// Where InitDLL finds the application's profile when none is set (the
+// module file names the host's).
+void SetProfileSource(kzsettings::Profile* (*source)());
+}  // namespace kzprjmod

@@ -1,0 +1,101 @@
+// The project manager module's core: its start-up and tear-down, the tool
+// root, the About lines, the controller's family information and tool
+// paths, and the project queries that the exports forward to. The module
+// file (bin/prjmod.so) and the probe both drive it.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kzbld/build.h"
+#include "kzprj/workspace.h"
+#include "kzprjmod/adapter.h"
+#include "kzprjmod/wrap.h"
+
+namespace kzsettings {
+class Profile;
+}
+
+namespace kzprjmod {
+
+class CManagerModule {
+ public:
+  static CManagerModule& instance();
+
+  // Where the module was loaded from (its own file), the application's
+  // profile and the services' resolvers: set before InitDLL.
+  void SetModuleFile(const std::string& path) { module_file_ = path; }
+  void SetProfile(kzsettings::Profile* p) { profile_ = p; }
+  const std::string& module_file() const { return module_file_; }
+  kzsettings::Profile* profile() const { return profile_; }
+  // Resolvers given beforehand (the probe's stand-ins) instead of the
+  // common services' module handles.
+  void PresetResolvers(const WrapResolvers& r) { preset_ = r, preset_set_ = true; }
+  bool resolvers_set() const { return preset_set_; }
+  const WrapResolvers& preset_resolvers() const { return preset_; }
+
+  void InitDLL(const std::string& product, uint16_t language);
+  int32_t InitInstance() { return 1; }
+  void ReadyForInitInstance(const WrapResolvers& r);
+  int32_t CanCloseModule();
+  int32_t ExitInstance() { return 1; }
+  void ExitDLL();
+  bool started() const { return adapter_ != nullptr; }
+
+  // The tool root (native, ending with "/"): the registry's Kvtool, else
+  // the folder above the module's bin/.
+  std::string GetToolRoot() const;
+  // The tool root's family library folder ("lib/604/").
+  std::string GetFamilyLibDir() const;
+  // The executable of a tool (4 with a converter kind 0 to 7) found along
+  // the tool environment's PATH, else its bare name; "" for tool 5 and for
+  // converter kind -1.
+  std::string GetToolExecutablePath(int tool, int converter_kind) const;
+  // The families: the definition file's "FAMILY%d" keys, else the adapter's.
+  const std::vector<std::string>& families() const { return families_; }
+  std::string definition_file() const;
+  std::vector<std::string> ReadChipListFiles() const;
+
+  // The About lines (rebuilt by the count).
+  int32_t GetAboutMsgCount();
+  // Line n cut to 2,047 bytes; nothing outside the list.
+  void GetAboutMsg(int32_t n, char* out) const;
+
+  CFamilyAdapter* adapter() const { return adapter_.get(); }
+  kzprj::CPrjModel& model() { return model_; }
+  kzbld::ExecutionState& execution() { return exec_; }
+  const std::string& product() const { return product_; }
+  int language() const { return language_; }
+
+  // Reads the tool data file into the adapter.
+  void LoadToolDataFile();
+
+ private:
+  std::string module_file_;
+  WrapResolvers preset_;
+  bool preset_set_ = false;
+  kzsettings::Profile* profile_ = nullptr;
+  std::string product_ = "604";
+  int language_ = 17;
+  std::unique_ptr<CFamilyAdapter> adapter_;
+  std::unique_ptr<CDLLFuncWrap> wrap_;
+  std::vector<std::string> families_;
+  std::vector<std::string> about_;
+  kzprj::CPrjModel model_;
+  kzbld::ExecutionState exec_;
+};
+
+// Text results in the export forms: L+1 (query false) and L+1q (query true).
+int32_t CopyLPlus1(const std::string& text, char* buf, int32_t size, bool query);
+
+// The queries of the exports (0 when nothing is open).
+int32_t QueryProject(char* buf, int32_t size);
+int32_t QueryProjectDir(char* buf, int32_t size);
+int32_t QueryProjectFilename(char* buf, int32_t size);
+int32_t QueryWorkspace(char* buf, int32_t size);
+int32_t QueryWorkspaceFilename(char* buf, int32_t size);
+int32_t QueryCheckCpuInfoVersion(int32_t required);
+int32_t QueryFileKindOfName(const char* path);
+
+}  // namespace kzprjmod

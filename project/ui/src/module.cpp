@@ -1,0 +1,310 @@
+// The module's start-up, tear-down, tool root, About lines and queries.
+#include "kzprjmod/module.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "kzbld/settings.h"
+#include "kzbld/takeover.h"
+#include "kzopt/family.h"
+#include "kzopt/paths.h"
+#include "kzprj/message.h"
+#include "kzprj/config.h"
+#include "kzprj/context.h"
+#include "kzprj/datfile.h"
+#include "kzprjmod/chiplist.h"
+#include "kzsettings/profile.h"
+#include "kzsys/drives.h"
+#include "kzsys/text.h"
+
+namespace kzprjmod {
+
+namespace {
+
+constexpr size_t kFormW = 2048;  // the size every caller of a form W text passes
+
+std::string with_slash(std::string s) {
+  if (!s.empty() && s.back() != '/') s += '/';
+  return s;
+}
+
+std::string parent_of(const std::string& path) {
+  const size_t s = path.find_last_of('/');
+  return s == std::string::npos ? std::string() : path.substr(0, s + 1);
+}
+
+// The module's host of the option model: boxes through ManMessageBox, output
+// and runs through the common services, the tool environment from the
+// manager settings.
+class ModuleHost : public kzprj::ModelHost {
+ public:
+  void display_string(const std::string& text, int kind) override { CallYciCmnDisplayString(text.c_str(), kind); }
+  void display_color_string(const std::string& text, uint32_t colour) override {
+    CallYciCmnDisplayColorString(text.c_str(), colour);
+  }
+  int exec_redirect_file(const std::string& command, const std::string& out_file) override {
+    return CallYciCmnExecRedirectFile(command.c_str(), out_file.c_str());
+  }
+  void stop_command() override { CallYciCmnStopCommand(); }
+  // Directory lists as the tools see them, in Windows text, ';' separated.
+  std::string env_value(const std::string& name) override {
+    if (!settings) return {};
+    const kzbld::CManEnvVar* v = settings->FindEnvVar(name);
+    if (!v) return settings->GetToolEnvVariable(name);
+    const std::string child = settings->ChildValue(*v);
+    std::string value_utf8;
+    if (!kzsys::sjis_to_utf8(v->Value, value_utf8)) value_utf8 = v->Value;
+    if (child == value_utf8) return v->Value;
+    std::string out;
+    size_t i = 0;
+    while (i <= child.size()) {
+      size_t j = child.find(':', i);
+      if (j == std::string::npos) j = child.size();
+      if (j > i) out += (out.empty() ? "" : ";") + kzsys::from_native(child.substr(i, j - i));
+      i = j + 1;
+    }
+    return out;
+  }
+  int manager_mode(int n) override {
+    auto* p = CManagerModule::instance().profile();
+    return p ? kzbld::GetManagerMode(*p, n) : 0;
+  }
+  int xset_rora() override {
+    auto* a = CManagerModule::instance().adapter();
+    return a ? a->extended_rora() : 0;
+  }
+  std::string tool_root() override { return CManagerModule::instance().GetToolRoot(); }
+  std::unique_ptr<kzbld::CManSetting> settings;
+};
+
+ModuleHost& module_host() {
+  static ModuleHost h;
+  return h;
+}
+
+bool stop_query() { return CManagerModule::instance().execution().IsAbortRequested(); }
+
+kzprj::CPrjConfig* current_config() {
+  kzprj::CPrjWorkspace* w = CManagerModule::instance().model().GetWorkspace();
+  return w ? w->GetConfigAt() : nullptr;
+}
+
+kzprj::ProjectContext* current_project() {
+  kzprj::CPrjConfig* c = current_config();
+  return c ? c->GetProject() : nullptr;
+}
+
+std::string stem_of(const std::string& file) {
+  std::string n = file;
+  const size_t s = n.find_last_of("\\/");
+  if (s != std::string::npos) n = n.substr(s + 1);
+  const size_t d = n.find_last_of('.');
+  return d == std::string::npos ? n : n.substr(0, d);
+}
+
+}  // namespace
+
+CManagerModule& CManagerModule::instance() {
+  static CManagerModule m;
+  return m;
+}
+
+void CManagerModule::InitDLL(const std::string& product, uint16_t language) {
+  if (!product.empty()) product_ = product;
+  language_ = language;
+  adapter_.reset(CreateFamilyAdapter());
+  LoadToolDataFile();
+  kzopt::set_host(&module_host());
+  kzprj::SetModuleCpuSeries("KZ");
+  if (adapter_ && profile_) adapter_->InitFamilyFlags(*profile_);
+  // The families: the definition file's list, else the adapter's names.
+  families_.clear();
+  const std::string def = definition_file();
+  if (!def.empty()) {
+    for (int i = 0;; ++i) {
+      std::string v = kzprj::ReadSettingString("Family", "FAMILY" + std::to_string(i), kzsys::from_native(def));
+      if (v.empty()) break;
+      families_.push_back(v);
+    }
+  }
+  if (families_.empty() && adapter_)
+    for (int i = 0; const char* f = adapter_->GetFamilyName(i); ++i) families_.push_back(f);
+}
+
+void CManagerModule::ReadyForInitInstance(const WrapResolvers& r) {
+  wrap_ = std::make_unique<CDLLFuncWrap>(r);
+  SetFuncWrap(wrap_.get());
+  SetStopQuery(&stop_query);
+  if (profile_) {
+    // The take-over of an earlier version's settings (first start only).
+    kzbld::MigrateOldSettings(*profile_, kzbld::WindowsDirectory(), product_, [] {
+      std::string t;
+      if (!kzsys::utf8_to_sjis("I0206W: 以前のバージョンの環境設定(エディタ、ツール、エラージャンプ)を引き継ぎますか？", t)) t.clear();
+      return kzprj::ManMessageBoxText(8315, t, kzprj::kMbYesNo | kzprj::kIconQuestion) == kzprj::kIdYes;
+    });
+    module_host().settings = std::make_unique<kzbld::CManSetting>(*profile_, language_ == 17);
+  }
+}
+
+int32_t CManagerModule::CanCloseModule() { return exec_.CheckNotExecuting() ? 1 : 0; }
+
+void CManagerModule::ExitDLL() {
+  model_.CloseWorkspace();
+  module_host().settings.reset();
+  SetFuncWrap(nullptr);
+  wrap_.reset();
+  adapter_.reset();
+  if (&kzopt::host() == &module_host()) kzopt::set_host(nullptr);
+}
+
+std::string CManagerModule::GetToolRoot() const {
+  if (profile_) {
+    const std::string k = kzbld::GetRegistryToolRoot(profile_->registry());
+    if (!k.empty()) return with_slash(kzsys::to_native(k).empty() ? k : kzsys::to_native(k));
+  }
+  // The folder above the module's bin/.
+  std::string dir = parent_of(module_file_);
+  if (dir.size() > 1) dir = parent_of(dir.substr(0, dir.size() - 1));
+  return with_slash(dir);
+}
+
+std::string CManagerModule::GetFamilyLibDir() const { return GetToolRoot() + "lib/" + product_ + "/"; }
+
+std::string CManagerModule::GetToolExecutablePath(int tool, int converter_kind) const {
+  if (tool == 5 || tool < 0 || tool > 5) return "";
+  return kzopt::KzFamily::GetToolExecutablePath(tool, converter_kind);
+}
+
+std::string CManagerModule::definition_file() const {
+  const std::string name = "Pd" + product_ + ".def";
+  for (const std::string& dir : {GetFamilyLibDir(), parent_of(module_file_) + "../lib/" + product_ + "/"}) {
+    std::ifstream f(dir + name);
+    if (f) return dir + name;
+  }
+  return "";
+}
+
+void CManagerModule::LoadToolDataFile() {
+  if (!adapter_) return;
+  const std::string name = "YiMan" + product_ + ".dat";
+  for (const std::string& dir : {GetFamilyLibDir(), parent_of(module_file_) + "../lib/" + product_ + "/"}) {
+    std::ifstream f(dir + name);
+    if (!f) continue;
+    const std::string path = kzsys::from_native(dir + name);
+    for (int t = 0; t < 6; ++t) {
+      std::string a, b;
+      kzprj::ReadToolOptionEntry(path, t, 0, a, b);
+      adapter_->SetDefaultOption(t, a);
+      adapter_->SetSecondDefault(t, b);
+    }
+    return;
+  }
+}
+
+std::vector<std::string> CManagerModule::ReadChipListFiles() const {
+  std::vector<std::string> out;
+  if (!profile_) return out;
+  for (int i = 0;; ++i) {
+    const std::string v = profile_->get_string("Manager", "csvfile" + std::to_string(i));
+    if (v.empty()) break;
+    std::string full;
+    if (!kzopt::ResolveFullPath(v, full, kzsys::from_native(GetToolRoot()))) full = v;
+    const std::string native = kzsys::to_native(full);
+    out.push_back(native.empty() ? full : native);
+  }
+  return out;
+}
+
+int32_t CManagerModule::GetAboutMsgCount() {
+  static const struct {
+    int tool, kind;
+    const char* name;
+  } kTools[] = {{0, -1, "Compiler"},
+                {1, -1, "Assembler"},
+                {2, -1, "Linker"},
+                {3, -1, "Librarian"},
+                {4, 0, "KV-OMF to S-FORMAT Converter"},
+                {4, 1, "KV-OMF to INTEL-HEX Converter"},
+                {4, 2, "KV-OMF to INTEL-EXT-HEX Converter"},
+                {4, 3, "KV-OMF to HEX Converter"}};
+  about_.clear();
+  about_.push_back("Language Tools");
+  for (const auto& t : kTools) {
+    about_.push_back(std::string(" - ") + t.name);
+    about_.push_back("   File Path  : " + GetToolExecutablePath(t.tool, t.kind));
+  }
+  return static_cast<int32_t>(about_.size());
+}
+
+void CManagerModule::GetAboutMsg(int32_t n, char* out) const {
+  if (!out || n < 0 || n >= static_cast<int32_t>(about_.size())) return;
+  const std::string& s = about_[static_cast<size_t>(n)];
+  const size_t len = std::min(s.size(), kFormW - 1);
+  std::memcpy(out, s.data(), len);
+  out[len] = '\0';
+}
+
+int32_t CopyLPlus1(const std::string& text, char* buf, int32_t size, bool query) {
+  const auto n = static_cast<int32_t>(text.size());
+  if (size == 0 && query) return n;
+  if (!buf || size <= 0) return 0;
+  buf[0] = '\0';
+  if (n <= 0 || n >= size) return 0;
+  std::memcpy(buf, text.data(), text.size());
+  buf[n] = '\0';
+  return n + 1;
+}
+
+int32_t QueryProject(char* buf, int32_t size) {
+  if (buf && size > 0) buf[0] = '\0';
+  kzprj::ProjectContext* p = current_project();
+  return p ? CopyLPlus1(stem_of(p->GetProjectFileName()), buf, size, true) : 0;
+}
+
+int32_t QueryProjectDir(char* buf, int32_t size) {
+  if (buf && size > 0) buf[0] = '\0';
+  kzprj::ProjectContext* p = current_project();
+  if (!p) return 0;
+  const std::string native = kzsys::to_native(p->GetProjectDirText());
+  return CopyLPlus1(native.empty() ? p->GetProjectDirText() : with_slash(native), buf, size, false);
+}
+
+int32_t QueryProjectFilename(char* buf, int32_t size) {
+  if (buf && size > 0) buf[0] = '\0';
+  kzprj::ProjectContext* p = current_project();
+  if (!p) return 0;
+  const std::string win = p->GetProjectDirText() + p->GetProjectFileName();
+  const std::string native = kzsys::to_native(win);
+  return CopyLPlus1(native.empty() ? win : native, buf, size, false);
+}
+
+int32_t QueryWorkspace(char* buf, int32_t size) {
+  if (buf && size > 0) buf[0] = '\0';
+  kzprj::CPrjWorkspace* w = CManagerModule::instance().model().GetWorkspace();
+  return w ? CopyLPlus1(stem_of(w->GetWorkspaceFilePath()), buf, size, true) : 0;
+}
+
+int32_t QueryWorkspaceFilename(char* buf, int32_t size) {
+  if (buf && size > 0) buf[0] = '\0';
+  kzprj::CPrjWorkspace* w = CManagerModule::instance().model().GetWorkspace();
+  if (!w) return 0;
+  const std::string native = kzsys::to_native(w->GetWorkspaceFilePath());
+  return CopyLPlus1(native.empty() ? w->GetWorkspaceFilePath() : native, buf, size, true);
+}
+
+int32_t QueryCheckCpuInfoVersion(int32_t required) {
+  CFamilyAdapter* a = CManagerModule::instance().adapter();
+  return a && a->GetMinChipListVersion() >= required ? 1 : 0;
+}
+
+int32_t QueryFileKindOfName(const char* path) {
+  if (!path || !*path) return 0;
+  CFamilyAdapter* a = CManagerModule::instance().adapter();
+  const std::string p = path;
+  const size_t d = p.find_last_of('.');
+  const size_t s = p.find_last_of("\\/");
+  const std::string ext = d == std::string::npos || (s != std::string::npos && d < s) ? "" : p.substr(d);
+  return a ? a->GetFileKindByExt(ext) : kzprj::GetFileKindFromExtension(ext);
+}
+
+}  // namespace kzprjmod

@@ -1,0 +1,159 @@
+// The module core from outside: every tests/data/NAME.script is a
+// prjmodprobe script whose output must equal NAME.expected. Head lines:
+//   #opt OPTION...          probe options
+//   #file PATH TEXT         a file under $DIR (\n a line end; \L[N] N 'x's)
+//   #reg SUBKEY NAME VALUE  a text under the profile root
+//   #regdword SUBKEY NAME N a number under the profile root
+//   #env NAME=VALUE         for the probe's environment
+//   #model LINE             a line of a prjmodel script run before the probe
+//   #status N               the expected status (else 0)
+// $DIR is the case's scratch folder and $KVTOOL the tool root, in the
+// script and (put back) in the output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "kzbld/settings.h"
+#include "kzsettings/registry.h"
+#include "kztest/tool_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+  if (from.empty()) return s;
+  for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size()) s.replace(pos, from.size(), to);
+  return s;
+}
+
+std::vector<std::string> scripts() {
+  std::vector<std::string> out;
+  const char* data = std::getenv("KZ_TEST_DATA");
+  if (!data) return out;
+  for (const auto& e : fs::directory_iterator(data))
+    if (e.path().extension() == ".script") out.push_back(e.path().stem().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class ProbeScript : public testing::TestWithParam<std::string> {};
+
+TEST_P(ProbeScript, MatchesExpected) {
+  const std::string name = GetParam();
+  const fs::path data = std::getenv("KZ_TEST_DATA");
+  const fs::path dir = fs::absolute(fs::path("scripts") / name);
+  fs::remove_all(dir);
+  fs::create_directories(dir / "reg");
+  std::string kvtool = kztest::env_or_empty("KVTOOL");
+  while (kvtool.size() > 1 && kvtool.back() == '/') kvtool.pop_back();
+  auto subst = [&](std::string s) { return replace_all(replace_all(s, "$DIR", dir.string()), "$KVTOOL", kvtool); };
+  kzsettings::Registry reg((dir / "reg").string());
+  const std::string root_key = kzbld::kProfileRoot;
+  std::vector<std::string> argv = {kztest::aid_path("prjmodprobe")};
+  int expected_status = 0;
+  std::string model_lines;
+  std::vector<std::string> env = {"KZSUITE_REGISTRY=" + (dir / "reg").string()};
+  std::ifstream in(data / (name + ".script"));
+  std::ofstream script(dir / "run.script");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(subst(line));
+    std::string verb;
+    words >> verb;
+    std::string rest;
+    std::getline(words, rest);
+    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    if (verb == "#opt") {
+      std::istringstream o(rest);
+      for (std::string w; o >> w;) argv.push_back(w);
+    } else if (verb == "#file") {
+      const std::string path = rest.substr(0, rest.find(' '));
+      std::string text = rest.find(' ') == std::string::npos ? "" : rest.substr(rest.find(' ') + 1);
+      text = replace_all(replace_all(text, "\\r", "\r"), "\\n", "\n");
+      std::smatch m;
+      while (std::regex_search(text, m, std::regex("\\\\L\\[([0-9]+)\\]")))
+        text.replace(static_cast<size_t>(m.position(0)), static_cast<size_t>(m.length(0)),
+                     std::string(std::stoul(m[1].str()), 'x'));
+      fs::create_directories((dir / path).parent_path());
+      std::ofstream(dir / path, std::ios::binary) << text;
+    } else if (verb == "#reg" || verb == "#regdword") {
+      std::istringstream r(rest);
+      std::string key, value_name, value;
+      r >> key >> value_name;
+      std::getline(r, value);
+      if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+      if (value_name == "-") value_name.clear();
+      const std::string full = key == "-" ? root_key : root_key + "\\" + key;
+      const kzsettings::Value v = verb == "#reg" ? kzsettings::Value::sz(value)
+                                                 : kzsettings::Value::dword(static_cast<uint32_t>(std::stoul(value)));
+      ASSERT_EQ(reg.set(kzsettings::Root::current_user, full, value_name, v), kzsettings::Status::ok) << line;
+    } else if (verb == "#model") {
+      model_lines += rest + "\n";
+    } else if (verb == "#env") {
+      env.push_back(rest);
+    } else if (verb == "#status") {
+      expected_status = std::stoi(rest);
+    } else {
+      script << subst(line) << "\n";
+    }
+  }
+  script.close();
+  if (!model_lines.empty()) {
+    std::ofstream(dir / "model.scr") << model_lines;
+    kztest::RunOptions mo;
+    mo.env = env;
+    mo.cwd = dir;
+    const kztest::RunResult m = kztest::run({kztest::aid_path("prjmodel"), "run", (dir / "model.scr").string()}, mo);
+    ASSERT_EQ(m.status, 0) << m.out << m.err;
+  }
+  argv.push_back((dir / "run.script").string());
+  kztest::RunOptions options;
+  options.env = env;
+  options.cwd = dir;
+  const kztest::RunResult r = kztest::run(argv, options);
+  // A result that is the length of a text holding the scratch folder
+  // (which differs between build trees) is shown as "n+1".
+  std::vector<std::string> lines;
+  {
+    std::istringstream o(r.out);
+    for (std::string l; std::getline(o, l);) lines.push_back(l);
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("result ", 0) != 0) continue;
+    const std::string n = lines[i].substr(7);
+    const std::string buf = i + 1 < lines.size() && lines[i + 1].rfind("buf \"", 0) == 0 ? lines[i + 1] : "";
+    if (!buf.empty() && buf.find(dir.string()) != std::string::npos &&
+        n == std::to_string(buf.size() - 6 + 1))
+      lines[i] = "result n+1";
+  }
+  std::string joined;
+  for (const std::string& l : lines) joined += l + "\n";
+  std::string got = replace_all(replace_all(joined, dir.string(), "$DIR"), kvtool, "$KVTOOL");
+  std::ofstream(dir / (name + ".got")) << got;
+  EXPECT_EQ(got, kztest::read_file(data / (name + ".expected"))) << "stderr:\n" << r.err;
+  EXPECT_EQ(r.status, expected_status) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ProbeScript, testing::ValuesIn(scripts()),
+                         [](const testing::TestParamInfo<std::string>& i) {
+                           std::string n = i.param;
+                           for (char& c : n)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+
+TEST(Prjmodprobe, BadUseIsStatusTwo) {
+  for (const std::vector<std::string>& a : std::vector<std::vector<std::string>>{
+           {}, {"-lang", "fr", "x"}, {"-bogus", "x"}, {"/nonexistent/script"}, {"-os", "maybe", "x"}}) {
+    std::vector<std::string> argv = {kztest::aid_path("prjmodprobe")};
+    argv.insert(argv.end(), a.begin(), a.end());
+    const kztest::RunResult r = kztest::run(argv);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("prjmodprobe: ", 0), 0u) << r.err;
+  }
+}
+
+}  // namespace
