@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "omf_internal.h"
 
 using namespace omf_detail;
@@ -45,6 +49,17 @@ uint8_t* alloc_frame(uint32_t need) {
 uint8_t byte_sum(const uint8_t* p, uint32_t n) {
   constexpr uint64_t kLow = 0x00FF00FF00FF00FFull;
   uint32_t total = 0;
+#ifdef __SSE2__
+  // Sixteen bytes at a time where the host has SSE2: the sum of absolute
+  // differences against zero adds each half's bytes into a 64-bit lane.
+  if (n >= 16) {
+    __m128i acc = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
+    for (; n >= 16; p += 16, n -= 16)
+      acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zero));
+    total = static_cast<uint32_t>(_mm_cvtsi128_si32(acc)) + static_cast<uint32_t>(_mm_extract_epi16(acc, 4));
+  }
+#endif
   while (n >= 8) {
     uint64_t lanes = 0;
     // 128 words add at most 128 x 510 to a lane.
