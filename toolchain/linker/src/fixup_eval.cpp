@@ -14,10 +14,12 @@ namespace kzlink {
 
 namespace {
 
+// No member initialisers: the evaluator's stack is not cleared for every
+// fixup (only entries below the depth are read); {} gives a zero entry.
 struct StackEntry {
-  uint32_t value = 0;
-  uint32_t bit = 0;
-  uint32_t is_signed = 0;
+  uint32_t value;
+  uint32_t bit;
+  uint32_t is_signed;
 };
 
 class Evaluator {
@@ -336,9 +338,22 @@ void evaluate_fixups(const FixupContext& ctx, uint32_t text_offset, uint8_t* tex
       continue;
     }
     auto bit_at = [&](uint64_t bit) { return (text[bit / 8] >> (7 - bit % 8)) & 1u; };
+    // Bit by bit, or a whole byte where one starts.
     uint64_t addend = 0;
-    for (const OmfFixupTerm* t = fx->terms; t; t = t->next)
-      for (uint32_t i = 0; i < t->width; ++i) addend = addend << 1 | bit_at(field_bit0 + t->offset + i);
+    for (const OmfFixupTerm* t = fx->terms; t; t = t->next) {
+      uint64_t at = field_bit0 + t->offset;
+      for (uint32_t left = t->width; left;) {
+        if (at % 8 == 0 && left >= 8) {
+          addend = addend << 8 | text[at / 8];
+          at += 8;
+          left -= 8;
+        } else {
+          addend = addend << 1 | bit_at(at);
+          ++at;
+          --left;
+        }
+      }
+    }
 
     Evaluator ev(ctx, *fx);
     StackEntry r = ev.run();
@@ -356,14 +371,24 @@ void evaluate_fixups(const FixupContext& ctx, uint32_t text_offset, uint8_t* tex
     }
     // Write the low bits back, most significant part first; other bits of
     // the bytes stay.
+    // Bits of sum from 64 on are 0.
     uint32_t remaining = width;
     for (const OmfFixupTerm* t = fx->terms; t; t = t->next) {
-      for (uint32_t i = 0; i < t->width; ++i) {
-        --remaining;
-        uint32_t bit = remaining < 64 ? static_cast<uint32_t>(sum >> remaining & 1) : 0;
-        uint64_t at = field_bit0 + t->offset + i;
-        uint8_t mask = static_cast<uint8_t>(0x80u >> (at % 8));
-        text[at / 8] = static_cast<uint8_t>(bit ? text[at / 8] | mask : text[at / 8] & ~mask);
+      uint64_t at = field_bit0 + t->offset;
+      for (uint32_t left = t->width; left;) {
+        if (at % 8 == 0 && left >= 8) {
+          remaining -= 8;
+          text[at / 8] = remaining < 64 ? static_cast<uint8_t>(sum >> remaining) : 0;
+          at += 8;
+          left -= 8;
+        } else {
+          --remaining;
+          uint32_t bit = remaining < 64 ? static_cast<uint32_t>(sum >> remaining & 1) : 0;
+          uint8_t mask = static_cast<uint8_t>(0x80u >> (at % 8));
+          text[at / 8] = static_cast<uint8_t>(bit ? text[at / 8] | mask : text[at / 8] & ~mask);
+          ++at;
+          --left;
+        }
       }
     }
   }

@@ -18,8 +18,8 @@ namespace {
 LinkData& data() { return g_link.data; }
 
 void close_input(LinkInput& in) {
-  if (in.fp) std::fclose(in.fp);
-  in.fp = nullptr;
+  delete in.stream;
+  in.stream = nullptr;
 }
 
 // Opens an input for reading: 113 when there is no such file, 115 when it
@@ -27,8 +27,8 @@ void close_input(LinkInput& in) {
 bool open_input(LinkInput& in) {
   close_input(in);
   InputImages::Fault fault;
-  in.fp = g_link.images.open(in.path, &fault);
-  if (in.fp) return true;
+  in.stream = g_link.images.open(in.path, &fault);
+  if (in.stream) return true;
   link_report(fault == InputImages::Fault::kMissing ? 113 : 115, in.path);
   in.failed = 1;
   return false;
@@ -267,10 +267,9 @@ int read_section_definition(LinkInput& in, LinkUnit& u, const RecordInHand& rec)
 int read_record(LinkInput& in, RecordInHand& rec) {
   rec = RecordInHand{};
   int rc = OMF_ERR_READ;
-  if (in.fp) {
-    off_t at = ftello(in.fp);
-    rec.offset = at < 0 ? 0 : at;
-    rc = omf_read_record(in.fp, &rec.body, &rec.type, &rec.length);
+  if (InputStream* s = in.stream) {
+    rec.offset = static_cast<int64_t>(s->pos);
+    rc = omf_read_record_at(s->data, s->size, &s->pos, &rec.body, &rec.type, &rec.length);
   }
   if (rc == OMF_OK) return 0;
   in.failed = 1;
@@ -402,8 +401,7 @@ int read_module(LinkInput& in, bool library_form) {
     if (int rc = read_external_definitions(in, u, library_form)) return rc;
     if (m.format_version == 3)
       if (int rc = read_record(in, rec)) return rc;
-    off_t at = ftello(in.fp);
-    text_position = at < 0 ? 0 : at;
+    text_position = static_cast<int64_t>(in.stream->pos);
     if (n + 1 < units)
       if (int rc = read_record(in, rec)) return rc;
   }

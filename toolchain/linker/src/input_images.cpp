@@ -50,7 +50,7 @@ bool load(const char* path, char*& bytes, size_t& size, InputImages::Fault& faul
 
 }  // namespace
 
-std::FILE* InputImages::open(const char* path, Fault* fault) {
+InputStream* InputImages::open(const char* path, Fault* fault) {
   Fault f = Fault::kNone;
   auto it = images_.find(std::string_view(path));
   if (it == images_.end()) {
@@ -61,11 +61,9 @@ std::FILE* InputImages::open(const char* path, Fault* fault) {
     }
     it = images_.emplace(path, image).first;
   }
-  // A memory stream reads, seeks and tells without a system call. An empty
-  // file still gets a stream, which is at its end at once.
-  std::FILE* stream = ::fmemopen(it->second.bytes, it->second.size, "rb");
-  if (fault) *fault = stream ? Fault::kNone : Fault::kUnreadable;
-  return stream;
+  // An empty file still gets a stream, which is at its end at once.
+  if (fault) *fault = Fault::kNone;
+  return new InputStream{reinterpret_cast<const uint8_t*>(it->second.bytes), it->second.size, 0};
 }
 
 void InputImages::clear() {

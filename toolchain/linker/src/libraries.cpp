@@ -39,7 +39,7 @@ struct Library {
   bool directory_read = false;
 
   ~Library() {
-    if (file.fp) std::fclose(file.fp);
+    delete file.stream;
   }
 };
 
@@ -143,7 +143,7 @@ bool read_library_header(Library& lib) {
   lib.directory_offset = (header_end + 15) / 16 * 16;
 
   if (lib.symbol_count == 0) return true;
-  if (fseeko(in.fp, lib.index_offset, SEEK_SET) != 0) {
+  if (!in.stream->seek(lib.index_offset)) {
     link_report(115, in.path);
     return false;
   }
@@ -200,9 +200,9 @@ bool open_library(Library& lib, const char* name, LinkInput* entry) {
   if (ok) {
     lib.entry = entry;
     lib.file.path = pooled(path.c_str());
-    lib.file.fp = g_link.images.open(lib.file.path);
-    if (!lib.file.fp) link_report(212, name);
-    ok = lib.file.fp && read_library_header(lib);
+    lib.file.stream = g_link.images.open(lib.file.path);
+    if (!lib.file.stream) link_report(212, name);
+    ok = lib.file.stream && read_library_header(lib);
   }
   if (!ok) bad.push_back(name);
   return ok;
@@ -223,7 +223,7 @@ int64_t index_lookup(const Library& lib, const char* name) {
 bool read_directory(Library& lib) {
   if (lib.directory_read) return true;
   LinkInput& in = lib.file;
-  if (fseeko(in.fp, lib.directory_offset, SEEK_SET) != 0) {
+  if (!in.stream->seek(lib.directory_offset)) {
     link_report(115, in.path);
     return false;
   }
@@ -273,7 +273,7 @@ uint64_t extract_member(Library& lib, uint32_t number) {
     return 0;
   }
   data().extracted.emplace_back(lib.file.path, number);
-  if (fseeko(lib.file.fp, lib.member_offsets[number], SEEK_SET) != 0) {
+  if (!lib.file.stream->seek(lib.member_offsets[number])) {
     link_report(115, lib.file.path);
     return 0;
   }
@@ -285,9 +285,9 @@ uint64_t extract_member(Library& lib, uint32_t number) {
   if (lib.entry) lib.entry->used = 1;
 
   uint64_t before = read_tally().refs_bound;
-  in->fp = lib.file.fp;
+  in->stream = lib.file.stream;
   int r = read_module(*in, true);
-  in->fp = nullptr;
+  in->stream = nullptr;
   if (r > 1) in->failed = 1;
   // The library's index and directory are read in their own generation.
   omf_set_generation(lib.generation);

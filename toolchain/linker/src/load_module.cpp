@@ -50,22 +50,22 @@ class NameAreaSelection {
 };
 
 bool open_input(LinkInput& in) {
-  if (in.fp) return true;
-  in.fp = g_link.images.open(in.path);
-  if (!in.fp) {
+  if (in.stream) return true;
+  in.stream = g_link.images.open(in.path);
+  if (!in.stream) {
     link_report(115, in.path);
     in.failed = 1;
   }
-  return in.fp != nullptr;
+  return in.stream != nullptr;
 }
 
 void close_input(LinkInput& in) {
-  if (in.fp) std::fclose(in.fp);
-  in.fp = nullptr;
+  delete in.stream;
+  in.stream = nullptr;
 }
 
 bool seek(LinkInput& in, int64_t offset) {
-  if (fseeko(in.fp, offset, SEEK_SET) == 0) return true;
+  if (in.stream->seek(offset)) return true;
   link_report(115, in.path);
   in.failed = 1;
   return false;
@@ -285,8 +285,7 @@ struct Writer {
     int end = relocate_module(in, run, rec);
     if (run.write_failed) throw WriteFailed{};
     if (end == 0x30 || end == 0xB0) {
-      off_t at = ftello(in.fp);
-      debug_at[position] = at < 0 ? -1 : at;
+      debug_at[position] = static_cast<int64_t>(in.stream->pos);
     }
   }
 
@@ -486,23 +485,16 @@ struct Writer {
   // Copies the input from its position up to its last 6 bytes (the end
   // record).
   void copy_rest(LinkInput& in, std::FILE* f, const std::string& file) {
-    off_t at = ftello(in.fp);
-    off_t size = -1;
-    if (at >= 0 && fseeko(in.fp, 0, SEEK_END) == 0) size = ftello(in.fp);
-    if (size < at + 6 || fseeko(in.fp, at, SEEK_SET) != 0) {
+    InputStream& s = *in.stream;
+    if (s.size < s.pos + 6) {
       link_report(115, in.path);
       return;
     }
-    uint64_t left = static_cast<uint64_t>(size - 6 - at);
-    std::vector<char> buf(4u << 20);
-    while (left) {
-      size_t n = static_cast<size_t>(std::min<uint64_t>(buf.size(), left));
-      if (std::fread(buf.data(), 1, n, in.fp) != n) {
-        link_report(115, in.path);
-        return;
-      }
-      if (std::fwrite(buf.data(), 1, n, f) != n) check(OMF_ERR_WRITE, file);
-      left -= n;
+    const size_t end = s.size - 6;
+    while (s.pos < end) {
+      size_t n = std::min<size_t>(size_t{4} << 20, end - s.pos);
+      if (std::fwrite(s.data + s.pos, 1, n, f) != n) check(OMF_ERR_WRITE, file);
+      s.pos += n;
     }
   }
 
@@ -673,7 +665,7 @@ void write_load_module() {
     link_report(936);
   }
   for (LinkInput* in = g_link.inputs.head; in; in = in->next)
-    if (in->fp) close_input(*in);
+    if (in->stream) close_input(*in);
 }
 
 }  // namespace kzlink

@@ -128,6 +128,23 @@ namespace {
 
 int compare_unsigned(const char* a, const char* b) { return std::strcmp(a, b); }
 
+// The first 8 bytes of a name as a big-endian number, zero after its end:
+// two names' prefixes compare as the names do, unless they are equal.
+uint64_t name_prefix(const char* name) {
+  uint64_t v = 0;
+  int i = 0;
+  for (; i < 8 && name[i]; ++i) v = v << 8 | static_cast<uint8_t>(name[i]);
+  return i == 0 ? 0 : v << (8 * (8 - i));
+}
+
+// compare_unsigned with the prefix of a, looking at the names only when the
+// prefixes are equal: equal prefixes with an end in them are equal names.
+int compare_node(const char* a, uint64_t a_prefix, const NameTreeNode* n) {
+  if (a_prefix != n->prefix) return a_prefix < n->prefix ? -1 : 1;
+  if ((a_prefix & 0xFF) == 0) return 0;
+  return compare_unsigned(a + 8, n->name + 8);
+}
+
 NameTreeNode* rotate_lower(NameTreeNode* n) {  // n's higher child rises
   NameTreeNode* h = n->higher;
   n->higher = h->lower;
@@ -224,15 +241,17 @@ int name_tree_insert(NameTree& tree, RecordPool& node_pool, void* record, const 
   NameTreeNode** path[96];
   size_t depth = 0;
   NameTreeNode** link = &tree.root;
+  const uint64_t prefix = name_prefix(name);
   while (*link) {
     path[depth++] = link;
-    link = compare_unsigned(name, (*link)->name) < 0 ? &(*link)->lower : &(*link)->higher;
+    link = compare_node(name, prefix, *link) < 0 ? &(*link)->lower : &(*link)->higher;
   }
   NameTreeNode* node = pool_take<NameTreeNode>(node_pool);
   if (!node) return 1;
   index_node(tree, node, hash);
   node->record = record;
   node->name = name;
+  node->prefix = prefix;
   *link = node;
   ++tree.count;
   if (added) *added = true;

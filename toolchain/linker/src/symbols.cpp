@@ -82,8 +82,7 @@ void append_public(LinkSymbol* def) {
 
 // Reads the list record that must be of one of the two types.
 bool read_list_record(LinkInput& in, RecordInHand& rec, int type2, int type1, int64_t& offset) {
-  off_t at = ftello(in.fp);
-  offset = at < 0 ? 0 : at;
+  offset = static_cast<int64_t>(in.stream->pos);
   if (read_record(in, rec)) return false;
   if (rec.type != type2 && rec.type != type1) {
     bad_list(in);

@@ -32,11 +32,26 @@ enum : uint8_t {
   kOriginLibrary = 2,     // a library name, or a member taken out of a library
 };
 
+// An input file's bytes (held by the run's InputImages) and the read
+// position in them.
+struct InputStream {
+  const uint8_t* data;
+  size_t size;
+  size_t pos;
+
+  // Moves to offset; false, not moved, when it lies outside the bytes.
+  bool seek(int64_t offset) {
+    if (offset < 0 || static_cast<uint64_t>(offset) > size) return false;
+    pos = static_cast<size_t>(offset);
+    return true;
+  }
+};
+
 // One input of the link, or one library of a library list.
 struct LinkInput {
   LinkInput* next;
-  const char* path;    // in the string pool; for a library member, the library's path
-  std::FILE* fp;       // open handle, or null between passes
+  const char* path;       // in the string pool; for a library member, the library's path
+  InputStream* stream;    // open stream, or null between passes
   LinkModule* module;  // null until the input is first read
   uint8_t failed;      // unusable: every later step skips it
   uint8_t used;        // libraries: something was taken out of it

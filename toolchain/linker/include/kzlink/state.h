@@ -178,10 +178,10 @@ class InputImages {
   InputImages(const InputImages&) = delete;
   InputImages& operator=(const InputImages&) = delete;
 
-  // A read stream over the file's bytes, loaded at the first call; null
-  // when the file is missing or is not a regular file that can be read,
-  // with *fault telling which.
-  std::FILE* open(const char* path, Fault* fault = nullptr);
+  // A stream over the file's bytes (loaded at the first call) at its start,
+  // to be freed with delete; null when the file is missing or is not a
+  // regular file that can be read, with *fault telling which.
+  InputStream* open(const char* path, Fault* fault = nullptr);
   // Forgets every image (a new run reads the files again).
   void clear();
 

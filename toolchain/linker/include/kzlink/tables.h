@@ -104,7 +104,8 @@ struct NameTreeNode {
   const char* name;
   NameTreeNode* lower;
   NameTreeNode* higher;
-  int8_t balance;  // height(higher) - height(lower): -1, 0 or +1
+  uint64_t prefix;  // the name's first 8 bytes, big-endian, zero after its end
+  int8_t balance;   // height(higher) - height(lower): -1, 0 or +1
 };
 
 // The tree keeps the names in order for the walks; a hash index beside it

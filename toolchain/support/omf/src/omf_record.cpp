@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "omf_internal.h"
 
 using namespace omf_detail;
@@ -45,6 +49,17 @@ uint8_t* alloc_frame(uint32_t need) {
 uint8_t byte_sum(const uint8_t* p, uint32_t n) {
   constexpr uint64_t kLow = 0x00FF00FF00FF00FFull;
   uint32_t total = 0;
+#ifdef __SSE2__
+  // Sixteen bytes at a time where the host has SSE2: the sum of absolute
+  // differences against zero adds each half's bytes into a 64-bit lane.
+  if (n >= 16) {
+    __m128i acc = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
+    for (; n >= 16; p += 16, n -= 16)
+      acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zero));
+    total = static_cast<uint32_t>(_mm_cvtsi128_si32(acc)) + static_cast<uint32_t>(_mm_extract_epi16(acc, 4));
+  }
+#endif
   while (n >= 8) {
     uint64_t lanes = 0;
     // 128 words add at most 128 x 510 to a lane.
@@ -248,7 +263,103 @@ int read_record(std::FILE* f, const uint8_t** body, int* type, uint32_t* length)
   return OMF_OK;
 }
 
+// omf_read_frame over memory: the same codes, and *pos ends where a read
+// stream's position would.
+int read_frame_at(const uint8_t* data, size_t size, size_t* pos, const uint8_t** body, int* type,
+                  uint32_t* length) {
+  *body = nullptr;
+  *length = 0;
+  size_t at = *pos;
+  if (at >= size) {
+    *type = 0x7E;
+    return OMF_ERR_EOF;
+  }
+  const int c = data[at++];
+  *type = c;
+  const size_t width = static_cast<size_t>(length_width(c));
+  if (size - at < width) {
+    *pos = size;
+    return OMF_ERR_MALFORMED;
+  }
+  uint32_t total = 0;
+  uint8_t sum = static_cast<uint8_t>(c);
+  for (size_t i = 0; i < width; ++i) {
+    total = (total << 8) | data[at + i];
+    sum = static_cast<uint8_t>(sum + data[at + i]);
+  }
+  at += width;
+  *pos = at;
+  if (total < width + 2) return OMF_ERR_MALFORMED;
+  const uint32_t rest = total - static_cast<uint32_t>(width) - 1;  // body and checksum
+  if (size - at < rest) {
+    *pos = size;
+    return OMF_ERR_MALFORMED;
+  }
+  *pos = at + rest;
+  const uint8_t* b = data + at;
+  const uint32_t blen = rest - 1;
+  sum = static_cast<uint8_t>(sum + byte_sum(b, blen));
+  if (static_cast<uint8_t>(~sum) != b[blen]) return OMF_ERR_CHECKSUM;
+  *body = b;
+  *length = blen;
+  return OMF_OK;
+}
+
 }  // namespace
+
+int omf_read_record_at(const uint8_t* data, size_t size, size_t* pos, const uint8_t** body, int* type,
+                       uint32_t* length) {
+  State& s = state();
+  s.last_record_length = 0;
+  const uint8_t* fb = nullptr;
+  int ft = 0;
+  uint32_t fl = 0;
+  int rc = read_frame_at(data, size, pos, &fb, &ft, &fl);
+  if (rc || s.generation != 1 || ft == 0x80 || ft == 0x81) {
+    // Generation 2 and file headers are single frames.
+    *body = fb;
+    *type = ft;
+    *length = fl;
+    if (rc == OMF_OK) s.last_record_length = fl + 1 + static_cast<uint32_t>(length_width(ft)) + 1;
+    return rc;
+  }
+  *body = nullptr;
+  *length = 0;
+  *type = ft & 0x7F;
+  const int first = ft & 0x7F;
+  uint32_t joined = 0;
+  for (;;) {
+    if ((ft & 0x7F) != first) return OMF_ERR_MALFORMED;
+    if (fl > UINT32_MAX - joined) return OMF_ERR_MALFORMED;
+    if (joined == 0 && (ft & 0x80)) {
+      // A record of one fragment is used where it lies.
+      *body = fb;
+      *length = fl;
+      s.last_record_length = fl + 1 + static_cast<uint32_t>(length_width(*type)) + 1;
+      return OMF_OK;
+    }
+    uint32_t need = joined + fl;
+    if (need > s.join_cap || !s.join_buf) {
+      uint64_t cap = static_cast<uint64_t>(s.join_cap) + s.join_cap / 2;
+      if (cap < need) cap = need;
+      if (cap > UINT32_MAX) cap = UINT32_MAX;
+      if (cap == 0) cap = 1;
+      uint8_t* nb = static_cast<uint8_t*>(std::realloc(s.join_buf, cap));
+      if (!nb) return OMF_ERR_MEMORY;
+      s.join_buf = nb;
+      s.join_cap = static_cast<uint32_t>(cap);
+    }
+    if (fl) std::memcpy(s.join_buf + joined, fb, fl);
+    joined = need;
+    if (ft & 0x80) break;
+    rc = read_frame_at(data, size, pos, &fb, &ft, &fl);
+    if (rc) return rc;
+  }
+  *body = s.join_buf;
+  *length = joined;
+  s.last_record_length = joined + 1 + static_cast<uint32_t>(length_width(*type)) + 1;
+  return OMF_OK;
+}
 
 int omf_read_record(std::FILE* f, const uint8_t** body, int* type, uint32_t* length) {
   State& s = state();

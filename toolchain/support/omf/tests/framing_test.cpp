@@ -281,3 +281,75 @@ TEST_F(ReadAndParse, ReadsDecodesAndKeepsTheRecordLength) {
 }
 
 }  // namespace
+
+// The reader over bytes in memory gives what the stream reader gives, record
+// by record: code, type, body, record length and position, up to the first
+// error, in both generations (fragments joined in generation 1).
+TEST_F(Framing, ReadingFromMemoryMatchesTheStream) {
+  Bytes big(70000);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 + 3);
+  Bytes gen2;
+  append(gen2, frame(0x81, {1, 2, 3}, 2));
+  append(gen2, frame(0xA2, big, 4));
+  append(gen2, frame(0xA4, {9}, 4));
+  append(gen2, frame(0xFF, {}, 4));
+  Bytes gen1;
+  append(gen1, frame(0x80, {4, 5}, 2));
+  append(gen1, frame(0x22, {1, 2}, 2));  // first fragment
+  append(gen1, frame(0xA2, {3}, 2));     // last fragment
+  append(gen1, frame(0xA4, {7, 7, 7}, 2));
+  append(gen1, frame(0x7F, {}, 2));
+  struct Input {
+    const char* what;
+    int generation;
+    Bytes bytes;
+  };
+  std::vector<Input> inputs;
+  for (const auto& [generation, good] : {std::pair{2, gen2}, std::pair{1, gen1}}) {
+    inputs.push_back({"whole", generation, good});
+    inputs.push_back({"empty", generation, {}});
+    for (size_t cut : {size_t{1}, size_t{2}, size_t{4}, size_t{9}, good.size() / 2, good.size() - 1})
+      inputs.push_back({"cut", generation, Bytes(good.begin(), good.begin() + static_cast<long>(cut))});
+    for (size_t at : {size_t{1}, size_t{5}, size_t{12}, good.size() / 2, good.size() - 1}) {
+      Bytes bad = good;
+      bad[at] ^= 0x40;
+      inputs.push_back({"flipped", generation, bad});
+    }
+    Bytes tail = good;
+    tail.push_back(0xA2);
+    inputs.push_back({"stray byte", generation, tail});
+  }
+  inputs.push_back({"mixed fragments", 1,
+                    [] {
+                      Bytes b = frame(0x22, {1}, 2);
+                      append(b, frame(0xA4, {2}, 2));
+                      return b;
+                    }()});
+  for (const Input& in : inputs) {
+    SCOPED_TRACE(std::string(in.what) + ", generation " + std::to_string(in.generation) + ", " +
+                 std::to_string(in.bytes.size()) + " bytes");
+    TempStream f(in.bytes);
+    size_t pos = 0;
+    for (int n = 0; n < 10; ++n) {
+      omf_init(4, 0, 0, in.generation);
+      const uint8_t* sb = nullptr;
+      int st = -1;
+      uint32_t sl = 0;
+      const int src = omf_read_record(f, &sb, &st, &sl);
+      const Bytes sbody = sb ? Bytes(sb, sb + sl) : Bytes{};
+      const uint32_t slast = omf_get_last_record_length();
+      const uint8_t* mb = nullptr;
+      int mt = -1;
+      uint32_t ml = 0;
+      const int mrc = omf_read_record_at(in.bytes.data(), in.bytes.size(), &pos, &mb, &mt, &ml);
+      ASSERT_EQ(mrc, src) << "record " << n;
+      EXPECT_EQ(mt, st);
+      EXPECT_EQ(ml, sl);
+      EXPECT_EQ(mb == nullptr, sb == nullptr);
+      EXPECT_EQ(mb ? Bytes(mb, mb + ml) : Bytes{}, sbody);
+      EXPECT_EQ(omf_get_last_record_length(), slast);
+      if (src != OMF_OK) break;
+      EXPECT_EQ(static_cast<long>(pos), f.tell());
+    }
+  }
+}

@@ -51,6 +51,11 @@ int omf_get_unit_language();
 // bit 7 cleared). The body stays valid until the next read unless a decoder
 // adopted it.
 int omf_read_record(std::FILE* f, const uint8_t** body, int* type, uint32_t* length);
+// omf_read_record over bytes in memory, reading at *pos and advancing it as
+// a read stream over the same bytes would. The body points into the bytes
+// (joined fragments excepted) and stays valid as long as they do.
+int omf_read_record_at(const uint8_t* data, size_t size, size_t* pos, const uint8_t** body, int* type,
+                       uint32_t* length);
 // Reads exactly one frame.
 int omf_read_frame(std::FILE* f, const uint8_t** body, int* type, uint32_t* length);
 // Positions the file at the start of the next record of the given type.
