@@ -11,12 +11,14 @@
 #include "kzopt/command.h"
 #include "kzopt/family.h"
 #include "kzopt/host.h"
+#include "kzopt/messages.h"
 #include "kzopt/paths.h"
 #include "kzopt/toolopt.h"
 #include "kzprj/message.h"
 #include "kzprj/object.h"
 #include "kzprj/project.h"
 #include "kzsys/drives.h"
+#include "kzsys/process.h"
 
 namespace kzbld {
 
@@ -134,16 +136,29 @@ std::vector<std::string> BuildEngine::NativeArguments(const std::string& command
   return argv;
 }
 
-int BuildEngine::Execute(CPrjConfig* config, const std::string& command, const std::string& out_file) {
+int BuildEngine::Execute(CPrjConfig* config, const std::string& command, const std::string& out_file,
+                         const std::string& directory) {
   if (state_.IsAbortRequested()) return -1;
   CPrjProject* p = project_of(config);
-  if (!p) return -1;
   std::vector<std::string> argv = NativeArguments(command);
   if (argv.empty()) return -1;
-  std::string cwd = kzsys::to_native(project_dir(p));
-  if (cwd.empty() || ::access(cwd.c_str(), X_OK) != 0) {
-    BuildLog(msg::kChdir, "", "");
-    return -1;
+  std::string cwd;
+  if (!directory.empty()) {
+    // A step's or Tools entry's own folder; one that cannot be entered is
+    // reported and the project folder (or ours) is used instead.
+    std::string n;
+    cwd = kzsys::to_native(directory, n) == kzsys::NativeStatus::ok ? ResolveCase(n) : Utf8(directory);
+    if (::access(cwd.c_str(), X_OK) != 0) {
+      BuildLog(msg::kChdir, "", "");
+      cwd.clear();
+    }
+  }
+  if (cwd.empty() && p) {
+    cwd = kzsys::to_native(project_dir(p));
+    if (cwd.empty() || ::access(cwd.c_str(), X_OK) != 0) {
+      BuildLog(msg::kChdir, "", "");
+      return -1;
+    }
   }
   const kzsys::ChildEnvironment env = settings_.ChildEnvironment();
   // The program is looked up along the list's PATH, not ours.
@@ -254,35 +269,111 @@ BuildResult BuildEngine::RunBuildSteps(int stepList, const std::string& file, CP
   if (!StepsAllowed(p)) return 0;
   BuildResult combined = 0;
   for (const auto& step : *list) {
-    if (!step || step->GetToolDisable()) continue;
-    std::string command = step->GetToolExeName() + " " + step->GetToolOption();
-    std::string temp;
-    const size_t at = command.find("%(TEMPFILE)");
-    if (at != std::string::npos) {
-      char name[] = "/tmp/_kvXXXXXX";
-      const int fd = ::mkstemp(name);
-      if (fd < 0) return -1;
-      const std::string data = kzprj::ExpandModelListMacros(step->GetToolFileData(), config, nullptr);
-      const bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
-      ::close(fd);
-      if (!ok) {
-        ::unlink(name);
-        return -1;
-      }
-      temp = name;
-      command.replace(at, 11, kzsys::from_native(temp));
-    }
-    command = kzprj::ExpandModelListMacros(command, config, nullptr);
-    (void)file;
-    if (settings_.DisplayOption) {
-      ShowToolCommand(command, temp.empty() ? "" : kzsys::from_native(temp));
-    }
-    const int r = Execute(config, command);
-    if (!temp.empty()) ::unlink(temp.c_str());
+    if (!step) continue;
+    const int r = RunTool(step.get(), file, 1, config, nullptr);
     if (r < 0 || r >= settings_.ErrorLevel) return r;
     combine(combined, r);
   }
   return combined;
+}
+
+AdditionalOptionAsker::~AdditionalOptionAsker() = default;
+int AdditionalOptionAsker::AskAdditionalOption(const std::string&, std::string&) { return 1; }
+
+int BuildEngine::RunTool(kzprj::CManTool* entry, const std::string& file, int mode, CPrjConfig* config,
+                         void* folderItem) {
+  if (!entry || entry->GetToolDisable() || entry->GetToolExeName().empty()) return 0;
+  // %(TEMPFILE) names a fresh native file of ours that holds the entry's
+  // FileData; it lives for this run only.
+  std::string option = entry->GetToolOption(), temp;
+  if (option.find("%(TEMPFILE)") != std::string::npos) {
+    char name[] = "/tmp/_kvXXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd < 0) {
+      kzopt::host().message_box(kzopt::msg::kFileCannotCreate, "", "", false, kzopt::kMbOk);
+      return -1;
+    }
+    // Line by line: the token expansion makes a white-space run one blank,
+    // which would join the lines.
+    std::string data;
+    const std::string& raw = entry->GetToolFileData();
+    for (size_t at = 0; at < raw.size();) {
+      size_t end = raw.find("\r\n", at);
+      const bool last = end == std::string::npos;
+      if (last) end = raw.size();
+      data += kzprj::ExpandModelToolCommand(raw.substr(at, end - at), file, 0, config, folderItem);
+      if (!last) data += "\r\n";
+      at = last ? end : end + 2;
+    }
+    const bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+    ::close(fd);
+    if (!ok) {
+      ::unlink(name);
+      kzopt::host().message_box(kzopt::msg::kFileCannotCreate, "", "", false, kzopt::kMbOk);
+      return -1;
+    }
+    temp = name;
+    const std::string shown = kzsys::from_native(temp);
+    for (size_t at; (at = option.find("%(TEMPFILE)")) != std::string::npos;) option.replace(at, 11, shown);
+  }
+  auto drop_temp = [&] {
+    if (!temp.empty()) ::unlink(temp.c_str());
+  };
+  std::string options = kzprj::ExpandModelToolCommand(option, file, 0, config, folderItem);
+  if (entry->GetToolAddOptDialog()) {
+    std::string add = entry->GetToolAddOption();
+    AdditionalOptionAsker fallback;
+    const int answer = (asker_ ? asker_ : &fallback)
+                           ->AskAdditionalOption(entry->GetToolExeName() + " " + options, add);
+    // The edited text is kept on Cancel as well.
+    entry->SetToolAddOption(add);
+    if (answer == 2) {
+      drop_temp();
+      return -1;
+    }
+    options += kzprj::ExpandModelToolCommand(add, file, 0, config, folderItem);
+  }
+  const std::string dir = kzprj::ExpandModelToolCommand(entry->GetToolDirectory(), file, 0, config, folderItem);
+  const std::string command = "\"" + entry->GetToolExeName() + "\" " + options;
+  if (!entry->GetToolUseOutput()) {
+    // A detached start: the program alone, from its argument vector, in
+    // its own process group; the temporary file stays for it to read.
+    std::vector<std::string> argv = NativeArguments(command);
+    kzsys::ProcessOptions opts;
+    opts.env = settings_.ChildEnvironment().entries();
+    opts.inherit_env = false;
+    opts.new_process_group = true;
+    if (!dir.empty()) {
+      std::string n;
+      opts.cwd = kzsys::to_native(dir, n) == kzsys::NativeStatus::ok ? ResolveCase(n) : Utf8(dir);
+    } else if (CPrjProject* p = project_of(config)) {
+      opts.cwd = kzsys::to_native(project_dir(p));
+    }
+    pid_t pid = 0;
+    if (argv.empty() || (!opts.cwd.empty() && ::access(opts.cwd.c_str(), X_OK) != 0) ||
+        !kzsys::spawn_process(argv, opts, pid)) {
+      kzprj::ManMessageBoxText(msg::kToolStartFailed, Text(msg::kToolStartFailed) + command, kzprj::kMbOk);
+      drop_temp();
+      return -1;
+    }
+    return 0;
+  }
+  if (mode == 0 && !state_.BeginExecution(6)) {
+    kzprj::ManMessageBoxText(msg::kToolRunning, Text(msg::kToolRunning), kzprj::kMbOk);
+    drop_temp();
+    return -1;
+  }
+  if (mode == 1 && settings_.DisplayOption) ShowToolCommand(command, temp.empty() ? "" : kzsys::from_native(temp));
+  const int r = Execute(config, command, "", dir);
+  if (r == -1) {
+    if (state_.IsAbortRequested())
+      BuildLog(msg::kAborted, "", "");
+    else
+      kzprj::ManMessageBoxText(msg::kToolStartFailed, Text(msg::kToolStartFailed) + command, kzprj::kMbOk);
+  }
+  if (mode == 0) state_.EndExecution();
+  drop_temp();
+  return r;
 }
 
 BuildResult BuildEngine::RunTranslator(CPrjConfig* config, CPrjMember* member, int rewrite, int tool) {

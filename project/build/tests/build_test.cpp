@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kzsys/process.h"
@@ -259,6 +260,11 @@ TEST_F(BuildTest, ProjectStepsRunOnlyWhenTrusted) {
                                       "\nstep LnkAfter copy cp \"%(TEMPFILE) copied.txt\" \"\" hello\nsave\nws-close\n");
   kzsys::ProcessOptions o = options();
   ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("s2.scr")}, o), 0) << test::read(o.stdout_path);
+  // The step runs in the output window (a detached start would not be
+  // waited for).
+  std::string prj = test::read(p + "/sample.prj");
+  prj = std::regex_replace(prj, std::regex("T0-UseOutput=0"), "T0-UseOutput=1");
+  test::write(p + "/sample.prj", prj);
   Outcome r = run({"build", wsp});
   EXPECT_NE(r.err.find("message trust no "), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(p + "/copied.txt"));
@@ -270,6 +276,79 @@ TEST_F(BuildTest, ProjectStepsRunOnlyWhenTrusted) {
   r = run({"build", wsp});
   EXPECT_EQ(r.err.find("message trust"), std::string::npos) << r.err;
   EXPECT_EQ(test::read(p + "/copied.txt").rfind("hello", 0), 0u);
+}
+
+TEST_F(BuildTest, ToolsEntriesRunWithTheirTokensFolderAndAdditionalOption) {
+  std::filesystem::create_directories(p + "/sub");
+  test::write(p + "/sub/x.c", "");
+  const std::string sub = std::filesystem::canonical(p + "/sub").string();
+  run({"settings"});
+  {
+    kzsettings::Registry reg(dir.file("registry"));
+    kzsettings::Profile prof(reg, "Software\\Korvane\\Veltrix\\60\\Veltrix604");
+    struct Entry {
+      const char *exe, *option, *directory, *add;
+      int useOutput, addDialog, disable;
+      std::vector<std::string> data;
+    };
+    const std::vector<Entry> entries = {
+        {"cat", "%(TEMPFILE)", "", "", 1, 0, 0, {"name %F ext %e", "project %X"}},
+        {"pwd", "", "%d", "", 1, 0, 0, {}},
+        {"echo", "A", "", " B", 1, 1, 0, {}},
+        {"echo", "never", "", "", 1, 0, 1, {}},
+        {"/nonexistent/prog", "-x", "", "", 0, 0, 0, {}},
+        {"touch", "detached.txt", "%d", "", 0, 0, 0, {}},
+    };
+    for (size_t n = 0; n < entries.size(); ++n) {
+      const std::string key = "Manager\\Tool\\Tool-" + std::to_string(n);
+      const Entry& e = entries[n];
+      ASSERT_TRUE(prof.write_string(key, "Title", "t"));
+      ASSERT_TRUE(prof.write_string(key, "ExeName", e.exe));
+      ASSERT_TRUE(prof.write_string(key, "Option", e.option));
+      ASSERT_TRUE(prof.write_string(key, "Directory", e.directory));
+      ASSERT_TRUE(prof.write_string(key, "AddOption", e.add));
+      ASSERT_TRUE(prof.write_int(key, "UseOutput", e.useOutput));
+      ASSERT_TRUE(prof.write_int(key, "AddOptDialog", e.addDialog));
+      ASSERT_TRUE(prof.write_int(key, "Disable", e.disable));
+      ASSERT_TRUE(prof.write_int(key, "FileDataCount", static_cast<int>(e.data.size())));
+      for (size_t m = 0; m < e.data.size(); ++m)
+        ASSERT_TRUE(prof.write_string(key, ("FileData-" + std::to_string(m)).c_str(), e.data[m].c_str()));
+    }
+    ASSERT_TRUE(prof.write_int("Manager\\Tool", "Count", static_cast<int>(entries.size())));
+  }
+  const std::string x = p + "/sub/x.c";
+  // %(TEMPFILE) holds the expanded FileData; the file is gone afterwards.
+  Outcome r = run({"tool", wsp, "0", x});
+  EXPECT_EQ(r.out, "name x ext .c\nproject sample\n") << r.err;
+  EXPECT_EQ(r.result(), "result 0");
+  // The entry's own folder, from the file's directory token.
+  r = run({"tool", wsp, "1", x});
+  EXPECT_EQ(r.out, sub + "\n") << r.err;
+  // The additional option: asked with the command, appended unseparated,
+  // remembered even when the run is cancelled.
+  r = run({"-add-option", " C %F", "tool", wsp, "2", x});
+  EXPECT_NE(r.err.find("message 5200 ok echo A |  C %F\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "A C x\n");
+  r = run({"-add-option-cancel", "tool", wsp, "2", x});
+  EXPECT_NE(r.err.find("message 5200 cancel echo A |  C %F\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.result(), "result -1");
+  // A disabled entry runs nothing and says nothing.
+  r = run({"tool", wsp, "3", x});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "result 0\n");
+  // A detached start that fails: E4302W with the quoted program.
+  r = run({"tool", wsp, "4", x});
+  EXPECT_NE(r.err.find("message 8112 ok E4302W: 起動に失敗しました。\"/nonexistent/prog\" -x\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.result(), "result -1");
+  // A detached start in the file's folder returns at once.
+  r = run({"tool", wsp, "5", x});
+  EXPECT_EQ(r.result(), "result 0");
+  for (int k = 0; k < 100 && !std::filesystem::exists(sub + "/detached.txt"); ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(std::filesystem::exists(sub + "/detached.txt"));
+  EXPECT_EQ(run({"tool", wsp, "9", x}).status, 1);
 }
 
 }  // namespace

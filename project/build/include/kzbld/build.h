@@ -13,6 +13,7 @@
 #include "kzbld/settings.h"
 
 namespace kzprj {
+class CManTool;
 class CPrjConfig;
 class CPrjFileItem;
 class CPrjMember;
@@ -61,6 +62,14 @@ class ProfileStepTrust : public StepTrust {
   kzsettings::Profile& profile_;
 };
 
+// Dialog 5200: asks for the additional option of a Tools entry before it
+// runs. Gives 1 for OK and 2 for Cancel; the edited text is taken on both.
+class AdditionalOptionAsker {
+ public:
+  virtual ~AdditionalOptionAsker();
+  virtual int AskAdditionalOption(const std::string& commandLine, std::string& addOption);
+};
+
 class BuildEngine {
  public:
   BuildEngine(CManSetting& settings, ExecutionState& state);
@@ -98,13 +107,22 @@ class BuildEngine {
   void ShowToolCommand(const std::string& command, const std::string& optionFile);
   BuildResult AnalyzeConfigIncludes(kzprj::CPrjConfig* config);
 
-  // Runs a command line (Windows text) in the project folder; out_file set:
-  // the whole output goes there. -1 while the abort flag is set.
-  int Execute(kzprj::CPrjConfig* config, const std::string& command, const std::string& out_file = {});
+  // Runs one Tools entry (mode 0) or Customize Build step (mode 1) for a
+  // file: 0 when nothing ran or a detached start succeeded, -1 when the
+  // user cancelled or the run failed, else the program's exit status.
+  int RunTool(kzprj::CManTool* entry, const std::string& file, int mode, kzprj::CPrjConfig* config,
+              void* folderItem);
+
+  // Runs a command line (Windows text) in the project folder, or in
+  // directory (a path text) when one is given; out_file set: the whole
+  // output goes there. -1 while the abort flag is set.
+  int Execute(kzprj::CPrjConfig* config, const std::string& command, const std::string& out_file = {},
+              const std::string& directory = {});
   // The argument vector of a command line: Windows path texts made native.
   static std::vector<std::string> NativeArguments(const std::string& command);
 
   void SetStepTrust(StepTrust* t) { trust_ = t; }
+  void SetAdditionalOptionAsker(AdditionalOptionAsker* a) { asker_ = a; }
 
  private:
   BuildResult RunTranslator(kzprj::CPrjConfig* config, kzprj::CPrjMember* member, int rewrite, int tool);
@@ -121,6 +139,7 @@ class BuildEngine {
   std::set<kzprj::CPrjConfig*> pending_;
   bool checked_[5] = {};
   StepTrust* trust_ = nullptr;
+  AdditionalOptionAsker* asker_ = nullptr;
   std::set<kzprj::CPrjProject*> trusted_, refused_;
 };
 
