@@ -199,6 +199,11 @@ TEST_F(BuildTest, DisplayOptionDependencyUpdateCompileAndLink) {
   EXPECT_NE(r.out.find(" -o " + p + "/Debug/OBJ/a.obj " + p + "/a.asm"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(")\n( Option File )\n-g\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\n-----\na.asm\n"), std::string::npos) << r.out;
+  // The active editor's file, by its full path: the member it is; a file
+  // that is no source member gives no target.
+  r = run({"-mode", "1=0", "compile", wsp, p + "/b.asm"});
+  EXPECT_EQ(r.out, lines(cat({"ｺﾝﾊﾟｲﾙ/ｱｾﾝﾌﾞﾙを開始します...", header(), "b.asm"}, summary()))) << r.err;
+  EXPECT_EQ(run({"compile", wsp, p + "/inc.h"}).status, 1);
   r = run({"-mode", "1=0", "depend", wsp});
   EXPECT_EQ(r.out, lines({"依存関係を更新しています...", header(), p + "/a.asm", " - " + p + "/inc.h", p + "/b.asm",
                           "", "------------------------------", "依存関係は更新されました",

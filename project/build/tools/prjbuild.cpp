@@ -319,7 +319,13 @@ int main(int argc, char** argv) {
       if (action == "compile") {
         // The member whose stored path text (or full path) is MEMBER.
         kzprj::CPrjMember* member = nullptr;
-        if (kzprj::CPrjConfig* c = p->GetActiveConfig())
+        // A file on disk is taken as the active editor window's file.
+        if (std::filesystem::is_regular_file(rest[1], ec)) {
+          CompileSelection sel;
+          sel.activeFile = kzsys::from_native(std::filesystem::absolute(rest[1], ec).lexically_normal().string());
+          member = FindCompileTarget(model.GetWorkspace(), sel);
+        }
+        if (kzprj::CPrjConfig* c = p->GetActiveConfig(); c && !member)
           for (auto pos = c->GetFirstConfigMemberPosition(); pos && !member;) {
             kzprj::CPrjMember* m = kzprj::CPrjConfig::GetNextConfigMember(pos);
             if (m && (m->GetItemPathText() == rest[1] || m->GetItemFullPath() == rest[1] ||

@@ -18,6 +18,7 @@ class CPrjConfig;
 class CPrjFileItem;
 class CPrjMember;
 class CPrjProject;
+class CPrjWorkspace;
 }  // namespace kzprj
 
 namespace kzbld {
@@ -69,6 +70,19 @@ class AdditionalOptionAsker {
   virtual ~AdditionalOptionAsker();
   virtual int AskAdditionalOption(const std::string& commandLine, std::string& addOption);
 };
+
+// What the Compile command looks at: the project window's selected tree
+// item when that window is the active one, else the file of the active
+// editor window (a full path text; empty without one).
+struct CompileSelection {
+  bool projectWindowActive = false;
+  kzprj::CPrjFileItem* selectedItem = nullptr;
+  std::string activeFile;
+};
+
+// The member the Compile command translates: none without a workspace or
+// a C, C++ or assembler source member.
+kzprj::CPrjMember* FindCompileTarget(kzprj::CPrjWorkspace* workspace, const CompileSelection& selection);
 
 class BuildEngine {
  public:
