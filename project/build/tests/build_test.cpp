@@ -16,6 +16,7 @@
 #include "kzsys/process.h"
 #include "kzbld/cpuinfo.h"
 #include "kzbld/settings.h"
+#include "kzbld/setup.h"
 #include "kzprj/message.h"
 #include "kzsys/drives.h"
 #include "kzsettings/profile.h"
@@ -530,3 +531,81 @@ TEST(Environment, CheckEnvValueByType) {
 
 }  // namespace
 }  // namespace kzprj
+
+namespace kzbld {
+namespace {
+
+TEST(Setup, IsSetupForChipAndConvertOldSetup) {
+  CpuDebugInfo info;
+  info.libraries = {{"QE7310", {"KZ1", "KZ0"}, 1, "sim604.so"},
+                    {"QE7330", {"KZ02"}, 2, "eml604.so"},
+                    {"QE7330", {"KZ0"}, 2, "eml604b.so"}};
+  info.debuggers = {{2, "QE7330", 0, "", {}, 7, 8, 0}, {2, "QE7330", 1, "", {}, 11, 12, 0}};
+  SupSetupData r;
+  struct Case {
+    uint32_t type;
+    const char *file, *key;
+    int fits;
+  } cases[] = {
+      {1, "sim604.so", "KZ044", 1},   // second chip item is a prefix
+      {1, "sim604.so", "KZ244", 0},   // no item is a prefix
+      {2, "sim604.so", "KZ044", 0},   // the kind differs
+      {2, "eml604.so", "KZ020", 1},   // the file names the entry
+      {2, "eml604.so", "KZ010", 0},
+      {1, "other.so", "KZ0", 0},
+  };
+  for (const Case& c : cases) {
+    r.debugType = c.type;
+    r.virtualCpuFile = c.file;
+    EXPECT_EQ(IsSetupForChip(r, info, c.key), c.fits) << c.file << " " << c.key;
+  }
+  // The first entry of the record's kind and the emulator model; then the
+  // debugger of the same kind, variant and communication kind.
+  r = SupSetupData();
+  r.debugType = 2;
+  r.commKind = 1;
+  r.monitorLoad = 5;
+  r.productId = 99;
+  EXPECT_EQ(ConvertOldSetup(r, info, "QE7330"), 0);
+  EXPECT_EQ(r.virtualCpuFile, "eml604.so");
+  EXPECT_EQ(r.monitorLoad, 0u);
+  EXPECT_FALSE(r.monitorLoadCondition);
+  EXPECT_TRUE(r.changeFlag);
+  EXPECT_EQ(r.productId, 11u);
+  EXPECT_EQ(r.protocol, 12u);
+  // No debugger for the communication kind: product id and protocol stay.
+  r.commKind = 3;
+  r.productId = 99;
+  r.protocol = 98;
+  EXPECT_EQ(ConvertOldSetup(r, info, "QE7330"), 0);
+  EXPECT_EQ(r.productId, 99u);
+  EXPECT_EQ(r.protocol, 98u);
+  // No fitting library, no model: -1 and the record unchanged.
+  SupSetupData s;
+  s.debugType = 1;
+  s.virtualCpuFile = "keep.so";
+  EXPECT_EQ(ConvertOldSetup(s, info, "QE7330"), -1);
+  EXPECT_EQ(ConvertOldSetup(s, info, ""), -1);
+  EXPECT_EQ(s.virtualCpuFile, "keep.so");
+  EXPECT_FALSE(s.changeFlag);
+}
+
+TEST(Settings, GetAssemblerVersionPacksTheInstalledVersion) {
+  kzprj::test::TempDir dir;
+  kzsettings::Registry reg(dir.file("registry"));
+  const std::string key = std::string(kProfileRoot) + "\\objasm604\\INSTALL";
+  EXPECT_EQ(GetAssemblerVersion(reg), 0u);
+  struct Case {
+    const char* text;
+    uint32_t packed;
+  } cases[] = {{"V3L5R1", 0x030501},  {"V30L5R1", 0x300501}, {"V5L4", 0x050400}, {"V1FFL2R3", 0xFF0203},
+               {"V2", 0x020000},      {"", 0},               {"X3L5R1", 0},      {"VxL1", 0}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(reg.set(kzsettings::Root::current_user, key, "VERSION", kzsettings::Value::sz(c.text)),
+              kzsettings::Status::ok);
+    EXPECT_EQ(GetAssemblerVersion(reg), c.packed) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace kzbld
