@@ -284,6 +284,30 @@ TEST_F(BuildTest, ProjectStepsRunOnlyWhenTrusted) {
   EXPECT_EQ(test::read(p + "/copied.txt").rfind("hello", 0), 0u);
 }
 
+TEST_F(BuildTest, SubProjectsBuildFirstAndTheirChangeRelinksTheParent) {
+  std::filesystem::create_directories(p + "/lib");
+  test::write(p + "/lib/c.asm", "\t.SECTION CODE,CODE,ALIGN=2\nthird:\tNOP\n\t.END\n");
+  test::write(dir.file("sub.scr"), "ws-open " + wsp + "\nws-new " + p + "/lib lib QC44011 " + root() +
+                                       "/lib/604/604.csv 3\nuse lib\nadd c.asm\nsave lib\nws-activate sample\n"
+                                       "sub sample lib\nsave sample\nws-close\n");
+  kzsys::ProcessOptions o = options();
+  ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("sub.scr")}, o), 0) << test::read(o.stdout_path);
+  const std::vector<std::string> lib = {"--------------------構成: lib.prj - Debug--------------------", "c.asm",
+                                        "ﾗｲﾌﾞﾗﾘを作成しています...", p + "/lib/Debug/ABS/lib.abs", ""};
+  Outcome r = run({"build", wsp});
+  EXPECT_EQ(r.out, lines(cat(cat(cat(cat({"ﾋﾞﾙﾄﾞを開始します..."}, lib), {header(), "a.asm", "b.asm"}), linked()),
+                             summary())))
+      << r.err;
+  r = run({"make", wsp});
+  EXPECT_EQ(r.out, lines({"ﾒｲｸを開始します...", header(), "", "------------------------------",
+                          "最新のﾛｰﾄﾞﾓｼﾞｭｰﾙﾌｧｲﾙが存在します。", "------------------------------", ""}));
+  // A newer sub-project source: the library again, then the parent links.
+  struct utimbuf t = {2000000000, 2000000000};
+  ASSERT_EQ(::utime((p + "/lib/c.asm").c_str(), &t), 0);
+  r = run({"make", wsp});
+  EXPECT_EQ(r.out, lines(cat(cat(cat({"ﾒｲｸを開始します..."}, lib), {header()}), cat(linked(), summary()))));
+}
+
 TEST_F(BuildTest, ToolsEntriesRunWithTheirTokensFolderAndAdditionalOption) {
   std::filesystem::create_directories(p + "/sub");
   test::write(p + "/sub/x.c", "");
