@@ -376,6 +376,12 @@ int BuildEngine::RunTool(kzprj::CManTool* entry, const std::string& file, int mo
   return r;
 }
 
+// The command line shown: the visible one unless DisplayHideOption asks
+// for the full one (or there is no visible one).
+std::string BuildEngine::ShownCommand(const std::string& full, const std::string& visible) {
+  return ModeValue(9) || visible.empty() ? full : visible;
+}
+
 BuildResult BuildEngine::RunTranslator(CPrjConfig* config, CPrjMember* member, int rewrite, int tool) {
   CPrjProject* p = project_of(config);
   if (!config || !member || !p) return -1;
@@ -393,7 +399,7 @@ BuildResult BuildEngine::RunTranslator(CPrjConfig* config, CPrjMember* member, i
     if (!o) return -1;
     std::string data_file;
     config->GetToolFileName(o.get(), member, data_file, 4);
-    ShowToolCommand(command, kzopt::CheckFileExists(data_file, 0) ? data_file : "");
+    ShowToolCommand(ShownCommand(command, out_name), kzopt::CheckFileExists(data_file, 0) ? data_file : "");
   }
   BuildLog(0, name_of(file), "");
   int r = Execute(config, command);
@@ -445,7 +451,7 @@ BuildResult BuildEngine::RunFinal(CPrjConfig* config, int rewrite, int tool) {
     if (settings_.DisplayOption) {
       std::string data_file;
       config->GetToolFileName(o.get(), nullptr, data_file, 4);
-      ShowToolCommand(command, kzopt::CheckFileExists(data_file, 0) ? data_file : "");
+      ShowToolCommand(ShownCommand(command, out_name), kzopt::CheckFileExists(data_file, 0) ? data_file : "");
     }
   }
   BuildLog(tool == 2 ? msg::kLinking : tool == 3 ? msg::kLibrary : msg::kConverting, "", "");

@@ -200,6 +200,21 @@ TEST_F(BuildTest, DisplayOptionDependencyUpdateCompileAndLink) {
   EXPECT_NE(r.out.find(" -o " + p + "/Debug/OBJ/a.obj " + p + "/a.asm"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(")\n( Option File )\n-g\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\n-----\na.asm\n"), std::string::npos) << r.out;
+  // The visible command line leaves out the include-list request; with
+  // DisplayHideOption the full one is shown.
+  EXPECT_EQ(r.out.find(" -@Hf "), std::string::npos) << r.out;
+  {
+    kzsettings::Registry reg(dir.file("registry"));
+    kzsettings::Profile prof(reg, "Software\\Korvane\\Veltrix\\60\\Veltrix604");
+    ASSERT_TRUE(prof.write_int("Manager\\Mode", "DisplayHideOption", 1));
+  }
+  r = run({"compile", wsp, "a.asm"});
+  EXPECT_NE(r.out.find(" -@Hf " + p + "/Debug/OPT/a.tpi"), std::string::npos) << r.out;
+  {
+    kzsettings::Registry reg(dir.file("registry"));
+    kzsettings::Profile prof(reg, "Software\\Korvane\\Veltrix\\60\\Veltrix604");
+    ASSERT_TRUE(prof.write_int("Manager\\Mode", "DisplayHideOption", 0));
+  }
   // The active editor's file, by its full path: the member it is; a file
   // that is no source member gives no target.
   r = run({"-mode", "1=0", "compile", wsp, p + "/b.asm"});
