@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "kzbld/build.h"
 #include "kzbld/texts.h"
 #include "kzopt/command.h"
+#include "kzopt/cpl.h"
 #include "kzopt/family.h"
 #include "kzopt/host.h"
 #include "kzopt/messages.h"
@@ -376,6 +378,33 @@ int BuildEngine::RunTool(kzprj::CManTool* entry, const std::string& file, int mo
   return r;
 }
 
+// The compiler writes the assembler list file it was asked for into its
+// working folder (the project folder) under the member's base name; it is
+// moved to where the options name it. True when the copy failed.
+bool BuildEngine::MoveAssemblerList(CPrjConfig* config, CPrjMember* member) {
+  CPrjProject* p = project_of(config);
+  auto o = config->PrepareToolOption(0, member, 1);
+  auto* cpl = dynamic_cast<kzopt::CTolOptCpl*>(o.get());
+  std::string named;
+  if (!p || !cpl || cpl->source_list.empty() || !config->GetToolListFileName(o.get(), member, named, 260, 0))
+    return false;
+  const std::string base = name_of(member->GetItemFullPath());
+  const size_t dot = base.rfind('.');
+  const std::string ext = named.substr(named.find_last_of("\\/") + 1);
+  const size_t edot = ext.rfind('.');
+  const std::string written = project_dir(p) + base.substr(0, dot) + (edot == std::string::npos ? "" : ext.substr(edot));
+  if (kzopt::EqualNoCase(written, named) || !kzopt::CheckFileExists(written, 0)) return false;
+  std::error_code ec;
+  std::filesystem::copy_file(kzsys::to_native(written), kzsys::to_native(named),
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) {
+    BuildLog(msg::kListMove, "", "");
+    return true;
+  }
+  kzopt::DeleteFileReported(written, 1);
+  return false;
+}
+
 // The command line shown: the visible one unless DisplayHideOption asks
 // for the full one (or there is no visible one).
 std::string BuildEngine::ShownCommand(const std::string& full, const std::string& visible) {
@@ -403,6 +432,7 @@ BuildResult BuildEngine::RunTranslator(CPrjConfig* config, CPrjMember* member, i
   }
   BuildLog(0, name_of(file), "");
   int r = Execute(config, command);
+  if (tool == 0 && MoveAssemblerList(config, member)) r = 3;
   if (r < 0 || r >= settings_.ErrorLevel) return r;
   combine(combined, r);
   std::string list_file;

@@ -323,6 +323,28 @@ TEST_F(BuildTest, SubProjectsBuildFirstAndTheirChangeRelinksTheParent) {
   EXPECT_EQ(r.out, lines(cat(cat(cat({"ﾒｲｸを開始します..."}, lib), {header()}), cat(linked(), summary()))));
 }
 
+TEST_F(BuildTest, CompilerAssemblerListIsMovedWhereTheOptionsNameIt) {
+  // No C member builds here (the compiler core is absent), but the list
+  // file the compiler leaves in the project folder is still moved.
+  test::write(p + "/x.c", "int main(void) { return 0; }\n");
+  test::write(dir.file("c.scr"), "ws-open " + wsp + "\nadd x.c\nsetopt 0 \"-O 0 -g -INF LIST\" \"\"\nsave\nws-close\n");
+  kzsys::ProcessOptions o = options();
+  ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("c.scr")}, o), 0) << test::read(o.stdout_path);
+  test::write(p + "/x.lst", "LISTING\n");
+  Outcome r = run({"compile", wsp, p + "/x.c"});
+  EXPECT_EQ(test::read(p + "/Debug/LST/x.lst"), "LISTING\n") << r.out;
+  EXPECT_FALSE(std::filesystem::exists(p + "/x.lst"));
+  EXPECT_EQ(r.out.find("ｱｾﾝﾌﾞﾙﾘｽﾄ"), std::string::npos);
+  // A copy that fails: string 8435 and the result 3; the file stays.
+  std::filesystem::remove(p + "/Debug/LST/x.lst");
+  std::filesystem::create_directories(p + "/Debug/LST/x.lst");
+  test::write(p + "/x.lst", "LISTING\n");
+  r = run({"compile", wsp, p + "/x.c"});
+  EXPECT_NE(r.out.find("\nｱｾﾝﾌﾞﾙﾘｽﾄﾌｧｲﾙが移動できませんでした。\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.result(), "result 3");
+  EXPECT_TRUE(std::filesystem::exists(p + "/x.lst"));
+}
+
 TEST_F(BuildTest, ToolsEntriesRunWithTheirTokensFolderAndAdditionalOption) {
   std::filesystem::create_directories(p + "/sub");
   test::write(p + "/sub/x.c", "");

@@ -142,6 +142,7 @@ class BuildEngine {
   BuildResult RunTranslator(kzprj::CPrjConfig* config, kzprj::CPrjMember* member, int rewrite, int tool);
   BuildResult RunFinal(kzprj::CPrjConfig* config, int rewrite, int tool);
   int ModeValue(int n);
+  bool MoveAssemblerList(kzprj::CPrjConfig* config, kzprj::CPrjMember* member);
   std::string ShownCommand(const std::string& full, const std::string& visible);
   std::string OptionFileOf(kzprj::CPrjConfig* config, int tool, kzprj::CPrjMember* member);
   kzprj::CPrjConfig* SubConfig(kzprj::CPrjConfig* config, kzprj::CPrjProject* sub, bool& newLink);
