@@ -345,6 +345,18 @@ TEST_F(BuildTest, CompilerAssemblerListIsMovedWhereTheOptionsNameIt) {
   EXPECT_TRUE(std::filesystem::exists(p + "/x.lst"));
 }
 
+TEST_F(BuildTest, CpuRunInformationItemsEditCommitAndLoad) {
+  Outcome r = run({"runinfo", wsp, "item", "0", "0", "item", "3", "0", "set", "2", "X", "item", "2", "1"});
+  EXPECT_EQ(r.out, "item 0 \nitem 0 \nstored \nedited ,,X,\nitem 1 X\n") << r.err;
+  r = run({"runinfo", wsp, "text", "a,b,c,d", "set", "2", "X", "text", "a,b,c  ", "set", "2", "X", "commit", "item", "1",
+           "0", "item", "3", "0", "text", "z", "load"});
+  EXPECT_EQ(r.out, lines({"stored ", "edited a,b,c,d", "stored ", "edited a,b,X,d", "stored ", "edited a,b,c  ",
+                          "stored ", "edited a,b,X,", "stored a,b,X,", "edited a,b,X,", "item 1 b", "item 0 ",
+                          "stored a,b,X,", "edited z", "stored a,b,X,", "edited a,b,X,"}))
+      << r.err;
+  EXPECT_EQ(run({"runinfo", wsp, "frob"}).status, 2);
+}
+
 TEST_F(BuildTest, ToolsEntriesRunWithTheirTokensFolderAndAdditionalOption) {
   std::filesystem::create_directories(p + "/sub");
   test::write(p + "/sub/x.c", "");

@@ -37,6 +37,7 @@ int usage(const std::string& why) {
                "  compile PATH MEMBER | make PATH | build PATH | link PATH | depend PATH\n"
                "  settings | setmode N V | getmode N [DEFAULT] | env | def FILE [CHIPKEY] | chip PATH\n"
                "  sup-read FILE... | sup-comm FILE | sup-write FILE [COND:TEXT...]\n"
+               "  runinfo PATH [load | commit | text TEXT | set N VALUE | item N WHICH]...\n"
                "  tool PATH N [FILE]   (-add-option TEXT | -add-option-cancel answer dialog 5200)\n";
   return 2;
 }
@@ -178,7 +179,7 @@ int main(int argc, char** argv) {
       {"compile", {2, 2}}, {"make", {1, 1}},    {"build", {1, 1}},  {"link", {1, 1}},     {"depend", {1, 1}},
       {"settings", {0, 0}}, {"setmode", {2, 2}}, {"getmode", {1, 2}}, {"env", {0, 0}},    {"def", {1, 2}},
       {"chip", {1, 1}},     {"sup-read", {1, 99}}, {"sup-comm", {1, 1}}, {"sup-write", {1, 99}},
-      {"tool", {2, 3}}};
+      {"tool", {2, 3}}, {"runinfo", {1, 99}}};
   auto ar = arity.find(action);
   if (ar == arity.end()) return usage("unknown action " + action);
   if (rest.size() < ar->second.first || rest.size() > ar->second.second) return usage("wrong arguments for " + action);
@@ -260,6 +261,43 @@ int main(int argc, char** argv) {
       int freq = 0;
       std::cout << "key " << GetCpuInfoKey(c) << "\nemulator " << GetEmulatorModel(c) << "\nfreq "
                 << (GetChipItemNumber(freq, c) ? std::to_string(freq) : std::string("none")) << "\n";
+    }
+    model.CloseWorkspace();
+  } else if (action == "runinfo") {
+    // The active configuration's run information, edited step by step;
+    // each step prints "stored TEXT" and "edited TEXT" (or "item ...").
+    kzprj::CPrjModel model;
+    std::error_code ec;
+    const std::string path = std::filesystem::absolute(rest[0], ec).lexically_normal().string();
+    kzprj::CPrjConfig* c = nullptr;
+    if (model.OpenWorkspace(path) && model.GetWorkspace() && model.GetWorkspace()->GetActiveProject())
+      c = model.GetWorkspace()->GetActiveProject()->GetActiveConfig();
+    if (!c) {
+      std::cerr << "prjbuild: " << rest[0] << " cannot be opened\n";
+      status = 1;
+    }
+    for (size_t k = 1; c && k < rest.size(); ++k) {
+      const std::string& op = rest[k];
+      int n = 0, which = 0;
+      auto arg = [&]() -> std::string { return k + 1 < rest.size() ? rest[++k] : std::string(); };
+      if (op == "load") {
+        LoadCpuRunInfo(c);
+      } else if (op == "commit") {
+        CommitCpuRunInfo(c);
+      } else if (op == "text") {
+        SetCpuRunInfoText(c, arg());
+      } else if (op == "set" && number(arg(), n)) {
+        SetCpuRunInfoItem(n, arg(), c);
+      } else if (op == "item" && number(arg(), n) && number(arg(), which)) {
+        std::string v;
+        const int r = GetCpuRunInfoItem(n, v, which, c);
+        std::cout << "item " << r << " " << v << "\n";
+        continue;
+      } else {
+        status = usage("bad runinfo step " + op);
+        break;
+      }
+      std::cout << "stored " << GetCpuRunInfoText(c, 0) << "\nedited " << GetCpuRunInfoText(c, 1) << "\n";
     }
     model.CloseWorkspace();
   } else if (action == "sup-read") {
