@@ -311,6 +311,53 @@ std::string SetCpuRunInfoItemText(const std::string& text, int n, const std::str
   return c == std::string::npos ? head : head + rest.substr(c + 1);
 }
 
+std::string GetCpuRunInfoText(kzprj::CPrjConfig* config, int which) {
+  if (!config) return {};
+  return which == 0 ? config->GetCpuRunInfo() : config->GetCpuRunInfoEdit();
+}
+
+int SetCpuRunInfoText(kzprj::CPrjConfig* config, const std::string& text) {
+  if (!config) return 0;
+  config->SetCpuRunInfoEdit(text);
+  return 1;
+}
+
+void CommitCpuRunInfo(kzprj::CPrjConfig* config) {
+  if (!config) return;
+  config->SetCpuRunInfo(config->GetCpuRunInfoEdit());
+  if (auto* p = config->GetProject()) p->SetProjectModified();
+}
+
+void LoadCpuRunInfo(kzprj::CPrjConfig* config) {
+  if (config) config->SetCpuRunInfoEdit(config->GetCpuRunInfo());
+}
+
+std::string GetCpuRunField(int n, const std::string& line) {
+  if (n < 0) return {};
+  size_t at = 0;
+  for (int i = 0; i < n; ++i) {
+    at = line.find(',', at);
+    if (at == std::string::npos) return {};
+    ++at;
+  }
+  const size_t end = line.find(',', at);
+  return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+int GetCpuRunInfoItem(int n, std::string& dst, int which, kzprj::CPrjConfig* config) {
+  const std::string text = GetCpuRunInfoText(config, which);
+  if (text.empty()) return 0;
+  const std::string f = GetCpuRunField(n, text);
+  if (f.empty()) return 0;
+  dst = f;
+  return 1;
+}
+
+int SetCpuRunInfoItem(int n, const std::string& value, kzprj::CPrjConfig* config) {
+  if (!config) return 0;
+  return SetCpuRunInfoText(config, SetCpuRunInfoItemText(config->GetCpuRunInfoEdit(), n, value));
+}
+
 int GetChipItemNumber(int& number, kzprj::CPrjConfig* config) {
   const std::string t = item(config, 50);
   if (t.empty()) return 0;

@@ -8,7 +8,9 @@
 #include "kzopt/host.h"
 #include "kzopt/toolopt.h"
 #include "kzprj/message.h"
+#include "kzprj/kinds.h"
 #include "kzprj/project.h"
+#include "kzprj/workspace.h"
 #include "kzsys/drives.h"
 
 namespace kzbld {
@@ -51,6 +53,23 @@ int ExecutionState::CheckNotExecuting() const {
   const int id = kind_ >= 1 && kind_ <= 6 ? ids[kind_] : msg::kToolRunning;
   kzprj::ManMessageBoxText(static_cast<uint32_t>(id), Text(id), kzprj::kMbOk);
   return 0;
+}
+
+kzprj::CPrjMember* FindCompileTarget(kzprj::CPrjWorkspace* workspace, const CompileSelection& selection) {
+  if (!workspace) return nullptr;
+  kzprj::CPrjFileItem* item = nullptr;
+  if (selection.projectWindowActive && selection.selectedItem) {
+    item = selection.selectedItem;
+  } else {
+    CPrjProject* p = workspace->GetActiveProject();
+    if (!p || selection.activeFile.empty()) return nullptr;
+    item = p->FindMember(selection.activeFile, nullptr, -1, 1, nullptr,
+                         kzprj::GetFileKindByPath(selection.activeFile));
+  }
+  auto* m = dynamic_cast<CPrjMember*>(item);
+  if (!m) return nullptr;
+  const int kind = m->GetFileKind();
+  return kind == kzprj::kKindC || kind == kzprj::kKindCpp || kind == kzprj::kKindAsm ? m : nullptr;
 }
 
 StepTrust::~StepTrust() = default;

@@ -3,20 +3,24 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "kzbld/build.h"
 #include "kzbld/texts.h"
 #include "kzopt/command.h"
+#include "kzopt/cpl.h"
 #include "kzopt/family.h"
 #include "kzopt/host.h"
+#include "kzopt/messages.h"
 #include "kzopt/paths.h"
 #include "kzopt/toolopt.h"
 #include "kzprj/message.h"
 #include "kzprj/object.h"
 #include "kzprj/project.h"
 #include "kzsys/drives.h"
+#include "kzsys/process.h"
 
 namespace kzbld {
 
@@ -134,16 +138,29 @@ std::vector<std::string> BuildEngine::NativeArguments(const std::string& command
   return argv;
 }
 
-int BuildEngine::Execute(CPrjConfig* config, const std::string& command, const std::string& out_file) {
+int BuildEngine::Execute(CPrjConfig* config, const std::string& command, const std::string& out_file,
+                         const std::string& directory) {
   if (state_.IsAbortRequested()) return -1;
   CPrjProject* p = project_of(config);
-  if (!p) return -1;
   std::vector<std::string> argv = NativeArguments(command);
   if (argv.empty()) return -1;
-  std::string cwd = kzsys::to_native(project_dir(p));
-  if (cwd.empty() || ::access(cwd.c_str(), X_OK) != 0) {
-    BuildLog(msg::kChdir, "", "");
-    return -1;
+  std::string cwd;
+  if (!directory.empty()) {
+    // A step's or Tools entry's own folder; one that cannot be entered is
+    // reported and the project folder (or ours) is used instead.
+    std::string n;
+    cwd = kzsys::to_native(directory, n) == kzsys::NativeStatus::ok ? ResolveCase(n) : Utf8(directory);
+    if (::access(cwd.c_str(), X_OK) != 0) {
+      BuildLog(msg::kChdir, "", "");
+      cwd.clear();
+    }
+  }
+  if (cwd.empty() && p) {
+    cwd = kzsys::to_native(project_dir(p));
+    if (cwd.empty() || ::access(cwd.c_str(), X_OK) != 0) {
+      BuildLog(msg::kChdir, "", "");
+      return -1;
+    }
   }
   const kzsys::ChildEnvironment env = settings_.ChildEnvironment();
   // The program is looked up along the list's PATH, not ours.
@@ -254,35 +271,144 @@ BuildResult BuildEngine::RunBuildSteps(int stepList, const std::string& file, CP
   if (!StepsAllowed(p)) return 0;
   BuildResult combined = 0;
   for (const auto& step : *list) {
-    if (!step || step->GetToolDisable()) continue;
-    std::string command = step->GetToolExeName() + " " + step->GetToolOption();
-    std::string temp;
-    const size_t at = command.find("%(TEMPFILE)");
-    if (at != std::string::npos) {
-      char name[] = "/tmp/_kvXXXXXX";
-      const int fd = ::mkstemp(name);
-      if (fd < 0) return -1;
-      const std::string data = kzprj::ExpandModelListMacros(step->GetToolFileData(), config, nullptr);
-      const bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
-      ::close(fd);
-      if (!ok) {
-        ::unlink(name);
-        return -1;
-      }
-      temp = name;
-      command.replace(at, 11, kzsys::from_native(temp));
-    }
-    command = kzprj::ExpandModelListMacros(command, config, nullptr);
-    (void)file;
-    if (settings_.DisplayOption) {
-      ShowToolCommand(command, temp.empty() ? "" : kzsys::from_native(temp));
-    }
-    const int r = Execute(config, command);
-    if (!temp.empty()) ::unlink(temp.c_str());
+    if (!step) continue;
+    const int r = RunTool(step.get(), file, 1, config, nullptr);
     if (r < 0 || r >= settings_.ErrorLevel) return r;
     combine(combined, r);
   }
   return combined;
+}
+
+AdditionalOptionAsker::~AdditionalOptionAsker() = default;
+int AdditionalOptionAsker::AskAdditionalOption(const std::string&, std::string&) { return 1; }
+
+int BuildEngine::RunTool(kzprj::CManTool* entry, const std::string& file, int mode, CPrjConfig* config,
+                         void* folderItem) {
+  if (!entry || entry->GetToolDisable() || entry->GetToolExeName().empty()) return 0;
+  // %(TEMPFILE) names a fresh native file of ours that holds the entry's
+  // FileData; it lives for this run only.
+  std::string option = entry->GetToolOption(), temp;
+  if (option.find("%(TEMPFILE)") != std::string::npos) {
+    char name[] = "/tmp/_kvXXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd < 0) {
+      kzopt::host().message_box(kzopt::msg::kFileCannotCreate, "", "", false, kzopt::kMbOk);
+      return -1;
+    }
+    // Line by line: the token expansion makes a white-space run one blank,
+    // which would join the lines.
+    std::string data;
+    const std::string& raw = entry->GetToolFileData();
+    for (size_t at = 0; at < raw.size();) {
+      size_t end = raw.find("\r\n", at);
+      const bool last = end == std::string::npos;
+      if (last) end = raw.size();
+      data += kzprj::ExpandModelToolCommand(raw.substr(at, end - at), file, 0, config, folderItem);
+      if (!last) data += "\r\n";
+      at = last ? end : end + 2;
+    }
+    const bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+    ::close(fd);
+    if (!ok) {
+      ::unlink(name);
+      kzopt::host().message_box(kzopt::msg::kFileCannotCreate, "", "", false, kzopt::kMbOk);
+      return -1;
+    }
+    temp = name;
+    const std::string shown = kzsys::from_native(temp);
+    for (size_t at; (at = option.find("%(TEMPFILE)")) != std::string::npos;) option.replace(at, 11, shown);
+  }
+  auto drop_temp = [&] {
+    if (!temp.empty()) ::unlink(temp.c_str());
+  };
+  std::string options = kzprj::ExpandModelToolCommand(option, file, 0, config, folderItem);
+  if (entry->GetToolAddOptDialog()) {
+    std::string add = entry->GetToolAddOption();
+    AdditionalOptionAsker fallback;
+    const int answer = (asker_ ? asker_ : &fallback)
+                           ->AskAdditionalOption(entry->GetToolExeName() + " " + options, add);
+    // The edited text is kept on Cancel as well.
+    entry->SetToolAddOption(add);
+    if (answer == 2) {
+      drop_temp();
+      return -1;
+    }
+    options += kzprj::ExpandModelToolCommand(add, file, 0, config, folderItem);
+  }
+  const std::string dir = kzprj::ExpandModelToolCommand(entry->GetToolDirectory(), file, 0, config, folderItem);
+  const std::string command = "\"" + entry->GetToolExeName() + "\" " + options;
+  if (!entry->GetToolUseOutput()) {
+    // A detached start: the program alone, from its argument vector, in
+    // its own process group; the temporary file stays for it to read.
+    std::vector<std::string> argv = NativeArguments(command);
+    kzsys::ProcessOptions opts;
+    opts.env = settings_.ChildEnvironment().entries();
+    opts.inherit_env = false;
+    opts.new_process_group = true;
+    if (!dir.empty()) {
+      std::string n;
+      opts.cwd = kzsys::to_native(dir, n) == kzsys::NativeStatus::ok ? ResolveCase(n) : Utf8(dir);
+    } else if (CPrjProject* p = project_of(config)) {
+      opts.cwd = kzsys::to_native(project_dir(p));
+    }
+    pid_t pid = 0;
+    if (argv.empty() || (!opts.cwd.empty() && ::access(opts.cwd.c_str(), X_OK) != 0) ||
+        !kzsys::spawn_process(argv, opts, pid)) {
+      kzprj::ManMessageBoxText(msg::kToolStartFailed, Text(msg::kToolStartFailed) + command, kzprj::kMbOk);
+      drop_temp();
+      return -1;
+    }
+    return 0;
+  }
+  if (mode == 0 && !state_.BeginExecution(6)) {
+    kzprj::ManMessageBoxText(msg::kToolRunning, Text(msg::kToolRunning), kzprj::kMbOk);
+    drop_temp();
+    return -1;
+  }
+  if (mode == 1 && settings_.DisplayOption) ShowToolCommand(command, temp.empty() ? "" : kzsys::from_native(temp));
+  const int r = Execute(config, command, "", dir);
+  if (r == -1) {
+    if (state_.IsAbortRequested())
+      BuildLog(msg::kAborted, "", "");
+    else
+      kzprj::ManMessageBoxText(msg::kToolStartFailed, Text(msg::kToolStartFailed) + command, kzprj::kMbOk);
+  }
+  if (mode == 0) state_.EndExecution();
+  drop_temp();
+  return r;
+}
+
+// The compiler writes the assembler list file it was asked for into its
+// working folder (the project folder) under the member's base name; it is
+// moved to where the options name it. True when the copy failed.
+bool BuildEngine::MoveAssemblerList(CPrjConfig* config, CPrjMember* member) {
+  CPrjProject* p = project_of(config);
+  auto o = config->PrepareToolOption(0, member, 1);
+  auto* cpl = dynamic_cast<kzopt::CTolOptCpl*>(o.get());
+  std::string named;
+  if (!p || !cpl || cpl->source_list.empty() || !config->GetToolListFileName(o.get(), member, named, 260, 0))
+    return false;
+  const std::string base = name_of(member->GetItemFullPath());
+  const size_t dot = base.rfind('.');
+  const std::string ext = named.substr(named.find_last_of("\\/") + 1);
+  const size_t edot = ext.rfind('.');
+  const std::string written = project_dir(p) + base.substr(0, dot) + (edot == std::string::npos ? "" : ext.substr(edot));
+  if (kzopt::EqualNoCase(written, named) || !kzopt::CheckFileExists(written, 0)) return false;
+  std::error_code ec;
+  std::filesystem::copy_file(kzsys::to_native(written), kzsys::to_native(named),
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) {
+    BuildLog(msg::kListMove, "", "");
+    return true;
+  }
+  kzopt::DeleteFileReported(written, 1);
+  return false;
+}
+
+// The command line shown: the visible one unless DisplayHideOption asks
+// for the full one (or there is no visible one).
+std::string BuildEngine::ShownCommand(const std::string& full, const std::string& visible) {
+  return ModeValue(9) || visible.empty() ? full : visible;
 }
 
 BuildResult BuildEngine::RunTranslator(CPrjConfig* config, CPrjMember* member, int rewrite, int tool) {
@@ -302,10 +428,11 @@ BuildResult BuildEngine::RunTranslator(CPrjConfig* config, CPrjMember* member, i
     if (!o) return -1;
     std::string data_file;
     config->GetToolFileName(o.get(), member, data_file, 4);
-    ShowToolCommand(command, kzopt::CheckFileExists(data_file, 0) ? data_file : "");
+    ShowToolCommand(ShownCommand(command, out_name), kzopt::CheckFileExists(data_file, 0) ? data_file : "");
   }
   BuildLog(0, name_of(file), "");
   int r = Execute(config, command);
+  if (tool == 0 && MoveAssemblerList(config, member)) r = 3;
   if (r < 0 || r >= settings_.ErrorLevel) return r;
   combine(combined, r);
   std::string list_file;
@@ -354,7 +481,7 @@ BuildResult BuildEngine::RunFinal(CPrjConfig* config, int rewrite, int tool) {
     if (settings_.DisplayOption) {
       std::string data_file;
       config->GetToolFileName(o.get(), nullptr, data_file, 4);
-      ShowToolCommand(command, kzopt::CheckFileExists(data_file, 0) ? data_file : "");
+      ShowToolCommand(ShownCommand(command, out_name), kzopt::CheckFileExists(data_file, 0) ? data_file : "");
     }
   }
   BuildLog(tool == 2 ? msg::kLinking : tool == 3 ? msg::kLibrary : msg::kConverting, "", "");

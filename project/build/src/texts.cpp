@@ -11,6 +11,7 @@ std::string Text(int id) {
       {msg::kOutOfMemory, "E4002W: ﾒﾓﾘ不足です。"},
       {msg::kRegistryWrite, "E4011W: ﾚｼﾞｽﾄﾘに登録できませんでした。"},
       {msg::kCommandLine, "E4301W: ﾂｰﾙを起動する為のｺﾏﾝﾄﾞﾗｲﾝの生成ができません。"},
+      {msg::kToolStartFailed, "E4302W: 起動に失敗しました。"},
       {msg::kCompileRunning, "E4305W: ｺﾝﾊﾟｲﾙ/ｱｾﾝﾌﾞﾙが起動されています。"},
       {msg::kMakeRunning, "E4306W: ﾒｲｸが起動されています。"},
       {msg::kBuildRunning, "E4307W: ﾋﾞﾙﾄﾞが起動されています。"},

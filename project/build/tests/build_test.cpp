@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kzsys/process.h"
 #include "kzbld/cpuinfo.h"
 #include "kzbld/settings.h"
+#include "kzbld/setup.h"
 #include "kzprj/message.h"
 #include "kzsys/drives.h"
 #include "kzsettings/profile.h"
@@ -198,6 +200,26 @@ TEST_F(BuildTest, DisplayOptionDependencyUpdateCompileAndLink) {
   EXPECT_NE(r.out.find(" -o " + p + "/Debug/OBJ/a.obj " + p + "/a.asm"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(")\n( Option File )\n-g\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\n-----\na.asm\n"), std::string::npos) << r.out;
+  // The visible command line leaves out the include-list request; with
+  // DisplayHideOption the full one is shown.
+  EXPECT_EQ(r.out.find(" -@Hf "), std::string::npos) << r.out;
+  {
+    kzsettings::Registry reg(dir.file("registry"));
+    kzsettings::Profile prof(reg, "Software\\Korvane\\Veltrix\\60\\Veltrix604");
+    ASSERT_TRUE(prof.write_int("Manager\\Mode", "DisplayHideOption", 1));
+  }
+  r = run({"compile", wsp, "a.asm"});
+  EXPECT_NE(r.out.find(" -@Hf " + p + "/Debug/OPT/a.tpi"), std::string::npos) << r.out;
+  {
+    kzsettings::Registry reg(dir.file("registry"));
+    kzsettings::Profile prof(reg, "Software\\Korvane\\Veltrix\\60\\Veltrix604");
+    ASSERT_TRUE(prof.write_int("Manager\\Mode", "DisplayHideOption", 0));
+  }
+  // The active editor's file, by its full path: the member it is; a file
+  // that is no source member gives no target.
+  r = run({"-mode", "1=0", "compile", wsp, p + "/b.asm"});
+  EXPECT_EQ(r.out, lines(cat({"ｺﾝﾊﾟｲﾙ/ｱｾﾝﾌﾞﾙを開始します...", header(), "b.asm"}, summary()))) << r.err;
+  EXPECT_EQ(run({"compile", wsp, p + "/inc.h"}).status, 1);
   r = run({"-mode", "1=0", "depend", wsp});
   EXPECT_EQ(r.out, lines({"依存関係を更新しています...", header(), p + "/a.asm", " - " + p + "/inc.h", p + "/b.asm",
                           "", "------------------------------", "依存関係は更新されました",
@@ -259,6 +281,11 @@ TEST_F(BuildTest, ProjectStepsRunOnlyWhenTrusted) {
                                       "\nstep LnkAfter copy cp \"%(TEMPFILE) copied.txt\" \"\" hello\nsave\nws-close\n");
   kzsys::ProcessOptions o = options();
   ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("s2.scr")}, o), 0) << test::read(o.stdout_path);
+  // The step runs in the output window (a detached start would not be
+  // waited for).
+  std::string prj = test::read(p + "/sample.prj");
+  prj = std::regex_replace(prj, std::regex("T0-UseOutput=0"), "T0-UseOutput=1");
+  test::write(p + "/sample.prj", prj);
   Outcome r = run({"build", wsp});
   EXPECT_NE(r.err.find("message trust no "), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(p + "/copied.txt"));
@@ -270,6 +297,137 @@ TEST_F(BuildTest, ProjectStepsRunOnlyWhenTrusted) {
   r = run({"build", wsp});
   EXPECT_EQ(r.err.find("message trust"), std::string::npos) << r.err;
   EXPECT_EQ(test::read(p + "/copied.txt").rfind("hello", 0), 0u);
+}
+
+TEST_F(BuildTest, SubProjectsBuildFirstAndTheirChangeRelinksTheParent) {
+  std::filesystem::create_directories(p + "/lib");
+  test::write(p + "/lib/c.asm", "\t.SECTION CODE,CODE,ALIGN=2\nthird:\tNOP\n\t.END\n");
+  test::write(dir.file("sub.scr"), "ws-open " + wsp + "\nws-new " + p + "/lib lib QC44011 " + root() +
+                                       "/lib/604/604.csv 3\nuse lib\nadd c.asm\nsave lib\nws-activate sample\n"
+                                       "sub sample lib\nsave sample\nws-close\n");
+  kzsys::ProcessOptions o = options();
+  ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("sub.scr")}, o), 0) << test::read(o.stdout_path);
+  const std::vector<std::string> lib = {"--------------------構成: lib.prj - Debug--------------------", "c.asm",
+                                        "ﾗｲﾌﾞﾗﾘを作成しています...", p + "/lib/Debug/ABS/lib.abs", ""};
+  Outcome r = run({"build", wsp});
+  EXPECT_EQ(r.out, lines(cat(cat(cat(cat({"ﾋﾞﾙﾄﾞを開始します..."}, lib), {header(), "a.asm", "b.asm"}), linked()),
+                             summary())))
+      << r.err;
+  r = run({"make", wsp});
+  EXPECT_EQ(r.out, lines({"ﾒｲｸを開始します...", header(), "", "------------------------------",
+                          "最新のﾛｰﾄﾞﾓｼﾞｭｰﾙﾌｧｲﾙが存在します。", "------------------------------", ""}));
+  // A newer sub-project source: the library again, then the parent links.
+  struct utimbuf t = {2000000000, 2000000000};
+  ASSERT_EQ(::utime((p + "/lib/c.asm").c_str(), &t), 0);
+  r = run({"make", wsp});
+  EXPECT_EQ(r.out, lines(cat(cat(cat({"ﾒｲｸを開始します..."}, lib), {header()}), cat(linked(), summary()))));
+}
+
+TEST_F(BuildTest, CompilerAssemblerListIsMovedWhereTheOptionsNameIt) {
+  // No C member builds here (the compiler core is absent), but the list
+  // file the compiler leaves in the project folder is still moved.
+  test::write(p + "/x.c", "int main(void) { return 0; }\n");
+  test::write(dir.file("c.scr"), "ws-open " + wsp + "\nadd x.c\nsetopt 0 \"-O 0 -g -INF LIST\" \"\"\nsave\nws-close\n");
+  kzsys::ProcessOptions o = options();
+  ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("c.scr")}, o), 0) << test::read(o.stdout_path);
+  test::write(p + "/x.lst", "LISTING\n");
+  Outcome r = run({"compile", wsp, p + "/x.c"});
+  EXPECT_EQ(test::read(p + "/Debug/LST/x.lst"), "LISTING\n") << r.out;
+  EXPECT_FALSE(std::filesystem::exists(p + "/x.lst"));
+  EXPECT_EQ(r.out.find("ｱｾﾝﾌﾞﾙﾘｽﾄ"), std::string::npos);
+  // A copy that fails: string 8435 and the result 3; the file stays.
+  std::filesystem::remove(p + "/Debug/LST/x.lst");
+  std::filesystem::create_directories(p + "/Debug/LST/x.lst");
+  test::write(p + "/x.lst", "LISTING\n");
+  r = run({"compile", wsp, p + "/x.c"});
+  EXPECT_NE(r.out.find("\nｱｾﾝﾌﾞﾙﾘｽﾄﾌｧｲﾙが移動できませんでした。\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.result(), "result 3");
+  EXPECT_TRUE(std::filesystem::exists(p + "/x.lst"));
+}
+
+TEST_F(BuildTest, CpuRunInformationItemsEditCommitAndLoad) {
+  Outcome r = run({"runinfo", wsp, "item", "0", "0", "item", "3", "0", "set", "2", "X", "item", "2", "1"});
+  EXPECT_EQ(r.out, "item 0 \nitem 0 \nstored \nedited ,,X,\nitem 1 X\n") << r.err;
+  r = run({"runinfo", wsp, "text", "a,b,c,d", "set", "2", "X", "text", "a,b,c  ", "set", "2", "X", "commit", "item", "1",
+           "0", "item", "3", "0", "text", "z", "load"});
+  EXPECT_EQ(r.out, lines({"stored ", "edited a,b,c,d", "stored ", "edited a,b,X,d", "stored ", "edited a,b,c  ",
+                          "stored ", "edited a,b,X,", "stored a,b,X,", "edited a,b,X,", "item 1 b", "item 0 ",
+                          "stored a,b,X,", "edited z", "stored a,b,X,", "edited a,b,X,"}))
+      << r.err;
+  EXPECT_EQ(run({"runinfo", wsp, "frob"}).status, 2);
+}
+
+TEST_F(BuildTest, ToolsEntriesRunWithTheirTokensFolderAndAdditionalOption) {
+  std::filesystem::create_directories(p + "/sub");
+  test::write(p + "/sub/x.c", "");
+  const std::string sub = std::filesystem::canonical(p + "/sub").string();
+  run({"settings"});
+  {
+    kzsettings::Registry reg(dir.file("registry"));
+    kzsettings::Profile prof(reg, "Software\\Korvane\\Veltrix\\60\\Veltrix604");
+    struct Entry {
+      const char *exe, *option, *directory, *add;
+      int useOutput, addDialog, disable;
+      std::vector<std::string> data;
+    };
+    const std::vector<Entry> entries = {
+        {"cat", "%(TEMPFILE)", "", "", 1, 0, 0, {"name %F ext %e", "project %X"}},
+        {"pwd", "", "%d", "", 1, 0, 0, {}},
+        {"echo", "A", "", " B", 1, 1, 0, {}},
+        {"echo", "never", "", "", 1, 0, 1, {}},
+        {"/nonexistent/prog", "-x", "", "", 0, 0, 0, {}},
+        {"touch", "detached.txt", "%d", "", 0, 0, 0, {}},
+    };
+    for (size_t n = 0; n < entries.size(); ++n) {
+      const std::string key = "Manager\\Tool\\Tool-" + std::to_string(n);
+      const Entry& e = entries[n];
+      ASSERT_TRUE(prof.write_string(key, "Title", "t"));
+      ASSERT_TRUE(prof.write_string(key, "ExeName", e.exe));
+      ASSERT_TRUE(prof.write_string(key, "Option", e.option));
+      ASSERT_TRUE(prof.write_string(key, "Directory", e.directory));
+      ASSERT_TRUE(prof.write_string(key, "AddOption", e.add));
+      ASSERT_TRUE(prof.write_int(key, "UseOutput", e.useOutput));
+      ASSERT_TRUE(prof.write_int(key, "AddOptDialog", e.addDialog));
+      ASSERT_TRUE(prof.write_int(key, "Disable", e.disable));
+      ASSERT_TRUE(prof.write_int(key, "FileDataCount", static_cast<int>(e.data.size())));
+      for (size_t m = 0; m < e.data.size(); ++m)
+        ASSERT_TRUE(prof.write_string(key, ("FileData-" + std::to_string(m)).c_str(), e.data[m].c_str()));
+    }
+    ASSERT_TRUE(prof.write_int("Manager\\Tool", "Count", static_cast<int>(entries.size())));
+  }
+  const std::string x = p + "/sub/x.c";
+  // %(TEMPFILE) holds the expanded FileData; the file is gone afterwards.
+  Outcome r = run({"tool", wsp, "0", x});
+  EXPECT_EQ(r.out, "name x ext .c\nproject sample\n") << r.err;
+  EXPECT_EQ(r.result(), "result 0");
+  // The entry's own folder, from the file's directory token.
+  r = run({"tool", wsp, "1", x});
+  EXPECT_EQ(r.out, sub + "\n") << r.err;
+  // The additional option: asked with the command, appended unseparated,
+  // remembered even when the run is cancelled.
+  r = run({"-add-option", " C %F", "tool", wsp, "2", x});
+  EXPECT_NE(r.err.find("message 5200 ok echo A |  C %F\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "A C x\n");
+  r = run({"-add-option-cancel", "tool", wsp, "2", x});
+  EXPECT_NE(r.err.find("message 5200 cancel echo A |  C %F\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.result(), "result -1");
+  // A disabled entry runs nothing and says nothing.
+  r = run({"tool", wsp, "3", x});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "result 0\n");
+  // A detached start that fails: E4302W with the quoted program.
+  r = run({"tool", wsp, "4", x});
+  EXPECT_NE(r.err.find("message 8112 ok E4302W: 起動に失敗しました。\"/nonexistent/prog\" -x\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.result(), "result -1");
+  // A detached start in the file's folder returns at once.
+  r = run({"tool", wsp, "5", x});
+  EXPECT_EQ(r.result(), "result 0");
+  for (int k = 0; k < 100 && !std::filesystem::exists(sub + "/detached.txt"); ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(std::filesystem::exists(sub + "/detached.txt"));
+  EXPECT_EQ(run({"tool", wsp, "9", x}).status, 1);
 }
 
 }  // namespace
@@ -446,3 +604,81 @@ TEST(Environment, CheckEnvValueByType) {
 
 }  // namespace
 }  // namespace kzprj
+
+namespace kzbld {
+namespace {
+
+TEST(Setup, IsSetupForChipAndConvertOldSetup) {
+  CpuDebugInfo info;
+  info.libraries = {{"QE7310", {"KZ1", "KZ0"}, 1, "sim604.so"},
+                    {"QE7330", {"KZ02"}, 2, "eml604.so"},
+                    {"QE7330", {"KZ0"}, 2, "eml604b.so"}};
+  info.debuggers = {{2, "QE7330", 0, "", {}, 7, 8, 0}, {2, "QE7330", 1, "", {}, 11, 12, 0}};
+  SupSetupData r;
+  struct Case {
+    uint32_t type;
+    const char *file, *key;
+    int fits;
+  } cases[] = {
+      {1, "sim604.so", "KZ044", 1},   // second chip item is a prefix
+      {1, "sim604.so", "KZ244", 0},   // no item is a prefix
+      {2, "sim604.so", "KZ044", 0},   // the kind differs
+      {2, "eml604.so", "KZ020", 1},   // the file names the entry
+      {2, "eml604.so", "KZ010", 0},
+      {1, "other.so", "KZ0", 0},
+  };
+  for (const Case& c : cases) {
+    r.debugType = c.type;
+    r.virtualCpuFile = c.file;
+    EXPECT_EQ(IsSetupForChip(r, info, c.key), c.fits) << c.file << " " << c.key;
+  }
+  // The first entry of the record's kind and the emulator model; then the
+  // debugger of the same kind, variant and communication kind.
+  r = SupSetupData();
+  r.debugType = 2;
+  r.commKind = 1;
+  r.monitorLoad = 5;
+  r.productId = 99;
+  EXPECT_EQ(ConvertOldSetup(r, info, "QE7330"), 0);
+  EXPECT_EQ(r.virtualCpuFile, "eml604.so");
+  EXPECT_EQ(r.monitorLoad, 0u);
+  EXPECT_FALSE(r.monitorLoadCondition);
+  EXPECT_TRUE(r.changeFlag);
+  EXPECT_EQ(r.productId, 11u);
+  EXPECT_EQ(r.protocol, 12u);
+  // No debugger for the communication kind: product id and protocol stay.
+  r.commKind = 3;
+  r.productId = 99;
+  r.protocol = 98;
+  EXPECT_EQ(ConvertOldSetup(r, info, "QE7330"), 0);
+  EXPECT_EQ(r.productId, 99u);
+  EXPECT_EQ(r.protocol, 98u);
+  // No fitting library, no model: -1 and the record unchanged.
+  SupSetupData s;
+  s.debugType = 1;
+  s.virtualCpuFile = "keep.so";
+  EXPECT_EQ(ConvertOldSetup(s, info, "QE7330"), -1);
+  EXPECT_EQ(ConvertOldSetup(s, info, ""), -1);
+  EXPECT_EQ(s.virtualCpuFile, "keep.so");
+  EXPECT_FALSE(s.changeFlag);
+}
+
+TEST(Settings, GetAssemblerVersionPacksTheInstalledVersion) {
+  kzprj::test::TempDir dir;
+  kzsettings::Registry reg(dir.file("registry"));
+  const std::string key = std::string(kProfileRoot) + "\\objasm604\\INSTALL";
+  EXPECT_EQ(GetAssemblerVersion(reg), 0u);
+  struct Case {
+    const char* text;
+    uint32_t packed;
+  } cases[] = {{"V3L5R1", 0x030501},  {"V30L5R1", 0x300501}, {"V5L4", 0x050400}, {"V1FFL2R3", 0xFF0203},
+               {"V2", 0x020000},      {"", 0},               {"X3L5R1", 0},      {"VxL1", 0}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(reg.set(kzsettings::Root::current_user, key, "VERSION", kzsettings::Value::sz(c.text)),
+              kzsettings::Status::ok);
+    EXPECT_EQ(GetAssemblerVersion(reg), c.packed) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace kzbld

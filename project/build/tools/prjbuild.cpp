@@ -36,7 +36,9 @@ int usage(const std::string& why) {
                "                [-abort-after K] ACTION ARG...\n"
                "  compile PATH MEMBER | make PATH | build PATH | link PATH | depend PATH\n"
                "  settings | setmode N V | getmode N [DEFAULT] | env | def FILE [CHIPKEY] | chip PATH\n"
-               "  sup-read FILE... | sup-comm FILE | sup-write FILE [COND:TEXT...]\n";
+               "  sup-read FILE... | sup-comm FILE | sup-write FILE [COND:TEXT...]\n"
+               "  runinfo PATH [load | commit | text TEXT | set N VALUE | item N WHICH]...\n"
+               "  tool PATH N [FILE]   (-add-option TEXT | -add-option-cancel answer dialog 5200)\n";
   return 2;
 }
 
@@ -98,6 +100,19 @@ class Trust : public ProfileStepTrust {
   }
 };
 
+// Dialog 5200: prints "message 5200 ok|cancel COMMAND" and gives the
+// answer set on the command line (OK with the stored text by default).
+class AddOption : public AdditionalOptionAsker {
+ public:
+  bool set = false, cancel = false;
+  std::string text;
+  int AskAdditionalOption(const std::string& line, std::string& option) override {
+    if (set) option = text;
+    std::cerr << "message 5200 " << (cancel ? "cancel" : "ok") << " " << Utf8(line) << " | " << Utf8(option) << "\n";
+    return cancel ? 2 : 1;
+  }
+};
+
 bool number(const std::string& s, int& out) {
   char* end = nullptr;
   const long v = std::strtol(s.c_str(), &end, 0);
@@ -113,6 +128,7 @@ int main(int argc, char** argv) {
   bool trust = false, ja = false;
   int abort_after = 0;
   Boxes boxes;
+  AddOption add_option;
   std::vector<std::pair<int, int>> modes;
   size_t i = 0;
   for (; i < args.size() && args[i].size() > 1 && args[i][0] == '-'; ++i) {
@@ -145,6 +161,11 @@ int main(int argc, char** argv) {
       if (eq == std::string::npos || !number(v.substr(0, eq), n) || !number(v.substr(eq + 1), m))
         return usage("bad -mode " + v);
       modes.emplace_back(n, m);
+    } else if (a == "-add-option") {
+      add_option.set = true;
+      add_option.text = value();
+    } else if (a == "-add-option-cancel") {
+      add_option.cancel = true;
     } else if (a == "-abort-after") {
       if (!number(value(), abort_after) || abort_after < 1) return usage("-abort-after takes a count");
     } else {
@@ -157,7 +178,8 @@ int main(int argc, char** argv) {
   static const std::map<std::string, std::pair<size_t, size_t>> arity = {
       {"compile", {2, 2}}, {"make", {1, 1}},    {"build", {1, 1}},  {"link", {1, 1}},     {"depend", {1, 1}},
       {"settings", {0, 0}}, {"setmode", {2, 2}}, {"getmode", {1, 2}}, {"env", {0, 0}},    {"def", {1, 2}},
-      {"chip", {1, 1}},     {"sup-read", {1, 99}}, {"sup-comm", {1, 1}}, {"sup-write", {1, 99}}};
+      {"chip", {1, 1}},     {"sup-read", {1, 99}}, {"sup-comm", {1, 1}}, {"sup-write", {1, 99}},
+      {"tool", {2, 3}}, {"runinfo", {1, 99}}};
   auto ar = arity.find(action);
   if (ar == arity.end()) return usage("unknown action " + action);
   if (rest.size() < ar->second.first || rest.size() > ar->second.second) return usage("wrong arguments for " + action);
@@ -241,6 +263,43 @@ int main(int argc, char** argv) {
                 << (GetChipItemNumber(freq, c) ? std::to_string(freq) : std::string("none")) << "\n";
     }
     model.CloseWorkspace();
+  } else if (action == "runinfo") {
+    // The active configuration's run information, edited step by step;
+    // each step prints "stored TEXT" and "edited TEXT" (or "item ...").
+    kzprj::CPrjModel model;
+    std::error_code ec;
+    const std::string path = std::filesystem::absolute(rest[0], ec).lexically_normal().string();
+    kzprj::CPrjConfig* c = nullptr;
+    if (model.OpenWorkspace(path) && model.GetWorkspace() && model.GetWorkspace()->GetActiveProject())
+      c = model.GetWorkspace()->GetActiveProject()->GetActiveConfig();
+    if (!c) {
+      std::cerr << "prjbuild: " << rest[0] << " cannot be opened\n";
+      status = 1;
+    }
+    for (size_t k = 1; c && k < rest.size(); ++k) {
+      const std::string& op = rest[k];
+      int n = 0, which = 0;
+      auto arg = [&]() -> std::string { return k + 1 < rest.size() ? rest[++k] : std::string(); };
+      if (op == "load") {
+        LoadCpuRunInfo(c);
+      } else if (op == "commit") {
+        CommitCpuRunInfo(c);
+      } else if (op == "text") {
+        SetCpuRunInfoText(c, arg());
+      } else if (op == "set" && number(arg(), n)) {
+        SetCpuRunInfoItem(n, arg(), c);
+      } else if (op == "item" && number(arg(), n) && number(arg(), which)) {
+        std::string v;
+        const int r = GetCpuRunInfoItem(n, v, which, c);
+        std::cout << "item " << r << " " << v << "\n";
+        continue;
+      } else {
+        status = usage("bad runinfo step " + op);
+        break;
+      }
+      std::cout << "stored " << GetCpuRunInfoText(c, 0) << "\nedited " << GetCpuRunInfoText(c, 1) << "\n";
+    }
+    model.CloseWorkspace();
   } else if (action == "sup-read") {
     for (const std::string& f : rest) {
       SupSetupData d;
@@ -279,6 +338,7 @@ int main(int argc, char** argv) {
     asker.yes = trust;
     BuildEngine engine(settings, state);
     engine.SetStepTrust(&asker);
+    engine.SetAdditionalOptionAsker(&add_option);
     host.onStarted = [&](int k) {
       if (k != abort_after) return;
       host.display_string(Text(msg::kAborting) + "\r\n", 0);
@@ -297,7 +357,13 @@ int main(int argc, char** argv) {
       if (action == "compile") {
         // The member whose stored path text (or full path) is MEMBER.
         kzprj::CPrjMember* member = nullptr;
-        if (kzprj::CPrjConfig* c = p->GetActiveConfig())
+        // A file on disk is taken as the active editor window's file.
+        if (std::filesystem::is_regular_file(rest[1], ec)) {
+          CompileSelection sel;
+          sel.activeFile = kzsys::from_native(std::filesystem::absolute(rest[1], ec).lexically_normal().string());
+          member = FindCompileTarget(model.GetWorkspace(), sel);
+        }
+        if (kzprj::CPrjConfig* c = p->GetActiveConfig(); c && !member)
           for (auto pos = c->GetFirstConfigMemberPosition(); pos && !member;) {
             kzprj::CPrjMember* m = kzprj::CPrjConfig::GetNextConfigMember(pos);
             if (m && (m->GetItemPathText() == rest[1] || m->GetItemFullPath() == rest[1] ||
@@ -309,6 +375,19 @@ int main(int argc, char** argv) {
           status = 1;
         } else {
           r = engine.Compile(p, member);
+        }
+      } else if (action == "tool") {
+        // Entry N of the Tools menu for FILE, as the menu command runs it.
+        int n = -1;
+        if (!number(rest[1], n) || n < 0 || static_cast<size_t>(n) >= settings.toolLists[0].size()) {
+          std::cerr << "prjbuild: no Tools entry " << rest[1] << "\n";
+          status = 1;
+        } else {
+          std::string file;
+          if (rest.size() > 2)
+            file = kzsys::from_native(std::filesystem::absolute(rest[2], ec).lexically_normal().string());
+          r = engine.RunTool(settings.toolLists[0][static_cast<size_t>(n)].get(), file, 0, p->GetActiveConfig(),
+                             nullptr);
         }
       } else if (action == "make") {
         r = engine.Make(p);

@@ -7,6 +7,7 @@
 #include "kzopt/host.h"
 #include "kzopt/macro.h"
 #include "kzopt/paths.h"
+#include "kzopt/toolcmd.h"
 #include "kzprj/config.h"
 #include "kzprj/context.h"
 #include "kzprj/object.h"
@@ -122,9 +123,13 @@ class ModelMacroContext : public kzopt::MacroContext {
   }
 };
 
-kzopt::MacroExpander& expander() {
+ModelMacroContext& macro_context() {
   static ModelMacroContext context;
-  static kzopt::MacroExpander e(context);
+  return context;
+}
+
+kzopt::MacroExpander& expander() {
+  static kzopt::MacroExpander e(macro_context());
   return e;
 }
 
@@ -140,6 +145,14 @@ bool ExpandModelMacros(const std::string& text, std::string& out, CPrjConfig* co
   kzopt::MacroUsage usage;
   expander().ExpandMacro(text, out, "", usage, mc(config), nullptr);
   return usage.any();
+}
+
+std::string ExpandModelToolCommand(const std::string& text, const std::string& file, int line, CPrjConfig* config,
+                                   void* folder_item) {
+  kzopt::ToolCommands commands(expander(), macro_context());
+  std::string out;
+  commands.ExpandToolCommand(text, out, file, line, mc(config), folder_item);
+  return out;
 }
 
 std::string ExpandModelListMacros(const std::string& text, CPrjConfig* config, void* member) {

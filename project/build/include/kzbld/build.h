@@ -13,10 +13,12 @@
 #include "kzbld/settings.h"
 
 namespace kzprj {
+class CManTool;
 class CPrjConfig;
 class CPrjFileItem;
 class CPrjMember;
 class CPrjProject;
+class CPrjWorkspace;
 }  // namespace kzprj
 
 namespace kzbld {
@@ -61,6 +63,27 @@ class ProfileStepTrust : public StepTrust {
   kzsettings::Profile& profile_;
 };
 
+// Dialog 5200: asks for the additional option of a Tools entry before it
+// runs. Gives 1 for OK and 2 for Cancel; the edited text is taken on both.
+class AdditionalOptionAsker {
+ public:
+  virtual ~AdditionalOptionAsker();
+  virtual int AskAdditionalOption(const std::string& commandLine, std::string& addOption);
+};
+
+// What the Compile command looks at: the project window's selected tree
+// item when that window is the active one, else the file of the active
+// editor window (a full path text; empty without one).
+struct CompileSelection {
+  bool projectWindowActive = false;
+  kzprj::CPrjFileItem* selectedItem = nullptr;
+  std::string activeFile;
+};
+
+// The member the Compile command translates: none without a workspace or
+// a C, C++ or assembler source member.
+kzprj::CPrjMember* FindCompileTarget(kzprj::CPrjWorkspace* workspace, const CompileSelection& selection);
+
 class BuildEngine {
  public:
   BuildEngine(CManSetting& settings, ExecutionState& state);
@@ -98,18 +121,29 @@ class BuildEngine {
   void ShowToolCommand(const std::string& command, const std::string& optionFile);
   BuildResult AnalyzeConfigIncludes(kzprj::CPrjConfig* config);
 
-  // Runs a command line (Windows text) in the project folder; out_file set:
-  // the whole output goes there. -1 while the abort flag is set.
-  int Execute(kzprj::CPrjConfig* config, const std::string& command, const std::string& out_file = {});
+  // Runs one Tools entry (mode 0) or Customize Build step (mode 1) for a
+  // file: 0 when nothing ran or a detached start succeeded, -1 when the
+  // user cancelled or the run failed, else the program's exit status.
+  int RunTool(kzprj::CManTool* entry, const std::string& file, int mode, kzprj::CPrjConfig* config,
+              void* folderItem);
+
+  // Runs a command line (Windows text) in the project folder, or in
+  // directory (a path text) when one is given; out_file set: the whole
+  // output goes there. -1 while the abort flag is set.
+  int Execute(kzprj::CPrjConfig* config, const std::string& command, const std::string& out_file = {},
+              const std::string& directory = {});
   // The argument vector of a command line: Windows path texts made native.
   static std::vector<std::string> NativeArguments(const std::string& command);
 
   void SetStepTrust(StepTrust* t) { trust_ = t; }
+  void SetAdditionalOptionAsker(AdditionalOptionAsker* a) { asker_ = a; }
 
  private:
   BuildResult RunTranslator(kzprj::CPrjConfig* config, kzprj::CPrjMember* member, int rewrite, int tool);
   BuildResult RunFinal(kzprj::CPrjConfig* config, int rewrite, int tool);
   int ModeValue(int n);
+  bool MoveAssemblerList(kzprj::CPrjConfig* config, kzprj::CPrjMember* member);
+  std::string ShownCommand(const std::string& full, const std::string& visible);
   std::string OptionFileOf(kzprj::CPrjConfig* config, int tool, kzprj::CPrjMember* member);
   kzprj::CPrjConfig* SubConfig(kzprj::CPrjConfig* config, kzprj::CPrjProject* sub, bool& newLink);
   void Relink(kzprj::CPrjConfig* config);
@@ -121,6 +155,7 @@ class BuildEngine {
   std::set<kzprj::CPrjConfig*> pending_;
   bool checked_[5] = {};
   StepTrust* trust_ = nullptr;
+  AdditionalOptionAsker* asker_ = nullptr;
   std::set<kzprj::CPrjProject*> trusted_, refused_;
 };
 

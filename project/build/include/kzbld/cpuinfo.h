@@ -78,4 +78,20 @@ int GetChipItemNumber(int& number, kzprj::CPrjConfig* config);
 // with a comma.
 std::string SetCpuRunInfoItemText(const std::string& text, int n, const std::string& value);
 
+// A configuration's run information: which 0 the stored text (kept in the
+// project), otherwise the MCU page's edited copy; "" without one.
+std::string GetCpuRunInfoText(kzprj::CPrjConfig* config, int which);
+// 1 when the edited text was replaced, 0 without a configuration.
+int SetCpuRunInfoText(kzprj::CPrjConfig* config, const std::string& text);
+// Stored = edited (the project is marked modified) / edited = stored.
+void CommitCpuRunInfo(kzprj::CPrjConfig* config);
+void LoadCpuRunInfo(kzprj::CPrjConfig* config);
+// Field n (from 0) of a comma-separated line; "" when there is none.
+std::string GetCpuRunField(int n, const std::string& line);
+// Item n of the chosen text into dst: 1, or 0 when the text or the item
+// is empty.
+int GetCpuRunInfoItem(int n, std::string& dst, int which, kzprj::CPrjConfig* config);
+// Item n of the edited text replaced (SetCpuRunInfoItemText).
+int SetCpuRunInfoItem(int n, const std::string& value, kzprj::CPrjConfig* config);
+
 }  // namespace kzbld

@@ -8,6 +8,7 @@ enum : int {
   kOutOfMemory = 8013,
   kRegistryWrite = 8018,
   kCommandLine = 8111,
+  kToolStartFailed = 8112,
   kCompileRunning = 8115,
   kMakeRunning = 8116,
   kBuildRunning = 8117,

@@ -143,6 +143,9 @@ class CPrjConfigSettings : public CPrjObject {
   void SetCpuRunMode(const std::string& t);
   const std::string& GetCpuRunInfo() const { return cpuRunInfo; }
   void SetCpuRunInfo(const std::string& t) { cpuRunInfo = t; }
+  // The MCU page's working copy of the run information (not stored).
+  const std::string& GetCpuRunInfoEdit() const { return cpuRunInfoEdit; }
+  void SetCpuRunInfoEdit(const std::string& t) { cpuRunInfoEdit = t; }
   int GetBusMode() const { return busMode; }
   void SetBusMode(int v);
   int GetModePin() const { return modePin; }
@@ -180,7 +183,7 @@ class CPrjConfigSettings : public CPrjObject {
   int32_t abi = 0;
   std::unique_ptr<SupList> supFiles;
   CPrjFileItem* currentSupFile = nullptr;
-  std::string aliasFile, cpuRunMode, cpuRunInfo;
+  std::string aliasFile, cpuRunMode, cpuRunInfo, cpuRunInfoEdit;
   int busMode = 0, modePin = 0, busWidth = 0;
   ChipInfoList chipInfo, chipInfoWork;
 };

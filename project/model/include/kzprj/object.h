@@ -89,5 +89,9 @@ class CPrjConfig;
 bool ExpandModelMacros(const std::string& text, std::string& out, CPrjConfig* config);
 // The list macros of tool runs as well, for a configuration and a member.
 std::string ExpandModelListMacros(const std::string& text, CPrjConfig* config, void* member);
+// A Tools entry's or build step's text with the macros and the percent
+// tokens of the file, its line and the configuration's target expanded.
+std::string ExpandModelToolCommand(const std::string& text, const std::string& file, int line, CPrjConfig* config,
+                                   void* folder_item);
 
 }  // namespace kzprj
