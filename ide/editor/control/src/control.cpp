@@ -236,6 +236,7 @@ EditorControl::EditorControl(QWidget* parent, kzui::ControlSite* site)
   p.setColor(QPalette::Window, Qt::white);
   setPalette(p);
   if (kzsys::primary_language(Module().language) != 0x11) set_language(true);
+  make_bars();
 }
 
 EditorControl::~EditorControl() {
@@ -623,10 +624,6 @@ void EditorControl::ShowTagList() {
   }
   tag_dlg_->activateWindow();
 }
-int32_t EditorControl::GetScrPos(bool) { return 0; }
-void EditorControl::SetScrPos(bool, int32_t, bool) {}
-void EditorControl::GetScrRange(bool) { Fire(kEventGetScrollRange, {Variant::I4(0), Variant::I4(0)}); }
-void EditorControl::SetScrRange(bool, int32_t, int32_t, bool) {}
 int32_t EditorControl::GetSize() { return static_cast<int32_t>(doc_.LineCount()); }
 int32_t EditorControl::GetUpperBound() { return static_cast<int32_t>(doc_.Length()); }
 int32_t EditorControl::GetCaretPos() { return static_cast<int32_t>(doc_.SelEnd()); }

@@ -25,6 +25,7 @@
 
 class QDialog;
 class QPainter;
+class QScrollBar;
 
 namespace kzedctl {
 class JumpDialog;
@@ -226,6 +227,13 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   void paint_preview(QWidget& view);
  private:
 
+  // Scroll bars (scroll.cpp): 0 horizontal (columns), 1 vertical (lines).
+  void make_bars();
+  void place_bars();
+  int bar_extent() const;
+  void sync_bars();
+  void set_bar(int bar, int32_t pos);
+
   // Input (input.cpp).
   bool key_down(int vk, bool ctrl, bool shift, bool alt);
   void character(uint32_t ch, bool flags0);
@@ -283,6 +291,10 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   // Painting state.
   uint32_t top_ = 0;   // first visible line
   int hscroll_ = 0;    // columns scrolled out on the left
+  QScrollBar* bars_[2] = {nullptr, nullptr};
+  int32_t bar_min_[2] = {0, 0}, bar_max_[2] = {0, 0}, bar_page_[2] = {1, 1};
+  bool bar_syncing_ = false;
+  uint64_t bar_signature_ = ~uint64_t(0);  // the scroll state the bars were last set from
   Layout layout_;
   QFont screen_font_;
   bool font_ready_ = false, font_name_changed_ = true, font_size_changed_ = true;

@@ -474,6 +474,7 @@ void EditorControl::contextMenuEvent(QContextMenuEvent* e) {
 
 void EditorControl::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  place_bars();
   compute_layout();
   update();
 }

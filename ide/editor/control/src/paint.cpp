@@ -116,9 +116,10 @@ void EditorControl::compute_layout() {
   l.left = (display_ & 2) ? 5 * l.w + 24 : 16;
   l.top = (display_ & 1) ? 16 : 0;
   const int reserve = (display_ & 32) ? 5 * l.w : (display_ & 4) ? l.w : 0;
-  l.right = width() - reserve;
-  if (width() - l.left <= reserve) l.right = l.left;
-  l.bottom = height();
+  const int client_w = width() - bar_extent(), client_h = height() - bar_extent();
+  l.right = client_w - reserve;
+  if (client_w - l.left <= reserve) l.right = l.left;
+  l.bottom = client_h;
 }
 
 int EditorControl::visible_rows() const { return std::max(1, (layout_.bottom - layout_.top) / layout_.h); }
@@ -464,6 +465,7 @@ void EditorControl::paintEvent(QPaintEvent*) {
   sync_caret();
   last_pieces_ = build_pieces();
   draw(p, last_pieces_);
+  sync_bars();
 }
 
 std::string EditorControl::query(const std::string& what) {
