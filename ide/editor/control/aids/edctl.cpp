@@ -22,7 +22,8 @@
 // Input: key SEQ... (press, character, release of "Ctrl+Delete",
 // "Shift+Tab", "Return", "a"); type "T" (characters alone, flags 0);
 // click|dclick|rclick POS (at the left edge of text position POS's cell);
-// wheel DELTA; bar 0|1 VALUE (drags the horizontal or vertical scroll bar).
+// wheel DELTA; bar 0|1 VALUE (drags the horizontal or vertical scroll bar);
+// send MSG (a window message by number; its answer).
 // Painting: paint (repaints, lists the pieces); layout; fonts.
 // Printing: printer HORZRES VERTRES CHARW LINEH (a recording surface) or
 // printer pdf FILE; clock Y M D h m s; printset [FIELD=VALUE...]; print
@@ -526,6 +527,10 @@ class Driver {
         send(QEvent::MouseButtonRelease, Qt::NoButton);
       }
       QApplication::processEvents();
+    } else if (verb == "send") {
+      // A window message by number (0x.. or decimal); prints its answer.
+      need(1);
+      std::printf("%s", current().query("wm " + a[1].text).c_str());
     } else if (verb == "bar") {
       // A user drags a scroll bar of the control (0 horizontal, 1 vertical).
       need(2);

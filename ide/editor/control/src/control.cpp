@@ -112,7 +112,10 @@ class EditorControl::DocHost : public kzedtext::EditorHost {
   void TagListNotice(int code, uint32_t line) override {
     if (c_->tag_dlg_) c_->tag_dlg_->notice(code, line);
   }
+  // The core's EM_SCROLLCARET comes to the control's own window: the
+  // cursor report, and the caret scrolled into view.
   void CaretRequest(uint32_t, bool focus) override {
+    c_->WindowMessage(0x00B7);
     if (focus) c_->setFocus();
   }
 

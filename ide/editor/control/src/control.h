@@ -155,6 +155,10 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
 #undef KZEDCTL_METHOD
 #undef KZEDCTL_FIXED_METHOD
 
+  // The window messages the control answers itself (by number, as a host
+  // sends them): EM_UNDO, WM_UNDO, EM_CANUNDO, EM_REDO, EM_CANREDO,
+  // EM_EMPTYUNDOBUFFER, EM_SCROLLCARET, WM_SETFONT. Others answer 0.
+  intptr_t WindowMessage(uint32_t message);
   // Fires an event by id.
   void Fire(int32_t dispid, std::vector<kzui::Variant> args = {});
   // A message of the control: through the site, else a message dialog.

@@ -158,6 +158,14 @@ class EditDocument {
     last_kind_ = kActionNone;
     modified_ = kModifiedBeyondReturn;
   }
+  // Both stacks emptied on the host's request: the text can no longer
+  // return to its saved state when the undo stack held records.
+  void EmptyHistory() {
+    if (undo_.records() != 0) modified_ = kModifiedBeyondReturn;
+    undo_.Clear();
+    redo_.Clear();
+    last_kind_ = kActionNone;
+  }
   int LastActionKind() const { return last_kind_; }
   const HistoryStack& UndoStack() const { return undo_; }
   const HistoryStack& RedoStack() const { return redo_; }
