@@ -185,6 +185,7 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   void focusOutEvent(QFocusEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   class DocHost;

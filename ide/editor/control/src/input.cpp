@@ -479,6 +479,12 @@ void EditorControl::resizeEvent(QResizeEvent* e) {
   update();
 }
 
+void EditorControl::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // The system colours changed: the paint reads the window colour again.
+  if (e->type() == QEvent::ApplicationPaletteChange || e->type() == QEvent::PaletteChange) update();
+}
+
 void EditorControl::InsKeyGen() {
   if (ctrl_held_) toggle_on_ctrl_ = true;
   else key_down(kVkInsert, false, false, false);

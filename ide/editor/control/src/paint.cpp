@@ -6,6 +6,7 @@
 
 #include <QFontDatabase>
 #include <QPaintEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTimer>
 
@@ -448,6 +449,14 @@ void EditorControl::paintEvent(QPaintEvent*) {
   if (init_pending_) first_paint();
   setup_font();
   compute_layout();
+  // The margins and the ruler follow the system window colour; a change is
+  // handled after this paint (the ruler is drawn again in the new colour).
+  const QColor sys = QGuiApplication::palette().color(QPalette::Base);
+  const uint32_t sys_ref = uint32_t(sys.red()) | uint32_t(sys.green()) << 8 | uint32_t(sys.blue()) << 16;
+  if (sys_ref != window_colour_) {
+    window_colour_ = sys_ref;
+    QTimer::singleShot(0, this, [this] { update(); });
+  }
   QPainter p(this);
   if (layout_.right - layout_.left < layout_.w || layout_.bottom - layout_.top < layout_.h) {
     // Too small for the font: the window colour only, and message 1459
