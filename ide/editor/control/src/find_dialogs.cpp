@@ -155,13 +155,13 @@ void FindReplaceDialog::find_next() {
   const std::string text = sjis(find_->text());
   kzedtext::EditDocument& d = owner()->document();
   int32_t r;
-  // A new search unless the running one was started with these values.
-  if (!d.HasFindState() || replace_pending_ || !started_ || text != started_text_ || b != started_bits_) {
-    replace_pending_ = false;
-    r = d.StartFind(text, (b & 16) ? 1 : 0, (b >> 5) & 3, b & 1, b & 2, b & 4, b & 8);
-    started_ = true, started_text_ = text, started_bits_ = b;
-  } else {
+  if (d.HasFindState() && !d.FindReplacePending()) {
+    // The running search goes on with the dialog's current values.
+    d.UpdateFind(text, (b & 16) ? 1 : 0, (b >> 5) & 3, b & 1, b & 2, b & 4, b & 8);
     r = d.NextFind();
+  } else {
+    d.FreeFind();
+    r = d.StartFind(text, (b & 16) ? 1 : 0, (b >> 5) & 3, b & 1, b & 2, b & 4, b & 8);
   }
   if (r == -1) owner()->Message(1445, owner()->String(1445), kzui::kMbIconInformation);
 }
@@ -172,25 +172,26 @@ void FindReplaceDialog::all() {
   kzedtext::EditDocument& d = owner()->document();
   if (replace_) d.RepAll(text, sjis(rep_->text()), (b & 16) ? 1 : 0, (b >> 5) & 3, b & 1, b & 2, b & 4, b & 8);
   else d.FindAll(text, (b & 16) ? 1 : 0, (b >> 5) & 3, b & 1, b & 2, b & 4, b & 8);
-  started_ = false;
 }
 
 void FindReplaceDialog::replace_one() {
   const uint8_t b = bits();
   kzedtext::EditDocument& d = owner()->document();
-  if (d.HasFindState() && started_) {
+  const std::string text = sjis(find_->text()), rep = sjis(rep_->text());
+  if (d.HasFindState()) {
     // While a search runs, Replace only records; the next Find next
     // starts a new search.
-    replace_pending_ = true;
+    d.MarkFindReplacePending(text, rep);
     return;
   }
-  const std::string text = sjis(find_->text()), rep = sjis(rep_->text());
   if (d.StartRep(text, rep, (b & 16) ? 1 : 0, (b >> 5) & 3, b & 1, b & 2, b & 4, b & 8) == -1 || d.NextRep() == -1)
     owner()->Message(1444, owner()->String(1444), kzui::kMbIconInformation);
 }
 
 void FindReplaceDialog::close_dialog() {
   owner()->store_find(bits(), sjis(find_->text()));
+  // The next Find next, in this control or a new dialog, starts afresh.
+  owner()->document().FreeFind();
   hide();
   deleteLater();
 }
