@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "kzedctl/identity.h"
@@ -271,12 +272,83 @@ void EditorControl::Fire(int32_t dispid, std::vector<Variant> args) {
     if (m.dispid == dispid) return events_.fire(dispid, m.name, args);
 }
 
+namespace {
+
+// The inserts of text made from the template fmt ("%s", "%lu", "%u", "%d"
+// in order; "%N" and "%N!x!" by position): each ends where the template's
+// next literal part begins. False when text does not follow fmt.
+bool inserts_of(const std::string& fmt, const std::string& text, std::vector<std::string>* out) {
+  std::vector<std::pair<int, std::string>> found_inserts;  // position (0: in order), value
+  size_t f = 0, t = 0;
+  auto literal_end = [&](size_t from) {
+    size_t p = from;
+    while (p < fmt.size() && fmt[p] != '%') ++p;
+    return p;
+  };
+  while (f < fmt.size()) {
+    if (fmt[f] != '%') {
+      const size_t e = literal_end(f);
+      if (text.compare(t, e - f, fmt, f, e - f) != 0) return false;
+      t += e - f, f = e;
+      continue;
+    }
+    // One insert: its spelling, then the literal part after it.
+    size_t e = f + 1;
+    int position = 0;
+    if (e < fmt.size() && std::isdigit(static_cast<unsigned char>(fmt[e]))) {
+      while (e < fmt.size() && std::isdigit(static_cast<unsigned char>(fmt[e]))) position = position * 10 + (fmt[e++] - '0');
+      if (e < fmt.size() && fmt[e] == '!') {
+        const size_t bang = fmt.find('!', e + 1);
+        if (bang == std::string::npos) return false;
+        e = bang + 1;
+      }
+    } else {
+      while (e < fmt.size() && fmt[e] == 'l') ++e;
+      if (e >= fmt.size() || std::string_view("sudx").find(fmt[e]) == std::string_view::npos) return false;
+      ++e;
+    }
+    const size_t next = literal_end(e);
+    const std::string lit = fmt.substr(e, next - e);
+    size_t at = lit.empty() ? (next == fmt.size() ? text.size() : std::string::npos) : text.find(lit, t);
+    if (at == std::string::npos) return false;
+    found_inserts.emplace_back(position, text.substr(t, at - t));
+    t = at, f = e;
+  }
+  if (t != text.size()) return false;
+  out->clear();
+  for (size_t i = 0; i < found_inserts.size(); ++i) {
+    const size_t k = found_inserts[i].first ? static_cast<size_t>(found_inserts[i].first - 1) : i;
+    if (out->size() <= k) out->resize(k + 1);
+    (*out)[k] = found_inserts[i].second;
+  }
+  return true;
+}
+
+std::string format_with(const std::string& fmt, const std::vector<std::string>& a) {
+  switch (a.size()) {
+    case 0: return kzedtext::FormatText(fmt, {});
+    case 1: return kzedtext::FormatText(fmt, {a[0]});
+    case 2: return kzedtext::FormatText(fmt, {a[0], a[1]});
+    default: return kzedtext::FormatText(fmt, {a[0], a[1], a[2]});
+  }
+}
+
+}  // namespace
+
+std::string EditorControl::in_language(int id, const std::string& text) const {
+  // A text of the Japanese table (fixed, or made with its inserts) shows as
+  // the English one with the same inserts when the English texts are in use.
+  if (!english_ || !Module().english.contains(static_cast<uint32_t>(id))) return text;
+  const std::string& ja = kzedfiles::FileMessageText(id);
+  if (ja.empty()) return text;
+  if (text == ja) return String(id);
+  std::vector<std::string> args;
+  if (!inserts_of(ja, text, &args) || args.size() > 3) return text;
+  return format_with(String(id), args);
+}
+
 int EditorControl::Message(int id, const std::string& text, uint32_t type) {
-  std::string shown = text;
-  // A fixed text of the Japanese table shows as the English one when the
-  // English texts are in use (texts with inserts keep their language).
-  if (english_ && text == kzedfiles::FileMessageText(id) && Module().english.contains(static_cast<uint32_t>(id)))
-    shown = String(id);
+  const std::string shown = in_language(id, text);
   if (site_) return site_->message(id, shown, type);
   return ShowMessageDialog(this, shown, type);
 }
@@ -665,6 +737,7 @@ int32_t EditorControl::FindAtFiles(const std::string& text, const std::string& f
   if (!kzedfiles::MakeSearchSettings(text, folder, ext, caps ? 1 : 0, word, result, &s)) return 0;
   s.max_size = find_max_size_;
   s.fast = find_fast_;
+  if (english_) s.summary = String(kzedfiles::kStrSummary);
   DirectSink sink(this);
   std::atomic<bool> running{true};
   return static_cast<int32_t>(kzedfiles::RunSearch(s, sink, running));
@@ -782,6 +855,7 @@ bool EditorControl::FindAtFilesStart(const std::string& text, const std::string&
   if (!kzedfiles::MakeSearchSettings(text, folder, ext, caps ? 1 : 0, word, result, &s)) return false;
   s.max_size = find_max_size_;
   s.fast = find_fast_;
+  if (english_) s.summary = String(kzedfiles::kStrSummary);
   return kzedfiles::FindWorker::Start(std::move(s), search_.get());
 }
 bool EditorControl::FindAtFilesAbort() { return kzedfiles::FindWorker::Abort(); }

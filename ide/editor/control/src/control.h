@@ -167,6 +167,8 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   int RunDialog(int id, QDialog* dialog);
   // A text of the current language (code page 932).
   std::string String(int id) const;
+  // A message text made from the Japanese table, in the current language.
+  std::string in_language(int id, const std::string& text) const;
 
  protected:
   int32_t invoke_typed(const kzui::MemberInfo& m, kzui::InvokeKind kind, const std::vector<kzui::Variant>& args,

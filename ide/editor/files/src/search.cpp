@@ -70,7 +70,9 @@ class Job {
     low_.shrink_to_fit();
     std::string path;
     if (result_fd_ >= 0) {
-      out_ += kzedtext::FormatMessage(kStrSummary, {s_.text, std::to_string(hits_)}) + "\r\n";
+      out_ += (s_.summary.empty() ? kzedtext::FormatMessage(kStrSummary, {s_.text, std::to_string(hits_)})
+                                  : kzedtext::FormatText(s_.summary, {s_.text, std::to_string(hits_)})) +
+              "\r\n";
       flush();
       close(result_fd_);
       path = s_.result_path;

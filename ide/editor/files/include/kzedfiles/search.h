@@ -35,6 +35,7 @@ struct SearchSettings {
   bool word = false;                  // whole words only
   uint64_t max_size = kDefaultFindMaxSize;
   bool fast = true;  // read in blocks (else each file whole)
+  std::string summary;  // the result file's summary format (1416's); empty: the Japanese text
 };
 
 class SearchSink {
