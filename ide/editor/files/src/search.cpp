@@ -125,6 +125,7 @@ class Job {
       for (size_t i = 0; i < names.size() && running(); ++i) {
         if (!kzsys::wildcard_match(lp, lowered[i])) continue;
         const std::string path = base + names[i];
+        if (path.size() > kMaxSearchPath) continue;
         struct stat st;
         if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (static_cast<uint64_t>(st.st_size) > s_.max_size) continue;
@@ -370,7 +371,7 @@ std::vector<std::string> SplitPatterns(std::string_view ext) {
 
 bool MakeSearchSettings(std::string_view text, std::string_view folder, std::string_view ext, int caps, bool word,
                         std::string_view result_path, SearchSettings* out) {
-  if (text.empty() || folder.empty() || ext.empty()) return false;
+  if (text.empty() || folder.empty() || ext.empty() || folder.size() > kMaxSearchPath) return false;
   SearchSettings s;
   s.text = text;
   s.patterns = SplitPatterns(ext);
@@ -379,10 +380,12 @@ bool MakeSearchSettings(std::string_view text, std::string_view folder, std::str
   const std::string abs = absolute(folder);
   if (abs.empty() || !realpath(abs.c_str(), buf) || !is_folder(buf)) return false;
   s.folder = buf;
+  if (s.folder.size() > kMaxSearchPath) return false;
   if (result_path.empty()) {
     // A private new folder, never the current one.
     const char* tmp = std::getenv("TMPDIR");
     std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/kzfindXXXXXX";
+    if (t.size() + 1 + std::strlen(kResultName) > kMaxSearchPath) return false;
     if (!mkdtemp(t.data())) return false;
     s.result_path = t + "/" + kResultName;
   } else {
@@ -397,6 +400,7 @@ bool MakeSearchSettings(std::string_view text, std::string_view folder, std::str
       s.result_path = realpath(parent.c_str(), buf) ? std::string(buf) + r.substr(slash) : r;
     }
   }
+  if (s.result_path.size() > kMaxSearchPath) return false;
   s.caps = caps;
   s.word = word;
   *out = std::move(s);

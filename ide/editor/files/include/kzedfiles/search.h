@@ -24,6 +24,8 @@ enum : int {
 };
 
 inline constexpr uint64_t kDefaultFindMaxSize = 104857600;
+// The longest folder, result or searched file path, in bytes.
+inline constexpr size_t kMaxSearchPath = 260;
 inline constexpr size_t kBlockSize = 102400;
 
 struct SearchSettings {
