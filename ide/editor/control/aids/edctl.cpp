@@ -23,7 +23,8 @@
 // "Shift+Tab", "Return", "a"); type "T" (characters alone, flags 0);
 // click|dclick|rclick POS (at the left edge of text position POS's cell);
 // wheel DELTA; bar 0|1 VALUE (drags the horizontal or vertical scroll bar);
-// send MSG (a window message by number; its answer).
+// send MSG (a window message by number; its answer); verb properties (the
+// property frame, dialog 301).
 // Painting: paint (repaints, lists the pieces); layout; fonts.
 // Printing: printer HORZRES VERTRES CHARW LINEH (a recording surface) or
 // printer pdf FILE; clock Y M D h m s; printset [FIELD=VALUE...]; print
@@ -527,6 +528,10 @@ class Driver {
         send(QEvent::MouseButtonRelease, Qt::NoButton);
       }
       QApplication::processEvents();
+    } else if (verb == "verb") {
+      // An OLE verb of the control (properties).
+      need(1);
+      if (current().query("verb " + a[1].text) != "ok\n") throw Failure{"unknown verb"};
     } else if (verb == "send") {
       // A window message by number (0x.. or decimal); prints its answer.
       need(1);

@@ -37,6 +37,7 @@ namespace kzedctl {
 
 // Dialog and control ids of the control's own dialogs.
 enum : int {
+  kDlgPropertyPage = 301,
   kDlgMessage = 302,
   kDlgIllegal = 303,
   kDlgJump = 308,
@@ -52,6 +53,8 @@ enum : int {
   kIdReplaceAll = 0x8000,
   kIdStop = 0x8001,
   kStrUserType = 1400,
+  kStrPageName = 1401,
+  kStrPageCaption = 1402,
   kStrHelpFile = 1452,
   kMsgEnglishVersionJa = 1424,
   kMsgEnglishMissingJa = 1425,
@@ -110,6 +113,8 @@ struct Layout {
   int left = 16, top = 0, right = 0, bottom = 0;
   int w = 8, h = 16;
 };
+// The property page (template 301): a static text, no properties.
+QWidget* MakePropertyPage(QWidget* parent);
 // Loads the module's Japanese table once (lib/strings/editctl.ja.txt).
 void InitModule();
 
@@ -159,6 +164,8 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   // sends them): EM_UNDO, WM_UNDO, EM_CANUNDO, EM_REDO, EM_CANREDO,
   // EM_EMPTYUNDOBUFFER, EM_SCROLLCARET, WM_SETFONT. Others answer 0.
   intptr_t WindowMessage(uint32_t message);
+  // The Properties verb: the property frame with page 301.
+  void ShowProperties();
   // Fires an event by id.
   void Fire(int32_t dispid, std::vector<kzui::Variant> args = {});
   // A message of the control: through the site, else a message dialog.

@@ -510,6 +510,9 @@ std::string EditorControl::query(const std::string& what) {
     out = b;
   } else if (what == "fonts") {
     for (const std::string& f : FontList()) out += "\"" + qs_sjis(f).toStdString() + "\"\n";
+  } else if (what == "verb properties") {
+    ShowProperties();
+    out = "ok\n";
   } else if (what.rfind("wm ", 0) == 0) {
     out = std::to_string(WindowMessage(static_cast<uint32_t>(std::strtoul(what.c_str() + 3, nullptr, 0)))) + "\n";
   } else if (what == "top") {
