@@ -133,7 +133,7 @@ class EditorControl::FileDialogs : public kzedfiles::FileHost {
   }
   kzedfiles::IllegalAnswer AskIllegalChar(uint8_t, const std::string& text) override {
     QDialog d(c_);
-    d.setWindowTitle(c_->english() ? "Illegal character" : QString::fromUtf8("不正な文字"));
+    d.setWindowTitle(c_->DialogText(kDlgIllegal, 0));
     auto* v = new QVBoxLayout(&d);
     auto* top = new QHBoxLayout;
     top->addWidget(icon_label(&d, QStyle::SP_MessageBoxQuestion, kIdcIcon));
@@ -142,14 +142,10 @@ class EditorControl::FileDialogs : public kzedfiles::FileHost {
     top->addWidget(t);
     v->addLayout(top);
     auto* row = new QHBoxLayout;
-    const std::pair<int, const char*> buttons[] = {
-        {kIdReplace, c_->english() ? "&Convert" : "変換(&T)"},
-        {kIdReplaceAll, c_->english() ? "Convert &All" : "全て変換(&A)"},
-        {kIdStop, c_->english() ? "&Quit" : "中止(&Q)"}};
-    for (const auto& [id, label] : buttons) {
-      auto* b = new QPushButton(QString::fromUtf8(label), &d);
+    for (const int id : {int(kIdReplace), int(kIdReplaceAll), int(kIdStop)}) {
+      auto* b = new QPushButton(c_->DialogText(kDlgIllegal, id), &d);
       kzui::set_control_id(b, id);
-      QObject::connect(b, &QPushButton::clicked, &d, [&d, id = id] { d.done(id); });
+      QObject::connect(b, &QPushButton::clicked, &d, [&d, id] { d.done(id); });
       row->addWidget(b);
     }
     v->addLayout(row);
@@ -160,18 +156,14 @@ class EditorControl::FileDialogs : public kzedfiles::FileHost {
   }
   bool AskConversion(bool* allow_edit, bool* allow_overwrite) override {
     kzui::Dialog d(c_);
-    d.setWindowTitle(c_->english() ? "Open File" : QString::fromUtf8("ﾌｧｲﾙを開く"));
+    d.setWindowTitle(c_->DialogText(kDlgConvert, 0));
     auto* v = new QVBoxLayout(&d);
     auto* top = new QHBoxLayout;
     top->addWidget(icon_label(&d, QStyle::SP_MessageBoxQuestion, kIdcConvertIcon));
-    top->addWidget(new QLabel(c_->english() ? "Characters of the existing file were converted.\nAllow editing and overwriting?"
-                                            : QString::fromUtf8("既存のﾌｧｲﾙに対して、文字変換が行われました。\n編集や上書き保存を可能にしますか？"),
-                              &d));
+    top->addWidget(new QLabel(c_->DialogText(kDlgConvert, kIdcStatic), &d));
     v->addLayout(top);
-    auto* edit = new QCheckBox(c_->english() ? "Allow &editing" : QString::fromUtf8("編集を許可する(&E)"), &d);
-    auto* over = new QCheckBox(c_->english() ? "Allow &overwriting an unedited file"
-                                             : QString::fromUtf8("編集されていないﾌｧｲﾙの上書き保存を許可する(&O)"),
-                               &d);
+    auto* edit = new QCheckBox(c_->DialogText(kDlgConvert, kIdcAllowEdit), &d);
+    auto* over = new QCheckBox(c_->DialogText(kDlgConvert, kIdcAllowOverwrite), &d);
     kzui::set_control_id(edit, kIdcAllowEdit);
     kzui::set_control_id(over, kIdcAllowOverwrite);
     v->addWidget(edit);
@@ -361,6 +353,12 @@ int EditorControl::RunDialog(int id, QDialog* dialog) {
     });
   }
   return dialog->exec();
+}
+
+QString EditorControl::DialogText(int dialog, int control) const {
+  std::string utf8;
+  kzsys::sjis_to_utf8(String(dialog * 100000 + control), utf8);
+  return QString::fromStdString(utf8);
 }
 
 std::string EditorControl::String(int id) const {
@@ -686,7 +684,7 @@ void EditorControl::ShowJump() {
     jump_->line_field()->setFocus();
     return;
   }
-  jump_ = new JumpDialog(this, english_);
+  jump_ = new JumpDialog(this);
   kzui::set_control_id(jump_, kDlgJump);
   jump_->setObjectName("jump");
   jump_->show();

@@ -42,6 +42,7 @@ enum : int {
   kDlgIllegal = 303,
   kDlgJump = 308,
   kDlgConvert = 316,
+  kIdcStatic = 65535,
   kIdcIcon = 1001,
   kIdcMessageText = 1003,
   kIdcIllegalText = 1004,
@@ -174,6 +175,10 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   int RunDialog(int id, QDialog* dialog);
   // A text of the current language (code page 932).
   std::string String(int id) const;
+  // A text of one of the control's dialogs in the current language: the
+  // table entry dialog * 100000 + control (0 the caption, 65535 the static
+  // text).
+  QString DialogText(int dialog, int control) const;
   // A message text made from the Japanese table, in the current language.
   std::string in_language(int id, const std::string& text) const;
 
