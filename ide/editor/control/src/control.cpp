@@ -735,6 +735,7 @@ int32_t EditorControl::FindAtFiles(const std::string& text, const std::string& f
   if (!kzedfiles::MakeSearchSettings(text, folder, ext, caps ? 1 : 0, word, result, &s)) return 0;
   s.max_size = find_max_size_;
   s.fast = find_fast_;
+  s.legacy = !find_fast_;
   if (english_) s.summary = String(kzedfiles::kStrSummary);
   DirectSink sink(this);
   std::atomic<bool> running{true};

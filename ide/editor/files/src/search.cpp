@@ -77,7 +77,12 @@ class Job {
       close(result_fd_);
       path = s_.result_path;
     }
-    sink_.Finished(path, hits_);
+    if (s_.legacy) {
+      if (memory_failed_)
+        sink_.ShowMessage(kMsgSearchMemory, kzedtext::MessageText(kMsgSearchMemory), MessageIcon::kStop);
+    } else {
+      sink_.Finished(path, hits_);
+    }
     return hits_;
   }
 
@@ -148,7 +153,7 @@ class Job {
       return;
     }
     try {
-      if (s_.fast) {
+      if (s_.fast && !s_.legacy) {
         search_fd(fd, path);
       } else {
         search_whole(fd, path);
@@ -207,7 +212,13 @@ class Job {
     struct stat st;
     if (fstat(fd, &st) != 0) return;
     const size_t size = static_cast<size_t>(st.st_size);
-    if (whole_.size() < size + 1) whole_.resize(size + 1);
+    try {
+      if (whole_.size() < size + 1) whole_.resize(size + 1);
+    } catch (const std::bad_alloc&) {
+      // The legacy search stops; the whole-file matcher passes the file over.
+      if (s_.legacy) memory_failed_ = stopped_ = true;
+      return;
+    }
     size_t got = 0;
     while (got < size) {
       const ssize_t n = read(fd, whole_.data() + got, size - got);
@@ -216,6 +227,7 @@ class Job {
       got += static_cast<size_t>(n);
     }
     if (const void* z = std::memchr(whole_.data(), 0, got)) got = static_cast<size_t>(static_cast<const char*>(z) - whole_.data());
+    block_end_ = whole_.data() + got;
     search_block(whole_.data(), got, 1, path);
   }
 
@@ -297,14 +309,15 @@ class Job {
 
   void report(const std::string& path, uint32_t line, std::string_view text) {
     ++hits_;
-    sink_.Hit(path, line, text);
+    if (!s_.legacy) sink_.Hit(path, line, text);
     if (result_fd_ < 0) return;
     out_ += path;
     out_ += '(';
     out_ += std::to_string(line);
     out_ += ") : ";
     out_ += text;
-    out_ += "\r\n";
+    // The legacy text stream writes the line with its own line feed only.
+    if (!s_.legacy || text.data() + text.size() < block_end_) out_ += "\r\n";
     if (out_.size() >= 65536) flush();
   }
 
@@ -321,6 +334,8 @@ class Job {
   ino_t result_ino_ = 0;
   uint32_t hits_ = 0;
   bool stopped_ = false;
+  bool memory_failed_ = false;
+  const char* block_end_ = nullptr;  // the end of the file read whole
 };
 
 // The process's worker.

@@ -198,3 +198,27 @@ TEST(Search, PathLimits) {
   EXPECT_FALSE(MakeSearchSettings("int", long_arg, "*.c", 1, false, (base / "r.txt").string(), &s));
 }
 
+// The synchronous search with fast finding off: hits go to the result file
+// only, and a last line without its line feed is written without a break.
+TEST(Search, LegacyWritesTheResultFileOnly) {
+  const fs::path d = fs::current_path() / "legacy";
+  fs::remove_all(d);
+  put(d / "a.c", "int x;\r\nno\nlast int");
+  put(d / "sub/b.c", "INT\n");
+  SearchSettings s;
+  ASSERT_TRUE(MakeSearchSettings("int", d.string(), "*.c", 0, true, (d / "r.txt").string(), &s));
+  s.fast = false;
+  s.legacy = true;
+  Sink sink;
+  std::atomic<bool> running{true};
+  EXPECT_EQ(RunSearch(s, sink, running), 3u);
+  EXPECT_TRUE(sink.hits.empty());
+  EXPECT_EQ(sink.result, "-");  // no end report
+  EXPECT_TRUE(sink.messages.empty());
+  const std::string a = (d / "a.c").string(), b = (d / "sub/b.c").string();
+  std::ifstream in(d / "r.txt", std::ios::binary);
+  const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, a + "(1) : int x;\r\n" + a + "(3) : last int" + b + "(1) : INT\r\n" +
+                     kzedtext::FormatMessage(kStrSummary, {"int", "3"}) + "\r\n");
+}
+
