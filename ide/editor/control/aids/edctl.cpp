@@ -22,7 +22,10 @@
 // Input: key SEQ... (press, character, release of "Ctrl+Delete",
 // "Shift+Tab", "Return", "a"); type "T" (characters alone, flags 0);
 // click|dclick|rclick POS (at the left edge of text position POS's cell);
-// wheel DELTA. Painting: paint (repaints, lists the pieces); layout; fonts.
+// wheel DELTA; bar 0|1 VALUE (drags the horizontal or vertical scroll bar);
+// send MSG (a window message by number; its answer); verb properties (the
+// property frame, dialog 301).
+// Painting: paint (repaints, lists the pieces); layout; fonts.
 // Printing: printer HORZRES VERTRES CHARW LINEH (a recording surface) or
 // printer pdf FILE; clock Y M D h m s; printset [FIELD=VALUE...]; print
 // all|pages F T|selection|none|cancel [copies N] [collate] (the recorded
@@ -40,6 +43,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QWidget>
@@ -523,6 +527,24 @@ class Driver {
         send(QEvent::MouseButtonDblClick, b);
         send(QEvent::MouseButtonRelease, Qt::NoButton);
       }
+      QApplication::processEvents();
+    } else if (verb == "verb") {
+      // An OLE verb of the control (properties).
+      need(1);
+      if (current().query("verb " + a[1].text) != "ok\n") throw Failure{"unknown verb"};
+    } else if (verb == "send") {
+      // A window message by number (0x.. or decimal); prints its answer.
+      need(1);
+      std::printf("%s", current().query("wm " + a[1].text).c_str());
+    } else if (verb == "bar") {
+      // A user drags a scroll bar of the control (0 horizontal, 1 vertical).
+      need(2);
+      const Qt::Orientation o = number(a[1]) ? Qt::Vertical : Qt::Horizontal;
+      QScrollBar* found = nullptr;
+      for (QScrollBar* b : current().widget()->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+        if (b->orientation() == o) found = b;
+      if (!found) throw Failure{"no scroll bar"};
+      found->setSliderPosition(number(a[2]));
       QApplication::processEvents();
     } else if (verb == "wheel") {
       need(1);

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "kzedctl/identity.h"
@@ -112,7 +113,10 @@ class EditorControl::DocHost : public kzedtext::EditorHost {
   void TagListNotice(int code, uint32_t line) override {
     if (c_->tag_dlg_) c_->tag_dlg_->notice(code, line);
   }
+  // The core's EM_SCROLLCARET comes to the control's own window: the
+  // cursor report, and the caret scrolled into view.
   void CaretRequest(uint32_t, bool focus) override {
+    c_->WindowMessage(0x00B7);
     if (focus) c_->setFocus();
   }
 
@@ -129,7 +133,7 @@ class EditorControl::FileDialogs : public kzedfiles::FileHost {
   }
   kzedfiles::IllegalAnswer AskIllegalChar(uint8_t, const std::string& text) override {
     QDialog d(c_);
-    d.setWindowTitle(c_->english() ? "Illegal character" : QString::fromUtf8("不正な文字"));
+    d.setWindowTitle(c_->DialogText(kDlgIllegal, 0));
     auto* v = new QVBoxLayout(&d);
     auto* top = new QHBoxLayout;
     top->addWidget(icon_label(&d, QStyle::SP_MessageBoxQuestion, kIdcIcon));
@@ -138,14 +142,10 @@ class EditorControl::FileDialogs : public kzedfiles::FileHost {
     top->addWidget(t);
     v->addLayout(top);
     auto* row = new QHBoxLayout;
-    const std::pair<int, const char*> buttons[] = {
-        {kIdReplace, c_->english() ? "&Convert" : "変換(&T)"},
-        {kIdReplaceAll, c_->english() ? "Convert &All" : "全て変換(&A)"},
-        {kIdStop, c_->english() ? "&Quit" : "中止(&Q)"}};
-    for (const auto& [id, label] : buttons) {
-      auto* b = new QPushButton(QString::fromUtf8(label), &d);
+    for (const int id : {int(kIdReplace), int(kIdReplaceAll), int(kIdStop)}) {
+      auto* b = new QPushButton(c_->DialogText(kDlgIllegal, id), &d);
       kzui::set_control_id(b, id);
-      QObject::connect(b, &QPushButton::clicked, &d, [&d, id = id] { d.done(id); });
+      QObject::connect(b, &QPushButton::clicked, &d, [&d, id] { d.done(id); });
       row->addWidget(b);
     }
     v->addLayout(row);
@@ -156,18 +156,14 @@ class EditorControl::FileDialogs : public kzedfiles::FileHost {
   }
   bool AskConversion(bool* allow_edit, bool* allow_overwrite) override {
     kzui::Dialog d(c_);
-    d.setWindowTitle(c_->english() ? "Open File" : QString::fromUtf8("ﾌｧｲﾙを開く"));
+    d.setWindowTitle(c_->DialogText(kDlgConvert, 0));
     auto* v = new QVBoxLayout(&d);
     auto* top = new QHBoxLayout;
     top->addWidget(icon_label(&d, QStyle::SP_MessageBoxQuestion, kIdcConvertIcon));
-    top->addWidget(new QLabel(c_->english() ? "Characters of the existing file were converted.\nAllow editing and overwriting?"
-                                            : QString::fromUtf8("既存のﾌｧｲﾙに対して、文字変換が行われました。\n編集や上書き保存を可能にしますか？"),
-                              &d));
+    top->addWidget(new QLabel(c_->DialogText(kDlgConvert, kIdcStatic), &d));
     v->addLayout(top);
-    auto* edit = new QCheckBox(c_->english() ? "Allow &editing" : QString::fromUtf8("編集を許可する(&E)"), &d);
-    auto* over = new QCheckBox(c_->english() ? "Allow &overwriting an unedited file"
-                                             : QString::fromUtf8("編集されていないﾌｧｲﾙの上書き保存を許可する(&O)"),
-                               &d);
+    auto* edit = new QCheckBox(c_->DialogText(kDlgConvert, kIdcAllowEdit), &d);
+    auto* over = new QCheckBox(c_->DialogText(kDlgConvert, kIdcAllowOverwrite), &d);
     kzui::set_control_id(edit, kIdcAllowEdit);
     kzui::set_control_id(over, kIdcAllowOverwrite);
     v->addWidget(edit);
@@ -236,6 +232,7 @@ EditorControl::EditorControl(QWidget* parent, kzui::ControlSite* site)
   p.setColor(QPalette::Window, Qt::white);
   setPalette(p);
   if (kzsys::primary_language(Module().language) != 0x11) set_language(true);
+  make_bars();
 }
 
 EditorControl::~EditorControl() {
@@ -267,12 +264,83 @@ void EditorControl::Fire(int32_t dispid, std::vector<Variant> args) {
     if (m.dispid == dispid) return events_.fire(dispid, m.name, args);
 }
 
+namespace {
+
+// The inserts of text made from the template fmt ("%s", "%lu", "%u", "%d"
+// in order; "%N" and "%N!x!" by position): each ends where the template's
+// next literal part begins. False when text does not follow fmt.
+bool inserts_of(const std::string& fmt, const std::string& text, std::vector<std::string>* out) {
+  std::vector<std::pair<int, std::string>> found_inserts;  // position (0: in order), value
+  size_t f = 0, t = 0;
+  auto literal_end = [&](size_t from) {
+    size_t p = from;
+    while (p < fmt.size() && fmt[p] != '%') ++p;
+    return p;
+  };
+  while (f < fmt.size()) {
+    if (fmt[f] != '%') {
+      const size_t e = literal_end(f);
+      if (text.compare(t, e - f, fmt, f, e - f) != 0) return false;
+      t += e - f, f = e;
+      continue;
+    }
+    // One insert: its spelling, then the literal part after it.
+    size_t e = f + 1;
+    int position = 0;
+    if (e < fmt.size() && std::isdigit(static_cast<unsigned char>(fmt[e]))) {
+      while (e < fmt.size() && std::isdigit(static_cast<unsigned char>(fmt[e]))) position = position * 10 + (fmt[e++] - '0');
+      if (e < fmt.size() && fmt[e] == '!') {
+        const size_t bang = fmt.find('!', e + 1);
+        if (bang == std::string::npos) return false;
+        e = bang + 1;
+      }
+    } else {
+      while (e < fmt.size() && fmt[e] == 'l') ++e;
+      if (e >= fmt.size() || std::string_view("sudx").find(fmt[e]) == std::string_view::npos) return false;
+      ++e;
+    }
+    const size_t next = literal_end(e);
+    const std::string lit = fmt.substr(e, next - e);
+    size_t at = lit.empty() ? (next == fmt.size() ? text.size() : std::string::npos) : text.find(lit, t);
+    if (at == std::string::npos) return false;
+    found_inserts.emplace_back(position, text.substr(t, at - t));
+    t = at, f = e;
+  }
+  if (t != text.size()) return false;
+  out->clear();
+  for (size_t i = 0; i < found_inserts.size(); ++i) {
+    const size_t k = found_inserts[i].first ? static_cast<size_t>(found_inserts[i].first - 1) : i;
+    if (out->size() <= k) out->resize(k + 1);
+    (*out)[k] = found_inserts[i].second;
+  }
+  return true;
+}
+
+std::string format_with(const std::string& fmt, const std::vector<std::string>& a) {
+  switch (a.size()) {
+    case 0: return kzedtext::FormatText(fmt, {});
+    case 1: return kzedtext::FormatText(fmt, {a[0]});
+    case 2: return kzedtext::FormatText(fmt, {a[0], a[1]});
+    default: return kzedtext::FormatText(fmt, {a[0], a[1], a[2]});
+  }
+}
+
+}  // namespace
+
+std::string EditorControl::in_language(int id, const std::string& text) const {
+  // A text of the Japanese table (fixed, or made with its inserts) shows as
+  // the English one with the same inserts when the English texts are in use.
+  if (!english_ || !Module().english.contains(static_cast<uint32_t>(id))) return text;
+  const std::string& ja = kzedfiles::FileMessageText(id);
+  if (ja.empty()) return text;
+  if (text == ja) return String(id);
+  std::vector<std::string> args;
+  if (!inserts_of(ja, text, &args) || args.size() > 3) return text;
+  return format_with(String(id), args);
+}
+
 int EditorControl::Message(int id, const std::string& text, uint32_t type) {
-  std::string shown = text;
-  // A fixed text of the Japanese table shows as the English one when the
-  // English texts are in use (texts with inserts keep their language).
-  if (english_ && text == kzedfiles::FileMessageText(id) && Module().english.contains(static_cast<uint32_t>(id)))
-    shown = String(id);
+  const std::string shown = in_language(id, text);
   if (site_) return site_->message(id, shown, type);
   return ShowMessageDialog(this, shown, type);
 }
@@ -285,6 +353,12 @@ int EditorControl::RunDialog(int id, QDialog* dialog) {
     });
   }
   return dialog->exec();
+}
+
+QString EditorControl::DialogText(int dialog, int control) const {
+  std::string utf8;
+  kzsys::sjis_to_utf8(String(dialog * 100000 + control), utf8);
+  return QString::fromStdString(utf8);
 }
 
 std::string EditorControl::String(int id) const {
@@ -610,7 +684,7 @@ void EditorControl::ShowJump() {
     jump_->line_field()->setFocus();
     return;
   }
-  jump_ = new JumpDialog(this, english_);
+  jump_ = new JumpDialog(this);
   kzui::set_control_id(jump_, kDlgJump);
   jump_->setObjectName("jump");
   jump_->show();
@@ -623,10 +697,6 @@ void EditorControl::ShowTagList() {
   }
   tag_dlg_->activateWindow();
 }
-int32_t EditorControl::GetScrPos(bool) { return 0; }
-void EditorControl::SetScrPos(bool, int32_t, bool) {}
-void EditorControl::GetScrRange(bool) { Fire(kEventGetScrollRange, {Variant::I4(0), Variant::I4(0)}); }
-void EditorControl::SetScrRange(bool, int32_t, int32_t, bool) {}
 int32_t EditorControl::GetSize() { return static_cast<int32_t>(doc_.LineCount()); }
 int32_t EditorControl::GetUpperBound() { return static_cast<int32_t>(doc_.Length()); }
 int32_t EditorControl::GetCaretPos() { return static_cast<int32_t>(doc_.SelEnd()); }
@@ -665,6 +735,8 @@ int32_t EditorControl::FindAtFiles(const std::string& text, const std::string& f
   if (!kzedfiles::MakeSearchSettings(text, folder, ext, caps ? 1 : 0, word, result, &s)) return 0;
   s.max_size = find_max_size_;
   s.fast = find_fast_;
+  s.legacy = !find_fast_;
+  if (english_) s.summary = String(kzedfiles::kStrSummary);
   DirectSink sink(this);
   std::atomic<bool> running{true};
   return static_cast<int32_t>(kzedfiles::RunSearch(s, sink, running));
@@ -782,6 +854,7 @@ bool EditorControl::FindAtFilesStart(const std::string& text, const std::string&
   if (!kzedfiles::MakeSearchSettings(text, folder, ext, caps ? 1 : 0, word, result, &s)) return false;
   s.max_size = find_max_size_;
   s.fast = find_fast_;
+  if (english_) s.summary = String(kzedfiles::kStrSummary);
   return kzedfiles::FindWorker::Start(std::move(s), search_.get());
 }
 bool EditorControl::FindAtFilesAbort() { return kzedfiles::FindWorker::Abort(); }

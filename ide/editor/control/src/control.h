@@ -25,6 +25,7 @@
 
 class QDialog;
 class QPainter;
+class QScrollBar;
 
 namespace kzedctl {
 class JumpDialog;
@@ -36,10 +37,12 @@ namespace kzedctl {
 
 // Dialog and control ids of the control's own dialogs.
 enum : int {
+  kDlgPropertyPage = 301,
   kDlgMessage = 302,
   kDlgIllegal = 303,
   kDlgJump = 308,
   kDlgConvert = 316,
+  kIdcStatic = 65535,
   kIdcIcon = 1001,
   kIdcMessageText = 1003,
   kIdcIllegalText = 1004,
@@ -51,6 +54,8 @@ enum : int {
   kIdReplaceAll = 0x8000,
   kIdStop = 0x8001,
   kStrUserType = 1400,
+  kStrPageName = 1401,
+  kStrPageCaption = 1402,
   kStrHelpFile = 1452,
   kMsgEnglishVersionJa = 1424,
   kMsgEnglishMissingJa = 1425,
@@ -109,6 +114,8 @@ struct Layout {
   int left = 16, top = 0, right = 0, bottom = 0;
   int w = 8, h = 16;
 };
+// The property page (template 301): a static text, no properties.
+QWidget* MakePropertyPage(QWidget* parent);
 // Loads the module's Japanese table once (lib/strings/editctl.ja.txt).
 void InitModule();
 
@@ -154,6 +161,12 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
 #undef KZEDCTL_METHOD
 #undef KZEDCTL_FIXED_METHOD
 
+  // The window messages the control answers itself (by number, as a host
+  // sends them): EM_UNDO, WM_UNDO, EM_CANUNDO, EM_REDO, EM_CANREDO,
+  // EM_EMPTYUNDOBUFFER, EM_SCROLLCARET, WM_SETFONT. Others answer 0.
+  intptr_t WindowMessage(uint32_t message);
+  // The Properties verb: the property frame with page 301.
+  void ShowProperties();
   // Fires an event by id.
   void Fire(int32_t dispid, std::vector<kzui::Variant> args = {});
   // A message of the control: through the site, else a message dialog.
@@ -162,6 +175,12 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   int RunDialog(int id, QDialog* dialog);
   // A text of the current language (code page 932).
   std::string String(int id) const;
+  // A text of one of the control's dialogs in the current language: the
+  // table entry dialog * 100000 + control (0 the caption, 65535 the static
+  // text).
+  QString DialogText(int dialog, int control) const;
+  // A message text made from the Japanese table, in the current language.
+  std::string in_language(int id, const std::string& text) const;
 
  protected:
   int32_t invoke_typed(const kzui::MemberInfo& m, kzui::InvokeKind kind, const std::vector<kzui::Variant>& args,
@@ -180,6 +199,7 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   void focusOutEvent(QFocusEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   class DocHost;
@@ -225,6 +245,13 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
  public:
   void paint_preview(QWidget& view);
  private:
+
+  // Scroll bars (scroll.cpp): 0 horizontal (columns), 1 vertical (lines).
+  void make_bars();
+  void place_bars();
+  int bar_extent() const;
+  void sync_bars();
+  void set_bar(int bar, int32_t pos);
 
   // Input (input.cpp).
   bool key_down(int vk, bool ctrl, bool shift, bool alt);
@@ -283,6 +310,10 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   // Painting state.
   uint32_t top_ = 0;   // first visible line
   int hscroll_ = 0;    // columns scrolled out on the left
+  QScrollBar* bars_[2] = {nullptr, nullptr};
+  int32_t bar_min_[2] = {0, 0}, bar_max_[2] = {0, 0}, bar_page_[2] = {1, 1};
+  bool bar_syncing_ = false;
+  uint64_t bar_signature_ = ~uint64_t(0);  // the scroll state the bars were last set from
   Layout layout_;
   QFont screen_font_;
   bool font_ready_ = false, font_name_changed_ = true, font_size_changed_ = true;

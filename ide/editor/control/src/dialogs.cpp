@@ -141,11 +141,11 @@ void CKeyNavDialog::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-JumpDialog::JumpDialog(EditorControl* owner, bool english) : CKeyNavDialog(owner, owner) {
-  setWindowTitle(english ? "Jump to Line" : QString::fromUtf8("指定行へｼﾞｬﾝﾌﾟ"));
+JumpDialog::JumpDialog(EditorControl* owner) : CKeyNavDialog(owner, owner) {
+  setWindowTitle(owner->DialogText(kDlgJump, 0));
   auto* v = new QVBoxLayout(this);
   auto* row = new QHBoxLayout;
-  auto* label = new QLabel(english ? "&Jump to line:" : QString::fromUtf8("行番号(&J):"), this);
+  auto* label = new QLabel(owner->DialogText(kDlgJump, kIdcStatic), this);
   row->addWidget(label);
   line_ = new QLineEdit(this);
   label->setBuddy(line_);
@@ -153,9 +153,9 @@ JumpDialog::JumpDialog(EditorControl* owner, bool english) : CKeyNavDialog(owner
   row->addWidget(line_);
   v->addLayout(row);
   auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton("OK", this);
-  auto* cancel = new QPushButton(english ? "Cancel" : QString::fromUtf8("ｷｬﾝｾﾙ"), this);
-  auto* help = new QPushButton(english ? "&Help" : QString::fromUtf8("ﾍﾙﾌﾟ(&H)"), this);
+  auto* ok = new QPushButton(owner->DialogText(kDlgJump, kzui::kIdOk), this);
+  auto* cancel = new QPushButton(owner->DialogText(kDlgJump, kzui::kIdCancel), this);
+  auto* help = new QPushButton(owner->DialogText(kDlgJump, kIdHelp), this);
   kzui::set_control_id(ok, kzui::kIdOk);
   kzui::set_control_id(cancel, kzui::kIdCancel);
   kzui::set_control_id(help, kIdHelp);

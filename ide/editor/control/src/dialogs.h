@@ -54,7 +54,7 @@ class CKeyNavDialog : public QDialog {
 class JumpDialog : public CKeyNavDialog {
  public:
   enum : int { kIdHelp = 9 };
-  JumpDialog(EditorControl* owner, bool english);
+  explicit JumpDialog(EditorControl* owner);
   QLineEdit* line_field() const { return line_; }
 
  private:

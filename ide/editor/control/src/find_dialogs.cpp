@@ -23,7 +23,6 @@ namespace kzedctl {
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 QString qs(const std::string& sjis) {
   std::u16string u;
@@ -49,56 +48,59 @@ FindReplaceDialog::FindReplaceDialog(EditorControl* owner, bool replace)
     : CKeyNavDialog(owner, owner), replace_(replace) {
   kzui::set_control_id(this, 305);
   setObjectName(replace ? "replace" : "find");
-  setWindowTitle(replace ? u8("置換") : u8("ｶﾚﾝﾄﾌｧｲﾙ検索"));
+  // Texts of template 305 in the control's language; the replace mode
+  // takes its own from strings 1440-1443.
+  auto text = [owner](int id) { return owner->DialogText(305, id); };
+  auto string = [owner](int id) { return qs(owner->String(id)); };
+  setWindowTitle(replace ? string(1440) : text(0));
   auto* g = new QGridLayout(this);
-  auto* find_label = with_id(new QLabel(u8("検索する文字列(&F)："), this), 1019);
+  auto* find_label = with_id(new QLabel(text(1019), this), 1019);
   g->addWidget(find_label, 0, 0);
   find_ = with_id(new QLineEdit(this), 1008);
   find_label->setBuddy(find_);
   g->addWidget(find_, 0, 1, 1, 2);
   if (replace) {
-    auto* rep_label = with_id(new QLabel(u8("置換する文字列(&E)："), this), 1017);
+    auto* rep_label = with_id(new QLabel(string(1442), this), 1017);
     g->addWidget(rep_label, 1, 0);
     rep_ = with_id(new QLineEdit(this), 1020);
     rep_label->setBuddy(rep_);
     g->addWidget(rep_, 1, 1, 1, 2);
   }
-  static const char* const checks[] = {"単語単位で探す(&W)", "大文字と小文字を区別する(&C)", "正規表現(&R)", "あいまい検索(&A)"};
   auto* opts = new QVBoxLayout;
   for (int i = 0; i < 4; ++i) {
-    checks_[i] = with_id(new QCheckBox(u8(checks[i]), this), 1009 + i);
+    checks_[i] = with_id(new QCheckBox(text(1009 + i), this), 1009 + i);
     opts->addWidget(checks_[i]);
   }
   g->addLayout(opts, 2, 0);
-  auto* dir = new QGroupBox(u8("方向"), this);
+  // The two group boxes have no ids of their own: 65533 and 65534.
+  auto* dir = new QGroupBox(text(65533), this);
   auto* dl = new QVBoxLayout(dir);
-  up_ = with_id(new QRadioButton(u8("上へ"), dir), 1013);
-  down_ = with_id(new QRadioButton(u8("下へ"), dir), 1014);
+  up_ = with_id(new QRadioButton(text(1013), dir), 1013);
+  down_ = with_id(new QRadioButton(text(1014), dir), 1014);
   dl->addWidget(up_);
   dl->addWidget(down_);
   g->addWidget(dir, 2, 1);
-  auto* pos = new QGroupBox(u8("位置"), this);
+  auto* pos = new QGroupBox(text(65534), this);
   auto* pl = new QVBoxLayout(pos);
-  static const char* const positions[] = {"ｶｰｿﾙ", "ﾃｷｽﾄ先頭", "ﾃｷｽﾄ末尾"};
   static const int pos_ids[] = {1015, 1016, 1018};
   for (int i = 0; i < 3; ++i) {
-    pos_[i] = with_id(new QRadioButton(u8(positions[i]), pos), pos_ids[i]);
+    pos_[i] = with_id(new QRadioButton(text(pos_ids[i]), pos), pos_ids[i]);
     pl->addWidget(pos_[i]);
   }
   g->addWidget(pos, 2, 2);
   auto* buttons = new QVBoxLayout;
-  next_ = with_id(new QPushButton(u8("次を検索(&N)"), this), 1);
+  next_ = with_id(new QPushButton(text(1), this), 1);
   next_->setDefault(true);
   buttons->addWidget(next_);
   if (replace) {
-    replace_button_ = with_id(new QPushButton(u8("置換(&P)"), this), 1021);
+    replace_button_ = with_id(new QPushButton(string(1443), this), 1021);
     buttons->addWidget(replace_button_);
   }
-  all_ = with_id(new QPushButton(replace ? u8("全て置換(&L)") : u8("全て検索(&L)"), this), 1000);
+  all_ = with_id(new QPushButton(replace ? string(1441) : text(1000), this), 1000);
   buttons->addWidget(all_);
-  auto* cancel = with_id(new QPushButton(u8("ｷｬﾝｾﾙ"), this), 2);
+  auto* cancel = with_id(new QPushButton(text(2), this), 2);
   buttons->addWidget(cancel);
-  auto* help = with_id(new QPushButton(u8("ﾍﾙﾌﾟ(&H)"), this), 9);
+  auto* help = with_id(new QPushButton(text(9), this), 9);
   buttons->addWidget(help);
   g->addLayout(buttons, 0, 3, 3, 1);
 
@@ -155,13 +157,13 @@ void FindReplaceDialog::find_next() {
   const std::string text = sjis(find_->text());
   kzedtext::EditDocument& d = owner()->document();
   int32_t r;
-  // A new search unless the running one was started with these values.
-  if (!d.HasFindState() || replace_pending_ || !started_ || text != started_text_ || b != started_bits_) {
-    replace_pending_ = false;
-    r = d.StartFind(text, (b & 16) ? 1 : 0, (b >> 5) & 3, b & 1, b & 2, b & 4, b & 8);
-    started_ = true, started_text_ = text, started_bits_ = b;
-  } else {
+  if (d.HasFindState() && !d.FindReplacePending()) {
+    // The running search goes on with the dialog's current values.
+    d.UpdateFind(text, (b & 16) ? 1 : 0, (b >> 5) & 3, b & 1, b & 2, b & 4, b & 8);
     r = d.NextFind();
+  } else {
+    d.FreeFind();
+    r = d.StartFind(text, (b & 16) ? 1 : 0, (b >> 5) & 3, b & 1, b & 2, b & 4, b & 8);
   }
   if (r == -1) owner()->Message(1445, owner()->String(1445), kzui::kMbIconInformation);
 }
@@ -172,25 +174,26 @@ void FindReplaceDialog::all() {
   kzedtext::EditDocument& d = owner()->document();
   if (replace_) d.RepAll(text, sjis(rep_->text()), (b & 16) ? 1 : 0, (b >> 5) & 3, b & 1, b & 2, b & 4, b & 8);
   else d.FindAll(text, (b & 16) ? 1 : 0, (b >> 5) & 3, b & 1, b & 2, b & 4, b & 8);
-  started_ = false;
 }
 
 void FindReplaceDialog::replace_one() {
   const uint8_t b = bits();
   kzedtext::EditDocument& d = owner()->document();
-  if (d.HasFindState() && started_) {
+  const std::string text = sjis(find_->text()), rep = sjis(rep_->text());
+  if (d.HasFindState()) {
     // While a search runs, Replace only records; the next Find next
     // starts a new search.
-    replace_pending_ = true;
+    d.MarkFindReplacePending(text, rep);
     return;
   }
-  const std::string text = sjis(find_->text()), rep = sjis(rep_->text());
   if (d.StartRep(text, rep, (b & 16) ? 1 : 0, (b >> 5) & 3, b & 1, b & 2, b & 4, b & 8) == -1 || d.NextRep() == -1)
     owner()->Message(1444, owner()->String(1444), kzui::kMbIconInformation);
 }
 
 void FindReplaceDialog::close_dialog() {
   owner()->store_find(bits(), sjis(find_->text()));
+  // The next Find next, in this control or a new dialog, starts afresh.
+  owner()->document().FreeFind();
   hide();
   deleteLater();
 }
@@ -209,19 +212,21 @@ void FindReplaceDialog::closeEvent(QCloseEvent* e) {
 TagListDialog::TagListDialog(EditorControl* owner) : CKeyNavDialog(owner, owner) {
   kzui::set_control_id(this, 304);
   setObjectName("taglist");
-  setWindowTitle(u8("ﾀｸﾞ一覧"));
+  // Texts of template 304 in the control's language; the caption is 1438.
+  auto text = [owner](int id) { return owner->DialogText(304, id); };
+  setWindowTitle(qs(owner->String(1438)));
   auto* v = new QVBoxLayout(this);
-  auto* tag_label = new QLabel(u8("ﾀｸﾞ(&T)"), this);
+  auto* tag_label = new QLabel(text(65535), this);
   v->addWidget(tag_label);
   list_ = with_id(new QListWidget(this), 1005);
   tag_label->setBuddy(list_);
   v->addWidget(list_);
   auto* row = new QHBoxLayout;
-  release_ = with_id(new QPushButton(u8("解除(&R)"), this), 1006);
-  release_all_ = with_id(new QPushButton(u8("すべて解除(&A)"), this), 1007);
-  auto* close = with_id(new QPushButton(u8("閉じる(&C)"), this), 1);
+  release_ = with_id(new QPushButton(text(1006), this), 1006);
+  release_all_ = with_id(new QPushButton(text(1007), this), 1007);
+  auto* close = with_id(new QPushButton(text(1), this), 1);
   close->setDefault(true);
-  auto* help = with_id(new QPushButton(u8("ﾍﾙﾌﾟ(&H)"), this), 9);
+  auto* help = with_id(new QPushButton(text(9), this), 9);
   for (QPushButton* b : {release_, release_all_, close, help}) row->addWidget(b);
   v->addLayout(row);
   add_entry(list_, kFocusOnly, 'T');

@@ -41,9 +41,6 @@ class FindReplaceDialog : public CKeyNavDialog {
   QRadioButton *up_ = nullptr, *down_ = nullptr;
   QRadioButton* pos_[3] = {};
   QPushButton *next_ = nullptr, *all_ = nullptr, *replace_button_ = nullptr;
-  bool started_ = false, replace_pending_ = false;
-  std::string started_text_;
-  uint8_t started_bits_ = 0;
 };
 
 class TagListDialog : public CKeyNavDialog {

@@ -474,8 +474,15 @@ void EditorControl::contextMenuEvent(QContextMenuEvent* e) {
 
 void EditorControl::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  place_bars();
   compute_layout();
   update();
+}
+
+void EditorControl::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // The system colours changed: the paint reads the window colour again.
+  if (e->type() == QEvent::ApplicationPaletteChange || e->type() == QEvent::PaletteChange) update();
 }
 
 void EditorControl::InsKeyGen() {

@@ -6,6 +6,7 @@
 
 #include <QFontDatabase>
 #include <QPaintEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTimer>
 
@@ -116,9 +117,10 @@ void EditorControl::compute_layout() {
   l.left = (display_ & 2) ? 5 * l.w + 24 : 16;
   l.top = (display_ & 1) ? 16 : 0;
   const int reserve = (display_ & 32) ? 5 * l.w : (display_ & 4) ? l.w : 0;
-  l.right = width() - reserve;
-  if (width() - l.left <= reserve) l.right = l.left;
-  l.bottom = height();
+  const int client_w = width() - bar_extent(), client_h = height() - bar_extent();
+  l.right = client_w - reserve;
+  if (client_w - l.left <= reserve) l.right = l.left;
+  l.bottom = client_h;
 }
 
 int EditorControl::visible_rows() const { return std::max(1, (layout_.bottom - layout_.top) / layout_.h); }
@@ -447,6 +449,14 @@ void EditorControl::paintEvent(QPaintEvent*) {
   if (init_pending_) first_paint();
   setup_font();
   compute_layout();
+  // The margins and the ruler follow the system window colour; a change is
+  // handled after this paint (the ruler is drawn again in the new colour).
+  const QColor sys = QGuiApplication::palette().color(QPalette::Base);
+  const uint32_t sys_ref = uint32_t(sys.red()) | uint32_t(sys.green()) << 8 | uint32_t(sys.blue()) << 16;
+  if (sys_ref != window_colour_) {
+    window_colour_ = sys_ref;
+    QTimer::singleShot(0, this, [this] { update(); });
+  }
   QPainter p(this);
   if (layout_.right - layout_.left < layout_.w || layout_.bottom - layout_.top < layout_.h) {
     // Too small for the font: the window colour only, and message 1459
@@ -464,6 +474,7 @@ void EditorControl::paintEvent(QPaintEvent*) {
   sync_caret();
   last_pieces_ = build_pieces();
   draw(p, last_pieces_);
+  sync_bars();
 }
 
 std::string EditorControl::query(const std::string& what) {
@@ -499,6 +510,11 @@ std::string EditorControl::query(const std::string& what) {
     out = b;
   } else if (what == "fonts") {
     for (const std::string& f : FontList()) out += "\"" + qs_sjis(f).toStdString() + "\"\n";
+  } else if (what == "verb properties") {
+    ShowProperties();
+    out = "ok\n";
+  } else if (what.rfind("wm ", 0) == 0) {
+    out = std::to_string(WindowMessage(static_cast<uint32_t>(std::strtoul(what.c_str() + 3, nullptr, 0)))) + "\n";
   } else if (what == "top") {
     out = std::to_string(top_ + 1) + "\n";
   } else if (what.rfind("print", 0) == 0 || what.rfind("clock", 0) == 0 || what.rfind("preview", 0) == 0) {

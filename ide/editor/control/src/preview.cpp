@@ -230,42 +230,44 @@ void EditorControl::EditPrintSettings() {
   if (settings_open_) return;
   settings_open_ = true;
   QDialog d(this);
-  d.setWindowTitle(english_ ? QStringLiteral("Print Settings") : u8("印刷設定"));
+  // Texts of template 309 in the control's language (its statics and the
+  // list's items have no ids: 65528-65534 and 60000 + item).
+  auto text = [this](int id) { return DialogText(309, id); };
+  d.setWindowTitle(text(0));
   auto* g = new QGridLayout(&d);
-  auto* cols = new QGroupBox(u8("段組"), &d);
+  auto* cols = new QGroupBox(text(65530), &d);
   auto* cl = new QVBoxLayout(cols);
   QRadioButton* radios[4];
-  static const char* const col_texts[] = {"&1段", "&2段(袋とじ)", "&3段", "&4段"};
   for (int i = 0; i < 4; ++i) {
-    radios[i] = new QRadioButton(u8(col_texts[i]), cols);
+    radios[i] = new QRadioButton(text(1025 + i), cols);
     kzui::set_control_id(radios[i], 1025 + i);
     cl->addWidget(radios[i]);
   }
   radios[std::clamp(print_.columns, 1, 4) - 1]->setChecked(true);
   g->addWidget(cols, 0, 0, 2, 1);
-  auto check = [&](int id, const char* text, bool on, QWidget* parent) {
-    auto* b = new QCheckBox(u8(text), parent);
+  auto check = [&](int id, bool on, QWidget* parent) {
+    auto* b = new QCheckBox(text(id), parent);
     kzui::set_control_id(b, id);
     b->setChecked(on);
     return b;
   };
-  QCheckBox* header = check(1029, "ﾍｯﾀﾞ印刷(&E)", print_.header, &d);
-  auto* hbox = new QGroupBox(u8("ﾍｯﾀﾞ設定"), &d);
+  QCheckBox* header = check(1029, print_.header, &d);
+  auto* hbox = new QGroupBox(text(65531), &d);
   auto* hl = new QVBoxLayout(hbox);
-  QCheckBox* hp[3] = {check(1030, "ﾌｧｲﾙ名", print_.hparts & 1, hbox), check(1031, "日時", print_.hparts & 2, hbox),
-                      check(1032, "ﾍﾟｰｼﾞ数", print_.hparts & 4, hbox)};
+  QCheckBox* hp[3] = {check(1030, print_.hparts & 1, hbox), check(1031, print_.hparts & 2, hbox),
+                      check(1032, print_.hparts & 4, hbox)};
   for (auto* b : hp) hl->addWidget(b);
-  QCheckBox* footer = check(1037, "ﾌｯﾀ印刷(&F)", print_.footer, &d);
-  auto* fbox = new QGroupBox(u8("ﾌｯﾀ設定"), &d);
+  QCheckBox* footer = check(1037, print_.footer, &d);
+  auto* fbox = new QGroupBox(text(65532), &d);
   auto* fl = new QVBoxLayout(fbox);
-  QCheckBox* fp[3] = {check(1038, "ﾌｧｲﾙ名", print_.fparts & 1, fbox), check(1039, "日時", print_.fparts & 2, fbox),
-                      check(1040, "ﾍﾟｰｼﾞ数", print_.fparts & 4, fbox)};
+  QCheckBox* fp[3] = {check(1038, print_.fparts & 1, fbox), check(1039, print_.fparts & 2, fbox),
+                      check(1040, print_.fparts & 4, fbox)};
   for (auto* b : fp) fl->addWidget(b);
   g->addWidget(header, 0, 1);
   g->addWidget(hbox, 1, 1);
   g->addWidget(footer, 0, 2);
   g->addWidget(fbox, 1, 2);
-  QCheckBox* numbers = check(1033, "行番号印刷(&N)", print_.numbers, &d);
+  QCheckBox* numbers = check(1033, print_.numbers, &d);
   g->addWidget(numbers, 2, 0);
   auto field = [&](int id, int value) {
     auto* e = new QLineEdit(QString::number(value / 10), &d);
@@ -274,29 +276,28 @@ void EditorControl::EditPrintSettings() {
   };
   QLineEdit* top = field(1034, print_.top);
   QLineEdit* left = field(1041, print_.left);
-  auto* top_label = new QLabel(u8("上端ﾏｰｼﾞﾝ(&T)"), &d);
+  auto* top_label = new QLabel(text(65534), &d);
   top_label->setBuddy(top);
   g->addWidget(top_label, 3, 0);
   g->addWidget(top, 3, 1);
   g->addWidget(new QLabel(QStringLiteral("mm"), &d), 3, 2);
-  g->addWidget(new QLabel(u8("左端ﾏｰｼﾞﾝ(L)"), &d), 4, 0);
+  g->addWidget(new QLabel(text(65529), &d), 4, 0);
   g->addWidget(left, 4, 1);
   g->addWidget(new QLabel(QStringLiteral("mm"), &d), 4, 2);
-  auto* ebox = new QGroupBox(u8("ｷｰﾜｰﾄﾞ強調印刷"), &d);
+  auto* ebox = new QGroupBox(text(65533), &d);
   auto* el = new QVBoxLayout(ebox);
-  QCheckBox* emph = check(1035, "ｷｰﾜｰﾄﾞを強調印刷する(&S)", print_.emphasis != -1, ebox);
+  QCheckBox* emph = check(1035, print_.emphasis != -1, ebox);
   auto* list = new QComboBox(ebox);
   kzui::set_control_id(list, 1036);
   el->addWidget(emph);
-  auto* list_label = new QLabel(u8("ｷｰﾜｰﾄﾞ種別(&K)"), ebox);
+  auto* list_label = new QLabel(text(65528), ebox);
   list_label->setBuddy(list);
   el->addWidget(list_label);
   el->addWidget(list);
   g->addWidget(ebox, 5, 0, 1, 3);
   // The fixed sets (C++ only with C++ support), then a separator and the
   // general sets that have a display name.
-  static const char* const kinds[] = {"Cｷｰﾜｰﾄﾞ", "ASMｷｰﾜｰﾄﾞ", "拡張ｷｰﾜｰﾄﾞ", "C++ｷｰﾜｰﾄﾞ"};
-  for (int i = 0; i < (cpp_support_ ? 4 : 3); ++i) list->addItem(u8(kinds[i]), i);
+  for (int i = 0; i < (cpp_support_ ? 4 : 3); ++i) list->addItem(text(60000 + i), i);
   bool separator = false;
   for (int k = 4; k < 8; ++k) {
     const kzedtext::KeywordSet* set = kzedtext::KeywordSetOf(1u << k);
@@ -318,15 +319,15 @@ void EditorControl::EditPrintSettings() {
   QObject::connect(footer, &QCheckBox::toggled, &d, states);
   states();
   auto* buttons = new QHBoxLayout;
-  auto button = [&](int id, const char* text) {
-    auto* b = new QPushButton(u8(text), &d);
+  auto button = [&](int id) {
+    auto* b = new QPushButton(text(id), &d);
     kzui::set_control_id(b, id);
     buttons->addWidget(b);
     return b;
   };
-  QPushButton* ok = button(kzui::kIdOk, "OK");
-  QPushButton* cancel = button(kzui::kIdCancel, "ｷｬﾝｾﾙ");
-  QPushButton* help = button(9, "ﾍﾙﾌﾟ(&H)");
+  QPushButton* ok = button(kzui::kIdOk);
+  QPushButton* cancel = button(kzui::kIdCancel);
+  QPushButton* help = button(9);
   g->addLayout(buttons, 6, 0, 1, 3);
   QObject::connect(cancel, &QPushButton::clicked, &d, [&d] { d.done(kzui::kIdCancel); });
   QObject::connect(help, &QPushButton::clicked, &d, [] { kzui::show_help(1458); });

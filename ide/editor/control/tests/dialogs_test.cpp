@@ -116,3 +116,20 @@ TEST(Control, DestroyingTheControlStopsItsSearch) {
   }  // the destructor waits for the worker, which no longer reports
   EXPECT_FALSE(kzedfiles::FindWorker::Busy());
 }
+
+// The margin takes the system window colour, read again at each paint.
+TEST(Control, MarginFollowsTheSystemWindowColour) {
+  Site site;
+  kzedctl::EditorControl c(nullptr, &site);
+  c.resize(300, 200);
+  c.put_Text("abc");
+  const QPalette before = QGuiApplication::palette();
+  EXPECT_EQ(c.grab().toImage().pixelColor(4, 4), before.color(QPalette::Base));
+  QPalette dark = before;
+  dark.setColor(QPalette::Base, QColor(0x20, 0x40, 0x60));
+  QApplication::setPalette(dark);
+  QApplication::processEvents();
+  EXPECT_EQ(c.grab().toImage().pixelColor(4, 4), QColor(0x20, 0x40, 0x60));
+  QApplication::setPalette(before);
+}
+

@@ -70,12 +70,19 @@ class Job {
     low_.shrink_to_fit();
     std::string path;
     if (result_fd_ >= 0) {
-      out_ += kzedtext::FormatMessage(kStrSummary, {s_.text, std::to_string(hits_)}) + "\r\n";
+      out_ += (s_.summary.empty() ? kzedtext::FormatMessage(kStrSummary, {s_.text, std::to_string(hits_)})
+                                  : kzedtext::FormatText(s_.summary, {s_.text, std::to_string(hits_)})) +
+              "\r\n";
       flush();
       close(result_fd_);
       path = s_.result_path;
     }
-    sink_.Finished(path, hits_);
+    if (s_.legacy) {
+      if (memory_failed_)
+        sink_.ShowMessage(kMsgSearchMemory, kzedtext::MessageText(kMsgSearchMemory), MessageIcon::kStop);
+    } else {
+      sink_.Finished(path, hits_);
+    }
     return hits_;
   }
 
@@ -123,6 +130,7 @@ class Job {
       for (size_t i = 0; i < names.size() && running(); ++i) {
         if (!kzsys::wildcard_match(lp, lowered[i])) continue;
         const std::string path = base + names[i];
+        if (path.size() > kMaxSearchPath) continue;
         struct stat st;
         if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (static_cast<uint64_t>(st.st_size) > s_.max_size) continue;
@@ -145,7 +153,7 @@ class Job {
       return;
     }
     try {
-      if (s_.fast) {
+      if (s_.fast && !s_.legacy) {
         search_fd(fd, path);
       } else {
         search_whole(fd, path);
@@ -204,7 +212,13 @@ class Job {
     struct stat st;
     if (fstat(fd, &st) != 0) return;
     const size_t size = static_cast<size_t>(st.st_size);
-    if (whole_.size() < size + 1) whole_.resize(size + 1);
+    try {
+      if (whole_.size() < size + 1) whole_.resize(size + 1);
+    } catch (const std::bad_alloc&) {
+      // The legacy search stops; the whole-file matcher passes the file over.
+      if (s_.legacy) memory_failed_ = stopped_ = true;
+      return;
+    }
     size_t got = 0;
     while (got < size) {
       const ssize_t n = read(fd, whole_.data() + got, size - got);
@@ -213,6 +227,7 @@ class Job {
       got += static_cast<size_t>(n);
     }
     if (const void* z = std::memchr(whole_.data(), 0, got)) got = static_cast<size_t>(static_cast<const char*>(z) - whole_.data());
+    block_end_ = whole_.data() + got;
     search_block(whole_.data(), got, 1, path);
   }
 
@@ -294,14 +309,15 @@ class Job {
 
   void report(const std::string& path, uint32_t line, std::string_view text) {
     ++hits_;
-    sink_.Hit(path, line, text);
+    if (!s_.legacy) sink_.Hit(path, line, text);
     if (result_fd_ < 0) return;
     out_ += path;
     out_ += '(';
     out_ += std::to_string(line);
     out_ += ") : ";
     out_ += text;
-    out_ += "\r\n";
+    // The legacy text stream writes the line with its own line feed only.
+    if (!s_.legacy || text.data() + text.size() < block_end_) out_ += "\r\n";
     if (out_.size() >= 65536) flush();
   }
 
@@ -318,6 +334,8 @@ class Job {
   ino_t result_ino_ = 0;
   uint32_t hits_ = 0;
   bool stopped_ = false;
+  bool memory_failed_ = false;
+  const char* block_end_ = nullptr;  // the end of the file read whole
 };
 
 // The process's worker.
@@ -368,7 +386,7 @@ std::vector<std::string> SplitPatterns(std::string_view ext) {
 
 bool MakeSearchSettings(std::string_view text, std::string_view folder, std::string_view ext, int caps, bool word,
                         std::string_view result_path, SearchSettings* out) {
-  if (text.empty() || folder.empty() || ext.empty()) return false;
+  if (text.empty() || folder.empty() || ext.empty() || folder.size() > kMaxSearchPath) return false;
   SearchSettings s;
   s.text = text;
   s.patterns = SplitPatterns(ext);
@@ -377,10 +395,12 @@ bool MakeSearchSettings(std::string_view text, std::string_view folder, std::str
   const std::string abs = absolute(folder);
   if (abs.empty() || !realpath(abs.c_str(), buf) || !is_folder(buf)) return false;
   s.folder = buf;
+  if (s.folder.size() > kMaxSearchPath) return false;
   if (result_path.empty()) {
     // A private new folder, never the current one.
     const char* tmp = std::getenv("TMPDIR");
     std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/kzfindXXXXXX";
+    if (t.size() + 1 + std::strlen(kResultName) > kMaxSearchPath) return false;
     if (!mkdtemp(t.data())) return false;
     s.result_path = t + "/" + kResultName;
   } else {
@@ -395,6 +415,7 @@ bool MakeSearchSettings(std::string_view text, std::string_view folder, std::str
       s.result_path = realpath(parent.c_str(), buf) ? std::string(buf) + r.substr(slash) : r;
     }
   }
+  if (s.result_path.size() > kMaxSearchPath) return false;
   s.caps = caps;
   s.word = word;
   *out = std::move(s);

@@ -174,3 +174,51 @@ TEST(Search, WorkerRunsOneAtATime) {
   FindWorker::WaitIdle();
   EXPECT_EQ(r.total, -1);
 }
+
+// Folder, result and searched file paths are at most 260 bytes.
+TEST(Search, PathLimits) {
+  const fs::path base = fs::current_path() / "limits";
+  fs::remove_all(base);
+  // A folder whose own path is 250 bytes: a short file name fits, a long one not.
+  const size_t here = base.string().size() + 1;
+  ASSERT_LT(here, 200u);
+  const fs::path deep = base / std::string(250 - here, 'd');
+  ASSERT_EQ(deep.string().size(), 250u);
+  put(deep / "a.c", "int\n");                 // 255 bytes
+  put(deep / "long_name.c", "int\n");         // 263 bytes: skipped
+  Sink sink;
+  EXPECT_EQ(run(deep, "int", "*.c", 1, false, base / "r.txt", sink), 1u);
+  EXPECT_EQ(sink.hits, std::vector<std::string>{"a.c:1:int"});
+  SearchSettings s;
+  // The result file in that folder would be 263 bytes.
+  EXPECT_FALSE(MakeSearchSettings("int", deep.string(), "*.c", 1, false, deep.string(), &s));
+  // A folder argument longer than 260 bytes.
+  const std::string long_arg = deep.string() + "/./././././.";
+  ASSERT_GT(long_arg.size(), 260u);
+  EXPECT_FALSE(MakeSearchSettings("int", long_arg, "*.c", 1, false, (base / "r.txt").string(), &s));
+}
+
+// The synchronous search with fast finding off: hits go to the result file
+// only, and a last line without its line feed is written without a break.
+TEST(Search, LegacyWritesTheResultFileOnly) {
+  const fs::path d = fs::current_path() / "legacy";
+  fs::remove_all(d);
+  put(d / "a.c", "int x;\r\nno\nlast int");
+  put(d / "sub/b.c", "INT\n");
+  SearchSettings s;
+  ASSERT_TRUE(MakeSearchSettings("int", d.string(), "*.c", 0, true, (d / "r.txt").string(), &s));
+  s.fast = false;
+  s.legacy = true;
+  Sink sink;
+  std::atomic<bool> running{true};
+  EXPECT_EQ(RunSearch(s, sink, running), 3u);
+  EXPECT_TRUE(sink.hits.empty());
+  EXPECT_EQ(sink.result, "-");  // no end report
+  EXPECT_TRUE(sink.messages.empty());
+  const std::string a = (d / "a.c").string(), b = (d / "sub/b.c").string();
+  std::ifstream in(d / "r.txt", std::ios::binary);
+  const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, a + "(1) : int x;\r\n" + a + "(3) : last int" + b + "(1) : INT\r\n" +
+                     kzedtext::FormatMessage(kStrSummary, {"int", "3"}) + "\r\n");
+}
+

@@ -370,8 +370,8 @@ bool EditDocument::apply(bool is_undo) {
     modified_ = kUnmodified;
   }
   last_kind_ = kActionReplace;
-  sel_start_ = r.replace_start, sel_end_ = r.replace_end;
-  ReplaceSelection(r.new_text, false);
+  // The text is replaced directly: one Change per undo or redo.
+  replace_range(r.replace_start, r.replace_end, r.new_text);
   const uint32_t n = Length();
   sel_start_ = std::min(r.select_start, n), sel_end_ = std::min(r.select_end, n);
   host_->Change();

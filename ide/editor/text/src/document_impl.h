@@ -34,6 +34,7 @@ struct EditDocument::FindState {
   int32_t start_pos = 0;
   uint32_t match_start = 0, match_end = 0;
   bool replacing = false;
+  bool replace_pending = false;  // a find dialog's Replace came during the search
   std::string pattern, replacement;
   uint8_t empty_flags = 0;
 };

@@ -183,6 +183,27 @@ int32_t EditDocument::StartFind(std::string_view text, int32_t direct, int32_t s
   return static_cast<int32_t>(r.start);
 }
 
+bool EditDocument::UpdateFind(std::string_view text, int32_t direct, int32_t start_pos, bool word, bool caps,
+                              bool pattern, bool ambiguous) {
+  if (!find_) return false;
+  find_->pattern = std::string(text);
+  find_->flags = flags_of(word, caps, pattern, ambiguous);
+  find_->direction = direct;
+  find_->start_pos = start_pos;
+  return true;
+}
+
+void EditDocument::MarkFindReplacePending(std::string_view text, std::string_view replacement) {
+  if (!find_) return;
+  find_->replace_pending = true;
+  find_->pattern = std::string(text);
+  find_->replacement = std::string(replacement);
+}
+
+bool EditDocument::FindReplacePending() const { return find_ && find_->replace_pending; }
+
+void EditDocument::FreeFind() { find_.reset(); }
+
 int32_t EditDocument::NextFind() {
   if (!find_) return -1;
   if (find_->replacing || find_->pattern.empty()) {

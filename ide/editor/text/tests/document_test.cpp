@@ -349,4 +349,24 @@ TEST(Document, LongTypingIsOneRecord) {
   EXPECT_EQ(d.SelEnd(), typed.size());
 }
 
+// A successful undo or redo fires Change once; one that has nothing to do
+// fires none.
+TEST(Document, UndoAndRedoFireChangeOnce) {
+  RecordingHost host;
+  EditDocument d(&host);
+  d.SetUndoRedoStackSize(1 << 16);
+  d.ReplaceSelection("abc", true);
+  d.SetSel(1, 2);
+  d.ReplaceSelection("XY", true);
+  struct Step { bool undo; bool ok; const char* text; };
+  const Step steps[] = {{true, true, "abc"}, {true, true, ""}, {true, false, ""},
+                        {false, true, "abc"}, {false, true, "aXYc"}, {false, false, "aXYc"}};
+  for (const Step& s : steps) {
+    host.clear();
+    EXPECT_EQ(s.undo ? d.Undo() : d.Redo(), s.ok);
+    EXPECT_EQ(d.Text(), s.text);
+    EXPECT_EQ(host.changes, s.ok ? 1u : 0u) << (s.undo ? "undo " : "redo ") << s.text;
+  }
+}
+
 }  // namespace

@@ -117,4 +117,29 @@ TEST(FindInText, PlainSearchOverTheTextAgreesWithFramedLines) {
   }
 }
 
+// The find dialog's hold on a running search: new values go on from the
+// last match; a Replace during the search, or freeing it, starts anew.
+TEST(FindState, UpdateMarkAndFree) {
+  EditDocument d;
+  d.SetText("ab xy ab xy AB");
+  EXPECT_FALSE(d.UpdateFind("ab", 1, 1, false, true, false, false));
+  EXPECT_FALSE(d.FindReplacePending());
+  ASSERT_EQ(d.StartFind("ab", 1, 1, false, true, false, false), 0);
+  // A new text: the next match of it after the last match.
+  ASSERT_TRUE(d.UpdateFind("xy", 1, 1, false, true, false, false));
+  EXPECT_EQ(d.NextFind(), 3);
+  // Case ignored from now on: "AB" at the end is found after "ab".
+  ASSERT_TRUE(d.UpdateFind("ab", 1, 1, false, false, false, false));
+  EXPECT_EQ(d.NextFind(), 6);
+  EXPECT_EQ(d.NextFind(), 12);
+  ASSERT_EQ(d.StartFind("xy", 1, 1, false, true, false, false), 3);
+  d.MarkFindReplacePending("xy", "Q");
+  EXPECT_TRUE(d.FindReplacePending());
+  EXPECT_TRUE(d.HasFindState());
+  d.FreeFind();
+  EXPECT_FALSE(d.HasFindState());
+  EXPECT_FALSE(d.FindReplacePending());
+  EXPECT_EQ(d.NextFind(), -1);
+}
+
 }  // namespace

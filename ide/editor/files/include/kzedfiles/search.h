@@ -24,6 +24,8 @@ enum : int {
 };
 
 inline constexpr uint64_t kDefaultFindMaxSize = 104857600;
+// The longest folder, result or searched file path, in bytes.
+inline constexpr size_t kMaxSearchPath = 260;
 inline constexpr size_t kBlockSize = 102400;
 
 struct SearchSettings {
@@ -35,6 +37,12 @@ struct SearchSettings {
   bool word = false;                  // whole words only
   uint64_t max_size = kDefaultFindMaxSize;
   bool fast = true;  // read in blocks (else each file whole)
+  std::string summary;  // the result file's summary format (1416's); empty: the Japanese text
+  // The synchronous search with fast finding off: files read whole, hits
+  // only written to the result file (no Hit, no Finished), a last line
+  // without its line feed written without a break, and a memory failure
+  // stopping the search with message 1417.
+  bool legacy = false;
 };
 
 class SearchSink {

@@ -158,6 +158,14 @@ class EditDocument {
     last_kind_ = kActionNone;
     modified_ = kModifiedBeyondReturn;
   }
+  // Both stacks emptied on the host's request: the text can no longer
+  // return to its saved state when the undo stack held records.
+  void EmptyHistory() {
+    if (undo_.records() != 0) modified_ = kModifiedBeyondReturn;
+    undo_.Clear();
+    redo_.Clear();
+    last_kind_ = kActionNone;
+  }
   int LastActionKind() const { return last_kind_; }
   const HistoryStack& UndoStack() const { return undo_; }
   const HistoryStack& RedoStack() const { return redo_; }
@@ -201,6 +209,17 @@ class EditDocument {
   void SetDispFindAllResult(bool on) { report_ = on; }
   bool GetDispFindAllResult() const { return report_; }
   bool HasFindState() const { return find_ != nullptr; }
+  // The find dialog's hold on a running search. UpdateFind gives it the
+  // dialog's current values (a fresh copy of the text) for the next
+  // NextFind, which goes on from the last match; false without a state.
+  bool UpdateFind(std::string_view text, int32_t direct, int32_t start_pos, bool word, bool caps, bool pattern,
+                  bool ambiguous);
+  // A Replace pressed while a search runs: the state keeps copies of both
+  // texts and is marked, so the next Find next starts a new search.
+  void MarkFindReplacePending(std::string_view text, std::string_view replacement);
+  bool FindReplacePending() const;
+  // Frees the find state (a find dialog closed).
+  void FreeFind();
 
   // --- keyword sets -----------------------------------------------------------------
   bool KWReset(std::string_view folder, uint32_t kind);
