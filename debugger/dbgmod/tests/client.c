@@ -103,7 +103,8 @@ static const char* const kNames[] = {
     "YiiDebuggerGetPAParameter", "YiiDebuggerGetPATable", "YiiDebuggerSetPATraceMode", "YiiDebuggerGetPATraceMode",
     "YiiDebuggerGetPATraceTable", "YiiDebuggerGetMachineInformation", "YiiDebuggerInvalidateCache",
     "YiiDebuggerGetCacheInformation", "YiiDebugger_tif_get_bls", "YiiDebugger_tif_set_bls",
-    "YiiDebuggerGetUnitInformation"};
+    "YiiDebuggerGetUnitInformation", "YiDebGetNextSourceList", "YiDebGetNextFuncList", "YiDebGetSymbolSize",
+    "YiDebSetEvent", "YciDebGetNextSourceList", "YciDebGetNextFuncList", "YciDebGetSymbolSize", "YciDebSetEvent"};
 static const char* const kAbsent[] = {"PreTranslateMessage", "GetMessageString",     "UpdateDebuggerInfo",
                                       "UpdateManagerInfo",   "YiDebGetSysInfoCount", "YiDebGetSysInfo",
                                       "CDebCore",            "_ZN8CDebCoreC1Ev"};
@@ -305,6 +306,41 @@ int main(int argc, char** argv) {
     q.name = "nosuchsymbol";
     checkInt(FN(YiDebSymbolToAddress)(&at, &q), 0, "SymbolToAddress unknown");
     checkInt(FN(YiDebErrorGetCount)(), 0, "no error left by the look-up");
+  }
+
+  /* Unit lists, symbol size, events by record. */
+  {
+    char file[260] = "x";
+    int32_t unit = 1;
+    checkInt(FN(YiDebGetNextSourceList)(&unit, file), 1, "source list unit 1");
+    checkText(file, "", "an assembler unit has no C file");
+    checkInt(unit, 0, "one unit: the number ends at 0");
+    checkInt(FN(YiDebGetNextSourceList)(&unit, file), 0, "source list unit 0");
+    char names[256];
+    YiDebStringList list = {names, sizeof names, 7, 7, 7};
+    unit = 1;
+    checkInt(FN(YciDebGetNextFuncList)(&unit, file, &list), 1, "function list unit 1");
+    checkInt(list.count, 0, "no function records in an assembler unit");
+    checkInt(unit, 0, "function list ends");
+    unit = 2;
+    checkInt(FN(YiDebGetNextFuncList)(&unit, file, &list), 0, "function list beyond the units");
+    YiDebSymbolQuery q = {1, "main", 0, NULL, NULL};
+    uint32_t size = 0, second = 9;
+    checkInt(FN(YciDebGetSymbolSize)(&size, &second, &q), 1, "symbol size of main");
+    check(size >= 1, "symbol size at least 1", "");
+    q.name = "1+";
+    checkInt(FN(YiDebGetSymbolSize)(&size, &second, &q), 0, "symbol size of a bad expression");
+    FN(YiDebErrorClear)();
+    YiDebBreakInfo ev;
+    memset(&ev, 0, sizeof ev);
+    strcpy(ev.text, "main");
+    checkInt(FN(YiDebSetEvent)(&ev), -2, "event without flag 0x1");
+    ev.flags = 0x1;
+    strcpy(ev.text, "nosuchsymbol");
+    checkInt(FN(YciDebSetEvent)(&ev), -2, "event at an unknown symbol");
+    strcpy(ev.text, "main");
+    checkInt(FN(YiDebSetEvent)(&ev), -2, "the simulator takes no data event");
+    FN(YiDebErrorClear)();
   }
 
   /* Fill, error output settings. */

@@ -74,6 +74,10 @@ void YciDebGetBreakMCUStatus(void* buffer) { YiDebGetBreakMCUStatus(buffer); }
 void YciDebGetErrorMessage(char* buffer) { YiDebGetErrorMessage(buffer); }
 int32_t YciDebGetFirstFuncList(void) { return YiDebGetFirstFuncList(); }
 int32_t YciDebGetFirstSourceList(void) { return YiDebGetFirstSourceList(); }
+int32_t YciDebGetNextSourceList(int32_t* unit, char* buffer) { return YiDebGetNextSourceList(unit, buffer); }
+int32_t YciDebGetNextFuncList(int32_t* unit, char* file, YiDebStringList* functions) { return YiDebGetNextFuncList(unit, file, functions); }
+int32_t YciDebGetSymbolSize(uint32_t* size, uint32_t* second, const YiDebSymbolQuery* query) { return YiDebGetSymbolSize(size, second, query); }
+int32_t YciDebSetEvent(const YiDebBreakInfo* record) { return YiDebSetEvent(record); }
 int32_t YciDebGetIOPortCount(int32_t kind) { return YiDebGetIOPortCount(kind); }
 int32_t YciDebSetIOPort(int32_t kind, uint32_t address, int32_t size) { return YiDebSetIOPort(kind, address, size); }
 int32_t YciDebCancelIOPort(int32_t kind, uint32_t address) { return YiDebCancelIOPort(kind, address); }

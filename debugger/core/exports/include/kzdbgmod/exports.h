@@ -63,6 +63,18 @@ typedef struct YiDebSymbolQuery {
   const char* function;
 } YiDebSymbolQuery;
 
+/* A list of texts for YiDebGetNextFuncList: the caller's buffer of size
+   bytes receives each name with its terminator, an empty text after the
+   last; count names, used bytes (without the final terminator), dropped
+   names that did not fit. */
+typedef struct YiDebStringList {
+  char* text;
+  int32_t size;
+  int32_t count;
+  int32_t used;
+  int32_t dropped;
+} YiDebStringList;
+
 /* The tool interface's register list: count, reserved, then count entries
    {register name, byte count 1-4, offset of the value in the caller's
    buffer}; values travel in the target's byte order. The name is a pointer,
@@ -262,6 +274,11 @@ int32_t YiDebGetSymbolValue(char* text, uint32_t* value, int32_t* kind, const Yi
 int32_t YiDebFileCheckOndemand(void);
 int32_t YiDebGetFirstFuncList(void);
 int32_t YiDebGetFirstSourceList(void);
+/* The unit number is 1-based; it advances, 0 after the last unit. */
+int32_t YiDebGetNextSourceList(int32_t* unit, char* buffer);
+int32_t YiDebGetNextFuncList(int32_t* unit, char* file, YiDebStringList* functions);
+int32_t YiDebGetSymbolSize(uint32_t* size, uint32_t* second, const YiDebSymbolQuery* query);
+int32_t YiDebSetEvent(const YiDebBreakInfo* record);
 void YiDebPathSetSourceBaseName(const char* path, int32_t unused);
 int32_t YiDebSetSequenceEvent(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
 int32_t YiDebCancelSequenceEvent(int32_t a, int32_t b);
@@ -309,6 +326,10 @@ void YciDebGetBreakMCUStatus(void* buffer);
 void YciDebGetErrorMessage(char* buffer);
 int32_t YciDebGetFirstFuncList(void);
 int32_t YciDebGetFirstSourceList(void);
+int32_t YciDebGetNextSourceList(int32_t* unit, char* buffer);
+int32_t YciDebGetNextFuncList(int32_t* unit, char* file, YiDebStringList* functions);
+int32_t YciDebGetSymbolSize(uint32_t* size, uint32_t* second, const YiDebSymbolQuery* query);
+int32_t YciDebSetEvent(const YiDebBreakInfo* record);
 int32_t YciDebGetIOPortCount(int32_t kind);
 int32_t YciDebSetIOPort(int32_t kind, uint32_t address, int32_t size);
 int32_t YciDebCancelIOPort(int32_t kind, uint32_t address);
