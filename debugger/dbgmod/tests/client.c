@@ -104,7 +104,9 @@ static const char* const kNames[] = {
     "YiiDebuggerGetPATraceTable", "YiiDebuggerGetMachineInformation", "YiiDebuggerInvalidateCache",
     "YiiDebuggerGetCacheInformation", "YiiDebugger_tif_get_bls", "YiiDebugger_tif_set_bls",
     "YiiDebuggerGetUnitInformation", "YiDebGetNextSourceList", "YiDebGetNextFuncList", "YiDebGetSymbolSize",
-    "YiDebSetEvent", "YciDebGetNextSourceList", "YciDebGetNextFuncList", "YciDebGetSymbolSize", "YciDebSetEvent"};
+    "YiDebSetEvent", "YciDebGetNextSourceList", "YciDebGetNextFuncList", "YciDebGetSymbolSize", "YciDebSetEvent",
+    "YiiDebuggerGetSymbolVariable", "YiiDebuggerGetSymbolLabel", "YiiDebuggerGetSymbolFunction",
+    "YiiDebuggerGetReturnAddress"};
 static const char* const kAbsent[] = {"PreTranslateMessage", "GetMessageString",     "UpdateDebuggerInfo",
                                       "UpdateManagerInfo",   "YiDebGetSysInfoCount", "YiDebGetSysInfo",
                                       "CDebCore",            "_ZN8CDebCoreC1Ev"};
@@ -479,6 +481,42 @@ int main(int argc, char** argv) {
     int32_t nameSize = sizeof unitName, pathSize = sizeof unitPath;
     checkInt(FN(YiiDebuggerGetUnitInformation)(0, unitName, &nameSize, unitPath, &pathSize), 0, "unit 0");
     check(strcmp(unitName, "loop") == 0 && unitPath[0] == 0, "unit 0 name and path", unitName);
+    /* The symbol enumerations of the unit. */
+    char name[64];
+    YiiSymbolLabel label = {name, 0};
+    int32_t nameLen = sizeof name;
+    char labels[256] = "";
+    int32_t at = FN(YiiDebuggerGetSymbolLabel)(0, "loop", &label, &nameLen);
+    checkInt(at, 1, "first label");
+    while (at > 0) {
+      char one[80];
+      snprintf(one, sizeof one, "%s=%X ", name, label.address);
+      strcat(labels, one);
+      nameLen = sizeof name;
+      at = FN(YiiDebuggerGetSymbolLabel)(at, "loop", &label, &nameLen);
+    }
+    checkInt(at, -2, "labels end with -2");
+    check(strstr(labels, "main=2000") != NULL && strstr(labels, "done=2002") != NULL, "labels main and done",
+          labels);
+    nameLen = sizeof name;
+    checkInt(FN(YiiDebuggerGetSymbolLabel)(1, "loop", &label, &nameLen), -2, "past the end stays at the end");
+    checkInt(FN(YiiDebuggerGetSymbolLabel)(-1, "loop", &label, &nameLen), -1, "negative n");
+    checkInt(FN(YiiDebuggerGetSymbolLabel)(0, "nounit", &label, &nameLen), -3, "label of no unit");
+    nameLen = 2;
+    checkInt(FN(YiiDebuggerGetSymbolLabel)(0, "loop", &label, &nameLen), -4, "label name too long");
+    checkInt(nameLen, 4, "label name length");
+    nameLen = sizeof name;
+    checkInt(FN(YiiDebuggerGetSymbolLabel)(5, "loop", &label, &nameLen), 1, "another n: the same label again");
+    checkInt(FN(YiiDebuggerGetSymbolLabel)(1, "loop", &label, &nameLen), 2, "n = count moves on");
+    YiiSymbolVariable var = {name, 0, 0, 0};
+    nameLen = sizeof name;
+    checkInt(FN(YiiDebuggerGetSymbolVariable)(0, "loop", NULL, &var, &nameLen), -2, "no variables in loop");
+    checkInt(FN(YiiDebuggerGetSymbolVariable)(0, "loop", "nofunction", &var, &nameLen), -2, "no such function");
+    checkInt(FN(YiiDebuggerGetSymbolVariable)(0, "nounit", NULL, &var, &nameLen), -3, "variable of no unit");
+    YiiSymbolFunction fn = {name, 0, 0, 0, 0, NULL};
+    uint32_t returns[4];
+    checkInt(FN(YiiDebuggerGetReturnAddress)(returns), 0, "no function delivered yet");
+    checkInt(FN(YiiDebuggerGetSymbolFunction)(0, "nounit", &fn, &nameLen), -3, "function of no unit");
     nameSize = 2;
     checkInt(FN(YiiDebuggerGetUnitInformation)(0, unitName, &nameSize, unitPath, &pathSize), -4, "unit name too long");
     checkInt(nameSize, 4, "unit name length");

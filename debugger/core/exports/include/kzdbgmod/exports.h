@@ -413,6 +413,34 @@ int32_t YiiDebuggerGetLoadModuleInformation(char* buffer, int32_t* size, int32_t
 /* Unit n (from 0): its name (-4 when the buffer is too small, the length
    written back) and an empty path. */
 int32_t YiiDebuggerGetUnitInformation(int32_t n, char* name, int32_t* nameSize, char* path, int32_t* pathSize);
+/* The symbol enumerations: n = 0 starts, then pass the previous result
+   until a negative one (-1 n below 0, -2 nothing (more), -3 no such unit,
+   -4 the name did not fit: size gets its length). The name goes to the
+   record's buffer of size bytes. */
+typedef struct YiiSymbolVariable {
+  char* name;
+  uint32_t kind;    /* the symbol's kind word */
+  uint32_t size;    /* its size in bytes */
+  uint32_t address; /* its address (frame offset for a local) */
+} YiiSymbolVariable;
+typedef struct YiiSymbolLabel {
+  char* name;
+  uint32_t address;
+} YiiSymbolLabel;
+typedef struct YiiSymbolFunction {
+  char* name;
+  uint32_t size;               /* the function symbol's size */
+  uint32_t start;              /* first address */
+  uint32_t last;               /* last address */
+  uint32_t returnCount;        /* length of the return-address list */
+  const uint32_t* returns;     /* the return-address list (the engine's) */
+} YiiSymbolFunction;
+int32_t YiiDebuggerGetSymbolVariable(int32_t n, const char* unit, const char* function, YiiSymbolVariable* record,
+                                     int32_t* size);
+int32_t YiiDebuggerGetSymbolLabel(int32_t n, const char* unit, YiiSymbolLabel* record, int32_t* size);
+int32_t YiiDebuggerGetSymbolFunction(int32_t n, const char* unit, YiiSymbolFunction* record, int32_t* size);
+/* The return addresses of the function last delivered: the count. */
+int32_t YiiDebuggerGetReturnAddress(uint32_t* addresses);
 int32_t YiiDebugger_tif_rrf_sym(char* buffer, uint32_t size, uint32_t address, YiWord unused);
 int32_t YiiDebugger_tif_get_bls(uint8_t* buffer, const YiTifBlockList* list, YiWord unused);
 int32_t YiiDebugger_tif_set_bls(const uint8_t* buffer, const YiTifBlockList* list, YiWord unused);
