@@ -288,6 +288,58 @@ int main(int argc, char** argv) {
   info.notify = 1;
   checkInt(FN(YiDebSetBreakpoint)(&info), 0, "delete by record");
   checkInt(FN(YiDebGetFirstBreakpoint)(1), 0, "no code break left");
+  /* Data breaks by record and their iteration. */
+  memset(&info, 0, sizeof info);
+  info.flags = 0x109;
+  info.itemClass = 4;
+  info.access = 2;
+  strcpy(info.text, "done");
+  checkInt(FN(YiDebSetBreakpoint)(&info), 0, "data break set");
+  checkInt(info.flags, 0x180, "data break result flags");
+  {
+    const uint32_t dataNumber = info.number;
+    YiWord dit = FN(YiDebGetFirstBreakpoint)(4);
+    check(dit != 0, "first data break", "");
+    YiDebBreakInfo d;
+    memset(&d, 0, sizeof d);
+    d.itemClass = 4;
+    checkInt(FN(YiDebGetNextBreakpoint)(&dit, &d), -2, "data iteration without 0x100");
+    d.flags = 0x100;
+    checkInt(FN(YiDebGetNextBreakpoint)(&dit, &d), 0, "next data break");
+    checkInt(d.flags, 0x5E9, "data break iteration flags");
+    check(strstr(d.text, "done") != NULL, "data break symbol", d.text);
+    checkInt(d.access, 2, "data break access");
+    checkInt(d.number, dataNumber, "data break number");
+    checkInt(d.itemClass, 4, "data break class");
+    checkInt(dit, 0, "data iteration ends");
+    d.notify = 1;
+    d.flags = 0x180;
+    checkInt(FN(YiDebSetBreakpoint)(&d), 0, "data break deleted by number");
+    checkInt(FN(YiDebGetFirstBreakpoint)(4), 0, "no data break left");
+  }
+  /* Events: the simulator has none; dispatch breaks: none set. */
+  memset(&info, 0, sizeof info);
+  info.flags = 0x101;
+  info.itemClass = 8;
+  strcpy(info.text, "done");
+  checkInt(FN(YiDebSetBreakpoint)(&info), -2, "event set on the simulator");
+  checkInt(FN(YiDebGetFirstBreakpoint)(8), 0, "no event to iterate");
+  checkInt(FN(YiDebGetFirstBreakpoint)(16), 0, "no dispatch break");
+  {
+    YiWord none = 5;
+    YiDebBreakInfo e;
+    memset(&e, 0, sizeof e);
+    e.flags = 0x100;
+    e.itemClass = 8;
+    checkInt(FN(YiDebGetNextBreakpoint)(&none, &e), -2, "next of an event that is not set");
+    checkInt(none, 0, "event iteration ends");
+    e.itemClass = 32;
+    e.flags = 0x123;
+    none = 7;
+    checkInt(FN(YiDebGetNextBreakpoint)(&none, &e), 0, "other class");
+    checkInt(e.flags, 0x123, "other class leaves the record");
+  }
+  FN(YiDebErrorClear)();
   memset(&info, 0, sizeof info);
   info.flags = 0x1100;
   info.itemClass = 16;
