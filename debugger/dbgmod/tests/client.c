@@ -106,13 +106,20 @@ static const char* const kNames[] = {
     "YiiDebuggerGetUnitInformation", "YiDebGetNextSourceList", "YiDebGetNextFuncList", "YiDebGetSymbolSize",
     "YiDebSetEvent", "YciDebGetNextSourceList", "YciDebGetNextFuncList", "YciDebGetSymbolSize", "YciDebSetEvent",
     "YiiDebuggerGetSymbolVariable", "YiiDebuggerGetSymbolLabel", "YiiDebuggerGetSymbolFunction",
-    "YiiDebuggerGetReturnAddress"};
+    "YiiDebuggerGetReturnAddress", "YiiDebuggerExecuteCallFunction", "YiiDebuggerExecuteCallFunctionEx",
+    "YiiDebugger_tif_cal_fnc"};
 static const char* const kAbsent[] = {"PreTranslateMessage", "GetMessageString",     "UpdateDebuggerInfo",
                                       "UpdateManagerInfo",   "YiDebGetSysInfoCount", "YiDebGetSysInfo",
                                       "CDebCore",            "_ZN8CDebCoreC1Ev"};
 
 static const int32_t kCode267 = 267;
 static const int32_t* errorCode(void) { return &kCode267; }
+
+static volatile int g_callDone;
+static void callDone(YiWord name) {
+  (void)name;
+  g_callDone = 1;
+}
 
 static double now(void) {
   struct timespec t;
@@ -626,6 +633,58 @@ int main(int argc, char** argv) {
     checkInt(FN(YiiDebuggerGetVirtualDebuggerDLLVersion)(&va, &vb, &vc), -1, "back-end is no profiler");
     check(va == 6 && vb == 0 && vc == 0, "back-end version", "6, 0, 0");
     FN(YiiDebuggerWriteRegister)("PC", 0x2000);
+  }
+
+  /* Target function calls. */
+  {
+    uint32_t twice = 0;
+    YiDebSymbolQuery q = {1, "twice", 0, NULL, NULL};
+    checkInt(FN(YiDebSymbolToAddress)(&twice, &q), 1, "address of twice");
+    YiiCallRecord call = {twice, 1, 0, 0, 4, 0};
+    YiiCallArgs args = {NULL, 0, NULL};
+    checkInt(FN(YiiDebuggerExecuteCallFunctionEx)(NULL, &args, callDone), -2, "call without a record");
+    call.kind = 6;
+    checkInt(FN(YiiDebuggerExecuteCallFunctionEx)(&call, &args, callDone), -2, "call kind 6");
+    call.kind = 2;
+    checkInt(FN(YiiDebuggerExecuteCallFunctionEx)(&call, &args, callDone), -2, "call kind 2 without a size");
+    call.kind = 1;
+    args.count = 1;
+    checkInt(FN(YiiDebuggerExecuteCallFunctionEx)(&call, &args, callDone), -2, "arguments without a text");
+    YiiCallArgKind kinds[2] = {{0, 4, 1}, {0, 4, 0}};
+    args.text = "1, 2";
+    args.kinds = kinds;
+    checkInt(FN(YiiDebuggerExecuteCallFunctionEx)(&call, &args, callDone), -2, "two arguments for a count of one");
+    kinds[0].kind = 1;
+    args.text = "1";
+    checkInt(FN(YiiDebuggerExecuteCallFunctionEx)(&call, &args, callDone), -2, "integer for a floating argument");
+    kinds[0].kind = 0;
+    args.text = "1+";
+    checkInt(FN(YiiDebuggerExecuteCallFunctionEx)(&call, &args, callDone), -2, "argument that does not evaluate");
+    checkInt(FN(YiDebErrorGetCount)(), 0, "the call leaves no error");
+    args.text = "5";
+    g_callDone = 0;
+    checkInt(FN(YiiDebuggerExecuteCallFunctionEx)(&call, &args, callDone), 0, "call started");
+    const double t = now();
+    while ((FN(YiDebIsExecuting)() || !g_callDone) && now() - t < 5.0) {
+      struct timespec d = {0, 1000000};
+      nanosleep(&d, NULL);
+    }
+    checkInt(g_callDone, 1, "completion callback ran");
+    checkInt(FN(YiiDebuggerGetCallFunctionStatus)(), 0, "no call pending after the return");
+    uint32_t pc = 0;
+    FN(YiiDebuggerReadRegister)("PC", &pc);
+    checkInt(pc, 0x2000, "context restored after the call");
+    checkInt(FN(YiiDebuggerExecuteCallFunction)(NULL, 0, callDone), -2, "call without a text");
+    checkInt(FN(YiiDebuggerExecuteCallFunction)("nosuchfunction()", 0, callDone), -2, "call of an unknown name");
+    checkInt(FN(YiiDebuggerExecuteCallFunction)("twice()", 1, callDone), -1, "interrupt call with I clear");
+    YiTifCallRecord tool;
+    memset(&tool, 0, sizeof tool);
+    uint32_t result = 0;
+    tool.function = twice;
+    tool.result = &result;
+    checkInt(FN(YiiDebugger_tif_cal_fnc)(NULL, 0), -145, "_tif_cal_fnc null");
+    checkInt(FN(YiiDebugger_tif_cal_fnc)(&tool, 0), -227, "_tif_cal_fnc with I clear");
+    checkInt(FN(YiDebErrorGetCount)(), 0, "_tif_cal_fnc leaves no error");
   }
 
   checkInt(FN(YiDebGetExecuteLine)(file, &line), 0, "GetExecuteLine");

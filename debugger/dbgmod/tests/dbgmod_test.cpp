@@ -18,11 +18,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// loop: main at 0x2000, the loop on line 4 at 0x2002.
+// loop: main at 0x2000, the loop on line 4 at 0x2002, then a function
+// that returns.
 const char* const kLoop =
     "\t.PROGRAM loop\n\t.SECTION P,CODE,ALIGN=2\n"
     "main:\tNOP\n"
     "done:\tBRA done\n"
+    "twice:\tLDI:8 #7,R4\n"
+    "\tRET\n"
     "\t.END main\n";
 
 kztest::RunResult runIn(const std::vector<std::string>& argv, const fs::path& dir,

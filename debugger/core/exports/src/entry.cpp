@@ -78,6 +78,7 @@ int ProgramStopped(int stopKind) {
   if (!g_core) return 0;
   inStopPath = true;
   g_core->ProgramStopped(stopKind);
+  FinishToolCall();
   // The other modules hear of the stop with the break record.
   if (g_core->IsConnected()) {
     YiDebBreakInfo record;

@@ -468,6 +468,52 @@ int32_t YiiDebuggerSetSpecialExecution(uint32_t count, uint32_t value, const voi
 void YiiDebuggerEnableStatusSpecialExecution(void);
 void YiiDebuggerDisableStatusSpecialExecution(void);
 int32_t YiiDebuggerGetStatusSpecialExecution(void);
+/* Target function calls. The completion callback runs when the called
+   function has returned (with the called name, or 0). */
+typedef void (*YiiCallCompletion)(YiWord name);
+/* Call record: function address, call kind 0-5, a value needed (nonzero)
+   by kinds 2-5 (the return size in bytes), a further word, the address
+   size (2 or 4), a last word passed on. */
+typedef struct YiiCallRecord {
+  uint32_t function;
+  uint32_t kind;
+  uint32_t value;
+  uint32_t further;
+  uint32_t addressSize;
+  uint32_t last;
+} YiiCallRecord;
+/* Argument descriptor: value kind (0 integer, 1 floating), size in bytes,
+   signed flag. */
+typedef struct YiiCallArgKind {
+  uint32_t kind;
+  uint32_t size;
+  uint32_t isSigned;
+} YiiCallArgKind;
+typedef struct YiiCallArgs {
+  const char* text; /* argument expressions separated by commas */
+  uint32_t count;
+  const YiiCallArgKind* kinds;
+} YiiCallArgs;
+/* 0 started, -1, -2 (a bad call text or record), -5 a call is already running. */
+int32_t YiiDebuggerExecuteCallFunction(const char* text, int32_t flag, YiiCallCompletion completion);
+int32_t YiiDebuggerExecuteCallFunctionEx(const YiiCallRecord* call, const YiiCallArgs* args,
+                                         YiiCallCompletion completion);
+/* The tool's call record: word 0 function address, word 3 pointer to the
+   32-bit result, word 4 argument count (0-4), then pairs whose second
+   word points to the 32-bit argument. */
+typedef struct YiTifCallArg {
+  YiWord reserved;
+  const uint32_t* value;
+} YiTifCallArg;
+typedef struct YiTifCallRecord {
+  uint32_t function;
+  YiWord word1;
+  YiWord word2;
+  uint32_t* result;
+  uint32_t count;
+  YiTifCallArg args[4];
+} YiTifCallRecord;
+int32_t YiiDebugger_tif_cal_fnc(const YiTifCallRecord* record, int32_t request);
 int32_t YiiDebuggerGetCallFunctionStatus(void);
 int32_t YiiDebuggerClearCallFunction(void);
 void YiiDebuggerGetDebuggerDLLVersion(int32_t* a, int32_t* b, int32_t* c);
