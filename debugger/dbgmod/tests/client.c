@@ -635,6 +635,21 @@ int main(int argc, char** argv) {
     FN(YiiDebuggerWriteRegister)("PC", 0x2000);
   }
 
+  /* A step by the setting's unit (automatic: the source line at main). */
+  {
+    FN(YiiDebuggerWriteRegister)("PC", 0x2000);
+    FN(YiDebRunStepInto)();
+    const double t = now();
+    while (FN(YiDebIsExecuting)() && now() - t < 5.0) {
+      struct timespec d = {0, 1000000};
+      nanosleep(&d, NULL);
+    }
+    uint32_t pc = 0;
+    FN(YiiDebuggerReadRegister)("PC", &pc);
+    checkInt(pc, 0x2002, "step into from main to the loop line");
+    FN(YiiDebuggerWriteRegister)("PC", 0x2000);
+  }
+
   /* Target function calls. */
   {
     uint32_t twice = 0;

@@ -382,15 +382,17 @@ int DoDebugEnd(const DebCmdRequest*) {
 // The go reports its real result (a refused start is not 0).
 int DoRunGo(const DebCmdRequest*) { return startRun(1, 0, false); }
 int DoRunGoWait(const DebCmdRequest*) { return startRun(1, 0, true); }
-int DoStepInto(const DebCmdRequest* r) {
-  return startRun(2, (r && (r->flags & DebCmdRequest::kValue)) ? int(r->value) : 0, false);
+// The step unit: the request's, else the execution setting's (1 source
+// line, 2 machine instruction, 3 automatic: the execution thread takes a
+// source line when the program counter has one).
+int stepUnit(const DebCmdRequest* r) {
+  if (r && (r->flags & DebCmdRequest::kValue)) return int(r->value);
+  return Core() ? int(Core()->debSetting.GetExecFlag()) : 3;
 }
-int DoStepOver(const DebCmdRequest* r) {
-  return startRun(3, (r && (r->flags & DebCmdRequest::kValue)) ? int(r->value) : 0, false);
-}
-int DoStepOut(const DebCmdRequest* r) {
-  return startRun(4, (r && (r->flags & DebCmdRequest::kValue)) ? int(r->value) : 0, false);
-}
+
+int DoStepInto(const DebCmdRequest* r) { return startRun(2, stepUnit(r), false); }
+int DoStepOver(const DebCmdRequest* r) { return startRun(3, stepUnit(r), false); }
+int DoStepOut(const DebCmdRequest* r) { return startRun(4, stepUnit(r), false); }
 
 int DoRunStop(const DebCmdRequest* r) {
   if (!Core()) return -1;
