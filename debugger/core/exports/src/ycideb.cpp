@@ -9,6 +9,7 @@
 #include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/exec_control.h"
+#include "kzdbg/pqdi_wrap.h"
 #include "kzdbgmod/exports.h"
 #include "module_state.h"
 #include "run/up.h"
@@ -18,9 +19,13 @@
 using namespace dbgmod;
 
 namespace {
-// The first interrupt vector of the architecture (word 8 of every
-// back-end's architecture information).
-constexpr int32_t kFirstVector = 16;
+// The first interrupt vector of the architecture: word 8 of the bound
+// back-end's architecture information (16 in every back-end; 16 too
+// before a back-end has been bound).
+int32_t firstVector() {
+  const uint32_t v = PqdiArchInfoBlock().word[8];
+  return v ? int32_t(v) : 16;
+}
 constexpr uint16_t kErrNotBuiltIn = 1284;
 }  // namespace
 
@@ -92,7 +97,7 @@ void YciDebRefreshWindows(void) { YiDebRefreshWindows(); }
 
 int32_t YciDebSetExtInt(int32_t number, int32_t flag, uint32_t value) {
   ExportGuard guard;
-  const int32_t index = number - kFirstVector;
+  const int32_t index = number - firstVector();
   if (index < 0 || !Core()) return 0;
   EngineLockGuard engine(EngineLock());
   return Core()->portTable.ExtIntSet(index, flag ? 1 : 2, value, 1) == 0 ? 1 : 0;
@@ -100,7 +105,7 @@ int32_t YciDebSetExtInt(int32_t number, int32_t flag, uint32_t value) {
 
 int32_t YciDebDelExtInt(int32_t number) {
   ExportGuard guard;
-  const int32_t index = number - kFirstVector;
+  const int32_t index = number - firstVector();
   if (index < 0 || !Core()) return 0;
   EngineLockGuard engine(EngineLock());
   return Core()->portTable.ExtIntCancel(index) == 0 ? 1 : 0;
@@ -108,7 +113,7 @@ int32_t YciDebDelExtInt(int32_t number) {
 
 int32_t YciDebGetExtInt(int32_t number, int32_t* flag, uint32_t* value) {
   ExportGuard guard;
-  const int32_t index = number - kFirstVector;
+  const int32_t index = number - firstVector();
   if (index < 0 || !Core() || !flag || !value) return 0;
   EngineLockGuard engine(EngineLock());
   uint32_t kind = 0, period = 0;
