@@ -725,8 +725,27 @@ int main(int argc, char** argv) {
   }
   checkInt(FN(YiDebIsExecuting)(), 0, "stopped within a second");
 
+  /* The outside-tool switches start off at every session start. */
+  FN(YiiDebuggerEnableCallbackStatus_tif_rep_brk)();
+  FN(YiiDebuggerEnableRegisterRefreshBeforeCallback_tif_rep_brk)();
+  FN(YiiDebuggerEnableStatusSpecialExecution)();
   checkInt(FN(YiDebRunDbgEnd)(), 0, "RunDbgEnd");
   checkInt(FN(YiDebCheckDebug)(), 0, "no session after the end");
+  checkInt(FN(YiDebRunDbgStart)(0), 0, "second session");
+  check(FN(YiiDebuggerGetCallbackStatus_tif_rep_brk)() == 0 &&
+            FN(YiiDebuggerGetRegisterRefreshStatusBeforeCallback_tif_rep_brk)() == 0 &&
+            FN(YiiDebuggerGetStatusSpecialExecution)() == 0,
+        "tool switches off in the new session", "");
+  {
+    char name[64];
+    YiiSymbolLabel label = {name, 0};
+    int32_t size = sizeof name;
+    checkInt(FN(YiiDebuggerGetSymbolLabel)(1, "loop", &label, &size), -2, "an old cursor is not followed");
+    FN(YiDebLoadTargetFile)();
+    checkInt(FN(YiiDebuggerGetSymbolLabel)(2, "loop", &label, &size), -2, "nor after a new load");
+    checkInt(FN(YiiDebuggerGetSymbolLabel)(0, "loop", &label, &size), 1, "labels enumerate in the new session");
+  }
+  checkInt(FN(YiDebRunDbgEnd)(), 0, "second RunDbgEnd");
   if (cmnLog) {
     const char* log = cmnLog();
     check(strncmp(log, "11 ", 3) == 0 && strstr(log, "10 ") != NULL, "notifications", log);

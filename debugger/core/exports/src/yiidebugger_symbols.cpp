@@ -22,10 +22,11 @@ namespace {
 struct Cursor {
   int32_t count = 1;
   CompileUnit* unit = nullptr;
-  uint32_t position = 0;        // index into the unit's sorted symbols
-  SymbolNode* local = nullptr;  // the current local of a function
-  bool locals = false;
-  FunctionScope* scope = nullptr;
+  // The current element by index (the unit's sorted symbols, the locals
+  // of the function, or the unit's functions), looked up again at each
+  // call so that no pointer into tables of an earlier load is kept.
+  uint32_t position = 0;
+  std::string function;  // non-empty: the locals of that function
   bool valid = false;
 };
 Cursor g_variables, g_labels, g_functions;
@@ -48,6 +49,24 @@ bool variableKind(const SymbolNode* n) {
   return (k == SYMK_VARIABLE || k == SYMK_BIT) && n->storage == SYM_STORAGE_GLOBAL;
 }
 bool labelKind(const SymbolNode* n) { return symIsLabelKind(n->symKind) == 0; }
+
+// The position-th local of the cursor's function.
+SymbolNode* localAt(const Cursor& c) {
+  FunctionScope* scope = symFindFunctionScope(c.unit, c.function.c_str());
+  SymbolNode* n = scope ? scope->function : nullptr;
+  if (!n || symNextLocal(&n) != 0) return nullptr;
+  for (uint32_t i = 0; i < c.position; ++i)
+    if (!n->next || (n = n->next, symNextLocal(&n) != 0)) return nullptr;
+  return n;
+}
+
+// The position-th function scope of the cursor's unit.
+FunctionScope* scopeAt(const Cursor& c) {
+  uint32_t i = 0;
+  for (FunctionScope* s = c.unit ? c.unit->scopeFirst : nullptr; s; s = s->next)
+    if (s->function && i++ == c.position) return s;
+  return nullptr;
+}
 
 SymbolNode* unitSymbol(const Cursor& c) {
   return c.unit && c.unit->symbolsSorted && c.position < c.unit->symbolCount ? c.unit->symbolsSorted[c.position]
@@ -126,26 +145,23 @@ int32_t YiiDebuggerGetSymbolVariable(int32_t n, const char* unit, const char* fu
         if (function && *function) {
           FunctionScope* scope = symFindFunctionScope(c.unit, function);
           if (!scope || !scope->function) return -2;
-          c.locals = true;
-          c.local = scope->function;
-          if (symNextLocal(&c.local) != 0) c.local = nullptr;
-          return c.local ? 0 : -2;
+          c.function = function;
+          return localAt(c) ? 0 : -2;
         }
         if (!symEnsureUnitLoaded(c.unit)) return -2;
         seekUnitSymbol(c, variableKind);
         return unitSymbol(c) ? 0 : -2;
       },
       [&]() {
-        if (c.locals) {
-          c.local = c.local && c.local->next ? c.local->next : nullptr;
-          if (c.local && symNextLocal(&c.local) != 0) c.local = nullptr;
+        if (!c.function.empty()) {
+          ++c.position;
         } else {
           ++c.position;
           seekUnitSymbol(c, variableKind);
         }
       });
   if (r) return r;
-  const SymbolNode* node = c.locals ? c.local : unitSymbol(c);
+  const SymbolNode* node = c.function.empty() ? unitSymbol(c) : localAt(c);
   if (!node) return -2;
   if (const int32_t d = deliverName(node->name, record->name, size)) return d;
   record->kind = node->symKind & 0x7F;
@@ -187,16 +203,11 @@ int32_t YiiDebuggerGetSymbolFunction(int32_t n, const char* unit, YiiSymbolFunct
       c, n,
       [&]() -> int32_t {
         if (const int32_t s = startUnit(c, unit)) return s;
-        c.scope = c.unit->scopeFirst;
-        while (c.scope && !c.scope->function) c.scope = c.scope->next;
-        return c.scope ? 0 : -2;
+        return scopeAt(c) ? 0 : -2;
       },
-      [&]() {
-        c.scope = c.scope ? c.scope->next : nullptr;
-        while (c.scope && !c.scope->function) c.scope = c.scope->next;
-      });
+      [&]() { ++c.position; });
   if (r) return r;
-  const FunctionScope* s = c.scope;
+  const FunctionScope* s = scopeAt(c);
   if (!s) return -2;
   if (const int32_t d = deliverName(s->function->name, record->name, size)) return d;
   record->size = s->function->size;
