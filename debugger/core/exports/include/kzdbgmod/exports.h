@@ -494,7 +494,10 @@ typedef struct YiiCallArgs {
   uint32_t count;
   const YiiCallArgKind* kinds;
 } YiiCallArgs;
-/* 0 started, -1, -2 (a bad call text or record), -5 a call is already running. */
+/* 0 started, -1, -2 (a bad call text or record), -5 a call is already
+   running. ExecuteCallFunction's flag nonzero calls an interrupt function
+   (refused with -1 while the I flag is clear); call kind 0 of the record
+   does the same. The completion callback is run once the call has ended. */
 int32_t YiiDebuggerExecuteCallFunction(const char* text, int32_t flag, YiiCallCompletion completion);
 int32_t YiiDebuggerExecuteCallFunctionEx(const YiiCallRecord* call, const YiiCallArgs* args,
                                          YiiCallCompletion completion);
