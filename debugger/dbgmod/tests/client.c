@@ -103,13 +103,23 @@ static const char* const kNames[] = {
     "YiiDebuggerGetPAParameter", "YiiDebuggerGetPATable", "YiiDebuggerSetPATraceMode", "YiiDebuggerGetPATraceMode",
     "YiiDebuggerGetPATraceTable", "YiiDebuggerGetMachineInformation", "YiiDebuggerInvalidateCache",
     "YiiDebuggerGetCacheInformation", "YiiDebugger_tif_get_bls", "YiiDebugger_tif_set_bls",
-    "YiiDebuggerGetUnitInformation"};
+    "YiiDebuggerGetUnitInformation", "YiDebGetNextSourceList", "YiDebGetNextFuncList", "YiDebGetSymbolSize",
+    "YiDebSetEvent", "YciDebGetNextSourceList", "YciDebGetNextFuncList", "YciDebGetSymbolSize", "YciDebSetEvent",
+    "YiiDebuggerGetSymbolVariable", "YiiDebuggerGetSymbolLabel", "YiiDebuggerGetSymbolFunction",
+    "YiiDebuggerGetReturnAddress", "YiiDebuggerExecuteCallFunction", "YiiDebuggerExecuteCallFunctionEx",
+    "YiiDebugger_tif_cal_fnc"};
 static const char* const kAbsent[] = {"PreTranslateMessage", "GetMessageString",     "UpdateDebuggerInfo",
                                       "UpdateManagerInfo",   "YiDebGetSysInfoCount", "YiDebGetSysInfo",
                                       "CDebCore",            "_ZN8CDebCoreC1Ev"};
 
 static const int32_t kCode267 = 267;
 static const int32_t* errorCode(void) { return &kCode267; }
+
+static volatile int g_callDone;
+static void callDone(YiWord name) {
+  (void)name;
+  g_callDone = 1;
+}
 
 static double now(void) {
   struct timespec t;
@@ -285,6 +295,58 @@ int main(int argc, char** argv) {
   info.notify = 1;
   checkInt(FN(YiDebSetBreakpoint)(&info), 0, "delete by record");
   checkInt(FN(YiDebGetFirstBreakpoint)(1), 0, "no code break left");
+  /* Data breaks by record and their iteration. */
+  memset(&info, 0, sizeof info);
+  info.flags = 0x109;
+  info.itemClass = 4;
+  info.access = 2;
+  strcpy(info.text, "done");
+  checkInt(FN(YiDebSetBreakpoint)(&info), 0, "data break set");
+  checkInt(info.flags, 0x180, "data break result flags");
+  {
+    const uint32_t dataNumber = info.number;
+    YiWord dit = FN(YiDebGetFirstBreakpoint)(4);
+    check(dit != 0, "first data break", "");
+    YiDebBreakInfo d;
+    memset(&d, 0, sizeof d);
+    d.itemClass = 4;
+    checkInt(FN(YiDebGetNextBreakpoint)(&dit, &d), -2, "data iteration without 0x100");
+    d.flags = 0x100;
+    checkInt(FN(YiDebGetNextBreakpoint)(&dit, &d), 0, "next data break");
+    checkInt(d.flags, 0x5E9, "data break iteration flags");
+    check(strstr(d.text, "done") != NULL, "data break symbol", d.text);
+    checkInt(d.access, 2, "data break access");
+    checkInt(d.number, dataNumber, "data break number");
+    checkInt(d.itemClass, 4, "data break class");
+    checkInt(dit, 0, "data iteration ends");
+    d.notify = 1;
+    d.flags = 0x180;
+    checkInt(FN(YiDebSetBreakpoint)(&d), 0, "data break deleted by number");
+    checkInt(FN(YiDebGetFirstBreakpoint)(4), 0, "no data break left");
+  }
+  /* Events: the simulator has none; dispatch breaks: none set. */
+  memset(&info, 0, sizeof info);
+  info.flags = 0x101;
+  info.itemClass = 8;
+  strcpy(info.text, "done");
+  checkInt(FN(YiDebSetBreakpoint)(&info), -2, "event set on the simulator");
+  checkInt(FN(YiDebGetFirstBreakpoint)(8), 0, "no event to iterate");
+  checkInt(FN(YiDebGetFirstBreakpoint)(16), 0, "no dispatch break");
+  {
+    YiWord none = 5;
+    YiDebBreakInfo e;
+    memset(&e, 0, sizeof e);
+    e.flags = 0x100;
+    e.itemClass = 8;
+    checkInt(FN(YiDebGetNextBreakpoint)(&none, &e), -2, "next of an event that is not set");
+    checkInt(none, 0, "event iteration ends");
+    e.itemClass = 32;
+    e.flags = 0x123;
+    none = 7;
+    checkInt(FN(YiDebGetNextBreakpoint)(&none, &e), 0, "other class");
+    checkInt(e.flags, 0x123, "other class leaves the record");
+  }
+  FN(YiDebErrorClear)();
   memset(&info, 0, sizeof info);
   info.flags = 0x1100;
   info.itemClass = 16;
@@ -305,6 +367,41 @@ int main(int argc, char** argv) {
     q.name = "nosuchsymbol";
     checkInt(FN(YiDebSymbolToAddress)(&at, &q), 0, "SymbolToAddress unknown");
     checkInt(FN(YiDebErrorGetCount)(), 0, "no error left by the look-up");
+  }
+
+  /* Unit lists, symbol size, events by record. */
+  {
+    char file[260] = "x";
+    int32_t unit = 1;
+    checkInt(FN(YiDebGetNextSourceList)(&unit, file), 1, "source list unit 1");
+    checkText(file, "", "an assembler unit has no C file");
+    checkInt(unit, 0, "one unit: the number ends at 0");
+    checkInt(FN(YiDebGetNextSourceList)(&unit, file), 0, "source list unit 0");
+    char names[256];
+    YiDebStringList list = {names, sizeof names, 7, 7, 7};
+    unit = 1;
+    checkInt(FN(YciDebGetNextFuncList)(&unit, file, &list), 1, "function list unit 1");
+    checkInt(list.count, 0, "no function records in an assembler unit");
+    checkInt(unit, 0, "function list ends");
+    unit = 2;
+    checkInt(FN(YiDebGetNextFuncList)(&unit, file, &list), 0, "function list beyond the units");
+    YiDebSymbolQuery q = {1, "main", 0, NULL, NULL};
+    uint32_t size = 0, second = 9;
+    checkInt(FN(YciDebGetSymbolSize)(&size, &second, &q), 1, "symbol size of main");
+    check(size >= 1, "symbol size at least 1", "");
+    q.name = "1+";
+    checkInt(FN(YiDebGetSymbolSize)(&size, &second, &q), 0, "symbol size of a bad expression");
+    FN(YiDebErrorClear)();
+    YiDebBreakInfo ev;
+    memset(&ev, 0, sizeof ev);
+    strcpy(ev.text, "main");
+    checkInt(FN(YiDebSetEvent)(&ev), -2, "event without flag 0x1");
+    ev.flags = 0x1;
+    strcpy(ev.text, "nosuchsymbol");
+    checkInt(FN(YciDebSetEvent)(&ev), -2, "event at an unknown symbol");
+    strcpy(ev.text, "main");
+    checkInt(FN(YiDebSetEvent)(&ev), -2, "the simulator takes no data event");
+    FN(YiDebErrorClear)();
   }
 
   /* Fill, error output settings. */
@@ -443,6 +540,42 @@ int main(int argc, char** argv) {
     int32_t nameSize = sizeof unitName, pathSize = sizeof unitPath;
     checkInt(FN(YiiDebuggerGetUnitInformation)(0, unitName, &nameSize, unitPath, &pathSize), 0, "unit 0");
     check(strcmp(unitName, "loop") == 0 && unitPath[0] == 0, "unit 0 name and path", unitName);
+    /* The symbol enumerations of the unit. */
+    char name[64];
+    YiiSymbolLabel label = {name, 0};
+    int32_t nameLen = sizeof name;
+    char labels[256] = "";
+    int32_t at = FN(YiiDebuggerGetSymbolLabel)(0, "loop", &label, &nameLen);
+    checkInt(at, 1, "first label");
+    while (at > 0) {
+      char one[80];
+      snprintf(one, sizeof one, "%s=%X ", name, label.address);
+      strcat(labels, one);
+      nameLen = sizeof name;
+      at = FN(YiiDebuggerGetSymbolLabel)(at, "loop", &label, &nameLen);
+    }
+    checkInt(at, -2, "labels end with -2");
+    check(strstr(labels, "main=2000") != NULL && strstr(labels, "done=2002") != NULL, "labels main and done",
+          labels);
+    nameLen = sizeof name;
+    checkInt(FN(YiiDebuggerGetSymbolLabel)(1, "loop", &label, &nameLen), -2, "past the end stays at the end");
+    checkInt(FN(YiiDebuggerGetSymbolLabel)(-1, "loop", &label, &nameLen), -1, "negative n");
+    checkInt(FN(YiiDebuggerGetSymbolLabel)(0, "nounit", &label, &nameLen), -3, "label of no unit");
+    nameLen = 2;
+    checkInt(FN(YiiDebuggerGetSymbolLabel)(0, "loop", &label, &nameLen), -4, "label name too long");
+    checkInt(nameLen, 4, "label name length");
+    nameLen = sizeof name;
+    checkInt(FN(YiiDebuggerGetSymbolLabel)(5, "loop", &label, &nameLen), 1, "another n: the same label again");
+    checkInt(FN(YiiDebuggerGetSymbolLabel)(1, "loop", &label, &nameLen), 2, "n = count moves on");
+    YiiSymbolVariable var = {name, 0, 0, 0};
+    nameLen = sizeof name;
+    checkInt(FN(YiiDebuggerGetSymbolVariable)(0, "loop", NULL, &var, &nameLen), -2, "no variables in loop");
+    checkInt(FN(YiiDebuggerGetSymbolVariable)(0, "loop", "nofunction", &var, &nameLen), -2, "no such function");
+    checkInt(FN(YiiDebuggerGetSymbolVariable)(0, "nounit", NULL, &var, &nameLen), -3, "variable of no unit");
+    YiiSymbolFunction fn = {name, 0, 0, 0, 0, NULL};
+    uint32_t returns[4];
+    checkInt(FN(YiiDebuggerGetReturnAddress)(returns), 0, "no function delivered yet");
+    checkInt(FN(YiiDebuggerGetSymbolFunction)(0, "nounit", &fn, &nameLen), -3, "function of no unit");
     nameSize = 2;
     checkInt(FN(YiiDebuggerGetUnitInformation)(0, unitName, &nameSize, unitPath, &pathSize), -4, "unit name too long");
     checkInt(nameSize, 4, "unit name length");
@@ -502,6 +635,73 @@ int main(int argc, char** argv) {
     FN(YiiDebuggerWriteRegister)("PC", 0x2000);
   }
 
+  /* A step by the setting's unit (automatic: the source line at main). */
+  {
+    FN(YiiDebuggerWriteRegister)("PC", 0x2000);
+    FN(YiDebRunStepInto)();
+    const double t = now();
+    while (FN(YiDebIsExecuting)() && now() - t < 5.0) {
+      struct timespec d = {0, 1000000};
+      nanosleep(&d, NULL);
+    }
+    uint32_t pc = 0;
+    FN(YiiDebuggerReadRegister)("PC", &pc);
+    checkInt(pc, 0x2002, "step into from main to the loop line");
+    FN(YiiDebuggerWriteRegister)("PC", 0x2000);
+  }
+
+  /* Target function calls. */
+  {
+    uint32_t twice = 0;
+    YiDebSymbolQuery q = {1, "twice", 0, NULL, NULL};
+    checkInt(FN(YiDebSymbolToAddress)(&twice, &q), 1, "address of twice");
+    YiiCallRecord call = {twice, 1, 0, 0, 4, 0};
+    YiiCallArgs args = {NULL, 0, NULL};
+    checkInt(FN(YiiDebuggerExecuteCallFunctionEx)(NULL, &args, callDone), -2, "call without a record");
+    call.kind = 6;
+    checkInt(FN(YiiDebuggerExecuteCallFunctionEx)(&call, &args, callDone), -2, "call kind 6");
+    call.kind = 2;
+    checkInt(FN(YiiDebuggerExecuteCallFunctionEx)(&call, &args, callDone), -2, "call kind 2 without a size");
+    call.kind = 1;
+    args.count = 1;
+    checkInt(FN(YiiDebuggerExecuteCallFunctionEx)(&call, &args, callDone), -2, "arguments without a text");
+    YiiCallArgKind kinds[2] = {{0, 4, 1}, {0, 4, 0}};
+    args.text = "1, 2";
+    args.kinds = kinds;
+    checkInt(FN(YiiDebuggerExecuteCallFunctionEx)(&call, &args, callDone), -2, "two arguments for a count of one");
+    kinds[0].kind = 1;
+    args.text = "1";
+    checkInt(FN(YiiDebuggerExecuteCallFunctionEx)(&call, &args, callDone), -2, "integer for a floating argument");
+    kinds[0].kind = 0;
+    args.text = "1+";
+    checkInt(FN(YiiDebuggerExecuteCallFunctionEx)(&call, &args, callDone), -2, "argument that does not evaluate");
+    checkInt(FN(YiDebErrorGetCount)(), 0, "the call leaves no error");
+    args.text = "5";
+    g_callDone = 0;
+    checkInt(FN(YiiDebuggerExecuteCallFunctionEx)(&call, &args, callDone), 0, "call started");
+    const double t = now();
+    while ((FN(YiDebIsExecuting)() || !g_callDone) && now() - t < 5.0) {
+      struct timespec d = {0, 1000000};
+      nanosleep(&d, NULL);
+    }
+    checkInt(g_callDone, 1, "completion callback ran");
+    checkInt(FN(YiiDebuggerGetCallFunctionStatus)(), 0, "no call pending after the return");
+    uint32_t pc = 0;
+    FN(YiiDebuggerReadRegister)("PC", &pc);
+    checkInt(pc, 0x2000, "context restored after the call");
+    checkInt(FN(YiiDebuggerExecuteCallFunction)(NULL, 0, callDone), -2, "call without a text");
+    checkInt(FN(YiiDebuggerExecuteCallFunction)("nosuchfunction()", 0, callDone), -2, "call of an unknown name");
+    checkInt(FN(YiiDebuggerExecuteCallFunction)("twice()", 1, callDone), -1, "interrupt call with I clear");
+    YiTifCallRecord tool;
+    memset(&tool, 0, sizeof tool);
+    uint32_t result = 0;
+    tool.function = twice;
+    tool.result = &result;
+    checkInt(FN(YiiDebugger_tif_cal_fnc)(NULL, 0), -145, "_tif_cal_fnc null");
+    checkInt(FN(YiiDebugger_tif_cal_fnc)(&tool, 0), -227, "_tif_cal_fnc with I clear");
+    checkInt(FN(YiDebErrorGetCount)(), 0, "_tif_cal_fnc leaves no error");
+  }
+
   checkInt(FN(YiDebGetExecuteLine)(file, &line), 0, "GetExecuteLine");
   check(strstr(file, "loop.asm") != NULL, "execute line file", file);
 
@@ -525,8 +725,27 @@ int main(int argc, char** argv) {
   }
   checkInt(FN(YiDebIsExecuting)(), 0, "stopped within a second");
 
+  /* The outside-tool switches start off at every session start. */
+  FN(YiiDebuggerEnableCallbackStatus_tif_rep_brk)();
+  FN(YiiDebuggerEnableRegisterRefreshBeforeCallback_tif_rep_brk)();
+  FN(YiiDebuggerEnableStatusSpecialExecution)();
   checkInt(FN(YiDebRunDbgEnd)(), 0, "RunDbgEnd");
   checkInt(FN(YiDebCheckDebug)(), 0, "no session after the end");
+  checkInt(FN(YiDebRunDbgStart)(0), 0, "second session");
+  check(FN(YiiDebuggerGetCallbackStatus_tif_rep_brk)() == 0 &&
+            FN(YiiDebuggerGetRegisterRefreshStatusBeforeCallback_tif_rep_brk)() == 0 &&
+            FN(YiiDebuggerGetStatusSpecialExecution)() == 0,
+        "tool switches off in the new session", "");
+  {
+    char name[64];
+    YiiSymbolLabel label = {name, 0};
+    int32_t size = sizeof name;
+    checkInt(FN(YiiDebuggerGetSymbolLabel)(1, "loop", &label, &size), -2, "an old cursor is not followed");
+    FN(YiDebLoadTargetFile)();
+    checkInt(FN(YiiDebuggerGetSymbolLabel)(2, "loop", &label, &size), -2, "nor after a new load");
+    checkInt(FN(YiiDebuggerGetSymbolLabel)(0, "loop", &label, &size), 1, "labels enumerate in the new session");
+  }
+  checkInt(FN(YiDebRunDbgEnd)(), 0, "second RunDbgEnd");
   if (cmnLog) {
     const char* log = cmnLog();
     check(strncmp(log, "11 ", 3) == 0 && strstr(log, "10 ") != NULL, "notifications", log);

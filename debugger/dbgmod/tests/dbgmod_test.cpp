@@ -18,11 +18,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// loop: main at 0x2000, the loop on line 4 at 0x2002.
+// loop: main at 0x2000, the loop on line 4 at 0x2002, then a function
+// that returns.
 const char* const kLoop =
     "\t.PROGRAM loop\n\t.SECTION P,CODE,ALIGN=2\n"
     "main:\tNOP\n"
     "done:\tBRA done\n"
+    "twice:\tLDI:8 #7,R4\n"
+    "\tRET\n"
     "\t.END main\n";
 
 kztest::RunResult runIn(const std::vector<std::string>& argv, const fs::path& dir,
@@ -101,10 +104,10 @@ TEST_F(DbgmodClient, EnglishTableByProfile) {
   fs::remove(strings / "dbgmod.test-alt.txt");
 }
 
-// The module in the IDE's Debugger slot, driven by ideprobe's debug verbs
-// (the host's fake cmnmod names no project manager, so no session starts).
-TEST(DbgmodInHost, DebugVerbs) {
-  const fs::path dir = fs::current_path() / "host";
+// benchshell's host core with the fake common and project modules and
+// dbgmod in the Debugger slot, in a folder of its own.
+fs::path prepareHost(const std::string& name) {
+  const fs::path dir = fs::current_path() / name;
   fs::remove_all(dir);
   fs::create_directories(dir / "mods");
   ::chmod(dir.c_str(), 0755);
@@ -122,13 +125,24 @@ TEST(DbgmodInHost, DebugVerbs) {
     set("Manager", (dir / "mods/man.so").string());
     set("Debugger", kztest::tool_path("dbgmod.so"));
   }
-  std::ofstream(dir / "debug.probe") << "debug state\ndebug end\ndebug wait 0\ndebug state\nenabled 35573\nenabled 35550\n"
-                                      "debug start\n";
+  return dir;
+}
+
+kztest::RunResult runProbe(const fs::path& dir, const std::string& script) {
+  std::ofstream(dir / "debug.probe") << script;
   kztest::RunOptions o;
   o.cwd = dir;
   o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS"};
-  const auto r = kztest::run(
+  return kztest::run(
       {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
+}
+
+// The module in the IDE's Debugger slot, driven by ideprobe's debug verbs
+// (the host's fake cmnmod names no project manager, so no session starts).
+TEST(DbgmodInHost, DebugVerbs) {
+  const fs::path dir = prepareHost("host");
+  const auto r = runProbe(dir, "debug state\ndebug end\ndebug wait 0\ndebug state\nenabled 35573\nenabled 35550\n"
+                              "debug start\n");
   EXPECT_NE(r.out.find("> debug state\nsession 0 executing 0 kind -\n"), std::string::npos) << r.out << r.err;
   EXPECT_NE(r.out.find("debug end 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("debug wait 0\n"), std::string::npos) << r.out;
@@ -136,6 +150,24 @@ TEST(DbgmodInHost, DebugVerbs) {
   // Without a back-end: start debugging allowed, go not.
   EXPECT_NE(r.out.find("enabled 35573 1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("enabled 35550 0\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 1) << r.out;
+}
+
+// debug sup FILE: the session starts with the setup file (notification 11
+// to the other modules), whatever project the host has.
+TEST(DbgmodInHost, DebugSupStartsWithTheSetupFile) {
+  const fs::path dir = prepareHost("host-sup");
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  const auto r = runProbe(dir, "debug sup " + (dir / "sim.sup").string() +
+                                   "\ndebug state\ndebug sup " + (dir / "sim.sup").string() +
+                                   "\ndebug end\ndebug state\ndebug sup\n");
+  const size_t start = r.out.find("fake cmn YciCmnUpdateDebuggerInfo 11 0\ndebug start 0\n");
+  EXPECT_NE(start, std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("> debug state\nsession 1 executing 0 kind SIM\n"), std::string::npos) << r.out;
+  // A second one ends the open session first, as the setup wizard does.
+  EXPECT_NE(r.out.find("debug start 0\n", start + 1), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("debug end 0\n> debug state\nsession 0"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> debug sup\n! "), std::string::npos) << r.out;
   EXPECT_EQ(r.status, 1) << r.out;
 }
 

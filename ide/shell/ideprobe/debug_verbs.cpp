@@ -1,6 +1,6 @@
 // ideprobe's verbs of the debugger module, through the host's debugger
-// wrapper: debug start [PROJECT], debug end, debug state, debug wait [MS],
-// and enabled ID through the module's OnCmdMsg.
+// wrapper: debug start [PROJECT], debug sup FILE, debug end, debug state,
+// debug wait [MS], and enabled ID through the module's OnCmdMsg.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -22,7 +22,7 @@ bool number(const std::string& text, long* out) {
 }
 
 bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error) {
-  if (w.size() < 2) return error = "debug start|end|state|wait", false;
+  if (w.size() < 2) return error = "debug start|sup|end|state|wait", false;
   p.ensure_started();
   p.drain();
   const std::string& what = w[1];
@@ -31,6 +31,24 @@ bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error)
     if (w.size() == 3) kzshell::man().YciManDLLOpenProject(w[2].c_str());
     const int32_t r = kzshell::deb().YiDebRunDbgStart(0);
     p.drain();
+    p.out("debug start " + std::to_string(r));
+    if (r != 0) return error = "the session did not start", false;
+    return true;
+  }
+  if (what == "sup") {
+    // As the setup wizard: an open session ends, then the session starts
+    // with the file (handed to the module as a start-up file).
+    if (w.size() != 3) return error = "debug sup FILE", false;
+    const kzsys::ModuleHandle* m = p.app().slot(6);
+    auto dispose = m ? m->function<int32_t (*)(const char*)>("DisposeFileParameter") : nullptr;
+    if (!dispose) return error = "no debugger module", false;
+    if (kzshell::deb().YiDebCheckDebug() && kzshell::deb().YiDebRunDbgEnd() != 0) {
+      p.out("debug start -1");
+      return error = "the open session did not end", false;
+    }
+    const int32_t taken = dispose(w[2].c_str());
+    p.drain();
+    const int32_t r = taken == 1 && kzshell::deb().YiDebCheckDebug() ? 0 : -1;
     p.out("debug start " + std::to_string(r));
     if (r != 0) return error = "the session did not start", false;
     return true;
@@ -64,7 +82,7 @@ bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error)
     p.out("debug wait 0");
     return true;
   }
-  return error = "debug start|end|state|wait", false;
+  return error = "debug start|sup|end|state|wait", false;
 }
 
 // enabled ID: the debugger module's update answer for a command id.

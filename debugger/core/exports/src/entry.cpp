@@ -78,6 +78,7 @@ int ProgramStopped(int stopKind) {
   if (!g_core) return 0;
   inStopPath = true;
   g_core->ProgramStopped(stopKind);
+  FinishToolCall();
   // The other modules hear of the stop with the break record.
   if (g_core->IsConnected()) {
     YiDebBreakInfo record;
@@ -359,10 +360,12 @@ int32_t DisposeFileParameter(const char* file) {
     g_core->startOption.ClearStartFiles();
     return 0;
   }
-  if (g_core->IsDebugStarted()) {
-    int any = 0;
-    g_core->startOption.ProcessStartFiles(&any, 0);
-  }
+  // A setup file outside a session starts one with it (as the setup
+  // wizard does); the other kinds wait for a session.
+  const bool wasStarted = g_core->IsDebugStarted();
+  int any = 0;
+  g_core->startOption.ProcessStartFiles(&any, 0);
+  if (!wasStarted && g_core->IsDebugStarted()) NotifyDebuggerInfo(kDebInfoSessionChanged, 0);
   return 1;
 }
 

@@ -63,4 +63,8 @@ int InsertMenuResource(int resource, int pos, int insert);
 void* RawModule(void* handle);
 // Waits for the end of a run without an IDE; false after the time-out.
 bool WaitRunEnd(uint32_t ms);
+// After a stop: runs the completion callback of a tool's target function
+// call that has ended (the engine's stop path runs it only while the call
+// is still pending, so a call that returned normally would never report).
+void FinishToolCall();
 }  // namespace dbgmod

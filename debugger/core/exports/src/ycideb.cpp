@@ -9,6 +9,7 @@
 #include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/exec_control.h"
+#include "kzdbg/pqdi_wrap.h"
 #include "kzdbgmod/exports.h"
 #include "module_state.h"
 #include "run/up.h"
@@ -18,9 +19,13 @@
 using namespace dbgmod;
 
 namespace {
-// The first interrupt vector of the architecture (word 8 of every
-// back-end's architecture information).
-constexpr int32_t kFirstVector = 16;
+// The first interrupt vector of the architecture: word 8 of the bound
+// back-end's architecture information (16 in every back-end; 16 too
+// before a back-end has been bound).
+int32_t firstVector() {
+  const uint32_t v = PqdiArchInfoBlock().word[8];
+  return v ? int32_t(v) : 16;
+}
 constexpr uint16_t kErrNotBuiltIn = 1284;
 }  // namespace
 
@@ -74,6 +79,10 @@ void YciDebGetBreakMCUStatus(void* buffer) { YiDebGetBreakMCUStatus(buffer); }
 void YciDebGetErrorMessage(char* buffer) { YiDebGetErrorMessage(buffer); }
 int32_t YciDebGetFirstFuncList(void) { return YiDebGetFirstFuncList(); }
 int32_t YciDebGetFirstSourceList(void) { return YiDebGetFirstSourceList(); }
+int32_t YciDebGetNextSourceList(int32_t* unit, char* buffer) { return YiDebGetNextSourceList(unit, buffer); }
+int32_t YciDebGetNextFuncList(int32_t* unit, char* file, YiDebStringList* functions) { return YiDebGetNextFuncList(unit, file, functions); }
+int32_t YciDebGetSymbolSize(uint32_t* size, uint32_t* second, const YiDebSymbolQuery* query) { return YiDebGetSymbolSize(size, second, query); }
+int32_t YciDebSetEvent(const YiDebBreakInfo* record) { return YiDebSetEvent(record); }
 int32_t YciDebGetIOPortCount(int32_t kind) { return YiDebGetIOPortCount(kind); }
 int32_t YciDebSetIOPort(int32_t kind, uint32_t address, int32_t size) { return YiDebSetIOPort(kind, address, size); }
 int32_t YciDebCancelIOPort(int32_t kind, uint32_t address) { return YiDebCancelIOPort(kind, address); }
@@ -88,7 +97,7 @@ void YciDebRefreshWindows(void) { YiDebRefreshWindows(); }
 
 int32_t YciDebSetExtInt(int32_t number, int32_t flag, uint32_t value) {
   ExportGuard guard;
-  const int32_t index = number - kFirstVector;
+  const int32_t index = number - firstVector();
   if (index < 0 || !Core()) return 0;
   EngineLockGuard engine(EngineLock());
   return Core()->portTable.ExtIntSet(index, flag ? 1 : 2, value, 1) == 0 ? 1 : 0;
@@ -96,7 +105,7 @@ int32_t YciDebSetExtInt(int32_t number, int32_t flag, uint32_t value) {
 
 int32_t YciDebDelExtInt(int32_t number) {
   ExportGuard guard;
-  const int32_t index = number - kFirstVector;
+  const int32_t index = number - firstVector();
   if (index < 0 || !Core()) return 0;
   EngineLockGuard engine(EngineLock());
   return Core()->portTable.ExtIntCancel(index) == 0 ? 1 : 0;
@@ -104,7 +113,7 @@ int32_t YciDebDelExtInt(int32_t number) {
 
 int32_t YciDebGetExtInt(int32_t number, int32_t* flag, uint32_t* value) {
   ExportGuard guard;
-  const int32_t index = number - kFirstVector;
+  const int32_t index = number - firstVector();
   if (index < 0 || !Core() || !flag || !value) return 0;
   EngineLockGuard engine(EngineLock());
   uint32_t kind = 0, period = 0;

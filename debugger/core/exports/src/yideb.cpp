@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "expr/expr.h"
 #include "kzdbg/core_strings.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/dispatcher.h"
@@ -22,6 +23,8 @@
 #include "run/ug.h"
 #include "run/um.h"
 #include "run/ur.h"
+#include "run/ut.h"
+#include "symbols/enumerate.h"
 #include "symbols/lines.h"
 
 using namespace dbgmod;
@@ -162,11 +165,193 @@ int breakRecordData(YiDebBreakInfo* r) {
   return 0;
 }
 
+// The size code of an access size in bytes: 1, 2, 4 give 0, 1, 2; any
+// other size (also a text that names nothing of known size) is "any".
+int32_t sizeCodeOf(uint32_t bytes) { return bytes == 1 ? 0 : bytes == 2 ? 1 : bytes == 4 ? 2 : -1; }
+
+// Word 20 of an event: its access and size are given.
+constexpr int kUtAccessGiven = 20;
+
+// Class 8: data events by expression, or by number for delete, enable and
+// disable.
+int breakRecordEvent(YiDebBreakInfo* r) {
+  const uint32_t f = r->flags;
+  int result = -2;
+  uint32_t number = 0;
+  if (r->notify == 0) {
+    if (!(f & kYiBrkText)) return -2;
+    char text[261];
+    std::memcpy(text, r->text, 260);
+    text[260] = 0;
+    TargetAddress at{};
+    if (exprTextToAddress(text, &at) != 0) return -2;
+    uint32_t e[kUtEventWords] = {};
+    for (int n = 1; n <= utGetDataEventMax() && !number; ++n) {
+      const int answer = utReadDataEvent(uint32_t(n), e);
+      if (answer == 3 || answer == 4) number = uint32_t(n);
+    }
+    if (!number) return -2;
+    std::memset(e, 0, sizeof e);
+    e[UT_HAS_ADDRESS] = 1;
+    e[UT_ADDRESS] = at.offset;
+    e[UT_NUMBER] = number;
+    r->number = number;
+    e[UT_ACCESS] = (f & kYiBrkAccess) ? (r->access & 3) : 0;
+    if (f & kYiBrkAccess) e[kUtAccessGiven] = 1;
+    if (e[UT_ACCESS] == 0) e[UT_ACCESS] = 3;
+    uint32_t bytes = 0;
+    {
+      ExprItem item{};
+      if (exprEvalText(text[0] == '&' ? text + 1 : text, &item) == 0) {
+        uint32_t count = 0;
+        bytes = exprItemElementInfo(&item, &count);
+        exprFreeItem(&item);
+      } else {
+        dbgClearErrors();
+      }
+    }
+    e[UT_SIZE] = uint32_t(sizeCodeOf(bytes));
+    e[UT_HAS_MASK] = 1;
+    e[UT_ADDRESS_MASK] = 0xFFFFFFFFu;
+    e[UT_PASS] = 1;
+    if (f & kYiBrkData) {
+      e[UT_HAS_DATA] = 1;
+      e[UT_DATA] = r->data;
+      e[UT_HAS_DATA_MASK] = 1;
+      e[UT_DATA_MASK] = e[UT_DATA_MASK + 1] = 0xFFFFFFFFu;
+      if (f & kYiBrkExtra) e[UT_NOT_EQUAL] = r->extra;
+    }
+    if (f & kYiBrkSize) {
+      e[kUtAccessGiven] = 1;
+      e[UT_SIZE] = uint32_t(sizeCodeOf(r->size));
+    }
+    e[UT_ENABLED] = 1;
+    const int set = utSetDataEvent(e);
+    Core()->winUpdater.WinMgrUpdateAll(0);
+    if (set != 0) return -2;
+    // The sequencer hook answers 0 on every target.
+    Core()->winUpdater.WinMgrUpdateAll(0);
+    result = 0;
+  } else {
+    if (!(f & kYiBrkNumber)) return -2;
+    number = r->number;
+    int answer = -1;
+    if (r->notify == 1) answer = utCancelDataEvents(1, &number);
+    else if (r->notify == 2) answer = utEnableDataEvents(1, &number);
+    else if (r->notify == 3) answer = utDisableDataEvents(1, &number);
+    Core()->winUpdater.WinMgrUpdateAll(0);
+    result = answer == 0 ? 0 : -2;
+  }
+  if (result != 0 || number == 0) return -2;
+  clearRecord(r, 8, number);
+  Core()->winUpdater.WinMgrUpdateAll(0);
+  return 0;
+}
+
 int breakRecordDispatch(const YiDebBreakInfo* r) {
   if (r->notify == 0 && (r->flags & kYiBrkTasks))
     return ubSetDispatchBreak(uint16_t(r->task1), uint16_t(r->task2)) == 0 ? 0 : -2;
   if (r->notify == 1) return ubClearDispatchBreak();
   return -2;
+}
+
+// The first node of the kind from the node on (null at the end).
+const UbBreakEntry* nextBreakOfKind(const UbBreakEntry* e, uint32_t kind) {
+  while (e && e->kind != kind) e = e->next;
+  return e;
+}
+
+// The iterator must still name a node of the list: a stale one ends.
+const UbBreakEntry* iteratedNode(YiWord iterator, uint32_t kind) {
+  for (const UbBreakEntry* e = ubGetFirstBreak(); e; e = e->next)
+    if (reinterpret_cast<YiWord>(e) == iterator && e->kind == kind) return e;
+  return nullptr;
+}
+
+int32_t nextCodeBreak(YiWord* iterator, YiDebBreakInfo* record) {
+  const UbBreakEntry* node = iteratedNode(*iterator, 0);
+  if (!node) {
+    *iterator = 0;
+    return 0;
+  }
+  std::memset(record, 0, sizeof *record);
+  SourcePosition pos{nullptr, 0};
+  if (symFindLineOfAddress(&pos, &node->record.address, 0) && pos.fileName) {
+    record->flags = 0x9C7;
+    CopyText(pos.fileName, record->text);
+    record->line = int32_t(pos.line);
+  } else {
+    record->flags = 0x9C4;
+  }
+  record->address = node->record.address.offset;
+  record->passCount = node->record.hitCount[0];
+  record->number = node->number;
+  record->itemClass = 1;
+  record->enabled = node->record.enabled == 1 ? 1 : 0;
+  *iterator = reinterpret_cast<YiWord>(nextBreakOfKind(node->next, 0));
+  return 0;
+}
+
+// Bytes of a size code 0, 1, 2 (1 for any other).
+uint32_t sizeOfCode(int32_t code) { return code == 1 ? 2 : code == 2 ? 4 : 1; }
+
+// A data break or event as a record: name of its address, pass count,
+// access, number, value condition, size, class.
+bool fillDataRecord(YiDebBreakInfo* r, uint32_t address, uint32_t pass, uint32_t access, uint32_t number,
+                    bool hasData, uint32_t data, uint32_t notEqual, int32_t sizeCode, uint32_t itemClass) {
+  char name[261] = "";
+  const TargetAddress a{address, 0, 0};
+  if (symAddressToName(&a, name, 260) != 1 || !name[0]) return false;
+  std::memset(r, 0, sizeof *r);
+  r->flags = 0x5E9 | (hasData ? kYiBrkData : 0);
+  CopyText(name, r->text);
+  r->address = address;
+  r->passCount = pass;
+  r->access = access & 3;
+  r->number = number;
+  if (hasData) r->data = data;
+  r->extra = notEqual;
+  r->size = sizeOfCode(sizeCode);
+  r->itemClass = itemClass;
+  return true;
+}
+
+int32_t nextDataBreak(YiWord* iterator, YiDebBreakInfo* record) {
+  const UbBreakEntry* node = iteratedNode(*iterator, 4);
+  if (!node) {
+    *iterator = 0;
+    return 0;
+  }
+  const UbBreakRecord& b = node->record;
+  const bool ok = fillDataRecord(record, b.address.offset, b.hitCount[0], b.access, node->number,
+                                 b.valueCompare != 0, b.dataValue.low, b.dataCompare, b.dataSize, 4);
+  *iterator = reinterpret_cast<YiWord>(nextBreakOfKind(node->next, 4));
+  return ok ? 0 : -2;
+}
+
+// The next data event number from n on that is in use (first: any read
+// but "empty"; later: a read that succeeds); 0 when none.
+uint32_t nextEvent(uint32_t n, bool first) {
+  const int max = utGetDataEventMax();
+  uint32_t event[kUtEventWords];
+  for (; int(n) <= max; ++n) {
+    const int r = utReadDataEvent(n, event);
+    if (first ? r != 4 : r == 0) return n;
+  }
+  return 0;
+}
+
+int32_t nextEventRecord(YiWord* iterator, YiDebBreakInfo* record) {
+  const uint32_t n = uint32_t(*iterator);
+  uint32_t e[kUtEventWords] = {};
+  if (n == 0 || utReadDataEvent(n, e) != 0 ||
+      !fillDataRecord(record, e[UT_ADDRESS], e[UT_PASS], e[UT_ACCESS], n, e[UT_HAS_DATA] != 0, e[UT_DATA],
+                      e[UT_NOT_EQUAL], int32_t(e[UT_SIZE]), 8)) {
+    *iterator = 0;
+    return -2;
+  }
+  *iterator = YiWord(nextEvent(n + 1, false));
+  return 0;
 }
 
 }  // namespace
@@ -197,15 +382,17 @@ int DoDebugEnd(const DebCmdRequest*) {
 // The go reports its real result (a refused start is not 0).
 int DoRunGo(const DebCmdRequest*) { return startRun(1, 0, false); }
 int DoRunGoWait(const DebCmdRequest*) { return startRun(1, 0, true); }
-int DoStepInto(const DebCmdRequest* r) {
-  return startRun(2, (r && (r->flags & DebCmdRequest::kValue)) ? int(r->value) : 0, false);
+// The step unit: the request's, else the execution setting's (1 source
+// line, 2 machine instruction, 3 automatic: the execution thread takes a
+// source line when the program counter has one).
+int stepUnit(const DebCmdRequest* r) {
+  if (r && (r->flags & DebCmdRequest::kValue)) return int(r->value);
+  return Core() ? int(Core()->debSetting.GetExecFlag()) : 3;
 }
-int DoStepOver(const DebCmdRequest* r) {
-  return startRun(3, (r && (r->flags & DebCmdRequest::kValue)) ? int(r->value) : 0, false);
-}
-int DoStepOut(const DebCmdRequest* r) {
-  return startRun(4, (r && (r->flags & DebCmdRequest::kValue)) ? int(r->value) : 0, false);
-}
+
+int DoStepInto(const DebCmdRequest* r) { return startRun(2, stepUnit(r), false); }
+int DoStepOver(const DebCmdRequest* r) { return startRun(3, stepUnit(r), false); }
+int DoStepOut(const DebCmdRequest* r) { return startRun(4, stepUnit(r), false); }
 
 int DoRunStop(const DebCmdRequest* r) {
   if (!Core()) return -1;
@@ -392,8 +579,10 @@ int32_t YiDebSetBreakpoint(YiDebBreakInfo* record) {
       case 16:
         r = breakRecordDispatch(record);
         break;
+      case 8:
+        r = breakRecordEvent(record);
+        break;
       default:
-        // Class 8 (events of the emulator) is not handled yet.
         r = -2;
         break;
     }
@@ -406,53 +595,54 @@ YiWord YiDebGetFirstBreakpoint(int32_t itemClass) {
   ExportGuard guard;
   if (sessionState() != 0) return 0;
   EngineLockGuard engine(EngineLock());
-  if (itemClass == 1 || itemClass == 2) {
-    for (const UbBreakEntry* e = ubGetFirstBreak(); e; e = e->next)
-      if (e->kind == 0) return reinterpret_cast<YiWord>(e);
-  } else if (itemClass == 4) {
-    for (const UbBreakEntry* e = ubGetFirstBreak(); e; e = e->next)
-      if (e->kind == 4) return reinterpret_cast<YiWord>(e);
+  switch (itemClass) {
+    case 1:
+    case 2:
+      return reinterpret_cast<YiWord>(nextBreakOfKind(ubGetFirstBreak(), 0));
+    case 4:
+      return reinterpret_cast<YiWord>(nextBreakOfKind(ubGetFirstBreak(), 4));
+    case 8:
+      return YiWord(nextEvent(1, true));
+    case 16:
+      return ubHasDispatchBreak() ? 1 : 0;
+    default:
+      return 0;
   }
-  return 0;
 }
 
 int32_t YiDebGetNextBreakpoint(YiWord* iterator, YiDebBreakInfo* record) {
   ExportGuard guard;
   if (const int s = sessionState()) return s;
+  // Every class reads a record that says it is one (flag 0x100).
   if (!iterator || !record || !(record->flags & kYiBrkClass)) return -2;
   EngineLockGuard engine(EngineLock());
-  const uint32_t itemClass = record->itemClass;
-  if (itemClass != 1 && itemClass != 2) {
-    ErrorsShow();
-    return 0;
+  int32_t result = 0;
+  switch (record->itemClass) {
+    case 1:
+    case 2:
+      result = nextCodeBreak(iterator, record);
+      break;
+    case 4:
+      result = nextDataBreak(iterator, record);
+      break;
+    case 8:
+      result = nextEventRecord(iterator, record);
+      break;
+    case 16: {
+      uint16_t from = 0, to = 0;
+      if (ubGetDispatchBreak(&from, &to) == 0) {
+        record->task1 = from;
+        record->task2 = to;
+        record->flags = kYiBrkTasks;
+      }
+      *iterator = 0;
+      break;
+    }
+    default:
+      break;
   }
-  // The iterator must still name a node of the list.
-  const UbBreakEntry* node = nullptr;
-  for (const UbBreakEntry* e = ubGetFirstBreak(); e; e = e->next)
-    if (reinterpret_cast<YiWord>(e) == *iterator && e->kind == 0) node = e;
-  if (!node) {
-    *iterator = 0;
-    return 0;
-  }
-  std::memset(record, 0, sizeof *record);
-  SourcePosition pos{nullptr, 0};
-  if (symFindLineOfAddress(&pos, &node->record.address, 0) && pos.fileName) {
-    record->flags = 0x9C7;
-    CopyText(pos.fileName, record->text);
-    record->line = int32_t(pos.line);
-  } else {
-    record->flags = 0x9C4;
-  }
-  record->address = node->record.address.offset;
-  record->passCount = node->record.hitCount[0];
-  record->number = node->number;
-  record->itemClass = 1;
-  record->enabled = node->record.enabled == 1 ? 1 : 0;
-  const UbBreakEntry* next = node->next;
-  while (next && next->kind != 0) next = next->next;
-  *iterator = reinterpret_cast<YiWord>(next);
   ErrorsShow();
-  return 0;
+  return result;
 }
 
 int32_t YiDebGetBreakInformation(YiDebBreakInfo* record) {

@@ -63,6 +63,18 @@ typedef struct YiDebSymbolQuery {
   const char* function;
 } YiDebSymbolQuery;
 
+/* A list of texts for YiDebGetNextFuncList: the caller's buffer of size
+   bytes receives each name with its terminator, an empty text after the
+   last; count names, used bytes (without the final terminator), dropped
+   names that did not fit. */
+typedef struct YiDebStringList {
+  char* text;
+  int32_t size;
+  int32_t count;
+  int32_t used;
+  int32_t dropped;
+} YiDebStringList;
+
 /* The tool interface's register list: count, reserved, then count entries
    {register name, byte count 1-4, offset of the value in the caller's
    buffer}; values travel in the target's byte order. The name is a pointer,
@@ -262,6 +274,11 @@ int32_t YiDebGetSymbolValue(char* text, uint32_t* value, int32_t* kind, const Yi
 int32_t YiDebFileCheckOndemand(void);
 int32_t YiDebGetFirstFuncList(void);
 int32_t YiDebGetFirstSourceList(void);
+/* The unit number is 1-based; it advances, 0 after the last unit. */
+int32_t YiDebGetNextSourceList(int32_t* unit, char* buffer);
+int32_t YiDebGetNextFuncList(int32_t* unit, char* file, YiDebStringList* functions);
+int32_t YiDebGetSymbolSize(uint32_t* size, uint32_t* second, const YiDebSymbolQuery* query);
+int32_t YiDebSetEvent(const YiDebBreakInfo* record);
 void YiDebPathSetSourceBaseName(const char* path, int32_t unused);
 int32_t YiDebSetSequenceEvent(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
 int32_t YiDebCancelSequenceEvent(int32_t a, int32_t b);
@@ -309,6 +326,10 @@ void YciDebGetBreakMCUStatus(void* buffer);
 void YciDebGetErrorMessage(char* buffer);
 int32_t YciDebGetFirstFuncList(void);
 int32_t YciDebGetFirstSourceList(void);
+int32_t YciDebGetNextSourceList(int32_t* unit, char* buffer);
+int32_t YciDebGetNextFuncList(int32_t* unit, char* file, YiDebStringList* functions);
+int32_t YciDebGetSymbolSize(uint32_t* size, uint32_t* second, const YiDebSymbolQuery* query);
+int32_t YciDebSetEvent(const YiDebBreakInfo* record);
 int32_t YciDebGetIOPortCount(int32_t kind);
 int32_t YciDebSetIOPort(int32_t kind, uint32_t address, int32_t size);
 int32_t YciDebCancelIOPort(int32_t kind, uint32_t address);
@@ -392,6 +413,34 @@ int32_t YiiDebuggerGetLoadModuleInformation(char* buffer, int32_t* size, int32_t
 /* Unit n (from 0): its name (-4 when the buffer is too small, the length
    written back) and an empty path. */
 int32_t YiiDebuggerGetUnitInformation(int32_t n, char* name, int32_t* nameSize, char* path, int32_t* pathSize);
+/* The symbol enumerations: n = 0 starts, then pass the previous result
+   until a negative one (-1 n below 0, -2 nothing (more), -3 no such unit,
+   -4 the name did not fit: size gets its length). The name goes to the
+   record's buffer of size bytes. */
+typedef struct YiiSymbolVariable {
+  char* name;
+  uint32_t kind;    /* the symbol's kind word */
+  uint32_t size;    /* its size in bytes */
+  uint32_t address; /* its address (frame offset for a local) */
+} YiiSymbolVariable;
+typedef struct YiiSymbolLabel {
+  char* name;
+  uint32_t address;
+} YiiSymbolLabel;
+typedef struct YiiSymbolFunction {
+  char* name;
+  uint32_t size;               /* the function symbol's size */
+  uint32_t start;              /* first address */
+  uint32_t last;               /* last address */
+  uint32_t returnCount;        /* length of the return-address list */
+  const uint32_t* returns;     /* the return-address list (the engine's) */
+} YiiSymbolFunction;
+int32_t YiiDebuggerGetSymbolVariable(int32_t n, const char* unit, const char* function, YiiSymbolVariable* record,
+                                     int32_t* size);
+int32_t YiiDebuggerGetSymbolLabel(int32_t n, const char* unit, YiiSymbolLabel* record, int32_t* size);
+int32_t YiiDebuggerGetSymbolFunction(int32_t n, const char* unit, YiiSymbolFunction* record, int32_t* size);
+/* The return addresses of the function last delivered: the count. */
+int32_t YiiDebuggerGetReturnAddress(uint32_t* addresses);
 int32_t YiiDebugger_tif_rrf_sym(char* buffer, uint32_t size, uint32_t address, YiWord unused);
 int32_t YiiDebugger_tif_get_bls(uint8_t* buffer, const YiTifBlockList* list, YiWord unused);
 int32_t YiiDebugger_tif_set_bls(const uint8_t* buffer, const YiTifBlockList* list, YiWord unused);
@@ -419,6 +468,55 @@ int32_t YiiDebuggerSetSpecialExecution(uint32_t count, uint32_t value, const voi
 void YiiDebuggerEnableStatusSpecialExecution(void);
 void YiiDebuggerDisableStatusSpecialExecution(void);
 int32_t YiiDebuggerGetStatusSpecialExecution(void);
+/* Target function calls. The completion callback runs when the called
+   function has returned (with the called name, or 0). */
+typedef void (*YiiCallCompletion)(YiWord name);
+/* Call record: function address, call kind 0-5, a value needed (nonzero)
+   by kinds 2-5 (the return size in bytes), a further word, the address
+   size (2 or 4), a last word passed on. */
+typedef struct YiiCallRecord {
+  uint32_t function;
+  uint32_t kind;
+  uint32_t value;
+  uint32_t further;
+  uint32_t addressSize;
+  uint32_t last;
+} YiiCallRecord;
+/* Argument descriptor: value kind (0 integer, 1 floating), size in bytes,
+   signed flag. */
+typedef struct YiiCallArgKind {
+  uint32_t kind;
+  uint32_t size;
+  uint32_t isSigned;
+} YiiCallArgKind;
+typedef struct YiiCallArgs {
+  const char* text; /* argument expressions separated by commas */
+  uint32_t count;
+  const YiiCallArgKind* kinds;
+} YiiCallArgs;
+/* 0 started, -1, -2 (a bad call text or record), -5 a call is already
+   running. ExecuteCallFunction's flag nonzero calls an interrupt function
+   (refused with -1 while the I flag is clear); call kind 0 of the record
+   does the same. The completion callback is run once the call has ended. */
+int32_t YiiDebuggerExecuteCallFunction(const char* text, int32_t flag, YiiCallCompletion completion);
+int32_t YiiDebuggerExecuteCallFunctionEx(const YiiCallRecord* call, const YiiCallArgs* args,
+                                         YiiCallCompletion completion);
+/* The tool's call record: word 0 function address, word 3 pointer to the
+   32-bit result, word 4 argument count (0-4), then pairs whose second
+   word points to the 32-bit argument. */
+typedef struct YiTifCallArg {
+  YiWord reserved;
+  const uint32_t* value;
+} YiTifCallArg;
+typedef struct YiTifCallRecord {
+  uint32_t function;
+  YiWord word1;
+  YiWord word2;
+  uint32_t* result;
+  uint32_t count;
+  YiTifCallArg args[4];
+} YiTifCallRecord;
+int32_t YiiDebugger_tif_cal_fnc(const YiTifCallRecord* record, int32_t request);
 int32_t YiiDebuggerGetCallFunctionStatus(void);
 int32_t YiiDebuggerClearCallFunction(void);
 void YiiDebuggerGetDebuggerDLLVersion(int32_t* a, int32_t* b, int32_t* c);
