@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <ctime>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -211,6 +212,11 @@ int wait_process(pid_t pid) {
     if (r < 0 && errno == EINTR) continue;
     return -1;
   }
+}
+
+void release_process(pid_t pid) {
+  if (pid <= 0) return;
+  std::thread([pid] { wait_process(pid); }).detach();
 }
 
 bool try_wait_process(pid_t pid, int& status) {

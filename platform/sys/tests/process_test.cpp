@@ -117,6 +117,16 @@ TEST(SpawnProcess, PollingReportsTheExitCode) {
   EXPECT_FALSE(kzsys::spawn_process({"kz-no-such-program-here"}, {}, pid));
 }
 
+TEST(SpawnProcess, ReleasedChildLeavesNoZombie) {
+  pid_t pid;
+  ASSERT_TRUE(kzsys::spawn_process(sh("exit 3"), {}, pid));
+  kzsys::release_process(pid);
+  // Once reaped the process is gone; a zombie would keep its /proc entry.
+  const std::string proc = "/proc/" + std::to_string(pid);
+  for (int i = 0; i < 10000 && std::filesystem::exists(proc); ++i) usleep(1000);
+  EXPECT_FALSE(std::filesystem::exists(proc));
+}
+
 TEST(SpawnProcess, TimedWaitEndsWithTheChildOrTheTimeout) {
   pid_t pid;
   ASSERT_TRUE(kzsys::spawn_process({"sleep", "60"}, {}, pid));

@@ -339,7 +339,8 @@ int BuildEngine::RunTool(kzprj::CManTool* entry, const std::string& file, int mo
   const std::string command = "\"" + entry->GetToolExeName() + "\" " + options;
   if (!entry->GetToolUseOutput()) {
     // A detached start: the program alone, from its argument vector, in
-    // its own process group; the temporary file stays for it to read.
+    // its own process group, reaped when it ends; the temporary file stays
+    // for it to read.
     std::vector<std::string> argv = NativeArguments(command);
     kzsys::ProcessOptions opts;
     opts.env = settings_.ChildEnvironment().entries();
@@ -358,6 +359,7 @@ int BuildEngine::RunTool(kzprj::CManTool* entry, const std::string& file, int mo
       drop_temp();
       return -1;
     }
+    kzsys::release_process(pid);
     return 0;
   }
   if (mode == 0 && !state_.BeginExecution(6)) {

@@ -80,6 +80,9 @@ int run_process(const std::vector<std::string>& argv, const ProcessOptions& opts
 bool spawn_process(const std::vector<std::string>& argv, const ProcessOptions& opts, pid_t& pid);
 // Waits for a child started by spawn_process; results as run_process.
 int wait_process(pid_t pid);
+// Lets a started child run on its own: it is reaped when it ends (no
+// zombie is left behind in a long-running program), its result unread.
+void release_process(pid_t pid);
 // Polls a child: false while it still runs; true with status set (as
 // run_process) once it has ended and been reaped, or -1 when pid is not a
 // child of ours.
