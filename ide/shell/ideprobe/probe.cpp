@@ -857,6 +857,7 @@ int Probe::run(std::FILE* script) {
       return true;
     });
     add_verb("call", [](Probe& p, const std::vector<std::string>& w, std::string& e) { return p.call(w, e); });
+    add_menu_verbs();
   }
   status_ = 0;
   char buffer[65536];

@@ -60,4 +60,7 @@ class Probe {
   int status_ = 0;
 };
 
+// The verbs of the menu side (menuverbs.cpp).
+void add_menu_verbs();
+
 }  // namespace ideprobe

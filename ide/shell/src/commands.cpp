@@ -12,6 +12,7 @@
 #include <QStatusBar>
 
 #include <cstring>
+#include <functional>
 #include <strings.h>
 
 #include "kzshell/frame.h"
@@ -241,6 +242,8 @@ void ShellCommands::insert_list_popups() {
       if (a->text() == title) present = true;
     if (present) continue;
     auto* popup = new QMenu(title, menu);
+    // Filled before the update pass of the binder runs over it.
+    QObject::connect(popup, &QMenu::aboutToShow, popup, [this, popup, which] { fill_list(popup, which); });
     const uint32_t first = en ? kLists[which].eid : kLists[which].jid;
     frame_.commands().add_menu_item(popup, first, qs(app_.ui_text(8418)));
     const QList<QAction*> items = menu->actions();
@@ -249,7 +252,6 @@ void ShellCommands::insert_list_popups() {
     else if (which == 3) before = items.isEmpty() ? nullptr : items.front();
     menu->insertMenu(before, popup);
     lists_[which] = popup;
-    QObject::connect(popup, &QMenu::aboutToShow, popup, [this, popup, which] { fill_list(popup, which); });
   }
 }
 
@@ -330,6 +332,19 @@ void ShellCommands::run(uint32_t id) {
     kzui::message_box(qs(app_.ui_text(8112)), QString(), kzui::kMbOk, &frame_);
   };
   int result = 0;
+  if (j >= 33028 && j <= 33032) {
+    const auto& list = app_.recent_sources().items();
+    const size_t i = j - 33028;
+    if (i < list.size()) cmn().YciCmnOpenFile(list[list.size() - 1 - i].c_str());
+    return;
+  }
+  if (j >= 33038 && j <= 33042) {
+    const std::vector<std::string> list = app_.recent_projects();
+    const size_t i = j - 33038;
+    if (i < list.size()) app_.open_workspace(0x01, list[list.size() - 1 - i].c_str(), 0);
+    app_.show_pending();
+    return;
+  }
   switch (j) {
     case 33002: result = app_.new_workspace(); break;
     case 33004: cmn().YciCmnFileNew(); break;
@@ -466,6 +481,7 @@ bool has_handler(uint32_t j) {
                                    33408, 33410, 33500, 33510, 33600, 33602};
   for (uint32_t n : kNone)
     if (n == j) return false;
+  if (j >= 33028 && j <= 33042) return true;
   if (j >= 33300 && j <= 33319) return false;
   if (j >= 33412 && j <= 33475) return false;
   return is_shell_command(j) || (j >= 33700 && j <= 33711 && j != 33701 && j != 33711 && j != 33707 &&
@@ -490,52 +506,62 @@ void ShellCommands::update_item(kzui::CmdUI& ui) {
 }
 
 bool ShellCommands::enabled_by_rules(uint32_t j, kzui::CmdUI& ui) {
+  if (j >= 33028 && j <= 33032) return is_shell_command(33010) && j - 33028 < app_.recent_sources().items().size();
+  if (j >= 33038 && j <= 33042) return is_shell_command(33008) && j - 33038 < app_.recent_projects().size();
+  // The project manager gives no project or tool names yet: their lists stay empty.
+  if ((j >= 33300 && j <= 33319) || (j >= 33412 && j <= 33475)) return false;
   const bool table = is_shell_command(j);
   if (!table) return has_handler(j);
-  const bool P = man().YciManPrjPageIsFocus() != 0;
-  const bool O = cmn().YciCmnOutputIsFocus() != 0;
-  const bool E = cmn().YciCmnGetActiveYiiEdDocument() != nullptr;
-  const bool D = deb().YiDebCheckDebug() != 0;
-  const bool W = man().YciManDLLGetWorkspace(nullptr, 0) > 0;
-  const bool J = man().YciManDLLGetProject(nullptr, 0) > 0;
-  const bool B = man().YciManDLLCheckExecute() != 0;
+  // Each state is asked once, and only when a rule needs it.
+  int cache[7] = {-1, -1, -1, -1, -1, -1, -1};
+  auto once = [&cache](int i, const std::function<bool()>& ask) {
+    if (cache[i] < 0) cache[i] = ask() ? 1 : 0;
+    return cache[i] == 1;
+  };
+  auto P = [&] { return once(0, [] { return man().YciManPrjPageIsFocus() != 0; }); };
+  auto O = [&] { return once(1, [] { return cmn().YciCmnOutputIsFocus() != 0; }); };
+  auto E = [&] { return once(2, [] { return cmn().YciCmnGetActiveYiiEdDocument() != nullptr; }); };
+  auto D = [&] { return once(3, [] { return deb().YiDebCheckDebug() != 0; }); };
+  auto W = [&] { return once(4, [] { return man().YciManDLLGetWorkspace(nullptr, 0) > 0; }); };
+  auto J = [&] { return once(5, [] { return man().YciManDLLGetProject(nullptr, 0) > 0; }); };
+  auto B = [&] { return once(6, [] { return man().YciManDLLCheckExecute() != 0; }); };
   const bool child = frame_.mdi()->activeSubWindow() != nullptr;
   auto sel = [] { return cmn().YciCmnYiiEdGetSelection(nullptr) != 0; };
   char item[521] = {0};
   switch (j) {
-    case 33008: return !B;
-    case 33012: case 33018: return E || W || (D && deb().YiDebGetSaveFlag());
-    case 33016: return E || cmn().YciCmnCheckOutputViewstate() || (D && deb().YiDebGetSaveFlag());
-    case 33020: return E;
-    case 33022: return E || deb().YiDebCheckActiveMDI();
-    case 33024: return W;
-    case 33100: case 33142: return !P && !O && E && cmn().YciCmnEditUndoSts();
-    case 33102: case 33144: return !P && !O && E && cmn().YciCmnEditRedoSts();
-    case 33104: case 33110: case 33122: case 33124: case 33126: case 33128: return !P && !O && E && sel();
+    case 33008: return !B();
+    case 33012: case 33018: return E() || W() || (D() && deb().YiDebGetSaveFlag());
+    case 33016: return E() || cmn().YciCmnCheckOutputViewstate() || (D() && deb().YiDebGetSaveFlag());
+    case 33020: return E();
+    case 33022: return E() || deb().YiDebCheckActiveMDI();
+    case 33024: return W();
+    case 33100: case 33142: return !P() && !O() && E() && cmn().YciCmnEditUndoSts();
+    case 33102: case 33144: return !P() && !O() && E() && cmn().YciCmnEditRedoSts();
+    case 33104: case 33110: case 33122: case 33124: case 33126: case 33128: return !P() && !O() && E() && sel();
     case 33106:
-      if (P) return false;
-      if (O) {
+      if (P()) return false;
+      if (O()) {
         const char* s = cmn().YciCmnGetSelectString();
         return s && *s;
       }
-      if (E) return sel();
+      if (E()) return sel();
       return deb().YiDebGetSelection(nullptr) != 0;
     case 33108:
-      if (P || O) return false;
-      if (E) return QApplication::clipboard()->mimeData() && QApplication::clipboard()->mimeData()->hasText();
+      if (P() || O()) return false;
+      if (E()) return QApplication::clipboard()->mimeData() && QApplication::clipboard()->mimeData()->hasText();
       return deb().YiDebCheckPaste() != 0;
-    case 33112: return !P && (O || E || deb().YiDebCheckAllSelect());
-    case 33114: return (E && !O) || deb().YiDebCheckActiveMDISource();
+    case 33112: return !P() && (O() || E() || deb().YiDebCheckAllSelect());
+    case 33114: return (E() && !O()) || deb().YiDebCheckActiveMDISource();
     case 33166: {
       void* bar = cmn().YciCmnGetBookMarkToolBar();
-      return (E && !O) || deb().YiDebCheckActiveMDISource() || (bar && static_cast<QWidget*>(bar)->isVisible());
+      return (E() && !O()) || deb().YiDebCheckActiveMDISource() || (bar && static_cast<QWidget*>(bar)->isVisible());
     }
     case 33116: return cmn().YciCmnEditFindText(1, 0) != 0;
     case 33118: return cmn().YciCmnEditFindText(0, 0) != 0;
     case 33120: return true;
-    case 33130: return (E && !O) || D;
+    case 33130: return (E() && !O()) || D();
     case 33140:
-      return man().YciManDLLGetPrjSelectItem(item, sizeof item) || deb().YiDebCheckPrjWinProperty() || (E && !O) ||
+      return man().YciManDLLGetPrjSelectItem(item, sizeof item) || deb().YiDebCheckPrjWinProperty() || (E() && !O()) ||
              deb().YiDebCheckProperty();
     case 33146: case 33148: case 33150: case 33152: case 33154: case 33156: case 33158:
       return shell_command(j, 0, 0, 0) == 0;
@@ -555,12 +581,12 @@ bool ShellCommands::enabled_by_rules(uint32_t j, kzui::CmdUI& ui) {
       ui.set_check(static_cast<QWidget*>(bar)->isVisible() ? 1 : 0);
       return true;
     }
-    case 33320: case 33322: return W && !B && !D;
-    case 33324: case 33326: return W && J && !B;
-    case 33328: return W && !B;
-    case 33330: case 33334: case 33340: case 33344: case 33346: return W && J && !B;
-    case 33332: return !B;
-    case 33336: case 33338: return W && J && !B && !D;
+    case 33320: case 33322: return W() && !B() && !D();
+    case 33324: case 33326: return W() && J() && !B();
+    case 33328: return W() && !B();
+    case 33330: case 33334: case 33340: case 33344: case 33346: return W() && J() && !B();
+    case 33332: return !B();
+    case 33336: case 33338: return W() && J() && !B() && !D();
     case 33342: {
       const char* file = man().YciManDLLGetCompileFilename();
       const std::string f = file ? file : "";
@@ -568,13 +594,13 @@ bool ShellCommands::enabled_by_rules(uint32_t j, kzui::CmdUI& ui) {
       if (!f.empty()) label += " " + base_name(f);
       label += "\tF7";
       ui.set_text(qs(app_.keys().menu_text_with_key(33342, label)));
-      return J && !B && !f.empty();
+      return J() && !B() && !f.empty();
     }
-    case 33348: return B;
-    case 33400: return !B;
+    case 33348: return B();
+    case 33400: return !B();
     case 33502: case 33504: case 33506: case 33508: return child;
     case 33512: case 33514: return child;
-    case 33516: case 33518: return E || child;
+    case 33516: case 33518: return E() || child;
     default: return true;
   }
 }

@@ -1,0 +1,146 @@
+// ideprobe's verbs of the menu side: command, update, key, menu, customise.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "kzshell/commands.h"
+#include "kzshell/frame.h"
+#include "kzshell/keys.h"
+#include "probe.h"
+
+namespace ideprobe {
+
+namespace {
+
+bool number(const std::string& s, long long& v) {
+  try {
+    size_t n = 0;
+    v = std::stoll(s, &n, 0);
+    return n == s.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+QString plain(QString t) { return t.remove('&').toLower(); }
+
+// The key text of the update verb's form, with a few named keys.
+kzshell::KeyStroke parse_sequence(const std::string& text) {
+  static const std::pair<const char*, uint16_t> kNamed[] = {
+      {"Escape", 27}, {"Return", 13}, {"Tab", 9}, {"Space", 32}, {"Delete", 46}, {"Insert", 45}};
+  std::string rest = text;
+  kzshell::KeyStroke k;
+  for (const auto& [prefix, flag] : {std::pair<const char*, bool*>{"Alt+", &k.alt}, {"Shift+", &k.shift},
+                                     {"Ctrl+", &k.ctrl}}) {
+    const size_t n = std::strlen(prefix);
+    if (rest.compare(0, n, prefix) == 0) *flag = true, rest.erase(0, n);
+  }
+  for (const auto& [name, code] : kNamed)
+    if (rest == name) return k.code = code, k;
+  kzshell::KeyStroke parsed = kzshell::parse_key_text(rest);
+  k.code = parsed.code;
+  return k;
+}
+
+bool verb_command(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  long long id = 0;
+  if (w.size() != 2 || !number(w[1], id)) return e = "command ID", false;
+  if (!p.app().frame()) return e = "no main window", false;
+  const bool handled = p.app().frame()->router().execute(static_cast<uint32_t>(id));
+  p.drain(200);
+  p.out(handled ? "handled" : "unhandled");
+  return true;
+}
+
+bool verb_update(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  long long id = 0;
+  if (w.size() != 2 || !number(w[1], id)) return e = "update ID", false;
+  if (!p.app().frame()) return e = "no main window", false;
+  kzui::CmdUI ui = p.app().frame()->shell_commands().update(static_cast<uint32_t>(id));
+  const QString text = ui.text() ? *ui.text() : p.app().frame()->shell_commands().base_text(static_cast<uint32_t>(id));
+  p.out("update " + w[1] + " enabled " + (ui.enabled() ? "1" : "0") + " checked " + std::to_string(ui.check()) + " " +
+        Probe::quote(text.toStdString(), false));
+  return true;
+}
+
+bool verb_key(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() != 2) return e = "key SEQ", false;
+  if (!p.app().frame()) return e = "no main window", false;
+  const kzshell::KeyStroke k = parse_sequence(w[1]);
+  const int32_t id = k.code ? p.app().frame()->shell_commands().dispatch_key(k.code, k.shift, k.ctrl, k.alt) : 0;
+  p.drain(200);
+  p.out(id ? "command " + std::to_string(id) : "no command");
+  return true;
+}
+
+bool verb_menu(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() > 2) return e = "menu [PATH]", false;
+  kzshell::ShellFrame* f = p.app().frame();
+  if (!f) return e = "no main window", false;
+  QList<QAction*> actions = f->menuBar()->actions();
+  QMenu* menu = nullptr;
+  if (w.size() == 2) {
+    size_t pos = 0;
+    const std::string path = w[1];
+    while (pos <= path.size()) {
+      size_t slash = path.find('/', pos);
+      if (slash == std::string::npos) slash = path.size();
+      const std::string part = path.substr(pos, slash - pos);
+      long long index = -1;
+      QAction* found = nullptr;
+      if (number(part, index)) {
+        if (index >= 0 && index < actions.size()) found = actions[static_cast<int>(index)];
+      } else {
+        for (QAction* a : actions)
+          if (plain(a->text()) == plain(QString::fromStdString(part))) found = a;
+      }
+      if (!found || !found->menu()) return e = "no menu " + part, false;
+      menu = found->menu();
+      // The update handlers run as before the menu opens.
+      emit menu->aboutToShow();
+      actions = menu->actions();
+      pos = slash + 1;
+    }
+  }
+  for (int i = 0; i < actions.size(); ++i) {
+    QAction* a = actions[i];
+    const std::string pos = std::to_string(i);
+    const std::string state = a->isEnabled() ? "enabled" : "greyed";
+    if (a->isSeparator())
+      p.out("separator " + pos);
+    else if (a->menu())
+      p.out("popup " + pos + " " + Probe::quote(a->text().toStdString(), false) + " " + state);
+    else
+      p.out("item " + pos + " " + std::to_string(kzui::command_id(a)) + " " +
+            Probe::quote(a->text().toStdString(), false) + " " + state + (a->isChecked() ? " checked" : ""));
+  }
+  return true;
+}
+
+bool verb_customise(Probe& p, const std::vector<std::string>&, std::string&) {
+  const kzshell::CustomizeTable& c = p.app().customise();
+  for (const auto& f : c.functions())
+    p.out("func " + std::to_string(f.kind_or_slot) + " " + std::to_string(f.id) + " " + std::to_string(f.state) + " " +
+          f.name);
+  for (const auto& f : c.addin_functions())
+    p.out("addin " + std::to_string(f.kind_or_slot) + " " + std::to_string(f.id) + " " + std::to_string(f.state) +
+          " " + f.name);
+  for (const auto& m : c.addin_menus())
+    p.out("menu " + std::to_string(m.slot) + " " + Probe::quote(m.title, true));
+  std::string counts = "counts";
+  for (int k = 0; k < kzshell::CustomizeTable::kKinds; ++k) counts += " " + std::to_string(c.count(k));
+  p.out(counts + " " + std::to_string(c.addin_count()));
+  return true;
+}
+
+}  // namespace
+
+void add_menu_verbs() {
+  Probe::add_verb("command", verb_command);
+  Probe::add_verb("update", verb_update);
+  Probe::add_verb("key", verb_key);
+  Probe::add_verb("menu", verb_menu);
+  Probe::add_verb("customise", verb_customise);
+}
+
+}  // namespace ideprobe
