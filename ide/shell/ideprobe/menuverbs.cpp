@@ -133,9 +133,24 @@ bool verb_customise(Probe& p, const std::vector<std::string>&, std::string&) {
   return true;
 }
 
+// Opens top-level menu N of the menu bar (for a screenshot of it).
+bool verb_openmenu(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  long long index = 0;
+  if (w.size() != 2 || !number(w[1], index)) return e = "openmenu N", false;
+  kzshell::ShellFrame* f = p.app().frame();
+  if (!f) return e = "no main window", false;
+  const QList<QAction*> actions = f->menuBar()->actions();
+  if (index < 0 || index >= actions.size()) return e = "no menu " + w[1], false;
+  f->activateWindow();
+  f->menuBar()->setActiveAction(actions[static_cast<int>(index)]);
+  p.drain(300);
+  return true;
+}
+
 }  // namespace
 
 void add_menu_verbs() {
+  Probe::add_verb("openmenu", verb_openmenu);
   Probe::add_verb("command", verb_command);
   Probe::add_verb("update", verb_update);
   Probe::add_verb("key", verb_key);
