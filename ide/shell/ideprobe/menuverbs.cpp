@@ -3,6 +3,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <cstring>
+
 #include "kzshell/commands.h"
 #include "kzshell/frame.h"
 #include "kzshell/keys.h"
@@ -147,9 +149,19 @@ bool verb_openmenu(Probe& p, const std::vector<std::string>& w, std::string& e) 
   return true;
 }
 
+bool verb_geometry(Probe& p, const std::vector<std::string>&, std::string& e) {
+  kzshell::ShellFrame* f = p.app().frame();
+  if (!f) return e = "no main window", false;
+  const QRect r = f->geometry();
+  p.out("geometry " + std::to_string(r.x()) + " " + std::to_string(r.y()) + " " + std::to_string(r.width()) + " " +
+        std::to_string(r.height()));
+  return true;
+}
+
 }  // namespace
 
 void add_menu_verbs() {
+  Probe::add_verb("geometry", verb_geometry);
   Probe::add_verb("openmenu", verb_openmenu);
   Probe::add_verb("command", verb_command);
   Probe::add_verb("update", verb_update);

@@ -473,6 +473,7 @@ std::map<std::string, Call>& app_calls() {
     t["SaveSettings"] = fn([]() { ShellApp::current()->save_settings(); });
     t["LoadSettings"] = fn([]() { ShellApp::current()->load_settings(); });
     t["SetFullReport"] = fn([](int32_t on) { ShellApp::current()->set_full_report(on != 0); });
+    t["FullReport"] = fn([]() { return static_cast<int32_t>(ShellApp::current()->full_report() ? 1 : 0); });
     t["WorkspaceName"] = [](std::vector<Arg>&, std::string& r, std::vector<std::string>& items, std::string&) {
       std::string n;
       r = std::to_string(ShellApp::current()->workspace_name(n));

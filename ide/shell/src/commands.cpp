@@ -183,7 +183,7 @@ uint32_t ShellCommands::japanese_id(uint32_t id) {
   if (id >= 33033 && id <= 33037) return id - 5;
   if (id >= 33043 && id <= 33047) return id - 5;
   if (id >= 33028 && id <= 33047) return id;
-  if (id >= 33000 && id < 33800 && (id & 1)) return id - 1;
+  if (id >= 33000 && id < 33700 && (id & 1)) return id - 1;
   return id;
 }
 
@@ -491,9 +491,9 @@ bool has_handler(uint32_t j) {
 
 void ShellCommands::install_handlers() {
   kzui::CommandMap& map = frame_.own_commands();
-  map.on_range(33000, 33711, [this](uint32_t id) {
-    if (has_handler(japanese_id(id))) run(id);
-  });
+  // Only commands with a handler are taken; the others go on to the modules.
+  for (uint32_t id = 33000; id <= 33711; ++id)
+    if (has_handler(japanese_id(id))) map.on(id, [this, id] { run(id); });
   map.on_update_range(33000, 33711, [this](kzui::CmdUI& ui) { update_item(ui); });
 }
 

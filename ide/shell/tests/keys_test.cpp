@@ -228,3 +228,54 @@ TEST(KeyAssignments, SavedValuesLoadAndChangedCellsSave) {
 }
 
 }  // namespace
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+#include "kzshell/localise.h"
+#include "kzui/dialog.h"
+
+namespace {
+
+struct Dlg {
+  QDialog d;
+  QLabel* label = new QLabel("x", &d);
+  QLabel* other = new QLabel("keep", &d);
+  QPushButton* cancel = new QPushButton("Cancel", &d);
+  Dlg() {
+    d.setWindowTitle("orig");
+    kzui::set_control_id(label, 1416);
+    kzui::set_control_id(other, 1500);
+    kzui::set_control_id(cancel, kzui::kIdCancel);
+  }
+};
+
+TEST(Localise, CaptionControlsAndTheCancelButton) {
+  {
+    Dlg g;
+    kzshell::localise_dialog(&g.d, 1301, false, false);
+    EXPECT_EQ(g.d.windowTitle().toStdString(), "ｼﾞｬﾝﾌﾟ");
+    EXPECT_EQ(g.label->text().toStdString(), "指定形式(&T):");
+    EXPECT_EQ(g.cancel->text().toStdString(), "ｷｬﾝｾﾙ");
+    EXPECT_EQ(g.cancel->font().pointSize(), 9);
+  }
+  {
+    Dlg g;
+    g.cancel->setText("Close");
+    kzshell::localise_dialog(&g.d, 1301, true, false);
+    EXPECT_EQ(g.d.windowTitle().toStdString(), "Jump");
+    EXPECT_EQ(g.label->text().toStdString(), "&Type:");
+    EXPECT_EQ(g.cancel->text().toStdString(), "Close");  // English: the text stays
+  }
+  {
+    Dlg g;
+    g.cancel->setText("Close");
+    kzshell::localise_dialog(&g.d, 9999, false, true);  // unknown: only button 2
+    EXPECT_EQ(g.d.windowTitle().toStdString(), "orig");
+    EXPECT_EQ(g.label->text().toStdString(), "x");
+    EXPECT_EQ(g.cancel->text().toStdString(), "閉じる");
+  }
+}
+
+}  // namespace
