@@ -158,9 +158,56 @@ bool verb_geometry(Probe& p, const std::vector<std::string>&, std::string& e) {
   return true;
 }
 
+bool verb_request(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  long long code = 0, arg = 0;
+  if (w.size() < 2 || w.size() > 3 || !number(w[1], code)) return e = "request CODE [ARG]", false;
+  std::string text;
+  intptr_t a = 0;
+  if (w.size() == 3) {
+    if (number(w[2], arg)) a = static_cast<intptr_t>(arg);
+    else {
+      text = w[2];
+      if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+      a = reinterpret_cast<intptr_t>(text.c_str());
+    }
+  }
+  if (!p.app().frame()) return e = "no main window", false;
+  const intptr_t r = p.app().handle_request(static_cast<uint32_t>(code), a);
+  p.drain(200);
+  p.out("result " + std::to_string(r));
+  return true;
+}
+
+// The frame's private messages as the debugger's thread posts them.
+bool verb_post(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  long long msg = 0, wp = 0, lp = 0;
+  if (w.size() != 4 || !number(w[1], msg) || !number(w[2], wp) || !number(w[3], lp))
+    return e = "post MSG WPARAM LPARAM", false;
+  kzshell::ShellFrame* f = p.app().frame();
+  if (!f) return e = "no main window", false;
+  if (msg == 0x500) p.app().post_request(static_cast<uint32_t>(wp), static_cast<intptr_t>(lp));
+  else if (msg == 0x501) f->shell_commands().run_ended(static_cast<uint64_t>(wp), static_cast<intptr_t>(lp));
+  else if (msg == 0x502) f->shell_commands().run_monitor();
+  else return e = "message " + w[1] + " is not built", false;
+  p.drain(200);
+  return true;
+}
+
+// One tick of the monitoring timer (without waiting for it).
+bool verb_tick(Probe& p, const std::vector<std::string>&, std::string& e) {
+  kzshell::ShellFrame* f = p.app().frame();
+  if (!f) return e = "no main window", false;
+  p.out(f->shell_commands().monitoring() ? "monitoring" : "not monitoring");
+  if (f->shell_commands().monitoring()) f->shell_commands().monitor_tick();
+  return true;
+}
+
 }  // namespace
 
 void add_menu_verbs() {
+  Probe::add_verb("request", verb_request);
+  Probe::add_verb("post", verb_post);
+  Probe::add_verb("tick", verb_tick);
   Probe::add_verb("geometry", verb_geometry);
   Probe::add_verb("openmenu", verb_openmenu);
   Probe::add_verb("command", verb_command);

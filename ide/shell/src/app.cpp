@@ -278,8 +278,8 @@ void ShellApp::post_request(uint32_t wparam, intptr_t lparam) {
       Qt::QueuedConnection);
 }
 
-void ShellApp::handle_request(uint32_t wparam, intptr_t arg) {
-  if (!frame_) return;
+intptr_t ShellApp::handle_request(uint32_t wparam, intptr_t arg) {
+  if (!frame_) return 0;
   switch (wparam & 0xFF) {
     case 0:
       frame_->set_pane_text(0, QString::fromStdString(ui_text(8114)));
@@ -320,6 +320,16 @@ void ShellApp::handle_request(uint32_t wparam, intptr_t arg) {
     case 9:
       if (arg) recent_sources_.add(reinterpret_cast<const char*>(arg));
       break;
+    case 6:
+      frame_->shell_commands().start_monitor();
+      break;
+    case 10: {
+      // A command name, cut at its first comma.
+      if (!arg) return 0;
+      std::string name = reinterpret_cast<const char*>(arg);
+      name = name.substr(0, name.find(','));
+      return customise_->command_of_name(name);
+    }
     case 13:
       deb().YiDebRunDbgEnd();
       break;
@@ -329,6 +339,7 @@ void ShellApp::handle_request(uint32_t wparam, intptr_t arg) {
     default:
       break;
   }
+  return 0;
 }
 
 void ShellApp::store_placement(int32_t state, const QRect& r) {

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <cstring>
 #include <functional>
@@ -294,6 +295,46 @@ int32_t ShellCommands::dispatch_key(uint32_t code, bool shift, bool ctrl, bool a
   if (id != 0) frame_.router().execute(static_cast<uint32_t>(id));
   return id;
 }
+
+void ShellCommands::start_monitor() {
+  if (!deb().YiDebIsExecuting()) return;
+  stop_monitor();
+  ticks_ = 0;
+  const int32_t ms = deb().YiDebMonitoringGetElapse();
+  timer_ = new QTimer(&frame_);
+  QObject::connect(timer_, &QTimer::timeout, timer_, [this] { monitor_tick(); });
+  timer_->start(ms > 0 ? ms : 1000);
+  if (!timer_->isActive()) {
+    delete timer_;
+    timer_ = nullptr;
+    deb().YiDebMonitoringFail();
+    app_.set_pending(2305);
+    app_.show_pending();
+  }
+}
+
+void ShellCommands::stop_monitor() {
+  delete timer_;
+  timer_ = nullptr;
+}
+
+void ShellCommands::monitor_tick() {
+  if (ticks_ < 2) {
+    ++ticks_;
+    return;
+  }
+  deb().YiDebMonitoringNotify();
+}
+
+void ShellCommands::run_ended(uint64_t wparam, intptr_t lparam) {
+  stop_monitor();
+  app_.post_request(2);
+  deb().YiDebProgramStopped(lparam);
+  if (wparam) app_.show_pending();
+  app_.post_request(1);
+}
+
+void ShellCommands::run_monitor() { app_.refresh_statusbar(); }
 
 kzui::CmdUI ShellCommands::update(uint32_t id) { return frame_.router().query(id); }
 

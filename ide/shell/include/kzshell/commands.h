@@ -39,6 +39,16 @@ class ShellCommands {
 
   // The last find text: the newest find-string history entry.
   std::string last_find_text() const;
+  // Monitoring timer of a target run (request 6 starts it, WM_RUNENDED
+  // stops it); the debugger is notified from the third tick on.
+  void start_monitor();
+  void stop_monitor();
+  void monitor_tick();
+  bool monitoring() const { return timer_ != nullptr; }
+  // WM_RUNENDED and WM_RUNMONITOR.
+  void run_ended(uint64_t wparam, intptr_t lparam);
+  void run_monitor();
+
   // The English menu's id as its Japanese twin.
   static uint32_t japanese_id(uint32_t id);
 
@@ -54,6 +64,8 @@ class ShellCommands {
   ShellFrame& frame_;
   std::map<uint32_t, QString> texts_;  // by Japanese id, for the current language
   QMenu* lists_[4] = {nullptr, nullptr, nullptr, nullptr};
+  class QTimer* timer_ = nullptr;
+  uint32_t ticks_ = 0;
 };
 
 }  // namespace kzshell

@@ -262,7 +262,8 @@ class ShellApp {
   // WM_SHELLREQUEST: the request code in the low byte of wparam, the
   // argument of code 5 in its higher bits; lparam a number or a text.
   void post_request(uint32_t wparam, intptr_t lparam = 0);
-  void handle_request(uint32_t wparam, intptr_t lparam);
+  // The answer of a sent request (0 for the others).
+  intptr_t handle_request(uint32_t wparam, intptr_t lparam);
   void update_title();
   void refresh_statusbar();
   // Closes the main window as the frame's exit does; false when refused.
