@@ -302,6 +302,46 @@ int32_t CustomizeTable::state_of_command(int32_t id) const {
   return 0;
 }
 
+std::string key_list_text(const KeyTable& keys, const CustomizeTable& table, bool english, bool all,
+                          const std::function<std::string(int32_t)>& explain) {
+  std::string out;
+  auto line = [&](int row, int column) {
+    const KeyStroke k = KeyTable::stroke_of(row, column);
+    const int32_t id = keys.lookup_flags(k.code, k.shift, k.ctrl, k.alt);
+    if (id == 0) return;
+    std::string text = explain((table.state_of_command(id) & 128) && english ? id + 1 : id);
+    text = text.substr(0, text.find_first_of("\r\n"));
+    char buffer[2200];
+    std::snprintf(buffer, sizeof buffer, "%-15s : %s\r\n", key_text(k).c_str(), text.c_str());
+    out += buffer;
+  };
+  for (int r = 0; r < KeyTable::kRows; ++r) {
+    if (r < 24) line(r, 0);
+    for (int c : {1, 2, 4}) line(r, c);
+    if (all) line(r, 5);
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string, int32_t>> function_list(const CustomizeTable& table, int32_t v, bool all,
+                                                           bool english) {
+  std::vector<std::pair<std::string, int32_t>> out;
+  size_t pos = 0;
+  CustomizeTable::Function f;
+  if (v < 0) {
+    while (table.next_addin_function(-v, pos, f))
+      if (all || (f.state != 0 && f.state != 2)) out.emplace_back(f.name, f.id);
+    return out;
+  }
+  while (table.next_function(v, pos, f)) {
+    const bool builtin = (f.state & 128) != 0;
+    const int32_t state = f.state & ~128;
+    if (state == 0 || (state == 2 && !all)) continue;
+    out.emplace_back(f.name, builtin && english ? f.id & ~1 : f.id);
+  }
+  return out;
+}
+
 bool is_shell_command(uint32_t id) {
   for (const Range& r : kCommandRanges)
     if (id >= r.first && id < r.first + 2u * static_cast<uint32_t>(r.rows)) return true;

@@ -279,3 +279,36 @@ TEST(Localise, CaptionControlsAndTheCancelButton) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeyList, OrderFormatAndHiddenFunctions) {
+  KeyTable t = started();
+  CustomizeTable c;
+  c.size_and_fill();
+  auto explain = [](int32_t id) { return "cmd " + std::to_string(id) + "\nsecond line"; };
+  const std::string normal = kzshell::key_list_text(t, c, true, false, explain);
+  // F8 none, Shift, Ctrl; then the letters by row (A: Ctrl, C: Ctrl, ...).
+  EXPECT_EQ(normal.substr(0, 3 * 29),
+            "F8              : cmd 33343\r\nShift+F8        : cmd 33345\r\nCtrl+F8         : cmd 33347\r\n");
+  EXPECT_EQ(normal.find("Alt+"), std::string::npos);
+  EXPECT_NE(normal.find("Ctrl+A          : cmd 33113\r\n"), std::string::npos);
+  const std::string all = kzshell::key_list_text(t, c, false, true, explain);
+  EXPECT_NE(all.find("Alt+Shift+Ctrl+A : cmd 33711\r\n"), std::string::npos);
+  EXPECT_NE(all.find("Ctrl+A          : cmd 33112\r\n"), std::string::npos);  // Japanese: its own id
+}
+
+TEST(FunctionList, HiddenEntriesAndEnglishIds) {
+  CustomizeTable c;
+  c.size_and_fill();
+  // Window functions have state 130 (listed only with all functions).
+  EXPECT_TRUE(kzshell::function_list(c, 5, false, false).empty());
+  auto window = kzshell::function_list(c, 5, true, true);
+  ASSERT_EQ(window.size(), 10u);
+  EXPECT_EQ(window[0], std::make_pair(std::string("WindowNew"), 33500));
+  auto edit = kzshell::function_list(c, 1, false, false);
+  // The three replace commands (128: not listed) and the two all-undo ones (130) are left out.
+  EXPECT_EQ(edit.size(), 34u - 3u - 2u);
+}
+
+}  // namespace

@@ -142,6 +142,19 @@ class CustomizeTable {
   size_t addin_capacity_ = 0;
 };
 
+// The lines of the key definition list: "%-15s : %s\r\n" with the key's text
+// and the command's explanation (explain(id) of the id, +1 for a built-in
+// function in English), function keys in the columns none, Shift, Ctrl,
+// Shift+Ctrl, letters without the no-modifier column; Shift+Ctrl+Alt only
+// with all.
+std::string key_list_text(const KeyTable& keys, const CustomizeTable& table, bool english, bool all,
+                          const std::function<std::string(int32_t)>& explain);
+
+// The function list of a kind entry (value v: a kind, or minus a module's
+// slot): name and id of each entry the dialogs show.
+std::vector<std::pair<std::string, int32_t>> function_list(const CustomizeTable& table, int32_t v, bool all,
+                                                           bool english);
+
 // The shell command table: true for the Japanese or English id of a row.
 bool is_shell_command(uint32_t id);
 
