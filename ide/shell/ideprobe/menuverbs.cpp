@@ -1,13 +1,20 @@
 // ideprobe's verbs of the menu side: command, update, key, menu, customise.
+#include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 
 #include <cstring>
 
 #include "kzshell/commands.h"
+#include "kzshell/dialogs.h"
 #include "kzshell/frame.h"
 #include "kzshell/keys.h"
+#include "kzui/dialog.h"
 #include "probe.h"
 
 namespace ideprobe {
@@ -202,9 +209,89 @@ bool verb_tick(Probe& p, const std::vector<std::string>&, std::string& e) {
   return true;
 }
 
+// Steps for the next shell dialog; without any it is cancelled.
+std::deque<std::vector<std::string>>& dialog_steps() {
+  static std::deque<std::vector<std::string>> steps;
+  return steps;
+}
+
+std::vector<std::string> split_words(const std::string& s) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while ((pos = s.find_first_not_of(' ', pos)) != std::string::npos) {
+    size_t end = s.find(' ', pos);
+    if (end == std::string::npos) end = s.size();
+    out.push_back(s.substr(pos, end - pos));
+    pos = end;
+  }
+  return out;
+}
+
+bool verb_dialog(Probe&, const std::vector<std::string>& w, std::string& e) {
+  std::string all;
+  for (size_t i = 1; i < w.size(); ++i) all += (i > 1 ? " " : "") + w[i];
+  size_t pos = 0;
+  while (pos <= all.size()) {
+    size_t semi = all.find(';', pos);
+    if (semi == std::string::npos) semi = all.size();
+    std::vector<std::string> step = split_words(all.substr(pos, semi - pos));
+    if (!step.empty()) dialog_steps().push_back(step);
+    pos = semi + 1;
+  }
+  if (dialog_steps().empty()) return e = "dialog STEP[; STEP...]", false;
+  return true;
+}
+
+QString control_text(QWidget* c) {
+  if (auto* t = qobject_cast<QPlainTextEdit*>(c)) return t->toPlainText();
+  if (auto* t = qobject_cast<QLineEdit*>(c)) return t->text();
+  if (auto* t = qobject_cast<QAbstractButton*>(c)) return t->text();
+  if (auto* t = qobject_cast<QLabel*>(c)) return t->text();
+  return QString();
+}
+
+void run_steps(Probe& p, QDialog* d, int id) {
+  p.out("dialog " + std::to_string(id) + " " + Probe::quote(d->windowTitle().toStdString(), false));
+  while (!dialog_steps().empty()) {
+    const std::vector<std::string> step = dialog_steps().front();
+    dialog_steps().pop_front();
+    long long cid = 0;
+    if (step[0] == "ok") return d->done(kzui::kIdOk);
+    if (step[0] == "cancel") break;
+    if (step.size() == 2 && number(step[1], cid)) {
+      QWidget* c = kzui::find_control(d, static_cast<int>(cid));
+      if (!c) {
+        p.out("! no control " + step[1]);
+        continue;
+      }
+      if (step[0] == "text") {
+        p.out("text " + step[1] + " " + Probe::quote(control_text(c).toStdString(), false));
+        continue;
+      }
+      if (step[0] == "click") {
+        c->setFocus();
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) b->click();
+        if (!d->isVisible()) return;
+        continue;
+      }
+    }
+    p.out("! step not built: " + step[0]);
+  }
+  d->done(kzui::kIdCancel);
+}
+
 }  // namespace
 
+void install_dialog_runner(Probe& p) {
+  kzshell::set_dialog_runner([&p](QDialog* d, int id) {
+    kzui::push_modal_hook([&p, id](QDialog* shown) { run_steps(p, shown, id); });
+    if (auto* dialog = dynamic_cast<kzui::Dialog*>(d)) return dialog->do_modal();
+    return kzui::run_modal(d);
+  });
+}
+
 void add_menu_verbs() {
+  Probe::add_verb("dialog", verb_dialog);
   Probe::add_verb("request", verb_request);
   Probe::add_verb("post", verb_post);
   Probe::add_verb("tick", verb_tick);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <strings.h>
 
+#include "kzshell/dialogs.h"
 #include "kzshell/frame.h"
 #include "kzshell/keys.h"
 #include "kzshell/shell.h"
@@ -477,6 +478,7 @@ void ShellCommands::run(uint32_t id) {
     case 33344: result = cmn().YciCmnMake() ? -1 : 0; break;
     case 33346: result = cmn().YciCmnBuild() ? -1 : 0; break;
     case 33348: cmn().YciCmnAbort(); break;
+    case 33410: show_key_list(app_, false); break;
     case 33400: man().YciManSetEnvironment(); break;
     case 33402: man().YciManSetTool(); break;
     case 33404: man().YciManSetEditor(); break;
@@ -505,6 +507,7 @@ void ShellCommands::run(uint32_t id) {
       return;
     case 33703: deb().YiDebSetupFont(); return;
     case 33704: deb().YiDebSetupColor(); return;
+    case 33708: show_key_list(app_, true); return;
     case 33709: app_.set_full_report(!app_.full_report()); return;
     case 33710: app_.set_end_held(!app_.end_held()); return;
     case 33702: case 33705: case 33706: return;
@@ -519,14 +522,13 @@ namespace {
 // update rule (their dialogs are not built).
 bool has_handler(uint32_t j) {
   static const uint32_t kNone[] = {33000, 33006, 33010, 33012, 33016, 33204, 33206, 33208, 33214,
-                                   33408, 33410, 33500, 33510, 33600, 33602};
+                                   33408, 33500, 33510, 33600, 33602};
   for (uint32_t n : kNone)
     if (n == j) return false;
   if (j >= 33028 && j <= 33042) return true;
   if (j >= 33300 && j <= 33319) return false;
   if (j >= 33412 && j <= 33475) return false;
-  return is_shell_command(j) || (j >= 33700 && j <= 33711 && j != 33701 && j != 33711 && j != 33707 &&
-                                 j != 33708);
+  return is_shell_command(j) || (j >= 33700 && j <= 33711 && j != 33701 && j != 33711 && j != 33707);
 }
 }  // namespace
 
