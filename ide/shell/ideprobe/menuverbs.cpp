@@ -280,6 +280,20 @@ void run_steps(Probe& p, QDialog* d, int id) {
   d->done(kzui::kIdCancel);
 }
 
+bool verb_drop(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() < 2) return e = "drop FILE...", false;
+  if (!p.app().frame()) return e = "no main window", false;
+  std::vector<std::string> files;
+  for (size_t i = 1; i < w.size(); ++i) {
+    std::string f = w[i];
+    if (f.size() >= 2 && f.front() == '"' && f.back() == '"') f = f.substr(1, f.size() - 2);
+    files.push_back(f);
+  }
+  p.app().frame()->drop_files(files);
+  p.drain(200);
+  return true;
+}
+
 }  // namespace
 
 void install_dialog_runner(Probe& p) {
@@ -292,6 +306,7 @@ void install_dialog_runner(Probe& p) {
 
 void add_menu_verbs() {
   Probe::add_verb("dialog", verb_dialog);
+  Probe::add_verb("drop", verb_drop);
   Probe::add_verb("request", verb_request);
   Probe::add_verb("post", verb_post);
   Probe::add_verb("tick", verb_tick);

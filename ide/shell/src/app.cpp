@@ -468,6 +468,7 @@ ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app) {
   pre_translate_ = std::make_unique<kzui::PreTranslateChain>();
   pre_translate_->add([this](const kzui::MsgRecord& r) { return app_.pre_translate_message(&r) != 0; });
   commands_ = std::make_unique<ShellCommands>(app, *this);
+  setAcceptDrops(true);
   // Keys of the key table become commands of the main window.
   pre_translate_->add([this](const kzui::MsgRecord& r) {
     if (r.message != kzui::kWmKeyDown && r.message != kzui::kWmSysChar) return false;

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -651,6 +653,26 @@ bool ShellCommands::enabled_by_rules(uint32_t j, kzui::CmdUI& ui) {
 }  // namespace kzshell
 
 namespace kzshell {
+
+void ShellFrame::drop_files(const std::vector<std::string>& paths) {
+  raise();
+  activateWindow();
+  for (const std::string& p : paths) app_.add_file_argument(p);
+  app_.process_file_arguments();
+}
+
+void ShellFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void ShellFrame::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths;
+  for (const QUrl& u : event->mimeData()->urls())
+    if (u.isLocalFile()) paths.push_back(u.toLocalFile().toStdString());
+  if (paths.empty()) return;
+  event->acceptProposedAction();
+  drop_files(paths);
+}
 
 void install_default_hooks(ShellHooks& hooks) {
   if (!hooks.build_menus)

@@ -21,8 +21,14 @@ class ShellFrame : public kzui::MainFrame {
   ~ShellFrame() override;
   // The pane index of an id (-1 for 1253 and unknown ids).
   int index_of(uint32_t id) const { return pane_index(id); }
+  // Dropped files open as if the command line had named them.
+  void drop_files(const std::vector<std::string>& paths);
   // Menus, shell commands and key dispatch.
   ShellCommands& shell_commands() { return *commands_; }
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Commands that the frame's own targets did not take go to the modules'
