@@ -315,6 +315,97 @@ FAKE_API int32_t YciManDLLErrScan(const char* line, kzshell::ErrorScanResult* r)
   return flags;
 }
 
+#ifdef FAKE_CUSTOMISE
+// The menu customisation family: the answers GetCustomizeFunc<KIND>Item[I] =
+// "ID|NAME|PROMPT|STATE" are the items; a SetCustomizeFunc<KIND> call reports
+// their number as its count; SetCustomizeFuncAddin="TITLE" inserts a menu.
+namespace {
+int32_t item_count(const char* kind) {
+  int32_t n = 0;
+  while (answers().count(std::string("GetCustomizeFunc") + kind + "Item[" + std::to_string(n) + "]")) ++n;
+  return n;
+}
+int32_t item_answer(const char* kind, int32_t index, int32_t* id, char* name, char* prompt, int32_t* state) {
+  const std::string key = std::string("GetCustomizeFunc") + kind + "Item";
+  fake_call<void>(key.c_str(), index);
+  auto it = answers().find(key + "[" + std::to_string(index) + "]");
+  if (it == answers().end()) return 0;
+  std::string t = it->second[0] == '"' ? unquote(it->second) : it->second;
+  std::string f[4];
+  for (int k = 0; k < 4; ++k) {
+    const size_t bar = t.find('|');
+    f[k] = t.substr(0, bar);
+    t = bar == std::string::npos ? std::string() : t.substr(bar + 1);
+  }
+  if (id) *id = std::atoi(f[0].c_str());
+  if (name) std::snprintf(name, 2048, "%s", f[1].c_str());
+  if (prompt) std::snprintf(prompt, 2048, "%s", f[2].c_str());
+  if (state) *state = std::atoi(f[3].c_str());
+  return 1;
+}
+}  // namespace
+
+FAKE_API void SetCustomizeMenu() { fake_call<void>("SetCustomizeMenu"); }
+#define FAKE_SET_KIND(kind)                                                    \
+  FAKE_API void SetCustomizeFunc##kind(int32_t menu, int32_t pos, int32_t* count) { \
+    fake_call<void>("SetCustomizeFunc" #kind, menu, pos);                      \
+    if (count) *count = item_count(#kind);                                     \
+  }                                                                            \
+  FAKE_API int32_t GetCustomizeFunc##kind##Item(int32_t i, int32_t* id, char* name, char* prompt, int32_t* state) { \
+    return item_answer(#kind, i, id, name, prompt, state);                     \
+  }
+FAKE_SET_KIND(File)
+FAKE_SET_KIND(Edit)
+FAKE_SET_KIND(Project)
+FAKE_SET_KIND(Setup)
+FAKE_SET_KIND(Window)
+FAKE_SET_KIND(Help)
+FAKE_API int32_t SetCustomizeFuncView(int32_t menu, int32_t pos, int32_t* count) {
+  fake_call<void>("SetCustomizeFuncView", menu, pos);
+  const int32_t n = item_count("View");
+  if (count) *count = n;
+  return n;
+}
+FAKE_API int32_t GetCustomizeFuncViewItem(int32_t i, int32_t* id, char* name, char* prompt, int32_t* state) {
+  return item_answer("View", i, id, name, prompt, state);
+}
+FAKE_API void SetCustomizeFuncViewBar(int32_t menu, int32_t sub, int32_t pos) {
+  fake_call<void>("SetCustomizeFuncViewBar", menu, sub, pos);
+}
+FAKE_API int32_t SetCustomizeFuncAddin(int32_t pos, int32_t* count, char* title) {
+  fake_call<void>("SetCustomizeFuncAddin", pos);
+  auto it = answers().find("SetCustomizeFuncAddin");
+  if (it == answers().end()) return 0;
+  if (title) std::snprintf(title, 2056, "%s", unquote(it->second).c_str());
+  if (count) *count = item_count("Addin");
+  return 1;
+}
+FAKE_API int32_t GetCustomizeFuncAddinItem(int32_t i, int32_t* id, char* name, char* prompt, int32_t* state) {
+  return item_answer("Addin", i, id, name, prompt, state);
+}
+// GetCustomizeDefaultKey="KEY,SHIFT,CTRL,ALT,ID;..."
+FAKE_API int32_t GetCustomizeDefaultKey(int32_t cap, uint16_t* keys, int32_t* shift, int32_t* ctrl, int32_t* alt,
+                                        int32_t* ids) {
+  fake_call<void>("GetCustomizeDefaultKey", cap);
+  auto it = answers().find("GetCustomizeDefaultKey");
+  if (it == answers().end()) return 0;
+  std::string t = it->second[0] == '"' ? unquote(it->second) : it->second;
+  int32_t n = 0;
+  size_t pos = 0;
+  while (pos < t.size() && n < cap) {
+    size_t semi = t.find(';', pos);
+    if (semi == std::string::npos) semi = t.size();
+    int k = 0, s = 0, c = 0, a = 0, id = 0;
+    if (std::sscanf(t.substr(pos, semi - pos).c_str(), "%d,%d,%d,%d,%d", &k, &s, &c, &a, &id) == 5) {
+      keys[n] = static_cast<uint16_t>(k), shift[n] = s, ctrl[n] = c, alt[n] = a, ids[n] = id;
+      ++n;
+    }
+    pos = semi + 1;
+  }
+  return n;
+}
+#endif
+
 // Adds an answer line "NAME=VALUE".
 FAKE_API void FakeSet(const char* line) {
   if (!line) return;

@@ -473,6 +473,7 @@ std::map<std::string, Call>& app_calls() {
     t["SaveSettings"] = fn([]() { ShellApp::current()->save_settings(); });
     t["LoadSettings"] = fn([]() { ShellApp::current()->load_settings(); });
     t["SetFullReport"] = fn([](int32_t on) { ShellApp::current()->set_full_report(on != 0); });
+    t["FullReport"] = fn([]() { return static_cast<int32_t>(ShellApp::current()->full_report() ? 1 : 0); });
     t["WorkspaceName"] = [](std::vector<Arg>&, std::string& r, std::vector<std::string>& items, std::string&) {
       std::string n;
       r = std::to_string(ShellApp::current()->workspace_name(n));
@@ -858,7 +859,9 @@ int Probe::run(std::FILE* script) {
     });
     add_verb("call", [](Probe& p, const std::vector<std::string>& w, std::string& e) { return p.call(w, e); });
     add_debug_verbs();
+    add_menu_verbs();
   }
+  install_dialog_runner(*this);
   status_ = 0;
   char buffer[65536];
   while (std::fgets(buffer, sizeof buffer, script)) {

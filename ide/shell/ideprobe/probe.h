@@ -62,5 +62,9 @@ class Probe {
 
 // The verbs of the debugger module (debug_verbs.cpp).
 void add_debug_verbs();
+// The verbs of the menu side (menuverbs.cpp).
+void add_menu_verbs();
+// Shell dialogs run the steps of the dialog verb (else they are cancelled).
+void install_dialog_runner(Probe& probe);
 
 }  // namespace ideprobe

@@ -14,6 +14,7 @@
 #include <exception>
 
 #include "kzshell/frame.h"
+#include "kzshell/keys.h"
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
 #include "kzui/appprofile.h"
@@ -47,6 +48,9 @@ ShellApp::ShellApp(ShellConfig config) : config_(std::move(config)) {
           data, table, [this](uint32_t id, const std::string& t) { return strings_.emplace(id, t).second; }, &error))
     std::fprintf(stderr, "benchshell: %s\n", error.empty() ? (table + ": cannot be read").c_str() : error.c_str());
   own_version_ = read_version(program_path_);
+  keys_ = std::make_unique<KeyTable>();
+  customise_ = std::make_unique<CustomizeTable>();
+  install_default_hooks(config_.hooks);
   read_held_keys();
   choose_language();
 }
@@ -55,6 +59,14 @@ ShellApp::~ShellApp() {
   frame_.reset();
   if (g_app == this) g_app = nullptr;
   if (profile_ && kzui::app_profile() == profile_.get()) kzui::set_app_profile(nullptr);
+}
+
+std::function<void*(int, const char*)> ShellApp::export_lookup() const {
+  return [this](int slot, const char* name) { return export_of(slot, name); };
+}
+
+void ShellApp::set_english(bool on) {
+  english_ = on;
 }
 
 std::string ShellApp::text(uint32_t id) const {
@@ -266,8 +278,8 @@ void ShellApp::post_request(uint32_t wparam, intptr_t lparam) {
       Qt::QueuedConnection);
 }
 
-void ShellApp::handle_request(uint32_t wparam, intptr_t arg) {
-  if (!frame_) return;
+intptr_t ShellApp::handle_request(uint32_t wparam, intptr_t arg) {
+  if (!frame_) return 0;
   switch (wparam & 0xFF) {
     case 0:
       frame_->set_pane_text(0, QString::fromStdString(ui_text(8114)));
@@ -308,6 +320,16 @@ void ShellApp::handle_request(uint32_t wparam, intptr_t arg) {
     case 9:
       if (arg) recent_sources_.add(reinterpret_cast<const char*>(arg));
       break;
+    case 6:
+      frame_->shell_commands().start_monitor();
+      break;
+    case 10: {
+      // A command name, cut at its first comma.
+      if (!arg) return 0;
+      std::string name = reinterpret_cast<const char*>(arg);
+      name = name.substr(0, name.find(','));
+      return customise_->command_of_name(name);
+    }
     case 13:
       deb().YiDebRunDbgEnd();
       break;
@@ -317,6 +339,7 @@ void ShellApp::handle_request(uint32_t wparam, intptr_t arg) {
     default:
       break;
   }
+  return 0;
 }
 
 void ShellApp::store_placement(int32_t state, const QRect& r) {
@@ -444,6 +467,14 @@ ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app) {
   router().append(&modules_);
   pre_translate_ = std::make_unique<kzui::PreTranslateChain>();
   pre_translate_->add([this](const kzui::MsgRecord& r) { return app_.pre_translate_message(&r) != 0; });
+  commands_ = std::make_unique<ShellCommands>(app, *this);
+  setAcceptDrops(true);
+  // Keys of the key table become commands of the main window.
+  pre_translate_->add([this](const kzui::MsgRecord& r) {
+    if (r.message != kzui::kWmKeyDown && r.message != kzui::kWmSysChar) return false;
+    return commands_->dispatch_key(static_cast<uint32_t>(r.wparam & 0xFFFF), kzui::key_held(kzui::kVkShift),
+                                   kzui::key_held(kzui::kVkControl), kzui::key_held(kzui::kVkMenu)) != 0;
+  });
   std::vector<kzui::StatusPane> panes = {{0, 0}, {1250, 12}, {1251, 21}, {1252, 7}, {1254, 12}, {1255, 7}, {1256, 19}};
   set_status_panes(panes);
   set_tab_mode(app.tab_flag());

@@ -2,6 +2,7 @@
 // panes, the request mailbox (WM_SHELLREQUEST) and the close procedure.
 #pragma once
 
+#include "kzshell/commands.h"
 #include "kzshell/shell.h"
 #include "kzui/frame.h"
 #include "kzui/messages.h"
@@ -20,6 +21,14 @@ class ShellFrame : public kzui::MainFrame {
   ~ShellFrame() override;
   // The pane index of an id (-1 for 1253 and unknown ids).
   int index_of(uint32_t id) const { return pane_index(id); }
+  // Dropped files open as if the command line had named them.
+  void drop_files(const std::vector<std::string>& paths);
+  // Menus, shell commands and key dispatch.
+  ShellCommands& shell_commands() { return *commands_; }
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Commands that the frame's own targets did not take go to the modules'
@@ -40,6 +49,7 @@ class ShellFrame : public kzui::MainFrame {
   // Every key and button press of the UI thread goes to the modules'
   // PreTranslateMessage first.
   std::unique_ptr<kzui::PreTranslateChain> pre_translate_;
+  std::unique_ptr<ShellCommands> commands_;
 };
 
 }  // namespace kzshell

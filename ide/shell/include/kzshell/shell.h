@@ -42,6 +42,8 @@ bool deb_exists();
 
 class ShellFrame;
 class ShellApp;
+class KeyTable;
+class CustomizeTable;
 
 // Module version record (the numbers are -1 without a "ProductVersion").
 struct VersionRecord {
@@ -85,6 +87,10 @@ struct ShellHooks {
   std::function<void(ShellApp&)> stop_dde;                    // exit step 1
   std::function<void(ShellApp&)> save_key_assignments;        // with the settings
 };
+
+// Fills the empty hooks with the shell's own: menus and the customise table
+// (14), the modules' default keys (15), the saved key assignments (23, exit).
+void install_default_hooks(ShellHooks& hooks);
 
 // What a run of the shell takes from outside.
 struct ShellConfig {
@@ -239,13 +245,25 @@ class ShellApp {
 
   ShellHooks& hooks() { return config_.hooks; }
 
+  // Key tables and the customise table (filled at start-up steps 14, 15, 23).
+  KeyTable& keys() { return *keys_; }
+  CustomizeTable& customise() { return *customise_; }
+  // Looks an export up in a slot, for the customise walk.
+  std::function<void*(int, const char*)> export_lookup() const;
+  // The English user-interface flag (the language command toggles it).
+  void set_english(bool on);
+  // The End-held option (the automatic-start questions).
+  bool end_held() const { return options_.end_held; }
+  void set_end_held(bool on) { options_.end_held = on; }
+
   // Main frame.
   ShellFrame* frame() const { return frame_.get(); }
   bool main_window_shown() const;
   // WM_SHELLREQUEST: the request code in the low byte of wparam, the
   // argument of code 5 in its higher bits; lparam a number or a text.
   void post_request(uint32_t wparam, intptr_t lparam = 0);
-  void handle_request(uint32_t wparam, intptr_t lparam);
+  // The answer of a sent request (0 for the others).
+  intptr_t handle_request(uint32_t wparam, intptr_t lparam);
   void update_title();
   void refresh_statusbar();
   // Closes the main window as the frame's exit does; false when refused.
@@ -303,6 +321,8 @@ class ShellApp {
   std::string cpu_path_;
   std::string cpu_version_;
   std::unique_ptr<ShellFrame> frame_;
+  std::unique_ptr<KeyTable> keys_;
+  std::unique_ptr<CustomizeTable> customise_;
   std::atomic<int> pending_requests_{0};
   bool profile_chosen_ = false;
 };

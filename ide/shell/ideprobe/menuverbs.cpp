@@ -1,0 +1,322 @@
+// ideprobe's verbs of the menu side: command, update, key, menu, customise.
+#include <QAbstractButton>
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <cstring>
+
+#include "kzshell/commands.h"
+#include "kzshell/dialogs.h"
+#include "kzshell/frame.h"
+#include "kzshell/keys.h"
+#include "kzui/dialog.h"
+#include "probe.h"
+
+namespace ideprobe {
+
+namespace {
+
+bool number(const std::string& s, long long& v) {
+  try {
+    size_t n = 0;
+    v = std::stoll(s, &n, 0);
+    return n == s.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+QString plain(QString t) { return t.remove('&').toLower(); }
+
+// The key text of the update verb's form, with a few named keys.
+kzshell::KeyStroke parse_sequence(const std::string& text) {
+  static const std::pair<const char*, uint16_t> kNamed[] = {
+      {"Escape", 27}, {"Return", 13}, {"Tab", 9}, {"Space", 32}, {"Delete", 46}, {"Insert", 45}};
+  std::string rest = text;
+  kzshell::KeyStroke k;
+  for (const auto& [prefix, flag] : {std::pair<const char*, bool*>{"Alt+", &k.alt}, {"Shift+", &k.shift},
+                                     {"Ctrl+", &k.ctrl}}) {
+    const size_t n = std::strlen(prefix);
+    if (rest.compare(0, n, prefix) == 0) *flag = true, rest.erase(0, n);
+  }
+  for (const auto& [name, code] : kNamed)
+    if (rest == name) return k.code = code, k;
+  kzshell::KeyStroke parsed = kzshell::parse_key_text(rest);
+  k.code = parsed.code;
+  return k;
+}
+
+bool verb_command(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  long long id = 0;
+  if (w.size() != 2 || !number(w[1], id)) return e = "command ID", false;
+  if (!p.app().frame()) return e = "no main window", false;
+  const bool handled = p.app().frame()->router().execute(static_cast<uint32_t>(id));
+  p.drain(200);
+  p.out(handled ? "handled" : "unhandled");
+  return true;
+}
+
+bool verb_update(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  long long id = 0;
+  if (w.size() != 2 || !number(w[1], id)) return e = "update ID", false;
+  if (!p.app().frame()) return e = "no main window", false;
+  kzui::CmdUI ui = p.app().frame()->shell_commands().update(static_cast<uint32_t>(id));
+  const QString text = ui.text() ? *ui.text() : p.app().frame()->shell_commands().base_text(static_cast<uint32_t>(id));
+  p.out("update " + w[1] + " enabled " + (ui.enabled() ? "1" : "0") + " checked " + std::to_string(ui.check()) + " " +
+        Probe::quote(text.toStdString(), false));
+  return true;
+}
+
+bool verb_key(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() != 2) return e = "key SEQ", false;
+  if (!p.app().frame()) return e = "no main window", false;
+  const kzshell::KeyStroke k = parse_sequence(w[1]);
+  const int32_t id = k.code ? p.app().frame()->shell_commands().dispatch_key(k.code, k.shift, k.ctrl, k.alt) : 0;
+  p.drain(200);
+  p.out(id ? "command " + std::to_string(id) : "no command");
+  return true;
+}
+
+bool verb_menu(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() > 2) return e = "menu [PATH]", false;
+  kzshell::ShellFrame* f = p.app().frame();
+  if (!f) return e = "no main window", false;
+  QList<QAction*> actions = f->menuBar()->actions();
+  QMenu* menu = nullptr;
+  if (w.size() == 2) {
+    size_t pos = 0;
+    const std::string path = w[1];
+    while (pos <= path.size()) {
+      size_t slash = path.find('/', pos);
+      if (slash == std::string::npos) slash = path.size();
+      const std::string part = path.substr(pos, slash - pos);
+      long long index = -1;
+      QAction* found = nullptr;
+      if (number(part, index)) {
+        if (index >= 0 && index < actions.size()) found = actions[static_cast<int>(index)];
+      } else {
+        for (QAction* a : actions)
+          if (plain(a->text()) == plain(QString::fromStdString(part))) found = a;
+      }
+      if (!found || !found->menu()) return e = "no menu " + part, false;
+      menu = found->menu();
+      // The update handlers run as before the menu opens.
+      emit menu->aboutToShow();
+      actions = menu->actions();
+      pos = slash + 1;
+    }
+  }
+  for (int i = 0; i < actions.size(); ++i) {
+    QAction* a = actions[i];
+    const std::string pos = std::to_string(i);
+    const std::string state = a->isEnabled() ? "enabled" : "greyed";
+    if (a->isSeparator())
+      p.out("separator " + pos);
+    else if (a->menu())
+      p.out("popup " + pos + " " + Probe::quote(a->text().toStdString(), false) + " " + state);
+    else
+      p.out("item " + pos + " " + std::to_string(kzui::command_id(a)) + " " +
+            Probe::quote(a->text().toStdString(), false) + " " + state + (a->isChecked() ? " checked" : ""));
+  }
+  return true;
+}
+
+bool verb_customise(Probe& p, const std::vector<std::string>&, std::string&) {
+  const kzshell::CustomizeTable& c = p.app().customise();
+  for (const auto& f : c.functions())
+    p.out("func " + std::to_string(f.kind_or_slot) + " " + std::to_string(f.id) + " " + std::to_string(f.state) + " " +
+          f.name);
+  for (const auto& f : c.addin_functions())
+    p.out("addin " + std::to_string(f.kind_or_slot) + " " + std::to_string(f.id) + " " + std::to_string(f.state) +
+          " " + f.name);
+  for (const auto& m : c.addin_menus())
+    p.out("menu " + std::to_string(m.slot) + " " + Probe::quote(m.title, true));
+  std::string counts = "counts";
+  for (int k = 0; k < kzshell::CustomizeTable::kKinds; ++k) counts += " " + std::to_string(c.count(k));
+  p.out(counts + " " + std::to_string(c.addin_count()));
+  return true;
+}
+
+// Opens top-level menu N of the menu bar (for a screenshot of it).
+bool verb_openmenu(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  long long index = 0;
+  if (w.size() != 2 || !number(w[1], index)) return e = "openmenu N", false;
+  kzshell::ShellFrame* f = p.app().frame();
+  if (!f) return e = "no main window", false;
+  const QList<QAction*> actions = f->menuBar()->actions();
+  if (index < 0 || index >= actions.size()) return e = "no menu " + w[1], false;
+  f->activateWindow();
+  f->menuBar()->setActiveAction(actions[static_cast<int>(index)]);
+  p.drain(300);
+  return true;
+}
+
+bool verb_geometry(Probe& p, const std::vector<std::string>&, std::string& e) {
+  kzshell::ShellFrame* f = p.app().frame();
+  if (!f) return e = "no main window", false;
+  const QRect r = f->geometry();
+  p.out("geometry " + std::to_string(r.x()) + " " + std::to_string(r.y()) + " " + std::to_string(r.width()) + " " +
+        std::to_string(r.height()));
+  return true;
+}
+
+bool verb_request(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  long long code = 0, arg = 0;
+  if (w.size() < 2 || w.size() > 3 || !number(w[1], code)) return e = "request CODE [ARG]", false;
+  std::string text;
+  intptr_t a = 0;
+  if (w.size() == 3) {
+    if (number(w[2], arg)) a = static_cast<intptr_t>(arg);
+    else {
+      text = w[2];
+      if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+      a = reinterpret_cast<intptr_t>(text.c_str());
+    }
+  }
+  if (!p.app().frame()) return e = "no main window", false;
+  const intptr_t r = p.app().handle_request(static_cast<uint32_t>(code), a);
+  p.drain(200);
+  p.out("result " + std::to_string(r));
+  return true;
+}
+
+// The frame's private messages as the debugger's thread posts them.
+bool verb_post(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  long long msg = 0, wp = 0, lp = 0;
+  if (w.size() != 4 || !number(w[1], msg) || !number(w[2], wp) || !number(w[3], lp))
+    return e = "post MSG WPARAM LPARAM", false;
+  kzshell::ShellFrame* f = p.app().frame();
+  if (!f) return e = "no main window", false;
+  if (msg == 0x500) p.app().post_request(static_cast<uint32_t>(wp), static_cast<intptr_t>(lp));
+  else if (msg == 0x501) f->shell_commands().run_ended(static_cast<uint64_t>(wp), static_cast<intptr_t>(lp));
+  else if (msg == 0x502) f->shell_commands().run_monitor();
+  else return e = "message " + w[1] + " is not built", false;
+  p.drain(200);
+  return true;
+}
+
+// One tick of the monitoring timer (without waiting for it).
+bool verb_tick(Probe& p, const std::vector<std::string>&, std::string& e) {
+  kzshell::ShellFrame* f = p.app().frame();
+  if (!f) return e = "no main window", false;
+  p.out(f->shell_commands().monitoring() ? "monitoring" : "not monitoring");
+  if (f->shell_commands().monitoring()) f->shell_commands().monitor_tick();
+  return true;
+}
+
+// Steps for the next shell dialog; without any it is cancelled.
+std::deque<std::vector<std::string>>& dialog_steps() {
+  static std::deque<std::vector<std::string>> steps;
+  return steps;
+}
+
+std::vector<std::string> split_words(const std::string& s) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while ((pos = s.find_first_not_of(' ', pos)) != std::string::npos) {
+    size_t end = s.find(' ', pos);
+    if (end == std::string::npos) end = s.size();
+    out.push_back(s.substr(pos, end - pos));
+    pos = end;
+  }
+  return out;
+}
+
+bool verb_dialog(Probe&, const std::vector<std::string>& w, std::string& e) {
+  std::string all;
+  for (size_t i = 1; i < w.size(); ++i) all += (i > 1 ? " " : "") + w[i];
+  size_t pos = 0;
+  while (pos <= all.size()) {
+    size_t semi = all.find(';', pos);
+    if (semi == std::string::npos) semi = all.size();
+    std::vector<std::string> step = split_words(all.substr(pos, semi - pos));
+    if (!step.empty()) dialog_steps().push_back(step);
+    pos = semi + 1;
+  }
+  if (dialog_steps().empty()) return e = "dialog STEP[; STEP...]", false;
+  return true;
+}
+
+QString control_text(QWidget* c) {
+  if (auto* t = qobject_cast<QPlainTextEdit*>(c)) return t->toPlainText();
+  if (auto* t = qobject_cast<QLineEdit*>(c)) return t->text();
+  if (auto* t = qobject_cast<QAbstractButton*>(c)) return t->text();
+  if (auto* t = qobject_cast<QLabel*>(c)) return t->text();
+  return QString();
+}
+
+void run_steps(Probe& p, QDialog* d, int id) {
+  p.out("dialog " + std::to_string(id) + " " + Probe::quote(d->windowTitle().toStdString(), false));
+  while (!dialog_steps().empty()) {
+    const std::vector<std::string> step = dialog_steps().front();
+    dialog_steps().pop_front();
+    long long cid = 0;
+    if (step[0] == "ok") return d->done(kzui::kIdOk);
+    if (step[0] == "cancel") break;
+    if (step.size() == 2 && number(step[1], cid)) {
+      QWidget* c = kzui::find_control(d, static_cast<int>(cid));
+      if (!c) {
+        p.out("! no control " + step[1]);
+        continue;
+      }
+      if (step[0] == "text") {
+        p.out("text " + step[1] + " " + Probe::quote(control_text(c).toStdString(), false));
+        continue;
+      }
+      if (step[0] == "click") {
+        c->setFocus();
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) b->click();
+        if (!d->isVisible()) return;
+        continue;
+      }
+    }
+    p.out("! step not built: " + step[0]);
+  }
+  d->done(kzui::kIdCancel);
+}
+
+bool verb_drop(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() < 2) return e = "drop FILE...", false;
+  if (!p.app().frame()) return e = "no main window", false;
+  std::vector<std::string> files;
+  for (size_t i = 1; i < w.size(); ++i) {
+    std::string f = w[i];
+    if (f.size() >= 2 && f.front() == '"' && f.back() == '"') f = f.substr(1, f.size() - 2);
+    files.push_back(f);
+  }
+  p.app().frame()->drop_files(files);
+  p.drain(200);
+  return true;
+}
+
+}  // namespace
+
+void install_dialog_runner(Probe& p) {
+  kzshell::set_dialog_runner([&p](QDialog* d, int id) {
+    kzui::push_modal_hook([&p, id](QDialog* shown) { run_steps(p, shown, id); });
+    if (auto* dialog = dynamic_cast<kzui::Dialog*>(d)) return dialog->do_modal();
+    return kzui::run_modal(d);
+  });
+}
+
+void add_menu_verbs() {
+  Probe::add_verb("dialog", verb_dialog);
+  Probe::add_verb("drop", verb_drop);
+  Probe::add_verb("request", verb_request);
+  Probe::add_verb("post", verb_post);
+  Probe::add_verb("tick", verb_tick);
+  Probe::add_verb("geometry", verb_geometry);
+  Probe::add_verb("openmenu", verb_openmenu);
+  Probe::add_verb("command", verb_command);
+  Probe::add_verb("update", verb_update);
+  Probe::add_verb("key", verb_key);
+  Probe::add_verb("menu", verb_menu);
+  Probe::add_verb("customise", verb_customise);
+}
+
+}  // namespace ideprobe

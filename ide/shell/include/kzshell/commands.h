@@ -1,0 +1,71 @@
+// The main frame's menu side: the menu bar of the current language with the
+// four list popups, the shell's command handlers and their enable, grey and
+// check rules, the key dispatch and the language switch.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "kzui/commands.h"
+
+class QMenu;
+class QMenuBar;
+
+namespace kzshell {
+
+class ShellApp;
+class ShellFrame;
+
+class ShellCommands {
+ public:
+  ShellCommands(ShellApp& app, ShellFrame& frame);
+  ShellCommands(const ShellCommands&) = delete;
+  ShellCommands& operator=(const ShellCommands&) = delete;
+
+  // Loads the menu bar of the current language and inserts the list popups.
+  void build_menu_bar();
+  // Inserts the four list popups where they are missing (menu set-up step 3).
+  void insert_list_popups();
+  // The command of a key press under the given modifiers (0: none); a found
+  // command is run through the frame's routing.
+  int32_t dispatch_key(uint32_t code, bool shift, bool ctrl, bool alt);
+  // The update state of a command as before its menu opens.
+  kzui::CmdUI update(uint32_t id);
+  // The text of a menu item without its key (the Japanese id's for both).
+  QString base_text(uint32_t id) const;
+
+  // The last find text: the newest find-string history entry.
+  std::string last_find_text() const;
+  // Monitoring timer of a target run (request 6 starts it, WM_RUNENDED
+  // stops it); the debugger is notified from the third tick on.
+  void start_monitor();
+  void stop_monitor();
+  void monitor_tick();
+  bool monitoring() const { return timer_ != nullptr; }
+  // WM_RUNENDED and WM_RUNMONITOR.
+  void run_ended(uint64_t wparam, intptr_t lparam);
+  void run_monitor();
+
+  // The English menu's id as its Japanese twin.
+  static uint32_t japanese_id(uint32_t id);
+
+ private:
+  void install_handlers();
+  void run(uint32_t id);
+  void update_item(kzui::CmdUI& ui);
+  bool enabled_by_rules(uint32_t jid, kzui::CmdUI& ui);
+  void fill_list(QMenu* popup, int which);
+  int shell_command(uint32_t jid, int flags, int32_t value, int32_t line);
+
+  ShellApp& app_;
+  ShellFrame& frame_;
+  std::map<uint32_t, QString> texts_;  // by Japanese id, for the current language
+  QMenu* lists_[4] = {nullptr, nullptr, nullptr, nullptr};
+  class QTimer* timer_ = nullptr;
+  uint32_t ticks_ = 0;
+};
+
+}  // namespace kzshell
