@@ -126,7 +126,7 @@ struct DebuggerEntryTable;
 
 // prjmod, slot 1 (65 names). Buffers come with their size.
 #define KZ_MAN_NAMES(X)                                                  \
-  X(YciManGetFamilyInfo, void, (char*, int32_t), )                       \
+  X(YciManGetFamilyInfo, void, (int32_t, intptr_t*), )                   \
   X(YciManCreateNewProject, int32_t, (), 0)                              \
   X(YciManOpenProject, int32_t, (), 0)                                   \
   X(YciManCloseProject, int32_t, (), 0)                                  \
@@ -171,7 +171,7 @@ struct DebuggerEntryTable;
   X(YciManGetDebugEnvSaveFlag, void, (int32_t*, int32_t*), )             \
   X(YciManDLLSelectDebsupfile, int32_t, (char*, int32_t), 0)             \
   X(YciManDLLGetAliasfile, int32_t, (char*, int32_t), 0)                 \
-  X(YciManDLLCheckCPUInfoVersion, int32_t, (const char*), 0)             \
+  X(YciManDLLCheckCPUInfoVersion, int32_t, (int32_t), 0)                 \
   X(YciManGetToolMenu, int32_t, (void*), 0)                              \
   X(YciManExecTool, void, (int32_t), )                                   \
   X(YciManDLLGetToolData, int32_t, (int32_t, char*, char*, char*), 0)    \
