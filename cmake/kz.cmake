@@ -31,8 +31,11 @@ function(kz_library name)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
-  # A library of fakes keeps the build type's options too: the bench aids
-  # drive the code they measure through it.
+  # A library of fakes keeps the build type's optimisation (the bench aids
+  # drive the code they measure through it), with line tables only.
+  if(name MATCHES "_fakes$")
+    target_compile_options(${name} PRIVATE -g1)
+  endif()
 endfunction()
 
 # kz_speed(target ...): code whose speed is measured against its peers
@@ -54,12 +57,13 @@ function(kz_speed)
 endfunction()
 
 # Test code (GoogleTest programs, test modules, fake programs and test aids) is
-# built for debugging, not speed: -Og -g (without the variable-location
-# pass, which doubles a test file's compile), and -O0 for a file that is
-# only a fixture (a name with "fixture", a fake program). Production code
-# keeps the build type's options.
-set(KZ_TEST_OPTIONS -Og -g $<$<CXX_COMPILER_ID:GNU>:-fno-var-tracking>)
-set(KZ_FIXTURE_OPTIONS -O0)
+# built for debugging, not speed: -Og with line tables only (-g1: enough for
+# a backtrace and a breakpoint by line, at a fraction of full debug
+# information's compile time), and -O0 for a file that is only a fixture (a
+# name with "fixture", a fake program). Production code keeps the build
+# type's options.
+set(KZ_TEST_OPTIONS -Og -g1)
+set(KZ_FIXTURE_OPTIONS -O0 -g1)
 function(_kz_test_code t)
   target_compile_options(${t} PRIVATE ${KZ_TEST_OPTIONS})
   set_target_properties(${t} PROPERTIES KZ_TEST_CODE ON)
