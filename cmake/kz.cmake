@@ -31,8 +31,11 @@ function(kz_library name)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
-  # A library of fakes keeps the build type's options too: the bench aids
-  # drive the code they measure through it.
+  # A library of fakes keeps the build type's optimisation (the bench aids
+  # drive the code they measure through it), with line tables only.
+  if(name MATCHES "_fakes$")
+    target_compile_options(${name} PRIVATE -g1)
+  endif()
 endfunction()
 
 # kz_speed(target ...): code whose speed is measured against its peers
@@ -54,12 +57,13 @@ function(kz_speed)
 endfunction()
 
 # Test code (GoogleTest programs, test modules, fake programs and test aids) is
-# built for debugging, not speed: -Og -g (without the variable-location
-# pass, which doubles a test file's compile), and -O0 for a file that is
-# only a fixture (a name with "fixture", a fake program). Production code
-# keeps the build type's options.
-set(KZ_TEST_OPTIONS -Og -g $<$<CXX_COMPILER_ID:GNU>:-fno-var-tracking>)
-set(KZ_FIXTURE_OPTIONS -O0)
+# built for debugging, not speed: -Og with line tables only (-g1: enough for
+# a backtrace and a breakpoint by line, at a fraction of full debug
+# information's compile time), and -O0 for a file that is only a fixture (a
+# name with "fixture", a fake program). Production code keeps the build
+# type's options.
+set(KZ_TEST_OPTIONS -Og -g1)
+set(KZ_FIXTURE_OPTIONS -O0 -g1)
 function(_kz_test_code t)
   target_compile_options(${t} PRIVATE ${KZ_TEST_OPTIONS})
   set_target_properties(${t} PROPERTIES KZ_TEST_CODE ON)
@@ -157,6 +161,17 @@ function(kz_aid name)
   endif()
 endfunction()
 
+# Test programs built as unity batches (eight files compiled as one): the
+# files of a test program share GoogleTest's and the module's headers and
+# templates, which a batch then compiles once; this halves these programs'
+# compile time. Only programs whose files' local helpers do not clash are
+# listed. A file that comes to clash with another of its batch is kept
+# apart by its source property SKIP_UNITY_BUILD_INCLUSION (a file with
+# options of its own, such as a fixture, is kept apart already).
+set(KZ_UNITY_TESTS kz_asmopt_tests kz_cmdlang_tests kz_dbgengine_tests kz_driver_tests kz_edfiles_tests
+  kz_edtext_tests kz_hexconv_tests kz_msg_tests kz_objlib_tests kz_omf_tests kz_prelink_tests
+  kz_prjmodel_tests kz_settings_tests kz_sys_tests kz_tooluse_tests kz_ui_tests)
+
 # kz_test(name SOURCES ... [DEPS ...]): the GoogleTest program of a module.
 # It runs in its own scratch folder with the tool root, the module's test data,
 # a private registry and a scope of its own for named events (so that test runs
@@ -168,6 +183,9 @@ function(kz_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   _kz_test_code(${name})
   _kz_test_pch(${name})
+  if(name IN_LIST KZ_UNITY_TESTS AND NOT KZ_FUZZ)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+  endif()
   set(scratch ${KZ_TEST_SCRATCH}/${name})
   file(MAKE_DIRECTORY ${scratch})
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${scratch})
