@@ -282,6 +282,8 @@ TEST_F(ReadAndParse, ReadsDecodesAndKeepsTheRecordLength) {
 
 }  // namespace
 
+namespace {
+
 // The reader over bytes in memory gives what the stream reader gives, record
 // by record: code, type, body, record length and position, up to the first
 // error, in both generations (fragments joined in generation 1).
@@ -353,3 +355,5 @@ TEST_F(Framing, ReadingFromMemoryMatchesTheStream) {
     }
   }
 }
+
+}  // namespace
