@@ -95,3 +95,14 @@ PRJ_API int32_t YciManDLLCheckExecute() {
 PRJ_API int32_t YciManDLLOpenProject(const char* path) {
   return path ? CManagerModule::instance().model().OpenWorkspace(path) : 0;
 }
+PRJ_API int32_t YciManDLLGetProjectType() { return kzprjmod::QueryProjectType(); }
+PRJ_API int32_t YciManDLLIsDebugProject() { return kzprjmod::QueryIsDebugProject(); }
+PRJ_API int32_t YciManDLLGetTargetFilename(char* b, int32_t n) { return kzprjmod::QueryTargetFilename(b, n); }
+PRJ_API int32_t YciManDLLGetDir(int32_t k, char* b, int32_t n) { return kzprjmod::QueryDir(k, b, n); }
+PRJ_API int32_t YciManDLLGetActiveConstructDir(char* b, int32_t n) { return kzprjmod::QueryActiveConstructDir(b, n); }
+PRJ_API int32_t YciManDLLGetAbiType(const char* p, const char* c) { return kzprjmod::QueryAbiType(p, c); }
+PRJ_API intptr_t YciManDLLGetKernivaPrjObject() { return kzprjmod::QueryKernivaProject(); }
+PRJ_API int32_t YciManGetFirstEditState() { return kzprjmod::QueryFirstEditState(); }
+PRJ_API const char* YciManGetNextEditState(int32_t* pos) { return kzprjmod::QueryNextEditState(pos); }
+PRJ_API const char* YciManDLLGetProjectNameList(int32_t* i) { return kzprjmod::QueryProjectNameList(i); }
+PRJ_API const char* YciManDLLGetProjectFilenameList(int32_t* c) { return kzprjmod::QueryProjectFilenameList(c); }

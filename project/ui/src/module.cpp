@@ -307,4 +307,125 @@ int32_t QueryFileKindOfName(const char* path) {
   return a ? a->GetFileKindByExt(ext) : kzprj::GetFileKindFromExtension(ext);
 }
 
+namespace {
+kzprj::CPrjWorkspace* workspace() { return CManagerModule::instance().model().GetWorkspace(); }
+
+// A stored or resolved Windows path in the native form (as it is when it
+// has no native counterpart).
+std::string native_of(const std::string& win) {
+  const std::string n = kzsys::to_native(win);
+  return n.empty() ? win : n;
+}
+
+int32_t copy_path(const std::string& win, char* buf, int32_t size) {
+  return win.empty() ? 0 : CopyLPlus1(native_of(win), buf, size, false);
+}
+
+std::string join_dir(const std::string& dir, const std::string& file) {
+  if (dir.empty() || dir.back() == '\\' || dir.back() == '/') return dir + file;
+  return dir + "\\" + file;
+}
+}  // namespace
+
+int32_t QueryProjectType() {
+  kzprj::ProjectContext* p = current_project();
+  return p ? p->GetProjectType() : 0;
+}
+
+int32_t QueryIsDebugProject() {
+  kzprj::CPrjWorkspace* w = workspace();
+  kzprj::CPrjProject* p = w ? w->GetActiveProject() : nullptr;
+  if (!p) return 0;
+  const int t = p->GetProjectType();
+  return t == 1 || t == 4 ? 1 : 0;
+}
+
+int32_t QueryTargetFilename(char* buf, int32_t size) {
+  if (!buf) return 0;
+  if (size > 0) buf[0] = '\0';
+  kzprj::CPrjConfig* c = current_config();
+  if (!c || c->GetReferencedFileName().empty()) return 0;
+  return copy_path(join_dir(c->GetReferencedFileDir(1), c->GetReferencedFileName()), buf, size);
+}
+
+int32_t QueryDir(int32_t n, char* buf, int32_t size) {
+  if (buf && size > 0) buf[0] = '\0';
+  kzprj::CPrjConfig* c = current_config();
+  return c ? copy_path(kzprj::GetConfigDir(c, n, 1), buf, size) : 0;
+}
+
+int32_t QueryActiveConstructDir(char* buf, int32_t size) {
+  if (buf && size > 0) buf[0] = '\0';
+  kzprj::CPrjConfig* c = current_config();
+  return c ? copy_path(c->GetConfigDirPath(1), buf, size) : 0;
+}
+
+int32_t QueryAbiType(const char* project, const char* config) {
+  kzprj::CPrjWorkspace* w = workspace();
+  if (!w) return 0;
+  if (!project) {
+    kzprj::CPrjConfig* c = w->GetConfigAt();
+    return c ? c->GetAbi() : 0;
+  }
+  std::string name = project;
+  const size_t s = name.find_last_of("\\/");
+  if (name.find('.', s == std::string::npos ? 0 : s + 1) == std::string::npos) name += ".prj";
+  kzprj::CPrjProject* p = w->FindProject(name);
+  if (!p) return 0;
+  kzprj::CPrjConfig* c = config ? p->FindConfigByName(config) : nullptr;
+  if (!c) c = p->GetActiveConfig();
+  return c ? c->GetAbi() : 0;
+}
+
+intptr_t QueryKernivaProject() {
+  kzprj::CPrjWorkspace* w = workspace();
+  if (!w) return 0;
+  for (int i = 0; i < w->GetProjectCount(); ++i)
+    if (w->GetProjectAt(i)->GetProjectType() == 4) return reinterpret_cast<intptr_t>(w->GetProjectAt(i));
+  return 0;
+}
+
+int32_t QueryFirstEditState() {
+  kzprj::CPrjWorkspace* w = workspace();
+  return w ? static_cast<int32_t>(w->editStates.size()) : 0;
+}
+
+// Positions count down from the number of texts: the last text comes first.
+const char* QueryNextEditState(int32_t* pos) {
+  kzprj::CPrjWorkspace* w = workspace();
+  if (!w || !pos || *pos <= 0 || *pos > static_cast<int32_t>(w->editStates.size())) return nullptr;
+  --*pos;
+  return w->editStates[static_cast<size_t>(*pos)].c_str();
+}
+
+namespace {
+std::string& name_list_text() {
+  static std::string s;
+  return s;
+}
+std::string& filename_list_text() {
+  static std::string s;
+  return s;
+}
+int filename_list_walk = 0;
+}  // namespace
+
+const char* QueryProjectNameList(int32_t* index) {
+  kzprj::CPrjWorkspace* w = workspace();
+  if (!w || !index || *index < 0 || *index >= w->GetProjectCount()) return nullptr;
+  name_list_text() = stem_of(w->GetProjectAt(*index)->GetProjectFileName());
+  ++*index;
+  return name_list_text().c_str();
+}
+
+const char* QueryProjectFilenameList(int32_t* counter) {
+  kzprj::CPrjWorkspace* w = workspace();
+  if (!w || !counter) return nullptr;
+  if (*counter == 0) filename_list_walk = 0;
+  ++*counter;
+  if (filename_list_walk < 0 || filename_list_walk >= w->GetProjectCount()) return nullptr;
+  filename_list_text() = native_of(w->GetProjectAt(filename_list_walk++)->GetProjectFilePath());
+  return filename_list_text().c_str();
+}
+
 }  // namespace kzprjmod

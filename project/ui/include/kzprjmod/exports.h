@@ -32,7 +32,18 @@ class ModuleHandle;
   X(YciManDLLCheckCPUInfoVersion, int32_t, (int32_t))                            \
   X(YciManDLLGetFileType, int32_t, (const char*))                                \
   X(YciManDLLCheckExecute, int32_t, ())                                          \
-  X(YciManDLLOpenProject, int32_t, (const char*))
+  X(YciManDLLOpenProject, int32_t, (const char*))                                \
+  X(YciManDLLGetProjectType, int32_t, ())                                        \
+  X(YciManDLLIsDebugProject, int32_t, ())                                        \
+  X(YciManDLLGetTargetFilename, int32_t, (char*, int32_t))                       \
+  X(YciManDLLGetDir, int32_t, (int32_t, char*, int32_t))                         \
+  X(YciManDLLGetActiveConstructDir, int32_t, (char*, int32_t))                   \
+  X(YciManDLLGetAbiType, int32_t, (const char*, const char*))                    \
+  X(YciManDLLGetKernivaPrjObject, intptr_t, ())                                  \
+  X(YciManGetFirstEditState, int32_t, ())                                        \
+  X(YciManGetNextEditState, const char*, (int32_t*))                             \
+  X(YciManDLLGetProjectNameList, const char*, (int32_t*))                        \
+  X(YciManDLLGetProjectFilenameList, const char*, (int32_t*))
 
 #define KZ_PRJMOD_DECL_(name, result, args) extern "C" result name args;
 KZ_PRJMOD_EXPORTS(KZ_PRJMOD_DECL_)

@@ -97,5 +97,16 @@ int32_t QueryWorkspace(char* buf, int32_t size);
 int32_t QueryWorkspaceFilename(char* buf, int32_t size);
 int32_t QueryCheckCpuInfoVersion(int32_t required);
 int32_t QueryFileKindOfName(const char* path);
+int32_t QueryProjectType();
+int32_t QueryIsDebugProject();
+int32_t QueryTargetFilename(char* buf, int32_t size);
+int32_t QueryDir(int32_t n, char* buf, int32_t size);
+int32_t QueryActiveConstructDir(char* buf, int32_t size);
+int32_t QueryAbiType(const char* project, const char* config);
+intptr_t QueryKernivaProject();
+int32_t QueryFirstEditState();
+const char* QueryNextEditState(int32_t* pos);
+const char* QueryProjectNameList(int32_t* index);
+const char* QueryProjectFilenameList(int32_t* counter);
 
 }  // namespace kzprjmod
