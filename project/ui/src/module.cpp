@@ -428,4 +428,167 @@ const char* QueryProjectFilenameList(int32_t* counter) {
   return filename_list_text().c_str();
 }
 
+namespace {
+kzprj::CPrjProject* current_prj() { return dynamic_cast<kzprj::CPrjProject*>(current_project()); }
+
+// A caller's path in the stored Windows form.
+std::string stored_form(const std::string& path) {
+  if (path.empty() || path[0] != '/') return path;
+  const std::string w = kzsys::from_native(path);
+  return w.empty() ? path : w;
+}
+
+std::string file_name_of(const std::string& path) {
+  const size_t s = path.find_last_of("\\/");
+  return s == std::string::npos ? path : path.substr(s + 1);
+}
+
+bool has_dir(const std::string& t) { return t.find_first_of("\\/") != std::string::npos; }
+
+kzprj::CPrjFileItem* find_member(kzprj::CPrjProject* p, const std::string& text) {
+  return p->FindMember(text, nullptr, -1, has_dir(text) ? 1 : 0, nullptr, kzprj::GetFileKindByPath(text));
+}
+
+// The member named by a caller's path: as given, else resolved against the
+// project directory.
+kzprj::CPrjFileItem* find_member_resolved(kzprj::CPrjProject* p, const std::string& text) {
+  if (kzprj::CPrjFileItem* m = find_member(p, text)) return m;
+  std::string full;
+  if (kzopt::ResolveFullPath(text, full, p->GetProjectDirText()) && !kzopt::EqualNoCase(full, text))
+    return find_member(p, full);
+  return nullptr;
+}
+
+int file_type_of(kzprj::CPrjConfig* c, kzprj::CPrjProject* p, const std::string& text) {
+  if (c->FindDependency(text, 1)) return 9;
+  if (kzprj::CPrjFileItem* m = find_member(p, text)) return m->GetFileKind();
+  const std::string name = file_name_of(text);
+  if (kzprj::CPrjFolder* debug = p->GetDebugFolder())
+    for (kzprj::CPrjFileItem* i : p->GetFolderChildren(debug))
+      if (i && kzopt::EqualNoCase(i->GetItemFileName(), name)) return 15;
+  return 0;
+}
+
+bool is_source(int kind) { return kind == 1 || kind == 14 || kind == 2; }
+}  // namespace
+
+int32_t QueryFileType(const char* path) {
+  if (!path || !*path) return 0;
+  kzprj::CPrjConfig* c = current_config();
+  kzprj::CPrjProject* p = current_prj();
+  if (!c || !p) return 0;
+  const std::string text = stored_form(path);
+  if (const int k = file_type_of(c, p, text)) return k;
+  std::string full;
+  if (kzopt::ResolveFullPath(text, full, p->GetProjectDirText()) && !kzopt::EqualNoCase(full, text))
+    return file_type_of(c, p, full);
+  return 0;
+}
+
+int32_t QueryOutFilename(const char* path, char* buf, int32_t size) {
+  if (buf && size > 0) buf[0] = '\0';
+  kzprj::CPrjConfig* c = current_config();
+  kzprj::CPrjProject* p = current_prj();
+  if (!path || !c || !p) return 0;
+  kzprj::CPrjFileItem* m = find_member_resolved(p, stored_form(path));
+  if (!m || !is_source(m->GetFileKind())) return 0;
+  return copy_path(m->GetMemberOutputFile(c, 2), buf, size);
+}
+
+int32_t QueryFullpathName(const char* name, char* buf, int32_t size, int32_t kind) {
+  if (buf && size > 0) buf[0] = '\0';
+  kzprj::CPrjConfig* c = current_config();
+  kzprj::CPrjProject* p = current_prj();
+  if (!name || !c || !p) return 0;
+  const std::string text = stored_form(name);
+  if (kind == 9) {
+    kzprj::CPrjConfigItem* d = has_dir(text) ? c->FindDependency(text, 1) : c->FindDependencyByName(text);
+    return d ? copy_path(d->GetItemFullPath(), buf, size) : 0;
+  }
+  if (kind == 10) {
+    if (c->GetReferencedFileName().empty()) return 0;
+    return copy_path(join_dir(c->GetReferencedFileDir(1), c->GetReferencedFileName()), buf, size);
+  }
+  kzprj::CPrjFileItem* m = find_member_resolved(p, text);
+  return m ? copy_path(m->GetItemFullPath(), buf, size) : 0;
+}
+
+namespace {
+bool is_member_kind(int kind) { return (kind >= 1 && kind <= 8) || kind == 11 || kind == 14 || kind == 16 || kind == 17; }
+}  // namespace
+
+intptr_t QueryFirstFilename(int32_t kind) {
+  kzprj::CPrjConfig* c = current_config();
+  kzprj::CPrjProject* p = current_prj();
+  if (!c || !p) return 0;
+  if (kind == 9) return reinterpret_cast<intptr_t>(c->GetFirstDependencyItemPosition());
+  if (kind == 10) return 1;
+  return reinterpret_cast<intptr_t>(p->GetMemberListOfKind(kind == 12 || kind == 13 || is_member_kind(kind) ? kind : 13));
+}
+
+int32_t QueryNextFilename(int32_t kind, intptr_t* pos, char* buf, int32_t size) {
+  if (buf && size > 0) buf[0] = '\0';
+  kzprj::CPrjConfig* c = current_config();
+  kzprj::CPrjProject* p = current_prj();
+  if (!pos || !*pos || !c || !p) return 0;
+  if (kind == 10) {
+    *pos = 0;
+    if (c->GetReferencedFileName().empty()) return 0;
+    return copy_path(join_dir(c->GetReferencedFileDir(1), c->GetReferencedFileName()), buf, size);
+  }
+  kzprj::ListPos at = reinterpret_cast<kzprj::ListPos>(*pos);
+  struct Store {
+    intptr_t* out;
+    kzprj::ListPos& at;
+    ~Store() { *out = reinterpret_cast<intptr_t>(at); }
+  } store{pos, at};
+  if (kind == 9) {
+    kzprj::CPrjConfigItem* d = kzprj::CPrjConfig::GetNextDependencyItem(at);
+    return d ? copy_path(d->GetItemFullPath(), buf, size) : 0;
+  }
+  // Members with an empty file name are skipped; so are the folders in the
+  // walks of every member (the model keeps them in the member list).
+  kzprj::CPrjFileItem* m = nullptr;
+  const int walk = kind == 12 ? 13 : is_member_kind(kind) || kind == 13 ? kind : 13;
+  while ((m = p->GetNextMemberOfKind(at, walk)) &&
+         (m->GetItemFileName().empty() || (walk == 13 && m->GetFileKind() == kzprj::kKindFolder))) {
+  }
+  if (!m) return 0;
+  if (kind != 12 && kind != 13 && !is_member_kind(kind) && m->GetFileKind() != 13) {
+    // Any other kind walks every member and stops at the first one of
+    // another kind (none has kind 13, so that is the first).
+    at = nullptr;
+    return 0;
+  }
+  if (kind == 12) {
+    const int k = m->GetFileKind();
+    if (is_source(k)) return copy_path(m->GetMemberOutputFile(c, 2), buf, size);
+    if (k == 3 || k == 11) return copy_path(m->GetItemFullPath(), buf, size);
+    return 0;
+  }
+  return copy_path(m->GetItemFullPath(), buf, size);
+}
+
+intptr_t QueryFirstIncFilename(const char* path) {
+  kzprj::CPrjConfig* c = current_config();
+  kzprj::CPrjProject* p = current_prj();
+  if (!path || !c || !p) return 0;
+  kzprj::CPrjFileItem* m = find_member_resolved(p, stored_form(path));
+  if (!m || !is_source(m->GetFileKind())) return 0;
+  CManagerModule::instance().include_member_ = m;
+  CManagerModule::instance().include_config_ = c;
+  return reinterpret_cast<intptr_t>(m->GetFirstDependencyPosition(c->GetConfigIndex()));
+}
+
+int32_t QueryNextIncFilename(intptr_t* pos, char* buf, int32_t size) {
+  if (buf && size > 0) buf[0] = '\0';
+  kzprj::CPrjConfig* c = current_config();
+  kzprj::CPrjFileItem* m = CManagerModule::instance().include_member_;
+  if (!pos || !*pos || !c || !m || c != CManagerModule::instance().include_config_) return 0;
+  kzprj::ListPos at = reinterpret_cast<kzprj::ListPos>(*pos);
+  kzprj::CPrjConfigItem* d = m->GetNextDependency(c->GetConfigIndex(), at);
+  *pos = reinterpret_cast<intptr_t>(at);
+  return d ? copy_path(d->GetItemFullPath(), buf, size) : 0;
+}
+
 }  // namespace kzprjmod

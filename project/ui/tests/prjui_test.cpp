@@ -124,7 +124,9 @@ TEST_P(ProbeScript, MatchesExpected) {
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].rfind("result ", 0) != 0) continue;
     const std::string n = lines[i].substr(7);
-    const std::string buf = i + 1 < lines.size() && lines[i + 1].rfind("buf \"", 0) == 0 ? lines[i + 1] : "";
+    size_t b = i + 1;
+    while (b < lines.size() && lines[b].rfind("out ", 0) == 0) ++b;
+    const std::string buf = b < lines.size() && lines[b].rfind("buf \"", 0) == 0 ? lines[b] : "";
     if (!buf.empty() && buf.find(dir.string()) != std::string::npos &&
         n == std::to_string(buf.size() - 6 + 1))
       lines[i] = "result n+1";

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -221,6 +222,16 @@ void fix_text(Call& c, size_t& k, T& v) {
     if (!v && k < c.texts.size()) v = c.texts[k++].c_str();
 }
 
+// The last export line's result and first out, for "$r" and "$o".
+long long g_last_result = 0, g_last_out = 0;
+
+// A value beyond 32 bits is a position or an object pointer: it differs
+// between runs, so it is shown as "pos".
+std::string shown_value(long long v) {
+  if (v > INT32_MAX || v < INT32_MIN) return "pos";
+  return std::to_string(v);
+}
+
 template <class R, class... A>
 bool invoke(R (*f)(A...), const std::vector<std::string>& words, std::string& error) {
   if (words.size() != sizeof...(A)) return error = "wrong number of arguments", false;
@@ -246,10 +257,12 @@ bool invoke(R (*f)(A...), const std::vector<std::string>& words, std::string& er
         std::cout << (r ? "result ptr\n" : "result null\n");
       }
     } else {
-      std::cout << "result " << static_cast<long long>(r) << "\n";
+      g_last_result = static_cast<long long>(r);
+      std::cout << "result " << shown_value(g_last_result) << "\n";
     }
   }
-  for (auto& o : c.outs) std::cout << "out " << static_cast<long long>(*o) << "\n";
+  if (!c.outs.empty()) g_last_out = static_cast<long long>(*c.outs.front());
+  for (auto& o : c.outs) std::cout << "out " << shown_value(static_cast<long long>(*o)) << "\n";
   for (auto& b : c.bufs) std::cout << "buf \"" << escaped(utf8(b->c_str())) << "\"\n";
   return true;
 }
@@ -469,6 +482,13 @@ int main(int argc, char** argv) {
         const auto& table = verb == "export" ? exports : wraps;
         auto it = table.find(args[0]);
         std::vector<std::string> rest(w.begin() + 2, w.end());
+        for (std::string& a : rest) {
+          for (const char* prefix : {"", "out="}) {
+            const std::string p = prefix;
+            if (a == p + "$r") a = p + std::to_string(g_last_result);
+            else if (a == p + "$o") a = p + std::to_string(g_last_out);
+          }
+        }
         if (it == table.end()) error = "unknown name " + args[0];
         else it->second(rest, error);
       }

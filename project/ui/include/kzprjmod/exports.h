@@ -43,7 +43,13 @@ class ModuleHandle;
   X(YciManGetFirstEditState, int32_t, ())                                        \
   X(YciManGetNextEditState, const char*, (int32_t*))                             \
   X(YciManDLLGetProjectNameList, const char*, (int32_t*))                        \
-  X(YciManDLLGetProjectFilenameList, const char*, (int32_t*))
+  X(YciManDLLGetProjectFilenameList, const char*, (int32_t*))                    \
+  X(YciManDLLGetOutFilename, int32_t, (const char*, char*, int32_t))             \
+  X(YciManDLLGetFullpathName, int32_t, (const char*, char*, int32_t, int32_t))   \
+  X(YciManDLLGetFirstFilename, intptr_t, (int32_t))                              \
+  X(YciManDLLGetNextFilename, int32_t, (int32_t, intptr_t*, char*, int32_t))     \
+  X(YciManDLLGetFirstIncFilename, intptr_t, (const char*))                       \
+  X(YciManDLLGetNextIncFilename, int32_t, (intptr_t*, char*, int32_t))
 
 #define KZ_PRJMOD_DECL_(name, result, args) extern "C" result name args;
 KZ_PRJMOD_EXPORTS(KZ_PRJMOD_DECL_)

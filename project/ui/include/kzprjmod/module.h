@@ -71,6 +71,11 @@ class CManagerModule {
   // Reads the tool data file into the adapter.
   void LoadToolDataFile();
 
+  // The member of the include enumeration and the configuration it was
+  // started for (a walk of another configuration yields nothing).
+  kzprj::CPrjFileItem* include_member_ = nullptr;
+  kzprj::CPrjConfig* include_config_ = nullptr;
+
  private:
   std::string module_file_;
   WrapResolvers preset_;
@@ -108,5 +113,13 @@ int32_t QueryFirstEditState();
 const char* QueryNextEditState(int32_t* pos);
 const char* QueryProjectNameList(int32_t* index);
 const char* QueryProjectFilenameList(int32_t* counter);
+// The file queries: paths in the native or the stored Windows form.
+int32_t QueryFileType(const char* path);
+int32_t QueryOutFilename(const char* path, char* buf, int32_t size);
+int32_t QueryFullpathName(const char* name, char* buf, int32_t size, int32_t kind);
+intptr_t QueryFirstFilename(int32_t kind);
+int32_t QueryNextFilename(int32_t kind, intptr_t* pos, char* buf, int32_t size);
+intptr_t QueryFirstIncFilename(const char* path);
+int32_t QueryNextIncFilename(intptr_t* pos, char* buf, int32_t size);
 
 }  // namespace kzprjmod
