@@ -102,6 +102,27 @@ std::string stem_of(const std::string& file) {
   return d == std::string::npos ? n : n.substr(0, d);
 }
 
+// The model's seam to the manager: old project files get their options
+// converted by the family adapter.
+class ManagerWorkspaceHost : public kzprj::WorkspaceHost {
+ public:
+  int ReadOldToolOptions(const std::string& path, std::vector<std::string>& texts) override {
+    CFamilyAdapter* a = CManagerModule::instance().adapter();
+    if (!a) return 0;
+    const std::string native = kzsys::to_native(path);
+    return a->ConvertOldOptions(native.empty() ? path : native, texts) ? 1 : 0;
+  }
+  int ShowNewProjectSheet(const std::string& name, const std::string& target, const std::string& dir) override {
+    const auto& sheet = CManagerModule::instance().new_project_sheet;
+    return sheet ? sheet(name, target, dir) : 0;
+  }
+};
+
+ManagerWorkspaceHost& workspace_host() {
+  static ManagerWorkspaceHost h;
+  return h;
+}
+
 }  // namespace
 
 CManagerModule& CManagerModule::instance() {
@@ -113,6 +134,7 @@ void CManagerModule::InitDLL(const std::string& product, uint16_t language) {
   if (!product.empty()) product_ = product;
   language_ = language;
   adapter_.reset(CreateFamilyAdapter());
+  kzprj::SetWorkspaceHost(&workspace_host());
   LoadToolDataFile();
   kzopt::set_host(&module_host());
   kzprj::SetModuleCpuSeries("KZ");
@@ -150,6 +172,7 @@ int32_t CManagerModule::CanCloseModule() { return exec_.CheckNotExecuting() ? 1 
 
 void CManagerModule::ExitDLL() {
   model_.CloseWorkspace();
+  if (kzprj::GetWorkspaceHost() == &workspace_host()) kzprj::SetWorkspaceHost(nullptr);
   module_host().settings.reset();
   SetFuncWrap(nullptr);
   wrap_.reset();

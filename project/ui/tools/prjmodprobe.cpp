@@ -370,6 +370,7 @@ int main(int argc, char** argv) {
   Boxes boxes;
   std::string script;
   std::string saveas;
+  std::string sheet = "cancel";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&](std::string& v) {
@@ -398,6 +399,11 @@ int main(int argc, char** argv) {
       const std::string rest = v.substr(v.find('=') + 1);
       if (id == "saveas") {
         saveas = rest;
+        continue;
+      }
+      if (id == "sheet") {
+        if (rest != "ok" && rest != "cancel") return usage("-answer sheet=ok|cancel");
+        sheet = rest;
         continue;
       }
       long long n = 0;
@@ -432,6 +438,11 @@ int main(int argc, char** argv) {
   if (g_os != "none") r.kcf = resolver("kcf");
   if (g_debugger) r.deb = resolver("deb");
   m.PresetResolvers(r);
+  m.new_project_sheet = [sheet](const std::string& name, const std::string& target, const std::string& dir) {
+    std::cout << "sheet " << sheet << " \"" << escaped(name) << "\" \"" << escaped(target) << "\" \""
+              << escaped(dir) << "\"\n";
+    return sheet == "ok" ? 1 : 0;
+  };
 
   const auto exports = export_table();
   const auto wraps = wrap_table();
@@ -570,6 +581,19 @@ int main(int argc, char** argv) {
       if (need(1, 1)) {
         std::cout << "result " << (m.adapter()->ConvertOldOptions(args[0], texts) ? 1 : 0) << "\n";
         for (size_t t = 0; t < texts.size(); ++t) std::cout << "option " << t << " " << text_q(texts[t]) << "\n";
+      }
+    } else if (verb == "options") {
+      // The current configuration's project-wide option texts of tools 0-4.
+      start();
+      kzprj::CPrjWorkspace* ws = m.model().GetWorkspace();
+      kzprj::CPrjConfig* c = ws ? ws->GetConfigAt() : nullptr;
+      if (!c) {
+        error = "no configuration";
+      } else {
+        for (int t = 0; t < 5; ++t) {
+          const kzprj::CPrjToolOptionData* d = c->FindToolOptionData(nullptr, t);
+          std::cout << "option " << t << " " << (d ? text_q(d->optionText) : std::string("none")) << "\n";
+        }
       }
     } else if (verb == "tool-path") {
       start();

@@ -4,6 +4,7 @@
 // file (bin/prjmod.so) and the probe both drive it.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,10 @@ class CManagerModule {
   // started for (a walk of another configuration yields nothing).
   kzprj::CPrjFileItem* include_member_ = nullptr;
   kzprj::CPrjConfig* include_config_ = nullptr;
+
+  // The new-project sheet for a converted earliest-layout project, until
+  // the sheet exists: 1 accepted, 0 cancelled (the answer when unset).
+  std::function<int(const std::string& name, const std::string& target, const std::string& dir)> new_project_sheet;
 
  private:
   std::string module_file_;
