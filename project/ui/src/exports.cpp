@@ -78,6 +78,8 @@ PRJ_API void GetDLLVersion(int32_t* a, int32_t* b, int32_t* c, int32_t* d) {
 
 PRJ_API int32_t GetAboutMsgCount() { return CManagerModule::instance().GetAboutMsgCount(); }
 PRJ_API void GetAboutMsg(int32_t n, char* out) { CManagerModule::instance().GetAboutMsg(n, out); }
+PRJ_API int32_t GetAboutHideMsgCount() { return CManagerModule::instance().GetAboutHideMsgCount(); }
+PRJ_API void GetAboutHideMsg(int32_t n, char* out) { CManagerModule::instance().GetAboutMsg(n, out); }
 
 PRJ_API void YciManGetFamilyInfo(int32_t kind, intptr_t* value) {
   if (auto* a = CManagerModule::instance().adapter()) kzprjmod::FillFamilyInfo(*a, kind, value);

@@ -259,6 +259,19 @@ int32_t CManagerModule::GetAboutMsgCount() {
   return static_cast<int32_t>(about_.size());
 }
 
+// The hidden (version) lines share the one About list.
+int32_t CManagerModule::GetAboutHideMsgCount() {
+  static const struct {
+    int tool, kind;
+    const char* label;
+  } kTools[] = {{0, -1, " - Compiler  : "}, {1, -1, " - Assembler : "}, {2, -1, " - Linker    : "},
+                {3, -1, " - Librarian : "}, {4, 0, " - Converter : "}};
+  about_.clear();
+  about_.push_back("Language Tools");
+  for (const auto& t : kTools) about_.push_back(t.label + GetToolExecutablePath(t.tool, t.kind));
+  return static_cast<int32_t>(about_.size());
+}
+
 void CManagerModule::GetAboutMsg(int32_t n, char* out) const {
   if (!out || n < 0 || n >= static_cast<int32_t>(about_.size())) return;
   const std::string& s = about_[static_cast<size_t>(n)];

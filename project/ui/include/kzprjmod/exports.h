@@ -23,6 +23,8 @@ class ModuleHandle;
   X(GetDLLVersion, void, (int32_t*, int32_t*, int32_t*, int32_t*))               \
   X(GetAboutMsgCount, int32_t, ())                                               \
   X(GetAboutMsg, void, (int32_t, char*))                                         \
+  X(GetAboutHideMsgCount, int32_t, ())                                           \
+  X(GetAboutHideMsg, void, (int32_t, char*))                                     \
   X(YciManGetFamilyInfo, void, (int32_t, intptr_t*))                             \
   X(YciManDLLGetProject, int32_t, (char*, int32_t))                              \
   X(YciManDLLGetProjectDir, int32_t, (char*, int32_t))                           \

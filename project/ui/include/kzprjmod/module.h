@@ -60,6 +60,7 @@ class CManagerModule {
 
   // The About lines (rebuilt by the count).
   int32_t GetAboutMsgCount();
+  int32_t GetAboutHideMsgCount();
   // Line n cut to 2,047 bytes; nothing outside the list.
   void GetAboutMsg(int32_t n, char* out) const;
 
