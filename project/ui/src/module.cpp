@@ -216,7 +216,8 @@ void CManagerModule::LoadToolDataFile() {
     const std::string path = kzsys::from_native(dir + name);
     for (int t = 0; t < 6; ++t) {
       std::string a, b;
-      kzprj::ReadToolOptionEntry(path, t, 0, a, b);
+      // A tool without an entry keeps the adapter's texts.
+      if (kzprj::ReadToolOptionEntry(path, t, 0, a, b) != 0) continue;
       adapter_->SetDefaultOption(t, a);
       adapter_->SetSecondDefault(t, b);
     }
