@@ -13,6 +13,7 @@
 #include "kzprj/context.h"
 #include "kzprj/datfile.h"
 #include "kzprjmod/chiplist.h"
+#include "kzprjmod/strings.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
 #include "kzsys/text.h"
@@ -161,7 +162,9 @@ void CManagerModule::ReadyForInitInstance(const WrapResolvers& r) {
     // The take-over of an earlier version's settings (first start only).
     kzbld::MigrateOldSettings(*profile_, kzbld::WindowsDirectory(), product_, [] {
       std::string t;
-      if (!kzsys::utf8_to_sjis("I0206W: 以前のバージョンの環境設定(エディタ、ツール、エラージャンプ)を引き継ぎますか？", t)) t.clear();
+      const std::string text = ModuleText(
+          8315, "I0206W: 以前のﾊﾞｰｼﾞｮﾝの環境を引き継ぎますか?\r [ｴﾃﾞｨﾀの設定]\r [ﾂｰﾙの設定]\r [ｴﾗｰｼﾞｬﾝﾌﾟの設定]");
+      if (!kzsys::utf8_to_sjis(text, t)) t.clear();
       return kzprj::ManMessageBoxText(8315, t, kzprj::kMbYesNo | kzprj::kIconQuestion) == kzprj::kIdYes;
     });
     module_host().settings = std::make_unique<kzbld::CManSetting>(*profile_, language_ == 17);
