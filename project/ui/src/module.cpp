@@ -119,6 +119,11 @@ class ManagerWorkspaceHost : public kzprj::WorkspaceHost {
   }
 };
 
+// The model reads chip lines whole, within the module's families.
+std::string read_chip_line(const std::string& native_path, const std::string& chip) {
+  return GetChipLine(native_path, chip, CManagerModule::instance().families());
+}
+
 ManagerWorkspaceHost& workspace_host() {
   static ManagerWorkspaceHost h;
   return h;
@@ -136,6 +141,7 @@ void CManagerModule::InitDLL(const std::string& product, uint16_t language) {
   language_ = language;
   adapter_.reset(CreateFamilyAdapter());
   kzprj::SetWorkspaceHost(&workspace_host());
+  kzprj::SetChipLineReader(&read_chip_line);
   LoadToolDataFile();
   kzopt::set_host(&module_host());
   kzprj::SetModuleCpuSeries("KZ");
@@ -176,6 +182,7 @@ int32_t CManagerModule::CanCloseModule() { return exec_.CheckNotExecuting() ? 1 
 void CManagerModule::ExitDLL() {
   model_.CloseWorkspace();
   if (kzprj::GetWorkspaceHost() == &workspace_host()) kzprj::SetWorkspaceHost(nullptr);
+  kzprj::SetChipLineReader(nullptr);
   module_host().settings.reset();
   SetFuncWrap(nullptr);
   wrap_.reset();

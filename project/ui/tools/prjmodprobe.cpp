@@ -621,6 +621,13 @@ int main(int argc, char** argv) {
     } else if (verb == "chip-line") {
       start();
       if (need(2, 2)) std::cout << "line " << text_q(GetChipLine(args[0], args[1], m.families())) << "\n";
+    } else if (verb == "model-chip-line") {
+      // The model's chip-line read, which the module routes to its reader.
+      start();
+      if (need(2, 2)) {
+        const std::string line = kzprj::ReadChipCsvLine(args[0], args[1]);
+        std::cout << "length " << line.size() << "\n";
+      }
     } else if (verb == "csv-families") {
       start();
       std::vector<std::string> out;
