@@ -17,6 +17,8 @@
 #include <sstream>
 
 #include "kzbld/settings.h"
+#include "kzprjmod/controller.h"
+#include "kzprjmod/module.h"
 #include "kzsettings/registry.h"
 #include "kztest/tool_run.h"
 
@@ -162,3 +164,25 @@ TEST(Prjmodprobe, BadUseIsStatusTwo) {
 }
 
 }  // namespace
+
+TEST(Controller, WindowFreeOperations) {
+  kzprjmod::CManagerModule& m = kzprjmod::CManagerModule::instance();
+  m.SetModuleFile("/opt/kv/bin/prjmod.so");
+  // No workspace: no walk.
+  std::string out = "kept";
+  EXPECT_FALSE(kzprjmod::IsWorkspaceWithProjects());
+  EXPECT_FALSE(kzprjmod::GetNextProjectName(false, out));
+  EXPECT_EQ(out, "kept");
+  // Colon fields from 0; an empty or missing field is false.
+  EXPECT_TRUE(kzprjmod::GetColonFieldText("a:b::d", 1, out));
+  EXPECT_EQ(out, "b");
+  EXPECT_FALSE(kzprjmod::GetColonFieldText("a:b::d", 2, out));
+  EXPECT_FALSE(kzprjmod::GetColonFieldText("a:b::d", 7, out));
+  // A stored directory that exists; a missing one gives the module's.
+  const std::string here = fs::current_path().string();
+  kzprjmod::SetCommonDlgDir(1, here);
+  EXPECT_EQ(kzprjmod::GetCommonDlgDir(1), here);
+  kzprjmod::SetCommonDlgDir(2, here + "/no-such-dir");
+  EXPECT_EQ(kzprjmod::GetCommonDlgDir(2), "/opt/kv/bin/");
+  EXPECT_EQ(kzprjmod::GetCommonDlgDir(3), "/opt/kv/bin/");
+}
