@@ -326,8 +326,19 @@ int CPrjConfigSettings::CopyChipInfoList(ChipInfoList& target, const ChipInfoLis
   return 1;
 }
 
+namespace {
+ChipLineReader g_chip_line_reader = nullptr;
+}  // namespace
+
+ChipLineReader SetChipLineReader(ChipLineReader reader) {
+  const ChipLineReader old = g_chip_line_reader;
+  g_chip_line_reader = reader;
+  return old;
+}
+
 std::string ReadChipCsvLine(const std::string& csv, const std::string& chip) {
   const std::string n = kzsys::match_name_case(kzsys::to_native(csv));
+  if (g_chip_line_reader) return n.empty() ? std::string() : g_chip_line_reader(n, chip);
   std::ifstream f(n, std::ios::binary);
   if (n.empty() || !f) return "";
   std::string line;

@@ -78,6 +78,8 @@ PRJ_API void GetDLLVersion(int32_t* a, int32_t* b, int32_t* c, int32_t* d) {
 
 PRJ_API int32_t GetAboutMsgCount() { return CManagerModule::instance().GetAboutMsgCount(); }
 PRJ_API void GetAboutMsg(int32_t n, char* out) { CManagerModule::instance().GetAboutMsg(n, out); }
+PRJ_API int32_t GetAboutHideMsgCount() { return CManagerModule::instance().GetAboutHideMsgCount(); }
+PRJ_API void GetAboutHideMsg(int32_t n, char* out) { CManagerModule::instance().GetAboutMsg(n, out); }
 
 PRJ_API void YciManGetFamilyInfo(int32_t kind, intptr_t* value) {
   if (auto* a = CManagerModule::instance().adapter()) kzprjmod::FillFamilyInfo(*a, kind, value);
@@ -88,10 +90,31 @@ PRJ_API int32_t YciManDLLGetProjectFilename(char* b, int32_t n) { return kzprjmo
 PRJ_API int32_t YciManDLLGetWorkspace(char* b, int32_t n) { return kzprjmod::QueryWorkspace(b, n); }
 PRJ_API int32_t YciManDLLGetWorkspaceFilename(char* b, int32_t n) { return kzprjmod::QueryWorkspaceFilename(b, n); }
 PRJ_API int32_t YciManDLLCheckCPUInfoVersion(int32_t v) { return kzprjmod::QueryCheckCpuInfoVersion(v); }
-PRJ_API int32_t YciManDLLGetFileType(const char* p) { return kzprjmod::QueryFileKindOfName(p); }
+PRJ_API int32_t YciManDLLGetFileType(const char* p) { return kzprjmod::QueryFileType(p); }
 PRJ_API int32_t YciManDLLCheckExecute() {
   return CManagerModule::instance().execution().GetExecutionKind() != 0 ? 1 : 0;
 }
 PRJ_API int32_t YciManDLLOpenProject(const char* path) {
   return path ? CManagerModule::instance().model().OpenWorkspace(path) : 0;
 }
+PRJ_API int32_t YciManDLLGetProjectType() { return kzprjmod::QueryProjectType(); }
+PRJ_API int32_t YciManDLLIsDebugProject() { return kzprjmod::QueryIsDebugProject(); }
+PRJ_API int32_t YciManDLLGetTargetFilename(char* b, int32_t n) { return kzprjmod::QueryTargetFilename(b, n); }
+PRJ_API int32_t YciManDLLGetDir(int32_t k, char* b, int32_t n) { return kzprjmod::QueryDir(k, b, n); }
+PRJ_API int32_t YciManDLLGetActiveConstructDir(char* b, int32_t n) { return kzprjmod::QueryActiveConstructDir(b, n); }
+PRJ_API int32_t YciManDLLGetAbiType(const char* p, const char* c) { return kzprjmod::QueryAbiType(p, c); }
+PRJ_API intptr_t YciManDLLGetKernivaPrjObject() { return kzprjmod::QueryKernivaProject(); }
+PRJ_API int32_t YciManGetFirstEditState() { return kzprjmod::QueryFirstEditState(); }
+PRJ_API const char* YciManGetNextEditState(int32_t* pos) { return kzprjmod::QueryNextEditState(pos); }
+PRJ_API const char* YciManDLLGetProjectNameList(int32_t* i) { return kzprjmod::QueryProjectNameList(i); }
+PRJ_API const char* YciManDLLGetProjectFilenameList(int32_t* c) { return kzprjmod::QueryProjectFilenameList(c); }
+PRJ_API int32_t YciManDLLGetOutFilename(const char* p, char* b, int32_t n) { return kzprjmod::QueryOutFilename(p, b, n); }
+PRJ_API int32_t YciManDLLGetFullpathName(const char* p, char* b, int32_t n, int32_t k) {
+  return kzprjmod::QueryFullpathName(p, b, n, k);
+}
+PRJ_API intptr_t YciManDLLGetFirstFilename(int32_t k) { return kzprjmod::QueryFirstFilename(k); }
+PRJ_API int32_t YciManDLLGetNextFilename(int32_t k, intptr_t* p, char* b, int32_t n) {
+  return kzprjmod::QueryNextFilename(k, p, b, n);
+}
+PRJ_API intptr_t YciManDLLGetFirstIncFilename(const char* p) { return kzprjmod::QueryFirstIncFilename(p); }
+PRJ_API int32_t YciManDLLGetNextIncFilename(intptr_t* p, char* b, int32_t n) { return kzprjmod::QueryNextIncFilename(p, b, n); }

@@ -13,6 +13,7 @@
 #include "kzprj/context.h"
 #include "kzprj/datfile.h"
 #include "kzprjmod/chiplist.h"
+#include "kzprjmod/strings.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
 #include "kzsys/text.h"
@@ -102,6 +103,32 @@ std::string stem_of(const std::string& file) {
   return d == std::string::npos ? n : n.substr(0, d);
 }
 
+// The model's seam to the manager: old project files get their options
+// converted by the family adapter.
+class ManagerWorkspaceHost : public kzprj::WorkspaceHost {
+ public:
+  int ReadOldToolOptions(const std::string& path, std::vector<std::string>& texts) override {
+    CFamilyAdapter* a = CManagerModule::instance().adapter();
+    if (!a) return 0;
+    const std::string native = kzsys::to_native(path);
+    return a->ConvertOldOptions(native.empty() ? path : native, texts) ? 1 : 0;
+  }
+  int ShowNewProjectSheet(const std::string& name, const std::string& target, const std::string& dir) override {
+    const auto& sheet = CManagerModule::instance().new_project_sheet;
+    return sheet ? sheet(name, target, dir) : 0;
+  }
+};
+
+// The model reads chip lines whole, within the module's families.
+std::string read_chip_line(const std::string& native_path, const std::string& chip) {
+  return GetChipLine(native_path, chip, CManagerModule::instance().families());
+}
+
+ManagerWorkspaceHost& workspace_host() {
+  static ManagerWorkspaceHost h;
+  return h;
+}
+
 }  // namespace
 
 CManagerModule& CManagerModule::instance() {
@@ -113,6 +140,8 @@ void CManagerModule::InitDLL(const std::string& product, uint16_t language) {
   if (!product.empty()) product_ = product;
   language_ = language;
   adapter_.reset(CreateFamilyAdapter());
+  kzprj::SetWorkspaceHost(&workspace_host());
+  kzprj::SetChipLineReader(&read_chip_line);
   LoadToolDataFile();
   kzopt::set_host(&module_host());
   kzprj::SetModuleCpuSeries("KZ");
@@ -139,7 +168,9 @@ void CManagerModule::ReadyForInitInstance(const WrapResolvers& r) {
     // The take-over of an earlier version's settings (first start only).
     kzbld::MigrateOldSettings(*profile_, kzbld::WindowsDirectory(), product_, [] {
       std::string t;
-      if (!kzsys::utf8_to_sjis("I0206W: 以前のバージョンの環境設定(エディタ、ツール、エラージャンプ)を引き継ぎますか？", t)) t.clear();
+      const std::string text = ModuleText(
+          8315, "I0206W: 以前のﾊﾞｰｼﾞｮﾝの環境を引き継ぎますか?\r [ｴﾃﾞｨﾀの設定]\r [ﾂｰﾙの設定]\r [ｴﾗｰｼﾞｬﾝﾌﾟの設定]");
+      if (!kzsys::utf8_to_sjis(text, t)) t.clear();
       return kzprj::ManMessageBoxText(8315, t, kzprj::kMbYesNo | kzprj::kIconQuestion) == kzprj::kIdYes;
     });
     module_host().settings = std::make_unique<kzbld::CManSetting>(*profile_, language_ == 17);
@@ -150,6 +181,8 @@ int32_t CManagerModule::CanCloseModule() { return exec_.CheckNotExecuting() ? 1 
 
 void CManagerModule::ExitDLL() {
   model_.CloseWorkspace();
+  if (kzprj::GetWorkspaceHost() == &workspace_host()) kzprj::SetWorkspaceHost(nullptr);
+  kzprj::SetChipLineReader(nullptr);
   module_host().settings.reset();
   SetFuncWrap(nullptr);
   wrap_.reset();
@@ -193,7 +226,8 @@ void CManagerModule::LoadToolDataFile() {
     const std::string path = kzsys::from_native(dir + name);
     for (int t = 0; t < 6; ++t) {
       std::string a, b;
-      kzprj::ReadToolOptionEntry(path, t, 0, a, b);
+      // A tool without an entry keeps the adapter's texts.
+      if (kzprj::ReadToolOptionEntry(path, t, 0, a, b) != 0) continue;
       adapter_->SetDefaultOption(t, a);
       adapter_->SetSecondDefault(t, b);
     }
@@ -233,6 +267,19 @@ int32_t CManagerModule::GetAboutMsgCount() {
     about_.push_back(std::string(" - ") + t.name);
     about_.push_back("   File Path  : " + GetToolExecutablePath(t.tool, t.kind));
   }
+  return static_cast<int32_t>(about_.size());
+}
+
+// The hidden (version) lines share the one About list.
+int32_t CManagerModule::GetAboutHideMsgCount() {
+  static const struct {
+    int tool, kind;
+    const char* label;
+  } kTools[] = {{0, -1, " - Compiler  : "}, {1, -1, " - Assembler : "}, {2, -1, " - Linker    : "},
+                {3, -1, " - Librarian : "}, {4, 0, " - Converter : "}};
+  about_.clear();
+  about_.push_back("Language Tools");
+  for (const auto& t : kTools) about_.push_back(t.label + GetToolExecutablePath(t.tool, t.kind));
   return static_cast<int32_t>(about_.size());
 }
 
@@ -305,6 +352,290 @@ int32_t QueryFileKindOfName(const char* path) {
   const size_t s = p.find_last_of("\\/");
   const std::string ext = d == std::string::npos || (s != std::string::npos && d < s) ? "" : p.substr(d);
   return a ? a->GetFileKindByExt(ext) : kzprj::GetFileKindFromExtension(ext);
+}
+
+namespace {
+kzprj::CPrjWorkspace* workspace() { return CManagerModule::instance().model().GetWorkspace(); }
+
+// A stored or resolved Windows path in the native form (as it is when it
+// has no native counterpart).
+std::string native_of(const std::string& win) {
+  const std::string n = kzsys::to_native(win);
+  return n.empty() ? win : n;
+}
+
+int32_t copy_path(const std::string& win, char* buf, int32_t size) {
+  return win.empty() ? 0 : CopyLPlus1(native_of(win), buf, size, false);
+}
+
+std::string join_dir(const std::string& dir, const std::string& file) {
+  if (dir.empty() || dir.back() == '\\' || dir.back() == '/') return dir + file;
+  return dir + "\\" + file;
+}
+}  // namespace
+
+int32_t QueryProjectType() {
+  kzprj::ProjectContext* p = current_project();
+  return p ? p->GetProjectType() : 0;
+}
+
+int32_t QueryIsDebugProject() {
+  kzprj::CPrjWorkspace* w = workspace();
+  kzprj::CPrjProject* p = w ? w->GetActiveProject() : nullptr;
+  if (!p) return 0;
+  const int t = p->GetProjectType();
+  return t == 1 || t == 4 ? 1 : 0;
+}
+
+int32_t QueryTargetFilename(char* buf, int32_t size) {
+  if (!buf) return 0;
+  if (size > 0) buf[0] = '\0';
+  kzprj::CPrjConfig* c = current_config();
+  if (!c || c->GetReferencedFileName().empty()) return 0;
+  return copy_path(join_dir(c->GetReferencedFileDir(1), c->GetReferencedFileName()), buf, size);
+}
+
+int32_t QueryDir(int32_t n, char* buf, int32_t size) {
+  if (buf && size > 0) buf[0] = '\0';
+  kzprj::CPrjConfig* c = current_config();
+  return c ? copy_path(kzprj::GetConfigDir(c, n, 1), buf, size) : 0;
+}
+
+int32_t QueryActiveConstructDir(char* buf, int32_t size) {
+  if (buf && size > 0) buf[0] = '\0';
+  kzprj::CPrjConfig* c = current_config();
+  return c ? copy_path(c->GetConfigDirPath(1), buf, size) : 0;
+}
+
+int32_t QueryAbiType(const char* project, const char* config) {
+  kzprj::CPrjWorkspace* w = workspace();
+  if (!w) return 0;
+  if (!project) {
+    kzprj::CPrjConfig* c = w->GetConfigAt();
+    return c ? c->GetAbi() : 0;
+  }
+  std::string name = project;
+  const size_t s = name.find_last_of("\\/");
+  if (name.find('.', s == std::string::npos ? 0 : s + 1) == std::string::npos) name += ".prj";
+  kzprj::CPrjProject* p = w->FindProject(name);
+  if (!p) return 0;
+  kzprj::CPrjConfig* c = config ? p->FindConfigByName(config) : nullptr;
+  if (!c) c = p->GetActiveConfig();
+  return c ? c->GetAbi() : 0;
+}
+
+intptr_t QueryKernivaProject() {
+  kzprj::CPrjWorkspace* w = workspace();
+  if (!w) return 0;
+  for (int i = 0; i < w->GetProjectCount(); ++i)
+    if (w->GetProjectAt(i)->GetProjectType() == 4) return reinterpret_cast<intptr_t>(w->GetProjectAt(i));
+  return 0;
+}
+
+int32_t QueryFirstEditState() {
+  kzprj::CPrjWorkspace* w = workspace();
+  return w ? static_cast<int32_t>(w->editStates.size()) : 0;
+}
+
+// Positions count down from the number of texts: the last text comes first.
+const char* QueryNextEditState(int32_t* pos) {
+  kzprj::CPrjWorkspace* w = workspace();
+  if (!w || !pos || *pos <= 0 || *pos > static_cast<int32_t>(w->editStates.size())) return nullptr;
+  --*pos;
+  return w->editStates[static_cast<size_t>(*pos)].c_str();
+}
+
+namespace {
+std::string& name_list_text() {
+  static std::string s;
+  return s;
+}
+std::string& filename_list_text() {
+  static std::string s;
+  return s;
+}
+int filename_list_walk = 0;
+}  // namespace
+
+const char* QueryProjectNameList(int32_t* index) {
+  kzprj::CPrjWorkspace* w = workspace();
+  if (!w || !index || *index < 0 || *index >= w->GetProjectCount()) return nullptr;
+  name_list_text() = stem_of(w->GetProjectAt(*index)->GetProjectFileName());
+  ++*index;
+  return name_list_text().c_str();
+}
+
+const char* QueryProjectFilenameList(int32_t* counter) {
+  kzprj::CPrjWorkspace* w = workspace();
+  if (!w || !counter) return nullptr;
+  if (*counter == 0) filename_list_walk = 0;
+  ++*counter;
+  if (filename_list_walk < 0 || filename_list_walk >= w->GetProjectCount()) return nullptr;
+  filename_list_text() = native_of(w->GetProjectAt(filename_list_walk++)->GetProjectFilePath());
+  return filename_list_text().c_str();
+}
+
+namespace {
+kzprj::CPrjProject* current_prj() { return dynamic_cast<kzprj::CPrjProject*>(current_project()); }
+
+// A caller's path in the stored Windows form.
+std::string stored_form(const std::string& path) {
+  if (path.empty() || path[0] != '/') return path;
+  const std::string w = kzsys::from_native(path);
+  return w.empty() ? path : w;
+}
+
+std::string file_name_of(const std::string& path) {
+  const size_t s = path.find_last_of("\\/");
+  return s == std::string::npos ? path : path.substr(s + 1);
+}
+
+bool has_dir(const std::string& t) { return t.find_first_of("\\/") != std::string::npos; }
+
+kzprj::CPrjFileItem* find_member(kzprj::CPrjProject* p, const std::string& text) {
+  return p->FindMember(text, nullptr, -1, has_dir(text) ? 1 : 0, nullptr, kzprj::GetFileKindByPath(text));
+}
+
+// The member named by a caller's path: as given, else resolved against the
+// project directory.
+kzprj::CPrjFileItem* find_member_resolved(kzprj::CPrjProject* p, const std::string& text) {
+  if (kzprj::CPrjFileItem* m = find_member(p, text)) return m;
+  std::string full;
+  if (kzopt::ResolveFullPath(text, full, p->GetProjectDirText()) && !kzopt::EqualNoCase(full, text))
+    return find_member(p, full);
+  return nullptr;
+}
+
+int file_type_of(kzprj::CPrjConfig* c, kzprj::CPrjProject* p, const std::string& text) {
+  if (c->FindDependency(text, 1)) return 9;
+  if (kzprj::CPrjFileItem* m = find_member(p, text)) return m->GetFileKind();
+  const std::string name = file_name_of(text);
+  if (kzprj::CPrjFolder* debug = p->GetDebugFolder())
+    for (kzprj::CPrjFileItem* i : p->GetFolderChildren(debug))
+      if (i && kzopt::EqualNoCase(i->GetItemFileName(), name)) return 15;
+  return 0;
+}
+
+bool is_source(int kind) { return kind == 1 || kind == 14 || kind == 2; }
+}  // namespace
+
+int32_t QueryFileType(const char* path) {
+  if (!path || !*path) return 0;
+  kzprj::CPrjConfig* c = current_config();
+  kzprj::CPrjProject* p = current_prj();
+  if (!c || !p) return 0;
+  const std::string text = stored_form(path);
+  if (const int k = file_type_of(c, p, text)) return k;
+  std::string full;
+  if (kzopt::ResolveFullPath(text, full, p->GetProjectDirText()) && !kzopt::EqualNoCase(full, text))
+    return file_type_of(c, p, full);
+  return 0;
+}
+
+int32_t QueryOutFilename(const char* path, char* buf, int32_t size) {
+  if (buf && size > 0) buf[0] = '\0';
+  kzprj::CPrjConfig* c = current_config();
+  kzprj::CPrjProject* p = current_prj();
+  if (!path || !c || !p) return 0;
+  kzprj::CPrjFileItem* m = find_member_resolved(p, stored_form(path));
+  if (!m || !is_source(m->GetFileKind())) return 0;
+  return copy_path(m->GetMemberOutputFile(c, 2), buf, size);
+}
+
+int32_t QueryFullpathName(const char* name, char* buf, int32_t size, int32_t kind) {
+  if (buf && size > 0) buf[0] = '\0';
+  kzprj::CPrjConfig* c = current_config();
+  kzprj::CPrjProject* p = current_prj();
+  if (!name || !c || !p) return 0;
+  const std::string text = stored_form(name);
+  if (kind == 9) {
+    kzprj::CPrjConfigItem* d = has_dir(text) ? c->FindDependency(text, 1) : c->FindDependencyByName(text);
+    return d ? copy_path(d->GetItemFullPath(), buf, size) : 0;
+  }
+  if (kind == 10) {
+    if (c->GetReferencedFileName().empty()) return 0;
+    return copy_path(join_dir(c->GetReferencedFileDir(1), c->GetReferencedFileName()), buf, size);
+  }
+  kzprj::CPrjFileItem* m = find_member_resolved(p, text);
+  return m ? copy_path(m->GetItemFullPath(), buf, size) : 0;
+}
+
+namespace {
+bool is_member_kind(int kind) { return (kind >= 1 && kind <= 8) || kind == 11 || kind == 14 || kind == 16 || kind == 17; }
+}  // namespace
+
+intptr_t QueryFirstFilename(int32_t kind) {
+  kzprj::CPrjConfig* c = current_config();
+  kzprj::CPrjProject* p = current_prj();
+  if (!c || !p) return 0;
+  if (kind == 9) return reinterpret_cast<intptr_t>(c->GetFirstDependencyItemPosition());
+  if (kind == 10) return 1;
+  return reinterpret_cast<intptr_t>(p->GetMemberListOfKind(kind == 12 || kind == 13 || is_member_kind(kind) ? kind : 13));
+}
+
+int32_t QueryNextFilename(int32_t kind, intptr_t* pos, char* buf, int32_t size) {
+  if (buf && size > 0) buf[0] = '\0';
+  kzprj::CPrjConfig* c = current_config();
+  kzprj::CPrjProject* p = current_prj();
+  if (!pos || !*pos || !c || !p) return 0;
+  if (kind == 10) {
+    *pos = 0;
+    if (c->GetReferencedFileName().empty()) return 0;
+    return copy_path(join_dir(c->GetReferencedFileDir(1), c->GetReferencedFileName()), buf, size);
+  }
+  kzprj::ListPos at = reinterpret_cast<kzprj::ListPos>(*pos);
+  struct Store {
+    intptr_t* out;
+    kzprj::ListPos& at;
+    ~Store() { *out = reinterpret_cast<intptr_t>(at); }
+  } store{pos, at};
+  if (kind == 9) {
+    kzprj::CPrjConfigItem* d = kzprj::CPrjConfig::GetNextDependencyItem(at);
+    return d ? copy_path(d->GetItemFullPath(), buf, size) : 0;
+  }
+  // Members with an empty file name are skipped; so are the folders in the
+  // walks of every member (the model keeps them in the member list).
+  kzprj::CPrjFileItem* m = nullptr;
+  const int walk = kind == 12 ? 13 : is_member_kind(kind) || kind == 13 ? kind : 13;
+  while ((m = p->GetNextMemberOfKind(at, walk)) &&
+         (m->GetItemFileName().empty() || (walk == 13 && m->GetFileKind() == kzprj::kKindFolder))) {
+  }
+  if (!m) return 0;
+  if (kind != 12 && kind != 13 && !is_member_kind(kind) && m->GetFileKind() != 13) {
+    // Any other kind walks every member and stops at the first one of
+    // another kind (none has kind 13, so that is the first).
+    at = nullptr;
+    return 0;
+  }
+  if (kind == 12) {
+    const int k = m->GetFileKind();
+    if (is_source(k)) return copy_path(m->GetMemberOutputFile(c, 2), buf, size);
+    if (k == 3 || k == 11) return copy_path(m->GetItemFullPath(), buf, size);
+    return 0;
+  }
+  return copy_path(m->GetItemFullPath(), buf, size);
+}
+
+intptr_t QueryFirstIncFilename(const char* path) {
+  kzprj::CPrjConfig* c = current_config();
+  kzprj::CPrjProject* p = current_prj();
+  if (!path || !c || !p) return 0;
+  kzprj::CPrjFileItem* m = find_member_resolved(p, stored_form(path));
+  if (!m || !is_source(m->GetFileKind())) return 0;
+  CManagerModule::instance().include_member_ = m;
+  CManagerModule::instance().include_config_ = c;
+  return reinterpret_cast<intptr_t>(m->GetFirstDependencyPosition(c->GetConfigIndex()));
+}
+
+int32_t QueryNextIncFilename(intptr_t* pos, char* buf, int32_t size) {
+  if (buf && size > 0) buf[0] = '\0';
+  kzprj::CPrjConfig* c = current_config();
+  kzprj::CPrjFileItem* m = CManagerModule::instance().include_member_;
+  if (!pos || !*pos || !c || !m || c != CManagerModule::instance().include_config_) return 0;
+  kzprj::ListPos at = reinterpret_cast<kzprj::ListPos>(*pos);
+  kzprj::CPrjConfigItem* d = m->GetNextDependency(c->GetConfigIndex(), at);
+  *pos = reinterpret_cast<intptr_t>(at);
+  return d ? copy_path(d->GetItemFullPath(), buf, size) : 0;
 }
 
 }  // namespace kzprjmod

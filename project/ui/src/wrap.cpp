@@ -1,5 +1,6 @@
 // The cross-module function table: binding and the missing-name reports.
 #include "kzprjmod/wrap.h"
+#include "kzprjmod/strings.h"
 
 #include "kzprj/message.h"
 #include "kzsys/text.h"
@@ -36,7 +37,7 @@ bool detail::stop_requested_() { return g_stop_query && g_stop_query(); }
 void ReportMissingFunction(int kind, const char* name) {
   const uint32_t ids[] = {0, 8021, 8020, 8019};
   if (kind < 1 || kind > 3) return;
-  std::string text = report_text(kind);
+  std::string text = ModuleText(ids[kind], report_text(kind));
   std::string sjis;
   if (kzsys::utf8_to_sjis(text, sjis)) text = sjis;
   if (kind != 1) text += std::string("(") + name + ")";

@@ -17,6 +17,8 @@
 #include <sstream>
 
 #include "kzbld/settings.h"
+#include "kzprjmod/controller.h"
+#include "kzprjmod/module.h"
 #include "kzsettings/registry.h"
 #include "kztest/tool_run.h"
 
@@ -124,7 +126,9 @@ TEST_P(ProbeScript, MatchesExpected) {
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].rfind("result ", 0) != 0) continue;
     const std::string n = lines[i].substr(7);
-    const std::string buf = i + 1 < lines.size() && lines[i + 1].rfind("buf \"", 0) == 0 ? lines[i + 1] : "";
+    size_t b = i + 1;
+    while (b < lines.size() && lines[b].rfind("out ", 0) == 0) ++b;
+    const std::string buf = b < lines.size() && lines[b].rfind("buf \"", 0) == 0 ? lines[b] : "";
     if (!buf.empty() && buf.find(dir.string()) != std::string::npos &&
         n == std::to_string(buf.size() - 6 + 1))
       lines[i] = "result n+1";
@@ -132,6 +136,9 @@ TEST_P(ProbeScript, MatchesExpected) {
   std::string joined;
   for (const std::string& l : lines) joined += l + "\n";
   std::string got = replace_all(replace_all(joined, dir.string(), "$DIR"), kvtool, "$KVTOOL");
+  // Messages show the scratch folder in the stored Windows form (no drive
+  // is mapped in the tests).
+  got = replace_all(got, replace_all(dir.string(), "/", "\\"), "$DIR");
   std::ofstream(dir / (name + ".got")) << got;
   EXPECT_EQ(got, kztest::read_file(data / (name + ".expected"))) << "stderr:\n" << r.err;
   EXPECT_EQ(r.status, expected_status) << r.err;
@@ -157,3 +164,25 @@ TEST(Prjmodprobe, BadUseIsStatusTwo) {
 }
 
 }  // namespace
+
+TEST(Controller, WindowFreeOperations) {
+  kzprjmod::CManagerModule& m = kzprjmod::CManagerModule::instance();
+  m.SetModuleFile("/opt/kv/bin/prjmod.so");
+  // No workspace: no walk.
+  std::string out = "kept";
+  EXPECT_FALSE(kzprjmod::IsWorkspaceWithProjects());
+  EXPECT_FALSE(kzprjmod::GetNextProjectName(false, out));
+  EXPECT_EQ(out, "kept");
+  // Colon fields from 0; an empty or missing field is false.
+  EXPECT_TRUE(kzprjmod::GetColonFieldText("a:b::d", 1, out));
+  EXPECT_EQ(out, "b");
+  EXPECT_FALSE(kzprjmod::GetColonFieldText("a:b::d", 2, out));
+  EXPECT_FALSE(kzprjmod::GetColonFieldText("a:b::d", 7, out));
+  // A stored directory that exists; a missing one gives the module's.
+  const std::string here = fs::current_path().string();
+  kzprjmod::SetCommonDlgDir(1, here);
+  EXPECT_EQ(kzprjmod::GetCommonDlgDir(1), here);
+  kzprjmod::SetCommonDlgDir(2, here + "/no-such-dir");
+  EXPECT_EQ(kzprjmod::GetCommonDlgDir(2), "/opt/kv/bin/");
+  EXPECT_EQ(kzprjmod::GetCommonDlgDir(3), "/opt/kv/bin/");
+}

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -221,6 +222,16 @@ void fix_text(Call& c, size_t& k, T& v) {
     if (!v && k < c.texts.size()) v = c.texts[k++].c_str();
 }
 
+// The last export line's result and first out, for "$r" and "$o".
+long long g_last_result = 0, g_last_out = 0;
+
+// A value beyond 32 bits is a position or an object pointer: it differs
+// between runs, so it is shown as "pos".
+std::string shown_value(long long v) {
+  if (v > INT32_MAX || v < INT32_MIN) return "pos";
+  return std::to_string(v);
+}
+
 template <class R, class... A>
 bool invoke(R (*f)(A...), const std::vector<std::string>& words, std::string& error) {
   if (words.size() != sizeof...(A)) return error = "wrong number of arguments", false;
@@ -246,10 +257,12 @@ bool invoke(R (*f)(A...), const std::vector<std::string>& words, std::string& er
         std::cout << (r ? "result ptr\n" : "result null\n");
       }
     } else {
-      std::cout << "result " << static_cast<long long>(r) << "\n";
+      g_last_result = static_cast<long long>(r);
+      std::cout << "result " << shown_value(g_last_result) << "\n";
     }
   }
-  for (auto& o : c.outs) std::cout << "out " << static_cast<long long>(*o) << "\n";
+  if (!c.outs.empty()) g_last_out = static_cast<long long>(*c.outs.front());
+  for (auto& o : c.outs) std::cout << "out " << shown_value(static_cast<long long>(*o)) << "\n";
   for (auto& b : c.bufs) std::cout << "buf \"" << escaped(utf8(b->c_str())) << "\"\n";
   return true;
 }
@@ -357,6 +370,7 @@ int main(int argc, char** argv) {
   Boxes boxes;
   std::string script;
   std::string saveas;
+  std::string sheet = "cancel";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&](std::string& v) {
@@ -385,6 +399,11 @@ int main(int argc, char** argv) {
       const std::string rest = v.substr(v.find('=') + 1);
       if (id == "saveas") {
         saveas = rest;
+        continue;
+      }
+      if (id == "sheet") {
+        if (rest != "ok" && rest != "cancel") return usage("-answer sheet=ok|cancel");
+        sheet = rest;
         continue;
       }
       long long n = 0;
@@ -419,6 +438,11 @@ int main(int argc, char** argv) {
   if (g_os != "none") r.kcf = resolver("kcf");
   if (g_debugger) r.deb = resolver("deb");
   m.PresetResolvers(r);
+  m.new_project_sheet = [sheet](const std::string& name, const std::string& target, const std::string& dir) {
+    std::cout << "sheet " << sheet << " \"" << escaped(name) << "\" \"" << escaped(target) << "\" \""
+              << escaped(dir) << "\"\n";
+    return sheet == "ok" ? 1 : 0;
+  };
 
   const auto exports = export_table();
   const auto wraps = wrap_table();
@@ -469,6 +493,13 @@ int main(int argc, char** argv) {
         const auto& table = verb == "export" ? exports : wraps;
         auto it = table.find(args[0]);
         std::vector<std::string> rest(w.begin() + 2, w.end());
+        for (std::string& a : rest) {
+          for (const char* prefix : {"", "out="}) {
+            const std::string p = prefix;
+            if (a == p + "$r") a = p + std::to_string(g_last_result);
+            else if (a == p + "$o") a = p + std::to_string(g_last_out);
+          }
+        }
         if (it == table.end()) error = "unknown name " + args[0];
         else it->second(rest, error);
       }
@@ -551,6 +582,19 @@ int main(int argc, char** argv) {
         std::cout << "result " << (m.adapter()->ConvertOldOptions(args[0], texts) ? 1 : 0) << "\n";
         for (size_t t = 0; t < texts.size(); ++t) std::cout << "option " << t << " " << text_q(texts[t]) << "\n";
       }
+    } else if (verb == "options") {
+      // The current configuration's project-wide option texts of tools 0-4.
+      start();
+      kzprj::CPrjWorkspace* ws = m.model().GetWorkspace();
+      kzprj::CPrjConfig* c = ws ? ws->GetConfigAt() : nullptr;
+      if (!c) {
+        error = "no configuration";
+      } else {
+        for (int t = 0; t < 5; ++t) {
+          const kzprj::CPrjToolOptionData* d = c->FindToolOptionData(nullptr, t);
+          std::cout << "option " << t << " " << (d ? text_q(d->optionText) : std::string("none")) << "\n";
+        }
+      }
     } else if (verb == "tool-path") {
       start();
       long long t = 0, k = -1;
@@ -577,6 +621,13 @@ int main(int argc, char** argv) {
     } else if (verb == "chip-line") {
       start();
       if (need(2, 2)) std::cout << "line " << text_q(GetChipLine(args[0], args[1], m.families())) << "\n";
+    } else if (verb == "model-chip-line") {
+      // The model's chip-line read, which the module routes to its reader.
+      start();
+      if (need(2, 2)) {
+        const std::string line = kzprj::ReadChipCsvLine(args[0], args[1]);
+        std::cout << "length " << line.size() << "\n";
+      }
     } else if (verb == "csv-families") {
       start();
       std::vector<std::string> out;

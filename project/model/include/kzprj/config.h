@@ -353,6 +353,10 @@ class CPrjConfig : public CPrjConfigOptions {
 // The chip reads of the manager shell. config null: the active project's
 // active configuration.
 std::string ReadChipCsvLine(const std::string& csv_path, const std::string& chip);
+// The manager's chip-line reader (native path, chip name) in place of the
+// model's own; null restores the model's. The previous reader is returned.
+using ChipLineReader = std::string (*)(const std::string& native_path, const std::string& chip);
+ChipLineReader SetChipLineReader(ChipLineReader reader);
 int GetChipInfoText(int item, std::string& out, CPrjConfig* config);
 int GetInternalRomArea(int& counter, uint32_t& start, uint32_t& end, CPrjConfig* config);
 int GetInternalRamArea(int& counter, uint32_t& start, uint32_t& end, CPrjConfig* config);

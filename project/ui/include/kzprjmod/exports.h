@@ -23,6 +23,8 @@ class ModuleHandle;
   X(GetDLLVersion, void, (int32_t*, int32_t*, int32_t*, int32_t*))               \
   X(GetAboutMsgCount, int32_t, ())                                               \
   X(GetAboutMsg, void, (int32_t, char*))                                         \
+  X(GetAboutHideMsgCount, int32_t, ())                                           \
+  X(GetAboutHideMsg, void, (int32_t, char*))                                     \
   X(YciManGetFamilyInfo, void, (int32_t, intptr_t*))                             \
   X(YciManDLLGetProject, int32_t, (char*, int32_t))                              \
   X(YciManDLLGetProjectDir, int32_t, (char*, int32_t))                           \
@@ -32,7 +34,24 @@ class ModuleHandle;
   X(YciManDLLCheckCPUInfoVersion, int32_t, (int32_t))                            \
   X(YciManDLLGetFileType, int32_t, (const char*))                                \
   X(YciManDLLCheckExecute, int32_t, ())                                          \
-  X(YciManDLLOpenProject, int32_t, (const char*))
+  X(YciManDLLOpenProject, int32_t, (const char*))                                \
+  X(YciManDLLGetProjectType, int32_t, ())                                        \
+  X(YciManDLLIsDebugProject, int32_t, ())                                        \
+  X(YciManDLLGetTargetFilename, int32_t, (char*, int32_t))                       \
+  X(YciManDLLGetDir, int32_t, (int32_t, char*, int32_t))                         \
+  X(YciManDLLGetActiveConstructDir, int32_t, (char*, int32_t))                   \
+  X(YciManDLLGetAbiType, int32_t, (const char*, const char*))                    \
+  X(YciManDLLGetKernivaPrjObject, intptr_t, ())                                  \
+  X(YciManGetFirstEditState, int32_t, ())                                        \
+  X(YciManGetNextEditState, const char*, (int32_t*))                             \
+  X(YciManDLLGetProjectNameList, const char*, (int32_t*))                        \
+  X(YciManDLLGetProjectFilenameList, const char*, (int32_t*))                    \
+  X(YciManDLLGetOutFilename, int32_t, (const char*, char*, int32_t))             \
+  X(YciManDLLGetFullpathName, int32_t, (const char*, char*, int32_t, int32_t))   \
+  X(YciManDLLGetFirstFilename, intptr_t, (int32_t))                              \
+  X(YciManDLLGetNextFilename, int32_t, (int32_t, intptr_t*, char*, int32_t))     \
+  X(YciManDLLGetFirstIncFilename, intptr_t, (const char*))                       \
+  X(YciManDLLGetNextIncFilename, int32_t, (intptr_t*, char*, int32_t))
 
 #define KZ_PRJMOD_DECL_(name, result, args) extern "C" result name args;
 KZ_PRJMOD_EXPORTS(KZ_PRJMOD_DECL_)

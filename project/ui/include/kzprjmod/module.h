@@ -4,6 +4,7 @@
 // file (bin/prjmod.so) and the probe both drive it.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,7 @@ class CManagerModule {
 
   // The About lines (rebuilt by the count).
   int32_t GetAboutMsgCount();
+  int32_t GetAboutHideMsgCount();
   // Line n cut to 2,047 bytes; nothing outside the list.
   void GetAboutMsg(int32_t n, char* out) const;
 
@@ -70,6 +72,15 @@ class CManagerModule {
 
   // Reads the tool data file into the adapter.
   void LoadToolDataFile();
+
+  // The member of the include enumeration and the configuration it was
+  // started for (a walk of another configuration yields nothing).
+  kzprj::CPrjFileItem* include_member_ = nullptr;
+  kzprj::CPrjConfig* include_config_ = nullptr;
+
+  // The new-project sheet for a converted earliest-layout project, until
+  // the sheet exists: 1 accepted, 0 cancelled (the answer when unset).
+  std::function<int(const std::string& name, const std::string& target, const std::string& dir)> new_project_sheet;
 
  private:
   std::string module_file_;
@@ -97,5 +108,24 @@ int32_t QueryWorkspace(char* buf, int32_t size);
 int32_t QueryWorkspaceFilename(char* buf, int32_t size);
 int32_t QueryCheckCpuInfoVersion(int32_t required);
 int32_t QueryFileKindOfName(const char* path);
+int32_t QueryProjectType();
+int32_t QueryIsDebugProject();
+int32_t QueryTargetFilename(char* buf, int32_t size);
+int32_t QueryDir(int32_t n, char* buf, int32_t size);
+int32_t QueryActiveConstructDir(char* buf, int32_t size);
+int32_t QueryAbiType(const char* project, const char* config);
+intptr_t QueryKernivaProject();
+int32_t QueryFirstEditState();
+const char* QueryNextEditState(int32_t* pos);
+const char* QueryProjectNameList(int32_t* index);
+const char* QueryProjectFilenameList(int32_t* counter);
+// The file queries: paths in the native or the stored Windows form.
+int32_t QueryFileType(const char* path);
+int32_t QueryOutFilename(const char* path, char* buf, int32_t size);
+int32_t QueryFullpathName(const char* name, char* buf, int32_t size, int32_t kind);
+intptr_t QueryFirstFilename(int32_t kind);
+int32_t QueryNextFilename(int32_t kind, intptr_t* pos, char* buf, int32_t size);
+intptr_t QueryFirstIncFilename(const char* path);
+int32_t QueryNextIncFilename(intptr_t* pos, char* buf, int32_t size);
 
 }  // namespace kzprjmod

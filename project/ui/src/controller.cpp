@@ -1,0 +1,58 @@
+// The controller's window-free operations.
+#include "kzprjmod/controller.h"
+
+#include <filesystem>
+#include <map>
+
+#include "kzprjmod/chiplist.h"
+#include "kzprjmod/module.h"
+#include "kzsys/drives.h"
+
+namespace kzprjmod {
+namespace {
+int g_walk = 0;
+std::map<int, std::string>& dialog_dirs() {
+  static std::map<int, std::string> m;
+  return m;
+}
+kzprj::CPrjWorkspace* workspace() { return CManagerModule::instance().model().GetWorkspace(); }
+}  // namespace
+
+bool IsWorkspaceWithProjects() {
+  kzprj::CPrjWorkspace* w = workspace();
+  return w && w->GetProjectCount() > 0;
+}
+
+bool GetNextProjectName(bool cont, std::string& out) {
+  if (!cont) g_walk = 0;
+  kzprj::CPrjWorkspace* w = workspace();
+  if (!w || g_walk < 0 || g_walk >= w->GetProjectCount()) return false;
+  out = w->GetProjectAt(g_walk++)->GetProjectFileName();
+  return true;
+}
+
+bool GetColonFieldText(const std::string& text, int n, std::string& out) {
+  const std::string f = GetColonField(text, n);
+  if (f.empty()) return false;
+  out = f;
+  return true;
+}
+
+void SetCommonDlgDir(int kind, const std::string& dir) { dialog_dirs()[kind] = dir; }
+
+std::string GetCommonDlgDir(int kind) {
+  auto it = dialog_dirs().find(kind);
+  std::error_code ec;
+  if (it != dialog_dirs().end() && !it->second.empty() && std::filesystem::is_directory(it->second, ec))
+    return it->second;
+  if (IsWorkspaceWithProjects()) {
+    const std::string win = workspace()->GetWorkspaceDirText();
+    const std::string native = kzsys::to_native(win);
+    return native.empty() ? win : native;
+  }
+  const std::string& m = CManagerModule::instance().module_file();
+  const size_t s = m.find_last_of('/');
+  return s == std::string::npos ? std::string() : m.substr(0, s + 1);
+}
+
+}  // namespace kzprjmod
