@@ -449,7 +449,7 @@ TEST_F(Backend, TraceRebuiltFromTheBranchHistory) {
 }
 
 // ------------------------------------------------------------ dbgcli
-// The command files in two folders, with the programs built for a KZ chip
+// The command files in two folders, with the command language's programs built for a KZ chip
 // (QC44010) and for a KZ80 chip (QC44810).
 class Transcripts : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {
  protected:
@@ -461,6 +461,9 @@ class Transcripts : public ::testing::TestWithParam<std::tuple<const char*, cons
       const fs::path folder = *dir_ / cpu;
       fs::create_directories(folder);
       for (const auto& e : fs::directory_iterator(data)) fs::copy_file(e.path(), folder / e.path().filename());
+      // The programs are the command language's own debugging fixtures.
+      for (const char* program : {"prog.asm", "frames.asm", "irq.asm"})
+        fs::copy_file(fs::path(KZ_CMDLANG_DATA) / "dbgcli" / program, folder / program);
       kztest::RunOptions o;
       o.env = {"TMP=" + folder.string(), "KVLANG=", "OPT604", "LIB604"};
       o.cwd = folder;
