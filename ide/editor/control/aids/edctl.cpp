@@ -18,7 +18,8 @@
 // state CID ("CID enabled|disabled [checked|unchecked] "TEXT""), items CID
 // (one "TEXT" a line), ok, cancel, and shot NAME for a picture of the
 // dialog); shot NAME [TITLE] (the container, or the visible window of that
-// title).
+// title); screen NAME (the container as the screen shows it, what its last
+// paints left, not a fresh rendering); resize W H (container and control).
 // Input: key SEQ... (press, character, release of "Ctrl+Delete",
 // "Shift+Tab", "Return", "a"); type "T" (characters alone, flags 0);
 // click|dclick|rclick POS (at the left edge of text position POS's cell);
@@ -36,6 +37,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -574,6 +576,18 @@ class Driver {
     } else if (verb == "answer") {
       need(2);
       site_.answers[number(a[1])].push_back(std::vector<Arg>(a.begin() + 2, a.end()));
+    } else if (verb == "screen") {
+      need(1);
+      if (shots_.empty()) throw Failure{"no --shots folder"};
+      QApplication::processEvents();
+      const QString path = QString::fromStdString(shots_ + "/" + a[1].text + ".png");
+      QScreen* s = container_.screen();
+      if (!s || !s->grabWindow(container_.winId()).save(path)) throw Failure{"cannot write " + path.toStdString()};
+    } else if (verb == "resize") {
+      need(2);
+      container_.resize(number(a[1]), number(a[2]));
+      current().widget()->setGeometry(0, 0, number(a[1]), number(a[2]));
+      QApplication::processEvents();
     } else if (verb == "shot") {
       need(1);
       if (shots_.empty()) throw Failure{"no --shots folder"};

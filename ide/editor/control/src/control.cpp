@@ -108,7 +108,7 @@ class EditorControl::DocHost : public kzedtext::EditorHost {
     c_->Message(id, text, icon_type(icon));
   }
   void SetWaitCursor(bool) override {}
-  void Invalidate() override { c_->update(); }
+  void Invalidate() override { c_->update(c_->text_area()); }
   void Change() override { c_->Fire(kEventChange); }
   void TagListNotice(int code, uint32_t line) override {
     if (c_->tag_dlg_) c_->tag_dlg_->notice(code, line);

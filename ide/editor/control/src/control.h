@@ -251,6 +251,8 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   void place_bars();
   int bar_extent() const;
   void sync_bars();
+  void post_bar_sync();
+  QRect text_area() const;
   void set_bar(int bar, int32_t pos);
 
   // Input (input.cpp).
@@ -313,6 +315,7 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   QScrollBar* bars_[2] = {nullptr, nullptr};
   int32_t bar_min_[2] = {0, 0}, bar_max_[2] = {0, 0}, bar_page_[2] = {1, 1};
   bool bar_syncing_ = false;
+  bool bar_sync_posted_ = false;
   uint64_t bar_signature_ = ~uint64_t(0);  // the scroll state the bars were last set from
   Layout layout_;
   QFont screen_font_;

@@ -93,7 +93,7 @@ void EditorControl::set_caret(uint32_t anchor, uint32_t caret) {
 void EditorControl::own_repaint() {
   if (doc_.SelStart() != last_sel_s_ || doc_.SelEnd() != last_sel_e_)
     last_sel_s_ = doc_.SelStart(), last_sel_e_ = doc_.SelEnd();
-  update();
+  update(text_area());
 }
 
 void EditorControl::keyPressEvent(QKeyEvent* e) {

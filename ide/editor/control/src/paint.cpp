@@ -474,7 +474,7 @@ void EditorControl::paintEvent(QPaintEvent*) {
   sync_caret();
   last_pieces_ = build_pieces();
   draw(p, last_pieces_);
-  sync_bars();
+  post_bar_sync();
 }
 
 std::string EditorControl::query(const std::string& what) {

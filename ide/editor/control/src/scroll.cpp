@@ -2,8 +2,13 @@
 // columns. The control sets them whenever its view scrolls; a host's
 // SetScrPos or SetScrRange changes a bar alone (the text stays where it is)
 // until the view scrolls again. Moving a bar scrolls the view.
+#include <QApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -13,9 +18,77 @@ namespace kzedctl {
 
 using kzui::Variant;
 
+namespace {
+
+// A scroll bar that keeps its last picture: a repaint of the whole control
+// (every keystroke) draws an unchanged bar from the picture instead of
+// through the style. Under the mouse or with a button down the bar is
+// drawn as usual (its hover and pressed parts are its own).
+class Bar : public QScrollBar {
+ public:
+  Bar(Qt::Orientation o, QWidget* parent) : QScrollBar(o, parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    if (underMouse() || QApplication::mouseButtons() != Qt::NoButton) {
+      cache_ = QPixmap();
+      QScrollBar::paintEvent(e);
+      return;
+    }
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    opt.subControls = QStyle::SC_All;
+    opt.activeSubControls = QStyle::SC_None;
+    const qreal dpr = devicePixelRatioF();
+    const Key key = key_of(opt);
+    if (cache_.isNull() || !(key == key_) || cache_.devicePixelRatio() != dpr || style() != style_) {
+      if (cache_.size() != size() * dpr) cache_ = QPixmap(size() * dpr);
+      cache_.setDevicePixelRatio(dpr);
+      cache_.fill(opt.palette.color(QPalette::Window));
+      QPainter cp(&cache_);
+      style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &cp, this);
+      key_ = key, style_ = style();
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, cache_);
+  }
+
+ private:
+  // The picture depends on the slider's pixels, not on the numbers behind
+  // them (a range that grows by a column often moves no pixel), and on
+  // whether the value sits at an end (the arrow there is drawn disabled).
+  struct Key {
+    QRect rect, slider;
+    QStyle::State state;
+    Qt::LayoutDirection direction;
+    qint64 palette;
+    bool at_min, at_max;
+    bool operator==(const Key& k) const {
+      return rect == k.rect && slider == k.slider && state == k.state && direction == k.direction &&
+             palette == k.palette && at_min == k.at_min && at_max == k.at_max;
+    }
+  };
+
+  Key key_of(const QStyleOptionSlider& o) const {
+    return {o.rect,
+            style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, this),
+            o.state,
+            o.direction,
+            o.palette.cacheKey(),
+            o.sliderValue <= o.minimum,
+            o.sliderValue >= o.maximum};
+  }
+
+  QPixmap cache_;
+  Key key_{};
+  const QStyle* style_ = nullptr;
+};
+
+}  // namespace
+
 void EditorControl::make_bars() {
   for (int i = 0; i < 2; ++i) {
-    auto* b = new QScrollBar(i == 0 ? Qt::Horizontal : Qt::Vertical, this);
+    auto* b = new Bar(i == 0 ? Qt::Horizontal : Qt::Vertical, this);
     b->setFocusPolicy(Qt::NoFocus);
     b->setRange(0, 0);
     bars_[i] = b;
@@ -50,6 +123,24 @@ void EditorControl::set_bar(int bar, int32_t pos) {
   b->setRange(bar_min_[bar], static_cast<int32_t>(std::min<int64_t>(top, INT32_MAX)));
   b->setValue(pos);
   bar_syncing_ = false;
+}
+
+// The text's own part of the control: all but the two bars. A keystroke or
+// a caret move repaints only this part.
+QRect EditorControl::text_area() const {
+  const int e = bar_extent();
+  return QRect(0, 0, std::max(0, width() - e), std::max(0, height() - e));
+}
+
+// The bars follow a paint once control returns to the event loop, so a
+// keystroke's text is painted without waiting for a bar whose thumb moved.
+void EditorControl::post_bar_sync() {
+  if (bar_sync_posted_) return;
+  bar_sync_posted_ = true;
+  QTimer::singleShot(0, this, [this] {
+    bar_sync_posted_ = false;
+    sync_bars();
+  });
 }
 
 // Sets both bars from the view when it scrolled (or the text or the window
