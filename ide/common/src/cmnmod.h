@@ -85,3 +85,4 @@ void display(const std::string& text, bool clear_if_empty);
 // Exports that cmnmod's own parts call.
 CMN_API void ExitDLL();
 CMN_API int32_t YciCmnStopCommand();
+CMN_API int32_t YciCmnCreateDockingBar(void* window);
