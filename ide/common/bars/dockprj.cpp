@@ -9,10 +9,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
-#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -119,13 +119,10 @@ CDockPrj::~CDockPrj() { delete findBoxKeys.data(); }
 bool CDockPrj::CreateDockingBar(kzui::MainFrame* frame) {
   frame_ = frame;
   // 1. The project bar with its page frame; modules add their pages to it.
-  pageFrame = new QTabWidget;
-  pageFrame->setObjectName("pageframe");
-  pageFrame->setTabPosition(QTabWidget::South);
-  pageFrame->setDocumentMode(true);
+  pageFrame = new CPrjFrame;
   prjBar = frame->add_dock(kPrjBarId, text(8018), pageFrame, Qt::LeftDockWidgetArea);
   if (!prjBar) {
-    delete pageFrame;
+    delete pageFrame.data();
     return false;
   }
   prjBar->setAllowedAreas(Qt::AllDockWidgetAreas);
@@ -326,4 +323,63 @@ CMN_API void* YciCmnGetCommonToolBar() { return dock_manager() ? dock_manager()-
 CMN_API void* YciCmnGetBookMarkToolBar() { return dock_manager() ? dock_manager()->findToolBar.data() : nullptr; }
 CMN_API void YciCmnFindTool() {
   if (CDockPrj* d = dock_manager()) d->SetFocusFindTool();
+}
+
+// The page frame's exports: every module gives its page the page frame as
+// parent and registers it with a 32 x 15 image and a title.
+static CPrjFrame* page_frame() { return dock_manager() ? dock_manager()->pageFrame.data() : nullptr; }
+
+CMN_API int32_t YciCmnDockAddPage(QWidget* page, const QPixmap* image, const char* title, uint32_t mask) {
+  (void)mask;  // the images carry their own transparency
+  CPrjFrame* f = page_frame();
+  return f ? f->AddPage(page, image, kzui::cp932_to_qstring(title ? title : "")) : -1;
+}
+CMN_API int32_t YciCmnDockRemovePage(int32_t control_id) {
+  CPrjFrame* f = page_frame();
+  return f ? f->RemovePageByControlId(control_id) : -1;
+}
+CMN_API int32_t YciCmnDockRemovePage2(QWidget* page) {
+  CPrjFrame* f = page_frame();
+  return f ? f->RemovePage(page) : -1;
+}
+CMN_API void YciCmnDockActivePage(QWidget* page) {
+  if (CPrjFrame* f = page_frame()) f->ActivateView(page);
+}
+CMN_API QWidget* YciCmnGetPageParent() { return page_frame(); }
+CMN_API void YciCmnSetManPageWnd(QWidget* page) {
+  if (CPrjFrame* f = page_frame()) f->SetManPageWnd(page);
+}
+
+// The page frame's state for test drivers: "pages" gives "frame W H" and
+// one "page I "TITLE" shown|hidden" line per page; "remove I" removes page
+// I (its count, -1 for no such page); "destroy I" deletes page I's window
+// (the count after);
+// "hittest X Y" and "tooltip X Y" in the frame's client coordinates.
+CMN_API const char* CmnPageFrameReport(const char* what) {
+  static std::string r;
+  CPrjFrame* f = page_frame();
+  r.clear();
+  if (!f || !what) return nullptr;
+  int a = 0, b = 0;
+  if (!std::strcmp(what, "pages")) {
+    r = "frame " + std::to_string(f->width()) + " " + std::to_string(f->height()) + "\n";
+    for (int i = 0; i < f->GetPageCount(); ++i) {
+      QWidget* p = f->page(i);
+      r += "page " + std::to_string(i) + " \"" + kzui::qstring_to_cp932(f->title(i)) + "\" " +
+           (p && p->isVisibleTo(f) ? "shown" : "hidden") + "\n";
+    }
+  } else if (std::sscanf(what, "remove %d", &a) == 1) {
+    r = std::to_string(f->RemovePageIndex(a));
+  } else if (std::sscanf(what, "destroy %d", &a) == 1) {
+    // As the page's module would: the window goes, the frame follows.
+    if (a >= 0 && a < f->GetPageCount()) delete f->page(a);
+    r = std::to_string(f->GetPageCount());
+  } else if (std::sscanf(what, "hittest %d %d", &a, &b) == 2) {
+    r = std::to_string(f->HitTest(QPoint(a, b)));
+  } else if (std::sscanf(what, "tooltip %d %d", &a, &b) == 2) {
+    r = kzui::qstring_to_cp932(f->TooltipAt(QPoint(a, b)));
+  } else {
+    return nullptr;
+  }
+  return r.c_str();
 }

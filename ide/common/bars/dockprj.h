@@ -10,9 +10,10 @@
 #include <cstdint>
 #include <string>
 
+#include "bars/pageframe.h"
+
 #include <QComboBox>
 #include <QDockWidget>
-#include <QTabWidget>
 #include <QToolBar>
 
 namespace kzui {
@@ -43,7 +44,7 @@ class CDockPrj {
 
   // The bars belong to the main frame, which may outlive the manager.
   QPointer<QDockWidget> prjBar;
-  QPointer<QTabWidget> pageFrame;
+  QPointer<CPrjFrame> pageFrame;
   QPointer<QToolBar> commonToolBar;
   QPointer<QToolBar> findToolBar;
   QPointer<QComboBox> findBox;

@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -152,9 +154,77 @@ bool verb_findbox(Probe& p, const std::vector<std::string>& w, std::string& e) {
   return true;
 }
 
+std::string unquoted(std::string t) {
+  if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+  return t;
+}
+
+// The page frame's report of cmnmod (slot 0); prints its lines.
+bool page_report(Probe& p, const std::string& what, std::string& e, const std::string& prefix) {
+  using Report = const char* (*)(const char*);
+  auto report = reinterpret_cast<Report>(p.app().export_of(0, "CmnPageFrameReport"));
+  if (!report) return e = "slot 0 has no page frame", false;
+  const char* r = report(what.c_str());
+  if (!r) return e = "no page frame", false;
+  std::string t = r;
+  if (!t.empty() && t.back() == '\n') t.pop_back();
+  size_t start = 0;
+  for (size_t nl; (nl = t.find('\n', start)) != std::string::npos; start = nl + 1)
+    p.out(prefix + t.substr(start, nl - start));
+  p.out(prefix + t.substr(start));
+  return true;
+}
+
+// "page add TITLE [manager|badimage]": a plain page with a 32 x 15 image
+// (16 x 16 with badimage); "page remove I"; "page destroy I" deletes the
+// page's window as its module would.
+bool verb_page(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() >= 3 && w[1] == "add") {
+    using Parent = QWidget* (*)();
+    using Add = int32_t (*)(QWidget*, const QPixmap*, const char*, uint32_t);
+    using SetMan = void (*)(QWidget*);
+    auto parent = reinterpret_cast<Parent>(p.app().export_of(0, "YciCmnGetPageParent"));
+    auto add = reinterpret_cast<Add>(p.app().export_of(0, "YciCmnDockAddPage"));
+    auto set_man = reinterpret_cast<SetMan>(p.app().export_of(0, "YciCmnSetManPageWnd"));
+    if (!parent || !add || !set_man || !parent()) return e = "slot 0 has no page frame", false;
+    const std::string title = unquoted(w[2]);
+    auto* page = new QLabel(QString::fromStdString(title), parent());
+    const bool bad = w.size() > 3 && w[3] == "badimage";
+    QPixmap image(bad ? 16 : 32, bad ? 16 : 15);
+    image.fill(QColor(0x40, 0x80, 0xC0));
+    if (w.size() > 3 && w[3] == "manager") set_man(page);
+    const int32_t r = add(page, &image, title.c_str(), 0xC0C0C0);
+    if (r < 0) delete page;
+    p.drain(50);
+    p.out("result " + std::to_string(r));
+    return true;
+  }
+  if (w.size() == 3 && (w[1] == "remove" || w[1] == "destroy"))
+    return page_report(p, w[1] + " " + w[2], e, "result ");
+  return e = "page add TITLE [manager|badimage] | page remove I | page destroy I", false;
+}
+
 }  // namespace
 
 void add_bar_verbs() {
+  Probe::add_verb("page", verb_page);
+  Probe::add_verb("pages", [](Probe& p, const std::vector<std::string>&, std::string& e) {
+    p.drain(50);
+    return page_report(p, "pages", e, "");
+  });
+  Probe::add_verb("hittest", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
+    if (w.size() != 3) return e = "hittest X Y", false;
+    return page_report(p, "hittest " + w[1] + " " + w[2], e, "result ");
+  });
+  Probe::add_verb("tooltip", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
+    if (w.size() != 3) return e = "tooltip X Y", false;
+    using Report = const char* (*)(const char*);
+    auto report = reinterpret_cast<Report>(p.app().export_of(0, "CmnPageFrameReport"));
+    const char* r = report ? report(("tooltip " + w[1] + " " + w[2]).c_str()) : nullptr;
+    if (!r) return e = "no page frame", false;
+    p.out(*r ? "tooltip " + Probe::quote(r, true) : std::string("none"));
+    return true;
+  });
   Probe::add_verb("bar", verb_bar);
   Probe::add_verb("dock", verb_dock);
   Probe::add_verb("toolbar", verb_toolbar);
