@@ -19,6 +19,7 @@
 #include "kzsys/toolroot.h"
 #include "kzsys/version.h"
 #include "kzui/appprofile.h"
+#include "kzui/commands.h"
 #include "kzui/frame.h"
 #include "kzui/services.h"
 #include "kzui/strings.h"
@@ -133,10 +134,30 @@ CMN_API int32_t ReadyForInitInstance() {
   return 1;
 }
 
+// The commands of the bars and the output window: an update fills the
+// CmdUI, a question (info) only answers, else the command runs.
 CMN_API int32_t OnCmdMsg(uint32_t id, int32_t code, void* extra, void* info) {
-  (void)code;
-  (void)extra;
-  (void)info;
+  static const uint32_t kOwn[] = {36104, 36105, 36106, 36107, 36169, 57634, 57637, 57633, 36136,
+                                  36137, 36138, 36139, 36149, 36150, 36151};
+  bool own = false;
+  for (uint32_t k : kOwn) own = own || k == id;
+  if (!own) return 0;
+  if (code == kzui::kCnUpdateCommandUi) {
+    auto* ui = static_cast<kzui::CmdUI*>(extra);
+    if (!ui) return 1;
+    CDockPrj* d = dock_manager();
+    COutputView* v = output();
+    ui->enable(true);
+    if (id == 36104) ui->set_check(d && d->outputDocked ? 1 : 0);
+    if (id == 36105) ui->set_check(d && d->prjDocked ? 1 : 0);
+    if (id == 36150) ui->set_check(v && v->log_recording() ? 1 : 0);
+    if (id == 57634) ui->enable(v && v->sel_end() > v->sel_start());
+    return 1;
+  }
+  if (info) {
+    static_cast<kzui::HandlerInfo*>(info)->found = true;
+    return 1;
+  }
   // The docking manager's commands come first.
   if (CDockPrj* d = dock_manager())
     if (d->command(id)) return 1;
