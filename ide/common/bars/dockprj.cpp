@@ -80,6 +80,13 @@ class FindBoxKeys : public QObject {
     auto* k = static_cast<QKeyEvent*>(ev);
     QComboBox* box = owner_->findBox;
     if (!box || !box->isEnabled()) return false;
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      // Enter searches down from the find tool.
+      if (box->view()->isVisible()) box->hidePopup();
+      if (YciCmnEditFindText(1, 1)) owner_->RefreshFindHistory();
+      if (box->lineEdit()) box->lineEdit()->selectAll();
+      return true;
+    }
     if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && !box->view()->isVisible()) {
       owner_->RefreshFindHistory();
       box->showPopup();
@@ -275,6 +282,10 @@ bool CDockPrj::command(uint32_t id) {
       if (prjBar) prjBar->setVisible(!prjBar->isVisible());
       return true;
     case 36169: return true;
+    case 36170:
+    case 36171:
+      if (YciCmnEditFindText(id == 36170 ? 1 : 0, 1)) RefreshFindHistory();
+      return true;
     default: return false;
   }
 }

@@ -86,3 +86,4 @@ void display(const std::string& text, bool clear_if_empty);
 CMN_API void ExitDLL();
 CMN_API int32_t YciCmnStopCommand();
 CMN_API int32_t YciCmnCreateDockingBar(void* window);
+CMN_API int32_t YciCmnEditFindText(int32_t direction, int32_t from_dialog);

@@ -138,7 +138,7 @@ CMN_API int32_t ReadyForInitInstance() {
 // CmdUI, a question (info) only answers, else the command runs.
 CMN_API int32_t OnCmdMsg(uint32_t id, int32_t code, void* extra, void* info) {
   static const uint32_t kOwn[] = {36104, 36105, 36106, 36107, 36169, 57634, 57637, 57633, 36136,
-                                  36137, 36138, 36139, 36149, 36150, 36151};
+                                  36137, 36138, 36139, 36149, 36150, 36151, 36170, 36171};
   bool own = false;
   for (uint32_t k : kOwn) own = own || k == id;
   if (!own) return 0;
