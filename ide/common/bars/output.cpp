@@ -422,6 +422,8 @@ COutputView* create_output_bar(kzui::MainFrame* frame) {
   return view;
 }
 
+QDockWidget* output_dock() { return g_dock; }
+
 void close_output_bar() {
   COutputView* v = module().output;
   if (!v) return;

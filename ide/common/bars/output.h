@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class QDockWidget;
+
 namespace kzui {
 class MainFrame;
 }
@@ -110,6 +112,8 @@ class COutputView : public QPlainTextEdit {
 
 // Makes the output dock in the main frame; null when it cannot.
 COutputView* create_output_bar(kzui::MainFrame* frame);
+// The output bar (null before it is made).
+QDockWidget* output_dock();
 void close_output_bar();
 void show_output_bar();
 // The output commands through the module's routing; false when not ours.

@@ -85,3 +85,5 @@ void display(const std::string& text, bool clear_if_empty);
 // Exports that cmnmod's own parts call.
 CMN_API void ExitDLL();
 CMN_API int32_t YciCmnStopCommand();
+CMN_API int32_t YciCmnCreateDockingBar(void* window);
+CMN_API int32_t YciCmnEditFindText(int32_t direction, int32_t from_dialog);

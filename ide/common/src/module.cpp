@@ -3,10 +3,13 @@
 // one module's notification to every loaded module.
 #include <unistd.h>
 
+#include <QTimer>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "bars/dockprj.h"
 #include "bars/output.h"
 #include "cmnmod.h"
 #include "entries.h"
@@ -16,6 +19,7 @@
 #include "kzsys/toolroot.h"
 #include "kzsys/version.h"
 #include "kzui/appprofile.h"
+#include "kzui/commands.h"
 #include "kzui/frame.h"
 #include "kzui/services.h"
 #include "kzui/strings.h"
@@ -94,6 +98,7 @@ CMN_API void InitDLL(kzshell::ModuleRef self, const char* product, uint16_t lang
   if (kzsys::read_version_info(kzsys::program_path(), host) && host.present) major = host.file_version[0];
   m.manage->cppMode = major >= 50 || profile().get_int("Common", "CppMode", 0) != 0;
   m.manage->extKeywords = major >= 50 || profile().get_int("Common", "KeyWdEx", 0) != 0;
+  make_dock_manager();
 }
 
 CMN_API int32_t InitInstance() {
@@ -119,19 +124,50 @@ CMN_API int32_t ReadyForInitInstance() {
   m.deb = std::make_unique<CYciDebWrap>();
   kzui::MainFrame* frame = kzui::main_frame();
   if (!frame) return 0;
-  m.output = create_output_bar(frame);
-  return m.output ? 1 : 0;
+  if (!YciCmnCreateDockingBar(frame) || !m.output) return 0;
+  dock_manager()->LoadStateDocking();
+  // The host restores the bar layout after the modules are ready; the
+  // docked or floating state is read again once it has.
+  QTimer::singleShot(0, frame, [] {
+    if (CDockPrj* d = dock_manager()) d->LoadStateDocking();
+  });
+  return 1;
 }
 
+// The commands of the bars and the output window: an update fills the
+// CmdUI, a question (info) only answers, else the command runs.
 CMN_API int32_t OnCmdMsg(uint32_t id, int32_t code, void* extra, void* info) {
-  (void)code;
-  (void)extra;
-  (void)info;
+  static const uint32_t kOwn[] = {36104, 36105, 36106, 36107, 36169, 57634, 57637, 57633, 36136,
+                                  36137, 36138, 36139, 36149, 36150, 36151, 36170, 36171};
+  bool own = false;
+  for (uint32_t k : kOwn) own = own || k == id;
+  if (!own) return 0;
+  if (code == kzui::kCnUpdateCommandUi) {
+    auto* ui = static_cast<kzui::CmdUI*>(extra);
+    if (!ui) return 1;
+    CDockPrj* d = dock_manager();
+    COutputView* v = output();
+    ui->enable(true);
+    if (id == 36104) ui->set_check(d && d->outputDocked ? 1 : 0);
+    if (id == 36105) ui->set_check(d && d->prjDocked ? 1 : 0);
+    if (id == 36150) ui->set_check(v && v->log_recording() ? 1 : 0);
+    if (id == 57634) ui->enable(v && v->sel_end() > v->sel_start());
+    return 1;
+  }
+  if (info) {
+    static_cast<kzui::HandlerInfo*>(info)->found = true;
+    return 1;
+  }
+  // The docking manager's commands come first.
+  if (CDockPrj* d = dock_manager())
+    if (d->command(id)) return 1;
   return output_command(id) ? 1 : 0;
 }
 
 CMN_API int32_t PreTranslateMessage(const void*) { return 0; }
-CMN_API void RecalcLayout(int32_t) {}
+CMN_API void RecalcLayout(int32_t n) {
+  if (CDockPrj* d = dock_manager()) d->RecalcLayout(n);
+}
 CMN_API void SetCustomizeMenu() {}
 CMN_API void SetStatusbar(void* bar, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
   if (module().manage) module().manage->statusBar = bar;
@@ -142,6 +178,7 @@ CMN_API int32_t OnCopyData(void*, void*) { return 0; }
 CMN_API void OnClose() {
   YciCmnStopCommand();
   close_output_bar();
+  close_project_bar();
 }
 
 CMN_API int32_t CanCloseModule() {
@@ -159,6 +196,7 @@ CMN_API int32_t ExitInstance() {
 
 CMN_API void ExitDLL() {
   Module& m = module();
+  destroy_dock_manager();
   m.runner.reset();
   m.manage.reset();
   m.man.reset();

@@ -11,7 +11,8 @@
 //
 // Builds: FAKE_VERSION=MAJOR,MINOR gives version data (FAKE_ENGLISH_ONLY:
 // the English block only); FAKE_EXPORTS the interface; FAKE_UI the export
-// FakeBox(text), which shows a box through the framework.
+// FakeBox(text), which shows a box through the framework; FAKE_EDIT the
+// edit answers of cmnmod's fan-outs.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -314,6 +315,28 @@ FAKE_API int32_t YciManDLLErrScan(const char* line, kzshell::ErrorScanResult* r)
   }
   return flags;
 }
+
+#ifdef FAKE_EDIT
+// The edit answers of the fan-outs (NAME[ONLYIFFOCUSED]=N answers one pass)
+// and the find settings.
+FAKE_API int32_t EditFindText(const char* t, int32_t only, int32_t down, int32_t match_case) {
+  return fake_call<int32_t>("EditFindText", only, t, down, match_case);
+}
+FAKE_API int32_t EditBookMarkSet(int32_t only, int32_t doit) { return fake_call<int32_t>("EditBookMarkSet", only, doit); }
+FAKE_API int32_t EditBookMarkCurNext(int32_t only, int32_t dir, int32_t doit) {
+  return fake_call<int32_t>("EditBookMarkCurNext", only, dir, doit);
+}
+FAKE_API int32_t EditBookMarkNext(int32_t only, int32_t dir, int32_t doit) {
+  return fake_call<int32_t>("EditBookMarkNext", only, dir, doit);
+}
+FAKE_API int32_t EditBookMarkCurAllClear(int32_t only, int32_t doit) {
+  return fake_call<int32_t>("EditBookMarkCurAllClear", only, doit);
+}
+FAKE_API void SetFindStartPos(int32_t v) { fake_call<void>("SetFindStartPos", v); }
+FAKE_API void SetFindWord(int32_t v) { fake_call<void>("SetFindWord", v); }
+FAKE_API void SetFindReg(int32_t v) { fake_call<void>("SetFindReg", v); }
+FAKE_API void SetFindAmbig(int32_t v) { fake_call<void>("SetFindAmbig", v); }
+#endif
 
 #ifdef FAKE_CUSTOMISE
 // The menu customisation family: the answers GetCustomizeFunc<KIND>Item[I] =

@@ -64,6 +64,8 @@ class Probe {
 void add_debug_verbs();
 // The verbs of the menu side (menuverbs.cpp).
 void add_menu_verbs();
+// The verbs of the docking bars and toolbars (barverbs.cpp).
+void add_bar_verbs();
 // Shell dialogs run the steps of the dialog verb (else they are cancelled).
 void install_dialog_runner(Probe& probe);
 

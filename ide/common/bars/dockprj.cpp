@@ -1,0 +1,396 @@
+#include "bars/dockprj.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QAbstractItemView>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "bars/output.h"
+#include "cmnmod.h"
+#include "entries.h"
+#include "kzsettings/profile.h"
+#include "kzui/commands.h"
+#include "kzui/frame.h"
+#include "kzui/services.h"
+
+namespace kzcmn {
+
+namespace {
+
+constexpr uint32_t kPrjBarId = 59431, kOutputBarId = 59432, kCommonBarId = 59433, kFindBarId = 59446;
+constexpr uint32_t kFindBoxId = 36169;
+constexpr int kFindBoxWidth = 200;
+
+// The toolbar resources: button commands in order, 0 a separator, with the
+// glyph drawn on the button's 16 x 15 image.
+struct Button {
+  uint32_t id;
+  const char* glyph;
+};
+const Button kCommonButtons[] = {
+    {36145, "N"}, {36144, "O"}, {36143, "S"},  {0, nullptr},  {36121, "X"},  {36122, "C"},  {36123, "V"},
+    {0, nullptr}, {36125, "<"}, {36126, ">"},  {0, nullptr},  {36138, "E+"}, {36139, "E-"}, {36136, "E^"},
+    {36137, "Ev"}, {0, nullptr}, {36105, "P*"}, {36104, "O*"}, {36106, "P"},  {36107, "O"}};
+const Button kFindButtons[] = {{36170, "F>"}, {36171, "F<"}, {kFindBoxId, ""}, {36168, "FF"},
+                               {0, nullptr},  {36162, "B"},  {36163, "B>"},   {36164, "B<"},
+                               {36165, "b>"}, {36166, "b<"}, {0, nullptr},    {36167, "BX"}};
+
+QIcon glyph_icon(const char* glyph) {
+  QPixmap pm(16, 15);
+  pm.fill(QColor(0xF0, 0xF0, 0xF0));
+  QPainter p(&pm);
+  p.setPen(QColor(0x20, 0x40, 0x90));
+  p.drawRect(0, 0, 15, 14);
+  QFont f;
+  f.setPixelSize(9);
+  f.setBold(true);
+  p.setFont(f);
+  p.drawText(QRect(0, 0, 16, 15), Qt::AlignCenter, QString::fromLatin1(glyph));
+  return QIcon(pm);
+}
+
+// The tooltip is the second line of the command's string, the status text
+// its first.
+QString line_of(uint32_t id, int n) {
+  const QStringList lines = text(id).split('\n');
+  return n < lines.size() ? lines[n] : QString();
+}
+
+std::unique_ptr<CDockPrj> g_manager;
+
+// The find box's keys: Up or Down with the list closed refresh the history
+// and open the list at the entry that matches the text.
+class FindBoxKeys : public QObject {
+ public:
+  explicit FindBoxKeys(CDockPrj* owner, QObject* parent) : QObject(parent), owner_(owner) {}
+  bool eventFilter(QObject* o, QEvent* ev) override {
+    if (ev->type() != QEvent::KeyPress) return QObject::eventFilter(o, ev);
+    auto* k = static_cast<QKeyEvent*>(ev);
+    QComboBox* box = owner_->findBox;
+    if (!box || !box->isEnabled()) return false;
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      // Enter searches down from the find tool.
+      if (box->view()->isVisible()) box->hidePopup();
+      if (YciCmnEditFindText(1, 1)) owner_->RefreshFindHistory();
+      if (box->lineEdit()) box->lineEdit()->selectAll();
+      return true;
+    }
+    if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && !box->view()->isVisible()) {
+      owner_->RefreshFindHistory();
+      box->showPopup();
+      owner_->SelectMatchingEntry();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  CDockPrj* owner_;
+};
+
+}  // namespace
+
+CDockPrj* dock_manager() { return g_manager.get(); }
+
+// Loads a toolbar resource into bar; the flat style is Qt's own (a tool
+// button is drawn raised only under the mouse), so "__FlatToolbar" changes
+// nothing visible.
+static void load_toolbar(kzui::MainFrame* frame, QToolBar* bar, const Button* begin, const Button* end) {
+  for (const Button* b = begin; b != end; ++b) {
+    if (!b->id) {
+      bar->addSeparator()->setObjectName("0");
+      continue;
+    }
+    QAction* a = frame->commands().add_tool_button(bar, b->id, line_of(b->id, 1));
+    a->setObjectName(QString::number(b->id));
+    a->setIcon(glyph_icon(b->glyph));
+    a->setStatusTip(line_of(b->id, 0));
+  }
+}
+
+// The find box's key filter points at the manager: it goes with it.
+CDockPrj::~CDockPrj() { delete findBoxKeys.data(); }
+
+bool CDockPrj::CreateDockingBar(kzui::MainFrame* frame) {
+  frame_ = frame;
+  // 1. The project bar with its page frame; modules add their pages to it.
+  pageFrame = new CPrjFrame;
+  prjBar = frame->add_dock(kPrjBarId, text(8018), pageFrame, Qt::LeftDockWidgetArea);
+  if (!prjBar) {
+    delete pageFrame.data();
+    return false;
+  }
+  prjBar->setAllowedAreas(Qt::AllDockWidgetAreas);
+  prjBar->show();
+  {
+    kzsettings::Profile& p = profile();
+    const int32_t w = p.get_int("Common\\Project", "Right", 0) - p.get_int("Common\\Project", "Left", 0);
+    frame->resizeDocks({prjBar}, {w > 0 ? w : 200}, Qt::Horizontal);
+  }
+  // 2. The output bar around the output window.
+  module().output = create_output_bar(frame);
+  if (!module().output) return false;
+  // 3, 4. The common toolbar; "DropDownButton" gives undo and redo their
+  // step-list arrows.
+  commonToolBar = frame->add_toolbar(kCommonBarId, text(8066), Qt::TopToolBarArea);
+  if (!commonToolBar) return false;
+  load_toolbar(frame, commonToolBar, std::begin(kCommonButtons), std::end(kCommonButtons));
+  if (profile().get_int("Common", "DropDownButton", 0)) {
+    for (uint32_t id : {36125u, 36126u})
+      for (QAction* a : commonToolBar->actions())
+        if (a->objectName() == QString::number(id))
+          if (auto* tb = qobject_cast<QToolButton*>(commonToolBar->widgetForAction(a))) {
+            tb->setPopupMode(QToolButton::MenuButtonPopup);
+            tb->setProperty("kzDropDown", true);
+          }
+  }
+  // 5, 6. The find toolbar; its third item becomes the find box, 200 wide.
+  findToolBar = frame->add_toolbar(kFindBarId, text(8086), Qt::TopToolBarArea);
+  if (!findToolBar) return false;
+  load_toolbar(frame, findToolBar, std::begin(kFindButtons), std::begin(kFindButtons) + 2);
+  findBox = new QComboBox(findToolBar);
+  findBox->setObjectName(QString::number(kFindBoxId));
+  findBox->setEditable(true);
+  findBox->setInsertPolicy(QComboBox::NoInsert);
+  findBox->setFixedWidth(kFindBoxWidth);
+  findBox->setToolTip(line_of(kFindBoxId, 1));
+  findBox->setStatusTip(line_of(kFindBoxId, 0));
+  QAction* boxAction = findToolBar->addWidget(findBox);
+  boxAction->setObjectName(QString::number(kFindBoxId));
+  load_toolbar(frame, findToolBar, std::begin(kFindButtons) + 3, std::end(kFindButtons));
+  auto* keys = new FindBoxKeys(this, findBox);
+  findBoxKeys = keys;
+  findBox->installEventFilter(keys);
+  if (findBox->lineEdit()) findBox->lineEdit()->installEventFilter(keys);
+  // 7. The history.
+  RefreshFindHistory();
+  return true;
+}
+
+void CDockPrj::LoadStateDocking() {
+  QDockWidget* out = output_dock();
+  if (prjBar) {
+    prjDocked = prjBar->isFloating() ? 0 : 1;
+    prjBar->setAllowedAreas(prjDocked ? Qt::AllDockWidgetAreas : Qt::NoDockWidgetArea);
+  }
+  if (out) {
+    outputDocked = out->isFloating() ? 0 : 1;
+    out->setAllowedAreas(outputDocked ? Qt::AllDockWidgetAreas : Qt::NoDockWidgetArea);
+  }
+}
+
+// Qt lays the docks out itself; re-laying out means updating the frame's
+// layout for the visible bars only.
+void CDockPrj::RecalcLayout(int32_t) {
+  if (!frame_) return;
+  for (QDockWidget* d : {prjBar.data(), output_dock()})
+    if (d && d->isVisible()) d->updateGeometry();
+  frame_->update();
+}
+
+void CDockPrj::ToggleDocking(bool project) {
+  QDockWidget* d = project ? prjBar.data() : output_dock();
+  if (!d || !frame_) return;
+  int32_t& flag = project ? prjDocked : outputDocked;
+  if (d->isFloating()) {
+    d->setAllowedAreas(Qt::AllDockWidgetAreas);
+    frame_->addDockWidget(project ? Qt::LeftDockWidgetArea : Qt::BottomDockWidgetArea, d);
+    d->setFloating(false);
+    flag = 1;
+  } else {
+    d->setAllowedAreas(Qt::NoDockWidgetArea);
+    d->setFloating(true);
+    d->move(200, 200);
+    flag = 0;
+  }
+}
+
+void CDockPrj::RefreshFindHistory() {
+  if (!findBox) return;
+  const QString keep = findBox->currentText();
+  findBox->clear();
+  const kzshell::FrameEntryTable* t = frame_table();
+  if (t && t->YciFrmGetFindHistoryString) {
+    std::vector<char> buf(512);
+    for (int32_t i = 0;; ++i) {
+      int32_t need = t->YciFrmGetFindHistoryString(i, buf.data(), 512);
+      if (need < 0) break;
+      if (need > 512) {
+        // A long entry is fetched again whole.
+        std::vector<char> big(static_cast<size_t>(need));
+        if (t->YciFrmGetFindHistoryString(i, big.data(), need) < 0) break;
+        big.back() = 0;
+        findBox->insertItem(i, kzui::cp932_to_qstring(big.data()));
+      } else {
+        buf[511] = 0;
+        findBox->insertItem(i, kzui::cp932_to_qstring(buf.data()));
+      }
+    }
+  }
+  findBox->setEditText(keep);
+}
+
+// No entry selected and a text in the box: the entry equal to it in any
+// case, failing that the first that begins with it.
+void CDockPrj::SelectMatchingEntry() {
+  if (!findBox) return;
+  const QString t = findBox->currentText();
+  int hit = -1;
+  for (int i = 0; i < findBox->count() && hit < 0; ++i)
+    if (findBox->itemText(i).compare(t, Qt::CaseInsensitive) == 0) hit = i;
+  for (int i = 0; i < findBox->count() && hit < 0; ++i)
+    if (findBox->itemText(i).startsWith(t, Qt::CaseInsensitive)) hit = i;
+  QAbstractItemView* v = findBox->view();
+  if (t.isEmpty() || hit < 0) {
+    v->clearSelection();
+    v->setCurrentIndex(QModelIndex());
+  } else {
+    v->setCurrentIndex(findBox->model()->index(hit, 0));
+  }
+}
+
+void CDockPrj::AddFindHistoryString(const std::string& t) {
+  RefreshFindHistory();
+  if (findBox) findBox->setEditText(kzui::cp932_to_qstring(t.c_str()));
+}
+
+std::string CDockPrj::GetFindString() const {
+  return findBox ? kzui::qstring_to_cp932(findBox->currentText()) : std::string();
+}
+
+void CDockPrj::SetFocusFindTool() {
+  if (findBox) findBox->setFocus();
+}
+
+bool CDockPrj::command(uint32_t id) {
+  switch (id) {
+    case 36104: ToggleDocking(false); return true;
+    case 36105: ToggleDocking(true); return true;
+    case 36106:
+      if (prjBar) prjBar->setVisible(!prjBar->isVisible());
+      return true;
+    case 36169: return true;
+    case 36170:
+    case 36171:
+      if (YciCmnEditFindText(id == 36170 ? 1 : 0, 1)) RefreshFindHistory();
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace kzcmn
+
+using namespace kzcmn;
+
+namespace kzcmn {
+void make_dock_manager() {
+  if (!g_manager) g_manager = std::make_unique<CDockPrj>();
+}
+void destroy_dock_manager() { g_manager.reset(); }
+
+void close_project_bar() {
+  CDockPrj* d = dock_manager();
+  if (!d || !d->prjBar) return;
+  QDockWidget* b = d->prjBar.data();
+  QRect r;
+  if (b->window() && !b->window()->isMinimized() && !b->window()->isMaximized())
+    r = QRect(b->mapTo(b->window(), QPoint(0, 0)), b->size());
+  kzsettings::Profile& p = profile();
+  p.write_int("Common\\Project", "Left", r.isNull() ? 0 : r.left());
+  p.write_int("Common\\Project", "Top", r.isNull() ? 0 : r.top());
+  p.write_int("Common\\Project", "Right", r.isNull() ? 0 : r.left() + r.width());
+  p.write_int("Common\\Project", "Bottom", r.isNull() ? 0 : r.top() + r.height());
+}
+}  // namespace kzcmn
+
+CMN_API int32_t YciCmnCreateDockingBar(void* window) {
+  kzui::MainFrame* frame = kzui::main_frame();
+  // Only the host's main window takes the bars.
+  if (!window || !frame || window != static_cast<void*>(frame)) return 0;
+  if (!g_manager) g_manager = std::make_unique<CDockPrj>();
+  if (g_manager->prjBar) return 1;
+  return g_manager->CreateDockingBar(frame) ? 1 : 0;
+}
+CMN_API void YciCmnPrjViewstate() {
+  if (CDockPrj* d = dock_manager()) d->command(36106);
+}
+CMN_API int32_t YciCmnCheckPrjViewstate() {
+  CDockPrj* d = dock_manager();
+  return d && d->prjBar && d->prjBar->isVisible() ? 0x10000000 : 0;
+}
+CMN_API void* YciCmnGetCommonToolBar() { return dock_manager() ? dock_manager()->commonToolBar.data() : nullptr; }
+CMN_API void* YciCmnGetBookMarkToolBar() { return dock_manager() ? dock_manager()->findToolBar.data() : nullptr; }
+CMN_API void YciCmnFindTool() {
+  if (CDockPrj* d = dock_manager()) d->SetFocusFindTool();
+}
+
+// The page frame's exports: every module gives its page the page frame as
+// parent and registers it with a 32 x 15 image and a title.
+static CPrjFrame* page_frame() { return dock_manager() ? dock_manager()->pageFrame.data() : nullptr; }
+
+CMN_API int32_t YciCmnDockAddPage(QWidget* page, const QPixmap* image, const char* title, uint32_t mask) {
+  (void)mask;  // the images carry their own transparency
+  CPrjFrame* f = page_frame();
+  return f ? f->AddPage(page, image, kzui::cp932_to_qstring(title ? title : "")) : -1;
+}
+CMN_API int32_t YciCmnDockRemovePage(int32_t control_id) {
+  CPrjFrame* f = page_frame();
+  return f ? f->RemovePageByControlId(control_id) : -1;
+}
+CMN_API int32_t YciCmnDockRemovePage2(QWidget* page) {
+  CPrjFrame* f = page_frame();
+  return f ? f->RemovePage(page) : -1;
+}
+CMN_API void YciCmnDockActivePage(QWidget* page) {
+  if (CPrjFrame* f = page_frame()) f->ActivateView(page);
+}
+CMN_API QWidget* YciCmnGetPageParent() { return page_frame(); }
+CMN_API void YciCmnSetManPageWnd(QWidget* page) {
+  if (CPrjFrame* f = page_frame()) f->SetManPageWnd(page);
+}
+
+// The page frame's state for test drivers: "pages" gives "frame W H" and
+// one "page I "TITLE" shown|hidden" line per page; "remove I" removes page
+// I (its count, -1 for no such page); "destroy I" deletes page I's window
+// (the count after);
+// "hittest X Y" and "tooltip X Y" in the frame's client coordinates.
+CMN_API const char* CmnPageFrameReport(const char* what) {
+  static std::string r;
+  CPrjFrame* f = page_frame();
+  r.clear();
+  if (!f || !what) return nullptr;
+  int a = 0, b = 0;
+  if (!std::strcmp(what, "pages")) {
+    r = "frame " + std::to_string(f->width()) + " " + std::to_string(f->height()) + "\n";
+    for (int i = 0; i < f->GetPageCount(); ++i) {
+      QWidget* p = f->page(i);
+      r += "page " + std::to_string(i) + " \"" + kzui::qstring_to_cp932(f->title(i)) + "\" " +
+           (p && p->isVisibleTo(f) ? "shown" : "hidden") + "\n";
+    }
+  } else if (std::sscanf(what, "remove %d", &a) == 1) {
+    r = std::to_string(f->RemovePageIndex(a));
+  } else if (std::sscanf(what, "destroy %d", &a) == 1) {
+    // As the page's module would: the window goes, the frame follows.
+    if (a >= 0 && a < f->GetPageCount()) delete f->page(a);
+    r = std::to_string(f->GetPageCount());
+  } else if (std::sscanf(what, "hittest %d %d", &a, &b) == 2) {
+    r = std::to_string(f->HitTest(QPoint(a, b)));
+  } else if (std::sscanf(what, "tooltip %d %d", &a, &b) == 2) {
+    r = kzui::qstring_to_cp932(f->TooltipAt(QPoint(a, b)));
+  } else {
+    return nullptr;
+  }
+  return r.c_str();
+}

@@ -1,0 +1,234 @@
+// ideprobe's verbs of the docking bars and toolbars: bar, dock, toolbar,
+// findbox. They read the main frame's docks and toolbars by their bar ids.
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
+
+#include "kzui/frame.h"
+#include "probe.h"
+
+namespace ideprobe {
+
+namespace {
+
+bool bar_id(const std::string& s, uint32_t& id) {
+  try {
+    size_t n = 0;
+    const unsigned long v = std::stoul(s, &n, 0);
+    id = static_cast<uint32_t>(v);
+    return n == s.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+const char* dock_side(Qt::DockWidgetArea a) {
+  switch (a) {
+    case Qt::LeftDockWidgetArea: return "left";
+    case Qt::RightDockWidgetArea: return "right";
+    case Qt::TopDockWidgetArea: return "top";
+    case Qt::BottomDockWidgetArea: return "bottom";
+    default: return "none";
+  }
+}
+const char* toolbar_side(Qt::ToolBarArea a) {
+  switch (a) {
+    case Qt::LeftToolBarArea: return "left";
+    case Qt::RightToolBarArea: return "right";
+    case Qt::TopToolBarArea: return "top";
+    case Qt::BottomToolBarArea: return "bottom";
+    default: return "none";
+  }
+}
+
+// "bar ID": side (or floating), screen position and size, visibility.
+bool verb_bar(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  uint32_t id = 0;
+  if (w.size() != 2 || !bar_id(w[1], id)) return e = "bar ID", false;
+  kzui::MainFrame* f = kzui::main_frame();
+  if (!f) return e = "no main window", false;
+  p.drain(100);
+  QWidget* bar = nullptr;
+  std::string side;
+  if (QDockWidget* d = f->dock(id)) {
+    bar = d;
+    side = d->isFloating() ? "floating" : dock_side(f->dockWidgetArea(d));
+  } else if (QToolBar* t = f->toolbar(id)) {
+    bar = t;
+    side = t->isFloating() ? "floating" : toolbar_side(f->toolBarArea(t));
+  } else {
+    return e = "no bar " + w[1], false;
+  }
+  const QPoint at = bar->isWindow() ? bar->frameGeometry().topLeft() : bar->mapToGlobal(QPoint(0, 0));
+  p.out("bar " + w[1] + " " + side + " " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " " +
+        std::to_string(bar->width()) + " " + std::to_string(bar->height()) + " visible " +
+        (bar->isVisible() ? "1" : "0"));
+  return true;
+}
+
+// "dock ID SIDE": docks the bar there as a drag would; a side the bar does
+// not allow is refused.
+bool verb_dock(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  uint32_t id = 0;
+  if (w.size() != 3 || !bar_id(w[1], id)) return e = "dock ID left|right|top|bottom", false;
+  kzui::MainFrame* f = kzui::main_frame();
+  if (!f) return e = "no main window", false;
+  static const std::pair<const char*, int> kSides[] = {
+      {"left", 1}, {"right", 2}, {"top", 4}, {"bottom", 8}};
+  int side = 0;
+  for (const auto& [name, v] : kSides)
+    if (w[2] == name) side = v;
+  if (!side) return e = "dock ID left|right|top|bottom", false;
+  if (QDockWidget* d = f->dock(id)) {
+    if (!d->isAreaAllowed(static_cast<Qt::DockWidgetArea>(side))) return p.out("refused"), true;
+    f->addDockWidget(static_cast<Qt::DockWidgetArea>(side), d);
+    d->setFloating(false);
+  } else if (QToolBar* t = f->toolbar(id)) {
+    if (!t->isAreaAllowed(static_cast<Qt::ToolBarArea>(side))) return p.out("refused"), true;
+    f->addToolBar(static_cast<Qt::ToolBarArea>(side), t);
+  } else {
+    return e = "no bar " + w[1], false;
+  }
+  p.drain(100);
+  return true;
+}
+
+// "toolbar ID": the items in order.
+bool verb_toolbar(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  uint32_t id = 0;
+  if (w.size() != 2 || !bar_id(w[1], id)) return e = "toolbar ID", false;
+  kzui::MainFrame* f = kzui::main_frame();
+  QToolBar* t = f ? f->toolbar(id) : nullptr;
+  if (!t) return e = "no toolbar " + w[1], false;
+  p.drain(100);
+  for (QAction* a : t->actions()) {
+    if (a->isSeparator()) {
+      p.out("separator");
+    } else if (auto* wa = qobject_cast<QWidgetAction*>(a)) {
+      QWidget* item = t->widgetForAction(wa);
+      p.out("combo " + a->objectName().toStdString() + " " + std::to_string(item ? item->width() : 0));
+    } else {
+      const uint32_t cmd = a->property("kzCommandId").toUInt();
+      auto* b = qobject_cast<QToolButton*>(t->widgetForAction(a));
+      const bool arrow = b && b->popupMode() == QToolButton::MenuButtonPopup;
+      p.out("button " + std::to_string(cmd) + " " + Probe::quote(a->toolTip().toStdString(), false) +
+            (arrow ? " dropdown" : ""));
+    }
+  }
+  return true;
+}
+
+// "findbox [TEXT]": sets the find box's text, opens its list with the Down
+// key and prints the text and the items (the selected one marked).
+bool verb_findbox(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() > 2) return e = "findbox [TEXT]", false;
+  kzui::MainFrame* f = kzui::main_frame();
+  QToolBar* t = f ? f->toolbar(59446) : nullptr;
+  auto* box = t ? t->findChild<QComboBox*>("36169") : nullptr;
+  if (!box) return e = "no find box", false;
+  if (w.size() == 2) {
+    std::string t = w[1];
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+    box->setEditText(QString::fromStdString(t));
+  }
+  QWidget* target = box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box;
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(target, &down);
+  p.drain(100);
+  p.out("findbox " + Probe::quote(box->currentText().toStdString(), false));
+  const QModelIndex current = box->view() ? box->view()->currentIndex() : QModelIndex();
+  const int selected = current.isValid() && box->view()->selectionModel()->isSelected(current) ? current.row() : -1;
+  for (int i = 0; i < box->count(); ++i)
+    p.out("item " + Probe::quote(box->itemText(i).toStdString(), false) + (i == selected ? " selected" : ""));
+  box->hidePopup();
+  p.drain(50);
+  return true;
+}
+
+std::string unquoted(std::string t) {
+  if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+  return t;
+}
+
+// The page frame's report of cmnmod (slot 0); prints its lines.
+bool page_report(Probe& p, const std::string& what, std::string& e, const std::string& prefix) {
+  using Report = const char* (*)(const char*);
+  auto report = reinterpret_cast<Report>(p.app().export_of(0, "CmnPageFrameReport"));
+  if (!report) return e = "slot 0 has no page frame", false;
+  const char* r = report(what.c_str());
+  if (!r) return e = "no page frame", false;
+  std::string t = r;
+  if (!t.empty() && t.back() == '\n') t.pop_back();
+  size_t start = 0;
+  for (size_t nl; (nl = t.find('\n', start)) != std::string::npos; start = nl + 1)
+    p.out(prefix + t.substr(start, nl - start));
+  p.out(prefix + t.substr(start));
+  return true;
+}
+
+// "page add TITLE [manager|badimage]": a plain page with a 32 x 15 image
+// (16 x 16 with badimage); "page remove I"; "page destroy I" deletes the
+// page's window as its module would.
+bool verb_page(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() >= 3 && w[1] == "add") {
+    using Parent = QWidget* (*)();
+    using Add = int32_t (*)(QWidget*, const QPixmap*, const char*, uint32_t);
+    using SetMan = void (*)(QWidget*);
+    auto parent = reinterpret_cast<Parent>(p.app().export_of(0, "YciCmnGetPageParent"));
+    auto add = reinterpret_cast<Add>(p.app().export_of(0, "YciCmnDockAddPage"));
+    auto set_man = reinterpret_cast<SetMan>(p.app().export_of(0, "YciCmnSetManPageWnd"));
+    if (!parent || !add || !set_man || !parent()) return e = "slot 0 has no page frame", false;
+    const std::string title = unquoted(w[2]);
+    auto* page = new QLabel(QString::fromStdString(title), parent());
+    const bool bad = w.size() > 3 && w[3] == "badimage";
+    QPixmap image(bad ? 16 : 32, bad ? 16 : 15);
+    image.fill(QColor(0x40, 0x80, 0xC0));
+    if (w.size() > 3 && w[3] == "manager") set_man(page);
+    const int32_t r = add(page, &image, title.c_str(), 0xC0C0C0);
+    if (r < 0) delete page;
+    p.drain(50);
+    p.out("result " + std::to_string(r));
+    return true;
+  }
+  if (w.size() == 3 && (w[1] == "remove" || w[1] == "destroy"))
+    return page_report(p, w[1] + " " + w[2], e, "result ");
+  return e = "page add TITLE [manager|badimage] | page remove I | page destroy I", false;
+}
+
+}  // namespace
+
+void add_bar_verbs() {
+  Probe::add_verb("page", verb_page);
+  Probe::add_verb("pages", [](Probe& p, const std::vector<std::string>&, std::string& e) {
+    p.drain(50);
+    return page_report(p, "pages", e, "");
+  });
+  Probe::add_verb("hittest", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
+    if (w.size() != 3) return e = "hittest X Y", false;
+    return page_report(p, "hittest " + w[1] + " " + w[2], e, "result ");
+  });
+  Probe::add_verb("tooltip", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
+    if (w.size() != 3) return e = "tooltip X Y", false;
+    using Report = const char* (*)(const char*);
+    auto report = reinterpret_cast<Report>(p.app().export_of(0, "CmnPageFrameReport"));
+    const char* r = report ? report(("tooltip " + w[1] + " " + w[2]).c_str()) : nullptr;
+    if (!r) return e = "no page frame", false;
+    p.out(*r ? "tooltip " + Probe::quote(r, true) : std::string("none"));
+    return true;
+  });
+  Probe::add_verb("bar", verb_bar);
+  Probe::add_verb("dock", verb_dock);
+  Probe::add_verb("toolbar", verb_toolbar);
+  Probe::add_verb("findbox", verb_findbox);
+}
+
+}  // namespace ideprobe
