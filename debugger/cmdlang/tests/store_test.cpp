@@ -46,7 +46,7 @@ TEST_F(StoreTest, SetMemoryKindsAndRefusals) {
   EXPECT_EQ(run("SET MEMORY/DWORD 1008 = 1122334455667788"), "");
   EXPECT_EQ(peek(0x1008, 8), (Bytes{0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11}));
   fake.bigEndian = 1;
-  // Without a qualifier a floating datum on a word unit is the 4-byte float (the Part's edge case).
+  // Without a qualifier a floating datum on a word unit is the 4-byte float, as SET MEMORY stores it.
   EXPECT_EQ(run("SET MEMORY 1050 = 1.5, 2.0"), "");
   EXPECT_EQ(peek(0x1050, 8), (Bytes{0x3F, 0xC0, 0, 0, 0x40, 0, 0, 0}));
   EXPECT_EQ(run("SET MEMORY/SINGLE 1020 = 1.5"), "");
