@@ -786,7 +786,10 @@ class ProbeDialogs : public kzui::CommonDialogs {
   kzui::FileDialogResult choose_file(QWidget*, const kzui::FileDialogRequest& request) override {
     kzui::FileDialogResult r;
     std::string shown = "CANCEL";
-    if (!probe_.file_answers().empty()) {
+    if (take_files_answer(r.paths)) {
+      r.ok = true;
+      shown = std::to_string(r.paths.size()) + " files";
+    } else if (!probe_.file_answers().empty()) {
       r.ok = true;
       r.paths.push_back(QString::fromStdString(probe_.file_answers().front()));
       shown = probe_.file_answers().front();
@@ -796,7 +799,9 @@ class ProbeDialogs : public kzui::CommonDialogs {
     return r;
   }
   std::optional<QString> choose_folder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
-  std::optional<QFont> choose_font(QWidget*, const QFont&) override { return std::nullopt; }
+  std::optional<QFont> choose_font(QWidget*, const QFont& initial) override {
+    return take_font_answer(probe_, initial);
+  }
   std::optional<uint32_t> choose_colour(QWidget*, uint32_t) override { return std::nullopt; }
 
  private:
@@ -861,6 +866,7 @@ int Probe::run(std::FILE* script) {
     add_debug_verbs();
     add_menu_verbs();
     add_bar_verbs();
+    add_dialog_verbs();
   }
   install_dialog_runner(*this);
   status_ = 0;
@@ -890,6 +896,8 @@ bool Probe::execute(const std::string& line) {
     } else {
       startup(std::vector<std::string>(words.begin() + 1, words.end()));
     }
+  } else if (verb == "answer" && words.size() >= 2 && verbs().count("answer " + words[1])) {
+    ok = verbs().at("answer " + words[1])(*this, words, error);
   } else if (verb == "answer" && words.size() == 3 && words[1] == "file") {
     file_answers_.push_back(words[2]);
   } else if (verb == "answer") {

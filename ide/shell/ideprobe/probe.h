@@ -6,8 +6,12 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <QFont>
+#include <QStringList>
 
 #include "kzshell/shell.h"
 
@@ -66,6 +70,11 @@ void add_debug_verbs();
 void add_menu_verbs();
 // The verbs of the docking bars and toolbars (barverbs.cpp).
 void add_bar_verbs();
+// The verbs of the common dialogs (dialogverbs.cpp): "answer font",
+// "answer files" and the queued answers the dialog services take.
+void add_dialog_verbs();
+std::optional<QFont> take_font_answer(Probe& probe, const QFont& initial);
+bool take_files_answer(QStringList& paths);
 // Shell dialogs run the steps of the dialog verb (else they are cancelled).
 void install_dialog_runner(Probe& probe);
 

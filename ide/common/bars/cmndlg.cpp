@@ -1,0 +1,144 @@
+// The common file and font dialogs, through the platform's dialog services
+// so that test drivers can answer them.
+#include "bars/cmndlg.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <cmath>
+#include <cstring>
+
+#include "cmnmod.h"
+#include "kzui/dialog.h"
+#include "kzui/services.h"
+
+namespace kzcmn {
+
+CYciCmnFileDialog::CYciCmnFileDialog(bool open, const QString& default_ext, const QString& file_name, uint32_t,
+                                     const QString& filter, QWidget* parent)
+    : open_(open), defaultExt_(default_ext), filter_(filter), parent_(parent), fileBuffer_(kBufferSize, '\0') {
+  const std::string name = kzui::qstring_to_cp932(file_name);
+  std::memcpy(fileBuffer_.data(), name.data(), std::min(name.size(), kBufferSize - 2));
+}
+
+int CYciCmnFileDialog::DoModal() {
+  kzui::FileDialogRequest req;
+  req.open = open_;
+  req.multi_select = multiSelect;
+  req.title = title;
+  req.file_name = kzui::cp932_to_qstring(fileBuffer_.data());
+  req.default_ext = defaultExt_;
+  req.filter = filter_;
+  const kzui::FileDialogResult r = kzui::common_dialogs().choose_file(parent_, req);
+  std::fill(fileBuffer_.begin(), fileBuffer_.end(), '\0');
+  if (!r.ok || r.paths.isEmpty()) return kzui::kIdCancel;
+  // One path as it is; several as the folder followed by the bare names.
+  std::vector<std::string> parts;
+  if (r.paths.size() == 1) {
+    parts.push_back(kzui::qstring_to_cp932(QDir::toNativeSeparators(r.paths[0])));
+  } else {
+    parts.push_back(kzui::qstring_to_cp932(QDir::toNativeSeparators(QFileInfo(r.paths[0]).path())));
+    for (const QString& p : r.paths) parts.push_back(kzui::qstring_to_cp932(QFileInfo(p).fileName()));
+  }
+  size_t need = 1;
+  for (const std::string& p : parts) need += p.size() + 1;
+  if (need > kBufferSize) return kzui::kIdCancel;
+  size_t at = 0;
+  for (const std::string& p : parts) {
+    std::memcpy(fileBuffer_.data() + at, p.data(), p.size());
+    at += p.size() + 1;
+  }
+  return kzui::kIdOk;
+}
+
+std::string CYciCmnFileDialog::GetNextPathName(size_t& position) const {
+  if (!position) return std::string();
+  const char* b = fileBuffer_.data();
+  const size_t first_len = std::strlen(b);
+  const bool multi = b[first_len + 1] != '\0';
+  if (!multi) {
+    position = 0;
+    return b;
+  }
+  // Positions count from 1; the first name follows the folder.
+  size_t at = position == 1 ? first_len + 1 : position - 1;
+  const std::string name = b + at;
+  const size_t next = at + name.size() + 1;
+  position = b[next] ? next + 1 : 0;
+  std::string folder_part = b;
+  if (!folder_part.empty() && folder_part.back() != '/' && folder_part.back() != '\\')
+    folder_part += QDir::separator().toLatin1();
+  return folder_part + name;
+}
+
+void CYciCmnFileDialog::SplitPath(const std::string& path) {
+  drive.clear();
+  folder.clear();
+  baseName.clear();
+  extension.clear();
+  std::string rest = path;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    drive = rest.substr(0, 2);
+    rest = rest.substr(2);
+  }
+  const size_t slash = rest.find_last_of("/\\");
+  if (slash != std::string::npos) {
+    folder = rest.substr(0, slash + 1);
+    rest = rest.substr(slash + 1);
+  }
+  const size_t dot = rest.find_last_of('.');
+  if (dot != std::string::npos) {
+    extension = rest.substr(dot);
+    rest = rest.substr(0, dot);
+  }
+  baseName = rest;
+}
+
+int CYciCmnFontDialog::DoModal() {
+  QFont initial(font_.face);
+  initial.setPointSizeF(font_.tenths / 10.0);
+  const std::optional<QFont> chosen = kzui::common_dialogs().choose_font(parent_, initial);
+  if (!chosen) return kzui::kIdCancel;
+  font_.face = chosen->family();
+  font_.tenths = static_cast<int>(std::lround(chosen->pointSizeF() * 10.0));
+  return kzui::kIdOk;
+}
+
+}  // namespace kzcmn
+
+using namespace kzcmn;
+
+// The common dialogs for test drivers. "file INITIAL [multi]": the chosen
+// paths one a line after "ok", or "cancel"; "font FACE TENTHS": "ok FACE
+// TENTHS" or "cancel".
+CMN_API const char* CmnDialogReport(const char* what) {
+  static std::string r;
+  r.clear();
+  if (!what) return nullptr;
+  std::string w = what;
+  if (w.rfind("file ", 0) == 0) {
+    std::string initial = w.substr(5);
+    bool multi = false;
+    if (initial.size() >= 6 && initial.compare(initial.size() - 6, 6, " multi") == 0) {
+      multi = true;
+      initial.resize(initial.size() - 6);
+    }
+    CYciCmnFileDialog d(true, QString(), kzui::cp932_to_qstring(initial), 0, QString(), nullptr);
+    d.multiSelect = multi;
+    if (d.DoModal() != kzui::kIdOk) return r = "cancel", r.c_str();
+    r = "ok";
+    for (size_t pos = d.GetStartPosition(); pos;) r += "\n" + d.GetNextPathName(pos);
+    return r.c_str();
+  }
+  if (w.rfind("font ", 0) == 0) {
+    const size_t sp = w.find_last_of(' ');
+    CmnLogFont f;
+    f.face = kzui::cp932_to_qstring(w.substr(5, sp > 5 ? sp - 5 : 0));
+    f.tenths = std::atoi(w.c_str() + sp + 1);
+    CYciCmnFontDialog d(f, 0, nullptr);
+    if (d.DoModal() != kzui::kIdOk) return r = "cancel", r.c_str();
+    r = "ok " + kzui::qstring_to_cp932(f.face) + " " + std::to_string(f.tenths);
+    return r.c_str();
+  }
+  return nullptr;
+}

@@ -1,0 +1,133 @@
+// ideprobe's verbs of cmnmod's common dialogs: "answer font" and "answer
+// files" queue the choices of the next font and file dialogs; "cmndialog"
+// runs cmnmod's file or font dialog and prints what it gave.
+#include <QDir>
+#include <deque>
+#include <string>
+
+#include "probe.h"
+
+namespace ideprobe {
+
+namespace {
+
+std::deque<std::pair<QString, int>>& font_answers() {
+  static std::deque<std::pair<QString, int>> q;
+  return q;
+}
+std::deque<QStringList>& files_answers() {
+  static std::deque<QStringList> q;
+  return q;
+}
+
+std::string unquote(const std::string& s) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+bool to_int(const std::string& s, int& v) {
+  try {
+    size_t n = 0;
+    v = std::stoi(s, &n, 10);
+    return n == s.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+// answer font "FACE" TENTHS: the next font dialog chooses that font.
+bool verb_answer_font(Probe&, const std::vector<std::string>& w, std::string& e) {
+  int tenths = 0;
+  if (w.size() != 4 || !to_int(w[3], tenths) || tenths <= 0) return e = "answer font \"FACE\" TENTHS", false;
+  font_answers().emplace_back(QString::fromStdString(unquote(w[2])), tenths);
+  return true;
+}
+
+// answer files FOLDER COUNT LENGTH: the next file dialog chooses COUNT files
+// in FOLDER whose names are LENGTH characters long.
+bool verb_answer_files(Probe&, const std::vector<std::string>& w, std::string& e) {
+  int count = 0, length = 0;
+  if (w.size() != 5 || !to_int(w[3], count) || !to_int(w[4], length) || count <= 0 || length < 5)
+    return e = "answer files FOLDER COUNT LENGTH", false;
+  QStringList paths;
+  const QString folder = QString::fromStdString(unquote(w[2]));
+  for (int i = 0; i < count; ++i) {
+    QString name = QString::number(i).rightJustified(4, '0');
+    name += QString(length - 4, 'x');
+    paths << QDir(folder).filePath(name);
+  }
+  files_answers().push_back(paths);
+  return true;
+}
+
+// cmndialog file "INITIAL" [multi] | font "FACE" TENTHS
+bool verb_cmndialog(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  const char* usage = "cmndialog file \"INITIAL\" [multi] | font \"FACE\" TENTHS";
+  if (w.size() < 3) return e = usage, false;
+  using Report = const char* (*)(const char*);
+  auto report = reinterpret_cast<Report>(p.app().export_of(0, "CmnDialogReport"));
+  if (!report) return e = "slot 0 has no common dialogs", false;
+  std::string what;
+  if (w[1] == "file" && (w.size() == 3 || (w.size() == 4 && w[3] == "multi")))
+    what = "file " + unquote(w[2]) + (w.size() == 4 ? " multi" : "");
+  else if (w[1] == "font" && w.size() == 4)
+    what = "font " + unquote(w[2]) + " " + w[3];
+  else
+    return e = usage, false;
+  const char* r = report(what.c_str());
+  if (!r) return e = usage, false;
+  // The paths: their count, the first and the last.
+  std::vector<std::string> lines;
+  std::string t = r;
+  for (size_t at = 0;;) {
+    const size_t nl = t.find('\n', at);
+    lines.push_back(t.substr(at, nl == std::string::npos ? nl : nl - at));
+    if (nl == std::string::npos) break;
+    at = nl + 1;
+  }
+  // Long paths by their length only.
+  auto path = [&p](const std::string& s) {
+    p.out(s.size() > 120 ? "path of " + std::to_string(s.size()) + " bytes" : "path " + Probe::quote(s, true));
+  };
+  if (w[1] == "font" || lines.size() == 1) {
+    p.out(lines[0]);
+  } else {
+    p.out(lines[0] + " " + std::to_string(lines.size() - 1));
+    path(lines[1]);
+    if (lines.size() > 2) path(lines.back());
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<QFont> take_font_answer(Probe& probe, const QFont& initial) {
+  const std::string asked = Probe::quote(initial.family().toStdString(), false) + " " +
+                            std::to_string(static_cast<int>(initial.pointSizeF() * 10 + 0.5));
+  if (font_answers().empty()) {
+    probe.out("font dialog " + asked + " -> CANCEL");
+    return std::nullopt;
+  }
+  const auto [face, tenths] = font_answers().front();
+  font_answers().pop_front();
+  QFont f(face);
+  f.setPointSizeF(tenths / 10.0);
+  probe.out("font dialog " + asked + " -> " + Probe::quote(face.toStdString(), false) + " " +
+            std::to_string(tenths));
+  return f;
+}
+
+bool take_files_answer(QStringList& paths) {
+  if (files_answers().empty()) return false;
+  paths = files_answers().front();
+  files_answers().pop_front();
+  return true;
+}
+
+void add_dialog_verbs() {
+  Probe::add_verb("answer font", verb_answer_font);
+  Probe::add_verb("answer files", verb_answer_files);
+  Probe::add_verb("cmndialog", verb_cmndialog);
+}
+
+}  // namespace ideprobe
