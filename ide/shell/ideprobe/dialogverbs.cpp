@@ -1,10 +1,15 @@
 // ideprobe's verbs of cmnmod's common dialogs: "answer font" and "answer
 // files" queue the choices of the next font and file dialogs; "cmndialog"
 // runs cmnmod's file or font dialog and prints what it gave.
+#include <QDialog>
 #include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <deque>
 #include <string>
 
+#include "kzui/dialog.h"
 #include "probe.h"
 
 namespace ideprobe {
@@ -99,6 +104,69 @@ bool verb_cmndialog(Probe& p, const std::vector<std::string>& w, std::string& e)
   return true;
 }
 
+// windowfont STEP[; STEP...]: runs cmnmod's window-font dialog. Steps:
+// "list" (every window: index, name, face, size), "select I", "change"
+// (the font button, answered by "answer font"), "reset", "ok", "cancel".
+bool verb_windowfont(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  const char* usage = "windowfont STEP[; STEP...]";
+  using View = void (*)();
+  auto view = reinterpret_cast<View>(p.app().export_of(0, "YciCmnViewFont"));
+  if (!view) return e = "slot 0 has no window-font dialog", false;
+  std::string all;
+  for (size_t i = 1; i < w.size(); ++i) all += (i > 1 ? " " : "") + w[i];
+  std::vector<std::string> steps;
+  for (size_t at = 0; at <= all.size();) {
+    size_t semi = all.find(';', at);
+    if (semi == std::string::npos) semi = all.size();
+    std::string step = all.substr(at, semi - at);
+    step.erase(0, step.find_first_not_of(' '));
+    step.erase(step.find_last_not_of(' ') + 1);
+    if (!step.empty()) steps.push_back(step);
+    at = semi + 1;
+  }
+  if (steps.empty()) return e = usage, false;
+  kzui::push_modal_hook([&p, steps](QDialog* d) {
+    p.out("dialog 4315 " + Probe::quote(d->windowTitle().toStdString(), false));
+    auto* list = kzui::find_control_as<QListWidget>(d, 4511);
+    auto click = [d](int id) {
+      if (auto* b = kzui::find_control_as<QPushButton>(d, id)) b->click();
+    };
+    auto label = [d](int id) {
+      auto* l = kzui::find_control_as<QLabel>(d, id);
+      return l ? l->text().toStdString() : std::string();
+    };
+    for (const std::string& step : steps) {
+      int i = 0;
+      if (step == "list" && list) {
+        const int keep = list->currentRow();
+        for (int r = 0; r < list->count(); ++r) {
+          list->setCurrentRow(r);
+          p.out("window " + std::to_string(r) + " " + Probe::quote(list->item(r)->text().toStdString(), false) +
+                " " + Probe::quote(label(4508), false) + " " + label(4507));
+        }
+        list->setCurrentRow(keep);
+      } else if (step.rfind("select ", 0) == 0 && list && to_int(step.substr(7), i)) {
+        list->setCurrentRow(i);
+      } else if (step == "change") {
+        click(4502);
+        p.out("shown " + Probe::quote(label(4508), false) + " " + label(4507));
+      } else if (step == "reset") {
+        click(4512);
+        p.out("shown " + Probe::quote(label(4508), false) + " " + label(4507));
+      } else if (step == "ok") {
+        return click(kzui::kIdOk);
+      } else if (step == "cancel") {
+        break;
+      } else {
+        p.out("! step not built: " + step);
+      }
+    }
+    click(kzui::kIdCancel);
+  });
+  view();
+  return true;
+}
+
 }  // namespace
 
 std::optional<QFont> take_font_answer(Probe& probe, const QFont& initial) {
@@ -128,6 +196,7 @@ void add_dialog_verbs() {
   Probe::add_verb("answer font", verb_answer_font);
   Probe::add_verb("answer files", verb_answer_files);
   Probe::add_verb("cmndialog", verb_cmndialog);
+  Probe::add_verb("windowfont", verb_windowfont);
 }
 
 }  // namespace ideprobe
