@@ -106,7 +106,8 @@ bool verb_cmndialog(Probe& p, const std::vector<std::string>& w, std::string& e)
 
 // windowfont STEP[; STEP...]: runs cmnmod's window-font dialog. Steps:
 // "list" (every window: index, name, face, size), "select I", "change"
-// (the font button, answered by "answer font"), "reset", "ok", "cancel".
+// (the font button, answered by "answer font"), "reset", "shot FILE",
+// "ok", "cancel".
 bool verb_windowfont(Probe& p, const std::vector<std::string>& w, std::string& e) {
   const char* usage = "windowfont STEP[; STEP...]";
   using View = void (*)();
@@ -153,6 +154,9 @@ bool verb_windowfont(Probe& p, const std::vector<std::string>& w, std::string& e
       } else if (step == "reset") {
         click(4512);
         p.out("shown " + Probe::quote(label(4508), false) + " " + label(4507));
+      } else if (step.rfind("shot ", 0) == 0) {
+        d->adjustSize();
+        if (!d->grab().save(QString::fromStdString(step.substr(5)))) p.out("! cannot write " + step.substr(5));
       } else if (step == "ok") {
         return click(kzui::kIdOk);
       } else if (step == "cancel") {
