@@ -171,6 +171,52 @@ bool verb_windowfont(Probe& p, const std::vector<std::string>& w, std::string& e
   return true;
 }
 
+// filenew STEP[; STEP...]: runs cmnmod's file-new dialog. Steps: "list"
+// (the kinds offered), "select I", "ok" (prints "still open" when the
+// dialog stays), "cancel". Then "result N".
+bool verb_filenew(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  using Run = int32_t (*)();
+  auto run = reinterpret_cast<Run>(p.app().export_of(0, "YciCmnMenuFileNewDlg"));
+  if (!run) return e = "slot 0 has no file-new dialog", false;
+  std::string all;
+  for (size_t i = 1; i < w.size(); ++i) all += (i > 1 ? " " : "") + w[i];
+  std::vector<std::string> steps;
+  for (size_t at = 0; at <= all.size();) {
+    size_t semi = all.find(';', at);
+    if (semi == std::string::npos) semi = all.size();
+    std::string step = all.substr(at, semi - at);
+    step.erase(0, step.find_first_not_of(' '));
+    step.erase(step.find_last_not_of(' ') + 1);
+    if (!step.empty()) steps.push_back(step);
+    at = semi + 1;
+  }
+  if (steps.empty()) return e = "filenew STEP[; STEP...]", false;
+  kzui::push_modal_hook([&p, steps](QDialog* d) {
+    p.out("dialog 4300 " + Probe::quote(d->windowTitle().toStdString(), false));
+    auto* list = kzui::find_control_as<QListWidget>(d, 4407);
+    for (const std::string& step : steps) {
+      int i = 0;
+      if (step == "list" && list) {
+        for (int r = 0; r < list->count(); ++r)
+          p.out("kind " + std::to_string(r) + " " + Probe::quote(list->item(r)->text().toStdString(), false));
+      } else if (step.rfind("select ", 0) == 0 && list && to_int(step.substr(7), i)) {
+        list->setCurrentRow(i);
+      } else if (step == "ok") {
+        if (auto* b = kzui::find_control_as<QPushButton>(d, kzui::kIdOk)) b->click();
+        if (!d->isVisible()) return;
+        p.out("still open");
+      } else if (step == "cancel") {
+        break;
+      } else {
+        p.out("! step not built: " + step);
+      }
+    }
+    d->done(kzui::kIdCancel);
+  });
+  p.out("result " + std::to_string(run()));
+  return true;
+}
+
 }  // namespace
 
 std::optional<QFont> take_font_answer(Probe& probe, const QFont& initial) {
@@ -201,6 +247,7 @@ void add_dialog_verbs() {
   Probe::add_verb("answer files", verb_answer_files);
   Probe::add_verb("cmndialog", verb_cmndialog);
   Probe::add_verb("windowfont", verb_windowfont);
+  Probe::add_verb("filenew", verb_filenew);
 }
 
 }  // namespace ideprobe
