@@ -5,7 +5,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QCoreApplication>
+#include <QImage>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "cmnmod.h"
@@ -104,13 +110,48 @@ int CYciCmnFontDialog::DoModal() {
   return kzui::kIdOk;
 }
 
+CColorButton::CColorButton(QWidget* parent) : QPushButton(parent) {}
+
+void CColorButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QRect item = rect();
+  const QColor c(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+  const QRect face = item.adjusted(4, 4, -4, -4);
+  p.fillRect(face, c);
+  p.setPen(Qt::black);
+  p.drawRect(face.adjusted(0, 0, -1, -1));
+  // The edge: light above and left when raised, dark when pressed.
+  const QColor light = palette().color(QPalette::Light), dark = palette().color(QPalette::Dark);
+  const bool down = isDown();
+  p.setPen(down ? dark : light);
+  p.drawLine(item.topLeft(), item.topRight());
+  p.drawLine(item.topLeft(), item.bottomLeft());
+  p.setPen(down ? light : dark);
+  p.drawLine(item.bottomLeft(), item.bottomRight());
+  p.drawLine(item.topRight(), item.bottomRight());
+  if (hasFocus()) {
+    QStyleOptionFocusRect o;
+    o.initFrom(this);
+    o.rect = item.adjusted(6, 6, -6, -6);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, this);
+  }
+}
+
+void CColorButton::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
+
 }  // namespace kzcmn
 
 using namespace kzcmn;
 
 // The common dialogs for test drivers. "file INITIAL [multi]": the chosen
 // paths one a line after "ok", or "cancel"; "font FACE TENTHS": "ok FACE
-// TENTHS" or "cancel".
+// TENTHS" or "cancel"; "colour BBGGRR": the colour button's pixels.
 CMN_API const char* CmnDialogReport(const char* what) {
   static std::string r;
   r.clear();
@@ -138,6 +179,27 @@ CMN_API const char* CmnDialogReport(const char* what) {
     CYciCmnFontDialog d(f, 0, nullptr);
     if (d.DoModal() != kzui::kIdOk) return r = "cancel", r.c_str();
     r = "ok " + kzui::qstring_to_cp932(f.face) + " " + std::to_string(f.tenths);
+    return r.c_str();
+  }
+  unsigned long colour = 0;
+  if (std::sscanf(what, "colour %lx", &colour) == 1) {
+    // The colour button drawn at 40x24: the colours of its face, its frame
+    // and its edge; then whether Enter clicked it.
+    CColorButton b;
+    b.color = static_cast<uint32_t>(colour);
+    b.resize(40, 24);
+    const QImage img = b.grab().toImage();
+    auto hex = [&img](int x, int y) {
+      char t[16];
+      std::snprintf(t, sizeof t, "%06X", img.pixelColor(x, y).rgb() & 0xFFFFFF);
+      return std::string(t);
+    };
+    int clicks = 0;
+    QObject::connect(&b, &QPushButton::clicked, [&clicks] { ++clicks; });
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&b, &enter);
+    r = "face " + hex(20, 12) + " frame " + hex(4, 12) + " outside " + hex(2, 12) + " clicks " +
+        std::to_string(clicks);
     return r.c_str();
   }
   return nullptr;

@@ -2,6 +2,7 @@
 // buffer and the font dialog that other windows and modules share.
 #pragma once
 
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -56,6 +57,19 @@ class CYciCmnFontDialog {
   CmnLogFont& font_;
   uint32_t flags_;
   QWidget* parent_;
+};
+
+// The colour button of the option pages: the face filled with `color`
+// (0x00BBGGRR) 4 pixels inside its edge and framed black; the edge sunken
+// while pressed, else raised; Enter clicks it.
+class CColorButton : public QPushButton {
+ public:
+  explicit CColorButton(QWidget* parent = nullptr);
+  uint32_t color = 0;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace kzcmn

@@ -65,9 +65,9 @@ bool verb_answer_files(Probe&, const std::vector<std::string>& w, std::string& e
   return true;
 }
 
-// cmndialog file "INITIAL" [multi] | font "FACE" TENTHS
+// cmndialog file "INITIAL" [multi] | font "FACE" TENTHS | colour BBGGRR
 bool verb_cmndialog(Probe& p, const std::vector<std::string>& w, std::string& e) {
-  const char* usage = "cmndialog file \"INITIAL\" [multi] | font \"FACE\" TENTHS";
+  const char* usage = "cmndialog file \"INITIAL\" [multi] | font \"FACE\" TENTHS | colour BBGGRR";
   if (w.size() < 3) return e = usage, false;
   using Report = const char* (*)(const char*);
   auto report = reinterpret_cast<Report>(p.app().export_of(0, "CmnDialogReport"));
@@ -77,6 +77,8 @@ bool verb_cmndialog(Probe& p, const std::vector<std::string>& w, std::string& e)
     what = "file " + unquote(w[2]) + (w.size() == 4 ? " multi" : "");
   else if (w[1] == "font" && w.size() == 4)
     what = "font " + unquote(w[2]) + " " + w[3];
+  else if (w[1] == "colour" && w.size() == 3)
+    what = "colour " + w[2];
   else
     return e = usage, false;
   const char* r = report(what.c_str());
@@ -94,7 +96,7 @@ bool verb_cmndialog(Probe& p, const std::vector<std::string>& w, std::string& e)
   auto path = [&p](const std::string& s) {
     p.out(s.size() > 120 ? "path of " + std::to_string(s.size()) + " bytes" : "path " + Probe::quote(s, true));
   };
-  if (w[1] == "font" || lines.size() == 1) {
+  if (w[1] != "file" || lines.size() == 1) {
     p.out(lines[0]);
   } else {
     p.out(lines[0] + " " + std::to_string(lines.size() - 1));
