@@ -258,6 +258,73 @@ CManSetting::CManSetting(kzsettings::Profile& profile, bool ja) : japanese(ja), 
 
 CManSetting::~CManSetting() { Store(); }
 
+kzprj::ToolStepList* CManSetting::GetToolList(int step) {
+  // Step numbers to places in kToolListSections (the Tools menu is 0).
+  static const int kPlace[kzprj::kStepListCount] = {3, 4, 1, 2, 5, 6, 7, 8, 9, 10, 11, 12};
+  return step >= 0 && step < kzprj::kStepListCount ? &toolLists[kPlace[step]] : nullptr;
+}
+
+namespace {
+
+// Appends a plain copy (no parent) of every source entry; the destination
+// is left as it was when memory runs out.
+int AppendCopies(const kzprj::ToolStepList& source, kzprj::ToolStepList& dest) {
+  try {
+    kzprj::ToolStepList copies;
+    copies.reserve(source.size());
+    for (const auto& t : source) {
+      if (!t) continue;
+      auto c = std::make_unique<kzprj::CManTool>();
+      c->CopyFrom(*t);
+      copies.push_back(std::move(c));
+    }
+    dest.reserve(dest.size() + copies.size());
+    for (auto& c : copies) dest.push_back(std::move(c));
+    return 1;
+  } catch (const std::bad_alloc&) {
+    kzprj::ManMessageBox(msg::kOutOfMemory, "", "", 0, 0);
+    return 0;
+  }
+}
+
+}  // namespace
+
+int CManSetting::CopyToolList(int step, kzprj::ToolStepList* dest) {
+  kzprj::ToolStepList* list = GetToolList(step);
+  if (!list || !dest) return 0;
+  return AppendCopies(*list, *dest);
+}
+
+int CManSetting::StoreToolList(int step, const kzprj::ToolStepList* source) {
+  kzprj::ToolStepList* list = GetToolList(step);
+  if (!list || !source) return 0;
+  return AppendCopies(*source, *list);
+}
+
+void CManSetting::ClearToolList(int step) {
+  if (kzprj::ToolStepList* list = GetToolList(step)) list->clear();
+}
+
+int CManSetting::AddTool(const ToolInfoRecord& r) {
+  try {
+    auto t = std::make_unique<kzprj::CManTool>();
+    t->SetToolTitle(r.Title);
+    t->SetToolExeName(r.ExeName);
+    t->SetToolOption(r.Option);
+    t->SetToolAddOption(r.AddOption);
+    t->SetToolDirectory(r.Directory);
+    t->SetToolUseOutput(r.UseOutput);
+    t->SetToolAddOptDialog(r.AddOptDialog);
+    t->SetToolDisable(r.Disable);
+    t->SetToolFileData("");
+    toolLists[0].push_back(std::move(t));
+    return 1;
+  } catch (const std::bad_alloc&) {
+    kzprj::ManMessageBox(msg::kOutOfMemory, "", "", 0, 0);
+    return 0;
+  }
+}
+
 void CManSetting::Store() {
   for (int l = 0; l < 13; ++l) {
     const std::string sec = kToolListSections[l];

@@ -430,6 +430,50 @@ TEST_F(BuildTest, ToolsEntriesRunWithTheirTokensFolderAndAdditionalOption) {
   EXPECT_EQ(run({"tool", wsp, "9", x}).status, 1);
 }
 
+// The dialogs' list operations: step lists copied out into a held list and
+// stored back (by step number, not section order), cleared, and the Tools
+// menu rebuilt from records; everything is stored at exit.
+TEST_F(BuildTest, ToolListsCopyStoreClearAndTheToolsMenu) {
+  run({"settings"});
+  {
+    kzsettings::Registry reg(dir.file("registry"));
+    kzsettings::Profile prof(reg, "Software\\Korvane\\Veltrix\\60\\Veltrix604");
+    const std::string asmBefore = "Manager\\Customize Build\\Asm Before", asmAfter = "Manager\\Customize Build\\Asm After";
+    ASSERT_TRUE(prof.write_int(asmBefore, "Count", 2));
+    ASSERT_TRUE(prof.write_string(asmBefore + "\\Tool-0", "Title", "first"));
+    ASSERT_TRUE(prof.write_string(asmBefore + "\\Tool-0", "ExeName", "cat"));
+    ASSERT_TRUE(prof.write_string(asmBefore + "\\Tool-0", "Option", "%(TEMPFILE)"));
+    ASSERT_TRUE(prof.write_int(asmBefore + "\\Tool-0", "UseOutput", 1));
+    ASSERT_TRUE(prof.write_int(asmBefore + "\\Tool-0", "FileDataCount", 2));
+    ASSERT_TRUE(prof.write_string(asmBefore + "\\Tool-0", "FileData-0", "a"));
+    ASSERT_TRUE(prof.write_string(asmBefore + "\\Tool-0", "FileData-1", "b"));
+    ASSERT_TRUE(prof.write_string(asmBefore + "\\Tool-1", "ExeName", "true"));
+    ASSERT_TRUE(prof.write_int(asmBefore + "\\Tool-1", "Disable", 1));
+    ASSERT_TRUE(prof.write_int(asmAfter, "Count", 1));
+    ASSERT_TRUE(prof.write_string(asmAfter + "\\Tool-0", "ExeName", "gone"));
+  }
+  Outcome r = run({"toollist", "copy", "0", "copy", "12", "copy", "-1", "store", "2", "store", "2", "store", "12",
+                   "clear", "1", "clear", "12", "remove-all", "add", " T | ls |-l|x| /tmp |1|1|0", "add",
+                   "|echo|hi|||||"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "copy 1 held 2\ncopy 0 held 2\ncopy 0 held 2\nstore 1 held 2\nstore 1 held 2\nstore 0 held 2\n"
+            "clear 1 held 2\nclear 1 held 2\nremove-all 1 held 2\nadd 1 held 2\nadd 1 held 2\n");
+  r = run({"settings"});
+  const std::string first = "tool first|cat|%(TEMPFILE)|||1|0|0|a\\r\\nb\\r\\n\n", second = "tool NoTitle|true||||0|0|1|\n";
+  EXPECT_NE(r.out.find("\ntools Manager\\Tool 2\ntool T|ls|-l|x|/tmp|1|1|0|\ntool NoTitle|echo|hi|||0|0|0|\n"
+                       "tools Manager\\Customize Build\\Cc Before 4\n" +
+                       first + second + first + second + "tools Manager\\Customize Build\\Cc After 0\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\ntools Manager\\Customize Build\\Asm Before 2\n" + first + second +
+                       "tools Manager\\Customize Build\\Asm After 0\ntools Manager\\Customize Build\\Lnk Before 0\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(run({"toollist", "add", "t|x|||||no|"}).status, 2);
+  EXPECT_EQ(run({"toollist", "copy"}).status, 2);
+}
+
 }  // namespace
 }  // namespace kzprj
 

@@ -38,7 +38,9 @@ int usage(const std::string& why) {
                "  settings | setmode N V | getmode N [DEFAULT] | env | def FILE [CHIPKEY] | chip PATH\n"
                "  sup-read FILE... | sup-comm FILE | sup-write FILE [COND:TEXT...]\n"
                "  runinfo PATH [load | commit | text TEXT | set N VALUE | item N WHICH]...\n"
-               "  tool PATH N [FILE]   (-add-option TEXT | -add-option-cancel answer dialog 5200)\n";
+               "  tool PATH N [FILE]   (-add-option TEXT | -add-option-cancel answer dialog 5200)\n"
+               "  toollist [copy STEP | store STEP | clear STEP | remove-all |\n"
+               "            add TITLE|PROGRAM|OPTION|ADDOPTION|DIRECTORY|USEOUTPUT|ADDOPTDIALOG|DISABLE]...\n";
   return 2;
 }
 
@@ -179,7 +181,7 @@ int main(int argc, char** argv) {
       {"compile", {2, 2}}, {"make", {1, 1}},    {"build", {1, 1}},  {"link", {1, 1}},     {"depend", {1, 1}},
       {"settings", {0, 0}}, {"setmode", {2, 2}}, {"getmode", {1, 2}}, {"env", {0, 0}},    {"def", {1, 2}},
       {"chip", {1, 1}},     {"sup-read", {1, 99}}, {"sup-comm", {1, 1}}, {"sup-write", {1, 99}},
-      {"tool", {2, 3}}, {"runinfo", {1, 99}}};
+      {"tool", {2, 3}}, {"runinfo", {1, 99}}, {"toollist", {0, 99}}};
   auto ar = arity.find(action);
   if (ar == arity.end()) return usage("unknown action " + action);
   if (rest.size() < ar->second.first || rest.size() > ar->second.second) return usage("wrong arguments for " + action);
@@ -222,8 +224,61 @@ int main(int argc, char** argv) {
                 << "\n";
     std::cout << "editors " << settings.editors.size() << "\n";
     std::cout << "errjump " << (settings.errJumps ? settings.errJumps->entries().size() : 0) << "\n";
-    for (int l = 0; l < 13; ++l)
+    for (int l = 0; l < 13; ++l) {
       std::cout << "tools " << kToolListSections[l] << " " << settings.toolLists[l].size() << "\n";
+      for (const auto& t : settings.toolLists[l]) {
+        std::string data;
+        for (char ch : t->GetToolFileData()) data += ch == '\r' ? std::string("\\r") : ch == '\n' ? "\\n" : std::string(1, ch);
+        std::cout << "tool " << Utf8(t->GetToolTitle()) << "|" << Utf8(t->GetToolExeName()) << "|"
+                  << Utf8(t->GetToolOption()) << "|" << Utf8(t->GetToolAddOption()) << "|"
+                  << Utf8(t->GetToolDirectory()) << "|" << t->GetToolUseOutput() << "|" << t->GetToolAddOptDialog()
+                  << "|" << t->GetToolDisable() << "|" << Utf8(data) << "\n";
+      }
+    }
+  } else if (action == "toollist") {
+    // The dialogs' list operations on the manager's lists, step by step,
+    // through one held list (as the Customize Build dialog holds its copy);
+    // each step prints "OP RESULT held N". The lists are stored at exit.
+    kzprj::ToolStepList held;
+    for (size_t k = 0; k < rest.size(); ++k) {
+      const std::string& op = rest[k];
+      const std::string a = k + 1 < rest.size() ? rest[k + 1] : std::string();
+      int n = 0, r = 1;
+      if ((op == "copy" || op == "store" || op == "clear") && number(a, n)) {
+        ++k;
+        if (op == "copy")
+          r = settings.CopyToolList(n, &held);
+        else if (op == "store")
+          r = settings.StoreToolList(n, &held);
+        else
+          settings.ClearToolList(n);
+      } else if (op == "remove-all") {
+        settings.RemoveAllTools();
+      } else if (op == "add" && k + 1 < rest.size()) {
+        ++k;
+        std::vector<std::string> f;
+        for (size_t i = 0, e; i <= a.size(); i = e + 1) {
+          e = a.find('|', i);
+          if (e == std::string::npos) e = a.size();
+          std::string cp;
+          if (!kzsys::convert_encoding(a.substr(i, e - i), "UTF-8", "CP932", cp)) cp = a.substr(i, e - i);
+          f.push_back(cp);
+        }
+        ToolInfoRecord rec;
+        f.resize(8);
+        rec.Title = f[0], rec.ExeName = f[1], rec.Option = f[2], rec.AddOption = f[3], rec.Directory = f[4];
+        if ((!f[5].empty() && !number(f[5], rec.UseOutput)) || (!f[6].empty() && !number(f[6], rec.AddOptDialog)) ||
+            (!f[7].empty() && !number(f[7], rec.Disable))) {
+          status = usage("add takes numbers for its flags");
+          break;
+        }
+        r = settings.AddTool(rec);
+      } else {
+        status = usage("bad toollist step " + op);
+        break;
+      }
+      std::cout << op << " " << r << " held " << held.size() << "\n";
+    }
   } else if (action == "setmode" || action == "getmode") {
     int n, v = 0;
     if (!number(rest[0], n) || (rest.size() > 1 && !number(rest[1], v))) return usage("modes take numbers");

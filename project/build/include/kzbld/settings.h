@@ -35,6 +35,12 @@ struct EditorInfo {
   std::string Title, Name, Option, Directory;
 };
 
+// A Tools entry as the shell's exports hand it over.
+struct ToolInfoRecord {
+  std::string Title, ExeName, Option, AddOption, Directory;
+  int UseOutput = 0, AddOptDialog = 0, Disable = 0;
+};
+
 // The thirteen tool lists' profile sections: the Tools menu, then the
 // Customize Build lists in loading order.
 extern const char* const kToolListSections[13];
@@ -71,6 +77,21 @@ class CManSetting {
       CloseDbgStart = 0;
   // AbortColor, NoErrColor, WarningColor, ErrColor, FatalErrColor, FailColor.
   std::array<uint32_t, 6> colours{};
+  // A Customize Build list by step number (0 AsmBefore, 1 AsmAfter,
+  // 2 CcBefore ... 11 ConfigAfter, as a project's); none outside 0 to 11.
+  kzprj::ToolStepList* GetToolList(int step);
+  // Appends to dest a plain copy of every entry of the step list: 1, or 0
+  // for no such list, no destination, or memory running out (E4002W).
+  int CopyToolList(int step, kzprj::ToolStepList* dest);
+  // Appends plain copies of the source's entries to the step list.
+  int StoreToolList(int step, const kzprj::ToolStepList* source);
+  // Frees every entry of the step list (another number does nothing).
+  void ClearToolList(int step);
+  // The Tools menu list: emptied, or one entry appended from a record
+  // (texts through the setters, FileData empty); 0 after E4002W.
+  void RemoveAllTools() { toolLists[0].clear(); }
+  int AddTool(const ToolInfoRecord& record);
+
   // The tool lists in the order of kToolListSections.
   kzprj::ToolStepList toolLists[13];
   std::unique_ptr<kzopt::CManErrJumpList> errJumps;
