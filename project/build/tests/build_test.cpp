@@ -428,6 +428,24 @@ TEST_F(BuildTest, ToolsEntriesRunWithTheirTokensFolderAndAdditionalOption) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(std::filesystem::exists(sub + "/detached.txt"));
   EXPECT_EQ(run({"tool", wsp, "9", x}).status, 1);
+
+  // The Tools menu command: once per selected member, with its project;
+  // the active editor's file without a selection; a failing start stops
+  // the walk; an entry outside the list runs nothing.
+  r = run({"exectool", wsp, "0", p + "/a.asm", p + "/b.asm"});
+  EXPECT_EQ(r.out, "name a ext .asm\nproject sample\nname b ext .asm\nproject sample\n") << r.err;
+  EXPECT_EQ(r.result(), "result 0");
+  r = run({"exectool", wsp, "0", "-active", x});
+  EXPECT_EQ(r.out.rfind("name x ext .c\n", 0), 0u) << r.out << r.err;
+  r = run({"exectool", wsp, "4", p + "/a.asm", p + "/b.asm"});
+  size_t boxes = 0;
+  for (size_t at = 0; (at = r.err.find("message 8112 ", at)) != std::string::npos; ++at) ++boxes;
+  EXPECT_EQ(boxes, 1u) << r.err;
+  EXPECT_EQ(r.result(), "result -1");
+  r = run({"exectool", wsp, "9", p + "/a.asm"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "result 0\n");
+  EXPECT_EQ(run({"exectool", wsp, "0", p + "/nothing.asm"}).status, 1);
 }
 
 // The dialogs' list operations: step lists copied out into a held list and

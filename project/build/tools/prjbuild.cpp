@@ -39,6 +39,7 @@ int usage(const std::string& why) {
                "  sup-read FILE... | sup-comm FILE | sup-write FILE [COND:TEXT...]\n"
                "  runinfo PATH [load | commit | text TEXT | set N VALUE | item N WHICH]...\n"
                "  tool PATH N [FILE]   (-add-option TEXT | -add-option-cancel answer dialog 5200)\n"
+               "  exectool PATH N [-active FILE] [SELECTED-FILE...]\n"
                "  toollist [copy STEP | store STEP | clear STEP | remove-all |\n"
                "            add TITLE|PROGRAM|OPTION|ADDOPTION|DIRECTORY|USEOUTPUT|ADDOPTDIALOG|DISABLE]...\n";
   return 2;
@@ -181,7 +182,7 @@ int main(int argc, char** argv) {
       {"compile", {2, 2}}, {"make", {1, 1}},    {"build", {1, 1}},  {"link", {1, 1}},     {"depend", {1, 1}},
       {"settings", {0, 0}}, {"setmode", {2, 2}}, {"getmode", {1, 2}}, {"env", {0, 0}},    {"def", {1, 2}},
       {"chip", {1, 1}},     {"sup-read", {1, 99}}, {"sup-comm", {1, 1}}, {"sup-write", {1, 99}},
-      {"tool", {2, 3}}, {"runinfo", {1, 99}}, {"toollist", {0, 99}}};
+      {"tool", {2, 3}}, {"runinfo", {1, 99}}, {"toollist", {0, 99}}, {"exectool", {2, 99}}};
   auto ar = arity.find(action);
   if (ar == arity.end()) return usage("unknown action " + action);
   if (rest.size() < ar->second.first || rest.size() > ar->second.second) return usage("wrong arguments for " + action);
@@ -444,6 +445,29 @@ int main(int argc, char** argv) {
           r = engine.RunTool(settings.toolLists[0][static_cast<size_t>(n)].get(), file, 0, p->GetActiveConfig(),
                              nullptr);
         }
+      } else if (action == "exectool") {
+        // The project window's selection: the members of the given files.
+        int n = -1;
+        std::string active;
+        std::vector<kzprj::CPrjFileItem*> selected;
+        auto full = [&](const std::string& f) {
+          return kzsys::from_native(std::filesystem::absolute(f, ec).lexically_normal().string());
+        };
+        for (size_t k = 2; k < rest.size() && status == 0; ++k) {
+          if (rest[k] == "-active" && k + 1 < rest.size()) {
+            active = full(rest[++k]);
+            continue;
+          }
+          const std::string f = full(rest[k]);
+          kzprj::CPrjFileItem* item = p->FindMember(f, nullptr, -1, 1, nullptr, kzprj::GetFileKindByPath(f));
+          if (!item) {
+            std::cerr << "prjbuild: " << rest[k] << " is no member\n";
+            status = 1;
+          }
+          selected.push_back(item);
+        }
+        if (!number(rest[1], n)) status = usage("exectool takes an entry number");
+        if (status == 0) r = engine.ExecTool(n, selected, active);
       } else if (action == "make") {
         r = engine.Make(p);
       } else if (action == "build") {
