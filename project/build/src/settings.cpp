@@ -10,6 +10,7 @@
 
 #include "kzbld/texts.h"
 #include "kzopt/host.h"
+#include "kzopt/paths.h"
 #include "kzprj/message.h"
 #include "kzsys/drives.h"
 #include "kzsys/text.h"
@@ -456,6 +457,18 @@ std::string CManSetting::GetToolEnvVariable(const std::string& name) const {
     if (const char* p = std::getenv(name.c_str())) value = kzsys::from_native(p);
   if (value.empty() && iequal(name, "KVLANG")) value = japanese ? "SJIS" : "ASCII";
   return value;
+}
+
+std::string CManEnvVar::GetEnvDescription() const {
+  static const struct {
+    const char* word;
+    int id;
+  } kWords[] = {{"%(KVTOOL)", msg::kEnvKvtool}, {"%(INCLUDE)", msg::kEnvInclude}, {"%(LIBRARY)", msg::kEnvLibrary},
+                {"%(TMP)", msg::kEnvTmp},       {"%(PATH)", msg::kEnvPath},       {"%(OPT)", msg::kEnvOpt},
+                {"%(KVLANG)", msg::kEnvKvlang}};
+  for (const auto& w : kWords)
+    if (kzopt::EqualNoCase(OnePoint, w.word)) return Text(w.id);
+  return OnePoint;
 }
 
 int CManEnvVar::CheckEnvValue(const std::string& value) const {

@@ -17,6 +17,7 @@
 #include "kzbld/cpuinfo.h"
 #include "kzbld/settings.h"
 #include "kzbld/setup.h"
+#include "kzbld/texts.h"
 #include "kzprj/message.h"
 #include "kzsys/drives.h"
 #include "kzsettings/profile.h"
@@ -272,6 +273,9 @@ TEST_F(BuildTest, SettingsAndEnvironment) {
   EXPECT_NE(r.out.find("\nKVLANG=ASCII\n"), std::string::npos) << r.out;
   std::filesystem::remove_all(dir.file("registry"));
   EXPECT_NE(run({"-lang", "ja", "env"}).out.find("\nKVLANG=SJIS\n"), std::string::npos);
+  EXPECT_EQ(run({"envdesc", "kvlang", "nosuch"}).out,
+            "desc kvlang 言語ﾂｰﾙのﾒｯｾｰｼﾞのｺｰﾄﾞ系を指定します。\\r\\nASCII:ﾒｯｾｰｼﾞは英語で出力されます\\r\\n"
+            "SJIS:ﾒｯｾｰｼﾞは日本語で出力されます\ndesc nosuch none\n");
   EXPECT_EQ(run({"nonsense"}).status, 2);
   EXPECT_EQ(run({"-lang", "de", "env"}).status, 2);
 }
@@ -634,6 +638,24 @@ struct Asked : MessageUi {
     return answer;
   }
 };
+
+// The environment page's descriptions: a built-in word (any case) gives its
+// string, any other one-point text is shown as it is.
+TEST(Environment, DescriptionsOfTheBuiltInWords) {
+  const struct {
+    const char* onePoint;
+    int id;
+  } cases[] = {{"%(KVTOOL)", 8457}, {"%(include)", 8458}, {"%(LIBRARY)", 8459}, {"%(Opt)", 8460},
+               {"%(PATH)", 8461},   {"%(TMP)", 8462},     {"%(KVLANG)", 8456}};
+  for (const auto& c : cases) {
+    kzbld::CManEnvVar v{"N", "", "", c.onePoint};
+    EXPECT_EQ(v.GetEnvDescription(), kzbld::Text(c.id)) << c.onePoint;
+    EXPECT_FALSE(v.GetEnvDescription().empty()) << c.onePoint;
+  }
+  EXPECT_EQ((kzbld::CManEnvVar{"N", "", "", "my own text"}.GetEnvDescription()), "my own text");
+  EXPECT_EQ((kzbld::CManEnvVar{"N", "", "", "%(KVTOOL) "}.GetEnvDescription()), "%(KVTOOL) ");
+  EXPECT_EQ(kzbld::Utf8(kzbld::Text(8462)), "ﾃﾝﾎﾟﾗﾘﾌｧｲﾙを作成する作業ﾃﾞｨﾚｸﾄﾘを指定します。\r\nﾃﾞｨﾚｸﾄﾘを複数記述できません。");
+}
 
 TEST(Environment, CheckEnvValueByType) {
   Asked ui;

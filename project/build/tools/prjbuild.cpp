@@ -40,6 +40,7 @@ int usage(const std::string& why) {
                "  runinfo PATH [load | commit | text TEXT | set N VALUE | item N WHICH]...\n"
                "  tool PATH N [FILE]   (-add-option TEXT | -add-option-cancel answer dialog 5200)\n"
                "  exectool PATH N [-active FILE] [SELECTED-FILE...]\n"
+               "  envdesc NAME...   (each entry's description, or \"none\")\n"
                "  toollist [copy STEP | store STEP | clear STEP | remove-all |\n"
                "            add TITLE|PROGRAM|OPTION|ADDOPTION|DIRECTORY|USEOUTPUT|ADDOPTDIALOG|DISABLE]...\n";
   return 2;
@@ -182,7 +183,7 @@ int main(int argc, char** argv) {
       {"compile", {2, 2}}, {"make", {1, 1}},    {"build", {1, 1}},  {"link", {1, 1}},     {"depend", {1, 1}},
       {"settings", {0, 0}}, {"setmode", {2, 2}}, {"getmode", {1, 2}}, {"env", {0, 0}},    {"def", {1, 2}},
       {"chip", {1, 1}},     {"sup-read", {1, 99}}, {"sup-comm", {1, 1}}, {"sup-write", {1, 99}},
-      {"tool", {2, 3}}, {"runinfo", {1, 99}}, {"toollist", {0, 99}}, {"exectool", {2, 99}}};
+      {"tool", {2, 3}}, {"runinfo", {1, 99}}, {"toollist", {0, 99}}, {"exectool", {2, 99}}, {"envdesc", {1, 99}}};
   auto ar = arity.find(action);
   if (ar == arity.end()) return usage("unknown action " + action);
   if (rest.size() < ar->second.first || rest.size() > ar->second.second) return usage("wrong arguments for " + action);
@@ -235,6 +236,15 @@ int main(int argc, char** argv) {
                   << Utf8(t->GetToolDirectory()) << "|" << t->GetToolUseOutput() << "|" << t->GetToolAddOptDialog()
                   << "|" << t->GetToolDisable() << "|" << Utf8(data) << "\n";
       }
+    }
+  } else if (action == "envdesc") {
+    for (const std::string& name : rest) {
+      const CManEnvVar* v = settings.FindEnvVar(name);
+      std::string t;
+      if (v)
+        for (char c : Utf8(v->GetEnvDescription()))
+          t += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+      std::cout << "desc " << name << " " << (v ? t : "none") << "\n";
     }
   } else if (action == "toollist") {
     // The dialogs' list operations on the manager's lists, step by step,

@@ -28,6 +28,9 @@ struct CManEnvVar {
   // 1 when the value suits the type (the directory question asked through
   // the message box), else 0 after the type's message.
   int CheckEnvValue(const std::string& value) const;
+  // The text the environment page shows: the string of the built-in word
+  // OnePoint names (without regard to case), else OnePoint itself.
+  std::string GetEnvDescription() const;
   bool IsFreeValueType() const { return Type.find("%(KEYWORD)") == std::string::npos; }
 };
 
