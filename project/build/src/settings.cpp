@@ -12,6 +12,7 @@
 #include "kzopt/host.h"
 #include "kzopt/paths.h"
 #include "kzprj/message.h"
+#include "kzprj/workspace.h"
 #include "kzsys/drives.h"
 #include "kzsys/text.h"
 #include "kzsys/toolroot.h"
@@ -398,6 +399,16 @@ int CManSetting::SetEnvVar(const std::vector<std::string>& e) {
     return 1;
   }
   envVars_.push_back({e[0], e[1], e.size() > 2 ? e[2] : "", e.size() > 3 ? e[3] : ""});
+  return 1;
+}
+
+int CManSetting::SetEnvFromModule(const std::string& name, const std::string& value,
+                                  kzprj::CPrjWorkspace* workspace) {
+  if (const CManEnvVar* v = FindEnvVar(name); v && iequal(v->Value, value)) return 0;
+  if (!SetEnvVar({name, value.substr(0, 1024)})) return 0;
+  if (workspace)
+    for (int i = 0; i < workspace->GetProjectCount(); ++i)
+      if (kzprj::CPrjProject* p = workspace->GetProjectAt(i)) p->SetOptionDataChanged();
   return 1;
 }
 

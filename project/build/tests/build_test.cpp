@@ -280,6 +280,21 @@ TEST_F(BuildTest, SettingsAndEnvironment) {
   EXPECT_EQ(run({"-lang", "de", "env"}).status, 2);
 }
 
+// A variable set by another module: the same value (any case) changes
+// nothing; another is applied, cut to 1024 characters, and marks the open
+// projects' option data out of date.
+TEST_F(BuildTest, EnvironmentSetByAnotherModule) {
+  Outcome r = run({"setenv", wsp, "kvlang", "ascii"});
+  EXPECT_EQ(r.out, "setenv 0\noptiondata sample.prj 0\n") << r.err;
+  r = run({"setenv", wsp, "KVLANG", "SJIS"});
+  EXPECT_EQ(r.out, "setenv 1\noptiondata sample.prj 1\n") << r.err;
+  run({"setenv", wsp, "NEWV", std::string(1500, 'v')});
+  r = run({"settings"});
+  EXPECT_NE(r.out.find("\nenv KVLANG|SJIS|%(KEYWORD),ASCII,SJIS|%(KVLANG)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nenv NEWV|" + std::string(1024, 'v') + "||\n"), std::string::npos) << r.out;
+  EXPECT_EQ(run({"setenv", p + "/none.wsp", "A", "B"}).status, 1);
+}
+
 TEST_F(BuildTest, ProjectStepsRunOnlyWhenTrusted) {
   test::write(dir.file("s2.scr"), "ws-open " + wsp +
                                       "\nstep LnkAfter copy cp \"%(TEMPFILE) copied.txt\" \"\" hello\nsave\nws-close\n");

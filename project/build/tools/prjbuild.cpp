@@ -41,6 +41,7 @@ int usage(const std::string& why) {
                "  tool PATH N [FILE]   (-add-option TEXT | -add-option-cancel answer dialog 5200)\n"
                "  exectool PATH N [-active FILE] [SELECTED-FILE...]\n"
                "  envdesc NAME...   (each entry's description, or \"none\")\n"
+               "  setenv PATH NAME VALUE   (as another module sets a variable)\n"
                "  toollist [copy STEP | store STEP | clear STEP | remove-all |\n"
                "            add TITLE|PROGRAM|OPTION|ADDOPTION|DIRECTORY|USEOUTPUT|ADDOPTDIALOG|DISABLE]...\n";
   return 2;
@@ -183,7 +184,7 @@ int main(int argc, char** argv) {
       {"compile", {2, 2}}, {"make", {1, 1}},    {"build", {1, 1}},  {"link", {1, 1}},     {"depend", {1, 1}},
       {"settings", {0, 0}}, {"setmode", {2, 2}}, {"getmode", {1, 2}}, {"env", {0, 0}},    {"def", {1, 2}},
       {"chip", {1, 1}},     {"sup-read", {1, 99}}, {"sup-comm", {1, 1}}, {"sup-write", {1, 99}},
-      {"tool", {2, 3}}, {"runinfo", {1, 99}}, {"toollist", {0, 99}}, {"exectool", {2, 99}}, {"envdesc", {1, 99}}};
+      {"tool", {2, 3}}, {"runinfo", {1, 99}}, {"toollist", {0, 99}}, {"exectool", {2, 99}}, {"envdesc", {1, 99}}, {"setenv", {3, 3}}};
   auto ar = arity.find(action);
   if (ar == arity.end()) return usage("unknown action " + action);
   if (rest.size() < ar->second.first || rest.size() > ar->second.second) return usage("wrong arguments for " + action);
@@ -245,6 +246,24 @@ int main(int argc, char** argv) {
         for (char c : Utf8(v->GetEnvDescription()))
           t += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
       std::cout << "desc " << name << " " << (v ? t : "none") << "\n";
+    }
+  } else if (action == "setenv") {
+    kzprj::CPrjModel model;
+    std::error_code ec;
+    const std::string path = std::filesystem::absolute(rest[0], ec).lexically_normal().string();
+    if (!model.OpenWorkspace(path) || !model.GetWorkspace()) {
+      std::cerr << "prjbuild: " << rest[0] << " cannot be opened\n";
+      status = 1;
+    } else {
+      std::string name, value;
+      if (!kzsys::convert_encoding(rest[1], "UTF-8", "CP932", name)) name = rest[1];
+      if (!kzsys::convert_encoding(rest[2], "UTF-8", "CP932", value)) value = rest[2];
+      std::cout << "setenv " << settings.SetEnvFromModule(name, value, model.GetWorkspace()) << "\n";
+      kzprj::CPrjWorkspace* w = model.GetWorkspace();
+      for (int i = 0; i < w->GetProjectCount(); ++i)
+        std::cout << "optiondata " << w->GetProjectAt(i)->GetProjectFileName() << " "
+                  << w->GetProjectAt(i)->optionDataChanged << "\n";
+      model.CloseWorkspace();
     }
   } else if (action == "toollist") {
     // The dialogs' list operations on the manager's lists, step by step,

@@ -17,6 +17,10 @@
 #include "kzprj/project.h"
 #include "kzsys/process.h"
 
+namespace kzprj {
+class CPrjWorkspace;
+}
+
 namespace kzbld {
 
 // The application profile of the manager ("Software\...\Veltrix604").
@@ -61,6 +65,11 @@ class CManSetting {
   // The environment list.
   int SetEnvVar(const std::vector<std::string>& entry);
   CManEnvVar* FindEnvVar(const std::string& name);
+  // A variable set by another module: 0 when the list already holds the
+  // value (without regard to case), else the value cut to 1024 characters
+  // is applied (a new variable gets empty type and description) and every
+  // project of the workspace gets its option data marked out of date: 1.
+  int SetEnvFromModule(const std::string& name, const std::string& value, kzprj::CPrjWorkspace* workspace);
   std::string GetEnvValue(const std::string& name);
   const std::vector<CManEnvVar>& EnvVars() const { return envVars_; }
   // The environment a child starts with: ours, with every list entry set
