@@ -307,6 +307,16 @@ void CManSetting::ClearToolList(int step) {
   if (kzprj::ToolStepList* list = GetToolList(step)) list->clear();
 }
 
+kzprj::CManTool* CManSetting::GetNextTool(size_t& position) {
+  if (position == 0 || position > toolLists[0].size()) {
+    position = 0;
+    return nullptr;
+  }
+  kzprj::CManTool* t = toolLists[0][position - 1].get();
+  position = position < toolLists[0].size() ? position + 1 : 0;
+  return t;
+}
+
 int CManSetting::AddTool(const ToolInfoRecord& r) {
   try {
     auto t = std::make_unique<kzprj::CManTool>();

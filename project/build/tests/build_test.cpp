@@ -495,7 +495,8 @@ TEST_F(BuildTest, ToolListsCopyStoreClearAndTheToolsMenu) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "copy 1 held 2\ncopy 0 held 2\ncopy 0 held 2\nstore 1 held 2\nstore 1 held 2\nstore 0 held 2\n"
-            "clear 1 held 2\nclear 1 held 2\nremove-all 1 held 2\nadd 1 held 2\nadd 1 held 2\n");
+            "clear 1 held 2\nclear 1 held 2\nremove-all 1 held 2\nadd 1 held 2\nadd 1 held 2\n"
+            "menu T\nmenu NoTitle\n");
   r = run({"settings"});
   const std::string first = "tool first|cat|%(TEMPFILE)|||1|0|0|a\\r\\nb\\r\\n\n", second = "tool NoTitle|true||||0|0|1|\n";
   EXPECT_NE(r.out.find("\ntools Manager\\Tool 2\ntool T|ls|-l|x|/tmp|1|1|0|\ntool NoTitle|echo|hi|||0|0|0|\n"
@@ -509,6 +510,7 @@ TEST_F(BuildTest, ToolListsCopyStoreClearAndTheToolsMenu) {
       << r.out;
   EXPECT_EQ(run({"toollist", "add", "t|x|||||no|"}).status, 2);
   EXPECT_EQ(run({"toollist", "copy"}).status, 2);
+  EXPECT_EQ(run({"toollist", "remove-all"}).out, "remove-all 1 held 0\n");
 }
 
 }  // namespace

@@ -309,6 +309,9 @@ int main(int argc, char** argv) {
       }
       std::cout << op << " " << r << " held " << held.size() << "\n";
     }
+    // The Tools menu as the shell builds it.
+    for (size_t pos = settings.GetFirstToolPosition(); pos;)
+      if (const kzprj::CManTool* t = settings.GetNextTool(pos)) std::cout << "menu " << Utf8(t->GetToolTitle()) << "\n";
   } else if (action == "setmode" || action == "getmode") {
     int n, v = 0;
     if (!number(rest[0], n) || (rest.size() > 1 && !number(rest[1], v))) return usage("modes take numbers");

@@ -101,6 +101,10 @@ class CManSetting {
   void ClearToolList(int step);
   // The Tools menu list: emptied, or one entry appended from a record
   // (texts through the setters, FileData empty); 0 after E4002W.
+  // Walks the Tools menu list: a position is 0 at the end; GetNextTool
+  // gives the entry at it (none at 0) and advances.
+  size_t GetFirstToolPosition() const { return toolLists[0].empty() ? 0 : 1; }
+  kzprj::CManTool* GetNextTool(size_t& position);
   void RemoveAllTools() { toolLists[0].clear(); }
   int AddTool(const ToolInfoRecord& record);
 
