@@ -263,6 +263,26 @@ bool BuildEngine::StepsAllowed(CPrjProject* project) {
   return ok;
 }
 
+int BuildEngine::ExecTool(int n, const std::vector<kzprj::CPrjFileItem*>& selected, const std::string& activeFile) {
+  const kzprj::ToolStepList& tools = settings_.toolLists[0];
+  if (n < 0 || static_cast<size_t>(n) >= tools.size() || !tools[static_cast<size_t>(n)]) return 0;
+  kzprj::CManTool* entry = tools[static_cast<size_t>(n)].get();
+  if (selected.empty()) return RunTool(entry, activeFile, 0, nullptr, nullptr);
+  int r = 0;
+  for (kzprj::CPrjFileItem* item : selected) {
+    if (!item) continue;
+    const std::string file = item->GetItemFullPath();
+    if (file.empty()) continue;
+    // The item's project: the nearest project among its owners.
+    CPrjProject* project = nullptr;
+    for (kzprj::CPrjObject* o = item->GetParentObject(); o && !project; o = o->GetParentObject())
+      project = dynamic_cast<CPrjProject*>(o);
+    r = RunTool(entry, file, 0, project ? project->GetActiveConfig() : nullptr, item);
+    if (r == -1) break;
+  }
+  return r;
+}
+
 BuildResult BuildEngine::RunBuildSteps(int stepList, const std::string& file, CPrjConfig* config) {
   CPrjProject* p = project_of(config);
   kzprj::ToolStepList* list = p ? p->GetToolStepList(stepList) : nullptr;

@@ -10,7 +10,9 @@
 
 #include "kzbld/texts.h"
 #include "kzopt/host.h"
+#include "kzopt/paths.h"
 #include "kzprj/message.h"
+#include "kzprj/workspace.h"
 #include "kzsys/drives.h"
 #include "kzsys/text.h"
 #include "kzsys/toolroot.h"
@@ -258,6 +260,83 @@ CManSetting::CManSetting(kzsettings::Profile& profile, bool ja) : japanese(ja), 
 
 CManSetting::~CManSetting() { Store(); }
 
+kzprj::ToolStepList* CManSetting::GetToolList(int step) {
+  // Step numbers to places in kToolListSections (the Tools menu is 0).
+  static const int kPlace[kzprj::kStepListCount] = {3, 4, 1, 2, 5, 6, 7, 8, 9, 10, 11, 12};
+  return step >= 0 && step < kzprj::kStepListCount ? &toolLists[kPlace[step]] : nullptr;
+}
+
+namespace {
+
+// Appends a plain copy (no parent) of every source entry; the destination
+// is left as it was when memory runs out.
+int AppendCopies(const kzprj::ToolStepList& source, kzprj::ToolStepList& dest) {
+  try {
+    kzprj::ToolStepList copies;
+    copies.reserve(source.size());
+    for (const auto& t : source) {
+      if (!t) continue;
+      auto c = std::make_unique<kzprj::CManTool>();
+      c->CopyFrom(*t);
+      copies.push_back(std::move(c));
+    }
+    dest.reserve(dest.size() + copies.size());
+    for (auto& c : copies) dest.push_back(std::move(c));
+    return 1;
+  } catch (const std::bad_alloc&) {
+    kzprj::ManMessageBox(msg::kOutOfMemory, "", "", 0, 0);
+    return 0;
+  }
+}
+
+}  // namespace
+
+int CManSetting::CopyToolList(int step, kzprj::ToolStepList* dest) {
+  kzprj::ToolStepList* list = GetToolList(step);
+  if (!list || !dest) return 0;
+  return AppendCopies(*list, *dest);
+}
+
+int CManSetting::StoreToolList(int step, const kzprj::ToolStepList* source) {
+  kzprj::ToolStepList* list = GetToolList(step);
+  if (!list || !source) return 0;
+  return AppendCopies(*source, *list);
+}
+
+void CManSetting::ClearToolList(int step) {
+  if (kzprj::ToolStepList* list = GetToolList(step)) list->clear();
+}
+
+kzprj::CManTool* CManSetting::GetNextTool(size_t& position) {
+  if (position == 0 || position > toolLists[0].size()) {
+    position = 0;
+    return nullptr;
+  }
+  kzprj::CManTool* t = toolLists[0][position - 1].get();
+  position = position < toolLists[0].size() ? position + 1 : 0;
+  return t;
+}
+
+int CManSetting::AddTool(const ToolInfoRecord& r) {
+  try {
+    auto t = std::make_unique<kzprj::CManTool>();
+    t->SetToolTitle(r.Title);
+    t->SetToolExeName(r.ExeName);
+    t->SetToolOption(r.Option);
+    t->SetToolAddOption(r.AddOption);
+    t->SetToolDirectory(r.Directory);
+    t->SetToolUseOutput(r.UseOutput);
+    t->SetToolAddOptDialog(r.AddOptDialog);
+    t->SetToolDisable(r.Disable);
+    t->SetToolFileData("");
+    toolLists[0].push_back(std::move(t));
+    return 1;
+  } catch (const std::bad_alloc&) {
+    kzprj::ManMessageBox(msg::kOutOfMemory, "", "", 0, 0);
+    return 0;
+  }
+}
+
 void CManSetting::Store() {
   for (int l = 0; l < 13; ++l) {
     const std::string sec = kToolListSections[l];
@@ -333,6 +412,16 @@ int CManSetting::SetEnvVar(const std::vector<std::string>& e) {
   return 1;
 }
 
+int CManSetting::SetEnvFromModule(const std::string& name, const std::string& value,
+                                  kzprj::CPrjWorkspace* workspace) {
+  if (const CManEnvVar* v = FindEnvVar(name); v && iequal(v->Value, value)) return 0;
+  if (!SetEnvVar({name, value.substr(0, 1024)})) return 0;
+  if (workspace)
+    for (int i = 0; i < workspace->GetProjectCount(); ++i)
+      if (kzprj::CPrjProject* p = workspace->GetProjectAt(i)) p->SetOptionDataChanged();
+  return 1;
+}
+
 CManEnvVar* CManSetting::FindEnvVar(const std::string& name) {
   for (CManEnvVar& v : envVars_)
     if (iequal(v.Name, name)) return &v;
@@ -389,6 +478,18 @@ std::string CManSetting::GetToolEnvVariable(const std::string& name) const {
     if (const char* p = std::getenv(name.c_str())) value = kzsys::from_native(p);
   if (value.empty() && iequal(name, "KVLANG")) value = japanese ? "SJIS" : "ASCII";
   return value;
+}
+
+std::string CManEnvVar::GetEnvDescription() const {
+  static const struct {
+    const char* word;
+    int id;
+  } kWords[] = {{"%(KVTOOL)", msg::kEnvKvtool}, {"%(INCLUDE)", msg::kEnvInclude}, {"%(LIBRARY)", msg::kEnvLibrary},
+                {"%(TMP)", msg::kEnvTmp},       {"%(PATH)", msg::kEnvPath},       {"%(OPT)", msg::kEnvOpt},
+                {"%(KVLANG)", msg::kEnvKvlang}};
+  for (const auto& w : kWords)
+    if (kzopt::EqualNoCase(OnePoint, w.word)) return Text(w.id);
+  return OnePoint;
 }
 
 int CManEnvVar::CheckEnvValue(const std::string& value) const {

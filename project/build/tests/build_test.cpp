@@ -17,6 +17,7 @@
 #include "kzbld/cpuinfo.h"
 #include "kzbld/settings.h"
 #include "kzbld/setup.h"
+#include "kzbld/texts.h"
 #include "kzprj/message.h"
 #include "kzsys/drives.h"
 #include "kzsettings/profile.h"
@@ -272,8 +273,26 @@ TEST_F(BuildTest, SettingsAndEnvironment) {
   EXPECT_NE(r.out.find("\nKVLANG=ASCII\n"), std::string::npos) << r.out;
   std::filesystem::remove_all(dir.file("registry"));
   EXPECT_NE(run({"-lang", "ja", "env"}).out.find("\nKVLANG=SJIS\n"), std::string::npos);
+  EXPECT_EQ(run({"envdesc", "kvlang", "nosuch"}).out,
+            "desc kvlang 言語ﾂｰﾙのﾒｯｾｰｼﾞのｺｰﾄﾞ系を指定します。\\r\\nASCII:ﾒｯｾｰｼﾞは英語で出力されます\\r\\n"
+            "SJIS:ﾒｯｾｰｼﾞは日本語で出力されます\ndesc nosuch none\n");
   EXPECT_EQ(run({"nonsense"}).status, 2);
   EXPECT_EQ(run({"-lang", "de", "env"}).status, 2);
+}
+
+// A variable set by another module: the same value (any case) changes
+// nothing; another is applied, cut to 1024 characters, and marks the open
+// projects' option data out of date.
+TEST_F(BuildTest, EnvironmentSetByAnotherModule) {
+  Outcome r = run({"setenv", wsp, "kvlang", "ascii"});
+  EXPECT_EQ(r.out, "setenv 0\noptiondata sample.prj 0\n") << r.err;
+  r = run({"setenv", wsp, "KVLANG", "SJIS"});
+  EXPECT_EQ(r.out, "setenv 1\noptiondata sample.prj 1\n") << r.err;
+  run({"setenv", wsp, "NEWV", std::string(1500, 'v')});
+  r = run({"settings"});
+  EXPECT_NE(r.out.find("\nenv KVLANG|SJIS|%(KEYWORD),ASCII,SJIS|%(KVLANG)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nenv NEWV|" + std::string(1024, 'v') + "||\n"), std::string::npos) << r.out;
+  EXPECT_EQ(run({"setenv", p + "/none.wsp", "A", "B"}).status, 1);
 }
 
 TEST_F(BuildTest, ProjectStepsRunOnlyWhenTrusted) {
@@ -428,6 +447,70 @@ TEST_F(BuildTest, ToolsEntriesRunWithTheirTokensFolderAndAdditionalOption) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(std::filesystem::exists(sub + "/detached.txt"));
   EXPECT_EQ(run({"tool", wsp, "9", x}).status, 1);
+
+  // The Tools menu command: once per selected member, with its project;
+  // the active editor's file without a selection; a failing start stops
+  // the walk; an entry outside the list runs nothing.
+  r = run({"exectool", wsp, "0", p + "/a.asm", p + "/b.asm"});
+  EXPECT_EQ(r.out, "name a ext .asm\nproject sample\nname b ext .asm\nproject sample\n") << r.err;
+  EXPECT_EQ(r.result(), "result 0");
+  r = run({"exectool", wsp, "0", "-active", x});
+  EXPECT_EQ(r.out.rfind("name x ext .c\n", 0), 0u) << r.out << r.err;
+  r = run({"exectool", wsp, "4", p + "/a.asm", p + "/b.asm"});
+  size_t boxes = 0;
+  for (size_t at = 0; (at = r.err.find("message 8112 ", at)) != std::string::npos; ++at) ++boxes;
+  EXPECT_EQ(boxes, 1u) << r.err;
+  EXPECT_EQ(r.result(), "result -1");
+  r = run({"exectool", wsp, "9", p + "/a.asm"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "result 0\n");
+  EXPECT_EQ(run({"exectool", wsp, "0", p + "/nothing.asm"}).status, 1);
+}
+
+// The dialogs' list operations: step lists copied out into a held list and
+// stored back (by step number, not section order), cleared, and the Tools
+// menu rebuilt from records; everything is stored at exit.
+TEST_F(BuildTest, ToolListsCopyStoreClearAndTheToolsMenu) {
+  run({"settings"});
+  {
+    kzsettings::Registry reg(dir.file("registry"));
+    kzsettings::Profile prof(reg, "Software\\Korvane\\Veltrix\\60\\Veltrix604");
+    const std::string asmBefore = "Manager\\Customize Build\\Asm Before", asmAfter = "Manager\\Customize Build\\Asm After";
+    ASSERT_TRUE(prof.write_int(asmBefore, "Count", 2));
+    ASSERT_TRUE(prof.write_string(asmBefore + "\\Tool-0", "Title", "first"));
+    ASSERT_TRUE(prof.write_string(asmBefore + "\\Tool-0", "ExeName", "cat"));
+    ASSERT_TRUE(prof.write_string(asmBefore + "\\Tool-0", "Option", "%(TEMPFILE)"));
+    ASSERT_TRUE(prof.write_int(asmBefore + "\\Tool-0", "UseOutput", 1));
+    ASSERT_TRUE(prof.write_int(asmBefore + "\\Tool-0", "FileDataCount", 2));
+    ASSERT_TRUE(prof.write_string(asmBefore + "\\Tool-0", "FileData-0", "a"));
+    ASSERT_TRUE(prof.write_string(asmBefore + "\\Tool-0", "FileData-1", "b"));
+    ASSERT_TRUE(prof.write_string(asmBefore + "\\Tool-1", "ExeName", "true"));
+    ASSERT_TRUE(prof.write_int(asmBefore + "\\Tool-1", "Disable", 1));
+    ASSERT_TRUE(prof.write_int(asmAfter, "Count", 1));
+    ASSERT_TRUE(prof.write_string(asmAfter + "\\Tool-0", "ExeName", "gone"));
+  }
+  Outcome r = run({"toollist", "copy", "0", "copy", "12", "copy", "-1", "store", "2", "store", "2", "store", "12",
+                   "clear", "1", "clear", "12", "remove-all", "add", " T | ls |-l|x| /tmp |1|1|0", "add",
+                   "|echo|hi|||||"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "copy 1 held 2\ncopy 0 held 2\ncopy 0 held 2\nstore 1 held 2\nstore 1 held 2\nstore 0 held 2\n"
+            "clear 1 held 2\nclear 1 held 2\nremove-all 1 held 2\nadd 1 held 2\nadd 1 held 2\n"
+            "menu T\nmenu NoTitle\n");
+  r = run({"settings"});
+  const std::string first = "tool first|cat|%(TEMPFILE)|||1|0|0|a\\r\\nb\\r\\n\n", second = "tool NoTitle|true||||0|0|1|\n";
+  EXPECT_NE(r.out.find("\ntools Manager\\Tool 2\ntool T|ls|-l|x|/tmp|1|1|0|\ntool NoTitle|echo|hi|||0|0|0|\n"
+                       "tools Manager\\Customize Build\\Cc Before 4\n" +
+                       first + second + first + second + "tools Manager\\Customize Build\\Cc After 0\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\ntools Manager\\Customize Build\\Asm Before 2\n" + first + second +
+                       "tools Manager\\Customize Build\\Asm After 0\ntools Manager\\Customize Build\\Lnk Before 0\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(run({"toollist", "add", "t|x|||||no|"}).status, 2);
+  EXPECT_EQ(run({"toollist", "copy"}).status, 2);
+  EXPECT_EQ(run({"toollist", "remove-all"}).out, "remove-all 1 held 0\n");
 }
 
 }  // namespace
@@ -572,6 +655,24 @@ struct Asked : MessageUi {
     return answer;
   }
 };
+
+// The environment page's descriptions: a built-in word (any case) gives its
+// string, any other one-point text is shown as it is.
+TEST(Environment, DescriptionsOfTheBuiltInWords) {
+  const struct {
+    const char* onePoint;
+    int id;
+  } cases[] = {{"%(KVTOOL)", 8457}, {"%(include)", 8458}, {"%(LIBRARY)", 8459}, {"%(Opt)", 8460},
+               {"%(PATH)", 8461},   {"%(TMP)", 8462},     {"%(KVLANG)", 8456}};
+  for (const auto& c : cases) {
+    kzbld::CManEnvVar v{"N", "", "", c.onePoint};
+    EXPECT_EQ(v.GetEnvDescription(), kzbld::Text(c.id)) << c.onePoint;
+    EXPECT_FALSE(v.GetEnvDescription().empty()) << c.onePoint;
+  }
+  EXPECT_EQ((kzbld::CManEnvVar{"N", "", "", "my own text"}.GetEnvDescription()), "my own text");
+  EXPECT_EQ((kzbld::CManEnvVar{"N", "", "", "%(KVTOOL) "}.GetEnvDescription()), "%(KVTOOL) ");
+  EXPECT_EQ(kzbld::Utf8(kzbld::Text(8462)), "ﾃﾝﾎﾟﾗﾘﾌｧｲﾙを作成する作業ﾃﾞｨﾚｸﾄﾘを指定します。\r\nﾃﾞｨﾚｸﾄﾘを複数記述できません。");
+}
 
 TEST(Environment, CheckEnvValueByType) {
   Asked ui;

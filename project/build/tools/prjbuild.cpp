@@ -38,7 +38,12 @@ int usage(const std::string& why) {
                "  settings | setmode N V | getmode N [DEFAULT] | env | def FILE [CHIPKEY] | chip PATH\n"
                "  sup-read FILE... | sup-comm FILE | sup-write FILE [COND:TEXT...]\n"
                "  runinfo PATH [load | commit | text TEXT | set N VALUE | item N WHICH]...\n"
-               "  tool PATH N [FILE]   (-add-option TEXT | -add-option-cancel answer dialog 5200)\n";
+               "  tool PATH N [FILE]   (-add-option TEXT | -add-option-cancel answer dialog 5200)\n"
+               "  exectool PATH N [-active FILE] [SELECTED-FILE...]\n"
+               "  envdesc NAME...   (each entry's description, or \"none\")\n"
+               "  setenv PATH NAME VALUE   (as another module sets a variable)\n"
+               "  toollist [copy STEP | store STEP | clear STEP | remove-all |\n"
+               "            add TITLE|PROGRAM|OPTION|ADDOPTION|DIRECTORY|USEOUTPUT|ADDOPTDIALOG|DISABLE]...\n";
   return 2;
 }
 
@@ -179,7 +184,7 @@ int main(int argc, char** argv) {
       {"compile", {2, 2}}, {"make", {1, 1}},    {"build", {1, 1}},  {"link", {1, 1}},     {"depend", {1, 1}},
       {"settings", {0, 0}}, {"setmode", {2, 2}}, {"getmode", {1, 2}}, {"env", {0, 0}},    {"def", {1, 2}},
       {"chip", {1, 1}},     {"sup-read", {1, 99}}, {"sup-comm", {1, 1}}, {"sup-write", {1, 99}},
-      {"tool", {2, 3}}, {"runinfo", {1, 99}}};
+      {"tool", {2, 3}}, {"runinfo", {1, 99}}, {"toollist", {0, 99}}, {"exectool", {2, 99}}, {"envdesc", {1, 99}}, {"setenv", {3, 3}}};
   auto ar = arity.find(action);
   if (ar == arity.end()) return usage("unknown action " + action);
   if (rest.size() < ar->second.first || rest.size() > ar->second.second) return usage("wrong arguments for " + action);
@@ -222,8 +227,91 @@ int main(int argc, char** argv) {
                 << "\n";
     std::cout << "editors " << settings.editors.size() << "\n";
     std::cout << "errjump " << (settings.errJumps ? settings.errJumps->entries().size() : 0) << "\n";
-    for (int l = 0; l < 13; ++l)
+    for (int l = 0; l < 13; ++l) {
       std::cout << "tools " << kToolListSections[l] << " " << settings.toolLists[l].size() << "\n";
+      for (const auto& t : settings.toolLists[l]) {
+        std::string data;
+        for (char ch : t->GetToolFileData()) data += ch == '\r' ? std::string("\\r") : ch == '\n' ? "\\n" : std::string(1, ch);
+        std::cout << "tool " << Utf8(t->GetToolTitle()) << "|" << Utf8(t->GetToolExeName()) << "|"
+                  << Utf8(t->GetToolOption()) << "|" << Utf8(t->GetToolAddOption()) << "|"
+                  << Utf8(t->GetToolDirectory()) << "|" << t->GetToolUseOutput() << "|" << t->GetToolAddOptDialog()
+                  << "|" << t->GetToolDisable() << "|" << Utf8(data) << "\n";
+      }
+    }
+  } else if (action == "envdesc") {
+    for (const std::string& name : rest) {
+      const CManEnvVar* v = settings.FindEnvVar(name);
+      std::string t;
+      if (v)
+        for (char c : Utf8(v->GetEnvDescription()))
+          t += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+      std::cout << "desc " << name << " " << (v ? t : "none") << "\n";
+    }
+  } else if (action == "setenv") {
+    kzprj::CPrjModel model;
+    std::error_code ec;
+    const std::string path = std::filesystem::absolute(rest[0], ec).lexically_normal().string();
+    if (!model.OpenWorkspace(path) || !model.GetWorkspace()) {
+      std::cerr << "prjbuild: " << rest[0] << " cannot be opened\n";
+      status = 1;
+    } else {
+      std::string name, value;
+      if (!kzsys::convert_encoding(rest[1], "UTF-8", "CP932", name)) name = rest[1];
+      if (!kzsys::convert_encoding(rest[2], "UTF-8", "CP932", value)) value = rest[2];
+      std::cout << "setenv " << settings.SetEnvFromModule(name, value, model.GetWorkspace()) << "\n";
+      kzprj::CPrjWorkspace* w = model.GetWorkspace();
+      for (int i = 0; i < w->GetProjectCount(); ++i)
+        std::cout << "optiondata " << w->GetProjectAt(i)->GetProjectFileName() << " "
+                  << w->GetProjectAt(i)->optionDataChanged << "\n";
+      model.CloseWorkspace();
+    }
+  } else if (action == "toollist") {
+    // The dialogs' list operations on the manager's lists, step by step,
+    // through one held list (as the Customize Build dialog holds its copy);
+    // each step prints "OP RESULT held N". The lists are stored at exit.
+    kzprj::ToolStepList held;
+    for (size_t k = 0; k < rest.size(); ++k) {
+      const std::string& op = rest[k];
+      const std::string a = k + 1 < rest.size() ? rest[k + 1] : std::string();
+      int n = 0, r = 1;
+      if ((op == "copy" || op == "store" || op == "clear") && number(a, n)) {
+        ++k;
+        if (op == "copy")
+          r = settings.CopyToolList(n, &held);
+        else if (op == "store")
+          r = settings.StoreToolList(n, &held);
+        else
+          settings.ClearToolList(n);
+      } else if (op == "remove-all") {
+        settings.RemoveAllTools();
+      } else if (op == "add" && k + 1 < rest.size()) {
+        ++k;
+        std::vector<std::string> f;
+        for (size_t i = 0, e; i <= a.size(); i = e + 1) {
+          e = a.find('|', i);
+          if (e == std::string::npos) e = a.size();
+          std::string cp;
+          if (!kzsys::convert_encoding(a.substr(i, e - i), "UTF-8", "CP932", cp)) cp = a.substr(i, e - i);
+          f.push_back(cp);
+        }
+        ToolInfoRecord rec;
+        f.resize(8);
+        rec.Title = f[0], rec.ExeName = f[1], rec.Option = f[2], rec.AddOption = f[3], rec.Directory = f[4];
+        if ((!f[5].empty() && !number(f[5], rec.UseOutput)) || (!f[6].empty() && !number(f[6], rec.AddOptDialog)) ||
+            (!f[7].empty() && !number(f[7], rec.Disable))) {
+          status = usage("add takes numbers for its flags");
+          break;
+        }
+        r = settings.AddTool(rec);
+      } else {
+        status = usage("bad toollist step " + op);
+        break;
+      }
+      std::cout << op << " " << r << " held " << held.size() << "\n";
+    }
+    // The Tools menu as the shell builds it.
+    for (size_t pos = settings.GetFirstToolPosition(); pos;)
+      if (const kzprj::CManTool* t = settings.GetNextTool(pos)) std::cout << "menu " << Utf8(t->GetToolTitle()) << "\n";
   } else if (action == "setmode" || action == "getmode") {
     int n, v = 0;
     if (!number(rest[0], n) || (rest.size() > 1 && !number(rest[1], v))) return usage("modes take numbers");
@@ -389,6 +477,29 @@ int main(int argc, char** argv) {
           r = engine.RunTool(settings.toolLists[0][static_cast<size_t>(n)].get(), file, 0, p->GetActiveConfig(),
                              nullptr);
         }
+      } else if (action == "exectool") {
+        // The project window's selection: the members of the given files.
+        int n = -1;
+        std::string active;
+        std::vector<kzprj::CPrjFileItem*> selected;
+        auto full = [&](const std::string& f) {
+          return kzsys::from_native(std::filesystem::absolute(f, ec).lexically_normal().string());
+        };
+        for (size_t k = 2; k < rest.size() && status == 0; ++k) {
+          if (rest[k] == "-active" && k + 1 < rest.size()) {
+            active = full(rest[++k]);
+            continue;
+          }
+          const std::string f = full(rest[k]);
+          kzprj::CPrjFileItem* item = p->FindMember(f, nullptr, -1, 1, nullptr, kzprj::GetFileKindByPath(f));
+          if (!item) {
+            std::cerr << "prjbuild: " << rest[k] << " is no member\n";
+            status = 1;
+          }
+          selected.push_back(item);
+        }
+        if (!number(rest[1], n)) status = usage("exectool takes an entry number");
+        if (status == 0) r = engine.ExecTool(n, selected, active);
       } else if (action == "make") {
         r = engine.Make(p);
       } else if (action == "build") {

@@ -127,6 +127,13 @@ class BuildEngine {
   int RunTool(kzprj::CManTool* entry, const std::string& file, int mode, kzprj::CPrjConfig* config,
               void* folderItem);
 
+  // Tools menu entry n: run (mode 0) once for every selected project-window
+  // item that has a file, with its project's active configuration, until a
+  // run gives -1; with no selection once for the active editor's file, with
+  // no configuration. Nothing runs for an n outside the list (0). Gives the
+  // last run's result.
+  int ExecTool(int n, const std::vector<kzprj::CPrjFileItem*>& selected, const std::string& activeFile);
+
   // Runs a command line (Windows text) in the project folder, or in
   // directory (a path text) when one is given; out_file set: the whole
   // output goes there. -1 while the abort flag is set.

@@ -17,6 +17,10 @@
 #include "kzprj/project.h"
 #include "kzsys/process.h"
 
+namespace kzprj {
+class CPrjWorkspace;
+}
+
 namespace kzbld {
 
 // The application profile of the manager ("Software\...\Veltrix604").
@@ -28,11 +32,20 @@ struct CManEnvVar {
   // 1 when the value suits the type (the directory question asked through
   // the message box), else 0 after the type's message.
   int CheckEnvValue(const std::string& value) const;
+  // The text the environment page shows: the string of the built-in word
+  // OnePoint names (without regard to case), else OnePoint itself.
+  std::string GetEnvDescription() const;
   bool IsFreeValueType() const { return Type.find("%(KEYWORD)") == std::string::npos; }
 };
 
 struct EditorInfo {
   std::string Title, Name, Option, Directory;
+};
+
+// A Tools entry as the shell's exports hand it over.
+struct ToolInfoRecord {
+  std::string Title, ExeName, Option, AddOption, Directory;
+  int UseOutput = 0, AddOptDialog = 0, Disable = 0;
 };
 
 // The thirteen tool lists' profile sections: the Tools menu, then the
@@ -52,6 +65,11 @@ class CManSetting {
   // The environment list.
   int SetEnvVar(const std::vector<std::string>& entry);
   CManEnvVar* FindEnvVar(const std::string& name);
+  // A variable set by another module: 0 when the list already holds the
+  // value (without regard to case), else the value cut to 1024 characters
+  // is applied (a new variable gets empty type and description) and every
+  // project of the workspace gets its option data marked out of date: 1.
+  int SetEnvFromModule(const std::string& name, const std::string& value, kzprj::CPrjWorkspace* workspace);
   std::string GetEnvValue(const std::string& name);
   const std::vector<CManEnvVar>& EnvVars() const { return envVars_; }
   // The environment a child starts with: ours, with every list entry set
@@ -71,6 +89,25 @@ class CManSetting {
       CloseDbgStart = 0;
   // AbortColor, NoErrColor, WarningColor, ErrColor, FatalErrColor, FailColor.
   std::array<uint32_t, 6> colours{};
+  // A Customize Build list by step number (0 AsmBefore, 1 AsmAfter,
+  // 2 CcBefore ... 11 ConfigAfter, as a project's); none outside 0 to 11.
+  kzprj::ToolStepList* GetToolList(int step);
+  // Appends to dest a plain copy of every entry of the step list: 1, or 0
+  // for no such list, no destination, or memory running out (E4002W).
+  int CopyToolList(int step, kzprj::ToolStepList* dest);
+  // Appends plain copies of the source's entries to the step list.
+  int StoreToolList(int step, const kzprj::ToolStepList* source);
+  // Frees every entry of the step list (another number does nothing).
+  void ClearToolList(int step);
+  // The Tools menu list: emptied, or one entry appended from a record
+  // (texts through the setters, FileData empty); 0 after E4002W.
+  // Walks the Tools menu list: a position is 0 at the end; GetNextTool
+  // gives the entry at it (none at 0) and advances.
+  size_t GetFirstToolPosition() const { return toolLists[0].empty() ? 0 : 1; }
+  kzprj::CManTool* GetNextTool(size_t& position);
+  void RemoveAllTools() { toolLists[0].clear(); }
+  int AddTool(const ToolInfoRecord& record);
+
   // The tool lists in the order of kToolListSections.
   kzprj::ToolStepList toolLists[13];
   std::unique_ptr<kzopt::CManErrJumpList> errJumps;

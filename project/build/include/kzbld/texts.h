@@ -41,6 +41,13 @@ enum : int {
   kCompileStart = 8453,
   kMakeStart = 8454,
   kWarnings = 8455,
+  kEnvKvlang = 8456,
+  kEnvKvtool = 8457,
+  kEnvInclude = 8458,
+  kEnvLibrary = 8459,
+  kEnvOpt = 8460,
+  kEnvPath = 8461,
+  kEnvTmp = 8462,
   kConfigWord = 8607,
   kTrustSteps = 8690,
 };
