@@ -331,6 +331,11 @@ void ShellApp::save_all_files() {
     if (auto f = reinterpret_cast<void (*)()>(export_of(i, "SaveAllFiles"))) f();
 }
 
+void ShellApp::add_menu_items(int32_t kind, void* list) {
+  for (int i = 0; i < count_; ++i)
+    if (auto f = reinterpret_cast<void (*)(int32_t, void*)>(export_of(i, "AddMenuItem"))) f(kind, list);
+}
+
 void ShellApp::close_all_windows() {
   for (int i = 0; i < count_; ++i)
     if (auto f = reinterpret_cast<void (*)()>(export_of(i, "CloseAllWindows"))) f();
