@@ -308,6 +308,11 @@ void run_steps(Probe& p, QDialog* d, int id) {
       continue;
     }
     if (step[0] == "cancel") break;
+    if (step[0] == "shot" && step.size() == 2) {
+      // The dialog as shown (a window of its own).
+      if (!d->grab().save(QString::fromStdString(step[1]))) p.out("! cannot write " + step[1]);
+      continue;
+    }
     if (step[0] == "list" || step[0] == "select" || step[0] == "dblclick") {
       if (list_step(p, d, step)) {
         if (!d->isVisible()) return;
