@@ -1,7 +1,9 @@
 // ideprobe's verbs of the menu side: command, update, key, menu, customise.
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +17,7 @@
 #include "kzshell/dialogs.h"
 #include "kzshell/frame.h"
 #include "kzshell/keys.h"
+#include "kzshell/splash.h"
 #include "kzui/dialog.h"
 #include "probe.h"
 
@@ -341,6 +344,27 @@ void run_steps(Probe& p, QDialog* d, int id) {
   d->done(kzui::kIdCancel);
 }
 
+// splash: "splash W H" while the splash window exists, else "splash none".
+bool verb_splash(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() == 3 && w[1] == "shot") {
+    QWidget* s = kzshell::splash_window();
+    if (!s) return e = "no splash window", false;
+    if (!s->grab().save(QString::fromStdString(w[2]))) return e = "cannot write " + w[2], false;
+    return true;
+  }
+  if (w.size() > 2 || (w.size() == 2 && w[1] != "press")) return e = "splash [press | shot FILE]", false;
+  if (w.size() == 2) {
+    // A real key press on the main window, through the message hooks.
+    if (!p.app().frame()) return e = "no main window", false;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::sendEvent(p.app().frame(), &press);
+    p.drain(50);
+  }
+  QWidget* s = kzshell::splash_window();
+  p.out(s ? "splash " + std::to_string(s->width()) + " " + std::to_string(s->height()) : "splash none");
+  return true;
+}
+
 bool verb_drop(Probe& p, const std::vector<std::string>& w, std::string& e) {
   if (w.size() < 2) return e = "drop FILE...", false;
   if (!p.app().frame()) return e = "no main window", false;
@@ -367,6 +391,7 @@ void install_dialog_runner(Probe& p) {
 
 void add_menu_verbs() {
   Probe::add_verb("dialog", verb_dialog);
+  Probe::add_verb("splash", verb_splash);
   Probe::add_verb("drop", verb_drop);
   Probe::add_verb("request", verb_request);
   Probe::add_verb("post", verb_post);

@@ -23,6 +23,7 @@
 #include "kzshell/frame.h"
 #include "kzshell/keys.h"
 #include "kzshell/shell.h"
+#include "kzshell/splash.h"
 #include "kzui/messages.h"
 #include "kzui/services.h"
 
@@ -690,6 +691,11 @@ void install_default_hooks(ShellHooks& hooks) {
   if (!hooks.load_key_assignments)
     hooks.load_key_assignments = [](ShellApp& app) {
       load_key_assignments(app.profile(), app.keys(), app.customise());
+    };
+  if (!hooks.splash)
+    hooks.splash = [](ShellApp&, bool on) {
+      set_splash_enabled(on);
+      if (!on) hide_splash();
     };
   if (!hooks.save_key_assignments)
     hooks.save_key_assignments = [](ShellApp& app) {

@@ -9,6 +9,7 @@
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
 #include "kzshell/shell.h"
+#include "kzshell/splash.h"
 #include "kzsys/trusted.h"
 
 namespace kzshell {
@@ -192,6 +193,7 @@ bool ShellApp::load_modules() {
 
   int next_dynamic = kFirstDynamic;
   for (const std::string& name : names) {
+    update_splash();
     if (strcasecmp(name.c_str(), "rconfig") == 0) continue;
     int slot = slot_of_name(name);
     const bool dynamic = slot < 0;
