@@ -22,6 +22,7 @@
 #include "kzshell/dialogs.h"
 #include "kzshell/frame.h"
 #include "kzshell/keys.h"
+#include "kzshell/pathtext.h"
 #include "kzshell/shell.h"
 #include "kzshell/splash.h"
 #include "kzui/messages.h"
@@ -419,7 +420,7 @@ void ShellCommands::run(uint32_t id) {
     case 33106:
       if (cmn().YciCmnOutputIsFocus()) {
         const char* s = cmn().YciCmnGetSelectString();
-        if (s) QApplication::clipboard()->setText(QString::fromUtf8(s));
+        if (s) copy_text_to_clipboard(s);
       } else {
         editor_first(&CmnWrap::YciCmnEditCopy, "EditCopy");
       }

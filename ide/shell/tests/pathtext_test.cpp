@@ -1,6 +1,9 @@
 // The shell's path and text functions.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +42,11 @@ TEST(PathText, QuotePath) {
   EXPECT_EQ(kzshell::quote_path("a b.c"), "\"a b.c\"");
   EXPECT_EQ(kzshell::quote_path("\"a b"), "\"a b");
   EXPECT_EQ(kzshell::quote_path(""), "\"\"");
+}
+
+TEST(PathText, CopyTextToClipboard) {
+  ASSERT_TRUE(kzshell::copy_text_to_clipboard("a\tb \xEF\xBD\xB1"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "a\tb \xEF\xBD\xB1");
 }
 
 TEST(PathText, SearchPathList) {

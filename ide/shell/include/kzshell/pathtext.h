@@ -19,4 +19,7 @@ bool search_path_list(const char* folders, std::string& name);
 // The source unchanged when it begins with a double quote, else "source".
 std::string quote_path(const std::string& source);
 
+// Puts the text on the clipboard as plain text; false when there is none.
+bool copy_text_to_clipboard(const std::string& text);
+
 }  // namespace kzshell
