@@ -21,6 +21,7 @@
 #include <string>
 #include <type_traits>
 
+#include "kzshell/chooser.h"
 #include "kzshell/names.h"
 #include "kzsys/module.h"
 #include "kzsys/version.h"
@@ -426,6 +427,27 @@ FAKE_API int32_t GetCustomizeDefaultKey(int32_t cap, uint16_t* keys, int32_t* sh
     pos = semi + 1;
   }
   return n;
+}
+
+#include <QListWidget>
+
+// The choosers: AddMenuItem[KIND]="TEXT" adds one entry whose value is
+// FakeChooserEntry, which logs and answers FakeChooserEntry (default 1).
+FAKE_API int32_t FakeChooserEntry() {
+  const bool set = answers().count("FakeChooserEntry") != 0;
+  const int32_t r = fake_call<int32_t>("FakeChooserEntry");
+  return set ? r : 1;
+}
+FAKE_API void AddMenuItem(int32_t kind, void* list) {
+  fake_call<void>("AddMenuItem", kind, list);
+  auto it = answers().find("AddMenuItem[" + std::to_string(kind) + "]");
+  if (it == answers().end()) return;
+  kzui_list_add(list, unquote(it->second).c_str(), reinterpret_cast<intptr_t>(&FakeChooserEntry));
+  // AddMenuItemSelect[KIND]=1 moves the selection to this entry.
+  if (answers().count("AddMenuItemSelect[" + std::to_string(kind) + "]")) {
+    auto* box = static_cast<QListWidget*>(list);
+    box->setCurrentRow(box->count() - 1);
+  }
 }
 #endif
 

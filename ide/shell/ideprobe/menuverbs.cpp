@@ -1,9 +1,12 @@
 // ideprobe's verbs of the menu side: command, update, key, menu, customise.
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,6 +17,7 @@
 #include "kzshell/dialogs.h"
 #include "kzshell/frame.h"
 #include "kzshell/keys.h"
+#include "kzshell/splash.h"
 #include "kzui/dialog.h"
 #include "probe.h"
 
@@ -242,6 +246,46 @@ bool verb_dialog(Probe&, const std::vector<std::string>& w, std::string& e) {
   return true;
 }
 
+// The list steps: list [ID], select [ID] N, dblclick [ID] N (N -1: none).
+bool list_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
+  long long id = 0, n = 0;
+  QListWidget* box = nullptr;
+  const bool wants_row = step[0] != "list";
+  const size_t id_words = wants_row ? 3 : 2;
+  if (step.size() == id_words) {
+    if (!number(step[1], id)) return false;
+    box = qobject_cast<QListWidget*>(kzui::find_control(d, static_cast<int>(id)));
+  } else if (step.size() == id_words - 1) {
+    box = d->findChild<QListWidget*>();
+  } else {
+    return false;
+  }
+  if (!box) {
+    p.out("! no list");
+    return true;
+  }
+  if (!wants_row) {
+    for (int i = 0; i < box->count(); ++i) {
+      const QListWidgetItem* item = box->item(i);
+      const long long v = item->data(Qt::UserRole).toLongLong();
+      const std::string value = v == 0 || v == 2 || v == -1 ? std::to_string(v) : "fn";
+      p.out("item " + Probe::quote(item->text().toStdString(), false) + " " + value +
+            (item->isSelected() ? " selected" : ""));
+    }
+    return true;
+  }
+  if (!number(step.back(), n)) return false;
+  if (n < 0 || n >= box->count()) {
+    box->setCurrentRow(-1);
+    box->clearSelection();
+    return true;
+  }
+  box->setFocus();
+  box->setCurrentRow(static_cast<int>(n));
+  if (step[0] == "dblclick") emit box->itemDoubleClicked(box->item(static_cast<int>(n)));
+  return true;
+}
+
 QString control_text(QWidget* c) {
   if (auto* t = qobject_cast<QPlainTextEdit*>(c)) return t->toPlainText();
   if (auto* t = qobject_cast<QLineEdit*>(c)) return t->text();
@@ -256,8 +300,28 @@ void run_steps(Probe& p, QDialog* d, int id) {
     const std::vector<std::string> step = dialog_steps().front();
     dialog_steps().pop_front();
     long long cid = 0;
-    if (step[0] == "ok") return d->done(kzui::kIdOk);
+    if (step[0] == "ok") {
+      // Through the dialog's own OK, which may refuse to close.
+      if (auto* b = qobject_cast<QAbstractButton*>(kzui::find_control(d, kzui::kIdOk)))
+        b->click();
+      else
+        return d->done(kzui::kIdOk);
+      if (!d->isVisible()) return;
+      p.out("still open");
+      continue;
+    }
     if (step[0] == "cancel") break;
+    if (step[0] == "shot" && step.size() == 2) {
+      // The dialog as shown (a window of its own).
+      if (!d->grab().save(QString::fromStdString(step[1]))) p.out("! cannot write " + step[1]);
+      continue;
+    }
+    if (step[0] == "list" || step[0] == "select" || step[0] == "dblclick") {
+      if (list_step(p, d, step)) {
+        if (!d->isVisible()) return;
+        continue;
+      }
+    }
     if (step.size() == 2 && number(step[1], cid)) {
       QWidget* c = kzui::find_control(d, static_cast<int>(cid));
       if (!c) {
@@ -278,6 +342,27 @@ void run_steps(Probe& p, QDialog* d, int id) {
     p.out("! step not built: " + step[0]);
   }
   d->done(kzui::kIdCancel);
+}
+
+// splash: "splash W H" while the splash window exists, else "splash none".
+bool verb_splash(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() == 3 && w[1] == "shot") {
+    QWidget* s = kzshell::splash_window();
+    if (!s) return e = "no splash window", false;
+    if (!s->grab().save(QString::fromStdString(w[2]))) return e = "cannot write " + w[2], false;
+    return true;
+  }
+  if (w.size() > 2 || (w.size() == 2 && w[1] != "press")) return e = "splash [press | shot FILE]", false;
+  if (w.size() == 2) {
+    // A real key press on the main window, through the message hooks.
+    if (!p.app().frame()) return e = "no main window", false;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::sendEvent(p.app().frame(), &press);
+    p.drain(50);
+  }
+  QWidget* s = kzshell::splash_window();
+  p.out(s ? "splash " + std::to_string(s->width()) + " " + std::to_string(s->height()) : "splash none");
+  return true;
 }
 
 bool verb_drop(Probe& p, const std::vector<std::string>& w, std::string& e) {
@@ -306,6 +391,7 @@ void install_dialog_runner(Probe& p) {
 
 void add_menu_verbs() {
   Probe::add_verb("dialog", verb_dialog);
+  Probe::add_verb("splash", verb_splash);
   Probe::add_verb("drop", verb_drop);
   Probe::add_verb("request", verb_request);
   Probe::add_verb("post", verb_post);

@@ -17,6 +17,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "kzshell/pathtext.h"
 #include "kzshell/frame.h"
 #include "kzsettings/profile.h"
 #include "kzui/dialog.h"
@@ -468,6 +469,26 @@ std::map<std::string, Call>& app_calls() {
       ShellApp::current()->update_cpu_info();
       items = {ShellApp::current()->cpu_info_path(), ShellApp::current()->cpu_info_version()};
       r = "none";
+      return true;
+    };
+    // The shell's path functions: a text result prints from its position.
+    t["FindExtension"] = [](std::vector<Arg>& a, std::string& r, std::vector<std::string>&, std::string& e) {
+      if (a.size() != 1 || a[0].kind != Arg::text) return e = "a path expected", false;
+      const char* dot = kzshell::find_extension(a[0].str.c_str());
+      r = dot ? Probe::quote(dot, false) : "null";
+      return true;
+    };
+    t["QuotePath"] = [](std::vector<Arg>& a, std::string& r, std::vector<std::string>&, std::string& e) {
+      if (a.size() != 1 || a[0].kind != Arg::text) return e = "a path expected", false;
+      r = Probe::quote(kzshell::quote_path(a[0].str), false);
+      return true;
+    };
+    t["SearchPathList"] = [](std::vector<Arg>& a, std::string& r, std::vector<std::string>& items, std::string& e) {
+      if (a.size() != 2 || a[0].kind != Arg::text || a[1].kind != Arg::text)
+        return e = "a folder list and a file name expected", false;
+      std::string name = a[1].str;
+      r = kzshell::search_path_list(a[0].str.c_str(), name) ? "1" : "0";
+      items = {name};
       return true;
     };
     t["SaveSettings"] = fn([]() { ShellApp::current()->save_settings(); });

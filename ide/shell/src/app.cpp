@@ -19,6 +19,7 @@
 #include "kzsettings/registry.h"
 #include "kzui/appprofile.h"
 #include "kzshell/shell.h"
+#include "kzshell/splash.h"
 #include "kzsys/files.h"
 #include "kzsys/language.h"
 #include "kzsys/string_table.h"
@@ -466,7 +467,11 @@ int ShellApp::open_workspace(int flags, const char* text_arg, int32_t value) {
 ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app) {
   router().append(&modules_);
   pre_translate_ = std::make_unique<kzui::PreTranslateChain>();
-  pre_translate_->add([this](const kzui::MsgRecord& r) { return app_.pre_translate_message(&r) != 0; });
+  pre_translate_->add([this](const kzui::MsgRecord& r) {
+    // User input closes the splash window before the modules see it.
+    hide_splash_on_input(r.message);
+    return app_.pre_translate_message(&r) != 0;
+  });
   commands_ = std::make_unique<ShellCommands>(app, *this);
   setAcceptDrops(true);
   // Keys of the key table become commands of the main window.
@@ -496,6 +501,8 @@ ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app) {
     app_.store_placement(isMinimized() ? 2 : isMaximized() ? 3 : 1, geometry());
     return true;
   });
+  // The end of the frame's creation.
+  show_splash(app, this);
 }
 
 ShellFrame::~ShellFrame() { router().remove(&modules_); }

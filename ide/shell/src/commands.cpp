@@ -18,10 +18,13 @@
 #include <functional>
 #include <strings.h>
 
+#include "kzshell/chooser.h"
 #include "kzshell/dialogs.h"
 #include "kzshell/frame.h"
 #include "kzshell/keys.h"
+#include "kzshell/pathtext.h"
 #include "kzshell/shell.h"
+#include "kzshell/splash.h"
 #include "kzui/messages.h"
 #include "kzui/services.h"
 
@@ -390,6 +393,10 @@ void ShellCommands::run(uint32_t id) {
     return;
   }
   switch (j) {
+    case 33000: result = run_file_new_dialog(app_); break;
+    case 33006: result = run_file_open_dialog(app_); break;
+    case 33012: result = run_file_save_dialog(app_); break;
+    case 33016: result = run_file_save_as_dialog(app_); break;
     case 33002: result = app_.new_workspace(); break;
     case 33004: cmn().YciCmnFileNew(); break;
     case 33008: result = app_.open_workspace(0, nullptr, 0); break;
@@ -413,7 +420,7 @@ void ShellCommands::run(uint32_t id) {
     case 33106:
       if (cmn().YciCmnOutputIsFocus()) {
         const char* s = cmn().YciCmnGetSelectString();
-        if (s) QApplication::clipboard()->setText(QString::fromUtf8(s));
+        if (s) copy_text_to_clipboard(s);
       } else {
         editor_first(&CmnWrap::YciCmnEditCopy, "EditCopy");
       }
@@ -523,7 +530,7 @@ namespace {
 // Commands with a handler here; the others of the table have only their
 // update rule (their dialogs are not built).
 bool has_handler(uint32_t j) {
-  static const uint32_t kNone[] = {33000, 33006, 33010, 33012, 33016, 33204, 33206, 33208, 33214,
+  static const uint32_t kNone[] = {33010, 33204, 33206, 33208, 33214,
                                    33408, 33500, 33510, 33600, 33602};
   for (uint32_t n : kNone)
     if (n == j) return false;
@@ -685,6 +692,11 @@ void install_default_hooks(ShellHooks& hooks) {
   if (!hooks.load_key_assignments)
     hooks.load_key_assignments = [](ShellApp& app) {
       load_key_assignments(app.profile(), app.keys(), app.customise());
+    };
+  if (!hooks.splash)
+    hooks.splash = [](ShellApp&, bool on) {
+      set_splash_enabled(on);
+      if (!on) hide_splash();
     };
   if (!hooks.save_key_assignments)
     hooks.save_key_assignments = [](ShellApp& app) {

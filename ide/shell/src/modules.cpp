@@ -9,6 +9,7 @@
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
 #include "kzshell/shell.h"
+#include "kzshell/splash.h"
 #include "kzsys/trusted.h"
 
 namespace kzshell {
@@ -192,6 +193,7 @@ bool ShellApp::load_modules() {
 
   int next_dynamic = kFirstDynamic;
   for (const std::string& name : names) {
+    update_splash();
     if (strcasecmp(name.c_str(), "rconfig") == 0) continue;
     int slot = slot_of_name(name);
     const bool dynamic = slot < 0;
@@ -329,6 +331,11 @@ int ShellApp::edit_fanout(const char* name, int32_t value) {
 void ShellApp::save_all_files() {
   for (int i = 0; i < count_; ++i)
     if (auto f = reinterpret_cast<void (*)()>(export_of(i, "SaveAllFiles"))) f();
+}
+
+void ShellApp::add_menu_items(int32_t kind, void* list) {
+  for (int i = 0; i < count_; ++i)
+    if (auto f = reinterpret_cast<void (*)(int32_t, void*)>(export_of(i, "AddMenuItem"))) f(kind, list);
 }
 
 void ShellApp::close_all_windows() {

@@ -198,6 +198,8 @@ class ShellApp {
   void ready_for_init_instance();
   int edit_fanout(const char* name, int32_t value);
   void save_all_files();
+  // Every module's AddMenuItem(kind, list), slot 0 upwards.
+  void add_menu_items(int32_t kind, void* list);
   void close_all_windows();
   int find_replace_cmd(intptr_t a, intptr_t b);
   int dispose_file_parameter(const char* path);
