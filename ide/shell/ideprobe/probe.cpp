@@ -164,19 +164,19 @@ bool parse_arg(const std::string& w, Arg& a, std::string& error) {
     if (w.size() > 3 && !parse_int(w.substr(4), a.value)) return error = "bad out value: " + w, false;
   } else if (w.rfind("buf:", 0) == 0) {
     a.kind = Arg::buf;
-    std::string spec = w.substr(4), init;
-    const size_t eq = spec.find('=');
+    std::string sizeText = w.substr(4), init;
+    const size_t eq = sizeText.find('=');
     if (eq != std::string::npos) {
-      if (!unquote(spec.substr(eq + 1), init)) return error = "bad buffer text: " + w, false;
-      spec.resize(eq);
+      if (!unquote(sizeText.substr(eq + 1), init)) return error = "bad buffer text: " + w, false;
+      sizeText.resize(eq);
     }
     long long n = 0, width = 0;
-    const size_t slash = spec.find('/');
+    const size_t slash = sizeText.find('/');
     if (slash != std::string::npos) {
-      if (!parse_int(spec.substr(slash + 1), width) || width <= 0) return error = "bad field width: " + w, false;
-      spec.resize(slash);
+      if (!parse_int(sizeText.substr(slash + 1), width) || width <= 0) return error = "bad field width: " + w, false;
+      sizeText.resize(slash);
     }
-    if (!parse_int(spec, n) || n <= 0 || n > (1 << 24)) return error = "bad buffer size: " + w, false;
+    if (!parse_int(sizeText, n) || n <= 0 || n > (1 << 24)) return error = "bad buffer size: " + w, false;
     a.bytes.assign(static_cast<size_t>(n), 0);
     std::memcpy(a.bytes.data(), init.data(), init.size() < a.bytes.size() ? init.size() : a.bytes.size() - 1);
     a.width = static_cast<int>(width);

@@ -49,6 +49,15 @@ using TargetReader = int (*)(uint32_t address, uint32_t n, uint8_t* out);
 // reader's error.
 int FindInsGroupEnd(TargetAddress* address, TargetReader read);
 
+// Reads target memory as PqdiMemRead does: 0 or the error, count updated.
+using TargetMemRead = int (*)(const TargetAddress* address, uint32_t sizeCode, uint16_t* count, void* buffer);
+// PqdiEnvGetVLIWTop for every back-end: moves the address back to the start
+// of its instruction group. A source line starting there gives its group
+// through the host; else up to 4 units before it are looked at, from the
+// caller's buffer (unitCount units before the address, the nearest last) or
+// from target memory, stopping after a unit whose first word has bit 31 set.
+int FindInsGroupTop(TargetAddress* address, const void* unitBuffer, uint32_t unitCount, TargetMemRead read);
+
 // The length in bytes of the KZ instruction in the code bytes (at least
 // the opcode halfword): one halfword, or two and three for the long immediate
 // loads LDI:20 (opcode 0x9B..) and LDI:32 (0x9F8.), which carry one and two

@@ -125,6 +125,88 @@ int FindInsGroupEnd(TargetAddress* address, TargetReader read) {
   return 0;
 }
 
+// The debugger's exact question: a source line starting at the address.
+static bool LineStartsAt(const TargetAddress* a, PqdiLineRecord* line) {
+  *line = PqdiLineRecord{};
+  return HostFindLineAt(a, line) == 1 && line->start.offset == a->offset;
+}
+
+// Units by which the instruction group of a line starts before the address.
+static uint32_t LineUnits(const PqdiLineRecord& line) {
+  const PqdiSourceLine pair{line.file, line.line};
+  PqdiRange range{};
+  uint32_t units = 0;
+  HostAddressRangeOfLine(&pair, &range, &units);
+  return units;
+}
+
+// One unit's first word, from the buffer (units before the address, the
+// nearest last) or from target memory; false when there is none.
+static bool UnitWord(const uint8_t* units, uint32_t unitCount, uint32_t taken, uint32_t address, uint32_t* word,
+                     int* result, TargetMemRead read) {
+  if (units) {
+    if (taken >= unitCount) return false;
+    *word = GetTarget32(units + (unitCount - 1 - taken) * GetInsUnitSize());
+    return true;
+  }
+  const TargetAddress a{address, 0, 0};
+  uint16_t count = 4;
+  uint8_t b[4] = {};
+  *result = read(&a, 0, &count, b);
+  if (*result != 0 || count == 0) {
+    HostClearErrors();
+    return false;
+  }
+  *word = GetTarget32(b);
+  return true;
+}
+
+int FindInsGroupTop(TargetAddress* address, const void* unitBuffer, uint32_t unitCount, TargetMemRead read) {
+  const uint8_t* units = static_cast<const uint8_t*>(unitBuffer);
+  AlignInsAddress(address);
+  if (IsNoCodeAddress(address)) return 0;
+  const uint32_t unit = GetInsUnitSize();
+  PqdiLineRecord line;
+  if (LineStartsAt(address, &line)) {
+    const uint32_t n = LineUnits(line);
+    if (n > 0) SubtractFromAddress(address, n * unit);
+    return 0;
+  }
+  int result = 0;
+  uint32_t word = 0;
+  if (!units && !UnitWord(nullptr, 0, 0, address->offset, &word, &result, read)) return result;
+  TargetAddress current = *address;
+  const uint32_t limit = GetInsGroupStepLimit();
+  for (uint32_t pass = 0; pass < limit; ++pass) {
+    TargetAddress candidate = current;
+    if (pass > 0 && LineStartsAt(&current, &line)) {
+      const uint32_t n = LineUnits(line);
+      if (n > 0) SubtractFromAddress(&current, n * unit);
+      *address = current;
+      return 0;
+    }
+    if (SubtractFromAddress(&current, unit) != 0) {
+      HostClearErrors();
+      *address = candidate;
+      return 0;
+    }
+    if (!UnitWord(units, unitCount, pass, current.offset, &word, &result, read)) {
+      *address = candidate;
+      return 0;
+    }
+    if (word & 0x80000000u) {
+      *address = candidate;
+      return 0;
+    }
+    if (IsNoCodeAddress(&current)) {
+      if (pass + 1 == limit) return -1;
+      *address = current;
+      return 0;
+    }
+  }
+  return -1;
+}
+
 // From the decode tables that the simulator and the disassembler share: the
 // long immediates take 2 or 4 extension bytes.
 uint32_t DisasmInsLength(const uint8_t* code) {

@@ -81,42 +81,6 @@ int SymbolText(uint32_t address, char* text) {
   return kzframe::HostSymbolText(&a, text);
 }
 
-// The debugger's exact question: a source line starting at the address.
-bool LineStartsAt(const TargetAddress* a, PqdiLineRecord* line) {
-  *line = PqdiLineRecord{};
-  return kzframe::HostFindLineAt(a, line) == 1 && line->start.offset == a->offset;
-}
-
-// Units by which the instruction group of a line starts before the address.
-uint32_t LineUnits(const PqdiLineRecord& line) {
-  const PqdiSourceLine pair{line.file, line.line};
-  PqdiRange range{};
-  uint32_t units = 0;
-  kzframe::HostAddressRangeOfLine(&pair, &range, &units);
-  return units;
-}
-
-// One unit's first word, from the buffer (units before the address, the
-// nearest last) or from target memory; false when there is none.
-bool UnitWord(const uint8_t* units, uint32_t unitCount, uint32_t taken, uint32_t address, uint32_t* word,
-              int* result) {
-  if (units) {
-    if (taken >= unitCount) return false;
-    *word = kzframe::GetTarget32(units + (unitCount - 1 - taken) * kzframe::GetInsUnitSize());
-    return true;
-  }
-  const TargetAddress a{address, 0, 0};
-  uint16_t count = 4;
-  uint8_t b[4] = {};
-  *result = kziss::MemRead(&a, 0, &count, b);
-  if (*result != 0 || count == 0) {
-    kzframe::HostClearErrors();
-    return false;
-  }
-  *word = kzframe::GetTarget32(b);
-  return true;
-}
-
 // The core's data writes since the last status read become the memory
 // change flag.
 inline void NoteCoreWrites() {
@@ -525,49 +489,7 @@ int PqdiKZEnvCheckStubMcu(uint32_t* result) {
 
 // ------------------------------------------------------------ instruction groups
 int PqdiEnvGetVLIWTop(TargetAddress* address, void* unitBuffer, uint32_t unitCount, uint32_t) {
-  const uint8_t* units = static_cast<const uint8_t*>(unitBuffer);
-  kzframe::AlignInsAddress(address);
-  if (kzframe::IsNoCodeAddress(address)) return 0;
-  const uint32_t unit = kzframe::GetInsUnitSize();
-  PqdiLineRecord line;
-  if (LineStartsAt(address, &line)) {
-    const uint32_t n = LineUnits(line);
-    if (n > 0) kzframe::SubtractFromAddress(address, n * unit);
-    return 0;
-  }
-  int result = 0;
-  uint32_t word = 0;
-  if (!units && !UnitWord(nullptr, 0, 0, address->offset, &word, &result)) return result;
-  TargetAddress current = *address;
-  const uint32_t limit = kzframe::GetInsGroupStepLimit();
-  for (uint32_t pass = 0; pass < limit; ++pass) {
-    TargetAddress candidate = current;
-    if (pass > 0 && LineStartsAt(&current, &line)) {
-      const uint32_t n = LineUnits(line);
-      if (n > 0) kzframe::SubtractFromAddress(&current, n * unit);
-      *address = current;
-      return 0;
-    }
-    if (kzframe::SubtractFromAddress(&current, unit) != 0) {
-      kzframe::HostClearErrors();
-      *address = candidate;
-      return 0;
-    }
-    if (!UnitWord(units, unitCount, pass, current.offset, &word, &result)) {
-      *address = candidate;
-      return 0;
-    }
-    if (word & 0x80000000u) {
-      *address = candidate;
-      return 0;
-    }
-    if (kzframe::IsNoCodeAddress(&current)) {
-      if (pass + 1 == limit) return -1;
-      *address = current;
-      return 0;
-    }
-  }
-  return -1;
+  return kzframe::FindInsGroupTop(address, unitBuffer, unitCount, kziss::MemRead);
 }
 
 // ------------------------------------------------------------ disassembly

@@ -1,4 +1,5 @@
-// simlink's exports of the memory access map.
+// The memory access map's exports, the same in every back-end on the framework:
+// each back-end module compiles this file among its own exports.
 #include "pqdi.h"
 #include "pqdi_access_map.h"
 #include "pqdi_frame.h"
