@@ -12,6 +12,7 @@
 #include "kzopt/host.h"
 #include "kzopt/paths.h"
 #include "kzprj/message.h"
+#include "kzprj/sections.h"
 #include "kzprj/workspace.h"
 #include "kzsys/drives.h"
 #include "kzsys/text.h"
@@ -256,9 +257,15 @@ CManSetting::CManSetting(kzsettings::Profile& profile, bool ja) : japanese(ja), 
       toolLists[l].push_back(std::move(tool));
     }
   }
+  // New projects start with these lists as their Customize Build steps.
+  for (int step = 0; step < kzprj::kStepListCount; ++step) stepLists_[step] = GetToolList(step);
+  kzprj::SetManagerStepLists(stepLists_.data());
 }
 
-CManSetting::~CManSetting() { Store(); }
+CManSetting::~CManSetting() {
+  if (kzprj::GetManagerStepLists() == stepLists_.data()) kzprj::SetManagerStepLists(nullptr);
+  Store();
+}
 
 kzprj::ToolStepList* CManSetting::GetToolList(int step) {
   // Step numbers to places in kToolListSections (the Tools menu is 0).

@@ -19,6 +19,7 @@
 #include "kzbld/setup.h"
 #include "kzbld/texts.h"
 #include "kzprj/message.h"
+#include "kzprj/sections.h"
 #include "kzsys/drives.h"
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
@@ -511,6 +512,34 @@ TEST_F(BuildTest, ToolListsCopyStoreClearAndTheToolsMenu) {
   EXPECT_EQ(run({"toollist", "add", "t|x|||||no|"}).status, 2);
   EXPECT_EQ(run({"toollist", "copy"}).status, 2);
   EXPECT_EQ(run({"toollist", "remove-all"}).out, "remove-all 1 held 0\n");
+}
+
+// A new project takes the settings' step lists as its Customize Build
+// steps while the settings are loaded, and none after they are gone.
+TEST(ManagerStepLists, NewProjectsCopyTheSettingsLists) {
+  test::TempDir d;
+  kzsettings::Registry reg(d.file("registry"));
+  kzsettings::Profile prof(reg, "Software\\Korvane\\Veltrix\\60\\Veltrix604");
+  const std::string ccAfter = "Manager\\Customize Build\\Cc After";
+  ASSERT_TRUE(prof.write_int(ccAfter, "Count", 1));
+  ASSERT_TRUE(prof.write_string(ccAfter + "\\Tool-0", "Title", "post"));
+  ASSERT_TRUE(prof.write_string(ccAfter + "\\Tool-0", "ExeName", "true"));
+  {
+    kzbld::CManSetting settings(prof);
+    CPrjProject project;
+    ASSERT_EQ(CopyCustomizeBuildFromSettings(&project), 1);
+    for (int step = 0; step < kStepListCount; ++step) {
+      ToolStepList* l = project.GetToolStepList(step);
+      ASSERT_NE(l, nullptr);
+      ASSERT_EQ(l->size(), step == 3 ? 1u : 0u) << step;
+    }
+    EXPECT_EQ((*project.GetToolStepList(3))[0]->GetToolTitle(), "post");
+    // A plain copy: the project's entry is its own.
+    EXPECT_NE((*project.GetToolStepList(3))[0].get(), (*settings.GetToolList(3))[0].get());
+  }
+  CPrjProject later;
+  ASSERT_EQ(CopyCustomizeBuildFromSettings(&later), 1);
+  EXPECT_TRUE(later.GetToolStepList(3)->empty());
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ bool buildable(int k) {
   }
 }
 
-const ToolStepList* g_manager_lists = nullptr;
+const ToolStepList* const* g_manager_lists = nullptr;
 
 }  // namespace
 
@@ -347,7 +347,8 @@ int WriteVersionSection(CPrjProject*, const std::string&, const std::string& ver
 
 // Customize Build sections.
 
-void SetManagerStepLists(const ToolStepList* lists) { g_manager_lists = lists; }
+void SetManagerStepLists(const ToolStepList* const* lists) { g_manager_lists = lists; }
+const ToolStepList* const* GetManagerStepLists() { return g_manager_lists; }
 
 int CopyCustomizeBuildFromSettings(CPrjProject* project) {
   if (!project) return 0;
@@ -356,7 +357,8 @@ int CopyCustomizeBuildFromSettings(CPrjProject* project) {
   for (int i = 0; i < kStepListCount; ++i) {
     ToolStepList* l = project->GetToolStepList(i);
     if (!l) return 0;
-    for (const auto& s : g_manager_lists[i]) {
+    if (!g_manager_lists[i]) continue;
+    for (const auto& s : *g_manager_lists[i]) {
       auto t = std::make_unique<CManTool>();
       t->CopyFrom(*s);
       l->push_back(std::move(t));

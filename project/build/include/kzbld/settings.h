@@ -122,6 +122,7 @@ class CManSetting {
   kzsettings::Profile& profile_;
   std::vector<CManEnvVar> envVars_;
   bool envListMade_ = false;
+  std::array<const kzprj::ToolStepList*, kzprj::kStepListCount> stepLists_{};
 };
 
 // Mode value names 1 to 16 ("" for another number).

@@ -44,8 +44,11 @@ int WriteCustomizeBuildSections(CPrjProject* project, const std::string& file);
 int ReadToolListSection(CPrjProject* project, const std::string& file, const std::string& section,
                         ToolStepList* list);
 int WriteToolListSection(const std::string& file, const std::string& section, const ToolStepList* list);
-// The manager settings' twelve step lists (null: none are kept).
-void SetManagerStepLists(const ToolStepList* lists);
+// The manager settings' default step lists, one pointer per step number
+// (0 AsmBefore .. 11 ConfigAfter), copied into every new project; null
+// while no settings are loaded. The caller keeps the array alive.
+void SetManagerStepLists(const ToolStepList* const* lists);
+const ToolStepList* const* GetManagerStepLists();
 int CopyCustomizeBuildFromSettings(CPrjProject* project);
 
 int WriteDirInfoSection(CPrjProject* project, CPrjConfig* config, int suffixed);
