@@ -7,6 +7,8 @@
 //   #exec PATH       makes a file under $DIR executable
 //   #reg SUBKEY NAME VALUE  a text under the profile root
 //   #regdword SUBKEY NAME N a number under the profile root
+//   #recent N PATH   entry ProjN of the recent-project list in the profile
+//   #opt OPTION...   ideprobe options
 //   #xvfb            under Xvfb instead of offscreen
 // $DIR is the case's scratch folder and $KVTOOL the tool root, in the
 // script and (put back) in the output; $WDIR is $DIR in the stored Windows
@@ -98,6 +100,12 @@ TEST_P(WindowCase, MatchesItsOutput) {
       if (!value.empty() && value[0] == ' ') value.erase(0, 1);
       set(key, value_name,
           verb == "#reg" ? kzsettings::Value::sz(value) : kzsettings::Value::dword(static_cast<uint32_t>(std::stoul(value))));
+    } else if (verb == "#recent") {
+      const size_t sp = rest.find(' ');
+      set("Manager\\Recent Proj List", "Proj" + rest.substr(0, sp), kzsettings::Value::sz(rest.substr(sp + 1)));
+    } else if (verb == "#opt") {
+      std::istringstream w(rest);
+      for (std::string o; w >> o;) argv.insert(argv.end() - 0, o);
     } else if (verb == "#xvfb") {
       if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is missing";
       argv.insert(argv.begin(), {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"});
@@ -113,7 +121,9 @@ TEST_P(WindowCase, MatchesItsOutput) {
   }
   argv.push_back((dir / "run.probe").string());
   const kztest::RunResult r = kztest::run(argv, options);
-  std::string got = replace_all(replace_all(replace_all(r.out, wdir, "$WDIR"), dir.string(), "$DIR"), kvtool, "$KVTOOL");
+  // The Windows form also as the probe quotes it (backslashes doubled).
+  std::string got = replace_all(r.out, replace_all(wdir, "\\", "\\\\"), "$WDIR");
+  got = replace_all(replace_all(replace_all(got, wdir, "$WDIR"), dir.string(), "$DIR"), kvtool, "$KVTOOL");
   std::ofstream(dir / (name + ".got")) << got;
   EXPECT_EQ(got, kztest::read_file(data / (name + ".wout"))) << "stderr:\n" << r.err;
 }
