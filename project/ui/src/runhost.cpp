@@ -10,6 +10,7 @@
 #include "kzbld/build.h"
 #include "kzbld/texts.h"
 #include "kzopt/host.h"
+#include "kzprj/message.h"
 #include "kzprj/workspace.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/wrap.h"
@@ -107,6 +108,17 @@ class LiveRunHost : public kzopt::Host {
   pid_t running_ = -1;
 };
 
+// Customize Build steps of a project file run only once the user said yes
+// to them (kept with the steps' digest in the profile).
+class BoxStepTrust : public kzbld::ProfileStepTrust {
+ public:
+  using ProfileStepTrust::ProfileStepTrust;
+  bool Ask(kzprj::CPrjProject*) override {
+    return kzprj::ManMessageBoxText(kzbld::msg::kTrustSteps, kzbld::Text(kzbld::msg::kTrustSteps),
+                                    kzprj::kMbYesNo | kzprj::kIconQuestion) == kzprj::kIdYes;
+  }
+};
+
 LiveRunHost* g_live = nullptr;
 bool g_abort_written = false;
 
@@ -141,6 +153,8 @@ int RunBuildRequest(int kind) {
   g_live = &live;
   g_abort_written = false;
   kzbld::BuildEngine engine(*settings, m.execution());
+  BoxStepTrust trust(settings->profile());
+  engine.SetStepTrust(&trust);
   const int r = kind == 2 ? engine.Compile(project, member) : kind == 3 ? engine.Make(project) : engine.Build(project);
   g_live = nullptr;
   kzopt::set_host(before);

@@ -3,9 +3,10 @@
 // from the tool root, over a workspace made by the prjmodel aid; the output
 // must equal NAME.wout. Head lines:
 //   #model LINE      a line of the prjmodel script (run in $DIR first)
-//   #file PATH TEXT  a file under $DIR (\n a line end)
+//   #file PATH TEXT  a file under $DIR (\n a line end, \t a tab)
 //   #exec PATH       makes a file under $DIR executable
-//   #reg SUBKEY NAME VALUE  a text under the profile root
+//   #replace PATH FROM TO  in a file under $DIR once the model has run
+//   #reg SUBKEY NAME VALUE  a text under the profile root (or SUBKEY|NAME|VALUE)
 //   #regdword SUBKEY NAME N a number under the profile root
 //   #recent N PATH   entry ProjN of the recent-project list in the profile
 //   #opt OPTION...   ideprobe options
@@ -74,6 +75,7 @@ TEST_P(WindowCase, MatchesItsOutput) {
   std::ifstream in(data / (name + ".wprobe"));
   std::ofstream script(dir / "run.probe");
   std::string model;
+  std::vector<std::vector<std::string>> replaces;
   for (std::string line; std::getline(in, line);) {
     line = subst(line);
     script << line << "\n";
@@ -89,15 +91,28 @@ TEST_P(WindowCase, MatchesItsOutput) {
       const size_t sp = rest.find(' ');
       const fs::path p = dir / rest.substr(0, sp);
       fs::create_directories(p.parent_path());
-      std::ofstream(p, std::ios::binary) << replace_all(sp == std::string::npos ? "" : rest.substr(sp + 1), "\\n", "\n");
+      std::ofstream(p, std::ios::binary) << replace_all(replace_all(sp == std::string::npos ? "" : rest.substr(sp + 1), "\\n", "\n"), "\\t", "\t");
+    } else if (verb == "#replace") {
+      std::istringstream w(rest);
+      std::string path, from, to;
+      w >> path >> from >> to;
+      replaces.push_back({path, from, to});
     } else if (verb == "#exec") {
       ASSERT_EQ(::chmod((dir / rest).c_str(), 0755), 0) << line;
     } else if (verb == "#reg" || verb == "#regdword") {
-      std::istringstream w(rest);
+      // SUBKEY NAME VALUE, or SUBKEY|NAME|VALUE for a key with blanks.
       std::string key, value_name, value;
-      w >> key >> value_name;
-      std::getline(w, value);
-      if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+      if (const size_t bar = rest.find('|'); bar != std::string::npos) {
+        const size_t bar2 = rest.find('|', bar + 1);
+        key = rest.substr(0, bar);
+        value_name = rest.substr(bar + 1, bar2 - bar - 1);
+        value = bar2 == std::string::npos ? "" : rest.substr(bar2 + 1);
+      } else {
+        std::istringstream w(rest);
+        w >> key >> value_name;
+        std::getline(w, value);
+        if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+      }
       set(key, value_name,
           verb == "#reg" ? kzsettings::Value::sz(value) : kzsettings::Value::dword(static_cast<uint32_t>(std::stoul(value))));
     } else if (verb == "#recent") {
@@ -118,6 +133,11 @@ TEST_P(WindowCase, MatchesItsOutput) {
     kztest::RunOptions mo = options;
     const kztest::RunResult m = kztest::run({kztest::aid_path("prjmodel"), "run", (dir / "model.scr").string()}, mo);
     ASSERT_EQ(m.status, 0) << m.out << m.err;
+  }
+  for (const auto& r : replaces) {
+    const std::string t = kztest::read_file(dir / r[0]);
+    ASSERT_NE(t.find(r[1]), std::string::npos) << r[0] << " " << r[1];
+    std::ofstream(dir / r[0], std::ios::binary) << replace_all(t, r[1], r[2]);
   }
   argv.push_back((dir / "run.probe").string());
   const kztest::RunResult r = kztest::run(argv, options);
