@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "kzprjmod/controller.h"
 #include "kzprjmod/recent.h"
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
@@ -71,6 +72,30 @@ TEST(RecentList, ProfileKeys) {
   b.ReadList(p);
   EXPECT_EQ(b.Entry(0), "C:\\x\\one.wsp");
   EXPECT_EQ(b.Entry(1), "C:\\x\\two.wsp");
+}
+
+}  // namespace
+
+namespace {
+
+// The 13 dialog folders come from the profile and go back to it, emptied
+// in memory.
+TEST(DialogFolders, LoadedAndSavedUnderCommonDlgDir) {
+  const std::filesystem::path dir = std::filesystem::absolute("dialog_dirs");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "reg");
+  std::filesystem::create_directories(dir / "three");
+  kzsettings::Registry reg((dir / "reg").string());
+  kzsettings::Profile p(reg, "Software\\Test");
+  ASSERT_TRUE(p.write_string("Manager\\CommonDlgDir", "Dir3", (dir / "three").c_str()));
+  kzprjmod::LoadCommonDlgDirs(p);
+  EXPECT_EQ(kzprjmod::GetCommonDlgDir(3), (dir / "three").string());
+  kzprjmod::SetCommonDlgDir(12, "/somewhere");
+  kzprjmod::SaveCommonDlgDirs(p);
+  EXPECT_EQ(p.get_string("Manager\\CommonDlgDir", "Dir3"), (dir / "three").string());
+  EXPECT_EQ(p.get_string("Manager\\CommonDlgDir", "Dir12"), "/somewhere");
+  EXPECT_EQ(p.get_string("Manager\\CommonDlgDir", "Dir0", "absent"), "");
+  EXPECT_NE(kzprjmod::GetCommonDlgDir(3), (dir / "three").string());
 }
 
 }  // namespace
