@@ -10,6 +10,8 @@
 //   #regdword SUBKEY NAME N a number under the profile root
 //   #recent N PATH   entry ProjN of the recent-project list in the profile
 //   #opt OPTION...   ideprobe options
+//   #cmnfake LINE    slot 0 is the fake module (fake20) instead of cmnmod,
+//                    with LINE (NAME=VALUE) among its answers
 //   #xvfb            under Xvfb instead of offscreen
 // $DIR is the case's scratch folder and $KVTOOL the tool root, in the
 // script and (put back) in the output; $WDIR is $DIR in the stored Windows
@@ -118,6 +120,12 @@ TEST_P(WindowCase, MatchesItsOutput) {
     } else if (verb == "#recent") {
       const size_t sp = rest.find(' ');
       set("Manager\\Recent Proj List", "Proj" + rest.substr(0, sp), kzsettings::Value::sz(rest.substr(sp + 1)));
+    } else if (verb == "#cmnfake") {
+      fs::create_directories(dir / "mods");
+      fs::copy_file(kztest::aid_path("fakemods") + "/fake20.so", dir / "mods" / "cmn.so",
+                    fs::copy_options::overwrite_existing);
+      std::ofstream(dir / "mods" / "cmn.fake", std::ios::app) << rest << "\n";
+      set("AddinDLL\\Common", "PathName", kzsettings::Value::sz((dir / "mods" / "cmn.so").string()));
     } else if (verb == "#opt") {
       std::istringstream w(rest);
       for (std::string o; w >> o;) argv.insert(argv.end() - 0, o);
