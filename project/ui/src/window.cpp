@@ -119,7 +119,7 @@ CManagerWnd::CManagerWnd() {
     ui.enable(CombosAllowed(projectCombo_));
   });
   map_.on_update(36652, [this](kzui::CmdUI& ui) { ui.enable(CombosAllowed(configCombo_)); });
-  map_.on_update(37007, [this](kzui::CmdUI& ui) { ui.enable(!Running()); });
+  map_.on_update(37007, [](kzui::CmdUI& ui) { ui.enable(false); });
   map_.on_update_range(kFirstRecent, kFirstRecent + CPrjRecentFileList::kMaxSize - 1, [this](kzui::CmdUI& ui) {
     ui.enable(recent_ && GetRecentProject(static_cast<int32_t>(ui.id() - kFirstRecent)) != nullptr);
   });
@@ -380,6 +380,9 @@ void CManagerWnd::SetStatusText(const QString& t) {
 }
 
 int32_t CManagerWnd::OnCmdMsg(uint32_t id, int32_t code, void* extra, void* info) {
+  // Customize Build is greyed while something runs; otherwise its state is
+  // the host's.
+  if (id == 37007 && code == kzui::kCnUpdateCommandUi && !Running()) return 0;
   return map_.on_cmd_msg(id, code, extra, static_cast<kzui::HandlerInfo*>(info)) ? 1 : 0;
 }
 
