@@ -183,6 +183,10 @@ bool CManagerWnd::CompileTargetExists() const { return HasCompileTarget(); }
 bool CManagerWnd::CombosAllowed(const QComboBox* box) const {
   if (!box || box->count() == 0 || Running()) return false;
   if (CManagerModule::instance().model().GetActiveProjectName().empty()) return false;
+  // Asked on every idle pass: without the function the answer is 0 without
+  // a report each time.
+  CDLLFuncWrap* wrap = GetFuncWrap();
+  if (!wrap || !wrap->cmn.YciFrmGetDebugMode.bound()) return true;
   return CallYciFrmGetDebugMode() == 0;
 }
 

@@ -4,7 +4,12 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include "kzprj/message.h"
 #include "kzprjmod/window_hooks.h"
+#include "kzprjmod/wrap.h"
+#include "kzsys/text.h"
+#include "kzui/frame.h"
+#include "kzui/services.h"
 #include "window.h"
 
 #define PRJ_API extern "C" __attribute__((visibility("default")))
@@ -14,14 +19,40 @@ namespace {
 
 std::unique_ptr<CManagerWnd> g_wnd;
 
+// The model's boxes and output lines in the IDE: real message boxes over
+// the main window (an unanswered question must never pass as Yes), and the
+// lines in the common services' output window.
+class WindowMessageUi : public kzprj::MessageUi {
+ public:
+  int show(const std::string& text, int style, int help_context) override {
+    std::string utf8;
+    if (!kzsys::sjis_to_utf8(text, utf8)) utf8 = text;
+    QString t = QString::fromUtf8(utf8.c_str());
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return kzui::message_box(t, QString(), static_cast<uint32_t>(style), kzui::main_frame(),
+                             static_cast<uint32_t>(help_context));
+  }
+  void output(const std::string& text) override {
+    if (GetFuncWrap()) CallYciCmnDisplayString(text.c_str(), 0);
+  }
+};
+WindowMessageUi g_boxes;
+kzprj::MessageUi* g_previous_boxes = nullptr;
+
 const WindowHooks kHooks = [] {
   WindowHooks h;
-  h.init_dll = [] { g_wnd = std::make_unique<CManagerWnd>(); };
+  h.init_dll = [] {
+    g_previous_boxes = kzprj::SetMessageUi(&g_boxes);
+    g_wnd = std::make_unique<CManagerWnd>();
+  };
   h.init_instance = []() -> int32_t { return g_wnd ? g_wnd->CreateBars() : 0; };
   h.exit_instance = [] {
     if (g_wnd) g_wnd->SaveRecentProjectList();
   };
-  h.exit_dll = [] { g_wnd.reset(); };
+  h.exit_dll = [] {
+    g_wnd.reset();
+    kzprj::SetMessageUi(g_previous_boxes);
+  };
   h.on_cmd_msg = [](uint32_t id, int32_t code, void* extra, void* info) -> int32_t {
     return g_wnd ? g_wnd->OnCmdMsg(id, code, extra, info) : 0;
   };
