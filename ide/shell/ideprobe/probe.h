@@ -70,6 +70,8 @@ void add_debug_verbs();
 void add_menu_verbs();
 // The verbs of the docking bars and toolbars (barverbs.cpp).
 void add_bar_verbs();
+// The verbs of the project manager's bars and menus (prjverbs.cpp).
+void add_project_bar_verbs();
 // The verbs of the common dialogs (dialogverbs.cpp): "answer font",
 // "answer files" and the queued answers the dialog services take.
 void add_dialog_verbs();

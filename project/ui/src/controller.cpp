@@ -6,6 +6,7 @@
 
 #include "kzprjmod/chiplist.h"
 #include "kzprjmod/module.h"
+#include "kzsettings/profile.h"
 #include "kzsys/drives.h"
 
 namespace kzprjmod {
@@ -53,6 +54,24 @@ std::string GetCommonDlgDir(int kind) {
   const std::string& m = CManagerModule::instance().module_file();
   const size_t s = m.find_last_of('/');
   return s == std::string::npos ? std::string() : m.substr(0, s + 1);
+}
+
+namespace {
+constexpr int kDialogDirs = 13;
+constexpr const char* kDialogDirSection = "Manager\\CommonDlgDir";
+}  // namespace
+
+void LoadCommonDlgDirs(kzsettings::Profile& p) {
+  for (int i = 0; i < kDialogDirs; ++i) dialog_dirs()[i] = p.get_string(kDialogDirSection, "Dir" + std::to_string(i));
+}
+
+void SaveCommonDlgDirs(kzsettings::Profile& p) {
+  for (int i = 0; i < kDialogDirs; ++i) {
+    auto it = dialog_dirs().find(i);
+    const std::string v = it == dialog_dirs().end() ? std::string() : it->second;
+    p.write_string(kDialogDirSection, ("Dir" + std::to_string(i)).c_str(), v.c_str());
+  }
+  dialog_dirs().clear();
 }
 
 }  // namespace kzprjmod

@@ -2,6 +2,7 @@
 #include "kzprjmod/exports.h"
 
 #include "kzprjmod/module.h"
+#include "kzprjmod/window_hooks.h"
 #include "kzsys/module.h"
 #include "kzsys/version.h"
 
@@ -33,9 +34,14 @@ PRJ_API void InitDLL(const kzsys::ModuleHandle* cmn, const char* product, uint16
   if (m.module_file().empty()) m.SetModuleFile(kzsys::own_module_file());
   if (!m.profile() && g_profile_source) m.SetProfile(g_profile_source());
   m.InitDLL(product ? product : "", language);
+  if (auto f = kzprjmod::window_hooks().init_dll) f();
 }
 
-PRJ_API int32_t InitInstance() { return CManagerModule::instance().InitInstance(); }
+// The bars' creation result is not looked at.
+PRJ_API int32_t InitInstance() {
+  if (auto f = kzprjmod::window_hooks().init_instance) f();
+  return CManagerModule::instance().InitInstance();
+}
 
 PRJ_API void ReadyForInitInstance() {
   if (CManagerModule::instance().resolvers_set()) {
@@ -53,15 +59,28 @@ PRJ_API void ReadyForInitInstance() {
   CManagerModule::instance().ReadyForInitInstance(r);
 }
 
-PRJ_API int32_t ExitInstance() { return CManagerModule::instance().ExitInstance(); }
-PRJ_API void ExitDLL() { CManagerModule::instance().ExitDLL(); }
+PRJ_API int32_t ExitInstance() {
+  if (auto f = kzprjmod::window_hooks().exit_instance) f();
+  return CManagerModule::instance().ExitInstance();
+}
+PRJ_API void ExitDLL() {
+  if (auto f = kzprjmod::window_hooks().exit_dll) f();
+  CManagerModule::instance().ExitDLL();
+}
 PRJ_API int32_t CanCloseModule() { return CManagerModule::instance().CanCloseModule(); }
 PRJ_API void OnClose() {}
-// No manager window yet: nothing is routed.
-PRJ_API int32_t OnCmdMsg(uint32_t, int32_t, void*, void*) { return 0; }
+// The manager window's routing; 0 without a window.
+PRJ_API int32_t OnCmdMsg(uint32_t id, int32_t code, void* extra, void* info) {
+  auto f = kzprjmod::window_hooks().on_cmd_msg;
+  return f ? f(id, code, extra, info) : 0;
+}
 PRJ_API void SetCustomizeMenu() {}
-PRJ_API void UpdateManagerInfo(int32_t) {}
-PRJ_API void UpdateActiveYiiEdWindow(const char*) {}
+PRJ_API void UpdateManagerInfo(int32_t) {
+  if (auto f = kzprjmod::window_hooks().update_bars) f();
+}
+PRJ_API void UpdateActiveYiiEdWindow(const char*) {
+  if (auto f = kzprjmod::window_hooks().update_bars) f();
+}
 
 PRJ_API void GetDLLVersion(int32_t* a, int32_t* b, int32_t* c, int32_t* d) {
   int32_t v[4] = {0, 0, 0, 0};

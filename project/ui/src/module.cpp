@@ -14,6 +14,7 @@
 #include "kzprj/datfile.h"
 #include "kzprjmod/chiplist.h"
 #include "kzprjmod/strings.h"
+#include "kzprjmod/window_hooks.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
 #include "kzsys/text.h"
@@ -113,6 +114,10 @@ class ManagerWorkspaceHost : public kzprj::WorkspaceHost {
     const std::string native = kzsys::to_native(path);
     return a->ConvertOldOptions(native.empty() ? path : native, texts) ? 1 : 0;
   }
+  // The workspace saved or closed goes to the top of the recent-project list.
+  void AddRecentWorkspace(const std::string& path) override {
+    if (auto f = window_hooks().add_recent) f(path);
+  }
   int ShowNewProjectSheet(const std::string& name, const std::string& target, const std::string& dir) override {
     const auto& sheet = CManagerModule::instance().new_project_sheet;
     return sheet ? sheet(name, target, dir) : 0;
@@ -130,6 +135,8 @@ ManagerWorkspaceHost& workspace_host() {
 }
 
 }  // namespace
+
+kzbld::CManSetting* ManagerSettings() { return module_host().settings.get(); }
 
 CManagerModule& CManagerModule::instance() {
   static CManagerModule m;

@@ -3,6 +3,10 @@
 #pragma once
 #include <string>
 
+namespace kzsettings {
+class Profile;
+}
+
 namespace kzprjmod {
 
 // True when a workspace is open and holds at least one project.
@@ -18,5 +22,10 @@ bool GetColonFieldText(const std::string& text, int n, std::string& out);
 // module's own directory. Native paths.
 void SetCommonDlgDir(int kind, const std::string& dir);
 std::string GetCommonDlgDir(int kind);
+// The 13 stored directories from and to the profile (section
+// "Manager\\CommonDlgDir", entries Dir0 to Dir12; absent entries empty).
+// Saving empties the stored directories.
+void LoadCommonDlgDirs(kzsettings::Profile& p);
+void SaveCommonDlgDirs(kzsettings::Profile& p);
 
 }  // namespace kzprjmod

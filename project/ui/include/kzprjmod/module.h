@@ -97,6 +97,10 @@ class CManagerModule {
   kzbld::ExecutionState exec_;
 };
 
+// The manager settings (the tool environment); null before
+// ReadyForInitInstance.
+kzbld::CManSetting* ManagerSettings();
+
 // Text results in the export forms: L+1 (query false) and L+1q (query true).
 int32_t CopyLPlus1(const std::string& text, char* buf, int32_t size, bool query);
 

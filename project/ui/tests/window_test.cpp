@@ -1,0 +1,167 @@
+// The manager window in the real host: every tests/data/NAME.wprobe is an
+// ideprobe script run with the real cmnmod (slot 0) and prjmod (slot 1)
+// from the tool root, over a workspace made by the prjmodel aid; the output
+// must equal NAME.wout. Head lines:
+//   #model LINE      a line of the prjmodel script (run in $DIR first)
+//   #file PATH TEXT  a file under $DIR (\n a line end, \t a tab)
+//   #exec PATH       makes a file under $DIR executable
+//   #replace PATH FROM TO  in a file under $DIR once the model has run
+//   #reg SUBKEY NAME VALUE  a text under the profile root (or SUBKEY|NAME|VALUE)
+//   #regdword SUBKEY NAME N a number under the profile root
+//   #recent N PATH   entry ProjN of the recent-project list in the profile
+//   #opt OPTION...   ideprobe options
+//   #cmnfake LINE    slot 0 is the fake module (fake20) instead of cmnmod,
+//                    with LINE (NAME=VALUE) among its answers
+//   #xvfb            under Xvfb instead of offscreen
+// $DIR is the case's scratch folder and $KVTOOL the tool root, in the
+// script and (put back) in the output; $WDIR is $DIR in the stored Windows
+// form.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "kzsettings/registry.h"
+#include "kzsys/drives.h"
+#include "kztest/tool_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+  if (from.empty()) return s;
+  for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size()) s.replace(pos, from.size(), to);
+  return s;
+}
+
+std::vector<std::string> cases() {
+  std::vector<std::string> out;
+  const char* data = std::getenv("KZ_TEST_DATA");
+  if (!data) return out;
+  for (const auto& e : fs::directory_iterator(data))
+    if (e.path().extension() == ".wprobe") out.push_back(e.path().stem().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class WindowCase : public testing::TestWithParam<std::string> {};
+
+TEST_P(WindowCase, MatchesItsOutput) {
+  const std::string name = GetParam();
+  const fs::path data = std::getenv("KZ_TEST_DATA");
+  const fs::path dir = fs::absolute(fs::path("window") / name);
+  fs::remove_all(dir);
+  fs::create_directories(dir / "reg");
+  std::string kvtool = kztest::env_or_empty("KVTOOL");
+  while (kvtool.size() > 1 && kvtool.back() == '/') kvtool.pop_back();
+  const std::string wdir = kzsys::from_native(dir.string());
+  auto subst = [&](std::string s) {
+    return replace_all(replace_all(replace_all(s, "$WDIR", wdir), "$DIR", dir.string()), "$KVTOOL", kvtool);
+  };
+  kzsettings::Registry reg((dir / "reg").string());
+  const std::string root_key = "Software\\Korvane\\Veltrix\\60\\Veltrix604";
+  auto set = [&](const std::string& key, const std::string& value_name, const kzsettings::Value& v) {
+    ASSERT_EQ(reg.set(kzsettings::Root::current_user, root_key + "\\" + key, value_name, v), kzsettings::Status::ok);
+  };
+  set("AddinDLL\\Common", "PathName", kzsettings::Value::sz(kvtool + "/bin/cmnmod.so"));
+  set("AddinDLL\\Manager", "PathName", kzsettings::Value::sz(kvtool + "/bin/prjmod.so"));
+  set("AddinDLL\\Debugger", "PathName", kzsettings::Value::sz(kztest::aid_path("fakemods") + "/fakebare.so"));
+  set("Common", "YiiEdCheckVer", kzsettings::Value::dword(0));
+  kztest::RunOptions options;
+  options.cwd = dir;
+  options.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "KZSUITE_REGISTRY=" + (dir / "reg").string()};
+  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string()};
+  std::ifstream in(data / (name + ".wprobe"));
+  std::ofstream script(dir / "run.probe");
+  std::string model;
+  std::vector<std::vector<std::string>> replaces;
+  for (std::string line; std::getline(in, line);) {
+    line = subst(line);
+    script << line << "\n";
+    if (line.rfind("#", 0) != 0) continue;
+    std::istringstream words(line);
+    std::string verb, rest;
+    words >> verb;
+    std::getline(words, rest);
+    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    if (verb == "#model") {
+      model += rest + "\n";
+    } else if (verb == "#file") {
+      const size_t sp = rest.find(' ');
+      const fs::path p = dir / rest.substr(0, sp);
+      fs::create_directories(p.parent_path());
+      std::ofstream(p, std::ios::binary) << replace_all(replace_all(sp == std::string::npos ? "" : rest.substr(sp + 1), "\\n", "\n"), "\\t", "\t");
+    } else if (verb == "#replace") {
+      std::istringstream w(rest);
+      std::string path, from, to;
+      w >> path >> from >> to;
+      replaces.push_back({path, from, to});
+    } else if (verb == "#exec") {
+      ASSERT_EQ(::chmod((dir / rest).c_str(), 0755), 0) << line;
+    } else if (verb == "#reg" || verb == "#regdword") {
+      // SUBKEY NAME VALUE, or SUBKEY|NAME|VALUE for a key with blanks.
+      std::string key, value_name, value;
+      if (const size_t bar = rest.find('|'); bar != std::string::npos) {
+        const size_t bar2 = rest.find('|', bar + 1);
+        key = rest.substr(0, bar);
+        value_name = rest.substr(bar + 1, bar2 - bar - 1);
+        value = bar2 == std::string::npos ? "" : rest.substr(bar2 + 1);
+      } else {
+        std::istringstream w(rest);
+        w >> key >> value_name;
+        std::getline(w, value);
+        if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+      }
+      set(key, value_name,
+          verb == "#reg" ? kzsettings::Value::sz(value) : kzsettings::Value::dword(static_cast<uint32_t>(std::stoul(value))));
+    } else if (verb == "#recent") {
+      const size_t sp = rest.find(' ');
+      set("Manager\\Recent Proj List", "Proj" + rest.substr(0, sp), kzsettings::Value::sz(rest.substr(sp + 1)));
+    } else if (verb == "#cmnfake") {
+      fs::create_directories(dir / "mods");
+      fs::copy_file(kztest::aid_path("fakemods") + "/fake20.so", dir / "mods" / "cmn.so",
+                    fs::copy_options::overwrite_existing);
+      std::ofstream(dir / "mods" / "cmn.fake", std::ios::app) << rest << "\n";
+      set("AddinDLL\\Common", "PathName", kzsettings::Value::sz((dir / "mods" / "cmn.so").string()));
+    } else if (verb == "#opt") {
+      std::istringstream w(rest);
+      for (std::string o; w >> o;) argv.insert(argv.end() - 0, o);
+    } else if (verb == "#xvfb") {
+      if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is missing";
+      argv.insert(argv.begin(), {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"});
+      options.env.push_back("QT_QPA_PLATFORM");
+    }
+  }
+  script.close();
+  if (!model.empty()) {
+    std::ofstream(dir / "model.scr") << model;
+    kztest::RunOptions mo = options;
+    const kztest::RunResult m = kztest::run({kztest::aid_path("prjmodel"), "run", (dir / "model.scr").string()}, mo);
+    ASSERT_EQ(m.status, 0) << m.out << m.err;
+  }
+  for (const auto& r : replaces) {
+    const std::string t = kztest::read_file(dir / r[0]);
+    ASSERT_NE(t.find(r[1]), std::string::npos) << r[0] << " " << r[1];
+    std::ofstream(dir / r[0], std::ios::binary) << replace_all(t, r[1], r[2]);
+  }
+  argv.push_back((dir / "run.probe").string());
+  const kztest::RunResult r = kztest::run(argv, options);
+  // The Windows form also as the probe quotes it (backslashes doubled).
+  std::string got = replace_all(r.out, replace_all(wdir, "\\", "\\\\"), "$WDIR");
+  got = replace_all(replace_all(replace_all(got, wdir, "$WDIR"), dir.string(), "$DIR"), kvtool, "$KVTOOL");
+  std::ofstream(dir / (name + ".got")) << got;
+  EXPECT_EQ(got, kztest::read_file(data / (name + ".wout"))) << "stderr:\n" << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, WindowCase, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<std::string>& i) {
+                           std::string n = i.param;
+                           for (char& c : n)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+
+}  // namespace
