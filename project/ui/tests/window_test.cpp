@@ -15,12 +15,14 @@
 //   #xvfb            under Xvfb instead of offscreen
 // $DIR is the case's scratch folder and $KVTOOL the tool root, in the
 // script and (put back) in the output; $WDIR is $DIR in the stored Windows
-// form.
+// form; $LEN is the length of a text answer holding the scratch path
+// ("$LEN+1" with its terminator).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "kzsettings/registry.h"
@@ -149,8 +151,22 @@ TEST_P(WindowCase, MatchesItsOutput) {
   }
   argv.push_back((dir / "run.probe").string());
   const kztest::RunResult r = kztest::run(argv, options);
+  // A text answer's length that holds the scratch path varies with where the
+  // tree is: written $LEN when it is the length of the buffer shown after it.
+  std::string out;
+  {
+    static const std::regex answer("result ([0-9]+)\nbuf \"([^\"\n]*)\"");
+    std::string rest = r.out;
+    for (std::smatch m; std::regex_search(rest, m, answer); rest = m.suffix()) {
+      out += m.prefix();
+      const long extra = std::stol(m[1].str()) - static_cast<long>(m[2].length());
+      const bool scratch = m[2].str().find(dir.string()) != std::string::npos && (extra == 0 || extra == 1);
+      out += scratch ? std::string("result $LEN") + (extra ? "+1" : "") + "\nbuf \"" + m[2].str() + "\"" : m.str();
+    }
+    out += rest;
+  }
   // The Windows form also as the probe quotes it (backslashes doubled).
-  std::string got = replace_all(r.out, replace_all(wdir, "\\", "\\\\"), "$WDIR");
+  std::string got = replace_all(out, replace_all(wdir, "\\", "\\\\"), "$WDIR");
   got = replace_all(replace_all(replace_all(got, wdir, "$WDIR"), dir.string(), "$DIR"), kvtool, "$KVTOOL");
   std::ofstream(dir / (name + ".got")) << got;
   EXPECT_EQ(got, kztest::read_file(data / (name + ".wout"))) << "stderr:\n" << r.err;
