@@ -1,0 +1,211 @@
+// The service stand-ins and verbs of prjmodprobe.
+#include "probe_services.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "kzbld/settings.h"
+#include "kzopt/cpl.h"
+#include "kzopt/lnk.h"
+#include "kzopt/host.h"
+#include "kzprj/items.h"
+#include "kzprj/workspace.h"
+#include "kzprjmod/module.h"
+#include "kzprjmod/services.h"
+#include "kzsys/process.h"
+#include "kzsys/text.h"
+
+using namespace kzprjmod;
+
+namespace {
+
+std::function<void(std::string)> g_run_line;
+std::map<int, std::vector<std::string>> g_during;  // child number -> lines
+int g_children = 0;
+std::string g_active;
+std::vector<std::string> g_selected;
+std::map<std::string, intptr_t>* g_answers = nullptr;
+
+std::string shown(const std::string& s) {
+  std::string u, o;
+  if (!kzsys::sjis_to_utf8(s, u)) u = s;
+  for (char c : u) o += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+  return "\"" + o + "\"";
+}
+
+void show_items(int tool, kzopt::CTolOpt& o) {
+  auto item = [](const char* name, const std::string& v) { std::cout << "item " << name << " " << shown(v) << "\n"; };
+  if (tool == 0)
+    if (auto* c = dynamic_cast<kzopt::CTolOptCpl*>(&o)) {
+      item("K", c->kerniva);
+      item("model", c->model);
+    }
+  if (tool == 0 || tool == 1)
+    for (int i = 0; i < o.GetIncludeCount(); ++i) item("I", o.GetIncludeAt(i));
+  if (tool == 2)
+    if (auto* l = dynamic_cast<kzopt::CTolOptLnk*>(&o)) {
+      for (const std::string& sc : l->sections) item("sc", sc);
+      for (const std::string& a : l->areas) item(a.rfind("-ra ", 0) == 0 ? "ra" : "ro", a);
+      item(l->GetMapList() ? "m" : "Xm", "");
+      item("e", l->GetEntry());
+      item("AL", l->auto_locate);
+      item("rg", l->GetRegisterBanks());
+    }
+}
+
+// The stand-in runner: each child is counted; the lines given for it run
+// once it has started, then it is waited for and its output shown.
+int run_child(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env,
+              const std::string& out_file, bool) {
+  const int k = ++g_children;
+  char tmp[] = "/tmp/prjmodprobe_child_XXXXXX";
+  const int fd = out_file.empty() ? mkstemp(tmp) : -1;
+  kzsys::ProcessOptions o;
+  o.cwd = cwd;
+  o.env = env;
+  o.inherit_env = env.empty();
+  if (!out_file.empty()) o.stdout_path = o.stderr_path = out_file;
+  else o.output_fd = fd;
+  pid_t pid = 0;
+  const bool started = kzsys::spawn_process(argv, o, pid);
+  for (const std::string& l : g_during[k]) g_run_line(l);
+  const int status = started ? kzsys::wait_process(pid) : -1;
+  if (fd >= 0) {
+    close(fd);
+    std::ifstream in(tmp, std::ios::binary);
+    for (std::string l; std::getline(in, l);) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      kzopt::host().display_string(l + "\r\n", 0);
+    }
+    unlink(tmp);
+  }
+  return status;
+}
+
+kzprj::CPrjProject* active_project() {
+  kzprj::CPrjWorkspace* w = CManagerModule::instance().model().GetWorkspace();
+  return w ? w->GetActiveProject() : nullptr;
+}
+
+}  // namespace
+
+void InstallServiceStandIns(const std::function<void(std::string)>& run_line, const std::string& open_answer,
+                            const std::string& saveas, std::map<std::string, intptr_t>* answers) {
+  g_run_line = run_line;
+  g_answers = answers;
+  ServiceSeams& s = Seams();
+  s.choose_file = [open_answer, saveas](const FileChooserRequest& r, FileChooserAnswer& a,
+                                        const FileNameRefusal& refused) {
+    std::cout << "chooser " << shown(r.title) << "\n";
+    const std::string answer = r.open ? open_answer : saveas;
+    if (answer.empty()) return false;
+    a.path = answer.substr(0, answer.find(','));
+    a.filter_index = answer.find(',') == std::string::npos ? 1 : std::atoi(answer.c_str() + answer.find(',') + 1);
+    if (refused && refused(a)) {
+      std::cout << "refused\n";
+      return false;
+    }
+    return true;
+  };
+  // The editor really starts; the probe waits for it so that what it did
+  // can be looked at.
+  s.launch_editor = [](const std::vector<std::string>& argv, const std::string& folder) {
+    std::cout << "launch";
+    for (const std::string& a : argv) std::cout << " " << shown(a);
+    std::cout << " in " << shown(folder) << "\n";
+    kzsys::ProcessOptions o;
+    o.cwd = folder;
+    pid_t pid = 0;
+    if (!kzsys::spawn_process(argv, o, pid)) return errno ? errno : 2;
+    kzsys::wait_process(pid);
+    return 0;
+  };
+  s.run_child = &run_child;
+  s.applied = [](int tool, kzprj::CPrjFileItem* member, kzopt::CTolOpt& o) {
+    std::cout << "apply " << tool << " " << (member ? shown(member->GetItemFileName()) : std::string("project")) << "\n";
+    show_items(tool, o);
+  };
+  s.selection = []() {
+    std::vector<kzprj::CPrjFileItem*> out;
+    kzprj::CPrjProject* p = active_project();
+    for (const std::string& name : g_selected)
+      if (kzprj::CPrjFileItem* m = p ? p->FindMember(name, nullptr, -1, 0, nullptr, -1) : nullptr) out.push_back(m);
+    return out;
+  };
+}
+
+bool ServiceVerb(const std::string& verb, const std::vector<std::string>& args, const std::string& line,
+                 std::string& error, const std::function<void()>& start) {
+  auto need = [&](size_t lo, size_t hi) {
+    if (args.size() < lo || args.size() > hi) error = "wrong arguments for " + verb;
+    return error.empty();
+  };
+  if (verb == "during") {
+    // during K LINE: LINE runs once the K-th child has started.
+    const size_t a = line.find(' ');
+    const size_t b = a == std::string::npos ? a : line.find(' ', a + 1);
+    if (!need(2, 1000) || b == std::string::npos) return error = "during K LINE", true;
+    g_during[std::atoi(args[0].c_str())].push_back(line.substr(b + 1));
+  } else if (verb == "errscan") {
+    start();
+    if (!need(1, 1)) return true;
+    ErrScanResult r{nullptr, 0, nullptr};
+    const int f = YciManDLLErrScan(args[0].c_str(), &r);
+    std::cout << "scan " << f;
+    if (f) std::cout << " " << shown(r.file ? r.file : "") << " " << r.line << " " << shown(r.help ? r.help : "");
+    std::cout << "\n";
+  } else if (verb == "area") {
+    start();
+    if (!need(5, 5) || (args[0] != "rom" && args[0] != "ram")) return error = "area rom|ram NAME START END NOTIFY", true;
+    const AreaRecord r{args[1].c_str(), args[2].c_str(), args[3].c_str()};
+    if (args[0] == "rom") YciManDLLSetRomAreaOption(&r, std::atoi(args[4].c_str()));
+    else YciManDLLSetRamAreaOption(&r, std::atoi(args[4].c_str()));
+  } else if (verb == "tools") {
+    start();
+    intptr_t pos = YciManDLLGetFirstTool();
+    ToolInfoRecord r{};
+    while (YciManDLLGetNextTool(&pos, &r))
+      std::cout << "tool " << shown(r.Title) << " " << shown(r.ExeName) << " " << shown(r.Option) << " "
+                << shown(r.AddOption) << " " << shown(r.Directory) << " " << r.UseOutput << " " << r.AddOptDialog << " "
+                << r.Disable << "\n";
+  } else if (verb == "saveas-ok") {
+    start();
+    if (!need(2, 2)) return true;
+    int convert = 0;
+    const int r = SaveAsFileNameOK(args[0], std::atoi(args[1].c_str()), convert);
+    std::cout << "result " << r << " convert " << convert << "\n";
+  } else if (verb == "saveas") {
+    start();
+    std::cout << "result " << SaveActiveProjectAs() << "\n";
+  } else if (verb == "active") {
+    // The active editor's file ("none": no editor).
+    if (!need(1, 1)) return true;
+    g_active = args[0];
+    if (args[0] == "none") g_answers->erase("YciCmnGetActiveFilename");
+    else (*g_answers)["YciCmnGetActiveFilename"] = reinterpret_cast<intptr_t>(g_active.c_str());
+  } else if (verb == "select") {
+    g_selected = args;
+  } else if (verb == "getenv") {
+    if (!need(1, 1)) return true;
+    const char* v = std::getenv(args[0].c_str());
+    std::cout << "env " << (v ? shown(v) : std::string("unset")) << "\n";
+  } else if (verb == "settings-env") {
+    start();
+    if (!need(1, 1)) return true;
+    kzbld::CManSetting* s = ManagerSettings();
+    const kzbld::CManEnvVar* v = s ? s->FindEnvVar(args[0]) : nullptr;
+    std::cout << "list " << (v ? shown(v->Value) : std::string("none")) << "\n";
+    std::string child;
+    if (s && s->ChildEnvironment().get(args[0], child)) std::cout << "child " << shown(child) << "\n";
+    else std::cout << "child none\n";
+  } else {
+    return false;
+  }
+  return true;
+}
