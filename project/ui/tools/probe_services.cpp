@@ -14,6 +14,7 @@
 #include "kzopt/cpl.h"
 #include "kzopt/lnk.h"
 #include "kzopt/host.h"
+#include "kzprj/config.h"
 #include "kzprj/items.h"
 #include "kzprj/workspace.h"
 #include "kzprjmod/module.h"
@@ -191,6 +192,24 @@ bool ServiceVerb(const std::string& verb, const std::vector<std::string>& args, 
     else (*g_answers)["YciCmnGetActiveFilename"] = reinterpret_cast<intptr_t>(g_active.c_str());
   } else if (verb == "select") {
     g_selected = args;
+  } else if (verb == "linked") {
+    // The member's membership in each configuration of the active project.
+    start();
+    kzprj::CPrjProject* p = active_project();
+    kzprj::CPrjFileItem* m = p && need(1, 1) ? p->FindMember(args[0], nullptr, -1, 0, nullptr, -1) : nullptr;
+    if (!m) return error.empty() ? (error = "no member " + (args.empty() ? "" : args[0]), true) : true;
+    for (kzprj::ListPos pos = p->GetFirstConfigPosition(); pos;)
+      if (kzprj::CPrjConfig* c = kzprj::CPrjProject::GetNextConfig(pos))
+        std::cout << "config " << c->GetConfigName(0) << " " << m->IsLinkedIn(c->GetConfigIndex()) << "\n";
+  } else if (verb == "members") {
+    // The active project's members: kind and stored path.
+    start();
+    kzprj::CPrjProject* p = active_project();
+    for (int kind : {1, 2, 3, 4, 5, 6, 8, 11, 14, 16}) {
+      for (kzprj::ListPos pos = p ? p->GetMemberListOfKind(kind) : nullptr; pos;)
+        if (kzprj::CPrjFileItem* m = p->GetNextMemberOfKind(pos, kind))
+          if (m->GetFileKind() == kind) std::cout << "member " << kind << " " << shown(m->GetItemPathText()) << "\n";
+    }
   } else if (verb == "getenv") {
     if (!need(1, 1)) return true;
     const char* v = std::getenv(args[0].c_str());
