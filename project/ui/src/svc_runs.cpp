@@ -253,7 +253,7 @@ PRJ_SVC void YciManDLLOpenExternalEditor(const char* path, int32_t line) {
   for (const std::string& word : kzsys::SplitCommandLine(e->Option)) {
     const std::string w = kzprj::ExpandModelToolCommand(word, file, line, c, item);
     argv.push_back(w.size() > 1 && w[0] == '/' ? w : Native(w));
-    shown += (shown.empty() ? "" : " ") + w;
+    shown += (shown.empty() ? "" : " ") + argv.back();
   }
   std::string folder = e->Directory.empty() ? "" : kzprj::ExpandModelToolCommand(e->Directory, "", 0, c, item);
   if (!folder.empty()) folder = Native(folder);

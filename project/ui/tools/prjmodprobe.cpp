@@ -668,7 +668,11 @@ int main(int argc, char** argv) {
     std::cout.flush();
   };
   InstallServiceStandIns(run_line, open_answer, saveas, &g_answers);
-  for (std::string line; std::getline(in, line);) run_line(line);
+  for (std::string line; std::getline(in, line);) {
+    BeginScriptLine();
+    run_line(line);
+    EndScriptLine(line);
+  }
   if (started) {
     if (CanCloseModule() == 1) {
       ExitInstance();

@@ -96,6 +96,12 @@ kzprj::CPrjProject* active_project() {
 
 }  // namespace
 
+void BeginScriptLine() { g_children = 0; }
+
+void EndScriptLine(const std::string& line) {
+  if (line.rfind("during ", 0) != 0) g_during.clear();
+}
+
 void InstallServiceStandIns(const std::function<void(std::string)>& run_line, const std::string& open_answer,
                             const std::string& saveas, std::map<std::string, intptr_t>* answers) {
   g_run_line = run_line;
@@ -210,6 +216,16 @@ bool ServiceVerb(const std::string& verb, const std::vector<std::string>& args, 
         if (kzprj::CPrjFileItem* m = p->GetNextMemberOfKind(pos, kind))
           if (m->GetFileKind() == kind) std::cout << "member " << kind << " " << shown(m->GetItemPathText()) << "\n";
     }
+  } else if (verb == "cat") {
+    if (!need(1, 1)) return true;
+    std::ifstream in(args[0], std::ios::binary);
+    if (!in) std::cout << "missing\n";
+    for (std::string l; std::getline(in, l);) std::cout << "| " << l << "\n";
+  } else if (verb == "exists") {
+    if (!need(1, 1)) return true;
+    std::cout << (access(args[0].c_str(), F_OK) == 0 ? "exists\n" : "missing\n");
+  } else if (verb == "remove") {
+    if (need(1, 1)) unlink(args[0].c_str());
   } else if (verb == "getenv") {
     if (!need(1, 1)) return true;
     const char* v = std::getenv(args[0].c_str());

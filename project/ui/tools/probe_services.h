@@ -15,3 +15,7 @@ void InstallServiceStandIns(const std::function<void(std::string)>& run_line, co
 // False for a verb it does not know.
 bool ServiceVerb(const std::string& verb, const std::vector<std::string>& args, const std::string& line,
                  std::string& error, const std::function<void()>& start);
+// Around each line of the script itself: the children of the line are
+// counted from 1, and the "during" lines given before it are used up by it.
+void BeginScriptLine();
+void EndScriptLine(const std::string& line);
