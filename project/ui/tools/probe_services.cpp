@@ -19,6 +19,7 @@
 #include "kzprj/workspace.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/services.h"
+#include "kzsettings/ini.h"
 #include "kzsys/process.h"
 #include "kzsys/text.h"
 
@@ -226,6 +227,10 @@ bool ServiceVerb(const std::string& verb, const std::vector<std::string>& args, 
     std::cout << (access(args[0].c_str(), F_OK) == 0 ? "exists\n" : "missing\n");
   } else if (verb == "remove") {
     if (need(1, 1)) unlink(args[0].c_str());
+  } else if (verb == "ini") {
+    // ini FILE SECTION KEY VALUE: one key of an INI file.
+    if (need(4, 4) && !kzsettings::write_private_profile_string(args[1], args[2].c_str(), args[3].c_str(), args[0]))
+      error = "cannot write " + args[0];
   } else if (verb == "getenv") {
     if (!need(1, 1)) return true;
     const char* v = std::getenv(args[0].c_str());
