@@ -235,7 +235,10 @@ PRJ_SVC int32_t YciManSaveWorkspace() {
     }
     p->ClearProjectModified();
   }
+  // The workspace file's writer clears the mark; a project not saved keeps
+  // the workspace marked.
   if (all_saved) w->ClearModified();
+  else w->SetModified();
   return 1;
 }
 

@@ -1,6 +1,7 @@
 // The service stand-ins and verbs of prjmodprobe.
 #include "probe_services.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -231,6 +232,18 @@ bool ServiceVerb(const std::string& verb, const std::vector<std::string>& args, 
     // ini FILE SECTION KEY VALUE: one key of an INI file.
     if (need(4, 4) && !kzsettings::write_private_profile_string(args[1], args[2].c_str(), args[3].c_str(), args[0]))
       error = "cannot write " + args[0];
+  } else if (verb == "chmod") {
+    if (need(2, 2) && ::chmod(args[1].c_str(), static_cast<mode_t>(std::strtol(args[0].c_str(), nullptr, 8))) != 0)
+      error = "cannot chmod " + args[1];
+  } else if (verb == "modified") {
+    // The workspace's and each project's modified marks.
+    start();
+    kzprj::CPrjWorkspace* w = CManagerModule::instance().model().GetWorkspace();
+    if (!w) return std::cout << "no workspace\n", true;
+    std::cout << "workspace " << w->IsModified() << "\n";
+    for (int i = 0; i < w->GetProjectCount(); ++i)
+      std::cout << "project " << w->GetProjectAt(i)->GetProjectFileName() << " " << w->GetProjectAt(i)->IsModified()
+                << "\n";
   } else if (verb == "getenv") {
     if (!need(1, 1)) return true;
     const char* v = std::getenv(args[0].c_str());
