@@ -244,6 +244,37 @@ bool ServiceVerb(const std::string& verb, const std::vector<std::string>& args, 
     for (int i = 0; i < w->GetProjectCount(); ++i)
       std::cout << "project " << w->GetProjectAt(i)->GetProjectFileName() << " " << w->GetProjectAt(i)->IsModified()
                 << "\n";
+  } else if (verb == "lists") {
+    // The settings lists as their dialogs walk them.
+    start();
+    intptr_t pos = ErrJumpListGetFirst();
+    ErrJumpRecord j{};
+    while (ErrJumpListGetNext(&pos, &j))
+      std::cout << "errjmp " << shown(j.kind) << " " << shown(j.syntax) << " " << shown(j.comment) << "\n";
+    pos = GetFirstEditorPosition();
+    EditorInfoRecord e{};
+    while (GetNextEditorInfo(&pos, &e))
+      std::cout << "editor " << e.current << " " << shown(e.Title) << " " << shown(e.Name) << " " << shown(e.Option)
+                << " " << shown(e.Directory) << "\n";
+    pos = GetFirstEnvVarPosition();
+    char n[32], v[8];
+    while (pos) {
+      const int r = GetNextEnvVarInfo(&pos, n, sizeof n, v, sizeof v);
+      std::cout << "env " << r << " " << shown(n) << " " << shown(v) << "\n";
+    }
+  } else if (verb == "lists-set") {
+    // Replaces the lists as the dialogs do on OK.
+    start();
+    ErrJumpListClear();
+    const ErrJumpRecord j{"*** %f(%l) %h:", "mine", "ON"};
+    ErrJumpListAdd(&j);
+    ClearEditorList();
+    const EditorInfoRecord e1{0, "One", "/bin/one", "%(FILE)", ""}, e2{1, "Two", "/bin/two", "", "$DIR"};
+    AddEditorInfo(&e1);
+    AddEditorInfo(&e2);
+    ClearToolMenuList();
+    ToolInfoRecord t{"  Tool  ", "/bin/true", "", "", "", 1, 0, 1};
+    std::cout << "added " << AddToolMenuEntry(&t) << " disable " << t.Disable << "\n";
   } else if (verb == "getenv") {
     if (!need(1, 1)) return true;
     const char* v = std::getenv(args[0].c_str());

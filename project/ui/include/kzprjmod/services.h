@@ -199,3 +199,21 @@ namespace kzprjmod {
 // through the boxes: 1 refused, 0 accepted.
 int SaveAsFileNameOK(const std::string& path, int filter_index, int& convert);
 }  // namespace kzprjmod
+
+namespace kzprjmod {
+// The settings lists that the tool list, external editor, error-jump and
+// environment dialogs read and rewrite; each does nothing (0) without the
+// settings. Positions count from 1; 0 is the end.
+void ClearToolMenuList();
+int AddToolMenuEntry(ToolInfoRecord* record);
+intptr_t ErrJumpListGetFirst();
+int ErrJumpListGetNext(intptr_t* position, ErrJumpRecord* record);
+void ErrJumpListClear();
+int ErrJumpListAdd(const ErrJumpRecord* record);
+intptr_t GetFirstEditorPosition();
+int GetNextEditorInfo(intptr_t* position, EditorInfoRecord* record);
+void ClearEditorList();
+int AddEditorInfo(const EditorInfoRecord* record);
+intptr_t GetFirstEnvVarPosition();
+int GetNextEnvVarInfo(intptr_t* position, char* name, int32_t name_size, char* value, int32_t value_size);
+}  // namespace kzprjmod
