@@ -11,7 +11,12 @@
 #include <iostream>
 #include <sstream>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QWidget>
+
 #include "kzbld/settings.h"
+#include "kzprjmod/ddx.h"
 #include "kzopt/cpl.h"
 #include "kzopt/lnk.h"
 #include "kzopt/host.h"
@@ -275,6 +280,43 @@ bool ServiceVerb(const std::string& verb, const std::vector<std::string>& args, 
     ClearToolMenuList();
     ToolInfoRecord t{"  Tool  ", "/bin/true", "", "", "", 1, 0, 1};
     std::cout << "added " << AddToolMenuEntry(&t) << " disable " << t.Disable << "\n";
+  } else if (verb == "ddx") {
+    // ddx value|list RADIX "TEXT" [MIN MAX] [off] / ddx text MAX "TEXT":
+    // saved through an offscreen edit control, then loaded back.
+    static int argc = 1;
+    static char name[] = "prjmodprobe";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QApplication> app;
+    if (!app && !QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
+    std::vector<std::string> a = args;
+    const bool off = !a.empty() && a.back() == "off";
+    if (off) a.pop_back();
+    const bool text = !a.empty() && a[0] == "text";
+    if (a.size() != 3 && !(a.size() == 5 && !text)) return error = "ddx value|list RADIX TEXT [MIN MAX] [off] | text MAX TEXT", true;
+    QWidget host;
+    auto* edit = new QLineEdit(&host);
+    kzui::set_control_id(edit, 100);
+    edit->setText(QString::fromStdString(a[2]));
+    edit->setEnabled(!off);
+    const int n = std::atoi(a[1].c_str());
+    RadixValue value(n);
+    RadixValueList list(n);
+    list.values = {7};
+    LimitedText limited{"", static_cast<size_t>(n), true};
+    if (a.size() == 5) value.SetRange(static_cast<uint32_t>(std::strtoul(a[3].c_str(), nullptr, 0)),
+                                      static_cast<uint32_t>(std::strtoul(a[4].c_str(), nullptr, 0)));
+    auto pass = [&](bool saving) {
+      kzui::DataExchange dx(&host, saving);
+      if (text) DDX_LimitedText(dx, 100, limited);
+      else if (a[0] == "list") DDX_RadixValueList(dx, 100, list);
+      else if (value.ranged()) DDX_RadixValueRange(dx, 100, value);
+      else DDX_RadixValue(dx, 100, value);
+      return !dx.failed();
+    };
+    std::cout << "saved " << (pass(true) ? 1 : 0) << "\n";
+    edit->setEnabled(true);
+    pass(false);
+    std::cout << "loaded \"" << edit->text().toStdString() << "\"\n";
   } else if (verb == "getenv") {
     if (!need(1, 1)) return true;
     const char* v = std::getenv(args[0].c_str());
