@@ -13,24 +13,6 @@
 namespace kzprjmod {
 void LinkChip() {}
 
-int GetInternalAreaCount(bool rom, kzprj::CPrjConfig* config) {
-  int counter = 0, n = 0;
-  uint32_t s = 0, e = 0;
-  while ((rom ? kzprj::GetInternalRomArea(counter, s, e, config) : kzprj::GetInternalRamArea(counter, s, e, config)) &&
-         n < 1024)
-    ++n;
-  return n;
-}
-
-bool IsRangeInInternalArea(bool rom, uint32_t start, uint32_t end, kzprj::CPrjConfig* config) {
-  int counter = 0, guard = 0;
-  uint32_t s = 0, e = 0;
-  while ((rom ? kzprj::GetInternalRomArea(counter, s, e, config) : kzprj::GetInternalRamArea(counter, s, e, config)) &&
-         guard++ < 1024)
-    if (start >= s && end <= e && start <= end) return true;
-  return false;
-}
-
 namespace svc {
 namespace {
 

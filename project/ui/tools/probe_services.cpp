@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <QWidget>
 
 #include "kzbld/settings.h"
+#include "kzprjmod/controller.h"
 #include "kzprjmod/ddx.h"
 #include "kzopt/cpl.h"
 #include "kzopt/lnk.h"
@@ -317,6 +319,45 @@ bool ServiceVerb(const std::string& verb, const std::vector<std::string>& args, 
     edit->setEnabled(true);
     pass(false);
     std::cout << "loaded \"" << edit->text().toStdString() << "\"\n";
+  } else if (verb == "areas") {
+    // The chip's internal areas of the current configuration.
+    start();
+    kzprj::CPrjWorkspace* w = CManagerModule::instance().model().GetWorkspace();
+    kzprj::CPrjConfig* c = w ? w->GetConfigAt() : nullptr;
+    ApplyToConfig(nullptr, c);
+    for (bool rom : {true, false}) {
+      std::cout << (rom ? "rom" : "ram") << " count " << (rom ? GetRomAreaCount(c) : GetRamAreaCount(c)) << "\n";
+      int i = 0;
+      uint32_t a = 0, b = 0;
+      while (rom ? GetNextRomArea(i, a, b, c) : GetNextRamArea(i, a, b, c)) {
+        char t[64];
+        std::snprintf(t, sizeof t, "area %08X %08X", a, b);
+        std::cout << t << "\n";
+      }
+    }
+  } else if (verb == "range") {
+    start();
+    if (!need(3, 3)) return true;
+    kzprj::CPrjWorkspace* w = CManagerModule::instance().model().GetWorkspace();
+    kzprj::CPrjConfig* c = w ? w->GetConfigAt() : nullptr;
+    const auto lo = static_cast<uint32_t>(std::strtoul(args[1].c_str(), nullptr, 0));
+    const auto hi = static_cast<uint32_t>(std::strtoul(args[2].c_str(), nullptr, 0));
+    std::cout << "in " << ((args[0] == "rom" ? IsRangeInRomArea(lo, hi, c) : IsRangeInRamArea(lo, hi, c)) ? 1 : 0)
+              << "\n";
+  } else if (verb == "modes") {
+    // The controller's settings values, set then read back.
+    start();
+    SetAskSaveOnClose(1);
+    SetAskSaveOnCompile(0);
+    SetUseMsgColor(1);
+    SetWsDebugExec(2);
+    std::cout << "display " << GetDisplayOption() << " autoprj " << GetAutoPrjOpen() << " askclose "
+              << GetAskSaveOnClose() << " askcompile " << GetAskSaveOnCompile() << " relpath " << GetRelPath()
+              << " msgcolor " << GetUseMsgColor() << " closedbg " << GetCloseDbgStart() << " exec " << GetWsDebugExec()
+              << " autosave " << GetWsAutoSave() << " autoload " << GetWsAutoLoad() << "\n";
+  } else if (verb == "setenv-value") {
+    start();
+    if (need(2, 2)) std::cout << "changed " << (SetEnvValue(args[0], args[1]) ? 1 : 0) << "\n";
   } else if (verb == "getenv") {
     if (!need(1, 1)) return true;
     const char* v = std::getenv(args[0].c_str());
