@@ -198,7 +198,8 @@ bool ServiceVerb(const std::string& verb, const std::vector<std::string>& args, 
     std::cout << "result " << r << " convert " << convert << "\n";
   } else if (verb == "saveas") {
     start();
-    std::cout << "result " << SaveActiveProjectAs() << "\n";
+    const int r = SaveActiveProjectAs();
+    std::cout << "result " << r << "\n";
   } else if (verb == "active") {
     // The active editor's file ("none": no editor).
     if (!need(1, 1)) return true;
