@@ -289,8 +289,8 @@ bool ServiceVerb(const std::string& verb, const std::vector<std::string>& args, 
     static int argc = 1;
     static char name[] = "prjmodprobe";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app;
-    if (!app && !QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
+    // Kept to the end of the process: the probe's other statics go first.
+    if (!QApplication::instance()) new QApplication(argc, argv);
     std::vector<std::string> a = args;
     const bool off = !a.empty() && a.back() == "off";
     if (off) a.pop_back();
