@@ -144,7 +144,7 @@ void InstallServiceStandIns(const std::function<void(std::string)>& run_line, co
   };
   s.run_child = &run_child;
   s.applied = [](int tool, kzprj::CPrjFileItem* member, kzopt::CTolOpt& o) {
-    std::cout << "apply " << tool << " " << (member ? shown(member->GetItemFileName()) : std::string("project")) << "\n";
+    std::cout << "apply " << tool << " " << (member ? shown(member->GetItemPathText()) : std::string("project")) << "\n";
     show_items(tool, o);
   };
   s.selection = []() {
@@ -359,6 +359,19 @@ bool ServiceVerb(const std::string& verb, const std::vector<std::string>& args, 
   } else if (verb == "setenv-value") {
     start();
     if (need(2, 2)) std::cout << "changed " << (SetEnvValue(args[0], args[1]) ? 1 : 0) << "\n";
+  } else if (verb == "own-options") {
+    // own-options PATH TOOL: the member gets its own copy of the common
+    // options of the tool in the current configuration.
+    start();
+    kzprj::CPrjWorkspace* w = CManagerModule::instance().model().GetWorkspace();
+    kzprj::CPrjConfig* c = w ? w->GetConfigAt() : nullptr;
+    kzprj::CPrjProject* p = active_project();
+    kzprj::CPrjFileItem* m = p && need(2, 2) ? p->FindMember(args[0], nullptr, -1, 0, nullptr, -1) : nullptr;
+    std::string text, extra;
+    const int tool = args.size() > 1 ? std::atoi(args[1].c_str()) : 0;
+    if (!m || !c || !c->GetToolOptionTexts(nullptr, tool, text, extra) || !c->SetToolOptionData(m, text, tool, extra, -1))
+      return error.empty() ? (error = "no own options", true) : true;
+    std::cout << "own " << (m->GetMemberToolOption(c->GetConfigIndex()) ? 1 : 0) << "\n";
   } else if (verb == "getenv") {
     if (!need(1, 1)) return true;
     const char* v = std::getenv(args[0].c_str());
