@@ -12,7 +12,9 @@
 #include "kzprj/message.h"
 #include "kzprj/object.h"
 #include "kzsys/cmdline.h"
+#include "kzprjmod/strings.h"
 #include "kzsys/process.h"
+#include "kzsys/text.h"
 #include "svc_common.h"
 
 namespace kzprjmod {
@@ -53,6 +55,25 @@ CPrjProject* project_of_member(kzprj::CPrjFileItem* m) {
   return m ? dynamic_cast<CPrjProject*>(m->GetParentObject()) : nullptr;
 }
 
+// A target file made anew is loaded into a running debug session when the
+// workspace asks for it (mode 2: after the question).
+void auto_load(kzprj::CPrjWorkspace* w, CPrjProject* p) {
+  const int mode = w->switches.autoLoad;
+  const int type = p->GetProjectType();
+  if (mode == 0 || (type != 1 && type != 4) || !CallYiDebCheckDebug()) return;
+  if (mode == 2 && ModuleMessage(8330, "I0221W: ﾀｰｹﾞｯﾄﾌｧｲﾙが更新されました。ﾛｰﾄﾞしますか?", "", kzprj::kMbOkCancel) !=
+                       kzprj::kIdOk)
+    return;
+  const int r = CallYciDebLoadTargetFile();
+  const uint32_t id = r == 0 ? 8567 : r == -2 ? 8568 : r == -3 ? 8569 : 0;
+  static const char* const kTexts[] = {"ﾀｰｹﾞｯﾄﾌｧｲﾙをﾛｰﾄﾞしました。", "ﾀｰｹﾞｯﾄﾌｧｲﾙのﾛｰﾄﾞに失敗しました。",
+                                       "ﾃﾞﾊﾞｯｶﾞが処理中のため、ﾀｰｹﾞｯﾄﾌｧｲﾙをﾛｰﾄﾞしませんでした。"};
+  if (!id) return;
+  std::string t;
+  if (!kzsys::utf8_to_sjis(ModuleText(id, kTexts[id - 8567]), t)) t = kTexts[id - 8567];
+  kzopt::host().display_string(t + "\r\n", 0);
+}
+
 // Make (build false) and Build of the active project's active configuration.
 int32_t make_or_build(bool build) {
   kzprj::CPrjWorkspace* w = Ws();
@@ -67,9 +88,13 @@ int32_t make_or_build(bool build) {
   if (!CallYciCmnFileSaveAllAskMode(mode_value("AutoSaveCompile") ? 0 : 1)) return -1;
   p->NotifyManagerInfo(4, c);
   CallYciCmnInitExec();
+  const std::string target = c->GetTargetItem() ? c->GetTargetItem()->GetItemFullPath() : std::string();
+  const int64_t before = target.empty() ? -1 : kzbld::FileTime(target);
   const int32_t r = build ? e->Build(p) : e->Make(p);
   CallYciCmnEndExec();
   p->NotifyManagerInfo(5, c);
+  const int64_t after = target.empty() ? -1 : kzbld::FileTime(target);
+  if (after >= 0 && after != before && (r == 0 || r == 1)) auto_load(w, p);
   return r;
 }
 
