@@ -223,11 +223,13 @@ PRJ_SVC int32_t YciManDLLErrScan(const char* line, kzprjmod::ErrScanResult* resu
   kzbld::CManSetting* s = kzprjmod::ManagerSettings();
   if (!s || !s->errJumps || !line || !result) return 0;
   kzopt::ErrScanResult r;
+  CPrjProject* p = Ws() ? Ws()->GetActiveProject() : nullptr;
+  kzopt::SetErrScanBase(p ? Native(p->GetProjectDirText()) : std::string());
   const int flags = s->errJumps->Scan(line, r);
+  kzopt::SetErrScanBase("");
   if (!flags) return 0;
   std::string file = Stored(r.file);
   if (!file.empty()) {
-    CPrjProject* p = Ws() ? Ws()->GetActiveProject() : nullptr;
     std::string full;
     if (p && kzopt::ResolveFullPath(file, full, p->GetProjectDirText())) file = full;
   }
