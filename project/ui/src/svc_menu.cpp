@@ -247,6 +247,15 @@ PRJ_SVC int32_t YciManDLLCheckStartupOpenProject() {
   return p ? kzbld::GetManagerMode(*p, 2) : 0;
 }
 
+// The last workspace again at start-up, when the settings ask for it.
+PRJ_SVC int32_t YciManDLLStartupOpenProject() {
+  if (!YciManDLLCheckStartupOpenProject()) return 0;
+  const auto& recent = kzprjmod::Seams().recent_project;
+  const std::string path = recent ? recent(0) : std::string();
+  if (path.empty()) return 0;
+  return M().model().OpenWorkspace(path) ? 1 : 0;
+}
+
 PRJ_SVC void YciManBatchBuild() {}
 
 // Kind 1 lists the project window's tree, which is not here: nothing.

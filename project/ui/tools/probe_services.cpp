@@ -39,6 +39,7 @@ std::function<void(std::string)> g_run_line;
 std::map<int, std::vector<std::string>> g_during;  // child number -> lines
 int g_children = 0;
 std::string g_active;
+std::string g_recent0;
 std::vector<std::string> g_selected;
 std::map<std::string, intptr_t>* g_answers = nullptr;
 
@@ -143,6 +144,11 @@ void InstallServiceStandIns(const std::function<void(std::string)>& run_line, co
     return 0;
   };
   s.run_child = &run_child;
+  s.recent_project = [](int n) {
+    const std::string r = n == 0 && g_answers->count("recent0") ? g_recent0 : std::string();
+    std::cout << "recent " << n << " " << shown(r) << "\n";
+    return r;
+  };
   s.applied = [](int tool, kzprj::CPrjFileItem* member, kzopt::CTolOpt& o) {
     std::cout << "apply " << tool << " " << (member ? shown(member->GetItemPathText()) : std::string("project")) << "\n";
     show_items(tool, o);
@@ -206,6 +212,12 @@ bool ServiceVerb(const std::string& verb, const std::vector<std::string>& args, 
     g_active = args[0];
     if (args[0] == "none") g_answers->erase("YciCmnGetActiveFilename");
     else (*g_answers)["YciCmnGetActiveFilename"] = reinterpret_cast<intptr_t>(g_active.c_str());
+  } else if (verb == "recent0") {
+    // The recent list's first entry ("none": an empty list).
+    if (!need(1, 1)) return true;
+    g_recent0 = args[0];
+    if (args[0] == "none") g_answers->erase("recent0");
+    else (*g_answers)["recent0"] = 1;
   } else if (verb == "select") {
     g_selected = args;
   } else if (verb == "linked") {

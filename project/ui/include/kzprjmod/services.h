@@ -107,6 +107,7 @@ class CManSetting;
   X(YciManSaveProject, int32_t, ())                                                                  \
   X(YciManSaveWorkspace, int32_t, ())                                                                \
   X(YciManDLLCheckStartupOpenProject, int32_t, ())                                                   \
+  X(YciManDLLStartupOpenProject, int32_t, ())                                                        \
   X(YciManBatchBuild, void, ())                                                                      \
   X(YciManHideFunction, int32_t, (int32_t, int32_t))
 
@@ -148,6 +149,8 @@ struct ServiceSeams {
   // Told of every option object applied back by a setter (tool, member or
   // null for the project's common options).
   std::function<void(int tool, kzprj::CPrjFileItem* member, kzopt::CTolOpt& object)> applied;
+  // Entry n of the recent-project list ("" when there is none).
+  std::function<std::string(int n)> recent_project;
 };
 ServiceSeams& Seams();
 
