@@ -53,12 +53,18 @@ bool exists_nocase(const std::string& native) {
   return found != native && ::stat(found.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+std::string& relative_base() {
+  static std::string b;
+  return b;
+}
+
 bool file_exists(std::string candidate) {
   std::string n;
   std::string clean;
   for (char c : candidate)
     if (c != '"') clean += c;
   if (kzsys::to_native(clean, n) != kzsys::NativeStatus::ok || n.empty()) return false;
+  if (n[0] != '/' && !relative_base().empty()) n = relative_base() + n;
   return exists_nocase(n);
 }
 
@@ -724,4 +730,11 @@ int CManErrJumpList::Scan(const std::string& line, ErrScanResult& result) const 
   return 0;
 }
 
+}  // namespace kzopt
+
+namespace kzopt {
+void SetErrScanBase(const std::string& native_dir) {
+  relative_base() = native_dir;
+  if (!native_dir.empty() && native_dir.back() != '/') relative_base() += '/';
+}
 }  // namespace kzopt

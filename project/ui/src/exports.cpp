@@ -2,6 +2,7 @@
 #include "kzprjmod/exports.h"
 
 #include "kzprjmod/module.h"
+#include "kzprjmod/services.h"
 #include "kzprjmod/window_hooks.h"
 #include "kzsys/module.h"
 #include "kzsys/version.h"
@@ -34,6 +35,7 @@ PRJ_API void InitDLL(const kzsys::ModuleHandle* cmn, const char* product, uint16
   if (m.module_file().empty()) m.SetModuleFile(kzsys::own_module_file());
   if (!m.profile() && g_profile_source) m.SetProfile(g_profile_source());
   m.InitDLL(product ? product : "", language);
+  kzprjmod::LinkServices();
   if (auto f = kzprjmod::window_hooks().init_dll) f();
 }
 
@@ -114,7 +116,8 @@ PRJ_API int32_t YciManDLLCheckExecute() {
   return CManagerModule::instance().execution().GetExecutionKind() != 0 ? 1 : 0;
 }
 PRJ_API int32_t YciManDLLOpenProject(const char* path) {
-  return path ? CManagerModule::instance().model().OpenWorkspace(path) : 0;
+  if (!path || CManagerModule::instance().execution().GetExecutionKind() != 0) return 0;
+  return CManagerModule::instance().model().OpenWorkspace(path);
 }
 PRJ_API int32_t YciManDLLGetProjectType() { return kzprjmod::QueryProjectType(); }
 PRJ_API int32_t YciManDLLIsDebugProject() { return kzprjmod::QueryIsDebugProject(); }

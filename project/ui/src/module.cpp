@@ -13,6 +13,7 @@
 #include "kzprj/context.h"
 #include "kzprj/datfile.h"
 #include "kzprjmod/chiplist.h"
+#include "kzprjmod/services.h"
 #include "kzprjmod/strings.h"
 #include "kzprjmod/window_hooks.h"
 #include "kzsettings/profile.h"
@@ -76,6 +77,12 @@ class ModuleHost : public kzprj::ModelHost {
     return a ? a->extended_rora() : 0;
   }
   std::string tool_root() override { return CManagerModule::instance().GetToolRoot(); }
+  // A build's children through the services' runner when one is set.
+  int exec_command(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env,
+                   const std::string& out_file, bool show) override {
+    if (Seams().run_child) return Seams().run_child(argv, cwd, env, out_file, show);
+    return kzprj::ModelHost::exec_command(argv, cwd, env, out_file, show);
+  }
   std::unique_ptr<kzbld::CManSetting> settings;
 };
 

@@ -19,6 +19,8 @@
 #include "kzbld/settings.h"
 #include "kzprjmod/controller.h"
 #include "kzprjmod/module.h"
+#include "kzprjmod/services.h"
+#include "kzprj/message.h"
 #include "kzsettings/registry.h"
 #include "kztest/tool_run.h"
 
@@ -185,4 +187,58 @@ TEST(Controller, WindowFreeOperations) {
   kzprjmod::SetCommonDlgDir(2, here + "/no-such-dir");
   EXPECT_EQ(kzprjmod::GetCommonDlgDir(2), "/opt/kv/bin/");
   EXPECT_EQ(kzprjmod::GetCommonDlgDir(3), "/opt/kv/bin/");
+}
+
+// The save-as name check as a table: the messages asked in order, the
+// buttons given, the decision and the conversion.
+TEST(SaveAs, FileNameOKDecisions) {
+  struct Case {
+    const char* what;
+    int format, filter, type;
+    const char* chosen;
+    bool prj, dat;
+    std::vector<int> answers;
+    std::vector<uint32_t> asked;
+    int result, convert;
+  };
+  const std::string own = "C:\\w\\p.prj";
+  const std::vector<Case> cases = {
+      {"own file, older filter", 2, 2, 1, "c:\\W\\P.PRJ", true, true, {}, {8124}, 1, 0},
+      {"another project's file", 2, 1, 1, "C:\\w\\q.prj", true, false, {}, {8123}, 1, 0},
+      {"older KERNIVA renamed", 1, 1, 4, "C:\\w\\n.prj", false, false, {}, {8125}, 1, 0},
+      {"another folder, cancelled", 2, 1, 1, "C:\\x\\p.prj", false, false, {kzprj::kIdCancel}, {8672}, 1, 0},
+      {"another folder, agreed", 2, 1, 1, "C:\\x\\p.prj", false, false, {kzprj::kIdOk}, {8672}, 0, 0},
+      {"only the .dat exists", 2, 1, 1, "C:\\w\\n.prj", false, true, {kzprj::kIdCancel}, {8673}, 1, 0},
+      {"older to workspace format", 1, 1, 1, "C:\\w\\p.prj", true, true, {kzprj::kIdOk, kzprj::kIdOk}, {8674, 8673}, 0, 1},
+      {"conversion refused", 1, 1, 1, "C:\\w\\p.prj", true, true, {kzprj::kIdCancel}, {8674}, 1, 0},
+      {"a new name", 2, 1, 1, "C:\\w\\n.prj", false, false, {}, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    kzprjmod::SaveAsFacts f;
+    f.workspace_open = f.has_project = true;
+    f.own = own;
+    f.other_files = {"C:\\w\\q.prj"};
+    f.format = c.format;
+    f.filter_index = c.filter;
+    f.project_type = c.type;
+    f.chosen = c.chosen;
+    f.prj_exists = c.prj;
+    f.dat_exists = c.dat;
+    std::vector<uint32_t> asked;
+    size_t next = 0;
+    int convert = 0;
+    const int r = kzprjmod::DecideFileNameOK(
+        f,
+        [&](uint32_t id, const std::string&, int) {
+          asked.push_back(id);
+          return next < c.answers.size() ? c.answers[next++] : kzprj::kIdOk;
+        },
+        convert);
+    EXPECT_EQ(r, c.result) << c.what;
+    EXPECT_EQ(convert, c.convert) << c.what;
+    EXPECT_EQ(asked, c.asked) << c.what;
+  }
+  // Without a project every name is accepted.
+  int convert = 0;
+  EXPECT_EQ(kzprjmod::DecideFileNameOK({}, [](uint32_t, const std::string&, int) { return 0; }, convert), 0);
 }

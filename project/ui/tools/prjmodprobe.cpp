@@ -24,6 +24,8 @@
 #include "kzprjmod/chiplist.h"
 #include "kzprjmod/exports.h"
 #include "kzprjmod/module.h"
+#include "kzprjmod/services.h"
+#include "probe_services.h"
 #include "kzprjmod/wrap.h"
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
@@ -274,6 +276,7 @@ std::map<std::string, Invoker> export_table() {
 #define EXP_(name, result, args) \
   m[#name] = [](const std::vector<std::string>& w, std::string& e) { return invoke(&::name, w, e); };
   KZ_PRJMOD_EXPORTS(EXP_)
+  KZ_PRJMOD_SERVICE_EXPORTS(EXP_)
 #undef EXP_
   return m;
 }
@@ -370,6 +373,7 @@ int main(int argc, char** argv) {
   Boxes boxes;
   std::string script;
   std::string saveas;
+  std::string open_answer;
   std::string sheet = "cancel";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -399,6 +403,10 @@ int main(int argc, char** argv) {
       const std::string rest = v.substr(v.find('=') + 1);
       if (id == "saveas") {
         saveas = rest;
+        continue;
+      }
+      if (id == "open") {
+        open_answer = rest;
         continue;
       }
       if (id == "sheet") {
@@ -456,9 +464,10 @@ int main(int argc, char** argv) {
   };
   auto text_q = [](const std::string& s) { return "\"" + escaped(utf8(s)) + "\""; };
 
-  for (std::string line; std::getline(in, line);) {
+  std::function<void(std::string)> run_line;
+  run_line = [&](std::string line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
+    if (line.empty() || line[0] == '#') return;
     std::cout << "> " << line << "\n";
     std::vector<std::string> w = split_words(line);
     const std::string verb = w[0];
@@ -649,7 +658,7 @@ int main(int argc, char** argv) {
         else
           std::cout << text_q(v.data) << "\n";
       }
-    } else {
+    } else if (!ServiceVerb(verb, args, line, error, start)) {
       error = "unknown verb " + verb;
     }
     if (!error.empty()) {
@@ -657,6 +666,12 @@ int main(int argc, char** argv) {
       failed = true;
     }
     std::cout.flush();
+  };
+  InstallServiceStandIns(run_line, open_answer, saveas, &g_answers);
+  for (std::string line; std::getline(in, line);) {
+    BeginScriptLine();
+    run_line(line);
+    EndScriptLine(line);
   }
   if (started) {
     if (CanCloseModule() == 1) {

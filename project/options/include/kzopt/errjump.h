@@ -43,6 +43,9 @@ int MatchErrorLine(const std::string& line, const std::string& syntax, ErrScanRe
 // The same without the look-ahead that spares existence tests (for
 // comparison).
 int MatchErrorLinePlain(const std::string& line, const std::string& syntax, ErrScanResult& result);
+// The native folder that relative file names of the matcher are taken
+// against ("" for our own current folder).
+void SetErrScanBase(const std::string& native_dir);
 // 1 valid, 0 after the message.
 int CheckErrJumpSyntax(const std::string& syntax);
 

@@ -29,3 +29,67 @@ void LoadCommonDlgDirs(kzsettings::Profile& p);
 void SaveCommonDlgDirs(kzsettings::Profile& p);
 
 }  // namespace kzprjmod
+
+namespace kzprj {
+class CPrjConfig;
+class CPrjProject;
+}  // namespace kzprj
+
+namespace kzprjmod {
+
+// The manager settings' mode values (the "Ask" ones are the stored values
+// inverted); written to the profile at once. Without settings: 0.
+int GetDisplayOption();
+void SetDisplayOption(int v);
+int GetAutoPrjOpen();
+void SetAutoPrjOpen(int v);
+int GetAskSaveOnClose();
+void SetAskSaveOnClose(int v);
+int GetAskSaveOnCompile();
+void SetAskSaveOnCompile(int v);
+int GetRelPath();
+int GetUseMsgColor();
+void SetUseMsgColor(int v);
+int GetCloseDbgStart();
+void SetCloseDbgStart(int v);
+// The workspace's debug-state values; without a workspace the setters do
+// nothing and the getters give 0.
+int GetWsDebugExec();
+void SetWsDebugExec(int v);
+int GetWsAutoSave();
+void SetWsAutoSave(int v);
+int GetWsAutoLoad();
+void SetWsAutoLoad(int v);
+
+// Chip information of a configuration (the working list).
+bool GetChipInfoText(int item, std::string& out, kzprj::CPrjConfig* config);
+bool SetChipInfoText(int item, const std::string& text, kzprj::CPrjConfig* config);
+// With a chip: loaded from the configuration's chip list; without: copied
+// from the stored entries.
+void ApplyToConfig(const char* chip, kzprj::CPrjConfig* config);
+bool LoadConfigChipInfo(const std::string& csv, const std::string& chip, kzprj::CPrjConfig* config);
+void CommitConfigChipInfo(kzprj::CPrjConfig* config);
+// The chip's internal ROM and RAM areas.
+int GetRomAreaCount(kzprj::CPrjConfig* config);
+int GetRamAreaCount(kzprj::CPrjConfig* config);
+bool GetNextRomArea(int& index, uint32_t& start, uint32_t& end, kzprj::CPrjConfig* config);
+bool GetNextRamArea(int& index, uint32_t& start, uint32_t& end, kzprj::CPrjConfig* config);
+// The first area holding low must hold high too; with no area holding low,
+// true only when the chip has no area of that kind.
+bool IsRangeInRomArea(uint32_t low, uint32_t high, kzprj::CPrjConfig* config);
+bool IsRangeInRamArea(uint32_t low, uint32_t high, kzprj::CPrjConfig* config);
+
+// Format 2 the workspace project format, 1 the older one; false otherwise.
+bool WriteProjectInFormat(kzprj::CPrjProject* project, const std::string& file, int format);
+// The project's option data file path text ("" without a project).
+std::string GetOptionDataPathText(kzprj::CPrjProject* project);
+
+// The tool environment. SetEnvValue changes the manager's list (and so the
+// children's environment) when the value differs without regard to case;
+// the process's own environment is never changed.
+bool IsPlainEnvVar(const std::string& name);
+int CheckEnvValue(const std::string& name, const std::string& value);
+std::string GetEnvDescription(const std::string& name);
+bool SetEnvValue(const std::string& name, const std::string& value);
+
+}  // namespace kzprjmod

@@ -1,0 +1,222 @@
+// The manager's service exports (members and configuration membership,
+// single tool options, environment and macros, chip and debug-setup data,
+// the runs, the Tools menu, the error scan, the external editor and the
+// Project menu commands), listed once, with the seams that stand between
+// them and the user: the file chooser, the editor launcher, the children of
+// a run and the project window's selection. Boxes go through the model's
+// MessageUi.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kzprjmod/records.h"
+
+namespace kzopt {
+class CTolOpt;
+}
+namespace kzprj {
+class CPrjConfig;
+class CPrjFileItem;
+class CPrjProject;
+}  // namespace kzprj
+namespace kzbld {
+class BuildEngine;
+class CManSetting;
+}  // namespace kzbld
+
+#define KZ_PRJMOD_SERVICE_EXPORTS(X)                                                                 \
+  X(YciManDLLAddMemberPRJ, int32_t, (intptr_t, const char*, int32_t, int32_t, intptr_t))             \
+  X(YciManDLLAddMember, int32_t, (const char*, int32_t, int32_t))                                    \
+  X(YciManDLLDelMemberPRJ, int32_t, (intptr_t, const char*, int32_t))                                \
+  X(YciManDLLDelMember, int32_t, (const char*, int32_t))                                             \
+  X(YciManDLLDelFolder, int32_t, (const char*))                                                      \
+  X(YciManDLLAddMemberConstruct, int32_t, (intptr_t, intptr_t, const char*, int32_t, int32_t, intptr_t)) \
+  X(YciManDLLDelMemberConstruct, int32_t, (intptr_t, intptr_t, const char*, int32_t))                \
+  X(YciManDLLCheckLinkFile, int32_t, (intptr_t, intptr_t, const char*))                              \
+  X(YciManDLLSetDir, int32_t, (int32_t, const char*))                                                \
+  X(YciManDLLSetKernelSource, void, ())                                                              \
+  X(YciManDLLAddExistPrjToWsp, int32_t, (const char*, int32_t))                                      \
+  X(YciManDLLSetActiveProject, void, (const char*))                                                  \
+  X(YciManDLLVqaGetSubFirstFilename, int32_t, (int32_t, int32_t, int32_t))                           \
+  X(YciManDLLVqaGetSubNextFilename, int32_t, (int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)) \
+  X(YciManDLLVqaGetSubPrjConstName, int32_t, (int32_t, int32_t, int32_t, int32_t))                   \
+  X(YciManDLLVqaGetPrjConst, int32_t, (int32_t, int32_t, int32_t, int32_t))                          \
+  X(YciManDLLVqaGetConstructDir, int32_t, (int32_t, int32_t, int32_t, int32_t))                      \
+  X(YciManDLLSetITRONOption, void, (const char*, int32_t, int32_t))                                  \
+  X(YciManDLLSetMemoryModel, void, (const char*, int32_t, int32_t))                                  \
+  X(YciManDLLSetIncludeOption, void, (const char*, int32_t, const char*, int32_t))                   \
+  X(YciManDLLSetIncludePath, void, (const char*, int32_t, const char*, int32_t, int32_t))            \
+  X(YciManDLLSetSectionAreaOption, void, (const char*, const char*, int32_t))                        \
+  X(YciManDLLDelSectionAreaOption, void, (const char*, int32_t))                                     \
+  X(YciManDLLSetRomAreaOption, void, (const kzprjmod::AreaRecord*, int32_t))                         \
+  X(YciManDLLSetRamAreaOption, void, (const kzprjmod::AreaRecord*, int32_t))                         \
+  X(YciManDLLSetMaplistOption, void, (int32_t, int32_t))                                             \
+  X(YciManDLLSetEntryPointOption, void, (const char*, int32_t))                                      \
+  X(YciManDLLTolSetAutoLocate, void, (int32_t, int32_t))                                             \
+  X(YciManDLLTolNewRegisterBank, void, (int32_t))                                                    \
+  X(YciManDLLTolSetRegisterBank, void, (int32_t, int32_t))                                           \
+  X(YciManDLLTolFreeRegisterBank, void, (int32_t, int32_t))                                          \
+  X(YciManDLLVqaCheckCrossFileOption, int32_t, (int32_t))                                            \
+  X(YciManDLLVqaSetCrossFileOption, int32_t, (int32_t, int32_t))                                     \
+  X(YciManDLLVqaInitCrossFileOption, int32_t, (int32_t, int32_t))                                    \
+  X(YciManDLLVqaSetTolUpdate, int32_t, (int32_t, int32_t))                                           \
+  X(YciManDLLVqaSetTolUpdateTime, int32_t, (int32_t, int32_t, int32_t))                              \
+  X(YciManDLLGetToolOption, int32_t, (const char*, int32_t, int32_t, char*))                         \
+  X(YciManDLLGetToolData, int32_t, (const char*, int32_t, char*, int32_t))                           \
+  X(YciManDLLGetEnv, int32_t, (const char*, char*, int32_t))                                         \
+  X(YciManDLLSetEnv, void, (const char*, const char*))                                               \
+  X(YciManDLLExpandMacro, int32_t, (const char*, char*, int32_t))                                    \
+  X(YciManCompile, int32_t, ())                                                                      \
+  X(YciManMake, int32_t, ())                                                                         \
+  X(YciManBuild, int32_t, ())                                                                        \
+  X(YciManAbort, void, ())                                                                           \
+  X(YciManDLLGetExecuteMode, int32_t, ())                                                            \
+  X(YciManVqaAnalyze, int32_t, (int32_t))                                                            \
+  X(YciManDLLGetCompileFilename, const char*, ())                                                    \
+  X(YciManDLLAnalyzeIncludeAll, void, ())                                                            \
+  X(YciManAnalyzeInclude, void, ())                                                                  \
+  X(YciManGetToolMenu, const char*, (int32_t*))                                                      \
+  X(YciManExecTool, void, (int32_t))                                                                 \
+  X(YciManDLLGetFirstTool, intptr_t, ())                                                             \
+  X(YciManDLLGetNextTool, int32_t, (intptr_t*, kzprjmod::ToolInfoRecord*))                           \
+  X(YciManDLLErrScan, int32_t, (const char*, kzprjmod::ErrScanResult*))                              \
+  X(YciManDLLIsExternalEditor, int32_t, ())                                                          \
+  X(YciManDLLOpenExternalEditor, void, (const char*, int32_t))                                       \
+  X(YciManDLLCheckDbgStartupCloseEditor, int32_t, ())                                                \
+  X(YciManDLLGetMCUType, int32_t, (char*, int32_t))                                                  \
+  X(YciManDLLSetMCUType, int32_t, (const char*, int32_t))                                            \
+  X(YciManDLLGetChipInfo, int32_t, (int32_t, char*))                                                 \
+  X(YciManDLLGetChipItem, int32_t, (int32_t, const char*, char*))                                    \
+  X(YciManDLLSetChipInfo, int32_t, (int32_t, const char*))                                           \
+  X(YciManDLLGetCsvfile, int32_t, (char*, int32_t))                                                  \
+  X(YciManDLLGetCPURunInfo, int32_t, (int32_t, char*))                                               \
+  X(YciManDLLGetCPURunItem, int32_t, (int32_t, const char*, char*))                                  \
+  X(YciManGetDebugStartFlag, void, (int32_t*, int32_t*))                                             \
+  X(YciManGetDebugEnvSaveFlag, void, (int32_t*, int32_t*))                                           \
+  X(YciManDLLGetDebsupfile, int32_t, (char*, int32_t))                                               \
+  X(YciManDLLGetProcedurefile, int32_t, (char*, int32_t))                                            \
+  X(YciManDLLGetAliasfile, int32_t, (char*, int32_t))                                                \
+  X(YciManGetDebBusMode, int32_t, ())                                                                \
+  X(YciManGetDebModePin, int32_t, ())                                                                \
+  X(YciManDLLChecksupfile, int32_t, (const char*))                                                   \
+  X(YciManDLLConvertsupfile, int32_t, (const char*))                                                 \
+  X(YciManOpenProject, int32_t, ())                                                                  \
+  X(YciManCloseProject, int32_t, ())                                                                 \
+  X(YciManSaveProject, int32_t, ())                                                                  \
+  X(YciManSaveWorkspace, int32_t, ())                                                                \
+  X(YciManDLLCheckStartupOpenProject, int32_t, ())                                                   \
+  X(YciManDLLStartupOpenProject, int32_t, ())                                                        \
+  X(YciManBatchBuild, void, ())                                                                      \
+  X(YciManHideFunction, int32_t, (int32_t, int32_t))
+
+#define KZ_PRJMOD_SVC_DECL_(name, result, args) extern "C" result name args;
+KZ_PRJMOD_SERVICE_EXPORTS(KZ_PRJMOD_SVC_DECL_)
+#undef KZ_PRJMOD_SVC_DECL_
+
+namespace kzprjmod {
+
+// A file chooser's request: open or save, the title, the filter ("TEXT|
+// PATTERN|...||"), the folder and name it starts with, the default
+// extension and the option flags.
+struct FileChooserRequest {
+  bool open = true;
+  std::string title, filter, folder, name, default_ext;
+  uint32_t flags = 0;
+};
+struct FileChooserAnswer {
+  std::string path;      // native full path
+  int filter_index = 1;  // from 1
+};
+// Asked when the user confirms a name: true keeps the chooser open.
+using FileNameRefusal = std::function<bool(const FileChooserAnswer&)>;
+
+struct ServiceSeams {
+  // The chooser: true with an answer, false when cancelled.
+  std::function<bool(const FileChooserRequest&, FileChooserAnswer&, const FileNameRefusal&)> choose_file;
+  // Starts an editor program from its argument vector in a folder: 0
+  // started, else the error number (2: not found).
+  std::function<int(const std::vector<std::string>& argv, const std::string& folder)> launch_editor;
+  // Runs one child of a build (the option model's exec_command); unset: the
+  // host's own runner.
+  std::function<int(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env,
+                    const std::string& out_file, bool show)>
+      run_child;
+  // The project window's selected items in selection order (none without
+  // the window).
+  std::function<std::vector<kzprj::CPrjFileItem*>()> selection;
+  // Told of every option object applied back by a setter (tool, member or
+  // null for the project's common options).
+  std::function<void(int tool, kzprj::CPrjFileItem* member, kzopt::CTolOpt& object)> applied;
+  // Entry n of the recent-project list ("" when there is none).
+  std::function<std::string(int n)> recent_project;
+};
+ServiceSeams& Seams();
+
+// Pulls the service exports into the module file.
+void LinkServices();
+
+// The manager settings and the build engine over them (null before
+// ReadyForInitInstance).
+kzbld::CManSetting* ManagerSettings();
+kzbld::BuildEngine* Engine();
+
+// The facts CPrjSaveAsDialog::OnFileNameOK decides on.
+struct SaveAsFacts {
+  bool workspace_open = false, has_project = false;
+  std::string chosen;                    // the confirmed full path
+  std::string own;                       // the project's own file path
+  std::vector<std::string> other_files;  // the other projects' file paths
+  int format = 2;                        // 2 workspace project format, 1 older
+  int filter_index = 1;
+  int project_type = 1;
+  bool prj_exists = false, dat_exists = false;  // the chosen path, its ".dat"
+};
+// Asks or reports a message (id, the text after it): the button pressed.
+using SaveAsAsk = std::function<int(uint32_t id, const std::string& after, int style)>;
+// 1 keeps the dialog open (refused), 0 accepts; convert becomes 1 when the
+// user agreed to the workspace project format.
+int DecideFileNameOK(const SaveAsFacts& facts, const SaveAsAsk& ask, int& convert);
+// The facts of a chosen path for the active project.
+SaveAsFacts SaveAsFactsFor(const std::string& chosen, int filter_index);
+// Saves the active project under a new name through the chooser: 1 saved.
+int SaveActiveProjectAs();
+
+// Data exchange of number and text fields through an edit control's text.
+// Values: the field's numbers (a list "a, b, c," or one value) in the
+// radix, each within [min, max] when a range is given. false after the
+// field's message (an empty field or a bad or out-of-range value).
+bool DdxLoadValues(const std::string& text, int radix, bool list, bool ranged, uint32_t min, uint32_t max,
+                   std::vector<uint32_t>& out);
+std::string DdxSaveValues(const std::vector<uint32_t>& values, int radix, bool list);
+
+// The ROM and RAM areas of the chip of a configuration.
+int GetInternalAreaCount(bool rom, kzprj::CPrjConfig* config);
+bool IsRangeInInternalArea(bool rom, uint32_t start, uint32_t end, kzprj::CPrjConfig* config);
+
+}  // namespace kzprjmod
+
+namespace kzprjmod {
+// OnFileNameOK of the save-as chooser for the active project, its messages
+// through the boxes: 1 refused, 0 accepted.
+int SaveAsFileNameOK(const std::string& path, int filter_index, int& convert);
+}  // namespace kzprjmod
+
+namespace kzprjmod {
+// The settings lists that the tool list, external editor, error-jump and
+// environment dialogs read and rewrite; each does nothing (0) without the
+// settings. Positions count from 1; 0 is the end.
+void ClearToolMenuList();
+int AddToolMenuEntry(ToolInfoRecord* record);
+intptr_t ErrJumpListGetFirst();
+int ErrJumpListGetNext(intptr_t* position, ErrJumpRecord* record);
+void ErrJumpListClear();
+int ErrJumpListAdd(const ErrJumpRecord* record);
+intptr_t GetFirstEditorPosition();
+int GetNextEditorInfo(intptr_t* position, EditorInfoRecord* record);
+void ClearEditorList();
+int AddEditorInfo(const EditorInfoRecord* record);
+intptr_t GetFirstEnvVarPosition();
+int GetNextEnvVarInfo(intptr_t* position, char* name, int32_t name_size, char* value, int32_t value_size);
+}  // namespace kzprjmod

@@ -1,0 +1,265 @@
+// Members, configuration membership and workspace membership without a
+// dialog: the controller's window-free add and remove, and the exports.
+#include <memory>
+
+#include "kzopt/lnk.h"
+#include "kzopt/paths.h"
+#include "kzprj/kinds.h"
+#include "kzprj/message.h"
+#include "svc_common.h"
+
+namespace kzprjmod {
+void LinkMembers() {}
+
+namespace svc {
+namespace {
+
+using kzprj::CPrjConfig;
+using kzprj::CPrjFileItem;
+using kzprj::CPrjProject;
+
+bool is_link_input(int kind) { return kind == 1 || kind == 14 || kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 11; }
+bool single_config(CPrjProject* p) { return p->GetConfigurationMode() == 1; }
+
+// The link inputs changed: flag 2 rewrites and re-stamps the linker and
+// librarian option files of every configuration; flag 4 tells the others.
+void link_inputs_changed(CPrjProject* p, int flags) {
+  if (flags & 2)
+    for (kzprj::ListPos pos = p->GetFirstConfigPosition(); pos;)
+      if (CPrjConfig* c = CPrjProject::GetNextConfig(pos))
+        for (int tool : {2, 3}) {
+          c->WriteToolOptionFiles(1, tool, nullptr);
+          c->SetOptionUpdateTime(1, tool, nullptr);
+        }
+  if (flags & 4) p->NotifyManagerInfo(2, p->GetActiveConfig());
+}
+
+// The configuration's notification step after a membership change.
+void notify_config(CPrjConfig* c) {
+  for (int tool : {2, 3}) {
+    c->WriteToolOptionFiles(1, tool, nullptr);
+    c->SetOptionUpdateTime(1, tool, nullptr);
+  }
+  if (kzprj::ProjectContext* p = c->GetProject()) p->NotifyManagerInfo(2, c);
+}
+
+// The member's object file leaves the linker's object lists of c.
+void remove_link_object(CPrjConfig* c, CPrjFileItem* m) {
+  std::unique_ptr<kzopt::CTolOpt> o = c->PrepareToolOption(2, nullptr, 1);
+  auto* lnk = dynamic_cast<kzopt::CTolOptLnk*>(o.get());
+  if (!lnk) return;
+  std::string name = m->GetItemFileName();
+  const int k = m->GetFileKind();
+  if (k == 1 || k == 14 || k == 2) name = m->GetMemberOutputFile(c, 2);
+  if (name.empty()) name = m->GetItemFullPath();
+  const size_t s = name.find_last_of("\\/");
+  c->RemoveLinkerFileEntries(lnk, s == std::string::npos ? name : name.substr(s + 1), 1);
+}
+
+}  // namespace
+
+// The controller's AddMember without the project window: the member or
+// null (the model reports a registered name).
+CPrjFileItem* ControllerAddMember(CPrjProject* p, const std::string& name, int flags, int kind) {
+  if (!p || name.empty()) return nullptr;
+  if (kind == 0) kind = kzprj::GetFileKindByPath(name);
+  if (kind == kzprj::kKindHeader && single_config(p)) kind = kzprj::kKindOther;
+  const bool folder = kind == kzprj::kKindFolder;
+  kzprj::CPrjFilePath path = folder ? kzprj::CPrjFilePath(name, "", 0, nullptr)
+                                    : kzprj::CPrjFilePath(name, p->GetProjectDirText(), 1, p);
+  const std::string full = folder ? path.GetFilePathText() : path.GetFullFilePath();
+  if (!p->AddMember(path, kind, 1, 0, nullptr)) {
+    if (!folder) return nullptr;
+    kzprj::CPrjFolder* f = p->FindFolder(full);
+    return f && f->IsUserFolder() ? f : nullptr;
+  }
+  CPrjFileItem* m = folder ? p->FindFolder(full) : p->FindMemberByPath(full);
+  if (m && is_link_input(kind)) link_inputs_changed(p, flags);
+  return m;
+}
+
+// The controller's RemoveMember without the project window.
+int ControllerRemoveMember(CPrjProject* p, CPrjFileItem* m, int flags) {
+  if (!m || !p) return 0;
+  const int kind = m->GetFileKind();
+  if (kind == kzprj::kKindFolder && !p->GetFolderChildren(static_cast<kzprj::CPrjFolder*>(m)).empty()) return 0;
+  const bool link = is_link_input(kind);
+  if (!link && kind != 6 && kind != 8 && kind != 16 && kind != 17) return 0;
+  if (link)
+    for (kzprj::ListPos pos = p->GetFirstConfigPosition(); pos;)
+      if (CPrjConfig* c = CPrjProject::GetNextConfig(pos)) remove_link_object(c, m);
+  if (!p->RemoveMember(m)) return 0;
+  if (link) link_inputs_changed(p, flags);
+  return 1;
+}
+
+namespace {
+
+// P and C of the construct exports: P null takes CC and its project.
+bool project_and_config(intptr_t project, intptr_t config, CPrjProject*& p, CPrjConfig*& c) {
+  p = reinterpret_cast<CPrjProject*>(project);
+  c = reinterpret_cast<CPrjConfig*>(config);
+  if (!p) {
+    c = CC();
+    p = ProjectOf(c);
+  } else if (!c) {
+    c = p->GetActiveConfig();
+  }
+  return p && c;
+}
+
+std::string name_and_ext(const std::string& path) {
+  const size_t s = path.find_last_of("\\/");
+  return s == std::string::npos ? path : path.substr(s + 1);
+}
+
+}  // namespace
+
+int32_t AddMemberPRJ(intptr_t project, const char* path, int32_t silent, int32_t kind) {
+  if (Running() || !Ws() || !path) return 0;
+  auto* p = project ? reinterpret_cast<CPrjProject*>(project) : CP();
+  if (!p) return 0;
+  if (kind == kzprj::kKindFolder && single_config(p)) return 0;
+  std::string name = path;
+  if (kind == kzprj::kKindKernelConfig) name = "%(OBJPATH)\\" + name_and_ext(Stored(name));
+  else if (kind != kzprj::kKindFolder) name = Stored(name);
+  if (ControllerAddMember(p, name, silent == 1 ? 6 : 0, kind)) return 1;
+  // Not added: asked whether to go on adding members when interactive.
+  if (silent == 0 && kzprj::ManMessageBox(kzprj::msg::kContinueAdding, "", "", 0, kzprj::kMbYesNo) == kzprj::kIdYes)
+    return 2;
+  return 0;
+}
+
+}  // namespace svc
+}  // namespace kzprjmod
+
+using namespace kzprjmod::svc;
+using kzprj::CPrjConfig;
+using kzprj::CPrjFileItem;
+using kzprj::CPrjProject;
+
+PRJ_SVC int32_t YciManDLLAddMemberPRJ(intptr_t project, const char* path, int32_t silent, int32_t kind, intptr_t) {
+  return AddMemberPRJ(project, path, silent, kind);
+}
+
+PRJ_SVC int32_t YciManDLLAddMember(const char* path, int32_t silent, int32_t kind) {
+  return AddMemberPRJ(0, path, silent, kind);
+}
+
+PRJ_SVC int32_t YciManDLLDelMemberPRJ(intptr_t project, const char* path, int32_t silent) {
+  auto* p = reinterpret_cast<CPrjProject*>(project);
+  if (Running() || !Ws() || !p || !path) return 0;
+  CPrjFileItem* m = FindByExpandedPath(p, path);
+  return m ? kzprjmod::svc::ControllerRemoveMember(p, m, silent == 1 ? 6 : 0) : 0;
+}
+
+PRJ_SVC int32_t YciManDLLDelMember(const char* path, int32_t silent) {
+  return YciManDLLDelMemberPRJ(reinterpret_cast<intptr_t>(CP()), path, silent);
+}
+
+PRJ_SVC int32_t YciManDLLDelFolder(const char* path) {
+  CPrjProject* p = CP();
+  if (Running() || !p || !path || p->GetConfigurationMode() == 1) return 0;
+  kzprj::CPrjFolder* f = p->FindFolder(path);
+  return f ? kzprjmod::svc::ControllerRemoveMember(p, f, 0) : 0;
+}
+
+PRJ_SVC int32_t YciManDLLAddMemberConstruct(intptr_t project, intptr_t config, const char* path, int32_t notify,
+                                            int32_t kind, intptr_t item) {
+  if (!Ws() || Running() || !path) return 0;
+  CPrjProject* p;
+  CPrjConfig* c;
+  if (!project_and_config(project, config, p, c)) return 0;
+  const bool single = p->GetConfigurationMode() == 1;
+  if (single && kind == kzprj::kKindFolder) return 0;
+  auto lookup = [&]() -> CPrjFileItem* {
+    if (kind == kzprj::kKindFolder) return p->FindFolder(path);
+    return p->FindMemberByPath(ExpandedPath(path, p));
+  };
+  CPrjFileItem* m = lookup();
+  if (!m) {
+    if (!YciManDLLAddMemberPRJ(reinterpret_cast<intptr_t>(p), path, notify, kind, item)) return 0;
+    m = lookup();
+    if (!m) return 0;
+    if (kind != kzprj::kKindFolder && !single) {
+      // The new member belongs to C only.
+      for (kzprj::ListPos pos = p->GetFirstConfigPosition(); pos;)
+        if (CPrjConfig* other = CPrjProject::GetNextConfig(pos))
+          if (other != c) m->SetLinkedIn(other->GetConfigIndex(), 0);
+    }
+    if (notify) p->NotifyManagerInfo(2, c);
+    return 1;
+  }
+  if (kind != kzprj::kKindFolder) {
+    m->SetLinkedIn(c->GetConfigIndex(), 1);
+    p->SetProjectModified();
+    if (notify) notify_config(c);
+  }
+  return 1;
+}
+
+PRJ_SVC int32_t YciManDLLDelMemberConstruct(intptr_t project, intptr_t config, const char* path, int32_t notify) {
+  if (!Ws() || Running() || !path) return 0;
+  CPrjProject* p;
+  CPrjConfig* c;
+  if (!project_and_config(project, config, p, c)) return 0;
+  CPrjFileItem* m = FindByExpandedPath(p, path);
+  if (!m) return 0;
+  const int k = m->GetFileKind();
+  if (k == 1 || k == 14 || k == 2) remove_link_object(c, m);
+  if (p->GetConfigurationMode() == 1) return kzprjmod::svc::ControllerRemoveMember(p, m, notify == 1 ? 6 : 0);
+  m->SetLinkedIn(c->GetConfigIndex(), 0);
+  p->SetProjectModified();
+  if (notify) notify_config(c);
+  return 1;
+}
+
+PRJ_SVC int32_t YciManDLLCheckLinkFile(intptr_t project, intptr_t config, const char* path) {
+  if (!Ws() || !path) return 0;
+  CPrjProject* p;
+  CPrjConfig* c;
+  if (!project_and_config(project, config, p, c)) return 0;
+  CPrjFileItem* m = FindByExpandedPath(p, path);
+  return m ? m->IsLinkedIn(c->GetConfigIndex()) : 0;
+}
+
+PRJ_SVC int32_t YciManDLLSetDir(int32_t n, const char* text) {
+  CPrjConfig* c = CC();
+  return c && text ? kzprj::SetConfigDir(c, n, Stored(text), 6) : 0;
+}
+
+// The kernel source comes from the outside configurator, which this suite
+// does not have: the "kernel" mark is set all the same.
+PRJ_SVC void YciManDLLSetKernelSource() {
+  CPrjProject* p = CP();
+  CPrjConfig* c = CC();
+  if (!p || !c || p->GetProjectType() != 4) return;
+  intptr_t pos = kzprjmod::CallYciKcfGetFirstFilename(1);
+  std::string buf(260, '\0');
+  if (pos && kzprjmod::CallYciKcfGetNextFilename(&pos, buf.data(), 260, 1) && buf[0]) {
+    const std::string name = "%(CONFIGPATH)\\" + name_and_ext(buf.c_str());
+    for (kzprj::ListPos lp = p->GetMemberListOfKind(8); lp;)
+      if (CPrjFileItem* old = p->GetNextMemberOfKind(lp, 8)) {
+        p->RemoveMember(old);
+        break;
+      }
+    kzprj::CPrjFilePath fp(name, p->GetProjectDirText(), 1, p);
+    p->AddMember(fp, 8, 1, 1, nullptr);
+  }
+  c->SetConfigNumber(1);
+}
+
+PRJ_SVC int32_t YciManDLLAddExistPrjToWsp(const char* path, int32_t flag) {
+  if (!Ws() || !path) return 0;
+  return M().model().OpenProjectInWorkspace(Stored(path), flag, 1) ? 1 : 0;
+}
+
+PRJ_SVC void YciManDLLSetActiveProject(const char* name) {
+  if (name && Ws()) M().model().ActivateProjectByName(name);
+}
+
+PRJ_SVC int32_t YciManDLLVqaGetSubFirstFilename(int32_t, int32_t, int32_t) { return 0; }
+PRJ_SVC int32_t YciManDLLVqaGetSubNextFilename(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+PRJ_SVC int32_t YciManDLLVqaGetSubPrjConstName(int32_t, int32_t, int32_t, int32_t) { return 0; }
+PRJ_SVC int32_t YciManDLLVqaGetPrjConst(int32_t, int32_t, int32_t, int32_t) { return 0; }
+PRJ_SVC int32_t YciManDLLVqaGetConstructDir(int32_t, int32_t, int32_t, int32_t) { return 0; }

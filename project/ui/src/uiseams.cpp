@@ -1,0 +1,32 @@
+// The module file's file chooser: kz_ui's file dialog, opened again after
+// each name the check refuses, as a dialog that stays open would.
+#include <QString>
+
+#include "kzprjmod/services.h"
+#include "kzui/services.h"
+
+namespace {
+
+bool choose(const kzprjmod::FileChooserRequest& r, kzprjmod::FileChooserAnswer& a,
+            const kzprjmod::FileNameRefusal& refused) {
+  kzui::FileDialogRequest q;
+  q.open = r.open;
+  q.title = QString::fromStdString(r.title);
+  q.folder = QString::fromStdString(r.folder);
+  q.file_name = QString::fromStdString(r.name);
+  q.default_ext = QString::fromStdString(r.default_ext);
+  q.filter = QString::fromStdString(r.filter);
+  for (;;) {
+    const kzui::FileDialogResult res = kzui::common_dialogs().choose_file(nullptr, q);
+    if (!res.ok || res.paths.isEmpty()) return false;
+    a.path = res.paths.front().toStdString();
+    a.filter_index = res.filter_index;
+    if (!refused || !refused(a)) return true;
+    q.file_name = res.paths.front();
+    q.filter_index = res.filter_index;
+  }
+}
+
+[[maybe_unused]] const bool kChooserHooked = (kzprjmod::Seams().choose_file = &choose, true);
+
+}  // namespace
