@@ -264,9 +264,9 @@ int32_t SetCustomizeFuncView(int32_t pos, int32_t insert, int32_t* count) {
   if (count) *count = kDbgViewRows;
   return insertMenu(2012, pos, insert);
 }
-int32_t SetCustomizeFuncViewBar(int32_t popup, int32_t, int32_t insert) {
+int32_t SetCustomizeFuncViewBar(int32_t popup, int32_t sub, int32_t insert) {
   ExportGuard guard;
-  return insertMenu(2013, popup, insert);
+  return insertMenu(2013, (popup & 0xFFFF) | (sub & 0xFFFF) << 16, insert);
 }
 int32_t SetCustomizeFuncSetup(int32_t pos, int32_t insert, int32_t* count) {
   ExportGuard guard;
@@ -290,6 +290,7 @@ int32_t SetCustomizeFuncAddin(int32_t pos, int32_t* count, char* name) {
   ExportGuard guard;
   setPosition(3, pos);
   if (count) *count = kDbgAddinRows;
+  insertMenu(2014, pos, 0);
   CopyText(ModuleText(8003), name);
   return 1;
 }
