@@ -174,6 +174,10 @@ void SetMemoryViewAccess(MemoryViewAccess* access);
 // The aligned top of the unit change: base + ((top - base) / size) x size,
 // signed, with the unit's byte size.
 int32_t AlignMemoryTop(int32_t top, int32_t base, int unit);
+// The name with the extension added when it has none.
+std::string WithDefaultExtension(const std::string& name, const char* ext);
+// The progress total of a binary load.
+uint32_t BinaryLoadTotal(uint64_t size, uint64_t offset, int64_t length);
 // The saved watch entry "[%s],%08X,%d,%ld %ld" of the item parameters.
 std::string WatchEntryText(const std::string& expression, int mode, int formatIndex, int radixIndex, int sw,
                            long a, long b);

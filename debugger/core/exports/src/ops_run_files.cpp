@@ -57,10 +57,6 @@ bool hasExtension(const std::string& name) {
   const size_t dot = name.find_last_of('.');
   return dot != std::string::npos && (slash == std::string::npos || dot > slash);
 }
-std::string withExtension(std::string name, const char* ext) {
-  if (!hasExtension(name)) name += ext;
-  return name;
-}
 
 // A relative name is taken from the project folder (no change of the
 // process's current folder).
@@ -83,7 +79,13 @@ std::string choose(DebDialog which, DebDialogData* data = nullptr) {
   return dialogs().Show(which, d) ? d.text : std::string();
 }
 
+std::string withExtension(const std::string& name, const char* ext) { return WithDefaultExtension(name, ext); }
+
 }  // namespace
+
+std::string WithDefaultExtension(const std::string& name, const char* ext) {
+  return hasExtension(name) ? name : name + ext;
+}
 
 // ---- Run control ----
 
