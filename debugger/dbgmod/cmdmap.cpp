@@ -14,6 +14,8 @@
 #include <QPixmap>
 #include <QToolBar>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "../core/exports/src/module_state.h"
@@ -22,7 +24,10 @@
 #include "kzdbg/error_sink.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbgmod/command_table.h"
+#include "kzdbgmod/commands.h"
 #include "kzdbgmod/exports.h"
+#include "../core/exports/src/core_ops.h"
+#include "kzdbg/engine.h"
 #include "kzsys/text.h"
 #include "kzui/commands.h"
 #include "kzui/frame.h"
@@ -116,7 +121,7 @@ void applyPopup(const PopupChange& c) {
 QString itemText(uint32_t id) {
   if (kzui::MainFrame* f = frame())
     for (QAction* a : f->commands().actions(id))
-      if (!a->text().isEmpty()) {
+      if (qobject_cast<QMenu*>(a->parent()) && !a->text().isEmpty()) {
         const QString t = a->text();
         return t.left(t.indexOf('\t') < 0 ? t.size() : t.indexOf('\t'));
       }
@@ -148,7 +153,10 @@ void onUpdate(kzui::CmdUI& ui) {
   for (const PopupChange& c : r.popups) applyPopup(c);
   if (r.enabled >= 0) ui.enable(r.enabled != 0);
   if (r.checked >= 0) ui.set_check(r.checked);
-  if (r.refreshText) ui.set_text(UpdateMenuItemKeyText(id, r.text ? moduleText(uint32_t(r.text)) : itemText(id)));
+  if (r.refreshText) {
+    const QString base = r.text ? moduleText(uint32_t(r.text)) : itemText(id);
+    if (!base.isEmpty()) ui.set_text(UpdateMenuItemKeyText(id, base));
+  }
   if (r.text)
     if (kzui::MainFrame* f = frame()) f->menuBar()->update();
 }
@@ -260,4 +268,33 @@ extern "C" int32_t OnCmdMsg(uint32_t id, int32_t code, void* extra, void* info) 
   }
   if (code == kzui::kCnUpdateCommandUi && !extra) return 0;
   return dbgmod::DebugCommandMap().on_cmd_msg(id, code, extra, static_cast<kzui::HandlerInfo*>(info)) ? 1 : 0;
+}
+
+// The test aid's entries (ideprobe): a command operation by name with a
+// request record (the result in *result; the pending error codes, at most
+// max, then cleared; -1 for an unknown name), and a saved watch list (its
+// entries, each ended by a line feed; the count).
+#define DBG_PROBE extern "C" __attribute__((visibility("default")))
+DBG_PROBE int32_t DbgProbeOperation(const char* name, const DebCmdRequest* request, int32_t* result,
+                                    uint16_t* codes, int32_t max) {
+  dbgmod::ExportGuard guard;
+  int r = 0;
+  if (!name || !DebOperationByName(name, request, &r)) return -1;
+  if (result) *result = r;
+  const int32_t n = dbgGetErrorCount();
+  for (int32_t i = 0; i < n && i < max; ++i) codes[i] = dbgGetErrorCode(i);
+  dbgClearErrors();
+  return n;
+}
+DBG_PROBE int32_t DbgProbeWatchList(int32_t n, char* buffer, int32_t size) {
+  if (n < 1 || n > 4) return -1;
+  const std::vector<std::string>& list = TheCoreCommandOps().SavedWatchList(n - 1);
+  std::string text;
+  for (const std::string& e : list) text += e + "\n";
+  if (buffer && size > 0) {
+    const size_t k = std::min(text.size(), size_t(size - 1));
+    std::memcpy(buffer, text.data(), k);
+    buffer[k] = 0;
+  }
+  return int32_t(list.size());
 }

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 
 #include <map>
+#include <vector>
 #include <string>
 
 #include "../core/exports/src/module_state.h"
@@ -72,9 +73,45 @@ QMenu* popupAt(QMenuBar* bar, int pos) {
   return popups[pos]->menu();
 }
 
+// What a resource inserts at the top level of its popup (with the
+// separator of the View and Setup items).
+int topLevelCount(int resource) {
+  int n = 0;
+  for (const DebMenuRow& r : DebMenuRows(uint32_t(resource))) {
+    const std::string pos = r.pos;
+    if (pos != "-" && pos.find('.') == std::string::npos) ++n;
+  }
+  return resource == 2012 || resource == 2015 ? n + 1 : n;
+}
+
+struct Queued {
+  int resource, pos, insert;
+};
+std::vector<Queued> g_queued;
+
+int insertNow(int resource, int pos, int insert);
+
+// The IDE builds its menu bar after the category calls: an insertion into
+// a menu bar without popups waits for the end of ReadyForInitInstance.
+void flushQueued() {
+  std::vector<Queued> queued;
+  queued.swap(g_queued);
+  for (const Queued& q : queued) insertNow(q.resource, q.pos, q.insert);
+}
+
 int insertMenu(int resource, int pos, int insert) {
   kzui::MainFrame* frame = kzui::main_frame();
   if (!frame || !QApplication::instance()) return 0;
+  if (frame->menuBar()->actions().isEmpty()) {
+    g_queued.push_back({resource, pos, insert});
+    return topLevelCount(resource);
+  }
+  return insertNow(resource, pos, insert);
+}
+
+int insertNow(int resource, int pos, int insert) {
+  kzui::MainFrame* frame = kzui::main_frame();
+  if (!frame) return 0;
   QMenuBar* bar = frame->menuBar();
   dbgmod::EnsureDebugBars();
   if (resource == 2014) {
@@ -106,6 +143,6 @@ int insertMenu(int resource, int pos, int insert) {
   return made + 1;
 }
 
-const bool g_registered = (dbgmod::SetMenuInserter(&insertMenu), true);
+const bool g_registered = (dbgmod::SetMenuInserter(&insertMenu), dbgmod::SetReadyHook(&flushQueued), true);
 
 }  // namespace

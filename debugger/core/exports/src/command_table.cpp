@@ -162,10 +162,33 @@ void DebCommandHandle(const DebCommandRow& row) {
   if (!(row.flags & kCmdNoErrors)) ErrorsShow();
 }
 
+// The operations no menu command runs (the exports', the windows' and the
+// command language's).
+#define EXTRA(name) {#name, [](DebCommandOps& o, const DebCmdRequest* r) { return o.name(r); }}
+const struct {
+  const char* name;
+  DebCmdCall call;
+} kOtherOperations[] = {
+    EXTRA(DoCaptureOpen), EXTRA(DoCaptureClose), EXTRA(DoTraceCaptureOpen), EXTRA(DoTraceCaptureClose),
+    EXTRA(DoWatchAddItem), EXTRA(DoWatchDeleteItem), EXTRA(DoLineAssembleDialog), EXTRA(DoWindowRefresh),
+    EXTRA(DoWindowRefreshAll), EXTRA(DoEditFindString), EXTRA(DoEditFindNext), EXTRA(DoEditFindPrevious),
+    EXTRA(DoEditFindText), EXTRA(DoReplaceForward), EXTRA(DoReplaceBackward), EXTRA(DoReplaceAll),
+    EXTRA(DoEditBookMark), EXTRA(DoEditBookMarkSet), EXTRA(DoEditBookMarkCurNext), EXTRA(DoEditBookMarkNext),
+    EXTRA(DoEditBookMarkCurAllClear), EXTRA(DoEditBookMarkAllClear), EXTRA(DoEditJump), EXTRA(DoQuitDebugger),
+    EXTRA(DoEditCopy), EXTRA(DoEditPaste), EXTRA(DoEditProperty),
+    {"DoLoadDebugInfoOnly", [](DebCommandOps&, const DebCmdRequest* r) { return ::DoLoadDebugInfoOnly(r); }},
+};
+#undef EXTRA
+
 bool DebOperationByName(const std::string& name, const DebCmdRequest* request, int* result) {
   for (const DebCommandRow& r : kCommands)
     if (r.call && r.operation == name && r.kind != DebCmdKind::None) {
       *result = DebCommandRun(r, request);
+      return true;
+    }
+  for (const auto& o : kOtherOperations)
+    if (o.name == name) {
+      *result = o.call(DebCommandOps::Instance(), request);
       return true;
     }
   return false;

@@ -61,6 +61,8 @@ bool inStopPath = false;
 ModuleState& State() { return g_state; }
 void* RawModule(void* handle) { return rawModule(handle); }
 void SetMenuInserter(MenuInserter inserter) { g_inserter = inserter; }
+void (*g_readyHook)() = nullptr;
+void SetReadyHook(void (*hook)()) { g_readyHook = hook; }
 int InsertMenuResource(int resource, int pos, int insert) { return g_inserter ? g_inserter(resource, pos, insert) : 0; }
 CDebCore* Core() { return g_core.get(); }
 
@@ -193,6 +195,7 @@ void ReadyForInitInstance(void) {
     ErrorsShow();
   }
   if (g_core) g_core->debSetting.LoadProfile();
+  if (dbgmod::g_readyHook) dbgmod::g_readyHook();
 }
 
 int32_t ExitInstance(void) { return 1; }

@@ -60,6 +60,9 @@ void LoadModuleTexts(const std::string& folder, int english, const std::string& 
 using MenuInserter = int (*)(int resource, int pos, int insert);
 void SetMenuInserter(MenuInserter inserter);
 int InsertMenuResource(int resource, int pos, int insert);
+// Run at the end of ReadyForInitInstance (the IDE's menu bar is built by
+// then): the menu insertions that waited for it.
+void SetReadyHook(void (*hook)());
 // The dlopen handle of a module handle as a host or a tool hands it (a
 // dlopen handle, or the host's module object).
 void* RawModule(void* handle);

@@ -11,6 +11,7 @@
 #include "kzdbg/exec_control.h"
 #include "kzdbg/var_engine.h"
 #include "module_state.h"
+#include "run/ur.h"
 #include "symbols/lines.h"
 
 using dbgmod::Core;
@@ -274,6 +275,28 @@ int CoreCommandOps::DoCustomize(const DebCmdRequest*) {
 // (35712, 35717, 35718, 35742, 35743) open the sheet there; the others
 // belong to the analysis windows, which are not part of the module yet.
 int CoreCommandOps::AnalysisCommand(uint32_t id, const DebCmdRequest*) {
+  // The flag bar's flags: the register field inverted.
+  static const struct {
+    uint32_t id;
+    uint16_t field;
+    int word;
+  } kFlags[] = {{35415, 0x2716, 0}, {35414, 0x2616, 1}, {35417, 0x2516, 2}, {35418, 0x2416, 3},
+                {35419, 0x2316, 4}, {35420, 0x2216, 5}, {35542, 0x2816, 6}};
+  for (const auto& f : kFlags) {
+    if (f.id != id) continue;
+    CDebCore* core = Core();
+    if (!core || !core->IsDebugStarted()) return -1;
+    uint32_t value = 0;
+    int r;
+    {
+      EngineLockGuard engine(EngineLock());
+      r = urReadRegister(f.field, &value);
+      if (r == 0) r = urWriteRegister(f.field, value ? 0 : 1);
+      if (r == 0) core->targetStatus[f.word] = value ? 0 : 1;
+    }
+    core->winUpdater.WinMgrUpdateAll(0);
+    return r;
+  }
   if (id == 35712 || id == 35717 || id == 35718 || id == 35742 || id == 35743)
     return dialog(DebDialog::EnvSheet, id, EnvSheetSelectPage(id, DebDialogs::Instance().EnvSheetPages()),
                   kStrEnvCaption);
