@@ -202,7 +202,14 @@ TEST(DbgmodInHost, CommandsMenusAndF5) {
                              "dbgop DoLoadSetupFile flags=1 text=\"missing\"\n"
                              "dbgop DoWatchAddItem flags=1 text=\"a\"\n"
                              "watchlist 1\n"
-                             "debug end\n";
+                             "dbgop DeleteAllBreaks\n"
+                             "dbgop DoRunGo\n"
+                             "dbgop DoResetMcu\n"
+                             "dbgop DoRunStop\n"
+                             "debug wait\n"
+                             "dbgop DoGotoCurrentPc\n"
+                             "dbgop DoDebugEnd\n"
+                             "dbgop DoDebugEnd\n";
   const auto r = runProbe(dir, script);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   // The host runs in English here: the start/end item's two texts.
@@ -225,6 +232,20 @@ TEST(DbgmodInHost, CommandsMenusAndF5) {
   EXPECT_NE(r.out.find("dbgcmd 35725 1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("dbgop DoLoadSetupFile -1 errors 515\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("watch 1 1\n| [a],00000000,1,-1 -1\n"), std::string::npos) << r.out;
+  // Reset while the target runs: notification 8 all the same.
+  const size_t reset = r.out.find("> dbgop DoResetMcu\n");
+  ASSERT_NE(reset, std::string::npos) << r.out;
+  const size_t eight = r.out.find("YciCmnUpdateDebuggerInfo 8 0\n", reset);
+  EXPECT_LT(eight, r.out.find("dbgop DoResetMcu 0 errors -", reset)) << r.out;
+  // The current PC with no window to accept it: -1.
+  EXPECT_NE(r.out.find("dbgop DoGotoCurrentPc -1 errors -"), std::string::npos) << r.out;
+  // Debug end, then again without a session: 11 both times, and 0.
+  const size_t end = r.out.find("> dbgop DoDebugEnd\n");
+  ASSERT_NE(end, std::string::npos) << r.out;
+  const size_t second = r.out.find("> dbgop DoDebugEnd\n", end + 1);
+  ASSERT_NE(second, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("YciCmnUpdateDebuggerInfo 11 0\n", second), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dbgop DoDebugEnd 0 errors -", second), std::string::npos) << r.out;
 }
 
 }  // namespace
