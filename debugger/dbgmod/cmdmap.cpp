@@ -224,6 +224,8 @@ void EnsureDebugBars() {
     a->setText(utf8(r.label));
     a->setCheckable(true);
   }
+  // The bars' buttons follow the command state while the IDE idles.
+  f->commands().start_idle_updates(tools, 200);
 }
 
 kzui::CommandMap& DebugCommandMap() {

@@ -196,7 +196,7 @@ TEST(DbgmodInHost, CommandsMenusAndF5) {
                              "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
                              "key F5\n"
                              "debug wait\n"
-                             "update 35418\nupdate 35420\nupdate 35417\nupdate 35413\n"
+                             "update 35418\nupdate 35420\nupdate 35417\nupdate 35413\ndbgbar 2188\n"
                              "dbgmenu addin\ndbgmenu view\ndbgmenu setup\n"
                              "dbgcmd 35204\ndbgcmd 35725\n"
                              "dbgop DoLoadSetupFile flags=1 text=\"missing\"\n"
@@ -222,6 +222,12 @@ TEST(DbgmodInHost, CommandsMenusAndF5) {
   EXPECT_NE(r.out.find("update 35420 enabled 1 checked 1"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("update 35417 enabled 1 checked 0"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("update 35413 enabled 0"), std::string::npos) << r.out;
+  // The flag bar shows them.
+  EXPECT_NE(r.out.find("button 35418 enabled 1 checked 1\nbutton 35419 enabled 1 checked 0\n"
+                       "button 35420 enabled 1 checked 1\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("button 35417 enabled 1 checked 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("popup 0 \"&Run\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("item 0.0 35550 \"&Go\" enabled 1"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("item 17 35572 "), std::string::npos) << r.out;

@@ -4,10 +4,11 @@
 // dbgop NAME [flags=F] [text="T"] [w2=N] [w3=N] [addr=A] [end=A] [w8=N]
 // [w9=N] (a command operation with that record: "dbgop NAME R errors
 // C,C..."; the pending codes are cleared) and watchlist N (a saved watch
-// list: "watch N COUNT", then "| ENTRY").
+// list: "watch N COUNT", then "| ENTRY"), dbgbar 2011|2188 (the bar's buttons).
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 
 #include <cstdlib>
 #include <cstring>
@@ -177,9 +178,29 @@ bool verb_watchlist(Probe& p, const std::vector<std::string>& w, std::string& er
   return true;
 }
 
+// "dbgbar 2011|2188": the debugger bar's buttons after an update pass:
+// "button ID enabled E checked C".
+bool verb_dbgbar(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  long long id = 0;
+  if (w.size() != 2 || !integer(w[1], &id)) return error = "dbgbar 2011|2188", false;
+  p.ensure_started();
+  kzshell::ShellFrame* f = p.app().frame();
+  if (!f) return error = "no main window", false;
+  QToolBar* bar = f->toolbar(uint32_t(id));
+  if (!bar) return error = "no bar " + w[1], false;
+  f->commands().update_toolbars();
+  for (QAction* a : bar->actions()) {
+    if (a->isSeparator()) continue;
+    p.out("button " + std::to_string(kzui::command_id(a)) + " enabled " + (a->isEnabled() ? "1" : "0") +
+          " checked " + (a->isChecked() ? "1" : "0"));
+  }
+  return true;
+}
+
 }  // namespace
 
 void add_dbgcmd_verbs() {
+  Probe::add_verb("dbgbar", verb_dbgbar);
   Probe::add_verb("dbgcmd", verb_dbgcmd);
   Probe::add_verb("dbgmenu", verb_dbgmenu);
   Probe::add_verb("dbgop", verb_dbgop);
