@@ -125,7 +125,8 @@ int customizeRow(const DbgCustomizeRow* table, int32_t size, int32_t n, int32_t*
   const DbgCustomizeRow& r = table[n];
   if (id) *id = r.id;
   CopyText(r.name, name);
-  std::string text = CoreString(uint32_t(r.id));
+  // The prompt: the first line of the command string (the command table).
+  std::string text = ModuleText(uint32_t(r.id));
   CopyText(text.substr(0, text.find('\n')), prompt);
   if (state) *state = r.state;
   return 1;
