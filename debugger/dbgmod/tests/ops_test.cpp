@@ -5,11 +5,14 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "../../core/exports/src/core_ops.h"
+#include "../../core/exports/src/module_state.h"
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbg/deb_core.h"
@@ -17,6 +20,8 @@
 #include "kzdbg/host_frame.h"
 #include "kzdbgmod/command_table.h"
 #include "kzdbgmod/exports.h"
+#include "kztest/tool_run.h"
+#include "run/ub.h"
 
 namespace {
 
@@ -370,6 +375,132 @@ TEST_F(OpsTest, Settings) {
   EXPECT_EQ(DebCommandRun(*DebCommandFind(35728), nullptr), 0);
   ASSERT_EQ(ui_.log.size(), 1u);
   EXPECT_NE(ui_.log[0].find(CoreString(8313)), std::string::npos) << ui_.log[0];
+}
+
+}  // namespace
+
+namespace {
+
+// The operations in a session on simlink in the process (the fake cmnmod
+// and prjmod name the setup file and the program).
+class OpsSessionTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    namespace fs = std::filesystem;
+    dir_ = fs::current_path() / "ops-session";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "loop.asm") << "\t.PROGRAM loop\n\t.SECTION P,CODE,ALIGN=2\nmain:\tNOP\ndone:\tBRA done\n"
+                                        "\t.END main\n";
+    kztest::RunOptions o;
+    o.env = {"TMP=" + dir_.string(), "KVLANG=", "OPT604", "LIB604"};
+    o.cwd = dir_;
+    ASSERT_EQ(kztest::run({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, o).status, 0);
+    ASSERT_EQ(kztest::run({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                           "-o", "loop.abs", "-sc", "P=0x2000", "loop.obj"},
+                          o)
+                  .status,
+              0);
+    std::ofstream(dir_ / "session.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+    const std::string modules = KZ_FAKE_MODULES;
+    setenv("KZ_FAKE_PRJMOD", (modules + "/fake_dbg_prjmod.so").c_str(), 1);
+    setenv("KZ_FAKE_SUP", (dir_ / "session.sup").c_str(), 1);
+    setenv("KZ_FAKE_TARGET", (dir_ / "loop.abs").c_str(), 1);
+    cmn_ = dlopen((modules + "/fake_dbg_cmnmod.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(cmn_, nullptr) << dlerror();
+    SetWndTemplateFactory([](uint32_t kind) -> CDebWndTemplate* { return new RecordingTemplate(kind); });
+    InitDLL(cmn_, "KZ", 0x11);
+    GetDebCore()->SetModuleFolder(kztest::env_or_empty("KVTOOL") + "/bin/");
+    ReadyForInitInstance();
+    g_updater = &GetDebCore()->winUpdater;
+    WinUpdaterHooksOf().activeKind = [] { return g_activeKind; };
+  }
+  static void TearDownTestSuite() {
+    WinUpdaterHooksOf().activeKind = nullptr;
+    ExitDLL();
+    SetWndTemplateFactory(nullptr);
+  }
+  void SetUp() override {
+    g_log.clear();
+    g_answers4.clear();
+    g_activeKind = -1;
+    SetCoreUi(&ui_);
+    ErrorClear();
+  }
+  void TearDown() override { SetCoreUi(nullptr); }
+  static std::string notices() { return reinterpret_cast<const char* (*)()>(dlsym(cmn_, "FakeCmnLog"))(); }
+  static void clearLog() { reinterpret_cast<void (*)()>(dlsym(cmn_, "FakeCmnClear"))(); }
+  CoreCommandOps& ops() { return TheCoreCommandOps(); }
+
+  static std::filesystem::path dir_;
+  static void* cmn_;
+  RecordingCoreUi ui_;
+};
+std::filesystem::path OpsSessionTest::dir_;
+void* OpsSessionTest::cmn_ = nullptr;
+
+TEST_F(OpsSessionTest, LoadBreaksPcAndReset) {
+  ASSERT_EQ(::DoDebugStart(nullptr), 0) << ErrorGetFirstCode();
+  ASSERT_TRUE(GetDebCore()->IsDebugStarted());
+  g_updater->CreateWindowClasses();
+  // A load module name of 261 characters: error 6 before any notification.
+  clearLog();
+  const std::string longName(261, 'x');
+  DebCmdRequest load = textRequest(longName.c_str(), DebCmdRequest::kText | DebCmdRequest::kValue);
+  load.value = 2;
+  EXPECT_EQ(ops().DoLoadModuleFile(&load), -1);
+  EXPECT_EQ(ErrorGetFirstCode(), 6);
+  EXPECT_EQ(notices(), "");
+  ErrorClear();
+  // A load: 16, then 9.
+  const std::string program = (dir_ / "loop.abs").string();
+  load.text = program.c_str();
+  EXPECT_EQ(ops().DoLoadModuleFile(&load), 0) << ErrorGetFirstCode();
+  EXPECT_EQ(notices(), "16 9 ");
+  // The toggle deletes a break that is there but disabled.
+  const TargetAddress done{0x2002, 0, 0};
+  ASSERT_EQ(ubSetBreakAt(&done), 0);
+  ASSERT_EQ(ubDisableBreakAt(&done), 0);
+  g_activeKind = int(kWndDisasm);
+  g_answers4[kWndDisasm] = true;
+  uint32_t hardware = 0;
+  EXPECT_EQ(ops().DoToggleBreakAtCursor(nullptr), 0);
+  EXPECT_EQ(ubGetBreakState(&done, &hardware), 0);
+  // ... and sets one where there is none (not a source window).
+  EXPECT_EQ(ops().DoToggleBreakAtCursor(nullptr), 0);
+  EXPECT_EQ(ubGetBreakState(&done, &hardware), 1);
+  // Enable/disable at the cursor.
+  EXPECT_EQ(ops().DoEnableBreakAtCursor(nullptr), 0);
+  EXPECT_EQ(ubGetBreakState(&done, &hardware), -1);
+  // Delete all: none left.
+  EXPECT_EQ(ops().DeleteAllBreaks(nullptr), 0);
+  EXPECT_EQ(ubGetBreakCount() & 0xFFFF, 0);
+  // The current PC with the disassembly window active reaches only it;
+  // with no window open -1.
+  g_log.clear();
+  EXPECT_EQ(ops().DoGotoCurrentPc(nullptr), -1);
+  CDebWndTemplate* disasm = g_updater->Template(kWndDisasm);
+  g_updater->WinMgrRegisterWindow(disasm);
+  g_log.clear();
+  EXPECT_EQ(ops().DoGotoCurrentPc(nullptr), 0);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"update 1002 3"}));
+  // Reset while the target runs: no PC read and no refresh, but 8.
+  ASSERT_EQ(::DoRunGo(nullptr), 0);
+  ASSERT_TRUE(GetDebCore()->IsExecuting());
+  { dbgmod::ExportGuard answered; }  // the run-start notice, as the host answers it
+  clearLog();
+  g_log.clear();
+  EXPECT_EQ(::DoResetMcu(nullptr), 0) << ErrorGetFirstCode();
+  EXPECT_EQ(notices(), "8 ");
+  EXPECT_TRUE(g_log.empty()) << ::testing::PrintToString(g_log);
+  ::DoRunStop(nullptr);
+  EXPECT_TRUE(dbgmod::WaitRunEnd(3000));
+  g_updater->WinMgrUnregisterWindow(kWndDisasm);
+  // Reset while stopped: notification 8.
+  clearLog();
+  EXPECT_EQ(::DoResetMcu(nullptr), 0);
+  EXPECT_EQ(notices(), "8 ");
+  EXPECT_EQ(::DoDebugEnd(nullptr), 0);
 }
 
 }  // namespace
