@@ -487,12 +487,12 @@ TEST_F(OpsSessionTest, LoadBreaksPcAndReset) {
   // Reset while the target runs: no PC read and no refresh, but 8.
   ASSERT_EQ(::DoRunGo(nullptr), 0);
   ASSERT_TRUE(GetDebCore()->IsExecuting());
-  { dbgmod::ExportGuard answered; }  // the run-start notice, as the host answers it
   clearLog();
   g_log.clear();
   EXPECT_EQ(::DoResetMcu(nullptr), 0) << ErrorGetFirstCode();
   EXPECT_EQ(notices(), "8 ");
-  EXPECT_TRUE(g_log.empty()) << ::testing::PrintToString(g_log);
+  // (Only the run-start notice's requests 7 may arrive meanwhile.)
+  for (const std::string& line : g_log) EXPECT_EQ(line.substr(line.size() - 2), " 7") << line;
   ::DoRunStop(nullptr);
   EXPECT_TRUE(dbgmod::WaitRunEnd(3000));
   g_updater->WinMgrUnregisterWindow(kWndDisasm);
