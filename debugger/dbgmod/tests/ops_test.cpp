@@ -496,6 +496,17 @@ TEST_F(OpsSessionTest, LoadBreaksPcAndReset) {
   ::DoRunStop(nullptr);
   EXPECT_TRUE(dbgmod::WaitRunEnd(3000));
   g_updater->WinMgrUnregisterWindow(kWndDisasm);
+  // Loading the target file when the project names none: 0, no batch, no load.
+  const std::string target = std::getenv("KZ_FAKE_TARGET");
+  unsetenv("KZ_FAKE_TARGET");
+  clearLog();
+  EXPECT_EQ(::DoLoadTargetFile(nullptr), 0);
+  EXPECT_EQ(notices(), "");
+  setenv("KZ_FAKE_TARGET", target.c_str(), 1);
+  // The setup wizard cancelled at its question: -1, the session kept.
+  ui_.boxAnswers.push_back(kAnswerCancel);
+  EXPECT_EQ(ops().DoSetupWizard(nullptr), -1);
+  EXPECT_TRUE(GetDebCore()->IsDebugStarted());
   // Reset while stopped: notification 8.
   clearLog();
   EXPECT_EQ(::DoResetMcu(nullptr), 0);
