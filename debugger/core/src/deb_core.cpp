@@ -436,7 +436,8 @@ int CDebCore::StoreCurrentPc() {
 void CDebCore::refreshTargetStatus() {
   uint32_t psr = 0;
   EngineLockGuard engine(EngineLock());
-  if (urReadRegister(0x0018, &psr) != 0) {
+  // The status register PS (its fields S 0x2716 ... C 0x2216, SV 0x2816).
+  if (urReadRegister(0x0016, &psr) != 0) {
     dbgClearErrors();
     return;
   }

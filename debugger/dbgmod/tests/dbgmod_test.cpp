@@ -172,3 +172,86 @@ TEST(DbgmodInHost, DebugSupStartsWithTheSetupFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The debugger's commands in the IDE: a session on simlink with a loaded
+// program, F5 to the break, the flag items, the popups dbgmod put into the
+// host menus, an operation with its record and a saved watch list.
+TEST(DbgmodInHost, CommandsMenusAndF5) {
+  const fs::path dir = prepareHost("host-cmd");
+  std::ofstream(dir / "loop.asm") << kLoop;
+  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, dir);
+  ASSERT_EQ(a.status, 0) << a.out << a.err;
+  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "loop.abs", "-sc", "P=0x2000", "loop.obj"},
+                       dir);
+  ASSERT_EQ(l.status, 0) << l.out << l.err;
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD " << (dir / "loop.abs").string()
+                                     << "\nSET REGISTER PS = 5\nSET BREAK done\n";
+  const std::string script = "update 35572\n"
+                             "debug sup " + (dir / "sim.sup").string() + "\n"
+                             "update 35572\n"
+                             "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+                             "key F5\n"
+                             "debug wait\n"
+                             "update 35418\nupdate 35420\nupdate 35417\nupdate 35413\ndbgbar 2188\n"
+                             "dbgmenu addin\ndbgmenu view\ndbgmenu setup\n"
+                             "dbgcmd 35204\ndbgcmd 35725\n"
+                             "dbgop DoLoadSetupFile flags=1 text=\"missing\"\n"
+                             "dbgop DoWatchAddItem flags=1 text=\"a\"\n"
+                             "watchlist 1\n"
+                             "dbgop DeleteAllBreaks\n"
+                             "dbgop DoRunGo\n"
+                             "dbgop DoResetMcu\n"
+                             "dbgop DoRunStop\n"
+                             "debug wait\n"
+                             "dbgop DoGotoCurrentPc\n"
+                             "dbgop DoDebugEnd\n"
+                             "dbgop DoDebugEnd\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  // The host runs in English here: the start/end item's two texts.
+  EXPECT_NE(r.out.find("update 35572 enabled 1 checked 0 \"Start &Debugging\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("update 35572 enabled 1 checked 0 \"End &Debugging\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dbgop DoRunProcedureFile 0 errors -"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("command 35550"), std::string::npos) << r.out;
+  // At the stop: Z and C set, N clear, H always disabled.
+  EXPECT_NE(r.out.find("update 35418 enabled 1 checked 1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("update 35420 enabled 1 checked 1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("update 35417 enabled 1 checked 0"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("update 35413 enabled 0"), std::string::npos) << r.out;
+  // The flag bar shows them.
+  EXPECT_NE(r.out.find("button 35418 enabled 1 checked 1\nbutton 35419 enabled 1 checked 0\n"
+                       "button 35420 enabled 1 checked 1\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("button 35417 enabled 1 checked 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("popup 0 \"&Run\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("item 0.0 35550 \"&Go\" enabled 1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("item 17 35572 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("item 0 35400 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("item 1 35700 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("separator 11\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dbgcmd 35204 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dbgcmd 35725 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dbgop DoLoadSetupFile -1 errors 515\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("watch 1 1\n| [a],00000000,1,-1 -1\n"), std::string::npos) << r.out;
+  // Reset while the target runs: notification 8 all the same.
+  const size_t reset = r.out.find("> dbgop DoResetMcu\n");
+  ASSERT_NE(reset, std::string::npos) << r.out;
+  const size_t eight = r.out.find("YciCmnUpdateDebuggerInfo 8 0\n", reset);
+  EXPECT_LT(eight, r.out.find("dbgop DoResetMcu 0 errors -", reset)) << r.out;
+  // The current PC with no window to accept it: -1.
+  EXPECT_NE(r.out.find("dbgop DoGotoCurrentPc -1 errors -"), std::string::npos) << r.out;
+  // Debug end, then again without a session: 11 both times, and 0.
+  const size_t end = r.out.find("> dbgop DoDebugEnd\n");
+  ASSERT_NE(end, std::string::npos) << r.out;
+  const size_t second = r.out.find("> dbgop DoDebugEnd\n", end + 1);
+  ASSERT_NE(second, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("YciCmnUpdateDebuggerInfo 11 0\n", second), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dbgop DoDebugEnd 0 errors -", second), std::string::npos) << r.out;
+}
+
+}  // namespace

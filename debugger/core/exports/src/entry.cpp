@@ -61,6 +61,8 @@ bool inStopPath = false;
 ModuleState& State() { return g_state; }
 void* RawModule(void* handle) { return rawModule(handle); }
 void SetMenuInserter(MenuInserter inserter) { g_inserter = inserter; }
+void (*g_readyHook)() = nullptr;
+void SetReadyHook(void (*hook)()) { g_readyHook = hook; }
 int InsertMenuResource(int resource, int pos, int insert) { return g_inserter ? g_inserter(resource, pos, insert) : 0; }
 CDebCore* Core() { return g_core.get(); }
 
@@ -123,7 +125,8 @@ int customizeRow(const DbgCustomizeRow* table, int32_t size, int32_t n, int32_t*
   const DbgCustomizeRow& r = table[n];
   if (id) *id = r.id;
   CopyText(r.name, name);
-  std::string text = CoreString(uint32_t(r.id));
+  // The prompt: the first line of the command string (the command table).
+  std::string text = ModuleText(uint32_t(r.id));
   CopyText(text.substr(0, text.find('\n')), prompt);
   if (state) *state = r.state;
   return 1;
@@ -193,6 +196,7 @@ void ReadyForInitInstance(void) {
     ErrorsShow();
   }
   if (g_core) g_core->debSetting.LoadProfile();
+  if (dbgmod::g_readyHook) dbgmod::g_readyHook();
 }
 
 int32_t ExitInstance(void) { return 1; }
@@ -264,9 +268,9 @@ int32_t SetCustomizeFuncView(int32_t pos, int32_t insert, int32_t* count) {
   if (count) *count = kDbgViewRows;
   return insertMenu(2012, pos, insert);
 }
-int32_t SetCustomizeFuncViewBar(int32_t popup, int32_t, int32_t insert) {
+int32_t SetCustomizeFuncViewBar(int32_t popup, int32_t sub, int32_t insert) {
   ExportGuard guard;
-  return insertMenu(2013, popup, insert);
+  return insertMenu(2013, (popup & 0xFFFF) | (sub & 0xFFFF) << 16, insert);
 }
 int32_t SetCustomizeFuncSetup(int32_t pos, int32_t insert, int32_t* count) {
   ExportGuard guard;
@@ -290,6 +294,7 @@ int32_t SetCustomizeFuncAddin(int32_t pos, int32_t* count, char* name) {
   ExportGuard guard;
   setPosition(3, pos);
   if (count) *count = kDbgAddinRows;
+  insertMenu(2014, pos, 0);
   CopyText(ModuleText(8003), name);
   return 1;
 }

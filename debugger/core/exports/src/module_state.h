@@ -54,10 +54,15 @@ std::string ModuleText(uint32_t id);
 void LoadModuleTexts(const std::string& folder, int english, const std::string& englishName);
 // The inserter of menu resources into the IDE's main menu (resource, popup
 // position, insert position: the items inserted + 1); without one, or
-// without an IDE, the menu exports insert nothing.
+// without an IDE, the menu exports insert nothing. For 2013 the position
+// carries the popup in its low 16 bits and the sub-popup in the high 16;
+// for 2014 it is the menu bar position of the debugger popup.
 using MenuInserter = int (*)(int resource, int pos, int insert);
 void SetMenuInserter(MenuInserter inserter);
 int InsertMenuResource(int resource, int pos, int insert);
+// Run at the end of ReadyForInitInstance (the IDE's menu bar is built by
+// then): the menu insertions that waited for it.
+void SetReadyHook(void (*hook)());
 // The dlopen handle of a module handle as a host or a tool hands it (a
 // dlopen handle, or the host's module object).
 void* RawModule(void* handle);

@@ -17,6 +17,7 @@
 #include "kzdbgmod/commands.h"
 #include "kzdbgmod/exports.h"
 #include "kzsys/text.h"
+#include "core_ops.h"
 #include "module_state.h"
 #include "run/ub.h"
 #include "run/ue.h"
@@ -33,7 +34,7 @@ namespace {
 
 constexpr uint16_t kRegPc = 0x17;
 
-DebCommandOps g_defaultOps;
+CoreCommandOps& g_defaultOps = TheCoreCommandOps();
 DebCommandOps* g_ops = &g_defaultOps;
 
 bool started() { return Core() && Core()->IsDebugStarted(); }

@@ -1,0 +1,304 @@
+// The command operations of edit and of the setting dialogs; the module's
+// instance of the operations and of the dialogs seam.
+#include <cstdio>
+#include <string>
+
+#include "core_ops.h"
+#include "kzdbg/core_strings.h"
+#include "kzdbg/core_ui.h"
+#include "kzdbg/deb_core.h"
+#include "kzdbg/error_sink.h"
+#include "kzdbg/exec_control.h"
+#include "kzdbg/var_engine.h"
+#include "module_state.h"
+#include "run/ur.h"
+#include "symbols/lines.h"
+
+using dbgmod::Core;
+
+namespace {
+
+constexpr uint32_t kStrNotSupported = 8313, kStrBookmarkCaption = 8159, kStrPortCaption = 8144,
+                   kStrEnvCaption = 8146;
+SourceViewAccess* g_sources = nullptr;
+DebDialogs g_cancelDialogs;
+DebDialogs* g_dialogs = &g_cancelDialogs;
+
+bool has(const DebCmdRequest* r, uint32_t f) { return r && (r->flags & f) == f; }
+bool isSource(int kind) { return kind >= 0 && (uint32_t(kind) & 0xF000) == 0x2000; }
+int activeKind() { return Core() ? Core()->winUpdater.WinMgrGetActiveKind() : -1; }
+int lastView() { return g_sources ? g_sources->LastActive() : -1; }
+// The do-it switch of the bookmark operations (word 9; default: act).
+bool doIt(const DebCmdRequest* r) { return !has(r, DebCmdRequest::kSwitch) || r->switchWord != 0; }
+
+}  // namespace
+
+void SetSourceViewAccess(SourceViewAccess* access) { g_sources = access; }
+
+DebDialogs& DebDialogs::Instance() { return *g_dialogs; }
+void DebDialogs::SetInstance(DebDialogs* dialogs) { g_dialogs = dialogs ? dialogs : &g_cancelDialogs; }
+
+int EnvSheetSelectPage(uint32_t id, const std::vector<uint32_t>& pages) {
+  for (size_t i = 0; i < pages.size(); ++i)
+    if (pages[i] == id) return int(i);
+  return 0;
+}
+
+CoreCommandOps& TheCoreCommandOps() {
+  static CoreCommandOps ops;
+  return ops;
+}
+
+// ---- Edit ----
+
+int CoreCommandOps::DoEditFindString(const DebCmdRequest*) {
+  DebDialogData d;
+  if (Core()) d.text = Core()->findText;
+  DebDialogs::Instance().Show(DebDialog::FindText, d);
+  return 0;
+}
+
+static int findStep(bool forward) {
+  CDebCore* core = Core();
+  if (!core || core->findText.empty()) return -1;
+  const int view = lastView();
+  if (isSource(activeKind()) && view >= 0)
+    g_sources->Find(view, core->findText, uint32_t(core->findCase ? 4 : 0), forward);
+  return 0;
+}
+int CoreCommandOps::DoEditFindNext(const DebCmdRequest*) { return findStep(true); }
+int CoreCommandOps::DoEditFindPrevious(const DebCmdRequest*) { return findStep(false); }
+
+int CoreCommandOps::DoEditFindText(const DebCmdRequest* r) {
+  CDebCore* core = Core();
+  if (!core) return -1;
+  const int kind = activeKind();
+  const bool list = kind == int(kWndWatch1) || kind == int(kWndWatch2) || kind == int(kWndWatch3) ||
+                    kind == int(kWndWatch4) || kind == int(kWndSymbol) || kind == int(kWndLocals);
+  if (!list && !isSource(kind)) return -1;
+  const std::string text = has(r, DebCmdRequest::kText) && r->text ? r->text : "";
+  if (text.empty()) return 0;
+  const bool forward = has(r, DebCmdRequest::kNumber) ? r->number != 0 : true;
+  const uint32_t flags = has(r, DebCmdRequest::kSwitch) ? uint32_t(r->switchWord) : uint32_t(core->findCase ? 4 : 0);
+  if (isSource(kind) && lastView() >= 0) g_sources->Find(lastView(), text, flags, forward);
+  return 0;
+}
+
+// Replacing is not supported: the message, and nothing is replaced.
+static int replaceNotSupported() {
+  CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0);
+  return -1;
+}
+int CoreCommandOps::DoReplaceForward(const DebCmdRequest*) { return replaceNotSupported(); }
+int CoreCommandOps::DoReplaceBackward(const DebCmdRequest*) { return replaceNotSupported(); }
+int CoreCommandOps::DoReplaceAll(const DebCmdRequest*) { return replaceNotSupported(); }
+
+int CoreCommandOps::DoEditBookMark(const DebCmdRequest* r) {
+  CDebCore* core = Core();
+  if (!core) return -1;
+  const int kind = activeKind();
+  if (isSource(kind)) {
+    const int view = lastView();
+    if (view < 0) return -1;
+    if (!doIt(r)) return 0;
+    std::string text;
+    DebWndRequest q;
+    q.code = 4;
+    bool converted = false;
+    if (core->winUpdater.WinMgrQueryActive(&q) == 1) {
+      TargetAddress a{uint32_t(q.word[0]), uint32_t(q.word[1]), uint16_t(q.word[2])};
+      SourcePosition position{};
+      EngineLockGuard engine(EngineLock());
+      if (symAddressToLineno(&a, &position) == 0 && position.fileName) {
+        text = std::string(position.fileName) + "$" + std::to_string(position.line);
+        converted = true;
+      }
+    }
+    if (!converted) {
+      ErrorClear();
+      char buf[600];
+      std::snprintf(buf, sizeof buf, "%s$%lu", g_sources->FileName(view).c_str(),
+                    (unsigned long)(g_sources->CaretLine(view) + 1));
+      text = buf;
+    }
+    DebDialogData d;
+    d.text = text;
+    d.page = 0;
+    d.caption = kStrBookmarkCaption;
+    DebDialogs::Instance().Show(DebDialog::BookmarkSheet, d);
+    return 0;
+  }
+  if (kind == int(kWndMemory)) {
+    if (!core->winUpdater.WinMgrIsKindOpen(kWndMemory)) return -1;
+    if (!doIt(r)) return 0;
+    DebDialogData d;
+    d.page = 1;
+    d.caption = kStrBookmarkCaption;
+    DebDialogs::Instance().Show(DebDialog::BookmarkSheet, d);
+    return 0;
+  }
+  return -1;
+}
+
+int CoreCommandOps::DoEditBookMarkSet(const DebCmdRequest* r) {
+  CDebCore* core = Core();
+  if (!core) return -1;
+  const int kind = activeKind();
+  if (isSource(kind)) {
+    const int view = lastView();
+    if (view < 0) return -1;
+    if (!doIt(r)) return 0;
+    g_sources->ToggleBookmark(view);
+    DebWndRequest u;
+    u.code = 37;
+    core->winUpdater.WinMgrSendToKind(uint32_t(kind), &u);
+    return 0;
+  }
+  return -1;
+}
+
+int CoreCommandOps::DoEditBookMarkCurNext(const DebCmdRequest* r) {
+  if (!Core()) return -1;
+  const int view = lastView();
+  if (!isSource(activeKind()) || view < 0 || !g_sources->HasBookmarks(view)) return -1;
+  if (!doIt(r)) return 0;
+  const bool forward = has(r, DebCmdRequest::kNumber) ? r->number != 0 : true;
+  g_sources->MoveToBookmark(view, forward, false);
+  return 0;
+}
+
+int CoreCommandOps::DoEditBookMarkNext(const DebCmdRequest* r) {
+  CDebCore* core = Core();
+  if (!core) return -1;
+  if (core->debSetting.srcBookmarks.empty()) return -1;
+  const int view = lastView();
+  if (view < 0 || !g_sources) return -1;
+  if (!doIt(r)) return 0;
+  const bool forward = has(r, DebCmdRequest::kNumber) ? r->number != 0 : true;
+  if (g_sources->MoveToBookmark(view, forward, false)) return 0;
+  // The other documents in order, wrapping, once round.
+  const int count = g_sources->Count();
+  for (int step = 1; step <= count; ++step) {
+    const int doc = forward ? (view + step) % count : (view - step + count) % count;
+    if (g_sources->MoveToBookmark(doc, forward, true)) return 0;
+  }
+  return 0;
+}
+
+int CoreCommandOps::DoEditBookMarkCurAllClear(const DebCmdRequest* r) {
+  CDebCore* core = Core();
+  if (!core) return -1;
+  const int kind = activeKind();
+  if (isSource(kind)) {
+    const int view = lastView();
+    if (view < 0 || !g_sources->HasBookmarks(view)) return -1;
+    if (!doIt(r)) return 0;
+    const std::string file = g_sources->FileName(view);
+    auto& marks = core->debSetting.srcBookmarks;
+    for (size_t i = marks.size(); i-- > 0;)
+      if (marks[i].file == file) marks.erase(marks.begin() + long(i));
+    DebWndRequest u;
+    u.code = 37;
+    core->winUpdater.WinMgrSendToKind(kWndSource, &u);
+    return 0;
+  }
+  if (kind == int(kWndMemory)) {
+    if (core->debSetting.memBookmarks.empty()) return -1;
+    if (!doIt(r)) return 0;
+    core->debSetting.memBookmarks.clear();
+    core->winUpdater.WinMgrSendToKind(kWndMemory, nullptr);
+    return 0;
+  }
+  return -1;
+}
+
+int CoreCommandOps::DoEditBookMarkAllClear(const DebCmdRequest* r) {
+  CDebCore* core = Core();
+  if (!core) return -1;
+  const uint32_t kind = has(r, DebCmdRequest::kNumber) ? uint32_t(r->number) : 0;
+  if (isSource(int(kind))) {
+    if (core->debSetting.srcBookmarks.empty()) return -1;
+    if (!doIt(r)) return 0;
+    core->debSetting.srcBookmarks.clear();
+    DebWndRequest u;
+    u.code = 37;
+    core->winUpdater.WinMgrSendToKind(kWndSource, &u);
+    return 0;
+  }
+  if (kind == kWndMemory) {
+    if (core->debSetting.memBookmarks.empty()) return -1;
+    if (!doIt(r)) return 0;
+    core->debSetting.memBookmarks.clear();
+    core->winUpdater.WinMgrSendToKind(kWndMemory, nullptr);
+    return 0;
+  }
+  return -1;
+}
+
+int CoreCommandOps::DoEditJump(const DebCmdRequest*) {
+  if (!Core()) return -1;
+  DebDialogData d;
+  if (!DebDialogs::Instance().Show(DebDialog::Jump, d)) return -1;
+  DebWndRequest q;
+  q.code = 3;
+  q.word[0] = d.address.offset;
+  return Core()->winUpdater.WinMgrSendToActive(&q) == 1 ? 0 : -1;
+}
+
+// ---- Settings and dialogs ----
+
+int CoreCommandOps::DoCallStack(const DebCmdRequest*) { return dialog(DebDialog::CallStack); }
+int CoreCommandOps::DoFunctionCall(const DebCmdRequest*) { return dialog(DebDialog::FunctionCall); }
+int CoreCommandOps::DoVectorTable(const DebCmdRequest*) { return dialog(DebDialog::Vector); }
+int CoreCommandOps::DoPortSettings(const DebCmdRequest*) { return dialog(DebDialog::PortSheet, 35703, 0, kStrPortCaption); }
+int CoreCommandOps::DoInputPortSettings(const DebCmdRequest*) {
+  return dialog(DebDialog::PortSheet, 35704, 1, kStrPortCaption);
+}
+int CoreCommandOps::DoOutputPortSettings(const DebCmdRequest*) {
+  return dialog(DebDialog::PortSheet, 35705, 2, kStrPortCaption);
+}
+int CoreCommandOps::DoInterruptSettings(const DebCmdRequest*) { return dialog(DebDialog::Interrupt); }
+int CoreCommandOps::DoDebugEnvironment(const DebCmdRequest*) {
+  return dialog(DebDialog::EnvSheet, 35707, 0, kStrEnvCaption);
+}
+int CoreCommandOps::DoEnvPage(const DebCmdRequest*) {
+  const uint32_t id = currentCommand;
+  return dialog(DebDialog::EnvSheet, id, EnvSheetSelectPage(id, DebDialogs::Instance().EnvSheetPages()), kStrEnvCaption);
+}
+int CoreCommandOps::DoAccessWidth(const DebCmdRequest*) { return 0; }
+int CoreCommandOps::DoCustomize(const DebCmdRequest*) {
+  CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0);
+  return 0;
+}
+
+// The analysis windows' operations: the environment sheet's own pages
+// (35712, 35717, 35718, 35742, 35743) open the sheet there; the others
+// belong to the analysis windows, which are not part of the module yet.
+int CoreCommandOps::AnalysisCommand(uint32_t id, const DebCmdRequest*) {
+  // The flag bar's flags: the register field inverted.
+  static const struct {
+    uint32_t id;
+    uint16_t field;
+    int word;
+  } kFlags[] = {{35415, 0x2716, 0}, {35414, 0x2616, 1}, {35417, 0x2516, 2}, {35418, 0x2416, 3},
+                {35419, 0x2316, 4}, {35420, 0x2216, 5}, {35542, 0x2816, 6}};
+  for (const auto& f : kFlags) {
+    if (f.id != id) continue;
+    CDebCore* core = Core();
+    if (!core || !core->IsDebugStarted()) return -1;
+    uint32_t value = 0;
+    int r;
+    {
+      EngineLockGuard engine(EngineLock());
+      r = urReadRegister(f.field, &value);
+      if (r == 0) r = urWriteRegister(f.field, value ? 0 : 1);
+      if (r == 0) core->targetStatus[f.word] = value ? 0 : 1;
+    }
+    core->winUpdater.WinMgrUpdateAll(0);
+    return r;
+  }
+  if (id == 35712 || id == 35717 || id == 35718 || id == 35742 || id == 35743)
+    return dialog(DebDialog::EnvSheet, id, EnvSheetSelectPage(id, DebDialogs::Instance().EnvSheetPages()),
+                  kStrEnvCaption);
+  return 0;
+}

@@ -1,0 +1,517 @@
+// The command operations in the process, without a session: recording
+// window templates (the active kind and the windows that are open set by
+// the test), dialogs that record and answer, a recording user interface
+// and the fake cmnmod's log of the debugger notifications.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../../core/exports/src/core_ops.h"
+#include "../../core/exports/src/module_state.h"
+#include "kzdbg/core_strings.h"
+#include "kzdbg/core_ui.h"
+#include "kzdbg/deb_core.h"
+#include "kzdbg/error_sink.h"
+#include "kzdbg/host_frame.h"
+#include "kzdbgmod/command_table.h"
+#include "kzdbgmod/exports.h"
+#include "kztest/tool_run.h"
+#include "run/ub.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+std::map<uint32_t, bool> g_answers4;  // kinds that name a cursor address
+int g_activeKind = -1;
+CWinUpdater* g_updater = nullptr;
+
+class RecordingTemplate : public CDebWndTemplate {
+ public:
+  explicit RecordingTemplate(uint32_t kind) : CDebWndTemplate(kind) {}
+  int Open(const char*) override {
+    g_log.push_back("open " + hex(GetKind()));
+    if (!g_updater->WinMgrIsKindOpen(GetKind()) && GetKind() != kWndSource) g_updater->WinMgrRegisterWindow(this);
+    return 0;
+  }
+  int Update(DebWndRequest* r) override {
+    g_log.push_back("update " + hex(GetKind()) + " " + std::to_string(r->code));
+    return 1;
+  }
+  int Execute(DebWndRequest* r) override {
+    std::string line = "execute " + hex(GetKind()) + " " + std::to_string(r->code);
+    if (r->word[1]) line += " '" + std::string(reinterpret_cast<const char*>(r->word[1])) + "'";
+    line += " " + std::to_string(r->word[8]);
+    g_log.push_back(line);
+    return 1;
+  }
+  int Query(DebWndRequest* r) override {
+    if (r->code == 4 && g_answers4[GetKind()]) {
+      r->word[0] = 0x2002;
+      return 1;
+    }
+    return 0;
+  }
+  static std::string hex(uint32_t k) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%X", k);
+    return b;
+  }
+};
+
+class RecordingDialogs : public DebDialogs {
+ public:
+  int Show(DebDialog which, DebDialogData& d) override {
+    g_log.push_back("dialog " + std::to_string(int(which)) + " page " + std::to_string(d.page) + " text '" +
+                    d.text + "'");
+    return answer;
+  }
+  std::vector<uint32_t> EnvSheetPages() override { return {35707, 35715, 35720}; }
+  int answer = 0;
+};
+
+class OpsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    cmn_ = dlopen((std::string(KZ_FAKE_MODULES) + "/fake_dbg_cmnmod.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(cmn_, nullptr) << dlerror();
+    SetWndTemplateFactory([](uint32_t kind) -> CDebWndTemplate* { return new RecordingTemplate(kind); });
+    InitDLL(cmn_, "KZ", 0x11);
+    ReadyForInitInstance();
+    ASSERT_NE(GetDebCore(), nullptr);
+    g_updater = &GetDebCore()->winUpdater;
+    g_updater->CreateWindowClasses();
+    WinUpdaterHooksOf().activeKind = [] { return g_activeKind; };
+  }
+  static void TearDownTestSuite() {
+    WinUpdaterHooksOf().activeKind = nullptr;
+    ExitDLL();
+    SetWndTemplateFactory(nullptr);
+  }
+  void SetUp() override {
+    g_log.clear();
+    g_answers4.clear();
+    g_activeKind = -1;
+    for (uint32_t k : {kWndWatch1, kWndWatch2, kWndMemory, kWndCommand, kWndDisasm}) g_updater->WinMgrUnregisterWindow(k);
+    DebDialogs::SetInstance(&dialogs_);
+    dialogs_.answer = 0;
+    SetCoreUi(&ui_);
+    ui_.log.clear();
+    clearLog();
+    ErrorClear();
+  }
+  void TearDown() override {
+    DebDialogs::SetInstance(nullptr);
+    SetCoreUi(nullptr);
+  }
+  static std::string notices() { return reinterpret_cast<const char* (*)()>(dlsym(cmn_, "FakeCmnLog"))(); }
+  static void clearLog() { reinterpret_cast<void (*)()>(dlsym(cmn_, "FakeCmnClear"))(); }
+  bool logged(const std::string& line) const {
+    for (const std::string& l : g_log)
+      if (l == line) return true;
+    return false;
+  }
+  CoreCommandOps& ops() { return TheCoreCommandOps(); }
+
+  static void* cmn_;
+  RecordingDialogs dialogs_;
+  RecordingCoreUi ui_;
+};
+void* OpsTest::cmn_ = nullptr;
+
+DebCmdRequest textRequest(const char* text, uint32_t flags = DebCmdRequest::kText) {
+  DebCmdRequest r;
+  r.flags = flags;
+  r.text = text;
+  return r;
+}
+
+TEST_F(OpsTest, RunControlWithoutSession) {
+  // Run to the cursor in a window that names no address: nothing, 0.
+  g_activeKind = int(kWndRegister);
+  EXPECT_EQ(ops().DoRunToCursor(nullptr), 0);
+  EXPECT_EQ(ops().DoRunToCursorWait(nullptr), 0);
+  // Debug end without a session: notification 11 and 0.
+  EXPECT_EQ(::DoDebugEnd(nullptr), 0);
+  EXPECT_EQ(notices(), "11 ");
+  // Quit: 255 with word 2 set, else 13.
+  QueuedHostFrame frame;
+  SetCoreFrame(&frame);
+  DebCmdRequest close;
+  close.flags = DebCmdRequest::kValue;
+  close.value = -1;
+  EXPECT_EQ(ops().DoQuitDebugger(&close), 0);
+  EXPECT_EQ(ops().DoQuitDebugger(nullptr), 0);
+  const auto seen = frame.seen();
+  SetCoreFrame(nullptr);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].wParam & 0xFF, 255u);
+  EXPECT_EQ(seen[1].wParam & 0xFF, 13u);
+}
+
+TEST_F(OpsTest, Files) {
+  struct Case {
+    const char* name;
+    const char* want;
+  };
+  for (const Case& c : {Case{"batch", "batch.PRC"}, Case{"batch.txt", "batch.txt"}, Case{"dir.x/batch", "dir.x/batch.PRC"}})
+    EXPECT_EQ(WithDefaultExtension(c.name, ".PRC"), c.want);
+  // A missing setup file: 515, and the session is not touched.
+  const DebCmdRequest sup = textRequest("no-such-file");
+  EXPECT_EQ(ops().DoLoadSetupFile(&sup), -1);
+  EXPECT_EQ(ErrorGetFirstCode(), 515);
+  EXPECT_TRUE(ui_.log.empty());
+  ErrorClear();
+  // Saving the alias file before any was named writes nothing.
+  GetDebCore()->debSetting.recentAliasFile.clear();
+  EXPECT_EQ(ops().DoSaveAliasFile(nullptr), 0);
+  // The binary load's progress total.
+  EXPECT_EQ(BinaryLoadTotal(100, 0, -1), 100u);
+  EXPECT_EQ(BinaryLoadTotal(100, 10, 50), 50u);
+  EXPECT_EQ(BinaryLoadTotal(100, 90, 50), 10u);
+  EXPECT_EQ(BinaryLoadTotal(100, 200, 50), 1u);
+  // Cancelled choosers: 0, the logging chooser -1.
+  EXPECT_EQ(ops().DoLoadAliasFile(nullptr), 0);
+  EXPECT_EQ(ops().DoLogOpen(nullptr), -1);
+  // Logging reaches the command window as requests 10-15, 17, 18.
+  g_log.clear();
+  const DebCmdRequest log = textRequest("/tmp/x.log");
+  ops().DoLogOpen(&log);
+  ops().DoLogAllOutput(nullptr);
+  ops().DoLogCommandsOnly(nullptr);
+  ops().DoLogResultsOnly(nullptr);
+  ops().DoLogEnable(nullptr);
+  ops().DoLogDisable(nullptr);
+  ops().DoLogEnd(nullptr);
+  ops().DoLogSettings(nullptr);
+  ops().DoCaptureOpen(&log);
+  ops().DoCaptureClose(nullptr);
+  const std::vector<std::string> want = {
+      "execute 1007 10 '/tmp/x.log' 0", "execute 1007 11 3", "execute 1007 11 1", "execute 1007 11 2",
+      "execute 1007 12 0", "execute 1007 13 0", "execute 1007 14 0", "execute 1007 15 0",
+      "execute 1007 17 '/tmp/x.log' 0", "execute 1007 18 0"};
+  EXPECT_EQ(g_log, want);
+}
+
+TEST_F(OpsTest, Breaks) {
+  // The toggle in a source window without a break: execute 20 to it.
+  g_activeKind = int(kWndSource);
+  g_answers4[kWndSource] = true;
+  EXPECT_EQ(ops().DoToggleBreakAtCursor(nullptr), 0);
+  EXPECT_TRUE(logged("execute 2000 20 0")) << ::testing::PrintToString(g_log);
+  // Delete-all with none: 0.
+  EXPECT_EQ(ops().DeleteAllBreaks(nullptr), 0);
+  EXPECT_EQ(ops().DeleteAllDataBreaks(nullptr), 0);
+  // The sheet from a window without a cursor address: an empty text.
+  g_answers4.clear();
+  g_activeKind = int(kWndRegister);
+  g_log.clear();
+  EXPECT_EQ(ops().DoCodeBreakSheet(nullptr), 0);
+  ASSERT_EQ(g_log.size(), 1u);
+  EXPECT_EQ(g_log[0], "dialog " + std::to_string(int(DebDialog::BreakSheet)) + " page 1 text ''");
+  g_answers4[kWndRegister] = true;
+  g_log.clear();
+  ops().DoBreakSheet(nullptr);
+  EXPECT_EQ(g_log[0], "dialog " + std::to_string(int(DebDialog::BreakSheet)) + " page 0 text 'H'00002002'");
+}
+
+TEST_F(OpsTest, Windows) {
+  // Fonts of the real-time memory and RAM checker windows: nothing.
+  for (uint32_t k : {kWndRealtimeMemory, kWndRamChecker}) {
+    g_activeKind = int(k);
+    g_log.clear();
+    EXPECT_EQ(ops().DoWindowFont(nullptr), 0);
+    EXPECT_TRUE(g_log.empty()) << k;
+  }
+  g_activeKind = int(kWndMemory);
+  EXPECT_EQ(ops().DoWindowFont(nullptr), 0);
+  EXPECT_EQ(g_log.size(), 1u);
+  // The communication log outside a session changes nothing.
+  ops().commLogSwitch = 0;
+  EXPECT_EQ(ops().DoCommLogSwitch(nullptr), 0);
+  EXPECT_EQ(ops().commLogSwitch, 0);
+  // A switch record without 0x02 leaves it; with it sets it; none inverts.
+  CDebSetting& s = GetDebCore()->debSetting;
+  s.srcMultiMode = 1;
+  DebCmdRequest without;
+  without.flags = DebCmdRequest::kText;
+  ops().DoToggleMultiSource(&without);
+  EXPECT_EQ(s.srcMultiMode, 1);
+  ops().DoToggleMultiSource(nullptr);
+  EXPECT_EQ(s.srcMultiMode, 0);
+  DebCmdRequest set;
+  set.flags = DebCmdRequest::kValue;
+  set.value = 1;
+  ops().DoToggleMultiSource(&set);
+  EXPECT_EQ(s.srcMultiMode, 1);
+  // A unit change opens the memory window first.
+  g_log.clear();
+  EXPECT_EQ(ops().DoMemoryUnitHalf(nullptr), 0);
+  ASSERT_GE(g_log.size(), 2u);
+  EXPECT_EQ(g_log[0], "open 1004");
+  EXPECT_EQ(g_log[1], "update 1004 0");
+  // top = base + ((top - base) / size) x size, signed.
+  struct Align {
+    int32_t top, base;
+    int unit;
+    int32_t want;
+  };
+  for (const Align& a : {Align{0x1007, 0x1000, 3, 0x1004}, Align{0x1007, 0x1000, 2, 0x1006},
+                         Align{0x0FFD, 0x1000, 3, 0x1000}, Align{0x1003, 0x1001, 5, 0x1001},
+                         Align{0x1003, 0x1000, 0, 0x1003}})
+    EXPECT_EQ(AlignMemoryTop(a.top, a.base, a.unit), a.want) << a.top << " " << a.unit;
+}
+
+TEST_F(OpsTest, Watches) {
+  for (int n = 0; n < 4; ++n) ops().SavedWatchList(n).clear();
+  const DebCmdRequest a = textRequest("a");
+  EXPECT_EQ(ops().DoWatchAddItem(&a), 0);
+  ASSERT_EQ(ops().SavedWatchList(0).size(), 1u);
+  EXPECT_EQ(ops().SavedWatchList(0)[0], "[a],00000000,1,-1 -1");
+  DebCmdRequest b = textRequest("b", DebCmdRequest::kText | DebCmdRequest::kValue | DebCmdRequest::kSwitch);
+  b.value = 2;
+  b.switchWord = 10;
+  ops().DoWatchAddItem(&b);
+  EXPECT_EQ(ops().SavedWatchList(0)[1], "[b],23000000,1,-1 -1");
+  // Window number 5 means window 1.
+  struct Params {
+    int16_t window, pad;
+    int32_t sw, radix, a, b;
+  } p{5, 0, 0, 16, 3, 7};
+  DebCmdRequest c = textRequest("c", DebCmdRequest::kText | DebCmdRequest::kSecond);
+  c.value = -1;
+  c.second = reinterpret_cast<intptr_t>(&p);
+  ops().DoWatchAddItem(&c);
+  ASSERT_EQ(ops().SavedWatchList(0).size(), 3u);
+  EXPECT_EQ(ops().SavedWatchList(0)[2], "[c],00400000,-1,3 7");
+  // Deleting by expression removes the first exact match only.
+  ops().SavedWatchList(0).push_back("[a],00000000,1,-1 -1");
+  DebCmdRequest del = textRequest("A");
+  ops().DoWatchDeleteItem(&del);
+  EXPECT_EQ(ops().SavedWatchList(0).size(), 4u);
+  del.text = "a";
+  ops().DoWatchDeleteItem(&del);
+  ASSERT_EQ(ops().SavedWatchList(0).size(), 3u);
+  EXPECT_EQ(ops().SavedWatchList(0)[0], "[b],23000000,1,-1 -1");
+  EXPECT_EQ(ops().SavedWatchList(0)[2], "[a],00000000,1,-1 -1");
+  // A cancelled dialog adds nothing, even with the expression given.
+  g_log.clear();
+  const DebCmdRequest add = textRequest("x");
+  EXPECT_EQ(ops().DoAddWatch(&add), 0);
+  ASSERT_EQ(g_log.size(), 1u);  // the dialog only
+  // An open watch window gets the item as request 21.
+  ops().DoWatchWindow(nullptr);
+  g_log.clear();
+  ops().DoWatchAddItem(&a);
+  EXPECT_EQ(ops().SavedWatchList(0).size(), 3u);
+  EXPECT_TRUE(logged("execute 1006 21 0")) << ::testing::PrintToString(g_log);
+}
+
+struct FakeSources : SourceViewAccess {
+  int LastActive() override { return 1; }
+  int Count() override { return 3; }
+  std::string FileName(int doc) override { return "src" + std::to_string(doc) + ".c"; }
+  uint32_t CaretLine(int) override { return 41; }
+  bool Find(int, const std::string&, uint32_t, bool) override { return false; }
+  bool HasBookmarks(int) override { return true; }
+  void ToggleBookmark(int doc) override { toggled.push_back(doc); }
+  bool MoveToBookmark(int doc, bool, bool) override {
+    visited.push_back(doc);
+    return false;
+  }
+  std::vector<int> visited, toggled;
+};
+
+TEST_F(OpsTest, Edit) {
+  GetDebCore()->findText.clear();
+  EXPECT_EQ(ops().DoEditFindNext(nullptr), -1);
+  EXPECT_EQ(ops().DoEditFindPrevious(nullptr), -1);
+  FakeSources sources;
+  SetSourceViewAccess(&sources);
+  g_activeKind = int(kWndSource);
+  // Do it 0: tested, nothing changed.
+  DebCmdRequest test;
+  test.flags = DebCmdRequest::kSwitch;
+  test.switchWord = 0;
+  EXPECT_EQ(ops().DoEditBookMarkSet(&test), 0);
+  EXPECT_TRUE(sources.toggled.empty());
+  EXPECT_EQ(ops().DoEditBookMarkSet(nullptr), 0);
+  EXPECT_EQ(sources.toggled.size(), 1u);
+  // The walk across the documents wraps once: 1, then 2, 0, 1.
+  GetDebCore()->debSetting.srcBookmarks.push_back(SrcBookmark{"", "", 3, "src0.c"});
+  EXPECT_EQ(ops().DoEditBookMarkNext(nullptr), 0);
+  EXPECT_EQ(sources.visited, (std::vector<int>{1, 2, 0, 1}));
+  // The bookmark sheet without a cursor address: "%s$%lu".
+  g_log.clear();
+  EXPECT_EQ(ops().DoEditBookMark(nullptr), 0);
+  ASSERT_EQ(g_log.size(), 1u);
+  EXPECT_NE(g_log[0].find("text 'src1.c$42'"), std::string::npos) << g_log[0];
+  // Replace: "not supported", nothing replaced.
+  ui_.log.clear();
+  EXPECT_EQ(ops().DoReplaceAll(nullptr), -1);
+  EXPECT_EQ(ui_.log.size(), 1u);
+  SetSourceViewAccess(nullptr);
+  GetDebCore()->debSetting.srcBookmarks.clear();
+}
+
+TEST_F(OpsTest, Settings) {
+  // A page the sheet lacks opens its first page.
+  EXPECT_EQ(EnvSheetSelectPage(35720, {35707, 35715, 35720}), 2);
+  EXPECT_EQ(EnvSheetSelectPage(35745, {35707, 35715, 35720}), 0);
+  DebCommandRun(*DebCommandFind(35720), nullptr);
+  DebCommandRun(*DebCommandFind(35745), nullptr);
+  ASSERT_EQ(g_log.size(), 2u);
+  EXPECT_NE(g_log[0].find("page 2"), std::string::npos);
+  EXPECT_NE(g_log[1].find("page 0"), std::string::npos);
+  // 35725 does nothing; 35728 says the command is not supported.
+  g_log.clear();
+  EXPECT_EQ(DebCommandRun(*DebCommandFind(35725), nullptr), 0);
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_TRUE(ui_.log.empty());
+  EXPECT_EQ(DebCommandRun(*DebCommandFind(35728), nullptr), 0);
+  ASSERT_EQ(ui_.log.size(), 1u);
+  EXPECT_NE(ui_.log[0].find(CoreString(8313)), std::string::npos) << ui_.log[0];
+}
+
+}  // namespace
+
+namespace {
+
+// The operations in a session on simlink in the process (the fake cmnmod
+// and prjmod name the setup file and the program).
+class OpsSessionTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    namespace fs = std::filesystem;
+    dir_ = fs::current_path() / "ops-session";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "loop.asm") << "\t.PROGRAM loop\n\t.SECTION P,CODE,ALIGN=2\nmain:\tNOP\ndone:\tBRA done\n"
+                                        "\t.END main\n";
+    kztest::RunOptions o;
+    o.env = {"TMP=" + dir_.string(), "KVLANG=", "OPT604", "LIB604"};
+    o.cwd = dir_;
+    ASSERT_EQ(kztest::run({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, o).status, 0);
+    ASSERT_EQ(kztest::run({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                           "-o", "loop.abs", "-sc", "P=0x2000", "loop.obj"},
+                          o)
+                  .status,
+              0);
+    std::ofstream(dir_ / "session.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+    const std::string modules = KZ_FAKE_MODULES;
+    setenv("KZ_FAKE_PRJMOD", (modules + "/fake_dbg_prjmod.so").c_str(), 1);
+    setenv("KZ_FAKE_SUP", (dir_ / "session.sup").c_str(), 1);
+    setenv("KZ_FAKE_TARGET", (dir_ / "loop.abs").c_str(), 1);
+    cmn_ = dlopen((modules + "/fake_dbg_cmnmod.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(cmn_, nullptr) << dlerror();
+    SetWndTemplateFactory([](uint32_t kind) -> CDebWndTemplate* { return new RecordingTemplate(kind); });
+    InitDLL(cmn_, "KZ", 0x11);
+    GetDebCore()->SetModuleFolder(kztest::env_or_empty("KVTOOL") + "/bin/");
+    ReadyForInitInstance();
+    g_updater = &GetDebCore()->winUpdater;
+    WinUpdaterHooksOf().activeKind = [] { return g_activeKind; };
+  }
+  static void TearDownTestSuite() {
+    WinUpdaterHooksOf().activeKind = nullptr;
+    ExitDLL();
+    SetWndTemplateFactory(nullptr);
+  }
+  void SetUp() override {
+    g_log.clear();
+    g_answers4.clear();
+    g_activeKind = -1;
+    SetCoreUi(&ui_);
+    ErrorClear();
+  }
+  void TearDown() override { SetCoreUi(nullptr); }
+  static std::string notices() { return reinterpret_cast<const char* (*)()>(dlsym(cmn_, "FakeCmnLog"))(); }
+  static void clearLog() { reinterpret_cast<void (*)()>(dlsym(cmn_, "FakeCmnClear"))(); }
+  CoreCommandOps& ops() { return TheCoreCommandOps(); }
+
+  static std::filesystem::path dir_;
+  static void* cmn_;
+  RecordingCoreUi ui_;
+};
+std::filesystem::path OpsSessionTest::dir_;
+void* OpsSessionTest::cmn_ = nullptr;
+
+TEST_F(OpsSessionTest, LoadBreaksPcAndReset) {
+  ASSERT_EQ(::DoDebugStart(nullptr), 0) << ErrorGetFirstCode();
+  ASSERT_TRUE(GetDebCore()->IsDebugStarted());
+  g_updater->CreateWindowClasses();
+  // A load module name of 261 characters: error 6 before any notification.
+  clearLog();
+  const std::string longName(261, 'x');
+  DebCmdRequest load = textRequest(longName.c_str(), DebCmdRequest::kText | DebCmdRequest::kValue);
+  load.value = 2;
+  EXPECT_EQ(ops().DoLoadModuleFile(&load), -1);
+  EXPECT_EQ(ErrorGetFirstCode(), 6);
+  EXPECT_EQ(notices(), "");
+  ErrorClear();
+  // A load: 16, then 9.
+  const std::string program = (dir_ / "loop.abs").string();
+  load.text = program.c_str();
+  EXPECT_EQ(ops().DoLoadModuleFile(&load), 0) << ErrorGetFirstCode();
+  EXPECT_EQ(notices(), "16 9 ");
+  // The toggle deletes a break that is there but disabled.
+  const TargetAddress done{0x2002, 0, 0};
+  ASSERT_EQ(ubSetBreakAt(&done), 0);
+  ASSERT_EQ(ubDisableBreakAt(&done), 0);
+  g_activeKind = int(kWndDisasm);
+  g_answers4[kWndDisasm] = true;
+  uint32_t hardware = 0;
+  EXPECT_EQ(ops().DoToggleBreakAtCursor(nullptr), 0);
+  EXPECT_EQ(ubGetBreakState(&done, &hardware), 0);
+  // ... and sets one where there is none (not a source window).
+  EXPECT_EQ(ops().DoToggleBreakAtCursor(nullptr), 0);
+  EXPECT_EQ(ubGetBreakState(&done, &hardware), 1);
+  // Enable/disable at the cursor.
+  EXPECT_EQ(ops().DoEnableBreakAtCursor(nullptr), 0);
+  EXPECT_EQ(ubGetBreakState(&done, &hardware), -1);
+  // Delete all: none left.
+  EXPECT_EQ(ops().DeleteAllBreaks(nullptr), 0);
+  EXPECT_EQ(ubGetBreakCount() & 0xFFFF, 0);
+  // The current PC with the disassembly window active reaches only it;
+  // with no window open -1.
+  g_log.clear();
+  EXPECT_EQ(ops().DoGotoCurrentPc(nullptr), -1);
+  CDebWndTemplate* disasm = g_updater->Template(kWndDisasm);
+  g_updater->WinMgrRegisterWindow(disasm);
+  g_log.clear();
+  EXPECT_EQ(ops().DoGotoCurrentPc(nullptr), 0);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"update 1002 3"}));
+  // Reset while the target runs: no PC read and no refresh, but 8.
+  ASSERT_EQ(::DoRunGo(nullptr), 0);
+  ASSERT_TRUE(GetDebCore()->IsExecuting());
+  clearLog();
+  g_log.clear();
+  EXPECT_EQ(::DoResetMcu(nullptr), 0) << ErrorGetFirstCode();
+  EXPECT_EQ(notices(), "8 ");
+  // (Only the run-start notice's requests 7 may arrive meanwhile.)
+  for (const std::string& line : g_log) EXPECT_EQ(line.substr(line.size() - 2), " 7") << line;
+  ::DoRunStop(nullptr);
+  EXPECT_TRUE(dbgmod::WaitRunEnd(3000));
+  g_updater->WinMgrUnregisterWindow(kWndDisasm);
+  // Loading the target file when the project names none: 0, no batch, no load.
+  const std::string target = std::getenv("KZ_FAKE_TARGET");
+  unsetenv("KZ_FAKE_TARGET");
+  clearLog();
+  EXPECT_EQ(::DoLoadTargetFile(nullptr), 0);
+  EXPECT_EQ(notices(), "");
+  setenv("KZ_FAKE_TARGET", target.c_str(), 1);
+  // The setup wizard cancelled at its question: -1, the session kept.
+  ui_.boxAnswers.push_back(kAnswerCancel);
+  EXPECT_EQ(ops().DoSetupWizard(nullptr), -1);
+  EXPECT_TRUE(GetDebCore()->IsDebugStarted());
+  // Reset while stopped: notification 8.
+  clearLog();
+  EXPECT_EQ(::DoResetMcu(nullptr), 0);
+  EXPECT_EQ(notices(), "8 ");
+  EXPECT_EQ(::DoDebugEnd(nullptr), 0);
+}
+
+}  // namespace
