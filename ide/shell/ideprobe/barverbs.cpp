@@ -212,6 +212,13 @@ void add_bar_verbs() {
     p.drain(50);
     return page_report(p, "pages", e, "");
   });
+  // "pagemenu" lists the page frame's popup menu; "pagemenu ID" chooses an item.
+  Probe::add_verb("pagemenu", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
+    if (w.size() > 2) return e = "pagemenu [ID]", false;
+    const bool ok = page_report(p, w.size() == 2 ? "menu " + w[1] : "menu", e, "");
+    p.drain(50);
+    return ok;
+  });
   Probe::add_verb("hittest", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
     if (w.size() != 3) return e = "hittest X Y", false;
     return page_report(p, "hittest " + w[1] + " " + w[2], e, "result ");
