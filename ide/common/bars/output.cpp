@@ -1,6 +1,7 @@
 // The output window and its exports. The bytes are the model; the Qt view
 // shows them decoded (CR LF as one line break) with the coloured runs.
 #include "bars/output.h"
+#include "bars/cmndlg.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -19,6 +20,7 @@
 #include "cmnmod.h"
 #include "kzsettings/profile.h"
 #include "kzsys/clock.h"
+#include "kzui/dialog.h"
 #include "kzui/frame.h"
 #include "kzui/services.h"
 #include "manwrap.h"
@@ -464,13 +466,12 @@ bool output_command(uint32_t id) {
     case 36137: v->search_bottom(); return true;
     case 36149: {
       if (v->log_open()) return true;
-      kzui::FileDialogRequest req;
-      req.open = false;
-      req.file_name = "output.log";
-      req.default_ext = "log";
-      req.filter = "Logging Files (*.log)|*.log|All Files (*.*)|*.*||";
-      const kzui::FileDialogResult r = kzui::common_dialogs().choose_file(v, req);
-      if (r.ok && !r.paths.isEmpty()) v->log_start(r.paths.front().toStdString());
+      // Hide read-only and overwrite prompt, as the framework's flags.
+      CYciCmnFileDialog d(false, QStringLiteral("log"), QStringLiteral("output.log"), 0x0004 | 0x0002,
+                          QStringLiteral("Logging Files (*.log)|*.log|All Files (*.*)|*.*||"), v);
+      if (d.DoModal() != kzui::kIdOk) return true;
+      size_t pos = d.GetStartPosition();
+      if (pos) v->log_start(d.GetNextPathName(pos));
       return true;
     }
     case 36150: v->log_toggle(); return true;
