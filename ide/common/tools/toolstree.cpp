@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -418,10 +419,10 @@ void CToolTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 // Menu 4110: "_Root_", "_Tool_" (a folder) or "_Exe_" (a tool).
-void CToolTreeCtrl::ShowMenu(QTreeWidgetItem* item, const QPoint& global) {
-  QMenu menu(this);
+void CToolTreeCtrl::FillMenu(QMenu& menu, QTreeWidgetItem* item) {
   auto add = [&](uint32_t id, uint32_t label) {
-    menu.addAction(text(label), this, [this, id] { command(id); });
+    QAction* a = menu.addAction(text(label), this, [this, id] { command(id); });
+    a->setObjectName(QString::number(id));
   };
   if (item == root_) {
     menu.setObjectName("_Root_");
@@ -437,6 +438,11 @@ void CToolTreeCtrl::ShowMenu(QTreeWidgetItem* item, const QPoint& global) {
     add(36154, 9021);
     add(36156, 9024);
   }
+}
+
+void CToolTreeCtrl::ShowMenu(QTreeWidgetItem* item, const QPoint& global) {
+  QMenu menu(window());
+  FillMenu(menu, item);
   menu.exec(global);
 }
 
@@ -602,6 +608,20 @@ CMN_API const char* CmnToolsReport(const char* what) {
     QTreeWidgetItem* item = w.size() == 3 ? tool(1) : (w[1].empty() ? t->root() : folder(1));
     if (!item) return nullptr;
     t->setCurrentItem(item);
+  } else if (w[0] == "menu") {
+    // The pop-up of the selected item, its items listed.
+    QMenu menu;
+    t->FillMenu(menu, t->currentItem());
+    r = "menu " + menu.objectName().toStdString();
+    for (QAction* a : menu.actions())
+      r += "\nitem " + a->objectName().toStdString() + " " + kzui::qstring_to_cp932(a->text());
+  } else if (w[0] == "key" && w.size() == 2) {
+    // A key to the tree as the user presses it: Return, Delete, F2.
+    const int key = w[1] == "Return" ? Qt::Key_Return : w[1] == "Delete" ? Qt::Key_Delete : w[1] == "F2" ? Qt::Key_F2 : 0;
+    if (!key) return nullptr;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(t, &press);
+    r = t->currentItem() ? "selected " + kzui::qstring_to_cp932(t->currentItem()->text(0)) : "selected none";
   } else if (w[0] == "command" && w.size() == 2) {
     r = t->command(static_cast<uint32_t>(std::atoi(w[1].c_str()))) ? "1" : "0";
   } else {

@@ -16,6 +16,7 @@
 #include <string>
 
 class QLineEdit;
+class QMenu;
 
 namespace kzcmn {
 
@@ -63,6 +64,8 @@ class CToolTreeCtrl : public QTreeWidget {
 
   // The page's commands 36152 to 36158; false for any other id.
   bool command(uint32_t id);
+  // The pop-up of menu 4110 for an item.
+  void FillMenu(QMenu& menu, QTreeWidgetItem* item);
   // Dialog 4305 on a tool; true when OK changed it.
   bool Options(QTreeWidgetItem* item);
 
