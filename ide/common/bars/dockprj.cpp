@@ -375,7 +375,9 @@ CMN_API void YciCmnSetManPageWnd(QWidget* page) {
 // one "page I "TITLE" shown|hidden" line per page; "remove I" removes page
 // I (its count, -1 for no such page); "destroy I" deletes page I's window
 // (the count after);
-// "hittest X Y" and "tooltip X Y" in the frame's client coordinates.
+// "hittest X Y" and "tooltip X Y" in the frame's client coordinates;
+// "refresh" reads the find history again (its entry count); "menu" lists
+// popup menu 4100, "menu ID" chooses an item.
 CMN_API const char* CmnPageFrameReport(const char* what) {
   static std::string r;
   CPrjFrame* f = page_frame();
@@ -395,6 +397,12 @@ CMN_API const char* CmnPageFrameReport(const char* what) {
     // As the page's module would: the window goes, the frame follows.
     if (a >= 0 && a < f->GetPageCount()) delete f->page(a);
     r = std::to_string(f->GetPageCount());
+  } else if (!std::strcmp(what, "refresh")) {
+    // The find box's history read again from the host; its entry count.
+    CDockPrj* d = dock_manager();
+    if (!d || !d->findBox) return nullptr;
+    d->RefreshFindHistory();
+    r = std::to_string(d->findBox->count());
   } else if (!std::strcmp(what, "menu")) {
     // Popup menu 4100, its items listed, or one of them chosen ("menu ID").
     QMenu menu;
