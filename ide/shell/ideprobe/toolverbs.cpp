@@ -1,5 +1,6 @@
 // ideprobe's verb of the tools page: tools list|folder|add|options|run|
-// wait|save|load|select|command|menu|key, through cmnmod's CmnToolsReport (slot 0).
+// wait|save|load|select|command|menu|key, through cmnmod's CmnToolsReport
+// (slot 0); and "properties", the file-properties sheet.
 #include <string>
 #include <vector>
 
@@ -107,6 +108,26 @@ bool verb_tools(Probe& p, const std::vector<std::string>& w, std::string& e) {
 
 }  // namespace
 
-void add_tool_verbs() { Probe::add_verb("tools", verb_tools); }
+// "properties [PATH [TAB ok|close]]": the file-properties sheet's fields,
+// for the active document or as if PATH were it.
+bool verb_properties(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() != 1 && w.size() != 2 && w.size() != 4) return e = "properties [PATH [TAB ok|close]]", false;
+  using Report = const char* (*)(const char*, const char*, const char*);
+  auto report = reinterpret_cast<Report>(p.app().export_of(0, "CmnPropertyReport"));
+  if (!report) return e = "slot 0 has no properties sheet", false;
+  const std::string path = w.size() > 1 ? text_of(w[1]) : std::string();
+  const char* r = report(w.size() > 1 ? path.c_str() : nullptr, w.size() > 3 ? w[2].c_str() : nullptr,
+                         w.size() > 3 ? w[3].c_str() : nullptr);
+  std::string t = r ? r : "";
+  size_t start = 0;
+  for (size_t nl; (nl = t.find('\n', start)) != std::string::npos; start = nl + 1) p.out(t.substr(start, nl - start));
+  p.out(t.substr(start));
+  return true;
+}
+
+void add_tool_verbs() {
+  Probe::add_verb("tools", verb_tools);
+  Probe::add_verb("properties", verb_properties);
+}
 
 }  // namespace ideprobe
