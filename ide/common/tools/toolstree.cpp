@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 
 #include "bars/cmndlg.h"
 #include "bars/dockprj.h"
@@ -98,18 +99,19 @@ bool copy_key(Registry& reg, const std::string& from, const std::string& to) {
   return true;
 }
 
-// Writes the folders and tools under item below key; false on a refused write.
-bool save_children(Registry& reg, QTreeWidgetItem* item, const std::string& key) {
-  int written = 0;
+// Writes the folders and tools under item below key; false on a refused
+// write. Tools are numbered per key, so two folders of one name share it
+// rather than overwrite each other's tools.
+bool save_children(Registry& reg, QTreeWidgetItem* item, const std::string& key, std::map<std::string, int>& written) {
   for (int i = 0; i < item->childCount(); ++i) {
     QTreeWidgetItem* c = item->child(i);
     if (ToolRecord* r = CToolTreeCtrl::record(c)) {
-      const std::string k = key + "\\" + std::to_string(written++);
+      const std::string k = key + "\\" + std::to_string(written[key]++);
       if (reg.set(Root::current_user, k, "Title", Value::sz(r->title)) != Status::ok ||
           reg.set(Root::current_user, k, "PathName", Value::sz(r->pathName)) != Status::ok ||
           reg.set(Root::current_user, k, "Options", Value::sz(r->options)) != Status::ok)
         return false;
-    } else if (!save_children(reg, c, key + "\\" + kzui::qstring_to_cp932(c->text(0)))) {
+    } else if (!save_children(reg, c, key + "\\" + kzui::qstring_to_cp932(c->text(0)), written)) {
       return false;
     }
   }
@@ -283,7 +285,8 @@ bool CToolTreeCtrl::Save() {
   Registry& reg = profile().registry();
   const std::string saving = key_of(kSavingKey), tools = key_of(kToolsKey);
   if (reg.delete_key(Root::current_user, saving) == Status::failed) return false;
-  if (!save_children(reg, root_, saving) ||
+  std::map<std::string, int> written;
+  if (!save_children(reg, root_, saving, written) ||
       reg.set(Root::current_user, saving, "Title", Value::sz(kzui::qstring_to_cp932(root_->text(0)))) != Status::ok)
     return false;  // the old tree stays; the partial copy has no title
   if (reg.delete_key(Root::current_user, tools) == Status::failed || !copy_key(reg, saving, tools)) return false;
@@ -327,7 +330,8 @@ void CToolTreeCtrl::StartRename(QTreeWidgetItem* item) {
 void CToolTreeCtrl::LabelChanged(QTreeWidgetItem* item) {
   if (loading_ || !item || is_tool(item)) return;
   const QString before = item->data(0, Qt::UserRole).toString();
-  if (item->text(0).isEmpty()) {
+  // A folder's text is its registry key's name: a backslash would split it.
+  if (item->text(0).isEmpty() || (item != root_ && item->text(0).contains('\\'))) {
     item->setText(0, before);
     return;
   }
@@ -529,7 +533,9 @@ using namespace kzcmn;
 // 4305 of tool N; "run\tFOLDER\tN" gives "started PID", "running" or "failed";
 // "wait\tFOLDER\tN\tMS" waits for that tool to end ("ended" or "running");
 // "save" saves ("saved 1|0"), "load" reads the tree again; "command\tID" runs a
-// page command on the selection, "select\tFOLDER[\tN]" selects.
+// page command on the selection, "select\tFOLDER[\tN]" selects;
+// "rename\tFOLDER\tTEXT" ends a label edit of a folder (the root for an
+// empty FOLDER) with TEXT, giving the text it keeps.
 CMN_API const char* CmnToolsReport(const char* what) {
   static std::string r;
   r.clear();
@@ -608,6 +614,13 @@ CMN_API const char* CmnToolsReport(const char* what) {
     QTreeWidgetItem* item = w.size() == 3 ? tool(1) : (w[1].empty() ? t->root() : folder(1));
     if (!item) return nullptr;
     t->setCurrentItem(item);
+  } else if (w[0] == "rename" && w.size() == 3) {
+    // As a finished label edit: the item's text set, then checked.
+    QTreeWidgetItem* item = w[1].empty() ? t->root() : folder(1);
+    if (!item) return nullptr;
+    item->setData(0, Qt::UserRole, item->text(0));
+    item->setText(0, kzui::cp932_to_qstring(w[2]));
+    r = kzui::qstring_to_cp932(item->text(0));
   } else if (w[0] == "menu") {
     // The pop-up of the selected item, its items listed.
     QMenu menu;

@@ -49,7 +49,7 @@ const char* ask(Probe& p, const std::string& what) {
 constexpr char kUse[] =
     "tools list | folder \"NAME\" | add \"FOLDER\" PATH... | options \"FOLDER\" N \"TITLE\" \"PATH\" \"OPTIONS\" | "
     "run \"FOLDER\" N | wait \"FOLDER\" N MS | save | load | select \"FOLDER\" [N] | command ID | menu | "
-    "key Return|Delete|F2";
+    "key Return|Delete|F2 | rename \"FOLDER\" \"TEXT\"";
 
 bool verb_tools(Probe& p, const std::vector<std::string>& w, std::string& e) {
   if (w.size() < 2) return e = kUse, false;
@@ -92,12 +92,14 @@ bool verb_tools(Probe& p, const std::vector<std::string>& w, std::string& e) {
                      (sub == "save" && args.empty()) || (sub == "load" && args.empty()) ||
                      (sub == "select" && (args.size() == 1 || args.size() == 2)) ||
                      (sub == "command" && args.size() == 1) || (sub == "menu" && args.empty()) ||
-                     (sub == "key" && args.size() == 1);
+                     (sub == "key" && args.size() == 1) || (sub == "rename" && args.size() == 2);
   if (!known) return e = kUse, false;
   const char* r = ask(p, request(args));
   if (!r) return e = "no such tool or folder", false;
   p.drain(20);
-  if (*r && sub != "options" && sub != "command") {
+  if (sub == "rename") {
+    p.out("label " + Probe::quote(r, true));
+  } else if (*r && sub != "options" && sub != "command") {
     std::string t = r;
     size_t start = 0;
     for (size_t nl; (nl = t.find('\n', start)) != std::string::npos; start = nl + 1) p.out(t.substr(start, nl - start));
