@@ -65,4 +65,15 @@ TEST(Restart, ToolsTreeIsSavedAtClose) {
   EXPECT_EQ(second.find("Empty"), std::string::npos) << second;
 }
 
+// The folder of the last saved output window is remembered at exit.
+TEST(Restart, OutputFolderIsRemembered) {
+  TwoRuns runs("restart_output_dir");
+  const std::string logs = (runs.dir / "logs").string();
+  std::filesystem::create_directories(logs);
+  runs.run("startup\ncall 0:YciCmnDisplayString \"line\\r\\n\" 0\nanswer file " + logs +
+           "/out.log\ndialog select 1; ok\ncommand 33016\nquit\n");
+  const std::string second = runs.run("startup\nprofile Common\\OutputIniDir\n");
+  EXPECT_NE(second.find(logs), std::string::npos) << second;
+}
+
 }  // namespace
