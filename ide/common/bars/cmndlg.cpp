@@ -32,6 +32,7 @@ int CYciCmnFileDialog::DoModal() {
   req.open = open_;
   req.multi_select = multiSelect;
   req.title = title;
+  req.folder = initialDir;
   req.file_name = kzui::cp932_to_qstring(fileBuffer_.data());
   req.default_ext = defaultExt_;
   req.filter = filter_;

@@ -32,6 +32,7 @@ class CYciCmnFileDialog {
   std::string drive, folder, baseName, extension;
   bool multiSelect = false;
   QString title;
+  QString initialDir;  // the folder the dialog opens in, when not empty
 
  private:
   bool open_;

@@ -1,4 +1,5 @@
 #include "bars/dockprj.h"
+#include "bars/toolimages.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -7,6 +8,9 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPixmap>
 #include <QToolBar>
@@ -33,33 +37,10 @@ constexpr uint32_t kPrjBarId = 59431, kOutputBarId = 59432, kCommonBarId = 59433
 constexpr uint32_t kFindBoxId = 36169;
 constexpr int kFindBoxWidth = 200;
 
-// The toolbar resources: button commands in order, 0 a separator, with the
-// glyph drawn on the button's 16 x 15 image.
-struct Button {
-  uint32_t id;
-  const char* glyph;
-};
-const Button kCommonButtons[] = {
-    {36145, "N"}, {36144, "O"}, {36143, "S"},  {0, nullptr},  {36121, "X"},  {36122, "C"},  {36123, "V"},
-    {0, nullptr}, {36125, "<"}, {36126, ">"},  {0, nullptr},  {36138, "E+"}, {36139, "E-"}, {36136, "E^"},
-    {36137, "Ev"}, {0, nullptr}, {36105, "P*"}, {36104, "O*"}, {36106, "P"},  {36107, "O"}};
-const Button kFindButtons[] = {{36170, "F>"}, {36171, "F<"}, {kFindBoxId, ""}, {36168, "FF"},
-                               {0, nullptr},  {36162, "B"},  {36163, "B>"},   {36164, "B<"},
-                               {36165, "b>"}, {36166, "b<"}, {0, nullptr},    {36167, "BX"}};
-
-QIcon glyph_icon(const char* glyph) {
-  QPixmap pm(16, 15);
-  pm.fill(QColor(0xF0, 0xF0, 0xF0));
-  QPainter p(&pm);
-  p.setPen(QColor(0x20, 0x40, 0x90));
-  p.drawRect(0, 0, 15, 14);
-  QFont f;
-  f.setPixelSize(9);
-  f.setBold(true);
-  p.setFont(f);
-  p.drawText(QRect(0, 0, 16, 15), Qt::AlignCenter, QString::fromLatin1(glyph));
-  return QIcon(pm);
-}
+// The toolbar resources: button commands in order, 0 a separator.
+const uint32_t kCommonButtons[] = {36145, 36144, 36143, 0,     36121, 36122, 36123, 0,     36125, 36126,
+                                   0,     36138, 36139, 36136, 36137, 0,     36105, 36104, 36106, 36107};
+const uint32_t kFindButtons[] = {36170, 36171, kFindBoxId, 36168, 0, 36162, 36163, 36164, 36165, 36166, 0, 36167};
 
 // The tooltip is the second line of the command's string, the status text
 // its first.
@@ -76,6 +57,16 @@ class FindBoxKeys : public QObject {
  public:
   explicit FindBoxKeys(CDockPrj* owner, QObject* parent) : QObject(parent), owner_(owner) {}
   bool eventFilter(QObject* o, QEvent* ev) override {
+    if (ev->type() == QEvent::ShortcutOverride) {
+      // Ctrl+C, X and V stay with the box rather than the frame's shortcuts.
+      auto* k = static_cast<QKeyEvent*>(ev);
+      if (k->modifiers() == Qt::ControlModifier &&
+          (k->key() == Qt::Key_C || k->key() == Qt::Key_X || k->key() == Qt::Key_V)) {
+        ev->accept();
+        return true;
+      }
+      return false;
+    }
     if (ev->type() != QEvent::KeyPress) return QObject::eventFilter(o, ev);
     auto* k = static_cast<QKeyEvent*>(ev);
     QComboBox* box = owner_->findBox;
@@ -85,6 +76,22 @@ class FindBoxKeys : public QObject {
       if (box->view()->isVisible()) box->hidePopup();
       if (YciCmnEditFindText(1, 1)) owner_->RefreshFindHistory();
       if (box->lineEdit()) box->lineEdit()->selectAll();
+      return true;
+    }
+    if (k->key() == Qt::Key_Escape) {
+      // To the active editor window, when there is one; the key goes on.
+      if (kzui::MainFrame* f = kzui::main_frame())
+        if (f->mdi() && f->mdi()->activeSubWindow() && f->mdi()->activeSubWindow()->widget())
+          f->mdi()->activeSubWindow()->widget()->setFocus();
+      return false;
+    }
+    if (k->modifiers() == Qt::ControlModifier && box->lineEdit() &&
+        (k->key() == Qt::Key_C || k->key() == Qt::Key_X || k->key() == Qt::Key_V)) {
+      // The box's own clipboard commands, before any shortcut of the frame.
+      QLineEdit* e = box->lineEdit();
+      if (k->key() == Qt::Key_C) e->copy();
+      else if (k->key() == Qt::Key_X) e->cut();
+      else e->paste();
       return true;
     }
     if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && !box->view()->isVisible()) {
@@ -104,19 +111,22 @@ class FindBoxKeys : public QObject {
 
 CDockPrj* dock_manager() { return g_manager.get(); }
 
-// Loads a toolbar resource into bar; the flat style is Qt's own (a tool
-// button is drawn raised only under the mouse), so "__FlatToolbar" changes
-// nothing visible.
-static void load_toolbar(kzui::MainFrame* frame, QToolBar* bar, const Button* begin, const Button* end) {
-  for (const Button* b = begin; b != end; ++b) {
-    if (!b->id) {
+// Loads a toolbar resource into bar. With "__FlatToolbar" (section
+// "Settings") set the buttons are flat (raised only under the mouse), else
+// they are drawn raised.
+static void load_toolbar(kzui::MainFrame* frame, QToolBar* bar, const uint32_t* begin, const uint32_t* end) {
+  const bool flat = profile().get_int("Settings", "__FlatToolbar", 0) != 0;
+  bar->setProperty("flat", flat);
+  for (const uint32_t* b = begin; b != end; ++b) {
+    if (!*b) {
       bar->addSeparator()->setObjectName("0");
       continue;
     }
-    QAction* a = frame->commands().add_tool_button(bar, b->id, line_of(b->id, 1));
-    a->setObjectName(QString::number(b->id));
-    a->setIcon(glyph_icon(b->glyph));
-    a->setStatusTip(line_of(b->id, 0));
+    QAction* a = frame->commands().add_tool_button(bar, *b, line_of(*b, 1));
+    a->setObjectName(QString::number(*b));
+    a->setIcon(toolbar_image(*b));
+    a->setStatusTip(line_of(*b, 0));
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a))) button->setAutoRaise(flat);
   }
 }
 
@@ -365,7 +375,9 @@ CMN_API void YciCmnSetManPageWnd(QWidget* page) {
 // one "page I "TITLE" shown|hidden" line per page; "remove I" removes page
 // I (its count, -1 for no such page); "destroy I" deletes page I's window
 // (the count after);
-// "hittest X Y" and "tooltip X Y" in the frame's client coordinates.
+// "hittest X Y" and "tooltip X Y" in the frame's client coordinates;
+// "refresh" reads the find history again (its entry count); "menu" lists
+// popup menu 4100, "menu ID" chooses an item.
 CMN_API const char* CmnPageFrameReport(const char* what) {
   static std::string r;
   CPrjFrame* f = page_frame();
@@ -385,6 +397,25 @@ CMN_API const char* CmnPageFrameReport(const char* what) {
     // As the page's module would: the window goes, the frame follows.
     if (a >= 0 && a < f->GetPageCount()) delete f->page(a);
     r = std::to_string(f->GetPageCount());
+  } else if (!std::strcmp(what, "refresh")) {
+    // The find box's history read again from the host; its entry count.
+    CDockPrj* d = dock_manager();
+    if (!d || !d->findBox) return nullptr;
+    d->RefreshFindHistory();
+    r = std::to_string(d->findBox->count());
+  } else if (!std::strcmp(what, "menu")) {
+    // Popup menu 4100, its items listed, or one of them chosen ("menu ID").
+    QMenu menu;
+    f->FillMenu(menu);
+    r = "menu " + menu.objectName().toStdString();
+    for (QAction* act : menu.actions())
+      r += "\nitem " + act->objectName().toStdString() + " \"" + kzui::qstring_to_cp932(act->text()) + "\"";
+  } else if (std::sscanf(what, "menu %d", &a) == 1) {
+    QMenu menu;
+    f->FillMenu(menu);
+    for (QAction* act : menu.actions())
+      if (act->objectName() == QString::number(a)) act->trigger();
+    r = "done";
   } else if (std::sscanf(what, "hittest %d %d", &a, &b) == 2) {
     r = std::to_string(f->HitTest(QPoint(a, b)));
   } else if (std::sscanf(what, "tooltip %d %d", &a, &b) == 2) {

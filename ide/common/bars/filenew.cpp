@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "bars/output.h"
 #include "cmnmod.h"
 #include "entries.h"
 #include "kzsys/module.h"
@@ -74,11 +75,40 @@ class CFileNewDlg : public QDialog {
 
 using namespace kzcmn;
 
-// cmnmod's kinds of new files: a text file (kind 0).
+namespace {
+
+// The editor's entries of the host's choosers, found by name when called.
+int32_t call_own(const char* name) {
+  using Fn = int32_t (*)();
+  auto f = module().self ? reinterpret_cast<Fn>(module().self->symbol(name)) : nullptr;
+  return f ? f() : 0;
+}
+int32_t open_text_files() { return call_own("YciCmnOpenFileDialog"); }
+int32_t save_text_file() { return call_own("YciCmnFileSave"); }
+int32_t save_text_file_as() { return call_own("YciCmnFileSaveAs"); }
+
+template <class F>
+void add_entry(QListWidget* list, uint32_t label, F* fn) {
+  auto* item = new QListWidgetItem(text(label), list);
+  item->setData(Qt::UserRole, QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<quintptr>(fn))));
+}
+
+}  // namespace
+
+// cmnmod's entries of the host's choosers: kind 0 new, 1 open, 2 save and
+// 3 save as (the text file, then the output window).
 CMN_API void AddMenuItem(int32_t kind, QListWidget* list) {
-  if (kind != 0 || !list) return;
-  auto* item = new QListWidgetItem(text(8021), list);
-  item->setData(Qt::UserRole, QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<quintptr>(&new_text_file))));
+  if (!list) return;
+  switch (kind) {
+    case 0: add_entry(list, 8021, &new_text_file); break;
+    case 1: add_entry(list, 8021, &open_text_files); break;
+    case 2: add_entry(list, 8021, &save_text_file); break;
+    case 3:
+      add_entry(list, 8021, &save_text_file_as);
+      add_entry(list, 8046, &save_output_window);
+      break;
+    default: break;
+  }
 }
 
 CMN_API int32_t YciCmnMenuFileNewDlg() {

@@ -1,6 +1,7 @@
 // The output window and its exports. The bytes are the model; the Qt view
 // shows them decoded (CR LF as one line break) with the coloured runs.
 #include "bars/output.h"
+#include "bars/cmndlg.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -19,6 +20,7 @@
 #include "cmnmod.h"
 #include "kzsettings/profile.h"
 #include "kzsys/clock.h"
+#include "kzui/dialog.h"
 #include "kzui/frame.h"
 #include "kzui/services.h"
 #include "manwrap.h"
@@ -451,6 +453,34 @@ void display(const std::string& t, bool clear_if_empty) {
   if (COutputView* v = output()) v->display(t.c_str(), clear_if_empty, false, 0);
 }
 
+int32_t save_output_window() {
+  COutputView* v = output();
+  if (!v) return 0;
+  const std::string all = v->all_text(false);
+  if (all.empty()) return 0;
+  CYciCmnFileDialog d(false, QStringLiteral("log"), QStringLiteral("output.log"), 0x0004 | 0x0002, text(8047), v);
+  CDllManage* m = module().manage.get();
+  if (m && !m->outputDir.empty()) d.initialDir = kzui::cp932_to_qstring(m->outputDir);
+  if (d.DoModal() != kzui::kIdOk) return 0;
+  size_t pos = d.GetStartPosition();
+  const std::string path = pos ? d.GetNextPathName(pos) : std::string();
+  if (path.empty()) return 0;
+  // Written beside and renamed over, so a failed write leaves no half file.
+  const std::string temp = path + ".part";
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) return 0;
+  const bool ok = std::fwrite(all.data(), 1, all.size(), f) == all.size();
+  if (std::fclose(f) != 0 || !ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return 0;
+  }
+  if (m) {
+    const size_t slash = path.rfind('/');
+    m->outputDir = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  }
+  return 1;
+}
+
 bool output_command(uint32_t id) {
   COutputView* v = output();
   if (!v) return false;
@@ -464,13 +494,12 @@ bool output_command(uint32_t id) {
     case 36137: v->search_bottom(); return true;
     case 36149: {
       if (v->log_open()) return true;
-      kzui::FileDialogRequest req;
-      req.open = false;
-      req.file_name = "output.log";
-      req.default_ext = "log";
-      req.filter = "Logging Files (*.log)|*.log|All Files (*.*)|*.*||";
-      const kzui::FileDialogResult r = kzui::common_dialogs().choose_file(v, req);
-      if (r.ok && !r.paths.isEmpty()) v->log_start(r.paths.front().toStdString());
+      // Hide read-only and overwrite prompt, as the framework's flags.
+      CYciCmnFileDialog d(false, QStringLiteral("log"), QStringLiteral("output.log"), 0x0004 | 0x0002,
+                          QStringLiteral("Logging Files (*.log)|*.log|All Files (*.*)|*.*||"), v);
+      if (d.DoModal() != kzui::kIdOk) return true;
+      size_t pos = d.GetStartPosition();
+      if (pos) v->log_start(d.GetNextPathName(pos));
       return true;
     }
     case 36150: v->log_toggle(); return true;

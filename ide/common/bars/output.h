@@ -118,5 +118,10 @@ void close_output_bar();
 void show_output_bar();
 // The output commands through the module's routing; false when not ours.
 bool output_command(uint32_t id);
+// Saves the output window's whole text to a file the user chooses (in the
+// module manager's "OutputIniDir", which then takes the chosen folder): 1
+// when written, 0 on cancel, with an empty output window or when the file
+// could not be written.
+int32_t save_output_window();
 
 }  // namespace kzcmn

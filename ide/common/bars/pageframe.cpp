@@ -1,11 +1,19 @@
 #include "bars/pageframe.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
 #include <algorithm>
+
+#include "bars/dockprj.h"
+#include "cmnmod.h"
+#include "kzui/frame.h"
 
 namespace kzcmn {
 
@@ -151,6 +159,32 @@ void CPrjFrame::mousePressEvent(QMouseEvent* e) {
   const int32_t h = HitTest(e->position().toPoint());
   if (h > 0 && h - 1 != activeIndex_) ActivateView(h - 1);
   QWidget::mousePressEvent(e);
+}
+
+void CPrjFrame::FillMenu(QMenu& menu) {
+  menu.setObjectName("4100");
+  for (uint32_t id : {36105u, 36106u}) {
+    QAction* a = menu.addAction(text(id == 36105 ? 9003 : 9004), [id] {
+      if (CDockPrj* d = dock_manager()) d->command(id);
+    });
+    a->setObjectName(QString::number(id));
+  }
+}
+
+void CPrjFrame::contextMenuEvent(QContextMenuEvent* e) {
+  QMenu menu(kzui::main_frame() ? static_cast<QWidget*>(kzui::main_frame()) : this);
+  FillMenu(menu);
+  // The keyboard's menu opens at the client origin moved by (5, 5).
+  menu.exec(e->reason() == QContextMenuEvent::Mouse ? e->globalPos() : mapToGlobal(QPoint(5, 5)));
+}
+
+void CPrjFrame::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier) {
+    QContextMenuEvent ce(QContextMenuEvent::Keyboard, QPoint(5, 5), mapToGlobal(QPoint(5, 5)));
+    contextMenuEvent(&ce);
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 void CPrjFrame::paintEvent(QPaintEvent*) {

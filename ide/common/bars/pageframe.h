@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+class QMenu;
+
 #include <cstdint>
 #include <vector>
 
@@ -45,12 +47,17 @@ class CPrjFrame : public QWidget {
   // The bar's default docked width and height.
   QSize sizeHint() const override { return QSize(200, 200); }
   QWidget* page(int i) const { return pages_[static_cast<size_t>(i)].data(); }
+  // Popup menu 4100: docking view (36105) and hide (36106); their commands
+  // go to the docking manager.
+  void FillMenu(QMenu& menu);
 
  protected:
   bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void place(QWidget* page, int w, int h) const;

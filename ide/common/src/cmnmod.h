@@ -37,7 +37,26 @@ struct CDllManage {
   int32_t findStartPos = 0, findWord = 0, findReg = 0, findAmbig = 0;
   void* statusBar = nullptr;
   int32_t debuggerMode = 0;
+  // Remembered folders and limits of the profile's section "Common".
+  std::string editorDir;   // "YiiEdIniDir": the editor's Open dialog
+  std::string outputDir;   // "OutputIniDir": saving the output window
+  int32_t fileFindMaxSize = 0;
+  int32_t undoRedoStackSize = 0;
+  // The two fonts: face and size in tenths of a point.
+  QString uiFontFace, fixedFontFace;
+  int32_t uiFontTenths = 90, fixedFontTenths = 90;
 };
+
+// The module manager: its settings come from the profile at InitDLL and go
+// back at ExitDLL; its hidden window (4993, in the page frame) exists from
+// ReadyForInitInstance and receives the tools page's commands.
+void load_manage_settings(CDllManage& m);
+void save_manage_settings(const CDllManage& m);
+void create_manager_window();
+void destroy_manager_window();
+// A command of the manager window (the tools page first); false when not its.
+bool manager_command(uint32_t id);
+bool is_manager_command(uint32_t id);
 
 // cmnmod's copy of the host's slot table.
 struct ModuleSlotTable {

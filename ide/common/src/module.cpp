@@ -25,6 +25,7 @@
 #include "kzui/strings.h"
 #include "manwrap.h"
 #include "runner.h"
+#include "tools/toolstree.h"
 
 KZ_VERSION_INFO(1, 6, 0, 0, "1, 6, 0, 0", "cmnmod", "cmnmod", "Korvane", "(C) Korvane");
 
@@ -91,6 +92,7 @@ CMN_API void InitDLL(kzshell::ModuleRef self, const char* product, uint16_t lang
   m.runner = std::make_unique<CCommandRunner>();
   m.manage->languageId = language;
   m.manage->productCode = product ? product : "";
+  load_manage_settings(*m.manage);
   // C++ mode and extended keywords follow the host's major version (50 and
   // up) or the profile.
   kzsys::VersionInfo host;
@@ -126,6 +128,8 @@ CMN_API int32_t ReadyForInitInstance() {
   if (!frame) return 0;
   if (!YciCmnCreateDockingBar(frame) || !m.output) return 0;
   dock_manager()->LoadStateDocking();
+  create_manager_window();
+  build_tools_page();
   // The host restores the bar layout after the modules are ready; the
   // docked or floating state is read again once it has.
   QTimer::singleShot(0, frame, [] {
@@ -141,6 +145,19 @@ CMN_API int32_t OnCmdMsg(uint32_t id, int32_t code, void* extra, void* info) {
                                   36137, 36138, 36139, 36149, 36150, 36151, 36170, 36171};
   bool own = false;
   for (uint32_t k : kOwn) own = own || k == id;
+  if (!own && is_manager_command(id)) {
+    // The module manager's commands: the recent-file placeholder stays
+    // disabled (the list is never filled), the tools page's need its tree.
+    if (code == kzui::kCnUpdateCommandUi) {
+      if (auto* ui = static_cast<kzui::CmdUI*>(extra)) ui->enable(id != 8000 && tools_tree());
+      return 1;
+    }
+    if (info) {
+      static_cast<kzui::HandlerInfo*>(info)->found = id != 8000;
+      return id != 8000 ? 1 : 0;
+    }
+    return manager_command(id) ? 1 : 0;
+  }
   if (!own) return 0;
   if (code == kzui::kCnUpdateCommandUi) {
     auto* ui = static_cast<kzui::CmdUI*>(extra);
@@ -177,6 +194,7 @@ CMN_API int32_t OnCopyData(void*, void*) { return 0; }
 
 CMN_API void OnClose() {
   YciCmnStopCommand();
+  close_tools_page();
   close_output_bar();
   close_project_bar();
 }
@@ -196,6 +214,8 @@ CMN_API int32_t ExitInstance() {
 
 CMN_API void ExitDLL() {
   Module& m = module();
+  if (m.manage) save_manage_settings(*m.manage);
+  destroy_manager_window();
   destroy_dock_manager();
   m.runner.reset();
   m.manage.reset();

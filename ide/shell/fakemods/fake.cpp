@@ -12,7 +12,7 @@
 // Builds: FAKE_VERSION=MAJOR,MINOR gives version data (FAKE_ENGLISH_ONLY:
 // the English block only); FAKE_EXPORTS the interface; FAKE_UI the export
 // FakeBox(text), which shows a box through the framework; FAKE_EDIT the
-// edit answers of cmnmod's fan-outs.
+// edit answers of cmnmod's fan-outs and the window fonts.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -337,6 +337,33 @@ FAKE_API void SetFindStartPos(int32_t v) { fake_call<void>("SetFindStartPos", v)
 FAKE_API void SetFindWord(int32_t v) { fake_call<void>("SetFindWord", v); }
 FAKE_API void SetFindReg(int32_t v) { fake_call<void>("SetFindReg", v); }
 FAKE_API void SetFindAmbig(int32_t v) { fake_call<void>("SetFindAmbig", v); }
+// The window fonts: GetWindowFont[I]="NAME|FACE|SIZE|DEFFACE|DEFSIZE|FLAGS|ID"
+// is entry I; without it the walk ends.
+FAKE_API int32_t GetWindowFont(char* name, char* face, int32_t* size, char* def_face, int32_t* def_size,
+                               uint32_t* flags, int32_t* counter, int32_t* id) {
+  if (!counter) return 0;
+  fake_call<void>("GetWindowFont", *counter);
+  auto it = answers().find("GetWindowFont[" + std::to_string(*counter) + "]");
+  if (it == answers().end()) return 0;
+  std::string t = unquote(it->second), f[7];
+  for (int i = 0; i < 7; ++i) {
+    const size_t bar = t.find('|');
+    f[i] = t.substr(0, bar);
+    t = bar == std::string::npos ? std::string() : t.substr(bar + 1);
+  }
+  std::snprintf(name, 128, "%s", f[0].c_str());
+  std::snprintf(face, 128, "%s", f[1].c_str());
+  std::snprintf(def_face, 128, "%s", f[3].c_str());
+  *size = std::atoi(f[2].c_str());
+  *def_size = std::atoi(f[4].c_str());
+  *flags = static_cast<uint32_t>(std::strtoul(f[5].c_str(), nullptr, 0));
+  *id = std::atoi(f[6].c_str());
+  ++*counter;
+  return 1;
+}
+FAKE_API void SetWindowFont(const char* name, const char* face, int32_t size, int32_t id) {
+  fake_call<void>("SetWindowFont", name, face, size, id);
+}
 #endif
 
 #ifdef FAKE_CUSTOMISE

@@ -102,7 +102,8 @@ bool verb_dock(Probe& p, const std::vector<std::string>& w, std::string& e) {
   return true;
 }
 
-// "toolbar ID": the items in order.
+// "toolbar ID": the items in order; a button drawn raised (not flat) is
+// marked " raised".
 bool verb_toolbar(Probe& p, const std::vector<std::string>& w, std::string& e) {
   uint32_t id = 0;
   if (w.size() != 2 || !bar_id(w[1], id)) return e = "toolbar ID", false;
@@ -121,7 +122,7 @@ bool verb_toolbar(Probe& p, const std::vector<std::string>& w, std::string& e) {
       auto* b = qobject_cast<QToolButton*>(t->widgetForAction(a));
       const bool arrow = b && b->popupMode() == QToolButton::MenuButtonPopup;
       p.out("button " + std::to_string(cmd) + " " + Probe::quote(a->toolTip().toStdString(), false) +
-            (arrow ? " dropdown" : ""));
+            (arrow ? " dropdown" : "") + (b && !b->autoRaise() ? " raised" : ""));
     }
   }
   return true;
@@ -211,6 +212,13 @@ void add_bar_verbs() {
   Probe::add_verb("pages", [](Probe& p, const std::vector<std::string>&, std::string& e) {
     p.drain(50);
     return page_report(p, "pages", e, "");
+  });
+  // "pagemenu" lists the page frame's popup menu; "pagemenu ID" chooses an item.
+  Probe::add_verb("pagemenu", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
+    if (w.size() > 2) return e = "pagemenu [ID]", false;
+    const bool ok = page_report(p, w.size() == 2 ? "menu " + w[1] : "menu", e, "");
+    p.drain(50);
+    return ok;
   });
   Probe::add_verb("hittest", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
     if (w.size() != 3) return e = "hittest X Y", false;

@@ -79,6 +79,8 @@ void add_project_bar_verbs();
 void add_dialog_verbs();
 std::optional<QFont> take_font_answer(Probe& probe, const QFont& initial);
 bool take_files_answer(QStringList& paths);
+// The verb of the tools page (toolverbs.cpp).
+void add_tool_verbs();
 // Shell dialogs run the steps of the dialog verb (else they are cancelled).
 void install_dialog_runner(Probe& probe);
 

@@ -173,6 +173,8 @@ TEST_P(ProbeCase, MatchesItsOutput) {
   if (!kztest::env_or_empty("KVTOOL").empty()) got = replace_all(got, kztest::env_or_empty("KVTOOL"), "$KVTOOL");
   // Unique names of backup copies.
   got = std::regex_replace(got, std::regex("_wb[0-9A-F]+\\.tmp"), "_wbN.tmp");
+  // Process ids of started programs.
+  got = std::regex_replace(got, std::regex("\nstarted [0-9]+\n"), "\nstarted PID\n");
   const std::string expected = kztest::read_file(data / (name + ".out"));
   std::ofstream(dir / (name + ".got")) << got;
   EXPECT_EQ(got, expected) << "stderr:\n" << r.err;
