@@ -189,18 +189,22 @@ bool verb_request(Probe& p, const std::vector<std::string>& w, std::string& e) {
   return true;
 }
 
-// The frame's private messages as the debugger's thread posts them.
+// A message to the frame (MSG a number or a registered name in quotes),
+// as the debugger's thread or a module sends it; prints its answer.
 bool verb_post(Probe& p, const std::vector<std::string>& w, std::string& e) {
   long long msg = 0, wp = 0, lp = 0;
-  if (w.size() != 4 || !number(w[1], msg) || !number(w[2], wp) || !number(w[3], lp))
+  if (w.size() != 4 || !number(w[2], wp) || !number(w[3], lp)) return e = "post MSG WPARAM LPARAM", false;
+  if (w[1].size() >= 2 && w[1].front() == '"' && w[1].back() == '"')
+    msg = kzshell::register_message(w[1].substr(1, w[1].size() - 2));
+  else if (!number(w[1], msg))
     return e = "post MSG WPARAM LPARAM", false;
   kzshell::ShellFrame* f = p.app().frame();
   if (!f) return e = "no main window", false;
+  intptr_t r = 0;
   if (msg == 0x500) p.app().post_request(static_cast<uint32_t>(wp), static_cast<intptr_t>(lp));
-  else if (msg == 0x501) f->shell_commands().run_ended(static_cast<uint64_t>(wp), static_cast<intptr_t>(lp));
-  else if (msg == 0x502) f->shell_commands().run_monitor();
-  else return e = "message " + w[1] + " is not built", false;
+  else r = f->send_message(static_cast<uint32_t>(msg), static_cast<uint64_t>(wp), static_cast<intptr_t>(lp));
   p.drain(200);
+  if (msg != 0x500) p.out("result " + std::to_string(r));
   return true;
 }
 
@@ -252,6 +256,22 @@ bool list_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
   QListWidget* box = nullptr;
   const bool wants_row = step[0] != "list";
   const size_t id_words = wants_row ? 3 : 2;
+  if (step[0] == "select" && step.size() > 3) {
+    // select ID N M ...: those rows of a multiple-selection list.
+    std::vector<int> rows;
+    for (size_t i = 1; i < step.size(); ++i) {
+      if (!number(step[i], n)) return false;
+      if (i == 1) id = n;
+      else rows.push_back(static_cast<int>(n));
+    }
+    box = qobject_cast<QListWidget*>(kzui::find_control(d, static_cast<int>(id)));
+    if (!box) return p.out("! no list"), true;
+    box->setFocus();
+    box->clearSelection();
+    for (int r : rows)
+      if (r >= 0 && r < box->count()) box->item(r)->setSelected(true);
+    return true;
+  }
   if (step.size() == id_words) {
     if (!number(step[1], id)) return false;
     box = qobject_cast<QListWidget*>(kzui::find_control(d, static_cast<int>(id)));
@@ -265,10 +285,11 @@ bool list_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
     return true;
   }
   if (!wants_row) {
+    const bool plain = box->property("kz_plain_values").toBool();
     for (int i = 0; i < box->count(); ++i) {
       const QListWidgetItem* item = box->item(i);
       const long long v = item->data(Qt::UserRole).toLongLong();
-      const std::string value = v == 0 || v == 2 || v == -1 ? std::to_string(v) : "fn";
+      const std::string value = plain || v == 0 || v == 2 || v == -1 ? std::to_string(v) : "fn";
       p.out("item " + Probe::quote(item->text().toStdString(), false) + " " + value +
             (item->isSelected() ? " selected" : ""));
     }
@@ -284,6 +305,33 @@ bool list_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
   box->setCurrentRow(static_cast<int>(n));
   if (step[0] == "dblclick") emit box->itemDoubleClicked(box->item(static_cast<int>(n)));
   return true;
+}
+
+// A key press (and release) to the focused control of the dialog.
+void key_step(Probe& p, QDialog* d, const std::string& sequence) {
+  const kzshell::KeyStroke k = parse_sequence(sequence);
+  int key = 0;
+  if (k.code >= 112 && k.code <= 135) key = Qt::Key_F1 + (k.code - 112);
+  else if ((k.code >= 'A' && k.code <= 'Z') || (k.code >= '0' && k.code <= '9')) key = k.code;
+  else if (k.code == 27) key = Qt::Key_Escape;
+  else if (k.code == 13) key = Qt::Key_Return;
+  else if (k.code == 9) key = Qt::Key_Tab;
+  else if (k.code == 32) key = Qt::Key_Space;
+  else if (k.code == 46) key = Qt::Key_Delete;
+  else if (k.code == 45) key = Qt::Key_Insert;
+  if (!key) return p.out("! no key " + sequence);
+  QWidget* target = d->focusWidget() ? d->focusWidget() : d;
+  Qt::KeyboardModifiers m;
+  if (k.shift) m |= Qt::ShiftModifier;
+  if (k.ctrl) m |= Qt::ControlModifier;
+  if (k.alt) m |= Qt::AltModifier;
+  const QString text = (key >= Qt::Key_A && key <= Qt::Key_Z && !k.ctrl && !k.alt)
+                           ? QString(QChar(k.shift ? key : key + 32))
+                           : QString();
+  QKeyEvent press(QEvent::KeyPress, key, m, text);
+  QCoreApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, m, text);
+  QCoreApplication::sendEvent(target, &release);
 }
 
 QString control_text(QWidget* c) {
@@ -314,6 +362,11 @@ void run_steps(Probe& p, QDialog* d, int id) {
     if (step[0] == "shot" && step.size() == 2) {
       // The dialog as shown (a window of its own).
       if (!d->grab().save(QString::fromStdString(step[1]))) p.out("! cannot write " + step[1]);
+      continue;
+    }
+    if (step[0] == "key" && step.size() == 2) {
+      key_step(p, d, step[1]);
+      if (!d->isVisible()) return;
       continue;
     }
     if (step[0] == "list" || step[0] == "select" || step[0] == "dblclick") {
@@ -382,6 +435,7 @@ bool verb_drop(Probe& p, const std::vector<std::string>& w, std::string& e) {
 }  // namespace
 
 void install_dialog_runner(Probe& p) {
+  kzshell::ShellFrame::set_close_listener([&p] { p.out("closed"); });
   kzshell::set_dialog_runner([&p](QDialog* d, int id) {
     kzui::push_modal_hook([&p, id](QDialog* shown) { run_steps(p, shown, id); });
     if (auto* dialog = dynamic_cast<kzui::Dialog*>(d)) return dialog->do_modal();

@@ -781,7 +781,8 @@ bool verb_aboutbox(Probe& p, const std::vector<std::string>& w, std::string& err
 }
 
 bool verb_quit(Probe& p, const std::vector<std::string>&, std::string&) {
-  p.out(p.app().close_main_window() ? "closed" : "close refused");
+  // The main window reports "closed" itself.
+  if (!p.app().close_main_window()) p.out("close refused");
   return true;
 }
 
@@ -795,6 +796,14 @@ bool verb_shot(Probe& p, const std::vector<std::string>& w, std::string& error) 
   }
   if (w.size() != 2) return error = "shot [popup] FILE", false;
   if (!p.app().frame()) return error = "no main window", false;
+  if (w[1].find('/') == std::string::npos && w[1].find('.') == std::string::npos) {
+    // shot NAME: NAME.png in the --shots folder.
+    const QPixmap shot = p.app().frame()->grab();
+    if (!p.shots().empty() && !shot.save(QString::fromStdString(p.shots() + "/" + w[1] + ".png")))
+      return error = "cannot write " + w[1] + ".png", false;
+    p.out("shot " + w[1] + ".png " + std::to_string(shot.width()) + " " + std::to_string(shot.height()));
+    return true;
+  }
   if (!p.app().frame()->grab().save(QString::fromStdString(w[1]))) return error = "cannot write " + w[1], false;
   return true;
 }

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QRect>
@@ -331,6 +332,12 @@ intptr_t ShellApp::handle_request(uint32_t wparam, intptr_t arg) {
       name = name.substr(0, name.find(','));
       return customise_->command_of_name(name);
     }
+    case 11:
+      if (config_.hooks.dde_output && arg) config_.hooks.dde_output(*this, reinterpret_cast<const char*>(arg));
+      break;
+    case 12:
+      if (config_.hooks.dde_status) config_.hooks.dde_status(*this, "^C");
+      break;
     case 13:
       deb().YiDebRunDbgEnd();
       break;
@@ -477,6 +484,8 @@ ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app) {
   // Keys of the key table become commands of the main window.
   pre_translate_->add([this](const kzui::MsgRecord& r) {
     if (r.message != kzui::kWmKeyDown && r.message != kzui::kWmSysChar) return false;
+    // A dialog's keys are its own.
+    if (r.window && r.window->window() != this && qobject_cast<QDialog*>(r.window->window())) return false;
     return commands_->dispatch_key(static_cast<uint32_t>(r.wparam & 0xFFFF), kzui::key_held(kzui::kVkShift),
                                    kzui::key_held(kzui::kVkControl), kzui::key_held(kzui::kVkMenu)) != 0;
   });

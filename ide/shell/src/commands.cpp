@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMdiArea>
+#include <QCloseEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +21,7 @@
 
 #include "kzshell/chooser.h"
 #include "kzshell/dialogs.h"
+#include "kzshell/keydialogs.h"
 #include "kzshell/frame.h"
 #include "kzshell/keys.h"
 #include "kzshell/pathtext.h"
@@ -342,6 +344,11 @@ void ShellCommands::run_ended(uint64_t wparam, intptr_t lparam) {
 
 void ShellCommands::run_monitor() { app_.refresh_statusbar(); }
 
+int ShellCommands::open_source(const char* path, int32_t line) {
+  if (!deb().YiDebCheckDebug()) return 0;
+  return deb().YiDebFileLoadSource(path ? path : "", line);
+}
+
 kzui::CmdUI ShellCommands::update(uint32_t id) { return frame_.router().query(id); }
 
 int ShellCommands::shell_command(uint32_t jid, int flags, int32_t value, int32_t line) {
@@ -400,6 +407,7 @@ void ShellCommands::run(uint32_t id) {
     case 33002: result = app_.new_workspace(); break;
     case 33004: cmn().YciCmnFileNew(); break;
     case 33008: result = app_.open_workspace(0, nullptr, 0); break;
+    case 33010: result = open_source(nullptr, 1); break;
     case 33014: result = man().YciManSaveWorkspace() ? 0 : -1; break;
     case 33018:
       if (deb().YiDebCheckDebug()) app_.save_all_files();
@@ -487,6 +495,7 @@ void ShellCommands::run(uint32_t id) {
     case 33344: result = cmn().YciCmnMake() ? -1 : 0; break;
     case 33346: result = cmn().YciCmnBuild() ? -1 : 0; break;
     case 33348: cmn().YciCmnAbort(); break;
+    case 33408: show_key_definition(app_, false); break;
     case 33410: show_key_list(app_, false); break;
     case 33400: man().YciManSetEnvironment(); break;
     case 33402: man().YciManSetTool(); break;
@@ -516,6 +525,7 @@ void ShellCommands::run(uint32_t id) {
       return;
     case 33703: deb().YiDebSetupFont(); return;
     case 33704: deb().YiDebSetupColor(); return;
+    case 33707: show_key_definition(app_, true); return;
     case 33708: show_key_list(app_, true); return;
     case 33709: app_.set_full_report(!app_.full_report()); return;
     case 33710: app_.set_end_held(!app_.end_held()); return;
@@ -530,14 +540,14 @@ namespace {
 // Commands with a handler here; the others of the table have only their
 // update rule (their dialogs are not built).
 bool has_handler(uint32_t j) {
-  static const uint32_t kNone[] = {33010, 33204, 33206, 33208, 33214,
-                                   33408, 33500, 33510, 33600, 33602};
+  static const uint32_t kNone[] = {33204, 33206, 33208, 33214,
+                                   33500, 33510, 33600, 33602};
   for (uint32_t n : kNone)
     if (n == j) return false;
   if (j >= 33028 && j <= 33042) return true;
   if (j >= 33300 && j <= 33319) return false;
   if (j >= 33412 && j <= 33475) return false;
-  return is_shell_command(j) || (j >= 33700 && j <= 33711 && j != 33701 && j != 33711 && j != 33707);
+  return is_shell_command(j) || (j >= 33700 && j <= 33711 && j != 33701 && j != 33711);
 }
 }  // namespace
 
@@ -666,6 +676,20 @@ void ShellFrame::drop_files(const std::vector<std::string>& paths) {
   activateWindow();
   for (const std::string& p : paths) app_.add_file_argument(p);
   app_.process_file_arguments();
+}
+
+namespace {
+std::function<void()>& close_listener() {
+  static std::function<void()> listener;
+  return listener;
+}
+}  // namespace
+
+void ShellFrame::set_close_listener(std::function<void()> listener) { close_listener() = std::move(listener); }
+
+void ShellFrame::closeEvent(QCloseEvent* event) {
+  kzui::MainFrame::closeEvent(event);
+  if (event->isAccepted() && close_listener()) close_listener()();
 }
 
 void ShellFrame::dragEnterEvent(QDragEnterEvent* event) {

@@ -48,6 +48,8 @@ class ShellCommands {
   // WM_RUNENDED and WM_RUNMONITOR.
   void run_ended(uint64_t wparam, intptr_t lparam);
   void run_monitor();
+  // Open source file: the debugger loads it while debugging, else nothing.
+  int open_source(const char* path, int32_t line);
 
   // The English menu's id as its Japanese twin.
   static uint32_t japanese_id(uint32_t id);

@@ -85,6 +85,9 @@ struct ShellHooks {
   std::function<void(ShellApp&)> start_dde;                   // step 21
   std::function<void(ShellApp&)> load_key_assignments;        // step 23
   std::function<void(ShellApp&)> stop_dde;                    // exit step 1
+  std::function<void(ShellApp&, const char*)> dde_output;     // request 11: the debugger's output
+  std::function<void(ShellApp&, const char*)> dde_status;     // request 12: "^C"
+  std::function<void(ShellApp&)> dde_execute;                 // WM_DDEEXECUTE
   std::function<void(ShellApp&)> save_key_assignments;        // with the settings
 };
 
