@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -339,6 +340,7 @@ QString control_text(QWidget* c) {
   if (auto* t = qobject_cast<QLineEdit*>(c)) return t->text();
   if (auto* t = qobject_cast<QAbstractButton*>(c)) return t->text();
   if (auto* t = qobject_cast<QLabel*>(c)) return t->text();
+  if (auto* t = qobject_cast<QGroupBox*>(c)) return t->title();
   return QString();
 }
 
@@ -379,6 +381,10 @@ void run_steps(Probe& p, QDialog* d, int id) {
       QWidget* c = kzui::find_control(d, static_cast<int>(cid));
       if (!c) {
         p.out("! no control " + step[1]);
+        continue;
+      }
+      if (step[0] == "state") {
+        p.out("state " + step[1] + " " + (c->isEnabled() ? "enabled" : "greyed"));
         continue;
       }
       if (step[0] == "text") {

@@ -308,6 +308,7 @@ class MenuListDialog : public FunctionDialog {
       end_dialog(kzui::kIdOk);
     });
     QPushButton* cancel = cancel_button();
+    cancel->setText("Cancel");
     auto* left = new QVBoxLayout;
     left->addWidget(label_for(this, 1576, kinds_));
     left->addWidget(kinds_, 1);
