@@ -242,8 +242,17 @@ R fake_call(const char* name, A... a) {
     std::string& t = texts[name];
     t = unquote(v);
     if (char* b = first_buffer(a...)) std::strcpy(b, t.c_str());
-    if constexpr (std::is_same_v<R, const char*>)
+    if constexpr (std::is_same_v<R, const char*>) {
+      // A text answer moves an in/out index on to the next entry.
+      bool moved = false;
+      auto advance = [&](auto v) {
+        if constexpr (std::is_same_v<decltype(v), int32_t*>)
+          if (!moved && v) ++*v, moved = true;
+      };
+      (advance(a), ...);
+      (void)advance;
       return t.c_str();
+    }
     else
       return integer_answer<R>(1);
   }

@@ -261,6 +261,14 @@ void ShellCommands::insert_list_popups() {
     else if (which == 3) before = items.isEmpty() ? nullptr : items.front();
     menu->insertMenu(before, popup);
     lists_[which] = popup;
+    if (which == 3) {
+      // The project list's entry: only with a project open, no build running
+      // and the debugger not active.
+      QObject::connect(menu, &QMenu::aboutToShow, popup, [popup] {
+        popup->menuAction()->setEnabled(man().YciManDLLGetProject(nullptr, 0) > 0 && !man().YciManDLLCheckExecute() &&
+                                        !deb().YiDebCheckDebug());
+      });
+    }
   }
 }
 
@@ -271,9 +279,21 @@ void ShellCommands::fill_list(QMenu* popup, int which) {
   std::vector<std::string> entries;
   if (which == 0) entries = app_.recent_sources().items();
   if (which == 1) entries = app_.recent_projects();
-  // Projects and tools: the project manager's lists have no text answer yet.
+  if (which >= 2) {
+    // Asked until there is no name (at most as many as there are commands).
+    const size_t most = which == 2 ? 32 : 10;
+    int32_t index = 0;
+    while (entries.size() < most) {
+      const int32_t before = index;
+      const char* name = which == 2 ? man().YciManGetToolMenu(&index) : man().YciManDLLGetProjectNameList(&index);
+      if (!name) break;
+      entries.emplace_back(name);
+      if (index == before) break;  // an index that does not move would repeat the entry
+    }
+  }
   const uint32_t rule = which == 0 ? 33010 : which == 1 ? 33008 : which == 2 ? 33412 : 33300;
   const bool on = is_shell_command(rule);
+  list_counts_[which] = static_cast<uint32_t>(entries.size());
   if (entries.empty()) {
     QAction* a = frame_.commands().add_menu_item(popup, first, qs(app_.ui_text(8418)));
     a->setEnabled(false);
@@ -281,7 +301,10 @@ void ShellCommands::fill_list(QMenu* popup, int which) {
   }
   const uint32_t step = which < 2 ? 1 : 2;
   std::string active;
-  if (which == 3) app_.active_project_name(active);
+  if (which == 3) {
+    app_.active_project_name(active);
+    active_project_ = -1;
+  }
   for (size_t i = 1; i <= entries.size(); ++i) {
     const std::string& e = which < 2 ? entries[entries.size() - i] : entries[i - 1];
     char text[1100];
@@ -293,7 +316,8 @@ void ShellCommands::fill_list(QMenu* popup, int which) {
     a->setEnabled(on);
     if (which == 3) {
       a->setCheckable(true);
-      a->setChecked(strcasecmp(e.c_str(), active.c_str()) == 0);
+      if (strcasecmp(e.c_str(), active.c_str()) == 0 && active_project_ < 0) active_project_ = static_cast<int32_t>(i - 1);
+      a->setChecked(active_project_ == static_cast<int32_t>(i - 1));
     }
   }
 }
@@ -353,6 +377,21 @@ kzui::CmdUI ShellCommands::update(uint32_t id) { return frame_.router().query(id
 
 int ShellCommands::shell_command(uint32_t jid, int flags, int32_t value, int32_t line) {
   const int32_t arg = (flags & 0x02) ? value : 0;
+  if (jid >= 33300 && jid <= 33319) {
+    if (!(flags & 0x02)) return -1;
+    int32_t n = value;
+    if (const char* name = man().YciManDLLGetProjectNameList(&n)) {
+      const std::string chosen = name;
+      man().YciManDLLSetActiveProject(chosen.c_str());
+    }
+    return 0;
+  }
+  if (jid >= 33412 && jid <= 33475) {
+    if (!(flags & 0x02)) return -1;
+    int32_t n = value;
+    if (man().YciManGetToolMenu(&n)) man().YciManExecTool(value);
+    return 0;
+  }
   switch (jid) {
     case 33146: return app_.edit_fanout("EditBookMark", arg) ? 0 : -1;
     case 33148: return cmn().YciCmnEditBookMarkSet(arg) ? 0 : -1;
@@ -390,6 +429,17 @@ void ShellCommands::run(uint32_t id) {
     const auto& list = app_.recent_sources().items();
     const size_t i = j - 33028;
     if (i < list.size()) cmn().YciCmnOpenFile(list[list.size() - 1 - i].c_str());
+    return;
+  }
+  if (j >= 33300 && j <= 33319) {
+    // The project of that number becomes the active one.
+    shell_command(j, 0x02, static_cast<int32_t>((j - 33300) / 2), 0);
+    app_.show_pending();
+    return;
+  }
+  if (j >= 33412 && j <= 33475) {
+    shell_command(j, 0x02, static_cast<int32_t>((j - 33412) / 2), 0);
+    app_.show_pending();
     return;
   }
   if (j >= 33038 && j <= 33042) {
@@ -545,8 +595,6 @@ bool has_handler(uint32_t j) {
   for (uint32_t n : kNone)
     if (n == j) return false;
   if (j >= 33028 && j <= 33042) return true;
-  if (j >= 33300 && j <= 33319) return false;
-  if (j >= 33412 && j <= 33475) return false;
   return is_shell_command(j) || (j >= 33700 && j <= 33711 && j != 33701 && j != 33711);
 }
 }  // namespace
@@ -570,8 +618,12 @@ void ShellCommands::update_item(kzui::CmdUI& ui) {
 bool ShellCommands::enabled_by_rules(uint32_t j, kzui::CmdUI& ui) {
   if (j >= 33028 && j <= 33032) return is_shell_command(33010) && j - 33028 < app_.recent_sources().items().size();
   if (j >= 33038 && j <= 33042) return is_shell_command(33008) && j - 33038 < app_.recent_projects().size();
-  // The project manager gives no project or tool names yet: their lists stay empty.
-  if ((j >= 33300 && j <= 33319) || (j >= 33412 && j <= 33475)) return false;
+  // Project and tool items: the entries their list popup was filled with.
+  if (j >= 33300 && j <= 33319) {
+    ui.set_check(static_cast<int32_t>((j - 33300) / 2) == active_project_ ? 1 : 0);
+    return is_shell_command(33300) && (j - 33300) / 2 < list_counts_[3];
+  }
+  if (j >= 33412 && j <= 33475) return is_shell_command(33412) && (j - 33412) / 2 < list_counts_[2];
   const bool table = is_shell_command(j);
   if (!table) return has_handler(j);
   // Each state is asked once, and only when a rule needs it.

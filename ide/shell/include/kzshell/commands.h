@@ -66,6 +66,8 @@ class ShellCommands {
   ShellFrame& frame_;
   std::map<uint32_t, QString> texts_;  // by Japanese id, for the current language
   QMenu* lists_[4] = {nullptr, nullptr, nullptr, nullptr};
+  uint32_t list_counts_[4] = {0, 0, 0, 0};
+  int32_t active_project_ = -1;  // its position in the project list  // entries of each list when it was last filled
   class QTimer* timer_ = nullptr;
   uint32_t ticks_ = 0;
 };
