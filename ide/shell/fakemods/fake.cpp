@@ -438,6 +438,14 @@ FAKE_API int32_t GetCustomizeDefaultKey(int32_t cap, uint16_t* keys, int32_t* sh
   return n;
 }
 
+// The VIDA bridge's receiver: logs the message and answers
+// zipcbridgeReceivedMessage (the message id is logged as "registered").
+FAKE_API intptr_t zipcbridgeReceivedMessage(uint32_t msg, uint64_t wparam, intptr_t lparam) {
+  (void)msg;
+  return fake_call<intptr_t>("zipcbridgeReceivedMessage", "registered", static_cast<long long>(wparam),
+                             static_cast<long long>(lparam));
+}
+
 #include <QListWidget>
 
 // The choosers: AddMenuItem[KIND]="TEXT" adds one entry whose value is
