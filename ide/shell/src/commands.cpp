@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <strings.h>
@@ -236,10 +237,32 @@ void ShellCommands::build_menu_bar() {
   insert_list_popups();
 }
 
+void ShellCommands::adopt_module_items() {
+  kzui::CommandBinder& binder = frame_.commands();
+  std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+    binder.watch_menu(menu);
+    for (QAction* a : menu->actions()) {
+      if (a->menu()) {
+        walk(a->menu());
+        continue;
+      }
+      const uint32_t id = kzui::command_id(a);
+      if (id == 0) continue;
+      const std::vector<QAction*> bound = binder.actions(id);
+      if (std::find(bound.begin(), bound.end(), a) == bound.end()) binder.bind(a, id, true);
+    }
+  };
+  for (QAction* top : frame_.menuBar()->actions())
+    if (top->menu()) walk(top->menu());
+}
+
 void ShellCommands::insert_list_popups() {
   QMenuBar* bar = frame_.menuBar();
   const QList<QAction*> tops = bar->actions();
-  const int addins = static_cast<int>(app_.customise().addin_menus().size());
+  // The add-in menus that are on the bar: a rebuilt bar has only the
+  // shell's seven menus, whatever the modules inserted at start-up.
+  const int addins = std::max(0, std::min(static_cast<int>(app_.customise().addin_menus().size()),
+                                          static_cast<int>(tops.size()) - 7));
   const bool en = app_.english();
   for (int which = 0; which < 4; ++which) {
     int target = which < 2 ? 0 : which == 2 ? 4 + addins : 3;
@@ -760,8 +783,10 @@ void ShellFrame::dropEvent(QDropEvent* event) {
 void install_default_hooks(ShellHooks& hooks) {
   if (!hooks.build_menus)
     hooks.build_menus = [](ShellApp& app) {
-      build_customise(app.customise(), app.count(), app.export_lookup());
+      // The shell's menu bar first: the modules insert into it.
       if (app.frame()) app.frame()->shell_commands().build_menu_bar();
+      build_customise(app.customise(), app.count(), app.export_lookup());
+      if (app.frame()) app.frame()->shell_commands().adopt_module_items();
     };
   if (!hooks.default_keys)
     hooks.default_keys = [](ShellApp& app) { load_default_keys(app.keys(), app.count(), app.export_lookup()); };

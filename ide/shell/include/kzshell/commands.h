@@ -27,6 +27,10 @@ class ShellCommands {
 
   // Loads the menu bar of the current language and inserts the list popups.
   void build_menu_bar();
+  // Binds the items that the modules inserted into the menu bar (actions
+  // carrying their command id in the property "kzCommandId") and watches
+  // their menus, so they run and update like the shell's own.
+  void adopt_module_items();
   // Inserts the four list popups where they are missing (menu set-up step 3).
   void insert_list_popups();
   // The command of a key press under the given modifiers (0: none); a found
