@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 
 #include <cstring>
 
@@ -411,8 +413,23 @@ bool verb_splash(Probe& p, const std::vector<std::string>& w, std::string& e) {
     if (!s->grab().save(QString::fromStdString(w[2]))) return e = "cannot write " + w[2], false;
     return true;
   }
-  if (w.size() > 2 || (w.size() == 2 && w[1] != "press")) return e = "splash [press | shot FILE]", false;
-  if (w.size() == 2) {
+  long long ms = 0;
+  if (w.size() == 3 && w[1] == "wait" && number(w[2], ms)) {
+    // The event loop runs that long (the splash's own timer may fire).
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  } else if (w.size() == 2 && w[1] == "click") {
+    // A real button press on the main window, through the message hooks.
+    if (!p.app().frame()) return e = "no main window", false;
+    const QPointF at(10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, at, p.app().frame()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(p.app().frame(), &press);
+    p.drain(50);
+  } else if (w.size() > 2 || (w.size() == 2 && w[1] != "press")) {
+    return e = "splash [press | click | wait MS | shot FILE]", false;
+  } else if (w.size() == 2) {
     // A real key press on the main window, through the message hooks.
     if (!p.app().frame()) return e = "no main window", false;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
