@@ -495,7 +495,11 @@ ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app) {
   // The saved placement, or 50 pixels in from the screen's top left corner
   // and 18 from its other edges.
   const int32_t* r = app.window_rect();
-  if (r[2] > r[0] && r[3] > r[1]) {
+  // A rectangle that starts beyond the maximised window's size is off the
+  // screen: it counts as empty.
+  const int32_t* max = app.resolution();
+  const bool off_screen = (max[0] > 0 && r[0] > max[0]) || (max[1] > 0 && r[1] > max[1]);
+  if (!off_screen && r[2] > r[0] && r[3] > r[1]) {
     setGeometry(r[0], r[1], r[2] - r[0], r[3] - r[1]);
   } else {
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()

@@ -168,6 +168,8 @@ class ShellApp {
   int32_t window_state() const { return window_state_; }
   const int32_t* window_rect() const { return rect_; }
   bool tab_flag() const { return tab_; }
+  // The screen size pair ("Resolution"): a maximised window's width and height.
+  const int32_t* resolution() const { return resolution_; }
   // The frame's placement as it closes (state 1 normal, 2 minimised, 3
   // maximised; the rectangle is kept only for a normal window).
   void store_placement(int32_t state, const QRect& r);
