@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
 
@@ -441,6 +443,62 @@ bool verb_splash(Probe& p, const std::vector<std::string>& w, std::string& e) {
   return true;
 }
 
+// child TITLE: a child window in the frame's workspace; children: every
+// child with its title and state.
+bool verb_child(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() < 2) return e = "child TITLE", false;
+  kzshell::ShellFrame* f = p.app().frame();
+  if (!f) return e = "no main window", false;
+  std::string title;
+  for (size_t i = 1; i < w.size(); ++i) title += (i > 1 ? " " : "") + w[i];
+  if (title.size() >= 2 && title.front() == '"' && title.back() == '"') title = title.substr(1, title.size() - 2);
+  auto* content = new QWidget;
+  QMdiSubWindow* sub = f->mdi()->addSubWindow(content);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->setWindowTitle(QString::fromStdString(title));
+  sub->show();
+  p.drain(50);
+  return true;
+}
+
+bool verb_children(Probe& p, const std::vector<std::string>&, std::string& e) {
+  kzshell::ShellFrame* f = p.app().frame();
+  if (!f) return e = "no main window", false;
+  const QList<QMdiSubWindow*> list = f->mdi()->subWindowList();
+  for (int i = 0; i < list.size(); ++i) {
+    QMdiSubWindow* s = list[i];
+    const char* state = s->isMinimized() ? "minimised" : s->isMaximized() ? "maximised" : "normal";
+    p.out("child " + std::to_string(i) + " " + Probe::quote(s->windowTitle().toStdString(), false) + " " + state);
+  }
+  if (list.isEmpty()) p.out("no children");
+  return true;
+}
+
+// tabmenu N [ID]: the tab menu of child N (its items), or the choice ID in it.
+bool verb_tabmenu(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  long long n = 0, id = 0;
+  if (w.size() < 2 || w.size() > 3 || !number(w[1], n) || (w.size() == 3 && !number(w[2], id)))
+    return e = "tabmenu N [ID]", false;
+  kzshell::ShellFrame* f = p.app().frame();
+  if (!f) return e = "no main window", false;
+  const QList<QMdiSubWindow*> list = f->mdi()->subWindowList();
+  if (n < 0 || n >= list.size()) return e = "no child " + w[1], false;
+  QMenu* menu = f->shell_commands().tab_menu(list[static_cast<int>(n)]);
+  f->commands().update_menu(menu);
+  if (w.size() == 2) {
+    const QList<QAction*> items = menu->actions();
+    for (int i = 0; i < items.size(); ++i)
+      p.out("item " + std::to_string(i) + " " + std::to_string(kzui::command_id(items[i])) + " " +
+            Probe::quote(items[i]->text().toStdString(), false) + (items[i]->isEnabled() ? " enabled" : " greyed"));
+  } else {
+    for (QAction* a : menu->actions())
+      if (kzui::command_id(a) == static_cast<uint32_t>(id)) a->trigger();
+    p.drain(100);
+  }
+  delete menu;
+  return true;
+}
+
 bool verb_drop(Probe& p, const std::vector<std::string>& w, std::string& e) {
   if (w.size() < 2) return e = "drop FILE...", false;
   if (!p.app().frame()) return e = "no main window", false;
@@ -470,6 +528,9 @@ void add_menu_verbs() {
   Probe::add_verb("dialog", verb_dialog);
   Probe::add_verb("splash", verb_splash);
   Probe::add_verb("drop", verb_drop);
+  Probe::add_verb("child", verb_child);
+  Probe::add_verb("children", verb_children);
+  Probe::add_verb("tabmenu", verb_tabmenu);
   Probe::add_verb("request", verb_request);
   Probe::add_verb("post", verb_post);
   Probe::add_verb("tick", verb_tick);

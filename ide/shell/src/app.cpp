@@ -492,6 +492,7 @@ ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app) {
   std::vector<kzui::StatusPane> panes = {{0, 0}, {1250, 12}, {1251, 21}, {1252, 7}, {1254, 12}, {1255, 7}, {1256, 19}};
   set_status_panes(panes);
   set_tab_mode(app.tab_flag());
+  commands_->hook_tab_bar();
   // The saved placement, or 50 pixels in from the screen's top left corner
   // and 18 from its other edges.
   const int32_t* r = app.window_rect();

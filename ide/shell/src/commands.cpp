@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -199,6 +200,60 @@ uint32_t ShellCommands::japanese_id(uint32_t id) {
 
 ShellCommands::ShellCommands(ShellApp& app, ShellFrame& frame) : app_(app), frame_(frame) {
   install_handlers();
+  // The tab commands act on the window whose tab the menu was opened for.
+  kzui::CommandMap& map = frame_.own_commands();
+  for (uint32_t id = 33808; id <= 33817; ++id) map.on(id, [this, id] { tab_command(id); });
+}
+
+namespace {
+struct TabItem {
+  uint32_t id;
+  const char* ja;
+  const char* en;
+};
+constexpr TabItem kTabItems[] = {{33808, "閉じる(&C)", "&Close"},
+                                 {33810, "他のｳｨﾝﾄﾞｳをすべて閉じる(&A)", "Close &All But This"},
+                                 {33812, "元のｻｲｽﾞに戻す(&R)", "&Restore"},
+                                 {33814, "最小化(&N)", "Mi&nimize"},
+                                 {33816, "最大化(&X)", "Ma&ximize"}};
+}  // namespace
+
+QMenu* ShellCommands::tab_menu(QMdiSubWindow* window) {
+  tab_window_ = window;
+  auto* menu = new QMenu(&frame_);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const bool en = app_.english();
+  for (const TabItem& t : kTabItems) frame_.commands().add_menu_item(menu, en ? t.id + 1 : t.id, qs(en ? t.en : t.ja));
+  return menu;
+}
+
+void ShellCommands::tab_command(uint32_t id) {
+  QMdiSubWindow* w = tab_window_;
+  if (!w) return;
+  switch (id & ~1u) {
+    case 33808: w->close(); break;
+    case 33810:
+      for (QMdiSubWindow* other : frame_.mdi()->subWindowList())
+        if (other != w) other->close();
+      break;
+    case 33812: w->showNormal(); break;
+    case 33814: w->showMinimized(); break;
+    case 33816: w->showMaximized(); break;
+    default: break;
+  }
+}
+
+void ShellCommands::hook_tab_bar() {
+  QTabBar* bar = frame_.mdi()->findChild<QTabBar*>();
+  if (!bar || bar->property("kzTabMenu").toBool()) return;
+  bar->setProperty("kzTabMenu", true);
+  bar->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(bar, &QWidget::customContextMenuRequested, bar, [this, bar](const QPoint& at) {
+    const int index = bar->tabAt(at);
+    const QList<QMdiSubWindow*> windows = frame_.mdi()->subWindowList();
+    if (index < 0 || index >= windows.size()) return;
+    tab_menu(windows[index])->popup(bar->mapToGlobal(at));
+  });
 }
 
 QString ShellCommands::base_text(uint32_t id) const {
@@ -552,7 +607,10 @@ void ShellCommands::run(uint32_t id) {
     case 33202: cmn().YciCmnOutputViewstate(); break;
     case 33210: frame_.statusBar()->setVisible(!frame_.statusBar()->isVisible()); break;
     case 33212: cmn().YciCmnViewFont(); break;
-    case 33216: frame_.set_tab_mode(!frame_.tab_mode()); break;
+    case 33216:
+      frame_.set_tab_mode(!frame_.tab_mode());
+      hook_tab_bar();
+      break;
     case 33320: man().YciManAddNewProject(); break;
     case 33322: man().YciManAddExistProject(); break;
     case 33324: man().YciManSetProjectMember(); break;

@@ -3,6 +3,8 @@
 // check rules, the key dispatch and the language switch.
 #pragma once
 
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -55,11 +57,18 @@ class ShellCommands {
   // Open source file: the debugger loads it while debugging, else nothing.
   int open_source(const char* path, int32_t line);
 
+  // The tab menu of a child window (Close, Close all but this, Restore,
+  // Minimize, Maximize); it deletes itself when closed.
+  QMenu* tab_menu(class QMdiSubWindow* window);
+  // Gives the tabs of the tabbed workspace their menu.
+  void hook_tab_bar();
+
   // The English menu's id as its Japanese twin.
   static uint32_t japanese_id(uint32_t id);
 
  private:
   void install_handlers();
+  void tab_command(uint32_t id);
   void run(uint32_t id);
   void update_item(kzui::CmdUI& ui);
   bool enabled_by_rules(uint32_t jid, kzui::CmdUI& ui);
@@ -73,6 +82,7 @@ class ShellCommands {
   uint32_t list_counts_[4] = {0, 0, 0, 0};
   int32_t active_project_ = -1;  // its position in the project list  // entries of each list when it was last filled
   class QTimer* timer_ = nullptr;
+  QPointer<class QMdiSubWindow> tab_window_;
   uint32_t ticks_ = 0;
 };
 
