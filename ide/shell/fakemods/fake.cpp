@@ -493,6 +493,13 @@ FAKE_API int32_t GetCustomizeDefaultKey(int32_t cap, uint16_t* keys, int32_t* sh
   return n;
 }
 
+// A command's prompt: GetMessageString[ID]="TEXT" fills the host's text.
+FAKE_API void GetMessageString(uint32_t id, std::string* text) {
+  fake_call<void>("GetMessageString", id);
+  auto it = answers().find("GetMessageString[" + std::to_string(id) + "]");
+  if (it != answers().end() && text) *text = unquote(it->second);
+}
+
 // The VIDA bridge's receiver: logs the message and answers
 // zipcbridgeReceivedMessage (the message id is logged as "registered").
 FAKE_API intptr_t zipcbridgeReceivedMessage(uint32_t msg, uint64_t wparam, intptr_t lparam) {

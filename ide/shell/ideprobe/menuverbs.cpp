@@ -217,8 +217,10 @@ bool verb_post(Probe& p, const std::vector<std::string>& w, std::string& e) {
 bool verb_tick(Probe& p, const std::vector<std::string>&, std::string& e) {
   kzshell::ShellFrame* f = p.app().frame();
   if (!f) return e = "no main window", false;
-  p.out(f->shell_commands().monitoring() ? "monitoring" : "not monitoring");
-  if (f->shell_commands().monitoring()) f->shell_commands().monitor_tick();
+  p.out(f->shell_commands().monitor_running() ? "monitoring"
+        : f->shell_commands().monitoring()    ? "monitoring paused"
+                                               : "not monitoring");
+  if (f->shell_commands().monitor_running()) f->shell_commands().monitor_tick();
   return true;
 }
 
@@ -499,6 +501,15 @@ bool verb_tabmenu(Probe& p, const std::vector<std::string>& w, std::string& e) {
   return true;
 }
 
+// prompt ID: the prompt that a hovered item of that command shows.
+bool verb_prompt(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  long long id = 0;
+  if (w.size() != 2 || !number(w[1], id)) return e = "prompt ID", false;
+  if (!p.app().frame()) return e = "no main window", false;
+  p.out("prompt " + w[1] + " " + Probe::quote(p.app().frame()->prompt_text(static_cast<uint32_t>(id)), false));
+  return true;
+}
+
 bool verb_drop(Probe& p, const std::vector<std::string>& w, std::string& e) {
   if (w.size() < 2) return e = "drop FILE...", false;
   if (!p.app().frame()) return e = "no main window", false;
@@ -531,6 +542,7 @@ void add_menu_verbs() {
   Probe::add_verb("child", verb_child);
   Probe::add_verb("children", verb_children);
   Probe::add_verb("tabmenu", verb_tabmenu);
+  Probe::add_verb("prompt", verb_prompt);
   Probe::add_verb("request", verb_request);
   Probe::add_verb("post", verb_post);
   Probe::add_verb("tick", verb_tick);

@@ -480,6 +480,7 @@ ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app) {
     return app_.pre_translate_message(&r) != 0;
   });
   commands_ = std::make_unique<ShellCommands>(app, *this);
+  set_prompt_source([this](uint32_t id) { return QString::fromUtf8(prompt_text(id).c_str()); });
   setAcceptDrops(true);
   // Keys of the key table become commands of the main window.
   pre_translate_->add([this](const kzui::MsgRecord& r) {
@@ -520,6 +521,16 @@ ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app) {
 }
 
 ShellFrame::~ShellFrame() { router().remove(&modules_); }
+
+std::string ShellFrame::prompt_text(uint32_t id) {
+  std::string text = app_.text(id);
+  // Only without a prompt of the shell's own: the modules, in slot order,
+  // until one leaves the text non-empty.
+  for (int i = 0; text.empty() && i < app_.count(); ++i)
+    if (auto f = reinterpret_cast<void (*)(uint32_t, std::string*)>(app_.export_of(i, "GetMessageString"))) f(id, &text);
+  const size_t end = text.find('\n');
+  return end == std::string::npos ? text : text.substr(0, end);
+}
 
 int run_benchshell(int argc, char** argv) {
   QApplication qapp(argc, argv);

@@ -428,6 +428,15 @@ void ShellCommands::stop_monitor() {
   timer_ = nullptr;
 }
 
+bool ShellCommands::monitor_running() const { return timer_ && timer_->isActive(); }
+
+void ShellCommands::enable_monitor(bool on) {
+  // Paused, the timer is kept (stopped); resumed, it runs again.
+  if (!timer_) return;
+  if (on && !timer_->isActive()) timer_->start();
+  if (!on) timer_->stop();
+}
+
 void ShellCommands::monitor_tick() {
   if (ticks_ < 2) {
     ++ticks_;

@@ -100,7 +100,9 @@ int32_t frm_get_vwb_class_name(char* buffer, int32_t size) {
 // The key table comes with the customisation of keys: no key is assigned.
 int32_t frm_get_define_key_string(uint32_t, char*) { return 0; }
 void frm_exec_entry(const char*) {}
-void frm_enable_monitoring(int32_t) {}
+void frm_enable_monitoring(int32_t on) {
+  if (ShellFrame* f = app().frame()) f->shell_commands().enable_monitor(on != 0);
+}
 
 int32_t frm_update_title() {
   app().post_request(1);

@@ -51,6 +51,9 @@ class ShellCommands {
   void stop_monitor();
   void monitor_tick();
   bool monitoring() const { return timer_ != nullptr; }
+  // The frame service's pause (off) and resume (on) of a started timer.
+  void enable_monitor(bool on);
+  bool monitor_running() const;
   // WM_RUNENDED and WM_RUNMONITOR.
   void run_ended(uint64_t wparam, intptr_t lparam);
   void run_monitor();

@@ -42,6 +42,9 @@ class ShellFrame : public kzui::MainFrame {
   ShellCommands& shell_commands() { return *commands_; }
   // A message sent to the frame (private, registered or copy data); its answer.
   intptr_t send_message(uint32_t msg, uint64_t wparam, intptr_t lparam);
+  // The prompt of a command (its first line): the shell's string, else the
+  // first module's GetMessageString(id, std::string* text) that fills it.
+  std::string prompt_text(uint32_t id);
   // Called whenever the main window closes (a test driver reports it).
   static void set_close_listener(std::function<void()> listener);
 
