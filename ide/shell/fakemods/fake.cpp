@@ -213,6 +213,10 @@ int32_t backup_answer(const std::string& v, int32_t* index, char* id, char* file
   return 1;
 }
 
+#ifdef FAKE_CUSTOMISE
+void* fake_toolbar(const char* name);
+#endif
+
 template <class R, class... A>
 R fake_call(const char* name, A... a) {
   std::string line = "fake " + self() + " " + name;
@@ -237,6 +241,12 @@ R fake_call(const char* name, A... a) {
         return backup_answer(v, std::get<0>(args), std::get<1>(args), std::get<2>(args), std::get<3>(args));
     }
   }
+#ifdef FAKE_CUSTOMISE
+  if constexpr (std::is_same_v<R, void*>) {
+    // NAME=toolbar: a tool bar of the host's main window, one per name.
+    if (v == "toolbar") return fake_toolbar(name);
+  }
+#endif
   if (!v.empty() && v[0] == '"') {
     static std::map<std::string, std::string> texts;
     std::string& t = texts[name];
@@ -354,6 +364,7 @@ FAKE_API void SetFindAmbig(int32_t v) { fake_call<void>("SetFindAmbig", v); }
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 
 // The menu customisation family: the answers GetCustomizeFunc<KIND>Item[I] =
 // "ID|NAME|PROMPT|STATE" are the items; a SetCustomizeFunc<KIND> call reports
@@ -389,6 +400,19 @@ QMenuBar* host_menu_bar() {
     if (auto* m = qobject_cast<QMainWindow*>(w))
       if (m->menuBar()) return m->menuBar();
   return nullptr;
+}
+
+void* fake_toolbar(const char* name) {
+  static std::map<std::string, QToolBar*> bars;
+  QToolBar*& bar = bars[name];
+  if (!bar)
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* m = qobject_cast<QMainWindow*>(w)) {
+        bar = m->addToolBar(QString::fromUtf8(name));
+        bar->show();
+        break;
+      }
+  return bar;
 }
 
 // An item carries its command id in the property the host binds.

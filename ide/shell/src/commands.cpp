@@ -198,7 +198,35 @@ uint32_t ShellCommands::japanese_id(uint32_t id) {
   return id;
 }
 
-ShellCommands::ShellCommands(ShellApp& app, ShellFrame& frame) : app_(app), frame_(frame) {
+namespace {
+// The bar toggles of the View menu: taken only while the bar exists, else
+// the routing goes on to the modules.
+void* view_bar(uint32_t j) {
+  switch (j) {
+    case 33204: return cmn().YciCmnGetCommonToolBar();
+    case 33206: return man().YciManGetManToolBar();
+    case 33208: return man().YciManGetProjectToolBar();
+    case 33214: return cmn().YciCmnGetBookMarkToolBar();
+    default: return nullptr;
+  }
+}
+class BarToggles : public kzui::CommandTarget {
+ public:
+  bool on_cmd_msg(uint32_t id, int32_t code, void*, kzui::HandlerInfo* info) override {
+    const uint32_t j = id & ~1u;
+    if (code != kzui::kCnCommand || (j != 33204 && j != 33206 && j != 33208 && j != 33214)) return false;
+    auto* bar = static_cast<QWidget*>(view_bar(j));
+    if (!bar) return false;
+    if (info) return info->found = true;
+    bar->setVisible(!bar->isVisible());
+    return true;
+  }
+};
+}  // namespace
+
+ShellCommands::ShellCommands(ShellApp& app, ShellFrame& frame)
+    : app_(app), frame_(frame), bars_(std::make_unique<BarToggles>()) {
+  frame_.router().prepend(bars_.get());
   install_handlers();
   // The tab commands act on the window whose tab the menu was opened for.
   kzui::CommandMap& map = frame_.own_commands();
@@ -255,6 +283,8 @@ void ShellCommands::hook_tab_bar() {
     tab_menu(windows[index])->popup(bar->mapToGlobal(at));
   });
 }
+
+ShellCommands::~ShellCommands() { frame_.router().remove(bars_.get()); }
 
 QString ShellCommands::base_text(uint32_t id) const {
   auto it = texts_.find(japanese_id(id));
@@ -777,10 +807,7 @@ bool ShellCommands::enabled_by_rules(uint32_t j, kzui::CmdUI& ui) {
     case 33210: ui.set_check(frame_.statusBar()->isVisible() ? 1 : 0); return true;
     case 33216: ui.set_check(frame_.tab_mode() ? 1 : 0); return true;
     case 33204: case 33206: case 33208: case 33214: {
-      void* bar = j == 33204   ? cmn().YciCmnGetCommonToolBar()
-                  : j == 33206 ? man().YciManGetManToolBar()
-                  : j == 33208 ? man().YciManGetProjectToolBar()
-                               : cmn().YciCmnGetBookMarkToolBar();
+      void* bar = view_bar(j);
       if (!bar) return false;
       ui.set_check(static_cast<QWidget*>(bar)->isVisible() ? 1 : 0);
       return true;

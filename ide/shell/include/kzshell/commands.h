@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "kzui/commands.h"
@@ -24,6 +25,7 @@ class ShellFrame;
 class ShellCommands {
  public:
   ShellCommands(ShellApp& app, ShellFrame& frame);
+  ~ShellCommands();
   ShellCommands(const ShellCommands&) = delete;
   ShellCommands& operator=(const ShellCommands&) = delete;
 
@@ -86,6 +88,7 @@ class ShellCommands {
   int32_t active_project_ = -1;  // its position in the project list  // entries of each list when it was last filled
   class QTimer* timer_ = nullptr;
   QPointer<class QMdiSubWindow> tab_window_;
+  std::unique_ptr<kzui::CommandTarget> bars_;
   uint32_t ticks_ = 0;
 };
 
