@@ -686,13 +686,14 @@ void ShellCommands::run(uint32_t id) {
       if (!path.empty()) cmn().YciCmnOpenFile(path.c_str());
       return;
     }
-    case 33606: app_.show_about(app_.full_report() ? 1 : 0); return;
+    case 33606: app_.run_about(app_.full_report() ? 1 : 0); return;
     case 33700:
       app_.set_english(!app_.english());
       build_menu_bar();
       app_.find_help_files();
       app_.post_request(2);
       return;
+    case 33701: case 33711: app_.run_about(1); return;  // the internal information: the full report
     case 33703: deb().YiDebSetupFont(); return;
     case 33704: deb().YiDebSetupColor(); return;
     case 33707: show_key_definition(app_, true); return;
@@ -715,7 +716,7 @@ bool has_handler(uint32_t j) {
   for (uint32_t n : kNone)
     if (n == j) return false;
   if (j >= 33028 && j <= 33042) return true;
-  return is_shell_command(j) || (j >= 33700 && j <= 33711 && j != 33701 && j != 33711);
+  return is_shell_command(j) || (j >= 33700 && j <= 33711);
 }
 }  // namespace
 

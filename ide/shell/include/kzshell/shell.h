@@ -233,6 +233,8 @@ class ShellApp {
   std::vector<std::string> about_report(int option);
   // The About box, modal (option 1: the full report).
   int show_about(int option);
+  // The same as a shell dialog (the commands' About and internal information).
+  int run_about(int option);
   bool full_report() const { return full_report_; }
   void set_full_report(bool on) { full_report_ = on; }
   void find_help_files();
