@@ -263,7 +263,6 @@ int ShellApp::exit_instance() {
   // Settings are saved only when the profile root was chosen.
   if (profile_chosen_) {
     save_settings();
-    if (config_.hooks.save_key_assignments) config_.hooks.save_key_assignments(*this);
   }
   return 0;
 }
