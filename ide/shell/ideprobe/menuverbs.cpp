@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTabBar>
 
 #include <cstring>
 
@@ -472,6 +473,9 @@ bool verb_children(Probe& p, const std::vector<std::string>&, std::string& e) {
     const char* state = s->isMinimized() ? "minimised" : s->isMaximized() ? "maximised" : "normal";
     p.out("child " + std::to_string(i) + " " + Probe::quote(s->windowTitle().toStdString(), false) + " " + state);
   }
+  if (QTabBar* tabs = f->mdi()->findChild<QTabBar*>(); tabs && f->tab_mode())
+    for (int i = 0; i < tabs->count(); ++i)
+      p.out("tab " + std::to_string(i) + " tip " + Probe::quote(tabs->tabToolTip(i).toStdString(), false));
   if (list.isEmpty()) p.out("no children");
   return true;
 }

@@ -276,6 +276,13 @@ void ShellCommands::hook_tab_bar() {
   if (!bar || bar->property("kzTabMenu").toBool()) return;
   bar->setProperty("kzTabMenu", true);
   bar->setContextMenuPolicy(Qt::CustomContextMenu);
+  // A tab's tip is the full title of its window.
+  auto tips = [this, bar] {
+    const QList<QMdiSubWindow*> windows = frame_.mdi()->subWindowList();
+    for (int i = 0; i < bar->count() && i < windows.size(); ++i) bar->setTabToolTip(i, windows[i]->windowTitle());
+  };
+  QObject::connect(frame_.mdi(), &QMdiArea::subWindowActivated, bar, tips);
+  tips();
   QObject::connect(bar, &QWidget::customContextMenuRequested, bar, [this, bar](const QPoint& at) {
     const int index = bar->tabAt(at);
     const QList<QMdiSubWindow*> windows = frame_.mdi()->subWindowList();
