@@ -464,14 +464,21 @@ bool verb_child(Probe& p, const std::vector<std::string>& w, std::string& e) {
   return true;
 }
 
-bool verb_children(Probe& p, const std::vector<std::string>&, std::string& e) {
+bool verb_children(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  const bool with_geometry = w.size() == 2 && w[1] == "geometry";
+  if (w.size() > 2 || (w.size() == 2 && !with_geometry)) return e = "children [geometry]", false;
   kzshell::ShellFrame* f = p.app().frame();
   if (!f) return e = "no main window", false;
   const QList<QMdiSubWindow*> list = f->mdi()->subWindowList();
   for (int i = 0; i < list.size(); ++i) {
     QMdiSubWindow* s = list[i];
     const char* state = s->isMinimized() ? "minimised" : s->isMaximized() ? "maximised" : "normal";
-    p.out("child " + std::to_string(i) + " " + Probe::quote(s->windowTitle().toStdString(), false) + " " + state);
+    std::string where;
+    if (with_geometry)
+      where = " " + std::to_string(s->x()) + " " + std::to_string(s->y()) + " " + std::to_string(s->width()) + " " +
+              std::to_string(s->height());
+    p.out("child " + std::to_string(i) + " " + Probe::quote(s->windowTitle().toStdString(), false) + " " + state +
+          where);
   }
   if (QTabBar* tabs = f->mdi()->findChild<QTabBar*>(); tabs && f->tab_mode())
     for (int i = 0; i < tabs->count(); ++i)

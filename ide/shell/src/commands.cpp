@@ -492,6 +492,39 @@ void ShellCommands::run_ended(uint64_t wparam, intptr_t lparam) {
 
 void ShellCommands::run_monitor() { app_.refresh_statusbar(); }
 
+void ShellCommands::tile(bool horizontal) {
+  // Horizontally: the windows one above the other, each the full width;
+  // vertically: side by side, each the full height.
+  QList<QMdiSubWindow*> windows;
+  for (QMdiSubWindow* w : frame_.mdi()->subWindowList())
+    if (!w->isMinimized() && !w->isHidden()) windows.push_back(w);
+  if (windows.isEmpty()) return;
+  const QRect area = frame_.mdi()->viewport()->rect();
+  const int n = static_cast<int>(windows.size());
+  for (int i = 0; i < n; ++i) {
+    QMdiSubWindow* w = windows[i];
+    if (w->isMaximized()) w->showNormal();
+    if (horizontal) {
+      const int top = area.height() * i / n, bottom = area.height() * (i + 1) / n;
+      w->setGeometry(0, top, area.width(), bottom - top);
+    } else {
+      const int left = area.width() * i / n, right = area.width() * (i + 1) / n;
+      w->setGeometry(left, 0, right - left, area.height());
+    }
+  }
+}
+
+void ShellCommands::arrange_icons() {
+  // The minimised windows in a row along the bottom, from the left.
+  const QRect area = frame_.mdi()->viewport()->rect();
+  int x = 0;
+  for (QMdiSubWindow* w : frame_.mdi()->subWindowList()) {
+    if (!w->isMinimized()) continue;
+    w->move(x, area.height() - w->height());
+    x += w->width();
+  }
+}
+
 int ShellCommands::open_source(const char* path, int32_t line) {
   if (!deb().YiDebCheckDebug()) return 0;
   return deb().YiDebFileLoadSource(path ? path : "", line);
@@ -678,9 +711,10 @@ void ShellCommands::run(uint32_t id) {
     case 33402: man().YciManSetTool(); break;
     case 33404: man().YciManSetEditor(); break;
     case 33406: man().YciManSetErrorJump(); break;
-    case 33502: frame_.mdi()->tileSubWindows(); break;
+    case 33502: arrange_icons(); break;
     case 33504: frame_.mdi()->cascadeSubWindows(); break;
-    case 33506: case 33508: frame_.mdi()->tileSubWindows(); break;
+    case 33506: tile(true); break;
+    case 33508: tile(false); break;
     case 33512: deb().YiDebWindowRefresh(); break;
     case 33514: deb().YiDebWindowRefreshAll(); break;
     case 33516:

@@ -74,6 +74,8 @@ class ShellCommands {
  private:
   void install_handlers();
   void tab_command(uint32_t id);
+  void tile(bool horizontal);
+  void arrange_icons();
   void run(uint32_t id);
   void update_item(kzui::CmdUI& ui);
   bool enabled_by_rules(uint32_t jid, kzui::CmdUI& ui);
