@@ -281,17 +281,22 @@ void ShellCommands::hook_tab_bar() {
     const QList<QMdiSubWindow*> windows = frame_.mdi()->subWindowList();
     for (int i = 0; i < bar->count() && i < windows.size(); ++i) bar->setTabToolTip(i, windows[i]->windowTitle());
   };
-  QObject::connect(frame_.mdi(), &QMdiArea::subWindowActivated, bar, tips);
+  connections_.push_back(QObject::connect(frame_.mdi(), &QMdiArea::subWindowActivated, bar, tips));
   tips();
-  QObject::connect(bar, &QWidget::customContextMenuRequested, bar, [this, bar](const QPoint& at) {
+  connections_.push_back(QObject::connect(bar, &QWidget::customContextMenuRequested, bar, [this, bar](const QPoint& at) {
     const int index = bar->tabAt(at);
     const QList<QMdiSubWindow*> windows = frame_.mdi()->subWindowList();
     if (index < 0 || index >= windows.size()) return;
     tab_menu(windows[index])->popup(bar->mapToGlobal(at));
-  });
+  }));
 }
 
-ShellCommands::~ShellCommands() { frame_.router().remove(bars_.get()); }
+ShellCommands::~ShellCommands() {
+  // The frame's windows outlive this object while the frame is destroyed.
+  for (const QMetaObject::Connection& c : connections_) QObject::disconnect(c);
+  stop_monitor();
+  frame_.router().remove(bars_.get());
+}
 
 QString ShellCommands::base_text(uint32_t id) const {
   auto it = texts_.find(japanese_id(id));

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kzui/commands.h"
 
@@ -91,6 +92,7 @@ class ShellCommands {
   class QTimer* timer_ = nullptr;
   QPointer<class QMdiSubWindow> tab_window_;
   std::unique_ptr<kzui::CommandTarget> bars_;
+  std::vector<QMetaObject::Connection> connections_;
   uint32_t ticks_ = 0;
 };
 
