@@ -213,6 +213,10 @@ int32_t backup_answer(const std::string& v, int32_t* index, char* id, char* file
   return 1;
 }
 
+#ifdef FAKE_CUSTOMISE
+void* fake_toolbar(const char* name);
+#endif
+
 template <class R, class... A>
 R fake_call(const char* name, A... a) {
   std::string line = "fake " + self() + " " + name;
@@ -237,13 +241,28 @@ R fake_call(const char* name, A... a) {
         return backup_answer(v, std::get<0>(args), std::get<1>(args), std::get<2>(args), std::get<3>(args));
     }
   }
+#ifdef FAKE_CUSTOMISE
+  if constexpr (std::is_same_v<R, void*>) {
+    // NAME=toolbar: a tool bar of the host's main window, one per name.
+    if (v == "toolbar") return fake_toolbar(name);
+  }
+#endif
   if (!v.empty() && v[0] == '"') {
     static std::map<std::string, std::string> texts;
     std::string& t = texts[name];
     t = unquote(v);
     if (char* b = first_buffer(a...)) std::strcpy(b, t.c_str());
-    if constexpr (std::is_same_v<R, const char*>)
+    if constexpr (std::is_same_v<R, const char*>) {
+      // A text answer moves an in/out index on to the next entry.
+      bool moved = false;
+      auto advance = [&](auto v) {
+        if constexpr (std::is_same_v<decltype(v), int32_t*>)
+          if (!moved && v) ++*v, moved = true;
+      };
+      (advance(a), ...);
+      (void)advance;
       return t.c_str();
+    }
     else
       return integer_answer<R>(1);
   }
@@ -367,6 +386,13 @@ FAKE_API void SetWindowFont(const char* name, const char* face, int32_t size, in
 #endif
 
 #ifdef FAKE_CUSTOMISE
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
 // The menu customisation family: the answers GetCustomizeFunc<KIND>Item[I] =
 // "ID|NAME|PROMPT|STATE" are the items; a SetCustomizeFunc<KIND> call reports
 // their number as its count; SetCustomizeFuncAddin="TITLE" inserts a menu.
@@ -394,12 +420,72 @@ int32_t item_answer(const char* kind, int32_t index, int32_t* id, char* name, ch
   if (state) *state = std::atoi(f[3].c_str());
   return 1;
 }
+
+// The host's main window (the one with a menu bar).
+QMenuBar* host_menu_bar() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMainWindow*>(w))
+      if (m->menuBar()) return m->menuBar();
+  return nullptr;
+}
+
+void* fake_toolbar(const char* name) {
+  static std::map<std::string, QToolBar*> bars;
+  QToolBar*& bar = bars[name];
+  if (!bar)
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* m = qobject_cast<QMainWindow*>(w)) {
+        bar = m->addToolBar(QString::fromUtf8(name));
+        bar->show();
+        break;
+      }
+  return bar;
+}
+
+// An item carries its command id in the property the host binds.
+QAction* command_item(QObject* parent, const std::string& id, const std::string& text) {
+  auto* a = new QAction(QString::fromUtf8(text.c_str()), parent);
+  a->setProperty("kzCommandId", static_cast<uint32_t>(std::atoi(id.c_str())));
+  return a;
+}
+
+// SetCustomizeFunc<KIND>Insert="ID|TEXT": an item of the module inserted into
+// the menu bar's top-level menu at the position the call names.
+void insert_item(const char* kind, int32_t menu, int32_t pos) {
+  auto it = answers().find(std::string("SetCustomizeFunc") + kind + "Insert");
+  QMenuBar* bar = host_menu_bar();
+  if (it == answers().end() || !bar) return;
+  const std::string t = unquote(it->second);
+  const size_t sep = t.find('|');
+  const QList<QAction*> tops = bar->actions();
+  if (sep == std::string::npos || menu < 0 || menu >= tops.size() || !tops[menu]->menu()) return;
+  QMenu* m = tops[menu]->menu();
+  const QList<QAction*> items = m->actions();
+  m->insertAction(pos >= 0 && pos < items.size() ? items[pos] : nullptr, command_item(m, t, t.substr(sep + 1)));
+}
+
+// The add-in menu: a top-level popup at that position with the add-in items.
+void insert_addin_menu(int32_t pos, const std::string& title) {
+  QMenuBar* bar = host_menu_bar();
+  if (!bar) return;
+  auto* popup = new QMenu(QString::fromUtf8(title.c_str()), bar);
+  for (int32_t i = 0;; ++i) {
+    auto it = answers().find("GetCustomizeFuncAddinItem[" + std::to_string(i) + "]");
+    if (it == answers().end()) break;
+    const std::string t = unquote(it->second);
+    const size_t sep = t.find('|'), end = sep == std::string::npos ? sep : t.find('|', sep + 1);
+    popup->addAction(command_item(popup, t, t.substr(sep + 1, end - sep - 1)));
+  }
+  const QList<QAction*> tops = bar->actions();
+  bar->insertMenu(pos >= 0 && pos < tops.size() ? tops[pos] : nullptr, popup);
+}
 }  // namespace
 
 FAKE_API void SetCustomizeMenu() { fake_call<void>("SetCustomizeMenu"); }
 #define FAKE_SET_KIND(kind)                                                    \
   FAKE_API void SetCustomizeFunc##kind(int32_t menu, int32_t pos, int32_t* count) { \
     fake_call<void>("SetCustomizeFunc" #kind, menu, pos);                      \
+    insert_item(#kind, menu, pos);                                             \
     if (count) *count = item_count(#kind);                                     \
   }                                                                            \
   FAKE_API int32_t GetCustomizeFunc##kind##Item(int32_t i, int32_t* id, char* name, char* prompt, int32_t* state) { \
@@ -413,6 +499,7 @@ FAKE_SET_KIND(Window)
 FAKE_SET_KIND(Help)
 FAKE_API int32_t SetCustomizeFuncView(int32_t menu, int32_t pos, int32_t* count) {
   fake_call<void>("SetCustomizeFuncView", menu, pos);
+  insert_item("View", menu, pos);
   const int32_t n = item_count("View");
   if (count) *count = n;
   return n;
@@ -429,6 +516,7 @@ FAKE_API int32_t SetCustomizeFuncAddin(int32_t pos, int32_t* count, char* title)
   if (it == answers().end()) return 0;
   if (title) std::snprintf(title, 2056, "%s", unquote(it->second).c_str());
   if (count) *count = item_count("Addin");
+  if (answers().count("SetCustomizeFuncAddinInsert")) insert_addin_menu(pos, unquote(it->second));
   return 1;
 }
 FAKE_API int32_t GetCustomizeFuncAddinItem(int32_t i, int32_t* id, char* name, char* prompt, int32_t* state) {
@@ -454,6 +542,21 @@ FAKE_API int32_t GetCustomizeDefaultKey(int32_t cap, uint16_t* keys, int32_t* sh
     pos = semi + 1;
   }
   return n;
+}
+
+// A command's prompt: GetMessageString[ID]="TEXT" fills the host's text.
+FAKE_API void GetMessageString(uint32_t id, std::string* text) {
+  fake_call<void>("GetMessageString", id);
+  auto it = answers().find("GetMessageString[" + std::to_string(id) + "]");
+  if (it != answers().end() && text) *text = unquote(it->second);
+}
+
+// The VIDA bridge's receiver: logs the message and answers
+// zipcbridgeReceivedMessage (the message id is logged as "registered").
+FAKE_API intptr_t zipcbridgeReceivedMessage(uint32_t msg, uint64_t wparam, intptr_t lparam) {
+  (void)msg;
+  return fake_call<intptr_t>("zipcbridgeReceivedMessage", "registered", static_cast<long long>(wparam),
+                             static_cast<long long>(lparam));
 }
 
 #include <QListWidget>

@@ -3,13 +3,19 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QTabBar>
 
 #include <cstring>
 
@@ -189,18 +195,22 @@ bool verb_request(Probe& p, const std::vector<std::string>& w, std::string& e) {
   return true;
 }
 
-// The frame's private messages as the debugger's thread posts them.
+// A message to the frame (MSG a number or a registered name in quotes),
+// as the debugger's thread or a module sends it; prints its answer.
 bool verb_post(Probe& p, const std::vector<std::string>& w, std::string& e) {
   long long msg = 0, wp = 0, lp = 0;
-  if (w.size() != 4 || !number(w[1], msg) || !number(w[2], wp) || !number(w[3], lp))
+  if (w.size() != 4 || !number(w[2], wp) || !number(w[3], lp)) return e = "post MSG WPARAM LPARAM", false;
+  if (w[1].size() >= 2 && w[1].front() == '"' && w[1].back() == '"')
+    msg = kzshell::register_message(w[1].substr(1, w[1].size() - 2));
+  else if (!number(w[1], msg))
     return e = "post MSG WPARAM LPARAM", false;
   kzshell::ShellFrame* f = p.app().frame();
   if (!f) return e = "no main window", false;
+  intptr_t r = 0;
   if (msg == 0x500) p.app().post_request(static_cast<uint32_t>(wp), static_cast<intptr_t>(lp));
-  else if (msg == 0x501) f->shell_commands().run_ended(static_cast<uint64_t>(wp), static_cast<intptr_t>(lp));
-  else if (msg == 0x502) f->shell_commands().run_monitor();
-  else return e = "message " + w[1] + " is not built", false;
+  else r = f->send_message(static_cast<uint32_t>(msg), static_cast<uint64_t>(wp), static_cast<intptr_t>(lp));
   p.drain(200);
+  if (msg != 0x500) p.out("result " + std::to_string(r));
   return true;
 }
 
@@ -208,8 +218,10 @@ bool verb_post(Probe& p, const std::vector<std::string>& w, std::string& e) {
 bool verb_tick(Probe& p, const std::vector<std::string>&, std::string& e) {
   kzshell::ShellFrame* f = p.app().frame();
   if (!f) return e = "no main window", false;
-  p.out(f->shell_commands().monitoring() ? "monitoring" : "not monitoring");
-  if (f->shell_commands().monitoring()) f->shell_commands().monitor_tick();
+  p.out(f->shell_commands().monitor_running() ? "monitoring"
+        : f->shell_commands().monitoring()    ? "monitoring paused"
+                                               : "not monitoring");
+  if (f->shell_commands().monitor_running()) f->shell_commands().monitor_tick();
   return true;
 }
 
@@ -252,6 +264,22 @@ bool list_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
   QListWidget* box = nullptr;
   const bool wants_row = step[0] != "list";
   const size_t id_words = wants_row ? 3 : 2;
+  if (step[0] == "select" && step.size() > 3) {
+    // select ID N M ...: those rows of a multiple-selection list.
+    std::vector<int> rows;
+    for (size_t i = 1; i < step.size(); ++i) {
+      if (!number(step[i], n)) return false;
+      if (i == 1) id = n;
+      else rows.push_back(static_cast<int>(n));
+    }
+    box = qobject_cast<QListWidget*>(kzui::find_control(d, static_cast<int>(id)));
+    if (!box) return p.out("! no list"), true;
+    box->setFocus();
+    box->clearSelection();
+    for (int r : rows)
+      if (r >= 0 && r < box->count()) box->item(r)->setSelected(true);
+    return true;
+  }
   if (step.size() == id_words) {
     if (!number(step[1], id)) return false;
     box = qobject_cast<QListWidget*>(kzui::find_control(d, static_cast<int>(id)));
@@ -265,10 +293,11 @@ bool list_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
     return true;
   }
   if (!wants_row) {
+    const bool plain = box->property("kz_plain_values").toBool();
     for (int i = 0; i < box->count(); ++i) {
       const QListWidgetItem* item = box->item(i);
       const long long v = item->data(Qt::UserRole).toLongLong();
-      const std::string value = v == 0 || v == 2 || v == -1 ? std::to_string(v) : "fn";
+      const std::string value = plain || v == 0 || v == 2 || v == -1 ? std::to_string(v) : "fn";
       p.out("item " + Probe::quote(item->text().toStdString(), false) + " " + value +
             (item->isSelected() ? " selected" : ""));
     }
@@ -286,11 +315,39 @@ bool list_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
   return true;
 }
 
+// A key press (and release) to the focused control of the dialog.
+void key_step(Probe& p, QDialog* d, const std::string& sequence) {
+  const kzshell::KeyStroke k = parse_sequence(sequence);
+  int key = 0;
+  if (k.code >= 112 && k.code <= 135) key = Qt::Key_F1 + (k.code - 112);
+  else if ((k.code >= 'A' && k.code <= 'Z') || (k.code >= '0' && k.code <= '9')) key = k.code;
+  else if (k.code == 27) key = Qt::Key_Escape;
+  else if (k.code == 13) key = Qt::Key_Return;
+  else if (k.code == 9) key = Qt::Key_Tab;
+  else if (k.code == 32) key = Qt::Key_Space;
+  else if (k.code == 46) key = Qt::Key_Delete;
+  else if (k.code == 45) key = Qt::Key_Insert;
+  if (!key) return p.out("! no key " + sequence);
+  QWidget* target = d->focusWidget() ? d->focusWidget() : d;
+  Qt::KeyboardModifiers m;
+  if (k.shift) m |= Qt::ShiftModifier;
+  if (k.ctrl) m |= Qt::ControlModifier;
+  if (k.alt) m |= Qt::AltModifier;
+  const QString text = (key >= Qt::Key_A && key <= Qt::Key_Z && !k.ctrl && !k.alt)
+                           ? QString(QChar(k.shift ? key : key + 32))
+                           : QString();
+  QKeyEvent press(QEvent::KeyPress, key, m, text);
+  QCoreApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, m, text);
+  QCoreApplication::sendEvent(target, &release);
+}
+
 QString control_text(QWidget* c) {
   if (auto* t = qobject_cast<QPlainTextEdit*>(c)) return t->toPlainText();
   if (auto* t = qobject_cast<QLineEdit*>(c)) return t->text();
   if (auto* t = qobject_cast<QAbstractButton*>(c)) return t->text();
   if (auto* t = qobject_cast<QLabel*>(c)) return t->text();
+  if (auto* t = qobject_cast<QGroupBox*>(c)) return t->title();
   return QString();
 }
 
@@ -316,6 +373,11 @@ void run_steps(Probe& p, QDialog* d, int id) {
       if (!d->grab().save(QString::fromStdString(step[1]))) p.out("! cannot write " + step[1]);
       continue;
     }
+    if (step[0] == "key" && step.size() == 2) {
+      key_step(p, d, step[1]);
+      if (!d->isVisible()) return;
+      continue;
+    }
     if (step[0] == "list" || step[0] == "select" || step[0] == "dblclick") {
       if (list_step(p, d, step)) {
         if (!d->isVisible()) return;
@@ -326,6 +388,10 @@ void run_steps(Probe& p, QDialog* d, int id) {
       QWidget* c = kzui::find_control(d, static_cast<int>(cid));
       if (!c) {
         p.out("! no control " + step[1]);
+        continue;
+      }
+      if (step[0] == "state") {
+        p.out("state " + step[1] + " " + (c->isEnabled() ? "enabled" : "greyed"));
         continue;
       }
       if (step[0] == "text") {
@@ -352,8 +418,23 @@ bool verb_splash(Probe& p, const std::vector<std::string>& w, std::string& e) {
     if (!s->grab().save(QString::fromStdString(w[2]))) return e = "cannot write " + w[2], false;
     return true;
   }
-  if (w.size() > 2 || (w.size() == 2 && w[1] != "press")) return e = "splash [press | shot FILE]", false;
-  if (w.size() == 2) {
+  long long ms = 0;
+  if (w.size() == 3 && w[1] == "wait" && number(w[2], ms)) {
+    // The event loop runs that long (the splash's own timer may fire).
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  } else if (w.size() == 2 && w[1] == "click") {
+    // A real button press on the main window, through the message hooks.
+    if (!p.app().frame()) return e = "no main window", false;
+    const QPointF at(10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, at, p.app().frame()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(p.app().frame(), &press);
+    p.drain(50);
+  } else if (w.size() > 2 || (w.size() == 2 && w[1] != "press")) {
+    return e = "splash [press | click | wait MS | shot FILE]", false;
+  } else if (w.size() == 2) {
     // A real key press on the main window, through the message hooks.
     if (!p.app().frame()) return e = "no main window", false;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
@@ -362,6 +443,81 @@ bool verb_splash(Probe& p, const std::vector<std::string>& w, std::string& e) {
   }
   QWidget* s = kzshell::splash_window();
   p.out(s ? "splash " + std::to_string(s->width()) + " " + std::to_string(s->height()) : "splash none");
+  return true;
+}
+
+// child TITLE: a child window in the frame's workspace; children: every
+// child with its title and state.
+bool verb_child(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() < 2) return e = "child TITLE", false;
+  kzshell::ShellFrame* f = p.app().frame();
+  if (!f) return e = "no main window", false;
+  std::string title;
+  for (size_t i = 1; i < w.size(); ++i) title += (i > 1 ? " " : "") + w[i];
+  if (title.size() >= 2 && title.front() == '"' && title.back() == '"') title = title.substr(1, title.size() - 2);
+  auto* content = new QWidget;
+  QMdiSubWindow* sub = f->mdi()->addSubWindow(content);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->setWindowTitle(QString::fromStdString(title));
+  sub->show();
+  p.drain(50);
+  return true;
+}
+
+bool verb_children(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  const bool with_geometry = w.size() == 2 && w[1] == "geometry";
+  if (w.size() > 2 || (w.size() == 2 && !with_geometry)) return e = "children [geometry]", false;
+  kzshell::ShellFrame* f = p.app().frame();
+  if (!f) return e = "no main window", false;
+  const QList<QMdiSubWindow*> list = f->mdi()->subWindowList();
+  for (int i = 0; i < list.size(); ++i) {
+    QMdiSubWindow* s = list[i];
+    const char* state = s->isMinimized() ? "minimised" : s->isMaximized() ? "maximised" : "normal";
+    std::string where;
+    if (with_geometry)
+      where = " " + std::to_string(s->x()) + " " + std::to_string(s->y()) + " " + std::to_string(s->width()) + " " +
+              std::to_string(s->height());
+    p.out("child " + std::to_string(i) + " " + Probe::quote(s->windowTitle().toStdString(), false) + " " + state +
+          where);
+  }
+  if (QTabBar* tabs = f->mdi()->findChild<QTabBar*>(); tabs && f->tab_mode())
+    for (int i = 0; i < tabs->count(); ++i)
+      p.out("tab " + std::to_string(i) + " tip " + Probe::quote(tabs->tabToolTip(i).toStdString(), false));
+  if (list.isEmpty()) p.out("no children");
+  return true;
+}
+
+// tabmenu N [ID]: the tab menu of child N (its items), or the choice ID in it.
+bool verb_tabmenu(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  long long n = 0, id = 0;
+  if (w.size() < 2 || w.size() > 3 || !number(w[1], n) || (w.size() == 3 && !number(w[2], id)))
+    return e = "tabmenu N [ID]", false;
+  kzshell::ShellFrame* f = p.app().frame();
+  if (!f) return e = "no main window", false;
+  const QList<QMdiSubWindow*> list = f->mdi()->subWindowList();
+  if (n < 0 || n >= list.size()) return e = "no child " + w[1], false;
+  QMenu* menu = f->shell_commands().tab_menu(list[static_cast<int>(n)]);
+  f->commands().update_menu(menu);
+  if (w.size() == 2) {
+    const QList<QAction*> items = menu->actions();
+    for (int i = 0; i < items.size(); ++i)
+      p.out("item " + std::to_string(i) + " " + std::to_string(kzui::command_id(items[i])) + " " +
+            Probe::quote(items[i]->text().toStdString(), false) + (items[i]->isEnabled() ? " enabled" : " greyed"));
+  } else {
+    for (QAction* a : menu->actions())
+      if (kzui::command_id(a) == static_cast<uint32_t>(id)) a->trigger();
+    p.drain(100);
+  }
+  delete menu;
+  return true;
+}
+
+// prompt ID: the prompt that a hovered item of that command shows.
+bool verb_prompt(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  long long id = 0;
+  if (w.size() != 2 || !number(w[1], id)) return e = "prompt ID", false;
+  if (!p.app().frame()) return e = "no main window", false;
+  p.out("prompt " + w[1] + " " + Probe::quote(p.app().frame()->prompt_text(static_cast<uint32_t>(id)), false));
   return true;
 }
 
@@ -382,6 +538,7 @@ bool verb_drop(Probe& p, const std::vector<std::string>& w, std::string& e) {
 }  // namespace
 
 void install_dialog_runner(Probe& p) {
+  kzshell::ShellFrame::set_close_listener([&p] { p.out("closed"); });
   kzshell::set_dialog_runner([&p](QDialog* d, int id) {
     kzui::push_modal_hook([&p, id](QDialog* shown) { run_steps(p, shown, id); });
     if (auto* dialog = dynamic_cast<kzui::Dialog*>(d)) return dialog->do_modal();
@@ -393,6 +550,10 @@ void add_menu_verbs() {
   Probe::add_verb("dialog", verb_dialog);
   Probe::add_verb("splash", verb_splash);
   Probe::add_verb("drop", verb_drop);
+  Probe::add_verb("child", verb_child);
+  Probe::add_verb("children", verb_children);
+  Probe::add_verb("tabmenu", verb_tabmenu);
+  Probe::add_verb("prompt", verb_prompt);
   Probe::add_verb("request", verb_request);
   Probe::add_verb("post", verb_post);
   Probe::add_verb("tick", verb_tick);

@@ -5,6 +5,7 @@
 #include "probe.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -19,6 +20,8 @@
 
 #include "kzshell/pathtext.h"
 #include "kzshell/frame.h"
+#include "kzshell/keys.h"
+#include "kzui/messages.h"
 #include "kzsettings/profile.h"
 #include "kzui/dialog.h"
 #include "kzui/services.h"
@@ -491,6 +494,99 @@ std::map<std::string, Call>& app_calls() {
       items = {name};
       return true;
     };
+    // The key table and the customise table; SjisLeadLength, CopyTextToClipboard.
+    auto keys = [] { return &ShellApp::current()->keys(); };
+    auto table = [] { return &ShellApp::current()->customise(); };
+    t["KeyText"] = [](std::vector<Arg>& a, std::string& r, std::vector<std::string>&, std::string& e) {
+      if (a.size() != 4) return e = "key code, shift, ctrl, alt expected", false;
+      kzshell::KeyStroke k{static_cast<uint16_t>(a[0].value), a[1].value != 0, a[2].value != 0, a[3].value != 0};
+      r = Probe::quote(kzshell::key_text(k), false);
+      return true;
+    };
+    t["ParseKeyText"] = [](std::vector<Arg>& a, std::string& r, std::vector<std::string>& items, std::string& e) {
+      if (a.size() != 1 || a[0].kind != Arg::text) return e = "a key text expected", false;
+      const kzshell::KeyStroke k = kzshell::parse_key_text(a[0].str);
+      r = std::to_string(k.code);
+      items = {std::to_string(k.shift) + " " + std::to_string(k.ctrl) + " " + std::to_string(k.alt)};
+      return true;
+    };
+    t["LookupCurrent"] = fn([](uint32_t code) {
+      return ShellApp::current()->keys().lookup_current(code, kzui::key_held(kzui::kVkShift),
+                                                       kzui::key_held(kzui::kVkControl), kzui::key_held(kzui::kVkMenu));
+    });
+    t["LookupFlags"] = fn([](uint32_t code, int32_t s, int32_t c, int32_t al) {
+      return ShellApp::current()->keys().lookup_flags(code, s != 0, c != 0, al != 0);
+    });
+    t["SetDefault"] = fn([](uint32_t code, int32_t s, int32_t c, int32_t al, int32_t id) {
+      return static_cast<int32_t>(ShellApp::current()->keys().set_default(code, s != 0, c != 0, al != 0, id));
+    });
+    t["SetCurrent"] = fn([](uint32_t code, int32_t s, int32_t c, int32_t al, int32_t id, int32_t ask) {
+      ShellApp& app = *ShellApp::current();
+      std::function<bool()> question;
+      if (ask)
+        question = [&app] {
+          return kzui::message_box(QString::fromStdString(app.ui_text(8110)), QString(), kzui::kMbOkCancel) ==
+                 kzui::kIdOk;
+        };
+      return static_cast<int32_t>(app.keys().set_current(code, s != 0, c != 0, al != 0, id, question));
+    });
+    t["ResetToDefaults"] = fn([]() { ShellApp::current()->keys().reset_to_defaults(); });
+    t["KeysOfCommand"] = [keys](std::vector<Arg>& a, std::string& r, std::vector<std::string>& items, std::string& e) {
+      if (a.size() != 1 || a[0].kind != Arg::integer) return e = "a command id expected", false;
+      const auto list = keys()->keys_of(static_cast<int32_t>(a[0].value));
+      for (const kzshell::KeyStroke& k : list) items.push_back(kzshell::key_text(k));
+      r = std::to_string(list.size());
+      return true;
+    };
+    t["CountKeysOfCommand"] = fn([](int32_t id) { return ShellApp::current()->keys().count_keys_of(id); });
+    t["MenuTextWithKey"] = [keys](std::vector<Arg>& a, std::string& r, std::vector<std::string>&, std::string& e) {
+      if (a.size() != 2 || a[0].kind != Arg::integer || a[1].kind != Arg::text) return e = "id and text expected", false;
+      r = Probe::quote(keys()->menu_text_with_key(static_cast<int32_t>(a[0].value), a[1].str), false);
+      return true;
+    };
+    t["ChangedKeys"] = [keys, table](std::vector<Arg>&, std::string& r, std::vector<std::string>& items, std::string&) {
+      for (const auto& [k, id] : keys()->changed()) items.push_back(kzshell::key_text(k) + "=" + table()->name_of_command(id));
+      r = std::to_string(items.size());
+      return true;
+    };
+    t["NameOfCommand"] = [table](std::vector<Arg>& a, std::string& r, std::vector<std::string>&, std::string& e) {
+      if (a.size() != 1 || a[0].kind != Arg::integer) return e = "a command id expected", false;
+      r = Probe::quote(table()->name_of_command(static_cast<int32_t>(a[0].value)), false);
+      return true;
+    };
+    t["CommandOfName"] = fn([](const char* name) { return ShellApp::current()->customise().command_of_name(name ? name : ""); });
+    t["StateOfCommand"] = fn([](int32_t id) { return ShellApp::current()->customise().state_of_command(id); });
+    t["AddinMenu"] = [table](std::vector<Arg>& a, std::string& r, std::vector<std::string>&, std::string& e) {
+      if (a.size() != 1 || a[0].kind != Arg::integer) return e = "an index expected", false;
+      const auto& menus = table()->addin_menus();
+      const size_t i = static_cast<size_t>(a[0].value);
+      r = a[0].value >= 0 && i < menus.size() ? std::to_string(menus[i].slot) + " " + Probe::quote(menus[i].title, false)
+                                              : "null";
+      return true;
+    };
+    t["NextFunction"] = [table](std::vector<Arg>& a, std::string& r, std::vector<std::string>& items, std::string& e) {
+      // (kind, position): the entry and the position behind it; a kind
+      // below 0 walks the add-in functions of that slot.
+      if (a.size() != 2 || a[0].kind != Arg::integer || a[1].kind != Arg::integer) return e = "kind and position expected", false;
+      size_t pos = static_cast<size_t>(a[1].value);
+      kzshell::CustomizeTable::Function f;
+      const bool found = a[0].value < 0 ? table()->next_addin_function(static_cast<int32_t>(-a[0].value), pos, f)
+                                        : table()->next_function(static_cast<int>(a[0].value), pos, f);
+      r = found ? "1" : "0";
+      if (found) items = {f.name + " " + std::to_string(f.id) + " " + std::to_string(f.state) + " " + std::to_string(pos)};
+      return true;
+    };
+    t["SjisLeadLength"] = [](std::vector<Arg>& a, std::string& r, std::vector<std::string>&, std::string& e) {
+      if (a.size() != 1 || a[0].kind != Arg::text) return e = "a text expected", false;
+      r = std::to_string(kzshell::sjis_lead_length(a[0].str.c_str()));
+      return true;
+    };
+    t["CopyTextToClipboard"] = [](std::vector<Arg>& a, std::string& r, std::vector<std::string>& items, std::string& e) {
+      if (a.size() != 1 || a[0].kind != Arg::text) return e = "a text expected", false;
+      r = kzshell::copy_text_to_clipboard(a[0].str) ? "1" : "0";
+      items = {QApplication::clipboard()->text().toStdString()};
+      return true;
+    };
     t["SaveSettings"] = fn([]() { ShellApp::current()->save_settings(); });
     t["LoadSettings"] = fn([]() { ShellApp::current()->load_settings(); });
     t["SetFullReport"] = fn([](int32_t on) { ShellApp::current()->set_full_report(on != 0); });
@@ -781,7 +877,8 @@ bool verb_aboutbox(Probe& p, const std::vector<std::string>& w, std::string& err
 }
 
 bool verb_quit(Probe& p, const std::vector<std::string>&, std::string&) {
-  p.out(p.app().close_main_window() ? "closed" : "close refused");
+  // The main window reports "closed" itself.
+  if (!p.app().close_main_window()) p.out("close refused");
   return true;
 }
 
@@ -795,6 +892,14 @@ bool verb_shot(Probe& p, const std::vector<std::string>& w, std::string& error) 
   }
   if (w.size() != 2) return error = "shot [popup] FILE", false;
   if (!p.app().frame()) return error = "no main window", false;
+  if (w[1].find('/') == std::string::npos && w[1].find('.') == std::string::npos) {
+    // shot NAME: NAME.png in the --shots folder.
+    const QPixmap shot = p.app().frame()->grab();
+    if (!p.shots().empty() && !shot.save(QString::fromStdString(p.shots() + "/" + w[1] + ".png")))
+      return error = "cannot write " + w[1] + ".png", false;
+    p.out("shot " + w[1] + ".png " + std::to_string(shot.width()) + " " + std::to_string(shot.height()));
+    return true;
+  }
   if (!p.app().frame()->grab().save(QString::fromStdString(w[1]))) return error = "cannot write " + w[1], false;
   return true;
 }

@@ -48,6 +48,7 @@ class Probe {
   static void add_verb(const std::string& name, Verb verb);
 
   kzshell::ShellApp& app() { return app_; }
+  const std::string& shots() const { return shots_; }
   bool ensure_started();
   void drain(int max_ms = 5000);
   void out(const std::string& line);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "kzshell/frame.h"
+#include "kzshell/dialogs.h"
 #include "kzshell/shell.h"
 #include "kzui/dialog.h"
 
@@ -58,6 +59,11 @@ class AboutDialog : public kzui::Dialog {
 int ShellApp::show_about(int option) {
   AboutDialog dialog(*this, option, frame_.get());
   return dialog.do_modal();
+}
+
+int ShellApp::run_about(int option) {
+  AboutDialog dialog(*this, option, frame_.get());
+  return run_shell_dialog(&dialog, 1200);
 }
 
 }  // namespace kzshell

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QRect>
@@ -262,7 +263,6 @@ int ShellApp::exit_instance() {
   // Settings are saved only when the profile root was chosen.
   if (profile_chosen_) {
     save_settings();
-    if (config_.hooks.save_key_assignments) config_.hooks.save_key_assignments(*this);
   }
   return 0;
 }
@@ -331,6 +331,12 @@ intptr_t ShellApp::handle_request(uint32_t wparam, intptr_t arg) {
       name = name.substr(0, name.find(','));
       return customise_->command_of_name(name);
     }
+    case 11:
+      if (config_.hooks.dde_output && arg) config_.hooks.dde_output(*this, reinterpret_cast<const char*>(arg));
+      break;
+    case 12:
+      if (config_.hooks.dde_status) config_.hooks.dde_status(*this, "^C");
+      break;
     case 13:
       deb().YiDebRunDbgEnd();
       break;
@@ -473,20 +479,28 @@ ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app) {
     return app_.pre_translate_message(&r) != 0;
   });
   commands_ = std::make_unique<ShellCommands>(app, *this);
+  set_prompt_source([this](uint32_t id) { return QString::fromUtf8(prompt_text(id).c_str()); });
   setAcceptDrops(true);
   // Keys of the key table become commands of the main window.
   pre_translate_->add([this](const kzui::MsgRecord& r) {
     if (r.message != kzui::kWmKeyDown && r.message != kzui::kWmSysChar) return false;
+    // A dialog's keys are its own.
+    if (r.window && r.window->window() != this && qobject_cast<QDialog*>(r.window->window())) return false;
     return commands_->dispatch_key(static_cast<uint32_t>(r.wparam & 0xFFFF), kzui::key_held(kzui::kVkShift),
                                    kzui::key_held(kzui::kVkControl), kzui::key_held(kzui::kVkMenu)) != 0;
   });
   std::vector<kzui::StatusPane> panes = {{0, 0}, {1250, 12}, {1251, 21}, {1252, 7}, {1254, 12}, {1255, 7}, {1256, 19}};
   set_status_panes(panes);
   set_tab_mode(app.tab_flag());
+  commands_->hook_tab_bar();
   // The saved placement, or 50 pixels in from the screen's top left corner
   // and 18 from its other edges.
   const int32_t* r = app.window_rect();
-  if (r[2] > r[0] && r[3] > r[1]) {
+  // A rectangle that starts beyond the maximised window's size is off the
+  // screen: it counts as empty.
+  const int32_t* max = app.resolution();
+  const bool off_screen = (max[0] > 0 && r[0] > max[0]) || (max[1] > 0 && r[1] > max[1]);
+  if (!off_screen && r[2] > r[0] && r[3] > r[1]) {
     setGeometry(r[0], r[1], r[2] - r[0], r[3] - r[1]);
   } else {
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
@@ -506,6 +520,16 @@ ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app) {
 }
 
 ShellFrame::~ShellFrame() { router().remove(&modules_); }
+
+std::string ShellFrame::prompt_text(uint32_t id) {
+  std::string text = app_.text(id);
+  // Only without a prompt of the shell's own: the modules, in slot order,
+  // until one leaves the text non-empty.
+  for (int i = 0; text.empty() && i < app_.count(); ++i)
+    if (auto f = reinterpret_cast<void (*)(uint32_t, std::string*)>(app_.export_of(i, "GetMessageString"))) f(id, &text);
+  const size_t end = text.find('\n');
+  return end == std::string::npos ? text : text.substr(0, end);
+}
 
 int run_benchshell(int argc, char** argv) {
   QApplication qapp(argc, argv);

@@ -7,19 +7,23 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMdiArea>
+#include <QCloseEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <strings.h>
 
 #include "kzshell/chooser.h"
 #include "kzshell/dialogs.h"
+#include "kzshell/keydialogs.h"
 #include "kzshell/frame.h"
 #include "kzshell/keys.h"
 #include "kzshell/pathtext.h"
@@ -194,8 +198,104 @@ uint32_t ShellCommands::japanese_id(uint32_t id) {
   return id;
 }
 
-ShellCommands::ShellCommands(ShellApp& app, ShellFrame& frame) : app_(app), frame_(frame) {
+namespace {
+// The bar toggles of the View menu: taken only while the bar exists, else
+// the routing goes on to the modules.
+void* view_bar(uint32_t j) {
+  switch (j) {
+    case 33204: return cmn().YciCmnGetCommonToolBar();
+    case 33206: return man().YciManGetManToolBar();
+    case 33208: return man().YciManGetProjectToolBar();
+    case 33214: return cmn().YciCmnGetBookMarkToolBar();
+    default: return nullptr;
+  }
+}
+class BarToggles : public kzui::CommandTarget {
+ public:
+  bool on_cmd_msg(uint32_t id, int32_t code, void*, kzui::HandlerInfo* info) override {
+    const uint32_t j = id & ~1u;
+    if (code != kzui::kCnCommand || (j != 33204 && j != 33206 && j != 33208 && j != 33214)) return false;
+    auto* bar = static_cast<QWidget*>(view_bar(j));
+    if (!bar) return false;
+    if (info) return info->found = true;
+    bar->setVisible(!bar->isVisible());
+    return true;
+  }
+};
+}  // namespace
+
+ShellCommands::ShellCommands(ShellApp& app, ShellFrame& frame)
+    : app_(app), frame_(frame), bars_(std::make_unique<BarToggles>()) {
+  frame_.router().prepend(bars_.get());
   install_handlers();
+  // The tab commands act on the window whose tab the menu was opened for.
+  kzui::CommandMap& map = frame_.own_commands();
+  for (uint32_t id = 33808; id <= 33817; ++id) map.on(id, [this, id] { tab_command(id); });
+}
+
+namespace {
+struct TabItem {
+  uint32_t id;
+  const char* ja;
+  const char* en;
+};
+constexpr TabItem kTabItems[] = {{33808, "閉じる(&C)", "&Close"},
+                                 {33810, "他のｳｨﾝﾄﾞｳをすべて閉じる(&A)", "Close &All But This"},
+                                 {33812, "元のｻｲｽﾞに戻す(&R)", "&Restore"},
+                                 {33814, "最小化(&N)", "Mi&nimize"},
+                                 {33816, "最大化(&X)", "Ma&ximize"}};
+}  // namespace
+
+QMenu* ShellCommands::tab_menu(QMdiSubWindow* window) {
+  tab_window_ = window;
+  auto* menu = new QMenu(&frame_);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const bool en = app_.english();
+  for (const TabItem& t : kTabItems) frame_.commands().add_menu_item(menu, en ? t.id + 1 : t.id, qs(en ? t.en : t.ja));
+  return menu;
+}
+
+void ShellCommands::tab_command(uint32_t id) {
+  QMdiSubWindow* w = tab_window_;
+  if (!w) return;
+  switch (id & ~1u) {
+    case 33808: w->close(); break;
+    case 33810:
+      for (QMdiSubWindow* other : frame_.mdi()->subWindowList())
+        if (other != w) other->close();
+      break;
+    case 33812: w->showNormal(); break;
+    case 33814: w->showMinimized(); break;
+    case 33816: w->showMaximized(); break;
+    default: break;
+  }
+}
+
+void ShellCommands::hook_tab_bar() {
+  QTabBar* bar = frame_.mdi()->findChild<QTabBar*>();
+  if (!bar || bar->property("kzTabMenu").toBool()) return;
+  bar->setProperty("kzTabMenu", true);
+  bar->setContextMenuPolicy(Qt::CustomContextMenu);
+  // A tab's tip is the full title of its window.
+  auto tips = [this, bar] {
+    const QList<QMdiSubWindow*> windows = frame_.mdi()->subWindowList();
+    for (int i = 0; i < bar->count() && i < windows.size(); ++i) bar->setTabToolTip(i, windows[i]->windowTitle());
+  };
+  connections_.push_back(QObject::connect(frame_.mdi(), &QMdiArea::subWindowActivated, bar, tips));
+  tips();
+  connections_.push_back(QObject::connect(bar, &QWidget::customContextMenuRequested, bar, [this, bar](const QPoint& at) {
+    const int index = bar->tabAt(at);
+    const QList<QMdiSubWindow*> windows = frame_.mdi()->subWindowList();
+    if (index < 0 || index >= windows.size()) return;
+    tab_menu(windows[index])->popup(bar->mapToGlobal(at));
+  }));
+}
+
+ShellCommands::~ShellCommands() {
+  // The frame's windows outlive this object while the frame is destroyed.
+  for (const QMetaObject::Connection& c : connections_) QObject::disconnect(c);
+  stop_monitor();
+  frame_.router().remove(bars_.get());
 }
 
 QString ShellCommands::base_text(uint32_t id) const {
@@ -234,10 +334,32 @@ void ShellCommands::build_menu_bar() {
   insert_list_popups();
 }
 
+void ShellCommands::adopt_module_items() {
+  kzui::CommandBinder& binder = frame_.commands();
+  std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+    binder.watch_menu(menu);
+    for (QAction* a : menu->actions()) {
+      if (a->menu()) {
+        walk(a->menu());
+        continue;
+      }
+      const uint32_t id = kzui::command_id(a);
+      if (id == 0) continue;
+      const std::vector<QAction*> bound = binder.actions(id);
+      if (std::find(bound.begin(), bound.end(), a) == bound.end()) binder.bind(a, id, true);
+    }
+  };
+  for (QAction* top : frame_.menuBar()->actions())
+    if (top->menu()) walk(top->menu());
+}
+
 void ShellCommands::insert_list_popups() {
   QMenuBar* bar = frame_.menuBar();
   const QList<QAction*> tops = bar->actions();
-  const int addins = static_cast<int>(app_.customise().addin_menus().size());
+  // The add-in menus that are on the bar: a rebuilt bar has only the
+  // shell's seven menus, whatever the modules inserted at start-up.
+  const int addins = std::max(0, std::min(static_cast<int>(app_.customise().addin_menus().size()),
+                                          static_cast<int>(tops.size()) - 7));
   const bool en = app_.english();
   for (int which = 0; which < 4; ++which) {
     int target = which < 2 ? 0 : which == 2 ? 4 + addins : 3;
@@ -259,6 +381,14 @@ void ShellCommands::insert_list_popups() {
     else if (which == 3) before = items.isEmpty() ? nullptr : items.front();
     menu->insertMenu(before, popup);
     lists_[which] = popup;
+    if (which == 3) {
+      // The project list's entry: only with a project open, no build running
+      // and the debugger not active.
+      QObject::connect(menu, &QMenu::aboutToShow, popup, [popup] {
+        popup->menuAction()->setEnabled(man().YciManDLLGetProject(nullptr, 0) > 0 && !man().YciManDLLCheckExecute() &&
+                                        !deb().YiDebCheckDebug());
+      });
+    }
   }
 }
 
@@ -269,9 +399,21 @@ void ShellCommands::fill_list(QMenu* popup, int which) {
   std::vector<std::string> entries;
   if (which == 0) entries = app_.recent_sources().items();
   if (which == 1) entries = app_.recent_projects();
-  // Projects and tools: the project manager's lists have no text answer yet.
+  if (which >= 2) {
+    // Asked until there is no name (at most as many as there are commands).
+    const size_t most = which == 2 ? 32 : 10;
+    int32_t index = 0;
+    while (entries.size() < most) {
+      const int32_t before = index;
+      const char* name = which == 2 ? man().YciManGetToolMenu(&index) : man().YciManDLLGetProjectNameList(&index);
+      if (!name) break;
+      entries.emplace_back(name);
+      if (index == before) break;  // an index that does not move would repeat the entry
+    }
+  }
   const uint32_t rule = which == 0 ? 33010 : which == 1 ? 33008 : which == 2 ? 33412 : 33300;
   const bool on = is_shell_command(rule);
+  list_counts_[which] = static_cast<uint32_t>(entries.size());
   if (entries.empty()) {
     QAction* a = frame_.commands().add_menu_item(popup, first, qs(app_.ui_text(8418)));
     a->setEnabled(false);
@@ -279,7 +421,10 @@ void ShellCommands::fill_list(QMenu* popup, int which) {
   }
   const uint32_t step = which < 2 ? 1 : 2;
   std::string active;
-  if (which == 3) app_.active_project_name(active);
+  if (which == 3) {
+    app_.active_project_name(active);
+    active_project_ = -1;
+  }
   for (size_t i = 1; i <= entries.size(); ++i) {
     const std::string& e = which < 2 ? entries[entries.size() - i] : entries[i - 1];
     char text[1100];
@@ -291,7 +436,8 @@ void ShellCommands::fill_list(QMenu* popup, int which) {
     a->setEnabled(on);
     if (which == 3) {
       a->setCheckable(true);
-      a->setChecked(strcasecmp(e.c_str(), active.c_str()) == 0);
+      if (strcasecmp(e.c_str(), active.c_str()) == 0 && active_project_ < 0) active_project_ = static_cast<int32_t>(i - 1);
+      a->setChecked(active_project_ == static_cast<int32_t>(i - 1));
     }
   }
 }
@@ -324,6 +470,15 @@ void ShellCommands::stop_monitor() {
   timer_ = nullptr;
 }
 
+bool ShellCommands::monitor_running() const { return timer_ && timer_->isActive(); }
+
+void ShellCommands::enable_monitor(bool on) {
+  // Paused, the timer is kept (stopped); resumed, it runs again.
+  if (!timer_) return;
+  if (on && !timer_->isActive()) timer_->start();
+  if (!on) timer_->stop();
+}
+
 void ShellCommands::monitor_tick() {
   if (ticks_ < 2) {
     ++ticks_;
@@ -342,10 +497,63 @@ void ShellCommands::run_ended(uint64_t wparam, intptr_t lparam) {
 
 void ShellCommands::run_monitor() { app_.refresh_statusbar(); }
 
+void ShellCommands::tile(bool horizontal) {
+  // Horizontally: the windows one above the other, each the full width;
+  // vertically: side by side, each the full height.
+  QList<QMdiSubWindow*> windows;
+  for (QMdiSubWindow* w : frame_.mdi()->subWindowList())
+    if (!w->isMinimized() && !w->isHidden()) windows.push_back(w);
+  if (windows.isEmpty()) return;
+  const QRect area = frame_.mdi()->viewport()->rect();
+  const int n = static_cast<int>(windows.size());
+  for (int i = 0; i < n; ++i) {
+    QMdiSubWindow* w = windows[i];
+    if (w->isMaximized()) w->showNormal();
+    if (horizontal) {
+      const int top = area.height() * i / n, bottom = area.height() * (i + 1) / n;
+      w->setGeometry(0, top, area.width(), bottom - top);
+    } else {
+      const int left = area.width() * i / n, right = area.width() * (i + 1) / n;
+      w->setGeometry(left, 0, right - left, area.height());
+    }
+  }
+}
+
+void ShellCommands::arrange_icons() {
+  // The minimised windows in a row along the bottom, from the left.
+  const QRect area = frame_.mdi()->viewport()->rect();
+  int x = 0;
+  for (QMdiSubWindow* w : frame_.mdi()->subWindowList()) {
+    if (!w->isMinimized()) continue;
+    w->move(x, area.height() - w->height());
+    x += w->width();
+  }
+}
+
+int ShellCommands::open_source(const char* path, int32_t line) {
+  if (!deb().YiDebCheckDebug()) return 0;
+  return deb().YiDebFileLoadSource(path ? path : "", line);
+}
+
 kzui::CmdUI ShellCommands::update(uint32_t id) { return frame_.router().query(id); }
 
 int ShellCommands::shell_command(uint32_t jid, int flags, int32_t value, int32_t line) {
   const int32_t arg = (flags & 0x02) ? value : 0;
+  if (jid >= 33300 && jid <= 33319) {
+    if (!(flags & 0x02)) return -1;
+    int32_t n = value;
+    if (const char* name = man().YciManDLLGetProjectNameList(&n)) {
+      const std::string chosen = name;
+      man().YciManDLLSetActiveProject(chosen.c_str());
+    }
+    return 0;
+  }
+  if (jid >= 33412 && jid <= 33475) {
+    if (!(flags & 0x02)) return -1;
+    int32_t n = value;
+    if (man().YciManGetToolMenu(&n)) man().YciManExecTool(value);
+    return 0;
+  }
   switch (jid) {
     case 33146: return app_.edit_fanout("EditBookMark", arg) ? 0 : -1;
     case 33148: return cmn().YciCmnEditBookMarkSet(arg) ? 0 : -1;
@@ -385,6 +593,17 @@ void ShellCommands::run(uint32_t id) {
     if (i < list.size()) cmn().YciCmnOpenFile(list[list.size() - 1 - i].c_str());
     return;
   }
+  if (j >= 33300 && j <= 33319) {
+    // The project of that number becomes the active one.
+    shell_command(j, 0x02, static_cast<int32_t>((j - 33300) / 2), 0);
+    app_.show_pending();
+    return;
+  }
+  if (j >= 33412 && j <= 33475) {
+    shell_command(j, 0x02, static_cast<int32_t>((j - 33412) / 2), 0);
+    app_.show_pending();
+    return;
+  }
   if (j >= 33038 && j <= 33042) {
     const std::vector<std::string> list = app_.recent_projects();
     const size_t i = j - 33038;
@@ -400,6 +619,7 @@ void ShellCommands::run(uint32_t id) {
     case 33002: result = app_.new_workspace(); break;
     case 33004: cmn().YciCmnFileNew(); break;
     case 33008: result = app_.open_workspace(0, nullptr, 0); break;
+    case 33010: result = open_source(nullptr, 1); break;
     case 33014: result = man().YciManSaveWorkspace() ? 0 : -1; break;
     case 33018:
       if (deb().YiDebCheckDebug()) app_.save_all_files();
@@ -471,7 +691,10 @@ void ShellCommands::run(uint32_t id) {
     case 33202: cmn().YciCmnOutputViewstate(); break;
     case 33210: frame_.statusBar()->setVisible(!frame_.statusBar()->isVisible()); break;
     case 33212: cmn().YciCmnViewFont(); break;
-    case 33216: frame_.set_tab_mode(!frame_.tab_mode()); break;
+    case 33216:
+      frame_.set_tab_mode(!frame_.tab_mode());
+      hook_tab_bar();
+      break;
     case 33320: man().YciManAddNewProject(); break;
     case 33322: man().YciManAddExistProject(); break;
     case 33324: man().YciManSetProjectMember(); break;
@@ -487,14 +710,16 @@ void ShellCommands::run(uint32_t id) {
     case 33344: result = cmn().YciCmnMake() ? -1 : 0; break;
     case 33346: result = cmn().YciCmnBuild() ? -1 : 0; break;
     case 33348: cmn().YciCmnAbort(); break;
+    case 33408: show_key_definition(app_, false); break;
     case 33410: show_key_list(app_, false); break;
     case 33400: man().YciManSetEnvironment(); break;
     case 33402: man().YciManSetTool(); break;
     case 33404: man().YciManSetEditor(); break;
     case 33406: man().YciManSetErrorJump(); break;
-    case 33502: frame_.mdi()->tileSubWindows(); break;
+    case 33502: arrange_icons(); break;
     case 33504: frame_.mdi()->cascadeSubWindows(); break;
-    case 33506: case 33508: frame_.mdi()->tileSubWindows(); break;
+    case 33506: tile(true); break;
+    case 33508: tile(false); break;
     case 33512: deb().YiDebWindowRefresh(); break;
     case 33514: deb().YiDebWindowRefreshAll(); break;
     case 33516:
@@ -507,15 +732,17 @@ void ShellCommands::run(uint32_t id) {
       if (!path.empty()) cmn().YciCmnOpenFile(path.c_str());
       return;
     }
-    case 33606: app_.show_about(app_.full_report() ? 1 : 0); return;
+    case 33606: app_.run_about(app_.full_report() ? 1 : 0); return;
     case 33700:
       app_.set_english(!app_.english());
       build_menu_bar();
       app_.find_help_files();
       app_.post_request(2);
       return;
+    case 33701: case 33711: app_.run_about(1); return;  // the internal information: the full report
     case 33703: deb().YiDebSetupFont(); return;
     case 33704: deb().YiDebSetupColor(); return;
+    case 33707: show_key_definition(app_, true); return;
     case 33708: show_key_list(app_, true); return;
     case 33709: app_.set_full_report(!app_.full_report()); return;
     case 33710: app_.set_end_held(!app_.end_held()); return;
@@ -530,14 +757,12 @@ namespace {
 // Commands with a handler here; the others of the table have only their
 // update rule (their dialogs are not built).
 bool has_handler(uint32_t j) {
-  static const uint32_t kNone[] = {33010, 33204, 33206, 33208, 33214,
-                                   33408, 33500, 33510, 33600, 33602};
+  static const uint32_t kNone[] = {33204, 33206, 33208, 33214,
+                                   33500, 33510, 33600, 33602};
   for (uint32_t n : kNone)
     if (n == j) return false;
   if (j >= 33028 && j <= 33042) return true;
-  if (j >= 33300 && j <= 33319) return false;
-  if (j >= 33412 && j <= 33475) return false;
-  return is_shell_command(j) || (j >= 33700 && j <= 33711 && j != 33701 && j != 33711 && j != 33707);
+  return is_shell_command(j) || (j >= 33700 && j <= 33711);
 }
 }  // namespace
 
@@ -560,8 +785,12 @@ void ShellCommands::update_item(kzui::CmdUI& ui) {
 bool ShellCommands::enabled_by_rules(uint32_t j, kzui::CmdUI& ui) {
   if (j >= 33028 && j <= 33032) return is_shell_command(33010) && j - 33028 < app_.recent_sources().items().size();
   if (j >= 33038 && j <= 33042) return is_shell_command(33008) && j - 33038 < app_.recent_projects().size();
-  // The project manager gives no project or tool names yet: their lists stay empty.
-  if ((j >= 33300 && j <= 33319) || (j >= 33412 && j <= 33475)) return false;
+  // Project and tool items: the entries their list popup was filled with.
+  if (j >= 33300 && j <= 33319) {
+    ui.set_check(static_cast<int32_t>((j - 33300) / 2) == active_project_ ? 1 : 0);
+    return is_shell_command(33300) && (j - 33300) / 2 < list_counts_[3];
+  }
+  if (j >= 33412 && j <= 33475) return is_shell_command(33412) && (j - 33412) / 2 < list_counts_[2];
   const bool table = is_shell_command(j);
   if (!table) return has_handler(j);
   // Each state is asked once, and only when a rule needs it.
@@ -625,10 +854,7 @@ bool ShellCommands::enabled_by_rules(uint32_t j, kzui::CmdUI& ui) {
     case 33210: ui.set_check(frame_.statusBar()->isVisible() ? 1 : 0); return true;
     case 33216: ui.set_check(frame_.tab_mode() ? 1 : 0); return true;
     case 33204: case 33206: case 33208: case 33214: {
-      void* bar = j == 33204   ? cmn().YciCmnGetCommonToolBar()
-                  : j == 33206 ? man().YciManGetManToolBar()
-                  : j == 33208 ? man().YciManGetProjectToolBar()
-                               : cmn().YciCmnGetBookMarkToolBar();
+      void* bar = view_bar(j);
       if (!bar) return false;
       ui.set_check(static_cast<QWidget*>(bar)->isVisible() ? 1 : 0);
       return true;
@@ -668,6 +894,20 @@ void ShellFrame::drop_files(const std::vector<std::string>& paths) {
   app_.process_file_arguments();
 }
 
+namespace {
+std::function<void()>& close_listener() {
+  static std::function<void()> listener;
+  return listener;
+}
+}  // namespace
+
+void ShellFrame::set_close_listener(std::function<void()> listener) { close_listener() = std::move(listener); }
+
+void ShellFrame::closeEvent(QCloseEvent* event) {
+  kzui::MainFrame::closeEvent(event);
+  if (event->isAccepted() && close_listener()) close_listener()();
+}
+
 void ShellFrame::dragEnterEvent(QDragEnterEvent* event) {
   if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
@@ -684,8 +924,10 @@ void ShellFrame::dropEvent(QDropEvent* event) {
 void install_default_hooks(ShellHooks& hooks) {
   if (!hooks.build_menus)
     hooks.build_menus = [](ShellApp& app) {
-      build_customise(app.customise(), app.count(), app.export_lookup());
+      // The shell's menu bar first: the modules insert into it.
       if (app.frame()) app.frame()->shell_commands().build_menu_bar();
+      build_customise(app.customise(), app.count(), app.export_lookup());
+      if (app.frame()) app.frame()->shell_commands().adopt_module_items();
     };
   if (!hooks.default_keys)
     hooks.default_keys = [](ShellApp& app) { load_default_keys(app.keys(), app.count(), app.export_lookup()); };

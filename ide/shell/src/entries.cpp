@@ -4,9 +4,12 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 
 #include "kzshell/frame.h"
+#include "kzshell/keydialogs.h"
+#include "kzshell/keys.h"
 #include "kzshell/shell.h"
 #include "kzsys/version.h"
 #include "kzui/dialog.h"
@@ -97,7 +100,9 @@ int32_t frm_get_vwb_class_name(char* buffer, int32_t size) {
 // The key table comes with the customisation of keys: no key is assigned.
 int32_t frm_get_define_key_string(uint32_t, char*) { return 0; }
 void frm_exec_entry(const char*) {}
-void frm_enable_monitoring(int32_t) {}
+void frm_enable_monitoring(int32_t on) {
+  if (ShellFrame* f = app().frame()) f->shell_commands().enable_monitor(on != 0);
+}
 
 int32_t frm_update_title() {
   app().post_request(1);
@@ -133,8 +138,24 @@ void frm_add_find_type(const char* t) {
 // The Find string command and the tool-button dialog come with the shell
 // commands and dialogs.
 int32_t frm_jump_find_fnc() { return -1; }
-void frm_setup_toolbar(char*, char*) {}
-uint32_t frm_func_name_to_msg(const char*) { return 0; }
+// The menu list; on OK the chosen name and explanation go into the
+// caller's two buffers of 100 characters.
+void frm_setup_toolbar(char* name, char* explanation) {
+  std::string n, e;
+  if (!select_menu_function(app(), n, e)) return;
+  auto copy = [](char* out, const std::string& text) {
+    if (!out) return;
+    size_t len = std::min<size_t>(text.size(), 99);
+    while (len < text.size() && len > 0 && (static_cast<unsigned char>(text[len]) & 0xC0) == 0x80) --len;
+    std::memcpy(out, text.data(), len);
+    out[len] = 0;
+  };
+  copy(name, n);
+  copy(explanation, e);
+}
+uint32_t frm_func_name_to_msg(const char* name) {
+  return name ? static_cast<uint32_t>(app().customise().command_of_name(name)) : 0;
+}
 // WM_COMMAND to the main window: the frame's routing, the modules last.
 int32_t frm_send_msg(uint32_t id) {
   if (ShellFrame* f = app().frame()) f->router().execute(id);

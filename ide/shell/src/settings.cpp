@@ -101,6 +101,7 @@ void ShellApp::save_settings() {
   p.write_int("Settings\\Window", "State", window_state_);
   std::snprintf(buffer, sizeof buffer, "%d %d", resolution_[0], resolution_[1]);
   p.write_string("Debugger\\Device", "Resolution", buffer);
+  if (config_.hooks.save_key_assignments) config_.hooks.save_key_assignments(*this);
   const auto& mru = recent_sources_.items();
   for (size_t i = 0; i < mru.size(); ++i)
     p.write_string("Debugger\\File", ("MRU Source File" + std::to_string(i)).c_str(), mru[i].c_str());

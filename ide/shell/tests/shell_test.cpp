@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "kzsettings/registry.h"
+#include "kzshell/frame.h"
 #include "kzshell/shell.h"
 #include "kzui/strings.h"
 
@@ -131,6 +132,9 @@ TEST(StartUp, HooksRunInTheirStepsAndTheEntryTablesAnswerInProcess) {
   c.hooks.load_key_assignments = [&](ShellApp&) { steps.push_back("load keys"); };
   c.hooks.stop_dde = [&](ShellApp&) { steps.push_back("stop dde"); };
   c.hooks.save_key_assignments = [&](ShellApp&) { steps.push_back("save keys"); };
+  c.hooks.dde_output = [&](ShellApp&, const char* t) { steps.push_back(std::string("dde output ") + t); };
+  c.hooks.dde_status = [&](ShellApp&, const char* t) { steps.push_back(std::string("dde status ") + t); };
+  c.hooks.dde_execute = [&](ShellApp&) { steps.push_back("dde execute"); };
   {
     ShellApp app(c);
     ASSERT_TRUE(app.init_instance({c.program_path}));
@@ -140,10 +144,15 @@ TEST(StartUp, HooksRunInTheirStepsAndTheEntryTablesAnswerInProcess) {
     EXPECT_EQ(major * 10 + minor, 16);
     EXPECT_EQ(ShellApp::frame_entries().YciFrmGetKindOfChip(), 0);
     EXPECT_EQ(app.program_title(), "KZ Family VELTRIX V60L07");
+    // The DDE server's requests and message reach its hooks.
+    const char* output = "R0=1";
+    EXPECT_EQ(app.handle_request(11, reinterpret_cast<intptr_t>(output)), 0);
+    EXPECT_EQ(app.handle_request(12, 0), 0);
+    EXPECT_EQ(app.frame()->send_message(kzshell::kWmDdeExecute, 0, 0), 0);
     app.exit_instance();
   }
-  EXPECT_EQ(steps, (std::vector<std::string>{"splash on", "menus 10", "keys", "dde", "load keys", "stop dde",
-                                             "save keys"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"splash on", "menus 10", "keys", "dde", "load keys", "dde output R0=1",
+                                             "dde status ^C", "dde execute", "stop dde", "save keys"}));
 }
 
 }  // namespace

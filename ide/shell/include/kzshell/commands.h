@@ -3,11 +3,15 @@
 // check rules, the key dispatch and the language switch.
 #pragma once
 
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "kzui/commands.h"
 
@@ -22,11 +26,16 @@ class ShellFrame;
 class ShellCommands {
  public:
   ShellCommands(ShellApp& app, ShellFrame& frame);
+  ~ShellCommands();
   ShellCommands(const ShellCommands&) = delete;
   ShellCommands& operator=(const ShellCommands&) = delete;
 
   // Loads the menu bar of the current language and inserts the list popups.
   void build_menu_bar();
+  // Binds the items that the modules inserted into the menu bar (actions
+  // carrying their command id in the property "kzCommandId") and watches
+  // their menus, so they run and update like the shell's own.
+  void adopt_module_items();
   // Inserts the four list popups where they are missing (menu set-up step 3).
   void insert_list_popups();
   // The command of a key press under the given modifiers (0: none); a found
@@ -45,15 +54,29 @@ class ShellCommands {
   void stop_monitor();
   void monitor_tick();
   bool monitoring() const { return timer_ != nullptr; }
+  // The frame service's pause (off) and resume (on) of a started timer.
+  void enable_monitor(bool on);
+  bool monitor_running() const;
   // WM_RUNENDED and WM_RUNMONITOR.
   void run_ended(uint64_t wparam, intptr_t lparam);
   void run_monitor();
+  // Open source file: the debugger loads it while debugging, else nothing.
+  int open_source(const char* path, int32_t line);
+
+  // The tab menu of a child window (Close, Close all but this, Restore,
+  // Minimize, Maximize); it deletes itself when closed.
+  QMenu* tab_menu(class QMdiSubWindow* window);
+  // Gives the tabs of the tabbed workspace their menu.
+  void hook_tab_bar();
 
   // The English menu's id as its Japanese twin.
   static uint32_t japanese_id(uint32_t id);
 
  private:
   void install_handlers();
+  void tab_command(uint32_t id);
+  void tile(bool horizontal);
+  void arrange_icons();
   void run(uint32_t id);
   void update_item(kzui::CmdUI& ui);
   bool enabled_by_rules(uint32_t jid, kzui::CmdUI& ui);
@@ -64,7 +87,12 @@ class ShellCommands {
   ShellFrame& frame_;
   std::map<uint32_t, QString> texts_;  // by Japanese id, for the current language
   QMenu* lists_[4] = {nullptr, nullptr, nullptr, nullptr};
+  uint32_t list_counts_[4] = {0, 0, 0, 0};
+  int32_t active_project_ = -1;  // its position in the project list  // entries of each list when it was last filled
   class QTimer* timer_ = nullptr;
+  QPointer<class QMdiSubWindow> tab_window_;
+  std::unique_ptr<kzui::CommandTarget> bars_;
+  std::vector<QMetaObject::Connection> connections_;
   uint32_t ticks_ = 0;
 };
 

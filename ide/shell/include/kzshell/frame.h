@@ -7,13 +7,28 @@
 #include "kzui/frame.h"
 #include "kzui/messages.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace kzshell {
 
 // Status pane ids in their order (pane 0 is the message pane); 1253 has a
 // text but no pane.
 inline constexpr uint32_t kPaneIds[] = {0, 1250, 1251, 1252, 1254, 1255, 1256};
+
+// The frame's private messages and copy data.
+inline constexpr uint32_t kWmCopyData = 0x004A, kWmShellRequest = 0x500, kWmRunEnded = 0x501, kWmRunMonitor = 0x502,
+                          kWmManagerInfo = 0x503, kWmDdeExecute = 0x5F0, kWmOpenProjectItem = 0x601,
+                          kWmIceServerNotify = 0x660;
+
+// A process-wide message id of a name (the same name, the same id); the
+// shell registers "commdlg_FindReplace", "VIDA-REZ INTERFACE" and
+// "VIDA-Veltrix Project" before its start-up.
+uint32_t register_message(const std::string& name);
+uint32_t find_replace_message();
+uint32_t vida_rez_message();
+uint32_t vida_project_message();
 
 class ShellFrame : public kzui::MainFrame {
  public:
@@ -25,10 +40,18 @@ class ShellFrame : public kzui::MainFrame {
   void drop_files(const std::vector<std::string>& paths);
   // Menus, shell commands and key dispatch.
   ShellCommands& shell_commands() { return *commands_; }
+  // A message sent to the frame (private, registered or copy data); its answer.
+  intptr_t send_message(uint32_t msg, uint64_t wparam, intptr_t lparam);
+  // The prompt of a command (its first line): the shell's string, else the
+  // first module's GetMessageString(id, std::string* text) that fills it.
+  std::string prompt_text(uint32_t id);
+  // Called whenever the main window closes (a test driver reports it).
+  static void set_close_listener(std::function<void()> listener);
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // Commands that the frame's own targets did not take go to the modules'

@@ -172,7 +172,7 @@ struct DebuggerEntryTable;
   X(YciManDLLSelectDebsupfile, int32_t, (char*, int32_t), 0)             \
   X(YciManDLLGetAliasfile, int32_t, (char*, int32_t), 0)                 \
   X(YciManDLLCheckCPUInfoVersion, int32_t, (int32_t), 0)                 \
-  X(YciManGetToolMenu, int32_t, (void*), 0)                              \
+  X(YciManGetToolMenu, const char*, (int32_t*), nullptr)                 \
   X(YciManExecTool, void, (int32_t), )                                   \
   X(YciManDLLGetToolData, int32_t, (int32_t, char*, char*, char*), 0)    \
   X(YciManHideFunction, int32_t, (int32_t, int32_t), 0)                  \
@@ -185,8 +185,8 @@ struct DebuggerEntryTable;
   X(YciManSetProjectMemberDir, void, (), )                               \
   X(YciManSetCustomizeBuild, void, (), )                                 \
   X(YciManBatchBuild, void, (), )                                        \
-  X(YciManDLLGetProjectNameList, int32_t, (void*), 0)                    \
-  X(YciManDLLSetActiveProject, void, (int32_t), )                        \
+  X(YciManDLLGetProjectNameList, const char*, (int32_t*), nullptr)       \
+  X(YciManDLLSetActiveProject, void, (const char*), )                    \
   X(YciManGetProjectToolBar, void*, (), nullptr)                         \
   X(YciManSaveWorkspace, int32_t, (), 1)                                 \
   X(YciManDLLGetFirstTool, intptr_t, (), 0)                              \

@@ -85,6 +85,9 @@ struct ShellHooks {
   std::function<void(ShellApp&)> start_dde;                   // step 21
   std::function<void(ShellApp&)> load_key_assignments;        // step 23
   std::function<void(ShellApp&)> stop_dde;                    // exit step 1
+  std::function<void(ShellApp&, const char*)> dde_output;     // request 11: the debugger's output
+  std::function<void(ShellApp&, const char*)> dde_status;     // request 12: "^C"
+  std::function<void(ShellApp&)> dde_execute;                 // WM_DDEEXECUTE
   std::function<void(ShellApp&)> save_key_assignments;        // with the settings
 };
 
@@ -165,6 +168,8 @@ class ShellApp {
   int32_t window_state() const { return window_state_; }
   const int32_t* window_rect() const { return rect_; }
   bool tab_flag() const { return tab_; }
+  // The screen size pair ("Resolution"): a maximised window's width and height.
+  const int32_t* resolution() const { return resolution_; }
   // The frame's placement as it closes (state 1 normal, 2 minimised, 3
   // maximised; the rectangle is kept only for a normal window).
   void store_placement(int32_t state, const QRect& r);
@@ -228,6 +233,8 @@ class ShellApp {
   std::vector<std::string> about_report(int option);
   // The About box, modal (option 1: the full report).
   int show_about(int option);
+  // The same as a shell dialog (the commands' About and internal information).
+  int run_about(int option);
   bool full_report() const { return full_report_; }
   void set_full_report(bool on) { full_report_ = on; }
   void find_help_files();

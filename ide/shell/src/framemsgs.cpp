@@ -1,0 +1,79 @@
+// The main frame's mailbox: its private messages, the three registered
+// messages and copy data. Everything arrives from this process only: the
+// messages are sent by the shell, the modules or a test driver through
+// ShellFrame::send_message, never from another process.
+#include <QMdiSubWindow>
+
+#include <map>
+#include <mutex>
+
+#include "kzshell/frame.h"
+#include "kzshell/shell.h"
+
+namespace kzshell {
+
+uint32_t register_message(const std::string& name) {
+  static std::mutex lock;
+  static std::map<std::string, uint32_t> ids;
+  const std::lock_guard<std::mutex> guard(lock);
+  auto it = ids.find(name);
+  if (it != ids.end()) return it->second;
+  const uint32_t id = 0xC000u + static_cast<uint32_t>(ids.size());
+  ids.emplace(name, id);
+  return id;
+}
+
+namespace {
+// Registered before the application object exists.
+const uint32_t kFindReplace = register_message("commdlg_FindReplace");
+const uint32_t kVidaRez = register_message("VIDA-REZ INTERFACE");
+const uint32_t kVidaProject = register_message("VIDA-Veltrix Project");
+constexpr int kVidaSlot = 5;
+}  // namespace
+
+uint32_t find_replace_message() { return kFindReplace; }
+uint32_t vida_rez_message() { return kVidaRez; }
+uint32_t vida_project_message() { return kVidaProject; }
+
+intptr_t ShellFrame::send_message(uint32_t msg, uint64_t wparam, intptr_t lparam) {
+  ShellCommands& c = shell_commands();
+  if (msg == kFindReplace) return app_.find_replace_cmd(static_cast<intptr_t>(wparam), lparam);
+  if (msg == kVidaRez || msg == kVidaProject) {
+    // Looked up in the VIDA slot at every message.
+    using Received = intptr_t (*)(uint32_t, uint64_t, intptr_t);
+    auto f = reinterpret_cast<Received>(app_.export_of(kVidaSlot, "zipcbridgeReceivedMessage"));
+    return f ? f(msg, wparam, lparam) : 0;
+  }
+  switch (msg) {
+    case kWmCopyData:
+      for (int i = 0; i < app_.count(); ++i)
+        if (auto f = reinterpret_cast<int32_t (*)(void*, void*)>(app_.export_of(i, "OnCopyData")))
+          f(this, reinterpret_cast<void*>(lparam));
+      return 0;
+    case kWmShellRequest: return app_.handle_request(static_cast<uint32_t>(wparam), lparam);
+    case kWmRunEnded: c.run_ended(wparam, lparam); return 0;
+    case kWmRunMonitor: c.run_monitor(); return 0;
+    case kWmManagerInfo:
+      if (wparam <= 2) app_.refresh_statusbar();
+      return 0;
+    case kWmDdeExecute:
+      if (app_.hooks().dde_execute) app_.hooks().dde_execute(app_);
+      return 0;
+    case kWmOpenProjectItem: {
+      if (wparam != 0) return 0;
+      char item[521] = {};
+      if (man().YciManDLLGetPrjSelectItem(item, sizeof item)) {
+        item[sizeof item - 1] = 0;
+        c.open_source(item, 1);
+        app_.show_pending();
+      }
+      return 0;
+    }
+    case kWmIceServerNotify:
+      deb().YiDebIceServerNotify(static_cast<int32_t>(wparam), lparam);
+      return 0;
+    default: return 0;
+  }
+}
+
+}  // namespace kzshell
