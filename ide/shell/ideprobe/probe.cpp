@@ -888,6 +888,7 @@ int Probe::run(std::FILE* script) {
     add_menu_verbs();
     add_bar_verbs();
     add_dialog_verbs();
+    add_editor_verbs();
   }
   install_dialog_runner(*this);
   status_ = 0;

@@ -75,6 +75,8 @@ void add_bar_verbs();
 void add_dialog_verbs();
 std::optional<QFont> take_font_answer(Probe& probe, const QFont& initial);
 bool take_files_answer(QStringList& paths);
+// The verbs of cmnmod's editor windows (editorverbs.cpp).
+void add_editor_verbs();
 // Shell dialogs run the steps of the dialog verb (else they are cancelled).
 void install_dialog_runner(Probe& probe);
 
