@@ -471,6 +471,10 @@ CYiiEdDoc* new_document() {
   d->sub = f->add_child(frm, QString());
   d->sub->resize(520, 360);
   d->subWatch = QObject::connect(d->sub, &QObject::destroyed, [d] { d->sub = nullptr; });
+  static QMetaObject::Connection activation;
+  if (!activation)
+    activation = QObject::connect(f->mdi(), &QMdiArea::subWindowActivated, f->mdi(),
+                                  [](QMdiSubWindow* w) { YciCmnOnMDIActivate(w ? 1 : 0, w, nullptr); });
   return d;
 }
 

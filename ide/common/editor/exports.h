@@ -26,3 +26,4 @@ CMN_API int32_t YciCmnGetVeltrixRootRegistry(char* buffer, int32_t size, int32_t
 CMN_API int32_t YciCmnFileSave();
 CMN_API int32_t YciCmnFileSaveAs();
 CMN_API void YciCmnSetEucCode(int32_t flag);
+CMN_API void YciCmnOnMDIActivate(int32_t active, void* activated, void* deactivated);

@@ -5,6 +5,9 @@
 
 #include <QDialog>
 
+#include <cstdint>
+#include <string>
+
 namespace kzcmn {
 
 void show_find_dialog();
@@ -17,6 +20,13 @@ QDialog* find_files_dialog();
 // True while a find in files runs.
 bool find_in_files_busy();
 void destroy_find_dialogs();
+void set_find_editor_active(int32_t flag);
+// Runs a modal editor dialog with a queued driver answer of its id.
+int run_editor_modal(QDialog* d, const std::string& id);
+// Queues the driver's answer for the next modal dialog (any runner).
+void arm_editor_modal(const std::string& id);
+// The keyword list dialog (4314) on a file, modal; kind -1: none.
+void run_keyword_dialog(const std::string& path, int kind, bool extended);
 
 }  // namespace kzcmn
 

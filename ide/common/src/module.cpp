@@ -366,8 +366,9 @@ CMN_API void YciCmnUpdateBuildInfo(int32_t kind, char* buffer, intptr_t value) {
   }
 }
 
-CMN_API void YciCmnOnMDIActivate(int32_t, void*, void*) {
+CMN_API void YciCmnOnMDIActivate(int32_t active, void*, void*) {
   CYiiEdDoc* d = active_document();
+  set_find_editor_active(active && d ? 1 : 0);
   const char* path = d && !d->GetPathName().empty() ? d->GetPathName().c_str() : nullptr;
   fan_out<void (*)(const char*)>("UpdateActiveYiiEdWindow", path);
 }
