@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QSignalBlocker>
 
 #include <unistd.h>
 #include <map>
@@ -70,6 +71,7 @@ T* add(QWidget* parent, int id, const QString& label = QString()) {
 // A frame history (0, 1, ... until -1) into a combo box's list.
 using HistoryFn = int32_t (*)(int32_t, char*, int32_t);
 void fill_history(QComboBox* box, HistoryFn get) {
+  const QSignalBlocker quiet(box);
   const QString keep = box->currentText();
   box->clear();
   for (int32_t i = 0; i < 1000; ++i) {
@@ -103,8 +105,15 @@ void end_box(uint32_t id) {
 }
 
 // The dialogs' last search call, for test drivers.
-std::string& last_call() {
-  static std::string s;
+struct CallLog {
+  std::vector<std::string> calls;
+  CallLog& operator=(const std::string& c) {
+    calls.push_back(c);
+    return *this;
+  }
+};
+CallLog& last_call() {
+  static CallLog s;
   return s;
 }
 
@@ -261,6 +270,7 @@ class FindDialog : public QDialog {
     }
     add_history(s.text);
     fill_history(box_, &YciFrmGetFindHistoryString);
+    const QSignalBlocker quiet(box_);
     box_->setEditText(local(s.text));
   }
 
@@ -274,6 +284,7 @@ class FindDialog : public QDialog {
     last_call() = "FindAll " + std::to_string(d->editCtl.FindAll(s.text, s.down, s.position, s.word, s.match, s.reg, s.ambig));
     add_history(s.text);
     fill_history(box_, &YciFrmGetFindHistoryString);
+    const QSignalBlocker quiet(box_);
     box_->setEditText(local(s.text));
   }
 
@@ -699,7 +710,8 @@ bool editor_dialog_request(const std::vector<std::string>& w, std::string& out) 
     return true;
   }
   if (w[0] == "lastfind") {
-    out += "last " + last_call() + "\n";
+    for (const std::string& c : last_call().calls) out += "call " + c + "\n";
+    last_call().calls.clear();
     return true;
   }
   if (w[0] != "dialog") return false;

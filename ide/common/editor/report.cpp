@@ -66,15 +66,20 @@ std::string value_text(const kzui::Variant& v) {
 }  // namespace
 
 // The requests of the driver; lines into out, false with error_text().
-bool editor_request(const std::vector<std::string>& w, std::string& out) {
+bool editor_request(const std::vector<std::string>& all, std::string& out) {
   auto line = [&out](const std::string& l) { out += l + "\n"; };
   auto fail = [](const std::string& e) {
     error_text() = e;
     return false;
   };
-  if (w.empty()) return fail("editor open|list|activate|invoke|command|save|close|check|panes|options|euc|...");
-  const std::string& verb = w[0];
+  if (all.empty()) return fail("editor open|list|activate|invoke|command|save|close|check|panes|options|euc|...");
+  const std::string verb = all[0];
   CYiiEdDoc* active = active_document();
+  // A last word ok, cancel, yes or no is the answer of the line's boxes.
+  std::vector<std::string> w = all;
+  const std::string tail = w.back();
+  const bool answer = w.size() > 1 && (tail == "ok" || tail == "cancel" || tail == "yes" || tail == "no");
+  if (answer && verb != "dialog" && verb != "modal") w.pop_back();
   if (verb == "open") {
     long l = 1;
     if (w.size() < 2 || (w.size() > 2 && !number(w[2], &l))) return fail("editor open PATH [LINE]");

@@ -72,7 +72,7 @@ bool run_dialog_steps(QDialog* d, const std::vector<std::string>& w, size_t from
     QWidget* root = scope_of(d);
     if (s == "ok" || s == "cancel") {
       const int id = s == "ok" ? kzui::kIdOk : kzui::kIdCancel;
-      if (auto* b = kzui::find_control_as<QAbstractButton>(root, id); b && b->isVisible())
+      if (auto* b = kzui::find_control_as<QAbstractButton>(root, id); b && b->isEnabled())
         b->click();
       else
         d->done(id);

@@ -55,7 +55,7 @@ std::string keyword_root() {
   YciCmnGetVeltrixRootRegistry(key, sizeof key, 1);
   kzsettings::Value v;
   std::string root;
-  if (kzsettings::Registry::user().get(kzsettings::Root::current_user, key, "KVTOOL", v) ==
+  if (profile().registry().get(kzsettings::Root::current_user, key, "KVTOOL", v) ==
           kzsettings::Status::ok &&
       !v.data.empty())
     root = v.data;

@@ -52,9 +52,7 @@ bool run(Probe& p, const std::vector<std::string>& w, size_t from, std::string& 
   if (!report || !error) return e = "slot 0 has no editor windows", false;
   std::string request;
   const std::string last = w.empty() ? std::string() : w.back();
-  const bool answered = last == "ok" || last == "cancel" || last == "yes" || last == "no";
-  const size_t end = answered && w.size() > from + 1 ? w.size() - 1 : w.size();
-  for (size_t i = from; i < end; ++i) {
+  for (size_t i = from; i < w.size(); ++i) {
     if (i > from) request += '\x1f';
     request += unquoted(w[i]);
   }
