@@ -404,7 +404,8 @@ void CYiiEdChildFrm::UpdatePanes() {
     switch (id) {
       case 36100: l->setEnabled(doc_->readOnly != 0); l->setText(doc_->readOnly ? text(36100) : QString()); break;
       case 59140: l->setText(doc_->insertMode == 0 ? text(59140) : QString()); break;
-      case 59137:
+      case 59137:  // Caps Lock is not known to the frame
+        l->clear();
         break;
       case 36098: {
         const int16_t t = c.GetFileType();
@@ -469,7 +470,7 @@ CYiiEdDoc* new_document() {
   d->frame = frm;
   d->view = frm->view();
   d->sub = f->add_child(frm, QString());
-  d->sub->resize(520, 360);
+  if (!f->tab_mode()) d->sub->resize(520, 360);
   d->subWatch = QObject::connect(d->sub, &QObject::destroyed, [d] { d->sub = nullptr; });
   static QMetaObject::Connection activation;
   if (!activation)
