@@ -14,6 +14,9 @@
 #include "editor/store.h"
 #include "kzui/commands.h"
 #include "kzui/frame.h"
+#include "manwrap.h"
+
+CMN_API int32_t YciFrmGetDebugMode();
 
 namespace kzcmn {
 
@@ -34,7 +37,7 @@ CYiiEdDoc* qualifying(int32_t only_if_focused) {
 }
 
 constexpr uint32_t kViewCommands[] = {36125, 36126, 36160, 36161, 36121, 36122, 36124, 36123, 36129, 36130,
-                                      36127, 36128, 36147, 36146, 36120, 36135, 4994};
+                                      36127, 36128, 36147, 36146, 36120, 36135, 4994, 36133, 36148};
 constexpr uint32_t kGlobalCommands[] = {36132, 36162, 36163, 36164, 36165, 36166, 36167, 36168};
 
 bool listed(uint32_t id, const uint32_t* b, const uint32_t* e) {
@@ -66,6 +69,12 @@ int32_t editor_cmd_msg(uint32_t id, int32_t code, void* extra, void* info) {
           ui->enable(m && m->hasText());
           break;
         }
+        case 36133: {
+          char dir[260] = {0};
+          ui->enable(man().YciManDLLCheckExecute() == 0 && man().YciManDLLGetProjectDir(dir, sizeof dir) != 0);
+          break;
+        }
+        case 36148: ui->enable(YciFrmGetDebugMode() != 0); break;
         case 36135:
           if (d->frame) ui->set_check(d->frame->statusBar()->isVisible() ? 1 : 0);
           break;

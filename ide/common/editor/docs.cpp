@@ -9,7 +9,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QLabel>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -31,6 +34,7 @@
 #include "kzui/dialog.h"
 #include "kzui/frame.h"
 #include "kzui/services.h"
+#include "entries.h"
 #include "manwrap.h"
 
 namespace kzcmn {
@@ -319,6 +323,8 @@ void CYiiEdView::on_event(int32_t, const std::string& name, const std::vector<kz
     }
   } else if (name == "InsChange") {
     doc_->insertMode = !args.empty() && args[0].number != 0;
+  } else if (name == "MouseUp" && !args.empty() && args[0].number == 2 && active_document()) {
+    ContextMenu(QCursor::pos());
   }
   // GetCsrPos itself reports the caret: the panes are updated afterwards.
   if (doc_->frame && !panesPending_ && (name == "Change" || name == "InsChange" || name == "CursorPos")) {
@@ -328,6 +334,38 @@ void CYiiEdView::on_event(int32_t, const std::string& name, const std::vector<kz
       if (doc_->frame) doc_->frame->UpdatePanes();
     });
   }
+}
+
+// Shift+F10 and the menu key open it at the view's corner + (5, 5).
+void CYiiEdView::contextMenuEvent(QContextMenuEvent*) {
+  if (active_document() == doc_) ContextMenu(mapToGlobal(QPoint(5, 5)));
+}
+
+// Menu 4102: the view's commands; the project manager may add its own.
+void CYiiEdView::ContextMenu(const QPoint& global) {
+  QMenu menu(this);
+  menu.setObjectName("4102");
+  CYiiEd& c = doc_->editCtl;
+  const bool sel = c.GetSelLength() != 0;
+  const QMimeData* clip = QApplication::clipboard()->mimeData();
+  const std::pair<uint32_t, bool> items[] = {
+      {36125, c.UndoSts()}, {36126, c.RedoSts()}, {0, true},      {36121, sel},  {36122, sel},
+      {36123, clip && clip->hasText()}, {36124, sel}, {36129, true}, {0, true}, {36127, true},
+      {36128, true}, {36147, true},  {36146, true},  {0, true},     {36120, true}, {36133, true}};
+  for (auto [id, on] : items) {
+    if (!id) {
+      menu.addSeparator();
+      continue;
+    }
+    QAction* a = menu.addAction(text(9100 + (id - 36100)), [this, id = id] { OnCommand(id); });
+    a->setEnabled(on);
+  }
+  man().YciManDLLAddSccMenuItem(&menu, 15);
+  if (popupHook_) {
+    popupHook_(&menu);
+    return;
+  }
+  menu.exec(global);
 }
 
 bool CYiiEdView::OnCommand(uint32_t id) {
@@ -350,6 +388,18 @@ bool CYiiEdView::OnCommand(uint32_t id) {
     case 36120: run_option_sheet(); return true;
     case 36135: if (doc_->frame) doc_->frame->ToggleStatusBar(); return true;
     case 4994: c.InsKeyGen(); return true;
+    case 36133: {
+      if (doc_->GetPathName().empty() && !doc_->DoSave(true)) return true;
+      char dir[260] = {0};
+      if (man().YciManDLLCheckExecute() == 0 && man().YciManDLLGetProjectDir(dir, sizeof dir))
+        man().YciManDLLAddMember(reinterpret_cast<intptr_t>(doc_->GetPathName().c_str()), 1, 0);
+      return true;
+    }
+    case 36148: {
+      if (doc_->GetPathName().empty()) return true;
+      if (module().deb) module().deb->OpenSourceWindow(doc_->GetPathName().c_str(), leading_number(c.GetCsrPos()));
+      return true;
+    }
     default: return false;
   }
 }

@@ -17,6 +17,7 @@
 #include "editor/yiied.h"
 
 class QLabel;
+class QMenu;
 class QMdiSubWindow;
 class QStatusBar;
 
@@ -89,6 +90,10 @@ class CYiiEdView : public QWidget, public kzui::EventSink {
   // The view's commands (context menu and host menus); false when not one.
   bool OnCommand(uint32_t id);
   void on_event(int32_t dispid, const std::string& name, const std::vector<kzui::Variant>& args) override;
+  // The context menu at a screen point (a hook takes it instead of
+  // showing it, for test drivers).
+  void ContextMenu(const QPoint& global);
+  static void set_popup_hook(std::function<void(QMenu*)> hook) { popupHook_ = std::move(hook); }
   // The bookmark harvest of the destruction (run once).
   void Harvest();
   // Harvests and lets go of the document (before it is deleted).
@@ -98,6 +103,7 @@ class CYiiEdView : public QWidget, public kzui::EventSink {
   void resizeEvent(QResizeEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void timerEvent(QTimerEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
   CYiiEdDoc* doc_;
@@ -106,6 +112,7 @@ class CYiiEdView : public QWidget, public kzui::EventSink {
   bool panesPending_ = false;
   uint32_t cookie_ = 0;
   int refreshTimer_ = 0;
+  static inline std::function<void(QMenu*)> popupHook_;
 };
 
 class CYiiEdChildFrm : public QWidget {

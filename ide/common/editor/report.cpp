@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 
 #include <cstdio>
@@ -129,6 +130,15 @@ bool editor_request(const std::vector<std::string>& all, std::string& out) {
     const bool closed = s->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     line(std::string("closed ") + (closed ? "1" : "0"));
+  } else if (verb == "popup") {
+    if (!active || !active->view) return fail("no active editor");
+    CYiiEdView::set_popup_hook([&line](QMenu* m) {
+      line("menu " + m->objectName().toStdString());
+      for (QAction* a : m->actions())
+        line(a->isSeparator() ? std::string("-") : quoted(kzui::qstring_to_cp932(a->text())) + (a->isEnabled() ? "" : " disabled"));
+    });
+    active->view->ContextMenu(QPoint(5, 5));
+    CYiiEdView::set_popup_hook(nullptr);
   } else if (verb == "check") {
     if (!active || !active->view) return fail("no active editor");
     active->view->CheckFile();

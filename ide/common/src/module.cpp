@@ -3,6 +3,8 @@
 // one module's notification to every loaded module.
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 #include <cstdio>
@@ -297,7 +299,16 @@ CMN_API void GetAboutMsg(int32_t n, char* buffer) {
 // Kind 7 (workspace opened): the project manager's saved editor states,
 // "PATH:LINE" each, cut at the last colon; an existing file is opened at
 // its line. (Kind 8 closes editor documents: none exist yet.)
+// Kind 8 (workspace closed): every editor window closes (its save question
+// first).
+void close_editor_windows() {
+  for (CYiiEdDoc* d : std::vector<CYiiEdDoc*>(editor_documents()))
+    if (d->sub) d->sub->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 CMN_API void UpdateManagerInfo(int32_t kind) {
+  if (kind == 8) close_editor_windows();
   if (kind != 7) return;
   CYciManWrap& m = man();
   for (intptr_t pos = m.YciManGetFirstEditState(); pos != 0;) {
@@ -312,7 +323,12 @@ CMN_API void UpdateManagerInfo(int32_t kind) {
     if (stuck) break;
   }
 }
-CMN_API void UpdateDebuggerInfo(int32_t, intptr_t) {}
+CMN_API int32_t YciFrmGetDebugMode();
+// Kind 11 (the debugger ends): the editor windows close when the project
+// manager asks for it.
+CMN_API void UpdateDebuggerInfo(int32_t kind, intptr_t) {
+  if (kind == 11 && YciFrmGetDebugMode() && man().YciManDLLCheckDbgStartupCloseEditor()) close_editor_windows();
+}
 CMN_API void UpdateActiveYiiEdWindow(const char*) {}
 CMN_API void UpdateMcuPort(int32_t, int32_t, int32_t, int32_t) {}
 CMN_API void SetFindStartPos(int32_t v) { if (module().manage) module().manage->findStartPos = v; }
