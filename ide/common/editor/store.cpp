@@ -146,21 +146,19 @@ bool CYiiEdDataBase::Save() {
   for (int i = 0; i < kOptionCount; ++i) ok = f.WriteInt(kCustomize, kOptions[i].key, options[i]) && ok;
   ok = f.WriteInt(kLogFont, "FontSize", fontSize) && ok;
   ok = f.WriteString(kLogFont, "FontName", fontName.c_str()) && ok;
+  // The bookmarks: "EnableNumber" and "File1".."FileN" replace the section
+  // in one write, so surplus keys of an earlier save go with it.
+  std::vector<std::pair<std::string, std::string>> tags;
   int32_t k = 0;
+  for (const auto& [key, list] : bookmarks) k += static_cast<int32_t>(list.size());
+  char number[16];
+  std::snprintf(number, sizeof number, "%08d", k);
+  tags.reserve(static_cast<size_t>(k) + 1);
+  tags.emplace_back("EnableNumber", number);
+  k = 0;
   for (const auto& [key, list] : bookmarks)
-    for (const BookmarkEntry& e : list) {
-      char name[32];
-      std::snprintf(name, sizeof name, "File%d", ++k);
-      const std::string v = e.path + ":" + std::to_string(e.line);
-      ok = f.WriteString(kTagList, name, v.c_str()) && ok;
-    }
-  ok = f.WriteInt(kTagList, "EnableNumber", k) && ok;
-  for (int32_t i = k + 1;; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "File%d", i);
-    if (f.GetString(kTagList, name, "").empty()) break;
-    ok = f.WriteString(kTagList, name, nullptr) && ok;
-  }
+    for (const BookmarkEntry& e : list) tags.emplace_back("File" + std::to_string(++k), e.path + ":" + std::to_string(e.line));
+  ok = f.WriteSection(kTagList, tags) && ok;
   ok = f.WriteInt(kCustomize, "StatusBar", statusBar) && ok;
   ok = f.WriteInt(kCustomize, "KwdColoring", kwdColoring) && ok;
   if (extKeywords)

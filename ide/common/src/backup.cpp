@@ -145,6 +145,10 @@ bool CSetupFile::WriteString(const char* section, const char* key, const char* v
   return ini_.write(section, key, value);
 }
 
+bool CSetupFile::WriteSection(const char* section, const std::vector<std::pair<std::string, std::string>>& entries) {
+  return ini_.replace_section(section, entries);
+}
+
 }  // namespace kzcmn
 
 using namespace kzcmn;

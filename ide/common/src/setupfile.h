@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kzsettings/ini.h"
 
@@ -20,6 +22,8 @@ class CSetupFile {
   // "%08d": eight characters at least, a minus sign inside them.
   bool WriteInt(const char* section, const char* key, int32_t value);
   bool WriteString(const char* section, const char* key, const char* value);
+  // The whole section in one write (the keys in order).
+  bool WriteSection(const char* section, const std::vector<std::pair<std::string, std::string>>& entries);
 
  private:
   std::string path_;

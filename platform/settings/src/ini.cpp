@@ -284,6 +284,27 @@ bool IniFile::edit(Op op, std::string_view section, std::string_view key, std::s
     text_.erase(b, e - b);
   };
 
+  if (op == Op::replace_section) {
+    // value: the new section's lines, each ended by '\n'.
+    std::string block;
+    for (char c : value) {
+      if (c == '\n') block += eol;
+      else block += c;
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> spans;
+    for (const SectionInfo& si : ix.sections)
+      if (detail::equal_folded(si.name, section)) spans.emplace_back(si.header, si.end);
+    if (spans.empty()) {
+      if (!text_.empty() && text_.back() != '\n') text_ += eol;
+      text_ += block;
+      return true;
+    }
+    for (size_t i = spans.size(); i-- > 1;) cut_lines(spans[i].first, spans[i].second);
+    const uint32_t b = ix.lines[spans[0].first].begin, e = ix.lines[spans[0].second - 1].next;
+    if (std::string_view(text_).substr(b, e - b) == block) return false;
+    text_.replace(b, e - b, block);
+    return true;
+  }
   if (op == Op::remove_section) {
     std::vector<std::pair<uint32_t, uint32_t>> spans;
     for (const SectionInfo& si : ix.sections)
@@ -350,7 +371,7 @@ bool IniFile::edit(Op op, std::string_view section, std::string_view key, std::s
 bool IniFile::modify(Op op, std::string_view section, std::string_view key, std::string_view value) {
   error_.clear();
   section = name_of(section);
-  if (op != Op::remove_section) {
+  if (op != Op::remove_section && op != Op::replace_section) {
     const std::string_view k = name_of(key);
     if (!k.empty()) key = k;  // an all-blank key is refused below
   }
@@ -359,7 +380,7 @@ bool IniFile::modify(Op op, std::string_view section, std::string_view key, std:
     error_ = path_ + ": a section name cannot hold a line end or ']'";
     return false;
   }
-  if (op != Op::remove_section) {
+  if (op != Op::remove_section && op != Op::replace_section) {
     std::string_view k = key;
     while (!k.empty() && blank(k.front())) k.remove_prefix(1);
     if (k.empty() || has(key, "\r\n=") || k[0] == '[' || k[0] == ';') {
@@ -428,6 +449,26 @@ bool IniFile::remove_key(std::string_view section, std::string_view key) {
 }
 
 bool IniFile::remove_section(std::string_view section) { return modify(Op::remove_section, section, {}, {}); }
+
+bool IniFile::replace_section(std::string_view section,
+                              const std::vector<std::pair<std::string, std::string>>& entries) {
+  error_.clear();
+  const std::string_view name = name_of(section);
+  std::string block = "[" + std::string(name) + "]\n";
+  for (const auto& [key, value] : entries) {
+    const std::string_view k = name_of(key);
+    if (k.empty() || k.find_first_of("\r\n=") != std::string_view::npos || k[0] == '[' || k[0] == ';') {
+      error_ = path_ + ": \"" + key + "\" cannot be a key";
+      return false;
+    }
+    if (value.find_first_of("\r\n") != std::string::npos) {
+      error_ = path_ + ": a value cannot hold a line end";
+      return false;
+    }
+    block.append(k).append("=").append(value).append("\n");
+  }
+  return modify(Op::replace_section, section, {}, block);
+}
 
 namespace {
 

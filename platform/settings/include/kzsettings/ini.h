@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kzsettings {
@@ -67,12 +68,16 @@ class IniFile {
   bool write_string(std::string_view section, std::string_view key, std::string_view value);
   bool remove_key(std::string_view section, std::string_view key);
   bool remove_section(std::string_view section);
+  // Puts one section of the name with these keys and values, in order, in
+  // place of the first of that name (at the end when there is none) and
+  // removes the others; one write. False with error() set on failure.
+  bool replace_section(std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries);
 
   const std::string& error() const { return error_; }
 
  private:
   struct Index;
-  enum class Op { set, remove_key, remove_section };
+  enum class Op { set, remove_key, remove_section, replace_section };
   bool modify(Op op, std::string_view section, std::string_view key, std::string_view value);
   // Applies op to text_; false when nothing changes.
   bool edit(Op op, std::string_view section, std::string_view key, std::string_view value);
