@@ -139,6 +139,20 @@ bool editor_request(const std::vector<std::string>& all, std::string& out) {
     });
     active->view->ContextMenu(QPoint(5, 5));
     CYiiEdView::set_popup_hook(nullptr);
+  } else if (verb == "storebench") {
+    // Load and save of a setting file by a store of its own, in microseconds.
+    if (w.size() != 2) return fail("editor storebench PATH");
+    CYiiEdDataBase s;
+    QElapsedTimer t;
+    t.start();
+    s.Load(module().manage && module().manage->extKeywords, w[1]);
+    const qint64 load = t.nsecsElapsed() / 1000;
+    size_t n = 0;
+    for (const auto& [k, l] : s.Bookmarks()) n += l.size();
+    t.restart();
+    s.Save();
+    const qint64 save = t.nsecsElapsed() / 1000;
+    line("bookmarks " + std::to_string(n) + " load " + std::to_string(load) + " save " + std::to_string(save));
   } else if (verb == "check") {
     if (!active || !active->view) return fail("no active editor");
     active->view->CheckFile();

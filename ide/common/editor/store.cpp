@@ -108,15 +108,19 @@ void CYiiEdDataBase::Load(bool ext_keywords, const std::string& setting_file) {
   const int32_t n = f.GetInt(kTagList, "EnableNumber", 0);
   std::string previous;
   BookmarkList* list = nullptr;
+  std::map<std::string, BookmarkList*> seen;  // each path made canonical once
   for (int32_t i = 1; i <= n; ++i) {
     char key[32];
     std::snprintf(key, sizeof key, "File%d", i);
-    const std::string v = f.GetString(kTagList, key, "");
+    const std::string v = f.GetStringAsRead(kTagList, key, "");
     if (v.empty()) break;
     const size_t colon = v.rfind(':');
     if (colon == std::string::npos) continue;
     const std::string path = v.substr(0, colon);
-    if (!list || path != previous) list = &FindOrCreateList(path);
+    if (!list || path != previous) {
+      auto it = seen.find(path);
+      list = it != seen.end() ? it->second : (seen[path] = &FindOrCreateList(path));
+    }
     previous = path;
     AddBookmark(list, path, static_cast<uint32_t>(leading_number(v.substr(colon + 1))), false);
   }
@@ -142,10 +146,12 @@ void CYiiEdDataBase::Load(bool ext_keywords, const std::string& setting_file) {
 
 bool CYiiEdDataBase::Save() {
   CSetupFile f(kzsys::own_module_file(), "Common", settingFile.empty() ? nullptr : settingFile.c_str());
-  bool ok = true;
-  for (int i = 0; i < kOptionCount; ++i) ok = f.WriteInt(kCustomize, kOptions[i].key, options[i]) && ok;
-  ok = f.WriteInt(kLogFont, "FontSize", fontSize) && ok;
-  ok = f.WriteString(kLogFont, "FontName", fontName.c_str()) && ok;
+  // One write of the file, the keys in the table's order.
+  f.HoldWrites();
+  std::vector<std::pair<std::string, std::string>> custom;
+  for (int i = 0; i < kOptionCount; ++i) custom.emplace_back(kOptions[i].key, CSetupFile::IntText(options[i]));
+  bool ok = f.WriteKeys(kCustomize, custom);
+  ok = f.WriteKeys(kLogFont, {{"FontSize", CSetupFile::IntText(fontSize)}, {"FontName", fontName}}) && ok;
   // The bookmarks: "EnableNumber" and "File1".."FileN" replace the section
   // in one write, so surplus keys of an earlier save go with it.
   std::vector<std::pair<std::string, std::string>> tags;
@@ -159,14 +165,17 @@ bool CYiiEdDataBase::Save() {
   for (const auto& [key, list] : bookmarks)
     for (const BookmarkEntry& e : list) tags.emplace_back("File" + std::to_string(++k), e.path + ":" + std::to_string(e.line));
   ok = f.WriteSection(kTagList, tags) && ok;
-  ok = f.WriteInt(kCustomize, "StatusBar", statusBar) && ok;
-  ok = f.WriteInt(kCustomize, "KwdColoring", kwdColoring) && ok;
-  if (extKeywords)
+  ok = f.WriteKeys(kCustomize, {{"StatusBar", CSetupFile::IntText(statusBar)},
+                                 {"KwdColoring", CSetupFile::IntText(kwdColoring)}}) && ok;
+  if (extKeywords) {
+    std::vector<std::pair<std::string, std::string>> kw;
     for (int i = 0; i < 4; ++i) {
-      ok = f.WriteString(kKeywordFile, kDirKeys[i], kwFolder[i].c_str()) && ok;
-      ok = f.WriteString(kKeywordFile, kNameKeys[i], kwFile[i].c_str()) && ok;
+      kw.emplace_back(kDirKeys[i], kwFolder[i]);
+      kw.emplace_back(kNameKeys[i], kwFile[i]);
     }
-  return ok;
+    ok = f.WriteKeys(kKeywordFile, kw) && ok;
+  }
+  return f.ReleaseWrites() && ok;
 }
 
 std::string CYiiEdDataBase::KeywordPath(int kind) const {

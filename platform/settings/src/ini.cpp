@@ -371,7 +371,7 @@ bool IniFile::edit(Op op, std::string_view section, std::string_view key, std::s
 bool IniFile::modify(Op op, std::string_view section, std::string_view key, std::string_view value) {
   error_.clear();
   section = name_of(section);
-  if (op != Op::remove_section && op != Op::replace_section) {
+  if (op != Op::remove_section && op != Op::replace_section && op != Op::set_many) {
     const std::string_view k = name_of(key);
     if (!k.empty()) key = k;  // an all-blank key is refused below
   }
@@ -380,7 +380,7 @@ bool IniFile::modify(Op op, std::string_view section, std::string_view key, std:
     error_ = path_ + ": a section name cannot hold a line end or ']'";
     return false;
   }
-  if (op != Op::remove_section && op != Op::replace_section) {
+  if (op != Op::remove_section && op != Op::replace_section && op != Op::set_many) {
     std::string_view k = key;
     while (!k.empty() && blank(k.front())) k.remove_prefix(1);
     if (k.empty() || has(key, "\r\n=") || k[0] == '[' || k[0] == ';') {
@@ -396,19 +396,45 @@ bool IniFile::modify(Op op, std::string_view section, std::string_view key, std:
     error_ = "no INI file";
     return false;
   }
-  // Writers of one folder take turns.
-  const size_t slash = path_.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
-  detail::Lock lock;
-  if (!lock.acquire(folder, false, error_)) {
-    error_ = path_ + ": cannot be written (" + error_ + ")";
-    return false;
+  // Held writes change the text only; the first one reads the disk.
+  if (held_) {
+    if (!pending_ && !refresh()) return false;
+    bool changed = false;
+    if (op == Op::set_many) {
+      for (const auto& [k, v] : *batch_)
+        if (edit(Op::set, section, name_of(k), v)) {
+          changed = true;
+          reindex();
+        }
+    } else {
+      changed = edit(op, section, key, value);
+      if (changed) reindex();
+    }
+    pending_ = pending_ || changed;
+    return true;
   }
+  // Writers of one folder take turns.
+  detail::Lock lock;
+  if (!lock_folder(lock)) return false;
   if (!refresh()) return false;
-  if (!edit(op, section, key, value)) {
+  bool changed = false;
+  if (op == Op::set_many) {
+    for (const auto& [k, v] : *batch_)
+      if (edit(Op::set, section, name_of(k), v)) {
+        changed = true;
+        reindex();
+      }
+  } else {
+    changed = edit(op, section, key, value);
+  }
+  if (!changed) {
     reindex();
     return true;
   }
+  return write_out();
+}
+
+bool IniFile::write_out() {
   // Replace the file a link points to, not the link; keep the file's mode.
   std::string target = path_;
   int mode = -1;
@@ -449,6 +475,50 @@ bool IniFile::remove_key(std::string_view section, std::string_view key) {
 }
 
 bool IniFile::remove_section(std::string_view section) { return modify(Op::remove_section, section, {}, {}); }
+
+bool IniFile::lock_folder(detail::Lock& lock) {
+  const size_t slash = path_.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
+  if (!lock.acquire(folder, false, error_)) {
+    error_ = path_ + ": cannot be written (" + error_ + ")";
+    return false;
+  }
+  return true;
+}
+
+void IniFile::hold_writes() { held_ = true; }
+
+bool IniFile::release_writes() {
+  held_ = false;
+  if (!pending_) return true;
+  pending_ = false;
+  if (path_.empty()) return error_ = "no INI file", false;
+  detail::Lock lock;
+  if (!lock_folder(lock)) {
+    read_from_disk();
+    return false;
+  }
+  return write_out();
+}
+
+bool IniFile::write_keys(std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries) {
+  error_.clear();
+  for (const auto& [key, value] : entries) {
+    std::string_view k = name_of(key);
+    if (k.empty() || k.find_first_of("\r\n=") != std::string_view::npos || k[0] == '[' || k[0] == ';') {
+      error_ = path_ + ": \"" + key + "\" cannot be a key";
+      return false;
+    }
+    if (value.find_first_of("\r\n") != std::string::npos) {
+      error_ = path_ + ": a value cannot hold a line end";
+      return false;
+    }
+  }
+  batch_ = &entries;
+  const bool ok = modify(Op::set_many, section, {}, {});
+  batch_ = nullptr;
+  return ok;
+}
 
 bool IniFile::replace_section(std::string_view section,
                               const std::vector<std::pair<std::string, std::string>>& entries) {

@@ -211,6 +211,20 @@ TEST_F(IniTest, ReplacedSectionTakesThePlaceOfTheFirst) {
     EXPECT_EQ(get(path), c.after) << c.name;
     EXPECT_EQ(f.read_string("T", "File1", "?"), "a:1") << c.name;
   }
+  // Several keys in one write: existing ones keep their place.
+  put("k.ini", "[S]\r\nb=1\r\n[T]\r\n");
+  IniFile k(dir_ + "/k.ini");
+  ASSERT_TRUE(k.write_keys("s", {{"a", "2"}, {"b", "3"}})) << k.error();
+  EXPECT_EQ(get(dir_ + "/k.ini"), "[S]\r\nb=3\r\na=2\r\n[T]\r\n");
+  EXPECT_FALSE(k.write_keys("S", {{"", "1"}}));
+  // Held writes reach the disk once, at the release.
+  k.hold_writes();
+  ASSERT_TRUE(k.write("T", "x", "1"));
+  ASSERT_TRUE(k.write("S", "b", nullptr));
+  EXPECT_EQ(get(dir_ + "/k.ini"), "[S]\r\nb=3\r\na=2\r\n[T]\r\n");
+  EXPECT_EQ(k.read_string("T", "x", "?"), "1");
+  ASSERT_TRUE(k.release_writes()) << k.error();
+  EXPECT_EQ(get(dir_ + "/k.ini"), "[S]\r\na=2\r\n[T]\r\nx=1\r\n");
   IniFile f(dir_ + "/r.ini");
   EXPECT_FALSE(f.replace_section("T", {{"bad=key", "1"}}));
   EXPECT_FALSE(f.replace_section("T", {{"k", "line\nend"}}));
