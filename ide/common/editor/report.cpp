@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMdiArea>
+#include <QKeyEvent>
+#include <QListWidget>
 #include <QMenu>
 #include <QMdiSubWindow>
 
@@ -16,6 +18,7 @@
 #include "editor/docs.h"
 #include "editor/exports.h"
 #include "editor/find.h"
+#include "editor/steplist.h"
 #include "editor/store.h"
 #include "kzui/services.h"
 
@@ -153,6 +156,19 @@ bool editor_request(const std::vector<std::string>& all, std::string& out) {
     s.Save();
     const qint64 save = t.nsecsElapsed() / 1000;
     line("bookmarks " + std::to_string(n) + " load " + std::to_string(load) + " save " + std::to_string(save));
+  } else if (verb == "steplist") {
+    // The arrow of 36125 or 36126 with N steps chosen by Enter (0: Escape).
+    long id = 0, n = 0;
+    if (w.size() != 3 || !number(w[1], &id) || !number(w[2], &n)) return fail("editor steplist 36125|36126 N");
+    CDropDownList::set_hook([n, &line](CDropDownList* l) {
+      QListWidget* list = l->stepList();
+      if (n > 0) list->setCurrentRow(static_cast<int>(n - 1));
+      line("selected " + std::to_string(list->selectedItems().size()));
+      QKeyEvent key(QEvent::KeyPress, n > 0 ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(list, &key);
+    });
+    run_step_list(static_cast<uint32_t>(id), QPoint(10, 10));
+    CDropDownList::set_hook(nullptr);
   } else if (verb == "check") {
     if (!active || !active->view) return fail("no active editor");
     active->view->CheckFile();
