@@ -37,7 +37,7 @@ CYiiEdDoc* qualifying(int32_t only_if_focused) {
 }
 
 constexpr uint32_t kViewCommands[] = {36125, 36126, 36160, 36161, 36121, 36122, 36124, 36123, 36129, 36130,
-                                      36127, 36128, 36147, 36146, 36120, 36135, 4994, 36133, 36148};
+                                      36127, 36128, 36147, 36146, 36120, 36135, 4994, 36133, 36148, 36109};
 constexpr uint32_t kGlobalCommands[] = {36132, 36162, 36163, 36164, 36165, 36166, 36167, 36168};
 
 bool listed(uint32_t id, const uint32_t* b, const uint32_t* e) {

@@ -386,6 +386,7 @@ bool CYiiEdView::OnCommand(uint32_t id) {
     case 36147: run_jump_dialog(); return true;
     case 36146: YciCmnYiiEdFindFile(); return true;
     case 36120: run_option_sheet(); return true;
+    case 36109: run_property_sheet(); return true;
     case 36135: if (doc_->frame) doc_->frame->ToggleStatusBar(); return true;
     case 4994: c.InsKeyGen(); return true;
     case 36133: {

@@ -343,6 +343,7 @@ CMN_API void YciCmnYiiEdFind() {
   show_find_dialog();
 }
 CMN_API void YciCmnAddToRecentFileList(const char*) {}
+CMN_API void YciCmnProperty() { run_property_sheet(); }
 
 // 2 for no path, 5 for a hidden file; else the cause of opening it for
 // reading and writing (0 when it opens).

@@ -27,3 +27,5 @@ CMN_API int32_t YciCmnFileSave();
 CMN_API int32_t YciCmnFileSaveAs();
 CMN_API void YciCmnSetEucCode(int32_t flag);
 CMN_API void YciCmnOnMDIActivate(int32_t active, void* activated, void* deactivated);
+CMN_API void YciCmnRefreshFile(const char* path, void* doc);
+CMN_API void YciCmnProperty();

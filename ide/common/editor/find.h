@@ -14,6 +14,8 @@ void show_find_dialog();
 void run_replace_dialog();
 void run_jump_dialog();
 void run_option_sheet();
+// The file property sheet (8048, page 4302) of the active editor.
+void run_property_sheet();
 // The modeless dialogs (null before they were first made).
 QDialog* find_dialog();
 QDialog* find_files_dialog();

@@ -169,6 +169,10 @@ bool editor_request(const std::vector<std::string>& all, std::string& out) {
     });
     run_step_list(static_cast<uint32_t>(id), QPoint(10, 10));
     CDropDownList::set_hook(nullptr);
+  } else if (verb == "refresh") {
+    if (w.size() != 2) return fail("editor refresh PATH");
+    if (!active) return fail("no active editor");
+    YciCmnRefreshFile(w[1].c_str(), active);
   } else if (verb == "check") {
     if (!active || !active->view) return fail("no active editor");
     active->view->CheckFile();

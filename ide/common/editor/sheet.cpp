@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <ctime>
 #include <fstream>
 
 #include "bars/cmndlg.h"
@@ -332,7 +333,50 @@ class KeywordListDialog : public QDialog {
   QLineEdit* edit_;
 };
 
+// The file property page 4302: the active file's name, size, update time
+// and tab size (empty without an active editor whose file can be read).
+class CPropFileInfo : public kzui::PropertyPage {
+ public:
+  CPropFileInfo() : PropertyPage(text(4302)) {
+    setObjectName("4302");
+    auto* grid = new QGridLayout(this);
+    const std::pair<int, uint32_t> rows[] = {{4447, 8926}, {4448, 8927}, {4449, 8928}, {4450, 8929}};
+    int row = 0;
+    for (auto [id, str] : rows) {
+      grid->addWidget(new QLabel(text(str), this), row, 0);
+      auto* e = new QLineEdit(this);
+      kzui::set_control_id(e, id);
+      e->setReadOnly(id != 4450);
+      grid->addWidget(e, row++, 1);
+    }
+    CYiiEdDoc* d = active_document();
+    const FileStatus st = d ? file_status(d->GetPathName()) : FileStatus();
+    if (!st.valid) return;
+    auto set = [this](int id, const QString& t) { kzui::find_control_as<QLineEdit>(this, id)->setText(t); };
+    set(4447, local(d->GetPathName()));
+    std::string size = text_cp932(8049);
+    if (const size_t at = size.find("%ld"); at != std::string::npos) size.replace(at, 3, std::to_string(st.size));
+    set(4448, local(size));
+    char when[256] = {0};
+    const time_t t = st.mtime.tv_sec;
+    struct tm tmv;
+    localtime_r(&t, &tmv);
+    std::strftime(when, sizeof when, text_cp932(8050).c_str(), &tmv);
+    set(4449, local(when));
+    set(4450, QString::number(d->editCtl.GetTabNum()));
+  }
+};
+
 }  // namespace
+
+void run_property_sheet() {
+  kzui::PropertySheet sheet(text(8048), kzui::main_frame());
+  sheet.setObjectName("8048");
+  sheet.set_no_apply(true);
+  sheet.add_page(new CPropFileInfo);
+  arm_editor_modal("8048");
+  sheet.do_modal();
+}
 
 void run_keyword_dialog(const std::string& path, int kind, bool extended) {
   KeywordListDialog d(path, kind, extended, QApplication::activeModalWidget());
