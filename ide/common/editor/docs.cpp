@@ -207,7 +207,7 @@ int32_t CYiiEdDoc::DoSave(bool save_as) {
     kzui::FileDialogRequest r;
     r.open = false;
     r.file_name = local(target.empty() ? kzui::qstring_to_cp932(title_) : target);
-    r.filter = text(8042);
+    r.filter = text(module().manage && module().manage->cppMode ? 8074 : 8042);
     const kzui::FileDialogResult res = kzui::common_dialogs().choose_file(kzui::main_frame(), r);
     if (!res.ok || res.paths.isEmpty()) return 0;
     target = kzui::qstring_to_cp932(res.paths.front());

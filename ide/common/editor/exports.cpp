@@ -345,6 +345,27 @@ CMN_API void YciCmnYiiEdFind() {
 CMN_API void YciCmnAddToRecentFileList(const char*) {}
 CMN_API void YciCmnProperty() { run_property_sheet(); }
 
+// Several files chosen in an Open dialog, each opened in an editor window;
+// the folder of the last becomes the next start.
+CMN_API int32_t YciCmnOpenFileDialog() {
+  static std::string editorDir;
+  kzui::FileDialogRequest r;
+  r.open = true;
+  r.multi_select = true;
+  r.filter = text(module().manage && module().manage->cppMode ? 8074 : 8042);
+  if (!editorDir.empty()) r.folder = kzui::cp932_to_qstring(editorDir);
+  const kzui::FileDialogResult res = kzui::common_dialogs().choose_file(kzui::main_frame(), r);
+  if (!res.ok || res.paths.isEmpty()) return 0;
+  std::string last;
+  for (const QString& p : res.paths) {
+    last = kzui::qstring_to_cp932(p);
+    YciCmnOpenFile(last.c_str());
+  }
+  const size_t slash = last.rfind('/');
+  if (slash != std::string::npos) editorDir = last.substr(0, slash + 1);
+  return 1;
+}
+
 // 2 for no path, 5 for a hidden file; else the cause of opening it for
 // reading and writing (0 when it opens).
 CMN_API int32_t YciCmnCanSaveFile(const char* path) {

@@ -17,7 +17,7 @@ const char* const kEditorExports[] = {
     "YciCmnEditUndoSts", "YciCmnEditRedoSts", "YciCmnEditAllUndo", "YciCmnEditAllRedo", "YciCmnEditSelectAll",
     "YciCmnGetCurrentYiiEdInfo", "YciCmnGetYiiEdInfo", "YciCmnSaveCompileTargetFile", "YciCmnYiiEdJumpLine",
     "YciCmnYiiEdReplace", "YciCmnYiiEdFind", "YciCmnYiiEdFindFile", "YciCmnUpdateFile", "YciCmnRefreshFile",
-    "YciCmnSetEucCode", "YciCmnCanSaveFile", "YciCmnAddToRecentFileList", "YciCmnEditBookMarkAllClear",
+    "YciCmnSetEucCode", "YciCmnCanSaveFile", "YciCmnAddToRecentFileList", "YciCmnOpenFileDialog", "YciCmnProperty", "YciCmnEditBookMarkAllClear",
     "YciCmnEditBookMarkSet", "YciCmnEditBookMarkCurNext", "YciCmnEditBookMarkNext",
     "YciCmnEditBookMarkCurAllClear", "YciCmnEditFindText", "EditFindText", "EditBookMark", "EditBookMarkSet",
     "EditBookMarkCurNext", "EditBookMarkCurAllClear", "GetWindowFont", "SetWindowFont", "AddMenuItem"};
