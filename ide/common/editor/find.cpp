@@ -698,6 +698,18 @@ void destroy_find_dialogs() {
   g_find().reset();
   g_files().reset();
 }
+void find_dialog_settings(int32_t* down, int32_t* position, int32_t* word, int32_t* match, int32_t* reg,
+                          int32_t* ambig) {
+  Settings st;  // the dialog's initial state when it was never made
+  if (g_find()) st = g_find()->Read();
+  *down = st.down;
+  *position = st.position;
+  *word = st.word;
+  *match = st.match;
+  *reg = st.reg;
+  *ambig = st.ambig;
+}
+
 void set_find_editor_active(int32_t flag) {
   if (g_find()) g_find()->SetEditorActive(flag);
 }

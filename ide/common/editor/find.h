@@ -23,6 +23,9 @@ QDialog* find_files_dialog();
 bool find_in_files_busy();
 void destroy_find_dialogs();
 void set_find_editor_active(int32_t flag);
+// The six search settings of the find dialog (GetSettings).
+void find_dialog_settings(int32_t* down, int32_t* position, int32_t* word, int32_t* match, int32_t* reg,
+                          int32_t* ambig);
 // Runs a modal editor dialog with a queued driver answer of its id.
 int run_editor_modal(QDialog* d, const std::string& id);
 // Queues the driver's answer for the next modal dialog (any runner).
