@@ -1,6 +1,11 @@
 #include "bars/dockprj.h"
 #include "bars/toolimages.h"
 
+#include <QMenu>
+#include <QTimer>
+
+#include "editor/steplist.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
@@ -164,6 +169,15 @@ bool CDockPrj::CreateDockingBar(kzui::MainFrame* frame) {
           if (auto* tb = qobject_cast<QToolButton*>(commonToolBar->widgetForAction(a))) {
             tb->setPopupMode(QToolButton::MenuButtonPopup);
             tb->setProperty("kzDropDown", true);
+            // The arrow opens the step list of the active editor.
+            auto* menu = new QMenu(tb);
+            tb->setMenu(menu);
+            QObject::connect(menu, &QMenu::aboutToShow, tb, [tb, menu, id] {
+              QTimer::singleShot(0, tb, [tb, menu, id] {
+                menu->close();
+                run_step_list(id, tb->mapToGlobal(QPoint(0, tb->height())));
+              });
+            });
           }
   }
   // 5, 6. The find toolbar; its third item becomes the find box, 200 wide.

@@ -10,6 +10,7 @@
 
 #include "bars/output.h"
 #include "cmnmod.h"
+#include "editor/exports.h"
 #include "entries.h"
 #include "kzsys/module.h"
 #include "kzui/dialog.h"
@@ -21,9 +22,8 @@ namespace {
 using NewFileFn = void (*)();
 using AddMenuItemFn = void (*)(int32_t, QListWidget*);
 
-// A new text file needs the editor documents, which are not there yet:
-// the entry is offered and choosing it opens nothing.
-void new_text_file() {}
+// A new text file: an empty editor window.
+void new_text_file() { YciCmnFileNew(); }
 
 class CFileNewDlg : public QDialog {
  public:

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "cmnmod.h"
+#include "editor/exports.h"
 #include "kzsettings/profile.h"
 #include "kzsys/clock.h"
 #include "kzui/dialog.h"
@@ -537,10 +538,9 @@ CMN_API int32_t YciCmnOutputIsFocus() { return output() && output()->hasFocus() 
 // The edit-command answer: the output window when it has the focus (the
 // editor documents come with the editor windows).
 CMN_API int32_t EditFindText(const char* t, int32_t only_if_focused, int32_t down, int32_t match_case) {
-  (void)only_if_focused;
   COutputView* v = output();
   if (!t || !*t) return 1;
-  if (!v || !v->hasFocus()) return 0;
+  if (!v || !v->hasFocus()) return editor_find_text(t, only_if_focused, down, match_case);
   v->find_text(t, down != 0, match_case != 0, module().manage && module().manage->findWord != 0);
   return 1;
 }

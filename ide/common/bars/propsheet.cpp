@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include "cmnmod.h"
+#include "editor/find.h"
 #include "kzsys/module.h"
 #include "kzui/dialog.h"
 #include "kzui/frame.h"
@@ -115,10 +116,8 @@ void CPropSheet::done(int result) {
 
 using namespace kzcmn;
 
-CMN_API void YciCmnProperty() {
-  CPropSheet sheet(kzui::main_frame());
-  kzui::run_modal(&sheet);
-}
+// For the active editor window (its tab size too).
+CMN_API void YciCmnProperty() { run_property_sheet(); }
 
 // The sheet for test drivers: its caption and fields, one "ID TEXT" line
 // each. With a path the sheet is shown for that file as the active

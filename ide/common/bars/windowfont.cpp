@@ -18,6 +18,8 @@
 #include "bars/cmndlg.h"
 #include "bars/output.h"
 #include "cmnmod.h"
+#include "editor/docs.h"
+#include "editor/store.h"
 #include "entries.h"
 #include "kzsys/module.h"
 #include "kzui/dialog.h"
@@ -30,14 +32,14 @@ constexpr int kIdEditor = 8080, kIdOutput = 8081;
 constexpr int kBufSize = 512;
 constexpr uint32_t kFlagsEditor = 0x01004101, kFlagsOutput = 0x01000101;
 
-// The editor's font until the editor option store holds it.
+// The editor's font lives in the editor option store (defaults without one).
 struct EditorFont {
   std::string face = "FixedSys";
   int32_t points = 14;
 };
-EditorFont& editor_font() {
-  static EditorFont f;
-  return f;
+EditorFont editor_font() {
+  if (CYiiEdDataBase* s = editor_store()) return {s->GetFontName(), s->GetFontSize()};
+  return {};
 }
 
 void copy_out(char* dst, const std::string& s) {
@@ -237,7 +239,10 @@ CMN_API int32_t GetWindowFont(char* name, char* face, int32_t* pointSize, char* 
 CMN_API void SetWindowFont(const char*, const char* face, int32_t pointSize, int32_t id) {
   if (!face || pointSize <= 0) return;
   if (id == kIdEditor) {
-    editor_font() = {face, pointSize};
+    if (CYiiEdDataBase* s = editor_store()) {
+      s->SetFont(face, pointSize);
+      apply_options_to_all();
+    }
   } else if (id == kIdOutput && output()) {
     QFont f(kzui::cp932_to_qstring(face));
     f.setPixelSize(static_cast<int>(static_cast<int64_t>(pointSize) * screen_dpi_y() / 72));

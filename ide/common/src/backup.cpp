@@ -135,6 +135,12 @@ std::string CSetupFile::GetString(const char* section, const char* key, const ch
   return s;
 }
 
+std::string CSetupFile::GetStringAsRead(const char* section, const char* key, const char* def) {
+  std::string s = ini_.read_string(section, key, def ? def : "");
+  if (s.size() > 519) s.resize(519);
+  return s;
+}
+
 bool CSetupFile::WriteInt(const char* section, const char* key, int32_t value) {
   char t[16];
   std::snprintf(t, sizeof t, "%08d", value);
@@ -143,6 +149,20 @@ bool CSetupFile::WriteInt(const char* section, const char* key, int32_t value) {
 
 bool CSetupFile::WriteString(const char* section, const char* key, const char* value) {
   return ini_.write(section, key, value);
+}
+
+bool CSetupFile::WriteKeys(const char* section, const std::vector<std::pair<std::string, std::string>>& entries) {
+  return ini_.write_keys(section, entries);
+}
+
+std::string CSetupFile::IntText(int32_t value) {
+  char t[16];
+  std::snprintf(t, sizeof t, "%08d", value);
+  return t;
+}
+
+bool CSetupFile::WriteSection(const char* section, const std::vector<std::pair<std::string, std::string>>& entries) {
+  return ini_.replace_section(section, entries);
 }
 
 }  // namespace kzcmn

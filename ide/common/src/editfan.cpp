@@ -9,6 +9,7 @@
 
 #include "bars/dockprj.h"
 #include "cmnmod.h"
+#include "editor/find.h"
 #include "entries.h"
 #include "kzsettings/profile.h"
 #include "kzsys/module.h"
@@ -68,12 +69,9 @@ CMN_API int32_t YciCmnEditBookMarkCurAllClear(int32_t do_it) {
 CMN_API int32_t YciCmnEditFindText(int32_t direction, int32_t from_dialog) {
   int32_t down = 1, start = 0, word = 0, match_case = 0, reg = 0, ambig = 0;
   std::string text;
-  CDllManage* s = module().manage.get();
   if (from_dialog) {
     if (CDockPrj* d = dock_manager()) text = d->GetFindString();
-    // The find dialog belongs to the editor windows; until it comes its
-    // defaults are the module's settings.
-    if (s) word = s->findWord, reg = s->findReg, ambig = s->findAmbig;
+    find_dialog_settings(&down, &start, &word, &match_case, &reg, &ambig);
     start = 0;
   }
   if (direction != -1) down = direction != 0 ? 1 : 0;

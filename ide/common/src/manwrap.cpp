@@ -50,17 +50,3 @@ CMN_API int32_t YciCmnInitExec() {
   return 0;
 }
 CMN_API void YciCmnEndExec() {}
-
-// Opening a file at a line: only the outside editor until the editor
-// windows exist.
-namespace kzcmn {
-int32_t open_file_line(const char* file, int32_t line) {
-  if (man().YciManDLLIsExternalEditor()) {
-    man().YciManDLLOpenExternalEditor(file, line);
-    return 1;
-  }
-  return 0;
-}
-}  // namespace kzcmn
-
-CMN_API int32_t YciCmnOpenFileLine(const char* file, int32_t line) { return kzcmn::open_file_line(file, line); }

@@ -3,6 +3,8 @@
 // one module's notification to every loaded module.
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 #include <cstdio>
@@ -12,12 +14,18 @@
 #include "bars/dockprj.h"
 #include "bars/output.h"
 #include "cmnmod.h"
+#include "editor/docs.h"
+#include "editor/exports.h"
+#include "editor/find.h"
+#include "editor/store.h"
 #include "entries.h"
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
 #include "kzsys/module.h"
 #include "kzsys/toolroot.h"
 #include "kzsys/version.h"
+#include "kzui/automation.h"
+#include "kzedctl/identity.h"
 #include "kzui/appprofile.h"
 #include "kzui/commands.h"
 #include "kzui/frame.h"
@@ -67,6 +75,37 @@ void fan_out(const char* name, A... args) {
 
 void set_editor_control_probe(EditorControlProbe* probe) { g_probe = probe; }
 
+namespace {
+
+// The editor control of cmnmod's own folder: registered at every start,
+// then made by its ProgID and asked for GetUndoRedoStackSize (229).
+struct OwnControlProbe : EditorControlProbe {
+  bool check(uint32_t version[4], std::string& path) override {
+    std::string self = kzsys::own_module_file();
+    const size_t slash = self.rfind('/');
+    if (slash == std::string::npos) return false;
+    const std::string file = self.substr(0, slash + 1) + kzedctl::kModuleName;
+    if (::access(file.c_str(), R_OK) != 0) return false;
+    kzui::call_registration(file, false);
+    std::string registered;
+    kzui::Guid clsid;
+    if (kzui::clsid_of(kzedctl::kProgId, &clsid) == kzui::kSOk && kzui::server_of(clsid, &registered) == kzui::kSOk)
+      path = registered;
+    kzsys::VersionInfo info;
+    if (kzsys::read_version_info(path.empty() ? file : path, info) && info.present)
+      for (int i = 0; i < 4; ++i) version[i] = info.file_version[i];
+    std::unique_ptr<kzui::ControlObject> obj;
+    if (kzui::create_object(kzedctl::kProgId, nullptr, &editor_site(), &obj) != kzui::kSOk || !obj) return false;
+    int32_t id = 0;
+    const bool ok = obj->id_of_name("GetUndoRedoStackSize", &id) && id == 229;
+    if (QWidget* w = obj->widget()) w->hide();
+    obj.reset();
+    return ok;
+  }
+};
+
+}  // namespace
+
 Module& module() {
   static Module m;
   return m;
@@ -101,13 +140,17 @@ CMN_API void InitDLL(kzshell::ModuleRef self, const char* product, uint16_t lang
   m.manage->cppMode = major >= 50 || profile().get_int("Common", "CppMode", 0) != 0;
   m.manage->extKeywords = major >= 50 || profile().get_int("Common", "KeyWdEx", 0) != 0;
   make_dock_manager();
+  make_editor_store();
 }
 
 CMN_API int32_t InitInstance() {
+  static OwnControlProbe own;
+  EditorControlProbe* probe = g_probe ? g_probe : &own;
+  uint32_t v[4] = {0, 0, 0, 0};
+  std::string path;
+  const bool checked = probe->check(v, path);
   if (profile().get_int("Common", "YiiEdCheckVer", 1) != 0) {
-    uint32_t v[4] = {0, 0, 0, 0};
-    std::string path;
-    if (!g_probe || !g_probe->check(v, path)) {
+    if (!checked) {
       char msg[1024];
       std::snprintf(msg, sizeof msg,
                     "YiiEd requires %s or higher version.\nBut installed version is V%u.%u.%u.%u\nInstalled folder: %s",
@@ -116,6 +159,11 @@ CMN_API int32_t InitInstance() {
       ExitDLL();
       return 0;
     }
+  }
+  if (CYiiEdDataBase* s = editor_store()) {
+    s->SetControlVersion(v[0] << 16 | (v[1] & 0xFFFF), v[2] << 16 | (v[3] & 0xFFFF));
+    s->SetControlFolder(path);
+    s->Load(module().manage && module().manage->extKeywords);
   }
   return 1;
 }
@@ -158,7 +206,7 @@ CMN_API int32_t OnCmdMsg(uint32_t id, int32_t code, void* extra, void* info) {
     }
     return manager_command(id) ? 1 : 0;
   }
-  if (!own) return 0;
+  if (!own) return editor_cmd_msg(id, code, extra, info);
   if (code == kzui::kCnUpdateCommandUi) {
     auto* ui = static_cast<kzui::CmdUI*>(extra);
     if (!ui) return 1;
@@ -195,6 +243,9 @@ CMN_API int32_t OnCopyData(void*, void*) { return 0; }
 CMN_API void OnClose() {
   YciCmnStopCommand();
   close_tools_page();
+  // The windows give their bookmarks to the store before it is saved.
+  close_all_documents();
+  if (CYiiEdDataBase* s = editor_store()) s->Save();
   close_output_bar();
   close_project_bar();
 }
@@ -204,6 +255,12 @@ CMN_API int32_t CanCloseModule() {
     kzui::message_box(text(8051), QString(), kzui::kMbOk);
     return 0;
   }
+  if (find_in_files_busy()) {
+    kzui::message_box(text(8906), QString(), kzui::kMbOk);
+    return 0;
+  }
+  for (CYiiEdDoc* d : std::vector<CYiiEdDoc*>(editor_documents()))
+    if (!d->SaveModified()) return 0;
   return 1;
 }
 
@@ -216,6 +273,9 @@ CMN_API void ExitDLL() {
   Module& m = module();
   if (m.manage) save_manage_settings(*m.manage);
   destroy_manager_window();
+  close_all_documents();
+  destroy_find_dialogs();
+  destroy_editor_store();
   destroy_dock_manager();
   m.runner.reset();
   m.manage.reset();
@@ -238,10 +298,16 @@ CMN_API void GetDLLVersion(int32_t* a, int32_t* b, int32_t* c, int32_t* d) {
   if (d) *d = v[3];
 }
 
-// The editor control's lines come with the editor windows; until the option
-// store exists there are none.
+// The editor control's lines: its version and folder.
 CMN_API int32_t GetAboutMsgCount() {
   about_lines().clear();
+  if (CYiiEdDataBase* s = editor_store(); s && s->GetControlVersion()) {
+    const uint32_t v = s->GetFullVersion();
+    char line[600];
+    std::snprintf(line, sizeof line, "YiiEd V%u.%u.%u.%u", v >> 24, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    about_lines().push_back(line);
+    about_lines().push_back(s->GetControlFolder());
+  }
   return static_cast<int32_t>(about_lines().size());
 }
 
@@ -253,7 +319,16 @@ CMN_API void GetAboutMsg(int32_t n, char* buffer) {
 // Kind 7 (workspace opened): the project manager's saved editor states,
 // "PATH:LINE" each, cut at the last colon; an existing file is opened at
 // its line. (Kind 8 closes editor documents: none exist yet.)
+// Kind 8 (workspace closed): every editor window closes (its save question
+// first).
+void close_editor_windows() {
+  for (CYiiEdDoc* d : std::vector<CYiiEdDoc*>(editor_documents()))
+    if (d->sub) d->sub->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 CMN_API void UpdateManagerInfo(int32_t kind) {
+  if (kind == 8) close_editor_windows();
   if (kind != 7) return;
   CYciManWrap& m = man();
   for (intptr_t pos = m.YciManGetFirstEditState(); pos != 0;) {
@@ -268,7 +343,12 @@ CMN_API void UpdateManagerInfo(int32_t kind) {
     if (stuck) break;
   }
 }
-CMN_API void UpdateDebuggerInfo(int32_t, intptr_t) {}
+CMN_API int32_t YciFrmGetDebugMode();
+// Kind 11 (the debugger ends): the editor windows close when the project
+// manager asks for it.
+CMN_API void UpdateDebuggerInfo(int32_t kind, intptr_t) {
+  if (kind == 11 && YciFrmGetDebugMode() && man().YciManDLLCheckDbgStartupCloseEditor()) close_editor_windows();
+}
 CMN_API void UpdateActiveYiiEdWindow(const char*) {}
 CMN_API void UpdateMcuPort(int32_t, int32_t, int32_t, int32_t) {}
 CMN_API void SetFindStartPos(int32_t v) { if (module().manage) module().manage->findStartPos = v; }
@@ -322,8 +402,11 @@ CMN_API void YciCmnUpdateBuildInfo(int32_t kind, char* buffer, intptr_t value) {
   }
 }
 
-CMN_API void YciCmnOnMDIActivate(int32_t, void*, void*) {
-  fan_out<void (*)(const char*)>("UpdateActiveYiiEdWindow", static_cast<const char*>(nullptr));
+CMN_API void YciCmnOnMDIActivate(int32_t active, void*, void*) {
+  CYiiEdDoc* d = active_document();
+  set_find_editor_active(active && d ? 1 : 0);
+  const char* path = d && !d->GetPathName().empty() ? d->GetPathName().c_str() : nullptr;
+  fan_out<void (*)(const char*)>("UpdateActiveYiiEdWindow", path);
 }
 CMN_API void YciCmnUpdateDebuggerInfo(int32_t kind, intptr_t data) {
   fan_out<void (*)(int32_t, intptr_t)>("UpdateDebuggerInfo", kind, data);

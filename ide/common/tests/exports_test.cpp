@@ -11,18 +11,11 @@
 
 namespace {
 
-struct Name {
-  const char* name;
-  bool pending;
-};
-
-const std::vector<Name>& names() {
-  static const std::vector<Name> all = {
-#define CMN_EXPORT(n) {#n, false},
-#define CMN_EXPORT_PENDING(n) {#n, true},
+const std::vector<const char*>& names() {
+  static const std::vector<const char*> all = {
+#define CMN_EXPORT(n) #n,
 #include "export_names.inc"
 #undef CMN_EXPORT
-#undef CMN_EXPORT_PENDING
   };
   return all;
 }
@@ -31,14 +24,9 @@ TEST(Exports, EveryNameResolves) {
   const std::string path = kztest::env_or_empty("KVTOOL") + "/bin/cmnmod.so";
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << ::dlerror();
-  size_t checked = 0;
-  for (const Name& n : names()) {
-    if (n.pending) continue;
-    ++checked;
-    EXPECT_NE(::dlsym(module, n.name), nullptr) << n.name;
-  }
+  for (const char* n : names()) EXPECT_NE(::dlsym(module, n), nullptr) << n;
   // The catalogue and both tables whole: 22 frame and 53 debugger entries.
-  EXPECT_GE(checked, 22u + 53u + 60u);
+  EXPECT_GE(names().size(), 22u + 53u + 60u);
   // A name outside the catalogue does not resolve: the module exports by name
   // only what it means to.
   EXPECT_EQ(::dlsym(module, "YciCmnNoSuchService"), nullptr);
@@ -47,7 +35,7 @@ TEST(Exports, EveryNameResolves) {
 
 TEST(Exports, TablesHaveNoDuplicates) {
   for (size_t i = 0; i < names().size(); ++i)
-    for (size_t j = i + 1; j < names().size(); ++j) EXPECT_STRNE(names()[i].name, names()[j].name);
+    for (size_t j = i + 1; j < names().size(); ++j) EXPECT_STRNE(names()[i], names()[j]);
 }
 
 }  // namespace

@@ -996,6 +996,7 @@ int Probe::run(std::FILE* script) {
     add_dialog_verbs();
     add_project_bar_verbs();
     add_tool_verbs();
+    add_editor_verbs();
   }
   install_dialog_runner(*this);
   status_ = 0;

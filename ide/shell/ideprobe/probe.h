@@ -82,6 +82,8 @@ std::optional<QFont> take_font_answer(Probe& probe, const QFont& initial);
 bool take_files_answer(QStringList& paths);
 // The verb of the tools page (toolverbs.cpp).
 void add_tool_verbs();
+// The verbs of cmnmod's editor windows (editorverbs.cpp).
+void add_editor_verbs();
 // Shell dialogs run the steps of the dialog verb (else they are cancelled).
 void install_dialog_runner(Probe& probe);
 

@@ -284,6 +284,27 @@ bool IniFile::edit(Op op, std::string_view section, std::string_view key, std::s
     text_.erase(b, e - b);
   };
 
+  if (op == Op::replace_section) {
+    // value: the new section's lines, each ended by '\n'.
+    std::string block;
+    for (char c : value) {
+      if (c == '\n') block += eol;
+      else block += c;
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> spans;
+    for (const SectionInfo& si : ix.sections)
+      if (detail::equal_folded(si.name, section)) spans.emplace_back(si.header, si.end);
+    if (spans.empty()) {
+      if (!text_.empty() && text_.back() != '\n') text_ += eol;
+      text_ += block;
+      return true;
+    }
+    for (size_t i = spans.size(); i-- > 1;) cut_lines(spans[i].first, spans[i].second);
+    const uint32_t b = ix.lines[spans[0].first].begin, e = ix.lines[spans[0].second - 1].next;
+    if (std::string_view(text_).substr(b, e - b) == block) return false;
+    text_.replace(b, e - b, block);
+    return true;
+  }
   if (op == Op::remove_section) {
     std::vector<std::pair<uint32_t, uint32_t>> spans;
     for (const SectionInfo& si : ix.sections)
@@ -350,7 +371,7 @@ bool IniFile::edit(Op op, std::string_view section, std::string_view key, std::s
 bool IniFile::modify(Op op, std::string_view section, std::string_view key, std::string_view value) {
   error_.clear();
   section = name_of(section);
-  if (op != Op::remove_section) {
+  if (op != Op::remove_section && op != Op::replace_section && op != Op::set_many) {
     const std::string_view k = name_of(key);
     if (!k.empty()) key = k;  // an all-blank key is refused below
   }
@@ -359,7 +380,7 @@ bool IniFile::modify(Op op, std::string_view section, std::string_view key, std:
     error_ = path_ + ": a section name cannot hold a line end or ']'";
     return false;
   }
-  if (op != Op::remove_section) {
+  if (op != Op::remove_section && op != Op::replace_section && op != Op::set_many) {
     std::string_view k = key;
     while (!k.empty() && blank(k.front())) k.remove_prefix(1);
     if (k.empty() || has(key, "\r\n=") || k[0] == '[' || k[0] == ';') {
@@ -375,19 +396,45 @@ bool IniFile::modify(Op op, std::string_view section, std::string_view key, std:
     error_ = "no INI file";
     return false;
   }
-  // Writers of one folder take turns.
-  const size_t slash = path_.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
-  detail::Lock lock;
-  if (!lock.acquire(folder, false, error_)) {
-    error_ = path_ + ": cannot be written (" + error_ + ")";
-    return false;
+  // Held writes change the text only; the first one reads the disk.
+  if (held_) {
+    if (!pending_ && !refresh()) return false;
+    bool changed = false;
+    if (op == Op::set_many) {
+      for (const auto& [k, v] : *batch_)
+        if (edit(Op::set, section, name_of(k), v)) {
+          changed = true;
+          reindex();
+        }
+    } else {
+      changed = edit(op, section, key, value);
+      if (changed) reindex();
+    }
+    pending_ = pending_ || changed;
+    return true;
   }
+  // Writers of one folder take turns.
+  detail::Lock lock;
+  if (!lock_folder(lock)) return false;
   if (!refresh()) return false;
-  if (!edit(op, section, key, value)) {
+  bool changed = false;
+  if (op == Op::set_many) {
+    for (const auto& [k, v] : *batch_)
+      if (edit(Op::set, section, name_of(k), v)) {
+        changed = true;
+        reindex();
+      }
+  } else {
+    changed = edit(op, section, key, value);
+  }
+  if (!changed) {
     reindex();
     return true;
   }
+  return write_out();
+}
+
+bool IniFile::write_out() {
   // Replace the file a link points to, not the link; keep the file's mode.
   std::string target = path_;
   int mode = -1;
@@ -428,6 +475,70 @@ bool IniFile::remove_key(std::string_view section, std::string_view key) {
 }
 
 bool IniFile::remove_section(std::string_view section) { return modify(Op::remove_section, section, {}, {}); }
+
+bool IniFile::lock_folder(detail::Lock& lock) {
+  const size_t slash = path_.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
+  if (!lock.acquire(folder, false, error_)) {
+    error_ = path_ + ": cannot be written (" + error_ + ")";
+    return false;
+  }
+  return true;
+}
+
+void IniFile::hold_writes() { held_ = true; }
+
+bool IniFile::release_writes() {
+  held_ = false;
+  if (!pending_) return true;
+  pending_ = false;
+  if (path_.empty()) return error_ = "no INI file", false;
+  detail::Lock lock;
+  if (!lock_folder(lock)) {
+    read_from_disk();
+    return false;
+  }
+  return write_out();
+}
+
+bool IniFile::write_keys(std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries) {
+  error_.clear();
+  for (const auto& [key, value] : entries) {
+    std::string_view k = name_of(key);
+    if (k.empty() || k.find_first_of("\r\n=") != std::string_view::npos || k[0] == '[' || k[0] == ';') {
+      error_ = path_ + ": \"" + key + "\" cannot be a key";
+      return false;
+    }
+    if (value.find_first_of("\r\n") != std::string::npos) {
+      error_ = path_ + ": a value cannot hold a line end";
+      return false;
+    }
+  }
+  batch_ = &entries;
+  const bool ok = modify(Op::set_many, section, {}, {});
+  batch_ = nullptr;
+  return ok;
+}
+
+bool IniFile::replace_section(std::string_view section,
+                              const std::vector<std::pair<std::string, std::string>>& entries) {
+  error_.clear();
+  const std::string_view name = name_of(section);
+  std::string block = "[" + std::string(name) + "]\n";
+  for (const auto& [key, value] : entries) {
+    const std::string_view k = name_of(key);
+    if (k.empty() || k.find_first_of("\r\n=") != std::string_view::npos || k[0] == '[' || k[0] == ';') {
+      error_ = path_ + ": \"" + key + "\" cannot be a key";
+      return false;
+    }
+    if (value.find_first_of("\r\n") != std::string::npos) {
+      error_ = path_ + ": a value cannot hold a line end";
+      return false;
+    }
+    block.append(k).append("=").append(value).append("\n");
+  }
+  return modify(Op::replace_section, section, {}, block);
+}
 
 namespace {
 

@@ -190,6 +190,46 @@ TEST_F(IniTest, WritesKeepEveryOtherByte) {
   }
 }
 
+TEST_F(IniTest, ReplacedSectionTakesThePlaceOfTheFirst) {
+  struct Case {
+    const char* name;
+    std::string before, after;
+  };
+  const std::vector<std::pair<std::string, std::string>> entries = {{"n", "2"}, {"File1", "a:1"}};
+  const Case cases[] = {
+      {"first kept in place, duplicates removed", "[A]\r\na=1\r\n[T]\r\nx=1\r\nFile9=z\r\n[B]\r\n[t]\r\ny=2\r\n",
+       "[A]\r\na=1\r\n[T]\r\nn=2\r\nFile1=a:1\r\n[B]\r\n"},
+      {"absent section goes to the end", "[A]\na=1", "[A]\na=1\n[T]\nn=2\nFile1=a:1\n"},
+      {"new file", "", "[T]\r\nn=2\r\nFile1=a:1\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir_ + "/r.ini";
+    fs::remove(path);
+    if (!c.before.empty()) put("r.ini", c.before);
+    IniFile f(path);
+    ASSERT_TRUE(f.replace_section("T", entries)) << c.name << ": " << f.error();
+    EXPECT_EQ(get(path), c.after) << c.name;
+    EXPECT_EQ(f.read_string("T", "File1", "?"), "a:1") << c.name;
+  }
+  // Several keys in one write: existing ones keep their place.
+  put("k.ini", "[S]\r\nb=1\r\n[T]\r\n");
+  IniFile k(dir_ + "/k.ini");
+  ASSERT_TRUE(k.write_keys("s", {{"a", "2"}, {"b", "3"}})) << k.error();
+  EXPECT_EQ(get(dir_ + "/k.ini"), "[S]\r\nb=3\r\na=2\r\n[T]\r\n");
+  EXPECT_FALSE(k.write_keys("S", {{"", "1"}}));
+  // Held writes reach the disk once, at the release.
+  k.hold_writes();
+  ASSERT_TRUE(k.write("T", "x", "1"));
+  ASSERT_TRUE(k.write("S", "b", nullptr));
+  EXPECT_EQ(get(dir_ + "/k.ini"), "[S]\r\nb=3\r\na=2\r\n[T]\r\n");
+  EXPECT_EQ(k.read_string("T", "x", "?"), "1");
+  ASSERT_TRUE(k.release_writes()) << k.error();
+  EXPECT_EQ(get(dir_ + "/k.ini"), "[S]\r\na=2\r\n[T]\r\nx=1\r\n");
+  IniFile f(dir_ + "/r.ini");
+  EXPECT_FALSE(f.replace_section("T", {{"bad=key", "1"}}));
+  EXPECT_FALSE(f.replace_section("T", {{"k", "line\nend"}}));
+}
+
 TEST_F(IniTest, BadWritesAreRefusedAndChangeNothing) {
   const std::string path = put("x.ini", "[S]\r\na=1\r\n");
   IniFile f(path);

@@ -20,9 +20,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kzsettings {
+
+namespace detail {
+class Lock;
+}
 
 class IniFile {
  public:
@@ -67,13 +72,28 @@ class IniFile {
   bool write_string(std::string_view section, std::string_view key, std::string_view value);
   bool remove_key(std::string_view section, std::string_view key);
   bool remove_section(std::string_view section);
+  // Puts one section of the name with these keys and values, in order, in
+  // place of the first of that name (at the end when there is none) and
+  // removes the others; one write. False with error() set on failure.
+  bool replace_section(std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries);
+  // Between these two, writes change the text only (the disk is read at
+  // the first of them) and the release writes the file once; a change
+  // another process made meanwhile is overwritten.
+  void hold_writes();
+  bool release_writes();
+  // Writes several values of one section as write() does, in one write.
+  bool write_keys(std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries);
 
   const std::string& error() const { return error_; }
 
  private:
   struct Index;
-  enum class Op { set, remove_key, remove_section };
+  enum class Op { set, remove_key, remove_section, replace_section, set_many };
   bool modify(Op op, std::string_view section, std::string_view key, std::string_view value);
+  const std::vector<std::pair<std::string, std::string>>* batch_ = nullptr;
+  bool held_ = false, pending_ = false;
+  bool write_out();
+  bool lock_folder(detail::Lock& lock);
   // Applies op to text_; false when nothing changes.
   bool edit(Op op, std::string_view section, std::string_view key, std::string_view value);
   bool read_from_disk();
