@@ -31,6 +31,7 @@ void ResetDuringRun() {
   if (g.traceControl & 0x08) TraceAppend(g.pc, 1);
   const uint32_t idx = RecordAt(target);
   if (idx == 0 || idx == kNoCode) {
+    CodeChanged();
     g.pool[g.cur].exec = 0;
     g.stopRequest = kStopGuardFetch;
     g.stopAddress = target;
@@ -156,6 +157,7 @@ void ContinueAt(uint32_t target) {
   if (g.traceControl & 0x08) TraceAppend(g.pc, 1);
   const uint32_t idx = RecordAt(target);
   if (idx == 0 || idx == kNoCode) {
+    CodeChanged();
     g.pool[g.cur].exec = 0;
     FetchStop(target);
   }
@@ -206,7 +208,7 @@ void Standby(Engine& e, uint32_t& remaining) {
     if (ThreadedExecutor(d->exec) && !(d->flags & kInsnFetchHook) &&
         !(e.pluginActive | e.traceControl | e.interruptWork | e.standbyState | e.stopRequest | e.abortRequested)) {
       ThreadedState s{cur, pc, remaining, e.cur, e.insnAddress, cyc};
-      RunThreaded(e, s);
+      if (!RunTranslated(e, s)) RunThreaded(e, s);
       if (s.remaining != remaining) {
         // What ran is as if the general loop had run it: the last one is
         // the previous instruction of the next check.

@@ -7,6 +7,13 @@
 // access the slow path must run, a record to decode or to link, a code
 // break, a fetch hook, any other executor) leaves the loop before the
 // instruction, which the general loop then runs.
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <iterator>
+#include <unordered_map>
+#include <vector>
+
 #include "family.h"
 
 namespace kzfs {
@@ -77,11 +84,13 @@ void RunThreaded(Engine& e, ThreadedState& s) {
   uint32_t v;
 
   // The instruction at cur runs when it may: remaining is counted, and the
-  // one just run becomes the previous instruction (for the links).
+  // one just run becomes the previous instruction (for the links). An abort
+  // is looked at on every taken branch: a run without one ends with the slice.
 #define DISPATCH()                                                              \
   do {                                                                          \
     d = &pool[cur];                                                             \
-    if ((d->flags & kLeaveFlags) | (remaining == 0) | AbortRequested(e)) goto leave;   \
+    if (d->flags & kLeaveFlags) [[unlikely]] goto leave;                        \
+    if (remaining == 0) [[unlikely]] goto leave;                                \
     goto* kJump[kSlots.slot[d->exec]];                                          \
   } while (0)
 #define BEGIN() \
@@ -97,159 +106,26 @@ void RunThreaded(Engine& e, ThreadedState& s) {
 
   goto* kJump[kSlots.slot[d->exec]];
 
-  // Loads and stores: the common case inline, else the loop leaves before
-  // the instruction and the general loop runs it through its executor.
-#define KZFS_LOAD(name, Size, address, reg)                  \
-  op_##name : {                                              \
-    const uint32_t a = (address);                            \
-    if (!TryReadData<Size>(a, &v)) [[unlikely]] goto leave; \
-    BEGIN();                                                 \
-    r[reg] = v;                                              \
-    STEP(2, 1);                                              \
-  }
-#define KZFS_STORE(name, Size, address, reg)                      \
-  op_##name : {                                                   \
-    const uint32_t a = (address);                                 \
-    if (!TryWriteData<Size>(a, r[reg])) [[unlikely]] goto leave; \
-    BEGIN();                                                      \
-    STEP(2, 1);                                                   \
-  }
-  KZFS_LOAD(LdR14, kWord, r[14] + d->imm, d->ra)
-  KZFS_STORE(StR14, kWord, r[14] + d->imm, d->ra)
-  KZFS_LOAD(LduhR14, kHalf, r[14] + d->imm, d->ra)
-  KZFS_STORE(SthR14, kHalf, r[14] + d->imm, d->ra)
-  KZFS_LOAD(LdubR14, kByte, r[14] + d->imm, d->ra)
-  KZFS_STORE(StbR14, kByte, r[14] + d->imm, d->ra)
-  KZFS_LOAD(LdR13, kWord, r[13] + r[d->ra], d->rb)
-  KZFS_STORE(StR13, kWord, r[13] + r[d->ra], d->rb)
-  KZFS_LOAD(LdR15, kWord, r[15] + d->imm, d->ra)
-  KZFS_STORE(StR15, kWord, r[15] + d->imm, d->ra)
-  KZFS_LOAD(LdRj, kWord, r[d->ra], d->rb)
-  KZFS_STORE(StRj, kWord, r[d->ra], d->rb)
-  KZFS_LOAD(LduhRj, kHalf, r[d->ra], d->rb)
-  KZFS_STORE(SthRj, kHalf, r[d->ra], d->rb)
-  KZFS_LOAD(LdubRj, kByte, r[d->ra], d->rb)
-  KZFS_STORE(StbRj, kByte, r[d->ra], d->rb)
-#undef KZFS_LOAD
-#undef KZFS_STORE
-
-op_Ldi:
-  BEGIN();
-  r[d->ra] = d->imm;
-  STEP(d->length, d->cycles);
-op_MovRR:
-  BEGIN();
-  r[d->rb] = r[d->ra];
-  STEP(2, d->cycles);
-op_Nop:
-  BEGIN();
-  STEP(2, d->cycles);
-
-  // Register operations: Ri is rb and Rj ra, or Ri ra with the immediate.
-#define KZFS_REG(name, ...)          \
-  op_##name : {                      \
-    BEGIN();                         \
-    uint32_t& ri = r[d->rb];         \
-    const uint32_t rj = r[d->ra];    \
-    __VA_ARGS__;                     \
-    STEP(2, d->cycles);              \
-  }
-#define KZFS_IMM(name, ...)          \
-  op_##name : {                      \
-    BEGIN();                         \
-    uint32_t& ri = r[d->ra];         \
-    const uint32_t imm = d->imm;     \
-    __VA_ARGS__;                     \
-    STEP(2, d->cycles);              \
-  }
-  KZFS_IMM(AddnImm, ri += imm)
-  KZFS_REG(AddnReg, ri += rj)
-  KZFS_REG(Subn, ri -= rj)
-  KZFS_IMM(AddImm, { const uint32_t a = ri, x = a + imm; AddFlags(e, a, imm, x); ri = x; })
-  KZFS_REG(AddReg, { const uint32_t a = ri, x = a + rj; AddFlags(e, a, rj, x); ri = x; })
-  KZFS_IMM(CmpImm, { const uint32_t a = ri; SubFlags(e, a, imm, a - imm); })
-  KZFS_REG(CmpReg, { const uint32_t a = ri; SubFlags(e, a, rj, a - rj); })
-  KZFS_REG(Sub, { const uint32_t a = ri, x = a - rj; SubFlags(e, a, rj, x); ri = x; })
-  KZFS_REG(AndReg, { (void)rj; const uint32_t x = ri & r[d->ra]; SetNZ(e, x); ri = x; })
-  KZFS_REG(OrReg, { (void)rj; const uint32_t x = ri | r[d->ra]; SetNZ(e, x); ri = x; })
-  KZFS_REG(EorReg, { (void)rj; const uint32_t x = ri ^ r[d->ra]; SetNZ(e, x); ri = x; })
-  // Shifts by an immediate: C is the last bit shifted out, 0 for a count of 0.
-  KZFS_IMM(LslImm, {
-    uint32_t x = ri;
-    if (imm == 0) e.flagC = 0;
-    else { e.flagC = (x << (imm - 1)) >> 31; x <<= imm; }
-    SetNZ(e, x);
-    ri = x;
-  })
-  KZFS_IMM(LsrImm, {
-    uint32_t x = ri;
-    if (imm == 0) e.flagC = 0;
-    else { e.flagC = (x >> (imm - 1)) & 1; x >>= imm; }
-    SetNZ(e, x);
-    ri = x;
-  })
-  KZFS_IMM(AsrImm, {
-    uint32_t x = ri;
-    if (imm == 0) e.flagC = 0;
-    else { e.flagC = uint32_t(int32_t(x) >> (imm - 1)) & 1; x = uint32_t(int32_t(x) >> imm); }
-    SetNZ(e, x);
-    ri = x;
-  })
-#undef KZFS_REG
-#undef KZFS_IMM
-
-  // The extensions leave the flags alone; their register is ra (the Ri form).
-op_Extsb:
-  BEGIN();
-  r[d->ra] = uint32_t(int32_t(int8_t(r[d->ra])));
-  STEP(2, d->cycles);
-op_Extub:
-  BEGIN();
-  r[d->ra] &= 0xFFu;
-  STEP(2, d->cycles);
-op_Extsh:
-  BEGIN();
-  r[d->ra] = uint32_t(int32_t(int16_t(r[d->ra])));
-  STEP(2, d->cycles);
-op_Extuh:
-  BEGIN();
-  r[d->ra] &= 0xFFFFu;
-  STEP(2, d->cycles);
-
-  // Plain conditional branches: the coverage bits on the record; a taken
-  // branch continues at the target's record (0 until linked: the loop then
-  // leaves through the first record's look-up flag).
-#define KZFS_BCC(name, cc)                                     \
-  op_##name : {                                                \
-    BEGIN();                                                   \
-    d->cover |= 0x08;                                          \
-    if (BranchTaken<cc>(e)) {                                  \
-      d->cover |= 0x10;                                        \
-      cyc += (cc == 0) ? d->cycles : d->cycles + 2u;           \
-      pc = d->imm;                                             \
-      cur = d->target;                                         \
-      DISPATCH();                                              \
-    }                                                          \
-    d->cover |= 0x20;                                          \
-    STEP(2, (cc == 1) ? d->cycles : d->cycles + 1u);           \
-  }
-  KZFS_BCC(Bra, 0)
-  KZFS_BCC(Bno, 1)
-  KZFS_BCC(Beq, 2)
-  KZFS_BCC(Bne, 3)
-  KZFS_BCC(Bc, 4)
-  KZFS_BCC(Bnc, 5)
-  KZFS_BCC(Bn, 6)
-  KZFS_BCC(Bp, 7)
-  KZFS_BCC(Bv, 8)
-  KZFS_BCC(Bnv, 9)
-  KZFS_BCC(Blt, 10)
-  KZFS_BCC(Bge, 11)
-  KZFS_BCC(Ble, 12)
-  KZFS_BCC(Bgt, 13)
-  KZFS_BCC(Bls, 14)
-  KZFS_BCC(Bhi, 15)
-#undef KZFS_BCC
+#define OPL(name) op_##name
+#define O d
+#define BAIL() goto leave
+#define STORED() (void)0
+#define COVER(bits) d->cover |= (bits)
+#define TAKEN(cycles)                             \
+  cyc += (cycles);                                \
+  pc = d->imm;                                    \
+  cur = d->target;                                \
+  if (AbortRequested(e)) [[unlikely]] goto leave; \
+  DISPATCH()
+#define FALL(cycles) STEP(2, cycles)
+#include "threaded_ops.inc"
+#undef OPL
+#undef O
+#undef BAIL
+#undef STORED
+#undef COVER
+#undef TAKEN
+#undef FALL
 #undef DISPATCH
 #undef BEGIN
 #undef STEP
@@ -261,6 +137,253 @@ leave:
   s.lastCur = lastCur;
   s.lastPc = lastPc;
   s.cycles = cyc;
+}
+
+
+// ---------------------------------------------------------------- translated blocks
+// A block is the straight run of threaded instructions from an entry record,
+// copied into one array of operations that name their body's label: up to
+// kBlockMax instructions, ended by a conditional branch or by an end
+// operation that continues at the next record. The general loop checks
+// code breaks, pending look-ups and fetch hooks before an instruction; a
+// block holds no record that needs them, so the checks happen once, when it
+// is made. A block runs only when the count left covers it whole (a slice
+// ending inside it runs through the threaded loop), and its successors are
+// chained once seen. Anything that may change decoded code, links, breaks or
+// fetch hooks bumps the engine's code generation, and every block goes.
+namespace {
+
+struct BlockOp {
+  const void* body;
+  uint32_t imm;
+  uint32_t idx;  // the instruction's record (end operation: the successor's, 0 when not linked)
+  uint32_t pc;   // its address (end operation: the successor's)
+  uint8_t ra, rb, cycles, length;
+};
+static_assert(sizeof(BlockOp) == 24);
+
+struct Block {
+  uint32_t entry;  // entry record
+  uint32_t count;  // instructions
+  Block* taken;    // chained successor after the final branch taken
+  Block* fall;     // chained successor after the block otherwise
+};
+static_assert(sizeof(Block) % alignof(BlockOp) == 0);
+inline BlockOp* OpsOf(Block* b) { return reinterpret_cast<BlockOp*>(b + 1); }
+
+constexpr uint32_t kBlockMax = 64;
+// A record becomes a block entry once the general loop has reached it this
+// often; the record's spare byte counts, kHasBlock marks an entry.
+constexpr uint8_t kHotCount = 8, kHasBlock = 255;
+constexpr size_t kArenaSize = size_t(32) << 20;
+constexpr uint32_t kDirectSize = 4096;
+
+struct BlockCache {
+  uint8_t* arena = nullptr;
+  size_t used = 0;
+  bool unavailable = false;
+  uint32_t generation = 0;
+  std::vector<uint32_t> entries;
+  std::unordered_map<uint32_t, Block*> byEntry;
+  Block* direct[kDirectSize] = {};
+  Block** pending = nullptr;  // the edge the last run left by, to chain to its successor
+  uint32_t pendingIdx = 0;
+  const void* const* bodies = nullptr;  // label of each slot; [0] is the end operation
+};
+BlockCache cache;
+
+void Flush(Engine& e) {
+  for (uint32_t idx : cache.entries)
+    if (idx < e.poolUsed) e.pool[idx].spare = 0;
+  cache.entries.clear();
+  cache.byEntry.clear();
+  std::fill(std::begin(cache.direct), std::end(cache.direct), nullptr);
+  cache.used = 0;
+  cache.pending = nullptr;
+  cache.generation = e.codeGeneration;
+}
+
+void RunBlocks(Engine& e, ThreadedState& s, Block* b);
+
+bool IsBranch(uint16_t exec) { return exec >= kExBra && exec <= kExBhi; }
+
+Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
+  if (cache.unavailable) return nullptr;
+  if (!cache.arena) {
+    void* p = mmap(nullptr, kArenaSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) {
+      cache.unavailable = true;
+      return nullptr;
+    }
+    cache.arena = static_cast<uint8_t*>(p);
+    ThreadedState none{};
+    RunBlocks(e, none, nullptr);
+  }
+  constexpr size_t kLargest = sizeof(Block) + (kBlockMax + 1) * sizeof(BlockOp);
+  if (cache.used + kLargest > kArenaSize) Flush(e);
+  Block* b = reinterpret_cast<Block*>(cache.arena + cache.used);
+  BlockOp* o = OpsOf(b);
+  uint32_t n = 0, cur = entry;
+  bool branch = false;
+  while (n < kBlockMax && cur != 0) {
+    const Insn& d = e.pool[cur];
+    if (!ThreadedExecutor(d.exec) || (d.flags & kLeaveFlags)) break;
+    o[n++] = BlockOp{cache.bodies[kSlots.slot[d.exec]], d.imm, cur, pc, d.ra, d.rb, d.cycles, d.length};
+    if (IsBranch(d.exec)) {
+      branch = true;
+      break;
+    }
+    pc += d.length;
+    cur = d.next;
+  }
+  if (n == 0) return nullptr;
+  if (!branch) o[n] = BlockOp{cache.bodies[0], 0, cur, pc, 0, 0, 0, 0};
+  b->entry = entry;
+  b->count = n;
+  b->taken = b->fall = nullptr;
+  cache.used += sizeof(Block) + (n + (branch ? 0 : 1)) * sizeof(BlockOp);
+  cache.entries.push_back(entry);
+  cache.byEntry[entry] = b;
+  cache.direct[entry % kDirectSize] = b;
+  e.pool[entry].spare = kHasBlock;
+  return b;
+}
+
+Block* Find(uint32_t entry) {
+  Block* b = cache.direct[entry % kDirectSize];
+  if (b && b->entry == entry) return b;
+  auto it = cache.byEntry.find(entry);
+  if (it == cache.byEntry.end()) return nullptr;
+  cache.direct[entry % kDirectSize] = it->second;
+  return it->second;
+}
+
+void RunBlocks(Engine& e, ThreadedState& s, Block* b) {
+  static const void* const kBodies[kTsCount] = {
+      &&block_end,
+#define KZFS_TS(n) &&bop_##n,
+      KZFS_THREADED_OPS(KZFS_TS)
+#undef KZFS_TS
+  };
+  if (!b) {
+    cache.bodies = kBodies;
+    return;
+  }
+  Insn* const pool = e.pool;
+  uint32_t* const r = e.r;
+  const uint32_t generation = e.codeGeneration;
+  uint32_t remaining = s.remaining - b->count, lastCur = s.lastCur, lastPc = s.lastPc, nextIdx, nextPc;
+  uint64_t cyc = s.cycles;
+  BlockOp* o = OpsOf(b);
+  const BlockOp* prev;
+  Block** edge;
+  uint32_t v;
+  goto* o->body;
+
+#define OPL(name) bop_##name
+#define O o
+#define BEGIN() (void)0
+#define BAIL() goto exit_before
+#define STEP(len, cycles) \
+  cyc += (cycles);        \
+  ++o;                    \
+  goto* o->body
+  // A store that changed decoded code ends the block after it.
+#define STORED()                                           \
+  if (e.codeGeneration != generation) [[unlikely]] {       \
+    cyc += 1;                                              \
+    ++o;                                                   \
+    goto exit_before;                                      \
+  }
+#define COVER(bits) pool[o->idx].cover |= (bits)
+#define TAKEN(cycles)            \
+  cyc += (cycles);               \
+  nextIdx = pool[o->idx].target; \
+  nextPc = o->imm;               \
+  prev = o;                      \
+  edge = &b->taken;              \
+  goto chain
+#define FALL(cycles)           \
+  cyc += (cycles);             \
+  nextIdx = pool[o->idx].next; \
+  nextPc = o->pc + 2;          \
+  prev = o;                    \
+  edge = &b->fall;             \
+  goto chain
+#include "threaded_ops.inc"
+#undef OPL
+#undef O
+#undef BEGIN
+#undef BAIL
+#undef STEP
+#undef STORED
+#undef COVER
+#undef TAKEN
+#undef FALL
+
+block_end:
+  nextIdx = o->idx;
+  nextPc = o->pc;
+  prev = o - 1;
+  edge = &b->fall;
+chain:
+  if (Block* n = *edge; n && n->entry == nextIdx && remaining >= n->count && !AbortRequested(e)) {
+    lastCur = prev->idx;
+    lastPc = prev->pc;
+    b = n;
+    remaining -= n->count;
+    o = OpsOf(n);
+    goto* o->body;
+  }
+  s.cur = nextIdx;
+  s.pc = nextPc;
+  s.lastCur = prev->idx;
+  s.lastPc = prev->pc;
+  s.remaining = remaining;
+  s.cycles = cyc;
+  cache.pending = edge;
+  cache.pendingIdx = nextIdx;
+  return;
+
+exit_before:
+  // o has not run: the count goes back for it and what follows in the block.
+  remaining += b->count - uint32_t(o - OpsOf(b));
+  s.cur = o->idx;
+  s.pc = o->pc;
+  if (o != OpsOf(b)) {
+    lastCur = o[-1].idx;
+    lastPc = o[-1].pc;
+  }
+  s.lastCur = lastCur;
+  s.lastPc = lastPc;
+  s.remaining = remaining;
+  s.cycles = cyc;
+  cache.pending = nullptr;
+}
+
+}  // namespace
+
+bool RunTranslated(Engine& e, ThreadedState& s) {
+  if (cache.generation != e.codeGeneration) Flush(e);
+  Insn& d = e.pool[s.cur];
+  Block* b = nullptr;
+  if (d.spare == kHasBlock) {
+    b = Find(s.cur);
+    if (!b) d.spare = 0;
+  } else if (d.spare + 1 < kHotCount) {
+    ++d.spare;
+  } else {
+    b = Translate(e, s.cur, s.pc);
+  }
+  if (!b) {
+    cache.pending = nullptr;
+    return false;
+  }
+  if (cache.pending && cache.pendingIdx == s.cur) *cache.pending = b;
+  cache.pending = nullptr;
+  if (b->count > s.remaining) return false;
+  RunBlocks(e, s, b);
+  return true;
 }
 
 }  // namespace kzfs

@@ -169,9 +169,15 @@ struct Engine {
   void (*pluginInsEnd)(uint32_t cycleLow);
   void (*pluginInterrupt)(uint32_t vector, uint32_t cycleLow);
   uint32_t pluginEnabled;
+
+  // Bumped whenever decoded code, its links, its breaks or its fetch hooks
+  // may have changed: the translated blocks made before are dropped.
+  uint32_t codeGeneration;
 };
 
 extern Engine g;
+
+inline void CodeChanged() { ++g.codeGeneration; }
 
 // ------------------------------------------------------------------ pages
 inline Page* PageOf(uint32_t a) { return g.pages[a >> 16]; }

@@ -109,6 +109,10 @@ bool ThreadedExecutor(uint16_t exec);
 // run: no fetch hook, no plug-in, trace, interrupt work or stop). Leaves
 // before the first one it cannot run; the engine's fields are not written.
 void RunThreaded(Engine& e, ThreadedState& s);
+// The same through translated blocks, when the record at s.cur has one (it
+// gets one once reached often enough) and the count left covers it; false
+// when no block was run. A block may leave before its first instruction.
+bool RunTranslated(Engine& e, ThreadedState& s);
 
 // Decodes the instruction at an address without running it: the record's
 // index, or 0 after a decode-time stop (stopRequest, stopAddress set).
