@@ -62,6 +62,19 @@ inline void SubFlags(Engine& e, uint32_t a, uint32_t b, uint32_t r) {
   e.flagC = BorrowOfSub(a, b, r);
 }
 
+// A record becomes a block entry once reached this often from the general
+// loop or by a taken branch; the record's spare byte counts, and kHasBlock
+// marks an entry.
+constexpr uint8_t kHotCount = 8, kHasBlock = 255;
+
+// Counts a taken branch's arrival; false once the target should be (or is) a
+// block entry, so that the threaded loop hands it to the blocks.
+inline bool Warm(Insn& target) {
+  if (target.spare + 1 >= kHotCount) return false;
+  ++target.spare;
+  return true;
+}
+
 // The debugger may ask for the abort from another thread: read it afresh.
 inline bool AbortRequested(const Engine& e) { return *static_cast<const volatile uint32_t*>(&e.abortRequested); }
 
@@ -116,6 +129,7 @@ void RunThreaded(Engine& e, ThreadedState& s) {
   pc = d->imm;                                    \
   cur = d->target;                                \
   if (AbortRequested(e)) [[unlikely]] goto leave; \
+  if (!Warm(pool[cur])) [[unlikely]] goto leave;  \
   DISPATCH()
 #define FALL(cycles) STEP(2, cycles)
 #include "threaded_ops.inc"
@@ -172,9 +186,6 @@ static_assert(sizeof(Block) % alignof(BlockOp) == 0);
 inline BlockOp* OpsOf(Block* b) { return reinterpret_cast<BlockOp*>(b + 1); }
 
 constexpr uint32_t kBlockMax = 64;
-// A record becomes a block entry once the general loop has reached it this
-// often; the record's spare byte counts, kHasBlock marks an entry.
-constexpr uint8_t kHotCount = 8, kHasBlock = 255;
 constexpr size_t kArenaSize = size_t(32) << 20;
 constexpr uint32_t kDirectSize = 4096;
 
