@@ -193,7 +193,7 @@ struct BlockCache {
   uint8_t* arena = nullptr;
   size_t used = 0;
   bool unavailable = false;
-  uint32_t generation = 0;
+  uint64_t generation = 0;
   std::vector<uint32_t> entries;
   std::unordered_map<uint32_t, Block*> byEntry;
   Block* direct[kDirectSize] = {};
@@ -282,7 +282,7 @@ void RunBlocks(Engine& e, ThreadedState& s, Block* b) {
   }
   Insn* const pool = e.pool;
   uint32_t* const r = e.r;
-  const uint32_t generation = e.codeGeneration;
+  const uint64_t generation = e.codeGeneration;
   uint32_t remaining = s.remaining - b->count, lastCur = s.lastCur, lastPc = s.lastPc, nextIdx, nextPc;
   uint64_t cyc = s.cycles;
   BlockOp* o = OpsOf(b);

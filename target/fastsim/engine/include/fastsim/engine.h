@@ -172,7 +172,7 @@ struct Engine {
 
   // Bumped whenever decoded code, its links, its breaks or its fetch hooks
   // may have changed: the translated blocks made before are dropped.
-  uint32_t codeGeneration;
+  uint64_t codeGeneration;
 };
 
 extern Engine g;
