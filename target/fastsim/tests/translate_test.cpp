@@ -65,12 +65,26 @@ std::vector<uint16_t> FeedbackLoop() {
   };
 }
 
+// The same loop of instructions that all have machine-code templates.
+std::vector<uint16_t> TemplatedLoop() {
+  std::vector<uint16_t> p = FeedbackLoop();
+  p[0x0E / 2] = 0xA612;  // ADD R1,R2
+  p[0x10 / 2] = 0x04E9;  // LD @R14,R9
+  return p;
+}
+
+struct Program {
+  const char* name;
+  std::vector<uint16_t> words;
+};
+std::vector<Program> Loops() { return {{"mixed", FeedbackLoop()}, {"templated", TemplatedLoop()}}; }
+
 struct Snapshot {
   std::array<uint32_t, 16> r;
   uint32_t pc, n, z, v, c, runResult;
   uint64_t cycles, instructions;
   std::array<uint32_t, 8> data;
-  std::vector<uint8_t> cover;
+  std::vector<uint8_t> cover, history;  // branch coverage; access history of data and code
   bool operator==(const Snapshot&) const = default;
 };
 
@@ -99,7 +113,10 @@ Snapshot Take(uint32_t codeBytes) {
   for (uint32_t a = kCode; a < kCode + codeBytes; a += 2) {
     const uint32_t idx = CodeIndexAt(PageOf(a), a);
     s.cover.push_back(idx == kNoCode || idx == 0 ? 0 : g.pool[idx].cover);
+    s.history.push_back(PageOf(a)->flags[HalfIndex(a)] & (kAccRead | kAccWrite | kAccExec));
   }
+  for (uint32_t a = kData; a < kData + 32; a += 2)
+    s.history.push_back(PageOf(a)->flags[HalfIndex(a)] & (kAccRead | kAccWrite | kAccExec));
   return s;
 }
 
@@ -134,19 +151,25 @@ void Compare(const char* what, const std::vector<uint16_t>& program, Scenario sc
 
 TEST(Translated, SlicesEndingInsideBlocks) {
   // Slices of every length from 1 to 17 end at every place inside the blocks.
-  const auto program = FeedbackLoop();
-  Compare("slices", program, [&](std::vector<Snapshot>& out) {
-    for (uint32_t round = 0; round < 12; ++round)
-      for (uint32_t n = 1; n <= 17; ++n) {
-        Go(n);
-        out.push_back(Take(0x22));
+  for (const Program& program : Loops()) {
+    Compare(program.name, program.words, [&](std::vector<Snapshot>& out) {
+      for (uint32_t round = 0; round < 12; ++round) {
+        // The access history once the blocks are made comes from them alone.
+        if (round == 6)
+          for (uint32_t a = kData; a < kData + 32; a += 2)
+            PageOf(a)->flags[HalfIndex(a)] &= uint8_t(~(kAccRead | kAccWrite));
+        for (uint32_t n = 1; n <= 17; ++n) {
+          Go(n);
+          out.push_back(Take(0x22));
+        }
       }
-    Go(100000);
-    out.push_back(Take(0x22));
-  });
-  // The loop ran to its end: 200 iterations, R7 counted the 5 below 5.
-  EXPECT_EQ(g.r[4], 0u);
-  EXPECT_EQ(g.r[7], 5u);
+      Go(100000);
+      out.push_back(Take(0x22));
+    });
+    // The loop ran to its end: 200 iterations, R7 counted the 5 below 5.
+    EXPECT_EQ(g.r[4], 0u) << program.name;
+    EXPECT_EQ(g.r[7], 5u) << program.name;
+  }
 }
 
 TEST(Translated, StoresIntoTranslatedCode) {
@@ -206,15 +229,37 @@ TEST(Translated, StoresIntoTheBlockRunning) {
   });
   EXPECT_EQ(g.r[4], 0u);
   EXPECT_NE(g.r[5], 0u);
+  // The same with a word store over ADD #k,R5 and a NOP, all of it
+  // instructions with machine-code templates.
+  std::vector<uint16_t> words = {
+      Ldi8(40, 4),                      // 0x00
+      0x9B1E, 0x0024,                   // 0x02 LDI:20 #0x10024,R14
+      0x9F83, Add(0, 5), kNop,          // 0x06 LDI:32 #(ADD #0,R5; NOP),R3
+      0x9F8A, 0x0010, 0x0000,           // 0x0C LDI:32 #0x100000,R10
+      Add(1, 6),                        // 0x12 L:
+      0xA6A3,                           // 0x14 ADD R10,R3
+      St14(0, 3),                       // 0x16
+      kNop, kNop, kNop, kNop, kNop, kNop,  // 0x18
+      Add(0, 5), kNop,                  // 0x24
+      Add2(-1, 4),                      // 0x28
+      Bcc(kBne, 0x2A, 0x12),            // 0x2A
+      Bcc(kBra, 0x2C, 0x2C),            // 0x2C
+  };
+  Compare("word store into its own block", words, [&](std::vector<Snapshot>& out) {
+    Go(100000);
+    out.push_back(Take(0x2E));
+  });
+  EXPECT_EQ(g.r[4], 0u);
+  EXPECT_NE(g.r[5], 0u);
 }
 
 TEST(Translated, BreaksSetInsideBlocks) {
   // The loop runs hot, then a break goes on an instruction in the middle of
   // its block; the run stops there, with the pass count honoured, and goes
   // on once it is removed.
-  const auto program = FeedbackLoop();
+  for (const Program& program : Loops())
   for (uint32_t at : {0x0Cu, 0x08u, 0x1Au, 0x1Eu}) {
-    Compare("break", program, [&](std::vector<Snapshot>& out) {
+    Compare(program.name, program.words, [&](std::vector<Snapshot>& out) {
       for (int k = 0; k < 20; ++k) Go(40);
       out.push_back(Take(0x22));
       ASSERT_EQ(SetCodeBreakAt(kCode + at, 3, 2, nullptr), kOk);
@@ -235,8 +280,8 @@ TEST(Translated, BreaksSetInsideBlocks) {
 TEST(Translated, DebuggerWritesIntoBlocks) {
   // MOV R1,R2 in the hot block becomes ADD #1,R8, then the ST after it a
   // NOP, by the debugger between slices.
-  const auto program = FeedbackLoop();
-  Compare("debugger write", program, [&](std::vector<Snapshot>& out) {
+  for (const Program& program : Loops())
+  Compare(program.name, program.words, [&](std::vector<Snapshot>& out) {
     for (int k = 0; k < 10; ++k) Go(50);
     out.push_back(Take(0x22));
     Code(kCode + 0x0C, {Add(1, 8)});
@@ -253,10 +298,10 @@ TEST(Translated, DataBreaksAndHooksOnBlockAccesses) {
   // A data break on the store of a hot block, then a hook on its load, then
   // a fetch hook on one of its instructions: the block leaves before the
   // access, or goes, and the general loop runs the instruction.
-  const auto program = FeedbackLoop();
   static uint32_t hookCalls;
   hookCalls = 0;
-  Compare("data break", program, [&](std::vector<Snapshot>& out) {
+  for (const Program& program : Loops())
+  Compare(program.name, program.words, [&](std::vector<Snapshot>& out) {
     for (int k = 0; k < 10; ++k) Go(50);
     out.push_back(Take(0x22));
     ASSERT_EQ(SetDataBreakAt(kData + 4, 0x20, 0, 0, 1, nullptr), kOk);

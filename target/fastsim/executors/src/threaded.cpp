@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "blocks.h"
 #include "family.h"
 
 namespace kzfs {
@@ -167,24 +168,6 @@ leave:
 // fetch hooks bumps the engine's code generation, and every block goes.
 namespace {
 
-struct BlockOp {
-  const void* body;
-  uint32_t imm;
-  uint32_t idx;  // the instruction's record (end operation: the successor's, 0 when not linked)
-  uint32_t pc;   // its address (end operation: the successor's)
-  uint8_t ra, rb, cycles, length;
-};
-static_assert(sizeof(BlockOp) == 24);
-
-struct Block {
-  uint32_t entry;  // entry record
-  uint32_t count;  // instructions
-  Block* taken;    // chained successor after the final branch taken
-  Block* fall;     // chained successor after the block otherwise
-};
-static_assert(sizeof(Block) % alignof(BlockOp) == 0);
-inline BlockOp* OpsOf(Block* b) { return reinterpret_cast<BlockOp*>(b + 1); }
-
 constexpr uint32_t kBlockMax = 64;
 constexpr size_t kArenaSize = size_t(32) << 20;
 constexpr uint32_t kDirectSize = 4096;
@@ -210,6 +193,7 @@ void Flush(Engine& e) {
   cache.byEntry.clear();
   std::fill(std::begin(cache.direct), std::end(cache.direct), nullptr);
   cache.used = 0;
+  JitFlush();
   cache.pending = nullptr;
   cache.generation = e.codeGeneration;
 }
@@ -236,9 +220,11 @@ Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
   BlockOp* o = OpsOf(b);
   uint32_t n = 0, cur = entry;
   bool branch = false;
+  uint16_t execs[kBlockMax];
   while (n < kBlockMax && cur != 0) {
     const Insn& d = e.pool[cur];
     if (!ThreadedExecutor(d.exec) || (d.flags & kLeaveFlags)) break;
+    execs[n] = d.exec;
     o[n++] = BlockOp{cache.bodies[kSlots.slot[d.exec]], d.imm, cur, pc, d.ra, d.rb, d.cycles, d.length};
     if (IsBranch(d.exec)) {
       branch = true;
@@ -251,8 +237,12 @@ Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
   if (!branch) o[n] = BlockOp{cache.bodies[0], 0, cur, pc, 0, 0, 0, 0};
   b->entry = entry;
   b->count = n;
+  b->branch = branch ? 1 : 0;
+  b->spare = 0;
   b->taken = b->fall = nullptr;
+  b->code = nullptr;
   cache.used += sizeof(Block) + (n + (branch ? 0 : 1)) * sizeof(BlockOp);
+  b->code = JitCompile(b, execs);
   cache.entries.push_back(entry);
   cache.byEntry[entry] = b;
   cache.direct[entry % kDirectSize] = b;
@@ -372,6 +362,49 @@ exit_before:
   cache.pending = nullptr;
 }
 
+// The same through the block's machine code; the exits are the block runner's.
+void RunMachineCode(Engine& e, ThreadedState& s, Block* first) {
+  JitRegs regs{&e, s.cycles, s.remaining - first->count, 0, first, nullptr};
+  const uint32_t code = JitRun(&regs);
+  Block* const b = regs.block;
+  const BlockOp* const ops = OpsOf(b);
+  uint32_t remaining = regs.remaining;
+  s.cycles = regs.cycles;
+  if (code == kJitTaken || code == kJitFall) {
+    const BlockOp* last = &ops[b->count - 1];
+    if (code == kJitTaken) {
+      s.cur = e.pool[last->idx].target;
+      s.pc = last->imm;
+    } else if (b->branch) {
+      s.cur = e.pool[last->idx].next;
+      s.pc = last->pc + 2;
+    } else {
+      s.cur = ops[b->count].idx;
+      s.pc = ops[b->count].pc;
+    }
+    s.lastCur = last->idx;
+    s.lastPc = last->pc;
+    s.remaining = remaining;
+    cache.pending = code == kJitTaken ? &b->taken : &b->fall;
+    cache.pendingIdx = s.cur;
+    return;
+  }
+  // Before operation `code`, which has not run.
+  remaining += b->count - code;
+  s.cur = ops[code].idx;
+  s.pc = ops[code].pc;
+  if (code > 0) {
+    s.lastCur = ops[code - 1].idx;
+    s.lastPc = ops[code - 1].pc;
+  } else if (regs.previous) {
+    const BlockOp& p = OpsOf(regs.previous)[regs.previous->count - 1];
+    s.lastCur = p.idx;
+    s.lastPc = p.pc;
+  }
+  s.remaining = remaining;
+  cache.pending = nullptr;
+}
+
 }  // namespace
 
 bool RunTranslated(Engine& e, ThreadedState& s) {
@@ -393,7 +426,8 @@ bool RunTranslated(Engine& e, ThreadedState& s) {
   if (cache.pending && cache.pendingIdx == s.cur) *cache.pending = b;
   cache.pending = nullptr;
   if (b->count > s.remaining) return false;
-  RunBlocks(e, s, b);
+  if (b->code && JitUsable()) RunMachineCode(e, s, b);
+  else RunBlocks(e, s, b);
   return true;
 }
 
