@@ -76,14 +76,24 @@ std::vector<uint16_t> TemplatedLoop() {
 struct Program {
   const char* name;
   std::vector<uint16_t> words;
+  uint32_t data = kData;  // where R14 points
 };
-std::vector<Program> Loops() { return {{"mixed", FeedbackLoop()}, {"templated", TemplatedLoop()}}; }
+// The templated loop with its data in the code's page, beside the code.
+std::vector<uint16_t> BesideCode() {
+  std::vector<uint16_t> p = TemplatedLoop();
+  p[0x02 / 2] = 0x9B1E;  // LDI:20 #0x18000,R14
+  p[0x04 / 2] = 0x8000;
+  return p;
+}
+std::vector<Program> Loops() {
+  return {{"mixed", FeedbackLoop()}, {"templated", TemplatedLoop()}, {"beside code", BesideCode(), kCode + 0x8000}};
+}
 
 struct Snapshot {
   std::array<uint32_t, 16> r;
   uint32_t pc, n, z, v, c, runResult;
   uint64_t cycles, instructions;
-  std::array<uint32_t, 8> data;
+  std::array<uint32_t, 16> data;  // 8 words at kData, 8 in the code's page
   std::vector<uint8_t> cover, history;  // branch coverage; access history of data and code
   bool operator==(const Snapshot&) const = default;
 };
@@ -105,9 +115,9 @@ Snapshot Take(uint32_t codeBytes) {
   s.runResult = g.runResult;
   s.cycles = g.cycleCount;
   s.instructions = g.instructionCount;
-  for (uint32_t k = 0; k < 8; ++k) {
+  for (uint32_t k = 0; k < 16; ++k) {
     uint8_t b[4] = {};
-    ReadMemoryForDebugger(kData + 4 * k, 4, b);
+    ReadMemoryForDebugger((k < 8 ? kData : kCode + 0x8000 - 32) + 4 * k, 4, b);
     s.data[k] = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
   }
   for (uint32_t a = kCode; a < kCode + codeBytes; a += 2) {
@@ -304,13 +314,13 @@ TEST(Translated, DataBreaksAndHooksOnBlockAccesses) {
   Compare(program.name, program.words, [&](std::vector<Snapshot>& out) {
     for (int k = 0; k < 10; ++k) Go(50);
     out.push_back(Take(0x22));
-    ASSERT_EQ(SetDataBreakAt(kData + 4, 0x20, 0, 0, 1, nullptr), kOk);
+    ASSERT_EQ(SetDataBreakAt(program.data + 4, 0x20, 0, 0, 1, nullptr), kOk);
     Go(100000);
     out.push_back(Take(0x22));
     EXPECT_EQ(g.runResult, 0xA00u);
     EXPECT_EQ(g.pc, kCode + 0x0C);
-    RemoveDataBreakAt(kData + 4);
-    ASSERT_EQ(SetHookRange(1, kData, kData + 3,
+    RemoveDataBreakAt(program.data + 4);
+    ASSERT_EQ(SetHookRange(1, program.data, program.data + 3,
                            [](uint32_t, uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t* wait, uint32_t) -> uint32_t {
                              ++hookCalls;
                              *wait = 3;

@@ -53,7 +53,7 @@ class Emitter {
     p_ += 8;
   }
   // A rel32 jump or jcc whose target comes later: the place to patch.
-  uint8_t* jcc(int cc) {  // 0x84 je, 0x85 jne, 0x82 jb
+  uint8_t* jcc(int cc) {  // 0x84 je, 0x85 jne, 0x82 jb, 0x87 ja
     b({0x0F, cc});
     d32(0);
     return p_ - 4;
@@ -257,14 +257,19 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       x.b({0x81, 0xFE}), x.d32(kRead << 8 | kRead);    // cmp esi, want
       exitIf(0x85, k);
       if (acc.store) {
-        // A page with code: only halfwords without decoded code are stored here.
+        // A page with code: only halfwords without a decoded record (index 0
+        // or none) are stored here; the store invalidates nothing then.
         x.b({0x4C, 0x8B, 0x82}), x.d32(codeOff);  // mov r8, [rdx + code]
         x.b({0x4D, 0x85, 0xC0});                  // test r8, r8
         uint8_t* plain = x.jcc(0x84);
-        x.b({0x41, 0x83, 0x3C, 0x88, 0xFF});      // cmp dword [r8 + rcx*4], -1
-        exitIf(0x85, k);
-        x.b({0x41, 0x83, 0x7C, 0x88, 0x04, 0xFF});  // cmp dword [r8 + rcx*4 + 4], -1
-        exitIf(0x85, k);
+        x.b({0x45, 0x8B, 0x0C, 0x88});            // mov r9d, [r8 + rcx*4]
+        x.b({0x41, 0x83, 0xC1, 0x01});            // add r9d, 1
+        x.b({0x41, 0x83, 0xF9, 0x01});            // cmp r9d, 1
+        exitIf(0x87, k);                          // ja: a record
+        x.b({0x45, 0x8B, 0x4C, 0x88, 0x04});      // mov r9d, [r8 + rcx*4 + 4]
+        x.b({0x41, 0x83, 0xC1, 0x01});
+        x.b({0x41, 0x83, 0xF9, 0x01});
+        exitIf(0x87, k);
         Emitter::patch(plain, x.here());
         x.b({0x83, 0xCF, kAccWrite});                    // or edi, kAccWrite
         x.b({0x40, 0x88, 0xBC, 0x0A}), x.d32(flagsOff);  // mov [rdx + rcx + flags], dil
