@@ -153,6 +153,22 @@ bool AccessOf(uint16_t exec, Access* a) {
 
 bool IsBranchExec(uint16_t exec) { return exec >= kExBra && exec <= kExBhi; }
 
+bool SetsAllFlags(uint16_t exec) {
+  return exec == kExAddImm || exec == kExAddReg || exec == kExCmpImm || exec == kExCmpReg || exec == kExSub;
+}
+
+// The flags op k sets are dead when a later operation sets all four again
+// before anything reads them or the block may leave (an access, the branch,
+// the end).
+bool FlagsDead(const uint16_t* execs, uint32_t k, uint32_t count) {
+  for (uint32_t j = k + 1; j < count; ++j) {
+    Access a;
+    if (SetsAllFlags(execs[j])) return true;
+    if (AccessOf(execs[j], &a) || IsBranchExec(execs[j])) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool JitSupports(uint16_t exec) {
@@ -192,7 +208,9 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   std::vector<std::pair<uint8_t*, uint32_t>> exits;  // rel32 to patch, exit code
   uint32_t pending = 0;
   auto exitIf = [&](int cc, uint32_t code) { exits.emplace_back(x.jcc(cc), code); };
+  bool flagsLive = true;
   auto setFlags = [&] {
+    if (!flagsLive) return;
     x.b({0x0F, 0x92, 0xC1});              // setc cl
     x.b({0x0F, 0x90, 0xC2});              // seto dl
     x.b({0x85, 0xC0});                    // test eax, eax
@@ -230,6 +248,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   for (uint32_t k = 0; k < b->count; ++k) {
     const BlockOp& o = ops[k];
     const uint16_t exec = execs[k];
+    flagsLive = !FlagsDead(execs, k, b->count);
     Access acc;
     if (AccessOf(exec, &acc)) {
       x.addCycles(pending);
@@ -329,7 +348,18 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         Emitter::patch(toTaken, x.here());
         cover(o, 0x18);
         x.addCycles(takenCycles);
-        chain(uint32_t(offsetof(Block, taken)), kJitTaken);
+        if (o.imm == ops[0].pc) {
+          // Back to the block's own start: its record is the entry's.
+          x.b({0x41, 0x81, 0xFE}), x.d32(b->count);  // cmp r14d, count
+          exitIf(0x82, kJitTaken);
+          x.b({0x83, 0xBB}), x.d32(abortOff), x.b({0x00});
+          exitIf(0x85, kJitTaken);
+          x.b({0x41, 0x81, 0xEE}), x.d32(b->count);  // sub r14d, count
+          x.b({0x4D, 0x89, 0xFC});                   // mov r12, r15
+          x.jmpTo(start);
+        } else {
+          chain(uint32_t(offsetof(Block, taken)), kJitTaken);
+        }
       }
       branch = true;
       break;
