@@ -239,10 +239,25 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     x.b({0x49, 0x89, 0xC7});  // mov r15, rax
     x.b({0xFF, 0xE2});        // jmp rdx
   };
+  // Coverage bits only grow while the block lives (clearing them drops the
+  // blocks): bits already set need no code.
   auto cover = [&](const BlockOp& o, uint8_t bits) {
+    if ((g.pool[o.idx].cover & bits) == bits) return;
     x.b({0x48, 0xB8}), x.d64(reinterpret_cast<uint64_t>(&g.pool[o.idx].cover));  // mov rax, &cover
     x.b({0x80, 0x08, bits});                                                       // or byte [rax], bits
   };
+
+  // An access whose halfword lacks its history bit: checked again without
+  // it, the bit set, and back (the bit is written only when missing, so that
+  // no byte store holds up the next wider read of the flags).
+  struct Unrecorded {
+    uint8_t* rel;
+    uint8_t* back;
+    uint32_t mask;
+    uint8_t bit;
+    uint32_t k;
+  };
+  std::vector<Unrecorded> slow;
 
   bool branch = false;
   for (uint32_t k = 0; k < b->count; ++k) {
@@ -265,16 +280,19 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);       // mov rdx, [rbx + rcx*8 + pages]
       x.b({0x48, 0x85, 0xD2});                              // test rdx, rdx
       exitIf(0x84, k);
-      x.b({0x89, 0xC1, 0xD1, 0xE9, 0x81, 0xE1}), x.d32(0x7FFF);  // mov ecx, eax; shr ecx, 1; and ecx, 0x7FFF
-      x.b({0x81, 0xF9}), x.d32(0x7FFF);                          // cmp ecx, 0x7FFF
+      x.b({0x0F, 0xB7, 0xC8, 0xD1, 0xE9});  // movzx ecx, ax; shr ecx, 1
+      x.b({0x81, 0xF9}), x.d32(0x7FFF);     // cmp ecx, 0x7FFF
       exitIf(0x84, k);
-      x.b({0x0F, 0xB7, 0xB4, 0x0A}), x.d32(flagsOff);  // movzx esi, word [rdx + rcx + flags]
-      x.b({0x89, 0xF7});                               // mov edi, esi
+      // The flags of both halfwords, the history bit with them: without it
+      // the out-of-line check below sets it.
+      const uint8_t bit = acc.store ? kAccWrite : kAccRead;
       const uint32_t mask = acc.store ? ((kRead | kCont) << 8 | kRead | kSpecial | kHasDataBreak | kCont)
                                       : (kRead << 8 | kRead | kSpecial | kHasDataBreak);
-      x.b({0x81, 0xE6}), x.d32(mask);                  // and esi, mask
-      x.b({0x81, 0xFE}), x.d32(kRead << 8 | kRead);    // cmp esi, want
-      exitIf(0x85, k);
+      x.b({0x0F, 0xB7, 0xB4, 0x0A}), x.d32(flagsOff);  // movzx esi, word [rdx + rcx + flags]
+      x.b({0x81, 0xE6}), x.d32(mask | bit);            // and esi, mask
+      x.b({0x81, 0xFE}), x.d32(kRead << 8 | kRead | bit);  // cmp esi, want
+      slow.push_back(Unrecorded{x.jcc(0x85), nullptr, mask, bit, k});
+      slow.back().back = x.here();
       if (acc.store) {
         // A page with code: only halfwords without a decoded record (index 0
         // or none) are stored here; the store invalidates nothing then.
@@ -290,14 +308,10 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         x.b({0x41, 0x83, 0xF9, 0x01});
         exitIf(0x87, k);
         Emitter::patch(plain, x.here());
-        x.b({0x83, 0xCF, kAccWrite});                    // or edi, kAccWrite
-        x.b({0x40, 0x88, 0xBC, 0x0A}), x.d32(flagsOff);  // mov [rdx + rcx + flags], dil
         x.load(kEsi, R(reg));
         x.b({0xC1, 0xC6, 0x10});                         // rol esi, 16
         x.b({0x89, 0x34, 0x4A});                         // mov [rdx + rcx*2], esi
       } else {
-        x.b({0x83, 0xCF, kAccRead});                     // or edi, kAccRead
-        x.b({0x40, 0x88, 0xBC, 0x0A}), x.d32(flagsOff);  // mov [rdx + rcx + flags], dil
         x.b({0x8B, 0x34, 0x4A});                         // mov esi, [rdx + rcx*2]
         x.b({0xC1, 0xC6, 0x10});                         // rol esi, 16
         x.store(R(reg), kEsi);
@@ -397,6 +411,17 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   if (!branch) {
     x.addCycles(pending);
     chain(uint32_t(offsetof(Block, fall)), kJitFall);
+  }
+  for (const Unrecorded& u : slow) {
+    Emitter::patch(u.rel, x.here());
+    x.b({0x0F, 0xB7, 0xB4, 0x0A}), x.d32(flagsOff);  // movzx esi, word [rdx + rcx + flags]
+    x.b({0x89, 0xF7});                               // mov edi, esi
+    x.b({0x81, 0xE6}), x.d32(u.mask);                // and esi, mask
+    x.b({0x81, 0xFE}), x.d32(kRead << 8 | kRead);    // cmp esi, want
+    exitIf(0x85, u.k);
+    x.b({0x83, 0xCF, u.bit});                        // or edi, bit
+    x.b({0x40, 0x88, 0xBC, 0x0A}), x.d32(flagsOff);  // mov [rdx + rcx + flags], dil
+    x.jmpTo(u.back);
   }
   // The exits: eax = the code, then the common exit.
   std::vector<std::pair<uint32_t, uint8_t*>> stubs;

@@ -43,7 +43,8 @@ inline bool TryReadData(uint32_t a, uint32_t* value) {
                                              : (kRead | kSpecial | kHasDataBreak);
     constexpr uint32_t kWant = Size == kWord ? (kRead << 8 | kRead) : kRead;
     if ((f & kMask) == kWant) {
-      p->flags[i] = uint8_t(f | kAccRead);
+      // Written only when missing (no store for a later read of the flags to wait on).
+      if (!(f & kAccRead)) p->flags[i] = uint8_t(f | kAccRead);
       if constexpr (Size == kWord) *value = DataWord(p, i);
       else if constexpr (Size == kHalf) *value = p->data[i];
       else *value = (a & 1) ? p->data[i] & 0xFF : p->data[i] >> 8;
@@ -67,7 +68,7 @@ inline uint32_t TryWriteDataAt(uint32_t a, uint32_t value) {
                                              : (kRead | kSpecial | kHasDataBreak | kCont);
     constexpr uint32_t kWant = Size == kWord ? (kRead << 8 | kRead) : kRead;
     if ((f & kMask) == kWant) {
-      p->flags[i] = uint8_t(f | kAccWrite);
+      if (!(f & kAccWrite)) p->flags[i] = uint8_t(f | kAccWrite);
       if (Traced && (g.traceControl & 0x10)) [[unlikely]] TraceAppend(a, 3);
       if constexpr (Size == kWord) {
         StoreDataWord(p, i, value);
