@@ -52,6 +52,8 @@ const void* JitCompile(Block* b, const uint16_t* execs);
 bool JitUsable();
 // Runs machine code from regs->block.
 uint32_t JitRun(JitRegs* regs);
+// True when the code memory has no room for one more block.
+bool JitFull();
 // Every block's machine code goes (with the blocks).
 void JitFlush();
 

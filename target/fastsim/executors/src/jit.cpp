@@ -187,6 +187,8 @@ void JitFlush() { space.used = space.entryEnd; }
 
 bool JitUsable() { return space.base && !space.unavailable; }
 
+bool JitFull() { return space.base && space.used + kLargestBlock > kCodeSize; }
+
 const void* JitCompile(Block* b, const uint16_t* execs) {
   for (uint32_t k = 0; k < b->count; ++k)
     if (!JitSupports(execs[k])) return nullptr;

@@ -215,7 +215,7 @@ Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
     RunBlocks(e, none, nullptr);
   }
   constexpr size_t kLargest = sizeof(Block) + (kBlockMax + 1) * sizeof(BlockOp);
-  if (cache.used + kLargest > kArenaSize) Flush(e);
+  if (cache.used + kLargest > kArenaSize || JitFull()) Flush(e);
   Block* b = reinterpret_cast<Block*>(cache.arena + cache.used);
   BlockOp* o = OpsOf(b);
   uint32_t n = 0, cur = entry;
