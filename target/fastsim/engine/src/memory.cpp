@@ -179,7 +179,7 @@ void InvalidateProgramStore(Page* p, uint32_t a) {
     }
     const uint32_t idx = CodeIndexAt(PageOf(start), start);
     if (idx != kNoCode && idx != 0) {
-      CodeChanged();
+      if (g.pool[idx].flags & kInsnInBlock) CodeChanged();
       g.pool[idx].exec = 0;
     }
     return;
@@ -187,7 +187,8 @@ void InvalidateProgramStore(Page* p, uint32_t a) {
   if (!p->code) return;
   const uint32_t idx = p->code[i];
   if (idx != kNoCode && idx != 0) {
-    CodeChanged();
+    // Only a record a translated block copied makes the blocks go.
+    if (g.pool[idx].flags & kInsnInBlock) CodeChanged();
     g.pool[idx].exec = 0;
   }
 }

@@ -187,11 +187,20 @@ struct BlockCache {
 BlockCache cache;
 
 void Flush(Engine& e) {
-  for (uint32_t idx : cache.entries)
+  for (uint32_t idx : cache.entries) {
     if (idx < e.poolUsed) e.pool[idx].spare = 0;
+    cache.direct[idx % kDirectSize] = nullptr;
+  }
+  // The records the blocks copied.
+  for (size_t at = 0; at < cache.used;) {
+    Block* b = reinterpret_cast<Block*>(cache.arena + at);
+    const BlockOp* o = OpsOf(b);
+    for (uint32_t k = 0; k < b->count; ++k)
+      if (o[k].idx < e.poolUsed) e.pool[o[k].idx].flags &= uint8_t(~kInsnInBlock);
+    at += sizeof(Block) + (b->count + (b->branch ? 0 : 1)) * sizeof(BlockOp);
+  }
   cache.entries.clear();
   cache.byEntry.clear();
-  std::fill(std::begin(cache.direct), std::end(cache.direct), nullptr);
   cache.used = 0;
   JitFlush();
   cache.pending = nullptr;
@@ -225,6 +234,7 @@ Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
     const Insn& d = e.pool[cur];
     if (!ThreadedExecutor(d.exec) || (d.flags & kLeaveFlags)) break;
     execs[n] = d.exec;
+    e.pool[cur].flags |= kInsnInBlock;
     o[n++] = BlockOp{cache.bodies[kSlots.slot[d.exec]], d.imm, cur, pc, d.ra, d.rb, d.cycles, d.length};
     if (IsBranch(d.exec)) {
       branch = true;

@@ -47,8 +47,10 @@ enum : uint8_t {
   kInsnRmw = 0x08,         // access attribute 1 (read-modify-write)
   kInsnResolve = 0x10,     // the pool's first record: successor still to be looked up
   kInsnHasTarget = 0x20,   // PC-relative branch or call: imm is the target address
+  kInsnInBlock = 0x40,     // copied into a translated block
 };
-constexpr uint8_t kInsnKeep = kInsnBreak | kInsnBreakStop | kInsnResolve;
+// What a record keeps when decoded again.
+constexpr uint8_t kInsnKeep = kInsnBreak | kInsnBreakStop | kInsnResolve | kInsnInBlock;
 
 struct Insn {
   uint32_t imm;      // immediate, scaled displacement, or the branch target address
