@@ -261,6 +261,18 @@ TEST(Translated, StoresIntoTheBlockRunning) {
   });
   EXPECT_EQ(g.r[4], 0u);
   EXPECT_NE(g.r[5], 0u);
+  // Endless: the rewritten ADD toggles between #0 and #1 (EOR) for 300,000
+  // instructions; the blocks made after the first rewrite leave it out.
+  std::vector<uint16_t> toggle = {0x9B1E, 0x0020, 0x9B03, Add(0, 5), Ldi8(0x10, 9), Add(1, 6), 0x9A93, 0x5003};
+  while (toggle.size() < 0x10) toggle.push_back(kNop);
+  toggle.insert(toggle.end(), {Add(0, 5), Bcc(kBra, 0x22, 0x08)});
+  Compare("rewriting itself", toggle, [&](std::vector<Snapshot>& out) {
+    for (int k = 0; k < 3; ++k) {
+      Go(100000);
+      out.push_back(Take(0x24));
+    }
+  });
+  EXPECT_GT(g.r[5], 10000u);
 }
 
 TEST(Translated, BreaksSetInsideBlocks) {

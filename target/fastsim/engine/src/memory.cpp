@@ -179,7 +179,10 @@ void InvalidateProgramStore(Page* p, uint32_t a) {
     }
     const uint32_t idx = CodeIndexAt(PageOf(start), start);
     if (idx != kNoCode && idx != 0) {
-      if (g.pool[idx].flags & kInsnInBlock) CodeChanged();
+      if (g.pool[idx].flags & kInsnInBlock) {
+        CodeChanged();
+        g.pool[idx].flags |= kInsnRewritten;
+      }
       g.pool[idx].exec = 0;
     }
     return;
@@ -187,8 +190,13 @@ void InvalidateProgramStore(Page* p, uint32_t a) {
   if (!p->code) return;
   const uint32_t idx = p->code[i];
   if (idx != kNoCode && idx != 0) {
-    // Only a record a translated block copied makes the blocks go.
-    if (g.pool[idx].flags & kInsnInBlock) CodeChanged();
+    // Only a record a translated block copied makes the blocks go; the
+    // blocks made after leave it out, so that code rewriting itself in a
+    // loop does not drop them over and over.
+    if (g.pool[idx].flags & kInsnInBlock) {
+      CodeChanged();
+      g.pool[idx].flags |= kInsnRewritten;
+    }
     g.pool[idx].exec = 0;
   }
 }

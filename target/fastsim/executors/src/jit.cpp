@@ -85,8 +85,11 @@ class Emitter {
 
 enum { kEax = 0, kEcx = 1, kEdx = 2, kEsi = 6, kEdi = 7 };
 
-bool Writable(bool on) {
-  return mprotect(space.base, kCodeSize, on ? PROT_READ | PROT_WRITE : PROT_READ | PROT_EXEC) == 0;
+// The pages from `from` for `size` bytes (the whole space by default).
+bool Writable(bool on, size_t from = 0, size_t size = kCodeSize) {
+  const size_t page = 4096, first = from & ~(page - 1), last = (from + size + page - 1) & ~(page - 1);
+  return mprotect(space.base + first, (last < kCodeSize ? last : kCodeSize) - first,
+                  on ? PROT_READ | PROT_WRITE : PROT_READ | PROT_EXEC) == 0;
 }
 
 // The entry (rdi: the registers' record) and the common exit (eax: the code).
@@ -194,7 +197,9 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     if (!JitSupports(execs[k])) return nullptr;
   if (!Ready() || space.unavailable) return nullptr;
   if (space.used + kLargestBlock > kCodeSize) return nullptr;
-  if (!Writable(true)) {
+  // Only the pages this block can take are writable, and only while it is written.
+  const size_t at = space.used;
+  if (!Writable(true, at, kLargestBlock)) {
     space.unavailable = true;
     return nullptr;
   }
@@ -405,7 +410,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         if (exec != kExCmpReg) x.store(R(o.rb), kEax);
         break;
       default:
-        Writable(false);
+        if (!Writable(false, at, kLargestBlock)) space.unavailable = true;
         return nullptr;
     }
     pending += o.cycles;
@@ -440,7 +445,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     Emitter::patch(rel, stub);
   }
   space.used += (x.size() + 15) & ~size_t(15);
-  if (!Writable(false)) {
+  if (!Writable(false, at, kLargestBlock)) {
     space.unavailable = true;
     return nullptr;
   }

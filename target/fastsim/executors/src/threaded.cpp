@@ -66,11 +66,13 @@ inline void SubFlags(Engine& e, uint32_t a, uint32_t b, uint32_t r) {
 // A record becomes a block entry once reached this often from the general
 // loop or by a taken branch; the record's spare byte counts, and kHasBlock
 // marks an entry.
-constexpr uint8_t kHotCount = 8, kHasBlock = 255;
+// kNoBlock marks a record no block can start at (until the blocks go).
+constexpr uint8_t kHotCount = 8, kNoBlock = 254, kHasBlock = 255;
 
 // Counts a taken branch's arrival; false once the target should be (or is) a
 // block entry, so that the threaded loop hands it to the blocks.
 inline bool Warm(Insn& target) {
+  if (target.spare == kNoBlock) return true;
   if (target.spare + 1 >= kHotCount) return false;
   ++target.spare;
   return true;
@@ -232,7 +234,7 @@ Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
   uint16_t execs[kBlockMax];
   while (n < kBlockMax && cur != 0) {
     const Insn& d = e.pool[cur];
-    if (!ThreadedExecutor(d.exec) || (d.flags & kLeaveFlags)) break;
+    if (!ThreadedExecutor(d.exec) || (d.flags & (kLeaveFlags | kInsnRewritten))) break;
     execs[n] = d.exec;
     e.pool[cur].flags |= kInsnInBlock;
     o[n++] = BlockOp{cache.bodies[kSlots.slot[d.exec]], d.imm, cur, pc, d.ra, d.rb, d.cycles, d.length};
@@ -421,13 +423,19 @@ bool RunTranslated(Engine& e, ThreadedState& s) {
   if (cache.generation != e.codeGeneration) Flush(e);
   Insn& d = e.pool[s.cur];
   Block* b = nullptr;
-  if (d.spare == kHasBlock) {
+  if (d.spare == kNoBlock) {
+    // nothing to run
+  } else if (d.spare == kHasBlock) {
     b = Find(s.cur);
     if (!b) d.spare = 0;
   } else if (d.spare + 1 < kHotCount) {
     ++d.spare;
   } else {
     b = Translate(e, s.cur, s.pc);
+    if (!b) {
+      d.spare = kNoBlock;
+      cache.entries.push_back(s.cur);
+    }
   }
   if (!b) {
     cache.pending = nullptr;

@@ -48,9 +48,10 @@ enum : uint8_t {
   kInsnResolve = 0x10,     // the pool's first record: successor still to be looked up
   kInsnHasTarget = 0x20,   // PC-relative branch or call: imm is the target address
   kInsnInBlock = 0x40,     // copied into a translated block
+  kInsnRewritten = 0x80,   // a program store overwrote a translated copy: no block takes it again
 };
 // What a record keeps when decoded again.
-constexpr uint8_t kInsnKeep = kInsnBreak | kInsnBreakStop | kInsnResolve | kInsnInBlock;
+constexpr uint8_t kInsnKeep = kInsnBreak | kInsnBreakStop | kInsnResolve | kInsnInBlock | kInsnRewritten;
 
 struct Insn {
   uint32_t imm;      // immediate, scaled displacement, or the branch target address
