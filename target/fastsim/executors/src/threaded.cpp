@@ -1,12 +1,13 @@
-// The threaded inner loop: the common instructions (frame, register and
-// stack-relative loads and stores on plain memory, immediate loads, register
-// moves and arithmetic, NOP, the plain conditional branches) run inline from
-// their decoded records, one computed jump per instruction and no call, with
-// the engine's fields left alone until the loop hands back. Each body does
-// exactly what its executor does on the common path; whatever needs more (an
-// access the slow path must run, a record to decode or to link, a code
-// break, a fetch hook, any other executor) leaves the loop before the
-// instruction, which the general loop then runs.
+// The threaded inner loop and the translated blocks (below). The threaded
+// loop runs the common instructions (frame, register and stack-relative
+// loads and stores on plain memory, immediate loads, register moves and
+// arithmetic, NOP, the plain conditional branches) inline from their decoded
+// records, one computed jump per instruction and no call, with the engine's
+// fields left alone until the loop hands back. Each body does exactly what
+// its executor does on the common path; whatever needs more (an access the
+// slow path must run, a record to decode or to link, a code break, a fetch
+// hook, any other executor) leaves the loop before the instruction, which
+// the general loop then runs.
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -64,9 +65,8 @@ inline void SubFlags(Engine& e, uint32_t a, uint32_t b, uint32_t r) {
 }
 
 // A record becomes a block entry once reached this often from the general
-// loop or by a taken branch; the record's spare byte counts, and kHasBlock
-// marks an entry.
-// kNoBlock marks a record no block can start at (until the blocks go).
+// loop or by a taken branch; the record's spare byte counts, kHasBlock marks
+// an entry and kNoBlock a record no block can start at (until the blocks go).
 constexpr uint8_t kHotCount = 8, kNoBlock = 254, kHasBlock = 255;
 
 // Counts a taken branch's arrival; false once the target should be (or is) a
