@@ -38,6 +38,7 @@ uint32_t FirstHalf(uint32_t a) {
 // The executor of the halfword's instruction is cleared, and so is that of
 // every continuation halfword before it (its mark cleared on the way back).
 void Invalidate(uint32_t a) {
+  kzfs::CodeChanged();
   a &= ~1u;
   for (int n = 0; n < 8; ++n) {
     kzfs::Page* p = kzfs::PageOf(a);

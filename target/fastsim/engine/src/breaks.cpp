@@ -8,6 +8,7 @@ uint32_t SetCodeBreakAt(uint32_t address, uint32_t kind, uint32_t passCount, Bre
   const uint32_t idx = RecordAt(address);
   if (idx == 0) return kErrNotMapped;
   if (idx == kNoCode) return kErrNoMemory;
+  CodeChanged();
   Insn& d = g.pool[idx];
   d.flags = uint8_t((d.flags & ~(kInsnBreak | kInsnBreakStop)) | (kind & 3));
   g.codeBreaks[address] = CodeBreak{passCount, 0, cb};
@@ -17,6 +18,7 @@ uint32_t SetCodeBreakAt(uint32_t address, uint32_t kind, uint32_t passCount, Bre
 uint32_t RemoveCodeBreakAt(uint32_t address) {
   const uint32_t idx = RecordAt(address);
   if (idx == 0 || idx == kNoCode) return kErrNotMapped;
+  CodeChanged();
   g.pool[idx].flags &= uint8_t(~(kInsnBreak | kInsnBreakStop));
   g.codeBreaks.erase(address);
   return kOk;
@@ -66,6 +68,7 @@ uint32_t DataBreakHits(uint32_t address, uint32_t* pass, uint32_t* hits) {
 }
 
 void ClearAllBreaks() {
+  CodeChanged();
   for (const auto& [address, b] : g.codeBreaks) {
     const uint32_t idx = CodeIndexAt(PageOf(address), address);
     if (idx != 0 && idx != kNoCode) g.pool[idx].flags &= uint8_t(~(kInsnBreak | kInsnBreakStop));

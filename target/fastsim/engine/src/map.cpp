@@ -16,6 +16,7 @@ constexpr uint8_t kInternal[8] = {0x00, 0x21, 0x40, 0x60, 0x80, 0xA1, 0xC0, 0xE0
 void SetSideHook(Page* p, uint32_t a, AccessHook hook) {
   uint8_t& f = p->flags[HalfIndex(a)];
   if (hook) {
+    CodeChanged();
     g.side[a].hook = hook;
     f |= kSpecial;
     // The instruction covering the halfword announces its fetches.
@@ -44,6 +45,7 @@ void SetSideHook(Page* p, uint32_t a, AccessHook hook) {
 bool InIcrBlock(uint32_t a) { return a - g.chip.icrBase < g.chip.icrCount; }
 
 void ReleasePool() {
+  CodeChanged();
   if (g.pool && g.poolUsed > 1)
     madvise(&g.pool[1], size_t(g.poolUsed - 1) * sizeof(Insn), MADV_DONTNEED);
   if (g.pool) g.poolUsed = 1;
@@ -94,6 +96,7 @@ uint32_t SetMapRange(uint32_t flags, uint32_t first, uint32_t last, uint32_t att
         uint32_t& idx = p->code[i];
         if (idx == kNoCode) idx = 0;
         else if (idx != 0) {
+          CodeChanged();
           g.pool[idx].exec = 0;
           g.pool[idx].length = 0;
         }

@@ -126,6 +126,7 @@ uint32_t EnsureInsnPage(uint32_t page) {
 void FreePage(uint32_t page) {
   Page* p = g.pages[page];
   if (!p) return;
+  CodeChanged();
   const uint32_t base = page << 16;
   for (auto it = g.dataBreaks.begin(); it != g.dataBreaks.end();)
     it = (it->first >> 16) == page ? g.dataBreaks.erase(it) : std::next(it);
@@ -153,6 +154,7 @@ uint32_t RecordAt(uint32_t address) {
 }
 
 void ForgetLinks() {
+  CodeChanged();
   for (uint32_t i = 1; i < g.poolUsed; ++i) {
     g.pool[i].next = 0;
     g.pool[i].target = 0;
@@ -176,15 +178,31 @@ void InvalidateProgramStore(Page* p, uint32_t a) {
       if (!(q->flags[HalfIndex(start)] & kCont)) break;
     }
     const uint32_t idx = CodeIndexAt(PageOf(start), start);
-    if (idx != kNoCode && idx != 0) g.pool[idx].exec = 0;
+    if (idx != kNoCode && idx != 0) {
+      if (g.pool[idx].flags & kInsnInBlock) {
+        CodeChanged();
+        g.pool[idx].flags |= kInsnRewritten;
+      }
+      g.pool[idx].exec = 0;
+    }
     return;
   }
   if (!p->code) return;
   const uint32_t idx = p->code[i];
-  if (idx != kNoCode && idx != 0) g.pool[idx].exec = 0;
+  if (idx != kNoCode && idx != 0) {
+    // Only a record a translated block copied makes the blocks go; the
+    // blocks made after leave it out, so that code rewriting itself in a
+    // loop does not drop them over and over.
+    if (g.pool[idx].flags & kInsnInBlock) {
+      CodeChanged();
+      g.pool[idx].flags |= kInsnRewritten;
+    }
+    g.pool[idx].exec = 0;
+  }
 }
 
 void InvalidateForDebugger(uint32_t a) {
+  CodeChanged();
   a &= ~1u;
   Page* p = PageOf(a);
   if (!p) return;

@@ -31,6 +31,7 @@ void ResetDuringRun() {
   if (g.traceControl & 0x08) TraceAppend(g.pc, 1);
   const uint32_t idx = RecordAt(target);
   if (idx == 0 || idx == kNoCode) {
+    CodeChanged();
     g.pool[g.cur].exec = 0;
     g.stopRequest = kStopGuardFetch;
     g.stopAddress = target;
@@ -156,6 +157,7 @@ void ContinueAt(uint32_t target) {
   if (g.traceControl & 0x08) TraceAppend(g.pc, 1);
   const uint32_t idx = RecordAt(target);
   if (idx == 0 || idx == kNoCode) {
+    CodeChanged();
     g.pool[g.cur].exec = 0;
     FetchStop(target);
   }
@@ -203,6 +205,23 @@ void Standby(Engine& e, uint32_t& remaining) {
       d = &pool[cur];
     }
     if (!remaining) break;
+    if (ThreadedExecutor(d->exec) && !(d->flags & kInsnFetchHook) &&
+        !(e.pluginActive | e.traceControl | e.interruptWork | e.standbyState | e.stopRequest | e.abortRequested)) {
+      ThreadedState s{cur, pc, remaining, e.cur, e.insnAddress, cyc};
+      if (!RunTranslated(e, s)) RunThreaded(e, s);
+      if (s.remaining != remaining) {
+        // What ran is as if the general loop had run it: the last one is
+        // the previous instruction of the next check.
+        cur = s.cur;
+        pc = s.pc;
+        cyc = s.cycles;
+        remaining = s.remaining;
+        e.cur = s.lastCur;
+        e.insnAddress = s.lastPc;
+        checkNext = true;
+        continue;
+      }
+    }
     --remaining;
     const uint32_t a = pc;
     e.runRemaining = remaining;

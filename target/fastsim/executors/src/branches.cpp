@@ -6,28 +6,6 @@
 namespace kzfs {
 namespace {
 
-template <int Cc>
-inline bool Taken(const Engine& e) {
-  switch (Cc) {
-    case 0: return true;
-    case 1: return false;
-    case 2: return e.flagZ;
-    case 3: return !e.flagZ;
-    case 4: return e.flagC;
-    case 5: return !e.flagC;
-    case 6: return e.flagN;
-    case 7: return !e.flagN;
-    case 8: return e.flagV;
-    case 9: return !e.flagV;
-    case 10: return e.flagN ^ e.flagV;
-    case 11: return !(e.flagN ^ e.flagV);
-    case 12: return (e.flagN ^ e.flagV) | e.flagZ;
-    case 13: return !((e.flagN ^ e.flagV) | e.flagZ);
-    case 14: return e.flagC | e.flagZ;
-    default: return !(e.flagC | e.flagZ);
-  }
-}
-
 inline void FlowTrace(Engine& e, Insn& d) {
   if (e.traceControl & 0x08) [[unlikely]] TraceAppend(d.imm, 1);
 }
@@ -38,7 +16,7 @@ inline Next JumpToTarget(Insn& d, uint32_t cycles) { return Next{cycles, d.targe
 template <int Cc>
 Next Branch(Engine& e, Insn& d, uint32_t pc) {
   d.cover |= 0x08;
-  if (Taken<Cc>(e)) {
+  if (BranchTaken<Cc>(e)) {
     d.cover |= 0x10;
     FlowTrace(e, d);
     return JumpToTarget(d, Cc == 0 ? d.cycles : d.cycles + 2u);
@@ -56,7 +34,7 @@ Next BranchDelayed(Engine& e, Insn& d, uint32_t pc) {
   }
   if (Cc != 0) {
     d.cover |= 0x08;
-    if (!Taken<Cc>(e)) {
+    if (!BranchTaken<Cc>(e)) {
       d.cover |= 0x20;
       return StepToNextSlot(d, pc, d.cycles);
     }

@@ -90,6 +90,29 @@ inline bool SlotTrapped(const Insn& slot) {
   return slot.exec == kExUndefined || slot.exec == kExInt || slot.exec == kExInte;
 }
 
+// The condition of the conditional branch with condition code Cc.
+template <int Cc>
+inline bool BranchTaken(const Engine& e) {
+  switch (Cc) {
+    case 0: return true;
+    case 1: return false;
+    case 2: return e.flagZ;
+    case 3: return !e.flagZ;
+    case 4: return e.flagC;
+    case 5: return !e.flagC;
+    case 6: return e.flagN;
+    case 7: return !e.flagN;
+    case 8: return e.flagV;
+    case 9: return !e.flagV;
+    case 10: return e.flagN ^ e.flagV;
+    case 11: return !(e.flagN ^ e.flagV);
+    case 12: return (e.flagN ^ e.flagV) | e.flagZ;
+    case 13: return !((e.flagN ^ e.flagV) | e.flagZ);
+    case 14: return e.flagC | e.flagZ;
+    default: return !(e.flagC | e.flagZ);
+  }
+}
+
 // Register executors: Ri (kFRR: rb) and Rj (ra), or Ri (ra) and the
 // predecoder's immediate; the body sees ri, rj or imm.
 #define KZFS_REG_OP(name, ...)                                   \

@@ -47,8 +47,11 @@ enum : uint8_t {
   kInsnRmw = 0x08,         // access attribute 1 (read-modify-write)
   kInsnResolve = 0x10,     // the pool's first record: successor still to be looked up
   kInsnHasTarget = 0x20,   // PC-relative branch or call: imm is the target address
+  kInsnInBlock = 0x40,     // copied into a translated block
+  kInsnRewritten = 0x80,   // a program store overwrote a translated copy: no block takes it again
 };
-constexpr uint8_t kInsnKeep = kInsnBreak | kInsnBreakStop | kInsnResolve;
+// What a record keeps when decoded again.
+constexpr uint8_t kInsnKeep = kInsnBreak | kInsnBreakStop | kInsnResolve | kInsnInBlock | kInsnRewritten;
 
 struct Insn {
   uint32_t imm;      // immediate, scaled displacement, or the branch target address
@@ -169,9 +172,15 @@ struct Engine {
   void (*pluginInsEnd)(uint32_t cycleLow);
   void (*pluginInterrupt)(uint32_t vector, uint32_t cycleLow);
   uint32_t pluginEnabled;
+
+  // Bumped whenever decoded code, its links, its breaks or its fetch hooks
+  // may have changed: the translated blocks made before are dropped.
+  uint64_t codeGeneration;
 };
 
 extern Engine g;
+
+inline void CodeChanged() { ++g.codeGeneration; }
 
 // ------------------------------------------------------------------ pages
 inline Page* PageOf(uint32_t a) { return g.pages[a >> 16]; }

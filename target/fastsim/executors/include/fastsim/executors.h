@@ -95,6 +95,25 @@ inline Next StepToNextSlot(Insn& d, uint32_t pc, uint32_t cycles) { return Next{
 // Continues where the engine's current record and pc were set (ContinueAt).
 inline Next ContinueFromEngine(const Engine& e, uint32_t cycles) { return Next{cycles, e.cur, e.pc}; }
 
+// The threaded inner loop's state: the record and address of the next
+// instruction, the count left, the last instruction run (for the links)
+// and the cycle count.
+struct ThreadedState {
+  uint32_t cur, pc, remaining, lastCur, lastPc;
+  uint64_t cycles;
+};
+// True when the threaded loop runs the executor's instructions inline.
+bool ThreadedExecutor(uint16_t exec);
+// Runs instructions from s.cur inline while they are of the threaded set and
+// need nothing of the general loop (the caller has checked the first one may
+// run: no fetch hook, no plug-in, trace, interrupt work or stop). Leaves
+// before the first one it cannot run; the engine's fields are not written.
+void RunThreaded(Engine& e, ThreadedState& s);
+// The same through translated blocks, when the record at s.cur has one (it
+// gets one once reached often enough) and the count left covers it; false
+// when no block was run. A block may leave before its first instruction.
+bool RunTranslated(Engine& e, ThreadedState& s);
+
 // Decodes the instruction at an address without running it: the record's
 // index, or 0 after a decode-time stop (stopRequest, stopAddress set).
 uint32_t PredecodeAt(uint32_t address);

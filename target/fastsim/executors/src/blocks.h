@@ -1,0 +1,60 @@
+// The translated blocks' layout, shared by the block runner and the
+// machine-code templates: a block header, then its operations in order.
+#pragma once
+#include <cstdint>
+
+#include "fastsim/executors.h"
+
+namespace kzfs {
+
+struct BlockOp {
+  const void* body;
+  uint32_t imm;
+  uint32_t idx;  // the instruction's record (end operation: the successor's, 0 when not linked)
+  uint32_t pc;   // its address (end operation: the successor's)
+  uint8_t ra, rb, cycles, length;
+};
+static_assert(sizeof(BlockOp) == 24);
+
+struct Block {
+  uint32_t entry;  // entry record
+  uint32_t count;  // instructions
+  uint32_t branch;  // 1: ends with a conditional branch (else with the end operation)
+  uint32_t spare;
+  Block* taken;    // chained successor after the final branch taken
+  Block* fall;     // chained successor after the block otherwise
+  const void* code;  // the block as machine code, or null
+};
+static_assert(sizeof(Block) % alignof(BlockOp) == 0);
+inline BlockOp* OpsOf(Block* b) { return reinterpret_cast<BlockOp*>(b + 1); }
+
+// ---------------------------------------------------------------- machine code
+// What the machine code keeps while it runs and hands back: the cycle
+// count, the count left (the running block's count already taken), the
+// running block and the one chained from (null at the first).
+struct JitRegs {
+  Engine* engine;
+  uint64_t cycles;
+  uint32_t remaining, spare;
+  Block* block;
+  Block* previous;
+};
+// How the machine code left: before operation k (0..count, count being the
+// end operation), or at the end by the final branch taken or not.
+enum : uint32_t { kJitTaken = 0x10000, kJitFall = 0x10001 };
+
+// A template per executor; true when the executor has one.
+bool JitSupports(uint16_t exec);
+// The block's operations (execs[k] the executor of op k) as machine code,
+// with the block's own chaining; null when no executable memory can be had.
+const void* JitCompile(Block* b, const uint16_t* execs);
+// True while machine code may be made and run.
+bool JitUsable();
+// Runs machine code from regs->block.
+uint32_t JitRun(JitRegs* regs);
+// True when the code memory has no room for one more block.
+bool JitFull();
+// Every block's machine code goes (with the blocks).
+void JitFlush();
+
+}  // namespace kzfs

@@ -1,0 +1,457 @@
+// Machine code for the translated blocks (x86-64): one template per common
+// executor (word loads and stores on plain memory, register moves and
+// arithmetic, immediate loads, NOP, the plain conditional branches), pasted
+// in block order, with the cycles summed between the places the block may
+// leave and the successors chained through the block headers. The code does
+// what the block runner does for the same operations: an access the fast path
+// cannot make, a store over decoded code, an unchained or uncovered successor
+// leave it with an exit code, and the runner's own exit rules take over. The
+// code memory is written, then made executable (never both); without it the
+// blocks run in the block runner.
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "blocks.h"
+
+namespace kzfs {
+namespace {
+
+constexpr size_t kCodeSize = size_t(16) << 20;
+constexpr size_t kLargestBlock = 64 * 1024;
+
+struct CodeSpace {
+  uint8_t* base = nullptr;
+  size_t used = 0;
+  size_t entryEnd = 0;  // the entry and exit code sit at the start
+  bool unavailable = false;
+  uint8_t* exit = nullptr;
+  uint32_t (*enter)(JitRegs*) = nullptr;
+};
+CodeSpace space;
+
+uint32_t Offset(const void* field) {
+  return uint32_t(static_cast<const uint8_t*>(field) - reinterpret_cast<const uint8_t*>(&g));
+}
+
+class Emitter {
+ public:
+  explicit Emitter(uint8_t* at) : at_(at), p_(at) {}
+  uint8_t* here() const { return p_; }
+  size_t size() const { return size_t(p_ - at_); }
+  void b(std::initializer_list<int> bytes) {
+    for (int x : bytes) *p_++ = uint8_t(x);
+  }
+  void d32(uint32_t v) {
+    std::memcpy(p_, &v, 4);
+    p_ += 4;
+  }
+  void d64(uint64_t v) {
+    std::memcpy(p_, &v, 8);
+    p_ += 8;
+  }
+  // A rel32 jump or jcc whose target comes later: the place to patch.
+  uint8_t* jcc(int cc) {  // 0x84 je, 0x85 jne, 0x82 jb, 0x87 ja
+    b({0x0F, cc});
+    d32(0);
+    return p_ - 4;
+  }
+  uint8_t* jmp() {
+    b({0xE9});
+    d32(0);
+    return p_ - 4;
+  }
+  void jmpTo(const uint8_t* target) {
+    b({0xE9});
+    d32(uint32_t(target - (p_ + 4)));
+  }
+  static void patch(uint8_t* rel, const uint8_t* target) {
+    const uint32_t v = uint32_t(target - (rel + 4));
+    std::memcpy(rel, &v, 4);
+  }
+  // r32 = [rbx + off] / [rbx + off] = r32 (r in eax..edi)
+  void load(int r, uint32_t off) { b({0x8B, 0x83 | r << 3}), d32(off); }
+  void store(uint32_t off, int r) { b({0x89, 0x83 | r << 3}), d32(off); }
+  void addCycles(uint32_t n) {
+    if (n) b({0x49, 0x81, 0xC5}), d32(n);  // add r13, n
+  }
+
+ private:
+  uint8_t* at_;
+  uint8_t* p_;
+};
+
+enum { kEax = 0, kEcx = 1, kEdx = 2, kEsi = 6, kEdi = 7 };
+
+// The pages from `from` for `size` bytes (the whole space by default).
+bool Writable(bool on, size_t from = 0, size_t size = kCodeSize) {
+  const size_t page = 4096, first = from & ~(page - 1), last = (from + size + page - 1) & ~(page - 1);
+  return mprotect(space.base + first, (last < kCodeSize ? last : kCodeSize) - first,
+                  on ? PROT_READ | PROT_WRITE : PROT_READ | PROT_EXEC) == 0;
+}
+
+// The entry (rdi: the registers' record) and the common exit (eax: the code).
+void EmitEntryAndExit() {
+  Emitter x(space.base);
+  space.enter = reinterpret_cast<uint32_t (*)(JitRegs*)>(x.here());
+  x.b({0x53, 0x55, 0x41, 0x54, 0x41, 0x55, 0x41, 0x56, 0x41, 0x57});  // push rbx rbp r12-r15
+  x.b({0x48, 0x83, 0xEC, 0x08});                                      // sub rsp, 8
+  x.b({0x48, 0x89, 0xFD});                                            // mov rbp, rdi
+  x.b({0x48, 0x8B, 0x5D, 0x00});                                      // mov rbx, [rbp]
+  x.b({0x4C, 0x8B, 0x6D, 0x08});                                      // mov r13, [rbp+8]
+  x.b({0x44, 0x8B, 0x75, 0x10});                                      // mov r14d, [rbp+16]
+  x.b({0x4C, 0x8B, 0x7D, 0x18});                                      // mov r15, [rbp+24]
+  x.b({0x4C, 0x8B, 0x65, 0x20});                                      // mov r12, [rbp+32]
+  x.b({0x41, 0xFF, 0x67, uint8_t(offsetof(Block, code))});            // jmp [r15 + code]
+  space.exit = x.here();
+  x.b({0x4C, 0x89, 0x6D, 0x08});                                      // mov [rbp+8], r13
+  x.b({0x44, 0x89, 0x75, 0x10});                                      // mov [rbp+16], r14d
+  x.b({0x4C, 0x89, 0x7D, 0x18});                                      // mov [rbp+24], r15
+  x.b({0x4C, 0x89, 0x65, 0x20});                                      // mov [rbp+32], r12
+  x.b({0x48, 0x83, 0xC4, 0x08});                                      // add rsp, 8
+  x.b({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3});
+  space.entryEnd = space.used = (x.size() + 63) & ~size_t(63);
+}
+
+bool Ready() {
+  if (space.base) return true;
+  if (space.unavailable) return false;
+  void* p = mmap(nullptr, kCodeSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) {
+    space.unavailable = true;
+    return false;
+  }
+  space.base = static_cast<uint8_t*>(p);
+  EmitEntryAndExit();
+  if (!Writable(false)) {
+    munmap(space.base, kCodeSize);
+    space.base = nullptr;
+    space.unavailable = true;
+    return false;
+  }
+  return true;
+}
+
+enum class Address { kR14, kR15, kRj };
+
+struct Access {
+  Address address;
+  bool store;
+  bool reg;  // the register is rb (else ra)
+};
+
+bool AccessOf(uint16_t exec, Access* a) {
+  switch (exec) {
+    case kExLdR14: *a = {Address::kR14, false, false}; return true;
+    case kExStR14: *a = {Address::kR14, true, false}; return true;
+    case kExLdR15: *a = {Address::kR15, false, false}; return true;
+    case kExStR15: *a = {Address::kR15, true, false}; return true;
+    case kExLdRj: *a = {Address::kRj, false, true}; return true;
+    case kExStRj: *a = {Address::kRj, true, true}; return true;
+    default: return false;
+  }
+}
+
+bool IsBranchExec(uint16_t exec) { return exec >= kExBra && exec <= kExBhi; }
+
+bool SetsAllFlags(uint16_t exec) {
+  return exec == kExAddImm || exec == kExAddReg || exec == kExCmpImm || exec == kExCmpReg || exec == kExSub;
+}
+
+// The flags op k sets are dead when a later operation sets all four again
+// before anything reads them or the block may leave (an access, the branch,
+// the end).
+bool FlagsDead(const uint16_t* execs, uint32_t k, uint32_t count) {
+  for (uint32_t j = k + 1; j < count; ++j) {
+    Access a;
+    if (SetsAllFlags(execs[j])) return true;
+    if (AccessOf(execs[j], &a) || IsBranchExec(execs[j])) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool JitSupports(uint16_t exec) {
+  Access a;
+  if (AccessOf(exec, &a) || IsBranchExec(exec)) return true;
+  switch (exec) {
+    case kExMovRR: case kExNop: case kExLdi: case kExAddnImm: case kExAddnReg: case kExSubn:
+    case kExAddImm: case kExAddReg: case kExCmpImm: case kExCmpReg: case kExSub:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void JitFlush() { space.used = space.entryEnd; }
+
+bool JitUsable() { return space.base && !space.unavailable; }
+
+bool JitFull() { return space.base && space.used + kLargestBlock > kCodeSize; }
+
+const void* JitCompile(Block* b, const uint16_t* execs) {
+  for (uint32_t k = 0; k < b->count; ++k)
+    if (!JitSupports(execs[k])) return nullptr;
+  if (!Ready() || space.unavailable) return nullptr;
+  if (space.used + kLargestBlock > kCodeSize) return nullptr;
+  // Only the pages this block can take are writable, and only while it is written.
+  const size_t at = space.used;
+  if (!Writable(true, at, kLargestBlock)) {
+    space.unavailable = true;
+    return nullptr;
+  }
+  const uint32_t rOff = Offset(&g.r[0]), pagesOff = Offset(&g.pages[0]);
+  const uint32_t nOff = Offset(&g.flagN), zOff = Offset(&g.flagZ), vOff = Offset(&g.flagV), cOff = Offset(&g.flagC);
+  const uint32_t abortOff = Offset(&g.abortRequested);
+  const uint32_t flagsOff = uint32_t(offsetof(Page, flags)), codeOff = uint32_t(offsetof(Page, code));
+  auto R = [&](uint32_t n) { return rOff + 4 * n; };
+
+  uint8_t* const start = space.base + space.used;
+  Emitter x(start);
+  const BlockOp* ops = OpsOf(b);
+  std::vector<std::pair<uint8_t*, uint32_t>> exits;  // rel32 to patch, exit code
+  uint32_t pending = 0;
+  auto exitIf = [&](int cc, uint32_t code) { exits.emplace_back(x.jcc(cc), code); };
+  bool flagsLive = true;
+  auto setFlags = [&] {
+    if (!flagsLive) return;
+    x.b({0x0F, 0x92, 0xC1});              // setc cl
+    x.b({0x0F, 0x90, 0xC2});              // seto dl
+    x.b({0x85, 0xC0});                    // test eax, eax
+    x.b({0x40, 0x0F, 0x98, 0xC6});        // sets sil
+    x.b({0x40, 0x0F, 0x94, 0xC7});        // setz dil
+    x.b({0x0F, 0xB6, 0xC9}), x.store(cOff, kEcx);
+    x.b({0x0F, 0xB6, 0xD2}), x.store(vOff, kEdx);
+    x.b({0x40, 0x0F, 0xB6, 0xF6}), x.store(nOff, kEsi);
+    x.b({0x40, 0x0F, 0xB6, 0xFF}), x.store(zOff, kEdi);
+  };
+  // Chains through the block header's edge, else leaves with code.
+  auto chain = [&](uint32_t edgeOff, uint32_t code) {
+    x.b({0x49, 0x8B, 0x47, uint8_t(edgeOff)});  // mov rax, [r15 + edge]
+    x.b({0x48, 0x85, 0xC0});                    // test rax, rax
+    exitIf(0x84, code);
+    x.b({0x8B, 0x48, uint8_t(offsetof(Block, count))});  // mov ecx, [rax + count]
+    x.b({0x41, 0x39, 0xCE});                             // cmp r14d, ecx
+    exitIf(0x82, code);
+    x.b({0x83, 0xBB}), x.d32(abortOff), x.b({0x00});     // cmp dword [rbx + abort], 0
+    exitIf(0x85, code);
+    x.b({0x48, 0x8B, 0x50, uint8_t(offsetof(Block, code))});  // mov rdx, [rax + code]
+    x.b({0x48, 0x85, 0xD2});                                  // test rdx, rdx
+    exitIf(0x84, code);
+    x.b({0x41, 0x29, 0xCE});  // sub r14d, ecx
+    x.b({0x4D, 0x89, 0xFC});  // mov r12, r15
+    x.b({0x49, 0x89, 0xC7});  // mov r15, rax
+    x.b({0xFF, 0xE2});        // jmp rdx
+  };
+  // Coverage bits only grow while the block lives (clearing them drops the
+  // blocks): bits already set need no code.
+  auto cover = [&](const BlockOp& o, uint8_t bits) {
+    if ((g.pool[o.idx].cover & bits) == bits) return;
+    x.b({0x48, 0xB8}), x.d64(reinterpret_cast<uint64_t>(&g.pool[o.idx].cover));  // mov rax, &cover
+    x.b({0x80, 0x08, bits});                                                       // or byte [rax], bits
+  };
+
+  // An access whose halfword lacks its history bit: checked again without
+  // it, the bit set, and back (the bit is written only when missing, so that
+  // no byte store holds up the next wider read of the flags).
+  struct Unrecorded {
+    uint8_t* rel;
+    uint8_t* back;
+    uint32_t mask;
+    uint8_t bit;
+    uint32_t k;
+  };
+  std::vector<Unrecorded> slow;
+
+  bool branch = false;
+  for (uint32_t k = 0; k < b->count; ++k) {
+    const BlockOp& o = ops[k];
+    const uint16_t exec = execs[k];
+    flagsLive = !FlagsDead(execs, k, b->count);
+    Access acc;
+    if (AccessOf(exec, &acc)) {
+      x.addCycles(pending);
+      pending = 0;
+      // eax = the address
+      if (acc.address == Address::kRj) {
+        x.load(kEax, R(o.ra));
+      } else {
+        x.load(kEax, R(acc.address == Address::kR14 ? 14 : 15));
+        x.b({0x05}), x.d32(o.imm);  // add eax, imm
+      }
+      const uint32_t reg = acc.reg ? o.rb : o.ra;
+      x.b({0x89, 0xC1, 0xC1, 0xE9, 0x10});                  // mov ecx, eax; shr ecx, 16
+      x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);       // mov rdx, [rbx + rcx*8 + pages]
+      x.b({0x48, 0x85, 0xD2});                              // test rdx, rdx
+      exitIf(0x84, k);
+      x.b({0x0F, 0xB7, 0xC8, 0xD1, 0xE9});  // movzx ecx, ax; shr ecx, 1
+      x.b({0x81, 0xF9}), x.d32(0x7FFF);     // cmp ecx, 0x7FFF
+      exitIf(0x84, k);
+      // The flags of both halfwords, the history bit with them: without it
+      // the out-of-line check below sets it.
+      const uint8_t bit = acc.store ? kAccWrite : kAccRead;
+      const uint32_t mask = acc.store ? ((kRead | kCont) << 8 | kRead | kSpecial | kHasDataBreak | kCont)
+                                      : (kRead << 8 | kRead | kSpecial | kHasDataBreak);
+      x.b({0x0F, 0xB7, 0xB4, 0x0A}), x.d32(flagsOff);  // movzx esi, word [rdx + rcx + flags]
+      x.b({0x81, 0xE6}), x.d32(mask | bit);            // and esi, mask
+      x.b({0x81, 0xFE}), x.d32(kRead << 8 | kRead | bit);  // cmp esi, want
+      slow.push_back(Unrecorded{x.jcc(0x85), nullptr, mask, bit, k});
+      slow.back().back = x.here();
+      if (acc.store) {
+        // A page with code: only halfwords without a decoded record (index 0
+        // or none) are stored here; the store invalidates nothing then.
+        x.b({0x4C, 0x8B, 0x82}), x.d32(codeOff);  // mov r8, [rdx + code]
+        x.b({0x4D, 0x85, 0xC0});                  // test r8, r8
+        uint8_t* plain = x.jcc(0x84);
+        x.b({0x45, 0x8B, 0x0C, 0x88});            // mov r9d, [r8 + rcx*4]
+        x.b({0x41, 0x83, 0xC1, 0x01});            // add r9d, 1
+        x.b({0x41, 0x83, 0xF9, 0x01});            // cmp r9d, 1
+        exitIf(0x87, k);                          // ja: a record
+        x.b({0x45, 0x8B, 0x4C, 0x88, 0x04});      // mov r9d, [r8 + rcx*4 + 4]
+        x.b({0x41, 0x83, 0xC1, 0x01});
+        x.b({0x41, 0x83, 0xF9, 0x01});
+        exitIf(0x87, k);
+        Emitter::patch(plain, x.here());
+        x.load(kEsi, R(reg));
+        x.b({0xC1, 0xC6, 0x10});                         // rol esi, 16
+        x.b({0x89, 0x34, 0x4A});                         // mov [rdx + rcx*2], esi
+      } else {
+        x.b({0x8B, 0x34, 0x4A});                         // mov esi, [rdx + rcx*2]
+        x.b({0xC1, 0xC6, 0x10});                         // rol esi, 16
+        x.store(R(reg), kEsi);
+      }
+      pending = 1;
+      continue;
+    }
+    if (IsBranchExec(exec)) {
+      const int cc = exec - kExBra;
+      const uint32_t takenCycles = pending + (cc == 0 ? o.cycles : o.cycles + 2u);
+      const uint32_t fallCycles = pending + (cc == 1 ? o.cycles : o.cycles + 1u);
+      uint8_t* toTaken = nullptr;
+      auto flagTest = [&](uint32_t off, int takenCc) {
+        x.b({0x83, 0xBB}), x.d32(off), x.b({0x00});  // cmp dword [rbx + flag], 0
+        toTaken = x.jcc(takenCc);
+      };
+      auto combined = [&](uint32_t first, int op2, uint32_t second, int op3, uint32_t third, int takenCc) {
+        x.load(kEax, first);
+        x.b({op2, 0x83}), x.d32(second);  // xor/or eax, [rbx + second]
+        if (op3) x.b({op3, 0x83}), x.d32(third);
+        x.b({0x85, 0xC0});
+        toTaken = x.jcc(takenCc);
+      };
+      switch (cc) {
+        case 0: toTaken = x.jmp(); break;
+        case 1: break;
+        case 2: flagTest(zOff, 0x85); break;
+        case 3: flagTest(zOff, 0x84); break;
+        case 4: flagTest(cOff, 0x85); break;
+        case 5: flagTest(cOff, 0x84); break;
+        case 6: flagTest(nOff, 0x85); break;
+        case 7: flagTest(nOff, 0x84); break;
+        case 8: flagTest(vOff, 0x85); break;
+        case 9: flagTest(vOff, 0x84); break;
+        case 10: combined(nOff, 0x33, vOff, 0, 0, 0x85); break;
+        case 11: combined(nOff, 0x33, vOff, 0, 0, 0x84); break;
+        case 12: combined(nOff, 0x33, vOff, 0x0B, zOff, 0x85); break;
+        case 13: combined(nOff, 0x33, vOff, 0x0B, zOff, 0x84); break;
+        case 14: combined(cOff, 0x0B, zOff, 0, 0, 0x85); break;
+        default: combined(cOff, 0x0B, zOff, 0, 0, 0x84); break;
+      }
+      if (cc != 0) {
+        cover(o, 0x28);
+        x.addCycles(fallCycles);
+        chain(uint32_t(offsetof(Block, fall)), kJitFall);
+      }
+      if (toTaken) {
+        Emitter::patch(toTaken, x.here());
+        cover(o, 0x18);
+        x.addCycles(takenCycles);
+        if (o.imm == ops[0].pc) {
+          // Back to the block's own start: its record is the entry's.
+          x.b({0x41, 0x81, 0xFE}), x.d32(b->count);  // cmp r14d, count
+          exitIf(0x82, kJitTaken);
+          x.b({0x83, 0xBB}), x.d32(abortOff), x.b({0x00});
+          exitIf(0x85, kJitTaken);
+          x.b({0x41, 0x81, 0xEE}), x.d32(b->count);  // sub r14d, count
+          x.b({0x4D, 0x89, 0xFC});                   // mov r12, r15
+          x.jmpTo(start);
+        } else {
+          chain(uint32_t(offsetof(Block, taken)), kJitTaken);
+        }
+      }
+      branch = true;
+      break;
+    }
+    switch (exec) {
+      case kExMovRR: x.load(kEax, R(o.ra)), x.store(R(o.rb), kEax); break;
+      case kExNop: break;
+      case kExLdi: x.b({0xC7, 0x83}), x.d32(R(o.ra)), x.d32(o.imm); break;
+      case kExAddnImm: x.b({0x81, 0x83}), x.d32(R(o.ra)), x.d32(o.imm); break;
+      case kExAddnReg: x.load(kEax, R(o.ra)), x.b({0x01, 0x83}), x.d32(R(o.rb)); break;
+      case kExSubn: x.load(kEax, R(o.ra)), x.b({0x29, 0x83}), x.d32(R(o.rb)); break;
+      case kExAddImm:
+        x.load(kEax, R(o.ra)), x.b({0x05}), x.d32(o.imm);
+        setFlags();
+        x.store(R(o.ra), kEax);
+        break;
+      case kExCmpImm:
+        x.load(kEax, R(o.ra)), x.b({0x2D}), x.d32(o.imm);
+        setFlags();
+        break;
+      case kExAddReg:
+      case kExCmpReg:
+      case kExSub:
+        x.load(kEax, R(o.rb)), x.load(kEsi, R(o.ra));
+        x.b({exec == kExAddReg ? 0x01 : 0x29, 0xF0});  // add/sub eax, esi
+        setFlags();
+        if (exec != kExCmpReg) x.store(R(o.rb), kEax);
+        break;
+      default:
+        if (!Writable(false, at, kLargestBlock)) space.unavailable = true;
+        return nullptr;
+    }
+    pending += o.cycles;
+  }
+  if (!branch) {
+    x.addCycles(pending);
+    chain(uint32_t(offsetof(Block, fall)), kJitFall);
+  }
+  for (const Unrecorded& u : slow) {
+    Emitter::patch(u.rel, x.here());
+    x.b({0x0F, 0xB7, 0xB4, 0x0A}), x.d32(flagsOff);  // movzx esi, word [rdx + rcx + flags]
+    x.b({0x89, 0xF7});                               // mov edi, esi
+    x.b({0x81, 0xE6}), x.d32(u.mask);                // and esi, mask
+    x.b({0x81, 0xFE}), x.d32(kRead << 8 | kRead);    // cmp esi, want
+    exitIf(0x85, u.k);
+    x.b({0x83, 0xCF, u.bit});                        // or edi, bit
+    x.b({0x40, 0x88, 0xBC, 0x0A}), x.d32(flagsOff);  // mov [rdx + rcx + flags], dil
+    x.jmpTo(u.back);
+  }
+  // The exits: eax = the code, then the common exit.
+  std::vector<std::pair<uint32_t, uint8_t*>> stubs;
+  for (auto& [rel, code] : exits) {
+    uint8_t* stub = nullptr;
+    for (auto& [c, s] : stubs)
+      if (c == code) stub = s;
+    if (!stub) {
+      stub = x.here();
+      x.b({0xB8}), x.d32(code);  // mov eax, code
+      x.jmpTo(space.exit);
+      stubs.emplace_back(code, stub);
+    }
+    Emitter::patch(rel, stub);
+  }
+  space.used += (x.size() + 15) & ~size_t(15);
+  if (!Writable(false, at, kLargestBlock)) {
+    space.unavailable = true;
+    return nullptr;
+  }
+  return start;
+}
+
+uint32_t JitRun(JitRegs* regs) { return space.enter(regs); }
+
+}  // namespace kzfs

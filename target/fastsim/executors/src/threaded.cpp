@@ -1,0 +1,452 @@
+// The threaded inner loop and the translated blocks (below). The threaded
+// loop runs the common instructions (frame, register and stack-relative
+// loads and stores on plain memory, immediate loads, register moves and
+// arithmetic, NOP, the plain conditional branches) inline from their decoded
+// records, one computed jump per instruction and no call, with the engine's
+// fields left alone until the loop hands back. Each body does exactly what
+// its executor does on the common path; whatever needs more (an access the
+// slow path must run, a record to decode or to link, a code break, a fetch
+// hook, any other executor) leaves the loop before the instruction, which
+// the general loop then runs.
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <iterator>
+#include <unordered_map>
+#include <vector>
+
+#include "blocks.h"
+#include "family.h"
+
+namespace kzfs {
+namespace {
+
+#define KZFS_THREADED_OPS(X)                                                            \
+  X(LdR14) X(StR14) X(LduhR14) X(SthR14) X(LdubR14) X(StbR14) X(LdR13) X(StR13)         \
+  X(LdR15) X(StR15) X(LdRj) X(StRj) X(LduhRj) X(SthRj) X(LdubRj) X(StbRj)               \
+  X(Ldi) X(MovRR) X(Nop) X(AddnImm) X(AddnReg) X(Subn) X(AddImm) X(AddReg) X(CmpImm)    \
+  X(CmpReg) X(Sub) X(AndReg) X(OrReg) X(EorReg) X(LslImm) X(LsrImm) X(AsrImm)           \
+  X(Extsb) X(Extub) X(Extsh) X(Extuh)                                                   \
+  X(Bra) X(Bno) X(Beq) X(Bne) X(Bc) X(Bnc) X(Bn) X(Bp) X(Bv) X(Bnv) X(Blt) X(Bge) X(Ble) \
+  X(Bgt) X(Bls) X(Bhi)
+
+// Slot of each executor in the loop's jump table; 0 leaves the loop.
+enum ThreadedSlot : uint8_t {
+  kTsLeave,
+#define KZFS_TS(n) kTs##n,
+  KZFS_THREADED_OPS(KZFS_TS)
+#undef KZFS_TS
+  kTsCount
+};
+
+struct SlotTable {
+  uint8_t slot[kExecutorCount] = {};
+  constexpr SlotTable() {
+#define KZFS_TS(n) slot[kEx##n] = kTs##n;
+    KZFS_THREADED_OPS(KZFS_TS)
+#undef KZFS_TS
+  }
+};
+constexpr SlotTable kSlots;
+
+// Records the loop must not enter: a code break, the first record's pending
+// look-up, a hook on a halfword of the instruction.
+constexpr uint8_t kLeaveFlags = kInsnBreak | kInsnResolve | kInsnFetchHook;
+
+inline void AddFlags(Engine& e, uint32_t a, uint32_t b, uint32_t r) {
+  SetNZ(e, r);
+  e.flagV = OverflowOfAdd(a, b, r);
+  e.flagC = CarryOfAdd(a, b, r);
+}
+inline void SubFlags(Engine& e, uint32_t a, uint32_t b, uint32_t r) {
+  SetNZ(e, r);
+  e.flagV = OverflowOfSub(a, b, r);
+  e.flagC = BorrowOfSub(a, b, r);
+}
+
+// A record becomes a block entry once reached this often from the general
+// loop or by a taken branch; the record's spare byte counts, kHasBlock marks
+// an entry and kNoBlock a record no block can start at (until the blocks go).
+constexpr uint8_t kHotCount = 8, kNoBlock = 254, kHasBlock = 255;
+
+// Counts a taken branch's arrival; false once the target should be (or is) a
+// block entry, so that the threaded loop hands it to the blocks.
+inline bool Warm(Insn& target) {
+  if (target.spare == kNoBlock) return true;
+  if (target.spare + 1 >= kHotCount) return false;
+  ++target.spare;
+  return true;
+}
+
+// The debugger may ask for the abort from another thread: read it afresh.
+inline bool AbortRequested(const Engine& e) { return *static_cast<const volatile uint32_t*>(&e.abortRequested); }
+
+}  // namespace
+
+bool ThreadedExecutor(uint16_t exec) { return exec < kExecutorCount && kSlots.slot[exec] != kTsLeave; }
+
+void RunThreaded(Engine& e, ThreadedState& s) {
+  static const void* const kJump[kTsCount] = {
+      &&leave,
+#define KZFS_TS(n) &&op_##n,
+      KZFS_THREADED_OPS(KZFS_TS)
+#undef KZFS_TS
+  };
+  Insn* const pool = e.pool;
+  uint32_t* const r = e.r;
+  uint32_t cur = s.cur, pc = s.pc, remaining = s.remaining, lastCur = s.lastCur, lastPc = s.lastPc;
+  uint64_t cyc = s.cycles;
+  Insn* d = &pool[cur];
+  uint32_t v;
+
+  // The instruction at cur runs when it may: remaining is counted, and the
+  // one just run becomes the previous instruction (for the links). An abort
+  // is looked at on every taken branch: a run without one ends with the slice.
+#define DISPATCH()                                                              \
+  do {                                                                          \
+    d = &pool[cur];                                                             \
+    if (d->flags & kLeaveFlags) [[unlikely]] goto leave;                        \
+    if (remaining == 0) [[unlikely]] goto leave;                                \
+    goto* kJump[kSlots.slot[d->exec]];                                          \
+  } while (0)
+#define BEGIN() \
+  --remaining;  \
+  lastCur = cur; \
+  lastPc = pc
+  // Continues at the successor, pc the address after the instruction.
+#define STEP(len, cycles) \
+  cyc += (cycles);        \
+  pc += (len);            \
+  cur = d->next;          \
+  DISPATCH()
+
+  goto* kJump[kSlots.slot[d->exec]];
+
+#define OPL(name) op_##name
+#define O d
+#define BAIL() goto leave
+#define STORED() (void)0
+#define COVER(bits) d->cover |= (bits)
+#define TAKEN(cycles)                             \
+  cyc += (cycles);                                \
+  pc = d->imm;                                    \
+  cur = d->target;                                \
+  if (AbortRequested(e)) [[unlikely]] goto leave; \
+  if (!Warm(pool[cur])) [[unlikely]] goto leave;  \
+  DISPATCH()
+#define FALL(cycles) STEP(2, cycles)
+#include "threaded_ops.inc"
+#undef OPL
+#undef O
+#undef BAIL
+#undef STORED
+#undef COVER
+#undef TAKEN
+#undef FALL
+#undef DISPATCH
+#undef BEGIN
+#undef STEP
+
+leave:
+  s.cur = cur;
+  s.pc = pc;
+  s.remaining = remaining;
+  s.lastCur = lastCur;
+  s.lastPc = lastPc;
+  s.cycles = cyc;
+}
+
+
+// ---------------------------------------------------------------- translated blocks
+// A block is the straight run of threaded instructions from an entry record,
+// copied into one array of operations that name their body's label: up to
+// kBlockMax instructions, ended by a conditional branch or by an end
+// operation that continues at the next record. The general loop checks
+// code breaks, pending look-ups and fetch hooks before an instruction; a
+// block holds no record that needs them, so the checks happen once, when it
+// is made. A block runs only when the count left covers it whole (a slice
+// ending inside it runs through the threaded loop), and its successors are
+// chained once seen. Anything that may change decoded code, links, breaks or
+// fetch hooks bumps the engine's code generation, and every block goes.
+namespace {
+
+constexpr uint32_t kBlockMax = 64;
+constexpr size_t kArenaSize = size_t(32) << 20;
+constexpr uint32_t kDirectSize = 4096;
+
+struct BlockCache {
+  uint8_t* arena = nullptr;
+  size_t used = 0;
+  bool unavailable = false;
+  uint64_t generation = 0;
+  std::vector<uint32_t> entries;
+  std::unordered_map<uint32_t, Block*> byEntry;
+  Block* direct[kDirectSize] = {};
+  Block** pending = nullptr;  // the edge the last run left by, to chain to its successor
+  uint32_t pendingIdx = 0;
+  const void* const* bodies = nullptr;  // label of each slot; [0] is the end operation
+};
+BlockCache cache;
+
+void Flush(Engine& e) {
+  for (uint32_t idx : cache.entries) {
+    if (idx < e.poolUsed) e.pool[idx].spare = 0;
+    cache.direct[idx % kDirectSize] = nullptr;
+  }
+  // The records the blocks copied.
+  for (size_t at = 0; at < cache.used;) {
+    Block* b = reinterpret_cast<Block*>(cache.arena + at);
+    const BlockOp* o = OpsOf(b);
+    for (uint32_t k = 0; k < b->count; ++k)
+      if (o[k].idx < e.poolUsed) e.pool[o[k].idx].flags &= uint8_t(~kInsnInBlock);
+    at += sizeof(Block) + (b->count + (b->branch ? 0 : 1)) * sizeof(BlockOp);
+  }
+  cache.entries.clear();
+  cache.byEntry.clear();
+  cache.used = 0;
+  JitFlush();
+  cache.pending = nullptr;
+  cache.generation = e.codeGeneration;
+}
+
+void RunBlocks(Engine& e, ThreadedState& s, Block* b);
+
+bool IsBranch(uint16_t exec) { return exec >= kExBra && exec <= kExBhi; }
+
+Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
+  if (cache.unavailable) return nullptr;
+  if (!cache.arena) {
+    void* p = mmap(nullptr, kArenaSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) {
+      cache.unavailable = true;
+      return nullptr;
+    }
+    cache.arena = static_cast<uint8_t*>(p);
+    ThreadedState none{};
+    RunBlocks(e, none, nullptr);
+  }
+  constexpr size_t kLargest = sizeof(Block) + (kBlockMax + 1) * sizeof(BlockOp);
+  if (cache.used + kLargest > kArenaSize || JitFull()) Flush(e);
+  Block* b = reinterpret_cast<Block*>(cache.arena + cache.used);
+  BlockOp* o = OpsOf(b);
+  uint32_t n = 0, cur = entry;
+  bool branch = false;
+  uint16_t execs[kBlockMax];
+  while (n < kBlockMax && cur != 0) {
+    const Insn& d = e.pool[cur];
+    if (!ThreadedExecutor(d.exec) || (d.flags & (kLeaveFlags | kInsnRewritten))) break;
+    execs[n] = d.exec;
+    e.pool[cur].flags |= kInsnInBlock;
+    o[n++] = BlockOp{cache.bodies[kSlots.slot[d.exec]], d.imm, cur, pc, d.ra, d.rb, d.cycles, d.length};
+    if (IsBranch(d.exec)) {
+      branch = true;
+      break;
+    }
+    pc += d.length;
+    cur = d.next;
+  }
+  if (n == 0) return nullptr;
+  if (!branch) o[n] = BlockOp{cache.bodies[0], 0, cur, pc, 0, 0, 0, 0};
+  b->entry = entry;
+  b->count = n;
+  b->branch = branch ? 1 : 0;
+  b->spare = 0;
+  b->taken = b->fall = nullptr;
+  b->code = nullptr;
+  cache.used += sizeof(Block) + (n + (branch ? 0 : 1)) * sizeof(BlockOp);
+  b->code = JitCompile(b, execs);
+  cache.entries.push_back(entry);
+  cache.byEntry[entry] = b;
+  cache.direct[entry % kDirectSize] = b;
+  e.pool[entry].spare = kHasBlock;
+  return b;
+}
+
+Block* Find(uint32_t entry) {
+  Block* b = cache.direct[entry % kDirectSize];
+  if (b && b->entry == entry) return b;
+  auto it = cache.byEntry.find(entry);
+  if (it == cache.byEntry.end()) return nullptr;
+  cache.direct[entry % kDirectSize] = it->second;
+  return it->second;
+}
+
+void RunBlocks(Engine& e, ThreadedState& s, Block* b) {
+  static const void* const kBodies[kTsCount] = {
+      &&block_end,
+#define KZFS_TS(n) &&bop_##n,
+      KZFS_THREADED_OPS(KZFS_TS)
+#undef KZFS_TS
+  };
+  if (!b) {
+    cache.bodies = kBodies;
+    return;
+  }
+  Insn* const pool = e.pool;
+  uint32_t* const r = e.r;
+  const uint64_t generation = e.codeGeneration;
+  uint32_t remaining = s.remaining - b->count, lastCur = s.lastCur, lastPc = s.lastPc, nextIdx, nextPc;
+  uint64_t cyc = s.cycles;
+  BlockOp* o = OpsOf(b);
+  const BlockOp* prev;
+  Block** edge;
+  uint32_t v;
+  goto* o->body;
+
+#define OPL(name) bop_##name
+#define O o
+#define BEGIN() (void)0
+#define BAIL() goto exit_before
+#define STEP(len, cycles) \
+  cyc += (cycles);        \
+  ++o;                    \
+  goto* o->body
+  // A store that changed decoded code ends the block after it.
+#define STORED()                                           \
+  if (e.codeGeneration != generation) [[unlikely]] {       \
+    cyc += 1;                                              \
+    ++o;                                                   \
+    goto exit_before;                                      \
+  }
+#define COVER(bits) pool[o->idx].cover |= (bits)
+#define TAKEN(cycles)            \
+  cyc += (cycles);               \
+  nextIdx = pool[o->idx].target; \
+  nextPc = o->imm;               \
+  prev = o;                      \
+  edge = &b->taken;              \
+  goto chain
+#define FALL(cycles)           \
+  cyc += (cycles);             \
+  nextIdx = pool[o->idx].next; \
+  nextPc = o->pc + 2;          \
+  prev = o;                    \
+  edge = &b->fall;             \
+  goto chain
+#include "threaded_ops.inc"
+#undef OPL
+#undef O
+#undef BEGIN
+#undef BAIL
+#undef STEP
+#undef STORED
+#undef COVER
+#undef TAKEN
+#undef FALL
+
+block_end:
+  nextIdx = o->idx;
+  nextPc = o->pc;
+  prev = o - 1;
+  edge = &b->fall;
+chain:
+  if (Block* n = *edge; n && n->entry == nextIdx && remaining >= n->count && !AbortRequested(e)) {
+    lastCur = prev->idx;
+    lastPc = prev->pc;
+    b = n;
+    remaining -= n->count;
+    o = OpsOf(n);
+    goto* o->body;
+  }
+  s.cur = nextIdx;
+  s.pc = nextPc;
+  s.lastCur = prev->idx;
+  s.lastPc = prev->pc;
+  s.remaining = remaining;
+  s.cycles = cyc;
+  cache.pending = edge;
+  cache.pendingIdx = nextIdx;
+  return;
+
+exit_before:
+  // o has not run: the count goes back for it and what follows in the block.
+  remaining += b->count - uint32_t(o - OpsOf(b));
+  s.cur = o->idx;
+  s.pc = o->pc;
+  if (o != OpsOf(b)) {
+    lastCur = o[-1].idx;
+    lastPc = o[-1].pc;
+  }
+  s.lastCur = lastCur;
+  s.lastPc = lastPc;
+  s.remaining = remaining;
+  s.cycles = cyc;
+  cache.pending = nullptr;
+}
+
+// The same through the block's machine code; the exits are the block runner's.
+void RunMachineCode(Engine& e, ThreadedState& s, Block* first) {
+  JitRegs regs{&e, s.cycles, s.remaining - first->count, 0, first, nullptr};
+  const uint32_t code = JitRun(&regs);
+  Block* const b = regs.block;
+  const BlockOp* const ops = OpsOf(b);
+  uint32_t remaining = regs.remaining;
+  s.cycles = regs.cycles;
+  if (code == kJitTaken || code == kJitFall) {
+    const BlockOp* last = &ops[b->count - 1];
+    if (code == kJitTaken) {
+      s.cur = e.pool[last->idx].target;
+      s.pc = last->imm;
+    } else if (b->branch) {
+      s.cur = e.pool[last->idx].next;
+      s.pc = last->pc + 2;
+    } else {
+      s.cur = ops[b->count].idx;
+      s.pc = ops[b->count].pc;
+    }
+    s.lastCur = last->idx;
+    s.lastPc = last->pc;
+    s.remaining = remaining;
+    cache.pending = code == kJitTaken ? &b->taken : &b->fall;
+    cache.pendingIdx = s.cur;
+    return;
+  }
+  // Before operation `code`, which has not run.
+  remaining += b->count - code;
+  s.cur = ops[code].idx;
+  s.pc = ops[code].pc;
+  if (code > 0) {
+    s.lastCur = ops[code - 1].idx;
+    s.lastPc = ops[code - 1].pc;
+  } else if (regs.previous) {
+    const BlockOp& p = OpsOf(regs.previous)[regs.previous->count - 1];
+    s.lastCur = p.idx;
+    s.lastPc = p.pc;
+  }
+  s.remaining = remaining;
+  cache.pending = nullptr;
+}
+
+}  // namespace
+
+bool RunTranslated(Engine& e, ThreadedState& s) {
+  if (cache.generation != e.codeGeneration) Flush(e);
+  Insn& d = e.pool[s.cur];
+  Block* b = nullptr;
+  if (d.spare == kNoBlock) {
+    // nothing to run
+  } else if (d.spare == kHasBlock) {
+    b = Find(s.cur);
+    if (!b) d.spare = 0;
+  } else if (d.spare + 1 < kHotCount) {
+    ++d.spare;
+  } else {
+    b = Translate(e, s.cur, s.pc);
+    if (!b) {
+      d.spare = kNoBlock;
+      cache.entries.push_back(s.cur);
+    }
+  }
+  if (!b) {
+    cache.pending = nullptr;
+    return false;
+  }
+  if (cache.pending && cache.pendingIdx == s.cur) *cache.pending = b;
+  cache.pending = nullptr;
+  if (b->count > s.remaining) return false;
+  if (b->code && JitUsable()) RunMachineCode(e, s, b);
+  else RunBlocks(e, s, b);
+  return true;
+}
+
+}  // namespace kzfs

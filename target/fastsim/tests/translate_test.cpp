@@ -1,0 +1,359 @@
+// The threaded loop and the translated blocks against the general loop:
+// every program runs twice, once as it comes (hot runs become blocks, chained)
+// and once with a trace control bit that records nothing, which keeps every
+// instruction in the general loop; registers, flags, pc, cycles, counts,
+// memory, coverage and stops must be the same. The cases are those where a
+// block could go stale or be cut: slices ending inside blocks, stores into
+// translated code, code breaks set inside a block, debugger writes into a
+// block, data breaks and hooks on a block's accesses.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "fastsim/executors.h"
+
+namespace kzfs {
+namespace {
+
+constexpr uint32_t kCode = 0x10000, kData = 0x20000;
+
+uint16_t Ldi8(uint32_t v, uint32_t ri) { return uint16_t(0xC000 | (v & 0xFF) << 4 | ri); }
+uint16_t Mov(uint32_t rj, uint32_t ri) { return uint16_t(0x8B00 | rj << 4 | ri); }
+uint16_t Ld14(int32_t words, uint32_t ri) { return uint16_t(0x2000 | (uint32_t(words) & 0xFF) << 4 | ri); }
+uint16_t St14(int32_t words, uint32_t ri) { return uint16_t(0x3000 | (uint32_t(words) & 0xFF) << 4 | ri); }
+uint16_t Add(uint32_t u4, uint32_t ri) { return uint16_t(0xA400 | u4 << 4 | ri); }
+uint16_t Add2(int32_t n, uint32_t ri) { return uint16_t(0xA500 | (uint32_t(n + 16) & 15) << 4 | ri); }
+uint16_t Cmp(uint32_t u4, uint32_t ri) { return uint16_t(0xA800 | u4 << 4 | ri); }
+uint16_t Lsl(uint32_t u4, uint32_t ri) { return uint16_t(0xB400 | u4 << 4 | ri); }
+uint16_t Extsb(uint32_t ri) { return uint16_t(0x9780 | ri); }
+// Bcc to the halfword `to` from the branch at `at` (offsets from kCode).
+uint16_t Bcc(uint32_t cc, uint32_t at, uint32_t to) {
+  return uint16_t(0xE000 | cc << 8 | (uint32_t((int32_t(to) - int32_t(at) - 2) / 2) & 0xFF));
+}
+constexpr uint16_t kNop = 0x9FA0;
+constexpr uint32_t kBra = 0, kBeq = 2, kBne = 3, kBge = 11;
+
+void Code(uint32_t at, const std::vector<uint16_t>& words) {
+  std::vector<uint8_t> b;
+  for (uint16_t h : words) b.insert(b.end(), {uint8_t(h >> 8), uint8_t(h)});
+  ASSERT_EQ(WriteMemoryUnits(at, 2, uint32_t(words.size()), b.data()), kOk);
+}
+
+// A counted loop of threaded instructions that feeds its own data back,
+// with a forward branch inside; it ends in BRA to itself.
+std::vector<uint16_t> FeedbackLoop() {
+  return {
+      Ldi8(200, 4),            // 0x00
+      0x9B2E, 0x0000,          // 0x02 LDI:20 #0x20000,R14
+      Ld14(0, 1),              // 0x06 L:
+      Add(3, 1),               // 0x08
+      St14(1, 1),              // 0x0A
+      Mov(1, 2),               // 0x0C
+      Lsl(1, 2),               // 0x0E
+      Extsb(2),                // 0x10
+      St14(0, 2),              // 0x12
+      Add2(-1, 4),             // 0x14
+      Cmp(5, 4),               // 0x16
+      Bcc(kBge, 0x18, 0x1C),   // 0x18
+      Add(1, 7),               // 0x1A
+      Cmp(0, 4),               // 0x1C
+      Bcc(kBne, 0x1E, 0x06),   // 0x1E
+      Bcc(kBra, 0x20, 0x20),   // 0x20
+  };
+}
+
+// The same loop of instructions that all have machine-code templates.
+std::vector<uint16_t> TemplatedLoop() {
+  std::vector<uint16_t> p = FeedbackLoop();
+  p[0x0E / 2] = 0xA612;  // ADD R1,R2
+  p[0x10 / 2] = 0x04E9;  // LD @R14,R9
+  return p;
+}
+
+struct Program {
+  const char* name;
+  std::vector<uint16_t> words;
+  uint32_t data = kData;  // where R14 points
+};
+// The templated loop with its data in the code's page, beside the code.
+std::vector<uint16_t> BesideCode() {
+  std::vector<uint16_t> p = TemplatedLoop();
+  p[0x02 / 2] = 0x9B1E;  // LDI:20 #0x18000,R14
+  p[0x04 / 2] = 0x8000;
+  return p;
+}
+std::vector<Program> Loops() {
+  return {{"mixed", FeedbackLoop()}, {"templated", TemplatedLoop()}, {"beside code", BesideCode(), kCode + 0x8000}};
+}
+
+struct Snapshot {
+  std::array<uint32_t, 16> r;
+  uint32_t pc, n, z, v, c, runResult;
+  uint64_t cycles, instructions;
+  std::array<uint32_t, 16> data;  // 8 words at kData, 8 in the code's page
+  std::vector<uint8_t> cover, history;  // branch coverage; access history of data and code
+  bool operator==(const Snapshot&) const = default;
+};
+
+std::string Describe(const Snapshot& s) {
+  std::string t = "pc " + std::to_string(s.pc) + " cycles " + std::to_string(s.cycles) + " instructions " +
+                  std::to_string(s.instructions) + " result " + std::to_string(s.runResult) + " r";
+  for (uint32_t x : s.r) t += " " + std::to_string(x);
+  t += " nzvc " + std::to_string(s.n) + std::to_string(s.z) + std::to_string(s.v) + std::to_string(s.c) + " data";
+  for (uint32_t x : s.data) t += " " + std::to_string(x);
+  return t;
+}
+
+Snapshot Take(uint32_t codeBytes) {
+  Snapshot s{};
+  for (int i = 0; i < 16; ++i) s.r[i] = g.r[i];
+  s.pc = g.pc;
+  s.n = g.flagN, s.z = g.flagZ, s.v = g.flagV, s.c = g.flagC;
+  s.runResult = g.runResult;
+  s.cycles = g.cycleCount;
+  s.instructions = g.instructionCount;
+  for (uint32_t k = 0; k < 16; ++k) {
+    uint8_t b[4] = {};
+    ReadMemoryForDebugger((k < 8 ? kData : kCode + 0x8000 - 32) + 4 * k, 4, b);
+    s.data[k] = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+  }
+  for (uint32_t a = kCode; a < kCode + codeBytes; a += 2) {
+    const uint32_t idx = CodeIndexAt(PageOf(a), a);
+    s.cover.push_back(idx == kNoCode || idx == 0 ? 0 : g.pool[idx].cover);
+    s.history.push_back(PageOf(a)->flags[HalfIndex(a)] & (kAccRead | kAccWrite | kAccExec));
+  }
+  for (uint32_t a = kData; a < kData + 32; a += 2)
+    s.history.push_back(PageOf(a)->flags[HalfIndex(a)] & (kAccRead | kAccWrite | kAccExec));
+  return s;
+}
+
+// A fresh engine with the program loaded; general: every instruction in the general loop.
+void Start(const std::vector<uint16_t>& program, bool general) {
+  InitEngine();
+  ASSERT_EQ(MapArea(kCode, kCode + 0xFFFF, 7), kOk);
+  ASSERT_EQ(MapArea(kData, kData + 0xFFFF, 3), kOk);
+  Code(kCode, program);
+  g.pc = kCode;
+  SetTraceControl(general ? 1 : 0, nullptr, 0, 0);
+}
+
+void Go(uint32_t n) {
+  g.instructionsPerSlice = n;
+  RunGoSlice();
+}
+
+// Runs the scenario both ways and compares what it records.
+template <typename Scenario>
+void Compare(const char* what, const std::vector<uint16_t>& program, Scenario scenario) {
+  std::vector<Snapshot> fast, general;
+  Start(program, false);
+  scenario(fast);
+  Start(program, true);
+  scenario(general);
+  ASSERT_EQ(fast.size(), general.size()) << what;
+  for (size_t k = 0; k < fast.size(); ++k)
+    EXPECT_TRUE(fast[k] == general[k]) << what << ", point " << k << "\n  fast    " << Describe(fast[k])
+                                       << "\n  general " << Describe(general[k]);
+}
+
+TEST(Translated, SlicesEndingInsideBlocks) {
+  // Slices of every length from 1 to 17 end at every place inside the blocks.
+  for (const Program& program : Loops()) {
+    Compare(program.name, program.words, [&](std::vector<Snapshot>& out) {
+      for (uint32_t round = 0; round < 12; ++round) {
+        // The access history once the blocks are made comes from them alone.
+        if (round == 6)
+          for (uint32_t a = kData; a < kData + 32; a += 2)
+            PageOf(a)->flags[HalfIndex(a)] &= uint8_t(~(kAccRead | kAccWrite));
+        for (uint32_t n = 1; n <= 17; ++n) {
+          Go(n);
+          out.push_back(Take(0x22));
+        }
+      }
+      Go(100000);
+      out.push_back(Take(0x22));
+    });
+    // The loop ran to its end: 200 iterations, R7 counted the 5 below 5.
+    EXPECT_EQ(g.r[4], 0u) << program.name;
+    EXPECT_EQ(g.r[7], 5u) << program.name;
+  }
+}
+
+TEST(Translated, StoresIntoTranslatedCode) {
+  // Each iteration stores R3 over the NOP pair at 0x20; once R4 reaches 10,
+  // R3 becomes ADD #1,R5 twice. The store runs inside a hot block and
+  // overwrites a block that runs next.
+  const std::vector<uint16_t> program = {
+      Ldi8(20, 4),                  // 0x00
+      0x9B1E, 0x0020,               // 0x02 LDI:20 #0x10020,R14
+      0x9F83, 0x9FA0, 0x9FA0,       // 0x06 LDI:32 #NOP NOP,R3
+      0x9F89, 0xA415, 0xA415,       // 0x0C LDI:32 #ADD ADD,R9
+      Add(1, 6),                    // 0x12 L:
+      Add2(-1, 4),                  // 0x14
+      Cmp(10, 4),                   // 0x16
+      Bcc(kBne, 0x18, 0x1C),        // 0x18
+      Mov(9, 3),                    // 0x1A
+      St14(0, 3),                   // 0x1C
+      Add(0, 0),                    // 0x1E
+      kNop, kNop,                   // 0x20
+      Cmp(0, 4),                    // 0x24
+      Bcc(kBne, 0x26, 0x12),        // 0x26
+      Bcc(kBra, 0x28, 0x28),        // 0x28
+  };
+  Compare("self-modifying", program, [&](std::vector<Snapshot>& out) {
+    Go(100000);
+    out.push_back(Take(0x2A));
+  });
+  EXPECT_EQ(g.r[6], 20u);
+  EXPECT_EQ(g.r[5], 22u);  // the 11 iterations from the store on
+  // Blocks made while the loop is hot are dropped by a store that changes
+  // the loop: the same loop in short slices, the store at every length.
+  Compare("self-modifying, slices", program, [&](std::vector<Snapshot>& out) {
+    for (uint32_t n = 1; n <= 23; ++n) {
+      Go(n);
+      out.push_back(Take(0x2A));
+    }
+  });
+}
+
+TEST(Translated, StoresIntoTheBlockRunning) {
+  // Every iteration changes the immediate of an ADD further on in its own
+  // block (STH over it), so a block that ran its old copy would count wrong.
+  std::vector<uint16_t> program = {
+      Ldi8(40, 4),              // 0x00
+      0x9B1E, 0x0020,           // 0x02 LDI:20 #0x10020,R14
+      0x9B03, Add(0, 5),        // 0x06 LDI:20 #(ADD #0,R5),R3
+      Add(1, 6),                // 0x0A L:
+      Add(15, 3),               // 0x0C
+      Add(1, 3),                // 0x0E
+      0x5003,                   // 0x10 STH R3,@(R14,0)
+  };
+  while (program.size() < 0x10) program.push_back(kNop);
+  program.insert(program.end(), {Add(0, 5), Add2(-1, 4), Bcc(kBne, 0x24, 0x0A), Bcc(kBra, 0x26, 0x26)});
+  Compare("store into its own block", program, [&](std::vector<Snapshot>& out) {
+    Go(100000);
+    out.push_back(Take(0x28));
+  });
+  EXPECT_EQ(g.r[4], 0u);
+  EXPECT_NE(g.r[5], 0u);
+  // The same with a word store over ADD #k,R5 and a NOP, all of it
+  // instructions with machine-code templates.
+  std::vector<uint16_t> words = {
+      Ldi8(40, 4),                      // 0x00
+      0x9B1E, 0x0024,                   // 0x02 LDI:20 #0x10024,R14
+      0x9F83, Add(0, 5), kNop,          // 0x06 LDI:32 #(ADD #0,R5; NOP),R3
+      0x9F8A, 0x0010, 0x0000,           // 0x0C LDI:32 #0x100000,R10
+      Add(1, 6),                        // 0x12 L:
+      0xA6A3,                           // 0x14 ADD R10,R3
+      St14(0, 3),                       // 0x16
+      kNop, kNop, kNop, kNop, kNop, kNop,  // 0x18
+      Add(0, 5), kNop,                  // 0x24
+      Add2(-1, 4),                      // 0x28
+      Bcc(kBne, 0x2A, 0x12),            // 0x2A
+      Bcc(kBra, 0x2C, 0x2C),            // 0x2C
+  };
+  Compare("word store into its own block", words, [&](std::vector<Snapshot>& out) {
+    Go(100000);
+    out.push_back(Take(0x2E));
+  });
+  EXPECT_EQ(g.r[4], 0u);
+  EXPECT_NE(g.r[5], 0u);
+  // Endless: the rewritten ADD toggles between #0 and #1 (EOR) for 300,000
+  // instructions; the blocks made after the first rewrite leave it out.
+  std::vector<uint16_t> toggle = {0x9B1E, 0x0020, 0x9B03, Add(0, 5), Ldi8(0x10, 9), Add(1, 6), 0x9A93, 0x5003};
+  while (toggle.size() < 0x10) toggle.push_back(kNop);
+  toggle.insert(toggle.end(), {Add(0, 5), Bcc(kBra, 0x22, 0x08)});
+  Compare("rewriting itself", toggle, [&](std::vector<Snapshot>& out) {
+    for (int k = 0; k < 3; ++k) {
+      Go(100000);
+      out.push_back(Take(0x24));
+    }
+  });
+  EXPECT_GT(g.r[5], 10000u);
+}
+
+TEST(Translated, BreaksSetInsideBlocks) {
+  // The loop runs hot, then a break goes on an instruction in the middle of
+  // its block; the run stops there, with the pass count honoured, and goes
+  // on once it is removed.
+  for (const Program& program : Loops())
+  for (uint32_t at : {0x0Cu, 0x08u, 0x1Au, 0x1Eu}) {
+    Compare(program.name, program.words, [&](std::vector<Snapshot>& out) {
+      for (int k = 0; k < 20; ++k) Go(40);
+      out.push_back(Take(0x22));
+      ASSERT_EQ(SetCodeBreakAt(kCode + at, 3, 2, nullptr), kOk);
+      Go(100000);
+      out.push_back(Take(0x22));
+      EXPECT_EQ(g.runResult, 0x800u);
+      EXPECT_EQ(g.pc, kCode + at);
+      Go(100000);
+      out.push_back(Take(0x22));
+      ASSERT_EQ(RemoveCodeBreakAt(kCode + at), kOk);
+      Go(300);
+      out.push_back(Take(0x22));
+      EXPECT_EQ(g.runResult, 0x100u);
+    });
+  }
+}
+
+TEST(Translated, DebuggerWritesIntoBlocks) {
+  // MOV R1,R2 in the hot block becomes ADD #1,R8, then the ST after it a
+  // NOP, by the debugger between slices.
+  for (const Program& program : Loops())
+  Compare(program.name, program.words, [&](std::vector<Snapshot>& out) {
+    for (int k = 0; k < 10; ++k) Go(50);
+    out.push_back(Take(0x22));
+    Code(kCode + 0x0C, {Add(1, 8)});
+    Go(130);
+    out.push_back(Take(0x22));
+    EXPECT_NE(g.r[8], 0u);
+    Code(kCode + 0x12, {kNop});
+    Go(130);
+    out.push_back(Take(0x22));
+  });
+}
+
+TEST(Translated, DataBreaksAndHooksOnBlockAccesses) {
+  // A data break on the store of a hot block, then a hook on its load, then
+  // a fetch hook on one of its instructions: the block leaves before the
+  // access, or goes, and the general loop runs the instruction.
+  static uint32_t hookCalls;
+  hookCalls = 0;
+  for (const Program& program : Loops())
+  Compare(program.name, program.words, [&](std::vector<Snapshot>& out) {
+    for (int k = 0; k < 10; ++k) Go(50);
+    out.push_back(Take(0x22));
+    ASSERT_EQ(SetDataBreakAt(program.data + 4, 0x20, 0, 0, 1, nullptr), kOk);
+    Go(100000);
+    out.push_back(Take(0x22));
+    EXPECT_EQ(g.runResult, 0xA00u);
+    EXPECT_EQ(g.pc, kCode + 0x0C);
+    RemoveDataBreakAt(program.data + 4);
+    ASSERT_EQ(SetHookRange(1, program.data, program.data + 3,
+                           [](uint32_t, uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t* wait, uint32_t) -> uint32_t {
+                             ++hookCalls;
+                             *wait = 3;
+                             return 1;
+                           }),
+              kOk);
+    Go(200);
+    out.push_back(Take(0x22));
+    // A fetch hook on an instruction inside the block.
+    ASSERT_EQ(SetHookRange(1, kCode + 0x0E, kCode + 0x0F,
+                           [](uint32_t, uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t* wait, uint32_t) -> uint32_t {
+                             ++hookCalls;
+                             *wait = 5;
+                             return 1;
+                           }),
+              kOk);
+    Go(200);
+    out.push_back(Take(0x22));
+  });
+  EXPECT_GT(hookCalls, 0u);
+}
+
+}  // namespace
+}  // namespace kzfs
