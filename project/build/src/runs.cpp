@@ -165,24 +165,28 @@ int BuildEngine::Execute(CPrjConfig* config, const std::string& command, const s
   const kzsys::ChildEnvironment env = settings_.ChildEnvironment();
   // The program is looked up along the list's PATH, not ours.
   if (argv[0].find('/') == std::string::npos) {
-    std::string path;
-    env.get("PATH", path);
-    size_t i = 0;
-    while (i <= path.size()) {
-      size_t j = path.find(':', i);
-      if (j == std::string::npos) j = path.size();
-      const std::string dir = path.substr(i, j - i);
-      i = j + 1;
-      if (dir.empty()) continue;
-      const std::string cand = dir + "/" + argv[0];
-      if (::access(cand.c_str(), X_OK) == 0) {
-        argv[0] = cand;
-        break;
-      }
-    }
+    const std::string found = FindOnToolPath(argv[0]);
+    if (!found.empty()) argv[0] = found;
   }
   return kzopt::host().exec_command(argv, cwd, env.entries(), out_file.empty() ? "" : kzsys::to_native(out_file),
                                     true);
+}
+
+std::string BuildEngine::FindOnToolPath(const std::string& name) const {
+  if (name.empty() || name.find('/') != std::string::npos) return {};
+  std::string path;
+  settings_.ChildEnvironment().get("PATH", path);
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = path.find(':', i);
+    if (j == std::string::npos) j = path.size();
+    const std::string dir = path.substr(i, j - i);
+    i = j + 1;
+    if (dir.empty()) continue;
+    const std::string cand = dir + "/" + name;
+    if (::access(cand.c_str(), X_OK) == 0) return cand;
+  }
+  return {};
 }
 
 std::string BuildEngine::OptionFileOf(CPrjConfig* config, int tool, CPrjMember* member) {

@@ -42,6 +42,9 @@ int usage(const std::string& why) {
                "  exectool PATH N [-active FILE] [SELECTED-FILE...]\n"
                "  envdesc NAME...   (each entry's description, or \"none\")\n"
                "  setenv PATH NAME VALUE   (as another module sets a variable)\n"
+               "  -configurator PROGRAM: kernel steps run \"PROGRAM -header [-force] FILE\" and\n"
+               "                        \"PROGRAM -build [-force] FILE\"; -building: each child's\n"
+               "                        start prints \"building PROJECT CONFIG\" on standard error\n"
                "  toollist [copy STEP | store STEP | clear STEP | remove-all |\n"
                "            add TITLE|PROGRAM|OPTION|ADDOPTION|DIRECTORY|USEOUTPUT|ADDOPTDIALOG|DISABLE]...\n";
   return 2;
@@ -128,9 +131,30 @@ bool number(const std::string& s, int& out) {
 
 }  // namespace
 
+// A configurator of our own for kernel projects: its commands name the
+// program given with -configurator and the kernel configuration file.
+struct AidConfigurator : KernelConfigurator {
+  std::string program;
+  void make(const char* what, const std::string& file, std::string& command, std::string& shown,
+            std::string& progress, int forced) {
+    command = program + " -" + what + (forced ? " -force" : "") + (file.empty() ? "" : " \"" + file + "\"");
+    shown = program + " -" + what;
+    progress = std::string("configurator ") + what;
+  }
+  void GetMakeHeaderCommandLine(kzprj::CPrjConfig*, const std::string& file, std::string& command,
+                                std::string& shown, std::string& progress, int forced) override {
+    make("header", file, command, shown, progress, forced);
+  }
+  void GetExecuteCommandLine(kzprj::CPrjConfig*, const std::string& file, std::string& command, std::string& shown,
+                             std::string& progress, int forced) override {
+    make("build", file, command, shown, progress, forced);
+  }
+};
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  bool trust = false, ja = false;
+  bool trust = false, ja = false, building = false;
+  AidConfigurator configurator;
   int abort_after = 0;
   Boxes boxes;
   AddOption add_option;
@@ -171,6 +195,10 @@ int main(int argc, char** argv) {
       add_option.text = value();
     } else if (a == "-add-option-cancel") {
       add_option.cancel = true;
+    } else if (a == "-configurator") {
+      configurator.program = value();
+    } else if (a == "-building") {
+      building = true;
     } else if (a == "-abort-after") {
       if (!number(value(), abort_after) || abort_after < 1) return usage("-abort-after takes a count");
     } else {
@@ -427,13 +455,20 @@ int main(int argc, char** argv) {
     BuildEngine engine(settings, state);
     engine.SetStepTrust(&asker);
     engine.SetAdditionalOptionAsker(&add_option);
+    if (!configurator.program.empty()) engine.SetKernelConfigurator(&configurator);
+    kzprj::CPrjModel model;
     host.onStarted = [&](int k) {
+      if (building) {
+        kzprj::CPrjConfig* c = model.GetWorkspace() ? model.GetWorkspace()->GetBuildingConfig() : nullptr;
+        kzprj::CPrjProject* bp = model.GetWorkspace() ? model.GetWorkspace()->GetBuildingProject() : nullptr;
+        std::cerr << "building " << (bp ? bp->GetProjectFileName() : "none") << " "
+                  << (c ? c->GetConfigName(1) : "none") << "\n";
+      }
       if (k != abort_after) return;
       host.display_string(Text(msg::kAborting) + "\r\n", 0);
       state.RequestAbort();
       host.stop_command();
     };
-    kzprj::CPrjModel model;
     std::error_code ec;
     const std::string path = std::filesystem::absolute(rest[0], ec).lexically_normal().string();
     if (!model.OpenWorkspace(path) || !model.GetWorkspace() || !model.GetWorkspace()->GetActiveProject()) {

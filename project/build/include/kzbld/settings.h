@@ -108,6 +108,37 @@ class CManSetting {
   void RemoveAllTools() { toolLists[0].clear(); }
   int AddTool(const ToolInfoRecord& record);
 
+  // The external editors. AddEditor appends a copy (1; 0 after E4002W);
+  // RemoveAllEditors frees every entry, the list stays made (so Count is
+  // written at exit). Positions are 1-based, 0 at the end.
+  int AddEditor(const std::string& title, const std::string& name, const std::string& option,
+                const std::string& directory);
+  void RemoveAllEditors();
+  const std::string& GetCurrentEditor() const { return currentEditor; }
+  void SetCurrentEditor(const std::string& title) { currentEditor = title; }
+  size_t GetFirstEditorPosition() const { return editors.empty() ? 0 : 1; }
+  const EditorInfo* GetNextEditor(size_t& position) const;
+  // Whether the entry is the current editor (titles without regard to case).
+  bool IsCurrentEditor(const EditorInfo& e) const;
+  // The current editor's entry, none for the built-in editor.
+  const EditorInfo* FindCurrentEditor() const;
+  // The editor dialog's replacement of the list: the edited entries, and
+  // the index of the one marked current (-1: the built-in editor).
+  void ReplaceEditors(const std::vector<EditorInfo>& entries, int current);
+
+  // The registered CPU information files ("csvfile%d" of Manager, relative
+  // to the tool root KVTOOL): Windows texts, full.
+  void ReadCsvFileList(std::vector<std::string>& list) const;
+  // Stored relative to the tool root (full on another drive); the stale
+  // numbers behind the list are deleted.
+  void WriteCsvFileList(const std::vector<std::string>& list);
+  // "csvfile" of Manager: the family's default file, written at exit.
+  int WriteCsvFileSetting(const std::string& text);
+  // The last folders of the 13 file-dialog kinds (Manager\CommonDlgDir
+  // "Dir0" to "Dir12"; empty when absent).
+  void ReadCommonDlgDirs(std::vector<std::string>& list) const;
+  void WriteCommonDlgDirs(const std::vector<std::string>& list);
+
   // The tool lists in the order of kToolListSections.
   kzprj::ToolStepList toolLists[13];
   std::unique_ptr<kzopt::CManErrJumpList> errJumps;

@@ -15,6 +15,7 @@ enum : int {
   kDependRunning = 8118,
   kToolRunning = 8119,
   kBadCpuInfo = 8068,
+  kSetupReadOnly = 8126,
   kDefMissing = 8127,
   kDefVersion = 8128,
   kDirMissingAsk = 8189,
