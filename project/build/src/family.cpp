@@ -134,9 +134,12 @@ void ResetChipSetting(kzprj::CPrjConfig* config) {
 }
 
 void ListChipCsvFiles(CManSetting& settings, std::vector<std::string>& list) {
+  // The model checks the Windows text (and reports what it refuses).
+  auto offer_text = [&](const std::string& text) {
+    if (!text.empty() && kzprj::CheckCsvFile(text, 1)) list.push_back(kzsys::to_native(text));
+  };
   auto offer = [&](const std::string& native) {
-    if (native.empty()) return;
-    if (kzprj::CheckCsvFile(kzsys::from_native(native), 1)) list.push_back(native);
+    if (!native.empty()) offer_text(kzsys::from_native(native));
   };
   std::string root = settings.GetToolEnvVariable("KVTOOL");
   if (root.find('\\') != std::string::npos) root = kzsys::to_native(root);
@@ -156,7 +159,7 @@ void ListChipCsvFiles(CManSetting& settings, std::vector<std::string>& list) {
   }
   std::vector<std::string> registered;
   settings.ReadCsvFileList(registered);
-  for (const std::string& f : registered) offer(kzsys::to_native(f));
+  for (const std::string& f : registered) offer_text(f);
 }
 
 namespace {

@@ -75,9 +75,11 @@ class BuildTest : public ::testing::Test {
              "KZSUITE_REGISTRY=" + dir.file(kvtool.empty() ? "registry" : "registry2")};
     return o;
   }
-  Outcome run(std::vector<std::string> args, const std::string& kvtool = "") const {
+  Outcome run(std::vector<std::string> args, const std::string& kvtool = "",
+              const std::vector<std::string>& env = {}) const {
     args.insert(args.begin(), aids() + "/prjbuild");
     kzsys::ProcessOptions o = options(kvtool);
+    o.env.insert(o.env.end(), env.begin(), env.end());
     Outcome r;
     r.status = kzsys::run_process(args, o);
     r.out = test::read(o.stdout_path);
@@ -363,6 +365,194 @@ TEST_F(BuildTest, CompilerAssemblerListIsMovedWhereTheOptionsNameIt) {
   EXPECT_NE(r.out.find("\nｱｾﾝﾌﾞﾙﾘｽﾄﾌｧｲﾙが移動できませんでした。\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.result(), "result 3");
   EXPECT_TRUE(std::filesystem::exists(p + "/x.lst"));
+}
+
+TEST_F(BuildTest, KernelProjectRunsTheConfiguratorAroundItsMembers) {
+  // A configurator program of our own: it logs its arguments and exits
+  // with the status in "kstatus" when that file exists.
+  const std::string bin = dir.file("bin");
+  std::filesystem::create_directories(bin);
+  test::write(bin + "/kcfg", "#!/bin/sh\necho \"kcfg $*\" >> kcfg.log\necho \"kcfg: $1 done\"\n"
+                             "[ -f kstatus ] && exit $(cat kstatus)\nexit 0\n");
+  ASSERT_EQ(::chmod((bin + "/kcfg").c_str(), 0755), 0);
+  test::write(p + "/k.cfg", "kernel\n");
+  test::write(dir.file("k.scr"), "ws-open " + wsp + "\nadd k.cfg 8\nsave\nws-close\n");
+  kzsys::ProcessOptions o = options();
+  ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("k.scr")}, o), 0) << test::read(o.stdout_path);
+  std::string prj = test::read(p + "/sample.prj");
+  prj = std::regex_replace(prj, std::regex("\\[PRJKIND\\](\r?\n)mode=1"), "[PRJKIND]$1mode=4");
+  test::write(p + "/sample.prj", prj);
+  const std::vector<std::string> path = {"PATH=" + bin + ":" + std::getenv("PATH")};
+  auto log = [&]() {
+    const std::string l = test::read(p + "/kcfg.log");
+    std::filesystem::remove(p + "/kcfg.log");
+    return l;
+  };
+
+  // Without a configurator the kernel steps do nothing.
+  Outcome r = run({"build", wsp}, "", path);
+  EXPECT_EQ(r.out, lines(cat(cat({"ﾋﾞﾙﾄﾞを開始します...", header(), "a.asm", "b.asm"}, linked()), summary())));
+  EXPECT_FALSE(std::filesystem::exists(p + "/kcfg.log"));
+  // Header generation before the members, the kernel build after them,
+  // both forced by Build; the building configuration is recorded.
+  r = run({"-building", "-configurator", "kcfg", "build", wsp}, "", path);
+  EXPECT_EQ(r.out, lines(cat(cat({"ﾋﾞﾙﾄﾞを開始します...", header(), "configurator header", "kcfg: -header done", "a.asm",
+                                  "b.asm", "configurator build", "kcfg: -build done"},
+                                 linked()),
+                             summary())));
+  EXPECT_EQ(log(), "kcfg -header -force " + p + "/k.cfg\nkcfg -build -force " + p + "/k.cfg\n");
+  EXPECT_NE(r.err.find("building sample.prj Debug\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("building none"), std::string::npos) << r.err;
+  EXPECT_NE(test::read(p + "/sample.prj").find("kernel=0"), std::string::npos);
+  // A Make after a clean kernel build asks unforced; the kernel build
+  // counts as a member change, so the target is linked again.
+  settle();
+  r = run({"-configurator", "kcfg", "make", wsp}, "", path);
+  EXPECT_EQ(r.out, lines(cat(cat({"ﾒｲｸを開始します...", header(), "configurator header", "kcfg: -header done",
+                                  "configurator build", "kcfg: -build done"},
+                                 linked()),
+                             summary())));
+  EXPECT_EQ(log(), "kcfg -header " + p + "/k.cfg\nkcfg -build " + p + "/k.cfg\n");
+  // A failing header generation stops before the members and marks the
+  // kernel for generation again: the next request is forced.
+  test::write(p + "/kstatus", "3");
+  r = run({"-configurator", "kcfg", "make", wsp}, "", path);
+  EXPECT_EQ(r.out.find("a.asm"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("ﾘﾝｸ"), std::string::npos) << r.out;
+  EXPECT_EQ(r.result(), "result 3");
+  EXPECT_EQ(log(), "kcfg -header " + p + "/k.cfg\n");
+  std::filesystem::remove(p + "/kstatus");
+  r = run({"-mode", "1=1", "-configurator", "kcfg", "make", wsp}, "", path);
+  EXPECT_EQ(log(), "kcfg -header -force " + p + "/k.cfg\nkcfg -build -force " + p + "/k.cfg\n");
+  // DisplayOption shows the configurator's own shown command from its folder.
+  EXPECT_NE(r.out.find("\n( Command Line: " + bin + "/kcfg -header)\n-----\nconfigurator header\n"),
+            std::string::npos)
+      << r.out;
+  // A configurator whose program is not on the tool PATH.
+  r = run({"-configurator", "nosuch", "make", wsp}, "", path);
+  EXPECT_EQ(r.out, lines({"ﾒｲｸを開始します...", header(),
+                          "環境変数のPATHで指定されたﾃﾞｨﾚｸﾄﾘに実行ﾌｧｲﾙが存在しません。(nosuch)",
+                          "------------------------------", "起動に失敗しました。", "------------------------------"}));
+  EXPECT_EQ(r.result(), "result -1");
+}
+
+TEST_F(BuildTest, ChipResetLoadsTheChipAndTheFamilyDefaults) {
+  std::string prj = test::read(p + "/sample.prj");
+  prj = std::regex_replace(prj, std::regex("(\\[CPUTYPE-Debug\\]\r?\n)"), "$1BusMode=2\r\nBusWidth=3\r\nModePin=1\r\n");
+  test::write(p + "/sample.prj", prj);
+  Outcome r = run({"-run-info-default", "1,0,", "chip-reset", wsp});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "runinfo  busmode 2 modepin 1 buswidth 3 items 50 modified 0\n"
+                   "runinfo 1,0, busmode 0 modepin 0 buswidth 0 items 50 modified 1\n");
+  // The main family keeps no default run information.
+  r = run({"chip-reset", wsp});
+  EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "runinfo  busmode 0 modepin 0 buswidth 0 items 50 modified 1\n");
+}
+
+TEST_F(BuildTest, DefinitionFileFamilyListAndSetupChecksFollowTheChip) {
+  // A tool root of our own: the chip list, two definition files (the
+  // C-ICE one names another library) and the debugger's libraries.
+  const std::string t = dir.file("root");
+  std::filesystem::create_directories(t + "/lib/604");
+  std::filesystem::create_directories(t + "/bin");
+  std::filesystem::copy_file(root() + "/lib/604/604.csv", t + "/lib/604/604.csv");
+  test::write(t + "/bin/simlink.so", "");
+  test::write(t + "/bin/eml.so", "");
+  test::write(t + "/lib/604/Pd604.def",
+              "[Ver]\r\nVersion=2.0.0.0\r\n[DbgNameList]\r\nDBG0=0,Emulator\r\nDBG1=1,Simulator\r\n[DbgList]\r\n"
+              "Debugger0=1,,,1\r\nDebugger1=0,QE7310,LAN,1,0,0,5\r\n[VCPUList]\r\nSIM0=simlink.so,,KZ3\r\n"
+              "EML0=eml.so,QE7310,KZ3\r\n[Family]\r\nFAMILY0=KZ\r\nFAMILY1=KZ2\r\nFAMILY3=KZ4\r\n");
+  test::write(t + "/lib/604/Pdc604.def", "[Ver]\r\nVersion=2.0.0.0\r\n[DbgNameList]\r\nDBG0=1,Simulator\r\n[DbgList]\r\n"
+                                         "Debugger0=1,,,1\r\n[VCPUList]\r\nSIM0=eml.so,,KZ3\r\n");
+  EXPECT_EQ(run({"icedef"}, t).out, "file " + t + "/lib/604/Pd604.def\n");
+  EXPECT_EQ(run({"-debugger-type", "C-ICE", "icedef"}, t).out, "file " + t + "/lib/604/Pdc604.def\n");
+  EXPECT_EQ(run({"-debugger-type", "P-ICE", "icedef"}, t).out, "file \n");
+  EXPECT_EQ(run({"-debugger-type", "E-ICE", "icedef"}, t).out, "file " + t + "/lib/604/Pd604.def\n");
+  EXPECT_EQ(run({"families", t + "/lib/604/Pd604.def"}, t).out, "family KZ\nfamily KZ2\n");
+
+  // The chip's key is KZ3: a 1.1.0 setup of the simulator library suits
+  // it, but not under the C-ICE file; other versions are left alone.
+  const std::string sup = p + "/s.sup";
+  struct Case {
+    const char* text;
+    const char* type;
+    const char* result;
+  } checks[] = {
+      {"[Version]\r\nVersion=1\r\nLevel=1\r\n[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\n", "", "1"},
+      {"[Version]\r\nVersion=1\r\nLevel=1\r\n[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\n", "C-ICE", "0"},
+      {"[Version]\r\nVersion=1\r\nLevel=1\r\n[Debug Type]\r\nType=0\r\nVirtual CPU File=simlink.so\r\n", "", "0"},
+      {"[Version]\r\nVersion=2\r\nLevel=1\r\n[Debug Type]\r\nType=0\r\nVirtual CPU File=x.so\r\n", "", "1"},
+      {"[Version]\r\nVersion=1\r\nLevel=1\r\n", "", "-1"},
+  };
+  for (const Case& c : checks) {
+    test::write(sup, c.text);
+    std::vector<std::string> args = {"sup-check", wsp, sup};
+    if (*c.type) args.insert(args.begin(), {"-debugger-type", c.type});
+    EXPECT_EQ(run(args, t).out, std::string("result ") + c.result + "\n") << c.text << c.type;
+  }
+  // An unversioned emulator setup is converted for the chip's emulator
+  // model and written; a versioned one is left.
+  test::write(sup, "[Debug Type]\r\nType=0\r\n[Device]\r\nCommunication=LAN host1\r\n");
+  EXPECT_EQ(run({"-debugger-type", "X-ICE", "sup-convert", wsp, sup}, t).out, "result 0\n");
+  const std::string written = test::read(sup);
+  for (const char* line : {"Virtual CPU File=eml.so", "Mcu Name=QC44011", "ChangeFlag=Enable", "Various=X-ICE",
+                           "Protocol=5", "Version=1", "Monitor Load Condition=Disable"})
+    EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
+  EXPECT_EQ(run({"sup-check", wsp, sup}, t).out, "result 1\n");
+  EXPECT_EQ(run({"sup-convert", wsp, sup}, t).out, "result 0\n");
+  EXPECT_EQ(test::read(sup), written);
+  // No library for the chip's emulator model: nothing is written.
+  test::write(sup, "[Debug Type]\r\nType=2\r\n");
+  EXPECT_EQ(run({"sup-convert", wsp, sup}, t).out, "result -1\n");
+  EXPECT_EQ(test::read(sup), "[Debug Type]\r\nType=2\r\n");
+}
+
+TEST_F(BuildTest, SetupChoiceRefusesAReadOnlyFileAndSetsTheCurrentOne) {
+  test::write(p + "/a.sup", "");
+  test::write(p + "/b.sup", "");
+  ASSERT_EQ(::chmod((p + "/a.sup").c_str(), 0444), 0);
+  Outcome r = run({"-setup-choice", "1", "-setup-choice", "2", "sup-select", wsp, p + "/a.sup", p + "/b.sup"});
+  EXPECT_EQ(r.out, "result " + std::to_string(kzsys::from_native(p + "/b.sup").size()) + " path " +
+                       kzsys::from_native(p + "/b.sup") + " current b.sup\n");
+  EXPECT_NE(r.err.find("dialog 5261 selected 0 sample a b answer 1\nmessage 8126 ok E4400W: "), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("dialog 5261 selected 1 sample a b answer 2\n"), std::string::npos) << r.err;
+  // Cancel keeps the current file.
+  r = run({"-setup-choice", "cancel", "sup-select", wsp, p + "/a.sup", p + "/b.sup"});
+  EXPECT_EQ(r.out, "result 0 path  current b.sup\n");
+}
+
+TEST_F(BuildTest, CsvFilesDialogFoldersAndEditors) {
+  const std::string lib = root() + "/lib/604/";
+  const std::string canon = std::filesystem::weakly_canonical(root()).string() + "/lib/604/";
+  Outcome r = run({"csvfiles", lib + "604.csv", "/tmp/x.csv", lib + "cpu_info/qc448.csv", "D:\\z\\q.csv", "/tmp/y.csv"});
+  r = run({"csvfiles", lib + "cpu_info/qc448.csv", "D:\\z\\q.csv"});
+  EXPECT_EQ(r.out, "csvfile0 lib\\604\\cpu_info\\qc448.csv\ncsvfile1 D:\\z\\q.csv\ncsv " +
+                       kzsys::from_native(canon + "cpu_info/qc448.csv") + "\ncsv D:\\z\\q.csv\n");
+  // The offered files: the default one, the cpu_info folder, then the
+  // registered ones the check accepts (D: is not there: reported).
+  r = run({"csvlist"});
+  EXPECT_EQ(r.out, "csv " + lib + "604.csv\ncsv " + lib + "cpu_info/qc448.csv\ncsv " + canon + "cpu_info/qc448.csv\n");
+  EXPECT_NE(r.err.find("D:\\z\\q.csv"), std::string::npos) << r.err;
+
+  r = run({"dlgdirs", "C:\\a", "", "C:\\c"});
+  r = run({"dlgdirs"});
+  std::string dirs = "Dir0 C:\\a\nDir1 \nDir2 C:\\c\n";
+  for (int n = 3; n < 13; ++n) dirs += "Dir" + std::to_string(n) + " \n";
+  EXPECT_EQ(r.out, dirs);
+
+  // No editor ever: Count is not written; a replaced list is, with the
+  // current one found without regard to case.
+  kzsettings::Registry reg(dir.file("registry"));
+  kzsettings::Profile prof(reg, kzbld::kProfileRoot);
+  run({"editors"});
+  EXPECT_EQ(prof.get_int("Manager\\Editor", "Count", -1), -1);
+  r = run({"editors", "Ed|ed.exe|%f|C:\\ed|*", "vi|vi|+%l|"});
+  EXPECT_EQ(r.out, "current Ed\neditor Ed|ed.exe|%f|C:\\ed current\neditor vi|vi|+%l|\n");
+  EXPECT_EQ(prof.get_int("Manager\\Editor", "Count", -1), 2);
+  r = run({"editors", "x|x||"});
+  EXPECT_EQ(r.out, "current \neditor x|x||\n");
+  EXPECT_EQ(prof.get_int("Manager\\Editor", "Count", -1), 1);
 }
 
 TEST_F(BuildTest, CpuRunInformationItemsEditCommitAndLoad) {
