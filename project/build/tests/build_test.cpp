@@ -15,6 +15,8 @@
 
 #include "kzsys/process.h"
 #include "kzbld/cpuinfo.h"
+#include "kzbld/family.h"
+#include "kzbld/takeover.h"
 #include "kzbld/settings.h"
 #include "kzbld/setup.h"
 #include "kzbld/texts.h"
@@ -998,6 +1000,78 @@ TEST(Settings, GetAssemblerVersionPacksTheInstalledVersion) {
               kzsettings::Status::ok);
     EXPECT_EQ(GetAssemblerVersion(reg), c.packed) << c.text;
   }
+}
+
+TEST(Wizard, LookupsInTheTables) {
+  CpuDebugInfo info;
+  info.kindNames = {{1, "Simulator"}, {0, "Emulator"}};
+  info.debuggers = {{1, "Normal", 0, "", {}, 0, 0, 0}, {0, "QE7310", 1, "LAN", {}, 0, 5, 1}, {0, "QE7330", 1, "", {}, 0, 0, 0}};
+  info.libraries = {{"Normal", {"KZ3"}, 1, "sim.so"}, {"QE7310", {"KZ3"}, 0, "e1.so"}, {"QE7310", {"KZ3"}, 0, "e2.so"}};
+  info.monitors = {{4, "MonA", 0x10}, {7, "MonB", -1}};
+  const std::pair<uint32_t, const char*> names[] = {{0, "Emulator"}, {1, "Simulator"}, {2, ""}, {40, ""}};
+  for (auto [kind, name] : names) EXPECT_EQ(GetKindName(info, kind), name) << kind;
+  EXPECT_EQ(GetDebuggerEntry(info, 1)->variant, "QE7310");
+  EXPECT_EQ(GetDebuggerEntry(info, 3), nullptr);
+  EXPECT_EQ(GetTargetLibraryEntry(info, 2)->file, "e2.so");
+  EXPECT_EQ(GetTargetLibraryEntry(info, 3), nullptr);
+  const std::pair<int32_t, int> counts[] = {{0, 2}, {1, 1}, {2, 0}};
+  for (auto [kind, n] : counts) EXPECT_EQ(CountTargetLibraries(info, kind), n) << kind;
+  const std::pair<size_t, bool> has[] = {{0, true}, {1, true}, {2, false}};
+  for (auto [d, h] : has) EXPECT_EQ(HasTargetLibraryFor(info, info.debuggers[d]), h) << d;
+  MonitorNameEntry m;
+  ASSERT_TRUE(FindMonitorName(info, 7, m));
+  EXPECT_EQ(m.name, "MonB");
+  EXPECT_FALSE(FindMonitorName(info, 5, m));
+}
+
+TEST(Takeover, OldToolsAndStepListsByName) {
+  const std::pair<const char*, const char*> macros[] = {
+      {"%d\\x.txt", "%dx.txt"}, {"-n %x\\y %D\\z", "-n %xy %Dz"}, {"%d\\\\a", "%d\\a"}, {"plain\\p", "plain\\p"}};
+  for (auto [in, out] : macros) EXPECT_EQ(ConvertOldMacroForms(in), out) << in;
+
+  kzprj::test::TempDir dir;
+  kzsettings::Registry reg(dir.file("registry"));
+  kzsettings::Profile prof(reg, kProfileRoot);
+  kzprj::test::write(dir.file("old.ini"),
+                     "[Utility]\r\nUty1=grep,Grep,0,%d\\x.txt,-n %x\\y,z\r\nUty2=run,Run,1,-a\r\nUty3=solo\r\n"
+                     "[LmnCc_Bef]\r\nCount=3\r\nEntry1=on\r\nLmn1=pre\r\nLmnOptFile1=-f %S% -q\r\nLmnOptCount1=2\r\n"
+                     "LmnOpt1_1=one\r\nLmnOpt1_2=two\r\nEntry2=Off\r\nLmn2=post\r\nLmnOptFile2=\r\nLmnOpt2_1=-v\r\n"
+                     "Entry3=ON\r\nLmn3=mid\r\nLmnOptFile3=-k file\r\n");
+  struct Tool {
+    const char *exe, *title, *option, *addOption;
+    int flag;
+  } tools[] = {{"grep", "Grep", "%dx.txt", " -n %xy,z", 1}, {"run", "Run", "", " -a", 0}, {"", "", "", " solo", 0}};
+  for (int n = 0; n < 3; ++n) {
+    ConvertOldUtility(prof, n, dir.file("old.ini"));
+    const std::string s = "Manager\\Tool\\Tool-" + std::to_string(n);
+    const Tool& t = tools[n];
+    EXPECT_EQ(prof.get_string(s, "ExeName"), t.exe) << n;
+    EXPECT_EQ(prof.get_string(s, "Title"), t.title) << n;
+    EXPECT_EQ(prof.get_string(s, "Option"), t.option) << n;
+    EXPECT_EQ(prof.get_string(s, "AddOption"), t.addOption) << n;
+    EXPECT_EQ(prof.get_int(s, "UseOutput", -1), t.flag) << n;
+    EXPECT_EQ(prof.get_int(s, "AddOptDialog", -1), t.flag) << n;
+    EXPECT_EQ(prof.get_int(s, "Disable", -1), -1) << n;
+  }
+  const std::string key = "Manager\\Customize Build\\Cc Before";
+  ConvertOldStepList(prof, "LmnCc_Bef", key, dir.file("old.ini"));
+  EXPECT_EQ(prof.get_int(key, "Count", -1), 3);
+  struct Step {
+    int disable;
+    const char *exe, *option;
+    int lines;
+  } steps[] = {{0, "pre", "-f %(TEMPFILE) -q", 2}, {1, "post", "-v", -1}, {0, "mid", "-k file", -1}};
+  for (int n = 0; n < 3; ++n) {
+    const std::string s = key + "\\Tool-" + std::to_string(n);
+    EXPECT_EQ(prof.get_int(s, "Disable", -1), steps[n].disable) << n;
+    EXPECT_EQ(prof.get_string(s, "ExeName"), steps[n].exe) << n;
+    EXPECT_EQ(prof.get_string(s, "Option"), steps[n].option) << n;
+    EXPECT_EQ(prof.get_int(s, "FileDataCount", -1), steps[n].lines) << n;
+    EXPECT_EQ(prof.get_int(s, "UseOutput", -1), 1) << n;
+    EXPECT_EQ(prof.get_string(s, "Directory"), "%x") << n;
+    EXPECT_EQ(prof.get_string(s, "Title", "unset"), "unset") << n;
+  }
+  EXPECT_EQ(prof.get_string(key + "\\Tool-0", "FileData-1"), "two");
 }
 
 }  // namespace
