@@ -2,6 +2,8 @@
 // linker, the librarian, the converter and the dependency listing.
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -351,7 +353,16 @@ int BuildEngine::RunTool(kzprj::CManTool* entry, const std::string& file, int mo
     AdditionalOptionAsker fallback;
     const int answer = (asker_ ? asker_ : &fallback)
                            ->AskAdditionalOption(entry->GetToolExeName() + " " + options, add);
-    // The edited text is kept on Cancel as well.
+    // The dialog's box holds 255 characters (a double-byte character is
+    // never split); the edited text is kept on Cancel as well.
+    size_t keep = 0;
+    while (keep < add.size()) {
+      const auto c = static_cast<unsigned char>(add[keep]);
+      const size_t w = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
+      if (keep + w > 255) break;
+      keep += w;
+    }
+    add.resize(std::min(keep, add.size()));
     entry->SetToolAddOption(add);
     if (answer == 2) {
       drop_temp();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kzbld/texts.h"
+#include "kzsettings/ini.h"
 #include "kzopt/host.h"
 #include "kzopt/paths.h"
 #include "kzprj/message.h"
@@ -134,6 +135,35 @@ int WriteProfileNumber(kzsettings::Profile& p, const std::string& section, const
       msg::kRegistryWrite, Text(msg::kRegistryWrite) + "\r\n[" + section + "] " + name + "=" + std::to_string(value),
       kzprj::kMbOk);
   return 0;
+}
+
+int WriteProfileText(const std::string& section, const std::string& name, const char* text,
+                     const std::string& iniFile) {
+  if (iniFile.size() >= 260) return 0;
+  kzsettings::IniFile ini(iniFile);
+  if (ini.write(section, name.c_str(), text)) return 1;
+  kzprj::ManMessageBoxText(msg::kProjectSave,
+                           Text(msg::kProjectSave) + "\r\n[" + section + "] " + name + "=" + (text ? text : ""),
+                           kzprj::kMbOk);
+  return 0;
+}
+
+int WriteProfileNumber(const std::string& section, const std::string& name, int value, const std::string& iniFile) {
+  if (iniFile.size() >= 260) return 0;
+  kzsettings::IniFile ini(iniFile);
+  if (ini.write(section, name.c_str(), std::to_string(value).c_str())) return 1;
+  kzprj::ManMessageBoxText(
+      msg::kProjectSave, Text(msg::kProjectSave) + "\r\n[" + section + "] " + name + "=" + std::to_string(value),
+      kzprj::kMbOk);
+  return 0;
+}
+
+int XSetRoRaOptionFlag(kzsettings::Profile& p, kzsettings::Registry& r) {
+  const int stored = GetManagerMode(p, 16, -1);
+  if (stored != -1) return stored != 0 ? 1 : 0;
+  const uint32_t v = GetAssemblerVersion(r);
+  if (v == 0 || (v >= 0x300000 && v < 0x300501) || (v >= 0x500000 && v < 0x500400)) return 0;
+  return 1;
 }
 
 const char* ManagerModeName(int n) {

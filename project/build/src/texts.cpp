@@ -17,6 +17,7 @@ std::string Text(int id) {
       {msg::kBuildRunning, "E4307W: ﾋﾞﾙﾄﾞが起動されています。"},
       {msg::kDependRunning, "E4308W: 依存関係の更新が起動されています。"},
       {msg::kToolRunning, "E4309W: ﾂｰﾙが起動されています。"},
+      {msg::kProjectSave, "E4202W: ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙにｾｰﾌﾞできませんでした。"},
       {msg::kBadCpuInfo, "E4204W: ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙのCPU情報が不正です。ﾃﾞﾌｫﾙﾄ値を設定します。"},
       {msg::kSetupReadOnly, "E4400W: ｾｯﾄｱｯﾌﾟﾌｧｲﾙは読み取り専用です。ｾｯﾄｱｯﾌﾟ情報の変更は保存できません。"},
       {msg::kDefMissing, "E4401W: ﾃﾞﾊﾞｯｸﾞ環境ﾌｧｲﾙが見つかりません。"},

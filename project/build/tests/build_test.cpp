@@ -23,6 +23,7 @@
 #include "kzprj/message.h"
 #include "kzprj/sections.h"
 #include "kzsys/drives.h"
+#include "kzsettings/ini.h"
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
 #include "test_util.h"
@@ -624,6 +625,11 @@ TEST_F(BuildTest, ToolsEntriesRunWithTheirTokensFolderAndAdditionalOption) {
   EXPECT_NE(r.err.find("message 5200 cancel echo A |  C %F\n"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.result(), "result -1");
+  // The box holds 255 characters, a double-byte one never split.
+  r = run({"-add-option", " " + std::string(253, 'y') + "\xe3\x81\x82z", "tool", wsp, "2", x});
+  EXPECT_EQ(r.out, "A " + std::string(253, 'y') + "\n") << r.err;
+  r = run({"-add-option-cancel", "tool", wsp, "2", x});
+  EXPECT_NE(r.err.find("|  " + std::string(253, 'y') + "\n"), std::string::npos) << r.err;
   // A disabled entry runs nothing and says nothing.
   r = run({"tool", wsp, "3", x});
   EXPECT_EQ(r.out, "");
@@ -1072,6 +1078,48 @@ TEST(Takeover, OldToolsAndStepListsByName) {
     EXPECT_EQ(prof.get_string(s, "Title", "unset"), "unset") << n;
   }
   EXPECT_EQ(prof.get_string(key + "\\Tool-0", "FileData-1"), "two");
+}
+
+TEST(Settings, IniWritersAndTheRoRaFlag) {
+  kzprj::test::TempDir dir;
+  kzprj::test::RecordingUi ui;
+  const std::string ini = dir.file("w.ini");
+  EXPECT_EQ(WriteProfileText("Sec", "Name", "text", ini), 1);
+  EXPECT_EQ(WriteProfileNumber("Sec", "N", -7, ini), 1);
+  EXPECT_EQ(kzsettings::IniFile(ini).read_string("Sec", "Name"), "text");
+  EXPECT_EQ(kzsettings::IniFile(ini).read_string("Sec", "N"), "-7");
+  EXPECT_EQ(WriteProfileText("Sec", "Name", nullptr, ini), 1);
+  EXPECT_FALSE(kzsettings::IniFile(ini).has_section("Sec") && !kzsettings::IniFile(ini).read_string("Sec", "Name").empty());
+  // A name of 260 characters: nothing, silently; a file that cannot be
+  // written: E4202W with the line.
+  EXPECT_EQ(WriteProfileText("Sec", "Name", "t", dir.file(std::string(260, 'a'))), 0);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(WriteProfileNumber("Sec", "N", 5, dir.file("no/such/w.ini")), 0);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, Text(msg::kProjectSave) + "\r\n[Sec] N=5");
+
+  kzsettings::Registry reg(dir.file("registry"));
+  kzsettings::Profile prof(reg, kProfileRoot);
+  const std::string key = std::string(kProfileRoot) + "\\objasm604\\INSTALL";
+  struct Case {
+    const char* version;  // nullptr: absent
+    int stored;           // -1: absent
+    int flag;
+  } cases[] = {{nullptr, -1, 0},     {"V30L0R0", -1, 0}, {"V30L5R0", -1, 0}, {"V30L5R1", -1, 1},
+               {"V40L0R0", -1, 1},   {"V50L3RFF", -1, 0}, {"V50L4R0", -1, 1}, {"V3L0R0", -1, 1},
+               {"V30L0R0", 2, 1},    {"V40L0R0", 0, 0}};
+  for (const Case& c : cases) {
+    if (c.version) {
+      ASSERT_EQ(reg.set(kzsettings::Root::current_user, key, "VERSION", kzsettings::Value::sz(c.version)),
+                kzsettings::Status::ok);
+    }
+    if (c.stored >= 0) {
+      SetManagerMode(prof, 16, c.stored);
+    } else {
+      ASSERT_TRUE(prof.write_string("Manager\\Mode", "XSetRoRaOption", nullptr));
+    }
+    EXPECT_EQ(XSetRoRaOptionFlag(prof, reg), c.flag) << (c.version ? c.version : "none") << " " << c.stored;
+  }
 }
 
 }  // namespace

@@ -169,6 +169,11 @@ void SetMessageColor(kzsettings::Profile& p, int n, uint32_t colour);
 int WriteProfileText(kzsettings::Profile& p, const std::string& section, const std::string& name,
                      const char* text);
 int WriteProfileNumber(kzsettings::Profile& p, const std::string& section, const std::string& name, int value);
+// The same to an INI file: nothing for a name of 260 characters or more;
+// a failure is reported with E4202W and the line. Numbers as "%d".
+int WriteProfileText(const std::string& section, const std::string& name, const char* text,
+                     const std::string& iniFile);
+int WriteProfileNumber(const std::string& section, const std::string& name, int value, const std::string& iniFile);
 
 // The family's default environment list (eight entries, Count 8).
 void WriteDefaultEnvironment(kzsettings::Profile& p);
@@ -185,5 +190,9 @@ std::string ResolveCase(const std::string& native);
 std::string GetRegistryToolRoot(kzsettings::Registry& r);
 // "objasm604\INSTALL" VERSION "V%XL%XR%X" packed as v<<16|l<<8|r; 0 when absent.
 uint32_t GetAssemblerVersion(kzsettings::Registry& r);
+// The family adapter's XSetRoRaOption flag: a stored Mode 16 decides (0
+// off, else on); absent, it is off for no assembler version and for the
+// versions from 3.0.0 below 3.5.1 and from 5.0.0 below 5.4.0, else on.
+int XSetRoRaOptionFlag(kzsettings::Profile& p, kzsettings::Registry& r);
 
 }  // namespace kzbld

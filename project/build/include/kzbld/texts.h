@@ -14,6 +14,7 @@ enum : int {
   kBuildRunning = 8117,
   kDependRunning = 8118,
   kToolRunning = 8119,
+  kProjectSave = 8066,
   kBadCpuInfo = 8068,
   kSetupReadOnly = 8126,
   kDefMissing = 8127,
