@@ -62,18 +62,6 @@ class OldIni {
   std::map<std::string, std::map<std::string, std::string>> values_;
 };
 
-// Comma-separated field n; the last field runs to the end when to_end.
-std::string field(const std::string& text, int n, bool to_end = false) {
-  size_t pos = 0;
-  for (int i = 0; i < n; ++i) {
-    const size_t c = text.find(',', pos);
-    if (c == std::string::npos) return "";
-    pos = c + 1;
-  }
-  const size_t c = to_end ? std::string::npos : text.find(',', pos);
-  return text.substr(pos, c == std::string::npos ? std::string::npos : c - pos);
-}
-
 // The old line's fields from the left, each up to the next ","; a field
 // with no "," after it is empty and leaves the rest whole.
 struct OldFields {
@@ -128,6 +116,32 @@ void convert_step_list(kzsettings::Profile& p, const std::string& from, const st
 
 void write_builtin_errjumps(kzsettings::Profile& p) { kzopt::WriteDefaultErrJumpEntries(p); }
 
+// Entry n of [EDITOR]: the texts before the first, second, third and
+// fourth ","; one not followed by a comma is empty.
+EditorInfo old_editor_entry(const OldIni& old, int n) {
+  OldFields f{old.text("EDITOR", "Entry" + std::to_string(n))};
+  EditorInfo e;
+  e.Title = f.next();
+  e.Name = f.next();
+  e.Option = f.next();
+  e.Directory = f.next();
+  return e;
+}
+
+// Kind "0" is the built-in editor; else the title of the first entry
+// whose line ends with "1".
+std::string old_current_editor(const OldIni& old) {
+  if (old.text("EDITOR", "Kind") == "0") return "";
+  const std::string count = old.text("EDITOR", "Count");
+  if (!count.empty() && count[0] == '-') return "";
+  const int n = old.number("EDITOR", "Count");
+  for (int i = 1; i <= n; ++i) {
+    const std::string v = old.text("EDITOR", "Entry" + std::to_string(i));
+    if (!v.empty() && v.back() == '1') return OldFields{v}.next();
+  }
+  return "";
+}
+
 void take_over(kzsettings::Profile& p, const OldIni& old) {
   // Error-jump entries beyond the built-in ones.
   int last = 3;
@@ -145,23 +159,15 @@ void take_over(kzsettings::Profile& p, const OldIni& old) {
   // Editors and the current one.
   const int editors = old.number("EDITOR", "Count");
   WriteProfileNumber(p, "Manager\\Editor", "Count", editors);
-  std::string current;
   for (int i = 1; i <= editors; ++i) {
-    const std::string v = old.text("EDITOR", "Entry" + std::to_string(i));
+    const EditorInfo e = old_editor_entry(old, i);
     const std::string s = "Manager\\Editor\\Editor-" + std::to_string(i - 1);
-    static const char* const keys[] = {"Title", "Name", "Option", "Directory"};
-    for (int k = 0; k < 4; ++k) {
-      // A field not followed by a comma comes out empty.
-      std::string f = field(v, k);
-      size_t pos = 0;
-      for (int j = 0; j <= k && pos != std::string::npos; ++j) pos = v.find(',', j == 0 ? 0 : pos + 1);
-      if (pos == std::string::npos) f.clear();
-      WriteProfileText(p, s, keys[k], f.c_str());
-    }
-    if (current.empty() && !v.empty() && v.back() == '1') current = field(v, 0);
+    WriteProfileText(p, s, "Title", e.Title.c_str());
+    WriteProfileText(p, s, "Name", e.Name.c_str());
+    WriteProfileText(p, s, "Option", e.Option.c_str());
+    WriteProfileText(p, s, "Directory", e.Directory.c_str());
   }
-  if (old.text("EDITOR", "Kind") == "0") current.clear();
-  WriteProfileText(p, "Manager\\Editor", "Current", current.c_str());
+  WriteProfileText(p, "Manager\\Editor", "Current", old_current_editor(old).c_str());
   // Customize Build: the eight old step lists.
   static const char* const from[8] = {"LmnCc_Bef",  "LmnCc_Aft",  "LmnAsm_Bef", "LmnAsm_Aft",
                                       "LmnLnk_Bef", "LmnLnk_Aft", "LmnCnv_Bef", "LmnCnv_Aft"};
@@ -186,6 +192,20 @@ void ConvertOldUtility(kzsettings::Profile& p, int n, const std::string& file) {
 void ConvertOldStepList(kzsettings::Profile& p, const std::string& oldSection, const std::string& section,
                         const std::string& file) {
   convert_step_list(p, oldSection, section, OldIni(file));
+}
+
+std::string ReadCurrentEditor(kzsettings::Profile& p, const std::string& file) {
+  return file.empty() ? p.get_string("Manager\\Editor", "Current") : old_current_editor(OldIni(file));
+}
+
+EditorInfo ReadEditorEntry(kzsettings::Profile& p, int n, const std::string& file) {
+  if (!file.empty()) return old_editor_entry(OldIni(file), n);
+  const std::string s = "Manager\\Editor\\Editor-" + std::to_string(n);
+  return {p.get_string(s, "Title"), p.get_string(s, "Name"), p.get_string(s, "Option"), p.get_string(s, "Directory")};
+}
+
+int ReadEditorCount(kzsettings::Profile& p, const std::string& file) {
+  return file.empty() ? p.get_int("Manager\\Editor", "Count", 0) : OldIni(file).number("EDITOR", "Count");
 }
 
 std::string WindowsDirectory() {

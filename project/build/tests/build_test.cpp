@@ -1080,6 +1080,46 @@ TEST(Takeover, OldToolsAndStepListsByName) {
   EXPECT_EQ(prof.get_string(key + "\\Tool-0", "FileData-1"), "two");
 }
 
+TEST(Takeover, EditorReadsOfAnOldFileAndOfTheProfile) {
+  kzprj::test::TempDir dir;
+  kzsettings::Registry reg(dir.file("registry"));
+  kzsettings::Profile prof(reg, kProfileRoot);
+  struct Case {
+    const char* editor;
+    const char* current;
+  } cases[] = {
+      {"Kind=1\r\nCount=2\r\nEntry1=vi,vi,+%l,C:\\bin,0\r\nEntry2=ed,ed.exe,%f,C:\\ed,1\r\n", "ed"},
+      {"Kind=0\r\nCount=1\r\nEntry1=ed,ed.exe,%f,C:\\ed,1\r\n", ""},
+      {"Kind=1\r\nCount=-1\r\nEntry1=ed,ed.exe,%f,C:\\ed,1\r\n", ""},
+      {"Kind=1\r\nCount=1\r\nEntry1=ed,ed.exe,%f,C:\\ed,0\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    kzprj::test::write(dir.file("old.ini"), std::string("[EDITOR]\r\n") + c.editor);
+    EXPECT_EQ(ReadCurrentEditor(prof, dir.file("old.ini")), c.current) << c.editor;
+  }
+  kzprj::test::write(dir.file("old.ini"), "[EDITOR]\r\nCount=2\r\nEntry1=ed,ed.exe,%f,C:\\ed,1\r\nEntry2=a,b\r\n");
+  EXPECT_EQ(ReadEditorCount(prof, dir.file("old.ini")), 2);
+  const EditorInfo e1 = ReadEditorEntry(prof, 1, dir.file("old.ini"));
+  EXPECT_EQ(e1.Title + "|" + e1.Name + "|" + e1.Option + "|" + e1.Directory, "ed|ed.exe|%f|C:\\ed");
+  const EditorInfo e2 = ReadEditorEntry(prof, 2, dir.file("old.ini"));
+  EXPECT_EQ(e2.Title + "|" + e2.Name + "|" + e2.Option + "|" + e2.Directory, "a|||");
+  // The profile's form.
+  ASSERT_TRUE(prof.write_int("Manager\\Editor", "Count", 1));
+  ASSERT_TRUE(prof.write_string("Manager\\Editor", "Current", "vi"));
+  ASSERT_TRUE(prof.write_string("Manager\\Editor\\Editor-0", "Name", "vim"));
+  EXPECT_EQ(ReadEditorCount(prof), 1);
+  EXPECT_EQ(ReadCurrentEditor(prof), "vi");
+  EXPECT_EQ(ReadEditorEntry(prof, 0).Name, "vim");
+  // The environment list walked by position.
+  InitializeSettings(prof);
+  CManSetting settings(prof);
+  size_t n = 0;
+  for (size_t pos = settings.GetFirstEnvPosition(); pos; ++n) ASSERT_NE(settings.GetNextEnv(pos), nullptr);
+  EXPECT_EQ(n, 8u);
+  size_t end = 0;
+  EXPECT_EQ(settings.GetNextEnv(end), nullptr);
+}
+
 TEST(Settings, IniWritersAndTheRoRaFlag) {
   kzprj::test::TempDir dir;
   kzprj::test::RecordingUi ui;

@@ -72,6 +72,15 @@ class CManSetting {
   int SetEnvFromModule(const std::string& name, const std::string& value, kzprj::CPrjWorkspace* workspace);
   std::string GetEnvValue(const std::string& name);
   const std::vector<CManEnvVar>& EnvVars() const { return envVars_; }
+  // Walks the list: a position is 0 at the end (and for an empty list);
+  // GetNextEnv gives the entry at it (none at 0) and advances.
+  size_t GetFirstEnvPosition() const { return envVars_.empty() ? 0 : 1; }
+  const CManEnvVar* GetNextEnv(size_t& position) const {
+    if (position == 0 || position > envVars_.size()) return position = 0, nullptr;
+    const CManEnvVar* v = &envVars_[position - 1];
+    position = position < envVars_.size() ? position + 1 : 0;
+    return v;
+  }
   // The environment a child starts with: ours, with every list entry set
   // (directory lists as native ':' lists, empty pieces skipped).
   kzsys::ChildEnvironment ChildEnvironment() const;
@@ -83,6 +92,12 @@ class CManSetting {
 
   void SetErrorLevel(int v) { ErrorLevel = v < 1 ? 3 : v; }
   uint32_t GetMessageColor(int n) const { return n >= 1 && n <= 6 ? colours[n - 1] : 0; }
+  uint32_t GetAbortColor() const { return colours[0]; }
+  uint32_t GetNoErrColor() const { return colours[1]; }
+  uint32_t GetWarningColor() const { return colours[2]; }
+  uint32_t GetErrColor() const { return colours[3]; }
+  uint32_t GetFatalErrColor() const { return colours[4]; }
+  uint32_t GetFailColor() const { return colours[5]; }
 
   int ErrorLevel = 3;
   int DisplayOption = 0, AutoPrjOpen = 0, AutoSavePrj = 0, AutoSaveCompile = 0, RelPath = 0, UseMsgColor = 0,

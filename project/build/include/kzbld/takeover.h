@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "kzbld/settings.h"
+
 namespace kzsettings {
 class Profile;
 }
@@ -29,6 +31,14 @@ void ConvertOldUtility(kzsettings::Profile& p, int n, const std::string& file);
 // lines as FileData), UseOutput 1 and Directory "%x".
 void ConvertOldStepList(kzsettings::Profile& p, const std::string& oldSection, const std::string& section,
                         const std::string& file);
+
+// The editor list's reads, from the profile or (file given) an old INI
+// file's [EDITOR]: the current title (Kind "0" or a negative Count: the
+// built-in editor, ""; else the first entry ending with "1"), entry n
+// (Manager\Editor\Editor-n, or the INI line "Entry" n) and the count.
+std::string ReadCurrentEditor(kzsettings::Profile& p, const std::string& file = "");
+EditorInfo ReadEditorEntry(kzsettings::Profile& p, int n, const std::string& file = "");
+int ReadEditorCount(kzsettings::Profile& p, const std::string& file = "");
 
 // Init 1: nothing. Init 2: the default environment, unasked. Otherwise, when
 // an old file exists and ask() says yes, its error-jump entries, tools,
