@@ -431,6 +431,15 @@ TEST_F(BuildTest, KernelProjectRunsTheConfiguratorAroundItsMembers) {
   EXPECT_NE(r.out.find("\n( Command Line: " + bin + "/kcfg -header)\n-----\nconfigurator header\n"),
             std::string::npos)
       << r.out;
+  // DisplayHideOption shows the command to run instead.
+  {
+    kzsettings::Registry reg(dir.file("registry"));
+    kzsettings::Profile prof(reg, kzbld::kProfileRoot);
+    ASSERT_TRUE(prof.write_int("Manager\\Mode", "DisplayHideOption", 1));
+  }
+  r = run({"-mode", "1=1", "-configurator", "kcfg", "make", wsp}, "", path);
+  EXPECT_NE(r.out.find("\n( Command Line: " + bin + "/kcfg -header " + p + "/k.cfg)\n"), std::string::npos) << r.out;
+  log();
   // A configurator whose program is not on the tool PATH.
   r = run({"-configurator", "nosuch", "make", wsp}, "", path);
   EXPECT_EQ(r.out, lines({"ﾒｲｸを開始します...", header(),
