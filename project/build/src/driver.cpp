@@ -244,6 +244,7 @@ BuildResult BuildEngine::BuildConfig(CPrjConfig* config, int makeMode, int& link
   const int index = config->GetConfigIndex();
   for (auto pos = config->GetFirstConfigMemberPosition(); pos;) {
     CPrjMember* m = CPrjConfig::GetNextConfigMember(pos);
+    if (pump_) pump_();
     if (!m || !m->IsLinkedIn(index)) continue;
     const int kind = m->GetFileKind();
     if (kind == 1 || kind == 14 || kind == 2) {

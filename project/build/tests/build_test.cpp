@@ -448,6 +448,16 @@ TEST_F(BuildTest, KernelProjectRunsTheConfiguratorAroundItsMembers) {
   EXPECT_EQ(r.result(), "result -1");
 }
 
+TEST_F(BuildTest, AbortArrivingThroughTheEventPumpBetweenMembers) {
+  Outcome r = run({"-pump-abort", "2", "build", wsp});
+  EXPECT_EQ(r.out.find("ﾋﾞﾙﾄﾞを開始します...\n" + header() + "\na.asm\n処理を中断しています...\nb.asm\n"), 0u) << r.out;
+  EXPECT_EQ(r.out.find("ﾘﾝｸ"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n終了しました。\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.result(), "result -1");
+  EXPECT_TRUE(std::filesystem::exists(p + "/Debug/OBJ/a.obj"));
+  EXPECT_FALSE(std::filesystem::exists(p + "/Debug/OBJ/b.obj"));
+}
+
 TEST_F(BuildTest, ChipResetLoadsTheChipAndTheFamilyDefaults) {
   std::string prj = test::read(p + "/sample.prj");
   prj = std::regex_replace(prj, std::regex("(\\[CPUTYPE-Debug\\]\r?\n)"), "$1BusMode=2\r\nBusWidth=3\r\nModePin=1\r\n");

@@ -51,6 +51,8 @@ int usage(const std::string& why) {
                "  chip-reset PATH   (-run-info-default TEXT: the family's default run information)\n"
                "  sup-check PATH FILE | sup-convert PATH FILE   (-debugger-type TEXT)\n"
                "  sup-select PATH [FILE...]   (-setup-choice N|cancel answers dialog 5261)\n"
+               "  -pump-abort K: the Abort command arrives at the K-th turn of the event pump\n"
+               "                (before each member)\n"
                "  toollist [copy STEP | store STEP | clear STEP | remove-all |\n"
                "            add TITLE|PROGRAM|OPTION|ADDOPTION|DIRECTORY|USEOUTPUT|ADDOPTDIALOG|DISABLE]...\n";
   return 2;
@@ -181,6 +183,7 @@ struct AidSetupDialogs : SetupDialogs {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   bool trust = false, ja = false, building = false;
+  int pump_abort = 0;
   AidConfigurator configurator;
   AidFamily family;
   AidSetupDialogs setupDialogs;
@@ -237,6 +240,8 @@ int main(int argc, char** argv) {
       if (v == "cancel") setupDialogs.answers.push_back(-1);
       else if (number(v, n) && n >= 0) setupDialogs.answers.push_back(n);
       else return usage("-setup-choice takes a number or cancel");
+    } else if (a == "-pump-abort") {
+      if (!number(value(), pump_abort) || pump_abort < 1) return usage("-pump-abort takes a count");
     } else if (a == "-building") {
       building = true;
     } else if (a == "-abort-after") {
@@ -604,6 +609,14 @@ int main(int argc, char** argv) {
     engine.SetStepTrust(&asker);
     engine.SetAdditionalOptionAsker(&add_option);
     if (!configurator.program.empty()) engine.SetKernelConfigurator(&configurator);
+    // The Abort command arriving through the event pump at its K-th turn.
+    int pumped = 0;
+    if (pump_abort)
+      engine.SetMessagePump([&]() {
+        if (++pumped != pump_abort) return;
+        host.display_string(Text(msg::kAborting) + "\r\n", 0);
+        state.RequestAbort();
+      });
     kzprj::CPrjModel model;
     host.onStarted = [&](int k) {
       if (building) {

@@ -6,6 +6,7 @@
 // current directory never changes.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -175,6 +176,9 @@ class BuildEngine {
   void SetStepTrust(StepTrust* t) { trust_ = t; }
   void SetAdditionalOptionAsker(AdditionalOptionAsker* a) { asker_ = a; }
   void SetKernelConfigurator(KernelConfigurator* k) { configurator_ = k; }
+  // Called before each member of a configuration is looked at: the shell
+  // runs its pending events here (the Abort command arrives this way).
+  void SetMessagePump(std::function<void()> pump) { pump_ = std::move(pump); }
   KernelConfigurator* GetKernelConfigurator() const { return configurator_; }
 
  private:
@@ -198,6 +202,7 @@ class BuildEngine {
   StepTrust* trust_ = nullptr;
   AdditionalOptionAsker* asker_ = nullptr;
   KernelConfigurator* configurator_ = nullptr;
+  std::function<void()> pump_;
   std::string configuratorPath_;
   std::set<kzprj::CPrjProject*> trusted_, refused_;
 };
