@@ -885,6 +885,13 @@ TEST_F(BuildTest, SetupFileReadAndWrite) {
   run({"sup-write", pq});
   EXPECT_NE(test::read(pq).find("ClockUP Mode=Enable"), std::string::npos) << test::read(pq);
   EXPECT_NE(test::read(pq).find("Main Freq=20"), std::string::npos);
+  // The active project's chip as "Mcu Name"; a debugger type text is
+  // written as "Various" and leaves DebChangeFlag alone.
+  const std::string v = dir.file("various.sup");
+  EXPECT_EQ(run({"-project", wsp, "-debugger-type", "C-ICE", "sup-write", v}).out, "result 0\n");
+  EXPECT_NE(test::read(v).find("Mcu Name=QC44011"), std::string::npos) << test::read(v);
+  EXPECT_NE(test::read(v).find("Various=C-ICE"), std::string::npos) << test::read(v);
+  EXPECT_EQ(test::read(v).find("DebChangeFlag"), std::string::npos) << test::read(v);
 }
 
 }  // namespace

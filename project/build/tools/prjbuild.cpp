@@ -38,6 +38,7 @@ int usage(const std::string& why) {
                "  compile PATH MEMBER | make PATH | build PATH | link PATH | depend PATH\n"
                "  settings | setmode N V | getmode N [DEFAULT] | env | def FILE [CHIPKEY] | chip PATH\n"
                "  sup-read FILE... | sup-comm FILE | sup-write FILE [COND:TEXT...]\n"
+               "    (-project PATH: \"Mcu Name\" from its active project; -debugger-type TEXT)\n"
                "  runinfo PATH [load | commit | text TEXT | set N VALUE | item N WHICH]...\n"
                "  tool PATH N [FILE]   (-add-option TEXT | -add-option-cancel answer dialog 5200)\n"
                "  exectool PATH N [-active FILE] [SELECTED-FILE...]\n"
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   bool trust = false, ja = false, building = false;
   int pump_abort = 0;
+  std::string project_path;
   AidConfigurator configurator;
   AidFamily family;
   AidSetupDialogs setupDialogs;
@@ -240,6 +242,8 @@ int main(int argc, char** argv) {
       if (v == "cancel") setupDialogs.answers.push_back(-1);
       else if (number(v, n) && n >= 0) setupDialogs.answers.push_back(n);
       else return usage("-setup-choice takes a number or cancel");
+    } else if (a == "-project") {
+      project_path = value();
     } else if (a == "-pump-abort") {
       if (!number(value(), pump_abort) || pump_abort < 1) return usage("-pump-abort takes a count");
     } else if (a == "-building") {
@@ -599,7 +603,13 @@ int main(int argc, char** argv) {
         d.combinations.push_back(rest[k].substr(colon + 1));
       }
     }
-    std::cout << "result " << WriteSetupFile(rest[0], d) << "\n";
+    // "Mcu Name" is the chip of the active project given with -project.
+    if (!project_path.empty()) {
+      kzprj::CPrjModel model;
+      if (kzprj::CPrjConfig* c = open_active(model, project_path, status)) d.mcuName = c->GetCpuName();
+      model.CloseWorkspace();
+    }
+    if (status == 0) std::cout << "result " << WriteSetupFile(rest[0], d, YiDebGetDebuggerDLLType()) << "\n";
   } else if (action == "env") {
     for (const CManEnvVar& v : settings.EnvVars()) std::cout << v.Name << "=" << settings.ChildValue(v) << "\n";
   } else {
