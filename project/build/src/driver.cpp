@@ -167,8 +167,11 @@ BuildResult BuildEngine::BuildConfigTree(CPrjConfig* config, int makeMode, int& 
       pendingHeader_.clear();
       return 1;
     }
+    auto* ws = dynamic_cast<kzprj::CPrjWorkspace*>(p->GetWorkspaceObject());
+    if (ws) ws->SetBuildingConfig(config);
     combine(combined, BuildConfig(config, makeMode, linked));
     if (linked == 1) BuildLog(0, "", "");
+    if (ws) ws->SetBuildingConfig(nullptr);
     pendingHeader_.clear();
   }
   return combined;
@@ -223,12 +226,25 @@ BuildResult BuildEngine::BuildConfig(CPrjConfig* config, int makeMode, int& link
     relink = 1;
     target = 0;
   }
-  // Kernel configuration projects need the outside configurator, which is
-  // not part of this suite: its commands are empty, nothing to do.
+  // Kernel configuration projects: the outside configurator generates the
+  // kernel headers first (nothing is done while none is present).
+  std::string kernelFile;
+  const bool kernel = type == 4 && configurator_;
+  auto kernelForced = [&]() { return config->GetConfigNumber() == 0 && makeMode == 1 ? 0 : 1; };
+  if (kernel) {
+    if (!CheckConfiguratorExecutable(config)) return -1;
+    kzprj::ListPos kp = p->GetMemberListOfKind(kzprj::kKindKernelSource);
+    p->GetNextMemberPathOfKind(kernelFile, kp, kzprj::kKindKernelSource);
+    const BuildResult r = RunKernelHeaderMake(config, kernelFile, kernelForced());
+    if (r < 0 || r > 1) config->SetConfigNumber(1);
+    if (r < 0 || r >= level) return r;
+    combine(combined, r);
+  }
   if (makeMode) config->RefreshDependencyTimes();
   const int index = config->GetConfigIndex();
   for (auto pos = config->GetFirstConfigMemberPosition(); pos;) {
     CPrjMember* m = CPrjConfig::GetNextConfigMember(pos);
+    if (pump_) pump_();
     if (!m || !m->IsLinkedIn(index)) continue;
     const int kind = m->GetFileKind();
     if (kind == 1 || kind == 14 || kind == 2) {
@@ -245,6 +261,13 @@ BuildResult BuildEngine::BuildConfig(CPrjConfig* config, int makeMode, int& link
         if (t < 0 || t > target) relink = 1;
       }
     }
+  }
+  if (kernel) {
+    const BuildResult r = RunKernelBuild(config, kernelFile, membersChanged, kernelForced());
+    if (r < 0 || r > 1) config->SetConfigNumber(1);
+    if (r < 0 || r >= level) return r;
+    combine(combined, r);
+    if (r == 0) config->SetConfigNumber(0);
   }
   if (combined >= 2) return combined;
   if (makeMode && !relink && type != 3) {

@@ -2,6 +2,8 @@
 // linker, the librarian, the converter and the dependency listing.
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -165,24 +167,28 @@ int BuildEngine::Execute(CPrjConfig* config, const std::string& command, const s
   const kzsys::ChildEnvironment env = settings_.ChildEnvironment();
   // The program is looked up along the list's PATH, not ours.
   if (argv[0].find('/') == std::string::npos) {
-    std::string path;
-    env.get("PATH", path);
-    size_t i = 0;
-    while (i <= path.size()) {
-      size_t j = path.find(':', i);
-      if (j == std::string::npos) j = path.size();
-      const std::string dir = path.substr(i, j - i);
-      i = j + 1;
-      if (dir.empty()) continue;
-      const std::string cand = dir + "/" + argv[0];
-      if (::access(cand.c_str(), X_OK) == 0) {
-        argv[0] = cand;
-        break;
-      }
-    }
+    const std::string found = FindOnToolPath(argv[0]);
+    if (!found.empty()) argv[0] = found;
   }
   return kzopt::host().exec_command(argv, cwd, env.entries(), out_file.empty() ? "" : kzsys::to_native(out_file),
                                     true);
+}
+
+std::string BuildEngine::FindOnToolPath(const std::string& name) const {
+  if (name.empty() || name.find('/') != std::string::npos) return {};
+  std::string path;
+  settings_.ChildEnvironment().get("PATH", path);
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = path.find(':', i);
+    if (j == std::string::npos) j = path.size();
+    const std::string dir = path.substr(i, j - i);
+    i = j + 1;
+    if (dir.empty()) continue;
+    const std::string cand = dir + "/" + name;
+    if (::access(cand.c_str(), X_OK) == 0) return cand;
+  }
+  return {};
 }
 
 std::string BuildEngine::OptionFileOf(CPrjConfig* config, int tool, CPrjMember* member) {
@@ -347,7 +353,16 @@ int BuildEngine::RunTool(kzprj::CManTool* entry, const std::string& file, int mo
     AdditionalOptionAsker fallback;
     const int answer = (asker_ ? asker_ : &fallback)
                            ->AskAdditionalOption(entry->GetToolExeName() + " " + options, add);
-    // The edited text is kept on Cancel as well.
+    // The dialog's box holds 255 characters (a double-byte character is
+    // never split); the edited text is kept on Cancel as well.
+    size_t keep = 0;
+    while (keep < add.size()) {
+      const auto c = static_cast<unsigned char>(add[keep]);
+      const size_t w = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
+      if (keep + w > 255) break;
+      keep += w;
+    }
+    add.resize(std::min(keep, add.size()));
     entry->SetToolAddOption(add);
     if (answer == 2) {
       drop_temp();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kzbld/texts.h"
+#include "kzsettings/ini.h"
 #include "kzopt/host.h"
 #include "kzopt/paths.h"
 #include "kzprj/message.h"
@@ -134,6 +135,35 @@ int WriteProfileNumber(kzsettings::Profile& p, const std::string& section, const
       msg::kRegistryWrite, Text(msg::kRegistryWrite) + "\r\n[" + section + "] " + name + "=" + std::to_string(value),
       kzprj::kMbOk);
   return 0;
+}
+
+int WriteProfileText(const std::string& section, const std::string& name, const char* text,
+                     const std::string& iniFile) {
+  if (iniFile.size() >= 260) return 0;
+  kzsettings::IniFile ini(iniFile);
+  if (ini.write(section, name.c_str(), text)) return 1;
+  kzprj::ManMessageBoxText(msg::kProjectSave,
+                           Text(msg::kProjectSave) + "\r\n[" + section + "] " + name + "=" + (text ? text : ""),
+                           kzprj::kMbOk);
+  return 0;
+}
+
+int WriteProfileNumber(const std::string& section, const std::string& name, int value, const std::string& iniFile) {
+  if (iniFile.size() >= 260) return 0;
+  kzsettings::IniFile ini(iniFile);
+  if (ini.write(section, name.c_str(), std::to_string(value).c_str())) return 1;
+  kzprj::ManMessageBoxText(
+      msg::kProjectSave, Text(msg::kProjectSave) + "\r\n[" + section + "] " + name + "=" + std::to_string(value),
+      kzprj::kMbOk);
+  return 0;
+}
+
+int XSetRoRaOptionFlag(kzsettings::Profile& p, kzsettings::Registry& r) {
+  const int stored = GetManagerMode(p, 16, -1);
+  if (stored != -1) return stored != 0 ? 1 : 0;
+  const uint32_t v = GetAssemblerVersion(r);
+  if (v == 0 || (v >= 0x300000 && v < 0x300501) || (v >= 0x500000 && v < 0x500400)) return 0;
+  return 1;
 }
 
 const char* ManagerModeName(int n) {
@@ -541,6 +571,103 @@ int CManEnvVar::CheckEnvValue(const std::string& value) const {
     return 0;
   }
   return 1;
+}
+
+int CManSetting::AddEditor(const std::string& title, const std::string& name, const std::string& option,
+                           const std::string& directory) {
+  try {
+    editors.push_back({title, name, option, directory});
+  } catch (const std::bad_alloc&) {
+    kzprj::ManMessageBoxText(msg::kOutOfMemory, Text(msg::kOutOfMemory), kzprj::kMbOk);
+    return 0;
+  }
+  editorListMade = true;
+  return 1;
+}
+
+void CManSetting::RemoveAllEditors() { editors.clear(); }
+
+const EditorInfo* CManSetting::GetNextEditor(size_t& position) const {
+  if (position == 0 || position > editors.size()) {
+    position = 0;
+    return nullptr;
+  }
+  const EditorInfo* e = &editors[position - 1];
+  position = position < editors.size() ? position + 1 : 0;
+  return e;
+}
+
+bool CManSetting::IsCurrentEditor(const EditorInfo& e) const {
+  return !currentEditor.empty() && iequal(e.Title, currentEditor);
+}
+
+const EditorInfo* CManSetting::FindCurrentEditor() const {
+  for (const EditorInfo& e : editors)
+    if (IsCurrentEditor(e)) return &e;
+  return nullptr;
+}
+
+void CManSetting::ReplaceEditors(const std::vector<EditorInfo>& entries, int current) {
+  SetCurrentEditor("");
+  RemoveAllEditors();
+  editorListMade = true;
+  for (const EditorInfo& e : entries)
+    if (!AddEditor(e.Title, e.Name, e.Option, e.Directory)) break;
+  if (current >= 0 && static_cast<size_t>(current) < entries.size())
+    SetCurrentEditor(entries[static_cast<size_t>(current)].Title);
+}
+
+namespace {
+
+// The tool root KVTOOL as a Windows text.
+std::string windows_tool_root(const CManSetting& s) {
+  std::string r = s.GetToolEnvVariable("KVTOOL");
+  if (!r.empty() && r[0] == '/') r = kzsys::from_native(r);
+  return r;
+}
+
+}  // namespace
+
+void CManSetting::ReadCsvFileList(std::vector<std::string>& list) const {
+  list.clear();
+  const std::string root = windows_tool_root(*this);
+  for (int n = 0;; ++n) {
+    const std::string v = profile_.get_string("Manager", "csvfile" + std::to_string(n));
+    if (v.empty()) break;
+    std::string full;
+    if (!kzopt::ResolveFullPath(v, full, root)) full = v;
+    list.push_back(full);
+  }
+}
+
+void CManSetting::WriteCsvFileList(const std::vector<std::string>& list) {
+  const std::string root = windows_tool_root(*this);
+  int n = 0;
+  for (const std::string& f : list) {
+    std::string rel = f;
+    if (!root.empty()) kzopt::MakeRelativePath(f, rel, root);
+    WriteProfileText(profile_, "Manager", "csvfile" + std::to_string(n++), rel.c_str());
+  }
+  for (;; ++n) {
+    const std::string key = "csvfile" + std::to_string(n);
+    if (profile_.get_string("Manager", key).empty()) break;
+    WriteProfileText(profile_, "Manager", key, nullptr);
+  }
+}
+
+int CManSetting::WriteCsvFileSetting(const std::string& text) {
+  return WriteProfileText(profile_, "Manager", "csvfile", text.c_str());
+}
+
+void CManSetting::ReadCommonDlgDirs(std::vector<std::string>& list) const {
+  list.assign(13, std::string());
+  for (int n = 0; n < 13; ++n)
+    list[static_cast<size_t>(n)] = profile_.get_string("Manager\\CommonDlgDir", "Dir" + std::to_string(n));
+}
+
+void CManSetting::WriteCommonDlgDirs(const std::vector<std::string>& list) {
+  for (size_t n = 0; n < list.size() && n < 13; ++n)
+    WriteProfileText(profile_, "Manager\\CommonDlgDir", "Dir" + std::to_string(n), list[n].c_str());
 }
 
 }  // namespace kzbld

@@ -9,6 +9,7 @@
 
 #include "kzbld/settings.h"
 #include "kzopt/errjump.h"
+#include "kzopt/macro.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
 
@@ -61,26 +62,85 @@ class OldIni {
   std::map<std::string, std::map<std::string, std::string>> values_;
 };
 
-// Comma-separated field n; the last field runs to the end when to_end.
-std::string field(const std::string& text, int n, bool to_end = false) {
-  size_t pos = 0;
-  for (int i = 0; i < n; ++i) {
-    const size_t c = text.find(',', pos);
+// The old line's fields from the left, each up to the next ","; a field
+// with no "," after it is empty and leaves the rest whole.
+struct OldFields {
+  std::string rest;
+  std::string next() {
+    const size_t c = rest.find(',');
     if (c == std::string::npos) return "";
-    pos = c + 1;
+    std::string f = rest.substr(0, c);
+    rest.erase(0, c + 1);
+    return f;
   }
-  const size_t c = to_end ? std::string::npos : text.find(',', pos);
-  return text.substr(pos, c == std::string::npos ? std::string::npos : c - pos);
+};
+
+void convert_utility(kzsettings::Profile& p, int n, const OldIni& old) {
+  OldFields f{old.text("Utility", "Uty" + std::to_string(n + 1))};
+  const std::string s = "Manager\\Tool\\Tool-" + std::to_string(n);
+  WriteProfileText(p, s, "ExeName", f.next().c_str());
+  WriteProfileText(p, s, "Title", f.next().c_str());
+  const int flag = f.next() == "0" ? 1 : 0;
+  WriteProfileNumber(p, s, "UseOutput", flag);
+  WriteProfileNumber(p, s, "AddOptDialog", flag);
+  WriteProfileText(p, s, "Option", ConvertOldMacroForms(f.next()).c_str());
+  WriteProfileText(p, s, "AddOption", (" " + ConvertOldMacroForms(f.rest)).c_str());
+  WriteProfileText(p, s, "Directory", "");
 }
 
-// The old directory macros lose the backslash after them.
-std::string convert_old_macros(std::string s) {
-  for (const char* m : {"%d\\", "%D\\", "%x\\"})
-    for (size_t p = 0; (p = s.find(m, p)) != std::string::npos; p += 2) s.erase(p + 2, 1);
-  return s;
+void convert_step_list(kzsettings::Profile& p, const std::string& from, const std::string& key, const OldIni& old) {
+  const int steps = old.number(from, "Count");
+  WriteProfileNumber(p, key, "Count", steps);
+  for (int n = 0; n < steps; ++n) {
+    const std::string s = key + "\\Tool-" + std::to_string(n);
+    const std::string ns = std::to_string(n + 1);
+    WriteProfileNumber(p, s, "Disable", lower(old.text(from, "Entry" + ns)) == "on" ? 0 : 1);
+    WriteProfileText(p, s, "ExeName", old.text(from, "Lmn" + ns).c_str());
+    std::string opt = old.text(from, "LmnOptFile" + ns);
+    if (opt.empty()) {
+      WriteProfileText(p, s, "Option", old.text(from, "LmnOpt" + ns + "_1").c_str());
+    } else if (kzopt::MacroExpander::ConvertOldTempMarker(opt)) {
+      WriteProfileText(p, s, "Option", opt.c_str());
+      const int lines = old.number(from, "LmnOptCount" + ns);
+      WriteProfileNumber(p, s, "FileDataCount", lines);
+      for (int m = 0; m < lines; ++m)
+        WriteProfileText(p, s, "FileData-" + std::to_string(m),
+                         old.text(from, "LmnOpt" + ns + "_" + std::to_string(m + 1)).c_str());
+    } else {
+      WriteProfileText(p, s, "Option", opt.c_str());
+    }
+    WriteProfileNumber(p, s, "UseOutput", 1);
+    WriteProfileText(p, s, "Directory", "%x");
+  }
 }
 
 void write_builtin_errjumps(kzsettings::Profile& p) { kzopt::WriteDefaultErrJumpEntries(p); }
+
+// Entry n of [EDITOR]: the texts before the first, second, third and
+// fourth ","; one not followed by a comma is empty.
+EditorInfo old_editor_entry(const OldIni& old, int n) {
+  OldFields f{old.text("EDITOR", "Entry" + std::to_string(n))};
+  EditorInfo e;
+  e.Title = f.next();
+  e.Name = f.next();
+  e.Option = f.next();
+  e.Directory = f.next();
+  return e;
+}
+
+// Kind "0" is the built-in editor; else the title of the first entry
+// whose line ends with "1".
+std::string old_current_editor(const OldIni& old) {
+  if (old.text("EDITOR", "Kind") == "0") return "";
+  const std::string count = old.text("EDITOR", "Count");
+  if (!count.empty() && count[0] == '-') return "";
+  const int n = old.number("EDITOR", "Count");
+  for (int i = 1; i <= n; ++i) {
+    const std::string v = old.text("EDITOR", "Entry" + std::to_string(i));
+    if (!v.empty() && v.back() == '1') return OldFields{v}.next();
+  }
+  return "";
+}
 
 void take_over(kzsettings::Profile& p, const OldIni& old) {
   // Error-jump entries beyond the built-in ones.
@@ -95,73 +155,58 @@ void take_over(kzsettings::Profile& p, const OldIni& old) {
   // Tools.
   const int tools = old.number("Utility", "UtyNum");
   WriteProfileNumber(p, "Manager\\Tool", "Count", tools);
-  for (int i = 0; i < tools; ++i) {
-    const std::string v = old.text("Utility", "Uty" + std::to_string(i + 1));
-    const std::string s = "Manager\\Tool\\Tool-" + std::to_string(i);
-    WriteProfileText(p, s, "ExeName", field(v, 0).c_str());
-    WriteProfileText(p, s, "Title", field(v, 1).c_str());
-    const int flag = field(v, 2) == "0" ? 1 : 0;
-    WriteProfileNumber(p, s, "UseOutput", flag);
-    WriteProfileNumber(p, s, "AddOptDialog", flag);
-    WriteProfileText(p, s, "Option", convert_old_macros(field(v, 3)).c_str());
-    WriteProfileText(p, s, "AddOption", (" " + convert_old_macros(field(v, 4, true))).c_str());
-    WriteProfileText(p, s, "Directory", "");
-  }
+  for (int i = 0; i < tools; ++i) convert_utility(p, i, old);
   // Editors and the current one.
   const int editors = old.number("EDITOR", "Count");
   WriteProfileNumber(p, "Manager\\Editor", "Count", editors);
-  std::string current;
   for (int i = 1; i <= editors; ++i) {
-    const std::string v = old.text("EDITOR", "Entry" + std::to_string(i));
+    const EditorInfo e = old_editor_entry(old, i);
     const std::string s = "Manager\\Editor\\Editor-" + std::to_string(i - 1);
-    static const char* const keys[] = {"Title", "Name", "Option", "Directory"};
-    for (int k = 0; k < 4; ++k) {
-      // A field not followed by a comma comes out empty.
-      std::string f = field(v, k);
-      size_t pos = 0;
-      for (int j = 0; j <= k && pos != std::string::npos; ++j) pos = v.find(',', j == 0 ? 0 : pos + 1);
-      if (pos == std::string::npos) f.clear();
-      WriteProfileText(p, s, keys[k], f.c_str());
-    }
-    if (current.empty() && !v.empty() && v.back() == '1') current = field(v, 0);
+    WriteProfileText(p, s, "Title", e.Title.c_str());
+    WriteProfileText(p, s, "Name", e.Name.c_str());
+    WriteProfileText(p, s, "Option", e.Option.c_str());
+    WriteProfileText(p, s, "Directory", e.Directory.c_str());
   }
-  if (old.text("EDITOR", "Kind") == "0") current.clear();
-  WriteProfileText(p, "Manager\\Editor", "Current", current.c_str());
+  WriteProfileText(p, "Manager\\Editor", "Current", old_current_editor(old).c_str());
   // Customize Build: the eight old step lists.
   static const char* const from[8] = {"LmnCc_Bef",  "LmnCc_Aft",  "LmnAsm_Bef", "LmnAsm_Aft",
                                       "LmnLnk_Bef", "LmnLnk_Aft", "LmnCnv_Bef", "LmnCnv_Aft"};
   static const char* const to[8] = {"Cc Before",  "Cc After",  "Asm Before", "Asm After",
                                     "Lnk Before", "Lnk After", "Cnv Before", "Cnv After"};
-  for (int l = 0; l < 8; ++l) {
-    const std::string key = std::string("Manager\\Customize Build\\") + to[l];
-    const int steps = old.number(from[l], "Count");
-    WriteProfileNumber(p, key, "Count", steps);
-    for (int n = 1; n <= steps; ++n) {
-      const std::string s = key + "\\Tool-" + std::to_string(n - 1);
-      const std::string ns = std::to_string(n);
-      WriteProfileNumber(p, s, "Disable", lower(old.text(from[l], "Entry" + ns)) == "on" ? 0 : 1);
-      WriteProfileText(p, s, "ExeName", old.text(from[l], "Lmn" + ns).c_str());
-      std::string opt = old.text(from[l], "LmnOptFile" + ns);
-      if (!opt.empty() && opt.find("%S%") != std::string::npos) {
-        opt.replace(opt.find("%S%"), 3, "%(TEMPFILE)");
-        WriteProfileText(p, s, "Option", opt.c_str());
-        const int lines = old.number(from[l], "LmnOptCount" + ns);
-        WriteProfileNumber(p, s, "FileDataCount", lines);
-        for (int m = 1; m <= lines; ++m)
-          WriteProfileText(p, s, "FileData-" + std::to_string(m - 1),
-                           old.text(from[l], "LmnOpt" + ns + "_" + std::to_string(m)).c_str());
-      } else if (!opt.empty()) {
-        WriteProfileText(p, s, "Option", opt.c_str());
-      } else {
-        WriteProfileText(p, s, "Option", old.text(from[l], "LmnOpt" + ns + "_1").c_str());
-      }
-      WriteProfileNumber(p, s, "UseOutput", 1);
-      WriteProfileText(p, s, "Directory", "%x");
-    }
-  }
+  for (int l = 0; l < 8; ++l)
+    convert_step_list(p, from[l], std::string("Manager\\Customize Build\\") + to[l], old);
 }
 
 }  // namespace
+
+std::string ConvertOldMacroForms(std::string text) {
+  for (const char* m : {"%d\\", "%D\\", "%x\\"})
+    for (size_t at = 0; (at = text.find(m, at)) != std::string::npos; at += 2) text.erase(at + 2, 1);
+  return text;
+}
+
+void ConvertOldUtility(kzsettings::Profile& p, int n, const std::string& file) {
+  convert_utility(p, n, OldIni(file));
+}
+
+void ConvertOldStepList(kzsettings::Profile& p, const std::string& oldSection, const std::string& section,
+                        const std::string& file) {
+  convert_step_list(p, oldSection, section, OldIni(file));
+}
+
+std::string ReadCurrentEditor(kzsettings::Profile& p, const std::string& file) {
+  return file.empty() ? p.get_string("Manager\\Editor", "Current") : old_current_editor(OldIni(file));
+}
+
+EditorInfo ReadEditorEntry(kzsettings::Profile& p, int n, const std::string& file) {
+  if (!file.empty()) return old_editor_entry(OldIni(file), n);
+  const std::string s = "Manager\\Editor\\Editor-" + std::to_string(n);
+  return {p.get_string(s, "Title"), p.get_string(s, "Name"), p.get_string(s, "Option"), p.get_string(s, "Directory")};
+}
+
+int ReadEditorCount(kzsettings::Profile& p, const std::string& file) {
+  return file.empty() ? p.get_int("Manager\\Editor", "Count", 0) : OldIni(file).number("EDITOR", "Count");
+}
 
 std::string WindowsDirectory() {
   std::string native;

@@ -15,12 +15,15 @@
 
 #include "kzsys/process.h"
 #include "kzbld/cpuinfo.h"
+#include "kzbld/family.h"
+#include "kzbld/takeover.h"
 #include "kzbld/settings.h"
 #include "kzbld/setup.h"
 #include "kzbld/texts.h"
 #include "kzprj/message.h"
 #include "kzprj/sections.h"
 #include "kzsys/drives.h"
+#include "kzsettings/ini.h"
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
 #include "test_util.h"
@@ -75,9 +78,11 @@ class BuildTest : public ::testing::Test {
              "KZSUITE_REGISTRY=" + dir.file(kvtool.empty() ? "registry" : "registry2")};
     return o;
   }
-  Outcome run(std::vector<std::string> args, const std::string& kvtool = "") const {
+  Outcome run(std::vector<std::string> args, const std::string& kvtool = "",
+              const std::vector<std::string>& env = {}) const {
     args.insert(args.begin(), aids() + "/prjbuild");
     kzsys::ProcessOptions o = options(kvtool);
+    o.env.insert(o.env.end(), env.begin(), env.end());
     Outcome r;
     r.status = kzsys::run_process(args, o);
     r.out = test::read(o.stdout_path);
@@ -365,6 +370,213 @@ TEST_F(BuildTest, CompilerAssemblerListIsMovedWhereTheOptionsNameIt) {
   EXPECT_TRUE(std::filesystem::exists(p + "/x.lst"));
 }
 
+TEST_F(BuildTest, KernelProjectRunsTheConfiguratorAroundItsMembers) {
+  // A configurator program of our own: it logs its arguments and exits
+  // with the status in "kstatus" when that file exists.
+  const std::string bin = dir.file("bin");
+  std::filesystem::create_directories(bin);
+  test::write(bin + "/kcfg", "#!/bin/sh\necho \"kcfg $*\" >> kcfg.log\necho \"kcfg: $1 done\"\n"
+                             "[ -f kstatus ] && exit $(cat kstatus)\nexit 0\n");
+  ASSERT_EQ(::chmod((bin + "/kcfg").c_str(), 0755), 0);
+  test::write(p + "/k.cfg", "kernel\n");
+  test::write(dir.file("k.scr"), "ws-open " + wsp + "\nadd k.cfg 8\nsave\nws-close\n");
+  kzsys::ProcessOptions o = options();
+  ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("k.scr")}, o), 0) << test::read(o.stdout_path);
+  std::string prj = test::read(p + "/sample.prj");
+  prj = std::regex_replace(prj, std::regex("\\[PRJKIND\\](\r?\n)mode=1"), "[PRJKIND]$1mode=4");
+  test::write(p + "/sample.prj", prj);
+  const std::vector<std::string> path = {"PATH=" + bin + ":" + std::getenv("PATH")};
+  auto log = [&]() {
+    const std::string l = test::read(p + "/kcfg.log");
+    std::filesystem::remove(p + "/kcfg.log");
+    return l;
+  };
+
+  // Without a configurator the kernel steps do nothing.
+  Outcome r = run({"build", wsp}, "", path);
+  EXPECT_EQ(r.out, lines(cat(cat({"ﾋﾞﾙﾄﾞを開始します...", header(), "a.asm", "b.asm"}, linked()), summary())));
+  EXPECT_FALSE(std::filesystem::exists(p + "/kcfg.log"));
+  // Header generation before the members, the kernel build after them,
+  // both forced by Build; the building configuration is recorded.
+  r = run({"-building", "-configurator", "kcfg", "build", wsp}, "", path);
+  EXPECT_EQ(r.out, lines(cat(cat({"ﾋﾞﾙﾄﾞを開始します...", header(), "configurator header", "kcfg: -header done", "a.asm",
+                                  "b.asm", "configurator build", "kcfg: -build done"},
+                                 linked()),
+                             summary())));
+  EXPECT_EQ(log(), "kcfg -header -force " + p + "/k.cfg\nkcfg -build -force " + p + "/k.cfg\n");
+  EXPECT_NE(r.err.find("building sample.prj Debug\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("building none"), std::string::npos) << r.err;
+  EXPECT_NE(test::read(p + "/sample.prj").find("kernel=0"), std::string::npos);
+  // A Make after a clean kernel build asks unforced; the kernel build
+  // counts as a member change, so the target is linked again.
+  settle();
+  r = run({"-configurator", "kcfg", "make", wsp}, "", path);
+  EXPECT_EQ(r.out, lines(cat(cat({"ﾒｲｸを開始します...", header(), "configurator header", "kcfg: -header done",
+                                  "configurator build", "kcfg: -build done"},
+                                 linked()),
+                             summary())));
+  EXPECT_EQ(log(), "kcfg -header " + p + "/k.cfg\nkcfg -build " + p + "/k.cfg\n");
+  // A failing header generation stops before the members and marks the
+  // kernel for generation again: the next request is forced.
+  test::write(p + "/kstatus", "3");
+  r = run({"-configurator", "kcfg", "make", wsp}, "", path);
+  EXPECT_EQ(r.out.find("a.asm"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("ﾘﾝｸ"), std::string::npos) << r.out;
+  EXPECT_EQ(r.result(), "result 3");
+  EXPECT_EQ(log(), "kcfg -header " + p + "/k.cfg\n");
+  std::filesystem::remove(p + "/kstatus");
+  r = run({"-mode", "1=1", "-configurator", "kcfg", "make", wsp}, "", path);
+  EXPECT_EQ(log(), "kcfg -header -force " + p + "/k.cfg\nkcfg -build -force " + p + "/k.cfg\n");
+  // DisplayOption shows the configurator's own shown command from its folder.
+  EXPECT_NE(r.out.find("\n( Command Line: " + bin + "/kcfg -header)\n-----\nconfigurator header\n"),
+            std::string::npos)
+      << r.out;
+  // DisplayHideOption shows the command to run instead.
+  {
+    kzsettings::Registry reg(dir.file("registry"));
+    kzsettings::Profile prof(reg, kzbld::kProfileRoot);
+    ASSERT_TRUE(prof.write_int("Manager\\Mode", "DisplayHideOption", 1));
+  }
+  r = run({"-mode", "1=1", "-configurator", "kcfg", "make", wsp}, "", path);
+  EXPECT_NE(r.out.find("\n( Command Line: " + bin + "/kcfg -header " + p + "/k.cfg)\n"), std::string::npos) << r.out;
+  log();
+  // A configurator whose program is not on the tool PATH.
+  r = run({"-configurator", "nosuch", "make", wsp}, "", path);
+  EXPECT_EQ(r.out, lines({"ﾒｲｸを開始します...", header(),
+                          "環境変数のPATHで指定されたﾃﾞｨﾚｸﾄﾘに実行ﾌｧｲﾙが存在しません。(nosuch)",
+                          "------------------------------", "起動に失敗しました。", "------------------------------"}));
+  EXPECT_EQ(r.result(), "result -1");
+}
+
+TEST_F(BuildTest, AbortArrivingThroughTheEventPumpBetweenMembers) {
+  Outcome r = run({"-pump-abort", "2", "build", wsp});
+  EXPECT_EQ(r.out.find("ﾋﾞﾙﾄﾞを開始します...\n" + header() + "\na.asm\n処理を中断しています...\nb.asm\n"), 0u) << r.out;
+  EXPECT_EQ(r.out.find("ﾘﾝｸ"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n終了しました。\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.result(), "result -1");
+  EXPECT_TRUE(std::filesystem::exists(p + "/Debug/OBJ/a.obj"));
+  EXPECT_FALSE(std::filesystem::exists(p + "/Debug/OBJ/b.obj"));
+}
+
+TEST_F(BuildTest, ChipResetLoadsTheChipAndTheFamilyDefaults) {
+  std::string prj = test::read(p + "/sample.prj");
+  prj = std::regex_replace(prj, std::regex("(\\[CPUTYPE-Debug\\]\r?\n)"), "$1BusMode=2\r\nBusWidth=3\r\nModePin=1\r\n");
+  test::write(p + "/sample.prj", prj);
+  Outcome r = run({"-run-info-default", "1,0,", "chip-reset", wsp});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "runinfo  busmode 2 modepin 1 buswidth 3 items 50 modified 0\n"
+                   "runinfo 1,0, busmode 0 modepin 0 buswidth 0 items 50 modified 1\n");
+  // The main family keeps no default run information.
+  r = run({"chip-reset", wsp});
+  EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "runinfo  busmode 0 modepin 0 buswidth 0 items 50 modified 1\n");
+}
+
+TEST_F(BuildTest, DefinitionFileFamilyListAndSetupChecksFollowTheChip) {
+  // A tool root of our own: the chip list, two definition files (the
+  // C-ICE one names another library) and the debugger's libraries.
+  const std::string t = dir.file("root");
+  std::filesystem::create_directories(t + "/lib/604");
+  std::filesystem::create_directories(t + "/bin");
+  std::filesystem::copy_file(root() + "/lib/604/604.csv", t + "/lib/604/604.csv");
+  test::write(t + "/bin/simlink.so", "");
+  test::write(t + "/bin/eml.so", "");
+  test::write(t + "/lib/604/Pd604.def",
+              "[Ver]\r\nVersion=2.0.0.0\r\n[DbgNameList]\r\nDBG0=0,Emulator\r\nDBG1=1,Simulator\r\n[DbgList]\r\n"
+              "Debugger0=1,,,1\r\nDebugger1=0,QE7310,LAN,1,0,0,5\r\n[VCPUList]\r\nSIM0=simlink.so,,KZ3\r\n"
+              "EML0=eml.so,QE7310,KZ3\r\n[Family]\r\nFAMILY0=KZ\r\nFAMILY1=KZ2\r\nFAMILY3=KZ4\r\n");
+  test::write(t + "/lib/604/Pdc604.def", "[Ver]\r\nVersion=2.0.0.0\r\n[DbgNameList]\r\nDBG0=1,Simulator\r\n[DbgList]\r\n"
+                                         "Debugger0=1,,,1\r\n[VCPUList]\r\nSIM0=eml.so,,KZ3\r\n");
+  EXPECT_EQ(run({"icedef"}, t).out, "file " + t + "/lib/604/Pd604.def\n");
+  EXPECT_EQ(run({"-debugger-type", "C-ICE", "icedef"}, t).out, "file " + t + "/lib/604/Pdc604.def\n");
+  EXPECT_EQ(run({"-debugger-type", "P-ICE", "icedef"}, t).out, "file \n");
+  EXPECT_EQ(run({"-debugger-type", "E-ICE", "icedef"}, t).out, "file " + t + "/lib/604/Pd604.def\n");
+  EXPECT_EQ(run({"families", t + "/lib/604/Pd604.def"}, t).out, "family KZ\nfamily KZ2\n");
+
+  // The chip's key is KZ3: a 1.1.0 setup of the simulator library suits
+  // it, but not under the C-ICE file; other versions are left alone.
+  const std::string sup = p + "/s.sup";
+  struct Case {
+    const char* text;
+    const char* type;
+    const char* result;
+  } checks[] = {
+      {"[Version]\r\nVersion=1\r\nLevel=1\r\n[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\n", "", "1"},
+      {"[Version]\r\nVersion=1\r\nLevel=1\r\n[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\n", "C-ICE", "0"},
+      {"[Version]\r\nVersion=1\r\nLevel=1\r\n[Debug Type]\r\nType=0\r\nVirtual CPU File=simlink.so\r\n", "", "0"},
+      {"[Version]\r\nVersion=2\r\nLevel=1\r\n[Debug Type]\r\nType=0\r\nVirtual CPU File=x.so\r\n", "", "1"},
+      {"[Version]\r\nVersion=1\r\nLevel=1\r\n", "", "-1"},
+  };
+  for (const Case& c : checks) {
+    test::write(sup, c.text);
+    std::vector<std::string> args = {"sup-check", wsp, sup};
+    if (*c.type) args.insert(args.begin(), {"-debugger-type", c.type});
+    EXPECT_EQ(run(args, t).out, std::string("result ") + c.result + "\n") << c.text << c.type;
+  }
+  // An unversioned emulator setup is converted for the chip's emulator
+  // model and written; a versioned one is left.
+  test::write(sup, "[Debug Type]\r\nType=0\r\n[Device]\r\nCommunication=LAN host1\r\n");
+  EXPECT_EQ(run({"-debugger-type", "X-ICE", "sup-convert", wsp, sup}, t).out, "result 0\n");
+  const std::string written = test::read(sup);
+  for (const char* line : {"Virtual CPU File=eml.so", "Mcu Name=QC44011", "ChangeFlag=Enable", "Various=X-ICE",
+                           "Protocol=5", "Version=1", "Monitor Load Condition=Disable"})
+    EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
+  EXPECT_EQ(run({"sup-check", wsp, sup}, t).out, "result 1\n");
+  EXPECT_EQ(run({"sup-convert", wsp, sup}, t).out, "result 0\n");
+  EXPECT_EQ(test::read(sup), written);
+  // No library for the chip's emulator model: nothing is written.
+  test::write(sup, "[Debug Type]\r\nType=2\r\n");
+  EXPECT_EQ(run({"sup-convert", wsp, sup}, t).out, "result -1\n");
+  EXPECT_EQ(test::read(sup), "[Debug Type]\r\nType=2\r\n");
+}
+
+TEST_F(BuildTest, SetupChoiceRefusesAReadOnlyFileAndSetsTheCurrentOne) {
+  test::write(p + "/a.sup", "");
+  test::write(p + "/b.sup", "");
+  ASSERT_EQ(::chmod((p + "/a.sup").c_str(), 0444), 0);
+  Outcome r = run({"-setup-choice", "1", "-setup-choice", "2", "sup-select", wsp, p + "/a.sup", p + "/b.sup"});
+  EXPECT_EQ(r.out, "result " + std::to_string(kzsys::from_native(p + "/b.sup").size()) + " path " +
+                       kzsys::from_native(p + "/b.sup") + " current b.sup\n");
+  EXPECT_NE(r.err.find("dialog 5261 selected 0 sample a b answer 1\nmessage 8126 ok E4400W: "), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("dialog 5261 selected 1 sample a b answer 2\n"), std::string::npos) << r.err;
+  // Cancel keeps the current file.
+  r = run({"-setup-choice", "cancel", "sup-select", wsp, p + "/a.sup", p + "/b.sup"});
+  EXPECT_EQ(r.out, "result 0 path  current b.sup\n");
+}
+
+TEST_F(BuildTest, CsvFilesDialogFoldersAndEditors) {
+  const std::string lib = root() + "/lib/604/";
+  const std::string canon = std::filesystem::weakly_canonical(root()).string() + "/lib/604/";
+  Outcome r = run({"csvfiles", lib + "604.csv", "/tmp/x.csv", lib + "cpu_info/qc448.csv", "D:\\z\\q.csv", "/tmp/y.csv"});
+  r = run({"csvfiles", lib + "cpu_info/qc448.csv", "D:\\z\\q.csv"});
+  EXPECT_EQ(r.out, "csvfile0 lib\\604\\cpu_info\\qc448.csv\ncsvfile1 D:\\z\\q.csv\ncsv " +
+                       kzsys::from_native(canon + "cpu_info/qc448.csv") + "\ncsv D:\\z\\q.csv\n");
+  // The offered files: the default one, the cpu_info folder, then the
+  // registered ones the check accepts (D: is not there: reported).
+  r = run({"csvlist"});
+  EXPECT_EQ(r.out, "csv " + lib + "604.csv\ncsv " + lib + "cpu_info/qc448.csv\ncsv " + canon + "cpu_info/qc448.csv\n");
+  EXPECT_NE(r.err.find("D:\\z\\q.csv"), std::string::npos) << r.err;
+
+  r = run({"dlgdirs", "C:\\a", "", "C:\\c"});
+  r = run({"dlgdirs"});
+  std::string dirs = "Dir0 C:\\a\nDir1 \nDir2 C:\\c\n";
+  for (int n = 3; n < 13; ++n) dirs += "Dir" + std::to_string(n) + " \n";
+  EXPECT_EQ(r.out, dirs);
+
+  // No editor ever: Count is not written; a replaced list is, with the
+  // current one found without regard to case.
+  kzsettings::Registry reg(dir.file("registry"));
+  kzsettings::Profile prof(reg, kzbld::kProfileRoot);
+  run({"editors"});
+  EXPECT_EQ(prof.get_int("Manager\\Editor", "Count", -1), -1);
+  r = run({"editors", "Ed|ed.exe|%f|C:\\ed|*", "vi|vi|+%l|"});
+  EXPECT_EQ(r.out, "current Ed\neditor Ed|ed.exe|%f|C:\\ed current\neditor vi|vi|+%l|\n");
+  EXPECT_EQ(prof.get_int("Manager\\Editor", "Count", -1), 2);
+  r = run({"editors", "x|x||"});
+  EXPECT_EQ(r.out, "current \neditor x|x||\n");
+  EXPECT_EQ(prof.get_int("Manager\\Editor", "Count", -1), 1);
+}
+
 TEST_F(BuildTest, CpuRunInformationItemsEditCommitAndLoad) {
   Outcome r = run({"runinfo", wsp, "item", "0", "0", "item", "3", "0", "set", "2", "X", "item", "2", "1"});
   EXPECT_EQ(r.out, "item 0 \nitem 0 \nstored \nedited ,,X,\nitem 1 X\n") << r.err;
@@ -432,6 +644,11 @@ TEST_F(BuildTest, ToolsEntriesRunWithTheirTokensFolderAndAdditionalOption) {
   EXPECT_NE(r.err.find("message 5200 cancel echo A |  C %F\n"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.result(), "result -1");
+  // The box holds 255 characters, a double-byte one never split.
+  r = run({"-add-option", " " + std::string(253, 'y') + "\xe3\x81\x82z", "tool", wsp, "2", x});
+  EXPECT_EQ(r.out, "A " + std::string(253, 'y') + "\n") << r.err;
+  r = run({"-add-option-cancel", "tool", wsp, "2", x});
+  EXPECT_NE(r.err.find("|  " + std::string(253, 'y') + "\n"), std::string::npos) << r.err;
   // A disabled entry runs nothing and says nothing.
   r = run({"tool", wsp, "3", x});
   EXPECT_EQ(r.out, "");
@@ -668,6 +885,13 @@ TEST_F(BuildTest, SetupFileReadAndWrite) {
   run({"sup-write", pq});
   EXPECT_NE(test::read(pq).find("ClockUP Mode=Enable"), std::string::npos) << test::read(pq);
   EXPECT_NE(test::read(pq).find("Main Freq=20"), std::string::npos);
+  // The active project's chip as "Mcu Name"; a debugger type text is
+  // written as "Various" and leaves DebChangeFlag alone.
+  const std::string v = dir.file("various.sup");
+  EXPECT_EQ(run({"-project", wsp, "-debugger-type", "C-ICE", "sup-write", v}).out, "result 0\n");
+  EXPECT_NE(test::read(v).find("Mcu Name=QC44011"), std::string::npos) << test::read(v);
+  EXPECT_NE(test::read(v).find("Various=C-ICE"), std::string::npos) << test::read(v);
+  EXPECT_EQ(test::read(v).find("DebChangeFlag"), std::string::npos) << test::read(v);
 }
 
 }  // namespace
@@ -807,6 +1031,160 @@ TEST(Settings, GetAssemblerVersionPacksTheInstalledVersion) {
     ASSERT_EQ(reg.set(kzsettings::Root::current_user, key, "VERSION", kzsettings::Value::sz(c.text)),
               kzsettings::Status::ok);
     EXPECT_EQ(GetAssemblerVersion(reg), c.packed) << c.text;
+  }
+}
+
+TEST(Wizard, LookupsInTheTables) {
+  CpuDebugInfo info;
+  info.kindNames = {{1, "Simulator"}, {0, "Emulator"}};
+  info.debuggers = {{1, "Normal", 0, "", {}, 0, 0, 0}, {0, "QE7310", 1, "LAN", {}, 0, 5, 1}, {0, "QE7330", 1, "", {}, 0, 0, 0}};
+  info.libraries = {{"Normal", {"KZ3"}, 1, "sim.so"}, {"QE7310", {"KZ3"}, 0, "e1.so"}, {"QE7310", {"KZ3"}, 0, "e2.so"}};
+  info.monitors = {{4, "MonA", 0x10}, {7, "MonB", -1}};
+  const std::pair<uint32_t, const char*> names[] = {{0, "Emulator"}, {1, "Simulator"}, {2, ""}, {40, ""}};
+  for (auto [kind, name] : names) EXPECT_EQ(GetKindName(info, kind), name) << kind;
+  EXPECT_EQ(GetDebuggerEntry(info, 1)->variant, "QE7310");
+  EXPECT_EQ(GetDebuggerEntry(info, 3), nullptr);
+  EXPECT_EQ(GetTargetLibraryEntry(info, 2)->file, "e2.so");
+  EXPECT_EQ(GetTargetLibraryEntry(info, 3), nullptr);
+  const std::pair<int32_t, int> counts[] = {{0, 2}, {1, 1}, {2, 0}};
+  for (auto [kind, n] : counts) EXPECT_EQ(CountTargetLibraries(info, kind), n) << kind;
+  const std::pair<size_t, bool> has[] = {{0, true}, {1, true}, {2, false}};
+  for (auto [d, h] : has) EXPECT_EQ(HasTargetLibraryFor(info, info.debuggers[d]), h) << d;
+  MonitorNameEntry m;
+  ASSERT_TRUE(FindMonitorName(info, 7, m));
+  EXPECT_EQ(m.name, "MonB");
+  EXPECT_FALSE(FindMonitorName(info, 5, m));
+}
+
+TEST(Takeover, OldToolsAndStepListsByName) {
+  const std::pair<const char*, const char*> macros[] = {
+      {"%d\\x.txt", "%dx.txt"}, {"-n %x\\y %D\\z", "-n %xy %Dz"}, {"%d\\\\a", "%d\\a"}, {"plain\\p", "plain\\p"}};
+  for (auto [in, out] : macros) EXPECT_EQ(ConvertOldMacroForms(in), out) << in;
+
+  kzprj::test::TempDir dir;
+  kzsettings::Registry reg(dir.file("registry"));
+  kzsettings::Profile prof(reg, kProfileRoot);
+  kzprj::test::write(dir.file("old.ini"),
+                     "[Utility]\r\nUty1=grep,Grep,0,%d\\x.txt,-n %x\\y,z\r\nUty2=run,Run,1,-a\r\nUty3=solo\r\n"
+                     "[LmnCc_Bef]\r\nCount=3\r\nEntry1=on\r\nLmn1=pre\r\nLmnOptFile1=-f %S% -q\r\nLmnOptCount1=2\r\n"
+                     "LmnOpt1_1=one\r\nLmnOpt1_2=two\r\nEntry2=Off\r\nLmn2=post\r\nLmnOptFile2=\r\nLmnOpt2_1=-v\r\n"
+                     "Entry3=ON\r\nLmn3=mid\r\nLmnOptFile3=-k file\r\n");
+  struct Tool {
+    const char *exe, *title, *option, *addOption;
+    int flag;
+  } tools[] = {{"grep", "Grep", "%dx.txt", " -n %xy,z", 1}, {"run", "Run", "", " -a", 0}, {"", "", "", " solo", 0}};
+  for (int n = 0; n < 3; ++n) {
+    ConvertOldUtility(prof, n, dir.file("old.ini"));
+    const std::string s = "Manager\\Tool\\Tool-" + std::to_string(n);
+    const Tool& t = tools[n];
+    EXPECT_EQ(prof.get_string(s, "ExeName"), t.exe) << n;
+    EXPECT_EQ(prof.get_string(s, "Title"), t.title) << n;
+    EXPECT_EQ(prof.get_string(s, "Option"), t.option) << n;
+    EXPECT_EQ(prof.get_string(s, "AddOption"), t.addOption) << n;
+    EXPECT_EQ(prof.get_int(s, "UseOutput", -1), t.flag) << n;
+    EXPECT_EQ(prof.get_int(s, "AddOptDialog", -1), t.flag) << n;
+    EXPECT_EQ(prof.get_int(s, "Disable", -1), -1) << n;
+  }
+  const std::string key = "Manager\\Customize Build\\Cc Before";
+  ConvertOldStepList(prof, "LmnCc_Bef", key, dir.file("old.ini"));
+  EXPECT_EQ(prof.get_int(key, "Count", -1), 3);
+  struct Step {
+    int disable;
+    const char *exe, *option;
+    int lines;
+  } steps[] = {{0, "pre", "-f %(TEMPFILE) -q", 2}, {1, "post", "-v", -1}, {0, "mid", "-k file", -1}};
+  for (int n = 0; n < 3; ++n) {
+    const std::string s = key + "\\Tool-" + std::to_string(n);
+    EXPECT_EQ(prof.get_int(s, "Disable", -1), steps[n].disable) << n;
+    EXPECT_EQ(prof.get_string(s, "ExeName"), steps[n].exe) << n;
+    EXPECT_EQ(prof.get_string(s, "Option"), steps[n].option) << n;
+    EXPECT_EQ(prof.get_int(s, "FileDataCount", -1), steps[n].lines) << n;
+    EXPECT_EQ(prof.get_int(s, "UseOutput", -1), 1) << n;
+    EXPECT_EQ(prof.get_string(s, "Directory"), "%x") << n;
+    EXPECT_EQ(prof.get_string(s, "Title", "unset"), "unset") << n;
+  }
+  EXPECT_EQ(prof.get_string(key + "\\Tool-0", "FileData-1"), "two");
+}
+
+TEST(Takeover, EditorReadsOfAnOldFileAndOfTheProfile) {
+  kzprj::test::TempDir dir;
+  kzsettings::Registry reg(dir.file("registry"));
+  kzsettings::Profile prof(reg, kProfileRoot);
+  struct Case {
+    const char* editor;
+    const char* current;
+  } cases[] = {
+      {"Kind=1\r\nCount=2\r\nEntry1=vi,vi,+%l,C:\\bin,0\r\nEntry2=ed,ed.exe,%f,C:\\ed,1\r\n", "ed"},
+      {"Kind=0\r\nCount=1\r\nEntry1=ed,ed.exe,%f,C:\\ed,1\r\n", ""},
+      {"Kind=1\r\nCount=-1\r\nEntry1=ed,ed.exe,%f,C:\\ed,1\r\n", ""},
+      {"Kind=1\r\nCount=1\r\nEntry1=ed,ed.exe,%f,C:\\ed,0\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    kzprj::test::write(dir.file("old.ini"), std::string("[EDITOR]\r\n") + c.editor);
+    EXPECT_EQ(ReadCurrentEditor(prof, dir.file("old.ini")), c.current) << c.editor;
+  }
+  kzprj::test::write(dir.file("old.ini"), "[EDITOR]\r\nCount=2\r\nEntry1=ed,ed.exe,%f,C:\\ed,1\r\nEntry2=a,b\r\n");
+  EXPECT_EQ(ReadEditorCount(prof, dir.file("old.ini")), 2);
+  const EditorInfo e1 = ReadEditorEntry(prof, 1, dir.file("old.ini"));
+  EXPECT_EQ(e1.Title + "|" + e1.Name + "|" + e1.Option + "|" + e1.Directory, "ed|ed.exe|%f|C:\\ed");
+  const EditorInfo e2 = ReadEditorEntry(prof, 2, dir.file("old.ini"));
+  EXPECT_EQ(e2.Title + "|" + e2.Name + "|" + e2.Option + "|" + e2.Directory, "a|||");
+  // The profile's form.
+  ASSERT_TRUE(prof.write_int("Manager\\Editor", "Count", 1));
+  ASSERT_TRUE(prof.write_string("Manager\\Editor", "Current", "vi"));
+  ASSERT_TRUE(prof.write_string("Manager\\Editor\\Editor-0", "Name", "vim"));
+  EXPECT_EQ(ReadEditorCount(prof), 1);
+  EXPECT_EQ(ReadCurrentEditor(prof), "vi");
+  EXPECT_EQ(ReadEditorEntry(prof, 0).Name, "vim");
+  // The environment list walked by position.
+  InitializeSettings(prof);
+  CManSetting settings(prof);
+  size_t n = 0;
+  for (size_t pos = settings.GetFirstEnvPosition(); pos; ++n) ASSERT_NE(settings.GetNextEnv(pos), nullptr);
+  EXPECT_EQ(n, 8u);
+  size_t end = 0;
+  EXPECT_EQ(settings.GetNextEnv(end), nullptr);
+}
+
+TEST(Settings, IniWritersAndTheRoRaFlag) {
+  kzprj::test::TempDir dir;
+  kzprj::test::RecordingUi ui;
+  const std::string ini = dir.file("w.ini");
+  EXPECT_EQ(WriteProfileText("Sec", "Name", "text", ini), 1);
+  EXPECT_EQ(WriteProfileNumber("Sec", "N", -7, ini), 1);
+  EXPECT_EQ(kzsettings::IniFile(ini).read_string("Sec", "Name"), "text");
+  EXPECT_EQ(kzsettings::IniFile(ini).read_string("Sec", "N"), "-7");
+  EXPECT_EQ(WriteProfileText("Sec", "Name", nullptr, ini), 1);
+  EXPECT_FALSE(kzsettings::IniFile(ini).has_section("Sec") && !kzsettings::IniFile(ini).read_string("Sec", "Name").empty());
+  // A name of 260 characters: nothing, silently; a file that cannot be
+  // written: E4202W with the line.
+  EXPECT_EQ(WriteProfileText("Sec", "Name", "t", dir.file(std::string(260, 'a'))), 0);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(WriteProfileNumber("Sec", "N", 5, dir.file("no/such/w.ini")), 0);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, Text(msg::kProjectSave) + "\r\n[Sec] N=5");
+
+  kzsettings::Registry reg(dir.file("registry"));
+  kzsettings::Profile prof(reg, kProfileRoot);
+  const std::string key = std::string(kProfileRoot) + "\\objasm604\\INSTALL";
+  struct Case {
+    const char* version;  // nullptr: absent
+    int stored;           // -1: absent
+    int flag;
+  } cases[] = {{nullptr, -1, 0},     {"V30L0R0", -1, 0}, {"V30L5R0", -1, 0}, {"V30L5R1", -1, 1},
+               {"V40L0R0", -1, 1},   {"V50L3RFF", -1, 0}, {"V50L4R0", -1, 1}, {"V3L0R0", -1, 1},
+               {"V30L0R0", 2, 1},    {"V40L0R0", 0, 0}};
+  for (const Case& c : cases) {
+    if (c.version) {
+      ASSERT_EQ(reg.set(kzsettings::Root::current_user, key, "VERSION", kzsettings::Value::sz(c.version)),
+                kzsettings::Status::ok);
+    }
+    if (c.stored >= 0) {
+      SetManagerMode(prof, 16, c.stored);
+    } else {
+      ASSERT_TRUE(prof.write_string("Manager\\Mode", "XSetRoRaOption", nullptr));
+    }
+    EXPECT_EQ(XSetRoRaOptionFlag(prof, reg), c.flag) << (c.version ? c.version : "none") << " " << c.stored;
   }
 }
 

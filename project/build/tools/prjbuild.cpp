@@ -16,6 +16,7 @@
 #include "kzbld/build.h"
 #include "kzbld/console.h"
 #include "kzbld/cpuinfo.h"
+#include "kzbld/family.h"
 #include "kzbld/setup.h"
 #include "kzbld/settings.h"
 #include "kzbld/texts.h"
@@ -37,11 +38,22 @@ int usage(const std::string& why) {
                "  compile PATH MEMBER | make PATH | build PATH | link PATH | depend PATH\n"
                "  settings | setmode N V | getmode N [DEFAULT] | env | def FILE [CHIPKEY] | chip PATH\n"
                "  sup-read FILE... | sup-comm FILE | sup-write FILE [COND:TEXT...]\n"
+               "    (-project PATH: \"Mcu Name\" from its active project; -debugger-type TEXT)\n"
                "  runinfo PATH [load | commit | text TEXT | set N VALUE | item N WHICH]...\n"
                "  tool PATH N [FILE]   (-add-option TEXT | -add-option-cancel answer dialog 5200)\n"
                "  exectool PATH N [-active FILE] [SELECTED-FILE...]\n"
                "  envdesc NAME...   (each entry's description, or \"none\")\n"
                "  setenv PATH NAME VALUE   (as another module sets a variable)\n"
+               "  -configurator PROGRAM: kernel steps run \"PROGRAM -header [-force] FILE\" and\n"
+               "                        \"PROGRAM -build [-force] FILE\"; -building: each child's\n"
+               "                        start prints \"building PROJECT CONFIG\" on standard error\n"
+               "  icedef | families FILE | csvlist | csvfiles [FILE...] | dlgdirs [DIR...]\n"
+               "  editors [TITLE|NAME|OPTION|DIRECTORY[|*]...]   (replaced when given; * current)\n"
+               "  chip-reset PATH   (-run-info-default TEXT: the family's default run information)\n"
+               "  sup-check PATH FILE | sup-convert PATH FILE   (-debugger-type TEXT)\n"
+               "  sup-select PATH [FILE...]   (-setup-choice N|cancel answers dialog 5261)\n"
+               "  -pump-abort K: the Abort command arrives at the K-th turn of the event pump\n"
+               "                (before each member)\n"
                "  toollist [copy STEP | store STEP | clear STEP | remove-all |\n"
                "            add TITLE|PROGRAM|OPTION|ADDOPTION|DIRECTORY|USEOUTPUT|ADDOPTDIALOG|DISABLE]...\n";
   return 2;
@@ -128,9 +140,56 @@ bool number(const std::string& s, int& out) {
 
 }  // namespace
 
+// A configurator of our own for kernel projects: its commands name the
+// program given with -configurator and the kernel configuration file.
+struct AidConfigurator : KernelConfigurator {
+  std::string program;
+  void make(const char* what, const std::string& file, std::string& command, std::string& shown,
+            std::string& progress, int forced) {
+    command = program + " -" + what + (forced ? " -force" : "") + (file.empty() ? "" : " \"" + file + "\"");
+    shown = program + " -" + what;
+    progress = std::string("configurator ") + what;
+  }
+  void GetMakeHeaderCommandLine(kzprj::CPrjConfig*, const std::string& file, std::string& command,
+                                std::string& shown, std::string& progress, int forced) override {
+    make("header", file, command, shown, progress, forced);
+  }
+  void GetExecuteCommandLine(kzprj::CPrjConfig*, const std::string& file, std::string& command, std::string& shown,
+                             std::string& progress, int forced) override {
+    make("build", file, command, shown, progress, forced);
+  }
+};
+
+// The family layer with the default run information given.
+struct AidFamily : FamilyLayer {
+  std::string runInfo;
+  std::string DefaultRunInfoText() const override { return runInfo; }
+};
+
+// Dialog 5261 answered from -setup-choice (cancel when none is left).
+struct AidSetupDialogs : SetupDialogs {
+  std::deque<int> answers;
+  int ChooseSetup(const std::vector<std::string>& names, int& selected) override {
+    std::cerr << "dialog 5261 selected " << selected;
+    for (const std::string& n : names) std::cerr << " " << n;
+    const int a = answers.empty() ? -1 : answers.front();
+    if (!answers.empty()) answers.pop_front();
+    std::cerr << " answer " << (a < 0 ? std::string("cancel") : std::to_string(a)) << "\n";
+    if (a < 0) return 0;
+    selected = a;
+    return 1;
+  }
+};
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  bool trust = false, ja = false;
+  bool trust = false, ja = false, building = false;
+  int pump_abort = 0;
+  std::string project_path;
+  AidConfigurator configurator;
+  AidFamily family;
+  AidSetupDialogs setupDialogs;
+  std::string debuggerType;
   int abort_after = 0;
   Boxes boxes;
   AddOption add_option;
@@ -171,6 +230,24 @@ int main(int argc, char** argv) {
       add_option.text = value();
     } else if (a == "-add-option-cancel") {
       add_option.cancel = true;
+    } else if (a == "-configurator") {
+      configurator.program = value();
+    } else if (a == "-run-info-default") {
+      family.runInfo = value();
+    } else if (a == "-debugger-type") {
+      debuggerType = value();
+    } else if (a == "-setup-choice") {
+      const std::string v = value();
+      int n;
+      if (v == "cancel") setupDialogs.answers.push_back(-1);
+      else if (number(v, n) && n >= 0) setupDialogs.answers.push_back(n);
+      else return usage("-setup-choice takes a number or cancel");
+    } else if (a == "-project") {
+      project_path = value();
+    } else if (a == "-pump-abort") {
+      if (!number(value(), pump_abort) || pump_abort < 1) return usage("-pump-abort takes a count");
+    } else if (a == "-building") {
+      building = true;
     } else if (a == "-abort-after") {
       if (!number(value(), abort_after) || abort_after < 1) return usage("-abort-after takes a count");
     } else {
@@ -184,7 +261,10 @@ int main(int argc, char** argv) {
       {"compile", {2, 2}}, {"make", {1, 1}},    {"build", {1, 1}},  {"link", {1, 1}},     {"depend", {1, 1}},
       {"settings", {0, 0}}, {"setmode", {2, 2}}, {"getmode", {1, 2}}, {"env", {0, 0}},    {"def", {1, 2}},
       {"chip", {1, 1}},     {"sup-read", {1, 99}}, {"sup-comm", {1, 1}}, {"sup-write", {1, 99}},
-      {"tool", {2, 3}}, {"runinfo", {1, 99}}, {"toollist", {0, 99}}, {"exectool", {2, 99}}, {"envdesc", {1, 99}}, {"setenv", {3, 3}}};
+      {"tool", {2, 3}}, {"runinfo", {1, 99}}, {"toollist", {0, 99}}, {"exectool", {2, 99}}, {"envdesc", {1, 99}}, {"setenv", {3, 3}},
+      {"icedef", {0, 0}}, {"families", {1, 1}}, {"csvlist", {0, 0}}, {"csvfiles", {0, 99}}, {"dlgdirs", {0, 13}},
+      {"editors", {0, 99}}, {"chip-reset", {1, 1}}, {"sup-check", {2, 2}}, {"sup-convert", {2, 2}},
+      {"sup-select", {1, 99}}};
   auto ar = arity.find(action);
   if (ar == arity.end()) return usage("unknown action " + action);
   if (rest.size() < ar->second.first || rest.size() > ar->second.second) return usage("wrong arguments for " + action);
@@ -213,8 +293,113 @@ int main(int argc, char** argv) {
   ConsoleHost host(settings, state, root);
   kzopt::set_host(&host);
 
+  SetFamilyLayer(&family);
+  SetSetupDialogs(&setupDialogs);
+  if (!debuggerType.empty()) SetDebuggerTypeQuery([&]() { return debuggerType; });
+  // The debugger module's folder: its PathName in the module list, else
+  // the tool root's bin folder.
+  auto debugger_dir = [&]() {
+    std::string dir = kzsys::to_native(profile.get_string("AddinDLL\\Debugger", "PathName"));
+    return dir.empty() ? host.tool_root() + "bin/" : dir.substr(0, dir.find_last_of('/') + 1);
+  };
+  // The active configuration of the workspace at PATH (none after a
+  // message and status 1).
+  auto open_active = [&](kzprj::CPrjModel& model, const std::string& at, int& st) -> kzprj::CPrjConfig* {
+    std::error_code ec;
+    const std::string path = std::filesystem::absolute(at, ec).lexically_normal().string();
+    if (model.OpenWorkspace(path) && model.GetWorkspace() && model.GetWorkspace()->GetActiveProject())
+      if (kzprj::CPrjConfig* c = model.GetWorkspace()->GetActiveProject()->GetActiveConfig()) return c;
+    std::cerr << "prjbuild: " << at << " cannot be opened\n";
+    st = 1;
+    return nullptr;
+  };
+  auto chip_state = [](kzprj::CPrjConfig* c) {
+    std::cout << "runinfo " << c->GetCpuRunInfo() << " busmode " << c->GetBusMode() << " modepin " << c->GetModePin()
+              << " buswidth " << c->GetBusWidth() << " items " << c->GetChipInfoList().size() << " modified "
+              << (c->GetProject() && dynamic_cast<kzprj::CPrjProject*>(c->GetProject())->IsModified() ? 1 : 0)
+              << "\n";
+  };
+
   int status = 0;
-  if (action == "settings") {
+  if (action == "icedef") {
+    std::cout << "file " << GetIceDefinitionFile({host.tool_root(), ""}) << "\n";
+  } else if (action == "families") {
+    std::vector<std::string> list;
+    ReadFamilyList(rest[0], list);
+    for (const std::string& f : list) std::cout << "family " << f << "\n";
+  } else if (action == "csvlist") {
+    std::vector<std::string> list;
+    ListChipCsvFiles(settings, list);
+    for (const std::string& f : list) std::cout << "csv " << f << "\n";
+  } else if (action == "csvfiles") {
+    // Native paths are handed over as the Windows texts the list keeps.
+    std::vector<std::string> files;
+    for (const std::string& f : rest) files.push_back(f.empty() || f[0] != '/' ? f : kzsys::from_native(f));
+    if (!files.empty()) settings.WriteCsvFileList(files);
+    for (int n = 0;; ++n) {
+      const std::string v = profile.get_string("Manager", "csvfile" + std::to_string(n));
+      if (v.empty()) break;
+      std::cout << "csvfile" << n << " " << v << "\n";
+    }
+    std::vector<std::string> list;
+    settings.ReadCsvFileList(list);
+    for (const std::string& f : list) std::cout << "csv " << f << "\n";
+  } else if (action == "dlgdirs") {
+    if (!rest.empty()) settings.WriteCommonDlgDirs(rest);
+    std::vector<std::string> list;
+    settings.ReadCommonDlgDirs(list);
+    for (size_t n = 0; n < list.size(); ++n) std::cout << "Dir" << n << " " << list[n] << "\n";
+  } else if (action == "editors") {
+    if (!rest.empty()) {
+      std::vector<EditorInfo> entries;
+      int current = -1;
+      for (const std::string& e : rest) {
+        std::vector<std::string> f;
+        size_t at = 0;
+        for (size_t bar; (bar = e.find('|', at)) != std::string::npos; at = bar + 1) f.push_back(e.substr(at, bar - at));
+        f.push_back(e.substr(at));
+        if (f.size() == 5 && f[4] == "*") current = static_cast<int>(entries.size());
+        f.resize(4);
+        entries.push_back({f[0], f[1], f[2], f[3]});
+      }
+      settings.ReplaceEditors(entries, current);
+    }
+    std::cout << "current " << settings.GetCurrentEditor() << "\n";
+    for (size_t pos = settings.GetFirstEditorPosition(); pos;) {
+      const EditorInfo* e = settings.GetNextEditor(pos);
+      std::cout << "editor " << e->Title << "|" << e->Name << "|" << e->Option << "|" << e->Directory
+                << (settings.IsCurrentEditor(*e) ? " current" : "") << "\n";
+    }
+  } else if (action == "chip-reset") {
+    kzprj::CPrjModel model;
+    if (kzprj::CPrjConfig* c = open_active(model, rest[0], status)) {
+      chip_state(c);
+      ResetChipSetting(c);
+      chip_state(c);
+    }
+    model.CloseWorkspace();
+  } else if (action == "sup-check" || action == "sup-convert") {
+    kzprj::CPrjModel model;
+    if (kzprj::CPrjConfig* c = open_active(model, rest[0], status)) {
+      const SetupContext context{{host.tool_root(), ""}, debugger_dir()};
+      std::cout << "result "
+                << (action == "sup-check" ? CheckSetupFile(c, rest[1], context) : ConvertSetupFile(c, rest[1], context))
+                << "\n";
+    }
+    model.CloseWorkspace();
+  } else if (action == "sup-select") {
+    kzprj::CPrjModel model;
+    if (kzprj::CPrjConfig* c = open_active(model, rest[0], status)) {
+      for (size_t k = 1; k < rest.size(); ++k)
+        if (!c->FindSupFile(kzsys::from_native(rest[k]))) c->AddSupFile(kzsys::from_native(rest[k]));
+      std::string chosen;
+      const int n = SelectSetupFile(model.GetWorkspace()->GetActiveProject(), chosen, 260);
+      kzprj::CPrjFileItem* cur = c->GetCurrentSupfile();
+      std::cout << "result " << n << " path " << chosen << " current " << (cur ? cur->GetItemFileName() : "none")
+                << "\n";
+    }
+    model.CloseWorkspace();
+  } else if (action == "settings") {
     std::cout << "init " << profile.get_int("Manager", "Init", 0) << "\n";
     std::cout << "errorlevel " << settings.ErrorLevel << "\n";
     for (int n = 1; n <= 16; ++n)
@@ -418,7 +603,13 @@ int main(int argc, char** argv) {
         d.combinations.push_back(rest[k].substr(colon + 1));
       }
     }
-    std::cout << "result " << WriteSetupFile(rest[0], d) << "\n";
+    // "Mcu Name" is the chip of the active project given with -project.
+    if (!project_path.empty()) {
+      kzprj::CPrjModel model;
+      if (kzprj::CPrjConfig* c = open_active(model, project_path, status)) d.mcuName = c->GetCpuName();
+      model.CloseWorkspace();
+    }
+    if (status == 0) std::cout << "result " << WriteSetupFile(rest[0], d, YiDebGetDebuggerDLLType()) << "\n";
   } else if (action == "env") {
     for (const CManEnvVar& v : settings.EnvVars()) std::cout << v.Name << "=" << settings.ChildValue(v) << "\n";
   } else {
@@ -427,13 +618,28 @@ int main(int argc, char** argv) {
     BuildEngine engine(settings, state);
     engine.SetStepTrust(&asker);
     engine.SetAdditionalOptionAsker(&add_option);
+    if (!configurator.program.empty()) engine.SetKernelConfigurator(&configurator);
+    // The Abort command arriving through the event pump at its K-th turn.
+    int pumped = 0;
+    if (pump_abort)
+      engine.SetMessagePump([&]() {
+        if (++pumped != pump_abort) return;
+        host.display_string(Text(msg::kAborting) + "\r\n", 0);
+        state.RequestAbort();
+      });
+    kzprj::CPrjModel model;
     host.onStarted = [&](int k) {
+      if (building) {
+        kzprj::CPrjConfig* c = model.GetWorkspace() ? model.GetWorkspace()->GetBuildingConfig() : nullptr;
+        kzprj::CPrjProject* bp = model.GetWorkspace() ? model.GetWorkspace()->GetBuildingProject() : nullptr;
+        std::cerr << "building " << (bp ? bp->GetProjectFileName() : "none") << " "
+                  << (c ? c->GetConfigName(1) : "none") << "\n";
+      }
       if (k != abort_after) return;
       host.display_string(Text(msg::kAborting) + "\r\n", 0);
       state.RequestAbort();
       host.stop_command();
     };
-    kzprj::CPrjModel model;
     std::error_code ec;
     const std::string path = std::filesystem::absolute(rest[0], ec).lexically_normal().string();
     if (!model.OpenWorkspace(path) || !model.GetWorkspace() || !model.GetWorkspace()->GetActiveProject()) {

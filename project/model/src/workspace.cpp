@@ -142,6 +142,7 @@ int CPrjWorkspace::InitWorkspaceFile(const std::string& path_in) {
   entries_.clear();
   configStack_.clear();
   activeProject_ = buildingProject_ = nullptr;
+  buildingConfig_ = nullptr;
   switches = DebugSwitches{};
   projectsModified = loadChanged = kernivaProjectCount = takeDebStateFromProject = closeDecision = 0;
   editStates.clear();
@@ -209,7 +210,10 @@ int CPrjWorkspace::SetActiveProject(CPrjProject* project) {
 int CPrjWorkspace::RemoveProject(CPrjProject* project) {
   auto it = std::find_if(projects_.begin(), projects_.end(), [&](const auto& p) { return p.get() == project; });
   if (!project || it == projects_.end()) return 0;
-  if (buildingProject_ == project) buildingProject_ = nullptr;
+  if (buildingProject_ == project) {
+    buildingProject_ = nullptr;
+    buildingConfig_ = nullptr;
+  }
   configStack_.erase(std::remove_if(configStack_.begin(), configStack_.end(),
                                     [&](CPrjConfig* c) { return c->GetProject() == project; }),
                      configStack_.end());

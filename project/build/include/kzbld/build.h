@@ -6,6 +6,7 @@
 // current directory never changes.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,6 +85,20 @@ struct CompileSelection {
 // a C, C++ or assembler source member.
 kzprj::CPrjMember* FindCompileTarget(kzprj::CPrjWorkspace* workspace, const CompileSelection& selection);
 
+// The outside real-time OS configurator (the IDE's "OsManager" module,
+// not part of this suite): the command lines of a kernel configuration
+// project's header generation and kernel build. command empty: nothing to
+// do. Without one set the kernel steps are skipped.
+class KernelConfigurator {
+ public:
+  virtual ~KernelConfigurator();
+  virtual void GetMakeHeaderCommandLine(kzprj::CPrjConfig* config, const std::string& kernelFile,
+                                        std::string& command, std::string& shown, std::string& progress,
+                                        int forced) = 0;
+  virtual void GetExecuteCommandLine(kzprj::CPrjConfig* config, const std::string& kernelFile, std::string& command,
+                                     std::string& shown, std::string& progress, int forced) = 0;
+};
+
 class BuildEngine {
  public:
   BuildEngine(CManSetting& settings, ExecutionState& state);
@@ -120,6 +135,22 @@ class BuildEngine {
   int CheckToolExecutable(int tool, int converterKind);
   void ShowToolCommand(const std::string& command, const std::string& optionFile);
   BuildResult AnalyzeConfigIncludes(kzprj::CPrjConfig* config);
+  // The kernel configuration steps of a type-4 project (nothing without a
+  // configurator): the header generation before the members, the kernel
+  // build (with the ConfigBefore/ConfigAfter steps) after them.
+  BuildResult RunKernelHeaderMake(kzprj::CPrjConfig* config, const std::string& kernelFile, int forced);
+  BuildResult RunKernelBuild(kzprj::CPrjConfig* config, const std::string& kernelFile, int& membersChanged,
+                             int forced);
+  // The configurator's program (the first word of its header command,
+  // asked once with forced 1 and kept once known) and the folder it is
+  // found in along the tool environment's PATH ("" when not found).
+  std::string GetConfiguratorPath(kzprj::CPrjConfig* config);
+  std::string FindConfiguratorDirectory(kzprj::CPrjConfig* config);
+  // 1 found; 0 after 8447 with the program's name.
+  int CheckConfiguratorExecutable(kzprj::CPrjConfig* config);
+  // A program name looked up along the tool environment's PATH: the full
+  // native path, "" when not found.
+  std::string FindOnToolPath(const std::string& name) const;
 
   // Runs one Tools entry (mode 0) or Customize Build step (mode 1) for a
   // file: 0 when nothing ran or a detached start succeeded, -1 when the
@@ -144,6 +175,11 @@ class BuildEngine {
 
   void SetStepTrust(StepTrust* t) { trust_ = t; }
   void SetAdditionalOptionAsker(AdditionalOptionAsker* a) { asker_ = a; }
+  void SetKernelConfigurator(KernelConfigurator* k) { configurator_ = k; }
+  // Called before each member of a configuration is looked at: the shell
+  // runs its pending events here (the Abort command arrives this way).
+  void SetMessagePump(std::function<void()> pump) { pump_ = std::move(pump); }
+  KernelConfigurator* GetKernelConfigurator() const { return configurator_; }
 
  private:
   BuildResult RunTranslator(kzprj::CPrjConfig* config, kzprj::CPrjMember* member, int rewrite, int tool);
@@ -155,6 +191,8 @@ class BuildEngine {
   kzprj::CPrjConfig* SubConfig(kzprj::CPrjConfig* config, kzprj::CPrjProject* sub, bool& newLink);
   void Relink(kzprj::CPrjConfig* config);
   bool StepsAllowed(kzprj::CPrjProject* project);
+  BuildResult RunKernelCommand(kzprj::CPrjConfig* config, const std::string& kernelFile, int forced, bool header,
+                               bool& ran);
 
   CManSetting& settings_;
   ExecutionState& state_;
@@ -163,6 +201,9 @@ class BuildEngine {
   bool checked_[5] = {};
   StepTrust* trust_ = nullptr;
   AdditionalOptionAsker* asker_ = nullptr;
+  KernelConfigurator* configurator_ = nullptr;
+  std::function<void()> pump_;
+  std::string configuratorPath_;
   std::set<kzprj::CPrjProject*> trusted_, refused_;
 };
 

@@ -72,6 +72,15 @@ class CManSetting {
   int SetEnvFromModule(const std::string& name, const std::string& value, kzprj::CPrjWorkspace* workspace);
   std::string GetEnvValue(const std::string& name);
   const std::vector<CManEnvVar>& EnvVars() const { return envVars_; }
+  // Walks the list: a position is 0 at the end (and for an empty list);
+  // GetNextEnv gives the entry at it (none at 0) and advances.
+  size_t GetFirstEnvPosition() const { return envVars_.empty() ? 0 : 1; }
+  const CManEnvVar* GetNextEnv(size_t& position) const {
+    if (position == 0 || position > envVars_.size()) return position = 0, nullptr;
+    const CManEnvVar* v = &envVars_[position - 1];
+    position = position < envVars_.size() ? position + 1 : 0;
+    return v;
+  }
   // The environment a child starts with: ours, with every list entry set
   // (directory lists as native ':' lists, empty pieces skipped).
   kzsys::ChildEnvironment ChildEnvironment() const;
@@ -83,6 +92,12 @@ class CManSetting {
 
   void SetErrorLevel(int v) { ErrorLevel = v < 1 ? 3 : v; }
   uint32_t GetMessageColor(int n) const { return n >= 1 && n <= 6 ? colours[n - 1] : 0; }
+  uint32_t GetAbortColor() const { return colours[0]; }
+  uint32_t GetNoErrColor() const { return colours[1]; }
+  uint32_t GetWarningColor() const { return colours[2]; }
+  uint32_t GetErrColor() const { return colours[3]; }
+  uint32_t GetFatalErrColor() const { return colours[4]; }
+  uint32_t GetFailColor() const { return colours[5]; }
 
   int ErrorLevel = 3;
   int DisplayOption = 0, AutoPrjOpen = 0, AutoSavePrj = 0, AutoSaveCompile = 0, RelPath = 0, UseMsgColor = 0,
@@ -107,6 +122,37 @@ class CManSetting {
   kzprj::CManTool* GetNextTool(size_t& position);
   void RemoveAllTools() { toolLists[0].clear(); }
   int AddTool(const ToolInfoRecord& record);
+
+  // The external editors. AddEditor appends a copy (1; 0 after E4002W);
+  // RemoveAllEditors frees every entry, the list stays made (so Count is
+  // written at exit). Positions are 1-based, 0 at the end.
+  int AddEditor(const std::string& title, const std::string& name, const std::string& option,
+                const std::string& directory);
+  void RemoveAllEditors();
+  const std::string& GetCurrentEditor() const { return currentEditor; }
+  void SetCurrentEditor(const std::string& title) { currentEditor = title; }
+  size_t GetFirstEditorPosition() const { return editors.empty() ? 0 : 1; }
+  const EditorInfo* GetNextEditor(size_t& position) const;
+  // Whether the entry is the current editor (titles without regard to case).
+  bool IsCurrentEditor(const EditorInfo& e) const;
+  // The current editor's entry, none for the built-in editor.
+  const EditorInfo* FindCurrentEditor() const;
+  // The editor dialog's replacement of the list: the edited entries, and
+  // the index of the one marked current (-1: the built-in editor).
+  void ReplaceEditors(const std::vector<EditorInfo>& entries, int current);
+
+  // The registered CPU information files ("csvfile%d" of Manager, relative
+  // to the tool root KVTOOL): Windows texts, full.
+  void ReadCsvFileList(std::vector<std::string>& list) const;
+  // Stored relative to the tool root (full on another drive); the stale
+  // numbers behind the list are deleted.
+  void WriteCsvFileList(const std::vector<std::string>& list);
+  // "csvfile" of Manager: the family's default file, written at exit.
+  int WriteCsvFileSetting(const std::string& text);
+  // The last folders of the 13 file-dialog kinds (Manager\CommonDlgDir
+  // "Dir0" to "Dir12"; empty when absent).
+  void ReadCommonDlgDirs(std::vector<std::string>& list) const;
+  void WriteCommonDlgDirs(const std::vector<std::string>& list);
 
   // The tool lists in the order of kToolListSections.
   kzprj::ToolStepList toolLists[13];
@@ -138,6 +184,11 @@ void SetMessageColor(kzsettings::Profile& p, int n, uint32_t colour);
 int WriteProfileText(kzsettings::Profile& p, const std::string& section, const std::string& name,
                      const char* text);
 int WriteProfileNumber(kzsettings::Profile& p, const std::string& section, const std::string& name, int value);
+// The same to an INI file: nothing for a name of 260 characters or more;
+// a failure is reported with E4202W and the line. Numbers as "%d".
+int WriteProfileText(const std::string& section, const std::string& name, const char* text,
+                     const std::string& iniFile);
+int WriteProfileNumber(const std::string& section, const std::string& name, int value, const std::string& iniFile);
 
 // The family's default environment list (eight entries, Count 8).
 void WriteDefaultEnvironment(kzsettings::Profile& p);
@@ -154,5 +205,9 @@ std::string ResolveCase(const std::string& native);
 std::string GetRegistryToolRoot(kzsettings::Registry& r);
 // "objasm604\INSTALL" VERSION "V%XL%XR%X" packed as v<<16|l<<8|r; 0 when absent.
 uint32_t GetAssemblerVersion(kzsettings::Registry& r);
+// The family adapter's XSetRoRaOption flag: a stored Mode 16 decides (0
+// off, else on); absent, it is off for no assembler version and for the
+// versions from 3.0.0 below 3.5.1 and from 5.0.0 below 5.4.0, else on.
+int XSetRoRaOptionFlag(kzsettings::Profile& p, kzsettings::Registry& r);
 
 }  // namespace kzbld

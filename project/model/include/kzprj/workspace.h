@@ -49,6 +49,13 @@ class CPrjWorkspace : public CPrjObject {
 
   void SetBuildingProject(CPrjProject* p) { buildingProject_ = p; }
   CPrjProject* GetBuildingProject() const { return buildingProject_; }
+  // The configuration a build is running on (none clears it); its project
+  // becomes the building project.
+  void SetBuildingConfig(CPrjConfig* c) {
+    buildingConfig_ = c;
+    buildingProject_ = c ? dynamic_cast<CPrjProject*>(c->GetProject()) : nullptr;
+  }
+  CPrjConfig* GetBuildingConfig() const { return buildingConfig_; }
   // The configuration stack of project construction and reading.
   void PushConfig(CPrjConfig* c) { configStack_.push_back(c); }
   void PopConfig() {
@@ -90,6 +97,7 @@ class CPrjWorkspace : public CPrjObject {
   std::vector<FileEntry> entries_;
   CPrjProject* activeProject_ = nullptr;
   CPrjProject* buildingProject_ = nullptr;
+  CPrjConfig* buildingConfig_ = nullptr;
   std::vector<CPrjConfig*> configStack_;
 };
 
