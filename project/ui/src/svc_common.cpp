@@ -43,6 +43,7 @@ kzbld::BuildEngine* Engine() {
   if (s != for_settings || !engine) {
     engine = std::make_unique<kzbld::BuildEngine>(*s, CManagerModule::instance().execution());
     for_settings = s;
+    if (Seams().step_trust) engine->SetStepTrust(Seams().step_trust(s->profile()));
   }
   return engine.get();
 }

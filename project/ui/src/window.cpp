@@ -309,10 +309,10 @@ void CManagerWnd::OnSelectConfig() {
 
 void CManagerWnd::OnCommand(uint32_t id) {
   switch (id) {
-    case 36609: RunBuildRequest(2); break;
-    case 36610: RunBuildRequest(3); break;
-    case 36608: RunBuildRequest(4); break;
-    case 36611: StopBuildRequest(); break;
+    case 36609: CallYciCmnCompile(); break;
+    case 36610: CallYciCmnMake(); break;
+    case 36608: CallYciCmnBuild(); break;
+    case 36611: CallYciCmnAbort(); break;
     default: break;
   }
   UpdateBuildBarState();
