@@ -107,21 +107,9 @@ kzbld::StepTrust* box_step_trust(kzsettings::Profile& p) {
 
 [[maybe_unused]] const bool kRunnerHooked = (Seams().run_child = &live_run_child, Seams().step_trust = &box_step_trust, true);
 
-kzprj::CPrjMember* compile_target() {
-  kzprj::CPrjWorkspace* w = CManagerModule::instance().model().GetWorkspace();
-  if (!w) return nullptr;
-  kzbld::CompileSelection sel;
-  // Asked on every idle pass: a common module without editor windows is
-  // not asked (a report each time would flood the user).
-  CDLLFuncWrap* wrap = GetFuncWrap();
-  if (!wrap || !wrap->cmn.YciCmnGetActiveFilename.bound()) return kzbld::FindCompileTarget(w, sel);
-  const char* active = CallYciCmnGetActiveFilename();
-  if (active && *active) sel.activeFile = kzsys::from_native(active);
-  return kzbld::FindCompileTarget(w, sel);
-}
-
 }  // namespace
 
-bool HasCompileTarget() { return compile_target() != nullptr; }
+// Compile's enable rule: the export names a compile target.
+bool HasCompileTarget() { return ::YciManDLLGetCompileFilename() != nullptr; }
 
 }  // namespace kzprjmod

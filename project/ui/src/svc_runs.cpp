@@ -56,7 +56,11 @@ kzprj::CPrjMember* compile_target() {
   const auto sel = selection();
   s.projectWindowActive = !sel.empty();
   s.selectedItem = sel.empty() ? nullptr : sel.front();
-  if (const char* f = CallYciCmnGetActiveFilename()) s.activeFile = Stored(f);
+  // Also asked on every idle pass of the toolbar: a common module without
+  // editor windows has no active file, and is not reported each time.
+  CDLLFuncWrap* wrap = GetFuncWrap();
+  if (!wrap || wrap->cmn.YciCmnGetActiveFilename.bound())
+    if (const char* f = CallYciCmnGetActiveFilename()) s.activeFile = Stored(f);
   return kzbld::FindCompileTarget(Ws(), s);
 }
 
