@@ -193,7 +193,18 @@ void CManagerModule::ReadyForInitInstance(const WrapResolvers& r) {
   }
 }
 
-int32_t CManagerModule::CanCloseModule() { return exec_.CheckNotExecuting() ? 1 : 0; }
+// Refused while something runs; else the workspace's save question, whose
+// decision the close (OnClose) then acts on.
+int32_t CManagerModule::CanCloseModule() {
+  if (!exec_.CheckNotExecuting()) return 0;
+  kzprj::CPrjWorkspace* w = model_.GetWorkspace();
+  if (!w) return 1;
+  if (model_.QuerySaveWorkspace() == 3) {
+    w->closeDecision = 0;
+    return 0;
+  }
+  return 1;
+}
 
 void CManagerModule::ExitDLL() {
   model_.CloseWorkspace();
