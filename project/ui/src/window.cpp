@@ -127,7 +127,13 @@ CManagerWnd::CManagerWnd() {
 
 CManagerWnd::~CManagerWnd() {
   recent_.reset();
-  if (kzsettings::Profile* p = CManagerModule::instance().profile()) SaveCommonDlgDirs(*p);
+  if (kzsettings::Profile* p = CManagerModule::instance().profile()) {
+    SaveCommonDlgDirs(*p);
+    // The family's default chip-list file.
+    CManagerModule& m = CManagerModule::instance();
+    const std::string csv = m.GetFamilyLibDir() + m.product() + ".csv";
+    p->write_string("Manager", "csvfile", csv.c_str());
+  }
   delete buildBar_.data();
   delete projectBar_.data();
   delete menu_;
