@@ -27,6 +27,8 @@ namespace {
 int live_run_child(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env,
                    const std::string& out_file, bool show) {
   if (argv.empty()) return -1;
+  // The bar shows the running set from the first tool on.
+  if (CManagerWnd* w = GetManagerWnd()) w->UpdateBuildBarState();
   kzsys::ProcessOptions opts;
   opts.cwd = cwd;
   opts.env = env;
