@@ -70,7 +70,9 @@ PRJ_API void ExitDLL() {
   CManagerModule::instance().ExitDLL();
 }
 PRJ_API int32_t CanCloseModule() { return CManagerModule::instance().CanCloseModule(); }
-PRJ_API void OnClose() {}
+// The workspace closed as CanCloseModule decided (so that it reaches the
+// recent-project list written at ExitInstance).
+PRJ_API void OnClose() { CManagerModule::instance().model().CloseWorkspace(); }
 // The manager window's routing; 0 without a window.
 PRJ_API int32_t OnCmdMsg(uint32_t id, int32_t code, void* extra, void* info) {
   auto f = kzprjmod::window_hooks().on_cmd_msg;

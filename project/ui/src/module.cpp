@@ -46,7 +46,9 @@ class ModuleHost : public kzprj::ModelHost {
     CallYciCmnDisplayColorString(text.c_str(), colour);
   }
   int exec_redirect_file(const std::string& command, const std::string& out_file) override {
-    return CallYciCmnExecRedirectFile(command.c_str(), out_file.c_str());
+    // The output file as the common services open it: a native path.
+    const std::string native = kzsys::to_native(out_file);
+    return CallYciCmnExecRedirectFile(command.c_str(), (native.empty() ? out_file : native).c_str());
   }
   void stop_command() override { CallYciCmnStopCommand(); }
   // Directory lists as the tools see them, in Windows text, ';' separated.
@@ -191,7 +193,18 @@ void CManagerModule::ReadyForInitInstance(const WrapResolvers& r) {
   }
 }
 
-int32_t CManagerModule::CanCloseModule() { return exec_.CheckNotExecuting() ? 1 : 0; }
+// Refused while something runs; else the workspace's save question, whose
+// decision the close (OnClose) then acts on.
+int32_t CManagerModule::CanCloseModule() {
+  if (!exec_.CheckNotExecuting()) return 0;
+  kzprj::CPrjWorkspace* w = model_.GetWorkspace();
+  if (!w) return 1;
+  if (model_.QuerySaveWorkspace() == 3) {
+    w->closeDecision = 0;
+    return 0;
+  }
+  return 1;
+}
 
 void CManagerModule::ExitDLL() {
   model_.CloseWorkspace();
@@ -277,9 +290,14 @@ int32_t CManagerModule::GetAboutMsgCount() {
                 {4, 3, "KV-OMF to HEX Converter"}};
   about_.clear();
   about_.push_back("Language Tools");
+  // The name is the version line the tool itself reports, else the fixed
+  // name.
   for (const auto& t : kTools) {
-    about_.push_back(std::string(" - ") + t.name);
-    about_.push_back("   File Path  : " + GetToolExecutablePath(t.tool, t.kind));
+    const std::string path = GetToolExecutablePath(t.tool, t.kind);
+    std::string version;
+    const bool known = !path.empty() && kzopt::QueryToolVersion(t.tool, path.c_str(), version);
+    about_.push_back(std::string(" - ") + (known ? version : std::string(t.name)));
+    about_.push_back("   File Path  : " + path);
   }
   return static_cast<int32_t>(about_.size());
 }

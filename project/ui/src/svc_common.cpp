@@ -40,9 +40,12 @@ kzbld::BuildEngine* Engine() {
   static std::unique_ptr<kzbld::BuildEngine> engine;
   kzbld::CManSetting* s = ManagerSettings();
   if (!s) return nullptr;
-  if (s != for_settings || !engine) {
+  // A fresh engine for every run: what it remembers of a run (the projects
+  // whose steps were allowed or refused, by address) never outlives it.
+  if (s != for_settings || !engine || CManagerModule::instance().execution().GetExecutionKind() == 0) {
     engine = std::make_unique<kzbld::BuildEngine>(*s, CManagerModule::instance().execution());
     for_settings = s;
+    if (Seams().step_trust) engine->SetStepTrust(Seams().step_trust(s->profile()));
   }
   return engine.get();
 }

@@ -36,6 +36,15 @@ int mode_value(const char* name) {
   return 0;
 }
 
+// The open files saved before a run (asking as the Manager mode says). A
+// common module without editor windows has nothing to save: the run goes
+// on without a report.
+bool save_all_first() {
+  CDLLFuncWrap* wrap = GetFuncWrap();
+  if (wrap && !wrap->cmn.YciCmnFileSaveAllAskMode.bound()) return true;
+  return CallYciCmnFileSaveAllAskMode(mode_value("AutoSaveCompile") ? 0 : 1) != 0;
+}
+
 std::vector<kzprj::CPrjFileItem*> selection() {
   return Seams().selection ? Seams().selection() : std::vector<kzprj::CPrjFileItem*>{};
 }
@@ -47,7 +56,11 @@ kzprj::CPrjMember* compile_target() {
   const auto sel = selection();
   s.projectWindowActive = !sel.empty();
   s.selectedItem = sel.empty() ? nullptr : sel.front();
-  if (const char* f = CallYciCmnGetActiveFilename()) s.activeFile = Stored(f);
+  // Also asked on every idle pass of the toolbar: a common module without
+  // editor windows has no active file, and is not reported each time.
+  CDLLFuncWrap* wrap = GetFuncWrap();
+  if (!wrap || wrap->cmn.YciCmnGetActiveFilename.bound())
+    if (const char* f = CallYciCmnGetActiveFilename()) s.activeFile = Stored(f);
   return kzbld::FindCompileTarget(Ws(), s);
 }
 
@@ -85,7 +98,7 @@ int32_t make_or_build(bool build) {
       ModuleMessage(8331, "I0222W: ｵﾝﾃﾞﾏﾝﾄﾞﾛｰﾄﾞ中です。ﾀｰｹﾞｯﾄﾌｧｲﾙを更新しますか?", "",
                     kzprj::kMbOkCancel) != kzprj::kIdOk)
     return -1;
-  if (!CallYciCmnFileSaveAllAskMode(mode_value("AutoSaveCompile") ? 0 : 1)) return -1;
+  if (!save_all_first()) return -1;
   p->NotifyManagerInfo(4, c);
   CallYciCmnInitExec();
   const std::string target = c->GetTargetItem() ? c->GetTargetItem()->GetItemFullPath() : std::string();
@@ -121,7 +134,7 @@ PRJ_SVC int32_t YciManCompile() {
   CPrjConfig* c = p ? p->GetActiveConfig() : nullptr;
   kzbld::BuildEngine* e = kzprjmod::Engine();
   if (!c || !e) return -1;
-  if (!CallYciCmnFileSaveAllAskMode(mode_value("AutoSaveCompile") ? 0 : 1)) return -1;
+  if (!save_all_first()) return -1;
   if (kzbld::FileTime(m->GetItemFullPath()) < 0) return -1;
   p->NotifyManagerInfo(4, c);
   CallYciCmnInitExec();

@@ -127,7 +127,13 @@ CManagerWnd::CManagerWnd() {
 
 CManagerWnd::~CManagerWnd() {
   recent_.reset();
-  if (kzsettings::Profile* p = CManagerModule::instance().profile()) SaveCommonDlgDirs(*p);
+  if (kzsettings::Profile* p = CManagerModule::instance().profile()) {
+    SaveCommonDlgDirs(*p);
+    // The family's default chip-list file.
+    CManagerModule& m = CManagerModule::instance();
+    const std::string csv = m.GetFamilyLibDir() + m.product() + ".csv";
+    p->write_string("Manager", "csvfile", csv.c_str());
+  }
   delete buildBar_.data();
   delete projectBar_.data();
   delete menu_;
@@ -309,10 +315,10 @@ void CManagerWnd::OnSelectConfig() {
 
 void CManagerWnd::OnCommand(uint32_t id) {
   switch (id) {
-    case 36609: RunBuildRequest(2); break;
-    case 36610: RunBuildRequest(3); break;
-    case 36608: RunBuildRequest(4); break;
-    case 36611: StopBuildRequest(); break;
+    case 36609: CallYciCmnCompile(); break;
+    case 36610: CallYciCmnMake(); break;
+    case 36608: CallYciCmnBuild(); break;
+    case 36611: CallYciCmnAbort(); break;
     default: break;
   }
   UpdateBuildBarState();

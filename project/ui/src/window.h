@@ -92,13 +92,6 @@ class CManagerWnd {
 // The one window, null before InitDLL and after ExitDLL.
 CManagerWnd* GetManagerWnd();
 
-// The build requests of the toolbar over the build driver: kind 2 Compile,
-// 3 Make, 4 Build. The output goes line by line to the output window while
-// each tool runs; commands and clicks are served meanwhile.
-int RunBuildRequest(int kind);
-// Stop: the abort request with its line (once per run) and the running
-// tool ended.
-void StopBuildRequest();
 // The member Compile would translate (the active editor's file).
 bool HasCompileTarget();
 

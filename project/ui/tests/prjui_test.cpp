@@ -11,6 +11,7 @@
 // script and (put back) in the output.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -19,7 +20,9 @@
 #include "kzbld/settings.h"
 #include "kzprjmod/controller.h"
 #include "kzprjmod/module.h"
+#include "kzprjmod/records.h"
 #include "kzprjmod/services.h"
+#include "kzshell/names.h"
 #include "kzprj/message.h"
 #include "kzsettings/registry.h"
 #include "kztest/tool_run.h"
@@ -242,3 +245,10 @@ TEST(SaveAs, FileNameOKDecisions) {
   int convert = 0;
   EXPECT_EQ(kzprjmod::DecideFileNameOK({}, [](uint32_t, const std::string&, int) { return 0; }, convert), 0);
 }
+
+// The error scan's record as cmnmod reads it: the same layout field by
+// field.
+static_assert(sizeof(kzprjmod::ErrScanResult) == sizeof(kzshell::ErrorScanResult));
+static_assert(offsetof(kzprjmod::ErrScanResult, file) == offsetof(kzshell::ErrorScanResult, fileName));
+static_assert(offsetof(kzprjmod::ErrScanResult, line) == offsetof(kzshell::ErrorScanResult, lineNumber));
+static_assert(offsetof(kzprjmod::ErrScanResult, help) == offsetof(kzshell::ErrorScanResult, helpKeyword));

@@ -107,9 +107,14 @@ template <class Tag, class R, class... A>
 struct StandIn<Tag, R(A...)> {
   static R call(A... a) {
     if (std::strcmp(Tag::text, "YciCmnDisplayString") != 0) {
-      std::cout << Tag::prefix << " " << Tag::text;
-      (show_arg(std::cout, a), ...);
-      std::cout << "\n";
+      std::ostringstream shown;
+      shown << Tag::prefix << " " << Tag::text;
+      (show_arg(shown, a), ...);
+      // A temporary file's random part is shown as its pattern.
+      std::string l = shown.str();
+      for (size_t at = l.find("_kv"); at != std::string::npos && at + 9 <= l.size(); at = l.find("_kv", at + 9))
+        l.replace(at + 3, 6, "XXXXXX");
+      std::cout << l << "\n";
     }
     if constexpr (std::is_same_v<R, void>) {
       return;

@@ -24,7 +24,11 @@ class CPrjProject;
 namespace kzbld {
 class BuildEngine;
 class CManSetting;
+class StepTrust;
 }  // namespace kzbld
+namespace kzsettings {
+class Profile;
+}  // namespace kzsettings
 
 #define KZ_PRJMOD_SERVICE_EXPORTS(X)                                                                 \
   X(YciManDLLAddMemberPRJ, int32_t, (intptr_t, const char*, int32_t, int32_t, intptr_t))             \
@@ -151,6 +155,9 @@ struct ServiceSeams {
   std::function<void(int tool, kzprj::CPrjFileItem* member, kzopt::CTolOpt& object)> applied;
   // Entry n of the recent-project list ("" when there is none).
   std::function<std::string(int n)> recent_project;
+  // The trust of a project's Customize Build steps, given the profile
+  // (unset: the engine's own rule).
+  std::function<kzbld::StepTrust*(kzsettings::Profile&)> step_trust;
 };
 ServiceSeams& Seams();
 
