@@ -403,6 +403,7 @@ int CDebCore::ResetEnvironment() { return CloseMembers(); }
 
 void CDebCore::ResetSessionState() {
   winUpdater.CreateWindowClasses();
+  debSetting.ResetWndRecords();
   targetEnv.Init();
   envRecord = UeEnvRecord{};
   startOption.Reset();

@@ -109,6 +109,8 @@ int CDebCore::StartDebugSession(int force, const char* given) {
   UpdateStatusPanes();
   refreshTargetStatus();
   ReadCurrentPc();
+  // The windows of the last session come back once the target is open.
+  debSetting.RestoreWindows();
   sendPhase(kPhaseWindows);
 
   // Start-up files of the start line and the start-up batch file run only
@@ -381,6 +383,10 @@ int CDebCore::EndDebugSession() {
     }
   }
   NotifyDebuggerInfo(kDebInfoSessionEnding, 0);
+  // The open windows hand over their states and become the layer list
+  // before they close.
+  winUpdater.WinMgrSaveWindowStates();
+  debSetting.SnapshotSrcRecord();
   winUpdater.WinMgrCloseAll(0, {});
   CloseTargetSide();
   UpdateStatusPanes();

@@ -66,6 +66,8 @@ class Probe {
 
 // The verbs of the debugger module (debug_verbs.cpp).
 void add_debug_verbs();
+// The verbs of the debugger windows (window_verbs.cpp).
+void add_window_verbs();
 // The verbs of the menu side (menuverbs.cpp).
 void add_menu_verbs();
 // The verbs of the docking bars and toolbars (barverbs.cpp).

@@ -20,6 +20,7 @@
 #include "kzdbgmod/exports.h"
 #include "kzsys/module.h"
 #include "kzdbgmod/commands.h"
+#include "kzdbgmod/command_state.h"
 #include "kzdbgmod/tables.h"
 #include "module_state.h"
 
@@ -168,6 +169,9 @@ void InitDLL(void* cmnmod, const char* product, uint32_t language) {
   g_ui->okCancelAnswer = kAnswerCancel;
   SetCoreUi(g_ui.get());
   g_core = std::make_unique<CDebCore>();
+  // The settings ask the command table whether a command is enabled.
+  if (!DebSettingHooksOf().commandEnabled)
+    DebSettingHooksOf().commandEnabled = [](uint32_t id) { return IsCommandEnabled(id); };
   g_core->SetModuleFolder(s.folder);
   g_core->SetCommonModule(cmnmod);
   g_core->englishResources = int16_t(s.english);
@@ -369,12 +373,24 @@ int32_t DisposeFileParameter(const char* file) {
   return 1;
 }
 
-int32_t GetWindowFont(char*, char*, int32_t*, char*, int32_t*, int32_t*, int32_t* cursor, int32_t*) {
+int32_t GetWindowFont(char* window, char* face, int32_t* size, char* defaultFace, int32_t* defaultSize,
+                      int32_t* flag, int32_t* cursor, int32_t* kind) {
   ExportGuard guard;
-  if (!g_core || !g_core->IsDebugStarted()) return 0;
-  // The walk over the window kinds' fonts needs the debugger windows.
-  (void)cursor;
-  return 0;
+  if (!g_core || !g_core->IsDebugStarted() || !cursor) return 0;
+  std::string title, f, df;
+  int s = 0, ds = 0;
+  uint32_t style = 0, c = uint32_t(*cursor), k = 0;
+  if (!g_core->debSetting.EnumWndFonts(&title, &f, &s, &df, &ds, &style, &c, &k)) return 0;
+  // Titles in the host's code page; faces fit the font dialog's 32 places.
+  CopyText(ModuleText(g_core->debSetting.GetWndTitleId(k)), window, 64);
+  CopyText(f, face, 32);
+  CopyText(df, defaultFace, 32);
+  if (size) *size = s;
+  if (defaultSize) *defaultSize = ds;
+  if (flag) *flag = int32_t(style);
+  if (kind) *kind = int32_t(k);
+  *cursor = int32_t(c);
+  return 1;
 }
 
 void SetWindowFont(YiWord, const char*, int32_t, int32_t) { ExportGuard guard; }
