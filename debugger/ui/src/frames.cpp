@@ -205,7 +205,14 @@ void CCmnFrame::SetCloseEnabled(bool enabled) {
 
 void CCmnFrame::bookkeeping() {
   if (CDebSetting* s = settings()) s->NoteWndClosed(uint32_t(m_nKind), m_strName.c_str());
-  if (doc_) doc_->CloseWindowState();
+  if (doc_) {
+    // The document lets go of the frame now (and goes with its last one),
+    // not when the frame is deleted later.
+    CCmnDoc* d = doc_;
+    d->CloseWindowState();
+    doc_ = nullptr;
+    d->RemoveFrame(this);
+  }
   m_nKind = -1;
 }
 
