@@ -169,7 +169,8 @@ int WndLayoutIndex(uint32_t kind) {
 }
 
 std::string WndMakeAbsolutePath(const std::string& path, const std::string& base) {
-  if (path.empty() || base.empty()) return path;
+  if (path.empty() || base.empty() || path[0] == '/') return path;
+  if (base[0] == '/') return base + (base.back() == '/' ? "" : "/") + path;
   std::string out;
   if (kzopt::ResolveFullPath(path, out, base) && !out.empty()) return out;
   return path;
@@ -177,6 +178,10 @@ std::string WndMakeAbsolutePath(const std::string& path, const std::string& base
 
 std::string WndMakeRelativePath(const std::string& path, const std::string& base) {
   if (path.empty() || base.empty()) return path;
+  if (base[0] == '/') {
+    const std::string b = base.back() == '/' ? base : base + "/";
+    return path.compare(0, b.size(), b) == 0 ? path.substr(b.size()) : path;
+  }
   std::string out;
   kzopt::MakeRelativePath(path, out, base);
   return out.empty() ? path : out;
