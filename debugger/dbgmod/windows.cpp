@@ -5,13 +5,22 @@
 #include <cstring>
 #include <string>
 
+#include <QCoreApplication>
+
 #include "kzdbg/deb_core.h"
+#include "kzdbgui/abort_dlg.h"
 #include "kzdbgui/window_probe.h"
 #include "kzdbgui/wnd_template.h"
+#include "../core/exports/src/module_state.h"
 
 namespace {
 
-const bool g_installed = (InstallDebWindows(), true);
+// In the IDE the core's progress window is the abort dialog.
+DebCoreUi* wrapUi(DebCoreUi* inner) {
+  return QCoreApplication::instance() ? new DebAbortProgressUi(inner) : nullptr;
+}
+
+const bool g_installed = (InstallDebWindows(), dbgmod::SetCoreUiWrapper(&wrapUi), true);
 
 void copyOut(const std::string& text, char* out, int32_t size) {
   if (!out || size <= 0) return;

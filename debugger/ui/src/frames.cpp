@@ -25,6 +25,10 @@ std::function<bool(uint32_t, uint32_t)> g_sink;
 bool isSingle(uint32_t kind) { return (kind & 0xF000) == 0x1000; }
 bool isSource(uint32_t kind) { return (kind & 0xF000) == 0x2000; }
 
+// The tab view shows its windows maximised for display: no placement of
+// the user's to keep then.
+bool tabbed(const QMdiSubWindow* w) { return w->mdiArea() && w->mdiArea()->viewMode() == QMdiArea::TabbedView; }
+
 CDebSetting* settings() {
   CDebCore* core = GetDebCore();
   return core ? &core->debSetting : nullptr;
@@ -174,19 +178,19 @@ void CCmnFrame::SaveFramePlacement() {
 
 void CCmnFrame::moveEvent(QMoveEvent* event) {
   QMdiSubWindow::moveEvent(event);
-  if (!created_ || m_nKind == -1 || isMinimized() || isMaximized()) return;
+  if (!created_ || m_nKind == -1 || isMinimized() || isMaximized() || tabbed(this)) return;
   SaveFramePlacement();
 }
 
 void CCmnFrame::resizeEvent(QResizeEvent* event) {
   QMdiSubWindow::resizeEvent(event);
-  if (!created_ || m_nKind == -1 || isMinimized() || isMaximized()) return;
+  if (!created_ || m_nKind == -1 || isMinimized() || isMaximized() || tabbed(this)) return;
   SaveFramePlacement();
 }
 
 void CCmnFrame::changeEvent(QEvent* event) {
   QMdiSubWindow::changeEvent(event);
-  if (event->type() != QEvent::WindowStateChange || !created_ || m_nKind == -1) return;
+  if (event->type() != QEvent::WindowStateChange || !created_ || m_nKind == -1 || tabbed(this)) return;
   CDebSetting* s = settings();
   if (!s) return;
   if (isMaximized()) s->SetWndState(uint32_t(m_nKind), 2, m_strName.c_str());

@@ -310,6 +310,13 @@ CDebWndTemplateQt* DebWndTemplateOf(uint32_t kind) {
 
 void InstallDebWindows() {
   SetWndTemplateFactory(&MakeDebWndTemplate);
+  // A reopened memory window gets its second pane back.
+  if (!WndLayoutHooksOf().restoreSplit)
+    WndLayoutHooksOf().restoreSplit = [](uint32_t kind, const DebMemWndState& state) {
+      CDebWndTemplateQt* t = DebWndTemplateOf(kind);
+      auto* f = t ? dynamic_cast<CSplitFrame*>(t->FindFrame(nullptr)) : nullptr;
+      if (f && f->RowCount() < 2) f->SplitRow(state.splitRow);
+    };
   WinUpdaterHooks& h = WinUpdaterHooksOf();
   if (!h.forgetSource)
     h.forgetSource = [](const char* name) {

@@ -29,6 +29,7 @@ namespace {
 
 std::unique_ptr<CDebCore> g_core;
 std::unique_ptr<HeadlessCoreUi> g_ui;
+std::unique_ptr<DebCoreUi> g_wrappedUi;  // the windows' interface around g_ui
 std::unique_ptr<QueuedHostFrame> g_frame;  // the main window without an IDE
 ModuleState g_state;
 MenuInserter g_inserter = nullptr;
@@ -62,6 +63,10 @@ bool inStopPath = false;
 ModuleState& State() { return g_state; }
 void* RawModule(void* handle) { return rawModule(handle); }
 void SetMenuInserter(MenuInserter inserter) { g_inserter = inserter; }
+namespace {
+CoreUiWrapper g_uiWrapper = nullptr;
+}  // namespace
+void SetCoreUiWrapper(CoreUiWrapper wrapper) { g_uiWrapper = wrapper; }
 int InsertMenuResource(int resource, int pos, int insert) { return g_inserter ? g_inserter(resource, pos, insert) : 0; }
 CDebCore* Core() { return g_core.get(); }
 
@@ -168,6 +173,8 @@ void InitDLL(void* cmnmod, const char* product, uint32_t language) {
   g_ui = std::make_unique<HeadlessCoreUi>(stderr, nullptr);
   g_ui->okCancelAnswer = kAnswerCancel;
   SetCoreUi(g_ui.get());
+  if (g_uiWrapper)
+    if (DebCoreUi* wrapped = g_uiWrapper(g_ui.get())) g_wrappedUi.reset(wrapped), SetCoreUi(wrapped);
   g_core = std::make_unique<CDebCore>();
   // The settings ask the command table whether a command is enabled.
   if (!DebSettingHooksOf().commandEnabled)
@@ -211,7 +218,8 @@ void ExitDLL(void) {
   DestroyModuleWraps();
   if (g_frame && CoreFrame() == g_frame.get()) SetCoreFrame(nullptr);
   g_frame.reset();
-  if (g_ui && &CoreUi() == g_ui.get()) SetCoreUi(nullptr);
+  if ((g_ui && &CoreUi() == g_ui.get()) || (g_wrappedUi && &CoreUi() == g_wrappedUi.get())) SetCoreUi(nullptr);
+  g_wrappedUi.reset();
   g_ui.reset();
 }
 

@@ -11,6 +11,7 @@
 
 class CDebCore;
 
+class DebCoreUi;
 namespace dbgmod {
 
 struct ModuleState {
@@ -57,6 +58,10 @@ void LoadModuleTexts(const std::string& folder, int english, const std::string& 
 // without an IDE, the menu exports insert nothing.
 using MenuInserter = int (*)(int resource, int pos, int insert);
 void SetMenuInserter(MenuInserter inserter);
+// The module's windows may put their own interface around the core's
+// (null: none); the module owns what it returns.
+using CoreUiWrapper = DebCoreUi* (*)(DebCoreUi* inner);
+void SetCoreUiWrapper(CoreUiWrapper wrapper);
 int InsertMenuResource(int resource, int pos, int insert);
 // The dlopen handle of a module handle as a host or a tool hands it (a
 // dlopen handle, or the host's module object).
