@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -449,6 +450,35 @@ TEST_F(DialogsTest, FindManager) {
   EXPECT_EQ(mgr.SearchDown(), 1);
   mgr.FindMgrDeleteDialogs();
   EXPECT_EQ(mgr.Tool(1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Under Xvfb (KZ_SCREENSHOT_DIR set by tests/screenshot-test): the abort
+// dialog, the binary save dialog and the find dialog saved as pictures.
+TEST_F(DialogsTest, Screenshots) {
+  const char* dir = std::getenv("KZ_SCREENSHOT_DIR");
+  if (!dir) GTEST_SKIP() << "only under Xvfb";
+  const std::string d = dir;
+  CProgressHolder holder;
+  ASSERT_EQ(holder.Open(CoreString(9035), 0), 0);
+  holder.CheckAbort(1);
+  holder.SetRange(0, 10);
+  holder.SetPos(4);
+  QApplication::processEvents();
+  EXPECT_TRUE(holder.Dialog()->grab().save(QString::fromStdString(d + "/abort.png")));
+  holder.Destroy();
+  CFileSaveBinDlg save(FileKindFilter(8), "image.bin");
+  save.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(save.grab().save(QString::fromStdString(d + "/savebin.png")));
+  CFindReplaceMgr mgr;
+  mgr.SetFindText("main");
+  mgr.FindMgrShowFindDialog(1);
+  QApplication::processEvents();
+  EXPECT_TRUE(mgr.FindDialog()->grab().save(QString::fromStdString(d + "/find.png")));
 }
 
 }  // namespace
