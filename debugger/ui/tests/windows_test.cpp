@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -323,6 +324,11 @@ TEST_F(WindowsTest, LayoutAfterASession) {
   std::remove(sup.c_str());
   for (uint32_t k : {kWndDisasm, kWndRegister, kWndCommand}) rec(k);
   set().ResetWndRecords();
+  // Fixed places (the default sizes follow the screen font).
+  const int places[3][4] = {{10, 10, 410, 210}, {20, 30, 300, 200}, {400, 10, 800, 300}};
+  set().SetWndRect(kWndDisasm, places[0], nullptr);
+  set().SetWndRect(kWndRegister, places[1], nullptr);
+  set().SetWndRect(kWndCommand, places[2], nullptr);
   ASSERT_EQ(DebWndTemplateOf(kWndDisasm)->Open(0, nullptr, nullptr), 1);
   ASSERT_EQ(DebWndTemplateOf(kWndRegister)->Open(0, nullptr, nullptr), 1);
   ASSERT_EQ(DebWndTemplateOf(kWndCommand)->Open(0, nullptr, nullptr), 1);
@@ -332,6 +338,10 @@ TEST_F(WindowsTest, LayoutAfterASession) {
   set().SnapshotSrcRecord();
   ASSERT_EQ(set().SaveWindowSectionTo(sup.c_str()), 0);
   const std::string text = readFile(sup);
+  const char* data = std::getenv("KZ_TEST_DATA");
+  ASSERT_NE(data, nullptr);
+  const std::string golden = readFile(std::string(data) + "/layout-after-session.sup");
+  EXPECT_EQ(text, golden);
   EXPECT_NE(text.find("Layer0=1002,\r\nLayer1=1007,\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("AssemblyFGColor=0 0 255\r\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("Layer2="), std::string::npos) << text;
