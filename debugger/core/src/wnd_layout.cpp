@@ -885,3 +885,36 @@ int CDebSetting::SaveWindowSectionTo(const char* path) {
   SetDirectMode(direct);
   return r ? -1 : 0;
 }
+
+// ---- Fonts (registry) ------------------------------------------------------------------------
+
+int CDebSetting::LoadWndFonts() {
+  const std::string defFace = CoreString(kStrDefaultFace);
+  const int defSize = std::atoi(CoreString(kStrDefaultSize).c_str());
+  const auto one = [&](const std::string& faceKey, const std::string& sizeKey, std::string* face, int* size) {
+    std::string v;
+    RegReadString("Window", faceKey.c_str(), &v);
+    *face = v.empty() ? defFace : v;
+    v.clear();
+    RegReadString("Window", sizeKey.c_str(), &v);
+    const int points = std::atoi(v.c_str());
+    *size = points > 0 ? points * 10 : defSize;
+  };
+  one("SourceFont", "SourceFontSize", &layout.source.faceName, &layout.source.fontSize);
+  for (uint32_t k = 0x1001; k <= 0x1014; ++k) {
+    WndLayoutRecord& r = layout.records[WndLayoutIndex(k)];
+    one(stemKey(r.stem, "FontName"), stemKey(r.stem, "FontSize"), &r.faceName, &r.fontSize);
+  }
+  return 0;
+}
+
+int CDebSetting::SaveWndFonts() {
+  RegWriteString("Window", "SourceFont", layout.source.faceName);
+  RegWriteString("Window", "SourceFontSize", std::to_string(layout.source.fontSize / 10));
+  for (uint32_t k = 0x1001; k <= 0x1014; ++k) {
+    const WndLayoutRecord& r = layout.records[WndLayoutIndex(k)];
+    RegWriteString("Window", stemKey(r.stem, "FontName").c_str(), r.faceName);
+    RegWriteString("Window", stemKey(r.stem, "FontSize").c_str(), std::to_string(r.fontSize / 10));
+  }
+  return 0;
+}

@@ -164,6 +164,9 @@ class CDebSetting : public CSetupBase {
   int ReopenWindow(uint32_t kind, const char* name);
   void ResetWndRecords();
   void FreeWndRects();
+  // The window fonts of the registry profile (section "Window").
+  int LoadWndFonts();
+  int SaveWndFonts();
   // Writes the "Window" section alone into a setup file (0 when written).
   int SaveWindowSectionTo(const char* path);
 
