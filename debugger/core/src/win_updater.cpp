@@ -302,11 +302,12 @@ void CWinUpdater::WinMgrSaveWindowStates() {
     }
 }
 
-int CWinUpdater::WinMgrExecute6(uint32_t kind, uint32_t a, uint32_t b) {
+int CWinUpdater::WinMgrExecute6(uint32_t kind, uint32_t a, uint32_t b, const char* text) {
   DebWndRequest r;
   r.nCode = 6;
   r.nValue = a;
   r.nValue2 = b;
+  r.pszText = const_cast<char*>(text);
   CDebWndTemplate* t = first(kind);
   if (!t && isSource(kind)) t = Template(kWndSource);
   return t ? t->Execute(&r) : 0;

@@ -213,6 +213,26 @@ TEST(DbgmodInHost, WindowVerbs) {
   EXPECT_NE(text.find("Layer0=1007,\r\n"), std::string::npos) << text;
 }
 
+// The IDE's window-font dialog lists the debugger's window kinds; a new
+// font is kept in the settings (tenths of a point) and reaches the open
+// windows of the kind (request 6).
+TEST(DbgmodInHost, WindowFontsThroughTheFontDialog) {
+  const fs::path dir = prepareHost("host-fonts");
+  std::ofstream(dir / "sim.sup", std::ios::binary)
+      << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  const auto r = runProbe(dir,
+                          "command 33216\nwindow fonts\nwindow probe 0x1004\ndebug sup " + (dir / "sim.sup").string() +
+                              "\nwindow open 0x1004\nwindow fonts\nwindow font 0x1004 \"Courier\" 12\n"
+                              "window font 0x2000 \"Mono\" 9\nwindow fonts\ndebug end\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  // Outside a session there is nothing to walk.
+  EXPECT_NE(r.out.find("> window fonts\nfonts 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("font 0x2000 \"Source\" \"FixedSys\" 14 \"FixedSys\" 14 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("probe 0x1004 execute 6 12 120 Courier\nwindow font 0x1004 done\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("font 0x2000 \"Source\" \"Mono\" 9 \"FixedSys\" 14 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("font 0x1004 \"Memory\" \"Courier\" 12 \"FixedSys\" 14 "), std::string::npos) << r.out;
+}
+
 // The windows of the last session come back at the session start, the
 // memory window in two panes; under Xvfb the main window is saved as a
 // picture (build/test-scratch/kz_dbgmod_tests/host-shot/windows.png).

@@ -34,6 +34,14 @@ class CProbeDoc : public CCmnDoc {
     return 1;
   }
   int Execute(DebWndRequest* r) override {
+    if (r && r->nCode == 6) {
+      // The font of the kind: points, tenths and the face.
+      note(("execute 6 " + std::to_string(r->nValue) + " " + std::to_string(r->nValue2) + " " +
+            (r->pszText ? r->pszText : ""))
+               .c_str(),
+           -1);
+      return 1;
+    }
     note("execute", r ? int64_t(r->nCode) : 0);
     return 0;
   }

@@ -267,6 +267,13 @@ int CDebWndTemplateQt::Update(DebWndRequest* request) {
 }
 
 int CDebWndTemplateQt::Execute(DebWndRequest* request) {
+  // The font of a kind reaches every window of it (all source files).
+  if (request && request->nCode == 6 && m_pDocTemplate) {
+    int answer = 0;
+    const std::vector<CCmnDoc*> docs = m_pDocTemplate->Documents();
+    for (CCmnDoc* d : docs) answer = d->Execute(request);
+    return answer;
+  }
   CCmnDoc* d = FindDocument(nullptr);
   return d ? d->Execute(request) : 0;
 }

@@ -6,10 +6,13 @@
 //   window list
 //   window close KIND [NAME]
 //   window command KIND ID
+//   window fonts                      (the font entries, as the font dialog walks them)
+//   window font KIND "FACE" POINTS    (the font dialog's OK for one kind)
 //   layout
 //   layout save FILE
 // KIND is written 0x1002; NAME "-" stands for none.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -74,7 +77,7 @@ void outLines(Probe& p, const std::string& text) {
 }
 
 bool verb_window(Probe& p, const std::vector<std::string>& w, std::string& error) {
-  if (w.size() < 2) return error = "window probe|open|update|execute|query|list|close|command ...", false;
+  if (w.size() < 2) return error = "window probe|open|update|execute|query|list|close|command|fonts|font ...", false;
   p.ensure_started();
   p.drain();
   g_probe = &p;
@@ -88,7 +91,40 @@ bool verb_window(Probe& p, const std::vector<std::string>& w, std::string& error
     outLines(p, buffer.c_str());
     return true;
   }
+  if (what == "fonts") {
+    auto get = entry<int32_t (*)(char*, char*, int32_t*, char*, int32_t*, uint32_t*, int32_t*, int32_t*)>(
+        p, "GetWindowFont");
+    if (!get) return error = "no debugger module", false;
+    int32_t cursor = 0, count = 0;
+    for (int guard = 0; guard < 64; ++guard) {
+      char name[512] = "", face[512] = "", def[512] = "";
+      int32_t size = 0, defSize = 0, id = 0;
+      uint32_t flags = 0;
+      if (!get(name, face, &size, def, &defSize, &flags, &cursor, &id)) break;
+      ++count;
+      char line[1400];
+      std::snprintf(line, sizeof line, "font %s %s %s %d %s %d 0x%08x", kindText(uint32_t(id)).c_str(),
+                    Probe::quote(name, false).c_str(), Probe::quote(face, false).c_str(), size,
+                    Probe::quote(def, false).c_str(), defSize, flags);
+      p.out(line);
+    }
+    p.out("fonts " + std::to_string(count));
+    return true;
+  }
   if (w.size() < 3 || !number(w[2], &kind)) return error = "window " + what + " KIND ...", false;
+  if (what == "font") {
+    std::string face;
+    bool none = true;
+    uint32_t points = 0;
+    if (w.size() != 5 || !nameOf(w[3], &face, &none) || none || !number(w[4], &points))
+      return error = "window font KIND \"FACE\" POINTS", false;
+    auto set = entry<void (*)(const char*, const char*, int32_t, int32_t)>(p, "SetWindowFont");
+    if (!set) return error = "no debugger module", false;
+    set("", face.c_str(), int32_t(points), int32_t(kind));
+    p.drain(200);
+    p.out("window font " + kindText(kind) + " done");
+    return true;
+  }
   if (what == "probe") {
     auto install = entry<int32_t (*)(uint32_t, void (*)(const char*))>(p, "DebWndProbeInstall");
     if (!install) return error = "no debugger module", false;
@@ -153,7 +189,7 @@ bool verb_window(Probe& p, const std::vector<std::string>& w, std::string& error
     p.out("window command " + kindText(kind) + " " + std::to_string(id) + " " + std::to_string(r));
     return true;
   }
-  return error = "window probe|open|update|execute|query|list|close|command ...", false;
+  return error = "window probe|open|update|execute|query|list|close|command|fonts|font ...", false;
 }
 
 bool verb_layout(Probe& p, const std::vector<std::string>& w, std::string& error) {

@@ -401,6 +401,15 @@ int32_t GetWindowFont(char* window, char* face, int32_t* size, char* defaultFace
   return 1;
 }
 
-void SetWindowFont(YiWord, const char*, int32_t, int32_t) { ExportGuard guard; }
+void SetWindowFont(YiWord, const char* face, int32_t size, int32_t kind) {
+  ExportGuard guard;
+  if (!g_core || !face) return;
+  const std::string f(face);
+  const uint32_t k = uint32_t(kind);
+  // Sizes are kept in tenths of a point; the open windows of the kind get
+  // the size (word 9), the tenths (word 10) and the face (text).
+  g_core->debSetting.SetWndFont(k, size * 10, f, nullptr);
+  g_core->winUpdater.WinMgrExecute6(k, uint32_t(size), uint32_t(size * 10), f.c_str());
+}
 
 }  // extern "C"

@@ -117,7 +117,7 @@ class CWinUpdater {
   const char* WinMgrLastSourceName(uint32_t kind) const;
   int WinMgrQueryKind(uint32_t kind);
   void WinMgrSaveWindowStates();
-  int WinMgrExecute6(uint32_t kind, uint32_t a, uint32_t b);
+  int WinMgrExecute6(uint32_t kind, uint32_t a, uint32_t b, const char* text = nullptr);
   int WinMgrExecute7(uint32_t kind);
   void WinMgrRefreshAll();
   int WinMgrQueryActive(DebWndRequest* request);
