@@ -6,7 +6,11 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QToolTip>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPainter>
@@ -15,6 +19,9 @@
 #include <map>
 
 #include "kzdbg/deb_core.h"
+#include "kzdbg/error_sink.h"
+#include "kzdbgui/utilities.h"
+#include "base/numbers.h"
 #include "kzdbgui/wnd_template.h"
 #include "kzui/frame.h"
 
@@ -284,8 +291,20 @@ bool CCmnFrame::eventFilter(QObject* watched, QEvent* event) {
       ShowContextMenu(client->mapToGlobal(QPoint(5, 5)));
       return true;
     }
+  } else if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    auto* w = qobject_cast<QWidget*>(watched);
+    QWidget* view = View();
+    m_ptCursor = w && view ? w->mapTo(view, help->pos()) : help->pos();
+    std::string text;
+    if (OnToolTipText(&text)) QToolTip::showText(help->globalPos(), QString::fromStdString(text), w);
+    else QToolTip::hideText(), m_bTipShown = 0;
+    return true;
   } else if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) {
-    m_ptCursor = QCursor::pos();
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    auto* w = qobject_cast<QWidget*>(watched);
+    QWidget* view = View();
+    m_ptCursor = w && view && (w == view || view->isAncestorOf(w)) ? w->mapTo(view, mouse->pos()) : mouse->pos();
   } else if (event->type() == QEvent::ContextMenu) {
     auto* menu = static_cast<QContextMenuEvent*>(event);
     if (menu->reason() == QContextMenuEvent::Mouse) ShowContextMenu(menu->globalPos());
@@ -296,6 +315,58 @@ bool CCmnFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CCmnFrame::SetToolTipMode(QWidget*, int mode) { m_nTipMode = mode; }
+
+int CCmnFrame::OnToolTipText(std::string* text) {
+  CDebSetting* s = settings();
+  if (!text || !s || !s->GetToolHint()) return 0;
+  CCmnDoc* doc = GetActiveDocument();
+  m_ptTip = m_ptCursor;
+  if (!doc) return 0;
+  if (m_nTipMode != 0) {
+    CDebCore* core = GetDebCore();
+    if (core && core->IsExecuting()) return 0;
+  }
+  std::string tip = doc->GetTipText(&m_ptTip);
+  if (tip.empty()) return 0;
+  if (m_nTipMode != 0 && FormatTipValue(&tip) != 0) {
+    ErrorClear();
+    return 0;
+  }
+  *text = tip;
+  m_bTipShown = 1;
+  return 1;
+}
+
+void CCmnFrame::OnDisplayChange() {
+  const QPoint at = parentWidget() ? parentWidget()->mapToGlobal(geometry().topLeft()) : geometry().topLeft();
+  const int rect[4] = {at.x(), at.y(), at.x() + width(), at.y() + height()};
+  if (IsRectOffScreen(rect)) {
+    move(0, 0);
+    update();
+  }
+}
+
+int FormatTipValue(std::string* text) {
+  CDebCore* core = GetDebCore();
+  if (!text || !core) return -1;
+  CVarEngine& engine = core->varEngine;
+  uint32_t flags = 0x10000000;
+  std::string scope;
+  const int keep = numGetDefaultRadix();
+  numSetDefaultRadix(10);
+  const int n = engine.VarEngineAddItem(text->c_str(), &flags, &scope);
+  numSetDefaultRadix(keep);
+  if (n < 0) return -1;
+  flags |= 0x10000000;
+  const uint32_t kind = flags & 0xF0000;
+  const int withMemory = kind == 0x70000 || kind == 0x60000 ? 0 : 1;
+  std::string value;
+  const int r = engine.VarEngineValueText(n, flags, &value, 10, withMemory, 0, 0, 0, nullptr, nullptr);
+  engine.VarEngineFreeItem(n);
+  if (r < 0) return -1;
+  *text += " = " + value;
+  return 0;
+}
 
 void CCmnFrame::TrackToolTip(const QPoint& point, int cellWidth, int cellHeight) {
   CDebSetting* s = settings();

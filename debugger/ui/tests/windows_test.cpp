@@ -2,6 +2,8 @@
 // main frame, the close paths, the frames' placement rules and the layout
 // records through the setup file.
 #include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
@@ -21,6 +23,7 @@
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbg/deb_core.h"
+#include "kzdbg/error_sink.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbgui/frames.h"
 #include "kzdbgui/window_probe.h"
@@ -439,6 +442,68 @@ TEST_F(WindowsTest, ReopenParameters) {
   EXPECT_EQ(defFace, "FixedSys");
   EXPECT_EQ(defSize, 14);
   DebSettingHooksOf().commandEnabled = nullptr;
+}
+
+// Tips: mode 0 the document's text, other modes "word = value" at radix
+// 10; nothing while "ToolHint" is off or the text is empty. A frame off the
+// screen comes back to (0, 0) after a display change.
+class TipDoc : public RecDoc {
+ public:
+  std::string GetTipText(const QPoint* point) override {
+    g_log.push_back("tip " + std::to_string(point->x()) + " " + std::to_string(point->y()));
+    return tip;
+  }
+  static inline std::string tip;
+};
+
+TEST_F(WindowsTest, ToolTipsAndDisplayChange) {
+  CDebWndTemplateQt* t = DebWndTemplateOf(kWndWatch1);
+  DebWndClasses c = recClasses();
+  c.document = [] { return new TipDoc; };
+  t->SetClasses(c);
+  ASSERT_EQ(t->Open(0, nullptr, nullptr), 1);
+  CCmnFrame* f = t->FindFrame(nullptr);
+  ASSERT_NE(f, nullptr);
+  std::string text;
+  f->m_ptCursor = QPoint(7, 9);
+  TipDoc::tip = "counter";
+  f->m_nTipMode = 0;
+  EXPECT_EQ(f->OnToolTipText(&text), 1);
+  EXPECT_EQ(text, "counter");
+  EXPECT_EQ(f->m_ptTip, QPoint(7, 9));
+  EXPECT_EQ(f->m_bTipShown, 1);
+  EXPECT_EQ(g_log.back(), "tip 7 9");
+  TipDoc::tip = "";
+  EXPECT_EQ(f->OnToolTipText(&text), 0);
+  f->m_nTipMode = 1;
+  TipDoc::tip = "12+30";
+  text.clear();
+  EXPECT_EQ(f->OnToolTipText(&text), 1);
+  EXPECT_EQ(text.rfind("12+30 = ", 0), 0u) << text;
+  EXPECT_NE(text.find("42"), std::string::npos) << text;
+  // A word the engine cannot evaluate gives no tip and leaves no error.
+  TipDoc::tip = "(((";
+  EXPECT_EQ(f->OnToolTipText(&text), 0);
+  EXPECT_EQ(ErrorGetFirstCode(), 0);
+  set().toolHint = 0;
+  TipDoc::tip = "counter";
+  f->m_nTipMode = 0;
+  EXPECT_EQ(f->OnToolTipText(&text), 0);
+  set().toolHint = 1;
+  // Through the view: a tool-tip event shows the text.
+  QWidget* view = f->View();
+  QHelpEvent help(QEvent::ToolTip, QPoint(3, 4), view->mapToGlobal(QPoint(3, 4)));
+  QApplication::sendEvent(view, &help);
+  EXPECT_EQ(g_log.back(), "tip 3 4");
+  EXPECT_EQ(QToolTip::text(), QString("counter"));
+  QToolTip::hideText();
+
+  f->move(5000, 40);
+  f->OnDisplayChange();
+  EXPECT_EQ(f->pos(), QPoint(0, 0));
+  f->move(30, 40);
+  f->OnDisplayChange();
+  EXPECT_EQ(f->pos(), QPoint(30, 40));
 }
 
 }  // namespace

@@ -69,6 +69,11 @@ class CCmnFrame : public QMdiSubWindow {
   void SetToolTipMode(QWidget* tool, int mode);
   void HideToolTip() { m_bTipShown = 0; }
   void TrackToolTip(const QPoint& point, int cellWidth, int cellHeight);
+  // The tip at m_ptCursor (view coordinates): mode 0 the document's tip
+  // text, other modes the word and its value; 1 when *text was supplied.
+  virtual int OnToolTipText(std::string* text);
+  // After a change of the screens: a frame off the screen moves to (0, 0).
+  void OnDisplayChange();
 
   int m_nKind = 0;
   std::string m_strName;
@@ -122,6 +127,10 @@ class CSplitFrame : public CCmnFrame {
  private:
   uint32_t scrollStyle_ = 0x00300000;
 };
+
+// The word of a tip turned into "word = value" through the variable engine
+// at radix 10: 0, or -1 with the text unchanged.
+int FormatTipValue(std::string* text);
 
 // The frame of a view (through a splitter's owner), or null.
 CCmnFrame* FrameOfView(QWidget* view);
