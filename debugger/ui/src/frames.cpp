@@ -153,6 +153,16 @@ bool CCmnFrame::Create(QMdiArea* area, QWidget* view, const QString& title) {
     if (m_nKind == -1) return;
     if (CDebSetting* st = settings()) st->NoteWndOpened(uint32_t(m_nKind), m_strName.c_str());
   });
+  // The screens changing (resolution, a monitor removed) bring a frame
+  // left off the screen back.
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    auto watchScreen = [this](QScreen* screen) {
+      if (screen) QObject::connect(screen, &QScreen::availableGeometryChanged, this, [this] { OnDisplayChange(); });
+    };
+    for (QScreen* screen : app->screens()) watchScreen(screen);
+    QObject::connect(app, &QGuiApplication::screenAdded, this, watchScreen);
+    QObject::connect(app, &QGuiApplication::screenRemoved, this, [this] { OnDisplayChange(); });
+  }
   created_ = true;
   if (state == 1) showMinimized();
   else if (state == 2) showMaximized();
