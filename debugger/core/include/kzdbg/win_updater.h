@@ -42,8 +42,9 @@ struct DebWndRequest {
   uint32_t nValue = 0;    // a number, a sub-code or the answer of a query
   uint32_t nValue2 = 0;   // font size in tenths of a point, a length
   char* pszText = nullptr;         // a text argument, or the buffer a query fills
-  const char* pszLine = nullptr;   // a line to show
-  void* pExtra = nullptr;          // code 2: the open parameter; else a typed state record
+  const char* pszLine = nullptr;   // a second text: the file of a line (code 4), a command-window text
+  void* pExtra = nullptr;          // code 2: the open parameter; else a typed record (a list, a state)
+  int32_t nArg[4] = {};            // further numbers (code 21 of a watch: radix, sign, range start, end)
 };
 
 // One template per window kind: the door through which every request
