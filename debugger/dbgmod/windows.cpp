@@ -5,12 +5,15 @@
 #include <cstring>
 #include <string>
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include "kzdbg/deb_core.h"
+#include "kzdbg/tool_dialogs.h"
 #include "kzdbgui/abort_dlg.h"
+#include "kzdbgui/find_mgr.h"
 #include "kzdbgui/window_probe.h"
 #include "kzdbgui/wnd_template.h"
+#include "kzui/thread.h"
 #include "../core/exports/src/module_state.h"
 
 namespace {
@@ -20,7 +23,27 @@ DebCoreUi* wrapUi(DebCoreUi* inner) {
   return QCoreApplication::instance() ? new DebAbortProgressUi(inner) : nullptr;
 }
 
-const bool g_installed = (InstallDebWindows(), dbgmod::SetCoreUiWrapper(&wrapUi), true);
+// The session's tool dialogs and the find dialog, where there are widgets.
+bool widgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) && kzui::on_ui_thread(); }
+void installToolDialogs() {
+  DebToolDialogHooks h;
+  h.membersOpened = [] {
+    if (widgets()) FindReplaceMgr().FindMgrSessionOpen();
+  };
+  h.sessionStarted = [] {
+    if (widgets()) FindReplaceMgr().FindMgrCreateDialogs();
+  };
+  h.targetClosing = [] {
+    if (widgets()) FindReplaceMgr().FindMgrCloseDialogs();
+  };
+  h.sessionEnded = [] {
+    if (widgets()) FindReplaceMgr().FindMgrDeleteDialogs();
+  };
+  SetToolDialogHooks(h);
+}
+
+const bool g_installed =
+    (InstallDebWindows(), dbgmod::SetCoreUiWrapper(&wrapUi), installToolDialogs(), true);
 
 void copyOut(const std::string& text, char* out, int32_t size) {
   if (!out || size <= 0) return;

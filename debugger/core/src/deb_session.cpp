@@ -23,6 +23,7 @@
 #include "run/ue.h"
 #include "run/ug.h"
 #include "kzdbg/cmdsession.h"
+#include "kzdbg/tool_dialogs.h"
 #include "run/hooks.h"
 #include "run/uv.h"
 
@@ -108,6 +109,7 @@ int CDebCore::StartDebugSession(int force, const char* given) {
   }
   UpdateStatusPanes();
   refreshTargetStatus();
+  if (ToolDialogHooks().sessionStarted) ToolDialogHooks().sessionStarted();
   ReadCurrentPc();
   // The windows of the last session come back once the target is open.
   debSetting.RestoreWindows();
@@ -389,6 +391,7 @@ int CDebCore::EndDebugSession() {
   debSetting.SnapshotSrcRecord();
   winUpdater.WinMgrCloseAll(0, {});
   CloseTargetSide();
+  if (ToolDialogHooks().sessionEnded) ToolDialogHooks().sessionEnded();
   UpdateStatusPanes();
   PostMainFrameNotify(1, 0, 1);
   PostMainFrameNotify(8, 0, 1);
@@ -404,6 +407,7 @@ int CDebCore::EndDebugSession() {
 }
 
 void CDebCore::CloseTargetSide() {
+  if (ToolDialogHooks().targetClosing) ToolDialogHooks().targetClosing();
   if (sessionStarted == 1) {
     if (SaveSetupFile(nullptr, 0) != 0) ErrorsShow();
     sessionStarted = 0;
