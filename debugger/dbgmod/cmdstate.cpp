@@ -237,10 +237,10 @@ UpdateInputs CollectUpdateInputs() {
   if (core) {
     in.activeIsDebugger = core->winUpdater.WinMgrGetActiveKind() >= 0;
     DebWndRequest q;
-    q.code = 4;
+    q.nCode = 4;
     in.activeAnswers4 = core->winUpdater.WinMgrQueryActive(&q) == 1;
     if (in.activeAnswers4) {
-      const TargetAddress a{uint32_t(q.word[0]), uint32_t(q.word[1]), uint16_t(q.word[2])};
+      const TargetAddress a = q.addr;
       uint32_t hardware = 0;
       EngineLockGuard engine(EngineLock());
       in.breakAtCursor = ubGetBreakState(&a, &hardware) != 0;

@@ -21,6 +21,7 @@
 #include "kzdbg/host_tables.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/pqdi_wrap.h"
+#include "kzdbg/tool_dialogs.h"
 #include "kzsys/clock.h"
 #include "run/ub.h"
 #include "run/ue.h"
@@ -363,6 +364,7 @@ int CDebCore::SaveSetupFile(const char* path, int force) {
 
 int CDebCore::InitMembers(int option) {
   SettingsOnMembersOpen();
+  if (ToolDialogHooks().membersOpened) ToolDialogHooks().membersOpened();
   int result = 0;
   if (varEngine.VarEngineOnProgramOpened() != 0) result = -1;
   if (result == 0 && DebDispatcher().DispatcherOnProgramOpened(option) != 0) result = -1;
@@ -403,6 +405,7 @@ int CDebCore::ResetEnvironment() { return CloseMembers(); }
 
 void CDebCore::ResetSessionState() {
   winUpdater.CreateWindowClasses();
+  debSetting.ResetWndRecords();
   targetEnv.Init();
   envRecord = UeEnvRecord{};
   startOption.Reset();

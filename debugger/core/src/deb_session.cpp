@@ -23,6 +23,7 @@
 #include "run/ue.h"
 #include "run/ug.h"
 #include "kzdbg/cmdsession.h"
+#include "kzdbg/tool_dialogs.h"
 #include "run/hooks.h"
 #include "run/uv.h"
 
@@ -108,7 +109,10 @@ int CDebCore::StartDebugSession(int force, const char* given) {
   }
   UpdateStatusPanes();
   refreshTargetStatus();
+  if (ToolDialogHooks().sessionStarted) ToolDialogHooks().sessionStarted();
   ReadCurrentPc();
+  // The windows of the last session come back once the target is open.
+  debSetting.RestoreWindows();
   sendPhase(kPhaseWindows);
 
   // Start-up files of the start line and the start-up batch file run only
@@ -381,8 +385,13 @@ int CDebCore::EndDebugSession() {
     }
   }
   NotifyDebuggerInfo(kDebInfoSessionEnding, 0);
+  // The open windows hand over their states and become the layer list
+  // before they close.
+  winUpdater.WinMgrSaveWindowStates();
+  debSetting.SnapshotSrcRecord();
   winUpdater.WinMgrCloseAll(0, {});
   CloseTargetSide();
+  if (ToolDialogHooks().sessionEnded) ToolDialogHooks().sessionEnded();
   UpdateStatusPanes();
   PostMainFrameNotify(1, 0, 1);
   PostMainFrameNotify(8, 0, 1);
@@ -398,6 +407,7 @@ int CDebCore::EndDebugSession() {
 }
 
 void CDebCore::CloseTargetSide() {
+  if (ToolDialogHooks().targetClosing) ToolDialogHooks().targetClosing();
   if (sessionStarted == 1) {
     if (SaveSetupFile(nullptr, 0) != 0) ErrorsShow();
     sessionStarted = 0;

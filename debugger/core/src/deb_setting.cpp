@@ -193,12 +193,12 @@ int CDebSetting::LoadProfile() {
   uint32_t space = 0;
   ramChkRestFileSpace = SetupParseDecimal(v, &space) && !v.empty() && v[0] != '-' ? space : 500000000u;
   for (int i = 0; i < 8; ++i) RegReadString("File", kInitDirKeys[i], &initDirs[i]);
-  return 0;
+  return LoadWndFonts();
 }
 
 int CDebSetting::SaveProfile() {
   for (int i = 0; i < 8; ++i) RegWriteString("File", kInitDirKeys[i], initDirs[i]);
-  return 0;
+  return SaveWndFonts();
 }
 
 // ---- Debug start -------------------------------------------------------------------------

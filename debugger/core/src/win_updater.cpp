@@ -97,6 +97,18 @@ CDebWndTemplate* CWinUpdater::Template(uint32_t kind) const {
   return nullptr;
 }
 
+bool CWinUpdater::ReplaceTemplate(uint32_t kind, CDebWndTemplate* t) {
+  for (int i = 0; i < kTemplates; ++i)
+    if (kTableKinds[i] == kind && kind) {
+      std::replace(open_.begin(), open_.end(), templates_[i], t);
+      std::replace(sources_.begin(), sources_.end(), templates_[i], t);
+      delete templates_[i];
+      templates_[i] = t;
+      return true;
+    }
+  return false;
+}
+
 CDebWndTemplate* CWinUpdater::first(uint32_t kind) const {
   for (CDebWndTemplate* t : open_)
     if (t->GetKind() == kind) return t;
@@ -116,8 +128,8 @@ int CWinUpdater::WinMgrSendToKind(uint32_t kind, DebWndRequest* request) {
 
 int CWinUpdater::serve(uint32_t kind, uint32_t code, uint32_t sub) {
   DebWndRequest r;
-  r.code = code;
-  r.word[8] = sub;
+  r.nCode = code;
+  r.nValue = sub;
   return WinMgrSendToKind(kind, &r);
 }
 
@@ -269,7 +281,7 @@ const char* CWinUpdater::WinMgrLastSourceName(uint32_t kind) const {
 
 int CWinUpdater::WinMgrQueryKind(uint32_t kind) {
   DebWndRequest r;
-  r.code = 12;
+  r.nCode = 12;
   CDebWndTemplate* t = first(kind);
   if (!t && isSource(kind)) t = Template(kWndSource);
   return t ? t->Query(&r) : 0;
@@ -278,23 +290,24 @@ int CWinUpdater::WinMgrQueryKind(uint32_t kind) {
 void CWinUpdater::WinMgrSaveWindowStates() {
   for (CDebWndTemplate* t : open_) {
     DebWndRequest r;
-    r.code = 1;
+    r.nCode = 1;
     t->Query(&r);
   }
   if (CDebWndTemplate* s = Template(kWndSource))
     for (CDebWndTemplate* w : sources_) {
       DebWndRequest r;
-      r.code = 1;
-      r.word[1] = reinterpret_cast<uintptr_t>(w->GetName());
+      r.nCode = 1;
+      r.pszText = const_cast<char*>(w->GetName());
       s->Query(&r);
     }
 }
 
-int CWinUpdater::WinMgrExecute6(uint32_t kind, uint32_t a, uint32_t b) {
+int CWinUpdater::WinMgrExecute6(uint32_t kind, uint32_t a, uint32_t b, const char* text) {
   DebWndRequest r;
-  r.code = 6;
-  r.word[9] = a;
-  r.word[10] = b;
+  r.nCode = 6;
+  r.nValue = a;
+  r.nValue2 = b;
+  r.pszText = const_cast<char*>(text);
   CDebWndTemplate* t = first(kind);
   if (!t && isSource(kind)) t = Template(kWndSource);
   return t ? t->Execute(&r) : 0;
@@ -302,7 +315,7 @@ int CWinUpdater::WinMgrExecute6(uint32_t kind, uint32_t a, uint32_t b) {
 
 int CWinUpdater::WinMgrExecute7(uint32_t kind) {
   DebWndRequest r;
-  r.code = 7;
+  r.nCode = 7;
   CDebWndTemplate* t = first(kind);
   if (!t && isSource(kind)) t = Template(kWndSource);
   return t ? t->Execute(&r) : 0;
@@ -371,7 +384,7 @@ int CWinUpdater::MonitorRefresh() {
                            (k == kWndRtosObjects && mode == 0 && object) || (k == kWndRealtimeMemory && realtime);
     if (!monitored) continue;
     DebWndRequest r;
-    r.code = 36;
+    r.nCode = 36;
     if (t->Update(&r) == 0) result = 0;
   }
   return result;

@@ -4,6 +4,7 @@
 // requests, and the end.
 #include "kzdbg/deb_core.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -12,6 +13,7 @@
 #include "kzdbg/core_strings.h"
 #include "kzdbg/dispatcher.h"
 #include "kzdbg/host_frame.h"
+#include "kzdbg/tool_dialogs.h"
 #include "kzsettings/registry.h"
 #include "setup_fixture.h"
 #include "sim_program.h"
@@ -84,8 +86,17 @@ class SessionTest : public SetupTest {
   std::unique_ptr<TestCore> core;
 };
 
+std::vector<std::string> g_toolDialogs;
+
 TEST_F(SessionTest, SimulatorStartAndEnd) {
   WriteSup(1);
+  g_toolDialogs.clear();
+  DebToolDialogHooks hooks;
+  hooks.membersOpened = [] { g_toolDialogs.push_back("members"); };
+  hooks.sessionStarted = [] { g_toolDialogs.push_back("started"); };
+  hooks.targetClosing = [] { g_toolDialogs.push_back("closing"); };
+  hooks.sessionEnded = [] { g_toolDialogs.push_back("ended"); };
+  SetToolDialogHooks(hooks);
   TestCore& c = Core(1);
   c.Panes().index[1] = 2;  // the kind pane
   ASSERT_EQ(c.StartDebugSession(0, sup.c_str()), 0) << target->Joined();
@@ -111,6 +122,13 @@ TEST_F(SessionTest, SimulatorStartAndEnd) {
   EXPECT_EQ(c.State(), kSessionIdle);
   EXPECT_GE(At("PqdiInitClose"), 0) << target->Joined();
   EXPECT_EQ(IsPqdiBound(), 0);
+  // The tool dialogs of the window framework follow the session.
+  ASSERT_GE(g_toolDialogs.size(), 4u);
+  EXPECT_EQ(g_toolDialogs.front(), "members");
+  const std::vector<std::string> tail(g_toolDialogs.end() - 2, g_toolDialogs.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"closing", "ended"}));
+  EXPECT_NE(std::find(g_toolDialogs.begin(), g_toolDialogs.end(), "started"), g_toolDialogs.end());
+  SetToolDialogHooks({});
 }
 
 // Opening the members puts both settings objects back to their defaults;

@@ -23,7 +23,7 @@ class Recording : public CDebWndTemplate {
  public:
   using CDebWndTemplate::CDebWndTemplate;
   int Update(DebWndRequest* r) override {
-    if (g_log) g_log->push_back({GetKind(), r->code * 16 + uint32_t(r->word[8])});
+    if (g_log) g_log->push_back({GetKind(), r->nCode * 16 + r->nValue});
     if (GetKind() == g_slow) std::this_thread::sleep_for(std::chrono::milliseconds(1010));
     return GetKind() == g_refuse ? 0 : 1;
   }

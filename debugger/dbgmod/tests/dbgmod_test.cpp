@@ -254,4 +254,94 @@ TEST(DbgmodInHost, CommandsMenusAndF5) {
   EXPECT_NE(r.out.find("dbgop DoDebugEnd 0 errors -", second), std::string::npos) << r.out;
 }
 
+// The window verbs over the module's windows: probe templates, the second
+// open, requests, the list, the three closes and the layout.
+TEST(DbgmodInHost, WindowVerbs) {
+  const fs::path dir = prepareHost("host-windows");
+  const auto r = runProbe(dir,
+                          "command 33216\n"
+                          "window probe 0x1002\nwindow probe 0x1004\nwindow probe 0x1007\n"
+                          "window open 0x1002\nwindow open 0x1002 - 4\nwindow open 0x1002\n"
+                          "window open 0x1003\nwindow update 0x1002 7\nwindow execute 0x1004 5\n"
+                          "window query 0x1002 1\nwindow open 0x1004\nwindow open 0x1007\nwindow list\nlayout\n"
+                          "window command 0x1004 34003\nwindow close 0x1002\nwindow close 0x1002\nlayout\n"
+                          "layout save " + (dir / "out.sup").string() + "\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("> window open 0x1002\nprobe 0x1002 new\nwindow open 0x1002 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> window open 0x1002 - 4\nprobe 0x1002 update 2\nwindow open 0x1002 1\n"
+                       "> window open 0x1002\nwindow open 0x1002 1\n"),
+            std::string::npos)
+      << r.out;
+  // No window built for the register kind: nothing opens, answer 1.
+  EXPECT_NE(r.out.find("> window open 0x1003\nwindow open 0x1003 1\n"), std::string::npos) << r.out;
+  // No target: the update is dropped.
+  EXPECT_NE(r.out.find("> window update 0x1002 7\nanswer 1\n> window execute"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> window execute 0x1004 5\nanswer 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("probe 0x1002 savestate\nanswer 1\nvalue 0 text \"\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> window list\nwindow 0x1007 \"Command\" 0 0 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("layout 3\nopen 0x1002 \"\"\nopen 0x1004 \"\"\nopen 0x1007 \"\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("probe 0x1004 savestate\nwindow command 0x1004 34003 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("probe 0x1002 savestate\nwindow close 0x1002 1\n> window close 0x1002\nwindow close 0x1002 0\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("> layout\nlayout 1\nopen 0x1007 \"\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("layout save 0\n"), std::string::npos) << r.out;
+  std::ifstream saved(dir / "out.sup", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("[Window]\r\nFlag=Enable\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Layer0=1007,\r\n"), std::string::npos) << text;
+}
+
+// The IDE's window-font dialog lists the debugger's window kinds; a new
+// font is kept in the settings (tenths of a point) and reaches the open
+// windows of the kind (request 6).
+TEST(DbgmodInHost, WindowFontsThroughTheFontDialog) {
+  const fs::path dir = prepareHost("host-fonts");
+  std::ofstream(dir / "sim.sup", std::ios::binary)
+      << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  const auto r = runProbe(dir,
+                          "command 33216\nwindow fonts\nwindow probe 0x1004\ndebug sup " + (dir / "sim.sup").string() +
+                              "\nwindow open 0x1004\nwindow fonts\nwindow font 0x1004 \"Courier\" 12\n"
+                              "window font 0x2000 \"Mono\" 9\nwindow fonts\ndebug end\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  // Outside a session there is nothing to walk.
+  EXPECT_NE(r.out.find("> window fonts\nfonts 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("font 0x2000 \"Source\" \"FixedSys\" 14 \"FixedSys\" 14 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("probe 0x1004 execute 6 12 120 Courier\nwindow font 0x1004 done\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("font 0x2000 \"Source\" \"Mono\" 9 \"FixedSys\" 14 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("font 0x1004 \"Memory\" \"Courier\" 12 \"FixedSys\" 14 "), std::string::npos) << r.out;
+}
+
+// The windows of the last session come back at the session start, the
+// memory window in two panes; under Xvfb the main window is saved as a
+// picture (build/test-scratch/kz_dbgmod_tests/host-shot/windows.png).
+TEST(DbgmodInHost, ReopenedWindowsScreenshot) {
+  const fs::path dir = prepareHost("host-shot");
+  std::ofstream(dir / "sim.sup", std::ios::binary)
+      << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n[Window]\r\nFlag=Enable\r\n"
+         "Layer0=1002,\r\nLayer1=1004,\r\nLayer2=1007,\r\nMemory SplitRow=60\r\nAssemblySize=10 10 400 250\r\n"
+         "MemorySize=60 120 500 400\r\nCommandSize=420 20 800 300\r\n";
+  const std::string script = "command 33216\nwindow probe 0x1002\nwindow probe 0x1004\nwindow probe 0x1007\n"
+                             "debug sup " + (dir / "sim.sup").string() + "\nwindow list\nwindow update 0x1002 7\n"
+                             "shot " + (dir / "windows.png").string() + "\ndebug end\n";
+  std::ofstream(dir / "shot.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
+  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
+  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
+                                   (dir / "shot.probe").string()};
+  if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
+  else o.env.push_back("QT_QPA_PLATFORM=offscreen");
+  const auto r = kztest::run(argv, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("probe 0x1002 new 4\nprobe 0x1004 new 4\nprobe 0x1007 new 9\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("window 0x1007 \"Command\" 420 20 800 300 0\nwindow 0x1004 \"Memory\" 60 120 500 400 0\n"
+                       "window 0x1002 \"Disassembly\" 10 10 400 250 0\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("probe 0x1002 update 7\nanswer 1\n"), std::string::npos) << r.out;  // connected now
+  EXPECT_TRUE(fs::exists(dir / "windows.png"));
+}
+
 }  // namespace

@@ -33,25 +33,25 @@ CWinUpdater* g_updater = nullptr;
 class RecordingTemplate : public CDebWndTemplate {
  public:
   explicit RecordingTemplate(uint32_t kind) : CDebWndTemplate(kind) {}
-  int Open(const char*) override {
+  int Open(int, const char*, DebWndRequest*) override {
     g_log.push_back("open " + hex(GetKind()));
     if (!g_updater->WinMgrIsKindOpen(GetKind()) && GetKind() != kWndSource) g_updater->WinMgrRegisterWindow(this);
-    return 0;
+    return 1;
   }
   int Update(DebWndRequest* r) override {
-    g_log.push_back("update " + hex(GetKind()) + " " + std::to_string(r->code));
+    g_log.push_back("update " + hex(GetKind()) + " " + std::to_string(r->nCode));
     return 1;
   }
   int Execute(DebWndRequest* r) override {
-    std::string line = "execute " + hex(GetKind()) + " " + std::to_string(r->code);
-    if (r->word[1]) line += " '" + std::string(reinterpret_cast<const char*>(r->word[1])) + "'";
-    line += " " + std::to_string(r->word[8]);
+    std::string line = "execute " + hex(GetKind()) + " " + std::to_string(r->nCode);
+    if (r->pszText) line += " '" + std::string(r->pszText) + "'";
+    line += " " + std::to_string(r->nValue);
     g_log.push_back(line);
     return 1;
   }
   int Query(DebWndRequest* r) override {
-    if (r->code == 4 && g_answers4[GetKind()]) {
-      r->word[0] = 0x2002;
+    if (r->nCode == 4 && g_answers4[GetKind()]) {
+      r->addr.offset = 0x2002;
       return 1;
     }
     return 0;
@@ -308,7 +308,7 @@ TEST_F(OpsTest, Watches) {
   g_log.clear();
   ops().DoWatchAddItem(&a);
   EXPECT_EQ(ops().SavedWatchList(0).size(), 3u);
-  EXPECT_TRUE(logged("execute 1006 21 0")) << ::testing::PrintToString(g_log);
+  EXPECT_TRUE(logged("execute 1006 21 'a' 0")) << ::testing::PrintToString(g_log);
 }
 
 struct FakeSources : SourceViewAccess {

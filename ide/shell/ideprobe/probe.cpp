@@ -991,6 +991,7 @@ int Probe::run(std::FILE* script) {
     add_verb("call", [](Probe& p, const std::vector<std::string>& w, std::string& e) { return p.call(w, e); });
     add_debug_verbs();
     add_dbgcmd_verbs();
+    add_window_verbs();
     add_menu_verbs();
     add_bar_verbs();
     add_dialog_verbs();

@@ -69,6 +69,8 @@ class Probe {
 void add_debug_verbs();
 // The verbs of the debugger's commands (dbgcmd_verbs.cpp).
 void add_dbgcmd_verbs();
+// The verbs of the debugger windows (window_verbs.cpp).
+void add_window_verbs();
 // The verbs of the menu side (menuverbs.cpp).
 void add_menu_verbs();
 // The verbs of the docking bars and toolbars (barverbs.cpp).

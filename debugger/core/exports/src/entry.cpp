@@ -20,6 +20,7 @@
 #include "kzdbgmod/exports.h"
 #include "kzsys/module.h"
 #include "kzdbgmod/commands.h"
+#include "kzdbgmod/command_state.h"
 #include "kzdbgmod/tables.h"
 #include "module_state.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 std::unique_ptr<CDebCore> g_core;
 std::unique_ptr<HeadlessCoreUi> g_ui;
+std::unique_ptr<DebCoreUi> g_wrappedUi;  // the windows' interface around g_ui
 std::unique_ptr<QueuedHostFrame> g_frame;  // the main window without an IDE
 ModuleState g_state;
 MenuInserter g_inserter = nullptr;
@@ -63,6 +65,10 @@ void* RawModule(void* handle) { return rawModule(handle); }
 void SetMenuInserter(MenuInserter inserter) { g_inserter = inserter; }
 void (*g_readyHook)() = nullptr;
 void SetReadyHook(void (*hook)()) { g_readyHook = hook; }
+namespace {
+CoreUiWrapper g_uiWrapper = nullptr;
+}  // namespace
+void SetCoreUiWrapper(CoreUiWrapper wrapper) { g_uiWrapper = wrapper; }
 int InsertMenuResource(int resource, int pos, int insert) { return g_inserter ? g_inserter(resource, pos, insert) : 0; }
 CDebCore* Core() { return g_core.get(); }
 
@@ -170,7 +176,12 @@ void InitDLL(void* cmnmod, const char* product, uint32_t language) {
   g_ui = std::make_unique<HeadlessCoreUi>(stderr, nullptr);
   g_ui->okCancelAnswer = kAnswerCancel;
   SetCoreUi(g_ui.get());
+  if (g_uiWrapper)
+    if (DebCoreUi* wrapped = g_uiWrapper(g_ui.get())) g_wrappedUi.reset(wrapped), SetCoreUi(wrapped);
   g_core = std::make_unique<CDebCore>();
+  // The settings ask the command table whether a command is enabled.
+  if (!DebSettingHooksOf().commandEnabled)
+    DebSettingHooksOf().commandEnabled = [](uint32_t id) { return IsCommandEnabled(id); };
   g_core->SetModuleFolder(s.folder);
   g_core->SetCommonModule(cmnmod);
   g_core->englishResources = int16_t(s.english);
@@ -211,7 +222,8 @@ void ExitDLL(void) {
   DestroyModuleWraps();
   if (g_frame && CoreFrame() == g_frame.get()) SetCoreFrame(nullptr);
   g_frame.reset();
-  if (g_ui && &CoreUi() == g_ui.get()) SetCoreUi(nullptr);
+  if ((g_ui && &CoreUi() == g_ui.get()) || (g_wrappedUi && &CoreUi() == g_wrappedUi.get())) SetCoreUi(nullptr);
+  g_wrappedUi.reset();
   g_ui.reset();
 }
 
@@ -374,14 +386,35 @@ int32_t DisposeFileParameter(const char* file) {
   return 1;
 }
 
-int32_t GetWindowFont(char*, char*, int32_t*, char*, int32_t*, int32_t*, int32_t* cursor, int32_t*) {
+int32_t GetWindowFont(char* window, char* face, int32_t* size, char* defaultFace, int32_t* defaultSize,
+                      int32_t* flag, int32_t* cursor, int32_t* kind) {
   ExportGuard guard;
-  if (!g_core || !g_core->IsDebugStarted()) return 0;
-  // The walk over the window kinds' fonts needs the debugger windows.
-  (void)cursor;
-  return 0;
+  if (!g_core || !g_core->IsDebugStarted() || !cursor) return 0;
+  std::string title, f, df;
+  int s = 0, ds = 0;
+  uint32_t style = 0, c = uint32_t(*cursor), k = 0;
+  if (!g_core->debSetting.EnumWndFonts(&title, &f, &s, &df, &ds, &style, &c, &k)) return 0;
+  // Titles in the host's code page; faces fit the font dialog's 32 places.
+  CopyText(ModuleText(g_core->debSetting.GetWndTitleId(k)), window, 64);
+  CopyText(f, face, 32);
+  CopyText(df, defaultFace, 32);
+  if (size) *size = s;
+  if (defaultSize) *defaultSize = ds;
+  if (flag) *flag = int32_t(style);
+  if (kind) *kind = int32_t(k);
+  *cursor = int32_t(c);
+  return 1;
 }
 
-void SetWindowFont(YiWord, const char*, int32_t, int32_t) { ExportGuard guard; }
+void SetWindowFont(YiWord, const char* face, int32_t size, int32_t kind) {
+  ExportGuard guard;
+  if (!g_core || !face) return;
+  const std::string f(face);
+  const uint32_t k = uint32_t(kind);
+  // Sizes are kept in tenths of a point; the open windows of the kind get
+  // the size (word 9), the tenths (word 10) and the face (text).
+  g_core->debSetting.SetWndFont(k, size * 10, f, nullptr);
+  g_core->winUpdater.WinMgrExecute6(k, uint32_t(size), uint32_t(size * 10), f.c_str());
+}
 
 }  // extern "C"

@@ -11,6 +11,7 @@
 
 class CDebCore;
 
+class DebCoreUi;
 namespace dbgmod {
 
 struct ModuleState {
@@ -59,6 +60,10 @@ void LoadModuleTexts(const std::string& folder, int english, const std::string& 
 // for 2014 it is the menu bar position of the debugger popup.
 using MenuInserter = int (*)(int resource, int pos, int insert);
 void SetMenuInserter(MenuInserter inserter);
+// The module's windows may put their own interface around the core's
+// (null: none); the module owns what it returns.
+using CoreUiWrapper = DebCoreUi* (*)(DebCoreUi* inner);
+void SetCoreUiWrapper(CoreUiWrapper wrapper);
 int InsertMenuResource(int resource, int pos, int insert);
 // Run at the end of ReadyForInitInstance (the IDE's menu bar is built by
 // then): the menu insertions that waited for it.

@@ -103,10 +103,10 @@ int CoreCommandOps::DoEditBookMark(const DebCmdRequest* r) {
     if (!doIt(r)) return 0;
     std::string text;
     DebWndRequest q;
-    q.code = 4;
+    q.nCode = 4;
     bool converted = false;
     if (core->winUpdater.WinMgrQueryActive(&q) == 1) {
-      TargetAddress a{uint32_t(q.word[0]), uint32_t(q.word[1]), uint16_t(q.word[2])};
+      TargetAddress a = q.addr;
       SourcePosition position{};
       EngineLockGuard engine(EngineLock());
       if (symAddressToLineno(&a, &position) == 0 && position.fileName) {
@@ -150,7 +150,7 @@ int CoreCommandOps::DoEditBookMarkSet(const DebCmdRequest* r) {
     if (!doIt(r)) return 0;
     g_sources->ToggleBookmark(view);
     DebWndRequest u;
-    u.code = 37;
+    u.nCode = 37;
     core->winUpdater.WinMgrSendToKind(uint32_t(kind), &u);
     return 0;
   }
@@ -198,7 +198,7 @@ int CoreCommandOps::DoEditBookMarkCurAllClear(const DebCmdRequest* r) {
     for (size_t i = marks.size(); i-- > 0;)
       if (marks[i].file == file) marks.erase(marks.begin() + long(i));
     DebWndRequest u;
-    u.code = 37;
+    u.nCode = 37;
     core->winUpdater.WinMgrSendToKind(kWndSource, &u);
     return 0;
   }
@@ -221,7 +221,7 @@ int CoreCommandOps::DoEditBookMarkAllClear(const DebCmdRequest* r) {
     if (!doIt(r)) return 0;
     core->debSetting.srcBookmarks.clear();
     DebWndRequest u;
-    u.code = 37;
+    u.nCode = 37;
     core->winUpdater.WinMgrSendToKind(kWndSource, &u);
     return 0;
   }
@@ -240,8 +240,8 @@ int CoreCommandOps::DoEditJump(const DebCmdRequest*) {
   DebDialogData d;
   if (!DebDialogs::Instance().Show(DebDialog::Jump, d)) return -1;
   DebWndRequest q;
-  q.code = 3;
-  q.word[0] = d.address.offset;
+  q.nCode = 3;
+  q.addr = d.address;
   return Core()->winUpdater.WinMgrSendToActive(&q) == 1 ? 0 : -1;
 }
 

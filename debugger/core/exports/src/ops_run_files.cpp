@@ -98,9 +98,9 @@ static int runToCursor(bool wait) {
   CDebCore* core = Core();
   if (!core) return -1;
   DebWndRequest q;
-  q.code = 4;
+  q.nCode = 4;
   if (core->winUpdater.WinMgrQueryActive(&q) != 1) return 0;
-  const TargetAddress a{uint32_t(q.word[0]), uint32_t(q.word[1]), uint16_t(q.word[2])};
+  const TargetAddress a = q.addr;
   {
     EngineLockGuard engine(EngineLock());
     if (ubSetTempBreak(&a) != 0) return -1;
@@ -174,12 +174,12 @@ int CoreCommandOps::DoOpenSourceFile(const DebCmdRequest* r) {
   if (!core->IsDebugStarted()) return 0;
   CDebWndTemplate* t = core->winUpdater.Template(kWndSource);
   if (!t) return 0;
-  if (t->Open(name.c_str()) == 0 && has(r, DebCmdRequest::kNumber)) {
+  if (t->Open(1, name.c_str(), nullptr) == 1 && has(r, DebCmdRequest::kNumber)) {
     DebWndRequest u;
-    u.code = 4;
-    u.word[8] = uintptr_t(uint32_t(r->number));
-    u.word[10] = 1;
-    u.word[11] = reinterpret_cast<uintptr_t>(name.c_str());
+    u.nCode = 4;
+    u.nValue = uint32_t(r->number);
+    u.nValue2 = 1;
+    u.pszLine = name.c_str();
     t->Update(&u);
   }
   return 0;
@@ -379,9 +379,9 @@ int CoreCommandOps::logRequest(uint32_t code, uintptr_t word8, const char* name,
   CDebWndTemplate* t = Core()->winUpdater.Template(kind);
   if (!t) return 0;
   DebWndRequest q;
-  q.code = code;
-  q.word[1] = reinterpret_cast<uintptr_t>(name);
-  q.word[8] = word8;
+  q.nCode = code;
+  q.pszText = const_cast<char*>(name);
+  q.nValue = word8;
   t->Execute(&q);
   return 0;
 }

@@ -30,9 +30,9 @@ CWinUpdater& wm() { return Core()->winUpdater; }
 
 bool cursorAddress(TargetAddress* out) {
   DebWndRequest q;
-  q.code = 4;
+  q.nCode = 4;
   if (wm().WinMgrQueryActive(&q) != 1) return false;
-  *out = TargetAddress{uint32_t(q.word[0]), uint32_t(q.word[1]), uint16_t(q.word[2])};
+  *out = q.addr;
   return true;
 }
 
@@ -73,8 +73,8 @@ int CoreCommandOps::sheetCommand(int page, const DebCmdRequest* r, std::string* 
     if (isSource(wm().WinMgrGetActiveKind())) {
       char word[2052] = "";
       DebWndRequest q;
-      q.code = 2;
-      q.word[10] = reinterpret_cast<uintptr_t>(word);
+      q.nCode = 2;
+      q.pszText = const_cast<char*>(word);
       if (wm().WinMgrQueryActive(&q) && word[0]) {
         gotWord = true;
         TargetAddress a{};
@@ -112,10 +112,8 @@ int CoreCommandOps::DoToggleBreakAtCursor(const DebCmdRequest*) {
       r = ubDeleteBreakAt(&a);
     } else if (wm().WinMgrGetActiveKind() == int(kWndSource)) {
       DebWndRequest e;
-      e.code = 20;
-      e.word[0] = a.offset;
-      e.word[1] = a.isBit;
-      e.word[2] = a.bit;
+      e.nCode = 20;
+      e.addr = a;
       if (CDebWndTemplate* t = wm().Template(kWndSource)) t->Execute(&e);
     } else {
       r = ubSetBreakAt(&a);
@@ -215,10 +213,8 @@ int CoreCommandOps::DoGotoCurrentPc(const DebCmdRequest*) {
     if (r != 0) return r;
   }
   DebWndRequest q;
-  q.code = 3;
-  q.word[0] = pc.offset;
-  q.word[1] = pc.isBit;
-  q.word[2] = pc.bit;
+  q.nCode = 3;
+  q.addr = pc;
   const int kind = wm().WinMgrGetActiveKind();
   bool accepted = false;
   if (isSource(kind)) accepted = wm().WinMgrSendToActive(&q) == 1 && wm().WinMgrIsKindOpen(uint32_t(kind)) == 0;
@@ -233,7 +229,7 @@ int CoreCommandOps::DoMixedDisplay(const DebCmdRequest*) {
   const int kind = wm().WinMgrGetActiveKind();
   if (isSource(kind)) {
     DebWndRequest q;
-    q.code = 24;
+    q.nCode = 24;
     wm().WinMgrSendToKind(uint32_t(kind), &q);
   }
   return 0;
@@ -369,7 +365,7 @@ int CoreCommandOps::DoDumpToCommandWindow(const DebCmdRequest*) {
     return 0;
   }
   DebWndRequest q;
-  q.code = 18;
+  q.nCode = 18;
   wm().WinMgrQueryActive(&q);
   return 0;
 }
@@ -402,8 +398,8 @@ int CoreCommandOps::DoWatchWindow(const DebCmdRequest* r) {
   if (!t) return 0;
   t->Open(nullptr);
   DebWndRequest u;
-  u.code = 8;
-  u.word[1] = reinterpret_cast<uintptr_t>(&list);
+  u.nCode = 8;
+  u.pExtra = &list;
   t->Update(&u);
   return 0;
 }
@@ -418,8 +414,8 @@ int CoreCommandOps::DoAddWatch(const DebCmdRequest* r) {
   } else {
     char word[2052] = "";
     DebWndRequest q;
-    q.code = 2;
-    q.word[10] = reinterpret_cast<uintptr_t>(word);
+    q.nCode = 2;
+    q.pszText = const_cast<char*>(word);
     if (wm().WinMgrQueryActive(&q)) d.text = word;
   }
   if (!DebDialogs::Instance().Show(DebDialog::Watch, d)) return 0;
@@ -430,10 +426,10 @@ int CoreCommandOps::DoAddWatch(const DebCmdRequest* r) {
   open.value = n;
   DoWatchWindow(&open);
   DebWndRequest e;
-  e.code = 1;
-  e.word[10] = reinterpret_cast<uintptr_t>(d.text.c_str());
-  e.word[8] = uint32_t(d.value);
-  e.word[9] = Core()->debSetting.GetWatchDataSize();
+  e.nCode = 1;
+  e.pszText = const_cast<char*>(d.text.c_str());
+  e.nValue = uint32_t(d.value);
+  e.nValue2 = Core()->debSetting.GetWatchDataSize();
   if (wm().WinMgrIsKindOpen(kWatchKinds[n])) {
     if (CDebWndTemplate* t = wm().Template(kWatchKinds[n])) t->Execute(&e);
   }
@@ -444,8 +440,8 @@ int CoreCommandOps::DoEditVariable(const DebCmdRequest*) { return dialog(DebDial
 
 static int watchRequest(int n, uint32_t code, const char* expression = nullptr) {
   DebWndRequest e;
-  e.code = code;
-  e.word[10] = reinterpret_cast<uintptr_t>(expression);
+  e.nCode = code;
+  e.pszText = const_cast<char*>(expression);
   if (CDebWndTemplate* t = wm().Template(kWatchKinds[n & 3])) t->Execute(&e);
   return 0;
 }
@@ -492,14 +488,14 @@ int CoreCommandOps::DoWatchAddItem(const DebCmdRequest* r) {
     return 0;
   }
   DebWndRequest e;
-  e.code = 21;
-  e.word[10] = reinterpret_cast<uintptr_t>(r->text);
-  e.word[8] = uint32_t(mode);
-  e.word[9] = uint32_t(format);
-  e.word[3] = uint32_t(radix);
-  e.word[4] = uint32_t(sw);
-  e.word[5] = uintptr_t(a);
-  e.word[6] = uintptr_t(b);
+  e.nCode = 21;
+  e.pszText = const_cast<char*>(r->text);
+  e.nValue = uint32_t(mode);
+  e.nValue2 = uint32_t(format);
+  e.nArg[0] = int32_t(radix);
+  e.nArg[1] = int32_t(sw);
+  e.nArg[2] = int32_t(a);
+  e.nArg[3] = int32_t(b);
   if (CDebWndTemplate* t = wm().Template(kWatchKinds[window])) t->Execute(&e);
   return 0;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kzdbg/setup_base.h"
+#include "kzdbg/wnd_layout.h"
 
 // The debug types (0 emulator, 1 simulator, 2 monitor, -1 not recognised).
 enum : int32_t { kDebEmulator = 0, kDebSimulator = 1, kDebMonitor = 2, kDebNone = -1 };
@@ -110,8 +111,66 @@ class CDebSetting : public CSetupBase {
   int ConfirmSave(const char* path);
 
   // Hooks of the window layout ("Window" keys other than "Flag").
-  virtual int LoadWindowLayout() { return 0; }
-  virtual int SaveWindowLayout() { return 0; }
+  virtual int LoadWindowLayout();
+  virtual int SaveWindowLayout();
+
+  // ---- Window layout records (wnd_layout.cpp) ----
+  // Kind 0x2000 selects the source entry of the name; other classes give
+  // the empty result and change nothing.
+  WndColor GetWndInfo(uint32_t kind, int n) const;
+  void SetWndInfo(uint32_t kind, WndColor value, int n);
+  void GetWndFont(uint32_t kind, int* size, std::string* face, const char* name) const;
+  void SetWndFont(uint32_t kind, int size, const std::string& face, const char* name);
+  void GetWndRect(uint32_t kind, int rect[4], const char* name);
+  void SetWndRect(uint32_t kind, const int rect[4], const char* name);
+  void SetWndState(uint32_t kind, int state, const char* name);
+  int GetWindowKindValue(uint32_t kind, const char* name) const;
+  int GetWndInitColumns(uint32_t kind) const;
+  int GetWndInitLines(uint32_t kind) const;
+  uint32_t GetWndIconId(uint32_t kind) const;
+  uint32_t GetWndMenuId(uint32_t kind) const;
+  uint32_t GetWndTitleId(uint32_t kind) const;
+  uint32_t GetWndStyleFlags(uint32_t kind) const;
+  uint32_t GetWndCommandId(uint32_t kind) const;
+  int GetToolHint() const { return toolHint; }
+  int GetSrcMultiMode() const { return srcMultiMode; }
+  int GetSrcDefaultPlacement() const { return srcDefaultPlacement; }
+  // The rectangle of the last closed source window, or the caller's when
+  // that one is empty.
+  void GetLastSrcRect(int rect[4]) const;
+  // Titles in the setup file's text, face and sizes in points.
+  int EnumWndFonts(std::string* title, std::string* face, int* size, std::string* defFace, int* defSize,
+                   uint32_t* styleFlags, uint32_t* cursor, uint32_t* kind) const;
+  // The state a closing window hands over, one typed record per kind (a
+  // record that does not fit the kind changes nothing).
+  void SaveWndInfo(uint32_t kind, const char* name, const DebSrcWndState& state);
+  void SaveWndInfo(uint32_t kind, const char* name, const DebAsmWndState& state);
+  void SaveWndInfo(uint32_t kind, const char* name, const DebRegWndState& state);
+  void SaveWndInfo(uint32_t kind, const char* name, const DebMemWndState& state);
+  void SaveWndInfo(uint32_t kind, const char* name, const DebWatchWndState& state);
+  void SaveWndInfo(uint32_t kind, const char* name, const DebCmdWndState& state);
+  void SaveWndInfo(uint32_t kind, const char* name, const DebTraceWndState& state);
+  void NoteWndOpened(uint32_t kind, const char* name);
+  void NoteWndClosed(uint32_t kind, const char* name);
+  int FindSrcEntry(const char* file) const;
+  void FindOrAddSrcEntry(const char* file);
+  int RenameSrcEntry(const char* oldPath, const char* newPath);
+  void RemoveSrcEntry(const char* file);
+  void ClearSrcEntries();
+  void GetSrcPosition(const char* file, uint32_t* line, int* mode) const;
+  void SetSrcPosition(const char* file, uint32_t line, int mode);
+  void SnapshotSrcRecord();
+  void RestoreWindows();
+  int ReopenWindow(uint32_t kind, const char* name);
+  void ResetWndRecords();
+  void FreeWndRects();
+  // The window fonts of the registry profile (section "Window").
+  int LoadWndFonts();
+  int SaveWndFonts();
+  // Writes the "Window" section alone into a setup file (0 when written).
+  int SaveWindowSectionTo(const char* path);
+
+  WndLayoutData layout;
 
   // ---- Accessors ----
   int32_t GetDebugType() const { return debugType; }

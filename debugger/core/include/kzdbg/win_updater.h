@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "pqdi.h"
+
 // Window kinds.
 enum DebWindowKind : uint32_t {
   kWndSymbol = 0x1001, kWndDisasm = 0x1002, kWndRegister = 0x1003, kWndMemory = 0x1004,
@@ -28,20 +30,34 @@ enum : uint32_t {
   kChgRealtimeMemory = 0x4000, kChgRamChecker = 0x8000,
 };
 
-// A request to a window: word 0 the code; word 1 a name or text, word 8 a
-// sub-code, value or answer, words 9 and 10 the two values of the font
-// request, word 11 a text (command window codes 16, 17, 18).
+// A request to a window and its answer: built on the caller's stack and
+// passed by pointer, never kept by the receiver. The meaning of each field
+// follows the code and the operation (Update, Execute, Query, or the open
+// parameter of Open); pointers are full width.
 struct DebWndRequest {
-  uint32_t code = 0;
-  uintptr_t word[14] = {};
+  uint32_t nCode = 0;
+  TargetAddress addr{};   // the address of the request
+  TargetAddress addr2{};  // a second address (start address of an opened window)
+  uint32_t nParam = 0;
+  uint32_t nValue = 0;    // a number, a sub-code or the answer of a query
+  uint32_t nValue2 = 0;   // font size in tenths of a point, a length
+  char* pszText = nullptr;         // a text argument, or the buffer a query fills
+  const char* pszLine = nullptr;   // a second text: the file of a line (code 4), a command-window text
+  void* pExtra = nullptr;          // code 2: the open parameter; else a typed record (a list, a state)
+  int32_t nArg[4] = {};            // further numbers (code 21 of a watch: radix, sign, range start, end)
 };
 
+// One template per window kind: the door through which every request
+// reaches the kind's documents. The base has no windows.
 class CDebWndTemplate {
  public:
   explicit CDebWndTemplate(uint32_t kind) : kind_(kind) {}
   virtual ~CDebWndTemplate() = default;
-  // Opens the window of the name (null: the kind's window).
-  virtual int Open(const char* name) { return (void)name, 0; }
+  // Opens the window of the name (null: the kind's window) with an open
+  // parameter or null; 1 when it is open afterwards (or the kind has no
+  // windows), 0 when it could not be made.
+  virtual int Open(int first, const char* name, DebWndRequest* param) { return (void)first, (void)name, (void)param, 1; }
+  int Open(const char* name) { return Open(0, name, nullptr); }
   // 1 when the request was accepted (or no document is open).
   virtual int Update(DebWndRequest* request) { return (void)request, 1; }
   virtual int Execute(DebWndRequest* request) { return (void)request, 0; }
@@ -102,7 +118,7 @@ class CWinUpdater {
   const char* WinMgrLastSourceName(uint32_t kind) const;
   int WinMgrQueryKind(uint32_t kind);
   void WinMgrSaveWindowStates();
-  int WinMgrExecute6(uint32_t kind, uint32_t a, uint32_t b);
+  int WinMgrExecute6(uint32_t kind, uint32_t a, uint32_t b, const char* text = nullptr);
   int WinMgrExecute7(uint32_t kind);
   void WinMgrRefreshAll();
   int WinMgrQueryActive(DebWndRequest* request);
@@ -114,6 +130,9 @@ class CWinUpdater {
   int MonitorRefresh();
 
   CDebWndTemplate* Template(uint32_t kind) const;
+  // Puts a template in place of the kind's own (deleted); false for a kind
+  // without template.
+  bool ReplaceTemplate(uint32_t kind, CDebWndTemplate* t);
   const std::vector<CDebWndTemplate*>& OpenWindows() const { return open_; }
 
  private:
