@@ -10,7 +10,9 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/tool_dialogs.h"
 #include "kzdbgui/abort_dlg.h"
+#include "kzdbgui/deb_dialogs.h"
 #include "kzdbgui/find_mgr.h"
+#include "kzdbgmod/commands.h"
 #include "kzdbgui/window_probe.h"
 #include "kzdbgui/wnd_template.h"
 #include "kzui/thread.h"
@@ -42,8 +44,37 @@ void installToolDialogs() {
   SetToolDialogHooks(h);
 }
 
-const bool g_installed =
-    (InstallDebWindows(), dbgmod::SetCoreUiWrapper(&wrapUi), installToolDialogs(), true);
+// The command operations' choosers, fonts and find dialog are the
+// framework's; the others stay with the instance in force.
+DebDialogs* frameworkDialogs() {
+  static DebFrameworkDialogs dialogs(&DebDialogs::Instance());
+  return &dialogs;
+}
+
+// The find dialog's buttons run the edit commands with its text, case and
+// direction as the core's find state.
+void installFindCommands() {
+  auto withState = [](int (DebCommandOps::*op)(const DebCmdRequest*)) {
+    return [op] {
+      CFindReplaceMgr& mgr = FindReplaceMgr();
+      if (CDebCore* core = GetDebCore()) {
+        core->findText = mgr.FindText();
+        core->findCase = mgr.MatchCase();
+        core->findDirection = mgr.SearchDown();
+      }
+      return (DebCommandOps::Instance().*op)(nullptr);
+    };
+  };
+  FindMgrCommands& c = FindReplaceMgr().Commands();
+  c.findNext = withState(&DebCommandOps::DoEditFindNext);
+  c.findPrevious = withState(&DebCommandOps::DoEditFindPrevious);
+  c.replaceForward = withState(&DebCommandOps::DoReplaceForward);
+  c.replaceBackward = withState(&DebCommandOps::DoReplaceBackward);
+  c.replaceAll = withState(&DebCommandOps::DoReplaceAll);
+}
+
+const bool g_installed = (InstallDebWindows(), dbgmod::SetCoreUiWrapper(&wrapUi), installToolDialogs(),
+                          DebDialogs::SetInstance(frameworkDialogs()), installFindCommands(), true);
 
 void copyOut(const std::string& text, char* out, int32_t size) {
   if (!out || size <= 0) return;

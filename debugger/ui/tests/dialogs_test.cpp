@@ -27,6 +27,7 @@
 #include "kzdbgui/abort_dlg.h"
 #include "kzdbgui/choosers.h"
 #include "kzdbgui/controls.h"
+#include "kzdbgui/deb_dialogs.h"
 #include "kzdbgui/file_dialogs.h"
 #include "kzdbgui/find_mgr.h"
 #include "kzdbgui/utilities.h"
@@ -409,6 +410,72 @@ TEST_F(DialogsTest, FileDialogs) {
   ChooseWindowFont(&size, &face);
   EXPECT_EQ(size, 100);
   EXPECT_EQ(face, "");
+}
+
+// The command operations' seam: the choosers answer with the chosen name
+// (and their options), Cancel gives 0; the fonts start from the kind's
+// font and answer only a change; the find dialog opens with the text; any
+// other dialog goes to the instance replaced.
+TEST_F(DialogsTest, FrameworkDialogsBehindTheSeam) {
+  struct Fallback : DebDialogs {
+    int Show(DebDialog which, DebDialogData&) override {
+      asked.push_back(int(which));
+      return 1;
+    }
+    std::vector<uint32_t> EnvSheetPages() override { return {35707}; }
+    std::vector<int> asked;
+  } fallback;
+  DebFrameworkDialogs dialogs(&fallback);
+  const std::string dir = ::testing::TempDir();
+  std::string answer = dir + "main.c";
+  CDebFileDlg::SetRunner([&](CDebFileDlg& d) {
+    if (answer.empty()) return false;
+    d.NameEdit()->setText(QString::fromStdString(answer));
+    return d.Accept();
+  });
+  DebDialogData d;
+  EXPECT_EQ(dialogs.Show(DebDialog::SourceFile, d), 1);
+  EXPECT_EQ(d.text, dir + "main.c");
+  answer = dir + "prog.abs";
+  d = DebDialogData{};
+  d.options = 2;
+  EXPECT_EQ(dialogs.Show(DebDialog::LoadModule, d), 1);
+  EXPECT_EQ(d.text, dir + "prog.abs");
+  EXPECT_EQ(d.options, 2);  // automatic map only, as the dialog starts
+  answer.clear();
+  d = DebDialogData{};
+  EXPECT_EQ(dialogs.Show(DebDialog::SetupSave, d), 0);
+  EXPECT_EQ(dialogs.Show(DebDialog::LoggingFile, d), 0);
+  EXPECT_EQ(d.text, "");
+  CDebFileDlg::SetRunner(nullptr);
+
+  kzui::ScriptedCommonDialogs fake;
+  core->debSetting.SetWndFont(kWndWatch1, 140, "Mono", nullptr);
+  QFont chosen("Courier");
+  chosen.setPointSize(12);
+  fake.fonts.push_back(chosen);
+  d = DebDialogData{};
+  d.id = kWndWatch1;
+  EXPECT_EQ(dialogs.Show(DebDialog::ListFont, d), 1);
+  EXPECT_EQ(d.value, 12);
+  EXPECT_EQ(d.text2, "Courier");
+  QFont same("Mono");
+  same.setPointSize(14);
+  fake.fonts.push_back(same);
+  EXPECT_EQ(dialogs.Show(DebDialog::TextFont, d), 0);  // not changed
+  fake.fonts.push_back(std::nullopt);
+  EXPECT_EQ(dialogs.Show(DebDialog::TextFont, d), 0);  // cancelled
+
+  d = DebDialogData{};
+  d.text = "needle";
+  EXPECT_EQ(dialogs.Show(DebDialog::FindText, d), 1);
+  ASSERT_NE(FindReplaceMgr().FindDialog(), nullptr);
+  EXPECT_EQ(FindReplaceMgr().FindDialog()->GetFindString(), "needle");
+  FindReplaceMgr().FindMgrDeleteDialogs();
+
+  EXPECT_EQ(dialogs.Show(DebDialog::Jump, d), 1);
+  EXPECT_EQ(fallback.asked, std::vector<int>{int(DebDialog::Jump)});
+  EXPECT_EQ(dialogs.EnvSheetPages(), std::vector<uint32_t>{35707});
 }
 
 TEST_F(DialogsTest, FindManager) {

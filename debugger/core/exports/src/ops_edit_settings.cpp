@@ -241,7 +241,7 @@ int CoreCommandOps::DoEditJump(const DebCmdRequest*) {
   if (!DebDialogs::Instance().Show(DebDialog::Jump, d)) return -1;
   DebWndRequest q;
   q.nCode = 3;
-  q.addr = d.address;
+  q.addr.offset = d.address.offset;
   return Core()->winUpdater.WinMgrSendToActive(&q) == 1 ? 0 : -1;
 }
 

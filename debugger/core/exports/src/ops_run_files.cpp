@@ -178,7 +178,7 @@ int CoreCommandOps::DoOpenSourceFile(const DebCmdRequest* r) {
     DebWndRequest u;
     u.nCode = 4;
     u.nValue = uint32_t(r->number);
-    u.nValue2 = 1;
+    u.nParam = 1;
     u.pszLine = name.c_str();
     t->Update(&u);
   }

@@ -331,7 +331,9 @@ int CoreCommandOps::DoWindowFont(const DebCmdRequest*) {
   }
   DebDialogData d;
   d.id = uint32_t(kind);
-  if (DebDialogs::Instance().Show(which, d)) wm().WinMgrExecute6(uint32_t(kind), uint32_t(d.value), 0);
+  // The window gets the size in points and in tenths, and the face.
+  if (DebDialogs::Instance().Show(which, d))
+    wm().WinMgrExecute6(uint32_t(kind), uint32_t(d.value), uint32_t(d.value) * 10, d.text2.c_str());
   return 0;
 }
 

@@ -1,0 +1,91 @@
+#include "kzdbgui/deb_dialogs.h"
+
+#include <QApplication>
+
+#include "kzdbg/deb_core.h"
+#include "kzdbgui/choosers.h"
+#include "kzdbgui/find_mgr.h"
+
+bool DebFrameworkDialogs::Handles(DebDialog which) {
+  switch (which) {
+    case DebDialog::SourceFile: case DebDialog::ProcedureFile: case DebDialog::LoadModule:
+    case DebDialog::BinaryLoad: case DebDialog::BinarySave: case DebDialog::AliasFile: case DebDialog::AliasSave:
+    case DebDialog::SetupFile: case DebDialog::SetupSave: case DebDialog::LoggingFile: case DebDialog::ListFont:
+    case DebDialog::TextFont: case DebDialog::FindText:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int DebFrameworkDialogs::Show(DebDialog which, DebDialogData& d) {
+  // Without a widget application there is nothing to show.
+  if (!Handles(which) || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+    return fallback_ ? fallback_->Show(which, d) : 0;
+  std::string path;
+  switch (which) {
+    case DebDialog::SourceFile: AskSourceFile(&path); break;
+    case DebDialog::ProcedureFile: {
+      int minimised = d.options;
+      AskProcedureFile(&path, &minimised);
+      if (!path.empty()) d.options = minimised;
+      break;
+    }
+    case DebDialog::LoadModule: {
+      // Bits 1 debug information only, 2 automatic map, 4 on demand.
+      int info = d.options & 1, map = (d.options & 2) ? 1 : 0, demand = (d.options & 4) ? 1 : 0;
+      AskAbsoluteFile(&path, &info, &map, &demand);
+      if (!path.empty()) d.options = (info ? 1 : 0) | (map ? 2 : 0) | (demand ? 4 : 0);
+      break;
+    }
+    case DebDialog::BinaryLoad: {
+      TargetAddress start = d.address;
+      AskBinaryLoadFile(&path, &start);
+      if (!path.empty()) d.address = start;
+      break;
+    }
+    case DebDialog::BinarySave: {
+      TargetAddress start = d.address;
+      uint32_t end = d.end;
+      AskBinarySaveFile(&path, &start, &end);
+      if (!path.empty()) d.address = start, d.end = end;
+      break;
+    }
+    case DebDialog::AliasFile: AskAliasFile(&path); break;
+    case DebDialog::AliasSave: AskAliasSaveFile(&path); break;
+    case DebDialog::SetupFile: AskSetupFile(&path); break;
+    case DebDialog::SetupSave: AskSetupSaveFile(&path); break;
+    case DebDialog::LoggingFile:
+      if (SelectLoggingFile(&path) != 0) path.clear();
+      break;
+    case DebDialog::ListFont:
+    case DebDialog::TextFont: {
+      // The kind's font (d.id) to start with; the point size comes back in
+      // value and the face in text2, OK only when the user chose another.
+      int tenths = 0;
+      std::string face;
+      if (CDebCore* core = GetDebCore()) core->debSetting.GetWndFont(d.id, &tenths, &face, nullptr);
+      const int keepSize = tenths;
+      const std::string keepFace = face;
+      if (which == DebDialog::ListFont) ChooseWindowFont(&tenths, &face);
+      else ChooseFixedFont(&tenths, &face);
+      if (face.empty() || (face == keepFace && tenths == keepSize)) return 0;
+      d.value = tenths / 10;
+      d.text2 = face;
+      return 1;
+    }
+    case DebDialog::FindText:
+      if (!d.text.empty()) FindReplaceMgr().SetFindText(d.text);
+      FindReplaceMgr().FindMgrShowFindDialog(1);
+      return 1;
+    default:
+      return 0;
+  }
+  if (path.empty()) return 0;
+  d.text = path;
+  return 1;
+}
+
+std::vector<uint32_t> DebFrameworkDialogs::EnvSheetPages() {
+  return fallback_ ? fallback_->EnvSheetPages() : std::vector<uint32_t>{};
+}
