@@ -8,6 +8,10 @@
 // The generator keeps clear of the documented differences: no unaligned
 // words or halfwords, no undefined words, even jump targets, no stores into
 // code, no T flag and no CCR bit 6 or 7, no ST R15,@-R15.
+//
+// Built with the KZ80 engine (KZFS_KZ80) the same programs, with the bit
+// searches among the register instructions, run beside simlink on a KZ80
+// chip.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,6 +34,9 @@
 namespace kzfs {
 namespace {
 
+#ifdef KZFS_KZ80
+constexpr uint32_t kChip = 0x1234;  // a chip of the KZ80 class
+#endif
 constexpr uint32_t kCodeBase = 0x10000, kRam = 0x20000, kRamSize = 0x800, kStackLow = 0x2F800,
                    kSsp = 0x2FF00, kUsp = 0x2FB00, kVectorPage = 0xF0000;
 
@@ -176,6 +183,12 @@ class Generator {
     static const uint16_t kImmOps[] = {0xA000, 0xA100, 0xA400, 0xA500, 0xA800, 0xA900,
                                        0xB000, 0xB100, 0xB400, 0xB500, 0xB800, 0xB900};
     const uint32_t i = R(limit), j = R(limit);
+#ifdef KZFS_KZ80
+    if (R(8) == 0) {
+      a_.Op((0x97C0 + R(3) * 0x10) | i);  // SRCH0, SRCH1, SRCHC
+      return;
+    }
+#endif
     switch (R(6)) {
       case 0:
       case 1: a_.Op(kRegOps[R(sizeof(kRegOps) / 2)] | j << 4 | i); break;
@@ -491,6 +504,9 @@ class Lockstep : public ::testing::Test {
 
   void Load(const Program& p) {
     ASSERT_EQ(F<decltype(&PqdiDllInitialize)>("PqdiDllInitialize")(host_.Tables()), 0);
+#ifdef KZFS_KZ80
+    ASSERT_EQ(F<decltype(&PqdiEnvSetChip)>("PqdiEnvSetChip")(kChip), 0);
+#endif
     ASSERT_EQ(F<decltype(&PqdiInitialize)>("PqdiInitialize")(), 0);
     InitEngine();
     MapBoth(0x00040, 0x003EF, PQDI_ATTR_READ | PQDI_ATTR_WRITE);
