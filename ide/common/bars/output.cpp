@@ -26,6 +26,10 @@
 #include "kzui/services.h"
 #include "manwrap.h"
 
+// The editor windows' error marks (editor/exports.cpp).
+CMN_API int32_t YciCmnDispErr(const char* path, int32_t line);
+CMN_API int32_t YciCmnResetErr(const char* path);
+
 namespace kzcmn {
 
 namespace {
@@ -279,6 +283,14 @@ int64_t COutputView::find_text(const std::string& text, bool down, bool match_ca
   return static_cast<int64_t>(hit);
 }
 
+// The jump to an error's file and line; in an editor window of ours the
+// line is then marked as the (only) error line.
+static void jump_to_error(const ErrorScanResult& r) {
+  open_file_line(r.fileName, r.lineNumber);
+  if (man().YciManDLLIsExternalEditor()) return;
+  if (YciCmnResetErr(r.fileName)) YciCmnDispErr(r.fileName, r.lineNumber);
+}
+
 // One line's error scan and jump: 1 when the scan found anything.
 int COutputView::error_jump(int32_t line) {
   const std::string t = line_text(line, 512);
@@ -287,7 +299,7 @@ int COutputView::error_jump(int32_t line) {
   const int32_t flags = man().YciManDLLErrScan(t.c_str(), &r);
   if (flags & 3) {
     setFocus();
-    open_file_line(r.fileName, r.lineNumber);
+    jump_to_error(r);
   }
   currentLine_ = line;
   return flags != 0 ? 1 : 0;
@@ -327,7 +339,7 @@ void COutputView::mouseDoubleClickEvent(QMouseEvent* e) {
   const std::string line = current_line_text(true);
   ErrorScanResult r{};
   if (!(man().YciManDLLErrScan(line.c_str(), &r) & 3)) return;
-  open_file_line(r.fileName, r.lineNumber);
+  jump_to_error(r);
 }
 
 void COutputView::mouseReleaseEvent(QMouseEvent* e) {

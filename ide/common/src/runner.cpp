@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,9 +83,13 @@ int32_t CCommandRunner::run(const std::string& command, const char* redirect, bo
   if (!stopEvent_) stopEvent_ = kzsys::NamedEvent::create(kStopEvent, false);
   if (stopEvent_) stopEvent_->reset();
 
+  // Output into a file needs no console: the tool starts directly (one
+  // process, not two), and a stop request is its interrupt from here. The
+  // live runs go through runcon.
+  const bool direct = to_file;
   const std::string name = text_cp932(kStrRuncon);
   const std::string runcon = kzsys::tool_root() + "bin/" + name;
-  if (access(runcon.c_str(), X_OK) != 0) {
+  if (!direct && access(runcon.c_str(), X_OK) != 0) {
     ::close(fds[0]);
     ::close(fds[1]);
     if (to_file) {
@@ -97,8 +102,9 @@ int32_t CCommandRunner::run(const std::string& command, const char* redirect, bo
     return -1;
   }
   std::vector<std::string> argv = kzsys::SplitCommandLine(command);
-  argv.insert(argv.begin(), runcon);
+  if (!direct) argv.insert(argv.begin(), runcon);
   kzsys::ProcessOptions opts;
+  opts.new_process_group = direct;
   env_.apply(opts);
   opts.stdin_path = "/dev/null";
   opts.output_fd = fds[1];
@@ -124,8 +130,13 @@ int32_t CCommandRunner::run(const std::string& command, const char* redirect, bo
   int status = 0;
   bool ended = false, eof = false;
   char buf[65536];
+  bool interrupted = false;
   while (!eof) {
     if (!ended) ended = kzsys::try_wait_process(pid, status);
+    if (direct && !ended && !interrupted && stopEvent_ && stopEvent_->is_set()) {
+      ::kill(-pid, SIGINT);
+      interrupted = true;
+    }
     pollfd p = {fds[0], POLLIN, 0};
     ::poll(&p, 1, ended ? 0 : 10);
     bool got = false;

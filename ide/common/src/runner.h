@@ -1,7 +1,9 @@
-// The console command runner: every console tool of the IDE runs through
-// runcon (from the tool root's bin/ only, never through a shell), with one
-// pipe for its standard output and error, its standard input /dev/null, and
-// the stop event "YciTee" that runcon turns into SIGINT for the tool.
+// The console command runner: every console tool of the IDE whose output is
+// shown runs through runcon (from the tool root's bin/ only, never through a
+// shell), with one pipe for its standard output and error, its standard
+// input /dev/null, and the stop event "YciTee" that runcon turns into SIGINT
+// for the tool. A tool whose output goes into a file starts directly in its
+// own process group, and the runner itself interrupts it on the stop event.
 #pragma once
 
 #include <sys/types.h>

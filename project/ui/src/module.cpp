@@ -190,6 +190,7 @@ void CManagerModule::ReadyForInitInstance(const WrapResolvers& r) {
       return kzprj::ManMessageBoxText(8315, t, kzprj::kMbYesNo | kzprj::kIconQuestion) == kzprj::kIdYes;
     });
     module_host().settings = std::make_unique<kzbld::CManSetting>(*profile_, language_ == 17);
+    module_host().settings->ReadCsvFileList(chipLists_);
   }
 }
 

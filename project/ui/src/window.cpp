@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "kzbld/settings.h"
 #include "kzprj/config.h"
 #include "kzprj/project.h"
 #include "kzprj/workspace.h"
@@ -134,6 +135,8 @@ CManagerWnd::~CManagerWnd() {
     const std::string csv = m.GetFamilyLibDir() + m.product() + ".csv";
     p->write_string("Manager", "csvfile", csv.c_str());
   }
+  // The chip-list files, relative to the tool root, no stale numbers behind.
+  if (kzbld::CManSetting* s = ManagerSettings()) s->WriteCsvFileList(CManagerModule::instance().chip_list_files());
   delete buildBar_.data();
   delete projectBar_.data();
   delete menu_;

@@ -13,6 +13,9 @@
 //   #cmnfake LINE    slot 0 is the fake module (fake20) instead of cmnmod,
 //                    with LINE (NAME=VALUE) among its answers
 //   #xvfb            under Xvfb instead of offscreen
+//   #regafter SUBKEY NAME  a text under the profile root once the host has
+//                    ended, appended to the output ("reg NAME "TEXT"" or
+//                    "reg NAME absent")
 // $DIR is the case's scratch folder and $KVTOOL the tool root, in the
 // script and (put back) in the output; $WDIR is $DIR in the stored Windows
 // form; $LEN is the length of a text answer holding the scratch path
@@ -80,6 +83,7 @@ TEST_P(WindowCase, MatchesItsOutput) {
   std::ofstream script(dir / "run.probe");
   std::string model;
   std::vector<std::vector<std::string>> replaces;
+  std::vector<std::pair<std::string, std::string>> after;
   for (std::string line; std::getline(in, line);) {
     line = subst(line);
     script << line << "\n";
@@ -131,6 +135,11 @@ TEST_P(WindowCase, MatchesItsOutput) {
     } else if (verb == "#opt") {
       std::istringstream w(rest);
       for (std::string o; w >> o;) argv.insert(argv.end() - 0, o);
+    } else if (verb == "#regafter") {
+      std::istringstream w(rest);
+      std::string key, value_name;
+      w >> key >> value_name;
+      after.emplace_back(key, value_name);
     } else if (verb == "#xvfb") {
       if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is missing";
       argv.insert(argv.begin(), {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"});
@@ -164,6 +173,12 @@ TEST_P(WindowCase, MatchesItsOutput) {
       out += scratch ? std::string("result $LEN") + (extra ? "+1" : "") + "\nbuf \"" + m[2].str() + "\"" : m.str();
     }
     out += rest;
+  }
+  for (const auto& [key, value_name] : after) {
+    kzsettings::Registry now((dir / "reg").string());
+    kzsettings::Value v;
+    const bool there = now.get(kzsettings::Root::current_user, root_key + "\\" + key, value_name, v) == kzsettings::Status::ok;
+    out += "reg " + value_name + (there ? " \"" + v.data + "\"\n" : " absent\n");
   }
   // The Windows form also as the probe quotes it (backslashes doubled).
   std::string got = replace_all(out, replace_all(wdir, "\\", "\\\\"), "$WDIR");

@@ -57,6 +57,9 @@ class CManagerModule {
   const std::vector<std::string>& families() const { return families_; }
   std::string definition_file() const;
   std::vector<std::string> ReadChipListFiles() const;
+  // The registered chip-list files (Windows form, full): read when the
+  // cross-module table is ready, written back when the manager window goes.
+  std::vector<std::string>& chip_list_files() { return chipLists_; }
 
   // The About lines (rebuilt by the count).
   int32_t GetAboutMsgCount();
@@ -92,6 +95,7 @@ class CManagerModule {
   std::unique_ptr<CFamilyAdapter> adapter_;
   std::unique_ptr<CDLLFuncWrap> wrap_;
   std::vector<std::string> families_;
+  std::vector<std::string> chipLists_;
   std::vector<std::string> about_;
   kzprj::CPrjModel model_;
   kzbld::ExecutionState exec_;
