@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   const auto& syntaxes = DefaultErrJumpSyntaxes();
   const auto t0 = std::chrono::steady_clock::now();
   long matches = 0;
+  ErrScanBatch batch;  // one pass over the log, as toolopt's errscan makes
   for (const auto& l : lines) {
     for (const auto& s : syntaxes) {
       ErrScanResult r;

@@ -92,10 +92,14 @@ bool CProfileHashIndex::Insert(CProfileEntry* entry) {
     return false;
   }
   try {
-    return table_.Insert(i, entry) != nullptr;
+    if (seen_.empty()) seen_.assign(size_t{1} << 10, 0);
+    if (!table_.Insert(i, entry)) return false;
   } catch (const std::bad_alloc&) {
     return false;
   }
+  const uint32_t b = bitOf(entry->hash);
+  seen_[b >> 6] |= uint64_t{1} << (b & 63);
+  return true;
 }
 
 void CProfileHashIndex::Remove(const CProfileEntry* entry) {
@@ -108,6 +112,8 @@ void CProfileHashIndex::Remove(const CProfileEntry* entry) {
 CProfileEntry* CProfileHashIndex::Find(std::string_view key) const { return Find(key, Hash(key)); }
 
 CProfileEntry* CProfileHashIndex::Find(std::string_view key, uint32_t hash) const {
+  const uint32_t b = bitOf(hash);
+  if (seen_.empty() || !(seen_[b >> 6] & (uint64_t{1} << (b & 63)))) return nullptr;
   kzsys::StringHashTable<CProfileEntry>::Bucket* bucket;
   if (table_.GetBucket(table_.IndexOf(hash), bucket) != 1) return nullptr;
   // A bucket holds many keys: the whole hash tells most of them apart.
@@ -118,7 +124,10 @@ CProfileEntry* CProfileHashIndex::Find(std::string_view key, uint32_t hash) cons
   return nullptr;
 }
 
-void CProfileHashIndex::Clear() { table_.SetBucketCount(table_.GetBucketCount()); }
+void CProfileHashIndex::Clear() {
+  table_.SetBucketCount(table_.GetBucketCount());
+  seen_.clear();
+}
 
 // ---- CProfileSection -------------------------------------------------------------------
 

@@ -127,6 +127,25 @@ TEST_F(SetupTest, HashOfTheLowerCasedKey) {
     EXPECT_EQ(CProfileHashIndex::Hash(k), kzsys::string_hash(k)) << k;
 }
 
+// A large section: every key found in any case, absent and removed keys
+// missed, a key written again after its removal found again.
+TEST_F(SetupTest, LargeSectionLookUps) {
+  CProfileImage image;
+  for (int i = 0; i < 9000; ++i) image.Write("S", ("Port" + std::to_string(i)).c_str(), std::to_string(i).c_str());
+  for (int i = 0; i < 9000; i += 7) {
+    const std::string* v = image.Find("S", "PORT" + std::to_string(i));
+    ASSERT_NE(v, nullptr) << i;
+    EXPECT_EQ(*v, std::to_string(i));
+    EXPECT_EQ(image.Find("S", "Port" + std::to_string(i) + "x"), nullptr);
+  }
+  for (int i = 0; i < 9000; i += 2) image.Write("S", ("port" + std::to_string(i)).c_str(), nullptr);
+  for (int i = 0; i < 9000; ++i) EXPECT_EQ(image.Find("S", "Port" + std::to_string(i)) != nullptr, i % 2 == 1) << i;
+  image.Write("S", "Port10", "again");
+  ASSERT_NE(image.Find("S", "port10"), nullptr);
+  EXPECT_EQ(*image.Find("S", "port10"), "again");
+  EXPECT_EQ(image.Sections()[0]->Entries().size(), 4501u);
+}
+
 TEST_F(SetupTest, AnEntryStaysFindableWhenItsBucketCannotBeMade) {
   CProfileImage image;
   image.Write("S", "First", "1");

@@ -26,12 +26,15 @@ PoolBlock* g_poolFirst = nullptr;
 PoolBlock* g_poolCurrent = nullptr;
 uint32_t g_poolBlocks = 0;
 
-void* poolAlloc(uint32_t size, bool zero) {
+void* poolAlloc(uint32_t size) {
   if (size > kDbgPoolBlockSize) return nullptr;
   uint32_t need = (size + kRound - 1) / kRound * kRound;
   if (need == 0) need = kRound;
   if (!g_poolCurrent || kDbgPoolBlockSize - g_poolCurrent->fill < need) {
-    void* raw = std::malloc(sizeof(PoolBlock) + kDbgPoolBlockSize);
+    // Zeroed once, by calloc (which skips the work for memory fresh from
+    // the system): a block's bytes are handed out once each, so zeroed
+    // requests need no fill of their own.
+    void* raw = std::calloc(1, sizeof(PoolBlock) + kDbgPoolBlockSize);
     if (!raw) return nullptr;
     auto* b = static_cast<PoolBlock*>(raw);
     b->start = static_cast<uint8_t*>(raw) + sizeof(PoolBlock);
@@ -44,7 +47,6 @@ void* poolAlloc(uint32_t size, bool zero) {
   }
   void* p = g_poolCurrent->start + g_poolCurrent->fill;
   g_poolCurrent->fill += need;
-  if (zero) std::memset(p, 0, size);
   return p;
 }
 
@@ -54,7 +56,7 @@ bool fromPool(uint32_t flags) { return (flags & DBG_ALLOC_POOL) && !(flags & DBG
 
 void* engAlloc(uint32_t size, uint32_t flags) {
   const bool zero = flags & DBG_ALLOC_ZERO;
-  if (fromPool(flags)) return poolAlloc(size, zero);
+  if (fromPool(flags)) return poolAlloc(size);
   void* p = zero ? std::calloc(size ? size : 1, 1) : std::malloc(size ? size : 1);
   return p;
 }

@@ -1,6 +1,8 @@
 // Reading a load module for the debugger.
 #include "loader/reader.h"
 
+#include <algorithm>
+
 #include "base/errors.h"
 #include "loader/tables.h"
 #include "kvomf/omf.h"
@@ -206,6 +208,10 @@ int ModuleReader::check(int type, const void* record) {
     if (m->entry_flag == 1 && m->entry_unit >= m->unit_count) return bad();
     haveModule_ = true;
     unitCount_ = m->unit_count;
+    // One allocation each for the units' counts, no regrowth; a count that
+    // the file's size cannot hold reserves no more than the file allows.
+    sectionCounts_.reserve(std::min<uint64_t>(unitCount_, size / 64));
+    sourceCounts_.reserve(std::min<uint64_t>(unitCount_, size / 64));
     return 0;
   }
   if (!haveModule_) return 0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 
 #include "kzopt/host.h"
 #include "kzopt/messages.h"
@@ -58,7 +59,10 @@ std::string& relative_base() {
   return b;
 }
 
-bool file_exists(std::string candidate) {
+// The innermost scan batch alive on this thread.
+thread_local ErrScanBatch* scan_batch = nullptr;
+
+bool file_exists_now(const std::string& candidate) {
   std::string n;
   std::string clean;
   for (char c : candidate)
@@ -67,6 +71,8 @@ bool file_exists(std::string candidate) {
   if (n[0] != '/' && !relative_base().empty()) n = relative_base() + n;
   return exists_nocase(n);
 }
+
+bool file_exists(const std::string& candidate) { return ErrScanFileExists(candidate); }
 
 std::string trim_right(std::string s) {
   while (!s.empty() && is_ws(s.back())) s.pop_back();
@@ -734,7 +740,25 @@ int CManErrJumpList::Scan(const std::string& line, ErrScanResult& result) const 
 
 namespace kzopt {
 void SetErrScanBase(const std::string& native_dir) {
+  for (ErrScanBatch* b = scan_batch; b; b = b->outer_) b->answers_.clear();
   relative_base() = native_dir;
   if (!native_dir.empty() && native_dir.back() != '/') relative_base() += '/';
+}
+}  // namespace kzopt
+
+namespace kzopt {
+ErrScanBatch::ErrScanBatch() : outer_(scan_batch) { scan_batch = this; }
+ErrScanBatch::~ErrScanBatch() { scan_batch = outer_; }
+
+// By the candidate's text as the matcher read it; the relative base is part
+// of the answer, so setting it empties the tables.
+bool ErrScanFileExists(const std::string& candidate) {
+  ErrScanBatch* b = scan_batch;
+  if (!b) return file_exists_now(candidate);
+  const auto it = b->answers_.find(candidate);
+  if (it != b->answers_.end()) return it->second;
+  const bool e = file_exists_now(candidate);
+  b->answers_.emplace(candidate, e);
+  return e;
 }
 }  // namespace kzopt

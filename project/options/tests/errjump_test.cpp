@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "fake_host.h"
 #include "kzsettings/profile.h"
@@ -63,6 +65,7 @@ TEST(ErrorJump, LookAheadGivesThePlainResults) {
     lines.push_back(l);
   }
   int matched = 0;
+  std::vector<std::pair<int, ErrScanResult>> fresh;  // every name tested afresh
   for (const auto& l : lines) {
     for (const auto& s : syntaxes) {
       ErrScanResult a, b;
@@ -75,9 +78,54 @@ TEST(ErrorJump, LookAheadGivesThePlainResults) {
         EXPECT_EQ(a.line, b.line);
         EXPECT_EQ(a.help, b.help);
       }
+      fresh.emplace_back(fa, a);
     }
   }
   EXPECT_GT(matched, 20);
+  // The same pass in one scan batch, the names answered from its table.
+  ErrScanBatch batch;
+  size_t n = 0;
+  for (const auto& l : lines) {
+    for (const auto& s : syntaxes) {
+      ErrScanResult c;
+      const auto& [fa, a] = fresh[n++];
+      ASSERT_EQ(MatchErrorLine(l, s, c, true), fa) << l << " / " << s;
+      if (fa) {
+        EXPECT_EQ(c.file, a.file);
+        EXPECT_EQ(c.line, a.line);
+        EXPECT_EQ(c.help, a.help);
+      }
+    }
+  }
+}
+
+TEST(ErrorJump, ScanBatchAnswersEachNameOnce) {
+  FakeHost h;
+  test::TempDir t;
+  test::write(t.file("a.c"), "");
+  const std::string line = t.win() + "a.c(3) : w";
+  const std::string& syntax = DefaultErrJumpSyntaxes()[2];
+  ErrScanResult r;
+  {
+    ErrScanBatch batch;
+    EXPECT_EQ(MatchErrorLine(line, syntax, r), 3);
+    std::filesystem::remove(t.file("a.c"));
+    EXPECT_EQ(MatchErrorLine(line, syntax, r), 3);  // taken as unchanged for the pass
+    EXPECT_EQ(r.file, t.win() + "a.c");
+    EXPECT_EQ(r.line, 3u);
+    SetErrScanBase("");  // a new base empties the table
+    EXPECT_EQ(MatchErrorLine(line, syntax, r), 0);
+    test::write(t.file("a.c"), "");
+    EXPECT_EQ(MatchErrorLine(line, syntax, r), 0);
+    {
+      ErrScanBatch inner;  // a batch of its own sees the file again
+      EXPECT_EQ(MatchErrorLine(line, syntax, r), 3);
+    }
+    EXPECT_EQ(MatchErrorLine(line, syntax, r), 0);
+  }
+  EXPECT_EQ(MatchErrorLine(line, syntax, r), 3);  // outside a batch: every test made
+  std::filesystem::remove(t.file("a.c"));
+  EXPECT_EQ(MatchErrorLine(line, syntax, r), 0);
 }
 
 TEST(ErrorJump, SyntaxCheck) {

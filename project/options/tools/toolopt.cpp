@@ -193,6 +193,7 @@ int command_action(const std::string& action, int argc, char** argv) {
   if (!f) return bad("errscan: cannot read the log");
   char buf[4096];
   unsigned n = 0;
+  ErrScanBatch batch;
   while (std::fgets(buf, sizeof buf, f)) {
     ++n;
     std::string l = buf;

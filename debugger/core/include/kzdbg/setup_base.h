@@ -51,7 +51,12 @@ class CProfileHashIndex {
   static void FailNextBucketForTest();
 
  private:
+  // One bit per value of a 16-bit mix of the hashes inserted: a clear bit
+  // answers a miss without walking the bucket (a long one in a large
+  // section). Removals leave their bits; a set bit only means "look".
+  static uint32_t bitOf(uint32_t hash) { return (hash * 0x9E3779B1u) >> 16; }
   kzsys::StringHashTable<CProfileEntry> table_;
+  std::vector<uint64_t> seen_;  // empty until the first insertion
 };
 
 class CProfileSection {

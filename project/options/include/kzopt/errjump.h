@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kzsettings {
@@ -46,6 +47,27 @@ int MatchErrorLinePlain(const std::string& line, const std::string& syntax, ErrS
 // The native folder that relative file names of the matcher are taken
 // against ("" for our own current folder).
 void SetErrScanBase(const std::string& native_dir);
+// Whether the matcher takes the candidate for an existing file (through the
+// thread's batch when one lives).
+bool ErrScanFileExists(const std::string& candidate);
+
+// While one lives on a thread, the matcher tests each distinct file name of
+// that thread's scan once and answers repeats from its table: for one pass
+// over a log, during which the files are taken as unchanging.
+class ErrScanBatch {
+ public:
+  ErrScanBatch();
+  ~ErrScanBatch();
+  ErrScanBatch(const ErrScanBatch&) = delete;
+  ErrScanBatch& operator=(const ErrScanBatch&) = delete;
+
+ private:
+  friend bool ErrScanFileExists(const std::string& candidate);
+  friend void SetErrScanBase(const std::string& native_dir);
+  ErrScanBatch* outer_;
+  std::unordered_map<std::string, bool> answers_;
+};
+
 // 1 valid, 0 after the message.
 int CheckErrJumpSyntax(const std::string& syntax);
 
