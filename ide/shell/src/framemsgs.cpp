@@ -45,6 +45,10 @@ intptr_t ShellFrame::send_message(uint32_t msg, uint64_t wparam, intptr_t lparam
     return f ? f(msg, wparam, lparam) : 0;
   }
   switch (msg) {
+    case kWmDisplayChange:
+      // The new maximised size; the frame's children lay themselves out.
+      app_.renew_resolution();
+      return 0;
     case kWmCopyData:
       for (int i = 0; i < app_.count(); ++i)
         if (auto f = reinterpret_cast<int32_t (*)(void*, void*)>(app_.export_of(i, "OnCopyData")))

@@ -20,7 +20,7 @@ inline constexpr uint32_t kPaneIds[] = {0, 1250, 1251, 1252, 1254, 1255, 1256};
 // The frame's private messages and copy data.
 inline constexpr uint32_t kWmCopyData = 0x004A, kWmShellRequest = 0x500, kWmRunEnded = 0x501, kWmRunMonitor = 0x502,
                           kWmManagerInfo = 0x503, kWmDdeExecute = 0x5F0, kWmOpenProjectItem = 0x601,
-                          kWmIceServerNotify = 0x660;
+                          kWmIceServerNotify = 0x660, kWmDisplayChange = 0x007E;
 
 // A process-wide message id of a name (the same name, the same id); the
 // shell registers "commdlg_FindReplace", "VIDA-REZ INTERFACE" and
@@ -45,6 +45,9 @@ class ShellFrame : public kzui::MainFrame {
   // The prompt of a command (its first line): the shell's string, else the
   // first module's GetMessageString(id, std::string* text) that fills it.
   std::string prompt_text(uint32_t id);
+  // A press on the frame of one of this frame's floating bars (not on its
+  // contents) brings that bar to the top and shows it; true when it did.
+  bool raise_floating_bar(QWidget* target);
   // Called whenever the main window closes (a test driver reports it).
   static void set_close_listener(std::function<void()> listener);
 
@@ -52,6 +55,9 @@ class ShellFrame : public kzui::MainFrame {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // A real change of the frame's size lays the modules' bars out again
+  // (their RecalcLayout, notify flag 1).
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // Commands that the frame's own targets did not take go to the modules'
