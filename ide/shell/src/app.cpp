@@ -473,7 +473,8 @@ int ShellApp::open_workspace(int flags, const char* text_arg, int32_t value) {
   return 0;
 }
 
-ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app) {
+ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app), child_help_(app) {
+  router().prepend(&child_help_);
   router().append(&modules_);
   pre_translate_ = std::make_unique<kzui::PreTranslateChain>();
   pre_translate_->add([this](const kzui::MsgRecord& r) {
@@ -530,7 +531,10 @@ ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app) {
   show_splash(app, this);
 }
 
-ShellFrame::~ShellFrame() { router().remove(&modules_); }
+ShellFrame::~ShellFrame() {
+  router().remove(&modules_);
+  router().remove(&child_help_);
+}
 
 bool ShellFrame::raise_floating_bar(QWidget* target) {
   // The bar's own frame and title, not a widget inside it.

@@ -20,7 +20,10 @@ inline constexpr uint32_t kPaneIds[] = {0, 1250, 1251, 1252, 1254, 1255, 1256};
 // The frame's private messages and copy data.
 inline constexpr uint32_t kWmCopyData = 0x004A, kWmShellRequest = 0x500, kWmRunEnded = 0x501, kWmRunMonitor = 0x502,
                           kWmManagerInfo = 0x503, kWmDdeExecute = 0x5F0, kWmOpenProjectItem = 0x601,
-                          kWmIceServerNotify = 0x660, kWmDisplayChange = 0x007E;
+                          kWmIceServerNotify = 0x660, kWmDisplayChange = 0x007E,
+                          kWmCommandHelp = 0x0365;
+// The framework's help command.
+inline constexpr uint32_t kHelpCommand = 57670;
 
 // A process-wide message id of a name (the same name, the same id); the
 // shell registers "commdlg_FindReplace", "VIDA-REZ INTERFACE" and
@@ -73,8 +76,23 @@ class ShellFrame : public kzui::MainFrame {
     ShellApp& app_;
   };
 
+  // Help (57670) goes to the modules first, as WM_COMMANDHELP goes to the
+  // active MDI child first; only when none takes it does the frame's own
+  // help run.
+  class ChildHelp : public kzui::CommandTarget {
+   public:
+    explicit ChildHelp(ShellApp& app) : app_(app) {}
+    bool on_cmd_msg(uint32_t id, int32_t code, void* extra, kzui::HandlerInfo* info) override {
+      return id == kHelpCommand && code == kzui::kCnCommand && app_.on_cmd_msg(id, code, extra, info) != 0;
+    }
+
+   private:
+    ShellApp& app_;
+  };
+
   ShellApp& app_;
   ModuleCommands modules_;
+  ChildHelp child_help_;
   // Every key and button press of the UI thread goes to the modules'
   // PreTranslateMessage first.
   std::unique_ptr<kzui::PreTranslateChain> pre_translate_;
