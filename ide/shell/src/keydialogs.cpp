@@ -74,10 +74,8 @@ void HotKeyField::keyPressEvent(QKeyEvent* e) {
 }
 
 std::string command_explanation(ShellApp& app, int32_t id) {
-  const bool twin = (app.customise().state_of_command(id) & 128) && app.english();
-  // The hidden commands have their English texts 1000 above their ids.
-  const bool hidden = id >= 33700 && id <= 33711;
-  std::string text = app.text(static_cast<uint32_t>(hidden && app.english() ? id + 1000 : twin ? id + 1 : id));
+  std::string text =
+      app.text(static_cast<uint32_t>(explanation_id(id, app.customise().state_of_command(id), app.english())));
   const size_t end = text.find_first_of("\r\n");
   if (end != std::string::npos) text.erase(end);
   return text;

@@ -160,6 +160,9 @@ class CustomizeTable {
 // function in English), function keys in the columns none, Shift, Ctrl,
 // Shift+Ctrl, letters without the no-modifier column; Shift+Ctrl+Alt only
 // with all.
+// The string id of a command's explanation: in English a function's twin
+// is the next id and a hidden command's (33700-33711) is 1000 above.
+int32_t explanation_id(int32_t id, int32_t state, bool english);
 std::string key_list_text(const KeyTable& keys, const CustomizeTable& table, bool english, bool all,
                           const std::function<std::string(int32_t)>& explain);
 
