@@ -19,11 +19,12 @@
 namespace kzcmn {
 namespace {
 
-using NewFileFn = void (*)();
+// Chooser entries are called as the host calls them: int32_t ().
+using NewFileFn = int32_t (*)();
 using AddMenuItemFn = void (*)(int32_t, QListWidget*);
 
 // A new text file: an empty editor window.
-void new_text_file() { YciCmnFileNew(); }
+int32_t new_text_file() { return YciCmnFileNew(); }
 
 class CFileNewDlg : public QDialog {
  public:

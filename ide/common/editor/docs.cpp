@@ -259,8 +259,24 @@ void CYiiEdView::Detach() {
 void CYiiEdView::OnInitialUpdate() {
   if (!created_) return;
   if (CYiiEdDataBase* s = editor_store()) ApplyEditorOptions(doc_->editCtl, *s);
-  doc_->editCtl.HelpFileName(std::string());
+  const QCoreApplication* app = QCoreApplication::instance();
+  doc_->editCtl.HelpFileName(app ? app->property("kzHelpFilePath").toString().toStdString() : std::string());
   doc_->editCtl.DispHelp(false);
+}
+
+// Context help: the selection up to its first line end as a partial
+// keyword (help command 0x105).
+void CYiiEdView::ContextHelp() {
+  std::string keyword = doc_->editCtl.GetSelText();
+  const size_t end = keyword.find_first_of("\r\n");
+  if (end != std::string::npos) keyword.erase(end);
+  help_keyword() = keyword;
+  kzui::show_help(0x105);
+}
+
+std::string& CYiiEdView::help_keyword() {
+  static std::string k;
+  return k;
 }
 
 void CYiiEdView::Harvest() {
@@ -381,6 +397,10 @@ bool CYiiEdView::OnCommand(uint32_t id) {
     case 36123: c.Paste(); return true;
     case 36129: c.SelectAll(); return true;
     case 36130: c.ShowPrinter(); return true;
+    // The framework's printing of the view is the control's own.
+    case 57607: case 57608: c.MenuPrint(); return true;
+    case 57609: c.MenuPreview(); return true;
+    case 57670: ContextHelp(); return true;
     case 36127: show_find_dialog(); return true;
     case 36128: run_replace_dialog(); return true;
     case 36147: run_jump_dialog(); return true;

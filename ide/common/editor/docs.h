@@ -89,6 +89,9 @@ class CYiiEdView : public QWidget, public kzui::EventSink {
   void CheckFile();
   // The view's commands (context menu and host menus); false when not one.
   bool OnCommand(uint32_t id);
+  // Help on the selection (help command 0x105); the last keyword asked.
+  void ContextHelp();
+  static std::string& help_keyword();
   void on_event(int32_t dispid, const std::string& name, const std::vector<kzui::Variant>& args) override;
   // The context menu at a screen point (a hook takes it instead of
   // showing it, for test drivers).

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
@@ -626,6 +627,17 @@ class FindInFilesDialog : public QDialog, public kzui::EventSink {
   }
 
   int32_t searching = 0;
+
+ protected:
+  // While a search runs the system menu's Close is off (and so is Cancel,
+  // which Escape would press); otherwise closing is Cancel.
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    if (!searching) Cancel();
+  }
+  void reject() override {
+    if (!searching) Cancel();
+  }
 
  private:
   CYiiEd ctl_;

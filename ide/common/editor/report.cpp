@@ -176,6 +176,8 @@ bool editor_request(const std::vector<std::string>& all, std::string& out) {
   } else if (verb == "check") {
     if (!active || !active->view) return fail("no active editor");
     active->view->CheckFile();
+  } else if (verb == "help") {
+    line("help " + quoted(CYiiEdView::help_keyword()));
   } else if (verb == "panes") {
     if (!active || !active->frame) return fail("no active editor");
     active->frame->UpdatePanes();

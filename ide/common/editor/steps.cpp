@@ -190,6 +190,11 @@ bool run_dialog_steps(QDialog* d, const std::vector<std::string>& w, size_t from
           found = true;
         }
       if (!found) return error = "no page " + std::to_string(id), false;
+    } else if (s == "close") {
+      // The close request of the window's system menu or close box.
+      d->close();
+    } else if (s == "visible") {
+      line(std::string("visible ") + (d->isVisible() ? "1" : "0"));
     } else if (s == "shot") {
       std::string f;
       if (!next(&f)) return error = "shot FILE", false;

@@ -256,7 +256,7 @@ CMN_API int32_t CanCloseModule() {
     return 0;
   }
   if (find_in_files_busy()) {
-    kzui::message_box(text(8906), QString(), kzui::kMbOk);
+    kzui::message_box(text(8051), QString(), kzui::kMbOk);
     return 0;
   }
   for (CYiiEdDoc* d : std::vector<CYiiEdDoc*>(editor_documents()))

@@ -27,6 +27,7 @@
 #include "bars/cmndlg.h"
 #include "bars/dockprj.h"
 #include "cmnmod.h"
+#include "editor/find.h"
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
 #include "kzsys/cmdline.h"
@@ -355,7 +356,7 @@ bool CToolTreeCtrl::Options(QTreeWidgetItem* item) {
   ToolRecord* r = record(item);
   if (!r) return false;
   CToolOptionsDlg d(*r, this);
-  if (kzui::run_modal(&d) != kzui::kIdOk) return false;
+  if (run_editor_modal(&d, "4305") != kzui::kIdOk) return false;
   d.store(*r);
   item->setText(0, kzui::cp932_to_qstring(r->title));
   return true;

@@ -356,6 +356,9 @@ FAKE_API void SetFindStartPos(int32_t v) { fake_call<void>("SetFindStartPos", v)
 FAKE_API void SetFindWord(int32_t v) { fake_call<void>("SetFindWord", v); }
 FAKE_API void SetFindReg(int32_t v) { fake_call<void>("SetFindReg", v); }
 FAKE_API void SetFindAmbig(int32_t v) { fake_call<void>("SetFindAmbig", v); }
+FAKE_API void SetFindDirect(int32_t v) { fake_call<void>("SetFindDirect", v); }
+FAKE_API void SetFindCase(int32_t v) { fake_call<void>("SetFindCase", v); }
+FAKE_API int32_t FindStringCmd(const char* text) { return fake_call<int32_t>("FindStringCmd", text); }
 // The window fonts: GetWindowFont[I]="NAME|FACE|SIZE|DEFFACE|DEFSIZE|FLAGS|ID"
 // is entry I; without it the walk ends.
 FAKE_API int32_t GetWindowFont(char* name, char* face, int32_t* size, char* def_face, int32_t* def_size,

@@ -166,9 +166,18 @@ bool verb_openmenu(Probe& p, const std::vector<std::string>& w, std::string& e) 
   return true;
 }
 
-bool verb_geometry(Probe& p, const std::vector<std::string>&, std::string& e) {
+// geometry [W H]: with a size the frame is resized first.
+bool verb_geometry(Probe& p, const std::vector<std::string>& w, std::string& e) {
   kzshell::ShellFrame* f = p.app().frame();
   if (!f) return e = "no main window", false;
+  if (w.size() == 3) {
+    long long width = 0, height = 0;
+    if (!number(w[1], width) || !number(w[2], height) || width <= 0 || height <= 0) return e = "geometry [W H]", false;
+    f->resize(static_cast<int>(width), static_cast<int>(height));
+    QCoreApplication::processEvents();
+  } else if (w.size() != 1) {
+    return e = "geometry [W H]", false;
+  }
   const QRect r = f->geometry();
   p.out("geometry " + std::to_string(r.x()) + " " + std::to_string(r.y()) + " " + std::to_string(r.width()) + " " +
         std::to_string(r.height()));

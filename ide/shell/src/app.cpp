@@ -5,10 +5,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QRect>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QToolBar>
 
 #include <cstdio>
 #include <cstdlib>
@@ -470,7 +473,8 @@ int ShellApp::open_workspace(int flags, const char* text_arg, int32_t value) {
   return 0;
 }
 
-ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app) {
+ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app), child_help_(app) {
+  router().prepend(&child_help_);
   router().append(&modules_);
   pre_translate_ = std::make_unique<kzui::PreTranslateChain>();
   pre_translate_->add([this](const kzui::MsgRecord& r) {
@@ -489,6 +493,14 @@ ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app) {
     return commands_->dispatch_key(static_cast<uint32_t>(r.wparam & 0xFFFF), kzui::key_held(kzui::kVkShift),
                                    kzui::key_held(kzui::kVkControl), kzui::key_held(kzui::kVkMenu)) != 0;
   });
+  // A press on a floating bar's frame brings the bar to the top.
+  pre_translate_->add([this](const kzui::MsgRecord& r) {
+    if (r.message == kzui::kWmLButtonDown) raise_floating_bar(r.window);
+    return false;
+  });
+  // The screen's size changes as a display change message.
+  if (QScreen* s = QGuiApplication::primaryScreen())
+    connect(s, &QScreen::availableGeometryChanged, this, [this] { send_message(kWmDisplayChange, 0, 0); });
   std::vector<kzui::StatusPane> panes = {{0, 0}, {1250, 12}, {1251, 21}, {1252, 7}, {1254, 12}, {1255, 7}, {1256, 19}};
   set_status_panes(panes);
   set_tab_mode(app.tab_flag());
@@ -519,7 +531,28 @@ ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app) {
   show_splash(app, this);
 }
 
-ShellFrame::~ShellFrame() { router().remove(&modules_); }
+ShellFrame::~ShellFrame() {
+  router().remove(&modules_);
+  router().remove(&child_help_);
+}
+
+bool ShellFrame::raise_floating_bar(QWidget* target) {
+  // The bar's own frame and title, not a widget inside it.
+  QWidget* bar = qobject_cast<QDockWidget*>(target);
+  if (!bar) bar = qobject_cast<QToolBar*>(target);
+  if (!bar || bar->parentWidget() != this || !bar->isWindow()) return false;
+  bar->show();
+  bar->raise();
+  return true;
+}
+
+void ShellFrame::resizeEvent(QResizeEvent* event) {
+  kzui::MainFrame::resizeEvent(event);
+  // The first size of a window is no re-layout; neither is an unchanged one.
+  if (!event->oldSize().isValid() || event->oldSize() == event->size()) return;
+  for (int i = 0; i < app_.count(); ++i)
+    if (auto f = reinterpret_cast<void (*)(int32_t)>(app_.export_of(i, "RecalcLayout"))) f(1);
+}
 
 std::string ShellFrame::prompt_text(uint32_t id) {
   std::string text = app_.text(id);

@@ -443,6 +443,7 @@ void ShellCommands::fill_list(QMenu* popup, int which) {
 }
 
 int32_t ShellCommands::dispatch_key(uint32_t code, bool shift, bool ctrl, bool alt) {
+  app_.customise().note_key(code);
   const int32_t id = app_.keys().lookup_current(code, shift, ctrl, alt);
   if (id != 0) frame_.router().execute(static_cast<uint32_t>(id));
   return id;

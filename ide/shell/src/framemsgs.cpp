@@ -9,6 +9,7 @@
 
 #include "kzshell/frame.h"
 #include "kzshell/shell.h"
+#include "kzui/services.h"
 
 namespace kzshell {
 
@@ -45,6 +46,17 @@ intptr_t ShellFrame::send_message(uint32_t msg, uint64_t wparam, intptr_t lparam
     return f ? f(msg, wparam, lparam) : 0;
   }
   switch (msg) {
+    case kWmCommandHelp:
+      // The modules (the active child's help) first; then help for a
+      // context when one is given. No help tracking mode exists here.
+      if (app_.on_cmd_msg(kHelpCommand, kzui::kCnCommand, nullptr, nullptr) != 0) return 1;
+      if (lparam == 0) return 0;
+      kzui::show_help(static_cast<uint32_t>(lparam));
+      return 1;
+    case kWmDisplayChange:
+      // The new maximised size; the frame's children lay themselves out.
+      app_.renew_resolution();
+      return 0;
     case kWmCopyData:
       for (int i = 0; i < app_.count(); ++i)
         if (auto f = reinterpret_cast<int32_t (*)(void*, void*)>(app_.export_of(i, "OnCopyData")))

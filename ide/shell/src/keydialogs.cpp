@@ -74,8 +74,8 @@ void HotKeyField::keyPressEvent(QKeyEvent* e) {
 }
 
 std::string command_explanation(ShellApp& app, int32_t id) {
-  const bool twin = (app.customise().state_of_command(id) & 128) && app.english();
-  std::string text = app.text(static_cast<uint32_t>(twin ? id + 1 : id));
+  std::string text =
+      app.text(static_cast<uint32_t>(explanation_id(id, app.customise().state_of_command(id), app.english())));
   const size_t end = text.find_first_of("\r\n");
   if (end != std::string::npos) text.erase(end);
   return text;

@@ -302,6 +302,12 @@ int32_t CustomizeTable::state_of_command(int32_t id) const {
   return 0;
 }
 
+int32_t explanation_id(int32_t id, int32_t state, bool english) {
+  if (!english) return id;
+  if (id >= 33700 && id <= 33711) return id + 1000;
+  return (state & 128) ? id + 1 : id;
+}
+
 std::string key_list_text(const KeyTable& keys, const CustomizeTable& table, bool english, bool all,
                           const std::function<std::string(int32_t)>& explain) {
   std::string out;
@@ -309,7 +315,7 @@ std::string key_list_text(const KeyTable& keys, const CustomizeTable& table, boo
     const KeyStroke k = KeyTable::stroke_of(row, column);
     const int32_t id = keys.lookup_flags(k.code, k.shift, k.ctrl, k.alt);
     if (id == 0) return;
-    std::string text = explain((table.state_of_command(id) & 128) && english ? id + 1 : id);
+    std::string text = explain(explanation_id(id, table.state_of_command(id), english));
     text = text.substr(0, text.find_first_of("\r\n"));
     char buffer[2200];
     std::snprintf(buffer, sizeof buffer, "%-15s : %s\r\n", key_text(k).c_str(), text.c_str());

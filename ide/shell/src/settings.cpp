@@ -69,10 +69,7 @@ void ShellApp::load_settings() {
   resolution_[0] = resolution_[1] = 0;
   const std::string res = p.get_string("Debugger\\Device", "Resolution");
   if (res.empty()) {
-    if (QScreen* s = qGuiApp ? QGuiApplication::primaryScreen() : nullptr) {
-      resolution_[0] = s->availableGeometry().width();
-      resolution_[1] = s->availableGeometry().height();
-    }
+    renew_resolution();
   } else {
     std::sscanf(res.c_str(), "%d %d", &resolution_[0], &resolution_[1]);
   }
@@ -91,6 +88,13 @@ void ShellApp::load_settings() {
       if (!t.empty()) lists[k]->items().push_back(t);
     }
   tab_ = p.get_int("Settings\\Window", "Tab", 1) > 0;
+}
+
+void ShellApp::renew_resolution() {
+  if (QScreen* s = qGuiApp ? QGuiApplication::primaryScreen() : nullptr) {
+    resolution_[0] = s->availableGeometry().width();
+    resolution_[1] = s->availableGeometry().height();
+  }
 }
 
 void ShellApp::save_settings() {

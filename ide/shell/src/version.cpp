@@ -2,6 +2,9 @@
 // file search and the CPU information file.
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QVariant>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -131,6 +134,10 @@ void ShellApp::find_help_files() {
   const std::string base = text(8020);
   const std::string main_name = base + ui_text(8026);
   if (!help_search(main_name, main_help_)) main_help_ = main_name;
+  // The application's help file, for the modules' windows (Qt's
+  // application object is the one object they share with the host).
+  if (QCoreApplication* a = QCoreApplication::instance())
+    a->setProperty("kzHelpFilePath", QString::fromStdString(main_help_));
   std::string cmd;
   if (help_search(base + ui_text(8028), cmd)) {
     command_help_ = cmd;

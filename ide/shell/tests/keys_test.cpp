@@ -172,6 +172,24 @@ kzshell::ExportLookup lookup() {
   };
 }
 
+TEST(CustomizeTable, EscapeAndReturnWordsOnlyWhileWatched) {
+  CustomizeTable c;
+  c.note_key(0x0D);
+  EXPECT_EQ(c.key_answer(), 0);  // not watched: nothing changes
+  c.set_key_watch(1);
+  const struct {
+    uint32_t code;
+    int32_t answer;
+  } cases[] = {{0x0D, 1}, {'A', 1}, {0x1B, 0}, {0x70, 0}, {0x0D, 1}};
+  for (const auto& k : cases) {
+    c.note_key(k.code);
+    EXPECT_EQ(c.key_answer(), k.answer) << k.code;
+  }
+  // The kind counts are untouched.
+  EXPECT_EQ(c.count(0), 14);
+  EXPECT_EQ(c.count(1), 34);
+}
+
 TEST(CustomizeWalk, MenusMovePositionsAndItemsFillTheArrays) {
   g_log.clear();
   CustomizeTable c;

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
 
 #include "kzsettings/registry.h"
 #include "kzshell/frame.h"
@@ -153,6 +157,50 @@ TEST(StartUp, HooksRunInTheirStepsAndTheEntryTablesAnswerInProcess) {
   }
   EXPECT_EQ(steps, (std::vector<std::string>{"splash on", "menus 10", "keys", "dde", "load keys", "dde output R0=1",
                                              "dde status ^C", "dde execute", "stop dde", "save keys"}));
+}
+
+TEST(Frame, DisplayChangeRenewsTheMaximisedSizeAndFloatingBarsRise) {
+  kzsettings::Registry reg("display-registry");
+  const std::string key = "Software\\Korvane\\Veltrix\\60\\Veltrix604\\";
+  ASSERT_EQ(reg.set(kzsettings::Root::current_user, key + "Debugger\\Device", "Resolution",
+                    kzsettings::Value::sz("100 100")),
+            kzsettings::Status::ok);
+  const std::string fake = std::getenv("KZ_AIDS") + std::string("/fakemods/fake20.so");
+  for (const char* name : {"Common", "Manager", "Debugger"})
+    ASSERT_EQ(reg.set(kzsettings::Root::current_user, key + "AddinDLL\\" + name, "PathName", kzsettings::Value::sz(fake)),
+              kzsettings::Status::ok);
+  kzui::set_string_table_folder(std::getenv("KVTOOL") + std::string("/lib/strings/"));
+  kzshell::ShellConfig c;
+  c.registry = &reg;
+  c.program_path = std::getenv("KVTOOL") + std::string("/bin/benchshell");
+  c.keyboard = false;
+  c.held_keys = "none";
+  ShellApp app(c);
+  ASSERT_TRUE(app.init_instance({c.program_path}));
+  ASSERT_NE(app.frame(), nullptr);
+  EXPECT_EQ(app.resolution()[0], 100);
+  EXPECT_EQ(app.frame()->send_message(kzshell::kWmDisplayChange, 0, 0), 0);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(app.resolution()[0], screen.width());
+  EXPECT_EQ(app.resolution()[1], screen.height());
+  // Only a floating bar's own frame raises it: not a docked bar, not a
+  // widget inside the bar, not a window of someone else.
+  auto* dock = new QDockWidget(app.frame());
+  auto* inside = new QLabel("x", dock);
+  dock->setWidget(inside);
+  app.frame()->addDockWidget(Qt::LeftDockWidgetArea, dock);
+  dock->show();
+  EXPECT_FALSE(app.frame()->raise_floating_bar(dock));
+  dock->setFloating(true);
+  dock->hide();
+  EXPECT_TRUE(app.frame()->raise_floating_bar(dock));
+  EXPECT_TRUE(dock->isVisible());
+  EXPECT_FALSE(app.frame()->raise_floating_bar(inside));
+  QDockWidget other;
+  other.setFloating(true);
+  EXPECT_FALSE(app.frame()->raise_floating_bar(&other));
+  EXPECT_FALSE(app.frame()->raise_floating_bar(nullptr));
+  app.exit_instance();
 }
 
 }  // namespace

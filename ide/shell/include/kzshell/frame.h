@@ -20,7 +20,10 @@ inline constexpr uint32_t kPaneIds[] = {0, 1250, 1251, 1252, 1254, 1255, 1256};
 // The frame's private messages and copy data.
 inline constexpr uint32_t kWmCopyData = 0x004A, kWmShellRequest = 0x500, kWmRunEnded = 0x501, kWmRunMonitor = 0x502,
                           kWmManagerInfo = 0x503, kWmDdeExecute = 0x5F0, kWmOpenProjectItem = 0x601,
-                          kWmIceServerNotify = 0x660;
+                          kWmIceServerNotify = 0x660, kWmDisplayChange = 0x007E,
+                          kWmCommandHelp = 0x0365;
+// The framework's help command.
+inline constexpr uint32_t kHelpCommand = 57670;
 
 // A process-wide message id of a name (the same name, the same id); the
 // shell registers "commdlg_FindReplace", "VIDA-REZ INTERFACE" and
@@ -45,6 +48,9 @@ class ShellFrame : public kzui::MainFrame {
   // The prompt of a command (its first line): the shell's string, else the
   // first module's GetMessageString(id, std::string* text) that fills it.
   std::string prompt_text(uint32_t id);
+  // A press on the frame of one of this frame's floating bars (not on its
+  // contents) brings that bar to the top and shows it; true when it did.
+  bool raise_floating_bar(QWidget* target);
   // Called whenever the main window closes (a test driver reports it).
   static void set_close_listener(std::function<void()> listener);
 
@@ -52,6 +58,9 @@ class ShellFrame : public kzui::MainFrame {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // A real change of the frame's size lays the modules' bars out again
+  // (their RecalcLayout, notify flag 1).
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // Commands that the frame's own targets did not take go to the modules'
@@ -67,8 +76,23 @@ class ShellFrame : public kzui::MainFrame {
     ShellApp& app_;
   };
 
+  // Help (57670) goes to the modules first, as WM_COMMANDHELP goes to the
+  // active MDI child first; only when none takes it does the frame's own
+  // help run.
+  class ChildHelp : public kzui::CommandTarget {
+   public:
+    explicit ChildHelp(ShellApp& app) : app_(app) {}
+    bool on_cmd_msg(uint32_t id, int32_t code, void* extra, kzui::HandlerInfo* info) override {
+      return id == kHelpCommand && code == kzui::kCnCommand && app_.on_cmd_msg(id, code, extra, info) != 0;
+    }
+
+   private:
+    ShellApp& app_;
+  };
+
   ShellApp& app_;
   ModuleCommands modules_;
+  ChildHelp child_help_;
   // Every key and button press of the UI thread goes to the modules'
   // PreTranslateMessage first.
   std::unique_ptr<kzui::PreTranslateChain> pre_translate_;

@@ -105,6 +105,17 @@ class CustomizeTable {
   };
 
   CustomizeTable();
+  // The key dispatch's Escape/Return words: while the watch word is nonzero,
+  // Escape sets the answer word to 0 and Return sets it to 1. They are words
+  // of their own, so a key press never touches the kind counts.
+  int32_t key_watch() const { return key_watch_; }
+  int32_t key_answer() const { return key_answer_; }
+  void set_key_watch(int32_t on) { key_watch_ = on; }
+  void note_key(uint32_t code) {
+    if (key_watch_ == 0) return;
+    if (code == 0x1B) key_answer_ = 0;
+    else if (code == 0x0D) key_answer_ = 1;
+  }
   int32_t count(int kind) const { return counts_[kind]; }
   int32_t addin_count() const { return addin_count_; }
   void add_count(int kind, int32_t n) { counts_[kind] += n; }
@@ -133,6 +144,8 @@ class CustomizeTable {
   void clear();
 
  private:
+  int32_t key_watch_ = 0;
+  int32_t key_answer_ = 0;
   int32_t counts_[kKinds];
   int32_t addin_count_ = 0;
   std::vector<AddinMenu> menus_;
@@ -147,6 +160,9 @@ class CustomizeTable {
 // function in English), function keys in the columns none, Shift, Ctrl,
 // Shift+Ctrl, letters without the no-modifier column; Shift+Ctrl+Alt only
 // with all.
+// The string id of a command's explanation: in English a function's twin
+// is the next id and a hidden command's (33700-33711) is 1000 above.
+int32_t explanation_id(int32_t id, int32_t state, bool english);
 std::string key_list_text(const KeyTable& keys, const CustomizeTable& table, bool english, bool all,
                           const std::function<std::string(int32_t)>& explain);
 

@@ -170,6 +170,8 @@ class ShellApp {
   bool tab_flag() const { return tab_; }
   // The screen size pair ("Resolution"): a maximised window's width and height.
   const int32_t* resolution() const { return resolution_; }
+  // Takes the maximised window's size from the screen again (display change).
+  void renew_resolution();
   // The frame's placement as it closes (state 1 normal, 2 minimised, 3
   // maximised; the rectangle is kept only for a normal window).
   void store_placement(int32_t state, const QRect& r);
