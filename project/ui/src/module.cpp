@@ -189,11 +189,16 @@ void CManagerModule::ReadyForInitInstance(const WrapResolvers& r) {
     });
     module_host().settings = std::make_unique<kzbld::CManSetting>(*profile_, language_ == 17);
   }
+  chip_list_files_ = ReadChipListFiles();
 }
 
 int32_t CManagerModule::CanCloseModule() { return exec_.CheckNotExecuting() ? 1 : 0; }
 
 void CManagerModule::ExitDLL() {
+  if (adapter_) {
+    WriteDefaultChipListFile();
+    WriteChipListFiles(chip_list_files_);
+  }
   model_.CloseWorkspace();
   if (kzprj::GetWorkspaceHost() == &workspace_host()) kzprj::SetWorkspaceHost(nullptr);
   kzprj::SetChipLineReader(nullptr);
@@ -499,6 +504,15 @@ std::string stored_form(const std::string& path) {
   return w.empty() ? path : w;
 }
 
+// A caller's path macro-expanded against the configuration (then stored
+// form); the lookups below resolve it against the project directory.
+std::string expanded_form(const std::string& path, kzprj::CPrjConfig* c) {
+  const std::string t = stored_form(path);
+  std::string out;
+  kzprj::ExpandModelMacros(t, out, c);
+  return out.empty() ? t : out;
+}
+
 std::string file_name_of(const std::string& path) {
   const size_t s = path.find_last_of("\\/");
   return s == std::string::npos ? path : path.substr(s + 1);
@@ -538,7 +552,7 @@ int32_t QueryFileType(const char* path) {
   kzprj::CPrjConfig* c = current_config();
   kzprj::CPrjProject* p = current_prj();
   if (!c || !p) return 0;
-  const std::string text = stored_form(path);
+  const std::string text = expanded_form(path, c);
   if (const int k = file_type_of(c, p, text)) return k;
   std::string full;
   if (kzopt::ResolveFullPath(text, full, p->GetProjectDirText()) && !kzopt::EqualNoCase(full, text))
@@ -551,7 +565,7 @@ int32_t QueryOutFilename(const char* path, char* buf, int32_t size) {
   kzprj::CPrjConfig* c = current_config();
   kzprj::CPrjProject* p = current_prj();
   if (!path || !c || !p) return 0;
-  kzprj::CPrjFileItem* m = find_member_resolved(p, stored_form(path));
+  kzprj::CPrjFileItem* m = find_member_resolved(p, expanded_form(path, c));
   if (!m || !is_source(m->GetFileKind())) return 0;
   return copy_path(m->GetMemberOutputFile(c, 2), buf, size);
 }
@@ -561,7 +575,7 @@ int32_t QueryFullpathName(const char* name, char* buf, int32_t size, int32_t kin
   kzprj::CPrjConfig* c = current_config();
   kzprj::CPrjProject* p = current_prj();
   if (!name || !c || !p) return 0;
-  const std::string text = stored_form(name);
+  const std::string text = expanded_form(name, c);
   if (kind == 9) {
     kzprj::CPrjConfigItem* d = has_dir(text) ? c->FindDependency(text, 1) : c->FindDependencyByName(text);
     return d ? copy_path(d->GetItemFullPath(), buf, size) : 0;
@@ -634,7 +648,7 @@ intptr_t QueryFirstIncFilename(const char* path) {
   kzprj::CPrjConfig* c = current_config();
   kzprj::CPrjProject* p = current_prj();
   if (!path || !c || !p) return 0;
-  kzprj::CPrjFileItem* m = find_member_resolved(p, stored_form(path));
+  kzprj::CPrjFileItem* m = find_member_resolved(p, expanded_form(path, c));
   if (!m || !is_source(m->GetFileKind())) return 0;
   CManagerModule::instance().include_member_ = m;
   CManagerModule::instance().include_config_ = c;

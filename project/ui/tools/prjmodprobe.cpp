@@ -619,6 +619,10 @@ int main(int argc, char** argv) {
       std::cout << "xrora " << m.adapter()->extended_rora() << "\n";
       int i = 0;
       for (const std::string& f : m.ReadChipListFiles()) std::cout << "csvfile " << i++ << " " << f << "\n";
+    } else if (verb == "chip-files") {
+      // The registered chip-list files as the environment sheet leaves them.
+      start();
+      m.chip_list_files() = args;
     } else if (verb == "csv-version") {
       start();
       if (need(1, 1)) std::cout << "result " << ReadChipCsvFile(args[0], m.adapter()->GetMinChipListVersion()) << "\n";

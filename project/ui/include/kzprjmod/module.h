@@ -57,6 +57,14 @@ class CManagerModule {
   const std::vector<std::string>& families() const { return families_; }
   std::string definition_file() const;
   std::vector<std::string> ReadChipListFiles() const;
+  // The registered chip-list files (native paths): read at
+  // ReadyForInitInstance, written back at ExitDLL.
+  std::vector<std::string>& chip_list_files() { return chip_list_files_; }
+  // "Manager" "csvfile%d" = each file relative to the tool root; the
+  // values after the list are deleted while they are not empty.
+  void WriteChipListFiles(const std::vector<std::string>& files) const;
+  // "Manager" "csvfile" = the family's default chip-list file.
+  void WriteDefaultChipListFile() const;
 
   // The About lines (rebuilt by the count).
   int32_t GetAboutMsgCount();
@@ -92,6 +100,7 @@ class CManagerModule {
   std::unique_ptr<CFamilyAdapter> adapter_;
   std::unique_ptr<CDLLFuncWrap> wrap_;
   std::vector<std::string> families_;
+  std::vector<std::string> chip_list_files_;
   std::vector<std::string> about_;
   kzprj::CPrjModel model_;
   kzbld::ExecutionState exec_;
