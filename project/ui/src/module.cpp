@@ -156,6 +156,8 @@ void CManagerModule::InitDLL(const std::string& product, uint16_t language) {
   adapter_.reset(CreateFamilyAdapter());
   kzprj::SetWorkspaceHost(&workspace_host());
   kzprj::SetChipLineReader(&read_chip_line);
+  // The model's messages in the module's language where its table has them.
+  kzprj::SetMessageTextSource([](int id) { return ModuleText(static_cast<uint32_t>(id), ""); });
   LoadToolDataFile();
   kzopt::set_host(&module_host());
   kzprj::SetModuleCpuSeries("KZ");
@@ -202,6 +204,7 @@ void CManagerModule::ExitDLL() {
   model_.CloseWorkspace();
   if (kzprj::GetWorkspaceHost() == &workspace_host()) kzprj::SetWorkspaceHost(nullptr);
   kzprj::SetChipLineReader(nullptr);
+  kzprj::SetMessageTextSource(nullptr);
   module_host().settings.reset();
   SetFuncWrap(nullptr);
   wrap_.reset();
