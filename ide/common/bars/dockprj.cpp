@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QFont>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -204,9 +205,15 @@ void CDockPrj::LoadStateDocking() {
 // Qt lays the docks out itself; re-laying out means updating the frame's
 // layout for the visible bars only.
 void CDockPrj::RecalcLayout(int32_t) {
+  recalced.clear();
   if (!frame_) return;
-  for (QDockWidget* d : {prjBar.data(), output_dock()})
-    if (d && d->isVisible()) d->updateGeometry();
+  // Each visible bar, the project bar first, is fitted to its frame again.
+  for (QDockWidget* d : {prjBar.data(), output_dock()}) {
+    if (!d || !d->isVisible()) continue;
+    if (QLayout* l = d->layout()) l->activate();
+    if (QWidget* w = d->widget()) w->updateGeometry();
+    recalced.push_back(static_cast<int>(d == prjBar ? kPrjBarId : kOutputBarId));
+  }
   frame_->update();
 }
 
@@ -376,7 +383,8 @@ CMN_API void YciCmnSetManPageWnd(QWidget* page) {
 // I (its count, -1 for no such page); "destroy I" deletes page I's window
 // (the count after);
 // "hittest X Y" and "tooltip X Y" in the frame's client coordinates;
-// "refresh" reads the find history again (its entry count); "menu" lists
+// "refresh" reads the find history again (its entry count); "recalc" runs
+// RecalcLayout (the ids of the bars fitted, or none); "menu" lists
 // popup menu 4100, "menu ID" chooses an item.
 CMN_API const char* CmnPageFrameReport(const char* what) {
   static std::string r;
@@ -416,6 +424,13 @@ CMN_API const char* CmnPageFrameReport(const char* what) {
     for (QAction* act : menu.actions())
       if (act->objectName() == QString::number(a)) act->trigger();
     r = "done";
+  } else if (!std::strcmp(what, "recalc")) {
+    // The host's RecalcLayout; the ids of the bars it fitted, in order.
+    CDockPrj* d = dock_manager();
+    if (!d) return nullptr;
+    d->RecalcLayout(0);
+    for (int id : d->recalced) r += (r.empty() ? "" : " ") + std::to_string(id);
+    if (r.empty()) r = "none";
   } else if (std::sscanf(what, "hittest %d %d", &a, &b) == 2) {
     r = std::to_string(f->HitTest(QPoint(a, b)));
   } else if (std::sscanf(what, "tooltip %d %d", &a, &b) == 2) {
