@@ -152,9 +152,10 @@ class QtCommonDialogs : public CommonDialogs {
     return f;
   }
   std::optional<QFont> choose_font(QWidget* parent, const FontDialogRequest& r) override {
-    QFontDialog dlg(r.initial, parent);
-    dlg.setOption(QFontDialog::DontUseNativeDialog);
-    if (r.fixed_pitch_only) dlg.setOption(QFontDialog::MonospacedFonts);
+    QFontDialog dlg(parent);
+    dlg.setOptions(r.fixed_pitch_only ? QFontDialog::DontUseNativeDialog | QFontDialog::MonospacedFonts
+                                      : QFontDialog::DontUseNativeDialog);
+    dlg.setCurrentFont(r.initial);
     if (!r.title.isEmpty()) dlg.setWindowTitle(r.title);
     // Face, size and sample only: the effects and the writing system are
     // not offered.
