@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -176,6 +177,12 @@ bool CDockPrj::CreateDockingBar(kzui::MainFrame* frame) {
   findBox->setEditable(true);
   findBox->setInsertPolicy(QComboBox::NoInsert);
   findBox->setFixedWidth(kFindBoxWidth);
+  // The module manager's 9-point proportional font.
+  if (const CDllManage* m = module().manage.get()) {
+    QFont f(m->uiFontFace);
+    f.setPointSizeF(m->uiFontTenths / 10.0);
+    findBox->setFont(f);
+  }
   findBox->setToolTip(line_of(kFindBoxId, 1));
   findBox->setStatusTip(line_of(kFindBoxId, 0));
   QAction* boxAction = findToolBar->addWidget(findBox);
@@ -383,7 +390,8 @@ CMN_API void YciCmnSetManPageWnd(QWidget* page) {
 // I (its count, -1 for no such page); "destroy I" deletes page I's window
 // (the count after);
 // "hittest X Y" and "tooltip X Y" in the frame's client coordinates;
-// "refresh" reads the find history again (its entry count); "recalc" runs
+// "refresh" reads the find history again (its entry count); "findfont" the
+// find box's font ("FACE" TENTHS); "recalc" runs
 // RecalcLayout (the ids of the bars fitted, or none); "menu" lists
 // popup menu 4100, "menu ID" chooses an item.
 CMN_API const char* CmnPageFrameReport(const char* what) {
@@ -424,6 +432,12 @@ CMN_API const char* CmnPageFrameReport(const char* what) {
     for (QAction* act : menu.actions())
       if (act->objectName() == QString::number(a)) act->trigger();
     r = "done";
+  } else if (!std::strcmp(what, "findfont")) {
+    // The find box's font: face as asked and size in tenths of a point.
+    CDockPrj* d = dock_manager();
+    if (!d || !d->findBox) return nullptr;
+    const QFont f = d->findBox->font();
+    r = "\"" + kzui::qstring_to_cp932(f.family()) + "\" " + std::to_string(std::lround(f.pointSizeF() * 10));
   } else if (!std::strcmp(what, "recalc")) {
     // The host's RecalcLayout; the ids of the bars it fitted, in order.
     CDockPrj* d = dock_manager();
