@@ -46,10 +46,7 @@ class ModuleHost : public kzprj::ModelHost {
     CallYciCmnDisplayColorString(text.c_str(), colour);
   }
   int exec_redirect_file(const std::string& command, const std::string& out_file) override {
-    // The common services open the file as given: a native path.
-    std::string native;
-    if (kzsys::to_native(out_file, native) != kzsys::NativeStatus::ok) return -1;
-    return CallYciCmnExecRedirectFile(command.c_str(), native.c_str());
+    return CallYciCmnExecRedirectFile(command.c_str(), out_file.c_str());
   }
   void stop_command() override { CallYciCmnStopCommand(); }
   // Directory lists as the tools see them, in Windows text, ';' separated.
@@ -289,12 +286,8 @@ int32_t CManagerModule::GetAboutMsgCount() {
   about_.clear();
   about_.push_back("Language Tools");
   for (const auto& t : kTools) {
-    // The name the tool itself reports, else the fixed one.
-    const std::string path = GetToolExecutablePath(t.tool, t.kind);
-    std::string version;
-    const bool asked = !path.empty() && kzopt::QueryToolVersion(t.tool, path.c_str(), version) == 1;
-    about_.push_back(" - " + (asked ? version : std::string(t.name)));
-    about_.push_back("   File Path  : " + path);
+    about_.push_back(std::string(" - ") + t.name);
+    about_.push_back("   File Path  : " + GetToolExecutablePath(t.tool, t.kind));
   }
   return static_cast<int32_t>(about_.size());
 }

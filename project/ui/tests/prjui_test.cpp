@@ -141,8 +141,6 @@ TEST_P(ProbeScript, MatchesExpected) {
   // Messages show the scratch folder in the stored Windows form (no drive
   // is mapped in the tests).
   got = replace_all(got, replace_all(dir.string(), "/", "\\"), "$DIR");
-  // Temporary files of tool runs have made-up names.
-  got = std::regex_replace(got, std::regex("_kv[A-Za-z0-9]{6}"), "_kvTEMP");
   std::ofstream(dir / (name + ".got")) << got;
   EXPECT_EQ(got, kztest::read_file(data / (name + ".expected"))) << "stderr:\n" << r.err;
   EXPECT_EQ(r.status, expected_status) << r.err;
