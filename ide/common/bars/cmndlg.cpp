@@ -104,7 +104,13 @@ void CYciCmnFileDialog::SplitPath(const std::string& path) {
 int CYciCmnFontDialog::DoModal() {
   QFont initial(font_.face);
   initial.setPointSizeF(font_.tenths / 10.0);
-  const std::optional<QFont> chosen = kzui::common_dialogs().choose_font(parent_, initial);
+  // Template 4304: face, size and sample; fixed-pitch fonts only with that
+  // flag.
+  kzui::FontDialogRequest request;
+  request.initial = initial;
+  request.fixed_pitch_only = (flags_ & kFixedPitchOnly) != 0;
+  request.title = text(4304);
+  const std::optional<QFont> chosen = kzui::common_dialogs().choose_font(parent_, request);
   if (!chosen) return kzui::kIdCancel;
   font_.face = chosen->family();
   font_.tenths = static_cast<int>(std::lround(chosen->pointSizeF() * 10.0));
@@ -151,8 +157,8 @@ void CColorButton::keyPressEvent(QKeyEvent* event) {
 using namespace kzcmn;
 
 // The common dialogs for test drivers. "file INITIAL [multi]": the chosen
-// paths one a line after "ok", or "cancel"; "font FACE TENTHS": "ok FACE
-// TENTHS" or "cancel"; "colour BBGGRR": the colour button's pixels.
+// paths one a line after "ok", or "cancel"; "font FACE TENTHS
+// [proportional]": "ok FACE TENTHS" or "cancel"; "colour BBGGRR": the colour button's pixels.
 CMN_API const char* CmnDialogReport(const char* what) {
   static std::string r;
   r.clear();
@@ -173,11 +179,17 @@ CMN_API const char* CmnDialogReport(const char* what) {
     return r.c_str();
   }
   if (w.rfind("font ", 0) == 0) {
+    // The editor's flags (fixed pitch only), or the output window's.
+    uint32_t flags = 0x01004101;
+    if (w.size() > 13 && w.compare(w.size() - 13, 13, " proportional") == 0) {
+      flags = 0x01000101;
+      w.resize(w.size() - 13);
+    }
     const size_t sp = w.find_last_of(' ');
     CmnLogFont f;
     f.face = kzui::cp932_to_qstring(w.substr(5, sp > 5 ? sp - 5 : 0));
     f.tenths = std::atoi(w.c_str() + sp + 1);
-    CYciCmnFontDialog d(f, 0, nullptr);
+    CYciCmnFontDialog d(f, flags, nullptr);
     if (d.DoModal() != kzui::kIdOk) return r = "cancel", r.c_str();
     r = "ok " + kzui::qstring_to_cp932(f.face) + " " + std::to_string(f.tenths);
     return r.c_str();

@@ -47,7 +47,9 @@ struct CmnLogFont {
   int tenths = 100;  // point size in tenths of a point
 };
 
-// The font dialog on a font; on OK the choice is written into it.
+// The font dialog on a font; on OK the choice is written into it. Of its
+// flags only the fixed-pitch one (0x4000) changes what it lists.
+constexpr uint32_t kFixedPitchOnly = 0x4000;
 class CYciCmnFontDialog {
  public:
   CYciCmnFontDialog(CmnLogFont& font, uint32_t flags, QWidget* parent) : font_(font), flags_(flags), parent_(parent) {}

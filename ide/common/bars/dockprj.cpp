@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QFont>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -189,6 +191,12 @@ bool CDockPrj::CreateDockingBar(kzui::MainFrame* frame) {
   findBox->setEditable(true);
   findBox->setInsertPolicy(QComboBox::NoInsert);
   findBox->setFixedWidth(kFindBoxWidth);
+  // The module manager's 9-point proportional font.
+  if (const CDllManage* m = module().manage.get()) {
+    QFont f(m->uiFontFace);
+    f.setPointSizeF(m->uiFontTenths / 10.0);
+    findBox->setFont(f);
+  }
   findBox->setToolTip(line_of(kFindBoxId, 1));
   findBox->setStatusTip(line_of(kFindBoxId, 0));
   QAction* boxAction = findToolBar->addWidget(findBox);
@@ -218,9 +226,15 @@ void CDockPrj::LoadStateDocking() {
 // Qt lays the docks out itself; re-laying out means updating the frame's
 // layout for the visible bars only.
 void CDockPrj::RecalcLayout(int32_t) {
+  recalced.clear();
   if (!frame_) return;
-  for (QDockWidget* d : {prjBar.data(), output_dock()})
-    if (d && d->isVisible()) d->updateGeometry();
+  // Each visible bar, the project bar first, is fitted to its frame again.
+  for (QDockWidget* d : {prjBar.data(), output_dock()}) {
+    if (!d || !d->isVisible()) continue;
+    if (QLayout* l = d->layout()) l->activate();
+    if (QWidget* w = d->widget()) w->updateGeometry();
+    recalced.push_back(static_cast<int>(d == prjBar ? kPrjBarId : kOutputBarId));
+  }
   frame_->update();
 }
 
@@ -390,7 +404,9 @@ CMN_API void YciCmnSetManPageWnd(QWidget* page) {
 // I (its count, -1 for no such page); "destroy I" deletes page I's window
 // (the count after);
 // "hittest X Y" and "tooltip X Y" in the frame's client coordinates;
-// "refresh" reads the find history again (its entry count); "menu" lists
+// "refresh" reads the find history again (its entry count); "findfont" the
+// find box's font ("FACE" TENTHS); "recalc" runs
+// RecalcLayout (the ids of the bars fitted, or none); "menu" lists
 // popup menu 4100, "menu ID" chooses an item.
 CMN_API const char* CmnPageFrameReport(const char* what) {
   static std::string r;
@@ -430,6 +446,19 @@ CMN_API const char* CmnPageFrameReport(const char* what) {
     for (QAction* act : menu.actions())
       if (act->objectName() == QString::number(a)) act->trigger();
     r = "done";
+  } else if (!std::strcmp(what, "findfont")) {
+    // The find box's font: face as asked and size in tenths of a point.
+    CDockPrj* d = dock_manager();
+    if (!d || !d->findBox) return nullptr;
+    const QFont f = d->findBox->font();
+    r = "\"" + kzui::qstring_to_cp932(f.family()) + "\" " + std::to_string(std::lround(f.pointSizeF() * 10));
+  } else if (!std::strcmp(what, "recalc")) {
+    // The host's RecalcLayout; the ids of the bars it fitted, in order.
+    CDockPrj* d = dock_manager();
+    if (!d) return nullptr;
+    d->RecalcLayout(0);
+    for (int id : d->recalced) r += (r.empty() ? "" : " ") + std::to_string(id);
+    if (r.empty()) r = "none";
   } else if (std::sscanf(what, "hittest %d %d", &a, &b) == 2) {
     r = std::to_string(f->HitTest(QPoint(a, b)));
   } else if (std::sscanf(what, "tooltip %d %d", &a, &b) == 2) {

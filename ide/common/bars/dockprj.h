@@ -3,6 +3,7 @@
 // toolbar 59433, find toolbar 59446 with the find box), their docked or
 // floating state and the commands of the bars.
 #pragma once
+#include <vector>
 
 #include <QPointer>
 #include <QString>
@@ -51,6 +52,8 @@ class CDockPrj {
   QPointer<QObject> findBoxKeys;
   int32_t prjDocked = 1;
   int32_t outputDocked = 1;
+  // The ids of the bars the last RecalcLayout fitted, in order.
+  std::vector<int> recalced;
 
  private:
   kzui::MainFrame* frame_ = nullptr;

@@ -413,7 +413,7 @@ bool CYiiEdView::OnCommand(uint32_t id) {
       if (doc_->GetPathName().empty() && !doc_->DoSave(true)) return true;
       char dir[260] = {0};
       if (man().YciManDLLCheckExecute() == 0 && man().YciManDLLGetProjectDir(dir, sizeof dir))
-        man().YciManDLLAddMember(reinterpret_cast<intptr_t>(doc_->GetPathName().c_str()), 1, 0);
+        man().YciManDLLAddMember(doc_->GetPathName().c_str(), 1, 0);
       return true;
     }
     case 36148: {

@@ -15,7 +15,7 @@ using kzshell::ErrorScanResult;
 #define KZ_CMN_MAN_NAMES(X)                                                    \
   X(YciManDLLIsExternalEditor, int32_t, (), 0)                                 \
   X(YciManDLLOpenExternalEditor, void, (const char*, int32_t), )               \
-  X(YciManDLLAddMember, int32_t, (intptr_t, intptr_t, intptr_t), 0)            \
+  X(YciManDLLAddMember, int32_t, (const char*, int32_t, int32_t), 0)           \
   X(YciManDLLErrScan, int32_t, (const char*, ErrorScanResult*), 0)             \
   X(YciManBuild, int32_t, (), -1)                                              \
   X(YciManVqaAnalyze, int32_t, (int32_t), -1)                                  \

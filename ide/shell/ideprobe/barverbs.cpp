@@ -233,6 +233,16 @@ void add_bar_verbs() {
     p.out(*r ? "tooltip " + Probe::quote(r, true) : std::string("none"));
     return true;
   });
+  // "findfont": the find box's font ("FACE" TENTHS).
+  Probe::add_verb("findfont", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
+    if (w.size() != 1) return e = "findfont", false;
+    return page_report(p, "findfont", e, "font ");
+  });
+  // "recalc": the host's RecalcLayout of cmnmod; the bars it fitted.
+  Probe::add_verb("recalc", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
+    if (w.size() != 1) return e = "recalc", false;
+    return page_report(p, "recalc", e, "fitted ");
+  });
   Probe::add_verb("bar", verb_bar);
   Probe::add_verb("dock", verb_dock);
   Probe::add_verb("toolbar", verb_toolbar);

@@ -65,9 +65,9 @@ bool verb_answer_files(Probe&, const std::vector<std::string>& w, std::string& e
   return true;
 }
 
-// cmndialog file "INITIAL" [multi] | font "FACE" TENTHS | colour BBGGRR
+// cmndialog file "INITIAL" [multi] | font "FACE" TENTHS [proportional] | colour BBGGRR
 bool verb_cmndialog(Probe& p, const std::vector<std::string>& w, std::string& e) {
-  const char* usage = "cmndialog file \"INITIAL\" [multi] | font \"FACE\" TENTHS | colour BBGGRR";
+  const char* usage = "cmndialog file \"INITIAL\" [multi] | font \"FACE\" TENTHS [proportional] | colour BBGGRR";
   if (w.size() < 3) return e = usage, false;
   using Report = const char* (*)(const char*);
   auto report = reinterpret_cast<Report>(p.app().export_of(0, "CmnDialogReport"));
@@ -75,8 +75,8 @@ bool verb_cmndialog(Probe& p, const std::vector<std::string>& w, std::string& e)
   std::string what;
   if (w[1] == "file" && (w.size() == 3 || (w.size() == 4 && w[3] == "multi")))
     what = "file " + unquote(w[2]) + (w.size() == 4 ? " multi" : "");
-  else if (w[1] == "font" && w.size() == 4)
-    what = "font " + unquote(w[2]) + " " + w[3];
+  else if (w[1] == "font" && (w.size() == 4 || (w.size() == 5 && w[4] == "proportional")))
+    what = "font " + unquote(w[2]) + " " + w[3] + (w.size() == 5 ? " proportional" : "");
   else if (w[1] == "colour" && w.size() == 3)
     what = "colour " + w[2];
   else
@@ -221,9 +221,11 @@ bool verb_filenew(Probe& p, const std::vector<std::string>& w, std::string& e) {
 
 }  // namespace
 
-std::optional<QFont> take_font_answer(Probe& probe, const QFont& initial) {
+std::optional<QFont> take_font_answer(Probe& probe, const QFont& initial, bool fixed_pitch_only) {
+  // A dialog that lists proportional fonts as well says so.
   const std::string asked = Probe::quote(initial.family().toStdString(), false) + " " +
-                            std::to_string(static_cast<int>(initial.pointSizeF() * 10 + 0.5));
+                            std::to_string(static_cast<int>(initial.pointSizeF() * 10 + 0.5)) +
+                            (fixed_pitch_only ? "" : " proportional");
   if (font_answers().empty()) {
     probe.out("font dialog " + asked + " -> CANCEL");
     return std::nullopt;

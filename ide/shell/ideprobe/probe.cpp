@@ -928,6 +928,9 @@ class ProbeDialogs : public kzui::CommonDialogs {
   std::optional<QFont> choose_font(QWidget*, const QFont& initial) override {
     return take_font_answer(probe_, initial);
   }
+  std::optional<QFont> choose_font(QWidget*, const kzui::FontDialogRequest& r) override {
+    return take_font_answer(probe_, r.initial, r.fixed_pitch_only);
+  }
   std::optional<uint32_t> choose_colour(QWidget*, uint32_t) override { return std::nullopt; }
 
  private:

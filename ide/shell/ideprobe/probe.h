@@ -80,7 +80,7 @@ void add_project_bar_verbs();
 // The verbs of the common dialogs (dialogverbs.cpp): "answer font",
 // "answer files" and the queued answers the dialog services take.
 void add_dialog_verbs();
-std::optional<QFont> take_font_answer(Probe& probe, const QFont& initial);
+std::optional<QFont> take_font_answer(Probe& probe, const QFont& initial, bool fixed_pitch_only = true);
 bool take_files_answer(QStringList& paths);
 // The verb of the tools page (toolverbs.cpp).
 void add_tool_verbs();

@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -147,6 +151,24 @@ class QtCommonDialogs : public CommonDialogs {
     if (!ok) return std::nullopt;
     return f;
   }
+  std::optional<QFont> choose_font(QWidget* parent, const FontDialogRequest& r) override {
+    QFontDialog dlg(parent);
+    dlg.setOptions(r.fixed_pitch_only ? QFontDialog::DontUseNativeDialog | QFontDialog::MonospacedFonts
+                                      : QFontDialog::DontUseNativeDialog);
+    dlg.setCurrentFont(r.initial);
+    if (!r.title.isEmpty()) dlg.setWindowTitle(r.title);
+    // Face, size and sample only: the effects and the writing system are
+    // not offered.
+    for (QGroupBox* g : dlg.findChildren<QGroupBox*>())
+      if (!g->findChild<QLineEdit*>()) g->hide();
+    for (QComboBox* c : dlg.findChildren<QComboBox*>()) {
+      c->hide();
+      for (QLabel* l : dlg.findChildren<QLabel*>())
+        if (l->buddy() == c) l->hide();
+    }
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return dlg.selectedFont();
+  }
   std::optional<uint32_t> choose_colour(QWidget* parent, uint32_t initial) override {
     const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
     const QColor c = QColorDialog::getColor(start, parent, QString(), QColorDialog::DontUseNativeDialog);
@@ -254,6 +276,13 @@ std::optional<QString> ScriptedCommonDialogs::choose_folder(QWidget*, const QStr
 }
 
 std::optional<QFont> ScriptedCommonDialogs::choose_font(QWidget*, const QFont&) {
+  std::optional<QFont> r;
+  take_answer(fonts, "font chooser", r);
+  return r;
+}
+
+std::optional<QFont> ScriptedCommonDialogs::choose_font(QWidget*, const FontDialogRequest& request) {
+  font_requests.push_back(request);
   std::optional<QFont> r;
   take_answer(fonts, "font chooser", r);
   return r;

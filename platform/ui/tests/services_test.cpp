@@ -105,6 +105,15 @@ TEST(ScriptedCommonDialogs, AnswerEachChooserFromItsQueue) {
   EXPECT_EQ(common_dialogs().choose_folder(nullptr, "Folder", "/"), QString("/w"));
   EXPECT_EQ(common_dialogs().choose_colour(nullptr, 0), 0x00FF8000u);
   EXPECT_FALSE(common_dialogs().choose_font(nullptr, QFont()).has_value());
+  // A font request is kept with its pitch and title.
+  fake.fonts.push_back(QFont("Mono"));
+  FontDialogRequest fr;
+  fr.fixed_pitch_only = false;
+  fr.title = "Font";
+  EXPECT_EQ(common_dialogs().choose_font(nullptr, fr)->family(), QString("Mono"));
+  ASSERT_EQ(fake.font_requests.size(), 1u);
+  EXPECT_FALSE(fake.font_requests[0].fixed_pitch_only);
+  EXPECT_EQ(fake.font_requests[0].title, QString("Font"));
   std::string failure;
   auto previous = set_fake_failure_handler([&](const std::string& m) { failure = m; });
   EXPECT_FALSE(common_dialogs().choose_file(nullptr, r).ok);

@@ -105,7 +105,16 @@ MessageUi* SetMessageUi(MessageUi* ui) {
   return old;
 }
 
+static MessageTextSource g_text_source = nullptr;
+
+void SetMessageTextSource(MessageTextSource source) { g_text_source = source; }
+
 std::string MessageText(int id) {
+  if (g_text_source) {
+    const std::string own = g_text_source(id);
+    std::string out;
+    if (!own.empty()) return kzsys::utf8_to_sjis(own, out) ? out : own;
+  }
   static std::mutex m;
   static std::map<int, std::string> cache;
   std::lock_guard<std::mutex> lock(m);

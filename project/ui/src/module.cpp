@@ -158,6 +158,8 @@ void CManagerModule::InitDLL(const std::string& product, uint16_t language) {
   adapter_.reset(CreateFamilyAdapter());
   kzprj::SetWorkspaceHost(&workspace_host());
   kzprj::SetChipLineReader(&read_chip_line);
+  // The model's messages in the module's language where its table has them.
+  kzprj::SetMessageTextSource([](int id) { return ModuleText(static_cast<uint32_t>(id), ""); });
   LoadToolDataFile();
   kzopt::set_host(&module_host());
   kzprj::SetModuleCpuSeries("KZ");
@@ -207,10 +209,19 @@ int32_t CManagerModule::CanCloseModule() {
   return 1;
 }
 
+void CManagerModule::StoreChipListFiles() {
+  if (!profile_ || !adapter_) return;
+  const std::string csv = GetFamilyLibDir() + product_ + ".csv";
+  profile_->write_string("Manager", "csvfile", csv.c_str());
+  if (kzbld::CManSetting* s = module_host().settings.get()) s->WriteCsvFileList(chipLists_);
+}
+
 void CManagerModule::ExitDLL() {
+  StoreChipListFiles();
   model_.CloseWorkspace();
   if (kzprj::GetWorkspaceHost() == &workspace_host()) kzprj::SetWorkspaceHost(nullptr);
   kzprj::SetChipLineReader(nullptr);
+  kzprj::SetMessageTextSource(nullptr);
   module_host().settings.reset();
   SetFuncWrap(nullptr);
   wrap_.reset();
@@ -518,6 +529,15 @@ std::string stored_form(const std::string& path) {
   return w.empty() ? path : w;
 }
 
+// A caller's path macro-expanded against the configuration (then stored
+// form); the lookups below resolve it against the project directory.
+std::string expanded_form(const std::string& path, kzprj::CPrjConfig* c) {
+  const std::string t = stored_form(path);
+  std::string out;
+  kzprj::ExpandModelMacros(t, out, c);
+  return out.empty() ? t : out;
+}
+
 std::string file_name_of(const std::string& path) {
   const size_t s = path.find_last_of("\\/");
   return s == std::string::npos ? path : path.substr(s + 1);
@@ -557,7 +577,7 @@ int32_t QueryFileType(const char* path) {
   kzprj::CPrjConfig* c = current_config();
   kzprj::CPrjProject* p = current_prj();
   if (!c || !p) return 0;
-  const std::string text = stored_form(path);
+  const std::string text = expanded_form(path, c);
   if (const int k = file_type_of(c, p, text)) return k;
   std::string full;
   if (kzopt::ResolveFullPath(text, full, p->GetProjectDirText()) && !kzopt::EqualNoCase(full, text))
@@ -570,7 +590,7 @@ int32_t QueryOutFilename(const char* path, char* buf, int32_t size) {
   kzprj::CPrjConfig* c = current_config();
   kzprj::CPrjProject* p = current_prj();
   if (!path || !c || !p) return 0;
-  kzprj::CPrjFileItem* m = find_member_resolved(p, stored_form(path));
+  kzprj::CPrjFileItem* m = find_member_resolved(p, expanded_form(path, c));
   if (!m || !is_source(m->GetFileKind())) return 0;
   return copy_path(m->GetMemberOutputFile(c, 2), buf, size);
 }
@@ -580,7 +600,7 @@ int32_t QueryFullpathName(const char* name, char* buf, int32_t size, int32_t kin
   kzprj::CPrjConfig* c = current_config();
   kzprj::CPrjProject* p = current_prj();
   if (!name || !c || !p) return 0;
-  const std::string text = stored_form(name);
+  const std::string text = expanded_form(name, c);
   if (kind == 9) {
     kzprj::CPrjConfigItem* d = has_dir(text) ? c->FindDependency(text, 1) : c->FindDependencyByName(text);
     return d ? copy_path(d->GetItemFullPath(), buf, size) : 0;
@@ -653,7 +673,7 @@ intptr_t QueryFirstIncFilename(const char* path) {
   kzprj::CPrjConfig* c = current_config();
   kzprj::CPrjProject* p = current_prj();
   if (!path || !c || !p) return 0;
-  kzprj::CPrjFileItem* m = find_member_resolved(p, stored_form(path));
+  kzprj::CPrjFileItem* m = find_member_resolved(p, expanded_form(path, c));
   if (!m || !is_source(m->GetFileKind())) return 0;
   CManagerModule::instance().include_member_ = m;
   CManagerModule::instance().include_config_ = c;

@@ -128,15 +128,8 @@ CManagerWnd::CManagerWnd() {
 
 CManagerWnd::~CManagerWnd() {
   recent_.reset();
-  if (kzsettings::Profile* p = CManagerModule::instance().profile()) {
-    SaveCommonDlgDirs(*p);
-    // The family's default chip-list file.
-    CManagerModule& m = CManagerModule::instance();
-    const std::string csv = m.GetFamilyLibDir() + m.product() + ".csv";
-    p->write_string("Manager", "csvfile", csv.c_str());
-  }
-  // The chip-list files, relative to the tool root, no stale numbers behind.
-  if (kzbld::CManSetting* s = ManagerSettings()) s->WriteCsvFileList(CManagerModule::instance().chip_list_files());
+  if (kzsettings::Profile* p = CManagerModule::instance().profile()) SaveCommonDlgDirs(*p);
+  CManagerModule::instance().StoreChipListFiles();
   delete buildBar_.data();
   delete projectBar_.data();
   delete menu_;

@@ -22,6 +22,7 @@
 #include "kzopt/paths.h"
 #include "kzprj/message.h"
 #include "kzprjmod/chiplist.h"
+#include "kzprjmod/controller.h"
 #include "kzprjmod/exports.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/services.h"
@@ -30,6 +31,7 @@
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
 #include "kzsys/cmdline.h"
+#include "kzsys/drives.h"
 #include "kzsys/process.h"
 #include "kzsys/text.h"
 
@@ -624,6 +626,25 @@ int main(int argc, char** argv) {
       std::cout << "xrora " << m.adapter()->extended_rora() << "\n";
       int i = 0;
       for (const std::string& f : m.ReadChipListFiles()) std::cout << "csvfile " << i++ << " " << f << "\n";
+    } else if (verb == "chip-files") {
+      // The registered chip-list files as the environment sheet leaves them.
+      start();
+      m.chip_list_files().clear();
+      for (const std::string& a : args) m.chip_list_files().push_back(kzsys::from_native(a));
+    } else if (verb == "default-options" || verb == "std-info") {
+      // The controller's family defaults of the current configuration, and
+      // the preset sheet's TARGET CPU TYPE CSV ABI for its project.
+      start();
+      kzprj::CPrjWorkspace* ws = m.model().GetWorkspace();
+      kzprj::CPrjConfig* c = ws ? ws->GetConfigAt() : nullptr;
+      long long type = 0, abi = 0;
+      if (verb == "default-options") {
+        std::cout << "result " << SetDefaultToolOptions(c) << "\n";
+      } else if (need(5, 5) && number(args[2], type) && number(args[4], abi)) {
+        auto* p = c ? dynamic_cast<kzprj::CPrjProject*>(c->GetProject()) : nullptr;
+        std::cout << "result "
+                  << SetProjectStdInfo(p, args[0], args[1], int(type), "", args[3], static_cast<int32_t>(abi)) << "\n";
+      }
     } else if (verb == "csv-version") {
       start();
       if (need(1, 1)) std::cout << "result " << ReadChipCsvFile(args[0], m.adapter()->GetMinChipListVersion()) << "\n";

@@ -310,7 +310,7 @@ struct ErrorScanResult {
 #define KZ_CMNMAN_EXTRA_NAMES(X)                                         \
   X(YciManDLLIsExternalEditor, int32_t, (), 0)                           \
   X(YciManDLLOpenExternalEditor, void, (const char*, int32_t), )         \
-  X(YciManDLLAddMember, int32_t, (intptr_t, intptr_t, intptr_t), 0)      \
+  X(YciManDLLAddMember, int32_t, (const char*, int32_t, int32_t), 0)     \
   X(YciManVqaAnalyze, int32_t, (int32_t), -1)                            \
   X(YciManCompile, int32_t, (), -1)                                      \
   X(YciManAbort, void, (), )                                             \

@@ -97,6 +97,14 @@ struct FileDialogResult {
   int filter_index = 1;
 };
 
+// A font dialog: the font it starts on, whether it lists fixed-pitch fonts
+// only, and its title (empty: the toolkit's).
+struct FontDialogRequest {
+  QFont initial;
+  bool fixed_pitch_only = true;
+  QString title;
+};
+
 class CommonDialogs {
  public:
   virtual ~CommonDialogs() = default;
@@ -104,6 +112,10 @@ class CommonDialogs {
   virtual std::optional<QString> choose_folder(QWidget* parent, const QString& title, const QString& start) = 0;
   // Fixed-pitch fonts only.
   virtual std::optional<QFont> choose_font(QWidget* parent, const QFont& initial) = 0;
+  // The font dialog of a request; without an override, choose_font above.
+  virtual std::optional<QFont> choose_font(QWidget* parent, const FontDialogRequest& request) {
+    return choose_font(parent, request.initial);
+  }
   // Colours as 0x00BBGGRR.
   virtual std::optional<uint32_t> choose_colour(QWidget* parent, uint32_t initial) = 0;
 };
@@ -123,10 +135,12 @@ class ScriptedCommonDialogs : public CommonDialogs {
   std::deque<std::optional<QFont>> fonts;
   std::deque<std::optional<uint32_t>> colours;
   std::vector<FileDialogRequest> file_requests;
+  std::vector<FontDialogRequest> font_requests;
 
   FileDialogResult choose_file(QWidget* parent, const FileDialogRequest& request) override;
   std::optional<QString> choose_folder(QWidget* parent, const QString& title, const QString& start) override;
   std::optional<QFont> choose_font(QWidget* parent, const QFont& initial) override;
+  std::optional<QFont> choose_font(QWidget* parent, const FontDialogRequest& request) override;
   std::optional<uint32_t> choose_colour(QWidget* parent, uint32_t initial) override;
 
  private:

@@ -78,6 +78,10 @@ MessageUi* SetMessageUi(MessageUi* ui);
 // The message text of a number (the model's own, else the option model's),
 // CP932; "" for an unknown number.
 std::string MessageText(int id);
+// Where a module's own language table gives the model's texts: the text
+// of an id in UTF-8, "" for the model's own. Null restores the default.
+using MessageTextSource = std::string (*)(int id);
+void SetMessageTextSource(MessageTextSource source);
 // The icon for a text and a style.
 int MessageIcon(const std::string& text, int style);
 int ManMessageBox(uint32_t id, std::string before, std::string after, int output, int style);

@@ -3,11 +3,15 @@
 // kinds, old option conversion). The KZ family's adapter is the only one.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kzsettings {
 class Profile;
+}
+namespace kzopt {
+class CTolOpt;
 }
 
 namespace kzprjmod {
@@ -42,6 +46,9 @@ class CFamilyAdapter {
   virtual int GetAbiNameId(int) const { return 0; }
   virtual bool HasFeature(int feature) const { return feature == 1 || feature == 2; }
   virtual void InitFamilyFlags(kzsettings::Profile&) {}
+  // The option object of a tool: 0 to 2 the family's compiler, assembler
+  // and linker, 3 to 5 the librarian, converter and debugger; else null.
+  virtual std::unique_ptr<kzopt::CTolOpt> CreateToolOption(int tool) const;
   int32_t extended_rora() const { return extended_rora_; }
 
  protected:

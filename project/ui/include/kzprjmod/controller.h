@@ -92,4 +92,15 @@ int CheckEnvValue(const std::string& name, const std::string& value);
 std::string GetEnvDescription(const std::string& name);
 bool SetEnvValue(const std::string& name, const std::string& value);
 
+// The family defaults of the adapter (its default and second texts) for
+// tools 0 to 5 of a configuration, the linker's chip-dependent areas
+// derived again; -1 for no configuration or a failed set, 0 otherwise
+// (also when the linker has no option object: the later tools are kept).
+int SetDefaultToolOptions(kzprj::CPrjConfig* config);
+// The preset project sheet's results: the project type, and on the active
+// configuration the ABI, the chip-list file, the CPU name and the target's
+// name and extension; the result of reloading the chip information.
+int SetProjectStdInfo(kzprj::CPrjProject* project, const std::string& target, const std::string& cpu, int type,
+                      const std::string& unused, const std::string& csv, int32_t abi);
+
 }  // namespace kzprjmod

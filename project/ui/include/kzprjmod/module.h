@@ -60,6 +60,10 @@ class CManagerModule {
   // The registered chip-list files (Windows form, full): read when the
   // cross-module table is ready, written back when the manager window goes.
   std::vector<std::string>& chip_list_files() { return chipLists_; }
+  // Writes "Manager" "csvfile" (the family's default chip-list file) and
+  // the registered files relative to the tool root, no stale numbers
+  // behind them (when the manager window goes, and at module exit).
+  void StoreChipListFiles();
 
   // The About lines (rebuilt by the count).
   int32_t GetAboutMsgCount();
