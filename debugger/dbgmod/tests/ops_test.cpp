@@ -335,8 +335,13 @@ TEST_F(OpsTest, ReopenedKindRunsItsOpeningCommand) {
   DebSettingHooksOf().commandEnabled = enabled;
   EXPECT_EQ(g_log, (std::vector<std::string>{"open 1011", "update 1011 8"}));
   g_updater->WinMgrUnregisterWindow(kWndWatch2);
-  // An id without an operation reports the failure.
+  // An id without an operation reports the failure; an analysis window's
+  // command opens the kind's template.
   EXPECT_EQ(DebRunShowCommand(35204, kWndWatch2), -1);
+  g_log.clear();
+  EXPECT_EQ(DebRunShowCommand(35440, 0x1009), 0);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"open 1009"}));
+  g_updater->WinMgrUnregisterWindow(0x1009);
   hooks.runShowCommand = saved;
 }
 

@@ -155,8 +155,14 @@ int DebCommandRun(const DebCommandRow& row, const DebCmdRequest* request) {
   return r;
 }
 
-int DebRunShowCommand(uint32_t command, uint32_t) {
+int DebRunShowCommand(uint32_t command, uint32_t kind) {
   const DebCommandRow* row = DebCommandFind(command);
+  // The analysis windows' commands belong to their own module: until it
+  // opens them, the kind's template opens the window as it stands.
+  if (row && row->kind == DebCmdKind::Analysis) {
+    CDebWndTemplate* t = dbgmod::Core() ? dbgmod::Core()->winUpdater.Template(kind) : nullptr;
+    return t && t->Open(nullptr) ? 0 : -1;
+  }
   if (!row || !row->call) return -1;
   return DebCommandRun(*row, nullptr) < 0 ? -1 : 0;
 }
