@@ -621,6 +621,27 @@ TEST_F(OpsSessionTest, LoadBreaksPcAndReset) {
   load.text = program.c_str();
   EXPECT_EQ(ops().DoLoadModuleFile(&load), 0) << ErrorGetFirstCode();
   EXPECT_EQ(notices(), "16 9 ");
+  {
+    // An unnamed bookmark range at a code label takes no name, and the
+    // failed look-up leaves no error behind.
+    struct Seen : DebDialogs {
+      int Show(DebDialog, DebDialogData& d) override {
+        names.push_back(d.text);
+        return 0;
+      }
+      std::vector<std::string> names;
+    } seen;
+    DebDialogs& before = DebDialogs::Instance();
+    DebDialogs::SetInstance(&seen);
+    DebCmdRequest mark;
+    mark.flags = DebCmdRequest::kRange;
+    mark.address = TargetAddress{0x2002, 0, 0};
+    mark.rangeEnd = 0x2003;
+    EXPECT_EQ(ops().DoDlgBookMarkSet(&mark), 0);
+    EXPECT_EQ(seen.names, (std::vector<std::string>{""}));
+    EXPECT_EQ(ErrorGetFirstCode(), 0);
+    DebDialogs::SetInstance(&before);
+  }
   // The toggle deletes a break that is there but disabled.
   const TargetAddress done{0x2002, 0, 0};
   ASSERT_EQ(ubSetBreakAt(&done), 0);

@@ -13,6 +13,8 @@
 #include "kzdbg/var_engine.h"
 #include "module_state.h"
 #include "run/ur.h"
+#include "expr/expr.h"
+#include "symbols/enumerate.h"
 #include "symbols/lines.h"
 
 using dbgmod::Core;
@@ -298,7 +300,24 @@ int CoreCommandOps::DoDlgBookMarkSet(const DebCmdRequest* r) {
     d.address = r->address;
     d.end = r->rangeEnd;
   }
-  if (has(r, DebCmdRequest::kText) && r->text) d.text = r->text;
+  if (has(r, DebCmdRequest::kText) && r->text) {
+    d.text = r->text;
+  } else if (has(r, DebCmdRequest::kRange)) {
+    // Unnamed: a variable that starts the range and fills it names it.
+    EngineLockGuard engine(EngineLock());
+    char scoped[600] = "", label[600] = "";
+    bool named = false;
+    if (symAddressToName(&r->address, scoped, sizeof scoped) && symLabelAt(&r->address, label, sizeof label)) {
+      ExprValue size{};
+      const std::string text = std::string("sizeof(") + scoped + ")";
+      if (exprEvaluateText(text.c_str(), &size) == 0 && size.kind == EXPR_KIND_INTEGER &&
+          uint64_t(size.value.integer.low) == uint64_t(r->rangeEnd) - r->address.offset + 1) {
+        d.text = label;
+        named = true;
+      }
+    }
+    if (!named) ErrorClear();
+  }
   if (has(r, DebCmdRequest::kSecond) && r->second) d.text2 = reinterpret_cast<const char*>(r->second);
   if (has(r, DebCmdRequest::kNumber)) d.value = r->number;
   if (has(r, DebCmdRequest::kValue)) d.options = int32_t(r->value);
