@@ -9,13 +9,16 @@
 
 #include "kzdbg/deb_core.h"
 #include "kzdbg/tool_dialogs.h"
+#include "kzdbg/wnd_layout.h"
 #include "kzdbgui/abort_dlg.h"
 #include "kzdbgui/deb_dialogs.h"
 #include "kzdbgui/find_mgr.h"
 #include "kzdbgmod/commands.h"
 #include "kzdbgui/window_probe.h"
 #include "kzdbgui/wnd_template.h"
+#include "kzui/services.h"
 #include "kzui/thread.h"
+#include "../core/exports/src/core_ops.h"
 #include "../core/exports/src/module_state.h"
 
 namespace {
@@ -73,8 +76,26 @@ void installFindCommands() {
   c.replaceAll = withState(&DebCommandOps::DoReplaceAll);
 }
 
+// The command side's hooks into the frames: reopened kinds run their
+// opening command, the frames' order, the clipboard, and the find dialog's
+// notifications passed back by the host (only the module's own dialog).
+void installCommandHooks() {
+  if (!WndLayoutHooksOf().runShowCommand) WndLayoutHooksOf().runShowCommand = &DebRunShowCommand;
+  SetFrameDepthAccess(&DebFrameDepth);
+  SetClipboardAccess([](const std::string& text) { return kzui::set_clipboard_cp932(text); },
+                     [] { return kzui::clipboard_cp932(); });
+  SetFindReplaceHandler([](intptr_t flags, intptr_t dialog) {
+    if (!widgets()) return 0;
+    CFindReplaceMgr& mgr = FindReplaceMgr();
+    CFindReplaceDialog* own = mgr.FindDialog();
+    if (!own || reinterpret_cast<intptr_t>(own) != dialog) return 0;
+    return mgr.FindMgrOnFindReplace(uint32_t(flags), own);
+  });
+}
+
 const bool g_installed = (InstallDebWindows(), dbgmod::SetCoreUiWrapper(&wrapUi), installToolDialogs(),
-                          DebDialogs::SetInstance(frameworkDialogs()), installFindCommands(), true);
+                          DebDialogs::SetInstance(frameworkDialogs()), installFindCommands(), installCommandHooks(),
+                          true);
 
 void copyOut(const std::string& text, char* out, int32_t size) {
   if (!out || size <= 0) return;

@@ -292,6 +292,23 @@ TEST(DbgmodInHost, WindowVerbs) {
   EXPECT_NE(text.find("Layer0=1007,\r\n"), std::string::npos) << text;
 }
 
+// The watch commands without a window number act on the front-most watch
+// window: the frames' order decides, not the number.
+TEST(DbgmodInHost, WatchCommandsGoToTheFrontWatchWindow) {
+  const fs::path dir = prepareHost("host-watch");
+  const auto r = runProbe(dir,
+                          "command 33216\nwindow probe 0x1006\nwindow probe 0x1011\n"
+                          "window open 0x1006\nwindow open 0x1011\ndbgop DoWatchDeleteSelected\n"
+                          "window open 0x1006\ndbgop DoWatchDeleteSelected\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const size_t first = r.out.find("probe 0x1011 execute 2\n");
+  const size_t second = r.out.find("probe 0x1006 execute 2\n");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  ASSERT_NE(second, std::string::npos) << r.out;
+  EXPECT_LT(first, second) << r.out;
+  EXPECT_EQ(r.out.find("probe 0x1006 execute 2\n"), r.out.rfind("probe 0x1006 execute 2\n")) << r.out;
+}
+
 // The IDE's window-font dialog lists the debugger's window kinds; a new
 // font is kept in the settings (tenths of a point) and reaches the open
 // windows of the kind (request 6).

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +19,7 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/host_frame.h"
+#include "kzdbg/wnd_layout.h"
 #include "kzdbgmod/command_table.h"
 #include "kzdbgmod/exports.h"
 #include "kztest/tool_run.h"
@@ -28,6 +30,8 @@ namespace {
 std::vector<std::string> g_log;
 std::map<uint32_t, bool> g_answers4;  // kinds that name a cursor address
 int g_activeKind = -1;
+std::string g_selection;  // what the active window answers to a copy query
+bool g_properties = false;  // whether it shows properties
 CWinUpdater* g_updater = nullptr;
 
 class RecordingTemplate : public CDebWndTemplate {
@@ -50,6 +54,12 @@ class RecordingTemplate : public CDebWndTemplate {
     return 1;
   }
   int Query(DebWndRequest* r) override {
+    if (r->nCode == 2 || r->nCode == 12) g_log.push_back("query " + hex(GetKind()) + " " + std::to_string(r->nCode));
+    if (r->nCode == 2 && !g_selection.empty() && r->pszText && r->nParam > g_selection.size()) {
+      std::strcpy(r->pszText, g_selection.c_str());
+      return 1;
+    }
+    if (r->nCode == 12) return g_properties ? 1 : 0;
     if (r->nCode == 4 && g_answers4[GetKind()]) {
       r->addr.offset = 0x2002;
       return 1;
@@ -96,6 +106,8 @@ class OpsTest : public ::testing::Test {
     g_log.clear();
     g_answers4.clear();
     g_activeKind = -1;
+    g_selection.clear();
+    g_properties = false;
     for (uint32_t k : {kWndWatch1, kWndWatch2, kWndMemory, kWndCommand, kWndDisasm}) g_updater->WinMgrUnregisterWindow(k);
     DebDialogs::SetInstance(&dialogs_);
     dialogs_.answer = 0;
@@ -311,6 +323,158 @@ TEST_F(OpsTest, Watches) {
   EXPECT_TRUE(logged("execute 1006 21 'a' 0")) << ::testing::PrintToString(g_log);
 }
 
+TEST_F(OpsTest, ReopenedKindRunsItsOpeningCommand) {
+  // Watch window 2's command opens it and hands it its saved list (update 8);
+  // the template alone would only open it.
+  WndLayoutHooks& hooks = WndLayoutHooksOf();
+  auto saved = hooks.runShowCommand;
+  hooks.runShowCommand = &DebRunShowCommand;
+  auto enabled = DebSettingHooksOf().commandEnabled;
+  DebSettingHooksOf().commandEnabled = [](uint32_t) { return 1; };  // as in a session
+  EXPECT_EQ(GetDebCore()->debSetting.ReopenWindow(kWndWatch2, nullptr), 1);
+  DebSettingHooksOf().commandEnabled = enabled;
+  EXPECT_EQ(g_log, (std::vector<std::string>{"open 1011", "update 1011 8"}));
+  g_updater->WinMgrUnregisterWindow(kWndWatch2);
+  // An id without an operation reports the failure; an analysis window's
+  // command opens the kind's template.
+  EXPECT_EQ(DebRunShowCommand(35204, kWndWatch2), -1);
+  g_log.clear();
+  EXPECT_EQ(DebRunShowCommand(35440, 0x1009), 0);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"open 1009"}));
+  g_updater->WinMgrUnregisterWindow(0x1009);
+  hooks.runShowCommand = saved;
+}
+
+std::map<uint32_t, int> g_depth;
+TEST_F(OpsTest, FrontWatchWindowByFrameOrder) {
+  SetFrameDepthAccess([](uint32_t kind) {
+    auto it = g_depth.find(kind);
+    return it == g_depth.end() ? -1 : it->second;
+  });
+  EXPECT_EQ(ops().GetFrontWatchWindow(), 0);  // none open
+  for (uint32_t k : {kWndWatch2, kWndWatch4}) g_updater->Template(k)->Open(nullptr);
+  const struct {
+    int depth2, depth4, front;
+  } cases[] = {{0, 1, 1}, {3, 1, 3}, {2, 2, 1}, {-1, 5, 3}};
+  for (const auto& c : cases) {
+    g_depth = {{kWndWatch2, c.depth2}, {kWndWatch4, c.depth4}, {kWndWatch1, 0}};  // watch 1 is not open
+    EXPECT_EQ(ops().GetFrontWatchWindow(), c.front) << c.depth2 << " " << c.depth4;
+  }
+  // The window opened by the watch commands without a number is the front one.
+  g_depth = {{kWndWatch2, 4}, {kWndWatch4, 0}};
+  g_log.clear();
+  ops().DoWatchDeleteSelected(nullptr);
+  EXPECT_TRUE(logged("execute 1013 2 0")) << ::testing::PrintToString(g_log);
+  SetFrameDepthAccess(nullptr);
+  for (uint32_t k : {kWndWatch2, kWndWatch4}) g_updater->WinMgrUnregisterWindow(k);
+}
+
+std::string g_clip;
+TEST_F(OpsTest, CopyPastePropertyThroughTheActiveWindow) {
+  SetClipboardAccess(
+      [](const std::string& t) {
+        g_clip = t;
+        return true;
+      },
+      [] { return std::string("pasted"); });
+  g_clip = "old";
+  g_activeKind = int(kWndMemory);
+  // No selection answered: nothing copied.
+  EXPECT_EQ(ops().DoEditCopy(nullptr), -1);
+  EXPECT_EQ(g_clip, "old");
+  g_selection = "00001000 12 34";
+  EXPECT_EQ(ops().DoEditCopy(nullptr), 0);
+  EXPECT_EQ(g_clip, "00001000 12 34");
+  EXPECT_EQ(EditCopy(1), 1);
+  EXPECT_EQ(EditCopy(0), 1);
+  // Paste hands the text over as execute 16 and succeeds either way.
+  g_log.clear();
+  EXPECT_EQ(ops().DoEditPaste(nullptr), 0);
+  EXPECT_TRUE(logged("execute 1004 16 'pasted' 0")) << ::testing::PrintToString(g_log);
+  // Properties: query 12, -1 when the window shows none.
+  g_log.clear();
+  EXPECT_EQ(ops().DoEditProperty(nullptr), -1);
+  EXPECT_TRUE(logged("query 1004 12"));
+  g_properties = true;
+  EXPECT_EQ(ops().DoEditProperty(nullptr), 0);
+  EXPECT_EQ(EditProperty(1), 1);
+  g_activeKind = -1;
+  EXPECT_EQ(EditProperty(1), 0);
+  EXPECT_EQ(EditProperty(0), 1);
+  EXPECT_EQ(ops().DoEditPaste(nullptr), 0);  // no active window
+  SetClipboardAccess(nullptr, nullptr);
+  g_activeKind = int(kWndMemory);
+  EXPECT_EQ(ops().DoEditCopy(nullptr), -1);  // no clipboard
+}
+
+TEST_F(OpsTest, FindExportsSetTheSearchState) {
+  CDebCore* core = GetDebCore();
+  SetFindDirect(0);
+  SetFindCase(1);
+  EXPECT_EQ(core->findDirection, 0);
+  EXPECT_EQ(core->findCase, 1);
+  EXPECT_EQ(FindStringCmd("needle"), 0);
+  EXPECT_EQ(core->findText, "needle");
+  EXPECT_EQ(FindStringCmd(nullptr), 0);
+  EXPECT_EQ(core->findText, "");
+  SetFindDirect(1);
+  SetFindCase(0);
+  // Not the module's dialog: not handled.
+  EXPECT_EQ(FindReplaceCmd(8, 1234), 0);
+  SetFindReplaceHandler([](intptr_t a, intptr_t b) { return int(a + b); });
+  EXPECT_EQ(FindReplaceCmd(8, 2), 10);
+  SetFindReplaceHandler(nullptr);
+  // The find string command opens the manager's find dialog with the text.
+  core->findText = "x";
+  g_log.clear();
+  EXPECT_EQ(EditFindString(1), 1);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"dialog " + std::to_string(int(DebDialog::FindText)) + " page 0 text 'x'"}));
+  core->findText.clear();
+}
+
+TEST_F(OpsTest, BookmarkAndJumpDialogs) {
+  struct Seen : DebDialogs {
+    int Show(DebDialog which, DebDialogData& d) override {
+      shown.push_back({which, d});
+      return 1;
+    }
+    std::vector<std::pair<DebDialog, DebDialogData>> shown;
+  } seen;
+  DebDialogs::SetInstance(&seen);
+  DebCmdRequest r;
+  r.flags = 0x14 | DebCmdRequest::kText;
+  r.text = "mark";
+  r.second = reinterpret_cast<intptr_t>("var");
+  r.address.offset = 0x100;
+  r.rangeEnd = 0x103;
+  EXPECT_EQ(ops().DoDlgBookMarkSet(&r), 0);
+  EXPECT_EQ(ops().DoDlgBookMarkSet(nullptr), 0);
+  EXPECT_EQ(ops().DoDlgJumpSource(nullptr), 0);
+  EXPECT_EQ(ops().DoDlgDisplayPosition(nullptr), 0);
+  EXPECT_EQ(ops().DoDlgJumpTrace(nullptr), 0);
+  ASSERT_EQ(seen.shown.size(), 5u);
+  const DebDialogData& b = seen.shown[0].second;
+  EXPECT_EQ(seen.shown[0].first, DebDialog::BookmarkAdd);
+  EXPECT_EQ(b.text, "mark");
+  EXPECT_EQ(b.text2, "var");
+  EXPECT_EQ(b.address.offset, 0x100u);
+  EXPECT_EQ(b.end, 0x103u);
+  EXPECT_EQ(b.page, 0x15);
+  EXPECT_EQ(seen.shown[1].second.text, "");
+  EXPECT_EQ(seen.shown[1].second.end, 0u);
+  for (int mode = 0; mode < 3; ++mode) {
+    EXPECT_EQ(seen.shown[2 + mode].first, DebDialog::Jump);
+    EXPECT_EQ(seen.shown[2 + mode].second.value, mode);
+  }
+  // By name, as the windows and the probe run them; Cancel still answers 0.
+  DebDialogs::SetInstance(&dialogs_);
+  int result = -2;
+  EXPECT_TRUE(DebOperationByName("DoDlgJumpTrace", nullptr, &result));
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(DebOperationByName("DoDlgBookMarkSet", nullptr, &result));
+  EXPECT_EQ(result, 0);
+}
+
 struct FakeSources : SourceViewAccess {
   int LastActive() override { return 1; }
   int Count() override { return 3; }
@@ -457,6 +621,27 @@ TEST_F(OpsSessionTest, LoadBreaksPcAndReset) {
   load.text = program.c_str();
   EXPECT_EQ(ops().DoLoadModuleFile(&load), 0) << ErrorGetFirstCode();
   EXPECT_EQ(notices(), "16 9 ");
+  {
+    // An unnamed bookmark range at a code label takes no name, and the
+    // failed look-up leaves no error behind.
+    struct Seen : DebDialogs {
+      int Show(DebDialog, DebDialogData& d) override {
+        names.push_back(d.text);
+        return 0;
+      }
+      std::vector<std::string> names;
+    } seen;
+    DebDialogs& before = DebDialogs::Instance();
+    DebDialogs::SetInstance(&seen);
+    DebCmdRequest mark;
+    mark.flags = DebCmdRequest::kRange;
+    mark.address = TargetAddress{0x2002, 0, 0};
+    mark.rangeEnd = 0x2003;
+    EXPECT_EQ(ops().DoDlgBookMarkSet(&mark), 0);
+    EXPECT_EQ(seen.names, (std::vector<std::string>{""}));
+    EXPECT_EQ(ErrorGetFirstCode(), 0);
+    DebDialogs::SetInstance(&before);
+  }
   // The toggle deletes a break that is there but disabled.
   const TargetAddress done{0x2002, 0, 0};
   ASSERT_EQ(ubSetBreakAt(&done), 0);

@@ -159,6 +159,22 @@ TEST_F(WindowsTest, OpenFindsTheOpenWindowAndDeliversTheParameter) {
   EXPECT_EQ(core->winUpdater.WinMgrIsKindOpen(kWndSymbol), 0);
 }
 
+TEST_F(WindowsTest, FrameDepthFollowsTheStackingOrder) {
+  CDebWndTemplateQt* w1 = rec(kWndWatch1);
+  CDebWndTemplateQt* w2 = rec(kWndWatch2);
+  EXPECT_EQ(DebFrameDepth(kWndWatch1), -1);
+  ASSERT_EQ(w1->Open(0, nullptr, nullptr), 1);
+  ASSERT_EQ(w2->Open(0, nullptr, nullptr), 1);
+  QApplication::processEvents();
+  EXPECT_EQ(DebFrameDepth(kWndWatch2), 0);
+  EXPECT_EQ(DebFrameDepth(kWndWatch1), 1);
+  mdi()->setActiveSubWindow(w1->FindFrame(nullptr));
+  QApplication::processEvents();
+  EXPECT_EQ(DebFrameDepth(kWndWatch1), 0);
+  EXPECT_EQ(DebFrameDepth(kWndWatch2), 1);
+  EXPECT_EQ(DebFrameDepth(kWndMemory), -1);
+}
+
 TEST_F(WindowsTest, SourceNamesCompareWithoutCase) {
   const std::string dir = ::testing::TempDir();
   const std::string path = dir + "/Main.c";

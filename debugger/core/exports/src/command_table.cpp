@@ -8,6 +8,7 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbgmod/commands.h"
+#include "core_ops.h"
 #include "module_state.h"
 
 namespace {
@@ -154,6 +155,24 @@ int DebCommandRun(const DebCommandRow& row, const DebCmdRequest* request) {
   return r;
 }
 
+int DebRunShowCommand(uint32_t command, uint32_t kind) {
+  const DebCommandRow* row = DebCommandFind(command);
+  // The analysis windows' commands belong to their own module: until it
+  // opens them, the kind's template opens the window as it stands.
+  if (row && row->kind == DebCmdKind::Analysis) {
+    CDebWndTemplate* t = dbgmod::Core() ? dbgmod::Core()->winUpdater.Template(kind) : nullptr;
+    return t && t->Open(nullptr) ? 0 : -1;
+  }
+  if (!row || !row->call) return -1;
+  return DebCommandRun(*row, nullptr) < 0 ? -1 : 0;
+}
+
+namespace {
+int (*g_findReplace)(intptr_t, intptr_t) = nullptr;
+}  // namespace
+void SetFindReplaceHandler(int (*handler)(intptr_t, intptr_t)) { g_findReplace = handler; }
+int FindReplaceHandle(intptr_t wparam, intptr_t lparam) { return g_findReplace ? g_findReplace(wparam, lparam) : 0; }
+
 void DebCommandHandle(const DebCommandRow& row) {
   dbgmod::ExportGuard guard;
   if (row.flags & kCmdGuardOnly) return;
@@ -175,7 +194,8 @@ const struct {
     EXTRA(DoEditFindText), EXTRA(DoReplaceForward), EXTRA(DoReplaceBackward), EXTRA(DoReplaceAll),
     EXTRA(DoEditBookMark), EXTRA(DoEditBookMarkSet), EXTRA(DoEditBookMarkCurNext), EXTRA(DoEditBookMarkNext),
     EXTRA(DoEditBookMarkCurAllClear), EXTRA(DoEditBookMarkAllClear), EXTRA(DoEditJump), EXTRA(DoQuitDebugger),
-    EXTRA(DoEditCopy), EXTRA(DoEditPaste), EXTRA(DoEditProperty),
+    EXTRA(DoEditCopy), EXTRA(DoEditPaste), EXTRA(DoEditProperty), EXTRA(DoDlgBookMarkSet), EXTRA(DoDlgJumpSource),
+    EXTRA(DoDlgDisplayPosition), EXTRA(DoDlgJumpTrace),
     {"DoLoadDebugInfoOnly", [](DebCommandOps&, const DebCmdRequest* r) { return ::DoLoadDebugInfoOnly(r); }},
 };
 #undef EXTRA

@@ -120,6 +120,13 @@ class CoreCommandOps : public DebCommandOps {
   int DoEditBookMarkCurAllClear(const DebCmdRequest*) override;
   int DoEditBookMarkAllClear(const DebCmdRequest*) override;
   int DoEditJump(const DebCmdRequest*) override;
+  int DoEditCopy(const DebCmdRequest*) override;
+  int DoEditPaste(const DebCmdRequest*) override;
+  int DoEditProperty(const DebCmdRequest*) override;
+  int DoDlgBookMarkSet(const DebCmdRequest*) override;
+  int DoDlgJumpSource(const DebCmdRequest*) override;
+  int DoDlgDisplayPosition(const DebCmdRequest*) override;
+  int DoDlgJumpTrace(const DebCmdRequest*) override;
   // Settings and dialogs.
   int DoCallStack(const DebCmdRequest*) override;
   int DoFunctionCall(const DebCmdRequest*) override;
@@ -151,6 +158,7 @@ class CoreCommandOps : public DebCommandOps {
   int openCapture(const DebCmdRequest* r, uint32_t kind);
   int modeless(DebDialog which);
   int dialog(DebDialog which, uint32_t id = 0, int page = 0, uint32_t caption = 0);
+  int jumpDialog(int mode);
   std::vector<std::string> savedWatch_[4];
   std::string breakSheetText_[3];
 };
@@ -171,6 +179,21 @@ struct MemoryViewAccess {
   virtual void ResetCaret() = 0;
 };
 void SetMemoryViewAccess(MemoryViewAccess* access);
+// The window framework's frame order: the number of windows in front of
+// the frame of a kind's window (0 the front-most; -1 when the kind has no
+// open frame). None installed: the watch windows go by number.
+void SetFrameDepthAccess(int (*depth)(uint32_t kind));
+// The clipboard text (code page 932) the copy and paste commands use; none
+// installed: nothing is copied and paste passes an empty text.
+void SetClipboardAccess(bool (*set)(const std::string& text), std::string (*get)());
+// The find dialog's notifications the FindReplaceCmd export passes on
+// (first nonzero = handled); none installed: not handled.
+void SetFindReplaceHandler(int (*handler)(intptr_t, intptr_t));
+int FindReplaceHandle(intptr_t wparam, intptr_t lparam);
+// The layout's reopen hook: runs the menu command that shows a window kind
+// through the command table (0 when it ran, -1 for an id without operation
+// or when the operation failed).
+int DebRunShowCommand(uint32_t command, uint32_t kind);
 // The aligned top of the unit change: base + ((top - base) / size) x size,
 // signed, with the unit's byte size.
 int32_t AlignMemoryTop(int32_t top, int32_t base, int unit);

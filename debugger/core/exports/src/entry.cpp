@@ -22,6 +22,7 @@
 #include "kzdbgmod/commands.h"
 #include "kzdbgmod/command_state.h"
 #include "kzdbgmod/tables.h"
+#include "core_ops.h"
 #include "module_state.h"
 
 namespace dbgmod {
@@ -359,6 +360,60 @@ int32_t EditPaste(int32_t mode) {
   ExportGuard guard;
   if (mode != 1) return 1;
   return DebCommandOps::Instance().DoEditPaste(nullptr) == -1 ? 0 : 1;
+}
+
+int32_t EditProperty(int32_t mode) {
+  ExportGuard guard;
+  if (mode != 1) return 1;
+  if (!g_core || g_core->winUpdater.WinMgrGetActiveKind() == -1) return 0;
+  DebCommandOps::Instance().DoEditProperty(nullptr);
+  return 1;
+}
+int32_t EditFindString(int32_t mode) {
+  ExportGuard guard;
+  if (mode == 1) DebCommandOps::Instance().DoEditFindString(nullptr);
+  return 1;
+}
+int32_t EditFindNext(int32_t mode) {
+  ExportGuard guard;
+  if (mode == 1) DebCommandOps::Instance().DoEditFindNext(nullptr);
+  return 1;
+}
+int32_t EditFindPrevious(int32_t mode) {
+  ExportGuard guard;
+  if (mode == 1) DebCommandOps::Instance().DoEditFindPrevious(nullptr);
+  return 1;
+}
+int32_t EditJump(int32_t mode) {
+  ExportGuard guard;
+  if (mode == 1) DebCommandOps::Instance().DoEditJump(nullptr);
+  return 1;
+}
+
+// The find dialog's notifications reach the host, which hands them on;
+// only the module's own dialog is answered.
+int32_t FindReplaceCmd(intptr_t wparam, intptr_t lparam) {
+  ExportGuard guard;
+  return FindReplaceHandle(wparam, lparam);
+}
+// The search the IDE's find tool asks for, in the last active source view.
+int32_t FindStringCmd(const char* text) {
+  ExportGuard guard;
+  if (!g_core) return 0;
+  g_core->findText = text ? text : "";
+  if (g_core->findDirection)
+    DebCommandOps::Instance().DoEditFindNext(nullptr);
+  else
+    DebCommandOps::Instance().DoEditFindPrevious(nullptr);
+  return 0;
+}
+void SetFindDirect(int32_t direction) {
+  ExportGuard guard;
+  if (g_core) g_core->findDirection = direction;
+}
+void SetFindCase(int32_t flag) {
+  ExportGuard guard;
+  if (g_core) g_core->findCase = flag;
 }
 
 int32_t DisposeFileParameter(const char* file) {

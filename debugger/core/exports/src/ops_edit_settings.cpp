@@ -1,6 +1,7 @@
 // The command operations of edit and of the setting dialogs; the module's
 // instance of the operations and of the dialogs seam.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core_ops.h"
@@ -12,6 +13,8 @@
 #include "kzdbg/var_engine.h"
 #include "module_state.h"
 #include "run/ur.h"
+#include "expr/expr.h"
+#include "symbols/enumerate.h"
 #include "symbols/lines.h"
 
 using dbgmod::Core;
@@ -234,6 +237,105 @@ int CoreCommandOps::DoEditBookMarkAllClear(const DebCmdRequest* r) {
   }
   return -1;
 }
+
+// ---- Copy, paste, properties ----
+
+namespace {
+bool (*g_clipSet)(const std::string&) = nullptr;
+std::string (*g_clipGet)() = nullptr;
+constexpr size_t kClipText = 4096;
+}  // namespace
+
+void SetClipboardAccess(bool (*set)(const std::string&), std::string (*get)()) {
+  g_clipSet = set;
+  g_clipGet = get;
+}
+
+int CoreCommandOps::DoEditCopy(const DebCmdRequest*) {
+  // The workspace bar has no debugger page here: the active window is asked.
+  CDebCore* core = Core();
+  if (!core) return -1;
+  std::string buffer(kClipText, '\0');
+  DebWndRequest q;
+  q.nCode = 2;
+  q.pszText = buffer.data();
+  q.nParam = uint32_t(buffer.size());
+  if (core->winUpdater.WinMgrQueryActive(&q) != 1) return -1;
+  buffer.resize(std::strlen(buffer.c_str()));
+  if (!g_clipSet || !g_clipSet(buffer)) return -1;
+  return 0;
+}
+
+int CoreCommandOps::DoEditPaste(const DebCmdRequest*) {
+  CDebCore* core = Core();
+  if (!core) return 0;
+  std::string text = g_clipGet ? g_clipGet() : std::string();
+  DebWndRequest x;
+  x.nCode = 16;
+  x.pszText = text.data();
+  x.nParam = uint32_t(text.size());
+  core->winUpdater.WinMgrExecuteActive(&x);
+  return 0;
+}
+
+int CoreCommandOps::DoEditProperty(const DebCmdRequest*) {
+  CDebCore* core = Core();
+  if (!core) return -1;
+  // No debugger page: straight to the active window's properties.
+  ErrorClear();
+  DebWndRequest q;
+  q.nCode = 12;
+  if (core->winUpdater.WinMgrQueryActive(&q) == 1) return 0;
+  ErrorClear();
+  return -1;
+}
+
+// ---- The add-bookmark and jump dialogs ----
+
+int CoreCommandOps::DoDlgBookMarkSet(const DebCmdRequest* r) {
+  if (!Core()) return -1;
+  DebDialogData d;
+  d.caption = 2131;
+  if (has(r, DebCmdRequest::kRange)) {
+    d.address = r->address;
+    d.end = r->rangeEnd;
+  }
+  if (has(r, DebCmdRequest::kText) && r->text) {
+    d.text = r->text;
+  } else if (has(r, DebCmdRequest::kRange)) {
+    // Unnamed: a variable that starts the range and fills it names it.
+    EngineLockGuard engine(EngineLock());
+    char scoped[600] = "", label[600] = "";
+    bool named = false;
+    if (symAddressToName(&r->address, scoped, sizeof scoped) && symLabelAt(&r->address, label, sizeof label)) {
+      ExprValue size{};
+      const std::string text = std::string("sizeof(") + scoped + ")";
+      if (exprEvaluateText(text.c_str(), &size) == 0 && size.kind == EXPR_KIND_INTEGER &&
+          uint64_t(size.value.integer.low) == uint64_t(r->rangeEnd) - r->address.offset + 1) {
+        d.text = label;
+        named = true;
+      }
+    }
+    if (!named) ErrorClear();
+  }
+  if (has(r, DebCmdRequest::kSecond) && r->second) d.text2 = reinterpret_cast<const char*>(r->second);
+  if (has(r, DebCmdRequest::kNumber)) d.value = r->number;
+  if (has(r, DebCmdRequest::kValue)) d.options = int32_t(r->value);
+  d.page = r ? int(r->flags) : 0;
+  DebDialogs::Instance().Show(DebDialog::BookmarkAdd, d);
+  return 0;
+}
+
+int CoreCommandOps::jumpDialog(int mode) {
+  if (!Core()) return -1;
+  DebDialogData d;
+  d.value = mode;
+  DebDialogs::Instance().Show(DebDialog::Jump, d);
+  return 0;
+}
+int CoreCommandOps::DoDlgJumpSource(const DebCmdRequest*) { return jumpDialog(0); }
+int CoreCommandOps::DoDlgDisplayPosition(const DebCmdRequest*) { return jumpDialog(1); }
+int CoreCommandOps::DoDlgJumpTrace(const DebCmdRequest*) { return jumpDialog(2); }
 
 int CoreCommandOps::DoEditJump(const DebCmdRequest*) {
   if (!Core()) return -1;

@@ -383,12 +383,25 @@ std::string WatchEntryText(const std::string& expression, int mode, int formatIn
   return "[" + expression + buf;
 }
 
+namespace {
+int (*g_frameDepth)(uint32_t kind) = nullptr;
+}  // namespace
+
+void SetFrameDepthAccess(int (*depth)(uint32_t kind)) { g_frameDepth = depth; }
+
 int CoreCommandOps::GetFrontWatchWindow() {
-  // Without frames to walk, the first open watch window in number order.
+  // Walking every open watch frame towards the front one window a pass,
+  // the first walk to end is the front-most: the fewest windows in front
+  // wins, the lower number on a tie.
   if (!Core()) return 0;
-  for (int n = 0; n < 4; ++n)
-    if (wm().WinMgrIsKindOpen(kWatchKinds[n])) return n;
-  return 0;
+  int front = -1, best = 0;
+  for (int n = 0; n < 4; ++n) {
+    if (!wm().WinMgrIsKindOpen(kWatchKinds[n])) continue;
+    const int depth = g_frameDepth ? g_frameDepth(kWatchKinds[n]) : n;
+    if (depth < 0) continue;
+    if (front < 0 || depth < best) front = n, best = depth;
+  }
+  return front < 0 ? 0 : front;
 }
 
 int CoreCommandOps::DoWatchWindow(const DebCmdRequest* r) {

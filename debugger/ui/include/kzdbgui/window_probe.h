@@ -18,6 +18,9 @@ std::string DebKindText(uint32_t kind);
 // One line per open debugger window, front first:
 // window KIND "TITLE" LEFT TOP RIGHT BOTTOM STATE (TITLE in UTF-8).
 std::string DebWindowListText();
+// The number of MDI windows in front of the kind's frame (0 the front-most),
+// -1 when the kind has no open frame.
+int DebFrameDepth(uint32_t kind);
 // "layout N", then "open KIND "NAME"" per entry of the open-window list,
 // oldest first.
 std::string DebLayoutText();

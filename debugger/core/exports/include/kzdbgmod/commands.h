@@ -148,6 +148,12 @@ class DebCommandOps {
   virtual int DoEditBookMarkCurAllClear(const DebCmdRequest*) { return -1; }
   virtual int DoEditBookMarkAllClear(const DebCmdRequest*) { return -1; }
   virtual int DoEditJump(const DebCmdRequest*) { return -1; }
+  // The add-bookmark dialog preset from the record, and the jump dialog in
+  // mode 0 (source), 1 (display position) or 2 (trace).
+  virtual int DoDlgBookMarkSet(const DebCmdRequest*) { return -1; }
+  virtual int DoDlgJumpSource(const DebCmdRequest*) { return -1; }
+  virtual int DoDlgDisplayPosition(const DebCmdRequest*) { return -1; }
+  virtual int DoDlgJumpTrace(const DebCmdRequest*) { return -1; }
   // Settings and dialogs.
   virtual int DoCallStack(const DebCmdRequest*) { return -1; }
   virtual int DoFunctionCall(const DebCmdRequest*) { return -1; }

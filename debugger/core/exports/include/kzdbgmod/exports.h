@@ -157,6 +157,17 @@ int32_t EditRedo(int32_t mode);
 int32_t EditCut(int32_t mode);
 int32_t EditCopy(int32_t mode);
 int32_t EditPaste(int32_t mode);
+int32_t EditProperty(int32_t mode);
+int32_t EditFindString(int32_t mode);
+int32_t EditFindNext(int32_t mode);
+int32_t EditFindPrevious(int32_t mode);
+int32_t EditJump(int32_t mode);
+// The find dialog's notification (first nonzero = handled), the find
+// tool's search and its direction (1 down) and case switches.
+int32_t FindReplaceCmd(intptr_t wparam, intptr_t lparam);
+int32_t FindStringCmd(const char* text);
+void SetFindDirect(int32_t direction);
+void SetFindCase(int32_t flag);
 int32_t EditDelete(int32_t mode);
 int32_t EditAllSelect(int32_t mode);
 int32_t DisposeFileParameter(const char* file);
