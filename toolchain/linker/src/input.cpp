@@ -279,6 +279,17 @@ int read_record(LinkInput& in, RecordInHand& rec) {
 
 const char* pooled(const char* text) { return g_link.strings.copy_string(text ? text : ""); }
 
+RecordArena& record_arena() {
+  static RecordArena arena;
+  return arena;
+}
+
+void record_arena_release() {
+  RecordArena& a = record_arena();
+  omf_arena_free(a.arena);
+  a = RecordArena{};
+}
+
 // ---- Pass 1 and pass 2 ---------------------------------------------------------------
 
 void read_input_headers() {

@@ -27,9 +27,11 @@ namespace omf_detail {
 // pointer size above the request (so nodes stay aligned); a
 // piece larger than a chunk gets a chunk of its own; nothing is returned
 // before release().
+// A pool made while an arena is selected carves its pieces from the arena
+// and frees nothing.
 class Pool {
  public:
-  Pool(size_t chunk_size, bool zero_fill) : chunk_size_(chunk_size), zero_(zero_fill) {}
+  Pool(size_t chunk_size, bool zero_fill);
   ~Pool() { release(); }
   Pool(const Pool&) = delete;
   Pool& operator=(const Pool&) = delete;
@@ -45,6 +47,7 @@ class Pool {
   };
   size_t chunk_size_;
   bool zero_;
+  OmfArena* arena_;
   Chunk* chunks_ = nullptr;
   uint8_t* cur_ = nullptr;
   size_t left_ = 0;
@@ -161,11 +164,27 @@ class BodyReader {
   int status_ = 0;
 };
 
-// Allocation helpers; count * size is checked for overflow.
-// Both return zero-filled std::calloc memory (a valid pointer for size or
-// count 0 as well), so a null result always means memory ran out.
+// The arena selected by omf_arena_select; null while decoders use the heap.
+extern OmfArena* g_arena;
+
+// n bytes of the arena (zero-filled when asked), pointer-aligned; null when
+// memory runs out.
+void* arena_alloc(OmfArena* arena, size_t n, bool zero);
+
+// Allocation helpers of the decoders; count * size is checked for overflow.
+// They take zero-filled memory from the selected arena, else std::calloc
+// memory (a valid pointer for size or count 0 as well), so a null result
+// always means memory ran out. release() gives back what they and
+// alloc_bytes returned (nothing while an arena is selected); new_pool makes
+// a pool that release_pool deletes.
 void* alloc_zeroed(size_t size);
 void* alloc_array(uint64_t count, size_t size);
+void* alloc_bytes(size_t size);  // not zero-filled; std::malloc without an arena
+void release(void* p);
+Pool* new_pool(size_t chunk_size, bool zero_fill);
+void release_pool(Pool* pool);
+// Heap memory whatever is selected, for records the library keeps (name areas).
+void* heap_zeroed(size_t size);
 
 // ---- Body builder for writers -----------------------------------------------
 // Appends big-endian fields; names are interned as they are appended. The

@@ -207,7 +207,7 @@ void omf_close_debug_name_area() { close_area(debug_writer()); }
 int omf_parse_name_area(const uint8_t* body, uint32_t length, OmfNameArea** out) {
   *out = nullptr;
   State& s = state();
-  auto* a = static_cast<OmfNameArea*>(alloc_zeroed(sizeof(OmfNameArea)));
+  auto* a = static_cast<OmfNameArea*>(heap_zeroed(sizeof(OmfNameArea)));
   if (!a) return OMF_ERR_MEMORY;
   if (body && body == s.frame_buf && length < s.frame_cap) {
     // Take over the reader's frame buffer; the next read makes a new one.
@@ -232,7 +232,7 @@ int omf_parse_name_area(const uint8_t* body, uint32_t length, OmfNameArea** out)
 int omf_parse_debug_name_area(const uint8_t* body, uint32_t length, OmfDebugNameArea** out) {
   *out = nullptr;
   State& s = state();
-  auto* a = static_cast<OmfDebugNameArea*>(alloc_zeroed(sizeof(OmfDebugNameArea)));
+  auto* a = static_cast<OmfDebugNameArea*>(heap_zeroed(sizeof(OmfDebugNameArea)));
   if (!a) return OMF_ERR_MEMORY;
   a->bytes = static_cast<uint8_t*>(std::malloc(length ? length : 1));
   if (!a->bytes) {

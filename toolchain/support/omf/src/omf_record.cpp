@@ -534,12 +534,13 @@ int omf_parse_record(int type, const uint8_t* body, uint32_t length, void** out)
 
 namespace {
 
-void free_pool(void* pool) { delete static_cast<Pool*>(pool); }
+void free_pool(void* pool) { release_pool(static_cast<Pool*>(pool)); }
 
 }  // namespace
 
 int omf_free_record(void* rec, int type) {
-  if (!rec) return OMF_OK;
+  // A record decoded in an arena goes with the arena.
+  if (!rec || g_arena) return OMF_OK;
   int rc = omf_free_debug_record(rec, type);
   if (rc != -1) return OMF_OK;
   State& s = state();
