@@ -204,6 +204,7 @@ int read_unit_header(LinkInput& in, LinkModule& m, const RecordInHand& rec) {
   u.tool_tag = pooled(uh->tool_tag);
   if (!known_tool_tag(u.tool_tag)) refuse(in);
   if (uh->name_count == 0) return bad_format(in);
+  u.files.reserve(uh->name_count);
   for (uint32_t i = 0; i < uh->name_count; ++i) {
     const char* name = uh->names[i];
     if (!name || !*name) {

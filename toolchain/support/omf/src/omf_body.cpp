@@ -96,7 +96,7 @@ void BodyBuilder::bytes(const void* p, size_t n) {
   size_ += n;
 }
 
-void BodyBuilder::be(uint32_t v, int width) {
+void BodyBuilder::be_any(uint32_t v, int width) {
   if (width < 0 || width > 8) {
     fail(OMF_ERR_GENERAL);
     return;

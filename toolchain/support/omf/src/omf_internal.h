@@ -167,9 +167,41 @@ class BodyReader {
 // The arena selected by omf_arena_select; null while decoders use the heap.
 extern OmfArena* g_arena;
 
+}  // namespace omf_detail
+
+// Chunks in a list; a reset goes back to the first and keeps them all, so
+// that an arena reused for input after input stops allocating once it has
+// grown to the largest set of records held at one time.
+struct OmfArena {
+  struct Chunk {
+    Chunk* next;
+    size_t size;  // bytes behind the header
+  };
+  Chunk* first = nullptr;
+  Chunk* cur = nullptr;
+  uint8_t* next_byte = nullptr;
+  size_t left = 0;
+};
+
+namespace omf_detail {
+
+// The room a piece of n bytes takes: the next multiple of the pointer size
+// above n, so that nodes stay aligned.
+inline size_t arena_piece(size_t n) { return (n + sizeof(void*)) & ~(sizeof(void*) - 1); }
+// arena_alloc when the current chunk has no room: the next kept chunk, or a
+// new one.
+void* arena_grow(OmfArena* arena, size_t n, bool zero);
 // n bytes of the arena (zero-filled when asked), pointer-aligned; null when
 // memory runs out.
-void* arena_alloc(OmfArena* arena, size_t n, bool zero);
+inline void* arena_alloc(OmfArena* a, size_t n, bool zero) {
+  size_t piece = arena_piece(n);
+  if (n >= SIZE_MAX / 2 || piece > a->left) return arena_grow(a, n, zero);
+  uint8_t* p = a->next_byte;
+  a->next_byte += piece;
+  a->left -= piece;
+  if (zero) std::memset(p, 0, n);
+  return p;
+}
 
 // Allocation helpers of the decoders; count * size is checked for overflow.
 // They take zero-filled memory from the selected arena, else std::calloc
@@ -214,7 +246,25 @@ class BodyBuilder {
   }
   void be16(uint16_t v) { be(v, 2); }
   void be32(uint32_t v) { be(v, 4); }
-  void be(uint32_t v, int width);  // low width bytes, most significant first
+  // Low width bytes, most significant first; inline for the 2- and 4-byte
+  // fields that make up most bodies.
+  void be(uint32_t v, int width) {
+    if ((width == 4 || width == 2) && status_ == 0 && cap_ - size_ >= 4) {
+      uint8_t* b = buf_ + size_;
+      if (width == 4) {
+        b[0] = static_cast<uint8_t>(v >> 24);
+        b[1] = static_cast<uint8_t>(v >> 16);
+        b[2] = static_cast<uint8_t>(v >> 8);
+        b[3] = static_cast<uint8_t>(v);
+      } else {
+        b[0] = static_cast<uint8_t>(v >> 8);
+        b[1] = static_cast<uint8_t>(v);
+      }
+      size_ += static_cast<size_t>(width);
+      return;
+    }
+    be_any(v, width);
+  }
   void fixed(uint32_t v) { be(v, fixed_width()); }
   void wvalue(uint32_t v) { be(v, state().address_width); }
   void bytes(const void* p, size_t n);
@@ -236,6 +286,7 @@ class BodyBuilder {
   static constexpr size_t kMaxSize = kMaxBody + kFrameHead;
   // Room for n more bytes; false (and the memory error) when there is none.
   bool grow(size_t n);
+  void be_any(uint32_t v, int width);
   // Most bodies are small: they are built in place.
   uint8_t local_[256];
   uint8_t* buf_ = local_;

@@ -121,19 +121,6 @@ void release_pool(Pool* pool) {
 }  // namespace omf_detail
 
 // ---- Decode arenas -------------------------------------------------------------
-// Chunks in a list; a reset goes back to the first and keeps them all, so
-// that an arena reused for input after input stops allocating once it has
-// grown to the largest set of records held at one time.
-struct OmfArena {
-  struct Chunk {
-    Chunk* next;
-    size_t size;  // bytes behind the header
-  };
-  Chunk* first = nullptr;
-  Chunk* cur = nullptr;
-  uint8_t* next_byte = nullptr;
-  size_t left = 0;
-};
 
 namespace omf_detail {
 
@@ -144,27 +131,25 @@ constexpr size_t kArenaHeader = (sizeof(OmfArena::Chunk) + 15) & ~size_t{15};
 uint8_t* chunk_bytes(OmfArena::Chunk* c) { return reinterpret_cast<uint8_t*>(c) + kArenaHeader; }
 }  // namespace
 
-void* arena_alloc(OmfArena* a, size_t n, bool zero) {
+void* arena_grow(OmfArena* a, size_t n, bool zero) {
   if (n > SIZE_MAX - kArenaHeader - kArenaChunk) return nullptr;
-  size_t piece = (n + kAlign) & ~(kAlign - 1);
-  if (piece > a->left) {
-    // The next kept chunk when it is large enough, else a new one behind
-    // the current chunk.
-    OmfArena::Chunk* next = a->cur ? a->cur->next : a->first;
-    if (!next || next->size < piece) {
-      size_t size = piece > kArenaChunk ? piece : kArenaChunk;
-      auto* c = static_cast<OmfArena::Chunk*>(std::malloc(kArenaHeader + size));
-      if (!c) return nullptr;
-      c->size = size;
-      c->next = next;
-      if (a->cur) a->cur->next = c;
-      else a->first = c;
-      next = c;
-    }
-    a->cur = next;
-    a->next_byte = chunk_bytes(next);
-    a->left = next->size;
+  size_t piece = arena_piece(n);
+  // The next kept chunk when it is large enough, else a new one behind
+  // the current chunk.
+  OmfArena::Chunk* next = a->cur ? a->cur->next : a->first;
+  if (!next || next->size < piece) {
+    size_t size = piece > kArenaChunk ? piece : kArenaChunk;
+    auto* c = static_cast<OmfArena::Chunk*>(std::malloc(kArenaHeader + size));
+    if (!c) return nullptr;
+    c->size = size;
+    c->next = next;
+    if (a->cur) a->cur->next = c;
+    else a->first = c;
+    next = c;
   }
+  a->cur = next;
+  a->next_byte = chunk_bytes(next);
+  a->left = next->size;
   uint8_t* p = a->next_byte;
   a->next_byte += piece;
   a->left -= piece;
