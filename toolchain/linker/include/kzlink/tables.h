@@ -89,7 +89,17 @@ class StringPool {
   size_t room() const { return static_cast<size_t>(end_ - fill_); }
 
  private:
-  char* reserve(size_t need);
+  // The item must leave at least one byte of its chunk free; the chunks are
+  // zero-filled, so that a copy is terminated already.
+  char* reserve(size_t need) {
+    if (fill_ && need < static_cast<size_t>(end_ - fill_)) {
+      char* at = fill_;
+      fill_ += need;
+      return at;
+    }
+    return reserve_chunk(need);
+  }
+  char* reserve_chunk(size_t need);
   std::vector<char*> chunks_;
   char* fill_ = nullptr;
   char* end_ = nullptr;

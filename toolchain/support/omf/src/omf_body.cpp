@@ -47,17 +47,6 @@ const char* BodyReader::inline_name(Pool* pool) {
   return copy;
 }
 
-const char* BodyReader::name() {
-  uint32_t off = be32();
-  if (status_) return "";
-  const char* s = nullptr;
-  if (omf_name_at(off, &s) != 0) {
-    fail(OMF_ERR_GENERAL);
-    return "";
-  }
-  return s;
-}
-
 const char* BodyReader::debug_name() {
   uint32_t off = be32();
   if (status_) return "";

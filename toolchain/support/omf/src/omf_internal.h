@@ -82,7 +82,9 @@ struct State {
   uint32_t last_record_length = 0;  // whole length of the last record read, 0 after an error
 };
 
-State& state();
+// Constant-initialised, so that it can be read inline from every decoder.
+extern State g_state;
+inline State& state() { return g_state; }
 Pool& string_pool();  // 64 KiB zero-filled chunks, released by omf_term
 
 // Copies n bytes and a NUL into the string pool; null when memory runs out.
@@ -144,8 +146,17 @@ class BodyReader {
   // the given pool or the string pool.
   const char* inline_name(Pool* pool = nullptr);
   // A u32 name offset resolved through the current name area (status 1 when
-  // it does not resolve).
-  const char* name();
+  // it does not resolve); as omf_name_at, inline for the symbol lists.
+  const char* name() {
+    uint32_t off = be32();
+    if (status_) return "";
+    const ReadArea& a = state().name_area;
+    if (!a.loaded || off >= a.limit) {
+      fail(OMF_ERR_GENERAL);
+      return "";
+    }
+    return reinterpret_cast<const char*>(a.bytes + off);
+  }
   // A u32 debug-name offset: through the debug-name area in format version
   // 3, else through the name area (status 1 when it does not resolve).
   const char* debug_name();

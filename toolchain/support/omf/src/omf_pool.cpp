@@ -65,10 +65,7 @@ void Pool::release() {
   left_ = 0;
 }
 
-State& state() {
-  static State s;
-  return s;
-}
+State g_state;
 
 Pool& string_pool() {
   static Pool pool(64 * 1024, true);
