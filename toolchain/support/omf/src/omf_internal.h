@@ -126,6 +126,12 @@ class BodyReader {
   }
   // Big-endian value of width bytes (low 32 bits kept).
   uint32_t be(int width) {
+    if (width == 4 && status_ == 0 && remaining() >= 4) {
+      const uint8_t* b = p_ + pos_;
+      pos_ += 4;
+      return (static_cast<uint32_t>(b[0]) << 24) | (static_cast<uint32_t>(b[1]) << 16) |
+             (static_cast<uint32_t>(b[2]) << 8) | b[3];
+    }
     if (width < 0 || status_ || remaining() < static_cast<uint32_t>(width)) {
       fail(OMF_ERR_MALFORMED);
       return 0;

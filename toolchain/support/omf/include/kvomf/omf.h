@@ -102,7 +102,7 @@ int omf_write_record(std::FILE* f, const uint8_t* body, uint32_t length, int typ
 struct OmfNameArea {  // 0x82: adopts the reader's frame buffer when it can
   uint32_t size;
   const uint8_t* bytes;
-  uint8_t* buffer;  // owned
+  uint8_t* buffer;  // owned; null when the copy lies in the structure's own block
 };
 struct OmfDebugNameArea {  // 0xB3: a copy of the body
   uint32_t size;
