@@ -63,11 +63,11 @@ PreRead pre_read(LinkInput& in) {
   int rc;
   if (rec.type == 0x81) {
     m.generation = 2;
-    rc = omf_parse_file_header_v2(rec.body, rec.length, &fh.rec);
+    rc = decode_into(omf_parse_file_header_v2, rec, fh);
   } else if (rec.type == 0x80) {
     link_report(309, in.path);
     m.generation = 1;
-    rc = omf_parse_file_header_v1(rec.body, rec.length, &fh.rec);
+    rc = decode_into(omf_parse_file_header_v1, rec, fh);
   } else {
     link_report(138, in.path);
     in.failed = 1;

@@ -57,24 +57,30 @@ struct Decoded {
   T* operator->() const { return rec; }
 };
 
-// Decodes the record in hand with fn. 0 on success; 936 when memory ran out,
-// else 138 with the input's path and the input failed (result 2).
+// Decodes the record in hand with fn into the decode arena; the decoder's
+// result, with no message.
 template <class T>
-int decode_record(LinkInput& in, int (*fn)(const uint8_t*, uint32_t, T**), const RecordInHand& rec,
-                  Decoded<T>& out) {
+int decode_into(int (*fn)(const uint8_t*, uint32_t, T**), const RecordInHand& rec, Decoded<T>& out) {
   RecordArena& a = record_arena();
   if (!a.arena) a.arena = omf_arena_new();
   bool arena = a.arena && !out.rec;
   OmfArena* before = arena ? omf_arena_select(a.arena) : nullptr;
   int rc = fn(rec.body, rec.length, &out.rec);
   if (arena) omf_arena_select(before);
-  if (rc == OMF_OK) {
-    if (arena) {
-      out.in_arena = true;
-      ++a.live;
-    }
-    return 0;
+  if (rc == OMF_OK && arena) {
+    out.in_arena = true;
+    ++a.live;
   }
+  return rc;
+}
+
+// Decodes the record in hand with fn. 0 on success; 936 when memory ran out,
+// else 138 with the input's path and the input failed (result 2).
+template <class T>
+int decode_record(LinkInput& in, int (*fn)(const uint8_t*, uint32_t, T**), const RecordInHand& rec,
+                  Decoded<T>& out) {
+  int rc = decode_into(fn, rec, out);
+  if (rc == OMF_OK) return 0;
   out.rec = nullptr;
   if (rc == OMF_ERR_MEMORY) {
     link_report(936);

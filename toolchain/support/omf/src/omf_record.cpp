@@ -71,6 +71,14 @@ uint8_t byte_sum(const uint8_t* p, uint32_t n) {
     total += static_cast<uint32_t>((lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) +
                                    (lanes >> 48));
   }
+  if (n >= 4) {
+    // The low byte of the word's four shifted sums is its bytes' sum.
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    total += w + (w >> 8) + (w >> 16) + (w >> 24);
+    p += 4;
+    n -= 4;
+  }
   while (n--) total += *p++;
   return static_cast<uint8_t>(total);
 }
