@@ -98,12 +98,6 @@ char* StringPool::reserve_chunk(size_t need) {
   return chunk;
 }
 
-char* StringPool::copy_string(std::string_view text) {
-  char* at = reserve(text.size() + 1);
-  if (at) std::memcpy(at, text.data(), text.size());
-  return at;
-}
-
 char* StringPool::copy_bytes(const void* bytes, size_t n) {
   char* at = reserve(n + 1);
   if (at && n) std::memcpy(at, bytes, n);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -79,7 +80,11 @@ class StringPool {
   // Allocates the first chunk; false after 936.
   bool create();
   // A NUL-terminated copy, or null after 936.
-  char* copy_string(std::string_view text);
+  char* copy_string(std::string_view text) {
+    char* at = reserve(text.size() + 1);
+    if (at) std::memcpy(at, text.data(), text.size());
+    return at;
+  }
   // n bytes followed by a 0 byte, or null after 936.
   char* copy_bytes(const void* bytes, size_t n);
   void release();
