@@ -23,6 +23,7 @@
 #include "kzsys/files.h"
 #include "kzsys/signals.h"
 #include "kzsys/toolroot.h"
+#include "link_internal.h"
 #include "paths.h"
 
 namespace kzlink {
@@ -404,6 +405,7 @@ void link_finish() {
   }
 
   omf_term();
+  record_arena_release();
   linker_tables_release();
 
   if (g_link.list_status > m.exit_status) m.exit_status = g_link.list_status;

@@ -63,11 +63,11 @@ PreRead pre_read(LinkInput& in) {
   int rc;
   if (rec.type == 0x81) {
     m.generation = 2;
-    rc = omf_parse_file_header_v2(rec.body, rec.length, &fh.rec);
+    rc = decode_into(omf_parse_file_header_v2, rec, fh);
   } else if (rec.type == 0x80) {
     link_report(309, in.path);
     m.generation = 1;
-    rc = omf_parse_file_header_v1(rec.body, rec.length, &fh.rec);
+    rc = decode_into(omf_parse_file_header_v1, rec, fh);
   } else {
     link_report(138, in.path);
     in.failed = 1;
@@ -186,11 +186,20 @@ bool known_tool_tag(const char* tag) {
   return false;
 }
 
+// At most count, and no more records than the rest of the input can hold
+// (a record takes at least 4 bytes): room reserved by a count the file gives.
+size_t records_that_fit(const LinkInput& in, uint32_t count) {
+  const InputStream& s = *in.stream;
+  size_t left = s.size > s.pos ? s.size - s.pos : 0;
+  return std::min<size_t>(count, left / 4 + 1);
+}
+
 // Unit header 0x90 (0x10). 0, 2 (failed) or 3 (a file name without a name).
 int read_unit_header(LinkInput& in, LinkModule& m, const RecordInHand& rec) {
   Decoded<OmfUnitHeader> uh(rec.type);
   auto fn = rec.type == 0x90 ? omf_parse_unit_header : omf_parse_unit_header_v1;
   if (int rc = decode_record(in, fn, rec, uh)) return rc;
+  if (m.units.size() == m.units.capacity()) return bad_format(in);
   LinkUnit& u = m.units.emplace_back();
   u.module = &m;
   u.index = m.current_unit;
@@ -200,10 +209,12 @@ int read_unit_header(LinkInput& in, LinkModule& m, const RecordInHand& rec) {
   u.section_count = uh->section_count;
   u.extref_count = uh->extref_count;
   u.extdef_count = uh->extdef_count;
+  u.sections.reserve(records_that_fit(in, u.section_count));
   u.name = pooled(uh->unit_name);
   u.tool_tag = pooled(uh->tool_tag);
   if (!known_tool_tag(u.tool_tag)) refuse(in);
   if (uh->name_count == 0) return bad_format(in);
+  u.files.reserve(uh->name_count);
   for (uint32_t i = 0; i < uh->name_count; ++i) {
     const char* name = uh->names[i];
     if (!name || !*name) {
@@ -237,6 +248,7 @@ int read_section_definition(LinkInput& in, LinkUnit& u, const RecordInHand& rec)
   Decoded<OmfSectionDef> sd(rec.type);
   auto fn = rec.type == 0x92 ? omf_parse_section_def : omf_parse_section_def_v1;
   if (int rc = decode_record(in, fn, rec, sd)) return rc;
+  if (u.sections.size() == u.sections.capacity()) return bad_format(in);
   UnitSection& s = u.sections.emplace_back();
   s.unit = &u;
   s.index = static_cast<uint32_t>(u.sections.size() - 1);
@@ -278,6 +290,17 @@ int read_record(LinkInput& in, RecordInHand& rec) {
 }
 
 const char* pooled(const char* text) { return g_link.strings.copy_string(text ? text : ""); }
+
+RecordArena& record_arena() {
+  static RecordArena arena;
+  return arena;
+}
+
+void record_arena_release() {
+  RecordArena& a = record_arena();
+  omf_arena_free(a.arena);
+  a = RecordArena{};
+}
 
 // ---- Pass 1 and pass 2 ---------------------------------------------------------------
 
@@ -388,6 +411,7 @@ int read_module(LinkInput& in, bool library_form) {
   }
 
   uint32_t units = library_form ? std::min<uint32_t>(m.unit_count, 1) : m.unit_count;
+  m.units.reserve(records_that_fit(in, units));
   int64_t text_position = rec.offset;
   for (uint32_t n = 0; n < units; ++n) {
     if (!is_unit_header(rec.type)) return bad_format(in);

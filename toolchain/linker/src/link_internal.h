@@ -26,26 +26,60 @@ struct RecordInHand {
 // for a bad or truncated record, 115 for a read error, 936 for memory).
 int read_record(LinkInput& in, RecordInHand& rec);
 
+// The decode arena of decode_record: its records live as long as their
+// Decoded holders, and the arena is reset each time the last holder goes,
+// so that reading input after input reuses the same memory.
+struct RecordArena {
+  OmfArena* arena = nullptr;  // null until the first decode (or out of memory)
+  uint32_t live = 0;          // holders of records in the arena
+};
+RecordArena& record_arena();
+// Frees the arena at the end of a link.
+void record_arena_release();
+
 // Frees a decoded record of the given type at the end of its scope.
 template <class T>
 struct Decoded {
   T* rec = nullptr;
   int type;
+  bool in_arena = false;
   explicit Decoded(int t) : type(t) {}
   ~Decoded() {
-    if (rec) omf_free_record(rec, type);
+    if (in_arena) {
+      RecordArena& a = record_arena();
+      if (--a.live == 0) omf_arena_reset(a.arena);
+    } else if (rec) {
+      omf_free_record(rec, type);
+    }
   }
   Decoded(const Decoded&) = delete;
   Decoded& operator=(const Decoded&) = delete;
   T* operator->() const { return rec; }
 };
 
+// Decodes the record in hand with fn into the decode arena; the decoder's
+// result, with no message.
+template <class T>
+int decode_into(int (*fn)(const uint8_t*, uint32_t, T**), const RecordInHand& rec, Decoded<T>& out) {
+  RecordArena& a = record_arena();
+  if (!a.arena) a.arena = omf_arena_new();
+  bool arena = a.arena && !out.rec;
+  OmfArena* before = arena ? omf_arena_select(a.arena) : nullptr;
+  int rc = fn(rec.body, rec.length, &out.rec);
+  if (arena) omf_arena_select(before);
+  if (rc == OMF_OK && arena) {
+    out.in_arena = true;
+    ++a.live;
+  }
+  return rc;
+}
+
 // Decodes the record in hand with fn. 0 on success; 936 when memory ran out,
 // else 138 with the input's path and the input failed (result 2).
 template <class T>
 int decode_record(LinkInput& in, int (*fn)(const uint8_t*, uint32_t, T**), const RecordInHand& rec,
                   Decoded<T>& out) {
-  int rc = fn(rec.body, rec.length, &out.rec);
+  int rc = decode_into(fn, rec, out);
   if (rc == OMF_OK) return 0;
   out.rec = nullptr;
   if (rc == OMF_ERR_MEMORY) {

@@ -631,9 +631,11 @@ struct Writer {
     module_header(f, file);
 
     std::rewind(run.body);
-    std::vector<char> buf(4u << 20);
-    for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), run.body)) > 0;)
-      if (std::fwrite(buf.data(), 1, n, f) != n) check(OMF_ERR_WRITE, file);
+    // Left uninitialised: zeroing it cost more than the copy of a small body.
+    constexpr size_t kCopy = 256u << 10;
+    std::unique_ptr<char[]> buf(new char[kCopy]);
+    for (size_t n; (n = std::fread(buf.get(), 1, kCopy, run.body)) > 0;)
+      if (std::fwrite(buf.get(), 1, n, f) != n) check(OMF_ERR_WRITE, file);
     if (std::ferror(run.body)) {
       link_report(115, body_name().c_str());
       return;

@@ -115,13 +115,17 @@ const char* read_option_word(const char* p, std::string& out) {
 const char* read_list_piece(const char* p, std::string& out) {
   out.clear();
   bool quote = false;
-  for (; *p; ++p) {
+  while (*p) {
     if (*p == '"') {
       quote = !quote;
+      ++p;
       continue;
     }
     if (!quote && (is_blank(*p) || *p == ',')) break;
-    out += *p;
+    // The characters up to the next quote or end of the piece, at once.
+    const char* run = p;
+    while (*p && *p != '"' && (quote || (!is_blank(*p) && *p != ','))) ++p;
+    out.append(run, static_cast<size_t>(p - run));
   }
   return p;
 }

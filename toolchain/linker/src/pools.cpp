@@ -76,13 +76,7 @@ bool StringPool::create() {
   return reserve(0) != nullptr;
 }
 
-char* StringPool::reserve(size_t need) {
-  // The item must leave at least one byte of its chunk free.
-  if (fill_ && fill_ + need < end_) {
-    char* at = fill_;
-    fill_ += need;
-    return at;
-  }
+char* StringPool::reserve_chunk(size_t need) {
   bool own_chunk = need >= kChunkSize;
   size_t size = own_chunk ? need : kChunkSize;
   char* chunk = static_cast<char*>(std::calloc(1, size));
@@ -102,12 +96,6 @@ char* StringPool::reserve(size_t need) {
   fill_ = chunk + need;
   end_ = chunk + size;
   return chunk;
-}
-
-char* StringPool::copy_string(std::string_view text) {
-  char* at = reserve(text.size() + 1);
-  if (at) std::memcpy(at, text.data(), text.size());
-  return at;
 }
 
 char* StringPool::copy_bytes(const void* bytes, size_t n) {

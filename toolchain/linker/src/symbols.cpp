@@ -155,6 +155,7 @@ int read_external_references(LinkInput& in, LinkUnit& unit, bool from_library) {
     bad_list(in);
     return 0;
   }
+  unit.refs.reserve(unit.refs.size() + list->count);
   for (uint32_t i = 0; i < list->count; ++i) {
     const OmfExtRef& e = list->entries[i];
     LinkSymbol* ref = new_symbol(e.name, e.kind, unit.module);
@@ -190,6 +191,7 @@ int read_external_definitions(LinkInput& in, LinkUnit& unit, bool from_library) 
     return 0;
   }
   uint8_t lib = from_library ? kSymbolFromLibrary : 0;
+  unit.defs.reserve(unit.defs.size() + list->count);
   for (uint32_t i = 0; i < list->count; ++i) {
     const OmfExtDef& e = list->entries[i];
     LinkSymbol* def = new_symbol(e.name, e.kind, unit.module);

@@ -12,11 +12,28 @@
 namespace kzlink {
 
 std::vector<TextBlock> merge_text_pieces(std::vector<TextPiece>& pieces, bool generated) {
-  std::stable_sort(pieces.begin(), pieces.end(), [](const TextPiece& a, const TextPiece& b) {
-    if (a.address != b.address) return a.address < b.address;
-    if (a.unit != b.unit) return a.unit < b.unit;
-    return a.section < b.section;
-  });
+  // Sorted by address, unit and section, equal pieces kept in their order:
+  // the keys are sorted with the position as the last key, and each piece
+  // is then moved once.
+  struct Key {
+    uint32_t address, unit, section, at;
+    bool operator<(const Key& o) const {
+      if (address != o.address) return address < o.address;
+      if (unit != o.unit) return unit < o.unit;
+      if (section != o.section) return section < o.section;
+      return at < o.at;
+    }
+  };
+  std::vector<Key> keys(pieces.size());
+  for (size_t i = 0; i < pieces.size(); ++i)
+    keys[i] = {pieces[i].address, pieces[i].unit, pieces[i].section, static_cast<uint32_t>(i)};
+  if (!std::is_sorted(keys.begin(), keys.end())) {
+    std::sort(keys.begin(), keys.end());
+    std::vector<TextPiece> sorted;
+    sorted.reserve(pieces.size());
+    for (const Key& k : keys) sorted.push_back(std::move(pieces[k.at]));
+    pieces.swap(sorted);
+  }
   std::vector<TextBlock> blocks;
   uint8_t attributes = 0;
   for (TextPiece& p : pieces) {
@@ -44,9 +61,10 @@ std::vector<TextBlock> merge_text_pieces(std::vector<TextPiece>& pieces, bool ge
     attributes = p.attributes;
     p.block = static_cast<uint32_t>(blocks.size() - 1);
   }
+  auto earlier = [](const TextPiece* x, const TextPiece* y) { return x->sequence < y->sequence; };
   for (TextBlock& b : blocks)
-    std::stable_sort(b.pieces.begin(), b.pieces.end(),
-                     [](const TextPiece* x, const TextPiece* y) { return x->sequence < y->sequence; });
+    if (!std::is_sorted(b.pieces.begin(), b.pieces.end(), earlier))
+      std::stable_sort(b.pieces.begin(), b.pieces.end(), earlier);
   return blocks;
 }
 

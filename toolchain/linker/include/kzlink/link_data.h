@@ -85,7 +85,9 @@ struct LinkUnit {
   int64_t extref_offset = -1, extdef_offset = -1;
   std::vector<LinkSymbol*> refs;  // position = external number of fixups
   std::vector<LinkSymbol*> defs;
-  std::deque<UnitSection> sections;
+  // Reserved by the unit header and never grown past that, so that the
+  // pointers to its sections stay valid.
+  std::vector<UnitSection> sections;
   const char* name = nullptr;
   const char* tool_tag = nullptr;
   std::vector<const char*> files;  // the first names the source
@@ -110,7 +112,9 @@ struct LinkModule {
   uint32_t unit_base = 0;      // global unit count before this module
   uint32_t current_unit = 0;   // units read so far
   OmfNameArea* name_area = nullptr;  // the module's 0x82, kept for later decoders
-  std::deque<LinkUnit> units;
+  // Reserved by the module header and never grown past that (the units'
+  // addresses are kept in their sections and symbols).
+  std::vector<LinkUnit> units;
 };
 
 // A unit section as a member of an output section.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -79,7 +80,11 @@ class StringPool {
   // Allocates the first chunk; false after 936.
   bool create();
   // A NUL-terminated copy, or null after 936.
-  char* copy_string(std::string_view text);
+  char* copy_string(std::string_view text) {
+    char* at = reserve(text.size() + 1);
+    if (at) std::memcpy(at, text.data(), text.size());
+    return at;
+  }
   // n bytes followed by a 0 byte, or null after 936.
   char* copy_bytes(const void* bytes, size_t n);
   void release();
@@ -89,7 +94,17 @@ class StringPool {
   size_t room() const { return static_cast<size_t>(end_ - fill_); }
 
  private:
-  char* reserve(size_t need);
+  // The item must leave at least one byte of its chunk free; the chunks are
+  // zero-filled, so that a copy is terminated already.
+  char* reserve(size_t need) {
+    if (fill_ && need < static_cast<size_t>(end_ - fill_)) {
+      char* at = fill_;
+      fill_ += need;
+      return at;
+    }
+    return reserve_chunk(need);
+  }
+  char* reserve_chunk(size_t need);
   std::vector<char*> chunks_;
   char* fill_ = nullptr;
   char* end_ = nullptr;

@@ -47,17 +47,6 @@ const char* BodyReader::inline_name(Pool* pool) {
   return copy;
 }
 
-const char* BodyReader::name() {
-  uint32_t off = be32();
-  if (status_) return "";
-  const char* s = nullptr;
-  if (omf_name_at(off, &s) != 0) {
-    fail(OMF_ERR_GENERAL);
-    return "";
-  }
-  return s;
-}
-
 const char* BodyReader::debug_name() {
   uint32_t off = be32();
   if (status_) return "";
@@ -96,7 +85,7 @@ void BodyBuilder::bytes(const void* p, size_t n) {
   size_ += n;
 }
 
-void BodyBuilder::be(uint32_t v, int width) {
+void BodyBuilder::be_any(uint32_t v, int width) {
   if (width < 0 || width > 8) {
     fail(OMF_ERR_GENERAL);
     return;

@@ -40,11 +40,11 @@ int debug_type_code(int type) {
 void free_symbol_part(OmfDebugSymbol* s) {
   if (!s->part) return;
   switch (s->kind) {
-    case OMF_DSYM_KIND3: std::free(s->kind3->bytes); break;
-    case OMF_DSYM_EXPRESSION: std::free(s->expression->bytes); break;
+    case OMF_DSYM_KIND3: omf_detail::release(s->kind3->bytes); break;
+    case OMF_DSYM_EXPRESSION: omf_detail::release(s->expression->bytes); break;
     default: break;
   }
-  std::free(s->part);
+  omf_detail::release(s->part);
   s->part = nullptr;
 }
 
@@ -52,22 +52,22 @@ void free_symbol_part(OmfDebugSymbol* s) {
 void free_by_code(void* rec, int code) {
   if (!rec) return;
   switch (code) {
-    case 0xB1: std::free(static_cast<OmfDebugIndex*>(rec)->values); break;
+    case 0xB1: omf_detail::release(static_cast<OmfDebugIndex*>(rec)->values); break;
     case 0xB4: free_symbol_part(static_cast<OmfDebugSymbol*>(rec)); break;
-    case 0xC6: std::free(static_cast<OmfDebugArray*>(rec)->pairs); break;
-    case 0xD2: std::free(static_cast<OmfDebugConfig*>(rec)->addresses); break;
+    case 0xC6: omf_detail::release(static_cast<OmfDebugArray*>(rec)->pairs); break;
+    case 0xD2: omf_detail::release(static_cast<OmfDebugConfig*>(rec)->addresses); break;
     case 0xD8: {
       auto* t = static_cast<OmfLineTable*>(rec);
-      std::free(t->entries);
-      std::free(t->groups);
+      omf_detail::release(t->entries);
+      omf_detail::release(t->groups);
       break;
     }
-    case 0xF0: std::free(static_cast<OmfNote*>(rec)->bytes); break;
+    case 0xF0: omf_detail::release(static_cast<OmfNote*>(rec)->bytes); break;
     case 0xB0: case 0xC8: case 0xC9:
       return;  // empty types own nothing (and decode to no structure)
     default: break;
   }
-  std::free(rec);
+  omf_detail::release(rec);
 }
 
 // Runs a body decoder: allocates the structure, lets fill read the fields
@@ -94,7 +94,7 @@ int decode(int code, const uint8_t* body, uint32_t length, T** out, Fill fill) {
 uint8_t* read_owned_bytes(BodyReader& r, uint32_t n, int& rc) {
   const uint8_t* p = r.bytes(n);
   if (!p || n == 0) return nullptr;
-  auto* copy = static_cast<uint8_t*>(std::malloc(n));
+  auto* copy = static_cast<uint8_t*>(omf_detail::alloc_bytes(n));
   if (!copy) {
     rc = OMF_ERR_MEMORY;
     return nullptr;

@@ -27,9 +27,11 @@ namespace omf_detail {
 // pointer size above the request (so nodes stay aligned); a
 // piece larger than a chunk gets a chunk of its own; nothing is returned
 // before release().
+// A pool made while an arena is selected carves its pieces from the arena
+// and frees nothing.
 class Pool {
  public:
-  Pool(size_t chunk_size, bool zero_fill) : chunk_size_(chunk_size), zero_(zero_fill) {}
+  Pool(size_t chunk_size, bool zero_fill);
   ~Pool() { release(); }
   Pool(const Pool&) = delete;
   Pool& operator=(const Pool&) = delete;
@@ -45,6 +47,7 @@ class Pool {
   };
   size_t chunk_size_;
   bool zero_;
+  OmfArena* arena_;
   Chunk* chunks_ = nullptr;
   uint8_t* cur_ = nullptr;
   size_t left_ = 0;
@@ -79,7 +82,9 @@ struct State {
   uint32_t last_record_length = 0;  // whole length of the last record read, 0 after an error
 };
 
-State& state();
+// Constant-initialised, so that it can be read inline from every decoder.
+extern State g_state;
+inline State& state() { return g_state; }
 Pool& string_pool();  // 64 KiB zero-filled chunks, released by omf_term
 
 // Copies n bytes and a NUL into the string pool; null when memory runs out.
@@ -121,6 +126,12 @@ class BodyReader {
   }
   // Big-endian value of width bytes (low 32 bits kept).
   uint32_t be(int width) {
+    if (width == 4 && status_ == 0 && remaining() >= 4) {
+      const uint8_t* b = p_ + pos_;
+      pos_ += 4;
+      return (static_cast<uint32_t>(b[0]) << 24) | (static_cast<uint32_t>(b[1]) << 16) |
+             (static_cast<uint32_t>(b[2]) << 8) | b[3];
+    }
     if (width < 0 || status_ || remaining() < static_cast<uint32_t>(width)) {
       fail(OMF_ERR_MALFORMED);
       return 0;
@@ -141,8 +152,17 @@ class BodyReader {
   // the given pool or the string pool.
   const char* inline_name(Pool* pool = nullptr);
   // A u32 name offset resolved through the current name area (status 1 when
-  // it does not resolve).
-  const char* name();
+  // it does not resolve); as omf_name_at, inline for the symbol lists.
+  const char* name() {
+    uint32_t off = be32();
+    if (status_) return "";
+    const ReadArea& a = state().name_area;
+    if (!a.loaded || off >= a.limit) {
+      fail(OMF_ERR_GENERAL);
+      return "";
+    }
+    return reinterpret_cast<const char*>(a.bytes + off);
+  }
   // A u32 debug-name offset: through the debug-name area in format version
   // 3, else through the name area (status 1 when it does not resolve).
   const char* debug_name();
@@ -161,11 +181,59 @@ class BodyReader {
   int status_ = 0;
 };
 
-// Allocation helpers; count * size is checked for overflow.
-// Both return zero-filled std::calloc memory (a valid pointer for size or
-// count 0 as well), so a null result always means memory ran out.
+// The arena selected by omf_arena_select; null while decoders use the heap.
+extern OmfArena* g_arena;
+
+}  // namespace omf_detail
+
+// Chunks in a list; a reset goes back to the first and keeps them all, so
+// that an arena reused for input after input stops allocating once it has
+// grown to the largest set of records held at one time.
+struct OmfArena {
+  struct Chunk {
+    Chunk* next;
+    size_t size;  // bytes behind the header
+  };
+  Chunk* first = nullptr;
+  Chunk* cur = nullptr;
+  uint8_t* next_byte = nullptr;
+  size_t left = 0;
+};
+
+namespace omf_detail {
+
+// The room a piece of n bytes takes: the next multiple of the pointer size
+// above n, so that nodes stay aligned.
+inline size_t arena_piece(size_t n) { return (n + sizeof(void*)) & ~(sizeof(void*) - 1); }
+// arena_alloc when the current chunk has no room: the next kept chunk, or a
+// new one.
+void* arena_grow(OmfArena* arena, size_t n, bool zero);
+// n bytes of the arena (zero-filled when asked), pointer-aligned; null when
+// memory runs out.
+inline void* arena_alloc(OmfArena* a, size_t n, bool zero) {
+  size_t piece = arena_piece(n);
+  if (n >= SIZE_MAX / 2 || piece > a->left) return arena_grow(a, n, zero);
+  uint8_t* p = a->next_byte;
+  a->next_byte += piece;
+  a->left -= piece;
+  if (zero) std::memset(p, 0, n);
+  return p;
+}
+
+// Allocation helpers of the decoders; count * size is checked for overflow.
+// They take zero-filled memory from the selected arena, else std::calloc
+// memory (a valid pointer for size or count 0 as well), so a null result
+// always means memory ran out. release() gives back what they and
+// alloc_bytes returned (nothing while an arena is selected); new_pool makes
+// a pool that release_pool deletes.
 void* alloc_zeroed(size_t size);
 void* alloc_array(uint64_t count, size_t size);
+void* alloc_bytes(size_t size);  // not zero-filled; std::malloc without an arena
+void release(void* p);
+Pool* new_pool(size_t chunk_size, bool zero_fill);
+void release_pool(Pool* pool);
+// Heap memory whatever is selected, for records the library keeps (name areas).
+void* heap_zeroed(size_t size);
 
 // ---- Body builder for writers -----------------------------------------------
 // Appends big-endian fields; names are interned as they are appended. The
@@ -195,7 +263,25 @@ class BodyBuilder {
   }
   void be16(uint16_t v) { be(v, 2); }
   void be32(uint32_t v) { be(v, 4); }
-  void be(uint32_t v, int width);  // low width bytes, most significant first
+  // Low width bytes, most significant first; inline for the 2- and 4-byte
+  // fields that make up most bodies.
+  void be(uint32_t v, int width) {
+    if ((width == 4 || width == 2) && status_ == 0 && cap_ - size_ >= 4) {
+      uint8_t* b = buf_ + size_;
+      if (width == 4) {
+        b[0] = static_cast<uint8_t>(v >> 24);
+        b[1] = static_cast<uint8_t>(v >> 16);
+        b[2] = static_cast<uint8_t>(v >> 8);
+        b[3] = static_cast<uint8_t>(v);
+      } else {
+        b[0] = static_cast<uint8_t>(v >> 8);
+        b[1] = static_cast<uint8_t>(v);
+      }
+      size_ += static_cast<size_t>(width);
+      return;
+    }
+    be_any(v, width);
+  }
   void fixed(uint32_t v) { be(v, fixed_width()); }
   void wvalue(uint32_t v) { be(v, state().address_width); }
   void bytes(const void* p, size_t n);
@@ -217,6 +303,7 @@ class BodyBuilder {
   static constexpr size_t kMaxSize = kMaxBody + kFrameHead;
   // Room for n more bytes; false (and the memory error) when there is none.
   bool grow(size_t n);
+  void be_any(uint32_t v, int width);
   // Most bodies are small: they are built in place.
   uint8_t local_[256];
   uint8_t* buf_ = local_;

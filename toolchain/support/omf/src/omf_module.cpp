@@ -501,7 +501,7 @@ int parse_extdefs(const uint8_t* body, uint32_t length, OmfExtDefList** out, boo
   BodyReader r(body, length);
   auto* l = new_record<OmfExtDefList>(r);
   if (!l) return r.status();
-  Pool* pool = new (std::nothrow) Pool(128 * 1024, false);
+  Pool* pool = new_pool(128 * 1024, false);
   l->pool = pool;
   if (!pool) r.fail(OMF_ERR_MEMORY);
   l->count = state().unit_extdef_count;

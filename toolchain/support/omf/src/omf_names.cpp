@@ -207,23 +207,27 @@ void omf_close_debug_name_area() { close_area(debug_writer()); }
 int omf_parse_name_area(const uint8_t* body, uint32_t length, OmfNameArea** out) {
   *out = nullptr;
   State& s = state();
-  auto* a = static_cast<OmfNameArea*>(alloc_zeroed(sizeof(OmfNameArea)));
-  if (!a) return OMF_ERR_MEMORY;
+  OmfNameArea* a;
   if (body && body == s.frame_buf && length < s.frame_cap) {
     // Take over the reader's frame buffer; the next read makes a new one.
+    a = static_cast<OmfNameArea*>(heap_zeroed(sizeof(OmfNameArea)));
+    if (!a) return OMF_ERR_MEMORY;
     a->buffer = s.frame_buf;
+    a->bytes = a->buffer;
     s.frame_buf = nullptr;
     s.frame_cap = 0;
   } else {
-    a->buffer = static_cast<uint8_t*>(std::malloc(length ? length : 1));
-    if (!a->buffer) {
-      std::free(a);
-      return OMF_ERR_MEMORY;
-    }
-    if (length) std::memcpy(a->buffer, body, length);
+    // The copy lies behind the structure, in the same block (the record
+    // owns no separate buffer then).
+    void* block = std::malloc(sizeof(OmfNameArea) + (length ? length : 1));
+    if (!block) return OMF_ERR_MEMORY;
+    a = static_cast<OmfNameArea*>(block);
+    a->buffer = nullptr;
+    uint8_t* copy = static_cast<uint8_t*>(block) + sizeof(OmfNameArea);
+    if (length) std::memcpy(copy, body, length);
+    a->bytes = copy;
   }
   a->size = length;
-  a->bytes = a->buffer;
   s.name_area = ReadArea{a->bytes, length, terminated_limit(a->bytes, length), true};
   *out = a;
   return OMF_OK;
@@ -232,7 +236,7 @@ int omf_parse_name_area(const uint8_t* body, uint32_t length, OmfNameArea** out)
 int omf_parse_debug_name_area(const uint8_t* body, uint32_t length, OmfDebugNameArea** out) {
   *out = nullptr;
   State& s = state();
-  auto* a = static_cast<OmfDebugNameArea*>(alloc_zeroed(sizeof(OmfDebugNameArea)));
+  auto* a = static_cast<OmfDebugNameArea*>(heap_zeroed(sizeof(OmfDebugNameArea)));
   if (!a) return OMF_ERR_MEMORY;
   a->bytes = static_cast<uint8_t*>(std::malloc(length ? length : 1));
   if (!a->bytes) {

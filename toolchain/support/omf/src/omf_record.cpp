@@ -71,6 +71,14 @@ uint8_t byte_sum(const uint8_t* p, uint32_t n) {
     total += static_cast<uint32_t>((lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) +
                                    (lanes >> 48));
   }
+  if (n >= 4) {
+    // The low byte of the word's four shifted sums is its bytes' sum.
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    total += w + (w >> 8) + (w >> 16) + (w >> 24);
+    p += 4;
+    n -= 4;
+  }
   while (n--) total += *p++;
   return static_cast<uint8_t>(total);
 }
@@ -534,12 +542,13 @@ int omf_parse_record(int type, const uint8_t* body, uint32_t length, void** out)
 
 namespace {
 
-void free_pool(void* pool) { delete static_cast<Pool*>(pool); }
+void free_pool(void* pool) { release_pool(static_cast<Pool*>(pool)); }
 
 }  // namespace
 
 int omf_free_record(void* rec, int type) {
-  if (!rec) return OMF_OK;
+  // A record decoded in an arena goes with the arena.
+  if (!rec || g_arena) return OMF_OK;
   int rc = omf_free_debug_record(rec, type);
   if (rc != -1) return OMF_OK;
   State& s = state();

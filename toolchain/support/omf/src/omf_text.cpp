@@ -58,15 +58,16 @@ int omf_parse_text(const uint8_t* body, uint32_t length, OmfTextRecord** out) {
   auto* t = static_cast<OmfTextRecord*>(alloc_zeroed(sizeof(OmfTextRecord)));
   if (!t) return OMF_ERR_MEMORY;
   State& s = state();
-  if (body == s.frame_buf && length < s.frame_cap) {
+  if (body == s.frame_buf && length < s.frame_cap && !g_arena) {
     // Take over the reader's frame buffer; the next read makes a new one.
+    // (A record in an arena is not freed, so it copies instead.)
     t->buffer = s.frame_buf;
     s.frame_buf = nullptr;
     s.frame_cap = 0;
   } else {
-    t->buffer = static_cast<uint8_t*>(std::malloc(length ? length : 1));
+    t->buffer = static_cast<uint8_t*>(alloc_bytes(length));
     if (!t->buffer) {
-      std::free(t);
+      release(t);
       return OMF_ERR_MEMORY;
     }
     std::memcpy(t->buffer, body, length);
@@ -87,9 +88,9 @@ int omf_parse_text_v1(const uint8_t* body, uint32_t length, OmfTextRecord** out)
   if (!r.ok()) return r.status();
   auto* t = static_cast<OmfTextRecord*>(alloc_zeroed(sizeof(OmfTextRecord)));
   if (!t) return OMF_ERR_MEMORY;
-  t->buffer = static_cast<uint8_t*>(std::malloc(count ? count : 1));
+  t->buffer = static_cast<uint8_t*>(alloc_bytes(count));
   if (!t->buffer) {
-    std::free(t);
+    release(t);
     return OMF_ERR_MEMORY;
   }
   if (count) std::memcpy(t->buffer, p, count);
@@ -166,7 +167,7 @@ int parse_fixups(const uint8_t* body, uint32_t length, OmfFixupRecord** out, boo
   BodyReader r(body, length);
   auto* rec = static_cast<OmfFixupRecord*>(alloc_zeroed(sizeof(OmfFixupRecord)));
   if (!rec) return OMF_ERR_MEMORY;
-  Pool* pool = new (std::nothrow) Pool(96 * 1024, false);
+  Pool* pool = new_pool(96 * 1024, false);
   rec->pool = pool;
   if (!pool) r.fail(OMF_ERR_MEMORY);
   OmfFixup** tail = &rec->entries;

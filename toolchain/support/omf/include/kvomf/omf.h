@@ -77,6 +77,23 @@ int omf_parse_record(int type, const uint8_t* body, uint32_t length, void** out)
 // Frees a decoded record (null accepted); 1 for an unknown type code.
 int omf_free_record(void* rec, int type);
 
+// A decode arena. While one is selected, the decoders take the memory of the
+// records they build from it instead of the heap: such a record is never
+// given to omf_free_record, and all of them go at once when the arena is
+// reset or freed. While an arena is selected, omf_free_record frees nothing
+// (the decoders' own clean-up on a failure included). Name areas (0x82,
+// 0xB3) always come from the heap, as the library keeps them current.
+typedef struct OmfArena OmfArena;
+// Null when memory runs out.
+OmfArena* omf_arena_new();
+// Every record decoded in the arena is gone; its memory is kept for reuse.
+void omf_arena_reset(OmfArena* arena);
+// Frees the arena (null accepted); it must not be selected.
+void omf_arena_free(OmfArena* arena);
+// Selects the arena the decoders use (null: the heap); returns the one
+// selected before.
+OmfArena* omf_arena_select(OmfArena* arena);
+
 // Frames and writes one record (the library's writers use generation 2).
 int omf_write_record(std::FILE* f, const uint8_t* body, uint32_t length, int type, int generation);
 
@@ -85,7 +102,7 @@ int omf_write_record(std::FILE* f, const uint8_t* body, uint32_t length, int typ
 struct OmfNameArea {  // 0x82: adopts the reader's frame buffer when it can
   uint32_t size;
   const uint8_t* bytes;
-  uint8_t* buffer;  // owned
+  uint8_t* buffer;  // owned; null when the copy lies in the structure's own block
 };
 struct OmfDebugNameArea {  // 0xB3: a copy of the body
   uint32_t size;
