@@ -224,6 +224,8 @@ class CCmnView {
   CCmnViewHost m_nullHost;
   CCmnViewHost* m_pHost = &m_nullHost;
   bool m_bCaptured = false;
+  bool m_bRowOnly = false;
+  std::vector<char> m_lineBuf;
 };
 
 // The widget that draws a model in a fixed-pitch font: the cell runs of

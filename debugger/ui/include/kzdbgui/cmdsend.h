@@ -1,0 +1,33 @@
+// kzdbgui/cmdsend.h: the senders through which any part of the debugger
+// module writes into the command window (kind 0x1007) or its trace list
+// file, or passes a message line to the IDE's output window. Each turns
+// its text into one window request for the command window's template; the
+// command window decides what to show and what to log. All answer 0 and do
+// nothing when the IDE has no main window.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr uint32_t kCmdWndKind = 0x1007;
+
+// A line, only while a debug session is started; opens the window first.
+int OutputToCmdWindow(const char* line);
+// A line, only when a command window is open.
+int OutputToCmdWindowIfOpen(const char* line);
+// The echo of a command line; opens the window first.
+int EchoToCmdWindow(const char* line);
+// A text without line end; opens the window first.
+int CmdWndSendText(const char* text);
+// A line end; opens the window first.
+int CmdWndEndLine();
+// A line for the trace list file; never opens a window.
+int TraceListPutLine(const char* line);
+// With the redirection flag the line (a line feed appended) goes to the
+// IDE's output window, else to an open command window.
+int OutputMessageLine(char* line);
+void SetOutputRedirect(int flag);
+int GetOutputRedirect();
+
+// Tests and hosts without a main window reach the senders' decisions
+// through this seam: the main-window test [platform/ui's main frame].
+void SetCmdSendMainWindowTest(bool (*test)());
