@@ -18,7 +18,9 @@ bool hasMainWindow() { return g_mainTest ? g_mainTest() : CoreUi().hasMainWindow
 
 CDebWndTemplate* cmdTemplate() {
   CDebCore* core = GetDebCore();
-  return core ? core->winUpdater.Template(kCmdWndKind) : nullptr;
+  if (!core) return nullptr;
+  core->winUpdater.CreateWindowClasses();
+  return core->winUpdater.Template(kCmdWndKind);
 }
 
 bool isOpen() {

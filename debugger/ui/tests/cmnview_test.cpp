@@ -218,6 +218,7 @@ class SendersTest : public ::testing::Test {
     SetCoreLanguage(0x411);
     LoadCoreStrings("");
     core = std::make_unique<CDebCore>();
+    core->winUpdater.CreateWindowClasses();
     tpl = new RecTemplate;
     core->winUpdater.ReplaceTemplate(kCmdWndKind, tpl);
     SetCmdSendMainWindowTest([] { return true; });
