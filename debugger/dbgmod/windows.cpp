@@ -10,6 +10,7 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/tool_dialogs.h"
 #include "kzdbgui/abort_dlg.h"
+#include "kzdbgui/cmdsend.h"
 #include "kzdbgui/deb_dialogs.h"
 #include "kzdbgui/find_mgr.h"
 #include "kzdbgmod/commands.h"
@@ -22,7 +23,7 @@ namespace {
 
 // In the IDE the core's progress window is the abort dialog.
 DebCoreUi* wrapUi(DebCoreUi* inner) {
-  return QCoreApplication::instance() ? new DebAbortProgressUi(inner) : nullptr;
+  return QCoreApplication::instance() ? new DebCmdWndUi(inner) : nullptr;
 }
 
 // The session's tool dialogs and the find dialog, where there are widgets.

@@ -8,6 +8,7 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/win_updater.h"
+#include "kzui/frame.h"
 
 namespace {
 
@@ -15,6 +16,10 @@ int g_redirect = 0;
 bool (*g_mainTest)() = nullptr;
 
 bool hasMainWindow() { return g_mainTest ? g_mainTest() : CoreUi().hasMainWindow(); }
+
+}  // namespace
+
+namespace {
 
 CDebWndTemplate* cmdTemplate() {
   CDebCore* core = GetDebCore();
@@ -78,3 +83,21 @@ int OutputMessageLine(char* line) {
 
 void SetOutputRedirect(int flag) { g_redirect = flag; }
 int GetOutputRedirect() { return g_redirect; }
+
+// ---- The core's sink in the IDE ----
+
+bool DebCmdWndUi::hasMainWindow() { return kzui::main_frame() != nullptr; }
+
+int DebCmdWndUi::commandLine(const std::string& text) {
+  if (!hasMainWindow()) return 0;
+  return send(18, text.c_str(), true), 1;
+}
+
+int DebCmdWndUi::commandText(const std::string& text) {
+  if (!hasMainWindow()) return 0;
+  return send(17, text.c_str(), true), 1;
+}
+
+void DebCmdWndUi::echoLine(const std::string& text) {
+  if (hasMainWindow()) send(16, text.c_str(), true);
+}

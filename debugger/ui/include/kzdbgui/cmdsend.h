@@ -31,3 +31,17 @@ int GetOutputRedirect();
 // Tests and hosts without a main window reach the senders' decisions
 // through this seam: the main-window test [platform/ui's main frame].
 void SetCmdSendMainWindowTest(bool (*test)());
+
+#include "kzdbgui/abort_dlg.h"
+
+// The core's user interface in the IDE: the command window is the line
+// sink of the core's one command core (lines as request 18, texts as 17,
+// echoes as 16); the progress services are the abort dialog's.
+class DebCmdWndUi : public DebAbortProgressUi {
+ public:
+  explicit DebCmdWndUi(DebCoreUi* inner) : DebAbortProgressUi(inner) {}
+  bool hasMainWindow() override;
+  int commandLine(const std::string& text) override;
+  int commandText(const std::string& text) override;
+  void echoLine(const std::string& text) override;
+};
