@@ -79,3 +79,21 @@ __attribute__((visibility("default"))) int32_t DebCmdWinEcho(int32_t flag) {
 }
 
 }  // extern "C"
+
+#include "kzdbgui/terminal.h"
+
+extern "C" {
+
+// The terminal view's rows up to the write row, each ending in a line
+// feed; the row count, or -1 without a terminal window.
+__attribute__((visibility("default"))) int32_t DebTermRows(char* out, int32_t size) {
+  CTermDoc* d = OpenTermDoc();
+  if (!d || !d->m_pView) return copyOut(std::string(), out, size), -1;
+  std::string text;
+  const std::vector<std::string> rows = d->m_pView->Rows();
+  for (const std::string& row : rows) text += row + "\n";
+  copyOut(text, out, size);
+  return int32_t(rows.size());
+}
+
+}  // extern "C"

@@ -149,7 +149,13 @@ void CCmnView::PutText(int32_t col, int32_t row, const char* text, size_t len, i
     auto sel = [&](int32_t cc) -> uint8_t {
       return (m_bSelecting && IsInSelection(cc, m_nWriteRow)) ? kCellSelected : 0;
     };
-    if (c == '\n' || c == '\r') {
+    const bool afterCr = m_bLastCr;
+    m_bLastCr = c == '\r';
+    if (c == '\n' && afterCr) {
+      // CR LF ends the line: the CR padded it already, so the line feed
+      // keeps the row's text and only moves on.
+      m_nWriteCol = m_nBufCols;
+    } else if (c == '\n' || c == '\r') {
       for (int32_t k = m_nWriteCol; k < m_nBufCols; ++k) {
         t[k] = ' ';
         a[k] = static_cast<uint8_t>(((attrs ? idx : index) & 0x8F) | kCellPad) | sel(k);
@@ -313,6 +319,7 @@ void CCmnView::WriteLineRow(int32_t row, int32_t line, int32_t* result) {
   text.push_back('\r');
   PutText(0, row, text.c_str(), text.size(), -1, nullptr);
   m_bRowOnly = false;
+  m_bLastCr = false;
   m_nWriteCol = wc;
   m_nWriteRow = wr;
 }

@@ -29,7 +29,8 @@ uint32_t flagsOf(Qt::KeyboardModifiers m, Qt::MouseButtons b = Qt::NoButton) {
 
 }  // namespace
 
-CCmnViewWidget::CCmnViewWidget(CCmnView* view, QWidget* parent) : QAbstractScrollArea(parent), m_view(view) {
+CCmnViewWidget::CCmnViewWidget(CCmnView* view, QWidget* parent, bool ownsView)
+    : QAbstractScrollArea(parent), m_view(view), m_ownsView(ownsView) {
   setFocusPolicy(Qt::StrongFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -40,6 +41,7 @@ CCmnViewWidget::CCmnViewWidget(CCmnView* view, QWidget* parent) : QAbstractScrol
 
 CCmnViewWidget::~CCmnViewWidget() {
   if (m_view && m_view->Host() == this) m_view->SetHost(nullptr);
+  if (m_ownsView) delete m_view;
 }
 
 void CCmnViewWidget::ApplyFont(const QFont& font) {

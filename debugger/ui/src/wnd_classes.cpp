@@ -4,6 +4,7 @@
 
 #include "kzdbgui/cmdwnd.h"
 #include "kzdbgui/cmdsend.h"
+#include "kzdbgui/terminal.h"
 #include "kzdbgui/wnd_template.h"
 
 namespace {
@@ -12,6 +13,7 @@ std::map<uint32_t, DebWndClasses>& registry() {
   static std::map<uint32_t, DebWndClasses> r = [] {
     std::map<uint32_t, DebWndClasses> m;
     m[kCmdWndKind] = CmdWndClasses();
+    m[kTermWndKind] = TermWndClasses();
     return m;
   }();
   return r;

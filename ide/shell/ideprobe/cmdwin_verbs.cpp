@@ -6,6 +6,7 @@
 //   cmdhistory          "history N", then "| LINE" newest first
 //   cmdpane             "pane LENGTH" (CR LF counting two), then "| FIRSTLINE"
 //   debug echo on|off   the settings' echo flag: "echo 1|0"
+//   terminal            the terminal view's rows up to the write row, as "| ROW"
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -93,9 +94,21 @@ bool verb_cmdpane(Probe& p, const std::vector<std::string>&, std::string& error)
   return true;
 }
 
+bool verb_terminal(Probe& p, const std::vector<std::string>&, std::string& error) {
+  p.ensure_started();
+  auto rows = entry<int32_t (*)(char*, int32_t)>(p, "DebTermRows");
+  if (!rows) return error = "no debugger module", false;
+  int32_t n = 0;
+  const std::string text = fetch(rows, &n);
+  if (n < 0) return error = "no terminal window", false;
+  putLines(p, text);
+  return true;
+}
+
 }  // namespace
 
 void add_cmdwin_verbs() {
+  Probe::add_verb("terminal", verb_terminal);
   Probe::add_verb("cmdwin", verb_cmdwin);
   Probe::add_verb("cmdhistory", verb_cmdhistory);
   Probe::add_verb("cmdpane", verb_cmdpane);

@@ -225,6 +225,7 @@ class CCmnView {
   CCmnViewHost* m_pHost = &m_nullHost;
   bool m_bCaptured = false;
   bool m_bRowOnly = false;
+  bool m_bLastCr = false;  // the last byte written was a carriage return
   std::vector<char> m_lineBuf;
 };
 
@@ -233,7 +234,8 @@ class CCmnView {
 // through PaintMargin), the caret, the scroll bars, and the input.
 class CCmnViewWidget : public QAbstractScrollArea, public CCmnViewHost {
  public:
-  explicit CCmnViewWidget(CCmnView* view, QWidget* parent = nullptr);
+  // ownsView: the widget deletes the model with itself.
+  explicit CCmnViewWidget(CCmnView* view, QWidget* parent = nullptr, bool ownsView = false);
   ~CCmnViewWidget() override;
   CCmnView* View() const { return m_view; }
   // Measures the font into the model (InitMetrics).
@@ -266,4 +268,5 @@ class CCmnViewWidget : public QAbstractScrollArea, public CCmnViewHost {
   bool m_caretOn = false;
   int m_caretX = 0, m_caretY = 0;
   bool m_settingBars = false;
+  bool m_ownsView = false;
 };
