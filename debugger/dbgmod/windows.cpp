@@ -10,6 +10,7 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/tool_dialogs.h"
 #include "kzdbgui/abort_dlg.h"
+#include "kzdbgui/batch_exec.h"
 #include "kzdbgui/cmdsend.h"
 #include "kzdbgui/deb_dialogs.h"
 #include "kzdbgui/find_mgr.h"
@@ -74,7 +75,7 @@ void installFindCommands() {
   c.replaceAll = withState(&DebCommandOps::DoReplaceAll);
 }
 
-const bool g_installed = (InstallDebWindows(), dbgmod::SetCoreUiWrapper(&wrapUi), installToolDialogs(),
+const bool g_installed = (InstallDebWindows(), CBatchExec::Install(), dbgmod::SetCoreUiWrapper(&wrapUi), installToolDialogs(),
                           DebDialogs::SetInstance(frameworkDialogs()), installFindCommands(), true);
 
 void copyOut(const std::string& text, char* out, int32_t size) {

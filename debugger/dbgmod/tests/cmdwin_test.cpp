@@ -98,4 +98,34 @@ TEST(CmdWinInHost, TypedLinesPrintWhatDbgcliPrints) {
   EXPECT_NE(r.out.find("echo 0\n> cmdwin SHOW REGISTER\n|  R0 = 00000010"), std::string::npos) << r.out;
 }
 
+// Command files typed as BATCH in the command window: eight nest, a ninth
+// BATCH is refused (257) while the eighth goes on; QUIT ends only the
+// inner file; a CR before the LF is part of the line end.
+TEST(CmdWinInHost, NestedCommandFiles) {
+  const fs::path dir = prepare("host-batch");
+  for (int i = 1; i <= 9; ++i)
+    std::ofstream(dir / ("f" + std::to_string(i) + ".prc"))
+        << "BATCH f" << i + 1 << ".prc\r\nPRINTF \"mark%d\\n\", d'" << i << "\r\n";
+  std::ofstream(dir / "inner.prc") << "QUIT\nPRINTF \"not reached\\n\"\n";
+  std::ofstream(dir / "outer.prc") << "BATCH inner.prc\nPRINTF \"after inner\\n\"\n";
+  const std::string script = "debug sup " + (dir / "sim.sup").string() +
+                             "\ncmdwin\ncmdwin BATCH f1.prc\ncmdwin BATCH outer.prc\ndebug end\n";
+  std::ofstream(dir / "debug.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "KVLANG="};
+  const auto r = kztest::run(
+      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string pane = paneLines(r.out);
+  EXPECT_EQ(pane.find("mark9"), std::string::npos) << pane;
+  const size_t m8 = pane.find("mark8\n"), m1 = pane.find("mark1\n");
+  EXPECT_NE(m8, std::string::npos) << pane;
+  EXPECT_NE(m1, std::string::npos) << pane;
+  EXPECT_LT(m8, m1) << pane;
+  EXPECT_NE(pane.find("E4101S: Commands are nested too deeply."), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("not reached"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("after inner\n"), std::string::npos) << pane;
+}
+
 }  // namespace
