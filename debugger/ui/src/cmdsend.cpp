@@ -9,6 +9,7 @@
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/win_updater.h"
 #include "kzui/frame.h"
+#include "kzdbgui/cmdwnd.h"
 
 namespace {
 
@@ -100,4 +101,10 @@ int DebCmdWndUi::commandText(const std::string& text) {
 
 void DebCmdWndUi::echoLine(const std::string& text) {
   if (hasMainWindow()) send(16, text.c_str(), true);
+}
+
+void DebCmdWndUi::flush() {
+  DebAbortProgressUi::flush();
+  if (CCmdDoc* d = OpenCmdDoc())
+    if (d->View()) d->View()->Flush();
 }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -391,13 +392,33 @@ void CCmdView::ApplyFont(const QFont& font) {
 }
 
 void CCmdView::Appended(const std::string& text, bool trimmed) {
+  // The edit control is brought up to date once the output pauses (or the
+  // core writes the window out): a long output is not redrawn per line.
   if (trimmed) {
+    m_bResetPending = true;
+    m_strPendingShow.clear();
+  } else if (!m_bResetPending) {
+    m_strPendingShow += text;
+  }
+  if (!m_bFlushQueued) {
+    m_bFlushQueued = true;
+    QTimer::singleShot(0, this, [this] { Flush(); });
+  }
+}
+
+void CCmdView::Flush() {
+  m_bFlushQueued = false;
+  if (m_bResetPending) {
     m_pPane->setPlainText(shown(m_pDoc->Pane()));
-  } else {
+  } else if (!m_strPendingShow.empty()) {
     QTextCursor c(m_pPane->document());
     c.movePosition(QTextCursor::End);
-    c.insertText(shown(text));
+    c.insertText(shown(m_strPendingShow));
+  } else {
+    return;
   }
+  m_bResetPending = false;
+  m_strPendingShow.clear();
   m_pPane->moveCursor(QTextCursor::End);
   m_pPane->ensureCursorVisible();
 }

@@ -148,6 +148,7 @@ TEST_F(CmdWndTest, PaneLimitKeepsWholeLines) {
   EXPECT_EQ(d->Pane().substr(0, 2), "aa");
   // The probe's record still holds every line.
   EXPECT_EQ(d->TakeAppended().size(), 23100u);
+  d->View()->Flush();
   EXPECT_EQ(d->View()->Pane()->toPlainText().size(), int(d->Pane().size() / 100 * 99));
 }
 
@@ -203,6 +204,7 @@ TEST_F(CmdWndTest, LogModesAndTraceList) {
 TEST_F(CmdWndTest, QueriesPreferThePaneSelection) {
   CCmdDoc* d = open();
   OutputToCmdWindow(std::string(3000, 'p').c_str());
+  QApplication::processEvents();  // the pane shows it once the output pauses
   d->View()->Input()->setEditText("input");
   d->View()->Input()->lineEdit()->selectAll();
   char buf[4096];

@@ -44,4 +44,6 @@ class DebCmdWndUi : public DebAbortProgressUi {
   int commandLine(const std::string& text) override;
   int commandText(const std::string& text) override;
   void echoLine(const std::string& text) override;
+  // The command window shows what it holds.
+  void flush() override;
 };

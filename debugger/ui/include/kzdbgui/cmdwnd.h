@@ -102,6 +102,8 @@ class CCmdView : public QWidget {
   QPushButton* Button() const { return m_pButton; }
   // The pane's text after the document appended (trimmed: shown again).
   void Appended(const std::string& text, bool trimmed);
+  // Shows what was appended since the last time.
+  void Flush();
   void OnExecute();
   std::string PaneSelection() const;
   std::string InputSelection() const;
@@ -119,6 +121,9 @@ class CCmdView : public QWidget {
   QComboBox* m_pInput;
   QPushButton* m_pButton;
   std::string m_strExecuting;
+  std::string m_strPendingShow;
+  bool m_bResetPending = false;
+  bool m_bFlushQueued = false;
 };
 
 class CCmdFrm : public CCmnFrame {
