@@ -8,7 +8,9 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/win_updater.h"
+#include "kzui/dispatcher.h"
 #include "kzui/frame.h"
+#include "kzui/thread.h"
 #include "kzdbgui/cmdwnd.h"
 
 namespace {
@@ -89,22 +91,37 @@ int GetOutputRedirect() { return g_redirect; }
 
 bool DebCmdWndUi::hasMainWindow() { return kzui::main_frame() != nullptr; }
 
+namespace {
+// The window is touched on the user-interface thread only: a line from
+// another thread (a command run there) is handed over and waited for.
+void sendOnUi(uint32_t code, const std::string& text) {
+  if (kzui::on_ui_thread()) {
+    send(code, text.c_str(), true);
+    return;
+  }
+  kzui::UiDispatcher::instance().invoke_blocking([&] { send(code, text.c_str(), true); });
+}
+}  // namespace
+
 int DebCmdWndUi::commandLine(const std::string& text) {
   if (!hasMainWindow()) return 0;
-  return send(18, text.c_str(), true), 1;
+  sendOnUi(18, text);
+  return 1;
 }
 
 int DebCmdWndUi::commandText(const std::string& text) {
   if (!hasMainWindow()) return 0;
-  return send(17, text.c_str(), true), 1;
+  sendOnUi(17, text);
+  return 1;
 }
 
 void DebCmdWndUi::echoLine(const std::string& text) {
-  if (hasMainWindow()) send(16, text.c_str(), true);
+  if (hasMainWindow()) sendOnUi(16, text);
 }
 
 void DebCmdWndUi::flush() {
   DebAbortProgressUi::flush();
+  if (!kzui::on_ui_thread()) return;
   if (CCmdDoc* d = OpenCmdDoc())
     if (d->View()) d->View()->Flush();
 }
