@@ -50,10 +50,16 @@ __attribute__((visibility("default"))) int32_t DebCmdWinType(const char* text, i
   return 0;
 }
 
-// The text appended to the pane since the last call; its length.
+// The text appended to the pane since the last call; its length. A
+// buffer too small for it takes nothing (call again with length + 1).
 __attribute__((visibility("default"))) int32_t DebCmdWinTake(char* out, int32_t size) {
   CCmdDoc* d = OpenCmdDoc();
-  return copyOut(d ? d->TakeAppended() : std::string(), out, size);
+  if (!d) return copyOut(std::string(), out, size);
+  if (!out || size <= 0 || d->AppendedSize() >= size_t(size)) {
+    if (out && size > 0) out[0] = 0;
+    return int32_t(d->AppendedSize());
+  }
+  return copyOut(d->TakeAppended(), out, size);
 }
 
 // The history lines newest first, each ending in a line feed; the count.

@@ -58,6 +58,7 @@ class CCmdDoc : public CCmnDoc {
   // the last TakeAppended (the probe's record, trimming aside).
   const std::string& Pane() const { return m_pane; }
   std::string TakeAppended();
+  size_t AppendedSize() const { return m_appended.size(); }
   const std::deque<std::string>& History() const { return m_history; }
   int HistoryLimit() const { return m_nHistoryLimit; }
   int LogState() const { return m_nLogState; }
