@@ -5,12 +5,15 @@
 #include <cstring>
 
 #include "kzdbg/core_ui.h"
+#include "kzdbg/core_ui_qt.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/win_updater.h"
 #include "kzui/dispatcher.h"
 #include "kzui/frame.h"
 #include "kzui/thread.h"
+
+#include <QApplication>
 #include "kzdbgui/cmdwnd.h"
 
 namespace {
@@ -124,4 +127,10 @@ void DebCmdWndUi::flush() {
   if (!kzui::on_ui_thread()) return;
   if (CCmdDoc* d = OpenCmdDoc())
     if (d->View()) d->View()->Flush();
+}
+
+bool DebCmdWndUi::consoleInput(bool binary, ConsoleEntry* entry) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return DebAbortProgressUi::consoleInput(binary, entry);
+  static QtCoreUi dialogs;
+  return dialogs.consoleInput(binary, entry);
 }

@@ -46,4 +46,6 @@ class DebCmdWndUi : public DebAbortProgressUi {
   void echoLine(const std::string& text) override;
   // The command window shows what it holds.
   void flush() override;
+  // The input terminal dialog (2249) where there are widgets.
+  bool consoleInput(bool binary, ConsoleEntry* entry) override;
 };
