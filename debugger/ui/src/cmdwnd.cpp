@@ -27,6 +27,9 @@ namespace {
 
 constexpr uint16_t kErrFileNotOpened = 515;
 constexpr uint32_t kNoticeCmdText = 11;
+// The pane is brought up to date at most this often while output flows
+// (the abort dialog pumps the events between lines).
+constexpr int kFlushDelayMs = 100;
 
 int (*g_runner)(const char* line) = nullptr;
 
@@ -392,8 +395,8 @@ void CCmdView::ApplyFont(const QFont& font) {
 }
 
 void CCmdView::Appended(const std::string& text, bool trimmed) {
-  // The edit control is brought up to date once the output pauses (or the
-  // core writes the window out): a long output is not redrawn per line.
+  // The edit control is brought up to date at most every tenth of a second
+  // and whenever the core writes the window out: a long output is not redrawn per line.
   if (trimmed) {
     m_bResetPending = true;
     m_strPendingShow.clear();
@@ -402,7 +405,7 @@ void CCmdView::Appended(const std::string& text, bool trimmed) {
   }
   if (!m_bFlushQueued) {
     m_bFlushQueued = true;
-    QTimer::singleShot(0, this, [this] { Flush(); });
+    QTimer::singleShot(kFlushDelayMs, this, [this] { Flush(); });
   }
 }
 

@@ -204,7 +204,7 @@ TEST_F(CmdWndTest, LogModesAndTraceList) {
 TEST_F(CmdWndTest, QueriesPreferThePaneSelection) {
   CCmdDoc* d = open();
   OutputToCmdWindow(std::string(3000, 'p').c_str());
-  QApplication::processEvents();  // the pane shows it once the output pauses
+  d->View()->Flush();  // as the core does at the end of a command
   d->View()->Input()->setEditText("input");
   d->View()->Input()->lineEdit()->selectAll();
   char buf[4096];
