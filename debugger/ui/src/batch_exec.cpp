@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
 
 #include "kzdbg/core_cmd.h"
@@ -50,6 +51,14 @@ int lineStarts(const char* line) {
   }
   CDebCore* core = GetDebCore();
   if (!core) return 0;
+  // The progress window (and with it the abort button) is served at most
+  // every 20 ms: a line that comes sooner runs without pumping the events,
+  // so an abort stops the file at the first line after that.
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point last;
+  const Clock::time_point now = Clock::now();
+  if (now - last < std::chrono::milliseconds(20)) return 0;
+  last = now;
   core->ProgressSetText("ﾊﾞｯﾁ処理中", 0);
   return core->ProgressSetText(line ? line : "", 1) != 0;
 }
