@@ -11,6 +11,8 @@
 #include "kzdbg/tool_dialogs.h"
 #include "kzdbg/wnd_layout.h"
 #include "kzdbgui/abort_dlg.h"
+#include "kzdbgui/batch_exec.h"
+#include "kzdbgui/cmdsend.h"
 #include "kzdbgui/deb_dialogs.h"
 #include "kzdbgui/find_mgr.h"
 #include "kzdbgmod/commands.h"
@@ -25,7 +27,7 @@ namespace {
 
 // In the IDE the core's progress window is the abort dialog.
 DebCoreUi* wrapUi(DebCoreUi* inner) {
-  return QCoreApplication::instance() ? new DebAbortProgressUi(inner) : nullptr;
+  return QCoreApplication::instance() ? new DebCmdWndUi(inner) : nullptr;
 }
 
 // The session's tool dialogs and the find dialog, where there are widgets.
@@ -93,9 +95,9 @@ void installCommandHooks() {
   });
 }
 
-const bool g_installed = (InstallDebWindows(), dbgmod::SetCoreUiWrapper(&wrapUi), installToolDialogs(),
-                          DebDialogs::SetInstance(frameworkDialogs()), installFindCommands(), installCommandHooks(),
-                          true);
+const bool g_installed = (InstallDebWindows(), CBatchExec::Install(), dbgmod::SetCoreUiWrapper(&wrapUi),
+                          installToolDialogs(), DebDialogs::SetInstance(frameworkDialogs()), installFindCommands(),
+                          installCommandHooks(), true);
 
 void copyOut(const std::string& text, char* out, int32_t size) {
   if (!out || size <= 0) return;

@@ -152,6 +152,7 @@ int CoreCmdCore::executeLine(const char* line, void* self) {
   CoreCmdCore* c = static_cast<CoreCmdCore*>(self);
   if (c->exit_) return -3;
   if (CoreUi().interruptRequested()) return c->interrupted();
+  if (c->batch_.running() && BatchRunHooksOf().lineStarts && BatchRunHooksOf().lineStarts(line)) return -1;
   g_log.failedInLine = false;
   const int r = DebDispatcher().ExecuteCommandLine(line);
   const uint16_t code = cmdGetErrNum();
@@ -395,8 +396,19 @@ int CoreCmdCore::runBlock(const char* line) { return SvcBatchBlock(line, 0, 0); 
 int CoreCmdCore::runMacro(const char* name, const char* args, size_t length) {
   return batch_.runMacro(name, args, length);
 }
-int CoreCmdCore::runBatch(const char* path, const char* args, size_t size, int) {
-  return batch_.runFile(path, args, size);
+BatchRunHooks& BatchRunHooksOf() {
+  static BatchRunHooks hooks;
+  return hooks;
+}
+int CoreCmdCore::runBatch(const char* path, const char* args, size_t size, int minimise) {
+  static int depth = 0;
+  const BatchRunHooks& h = BatchRunHooksOf();
+  ++depth;
+  if (h.fileStarts) h.fileStarts(depth, minimise);
+  const int r = batch_.runFile(path, args, size);
+  --depth;
+  if (h.fileEnds) h.fileEnds(depth);
+  return r;
 }
 int CoreCmdCore::progressCheckAbort() { return core() ? core()->ProgressCheckAbort(0) : 0; }
 int CoreCmdCore::progressStep(uint32_t n) { return core() ? core()->ProgressStep(n) : 0; }

@@ -306,7 +306,10 @@ void CDebWndTemplateQt::Close(const char* name) {
 
 // ---- Factory ---------------------------------------------------------------------------------
 
-CDebWndTemplate* MakeDebWndTemplate(uint32_t kind) { return new CDebWndTemplateQt(kind); }
+CDebWndTemplate* MakeDebWndTemplate(uint32_t kind) {
+  if (const DebWndClasses* c = DebWndClassesOf(kind)) return new CDebWndTemplateQt(kind, *c);
+  return new CDebWndTemplateQt(kind);
+}
 
 CDebWndTemplateQt* DebWndTemplateOf(uint32_t kind) {
   CDebCore* core = GetDebCore();

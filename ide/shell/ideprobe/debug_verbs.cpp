@@ -11,6 +11,7 @@
 #include "probe.h"
 
 namespace ideprobe {
+bool cmdwin_debug_echo(Probe& p, const std::vector<std::string>& w, std::string& error);
 namespace {
 
 bool number(const std::string& text, long* out) {
@@ -26,6 +27,7 @@ bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error)
   p.ensure_started();
   p.drain();
   const std::string& what = w[1];
+  if (what == "echo") return cmdwin_debug_echo(p, w, error);
   if (what == "start") {
     if (w.size() > 3) return error = "debug start [PROJECT]", false;
     if (w.size() == 3) kzshell::man().YciManDLLOpenProject(w[2].c_str());

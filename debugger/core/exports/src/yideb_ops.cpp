@@ -217,10 +217,32 @@ void YiDebSetPrintErrorToDialog(int32_t mask) {
   s.batchErrorOutput = word(mask >> 4);
 }
 
-// ---- The terminal and bookmarks need the debugger windows ----
+// ---- The terminal window: each output opens it and goes to its Execute ----
 
-int32_t YiDebPutTerminalAscii(char) { return 0; }
-int32_t YiDebPutTerminalBinary(int32_t, YiWord) { return 0; }
+namespace {
+int32_t toTerminal(uint32_t code, uint32_t value, uint32_t sizeCode) {
+  CDebCore* core = GetDebCore();
+  if (!core) return 0;
+  core->winUpdater.CreateWindowClasses();
+  CDebWndTemplate* t = core->winUpdater.Template(0x100d);
+  if (!t) return 0;
+  if (!core->winUpdater.WinMgrIsKindOpen(0x100d)) t->Open(0, nullptr, nullptr);
+  DebWndRequest r;
+  r.nCode = code;
+  r.nValue = value;
+  r.nValue2 = sizeCode;
+  t->Execute(&r);
+  return 0;
+}
+}  // namespace
+
+int32_t YiDebPutTerminalAscii(char c) { return toTerminal(4, static_cast<unsigned char>(c), 0); }
+int32_t YiDebPutTerminalBinary(int32_t sizeCode, YiWord value) {
+  return toTerminal(5, static_cast<uint32_t>(value), static_cast<uint32_t>(sizeCode));
+}
+
+// ---- Bookmarks need the debugger windows ----
+
 int32_t YiDebEditBookMarkAllClearSrc(int32_t) { return 0; }
 int32_t YiDebEditBookMarkAllClearMem(int32_t) { return 0; }
 

@@ -124,6 +124,21 @@ void CmdWndCommandDone();
 // The process's CmdCore of the main object (installed by CDebCore).
 CoreCmdCore& TheCoreCmdCore();
 
+// What a host adds to the running of command files (the IDE: the command
+// window opened first, the main window's show state kept and restored,
+// the step-mode question or the progress text and abort before every
+// line). Null members do nothing.
+struct BatchRunHooks {
+  // A command file starts at this depth (1: the outermost) or has ended
+  // (the depth left); minimise: the file asks for a minimised main window.
+  void (*fileStarts)(int depth, int minimise) = nullptr;
+  void (*fileEnds)(int depth) = nullptr;
+  // Before a line of a running command file or macro: non-zero stops
+  // the innermost file (its result -1).
+  int (*lineStarts)(const char* line) = nullptr;
+};
+BatchRunHooks& BatchRunHooksOf();
+
 // ---- Command window and time ----
 // One line while a session is started; a text without a line end; a line
 // end; the echo of a command line. Nothing without a main window.

@@ -151,6 +151,10 @@ class CDebWndTemplateQt : public CDebWndTemplate {
 // The factory of the nineteen kinds' templates (SetWndTemplateFactory) and
 // its installation with the hooks the framework gives the core.
 CDebWndTemplate* MakeDebWndTemplate(uint32_t kind);
+// The window classes a kind's template is made with (registered by the
+// windows' own files), or null.
+const DebWndClasses* DebWndClassesOf(uint32_t kind);
+void RegisterDebWndClasses(uint32_t kind, DebWndClasses classes);
 void InstallDebWindows();
 // The kind's template of the debugger core (made on first use), or null.
 CDebWndTemplateQt* DebWndTemplateOf(uint32_t kind);

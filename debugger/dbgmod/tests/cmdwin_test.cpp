@@ -1,0 +1,131 @@
+// The command window in the IDE (ideprobe in benchshell, dbgmod on simlink):
+// lines typed with cmdwin print what dbgcli prints for the same lines.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kzsettings/registry.h"
+#include "kztest/tool_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kProgram =
+    "\t.PROGRAM loop\n\t.SECTION P,CODE,ALIGN=2\n"
+    "main:\tNOP\n"
+    "\tLDI:8 #16,R0\n"
+    "mark:\tBRA mark\n"
+    "\t.END main\n";
+
+kztest::RunResult runIn(const std::vector<std::string>& argv, const fs::path& dir) {
+  kztest::RunOptions o;
+  o.env = {"TMP=" + dir.string(), "KVLANG=", "OPT604", "LIB604"};
+  o.cwd = dir;
+  return kztest::run(argv, o);
+}
+
+fs::path prepare(const std::string& name) {
+  const fs::path dir = fs::current_path() / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir / "mods");
+  ::chmod(dir.c_str(), 0755);
+  for (const char* m : {"cmn", "man"})
+    fs::copy_file(fs::path(kztest::aid_path("fakemods")) / "fake20.so", dir / "mods" / (std::string(m) + ".so"));
+  kzsettings::Registry reg((dir / "reg").string());
+  const std::string root = "Software\\Korvane\\Veltrix\\60\\Veltrix604\\AddinDLL\\";
+  for (auto [slot, path] : std::vector<std::pair<std::string, std::string>>{
+           {"Common", (dir / "mods/cmn.so").string()},
+           {"Manager", (dir / "mods/man.so").string()},
+           {"Debugger", kztest::tool_path("dbgmod.so")}})
+    EXPECT_EQ(reg.set(kzsettings::Root::current_user, root + slot, "PathName", kzsettings::Value::sz(path)),
+              kzsettings::Status::ok);
+  std::ofstream(dir / "loop.asm") << kProgram;
+  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, dir);
+  EXPECT_EQ(a.status, 0) << a.out << a.err;
+  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "loop.abs", "-sc", "P=0x1000", "loop.obj"},
+                       dir);
+  EXPECT_EQ(l.status, 0) << l.out << l.err;
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  return dir;
+}
+
+// The "| LINE" lines of the probe's output after each cmdwin, joined.
+std::string paneLines(const std::string& out) {
+  std::istringstream in(out);
+  std::string line, pane;
+  bool inCmdwin = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("> ", 0) == 0) inCmdwin = line.rfind("> cmdwin", 0) == 0;
+    else if (inCmdwin && line.rfind("| ", 0) == 0) pane += line.substr(2) + "\n";
+  }
+  return pane;
+}
+
+TEST(CmdWinInHost, TypedLinesPrintWhatDbgcliPrints) {
+  const fs::path dir = prepare("host-cmdwin");
+  const std::vector<std::string> lines = {"LOAD loop.abs", "SET REGISTER PC = H'1000", "SET BREAK mark", "GO",
+                                          "SHOW REGISTER"};
+  std::string prc, script = "debug sup " + (dir / "sim.sup").string() + "\ndebug echo on\ncmdwin\n";
+  for (const std::string& l : lines) {
+    prc += l + "\n";
+    script += "cmdwin " + l + "\ndebug wait\n";
+  }
+  script += "cmdwin\ncmdhistory\ncmdpane\ndebug echo off\ncmdwin SHOW REGISTER\ndebug end\n";
+  std::ofstream(dir / "cmds.prc") << prc;
+  std::ofstream(dir / "debug.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "KVLANG="};
+  const auto r = kztest::run(
+      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const auto cli = runIn({kztest::aid_path("dbgcli"), "-sup", "sim.sup", "cmds.prc"}, dir);
+  ASSERT_NE(cli.out.find("Break at mark"), std::string::npos) << cli.out << cli.err;
+  const std::string pane = paneLines(r.out);
+  // With the echo on, the pane is dbgcli's transcript; with it off the
+  // typed line is missing.
+  const size_t end = pane.find(cli.out);
+  EXPECT_NE(end, std::string::npos) << "pane:\n" << pane << "\ndbgcli:\n" << cli.out << "\n" << r.out;
+  EXPECT_NE(r.out.find("echo 1\n"), std::string::npos);
+  EXPECT_NE(r.out.find("history 5\n| SHOW REGISTER\n| GO\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("echo 0\n> cmdwin SHOW REGISTER\n|  R0 = 00000010"), std::string::npos) << r.out;
+}
+
+// Command files typed as BATCH in the command window: eight nest, a ninth
+// BATCH is refused (257) while the eighth goes on; QUIT ends only the
+// inner file; a CR before the LF is part of the line end.
+TEST(CmdWinInHost, NestedCommandFiles) {
+  const fs::path dir = prepare("host-batch");
+  for (int i = 1; i <= 9; ++i)
+    std::ofstream(dir / ("f" + std::to_string(i) + ".prc"))
+        << "BATCH f" << i + 1 << ".prc\r\nPRINTF \"mark%d\\n\", d'" << i << "\r\n";
+  std::ofstream(dir / "inner.prc") << "QUIT\nPRINTF \"not reached\\n\"\n";
+  std::ofstream(dir / "outer.prc") << "BATCH inner.prc\nPRINTF \"after inner\\n\"\n";
+  const std::string script = "debug sup " + (dir / "sim.sup").string() +
+                             "\ncmdwin\ncmdwin BATCH f1.prc\ncmdwin BATCH outer.prc\ndebug end\n";
+  std::ofstream(dir / "debug.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "KVLANG="};
+  const auto r = kztest::run(
+      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string pane = paneLines(r.out);
+  EXPECT_EQ(pane.find("mark9"), std::string::npos) << pane;
+  const size_t m8 = pane.find("mark8\n"), m1 = pane.find("mark1\n");
+  EXPECT_NE(m8, std::string::npos) << pane;
+  EXPECT_NE(m1, std::string::npos) << pane;
+  EXPECT_LT(m8, m1) << pane;
+  EXPECT_NE(pane.find("E4101S: Commands are nested too deeply."), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("not reached"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("after inner\n"), std::string::npos) << pane;
+}
+
+}  // namespace

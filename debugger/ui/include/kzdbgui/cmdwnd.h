@@ -1,0 +1,138 @@
+// kzdbgui/cmdwnd.h: the command window (kind 0x1007): the document keeps
+// the output pane's text (with its length limit), the history of typed
+// lines, the log file and the trace list file, and answers the window
+// requests; the view is the form of the output pane 3091, the input line
+// 3092 and the button 3093 "入力(&E)". A typed line goes to the core's one
+// command dispatcher, so the window shows what dbgcli prints for it.
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "kzdbgui/frames.h"
+#include "kzdbgui/wnd_template.h"
+
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+class CCmdView;
+
+inline constexpr uint32_t kCmdWndTemplateId = 2186;
+inline constexpr uint32_t kCmdWndMenuId = 2362;
+inline constexpr int kCmdPaneId = 3091, kCmdInputId = 3092, kCmdButtonId = 3093;
+inline constexpr size_t kCmdPaneTrigger = 23040, kCmdPaneKeep = 18432;
+inline constexpr size_t kCmdLineMax = 2048;
+
+// What the window keeps of the log and trace list for the IDE session
+// (taken at construction, given back at destruction), and the history.
+struct CmdWndKept {
+  std::string logName;
+  int logOpenMode = 0;
+  int logContent = 3;
+  int logState = 1;
+  std::string traceName;
+  int historyLimit = 50;
+  std::vector<std::string> history;  // newest first
+};
+CmdWndKept& CmdWndKeptState();
+
+class CCmdDoc : public CCmnDoc {
+ public:
+  CCmdDoc();
+  ~CCmdDoc() override;
+
+  int Update(DebWndRequest* request) override;
+  int Execute(DebWndRequest* request) override;
+  int Query(DebWndRequest* request) override;
+  int SaveState() override;
+  int OnNewDocument() override;
+
+  // Runs a typed line as button 3093 does: 1 when it ran.
+  int ExecuteLine(const std::string& typed);
+  // The output pane's text (CR LF line ends) and the text appended since
+  // the last TakeAppended (the probe's record, trimming aside).
+  const std::string& Pane() const { return m_pane; }
+  std::string TakeAppended();
+  size_t AppendedSize() const { return m_appended.size(); }
+  const std::deque<std::string>& History() const { return m_history; }
+  int HistoryLimit() const { return m_nHistoryLimit; }
+  int LogState() const { return m_nLogState; }
+  const std::string& LogName() const { return m_strLogName; }
+  int OpenLog();
+  void CloseLog();
+  int OpenTraceList();
+  void CloseTraceList();
+  // The view that shows the document (null: none).
+  void SetView(CCmdView* view) { m_pView = view; }
+  CCmdView* View() const { return m_pView; }
+  // Where typed lines go [the core's dispatcher].
+  static void SetLineRunner(int (*runner)(const char* line));
+
+  int m_nLogOpenMode = 0;
+  int m_nLogContent = 3;
+  int m_nVisibleLines = 0;
+  std::vector<std::string> m_initialHistory;
+
+ private:
+  void append(const std::string& text);
+  void logWrite(const std::string& text, bool lineFeed, int flag);
+  std::string m_pane, m_appended;
+  std::deque<std::string> m_history;
+  int m_nHistoryLimit = 50;
+  int m_nLogState = 1;
+  std::string m_strLogName;
+  FILE* m_pLog = nullptr;
+  std::string m_strTraceName;
+  int m_nTraceOpenMode = 1;
+  FILE* m_pTrace = nullptr;
+  CCmdView* m_pView = nullptr;
+};
+
+class CCmdView : public QWidget {
+ public:
+  CCmdView(CCmdDoc* doc, QWidget* parent = nullptr);
+  ~CCmdView() override;
+  CCmdDoc* Doc() const { return m_pDoc; }
+  QPlainTextEdit* Pane() const { return m_pPane; }
+  QComboBox* Input() const { return m_pInput; }
+  QPushButton* Button() const { return m_pButton; }
+  // The pane's text after the document appended (trimmed: shown again).
+  void Appended(const std::string& text, bool trimmed);
+  // Shows what was appended since the last time.
+  void Flush();
+  void OnExecute();
+  std::string PaneSelection() const;
+  std::string InputSelection() const;
+  void HistoryChanged();
+  void Paste();
+  void ApplyFont(const QFont& font);
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void layoutControls();
+  CCmdDoc* m_pDoc;
+  QPlainTextEdit* m_pPane;
+  QComboBox* m_pInput;
+  QPushButton* m_pButton;
+  std::string m_strExecuting;
+  std::string m_strPendingShow;
+  bool m_bResetPending = false;
+  bool m_bFlushQueued = false;
+};
+
+class CCmdFrm : public CCmnFrame {
+ public:
+  CCmdFrm();
+};
+
+// The command window's classes on its template.
+DebWndClasses CmdWndClasses();
+// The command window of the session (null: none open).
+CCmdDoc* OpenCmdDoc();

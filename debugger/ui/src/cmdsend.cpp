@@ -1,0 +1,136 @@
+// The command window's senders: each becomes one request for the command
+// window's template.
+#include "kzdbgui/cmdsend.h"
+
+#include <cstring>
+
+#include "kzdbg/core_ui.h"
+#include "kzdbg/core_ui_qt.h"
+#include "kzdbg/deb_core.h"
+#include "kzdbg/module_wrap.h"
+#include "kzdbg/win_updater.h"
+#include "kzui/dispatcher.h"
+#include "kzui/frame.h"
+#include "kzui/thread.h"
+
+#include <QApplication>
+#include "kzdbgui/cmdwnd.h"
+
+namespace {
+
+int g_redirect = 0;
+bool (*g_mainTest)() = nullptr;
+
+bool hasMainWindow() { return g_mainTest ? g_mainTest() : CoreUi().hasMainWindow(); }
+
+}  // namespace
+
+namespace {
+
+CDebWndTemplate* cmdTemplate() {
+  CDebCore* core = GetDebCore();
+  if (!core) return nullptr;
+  core->winUpdater.CreateWindowClasses();
+  return core->winUpdater.Template(kCmdWndKind);
+}
+
+bool isOpen() {
+  CDebCore* core = GetDebCore();
+  return core && core->winUpdater.WinMgrIsKindOpen(kCmdWndKind);
+}
+
+// open: open the window first when none is open.
+int send(uint32_t code, const char* text, bool open) {
+  CDebWndTemplate* t = cmdTemplate();
+  if (!t) return 0;
+  if (open && !isOpen()) t->Open(0, nullptr, nullptr);
+  DebWndRequest r;
+  r.nCode = code;
+  r.pszLine = text ? text : "";
+  t->Update(&r);
+  return 0;
+}
+
+}  // namespace
+
+void SetCmdSendMainWindowTest(bool (*test)()) { g_mainTest = test; }
+
+int OutputToCmdWindow(const char* line) {
+  if (!hasMainWindow()) return 0;
+  CDebCore* core = GetDebCore();
+  if (!core || !core->IsDebugStarted()) return 0;
+  return send(18, line, true);
+}
+
+int OutputToCmdWindowIfOpen(const char* line) {
+  if (!hasMainWindow() || !isOpen()) return 0;
+  return send(18, line, false);
+}
+
+int EchoToCmdWindow(const char* line) { return hasMainWindow() ? send(16, line, true) : 0; }
+
+int CmdWndSendText(const char* text) { return hasMainWindow() ? send(17, text, true) : 0; }
+
+int CmdWndEndLine() { return hasMainWindow() ? send(17, "\n", true) : 0; }
+
+int TraceListPutLine(const char* line) { return hasMainWindow() ? send(31, line, false) : 0; }
+
+int OutputMessageLine(char* line) {
+  if (!line) return 0;
+  if (g_redirect == 1) {
+    size_t n = std::strlen(line);
+    line[n] = '\n';
+    line[n + 1] = 0;
+    CmnWrap().YciCmnDisplayString(line, 0);
+    return 0;
+  }
+  return OutputToCmdWindowIfOpen(line);
+}
+
+void SetOutputRedirect(int flag) { g_redirect = flag; }
+int GetOutputRedirect() { return g_redirect; }
+
+// ---- The core's sink in the IDE ----
+
+bool DebCmdWndUi::hasMainWindow() { return kzui::main_frame() != nullptr; }
+
+namespace {
+// The window is touched on the user-interface thread only: a line from
+// another thread (a command run there) is handed over and waited for.
+void sendOnUi(uint32_t code, const std::string& text) {
+  if (kzui::on_ui_thread()) {
+    send(code, text.c_str(), true);
+    return;
+  }
+  kzui::UiDispatcher::instance().invoke_blocking([&] { send(code, text.c_str(), true); });
+}
+}  // namespace
+
+int DebCmdWndUi::commandLine(const std::string& text) {
+  if (!hasMainWindow()) return 0;
+  sendOnUi(18, text);
+  return 1;
+}
+
+int DebCmdWndUi::commandText(const std::string& text) {
+  if (!hasMainWindow()) return 0;
+  sendOnUi(17, text);
+  return 1;
+}
+
+void DebCmdWndUi::echoLine(const std::string& text) {
+  if (hasMainWindow()) sendOnUi(16, text);
+}
+
+void DebCmdWndUi::flush() {
+  DebAbortProgressUi::flush();
+  if (!kzui::on_ui_thread()) return;
+  if (CCmdDoc* d = OpenCmdDoc())
+    if (d->View()) d->View()->Flush();
+}
+
+bool DebCmdWndUi::consoleInput(bool binary, ConsoleEntry* entry) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return DebAbortProgressUi::consoleInput(binary, entry);
+  static QtCoreUi dialogs;
+  return dialogs.consoleInput(binary, entry);
+}

@@ -1,0 +1,494 @@
+// The command window: its document (pane text and limit, history, log and
+// trace list files, the window requests), its form view and its frame.
+#include "kzdbgui/cmdwnd.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+
+#include "kzdbg/core_strings.h"
+#include "kzdbg/deb_core.h"
+#include "kzdbg/dispatcher.h"
+#include "kzdbg/error_sink.h"
+#include "kzdbg/host_frame.h"
+#include "kzdbgui/choosers.h"
+#include "kzdbgui/cmdsend.h"
+
+namespace {
+
+constexpr uint16_t kErrFileNotOpened = 515;
+constexpr uint32_t kNoticeCmdText = 11;
+// The pane is brought up to date at most this often while output flows
+// (the abort dialog pumps the events between lines).
+constexpr int kFlushDelayMs = 100;
+
+int (*g_runner)(const char* line) = nullptr;
+
+int runLine(const char* line) {
+  if (g_runner) return g_runner(line);
+  return DebDispatcher().ExecuteCommandLine(line);
+}
+
+int echoFlag() {
+  CDebCore* c = GetDebCore();
+  return c ? c->debSetting.commandEcho : 0;
+}
+
+bool blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
+
+QString local(const std::string& s) { return QString::fromLocal8Bit(s.data(), int(s.size())); }
+std::string fromLocal(const QString& s) { return s.toLocal8Bit().toStdString(); }
+
+// The pane's text as the edit control shows it (line feeds only).
+QString shown(const std::string& s) {
+  std::string t;
+  t.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i)
+    if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) t.push_back(s[i]);
+  return local(t);
+}
+
+void copyOut(const std::string& text, char* out, size_t limit) {
+  if (!out) return;
+  size_t n = std::min(text.size(), limit);
+  std::memcpy(out, text.data(), n);
+  out[n] = 0;
+}
+
+}  // namespace
+
+CmdWndKept& CmdWndKeptState() {
+  static CmdWndKept kept;
+  return kept;
+}
+
+// ---- CCmdDoc ----
+
+void CCmdDoc::SetLineRunner(int (*runner)(const char* line)) { g_runner = runner; }
+
+CCmdDoc::CCmdDoc() {
+  CmdWndKept& k = CmdWndKeptState();
+  m_strLogName = k.logName;
+  m_nLogOpenMode = k.logOpenMode;
+  m_nLogContent = k.logContent;
+  m_nLogState = k.logState;
+  m_strTraceName = k.traceName;
+  if (!m_strLogName.empty()) {
+    int state = m_nLogState;
+    OpenLog();
+    if (m_pLog && state == 3) m_nLogState = 3;
+  }
+  if (!m_strTraceName.empty()) {
+    m_nTraceOpenMode = 1;
+    OpenTraceList();
+  }
+}
+
+CCmdDoc::~CCmdDoc() {
+  CmdWndKept& k = CmdWndKeptState();
+  k.logName = m_strLogName;
+  // The next command window continues the same file.
+  k.logOpenMode = m_pLog ? 1 : m_nLogOpenMode;
+  k.logContent = m_nLogContent;
+  k.logState = m_nLogState;
+  k.traceName = m_strTraceName;
+  if (m_pLog) std::fclose(m_pLog);
+  if (m_pTrace) std::fclose(m_pTrace);
+}
+
+int CCmdDoc::OnNewDocument() {
+  if (!CCmnDoc::OnNewDocument()) return 0;
+  CmdWndKept& k = CmdWndKeptState();
+  DebWndRequest* p = Template() ? Template()->OpenParam() : nullptr;
+  if (p && (p->nCode & 0x100) && p->pExtra) {
+    m_nHistoryLimit = int(p->nValue);
+    m_initialHistory = *static_cast<std::vector<std::string>*>(p->pExtra);
+  } else {
+    m_nHistoryLimit = k.historyLimit;
+    m_initialHistory = k.history;
+  }
+  for (const std::string& line : m_initialHistory) m_history.push_back(line);
+  while (int(m_history.size()) > m_nHistoryLimit && !m_history.empty()) m_history.pop_back();
+  m_initialHistory.clear();
+  if (m_pView) m_pView->HistoryChanged();
+  return 1;
+}
+
+int CCmdDoc::SaveState() {
+  CmdWndKept& k = CmdWndKeptState();
+  k.historyLimit = m_nHistoryLimit;
+  k.history.assign(m_history.begin(), m_history.end());
+  return 0;
+}
+
+std::string CCmdDoc::TakeAppended() {
+  std::string s;
+  s.swap(m_appended);
+  return s;
+}
+
+void CCmdDoc::append(const std::string& given) {
+  // The host may pass the window's output on.
+  PostMainFrameNotify(kNoticeCmdText, reinterpret_cast<intptr_t>(given.c_str()), 0);
+  const std::string text = given == "\n" ? std::string("\r\n") : given;
+  m_appended += text;
+  bool trimmed = false;
+  if (m_pane.size() + text.size() > kCmdPaneTrigger && m_pane.size() > kCmdPaneKeep) {
+    // Whole lines go from the top: up to the start of the line that
+    // holds character (length - 18432).
+    size_t at = m_pane.size() - kCmdPaneKeep;
+    size_t start = m_pane.rfind('\n', at == 0 ? 0 : at - 1);
+    size_t cut = start == std::string::npos ? 0 : start + 1;
+    if (cut > 0) {
+      m_pane.erase(0, cut);
+      trimmed = true;
+    }
+  }
+  m_pane += text;
+  if (m_pView) m_pView->Appended(text, trimmed);
+}
+
+void CCmdDoc::logWrite(const std::string& text, bool lineFeed, int flag) {
+  if (!m_pLog || m_nLogState != 2 || !(m_nLogContent & flag)) return;
+  std::fwrite(text.data(), 1, text.size(), m_pLog);
+  if (lineFeed) std::fputc('\n', m_pLog);
+  std::fflush(m_pLog);
+}
+
+int CCmdDoc::Update(DebWndRequest* r) {
+  if (!r) return 0;
+  const std::string line = r->pszLine ? r->pszLine : "";
+  switch (r->nCode) {
+    case 16:
+      if (echoFlag()) append(line + "\r\n");
+      logWrite(line, true, 1);
+      return 1;
+    case 17:
+      append(line);
+      logWrite(line, false, 2);
+      return 1;
+    case 18:
+      append(line + "\r\n");
+      logWrite(line, true, 2);
+      return 1;
+    case 19:
+      m_history.clear();
+      if (m_pView) m_pView->HistoryChanged();
+      return 1;
+    case 31:
+      if (m_pTrace) {
+        std::fwrite(line.data(), 1, line.size(), m_pTrace);
+        std::fputc('\n', m_pTrace);
+        std::fflush(m_pTrace);
+      }
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int CCmdDoc::OpenLog() {
+  if (m_strLogName.empty()) {
+    std::string path;
+    if (SelectLoggingFile(&path) != 0 || path.empty()) return 0;
+    m_strLogName = path;
+  }
+  if (m_pLog) std::fclose(m_pLog);
+  m_pLog = std::fopen(m_strLogName.c_str(), m_nLogOpenMode == 1 ? "a" : "w");
+  if (!m_pLog) {
+    ErrorPushText(kErrFileNotOpened, m_strLogName.c_str());
+    m_strLogName.clear();
+    m_nLogState = 1;
+    ErrorsShow();
+    return 0;
+  }
+  m_nLogState = 2;
+  return 1;
+}
+
+void CCmdDoc::CloseLog() {
+  if (m_pLog) std::fclose(m_pLog);
+  m_pLog = nullptr;
+  m_strLogName.clear();
+  m_nLogState = 1;
+}
+
+int CCmdDoc::OpenTraceList() {
+  if (m_strTraceName.empty()) {
+    std::string path;
+    if (SelectLoggingFile(&path) != 0 || path.empty()) return 0;
+    m_strTraceName = path;
+  }
+  if (m_pTrace) std::fclose(m_pTrace);
+  m_pTrace = std::fopen(m_strTraceName.c_str(), m_nTraceOpenMode == 1 ? "a" : "w");
+  if (!m_pTrace) {
+    ErrorPushText(kErrFileNotOpened, m_strTraceName.c_str());
+    m_strTraceName.clear();
+    ErrorsShow();
+    return 0;
+  }
+  return 1;
+}
+
+void CCmdDoc::CloseTraceList() {
+  if (m_pTrace) std::fclose(m_pTrace);
+  m_pTrace = nullptr;
+  m_strTraceName.clear();
+}
+
+int CCmdDoc::Execute(DebWndRequest* r) {
+  if (!r) return 0;
+  switch (r->nCode) {
+    case 6: {
+      CDebCore* c = GetDebCore();
+      m_nFontSize = int32_t(r->nValue2);
+      m_szFontFace = r->pszText ? r->pszText : "";
+      if (c) c->debSetting.SetWndFont(GetKind(), m_nFontSize, m_szFontFace, nullptr);
+      if (m_pView)
+        if (QFont* f = CreateViewFont()) m_pView->ApplyFont(*f);
+      return 1;
+    }
+    case 7:
+      if (m_pView) m_pView->update();
+      return 1;
+    case 9:
+      m_nHistoryLimit = int(r->nValue);
+      return 0;
+    case 10:
+      m_strLogName = r->pszText ? r->pszText : "";
+      m_nLogOpenMode = int(r->nValue);
+      m_nLogState = 2;
+      OpenLog();
+      return 1;
+    case 11:
+      m_nLogContent = int(r->nValue);
+      return 1;
+    case 12:
+      m_nLogState = 2;
+      return 1;
+    case 13:
+      m_nLogState = 3;
+      return 1;
+    case 14:
+      CloseLog();
+      return 1;
+    case 15:
+      return 1;
+    case 16:
+      if (m_pView) m_pView->Paste();
+      return 0;
+    case 17:
+      m_strTraceName = r->pszText ? r->pszText : "";
+      m_nTraceOpenMode = int(r->nValue);
+      OpenTraceList();
+      return 1;
+    case 18:
+      CloseTraceList();
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int CCmdDoc::Query(DebWndRequest* r) {
+  if (!r) return 0;
+  switch (r->nCode) {
+    case 2: {
+      std::string sel = m_pView ? m_pView->PaneSelection() : std::string();
+      if (sel.empty() && m_pView) sel = m_pView->InputSelection();
+      if (sel.empty()) return 0;
+      copyOut(sel, r->pszText, kCmdLineMax);
+      return 1;
+    }
+    case 8:
+      r->nValue = uint32_t(m_nVisibleLines);
+      return 1;
+    case 13:
+      r->nValue = uint32_t(echoFlag());
+      return 1;
+    case 14:
+      copyOut(m_strLogName, r->pszText, 1023);
+      r->nValue = uint32_t(m_nLogOpenMode);
+      return 1;
+    case 15:
+      r->nValue = uint32_t(m_nLogContent);
+      return 1;
+    case 16:
+      r->nValue = uint32_t(m_nLogState);
+      return 1;
+    case 17: {
+      std::string line = m_pView ? fromLocal(m_pView->Input()->currentText()) : std::string();
+      if (blank(line)) {
+        r->nValue = 0;
+        return 0;
+      }
+      int32_t id = DebDispatcher().GetCommandIdOfLine(line.c_str());
+      r->nValue = uint32_t(id);
+      return 1;
+    }
+    case 26:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int CCmdDoc::ExecuteLine(const std::string& typed) {
+  std::string text = typed.substr(0, kCmdLineMax);
+  int ran = 0;
+  if (!blank(text)) {
+    runLine(text.c_str());
+    if (int(m_history.size()) >= m_nHistoryLimit && !m_history.empty()) m_history.pop_back();
+    m_history.push_front(text);
+    ran = 1;
+  }
+  if (CDebCore* c = GetDebCore()) c->ProgressEnd();
+  if (m_pView) m_pView->HistoryChanged();
+  return ran;
+}
+
+// ---- CCmdView ----
+
+CCmdView::CCmdView(CCmdDoc* doc, QWidget* parent) : QWidget(parent), m_pDoc(doc) {
+  m_pPane = new QPlainTextEdit(this);
+  m_pPane->setObjectName(QString::number(kCmdPaneId));
+  m_pPane->setReadOnly(true);
+  m_pPane->setLineWrapMode(QPlainTextEdit::NoWrap);
+  m_pInput = new QComboBox(this);
+  m_pInput->setObjectName(QString::number(kCmdInputId));
+  m_pInput->setEditable(true);
+  m_pInput->setInsertPolicy(QComboBox::NoInsert);
+  m_pButton = new QPushButton(QString::fromUtf8("入力(&E)"), this);
+  m_pButton->setObjectName(QString::number(kCmdButtonId));
+  m_pButton->setDefault(true);
+  QObject::connect(m_pButton, &QPushButton::clicked, this, [this] { OnExecute(); });
+  QObject::connect(m_pInput->lineEdit(), &QLineEdit::returnPressed, this, [this] { m_pButton->click(); });
+  QFont f(QString::fromUtf8("ＭＳ ゴシック"), 9);
+  f.setStyleHint(QFont::Monospace);
+  ApplyFont(f);
+  if (doc) {
+    doc->SetView(this);
+    if (QFont* df = doc->CreateViewFont()) ApplyFont(*df);
+    m_pPane->setPlainText(shown(doc->Pane()));
+    HistoryChanged();
+  }
+  resize(480, 240);
+  layoutControls();
+}
+
+CCmdView::~CCmdView() {
+  if (m_pDoc && m_pDoc->View() == this) m_pDoc->SetView(nullptr);
+}
+
+void CCmdView::ApplyFont(const QFont& font) {
+  m_pPane->setFont(font);
+  layoutControls();
+}
+
+void CCmdView::Appended(const std::string& text, bool trimmed) {
+  // The edit control is brought up to date at most every tenth of a second
+  // and whenever the core writes the window out: a long output is not redrawn per line.
+  if (trimmed) {
+    m_bResetPending = true;
+    m_strPendingShow.clear();
+  } else if (!m_bResetPending) {
+    m_strPendingShow += text;
+  }
+  if (!m_bFlushQueued) {
+    m_bFlushQueued = true;
+    QTimer::singleShot(kFlushDelayMs, this, [this] { Flush(); });
+  }
+}
+
+void CCmdView::Flush() {
+  m_bFlushQueued = false;
+  if (m_bResetPending) {
+    m_pPane->setPlainText(shown(m_pDoc->Pane()));
+  } else if (!m_strPendingShow.empty()) {
+    QTextCursor c(m_pPane->document());
+    c.movePosition(QTextCursor::End);
+    c.insertText(shown(m_strPendingShow));
+  } else {
+    return;
+  }
+  m_bResetPending = false;
+  m_strPendingShow.clear();
+  m_pPane->moveCursor(QTextCursor::End);
+  m_pPane->ensureCursorVisible();
+}
+
+void CCmdView::OnExecute() {
+  m_strExecuting = fromLocal(m_pInput->currentText());
+  m_pButton->setEnabled(false);
+  m_pDoc->ExecuteLine(m_strExecuting);
+  m_pButton->setEnabled(true);
+  if (m_pInput->count() > 0) {
+    m_pInput->setCurrentIndex(0);
+    m_pInput->lineEdit()->selectAll();
+  }
+  m_pInput->setFocus();
+}
+
+void CCmdView::HistoryChanged() {
+  m_pInput->blockSignals(true);
+  QString now = m_pInput->currentText();
+  m_pInput->clear();
+  for (const std::string& line : m_pDoc->History()) m_pInput->addItem(local(line));
+  m_pInput->setEditText(now);
+  m_pInput->blockSignals(false);
+}
+
+std::string CCmdView::PaneSelection() const {
+  QString s = m_pPane->textCursor().selectedText();
+  s.replace(QChar(0x2029), QStringLiteral("\r\n"));
+  return fromLocal(s);
+}
+
+std::string CCmdView::InputSelection() const { return fromLocal(m_pInput->lineEdit()->selectedText()); }
+
+void CCmdView::Paste() {
+  if (QClipboard* c = QApplication::clipboard()) m_pInput->lineEdit()->insert(c->text());
+}
+
+void CCmdView::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  layoutControls();
+}
+
+void CCmdView::layoutControls() {
+  const int m = 5;
+  const int rowH = std::max(m_pInput->sizeHint().height(), m_pButton->sizeHint().height());
+  const int bw = m_pButton->sizeHint().width();
+  const int w = width(), h = height();
+  m_pPane->setGeometry(m, m, std::max(0, w - 2 * m), std::max(0, h - 3 * m - rowH));
+  m_pButton->setGeometry(std::max(m, w - m - bw), h - m - rowH, bw, rowH);
+  m_pInput->setGeometry(m, h - m - rowH, std::max(0, w - 3 * m - bw), rowH);
+  const int lh = QFontMetrics(m_pPane->font()).height();
+  if (m_pDoc) m_pDoc->m_nVisibleLines = lh > 0 ? m_pPane->viewport()->height() / lh : 0;
+}
+
+// ---- Frame, classes ----
+
+CCmdFrm::CCmdFrm() { SetKind(kCmdWndKind); }
+
+DebWndClasses CmdWndClasses() {
+  DebWndClasses c;
+  c.document = [] { return new CCmdDoc; };
+  c.frame = [] { return new CCmdFrm; };
+  c.view = [](CCmnDoc* d, CCmnFrame*) -> QWidget* { return new CCmdView(dynamic_cast<CCmdDoc*>(d)); };
+  return c;
+}
+
+CCmdDoc* OpenCmdDoc() {
+  CDebWndTemplateQt* t = DebWndTemplateOf(kCmdWndKind);
+  return t ? dynamic_cast<CCmdDoc*>(t->FindDocument(nullptr)) : nullptr;
+}

@@ -1,0 +1,29 @@
+// The window classes of the kinds whose windows are built: each kind's
+// template is made with them.
+#include <map>
+
+#include "kzdbgui/cmdwnd.h"
+#include "kzdbgui/cmdsend.h"
+#include "kzdbgui/terminal.h"
+#include "kzdbgui/wnd_template.h"
+
+namespace {
+
+std::map<uint32_t, DebWndClasses>& registry() {
+  static std::map<uint32_t, DebWndClasses> r = [] {
+    std::map<uint32_t, DebWndClasses> m;
+    m[kCmdWndKind] = CmdWndClasses();
+    m[kTermWndKind] = TermWndClasses();
+    return m;
+  }();
+  return r;
+}
+
+}  // namespace
+
+const DebWndClasses* DebWndClassesOf(uint32_t kind) {
+  auto it = registry().find(kind);
+  return it == registry().end() ? nullptr : &it->second;
+}
+
+void RegisterDebWndClasses(uint32_t kind, DebWndClasses classes) { registry()[kind] = std::move(classes); }

@@ -1,0 +1,230 @@
+// The command window offscreen: its requests, history, pane limit, log
+// and trace list files, the selection query, and typed lines reaching the
+// line runner.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kzdbg/core_strings.h"
+#include "kzdbg/deb_core.h"
+#include "kzdbg/error_sink.h"
+#include "kzdbg/module_wrap.h"
+#include "kzdbgui/cmdsend.h"
+#include "kzdbgui/cmdwnd.h"
+#include "kzdbgui/wnd_template.h"
+#include "kzui/frame.h"
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::vector<std::string> g_ran;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class CmdWndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetCoreLanguage(0x411);
+    LoadCoreStrings("");
+    CmdWndKeptState() = CmdWndKept();
+    core = std::make_unique<CDebCore>();
+    InstallDebWindows();
+    frame = std::make_unique<kzui::MainFrame>();
+    frame->set_tab_mode(false);
+    frame->resize(900, 600);
+    frame->show();
+    QApplication::processEvents();
+    core->connected = 1;
+    core->sessionStarted = 1;
+    g_ran.clear();
+    CCmdDoc::SetLineRunner([](const char* line) {
+      g_ran.push_back(line);
+      OutputToCmdWindow((std::string("ran ") + line).c_str());
+      return 0;
+    });
+    SetCmdSendMainWindowTest([] { return true; });
+  }
+  void TearDown() override {
+    CCmdDoc::SetLineRunner(nullptr);
+    SetCmdSendMainWindowTest(nullptr);
+    frame.reset();
+    core.reset();
+    SetWndTemplateFactory(nullptr);
+  }
+  CCmdDoc* open() {
+    DebWndTemplateOf(kCmdWndKind)->Open(0, nullptr, nullptr);
+    CCmdDoc* d = OpenCmdDoc();
+    EXPECT_NE(d, nullptr);
+    return d;
+  }
+  int exec(CCmdDoc* d, uint32_t code, uint32_t value = 0, const char* text = nullptr) {
+    DebWndRequest r;
+    r.nCode = code;
+    r.nValue = value;
+    r.pszText = const_cast<char*>(text);
+    return d->Execute(&r);
+  }
+  void type(CCmdDoc* d, const std::string& line) {
+    d->View()->Input()->setEditText(QString::fromLocal8Bit(line.c_str()));
+    d->View()->Button()->click();
+  }
+  std::unique_ptr<CDebCore> core;
+  std::unique_ptr<kzui::MainFrame> frame;
+};
+
+TEST_F(CmdWndTest, TypedLinesHistoryAndEcho) {
+  // Output during a session opens the window.
+  OutputToCmdWindow("first");
+  CCmdDoc* d = OpenCmdDoc();
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->View(), nullptr);
+  EXPECT_EQ(d->Pane(), "first\r\n");
+  type(d, "SHOW REGISTER");
+  EXPECT_EQ(g_ran, (std::vector<std::string>{"SHOW REGISTER"}));
+  EXPECT_EQ(d->Pane(), "first\r\nran SHOW REGISTER\r\n");
+  // The echo shows only with the flag; a blank line is neither run nor kept.
+  EchoToCmdWindow("GO");
+  core->debSetting.commandEcho = 1;
+  EchoToCmdWindow("STEP");
+  type(d, "  \t ");
+  EXPECT_EQ(g_ran.size(), 1u);
+  EXPECT_EQ(d->TakeAppended(), "first\r\nran SHOW REGISTER\r\nSTEP\r\n");
+  // A lone line feed becomes CR LF; a text goes on without a line end.
+  CmdWndSendText("abc");
+  CmdWndEndLine();
+  EXPECT_EQ(d->TakeAppended(), "abc\r\n");
+  // History: newest first, limit 50, duplicates kept.
+  for (int i = 0; i < 50; ++i) type(d, "L" + std::to_string(i));
+  type(d, "L49");
+  ASSERT_EQ(d->History().size(), 50u);
+  EXPECT_EQ(d->History()[0], "L49");
+  EXPECT_EQ(d->History()[1], "L49");
+  EXPECT_EQ(d->History()[49], "L1");
+  EXPECT_EQ(d->View()->Input()->count(), 50);
+  EXPECT_EQ(d->View()->Input()->currentText().toStdString(), "L49");
+  // Execute 9 sets the limit and answers 0; 16 answers 0.
+  EXPECT_EQ(exec(d, 9, 3), 0);
+  EXPECT_EQ(d->HistoryLimit(), 3);
+  EXPECT_EQ(exec(d, 16), 0);
+  // A line of 3000 characters is cut to 2048.
+  type(d, std::string(3000, 'x'));
+  EXPECT_EQ(g_ran.back().size(), kCmdLineMax);
+  // The history survives the window.
+  d->SaveState();
+  DebWndTemplateOf(kCmdWndKind)->Close(nullptr);
+  QApplication::processEvents();
+  CCmdDoc* again = open();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->History().size(), 3u);
+}
+
+TEST_F(CmdWndTest, PaneLimitKeepsWholeLines) {
+  CCmdDoc* d = open();
+  const std::string line = std::string(98, 'a') + "\r\n";  // 100 characters
+  for (int i = 0; i < 230; ++i) OutputToCmdWindow(line.substr(0, 98).c_str());
+  EXPECT_EQ(d->Pane().size(), 23000u);
+  OutputToCmdWindow(std::string(98, 'b').c_str());
+  // Past 23,040: whole lines from the top, about 18,432 plus the new text.
+  EXPECT_GE(d->Pane().size(), kCmdPaneKeep + 100);
+  EXPECT_LE(d->Pane().size(), kCmdPaneKeep + 200);
+  EXPECT_EQ(d->Pane().size() % 100, 0u);
+  EXPECT_EQ(d->Pane().substr(0, 2), "aa");
+  // The probe's record still holds every line.
+  EXPECT_EQ(d->TakeAppended().size(), 23100u);
+  d->View()->Flush();
+  EXPECT_EQ(d->View()->Pane()->toPlainText().size(), int(d->Pane().size() / 100 * 99));
+}
+
+TEST_F(CmdWndTest, LogModesAndTraceList) {
+  char tmpl[] = "/tmp/cmdwnd_logXXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  const std::string log = dir + "/cmd.log";
+  struct Case {
+    int content;
+    const char* expect;
+  } cases[] = {{1, "GO\n"}, {2, "out\ntext"}, {3, "GO\nout\ntext"}};
+  for (const Case& k : cases) {
+    CCmdDoc* d = open();
+    core->debSetting.commandEcho = 0;
+    EXPECT_EQ(exec(d, 10, 0, log.c_str()), 1);
+    EXPECT_EQ(d->LogState(), 2);
+    exec(d, 11, uint32_t(k.content));
+    EchoToCmdWindow("GO");  // logged with bit 1 though the echo is off
+    OutputToCmdWindow("out");
+    CmdWndSendText("text");
+    EXPECT_EQ(d->Pane().find("GO"), std::string::npos);
+    exec(d, 14);
+    EXPECT_EQ(slurp(log), k.expect) << k.content;
+  }
+  // Mode 1 appends, others write from the start; suspended writes nothing.
+  CCmdDoc* d = open();
+  exec(d, 11, 2);
+  exec(d, 10, 1, log.c_str());
+  OutputToCmdWindow("more");
+  exec(d, 13);
+  OutputToCmdWindow("hidden");
+  exec(d, 12);
+  exec(d, 14);
+  EXPECT_EQ(slurp(log), "GO\nout\ntextmore\n");
+  exec(d, 10, 0, log.c_str());
+  OutputToCmdWindow("new");
+  exec(d, 14);
+  EXPECT_EQ(slurp(log), "new\n");
+  // An unopenable log: 515, state 1, an empty name.
+  ErrorClear();
+  exec(d, 10, 0, (dir + "/no/such/dir/x.log").c_str());
+  EXPECT_EQ(d->LogState(), 1);
+  EXPECT_EQ(d->LogName(), "");
+  // The trace list file takes code 31 lines only.
+  const std::string trace = dir + "/trace.txt";
+  exec(d, 17, 0, trace.c_str());
+  TraceListPutLine("t1");
+  exec(d, 18);
+  TraceListPutLine("t2");
+  EXPECT_EQ(slurp(trace), "t1\n");
+}
+
+TEST_F(CmdWndTest, QueriesPreferThePaneSelection) {
+  CCmdDoc* d = open();
+  OutputToCmdWindow(std::string(3000, 'p').c_str());
+  d->View()->Flush();  // as the core does at the end of a command
+  d->View()->Input()->setEditText("input");
+  d->View()->Input()->lineEdit()->selectAll();
+  char buf[4096];
+  DebWndRequest r;
+  r.nCode = 2;
+  r.pszText = buf;
+  EXPECT_EQ(d->Query(&r), 1);
+  EXPECT_EQ(std::string(buf), "input");
+  d->View()->Pane()->selectAll();
+  EXPECT_EQ(d->Query(&r), 1);
+  EXPECT_EQ(std::strlen(buf), kCmdLineMax);
+  r.nCode = 13;
+  core->debSetting.commandEcho = 1;
+  EXPECT_EQ(d->Query(&r), 1);
+  EXPECT_EQ(r.nValue, 1u);
+  r.nCode = 26;
+  EXPECT_EQ(d->Query(&r), 1);
+  r.nCode = 8;
+  EXPECT_EQ(d->Query(&r), 1);
+  EXPECT_GT(r.nValue, 0u);
+}
+
+}  // namespace
