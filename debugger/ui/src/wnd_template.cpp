@@ -14,6 +14,7 @@
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/setup_text.h"
 #include "kzdbgui/frames.h"
+#include "kzdbgui/srcwnd.h"
 #include "kzsys/drives.h"
 #include "kzui/frame.h"
 #include "symbols/sources.h"
@@ -306,7 +307,10 @@ void CDebWndTemplateQt::Close(const char* name) {
 
 // ---- Factory ---------------------------------------------------------------------------------
 
-CDebWndTemplate* MakeDebWndTemplate(uint32_t kind) { return new CDebWndTemplateQt(kind); }
+CDebWndTemplate* MakeDebWndTemplate(uint32_t kind) {
+  if (kind == kWndSource) return new CSrcWndTemplate;
+  return new CDebWndTemplateQt(kind);
+}
 
 CDebWndTemplateQt* DebWndTemplateOf(uint32_t kind) {
   CDebCore* core = GetDebCore();

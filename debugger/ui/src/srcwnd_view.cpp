@@ -1,0 +1,287 @@
+// The source window's view: rows after a four-cell margin of marks, the
+// margin clicks, scrolling and the window dump.
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "kzdbg/deb_core.h"
+#include "kzdbg/error_sink.h"
+#include "kzdbg/exec_control.h"
+#include "kzdbgui/srcwnd.h"
+#include "run/ub.h"
+
+namespace {
+
+constexpr int kMargin = 4;
+
+QFont viewFont(CSrcDoc* doc) {
+  if (QFont* f = doc ? doc->CreateViewFont() : nullptr) {
+    QFont copy = *f;
+    copy.setStyleHint(QFont::TypeWriter);
+    copy.setFixedPitch(true);
+    return copy;
+  }
+  QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  f.setPointSize(10);
+  return f;
+}
+
+}  // namespace
+
+CSrcView::CSrcView(CSrcDoc* doc, QWidget* parent) : QAbstractScrollArea(parent), doc_(doc) {
+  setFont(viewFont(doc));
+  viewport()->setFont(font());
+  setFocusPolicy(Qt::StrongFocus);
+  if (doc) mode_ = doc->m_nInitialMode;
+  // The first view of a freshly loaded document starts at the opening
+  // parameter's line (or its saved one).
+  if (doc && doc->m_bFreshLoad) {
+    DebWndRequest* param = doc->Template() ? doc->Template()->OpenParam() : nullptr;
+    if (param && (param->nCode & 1) && (param->addr.offset == kSrcMixed || param->addr.offset == kSrcOnly))
+      mode_ = int(param->addr.offset);
+    if (param && (param->nCode & 2) && param->addr2.offset) {
+      caret_ = std::min(param->addr2.offset - 1, doc->LineCount() ? doc->LineCount() - 1 : 0);
+      BackUpToThird(caret_);
+    }
+    doc->m_bFreshLoad = 0;
+  }
+  NoteSrcViewActivation(this, 1);
+  updateBars();
+  Refill();
+}
+
+CSrcView::~CSrcView() { NoteSrcViewActivation(this, 0); }
+
+QSize CSrcView::CellSize() const {
+  const QFontMetrics m(font());
+  return QSize(std::max(1, m.horizontalAdvance(QLatin1Char('0'))), std::max(1, m.height()));
+}
+
+int CSrcView::VisibleRows() const { return std::max(1, viewport()->height() / CellSize().height()); }
+
+int CSrcView::VisibleColumns() const { return std::max(0, viewport()->width() / CellSize().width() - kMargin); }
+
+void CSrcView::SetCells(int columns, int rows) {
+  const QSize c = CellSize();
+  const QSize frame = size() - viewport()->size();
+  QSize want(frame.width() + (columns + kMargin) * c.width(), frame.height() + rows * c.height());
+  if (CCmnFrame* f = FrameOfView(this)) {
+    const QSize outer = f->size() - size();
+    f->resize(want + outer);
+  }
+  resize(want);
+  Refill();
+}
+
+void CSrcView::SetDisplayMode(int mode) {
+  if (mode == -1) mode = mode_ == kSrcOnly ? kSrcMixed : kSrcOnly;
+  if (mode != kSrcMixed && mode != kSrcOnly) return;
+  mode_ = mode;
+  Refill();
+}
+
+void CSrcView::SetTop(uint32_t line) {
+  const uint32_t count = doc_ ? doc_->LineCount() : 0;
+  top_ = count ? std::min(line, count - 1) : 0;
+  updateBars();
+}
+
+void CSrcView::SetCaret(uint32_t line) {
+  const uint32_t count = doc_ ? doc_->LineCount() : 0;
+  caret_ = count ? std::min(line, count - 1) : 0;
+}
+
+void CSrcView::BackUpToThird(uint32_t line) {
+  const uint32_t third = uint32_t(VisibleRows() / 3);
+  SetTop(line > third ? line - third : 0);
+}
+
+bool CSrcView::IsLineVisible(uint32_t line) const {
+  return line >= top_ && line < top_ + uint32_t(VisibleRows());
+}
+
+int CSrcView::Refill() {
+  rows_.clear();
+  pcShown_ = 0;
+  if (!doc_) return 0;
+  const uint32_t count = doc_->LineCount();
+  const int visible = VisibleRows();
+  for (int i = 0; i <= visible && top_ + uint32_t(i) < count; ++i) {
+    const uint32_t line = top_ + uint32_t(i);
+    char number[16];
+    std::snprintf(number, sizeof number, "%6u: ", line + 1);
+    Row r{line, doc_->GetRowFlags(line), number + doc_->GetLineText(line)};
+    if ((r.flags & kSrcRowPc) && i < visible) pcShown_ = 1;
+    rows_.push_back(std::move(r));
+  }
+  updateBars();
+  viewport()->update();
+  return pcShown_;
+}
+
+void CSrcView::updateBars() {
+  const uint32_t count = doc_ ? doc_->LineCount() : 0;
+  QScrollBar* v = verticalScrollBar();
+  v->blockSignals(true);
+  v->setRange(0, int(count ? count - 1 : 0));
+  v->setPageStep(VisibleRows());
+  v->setValue(int(top_));
+  v->blockSignals(false);
+  QScrollBar* h = horizontalScrollBar();
+  h->blockSignals(true);
+  h->setRange(0, std::max(0, int(doc_ ? doc_->LineWidth() : 0) - VisibleColumns()));
+  h->setPageStep(std::max(1, VisibleColumns()));
+  h->setValue(firstColumn_);
+  h->blockSignals(false);
+}
+
+void CSrcView::scrollContentsBy(int, int) {
+  top_ = uint32_t(std::max(0, verticalScrollBar()->value()));
+  firstColumn_ = horizontalScrollBar()->value();
+  Refill();
+}
+
+void CSrcView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  Refill();
+}
+
+void CSrcView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  NoteSrcViewActivation(this, 1);
+}
+
+void CSrcView::paintEvent(QPaintEvent*) {
+  QPainter p(viewport());
+  const QSize c = CellSize();
+  const QColor paper(Qt::white), ink(Qt::black);
+  p.fillRect(viewport()->rect(), paper);
+  const int textLeft = kMargin * c.width();
+  const QFontMetrics m(font());
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const Row& r = rows_[i];
+    const int y = int(i) * c.height();
+    const QRect rowText(textLeft, y, viewport()->width() - textLeft, c.height());
+    if (r.flags & kSrcRowPc) p.fillRect(rowText, QColor(0xFF, 0xFF, 0x80));
+    if (r.line == caret_ && hasFocus()) p.fillRect(QRect(textLeft, y, 2, c.height()), ink);
+    p.setPen(ink);
+    const std::string shown = int(r.text.size()) > firstColumn_ ? r.text.substr(size_t(firstColumn_)) : std::string();
+    p.drawText(textLeft, y + m.ascent(), QString::fromUtf8(shown.c_str()));
+    if (!(r.flags & kSrcRowCode)) continue;
+    p.setRenderHint(QPainter::Antialiasing, true);
+    // Arrow slot: cells 0-1.
+    const QRectF arrow(1, y + 2, 2 * c.width() - 2, c.height() - 4);
+    QPainterPath path;
+    path.moveTo(arrow.left(), arrow.top() + arrow.height() * 0.3);
+    path.lineTo(arrow.left() + arrow.width() * 0.55, arrow.top() + arrow.height() * 0.3);
+    path.lineTo(arrow.left() + arrow.width() * 0.55, arrow.top());
+    path.lineTo(arrow.right(), arrow.center().y());
+    path.lineTo(arrow.left() + arrow.width() * 0.55, arrow.bottom());
+    path.lineTo(arrow.left() + arrow.width() * 0.55, arrow.top() + arrow.height() * 0.7);
+    path.lineTo(arrow.left(), arrow.top() + arrow.height() * 0.7);
+    path.closeSubpath();
+    if (r.flags & kSrcRowPc) {
+      p.setPen(QPen(QColor(0, 0x60, 0x80), 1));
+      p.setBrush(QColor(0, 0xD0, 0xE0));
+    } else {
+      p.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 1));
+      p.setBrush(Qt::NoBrush);
+    }
+    p.drawPath(path);
+    // Break slot: cells 2-3, a ring with the break's cross.
+    const qreal d = std::min<qreal>(2 * c.width(), c.height()) - 4;
+    const QRectF ring(2 * c.width() + (2 * c.width() - d) / 2, y + (c.height() - d) / 2, d, d);
+    const bool enabled = r.flags & (kSrcRowBreakHw | kSrcRowBreakSw);
+    p.setBrush(r.flags & kSrcRowBreakOff ? QColor(0xF0, 0xE0, 0x30) : enabled ? QColor(Qt::white) : QColor(Qt::transparent));
+    p.setPen(QPen(QColor(0x20, 0xA0, 0x20), 1.5));
+    p.drawEllipse(ring);
+    if (enabled) {
+      p.setPen(QPen(r.flags & kSrcRowBreakHw ? QColor(0xE0, 0, 0) : QColor(0, 0, 0xE0), 2));
+      const QRectF x = ring.adjusted(d * 0.25, d * 0.25, -d * 0.25, -d * 0.25);
+      p.drawLine(x.topLeft(), x.bottomRight());
+      p.drawLine(x.topRight(), x.bottomLeft());
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setBrush(Qt::NoBrush);
+  }
+}
+
+void CSrcView::press(int column, int row) {
+  marginPress_ = 0;
+  marginPressRow_ = row;
+  if (column < 2) marginPress_ = 1;
+  else if (column < kMargin) marginPress_ = 2;
+  else if (row >= 0 && size_t(row) < rows_.size()) SetCaret(rows_[size_t(row)].line);
+}
+
+void CSrcView::release(int column, int row) {
+  const int slot = column < 2 ? 1 : column < kMargin ? 2 : 0;
+  const int pressed = marginPress_;
+  marginPress_ = 0;
+  if (!pressed || slot != pressed || row != marginPressRow_) return;
+  if (pressed == 2) toggleBreakOnRow(row);
+}
+
+void CSrcView::toggleBreakOnRow(int row) {
+  if (row < 0 || size_t(row) >= rows_.size() || !doc_) return;
+  TargetAddress a{};
+  if (!doc_->GetLineCode(rows_[size_t(row)].line, &a)) return;
+  CDebCore* core = GetDebCore();
+  if (!core) return;
+  {
+    EngineLockGuard engine(EngineLock());
+    uint32_t hardware = 0;
+    const int r = ubGetBreakState(&a, &hardware) != 0 ? ubDeleteBreakAt(&a) : ubSetBreakAt(&a);
+    if (r != 0) ErrorsShow();
+  }
+  core->winUpdater.WinMgrUpdateAll(0);
+  // The break marks of this view whatever the updater sent.
+  Refill();
+}
+
+void CSrcView::CellMouse(int action, int column, int row, bool) {
+  // 0 press, 1 release, 2 click.
+  if (action == 0 || action == 2) press(column, row);
+  if (action == 1 || action == 2) release(column, row);
+  viewport()->update();
+}
+
+void CSrcView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+  const QSize c = CellSize();
+  press(int(event->position().x()) / c.width(), int(event->position().y()) / c.height());
+  viewport()->update();
+}
+
+void CSrcView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
+  const QSize c = CellSize();
+  release(int(event->position().x()) / c.width(), int(event->position().y()) / c.height());
+}
+
+std::string CSrcView::DumpText() const {
+  char head[96];
+  std::snprintf(head, sizeof head, "Width:%d,Column:%d\nCaret(%d:%d)\n", VisibleColumns(), VisibleRows(), 0,
+                int(caret_) - int(top_));
+  std::string out = head;
+  const int visible = VisibleRows();
+  for (size_t i = 0; i < rows_.size() && int(i) < visible; ++i) {
+    const Row& r = rows_[i];
+    std::string prefix = "   ";
+    if (r.flags & kSrcRowCode) {
+      prefix[0] = r.flags & kSrcRowPc ? '*' : ' ';
+      prefix[1] = r.flags & (kSrcRowBreakHw | kSrcRowBreakSw) ? 'E' : r.flags & kSrcRowBreakOff ? 'D' : ' ';
+      prefix[2] = r.flags & kSrcRowScope ? '=' : ':';
+    }
+    if (r.flags & kSrcRowBookmark) prefix += "B";
+    const std::string shown = int(r.text.size()) > firstColumn_ ? r.text.substr(size_t(firstColumn_)) : std::string();
+    out += prefix + shown.substr(0, size_t(VisibleColumns())) + "\n";
+  }
+  return out;
+}
