@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,80 @@ TEST(DbgmodInHost, ReopenedWindowsScreenshot) {
       << r.out;
   EXPECT_NE(r.out.find("probe 0x1002 update 7\nanswer 1\n"), std::string::npos) << r.out;  // connected now
   EXPECT_TRUE(fs::exists(dir / "windows.png"));
+}
+
+// The source window in the IDE: a stop at a break opens the window of the
+// file at the stopped line with the arrow on it; the break slot of another
+// line sets a break there and a second click deletes it. Under Xvfb the main
+// window is saved (build/test-scratch/kz_dbgmod_tests/host-src/source.png).
+TEST(DbgmodInHost, SourceWindowFollowsThePc) {
+  const fs::path dir = prepareHost("host-src");
+  std::ofstream(dir / "loop.asm") << kLoop;
+  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, dir);
+  ASSERT_EQ(a.status, 0) << a.out << a.err;
+  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "loop.abs", "-sc", "P=0x2000", "loop.obj"},
+                       dir);
+  ASSERT_EQ(l.status, 0) << l.out << l.err;
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD loop.abs\nSET REGISTER PC = main\nSET BREAK done\n";
+  const std::string script = "srcwin state\n"
+                             "debug sup " + (dir / "sim.sup").string() + "\n"
+                             "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+                             "key F5\ndebug wait\n"
+                             "srcwin state\nview 0x2000 size 40 8\nview 0x2000 dump\n"
+                             "view 0x2000 click 2 2\nview 0x2000 dump\n"
+                             "shot " + (dir / "source.png").string() + "\n"
+                             "view 0x2000 press 2 2\nview 0x2000 release 0 2\nview 0x2000 dump\n"
+                             "view 0x2000 click 3 2\nview 0x2000 dump\n"
+                             "debug end\nsrcwin state\nview 0x2000 dump\n";
+  std::ofstream(dir / "src.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
+  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
+                                   (dir / "src.probe").string()};
+  if (fs::exists("/usr/bin/xvfb-run"))
+    argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
+  else o.env.push_back("QT_QPA_PLATFORM=offscreen");
+  const auto r = kztest::run(argv, o);
+  EXPECT_NE(r.status, 0) << r.out << r.err;  // the last verb fails
+  // No window before the session; the session's end closes it.
+  const size_t start = r.out.find("> srcwin state\n");
+  EXPECT_EQ(r.out.find("> srcwin state\n", start + 1), r.out.find("> srcwin state\nsource ")) << r.out;
+  const size_t end = r.out.find("> debug end\n");
+  EXPECT_NE(r.out.find("> srcwin state\nnone\n> view 0x2000 dump\n! window not open\n", end), std::string::npos)
+      << r.out;
+  // Stopped at the break on line 4: the window of loop.asm shows it with the arrow.
+  EXPECT_NE(r.out.find("> srcwin state\nsource \"loop.asm\" lines 7 width 33 mode 2 top 1.0 caret 4.0\n"),
+            std::string::npos)
+      << r.out;
+  const std::string rows = "|         1:         .PROGRAM loop\n|         2:         .SECTION P,CODE,ALIGN=2\n";
+  const std::string plain = "| Width:40,Column:8\n| Caret(0:3)\n" + rows + "|   :     3: main:   NOP\n";
+  const std::string marked = "| Width:40,Column:8\n| Caret(0:3)\n" + rows + "|  E:     3: main:   NOP\n";
+  const std::string rest = "| *E:     4: done:   BRA done\n|   :     5: twice:  LDI:8 #7,R4\n|   :     6:         RET\n"
+                           "|         7:         .END main\n";
+  const size_t first = r.out.find("> view 0x2000 dump\n" + plain + rest);
+  ASSERT_NE(first, std::string::npos) << r.out;
+  // The break slot of line 3 sets a break; a press there released in the
+  // arrow slot does nothing; a second click deletes it.
+  // The dump that follows a verb (the module's notices left out).
+  const auto dumpAfter = [&](const std::string& verb) {
+    const size_t at = r.out.find("> " + verb + "\n", first);
+    const size_t dump = at == std::string::npos ? at : r.out.find("> view 0x2000 dump\n", at);
+    if (dump == std::string::npos) return std::string();
+    std::string out;
+    for (size_t p = r.out.find('\n', dump) + 1; p < r.out.size() && r.out.compare(p, 2, "| ") == 0;) {
+      const size_t e = r.out.find('\n', p);
+      out += r.out.substr(p, e - p + 1);
+      p = e + 1;
+    }
+    return out;
+  };
+  EXPECT_EQ(dumpAfter("view 0x2000 click 2 2"), marked + rest) << r.out;
+  EXPECT_EQ(dumpAfter("view 0x2000 release 0 2"), marked + rest) << r.out;
+  EXPECT_EQ(dumpAfter("view 0x2000 click 3 2"), plain + rest) << r.out;
+  EXPECT_TRUE(fs::exists(dir / "source.png"));
 }
 
 }  // namespace

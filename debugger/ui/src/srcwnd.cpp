@@ -1,6 +1,8 @@
 // The source window's document and the template of the source kind.
 #include "kzdbgui/srcwnd.h"
 
+#include "kzdbgui/utilities.h"
+
 #include <QMdiArea>
 
 #include <algorithm>
@@ -75,7 +77,10 @@ bool lineOfAddress(const TargetAddress& a, std::string* file, uint32_t* line) {
 
 CSrcDoc::CSrcDoc() { m_lineStarts.push_back(0); }
 
-CSrcDoc::~CSrcDoc() = default;
+CSrcDoc::~CSrcDoc() {
+  for (CSrcView* v : std::vector<CSrcView*>(CSrcView::AllViews()))
+    if (v->GetDocument() == this) v->DetachDocument();
+}
 
 void CSrcDoc::LoadText(const std::string& bytes) {
   m_text.clear();
@@ -132,6 +137,18 @@ int CSrcDoc::OnOpenDocument(const char* name) {
     ErrorPushText(kErrSourceCannotOpen, (" (" + std::string(name) + ")").c_str());
     ErrorsShow();
     return 0;
+  }
+  // A relative path is taken against the engine's base directory, never
+  // the process's.
+  if (found.size() < 520 && found[0] != '/') {
+    char absolute[521];
+    std::snprintf(absolute, sizeof absolute, "%s", found.c_str());
+    {
+      EngineLockGuard engine(EngineLock());
+      srcMakeAbsolute(absolute);
+    }
+    // Without a base directory, the project's folder.
+    found = absolute[0] == '/' ? std::string(absolute) : ResolveProjectPath(found);
   }
   m_nKind = kWndSource;
   s->GetWndFont(m_nKind, &m_nFontSize, &m_szFontFace, name);
@@ -467,6 +484,13 @@ CCmnDoc* CSrcWndTemplate::FindDocument(const char* name) {
         (d->HasDebugInfo() && sameFileNoCase(fileNamePart(n), d->FileName())))
       return d;
   return nullptr;
+}
+
+void CSrcWndTemplate::Close(const char* name) {
+  if (name) return CDebWndTemplateQt::Close(name);
+  // Every source window.
+  for (CSrcDoc* d : docs())
+    if (CCmnFrame* f = d->FirstFrame()) f->CloseFrame();
 }
 
 void CSrcWndTemplate::ResetAllUnits() {

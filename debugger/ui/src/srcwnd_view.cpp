@@ -20,6 +20,17 @@ namespace {
 
 constexpr int kMargin = 4;
 
+// Tabs expanded to columns of the tab size, counted from the row's start.
+std::string expandTabs(const std::string& text, int tab) {
+  if (tab <= 0) tab = 8;
+  std::string out;
+  for (char ch : text) {
+    if (ch == '\t') out.append(size_t(tab - int(out.size()) % tab), ' ');
+    else out += ch;
+  }
+  return out;
+}
+
 QFont viewFont(CSrcDoc* doc) {
   if (QFont* f = doc ? doc->CreateViewFont() : nullptr) {
     QFont copy = *f;
@@ -51,12 +62,29 @@ CSrcView::CSrcView(CSrcDoc* doc, QWidget* parent) : QAbstractScrollArea(parent),
     }
     doc->m_bFreshLoad = 0;
   }
+  AllViews().push_back(this);
   NoteSrcViewActivation(this, 1);
   updateBars();
   Refill();
 }
 
-CSrcView::~CSrcView() { NoteSrcViewActivation(this, 0); }
+CSrcView::~CSrcView() {
+  NoteSrcViewActivation(this, 0);
+  auto& all = AllViews();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+std::vector<CSrcView*>& CSrcView::AllViews() {
+  static std::vector<CSrcView*> views;
+  return views;
+}
+
+void CSrcView::DetachDocument() {
+  NoteSrcViewActivation(this, 0);
+  doc_ = nullptr;
+  rows_.clear();
+  viewport()->update();
+}
 
 QSize CSrcView::CellSize() const {
   const QFontMetrics m(font());
@@ -116,7 +144,9 @@ int CSrcView::Refill() {
     const uint32_t line = top_ + uint32_t(i);
     char number[16];
     std::snprintf(number, sizeof number, "%6u: ", line + 1);
-    Row r{line, doc_->GetRowFlags(line), number + doc_->GetLineText(line)};
+    CDebCore* core = GetDebCore();
+    Row r{line, doc_->GetRowFlags(line),
+          expandTabs(number + doc_->GetLineText(line), core ? core->debSetting.GetTabSize() : 8)};
     if ((r.flags & kSrcRowPc) && i < visible) pcShown_ = 1;
     rows_.push_back(std::move(r));
   }
@@ -154,7 +184,7 @@ void CSrcView::resizeEvent(QResizeEvent* event) {
 
 void CSrcView::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
-  NoteSrcViewActivation(this, 1);
+  if (doc_) NoteSrcViewActivation(this, 1);
 }
 
 void CSrcView::paintEvent(QPaintEvent*) {

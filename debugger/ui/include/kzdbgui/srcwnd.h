@@ -95,6 +95,11 @@ class CSrcView : public QAbstractScrollArea {
   ~CSrcView() override;
 
   CSrcDoc* GetDocument() const { return doc_; }
+  // The document is going: the view shows nothing and leaves the
+  // activation list.
+  void DetachDocument();
+  // Every source view (the documents detach theirs).
+  static std::vector<CSrcView*>& AllViews();
   int DisplayMode() const { return mode_; }
   void SetDisplayMode(int mode);
   // Top and caret lines (0-based).
@@ -156,6 +161,8 @@ class CSrcWndTemplate : public CDebWndTemplateQt {
   int Execute(DebWndRequest* request) override;
   int Query(DebWndRequest* request) override;
   CCmnDoc* FindDocument(const char* name) override;
+  // A null name closes every source window.
+  void Close(const char* name) override;
 
   void ResetAllUnits();
 

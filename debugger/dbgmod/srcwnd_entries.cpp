@@ -1,0 +1,125 @@
+// C entries of the module for the IDE's test probe over the cell-buffer
+// windows: an action on a pane of a window, and the state of the last
+// active source view.
+#include <QApplication>
+#include <QMdiArea>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kzdbg/deb_core.h"
+#include "kzdbgui/srcwnd.h"
+
+namespace {
+
+void copyOut(const std::string& text, char* out, int32_t size) {
+  if (!out || size <= 0) return;
+  const size_t n = std::min(text.size(), size_t(size - 1));
+  std::memcpy(out, text.data(), n);
+  out[n] = 0;
+}
+
+CSrcView* sourcePane(const char* name, int pane) {
+  CDebWndTemplateQt* t = DebWndTemplateOf(kWndSource);
+  if (!t) return nullptr;
+  auto* doc = dynamic_cast<CSrcDoc*>(name && *name ? t->FindDocument(name) : t->FindDocument(nullptr));
+  if (!doc) return nullptr;
+  return pane > 0 ? doc->GetView(pane) : doc->GetView(-1);
+}
+
+bool numbers(std::istringstream& in, int* a, int* b) { return bool(in >> *a >> *b); }
+
+// One action on the pane; the probe's output lines, or an error text.
+std::string act(CSrcView* v, const std::string& action, bool* ok) {
+  std::istringstream in(action);
+  std::string verb;
+  in >> verb;
+  *ok = true;
+  if (verb == "dump") {
+    std::string out;
+    std::istringstream lines(v->DumpText());
+    for (std::string l; std::getline(lines, l);) out += "| " + l + "\n";
+    return out;
+  }
+  if (verb == "size") {
+    int cols = 0, rows = 0;
+    if (!numbers(in, &cols, &rows)) return *ok = false, "view KIND size COLS ROWS";
+    v->SetCells(cols, rows);
+    return std::string();
+  }
+  static const char* const kMouse[] = {"press", "release", "click"};
+  for (int i = 0; i < 3; ++i)
+    if (verb == kMouse[i]) {
+      int col = 0, row = 0;
+      if (!numbers(in, &col, &row)) return *ok = false, verb + " COL ROW";
+      std::string shift;
+      in >> shift;
+      v->CellMouse(i, col, row, shift == "shift");
+      return std::string();
+    }
+  if (verb == "focus") {
+    if (CCmnFrame* f = FrameOfView(v))
+      if (QMdiArea* area = f->mdiArea()) area->setActiveSubWindow(f);
+    v->setFocus();
+    NoteSrcViewActivation(v, 1);
+    return std::string();
+  }
+  if (verb == "scroll") {
+    std::string how;
+    in >> how;
+    const int visible = v->VisibleRows();
+    const uint32_t top = v->TopLine();
+    if (how == "lineup") v->SetTop(top ? top - 1 : 0);
+    else if (how == "linedown") v->SetTop(top + 1);
+    else if (how == "pageup") v->SetTop(top > uint32_t(visible) ? top - uint32_t(visible) : 0);
+    else if (how == "pagedown") v->SetTop(top + uint32_t(visible));
+    else if (how == "top") v->SetTop(0);
+    else if (how == "bottom") v->SetTop(v->GetDocument()->LineCount());
+    else return *ok = false, "scroll lineup|linedown|pageup|pagedown|top|bottom";
+    v->Refill();
+    return std::string();
+  }
+  *ok = false;
+  return "view KIND[:NAME] dump|size|press|release|click|scroll|focus ...";
+}
+
+}  // namespace
+
+extern "C" {
+
+// -1 with the error text when the window is not open or the action is bad.
+__attribute__((visibility("default"))) int32_t DebViewAction(uint32_t kind, const char* name, int32_t pane,
+                                                            const char* action, char* out, int32_t size) {
+  CSrcView* v = (kind & 0xF000) == 0x2000 ? sourcePane(name, pane) : nullptr;
+  if (!v) {
+    copyOut("window not open", out, size);
+    return -1;
+  }
+  bool ok = false;
+  const std::string text = act(v, action ? action : "", &ok);
+  copyOut(text, out, size);
+  return ok ? 0 : -1;
+}
+
+// "source "PATH" lines N width W mode M top L.S caret L.S" or "none".
+__attribute__((visibility("default"))) int32_t DebSrcWinState(char* out, int32_t size) {
+  CSrcView* v = GetLastActiveSrcView();
+  std::string text = "none";
+  if (v && v->GetDocument()) {
+    CSrcDoc* d = v->GetDocument();
+    char buffer[1400];
+    std::snprintf(buffer, sizeof buffer, "source \"%s\" lines %u width %u mode %d top %u.0 caret %u.0",
+                  d->RequestedName().c_str(), d->LineCount(), d->LineWidth(), v->DisplayMode(), v->TopLine() + 1,
+                  v->CaretLine() + 1);
+    text = buffer;
+  }
+  copyOut(text, out, size);
+  return 0;
+}
+
+}  // extern "C"
