@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "kzdbg/deb_core.h"
+#include "kzdbgui/asmwnd.h"
 #include "kzdbgui/srcwnd.h"
 
 namespace {
@@ -88,6 +90,78 @@ std::string act(CSrcView* v, const std::string& action, bool* ok) {
   return "view KIND[:NAME] dump|size|press|release|click|scroll|focus ...";
 }
 
+CDAsmView* asmPane(int pane) {
+  CDebWndTemplateQt* t = DebWndTemplateOf(kWndDisasm);
+  auto* doc = t ? dynamic_cast<CDAsmDoc*>(t->FindDocument(nullptr)) : nullptr;
+  if (!doc) return nullptr;
+  return pane > 0 ? doc->GetView(pane) : doc->GetView(-1);
+}
+
+std::string actAsm(CDAsmView* v, const std::string& action, bool* ok) {
+  std::istringstream in(action);
+  std::string verb;
+  in >> verb;
+  *ok = true;
+  if (verb == "dump") {
+    std::string out;
+    std::istringstream lines(v->DumpText());
+    for (std::string l; std::getline(lines, l);) out += "| " + l + "\n";
+    return out;
+  }
+  if (verb == "size") {
+    int cols = 0, rows = 0;
+    if (!numbers(in, &cols, &rows)) return *ok = false, "view KIND size COLS ROWS";
+    v->SetCells(cols, rows);
+    return std::string();
+  }
+  static const char* const kMouse[] = {"press", "release", "click"};
+  for (int i = 0; i < 3; ++i)
+    if (verb == kMouse[i]) {
+      int col = 0, row = 0;
+      if (!numbers(in, &col, &row)) return *ok = false, verb + " COL ROW";
+      v->CellMouse(i, col, row, false);
+      return std::string();
+    }
+  if (verb == "scroll") {
+    std::string how;
+    int n = 1;
+    in >> how;
+    in >> n;
+    if (n < 1) n = 1;
+    static const char* const kCodes[] = {"lineup", "linedown", "pageup", "pagedown", "", "", "top", "bottom"};
+    for (int code = 0; code < 8; ++code)
+      if (how == kCodes[code] && *kCodes[code]) {
+        for (int k = 0; k < n; ++k) v->DoVScroll(code);
+        return std::string();
+      }
+    return *ok = false, "scroll lineup|linedown|pageup|pagedown [N]|top|bottom";
+  }
+  if (verb == "focus") {
+    if (CCmnFrame* f = FrameOfView(v))
+      if (QMdiArea* area = f->mdiArea()) area->setActiveSubWindow(f);
+    v->setFocus();
+    SetDisasmFocusFlag(1);
+    return std::string();
+  }
+  *ok = false;
+  return "view KIND dump|size|press|release|click|scroll|focus|goto ...";
+}
+
+// "goto HEX": update 3 with the address to the kind's template (which opens
+// a closed disassembly window).
+bool gotoAction(uint32_t kind, const std::string& action, std::string* out) {
+  std::istringstream in(action);
+  std::string verb, hex;
+  in >> verb >> hex;
+  if (verb != "goto") return false;
+  CDebWndTemplateQt* t = DebWndTemplateOf(kind);
+  DebWndRequest r;
+  r.nCode = 3;
+  r.addr.offset = uint32_t(std::strtoul(hex.c_str(), nullptr, 16));
+  *out = "answer " + std::to_string(t ? t->Update(&r) : 0) + "\n";
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -95,13 +169,46 @@ extern "C" {
 // -1 with the error text when the window is not open or the action is bad.
 __attribute__((visibility("default"))) int32_t DebViewAction(uint32_t kind, const char* name, int32_t pane,
                                                             const char* action, char* out, int32_t size) {
+  std::string text;
+  {
+    // "move X Y": the pane's frame to that place of the MDI area.
+    std::istringstream in(action ? action : "");
+    std::string verb;
+    int x = 0, y = 0;
+    if (in >> verb && verb == "move") {
+      QWidget* view = kind == kWndDisasm ? static_cast<QWidget*>(asmPane(pane))
+                                         : static_cast<QWidget*>(sourcePane(name, pane));
+      CCmnFrame* f = view ? FrameOfView(view) : nullptr;
+      if (!f || !(in >> x >> y)) {
+        copyOut(f ? "move X Y" : "window not open", out, size);
+        return -1;
+      }
+      f->move(x, y);
+      copyOut("", out, size);
+      return 0;
+    }
+  }
+  if (gotoAction((kind & 0xF000) == 0x2000 ? kWndSource : kind, action ? action : "", &text)) {
+    copyOut(text, out, size);
+    return 0;
+  }
+  if (kind == kWndDisasm) {
+    CDAsmView* a = asmPane(pane);
+    if (!a) {
+      copyOut("window not open", out, size);
+      return -1;
+    }
+    bool ok = false;
+    copyOut(actAsm(a, action ? action : "", &ok), out, size);
+    return ok ? 0 : -1;
+  }
   CSrcView* v = (kind & 0xF000) == 0x2000 ? sourcePane(name, pane) : nullptr;
   if (!v) {
     copyOut("window not open", out, size);
     return -1;
   }
   bool ok = false;
-  const std::string text = act(v, action ? action : "", &ok);
+  text = act(v, action ? action : "", &ok);
   copyOut(text, out, size);
   return ok ? 0 : -1;
 }

@@ -244,8 +244,9 @@ TEST(DbgmodInHost, CommandsMenusAndF5) {
   ASSERT_NE(reset, std::string::npos) << r.out;
   const size_t eight = r.out.find("YciCmnUpdateDebuggerInfo 8 0\n", reset);
   EXPECT_LT(eight, r.out.find("dbgop DoResetMcu 0 errors -", reset)) << r.out;
-  // The current PC with no window to accept it: -1.
-  EXPECT_NE(r.out.find("dbgop DoGotoCurrentPc -1 errors -"), std::string::npos) << r.out;
+  // The current PC: the disassembly window that followed the stop (the PC
+  // has no source line here) accepts it.
+  EXPECT_NE(r.out.find("dbgop DoGotoCurrentPc 0 errors -"), std::string::npos) << r.out;
   // Debug end, then again without a session: 11 both times, and 0.
   const size_t end = r.out.find("> dbgop DoDebugEnd\n");
   ASSERT_NE(end, std::string::npos) << r.out;
@@ -366,7 +367,11 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
                              "key F5\ndebug wait\n"
                              "srcwin state\nview 0x2000 size 40 8\nview 0x2000 dump\n"
                              "view 0x2000 click 2 2\nview 0x2000 dump\n"
-                             "shot " + (dir / "source.png").string() + "\n"
+                             "view 0x1002 dump\nview 0x1002 goto 2000\nview 0x1002 size 44 6\nview 0x1002 dump\n"
+                             "view 0x1002 scroll lineup\nview 0x1002 dump\n"
+                             "view 0x1002 scroll linedown 2\nview 0x1002 scroll lineup\nview 0x1002 dump\n"
+                             "view 0x2000 size 40 8\nview 0x2000 move 0 0\nview 0x1002 move 560 0\nshot " + (dir / "source.png").string() + "\n"
+                             "view 0x1002 goto FFFFFFF8\nview 0x1002 dump\nview 0x1002 scroll linedown 3\nview 0x1002 dump\n"
                              "view 0x2000 press 2 2\nview 0x2000 release 0 2\nview 0x2000 dump\n"
                              "view 0x2000 click 3 2\nview 0x2000 dump\n"
                              "debug end\nsrcwin state\nview 0x2000 dump\n";
@@ -416,6 +421,30 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
   EXPECT_EQ(dumpAfter("view 0x2000 click 2 2"), marked + rest) << r.out;
   EXPECT_EQ(dumpAfter("view 0x2000 release 0 2"), marked + rest) << r.out;
   EXPECT_EQ(dumpAfter("view 0x2000 click 3 2"), plain + rest) << r.out;
+  // The disassembly window at an address: a fresh address cannot scroll
+  // up; after two lines down one line up comes back over a shown line.
+  const std::string asmHead = "| Width:44,Column:6\n| Caret(0:0)\n| \n";
+  const std::string asmRows = "|  E:00002000: 9FA0             NOP      \n| *E:00002002: E0FF             BRA      loop\\don\n"
+                              "|   :00002004: C074             LDI:8    #07,R4\n|   :00002006: 9720             RET      \n";
+  const auto asmDumpAfter = [&](const std::string& verb) {
+    const size_t at = r.out.find("> " + verb + "\n", first);
+    const size_t dump = at == std::string::npos ? at : r.out.find("> view 0x1002 dump\n", at);
+    if (dump == std::string::npos) return std::string();
+    std::string out;
+    for (size_t p = r.out.find('\n', dump) + 1; p < r.out.size() && r.out.compare(p, 1, "|") == 0;) {
+      const size_t e = r.out.find('\n', p);
+      out += r.out.substr(p, e - p + 1);
+      p = e + 1;
+    }
+    return out;
+  };
+  EXPECT_EQ(asmDumpAfter("view 0x1002 size 44 6").substr(0, asmHead.size() + asmRows.size()), asmHead + asmRows);
+  EXPECT_EQ(asmDumpAfter("view 0x1002 scroll lineup").substr(0, asmHead.size() + asmRows.size()), asmHead + asmRows);
+  EXPECT_NE(asmDumpAfter("view 0x1002 scroll linedown 2").find("| *E:00002002: E0FF"), std::string::npos) << r.out;
+  // At the end of the address space four rows of "???" and no more.
+  EXPECT_EQ(asmDumpAfter("view 0x1002 goto FFFFFFF8"),
+            asmHead + "|   :FFFFFFF8:                  ???\n|   :FFFFFFFA:                  ???\n"
+                      "|   :FFFFFFFC:                  ???\n|   :FFFFFFFE:                  ???\n");
   EXPECT_TRUE(fs::exists(dir / "source.png"));
 }
 

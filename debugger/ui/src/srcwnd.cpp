@@ -529,6 +529,8 @@ int CSrcWndTemplate::Update(DebWndRequest* r) {
   if (!core || !core->IsConnected()) return 1;
   DebWndRequest plain;
   if (!r) r = &plain;
+  // Windows of other classes (a test probe) take the plain routing.
+  if (docs().empty() && CDebWndTemplateQt::FindDocument(nullptr)) return CDebWndTemplateQt::Update(r);
   CSrcView* last = GetLastActiveSrcView();
   CSrcDoc* lastDoc = last ? last->GetDocument() : nullptr;
   switch (r->nCode) {

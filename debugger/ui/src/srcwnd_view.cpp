@@ -1,5 +1,6 @@
 // The source window's view: rows after a four-cell margin of marks, the
 // margin clicks, scrolling and the window dump.
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QMouseEvent>
@@ -13,6 +14,7 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/exec_control.h"
+#include "kzdbgui/asmwnd.h"
 #include "kzdbgui/srcwnd.h"
 #include "run/ub.h"
 
@@ -44,6 +46,44 @@ QFont viewFont(CSrcDoc* doc) {
 }
 
 }  // namespace
+
+void PaintDebMarks(QPainter& p, int y, QSize c, uint32_t flags) {
+  p.setRenderHint(QPainter::Antialiasing, true);
+  // Arrow slot: cells 0-1.
+  const QRectF arrow(1, y + 2, 2 * c.width() - 2, c.height() - 4);
+  QPainterPath path;
+  path.moveTo(arrow.left(), arrow.top() + arrow.height() * 0.3);
+  path.lineTo(arrow.left() + arrow.width() * 0.55, arrow.top() + arrow.height() * 0.3);
+  path.lineTo(arrow.left() + arrow.width() * 0.55, arrow.top());
+  path.lineTo(arrow.right(), arrow.center().y());
+  path.lineTo(arrow.left() + arrow.width() * 0.55, arrow.bottom());
+  path.lineTo(arrow.left() + arrow.width() * 0.55, arrow.top() + arrow.height() * 0.7);
+  path.lineTo(arrow.left(), arrow.top() + arrow.height() * 0.7);
+  path.closeSubpath();
+  if (flags & kSrcRowPc) {
+    p.setPen(QPen(QColor(0, 0x60, 0x80), 1));
+    p.setBrush(QColor(0, 0xD0, 0xE0));
+  } else {
+    p.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 1));
+    p.setBrush(Qt::NoBrush);
+  }
+  p.drawPath(path);
+  // Break slot: cells 2-3, a ring with the break's cross.
+  const qreal d = std::min<qreal>(2 * c.width(), c.height()) - 4;
+  const QRectF ring(2 * c.width() + (2 * c.width() - d) / 2, y + (c.height() - d) / 2, d, d);
+  const bool enabled = flags & (kSrcRowBreakHw | kSrcRowBreakSw);
+  p.setBrush(flags & kSrcRowBreakOff ? QColor(0xF0, 0xE0, 0x30) : enabled ? QColor(Qt::white) : QColor(Qt::transparent));
+  p.setPen(QPen(QColor(0x20, 0xA0, 0x20), 1.5));
+  p.drawEllipse(ring);
+  if (enabled) {
+    p.setPen(QPen(flags & kSrcRowBreakHw ? QColor(0xE0, 0, 0) : QColor(0, 0, 0xE0), 2));
+    const QRectF x = ring.adjusted(d * 0.25, d * 0.25, -d * 0.25, -d * 0.25);
+    p.drawLine(x.topLeft(), x.bottomRight());
+    p.drawLine(x.topRight(), x.bottomLeft());
+  }
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setBrush(Qt::NoBrush);
+}
 
 CSrcView::CSrcView(CSrcDoc* doc, QWidget* parent) : QAbstractScrollArea(parent), doc_(doc) {
   setFont(viewFont(doc));
@@ -96,14 +136,18 @@ int CSrcView::VisibleRows() const { return std::max(1, viewport()->height() / Ce
 int CSrcView::VisibleColumns() const { return std::max(0, viewport()->width() / CellSize().width() - kMargin); }
 
 void CSrcView::SetCells(int columns, int rows) {
+  // The frame grows or shrinks by what the pane's client lacks.
   const QSize c = CellSize();
-  const QSize frame = size() - viewport()->size();
-  QSize want(frame.width() + (columns + kMargin) * c.width(), frame.height() + rows * c.height());
-  if (CCmnFrame* f = FrameOfView(this)) {
-    const QSize outer = f->size() - size();
-    f->resize(want + outer);
+  const QSize want((columns + kMargin) * c.width(), rows * c.height());
+  CCmnFrame* f = FrameOfView(this);
+  if (f && f->isMaximized()) {
+    f->showNormal();
+    QCoreApplication::sendPostedEvents();
   }
-  resize(want);
+  const QSize outer = want + (size() - viewport()->size());
+  if (f) f->resize(outer + (f->size() - size()));
+  else resize(outer);
+  QCoreApplication::sendPostedEvents();
   Refill();
 }
 
@@ -203,42 +247,7 @@ void CSrcView::paintEvent(QPaintEvent*) {
     p.setPen(ink);
     const std::string shown = int(r.text.size()) > firstColumn_ ? r.text.substr(size_t(firstColumn_)) : std::string();
     p.drawText(textLeft, y + m.ascent(), QString::fromUtf8(shown.c_str()));
-    if (!(r.flags & kSrcRowCode)) continue;
-    p.setRenderHint(QPainter::Antialiasing, true);
-    // Arrow slot: cells 0-1.
-    const QRectF arrow(1, y + 2, 2 * c.width() - 2, c.height() - 4);
-    QPainterPath path;
-    path.moveTo(arrow.left(), arrow.top() + arrow.height() * 0.3);
-    path.lineTo(arrow.left() + arrow.width() * 0.55, arrow.top() + arrow.height() * 0.3);
-    path.lineTo(arrow.left() + arrow.width() * 0.55, arrow.top());
-    path.lineTo(arrow.right(), arrow.center().y());
-    path.lineTo(arrow.left() + arrow.width() * 0.55, arrow.bottom());
-    path.lineTo(arrow.left() + arrow.width() * 0.55, arrow.top() + arrow.height() * 0.7);
-    path.lineTo(arrow.left(), arrow.top() + arrow.height() * 0.7);
-    path.closeSubpath();
-    if (r.flags & kSrcRowPc) {
-      p.setPen(QPen(QColor(0, 0x60, 0x80), 1));
-      p.setBrush(QColor(0, 0xD0, 0xE0));
-    } else {
-      p.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 1));
-      p.setBrush(Qt::NoBrush);
-    }
-    p.drawPath(path);
-    // Break slot: cells 2-3, a ring with the break's cross.
-    const qreal d = std::min<qreal>(2 * c.width(), c.height()) - 4;
-    const QRectF ring(2 * c.width() + (2 * c.width() - d) / 2, y + (c.height() - d) / 2, d, d);
-    const bool enabled = r.flags & (kSrcRowBreakHw | kSrcRowBreakSw);
-    p.setBrush(r.flags & kSrcRowBreakOff ? QColor(0xF0, 0xE0, 0x30) : enabled ? QColor(Qt::white) : QColor(Qt::transparent));
-    p.setPen(QPen(QColor(0x20, 0xA0, 0x20), 1.5));
-    p.drawEllipse(ring);
-    if (enabled) {
-      p.setPen(QPen(r.flags & kSrcRowBreakHw ? QColor(0xE0, 0, 0) : QColor(0, 0, 0xE0), 2));
-      const QRectF x = ring.adjusted(d * 0.25, d * 0.25, -d * 0.25, -d * 0.25);
-      p.drawLine(x.topLeft(), x.bottomRight());
-      p.drawLine(x.topRight(), x.bottomLeft());
-    }
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setBrush(Qt::NoBrush);
+    if (r.flags & kSrcRowCode) PaintDebMarks(p, y, c, r.flags);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/setup_text.h"
+#include "kzdbgui/asmwnd.h"
 #include "kzdbgui/frames.h"
 #include "kzdbgui/srcwnd.h"
 #include "kzsys/drives.h"
@@ -309,6 +310,7 @@ void CDebWndTemplateQt::Close(const char* name) {
 
 CDebWndTemplate* MakeDebWndTemplate(uint32_t kind) {
   if (kind == kWndSource) return new CSrcWndTemplate;
+  if (kind == kWndDisasm) return new CDAsmWndTemplate;
   return new CDebWndTemplateQt(kind);
 }
 
