@@ -64,6 +64,12 @@ std::string act(CSrcView* v, const std::string& action, bool* ok) {
       v->CellMouse(i, col, row, shift == "shift");
       return std::string();
     }
+  if (verb == "mode") {
+    int mode = -1;
+    in >> mode;
+    v->SetDisplayMode(mode);
+    return std::string();
+  }
   if (verb == "focus") {
     if (CCmnFrame* f = FrameOfView(v))
       if (QMdiArea* area = f->mdiArea()) area->setActiveSubWindow(f);

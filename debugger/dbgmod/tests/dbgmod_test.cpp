@@ -370,7 +370,10 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
                              "view 0x1002 dump\nview 0x1002 goto 2000\nview 0x1002 size 44 6\nview 0x1002 dump\n"
                              "view 0x1002 scroll lineup\nview 0x1002 dump\n"
                              "view 0x1002 scroll linedown 2\nview 0x1002 scroll lineup\nview 0x1002 dump\n"
-                             "view 0x2000 size 40 8\nview 0x2000 move 0 0\nview 0x1002 move 560 0\nshot " + (dir / "source.png").string() + "\n"
+                             "view 0x2000 size 40 8\nview 0x2000 move 0 0\nview 0x1002 move 660 0\n"
+                             "window update 0x2000 24\nview 0x2000 size 52 12\nview 0x2000 click 3 7\nview 0x2000 dump\n"
+                             "shot " + (dir / "source.png").string() + "\n"
+                             "view 0x2000 click 3 7\nwindow update 0x2000 24\nview 0x2000 size 40 8\n"
                              "view 0x1002 goto FFFFFFF8\nview 0x1002 dump\nview 0x1002 scroll linedown 3\nview 0x1002 dump\n"
                              "view 0x2000 press 2 2\nview 0x2000 release 0 2\nview 0x2000 dump\n"
                              "view 0x2000 click 3 2\nview 0x2000 dump\n"
@@ -445,6 +448,19 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
   EXPECT_EQ(asmDumpAfter("view 0x1002 goto FFFFFFF8"),
             asmHead + "|   :FFFFFFF8:                  ???\n|   :FFFFFFFA:                  ???\n"
                       "|   :FFFFFFFC:                  ???\n|   :FFFFFFFE:                  ???\n");
+  // The mixed display (update 24): each line's instructions under it; the
+  // break slot of an instruction row sets a break at its address.
+  const size_t mixed = r.out.find("> view 0x2000 click 3 7\n");
+  ASSERT_NE(mixed, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| Width:52,Column:12\n| Caret(0:3)\n|         1:         .PROGRAM loop\n"
+                       "|         2:         .SECTION P,CODE,ALIGN=2\n|         3: main:   NOP\n"
+                       "|  E:00002000: 9FA0             NOP      \n|         4: done:   BRA done\n"
+                       "| *E:00002002: E0FF             BRA      loop\\done\n|         5: twice:  LDI:8 #7,R4\n"
+                       "|  E:00002004: C074             LDI:8    #07,R4\n|         6:         RET\n"
+                       "|   :00002006: 9720             RET      \n|         7:         .END main\n",
+                       mixed),
+            std::string::npos)
+      << r.out;
   EXPECT_TRUE(fs::exists(dir / "source.png"));
 }
 

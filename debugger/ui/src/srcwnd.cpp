@@ -21,7 +21,9 @@
 #include "kzdbg/engine.h"
 #include "kzsys/drives.h"
 #include "kzui/frame.h"
+#include "run/ua.h"
 #include "run/ub.h"
+#include "run/um.h"
 #include "run/ur.h"
 #include "symbols/sources.h"
 
@@ -252,6 +254,58 @@ uint32_t CSrcDoc::GetRowFlags(uint32_t line) const {
     if (state == -1) flags |= kSrcRowBreakOff;
     else if (state == 1) flags |= hardware ? kSrcRowBreakHw : kSrcRowBreakSw;
   }
+  return flags;
+}
+
+std::vector<CSrcDoc::Instr> CSrcDoc::GetLineInstrs(uint32_t line, size_t limit) const {
+  std::vector<Instr> out;
+  TargetAddress a{};
+  if (!GetLineCode(line, &a)) return out;
+  // The line's code runs until an address starts another line (or leaves
+  // the unit).
+  while (out.size() < limit) {
+    uint8_t bytes[6] = {};
+    char text[2000] = "";
+    uint32_t length = 0;
+    bool decoded = false;
+    {
+      EngineLockGuard engine(EngineLock());
+      if (!out.empty()) {
+        SourcePosition p{};
+        if (!symFindUnitByAddress(&a) || symFindLineOfAddress(&p, &a, 1) != 1 || p.line != line + 1) break;
+      }
+      const uint32_t got = umReadMemory(&a, 1, 6, bytes);
+      decoded = got > 0 && got <= 6 && uaDisassemble(&a, uint16_t(got), bytes, text, sizeof text - 5, &length) == 0 &&
+                length > 0;
+      dbgClearErrors();
+    }
+    if (!decoded) {
+      std::snprintf(text, sizeof text, "???");
+      length = 0;
+    }
+    char field[17];
+    for (uint32_t i = 0; i < 8; ++i) std::snprintf(field + 2 * i, 3, i < length ? "%02X" : "  ", bytes[i < 6 ? i : 0]);
+    char row[2100];
+    std::snprintf(row, sizeof row, "%08lX: %s %s", static_cast<unsigned long>(a.offset), field, text);
+    out.push_back(Instr{a.offset, row});
+    const uint64_t next = uint64_t(a.offset) + (decoded ? length : 2);
+    if (next > 0xFFFFFFFFull) break;
+    a.offset = uint32_t(next);
+  }
+  return out;
+}
+
+uint32_t CSrcDoc::GetInstrFlags(uint32_t address) const {
+  uint32_t flags = kSrcRowCode;
+  TargetAddress a{};
+  a.offset = address;
+  TargetAddress pc{};
+  if (readPc(&pc) && pc.offset == address) flags |= kSrcRowPc;
+  uint32_t hardware = 0;
+  EngineLockGuard engine(EngineLock());
+  const int state = ubGetBreakState(&a, &hardware);
+  if (state == -1) flags |= kSrcRowBreakOff;
+  else if (state == 1) flags |= hardware ? kSrcRowBreakHw : kSrcRowBreakSw;
   return flags;
 }
 

@@ -184,15 +184,23 @@ int CSrcView::Refill() {
   if (!doc_) return 0;
   const uint32_t count = doc_->LineCount();
   const int visible = VisibleRows();
-  for (int i = 0; i <= visible && top_ + uint32_t(i) < count; ++i) {
-    const uint32_t line = top_ + uint32_t(i);
+  for (uint32_t line = top_; line < count && int(rows_.size()) <= visible; ++line) {
     char number[16];
     std::snprintf(number, sizeof number, "%6u: ", line + 1);
     CDebCore* core = GetDebCore();
-    Row r{line, doc_->GetRowFlags(line),
+    Row r{line, mode_ == kSrcMixed ? 0u : doc_->GetRowFlags(line),
           expandTabs(number + doc_->GetLineText(line), core ? core->debSetting.GetTabSize() : 8)};
-    if ((r.flags & kSrcRowPc) && i < visible) pcShown_ = 1;
+    if ((r.flags & kSrcRowPc) && int(rows_.size()) < visible) pcShown_ = 1;
     rows_.push_back(std::move(r));
+    if (mode_ != kSrcMixed) continue;
+    // The mixed display: the line's instructions under it.
+    for (CSrcDoc::Instr& in : doc_->GetLineInstrs(line, size_t(visible + 1))) {
+      if (int(rows_.size()) > visible) break;
+      Row ir{line, doc_->GetInstrFlags(in.address), std::move(in.text), in.address};
+      if ((ir.flags & kSrcRowPc) && int(rows_.size()) < visible) pcShown_ = 1;
+      rows_.push_back(std::move(ir));
+    }
+    if (int(rows_.size()) > visible) break;
   }
   updateBars();
   viewport()->update();
@@ -270,7 +278,10 @@ void CSrcView::release(int column, int row) {
 void CSrcView::toggleBreakOnRow(int row) {
   if (row < 0 || size_t(row) >= rows_.size() || !doc_) return;
   TargetAddress a{};
-  if (!doc_->GetLineCode(rows_[size_t(row)].line, &a)) return;
+  const Row& target = rows_[size_t(row)];
+  if (!(target.flags & kSrcRowCode)) return;
+  if (target.address >= 0) a.offset = uint32_t(target.address);
+  else if (!doc_->GetLineCode(target.line, &a)) return;
   CDebCore* core = GetDebCore();
   if (!core) return;
   {

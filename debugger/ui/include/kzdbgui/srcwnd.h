@@ -66,6 +66,16 @@ class CSrcDoc : public CCmnDoc {
   // The code start of a line (0-based); false when it has none.
   bool GetLineCode(uint32_t line, TargetAddress* out) const;
   uint32_t GetRowFlags(uint32_t line) const;
+  // The instructions of a line (0-based) in the mixed display: each
+  // instruction's address and its row text ("%08lX: ", a 16-character byte
+  // field, the mnemonic), at most `limit`.
+  struct Instr {
+    uint32_t address;
+    std::string text;
+  };
+  std::vector<Instr> GetLineInstrs(uint32_t line, size_t limit) const;
+  // The marks of an instruction row.
+  uint32_t GetInstrFlags(uint32_t address) const;
   // The 0-based line of an address in this file, or -1.
   int64_t LineOfAddress(const TargetAddress& address) const;
 
@@ -137,6 +147,7 @@ class CSrcView : public QAbstractScrollArea {
     uint32_t line;
     uint32_t flags;
     std::string text;
+    int64_t address = -1;  // an instruction row's address
   };
   void press(int column, int row);
   void release(int column, int row);
