@@ -16,6 +16,7 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbgui/asmwnd.h"
 #include "kzdbgui/srcwnd.h"
+#include "../core/exports/src/core_ops.h"
 
 namespace {
 
@@ -168,6 +169,49 @@ bool gotoAction(uint32_t kind, const std::string& action, std::string* out) {
   return true;
 }
 
+// The source views as the core's edit commands reach them: the documents
+// of the source kind in opening order.
+struct SrcViews : SourceViewAccess {
+  static std::vector<CSrcDoc*> docs() {
+    std::vector<CSrcDoc*> out;
+    CDebWndTemplateQt* t = DebWndTemplateOf(kWndSource);
+    if (t && t->DocTemplate())
+      for (CCmnDoc* d : t->DocTemplate()->Documents())
+        if (auto* s = dynamic_cast<CSrcDoc*>(d)) out.push_back(s);
+    return out;
+  }
+  static CSrcView* view(int doc) {
+    const auto all = docs();
+    return doc >= 0 && size_t(doc) < all.size() ? all[size_t(doc)]->GetView(-1) : nullptr;
+  }
+  int LastActive() override {
+    CSrcView* v = GetLastActiveSrcView();
+    const auto all = docs();
+    for (size_t i = 0; v && i < all.size(); ++i)
+      if (all[i] == v->GetDocument()) return int(i);
+    return -1;
+  }
+  int Count() override { return int(docs().size()); }
+  std::string FileName(int doc) override {
+    CSrcView* v = view(doc);
+    return v ? v->GetDocument()->RequestedName() : std::string();
+  }
+  uint32_t CaretLine(int doc) override {
+    CSrcView* v = view(doc);
+    return v ? v->CaretLine() + 1 : 0;
+  }
+  bool Find(int doc, const std::string& text, uint32_t flags, bool forward) override {
+    CSrcView* v = view(doc);
+    return v && v->Find(text, forward, (flags & 4) != 0);
+  }
+  // Bookmarks are not kept by these windows yet.
+  bool HasBookmarks(int) override { return false; }
+  void ToggleBookmark(int) override {}
+  bool MoveToBookmark(int, bool, bool) override { return false; }
+};
+
+const bool g_srcViews = (SetSourceViewAccess(new SrcViews), true);
+
 }  // namespace
 
 extern "C" {
@@ -217,6 +261,20 @@ __attribute__((visibility("default"))) int32_t DebViewAction(uint32_t kind, cons
   text = act(v, action ? action : "", &ok);
   copyOut(text, out, size);
   return ok ? 0 : -1;
+}
+
+// Find on the last active source view: "status "TEXT"" after it, or -1
+// without a source view.
+__attribute__((visibility("default"))) int32_t DebSrcWinFind(const char* text, int32_t back, int32_t matchCase,
+                                                            char* out, int32_t size) {
+  CSrcView* v = GetLastActiveSrcView();
+  if (!v) {
+    copyOut("window not open", out, size);
+    return -1;
+  }
+  v->Find(text ? text : "", back == 0, matchCase != 0);
+  copyOut("status \"" + SrcFindStatus() + "\"", out, size);
+  return 0;
 }
 
 // "source "PATH" lines N width W mode M top L.S caret L.S" or "none".

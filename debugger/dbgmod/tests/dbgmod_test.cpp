@@ -377,6 +377,8 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
                              "view 0x1002 goto FFFFFFF8\nview 0x1002 dump\nview 0x1002 scroll linedown 3\nview 0x1002 dump\n"
                              "view 0x2000 press 2 2\nview 0x2000 release 0 2\nview 0x2000 dump\n"
                              "view 0x2000 click 3 2\nview 0x2000 dump\n"
+                             "srcwin find \"bra\"\nview 0x2000 dump\nsrcwin find \"bra\" case\n"
+                             "srcwin find \"NOP\" back\nview 0x2000 dump\n"
                              "debug end\nsrcwin state\nview 0x2000 dump\n";
   std::ofstream(dir / "src.probe") << script;
   kztest::RunOptions o;
@@ -391,12 +393,12 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
   EXPECT_NE(r.status, 0) << r.out << r.err;  // the last verb fails
   // No window before the session; the session's end closes it.
   const size_t start = r.out.find("> srcwin state\n");
-  EXPECT_EQ(r.out.find("> srcwin state\n", start + 1), r.out.find("> srcwin state\nsource ")) << r.out;
+  EXPECT_LT(r.out.find("\nnone\n", start), r.out.find("> debug sup")) << r.out;
   const size_t end = r.out.find("> debug end\n");
   EXPECT_NE(r.out.find("> srcwin state\nnone\n> view 0x2000 dump\n! window not open\n", end), std::string::npos)
       << r.out;
   // Stopped at the break on line 4: the window of loop.asm shows it with the arrow.
-  EXPECT_NE(r.out.find("> srcwin state\nsource \"loop.asm\" lines 7 width 33 mode 2 top 1.0 caret 4.0\n"),
+  EXPECT_NE(r.out.find("\nsource \"loop.asm\" lines 7 width 33 mode 2 top 1.0 caret 4.0\n", r.out.find("> debug wait")),
             std::string::npos)
       << r.out;
   const std::string rows = "|         1:         .PROGRAM loop\n|         2:         .SECTION P,CODE,ALIGN=2\n";
@@ -461,6 +463,12 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
                        mixed),
             std::string::npos)
       << r.out;
+  // Find: case-insensitive from the caret, then with case, then backwards.
+  EXPECT_NE(r.out.find("> srcwin find \"bra\"\nstatus \"Found\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| Caret(16:3)Select(16:3)-(19:3)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> srcwin find \"bra\" case\nstatus \"Not found\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> srcwin find \"NOP\" back\nstatus \"Found\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| Caret(16:2)Select(16:2)-(19:2)\n"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::exists(dir / "source.png"));
 }
 

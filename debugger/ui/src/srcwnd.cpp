@@ -214,6 +214,12 @@ CSrcView* CSrcDoc::GetView(int n) {
   return size_t(n) < views.size() ? views[size_t(n)] : nullptr;
 }
 
+uint32_t CSrcDoc::LineOfOffset(size_t offset) const {
+  if (m_lineStarts.size() < 2) return 0;
+  const auto it = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end() - 1, offset);
+  return uint32_t(std::max<ptrdiff_t>(0, (it - m_lineStarts.begin()) - 1));
+}
+
 std::string CSrcDoc::GetLineText(uint32_t line) const {
   if (line >= m_nLineCount) return std::string();
   if (!m_bTextLoaded) return std::string();

@@ -1,6 +1,7 @@
 // The source window's view: rows after a four-cell margin of marks, the
 // margin clicks, scrolling and the window dump.
 #include <QCoreApplication>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QMouseEvent>
@@ -9,8 +10,11 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
+#include "kzdbg/core_strings.h"
+#include "kzdbg/core_ui.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/exec_control.h"
@@ -167,6 +171,78 @@ void CSrcView::SetTop(uint32_t line) {
 void CSrcView::SetCaret(uint32_t line) {
   const uint32_t count = doc_ ? doc_->LineCount() : 0;
   caret_ = count ? std::min(line, count - 1) : 0;
+  caretOffset_ = doc_ ? doc_->LineStart(caret_) : 0;
+  hasSel_ = false;
+}
+
+namespace {
+std::string g_findStatus;
+constexpr uint32_t kStrFound = 8316, kStrNotFound = 8318;
+
+bool sameChars(const char* a, const char* b, size_t n, bool matchCase) {
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (matchCase ? x != y : std::tolower(x) != std::tolower(y)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+const std::string& SrcFindStatus() { return g_findStatus; }
+
+int CSrcView::displayColumn(size_t offset) const {
+  if (!doc_) return 0;
+  const uint32_t line = doc_->LineOfOffset(offset);
+  const std::string& text = doc_->Text();
+  CDebCore* core = GetDebCore();
+  const int tab = core && core->debSetting.GetTabSize() > 0 ? core->debSetting.GetTabSize() : 8;
+  int column = 8;
+  for (size_t i = doc_->LineStart(line); i < offset && i < text.size(); ++i)
+    column = text[i] == '\t' ? column + (tab - column % tab) : column + 1;
+  return column;
+}
+
+bool CSrcView::Find(const std::string& what, bool forward, bool matchCase) {
+  const auto status = [](uint32_t id) {
+    g_findStatus = CoreString(id);
+    CoreUi().statusPane(0, g_findStatus);
+  };
+  if (!doc_ || what.empty() || !doc_->TextLoaded()) {
+    status(kStrNotFound);
+    return false;
+  }
+  const std::string& text = doc_->Text();
+  const size_t n = what.size();
+  const size_t start = hasSel_ ? std::min(selStart_, selEnd_) : caretOffset_;
+  const bool selIsText = hasSel_ && std::max(selStart_, selEnd_) - start == n && sameChars(&text[start], what.data(), n, matchCase);
+  size_t found = std::string::npos;
+  if (forward) {
+    for (size_t at = selIsText ? start + 1 : start; at + n <= text.size(); ++at)
+      if (sameChars(&text[at], what.data(), n, matchCase)) {
+        found = at;
+        break;
+      }
+  } else {
+    for (size_t at = start; at-- > 0;)
+      if (at + n <= text.size() && sameChars(&text[at], what.data(), n, matchCase)) {
+        found = at;
+        break;
+      }
+  }
+  if (found == std::string::npos) {
+    status(kStrNotFound);
+    QApplication::beep();
+    return false;
+  }
+  selStart_ = found;
+  selEnd_ = found + n;
+  hasSel_ = true;
+  caretOffset_ = found;
+  caret_ = doc_->LineOfOffset(found);
+  if (!IsLineVisible(caret_)) BackUpToThird(caret_);
+  Refill();
+  status(kStrFound);
+  return true;
 }
 
 void CSrcView::BackUpToThird(uint32_t line) {
@@ -316,10 +392,20 @@ void CSrcView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 std::string CSrcView::DumpText() const {
-  char head[96];
-  std::snprintf(head, sizeof head, "Width:%d,Column:%d\nCaret(%d:%d)\n", VisibleColumns(), VisibleRows(), 0,
-                int(caret_) - int(top_));
+  char head[160];
+  const int caretColumn = doc_ && hasSel_ ? displayColumn(selStart_) : 0;
+  std::snprintf(head, sizeof head, "Width:%d,Column:%d\nCaret(%d:%d)", VisibleColumns(), VisibleRows(),
+                std::max(0, caretColumn), int(caret_) - int(top_));
   std::string out = head;
+  if (hasSel_ && doc_) {
+    // The end is just after the last selected character, on its line.
+    const size_t last = selEnd_ > selStart_ ? selEnd_ - 1 : selStart_;
+    const int a = int(doc_->LineOfOffset(selStart_)) - int(top_), b = int(doc_->LineOfOffset(last)) - int(top_);
+    std::snprintf(head, sizeof head, "Select(%d:%d)-(%d:%d)", displayColumn(selStart_), a,
+                  displayColumn(last) + (selEnd_ > selStart_ ? 1 : 0), b);
+    out += head;
+  }
+  out += "\n";
   const int visible = VisibleRows();
   for (size_t i = 0; i < rows_.size() && int(i) < visible; ++i) {
     const Row& r = rows_[i];

@@ -3,6 +3,7 @@
 //   view KIND[:NAME][:2] ACTION...   (dump, size, press/release/click, scroll, focus,
 //                                     goto HEX, move X Y)
 //   srcwin state
+//   srcwin find "TEXT" [back] [case]
 // KIND is written 0x2000; a window that is not open fails the verb.
 #include <cstdint>
 #include <cstdlib>
@@ -65,9 +66,26 @@ bool verb_view(Probe& p, const std::vector<std::string>& w, std::string& error) 
 }
 
 bool verb_srcwin(Probe& p, const std::vector<std::string>& w, std::string& error) {
-  if (w.size() != 2 || w[1] != "state") return error = "srcwin state", false;
   p.ensure_started();
   p.drain();
+  if (w.size() >= 3 && w[1] == "find") {
+    auto find = entry<int32_t (*)(const char*, int32_t, int32_t, char*, int32_t)>(p, "DebSrcWinFind");
+    if (!find) return error = "no debugger module", false;
+    bool back = false, matchCase = false;
+    for (size_t i = 3; i < w.size(); ++i) {
+      if (w[i] == "back") back = true;
+      else if (w[i] == "case") matchCase = true;
+      else return error = "srcwin find \"TEXT\" [back] [case]", false;
+    }
+    std::string buffer(4096, '\0');
+    const std::string text = unquote(w[2]);
+    if (find(text.c_str(), back, matchCase, buffer.data(), int32_t(buffer.size())) != 0)
+      return error = buffer.c_str(), false;
+    p.drain();
+    p.out(buffer.c_str());
+    return true;
+  }
+  if (w.size() != 2 || w[1] != "state") return error = "srcwin state|find \"TEXT\" [back] [case]", false;
   auto state = entry<int32_t (*)(char*, int32_t)>(p, "DebSrcWinState");
   if (!state) return error = "no debugger module", false;
   std::string buffer(4096, '\0');

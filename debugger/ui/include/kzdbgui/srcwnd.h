@@ -79,6 +79,12 @@ class CSrcDoc : public CCmnDoc {
   // The 0-based line of an address in this file, or -1.
   int64_t LineOfAddress(const TargetAddress& address) const;
 
+  // All lines one after another without line ends, and where a line starts.
+  const std::string& Text() const { return m_text; }
+  size_t LineStart(uint32_t line) const { return line < m_lineStarts.size() ? m_lineStarts[line] : m_text.size(); }
+  // The line that holds a text offset.
+  uint32_t LineOfOffset(size_t offset) const;
+  bool TextLoaded() const { return m_bTextLoaded != 0; }
   uint32_t LineCount() const { return m_nLineCount; }
   uint32_t LineWidth() const { return m_nLineWidth; }
   const std::string& RequestedName() const { return m_strRequested; }
@@ -128,6 +134,11 @@ class CSrcView : public QAbstractScrollArea {
   int Refill();
   int PcShown() const { return pcShown_; }
   bool IsLineVisible(uint32_t line) const;
+  // Searches the document's text from the caret (or the selection); a
+  // match becomes the selection. The status text becomes 8316 (found) or
+  // 8318 (not found). True when found.
+  bool Find(const std::string& text, bool forward, bool matchCase);
+  bool HasSelection() const { return hasSel_; }
   // The rows as text: the margin marks, then each row's text.
   std::string DumpText() const;
   // A mouse action on a character cell of the client (cells 0-3 the margin).
@@ -161,6 +172,11 @@ class CSrcView : public QAbstractScrollArea {
   int firstColumn_ = 0;
   int pcShown_ = 0;
   int marginPress_ = 0, marginPressRow_ = -1;
+  // Caret and selection as offsets into the document's text.
+  size_t caretOffset_ = 0, selStart_ = 0, selEnd_ = 0;
+  bool hasSel_ = false;
+  // The display column of a text offset on its line (after "%6u: ", tabs expanded).
+  int displayColumn(size_t offset) const;
   std::vector<Row> rows_;
 };
 
@@ -192,6 +208,9 @@ void SetDisasmFocusFlag(int value);
 int GetSourceStepMode();
 // When "Source Multi Mode" is off, closes the last active source window.
 void CloseLastSrcWindowUnlessMulti();
+
+// The status text the source windows' search left (8316 or 8318).
+const std::string& SrcFindStatus();
 
 // The classes of the source kind, given to its template.
 DebWndClasses SrcWndClasses();
