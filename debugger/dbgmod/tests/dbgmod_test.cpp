@@ -361,6 +361,7 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
   ASSERT_EQ(l.status, 0) << l.out << l.err;
   std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
   std::ofstream(dir / "prepare.PRC") << "LOAD loop.abs\nSET REGISTER PC = main\nSET BREAK done\n";
+  std::ofstream(dir / "again.PRC") << "SET REGISTER PC = main\n";
   const std::string script = "srcwin state\n"
                              "debug sup " + (dir / "sim.sup").string() + "\n"
                              "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
@@ -379,6 +380,11 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
                              "view 0x2000 click 3 2\nview 0x2000 dump\n"
                              "srcwin find \"bra\"\nview 0x2000 dump\nsrcwin find \"bra\" case\n"
                              "srcwin find \"NOP\" back\nview 0x2000 dump\n"
+                             "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "again").string() + "\"\n"
+                             "window update 0x2000 7\nview 0x2000 dump\nview 0x2000 click 0 3\ndebug wait\n"
+                             "view 0x2000 dump\n"
+                             "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "again").string() + "\"\n"
+                             "window update 0x2000 7\nview 0x2000 click 0 2\ndebug wait\nview 0x2000 dump\n"
                              "debug end\nsrcwin state\nview 0x2000 dump\n";
   std::ofstream(dir / "src.probe") << script;
   kztest::RunOptions o;
@@ -469,6 +475,18 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
   EXPECT_NE(r.out.find("> srcwin find \"bra\" case\nstatus \"Not found\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("> srcwin find \"NOP\" back\nstatus \"Found\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("| Caret(16:2)Select(16:2)-(19:2)\n"), std::string::npos) << r.out;
+  // The arrow slot: on another row a run to it, on the PC row one step;
+  // both stop on line 4.
+  const std::string pcRow3 = "| * :     3: main:   NOP\n|  E:     4: done:   BRA done\n";
+  const std::string pcRow4 = "|   :     3: main:   NOP\n| *E:     4: done:   BRA done\n";
+  const size_t again = r.out.find("> window update 0x2000 7\n", mixed);
+  ASSERT_NE(again, std::string::npos) << r.out;
+  const size_t before = r.out.find(pcRow3, again);
+  const size_t afterRun = r.out.find(pcRow4, r.out.find("> view 0x2000 click 0 3\n", again));
+  const size_t afterStep = r.out.find(pcRow4, r.out.find("> view 0x2000 click 0 2\n", again));
+  EXPECT_LT(before, r.out.find("> view 0x2000 click 0 3\n", again)) << r.out;
+  EXPECT_LT(afterRun, r.out.find("> dbgop DoRunProcedureFile", afterRun)) << r.out;
+  EXPECT_LT(afterStep, r.out.find("> debug end\n", afterStep)) << r.out;
   EXPECT_TRUE(fs::exists(dir / "source.png"));
 }
 

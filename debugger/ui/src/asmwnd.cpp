@@ -449,9 +449,12 @@ void CDAsmView::release(int column, int row) {
   const int pressed = pressState_;
   pressState_ = 0;
   if (!pressed || slot != pressed || row != pressRow_ || row < 0 || size_t(row) >= rows_.size()) return;
-  if (pressed != 2) return;
   TargetAddress a = top_;
   a.offset = rows_[size_t(row)].address;
+  if (pressed == 1) {
+    DebMarginRun(a, (rows_[size_t(row)].flags & kSrcRowPc) != 0);
+    return;
+  }
   CDebCore* core = GetDebCore();
   if (!core) return;
   {

@@ -89,6 +89,29 @@ void PaintDebMarks(QPainter& p, int y, QSize c, uint32_t flags) {
   p.setBrush(Qt::NoBrush);
 }
 
+int DebMarginRun(const TargetAddress& address, bool onPc) {
+  CDebCore* core = GetDebCore();
+  if (!core) return -1;
+  if (core->IsExecuting()) {
+    ErrorPush(8707);
+    ErrorsShow();
+    return -1;
+  }
+  if (!onPc) {
+    EngineLockGuard engine(EngineLock());
+    if (ubSetTempBreak(&address) != 0) {
+      ErrorsShow();
+      return -1;
+    }
+  }
+  // Step-in with step unit 3 on the PC row, else a go to the break.
+  if ((onPc ? core->StartExecutionAsync(2, 3, 1) : core->StartExecutionAsync(1, 0, 1)) != 0) {
+    ErrorsShow();
+    return -1;
+  }
+  return 0;
+}
+
 CSrcView::CSrcView(CSrcDoc* doc, QWidget* parent) : QAbstractScrollArea(parent), doc_(doc) {
   setFont(viewFont(doc));
   viewport()->setFont(font());
@@ -349,6 +372,14 @@ void CSrcView::release(int column, int row) {
   marginPress_ = 0;
   if (!pressed || slot != pressed || row != marginPressRow_) return;
   if (pressed == 2) toggleBreakOnRow(row);
+  if (pressed == 1 && row >= 0 && size_t(row) < rows_.size() && doc_) {
+    const Row& target = rows_[size_t(row)];
+    TargetAddress a{};
+    if (!(target.flags & kSrcRowCode)) return;
+    if (target.address >= 0) a.offset = uint32_t(target.address);
+    else if (!doc_->GetLineCode(target.line, &a)) return;
+    DebMarginRun(a, (target.flags & kSrcRowPc) != 0);
+  }
 }
 
 void CSrcView::toggleBreakOnRow(int row) {

@@ -22,6 +22,11 @@ class QPainter;
 // arrow slot in cells 0-1 and the break slot in cells 2-3.
 void PaintDebMarks(QPainter& p, int top, QSize cell, uint32_t flags);
 
+// The arrow slot's run: one step-in on the program counter's row, else a
+// temporary break at the address and a go; refused with error 8707 while
+// the target runs. 0, or -1 with the errors shown.
+int DebMarginRun(const TargetAddress& address, bool onPc);
+
 class CDAsmFrm : public CSplitFrame {};
 
 class CDAsmDoc : public CCmnDoc {
