@@ -372,6 +372,7 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
                              "view 0x1002 scroll lineup\nview 0x1002 dump\n"
                              "view 0x1002 scroll linedown 2\nview 0x1002 scroll lineup\nview 0x1002 dump\n"
                              "view 0x2000 size 40 8\nview 0x2000 move 0 0\nview 0x1002 move 660 0\n"
+                             "view 0x1002 focus\nwindow query 0x2000 10\nview 0x2000 focus\nwindow query 0x2000 10\n"
                              "window update 0x2000 24\nview 0x2000 size 52 12\nview 0x2000 click 3 7\nview 0x2000 dump\n"
                              "shot " + (dir / "source.png").string() + "\n"
                              "view 0x2000 click 3 7\nwindow update 0x2000 24\nview 0x2000 size 40 8\n"
@@ -487,6 +488,14 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
   EXPECT_LT(before, r.out.find("> view 0x2000 click 0 3\n", again)) << r.out;
   EXPECT_LT(afterRun, r.out.find("> dbgop DoRunProcedureFile", afterRun)) << r.out;
   EXPECT_LT(afterStep, r.out.find("> debug end\n", afterStep)) << r.out;
+  // The step unit: instructions after the disassembly had the focus, source
+  // lines after the source view had it.
+  const size_t unit = r.out.find("> view 0x1002 focus\n> window query 0x2000 10\n");
+  ASSERT_NE(unit, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.compare(r.out.find("answer", unit), 21, "answer 1\nvalue 2 text"), 0) << r.out.substr(unit, 200);
+  const size_t unit2 = r.out.find("> view 0x2000 focus\n> window query 0x2000 10\n", unit);
+  ASSERT_NE(unit2, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.compare(r.out.find("answer", unit2), 21, "answer 1\nvalue 1 text"), 0) << r.out.substr(unit2, 200);
   EXPECT_TRUE(fs::exists(dir / "source.png"));
 }
 
