@@ -622,7 +622,10 @@ int CSrcWndTemplate::Update(DebWndRequest* r) {
     case 4: {
       std::string file;
       if (r->pszText && r->pszLine) file = r->pszLine;
-      else if (const char* def = symGetDefaultSource()) file = def;
+      else {
+        EngineLockGuard engine(EngineLock());
+        if (const char* def = symGetDefaultSource()) file = def;
+      }
       if (file.empty()) return 0;
       if (CCmnDoc* d = FindDocument(file.c_str())) return d->Update(r);
       DebWndRequest param;
