@@ -65,6 +65,10 @@ std::string act(CSrcView* v, const std::string& action, bool* ok) {
       v->CellMouse(i, col, row, shift == "shift");
       return std::string();
     }
+  if (verb == "reads") {
+    // The target reads of the document's code cache.
+    return "reads " + std::to_string(v->GetDocument()->Reads()) + "\n";
+  }
   if (verb == "mode") {
     int mode = -1;
     in >> mode;

@@ -373,7 +373,8 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
                              "view 0x1002 scroll linedown 2\nview 0x1002 scroll lineup\nview 0x1002 dump\n"
                              "view 0x2000 size 40 8\nview 0x2000 move 0 0\nview 0x1002 move 660 0\n"
                              "view 0x1002 focus\nwindow query 0x2000 10\nview 0x2000 focus\nwindow query 0x2000 10\n"
-                             "window update 0x2000 24\nview 0x2000 size 52 12\nview 0x2000 click 3 7\nview 0x2000 dump\n"
+                             "window update 0x2000 24\nview 0x2000 size 52 12\nview 0x2000 reads\nwindow update 0x2000 0\n"
+                             "window update 0x2000 0\nview 0x2000 reads\nview 0x2000 click 3 7\nview 0x2000 dump\n"
                              "shot " + (dir / "source.png").string() + "\n"
                              "view 0x2000 click 3 7\nwindow update 0x2000 24\nview 0x2000 size 40 8\n"
                              "view 0x1002 goto FFFFFFF8\nview 0x1002 dump\nview 0x1002 scroll linedown 3\nview 0x1002 dump\n"
@@ -496,6 +497,17 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
   const size_t unit2 = r.out.find("> view 0x2000 focus\n> window query 0x2000 10\n", unit);
   ASSERT_NE(unit2, std::string::npos) << r.out;
   EXPECT_EQ(r.out.compare(r.out.find("answer", unit2), 21, "answer 1\nvalue 1 text"), 0) << r.out.substr(unit2, 200);
+  // Redrawing the mixed display decodes from the cache: no further reads.
+  const auto readsAfter = [&](size_t from) {
+    const size_t verb = r.out.find("> view 0x2000 reads\n", from);
+    const size_t line = verb == std::string::npos ? verb : r.out.find("\nreads ", verb);
+    return line == std::string::npos ? std::make_pair(line, std::string())
+                                     : std::make_pair(line + 1, r.out.substr(line + 7, r.out.find('\n', line + 1) - line - 7));
+  };
+  const auto firstReads = readsAfter(0), secondReads = readsAfter(firstReads.first);
+  EXPECT_NE(firstReads.second, "0");
+  EXPECT_NE(firstReads.second, "");
+  EXPECT_EQ(firstReads.second, secondReads.second) << r.out;
   EXPECT_TRUE(fs::exists(dir / "source.png"));
 }
 

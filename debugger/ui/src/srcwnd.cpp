@@ -190,9 +190,15 @@ void CSrcDoc::SetPathName(const char*) {
   if (CCmnFrame* f = FirstFrame()) f->SetName(0, m_strFullPath.c_str());
 }
 
-void CSrcDoc::BindUnit() { m_bHasDebugInfo = fileHasUnit(m_strFileName) ? 1 : 0; }
+void CSrcDoc::BindUnit() {
+  m_bHasDebugInfo = fileHasUnit(m_strFileName) ? 1 : 0;
+  ResetMemoryCache();
+}
 
-void CSrcDoc::UnbindUnit() { m_bHasDebugInfo = 0; }
+void CSrcDoc::UnbindUnit() {
+  m_bHasDebugInfo = 0;
+  ResetMemoryCache();
+}
 
 int CSrcDoc::IsSameName(const char* name) {
   if (!name) return 1;
@@ -263,13 +269,53 @@ uint32_t CSrcDoc::GetRowFlags(uint32_t line) const {
   return flags;
 }
 
+void CSrcDoc::ResetMemoryCache() const {
+  m_cache.clear();
+  m_cacheAddress = 0;
+  m_instrCache.clear();
+}
+
+uint32_t CSrcDoc::readCode(uint8_t* out, const TargetAddress& address, uint32_t count) const {
+  const uint32_t a = address.offset;
+  const auto inside = [&] {
+    return !m_cache.empty() && a >= m_cacheAddress && uint64_t(a) + count <= uint64_t(m_cacheAddress) + m_cache.size();
+  };
+  if (!inside()) {
+    const uint32_t n = uint32_t(std::min<uint64_t>(64, uint64_t(0xFFFFFFFFu) - a + 1));
+    std::vector<uint8_t> bytes(n);
+    TargetAddress at = address;
+    uint32_t got = umReadMemory(&at, 1, n, bytes.data());
+    dbgClearErrors();
+    ++m_nReads;
+    if (got > n) got = 0;
+    bytes.resize(got);
+    if (!m_cache.empty() && a == m_cacheAddress + m_cache.size() && m_cache.size() + got <= 1024) {
+      m_cache.insert(m_cache.end(), bytes.begin(), bytes.end());
+    } else {
+      m_cache = bytes;
+      m_cacheAddress = a;
+    }
+  }
+  if (m_cache.empty() || a < m_cacheAddress || a - m_cacheAddress >= m_cache.size()) return 0;
+  const uint32_t have = uint32_t(std::min<uint64_t>(count, m_cache.size() - (a - m_cacheAddress)));
+  std::memcpy(out, m_cache.data() + (a - m_cacheAddress), have);
+  return have;
+}
+
 std::vector<CSrcDoc::Instr> CSrcDoc::GetLineInstrs(uint32_t line, size_t limit) const {
+  // A line is decoded once (up to 256 instructions) while it stays cached.
+  constexpr size_t kLineInstrs = 256;
+  const auto take = [limit](const std::vector<Instr>& all) {
+    return std::vector<Instr>(all.begin(), all.begin() + long(std::min(limit, all.size())));
+  };
+  const auto cached = m_instrCache.find(line);
+  if (cached != m_instrCache.end()) return take(cached->second);
   std::vector<Instr> out;
   TargetAddress a{};
   if (!GetLineCode(line, &a)) return out;
   // The line's code runs until an address starts another line (or leaves
   // the unit).
-  while (out.size() < limit) {
+  while (out.size() < kLineInstrs) {
     uint8_t bytes[6] = {};
     char text[2000] = "";
     uint32_t length = 0;
@@ -280,7 +326,7 @@ std::vector<CSrcDoc::Instr> CSrcDoc::GetLineInstrs(uint32_t line, size_t limit) 
         SourcePosition p{};
         if (!symFindUnitByAddress(&a) || symFindLineOfAddress(&p, &a, 1) != 1 || p.line != line + 1) break;
       }
-      const uint32_t got = umReadMemory(&a, 1, 6, bytes);
+      const uint32_t got = readCode(bytes, a, 6);
       decoded = got > 0 && got <= 6 && uaDisassemble(&a, uint16_t(got), bytes, text, sizeof text - 5, &length) == 0 &&
                 length > 0;
       dbgClearErrors();
@@ -298,7 +344,9 @@ std::vector<CSrcDoc::Instr> CSrcDoc::GetLineInstrs(uint32_t line, size_t limit) 
     if (next > 0xFFFFFFFFull) break;
     a.offset = uint32_t(next);
   }
-  return out;
+  if (m_instrCache.size() >= 256) m_instrCache.clear();
+  m_instrCache[line] = out;
+  return take(out);
 }
 
 uint32_t CSrcDoc::GetInstrFlags(uint32_t address) const {
@@ -395,6 +443,7 @@ int CSrcDoc::Update(DebWndRequest* r) {
       RedrawAll();
       return 1;
     case 11:
+      ResetMemoryCache();
       RedrawAll();
       return 1;
     default:

@@ -10,6 +10,7 @@
 #include <QAbstractScrollArea>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,10 @@ class CSrcDoc : public CCmnDoc {
     std::string text;
   };
   std::vector<Instr> GetLineInstrs(uint32_t line, size_t limit) const;
+  // Target reads of the memory cache (tests and benchmarks).
+  uint64_t Reads() const { return m_nReads; }
+  void ResetMemoryCache() const;
+  void ClearInstrCache() const { m_instrCache.clear(); }
   // The marks of an instruction row.
   uint32_t GetInstrFlags(uint32_t address) const;
   // The 0-based line of an address in this file, or -1.
@@ -103,6 +108,13 @@ class CSrcDoc : public CCmnDoc {
   int m_bTextLoaded = 0;
   std::vector<size_t> m_lineStarts;
   std::string m_text;
+  // Code bytes read ahead (64 at a time, at most 1024) and the decoded
+  // instructions of at most 256 lines.
+  uint32_t readCode(uint8_t* out, const TargetAddress& address, uint32_t count) const;
+  mutable uint32_t m_cacheAddress = 0;
+  mutable std::vector<uint8_t> m_cache;
+  mutable uint64_t m_nReads = 0;
+  mutable std::map<uint32_t, std::vector<Instr>> m_instrCache;
 };
 
 class CSrcView : public QAbstractScrollArea {
