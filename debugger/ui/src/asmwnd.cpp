@@ -24,6 +24,7 @@
 #include "run/ub.h"
 #include "run/um.h"
 #include "run/ur.h"
+#include "symbols/declare.h"
 
 namespace {
 
@@ -134,7 +135,8 @@ void CDAsmDoc::SetAddress(const TargetAddress& address, int bringForward) {
   if (!v) return;
   if (!v->IsAddressVisible(address)) v->SetTopAddress(address);
   v->MoveToAddress(address);
-  if (bringForward) ActivateFrames();
+  // A source window that shows the address keeps the front.
+  if (bringForward && !ShowAddressInSource(address)) ActivateFrames();
 }
 
 int CDAsmDoc::ShowExecAddress(const TargetAddress& address) {
@@ -145,7 +147,7 @@ int CDAsmDoc::ShowExecAddress(const TargetAddress& address) {
   if (v->IsAddressVisible(address)) {
     v->SetCaretAddress(address);
     v->Refill();
-    if (active) ActivateFrames();
+    if (active && !ShowAddressInSource(address)) ActivateFrames();
   } else {
     SetAddress(address, active);
   }
@@ -196,6 +198,19 @@ int CDAsmDoc::Update(DebWndRequest* r) {
     }
     case 8:
       return 1;
+    case 9: {
+      TargetAddress frame{};
+      int selected = 0;
+      {
+        EngineLockGuard engine(EngineLock());
+        selected = stkGetCurrentFrame(&frame);
+        dbgClearErrors();
+      }
+      if (selected != 1) return 0;
+      SetAddress(frame, 1);
+      redraw();
+      return 1;
+    }
     default:
       return 0;
   }

@@ -25,6 +25,7 @@
 #include "run/ub.h"
 #include "run/um.h"
 #include "run/ur.h"
+#include "symbols/declare.h"
 #include "symbols/sources.h"
 
 namespace {
@@ -546,6 +547,16 @@ int GetSourceStepMode() {
   return v ? v->DisplayMode() : kSrcOnly;
 }
 
+int ShowAddressInSource(const TargetAddress& address) {
+  std::string file;
+  uint32_t line = 0;
+  if (!lineOfAddress(address, &file, &line)) return 0;
+  CDebWndTemplateQt* t = DebWndTemplateOf(kWndSource);
+  auto* d = t ? dynamic_cast<CSrcDoc*>(t->FindDocument(file.c_str())) : nullptr;
+  CSrcView* v = d && d->HasDebugInfo() ? d->GetView(-1) : nullptr;
+  return v && v->IsLineVisible(line - 1) ? 1 : 0;
+}
+
 void CloseLastSrcWindowUnlessMulti() {
   CDebSetting* s = settings();
   if (!s || s->GetSrcMultiMode()) return;
@@ -695,6 +706,61 @@ int CSrcWndTemplate::Update(DebWndRequest* r) {
     }
     case 8:
       return 1;
+    case 9: {
+      // The selected frame: the documents move there; none accepting it,
+      // the file's window opens at the line, else the disassembly.
+      DebWndRequest scope;
+      scope.nCode = 9;
+      {
+        EngineLockGuard engine(EngineLock());
+        const int selected = stkGetCurrentFrame(&scope.addr);
+        dbgClearErrors();
+        if (selected != 1) return 0;
+      }
+      int accepted = 0;
+      for (CSrcDoc* d : docs())
+        if (d->LineOfAddress(scope.addr) >= 0 && d->Update(&scope)) accepted = 1;
+      if (accepted) return 1;
+      std::string file;
+      uint32_t line = 0;
+      DebWndRequest param;
+      if (lineOfAddress(scope.addr, &file, &line)) {
+        param.nCode = 2;
+        param.addr2.offset = line;
+        return openAt(file, &param);
+      }
+      param.nCode = 4;
+      param.addr2 = scope.addr;
+      CDebWndTemplate* a = core->winUpdater.Template(kWndDisasm);
+      return a ? a->Open(0, nullptr, &param) : 0;
+    }
+    case 14: {
+      std::string file;
+      uint32_t line = 0;
+      if (lineOfAddress(r->addr, &file, &line)) {
+        if (auto* d = dynamic_cast<CSrcDoc*>(FindDocument(file.c_str()))) {
+          DebWndRequest copy = *r;
+          CSrcView* v = d->GetView(0);
+          if (v && v->DisplayMode() == kSrcOnly) {
+            copy.nCode = 4;
+            copy.nValue = line;
+            copy.pszText = nullptr;
+          } else {
+            copy.nCode = 3;
+          }
+          d->Update(&copy);
+        } else {
+          DebWndRequest param;
+          param.nCode = 4;
+          param.addr2 = r->addr;
+          openAt(file, &param);
+        }
+      }
+      int result = 1;
+      for (CSrcDoc* d : docs())
+        if (!d->Update(r)) result = 0;
+      return result;
+    }
     case 24:
       if (last) last->SetDisplayMode(-1);
       return 1;
