@@ -138,6 +138,10 @@ std::string actAsm(CDAsmView* v, const std::string& action, bool* ok) {
     int n = 1;
     in >> how;
     in >> n;
+    if (how == "thumb" || how == "track") {
+      v->DoVScroll(how == "thumb" ? 4 : 5, std::clamp(n, 0, 16384));
+      return std::string();
+    }
     if (n < 1) n = 1;
     static const char* const kCodes[] = {"lineup", "linedown", "pageup", "pagedown", "", "", "top", "bottom"};
     for (int code = 0; code < 8; ++code)

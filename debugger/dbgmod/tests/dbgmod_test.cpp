@@ -371,6 +371,7 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
                              "view 0x1002 dump\nview 0x1002 goto 2000\nview 0x1002 size 44 6\nview 0x1002 dump\n"
                              "view 0x1002 scroll lineup\nview 0x1002 dump\n"
                              "view 0x1002 scroll linedown 2\nview 0x1002 scroll lineup\nview 0x1002 dump\n"
+                             "view 0x1002 scroll thumb 0\nview 0x1002 dump\n"
                              "view 0x2000 size 40 8\nview 0x2000 move 0 0\nview 0x1002 move 660 0\n"
                              "view 0x1002 focus\nwindow query 0x2000 10\nview 0x2000 focus\nwindow query 0x2000 10\n"
                              "window update 0x2000 24\nview 0x2000 size 52 12\nview 0x2000 reads\nwindow update 0x2000 0\n"
@@ -454,6 +455,8 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
   EXPECT_EQ(asmDumpAfter("view 0x1002 size 44 6").substr(0, asmHead.size() + asmRows.size()), asmHead + asmRows);
   EXPECT_EQ(asmDumpAfter("view 0x1002 scroll lineup").substr(0, asmHead.size() + asmRows.size()), asmHead + asmRows);
   EXPECT_NE(asmDumpAfter("view 0x1002 scroll linedown 2").find("| *E:00002002: E0FF"), std::string::npos) << r.out;
+  // The thumb at the top goes back to the oldest remembered line.
+  EXPECT_EQ(asmDumpAfter("view 0x1002 scroll thumb 0").substr(0, asmHead.size() + asmRows.size()), asmHead + asmRows);
   // At the end of the address space four rows of "???" and no more.
   EXPECT_EQ(asmDumpAfter("view 0x1002 goto FFFFFFF8"),
             asmHead + "|   :FFFFFFF8:                  ???\n|   :FFFFFFFA:                  ???\n"

@@ -275,6 +275,17 @@ CDAsmView::CDAsmView(CDAsmDoc* doc, QWidget* parent) : QAbstractScrollArea(paren
     doc->SetActiveView(this);
   }
   SetDisasmFocusFlag(1);
+  // The bar moves by remembered lines, not by pixels.
+  QScrollBar* bar = verticalScrollBar();
+  QObject::connect(bar, &QScrollBar::actionTriggered, this, [this](int action) {
+    static const int kCodes[] = {-1, 1, 0, 3, 2, -1, 6, 7};
+    if (action > 0 && action < 8 && kCodes[action] >= 0) {
+      DoVScroll(kCodes[action]);
+      verticalScrollBar()->setSliderPosition(verticalScrollBar()->value());
+    }
+  });
+  QObject::connect(bar, &QScrollBar::sliderReleased, this,
+                   [this] { DoVScroll(4, verticalScrollBar()->sliderPosition()); });
   Refill();
 }
 
@@ -401,7 +412,7 @@ void CDAsmView::MoveToAddress(const TargetAddress& address) {
   Refill();
 }
 
-void CDAsmView::DoVScroll(int code) {
+void CDAsmView::DoVScroll(int code, int position) {
   if (top_.offset == next_.offset && rows_.empty()) return;
   const int at = findLine(top_.offset);
   if (at < 0 || lines_.empty()) return;
@@ -412,6 +423,9 @@ void CDAsmView::DoVScroll(int code) {
     case 1: to = at + 1; break;
     case 2: to = at - VisibleRows(); break;
     case 3: to = at + VisibleRows(); break;
+    case 4:
+      to = last > 0x40000 ? int((last / 16384) * int64_t(position)) : int(int64_t(last) * position / 16384);
+      break;
     case 6: to = 0; break;
     case 7: to = last; break;
     default: return;

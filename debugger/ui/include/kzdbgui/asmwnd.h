@@ -73,8 +73,9 @@ class CDAsmView : public QAbstractScrollArea {
   const TargetAddress& TopAddress() const { return top_; }
   const TargetAddress& CaretAddress() const { return caret_; }
   void SetCaretAddress(const TargetAddress& a) { caret_ = a; }
-  // Scroll codes: 0 line up, 1 line down, 2 page up, 3 page down, 6 top, 7 bottom.
-  void DoVScroll(int code);
+  // Scroll codes: 0 line up, 1 line down, 2 page up, 3 page down, 4 thumb
+  // at position (0..16384), 5 tracking (ignored), 6 top, 7 bottom.
+  void DoVScroll(int code, int position = 0);
   int PcVisible() const { return pcVisible_; }
   int VisibleRows() const;
   int VisibleColumns() const;
