@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -379,6 +380,8 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
                              "shot " + (dir / "source.png").string() + "\n"
                              "view 0x2000 click 3 7\nwindow update 0x2000 24\nview 0x2000 size 40 8\n"
                              "view 0x1002 goto FFFFFFF8\nview 0x1002 dump\nview 0x1002 scroll linedown 3\nview 0x1002 dump\n"
+                             "view 0x1002 goto 3000\nview 0x1002 scroll pagedown 100\nview 0x1002 dump\n"
+                             "view 0x1002 scroll top\nview 0x1002 dump\nview 0x1002 scroll lineup\nview 0x1002 dump\n"
                              "view 0x2000 press 2 2\nview 0x2000 release 0 2\nview 0x2000 dump\n"
                              "view 0x2000 click 3 2\nview 0x2000 dump\n"
                              "srcwin find \"bra\"\nview 0x2000 dump\nsrcwin find \"bra\" case\n"
@@ -440,8 +443,8 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
   const std::string asmHead = "| Width:44,Column:6\n| Caret(0:0)\n| \n";
   const std::string asmRows = "|  E:00002000: 9FA0             NOP      \n| *E:00002002: E0FF             BRA      loop\\don\n"
                               "|   :00002004: C074             LDI:8    #07,R4\n|   :00002006: 9720             RET      \n";
-  const auto asmDumpAfter = [&](const std::string& verb) {
-    const size_t at = r.out.find("> " + verb + "\n", first);
+  const auto asmDumpAfter = [&](const std::string& verb, size_t from = 0) {
+    const size_t at = r.out.find("> " + verb + "\n", std::max(first, from));
     const size_t dump = at == std::string::npos ? at : r.out.find("> view 0x1002 dump\n", at);
     if (dump == std::string::npos) return std::string();
     std::string out;
@@ -457,6 +460,19 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
   EXPECT_NE(asmDumpAfter("view 0x1002 scroll linedown 2").find("| *E:00002002: E0FF"), std::string::npos) << r.out;
   // The thumb at the top goes back to the oldest remembered line.
   EXPECT_EQ(asmDumpAfter("view 0x1002 scroll thumb 0").substr(0, asmHead.size() + asmRows.size()), asmHead + asmRows);
+  // After more than 512 lines the oldest kept one is the top of the list:
+  // 512 consecutive 2-byte lines ending after the last drawn row.
+  const auto topOf = [](const std::string& dump) {
+    // The first row after the header: "| " and the three-character prefix, then the address.
+    const size_t head = dump.find("| \n");
+    return head == std::string::npos || dump.size() < head + 16 ? 0ul
+                                                                 : std::strtoul(dump.substr(head + 8, 8).c_str(), nullptr, 16);
+  };
+  const unsigned long far = topOf(asmDumpAfter("view 0x1002 scroll pagedown 100"));
+  EXPECT_EQ(far, 0x3000ul + 100 * 6 * 2);
+  EXPECT_EQ(topOf(asmDumpAfter("view 0x1002 scroll top")), far + 7 * 2 - 511 * 2);
+  EXPECT_EQ(topOf(asmDumpAfter("view 0x1002 scroll lineup", r.out.find("> view 0x1002 scroll top\n"))),
+            far + 7 * 2 - 511 * 2);
   // At the end of the address space four rows of "???" and no more.
   EXPECT_EQ(asmDumpAfter("view 0x1002 goto FFFFFFF8"),
             asmHead + "|   :FFFFFFF8:                  ???\n|   :FFFFFFFA:                  ???\n"
