@@ -384,7 +384,7 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
                              "view 0x1002 scroll top\nview 0x1002 dump\nview 0x1002 scroll lineup\nview 0x1002 dump\n"
                              "view 0x2000 press 2 2\nview 0x2000 release 0 2\nview 0x2000 dump\n"
                              "view 0x2000 click 3 2\nview 0x2000 dump\n"
-                             "srcwin find \"bra\"\nview 0x2000 dump\nsrcwin find \"bra\" case\n"
+                             "srcwin find \"bra\"\nview 0x2000 dump\nwindow query 0x2000 2 0 0 \"\"\nsrcwin find \"bra\" case\n"
                              "srcwin find \"NOP\" back\nview 0x2000 dump\n"
                              "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "again").string() + "\"\n"
                              "window update 0x2000 7\nview 0x2000 dump\nview 0x2000 click 0 3\ndebug wait\n"
@@ -493,6 +493,7 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
   // Find: case-insensitive from the caret, then with case, then backwards.
   EXPECT_NE(r.out.find("> srcwin find \"bra\"\nstatus \"Found\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("| Caret(16:3)Select(16:3)-(19:3)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> window query 0x2000 2 0 0 \"\"\nanswer 1\nvalue 0 text \"BRA\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("> srcwin find \"bra\" case\nstatus \"Not found\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("> srcwin find \"NOP\" back\nstatus \"Found\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("| Caret(16:2)Select(16:2)-(19:2)\n"), std::string::npos) << r.out;

@@ -484,6 +484,14 @@ int CSrcDoc::Query(DebWndRequest* r) {
   CSrcView* v = GetView(-1);
   if (!r || !v) return 0;
   switch (r->nCode) {
+    case 2: {
+      // The selection into the caller's buffer (2048 characters and the end).
+      const std::string text = v->SelectedText();
+      if (text.empty() || !r->pszText) return 0;
+      std::memcpy(r->pszText, text.data(), text.size());
+      r->pszText[text.size()] = 0;
+      return 1;
+    }
     case 3:
       r->nValue = v->CaretLine() + 1;
       return 1;

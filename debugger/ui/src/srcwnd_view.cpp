@@ -213,6 +213,11 @@ bool sameChars(const char* a, const char* b, size_t n, bool matchCase) {
 
 const std::string& SrcFindStatus() { return g_findStatus; }
 
+std::string CSrcView::SelectedText() const {
+  if (!hasSel_ || !doc_ || selEnd_ <= selStart_) return std::string();
+  return doc_->Text().substr(selStart_, std::min<size_t>(selEnd_ - selStart_, kSrcMaxLine));
+}
+
 int CSrcView::displayColumn(size_t offset) const {
   if (!doc_) return 0;
   const uint32_t line = doc_->LineOfOffset(offset);

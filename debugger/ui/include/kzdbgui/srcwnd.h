@@ -151,6 +151,8 @@ class CSrcView : public QAbstractScrollArea {
   // 8318 (not found). True when found.
   bool Find(const std::string& text, bool forward, bool matchCase);
   bool HasSelection() const { return hasSel_; }
+  // The selected text (at most 2048 characters), empty without a selection.
+  std::string SelectedText() const;
   // The rows as text: the margin marks, then each row's text.
   std::string DumpText() const;
   // A mouse action on a character cell of the client (cells 0-3 the margin).
