@@ -531,4 +531,42 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
   EXPECT_TRUE(fs::exists(dir / "source.png"));
 }
 
+// Two source files: with "Source Multi Mode" off a new source window
+// replaces the last active one; with it on the windows accumulate.
+TEST(DbgmodInHost, SourceWindowsMultiMode) {
+  const fs::path dir = prepareHost("host-multi");
+  std::ofstream(dir / "loop.asm") << kLoop;
+  std::ofstream(dir / "sub.asm") << "\t.PROGRAM sub\n\t.SECTION Q,CODE,ALIGN=2\nsub:\tNOP\n\tRET\n\t.END\n";
+  for (const char* f : {"loop.asm", "sub.asm"}) {
+    const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", f}, dir);
+    ASSERT_EQ(a.status, 0) << a.out << a.err;
+  }
+  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "loop.abs", "-sc", "P=0x2000,Q=0x3000", "loop.obj", "sub.obj"},
+                       dir);
+  ASSERT_EQ(l.status, 0) << l.out << l.err;
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD loop.abs\nSET REGISTER PC = main\n";
+  const auto r = runProbe(dir, "debug sup " + (dir / "sim.sup").string() + "\n"
+                               "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+                               "window update 0x2000 7\nsrcwin state\n"
+                               "dbgop DoToggleMultiSource flags=2 w2=0\nview 0x2000 goto 3000\nwindow list\nsrcwin state\n"
+                               "dbgop DoToggleMultiSource flags=2 w2=1\nview 0x2000 goto 2000\nwindow list\nsrcwin state\n"
+                               "debug end\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const auto windowsAfter = [&](const std::string& verb) {
+    const size_t at = r.out.find(verb);
+    const size_t list = at == std::string::npos ? at : r.out.find("> window list\n", at);
+    const size_t end = list == std::string::npos ? list : r.out.find("> srcwin state\n", list);
+    return list == std::string::npos ? std::string() : r.out.substr(list, end - list);
+  };
+  EXPECT_NE(r.out.find("source \"loop.asm\" lines 7"), std::string::npos) << r.out;
+  const std::string off = windowsAfter("> view 0x2000 goto 3000\n");
+  EXPECT_NE(off.find("\"sub.asm\""), std::string::npos) << r.out;
+  EXPECT_EQ(off.find("\"loop.asm\""), std::string::npos) << r.out;
+  const std::string on = windowsAfter("> view 0x2000 goto 2000\n");
+  EXPECT_NE(on.find("\"sub.asm\""), std::string::npos) << r.out;
+  EXPECT_NE(on.find("\"loop.asm\""), std::string::npos) << r.out;
+}
+
 }  // namespace
