@@ -547,11 +547,14 @@ TEST(DbgmodInHost, SourceWindowsMultiMode) {
   ASSERT_EQ(l.status, 0) << l.out << l.err;
   std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
   std::ofstream(dir / "prepare.PRC") << "LOAD loop.abs\nSET REGISTER PC = main\n";
+  std::ofstream(dir / "nolines.PRC") << "SET REGISTER PC = H'2100\n";
   const auto r = runProbe(dir, "debug sup " + (dir / "sim.sup").string() + "\n"
                                "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
                                "window update 0x2000 7\nsrcwin state\n"
                                "dbgop DoToggleMultiSource flags=2 w2=0\nview 0x2000 goto 3000\nwindow list\nsrcwin state\n"
                                "dbgop DoToggleMultiSource flags=2 w2=1\nview 0x2000 goto 2000\nwindow list\nsrcwin state\n"
+                               "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "nolines").string() + "\"\n"
+                               "window update 0x2000 7\nwindow list\nsrcwin state\n"
                                "debug end\n");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const auto windowsAfter = [&](const std::string& verb) {
@@ -567,6 +570,11 @@ TEST(DbgmodInHost, SourceWindowsMultiMode) {
   const std::string on = windowsAfter("> view 0x2000 goto 2000\n");
   EXPECT_NE(on.find("\"sub.asm\""), std::string::npos) << r.out;
   EXPECT_NE(on.find("\"loop.asm\""), std::string::npos) << r.out;
+  // A PC without a source line opens the disassembly and closes no source window.
+  const std::string none = windowsAfter("nolines\"\n");
+  EXPECT_NE(none.find("window 0x1002 \"Disassembly\""), std::string::npos) << r.out;
+  EXPECT_NE(none.find("\"sub.asm\""), std::string::npos) << r.out;
+  EXPECT_NE(none.find("\"loop.asm\""), std::string::npos) << r.out;
 }
 
 }  // namespace
