@@ -367,6 +367,9 @@ void CWinUpdater::WinMgrCloseAll(int keepCommandWindow, const std::vector<std::s
     if (!(keepCommandWindow && t->GetKind() == kWndCommand)) t->Close(nullptr);
   if (CDebWndTemplate* s = Template(kWndSource))
     for (const std::string& name : sourceNames) s->Close(name.c_str());
+  // Without names every source window goes.
+  if (sourceNames.empty())
+    if (CDebWndTemplate* s = Template(kWndSource)) s->Close(nullptr);
 }
 
 int CWinUpdater::MonitorRefresh() {

@@ -5,8 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -243,8 +245,9 @@ TEST(DbgmodInHost, CommandsMenusAndF5) {
   ASSERT_NE(reset, std::string::npos) << r.out;
   const size_t eight = r.out.find("YciCmnUpdateDebuggerInfo 8 0\n", reset);
   EXPECT_LT(eight, r.out.find("dbgop DoResetMcu 0 errors -", reset)) << r.out;
-  // The current PC with no window to accept it: -1.
-  EXPECT_NE(r.out.find("dbgop DoGotoCurrentPc -1 errors -"), std::string::npos) << r.out;
+  // The current PC: the disassembly window that followed the stop (the PC
+  // has no source line here) accepts it.
+  EXPECT_NE(r.out.find("dbgop DoGotoCurrentPc 0 errors -"), std::string::npos) << r.out;
   // Debug end, then again without a session: 11 both times, and 0.
   const size_t end = r.out.find("> dbgop DoDebugEnd\n");
   ASSERT_NE(end, std::string::npos) << r.out;
@@ -359,6 +362,236 @@ TEST(DbgmodInHost, ReopenedWindowsScreenshot) {
       << r.out;
   EXPECT_NE(r.out.find("probe 0x1002 update 7\nanswer 1\n"), std::string::npos) << r.out;  // connected now
   EXPECT_TRUE(fs::exists(dir / "windows.png"));
+}
+
+// The source window in the IDE: a stop at a break opens the window of the
+// file at the stopped line with the arrow on it; the break slot of another
+// line sets a break there and a second click deletes it. Under Xvfb the main
+// window is saved (build/test-scratch/kz_dbgmod_tests/host-src/source.png).
+TEST(DbgmodInHost, SourceWindowFollowsThePc) {
+  const fs::path dir = prepareHost("host-src");
+  std::ofstream(dir / "loop.asm") << kLoop;
+  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, dir);
+  ASSERT_EQ(a.status, 0) << a.out << a.err;
+  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "loop.abs", "-sc", "P=0x2000", "loop.obj"},
+                       dir);
+  ASSERT_EQ(l.status, 0) << l.out << l.err;
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD loop.abs\nSET REGISTER PC = main\nSET BREAK done\n";
+  std::ofstream(dir / "again.PRC") << "SET REGISTER PC = main\n";
+  const std::string script = "srcwin state\n"
+                             "debug sup " + (dir / "sim.sup").string() + "\n"
+                             "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+                             "key F5\ndebug wait\n"
+                             "srcwin state\nview 0x2000 size 40 8\nview 0x2000 dump\n"
+                             "view 0x2000 click 2 2\nview 0x2000 dump\n"
+                             "view 0x1002 dump\nview 0x1002 goto 2000\nview 0x1002 size 44 6\nview 0x1002 dump\n"
+                             "view 0x1002 scroll lineup\nview 0x1002 dump\n"
+                             "view 0x1002 scroll linedown 2\nview 0x1002 scroll lineup\nview 0x1002 dump\n"
+                             "view 0x1002 scroll thumb 0\nview 0x1002 dump\n"
+                             "view 0x2000 size 40 8\nview 0x2000 move 0 0\nview 0x1002 move 660 0\n"
+                             "view 0x1002 focus\nwindow query 0x2000 10\nview 0x2000 focus\nwindow query 0x2000 10\n"
+                             "window update 0x2000 24\nview 0x2000 size 52 12\nview 0x2000 reads\nwindow update 0x2000 0\n"
+                             "window update 0x2000 0\nview 0x2000 reads\nview 0x2000 click 3 7\nview 0x2000 dump\n"
+                             "shot " + (dir / "source.png").string() + "\n"
+                             "view 0x2000 click 3 7\nwindow update 0x2000 24\nview 0x2000 size 40 8\n"
+                             "view 0x1002 goto FFFFFFF8\nview 0x1002 dump\nview 0x1002 scroll linedown 3\nview 0x1002 dump\n"
+                             "view 0x1002 goto 3000\nview 0x1002 scroll pagedown 100\nview 0x1002 dump\n"
+                             "view 0x1002 scroll top\nview 0x1002 dump\nview 0x1002 scroll lineup\nview 0x1002 dump\n"
+                             "view 0x2000 press 2 2\nview 0x2000 release 0 2\nview 0x2000 dump\n"
+                             "view 0x2000 click 3 2\nview 0x2000 dump\n"
+                             "srcwin find \"bra\"\nview 0x2000 dump\nwindow query 0x2000 2 0 0 \"\"\nsrcwin find \"bra\" case\n"
+                             "srcwin find \"NOP\" back\nview 0x2000 dump\n"
+                             "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "again").string() + "\"\n"
+                             "window update 0x2000 7\nview 0x2000 dump\nview 0x2000 click 0 3\ndebug wait\n"
+                             "view 0x2000 dump\n"
+                             "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "again").string() + "\"\n"
+                             "window update 0x2000 7\nview 0x2000 click 0 2\ndebug wait\nview 0x2000 dump\n"
+                             "debug end\nsrcwin state\nview 0x2000 dump\n";
+  std::ofstream(dir / "src.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
+  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
+                                   (dir / "src.probe").string()};
+  if (fs::exists("/usr/bin/xvfb-run"))
+    argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
+  else o.env.push_back("QT_QPA_PLATFORM=offscreen");
+  const auto r = kztest::run(argv, o);
+  EXPECT_NE(r.status, 0) << r.out << r.err;  // the last verb fails
+  // No window before the session; the session's end closes it.
+  const size_t start = r.out.find("> srcwin state\n");
+  EXPECT_LT(r.out.find("\nnone\n", start), r.out.find("> debug sup")) << r.out;
+  const size_t end = r.out.find("> debug end\n");
+  EXPECT_NE(r.out.find("> srcwin state\nnone\n> view 0x2000 dump\n! window not open\n", end), std::string::npos)
+      << r.out;
+  // Stopped at the break on line 4: the window of loop.asm shows it with the arrow.
+  EXPECT_NE(r.out.find("\nsource \"loop.asm\" lines 7 width 33 mode 2 top 1.0 caret 4.0\n", r.out.find("> debug wait")),
+            std::string::npos)
+      << r.out;
+  const std::string rows = "|         1:         .PROGRAM loop\n|         2:         .SECTION P,CODE,ALIGN=2\n";
+  const std::string plain = "| Width:40,Column:8\n| Caret(0:3)\n" + rows + "|   :     3: main:   NOP\n";
+  const std::string marked = "| Width:40,Column:8\n| Caret(0:3)\n" + rows + "|  E:     3: main:   NOP\n";
+  const std::string rest = "| *E:     4: done:   BRA done\n|   :     5: twice:  LDI:8 #7,R4\n|   :     6:         RET\n"
+                           "|         7:         .END main\n";
+  const size_t first = r.out.find("> view 0x2000 dump\n" + plain + rest);
+  ASSERT_NE(first, std::string::npos) << r.out;
+  // The break slot of line 3 sets a break; a press there released in the
+  // arrow slot does nothing; a second click deletes it.
+  // The dump that follows a verb (the module's notices left out).
+  const auto dumpAfter = [&](const std::string& verb) {
+    const size_t at = r.out.find("> " + verb + "\n", first);
+    const size_t dump = at == std::string::npos ? at : r.out.find("> view 0x2000 dump\n", at);
+    if (dump == std::string::npos) return std::string();
+    std::string out;
+    for (size_t p = r.out.find('\n', dump) + 1; p < r.out.size() && r.out.compare(p, 2, "| ") == 0;) {
+      const size_t e = r.out.find('\n', p);
+      out += r.out.substr(p, e - p + 1);
+      p = e + 1;
+    }
+    return out;
+  };
+  EXPECT_EQ(dumpAfter("view 0x2000 click 2 2"), marked + rest) << r.out;
+  EXPECT_EQ(dumpAfter("view 0x2000 release 0 2"), marked + rest) << r.out;
+  EXPECT_EQ(dumpAfter("view 0x2000 click 3 2"), plain + rest) << r.out;
+  // The disassembly window at an address: a fresh address cannot scroll
+  // up; after two lines down one line up comes back over a shown line.
+  const std::string asmHead = "| Width:44,Column:6\n| Caret(0:0)\n| \n";
+  const std::string asmRows = "|  E:00002000: 9FA0             NOP      \n| *E:00002002: E0FF             BRA      loop\\don\n"
+                              "|   :00002004: C074             LDI:8    #07,R4\n|   :00002006: 9720             RET      \n";
+  const auto asmDumpAfter = [&](const std::string& verb, size_t from = 0) {
+    const size_t at = r.out.find("> " + verb + "\n", std::max(first, from));
+    const size_t dump = at == std::string::npos ? at : r.out.find("> view 0x1002 dump\n", at);
+    if (dump == std::string::npos) return std::string();
+    std::string out;
+    for (size_t p = r.out.find('\n', dump) + 1; p < r.out.size() && r.out.compare(p, 1, "|") == 0;) {
+      const size_t e = r.out.find('\n', p);
+      out += r.out.substr(p, e - p + 1);
+      p = e + 1;
+    }
+    return out;
+  };
+  EXPECT_EQ(asmDumpAfter("view 0x1002 size 44 6").substr(0, asmHead.size() + asmRows.size()), asmHead + asmRows);
+  EXPECT_EQ(asmDumpAfter("view 0x1002 scroll lineup").substr(0, asmHead.size() + asmRows.size()), asmHead + asmRows);
+  EXPECT_NE(asmDumpAfter("view 0x1002 scroll linedown 2").find("| *E:00002002: E0FF"), std::string::npos) << r.out;
+  // The thumb at the top goes back to the oldest remembered line.
+  EXPECT_EQ(asmDumpAfter("view 0x1002 scroll thumb 0").substr(0, asmHead.size() + asmRows.size()), asmHead + asmRows);
+  // After more than 512 lines the oldest kept one is the top of the list:
+  // 512 consecutive 2-byte lines ending after the last drawn row.
+  const auto topOf = [](const std::string& dump) {
+    // The first row after the header: "| " and the three-character prefix, then the address.
+    const size_t head = dump.find("| \n");
+    return head == std::string::npos || dump.size() < head + 16 ? 0ul
+                                                                 : std::strtoul(dump.substr(head + 8, 8).c_str(), nullptr, 16);
+  };
+  const unsigned long far = topOf(asmDumpAfter("view 0x1002 scroll pagedown 100"));
+  EXPECT_EQ(far, 0x3000ul + 100 * 6 * 2);
+  EXPECT_EQ(topOf(asmDumpAfter("view 0x1002 scroll top")), far + 7 * 2 - 511 * 2);
+  EXPECT_EQ(topOf(asmDumpAfter("view 0x1002 scroll lineup", r.out.find("> view 0x1002 scroll top\n"))),
+            far + 7 * 2 - 511 * 2);
+  // At the end of the address space four rows of "???" and no more.
+  EXPECT_EQ(asmDumpAfter("view 0x1002 goto FFFFFFF8"),
+            asmHead + "|   :FFFFFFF8:                  ???\n|   :FFFFFFFA:                  ???\n"
+                      "|   :FFFFFFFC:                  ???\n|   :FFFFFFFE:                  ???\n");
+  // The mixed display (update 24): each line's instructions under it; the
+  // break slot of an instruction row sets a break at its address.
+  const size_t mixed = r.out.find("> view 0x2000 click 3 7\n");
+  ASSERT_NE(mixed, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| Width:52,Column:12\n| Caret(0:3)\n|         1:         .PROGRAM loop\n"
+                       "|         2:         .SECTION P,CODE,ALIGN=2\n|         3: main:   NOP\n"
+                       "|  E:00002000: 9FA0             NOP      \n|         4: done:   BRA done\n"
+                       "| *E:00002002: E0FF             BRA      loop\\done\n|         5: twice:  LDI:8 #7,R4\n"
+                       "|  E:00002004: C074             LDI:8    #07,R4\n|         6:         RET\n"
+                       "|   :00002006: 9720             RET      \n|         7:         .END main\n",
+                       mixed),
+            std::string::npos)
+      << r.out;
+  // Find: case-insensitive from the caret, then with case, then backwards.
+  EXPECT_NE(r.out.find("> srcwin find \"bra\"\nstatus \"Found\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| Caret(16:3)Select(16:3)-(19:3)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> window query 0x2000 2 0 0 \"\"\nanswer 1\nvalue 0 text \"BRA\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> srcwin find \"bra\" case\nstatus \"Not found\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> srcwin find \"NOP\" back\nstatus \"Found\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| Caret(16:2)Select(16:2)-(19:2)\n"), std::string::npos) << r.out;
+  // The arrow slot: on another row a run to it, on the PC row one step;
+  // both stop on line 4.
+  const std::string pcRow3 = "| * :     3: main:   NOP\n|  E:     4: done:   BRA done\n";
+  const std::string pcRow4 = "|   :     3: main:   NOP\n| *E:     4: done:   BRA done\n";
+  const size_t again = r.out.find("> window update 0x2000 7\n", mixed);
+  ASSERT_NE(again, std::string::npos) << r.out;
+  const size_t before = r.out.find(pcRow3, again);
+  const size_t afterRun = r.out.find(pcRow4, r.out.find("> view 0x2000 click 0 3\n", again));
+  const size_t afterStep = r.out.find(pcRow4, r.out.find("> view 0x2000 click 0 2\n", again));
+  EXPECT_LT(before, r.out.find("> view 0x2000 click 0 3\n", again)) << r.out;
+  EXPECT_LT(afterRun, r.out.find("> dbgop DoRunProcedureFile", afterRun)) << r.out;
+  EXPECT_LT(afterStep, r.out.find("> debug end\n", afterStep)) << r.out;
+  // The step unit: instructions after the disassembly had the focus, source
+  // lines after the source view had it.
+  const size_t unit = r.out.find("> view 0x1002 focus\n> window query 0x2000 10\n");
+  ASSERT_NE(unit, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.compare(r.out.find("answer", unit), 21, "answer 1\nvalue 2 text"), 0) << r.out.substr(unit, 200);
+  const size_t unit2 = r.out.find("> view 0x2000 focus\n> window query 0x2000 10\n", unit);
+  ASSERT_NE(unit2, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.compare(r.out.find("answer", unit2), 21, "answer 1\nvalue 1 text"), 0) << r.out.substr(unit2, 200);
+  // Redrawing the mixed display decodes from the cache: no further reads.
+  const auto readsAfter = [&](size_t from) {
+    const size_t verb = r.out.find("> view 0x2000 reads\n", from);
+    const size_t line = verb == std::string::npos ? verb : r.out.find("\nreads ", verb);
+    return line == std::string::npos ? std::make_pair(line, std::string())
+                                     : std::make_pair(line + 1, r.out.substr(line + 7, r.out.find('\n', line + 1) - line - 7));
+  };
+  const auto firstReads = readsAfter(0), secondReads = readsAfter(firstReads.first);
+  EXPECT_NE(firstReads.second, "0");
+  EXPECT_NE(firstReads.second, "");
+  EXPECT_EQ(firstReads.second, secondReads.second) << r.out;
+  EXPECT_TRUE(fs::exists(dir / "source.png"));
+}
+
+// Two source files: with "Source Multi Mode" off a new source window
+// replaces the last active one; with it on the windows accumulate.
+TEST(DbgmodInHost, SourceWindowsMultiMode) {
+  const fs::path dir = prepareHost("host-multi");
+  std::ofstream(dir / "loop.asm") << kLoop;
+  std::ofstream(dir / "sub.asm") << "\t.PROGRAM sub\n\t.SECTION Q,CODE,ALIGN=2\nsub:\tNOP\n\tRET\n\t.END\n";
+  for (const char* f : {"loop.asm", "sub.asm"}) {
+    const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", f}, dir);
+    ASSERT_EQ(a.status, 0) << a.out << a.err;
+  }
+  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "loop.abs", "-sc", "P=0x2000,Q=0x3000", "loop.obj", "sub.obj"},
+                       dir);
+  ASSERT_EQ(l.status, 0) << l.out << l.err;
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD loop.abs\nSET REGISTER PC = main\n";
+  std::ofstream(dir / "nolines.PRC") << "SET REGISTER PC = H'2100\n";
+  const auto r = runProbe(dir, "debug sup " + (dir / "sim.sup").string() + "\n"
+                               "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+                               "window update 0x2000 7\nsrcwin state\n"
+                               "dbgop DoToggleMultiSource flags=2 w2=0\nview 0x2000 goto 3000\nwindow list\nsrcwin state\n"
+                               "dbgop DoToggleMultiSource flags=2 w2=1\nview 0x2000 goto 2000\nwindow list\nsrcwin state\n"
+                               "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "nolines").string() + "\"\n"
+                               "window update 0x2000 7\nwindow list\nsrcwin state\n"
+                               "debug end\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const auto windowsAfter = [&](const std::string& verb) {
+    const size_t at = r.out.find(verb);
+    const size_t list = at == std::string::npos ? at : r.out.find("> window list\n", at);
+    const size_t end = list == std::string::npos ? list : r.out.find("> srcwin state\n", list);
+    return list == std::string::npos ? std::string() : r.out.substr(list, end - list);
+  };
+  EXPECT_NE(r.out.find("source \"loop.asm\" lines 7"), std::string::npos) << r.out;
+  const std::string off = windowsAfter("> view 0x2000 goto 3000\n");
+  EXPECT_NE(off.find("\"sub.asm\""), std::string::npos) << r.out;
+  EXPECT_EQ(off.find("\"loop.asm\""), std::string::npos) << r.out;
+  const std::string on = windowsAfter("> view 0x2000 goto 2000\n");
+  EXPECT_NE(on.find("\"sub.asm\""), std::string::npos) << r.out;
+  EXPECT_NE(on.find("\"loop.asm\""), std::string::npos) << r.out;
+  // A PC without a source line opens the disassembly and closes no source window.
+  const std::string none = windowsAfter("nolines\"\n");
+  EXPECT_NE(none.find("window 0x1002 \"Disassembly\""), std::string::npos) << r.out;
+  EXPECT_NE(none.find("\"sub.asm\""), std::string::npos) << r.out;
+  EXPECT_NE(none.find("\"loop.asm\""), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/setup_text.h"
+#include "kzdbgui/asmwnd.h"
 #include "kzdbgui/frames.h"
+#include "kzdbgui/srcwnd.h"
 #include "kzsys/drives.h"
 #include "kzui/frame.h"
 #include "symbols/sources.h"
@@ -307,6 +309,8 @@ void CDebWndTemplateQt::Close(const char* name) {
 // ---- Factory ---------------------------------------------------------------------------------
 
 CDebWndTemplate* MakeDebWndTemplate(uint32_t kind) {
+  if (kind == kWndSource) return new CSrcWndTemplate;
+  if (kind == kWndDisasm) return new CDAsmWndTemplate;
   if (const DebWndClasses* c = DebWndClassesOf(kind)) return new CDebWndTemplateQt(kind, *c);
   return new CDebWndTemplateQt(kind);
 }

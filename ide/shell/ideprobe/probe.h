@@ -72,6 +72,8 @@ void add_dbgcmd_verbs();
 // The verbs of the debugger windows (window_verbs.cpp).
 void add_window_verbs();
 void add_cmdwin_verbs();  // the command window's verbs (cmdwin_verbs.cpp)
+// The verbs of the cell-buffer windows (view_verbs.cpp).
+void add_view_verbs();
 // The verbs of the menu side (menuverbs.cpp).
 void add_menu_verbs();
 // The verbs of the docking bars and toolbars (barverbs.cpp).

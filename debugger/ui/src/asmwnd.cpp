@@ -1,0 +1,604 @@
+// The disassembly window: its document with the code cache, the view with
+// the remembered line addresses, and the kind's template.
+#include "kzdbgui/asmwnd.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "kzdbg/deb_core.h"
+#include "kzdbg/engine.h"
+#include "kzdbg/error_sink.h"
+#include "kzdbg/exec_control.h"
+#include "kzdbg/wnd_layout.h"
+#include "kzdbgui/srcwnd.h"
+#include "run/ua.h"
+#include "run/ub.h"
+#include "run/um.h"
+#include "run/ur.h"
+#include "symbols/declare.h"
+
+namespace {
+
+constexpr int kMargin = 4;
+constexpr uint16_t kRegPc = 23;
+constexpr uint32_t kCacheSize = 1024, kCacheFill = 64;
+
+bool readPc(TargetAddress* pc) {
+  EngineLockGuard engine(EngineLock());
+  if (urGetRegisterAddress(kRegPc, pc) != 0) {
+    dbgClearErrors();
+    return false;
+  }
+  return true;
+}
+
+CDebSetting* settings() {
+  CDebCore* core = GetDebCore();
+  return core ? &core->debSetting : nullptr;
+}
+
+}  // namespace
+
+// ---- CDAsmDoc ----------------------------------------------------------------------------------
+
+int CDAsmDoc::OnNewDocument() {
+  if (!CCmnDoc::OnNewDocument()) return 0;
+  DebWndRequest* param = Template() ? Template()->OpenParam() : nullptr;
+  if (param && (param->nCode & 4)) start_ = param->addr2;
+  else if (!readPc(&start_)) start_ = TargetAddress{};
+  ResetCodeCache();
+  return 1;
+}
+
+CDAsmView* CDAsmDoc::GetView(int n) {
+  std::vector<CDAsmView*> views;
+  for (QWidget* w : Views())
+    if (auto* v = dynamic_cast<CDAsmView*>(w)) views.push_back(v);
+  if (n < 0) {
+    if (active_ && std::find(views.begin(), views.end(), active_) != views.end()) return active_;
+    return views.empty() ? nullptr : views.front();
+  }
+  return size_t(n) < views.size() ? views[size_t(n)] : nullptr;
+}
+
+void CDAsmDoc::ResetCodeCache() {
+  cache_.clear();
+  cacheAddress_ = 0;
+}
+
+uint32_t CDAsmDoc::ReadCode(uint8_t* out, const TargetAddress& address, uint32_t count) {
+  const uint32_t a = address.offset;
+  const bool inside = !cache_.empty() && a >= cacheAddress_ && uint64_t(a) + count <= uint64_t(cacheAddress_) + cache_.size();
+  if (!inside) {
+    // A sliding window of at most 1024 bytes, filled 64 bytes at a time.
+    const uint32_t n = uint32_t(std::min<uint64_t>(kCacheFill, uint64_t(0xFFFFFFFFu) - a + 1));
+    std::vector<uint8_t> bytes(n);
+    uint32_t got = 0;
+    {
+      EngineLockGuard engine(EngineLock());
+      TargetAddress at = address;
+      got = umReadMemory(&at, 1, n, bytes.data());
+      dbgClearErrors();
+    }
+    ++reads_;
+    if (got > n) got = 0;
+    bytes.resize(got);
+    const uint64_t end = uint64_t(cacheAddress_) + cache_.size();
+    if (!cache_.empty() && a == end) {
+      cache_.insert(cache_.end(), bytes.begin(), bytes.end());
+    } else if (!cache_.empty() && uint64_t(a) + got == cacheAddress_) {
+      cache_.insert(cache_.begin(), bytes.begin(), bytes.end());
+      cacheAddress_ = a;
+    } else {
+      cache_ = bytes;
+      cacheAddress_ = a;
+    }
+    if (cache_.size() > kCacheSize) {
+      // Keep the kilobyte around the address just read.
+      if (a == cacheAddress_) cache_.resize(kCacheSize);
+      else {
+        const size_t drop = cache_.size() - kCacheSize;
+        cache_.erase(cache_.begin(), cache_.begin() + long(drop));
+        cacheAddress_ += uint32_t(drop);
+      }
+    }
+  }
+  if (cache_.empty() || a < cacheAddress_ || a - cacheAddress_ >= cache_.size()) return 0;
+  const uint32_t have = uint32_t(std::min<uint64_t>(count, cache_.size() - (a - cacheAddress_)));
+  std::memcpy(out, cache_.data() + (a - cacheAddress_), have);
+  return have;
+}
+
+uint32_t CDAsmDoc::GetLineMarks(const TargetAddress& address) const {
+  uint32_t flags = kSrcRowCode;
+  TargetAddress pc{};
+  if (readPc(&pc) && pc.offset == address.offset) flags |= kSrcRowPc;
+  uint32_t hardware = 0;
+  EngineLockGuard engine(EngineLock());
+  const int state = ubGetBreakState(&address, &hardware);
+  if (state == -1) flags |= kSrcRowBreakOff;
+  else if (state == 1) flags |= hardware == 1 ? kSrcRowBreakHw : kSrcRowBreakSw;
+  return flags;
+}
+
+void CDAsmDoc::SetAddress(const TargetAddress& address, int bringForward) {
+  CDAsmView* v = GetView(-1);
+  if (!v) return;
+  if (!v->IsAddressVisible(address)) v->SetTopAddress(address);
+  v->MoveToAddress(address);
+  // A source window that shows the address keeps the front.
+  if (bringForward && !ShowAddressInSource(address)) ActivateFrames();
+}
+
+int CDAsmDoc::ShowExecAddress(const TargetAddress& address) {
+  CDAsmView* v = GetView(-1);
+  if (!v) return 0;
+  CDebSetting* s = settings();
+  const int active = s ? s->srcActiveMode : 0;
+  if (v->IsAddressVisible(address)) {
+    v->SetCaretAddress(address);
+    v->Refill();
+    if (active && !ShowAddressInSource(address)) ActivateFrames();
+  } else {
+    SetAddress(address, active);
+  }
+  return v->PcVisible();
+}
+
+int CDAsmDoc::Update(DebWndRequest* r) {
+  if (!r) return 1;
+  const auto redraw = [this] {
+    for (int i = 0; CDAsmView* v = GetView(i); ++i) v->Refill();
+  };
+  switch (r->nCode) {
+    case 0: case 10:
+      redraw();
+      return 1;
+    case 2: {
+      auto* param = static_cast<DebWndRequest*>(r->pExtra);
+      if (!param || !(param->nCode & 4)) return 0;
+      SetAddress(param->addr2, 1);
+      return 1;
+    }
+    case 3: case 14:
+      SetAddress(r->addr, 1);
+      return 1;
+    case 6: case 11: {
+      // Re-read the code; the caret goes to the top line.
+      ResetCodeCache();
+      for (int i = 0; CDAsmView* v = GetView(i); ++i) {
+        v->SetCaretAddress(v->TopAddress());
+        v->Refill();
+      }
+      if (r->nCode == 6) {
+        TargetAddress pc{};
+        if (!readPc(&pc)) return 0;
+        ShowExecAddress(pc);
+      }
+      return 1;
+    }
+    case 7: {
+      TargetAddress pc{};
+      if (!readPc(&pc)) {
+        redraw();
+        return 0;
+      }
+      ShowExecAddress(pc);
+      redraw();
+      return 1;
+    }
+    case 8:
+      return 1;
+    case 9: {
+      TargetAddress frame{};
+      int selected = 0;
+      {
+        EngineLockGuard engine(EngineLock());
+        selected = stkGetCurrentFrame(&frame);
+        dbgClearErrors();
+      }
+      if (selected != 1) return 0;
+      SetAddress(frame, 1);
+      redraw();
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+int CDAsmDoc::Execute(DebWndRequest* r) {
+  if (!r || (r->nCode != 6 && r->nCode != 7)) return 0;
+  if (r->nCode == 6) {
+    if (CDebSetting* s = settings()) s->SetWndFont(kWndDisasm, int(r->nValue2), r->pszText ? r->pszText : "", nullptr);
+    m_nFontSize = int32_t(r->nValue2);
+    m_szFontFace = r->pszText ? r->pszText : "";
+  }
+  for (int i = 0; CDAsmView* v = GetView(i); ++i) v->Refill();
+  return 1;
+}
+
+int CDAsmDoc::Query(DebWndRequest* r) {
+  CDAsmView* v = GetView(-1);
+  if (!r || !v) return 0;
+  switch (r->nCode) {
+    case 3: {
+      SourcePosition p{};
+      EngineLockGuard engine(EngineLock());
+      if (symFindLineOfAddress(&p, &v->CaretAddress(), 1) != 1 || !p.line) return 0;
+      r->nValue = p.line;
+      return 1;
+    }
+    case 4: case 33:
+      r->addr = v->CaretAddress();
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int CDAsmDoc::SaveState() {
+  CDAsmView* v = GetView(-1);
+  CDebSetting* s = settings();
+  if (!v || !s) return 0;
+  DebAsmWndState state;
+  state.address = v->TopAddress();
+  s->SaveWndInfo(kWndDisasm, nullptr, state);
+  return 0;
+}
+
+// ---- CDAsmView ---------------------------------------------------------------------------------
+
+CDAsmView::CDAsmView(CDAsmDoc* doc, QWidget* parent) : QAbstractScrollArea(parent), doc_(doc) {
+  QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  f.setPointSize(10);
+  if (QFont* own = doc ? doc->CreateViewFont() : nullptr) f = *own;
+  setFont(f);
+  viewport()->setFont(f);
+  setFocusPolicy(Qt::StrongFocus);
+  verticalScrollBar()->setRange(0, 16384);
+  if (doc) {
+    // A second pane starts where the first one is.
+    CDAsmView* first = doc->GetView(0);
+    top_ = first && first != this ? first->TopAddress() : doc->StartAddress();
+    caret_ = top_;
+    next_ = top_;
+    doc->SetActiveView(this);
+  }
+  SetDisasmFocusFlag(1);
+  // The bar moves by remembered lines, not by pixels.
+  QScrollBar* bar = verticalScrollBar();
+  QObject::connect(bar, &QScrollBar::actionTriggered, this, [this](int action) {
+    static const int kCodes[] = {-1, 1, 0, 3, 2, -1, 6, 7};
+    if (action > 0 && action < 8 && kCodes[action] >= 0) {
+      DoVScroll(kCodes[action]);
+      verticalScrollBar()->setSliderPosition(verticalScrollBar()->value());
+    }
+  });
+  QObject::connect(bar, &QScrollBar::sliderReleased, this,
+                   [this] { DoVScroll(4, verticalScrollBar()->sliderPosition()); });
+  Refill();
+}
+
+CDAsmView::~CDAsmView() { SetDisasmFocusFlag(0); }
+
+QSize CDAsmView::cellSize() const {
+  const QFontMetrics m(font());
+  return QSize(std::max(1, m.horizontalAdvance(QLatin1Char('0'))), std::max(1, m.height()));
+}
+
+int CDAsmView::VisibleRows() const { return std::max(1, viewport()->height() / cellSize().height()); }
+
+int CDAsmView::VisibleColumns() const { return std::max(0, viewport()->width() / cellSize().width() - kMargin); }
+
+void CDAsmView::SetCells(int columns, int rows) {
+  // The frame grows or shrinks by what the pane's client lacks.
+  const QSize c = cellSize();
+  const QSize want((columns + kMargin) * c.width(), rows * c.height());
+  CCmnFrame* f = FrameOfView(this);
+  if (f && f->isMaximized()) {
+    f->showNormal();
+    QCoreApplication::sendPostedEvents();
+  }
+  const QSize outer = want + (size() - viewport()->size());
+  if (f) f->resize(outer + (f->size() - size()));
+  else resize(outer);
+  QCoreApplication::sendPostedEvents();
+  Refill();
+}
+
+int CDAsmView::findLine(uint32_t address) const {
+  for (size_t i = 0; i < lines_.size(); ++i)
+    if (lines_[i] == address && !(address == 0 && i > 0)) return int(i);
+  return -1;
+}
+
+void CDAsmView::recordLine(size_t* position, uint32_t address) {
+  if (*position >= lines_.size()) {
+    if (lines_.size() >= kMaxLines) {
+      lines_.pop_front();
+      if (*position) --*position;
+    }
+    lines_.push_back(address);
+  } else if (lines_[*position] != address) {
+    lines_.erase(lines_.begin() + long(*position), lines_.end());
+    lines_.push_back(address);
+  }
+}
+
+int CDAsmView::Refill() {
+  rows_.clear();
+  pcVisible_ = 0;
+  if (!doc_) return 0;
+  uint64_t current = top_.offset;
+  const int found = findLine(top_.offset);
+  size_t position = found < 0 ? 0 : size_t(found);
+  if (found < 0) lines_.clear();
+  const int visible = VisibleRows();
+  bool wrapped = false;
+  for (int row = 0; row <= visible; ++row) {
+    TargetAddress at = top_;
+    at.offset = uint32_t(current);
+    uint8_t bytes[6] = {};
+    const uint32_t got = doc_->ReadCode(bytes, at, 6);
+    char text[2000] = "";
+    uint32_t length = 0;
+    bool decoded = false;
+    if (got) {
+      EngineLockGuard engine(EngineLock());
+      decoded = uaDisassemble(&at, uint16_t(got), bytes, text, sizeof text - 5, &length) == 0 && length > 0;
+      if (!decoded) dbgClearErrors();
+    }
+    if (!decoded) {
+      std::snprintf(text, sizeof text, "???");
+      length = 0;
+    }
+    char field[17];
+    for (int i = 0; i < 8; ++i) {
+      if (uint32_t(i) < (decoded ? length : 0) && uint32_t(i) < got) std::snprintf(field + 2 * i, 3, "%02X", bytes[i]);
+      else if (uint32_t(i) < (decoded ? length : 0)) std::snprintf(field + 2 * i, 3, "??");
+      else std::snprintf(field + 2 * i, 3, "  ");
+    }
+    char line[2100];
+    std::snprintf(line, sizeof line, "%08lX: %s %s", static_cast<unsigned long>(current), field, text);
+    const uint32_t flags = doc_->GetLineMarks(at);
+    if ((flags & kSrcRowPc) && row < visible) pcVisible_ = 1;
+    rows_.push_back(Row{uint32_t(current), flags, line});
+    recordLine(&position, uint32_t(current));
+    ++position;
+    current += decoded ? length : 2;
+    if (current > 0xFFFFFFFFull) {
+      wrapped = true;
+      break;
+    }
+  }
+  next_.offset = wrapped ? 0 : uint32_t(current);
+  if (!wrapped) recordLine(&position, next_.offset);
+  // The thumb: the top's place in the remembered list.
+  const int at = findLine(top_.offset);
+  QScrollBar* v = verticalScrollBar();
+  v->blockSignals(true);
+  v->setValue(lines_.size() < 2 || at <= 0 ? 0 : int(int64_t(at) * 16384 / int64_t(lines_.size() - 1)));
+  v->blockSignals(false);
+  viewport()->update();
+  return pcVisible_;
+}
+
+bool CDAsmView::IsAddressVisible(const TargetAddress& address) const {
+  const int visible = VisibleRows();
+  for (size_t i = 0; i < rows_.size() && int(i) < visible; ++i)
+    if (rows_[i].address == address.offset) return true;
+  return false;
+}
+
+void CDAsmView::MoveToAddress(const TargetAddress& address) {
+  if (findLine(address.offset) >= 0) {
+    caret_ = address;
+  } else {
+    top_ = address;
+    next_ = address;
+    caret_ = address;
+    lines_.clear();
+  }
+  Refill();
+}
+
+void CDAsmView::DoVScroll(int code, int position) {
+  if (top_.offset == next_.offset && rows_.empty()) return;
+  const int at = findLine(top_.offset);
+  if (at < 0 || lines_.empty()) return;
+  const int last = int(lines_.size()) - 1;
+  int to = at;
+  switch (code) {
+    case 0: to = at - 1; break;
+    case 1: to = at + 1; break;
+    case 2: to = at - VisibleRows(); break;
+    case 3: to = at + VisibleRows(); break;
+    case 4:
+      to = last > 0x40000 ? int((last / 16384) * int64_t(position)) : int(int64_t(last) * position / 16384);
+      break;
+    case 6: to = 0; break;
+    case 7: to = last; break;
+    default: return;
+  }
+  to = std::clamp(to, 0, last);
+  // A wrap entry (0 after the first) is not a line of its own.
+  if (to > 0 && lines_[size_t(to)] == 0) to = std::max(0, to - 1);
+  if (lines_[size_t(to)] == top_.offset) return;
+  top_.offset = lines_[size_t(to)];
+  Refill();
+}
+
+void CDAsmView::scrollContentsBy(int, int) {}
+
+void CDAsmView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  Refill();
+}
+
+void CDAsmView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  SetDisasmFocusFlag(1);
+  if (doc_) doc_->SetActiveView(this);
+}
+
+void CDAsmView::paintEvent(QPaintEvent*) {
+  QPainter p(viewport());
+  const QSize c = cellSize();
+  p.fillRect(viewport()->rect(), Qt::white);
+  const int left = kMargin * c.width();
+  const QFontMetrics m(font());
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const Row& r = rows_[i];
+    const int y = int(i) * c.height();
+    if (r.flags & kSrcRowPc) p.fillRect(QRect(left, y, viewport()->width() - left, c.height()), QColor(0, 0xFF, 0xFF));
+    p.setPen(Qt::black);
+    p.drawText(left, y + m.ascent(), QString::fromUtf8(r.text.c_str()));
+    PaintDebMarks(p, y, c, r.flags);
+  }
+}
+
+void CDAsmView::press(int column, int row) {
+  pressState_ = column < 2 ? 1 : column < kMargin ? 2 : 0;
+  pressRow_ = row;
+  if (!pressState_ && row >= 0 && size_t(row) < rows_.size()) caret_.offset = rows_[size_t(row)].address;
+}
+
+void CDAsmView::release(int column, int row) {
+  const int slot = column < 2 ? 1 : column < kMargin ? 2 : 0;
+  const int pressed = pressState_;
+  pressState_ = 0;
+  if (!pressed || slot != pressed || row != pressRow_ || row < 0 || size_t(row) >= rows_.size()) return;
+  TargetAddress a = top_;
+  a.offset = rows_[size_t(row)].address;
+  if (pressed == 1) {
+    DebMarginRun(a, (rows_[size_t(row)].flags & kSrcRowPc) != 0);
+    return;
+  }
+  CDebCore* core = GetDebCore();
+  if (!core) return;
+  {
+    EngineLockGuard engine(EngineLock());
+    uint32_t hardware = 0;
+    const int r = ubGetBreakState(&a, &hardware) != 0 ? ubDeleteBreakAt(&a) : ubSetBreakAt(&a);
+    if (r != 0) ErrorsShow();
+  }
+  core->winUpdater.WinMgrUpdateAll(0);
+  Refill();
+}
+
+void CDAsmView::CellMouse(int action, int column, int row, bool) {
+  if (action == 0 || action == 2) press(column, row);
+  if (action == 1 || action == 2) release(column, row);
+  viewport()->update();
+}
+
+void CDAsmView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+  const QSize c = cellSize();
+  press(int(event->position().x()) / c.width(), int(event->position().y()) / c.height());
+}
+
+void CDAsmView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
+  const QSize c = cellSize();
+  release(int(event->position().x()) / c.width(), int(event->position().y()) / c.height());
+}
+
+std::string CDAsmView::DumpText() const {
+  int caretRow = -1;
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (rows_[i].address == caret_.offset) caretRow = int(i);
+  char head[96];
+  std::snprintf(head, sizeof head, "Width:%d,Column:%d\nCaret(%d:%d)\n\n", VisibleColumns(), VisibleRows(), 0,
+                caretRow);
+  std::string out = head;
+  for (size_t i = 0; i < rows_.size() && int(i) < VisibleRows(); ++i) {
+    const Row& r = rows_[i];
+    std::string prefix = "   ";
+    if (r.flags & kSrcRowCode) {
+      prefix[0] = r.flags & kSrcRowPc ? '*' : ' ';
+      prefix[1] = r.flags & (kSrcRowBreakHw | kSrcRowBreakSw) ? 'E' : r.flags & kSrcRowBreakOff ? 'D' : ' ';
+      prefix[2] = r.flags & kSrcRowScope ? '=' : ':';
+    }
+    out += prefix + r.text.substr(0, size_t(VisibleColumns())) + "\n";
+  }
+  return out;
+}
+
+// ---- CDAsmWndTemplate --------------------------------------------------------------------------
+
+DebWndClasses DAsmWndClasses() {
+  DebWndClasses c;
+  c.document = [] { return new CDAsmDoc; };
+  c.frame = [] { return new CDAsmFrm; };
+  c.view = [](CCmnDoc* d, CCmnFrame*) -> QWidget* {
+    auto* doc = dynamic_cast<CDAsmDoc*>(d);
+    return doc ? new CDAsmView(doc) : nullptr;
+  };
+  return c;
+}
+
+CDAsmWndTemplate::CDAsmWndTemplate() : CDebWndTemplateQt(kWndDisasm, DAsmWndClasses()) {}
+
+int CDAsmWndTemplate::Update(DebWndRequest* r) {
+  CDebCore* core = GetDebCore();
+  if (!core || !core->IsConnected()) return 1;
+  DebWndRequest plain;
+  if (!r) r = &plain;
+  CCmnDoc* any = FindDocument(nullptr);
+  auto* doc = dynamic_cast<CDAsmDoc*>(any);
+  // Windows of other classes (a test probe) take the plain routing.
+  if (any && !doc) return CDebWndTemplateQt::Update(r);
+  if (!doc) {
+    DebWndRequest param;
+    param.nCode = 4;
+    switch (r->nCode) {
+      case 0:
+        Open(0, nullptr, nullptr);
+        return 1;
+      case 3:
+        param.addr2 = r->addr;
+        Open(0, nullptr, &param);
+        return 1;
+      case 4: {
+        // The line is a full 32-bit number.
+        SourcePosition p{nullptr, r->nValue};
+        EngineLockGuard engine(EngineLock());
+        if (symLineToAddress(&p, &param.addr2, 1) != 1) return 0;
+        Open(0, nullptr, &param);
+        return 1;
+      }
+      case 26:
+        param.addr2 = r->addr;
+        return Open(0, nullptr, &param);
+      default:
+        return 1;
+    }
+  }
+  if (r->nCode == 26) {
+    doc->ShowExecAddress(r->addr);
+    CDAsmView* v = doc->GetView(-1);
+    return v ? v->PcVisible() : 0;
+  }
+  if (r->nCode == 4) {
+    SourcePosition p{r->pszText && r->pszLine ? r->pszLine : nullptr, r->nValue};
+    TargetAddress a{};
+    {
+      EngineLockGuard engine(EngineLock());
+      if (symLineToAddress(&p, &a, 1) != 1) return 0;
+    }
+    doc->SetAddress(a, 1);
+    return 1;
+  }
+  return doc->Update(r);
+}

@@ -1,0 +1,459 @@
+// The source window's view: rows after a four-cell margin of marks, the
+// margin clicks, scrolling and the window dump.
+#include <QCoreApplication>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "kzdbg/core_strings.h"
+#include "kzdbg/core_ui.h"
+#include "kzdbg/deb_core.h"
+#include "kzdbg/error_sink.h"
+#include "kzdbg/exec_control.h"
+#include "kzdbgui/asmwnd.h"
+#include "kzdbgui/srcwnd.h"
+#include "run/ub.h"
+
+namespace {
+
+constexpr int kMargin = 4;
+
+// Tabs expanded to columns of the tab size, counted from the row's start.
+std::string expandTabs(const std::string& text, int tab) {
+  if (tab <= 0) tab = 8;
+  std::string out;
+  for (char ch : text) {
+    if (ch == '\t') out.append(size_t(tab - int(out.size()) % tab), ' ');
+    else out += ch;
+  }
+  return out;
+}
+
+QFont viewFont(CSrcDoc* doc) {
+  if (QFont* f = doc ? doc->CreateViewFont() : nullptr) {
+    QFont copy = *f;
+    copy.setStyleHint(QFont::TypeWriter);
+    copy.setFixedPitch(true);
+    return copy;
+  }
+  QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  f.setPointSize(10);
+  return f;
+}
+
+}  // namespace
+
+void PaintDebMarks(QPainter& p, int y, QSize c, uint32_t flags) {
+  p.setRenderHint(QPainter::Antialiasing, true);
+  // Arrow slot: cells 0-1.
+  const QRectF arrow(1, y + 2, 2 * c.width() - 2, c.height() - 4);
+  QPainterPath path;
+  path.moveTo(arrow.left(), arrow.top() + arrow.height() * 0.3);
+  path.lineTo(arrow.left() + arrow.width() * 0.55, arrow.top() + arrow.height() * 0.3);
+  path.lineTo(arrow.left() + arrow.width() * 0.55, arrow.top());
+  path.lineTo(arrow.right(), arrow.center().y());
+  path.lineTo(arrow.left() + arrow.width() * 0.55, arrow.bottom());
+  path.lineTo(arrow.left() + arrow.width() * 0.55, arrow.top() + arrow.height() * 0.7);
+  path.lineTo(arrow.left(), arrow.top() + arrow.height() * 0.7);
+  path.closeSubpath();
+  if (flags & kSrcRowPc) {
+    p.setPen(QPen(QColor(0, 0x60, 0x80), 1));
+    p.setBrush(QColor(0, 0xD0, 0xE0));
+  } else {
+    p.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 1));
+    p.setBrush(Qt::NoBrush);
+  }
+  p.drawPath(path);
+  // Break slot: cells 2-3, a ring with the break's cross.
+  const qreal d = std::min<qreal>(2 * c.width(), c.height()) - 4;
+  const QRectF ring(2 * c.width() + (2 * c.width() - d) / 2, y + (c.height() - d) / 2, d, d);
+  const bool enabled = flags & (kSrcRowBreakHw | kSrcRowBreakSw);
+  p.setBrush(flags & kSrcRowBreakOff ? QColor(0xF0, 0xE0, 0x30) : enabled ? QColor(Qt::white) : QColor(Qt::transparent));
+  p.setPen(QPen(QColor(0x20, 0xA0, 0x20), 1.5));
+  p.drawEllipse(ring);
+  if (enabled) {
+    p.setPen(QPen(flags & kSrcRowBreakHw ? QColor(0xE0, 0, 0) : QColor(0, 0, 0xE0), 2));
+    const QRectF x = ring.adjusted(d * 0.25, d * 0.25, -d * 0.25, -d * 0.25);
+    p.drawLine(x.topLeft(), x.bottomRight());
+    p.drawLine(x.topRight(), x.bottomLeft());
+  }
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setBrush(Qt::NoBrush);
+}
+
+int DebMarginRun(const TargetAddress& address, bool onPc) {
+  CDebCore* core = GetDebCore();
+  if (!core) return -1;
+  if (core->IsExecuting()) {
+    ErrorPush(8707);
+    ErrorsShow();
+    return -1;
+  }
+  if (!onPc) {
+    EngineLockGuard engine(EngineLock());
+    if (ubSetTempBreak(&address) != 0) {
+      ErrorsShow();
+      return -1;
+    }
+  }
+  // Step-in with step unit 3 on the PC row, else a go to the break.
+  if ((onPc ? core->StartExecutionAsync(2, 3, 1) : core->StartExecutionAsync(1, 0, 1)) != 0) {
+    ErrorsShow();
+    return -1;
+  }
+  return 0;
+}
+
+CSrcView::CSrcView(CSrcDoc* doc, QWidget* parent) : QAbstractScrollArea(parent), doc_(doc) {
+  setFont(viewFont(doc));
+  viewport()->setFont(font());
+  setFocusPolicy(Qt::StrongFocus);
+  if (doc) mode_ = doc->m_nInitialMode;
+  // The first view of a freshly loaded document starts at the opening
+  // parameter's line (or its saved one).
+  if (doc && doc->m_bFreshLoad) {
+    DebWndRequest* param = doc->Template() ? doc->Template()->OpenParam() : nullptr;
+    if (param && (param->nCode & 1) && (param->addr.offset == kSrcMixed || param->addr.offset == kSrcOnly))
+      mode_ = int(param->addr.offset);
+    if (param && (param->nCode & 2) && param->addr2.offset) {
+      caret_ = std::min(param->addr2.offset - 1, doc->LineCount() ? doc->LineCount() - 1 : 0);
+      BackUpToThird(caret_);
+    }
+    doc->m_bFreshLoad = 0;
+  }
+  AllViews().push_back(this);
+  NoteSrcViewActivation(this, 1);
+  updateBars();
+  Refill();
+}
+
+CSrcView::~CSrcView() {
+  NoteSrcViewActivation(this, 0);
+  auto& all = AllViews();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+std::vector<CSrcView*>& CSrcView::AllViews() {
+  static std::vector<CSrcView*> views;
+  return views;
+}
+
+void CSrcView::DetachDocument() {
+  NoteSrcViewActivation(this, 0);
+  doc_ = nullptr;
+  rows_.clear();
+  viewport()->update();
+}
+
+QSize CSrcView::CellSize() const {
+  const QFontMetrics m(font());
+  return QSize(std::max(1, m.horizontalAdvance(QLatin1Char('0'))), std::max(1, m.height()));
+}
+
+int CSrcView::VisibleRows() const { return std::max(1, viewport()->height() / CellSize().height()); }
+
+int CSrcView::VisibleColumns() const { return std::max(0, viewport()->width() / CellSize().width() - kMargin); }
+
+void CSrcView::SetCells(int columns, int rows) {
+  // The frame grows or shrinks by what the pane's client lacks.
+  const QSize c = CellSize();
+  const QSize want((columns + kMargin) * c.width(), rows * c.height());
+  CCmnFrame* f = FrameOfView(this);
+  if (f && f->isMaximized()) {
+    f->showNormal();
+    QCoreApplication::sendPostedEvents();
+  }
+  const QSize outer = want + (size() - viewport()->size());
+  if (f) f->resize(outer + (f->size() - size()));
+  else resize(outer);
+  QCoreApplication::sendPostedEvents();
+  Refill();
+}
+
+void CSrcView::SetDisplayMode(int mode) {
+  if (mode == -1) mode = mode_ == kSrcOnly ? kSrcMixed : kSrcOnly;
+  if (mode != kSrcMixed && mode != kSrcOnly) return;
+  mode_ = mode;
+  Refill();
+}
+
+void CSrcView::SetTop(uint32_t line) {
+  const uint32_t count = doc_ ? doc_->LineCount() : 0;
+  top_ = count ? std::min(line, count - 1) : 0;
+  updateBars();
+}
+
+void CSrcView::SetCaret(uint32_t line) {
+  const uint32_t count = doc_ ? doc_->LineCount() : 0;
+  caret_ = count ? std::min(line, count - 1) : 0;
+  caretOffset_ = doc_ ? doc_->LineStart(caret_) : 0;
+  hasSel_ = false;
+}
+
+namespace {
+std::string g_findStatus;
+constexpr uint32_t kStrFound = 8316, kStrNotFound = 8318;
+
+bool sameChars(const char* a, const char* b, size_t n, bool matchCase) {
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (matchCase ? x != y : std::tolower(x) != std::tolower(y)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+const std::string& SrcFindStatus() { return g_findStatus; }
+
+std::string CSrcView::SelectedText() const {
+  if (!hasSel_ || !doc_ || selEnd_ <= selStart_) return std::string();
+  return doc_->Text().substr(selStart_, std::min<size_t>(selEnd_ - selStart_, kSrcMaxLine));
+}
+
+int CSrcView::displayColumn(size_t offset) const {
+  if (!doc_) return 0;
+  const uint32_t line = doc_->LineOfOffset(offset);
+  const std::string& text = doc_->Text();
+  CDebCore* core = GetDebCore();
+  const int tab = core && core->debSetting.GetTabSize() > 0 ? core->debSetting.GetTabSize() : 8;
+  int column = 8;
+  for (size_t i = doc_->LineStart(line); i < offset && i < text.size(); ++i)
+    column = text[i] == '\t' ? column + (tab - column % tab) : column + 1;
+  return column;
+}
+
+bool CSrcView::Find(const std::string& what, bool forward, bool matchCase) {
+  const auto status = [](uint32_t id) {
+    g_findStatus = CoreString(id);
+    CoreUi().statusPane(0, g_findStatus);
+  };
+  if (!doc_ || what.empty() || !doc_->TextLoaded()) {
+    status(kStrNotFound);
+    return false;
+  }
+  const std::string& text = doc_->Text();
+  const size_t n = what.size();
+  const size_t start = hasSel_ ? std::min(selStart_, selEnd_) : caretOffset_;
+  const bool selIsText = hasSel_ && std::max(selStart_, selEnd_) - start == n && sameChars(&text[start], what.data(), n, matchCase);
+  size_t found = std::string::npos;
+  if (forward) {
+    for (size_t at = selIsText ? start + 1 : start; at + n <= text.size(); ++at)
+      if (sameChars(&text[at], what.data(), n, matchCase)) {
+        found = at;
+        break;
+      }
+  } else {
+    for (size_t at = start; at-- > 0;)
+      if (at + n <= text.size() && sameChars(&text[at], what.data(), n, matchCase)) {
+        found = at;
+        break;
+      }
+  }
+  if (found == std::string::npos) {
+    status(kStrNotFound);
+    QApplication::beep();
+    return false;
+  }
+  selStart_ = found;
+  selEnd_ = found + n;
+  hasSel_ = true;
+  caretOffset_ = found;
+  caret_ = doc_->LineOfOffset(found);
+  if (!IsLineVisible(caret_)) BackUpToThird(caret_);
+  Refill();
+  status(kStrFound);
+  return true;
+}
+
+void CSrcView::BackUpToThird(uint32_t line) {
+  const uint32_t third = uint32_t(VisibleRows() / 3);
+  SetTop(line > third ? line - third : 0);
+}
+
+bool CSrcView::IsLineVisible(uint32_t line) const {
+  return line >= top_ && line < top_ + uint32_t(VisibleRows());
+}
+
+int CSrcView::Refill() {
+  rows_.clear();
+  pcShown_ = 0;
+  if (!doc_) return 0;
+  const uint32_t count = doc_->LineCount();
+  const int visible = VisibleRows();
+  for (uint32_t line = top_; line < count && int(rows_.size()) <= visible; ++line) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%6u: ", line + 1);
+    CDebCore* core = GetDebCore();
+    Row r{line, mode_ == kSrcMixed ? 0u : doc_->GetRowFlags(line),
+          expandTabs(number + doc_->GetLineText(line), core ? core->debSetting.GetTabSize() : 8)};
+    if ((r.flags & kSrcRowPc) && int(rows_.size()) < visible) pcShown_ = 1;
+    rows_.push_back(std::move(r));
+    if (mode_ != kSrcMixed) continue;
+    // The mixed display: the line's instructions under it.
+    for (CSrcDoc::Instr& in : doc_->GetLineInstrs(line, size_t(visible + 1))) {
+      if (int(rows_.size()) > visible) break;
+      Row ir{line, doc_->GetInstrFlags(in.address), std::move(in.text), in.address};
+      if ((ir.flags & kSrcRowPc) && int(rows_.size()) < visible) pcShown_ = 1;
+      rows_.push_back(std::move(ir));
+    }
+    if (int(rows_.size()) > visible) break;
+  }
+  updateBars();
+  viewport()->update();
+  return pcShown_;
+}
+
+void CSrcView::updateBars() {
+  const uint32_t count = doc_ ? doc_->LineCount() : 0;
+  QScrollBar* v = verticalScrollBar();
+  v->blockSignals(true);
+  v->setRange(0, int(count ? count - 1 : 0));
+  v->setPageStep(VisibleRows());
+  v->setValue(int(top_));
+  v->blockSignals(false);
+  QScrollBar* h = horizontalScrollBar();
+  h->blockSignals(true);
+  h->setRange(0, std::max(0, int(doc_ ? doc_->LineWidth() : 0) - VisibleColumns()));
+  h->setPageStep(std::max(1, VisibleColumns()));
+  h->setValue(firstColumn_);
+  h->blockSignals(false);
+}
+
+void CSrcView::scrollContentsBy(int, int) {
+  top_ = uint32_t(std::max(0, verticalScrollBar()->value()));
+  firstColumn_ = horizontalScrollBar()->value();
+  Refill();
+}
+
+void CSrcView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  Refill();
+}
+
+void CSrcView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  if (doc_) NoteSrcViewActivation(this, 1);
+}
+
+void CSrcView::paintEvent(QPaintEvent*) {
+  QPainter p(viewport());
+  const QSize c = CellSize();
+  const QColor paper(Qt::white), ink(Qt::black);
+  p.fillRect(viewport()->rect(), paper);
+  const int textLeft = kMargin * c.width();
+  const QFontMetrics m(font());
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const Row& r = rows_[i];
+    const int y = int(i) * c.height();
+    const QRect rowText(textLeft, y, viewport()->width() - textLeft, c.height());
+    if (r.flags & kSrcRowPc) p.fillRect(rowText, QColor(0xFF, 0xFF, 0x80));
+    if (r.line == caret_ && hasFocus()) p.fillRect(QRect(textLeft, y, 2, c.height()), ink);
+    p.setPen(ink);
+    const std::string shown = int(r.text.size()) > firstColumn_ ? r.text.substr(size_t(firstColumn_)) : std::string();
+    p.drawText(textLeft, y + m.ascent(), QString::fromUtf8(shown.c_str()));
+    if (r.flags & kSrcRowCode) PaintDebMarks(p, y, c, r.flags);
+  }
+}
+
+void CSrcView::press(int column, int row) {
+  marginPress_ = 0;
+  marginPressRow_ = row;
+  if (column < 2) marginPress_ = 1;
+  else if (column < kMargin) marginPress_ = 2;
+  else if (row >= 0 && size_t(row) < rows_.size()) SetCaret(rows_[size_t(row)].line);
+}
+
+void CSrcView::release(int column, int row) {
+  const int slot = column < 2 ? 1 : column < kMargin ? 2 : 0;
+  const int pressed = marginPress_;
+  marginPress_ = 0;
+  if (!pressed || slot != pressed || row != marginPressRow_) return;
+  if (pressed == 2) toggleBreakOnRow(row);
+  if (pressed == 1 && row >= 0 && size_t(row) < rows_.size() && doc_) {
+    const Row& target = rows_[size_t(row)];
+    TargetAddress a{};
+    if (!(target.flags & kSrcRowCode)) return;
+    if (target.address >= 0) a.offset = uint32_t(target.address);
+    else if (!doc_->GetLineCode(target.line, &a)) return;
+    DebMarginRun(a, (target.flags & kSrcRowPc) != 0);
+  }
+}
+
+void CSrcView::toggleBreakOnRow(int row) {
+  if (row < 0 || size_t(row) >= rows_.size() || !doc_) return;
+  TargetAddress a{};
+  const Row& target = rows_[size_t(row)];
+  if (!(target.flags & kSrcRowCode)) return;
+  if (target.address >= 0) a.offset = uint32_t(target.address);
+  else if (!doc_->GetLineCode(target.line, &a)) return;
+  CDebCore* core = GetDebCore();
+  if (!core) return;
+  {
+    EngineLockGuard engine(EngineLock());
+    uint32_t hardware = 0;
+    const int r = ubGetBreakState(&a, &hardware) != 0 ? ubDeleteBreakAt(&a) : ubSetBreakAt(&a);
+    if (r != 0) ErrorsShow();
+  }
+  core->winUpdater.WinMgrUpdateAll(0);
+  // The break marks of this view whatever the updater sent.
+  Refill();
+}
+
+void CSrcView::CellMouse(int action, int column, int row, bool) {
+  // 0 press, 1 release, 2 click.
+  if (action == 0 || action == 2) press(column, row);
+  if (action == 1 || action == 2) release(column, row);
+  viewport()->update();
+}
+
+void CSrcView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+  const QSize c = CellSize();
+  press(int(event->position().x()) / c.width(), int(event->position().y()) / c.height());
+  viewport()->update();
+}
+
+void CSrcView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
+  const QSize c = CellSize();
+  release(int(event->position().x()) / c.width(), int(event->position().y()) / c.height());
+}
+
+std::string CSrcView::DumpText() const {
+  char head[160];
+  const int caretColumn = doc_ && hasSel_ ? displayColumn(selStart_) : 0;
+  std::snprintf(head, sizeof head, "Width:%d,Column:%d\nCaret(%d:%d)", VisibleColumns(), VisibleRows(),
+                std::max(0, caretColumn), int(caret_) - int(top_));
+  std::string out = head;
+  if (hasSel_ && doc_) {
+    // The end is just after the last selected character, on its line.
+    const size_t last = selEnd_ > selStart_ ? selEnd_ - 1 : selStart_;
+    const int a = int(doc_->LineOfOffset(selStart_)) - int(top_), b = int(doc_->LineOfOffset(last)) - int(top_);
+    std::snprintf(head, sizeof head, "Select(%d:%d)-(%d:%d)", displayColumn(selStart_), a,
+                  displayColumn(last) + (selEnd_ > selStart_ ? 1 : 0), b);
+    out += head;
+  }
+  out += "\n";
+  const int visible = VisibleRows();
+  for (size_t i = 0; i < rows_.size() && int(i) < visible; ++i) {
+    const Row& r = rows_[i];
+    std::string prefix = "   ";
+    if (r.flags & kSrcRowCode) {
+      prefix[0] = r.flags & kSrcRowPc ? '*' : ' ';
+      prefix[1] = r.flags & (kSrcRowBreakHw | kSrcRowBreakSw) ? 'E' : r.flags & kSrcRowBreakOff ? 'D' : ' ';
+      prefix[2] = r.flags & kSrcRowScope ? '=' : ':';
+    }
+    if (r.flags & kSrcRowBookmark) prefix += "B";
+    const std::string shown = int(r.text.size()) > firstColumn_ ? r.text.substr(size_t(firstColumn_)) : std::string();
+    out += prefix + shown.substr(0, size_t(VisibleColumns())) + "\n";
+  }
+  return out;
+}
