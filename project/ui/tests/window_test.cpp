@@ -36,11 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string replace_all(std::string s, const std::string& from, const std::string& to) {
-  if (from.empty()) return s;
-  for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size()) s.replace(pos, from.size(), to);
-  return s;
-}
+using kztest::replace_all;
 
 std::vector<std::string> cases() {
   std::vector<std::string> out;

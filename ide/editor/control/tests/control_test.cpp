@@ -45,10 +45,7 @@ void fixtures(const fs::path& d) {
   put(d / "ext.txt", "[YiiEd EXTENDED KEYWORD_FILE]\r\nint\r\n");
 }
 
-std::string replace_all(std::string s, const std::string& from, const std::string& to) {
-  for (size_t p = 0; (p = s.find(from, p)) != std::string::npos; p += to.size()) s.replace(p, from.size(), to);
-  return s;
-}
+using kztest::replace_all;
 
 kztest::RunResult run_script(const fs::path& script, const fs::path& dir, const std::string& root,
                              const std::vector<std::string>& extra = {}) {

@@ -51,6 +51,13 @@ inline std::string read_file(const std::filesystem::path& path) {
 }
 
 // Paths of a program of the built tool root and of a test aid.
+// Every occurrence of from replaced by to (none for an empty from).
+inline std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+  if (from.empty()) return s;
+  for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
+  return s;
+}
+
 inline std::string tool_path(const std::string& name) { return env_or_empty("KVTOOL") + "/bin/" + name; }
 inline std::string aid_path(const std::string& name) { return env_or_empty("KZ_AIDS") + "/" + name; }
 
