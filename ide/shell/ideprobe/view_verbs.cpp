@@ -42,18 +42,18 @@ bool verb_view(Probe& p, const std::vector<std::string>& w, std::string& error) 
   auto act = entry<int32_t (*)(uint32_t, const char*, int32_t, const char*, char*, int32_t)>(p, "DebViewAction");
   if (!act) return error = "no debugger module", false;
   // KIND[:NAME][:2]
-  std::string spec = w[1], name;
+  std::string target = w[1], name;
   int32_t pane = 0;
-  if (spec.size() > 2 && spec.compare(spec.size() - 2, 2, ":2") == 0) {
+  if (target.size() > 2 && target.compare(target.size() - 2, 2, ":2") == 0) {
     pane = 1;
-    spec.resize(spec.size() - 2);
+    target.resize(target.size() - 2);
   }
-  const size_t colon = spec.find(':');
+  const size_t colon = target.find(':');
   if (colon != std::string::npos) {
-    name = unquote(spec.substr(colon + 1));
-    spec.resize(colon);
+    name = unquote(target.substr(colon + 1));
+    target.resize(colon);
   }
-  const uint32_t kind = uint32_t(std::strtoul(spec.c_str(), nullptr, 0));
+  const uint32_t kind = uint32_t(std::strtoul(target.c_str(), nullptr, 0));
   std::string action;
   for (size_t i = 2; i < w.size(); ++i) action += (i > 2 ? " " : "") + w[i];
   std::string buffer(1 << 20, '\0');
