@@ -17,9 +17,9 @@ endif()
 
 # Production code carries line tables only (-g1): a backtrace names every
 # function, inlined ones too, with its file and line, and a breakpoint
-# goes by line or function; what goes is the description of types and
-# variables, which at -O2 without variable-tracking assignments shows
-# many as optimised out anyway, and an eighth of a compile.
+# goes by line or function. What goes is the description of types and
+# variables, an eighth of a compile; at -O2 without variable-tracking
+# assignments many variables show as optimised out anyway.
 # KZ_FULL_DEBUG_INFO=ON (or a Debug build) brings it back for a session
 # in a debugger.
 option(KZ_FULL_DEBUG_INFO "Production code with full debug information" OFF)
@@ -30,16 +30,15 @@ if(NOT KZ_FULL_DEBUG_INFO)
   endforeach()
 endif()
 
-# Linking with lld (Debian's lld, in tools/setup): the same output as GNU
-# ld's for what this tree asks of a linker, in a fraction of its time,
-# which the debug information of every program makes large.
+# Linking with lld (Debian's lld, in tools/setup) when it is there: it
+# does what this tree asks of a linker in a fraction of GNU ld's time.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld KZ_HAVE_LLD)
 if(KZ_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
-# Production code, the fakes and the aids are built as unity batches
+# Production code, fakes, aids and test programs are built as unity batches
 # (KZ_UNITY_BATCH files compiled as one): the files of a library share its
 # headers, the standard library's and Qt's, whose parsing is most of a
 # compile, and a batch parses them once. Code built at -O3 (kz_speed and
