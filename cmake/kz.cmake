@@ -15,6 +15,192 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-fno-var-tracking-assignments)
 endif()
 
+# Production code carries line tables only (-g1): a backtrace names every
+# function, inlined ones too, with its file and line, and a breakpoint
+# goes by line or function. What goes is the description of types and
+# variables, an eighth of a compile; at -O2 without variable-tracking
+# assignments many variables show as optimised out anyway.
+# KZ_FULL_DEBUG_INFO=ON (or a Debug build) brings it back for a session
+# in a debugger.
+option(KZ_FULL_DEBUG_INFO "Production code with full debug information" OFF)
+if(NOT KZ_FULL_DEBUG_INFO)
+  foreach(lang C CXX)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${lang}_FLAGS_RELWITHDEBINFO
+      "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+  endforeach()
+endif()
+
+# Linking with lld (Debian's lld, in tools/setup) when it is there: it
+# does what this tree asks of a linker in a fraction of GNU ld's time.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld KZ_HAVE_LLD)
+if(KZ_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Production code, fakes, aids and test programs are built as unity batches
+# (KZ_UNITY_BATCH files compiled as one): the files of a library share its
+# headers, the standard library's and Qt's, whose parsing is most of a
+# compile, and a batch parses them once. Code built at -O3 (kz_speed and
+# the simulators' cores) stays one object per file, so that what its
+# benchmarks measure is compiled as before. A file whose local names clash
+# with another file of its batch is kept apart by naming it in
+# KZ_UNITY_APART (its path from the top of the tree); a file with options
+# of its own is kept apart by CMake itself. KZ_UNITY=OFF builds every file
+# alone (to check that each file includes what it uses).
+option(KZ_UNITY "Build libraries, modules and programs as unity batches" ON)
+set(KZ_UNITY_BATCH 8 CACHE STRING "Files per unity batch (0: one batch per target)")
+set(KZ_UNITY_APART
+  debugger/cmdlang/src/batch.cpp
+  debugger/cmdlang/src/cmd_assemble.cpp
+  debugger/cmdlang/src/cmd_context.cpp
+  debugger/cmdlang/src/cmd_examine.cpp
+  debugger/cmdlang/src/cmd_memory.cpp
+  debugger/cmdlang/src/cmd_object.cpp
+  debugger/cmdlang/src/cmd_target.cpp
+  debugger/cmdlang/src/files_hex.cpp
+  debugger/core/fakes/session_project.cpp
+  debugger/core/src/core_cmd.cpp
+  debugger/core/src/deb_core.cpp
+  debugger/core/src/deb_session.cpp
+  debugger/core/src/deb_setting.cpp
+  debugger/core/src/dispatcher.cpp
+  debugger/core/src/env_lists.cpp
+  debugger/core/src/env_setting.cpp
+  debugger/core/src/error_sink.cpp
+  debugger/core/src/exec_control.cpp
+  debugger/core/src/start_option.cpp
+  debugger/core/src/trust.cpp
+  debugger/core/src/win_updater.cpp
+  debugger/core/tests/dbgsession_test.cpp
+  debugger/engine/base/collect.cpp
+  debugger/engine/run/hooks.cpp
+  debugger/engine/run/ua.cpp
+  debugger/engine/run/ub.cpp
+  debugger/engine/run/ub_condition.cpp
+  debugger/engine/run/uf.cpp
+  debugger/engine/run/uf_call.cpp
+  debugger/engine/run/ug.cpp
+  debugger/engine/run/um.cpp
+  debugger/engine/run/uo.cpp
+  debugger/engine/run/ut.cpp
+  debugger/engine/run/uv.cpp
+  debugger/engine/symbols/callstack.cpp
+  debugger/engine/symbols/declare.cpp
+  debugger/engine/symbols/names.cpp
+  debugger/engine/symbols/record.cpp
+  debugger/engine/symbols/resolve.cpp
+  debugger/engine/symbols/sources.cpp
+  debugger/engine/symbols/srcfile.cpp
+  debugger/engine/tests/run_assembler_test.cpp
+  ide/common/bars/windowfont.cpp
+  ide/common/editor/bookmarks.cpp
+  ide/common/editor/exports.cpp
+  ide/common/editor/find.cpp
+  ide/common/editor/sheet.cpp
+  ide/editor/control/src/dialogs.cpp
+  ide/editor/control/src/find_dialogs.cpp
+  ide/editor/control/src/preview.cpp
+  ide/editor/control/src/print.cpp
+  ide/editor/files/src/search.cpp
+  ide/editor/text/src/history.cpp
+  ide/editor/text/src/util.cpp
+  ide/shell/ideprobe/editorverbs.cpp
+  ide/shell/ideprobe/menuverbs.cpp
+  ide/shell/ideprobe/prjverbs.cpp
+  ide/shell/src/keydialogs.cpp
+  ide/shell/src/modules.cpp
+  project/build/src/runs.cpp
+  project/model/src/config.cpp
+  project/model/src/oldfiles.cpp
+  project/model/src/prjfile.cpp
+  project/model/src/sections.cpp
+  project/model/src/settings.cpp
+  project/model/src/workspace.cpp
+  project/options/src/errjump.cpp
+  project/options/src/lnkpage.cpp
+  project/options/tests/asm_test.cpp
+  project/options/tests/asmpage_test.cpp
+  project/options/tests/cnv_lib_dbg_test.cpp
+  project/options/tests/lnk_test.cpp
+  project/ui/src/controller.cpp
+  project/ui/src/controller_svc.cpp
+  project/ui/tests/prjui_test.cpp
+  project/ui/tests/window_test.cpp
+  project/ui/tools/probe_services.cpp
+  target/fastsim/tests/executors_test.cpp
+  target/fastsim/tests/interrupts_test.cpp
+  target/iss/tests/simlink_core_test.cpp
+  toolchain/assembler/tests/branch_e2e_test.cpp
+  toolchain/assembler/tests/fe_obj_test.cpp
+  toolchain/assembler/tests/hso_test.cpp
+  toolchain/assembler/tests/lines_test.cpp
+  toolchain/assembler/tests/lst_test.cpp
+  toolchain/assembler/tests/obj_link_test.cpp
+  toolchain/assembler/tests/opt_test.cpp
+  toolchain/assembler/tests/pp_golden_test.cpp
+  toolchain/driver/asmopt/src/bccopt.cpp
+  toolchain/driver/asmopt/src/dataflow.cpp
+  toolchain/driver/asmopt/src/delay.cpp
+  toolchain/driver/asmopt/src/loops.cpp
+  toolchain/driver/asmopt/src/peephole.cpp
+  toolchain/driver/asmopt/src/schedule.cpp
+  toolchain/driver/asmopt/src/writer.cpp
+  toolchain/driver/objlib/src/listing.cpp
+  toolchain/driver/prelinker/src/passes.cpp
+  toolchain/driver/prelinker/src/prelinker.cpp
+  toolchain/hexconv/src/hxfront.cpp
+  toolchain/hexconv/src/textconv.cpp
+  toolchain/linker/src/als_debug.cpp
+  toolchain/linker/src/als_write.cpp
+  toolchain/linker/src/areas.cpp
+  toolchain/linker/src/fill_cs.cpp
+  toolchain/linker/src/input.cpp
+  toolchain/linker/src/libraries.cpp
+  toolchain/linker/src/list_file.cpp
+  toolchain/linker/src/load_module.cpp
+  toolchain/linker/src/map_writer.cpp
+  toolchain/linker/src/option_table.cpp
+  toolchain/linker/src/sections.cpp
+  toolchain/linker/src/symbols.cpp
+  toolchain/linker/tests/als_test.cpp
+  toolchain/linker/tests/list_test.cpp
+  toolchain/support/omf/src/omf_debug.cpp
+  toolchain/support/omf/src/omf_debug_write.cpp
+  tools/msgc/msgc_utility.cpp)
+function(_kz_unity t)
+  set_property(GLOBAL APPEND PROPERTY KZ_UNITY_TARGETS ${t})
+endfunction()
+function(_kz_unity_finish)
+  if(NOT KZ_UNITY OR KZ_FUZZ)
+    return()
+  endif()
+  get_property(targets GLOBAL PROPERTY KZ_UNITY_TARGETS)
+  foreach(t ${targets})
+    get_target_property(opts ${t} COMPILE_OPTIONS)
+    if(opts MATCHES "(^|;)-O3(;|$)")
+      continue()
+    endif()
+    set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KZ_UNITY_BATCH})
+    # In a batch every file is an included one, so GCC takes a class of a
+    # file that holds a member of that file's local type for one of a
+    # header's.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${t} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    endif()
+    get_target_property(dir ${t} SOURCE_DIR)
+    get_target_property(srcs ${t} SOURCES)
+    foreach(s ${srcs})
+      get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${dir})
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
+      if(rel IN_LIST KZ_UNITY_APART)
+        set_property(SOURCE ${abs} TARGET_DIRECTORY ${t} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+cmake_language(DEFER CALL _kz_unity_finish)
+
 # kz_library(name SOURCES ... [DEPS ...] [SHARED]): static library with
 # include/ public. SHARED: one shared library in the tool root's bin/ (beside
 # the modules that load it), for state that a program and its run-time
@@ -31,6 +217,7 @@ function(kz_library name)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  _kz_unity(${name})
   # A library of fakes keeps the build type's optimisation (the bench aids
   # drive the code they measure through it), with line tables only.
   if(name MATCHES "_fakes$")
@@ -124,6 +311,7 @@ function(kz_program name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KZ_TOOL_ROOT}/bin)
+  _kz_unity(${name})
   install(TARGETS ${name} RUNTIME DESTINATION bin)
 endfunction()
 
@@ -135,6 +323,7 @@ function(kz_module name)
   cmake_parse_arguments(A "TEST" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} MODULE ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
+  _kz_unity(${name})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so"
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   if(A_TEST)
@@ -152,6 +341,7 @@ function(kz_aid name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/aids)
+  _kz_unity(${name})
   # A fake program is only a fixture; a bench aid (and the generator of a
   # bench's input) keeps the build type's options, since it is measured.
   if(name MATCHES "^fake_")
@@ -161,16 +351,13 @@ function(kz_aid name)
   endif()
 endfunction()
 
-# Test programs built as unity batches (eight files compiled as one): the
-# files of a test program share GoogleTest's and the module's headers and
-# templates, which a batch then compiles once; this halves these programs'
-# compile time. Only programs whose files' local helpers do not clash are
-# listed. A file that comes to clash with another of its batch is kept
-# apart by its source property SKIP_UNITY_BUILD_INCLUSION (a file with
-# options of its own, such as a fixture, is kept apart already).
-set(KZ_UNITY_TESTS kz_asmopt_tests kz_cmdlang_tests kz_dbgengine_tests kz_driver_tests kz_edfiles_tests
-  kz_edtext_tests kz_hexconv_tests kz_msg_tests kz_objlib_tests kz_omf_tests kz_prelink_tests
-  kz_prjmodel_tests kz_settings_tests kz_sys_tests kz_tooluse_tests kz_ui_tests)
+# Test programs are unity batches too (see KZ_UNITY above): the files of a
+# test program share GoogleTest's and the module's headers and templates,
+# which a batch compiles once. A batch runs its files' tests in another
+# order; the programs in KZ_UNITY_TESTS_APART have tests that then fail,
+# since they depend on the state that earlier tests leave, and are built
+# file by file until they do not.
+set(KZ_UNITY_TESTS_APART kz_asm_tests kz_dbgcore_tests)
 
 # kz_test(name SOURCES ... [DEPS ...]): the GoogleTest program of a module.
 # It runs in its own scratch folder with the tool root, the module's test data,
@@ -183,8 +370,8 @@ function(kz_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   _kz_test_code(${name})
   _kz_test_pch(${name})
-  if(name IN_LIST KZ_UNITY_TESTS AND NOT KZ_FUZZ)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+  if(NOT name IN_LIST KZ_UNITY_TESTS_APART)
+    _kz_unity(${name})
   endif()
   set(scratch ${KZ_TEST_SCRATCH}/${name})
   file(MAKE_DIRECTORY ${scratch})
