@@ -73,6 +73,9 @@ set(KZ_UNITY_APART
   debugger/core/src/trust.cpp
   debugger/core/src/win_updater.cpp
   debugger/core/tests/dbgsession_test.cpp
+  debugger/dbgmod/cmdwin_entries.cpp
+  debugger/dbgmod/srcwnd_entries.cpp
+  debugger/dbgmod/tests/cmdwin_test.cpp
   debugger/engine/base/collect.cpp
   debugger/engine/run/hooks.cpp
   debugger/engine/run/ua.cpp
@@ -93,10 +96,14 @@ set(KZ_UNITY_APART
   debugger/engine/symbols/sources.cpp
   debugger/engine/symbols/srcfile.cpp
   debugger/engine/tests/run_assembler_test.cpp
+  debugger/ui/src/asmwnd.cpp
+  debugger/ui/src/choosers.cpp
+  debugger/ui/src/frames.cpp
   ide/common/bars/windowfont.cpp
   ide/common/editor/bookmarks.cpp
   ide/common/editor/exports.cpp
   ide/common/editor/find.cpp
+  ide/common/editor/report.cpp
   ide/common/editor/sheet.cpp
   ide/editor/control/src/dialogs.cpp
   ide/editor/control/src/find_dialogs.cpp
@@ -105,9 +112,12 @@ set(KZ_UNITY_APART
   ide/editor/files/src/search.cpp
   ide/editor/text/src/history.cpp
   ide/editor/text/src/util.cpp
+  ide/shell/ideprobe/cmdwin_verbs.cpp
+  ide/shell/ideprobe/dialogverbs.cpp
   ide/shell/ideprobe/editorverbs.cpp
   ide/shell/ideprobe/menuverbs.cpp
   ide/shell/ideprobe/prjverbs.cpp
+  ide/shell/ideprobe/view_verbs.cpp
   ide/shell/src/keydialogs.cpp
   ide/shell/src/modules.cpp
   project/build/src/runs.cpp
@@ -130,6 +140,7 @@ set(KZ_UNITY_APART
   project/ui/tools/probe_services.cpp
   target/fastsim/tests/executors_test.cpp
   target/fastsim/tests/interrupts_test.cpp
+  target/fastsim/tests/translate_test.cpp
   target/iss/tests/simlink_core_test.cpp
   toolchain/assembler/tests/branch_e2e_test.cpp
   toolchain/assembler/tests/fe_obj_test.cpp
@@ -167,7 +178,8 @@ set(KZ_UNITY_APART
   toolchain/linker/tests/list_test.cpp
   toolchain/support/omf/src/omf_debug.cpp
   toolchain/support/omf/src/omf_debug_write.cpp
-  tools/msgc/msgc_utility.cpp)
+  tools/msgc/msgc_utility.cpp
+)
 function(_kz_unity t)
   set_property(GLOBAL APPEND PROPERTY KZ_UNITY_TARGETS ${t})
 endfunction()
