@@ -310,6 +310,8 @@ int CDebCore::SettingsResetSession() {
 // Opening the members puts both settings objects back to their defaults;
 // the setup file read afterwards fills them again.
 int CDebCore::SettingsOnMembersOpen() {
+  debSetting.ClearSrcMarks();
+  debSetting.ClearMemMarks();
   int r = debSetting.ResetDefaults();
   if (r == 0) r = envSetting.ResetMonitorSettings();
   return r;
@@ -317,6 +319,9 @@ int CDebCore::SettingsOnMembersOpen() {
 
 int CDebCore::SettingsAfterProgramLoad(int firstLoad) {
   int r = debSetting.ReloadSettings(firstLoad);
+  // Anchored bookmarks follow their code and variables.
+  debSetting.RefreshSrcMarks();
+  debSetting.RefreshMemMarks();
   if (r == 0) {
     // The lists whose "Debug File" names the loaded program follow it.
     const std::string& name = varEngine.GetLoadModuleName();
@@ -347,6 +352,9 @@ int CDebCore::SaveProfileSettings() {
 }
 int CDebCore::SettingsOnSessionEnd() {
   int r = debSetting.OnSessionEnd();
+  // The session's bookmarks were saved with its setup file.
+  debSetting.ClearSrcMarks();
+  debSetting.ClearMemMarks();
   if (r == 0) r = envSetting.OnDebugEnd();
   return r;
 }
