@@ -310,8 +310,6 @@ int CDebCore::SettingsResetSession() {
 // Opening the members puts both settings objects back to their defaults;
 // the setup file read afterwards fills them again.
 int CDebCore::SettingsOnMembersOpen() {
-  debSetting.ClearSrcMarks();
-  debSetting.ClearMemMarks();
   int r = debSetting.ResetDefaults();
   if (r == 0) r = envSetting.ResetMonitorSettings();
   return r;
@@ -422,6 +420,9 @@ void CDebCore::ResetSessionState() {
   executing = 0;
   progressCloseRequest = 0;
   CSetupBase::SetSetupFilePath("");
+  // A session starts without the bookmarks of the last one.
+  debSetting.ClearSrcMarks();
+  debSetting.ClearMemMarks();
   SettingsResetSession();
   InitMembers(0);
 }
