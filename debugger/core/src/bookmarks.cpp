@@ -12,6 +12,7 @@
 #include "kzdbg/error_sink.h"
 #include "kzdbg/exec_control.h"
 #include "kzdbg/setup_text.h"
+#include "kzdbg/value_field.h"
 #include "kzdbg/var_engine.h"
 #include "kzdbg/wnd_layout.h"
 #include "symbols/enumerate.h"
@@ -21,9 +22,13 @@
 
 namespace {
 
+// As an address field evaluates it (the command language's evaluator).
 int bmEvalAddress(const char* text, TargetAddress* out) {
   EngineLockGuard engine(EngineLock());
-  return exprTextToAddress(text, out) == 0 ? 1 : 0;
+  CExprValue field;
+  if (field.ExprValueSetText(text) != 0) return 0;
+  *out = field.ExprValueGetAddress();
+  return 1;
 }
 
 // The label defined at the address, else the enclosing function with the
