@@ -10,6 +10,7 @@
 #include "kzdbg/error_sink.h"
 #include "kzdbg/exec_control.h"
 #include "kzdbg/module_wrap.h"
+#include "kzdbg/var_engine_api.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "module_state.h"
 #include "run/ub.h"
@@ -404,18 +405,21 @@ int CoreCommandOps::GetFrontWatchWindow() {
   return front < 0 ? 0 : front;
 }
 
+std::vector<std::string>& CoreCommandOps::SavedWatchList(int n) {
+  return Core() ? Core()->debSetting.layout.watchLists[n & 3] : savedWatch_[n & 3];
+}
+
 int CoreCommandOps::DoWatchWindow(const DebCmdRequest* r) {
   if (!Core()) return -1;
   const int n = has(r, DebCmdRequest::kValue) ? int(r->value) & 3 : 0;
-  std::vector<std::string> list = savedWatch_[n];
   openingWatchKind = kWatchKinds[n];
   CDebWndTemplate* t = wm().Template(kWatchKinds[n]);
   if (!t) return 0;
-  t->Open(nullptr);
-  DebWndRequest u;
-  u.nCode = 8;
-  u.pExtra = &list;
-  t->Update(&u);
+  // The new window restores the saved list it is opened with.
+  std::vector<std::string> list = SavedWatchList(n);
+  DebWndRequest open;
+  open.pExtra = &list;
+  t->Open(0, nullptr, &open);
   return 0;
 }
 
@@ -499,7 +503,7 @@ int CoreCommandOps::DoWatchAddItem(const DebCmdRequest* r) {
     b = p->b;
   }
   if (!wm().WinMgrIsKindOpen(kWatchKinds[window])) {
-    savedWatch_[window].push_back(WatchEntryText(r->text, mode, format, radix, sw, a, b));
+    SavedWatchList(window).push_back(WatchEntryText(r->text, mode, format, radix, sw, a, b));
     return 0;
   }
   DebWndRequest e;
@@ -529,16 +533,13 @@ int CoreCommandOps::DoWatchDeleteItem(const DebCmdRequest* r) {
     }
     return watchRequest(n, 22, expression.c_str());
   }
-  std::vector<std::string>& list = savedWatch_[n];
+  std::vector<std::string>& list = SavedWatchList(n);
   if (expression.empty()) {
     list.clear();
     return 0;
   }
   for (auto it = list.begin(); it != list.end(); ++it) {
-    if (it->empty() || (*it)[0] != '[') continue;
-    const size_t end = it->find("],");
-    if (end == std::string::npos) continue;
-    if (it->compare(1, end - 1, expression) == 0 && end - 1 == expression.size()) {
+    if (ParseWatchLine(*it).expression == expression) {
       list.erase(it);
       break;
     }
