@@ -484,7 +484,8 @@ struct WatchParams {
 int CoreCommandOps::DoWatchAddItem(const DebCmdRequest* r) {
   if (!Core()) return -1;
   if (!has(r, DebCmdRequest::kText) || !r->text || !r->text[0]) return -1;
-  int mode = int(r->value);
+  // Without a mode word (a drop) the settings' watch display mode.
+  int mode = has(r, DebCmdRequest::kValue) ? int(r->value) : -1;
   if (mode < 0 || mode > 2) mode = int(Core()->debSetting.GetWatchMode());
   static const int kFormats[7] = {4, 6, 8, 10, 12, 13, 14};
   int format = -1;
