@@ -160,7 +160,7 @@ bool CSymView::OnCommand(uint32_t id) {
         }
         TheVarEngine().VarEngineClearErrors();
       }
-      DebCommandOps::Instance().DoBreakSheet(r.flags ? &r : nullptr);
+      VarRunOp(VarOps().breakSheet, r.flags ? &r : nullptr);
       return true;
     }
     case 34038:
@@ -606,7 +606,7 @@ void CSymView::OnAddWatch() {
   DebCmdRequest r;
   r.flags = DebCmdRequest::kText;
   r.text = expr.c_str();
-  DebCommandOps::Instance().DoAddWatch(expr.empty() ? nullptr : &r);
+  VarRunOp(VarOps().addWatch, expr.empty() ? nullptr : &r);
 }
 
 void CSymView::OnDeleteKey() {

@@ -12,6 +12,15 @@
 #include "kzdbgmod/commands.h"
 #include "kzdbgui/var_windows.h"
 
+VarWindowOps& VarOps() {
+  static VarWindowOps ops;
+  return ops;
+}
+
+int VarRunOp(const std::function<int(const DebCmdRequest*)>& op, const DebCmdRequest* request) {
+  return op ? op(request) : 0;
+}
+
 bool CVarMenuView::CommandEnabled(uint32_t id) {
   auto f = DebSettingHooksOf().commandEnabled;
   return f ? f(id) != 0 : true;
@@ -48,7 +57,7 @@ bool CVarMenuView::OnCommand(uint32_t id) {
     case 34009: case 34010: case 34011: case 34012: OnRadix(int(id - 34008)); return true;
     case 35504: OnElementRange(); return true;
     case 35438: OnEditValue(); return true;
-    case 35320: DebCommandOps::Instance().DoEditProperty(nullptr); return true;
+    case 35320: VarRunOp(VarOps().editProperty, nullptr); return true;
     case 35505: {
       // The memory window at the item's address.
       QTreeWidgetItem* item = currentItem();
@@ -80,7 +89,7 @@ bool CVarMenuView::OnCommand(uint32_t id) {
       const uint32_t size = e.VarEngineGetCount(n);
       r.rangeEnd = size ? r.address.offset + size - 1 : r.address.offset;
       e.VarEngineFreeItem(n);
-      DebCommandOps::Instance().DoDlgBookMarkSet(&r);
+      VarRunOp(VarOps().bookmarkSet, &r);
       return true;
     }
     default: return false;

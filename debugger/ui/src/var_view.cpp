@@ -133,7 +133,9 @@ CVarView::CVarView(CCmnDoc* doc, int windowType, int imageFlag)
     if (quiet_ || ExpandedOnce(item)) return;
     OnItemExpanding(item);
     OnItemExpanded(item);
-    SetExpandedOnce(item, true);
+    // The symbol window fills an item once; in the variable windows every
+    // evaluation clears the state again, so every expansion refreshes.
+    if (m_nWindowType == 0) SetExpandedOnce(item, true);
   });
 }
 

@@ -198,14 +198,13 @@ void CWchView::CommandState(uint32_t id, bool* enabled, bool* checked) {
 }
 
 bool CWchView::OnCommand(uint32_t id) {
-  DebCommandOps& ops = DebCommandOps::Instance();
   DebCmdRequest r;
   r.flags = DebCmdRequest::kValue;
   r.value = Number() - 1;  // the add-watch dialog's and the delete commands' 0-3
   switch (id) {
-    case 35437: ops.DoAddWatch(&r); return true;
-    case 35439: ops.DoWatchDeleteSelected(&r); return true;
-    case 35497: ops.DoWatchDeleteAll(&r); return true;
+    case 35437: VarRunOp(VarOps().addWatch, &r); return true;
+    case 35439: VarRunOp(VarOps().watchDeleteSelected, &r); return true;
+    case 35497: VarRunOp(VarOps().watchDeleteAll, &r); return true;
     case 35745:
       // The environment sheet's page: the frame's command sink runs it.
       if (CCmnFrame* f = FrameOfView(this)) f->OnCommand(id);
@@ -230,7 +229,7 @@ void CWchView::OnDeleteKey() {
   DebCmdRequest r;
   r.flags = DebCmdRequest::kValue;
   r.value = Number() - 1;
-  DebCommandOps::Instance().DoWatchDeleteSelected(&r);
+  VarRunOp(VarOps().watchDeleteSelected, &r);
 }
 
 int CWchView::DropText(const std::string& dropped) {
@@ -242,7 +241,7 @@ int CWchView::DropText(const std::string& dropped) {
   r.flags = DebCmdRequest::kText | DebCmdRequest::kSecond;
   r.text = text.c_str();
   r.second = reinterpret_cast<intptr_t>(&p);
-  DebCommandOps::Instance().DoWatchAddItem(&r);
+  VarRunOp(VarOps().watchAddItem, &r);
   return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,16 @@ class CVarFrame : public CCmnFrame {
   void ShowContextMenu(const QPoint& globalPos) override;
   QMenu* m_pLastMenu = nullptr;
 };
+
+// The core's command operations the windows run (the module installs
+// them; unset ones do nothing).
+struct DebCmdRequest;
+struct VarWindowOps {
+  std::function<int(const DebCmdRequest*)> addWatch, watchAddItem, watchDeleteSelected, watchDeleteAll;
+  std::function<int(const DebCmdRequest*)> editProperty, bookmarkSet, breakSheet;
+};
+VarWindowOps& VarOps();
+int VarRunOp(const std::function<int(const DebCmdRequest*)>& op, const DebCmdRequest* request);
 
 // ---- Watch windows ----
 
