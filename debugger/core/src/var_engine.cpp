@@ -554,7 +554,8 @@ int CVarEngine::VarEngineReadAs(int n, ExprValue* out) {
   ExprItem* item = Item(n);
   const int size = n >= 0 && n < int(sizes_.size()) ? sizes_[size_t(n)] : -1;
   if (!item || size < 0) return -1;
-  if (exprFetchItem(item) != 0) return -1;
+  // The expression was evaluated when the item was made: its value is
+  // the address.
   static const uint32_t kBytes[7] = {1, 2, 4, 8, 16, 4, 8};
   const TargetAddress at{item->value.value.integer.low, 0, 0};
   *out = ExprValue{};

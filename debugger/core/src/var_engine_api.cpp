@@ -183,9 +183,13 @@ class CoreVarEngine final : public DebVarEngine {
 
   int Loaded() override { return e().Loaded() && g_loadModule ? 1 : 0; }
   std::string GetLoadModuleName() override { return e().GetLoadModuleName(); }
+  // 7 when the module holds C++ units (classes are listed).
   int LanguageCode() override {
     const LoadModule* m = g_loadModule;
-    return m ? int(m->headerByte & 0xF) : 0;
+    if (!m) return 0;
+    for (uint32_t u = 0; u < m->unitCount; ++u)
+      if (m->units[u].language == 2) return 7;
+    return m->unitCount ? int(m->units[0].language) : 0;
   }
   uint32_t GetUnitCount() override { return uint32_t(symGetUnitCount()); }
   uint32_t GetGlobalCount() override { return symGetGlobalSymbolCount(); }

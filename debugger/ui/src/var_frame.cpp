@@ -215,7 +215,17 @@ std::string VarTreeProbeAction(uint32_t kind, const std::string& action, bool* o
     return "drop " + std::to_string(w->DropText(unquoteVar(rest.empty() ? rest : rest.substr(1)))) + "\n";
   }
   long n = -1;
-  if (!(in >> n)) return "vartree KIND dump|select N|expand N|collapse N|key SEQ|drop \"TEXT\"|label N";
+  if (!(in >> n)) return "vartree KIND dump|select N|expand N|collapse N|key SEQ|drop \"TEXT\"|label N|command ID";
+  if (verb == "command") {
+    // "command ID": a pop-up command on the selected item.
+    auto* mv = dynamic_cast<CVarMenuView*>(v);
+    bool enabled = true, checked = false;
+    if (mv) mv->CommandState(uint32_t(n), &enabled, &checked);
+    if (!mv || !enabled) return *ok = false, "command " + std::to_string(n) + " disabled";
+    mv->OnCommand(uint32_t(n));
+    *ok = true;
+    return std::string();
+  }
   const std::vector<QTreeWidgetItem*> items = v->VisibleItems();
   if (n < 0 || size_t(n) >= items.size()) return "no item " + std::to_string(n);
   QTreeWidgetItem* item = items[size_t(n)];
@@ -231,7 +241,7 @@ std::string VarTreeProbeAction(uint32_t kind, const std::string& action, bool* o
     return "label \"" + item->text(0).toUtf8().toStdString() + "\"" + text;
   } else {
     *ok = false;
-    return "vartree KIND dump|select N|expand N|collapse N|key SEQ|drop \"TEXT\"|label N";
+    return "vartree KIND dump|select N|expand N|collapse N|key SEQ|drop \"TEXT\"|label N|command ID";
   }
   return std::string();
 }

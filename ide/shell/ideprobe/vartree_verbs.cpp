@@ -1,6 +1,7 @@
 // ideprobe's verb of the debugger's variable windows (watch, locals and
 // symbol), through the module's entry DebVarTreeAction:
-//   vartree KIND dump|select N|expand N|collapse N|key SEQ|drop "TEXT"|label N
+//   vartree KIND dump|select N|expand N|collapse N|key SEQ|drop "TEXT"|label N|command ID
+// (command ID: a pop-up command of the window on its selected item)
 // N is the N-th visible item (0-based, in dump order); an N past the last
 // item, or a window that is not open, fails the line.
 #include <cstdint>
@@ -14,7 +15,7 @@ namespace ideprobe {
 namespace {
 
 bool verb_vartree(Probe& p, const std::vector<std::string>& w, std::string& error) {
-  if (w.size() < 3) return error = "vartree KIND dump|select N|expand N|collapse N|key SEQ|drop \"TEXT\"|label N", false;
+  if (w.size() < 3) return error = "vartree KIND dump|select N|expand N|collapse N|key SEQ|drop \"TEXT\"|label N|command ID", false;
   p.ensure_started();
   p.drain();
   const kzsys::ModuleHandle* m = p.app().slot(6);
