@@ -2,7 +2,6 @@
 // classes as a tree opened lazily; units whose debug information is not
 // loaded stay pending until they are expanded.
 #include <QApplication>
-#include <QMessageBox>
 
 #include <algorithm>
 #include <strings.h>
@@ -12,6 +11,8 @@
 #include "kzdbg/var_engine.h"
 #include "kzdbgmod/commands.h"
 #include "kzdbgui/var_windows.h"
+#include "kzui/dialog.h"
+#include "kzui/services.h"
 
 namespace {
 
@@ -254,8 +255,8 @@ bool CSymView::tooMany(uint32_t count) {
   const std::string q = symWndText(8357, "表示しようとする数が多すぎます。表示に時間がかかりますがよろしいですか？");
   const VarViewPrompts& p = VarPrompts();
   const bool yes = p.askYesNo ? p.askYesNo(q)
-                              : QMessageBox::question(this, QString(), QString::fromUtf8(q.c_str()),
-                                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+                              : kzui::message_box(QString::fromUtf8(q.c_str()), QString(), kzui::kMbYesNo, this) ==
+                                    kzui::kIdYes;
   return !yes;
 }
 
@@ -615,8 +616,8 @@ void CSymView::OnDeleteKey() {
   const std::string q = symWndText(8356, "ﾃﾞﾊﾞｯｸﾞ情報を削除しますか？");
   const VarViewPrompts& p = VarPrompts();
   const bool yes = p.askYesNo ? p.askYesNo(q)
-                              : QMessageBox::question(this, QString(), QString::fromUtf8(q.c_str()),
-                                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+                              : kzui::message_box(QString::fromUtf8(q.c_str()), QString(), kzui::kMbYesNo, this) ==
+                                    kzui::kIdYes;
   if (yes) TheVarEngine().VarEngineDiscardDebugInfo();
 }
 

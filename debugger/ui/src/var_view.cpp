@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPainter>
 
 #include <algorithm>
@@ -19,6 +18,8 @@
 #include "kzdbg/error_sink.h"
 #include "kzdbgui/cmdsend.h"
 #include "kzdbgui/wnd_template.h"
+#include "kzui/dialog.h"
+#include "kzui/services.h"
 
 namespace {
 
@@ -311,10 +312,9 @@ int CVarView::BuildElements(int engineItem, QTreeWidgetItem* item) {
     question += "\r ";
     question += text;
     const VarViewPrompts& p = VarPrompts();
-    bool ok = p.confirmLargeArray
-                  ? p.confirmLargeArray(question)
-                  : QMessageBox::question(this, QString(), varQText(question), QMessageBox::Ok | QMessageBox::Cancel) ==
-                        QMessageBox::Ok;
+    const bool ok = p.confirmLargeArray
+                        ? p.confirmLargeArray(question)
+                        : kzui::message_box(varQText(question), QString(), kzui::kMbOkCancel, this) == kzui::kIdOk;
     if (!ok) return -1;
     start = 0;
     end = int32_t(s.limit) - 1;
