@@ -3,6 +3,7 @@
 // windows' saved lines.
 #include "kzdbg/var_engine_api.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -192,7 +193,17 @@ class CoreVarEngine final : public DebVarEngine {
     return m->unitCount ? int(m->units[0].language) : 0;
   }
   uint32_t GetUnitCount() override { return uint32_t(symGetUnitCount()); }
-  uint32_t GetGlobalCount() override { return symGetGlobalSymbolCount(); }
+  // The global symbols; a module without a global table (assembler units)
+  // counts what the global enumeration gives.
+  uint32_t GetGlobalCount() override {
+    const uint32_t n = symGetGlobalSymbolCount();
+    if (n || !g_loadModule) return n;
+    uint32_t cookie = 0;
+    VarSymbol s;
+    while (VarEngineEnumSymbols(&cookie, "", &s)) {
+    }
+    return cookie;
+  }
   uint32_t GetClassCount() override { return symGetTypeNameCount(); }
   int VarEngineGetUnitName(int32_t unit, std::string* name) override { return e().VarEngineGetUnitName(unit, name); }
   int GetUnitState(int32_t unit) override {
@@ -202,7 +213,8 @@ class CoreVarEngine final : public DebVarEngine {
   uint32_t GetUnitEntryCount(int32_t unit) override {
     const CompileUnit* u = symGetUnit(uint32_t(unit));
     if (!u) return 0;
-    return u->loadState == 1 ? u->symbolCount : u->unitPublicCount + (u->hasDebugInfo ? 1 : 0);
+    // A unit whose tables are not read yet may still hold entries.
+    return std::max(u->symbolCount, u->unitPublicCount) + (u->loadState != 1 || !u->hasDebugInfo ? 1 : 0);
   }
   int LoadUnitInfo(int32_t unit) override {
     if (symEnsureUnitIndexLoaded(uint32_t(unit))) return 0;
