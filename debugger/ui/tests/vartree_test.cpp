@@ -8,10 +8,17 @@
 #include <vector>
 
 #include "fake_var_engine.h"
+#include "kzdbg/core_strings.h"
 #include "kzdbgmod/commands.h"
 #include "kzdbgui/var_windows.h"
 
 namespace {
+
+// A text of the core's table in force (the Japanese one without a table).
+std::string textOf(uint32_t id, const char* japanese) {
+  const std::string s = CoreString(id);
+  return s.empty() ? japanese : s;
+}
 
 class VarTreeTest : public ::testing::Test {
  protected:
@@ -105,8 +112,7 @@ TEST_F(VarTreeTest, LargeArrayAsksAndRangeSurvives) {
   // Cancel: no children.
   v.UserExpand(big, true);
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_NE(asked[0].find("この配列は指定サイズを超えています。処理を継続しますか？\r big = [1000]"), std::string::npos)
-      << asked[0];
+  EXPECT_EQ(asked[0], textOf(8351, "この配列は指定サイズを超えています。処理を継続しますか？") + "\r big = [1000]");
   EXPECT_EQ(big->childCount(), 0);
   // OK: the range dialog offers 0..255; the chosen range is built.
   v.UserExpand(big, false);
@@ -339,7 +345,7 @@ TEST_F(VarTreeTest, SymbolWindowFolders) {
     EXPECT_EQ(root->text(0).toStdString(), "prog.abs");
     v.UserExpand(root, true);
     ASSERT_EQ(root->childCount(), 3);  // no class folder below language 7
-    EXPECT_EQ(root->child(0)->text(0).toStdString(), "ｸﾞﾛｰﾊﾞﾙｼﾝﾎﾞﾙ");
+    EXPECT_EQ(root->child(0)->text(0).toStdString(), textOf(9046, "ｸﾞﾛｰﾊﾞﾙｼﾝﾎﾞﾙ"));
     bool enabled = true, checked = true;
     v.CommandState(34038, &enabled, &checked);
     EXPECT_FALSE(enabled);
@@ -377,7 +383,7 @@ TEST_F(VarTreeTest, SymbolWindowFolders) {
   root = v.topLevelItem(0);
   v.UserExpand(root, true);
   ASSERT_EQ(root->childCount(), 5);
-  EXPECT_EQ(root->child(0)->text(0).toStdString(), "ｸﾗｽ情報");
+  EXPECT_EQ(root->child(0)->text(0).toStdString(), textOf(9207, "ｸﾗｽ情報"));
   bool enabled = false, checked = true;
   v.CommandState(34038, &enabled, &checked);
   EXPECT_TRUE(enabled);
