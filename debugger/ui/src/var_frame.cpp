@@ -36,14 +36,28 @@ void CVarMenuView::CommandState(uint32_t id, bool* enabled, bool* checked) {
       return;
     case 35504: *enabled = Record(item) && Record(item)->m_nCount != 0; return;
     case 35438: *enabled = HasValue(item) && CommandEnabled(35438); return;
-    case 35505: {
+    case 35505: case 35533: {
+      // Objects with an address, a plain scalar excepted (the register-
+      // variable hook answers 1 for every address); assembler-mode items
+      // (memory only) unless C mode decides.
       const uint32_t kind = GetItemFlags(item) & kVarItemKindMask;
-      *enabled = item && kind >= kVarKindArray && kind <= kVarKindAsm && kind != kVarKindOther && CommandEnabled(35421);
-      return;
-    }
-    case 35533: {
-      const uint32_t kind = GetItemFlags(item) & kVarItemKindMask;
-      *enabled = item && kind >= kVarKindArray && kind <= kVarKindEnum && CommandEnabled(35533);
+      const uint32_t mode = GetItemFlags(item) & kVarItemModeMask;
+      *enabled = false;
+      if (!item || !CommandEnabled(id == 35505 ? 35421 : 35533)) return;
+      if (kind == kVarKindAsm) {
+        *enabled = id == 35505 && mode != kVarItemModeC && !(mode == 0 && TheVarEngine().Settings().mode == 1);
+        return;
+      }
+      if (kind < kVarKindArray || kind > kVarKindEnum) return;
+      DebVarEngine& e = TheVarEngine();
+      std::string full;
+      BuildFullExpr(item, &full);
+      uint32_t flags = GetItemFlags(item);
+      const int n = e.VarEngineAddItem(full.c_str(), &flags, nullptr);
+      TargetAddress at{};
+      *enabled = e.VarEngineGetAddress(n, flags, &at) && !e.VarEngineIsScalar(n);
+      e.VarEngineFreeItem(n);
+      e.VarEngineClearErrors();
       return;
     }
     case 35320: *enabled = CanShowProperties() && CommandEnabled(35320); return;

@@ -191,6 +191,26 @@ TEST_F(VarTreeTest, DumpMarksImagesAndSavedLines) {
   EXPECT_EQ(lines[0], "[s],00020000,1,-1 -1");
   EXPECT_EQ(lines[1], "[count],82430000,-1,-1 -1");
   EXPECT_EQ(lines[2], "[buf],20380000,1,0 9");
+  // Collapsed with children: "+". The memory jump: a structure with an
+  // address yes, a plain scalar no.
+  v.UserExpand(si, false);
+  EXPECT_EQ(v.DumpLines()[0], " +[0]s = struct {...}");
+  bool enabled = false, checked = false;
+  v.setCurrentItem(si);
+  v.CommandState(35505, &enabled, &checked);
+  EXPECT_TRUE(enabled);
+  v.setCurrentItem(v.topLevelItem(1));
+  v.CommandState(35505, &enabled, &checked);
+  EXPECT_FALSE(enabled);
+  // The add-watch command of watch window 2 names it 1 (the dialog's 0-3).
+  int addedTo = -1;
+  VarOps().addWatch = [&](const DebCmdRequest* r) { return addedTo = int(r->value), 0; };
+  CWchDoc doc2;
+  doc2.SetKind(0x1011);
+  CWchView w2(&doc2);
+  w2.OnCommand(35437);
+  VarOps() = VarWindowOps{};
+  EXPECT_EQ(addedTo, 1);
   // A radix command relabels at once; refused on a structure.
   v.setCurrentItem(v.topLevelItem(1));
   engine.values["count"] = 26;
