@@ -362,10 +362,10 @@ WatchLine ParseWatchLine(const std::string& line) {
   // expression survives.
   const size_t close = line.rfind("],");
   if (line.empty() || line[0] != '[' || close == std::string::npos) return w;
-  unsigned long flags = 0;
-  int tag = 1;
-  long a = -1, b = -1;
-  const int got = std::sscanf(line.c_str() + close + 2, "%8lX,%d,%ld %ld", &flags, &tag, &a, &b);
+  // The line's "%08X,%d,%ld %ld" holds 32-bit numbers.
+  unsigned flags = 0;
+  int tag = 1, a = -1, b = -1;
+  const int got = std::sscanf(line.c_str() + close + 2, "%8X,%d,%d %d", &flags, &tag, &a, &b);
   if (got < 1) return w;
   w.expression = line.substr(1, close - 1);
   w.flags = uint32_t(flags);
@@ -377,6 +377,6 @@ WatchLine ParseWatchLine(const std::string& line) {
 
 std::string FormatWatchLine(const std::string& expression, uint32_t flags, int32_t tag, int32_t start, int32_t end) {
   char tail[64];
-  std::snprintf(tail, sizeof tail, "],%08X,%d,%ld %ld", unsigned(flags), int(tag), long(start), long(end));
+  std::snprintf(tail, sizeof tail, "],%08X,%d,%d %d", unsigned(flags), int(tag), int(start), int(end));
   return "[" + expression + tail;
 }

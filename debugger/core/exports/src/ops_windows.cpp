@@ -379,9 +379,7 @@ std::string WatchEntryText(const std::string& expression, int mode, int formatIn
                            long a, long b) {
   uint32_t flags = uint32_t(mode & 0xF) << 28 | uint32_t(radixIndex & 0xF) << 20;
   if (mode == 2) flags |= uint32_t(formatIndex & 0xF) << 24;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "],%08X,%d,%ld %ld", flags, sw, a, b);
-  return "[" + expression + buf;
+  return FormatWatchLine(expression, flags, sw, int32_t(a), int32_t(b));
 }
 
 namespace {
