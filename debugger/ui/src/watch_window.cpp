@@ -245,18 +245,29 @@ int CWchView::DropText(const std::string& dropped) {
   return 1;
 }
 
+namespace {
+
+// No drop is offered while a long operation holds the progress window.
+bool wchDropOffered(const QMimeData* data) {
+  const CDebCore* core = GetDebCore();
+  return data->hasText() && !(core && core->progressOpen);
+}
+
+}  // namespace
+
 void CWchView::dragEnterEvent(QDragEnterEvent* event) {
   if (event->mimeData()->hasText()) {
     if (CCmnFrame* f = FrameOfView(this))
       if (f->mdiArea()) f->mdiArea()->setActiveSubWindow(f);
-    event->acceptProposedAction();
+    if (wchDropOffered(event->mimeData())) event->acceptProposedAction();
+    else event->ignore();
   } else {
     event->ignore();
   }
 }
 
 void CWchView::dragMoveEvent(QDragMoveEvent* event) {
-  if (event->mimeData()->hasText()) event->acceptProposedAction();
+  if (wchDropOffered(event->mimeData())) event->acceptProposedAction();
   else event->ignore();
 }
 
