@@ -16,6 +16,7 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/deb_setting.h"
 #include "kzdbg/error_sink.h"
+#include "kzdbg/module_wrap.h"
 #include "kzdbgui/cmdsend.h"
 #include "kzdbgui/wnd_template.h"
 #include "kzui/dialog.h"
@@ -312,6 +313,11 @@ int CVarView::BuildElements(int engineItem, QTreeWidgetItem* item) {
     question += "\r ";
     question += text;
     const VarViewPrompts& p = VarPrompts();
+    // The main frame's monitoring display is off while the questions are up.
+    struct Monitoring {
+      Monitoring() { CmnWrap().YciFrmEnableMonitoring(0); }
+      ~Monitoring() { CmnWrap().YciFrmEnableMonitoring(1); }
+    } monitoring;
     const bool ok = p.confirmLargeArray
                         ? p.confirmLargeArray(question)
                         : kzui::message_box(varQText(question), QString(), kzui::kMbOkCancel, this) == kzui::kIdOk;
@@ -702,7 +708,11 @@ void CVarView::OnElementRange() {
   char text[2100];
   std::snprintf(text, sizeof text, "%s = [%u]", r->m_strExpr.substr(0, 2048).c_str(), unsigned(count));
   const VarViewPrompts& p = VarPrompts();
-  if (!p.elementRange || !p.elementRange(text, count, &start, &end)) return;
+  if (!p.elementRange) return;
+  CmnWrap().YciFrmEnableMonitoring(0);
+  const bool ok = p.elementRange(text, count, &start, &end);
+  CmnWrap().YciFrmEnableMonitoring(1);
+  if (!ok) return;
   r->m_nStart = start;
   r->m_nEnd = end;
   r->m_nState |= CVarTreeItem::kUserRange;
