@@ -16,6 +16,8 @@
 #include "run/um.h"
 #include "run/uo.h"
 #include "symbols/declare.h"
+#include "symbols/enumerate.h"
+#include "symbols/units.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/host_frame.h"
 #include "kzdbg/value_field.h"
@@ -255,6 +257,7 @@ int CVarEngine::VarEngineAddItem(const char* name, uint32_t* flags, std::string*
     item = nullptr;
   }
   items_.push_back(item);
+  sizes_.push_back(-1);
   ++useCount_;
   uint32_t f = (*flags & ~(kVarKindMask)) | kind;
   if (mode != 2) {
@@ -283,6 +286,7 @@ void CVarEngine::VarEngineFreeItem(int n) {
   if (--useCount_ <= 0) {
     useCount_ = 0;
     items_.clear();
+    sizes_.clear();
   }
 }
 
@@ -503,4 +507,112 @@ int CVarEngine::EvalAddress(const char* text, uint64_t* out) {
   if (!text || exprEvaluateText(text, &v) != 0) return -1;
   *out = (uint64_t(v.value.integer.high) << 32) | v.value.integer.low;
   return 0;
+}
+
+// ---- What the variable windows ask further --------------------------------------------------
+
+namespace {
+
+// The kind and dimension one derivation step further in (a pointer's
+// target), with the item's cursor put back afterwards.
+template <typename F>
+auto oneStepIn(ExprItem* item, F f) {
+  ExprTypeInfo* t = item->typeInfo;
+  const int16_t level = t->level;
+  const int32_t element = t->elementIndex;
+  t->level = int16_t(level + 1);
+  t->elementIndex = 0;
+  auto r = f(item);
+  t->level = level;
+  t->elementIndex = element;
+  return r;
+}
+
+}  // namespace
+
+uint32_t CVarEngine::VarEngineGetElementCount(int n) {
+  ExprItem* item = Item(n);
+  if (!item || !item->typeInfo) return 0;
+  const uint32_t kind = classify(item);
+  if (kind == kVarArray) return dimensionSize(item);
+  if (kind == kVarPointer) return oneStepIn(item, [](ExprItem* i) { return dimensionSize(i); });
+  return 0;
+}
+
+uint32_t CVarEngine::VarEngineGetTargetKind(int n) {
+  ExprItem* item = Item(n);
+  if (!item) return kVarNotFound;
+  if (!item->typeInfo) return kVarOther;
+  return oneStepIn(item, [](ExprItem* i) { return classify(i); });
+}
+
+void CVarEngine::VarEngineSetSize(int n, int sizeIndex) {
+  if (n >= 0 && n < int(sizes_.size())) sizes_[size_t(n)] = sizeIndex >= 0 && sizeIndex <= 6 ? sizeIndex : -1;
+}
+
+int CVarEngine::VarEngineReadAs(int n, ExprValue* out) {
+  ExprItem* item = Item(n);
+  const int size = n >= 0 && n < int(sizes_.size()) ? sizes_[size_t(n)] : -1;
+  if (!item || size < 0) return -1;
+  // The expression was evaluated when the item was made: its value is
+  // the address.
+  static const uint32_t kBytes[7] = {1, 2, 4, 8, 16, 4, 8};
+  const TargetAddress at{item->value.value.integer.low, 0, 0};
+  *out = ExprValue{};
+  out->kind = size >= 5 ? EXPR_KIND_FLOAT : EXPR_KIND_INTEGER;
+  out->size = kBytes[size];
+  return umReadValue(&at, out) == 0 ? 0 : -1;
+}
+
+int CVarEngine::VarEngineGetLocationText(int n, uint32_t, std::string* text) {
+  text->clear();
+  ExprItem* item = Item(n);
+  if (!item || !item->isAddress) return 0;
+  char a[16];
+  std::snprintf(a, sizeof a, "%08X", unsigned(item->location.offset));
+  *text = a;
+  return 1;
+}
+
+int CVarEngine::VarEngineNextScopeSymbol(uint32_t* cursor, std::string* name) {
+  SymbolName scope{};
+  symGetCurrentScope(&scope);
+  if (!scope.moduleName && !scope.functionName) return 0;
+  SymbolName filter{};
+  filter.moduleName = scope.moduleName;
+  filter.functionName = scope.functionName;
+  SymbolRecord r{};
+  // The enumeration is the engine's one: begun again and advanced to the
+  // cursor on every call, so other enumerations in between do no harm.
+  const int begun = symBeginSymbols(&r, &filter);
+  if (begun == ENUM_NONE) return 0;
+  uint32_t seen = 0;
+  while (symNextSymbol(&r)) {
+    if (r.symKind != SYMK_VARIABLE && r.symKind != SYMK_PARAMETER) continue;
+    if (seen++ < *cursor) continue;
+    *cursor = seen;
+    *name = r.name ? r.name : "";
+    return 1;
+  }
+  return 0;
+}
+
+int CVarEngine::VarEngineGetUnitName(int32_t unit, std::string* name) {
+  const char* n = symGetUnitName(unit);
+  if (!n) return 0;
+  *name = n;
+  return 1;
+}
+
+void CVarEngine::VarEngineDiscardDebugInfo() {
+  VarEngineOnProgramOpened();
+  if (CDebCore* core = GetDebCore()) {
+    DebWndRequest r;
+    r.nCode = 6;
+    core->winUpdater.WinMgrSendToKind(0x1001, &r);
+    symResetTables();
+    core->winUpdater.WinMgrSendToKind(0x2000, &r);
+  } else {
+    symResetTables();
+  }
 }

@@ -595,3 +595,107 @@ TEST(DbgmodInHost, SourceWindowsMultiMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// The watch windows on a simlink session: a counter in RAM, its saved
+// line after an evaluation, an assembler-mode buffer, a closed window's
+// list kept with its settings, drops and the symbol window's root.
+const char* const kCounter =
+    "\t.PROGRAM wcount\n\t.SECTION P,CODE,ALIGN=2\n"
+    "main:\tLDI:32 #count,R1\n"
+    "\tLDI:8 #0,R0\n"
+    "loop:\tADD #1,R0\n"
+    "\tST R0,@R1\n"
+    "\tBRA loop\n"
+    "\t.SECTION D,DATA,ALIGN=4\n"
+    "count:\t.RES.W 1\n"
+    "buf:\t.RES.B 16\n"
+    "\t.END main\n";
+
+TEST(DbgmodInHost, WatchWindowsOnASession) {
+  const fs::path dir = prepareHost("host-watch");
+  std::ofstream(dir / "w.asm") << kCounter;
+  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "w.asm"}, dir);
+  ASSERT_EQ(a.status, 0) << a.out << a.err;
+  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "w.abs", "-sc", "P=0x1000,D=0x200000", "w.obj"},
+                       dir);
+  ASSERT_EQ(l.status, 0) << l.out << l.err;
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD w.abs\nSET BREAK loop\n";
+  const std::string script = "debug sup " + (dir / "sim.sup").string() + "\n"
+                             "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+                             "dbgop DoWatchWindow flags=2 w2=0\n"
+                             "window execute 0x1006 1 2 2 \"count\"\n"
+                             "window execute 0x1006 1 0 0 \"nosuch\"\n"
+                             "vartree 0x1006 label 0\n"
+                             "dbgop DoRunGo\ndebug wait\n"
+                             "vartree 0x1006 label 0\n"
+                             "dbgop DoRunGo\ndebug wait\n"
+                             "vartree 0x1006 label 0\n"
+                             "dbgop DoRunGo\ndebug wait\n"
+                             "vartree 0x1006 label 0\n"
+                             "vartree 0x1006 label 1\n"
+                             "vartree 0x1006 label 2\n"
+                             "vartree 0x1006 drop \"  \"\n"
+                             "vartree 0x1006 drop \" buf \"\n"
+                             "vartree 0x1006 dump\n"
+                             "vartree 0x1006 select 1\n"
+                             "vartree 0x1006 key Delete\n"
+                             "window close 0x1006\n"
+                             "watchlist 1\n"
+                             "dbgop DoWatchAddItem flags=1 text=\"a],b\"\n"
+                             "watchlist 1\n"
+                             "dbgop DoWatchWindow flags=2 w2=0\n"
+                             "vartree 0x1006 label 2\n"
+                             "dbgop DoWatchWindow flags=2 w2=1\n"
+                             "window execute 0x1011 1 2 2 \"count\"\n"
+                             "vartree 0x1011 select 0\n"
+                             "vartree 0x1011 command 34011\n"
+                             "vartree 0x1011 command 34043\n"
+                             "vartree 0x1011 label 0\n"
+                             "window close 0x1011\n"
+                             "watchlist 2\n"
+                             "dbgop DoWatchWindow flags=2 w2=1\n"
+                             "vartree 0x1011 label 0\n"
+                             "window open 0x1001\n"
+                             "vartree 0x1001 expand 0\n"
+                             "vartree 0x1001 dump\n"
+                             "vartree 0x1001 label 9\n"
+                             "dbgop DoDebugEnd\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;  // the label past the last item fails its line
+  auto has = [&](const std::string& text) { return r.out.find(text) != std::string::npos; };
+  // The counter in assembler mode (4 bytes): 0 at the break before the
+  // first store, 1 after it, 2 after the next pass; the saved flags carry
+  // kind, size and valid bit.
+  EXPECT_TRUE(has("> vartree 0x1006 label 0\nlabel \"count = 0\" flags A2070000 tag 1 range -1 -1\n")) << r.out;
+  EXPECT_TRUE(has("label \"count = 1\" flags A2070000 tag 1 range -1 -1\n")) << r.out;
+  EXPECT_TRUE(has("label \"count = 2\" flags A2070000 tag 1 range -1 -1\n")) << r.out;
+  EXPECT_TRUE(has("label \"nosuch = *** E4017S: Symbol not found. \" flags 00080000 tag 1 range -1 -1\n")) << r.out;
+  EXPECT_TRUE(has("> vartree 0x1006 label 2\n! no item 2\n")) << r.out;
+  // An empty drop is refused; a drop lands in this window (the core adds it
+  // with the settings' mode and size).
+  EXPECT_TRUE(has("drop 0\n")) << r.out;
+  EXPECT_TRUE(has("drop 1\n> vartree 0x1006 dump\n|  :[0]count = 2\n|  :[0]nosuch = *** E4017S: Symbol not found. \n"
+                  "|  :[0]buf = 0\n")) << r.out;
+  // Delete took nosuch; the closing window wrote its list back, and an add
+  // to the closed window appended a line.
+  EXPECT_TRUE(has("watch 1 2\n| [count],A2070000,1,-1 -1\n| [buf],80070000,1,-1 -1\n")) << r.out;
+  EXPECT_TRUE(has("watch 1 3\n| [count],A2070000,1,-1 -1\n| [buf],80070000,1,-1 -1\n| [a],b],00000000,1,-1 -1\n"))
+      << r.out;
+  // Restored from its end: the expression "a],b".
+  EXPECT_TRUE(has("> vartree 0x1006 label 2\nlabel \"a],b = ")) << r.out;
+  // Window 2 keeps radix, size, mode and tag across closing.
+  EXPECT_TRUE(has("> vartree 0x1011 label 0\nlabel \"count = 2\" flags A2370000 tag -1 range -1 -1\n")) << r.out;
+  EXPECT_TRUE(has("watch 2 1\n| [count],A2370000,-1,-1 -1\n")) << r.out;
+  // The reopened window shows it so again (after the saved list).
+  const size_t saved = r.out.find("watch 2 1\n");
+  EXPECT_NE(r.out.find("label \"count = 2\" flags A2370000 tag -1 range -1 -1\n", saved), std::string::npos) << r.out;
+  // The symbol window: the load module's file name as the root, its unit.
+  EXPECT_TRUE(has("| *-[0]w.abs\n")) << r.out;
+  EXPECT_TRUE(has("wcount\n")) << r.out;
+}
+
+}  // namespace

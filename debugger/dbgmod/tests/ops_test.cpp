@@ -324,8 +324,8 @@ TEST_F(OpsTest, Watches) {
 }
 
 TEST_F(OpsTest, ReopenedKindRunsItsOpeningCommand) {
-  // Watch window 2's command opens it and hands it its saved list (update 8);
-  // the template alone would only open it.
+  // Watch window 2's command opens it with its saved list as the open
+  // parameter (the new window restores it).
   WndLayoutHooks& hooks = WndLayoutHooksOf();
   auto saved = hooks.runShowCommand;
   hooks.runShowCommand = &DebRunShowCommand;
@@ -333,7 +333,7 @@ TEST_F(OpsTest, ReopenedKindRunsItsOpeningCommand) {
   DebSettingHooksOf().commandEnabled = [](uint32_t) { return 1; };  // as in a session
   EXPECT_EQ(GetDebCore()->debSetting.ReopenWindow(kWndWatch2, nullptr), 1);
   DebSettingHooksOf().commandEnabled = enabled;
-  EXPECT_EQ(g_log, (std::vector<std::string>{"open 1011", "update 1011 8"}));
+  EXPECT_EQ(g_log, (std::vector<std::string>{"open 1011"}));
   g_updater->WinMgrUnregisterWindow(kWndWatch2);
   // An id without an operation reports the failure; an analysis window's
   // command opens the kind's template.

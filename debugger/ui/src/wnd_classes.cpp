@@ -5,6 +5,7 @@
 #include "kzdbgui/cmdwnd.h"
 #include "kzdbgui/cmdsend.h"
 #include "kzdbgui/terminal.h"
+#include "kzdbgui/var_windows.h"
 #include "kzdbgui/wnd_template.h"
 
 namespace {
@@ -14,6 +15,9 @@ std::map<uint32_t, DebWndClasses>& registry() {
     std::map<uint32_t, DebWndClasses> m;
     m[kCmdWndKind] = CmdWndClasses();
     m[kTermWndKind] = TermWndClasses();
+    for (uint32_t kind : kWchWndKinds) m[kind] = WchWndClasses(kind);
+    m[kLclWndKind] = LclWndClasses();
+    m[kSymWndKind] = SymWndClasses();
     return m;
   }();
   return r;

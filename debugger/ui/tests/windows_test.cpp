@@ -153,10 +153,10 @@ TEST_F(WindowsTest, OpenFindsTheOpenWindowAndDeliversTheParameter) {
   EXPECT_EQ(core->winUpdater.WinMgrIsKindOpen(kWndDisasm), 1);
 
   // A kind whose window is not built has no document template.
-  CDebWndTemplateQt* none = DebWndTemplateOf(kWndSymbol);
+  CDebWndTemplateQt* none = DebWndTemplateOf(kWndRtosObjects);
   EXPECT_EQ(none->Open(0, nullptr, nullptr), 1);
   EXPECT_EQ(frames(), 1);
-  EXPECT_EQ(core->winUpdater.WinMgrIsKindOpen(kWndSymbol), 0);
+  EXPECT_EQ(core->winUpdater.WinMgrIsKindOpen(kWndRtosObjects), 0);
 }
 
 TEST_F(WindowsTest, FrameDepthFollowsTheStackingOrder) {

@@ -89,6 +89,7 @@ bool take_files_answer(QStringList& paths);
 void add_tool_verbs();
 // The verbs of cmnmod's editor windows (editorverbs.cpp).
 void add_editor_verbs();
+void add_vartree_verbs();  // the variable windows' verb (vartree_verbs.cpp)
 // Shell dialogs run the steps of the dialog verb (else they are cancelled).
 void install_dialog_runner(Probe& probe);
 

@@ -141,8 +141,9 @@ class CoreCommandOps : public DebCommandOps {
   int DoCustomize(const DebCmdRequest*) override;
   int AnalysisCommand(uint32_t id, const DebCmdRequest*) override;
 
-  // The saved watch lists of the four watch windows (0-3).
-  std::vector<std::string>& SavedWatchList(int n) { return savedWatch_[n & 3]; }
+  // The saved watch lists of the four watch windows (0-3): the settings'
+  // (written to the setup file), a list of its own without a core.
+  std::vector<std::string>& SavedWatchList(int n);
   // The front-most open watch window (0-3; 0 when none is open).
   int GetFrontWatchWindow();
   // The communication log switch (module-wide, off at load).

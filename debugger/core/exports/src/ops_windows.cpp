@@ -10,6 +10,7 @@
 #include "kzdbg/error_sink.h"
 #include "kzdbg/exec_control.h"
 #include "kzdbg/module_wrap.h"
+#include "kzdbg/var_engine_api.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "module_state.h"
 #include "run/ub.h"
@@ -378,9 +379,7 @@ std::string WatchEntryText(const std::string& expression, int mode, int formatIn
                            long a, long b) {
   uint32_t flags = uint32_t(mode & 0xF) << 28 | uint32_t(radixIndex & 0xF) << 20;
   if (mode == 2) flags |= uint32_t(formatIndex & 0xF) << 24;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "],%08X,%d,%ld %ld", flags, sw, a, b);
-  return "[" + expression + buf;
+  return FormatWatchLine(expression, flags, sw, int32_t(a), int32_t(b));
 }
 
 namespace {
@@ -404,18 +403,21 @@ int CoreCommandOps::GetFrontWatchWindow() {
   return front < 0 ? 0 : front;
 }
 
+std::vector<std::string>& CoreCommandOps::SavedWatchList(int n) {
+  return Core() ? Core()->debSetting.layout.watchLists[n & 3] : savedWatch_[n & 3];
+}
+
 int CoreCommandOps::DoWatchWindow(const DebCmdRequest* r) {
   if (!Core()) return -1;
   const int n = has(r, DebCmdRequest::kValue) ? int(r->value) & 3 : 0;
-  std::vector<std::string> list = savedWatch_[n];
   openingWatchKind = kWatchKinds[n];
   CDebWndTemplate* t = wm().Template(kWatchKinds[n]);
   if (!t) return 0;
-  t->Open(nullptr);
-  DebWndRequest u;
-  u.nCode = 8;
-  u.pExtra = &list;
-  t->Update(&u);
+  // The new window restores the saved list it is opened with.
+  std::vector<std::string> list = SavedWatchList(n);
+  DebWndRequest open;
+  open.pExtra = &list;
+  t->Open(0, nullptr, &open);
   return 0;
 }
 
@@ -480,7 +482,8 @@ struct WatchParams {
 int CoreCommandOps::DoWatchAddItem(const DebCmdRequest* r) {
   if (!Core()) return -1;
   if (!has(r, DebCmdRequest::kText) || !r->text || !r->text[0]) return -1;
-  int mode = int(r->value);
+  // Without a mode word (a drop) the settings' watch display mode.
+  int mode = has(r, DebCmdRequest::kValue) ? int(r->value) : -1;
   if (mode < 0 || mode > 2) mode = int(Core()->debSetting.GetWatchMode());
   static const int kFormats[7] = {4, 6, 8, 10, 12, 13, 14};
   int format = -1;
@@ -499,7 +502,7 @@ int CoreCommandOps::DoWatchAddItem(const DebCmdRequest* r) {
     b = p->b;
   }
   if (!wm().WinMgrIsKindOpen(kWatchKinds[window])) {
-    savedWatch_[window].push_back(WatchEntryText(r->text, mode, format, radix, sw, a, b));
+    SavedWatchList(window).push_back(WatchEntryText(r->text, mode, format, radix, sw, a, b));
     return 0;
   }
   DebWndRequest e;
@@ -529,16 +532,13 @@ int CoreCommandOps::DoWatchDeleteItem(const DebCmdRequest* r) {
     }
     return watchRequest(n, 22, expression.c_str());
   }
-  std::vector<std::string>& list = savedWatch_[n];
+  std::vector<std::string>& list = SavedWatchList(n);
   if (expression.empty()) {
     list.clear();
     return 0;
   }
   for (auto it = list.begin(); it != list.end(); ++it) {
-    if (it->empty() || (*it)[0] != '[') continue;
-    const size_t end = it->find("],");
-    if (end == std::string::npos) continue;
-    if (it->compare(1, end - 1, expression) == 0 && end - 1 == expression.size()) {
+    if (ParseWatchLine(*it).expression == expression) {
       list.erase(it);
       break;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct ExprItem;
+struct ExprValue;
 struct TargetAddress;
 
 // Item kinds (bits 16-19 of the flag word).
@@ -46,6 +47,22 @@ class CVarEngine {
   int VarEngineNextElement(int n, uint32_t* cursor, std::string* label, int32_t rangeStart, int32_t rangeEnd);
   // The members of a structure item in order (hidden ones skipped).
   int VarEngineNextMember(int n, uint32_t* cursor, std::string* name);
+  // The element count of the item's array dimension (of the pointed-to
+  // dimension for a pointer), 0 when none; the kind of what a pointer item
+  // points to (0x80000 without an item).
+  uint32_t VarEngineGetElementCount(int n);
+  uint32_t VarEngineGetTargetKind(int n);
+  // The size index (0-6) an expression item's memory is read in; the
+  // value there in that size (0, or -1 with the error pending).
+  void VarEngineSetSize(int n, int sizeIndex);
+  int VarEngineReadAs(int n, ExprValue* out);
+  // A register name or the address in hexadecimal (0 and empty: none).
+  int VarEngineGetLocationText(int n, uint32_t flags, std::string* text);
+  // The locals of the current scope, cursor from 0 (symbol classes 1, 7).
+  int VarEngineNextScopeSymbol(uint32_t* cursor, std::string* name);
+  int VarEngineGetUnitName(int32_t unit, std::string* name);
+  // Forgets the load module's tables and tells the symbol and source windows.
+  void VarEngineDiscardDebugInfo();
   ExprItem* Item(int n) const;
   int ItemCount() const { return int(items_.size()); }
 
@@ -93,6 +110,7 @@ class CVarEngine {
   uint32_t scopeKind_ = 0;
   std::string scopeUnit_, scopeFunction_;
   std::vector<ExprItem*> items_;
+  std::vector<int> sizes_;  // per item: the size index of SetSize, -1 none
   int useCount_ = 0;
   std::string path_;
   int loaded_ = 0;

@@ -50,7 +50,7 @@ class CCmnFrame : public QMdiSubWindow {
   virtual bool Create(QMdiArea* area, QWidget* view, const QString& title);
   // The rectangle the frame opens with (left, top, right, bottom).
   void PreCreateWindow(QMdiArea* area, int rect[4], bool* keepDefault);
-  void ShowContextMenu(const QPoint& globalPos);
+  virtual void ShowContextMenu(const QPoint& globalPos);
   // As the close box: nothing while the close item is greyed.
   void CloseFrame();
   void OnCloseCommand() { CloseFrame(); }
