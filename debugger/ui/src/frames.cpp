@@ -65,8 +65,11 @@ QIcon iconOf(uint32_t id) {
 const std::vector<DebMenuItem>& DebPopupMenu(uint32_t menuId) {
   static const std::vector<DebMenuItem> kClose = {{kCmdFrameClose, "閉じる(&C)"}};
   static const std::vector<DebMenuItem> kNone;
+  static const std::vector<DebMenuItem> kRegister = {{35411, "表示設定..."}, {35412, "編集..."}, {0, nullptr}, kClose[0]};
   switch (menuId) {
-    case 2350: case 2352: case 2354: case 2356: case 2358: case 2360: case 2362: case 2364: case 2366:
+    case 2354:
+      return kRegister;
+    case 2350: case 2352: case 2356: case 2358: case 2360: case 2362: case 2364: case 2366:
     case 2368: case 2370: case 2372: case 2374: case 2376: case 2384: case 2386: case 2387: case 2388:
       return kClose;
     default:

@@ -4,6 +4,7 @@
 
 #include "kzdbgui/cmdwnd.h"
 #include "kzdbgui/cmdsend.h"
+#include "kzdbgui/regwnd.h"
 #include "kzdbgui/terminal.h"
 #include "kzdbgui/wnd_template.h"
 
@@ -14,6 +15,7 @@ std::map<uint32_t, DebWndClasses>& registry() {
     std::map<uint32_t, DebWndClasses> m;
     m[kCmdWndKind] = CmdWndClasses();
     m[kTermWndKind] = TermWndClasses();
+    m[kRegWndKind] = RegWndClasses();
     return m;
   }();
   return r;
