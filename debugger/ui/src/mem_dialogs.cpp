@@ -340,9 +340,9 @@ void CDebToolDialog::on_cancel() {
 CMemSearchDlg::CMemSearchDlg() {
   setWindowTitle(memText("検索"));
   DebControl(this, 2140);
-  m_skip.radix = 10;
-  m_skip.prefix = 0;
-  m_skip.ExprValueSetWord(0);
+  // A decimal number without prefix.
+  m_skip = CExprValueEx(0, 0);
+  m_skip.ExprValueSetRadix(10);
   m_skip.ExprValueSetRange(1, 65535);
   m_text.SetOptional();
 }

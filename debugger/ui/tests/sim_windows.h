@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "kzdbg/core_strings.h"
+#include "kzdbg/core_ui.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/debug_session.h"
 #include "kzdbg/exec_control.h"
@@ -42,6 +44,7 @@ class SimWindowsTest : public ::testing::Test {
     DebugSessionOptions o;
     o.projectExports = DebugSessionProjectExport;
     o.out = nullptr;
+    o.ui = &ui;
     ASSERT_EQ(session.Start(o), 0) << session.StartError();
     {
       EngineLockGuard engine(EngineLock());
@@ -49,6 +52,7 @@ class SimWindowsTest : public ::testing::Test {
       ASSERT_EQ(urWriteRegister(0x17, 0x1000), 0);
       urResetRegisterDisplay();
     }
+    SetCoreLanguage(0x411);
     frame = std::make_unique<kzui::MainFrame>();
     frame->set_tab_mode(false);
     frame->resize(1000, 700);
@@ -62,7 +66,17 @@ class SimWindowsTest : public ::testing::Test {
     SetWndTemplateFactory(nullptr);
   }
   CDebCore& core() { return session.Core(); }
+  // The message boxes shown that hold the text of an error code.
+  int boxes(uint16_t code) {
+    int n = 0;
+    const std::string text = CoreErrorText(code);
+    for (const std::string& l : ui.log)
+      if (l.rfind("box ", 0) == 0 && l.find(text) != std::string::npos) ++n;
+    return n;
+  }
+
   static inline std::filesystem::path* dir_ = nullptr;
+  RecordingCoreUi ui;
   DebugSession session;
   std::unique_ptr<kzui::MainFrame> frame;
 };
