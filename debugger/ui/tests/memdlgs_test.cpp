@@ -7,11 +7,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
 
 #include <string>
 #include <vector>
 
 #include "kzdbg/dispatcher.h"
+#include "kzdbgui/bookmark_dlgs.h"
 #include "kzdbgui/memdlgs.h"
 #include "run/um.h"
 #include "sim_windows.h"
@@ -339,6 +342,193 @@ TEST_F(MemDialogsTest, MemoryEditWritesAndMovesOn) {
   pick(d, 2828, 0);
   EXPECT_EQ(d->m_format, 1);
   EXPECT_EQ(text(d, 2826), "H'FE");
+}
+
+// ---- The bookmark sheet and the bookmark dialog ----------------------------------------------
+
+class BookmarkSheetTest : public MemDialogsTest {
+ protected:
+  CDebSetting& set() { return core().debSetting; }
+  void addMark(uint32_t start, uint32_t end, const char* label) {
+    set().AddMemMark(PqdiRange{TargetAddress{start, 0, 0}, end}, label, "", 1, 1);
+  }
+  // Runs the sheet on a page (0 source, 1 memory) with the steps.
+  void runSheet(int page, const std::string& position, std::function<void(kzui::PropertySheet*)> steps) {
+    kzui::push_modal_hook([steps](QDialog* d) {
+      steps(dynamic_cast<kzui::PropertySheet*>(d));
+      if (d->isVisible()) d->done(kzui::kIdCancel);
+    });
+    DebDialogData data;
+    data.page = page;
+    data.text = position;
+    data.caption = 8159;
+    int result = 0;
+    ASSERT_TRUE(ShowBookmarkDialog(DebDialog::BookmarkSheet, data, &result));
+  }
+  static void selectRows(QTreeWidget* list, std::vector<int> rows) {
+    list->clearSelection();
+    for (int r : rows) list->topLevelItem(r)->setSelected(true);
+  }
+  // The dialog's steps for the next bookmark dialog.
+  static void nextDialog(std::function<void(QDialog*)> steps) {
+    kzui::push_modal_hook([steps](QDialog* d) {
+      steps(d);
+      if (d->isVisible()) d->done(kzui::kIdCancel);
+    });
+  }
+};
+
+TEST_F(BookmarkSheetTest, SourcePagePositions) {
+  struct Case {
+    const char* position;
+    const char* fileTail;
+    uint32_t line;
+    uint16_t error;
+  };
+  const std::vector<Case> cases = {
+      {"a$b.asm$3", "a$b.asm", 3, 0},  // the last '$' splits
+      {"main", "regs.asm", 3, 0},       // an address: the line of its code
+      {"nodollar", "", 0, 19},
+      {"file$", "", 0, 19},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    set().ClearSrcMarks();
+    const int before = c.error ? boxes(c.error) : 0;
+    runSheet(0, c.position, [&](kzui::PropertySheet* s) {
+      ASSERT_EQ(s->active_index(), 0);
+      QWidget* p = s->page(0);
+      EXPECT_EQ(kzui::find_control_as<QLineEdit>(p, 2738)->text().toStdString(), c.position);
+      EXPECT_TRUE(kzui::find_control(p, 2741)->isEnabled());
+      click(p, 2741);
+      auto* list = kzui::find_control_as<QTreeWidget>(p, 2740);
+      EXPECT_EQ(list->topLevelItemCount(), c.error ? 0 : 1);
+    });
+    if (c.error) {
+      EXPECT_EQ(boxes(c.error), before + 1);
+      EXPECT_EQ(set().HasSrcMarks(), 0);
+      continue;
+    }
+    const std::string file = set().GetFirstSrcMarkFile();
+    EXPECT_EQ(file.substr(file.size() - std::string(c.fileTail).size()), c.fileTail) << file;
+    ASSERT_NE(set().GetSrcMarkList(file), nullptr);
+    EXPECT_EQ(set().GetSrcMarkList(file)->front().line, c.line);
+  }
+}
+
+TEST_F(BookmarkSheetTest, MemoryPageButtonsChangeAndJump) {
+  addMark(0x400000, 0x400003, "a");
+  addMark(0x400010, 0x400013, "b");
+  addMark(0x400020, 0x400023, "c");
+  panes.panes.assign(1, StandInPanes::Pane{0x400000, 0x40003F, 1, 1, 0, 0x400000, {}});
+  runSheet(1, "", [&](kzui::PropertySheet* s) {
+    ASSERT_EQ(s->active_index(), 1);
+    QWidget* p = s->page(1);
+    auto* list = kzui::find_control_as<QTreeWidget>(p, 2746);
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(1)->text(1).toStdString(), "00400010 .. 00400013");
+    // Two of three selected: Jump and Change off, Delete on.
+    selectRows(list, {0, 2});
+    EXPECT_FALSE(kzui::find_control(p, 2750)->isEnabled());
+    EXPECT_FALSE(kzui::find_control(p, 2751)->isEnabled());
+    EXPECT_TRUE(kzui::find_control(p, 2748)->isEnabled());
+    EXPECT_TRUE(kzui::find_control(p, 2749)->isEnabled());
+    // Change replaces the mark at the old start, even at a new start.
+    selectRows(list, {0});
+    nextDialog([](QDialog* d) {
+      EXPECT_EQ(kzui::find_control_as<QLineEdit>(d, 2753)->text().toStdString(), "a");
+      setText(d, 2761, "400030");
+      setText(d, 2762, "400033");
+      click(d, kzui::kIdOk);
+    });
+    click(p, 2751);
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(2)->text(0).toStdString(), "a");
+    // Jump opens the memory window and selects the range; the sheet closes.
+    selectRows(list, {0});
+    click(p, 2750);
+    EXPECT_FALSE(s->isVisible());
+  });
+  EXPECT_EQ(set().GetMemMark(PqdiRange{TargetAddress{0x400000, 0, 0}, 0x400000}), nullptr);
+  const MemMark* moved = set().GetMemMark(PqdiRange{TargetAddress{0x400030, 0, 0}, 0x400030});
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->label, "a");
+  EXPECT_EQ(moved->end, 0x400033u);
+  EXPECT_NE(DebWndTemplateOf(kMemWndKind)->FindDocument(nullptr), nullptr);
+  EXPECT_EQ(panes.panes[0].selected, std::vector<uint32_t>{0x400010});
+}
+
+TEST_F(BookmarkSheetTest, DialogNameFollowsTheStartAndChecksItsFields) {
+  BookMarkPreset p;
+  p.flags = 16;
+  p.start = TargetAddress{0x400000, 0, 0};
+  p.end = 0x400003;
+  const int commas = boxes(6);
+  nextDialog([](QDialog* d) {
+    auto* name = kzui::find_control_as<QLineEdit>(d, 2753);
+    setText(d, 2761, "400010");
+    EXPECT_EQ(name->text().toStdString(), "400010");
+    setText(d, 2761, "400020");
+    EXPECT_EQ(name->text().toStdString(), "400020");
+    // A comma in the name: 6, the dialog stays.
+    name->setText("a,b");
+    click(d, kzui::kIdOk);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(name->selectedText().toStdString(), ",");
+    name->setText("mine");
+    setText(d, 2761, "400030");
+    EXPECT_EQ(name->text().toStdString(), "mine");
+    setText(d, 2762, "400033");
+    click(d, kzui::kIdOk);
+    EXPECT_FALSE(d->isVisible());
+  });
+  EXPECT_EQ(RunBookMarkDlg(p), 1);
+  EXPECT_EQ(boxes(6), commas + 1);
+  const MemMark* m = set().GetMemMark(PqdiRange{TargetAddress{0x400030, 0, 0}, 0x400030});
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->label, "mine");
+  EXPECT_EQ(m->end, 0x400033u);
+  EXPECT_EQ(m->color, 1);
+  // Start after end: 13.
+  const int ranges = boxes(13);
+  nextDialog([](QDialog* d) {
+    setText(d, 2761, "400040");
+    setText(d, 2762, "40003F");
+    click(d, kzui::kIdOk);
+    EXPECT_TRUE(d->isVisible());
+  });
+  EXPECT_EQ(RunBookMarkDlg(p), 0);
+  EXPECT_EQ(boxes(13), ranges + 1);
+}
+
+TEST_F(BookmarkSheetTest, DialogVariableGivesItsRange) {
+  // The engine answers a 16-byte variable at 0x2000.
+  static const BookmarkEngine kFake = [] {
+    BookmarkEngine e{};
+    e.variableRange = [](const char* name, TargetAddress* a, uint32_t* size) {
+      if (std::string(name) != "buf") return 0;
+      *a = TargetAddress{0x2000, 0, 0};
+      *size = 16;
+      return 1;
+    };
+    return e;
+  }();
+  SetBookmarkEngine(&kFake);
+  nextDialog([](QDialog* d) {
+    kzui::find_control_as<QRadioButton>(d, 2758)->click();
+    EXPECT_FALSE(kzui::find_control(d, 2762)->isVisibleTo(d));
+    EXPECT_TRUE(kzui::find_control(d, 2763)->isVisibleTo(d));
+    setText(d, 2761, "buf");
+    click(d, kzui::kIdOk);
+  });
+  BookMarkPreset p;
+  EXPECT_EQ(RunBookMarkDlg(p), 1);
+  SetBookmarkEngine(nullptr);
+  const MemMark* m = set().GetMemMark(PqdiRange{TargetAddress{0x2000, 0, 0}, 0x2000});
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->end, 0x200Fu);
+  EXPECT_EQ(m->anchor, "buf");
+  EXPECT_EQ(m->label, "buf");
 }
 
 }  // namespace

@@ -38,6 +38,11 @@ class MemWndPanes {
   virtual int PaneAscii(int pane) = 0;
   virtual int PaneLineBytes(int pane) = 0;
   virtual TargetAddress PaneCaret(int pane) = 0;
+  // The selected range; false (nothing changed) without a selection.
+  virtual bool PaneSelection(int pane, TargetAddress* start, uint32_t* end) {
+    (void)pane, (void)start, (void)end;
+    return false;
+  }
   // The caret on the address, selected and scrolled into view.
   virtual void SelectAddress(int pane, const TargetAddress& address) = 0;
   // The range selected; false when the pane cannot show it.
