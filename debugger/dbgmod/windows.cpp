@@ -15,6 +15,7 @@
 #include "kzdbgui/cmdsend.h"
 #include "kzdbgui/deb_dialogs.h"
 #include "kzdbgui/find_mgr.h"
+#include "kzdbgui/memdlgs.h"
 #include "kzdbgmod/commands.h"
 #include "kzdbgui/window_probe.h"
 #include "kzdbgui/wnd_template.h"
@@ -39,12 +40,14 @@ void installToolDialogs() {
   };
   h.sessionStarted = [] {
     if (widgets()) FindReplaceMgr().FindMgrCreateDialogs();
+    if (widgets()) MemToolDialogsCreate();
   };
   h.targetClosing = [] {
     if (widgets()) FindReplaceMgr().FindMgrCloseDialogs();
   };
   h.sessionEnded = [] {
     if (widgets()) FindReplaceMgr().FindMgrDeleteDialogs();
+    if (widgets()) MemToolDialogsDelete();
   };
   SetToolDialogHooks(h);
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -83,7 +84,12 @@ bool CRegSelectDlg::on_init_dialog() {
       all->addItem(QString::fromLatin1(d->name));
     }
   }
-  for (QListWidget* l : {all, shown}) l->setGridSize(QSize(std::max(24, l->viewport()->width() / 5), l->fontMetrics().height() + 2));
+  // Five columns of the widest name in view.
+  for (QListWidget* l : {all, shown}) {
+    const int column = l->fontMetrics().horizontalAdvance(QStringLiteral("MMMM")) + 8;
+    l->setGridSize(QSize(column, l->fontMetrics().height() + 2));
+    l->setMinimumWidth(5 * column + l->verticalScrollBar()->sizeHint().width() + 2 * l->frameWidth());
+  }
   return true;
 }
 
