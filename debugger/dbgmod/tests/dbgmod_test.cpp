@@ -643,7 +643,7 @@ TEST(DbgmodInHost, RegisterWindowAndMemoryDialogs) {
   EXPECT_NE(r.out.find("debdialog 2146 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("text 2842 \"B'"), std::string::npos) << r.out;
   // The copy page in front, then the memory edit dialog moving on by a word.
-  EXPECT_NE(r.out.find("debdialog 2179 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("debdialog 8134 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("modeless 2143 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("text 2824 \"H'00002004\""), std::string::npos) << r.out;
   // After the step back to 42 columns the layout flows again.

@@ -102,6 +102,7 @@ bool bmParseRange(const std::string& text, uint32_t* start, uint32_t* end) {
 
 CEditBookMarkSheet::CEditBookMarkSheet(uint32_t caption, QWidget* parent, int first)
     : kzui::PropertySheet(bmStr(caption), parent) {
+  DebControl(this, int(caption));
   add_page(&m_src);
   add_page(&m_mem);
   // Only a close button.

@@ -52,7 +52,7 @@ QLabel* memLabel(QWidget* parent, const char* text, int id = 0) {
 
 QLineEdit* memEdit(QWidget* parent, int id) { return DebControl(new QLineEdit(parent), id); }
 
-void selectAll(QWidget* dialog, int id) {
+void memSelectAll(QWidget* dialog, int id) {
   if (QLineEdit* e = ExchangeEdit(dialog, uint32_t(id))) {
     e->setFocus();
     e->selectAll();
@@ -146,7 +146,7 @@ void MemSetStatusText(const std::string& text) {
 
 // ---- Fill page ------------------------------------------------------------------------------
 
-CViewMemFillPage::CViewMemFillPage() : kzui::PropertyPage(memStr(8201)) {}
+CViewMemFillPage::CViewMemFillPage() : kzui::PropertyPage(memStr(8201)) { DebControl(this, 2179); }
 
 void CViewMemFillPage::build() {
   auto* g = new QGridLayout(this);
@@ -192,7 +192,7 @@ bool CViewMemFillPage::on_init_dialog() {
   ExchangeEdit(this, 3107)->show();
   ExchangeEdit(this, 3108)->hide();
   exchange(false);
-  selectAll(this, 3107);
+  memSelectAll(this, 3107);
   return true;
 }
 
@@ -212,7 +212,7 @@ bool CViewMemFillPage::on_apply() {
   if (range.end < range.start.offset) {
     ErrorPush(kMemErrAddress);
     ErrorsShow();
-    selectAll(this, 3103);
+    memSelectAll(this, 3103);
     return false;
   }
   const std::vector<uint8_t> pattern = MemPattern(m_type, m_data, m_text.text);
@@ -232,7 +232,7 @@ bool CViewMemFillPage::on_apply() {
 
 // ---- Copy page ------------------------------------------------------------------------------
 
-CViewMemCopyPage::CViewMemCopyPage() : kzui::PropertyPage(memStr(8202)) {}
+CViewMemCopyPage::CViewMemCopyPage() : kzui::PropertyPage(memStr(8202)) { DebControl(this, 2180); }
 
 void CViewMemCopyPage::build() {
   auto* g = new QGridLayout(this);
@@ -260,7 +260,7 @@ bool CViewMemCopyPage::on_init_dialog() {
     m_srcEnd.ExprValueSetAddress(TargetAddress{p->PaneEnd(-1), 0, 0});
   }
   exchange(false);
-  selectAll(this, 3114);
+  memSelectAll(this, 3114);
   return true;
 }
 
@@ -271,7 +271,7 @@ bool CViewMemCopyPage::on_apply() {
   if (range.end < range.start.offset) {
     ErrorPush(kMemErrAddress);
     ErrorsShow();
-    selectAll(this, 3112);
+    memSelectAll(this, 3112);
     return false;
   }
   const TargetAddress dest = m_dest.ExprValueGetAddress();
@@ -290,7 +290,7 @@ bool CViewMemCopyPage::on_apply() {
 
 CViewMemSheet::CViewMemSheet(uint32_t caption, QWidget* parent, int first)
     : kzui::PropertySheet(memStr(caption), parent) {
-  DebControl(this, 2179);
+  DebControl(this, int(caption));
   add_page(&m_fill);
   add_page(&m_copy);
   set_no_apply(true);
@@ -404,7 +404,7 @@ bool CMemSearchDlg::on_init_dialog() {
   ExchangeEdit(this, 2807)->show();
   ExchangeEdit(this, 2808)->hide();
   exchange(false);
-  selectAll(this, 2807);
+  memSelectAll(this, 2807);
   return true;
 }
 
@@ -429,7 +429,7 @@ void CMemSearchDlg::OnFindNext() {
   if (range.end < range.start.offset) {
     ErrorPush(kMemErrAddress);
     ErrorsShow();
-    selectAll(this, 2803);
+    memSelectAll(this, 2803);
     return;
   }
   const std::vector<uint8_t> pattern = MemPattern(m_type, m_data, m_text.text);
@@ -515,7 +515,7 @@ bool CMemCompareDlg::on_init_dialog() {
   m_nextDest = m_dest;
   exchange(false);
   m_bEdited = 0;
-  selectAll(this, 2817);
+  memSelectAll(this, 2817);
   return true;
 }
 
@@ -621,10 +621,10 @@ void CMemEditDlg::writeFields(bool readOk) {
   DDX_ValueField(dx, 2824, m_address);
   if (readOk) {
     DDX_ValueFieldEx(dx, 2826, m_data);
-    selectAll(this, 2826);
+    memSelectAll(this, 2826);
   } else {
     ExchangeEdit(this, 2826)->clear();
-    selectAll(this, 2824);
+    memSelectAll(this, 2824);
   }
 }
 

@@ -33,7 +33,7 @@ CDebSetting* regSettings() {
 }
 
 // The engine's read of a register: 0, else the error is left pending.
-int readRegister(uint16_t id, uint32_t* value) {
+int regReadValue(uint16_t id, uint32_t* value) {
   EngineLockGuard engine(EngineLock());
   return urGetRegisterValue(id, value);
 }
@@ -168,7 +168,7 @@ int CRegView::OnCreate() {
     e.id = d->id;
     e.name = d->name;
     e.editKind = int(d->width);
-    if (readRegister(e.id, &e.value) != 0) {
+    if (regReadValue(e.id, &e.value) != 0) {
       e.value = 0;
       if (!errorShown) ErrorsShow();
       else ErrorClear();
@@ -221,7 +221,7 @@ void CRegView::OnInitialUpdate() {
 void CRegView::readEntry(int i, bool* errorShown) {
   RegEntry& e = m_entries[size_t(i)];
   uint32_t v = 0;
-  if (readRegister(e.id, &v) != 0) {
+  if (regReadValue(e.id, &v) != 0) {
     if (!*errorShown) ErrorsShow();
     else ErrorClear();
     *errorShown = true;
@@ -447,7 +447,7 @@ void CRegView::CommitEdit() {
     return;
   }
   uint32_t v = 0;
-  if (readRegister(e.id, &v) != 0) ErrorClear();
+  if (regReadValue(e.id, &v) != 0) ErrorClear();
   else e.editValue = v;
   if (CDebCore* core = GetDebCore()) core->winUpdater.WinMgrUpdateAll(0);
 }

@@ -344,6 +344,18 @@ TEST_F(MemDialogsTest, MemoryEditWritesAndMovesOn) {
   EXPECT_EQ(text(d, 2826), "H'FE");
 }
 
+TEST_F(MemDialogsTest, PatternsAsLongAsTheirInput) {
+  // 1024 doublewords make 8192 bytes, high word first on simlink.
+  CValueList list;
+  list.header.ExprValueSetSize(8);
+  for (uint32_t i = 0; i < 1024; ++i) list.ValueListAddI64(I64Value{0, i, 0x01020304});
+  const std::vector<uint8_t> p = MemPattern(3, list, "");
+  ASSERT_EQ(p.size(), 8192u);
+  EXPECT_EQ(std::vector<uint8_t>(p.end() - 8, p.end()), (std::vector<uint8_t>{1, 2, 3, 4, 0, 0, 0x03, 0xFF}));
+  EXPECT_EQ(MemPattern(kMemTypeAscii, list, std::string(3000, 'x')).size(), 3000u);
+}
+
+
 // ---- The bookmark sheet and the bookmark dialog ----------------------------------------------
 
 class BookmarkSheetTest : public MemDialogsTest {

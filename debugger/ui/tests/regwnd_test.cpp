@@ -12,6 +12,7 @@
 
 #include "kzdbg/dispatcher.h"
 #include "kzdbg/error_sink.h"
+#include "kzdbg/wnd_layout.h"
 #include "kzdbgui/memdlgs.h"
 #include "kzdbgui/regwnd.h"
 #include "sim_windows.h"
@@ -240,6 +241,22 @@ TEST_F(RegWndTest, EditDialogRadixBySelectedRegister) {
   EXPECT_LE(cText.size(), 10u) << cText;
   EXPECT_EQ(reg(5), 0x1234u);
   EXPECT_EQ(changed(v), std::vector<std::string>{"R5"});
+}
+
+TEST_F(RegWndTest, ReopenWithTheSavedSelection) {
+  // The layout's reopen hands the saved indexes as the open parameter.
+  DebRegWndState saved;
+  saved.select = {2, 0, 5};
+  DebWndRequest open;
+  open.nCode = 16;
+  open.pExtra = &saved;
+  ASSERT_EQ(DebWndTemplateOf(kRegWndKind)->Open(0, nullptr, &open), 1);
+  CRegView* v = OpenRegDoc()->GetView();
+  v->SetCells(42, 13);
+  EXPECT_EQ(shown(v), (std::vector<std::string>{"R0", "R2", "R5"}));
+  EXPECT_EQ(v->Rows(), (std::vector<std::string>{" R0:00000000  R2:00000000  R5:00000000"}));
+  OpenRegDoc()->SaveState();
+  EXPECT_EQ(core().debSetting.layout.regSelect, (std::vector<uint16_t>{0, 2, 5}));
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ QString dlgControlText(QWidget* c) {
 }
 
 // A modeless debugger dialog shown on the screen by its control id.
-QDialog* shownDialog(int id) {
+QDialog* dlgShown(int id) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && kzui::control_id(d) == id) return d;
   return nullptr;
@@ -127,7 +127,7 @@ bool verb_modeless(Probe& p, const std::vector<std::string>& w, std::string& e) 
   long long id = 0;
   if (w.size() < 3 || !dlgNumber(w[1], &id)) return e = "modeless ID STEP[; STEP...]", false;
   p.drain(50);
-  QDialog* d = shownDialog(int(id));
+  QDialog* d = dlgShown(int(id));
   if (!d) return e = "dialog " + w[1] + " not shown", false;
   p.out("modeless " + w[1] + " " + Probe::quote(d->windowTitle().toStdString(), false));
   std::string all;
