@@ -190,6 +190,7 @@ bool CViewMemFillPage::on_init_dialog() {
   type->setCurrentIndex(m_type);
   m_data.header.ExprValueSetSize(uint32_t(MemTypeSize(m_type)));
   ExchangeEdit(this, 3107)->show();
+  ExchangeEdit(this, 3107)->setEnabled(true);
   ExchangeEdit(this, 3108)->hide();
   exchange(false);
   memSelectAll(this, 3107);
@@ -201,7 +202,9 @@ void CViewMemFillPage::OnTypeChanged() {
   m_type = std::max(0, type->currentIndex());
   const bool ascii = m_type == kMemTypeAscii;
   ExchangeEdit(this, 3108)->setVisible(ascii);
+  // The hidden numeric data are not checked while the text is the data.
   ExchangeEdit(this, 3107)->setVisible(!ascii);
+  ExchangeEdit(this, 3107)->setEnabled(!ascii);
   if (!ascii) m_data.header.ExprValueSetSize(uint32_t(MemTypeSize(m_type)));
 }
 
@@ -402,6 +405,7 @@ bool CMemSearchDlg::on_init_dialog() {
   m_data.header.ExprValueSetSize(uint32_t(MemTypeSize(m_type)));
   m_skip.ExprValueSetWord(uint32_t(MemTypeSize(m_type)));
   ExchangeEdit(this, 2807)->show();
+  ExchangeEdit(this, 2807)->setEnabled(true);
   ExchangeEdit(this, 2808)->hide();
   exchange(false);
   memSelectAll(this, 2807);
@@ -414,6 +418,7 @@ void CMemSearchDlg::OnTypeChanged() {
   const bool ascii = m_type == kMemTypeAscii;
   ExchangeEdit(this, 2808)->setVisible(ascii);
   ExchangeEdit(this, 2807)->setVisible(!ascii);
+  ExchangeEdit(this, 2807)->setEnabled(!ascii);
   if (!ascii) m_data.header.ExprValueSetSize(uint32_t(MemTypeSize(m_type)));
   m_skip.ExprValueSetWord(uint32_t(MemTypeSize(m_type)));
   CDataExchange dx{this, false};
