@@ -618,7 +618,8 @@ TEST(DbgmodInHost, RegisterWindowAndMemoryDialogs) {
       "debdialog click 2838; shot " + (dir / "regsel.png").string() + "; ok\ncommand 35411\n"
       "view 0x1003 size 42 13\nview 0x1003 dump\n"
       "debdialog text 2842; pick 2840 29; text 2842; cancel\ncommand 35412\n"
-      "debdialog page 1; type 3110 400000; type 3112 400003; type 3114 400100; ok\ncommand 35431\n"
+      "debdialog page 1; type 3110 400000; type 3112 400003; type 3114 400100; shot " + (dir / "sheet.png").string() +
+      "; ok\ncommand 35431\n"
       "command 35427\nmodeless 2143 type 2824 2000; pick 2828 2; type 2826 H'11223344; click 2829; text 2824; "
       "shot " + (dir / "memedit.png").string() + "; close\n"
       "shot " + (dir / "regwin.png").string() + "\n"

@@ -305,6 +305,21 @@ TEST_F(MemDialogsTest, DisplaySettingStoresTheLineWidth) {
     EXPECT_EQ(panes.panes[0].lineBytes, c.lineBytes);
     EXPECT_EQ(g_memCodes, std::vector<uint32_t>{0});
   }
+  // Without a memory window OK opens it with the chosen settings.
+  DebWndTemplateOf(kMemWndKind)->Close(nullptr);
+  QApplication::processEvents();
+  ASSERT_EQ(DebWndTemplateOf(kMemWndKind)->FindDocument(nullptr), nullptr);
+  kzui::push_modal_hook([&](QDialog* dlg) {
+    kzui::find_control_as<QComboBox>(dlg, 2824)->setCurrentIndex(2);
+    click(dlg, kzui::kIdOk);
+  });
+  {
+    DebDialogData data;
+    int result = 0;
+    ShowMemRegDialog(DebDialog::MemoryDisplay, data, &result);
+  }
+  EXPECT_NE(DebWndTemplateOf(kMemWndKind)->FindDocument(nullptr), nullptr);
+  EXPECT_EQ(panes.panes[0].lineBytes, 8);
   // The dialog starts from the pane's settings.
   int shownColumns = -1;
   kzui::push_modal_hook([&](QDialog* dlg) {
