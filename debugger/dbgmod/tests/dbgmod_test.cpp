@@ -623,6 +623,8 @@ TEST(DbgmodInHost, RegisterWindowAndMemoryDialogs) {
       "command 35427\nmodeless 2143 type 2824 2000; pick 2828 2; type 2826 H'11223344; click 2829; text 2824; "
       "shot " + (dir / "memedit.png").string() + "; close\n"
       "shot " + (dir / "regwin.png").string() + "\n"
+      "view 0x2000 focus\ndebdialog text 2738; type 2738 loop.asm$4; click 2741; shot " + (dir / "bookmarks.png").string() +
+      "; ok\ndbgop DoEditBookMark\n"
       "debug end\n";
   std::ofstream(dir / "reg.probe") << script;
   kztest::RunOptions o;
@@ -647,6 +649,9 @@ TEST(DbgmodInHost, RegisterWindowAndMemoryDialogs) {
   EXPECT_NE(r.out.find("debdialog 8134 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("modeless 2143 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("text 2824 \"H'00002004\""), std::string::npos) << r.out;
+  // The bookmark sheet from the source window: its position preset, a mark added.
+  EXPECT_NE(r.out.find("debdialog 8159 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("text 2738 \"loop.asm$"), std::string::npos) << r.out;
   // After the step back to 42 columns the layout flows again.
   EXPECT_NE(r.out.find("> view 0x1003 dump\n|  R0:00000000  R1:00000001  R2:00000000\n"), std::string::npos) << r.out;
 }

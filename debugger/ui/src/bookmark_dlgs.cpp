@@ -109,6 +109,8 @@ CEditBookMarkSheet::CEditBookMarkSheet(uint32_t caption, QWidget* parent, int fi
   set_no_apply(true);
   set_ok_as_close(bmText("閉じる"));
   first_ = first;
+  // The source page's columns in view.
+  resize(700, 420);
 }
 
 int CEditBookMarkSheet::Run() {
