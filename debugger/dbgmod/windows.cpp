@@ -15,7 +15,9 @@
 #include "kzdbgui/cmdsend.h"
 #include "kzdbgui/deb_dialogs.h"
 #include "kzdbgui/find_mgr.h"
+#include "kzdbgui/frames.h"
 #include "kzdbgui/memdlgs.h"
+#include "kzdbgmod/command_table.h"
 #include "kzdbgmod/commands.h"
 #include "kzdbgui/window_probe.h"
 #include "kzdbgui/wnd_template.h"
@@ -87,6 +89,14 @@ void installFindCommands() {
 void installCommandHooks() {
   if (!WndLayoutHooksOf().runShowCommand) WndLayoutHooksOf().runShowCommand = &DebRunShowCommand;
   SetFrameDepthAccess(&DebFrameDepth);
+  // A window's pop-up items other than the frame's own (the register
+  // window's 35411/35412) run as the menu commands of the table.
+  SetFrameCommandSink([](uint32_t command, uint32_t) {
+    const DebCommandRow* row = DebCommandFind(command);
+    if (!row) return false;
+    DebCommandHandle(*row);
+    return true;
+  });
   SetClipboardAccess([](const std::string& text) { return kzui::set_clipboard_cp932(text); },
                      [] { return kzui::clipboard_cp932(); });
   SetFindReplaceHandler([](intptr_t flags, intptr_t dialog) {

@@ -623,6 +623,7 @@ TEST(DbgmodInHost, RegisterWindowAndMemoryDialogs) {
       "command 35427\nmodeless 2143 type 2824 2000; pick 2828 2; type 2826 H'11223344; click 2829; text 2824; "
       "shot " + (dir / "memedit.png").string() + "; close\n"
       "shot " + (dir / "regwin.png").string() + "\n"
+      "debdialog cancel\nwindow command 0x1003 35411\n"
       "view 0x2000 focus\ndebdialog text 2738; type 2738 loop.asm$4; click 2741; shot " + (dir / "bookmarks.png").string() +
       "; ok\ndbgop DoEditBookMark\n"
       "debug end\n";
@@ -644,6 +645,8 @@ TEST(DbgmodInHost, RegisterWindowAndMemoryDialogs) {
   // Reset shows all but IP, AC, FP and SP; the edit dialog shows C in radix 2.
   EXPECT_NE(r.out.find("debdialog 2145 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("debdialog 2146 "), std::string::npos) << r.out;
+  // The window's pop-up item runs the same dialog.
+  EXPECT_NE(r.out.find("> window command 0x1003 35411\ndebdialog 2145 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("text 2842 \"B'"), std::string::npos) << r.out;
   // The copy page in front, then the memory edit dialog moving on by a word.
   EXPECT_NE(r.out.find("debdialog 8134 "), std::string::npos) << r.out;

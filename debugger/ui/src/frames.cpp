@@ -27,7 +27,11 @@
 
 namespace {
 
-std::function<bool(uint32_t, uint32_t)> g_sink;
+// Set from other units' static initialisers: constructed on first use.
+std::function<bool(uint32_t, uint32_t)>& sink() {
+  static std::function<bool(uint32_t, uint32_t)> s;
+  return s;
+}
 
 bool isSingle(uint32_t kind) { return (kind & 0xF000) == 0x1000; }
 bool isSource(uint32_t kind) { return (kind & 0xF000) == 0x2000; }
@@ -77,7 +81,7 @@ const std::vector<DebMenuItem>& DebPopupMenu(uint32_t menuId) {
   }
 }
 
-void SetFrameCommandSink(std::function<bool(uint32_t, uint32_t)> sink) { g_sink = std::move(sink); }
+void SetFrameCommandSink(std::function<bool(uint32_t, uint32_t)> s) { sink() = std::move(s); }
 
 CCmnFrame* FrameOfView(QWidget* view) {
   for (QWidget* w = view; w; w = w->parentWidget()) {
@@ -264,7 +268,7 @@ bool CCmnFrame::OnCommand(uint32_t id) {
     OnCloseCommand();
     return true;
   }
-  return g_sink ? g_sink(id, uint32_t(m_nKind)) : false;
+  return sink() ? sink()(id, uint32_t(m_nKind)) : false;
 }
 
 void CCmnFrame::ShowContextMenu(const QPoint& globalPos) {
