@@ -12,6 +12,7 @@
 #include "kzdbg/wnd_layout.h"
 #include "kzdbgui/abort_dlg.h"
 #include "kzdbgui/batch_exec.h"
+#include "kzdbgui/bookmark_dlgs.h"
 #include "kzdbgui/cmdsend.h"
 #include "kzdbgui/deb_dialogs.h"
 #include "kzdbgui/find_mgr.h"
@@ -96,6 +97,21 @@ void installCommandHooks() {
     if (!row) return false;
     DebCommandHandle(*row);
     return true;
+  });
+  // The bookmark sheet's memory page sets its marks through the core's
+  // bookmark-setting command; the request's flags are the preset's.
+  static_assert(DebCmdRequest::kText == 1 && DebCmdRequest::kValue == 2 && DebCmdRequest::kSecond == 4 &&
+                DebCmdRequest::kRange == 16 && DebCmdRequest::kNumber == 32);
+  SetBookMarkSetRoute([](const BookMarkPreset& p) {
+    DebCmdRequest r;
+    r.flags = p.flags;
+    r.text = p.name.c_str();
+    r.value = p.replace;
+    r.second = reinterpret_cast<intptr_t>(p.variable.c_str());
+    r.address = p.start;
+    r.rangeEnd = p.end;
+    r.number = int32_t(p.colour);
+    return DebCommandOps::Instance().DoDlgBookMarkSet(&r);
   });
   SetClipboardAccess([](const std::string& text) { return kzui::set_clipboard_cp932(text); },
                      [] { return kzui::clipboard_cp932(); });

@@ -96,6 +96,13 @@ bool bmParseRange(const std::string& text, uint32_t* start, uint32_t* end) {
   return true;
 }
 
+std::function<int(const BookMarkPreset&)>& bookMarkSetRoute() {
+  static std::function<int(const BookMarkPreset&)> route;
+  return route;
+}
+
+int bookMarkSet(const BookMarkPreset& p) { return bookMarkSetRoute() ? bookMarkSetRoute()(p) : RunBookMarkDlg(p); }
+
 }  // namespace
 
 // ---- The sheet ------------------------------------------------------------------------------
@@ -364,7 +371,7 @@ void CEditBookMarkMemPage::OnAdd() {
   p.flags = 16;
   p.start = m_start;
   p.end = m_end;
-  RunBookMarkDlg(p);
+  bookMarkSet(p);
   RefillList();
 }
 
@@ -380,7 +387,7 @@ void CEditBookMarkMemPage::OnChange() {
   p.variable = item->text(2).toStdString();
   bmParseRange(item->text(1).toStdString(), &p.start.offset, &p.end);
   p.colour = item->data(0, Qt::UserRole + 1).toUInt();
-  RunBookMarkDlg(p);
+  bookMarkSet(p);
   RefillList();
 }
 
@@ -621,6 +628,8 @@ void CBookMarkDlg::on_ok() {
   bmRefreshMemory();
   end_dialog(kzui::kIdOk);
 }
+
+void SetBookMarkSetRoute(std::function<int(const BookMarkPreset&)> route) { bookMarkSetRoute() = std::move(route); }
 
 int RunBookMarkDlg(const BookMarkPreset& p) {
   CBookMarkDlg dlg;

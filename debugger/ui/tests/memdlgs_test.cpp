@@ -39,6 +39,8 @@ class StandInPanes : public MemWndPanes {
     int unit = 1, ascii = 1, lineBytes = 0;
     uint32_t caret = 0;
     std::vector<uint32_t> selected;
+    bool hasSelection = false;
+    uint32_t selStart = 0, selEnd = 0;
   };
   std::vector<Pane> panes;
   Pane& at(int pane) { return panes[size_t(pane < 0 ? 0 : pane)]; }
@@ -49,6 +51,12 @@ class StandInPanes : public MemWndPanes {
   int PaneAscii(int pane) override { return at(pane).ascii; }
   int PaneLineBytes(int pane) override { return at(pane).lineBytes; }
   TargetAddress PaneCaret(int pane) override { return TargetAddress{at(pane).caret, 0, 0}; }
+  bool PaneSelection(int pane, TargetAddress* start, uint32_t* end) override {
+    if (!at(pane).hasSelection) return false;
+    *start = TargetAddress{at(pane).selStart, 0, 0};
+    *end = at(pane).selEnd;
+    return true;
+  }
   void SelectAddress(int pane, const TargetAddress& a) override { at(pane).selected.push_back(a.offset); }
   bool SelectRange(int pane, const TargetAddress& a, uint32_t) override {
     at(pane).selected.push_back(a.offset);
@@ -483,6 +491,39 @@ TEST_F(BookmarkSheetTest, MemoryPageButtonsChangeAndJump) {
   EXPECT_EQ(moved->end, 0x400033u);
   EXPECT_NE(DebWndTemplateOf(kMemWndKind)->FindDocument(nullptr), nullptr);
   EXPECT_EQ(panes.panes[0].selected, std::vector<uint32_t>{0x400010});
+}
+
+TEST_F(BookmarkSheetTest, MemoryPageSendsItsPresetsThroughTheRoute) {
+  set().AddMemMark(PqdiRange{TargetAddress{0x400000, 0, 0}, 0x400003}, "a", "data1", 3, 1);
+  openWindow(0x400000, 0x40003F, 1);
+  panes.panes[0].hasSelection = true;
+  panes.panes[0].selStart = 0x400040;
+  panes.panes[0].selEnd = 0x40004F;
+  std::vector<BookMarkPreset> sent;
+  SetBookMarkSetRoute([&](const BookMarkPreset& p) {
+    sent.push_back(p);
+    return 0;
+  });
+  runSheet(1, "", [&](kzui::PropertySheet* s) {
+    QWidget* p = s->page(1);
+    click(p, 2747);
+    selectRows(kzui::find_control_as<QTreeWidget>(p, 2746), {0});
+    click(p, 2751);
+  });
+  SetBookMarkSetRoute(nullptr);
+  ASSERT_EQ(sent.size(), 2u);
+  // Add: the memory window's selection as the proposed range.
+  EXPECT_EQ(sent[0].flags, 16u);
+  EXPECT_EQ(sent[0].start.offset, 0x400040u);
+  EXPECT_EQ(sent[0].end, 0x40004Fu);
+  // Change: the item read back, to replace the mark at its start.
+  EXPECT_EQ(sent[1].flags, 55u);
+  EXPECT_EQ(sent[1].name, "a");
+  EXPECT_EQ(sent[1].replace, 1);
+  EXPECT_EQ(sent[1].variable, "data1");
+  EXPECT_EQ(sent[1].start.offset, 0x400000u);
+  EXPECT_EQ(sent[1].end, 0x400003u);
+  EXPECT_EQ(sent[1].colour, set().memMarkColors[2]);
 }
 
 TEST_F(BookmarkSheetTest, DialogNameFollowsTheStartAndChecksItsFields) {

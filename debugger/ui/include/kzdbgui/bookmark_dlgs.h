@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kzdbg/value_field.h"
@@ -29,6 +30,10 @@ struct BookMarkPreset {
 };
 // Runs the bookmark dialog: 1 OK, 0 Cancel.
 int RunBookMarkDlg(const BookMarkPreset& preset);
+// Where the memory page's Add and Change send their preset: the core's
+// bookmark-setting command in the module (it names an unnamed range after
+// the variable that fills it); the dialog itself when none is set.
+void SetBookMarkSetRoute(std::function<int(const BookMarkPreset&)> route);
 
 class CEditBookMarkSrcPage : public kzui::PropertyPage {
  public:
