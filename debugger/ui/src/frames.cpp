@@ -28,7 +28,7 @@
 namespace {
 
 // Set from other units' static initialisers: constructed on first use.
-std::function<bool(uint32_t, uint32_t)>& sink() {
+std::function<bool(uint32_t, uint32_t)>& frameCommandSink() {
   static std::function<bool(uint32_t, uint32_t)> s;
   return s;
 }
@@ -81,7 +81,7 @@ const std::vector<DebMenuItem>& DebPopupMenu(uint32_t menuId) {
   }
 }
 
-void SetFrameCommandSink(std::function<bool(uint32_t, uint32_t)> s) { sink() = std::move(s); }
+void SetFrameCommandSink(std::function<bool(uint32_t, uint32_t)> s) { frameCommandSink() = std::move(s); }
 
 CCmnFrame* FrameOfView(QWidget* view) {
   for (QWidget* w = view; w; w = w->parentWidget()) {
@@ -268,7 +268,7 @@ bool CCmnFrame::OnCommand(uint32_t id) {
     OnCloseCommand();
     return true;
   }
-  return sink() ? sink()(id, uint32_t(m_nKind)) : false;
+  return frameCommandSink() ? frameCommandSink()(id, uint32_t(m_nKind)) : false;
 }
 
 void CCmnFrame::ShowContextMenu(const QPoint& globalPos) {

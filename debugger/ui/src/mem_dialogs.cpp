@@ -30,56 +30,56 @@
 
 namespace {
 
-MemWndPanes* g_memPanes = nullptr;
+MemWndPanes* g_mdlgPanes = nullptr;
 
-constexpr uint16_t kMemErrAddress = 13;
+constexpr uint16_t kMdlgErrAddress = 13;
 
-QString memStr(uint32_t id) { return QString::fromStdString(CoreString(id)); }
-QString memText(const char* utf8) { return QString::fromUtf8(utf8); }
+QString mdlgStr(uint32_t id) { return QString::fromStdString(CoreString(id)); }
+QString mdlgText(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The combo box of the five data types.
-void fillMemTypes(QComboBox* box, bool ascii) {
+void mdlgFillTypes(QComboBox* box, bool ascii) {
   box->clear();
-  for (uint32_t id : {9004u, 9006u, 9008u, 9009u}) box->addItem(memStr(id));
-  if (ascii) box->addItem(memStr(9000));
+  for (uint32_t id : {9004u, 9006u, 9008u, 9009u}) box->addItem(mdlgStr(id));
+  if (ascii) box->addItem(mdlgStr(9000));
 }
 
-QLabel* memLabel(QWidget* parent, const char* text, int id = 0) {
-  auto* l = new QLabel(memText(text), parent);
+QLabel* mdlgLabel(QWidget* parent, const char* text, int id = 0) {
+  auto* l = new QLabel(mdlgText(text), parent);
   if (id) DebControl(l, id);
   return l;
 }
 
-QLineEdit* memEdit(QWidget* parent, int id) { return DebControl(new QLineEdit(parent), id); }
+QLineEdit* mdlgEdit(QWidget* parent, int id) { return DebControl(new QLineEdit(parent), id); }
 
-void memSelectAll(QWidget* dialog, int id) {
+void mdlgSelectAll(QWidget* dialog, int id) {
   if (QLineEdit* e = ExchangeEdit(dialog, uint32_t(id))) {
     e->setFocus();
     e->selectAll();
   }
 }
 
-CDebCore* memCore() { return GetDebCore(); }
+CDebCore* mdlgCore() { return GetDebCore(); }
 
-void memRefreshAll() {
-  if (CDebCore* core = memCore()) core->winUpdater.WinMgrUpdateAll(0);
+void mdlgRefreshAll() {
+  if (CDebCore* core = mdlgCore()) core->winUpdater.WinMgrUpdateAll(0);
 }
 
-void memProgressEnd() {
-  if (CDebCore* core = memCore()) core->ProgressEnd();
+void mdlgProgressEnd() {
+  if (CDebCore* core = mdlgCore()) core->ProgressEnd();
 }
 
 }  // namespace
 
 // ---- The seam and the shared helpers ---------------------------------------------------------
 
-void SetMemWndPanes(MemWndPanes* panes) { g_memPanes = panes; }
-MemWndPanes* GetMemWndPanes() { return g_memPanes; }
+void SetMemWndPanes(MemWndPanes* panes) { g_mdlgPanes = panes; }
+MemWndPanes* GetMemWndPanes() { return g_mdlgPanes; }
 
 bool MemWndHasPane(int pane) {
   CDebWndTemplateQt* t = DebWndTemplateOf(kMemWndKind);
   if (!t || !t->FindDocument(nullptr)) return false;
-  return g_memPanes && g_memPanes->HasPane(pane);
+  return g_mdlgPanes && g_mdlgPanes->HasPane(pane);
 }
 
 void MemWndOpen(const TargetAddress* address) {
@@ -139,27 +139,27 @@ bool MemReadIntoList(int type, const TargetAddress& address, CExprValueList& lis
 }
 
 void MemSetStatusText(const std::string& text) {
-  if (CDebCore* core = memCore()) core->Panes().message = text;
+  if (CDebCore* core = mdlgCore()) core->Panes().message = text;
   if (kzui::MainFrame* main = kzui::main_frame(); main && main->pane_count() > 0)
     main->set_pane_text(0, QString::fromStdString(text));
 }
 
 // ---- Fill page ------------------------------------------------------------------------------
 
-CViewMemFillPage::CViewMemFillPage() : kzui::PropertyPage(memStr(8201)) { DebControl(this, 2179); }
+CViewMemFillPage::CViewMemFillPage() : kzui::PropertyPage(mdlgStr(8201)) { DebControl(this, 2179); }
 
 void CViewMemFillPage::build() {
   auto* g = new QGridLayout(this);
-  g->addWidget(memLabel(this, "開始ｱﾄﾞﾚｽ(&S):"), 0, 0);
-  g->addWidget(memEdit(this, 3101), 0, 1);
-  g->addWidget(memLabel(this, "終了ｱﾄﾞﾚｽ(&E):"), 1, 0);
-  g->addWidget(memEdit(this, 3103), 1, 1);
-  g->addWidget(memLabel(this, "ﾃﾞｰﾀ型(&T):"), 2, 0);
+  g->addWidget(mdlgLabel(this, "開始ｱﾄﾞﾚｽ(&S):"), 0, 0);
+  g->addWidget(mdlgEdit(this, 3101), 0, 1);
+  g->addWidget(mdlgLabel(this, "終了ｱﾄﾞﾚｽ(&E):"), 1, 0);
+  g->addWidget(mdlgEdit(this, 3103), 1, 1);
+  g->addWidget(mdlgLabel(this, "ﾃﾞｰﾀ型(&T):"), 2, 0);
   auto* type = DebControl(new QComboBox(this), 3105);
   g->addWidget(type, 2, 1);
-  g->addWidget(memLabel(this, "ﾃﾞｰﾀ(&D):"), 3, 0);
-  g->addWidget(memEdit(this, 3107), 3, 1);
-  g->addWidget(memEdit(this, 3108), 3, 1);
+  g->addWidget(mdlgLabel(this, "ﾃﾞｰﾀ(&D):"), 3, 0);
+  g->addWidget(mdlgEdit(this, 3107), 3, 1);
+  g->addWidget(mdlgEdit(this, 3108), 3, 1);
   g->setRowStretch(4, 1);
   for (int id : {3101, 3103, 3107})
     QObject::connect(ExchangeEdit(this, uint32_t(id)), &QLineEdit::textEdited, this, [this] { set_modified(); });
@@ -176,7 +176,7 @@ bool CViewMemFillPage::exchange(bool save) {
 
 bool CViewMemFillPage::on_init_dialog() {
   auto* type = kzui::find_control_as<QComboBox>(this, 3105);
-  fillMemTypes(type, true);
+  mdlgFillTypes(type, true);
   m_text.SetOptional();
   m_type = 0;
   if (MemWndHasPane(-1)) {
@@ -193,7 +193,7 @@ bool CViewMemFillPage::on_init_dialog() {
   ExchangeEdit(this, 3107)->setEnabled(true);
   ExchangeEdit(this, 3108)->hide();
   exchange(false);
-  memSelectAll(this, 3107);
+  mdlgSelectAll(this, 3107);
   return true;
 }
 
@@ -213,9 +213,9 @@ bool CViewMemFillPage::on_apply() {
   if (!exchange(true)) return false;
   PqdiRange range{m_start.ExprValueGetAddress(), m_end.ExprValueGetAddress().offset};
   if (range.end < range.start.offset) {
-    ErrorPush(kMemErrAddress);
+    ErrorPush(kMdlgErrAddress);
     ErrorsShow();
-    memSelectAll(this, 3103);
+    mdlgSelectAll(this, 3103);
     return false;
   }
   const std::vector<uint8_t> pattern = MemPattern(m_type, m_data, m_text.text);
@@ -226,25 +226,25 @@ bool CViewMemFillPage::on_apply() {
     EngineLockGuard engine(EngineLock());
     r = umFillMemory(&range, size, count, pattern.data());
   }
-  memProgressEnd();
+  mdlgProgressEnd();
   if (r != 0) ErrorsShow();
   else MemSetStatusText("Fill complete!!");
-  memRefreshAll();
+  mdlgRefreshAll();
   return true;
 }
 
 // ---- Copy page ------------------------------------------------------------------------------
 
-CViewMemCopyPage::CViewMemCopyPage() : kzui::PropertyPage(memStr(8202)) { DebControl(this, 2180); }
+CViewMemCopyPage::CViewMemCopyPage() : kzui::PropertyPage(mdlgStr(8202)) { DebControl(this, 2180); }
 
 void CViewMemCopyPage::build() {
   auto* g = new QGridLayout(this);
-  g->addWidget(memLabel(this, "複写元開始ｱﾄﾞﾚｽ(&S):"), 0, 0);
-  g->addWidget(memEdit(this, 3110), 0, 1);
-  g->addWidget(memLabel(this, "複写元終了ｱﾄﾞﾚｽ(&E):"), 1, 0);
-  g->addWidget(memEdit(this, 3112), 1, 1);
-  g->addWidget(memLabel(this, "複写先開始ｱﾄﾞﾚｽ(&D):"), 2, 0);
-  g->addWidget(memEdit(this, 3114), 2, 1);
+  g->addWidget(mdlgLabel(this, "複写元開始ｱﾄﾞﾚｽ(&S):"), 0, 0);
+  g->addWidget(mdlgEdit(this, 3110), 0, 1);
+  g->addWidget(mdlgLabel(this, "複写元終了ｱﾄﾞﾚｽ(&E):"), 1, 0);
+  g->addWidget(mdlgEdit(this, 3112), 1, 1);
+  g->addWidget(mdlgLabel(this, "複写先開始ｱﾄﾞﾚｽ(&D):"), 2, 0);
+  g->addWidget(mdlgEdit(this, 3114), 2, 1);
   g->setRowStretch(3, 1);
   for (int id : {3110, 3112, 3114})
     QObject::connect(ExchangeEdit(this, uint32_t(id)), &QLineEdit::textEdited, this, [this] { set_modified(); });
@@ -263,7 +263,7 @@ bool CViewMemCopyPage::on_init_dialog() {
     m_srcEnd.ExprValueSetAddress(TargetAddress{p->PaneEnd(-1), 0, 0});
   }
   exchange(false);
-  memSelectAll(this, 3114);
+  mdlgSelectAll(this, 3114);
   return true;
 }
 
@@ -272,9 +272,9 @@ bool CViewMemCopyPage::on_apply() {
   if (!exchange(true)) return false;
   PqdiRange range{m_srcStart.ExprValueGetAddress(), m_srcEnd.ExprValueGetAddress().offset};
   if (range.end < range.start.offset) {
-    ErrorPush(kMemErrAddress);
+    ErrorPush(kMdlgErrAddress);
     ErrorsShow();
-    memSelectAll(this, 3112);
+    mdlgSelectAll(this, 3112);
     return false;
   }
   const TargetAddress dest = m_dest.ExprValueGetAddress();
@@ -283,16 +283,16 @@ bool CViewMemCopyPage::on_apply() {
     EngineLockGuard engine(EngineLock());
     r = umCopyMemory(&range, &dest);
   }
-  memProgressEnd();
+  mdlgProgressEnd();
   if (r != 0) ErrorsShow();
-  else memRefreshAll();
+  else mdlgRefreshAll();
   return true;
 }
 
 // ---- The sheet ------------------------------------------------------------------------------
 
 CViewMemSheet::CViewMemSheet(uint32_t caption, QWidget* parent, int first)
-    : kzui::PropertySheet(memStr(caption), parent) {
+    : kzui::PropertySheet(mdlgStr(caption), parent) {
   DebControl(this, int(caption));
   add_page(&m_fill);
   add_page(&m_copy);
@@ -341,7 +341,7 @@ void CDebToolDialog::on_cancel() {
 // ---- Search ---------------------------------------------------------------------------------
 
 CMemSearchDlg::CMemSearchDlg() {
-  setWindowTitle(memText("検索"));
+  setWindowTitle(mdlgText("検索"));
   DebControl(this, 2140);
   // A decimal number without prefix.
   m_skip = CExprValueEx(0, 0);
@@ -352,22 +352,22 @@ CMemSearchDlg::CMemSearchDlg() {
 
 void CMemSearchDlg::build() {
   auto* g = new QGridLayout(this);
-  g->addWidget(memLabel(this, "開始ｱﾄﾞﾚｽ(&S):"), 0, 0);
-  g->addWidget(memEdit(this, 2801), 0, 1);
-  g->addWidget(memLabel(this, "終了ｱﾄﾞﾚｽ(&E):"), 1, 0);
-  g->addWidget(memEdit(this, 2803), 1, 1);
-  g->addWidget(memLabel(this, "ﾃﾞｰﾀ型(&T):"), 2, 0);
+  g->addWidget(mdlgLabel(this, "開始ｱﾄﾞﾚｽ(&S):"), 0, 0);
+  g->addWidget(mdlgEdit(this, 2801), 0, 1);
+  g->addWidget(mdlgLabel(this, "終了ｱﾄﾞﾚｽ(&E):"), 1, 0);
+  g->addWidget(mdlgEdit(this, 2803), 1, 1);
+  g->addWidget(mdlgLabel(this, "ﾃﾞｰﾀ型(&T):"), 2, 0);
   auto* type = DebControl(new QComboBox(this), 2805);
   g->addWidget(type, 2, 1);
-  g->addWidget(memLabel(this, "検索ﾃﾞｰﾀ(&D):"), 3, 0);
-  g->addWidget(memEdit(this, 2807), 3, 1);
-  g->addWidget(memEdit(this, 2808), 3, 1);
-  g->addWidget(memLabel(this, "ｽｷｯﾌﾟﾃﾞｰﾀ数(&K):"), 4, 0);
-  g->addWidget(memEdit(this, 2810), 4, 1);
-  auto* find = DebControl(new QPushButton(memText("次を検索(&N)"), this), 2811);
+  g->addWidget(mdlgLabel(this, "検索ﾃﾞｰﾀ(&D):"), 3, 0);
+  g->addWidget(mdlgEdit(this, 2807), 3, 1);
+  g->addWidget(mdlgEdit(this, 2808), 3, 1);
+  g->addWidget(mdlgLabel(this, "ｽｷｯﾌﾟﾃﾞｰﾀ数(&K):"), 4, 0);
+  g->addWidget(mdlgEdit(this, 2810), 4, 1);
+  auto* find = DebControl(new QPushButton(mdlgText("次を検索(&N)"), this), 2811);
   find->setDefault(true);
   auto* close = cancel_button();
-  close->setText(memText("閉じる"));
+  close->setText(mdlgText("閉じる"));
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(find);
   buttons->addWidget(close);
@@ -388,7 +388,7 @@ bool CMemSearchDlg::exchange(bool save) {
 bool CMemSearchDlg::on_init_dialog() {
   m_bOpen = 1;
   auto* type = kzui::find_control_as<QComboBox>(this, 2805);
-  fillMemTypes(type, true);
+  mdlgFillTypes(type, true);
   m_data.header.ExprValueSetSize(1);
   for (I64Value v; m_data.ValueListPopI64(&v);) {
   }
@@ -408,7 +408,7 @@ bool CMemSearchDlg::on_init_dialog() {
   ExchangeEdit(this, 2807)->setEnabled(true);
   ExchangeEdit(this, 2808)->hide();
   exchange(false);
-  memSelectAll(this, 2807);
+  mdlgSelectAll(this, 2807);
   return true;
 }
 
@@ -432,9 +432,9 @@ void CMemSearchDlg::OnFindNext() {
   if (adrCompare(&before, &start) != 0) m_next = m_start;
   PqdiRange range{m_next.ExprValueGetAddress(), m_end.ExprValueGetAddress().offset};
   if (range.end < range.start.offset) {
-    ErrorPush(kMemErrAddress);
+    ErrorPush(kMdlgErrAddress);
     ErrorsShow();
-    memSelectAll(this, 2803);
+    mdlgSelectAll(this, 2803);
     return;
   }
   const std::vector<uint8_t> pattern = MemPattern(m_type, m_data, m_text.text);
@@ -444,7 +444,7 @@ void CMemSearchDlg::OnFindNext() {
     EngineLockGuard engine(EngineLock());
     r = umSearchMemory(&range, pattern.data(), uint32_t(pattern.size()), step);
   }
-  memProgressEnd();
+  mdlgProgressEnd();
   if (r == 2) {
     if (MemWndHasPane(-1)) GetMemWndPanes()->SelectAddress(-1, range.start);
     MemSetStatusText(CoreString(8316));
@@ -468,24 +468,24 @@ void CMemSearchDlg::OnFindNext() {
 // ---- Compare --------------------------------------------------------------------------------
 
 CMemCompareDlg::CMemCompareDlg() {
-  setWindowTitle(memText("比較"));
+  setWindowTitle(mdlgText("比較"));
   DebControl(this, 2141);
 }
 
 void CMemCompareDlg::build() {
   auto* g = new QGridLayout(this);
-  g->addWidget(memLabel(this, "比較元開始ｱﾄﾞﾚｽ(&S):"), 0, 0);
-  g->addWidget(memEdit(this, 2813), 0, 1);
-  g->addWidget(memLabel(this, "比較元終了ｱﾄﾞﾚｽ(&E):"), 1, 0);
-  g->addWidget(memEdit(this, 2815), 1, 1);
-  g->addWidget(memLabel(this, "比較先開始ｱﾄﾞﾚｽ(&D):"), 2, 0);
-  g->addWidget(memEdit(this, 2817), 2, 1);
-  auto* split = DebControl(new QCheckBox(memText("ｳｨﾝﾄﾞｳを上下に分割(&P)"), this), 2818);
+  g->addWidget(mdlgLabel(this, "比較元開始ｱﾄﾞﾚｽ(&S):"), 0, 0);
+  g->addWidget(mdlgEdit(this, 2813), 0, 1);
+  g->addWidget(mdlgLabel(this, "比較元終了ｱﾄﾞﾚｽ(&E):"), 1, 0);
+  g->addWidget(mdlgEdit(this, 2815), 1, 1);
+  g->addWidget(mdlgLabel(this, "比較先開始ｱﾄﾞﾚｽ(&D):"), 2, 0);
+  g->addWidget(mdlgEdit(this, 2817), 2, 1);
+  auto* split = DebControl(new QCheckBox(mdlgText("ｳｨﾝﾄﾞｳを上下に分割(&P)"), this), 2818);
   g->addWidget(split, 3, 0, 1, 2);
-  auto* next = DebControl(new QPushButton(memText("次を比較(&N)"), this), 2819);
+  auto* next = DebControl(new QPushButton(mdlgText("次を比較(&N)"), this), 2819);
   next->setDefault(true);
   auto* close = cancel_button();
-  close->setText(memText("閉じる"));
+  close->setText(mdlgText("閉じる"));
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(next);
   buttons->addWidget(close);
@@ -520,7 +520,7 @@ bool CMemCompareDlg::on_init_dialog() {
   m_nextDest = m_dest;
   exchange(false);
   m_bEdited = 0;
-  memSelectAll(this, 2817);
+  mdlgSelectAll(this, 2817);
   return true;
 }
 
@@ -541,7 +541,7 @@ void CMemCompareDlg::OnCompareNext() {
     EngineLockGuard engine(EngineLock());
     r = umCompareMemory(&rec);
   }
-  memProgressEnd();
+  mdlgProgressEnd();
   m_nextSrc = m_srcStart;
   m_nextDest = m_dest;
   if (r == 1) {
@@ -581,24 +581,24 @@ void CMemCompareDlg::OnCompareNext() {
 // ---- Memory edit ----------------------------------------------------------------------------
 
 CMemEditDlg::CMemEditDlg() {
-  setWindowTitle(memText("ﾒﾓﾘ編集"));
+  setWindowTitle(mdlgText("ﾒﾓﾘ編集"));
   DebControl(this, 2143);
   m_data = CExprValueEx(0, 1);
 }
 
 void CMemEditDlg::build() {
   auto* g = new QGridLayout(this);
-  g->addWidget(memLabel(this, "ｱﾄﾞﾚｽ(&A):"), 0, 0);
-  g->addWidget(memEdit(this, 2824), 0, 1);
-  g->addWidget(memLabel(this, "ﾃﾞｰﾀ(&D):"), 1, 0);
-  g->addWidget(memEdit(this, 2826), 1, 1);
-  g->addWidget(memLabel(this, "形式(&T):"), 2, 0);
+  g->addWidget(mdlgLabel(this, "ｱﾄﾞﾚｽ(&A):"), 0, 0);
+  g->addWidget(mdlgEdit(this, 2824), 0, 1);
+  g->addWidget(mdlgLabel(this, "ﾃﾞｰﾀ(&D):"), 1, 0);
+  g->addWidget(mdlgEdit(this, 2826), 1, 1);
+  g->addWidget(mdlgLabel(this, "形式(&T):"), 2, 0);
   auto* format = DebControl(new QComboBox(this), 2828);
   g->addWidget(format, 2, 1);
-  auto* update = DebControl(new QPushButton(memText("更新(&U)"), this), 2829);
+  auto* update = DebControl(new QPushButton(mdlgText("更新(&U)"), this), 2829);
   update->setDefault(true);
   auto* close = cancel_button();
-  close->setText(memText("閉じる"));
+  close->setText(mdlgText("閉じる"));
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(update);
   buttons->addWidget(close);
@@ -626,10 +626,10 @@ void CMemEditDlg::writeFields(bool readOk) {
   DDX_ValueField(dx, 2824, m_address);
   if (readOk) {
     DDX_ValueFieldEx(dx, 2826, m_data);
-    memSelectAll(this, 2826);
+    mdlgSelectAll(this, 2826);
   } else {
     ExchangeEdit(this, 2826)->clear();
-    memSelectAll(this, 2824);
+    mdlgSelectAll(this, 2824);
   }
 }
 
@@ -643,7 +643,7 @@ bool CMemEditDlg::on_init_dialog() {
     m_current = TargetAddress{};
   }
   auto* box = kzui::find_control_as<QComboBox>(this, 2828);
-  fillMemTypes(box, false);
+  mdlgFillTypes(box, false);
   setFormat(format);
   box->setCurrentIndex(m_format - 1);
   m_address.ExprValueSetAddress(m_current);
@@ -670,7 +670,7 @@ void CMemEditDlg::OnUpdate() {
     ErrorsShow();
     return;
   }
-  memRefreshAll();
+  mdlgRefreshAll();
   TargetAddress next = m_current;
   {
     EngineLockGuard engine(EngineLock());
@@ -711,16 +711,16 @@ void CMemEditDlg::OnFormatChanged() {
 // ---- Display setting ------------------------------------------------------------------------
 
 CMemDisplayDlg::CMemDisplayDlg() {
-  setWindowTitle(memText("表示設定"));
+  setWindowTitle(mdlgText("表示設定"));
   DebControl(this, 2142);
 }
 
 void CMemDisplayDlg::build() {
   auto* g = new QGridLayout(this);
-  g->addWidget(memLabel(this, "表示形式(&T):"), 0, 0);
+  g->addWidget(mdlgLabel(this, "表示形式(&T):"), 0, 0);
   g->addWidget(DebControl(new QComboBox(this), 2821), 0, 1);
-  g->addWidget(DebControl(new QCheckBox(memText("ASCII表示(&A)"), this), 2822), 1, 0, 1, 2);
-  g->addWidget(memLabel(this, "列(&C):"), 2, 0);
+  g->addWidget(DebControl(new QCheckBox(mdlgText("ASCII表示(&A)"), this), 2822), 1, 0, 1, 2);
+  g->addWidget(mdlgLabel(this, "列(&C):"), 2, 0);
   g->addWidget(DebControl(new QComboBox(this), 2824), 2, 1);
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(ok_button());
@@ -730,15 +730,15 @@ void CMemDisplayDlg::build() {
 }
 
 namespace {
-constexpr int kMemLineBytes[] = {0, 4, 8, 16, 32, 64};
+constexpr int kMdlgLineBytes[] = {0, 4, 8, 16, 32, 64};
 }
 
 bool CMemDisplayDlg::on_init_dialog() {
   auto* format = kzui::find_control_as<QComboBox>(this, 2821);
   auto* columns = kzui::find_control_as<QComboBox>(this, 2824);
-  for (uint32_t id : {9002u, 9004u, 9006u, 9008u, 9009u}) format->addItem(memStr(id));
-  columns->addItem(memStr(9032));
-  for (const char* t : {"4 byte", "8 byte", "16 byte", "32 byte", "64 byte"}) columns->addItem(memText(t));
+  for (uint32_t id : {9002u, 9004u, 9006u, 9008u, 9009u}) format->addItem(mdlgStr(id));
+  columns->addItem(mdlgStr(9032));
+  for (const char* t : {"4 byte", "8 byte", "16 byte", "32 byte", "64 byte"}) columns->addItem(mdlgText(t));
   if (MemWndHasPane(-1)) {
     MemWndPanes* p = GetMemWndPanes();
     m_unit = p->PaneUnit(-1);
@@ -748,7 +748,7 @@ bool CMemDisplayDlg::on_init_dialog() {
   format->setCurrentIndex(m_unit >= 0 && m_unit <= 4 ? m_unit : -1);
   int index = 0;
   for (int i = 1; i < 6; ++i)
-    if (kMemLineBytes[i] == m_lineBytes) index = i;
+    if (kMdlgLineBytes[i] == m_lineBytes) index = i;
   columns->setCurrentIndex(index);
   kzui::find_control_as<QCheckBox>(this, 2822)->setChecked(m_bAscii != 0);
   return true;
@@ -759,12 +759,12 @@ void CMemDisplayDlg::on_ok() {
   const int f = kzui::find_control_as<QComboBox>(this, 2821)->currentIndex();
   m_unit = f < 0 ? 1 : f;
   const int c = kzui::find_control_as<QComboBox>(this, 2824)->currentIndex();
-  m_lineBytes = c >= 1 && c <= 5 ? kMemLineBytes[c] : 0;
+  m_lineBytes = c >= 1 && c <= 5 ? kMdlgLineBytes[c] : 0;
   if (!MemWndHasPane(-1)) MemWndOpen(nullptr);
   MemWndPanes* p = GetMemWndPanes();
   const bool present = MemWndHasPane(-1);
   if (present) p->SetDisplay(-1, m_unit, m_bAscii, m_lineBytes);
-  if (CDebCore* core = memCore()) core->winUpdater.WinMgrSendToKind(kMemWndKind, nullptr);
+  if (CDebCore* core = mdlgCore()) core->winUpdater.WinMgrSendToKind(kMemWndKind, nullptr);
   if (present) p->ScrollToCaret(-1);
   end_dialog(kzui::kIdOk);
 }
@@ -773,35 +773,35 @@ void CMemDisplayDlg::on_ok() {
 
 namespace {
 
-struct MemToolSet {
+struct MdlgToolSet {
   std::unique_ptr<CMemSearchDlg> search;
   std::unique_ptr<CMemCompareDlg> compare;
   std::unique_ptr<CMemEditDlg> edit;
 };
-MemToolSet& memTools() {
-  static MemToolSet s;
+MdlgToolSet& mdlgTools() {
+  static MdlgToolSet s;
   return s;
 }
 
 }  // namespace
 
 void MemToolDialogsCreate() {
-  MemToolSet& s = memTools();
+  MdlgToolSet& s = mdlgTools();
   if (!s.search) s.search = std::make_unique<CMemSearchDlg>();
   if (!s.compare) s.compare = std::make_unique<CMemCompareDlg>();
   if (!s.edit) s.edit = std::make_unique<CMemEditDlg>();
 }
 
 void MemToolDialogsDelete() {
-  MemToolSet& s = memTools();
+  MdlgToolSet& s = mdlgTools();
   s.search.reset();
   s.compare.reset();
   s.edit.reset();
 }
 
-CMemSearchDlg* MemSearchDialog() { return memTools().search.get(); }
-CMemCompareDlg* MemCompareDialog() { return memTools().compare.get(); }
-CMemEditDlg* MemEditDialog() { return memTools().edit.get(); }
+CMemSearchDlg* MemSearchDialog() { return mdlgTools().search.get(); }
+CMemCompareDlg* MemCompareDialog() { return mdlgTools().compare.get(); }
+CMemEditDlg* MemEditDialog() { return mdlgTools().edit.get(); }
 
 // ---- Behind the dialog seam -----------------------------------------------------------------
 
