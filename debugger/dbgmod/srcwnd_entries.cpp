@@ -15,6 +15,7 @@
 
 #include "kzdbg/deb_core.h"
 #include "kzdbgui/asmwnd.h"
+#include "kzdbgui/regwnd.h"
 #include "kzdbgui/srcwnd.h"
 #include "../core/exports/src/core_ops.h"
 
@@ -249,6 +250,11 @@ __attribute__((visibility("default"))) int32_t DebViewAction(uint32_t kind, cons
   if (gotoAction((kind & 0xF000) == 0x2000 ? kWndSource : kind, action ? action : "", &text)) {
     copyOut(text, out, size);
     return 0;
+  }
+  if (kind == kRegWndKind) {
+    bool ok = false;
+    copyOut(RegWndProbeAction(action ? action : "", &ok), out, size);
+    return ok ? 0 : -1;
   }
   if (kind == kWndDisasm) {
     CDAsmView* a = asmPane(pane);

@@ -12,9 +12,13 @@
 #include "kzdbg/wnd_layout.h"
 #include "kzdbgui/abort_dlg.h"
 #include "kzdbgui/batch_exec.h"
+#include "kzdbgui/bookmark_dlgs.h"
 #include "kzdbgui/cmdsend.h"
 #include "kzdbgui/deb_dialogs.h"
 #include "kzdbgui/find_mgr.h"
+#include "kzdbgui/frames.h"
+#include "kzdbgui/memdlgs.h"
+#include "kzdbgmod/command_table.h"
 #include "kzdbgmod/commands.h"
 #include "kzdbgui/window_probe.h"
 #include "kzdbgui/wnd_template.h"
@@ -39,12 +43,14 @@ void installToolDialogs() {
   };
   h.sessionStarted = [] {
     if (widgets()) FindReplaceMgr().FindMgrCreateDialogs();
+    if (widgets()) MemToolDialogsCreate();
   };
   h.targetClosing = [] {
     if (widgets()) FindReplaceMgr().FindMgrCloseDialogs();
   };
   h.sessionEnded = [] {
     if (widgets()) FindReplaceMgr().FindMgrDeleteDialogs();
+    if (widgets()) MemToolDialogsDelete();
   };
   SetToolDialogHooks(h);
 }
@@ -84,6 +90,29 @@ void installFindCommands() {
 void installCommandHooks() {
   if (!WndLayoutHooksOf().runShowCommand) WndLayoutHooksOf().runShowCommand = &DebRunShowCommand;
   SetFrameDepthAccess(&DebFrameDepth);
+  // A window's pop-up items other than the frame's own (the register
+  // window's 35411/35412) run as the menu commands of the table.
+  SetFrameCommandSink([](uint32_t command, uint32_t) {
+    const DebCommandRow* row = DebCommandFind(command);
+    if (!row) return false;
+    DebCommandHandle(*row);
+    return true;
+  });
+  // The bookmark sheet's memory page sets its marks through the core's
+  // bookmark-setting command; the request's flags are the preset's.
+  static_assert(DebCmdRequest::kText == 1 && DebCmdRequest::kValue == 2 && DebCmdRequest::kSecond == 4 &&
+                DebCmdRequest::kRange == 16 && DebCmdRequest::kNumber == 32);
+  SetBookMarkSetRoute([](const BookMarkPreset& p) {
+    DebCmdRequest r;
+    r.flags = p.flags;
+    r.text = p.name.c_str();
+    r.value = p.replace;
+    r.second = reinterpret_cast<intptr_t>(p.variable.c_str());
+    r.address = p.start;
+    r.rangeEnd = p.end;
+    r.number = int32_t(p.colour);
+    return DebCommandOps::Instance().DoDlgBookMarkSet(&r);
+  });
   SetClipboardAccess([](const std::string& text) { return kzui::set_clipboard_cp932(text); },
                      [] { return kzui::clipboard_cp932(); });
   SetFindReplaceHandler([](intptr_t flags, intptr_t dialog) {

@@ -275,24 +275,27 @@ TEST(DbgmodInHost, WindowVerbs) {
                        "> window open 0x1002\nwindow open 0x1002 1\n"),
             std::string::npos)
       << r.out;
-  // No window built for the register kind: nothing opens, answer 1.
+  // The register window opens.
   EXPECT_NE(r.out.find("> window open 0x1003\nwindow open 0x1003 1\n"), std::string::npos) << r.out;
   // No target: the update is dropped.
   EXPECT_NE(r.out.find("> window update 0x1002 7\nanswer 1\n> window execute"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("> window execute 0x1004 5\nanswer 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("probe 0x1002 savestate\nanswer 1\nvalue 0 text \"\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("> window list\nwindow 0x1007 \"Command\" 0 0 "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("layout 3\nopen 0x1002 \"\"\nopen 0x1004 \"\"\nopen 0x1007 \"\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("layout 4\nopen 0x1002 \"\"\nopen 0x1003 \"\"\nopen 0x1004 \"\"\nopen 0x1007 \"\"\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("probe 0x1004 savestate\nwindow command 0x1004 34003 1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("probe 0x1002 savestate\nwindow close 0x1002 1\n> window close 0x1002\nwindow close 0x1002 0\n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("> layout\nlayout 1\nopen 0x1007 \"\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> layout\nlayout 2\nopen 0x1003 \"\"\nopen 0x1007 \"\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("layout save 0\n"), std::string::npos) << r.out;
   std::ifstream saved(dir / "out.sup", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("[Window]\r\nFlag=Enable\r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("Layer0=1007,\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("=1007,\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("=1003,\r\n"), std::string::npos) << text;
 }
 
 // The watch commands without a window number act on the front-most watch
@@ -592,6 +595,68 @@ TEST(DbgmodInHost, SourceWindowsMultiMode) {
   EXPECT_NE(none.find("window 0x1002 \"Disassembly\""), std::string::npos) << r.out;
   EXPECT_NE(none.find("\"sub.asm\""), std::string::npos) << r.out;
   EXPECT_NE(none.find("\"loop.asm\""), std::string::npos) << r.out;
+}
+
+// The register window and the memory dialogs in the IDE on simlink, driven
+// by the probe's view, debdialog and modeless verbs (pictures under Xvfb).
+TEST(DbgmodInHost, RegisterWindowAndMemoryDialogs) {
+  const fs::path dir = prepareHost("host-reg");
+  std::ofstream(dir / "loop.asm") << kLoop;
+  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, dir);
+  ASSERT_EQ(a.status, 0) << a.out << a.err;
+  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "loop.abs", "-sc", "P=0x2000", "loop.obj"},
+                       dir);
+  ASSERT_EQ(l.status, 0) << l.out << l.err;
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD loop.abs\nSET REGISTER PC = main\n";
+  const std::string script =
+      "debug sup " + (dir / "sim.sup").string() + "\n"
+      "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+      "window open 0x1003\nview 0x1003 size 42 13\nview 0x1003 dump\n"
+      "view 0x1003 click 24 0\nview 0x1003 type 1\nview 0x1003 dump\n"
+      "debdialog click 2838; shot " + (dir / "regsel.png").string() + "; ok\ncommand 35411\n"
+      "view 0x1003 size 42 13\nview 0x1003 dump\n"
+      "debdialog text 2842; pick 2840 29; text 2842; cancel\ncommand 35412\n"
+      "debdialog page 1; type 3110 400000; type 3112 400003; type 3114 400100; shot " + (dir / "sheet.png").string() +
+      "; ok\ncommand 35431\n"
+      "command 35427\nmodeless 2143 type 2824 2000; pick 2828 2; type 2826 H'11223344; click 2829; text 2824; "
+      "shot " + (dir / "memedit.png").string() + "; close\n"
+      "shot " + (dir / "regwin.png").string() + "\n"
+      "debdialog cancel\nwindow command 0x1003 35411\n"
+      "view 0x2000 focus\ndebdialog text 2738; type 2738 loop.asm$4; click 2741; shot " + (dir / "bookmarks.png").string() +
+      "; ok\ndbgop DoEditBookMark\n"
+      "debug end\n";
+  std::ofstream(dir / "reg.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
+  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
+                                   (dir / "reg.probe").string()};
+  if (fs::exists("/usr/bin/xvfb-run"))
+    argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
+  else o.env.push_back("QT_QPA_PLATFORM=offscreen");
+  const auto r = kztest::run(argv, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  // Three texts a row in 42 columns; typing 1 on R1's last digit writes it.
+  EXPECT_NE(r.out.find("|  R0:00000000  R1:00000000  R2:00000000\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("|  R0:00000000  R1:00000001  R2:00000000\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("changed R1\n"), std::string::npos) << r.out;
+  // Reset shows all but IP, AC, FP and SP; the edit dialog shows C in radix 2.
+  EXPECT_NE(r.out.find("debdialog 2145 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("debdialog 2146 "), std::string::npos) << r.out;
+  // The window's pop-up item runs the same dialog.
+  EXPECT_NE(r.out.find("> window command 0x1003 35411\ndebdialog 2145 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("text 2842 \"B'"), std::string::npos) << r.out;
+  // The copy page in front, then the memory edit dialog moving on by a word.
+  EXPECT_NE(r.out.find("debdialog 8134 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("modeless 2143 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("text 2824 \"H'00002004\""), std::string::npos) << r.out;
+  // The bookmark sheet from the source window: its position preset, a mark added.
+  EXPECT_NE(r.out.find("debdialog 8159 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("text 2738 \"loop.asm$"), std::string::npos) << r.out;
+  // After the step back to 42 columns the layout flows again.
+  EXPECT_NE(r.out.find("> view 0x1003 dump\n|  R0:00000000  R1:00000001  R2:00000000\n"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include "kzdbg/deb_core.h"
 #include "kzdbgui/choosers.h"
+#include "kzdbgui/bookmark_dlgs.h"
 #include "kzdbgui/find_mgr.h"
+#include "kzdbgui/memdlgs.h"
 
 bool DebFrameworkDialogs::Handles(DebDialog which) {
   switch (which) {
@@ -12,6 +14,9 @@ bool DebFrameworkDialogs::Handles(DebDialog which) {
     case DebDialog::BinaryLoad: case DebDialog::BinarySave: case DebDialog::AliasFile: case DebDialog::AliasSave:
     case DebDialog::SetupFile: case DebDialog::SetupSave: case DebDialog::LoggingFile: case DebDialog::ListFont:
     case DebDialog::TextFont: case DebDialog::FindText:
+    case DebDialog::MemoryOperations: case DebDialog::MemoryDisplay: case DebDialog::MemorySearch:
+    case DebDialog::MemoryCompare: case DebDialog::MemoryEdit: case DebDialog::RegisterSelect:
+    case DebDialog::RegisterEdit: case DebDialog::BookmarkSheet: case DebDialog::BookmarkAdd:
       return true;
     default:
       return false;
@@ -22,6 +27,7 @@ int DebFrameworkDialogs::Show(DebDialog which, DebDialogData& d) {
   // Without a widget application there is nothing to show.
   if (!Handles(which) || !qobject_cast<QApplication*>(QCoreApplication::instance()))
     return fallback_ ? fallback_->Show(which, d) : 0;
+  if (int shown = 0; ShowMemRegDialog(which, d, &shown) || ShowBookmarkDialog(which, d, &shown)) return shown;
   std::string path;
   switch (which) {
     case DebDialog::SourceFile: AskSourceFile(&path); break;

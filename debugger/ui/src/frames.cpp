@@ -27,7 +27,11 @@
 
 namespace {
 
-std::function<bool(uint32_t, uint32_t)> g_sink;
+// Set from other units' static initialisers: constructed on first use.
+std::function<bool(uint32_t, uint32_t)>& frameCommandSink() {
+  static std::function<bool(uint32_t, uint32_t)> s;
+  return s;
+}
 
 bool isSingle(uint32_t kind) { return (kind & 0xF000) == 0x1000; }
 bool isSource(uint32_t kind) { return (kind & 0xF000) == 0x2000; }
@@ -65,8 +69,11 @@ QIcon iconOf(uint32_t id) {
 const std::vector<DebMenuItem>& DebPopupMenu(uint32_t menuId) {
   static const std::vector<DebMenuItem> kClose = {{kCmdFrameClose, "閉じる(&C)"}};
   static const std::vector<DebMenuItem> kNone;
+  static const std::vector<DebMenuItem> kRegister = {{35411, "表示設定..."}, {35412, "編集..."}, {0, nullptr}, kClose[0]};
   switch (menuId) {
-    case 2350: case 2352: case 2354: case 2356: case 2358: case 2360: case 2362: case 2364: case 2366:
+    case 2354:
+      return kRegister;
+    case 2350: case 2352: case 2356: case 2358: case 2360: case 2362: case 2364: case 2366:
     case 2368: case 2370: case 2372: case 2374: case 2376: case 2384: case 2386: case 2387: case 2388:
       return kClose;
     default:
@@ -74,7 +81,7 @@ const std::vector<DebMenuItem>& DebPopupMenu(uint32_t menuId) {
   }
 }
 
-void SetFrameCommandSink(std::function<bool(uint32_t, uint32_t)> sink) { g_sink = std::move(sink); }
+void SetFrameCommandSink(std::function<bool(uint32_t, uint32_t)> s) { frameCommandSink() = std::move(s); }
 
 CCmnFrame* FrameOfView(QWidget* view) {
   for (QWidget* w = view; w; w = w->parentWidget()) {
@@ -261,7 +268,7 @@ bool CCmnFrame::OnCommand(uint32_t id) {
     OnCloseCommand();
     return true;
   }
-  return g_sink ? g_sink(id, uint32_t(m_nKind)) : false;
+  return frameCommandSink() ? frameCommandSink()(id, uint32_t(m_nKind)) : false;
 }
 
 void CCmnFrame::ShowContextMenu(const QPoint& globalPos) {

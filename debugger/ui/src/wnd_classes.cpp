@@ -4,6 +4,7 @@
 
 #include "kzdbgui/cmdwnd.h"
 #include "kzdbgui/cmdsend.h"
+#include "kzdbgui/regwnd.h"
 #include "kzdbgui/terminal.h"
 #include "kzdbgui/var_windows.h"
 #include "kzdbgui/wnd_template.h"
@@ -18,6 +19,7 @@ std::map<uint32_t, DebWndClasses>& registry() {
     for (uint32_t kind : kWchWndKinds) m[kind] = WchWndClasses(kind);
     m[kLclWndKind] = LclWndClasses();
     m[kSymWndKind] = SymWndClasses();
+    m[kRegWndKind] = RegWndClasses();
     return m;
   }();
   return r;

@@ -393,6 +393,10 @@ void run_steps(Probe& p, QDialog* d, int id) {
         continue;
       }
     }
+    if (run_extra_dialog_step(p, d, step)) {
+      if (!d->isVisible()) return;
+      continue;
+    }
     if (step.size() == 2 && number(step[1], cid)) {
       QWidget* c = kzui::find_control(d, static_cast<int>(cid));
       if (!c) {

@@ -1004,6 +1004,7 @@ int Probe::run(std::FILE* script) {
     add_tool_verbs();
     add_editor_verbs();
     add_vartree_verbs();
+    add_dbgdlg_verbs();
   }
   install_dialog_runner(*this);
   status_ = 0;

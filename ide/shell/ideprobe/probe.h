@@ -90,6 +90,10 @@ void add_tool_verbs();
 // The verbs of cmnmod's editor windows (editorverbs.cpp).
 void add_editor_verbs();
 void add_vartree_verbs();  // the variable windows' verb (vartree_verbs.cpp)
+// The debugger dialogs' steps (type, check, pick, page) and the modeless
+// verb (dbgdlg_verbs.cpp): true when the step was one of them.
+bool run_extra_dialog_step(Probe& probe, class QDialog* dialog, const std::vector<std::string>& step);
+void add_dbgdlg_verbs();
 // Shell dialogs run the steps of the dialog verb (else they are cancelled).
 void install_dialog_runner(Probe& probe);
 

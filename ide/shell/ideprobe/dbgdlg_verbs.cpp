@@ -1,0 +1,198 @@
+// ideprobe's steps for the debugger's dialogs and sheets, beside those of
+// the dialog verb (menuverbs.cpp):
+//   type ID TEXT     the edit's text, as typed (change notifications sent)
+//   check ID [0|1]   a check box or radio button set (clicked when it changes)
+//   pick ID N        row N of a combo box chosen (its selection handler runs)
+//   page N           the property sheet's page N made active
+// and the verbs over the debugger module's own dialogs, with the steps
+// above and click ID, text ID, state ID, shot FILE, ok, cancel, close:
+//   modeless ID STEP[; STEP...]   a shown modeless dialog (search 2140,
+//                                 compare 2141, memory edit 2143)
+//   debdialog STEP[; STEP...]     the next modal dialog or sheet
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kzui/dialog.h"
+#include "kzui/sheet.h"
+#include "probe.h"
+
+namespace ideprobe {
+namespace {
+
+bool dlgNumber(const std::string& s, long long* v) {
+  char* end = nullptr;
+  *v = std::strtoll(s.c_str(), &end, 0);
+  return !s.empty() && end && *end == 0;
+}
+
+std::string dlgUnquote(const std::string& w) {
+  return w.size() >= 2 && w.front() == '"' && w.back() == '"' ? w.substr(1, w.size() - 2) : w;
+}
+
+// The words after the first two, joined again (a text with blanks).
+std::string dlgRest(const std::vector<std::string>& step, size_t from) {
+  std::string t;
+  for (size_t i = from; i < step.size(); ++i) t += (i > from ? " " : "") + step[i];
+  return dlgUnquote(t);
+}
+
+QString dlgControlText(QWidget* c) {
+  if (auto* t = qobject_cast<QLineEdit*>(c)) return t->text();
+  if (auto* t = qobject_cast<QComboBox*>(c)) return t->currentText();
+  if (auto* t = qobject_cast<QAbstractButton*>(c)) return t->text();
+  if (auto* t = qobject_cast<QLabel*>(c)) return t->text();
+  return QString();
+}
+
+// A modeless debugger dialog shown on the screen by its control id.
+QDialog* dlgShown(int id) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && kzui::control_id(d) == id) return d;
+  return nullptr;
+}
+
+// The words of a step line, a quoted text kept as one word.
+std::vector<std::string> dlgWords(const std::string& line) {
+  std::vector<std::string> out;
+  std::string word;
+  bool quoted = false;
+  for (char c : line + " ") {
+    if (c == '"') quoted = !quoted;
+    if (c == ' ' && !quoted) {
+      if (!word.empty()) out.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return out;
+}
+
+// Runs the steps on a shown dialog; false when a step named no control or
+// was not known (reported).
+void runDebugSteps(Probe& p, QDialog* d, const std::string& all) {
+  size_t pos = 0;
+  while (pos <= all.size() && d->isVisible()) {
+    size_t semi = all.find(';', pos);
+    if (semi == std::string::npos) semi = all.size();
+    const std::vector<std::string> step = dlgWords(all.substr(pos, semi - pos));
+    pos = semi + 1;
+    if (step.empty()) continue;
+    long long cid = 0;
+    if (run_extra_dialog_step(p, d, step)) continue;
+    if (step[0] == "close" || step[0] == "cancel" || step[0] == "ok") {
+      const int button = step[0] == "ok" ? kzui::kIdOk : kzui::kIdCancel;
+      if (auto* b = qobject_cast<QAbstractButton*>(kzui::find_control(d, button))) b->click();
+      if (d->isVisible() && step[0] == "ok") p.out("still open");
+      continue;
+    }
+    if (step[0] == "shot" && step.size() == 2) {
+      if (!d->grab().save(QString::fromStdString(step[1]))) p.out("! cannot write " + step[1]);
+      continue;
+    }
+    if (step.size() == 2 && dlgNumber(step[1], &cid)) {
+      QWidget* c = kzui::find_control(d, int(cid));
+      if (!c) {
+        p.out("! no control " + step[1]);
+        continue;
+      }
+      if (step[0] == "click") {
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) b->click();
+        continue;
+      }
+      if (step[0] == "text") {
+        p.out("text " + step[1] + " " + Probe::quote(dlgControlText(c).toStdString(), false));
+        continue;
+      }
+      if (step[0] == "state") {
+        p.out("state " + step[1] + " " + (c->isEnabled() ? "enabled" : "greyed"));
+        continue;
+      }
+    }
+    p.out("! step not built: " + step[0]);
+  }
+}
+
+bool verb_modeless(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  long long id = 0;
+  if (w.size() < 3 || !dlgNumber(w[1], &id)) return e = "modeless ID STEP[; STEP...]", false;
+  p.drain(50);
+  QDialog* d = dlgShown(int(id));
+  if (!d) return e = "dialog " + w[1] + " not shown", false;
+  p.out("modeless " + w[1] + " " + Probe::quote(d->windowTitle().toStdString(), false));
+  std::string all;
+  for (size_t i = 2; i < w.size(); ++i) all += (i > 2 ? " " : "") + w[i];
+  runDebugSteps(p, d, all);
+  p.drain(50);
+  return true;
+}
+
+// The steps for the next modal dialog or sheet of the debugger module
+// (left open at the end: cancelled).
+bool verb_debdialog(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() < 2) return e = "debdialog STEP[; STEP...]", false;
+  std::string all;
+  for (size_t i = 1; i < w.size(); ++i) all += (i > 1 ? " " : "") + w[i];
+  kzui::push_modal_hook([&p, all](QDialog* d) {
+    p.out("debdialog " + std::to_string(kzui::control_id(d)) + " " +
+          Probe::quote(d->windowTitle().toStdString(), false));
+    runDebugSteps(p, d, all);
+    if (d->isVisible()) d->done(kzui::kIdCancel);
+  });
+  return true;
+}
+
+}  // namespace
+
+bool run_extra_dialog_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
+  long long id = 0, n = 0;
+  if (step[0] == "page" && step.size() == 2 && dlgNumber(step[1], &n)) {
+    auto* sheet = dynamic_cast<kzui::PropertySheet*>(d);
+    if (!sheet) p.out("! no sheet");
+    else if (!sheet->set_active_page(int(n))) p.out("! page " + step[1] + " refused");
+    return true;
+  }
+  if (step.size() < 2 || !dlgNumber(step[1], &id)) return false;
+  QWidget* c = kzui::find_control(d, int(id));
+  if (step[0] == "type" && step.size() >= 2) {
+    QLineEdit* edit = qobject_cast<QLineEdit*>(c);
+    if (auto* box = qobject_cast<QComboBox*>(c); box && box->isEditable()) edit = box->lineEdit();
+    if (!edit) return p.out("! no edit " + step[1]), true;
+    edit->setFocus();
+    edit->clear();
+    edit->insert(QString::fromStdString(dlgRest(step, 2)));
+    return true;
+  }
+  if (step[0] == "check" && step.size() <= 3) {
+    auto* b = qobject_cast<QAbstractButton*>(c);
+    if (!b || !b->isCheckable()) return p.out("! no check box " + step[1]), true;
+    const bool on = step.size() == 3 ? step[2] != "0" : true;
+    if (b->isChecked() != on) b->click();
+    return true;
+  }
+  if (step[0] == "pick" && step.size() == 3 && dlgNumber(step[2], &n)) {
+    auto* box = qobject_cast<QComboBox*>(c);
+    if (!box || n < 0 || n >= box->count()) return p.out("! no row " + step[2]), true;
+    box->setCurrentIndex(int(n));
+    emit box->activated(int(n));
+    return true;
+  }
+  return false;
+}
+
+void add_dbgdlg_verbs() {
+  Probe::add_verb("modeless", verb_modeless);
+  Probe::add_verb("debdialog", verb_debdialog);
+}
+
+}  // namespace ideprobe
