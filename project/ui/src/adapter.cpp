@@ -190,18 +190,7 @@ bool CKzFamilyAdapter::ConvertOldOptions(const std::string& old_file, std::vecto
 }
 
 void CKzFamilyAdapter::InitFamilyFlags(kzsettings::Profile& p) {
-  const uint32_t v = kzbld::GetAssemblerVersion(p.registry());
-  const int mode = kzbld::GetManagerMode(p, 16, -1);
-  if (mode != -1) {
-    extended_rora_ = mode != 0 ? 1 : 0;
-    return;
-  }
-  // Packed version << 16 | level << 8 | revision: V3.00 to V3.05 and V5 below
-  // level 4 lack the extended ROM/RAM switch.
-  if (v == 0 || (v >= 0x030000u && v <= 0x030500u) || (v >= 0x050000u && v < 0x050400u))
-    extended_rora_ = 0;
-  else
-    extended_rora_ = 1;
+  extended_rora_ = kzbld::XSetRoRaOptionFlag(p, p.registry());
 }
 
 CFamilyAdapter* CreateFamilyAdapter() { return new (std::nothrow) CKzFamilyAdapter(); }

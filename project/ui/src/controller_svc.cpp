@@ -1,5 +1,6 @@
 // The controller's settings values, chip information, internal areas,
 // project writers and environment entries.
+#include "kzbld/family.h"
 #include "kzbld/settings.h"
 #include "kzopt/paths.h"
 #include "kzprj/prjfile.h"
@@ -79,6 +80,21 @@ bool LoadConfigChipInfo(const std::string& csv, const std::string& chip, kzprj::
 
 void CommitConfigChipInfo(kzprj::CPrjConfig* c) {
   if (c) c->CommitWorkChipInfo();
+}
+
+bool ChangeConfigChip(kzprj::CPrjConfig* c, const std::string& chip) {
+  if (!c || chip.empty()) return false;
+  c->SetCpuName(chip);
+  kzbld::ResetChipSetting(c);
+  return true;
+}
+
+std::vector<std::string> OfferedChipListFiles() {
+  std::vector<std::string> out;
+  // The registered files as the manager window holds them now.
+  CManagerModule::instance().StoreChipListFiles();
+  if (kzbld::CManSetting* s = ManagerSettings()) kzbld::ListChipCsvFiles(*s, out);
+  return out;
 }
 
 namespace {

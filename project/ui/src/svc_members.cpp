@@ -228,15 +228,15 @@ PRJ_SVC int32_t YciManDLLSetDir(int32_t n, const char* text) {
   return c && text ? kzprj::SetConfigDir(c, n, Stored(text), 6) : 0;
 }
 
-// The kernel source comes from the outside configurator, which this suite
-// does not have: the "kernel" mark is set all the same.
+// The kernel source as the outside configurator names it; the "kernel" mark
+// is set whether it names one or not.
 PRJ_SVC void YciManDLLSetKernelSource() {
   CPrjProject* p = CP();
   CPrjConfig* c = CC();
   if (!p || !c || p->GetProjectType() != 4) return;
   intptr_t pos = kzprjmod::CallYciKcfGetFirstFilename(1);
   std::string buf(260, '\0');
-  if (pos && kzprjmod::CallYciKcfGetNextFilename(&pos, buf.data(), 260, 1) && buf[0]) {
+  if (kzprjmod::CallYciKcfGetNextFilename(1, &pos, buf.data(), 260) && buf[0]) {
     const std::string name = "%(CONFIGPATH)\\" + name_and_ext(buf.c_str());
     for (kzprj::ListPos lp = p->GetMemberListOfKind(8); lp;)
       if (CPrjFileItem* old = p->GetNextMemberOfKind(lp, 8)) {

@@ -112,6 +112,12 @@ int SaveAsFileNameOK(const std::string& path, int filter_index, int& convert) {
   return DecideFileNameOK(SaveAsFactsFor(path, filter_index), save_as_message, convert);
 }
 
+void AddMenuChoices(int32_t kind, std::vector<MenuChoice>& list) {
+  if (kind != 3 || !IsWorkspaceWithProjects()) return;
+  const std::string name = CManagerModule::instance().model().GetActiveProjectName();
+  list.push_back({ModuleText(8670, "ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙ") + " : " + name, &SaveActiveProjectAs});
+}
+
 int SaveActiveProjectAs() {
   kzprj::CPrjWorkspace* w = svc::Ws();
   CPrjProject* p = w ? w->GetActiveProject() : nullptr;

@@ -1,5 +1,7 @@
 // The module file's file chooser: kz_ui's file dialog, opened again after
-// each name the check refuses, as a dialog that stays open would.
+// each name the check refuses, as a dialog that stays open would; and the
+// event pump of a build.
+#include <QCoreApplication>
 #include <QString>
 
 #include "kzprjmod/services.h"
@@ -28,5 +30,7 @@ bool choose(const kzprjmod::FileChooserRequest& r, kzprjmod::FileChooserAnswer& 
 }
 
 [[maybe_unused]] const bool kChooserHooked = (kzprjmod::Seams().choose_file = &choose, true);
+// A build serves the window events before each member (Abort arrives so).
+[[maybe_unused]] const bool kPumpHooked = (kzprjmod::Seams().pump = [] { QCoreApplication::processEvents(); }, true);
 
 }  // namespace

@@ -288,10 +288,8 @@ bool ServiceVerb(const std::string& verb, const std::vector<std::string>& args, 
     ErrJumpListClear();
     const ErrJumpRecord j{"*** %f(%l) %h:", "mine", "ON"};
     ErrJumpListAdd(&j);
-    ClearEditorList();
     const EditorInfoRecord e1{0, "One", "/bin/one", "%(FILE)", ""}, e2{1, "Two", "/bin/two", "", "$DIR"};
-    AddEditorInfo(&e1);
-    AddEditorInfo(&e2);
+    ReplaceEditorList({e1, e2});
     ClearToolMenuList();
     ToolInfoRecord t{"  Tool  ", "/bin/true", "", "", "", 1, 0, 1};
     std::cout << "added " << AddToolMenuEntry(&t) << " disable " << t.Disable << "\n";

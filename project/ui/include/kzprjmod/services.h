@@ -23,6 +23,7 @@ class CPrjProject;
 }  // namespace kzprj
 namespace kzbld {
 class BuildEngine;
+struct CpuDebugInfo;
 class CManSetting;
 class StepTrust;
 }  // namespace kzbld
@@ -106,6 +107,8 @@ class Profile;
   X(YciManGetDebModePin, int32_t, ())                                                                \
   X(YciManDLLChecksupfile, int32_t, (const char*))                                                   \
   X(YciManDLLConvertsupfile, int32_t, (const char*))                                                 \
+  X(YciManDLLSelectDebsupfile, int32_t, (char*, int32_t))                                            \
+  X(YciManSetDebsupfile, int32_t, (const char*))                                                     \
   X(YciManOpenProject, int32_t, ())                                                                  \
   X(YciManCloseProject, int32_t, ())                                                                 \
   X(YciManSaveProject, int32_t, ())                                                                  \
@@ -158,6 +161,18 @@ struct ServiceSeams {
   // The trust of a project's Customize Build steps, given the profile
   // (unset: the engine's own rule).
   std::function<kzbld::StepTrust*(kzsettings::Profile&)> step_trust;
+  // Runs the pending window events (before each member of a build, so that
+  // Abort arrives); unset: nothing.
+  std::function<void()> pump;
+  // The setup-file choice (dialog 5261): the names, the preselected index
+  // in and the chosen one out; 1 OK, 0 Cancel (unset: cancelled).
+  std::function<int(const std::vector<std::string>& names, int& selected)> choose_setup;
+  // The setup wizard on a setup file of a configuration, given the CPU
+  // information read for its chip and the chip's item 50 (-1 without one):
+  // true when it wrote the file (unset: cancelled).
+  std::function<bool(kzprj::CPrjConfig* config, const std::string& setup_file, const kzbld::CpuDebugInfo& info,
+                     int frequency)>
+      setup_wizard;
 };
 ServiceSeams& Seams();
 
@@ -189,6 +204,15 @@ int DecideFileNameOK(const SaveAsFacts& facts, const SaveAsAsk& ask, int& conver
 SaveAsFacts SaveAsFactsFor(const std::string& chosen, int filter_index);
 // Saves the active project under a new name through the chooser: 1 saved.
 int SaveActiveProjectAs();
+// An entry the module adds to one of the host's file-kind lists: its text
+// and the function the host calls when the user picks it (nonzero: done).
+struct MenuChoice {
+  std::string text;
+  int (*pick)();
+};
+// AddMenuItem's entries for a kind of list (only 3, Save As, with a
+// workspace of projects open: "project file : NAME", SaveActiveProjectAs).
+void AddMenuChoices(int32_t kind, std::vector<MenuChoice>& list);
 
 // Data exchange of number and text fields through an edit control's text.
 // Values: the field's numbers (a list "a, b, c," or one value) in the
@@ -224,6 +248,9 @@ intptr_t GetFirstEditorPosition();
 int GetNextEditorInfo(intptr_t* position, EditorInfoRecord* record);
 void ClearEditorList();
 int AddEditorInfo(const EditorInfoRecord* record);
+// The editor dialog's OK: the list replaced by the records (the one marked
+// current becomes the current editor; none marked: the built-in editor).
+void ReplaceEditorList(const std::vector<EditorInfoRecord>& records);
 intptr_t GetFirstEnvVarPosition();
 int GetNextEnvVarInfo(intptr_t* position, char* name, int32_t name_size, char* value, int32_t value_size);
 }  // namespace kzprjmod

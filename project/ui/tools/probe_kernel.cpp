@@ -1,0 +1,99 @@
+// prjmodprobe's verbs over a project's creation, its setup files and its
+// chip, and the stand-ins of the setup chooser and the setup wizard.
+#include "probe_kernel.h"
+
+#include <iostream>
+
+#include "kzbld/cpuinfo.h"
+#include "kzprj/config.h"
+#include "kzprj/items.h"
+#include "kzprj/workspace.h"
+#include "kzprjmod/controller.h"
+#include "kzprjmod/module.h"
+#include "kzprjmod/services.h"
+#include "kzprjmod/supfiles.h"
+
+using namespace kzprjmod;
+
+namespace {
+
+kzprj::CPrjConfig* current() {
+  kzprj::CPrjWorkspace* w = CManagerModule::instance().model().GetWorkspace();
+  return w ? w->GetConfigAt() : nullptr;
+}
+
+}  // namespace
+
+void InstallKernelStandIns(const std::string& setup_answer, const std::string& wizard_answer) {
+  Seams().choose_setup = [setup_answer](const std::vector<std::string>& names, int& selected) {
+    std::cout << "setup-dialog";
+    for (const std::string& n : names) std::cout << " " << n;
+    std::cout << " selected " << selected << " answer " << setup_answer << "\n";
+    if (setup_answer == "cancel") return 0;
+    selected = std::stoi(setup_answer);
+    return 1;
+  };
+  Seams().setup_wizard = [wizard_answer](kzprj::CPrjConfig*, const std::string& file, const kzbld::CpuDebugInfo& info,
+                                         int frequency) {
+    std::cout << "wizard " << file << " debuggers " << info.debuggers.size() << " frequency " << frequency
+              << " answer " << wizard_answer << "\n";
+    return wizard_answer == "ok";
+  };
+}
+
+bool KernelVerb(const std::string& verb, const std::vector<std::string>& args, std::string& error,
+                const std::function<void()>& start) {
+  auto need = [&](size_t lo, size_t hi) {
+    if (args.size() < lo || args.size() > hi) error = "wrong arguments for " + verb;
+    return error.empty();
+  };
+  CManagerModule& m = CManagerModule::instance();
+  if (verb == "new-project") {
+    // new-project DIR NAME CPU CSV TYPE: a workspace of that name made
+    // first when none is open, then the project in it.
+    start();
+    if (!need(5, 5)) return true;
+    if (!m.model().GetWorkspace() && !m.model().CreateWorkspace(args[0], args[1]))
+      return error = "no workspace made", true;
+    std::cout << "result "
+              << m.model().NewProjectInWorkspace(0, args[0], args[1], args[2], args[3], std::stoi(args[4]), 1) << "\n";
+  } else if (verb == "supfiles") {
+    start();
+    std::vector<kzprj::CPrjFileItem*> list;
+    GetSupfileList(list, nullptr);
+    kzprj::CPrjConfig* c = current();
+    for (kzprj::CPrjFileItem* e : list)
+      std::cout << "sup " << e->GetItemFileName() << (c && e == c->GetCurrentSupfile() ? " current" : "") << "\n";
+    std::string path = "none";
+    GetCurrentSupfilePath(path, nullptr);
+    std::cout << "current " << path << "\n";
+  } else if (verb == "sup-add") {
+    start();
+    if (need(1, 1)) std::cout << "result " << (ConfigAddSupfile(args[0], nullptr) ? 1 : 0) << "\n";
+  } else if (verb == "sup-set") {
+    start();
+    SetSupfiles(args, nullptr);
+  } else if (verb == "sup-current") {
+    start();
+    if (need(1, 1)) SetCurrentSupfileByName(args[0], nullptr);
+  } else if (verb == "sup-clear") {
+    start();
+    ClearSupfiles(nullptr);
+  } else if (verb == "chip-change") {
+    // The MCU page's change of chip, then what the configuration holds.
+    start();
+    if (!need(1, 1)) return true;
+    kzprj::CPrjConfig* c = current();
+    std::cout << "result " << ChangeConfigChip(c, args[0]) << "\n";
+    if (c)
+      std::cout << "cpu " << c->GetCpuName() << " runinfo \"" << c->GetCpuRunInfo() << "\" bus " << c->GetBusMode()
+                << " pin " << c->GetModePin() << " width " << c->GetBusWidth() << " items "
+                << c->GetChipInfoList().size() << "\n";
+  } else if (verb == "csv-offered") {
+    start();
+    for (const std::string& f : OfferedChipListFiles()) std::cout << "csv " << f << "\n";
+  } else {
+    return false;
+  }
+  return true;
+}
