@@ -55,8 +55,8 @@ bool KernelVerb(const std::string& verb, const std::vector<std::string>& args, s
     if (!need(5, 5)) return true;
     if (!m.model().GetWorkspace() && !m.model().CreateWorkspace(args[0], args[1]))
       return error = "no workspace made", true;
-    std::cout << "result "
-              << m.model().NewProjectInWorkspace(0, args[0], args[1], args[2], args[3], std::stoi(args[4]), 1) << "\n";
+    const int made = m.model().NewProjectInWorkspace(0, args[0], args[1], args[2], args[3], std::stoi(args[4]), 1);
+    std::cout << "result " << made << "\n";
   } else if (verb == "supfiles") {
     start();
     std::vector<kzprj::CPrjFileItem*> list;
