@@ -67,9 +67,10 @@ void show_arg(std::ostream& o, T* p) { o << (p ? " ptr" : " null"); }
 template <class T>
 void show_arg(std::ostream& o, T v) { o << " " << static_cast<long long>(v); }
 
-// kcf NAME TEXT...: the texts one call of the configurator's NAME writes
-// into its text buffers (each followed by its size), in turn; the last
-// answer stays. No texts: the call delivers nothing and answers 0.
+// kcf|deb NAME TEXT...: the texts one call of the configurator's or the
+// debugger's NAME writes into its text buffers (each followed by its
+// size; a last one without a size takes 260), in turn; the last answer
+// stays. No texts: the call delivers nothing and answers 0.
 std::map<std::string, std::deque<std::vector<std::string>>> g_kcf_texts;
 
 // -1 when nothing is queued; else 0 (nothing delivered) or 1.
@@ -95,6 +96,7 @@ int fill_buffers(const char* name, A... a) {
   };
   (one(a), ...);
   (void)one;
+  if (pending && k < texts.size()) std::snprintf(pending, 260, "%s", texts[k].c_str());
   return 1;
 }
 
@@ -151,7 +153,7 @@ struct StandIn<Tag, R(A...)> {
       std::cout << l << "\n";
     }
     int filled = -1;
-    if (!std::strcmp(Tag::prefix, "kcf")) filled = fill_buffers(Tag::text, a...);
+    if (!std::strcmp(Tag::prefix, "kcf") || !std::strcmp(Tag::prefix, "deb")) filled = fill_buffers(Tag::text, a...);
     if constexpr (std::is_same_v<R, void>) {
       (void)filled;
       return;
@@ -607,7 +609,7 @@ int main(int argc, char** argv) {
         if (n < 0 || static_cast<size_t>(n) >= g_last_list.size()) error = "no list entry " + args[0];
         else std::cout << "result " << g_last_list[static_cast<size_t>(n)].pick() << "\n";
       }
-    } else if (verb == "kcf") {
+    } else if (verb == "kcf" || verb == "deb") {
       if (need(1, 99)) g_kcf_texts[args[0]].push_back(std::vector<std::string>(args.begin() + 1, args.end()));
     } else if (verb == "set") {
       long long v = 0;
