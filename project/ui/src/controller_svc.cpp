@@ -84,6 +84,9 @@ void CommitConfigChipInfo(kzprj::CPrjConfig* c) {
 
 bool ChangeConfigChip(kzprj::CPrjConfig* c, const std::string& chip) {
   if (!c || chip.empty()) return false;
+  // Only a chip the configuration's chip list has.
+  kzprj::ChipInfoList probe;
+  if (!kzprj::CPrjConfig::LoadChipInfo(probe, c->GetCsvFile(1), chip) || probe.empty()) return false;
   c->SetCpuName(chip);
   kzbld::ResetChipSetting(c);
   return true;

@@ -607,7 +607,10 @@ int main(int argc, char** argv) {
       long long n = 0;
       if (need(1, 1) && number(args[0], n)) {
         if (n < 0 || static_cast<size_t>(n) >= g_last_list.size()) error = "no list entry " + args[0];
-        else std::cout << "result " << g_last_list[static_cast<size_t>(n)].pick() << "\n";
+        else {
+          const int r = g_last_list[static_cast<size_t>(n)].pick();
+          std::cout << "result " << r << "\n";
+        }
       }
     } else if (verb == "kcf" || verb == "deb") {
       if (need(1, 99)) g_kcf_texts[args[0]].push_back(std::vector<std::string>(args.begin() + 1, args.end()));

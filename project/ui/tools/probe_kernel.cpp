@@ -87,8 +87,8 @@ bool KernelVerb(const std::string& verb, const std::vector<std::string>& args, s
     std::cout << "result " << ChangeConfigChip(c, args[0]) << "\n";
     if (c)
       std::cout << "cpu " << c->GetCpuName() << " runinfo \"" << c->GetCpuRunInfo() << "\" bus " << c->GetBusMode()
-                << " pin " << c->GetModePin() << " width " << c->GetBusWidth() << " items "
-                << c->GetChipInfoList().size() << "\n";
+                << " pin " << c->GetModePin() << " width " << c->GetBusWidth() << " item2 \""
+                << (c->GetChipInfoList().size() > 2 ? c->GetChipInfoList()[2].text : std::string()) << "\"\n";
   } else if (verb == "csv-offered") {
     start();
     for (const std::string& f : OfferedChipListFiles()) std::cout << "csv " << f << "\n";

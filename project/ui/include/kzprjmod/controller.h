@@ -82,8 +82,9 @@ bool IsRangeInRamArea(uint32_t low, uint32_t high, kzprj::CPrjConfig* config);
 
 // A change of chip from the MCU pages: the CPU name set, then the chip
 // reset of the build engine (chip information reloaded, run information
-// the family's default, bus mode, mode pin and bus width 0). False for an
-// empty name or no configuration.
+// the family's default, bus mode, mode pin and bus width 0). False, and
+// nothing changed, without a configuration or for a chip its chip list
+// does not have.
 bool ChangeConfigChip(kzprj::CPrjConfig* config, const std::string& chip);
 // The chip-list files the new-project page offers (the build engine's
 // check reports a refused one); its default is the first ("" for none).
