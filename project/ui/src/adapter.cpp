@@ -8,6 +8,11 @@
 #include <new>
 
 #include "kzbld/settings.h"
+#include "kzprj/workspace.h"
+#include "kzprjmod/controller.h"
+#include "kzprjmod/module.h"
+#include "kzprjmod/services.h"
+#include "kzprjmod/strings.h"
 #include "kzprj/kinds.h"
 #include "kzsettings/profile.h"
 
@@ -191,6 +196,51 @@ bool CKzFamilyAdapter::ConvertOldOptions(const std::string& old_file, std::vecto
 
 void CKzFamilyAdapter::InitFamilyFlags(kzsettings::Profile& p) {
   extended_rora_ = kzbld::XSetRoRaOptionFlag(p, p.registry());
+}
+
+const uint32_t* CKzFamilyAdapter::GetNumberList() const {
+  static const uint32_t numbers[] = {0, 1, 2};
+  return numbers;
+}
+
+void CKzFamilyAdapter::WriteDefaultEnvironment(kzsettings::Profile& p) { kzbld::WriteDefaultEnvironment(p); }
+
+int CFamilyAdapter::RunMemberFileDialog(void* parent) {
+  if (!Seams().choose_file) return 0;
+  FileChooserRequest r;
+  r.open = true;
+  r.multi = true;
+  r.filter = ModuleText(8577, "ｿｰｽﾌｧｲﾙ(*.cpp;*.cc;*.cxx;*.c;*.asm)|*.cpp;*.cc;*.cxx;*.c;*.asm|すべて(*.*)|*.*||");
+  r.folder = GetCommonDlgDir(5);
+  r.parent = parent;
+  FileChooserAnswer a;
+  if (!Seams().choose_file(r, a, nullptr)) return 0;
+  if (a.paths.empty() && !a.path.empty()) a.paths.push_back(a.path);
+  kzprj::CPrjWorkspace* w = CManagerModule::instance().model().GetWorkspace();
+  AddSelectedFiles(a.paths, 0, w ? w->GetActiveProject() : nullptr);
+  return 0;
+}
+
+int CFamilyAdapter::RunSettingDialog() {
+  if (Seams().setting_dialog) Seams().setting_dialog();
+  return 0;
+}
+
+int CKzFamilyAdapter::RunSettingTargetDialog() {
+  return Seams().setting_target_dialog ? Seams().setting_target_dialog() : 2;
+}
+
+int CKzFamilyAdapter::RunToolOptionDialog() {
+  (void)ModuleText(8367, "名前を付けて保存");
+  return 0;
+}
+
+int CKzFamilyAdapter::RunChipSetupSheet(void* parent) {
+  return Seams().chip_setup_sheet ? Seams().chip_setup_sheet(parent) : 2;
+}
+
+void* CKzFamilyAdapter::CreateToolOptionSheet() {
+  return Seams().tool_option_sheet ? Seams().tool_option_sheet() : nullptr;
 }
 
 CFamilyAdapter* CreateFamilyAdapter() { return new (std::nothrow) CKzFamilyAdapter(); }

@@ -302,6 +302,7 @@ int32_t CManagerModule::GetAboutMsgCount() {
     about_.push_back(std::string(" - ") + (known ? version : std::string(t.name)));
     about_.push_back("   File Path  : " + path);
   }
+  if (adapter_) adapter_->AddAboutMessages(about_);
   return static_cast<int32_t>(about_.size());
 }
 
@@ -315,6 +316,7 @@ int32_t CManagerModule::GetAboutHideMsgCount() {
   about_.clear();
   about_.push_back("Language Tools");
   for (const auto& t : kTools) about_.push_back(t.label + GetToolExecutablePath(t.tool, t.kind));
+  if (adapter_) adapter_->AddHiddenAboutMessages(about_);
   return static_cast<int32_t>(about_.size());
 }
 

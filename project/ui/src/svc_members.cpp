@@ -1,11 +1,13 @@
 // Members, configuration membership and workspace membership without a
 // dialog: the controller's window-free add and remove, and the exports.
+#include <fstream>
 #include <memory>
 
 #include "kzopt/lnk.h"
 #include "kzopt/paths.h"
 #include "kzprj/kinds.h"
 #include "kzprj/message.h"
+#include "kzprjmod/controller.h"
 #include "svc_common.h"
 
 namespace kzprjmod {
@@ -114,6 +116,27 @@ std::string name_and_ext(const std::string& path) {
 }
 
 }  // namespace
+
+int AddMemberList(const std::vector<std::pair<std::string, int>>& files, CPrjProject* p, int flags) {
+  if (!p) return 0;
+  int result = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const auto& [name, kind] = files[i];
+    if (CPrjFileItem* m = ControllerAddMember(p, name, 0, kind)) {
+      if (is_link_input(m->GetFileKind())) result |= 2;
+      continue;
+    }
+    if (i + 1 == files.size()) {
+      result |= 4;
+    } else if (kind != kzprj::kKindFolder &&
+               kzprj::ManMessageBox(kzprj::msg::kContinueAdding, "", "", 0, kzprj::kMbYesNo) == kzprj::kIdNo) {
+      result |= 1;
+      break;
+    }
+  }
+  if (result & 2) link_inputs_changed(p, flags);
+  return result;
+}
 
 int32_t AddMemberPRJ(intptr_t project, const char* path, int32_t silent, int32_t kind) {
   if (Running() || !Ws() || !path) return 0;
@@ -263,3 +286,35 @@ PRJ_SVC int32_t YciManDLLVqaGetSubNextFilename(int32_t, int32_t, int32_t, int32_
 PRJ_SVC int32_t YciManDLLVqaGetSubPrjConstName(int32_t, int32_t, int32_t, int32_t) { return 0; }
 PRJ_SVC int32_t YciManDLLVqaGetPrjConst(int32_t, int32_t, int32_t, int32_t) { return 0; }
 PRJ_SVC int32_t YciManDLLVqaGetConstructDir(int32_t, int32_t, int32_t, int32_t) { return 0; }
+
+namespace kzprjmod {
+
+int AddSelectedFiles(const std::vector<std::string>& paths, int kind, kzprj::CPrjProject* p) {
+  std::vector<std::pair<std::string, int>> list;
+  for (const std::string& path : paths) {
+    if (path.empty()) continue;
+    const std::string stored = svc::Stored(path);
+    if (!std::ifstream(path).good()) {
+      const int a = svc::ModuleMessage(8106, "E4242W: ﾌｧｲﾙが見つかりません。ﾒﾝﾊﾞとして登録しますか?", "\r" + stored,
+                                       kzprj::kMbYesNoCancel | kzprj::kIconExclamation);
+      if (a == kzprj::kIdCancel) return 0;
+      if (a == kzprj::kIdNo) continue;
+      if (!std::ofstream(path, std::ios::app).good()) {
+        if (svc::ModuleMessage(8053, "E4134W: ﾌｧｲﾙを作成できません。", "\r" + stored,
+                               kzprj::kMbOkCancel | kzprj::kIconExclamation) == kzprj::kIdCancel)
+          return 0;
+        continue;
+      }
+    }
+    if (list.empty()) SetCommonDlgDir(5, path.substr(0, path.find_last_of('/') + 1));
+    list.emplace_back(stored, kind);
+    if (list.size() == 1000) {
+      kzprj::ManMessageBox(kzprj::msg::kTooManyFiles, "", "", 0, kzprj::kMbOk);
+      return 0;
+    }
+  }
+  if (list.empty() || !p) return 0;
+  return svc::AddMemberList(list, p, 6);
+}
+
+}  // namespace kzprjmod

@@ -113,7 +113,8 @@ int SaveAsFileNameOK(const std::string& path, int filter_index, int& convert) {
 }
 
 void AddMenuChoices(int32_t kind, std::vector<MenuChoice>& list) {
-  if (kind != 3 || !IsWorkspaceWithProjects()) return;
+  CFamilyAdapter* a = CManagerModule::instance().adapter();
+  if (kind != 3 || !a || !a->HasFeature(1) || !IsWorkspaceWithProjects()) return;
   const std::string name = CManagerModule::instance().model().GetActiveProjectName();
   list.push_back({ModuleText(8670, "ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙ") + " : " + name, &SaveActiveProjectAs});
 }

@@ -8,6 +8,7 @@
 #include "kzprj/config.h"
 #include "kzprj/items.h"
 #include "kzprj/workspace.h"
+#include "kzprjmod/adapter.h"
 #include "kzprjmod/controller.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/services.h"
@@ -89,6 +90,25 @@ bool KernelVerb(const std::string& verb, const std::vector<std::string>& args, s
       std::cout << "cpu " << c->GetCpuName() << " runinfo \"" << c->GetCpuRunInfo() << "\" bus " << c->GetBusMode()
                 << " pin " << c->GetModePin() << " width " << c->GetBusWidth() << " item2 \""
                 << (c->GetChipInfoList().size() > 2 ? c->GetChipInfoList()[2].text : std::string()) << "\"\n";
+  } else if (verb == "member-dialog") {
+    // The family adapter's add-members dialog (-answer open=PATH;PATH...).
+    start();
+    const int r = m.adapter()->RunMemberFileDialog(nullptr);
+    std::cout << "result " << r << "\n";
+  } else if (verb == "adapter-ops") {
+    // The family adapter's operations beyond its constants.
+    start();
+    CFamilyAdapter* a = m.adapter();
+    const uint32_t* n = a->GetNumberList();
+    std::cout << "numbers " << n[0] << " " << n[1] << " " << n[2] << "\n";
+    std::cout << "abi " << a->GetAbiCount() << " " << a->GetAbiNameId(0) << "\n";
+    std::cout << "setting-target " << a->RunSettingTargetDialog() << " tool-option " << a->RunToolOptionDialog()
+              << " setting " << a->RunSettingDialog() << " chip-sheet " << a->RunChipSetupSheet(nullptr)
+              << " option-sheet " << (a->CreateToolOptionSheet() ? "made" : "none") << "\n";
+    std::cout << "feature 1 " << a->HasFeature(1) << " 2 " << a->HasFeature(2) << " 3 " << a->HasFeature(3) << "\n";
+  } else if (verb == "default-env") {
+    start();
+    if (m.profile()) m.adapter()->WriteDefaultEnvironment(*m.profile());
   } else if (verb == "csv-offered") {
     start();
     for (const std::string& f : OfferedChipListFiles()) std::cout << "csv " << f << "\n";

@@ -123,6 +123,12 @@ void InstallServiceStandIns(const std::function<void(std::string)>& run_line, co
     const std::string answer = r.open ? open_answer : saveas;
     if (answer.empty()) return false;
     a.path = answer.substr(0, answer.find(','));
+    // Several files: the paths separated by ";".
+    if (r.multi) {
+      std::istringstream list(a.path);
+      for (std::string one; std::getline(list, one, ';');) a.paths.push_back(one);
+      a.path = a.paths.empty() ? std::string() : a.paths.front();
+    }
     a.filter_index = answer.find(',') == std::string::npos ? 1 : std::atoi(answer.c_str() + answer.find(',') + 1);
     if (refused && refused(a)) {
       std::cout << "refused\n";

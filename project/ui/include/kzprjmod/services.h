@@ -129,12 +129,15 @@ namespace kzprjmod {
 // extension and the option flags.
 struct FileChooserRequest {
   bool open = true;
+  bool multi = false;  // several files may be chosen
+  void* parent = nullptr;  // the window it belongs to (none: the host's)
   std::string title, filter, folder, name, default_ext;
   uint32_t flags = 0;
 };
 struct FileChooserAnswer {
   std::string path;      // native full path
   int filter_index = 1;  // from 1
+  std::vector<std::string> paths;  // every file chosen (multi), native
 };
 // Asked when the user confirms a name: true keeps the chooser open.
 using FileNameRefusal = std::function<bool(const FileChooserAnswer&)>;
@@ -173,6 +176,14 @@ struct ServiceSeams {
   std::function<bool(kzprj::CPrjConfig* config, const std::string& setup_file, const kzbld::CpuDebugInfo& info,
                      int frequency)>
       setup_wizard;
+  // The family adapter's dialogs and sheets: the settings-target tree
+  // dialog and the chip setup sheet (their results), the workspace
+  // settings dialog 5295 and the family's tool option sheet (made, not
+  // shown). Unset: not there (Cancel, none).
+  std::function<int()> setting_target_dialog;
+  std::function<void()> setting_dialog;
+  std::function<int(void* parent)> chip_setup_sheet;
+  std::function<void*()> tool_option_sheet;
 };
 ServiceSeams& Seams();
 
@@ -221,6 +232,13 @@ void AddMenuChoices(int32_t kind, std::vector<MenuChoice>& list);
 bool DdxLoadValues(const std::string& text, int radix, bool list, bool ranged, uint32_t min, uint32_t max,
                    std::vector<uint32_t>& out);
 std::string DdxSaveValues(const std::vector<uint32_t>& values, int radix, bool list);
+
+// The add-members dialog's OK: the chosen native paths checked in turn (a
+// missing one asked for, E4242W, and created empty on Yes; Cancel adds
+// nothing), the first one's folder remembered (dialog kind 5), at most 999
+// at once (E4243W), then added to the project with the kind (0: from the
+// name): AddMemberList's result bits, 0 when nothing was added.
+int AddSelectedFiles(const std::vector<std::string>& paths, int kind, kzprj::CPrjProject* project);
 
 // The ROM and RAM areas of the chip of a configuration.
 int GetInternalAreaCount(bool rom, kzprj::CPrjConfig* config);
