@@ -4,6 +4,11 @@
 
 #include <iostream>
 
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
+
 #include "kzbld/cpuinfo.h"
 #include "kzprj/config.h"
 #include "kzprj/items.h"
@@ -12,6 +17,8 @@
 #include "kzprjmod/controller.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/services.h"
+#include "kzprjmod/setup_dialog.h"
+#include "kzui/dialog.h"
 #include "kzprjmod/supfiles.h"
 
 using namespace kzprjmod;
@@ -109,6 +116,30 @@ bool KernelVerb(const std::string& verb, const std::vector<std::string>& args, s
   } else if (verb == "default-env") {
     start();
     if (m.profile()) m.adapter()->WriteDefaultEnvironment(*m.profile());
+  } else if (verb == "setup-dialog") {
+    // setup-dialog N|cancel [SHOT]: the setup choice through dialog 5261
+    // itself, its entries shown, saved as a picture when asked, entry N
+    // taken with OK (or Cancel).
+    if (!need(1, 2)) return true;
+    static int argc = 1;
+    static char name[] = "prjmodprobe";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+    const std::string pick = args[0], shot = args.size() > 1 ? args[1] : "";
+    Seams().choose_setup = [pick, shot](const std::vector<std::string>& names, int& selected) {
+      kzui::push_modal_hook([pick, shot](QDialog* d) {
+        auto* list = kzui::find_control_as<QListWidget>(d, kSetupNameList);
+        std::cout << "dialog " << kzui::control_id(d) << " \"" << d->windowTitle().toStdString() << "\"\n";
+        for (int r = 0; list && r < list->count(); ++r)
+          std::cout << "entry " << r << " " << list->item(r)->text().toStdString()
+                    << (r == list->currentRow() ? " selected" : "") << "\n";
+        if (!shot.empty() && !d->grab().save(QString::fromStdString(shot))) std::cout << "! cannot write " << shot << "\n";
+        if (pick == "cancel" || !list) return d->done(kzui::kIdCancel);
+        list->setCurrentRow(std::stoi(pick));
+        if (auto* b = kzui::find_control_as<QPushButton>(d, kzui::kIdOk)) b->click();
+      });
+      return ChooseSetupInDialog(names, selected);
+    };
   } else if (verb == "csv-offered") {
     start();
     for (const std::string& f : OfferedChipListFiles()) std::cout << "csv " << f << "\n";
