@@ -23,12 +23,12 @@ constexpr int32_t kKcfName = 260;      // the configurator's name buffers
 constexpr int32_t kKcfCommand = 32768;  // its command-line buffers
 constexpr int32_t kKcfProgress = 256;   // its progress-text buffer
 
-std::string native_or_as_is(const std::string& path) {
+std::string kcf_native_or_as_is(const std::string& path) {
   const std::string n = kzsys::to_native(path);
   return n.empty() ? path : n;
 }
 
-std::string text_of(const std::vector<char>& buf) { return std::string(buf.data()); }
+std::string kcf_text_of(const std::vector<char>& buf) { return std::string(buf.data()); }
 
 // The model's calls of the configurator: its configuration file, the
 // selection of one, the reset, the generated files and the kernel headers
@@ -38,11 +38,11 @@ class ModuleKerniva : public kzprj::KernivaConfigurator {
   int GetConfigFile(std::string& out) override {
     std::vector<char> buf(kKcfName, '\0');
     const int32_t r = CallYciKcfGetConfigFile(buf.data(), kKcfName);
-    out = r ? text_of(buf) : std::string();
+    out = r ? kcf_text_of(buf) : std::string();
     return r;
   }
   int SetSelectConfigFile(const std::string& path) override {
-    return CallYciKcfSetSelectConfigFile(native_or_as_is(path).c_str());
+    return CallYciKcfSetSelectConfigFile(kcf_native_or_as_is(path).c_str());
   }
   int InitConfigObject() override {
     CallYciKcfInitCMObject();
@@ -53,7 +53,7 @@ class ModuleKerniva : public kzprj::KernivaConfigurator {
     if (index == 0) generated_ = CallYciKcfGetFirstFilename(1);
     std::vector<char> buf(kKcfName, '\0');
     if (!CallYciKcfGetNextFilename(1, &generated_, buf.data(), kKcfName) || !buf[0]) return 0;
-    out = text_of(buf);
+    out = kcf_text_of(buf);
     return 1;
   }
   int GetKernelHeaderFile(int index, const std::string& name, std::string& out) override {
@@ -61,7 +61,7 @@ class ModuleKerniva : public kzprj::KernivaConfigurator {
     if (index == 0) header_ = CallYciKcfGetFirstKernelHeaderFilename();
     std::vector<char> buf(kKcfName, '\0');
     if (!CallYciKcfGetNextKernelHeaderFilename(&header_, buf.data(), kKcfName, name.c_str()) || !buf[0]) return 0;
-    out = text_of(buf);
+    out = kcf_text_of(buf);
     return 1;
   }
 
@@ -96,7 +96,7 @@ class ModuleKernelConfigurator : public kzbld::KernelConfigurator {
     std::vector<char> progress = std::vector<char>(kKcfProgress, '\0');
     void take(std::string& c, std::string& s, std::string& p) {
       command.back() = shown.back() = progress.back() = '\0';
-      c = text_of(command), s = text_of(shown), p = text_of(progress);
+      c = kcf_text_of(command), s = kcf_text_of(shown), p = kcf_text_of(progress);
     }
   };
 };

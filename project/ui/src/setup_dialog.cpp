@@ -15,9 +15,9 @@ namespace kzprjmod {
 
 namespace {
 
-bool japanese() { return CManagerModule::instance().language() == 17; }
+bool setup_japanese() { return CManagerModule::instance().language() == 17; }
 
-QString shown(const std::string& sjis) {
+QString setup_shown(const std::string& sjis) {
   std::string u;
   return QString::fromStdString(kzsys::sjis_to_utf8(sjis, u) ? u : sjis);
 }
@@ -31,15 +31,15 @@ class CSetupSelectDialog : public kzui::Dialog {
  protected:
   void build() override {
     kzui::set_control_id(this, 5261);
-    setWindowTitle(QString::fromUtf8(japanese() ? "ｾｯﾄｱｯﾌﾟの選択" : "Select Setup"));
-    auto* label = new QLabel(QString::fromUtf8(japanese() ? "ｾｯﾄｱｯﾌﾟ名(&N):" : "Setup &name:"), this);
+    setWindowTitle(QString::fromUtf8(setup_japanese() ? "ｾｯﾄｱｯﾌﾟの選択" : "Select Setup"));
+    auto* label = new QLabel(QString::fromUtf8(setup_japanese() ? "ｾｯﾄｱｯﾌﾟ名(&N):" : "Setup &name:"), this);
     list_ = new QListWidget(this);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     kzui::set_control_id(list_, kSetupNameList);
     label->setBuddy(list_);
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     ok_button()->setText(QString::fromUtf8("OK"));
-    cancel_button()->setText(QString::fromUtf8(japanese() ? "ｷｬﾝｾﾙ" : "Cancel"));
+    cancel_button()->setText(QString::fromUtf8(setup_japanese() ? "ｷｬﾝｾﾙ" : "Cancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ok_button());
@@ -52,7 +52,7 @@ class CSetupSelectDialog : public kzui::Dialog {
   }
 
   bool on_init_dialog() override {
-    for (const std::string& n : names_) list_->addItem(shown(n));
+    for (const std::string& n : names_) list_->addItem(setup_shown(n));
     if (selected_ >= 0 && selected_ < list_->count()) list_->setCurrentRow(selected_);
     return kzui::Dialog::on_init_dialog();
   }

@@ -274,3 +274,13 @@ PRJ_SVC void YciManBatchBuild() {}
 
 // Kind 1 lists the project window's tree, which is not here: nothing.
 PRJ_SVC int32_t YciManHideFunction(int32_t, int32_t) { return 0; }
+
+// The workspace settings dialog of the family adapter; I0003W without a
+// workspace.
+PRJ_SVC void YciManSetStdInfo() {
+  if (!Ws()) {
+    kzprjmod::svc::ModuleMessage(8302, "I0003W: ﾜｰｸｽﾍﾟｰｽが開かれていません。", "", kzprj::kMbOk | kzprj::kIconInformation);
+    return;
+  }
+  if (kzprjmod::CFamilyAdapter* a = M().adapter()) a->RunSettingDialog();
+}

@@ -1,11 +1,12 @@
 // The module file's file chooser: kz_ui's file dialog, opened again after
 // each name the check refuses, as a dialog that stays open would; the setup
-// selection dialog; and the event pump of a build.
+// selection and workspace settings dialogs; and the event pump of a build.
 #include <QCoreApplication>
 #include <QString>
 
 #include "kzprjmod/services.h"
 #include "kzprjmod/setup_dialog.h"
+#include "kzprjmod/wsp_dialog.h"
 #include "kzui/services.h"
 
 namespace {
@@ -39,6 +40,9 @@ bool choose(const kzprjmod::FileChooserRequest& r, kzprjmod::FileChooserAnswer& 
     (kzprjmod::Seams().choose_setup = [](const std::vector<std::string>& names,
                                          int& selected) { return kzprjmod::ChooseSetupInDialog(names, selected); },
      true);
+// The family adapter's workspace settings dialog is dialog 5295.
+[[maybe_unused]] const bool kSettingHooked =
+    (kzprjmod::Seams().setting_dialog = [] { kzprjmod::RunWorkspaceSettingDialog(); }, true);
 // A build serves the window events before each member (Abort arrives so).
 [[maybe_unused]] const bool kPumpHooked = (kzprjmod::Seams().pump = [] { QCoreApplication::processEvents(); }, true);
 

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
 
 #include "kzbld/cpuinfo.h"
 #include "kzprj/config.h"
@@ -18,6 +20,7 @@
 #include "kzprjmod/module.h"
 #include "kzprjmod/services.h"
 #include "kzprjmod/setup_dialog.h"
+#include "kzprjmod/wsp_dialog.h"
 #include "kzui/dialog.h"
 #include "kzprjmod/supfiles.h"
 
@@ -25,7 +28,7 @@ using namespace kzprjmod;
 
 namespace {
 
-kzprj::CPrjConfig* current() {
+kzprj::CPrjConfig* kernel_current_config() {
   kzprj::CPrjWorkspace* w = CManagerModule::instance().model().GetWorkspace();
   return w ? w->GetConfigAt() : nullptr;
 }
@@ -69,7 +72,7 @@ bool KernelVerb(const std::string& verb, const std::vector<std::string>& args, s
     start();
     std::vector<kzprj::CPrjFileItem*> list;
     GetSupfileList(list, nullptr);
-    kzprj::CPrjConfig* c = current();
+    kzprj::CPrjConfig* c = kernel_current_config();
     for (kzprj::CPrjFileItem* e : list)
       std::cout << "sup " << e->GetItemFileName() << (c && e == c->GetCurrentSupfile() ? " current" : "") << "\n";
     std::string path = "none";
@@ -91,7 +94,7 @@ bool KernelVerb(const std::string& verb, const std::vector<std::string>& args, s
     // The MCU page's change of chip, then what the configuration holds.
     start();
     if (!need(1, 1)) return true;
-    kzprj::CPrjConfig* c = current();
+    kzprj::CPrjConfig* c = kernel_current_config();
     std::cout << "result " << ChangeConfigChip(c, args[0]) << "\n";
     if (c)
       std::cout << "cpu " << c->GetCpuName() << " runinfo \"" << c->GetCpuRunInfo() << "\" bus " << c->GetBusMode()
@@ -139,6 +142,43 @@ bool KernelVerb(const std::string& verb, const std::vector<std::string>& args, s
         if (auto* b = kzui::find_control_as<QPushButton>(d, kzui::kIdOk)) b->click();
       });
       return ChooseSetupInDialog(names, selected);
+    };
+  } else if (verb == "wsp-dialog") {
+    // wsp-dialog STEP...: the next workspace settings dialog through dialog
+    // 5295 itself: "shot FILE", "click ID" (a radio item), "ok", "cancel";
+    // the items are shown first.
+    static int argc = 1;
+    static char name[] = "prjmodprobe";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+    const std::vector<std::string> steps = args;
+    Seams().setting_dialog = [steps] {
+      kzui::push_modal_hook([steps](QDialog* d) {
+        std::cout << "dialog " << kzui::control_id(d) << " \"" << d->windowTitle().toStdString() << "\"\n";
+        if (auto* tree = kzui::find_control_as<QTreeWidget>(d, kWspSettingTree))
+          for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+            QTreeWidgetItem* group = tree->topLevelItem(g);
+            std::cout << "group " << group->text(0).toStdString() << "\n";
+            for (int i = 0; i < group->childCount(); ++i)
+              if (auto* r = qobject_cast<QRadioButton*>(tree->itemWidget(group->child(i), 0)))
+                std::cout << "  " << kzui::control_id(r) << " " << r->text().toStdString() << (r->isChecked() ? " on" : "")
+                          << "\n";
+          }
+        for (size_t i = 0; i < steps.size(); ++i) {
+          if (steps[i] == "shot" && i + 1 < steps.size()) {
+            if (!d->grab().save(QString::fromStdString(steps[++i]))) std::cout << "! cannot write " << steps[i] << "\n";
+          } else if (steps[i] == "click" && i + 1 < steps.size()) {
+            if (auto* b = qobject_cast<QAbstractButton*>(kzui::find_control(d, std::stoi(steps[++i])))) b->click();
+          } else if (steps[i] == "ok") {
+            if (auto* b = kzui::find_control_as<QPushButton>(d, kzui::kIdOk)) b->click();
+            return;
+          } else {
+            break;
+          }
+        }
+        d->done(kzui::kIdCancel);
+      });
+      RunWorkspaceSettingDialog();
     };
   } else if (verb == "csv-offered") {
     start();
