@@ -6,6 +6,7 @@
 #include "kzprj/prjfile.h"
 #include "kzprjmod/chiplist.h"
 #include "kzprjmod/controller.h"
+#include "kzprjmod/wrap.h"
 #include "svc_common.h"
 
 namespace kzprjmod {
@@ -90,6 +91,18 @@ bool ChangeConfigChip(kzprj::CPrjConfig* c, const std::string& chip) {
   c->SetCpuName(chip);
   kzbld::ResetChipSetting(c);
   return true;
+}
+
+int OpenKernelConfigFile(kzprj::CPrjFileItem* member) {
+  kzprj::CPrjWorkspace* w = svc::Ws();
+  kzprj::CPrjProject* active = w ? w->GetActiveProject() : nullptr;
+  if (!member || !active || active->FindMemberByPath(member->GetItemFullPath()) != member) return 0;
+  if (!IsKernivaTypeAvailable() || svc::Running()) return 1;
+  const std::string path = svc::Native(member->GetItemFullPath());
+  CDLLFuncWrap* f = GetFuncWrap();
+  if (f && f->kcf.YciKcfOpenConfigPage.bound()) CallYciKcfOpenConfigPage(path.c_str());
+  else CallYciKcfOpenKcfFile(path.c_str());
+  return 1;
 }
 
 std::vector<std::string> OfferedChipListFiles() {

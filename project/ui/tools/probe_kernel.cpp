@@ -14,6 +14,7 @@
 #include "kzbld/cpuinfo.h"
 #include "kzprj/config.h"
 #include "kzprj/items.h"
+#include "kzprj/project.h"
 #include "kzprj/workspace.h"
 #include "kzprjmod/adapter.h"
 #include "kzprjmod/controller.h"
@@ -180,6 +181,16 @@ bool KernelVerb(const std::string& verb, const std::vector<std::string>& args, s
       });
       RunWorkspaceSettingDialog();
     };
+  } else if (verb == "open-config") {
+    // open-config NAME: the project tree's opening of that member.
+    start();
+    if (!need(1, 1)) return true;
+    kzprj::CPrjWorkspace* w = m.model().GetWorkspace();
+    kzprj::CPrjProject* p = w ? w->GetActiveProject() : nullptr;
+    kzprj::CPrjFileItem* member = p ? p->FindMember(args[0], nullptr, -1, 0, nullptr, -1) : nullptr;
+    if (!member) return error = "no member " + args[0], true;
+    const int r = OpenKernelConfigFile(member);
+    std::cout << "result " << r << "\n";
   } else if (verb == "csv-offered") {
     start();
     for (const std::string& f : OfferedChipListFiles()) std::cout << "csv " << f << "\n";

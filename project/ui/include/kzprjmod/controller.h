@@ -33,6 +33,7 @@ void SaveCommonDlgDirs(kzsettings::Profile& p);
 
 namespace kzprj {
 class CPrjConfig;
+class CPrjFileItem;
 class CPrjProject;
 }  // namespace kzprj
 
@@ -89,6 +90,12 @@ bool ChangeConfigChip(kzprj::CPrjConfig* config, const std::string& chip);
 // The chip-list files the new-project page offers (the build engine's
 // check reports a refused one); its default is the first ("" for none).
 std::vector<std::string> OfferedChipListFiles();
+
+// The project tree's opening of a kernel configuration member (kind 8):
+// with the configurator usable and nothing running, its page for the file
+// (or, without that function, the configurator opens the file). 1 when
+// the member's project is the active one, else 0.
+int OpenKernelConfigFile(kzprj::CPrjFileItem* member);
 
 // Format 2 the workspace project format, 1 the older one; false otherwise.
 bool WriteProjectInFormat(kzprj::CPrjProject* project, const std::string& file, int format);
