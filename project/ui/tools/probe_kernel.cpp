@@ -3,6 +3,7 @@
 #include "probe_kernel.h"
 
 #include <iostream>
+#include <memory>
 
 #include <QApplication>
 #include <QDialog>
@@ -191,6 +192,17 @@ bool KernelVerb(const std::string& verb, const std::vector<std::string>& args, s
     if (!member) return error = "no member " + args[0], true;
     const int r = OpenKernelConfigFile(member);
     std::cout << "result " << r << "\n";
+  } else if (verb == "pump-abort") {
+    // pump-abort K: the event pump the build serves before each member
+    // brings the Abort command at its K-th turn.
+    if (!need(1, 1)) return true;
+    const int k = std::stoi(args[0]);
+    auto turns = std::make_shared<int>(0);
+    Seams().pump = [k, turns] {
+      if (++*turns != k) return;
+      std::cout << "pump " << k << " abort\n";
+      YciManAbort();
+    };
   } else if (verb == "csv-offered") {
     start();
     for (const std::string& f : OfferedChipListFiles()) std::cout << "csv " << f << "\n";
