@@ -46,11 +46,6 @@ int32_t CopyFormW(const std::string& text, char* buf);
 // notifies kind 3 when asked.
 void ApplyOption(kzprj::CPrjConfig* c, kzopt::CTolOpt& object, kzprj::CPrjFileItem* member, int tool, int notify);
 
-// The controller's AddMemberList: each (name, kind) added in turn; after a
-// failure before the last the user may stop (bit 1); a failed last one
-// sets bit 4, an added link input bit 2 (then the flags' follow-ups).
-int AddMemberList(const std::vector<std::pair<std::string, int>>& files, kzprj::CPrjProject* p, int flags);
-
 }  // namespace kzprjmod::svc
 
 namespace kzprjmod::svc {

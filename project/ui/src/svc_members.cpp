@@ -22,6 +22,14 @@ using kzprj::CPrjProject;
 
 bool is_link_input(int kind) { return kind == 1 || kind == 14 || kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 11; }
 bool single_config(CPrjProject* p) { return p->GetConfigurationMode() == 1; }
+bool is_source_kind(int kind) { return kind == 1 || kind == 2 || kind == 14; }
+
+// A member's output file of a configuration (the model's selector), deleted
+// with a report when it cannot be.
+void delete_output(CPrjFileItem* m, CPrjConfig* c, int selector) {
+  const std::string out = m->GetMemberOutputFile(c, selector);
+  if (!out.empty()) kzopt::DeleteFilesByPattern(out, 1);
+}
 
 // The link inputs changed: flag 2 rewrites and re-stamps the linker and
 // librarian option files of every configuration; flag 4 tells the others.
@@ -87,6 +95,10 @@ int ControllerRemoveMember(CPrjProject* p, CPrjFileItem* m, int flags) {
   if (kind == kzprj::kKindFolder && !p->GetFolderChildren(static_cast<kzprj::CPrjFolder*>(m)).empty()) return 0;
   const bool link = is_link_input(kind);
   if (!link && kind != 6 && kind != 8 && kind != 16 && kind != 17) return 0;
+  // A source's object file of every configuration goes with it.
+  if (is_source_kind(kind))
+    for (kzprj::ListPos pos = p->GetFirstConfigPosition(); pos;)
+      if (CPrjConfig* c = CPrjProject::GetNextConfig(pos)) delete_output(m, c, 4);
   if (link)
     for (kzprj::ListPos pos = p->GetFirstConfigPosition(); pos;)
       if (CPrjConfig* c = CPrjProject::GetNextConfig(pos)) remove_link_object(c, m);
@@ -116,6 +128,33 @@ std::string name_and_ext(const std::string& path) {
 }
 
 }  // namespace
+
+int ChangeMemberPath(CPrjFileItem* m, kzprj::CPrjPath& path, int flags, int check) {
+  CPrjProject* p = m ? dynamic_cast<CPrjProject*>(m->GetParentObject()) : nullptr;
+  if (!m || !p) return 0;
+  const int r = p->SetMemberDirectory(m, path, check);
+  if (r == 0) return 0;
+  if (r != 1) return 1;
+  const int kind = m->GetFileKind();
+  const bool link = kind == 11 || kind == 3 || kind == 5 || kind == 4;
+  if (link && (flags & 2)) link_inputs_changed(p, 2);
+  if (is_source_kind(kind))
+    for (kzprj::ListPos pos = p->GetFirstConfigPosition(); pos;)
+      if (CPrjConfig* c = CPrjProject::GetNextConfig(pos)) delete_output(m, c, 2);
+  if (link && (flags & 4)) link_inputs_changed(p, 4);
+  return 1;
+}
+
+int DropIndividualOptions(CPrjConfig* c, CPrjFileItem* m) {
+  if (!c || !m) return 0;
+  const int tool = m->GetFileKind() == kzprj::kKindAsm ? 1 : 0;
+  CPrjConfig::Pos at{};
+  if (!c->FindToolOptionDataPosition(m, tool, at)) return 0;
+  delete_output(m, c, 4);
+  delete_output(m, c, 2);
+  c->RemoveMemberToolOptionData(at);
+  return 1;
+}
 
 int AddMemberList(const std::vector<std::pair<std::string, int>>& files, CPrjProject* p, int flags) {
   if (!p) return 0;

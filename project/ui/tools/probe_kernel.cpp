@@ -203,6 +203,24 @@ bool KernelVerb(const std::string& verb, const std::vector<std::string>& args, s
       std::cout << "pump " << k << " abort\n";
       YciManAbort();
     };
+  } else if (verb == "member-move" || verb == "member-drop") {
+    // member-move NAME DIR: the member's folder changed (DIR relative to
+    // the project folder); member-drop NAME: its own options of the
+    // current configuration dropped.
+    start();
+    if (!need(verb == "member-move" ? 2 : 1, verb == "member-move" ? 2 : 1)) return true;
+    kzprj::CPrjWorkspace* w = m.model().GetWorkspace();
+    kzprj::CPrjProject* p = w ? w->GetActiveProject() : nullptr;
+    kzprj::CPrjFileItem* member = p ? p->FindMember(args[0], nullptr, -1, 0, nullptr, -1) : nullptr;
+    if (!member) return error = "no member " + args[0], true;
+    int r = 0;
+    if (verb == "member-move") {
+      kzprj::CPrjPath to(args[1], p->GetProjectDirText(), 1, p);
+      r = svc::ChangeMemberPath(member, to, 6, 1);
+    } else {
+      r = svc::DropIndividualOptions(kernel_current_config(), member);
+    }
+    std::cout << "result " << r << "\n";
   } else if (verb == "csv-offered") {
     start();
     for (const std::string& f : OfferedChipListFiles()) std::cout << "csv " << f << "\n";

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kzprjmod/records.h"
@@ -19,6 +20,7 @@ class CTolOpt;
 namespace kzprj {
 class CPrjConfig;
 class CPrjFileItem;
+class CPrjPath;
 class CPrjProject;
 }  // namespace kzprj
 namespace kzbld {
@@ -240,6 +242,22 @@ std::string DdxSaveValues(const std::vector<uint32_t>& values, int radix, bool l
 // at once (E4243W), then added to the project with the kind (0: from the
 // name): AddMemberList's result bits, 0 when nothing was added.
 int AddSelectedFiles(const std::vector<std::string>& paths, int kind, kzprj::CPrjProject* project);
+
+// The controller's member operations without the project window.
+namespace svc {
+// The controller's AddMemberList: each (name, kind) added in turn; after a
+// failure before the last the user may stop (bit 1); a failed last one
+// sets bit 4, an added link input bit 2 (then the flags' follow-ups).
+int AddMemberList(const std::vector<std::pair<std::string, int>>& files, kzprj::CPrjProject* p, int flags);
+// The controller's ChangeMemberPath: the model moves the member (false when
+// it refuses; true with nothing more when nothing needed changing); then a
+// link input's option files (flag 2) and notice (flag 4), a source's
+// outputs of selector 2 deleted.
+int ChangeMemberPath(kzprj::CPrjFileItem* m, kzprj::CPrjPath& path, int flags, int check);
+// Drops the member's individual option set of the configuration after
+// deleting its outputs (selectors 4 and 2): 1, or 0 without one.
+int DropIndividualOptions(kzprj::CPrjConfig* c, kzprj::CPrjFileItem* m);
+}  // namespace svc
 
 // The ROM and RAM areas of the chip of a configuration.
 int GetInternalAreaCount(bool rom, kzprj::CPrjConfig* config);
