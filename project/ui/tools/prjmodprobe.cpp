@@ -622,7 +622,10 @@ int main(int argc, char** argv) {
       m.execution().RequestAbort();
     } else if (verb == "open") {
       start();
-      if (need(1, 1)) std::cout << "result " << m.model().OpenWorkspace(args[0]) << "\n";
+      if (need(1, 1)) {
+        const int opened = m.model().OpenWorkspace(args[0]);
+        std::cout << "result " << opened << "\n";
+      }
     } else if (verb == "value") {
       long long radix = 0;
       uint32_t v = 0;
