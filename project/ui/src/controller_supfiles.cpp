@@ -106,11 +106,7 @@ kzprj::CPrjFileItem* ConfigAddSupfile(const std::string& name, kzprj::CPrjConfig
 void ClearSupfiles(kzprj::CPrjConfig* config) {
   kzprj::CPrjConfig* c = sup_config_or_current(config);
   if (!c) return;
-  kzprj::ProjectTree* t = kzprj::GetProjectTree();
-  for (kzprj::CPrjFileItem* e : sup_entries_of(c)) {
-    if (t && e->GetTreeItem()) t->DeleteItem(e->GetTreeItem());
-    c->RemoveSupFile(e);
-  }
+  for (kzprj::CPrjFileItem* e : sup_entries_of(c)) svc::ControllerRemoveMember(nullptr, e, 0);
   c->ClearSupFileList();
   c->SetCurrentSupfile(nullptr);
 }

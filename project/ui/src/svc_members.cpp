@@ -5,6 +5,7 @@
 
 #include "kzopt/lnk.h"
 #include "kzopt/paths.h"
+#include "kzprj/context.h"
 #include "kzprj/kinds.h"
 #include "kzprj/message.h"
 #include "kzprjmod/controller.h"
@@ -90,8 +91,18 @@ CPrjFileItem* ControllerAddMember(CPrjProject* p, const std::string& name, int f
 
 // The controller's RemoveMember without the project window.
 int ControllerRemoveMember(CPrjProject* p, CPrjFileItem* m, int flags) {
-  if (!m || !p) return 0;
+  if (!m) return 0;
   const int kind = m->GetFileKind();
+  // A setup entry leaves its configuration's list (no current entry when
+  // it was the current one).
+  if (kind == kzprj::kKindSetupFile) {
+    auto* c = dynamic_cast<CPrjConfig*>(m->GetParentObject());
+    if (!c) return 0;
+    if (kzprj::ProjectTree* t = kzprj::GetProjectTree())
+      if (m->GetTreeItem()) t->DeleteItem(m->GetTreeItem());
+    return c->RemoveSupFile(m) ? 1 : 0;
+  }
+  if (!p) return 0;
   if (kind == kzprj::kKindFolder && !p->GetFolderChildren(static_cast<kzprj::CPrjFolder*>(m)).empty()) return 0;
   const bool link = is_link_input(kind);
   if (!link && kind != 6 && kind != 8 && kind != 16 && kind != 17) return 0;

@@ -89,6 +89,14 @@ bool KernelVerb(const std::string& verb, const std::vector<std::string>& args, s
   } else if (verb == "sup-current") {
     start();
     if (need(1, 1)) SetCurrentSupfileByName(args[0], nullptr);
+  } else if (verb == "sup-remove") {
+    // sup-remove NAME: the controller's RemoveMember of that setup entry.
+    start();
+    if (!need(1, 1)) return true;
+    kzprj::CPrjConfig* c = kernel_current_config();
+    kzprj::CPrjFileItem* e = c ? c->FindSupFile(args[0]) : nullptr;
+    if (!e) return error = "no setup entry " + args[0], true;
+    std::cout << "result " << svc::ControllerRemoveMember(nullptr, e, 0) << "\n";
   } else if (verb == "sup-clear") {
     start();
     ClearSupfiles(nullptr);

@@ -257,6 +257,9 @@ int ChangeMemberPath(kzprj::CPrjFileItem* m, kzprj::CPrjPath& path, int flags, i
 // Drops the member's individual option set of the configuration after
 // deleting its outputs (selectors 4 and 2): 1, or 0 without one.
 int DropIndividualOptions(kzprj::CPrjConfig* c, kzprj::CPrjFileItem* m);
+// The controller's RemoveMember (flags 2 and 4 as AddMemberList's): 1, or 0
+// when nothing was removed (a folder with children, a kind it keeps).
+int ControllerRemoveMember(kzprj::CPrjProject* p, kzprj::CPrjFileItem* m, int flags);
 }  // namespace svc
 
 // The ROM and RAM areas of the chip of a configuration.
