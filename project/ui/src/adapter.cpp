@@ -8,6 +8,11 @@
 #include <new>
 
 #include "kzbld/settings.h"
+#include "kzprj/workspace.h"
+#include "kzprjmod/controller.h"
+#include "kzprjmod/module.h"
+#include "kzprjmod/services.h"
+#include "kzprjmod/strings.h"
 #include "kzprj/kinds.h"
 #include "kzsettings/profile.h"
 
@@ -190,18 +195,52 @@ bool CKzFamilyAdapter::ConvertOldOptions(const std::string& old_file, std::vecto
 }
 
 void CKzFamilyAdapter::InitFamilyFlags(kzsettings::Profile& p) {
-  const uint32_t v = kzbld::GetAssemblerVersion(p.registry());
-  const int mode = kzbld::GetManagerMode(p, 16, -1);
-  if (mode != -1) {
-    extended_rora_ = mode != 0 ? 1 : 0;
-    return;
-  }
-  // Packed version << 16 | level << 8 | revision: V3.00 to V3.05 and V5 below
-  // level 4 lack the extended ROM/RAM switch.
-  if (v == 0 || (v >= 0x030000u && v <= 0x030500u) || (v >= 0x050000u && v < 0x050400u))
-    extended_rora_ = 0;
-  else
-    extended_rora_ = 1;
+  extended_rora_ = kzbld::XSetRoRaOptionFlag(p, p.registry());
+}
+
+const uint32_t* CKzFamilyAdapter::GetNumberList() const {
+  static const uint32_t numbers[] = {0, 1, 2};
+  return numbers;
+}
+
+void CKzFamilyAdapter::WriteDefaultEnvironment(kzsettings::Profile& p) { kzbld::WriteDefaultEnvironment(p); }
+
+int CFamilyAdapter::RunMemberFileDialog(void* parent) {
+  if (!Seams().choose_file) return 0;
+  FileChooserRequest r;
+  r.open = true;
+  r.multi = true;
+  r.filter = ModuleText(8577, "ｿｰｽﾌｧｲﾙ(*.cpp;*.cc;*.cxx;*.c;*.asm)|*.cpp;*.cc;*.cxx;*.c;*.asm|すべて(*.*)|*.*||");
+  r.folder = GetCommonDlgDir(5);
+  r.parent = parent;
+  FileChooserAnswer a;
+  if (!Seams().choose_file(r, a, nullptr)) return 0;
+  if (a.paths.empty() && !a.path.empty()) a.paths.push_back(a.path);
+  kzprj::CPrjWorkspace* w = CManagerModule::instance().model().GetWorkspace();
+  AddSelectedFiles(a.paths, 0, w ? w->GetActiveProject() : nullptr);
+  return 0;
+}
+
+int CFamilyAdapter::RunSettingDialog() {
+  if (Seams().setting_dialog) Seams().setting_dialog();
+  return 0;
+}
+
+int CKzFamilyAdapter::RunSettingTargetDialog() {
+  return Seams().setting_target_dialog ? Seams().setting_target_dialog() : 2;
+}
+
+int CKzFamilyAdapter::RunToolOptionDialog() {
+  (void)ModuleText(8367, "名前を付けて保存");
+  return 0;
+}
+
+int CKzFamilyAdapter::RunChipSetupSheet(void* parent) {
+  return Seams().chip_setup_sheet ? Seams().chip_setup_sheet(parent) : 2;
+}
+
+void* CKzFamilyAdapter::CreateToolOptionSheet() {
+  return Seams().tool_option_sheet ? Seams().tool_option_sheet() : nullptr;
 }
 
 CFamilyAdapter* CreateFamilyAdapter() { return new (std::nothrow) CKzFamilyAdapter(); }

@@ -1,10 +1,12 @@
 // The controller's settings values, chip information, internal areas,
 // project writers and environment entries.
+#include "kzbld/family.h"
 #include "kzbld/settings.h"
 #include "kzopt/paths.h"
 #include "kzprj/prjfile.h"
 #include "kzprjmod/chiplist.h"
 #include "kzprjmod/controller.h"
+#include "kzprjmod/wrap.h"
 #include "svc_common.h"
 
 namespace kzprjmod {
@@ -79,6 +81,36 @@ bool LoadConfigChipInfo(const std::string& csv, const std::string& chip, kzprj::
 
 void CommitConfigChipInfo(kzprj::CPrjConfig* c) {
   if (c) c->CommitWorkChipInfo();
+}
+
+bool ChangeConfigChip(kzprj::CPrjConfig* c, const std::string& chip) {
+  if (!c || chip.empty()) return false;
+  // Only a chip the configuration's chip list has.
+  kzprj::ChipInfoList probe;
+  if (!kzprj::CPrjConfig::LoadChipInfo(probe, c->GetCsvFile(1), chip) || probe.empty()) return false;
+  c->SetCpuName(chip);
+  kzbld::ResetChipSetting(c);
+  return true;
+}
+
+int OpenKernelConfigFile(kzprj::CPrjFileItem* member) {
+  kzprj::CPrjWorkspace* w = svc::Ws();
+  kzprj::CPrjProject* active = w ? w->GetActiveProject() : nullptr;
+  if (!member || !active || active->FindMemberByPath(member->GetItemFullPath()) != member) return 0;
+  if (!IsKernivaTypeAvailable() || svc::Running()) return 1;
+  const std::string path = svc::Native(member->GetItemFullPath());
+  CDLLFuncWrap* f = GetFuncWrap();
+  if (f && f->kcf.YciKcfOpenConfigPage.bound()) CallYciKcfOpenConfigPage(path.c_str());
+  else CallYciKcfOpenKcfFile(path.c_str());
+  return 1;
+}
+
+std::vector<std::string> OfferedChipListFiles() {
+  std::vector<std::string> out;
+  // The registered files as the manager window holds them now.
+  CManagerModule::instance().StoreChipListFiles();
+  if (kzbld::CManSetting* s = ManagerSettings()) kzbld::ListChipCsvFiles(*s, out);
+  return out;
 }
 
 namespace {

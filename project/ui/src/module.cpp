@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "kzbld/family.h"
 #include "kzbld/settings.h"
 #include "kzbld/takeover.h"
 #include "kzopt/family.h"
@@ -13,6 +14,7 @@
 #include "kzprj/context.h"
 #include "kzprj/datfile.h"
 #include "kzprjmod/chiplist.h"
+#include "kzprjmod/engine_seams.h"
 #include "kzprjmod/services.h"
 #include "kzprjmod/strings.h"
 #include "kzprjmod/window_hooks.h"
@@ -165,15 +167,7 @@ void CManagerModule::InitDLL(const std::string& product, uint16_t language) {
   kzprj::SetModuleCpuSeries("KZ");
   if (adapter_ && profile_) adapter_->InitFamilyFlags(*profile_);
   // The families: the definition file's list, else the adapter's names.
-  families_.clear();
-  const std::string def = definition_file();
-  if (!def.empty()) {
-    for (int i = 0;; ++i) {
-      std::string v = kzprj::ReadSettingString("Family", "FAMILY" + std::to_string(i), kzsys::from_native(def));
-      if (v.empty()) break;
-      families_.push_back(v);
-    }
-  }
+  kzbld::ReadFamilyList(definition_file(), families_);
   if (families_.empty() && adapter_)
     for (int i = 0; const char* f = adapter_->GetFamilyName(i); ++i) families_.push_back(f);
 }
@@ -182,6 +176,7 @@ void CManagerModule::ReadyForInitInstance(const WrapResolvers& r) {
   wrap_ = std::make_unique<CDLLFuncWrap>(r);
   SetFuncWrap(wrap_.get());
   SetStopQuery(&stop_query);
+  InstallEngineSeams();
   if (profile_) {
     // The take-over of an earlier version's settings (first start only).
     kzbld::MigrateOldSettings(*profile_, kzbld::WindowsDirectory(), product_, [] {
@@ -223,6 +218,7 @@ void CManagerModule::ExitDLL() {
   kzprj::SetChipLineReader(nullptr);
   kzprj::SetMessageTextSource(nullptr);
   module_host().settings.reset();
+  RemoveEngineSeams();
   SetFuncWrap(nullptr);
   wrap_.reset();
   adapter_.reset();
@@ -248,12 +244,7 @@ std::string CManagerModule::GetToolExecutablePath(int tool, int converter_kind) 
 }
 
 std::string CManagerModule::definition_file() const {
-  const std::string name = "Pd" + product_ + ".def";
-  for (const std::string& dir : {GetFamilyLibDir(), parent_of(module_file_) + "../lib/" + product_ + "/"}) {
-    std::ifstream f(dir + name);
-    if (f) return dir + name;
-  }
-  return "";
+  return kzbld::GetIceDefinitionFile({GetToolRoot(), parent_of(module_file_)});
 }
 
 void CManagerModule::LoadToolDataFile() {
@@ -311,6 +302,7 @@ int32_t CManagerModule::GetAboutMsgCount() {
     about_.push_back(std::string(" - ") + (known ? version : std::string(t.name)));
     about_.push_back("   File Path  : " + path);
   }
+  if (adapter_) adapter_->AddAboutMessages(about_);
   return static_cast<int32_t>(about_.size());
 }
 
@@ -324,6 +316,7 @@ int32_t CManagerModule::GetAboutHideMsgCount() {
   about_.clear();
   about_.push_back("Language Tools");
   for (const auto& t : kTools) about_.push_back(t.label + GetToolExecutablePath(t.tool, t.kind));
+  if (adapter_) adapter_->AddHiddenAboutMessages(about_);
   return static_cast<int32_t>(about_.size());
 }
 

@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "kzbld/cpuinfo.h"
+#include "kzbld/family.h"
 #include "kzbld/setup.h"
+#include "kzprjmod/supfiles.h"
 #include "kzopt/paths.h"
 #include "kzprjmod/chiplist.h"
 #include "svc_common.h"
@@ -164,10 +166,10 @@ PRJ_SVC int32_t YciManDLLChecksupfile(const char* path) {
   if (!exists(native)) return 0;
   kzbld::SupSetupData r;
   if (kzbld::ReadSetupFile(native, r) != 0) return 0;
-  if (!(r.version == 1 && r.level == 1 && r.revision == 0)) return 1;
-  // The chip data check needs the emulator's definition file, which this
-  // tool root does not have: the file is taken as usable.
-  return 1;
+  // The chip check of a 1.1.0 file; a definition file that cannot be read
+  // leaves the file as usable.
+  const int suits = kzbld::CheckSetupFile(c, native, kzprjmod::SetupContextOf());
+  return suits < 0 ? 1 : suits;
 }
 
 PRJ_SVC int32_t YciManDLLConvertsupfile(const char* path) {
@@ -185,8 +187,31 @@ PRJ_SVC int32_t YciManDLLConvertsupfile(const char* path) {
   kzbld::SupSetupData r;
   const int read = kzbld::ReadSetupFile(native, r);
   if (read != 0) return read;
-  if (r.version != 0 || r.level != 0 || r.revision != 0) return 0;
-  // Converting needs the emulator's CPU information, which cannot be read
-  // here: the read failure of the conversion.
-  return -1;
+  return kzbld::ConvertSetupFile(c, native, kzprjmod::SetupContextOf());
+}
+
+// The setup-file choice of the active project: the chosen path's length
+// (native path in the buffer), 0 when cancelled or when it does not fit.
+PRJ_SVC int32_t YciManDLLSelectDebsupfile(char* buf, int32_t size) {
+  if (buf && size > 0) buf[0] = '\0';
+  kzprj::CPrjProject* p = Ws() ? Ws()->GetActiveProject() : nullptr;
+  if (!p || !buf || size <= 0) return 0;
+  std::string chosen;
+  if (!kzbld::SelectSetupFile(p, chosen, static_cast<size_t>(size))) return 0;
+  const std::string native = Native(chosen);
+  if (native.size() >= static_cast<size_t>(size)) return 0;
+  std::memcpy(buf, native.c_str(), native.size() + 1);
+  return static_cast<int32_t>(native.size());
+}
+
+// The setup wizard on a setup file of AC (null: its current one).
+PRJ_SVC int32_t YciManSetDebsupfile(const char* path) {
+  kzprj::CPrjConfig* c = AC();
+  std::string file;
+  if (path) {
+    file = Stored(path);
+  } else if (c && c->GetCurrentSupfile()) {
+    file = c->GetCurrentSupfile()->GetItemFullPath();
+  }
+  return kzprjmod::RunSupSetupWizard(c, file) ? 1 : 0;
 }

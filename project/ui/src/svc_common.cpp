@@ -10,6 +10,7 @@
 #include "kzopt/toolopt.h"
 #include "kzprj/message.h"
 #include "kzprj/object.h"
+#include "kzprjmod/engine_seams.h"
 #include "kzprjmod/strings.h"
 #include "kzsys/drives.h"
 #include "kzsys/text.h"
@@ -46,6 +47,7 @@ kzbld::BuildEngine* Engine() {
     engine = std::make_unique<kzbld::BuildEngine>(*s, CManagerModule::instance().execution());
     for_settings = s;
     if (Seams().step_trust) engine->SetStepTrust(Seams().step_trust(s->profile()));
+    ConfigureEngine(*engine);
   }
   return engine.get();
 }

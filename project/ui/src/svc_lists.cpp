@@ -65,16 +65,26 @@ int GetNextEditorInfo(intptr_t* position, EditorInfoRecord* r) {
 
 void ClearEditorList() {
   if (!S()) return;
-  S()->currentEditor.clear();
-  S()->editors.clear();
+  S()->SetCurrentEditor("");
+  S()->RemoveAllEditors();
 }
 
 int AddEditorInfo(const EditorInfoRecord* r) {
   if (!S() || !r) return 0;
-  S()->editors.push_back({text(r->Title), text(r->Name), text(r->Option), text(r->Directory)});
-  S()->editorListMade = true;
-  if (r->current) S()->currentEditor = text(r->Title);
+  if (!S()->AddEditor(text(r->Title), text(r->Name), text(r->Option), text(r->Directory))) return 0;
+  if (r->current) S()->SetCurrentEditor(text(r->Title));
   return 1;
+}
+
+void ReplaceEditorList(const std::vector<EditorInfoRecord>& records) {
+  if (!S()) return;
+  std::vector<kzbld::EditorInfo> entries;
+  int current = -1;
+  for (const EditorInfoRecord& r : records) {
+    if (r.current) current = static_cast<int>(entries.size());
+    entries.push_back({text(r.Title), text(r.Name), text(r.Option), text(r.Directory)});
+  }
+  S()->ReplaceEditors(entries, current);
 }
 
 intptr_t GetFirstEnvVarPosition() { return S() && !S()->EnvVars().empty() ? 1 : 0; }

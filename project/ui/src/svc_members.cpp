@@ -1,11 +1,14 @@
 // Members, configuration membership and workspace membership without a
 // dialog: the controller's window-free add and remove, and the exports.
+#include <fstream>
 #include <memory>
 
 #include "kzopt/lnk.h"
 #include "kzopt/paths.h"
+#include "kzprj/context.h"
 #include "kzprj/kinds.h"
 #include "kzprj/message.h"
+#include "kzprjmod/controller.h"
 #include "svc_common.h"
 
 namespace kzprjmod {
@@ -20,6 +23,14 @@ using kzprj::CPrjProject;
 
 bool is_link_input(int kind) { return kind == 1 || kind == 14 || kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 11; }
 bool single_config(CPrjProject* p) { return p->GetConfigurationMode() == 1; }
+bool is_source_kind(int kind) { return kind == 1 || kind == 2 || kind == 14; }
+
+// A member's output file of a configuration (the model's selector), deleted
+// with a report when it cannot be.
+void delete_output(CPrjFileItem* m, CPrjConfig* c, int selector) {
+  const std::string out = m->GetMemberOutputFile(c, selector);
+  if (!out.empty()) kzopt::DeleteFilesByPattern(out, 1);
+}
 
 // The link inputs changed: flag 2 rewrites and re-stamps the linker and
 // librarian option files of every configuration; flag 4 tells the others.
@@ -80,11 +91,25 @@ CPrjFileItem* ControllerAddMember(CPrjProject* p, const std::string& name, int f
 
 // The controller's RemoveMember without the project window.
 int ControllerRemoveMember(CPrjProject* p, CPrjFileItem* m, int flags) {
-  if (!m || !p) return 0;
+  if (!m) return 0;
   const int kind = m->GetFileKind();
+  // A setup entry leaves its configuration's list (no current entry when
+  // it was the current one).
+  if (kind == kzprj::kKindSetupFile) {
+    auto* c = dynamic_cast<CPrjConfig*>(m->GetParentObject());
+    if (!c) return 0;
+    if (kzprj::ProjectTree* t = kzprj::GetProjectTree())
+      if (m->GetTreeItem()) t->DeleteItem(m->GetTreeItem());
+    return c->RemoveSupFile(m) ? 1 : 0;
+  }
+  if (!p) return 0;
   if (kind == kzprj::kKindFolder && !p->GetFolderChildren(static_cast<kzprj::CPrjFolder*>(m)).empty()) return 0;
   const bool link = is_link_input(kind);
   if (!link && kind != 6 && kind != 8 && kind != 16 && kind != 17) return 0;
+  // A source's object file of every configuration goes with it.
+  if (is_source_kind(kind))
+    for (kzprj::ListPos pos = p->GetFirstConfigPosition(); pos;)
+      if (CPrjConfig* c = CPrjProject::GetNextConfig(pos)) delete_output(m, c, 4);
   if (link)
     for (kzprj::ListPos pos = p->GetFirstConfigPosition(); pos;)
       if (CPrjConfig* c = CPrjProject::GetNextConfig(pos)) remove_link_object(c, m);
@@ -114,6 +139,54 @@ std::string name_and_ext(const std::string& path) {
 }
 
 }  // namespace
+
+int ChangeMemberPath(CPrjFileItem* m, kzprj::CPrjPath& path, int flags, int check) {
+  CPrjProject* p = m ? dynamic_cast<CPrjProject*>(m->GetParentObject()) : nullptr;
+  if (!m || !p) return 0;
+  const int r = p->SetMemberDirectory(m, path, check);
+  if (r == 0) return 0;
+  if (r != 1) return 1;
+  const int kind = m->GetFileKind();
+  const bool link = kind == 11 || kind == 3 || kind == 5 || kind == 4;
+  if (link && (flags & 2)) link_inputs_changed(p, 2);
+  if (is_source_kind(kind))
+    for (kzprj::ListPos pos = p->GetFirstConfigPosition(); pos;)
+      if (CPrjConfig* c = CPrjProject::GetNextConfig(pos)) delete_output(m, c, 2);
+  if (link && (flags & 4)) link_inputs_changed(p, 4);
+  return 1;
+}
+
+int DropIndividualOptions(CPrjConfig* c, CPrjFileItem* m) {
+  if (!c || !m) return 0;
+  const int tool = m->GetFileKind() == kzprj::kKindAsm ? 1 : 0;
+  CPrjConfig::Pos at{};
+  if (!c->FindToolOptionDataPosition(m, tool, at)) return 0;
+  delete_output(m, c, 4);
+  delete_output(m, c, 2);
+  c->RemoveMemberToolOptionData(at);
+  return 1;
+}
+
+int AddMemberList(const std::vector<std::pair<std::string, int>>& files, CPrjProject* p, int flags) {
+  if (!p) return 0;
+  int result = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const auto& [name, kind] = files[i];
+    if (CPrjFileItem* m = ControllerAddMember(p, name, 0, kind)) {
+      if (is_link_input(m->GetFileKind())) result |= 2;
+      continue;
+    }
+    if (i + 1 == files.size()) {
+      result |= 4;
+    } else if (kind != kzprj::kKindFolder &&
+               kzprj::ManMessageBox(kzprj::msg::kContinueAdding, "", "", 0, kzprj::kMbYesNo) == kzprj::kIdNo) {
+      result |= 1;
+      break;
+    }
+  }
+  if (result & 2) link_inputs_changed(p, flags);
+  return result;
+}
 
 int32_t AddMemberPRJ(intptr_t project, const char* path, int32_t silent, int32_t kind) {
   if (Running() || !Ws() || !path) return 0;
@@ -228,15 +301,15 @@ PRJ_SVC int32_t YciManDLLSetDir(int32_t n, const char* text) {
   return c && text ? kzprj::SetConfigDir(c, n, Stored(text), 6) : 0;
 }
 
-// The kernel source comes from the outside configurator, which this suite
-// does not have: the "kernel" mark is set all the same.
+// The kernel source as the outside configurator names it; the "kernel" mark
+// is set whether it names one or not.
 PRJ_SVC void YciManDLLSetKernelSource() {
   CPrjProject* p = CP();
   CPrjConfig* c = CC();
   if (!p || !c || p->GetProjectType() != 4) return;
   intptr_t pos = kzprjmod::CallYciKcfGetFirstFilename(1);
   std::string buf(260, '\0');
-  if (pos && kzprjmod::CallYciKcfGetNextFilename(&pos, buf.data(), 260, 1) && buf[0]) {
+  if (kzprjmod::CallYciKcfGetNextFilename(1, &pos, buf.data(), 260) && buf[0]) {
     const std::string name = "%(CONFIGPATH)\\" + name_and_ext(buf.c_str());
     for (kzprj::ListPos lp = p->GetMemberListOfKind(8); lp;)
       if (CPrjFileItem* old = p->GetNextMemberOfKind(lp, 8)) {
@@ -263,3 +336,35 @@ PRJ_SVC int32_t YciManDLLVqaGetSubNextFilename(int32_t, int32_t, int32_t, int32_
 PRJ_SVC int32_t YciManDLLVqaGetSubPrjConstName(int32_t, int32_t, int32_t, int32_t) { return 0; }
 PRJ_SVC int32_t YciManDLLVqaGetPrjConst(int32_t, int32_t, int32_t, int32_t) { return 0; }
 PRJ_SVC int32_t YciManDLLVqaGetConstructDir(int32_t, int32_t, int32_t, int32_t) { return 0; }
+
+namespace kzprjmod {
+
+int AddSelectedFiles(const std::vector<std::string>& paths, int kind, kzprj::CPrjProject* p) {
+  std::vector<std::pair<std::string, int>> list;
+  for (const std::string& path : paths) {
+    if (path.empty()) continue;
+    const std::string stored = svc::Stored(path);
+    if (!std::ifstream(path).good()) {
+      const int a = svc::ModuleMessage(8106, "E4242W: ﾌｧｲﾙが見つかりません。ﾒﾝﾊﾞとして登録しますか?", "\r" + stored,
+                                       kzprj::kMbYesNoCancel | kzprj::kIconExclamation);
+      if (a == kzprj::kIdCancel) return 0;
+      if (a == kzprj::kIdNo) continue;
+      if (!std::ofstream(path, std::ios::app).good()) {
+        if (svc::ModuleMessage(8053, "E4134W: ﾌｧｲﾙを作成できません。", "\r" + stored,
+                               kzprj::kMbOkCancel | kzprj::kIconExclamation) == kzprj::kIdCancel)
+          return 0;
+        continue;
+      }
+    }
+    if (list.empty()) SetCommonDlgDir(5, path.substr(0, path.find_last_of('/') + 1));
+    list.emplace_back(stored, kind);
+    if (list.size() == 1000) {
+      kzprj::ManMessageBox(kzprj::msg::kTooManyFiles, "", "", 0, kzprj::kMbOk);
+      return 0;
+    }
+  }
+  if (list.empty() || !p) return 0;
+  return svc::AddMemberList(list, p, 6);
+}
+
+}  // namespace kzprjmod

@@ -112,6 +112,13 @@ int SaveAsFileNameOK(const std::string& path, int filter_index, int& convert) {
   return DecideFileNameOK(SaveAsFactsFor(path, filter_index), save_as_message, convert);
 }
 
+void AddMenuChoices(int32_t kind, std::vector<MenuChoice>& list) {
+  CFamilyAdapter* a = CManagerModule::instance().adapter();
+  if (kind != 3 || !a || !a->HasFeature(1) || !IsWorkspaceWithProjects()) return;
+  const std::string name = CManagerModule::instance().model().GetActiveProjectName();
+  list.push_back({ModuleText(8670, "ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙ") + " : " + name, &SaveActiveProjectAs});
+}
+
 int SaveActiveProjectAs() {
   kzprj::CPrjWorkspace* w = svc::Ws();
   CPrjProject* p = w ? w->GetActiveProject() : nullptr;
@@ -267,3 +274,13 @@ PRJ_SVC void YciManBatchBuild() {}
 
 // Kind 1 lists the project window's tree, which is not here: nothing.
 PRJ_SVC int32_t YciManHideFunction(int32_t, int32_t) { return 0; }
+
+// The workspace settings dialog of the family adapter; I0003W without a
+// workspace.
+PRJ_SVC void YciManSetStdInfo() {
+  if (!Ws()) {
+    kzprjmod::svc::ModuleMessage(8302, "I0003W: ﾜｰｸｽﾍﾟｰｽが開かれていません。", "", kzprj::kMbOk | kzprj::kIconInformation);
+    return;
+  }
+  if (kzprjmod::CFamilyAdapter* a = M().adapter()) a->RunSettingDialog();
+}

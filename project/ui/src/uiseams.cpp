@@ -1,8 +1,12 @@
 // The module file's file chooser: kz_ui's file dialog, opened again after
-// each name the check refuses, as a dialog that stays open would.
+// each name the check refuses, as a dialog that stays open would; the setup
+// selection and workspace settings dialogs; and the event pump of a build.
+#include <QCoreApplication>
 #include <QString>
 
 #include "kzprjmod/services.h"
+#include "kzprjmod/setup_dialog.h"
+#include "kzprjmod/wsp_dialog.h"
 #include "kzui/services.h"
 
 namespace {
@@ -16,10 +20,13 @@ bool choose(const kzprjmod::FileChooserRequest& r, kzprjmod::FileChooserAnswer& 
   q.file_name = QString::fromStdString(r.name);
   q.default_ext = QString::fromStdString(r.default_ext);
   q.filter = QString::fromStdString(r.filter);
+  q.multi_select = r.multi;
   for (;;) {
     const kzui::FileDialogResult res = kzui::common_dialogs().choose_file(nullptr, q);
     if (!res.ok || res.paths.isEmpty()) return false;
     a.path = res.paths.front().toStdString();
+    a.paths.clear();
+    for (const QString& p : res.paths) a.paths.push_back(p.toStdString());
     a.filter_index = res.filter_index;
     if (!refused || !refused(a)) return true;
     q.file_name = res.paths.front();
@@ -28,5 +35,15 @@ bool choose(const kzprjmod::FileChooserRequest& r, kzprjmod::FileChooserAnswer& 
 }
 
 [[maybe_unused]] const bool kChooserHooked = (kzprjmod::Seams().choose_file = &choose, true);
+// The setup selection is dialog 5261.
+[[maybe_unused]] const bool kSetupHooked =
+    (kzprjmod::Seams().choose_setup = [](const std::vector<std::string>& names,
+                                         int& selected) { return kzprjmod::ChooseSetupInDialog(names, selected); },
+     true);
+// The family adapter's workspace settings dialog is dialog 5295.
+[[maybe_unused]] const bool kSettingHooked =
+    (kzprjmod::Seams().setting_dialog = [] { kzprjmod::RunWorkspaceSettingDialog(); }, true);
+// A build serves the window events before each member (Abort arrives so).
+[[maybe_unused]] const bool kPumpHooked = (kzprjmod::Seams().pump = [] { QCoreApplication::processEvents(); }, true);
 
 }  // namespace

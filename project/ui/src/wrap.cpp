@@ -48,7 +48,9 @@ bool IsKernivaTypeAvailable() {
   CDLLFuncWrap* w = g_wrap;
   if (!w || !w->kcf.YciKcfAddProjectType.bound()) return false;
   if (w->kcf_gate_open) return true;
-  w->kcf_gate_open = w->kcf.YciKcfAddProjectType(0, 0, 0) != 0;
+  int32_t word = 0;
+  char text[260] = {};
+  w->kcf_gate_open = w->kcf.YciKcfAddProjectType(&word, text, 260) != 0;
   return w->kcf_gate_open;
 }
 

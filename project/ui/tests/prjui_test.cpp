@@ -118,7 +118,8 @@ TEST_P(ProbeScript, MatchesExpected) {
   options.cwd = dir;
   const kztest::RunResult r = kztest::run(argv, options);
   // A result that is the length of a text holding the scratch folder
-  // (which differs between build trees) is shown as "n+1".
+  // (which differs between build trees), or that length + 1, is shown as
+  // "n" or "n+1".
   std::vector<std::string> lines;
   {
     std::istringstream o(r.out);
@@ -130,9 +131,10 @@ TEST_P(ProbeScript, MatchesExpected) {
     size_t b = i + 1;
     while (b < lines.size() && lines[b].rfind("out ", 0) == 0) ++b;
     const std::string buf = b < lines.size() && lines[b].rfind("buf \"", 0) == 0 ? lines[b] : "";
-    if (!buf.empty() && buf.find(dir.string()) != std::string::npos &&
-        n == std::to_string(buf.size() - 6 + 1))
-      lines[i] = "result n+1";
+    if (!buf.empty() && buf.find(dir.string()) != std::string::npos) {
+      if (n == std::to_string(buf.size() - 6 + 1)) lines[i] = "result n+1";
+      else if (n == std::to_string(buf.size() - 6)) lines[i] = "result n";
+    }
   }
   std::string joined;
   for (const std::string& l : lines) joined += l + "\n";

@@ -26,6 +26,7 @@
 #include "kzprjmod/exports.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/services.h"
+#include "probe_kernel.h"
 #include "probe_services.h"
 #include "kzprjmod/wrap.h"
 #include "kzsettings/profile.h"
@@ -65,6 +66,39 @@ template <class T>
 void show_arg(std::ostream& o, T* p) { o << (p ? " ptr" : " null"); }
 template <class T>
 void show_arg(std::ostream& o, T v) { o << " " << static_cast<long long>(v); }
+
+// kcf|deb NAME TEXT...: the texts one call of the configurator's or the
+// debugger's NAME writes into its text buffers (each followed by its
+// size; a last one without a size takes 260), in turn; the last answer
+// stays. No texts: the call delivers nothing and answers 0.
+std::map<std::string, std::deque<std::vector<std::string>>> g_kcf_texts;
+
+// -1 when nothing is queued; else 0 (nothing delivered) or 1.
+template <class... A>
+int fill_buffers(const char* name, A... a) {
+  auto it = g_kcf_texts.find(name);
+  if (it == g_kcf_texts.end() || it->second.empty()) return -1;
+  const std::vector<std::string> texts = it->second.front();
+  if (it->second.size() > 1) it->second.pop_front();
+  if (texts.empty()) return 0;
+  char* pending = nullptr;
+  size_t k = 0;
+  auto one = [&](auto v) {
+    using T = decltype(v);
+    if constexpr (std::is_same_v<T, char*>) {
+      pending = v;
+    } else {
+      if constexpr (std::is_integral_v<T>)
+        if (pending && v > 0 && k < texts.size()) std::snprintf(pending, static_cast<size_t>(v), "%s", texts[k].c_str());
+      if (pending) ++k;
+      pending = nullptr;
+    }
+  };
+  (one(a), ...);
+  (void)one;
+  if (pending && k < texts.size()) std::snprintf(pending, 260, "%s", texts[k].c_str());
+  return 1;
+}
 
 template <class R>
 R answer_of(const char* name) {
@@ -118,7 +152,10 @@ struct StandIn<Tag, R(A...)> {
         l.replace(at + 3, 6, "XXXXXX");
       std::cout << l << "\n";
     }
+    int filled = -1;
+    if (!std::strcmp(Tag::prefix, "kcf") || !std::strcmp(Tag::prefix, "deb")) filled = fill_buffers(Tag::text, a...);
     if constexpr (std::is_same_v<R, void>) {
+      (void)filled;
       return;
     } else {
       const auto args = std::make_tuple(a...);
@@ -138,8 +175,10 @@ struct StandIn<Tag, R(A...)> {
           }
         }
       }
-      if constexpr (std::is_arithmetic_v<R>)
+      if constexpr (std::is_arithmetic_v<R>) {
         if (!std::strcmp(Tag::text, "YciKcfAddProjectType")) return static_cast<R>(g_os == "yes" ? 1 : 0);
+        if (filled >= 0 && !g_answers.count(Tag::text)) return static_cast<R>(filled);
+      }
       return answer_of<R>(Tag::text);
     }
   }
@@ -179,6 +218,7 @@ kzsys::SymbolResolver resolver(const char* which) {
 // ---- typed calls of exports and Call... functions ----
 
 struct Call {
+  std::vector<std::unique_ptr<std::vector<MenuChoice>>> lists;  // list
   std::vector<std::unique_ptr<std::string>> bufs;  // buf:N
   std::vector<std::unique_ptr<intptr_t>> outs;     // out
   std::vector<std::string> texts;
@@ -210,6 +250,12 @@ bool convert(Call& c, const std::string& w, T& out) {
     c.bufs.push_back(std::make_unique<std::string>(static_cast<size_t>(n) + 1, '\0'));
     out = c.bufs.back()->data();
     return true;
+  } else if constexpr (std::is_same_v<T, void*>) {
+    if (w == "null") return out = nullptr, true;
+    if (w != "list") return c.error = "a list is expected", false;
+    c.lists.push_back(std::make_unique<std::vector<MenuChoice>>());
+    out = c.lists.back().get();
+    return true;
   } else if constexpr (std::is_pointer_v<T>) {
     if (w == "null") return out = nullptr, true;
     long long init = 0;
@@ -231,8 +277,10 @@ void fix_text(Call& c, size_t& k, T& v) {
     if (!v && k < c.texts.size()) v = c.texts[k++].c_str();
 }
 
-// The last export line's result and first out, for "$r" and "$o".
+// The last export line's result and first out, for "$r" and "$o"; the
+// last list filled, for "pick".
 long long g_last_result = 0, g_last_out = 0;
+std::vector<MenuChoice> g_last_list;
 
 // A value beyond 32 bits is a position or an object pointer: it differs
 // between runs, so it is shown as "pos".
@@ -273,7 +321,16 @@ bool invoke(R (*f)(A...), const std::vector<std::string>& words, std::string& er
   if (!c.outs.empty()) g_last_out = static_cast<long long>(*c.outs.front());
   for (auto& o : c.outs) std::cout << "out " << shown_value(static_cast<long long>(*o)) << "\n";
   for (auto& b : c.bufs) std::cout << "buf \"" << escaped(utf8(b->c_str())) << "\"\n";
+  for (auto& l : c.lists) {
+    for (const MenuChoice& e : *l) std::cout << "item \"" << escaped(utf8(e.text)) << "\"\n";
+    g_last_list = *l;
+  }
   return true;
+}
+
+// The module file's AddMenuItem over a chooser list of the probe's own.
+void probe_add_menu_item(int32_t kind, void* list) {
+  if (list) AddMenuChoices(kind, *static_cast<std::vector<MenuChoice>*>(list));
 }
 
 using Invoker = std::function<bool(const std::vector<std::string>&, std::string&)>;
@@ -285,6 +342,7 @@ std::map<std::string, Invoker> export_table() {
   KZ_PRJMOD_EXPORTS(EXP_)
   KZ_PRJMOD_SERVICE_EXPORTS(EXP_)
 #undef EXP_
+  m["AddMenuItem"] = [](const std::vector<std::string>& w, std::string& e) { return invoke(&probe_add_menu_item, w, e); };
   return m;
 }
 
@@ -382,6 +440,7 @@ int main(int argc, char** argv) {
   std::string saveas;
   std::string open_answer;
   std::string sheet = "cancel";
+  std::string setup_answer = "cancel", wizard_answer = "cancel";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&](std::string& v) {
@@ -414,6 +473,15 @@ int main(int argc, char** argv) {
       }
       if (id == "open") {
         open_answer = rest;
+        continue;
+      }
+      if (id == "setup") {
+        setup_answer = rest;
+        continue;
+      }
+      if (id == "wizard") {
+        if (rest != "ok" && rest != "cancel") return usage("-answer wizard=ok|cancel");
+        wizard_answer = rest;
         continue;
       }
       if (id == "sheet") {
@@ -535,6 +603,17 @@ int main(int argc, char** argv) {
       KZ_PRJ_DEB_NAMES(SHOW_)
 #undef TABLE_
 #undef SHOW_
+    } else if (verb == "pick") {
+      long long n = 0;
+      if (need(1, 1) && number(args[0], n)) {
+        if (n < 0 || static_cast<size_t>(n) >= g_last_list.size()) error = "no list entry " + args[0];
+        else {
+          const int r = g_last_list[static_cast<size_t>(n)].pick();
+          std::cout << "result " << r << "\n";
+        }
+      }
+    } else if (verb == "kcf" || verb == "deb") {
+      if (need(1, 99)) g_kcf_texts[args[0]].push_back(std::vector<std::string>(args.begin() + 1, args.end()));
     } else if (verb == "set") {
       long long v = 0;
       if (need(2, 2) && number(args[1], v)) g_answers[args[0]] = static_cast<intptr_t>(v);
@@ -543,7 +622,10 @@ int main(int argc, char** argv) {
       m.execution().RequestAbort();
     } else if (verb == "open") {
       start();
-      if (need(1, 1)) std::cout << "result " << m.model().OpenWorkspace(args[0]) << "\n";
+      if (need(1, 1)) {
+        const int opened = m.model().OpenWorkspace(args[0]);
+        std::cout << "result " << opened << "\n";
+      }
     } else if (verb == "value") {
       long long radix = 0;
       uint32_t v = 0;
@@ -684,7 +766,7 @@ int main(int argc, char** argv) {
         else
           std::cout << text_q(v.data) << "\n";
       }
-    } else if (!ServiceVerb(verb, args, line, error, start)) {
+    } else if (!ServiceVerb(verb, args, line, error, start) && !KernelVerb(verb, args, error, start)) {
       error = "unknown verb " + verb;
     }
     if (!error.empty()) {
@@ -694,6 +776,7 @@ int main(int argc, char** argv) {
     std::cout.flush();
   };
   InstallServiceStandIns(run_line, open_answer, saveas, &g_answers);
+  InstallKernelStandIns(setup_answer, wizard_answer);
   for (std::string line; std::getline(in, line);) {
     BeginScriptLine();
     run_line(line);

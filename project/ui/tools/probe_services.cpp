@@ -123,6 +123,12 @@ void InstallServiceStandIns(const std::function<void(std::string)>& run_line, co
     const std::string answer = r.open ? open_answer : saveas;
     if (answer.empty()) return false;
     a.path = answer.substr(0, answer.find(','));
+    // Several files: the paths separated by ";".
+    if (r.multi) {
+      std::istringstream list(a.path);
+      for (std::string one; std::getline(list, one, ';');) a.paths.push_back(one);
+      a.path = a.paths.empty() ? std::string() : a.paths.front();
+    }
     a.filter_index = answer.find(',') == std::string::npos ? 1 : std::atoi(answer.c_str() + answer.find(',') + 1);
     if (refused && refused(a)) {
       std::cout << "refused\n";
@@ -288,10 +294,8 @@ bool ServiceVerb(const std::string& verb, const std::vector<std::string>& args, 
     ErrJumpListClear();
     const ErrJumpRecord j{"*** %f(%l) %h:", "mine", "ON"};
     ErrJumpListAdd(&j);
-    ClearEditorList();
     const EditorInfoRecord e1{0, "One", "/bin/one", "%(FILE)", ""}, e2{1, "Two", "/bin/two", "", "$DIR"};
-    AddEditorInfo(&e1);
-    AddEditorInfo(&e2);
+    ReplaceEditorList({e1, e2});
     ClearToolMenuList();
     ToolInfoRecord t{"  Tool  ", "/bin/true", "", "", "", 1, 0, 1};
     std::cout << "added " << AddToolMenuEntry(&t) << " disable " << t.Disable << "\n";

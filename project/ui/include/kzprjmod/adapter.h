@@ -33,6 +33,10 @@ class CFamilyAdapter {
   virtual std::string GetConfigDefaultText() const { return ""; }
   virtual int32_t GetMinChipListVersion() const { return 1; }
   virtual const char* GetFamilyPrefix() const = 0;
+  // The number list (three entries).
+  virtual const uint32_t* GetNumberList() const = 0;
+  // The family's default environment list into the profile (first start).
+  virtual void WriteDefaultEnvironment(kzsettings::Profile& p) = 0;
   virtual std::string GetDefaultOption(int tool) const = 0;
   // Replaces the text when the index is inside the array; else the array size.
   virtual int SetDefaultOption(int tool, const std::string& text) = 0;
@@ -44,6 +48,22 @@ class CFamilyAdapter {
   virtual int GetFileKindByExt(const std::string& ext) const;
   virtual int GetAbiCount() const { return 1; }
   virtual int GetAbiNameId(int) const { return 0; }
+  // The add-members file dialog over the module's chooser (several files,
+  // filter 8577); on OK the chosen files join the active project. 0.
+  virtual int RunMemberFileDialog(void* parent);
+  // The settings-target tree dialog: its result (Cancel, 2, while the
+  // module has none).
+  virtual int RunSettingTargetDialog() = 0;
+  // Loads string 8367; shows nothing. 0.
+  virtual int RunToolOptionDialog() = 0;
+  // The workspace settings dialog 5295 (when the module has one). 0.
+  virtual int RunSettingDialog();
+  // The chip setup sheet: its result (Cancel, 2, while the module has none).
+  virtual int RunChipSetupSheet(void* parent) = 0;
+  virtual void AddAboutMessages(std::vector<std::string>&) {}
+  virtual void AddHiddenAboutMessages(std::vector<std::string>&) {}
+  // The family's tool option sheet (null while the module has none).
+  virtual void* CreateToolOptionSheet() { return nullptr; }
   virtual bool HasFeature(int feature) const { return feature == 1 || feature == 2; }
   virtual void InitFamilyFlags(kzsettings::Profile&) {}
   // The option object of a tool: 0 to 2 the family's compiler, assembler
@@ -69,6 +89,12 @@ class CKzFamilyAdapter : public CFamilyAdapter {
   const char* GetFamilyName(int index) const override;
   int32_t GetMinChipListVersion() const override { return 11; }
   const char* GetFamilyPrefix() const override { return "KZ"; }
+  const uint32_t* GetNumberList() const override;
+  void WriteDefaultEnvironment(kzsettings::Profile& p) override;
+  int RunSettingTargetDialog() override;
+  int RunToolOptionDialog() override;
+  int RunChipSetupSheet(void* parent) override;
+  void* CreateToolOptionSheet() override;
   std::string GetDefaultOption(int tool) const override;
   int SetDefaultOption(int tool, const std::string& text) override;
   std::string GetSecondDefault(int tool) const override;

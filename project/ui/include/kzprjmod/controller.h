@@ -2,6 +2,7 @@
 // walk, the colon-field text and the directories of the file dialogs.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace kzsettings {
 class Profile;
@@ -32,6 +33,7 @@ void SaveCommonDlgDirs(kzsettings::Profile& p);
 
 namespace kzprj {
 class CPrjConfig;
+class CPrjFileItem;
 class CPrjProject;
 }  // namespace kzprj
 
@@ -78,6 +80,22 @@ bool GetNextRamArea(int& index, uint32_t& start, uint32_t& end, kzprj::CPrjConfi
 // true only when the chip has no area of that kind.
 bool IsRangeInRomArea(uint32_t low, uint32_t high, kzprj::CPrjConfig* config);
 bool IsRangeInRamArea(uint32_t low, uint32_t high, kzprj::CPrjConfig* config);
+
+// A change of chip from the MCU pages: the CPU name set, then the chip
+// reset of the build engine (chip information reloaded, run information
+// the family's default, bus mode, mode pin and bus width 0). False, and
+// nothing changed, without a configuration or for a chip its chip list
+// does not have.
+bool ChangeConfigChip(kzprj::CPrjConfig* config, const std::string& chip);
+// The chip-list files the new-project page offers (the build engine's
+// check reports a refused one); its default is the first ("" for none).
+std::vector<std::string> OfferedChipListFiles();
+
+// The project tree's opening of a kernel configuration member (kind 8):
+// with the configurator usable and nothing running, its page for the file
+// (or, without that function, the configurator opens the file). 1 when
+// the member's project is the active one, else 0.
+int OpenKernelConfigFile(kzprj::CPrjFileItem* member);
 
 // Format 2 the workspace project format, 1 the older one; false otherwise.
 bool WriteProjectInFormat(kzprj::CPrjProject* project, const std::string& file, int format);

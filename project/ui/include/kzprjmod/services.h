@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kzprjmod/records.h"
@@ -19,10 +20,12 @@ class CTolOpt;
 namespace kzprj {
 class CPrjConfig;
 class CPrjFileItem;
+class CPrjPath;
 class CPrjProject;
 }  // namespace kzprj
 namespace kzbld {
 class BuildEngine;
+struct CpuDebugInfo;
 class CManSetting;
 class StepTrust;
 }  // namespace kzbld
@@ -106,6 +109,8 @@ class Profile;
   X(YciManGetDebModePin, int32_t, ())                                                                \
   X(YciManDLLChecksupfile, int32_t, (const char*))                                                   \
   X(YciManDLLConvertsupfile, int32_t, (const char*))                                                 \
+  X(YciManDLLSelectDebsupfile, int32_t, (char*, int32_t))                                            \
+  X(YciManSetDebsupfile, int32_t, (const char*))                                                     \
   X(YciManOpenProject, int32_t, ())                                                                  \
   X(YciManCloseProject, int32_t, ())                                                                 \
   X(YciManSaveProject, int32_t, ())                                                                  \
@@ -113,7 +118,8 @@ class Profile;
   X(YciManDLLCheckStartupOpenProject, int32_t, ())                                                   \
   X(YciManDLLStartupOpenProject, int32_t, ())                                                        \
   X(YciManBatchBuild, void, ())                                                                      \
-  X(YciManHideFunction, int32_t, (int32_t, int32_t))
+  X(YciManHideFunction, int32_t, (int32_t, int32_t))                                                 \
+  X(YciManSetStdInfo, void, ())
 
 #define KZ_PRJMOD_SVC_DECL_(name, result, args) extern "C" result name args;
 KZ_PRJMOD_SERVICE_EXPORTS(KZ_PRJMOD_SVC_DECL_)
@@ -126,12 +132,15 @@ namespace kzprjmod {
 // extension and the option flags.
 struct FileChooserRequest {
   bool open = true;
+  bool multi = false;  // several files may be chosen
+  void* parent = nullptr;  // the window it belongs to (none: the host's)
   std::string title, filter, folder, name, default_ext;
   uint32_t flags = 0;
 };
 struct FileChooserAnswer {
   std::string path;      // native full path
   int filter_index = 1;  // from 1
+  std::vector<std::string> paths;  // every file chosen (multi), native
 };
 // Asked when the user confirms a name: true keeps the chooser open.
 using FileNameRefusal = std::function<bool(const FileChooserAnswer&)>;
@@ -158,6 +167,26 @@ struct ServiceSeams {
   // The trust of a project's Customize Build steps, given the profile
   // (unset: the engine's own rule).
   std::function<kzbld::StepTrust*(kzsettings::Profile&)> step_trust;
+  // Runs the pending window events (before each member of a build, so that
+  // Abort arrives); unset: nothing.
+  std::function<void()> pump;
+  // The setup-file choice (dialog 5261): the names, the preselected index
+  // in and the chosen one out; 1 OK, 0 Cancel (unset: cancelled).
+  std::function<int(const std::vector<std::string>& names, int& selected)> choose_setup;
+  // The setup wizard on a setup file of a configuration, given the CPU
+  // information read for its chip and the chip's item 50 (-1 without one):
+  // true when it wrote the file (unset: cancelled).
+  std::function<bool(kzprj::CPrjConfig* config, const std::string& setup_file, const kzbld::CpuDebugInfo& info,
+                     int frequency)>
+      setup_wizard;
+  // The family adapter's dialogs and sheets: the settings-target tree
+  // dialog and the chip setup sheet (their results), the workspace
+  // settings dialog 5295 and the family's tool option sheet (made, not
+  // shown). Unset: not there (Cancel, none).
+  std::function<int()> setting_target_dialog;
+  std::function<void()> setting_dialog;
+  std::function<int(void* parent)> chip_setup_sheet;
+  std::function<void*()> tool_option_sheet;
 };
 ServiceSeams& Seams();
 
@@ -189,6 +218,15 @@ int DecideFileNameOK(const SaveAsFacts& facts, const SaveAsAsk& ask, int& conver
 SaveAsFacts SaveAsFactsFor(const std::string& chosen, int filter_index);
 // Saves the active project under a new name through the chooser: 1 saved.
 int SaveActiveProjectAs();
+// An entry the module adds to one of the host's file-kind lists: its text
+// and the function the host calls when the user picks it (nonzero: done).
+struct MenuChoice {
+  std::string text;
+  int (*pick)();
+};
+// AddMenuItem's entries for a kind of list (only 3, Save As, with a
+// workspace of projects open: "project file : NAME", SaveActiveProjectAs).
+void AddMenuChoices(int32_t kind, std::vector<MenuChoice>& list);
 
 // Data exchange of number and text fields through an edit control's text.
 // Values: the field's numbers (a list "a, b, c," or one value) in the
@@ -197,6 +235,32 @@ int SaveActiveProjectAs();
 bool DdxLoadValues(const std::string& text, int radix, bool list, bool ranged, uint32_t min, uint32_t max,
                    std::vector<uint32_t>& out);
 std::string DdxSaveValues(const std::vector<uint32_t>& values, int radix, bool list);
+
+// The add-members dialog's OK: the chosen native paths checked in turn (a
+// missing one asked for, E4242W, and created empty on Yes; Cancel adds
+// nothing), the first one's folder remembered (dialog kind 5), at most 999
+// at once (E4243W), then added to the project with the kind (0: from the
+// name): AddMemberList's result bits, 0 when nothing was added.
+int AddSelectedFiles(const std::vector<std::string>& paths, int kind, kzprj::CPrjProject* project);
+
+// The controller's member operations without the project window.
+namespace svc {
+// The controller's AddMemberList: each (name, kind) added in turn; after a
+// failure before the last the user may stop (bit 1); a failed last one
+// sets bit 4, an added link input bit 2 (then the flags' follow-ups).
+int AddMemberList(const std::vector<std::pair<std::string, int>>& files, kzprj::CPrjProject* p, int flags);
+// The controller's ChangeMemberPath: the model moves the member (false when
+// it refuses; true with nothing more when nothing needed changing); then a
+// link input's option files (flag 2) and notice (flag 4), a source's
+// outputs of selector 2 deleted.
+int ChangeMemberPath(kzprj::CPrjFileItem* m, kzprj::CPrjPath& path, int flags, int check);
+// Drops the member's individual option set of the configuration after
+// deleting its outputs (selectors 4 and 2): 1, or 0 without one.
+int DropIndividualOptions(kzprj::CPrjConfig* c, kzprj::CPrjFileItem* m);
+// The controller's RemoveMember (flags 2 and 4 as AddMemberList's): 1, or 0
+// when nothing was removed (a folder with children, a kind it keeps).
+int ControllerRemoveMember(kzprj::CPrjProject* p, kzprj::CPrjFileItem* m, int flags);
+}  // namespace svc
 
 // The ROM and RAM areas of the chip of a configuration.
 int GetInternalAreaCount(bool rom, kzprj::CPrjConfig* config);
@@ -224,6 +288,9 @@ intptr_t GetFirstEditorPosition();
 int GetNextEditorInfo(intptr_t* position, EditorInfoRecord* record);
 void ClearEditorList();
 int AddEditorInfo(const EditorInfoRecord* record);
+// The editor dialog's OK: the list replaced by the records (the one marked
+// current becomes the current editor; none marked: the built-in editor).
+void ReplaceEditorList(const std::vector<EditorInfoRecord>& records);
 intptr_t GetFirstEnvVarPosition();
 int GetNextEnvVarInfo(intptr_t* position, char* name, int32_t name_size, char* value, int32_t value_size);
 }  // namespace kzprjmod

@@ -21,19 +21,19 @@ using ModuleRef = const kzsys::ModuleHandle*;
 
 // The configurator's 13 names.
 #define KZ_PRJ_KCF_NAMES(X)                                                              \
-  X(YciKcfOpenKcfFile, void, (intptr_t), , 1)                                            \
-  X(YciKcfGetFirstFilename, intptr_t, (intptr_t), 0, 1)                                  \
-  X(YciKcfGetNextFilename, int32_t, (intptr_t*, char*, int32_t, int32_t), 0, 1)          \
+  X(YciKcfOpenKcfFile, void, (const char*), , 1)                                         \
+  X(YciKcfGetFirstFilename, intptr_t, (int32_t), 0, 1)                                   \
+  X(YciKcfGetNextFilename, int32_t, (int32_t, intptr_t*, char*, int32_t), 0, 1)          \
   X(YciKcfSetSelectConfigFile, int32_t, (const char*), 0, 1)                             \
-  X(YciKcfGetKernelOption, int32_t, (char*), 0, 1)                                       \
+  X(YciKcfGetKernelOption, int32_t, (int32_t), 0, 1)                                     \
   X(YciKcfInitCMObject, void, (), , 1)                                                   \
-  X(YciKcfGetMakeHeaderCommandLine, void, (const char*, const char*, const char*, const char*, char*, int32_t, int32_t), , 1) \
-  X(YciKcfGetExecuteCommandLine, void, (const char*, const char*, const char*, const char*, const char*, char*, int32_t, int32_t), , 1) \
+  X(YciKcfGetMakeHeaderCommandLine, void, (char*, int32_t, char*, int32_t, char*, int32_t, int32_t), , 1) \
+  X(YciKcfGetExecuteCommandLine, void, (char*, int32_t, char*, int32_t, char*, int32_t, int32_t, int32_t), , 1) \
   X(YciKcfGetConfigFile, int32_t, (char*, int32_t), 0, 4)                                \
-  X(YciKcfOpenConfigPage, void, (intptr_t), , 1)                                         \
-  X(YciKcfAddProjectType, int32_t, (intptr_t, intptr_t, intptr_t), 0, 0)                 \
+  X(YciKcfOpenConfigPage, void, (const char*), , 1)                                      \
+  X(YciKcfAddProjectType, int32_t, (int32_t*, char*, int32_t), 0, 0)                     \
   X(YciKcfGetFirstKernelHeaderFilename, intptr_t, (), 0, 0)                              \
-  X(YciKcfGetNextKernelHeaderFilename, int32_t, (intptr_t*, char*, int32_t, int32_t), 0, 0)
+  X(YciKcfGetNextKernelHeaderFilename, int32_t, (intptr_t*, char*, int32_t, const char*), 0, 0)
 
 // The common services' 36 names (report kind 2, or 0: silent) and the five
 // debugger and frame services they forward (report kind 3).

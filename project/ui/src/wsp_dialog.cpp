@@ -1,0 +1,117 @@
+// Dialog 5295, the workspace settings.
+#include "kzprjmod/wsp_dialog.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "kzprjmod/controller.h"
+#include "kzprjmod/module.h"
+#include "kzprjmod/strings.h"
+#include "kzui/dialog.h"
+
+namespace kzprjmod {
+
+namespace {
+
+struct WspSetting {
+  int mark;
+  uint32_t group;
+  uint32_t values[3];
+  const char* group_text;
+  const char* value_texts[3];
+  int (*get)();
+  void (*set)(int);
+};
+
+const WspSetting kWspSettings[] = {
+    {4096, 8638, {8524, 8521, 8522}, "ﾜｰｸｽﾍﾟｰｽｵｰﾌﾟﾝ時のﾃﾞﾊﾞｯｸﾞ",
+     {"ﾃﾞﾊﾞｯｸﾞを開始しない", "ﾃﾞﾊﾞｯｸﾞを開始する", "ｳｨｻﾞｰﾄﾞを起動して開始する"}, &GetWsDebugExec, &SetWsDebugExec},
+    {8192, 8639, {8525, 8526, 8523}, "ﾃﾞﾊﾞｯｸﾞ終了時にﾃﾞﾊﾞｯｶﾞｾｯﾄｱｯﾌﾟﾌｧｲﾙ(ﾃﾞﾊﾞｯｸﾞ環境)の保存",
+     {"保存しない", "保存する", "保存を問い合わせる"}, &GetWsAutoSave, &SetWsAutoSave},
+    {16384, 8640, {8667, 8668, 8669}, "ﾒｲｸ/ﾋﾞﾙﾄﾞ後のﾀｰｹﾞｯﾄﾌｧｲﾙの自動ﾛｰﾄﾞ(ﾃﾞﾊﾞｯｸﾞｾｯｼｮﾝ)",
+     {"ﾛｰﾄﾞしない", "ﾛｰﾄﾞする", "ﾛｰﾄﾞを問い合わせる"}, &GetWsAutoLoad, &SetWsAutoLoad},
+};
+
+QString wsp_text_of(uint32_t id, const char* fallback) { return QString::fromStdString(ModuleText(id, fallback)); }
+
+class CManGuiWspSetting : public kzui::Dialog {
+ public:
+  explicit CManGuiWspSetting(QWidget* parent) : kzui::Dialog(parent) {}
+
+ protected:
+  void build() override {
+    const bool ja = CManagerModule::instance().language() == 17;
+    kzui::set_control_id(this, 5295);
+    setWindowTitle(QString::fromUtf8(ja ? "ﾜｰｸｽﾍﾟｰｽの設定" : "Workspace Settings"));
+    auto* label = new QLabel(QString::fromUtf8(ja ? "設定(&S):" : "&Settings:"), this);
+    kzui::set_control_id(label, 6159);
+    tree_ = new QTreeWidget(this);
+    tree_->setHeaderHidden(true);
+    kzui::set_control_id(tree_, kWspSettingTree);
+    label->setBuddy(tree_);
+    ok_button()->setText(QString::fromUtf8("OK"));
+    cancel_button()->setText(QString::fromUtf8(ja ? "ｷｬﾝｾﾙ" : "Cancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok_button());
+    buttons->addWidget(cancel_button());
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(tree_, 1);
+    layout->addLayout(buttons);
+    resize(460, 330);
+  }
+
+  // The groups at the root, expanded, each with its three radio items; the
+  // current value's item on.
+  bool on_init_dialog() override {
+    const QIcon group_icon = style()->standardIcon(QStyle::SP_DirIcon);
+    for (size_t g = 0; g < std::size(kWspSettings); ++g) {
+      const WspSetting& s = kWspSettings[g];
+      values_[g] = s.get();
+      auto* group = new QTreeWidgetItem(tree_, QStringList(wsp_text_of(s.group, s.group_text)));
+      group->setIcon(0, group_icon);
+      auto* buttons = new QButtonGroup(this);
+      for (int v = 0; v < 3; ++v) {
+        auto* item = new QTreeWidgetItem(group);
+        auto* radio = new QRadioButton(wsp_text_of(s.values[v], s.value_texts[v]));
+        kzui::set_control_id(radio, s.mark + v);
+        radio->setChecked(values_[g] == v);
+        buttons->addButton(radio, v);
+        tree_->setItemWidget(item, 0, radio);
+        connect(radio, &QRadioButton::toggled, this, [this, g, v](bool on) {
+          if (on) values_[g] = v;
+        });
+      }
+      group->setExpanded(true);
+    }
+    return kzui::Dialog::on_init_dialog();
+  }
+
+  // Only the settings that changed are written.
+  void on_ok() override {
+    for (size_t g = 0; g < std::size(kWspSettings); ++g)
+      if (values_[g] != kWspSettings[g].get()) kWspSettings[g].set(values_[g]);
+    kzui::Dialog::on_ok();
+  }
+
+ private:
+  QTreeWidget* tree_ = nullptr;
+  int values_[3] = {};
+};
+
+}  // namespace
+
+int RunWorkspaceSettingDialog(QWidget* parent) {
+  CManGuiWspSetting d(parent);
+  return d.do_modal();
+}
+
+}  // namespace kzprjmod
