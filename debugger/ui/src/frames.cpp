@@ -65,6 +65,13 @@ QIcon iconOf(uint32_t id) {
 const std::vector<DebMenuItem>& DebPopupMenu(uint32_t menuId) {
   static const std::vector<DebMenuItem> kClose = {{kCmdFrameClose, "閉じる(&C)"}};
   static const std::vector<DebMenuItem> kNone;
+  // The memory window's commands (the core runs them).
+  static const std::vector<DebMenuItem> kMemory = {
+      {35428, "比較..."}, {35429, "検索..."}, {35430, "特殊操作..."}, {0, nullptr}, {35307, "ﾗｲﾝｱｾﾝﾌﾞﾙ..."},
+      {35318, "ｼﾞｬﾝﾌﾟ..."}, {35533, "ﾌﾞｯｸﾏｰｸ追加..."}, {35427, "編集..."}, {35422, "表示設定..."}, {0, nullptr},
+      {35745, "ｱｸｾｽ禁止領域..."}, {35563, "ﾌﾞﾚｰｸ..."}, {35600, "ｲﾍﾞﾝﾄ..."}, {35437, "ｳｫｯﾁ..."}, {34000, "ﾓﾆﾀﾘﾝｸﾞ"},
+      {0, nullptr}, {kCmdFrameClose, "閉じる(&C)"}};
+  if (menuId == 2356) return kMemory;
   switch (menuId) {
     case 2350: case 2352: case 2354: case 2356: case 2358: case 2360: case 2362: case 2364: case 2366:
     case 2368: case 2370: case 2372: case 2374: case 2376: case 2384: case 2386: case 2387: case 2388:

@@ -352,7 +352,7 @@ int CMemView::FillCache(const TargetAddress& A, uint32_t L) {
       m_cache.length = 0;
       r = readUnits(start - before, before, 0);
     }
-  } else if (!len || a >= end) {
+  } else if (!len || a > end) {
     m_cache.start = TargetAddress{a, 0, 0};
     m_cache.length = 0;
     r = readUnits(a, n, 0);

@@ -508,6 +508,13 @@ int CMemFrm::OnToolTipText(std::string* text) {
   return 1;
 }
 
+bool CMemFrm::OnCommand(uint32_t id) {
+  if (id >= 35527 && id <= 35532)
+    if (auto* doc = dynamic_cast<CMemDoc*>(GetActiveDocument()))
+      if (CMemView* v = doc->GetView(-1)) return v->OnLineBytesCommand(id) != 0;
+  return CSplitFrame::OnCommand(id);
+}
+
 // ---- Template ------------------------------------------------------------------------------------
 
 DebWndClasses MemWndClasses() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kzdbg/wnd_layout.h"
 #include "kzdbgui/cmnview.h"
 #include "kzdbgui/frames.h"
 #include "kzdbgui/wnd_template.h"
@@ -258,6 +259,8 @@ class CMemDoc : public CCmnDoc {
 class CMemFrm : public CSplitFrame {
  public:
   int OnToolTipText(std::string* text) override;
+  // The bytes-per-line commands 35527-35532 go to the current pane.
+  bool OnCommand(uint32_t id) override;
 };
 
 class CMemWndTemplate : public CDebWndTemplateQt {
