@@ -161,6 +161,21 @@ std::string memAct(CMemDoc* doc, int pane, const std::string& action, bool* ok) 
     if (verb == "select") return "answer " + std::to_string(v->SelectRange(first, second, 1)) + "\n";
     return "answer " + std::to_string(doc->ShowTwoPanes(first, TargetAddress{second, 0, 0})) + "\n";
   }
+  if (verb == "mark") {
+    doc->SetCurrentView(v);
+    v->AddMarkFromSelection();
+    return std::string();
+  }
+  if (verb == "nextmark" || verb == "prevmark") {
+    int mode = 0;
+    args >> mode;
+    return "answer " + std::to_string(v->GoToMark(verb == "nextmark", mode)) + "\n";
+  }
+  if (verb == "tip") {
+    int col = 0, row = 0;
+    if (!(args >> col >> row)) return *ok = false, "tip COL ROW";
+    return "tip \"" + v->GetTipText(col * v->m_nCharWidth, row * v->m_nCharHeight) + "\"\n";
+  }
   if (verb == "drop") return "answer " + std::to_string(v->OnDrop(memUnquote(rest))) + "\n";
   if (verb == "reads") return "reads " + std::to_string(v->m_nReads) + " bytes " + std::to_string(v->m_nReadBytes) + "\n";
   if (verb == "caret") {
@@ -300,6 +315,37 @@ __attribute__((visibility("default"))) int32_t DebWndStateText(uint32_t kind, co
   }
   memCopyOut(text, out, size);
   return 0;
+}
+
+// The bookmark store: "src "LABEL" "FILE" LINE "ANCHOR"" per source mark
+// in walk order, then "mem "LABEL" START END COLOUR "ANCHOR"" (hex).
+__attribute__((visibility("default"))) int32_t DebMarksText(char* out, int32_t size) {
+  CDebCore* core = GetDebCore();
+  if (!core) {
+    memCopyOut("no session", out, size);
+    return -1;
+  }
+  const CDebSetting& s = core->debSetting;
+  const auto quoted = [](const std::string& t) {
+    std::string q = "\"";
+    for (char c : t) {
+      if (c == '"' || c == '\\') q += '\\';
+      q += c;
+    }
+    return q + "\"";
+  };
+  std::string text;
+  SrcMarkPos pos = s.GetSrcMarkFilePos();
+  while (const SrcMarkList* list = s.GetNextSrcMarkFile(pos))
+    for (const SrcMark& m : *list)
+      text += "src " + quoted(m.label) + " " + quoted(m.file) + " " + std::to_string(m.line) + " " + quoted(m.anchor) + "\n";
+  for (int i = 0; const MemMark* m = s.GetMemMarkAt(i); ++i) {
+    char t[64];
+    std::snprintf(t, sizeof t, " %X %X %d ", unsigned(m->start.offset), unsigned(m->end), m->color);
+    text += "mem " + quoted(m->label) + t + quoted(m->anchor) + "\n";
+  }
+  memCopyOut(text, out, size);
+  return int32_t(text.size());
 }
 
 // "reads N bytes M" of the debugger windows since the start or the last

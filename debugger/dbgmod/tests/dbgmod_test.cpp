@@ -644,6 +644,11 @@ TEST(DbgmodInHost, MemoryWindowOnSimlink) {
       "view 0x1004 focus\nview 0x1004 click 13 2\nview 0x1004 type 41\nview 0x1004 dump\nview 0x1004 caret\n"
       "view 0x1004 split 400000 400010\nwindow state 0x1004\nview 0x1004:2 dump\n"
       "view 0x1004 drop main\nview 0x1004 caret\n"
+      // A mark over a selection: coloured, named by its address, in the
+      // store; its tip; toggled off again from the caret.
+      "view 0x1004 goto 400000\nview 0x1004 select 400004 400007\nview 0x1004 mark\ndebmarks\n"
+      "view 0x1004 tip 23 1\nview 0x1004 goto 400000\nview 0x1004 nextmark\nview 0x1004 caret\n"
+      "view 0x1004 goto 400005\nview 0x1004 mark\ndebmarks\n"
       "debug end\n";
   const auto r = runProbe(dir, script);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -701,6 +706,47 @@ TEST(DbgmodInHost, MemoryWindowOnSimlink) {
   // A dropped label puts the caret on its address.
   EXPECT_NE(r.out.find("> view 0x1004 drop main\nanswer 1\n> view 0x1004 caret\ncaret 1 00002000 0"), std::string::npos)
       << r.out;
+  EXPECT_NE(r.out.find("> debmarks\nmem \"H'00400004\" 400004 400007 1 \"\"\n> view 0x1004 tip 23 1\ntip \"H'00400004\"\n"
+                       "> view 0x1004 goto 400000\nanswer 1\n> view 0x1004 nextmark\nanswer 1\n"
+                       "> view 0x1004 caret\ncaret 1 00400004 0 top 00400000 unit 1 bytes 16 select 1 00400004 00400007"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> view 0x1004 goto 400005\nanswer 1\n> view 0x1004 mark\n> debmarks\n> debug end"), std::string::npos)
+      << r.out;
+}
+
+// The memory window under Xvfb split in two panes as the compare dialog
+// splits it, with a mark and a byte the last step changed
+// (build/test-scratch/kz_dbgmod_tests/host-memshot/memory.png).
+TEST(DbgmodInHost, MemoryWindowScreenshot) {
+  if (!fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "no xvfb-run";
+  const fs::path dir = prepareHost("host-memshot");
+  std::ofstream(dir / "mw.asm") << kMemProgram;
+  ASSERT_EQ(runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "mw.asm"}, dir).status, 0);
+  ASSERT_EQ(runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g", "-o",
+                   "mw.abs", "-sc", "P=0x2000,D=0x400000", "mw.obj"},
+                  dir)
+                .status,
+            0);
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD mw.abs\nSET MAP 2000..2FFF\nSET MAP 400000..4000FF\n"
+                                        "SET MAP 400200..403FFF\nSET REGISTER PC = main\n";
+  const std::string script = "debug sup " + (dir / "sim.sup").string() + "\n"
+                             "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+                             "view 0x1004 goto 400000\nview 0x1004 move 0 0\nview 0x1004 size 78 16\n"
+                             "view 0x1004 display 1 1 16\nview 0x1004 select 400008 40000B\nview 0x1004 mark\n"
+                             "command 35552\ndebug wait\ncommand 35552\ndebug wait\ncommand 35552\ndebug wait\n"
+                             "view 0x1004 split 400000 4000E0\nview 0x1004 focus\nview 0x1004 click 16 2\n"
+                             "shot " + (dir / "memory.png").string() + "\ndebug end\n";
+  std::ofstream(dir / "shot.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
+  const auto r = kztest::run({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb",
+                              kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
+                              (dir / "shot.probe").string()},
+                             o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(dir / "memory.png")) << r.out;
 }
 
 }  // namespace

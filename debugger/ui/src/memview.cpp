@@ -459,9 +459,9 @@ bool CMemView::changedByte(uint32_t offset) const {
 }
 
 int CMemView::markColour(uint32_t first, uint32_t last) const {
-  (void)first;
-  (void)last;
-  return 0;
+  const CDebSetting* s = memSettings();
+  if (!s || !s->GetMemMarkCount()) return 0;
+  return first == last ? s->GetMemMarkColor(first) : s->GetMemMarkColorInRange(first, last);
 }
 
 // ---- Drawing -------------------------------------------------------------------------------------
@@ -1227,9 +1227,73 @@ int CMemView::OnDrop(const std::string& dropped) {
 }
 
 std::string CMemView::GetTipText(int x, int y) {
-  (void)x;
-  (void)y;
-  return std::string();
+  const CDebSetting* s = memSettings();
+  if (!s || x < m_nMargin * m_nCharWidth) return std::string();
+  int col = x / std::max(1, m_nCharWidth) - m_nMargin + m_nLeftCol;
+  const int row = y / std::max(1, m_nCharHeight);
+  if (const char* t = RowText(row); t && col > 0 && col < m_nBufCols && t[col] == ' ') --col;
+  MemPosition p;
+  if (!HitTest(col, row, &p, false) || p.area == kMemAreaAddr) return std::string();
+  const uint32_t u = p.area == kMemAreaChars ? 1 : MemUnitBytes(m_nUnit);
+  const uint32_t last = uint32_t(std::min<uint64_t>(uint64_t(p.address.offset) + u - 1, 0xFFFFFFFFull));
+  const MemMark* m = s->GetMemMarkInRange(p.address.offset, last);
+  return m ? m->label : std::string();
+}
+
+void CMemView::AddMarkFromSelection() {
+  CDebCore* core = GetDebCore();
+  if (!core) return;
+  PqdiRange range{};
+  GetSelectedRange(&range.start, &range.end);
+  std::string name, anchor;
+  {
+    EngineLockGuard engine(EngineLock());
+    CVarEngine& v = core->varEngine;
+    std::string symbol;
+    if (v.VarEngineAddressToSymbol(range.start, &symbol) == 0) {
+      uint32_t flags = kVarModeObject;
+      const int n = v.VarEngineAddItem(symbol.c_str(), &flags, nullptr);
+      const uint64_t length = uint64_t(range.end) - range.start.offset + 1;
+      if (v.VarEngineGetCount(n) == length) name = anchor = symbol;
+      v.VarEngineFreeItem(n);
+    }
+    dbgClearErrors();
+  }
+  if (name.empty()) {
+    char t[32];
+    std::snprintf(t, sizeof t, "H'%08X", unsigned(range.start.offset));
+    name = t;
+  }
+  core->debSetting.AddMemMark(range, name, anchor, -1, m_bSelecting);
+  core->winUpdater.WinMgrSendToKind(kWndMemory, nullptr);
+}
+
+int CMemView::GoToMark(int forwards, int mode) {
+  CDebSetting* s = memSettings();
+  if (!s) return 0;
+  PqdiRange from{};
+  int inclusive = 1;
+  if (mode == 1) from.start.offset = 0;
+  else if (mode == 2) from.start.offset = 0xFFFFFFFFu;
+  else {
+    const uint32_t u = m_caret.area == kMemAreaChars ? 1 : MemUnitBytes(m_nUnit);
+    from.start.offset = forwards ? uint32_t(std::min<uint64_t>(uint64_t(m_caret.address.offset) + u - 1, 0xFFFFFFFFull))
+                                 : m_caret.address.offset;
+    inclusive = 0;
+  }
+  from.end = from.start.offset;
+  const MemMark* m = forwards ? s->GetNextMemMark(from, inclusive) : s->GetPrevMemMark(from, inclusive);
+  if (!m) return 0;
+  const TargetAddress start = m->start;
+  const uint32_t end = m->end;
+  if (doc_) doc_->ActivateWindow();
+  SelectRange(start, end, 1);
+  return 1;
+}
+
+int CMemView::GetMarkCount() const {
+  const CDebSetting* s = memSettings();
+  return s ? s->GetMemMarkCount() : 0;
 }
 
 // ---- Dump ----------------------------------------------------------------------------------------

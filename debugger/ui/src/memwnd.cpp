@@ -86,7 +86,11 @@ class CMemViewWidget : public CCmnViewWidget {
           p.setPen(memColour(fg));
           std::string utf8;
           if (!kzsys::sjis_to_utf8(std::string_view(t + i, size_t(j - i)), utf8)) utf8.assign(t + i, size_t(j - i));
-          p.drawText(x, r * ch + ascent, QString::fromStdString(utf8));
+          // One character per cell (every cell byte is one character here),
+          // so that fractional advances of the font do not drift.
+          const QString text = QString::fromStdString(utf8);
+          for (int k = 0; k < text.size() && k < j - i; ++k)
+            if (text[k] != QLatin1Char(' ')) p.drawText(x + k * cw, r * ch + ascent, QString(text[k]));
           i = j;
         }
       }
@@ -139,7 +143,16 @@ class CMemViewWidget : public CCmnViewWidget {
       f->TrackToolTip(e->position().toPoint(), model_->m_nCharWidth, model_->m_nCharHeight);
   }
   void mouseReleaseEvent(QMouseEvent*) override {}
-  void mouseDoubleClickEvent(QMouseEvent*) override {}
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    // The address column opens the display position dialog, the data the
+    // memory edit dialog (the core's commands).
+    const CMemView& v = *model_;
+    MemPosition p;
+    const int col = int(e->position().x()) / std::max(1, v.m_nCharWidth) + v.m_nLeftCol;
+    const int row = int(e->position().y()) / std::max(1, v.m_nCharHeight);
+    if (!model_->HitTest(col, row, &p, false)) return;
+    if (CCmnFrame* f = FrameOfView(this)) f->OnCommand(p.area == kMemAreaAddr ? 35318u : 35427u);
+  }
   void focusInEvent(QFocusEvent* e) override {
     QAbstractScrollArea::focusInEvent(e);
     model_->OnMemSetFocus();
@@ -363,6 +376,12 @@ int CMemDoc::Execute(DebWndRequest* r) {
       if (!v) return 0;
       if (r->nParam == 2) return v->SelectUnitAt(r->addr);
       return v->SelectRange(r->addr, r->nValue, r->nParam ? 1 : 0);
+    case kMemReqToggleMark:
+      if (!v) return 0;
+      v->AddMarkFromSelection();
+      return 1;
+    case kMemReqGoToMark:
+      return v ? v->GoToMark(int(r->nValue), int(r->nParam)) : 0;
     case kMemReqDisplay:
       if (!v || r->nValue > 5) return 0;
       v->m_nUnit = int(r->nValue);
@@ -482,7 +501,10 @@ int CMemDoc::SaveState() {
   return 0;
 }
 
-std::string CMemDoc::GetTipText(const QPoint*) { return std::string(); }
+std::string CMemDoc::GetTipText(const QPoint* point) {
+  CMemView* v = GetView(-1);
+  return v && point ? v->GetTipText(point->x(), point->y()) : std::string();
+}
 
 // ---- CMemFrm -------------------------------------------------------------------------------------
 

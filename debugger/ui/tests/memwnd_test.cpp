@@ -407,4 +407,50 @@ TEST_F(MemWndTest, SaveStateRecordsOneOrTwoPanes) {
   EXPECT_EQ(q.nParam, 1u);
 }
 
+TEST_F(MemWndTest, MarksColourTheirBytesAndToggle) {
+  CMemView* v = open(0x400000, kMemByte, 16, 80, 10);
+  ASSERT_NE(v, nullptr);
+  CDebSetting& s = core->debSetting;
+  // The selection 0x400004..0x400007 becomes a mark of colour 3.
+  s.AddMemMark(PqdiRange{TargetAddress{0x400004, 0, 0}, 0x400007}, "four", "", 3, 0);
+  v->OnUpdate();
+  const int col = 10 + 4 * 3;
+  EXPECT_EQ(pairAt(v, col, 1), 2 + 2);  // mark colour 3: pair 4
+  EXPECT_EQ(pairAt(v, col + 4 * 3, 1), 0);  // the byte after the mark is plain
+  EXPECT_EQ(pairAt(v, 58 + 4, 1), 4);
+  // A changed byte inside the mark: pair 9 + colour - 1.
+  DebWndRequest stop;
+  stop.nCode = 7;
+  OpenMemDoc()->Update(&stop);
+  mem.set(0x400005, {0xEE});
+  OpenMemDoc()->Update(&stop);
+  EXPECT_EQ(pairAt(v, col + 3, 1), 11);
+  EXPECT_EQ(v->GetTipText((col + 3) * v->m_nCharWidth, v->m_nCharHeight), "four");
+  EXPECT_EQ(v->GetTipText(2 * v->m_nCharWidth, v->m_nCharHeight), "");
+  // Without a selection the command toggles: the mark under the caret goes.
+  v->m_caret = {kMemAreaData, TargetAddress{0x400006, 0, 0}, 0};
+  v->m_bSelecting = 0;
+  v->AddMarkFromSelection();
+  EXPECT_EQ(s.GetMemMarkCount(), 0);
+  // A selection is added as a mark named by its address.
+  v->SelectRange(TargetAddress{0x400010, 0, 0}, 0x400013, 1);
+  v->AddMarkFromSelection();
+  ASSERT_EQ(s.GetMemMarkCount(), 1);
+  EXPECT_EQ(s.GetMemMarkAt(0)->label, "H'00400010");
+  EXPECT_EQ(s.GetMemMarkAt(0)->end, 0x400013u);
+  // Next and previous marks from the caret, then from either end.
+  s.AddMemMark(PqdiRange{TargetAddress{0x400040, 0, 0}, 0x400047}, "second", "", 2, 0);
+  v->GoTo(TargetAddress{0x400000, 0, 0});
+  EXPECT_EQ(v->GoToMark(1, 0), 1);
+  EXPECT_EQ(v->m_caret.address.offset, 0x400010u);
+  EXPECT_EQ(v->m_bSelecting, 1);
+  EXPECT_EQ(v->GoToMark(1, 0), 1);
+  EXPECT_EQ(v->m_caret.address.offset, 0x400040u);
+  EXPECT_EQ(v->GoToMark(1, 0), 0);
+  EXPECT_EQ(v->GoToMark(0, 2), 1);
+  EXPECT_EQ(v->m_caret.address.offset, 0x400040u);
+  EXPECT_EQ(v->GoToMark(1, 1), 1);
+  EXPECT_EQ(v->m_caret.address.offset, 0x400010u);
+}
+
 }  // namespace

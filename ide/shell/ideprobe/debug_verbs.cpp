@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -128,9 +129,28 @@ bool verb_enabled(Probe& p, const std::vector<std::string>& w, std::string& erro
   return true;
 }
 
+// debmarks: the bookmark store's source and memory marks.
+bool verb_debmarks(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  if (w.size() != 1) return error = "debmarks", false;
+  p.ensure_started();
+  p.drain();
+  auto marks = entry_of<int32_t (*)(char*, int32_t)>(p, "DebMarksText");
+  if (!marks) return error = "no debugger module", false;
+  std::string buffer(size_t(std::max(0, marks(nullptr, 0))) + 1, '\0');
+  if (marks(buffer.data(), int32_t(buffer.size())) < 0) return error = "no session", false;
+  for (size_t at = 0; at < buffer.size() && buffer[at];) {
+    const size_t e = buffer.find('\n', at);
+    p.out(buffer.substr(at, e - at));
+    if (e == std::string::npos) break;
+    at = e + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 void add_debug_verbs() {
+  Probe::add_verb("debmarks", verb_debmarks);
   Probe::add_verb("debug", verb_debug);
   Probe::add_verb("enabled", verb_enabled);
 }

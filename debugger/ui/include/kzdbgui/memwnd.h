@@ -65,6 +65,9 @@ inline constexpr uint32_t kMemCacheSize = 16384;
 enum : uint32_t {
   kMemReqGoTo = 64, kMemReqTwoPanes, kMemReqSelect, kMemReqDisplay,
   kMemReqPane = 64, kMemReqPane2 = 65, kMemReqSelection = 66,
+  // Execute: the bookmark toggle of the current pane; the next (nValue 1)
+  // or previous mark from the caret (nParam 0), address 0 (1) or the end (2).
+  kMemReqToggleMark = 68, kMemReqGoToMark = 69,
 };
 inline constexpr uint32_t kCmdMemWindow = 35421;
 
@@ -178,6 +181,11 @@ class CMemView : public CCmnView {
   int OnDrop(const std::string& text);
   // The memory-mark name under a client pixel point.
   std::string GetTipText(int x, int y);
+  // Memory marks: the selection (or the caret's unit) toggled as a mark;
+  // the next or previous mark selected (0 when none).
+  void AddMarkFromSelection();
+  int GoToMark(int forwards, int mode);
+  int GetMarkCount() const;
 
   // ---- Dump ----
   std::string DumpText();
