@@ -359,7 +359,8 @@ int CMemView::FillCache(const TargetAddress& A, uint32_t L) {
   } else if (uint64_t(last) < end) {
     return 0;
   } else {
-    uint32_t more = uint32_t(uint64_t(last) + 1 - end);
+    // At least 256 bytes at a time: the lines that follow come from the cache.
+    uint32_t more = uint32_t(std::min<uint64_t>(std::max<uint64_t>(uint64_t(last) + 1 - end, 256), kMemSpace - end));
     if (uint64_t(len) + more > kMemCacheSize) {
       const uint32_t drop = std::min(len, uint32_t(uint64_t(len) + more - kMemCacheSize));
       std::memmove(&m_cache.data[0], &m_cache.data[drop], len - drop);
@@ -475,6 +476,12 @@ void CMemView::Refill(const TargetAddress* newTop, int lastRow) {
   SyncCaretToBase();
   BlankRow(0);
   PutTextAt(0, 0, BuildHeaderLine(), 0);
+  // The shown lines in one read (at least 256 bytes, at most the cache);
+  // the lines then take their bytes from the cache.
+  if (last >= 1 && !MemTarget()->BusBusy()) {
+    const uint64_t want = std::clamp<uint64_t>(uint64_t(last) * uint64_t(BytesPerLine()), 256, kMemCacheSize - 16);
+    if (FillCache(m_addrTop, uint32_t(want)) == 0) UpdateSnapshot();
+  }
   int row = 1;
   bool wrapped = false;
   for (; row <= last && !wrapped && m_addrLine.offset <= 0xFFFFFFFFu - u; ++row) {
