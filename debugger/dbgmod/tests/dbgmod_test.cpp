@@ -649,6 +649,8 @@ TEST(DbgmodInHost, MemoryWindowOnSimlink) {
       "view 0x1004 goto 400000\nview 0x1004 select 400004 400007\nview 0x1004 mark\ndebmarks\n"
       "view 0x1004 tip 23 1\nview 0x1004 goto 400000\nview 0x1004 nextmark\nview 0x1004 caret\n"
       "view 0x1004 goto 400005\nview 0x1004 mark\ndebmarks\n"
+      // Any window's state: the disassembly window's address.
+      "view 0x1002 goto 2004\nwindow state 0x1002\n"
       "debug end\n";
   const auto r = runProbe(dir, script);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -710,8 +712,10 @@ TEST(DbgmodInHost, MemoryWindowOnSimlink) {
                        "> view 0x1004 goto 400000\nanswer 1\n> view 0x1004 nextmark\nanswer 1\n"
                        "> view 0x1004 caret\ncaret 1 00400004 0 top 00400000 unit 1 bytes 16 select 1 00400004 00400007"),
             std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("> view 0x1004 goto 400005\nanswer 1\n> view 0x1004 mark\n> debmarks\n> debug end"), std::string::npos)
+  EXPECT_NE(r.out.find("> view 0x1004 goto 400005\nanswer 1\n> view 0x1004 mark\n> debmarks\n> view"), std::string::npos)
       << r.out;
+  EXPECT_NE(r.out.find("> window state 0x1002\nstate 4 addr 00000000 addr2 00002004 value 0 value2 0 param 0\n"),
+            std::string::npos) << r.out;
 }
 
 // The memory window under Xvfb split in two panes as the compare dialog

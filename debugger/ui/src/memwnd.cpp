@@ -139,8 +139,10 @@ class CMemViewWidget : public CCmnViewWidget {
                              (e->modifiers() & Qt::ShiftModifier) != 0);
   }
   void mouseMoveEvent(QMouseEvent* e) override {
-    if (CCmnFrame* f = FrameOfView(this))
-      f->TrackToolTip(e->position().toPoint(), model_->m_nCharWidth, model_->m_nCharHeight);
+    CCmnFrame* f = FrameOfView(this);
+    if (!f) return;
+    if (auto* m = dynamic_cast<CMemFrm*>(f)) m->m_pTipView = this;
+    f->TrackToolTip(e->position().toPoint(), model_->m_nCharWidth, model_->m_nCharHeight);
   }
   void mouseReleaseEvent(QMouseEvent*) override {}
   void mouseDoubleClickEvent(QMouseEvent* e) override {
@@ -510,19 +512,14 @@ std::string CMemDoc::GetTipText(const QPoint* point) {
 
 int CMemFrm::OnToolTipText(std::string* text) {
   CDebSetting* s = memDocSettings();
-  if (s && !s->GetToolHint()) return 0;
+  if (!text || (s && !s->GetToolHint())) return 0;
   m_ptTip = m_ptCursor;
   auto* doc = dynamic_cast<CMemDoc*>(GetActiveDocument());
-  std::string tip;
+  CMemView* v = nullptr;
   if (doc)
-    for (QWidget* w : doc->Views()) {
-      CMemView* v = MemViewOf(w);
-      if (!v || !w->isVisible()) continue;
-      const QPoint at = w->mapFromGlobal(mapToGlobal(m_ptTip));
-      if (!w->rect().contains(at)) continue;
-      tip = v->GetTipText(at.x(), at.y());
-      break;
-    }
+    for (QWidget* w : doc->Views())
+      if (w == m_pTipView) v = MemViewOf(w);
+  std::string tip = v ? v->GetTipText(m_ptTip.x(), m_ptTip.y()) : std::string();
   if (tip.size() > 2048) tip.resize(2048);
   if (tip.empty()) return 0;
   *text = tip;
@@ -543,7 +540,7 @@ DebWndClasses MemWndClasses() {
   DebWndClasses c;
   c.document = [] { return new CMemDoc; };
   c.frame = [] { return new CMemFrm; };
-  c.view = [](CCmnDoc* d, CCmnFrame*) -> QWidget* {
+  c.view = [](CCmnDoc* d, CCmnFrame* frame) -> QWidget* {
     auto* doc = dynamic_cast<CMemDoc*>(d);
     if (!doc) return nullptr;
     CMemView* first = doc->GetView(0);
@@ -553,6 +550,7 @@ DebWndClasses MemWndClasses() {
     const MemPaneState* pending = doc->TakePendingState();
     model->OnInitialUpdate(pending, pending ? nullptr : first);
     if (!doc->m_pCurView) doc->SetCurrentView(model);
+    if (CDebSetting* s = memDocSettings(); s && s->GetToolHint() && frame) frame->SetToolTipMode(w, 0);
     return w;
   };
   return c;

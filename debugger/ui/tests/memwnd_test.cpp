@@ -453,4 +453,78 @@ TEST_F(MemWndTest, MarksColourTheirBytesAndToggle) {
   EXPECT_EQ(v->m_caret.address.offset, 0x400010u);
 }
 
+TEST_F(MemWndTest, KeysMoveOverTheThreeAreas) {
+  CMemView* v = open(0x400000, kMemByte, 16, 80, 10);
+  ASSERT_NE(v, nullptr);
+  v->m_caret = {kMemAreaData, TargetAddress{0x400000, 0, 0}, 0};
+  struct Step {
+    int key;
+    uint32_t flags;
+    int area;
+    uint32_t address;
+    int digit;
+  };
+  const Step steps[] = {
+      {kCmnKeyRight, 0, kMemAreaData, 0x400000, 1},  {kCmnKeyRight, 0, kMemAreaData, 0x400001, 0},
+      {kCmnKeyLeft, 0, kMemAreaData, 0x400000, 1},   {kCmnKeyLeft, 0, kMemAreaData, 0x400000, 0},
+      {kCmnKeyLeft, 0, kMemAreaAddr, 0x400000, 7},   {kCmnKeyRight, 0, kMemAreaData, 0x400000, 0},
+      {kCmnKeyDown, 0, kMemAreaData, 0x400010, 0},   {kCmnKeyUp, 0, kMemAreaData, 0x400000, 0},
+      {CMemView::kKeyTab, 0, kMemAreaData, 0x400001, 0}, {CMemView::kKeyTab, kCmnShift, kMemAreaData, 0x400000, 0},
+      {CMemView::kKeyEnd, 0, kMemAreaData, 0x40008F, 0}, {CMemView::kKeyHome, 0, kMemAreaData, 0x400000, 0},
+  };
+  for (const Step& st : steps) {
+    v->OnMemKeyDown(st.key, st.flags);
+    EXPECT_EQ(v->m_caret.area, st.area) << st.key;
+    EXPECT_EQ(v->m_caret.address.offset, st.address) << st.key;
+    EXPECT_EQ(v->m_caret.digit, st.digit) << st.key;
+  }
+  // From the line's last unit into the character column, from its last
+  // byte to the next line's address column.
+  v->m_caret = {kMemAreaData, TargetAddress{0x40000F, 0, 0}, 1};
+  v->OnMemKeyDown(kCmnKeyRight, 0);
+  EXPECT_EQ(v->m_caret.area, kMemAreaChars);
+  EXPECT_EQ(v->m_caret.address.offset, 0x400000u);
+  v->m_caret = {kMemAreaChars, TargetAddress{0x40000F, 0, 0}, 0};
+  v->OnMemKeyDown(kCmnKeyRight, 0);
+  EXPECT_EQ(v->m_caret.area, kMemAreaAddr);
+  EXPECT_EQ(v->m_caret.address.offset, 0x400010u);
+  // Shift with an arrow selects; the selection's range ends at the end's
+  // unit. An end in the character column stands for its line's last byte.
+  v->m_caret = {kMemAreaData, TargetAddress{0x400002, 0, 0}, 0};
+  v->m_bSelecting = 0;
+  for (int i = 0; i < 4; ++i) v->OnMemKeyDown(kCmnKeyRight, kCmnShift);
+  EXPECT_EQ(v->m_bSelecting, 1);
+  TargetAddress start{};
+  uint32_t end = 0;
+  v->GetSelectedRange(&start, &end);
+  EXPECT_EQ(start.offset, 0x400002u);
+  EXPECT_EQ(end, 0x400003u);
+  v->m_selEnd = {kMemAreaChars, TargetAddress{0x400015, 0, 0}, 0};
+  v->GetSelectedRange(&start, &end);
+  EXPECT_EQ(start.offset, 0x400002u);
+  EXPECT_EQ(end, 0x40001Fu);
+}
+
+TEST_F(MemWndTest, TheLayoutRestoreReopensBothPanes) {
+  CMemView* v = open(0x400000, kMemWord, 8, 60, 10);
+  ASSERT_NE(v, nullptr);
+  CMemDoc* d = OpenMemDoc();
+  ASSERT_EQ(d->ShowTwoPanes(TargetAddress{0x400000, 0, 0}, TargetAddress{0x400300, 0, 0}), 1);
+  d->GetView(1)->m_nUnit = kMemHalf;
+  DebWndTemplateOf(kWndMemory)->Close(nullptr);
+  QApplication::processEvents();
+  ASSERT_EQ(OpenMemDoc(), nullptr);
+  EXPECT_EQ(core->debSetting.layout.memState.pane2.mode, kMemHalf);
+  ASSERT_NE(core->debSetting.ReopenWindow(kWndMemory, nullptr), 0);
+  QApplication::processEvents();
+  CMemDoc* again = OpenMemDoc();
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again->GetView(1), nullptr);
+  EXPECT_EQ(again->GetView(0)->m_addrTop.offset, 0x400000u);
+  EXPECT_EQ(again->GetView(0)->m_nUnit, kMemWord);
+  EXPECT_EQ(again->GetView(0)->m_nLineBytes, 8);
+  EXPECT_EQ(again->GetView(1)->m_addrTop.offset, 0x400300u);
+  EXPECT_EQ(again->GetView(1)->m_nUnit, kMemHalf);
+}
+
 }  // namespace
