@@ -391,7 +391,7 @@ int CVarEngine::VarEngineIsScalar(int n) {
 
 int CVarEngine::VarEngineIsPlainSymbol(int n) {
   const ExprItem* item = Item(n);
-  if (!item || !item->typeInfo || !item->isAddress || item->typeInfo->level != 0) return 0;
+  if (!item || !item->typeInfo || item->typeInfo->level != 0) return 0;
   const uint32_t kind = classify(item);
   if (kind < kVarArray || kind > kVarEnum) return 0;
   // The consumed text is one name (scope parts allowed), nothing applied to it.

@@ -528,6 +528,12 @@ int CMemFrm::OnToolTipText(std::string* text) {
 }
 
 bool CMemFrm::OnCommand(uint32_t id) {
+  // Monitoring: the Monitor Environment's memory window flag.
+  if (id == 34000) {
+    CDebSetting* s = memDocSettings();
+    if (s) s->memoryWindow = s->memoryWindow ? 0 : 1;
+    return s != nullptr;
+  }
   if (id >= 35527 && id <= 35532)
     if (auto* doc = dynamic_cast<CMemDoc*>(GetActiveDocument()))
       if (CMemView* v = doc->GetView(-1)) return v->OnLineBytesCommand(id) != 0;
