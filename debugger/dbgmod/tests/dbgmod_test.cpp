@@ -646,11 +646,13 @@ TEST(DbgmodInHost, MemoryWindowOnSimlink) {
       "view 0x1004 drop main\nview 0x1004 caret\n"
       // A mark over a selection: coloured, named by its address, in the
       // store; its tip; toggled off again from the caret.
-      "view 0x1004 goto 400000\nview 0x1004 select 400004 400007\nview 0x1004 mark\ndebmarks\n"
+      "view 0x1004 goto 400000\nview 0x1004 select 400004 400007\nwindow query 0x1004 2 0 0 \"\"\nview 0x1004 mark\ndebmarks\n"
       "view 0x1004 tip 23 1\nview 0x1004 goto 400000\nview 0x1004 nextmark\nview 0x1004 caret\n"
       "view 0x1004 goto 400005\nview 0x1004 mark\ndebmarks\n"
       // Any window's state: the disassembly window's address.
       "view 0x1002 goto 2004\nwindow state 0x1002\n"
+      // A source line's code shown (update 4), and the caret's line (query 3).
+      "window update 0x1004 4 3\nview 0x1004 caret\nwindow query 0x1004 3\n"
       "debug end\n";
   const auto r = runProbe(dir, script);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -708,7 +710,11 @@ TEST(DbgmodInHost, MemoryWindowOnSimlink) {
   // A dropped label puts the caret on its address.
   EXPECT_NE(r.out.find("> view 0x1004 drop main\nanswer 1\n> view 0x1004 caret\ncaret 1 00002000 0"), std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("> debmarks\nmem \"H'00400004\" 400004 400007 1 \"\"\n> view 0x1004 tip 23 1\ntip \"H'00400004\"\n"
+  EXPECT_NE(r.out.find("> window query 0x1004 2 0 0 \"\"\nanswer 1\nvalue 0 text \"9A BC DE F0 \"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> window update 0x1004 4 3\nanswer 1\n> view 0x1004 caret\ncaret 1 00002000 0 top 00002000"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> window query 0x1004 3\nanswer 1\nvalue 3 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("mark\n> debmarks\nmem \"H'00400004\" 400004 400007 1 \"\"\n> view 0x1004 tip 23 1\ntip \"H'00400004\"\n"
                        "> view 0x1004 goto 400000\nanswer 1\n> view 0x1004 nextmark\nanswer 1\n"
                        "> view 0x1004 caret\ncaret 1 00400004 0 top 00400000 unit 1 bytes 16 select 1 00400004 00400007"),
             std::string::npos) << r.out;
