@@ -86,8 +86,6 @@ int CMemTarget::BitOrder() {
 }
 
 int CMemTarget::CommandEnabled(uint32_t id) {
-  CDebSetting* s = memSettings();
-  (void)s;
   const auto rule = DebSettingHooksOf().commandEnabled;
   return rule ? rule(id) : 1;
 }

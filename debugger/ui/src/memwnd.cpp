@@ -197,7 +197,7 @@ class CMemViewWidget : public CCmnViewWidget {
   int caretX_ = -1, caretY_ = 0;
 };
 
-MemPaneState paneOf(const DebMemPaneState& s) {
+MemPaneState memPaneOf(const DebMemPaneState& s) {
   MemPaneState p;
   p.address = s.address;
   if (s.mode >= 0 && s.mode <= 5) {
@@ -221,7 +221,7 @@ CMemDoc* OpenMemDoc() {
 }
 
 void MemPrepareSecondPane(const DebMemWndState& state) {
-  if (CMemDoc* d = OpenMemDoc()) d->SetPendingSecond(paneOf(state.pane2));
+  if (CMemDoc* d = OpenMemDoc()) d->SetPendingSecond(memPaneOf(state.pane2));
 }
 
 int MemPaneHeight(CMemView* v) {
