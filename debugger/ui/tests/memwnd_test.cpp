@@ -16,6 +16,7 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
+#include "kzdbgui/cmdsend.h"
 #include "kzdbgui/memwnd.h"
 #include "kzsys/text.h"
 #include "kzui/frame.h"
@@ -525,6 +526,38 @@ TEST_F(MemWndTest, TheLayoutRestoreReopensBothPanes) {
   EXPECT_EQ(again->GetView(0)->m_nLineBytes, 8);
   EXPECT_EQ(again->GetView(1)->m_addrTop.offset, 0x400300u);
   EXPECT_EQ(again->GetView(1)->m_nUnit, kMemHalf);
+}
+
+// The command window's template, recording what the dump sends it.
+struct MemRecCmdTemplate : CDebWndTemplate {
+  MemRecCmdTemplate() : CDebWndTemplate(kCmdWndKind) {}
+  int Open(int, const char*, DebWndRequest*) override {
+    GetDebCore()->winUpdater.WinMgrRegisterWindow(this);
+    return 1;
+  }
+  int Update(DebWndRequest* r) override {
+    log.push_back(std::to_string(r->nCode) + " " + (r->pszLine ? r->pszLine : ""));
+    return 1;
+  }
+  std::vector<std::string> log;
+};
+
+TEST_F(MemWndTest, QueryEighteenDumpsEveryPaneToTheCommandWindow) {
+  CMemView* v = open(0x400000, kMemWord, 8, 60, 3);
+  ASSERT_NE(v, nullptr);
+  auto* rec = new MemRecCmdTemplate;
+  core->winUpdater.ReplaceTemplate(kCmdWndKind, rec);
+  SetCmdSendMainWindowTest([] { return true; });
+  core->sessionStarted = 1;
+  DebWndRequest q;
+  q.nCode = 18;
+  EXPECT_EQ(OpenMemDoc()->Query(&q), 1);
+  SetCmdSendMainWindowTest(nullptr);
+  // The header line, the caret as text without a line end, then the rows.
+  EXPECT_EQ(rec->log, (std::vector<std::string>{
+                          "18 Width:60,Column:3", "17 Caret(10:1)", "18 ",
+                          "18 ｱﾄﾞﾚｽ     +0       +4       ｱｽｷｰ",
+                          "18 00400000  12345678 9ABCDEF0 .4Vx....", "18 00400008  08090A0B 0C0D0E0F ........"}));
 }
 
 }  // namespace
