@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -37,6 +38,17 @@ CDebSetting* memDocSettings() {
 
 QColor memColour(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
+// A pane's tips come up after 1500 ms (20.116's initial delay of the
+// frame's tool-tip control); the rest is the application's style.
+class CMemTipDelayStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* ret) const override {
+    if (hint == QStyle::SH_ToolTip_WakeUpDelay) return kMemTipInitialDelay;
+    return QProxyStyle::styleHint(hint, option, widget, ret);
+  }
+};
+
 // The widget of one pane: draws the model's cells (the header's half-width
 // katakana are Shift-JIS cells) and hands it keys, mouse, focus, bars and
 // drops.
@@ -45,6 +57,9 @@ class CMemViewWidget : public CCmnViewWidget {
   CMemViewWidget(CMemDoc* doc, CMemView* model) : CCmnViewWidget(model, nullptr, true), model_(model) {
     (void)doc;
     setAcceptDrops(true);
+    auto* tipStyle = new CMemTipDelayStyle;
+    tipStyle->setParent(this);
+    setStyle(tipStyle);
     QScrollBar* bar = verticalScrollBar();
     bar->setRange(0, 16384);
     QObject::connect(bar, &QScrollBar::actionTriggered, this, [this](int action) {

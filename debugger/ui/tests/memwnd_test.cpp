@@ -3,6 +3,8 @@
 // cache, change marking, scrolling, typing and the saved state.
 #include <QApplication>
 #include <QMdiArea>
+#include <QScrollBar>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -526,6 +528,19 @@ TEST_F(MemWndTest, TheLayoutRestoreReopensBothPanes) {
   EXPECT_EQ(again->GetView(0)->m_nLineBytes, 8);
   EXPECT_EQ(again->GetView(1)->m_addrTop.offset, 0x400300u);
   EXPECT_EQ(again->GetView(1)->m_nUnit, kMemHalf);
+}
+
+TEST_F(MemWndTest, PaneTipsComeUpAfterTheInitialDelay) {
+  CMemView* v = open(0x400000, kMemWord, 8, 60, 10);
+  ASSERT_NE(v, nullptr);
+  QWidget* pane = nullptr;
+  for (QWidget* w : frame->findChildren<QWidget*>())
+    if (MemViewOf(w) == v) pane = w;
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, pane), 1500);
+  // Its scroll bars keep the application's style.
+  EXPECT_NE(pane->style(), QApplication::style());
+  for (QScrollBar* bar : pane->findChildren<QScrollBar*>()) EXPECT_EQ(bar->style(), QApplication::style());
 }
 
 // The command window's template, recording what the dump sends it.

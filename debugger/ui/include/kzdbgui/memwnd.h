@@ -280,6 +280,9 @@ class CMemWndTemplate : public CDebWndTemplateQt {
 };
 
 DebWndClasses MemWndClasses();
+// The initial delay of a memory pane's tips in ms.
+inline constexpr int kMemTipInitialDelay = 1500;
+
 // The model of a memory pane widget, or null.
 CMemView* MemViewOf(QWidget* w);
 // The open memory document, or null.
