@@ -287,6 +287,7 @@ void CCmnFrame::ShowContextMenu(const QPoint& globalPos) {
     const uint32_t id = item.id;
     a->setData(id);
     if (id == kCmdFrameClose) a->setEnabled(closeEnabled_);
+    if (const int checked = CommandChecked(id); checked >= 0) a->setCheckable(true), a->setChecked(checked != 0);
     QObject::connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
   }
   lastPopupPos_ = globalPos;

@@ -555,6 +555,12 @@ bool CMemFrm::OnCommand(uint32_t id) {
   return CSplitFrame::OnCommand(id);
 }
 
+int CMemFrm::CommandChecked(uint32_t id) {
+  if (id != 34000) return CSplitFrame::CommandChecked(id);
+  const CDebSetting* s = memDocSettings();
+  return s && s->memoryWindow ? 1 : 0;
+}
+
 // ---- Template ------------------------------------------------------------------------------------
 
 DebWndClasses MemWndClasses() {

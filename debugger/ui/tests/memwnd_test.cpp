@@ -2,7 +2,9 @@
 // order, an unmapped gap, reads and writes recorded): line layout, the read
 // cache, change marking, scrolling, typing and the saved state.
 #include <QApplication>
+#include <QAction>
 #include <QMdiArea>
+#include <QMenu>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -541,6 +543,36 @@ TEST_F(MemWndTest, PaneTipsComeUpAfterTheInitialDelay) {
   // Its scroll bars keep the application's style.
   EXPECT_NE(pane->style(), QApplication::style());
   for (QScrollBar* bar : pane->findChildren<QScrollBar*>()) EXPECT_EQ(bar->style(), QApplication::style());
+}
+
+TEST_F(MemWndTest, MonitoringShowsTheMemoryWindowFlagAsItsCheckMark) {
+  ASSERT_NE(open(0x400000, kMemWord, 8, 60, 10), nullptr);
+  CCmnFrame* f = DebWndTemplateOf(kWndMemory)->FindFrame(nullptr);
+  ASSERT_NE(f, nullptr);
+  core->debSetting.memoryWindow = 0;
+  auto monitoring = [&]() -> QAction* {
+    f->ShowContextMenu(QPoint(10, 10));
+    QMenu* m = f->LastPopup();
+    if (!m) return nullptr;
+    for (QAction* a : m->actions())
+      if (a->data().toUInt() == 34000) return a;
+    return nullptr;
+  };
+  QAction* a = monitoring();
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->isCheckable());
+  EXPECT_FALSE(a->isChecked());
+  a->trigger();
+  EXPECT_EQ(core->debSetting.memoryWindow, 1u);
+  a = monitoring();
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->isChecked());
+  // Other items carry no check mark.
+  for (QAction* other : f->LastPopup()->actions()) {
+    if (other == a) continue;
+    EXPECT_FALSE(other->isCheckable()) << other->text().toStdString();
+  }
+  f->LastPopup()->close();
 }
 
 // The command window's template, recording what the dump sends it.

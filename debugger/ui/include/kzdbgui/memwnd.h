@@ -269,6 +269,8 @@ class CMemFrm : public CSplitFrame {
   int OnToolTipText(std::string* text) override;
   // The bytes-per-line commands 35527-35532 go to the current pane.
   bool OnCommand(uint32_t id) override;
+  // Monitoring (34000) shows the memory window flag as its check mark.
+  int CommandChecked(uint32_t id) override;
   // The pane the mouse last moved over (its point is m_ptCursor).
   QWidget* m_pTipView = nullptr;
 };
