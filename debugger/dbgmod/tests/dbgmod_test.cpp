@@ -724,9 +724,40 @@ TEST(DbgmodInHost, MemoryWindowOnSimlink) {
             std::string::npos) << r.out;
 }
 
-// The memory window under Xvfb split in two panes as the compare dialog
-// splits it, with a mark and a byte the last step changed
-// (build/test-scratch/kz_dbgmod_tests/host-memshot/memory.png).
+// A dropped C scalar is refused with error 35 (20.118); "&count" names
+// the object and selects its bytes.
+TEST(DbgmodInHost, MemoryWindowRefusesADroppedScalar) {
+  const fs::path dir = prepareHost("host-memdrop");
+  std::ofstream(dir / "c.asm") << "\t._LANGUAGE C_VA20, W, L, F\n\t.SECTION D,DATA,ALIGN=4\n"
+                                  "\t.EXPORT _count\n_count:\t.DATA.W 0\n\t._BTYPE 4,4\n"
+                                  "\t._SYMBOL \"count\",V,4,E,\"_count\"\n"
+                                  "\t.SECTION P,CODE,ALIGN=2\nstart:\tNOP\n\tRET\n\t.END start\n";
+  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "c.asm"}, dir);
+  ASSERT_EQ(a.status, 0) << a.out << a.err;
+  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "c.abs", "-sc", "P=0x1000,D=0x400000", "c.obj"},
+                       dir);
+  ASSERT_EQ(l.status, 0) << l.out << l.err;
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD c.abs\nSET MAP 1000..1FFF\nSET MAP 400000..40FFFF\n";
+  const auto r = runProbe(dir, "debug sup " + (dir / "sim.sup").string() + "\n"
+                               "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+                               "view 0x1004 goto 400100\nview 0x1004 size 60 10\n"
+                               "view 0x1004 drop count\nview 0x1004 caret\n"
+                               "view 0x1004 drop &count\nview 0x1004 caret\n"
+                               "debug end\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("> view 0x1004 drop count\nanswer 0\n> view 0x1004 caret\ncaret 1 00400100 0 top 00400100 "),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE((r.out + r.err).find("E4035S"), std::string::npos) << r.out << r.err;
+  // The object the pointer expression names: its four bytes selected.
+  EXPECT_NE(r.out.find("> view 0x1004 drop &count\nanswer 1\n> view 0x1004 caret\n"
+                       "caret 1 00400000 0 top 003FFFF8 unit 1 bytes 12 select 1 00400000 00400003 "),
+            std::string::npos)
+      << r.out;
+}
+
 TEST(DbgmodInHost, MemoryWindowScreenshot) {
   if (!fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "no xvfb-run";
   const fs::path dir = prepareHost("host-memshot");
