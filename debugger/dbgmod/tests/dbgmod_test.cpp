@@ -724,6 +724,43 @@ TEST(DbgmodInHost, MemoryWindowOnSimlink) {
             std::string::npos) << r.out;
 }
 
+// Typing on simlink, read back from the target after a refresh: two digits
+// in the byte unit, Escape after one digit, "A" in the character column,
+// eight digits in the word unit written as one word.
+TEST(DbgmodInHost, MemoryWindowEditsOnSimlink) {
+  const fs::path dir = prepareHost("host-memedit");
+  std::ofstream(dir / "mw.asm") << kMemProgram;
+  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "mw.asm"}, dir);
+  ASSERT_EQ(a.status, 0) << a.out << a.err;
+  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "mw.abs", "-sc", "P=0x2000,D=0x400000", "mw.obj"},
+                       dir);
+  ASSERT_EQ(l.status, 0) << l.out << l.err;
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD mw.abs\nSET MAP 2000..2FFF\nSET MAP 400000..4000FF\n"
+                                        "SET REGISTER PC = main\n";
+  const auto r = runProbe(dir, "debug sup " + (dir / "sim.sup").string() + "\n"
+                               "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+                               "view 0x1004 goto 400000\nview 0x1004 size 60 10\nview 0x1004 display 1 1 8\n"
+                               "view 0x1004 focus\nview 0x1004 click 10 1\nview 0x1004 type 41\nview 0x1004 caret\n"
+                               "view 0x1004 type 5\nview 0x1004 key escape\n"
+                               "view 0x1004 click 36 1\nview 0x1004 type A\n"
+                               "view 0x1004 display 3 1 8\nview 0x1004 click 10 2\nview 0x1004 type CAFEBABE\n"
+                               "window update 0x1004 11\nview 0x1004 display 1 1 8\nview 0x1004 dump\n"
+                               "debug end\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("> view 0x1004 type 41\n> view 0x1004 caret\ncaret 1 00400001 0 "), std::string::npos)
+      << r.out;
+  // Read back from the target: 0x41 at 0x400000 and 0x400002, 0x400001
+  // kept after Escape, the word at 0x400008; the bytes the last edits
+  // changed since the stop in pair 1 (the first edit's update also carried
+  // the procedure file's pending PC change, a stop).
+  EXPECT_NE(r.out.find("| 00400000  41 34 41 78 9A BC DE F0 A4Ax....\n|                 111                 1\n"
+                       "| 00400008  CA FE BA BE 00 00 00 00 ........\n"),
+            std::string::npos)
+      << r.out;
+}
+
 // A dropped C scalar is refused with error 35 (20.118); "&count" names
 // the object and selects its bytes.
 TEST(DbgmodInHost, MemoryWindowRefusesADroppedScalar) {
