@@ -583,7 +583,7 @@ DebWndClasses MemWndClasses() {
   return c;
 }
 
-CMemWndTemplate::CMemWndTemplate() : CDebWndTemplateQt(kWndMemory, MemWndClasses()) {}
+CMemWndTemplate::CMemWndTemplate() : CDebWndTemplateQt(kWndMemory, MemWndClasses()) { MemInstallDialogPanes(); }
 
 int CMemWndTemplate::Update(DebWndRequest* r) {
   DebWndRequest plain;

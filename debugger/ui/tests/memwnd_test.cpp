@@ -22,6 +22,9 @@
 #include "kzdbg/error_sink.h"
 #include "kzdbgui/cmdsend.h"
 #include "kzdbgui/memwnd.h"
+#if __has_include("kzdbgui/memdlgs.h")
+#include "kzdbgui/memdlgs.h"
+#endif
 #include "kzsys/text.h"
 #include "kzui/frame.h"
 
@@ -574,6 +577,62 @@ TEST_F(MemWndTest, MonitoringShowsTheMemoryWindowFlagAsItsCheckMark) {
   }
   f->LastPopup()->close();
 }
+
+// The panes as the memory dialogs of kzdbgui/memdlgs.h see them (built
+// beside this window; the test runs where that header is).
+#if __has_include("kzdbgui/memdlgs.h")
+TEST_F(MemWndTest, TheDialogsSeeThePanes) {
+  CMemView* v = open(0x400000, kMemWord, 8, 60, 10);
+  ASSERT_NE(v, nullptr);
+  MemWndPanes* p = GetMemWndPanes();
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->HasPane(-1));
+  EXPECT_TRUE(p->HasPane(0));
+  EXPECT_FALSE(p->HasPane(1));
+  EXPECT_EQ(p->PaneStart(-1).offset, 0x400000u);
+  // Ten drawn lines of 8 bytes (20.117 draws rows 1 .. visible rows).
+  EXPECT_EQ(p->PaneEnd(-1), 0x40004Fu);
+  EXPECT_EQ(p->PaneUnit(0), kMemWord);
+  EXPECT_EQ(p->PaneAscii(0), 1);
+  EXPECT_EQ(p->PaneLineBytes(0), 8);
+  TargetAddress s{};
+  uint32_t e = 0;
+  EXPECT_FALSE(p->PaneSelection(-1, &s, &e));
+  p->SelectAddress(-1, TargetAddress{0x400104, 0, 0});
+  EXPECT_EQ(v->m_caret.address.offset, 0x400104u);
+  EXPECT_TRUE(p->PaneSelection(-1, &s, &e));
+  EXPECT_EQ(s.offset, 0x400104u);
+  EXPECT_EQ(e, 0x400107u);
+  EXPECT_TRUE(p->SelectRange(0, TargetAddress{0x400010, 0, 0}, 0x40001F));
+  EXPECT_TRUE(p->PaneSelection(0, &s, &e));
+  EXPECT_EQ(s.offset, 0x400010u);
+  EXPECT_EQ(e, 0x40001Fu);
+  EXPECT_EQ(p->PaneCaret(0).offset, 0x400010u);
+  p->SetDisplay(-1, kMemHalf, 0, 16);
+  EXPECT_EQ(v->m_nUnit, kMemHalf);
+  EXPECT_EQ(v->m_bShowChars, 0);
+  EXPECT_EQ(v->m_nLineBytes, 16);
+  EXPECT_EQ(p->SplitPanes(), 1);
+  EXPECT_TRUE(p->HasPane(1));
+  EXPECT_EQ(p->PaneUnit(1), kMemHalf);
+  p->SelectAddress(1, TargetAddress{0x400800, 0, 0});
+  EXPECT_EQ(p->PaneCaret(1).offset, 0x400800u);
+  EXPECT_EQ(p->PaneCaret(0).offset, 0x400010u);
+  EXPECT_EQ(p->DeletePane(), 1);
+  QApplication::processEvents();
+  EXPECT_FALSE(p->HasPane(1));
+  EXPECT_TRUE(p->HasPane(0));
+  EXPECT_EQ(p->DeletePane(), 0);
+  v->m_caret.address = TargetAddress{0x401000, 0, 0};
+  p->ScrollToCaret(0);
+  EXPECT_LE(v->m_addrTop.offset, 0x401000u);
+  EXPECT_GE(p->PaneEnd(0), 0x401000u);
+  DebWndTemplateOf(kWndMemory)->Close(nullptr);
+  QApplication::processEvents();
+  EXPECT_FALSE(p->HasPane(-1));
+  EXPECT_EQ(p->PaneEnd(0), 0u);
+}
+#endif
 
 // The command window's template, recording what the dump sends it.
 struct MemRecCmdTemplate : CDebWndTemplate {

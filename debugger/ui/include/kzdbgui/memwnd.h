@@ -285,6 +285,10 @@ DebWndClasses MemWndClasses();
 // The initial delay of a memory pane's tips in ms.
 inline constexpr int kMemTipInitialDelay = 1500;
 
+// Installs the window's panes for the memory dialogs (MemWndPanes of
+// kzdbgui/memdlgs.h when that header exists).
+void MemInstallDialogPanes();
+
 // The model of a memory pane widget, or null.
 CMemView* MemViewOf(QWidget* w);
 // The open memory document, or null.
