@@ -225,9 +225,12 @@ const bool g_srcViews = (SetSourceViewAccess(new SrcViews), true);
 
 extern "C" {
 
+int32_t DebMemViewAction(int32_t pane, const char* action, char* out, int32_t size);
+
 // -1 with the error text when the window is not open or the action is bad.
 __attribute__((visibility("default"))) int32_t DebViewAction(uint32_t kind, const char* name, int32_t pane,
                                                             const char* action, char* out, int32_t size) {
+  if (kind == kWndMemory) return DebMemViewAction(pane, action, out, size);
   std::string text;
   {
     // "move X Y": the pane's frame to that place of the MDI area.

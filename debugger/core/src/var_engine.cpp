@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "base/errors.h"
@@ -25,6 +26,7 @@
 
 namespace {
 constexpr uint16_t kErrTypeMismatch = 273;
+constexpr uint16_t kErrNoSymbol = 17;
 }  // namespace
 
 CVarEngine::~CVarEngine() {
@@ -370,6 +372,50 @@ int CVarEngine::VarEngineLookupSymbol(const char* text, TargetAddress* out) {
   }
   VarEngineFreeItem(n);
   return result;
+}
+
+uint32_t CVarEngine::VarEngineGetCount(int n) {
+  const ExprItem* item = Item(n);
+  if (!item) {
+    dbgClearErrors();
+    return 0;
+  }
+  const uint32_t kind = classify(item);
+  if (!item->typeInfo || (kind != kVarArray && kind != kVarStruct && kind != kVarPointer)) return 0;
+  ExprOperand o{};
+  o.typeInfo = *item->typeInfo;
+  return exprLevelSize(o);
+}
+
+int CVarEngine::VarEngineIsScalar(int n) {
+  const ExprItem* item = Item(n);
+  return item && item->typeInfo && classify(item) == kVarScalar ? 1 : 0;
+}
+
+int CVarEngine::VarEngineIsPlainSymbol(int n) {
+  const ExprItem* item = Item(n);
+  if (!item || !item->typeInfo || item->typeInfo->level != 0) return 0;
+  const uint32_t kind = classify(item);
+  if (kind < kVarArray || kind > kVarEnum) return 0;
+  // The consumed text is one name (scope parts allowed), nothing applied to it.
+  const char* t = item->text;
+  if (!t || !*t) return 0;
+  for (; *t; ++t)
+    if (!(std::isalnum(static_cast<unsigned char>(*t)) || *t == '_' || *t == '\\' || *t == ':' || *t == '$' ||
+          *t == '.' || *t == ' '))
+      return 0;
+  return 1;
+}
+
+int CVarEngine::VarEngineAddressToSymbol(const TargetAddress& address, std::string* name) {
+  char buffer[1024] = "";
+  name->clear();
+  if (symLabelAt(&address, buffer, sizeof buffer) != 1 || !buffer[0]) {
+    dbgSetError(kErrNoSymbol);
+    return kErrNoSymbol;
+  }
+  *name = buffer;
+  return 0;
 }
 
 int CVarEngine::VarEngineNextElement(int n, uint32_t* cursor, std::string* label, int32_t rangeStart,

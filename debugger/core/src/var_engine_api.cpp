@@ -140,23 +140,14 @@ class CoreVarEngine final : public DebVarEngine {
     *out = TargetAddress{};
     return e().VarEngineGetAddress(n, flags, out);
   }
-  uint32_t VarEngineGetCount(int n) override {
-    const ExprItem* item = e().Item(n);
-    if (!item || !item->typeInfo) return 0;
-    const uint32_t kind = e().VarEngineGetKind(n);
-    if (kind != kVarArray && kind != kVarStruct && kind != kVarPointer) return 0;
-    return item->typeInfo->symbol.size;
-  }
+  uint32_t VarEngineGetCount(int n) override { return e().VarEngineGetCount(n); }
   uint32_t VarEngineGetElementCount(int n) override { return e().VarEngineGetElementCount(n); }
   uint32_t VarEngineGetTargetKind(int n) override { return e().VarEngineGetTargetKind(n); }
   void VarEngineSetSize(int n, int sizeIndex) override { e().VarEngineSetSize(n, sizeIndex); }
   int VarEngineGetLocationText(int n, uint32_t flags, std::string* text) override {
     return e().VarEngineGetLocationText(n, flags, text);
   }
-  int VarEngineIsScalar(int n) override {
-    const ExprItem* item = e().Item(n);
-    return item && item->typeInfo && e().VarEngineGetKind(n) == kVarScalar && !item->typeInfo->symbol.firstStep;
-  }
+  int VarEngineIsScalar(int n) override { return e().VarEngineIsScalar(n); }
   int VarEngineNextElement(int n, uint32_t* cursor, std::string* name, int32_t start, int32_t end) override {
     return e().VarEngineNextElement(n, cursor, name, start, end);
   }

@@ -493,6 +493,47 @@ TEST_F(SessionTest, AutoLoadBetweenTheLoadBatchFiles) {
 
 namespace {
 
+// The symbol defined at an address, and the item classes the memory
+// window's drops and marks ask about.
+TEST_F(SimSessionTest, SymbolAtAnAddressAndItemClasses) {
+  CVarEngine& v = session.Core().varEngine;
+  EngineLockGuard engine(EngineLock());
+  std::string name;
+  EXPECT_EQ(v.VarEngineAddressToSymbol(TargetAddress{0x1002, 0, 0}, &name), 0);
+  EXPECT_EQ(name, "mark");
+  dbgClearErrors();
+  EXPECT_EQ(v.VarEngineAddressToSymbol(TargetAddress{0x1003, 0, 0}, &name), 17);
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(dbgGetErrorCount(), 1);
+  dbgClearErrors();
+  // A label is no variable: neither a scalar nor a plain object.
+  uint32_t flags = kVarModeObject;
+  const int n = v.VarEngineAddItem("mark", &flags, nullptr);
+  EXPECT_EQ(v.VarEngineIsScalar(n), 0);
+  EXPECT_EQ(v.VarEngineIsPlainSymbol(n), 0);
+  v.VarEngineFreeItem(n);
+  // A program with a C variable: a plain scalar object, of no counted size.
+  ASSERT_EQ(BuildSimProgram(*dir_, {{"vars", "\t._LANGUAGE C_VA20, W, L, F\n\t.SECTION D,DATA,ALIGN=4\n"
+                                             "\t.EXPORT _count\n_count:\t.DATA.W 0\n\t._BTYPE 4,4\n"
+                                             "\t._SYMBOL \"count\",V,4,E,\"_count\"\n"
+                                             "\t.SECTION P,CODE,ALIGN=2\nstart:\tNOP\n\tRET\n\t.END start\n"}},
+                            "vars", "P=0x1000,D=0x200000"),
+            "");
+  ASSERT_EQ(v.VarEngineLoadProgram((*dir_ / "vars.abs").c_str(), 0, 0), 0);
+  uint32_t f = kVarModeObject;
+  const int c = v.VarEngineAddItem("count", &f, nullptr);
+  EXPECT_EQ(f & kVarKindMask, kVarScalar);
+  EXPECT_EQ(v.VarEngineIsScalar(c), 1);
+  EXPECT_EQ(v.VarEngineIsPlainSymbol(c), 1);
+  EXPECT_EQ(v.VarEngineGetCount(c), 0u);
+  v.VarEngineFreeItem(c);
+  EXPECT_EQ(v.VarEngineAddressToSymbol(TargetAddress{0x200000, 0, 0}, &name), 0);
+  EXPECT_NE(name.find("count"), std::string::npos) << name;
+  EXPECT_EQ(v.VarEngineIsScalar(-1), 0);
+  EXPECT_EQ(v.VarEngineIsPlainSymbol(-1), 0);
+  EXPECT_EQ(v.VarEngineGetCount(-1), 0u);
+}
+
 TEST_F(SimSessionTest, AStepEndingOnAUserBreakSaysBreakpoint) {
   CDebCore& c = session.Core();
   {

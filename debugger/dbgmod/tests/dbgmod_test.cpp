@@ -763,4 +763,237 @@ TEST(DbgmodInHost, WatchWindowsOnASession) {
   EXPECT_TRUE(has("wcount\n")) << r.out;
 }
 
+// The memory window in the IDE on simlink: data at 0x400000, an unmapped
+// gap at 0x400100 and an area at the top of the address space; the layout,
+// the reads, the saved state, a changed byte after a step and typing.
+const char* const kMemProgram =
+    "\t.PROGRAM mw\n\t.SECTION P,CODE,ALIGN=2\n"
+    "main:\tLDI:32 #data+3,R1\n\tLDI:8 #65,R0\n\tSTB R0,@R1\n\tNOP\ndone:\tBRA done\n"
+    "\t.SECTION D,DATA,ALIGN=4\n"
+    "data:\t.DATA.B H'12,H'34,H'56,H'78,H'9A,H'BC,H'DE,H'F0\n\t.END main\n";
+
+TEST(DbgmodInHost, MemoryWindowOnSimlink) {
+  const fs::path dir = prepareHost("host-mem");
+  std::ofstream(dir / "mw.asm") << kMemProgram;
+  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "mw.asm"}, dir);
+  ASSERT_EQ(a.status, 0) << a.out << a.err;
+  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "mw.abs", "-sc", "P=0x2000,D=0x400000", "mw.obj"},
+                       dir);
+  ASSERT_EQ(l.status, 0) << l.out << l.err;
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD mw.abs\nSET MAP 2000..2FFF\nSET MAP 400000..4000FF\n"
+                                        "SET MAP 400200..403FFF\nSET MAP FFFFF000..FFFFFFFF\nSET REGISTER PC = main\n";
+  const std::string step = "command 35552\ndebug wait\n";
+  const std::string script =
+      "debug sup " + (dir / "sim.sup").string() + "\n"
+      "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+      "view 0x1004 goto 400000\nview 0x1004 size 60 10\n"
+      // 0 word unit at 8 bytes; 1 automatic bytes; 2 halfwords; 3 a word
+      // over the gap; 4 bytes there; 5 the top; 6 thumb at the bottom; 7
+      // SB_BOTTOM; 8 the thumb at 1 with 12 bytes per line.
+      "view 0x1004 display 3 1 8\nview 0x1004 dump\n"
+      "view 0x1004 display 1 1 0\nview 0x1004 dump\nview 0x1004 display 2 1 0\nview 0x1004 dump\n"
+      "view 0x1004 goto 4000FE\nview 0x1004 display 3 1 8\nview 0x1004 dump\n"
+      "view 0x1004 display 1 1 8\nview 0x1004 dump\n"
+      "view 0x1004 goto FFFFFFF8\nview 0x1004 size 80 10\nview 0x1004 display 1 1 16\nview 0x1004 dump\n"
+      "view 0x1004 scroll thumb 16384\nview 0x1004 dump\nview 0x1004 scroll bottom\nview 0x1004 dump\n"
+      "view 0x1004 display 1 1 12\nview 0x1004 scroll thumb 1\nview 0x1004 dump\n"
+      // The reads: 256 bytes at a fresh place, only new ones a line past
+      // the cache, everything again after a refresh.
+      "view 0x1004 display 1 1 16\ndebug reads reset\nview 0x1004 goto 400200\n"
+      "debug reads\nview 0x1004 scroll linedown 8\ndebug reads\nview 0x1004 scroll lineup 8\ndebug reads\n"
+      "window update 0x1004 11\ndebug reads\n"
+      "window state 0x1004\n"
+      // A step that stores a byte: marked, still after code 11, gone after
+      // the next stop (dumps 9, 10, 11).
+      "view 0x1004 goto 400000\n" + step + step + step + "view 0x1004 dump\nwindow update 0x1004 11\n"
+      "view 0x1004 dump\n" + step + "view 0x1004 dump\n"
+      // Typing two digits at 0x400011 (dump 12).
+      "view 0x1004 focus\nview 0x1004 click 13 2\nview 0x1004 type 41\nview 0x1004 dump\nview 0x1004 caret\n"
+      "view 0x1004 split 400000 400010\nwindow state 0x1004\nview 0x1004:2 dump\n"
+      "view 0x1004 drop main\nview 0x1004 caret\n"
+      // A mark over a selection: coloured, named by its address, in the
+      // store; its tip; toggled off again from the caret.
+      "view 0x1004 goto 400000\nview 0x1004 select 400004 400007\nwindow query 0x1004 2 0 0 \"\"\nview 0x1004 mark\ndebmarks\n"
+      "view 0x1004 tip 23 1\nview 0x1004 goto 400000\nview 0x1004 nextmark\nview 0x1004 caret\n"
+      "view 0x1004 goto 400005\nview 0x1004 mark\ndebmarks\n"
+      // Any window's state: the disassembly window's address.
+      "view 0x1002 goto 2004\nwindow state 0x1002\n"
+      // A source line's code shown (update 4), and the caret's line (query 3).
+      "window update 0x1004 4 3\nview 0x1004 caret\nwindow query 0x1004 3\n"
+      "debug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  std::vector<std::string> dumps;
+  for (size_t at = r.out.find("> view 0x1004 dump\n"); at != std::string::npos;
+       at = r.out.find("> view 0x1004 dump\n", at + 1)) {
+    std::string d;
+    for (size_t p = r.out.find('\n', at) + 1; p < r.out.size() && r.out.compare(p, 2, "| ") == 0;) {
+      const size_t e = r.out.find('\n', p);
+      d += r.out.substr(p + 2, e - p - 2) + "\n";
+      p = e + 1;
+    }
+    dumps.push_back(d);
+  }
+  ASSERT_EQ(dumps.size(), 13u) << r.out;
+  EXPECT_NE(dumps[0].find("Address   +0       +4       ASCII\n00400000  12345678 9ABCDEF0 .4Vx....\n"), std::string::npos)
+      << dumps[0];
+  EXPECT_NE(dumps[1].find("\n00400000  12 34 56 78 9A BC DE F0 00 00 00 00 .4Vx........\n"), std::string::npos) << dumps[1];
+  EXPECT_NE(dumps[2].find("\n00400000  1234 5678 9ABC DEF0 0000 0000 0000 .4Vx..........\n"), std::string::npos)
+      << dumps[2];
+  EXPECT_NE(dumps[3].find("\n004000FE  ???????? ???????? ..??????\n"), std::string::npos) << dumps[3];
+  EXPECT_NE(dumps[4].find("\n004000FE  00 00 ?? ?? ?? ?? ?? ?? ..??????\n"), std::string::npos) << dumps[4];
+  EXPECT_NE(dumps[5].find("\nFFFFFFF8  00 00 00 00 00 00 00 00 ?? ?? ?? ?? ?? ?? ?? ?? ........????????\n\n"),
+            std::string::npos) << dumps[5];
+  EXPECT_NE(dumps[6].find("\nFFFFFF70  "), std::string::npos) << dumps[6];
+  EXPECT_NE(dumps[6].find("\nFFFFFFF0  00 00"), std::string::npos) << dumps[6];
+  EXPECT_NE(dumps[7].find("ASCII\nFFFFFFF0  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ................\n\n"),
+            std::string::npos) << dumps[7];
+  EXPECT_NE(dumps[8].find("ASCII\n0003FFFC  "), std::string::npos) << dumps[8];
+  // One read of 256 bytes, 16 more a line past them, none back up, and a
+  // fresh read after the refresh.
+  EXPECT_NE(r.out.find("> view 0x1004 goto 400200\nanswer 1\n> debug reads\nreads 1 bytes 256\n"
+                       "> view 0x1004 scroll linedown 8\n> debug reads\nreads 2 bytes 512\n"
+                       "> view 0x1004 scroll lineup 8\n> debug reads\nreads 2 bytes 512\n"
+                       "> window update 0x1004 11\nanswer 1\n> debug reads\nreads 3 bytes 768\n"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> window state 0x1004\nstate 5 addr 00400200 addr2 00400200 value 1 value2 1 param 16\n"
+                       "memstate 5 1 1 10 400200 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"),
+            std::string::npos) << r.out;
+  // The stored byte 0x41 at 0x400003 in pair 1, with its character.
+  const std::string changed = "00400000  12 34 56 41 9A BC DE F0 00 00 00 00 00 00 00 00 .4VA............\n" +
+                              std::string(19, ' ') + "111" + std::string(61 - 22, ' ') + "1\n";
+  EXPECT_NE(dumps[9].find(changed), std::string::npos) << dumps[9];
+  EXPECT_NE(dumps[10].find(changed), std::string::npos) << dumps[10];
+  EXPECT_NE(dumps[11].find("00400000  12 34 56 41 9A BC DE F0 00 00 00 00 00 00 00 00 .4VA............\n0040"),
+            std::string::npos) << dumps[11];
+  // Typed at 0x400011: written after the second digit, the caret on.
+  EXPECT_NE(dumps[12].find("\n00400010  00 41 00"), std::string::npos) << dumps[12];
+  EXPECT_NE(r.out.find("> view 0x1004 caret\ncaret 1 00400012 0 top 00400000"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("memstate 45 1 1 10 400000 0 0 0 0 0 0 0 0 0 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" 1 1 10 400010 0 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> view 0x1004:2 dump\n| Width:80,Column:5\n| Caret(10:1)\n| Address   +0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +A +B"
+                       " +C +D +E +F ASCII\n| 00400010  00 41 00"),
+            std::string::npos) << r.out;
+  // A dropped label puts the caret on its address.
+  EXPECT_NE(r.out.find("> view 0x1004 drop main\nanswer 1\n> view 0x1004 caret\ncaret 1 00002000 0"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("> window query 0x1004 2 0 0 \"\"\nanswer 1\nvalue 0 text \"9A BC DE F0 \"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> window update 0x1004 4 3\nanswer 1\n> view 0x1004 caret\ncaret 1 00002000 0 top 00002000"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> window query 0x1004 3\nanswer 1\nvalue 3 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("mark\n> debmarks\nmem \"H'00400004\" 400004 400007 1 \"\"\n> view 0x1004 tip 23 1\ntip \"H'00400004\"\n"
+                       "> view 0x1004 goto 400000\nanswer 1\n> view 0x1004 nextmark\nanswer 1\n"
+                       "> view 0x1004 caret\ncaret 1 00400004 0 top 00400000 unit 1 bytes 16 select 1 00400004 00400007"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> view 0x1004 goto 400005\nanswer 1\n> view 0x1004 mark\n> debmarks\n> view"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("> window state 0x1002\nstate 4 addr 00000000 addr2 00002004 value 0 value2 0 param 0\n"),
+            std::string::npos) << r.out;
+}
+
+// Typing on simlink, read back from the target after a refresh: two digits
+// in the byte unit, Escape after one digit, "A" in the character column,
+// eight digits in the word unit written as one word.
+TEST(DbgmodInHost, MemoryWindowEditsOnSimlink) {
+  const fs::path dir = prepareHost("host-memedit");
+  std::ofstream(dir / "mw.asm") << kMemProgram;
+  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "mw.asm"}, dir);
+  ASSERT_EQ(a.status, 0) << a.out << a.err;
+  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "mw.abs", "-sc", "P=0x2000,D=0x400000", "mw.obj"},
+                       dir);
+  ASSERT_EQ(l.status, 0) << l.out << l.err;
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD mw.abs\nSET MAP 2000..2FFF\nSET MAP 400000..4000FF\n"
+                                        "SET REGISTER PC = main\n";
+  const auto r = runProbe(dir, "debug sup " + (dir / "sim.sup").string() + "\n"
+                               "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+                               "view 0x1004 goto 400000\nview 0x1004 size 60 10\nview 0x1004 display 1 1 8\n"
+                               "view 0x1004 focus\nview 0x1004 click 10 1\nview 0x1004 type 41\nview 0x1004 caret\n"
+                               "view 0x1004 type 5\nview 0x1004 key escape\n"
+                               "view 0x1004 click 36 1\nview 0x1004 type A\n"
+                               "view 0x1004 display 3 1 8\nview 0x1004 click 10 2\nview 0x1004 type CAFEBABE\n"
+                               "window update 0x1004 11\nview 0x1004 display 1 1 8\nview 0x1004 dump\n"
+                               "debug end\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("> view 0x1004 type 41\n> view 0x1004 caret\ncaret 1 00400001 0 "), std::string::npos)
+      << r.out;
+  // Read back from the target: 0x41 at 0x400000 and 0x400002, 0x400001
+  // kept after Escape, the word at 0x400008; the bytes the last edits
+  // changed since the stop in pair 1 (the first edit's update also carried
+  // the procedure file's pending PC change, a stop).
+  EXPECT_NE(r.out.find("| 00400000  41 34 41 78 9A BC DE F0 A4Ax....\n|                 111                 1\n"
+                       "| 00400008  CA FE BA BE 00 00 00 00 ........\n"),
+            std::string::npos)
+      << r.out;
+}
+
+// A dropped C scalar is refused with error 35 (20.118); "&count" names
+// the object and selects its bytes.
+TEST(DbgmodInHost, MemoryWindowRefusesADroppedScalar) {
+  const fs::path dir = prepareHost("host-memdrop");
+  std::ofstream(dir / "c.asm") << "\t._LANGUAGE C_VA20, W, L, F\n\t.SECTION D,DATA,ALIGN=4\n"
+                                  "\t.EXPORT _count\n_count:\t.DATA.W 0\n\t._BTYPE 4,4\n"
+                                  "\t._SYMBOL \"count\",V,4,E,\"_count\"\n"
+                                  "\t.SECTION P,CODE,ALIGN=2\nstart:\tNOP\n\tRET\n\t.END start\n";
+  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "c.asm"}, dir);
+  ASSERT_EQ(a.status, 0) << a.out << a.err;
+  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "c.abs", "-sc", "P=0x1000,D=0x400000", "c.obj"},
+                       dir);
+  ASSERT_EQ(l.status, 0) << l.out << l.err;
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD c.abs\nSET MAP 1000..1FFF\nSET MAP 400000..40FFFF\n";
+  const auto r = runProbe(dir, "debug sup " + (dir / "sim.sup").string() + "\n"
+                               "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+                               "view 0x1004 goto 400100\nview 0x1004 size 60 10\n"
+                               "view 0x1004 drop count\nview 0x1004 caret\n"
+                               "view 0x1004 drop &count\nview 0x1004 caret\n"
+                               "debug end\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("> view 0x1004 drop count\nanswer 0\n> view 0x1004 caret\ncaret 1 00400100 0 top 00400100 "),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE((r.out + r.err).find("E4035S"), std::string::npos) << r.out << r.err;
+  // The object the pointer expression names: its four bytes selected.
+  EXPECT_NE(r.out.find("> view 0x1004 drop &count\nanswer 1\n> view 0x1004 caret\n"
+                       "caret 1 00400000 0 top 003FFFF8 unit 1 bytes 12 select 1 00400000 00400003 "),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(DbgmodInHost, MemoryWindowScreenshot) {
+  if (!fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "no xvfb-run";
+  const fs::path dir = prepareHost("host-memshot");
+  std::ofstream(dir / "mw.asm") << kMemProgram;
+  ASSERT_EQ(runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "mw.asm"}, dir).status, 0);
+  ASSERT_EQ(runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g", "-o",
+                   "mw.abs", "-sc", "P=0x2000,D=0x400000", "mw.obj"},
+                  dir)
+                .status,
+            0);
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD mw.abs\nSET MAP 2000..2FFF\nSET MAP 400000..4000FF\n"
+                                        "SET MAP 400200..403FFF\nSET REGISTER PC = main\n";
+  const std::string script = "debug sup " + (dir / "sim.sup").string() + "\n"
+                             "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+                             "view 0x1004 goto 400000\nview 0x1004 move 0 0\nview 0x1004 size 78 16\n"
+                             "view 0x1004 display 1 1 16\nview 0x1004 select 400008 40000B\nview 0x1004 mark\n"
+                             "command 35552\ndebug wait\ncommand 35552\ndebug wait\ncommand 35552\ndebug wait\n"
+                             "view 0x1004 split 400000 4000E0\nview 0x1004 focus\nview 0x1004 click 16 2\n"
+                             "shot " + (dir / "memory.png").string() + "\ndebug end\n";
+  std::ofstream(dir / "shot.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
+  const auto r = kztest::run({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb",
+                              kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
+                              (dir / "shot.probe").string()},
+                             o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(dir / "memory.png")) << r.out;
+}
+
 }  // namespace

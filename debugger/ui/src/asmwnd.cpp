@@ -20,6 +20,7 @@
 #include "kzdbg/exec_control.h"
 #include "kzdbg/wnd_layout.h"
 #include "kzdbgui/srcwnd.h"
+#include "kzdbgui/memwnd.h"
 #include "run/ua.h"
 #include "run/ub.h"
 #include "run/um.h"
@@ -90,6 +91,7 @@ uint32_t CDAsmDoc::ReadCode(uint8_t* out, const TargetAddress& address, uint32_t
       dbgClearErrors();
     }
     ++reads_;
+    DebCountTargetRead(got > n ? 0 : got);
     if (got > n) got = 0;
     bytes.resize(got);
     const uint64_t end = uint64_t(cacheAddress_) + cache_.size();

@@ -70,6 +70,13 @@ const std::vector<DebMenuItem>& DebPopupMenu(uint32_t menuId) {
   static const std::vector<DebMenuItem> kClose = {{kCmdFrameClose, "閉じる(&C)"}};
   static const std::vector<DebMenuItem> kNone;
   static const std::vector<DebMenuItem> kRegister = {{35411, "表示設定..."}, {35412, "編集..."}, {0, nullptr}, kClose[0]};
+  // The memory window's commands (the core runs them).
+  static const std::vector<DebMenuItem> kMemory = {
+      {35428, "比較..."}, {35429, "検索..."}, {35430, "特殊操作..."}, {0, nullptr}, {35307, "ﾗｲﾝｱｾﾝﾌﾞﾙ..."},
+      {35318, "ｼﾞｬﾝﾌﾟ..."}, {35533, "ﾌﾞｯｸﾏｰｸ追加..."}, {35427, "編集..."}, {35422, "表示設定..."}, {0, nullptr},
+      {35745, "ｱｸｾｽ禁止領域..."}, {35563, "ﾌﾞﾚｰｸ..."}, {35600, "ｲﾍﾞﾝﾄ..."}, {35437, "ｳｫｯﾁ..."}, {34000, "ﾓﾆﾀﾘﾝｸﾞ"},
+      {0, nullptr}, {kCmdFrameClose, "閉じる(&C)"}};
+  if (menuId == 2356) return kMemory;
   switch (menuId) {
     case 2354:
       return kRegister;
@@ -287,6 +294,7 @@ void CCmnFrame::ShowContextMenu(const QPoint& globalPos) {
     const uint32_t id = item.id;
     a->setData(id);
     if (id == kCmdFrameClose) a->setEnabled(closeEnabled_);
+    if (const int checked = CommandChecked(id); checked >= 0) a->setCheckable(true), a->setChecked(checked != 0);
     QObject::connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
   }
   lastPopupPos_ = globalPos;

@@ -1,5 +1,6 @@
 // The source window's document and the template of the source kind.
 #include "kzdbgui/srcwnd.h"
+#include "kzdbgui/memwnd.h"
 
 #include "kzdbgui/utilities.h"
 
@@ -288,6 +289,7 @@ uint32_t CSrcDoc::readCode(uint8_t* out, const TargetAddress& address, uint32_t 
     uint32_t got = umReadMemory(&at, 1, n, bytes.data());
     dbgClearErrors();
     ++m_nReads;
+    DebCountTargetRead(got > n ? 0 : got);
     if (got > n) got = 0;
     bytes.resize(got);
     if (!m_cache.empty() && a == m_cacheAddress + m_cache.size() && m_cache.size() + got <= 1024) {

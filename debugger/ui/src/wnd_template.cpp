@@ -14,6 +14,7 @@
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/setup_text.h"
 #include "kzdbgui/asmwnd.h"
+#include "kzdbgui/memwnd.h"
 #include "kzdbgui/frames.h"
 #include "kzdbgui/srcwnd.h"
 #include "kzsys/drives.h"
@@ -311,6 +312,7 @@ void CDebWndTemplateQt::Close(const char* name) {
 CDebWndTemplate* MakeDebWndTemplate(uint32_t kind) {
   if (kind == kWndSource) return new CSrcWndTemplate;
   if (kind == kWndDisasm) return new CDAsmWndTemplate;
+  if (kind == kWndMemory) return new CMemWndTemplate;
   if (const DebWndClasses* c = DebWndClassesOf(kind)) return new CDebWndTemplateQt(kind, *c);
   return new CDebWndTemplateQt(kind);
 }
@@ -329,6 +331,7 @@ void InstallDebWindows() {
     WndLayoutHooksOf().restoreSplit = [](uint32_t kind, const DebMemWndState& state) {
       CDebWndTemplateQt* t = DebWndTemplateOf(kind);
       auto* f = t ? dynamic_cast<CSplitFrame*>(t->FindFrame(nullptr)) : nullptr;
+      if (kind == kWndMemory) MemPrepareSecondPane(state);
       if (f && f->RowCount() < 2) f->SplitRow(state.splitRow);
     };
   WinUpdaterHooks& h = WinUpdaterHooksOf();

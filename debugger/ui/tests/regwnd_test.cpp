@@ -88,10 +88,10 @@ TEST_F(RegWndTest, ChangeMarksAfterARegisterWriteAndAStep) {
   EXPECT_EQ(v->GetAttrAt(r0.column + 5, r0.row) & kCellColour, 4);
   const RegEntry& r1 = entry(v, "R1");
   EXPECT_EQ(v->GetAttrAt(r1.column + 5, r1.row) & kCellColour, 0);
-  // One instruction step and the stop's broadcast (the program counter moved).
+  // One instruction step: its stop broadcasts the moved program counter.
   ASSERT_EQ(core().RunAndWait(2, 2, 1), 0);
   ASSERT_EQ(reg(0x17), 0x1002u);
-  core().winUpdater.WinMgrUpdateAll(0x2);
+  QApplication::processEvents();
   EXPECT_EQ(changed(v), (std::vector<std::string>{"R0", "PC"}));
   EXPECT_EQ(entry(v, "R0").text, " R0:00000001");
   // Execute code 7 recolours without reading; code 8 reads again: no change now.

@@ -1,9 +1,11 @@
 // ideprobe's verbs of the debugger module, through the host's debugger
 // wrapper: debug start [PROJECT], debug sup FILE, debug end, debug state,
-// debug wait [MS], and enabled ID through the module's OnCmdMsg.
+// debug wait [MS], debug reads [reset] (the windows' target reads since the
+// session start), and enabled ID through the module's OnCmdMsg.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -22,8 +24,22 @@ bool number(const std::string& text, long* out) {
   return true;
 }
 
+template <class F>
+F entry_of(Probe& p, const char* name) {
+  const kzsys::ModuleHandle* m = p.app().slot(6);
+  return m ? m->function<F>(name) : nullptr;
+}
+
+// The target reads count from the session start.
+void reset_reads(Probe& p) {
+  if (auto reads = entry_of<int32_t (*)(int32_t, char*, int32_t)>(p, "DebTargetReadsText")) {
+    char text[128];
+    reads(1, text, int32_t(sizeof text));
+  }
+}
+
 bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error) {
-  if (w.size() < 2) return error = "debug start|sup|end|state|wait", false;
+  if (w.size() < 2) return error = "debug start|sup|end|state|wait|reads", false;
   p.ensure_started();
   p.drain();
   const std::string& what = w[1];
@@ -33,6 +49,7 @@ bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error)
     if (w.size() == 3) kzshell::man().YciManDLLOpenProject(w[2].c_str());
     const int32_t r = kzshell::deb().YiDebRunDbgStart(0);
     p.drain();
+    reset_reads(p);
     p.out("debug start " + std::to_string(r));
     if (r != 0) return error = "the session did not start", false;
     return true;
@@ -50,6 +67,7 @@ bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error)
     }
     const int32_t taken = dispose(w[2].c_str());
     p.drain();
+    reset_reads(p);
     const int32_t r = taken == 1 && kzshell::deb().YiDebCheckDebug() ? 0 : -1;
     p.out("debug start " + std::to_string(r));
     if (r != 0) return error = "the session did not start", false;
@@ -69,6 +87,15 @@ bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error)
           std::to_string(kzshell::deb().YiDebIsExecuting() ? 1 : 0) + " kind " + (kind[0] ? kind : "-"));
     return true;
   }
+  if (what == "reads") {
+    if (w.size() > 3 || (w.size() == 3 && w[2] != "reset")) return error = "debug reads [reset]", false;
+    auto reads = entry_of<int32_t (*)(int32_t, char*, int32_t)>(p, "DebTargetReadsText");
+    if (!reads) return error = "no debugger module", false;
+    char text[128] = "";
+    reads(w.size() == 3 ? 1 : 0, text, int32_t(sizeof text));
+    p.out(text);
+    return true;
+  }
   if (what == "wait") {
     long ms = 10000;
     if (w.size() > 3 || (w.size() == 3 && !number(w[2], &ms))) return error = "debug wait [MS]", false;
@@ -84,7 +111,7 @@ bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error)
     p.out("debug wait 0");
     return true;
   }
-  return error = "debug start|sup|end|state|wait", false;
+  return error = "debug start|sup|end|state|wait|reads", false;
 }
 
 // enabled ID: the debugger module's update answer for a command id.
@@ -102,9 +129,28 @@ bool verb_enabled(Probe& p, const std::vector<std::string>& w, std::string& erro
   return true;
 }
 
+// debmarks: the bookmark store's source and memory marks.
+bool verb_debmarks(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  if (w.size() != 1) return error = "debmarks", false;
+  p.ensure_started();
+  p.drain();
+  auto marks = entry_of<int32_t (*)(char*, int32_t)>(p, "DebMarksText");
+  if (!marks) return error = "no debugger module", false;
+  std::string buffer(size_t(std::max(0, marks(nullptr, 0))) + 1, '\0');
+  if (marks(buffer.data(), int32_t(buffer.size())) < 0) return error = "no session", false;
+  for (size_t at = 0; at < buffer.size() && buffer[at];) {
+    const size_t e = buffer.find('\n', at);
+    p.out(buffer.substr(at, e - at));
+    if (e == std::string::npos) break;
+    at = e + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 void add_debug_verbs() {
+  Probe::add_verb("debmarks", verb_debmarks);
   Probe::add_verb("debug", verb_debug);
   Probe::add_verb("enabled", verb_enabled);
 }

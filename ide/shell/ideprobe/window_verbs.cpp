@@ -6,6 +6,7 @@
 //   window list
 //   window close KIND [NAME]
 //   window command KIND ID
+//   window state KIND [NAME]          (the window's SaveState as the reopen takes it back)
 //   window fonts                      (the font entries, as the font dialog walks them)
 //   window font KIND "FACE" POINTS    (the font dialog's OK for one kind)
 //   layout
@@ -177,6 +178,20 @@ bool verb_window(Probe& p, const std::vector<std::string>& w, std::string& error
     const int32_t r = close(kind, none ? nullptr : name.c_str());
     p.drain(200);
     p.out("window close " + kindText(kind) + " " + std::to_string(r));
+    return true;
+  }
+  if (what == "state") {
+    std::string name;
+    bool none = true;
+    if (w.size() > 4) return error = "window state KIND [NAME]", false;
+    if (w.size() == 4) nameOf(w[3], &name, &none);
+    auto state = entry<int32_t (*)(uint32_t, const char*, char*, int32_t)>(p, "DebWndStateText");
+    if (!state) return error = "no debugger module", false;
+    std::string buffer(8192, '\0');
+    if (state(kind, none ? nullptr : name.c_str(), buffer.data(), int32_t(buffer.size())) != 0)
+      return error = buffer.c_str(), false;
+    p.drain(200);
+    outLines(p, buffer.c_str());
     return true;
   }
   if (what == "command") {

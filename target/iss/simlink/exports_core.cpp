@@ -70,6 +70,10 @@ void FillCounters(uint32_t* r) {
 uint32_t g_coreWrote = 0;
 
 void StartRun(int mode) {
+  // A run or step moves the program counter and changes registers: the
+  // debugger reads both flags as changed at the next stop.
+  kzframe::SetChange(kzframe::Change::Pc);
+  kzframe::SetChange(kzframe::Change::Register);
   TheCore().memoryChanged = &g_coreWrote;
   Breaks().RunStart();
   TheCore().RunStart(mode);

@@ -157,11 +157,28 @@ int CoreCommandOps::DoEditBookMarkSet(const DebCmdRequest* r) {
     core->winUpdater.WinMgrSendToKind(uint32_t(kind), &u);
     return 0;
   }
+  if (kind == int(kWndMemory)) {
+    // The memory window toggles the mark of its selection (request 68).
+    if (!doIt(r)) return 0;
+    DebWndRequest u;
+    u.nCode = 68;
+    return core->winUpdater.WinMgrExecuteActive(&u) ? 0 : -1;
+  }
   return -1;
 }
 
 int CoreCommandOps::DoEditBookMarkCurNext(const DebCmdRequest* r) {
   if (!Core()) return -1;
+  if (activeKind() == int(kWndMemory)) {
+    // The memory window's next or previous mark from its caret (request 69).
+    if (Core()->debSetting.GetMemMarkCount() == 0) return -1;
+    if (!doIt(r)) return 0;
+    DebWndRequest u;
+    u.nCode = 69;
+    u.nValue = has(r, DebCmdRequest::kNumber) ? (r->number != 0 ? 1 : 0) : 1;
+    Core()->winUpdater.WinMgrExecuteActive(&u);
+    return 0;
+  }
   const int view = lastView();
   if (!isSource(activeKind()) || view < 0 || !g_sources->HasBookmarks(view)) return -1;
   if (!doIt(r)) return 0;

@@ -42,6 +42,17 @@ class CVarEngine {
   int VarEngineSetValueText(int n, uint32_t flags, const char* text, int radix);
   int VarEngineGetAddress(int n, uint32_t flags, TargetAddress* out);
   int VarEngineLookupSymbol(const char* text, TargetAddress* out);
+  // The item's size in bytes for arrays, structures and pointers; 0 for
+  // other items (a missing item clears the error stack).
+  uint32_t VarEngineGetCount(int n);
+  // 1 when the item is a scalar of a basic type without indirection.
+  int VarEngineIsScalar(int n);
+  // 1 when the item is a named object of the program itself (a bare name,
+  // no indirection, element or member), so that the name can anchor a mark.
+  int VarEngineIsPlainSymbol(int n);
+  // The name of the symbol defined exactly at the address: 0, or 17 with
+  // an empty text (pushed on the error stack) when there is none.
+  int VarEngineAddressToSymbol(const TargetAddress& address, std::string* name);
   // Labels of the elements of the item's array dimension: "[D'3]" ...
   // Returns 1 and the label while there is another.
   int VarEngineNextElement(int n, uint32_t* cursor, std::string* label, int32_t rangeStart, int32_t rangeEnd);

@@ -55,6 +55,8 @@ class CCmnFrame : public QMdiSubWindow {
   void CloseFrame();
   void OnCloseCommand() { CloseFrame(); }
   virtual bool OnCommand(uint32_t id);
+  // A pop-up item's check mark: 1 checked, 0 unchecked, -1 no check mark.
+  virtual int CommandChecked(uint32_t) { return -1; }
   // The system menu's close item.
   void SetCloseEnabled(bool enabled);
   bool CloseEnabled() const { return closeEnabled_; }
