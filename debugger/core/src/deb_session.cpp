@@ -110,6 +110,7 @@ int CDebCore::StartDebugSession(int force, const char* given) {
   UpdateStatusPanes();
   refreshTargetStatus();
   if (ToolDialogHooks().sessionStarted) ToolDialogHooks().sessionStarted();
+  debTreePage.AddPages();
   ReadCurrentPc();
   // The windows of the last session come back once the target is open.
   debSetting.RestoreWindows();
@@ -390,6 +391,7 @@ int CDebCore::EndDebugSession() {
   winUpdater.WinMgrSaveWindowStates();
   debSetting.SnapshotSrcRecord();
   winUpdater.WinMgrCloseAll(0, {});
+  debTreePage.RemovePages();
   CloseTargetSide();
   if (ToolDialogHooks().sessionEnded) ToolDialogHooks().sessionEnded();
   UpdateStatusPanes();
