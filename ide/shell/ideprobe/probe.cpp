@@ -1003,6 +1003,7 @@ int Probe::run(std::FILE* script) {
     add_project_bar_verbs();
     add_tool_verbs();
     add_editor_verbs();
+    add_wspage_verbs();
   }
   install_dialog_runner(*this);
   status_ = 0;

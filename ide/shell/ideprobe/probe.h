@@ -89,6 +89,8 @@ bool take_files_answer(QStringList& paths);
 void add_tool_verbs();
 // The verbs of cmnmod's editor windows (editorverbs.cpp).
 void add_editor_verbs();
+// The verbs of the debugger's workspace page and of builds (wspage_verbs.cpp).
+void add_wspage_verbs();
 // Shell dialogs run the steps of the dialog verb (else they are cancelled).
 void install_dialog_runner(Probe& probe);
 
