@@ -88,3 +88,10 @@ extern "C" __attribute__((visibility("default"))) int32_t DebWsPageAction(const 
   wsCopyOut(text, out, size);
   return ok ? 0 : -1;
 }
+
+// 1 from a run's start until the module answered its end (the windows show
+// the stop), for the probe's wait.
+extern "C" __attribute__((visibility("default"))) int32_t DebRunPending() {
+  CDebCore* core = GetDebCore();
+  return core && (core->IsExecuting() || core->GetExecutingFlag()) ? 1 : 0;
+}

@@ -130,6 +130,8 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
                              "wspage dump\n"
                              "wspage find \"SUB\"\n"
                              "wspage dump\n"
+                             "dbgcmd 35520\n"
+                             "pages\n"
                              "wspage command 34052\n"
                              "wspage command 34051\n" +
                              (xvfb ? "shot " + (f.dir / "road.png").string() + "\n" : std::string()) +
@@ -168,6 +170,9 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
                                                      "/sub.asm\n")
       << out;
   EXPECT_EQ(after(out, "wspage find \"SUB\""), "found 1\n") << out;
+  // 35520 shows the page in the workspace bar.
+  EXPECT_EQ(after(out, "dbgcmd 35520"), "dbgcmd 35520 1\n") << out;
+  EXPECT_NE(after(out, "pages").find("\" shown\n"), std::string::npos) << out;
   // The session's end removes the page.
   const size_t ended = out.find("> debug end\n");
   EXPECT_NE(out.find("> wspage dump\n! no workspace page", ended), std::string::npos) << out;

@@ -217,6 +217,8 @@ void CDebLoadModulePage::CreateDetached(QWidget* parent) {
 
 int CDebLoadModulePage::CreatePage() {
   if (tree_) return 1;
+  // A host without widgets (a plain client of the module) gets no page.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return 0;
   CYiCmnFuncWrap& cmn = CmnWrap();
   QWidget* parent = reinterpret_cast<QWidget*>(cmn.YciCmnGetPageParent());
   CreateDetached(parent);
