@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -19,10 +20,12 @@
 #include "kzdbg/core_ui.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/error_sink.h"
+#include "kzdbgui/deb_dialogs.h"
 #include "kzdbgui/stack_dialogs.h"
 #include "kzdbgui/value_exchange.h"
 #include "kzdbgui/var_dialogs.h"
 #include "symbols/callstack.h"
+#include "kzui/dialog.h"
 
 namespace {
 
@@ -310,6 +313,33 @@ TEST_F(VarDialogsTest, TraceFrameAndFunctionCalls) {
   EXPECT_EQ(result.findChild<QLabel*>("3263")->text().toStdString(), "関数: count_up");
   EXPECT_EQ(result.findChild<QLabel*>("3264")->text().toStdString(), "結果: <void>");
   EXPECT_EQ(FakeCall::refreshes, 1);
+}
+
+// The command operations' seam runs the real dialogs: the watch dialog's
+// expression, mode and watch index 0-3 come back in the record.
+TEST_F(VarDialogsTest, SeamOpensTheDialogs) {
+  DebFrameworkDialogs dialogs(nullptr);
+  core->debSetting.SetWatchMode(1);
+  kzui::push_modal_hook([](QDialog* d) {
+    ExchangeEdit(d, 2844)->setText("tab[2]");
+    d->findChild<QComboBox*>("2848")->setCurrentIndex(3);
+    d->accept();
+  });
+  DebDialogData data;
+  data.page = 1;
+  EXPECT_EQ(dialogs.Show(DebDialog::Watch, data), 1);
+  EXPECT_EQ(data.text, "tab[2]");
+  EXPECT_EQ(data.value, 1);
+  EXPECT_EQ(data.page, 3);
+  // Jump without a line: Cancel.
+  kzui::push_modal_hook([](QDialog* d) {
+    auto* list = d->findChild<QListWidget*>("3247");
+    list->setCurrentRow(-1);
+    d->findChild<QPushButton*>("3249")->click();
+  });
+  DebDialogData none;
+  EXPECT_EQ(dialogs.Show(DebDialog::CallStack, none), 0);
+  EXPECT_EQ(FakeStack::selected, -1);
 }
 
 // Under Xvfb the dialogs are saved as pictures for a person to look at.
