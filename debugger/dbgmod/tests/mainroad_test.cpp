@@ -122,9 +122,17 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
                              "srcwin state\n"
                              "view 0x2000 size 40 14\n"
                              "view 0x2000 dump\n"
-                             // The arrow slot of the program counter's row steps.
-                             "view 0x2000 click 0 4\ndebug wait\nview 0x2000 dump\n"
-                             "view 0x2000 click 0 5\ndebug wait\nview 0x2000 dump\n"
+                             // The arrow slot of the program counter's row steps; the
+                             // view keeps that row in its upper third (row 4 of 14). The RAM
+                             // counter is read after the store and after the next pass.
+                             + [] {
+                                 std::string steps;
+                                 for (int i = 1; i <= 10; ++i) {
+                                   steps += "view 0x2000 click 0 4\ndebug wait\nview 0x2000 dump\n";
+                                   if (i == 6 || i == 10) steps += "cmdwin \"SHOW MEMORY/WORD _count\"\n";
+                                 }
+                                 return steps;
+                               }() +
                              "wspage dump\n"
                              "wspage expand 0\n"
                              "wspage dump\n"
@@ -134,7 +142,7 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
                              "pages\n"
                              "wspage command 34052\n"
                              "wspage command 34051\n" +
-                             (xvfb ? "shot " + (f.dir / "road.png").string() + "\n" : std::string()) +
+                             (xvfb ? "view 0x2000 move 380 0\nshot " + (f.dir / "road.png").string() + "\n" : std::string()) +
                              "cmdwin \"SHOW REGISTER PC\"\n"
                              "debug end\n"
                              "wspage dump\n";
@@ -160,8 +168,12 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
       arrows.push_back(star == std::string::npos ? -1 : std::atoi(lines.c_str() + star + 7));
     }
   }
-  EXPECT_EQ(arrows, (std::vector<int>{5, 6, 7})) << out;
-  EXPECT_EQ(after(out, "cmdwin \"SHOW REGISTER PC\""), "|  PC = 00000008\n") << out;
+  EXPECT_EQ(arrows, (std::vector<int>{5, 6, 7, 8, 9, 10, 11, 8, 9, 10, 11})) << out;
+  const std::string memory = "cmdwin \"SHOW MEMORY/WORD _count\"";
+  const size_t firstRead = out.find("> " + memory + "\n");
+  EXPECT_EQ(after(out, memory), "| 00400000 = H'00000001\n") << out;
+  EXPECT_EQ(after(out, memory, firstRead + 1), "| 00400000 = H'00000002\n") << out;
+  EXPECT_EQ(after(out, "cmdwin \"SHOW REGISTER PC\""), "|  PC = 00000010\n") << out;
   // The workspace page lists the module and its two sources.
   EXPECT_EQ(after(out, "wspage dump"), "|  +[0]sample.abs\n") << out;
   const size_t expanded = out.find("> wspage expand 0\n");
