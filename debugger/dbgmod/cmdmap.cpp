@@ -269,6 +269,11 @@ extern "C" int32_t OnCmdMsg(uint32_t id, int32_t code, void* extra, void* info) 
     return 1;
   }
   if (code == kzui::kCnUpdateCommandUi && !extra) return 0;
+  // A command goes to the focused workspace page first.
+  if (code == kzui::kCnCommand && !info) {
+    CDebCore* core = GetDebCore();
+    if (core && core->debTreePage.OnCommand(id)) return 1;
+  }
   return dbgmod::DebugCommandMap().on_cmd_msg(id, code, extra, static_cast<kzui::HandlerInfo*>(info)) ? 1 : 0;
 }
 

@@ -19,9 +19,11 @@
 #include "kzdbgui/frames.h"
 #include "kzdbgui/memdlgs.h"
 #include "kzdbgmod/command_table.h"
+#include "kzdbgmod/command_state.h"
 #include "kzdbgmod/commands.h"
 #include "kzdbgui/window_probe.h"
 #include "kzdbgui/wnd_template.h"
+#include "kzdbgui/wspage.h"
 #include "kzui/services.h"
 #include "kzui/thread.h"
 #include "../core/exports/src/core_ops.h"
@@ -124,9 +126,19 @@ void installCommandHooks() {
   });
 }
 
+// The load-module page's break command opens the code break dialog.
+void installPageHooks() {
+  WsPageHooksOf().breakDialog = [](const std::string& address) {
+    DebDialogData d;
+    d.text = address;
+    DebDialogs::Instance().Show(DebDialog::BreakSheet, d);
+  };
+  WsPageHooksOf().commandEnabled = [](uint32_t id) { return IsCommandEnabled(id); };
+}
+
 const bool g_installed = (InstallDebWindows(), CBatchExec::Install(), dbgmod::SetCoreUiWrapper(&wrapUi),
                           installToolDialogs(), DebDialogs::SetInstance(frameworkDialogs()), installFindCommands(),
-                          installCommandHooks(), true);
+                          installCommandHooks(), InstallLoadModulePage(), installPageHooks(), true);
 
 void copyOut(const std::string& text, char* out, int32_t size) {
   if (!out || size <= 0) return;

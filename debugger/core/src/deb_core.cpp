@@ -622,6 +622,9 @@ int CDebCore::ProgramStopped(int stopKind) {
     EngineLockGuard engine(EngineLock());
     OnRunFinished(stopKind);
     refreshTargetStatus();
+    // A run that ended has moved the program counter: the windows that show
+    // it follow (the back-end reports no change of its own).
+    urNotifyPCChange();
     winUpdater.WinMgrUpdateAll(0);
   }
   UpdateStatusPanes();

@@ -110,6 +110,7 @@ int CDebCore::StartDebugSession(int force, const char* given) {
   UpdateStatusPanes();
   refreshTargetStatus();
   if (ToolDialogHooks().sessionStarted) ToolDialogHooks().sessionStarted();
+  debTreePage.AddPages();
   ReadCurrentPc();
   // The windows of the last session come back once the target is open.
   debSetting.RestoreWindows();
@@ -157,7 +158,9 @@ int CDebCore::OpenSessionTarget(int force, const char* given) {
   int updateNeeded = 0;
   if (ManWrap().YciManDLLConvertsupfile(p) != 0) {
     ErrorsShow();
-  } else if ((updateNeeded = ManWrap().YciManDLLChecksupfile(p)) != 0) {
+  } else if ((updateNeeded = ManWrap().YciManDLLChecksupfile(p) == 0) != 0) {
+    // The manager answers 1 for a file usable as it is, 0 for one that
+    // must be brought up to date (or is missing).
     ErrorPushText(kErrSetupUpdate, p);
     if (ErrorsShow() != 1) return 0;
   }
@@ -390,6 +393,7 @@ int CDebCore::EndDebugSession() {
   winUpdater.WinMgrSaveWindowStates();
   debSetting.SnapshotSrcRecord();
   winUpdater.WinMgrCloseAll(0, {});
+  debTreePage.RemovePages();
   CloseTargetSide();
   if (ToolDialogHooks().sessionEnded) ToolDialogHooks().sessionEnded();
   UpdateStatusPanes();

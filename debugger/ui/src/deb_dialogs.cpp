@@ -1,12 +1,27 @@
 #include "kzdbgui/deb_dialogs.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include "kzdbg/deb_core.h"
 #include "kzdbgui/choosers.h"
 #include "kzdbgui/bookmark_dlgs.h"
 #include "kzdbgui/find_mgr.h"
 #include "kzdbgui/memdlgs.h"
+#include "kzdbgui/stack_dialogs.h"
+#include "kzdbgui/var_dialogs.h"
+#include "run/uf.h"
+
+namespace {
+// A call the function call dialog started shows its result when it ends
+// (after the stop's own handling, so outside the engine's lock).
+void showCallResult(uintptr_t) {
+  QTimer::singleShot(0, [] {
+    CFuncResultDlg result;
+    result.DoModal();
+  });
+}
+}  // namespace
 
 bool DebFrameworkDialogs::Handles(DebDialog which) {
   switch (which) {
@@ -17,6 +32,8 @@ bool DebFrameworkDialogs::Handles(DebDialog which) {
     case DebDialog::MemoryOperations: case DebDialog::MemoryDisplay: case DebDialog::MemorySearch:
     case DebDialog::MemoryCompare: case DebDialog::MemoryEdit: case DebDialog::RegisterSelect:
     case DebDialog::RegisterEdit: case DebDialog::BookmarkSheet: case DebDialog::BookmarkAdd:
+    case DebDialog::Watch: case DebDialog::EditVariable:
+    case DebDialog::CallStack: case DebDialog::FunctionCall:
       return true;
     default:
       return false;
@@ -78,6 +95,35 @@ int DebFrameworkDialogs::Show(DebDialog which, DebDialogData& d) {
       if (face.empty() || (face == keepFace && tenths == keepSize)) return 0;
       d.value = tenths / 10;
       d.text2 = face;
+      return 1;
+    }
+    case DebDialog::Watch: {
+      // The expression, the mode index and the watch index 0-3.
+      CWatchSetDlg dlg;
+      dlg.m_expression.text = d.text;
+      dlg.m_mode = uint32_t(d.value);
+      dlg.m_watch = uint32_t(d.page & 3);
+      if (dlg.DoModal() != 1) return 0;
+      d.text = dlg.m_expression.text;
+      d.value = int32_t(dlg.m_mode);
+      d.page = int32_t(dlg.m_watch);
+      return 1;
+    }
+    case DebDialog::EditVariable: {
+      CVarEditDlg dlg;
+      dlg.m_name = d.text2;
+      if (dlg.DoModal() != 1) return 0;
+      d.text = dlg.m_value.ExprValueGetText();
+      return 1;
+    }
+    case DebDialog::CallStack: {
+      CCallStackDlg dlg;
+      return dlg.DoModal() == 1 ? 1 : 0;
+    }
+    case DebDialog::FunctionCall: {
+      CFuncCallDlg dlg(d.text.empty() ? nullptr : d.text.c_str());
+      if (dlg.DoModal() != 1) return 0;
+      if (dlg.m_showResult) ufSetCompletionHook(&showCallResult);
       return 1;
     }
     case DebDialog::FindText:

@@ -707,7 +707,29 @@ int CSrcWndTemplate::Update(DebWndRequest* r) {
       int result = 1;
       for (CSrcDoc* d : docs())
         if (!d->Update(r)) result = 0;
-      return result;
+      // A new program shows its program counter: the source at its line,
+      // else the disassembly there.
+      bool fresh = false;
+      {
+        EngineLockGuard engine(EngineLock());
+        fresh = ldGetChangeInfo() == 1;
+      }
+      if (!fresh) return result;
+      TargetAddress pc{};
+      if (!readPc(&pc)) return 0;
+      std::string file;
+      uint32_t line = 0;
+      DebWndRequest param;
+      if (lineOfAddress(pc, &file, &line)) {
+        param.nCode = 2;
+        param.addr2.offset = line;
+        if (!openAt(file, &param)) return 0;
+        return result;
+      }
+      param.nCode = 4;
+      param.addr2 = pc;
+      CDebWndTemplate* a = core->winUpdater.Template(kWndDisasm);
+      return a && a->Open(0, nullptr, &param) ? result : 0;
     }
     case 7: {
       TargetAddress pc{};

@@ -102,7 +102,10 @@ bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error)
     QElapsedTimer timer;
     timer.start();
     // Each call of the wrapper lets the module answer the end of the run.
-    while (kzshell::deb().YiDebIsExecuting() && timer.elapsed() < ms)
+    // The module's pending flag also covers the stop not yet answered.
+    const kzsys::ModuleHandle* m = p.app().slot(6);
+    auto pending = m ? m->function<int32_t (*)()>("DebRunPending") : nullptr;
+    while ((kzshell::deb().YiDebIsExecuting() || (pending && pending())) && timer.elapsed() < ms)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (kzshell::deb().YiDebIsExecuting()) {
       p.out("debug wait timeout");

@@ -1005,6 +1005,7 @@ int Probe::run(std::FILE* script) {
     add_editor_verbs();
     add_vartree_verbs();
     add_dbgdlg_verbs();
+    add_wspage_verbs();
   }
   install_dialog_runner(*this);
   status_ = 0;

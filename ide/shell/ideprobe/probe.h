@@ -94,6 +94,8 @@ void add_vartree_verbs();  // the variable windows' verb (vartree_verbs.cpp)
 // verb (dbgdlg_verbs.cpp): true when the step was one of them.
 bool run_extra_dialog_step(Probe& probe, class QDialog* dialog, const std::vector<std::string>& step);
 void add_dbgdlg_verbs();
+// The verbs of the debugger's workspace page and of builds (wspage_verbs.cpp).
+void add_wspage_verbs();
 // Shell dialogs run the steps of the dialog verb (else they are cancelled).
 void install_dialog_runner(Probe& probe);
 

@@ -64,6 +64,11 @@ int CoreCommandOps::DoEditFindString(const DebCmdRequest*) {
 static int findStep(bool forward) {
   CDebCore* core = Core();
   if (!core || core->findText.empty()) return -1;
+  // The workspace page searches its items while it has the focus.
+  if (CDebWorkspacePage* page = core->debTreePage.FocusedPage()) {
+    page->Find(core->findText, forward, core->findCase != 0);
+    return 0;
+  }
   const int view = lastView();
   if (isSource(activeKind()) && view >= 0)
     g_sources->Find(view, core->findText, uint32_t(core->findCase ? 4 : 0), forward);

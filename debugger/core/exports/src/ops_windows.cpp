@@ -310,8 +310,12 @@ int CoreCommandOps::DoMacroSettings(const DebCmdRequest*) {
   return dialog(DebDialog::CommandSheet, 0, 3, kStrCommandCaption);
 }
 
-// The debugger page of the workspace bar is not built: nothing to show.
-int CoreCommandOps::DoShowAbsPage(const DebCmdRequest*) { return 0; }
+// The load-module page (id 0) becomes the workspace bar's active page.
+int CoreCommandOps::DoShowAbsPage(const DebCmdRequest*) {
+  if (!Core()) return -1;
+  Core()->debTreePage.Activate(0);
+  return 0;
+}
 
 int CoreCommandOps::DoWindowFont(const DebCmdRequest*) {
   if (!Core()) return -1;
@@ -342,11 +346,18 @@ int CoreCommandOps::DoWindowColor(const DebCmdRequest*) { return dialog(DebDialo
 
 int CoreCommandOps::DoWindowRefresh(const DebCmdRequest*) {
   if (!Core()) return -1;
-  wm().WinMgrSendToActive(nullptr);
+  // The focused workspace page takes the refresh in place of a window.
+  DebWndRequest loaded;
+  loaded.nCode = 6;
+  if (Core()->debTreePage.FocusedPage()) Core()->debTreePage.UpdateFocused(&loaded);
+  else wm().WinMgrSendToActive(nullptr);
   return 0;
 }
 int CoreCommandOps::DoWindowRefreshAll(const DebCmdRequest*) {
   if (!Core()) return -1;
+  DebWndRequest loaded;
+  loaded.nCode = 6;
+  Core()->debTreePage.UpdateAll(&loaded);
   wm().WinMgrRefreshAll();
   return 0;
 }

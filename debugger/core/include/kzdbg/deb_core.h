@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "kzdbg/deb_pages.h"
 #include "kzdbg/deb_setting.h"
 #include "kzdbg/env_setting.h"
 #include "kzdbg/exec_control.h"
@@ -195,6 +196,8 @@ class CDebCore : public ExecOwner {
   uint32_t goFlag = 0;
   // The module's product version ("6, 2, 5, 0"), for the About lines.
   std::string productVersion;
+  // The pages of the workspace bar.
+  CDebTreePage debTreePage;
 
  private:
   int openDevice();

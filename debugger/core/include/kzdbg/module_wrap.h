@@ -130,7 +130,7 @@ using YiWord = intptr_t;  // a word that may carry a pointer or handle
   X(YciManGetDebBusMode, int, (), 0)                                        \
   X(YciManGetDebModePin, int, (), 0)                                        \
   X(YciManDLLConvertsupfile, int, (const char*), 0)                         \
-  X(YciManDLLChecksupfile, int, (const char*), 0)                           \
+  X(YciManDLLChecksupfile, int, (const char*), 1)                           \
   X(YciManDLLGetFirstTool, YiWord, (), 0)                                   \
   X(YciManDLLGetNextTool, YiWord, (YiWord, char*), 0)
 

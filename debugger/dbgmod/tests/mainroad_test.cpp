@@ -1,0 +1,200 @@
+// The debugger's main road in the IDE, driven by ideprobe with the real
+// common services, project manager and debugger modules: a project of two
+// assembler members and a setup file naming simlink is opened and built,
+// the session starts on the simulator, the source window shows main with
+// the arrow, clicks in the arrow slot step, and the workspace bar's
+// load-module page lists the module. Offscreen, and with a screenshot under
+// Xvfb when it is there.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kzsettings/registry.h"
+#include "kztest/tool_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// main counts in the RAM word _count of the second member.
+const char* const kMainAsm =
+    "\t.PROGRAM main\n"
+    "\t.SECTION P,CODE,ALIGN=2\n"
+    "\t.IMPORT _count\n"
+    "\t.EXPORT main\n"
+    "main:\tLDI:32 #_count,R4\n"
+    "\tLDI:8 #0,R5\n"
+    "\tST R5,@R4\n"
+    "loop:\tLD @R4,R5\n"
+    "\tADD #1,R5\n"
+    "\tST R5,@R4\n"
+    "\tBRA loop\n"
+    "\tNOP\n"
+    "\t.END main\n";
+const char* const kSubAsm =
+    "\t.PROGRAM sub\n"
+    "\t.SECTION D,DATA,ALIGN=4\n"
+    "\t.EXPORT _count\n"
+    "_count:\t.RES.W 1\n"
+    "\t.END\n";
+
+struct RoadFixture {
+  fs::path dir;
+  std::string kvtool;
+};
+
+RoadFixture prepareRoad(const std::string& name) {
+  RoadFixture f;
+  f.dir = fs::current_path() / name;
+  fs::remove_all(f.dir);
+  fs::create_directories(f.dir / "p");
+  fs::create_directories(f.dir / "reg");
+  ::chmod(f.dir.c_str(), 0755);
+  f.kvtool = kztest::env_or_empty("KVTOOL");
+  while (f.kvtool.size() > 1 && f.kvtool.back() == '/') f.kvtool.pop_back();
+  std::ofstream(f.dir / "p" / "main.asm") << kMainAsm;
+  std::ofstream(f.dir / "p" / "sub.asm") << kSubAsm;
+  kzsettings::Registry reg((f.dir / "reg").string());
+  const std::string root = "Software\\Korvane\\Veltrix\\60\\Veltrix604\\";
+  auto set = [&](const std::string& key, const std::string& value_name, const kzsettings::Value& v) {
+    EXPECT_EQ(reg.set(kzsettings::Root::current_user, root + key, value_name, v), kzsettings::Status::ok);
+  };
+  set("AddinDLL\\Common", "PathName", kzsettings::Value::sz(f.kvtool + "/bin/cmnmod.so"));
+  set("AddinDLL\\Manager", "PathName", kzsettings::Value::sz(f.kvtool + "/bin/prjmod.so"));
+  set("AddinDLL\\Debugger", "PathName", kzsettings::Value::sz(f.kvtool + "/bin/dbgmod.so"));
+  set("Common", "YiiEdCheckVer", kzsettings::Value::dword(0));
+  const std::string p = (f.dir / "p").string();
+  std::ofstream(f.dir / "model.scr") << "ws-create " << p << " sample\n"
+                                     << "ws-new " << p << " sample QC44011 " << f.kvtool << "/lib/604/604.csv\n"
+                                     << "add main.asm\nadd sub.asm\nsave\nws-close\n";
+  kztest::RunOptions o;
+  o.cwd = f.dir;
+  o.env = {"KZSUITE_REGISTRY=" + (f.dir / "reg").string()};
+  const auto m = kztest::run({kztest::aid_path("prjmodel"), "run", (f.dir / "model.scr").string()}, o);
+  EXPECT_EQ(m.status, 0) << m.out << m.err;
+  // The project's setup file names the simulator (a current-generation
+  // file: no conversion, no chip check).
+  std::ofstream(f.dir / "p" / "Debug" / "sample.sup")
+      << "[Version]\r\nVersion=2\r\nLevel=0\r\nRevision=0\r\n[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n"
+      << "[Target]\r\nAutoLoad=Enable\r\n";
+  return f;
+}
+
+kztest::RunResult runRoad(const RoadFixture& f, const std::string& script, bool xvfb) {
+  std::ofstream(f.dir / "road.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = f.dir;
+  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM", "KZSUITE_REGISTRY=" + (f.dir / "reg").string()};
+  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (f.dir / "reg").string(),
+                                   (f.dir / "road.probe").string()};
+  if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
+  else o.env.push_back("QT_QPA_PLATFORM=offscreen");
+  return kztest::run(argv, o);
+}
+
+// The lines a verb printed (up to the next verb).
+std::string after(const std::string& out, const std::string& verb, size_t from = 0) {
+  const size_t at = out.find("> " + verb + "\n", from);
+  if (at == std::string::npos) return "<no " + verb + ">";
+  const size_t start = at + verb.size() + 3;
+  const size_t end = out.find("\n> ", start - 1);
+  return out.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+}
+
+class MainRoad : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MainRoad, BuildDebugStepAndPage) {
+  const bool xvfb = GetParam();
+  if (xvfb && !fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
+  const RoadFixture f = prepareRoad(xvfb ? "road-xvfb" : "road");
+  // The watch-window and symbol-window steps of the road join this script
+  // with those windows.
+  const std::string script = "startup\n"
+                             "call 1:YciManDLLOpenProject \"" + (f.dir / "p" / "sample.wsp").string() + "\"\n"
+                             "press 36608\n"
+                             "buildwait\n"
+                             "output text\n"
+                             "debug start\n"
+                             "srcwin state\n"
+                             "view 0x2000 size 40 14\n"
+                             "view 0x2000 dump\n"
+                             // The arrow slot of the program counter's row steps; the
+                             // view keeps that row in its upper third (row 4 of 14). The RAM
+                             // counter is read after the store and after the next pass.
+                             + [] {
+                                 std::string steps;
+                                 for (int i = 1; i <= 10; ++i) {
+                                   steps += "view 0x2000 click 0 4\ndebug wait\nview 0x2000 dump\n";
+                                   if (i == 6 || i == 10) steps += "cmdwin \"SHOW MEMORY/WORD _count\"\n";
+                                 }
+                                 return steps;
+                               }() +
+                             "wspage dump\n"
+                             "wspage expand 0\n"
+                             "wspage dump\n"
+                             "wspage find \"SUB\"\n"
+                             "wspage dump\n"
+                             "dbgcmd 35520\n"
+                             "pages\n"
+                             "wspage command 34052\n"
+                             "wspage command 34051\n" +
+                             (xvfb ? "view 0x2000 move 380 0\nshot " + (f.dir / "road.png").string() + "\n" : std::string()) +
+                             "cmdwin \"SHOW REGISTER PC\"\n"
+                             "debug end\n"
+                             "wspage dump\n";
+  const auto r = runRoad(f, script, xvfb);
+  const std::string& out = r.out;
+  // The build ends without errors.
+  const std::string build = after(out, "output text");
+  EXPECT_NE(build.find("\\xB4\\xD7\\xB0\\x82\\xCD\\x8C\\x9F\\x8Fo\\x82\\xB3\\x82\\xEA\\x82\\xDC\\x82\\xB9\\x82\\xF1"
+                       "\\x82\\xC5\\x82\\xB5\\x82\\xBD\\x81B\\r\\n"),
+            std::string::npos)
+      << out << r.err;
+  EXPECT_EQ(after(out, "buildwait"), "build idle\n") << out;
+  EXPECT_EQ(after(out, "debug start"), "debug start 0\n") << out << r.err;
+  // The source window of main.asm opens at main with the arrow; each dump
+  // shows the arrow's line.
+  EXPECT_NE(after(out, "srcwin state").find("main.asm\" lines 13"), std::string::npos) << out;
+  std::vector<int> arrows;
+  for (size_t at = out.find("> debug start\n"); (at = out.find("\n> ", at)) != std::string::npos; ++at) {
+    const std::string verb = out.substr(at + 3, out.find('\n', at + 1) - at - 3);
+    if (verb == "view 0x2000 dump") {
+      const std::string lines = after(out, verb, at + 1);
+      const size_t star = lines.find("\n| * :");
+      arrows.push_back(star == std::string::npos ? -1 : std::atoi(lines.c_str() + star + 7));
+    }
+  }
+  EXPECT_EQ(arrows, (std::vector<int>{5, 6, 7, 8, 9, 10, 11, 8, 9, 10, 11})) << out;
+  const std::string memory = "cmdwin \"SHOW MEMORY/WORD _count\"";
+  const size_t firstRead = out.find("> " + memory + "\n");
+  EXPECT_EQ(after(out, memory), "| 00400000 = H'00000001\n") << out;
+  EXPECT_EQ(after(out, memory, firstRead + 1), "| 00400000 = H'00000002\n") << out;
+  EXPECT_EQ(after(out, "cmdwin \"SHOW REGISTER PC\""), "|  PC = 00000010\n") << out;
+  // The workspace page lists the module and its two sources.
+  EXPECT_EQ(after(out, "wspage dump"), "|  +[0]sample.abs\n") << out;
+  const size_t expanded = out.find("> wspage expand 0\n");
+  const std::string p = (f.dir / "p").string();
+  EXPECT_EQ(after(out, "wspage dump", expanded), "|  -[0]sample.abs\n|    :[3]" + p + "/main.asm\n|    :[3]" + p +
+                                                     "/sub.asm\n")
+      << out;
+  EXPECT_EQ(after(out, "wspage find \"SUB\""), "found 1\n") << out;
+  // 35520 shows the page in the workspace bar.
+  EXPECT_EQ(after(out, "dbgcmd 35520"), "dbgcmd 35520 1\n") << out;
+  EXPECT_NE(after(out, "pages").find("\" shown\n"), std::string::npos) << out;
+  // The session's end removes the page.
+  const size_t ended = out.find("> debug end\n");
+  EXPECT_NE(out.find("> wspage dump\n! no workspace page", ended), std::string::npos) << out;
+  if (xvfb) {
+    EXPECT_TRUE(fs::exists(f.dir / "road.png"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, MainRoad, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Xvfb" : "Offscreen"; });
+
+}  // namespace

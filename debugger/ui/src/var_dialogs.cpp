@@ -1,0 +1,202 @@
+// The variable edit, array expansion and watch setting dialogs.
+#include "kzdbgui/var_dialogs.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "kzdbg/core_strings.h"
+#include "kzdbg/deb_core.h"
+#include "kzdbg/error_sink.h"
+#include "kzdbgui/value_exchange.h"
+#include "kzui/dialog.h"
+
+namespace {
+
+constexpr uint16_t kVarErrMissing = 5, kVarErrWrong = 6;
+constexpr uint32_t kStrModeAuto = 9032, kStrModeC = 9028, kStrModeAsm = 9030;
+
+int (*g_runningProbe)() = nullptr;
+
+int varRunning() {
+  if (g_runningProbe) return g_runningProbe();
+  CDebCore* core = GetDebCore();
+  return core ? core->IsExecuting() : 0;
+}
+
+void nameControl(QWidget* w, uint32_t id) {
+  w->setObjectName(QString::number(id));
+  kzui::set_control_id(w, int(id));
+}
+
+}  // namespace
+
+void SetVarDialogRunningProbe(int (*running)()) { g_runningProbe = running; }
+
+CVarDialogBase::CVarDialogBase(uint32_t id, uint32_t captionId, const char* caption) {
+  (void)captionId;
+  setObjectName(QString::number(id));
+  setWindowTitle(QString::fromUtf8(caption));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  auto* layout = new QVBoxLayout(this);
+  form_ = new QFormLayout;
+  layout->addLayout(form_);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  nameControl(buttons->button(QDialogButtonBox::Ok), 1);
+  nameControl(buttons->button(QDialogButtonBox::Cancel), 2);
+  buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("ｷｬﾝｾﾙ"));
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
+  connect(buttons, &QDialogButtonBox::rejected, this, [this] { EndDialog(2); });
+}
+
+QLineEdit* CVarDialogBase::addEdit(uint32_t labelId, const char* label, uint32_t editId) {
+  auto* l = new QLabel(QString::fromUtf8(label), this);
+  nameControl(l, labelId);
+  auto* e = new QLineEdit(this);
+  nameControl(e, editId);
+  e->setMaxLength(kExchangeTextMax);
+  form_->addRow(l, e);
+  return e;
+}
+
+void CVarDialogBase::EndDialog(int result) {
+  ended_ = result;
+  done(result);
+}
+
+int CVarDialogBase::DoModal() {
+  ended_ = 0;
+  if (!OnInitDialog()) return 2;
+  const int r = kzui::run_modal(this);
+  if (!ended_) ended_ = r == 1 ? 1 : 2;
+  return ended_;
+}
+
+// ---- Variable edit (2144) ----
+
+CVarEditDlg::CVarEditDlg() : CVarDialogBase(2144, 0, "変数の編集") {
+  m_value = CExprValueEx(0, 1);
+  auto* name = new QLabel(QString::fromUtf8("variable:"), this);
+  nameControl(name, 2830);
+  form_->addRow(name);
+  auto* value = new QLineEdit(this);
+  nameControl(value, 2831);
+  value->setMaxLength(kExchangeTextMax);
+  form_->addRow(value);
+}
+
+bool CVarEditDlg::OnInitDialog() {
+  if (auto* name = findChild<QLabel*>("2830")) name->setText(QString::fromStdString(m_name + " :"));
+  CDataExchange dx{this, false};
+  DDX_ExprValueEx(dx, 2831, m_value);
+  return true;
+}
+
+void CVarEditDlg::OnOK() {
+  CDataExchange dx{this, true};
+  if (DDX_ExprValueEx(dx, 2831, m_value)) EndDialog(1);
+}
+
+// ---- Array expansion (2150) ----
+
+CArrayRangeDlg::CArrayRangeDlg() : CVarDialogBase(2150, 0, "配列の展開") {
+  m_start = CExprValueEx(0, 0);
+  m_end = CExprValueEx(0, 0);
+  m_start.ExprValueSetRadix(10);
+  m_end.ExprValueSetRadix(10);
+  auto* text = new QLabel(this);
+  nameControl(text, 3064);
+  text->setWordWrap(true);
+  form_->addRow(text);
+  addEdit(3065, "開始要素番号(&S):", 3067);
+  addEdit(3066, "終了要素番号(&E):", 3068);
+}
+
+bool CArrayRangeDlg::OnInitDialog() {
+  const uint32_t last = m_count ? m_count - 1 : 0;
+  m_start.ExprValueSetRange(0, last);
+  m_end.ExprValueSetRange(0, last);
+  m_running = varRunning();
+  if (auto* text = findChild<QLabel*>("3064")) text->setText(QString::fromStdString(m_text));
+  CDataExchange dx{this, false};
+  DDX_ExprValueEx(dx, 3067, m_start);
+  DDX_ExprValueEx(dx, 3068, m_end);
+  return true;
+}
+
+void CArrayRangeDlg::OnOK() {
+  // A target that started or stopped meanwhile makes the range stale.
+  if (varRunning() != m_running) return EndDialog(2);
+  const uint32_t last = m_count ? m_count - 1 : 0;
+  {
+    CDataExchange dx{this, true};
+    if (!DDX_ExprValueEx(dx, 3067, m_start) || !DDX_ExprValueEx(dx, 3068, m_end)) {
+      if (varRunning() != m_running) EndDialog(2);
+      return;
+    }
+  }
+  // A start above the end fails the start field's range (error 6).
+  m_start.ExprValueSetRange(0, m_end.ExprValueGetLowWord());
+  CDataExchange dx{this, true};
+  const bool ok = DDX_ExprValueEx(dx, 3067, m_start) && DDX_ExprValueEx(dx, 3068, m_end);
+  if (!ok) {
+    m_start.ExprValueSetRange(0, last);
+    if (varRunning() != m_running) EndDialog(2);
+    return;
+  }
+  m_start.ExprValueSetRange(0, last);
+  EndDialog(1);
+}
+
+// ---- Watch setting (2147) ----
+
+CWatchSetDlg::CWatchSetDlg() : CVarDialogBase(2147, 0, "ｳｫｯﾁ設定") {
+  mode_ = new QComboBox(this);
+  nameControl(mode_, 2846);
+  auto* modeLabel = new QLabel(QString::fromUtf8("ﾓｰﾄﾞ(&M):"), this);
+  nameControl(modeLabel, 2845);
+  form_->addRow(modeLabel, mode_);
+  addEdit(2843, "変数名(&N):", 2844);
+  watch_ = new QComboBox(this);
+  nameControl(watch_, 2848);
+  auto* watchLabel = new QLabel(QString::fromUtf8("ｳｫｯﾁ(&W):"), this);
+  nameControl(watchLabel, 2847);
+  form_->addRow(watchLabel, watch_);
+  m_expression.limit = 2048;
+}
+
+bool CWatchSetDlg::OnInitDialog() {
+  mode_->clear();
+  for (uint32_t id : {kStrModeAuto, kStrModeC, kStrModeAsm}) mode_->addItem(QString::fromStdString(CoreString(id)));
+  // The settings' mode, whatever the caller prepared.
+  CDebCore* core = GetDebCore();
+  const uint32_t mode = core ? core->debSetting.GetWatchMode() : 0;
+  mode_->setCurrentIndex(mode <= 2 ? int(mode) : -1);
+  watch_->clear();
+  for (int n = 1; n <= 4; ++n) watch_->addItem(QString::number(n));
+  watch_->setCurrentIndex(m_watch <= 3 ? int(m_watch) : -1);
+  CDataExchange dx{this, false};
+  DDX_RequiredText(dx, 2844, m_expression);
+  return true;
+}
+
+void CWatchSetDlg::OnOK() {
+  CDataExchange dx{this, true};
+  if (!DDX_RequiredText(dx, 2844, m_expression)) return;
+  if (m_expression.text.empty()) {
+    ErrorPush(kVarErrMissing);
+  } else if (mode_->currentIndex() < 0 || watch_->currentIndex() < 0) {
+    ErrorPush(kVarErrWrong);
+  } else {
+    m_mode = uint32_t(mode_->currentIndex());
+    m_watch = uint32_t(watch_->currentIndex());
+    return EndDialog(1);
+  }
+  ErrorsShow();
+  if (QLineEdit* e = ExchangeEdit(this, 2844)) e->setFocus();
+}

@@ -1,0 +1,79 @@
+// The load-module page's view of the engine: the loaded module's units,
+// source files and functions, the source-file search and the function
+// look-up. The only place the page calls the symbol tables and the
+// variable engine.
+#include <cstring>
+
+#include "kzdbg/deb_core.h"
+#include "kzdbg/error_sink.h"
+#include "kzdbg/var_engine.h"
+#include "kzdbgui/wspage.h"
+#include "loader/tables.h"
+#include "symbols/sources.h"
+#include "symbols/units.h"
+
+namespace {
+
+class EngineTables : public LoadModuleTables {
+ public:
+  std::string ModulePath() override {
+    CDebCore* core = GetDebCore();
+    if (!core || !core->varEngine.Loaded() || !symIsLoaded()) return std::string();
+    return core->varEngine.GetLoadModuleName();
+  }
+  int UnitCount() override { return symHasUnits() ? int(symGetUnitTotal()) : 0; }
+  bool Unit(int n, LmUnitInfo* out) override {
+    CompileUnit* u = n >= 0 ? symGetUnit(uint32_t(n)) : nullptr;
+    if (!u) return false;
+    out->name = u->name ? u->name : "";
+    out->kindByte = u->kind;
+    out->hasDebugInfo = u->hasDebugInfo != 0;
+    out->loadState = u->loadState;
+    out->sources.clear();
+    for (uint32_t i = 0; i < u->sourceCount; ++i)
+      out->sources.push_back(u->sources[i].recordedPath ? u->sources[i].recordedPath : "");
+    return true;
+  }
+  std::vector<LmFunctionInfo> Functions(int unit) override {
+    std::vector<LmFunctionInfo> out;
+    CompileUnit* u = unit >= 0 ? symGetUnit(uint32_t(unit)) : nullptr;
+    if (!u || !symEnsureUnitLoaded(u)) {
+      ErrorClear();
+      return out;
+    }
+    for (FunctionScope* s = u->scopeFirst; s; s = s->next) {
+      if (!s->function || !s->function->name) continue;
+      LmFunctionInfo f;
+      f.name = s->function->name;
+      f.display = CVarEngine::VarEngineDemangle(f.name.c_str(), 1);
+      if (f.display.empty()) f.display = f.name;
+      f.address = s->start;
+      f.word = s->function->storage;
+      SourcePosition line{};
+      const TargetAddress start{s->start, 0, 0};
+      if (symFindLineOfAddress(&line, &start, 1) && line.fileName)
+        for (uint32_t i = 0; i < u->sourceCount; ++i)
+          if (u->sources[i].fileName && std::strcmp(u->sources[i].fileName, line.fileName) == 0) f.source = int(i);
+      out.push_back(f);
+    }
+    return out;
+  }
+  std::string FindSource(const std::string& path) override {
+    char found[521] = "";
+    return srcFindFile(path.c_str(), found) ? std::string(found) : std::string();
+  }
+  int FunctionAddress(const std::string& text, uint32_t* address) override {
+    CDebCore* core = GetDebCore();
+    TargetAddress a{};
+    if (!core || core->varEngine.VarEngineLookupSymbol(text.c_str(), &a) != 1) return 0;
+    *address = a.offset;
+    return 1;
+  }
+};
+
+}  // namespace
+
+LoadModuleTables& LoadModuleTables::Engine() {
+  static EngineTables tables;
+  return tables;
+}
