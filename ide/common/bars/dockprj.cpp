@@ -121,7 +121,8 @@ CDockPrj* dock_manager() { return g_manager.get(); }
 // Loads a toolbar resource into bar. With "__FlatToolbar" (section
 // "Settings") set the buttons are flat (raised only under the mouse), else
 // they are drawn raised.
-static void load_toolbar(kzui::MainFrame* frame, QToolBar* bar, const uint32_t* begin, const uint32_t* end) {
+static void load_toolbar(kzui::MainFrame* frame, QToolBar* bar, const uint32_t* begin, const uint32_t* end,
+                         const QHash<uint32_t, QIcon>& images) {
   const bool flat = profile().get_int("Settings", "__FlatToolbar", 0) != 0;
   bar->setProperty("flat", flat);
   for (const uint32_t* b = begin; b != end; ++b) {
@@ -131,7 +132,7 @@ static void load_toolbar(kzui::MainFrame* frame, QToolBar* bar, const uint32_t* 
     }
     QAction* a = frame->commands().add_tool_button(bar, *b, line_of(*b, 1));
     a->setObjectName(QString::number(*b));
-    a->setIcon(toolbar_image(*b));
+    a->setIcon(images.value(*b));
     a->setStatusTip(line_of(*b, 0));
     if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a))) button->setAutoRaise(flat);
   }
@@ -150,7 +151,9 @@ bool CDockPrj::CreateDockingBar(kzui::MainFrame* frame) {
     return false;
   }
   prjBar->setAllowedAreas(Qt::AllDockWidgetAreas);
-  prjBar->show();
+  // The frame is already shown: the bars are not shown one by one, the
+  // frame shows them all at its next layout (after the host restored their
+  // saved state), so that the layout runs once rather than once per bar.
   {
     kzsettings::Profile& p = profile();
     const int32_t w = p.get_int("Common\\Project", "Right", 0) - p.get_int("Common\\Project", "Left", 0);
@@ -161,9 +164,15 @@ bool CDockPrj::CreateDockingBar(kzui::MainFrame* frame) {
   if (!module().output) return false;
   // 3, 4. The common toolbar; "DropDownButton" gives undo and redo their
   // step-list arrows.
+  std::vector<uint32_t> ids;
+  for (uint32_t b : kCommonButtons)
+    if (b) ids.push_back(b);
+  for (uint32_t b : kFindButtons)
+    if (b && b != kFindBoxId) ids.push_back(b);
+  const QHash<uint32_t, QIcon> images = toolbar_images(ids);
   commonToolBar = frame->add_toolbar(kCommonBarId, text(8066), Qt::TopToolBarArea);
   if (!commonToolBar) return false;
-  load_toolbar(frame, commonToolBar, std::begin(kCommonButtons), std::end(kCommonButtons));
+  load_toolbar(frame, commonToolBar, std::begin(kCommonButtons), std::end(kCommonButtons), images);
   if (profile().get_int("Common", "DropDownButton", 0)) {
     for (uint32_t id : {36125u, 36126u})
       for (QAction* a : commonToolBar->actions())
@@ -185,7 +194,7 @@ bool CDockPrj::CreateDockingBar(kzui::MainFrame* frame) {
   // 5, 6. The find toolbar; its third item becomes the find box, 200 wide.
   findToolBar = frame->add_toolbar(kFindBarId, text(8086), Qt::TopToolBarArea);
   if (!findToolBar) return false;
-  load_toolbar(frame, findToolBar, std::begin(kFindButtons), std::begin(kFindButtons) + 2);
+  load_toolbar(frame, findToolBar, std::begin(kFindButtons), std::begin(kFindButtons) + 2, images);
   findBox = new QComboBox(findToolBar);
   findBox->setObjectName(QString::number(kFindBoxId));
   findBox->setEditable(true);
@@ -201,7 +210,7 @@ bool CDockPrj::CreateDockingBar(kzui::MainFrame* frame) {
   findBox->setStatusTip(line_of(kFindBoxId, 0));
   QAction* boxAction = findToolBar->addWidget(findBox);
   boxAction->setObjectName(QString::number(kFindBoxId));
-  load_toolbar(frame, findToolBar, std::begin(kFindButtons) + 3, std::end(kFindButtons));
+  load_toolbar(frame, findToolBar, std::begin(kFindButtons) + 3, std::end(kFindButtons), images);
   auto* keys = new FindBoxKeys(this, findBox);
   findBoxKeys = keys;
   findBox->installEventFilter(keys);

@@ -427,7 +427,7 @@ COutputView* create_output_bar(kzui::MainFrame* frame) {
     return nullptr;
   }
   QObject::connect(g_dock, &QObject::destroyed, [] { g_dock = nullptr; });
-  g_dock->show();
+  // The frame shows it at its next layout, with the other bars.
   // The saved rectangle replaces the default height of 200 when it is a
   // real one.
   kzsettings::Profile& p = profile();
