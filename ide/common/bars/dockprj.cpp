@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -139,7 +140,33 @@ static void load_toolbar(kzui::MainFrame* frame, QToolBar* bar, const uint32_t* 
 }
 
 // The find box's key filter points at the manager: it goes with it.
-CDockPrj::~CDockPrj() { delete findBoxKeys.data(); }
+CDockPrj::~CDockPrj() {
+  delete findBoxKeys.data();
+  // The docks may outlive the manager: they go back to the application's
+  // style before the manager's goes.
+  for (QDockWidget* d : {prjBar.data(), output_dock()})
+    if (d && d->style() == dockStyle.get()) d->setStyle(nullptr);
+}
+
+namespace {
+
+// Qt's dock layout asks the style for the close and float button icons on
+// every layout pass and the style makes them anew each time (decoding their
+// images: most of a dock's layout cost); this style keeps them once made.
+class DockButtonIconStyle : public QProxyStyle {
+ public:
+  QIcon standardIcon(StandardPixmap sp, const QStyleOption* opt, const QWidget* w) const override {
+    if (sp != SP_TitleBarCloseButton && sp != SP_TitleBarNormalButton) return QProxyStyle::standardIcon(sp, opt, w);
+    auto it = icons_.find(sp);
+    if (it == icons_.end()) it = icons_.insert(sp, QProxyStyle::standardIcon(sp, opt, w));
+    return *it;
+  }
+
+ private:
+  mutable QHash<int, QIcon> icons_;
+};
+
+}  // namespace
 
 bool CDockPrj::CreateDockingBar(kzui::MainFrame* frame) {
   frame_ = frame;
@@ -162,6 +189,8 @@ bool CDockPrj::CreateDockingBar(kzui::MainFrame* frame) {
   // 2. The output bar around the output window.
   module().output = create_output_bar(frame);
   if (!module().output) return false;
+  if (!dockStyle) dockStyle = std::make_unique<DockButtonIconStyle>();
+  for (QDockWidget* d : {prjBar.data(), output_dock()}) d->setStyle(dockStyle.get());
   // 3, 4. The common toolbar; "DropDownButton" gives undo and redo their
   // step-list arrows.
   std::vector<uint32_t> ids;

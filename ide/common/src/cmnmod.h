@@ -69,8 +69,10 @@ struct ModuleSlotTable {
 // registered control it refuses.
 struct EditorControlProbe {
   virtual ~EditorControlProbe() = default;
-  // True when the control can be made and knows GetUndoRedoStackSize as 229.
-  virtual bool check(uint32_t version[4], std::string& path) = 0;
+  // Finds the registered control's file and version; with make, true when
+  // the control can be made and knows GetUndoRedoStackSize as 229 (without,
+  // the control is not made and the answer is true).
+  virtual bool check(uint32_t version[4], std::string& path, bool make) = 0;
 };
 void set_editor_control_probe(EditorControlProbe* probe);
 
