@@ -54,6 +54,9 @@ void load_manage_settings(CDllManage& m);
 void save_manage_settings(const CDllManage& m);
 void create_manager_window();
 void destroy_manager_window();
+// A search result as the text of the status bar that SetStatusbar gave:
+// 8091 "found" or 8092 "not found".
+void show_search_status(bool found);
 // A command of the manager window (the tools page first); false when not its.
 bool manager_command(uint32_t id);
 bool is_manager_command(uint32_t id);
