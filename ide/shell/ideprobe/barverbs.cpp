@@ -155,6 +155,21 @@ bool verb_findbox(Probe& p, const std::vector<std::string>& w, std::string& e) {
   return true;
 }
 
+// "findkey Return|Escape": the key pressed in the find box.
+bool verb_findkey(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() != 2 || (w[1] != "Return" && w[1] != "Escape")) return e = "findkey Return|Escape", false;
+  kzui::MainFrame* f = kzui::main_frame();
+  QToolBar* t = f ? f->toolbar(59446) : nullptr;
+  auto* box = t ? t->findChild<QComboBox*>("36169") : nullptr;
+  if (!box) return e = "no find box", false;
+  QWidget* target = box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box;
+  QKeyEvent key(QEvent::KeyPress, w[1] == "Return" ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(target, &key);
+  p.drain(100);
+  p.out("findkey " + w[1]);
+  return true;
+}
+
 std::string unquoted(std::string t) {
   if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
   return t;
@@ -247,6 +262,7 @@ void add_bar_verbs() {
   Probe::add_verb("dock", verb_dock);
   Probe::add_verb("toolbar", verb_toolbar);
   Probe::add_verb("findbox", verb_findbox);
+  Probe::add_verb("findkey", verb_findkey);
 }
 
 }  // namespace ideprobe
