@@ -131,10 +131,15 @@ static void load_toolbar(kzui::MainFrame* frame, QToolBar* bar, const uint32_t* 
       bar->addSeparator()->setObjectName("0");
       continue;
     }
-    QAction* a = frame->commands().add_tool_button(bar, *b, line_of(*b, 1));
-    a->setObjectName(QString::number(*b));
-    a->setIcon(images.value(*b));
+    // The button is made with its picture and texts already on the action
+    // (a change after it exists updates and re-lays out the button).
+    const QString tip = line_of(*b, 1);
+    auto* a = new QAction(images.value(*b), tip, bar);
+    a->setToolTip(tip);
     a->setStatusTip(line_of(*b, 0));
+    a->setObjectName(QString::number(*b));
+    bar->addAction(a);
+    frame->commands().bind(a, *b, false);
     if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a))) button->setAutoRaise(flat);
   }
 }
@@ -229,6 +234,12 @@ bool CDockPrj::CreateDockingBar(kzui::MainFrame* frame) {
   findBox->setEditable(true);
   findBox->setInsertPolicy(QComboBox::NoInsert);
   findBox->setFixedWidth(kFindBoxWidth);
+  // The box is 200 wide whatever it holds: its size hint need not measure
+  // every history entry (which it would on each layout pass). Its entries
+  // have no pictures, so no picture room is kept either (the height stays
+  // that of the text).
+  findBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  findBox->setIconSize(QSize(0, 0));
   // The module manager's 9-point proportional font.
   if (const CDllManage* m = module().manage.get()) {
     QFont f(m->uiFontFace);
