@@ -7,6 +7,8 @@
 #include "editor/steplist.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QAbstractItemView>
@@ -399,6 +401,13 @@ void close_project_bar() {
   p.write_int("Common\\Project", "Top", r.isNull() ? 0 : r.top());
   p.write_int("Common\\Project", "Right", r.isNull() ? 0 : r.left() + r.width());
   p.write_int("Common\\Project", "Bottom", r.isNull() ? 0 : r.top() + r.height());
+  // The shown page is told that the frame closes; its module decides what
+  // that means.
+  if (d->pageFrame)
+    if (QWidget* v = d->pageFrame->GetActiveView()) {
+      QCloseEvent close;
+      QCoreApplication::sendEvent(v, &close);
+    }
 }
 }  // namespace kzcmn
 

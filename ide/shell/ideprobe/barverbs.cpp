@@ -191,9 +191,23 @@ bool page_report(Probe& p, const std::string& what, std::string& e, const std::s
   return true;
 }
 
+// Prints "page "TITLE" closed" when its page gets a close event.
+class PageCloseLog : public QObject {
+ public:
+  PageCloseLog(Probe& p, std::string title, QObject* page) : QObject(page), p_(p), title_(std::move(title)) {}
+  bool eventFilter(QObject*, QEvent* ev) override {
+    if (ev->type() == QEvent::Close) p_.out("page " + Probe::quote(title_, false) + " closed");
+    return false;
+  }
+
+ private:
+  Probe& p_;
+  std::string title_;
+};
+
 // "page add TITLE [manager|badimage]": a plain page with a 32 x 15 image
-// (16 x 16 with badimage); "page remove I"; "page destroy I" deletes the
-// page's window as its module would.
+// (16 x 16 with badimage) that reports its close events; "page remove I";
+// "page destroy I" deletes the page's window as its module would.
 bool verb_page(Probe& p, const std::vector<std::string>& w, std::string& e) {
   if (w.size() >= 3 && w[1] == "add") {
     using Parent = QWidget* (*)();
@@ -205,6 +219,7 @@ bool verb_page(Probe& p, const std::vector<std::string>& w, std::string& e) {
     if (!parent || !add || !set_man || !parent()) return e = "slot 0 has no page frame", false;
     const std::string title = unquoted(w[2]);
     auto* page = new QLabel(QString::fromStdString(title), parent());
+    page->installEventFilter(new PageCloseLog(p, title, page));
     const bool bad = w.size() > 3 && w[3] == "badimage";
     QPixmap image(bad ? 16 : 32, bad ? 16 : 15);
     image.fill(QColor(0x40, 0x80, 0xC0));
