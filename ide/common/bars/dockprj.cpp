@@ -437,9 +437,16 @@ CMN_API void YciCmnFindTool() {
 static CPrjFrame* page_frame() { return dock_manager() ? dock_manager()->pageFrame.data() : nullptr; }
 
 CMN_API int32_t YciCmnDockAddPage(QWidget* page, const QPixmap* image, const char* title, uint32_t mask) {
-  (void)mask;  // the images carry their own transparency
   CPrjFrame* f = page_frame();
-  return f ? f->AddPage(page, image, kzui::cp932_to_qstring(title ? title : "")) : -1;
+  if (!f) return -1;
+  // The pixels of the mask colour (0x00BBGGRR) are transparent.
+  QPixmap masked;
+  if (image && !image->isNull()) {
+    masked = *image;
+    masked.setMask(
+        image->createMaskFromColor(QColor(mask & 0xFF, (mask >> 8) & 0xFF, (mask >> 16) & 0xFF), Qt::MaskInColor));
+  }
+  return f->AddPage(page, image ? &masked : nullptr, kzui::cp932_to_qstring(title ? title : ""));
 }
 CMN_API int32_t YciCmnDockRemovePage(int32_t control_id) {
   CPrjFrame* f = page_frame();
@@ -462,6 +469,7 @@ CMN_API void YciCmnSetManPageWnd(QWidget* page) {
 // I (its count, -1 for no such page); "destroy I" deletes page I's window
 // (the count after);
 // "hittest X Y" and "tooltip X Y" in the frame's client coordinates;
+// "image I X Y" a pixel of page I's tab image ("RRGGBB ALPHA");
 // "refresh" reads the find history again (its entry count); "findfont" the
 // find box's font ("FACE" TENTHS); "recalc" runs
 // RecalcLayout (the ids of the bars fitted, or none); "menu" lists
@@ -517,6 +525,13 @@ CMN_API const char* CmnPageFrameReport(const char* what) {
     d->RecalcLayout(0);
     for (int id : d->recalced) r += (r.empty() ? "" : " ") + std::to_string(id);
     if (r.empty()) r = "none";
+  } else if (int c = 0; std::sscanf(what, "image %d %d %d", &a, &b, &c) == 3) {
+    // Page A's tab image at (B, C): "RRGGBB ALPHA".
+    if (a < 0 || a >= f->GetPageCount()) return nullptr;
+    const QColor px = f->image(a).toImage().pixelColor(b, c);
+    char t[32];
+    std::snprintf(t, sizeof t, "%02X%02X%02X %d", px.red(), px.green(), px.blue(), px.alpha());
+    r = t;
   } else if (std::sscanf(what, "hittest %d %d", &a, &b) == 2) {
     r = std::to_string(f->HitTest(QPoint(a, b)));
   } else if (std::sscanf(what, "tooltip %d %d", &a, &b) == 2) {

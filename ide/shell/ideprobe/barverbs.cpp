@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
@@ -205,9 +206,10 @@ class PageCloseLog : public QObject {
   std::string title_;
 };
 
-// "page add TITLE [manager|badimage]": a plain page with a 32 x 15 image
-// (16 x 16 with badimage) that reports its close events; "page remove I";
-// "page destroy I" deletes the page's window as its module would.
+// "page add TITLE [manager|badimage|masked]": a plain page with a 32 x 15
+// image (16 x 16 with badimage) that reports its close events; "page
+// remove I"; "page destroy I" deletes the page's window as its module
+// would; "page image I X Y" a pixel of page I's tab image.
 bool verb_page(Probe& p, const std::vector<std::string>& w, std::string& e) {
   if (w.size() >= 3 && w[1] == "add") {
     using Parent = QWidget* (*)();
@@ -223,6 +225,11 @@ bool verb_page(Probe& p, const std::vector<std::string>& w, std::string& e) {
     const bool bad = w.size() > 3 && w[3] == "badimage";
     QPixmap image(bad ? 16 : 32, bad ? 16 : 15);
     image.fill(QColor(0x40, 0x80, 0xC0));
+    // "masked": the left half in the mask colour given with it (C0C0C0).
+    if (w.size() > 3 && w[3] == "masked") {
+      QPainter paint(&image);
+      paint.fillRect(0, 0, 16, 15, QColor(0xC0, 0xC0, 0xC0));
+    }
     if (w.size() > 3 && w[3] == "manager") set_man(page);
     const int32_t r = add(page, &image, title.c_str(), 0xC0C0C0);
     if (r < 0) delete page;
@@ -232,7 +239,8 @@ bool verb_page(Probe& p, const std::vector<std::string>& w, std::string& e) {
   }
   if (w.size() == 3 && (w[1] == "remove" || w[1] == "destroy"))
     return page_report(p, w[1] + " " + w[2], e, "result ");
-  return e = "page add TITLE [manager|badimage] | page remove I | page destroy I", false;
+  if (w.size() == 5 && w[1] == "image") return page_report(p, "image " + w[2] + " " + w[3] + " " + w[4], e, "pixel ");
+  return e = "page add TITLE [manager|badimage|masked] | page remove I | page destroy I | page image I X Y", false;
 }
 
 }  // namespace
