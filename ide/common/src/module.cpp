@@ -221,6 +221,10 @@ CMN_API int32_t OnCmdMsg(uint32_t id, int32_t code, void* extra, void* info) {
     if (id == 36105) ui->set_check(d && d->prjDocked ? 1 : 0);
     if (id == 36150) ui->set_check(v && v->log_recording() ? 1 : 0);
     if (id == 57634) ui->enable(v && v->sel_end() > v->sel_start());
+    // Find next and previous ask the fan-out without the find tool's text:
+    // cmnmod itself (slot 0) answers an empty text, so no other module is
+    // asked on an update.
+    if (id == 36170 || id == 36171) ui->enable(YciCmnEditFindText(id == 36170 ? 1 : 0, 0) != 0);
     return 1;
   }
   if (info) {
