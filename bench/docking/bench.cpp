@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "kzsettings/registry.h"
+#include "kzshell/frame.h"
 #include "kzshell/shell.h"
 #include "kzui/strings.h"
 
@@ -64,8 +65,12 @@ qint64 start(kzsettings::Registry& reg, std::unique_ptr<kzshell::ShellApp>& keep
   return t.nsecsElapsed() / 1000;
 }
 
+// Closing the main window saves the bar layout (and cmnmod its bar
+// rectangles) for the next start; then the host exits.
 void stop(std::unique_ptr<kzshell::ShellApp>& app) {
   if (!app) return;
+  if (app->frame()) app->frame()->close();
+  QApplication::processEvents();
   app->exit_instance();
   app.reset();
   QApplication::processEvents();

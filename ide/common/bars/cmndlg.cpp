@@ -2,6 +2,12 @@
 // so that test drivers can answer them.
 #include "bars/cmndlg.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -110,6 +116,7 @@ int CYciCmnFontDialog::DoModal() {
   request.initial = initial;
   request.fixed_pitch_only = (flags_ & kFixedPitchOnly) != 0;
   request.title = text(4304);
+  request.own_dialog = run_font_template;
   const std::optional<QFont> chosen = kzui::common_dialogs().choose_font(parent_, request);
   if (!chosen) return kzui::kIdCancel;
   font_.face = chosen->family();
@@ -192,6 +199,57 @@ CMN_API const char* CmnDialogReport(const char* what) {
     CYciCmnFontDialog d(f, flags, nullptr);
     if (d.DoModal() != kzui::kIdOk) return r = "cancel", r.c_str();
     r = "ok " + kzui::qstring_to_cp932(f.face) + " " + std::to_string(f.tenths);
+    return r.c_str();
+  }
+  int fixed = 0, tenths = 0, used = 0;
+  char shot[512] = {0};
+  if (std::sscanf(what, "fontdialog %d %d %511s %n", &fixed, &tenths, shot, &used) == 3 && used > 0) {
+    // Template 4304 on FACE at TENTHS, shown: its title and controls in
+    // order, whether the sample has ink, any combo box beyond face and size,
+    // its screenshot (FILE, "-" for none); then 10.5 points chosen with OK.
+    kzui::FontDialogRequest req;
+    req.initial = QFont(kzui::cp932_to_qstring(what + used));
+    req.initial.setPointSizeF(tenths / 10.0);
+    req.fixed_pitch_only = fixed != 0;
+    req.title = text(4304);
+    std::unique_ptr<QDialog> d(make_font_template(nullptr, req));
+    d->show();
+    QCoreApplication::processEvents();
+    r = "title \"" + kzui::qstring_to_cp932(d->windowTitle()) + "\"";
+    for (int id : {1088, 1136, 1090, 1138, 1073, 1092, kzui::kIdOk, kzui::kIdCancel}) {
+      QWidget* c = kzui::find_control(d.get(), id);
+      if (!c) {
+        r += "\ncontrol " + std::to_string(id) + " missing";
+        continue;
+      }
+      QString t;
+      if (auto* l = qobject_cast<QLabel*>(c)) t = l->text();
+      else if (auto* b = qobject_cast<QAbstractButton*>(c)) t = b->text();
+      else if (auto* g = qobject_cast<QGroupBox*>(c)) t = g->title();
+      else if (auto* cb = qobject_cast<QComboBox*>(c)) t = cb->currentText();
+      r += "\ncontrol " + std::to_string(id) + " \"" + kzui::qstring_to_cp932(t) + "\"" +
+           (c->isVisible() ? "" : " hidden") + (c->isEnabled() ? "" : " disabled");
+      if (auto* cb = qobject_cast<QComboBox*>(c); cb && id == 1136) {
+        bool all_fixed = cb->count() > 0;
+        for (int i = 0; i < cb->count(); ++i) all_fixed = all_fixed && QFontDatabase::isFixedPitch(cb->itemText(i));
+        r += std::string(" faces ") + (cb->count() > 0 ? "listed" : "none") + (all_fixed ? " fixed-pitch only" : "");
+      }
+      if (id == 1092) {
+        const QImage img = c->grab().toImage();
+        const QRgb paper = img.pixel(0, 0);
+        int ink = 0;
+        for (int y = 0; y < img.height(); ++y)
+          for (int x = 0; x < img.width(); ++x) ink += img.pixel(x, y) != paper;
+        r += ink > 0 ? " drawn" : " empty";
+      }
+    }
+    r += "\ncombo boxes " + std::to_string(d->findChildren<QComboBox*>().size());
+    if (std::strcmp(shot, "-") != 0) d->grab().save(QString::fromLocal8Bit(shot));
+    if (auto* size = qobject_cast<QComboBox*>(kzui::find_control(d.get(), 1138))) size->setEditText("10.5");
+    if (auto* ok = qobject_cast<QAbstractButton*>(kzui::find_control(d.get(), kzui::kIdOk))) ok->click();
+    if (d->result() != QDialog::Accepted) return r += "\ncancel", r.c_str();
+    const QFont f = font_template_choice(d.get());
+    r += "\nok \"" + kzui::qstring_to_cp932(f.family()) + "\" " + std::to_string(std::lround(f.pointSizeF() * 10));
     return r.c_str();
   }
   unsigned long colour = 0;

@@ -2,12 +2,19 @@
 // buffer and the font dialog that other windows and modules share.
 #pragma once
 
+#include <QDialog>
+#include <QFont>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace kzui {
+struct FontDialogRequest;
+}
 
 namespace kzcmn {
 
@@ -50,6 +57,13 @@ struct CmnLogFont {
 // The font dialog on a font; on OK the choice is written into it. Of its
 // flags only the fixed-pitch one (0x4000) changes what it lists.
 constexpr uint32_t kFixedPitchOnly = 0x4000;
+// Template 4304 itself, which the real common dialogs run in place of the
+// toolkit's font dialog (fakes answer without it); make_font_template gives
+// it unshown, for test drivers.
+std::optional<QFont> run_font_template(QWidget* parent, const kzui::FontDialogRequest& request);
+QDialog* make_font_template(QWidget* parent, const kzui::FontDialogRequest& request);
+QFont font_template_choice(const QDialog* dialog);
+
 class CYciCmnFontDialog {
  public:
   CYciCmnFontDialog(CmnLogFont& font, uint32_t flags, QWidget* parent) : font_(font), flags_(flags), parent_(parent) {}

@@ -7,6 +7,8 @@
 #include "editor/steplist.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QAbstractItemView>
@@ -19,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -121,7 +124,8 @@ CDockPrj* dock_manager() { return g_manager.get(); }
 // Loads a toolbar resource into bar. With "__FlatToolbar" (section
 // "Settings") set the buttons are flat (raised only under the mouse), else
 // they are drawn raised.
-static void load_toolbar(kzui::MainFrame* frame, QToolBar* bar, const uint32_t* begin, const uint32_t* end) {
+static void load_toolbar(kzui::MainFrame* frame, QToolBar* bar, const uint32_t* begin, const uint32_t* end,
+                         const QHash<uint32_t, QIcon>& images) {
   const bool flat = profile().get_int("Settings", "__FlatToolbar", 0) != 0;
   bar->setProperty("flat", flat);
   for (const uint32_t* b = begin; b != end; ++b) {
@@ -129,16 +133,47 @@ static void load_toolbar(kzui::MainFrame* frame, QToolBar* bar, const uint32_t* 
       bar->addSeparator()->setObjectName("0");
       continue;
     }
-    QAction* a = frame->commands().add_tool_button(bar, *b, line_of(*b, 1));
-    a->setObjectName(QString::number(*b));
-    a->setIcon(toolbar_image(*b));
+    // The button is made with its picture and texts already on the action
+    // (a change after it exists updates and re-lays out the button).
+    const QString tip = line_of(*b, 1);
+    auto* a = new QAction(images.value(*b), tip, bar);
+    a->setToolTip(tip);
     a->setStatusTip(line_of(*b, 0));
+    a->setObjectName(QString::number(*b));
+    bar->addAction(a);
+    frame->commands().bind(a, *b, false);
     if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a))) button->setAutoRaise(flat);
   }
 }
 
 // The find box's key filter points at the manager: it goes with it.
-CDockPrj::~CDockPrj() { delete findBoxKeys.data(); }
+CDockPrj::~CDockPrj() {
+  delete findBoxKeys.data();
+  // The docks may outlive the manager: they go back to the application's
+  // style before the manager's goes.
+  for (QDockWidget* d : {prjBar.data(), output_dock()})
+    if (d && d->style() == dockStyle.get()) d->setStyle(nullptr);
+}
+
+namespace {
+
+// Qt's dock layout asks the style for the close and float button icons on
+// every layout pass and the style makes them anew each time (decoding their
+// images: most of a dock's layout cost); this style keeps them once made.
+class DockButtonIconStyle : public QProxyStyle {
+ public:
+  QIcon standardIcon(StandardPixmap sp, const QStyleOption* opt, const QWidget* w) const override {
+    if (sp != SP_TitleBarCloseButton && sp != SP_TitleBarNormalButton) return QProxyStyle::standardIcon(sp, opt, w);
+    auto it = icons_.find(sp);
+    if (it == icons_.end()) it = icons_.insert(sp, QProxyStyle::standardIcon(sp, opt, w));
+    return *it;
+  }
+
+ private:
+  mutable QHash<int, QIcon> icons_;
+};
+
+}  // namespace
 
 bool CDockPrj::CreateDockingBar(kzui::MainFrame* frame) {
   frame_ = frame;
@@ -150,7 +185,9 @@ bool CDockPrj::CreateDockingBar(kzui::MainFrame* frame) {
     return false;
   }
   prjBar->setAllowedAreas(Qt::AllDockWidgetAreas);
-  prjBar->show();
+  // The frame is already shown: the bars are not shown one by one, the
+  // frame shows them all at its next layout (after the host restored their
+  // saved state), so that the layout runs once rather than once per bar.
   {
     kzsettings::Profile& p = profile();
     const int32_t w = p.get_int("Common\\Project", "Right", 0) - p.get_int("Common\\Project", "Left", 0);
@@ -159,11 +196,19 @@ bool CDockPrj::CreateDockingBar(kzui::MainFrame* frame) {
   // 2. The output bar around the output window.
   module().output = create_output_bar(frame);
   if (!module().output) return false;
+  if (!dockStyle) dockStyle = std::make_unique<DockButtonIconStyle>();
+  for (QDockWidget* d : {prjBar.data(), output_dock()}) d->setStyle(dockStyle.get());
   // 3, 4. The common toolbar; "DropDownButton" gives undo and redo their
   // step-list arrows.
+  std::vector<uint32_t> ids;
+  for (uint32_t b : kCommonButtons)
+    if (b) ids.push_back(b);
+  for (uint32_t b : kFindButtons)
+    if (b && b != kFindBoxId) ids.push_back(b);
+  const QHash<uint32_t, QIcon> images = toolbar_images(ids);
   commonToolBar = frame->add_toolbar(kCommonBarId, text(8066), Qt::TopToolBarArea);
   if (!commonToolBar) return false;
-  load_toolbar(frame, commonToolBar, std::begin(kCommonButtons), std::end(kCommonButtons));
+  load_toolbar(frame, commonToolBar, std::begin(kCommonButtons), std::end(kCommonButtons), images);
   if (profile().get_int("Common", "DropDownButton", 0)) {
     for (uint32_t id : {36125u, 36126u})
       for (QAction* a : commonToolBar->actions())
@@ -185,12 +230,18 @@ bool CDockPrj::CreateDockingBar(kzui::MainFrame* frame) {
   // 5, 6. The find toolbar; its third item becomes the find box, 200 wide.
   findToolBar = frame->add_toolbar(kFindBarId, text(8086), Qt::TopToolBarArea);
   if (!findToolBar) return false;
-  load_toolbar(frame, findToolBar, std::begin(kFindButtons), std::begin(kFindButtons) + 2);
+  load_toolbar(frame, findToolBar, std::begin(kFindButtons), std::begin(kFindButtons) + 2, images);
   findBox = new QComboBox(findToolBar);
   findBox->setObjectName(QString::number(kFindBoxId));
   findBox->setEditable(true);
   findBox->setInsertPolicy(QComboBox::NoInsert);
   findBox->setFixedWidth(kFindBoxWidth);
+  // The box is 200 wide whatever it holds: its size hint need not measure
+  // every history entry (which it would on each layout pass). Its entries
+  // have no pictures, so no picture room is kept either (the height stays
+  // that of the text).
+  findBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  findBox->setIconSize(QSize(0, 0));
   // The module manager's 9-point proportional font.
   if (const CDllManage* m = module().manage.get()) {
     QFont f(m->uiFontFace);
@@ -201,7 +252,7 @@ bool CDockPrj::CreateDockingBar(kzui::MainFrame* frame) {
   findBox->setStatusTip(line_of(kFindBoxId, 0));
   QAction* boxAction = findToolBar->addWidget(findBox);
   boxAction->setObjectName(QString::number(kFindBoxId));
-  load_toolbar(frame, findToolBar, std::begin(kFindButtons) + 3, std::end(kFindButtons));
+  load_toolbar(frame, findToolBar, std::begin(kFindButtons) + 3, std::end(kFindButtons), images);
   auto* keys = new FindBoxKeys(this, findBox);
   findBoxKeys = keys;
   findBox->installEventFilter(keys);
@@ -350,6 +401,13 @@ void close_project_bar() {
   p.write_int("Common\\Project", "Top", r.isNull() ? 0 : r.top());
   p.write_int("Common\\Project", "Right", r.isNull() ? 0 : r.left() + r.width());
   p.write_int("Common\\Project", "Bottom", r.isNull() ? 0 : r.top() + r.height());
+  // The shown page is told that the frame closes; its module decides what
+  // that means.
+  if (d->pageFrame)
+    if (QWidget* v = d->pageFrame->GetActiveView()) {
+      QCloseEvent close;
+      QCoreApplication::sendEvent(v, &close);
+    }
 }
 }  // namespace kzcmn
 
@@ -379,9 +437,16 @@ CMN_API void YciCmnFindTool() {
 static CPrjFrame* page_frame() { return dock_manager() ? dock_manager()->pageFrame.data() : nullptr; }
 
 CMN_API int32_t YciCmnDockAddPage(QWidget* page, const QPixmap* image, const char* title, uint32_t mask) {
-  (void)mask;  // the images carry their own transparency
   CPrjFrame* f = page_frame();
-  return f ? f->AddPage(page, image, kzui::cp932_to_qstring(title ? title : "")) : -1;
+  if (!f) return -1;
+  // The pixels of the mask colour (0x00BBGGRR) are transparent.
+  QPixmap masked;
+  if (image && !image->isNull()) {
+    masked = *image;
+    masked.setMask(
+        image->createMaskFromColor(QColor(mask & 0xFF, (mask >> 8) & 0xFF, (mask >> 16) & 0xFF), Qt::MaskInColor));
+  }
+  return f->AddPage(page, image ? &masked : nullptr, kzui::cp932_to_qstring(title ? title : ""));
 }
 CMN_API int32_t YciCmnDockRemovePage(int32_t control_id) {
   CPrjFrame* f = page_frame();
@@ -404,6 +469,7 @@ CMN_API void YciCmnSetManPageWnd(QWidget* page) {
 // I (its count, -1 for no such page); "destroy I" deletes page I's window
 // (the count after);
 // "hittest X Y" and "tooltip X Y" in the frame's client coordinates;
+// "image I X Y" a pixel of page I's tab image ("RRGGBB ALPHA");
 // "refresh" reads the find history again (its entry count); "findfont" the
 // find box's font ("FACE" TENTHS); "recalc" runs
 // RecalcLayout (the ids of the bars fitted, or none); "menu" lists
@@ -459,6 +525,13 @@ CMN_API const char* CmnPageFrameReport(const char* what) {
     d->RecalcLayout(0);
     for (int id : d->recalced) r += (r.empty() ? "" : " ") + std::to_string(id);
     if (r.empty()) r = "none";
+  } else if (int c = 0; std::sscanf(what, "image %d %d %d", &a, &b, &c) == 3) {
+    // Page A's tab image at (B, C): "RRGGBB ALPHA".
+    if (a < 0 || a >= f->GetPageCount()) return nullptr;
+    const QColor px = f->image(a).toImage().pixelColor(b, c);
+    char t[32];
+    std::snprintf(t, sizeof t, "%02X%02X%02X %d", px.red(), px.green(), px.blue(), px.alpha());
+    r = t;
   } else if (std::sscanf(what, "hittest %d %d", &a, &b) == 2) {
     r = std::to_string(f->HitTest(QPoint(a, b)));
   } else if (std::sscanf(what, "tooltip %d %d", &a, &b) == 2) {

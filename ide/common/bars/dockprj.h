@@ -3,6 +3,7 @@
 // toolbar 59433, find toolbar 59446 with the find box), their docked or
 // floating state and the commands of the bars.
 #pragma once
+#include <memory>
 #include <vector>
 
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include "bars/pageframe.h"
 
 #include <QComboBox>
+#include <QStyle>
 #include <QDockWidget>
 #include <QToolBar>
 
@@ -50,6 +52,9 @@ class CDockPrj {
   QPointer<QToolBar> findToolBar;
   QPointer<QComboBox> findBox;
   QPointer<QObject> findBoxKeys;
+  // The docks' style: the application's, with the title-bar button icons
+  // kept once made (see dockprj.cpp).
+  std::unique_ptr<QStyle> dockStyle;
   int32_t prjDocked = 1;
   int32_t outputDocked = 1;
   // The ids of the bars the last RecalcLayout fitted, in order.

@@ -427,7 +427,7 @@ COutputView* create_output_bar(kzui::MainFrame* frame) {
     return nullptr;
   }
   QObject::connect(g_dock, &QObject::destroyed, [] { g_dock = nullptr; });
-  g_dock->show();
+  // The frame shows it at its next layout, with the other bars.
   // The saved rectangle replaces the default height of 200 when it is a
   // real one.
   kzsettings::Profile& p = profile();
@@ -553,7 +553,7 @@ CMN_API int32_t EditFindText(const char* t, int32_t only_if_focused, int32_t dow
   COutputView* v = output();
   if (!t || !*t) return 1;
   if (!v || !v->hasFocus()) return editor_find_text(t, only_if_focused, down, match_case);
-  v->find_text(t, down != 0, match_case != 0, module().manage && module().manage->findWord != 0);
+  show_search_status(v->find_text(t, down != 0, match_case != 0, module().manage && module().manage->findWord != 0) >= 0);
   return 1;
 }
 CMN_API void YciCmnOutputViewstate() { output_command(36107); }
@@ -563,7 +563,8 @@ CMN_API int32_t YciCmnCheckOutputViewstate() { return g_dock && g_dock->isVisibl
 // "START END\tTEXT", "current" the current line, "runs" one "START LENGTH
 // COLOUR" line per coloured run; "select S E" sets the selection,
 // "find DOWN CASE WORD TEXT" runs Find text (its result), "help" Help on
-// keyword, "popup" opens the popup menu and "closepopup" closes it.
+// keyword, "popup" opens the popup menu and "closepopup" closes it, "focus"
+// gives the window the focus.
 CMN_API const char* CmnOutputReport(const char* what) {
   static std::string r;
   COutputView* v = output();
@@ -583,6 +584,12 @@ CMN_API const char* CmnOutputReport(const char* what) {
     v->help_on_keyword();
   } else if (!std::strcmp(what, "popup")) {
     v->popup(v->mapToGlobal(QPoint(5, 5)));
+  } else if (!std::strcmp(what, "focus")) {
+    // The focus to the output window (1 when it has it).
+    v->activateWindow();
+    v->setFocus();
+    QApplication::processEvents();
+    r = v->hasFocus() ? "1" : "0";
   } else if (!std::strcmp(what, "closepopup")) {
     if (QWidget* w = QApplication::activePopupWidget()) w->close();
   } else if (!std::strncmp(what, "find ", 5)) {

@@ -47,6 +47,7 @@ class CPrjFrame : public QWidget {
   // The bar's default docked width and height.
   QSize sizeHint() const override { return QSize(200, 200); }
   QWidget* page(int i) const { return pages_[static_cast<size_t>(i)].data(); }
+  const QPixmap& image(int i) const { return images_[static_cast<size_t>(i)]; }
   // Popup menu 4100: docking view (36105) and hide (36106); their commands
   // go to the docking manager.
   void FillMenu(QMenu& menu);

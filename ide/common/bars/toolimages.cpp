@@ -22,6 +22,7 @@ const QColor kRed(0xD0, 0x20, 0x20);
 const QColor kGreen(0x20, 0x90, 0x30);
 const QColor kCyan(0x20, 0xA0, 0xC0);
 const QColor kGrey(0x80, 0x80, 0x80);
+constexpr int kImageWidth = 16, kImageHeight = 15;
 
 // A page with a folded corner at (x, y), w x h.
 void page(QPainter& p, int x, int y, int w, int h) {
@@ -143,10 +144,10 @@ void bookmark(QPainter& p, int x, int y, const QColor& c = kCyan) {
 
 }  // namespace
 
-QIcon toolbar_image(uint32_t id) {
-  QPixmap pm(16, 15);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
+namespace {
+
+// One image at the painter's origin.
+void draw_image(QPainter& p, uint32_t id) {
   switch (id) {
     case 36145:  // new
       page(p, 3, 1, 10, 13);
@@ -248,7 +249,32 @@ QIcon toolbar_image(uint32_t id) {
       p.drawRect(2, 2, 11, 10);
       break;
   }
-  return QIcon(pm);
+}
+
+}  // namespace
+
+// All the images are drawn side by side into one strip with one painter (a
+// painter per image costs more than the drawing), each clipped to its cell
+// and starting from the painter's defaults, then cut apart.
+QHash<uint32_t, QIcon> toolbar_images(const std::vector<uint32_t>& ids) {
+  QHash<uint32_t, QIcon> icons;
+  if (ids.empty()) return icons;
+  QPixmap strip(kImageWidth * static_cast<int>(ids.size()), kImageHeight);
+  strip.fill(Qt::transparent);
+  {
+    QPainter p(&strip);
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const int x = kImageWidth * static_cast<int>(i);
+      p.save();
+      p.setClipRect(x, 0, kImageWidth, kImageHeight);
+      p.translate(x, 0);
+      draw_image(p, ids[i]);
+      p.restore();
+    }
+  }
+  for (size_t i = 0; i < ids.size(); ++i)
+    icons.insert(ids[i], QIcon(strip.copy(kImageWidth * static_cast<int>(i), 0, kImageWidth, kImageHeight)));
+  return icons;
 }
 
 }  // namespace kzcmn

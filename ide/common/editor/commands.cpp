@@ -121,11 +121,12 @@ int32_t editor_find_text(const char* t, int32_t only_if_focused, int32_t down, i
   const int32_t start = c.GetSelStart(), length = c.GetSelLength();
   const int32_t r = c.StartFind(std::string(t), down != 0, static_cast<int16_t>(m ? m->findStartPos : 0),
                                 m && m->findWord, match_case != 0, m && m->findReg, m && m->findAmbig);
-  if (r == 0) {
+  // The control answers -1 when nothing is found (else the hit's line).
+  if (r == -1) {
     c.SetSelStart(start);
     c.SetSelLength(length);
   }
-  if (kzui::MainFrame* f = kzui::main_frame()) f->statusBar()->showMessage(text(r ? 8091 : 8092));
+  show_search_status(r != -1);
   if (had) had->setFocus();
   return 1;
 }

@@ -54,6 +54,9 @@ void load_manage_settings(CDllManage& m);
 void save_manage_settings(const CDllManage& m);
 void create_manager_window();
 void destroy_manager_window();
+// A search result as the text of the status bar that SetStatusbar gave:
+// 8091 "found" or 8092 "not found".
+void show_search_status(bool found);
 // A command of the manager window (the tools page first); false when not its.
 bool manager_command(uint32_t id);
 bool is_manager_command(uint32_t id);
@@ -69,8 +72,10 @@ struct ModuleSlotTable {
 // registered control it refuses.
 struct EditorControlProbe {
   virtual ~EditorControlProbe() = default;
-  // True when the control can be made and knows GetUndoRedoStackSize as 229.
-  virtual bool check(uint32_t version[4], std::string& path) = 0;
+  // Finds the registered control's file and version; with make, true when
+  // the control can be made and knows GetUndoRedoStackSize as 229 (without,
+  // the control is not made and the answer is true).
+  virtual bool check(uint32_t version[4], std::string& path, bool make) = 0;
 };
 void set_editor_control_probe(EditorControlProbe* probe);
 

@@ -10,6 +10,7 @@
 #include "cmnmod.h"
 #include "kzsettings/profile.h"
 #include "kzui/dialog.h"
+#include "kzui/frame.h"
 #include "tools/toolstree.h"
 
 namespace kzcmn {
@@ -52,6 +53,14 @@ void create_manager_window() {
 }
 
 void destroy_manager_window() { delete window().data(); }
+
+void show_search_status(bool found) {
+  const CDllManage* m = module().manage.get();
+  kzui::MainFrame* f = kzui::main_frame();
+  // The handle comes from the host: only the main frame's bar is written.
+  if (!m || !m->statusBar || !f || m->statusBar != static_cast<void*>(f)) return;
+  f->set_pane_text(0, text(found ? 8091 : 8092));
+}
 
 bool is_manager_command(uint32_t id) { return id == 8000 || (id >= 36152 && id <= 36158); }
 

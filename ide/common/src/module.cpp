@@ -80,7 +80,7 @@ namespace {
 // The editor control of cmnmod's own folder: registered at every start,
 // then made by its ProgID and asked for GetUndoRedoStackSize (229).
 struct OwnControlProbe : EditorControlProbe {
-  bool check(uint32_t version[4], std::string& path) override {
+  bool check(uint32_t version[4], std::string& path, bool make) override {
     std::string self = kzsys::own_module_file();
     const size_t slash = self.rfind('/');
     if (slash == std::string::npos) return false;
@@ -94,6 +94,7 @@ struct OwnControlProbe : EditorControlProbe {
     kzsys::VersionInfo info;
     if (kzsys::read_version_info(path.empty() ? file : path, info) && info.present)
       for (int i = 0; i < 4; ++i) version[i] = info.file_version[i];
+    if (!make) return true;
     std::unique_ptr<kzui::ControlObject> obj;
     if (kzui::create_object(kzedctl::kProgId, nullptr, &editor_site(), &obj) != kzui::kSOk || !obj) return false;
     int32_t id = 0;
@@ -148,8 +149,11 @@ CMN_API int32_t InitInstance() {
   EditorControlProbe* probe = g_probe ? g_probe : &own;
   uint32_t v[4] = {0, 0, 0, 0};
   std::string path;
-  const bool checked = probe->check(v, path);
-  if (profile().get_int("Common", "YiiEdCheckVer", 1) != 0) {
+  // "YiiEdCheckVer" 0 skips making the control to ask it (its file and
+  // version are still looked up).
+  const bool check_version = profile().get_int("Common", "YiiEdCheckVer", 1) != 0;
+  const bool checked = probe->check(v, path, check_version);
+  if (check_version) {
     if (!checked) {
       char msg[1024];
       std::snprintf(msg, sizeof msg,
@@ -217,6 +221,10 @@ CMN_API int32_t OnCmdMsg(uint32_t id, int32_t code, void* extra, void* info) {
     if (id == 36105) ui->set_check(d && d->prjDocked ? 1 : 0);
     if (id == 36150) ui->set_check(v && v->log_recording() ? 1 : 0);
     if (id == 57634) ui->enable(v && v->sel_end() > v->sel_start());
+    // Find next and previous ask the fan-out without the find tool's text:
+    // cmnmod itself (slot 0) answers an empty text, so no other module is
+    // asked on an update.
+    if (id == 36170 || id == 36171) ui->enable(YciCmnEditFindText(id == 36170 ? 1 : 0, 0) != 0);
     return 1;
   }
   if (info) {

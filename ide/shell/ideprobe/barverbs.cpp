@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
@@ -155,6 +156,21 @@ bool verb_findbox(Probe& p, const std::vector<std::string>& w, std::string& e) {
   return true;
 }
 
+// "findkey Return|Escape": the key pressed in the find box.
+bool verb_findkey(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() != 2 || (w[1] != "Return" && w[1] != "Escape")) return e = "findkey Return|Escape", false;
+  kzui::MainFrame* f = kzui::main_frame();
+  QToolBar* t = f ? f->toolbar(59446) : nullptr;
+  auto* box = t ? t->findChild<QComboBox*>("36169") : nullptr;
+  if (!box) return e = "no find box", false;
+  QWidget* target = box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box;
+  QKeyEvent key(QEvent::KeyPress, w[1] == "Return" ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(target, &key);
+  p.drain(100);
+  p.out("findkey " + w[1]);
+  return true;
+}
+
 std::string unquoted(std::string t) {
   if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
   return t;
@@ -176,9 +192,24 @@ bool page_report(Probe& p, const std::string& what, std::string& e, const std::s
   return true;
 }
 
-// "page add TITLE [manager|badimage]": a plain page with a 32 x 15 image
-// (16 x 16 with badimage); "page remove I"; "page destroy I" deletes the
-// page's window as its module would.
+// Prints "page "TITLE" closed" when its page gets a close event.
+class PageCloseLog : public QObject {
+ public:
+  PageCloseLog(Probe& p, std::string title, QObject* page) : QObject(page), p_(p), title_(std::move(title)) {}
+  bool eventFilter(QObject*, QEvent* ev) override {
+    if (ev->type() == QEvent::Close) p_.out("page " + Probe::quote(title_, false) + " closed");
+    return false;
+  }
+
+ private:
+  Probe& p_;
+  std::string title_;
+};
+
+// "page add TITLE [manager|badimage|masked]": a plain page with a 32 x 15
+// image (16 x 16 with badimage) that reports its close events; "page
+// remove I"; "page destroy I" deletes the page's window as its module
+// would; "page image I X Y" a pixel of page I's tab image.
 bool verb_page(Probe& p, const std::vector<std::string>& w, std::string& e) {
   if (w.size() >= 3 && w[1] == "add") {
     using Parent = QWidget* (*)();
@@ -190,9 +221,15 @@ bool verb_page(Probe& p, const std::vector<std::string>& w, std::string& e) {
     if (!parent || !add || !set_man || !parent()) return e = "slot 0 has no page frame", false;
     const std::string title = unquoted(w[2]);
     auto* page = new QLabel(QString::fromStdString(title), parent());
+    page->installEventFilter(new PageCloseLog(p, title, page));
     const bool bad = w.size() > 3 && w[3] == "badimage";
     QPixmap image(bad ? 16 : 32, bad ? 16 : 15);
     image.fill(QColor(0x40, 0x80, 0xC0));
+    // "masked": the left half in the mask colour given with it (C0C0C0).
+    if (w.size() > 3 && w[3] == "masked") {
+      QPainter paint(&image);
+      paint.fillRect(0, 0, 16, 15, QColor(0xC0, 0xC0, 0xC0));
+    }
     if (w.size() > 3 && w[3] == "manager") set_man(page);
     const int32_t r = add(page, &image, title.c_str(), 0xC0C0C0);
     if (r < 0) delete page;
@@ -202,7 +239,8 @@ bool verb_page(Probe& p, const std::vector<std::string>& w, std::string& e) {
   }
   if (w.size() == 3 && (w[1] == "remove" || w[1] == "destroy"))
     return page_report(p, w[1] + " " + w[2], e, "result ");
-  return e = "page add TITLE [manager|badimage] | page remove I | page destroy I", false;
+  if (w.size() == 5 && w[1] == "image") return page_report(p, "image " + w[2] + " " + w[3] + " " + w[4], e, "pixel ");
+  return e = "page add TITLE [manager|badimage|masked] | page remove I | page destroy I | page image I X Y", false;
 }
 
 }  // namespace
@@ -247,6 +285,7 @@ void add_bar_verbs() {
   Probe::add_verb("dock", verb_dock);
   Probe::add_verb("toolbar", verb_toolbar);
   Probe::add_verb("findbox", verb_findbox);
+  Probe::add_verb("findkey", verb_findkey);
 }
 
 }  // namespace ideprobe

@@ -65,9 +65,12 @@ bool verb_answer_files(Probe&, const std::vector<std::string>& w, std::string& e
   return true;
 }
 
-// cmndialog file "INITIAL" [multi] | font "FACE" TENTHS [proportional] | colour BBGGRR
+// cmndialog file "INITIAL" [multi] | font "FACE" TENTHS [proportional] | colour BBGGRR |
+// fonttemplate FIXED "FACE" TENTHS [FILE]
 bool verb_cmndialog(Probe& p, const std::vector<std::string>& w, std::string& e) {
-  const char* usage = "cmndialog file \"INITIAL\" [multi] | font \"FACE\" TENTHS [proportional] | colour BBGGRR";
+  const char* usage =
+      "cmndialog file \"INITIAL\" [multi] | font \"FACE\" TENTHS [proportional] | colour BBGGRR | "
+      "fonttemplate FIXED \"FACE\" TENTHS [FILE]";
   if (w.size() < 3) return e = usage, false;
   using Report = const char* (*)(const char*);
   auto report = reinterpret_cast<Report>(p.app().export_of(0, "CmnDialogReport"));
@@ -79,10 +82,18 @@ bool verb_cmndialog(Probe& p, const std::vector<std::string>& w, std::string& e)
     what = "font " + unquote(w[2]) + " " + w[3] + (w.size() == 5 ? " proportional" : "");
   else if (w[1] == "colour" && w.size() == 3)
     what = "colour " + w[2];
+  else if (w[1] == "fonttemplate" && (w.size() == 5 || w.size() == 6))
+    // The font dialog's own template shown (not answered), FILE its shot.
+    what = "fontdialog " + w[2] + " " + w[4] + " " + (w.size() == 6 ? unquote(w[5]) : std::string("-")) + " " +
+           unquote(w[3]);
   else
     return e = usage, false;
   const char* r = report(what.c_str());
   if (!r) return e = usage, false;
+  if (w[1] == "fonttemplate") {
+    p.out(r);
+    return true;
+  }
   // The paths: their count, the first and the last.
   std::vector<std::string> lines;
   std::string t = r;

@@ -961,6 +961,8 @@ bool verb_output(Probe& p, const std::vector<std::string>& w, std::string& e) {
     for (size_t nl; (nl = t.find('\n', at)) != std::string::npos; at = nl + 1) p.out("run " + t.substr(at, nl - at));
   } else if (w[1] == "find") {
     p.out("found " + t);
+  } else if (w[1] == "focus") {
+    p.out("focus " + t);
   }
   return true;
 }

@@ -152,6 +152,7 @@ class QtCommonDialogs : public CommonDialogs {
     return f;
   }
   std::optional<QFont> choose_font(QWidget* parent, const FontDialogRequest& r) override {
+    if (r.own_dialog) return r.own_dialog(parent, r);
     QFontDialog dlg(parent);
     dlg.setOptions(r.fixed_pitch_only ? QFontDialog::DontUseNativeDialog | QFontDialog::MonospacedFonts
                                       : QFontDialog::DontUseNativeDialog);

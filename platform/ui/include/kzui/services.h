@@ -103,6 +103,9 @@ struct FontDialogRequest {
   QFont initial;
   bool fixed_pitch_only = true;
   QString title;
+  // The caller's own dialog (its template), run by the real dialogs in
+  // place of the toolkit's; fakes answer without it.
+  std::function<std::optional<QFont>(QWidget* parent, const FontDialogRequest& request)> own_dialog;
 };
 
 class CommonDialogs {
