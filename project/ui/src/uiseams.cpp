@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include "kzprjmod/chip_sheet.h"
+#include "kzprjmod/member_dialog.h"
 #include "kzprjmod/services.h"
 #include "kzprjmod/setup_dialog.h"
 #include "kzprjmod/wsp_dialog.h"
@@ -43,6 +45,15 @@ bool choose(const kzprjmod::FileChooserRequest& r, kzprjmod::FileChooserAnswer& 
 // The family adapter's workspace settings dialog is dialog 5295.
 [[maybe_unused]] const bool kSettingHooked =
     (kzprjmod::Seams().setting_dialog = [] { kzprjmod::RunWorkspaceSettingDialog(); }, true);
+// The add-members dialog 5205.
+[[maybe_unused]] const bool kMemberDialogHooked = (kzprjmod::Seams().member_file_dialog = &kzprjmod::RunMemberFileDialogQt, true);
+// The family's chip setup sheet.
+[[maybe_unused]] const bool kChipSheetHooked =
+    (kzprjmod::Seams().chip_setup_sheet =
+         [](void* parent, const std::vector<kzprj::CPrjConfig*>& configs) {
+           return kzprjmod::RunKzSetupChipSheet(configs, static_cast<QWidget*>(parent));
+         },
+     true);
 // A build serves the window events before each member (Abort arrives so).
 [[maybe_unused]] const bool kPumpHooked = (kzprjmod::Seams().pump = [] { QCoreApplication::processEvents(); }, true);
 
