@@ -6,6 +6,7 @@
 
 #include "kzprjmod/chip_sheet.h"
 #include "kzprjmod/member_dialog.h"
+#include "kzprjmod/setup_wizard.h"
 #include "kzprjmod/services.h"
 #include "kzprjmod/setup_dialog.h"
 #include "kzprjmod/wsp_dialog.h"
@@ -47,6 +48,11 @@ bool choose(const kzprjmod::FileChooserRequest& r, kzprjmod::FileChooserAnswer& 
     (kzprjmod::Seams().setting_dialog = [] { kzprjmod::RunWorkspaceSettingDialog(); }, true);
 // The add-members dialog 5205.
 [[maybe_unused]] const bool kMemberDialogHooked = (kzprjmod::Seams().member_file_dialog = &kzprjmod::RunMemberFileDialogQt, true);
+// The setup wizard.
+[[maybe_unused]] const bool kWizardHooked =
+    (kzprjmod::Seams().setup_wizard = [](kzprj::CPrjConfig*, const std::string& file, const kzbld::CpuDebugInfo& info,
+                                         int frequency) { return kzprjmod::RunSetupWizard(file, info, frequency) == 1; },
+     true);
 // The family's chip setup sheet.
 [[maybe_unused]] const bool kChipSheetHooked =
     (kzprjmod::Seams().chip_setup_sheet =

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QAbstractButton>
 #include <QFileDialog>
+#include <QLabel>
+#include <QStackedWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -20,6 +23,7 @@
 #include "kzprjmod/controller.h"
 #include "kzprjmod/member_dialog.h"
 #include "kzprjmod/member_lists.h"
+#include "kzprjmod/setup_wizard.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/services.h"
 #include "kzui/dialog.h"
@@ -165,6 +169,87 @@ void member_dialog_steps(QDialog* d, const std::vector<std::string>& steps) {
   d->done(kzui::kIdCancel);
 }
 
+// The wizard's page: its template, the buttons' states and its fields.
+void wizard_show(QDialog* d) {
+  auto* stack = d->findChild<QStackedWidget*>();
+  QWidget* page = stack ? stack->currentWidget() : nullptr;
+  if (!page) return;
+  auto on = [d](int id) {
+    QWidget* w = kzui::find_control(d, id);
+    return w && w->isEnabled() ? "on" : "off";
+  };
+  std::cout << "page " << kzui::control_id(page) << " back " << on(kWizBack) << " next " << on(kWizNext) << " finish "
+            << on(kWizFinish) << "\n";
+  for (QWidget* w : page->findChildren<QWidget*>()) {
+    if (w->isHidden() || !kzui::control_id(w)) continue;
+    const int id = kzui::control_id(w);
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+      std::cout << "  " << id << " list";
+      for (int i = 0; i < c->count(); ++i)
+        std::cout << " " << (i == c->currentIndex() ? "[" : "") << c->itemText(i).toStdString()
+                  << (i == c->currentIndex() ? "]" : "");
+      std::cout << "\n";
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable()) {
+      std::cout << "  " << id << " " << b->text().toStdString() << (b->isChecked() ? " on" : " off") << "\n";
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      std::cout << "  " << id << " \"" << e->text().toStdString() << "\"\n";
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+      std::cout << "  " << id << " " << l->text().toStdString() << "\n";
+    }
+  }
+}
+
+// The wizard's steps: "next", "back", "finish" (each followed by the page
+// shown), "pick ID I", "check ID", "text ID TEXT", "session I..." (the
+// session dialog's boxes I ticked alone), "shot FILE", "cancel".
+void wizard_steps(QDialog* d, const std::vector<std::string>& steps) {
+  std::cout << "dialog " << kzui::control_id(d) << " \"" << d->windowTitle().toStdString() << "\"\n";
+  wizard_show(d);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const std::string& st = steps[i];
+    auto arg = [&](size_t k) { return i + k < steps.size() ? steps[i + k] : std::string(); };
+    if (st == "next" || st == "back" || st == "finish") {
+      auto* b = qobject_cast<QPushButton*>(
+          kzui::find_control(d, st == "next" ? kWizNext : st == "back" ? kWizBack : kWizFinish));
+      std::cout << "> " << st << "\n";
+      if (b && b->isEnabled()) b->click();
+      if (!d->isVisible()) return;
+      wizard_show(d);
+    } else if (st == "pick") {
+      if (auto* c = kzui::find_control_as<QComboBox>(d, std::stoi(arg(1)))) {
+        c->setCurrentIndex(std::stoi(arg(2)));
+        emit c->activated(c->currentIndex());
+      }
+      i += 2;
+    } else if (st == "check" || st == "click") {
+      if (auto* b = qobject_cast<QAbstractButton*>(kzui::find_control(d, std::stoi(arg(1))))) b->click();
+      ++i;
+    } else if (st == "text") {
+      if (auto* e = kzui::find_control_as<QLineEdit>(d, std::stoi(arg(1)))) e->setText(QString::fromStdString(arg(2)));
+      i += 2;
+    } else if (st == "session") {
+      std::vector<int> ticked;
+      for (++i; i < steps.size() && std::isdigit(static_cast<unsigned char>(steps[i][0])); ++i)
+        ticked.push_back(std::stoi(steps[i]));
+      --i;
+      kzui::push_modal_hook([ticked](QDialog* s) {
+        std::cout << "dialog " << kzui::control_id(s) << " \"" << s->windowTitle().toStdString() << "\"\n";
+        for (int b = 0; b < 10; ++b)
+          if (auto* box = kzui::find_control_as<QAbstractButton>(s, kWizSessionBox + b))
+            box->setChecked(std::find(ticked.begin(), ticked.end(), b) != ticked.end());
+        if (auto* ok = kzui::find_control_as<QPushButton>(s, kzui::kIdOk)) ok->click();
+      });
+      if (auto* b = kzui::find_control_as<QPushButton>(d, kWizSessionButton)) b->click();
+    } else if (st == "shot") {
+      dialogs_shot(d, arg(1));
+      ++i;
+    } else {
+      break;
+    }
+  }
+  d->done(kzui::kIdCancel);
+}
+
 }  // namespace
 
 bool DialogVerb(const std::string& verb, const std::vector<std::string>& args, std::string& error,
@@ -212,6 +297,17 @@ bool DialogVerb(const std::string& verb, const std::vector<std::string>& args, s
     const int r = m.adapter()->RunMemberFileDialog(nullptr);
     std::cout << "result " << r << "\n";
     Seams().member_file_dialog = nullptr;
+    return true;
+  }
+  if (verb == "wizard-dialog") {
+    // wizard-dialog STEP...: the next setup wizard through the wizard itself.
+    dialogs_app();
+    const std::vector<std::string> steps = args;
+    Seams().setup_wizard = [steps](kzprj::CPrjConfig*, const std::string& file, const kzbld::CpuDebugInfo& info,
+                                   int frequency) {
+      kzui::push_modal_hook([steps](QDialog* d) { wizard_steps(d, steps); });
+      return RunSetupWizard(file, info, frequency) == 1;
+    };
     return true;
   }
   if (verb == "positions") {
