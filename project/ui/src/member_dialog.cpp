@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "kzprjmod/module.h"
@@ -68,6 +69,10 @@ class CManGuiPrjMbr : public kzui::Dialog {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(files_, 1);
     layout->addLayout(grid);
+    // F1 anywhere in the dialog asks help for its template.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(help, &QShortcut::activated, this, [] { kzui::show_help(0x20000 + 5205); });
     resize(640, 460);
   }
 
