@@ -210,9 +210,9 @@ class CWizSheet : public kzui::Dialog {
     p = new_page(5304, QString());
     variant_heading_ = static_cast<QLabel*>(layout_of(p)->itemAt(0)->widget());
     variant_label_ = new QLabel(wiz_string(8679, "ICE種別(&I)"), p);
-    variant_label_->setMinimumWidth(variant_label_->sizeHint().width() + 40);
     variant_list_ = add_combo(p, variant_label_, kWizVariantList);
-    core_label_ = new QLabel(p);
+    core_label_ = new QLabel(QStringLiteral("Debug core ID(0-99):"), p);
+    core_label_->setMinimumWidth(core_label_->sizeHint().width());
     kzui::set_control_id(core_label_, kWizCoreLabel);
     core_list_ = add_combo(p, core_label_, kWizCoreList);
     connect(variant_list_, &QComboBox::currentIndexChanged, this, [this] { show_cores(); });
@@ -395,6 +395,7 @@ class CWizSheet : public kzui::Dialog {
     variant_heading_->setText(k == 1 ? wiz_string(8680, "ｼﾐｭﾚｰﾀ種別を選んでください")
                                      : wiz_string(8678, "ICE種別を選んでください"));
     variant_label_->setText(k == 1 ? wiz_string(8681, "ｼﾐｭﾚｰﾀ種別(&I)") : wiz_string(8679, "ICE種別(&I)"));
+    variant_label_->setMinimumWidth(variant_label_->sizeHint().width());
     const QSignalBlocker hold(variant_list_);
     variant_list_->clear();
     std::string last;
@@ -428,6 +429,7 @@ class CWizSheet : public kzui::Dialog {
     core_list_->clear();
     if (!cores_) return;
     core_label_->setText(QStringLiteral("Debug core ID(0-%1):").arg(cores_ - 1));
+    core_label_->setMinimumWidth(core_label_->sizeHint().width());
     for (int i = 0; i < cores_; ++i) core_list_->addItem(QString::number(i));
     core_list_->setCurrentIndex(static_cast<int>(rec_.coreId) < cores_ ? static_cast<int>(rec_.coreId) : 0);
   }

@@ -201,10 +201,12 @@ void wizard_show(QDialog* d) {
 
 // The wizard's steps: "next", "back", "finish" (each followed by the page
 // shown), "pick ID I", "check ID", "text ID TEXT", "session I..." (the
-// session dialog's boxes I ticked alone), "shot FILE", "cancel".
+// session dialog's boxes I ticked alone; "sessionshot FILE" before it saves
+// its picture), "shot FILE", "cancel".
 void wizard_steps(QDialog* d, const std::vector<std::string>& steps) {
   std::cout << "dialog " << kzui::control_id(d) << " \"" << d->windowTitle().toStdString() << "\"\n";
   wizard_show(d);
+  std::string session_shot;
   for (size_t i = 0; i < steps.size(); ++i) {
     const std::string& st = steps[i];
     auto arg = [&](size_t k) { return i + k < steps.size() ? steps[i + k] : std::string(); };
@@ -232,7 +234,8 @@ void wizard_steps(QDialog* d, const std::vector<std::string>& steps) {
       for (++i; i < steps.size() && std::isdigit(static_cast<unsigned char>(steps[i][0])); ++i)
         ticked.push_back(std::stoi(steps[i]));
       --i;
-      kzui::push_modal_hook([ticked](QDialog* s) {
+      kzui::push_modal_hook([ticked, session_shot](QDialog* s) {
+        if (!session_shot.empty()) dialogs_shot(s, session_shot);
         std::cout << "dialog " << kzui::control_id(s) << " \"" << s->windowTitle().toStdString() << "\"\n";
         for (int b = 0; b < 10; ++b)
           if (auto* box = kzui::find_control_as<QAbstractButton>(s, kWizSessionBox + b))
@@ -242,6 +245,9 @@ void wizard_steps(QDialog* d, const std::vector<std::string>& steps) {
       if (auto* b = kzui::find_control_as<QPushButton>(d, kWizSessionButton)) b->click();
     } else if (st == "shot") {
       dialogs_shot(d, arg(1));
+      ++i;
+    } else if (st == "sessionshot") {
+      session_shot = arg(1);
       ++i;
     } else {
       break;
