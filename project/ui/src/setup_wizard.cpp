@@ -34,11 +34,10 @@ bool wiz_japanese() { return CManagerModule::instance().language() == 17; }
 QString wiz_text(const char* ja, const char* en) { return QString::fromUtf8(wiz_japanese() ? ja : en); }
 QString wiz_string(uint32_t id, const char* ja) { return QString::fromStdString(ModuleText(id, ja)); }
 
-enum WizPage { kStart, kKind, kVariant, kMonitor, kDevice, kClock, kStartBatch, kTarget, kSession, kEnd, kPages };
+enum WizPage { kPgStart, kPgKind, kPgVariant, kPgMonitor, kPgDevice, kPgClock, kPgStartBatch, kPgTarget, kPgSession, kPgEnd, kPgPages };
 // The pages still to be completed: kind, variant, device, monitor.
 constexpr int kPendKind = 1, kPendVariant = 2, kPendDevice = 4, kPendMonitor = 8;
 
-const char* const kCommNames[3] = {"RS", "LAN", "USB"};
 
 // The session dialog's boxes in their order, with the setup record's flag
 // each one is bound to.
@@ -105,16 +104,16 @@ class CWizSheet : public kzui::Dialog {
 
   // Each shown page's values into the record, in the Part's order.
   void store_pages() {
-    if (shown_[kKind] && kind_list_->currentIndex() >= 0)
+    if (shown_[kPgKind] && kind_list_->currentIndex() >= 0)
       rec_.debugType = static_cast<uint32_t>(kind_list_->currentData().toInt());
-    if (shown_[kVariant] && variant_list_->currentIndex() >= 0)
+    if (shown_[kPgVariant] && variant_list_->currentIndex() >= 0)
       rec_.selectedDebugger = variant_list_->currentText().toStdString();
-    if (shown_[kMonitor]) rec_.monitorLoadCondition = monitor_->isChecked();
-    if (shown_[kDevice]) store_device();
-    if (shown_[kClock]) store_clock();
-    if (shown_[kStartBatch]) rec_.startBatch = start_batch_->text().toStdString();
-    if (shown_[kTarget]) store_target();
-    if (shown_[kSession]) store_session();
+    if (shown_[kPgMonitor]) rec_.monitorLoadCondition = monitor_->isChecked();
+    if (shown_[kPgDevice]) store_device();
+    if (shown_[kPgClock]) store_clock();
+    if (shown_[kPgStartBatch]) rec_.startBatch = start_batch_->text().toStdString();
+    if (shown_[kPgTarget]) store_target();
+    if (shown_[kPgSession]) store_session();
   }
 
  protected:
@@ -150,7 +149,7 @@ class CWizSheet : public kzui::Dialog {
     // The start page's creation turns the change flag off.
     rec_.changeFlag = false;
     finish_->setEnabled(false);
-    activate(kStart);
+    activate(kPgStart);
     return true;
   }
 
@@ -317,42 +316,42 @@ class CWizSheet : public kzui::Dialog {
     stack_->setCurrentIndex(page);
     const bool first = !shown_[page];
     shown_[page] = true;
-    back_->setEnabled(page != kStart);
-    next_->setEnabled(page != kEnd);
+    back_->setEnabled(page != kPgStart);
+    next_->setEnabled(page != kPgEnd);
     switch (page) {
-      case kKind:
+      case kPgKind:
         if (first) load_kinds();
         break;
-      case kVariant:
+      case kPgVariant:
         load_variants(first);
         next_->setEnabled(variant_list_->count() > 0);
         break;
-      case kMonitor:
+      case kPgMonitor:
         if (first || reload_monitor_) monitor_->setChecked(rec_.monitorLoadCondition);
         reload_monitor_ = false;
         break;
-      case kDevice:
+      case kPgDevice:
         if (first || reload_device_) load_device();
         reload_device_ = false;
         device_next();
         break;
-      case kClock:
+      case kPgClock:
         if (first) {
           freq_->setText(QString::number(rec_.mainFreq));
           (rec_.clockUp ? clock_on_ : clock_off_)->setChecked(true);
         }
         break;
-      case kStartBatch:
+      case kPgStartBatch:
         if (first) start_batch_->setText(QString::fromStdString(rec_.startBatch));
         break;
-      case kTarget:
+      case kPgTarget:
         if (first) {
           auto_load_->setChecked(rec_.autoLoad);
           before_->setText(QString::fromStdString(rec_.beforeBatch));
           after_->setText(QString::fromStdString(rec_.afterBatch));
         }
         break;
-      case kSession:
+      case kPgSession:
         if (first) {
           bool all = true;
           for (int i = 0; i < 11; ++i) session_flags_[i] = rec_.flags[i];
@@ -364,8 +363,8 @@ class CWizSheet : public kzui::Dialog {
       default:
         break;
     }
-    if (page >= kKind && page <= kClock) update_finish();
-    if (page >= kStartBatch && page <= kSession) {
+    if (page >= kPgKind && page <= kPgClock) update_finish();
+    if (page >= kPgStartBatch && page <= kPgSession) {
       next_->setEnabled(true);
       finish_->setEnabled(true);
     }
@@ -476,7 +475,7 @@ class CWizSheet : public kzui::Dialog {
   }
 
   void device_next() {
-    if (page_ != kDevice) return;
+    if (page_ != kPgDevice) return;
     bool ok = device_list_->currentIndex() >= 0 || comm_ >= 0;
     if (comm_ == 0) ok = ok && !port_list_->currentText().isEmpty() && !rate_list_->currentText().isEmpty();
     if (comm_ == 1) ok = ok && !host_->text().trimmed().isEmpty();
@@ -528,7 +527,7 @@ class CWizSheet : public kzui::Dialog {
   void go_next() {
     int to = page_ + 1;
     switch (page_) {
-      case kKind: {
+      case kPgKind: {
         if (kind_list_->currentIndex() < 0) return;
         const int k = kind_;
         const kzbld::DebuggerEntry* d = first_debugger([this, k](const kzbld::DebuggerEntry& e) {
@@ -537,10 +536,10 @@ class CWizSheet : public kzui::Dialog {
             if (l.kind == k && l.variant == e.variant) return true;
           return false;
         });
-        to = kVariant;
+        to = kPgVariant;
         if (d && library_count(k) == 1) {
           rec_.selectedDebugger = d->variant;
-          to = d->device.empty() ? kStartBatch : !(d->features & 1) ? kDevice : kVariant;
+          to = d->device.empty() ? kPgStartBatch : !(d->features & 1) ? kPgDevice : kPgVariant;
           for (const auto& l : info_.libraries)
             if (l.kind == k) {
               rec_.virtualCpuFile = l.file;
@@ -556,7 +555,7 @@ class CWizSheet : public kzui::Dialog {
         pending_ &= ~kPendKind;
         break;
       }
-      case kVariant: {
+      case kPgVariant: {
         if (variant_list_->currentIndex() < 0) return;
         const std::string v = variant_list_->currentText().toStdString();
         const int k = static_cast<int>(rec_.debugType);
@@ -567,14 +566,14 @@ class CWizSheet : public kzui::Dialog {
           if (d->kind == 1 || !(d->features & 1)) {
             rec_.monitorLoad = 0;
             rec_.monitorLoadCondition = false;
-            to = d->kind == 1 ? kStartBatch : kDevice;
+            to = d->kind == 1 ? kPgStartBatch : kPgDevice;
           } else if (d->kind == 0 && (d->features & 16)) {
             rec_.monitorLoad = 1;
             rec_.monitorLoadCondition = true;
-            to = kDevice;
+            to = kPgDevice;
           } else {
             rec_.monitorLoad = 1;
-            to = kMonitor;
+            to = kPgMonitor;
           }
         }
         rec_.selectedDebugger = v;
@@ -582,25 +581,25 @@ class CWizSheet : public kzui::Dialog {
         pending_ &= ~kPendVariant;
         break;
       }
-      case kMonitor:
+      case kPgMonitor:
         rec_.monitorLoadCondition = monitor_->isChecked();
         pending_ &= ~kPendMonitor;
-        to = kDevice;
+        to = kPgDevice;
         break;
-      case kDevice: {
+      case kPgDevice: {
         if (comm_ != rec_.commKind) rec_.changeFlag = true;
         if (kind_ == 0) {
           const kzbld::DebuggerEntry* e = variant_entry();
-          to = e && !(e->features & 16) ? kStartBatch : kClock;
+          to = e && !(e->features & 16) ? kPgStartBatch : kPgClock;
         } else if (kind_ == 2) {
-          to = first_debugger([](const kzbld::DebuggerEntry& e) { return !(e.features & 16); }) ? kStartBatch : kClock;
+          to = first_debugger([](const kzbld::DebuggerEntry& e) { return !(e.features & 16); }) ? kPgStartBatch : kPgClock;
         } else {
-          to = kClock;
+          to = kPgClock;
         }
         pending_ &= ~kPendDevice;
         break;
       }
-      case kClock: {
+      case kPgClock: {
         uint32_t v = 0;
         if (!clock_value(v)) {
           freq_->setFocus();
@@ -610,55 +609,55 @@ class CWizSheet : public kzui::Dialog {
         store_clock();
         break;
       }
-      case kStartBatch:
+      case kPgStartBatch:
         rec_.startBatch = start_batch_->text().toStdString();
         break;
-      case kTarget:
+      case kPgTarget:
         store_target();
         break;
       default:
         break;
     }
-    if (page_ == kKind || page_ == kVariant || page_ == kDevice) update_finish();
+    if (page_ == kPgKind || page_ == kPgVariant || page_ == kPgDevice) update_finish();
     activate(to);
   }
 
   void go_back() {
     int to = page_ - 1;
     switch (page_) {
-      case kDevice:
+      case kPgDevice:
         if (kind_ == 0) {
           const kzbld::DebuggerEntry* e = variant_entry();
           if (!e) {
-            to = kMonitor;
+            to = kPgMonitor;
           } else if (e->features & 1) {
             rec_.monitorLoad = 1;
             if (e->kind == 0 && (e->features & 16)) {
               rec_.monitorLoadCondition = true;
-              to = kVariant;
+              to = kPgVariant;
             } else {
-              to = kMonitor;
+              to = kPgMonitor;
             }
           } else {
             rec_.monitorLoad = 0;
             rec_.monitorLoadCondition = false;
-            to = library_count(0) != 1 ? kVariant : kKind;
+            to = library_count(0) != 1 ? kPgVariant : kPgKind;
           }
         } else {
-          to = kind_ == 2 ? kKind : kMonitor;
+          to = kind_ == 2 ? kPgKind : kPgMonitor;
         }
         break;
-      case kClock:
-        to = kind_ == 1 ? (simulator_back_to_variant() ? kVariant : kKind) : kDevice;
+      case kPgClock:
+        to = kind_ == 1 ? (simulator_back_to_variant() ? kPgVariant : kPgKind) : kPgDevice;
         break;
-      case kStartBatch:
+      case kPgStartBatch:
         if (kind_ == 1) {
-          to = simulator_back_to_variant() ? kVariant : kKind;
+          to = simulator_back_to_variant() ? kPgVariant : kPgKind;
         } else if (kind_ == 0) {
           const kzbld::DebuggerEntry* e = variant_entry();
-          to = e && !(e->features & 16) ? kDevice : kClock;
+          to = e && !(e->features & 16) ? kPgDevice : kPgClock;
         } else {
-          to = kDevice;
+          to = kPgDevice;
         }
         break;
       default:
@@ -707,7 +706,7 @@ class CWizSheet : public kzui::Dialog {
   }
 
   void finish() {
-    if (page_ == kClock) {
+    if (page_ == kPgClock) {
       uint32_t v = 0;
       if (!clock_value(v)) {
         freq_->setFocus();
@@ -718,7 +717,7 @@ class CWizSheet : public kzui::Dialog {
     // The shown pages' values go into the record before the variant is
     // applied, so that its product id follows the communication chosen.
     store_pages();
-    if (page_ >= kDevice) {
+    if (page_ >= kPgDevice) {
       const std::string before = rec_.virtualCpuFile;
       apply_variant();
       if (rec_.virtualCpuFile != before) rec_.changeFlag = true;
@@ -740,8 +739,8 @@ class CWizSheet : public kzui::Dialog {
   QCheckBox* auto_load_ = nullptr;
   QPushButton* session_button_ = nullptr;
   bool session_flags_[11] = {};
-  bool shown_[kPages] = {};
-  int page_ = kStart, kind_ = 0, comm_ = 0, cores_ = 0;
+  bool shown_[kPgPages] = {};
+  int page_ = kPgStart, kind_ = 0, comm_ = 0, cores_ = 0;
   int pending_ = kPendKind | kPendVariant | kPendDevice | kPendMonitor;
   bool reload_device_ = false, reload_monitor_ = false;
 };
