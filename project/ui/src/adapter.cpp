@@ -10,6 +10,7 @@
 #include "kzbld/settings.h"
 #include "kzprj/workspace.h"
 #include "kzprjmod/controller.h"
+#include "kzprjmod/member_lists.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/services.h"
 #include "kzprjmod/strings.h"
@@ -206,18 +207,29 @@ const uint32_t* CKzFamilyAdapter::GetNumberList() const {
 void CKzFamilyAdapter::WriteDefaultEnvironment(kzsettings::Profile& p) { kzbld::WriteDefaultEnvironment(p); }
 
 int CFamilyAdapter::RunMemberFileDialog(void* parent) {
-  if (!Seams().choose_file) return 0;
   FileChooserRequest r;
   r.open = true;
   r.multi = true;
+  r.title = ModuleText(8356, "ﾒﾝﾊﾞの追加");
   r.filter = ModuleText(8577, "ｿｰｽﾌｧｲﾙ(*.cpp;*.cc;*.cxx;*.c;*.asm)|*.cpp;*.cc;*.cxx;*.c;*.asm|すべて(*.*)|*.*||");
   r.folder = GetCommonDlgDir(5);
   r.parent = parent;
+  for (const MemberKindEntry& k : MemberKindEntries()) r.member_kinds.emplace_back(k.text, k.kind);
+  r.positions = InsertPositionEntries();
+  r.position = DefaultInsertPosition(nullptr);
   FileChooserAnswer a;
-  if (!Seams().choose_file(r, a, nullptr)) return 0;
+  a.position = r.position;
+  if (Seams().member_file_dialog) {
+    if (!Seams().member_file_dialog(r, a)) return 0;
+  } else if (!Seams().choose_file || !Seams().choose_file(r, a, nullptr)) {
+    return 0;
+  }
   if (a.paths.empty() && !a.path.empty()) a.paths.push_back(a.path);
-  kzprj::CPrjWorkspace* w = CManagerModule::instance().model().GetWorkspace();
-  AddSelectedFiles(a.paths, 0, w ? w->GetActiveProject() : nullptr);
+  // Nothing is added without a position (no project in the workspace).
+  kzprj::CPrjProject* project = nullptr;
+  kzprj::CPrjFolder* folder = nullptr;
+  if (a.position.empty() || !ParseInsertPosition(a.position, project, folder)) return 0;
+  AddSelectedFiles(a.paths, a.member_kind, project, folder);
   return 0;
 }
 
@@ -235,8 +247,18 @@ int CKzFamilyAdapter::RunToolOptionDialog() {
   return 0;
 }
 
-int CKzFamilyAdapter::RunChipSetupSheet(void* parent) {
-  return Seams().chip_setup_sheet ? Seams().chip_setup_sheet(parent) : 2;
+int CKzFamilyAdapter::RunChipSetupSheet(void* parent, const std::vector<kzprj::CPrjConfig*>& configs) {
+  if (!Seams().chip_setup_sheet) return 2;
+  if (!configs.empty()) return Seams().chip_setup_sheet(parent, configs);
+  // Without a list (no MCU page with its edited copies): the current
+  // configuration's stored items, edited on a fresh copy and kept on OK.
+  kzprj::CPrjWorkspace* w = CManagerModule::instance().model().GetWorkspace();
+  kzprj::CPrjConfig* c = w ? w->GetConfigAt() : nullptr;
+  if (!c) return Seams().chip_setup_sheet(parent, {});
+  ApplyToConfig(nullptr, c);
+  const int r = Seams().chip_setup_sheet(parent, {c});
+  if (r == 1) CommitConfigChipInfo(c);
+  return r;
 }
 
 void* CKzFamilyAdapter::CreateToolOptionSheet() {

@@ -71,7 +71,8 @@ void remove_link_object(CPrjConfig* c, CPrjFileItem* m) {
 
 // The controller's AddMember without the project window: the member or
 // null (the model reports a registered name).
-CPrjFileItem* ControllerAddMember(CPrjProject* p, const std::string& name, int flags, int kind) {
+CPrjFileItem* ControllerAddMember(CPrjProject* p, const std::string& name, int flags, int kind,
+                                  kzprj::CPrjFolder* into = nullptr) {
   if (!p || name.empty()) return nullptr;
   if (kind == 0) kind = kzprj::GetFileKindByPath(name);
   if (kind == kzprj::kKindHeader && single_config(p)) kind = kzprj::kKindOther;
@@ -79,7 +80,7 @@ CPrjFileItem* ControllerAddMember(CPrjProject* p, const std::string& name, int f
   kzprj::CPrjFilePath path = folder ? kzprj::CPrjFilePath(name, "", 0, nullptr)
                                     : kzprj::CPrjFilePath(name, p->GetProjectDirText(), 1, p);
   const std::string full = folder ? path.GetFilePathText() : path.GetFullFilePath();
-  if (!p->AddMember(path, kind, 1, 0, nullptr)) {
+  if (!p->AddMember(path, kind, 1, 0, into)) {
     if (!folder) return nullptr;
     kzprj::CPrjFolder* f = p->FindFolder(full);
     return f && f->IsUserFolder() ? f : nullptr;
@@ -167,12 +168,13 @@ int DropIndividualOptions(CPrjConfig* c, CPrjFileItem* m) {
   return 1;
 }
 
-int AddMemberList(const std::vector<std::pair<std::string, int>>& files, CPrjProject* p, int flags) {
+int AddMemberList(const std::vector<std::pair<std::string, int>>& files, CPrjProject* p, int flags,
+                  kzprj::CPrjFolder* folder) {
   if (!p) return 0;
   int result = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     const auto& [name, kind] = files[i];
-    if (CPrjFileItem* m = ControllerAddMember(p, name, 0, kind)) {
+    if (CPrjFileItem* m = ControllerAddMember(p, name, 0, kind, folder)) {
       if (is_link_input(m->GetFileKind())) result |= 2;
       continue;
     }
@@ -339,7 +341,8 @@ PRJ_SVC int32_t YciManDLLVqaGetConstructDir(int32_t, int32_t, int32_t, int32_t) 
 
 namespace kzprjmod {
 
-int AddSelectedFiles(const std::vector<std::string>& paths, int kind, kzprj::CPrjProject* p) {
+int AddSelectedFiles(const std::vector<std::string>& paths, int kind, kzprj::CPrjProject* p,
+                     kzprj::CPrjFolder* folder) {
   std::vector<std::pair<std::string, int>> list;
   for (const std::string& path : paths) {
     if (path.empty()) continue;
@@ -364,7 +367,7 @@ int AddSelectedFiles(const std::vector<std::string>& paths, int kind, kzprj::CPr
     }
   }
   if (list.empty() || !p) return 0;
-  return svc::AddMemberList(list, p, 6);
+  return svc::AddMemberList(list, p, 6, folder);
 }
 
 }  // namespace kzprjmod

@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include "kzprjmod/chip_sheet.h"
+#include "kzprjmod/member_dialog.h"
+#include "kzprjmod/setup_wizard.h"
 #include "kzprjmod/services.h"
 #include "kzprjmod/setup_dialog.h"
 #include "kzprjmod/wsp_dialog.h"
@@ -43,6 +46,20 @@ bool choose(const kzprjmod::FileChooserRequest& r, kzprjmod::FileChooserAnswer& 
 // The family adapter's workspace settings dialog is dialog 5295.
 [[maybe_unused]] const bool kSettingHooked =
     (kzprjmod::Seams().setting_dialog = [] { kzprjmod::RunWorkspaceSettingDialog(); }, true);
+// The add-members dialog 5205.
+[[maybe_unused]] const bool kMemberDialogHooked = (kzprjmod::Seams().member_file_dialog = &kzprjmod::RunMemberFileDialogQt, true);
+// The setup wizard.
+[[maybe_unused]] const bool kWizardHooked =
+    (kzprjmod::Seams().setup_wizard = [](kzprj::CPrjConfig*, const std::string& file, const kzbld::CpuDebugInfo& info,
+                                         int frequency) { return kzprjmod::RunSetupWizard(file, info, frequency) == 1; },
+     true);
+// The family's chip setup sheet.
+[[maybe_unused]] const bool kChipSheetHooked =
+    (kzprjmod::Seams().chip_setup_sheet =
+         [](void* parent, const std::vector<kzprj::CPrjConfig*>& configs) {
+           return kzprjmod::RunKzSetupChipSheet(configs, static_cast<QWidget*>(parent));
+         },
+     true);
 // A build serves the window events before each member (Abort arrives so).
 [[maybe_unused]] const bool kPumpHooked = (kzprjmod::Seams().pump = [] { QCoreApplication::processEvents(); }, true);
 

@@ -26,6 +26,7 @@
 #include "kzprjmod/exports.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/services.h"
+#include "probe_dialogs.h"
 #include "probe_kernel.h"
 #include "probe_services.h"
 #include "kzprjmod/wrap.h"
@@ -766,7 +767,8 @@ int main(int argc, char** argv) {
         else
           std::cout << text_q(v.data) << "\n";
       }
-    } else if (!ServiceVerb(verb, args, line, error, start) && !KernelVerb(verb, args, error, start)) {
+    } else if (!ServiceVerb(verb, args, line, error, start) && !KernelVerb(verb, args, error, start) &&
+               !DialogVerb(verb, args, error, start)) {
       error = "unknown verb " + verb;
     }
     if (!error.empty()) {

@@ -13,6 +13,9 @@ class Profile;
 namespace kzopt {
 class CTolOpt;
 }
+namespace kzprj {
+class CPrjConfig;
+}
 
 namespace kzprjmod {
 
@@ -58,8 +61,9 @@ class CFamilyAdapter {
   virtual int RunToolOptionDialog() = 0;
   // The workspace settings dialog 5295 (when the module has one). 0.
   virtual int RunSettingDialog();
-  // The chip setup sheet: its result (Cancel, 2, while the module has none).
-  virtual int RunChipSetupSheet(void* parent) = 0;
+  // The chip setup sheet on the configurations (none: the current one):
+  // its result, 1 OK (Cancel, 2, while the module has none).
+  virtual int RunChipSetupSheet(void* parent, const std::vector<kzprj::CPrjConfig*>& configs = {}) = 0;
   virtual void AddAboutMessages(std::vector<std::string>&) {}
   virtual void AddHiddenAboutMessages(std::vector<std::string>&) {}
   // The family's tool option sheet (null while the module has none).
@@ -93,7 +97,7 @@ class CKzFamilyAdapter : public CFamilyAdapter {
   void WriteDefaultEnvironment(kzsettings::Profile& p) override;
   int RunSettingTargetDialog() override;
   int RunToolOptionDialog() override;
-  int RunChipSetupSheet(void* parent) override;
+  int RunChipSetupSheet(void* parent, const std::vector<kzprj::CPrjConfig*>& configs = {}) override;
   void* CreateToolOptionSheet() override;
   std::string GetDefaultOption(int tool) const override;
   int SetDefaultOption(int tool, const std::string& text) override;

@@ -20,6 +20,7 @@ class CTolOpt;
 namespace kzprj {
 class CPrjConfig;
 class CPrjFileItem;
+class CPrjFolder;
 class CPrjPath;
 class CPrjProject;
 }  // namespace kzprj
@@ -136,11 +137,18 @@ struct FileChooserRequest {
   void* parent = nullptr;  // the window it belongs to (none: the host's)
   std::string title, filter, folder, name, default_ext;
   uint32_t flags = 0;
+  // The add-members dialog's lists: the member kinds (text, kind) and the
+  // insert positions, with the one preselected.
+  std::vector<std::pair<std::string, int>> member_kinds;
+  std::vector<std::string> positions;
+  std::string position;
 };
 struct FileChooserAnswer {
   std::string path;      // native full path
   int filter_index = 1;  // from 1
   std::vector<std::string> paths;  // every file chosen (multi), native
+  int member_kind = 0;   // the add-members dialog's choices
+  std::string position;
 };
 // Asked when the user confirms a name: true keeps the chooser open.
 using FileNameRefusal = std::function<bool(const FileChooserAnswer&)>;
@@ -148,6 +156,10 @@ using FileNameRefusal = std::function<bool(const FileChooserAnswer&)>;
 struct ServiceSeams {
   // The chooser: true with an answer, false when cancelled.
   std::function<bool(const FileChooserRequest&, FileChooserAnswer&, const FileNameRefusal&)> choose_file;
+  // The add-members dialog (the chooser with the member kind and insert
+  // position lists); unset: the plain chooser, the kind from the names and
+  // the preselected position.
+  std::function<bool(const FileChooserRequest&, FileChooserAnswer&)> member_file_dialog;
   // Starts an editor program from its argument vector in a folder: 0
   // started, else the error number (2: not found).
   std::function<int(const std::vector<std::string>& argv, const std::string& folder)> launch_editor;
@@ -185,7 +197,7 @@ struct ServiceSeams {
   // shown). Unset: not there (Cancel, none).
   std::function<int()> setting_target_dialog;
   std::function<void()> setting_dialog;
-  std::function<int(void* parent)> chip_setup_sheet;
+  std::function<int(void* parent, const std::vector<kzprj::CPrjConfig*>& configs)> chip_setup_sheet;
   std::function<void*()> tool_option_sheet;
 };
 ServiceSeams& Seams();
@@ -240,15 +252,18 @@ std::string DdxSaveValues(const std::vector<uint32_t>& values, int radix, bool l
 // missing one asked for, E4242W, and created empty on Yes; Cancel adds
 // nothing), the first one's folder remembered (dialog kind 5), at most 999
 // at once (E4243W), then added to the project with the kind (0: from the
-// name): AddMemberList's result bits, 0 when nothing was added.
-int AddSelectedFiles(const std::vector<std::string>& paths, int kind, kzprj::CPrjProject* project);
+// name) inside the folder (null: at its top): AddMemberList's result bits,
+// 0 when nothing was added.
+int AddSelectedFiles(const std::vector<std::string>& paths, int kind, kzprj::CPrjProject* project,
+                     kzprj::CPrjFolder* folder = nullptr);
 
 // The controller's member operations without the project window.
 namespace svc {
 // The controller's AddMemberList: each (name, kind) added in turn; after a
 // failure before the last the user may stop (bit 1); a failed last one
 // sets bit 4, an added link input bit 2 (then the flags' follow-ups).
-int AddMemberList(const std::vector<std::pair<std::string, int>>& files, kzprj::CPrjProject* p, int flags);
+int AddMemberList(const std::vector<std::pair<std::string, int>>& files, kzprj::CPrjProject* p, int flags,
+                  kzprj::CPrjFolder* folder = nullptr);
 // The controller's ChangeMemberPath: the model moves the member (false when
 // it refuses; true with nothing more when nothing needed changing); then a
 // link input's option files (flag 2) and notice (flag 4), a source's
