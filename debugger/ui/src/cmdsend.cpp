@@ -126,7 +126,7 @@ void DebCmdWndUi::flush() {
   DebAbortProgressUi::flush();
   if (!kzui::on_ui_thread()) return;
   if (CCmdDoc* d = OpenCmdDoc())
-    if (d->View()) d->View()->Flush();
+    if (d->View()) d->View()->FlushAtCommandEnd();
 }
 
 bool DebCmdWndUi::consoleInput(bool binary, ConsoleEntry* entry) {

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "kzdbg/core_strings.h"
@@ -131,18 +132,17 @@ int CCmdDoc::SaveState() {
 }
 
 std::string CCmdDoc::TakeAppended() {
-  std::string s;
-  s.swap(m_appended);
+  std::string s(m_appended);
+  m_appended.clear();
   return s;
 }
 
-void CCmdDoc::append(const std::string& given) {
-  // The host may pass the window's output on.
-  PostMainFrameNotify(kNoticeCmdText, reinterpret_cast<intptr_t>(given.c_str()), 0);
-  const std::string text = given == "\n" ? std::string("\r\n") : given;
-  m_appended += text;
+void CCmdDoc::append(const char* given, size_t length, bool lineEnd) {
+  // A lone line feed becomes CR LF; a line gets CR LF after it.
+  const bool lone = !lineEnd && length == 1 && given[0] == '\n';
+  const size_t add = lone ? 2 : length + (lineEnd ? 2 : 0);
   bool trimmed = false;
-  if (m_pane.size() + text.size() > kCmdPaneTrigger && m_pane.size() > kCmdPaneKeep) {
+  if (m_pane.size() + add > kCmdPaneTrigger && m_pane.size() > kCmdPaneKeep) {
     // Whole lines go from the top: up to the start of the line that
     // holds character (length - 18432).
     size_t at = m_pane.size() - kCmdPaneKeep;
@@ -153,32 +153,50 @@ void CCmdDoc::append(const std::string& given) {
       trimmed = true;
     }
   }
-  m_pane += text;
-  if (m_pView) m_pView->Appended(text, trimmed);
+  const size_t from = m_pane.size();
+  if (lone) {
+    m_pane.append("\r\n", 2);
+  } else {
+    m_pane.append(given, length);
+    if (lineEnd) m_pane.append("\r\n", 2);
+  }
+  const char* text = m_pane.c_str() + from;
+  // The host may pass the window's output on.
+  PostMainFrameNotify(kNoticeCmdText, reinterpret_cast<intptr_t>(text), 0);
+  // The probe's record keeps the latest 16 MB at most (whole lines). Its
+  // room is taken once: pages are touched only as text comes.
+  if (m_appended.capacity() < kCmdRecordMax) m_appended.reserve(kCmdRecordMax);
+  if (m_appended.size() + add > kCmdRecordMax) {
+    size_t cut = m_appended.find('\n', m_appended.size() / 2);
+    m_appended.erase(0, cut == std::string::npos ? m_appended.size() : cut + 1);
+  }
+  m_appended.append(text, add);
+  if (m_pView) m_pView->Appended(text, add, trimmed);
 }
 
-void CCmdDoc::logWrite(const std::string& text, bool lineFeed, int flag) {
+void CCmdDoc::logWrite(const char* text, size_t length, bool lineFeed, int flag) {
   if (!m_pLog || m_nLogState != 2 || !(m_nLogContent & flag)) return;
-  std::fwrite(text.data(), 1, text.size(), m_pLog);
+  std::fwrite(text, 1, length, m_pLog);
   if (lineFeed) std::fputc('\n', m_pLog);
   std::fflush(m_pLog);
 }
 
 int CCmdDoc::Update(DebWndRequest* r) {
   if (!r) return 0;
-  const std::string line = r->pszLine ? r->pszLine : "";
+  const char* line = r->pszLine ? r->pszLine : "";
+  const size_t length = std::strlen(line);
   switch (r->nCode) {
     case 16:
-      if (echoFlag()) append(line + "\r\n");
-      logWrite(line, true, 1);
+      if (echoFlag()) append(line, length, true);
+      logWrite(line, length, true, 1);
       return 1;
     case 17:
-      append(line);
-      logWrite(line, false, 2);
+      append(line, length, false);
+      logWrite(line, length, false, 2);
       return 1;
     case 18:
-      append(line + "\r\n");
-      logWrite(line, true, 2);
+      append(line, length, true);
+      logWrite(line, length, true, 2);
       return 1;
     case 19:
       m_history.clear();
@@ -186,7 +204,7 @@ int CCmdDoc::Update(DebWndRequest* r) {
       return 1;
     case 31:
       if (m_pTrace) {
-        std::fwrite(line.data(), 1, line.size(), m_pTrace);
+        std::fwrite(line, 1, length, m_pTrace);
         std::fputc('\n', m_pTrace);
         std::fflush(m_pTrace);
       }
@@ -394,14 +412,14 @@ void CCmdView::ApplyFont(const QFont& font) {
   layoutControls();
 }
 
-void CCmdView::Appended(const std::string& text, bool trimmed) {
+void CCmdView::Appended(const char* text, size_t length, bool trimmed) {
   // The edit control is brought up to date at most every tenth of a second
   // and whenever the core writes the window out: a long output is not redrawn per line.
   if (trimmed) {
     m_bResetPending = true;
     m_strPendingShow.clear();
   } else if (!m_bResetPending) {
-    m_strPendingShow += text;
+    m_strPendingShow.append(text, length);
   }
   if (!m_bFlushQueued) {
     m_bFlushQueued = true;
@@ -409,8 +427,21 @@ void CCmdView::Appended(const std::string& text, bool trimmed) {
   }
 }
 
+namespace {
+int64_t cmdNowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+void CCmdView::FlushAtCommandEnd() {
+  if (m_bFlushQueued && cmdNowNs() - m_nLastShowNs < int64_t(kFlushDelayMs) * 1'000'000) return;
+  Flush();
+}
+
 void CCmdView::Flush() {
   m_bFlushQueued = false;
+  m_nLastShowNs = cmdNowNs();
   if (m_bResetPending) {
     m_pPane->setPlainText(shown(m_pDoc->Pane()));
   } else if (!m_strPendingShow.empty()) {

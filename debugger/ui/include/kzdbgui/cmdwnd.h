@@ -27,6 +27,8 @@ inline constexpr uint32_t kCmdWndMenuId = 2362;
 inline constexpr int kCmdPaneId = 3091, kCmdInputId = 3092, kCmdButtonId = 3093;
 inline constexpr size_t kCmdPaneTrigger = 23040, kCmdPaneKeep = 18432;
 inline constexpr size_t kCmdLineMax = 2048;
+// The most the probe's record of appended text keeps.
+inline constexpr size_t kCmdRecordMax = size_t(16) << 20;
 
 // What the window keeps of the log and trace list for the IDE session
 // (taken at construction, given back at destruction), and the history.
@@ -58,6 +60,8 @@ class CCmdDoc : public CCmnDoc {
   // the last TakeAppended (the probe's record, trimming aside).
   const std::string& Pane() const { return m_pane; }
   std::string TakeAppended();
+  const std::string& AppendedText() const { return m_appended; }
+  void ClearAppended() { m_appended.clear(); }
   size_t AppendedSize() const { return m_appended.size(); }
   const std::deque<std::string>& History() const { return m_history; }
   int HistoryLimit() const { return m_nHistoryLimit; }
@@ -79,8 +83,8 @@ class CCmdDoc : public CCmnDoc {
   std::vector<std::string> m_initialHistory;
 
  private:
-  void append(const std::string& text);
-  void logWrite(const std::string& text, bool lineFeed, int flag);
+  void append(const char* text, size_t length, bool lineEnd);
+  void logWrite(const char* text, size_t length, bool lineFeed, int flag);
   std::string m_pane, m_appended;
   std::deque<std::string> m_history;
   int m_nHistoryLimit = 50;
@@ -102,9 +106,13 @@ class CCmdView : public QWidget {
   QComboBox* Input() const { return m_pInput; }
   QPushButton* Button() const { return m_pButton; }
   // The pane's text after the document appended (trimmed: shown again).
-  void Appended(const std::string& text, bool trimmed);
+  void Appended(const char* text, size_t length, bool trimmed);
   // Shows what was appended since the last time.
   void Flush();
+  // At the end of a command: shows at once unless the pane was brought up
+  // to date less than a tenth of a second ago (a command file ends a
+  // command per line), when the pending update shows it shortly.
+  void FlushAtCommandEnd();
   void OnExecute();
   std::string PaneSelection() const;
   std::string InputSelection() const;
@@ -125,6 +133,7 @@ class CCmdView : public QWidget {
   std::string m_strPendingShow;
   bool m_bResetPending = false;
   bool m_bFlushQueued = false;
+  int64_t m_nLastShowNs = 0;
 };
 
 class CCmdFrm : public CCmnFrame {
