@@ -76,8 +76,44 @@ CmdWndKept& CmdWndKeptState() {
 
 void CCmdDoc::SetLineRunner(int (*runner)(const char* line)) { g_runner = runner; }
 
+namespace {
+// What the window keeps between openings: the settings' when a core
+// exists, else the module's own record.
+CmdWndKept keptState() {
+  CDebCore* c = GetDebCore();
+  if (!c) return CmdWndKeptState();
+  const CDebSetting& set = c->debSetting;
+  CmdWndKept k;
+  k.logName = set.CmdLogGetFileName();
+  k.logOpenMode = set.CmdLogGetOpenMode();
+  k.logContent = set.CmdLogGetContentMode();
+  k.logState = set.CmdLogGetState();
+  k.traceName = set.TraceListGetFileName();
+  set.GetCmdHistory(&k.historyLimit, &k.history);
+  return k;
+}
+
+void keepLog(const CmdWndKept& k) {
+  if (CDebCore* c = GetDebCore()) {
+    CDebSetting& set = c->debSetting;
+    set.CmdLogSetFileName(k.logName);
+    set.CmdLogSetOpenMode(k.logOpenMode);
+    set.CmdLogSetContentMode(k.logContent);
+    set.CmdLogSetState(k.logState);
+    set.TraceListSetFileName(k.traceName);
+    return;
+  }
+  CmdWndKept& own = CmdWndKeptState();
+  own.logName = k.logName;
+  own.logOpenMode = k.logOpenMode;
+  own.logContent = k.logContent;
+  own.logState = k.logState;
+  own.traceName = k.traceName;
+}
+}  // namespace
+
 CCmdDoc::CCmdDoc() {
-  CmdWndKept& k = CmdWndKeptState();
+  const CmdWndKept k = keptState();
   m_strLogName = k.logName;
   m_nLogOpenMode = k.logOpenMode;
   m_nLogContent = k.logContent;
@@ -95,25 +131,29 @@ CCmdDoc::CCmdDoc() {
 }
 
 CCmdDoc::~CCmdDoc() {
-  CmdWndKept& k = CmdWndKeptState();
+  CmdWndKept k;
   k.logName = m_strLogName;
   // The next command window continues the same file.
   k.logOpenMode = m_pLog ? 1 : m_nLogOpenMode;
   k.logContent = m_nLogContent;
   k.logState = m_nLogState;
   k.traceName = m_strTraceName;
+  keepLog(k);
   if (m_pLog) std::fclose(m_pLog);
   if (m_pTrace) std::fclose(m_pTrace);
 }
 
 int CCmdDoc::OnNewDocument() {
   if (!CCmnDoc::OnNewDocument()) return 0;
-  CmdWndKept& k = CmdWndKeptState();
+  // A reopened window brings the saved history in its open parameter
+  // (code with bit value 8); otherwise the settings' history.
   DebWndRequest* p = Template() ? Template()->OpenParam() : nullptr;
-  if (p && (p->nCode & 0x100) && p->pExtra) {
-    m_nHistoryLimit = int(p->nValue);
-    m_initialHistory = *static_cast<std::vector<std::string>*>(p->pExtra);
+  if (p && (p->nCode & 8) && p->pExtra) {
+    const DebCmdWndState* state = static_cast<const DebCmdWndState*>(p->pExtra);
+    m_nHistoryLimit = int(state->historyLimit);
+    m_initialHistory = state->history;
   } else {
+    const CmdWndKept k = keptState();
     m_nHistoryLimit = k.historyLimit;
     m_initialHistory = k.history;
   }
@@ -125,9 +165,14 @@ int CCmdDoc::OnNewDocument() {
 }
 
 int CCmdDoc::SaveState() {
+  const std::vector<std::string> lines(m_history.begin(), m_history.end());
+  if (CDebCore* c = GetDebCore()) {
+    c->debSetting.SaveWndInfo(kCmdWndKind, "", DebCmdWndState{uint32_t(m_nHistoryLimit), lines});
+    return 0;
+  }
   CmdWndKept& k = CmdWndKeptState();
   k.historyLimit = m_nHistoryLimit;
-  k.history.assign(m_history.begin(), m_history.end());
+  k.history = lines;
   return 0;
 }
 

@@ -135,6 +135,50 @@ TEST_F(CmdWndTest, TypedLinesHistoryAndEcho) {
   EXPECT_EQ(again->History().size(), 3u);
 }
 
+// The history goes into the settings' layout, which the setup file keeps
+// for the next run; a reopened window gets it in its open parameter.
+TEST_F(CmdWndTest, HistoryKeptAcrossRuns) {
+  CCmdDoc* d = open();
+  type(d, "A");
+  type(d, "B");
+  exec(d, 9, 7);
+  d->SaveState();
+  char tmpl[] = "/tmp/cmdwnd_histXXXXXX";
+  const std::string path = std::string(mkdtemp(tmpl)) + "/w.sup";
+  ASSERT_EQ(core->debSetting.SaveWindowSectionTo(path.c_str()), 0);
+  EXPECT_NE(slurp(path).find("Command Max History=H'00000007"), std::string::npos) << slurp(path);
+  DebWndTemplateOf(kCmdWndKind)->Close(nullptr);
+  QApplication::processEvents();
+  core->debSetting.SetCmdHistory(50, {});
+  CDebSetting& set = core->debSetting;
+  set.SetDirectMode(1);
+  set.SetSetupFilePath(path);
+  set.SetSection("Window");
+  set.LoadWindowLayout();
+  CCmdDoc* again = open();
+  EXPECT_EQ(again->HistoryLimit(), 7);
+  EXPECT_EQ(std::vector<std::string>(again->History().begin(), again->History().end()),
+            (std::vector<std::string>{"B", "A"}));
+  DebWndTemplateOf(kCmdWndKind)->Close(nullptr);
+  QApplication::processEvents();
+  DebCmdWndState state{2, {"X", "Y", "Z"}};
+  DebWndRequest param;
+  param.nCode = 9;
+  param.nParam = 2;
+  param.pExtra = &state;
+  DebWndTemplateOf(kCmdWndKind)->Open(0, nullptr, &param);
+  CCmdDoc* reopened = OpenCmdDoc();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->HistoryLimit(), 2);
+  EXPECT_EQ(std::vector<std::string>(reopened->History().begin(), reopened->History().end()),
+            (std::vector<std::string>{"X", "Y"}));
+  // The log settings live in the debugger settings for the session.
+  exec(reopened, 11, 1);
+  DebWndTemplateOf(kCmdWndKind)->Close(nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(core->debSetting.CmdLogGetContentMode(), 1);
+}
+
 TEST_F(CmdWndTest, PaneLimitKeepsWholeLines) {
   CCmdDoc* d = open();
   const std::string line = std::string(98, 'a') + "\r\n";  // 100 characters

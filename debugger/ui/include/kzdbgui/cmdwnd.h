@@ -31,7 +31,9 @@ inline constexpr size_t kCmdLineMax = 2048;
 inline constexpr size_t kCmdRecordMax = size_t(16) << 20;
 
 // What the window keeps of the log and trace list for the IDE session
-// (taken at construction, given back at destruction), and the history.
+// (taken at construction, given back at destruction), and the history:
+// the debugger settings hold them while a core exists, this record
+// without one.
 struct CmdWndKept {
   std::string logName;
   int logOpenMode = 0;
