@@ -22,6 +22,7 @@
 #include "kzdbg/error_sink.h"
 #include "kzdbg/host_frame.h"
 #include "kzdbgui/choosers.h"
+#include "kzdbgui/cmd_dialogs.h"
 #include "kzdbgui/cmdsend.h"
 
 namespace {
@@ -345,6 +346,7 @@ int CCmdDoc::Execute(DebWndRequest* r) {
       CloseLog();
       return 1;
     case 15:
+      RunOutputSettings();
       return 1;
     case 16:
       if (m_pView) m_pView->Paste();
@@ -360,6 +362,17 @@ int CCmdDoc::Execute(DebWndRequest* r) {
     default:
       return 0;
   }
+}
+
+int CCmdDoc::RunOutputSettings() {
+  CLogOutputDlg dlg(m_strLogName, m_pView);
+  dlg.m_nState = m_nLogState == 2 ? 0 : 1;
+  dlg.m_nOutput = m_nLogContent == 3 ? 0 : 1;
+  if (dlg.do_modal() != kzui::kIdOk) return 0;
+  // Without an open log the state stays closed.
+  if (m_pLog) m_nLogState = dlg.m_nState == 0 ? 2 : 3;
+  m_nLogContent = dlg.m_nOutput == 0 ? 3 : 1;
+  return 1;
 }
 
 int CCmdDoc::Query(DebWndRequest* r) {

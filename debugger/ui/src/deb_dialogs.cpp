@@ -4,14 +4,16 @@
 
 #include "kzdbg/deb_core.h"
 #include "kzdbgui/choosers.h"
+#include "kzdbgui/cmd_dialogs.h"
 #include "kzdbgui/find_mgr.h"
+#include "kzui/frame.h"
 
 bool DebFrameworkDialogs::Handles(DebDialog which) {
   switch (which) {
     case DebDialog::SourceFile: case DebDialog::ProcedureFile: case DebDialog::LoadModule:
     case DebDialog::BinaryLoad: case DebDialog::BinarySave: case DebDialog::AliasFile: case DebDialog::AliasSave:
     case DebDialog::SetupFile: case DebDialog::SetupSave: case DebDialog::LoggingFile: case DebDialog::ListFont:
-    case DebDialog::TextFont: case DebDialog::FindText:
+    case DebDialog::TextFont: case DebDialog::FindText: case DebDialog::Interrupt:
       return true;
     default:
       return false;
@@ -72,6 +74,12 @@ int DebFrameworkDialogs::Show(DebDialog which, DebDialogData& d) {
       if (face.empty() || (face == keepFace && tenths == keepSize)) return 0;
       d.value = tenths / 10;
       d.text2 = face;
+      return 1;
+    }
+    case DebDialog::Interrupt: {
+      // Changes take effect at once; closing keeps them.
+      CSetupIntDlg dlg(kzui::main_frame());
+      dlg.do_modal();
       return 1;
     }
     case DebDialog::FindText:

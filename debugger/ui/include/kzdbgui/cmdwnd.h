@@ -71,6 +71,8 @@ class CCmdDoc : public CCmnDoc {
   const std::string& LogName() const { return m_strLogName; }
   int OpenLog();
   void CloseLog();
+  // The output settings dialog (2148) for the log: 1 after OK.
+  int RunOutputSettings();
   int OpenTraceList();
   void CloseTraceList();
   // The view that shows the document (null: none).

@@ -1,0 +1,205 @@
+// The output settings dialog and the external interrupts dialog, offscreen
+// (each answered from inside its own modal loop).
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "kzdbg/core_strings.h"
+#include "kzdbg/core_ui.h"
+#include "kzdbg/deb_core.h"
+#include "kzdbg/error_sink.h"
+#include "kzdbgui/cmd_dialogs.h"
+#include "kzdbgui/cmdsend.h"
+#include "kzdbgui/cmdwnd.h"
+#include "kzdbgui/wnd_template.h"
+#include "kzui/dialog.h"
+#include "kzui/frame.h"
+
+namespace {
+
+class CmdDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetCoreLanguage(0x411);
+    LoadCoreStrings("");
+    CmdWndKeptState() = CmdWndKept();
+    core = std::make_unique<CDebCore>();
+    SetCoreUi(&ui);
+    ErrorSinkEnable();
+    dbgClearErrors();
+  }
+  void TearDown() override {
+    ErrorSinkDisable();
+    SetCoreUi(nullptr);
+    core.reset();
+    dbgClearErrors();
+  }
+  std::vector<std::string> boxes() {
+    std::vector<std::string> out;
+    for (const std::string& l : ui.log)
+      if (l.rfind("box ", 0) == 0) out.push_back(l.substr(l.find(": ") + 2));
+    return out;
+  }
+  template <class W>
+  static W* control(QWidget* root, int id) {
+    return kzui::find_control_as<W>(root, id);
+  }
+  std::unique_ptr<CDebCore> core;
+  RecordingCoreUi ui;
+};
+
+// Execute 15 of the command window: the radios start from the state and
+// content mode and come back into them on OK.
+TEST_F(CmdDialogsTest, OutputSettingsOfTheLog) {
+  InstallDebWindows();
+  auto frame = std::make_unique<kzui::MainFrame>();
+  frame->show();
+  DebWndTemplateOf(kCmdWndKind)->Open(0, nullptr, nullptr);
+  CCmdDoc* d = OpenCmdDoc();
+  ASSERT_NE(d, nullptr);
+  DebWndRequest r;
+  // Without a log file: an empty name, "有効(&E)" disabled, logging stays off.
+  bool seen = false;
+  kzui::push_modal_hook([&](QDialog* dlg) {
+    seen = true;
+    EXPECT_EQ(dlg->windowTitle(), QString::fromUtf8("出力設定"));
+    EXPECT_EQ(control<QLabel>(dlg, 2849)->text(), QString::fromUtf8("ﾛｷﾞﾝｸﾞ名:"));
+    EXPECT_FALSE(control<QRadioButton>(dlg, 2851)->isEnabled());
+    EXPECT_TRUE(control<QRadioButton>(dlg, 2852)->isChecked());
+    control<QPushButton>(dlg, kzui::kIdOk)->click();
+  });
+  r.nCode = 15;
+  EXPECT_EQ(d->Execute(&r), 1);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(d->LogState(), 1);
+  // With a log open: state 2 and content 3 show as enabled and shown;
+  // disabled and hidden give state 3 (suspended) and content 1.
+  char tmpl[] = "/tmp/cmddlg_logXXXXXX";
+  const std::string log = std::string(mkdtemp(tmpl)) + "/cmd.log";
+  r = DebWndRequest();
+  r.nCode = 10;
+  r.pszText = const_cast<char*>(log.c_str());
+  ASSERT_EQ(d->Execute(&r), 1);
+  ASSERT_EQ(d->LogState(), 2);
+  kzui::push_modal_hook([&](QDialog* dlg) {
+    EXPECT_TRUE(control<QLabel>(dlg, 2849)->text().endsWith(QString::fromStdString(log)));
+    EXPECT_TRUE(control<QRadioButton>(dlg, 2851)->isEnabled());
+    EXPECT_TRUE(control<QRadioButton>(dlg, 2851)->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(dlg, 2854)->isChecked());
+    control<QRadioButton>(dlg, 2852)->setChecked(true);
+    control<QRadioButton>(dlg, 2855)->setChecked(true);
+    control<QPushButton>(dlg, kzui::kIdOk)->click();
+  });
+  r = DebWndRequest();
+  r.nCode = 15;
+  d->Execute(&r);
+  EXPECT_EQ(d->LogState(), 3);
+  EXPECT_EQ(d->m_nLogContent, 1);
+  // Cancel changes nothing.
+  kzui::push_modal_hook([&](QDialog* dlg) {
+    control<QRadioButton>(dlg, 2851)->setChecked(true);
+    control<QPushButton>(dlg, kzui::kIdCancel)->click();
+  });
+  d->Execute(&r);
+  EXPECT_EQ(d->LogState(), 3);
+  DebWndTemplateOf(kCmdWndKind)->Close(nullptr);
+  frame.reset();
+  SetWndTemplateFactory(nullptr);
+}
+
+TEST_F(CmdDialogsTest, InterruptList) {
+  EXPECT_EQ(CSetupIntDlg::FormatLine(18, 2, 1000),
+            QString::fromUtf8("18     ｲﾝﾀｰﾊﾞﾙ" "   " "      1000").toLocal8Bit().toStdString());
+  CPortTable& table = core->portTable;
+  table.PortTableOpen(8);
+  CSetupIntDlg dlg(nullptr, &table, 16);
+  struct Step {
+    const char* vector;
+    int timing;
+    const char* cycles;
+    const char* error;  // the box shown, or null
+  } steps[] = {
+      {"18", 1, "1000", nullptr},
+      {"15", 0, "5", "割り込み番号に誤りがあります。"},
+      {"20", 0, "0", "サイクル数の指定が０です。"},
+      {"17", 0, "5", nullptr},
+  };
+  kzui::push_modal_hook([&](QDialog* w) {
+    auto* list = control<QListWidget>(w, 3529);
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_FALSE(control<QPushButton>(w, 3530)->isEnabled());
+    EXPECT_EQ(control<QComboBox>(w, 3523)->currentText(), QString::fromUtf8("ﾜﾝﾀｲﾑ"));
+    for (const Step& s : steps) {
+      ui.log.clear();
+      control<QLineEdit>(w, 3521)->setText(s.vector);
+      control<QComboBox>(w, 3523)->setCurrentIndex(s.timing);
+      control<QLineEdit>(w, 3525)->setText(s.cycles);
+      control<QPushButton>(w, 3526)->click();
+      const std::vector<std::string> shown = boxes();
+      if (s.error) {
+        ASSERT_EQ(shown.size(), 1u) << s.vector;
+        EXPECT_NE(shown[0].find(QString::fromUtf8(s.error).toLocal8Bit().toStdString()), std::string::npos) << shown[0];
+      } else {
+        EXPECT_TRUE(shown.empty()) << s.vector << ": " << (shown.empty() ? "" : shown[0]);
+      }
+    }
+    // Entries 1 and 2, in entry order.
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->item(0)->text().startsWith("17 "));
+    EXPECT_EQ(list->item(1)->text().toLocal8Bit().toStdString(), CSetupIntDlg::FormatLine(18, 2, 1000));
+    // Selecting a line shows its entry; Delete removes the selected one.
+    list->item(1)->setSelected(true);
+    EXPECT_TRUE(control<QPushButton>(w, 3530)->isEnabled());
+    EXPECT_EQ(control<QComboBox>(w, 3523)->currentIndex(), 1);
+    EXPECT_NE(control<QLineEdit>(w, 3525)->text().indexOf("1000"), -1);
+    control<QPushButton>(w, 3530)->click();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->item(0)->text().startsWith("17 "));
+    control<QPushButton>(w, kzui::kIdCancel)->click();
+  });
+  dlg.do_modal();
+  uint32_t kind = 9, cycles = 9;
+  ASSERT_EQ(table.ExtIntGet(1, &kind, &cycles), 0);
+  EXPECT_EQ(kind, 1u);
+  EXPECT_EQ(cycles, 5u);
+  ASSERT_EQ(table.ExtIntGet(2, &kind, &cycles), 0);
+  EXPECT_EQ(kind, 0u);
+}
+
+// Under Xvfb (KZ_SCREENSHOT_DIR): both dialogs saved as pictures.
+TEST_F(CmdDialogsTest, Screenshots) {
+  const char* dir = std::getenv("KZ_SCREENSHOT_DIR");
+  if (!dir) GTEST_SKIP() << "only under Xvfb";
+  const std::string d = dir;
+  CLogOutputDlg log("/work/logs/cmd.log");
+  kzui::push_modal_hook([&](QDialog* w) {
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(QString::fromStdString(d + "/logout.png")));
+    w->reject();
+  });
+  log.do_modal();
+  core->portTable.PortTableOpen(8);
+  core->portTable.ExtIntSet(2, 2, 1000, 0);
+  core->portTable.ExtIntSet(5, 1, 250, 0);
+  CSetupIntDlg ints(nullptr, &core->portTable, 16);
+  kzui::push_modal_hook([&](QDialog* w) {
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(QString::fromStdString(d + "/interrupt.png")));
+    w->reject();
+  });
+  ints.do_modal();
+}
+
+}  // namespace
