@@ -23,15 +23,7 @@
 
 namespace {
 
-// The id both exchanges find a control by.
-template <class W>
-W* withId(W* w, int id) {
-  kzui::set_control_id(w, id);
-  w->setObjectName(QString::number(id));
-  return w;
-}
-
-QString u8(const char* text) { return QString::fromUtf8(text); }
+QString dlgText(const char* text) { return QString::fromUtf8(text); }
 
 constexpr const char* kOneTime = "ﾜﾝﾀｲﾑ";
 constexpr const char* kInterval = "ｲﾝﾀｰﾊﾞﾙ";
@@ -42,21 +34,21 @@ constexpr const char* kInterval = "ｲﾝﾀｰﾊﾞﾙ";
 
 CLogOutputDlg::CLogOutputDlg(const std::string& logName, QWidget* parent)
     : kzui::Dialog(parent), m_strLogName(logName), m_bHasName(logName.empty() ? 0 : 1) {
-  setWindowTitle(u8("出力設定"));
+  setWindowTitle(dlgText("出力設定"));
 }
 
 void CLogOutputDlg::build() {
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(withId(new QLabel(u8("ﾛｷﾞﾝｸﾞ名:"), this), 2849));
+  layout->addWidget(DebWithId(new QLabel(dlgText("ﾛｷﾞﾝｸﾞ名:"), this), 2849));
   auto* row = new QHBoxLayout;
-  auto* state = new QGroupBox(u8("状態"), this);
+  auto* state = new QGroupBox(dlgText("状態"), this);
   auto* stateRows = new QVBoxLayout(state);
-  stateRows->addWidget(withId(new QRadioButton(u8("有効(&E)"), state), 2851));
-  stateRows->addWidget(withId(new QRadioButton(u8("無効(&D)"), state), 2852));
-  auto* output = new QGroupBox(u8("出力ﾒｯｾｰｼﾞ制御"), this);
+  stateRows->addWidget(DebWithId(new QRadioButton(dlgText("有効(&E)"), state), 2851));
+  stateRows->addWidget(DebWithId(new QRadioButton(dlgText("無効(&D)"), state), 2852));
+  auto* output = new QGroupBox(dlgText("出力ﾒｯｾｰｼﾞ制御"), this);
   auto* outputRows = new QVBoxLayout(output);
-  outputRows->addWidget(withId(new QRadioButton(u8("表示(&I)"), output), 2854));
-  outputRows->addWidget(withId(new QRadioButton(u8("非表示(&U)"), output), 2855));
+  outputRows->addWidget(DebWithId(new QRadioButton(dlgText("表示(&I)"), output), 2854));
+  outputRows->addWidget(DebWithId(new QRadioButton(dlgText("非表示(&U)"), output), 2855));
   row->addWidget(state);
   row->addWidget(output);
   layout->addLayout(row);
@@ -64,7 +56,7 @@ void CLogOutputDlg::build() {
   buttons->addStretch();
   buttons->addWidget(ok_button());
   buttons->addWidget(cancel_button());
-  cancel_button()->setText(u8("ｷｬﾝｾﾙ"));
+  cancel_button()->setText(dlgText("ｷｬﾝｾﾙ"));
   ok_button()->setDefault(true);
   layout->addLayout(buttons);
 }
@@ -92,12 +84,12 @@ CSetupIntDlg::CSetupIntDlg(QWidget* parent, CPortTable* table, int32_t firstVect
   m_nFirstVector = firstVector >= 0 ? uint32_t(firstVector) : PqdiArchFirstIntVector();
   m_number.ExprValueSetRadix(10);
   m_cycles.ExprValueSetRadix(10);
-  setWindowTitle(u8("割り込み"));
+  setWindowTitle(dlgText("割り込み"));
 }
 
 std::string CSetupIntDlg::FormatLine(uint32_t vector, uint32_t kind, uint32_t cycles) {
   // Columns of 7, 10 and 10 characters (a half-width kana is one).
-  const QString line = QString::number(vector).leftJustified(7) + u8(kind == 1 ? kOneTime : kInterval).leftJustified(10) +
+  const QString line = QString::number(vector).leftJustified(7) + dlgText(kind == 1 ? kOneTime : kInterval).leftJustified(10) +
                        QString::number(cycles).rightJustified(10);
   return line.toLocal8Bit().toStdString();
 }
@@ -105,20 +97,20 @@ std::string CSetupIntDlg::FormatLine(uint32_t vector, uint32_t kind, uint32_t cy
 void CSetupIntDlg::build() {
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
-  auto* number = withId(new QLineEdit(this), 3521);
-  grid->addWidget(withId(new QLabel(u8("割り込み番号(&N):"), this), 3520), 0, 0);
+  auto* number = DebWithId(new QLineEdit(this), 3521);
+  grid->addWidget(DebWithId(new QLabel(dlgText("割り込み番号(&N):"), this), 3520), 0, 0);
   grid->addWidget(number, 0, 1);
-  m_pTiming = withId(new QComboBox(this), 3523);
-  m_pTiming->addItem(u8(kOneTime));
-  m_pTiming->addItem(u8(kInterval));
-  grid->addWidget(withId(new QLabel(u8("発行ﾀｲﾐﾝｸﾞ(&R):"), this), 3522), 1, 0);
+  m_pTiming = DebWithId(new QComboBox(this), 3523);
+  m_pTiming->addItem(dlgText(kOneTime));
+  m_pTiming->addItem(dlgText(kInterval));
+  grid->addWidget(DebWithId(new QLabel(dlgText("発行ﾀｲﾐﾝｸﾞ(&R):"), this), 3522), 1, 0);
   grid->addWidget(m_pTiming, 1, 1);
-  auto* cycles = withId(new QLineEdit(this), 3525);
-  grid->addWidget(withId(new QLabel(u8("割り込みｻｲｸﾙ数(&Y):"), this), 3524), 2, 0);
+  auto* cycles = DebWithId(new QLineEdit(this), 3525);
+  grid->addWidget(DebWithId(new QLabel(dlgText("割り込みｻｲｸﾙ数(&Y):"), this), 3524), 2, 0);
   grid->addWidget(cycles, 2, 1);
-  m_pAdd = withId(new QPushButton(u8("追加(&A)"), this), 3526);
+  m_pAdd = DebWithId(new QPushButton(dlgText("追加(&A)"), this), 3526);
   m_pAdd->setDefault(true);
-  auto* close = withId(new QPushButton(u8("閉じる"), this), kzui::kIdCancel);
+  auto* close = DebWithId(new QPushButton(dlgText("閉じる"), this), kzui::kIdCancel);
   auto* side = new QVBoxLayout;
   side->addWidget(m_pAdd);
   side->addWidget(close);
@@ -127,18 +119,18 @@ void CSetupIntDlg::build() {
   top->addLayout(grid);
   top->addLayout(side);
   layout->addLayout(top);
-  auto* group = withId(new QGroupBox(u8("割り込み設定一覧(&L)"), this), 3527);
+  auto* group = DebWithId(new QGroupBox(dlgText("割り込み設定一覧(&L)"), this), 3527);
   auto* rows = new QVBoxLayout(group);
-  auto* header = withId(new QLabel(u8("番号　　発行ﾀｲﾐﾝｸﾞ　　ｻｲｸﾙ数"), group), 3528);
+  auto* header = DebWithId(new QLabel(dlgText("番号　　発行ﾀｲﾐﾝｸﾞ　　ｻｲｸﾙ数"), group), 3528);
   rows->addWidget(header);
-  m_pList = withId(new QListWidget(group), 3529);
+  m_pList = DebWithId(new QListWidget(group), 3529);
   m_pList->setSelectionMode(QAbstractItemView::MultiSelection);
-  QFont fixed(u8("ＭＳ ゴシック"), 9);
+  QFont fixed(dlgText("ＭＳ ゴシック"), 9);
   fixed.setStyleHint(QFont::Monospace);
   m_pList->setFont(fixed);
   header->setFont(fixed);
   rows->addWidget(m_pList);
-  m_pDelete = withId(new QPushButton(u8("削除(&E)"), group), 3530);
+  m_pDelete = DebWithId(new QPushButton(dlgText("削除(&E)"), group), 3530);
   rows->addWidget(m_pDelete, 0, Qt::AlignRight);
   layout->addWidget(group);
   connect(m_pAdd, &QPushButton::clicked, this, [this] { OnAdd(); });

@@ -5,6 +5,7 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbgui/choosers.h"
 #include "kzdbgui/cmd_dialogs.h"
+#include "kzdbgui/cmd_sheet.h"
 #include "kzdbgui/find_mgr.h"
 #include "kzui/frame.h"
 
@@ -14,6 +15,7 @@ bool DebFrameworkDialogs::Handles(DebDialog which) {
     case DebDialog::BinaryLoad: case DebDialog::BinarySave: case DebDialog::AliasFile: case DebDialog::AliasSave:
     case DebDialog::SetupFile: case DebDialog::SetupSave: case DebDialog::LoggingFile: case DebDialog::ListFont:
     case DebDialog::TextFont: case DebDialog::FindText: case DebDialog::Interrupt:
+    case DebDialog::CommandSheet:
       return true;
     default:
       return false;
@@ -80,6 +82,13 @@ int DebFrameworkDialogs::Show(DebDialog which, DebDialogData& d) {
       // Changes take effect at once; closing keeps them.
       CSetupIntDlg dlg(kzui::main_frame());
       dlg.do_modal();
+      return 1;
+    }
+    case DebDialog::CommandSheet: {
+      // Page 0 aliases, 1 variables, 2 macros; the tables change at once.
+      CViewCmdSheet sheet(kzui::main_frame());
+      sheet.set_active_page(d.page >= 0 && d.page < sheet.page_count() ? d.page : 0);
+      sheet.do_modal();
       return 1;
     }
     case DebDialog::FindText:

@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,9 @@
 #include "kzdbg/core_ui.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/error_sink.h"
+#include "kzdbg/cmdlang.h"
 #include "kzdbgui/cmd_dialogs.h"
+#include "kzdbgui/cmd_sheet.h"
 #include "kzdbgui/cmdsend.h"
 #include "kzdbgui/cmdwnd.h"
 #include "kzdbgui/wnd_template.h"
@@ -178,6 +182,86 @@ TEST_F(CmdDialogsTest, InterruptList) {
   EXPECT_EQ(kind, 0u);
 }
 
+QString pad15(const char* name, const char* value) { return QString::fromStdString(CmdSheetLine(name, value)); }
+
+// The substitution sheet over the command language's tables.
+TEST_F(CmdDialogsTest, SubstitutionSheet) {
+  cmdInitLists();
+  CViewCmdSheet sheet;
+  kzui::push_modal_hook([&](QDialog*) {
+    CViewCmdPage* alias = sheet.Page(0);
+    EXPECT_EQ(sheet.button(kzui::kIdCancel)->text(), QString::fromUtf8("閉じる"));
+    EXPECT_FALSE(sheet.button(kzui::kIdOk)->isVisible());
+    // Add, list padded to 15, selecting shows the whole value (not its
+    // first word); the same name again replaces it.
+    alias->NameEdit()->setText("g");
+    alias->ValueEdit()->setText("GO main");
+    kzui::find_control(alias, 3119)->setFocus();
+    static_cast<QPushButton*>(kzui::find_control(alias, 3119))->click();
+    ASSERT_EQ(alias->List()->count(), 1);
+    EXPECT_EQ(alias->List()->item(0)->text(), pad15("g", "GO main"));
+    EXPECT_EQ(pad15("g", "x"), QString("g               x"));
+    alias->NameEdit()->clear();
+    alias->ValueEdit()->clear();
+    alias->List()->item(0)->setSelected(true);
+    EXPECT_EQ(alias->NameEdit()->text(), "g");
+    EXPECT_EQ(alias->ValueEdit()->text(), "GO main");
+    EXPECT_TRUE(kzui::find_control(alias, 3123)->isEnabled());
+    alias->ValueEdit()->setText("STEP");
+    alias->OnAdd();
+    EXPECT_STREQ(cmdAliasGet("g"), "STEP");
+    // A refused definition (a control character) keeps the old entry.
+    ui.log.clear();
+    alias->ValueEdit()->setText(QString("GO") + QChar(1));
+    alias->OnAdd();
+    EXPECT_EQ(boxes().size(), 1u);
+    EXPECT_STREQ(cmdAliasGet("g"), "STEP");
+    // An empty name: error 5 shown, nothing changes.
+    ui.log.clear();
+    alias->NameEdit()->clear();
+    alias->OnAdd();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find(QString::fromUtf8("パラメータが足りません").toLocal8Bit().toStdString()), std::string::npos);
+    // Select all and Delete: every alias goes.
+    alias->NameEdit()->setText("s");
+    alias->ValueEdit()->setText("STEP");
+    alias->OnAdd();
+    ASSERT_EQ(cmdAliasCount(), 2);
+    alias->List()->selectAll();
+    alias->OnDelete();
+    EXPECT_EQ(cmdAliasCount(), 0);
+    EXPECT_EQ(alias->List()->count(), 0);
+    EXPECT_FALSE(kzui::find_control(alias, 3123)->isEnabled());
+    // Enter on the variable page adds the variable, the sheet stays.
+    ASSERT_TRUE(sheet.set_active_page(1));
+    CViewCmdPage* var = sheet.Page(1);
+    var->NameEdit()->setText("V1");
+    var->ValueEdit()->setText("a b c");
+    var->ValueEdit()->setFocus();
+    QTest::keyClick(var->ValueEdit(), Qt::Key_Return);
+    EXPECT_STREQ(cmdVarGet("V1"), "a b c");
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(var->List()->item(0)->text(), pad15("V1", "a b c"));
+    // A macro M with parameters A and B and the lines GO and STEP.
+    ASSERT_TRUE(sheet.set_active_page(2));
+    CViewCmdPage* macro = sheet.Page(2);
+    macro->NameEdit()->setText("M A,B");
+    macro->CommandEdit()->setPlainText("GO\nSTEP");
+    macro->OnAdd();
+    ASSERT_EQ(macro->List()->count(), 1);
+    EXPECT_EQ(macro->List()->item(0)->text(), pad15("M", "GO"));
+    macro->NameEdit()->clear();
+    macro->CommandEdit()->clear();
+    macro->List()->item(0)->setSelected(true);
+    EXPECT_EQ(macro->NameEdit()->text(), "M A,B");
+    EXPECT_EQ(macro->CommandEdit()->toPlainText(), "GO\nSTEP\n");
+    sheet.button(kzui::kIdCancel)->click();
+  });
+  sheet.do_modal();
+  EXPECT_EQ(cmdMacroCount(), 1);
+  cmdInitLists();
+}
+
 // Under Xvfb (KZ_SCREENSHOT_DIR): both dialogs saved as pictures.
 TEST_F(CmdDialogsTest, Screenshots) {
   const char* dir = std::getenv("KZ_SCREENSHOT_DIR");
@@ -200,6 +284,18 @@ TEST_F(CmdDialogsTest, Screenshots) {
     w->reject();
   });
   ints.do_modal();
+  cmdInitLists();
+  cmdAliasSet("g", "GO main");
+  cmdAliasSet("s", "STEP INTO 10");
+  CViewCmdSheet sheet;
+  kzui::push_modal_hook([&](QDialog* w) {
+    sheet.Page(0)->List()->item(0)->setSelected(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(QString::fromStdString(d + "/cmdsheet.png")));
+    w->reject();
+  });
+  sheet.do_modal();
+  cmdInitLists();
 }
 
 }  // namespace

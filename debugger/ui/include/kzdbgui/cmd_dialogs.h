@@ -2,6 +2,8 @@
 // (2148) and the simulated external interrupts dialog (2248).
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <string>
 
@@ -14,6 +16,15 @@ class QListWidget;
 class QPushButton;
 
 inline constexpr uint32_t kLogOutputDlgId = 2148, kSetupIntDlgId = 2248;
+
+// Gives a control its id for both exchanges (the dialog's and the value
+// fields', which find controls by object name).
+template <class W>
+W* DebWithId(W* w, int id) {
+  kzui::set_control_id(w, id);
+  w->setObjectName(QString::number(id));
+  return w;
+}
 
 // "出力設定": logging on or off (radios 2851/2852) and the logged messages
 // shown or not (2854/2855). The caller sets the two indexes and reads them
