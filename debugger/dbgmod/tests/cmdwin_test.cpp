@@ -98,6 +98,27 @@ TEST(CmdWinInHost, TypedLinesPrintWhatDbgcliPrints) {
   EXPECT_NE(r.out.find("echo 0\n> cmdwin SHOW REGISTER\n|  R0 = 00000010"), std::string::npos) << r.out;
 }
 
+// Shift+Ctrl+Alt+D (a default key of the module) writes the active window,
+// here the terminal, into the command window.
+TEST(CmdWinInHost, DumpKeyWritesTheActiveWindow) {
+  const fs::path dir = prepare("host-dumpkey");
+  const std::string script = "debug sup " + (dir / "sim.sup").string() +
+                             "\ncmdwin\nwindow open 0x100d\nkey Alt+Shift+Ctrl+D\ncmdwin\ndebug end\n";
+  std::ofstream(dir / "debug.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "KVLANG="};
+  const auto r = kztest::run(
+      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const size_t key = r.out.find("> key Alt+Shift+Ctrl+D\n");
+  ASSERT_NE(key, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\ncommand 35806\n", key), std::string::npos) << r.out;
+  const std::string pane = paneLines(r.out);
+  EXPECT_NE(pane.find("Width:"), std::string::npos) << r.out;
+  EXPECT_NE(pane.find("\nCaret(0:0)\n"), std::string::npos) << r.out;
+}
+
 // Command files typed as BATCH in the command window: eight nest, a ninth
 // BATCH is refused (257) while the eighth goes on; QUIT ends only the
 // inner file; a CR before the LF is part of the line end.
