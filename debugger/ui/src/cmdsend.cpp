@@ -132,5 +132,9 @@ void DebCmdWndUi::flush() {
 bool DebCmdWndUi::consoleInput(bool binary, ConsoleEntry* entry) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return DebAbortProgressUi::consoleInput(binary, entry);
   static QtCoreUi dialogs;
-  return dialogs.consoleInput(binary, entry);
+  if (dialogs.consoleInput(binary, entry)) return true;
+  // Cancel stops the running program at once (the read answers -1).
+  if (CDebCore* core = GetDebCore())
+    if (core->IsExecuting()) core->StopExecution(1);
+  return false;
 }

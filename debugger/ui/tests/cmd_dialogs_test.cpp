@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/cmdlang.h"
+#include "kzdbg/console_input.h"
+#include "kzdbg/host_tables.h"
 #include "kzdbgui/cmd_dialogs.h"
 #include "kzdbgui/cmd_sheet.h"
 #include "kzdbgui/cmdsend.h"
@@ -260,6 +263,50 @@ TEST_F(CmdDialogsTest, SubstitutionSheet) {
   sheet.do_modal();
   EXPECT_EQ(cmdMacroCount(), 1);
   cmdInitLists();
+}
+
+// The input terminal as the IDE shows it (the core's console reads through
+// the command window's interface): what one dialog took serves the next
+// reads; escapes are read by the language; Cancel answers -1.
+TEST_F(CmdDialogsTest, InputTerminalInTheIde) {
+  auto frame = std::make_unique<kzui::MainFrame>();
+  DebCmdWndUi ide(&ui);
+  SetCoreUi(&ide);
+  ConsoleInputClear();
+  int dialogs = 0;
+  // Answers the next dialog: the ASCII field's text and Enter, or Cancel.
+  auto answer = [&](const char* text, bool ok) {
+    QTimer::singleShot(0, [&dialogs, text, ok] {
+      auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr);
+      ++dialogs;
+      auto* ascii = dlg->findChild<QLineEdit*>("ascii");
+      EXPECT_TRUE(ascii->isEnabled());
+      EXPECT_FALSE(dlg->findChild<QLineEdit*>("binary")->isEnabled());
+      ascii->setText(QString::fromUtf8(text));
+      if (ok) dlg->accept();
+      else dlg->reject();
+    });
+  };
+  struct Case {
+    const char* typed;  // null: no dialog expected
+    bool ok;
+    int want;
+  } cases[] = {
+      {"AB", true, 'A'}, {nullptr, true, 'B'},       // one dialog for two reads
+      {"\\x41", true, 65},                          // an escape read by the language
+      {"\\", true, 255},                            // a lone backslash
+      {"", true, -1},                                 // Enter with nothing: nothing pending
+      {"ignored", false, -1},                         // Cancel
+  };
+  int expectDialogs = 0;
+  for (const Case& c : cases) {
+    if (c.typed) answer(c.typed, c.ok), ++expectDialogs;
+    EXPECT_EQ(ConsoleGetChar(), c.want) << (c.typed ? c.typed : "(pending)");
+    EXPECT_EQ(dialogs, expectDialogs);
+  }
+  EXPECT_TRUE(ConsolePendingText().empty());
+  SetCoreUi(&ui);
 }
 
 // Under Xvfb (KZ_SCREENSHOT_DIR): both dialogs saved as pictures.
