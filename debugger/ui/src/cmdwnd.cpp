@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -24,6 +26,7 @@
 #include "kzdbgui/choosers.h"
 #include "kzdbgui/cmd_dialogs.h"
 #include "kzdbgui/cmdsend.h"
+#include "kzui/services.h"
 
 namespace {
 
@@ -567,7 +570,45 @@ void CCmdView::layoutControls() {
 
 // ---- Frame, classes ----
 
+QSize CCmdView::FormSize() const {
+  const int m = 5;
+  const int rowH = std::max(m_pInput->sizeHint().height(), m_pButton->sizeHint().height());
+  const int lh = QFontMetrics(m_pPane->font()).height();
+  return QSize(3 * m + m_pButton->sizeHint().width() + 20 * QFontMetrics(m_pPane->font()).averageCharWidth(),
+               3 * m + rowH + 3 * lh);
+}
+
 CCmdFrm::CCmdFrm() { SetKind(kCmdWndKind); }
+
+bool CCmdFrm::Create(QMdiArea* area, QWidget* view, const QString& title) {
+  if (!CCmnFrame::Create(area, view, title)) return false;
+  // Three frame widths across, three frame heights and the caption down.
+  if (auto* form = dynamic_cast<CCmdView*>(view)) {
+    const QSize client = form->FormSize();
+    const int fw = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    if (!client.isEmpty()) setMinimumSize(client.width() + 3 * fw, client.height() + 3 * fw + caption);
+  }
+  return true;
+}
+
+uint32_t CCmdFrm::OnContextHelp() {
+  CDebWndTemplateQt* t = DebWndTemplateOf(kCmdWndKind);
+  if (!t) return 0;
+  DebWndRequest q;
+  q.nCode = 17;
+  t->Query(&q);
+  if (q.nValue == 0 || q.nValue == uint32_t(-1)) return 0;
+  kzui::show_help(q.nValue);
+  return q.nValue;
+}
+
+bool CCmdFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+      static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && OnContextHelp() != 0)
+    return true;
+  return CCmnFrame::eventFilter(watched, event);
+}
 
 DebWndClasses CmdWndClasses() {
   DebWndClasses c;

@@ -179,6 +179,27 @@ TEST_F(CmdWndTest, HistoryKeptAcrossRuns) {
   EXPECT_EQ(core->debSetting.CmdLogGetContentMode(), 1);
 }
 
+// F1 asks query 17 for the command in the input line; the frame keeps the
+// form's size at least.
+TEST_F(CmdWndTest, ContextHelpAndMinimumSize) {
+  CCmdDoc* d = open();
+  CCmdFrm* frm = nullptr;
+  for (QWidget* w = d->View(); w && !frm; w = w->parentWidget()) frm = dynamic_cast<CCmdFrm*>(w);
+  ASSERT_NE(frm, nullptr);
+  d->View()->Input()->setEditText("SHOW REGISTER");
+  const uint32_t context = frm->OnContextHelp();
+  EXPECT_GT(context, 0x100000u);
+  EXPECT_NE(context, uint32_t(-1));
+  d->View()->Input()->setEditText("   ");
+  EXPECT_EQ(frm->OnContextHelp(), 0u);
+  const QSize least = frm->minimumSize();
+  EXPECT_GT(least.width(), d->View()->FormSize().width());
+  EXPECT_GT(least.height(), d->View()->FormSize().height());
+  frm->resize(10, 10);
+  EXPECT_GE(frm->width(), least.width());
+  EXPECT_GE(frm->height(), least.height());
+}
+
 TEST_F(CmdWndTest, PaneLimitKeepsWholeLines) {
   CCmdDoc* d = open();
   const std::string line = std::string(98, 'a') + "\r\n";  // 100 characters

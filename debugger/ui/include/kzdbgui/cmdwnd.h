@@ -123,6 +123,9 @@ class CCmdView : public QWidget {
   void HistoryChanged();
   void Paste();
   void ApplyFont(const QFont& font);
+  // The form's rectangle at creation: the controls at their smallest (the
+  // frame cannot be made smaller than it).
+  QSize FormSize() const;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -143,6 +146,13 @@ class CCmdView : public QWidget {
 class CCmdFrm : public CCmnFrame {
  public:
   CCmdFrm();
+  bool Create(QMdiArea* area, QWidget* view, const QString& title) override;
+  // F1: the help context of the command in the input line (query 17), the
+  // debugger's help opened at it; 0 when the frame's own help runs instead.
+  uint32_t OnContextHelp();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The command window's classes on its template.
