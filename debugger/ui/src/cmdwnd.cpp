@@ -35,6 +35,8 @@ constexpr uint32_t kNoticeCmdText = 11;
 // The pane is brought up to date at most this often while output flows
 // (the abort dialog pumps the events between lines).
 constexpr int kFlushDelayMs = 100;
+// The trimmed text the pane's buffer may keep in front before it moves.
+constexpr size_t kPaneSlack = 256 * 1024;
 
 int (*g_runner)(const char* line) = nullptr;
 
@@ -191,15 +193,21 @@ void CCmdDoc::append(const char* given, size_t length, bool lineEnd) {
   const bool lone = !lineEnd && length == 1 && given[0] == '\n';
   const size_t add = lone ? 2 : length + (lineEnd ? 2 : 0);
   bool trimmed = false;
-  if (m_pane.size() + add > kCmdPaneTrigger && m_pane.size() > kCmdPaneKeep) {
+  const size_t paneLength = m_pane.size() - m_nPaneFrom;
+  if (paneLength + add > kCmdPaneTrigger && paneLength > kCmdPaneKeep) {
     // Whole lines go from the top: up to the start of the line that
-    // holds character (length - 18432).
+    // holds character (length - 18432). The text before is dropped from
+    // the buffer only now and then, not at every trim.
     size_t at = m_pane.size() - kCmdPaneKeep;
     size_t start = m_pane.rfind('\n', at == 0 ? 0 : at - 1);
     size_t cut = start == std::string::npos ? 0 : start + 1;
-    if (cut > 0) {
-      m_pane.erase(0, cut);
+    if (cut > m_nPaneFrom) {
+      m_nPaneFrom = cut;
       trimmed = true;
+      if (m_nPaneFrom >= kPaneSlack) {
+        m_pane.erase(0, m_nPaneFrom);
+        m_nPaneFrom = 0;
+      }
     }
   }
   const size_t from = m_pane.size();

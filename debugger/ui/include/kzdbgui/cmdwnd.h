@@ -60,7 +60,7 @@ class CCmdDoc : public CCmnDoc {
   int ExecuteLine(const std::string& typed);
   // The output pane's text (CR LF line ends) and the text appended since
   // the last TakeAppended (the probe's record, trimming aside).
-  const std::string& Pane() const { return m_pane; }
+  std::string Pane() const { return m_pane.substr(m_nPaneFrom); }
   std::string TakeAppended();
   const std::string& AppendedText() const { return m_appended; }
   void ClearAppended() { m_appended.clear(); }
@@ -90,6 +90,7 @@ class CCmdDoc : public CCmnDoc {
   void append(const char* text, size_t length, bool lineEnd);
   void logWrite(const char* text, size_t length, bool lineFeed, int flag);
   std::string m_pane, m_appended;
+  size_t m_nPaneFrom = 0;  // where the pane's text starts in m_pane
   std::deque<std::string> m_history;
   int m_nHistoryLimit = 50;
   int m_nLogState = 1;
