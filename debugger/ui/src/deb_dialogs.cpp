@@ -7,6 +7,7 @@
 #include "kzdbgui/cmd_dialogs.h"
 #include "kzdbgui/cmd_sheet.h"
 #include "kzdbgui/find_mgr.h"
+#include "kzdbgui/vector_dlg.h"
 #include "kzui/frame.h"
 
 bool DebFrameworkDialogs::Handles(DebDialog which) {
@@ -15,7 +16,7 @@ bool DebFrameworkDialogs::Handles(DebDialog which) {
     case DebDialog::BinaryLoad: case DebDialog::BinarySave: case DebDialog::AliasFile: case DebDialog::AliasSave:
     case DebDialog::SetupFile: case DebDialog::SetupSave: case DebDialog::LoggingFile: case DebDialog::ListFont:
     case DebDialog::TextFont: case DebDialog::FindText: case DebDialog::Interrupt:
-    case DebDialog::CommandSheet:
+    case DebDialog::CommandSheet: case DebDialog::Vector:
       return true;
     default:
       return false;
@@ -90,6 +91,11 @@ int DebFrameworkDialogs::Show(DebDialog which, DebDialogData& d) {
       sheet.set_active_page(d.page >= 0 && d.page < sheet.page_count() ? d.page : 0);
       sheet.do_modal();
       return 1;
+    }
+    case DebDialog::Vector: {
+      // Copies and edits take effect at once; the jump closes it.
+      CVectorDlg dlg(kzui::main_frame());
+      return dlg.do_modal() == kzui::kIdOk ? 1 : 0;
     }
     case DebDialog::FindText:
       if (!d.text.empty()) FindReplaceMgr().SetFindText(d.text);

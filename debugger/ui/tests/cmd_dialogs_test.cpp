@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include "kzdbgui/cmd_sheet.h"
 #include "kzdbgui/cmdsend.h"
 #include "kzdbgui/cmdwnd.h"
+#include "kzdbgui/vector_dlg.h"
 #include "kzdbgui/wnd_template.h"
 #include "kzui/dialog.h"
 #include "kzui/frame.h"
@@ -183,6 +185,56 @@ TEST_F(CmdDialogsTest, InterruptList) {
   EXPECT_EQ(cycles, 5u);
   ASSERT_EQ(table.ExtIntGet(2, &kind, &cycles), 0);
   EXPECT_EQ(kind, 0u);
+}
+
+// The vector table: 256 rows of eight hexadecimal digits; the copy dialog
+// starts on the selected vector and the default table, the number field
+// only for the selected-vector mode; the edit dialog shows the number fixed
+// and the cause, and OK writes the vector and reads the row again; the jump closes the
+// table.
+TEST_F(CmdDialogsTest, VectorTable) {
+  CVectorDlg dlg;
+  std::vector<std::string> seen;
+  kzui::push_modal_hook([&](QDialog* w) {
+    QTreeWidget* list = dlg.List();
+    ASSERT_EQ(list->topLevelItemCount(), 256);
+    EXPECT_EQ(list->topLevelItem(0)->text(1).size(), 8);
+    EXPECT_EQ(list->topLevelItem(255)->text(0), "255");
+    EXPECT_EQ(list->topLevelItem(7)->text(3), "System reserved");
+    EXPECT_TRUE(list->topLevelItem(0)->isSelected());
+    // Clearing the selection selects the last row again.
+    list->clearSelection();
+    EXPECT_TRUE(list->topLevelItem(0)->isSelected());
+    list->topLevelItem(0)->setSelected(false);
+    list->topLevelItem(12)->setSelected(true);
+    EXPECT_EQ(dlg.m_lastSelected, 12);
+    kzui::push_modal_hook([&](QDialog* c) {
+      auto* mode = control<QComboBox>(c, 2662);
+      EXPECT_EQ(mode->currentIndex(), 2);
+      EXPECT_EQ(control<QLineEdit>(c, 2664)->text(), "D'12");
+      EXPECT_NE(control<QLineEdit>(c, 2666)->text().indexOf("FFC00", 0, Qt::CaseInsensitive), -1)
+          << control<QLineEdit>(c, 2666)->text().toStdString();
+      EXPECT_TRUE(control<QLineEdit>(c, 2664)->isEnabled());
+      mode->setCurrentIndex(0);
+      EXPECT_FALSE(control<QLineEdit>(c, 2664)->isEnabled());
+      control<QPushButton>(c, kzui::kIdCancel)->click();
+    });
+    control<QPushButton>(w, 2658)->click();
+    kzui::push_modal_hook([&](QDialog* e) {
+      EXPECT_EQ(control<QLineEdit>(e, 2668)->text(), "D'12");
+      EXPECT_FALSE(control<QLineEdit>(e, 2668)->isEnabled());
+      EXPECT_NE(control<QLabel>(e, 2669)->text().indexOf("System reserved"), -1);
+      control<QLineEdit>(e, 2671)->setText("H'2468");
+      control<QPushButton>(e, kzui::kIdOk)->click();
+    });
+    control<QPushButton>(w, 2659)->click();
+    // Without a back-end the target's memory answers zero to every read.
+    EXPECT_EQ(list->topLevelItem(12)->text(1), "00000000");
+    seen = boxes();
+    control<QPushButton>(w, 2660)->click();
+  });
+  EXPECT_EQ(dlg.do_modal(), kzui::kIdOk);
+  EXPECT_TRUE(seen.empty()) << seen[0];
 }
 
 QString pad15(const char* name, const char* value) { return QString::fromStdString(CmdSheetLine(name, value)); }
@@ -343,6 +395,13 @@ TEST_F(CmdDialogsTest, Screenshots) {
   });
   sheet.do_modal();
   cmdInitLists();
+  CVectorDlg vectors;
+  kzui::push_modal_hook([&](QDialog* w) {
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(QString::fromStdString(d + "/vector.png")));
+    w->reject();
+  });
+  vectors.do_modal();
 }
 
 }  // namespace
