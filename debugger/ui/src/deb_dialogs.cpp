@@ -7,6 +7,7 @@
 #include "kzdbgui/cmd_dialogs.h"
 #include "kzdbgui/cmd_sheet.h"
 #include "kzdbgui/find_mgr.h"
+#include "kzdbgui/port_sheet.h"
 #include "kzdbgui/vector_dlg.h"
 #include "kzui/frame.h"
 
@@ -16,7 +17,7 @@ bool DebFrameworkDialogs::Handles(DebDialog which) {
     case DebDialog::BinaryLoad: case DebDialog::BinarySave: case DebDialog::AliasFile: case DebDialog::AliasSave:
     case DebDialog::SetupFile: case DebDialog::SetupSave: case DebDialog::LoggingFile: case DebDialog::ListFont:
     case DebDialog::TextFont: case DebDialog::FindText: case DebDialog::Interrupt:
-    case DebDialog::CommandSheet: case DebDialog::Vector:
+    case DebDialog::CommandSheet: case DebDialog::Vector: case DebDialog::PortSheet:
       return true;
     default:
       return false;
@@ -89,6 +90,13 @@ int DebFrameworkDialogs::Show(DebDialog which, DebDialogData& d) {
       // Page 0 aliases, 1 variables, 2 macros; the tables change at once.
       CViewCmdSheet sheet(kzui::main_frame());
       sheet.set_active_page(d.page >= 0 && d.page < sheet.page_count() ? d.page : 0);
+      sheet.do_modal();
+      return 1;
+    }
+    case DebDialog::PortSheet: {
+      // Page 0 the first, 1 the input, 2 the output ports; the port table
+      // changes at once.
+      CSetupPortSheet sheet(nullptr, kzui::main_frame(), d.page == 2 ? 1 : 0);
       sheet.do_modal();
       return 1;
     }

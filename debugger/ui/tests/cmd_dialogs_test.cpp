@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +33,7 @@
 #include "kzdbgui/cmd_sheet.h"
 #include "kzdbgui/cmdsend.h"
 #include "kzdbgui/cmdwnd.h"
+#include "kzdbgui/port_sheet.h"
 #include "kzdbgui/vector_dlg.h"
 #include "kzdbgui/wnd_template.h"
 #include "kzui/dialog.h"
@@ -237,6 +240,102 @@ TEST_F(CmdDialogsTest, VectorTable) {
   EXPECT_TRUE(seen.empty()) << seen[0];
 }
 
+// The I/O port sheet: a new page's fields; an input port from a data file
+// listed and restored on selection (a name with a space cut at it); a file
+// source without a name refused; Enter adds and keeps the sheet open;
+// Delete removes every port of the kind at the address.
+TEST_F(CmdDialogsTest, PortSheet) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::current_path() / "port-sheet";
+  fs::create_directories(dir);
+  const std::string data = (dir / "d.bin").string(), spaced = (dir / "a b.bin").string();
+  std::ofstream(data) << "0123";
+  std::ofstream(spaced) << "0123";
+  CPortTable& table = core->portTable;
+  table.PortTableOpen(8);
+  IoPortSlot p;
+  p.address.offset = 0x1000;
+  p.mask = 0xFF;
+  p.sizeCode = 2;
+  p.interval = 10;
+  p.dataFile = 1;
+  std::snprintf(p.name, sizeof p.name, "%s", data.c_str());
+  EXPECT_EQ(PortSheetLine(p, false), "1000     FF       WORD       10 " + data);
+  p.text = 1;
+  EXPECT_EQ(PortSheetLine(p, true), "1000     FF       ASC  " + data);
+
+  CSetupPortSheet sheet(&table, nullptr, 0);
+  std::vector<std::string> lines;
+  kzui::push_modal_hook([&](QDialog* w) {
+    CSetupPortPage* in = sheet.Page(0);
+    auto edit = [&](int id) { return control<QLineEdit>(w, id); };
+    auto radio = [&](int id) { return control<QRadioButton>(w, id); };
+    EXPECT_NE(edit(3601)->text().indexOf("0"), -1);
+    EXPECT_NE(edit(3603)->text().indexOf("FFFFFFFF", 0, Qt::CaseInsensitive), -1) << edit(3603)->text().toStdString();
+    EXPECT_NE(edit(3605)->text().indexOf("0"), -1);
+    EXPECT_TRUE(radio(3608)->isChecked());
+    EXPECT_FALSE(control<QComboBox>(w, 3611)->isEnabled());
+    ASSERT_EQ(control<QComboBox>(w, 3611)->count(), 3);
+    EXPECT_TRUE(radio(3613)->isChecked());
+    EXPECT_FALSE(edit(3616)->isEnabled());
+    // A file source without a name.
+    radio(3614)->click();
+    EXPECT_TRUE(edit(3616)->isEnabled());
+    ui.log.clear();
+    control<QPushButton>(w, 3606)->click();
+    EXPECT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(in->List()->count(), 0);
+    // Binary word from a file, every 10 cycles.
+    edit(3601)->setText("1000");
+    edit(3603)->setText("FF");
+    edit(3605)->setText("10");
+    radio(3609)->click();
+    EXPECT_TRUE(control<QComboBox>(w, 3611)->isEnabled());
+    control<QComboBox>(w, 3611)->setCurrentIndex(2);
+    edit(3616)->setText(QString::fromStdString(data));
+    control<QPushButton>(w, 3606)->click();
+    ASSERT_EQ(in->List()->count(), 1);
+    EXPECT_EQ(in->List()->item(0)->text().toStdString(), "1000     FF       WORD       10 " + data);
+    // Enter in the address field adds the next one, the sheet stays.
+    edit(3601)->setText("2000");
+    edit(3616)->setText(QString::fromStdString(spaced));
+    edit(3601)->setFocus();
+    QTest::keyClick(edit(3601), Qt::Key_Return);
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(in->List()->count(), 2);
+    // Selecting restores the fields.
+    edit(3601)->setText("5");
+    radio(3608)->click();
+    in->List()->item(0)->setSelected(true);
+    EXPECT_NE(edit(3601)->text().indexOf("1000"), -1) << edit(3601)->text().toStdString();
+    EXPECT_NE(edit(3603)->text().indexOf("FF"), -1);
+    EXPECT_NE(edit(3605)->text().indexOf("10"), -1);
+    EXPECT_TRUE(radio(3609)->isChecked());
+    EXPECT_EQ(control<QComboBox>(w, 3611)->currentIndex(), 2);
+    EXPECT_TRUE(radio(3614)->isChecked());
+    EXPECT_EQ(edit(3616)->text().toStdString(), data);
+    in->List()->item(0)->setSelected(false);
+    in->List()->item(1)->setSelected(true);
+    EXPECT_EQ(edit(3616)->text().toStdString(), (dir / "a").string());
+    // Delete.
+    control<QPushButton>(w, 3621)->click();
+    ASSERT_EQ(in->List()->count(), 1);
+    EXPECT_NE(in->List()->item(0)->text().indexOf("1000 "), -1);
+    // The output page: terminal ASCII.
+    sheet.set_active_page(1);
+    edit(3623)->setText("3000");
+    control<QPushButton>(w, 3626)->click();
+    ASSERT_EQ(sheet.Page(1)->List()->count(), 1);
+    lines.push_back(sheet.Page(1)->List()->item(0)->text().toStdString());
+    control<QPushButton>(w, kzui::kIdCancel)->click();
+  });
+  sheet.do_modal();
+  EXPECT_EQ(table.PortCount(0), 1);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "3000     FFFFFFFF ASC  $TERMINAL");
+  fs::remove_all(dir);
+}
+
 QString pad15(const char* name, const char* value) { return QString::fromStdString(CmdSheetLine(name, value)); }
 
 // The substitution sheet over the command language's tables.
@@ -402,6 +501,20 @@ TEST_F(CmdDialogsTest, Screenshots) {
     w->reject();
   });
   vectors.do_modal();
+  IoPortSlot port;
+  port.address.offset = 0x1000;
+  port.mask = 0xFF;
+  port.sizeCode = 2;
+  port.interval = 10;
+  std::snprintf(port.name, sizeof port.name, "$TERMINAL");
+  core->portTable.PortSetInput(port);
+  CSetupPortSheet ports(&core->portTable);
+  kzui::push_modal_hook([&](QDialog* w) {
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(QString::fromStdString(d + "/portsheet.png")));
+    w->reject();
+  });
+  ports.do_modal();
 }
 
 }  // namespace
