@@ -56,6 +56,15 @@ fs::path prepare(const std::string& name) {
   return dir;
 }
 
+// ideprobe on the folder's debug.probe, offscreen, in the default language.
+kztest::RunResult runProbeIn(const fs::path& dir) {
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "KVLANG="};
+  return kztest::run(
+      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
+}
+
 // The "| LINE" lines of the probe's output after each cmdwin, joined.
 std::string paneLines(const std::string& out) {
   std::istringstream in(out);
@@ -80,11 +89,7 @@ TEST(CmdWinInHost, TypedLinesPrintWhatDbgcliPrints) {
   script += "cmdwin\ncmdhistory\ncmdpane\ndebug echo off\ncmdwin SHOW REGISTER\ndebug end\n";
   std::ofstream(dir / "cmds.prc") << prc;
   std::ofstream(dir / "debug.probe") << script;
-  kztest::RunOptions o;
-  o.cwd = dir;
-  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "KVLANG="};
-  const auto r = kztest::run(
-      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
+  const auto r = runProbeIn(dir);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const auto cli = runIn({kztest::aid_path("dbgcli"), "-sup", "sim.sup", "cmds.prc"}, dir);
   ASSERT_NE(cli.out.find("Break at mark"), std::string::npos) << cli.out << cli.err;
@@ -110,11 +115,7 @@ TEST(CmdWinInHost, CommandFileEdges) {
   std::ofstream(dir / "all.prc") << "BATCH while.prc\nBATCH long.prc\nBATCH noparm.prc\nPRINTF \"end\\n\"\n";
   std::ofstream(dir / "debug.probe") << "debug sup " + (dir / "sim.sup").string() +
                                              "\ndebug echo on\ncmdwin\ncmdwin BATCH all.prc\ndebug end\n";
-  kztest::RunOptions o;
-  o.cwd = dir;
-  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "KVLANG="};
-  const auto r = kztest::run(
-      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
+  const auto r = runProbeIn(dir);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const auto cli = runIn({kztest::aid_path("dbgcli"), "-sup", "sim.sup", "all.prc"}, dir);
   for (const char* want : {"E4001S", "\na\nPRINTF \"b\\n\"", "\nb\n", "\nn=0\n", "\nend\n"})
@@ -130,11 +131,7 @@ TEST(CmdWinInHost, DumpKeyWritesTheActiveWindow) {
   const std::string script = "debug sup " + (dir / "sim.sup").string() +
                              "\ncmdwin\nwindow open 0x100d\nkey Alt+Shift+Ctrl+D\ncmdwin\ndebug end\n";
   std::ofstream(dir / "debug.probe") << script;
-  kztest::RunOptions o;
-  o.cwd = dir;
-  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "KVLANG="};
-  const auto r = kztest::run(
-      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
+  const auto r = runProbeIn(dir);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const size_t key = r.out.find("> key Alt+Shift+Ctrl+D\n");
   ASSERT_NE(key, std::string::npos) << r.out;
@@ -157,11 +154,7 @@ TEST(CmdWinInHost, NestedCommandFiles) {
   const std::string script = "debug sup " + (dir / "sim.sup").string() +
                              "\ncmdwin\ncmdwin BATCH f1.prc\ncmdwin BATCH outer.prc\ndebug end\n";
   std::ofstream(dir / "debug.probe") << script;
-  kztest::RunOptions o;
-  o.cwd = dir;
-  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "KVLANG="};
-  const auto r = kztest::run(
-      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
+  const auto r = runProbeIn(dir);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string pane = paneLines(r.out);
   EXPECT_EQ(pane.find("mark9"), std::string::npos) << pane;

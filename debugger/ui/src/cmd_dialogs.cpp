@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -52,13 +53,34 @@ void CLogOutputDlg::build() {
   row->addWidget(state);
   row->addWidget(output);
   layout->addLayout(row);
+  DebOkCancelRow(this, layout);
+}
+
+void DebOkCancelRow(kzui::Dialog* dialog, QBoxLayout* layout) {
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  buttons->addWidget(ok_button());
-  buttons->addWidget(cancel_button());
-  cancel_button()->setText(dlgText("ｷｬﾝｾﾙ"));
-  ok_button()->setDefault(true);
+  buttons->addWidget(dialog->ok_button());
+  buttons->addWidget(dialog->cancel_button());
+  dialog->cancel_button()->setText(dlgText("ｷｬﾝｾﾙ"));
+  dialog->ok_button()->setDefault(true);
   layout->addLayout(buttons);
+}
+
+DebCloseSheet::DebCloseSheet(const QString& caption, QWidget* parent) : kzui::PropertySheet(caption, parent) {
+  set_no_apply(true);
+  if (QPushButton* ok = button(kzui::kIdOk)) ok->hide();
+  if (QPushButton* cancel = button(kzui::kIdCancel)) {
+    cancel->setText(dlgText("閉じる"));
+    cancel->setAutoDefault(false);
+  }
+}
+
+void DebCloseSheet::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    accept();
+    return;
+  }
+  kzui::PropertySheet::keyPressEvent(event);
 }
 
 void CLogOutputDlg::do_data_exchange(kzui::DataExchange& dx) {

@@ -282,24 +282,9 @@ void CViewCmdPage::OnSelChange() {
 
 // ---- Sheet ----
 
-CViewCmdSheet::CViewCmdSheet(QWidget* parent) : kzui::PropertySheet(sheetText("ｺﾏﾝﾄﾞ置換"), parent) {
+CViewCmdSheet::CViewCmdSheet(QWidget* parent) : DebCloseSheet(sheetText("ｺﾏﾝﾄﾞ置換"), parent) {
   for (int i = 0; i < 3; ++i) {
     m_pages[i] = new CViewCmdPage(CViewCmdPage::Kind(i), this);
     add_page(m_pages[i]);
   }
-  // Only a close button: OK and Apply hidden, Cancel labelled "閉じる".
-  set_no_apply(true);
-  if (QPushButton* ok = button(kzui::kIdOk)) ok->hide();
-  if (QPushButton* cancel = button(kzui::kIdCancel)) {
-    cancel->setText(sheetText("閉じる"));
-    cancel->setAutoDefault(false);
-  }
-}
-
-void CViewCmdSheet::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    accept();
-    return;
-  }
-  kzui::PropertySheet::keyPressEvent(event);
 }

@@ -337,27 +337,12 @@ void CSetupPortPage::OnDelete() {
 // ---- The sheet ----
 
 CSetupPortSheet::CSetupPortSheet(CPortTable* table, QWidget* parent, int page)
-    : kzui::PropertySheet(portText("I/Oﾎﾟｰﾄ設定"), parent), m_pTable(table) {
+    : DebCloseSheet(portText("I/Oﾎﾟｰﾄ設定"), parent), m_pTable(table) {
   if (!m_pTable)
     if (CDebCore* core = GetDebCore()) m_pTable = &core->portTable;
   for (int i = 0; i < 2; ++i) {
     m_pages[i] = new CSetupPortPage(i == 1, this);
     add_page(m_pages[i]);
   }
-  // Only a close button: OK and Apply hidden, Cancel labelled "閉じる".
-  set_no_apply(true);
-  if (QPushButton* ok = button(kzui::kIdOk)) ok->hide();
-  if (QPushButton* cancel = button(kzui::kIdCancel)) {
-    cancel->setText(portText("閉じる"));
-    cancel->setAutoDefault(false);
-  }
   set_active_page(page == 1 ? 1 : 0);
-}
-
-void CSetupPortSheet::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    accept();
-    return;
-  }
-  kzui::PropertySheet::keyPressEvent(event);
 }

@@ -84,13 +84,7 @@ void CVectorCopyDlg::build() {
   grid->addWidget(DebWithId(new QLabel(vecText("ｺﾋﾟｰ先ﾍﾞｰｽｱﾄﾞﾚｽ(&A):"), this), 2665), 2, 0);
   grid->addWidget(DebWithId(new QLineEdit(this), 2666), 2, 1);
   layout->addLayout(grid);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok_button());
-  buttons->addWidget(cancel_button());
-  cancel_button()->setText(vecText("ｷｬﾝｾﾙ"));
-  ok_button()->setDefault(true);
-  layout->addLayout(buttons);
+  DebOkCancelRow(this, layout);
   connect(m_pMode, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) { applyMode(); });
 }
 
@@ -141,13 +135,7 @@ void CVectorEditDlg::build() {
   grid->addWidget(DebWithId(new QLabel(vecText("ｱﾄﾞﾚｽ(&A):"), this), 2670), 2, 0);
   grid->addWidget(DebWithId(new QLineEdit(this), 2671), 2, 1);
   layout->addLayout(grid);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok_button());
-  buttons->addWidget(cancel_button());
-  cancel_button()->setText(vecText("ｷｬﾝｾﾙ"));
-  ok_button()->setDefault(true);
-  layout->addLayout(buttons);
+  DebOkCancelRow(this, layout);
 }
 
 bool CVectorEditDlg::on_init_dialog() {

@@ -58,12 +58,7 @@ class CmdDialogsTest : public ::testing::Test {
     core.reset();
     dbgClearErrors();
   }
-  std::vector<std::string> boxes() {
-    std::vector<std::string> out;
-    for (const std::string& l : ui.log)
-      if (l.rfind("box ", 0) == 0) out.push_back(l.substr(l.find(": ") + 2));
-    return out;
-  }
+  std::vector<std::string> boxes() const { return ui.boxes(); }
   template <class W>
   static W* control(QWidget* root, int id) {
     return kzui::find_control_as<W>(root, id);

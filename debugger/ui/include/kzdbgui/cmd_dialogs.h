@@ -2,6 +2,9 @@
 // (2148) and the simulated external interrupts dialog (2248).
 #pragma once
 
+class QBoxLayout;
+class QKeyEvent;
+
 #include <QString>
 
 #include <cstdint>
@@ -9,6 +12,7 @@
 
 #include "kzdbg/value_field.h"
 #include "kzui/dialog.h"
+#include "kzui/sheet.h"
 
 class CPortTable;
 class QComboBox;
@@ -25,6 +29,21 @@ W* DebWithId(W* w, int id) {
   w->setObjectName(QString::number(id));
   return w;
 }
+
+// The OK and "ｷｬﾝｾﾙ" buttons of a dialog in a row at the right of the
+// layout's end, OK the default.
+void DebOkCancelRow(kzui::Dialog* dialog, QBoxLayout* layout);
+
+// A sheet with only a close button (OK and Apply hidden, Cancel labelled
+// "閉じる") whose pages change their tables at once; Enter still applies,
+// which the active page takes as its Add.
+class DebCloseSheet : public kzui::PropertySheet {
+ public:
+  DebCloseSheet(const QString& caption, QWidget* parent);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
 
 // "出力設定": logging on or off (radios 2851/2852) and the logged messages
 // shown or not (2854/2855). The caller sets the two indexes and reads them

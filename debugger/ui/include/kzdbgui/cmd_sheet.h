@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "kzdbgui/cmd_dialogs.h"
 #include "kzui/sheet.h"
 
 class QLineEdit;
@@ -51,15 +52,11 @@ class CViewCmdPage : public kzui::PropertyPage {
   QPushButton* m_pDelete = nullptr;
 };
 
-class CViewCmdSheet : public kzui::PropertySheet {
+class CViewCmdSheet : public DebCloseSheet {
  public:
   explicit CViewCmdSheet(QWidget* parent = nullptr);
   CViewCmdPage* Page(int index) const { return m_pages[index]; }
   CViewCmdPage* m_pLastActive = nullptr;
-
- protected:
-  // The OK button is hidden: Enter still applies (adds on the last page).
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   CViewCmdPage* m_pages[3];

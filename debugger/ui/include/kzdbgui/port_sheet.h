@@ -7,6 +7,7 @@
 
 #include "kzdbg/setting_helpers.h"
 #include "kzdbg/value_field.h"
+#include "kzdbgui/cmd_dialogs.h"
 #include "kzui/sheet.h"
 
 class QComboBox;
@@ -57,17 +58,13 @@ class CSetupPortPage : public kzui::PropertyPage {
   QPushButton* m_pDelete = nullptr;
 };
 
-class CSetupPortSheet : public kzui::PropertySheet {
+class CSetupPortSheet : public DebCloseSheet {
  public:
   // page: the page active at the start (0 input, 1 output).
   explicit CSetupPortSheet(CPortTable* table = nullptr, QWidget* parent = nullptr, int page = 0);
   CSetupPortPage* Page(int index) const { return m_pages[index]; }
   CPortTable* Table() const { return m_pTable; }
   CSetupPortPage* m_pActivePort = nullptr;
-
- protected:
-  // Enter applies: adds on the active page, the sheet stays open.
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   CPortTable* m_pTable;
