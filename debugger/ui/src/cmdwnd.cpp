@@ -147,6 +147,7 @@ CCmdDoc::~CCmdDoc() {
   keepLog(k);
   if (m_pLog) std::fclose(m_pLog);
   if (m_pTrace) std::fclose(m_pTrace);
+  if (m_pView) m_pView->DetachDoc();
 }
 
 int CCmdDoc::OnNewDocument() {
@@ -510,6 +511,7 @@ void CCmdView::FlushAtCommandEnd() {
 
 void CCmdView::Flush() {
   m_bFlushQueued = false;
+  if (!m_pDoc) return;
   m_nLastShowNs = cmdNowNs();
   if (m_bResetPending) {
     m_pPane->setPlainText(shown(m_pDoc->Pane()));
@@ -527,6 +529,7 @@ void CCmdView::Flush() {
 }
 
 void CCmdView::OnExecute() {
+  if (!m_pDoc) return;
   m_strExecuting = fromLocal(m_pInput->currentText());
   m_pButton->setEnabled(false);
   m_pDoc->ExecuteLine(m_strExecuting);
@@ -539,6 +542,7 @@ void CCmdView::OnExecute() {
 }
 
 void CCmdView::HistoryChanged() {
+  if (!m_pDoc) return;
   m_pInput->blockSignals(true);
   QString now = m_pInput->currentText();
   m_pInput->clear();

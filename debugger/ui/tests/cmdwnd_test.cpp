@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -198,6 +200,20 @@ TEST_F(CmdWndTest, ContextHelpAndMinimumSize) {
   frm->resize(10, 10);
   EXPECT_GE(frm->width(), least.width());
   EXPECT_GE(frm->height(), least.height());
+}
+
+// A flush still queued when the document goes finds no document (it used
+// to read the freed pane at the session's end).
+TEST_F(CmdWndTest, QueuedFlushAfterTheDocumentWent) {
+  auto doc = std::make_unique<CCmdDoc>();
+  CCmdView view(doc.get());
+  doc->SetView(&view);
+  const char text[] = "pending\r\n";
+  view.Appended(text, sizeof text - 1, true);
+  doc.reset();
+  EXPECT_EQ(view.Doc(), nullptr);
+  QTest::qWait(250);
+  view.Flush();
 }
 
 TEST_F(CmdWndTest, PaneLimitKeepsWholeLines) {

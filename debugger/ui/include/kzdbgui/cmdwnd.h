@@ -107,6 +107,8 @@ class CCmdView : public QWidget {
   CCmdView(CCmdDoc* doc, QWidget* parent = nullptr);
   ~CCmdView() override;
   CCmdDoc* Doc() const { return m_pDoc; }
+  // The document is going: a flush still queued finds none.
+  void DetachDoc() { m_pDoc = nullptr; }
   QPlainTextEdit* Pane() const { return m_pPane; }
   QComboBox* Input() const { return m_pInput; }
   QPushButton* Button() const { return m_pButton; }
