@@ -696,6 +696,11 @@ void cmdResetW(void);
 int cmdRunMacroCall(const char* line);
 void cmdInitLists(void);
 
+/* The single-step switch of command files (CMD PRCSTEP): each line asks
+ * before it runs. */
+int cmdBatchStepSwitch(void);
+void cmdSetBatchStepSwitch(int on);
+
 /* ---- Control blocks ---- */
 
 enum {
