@@ -46,6 +46,18 @@ int subPrcStep(int mode, const std::string& value) {
   return 0;
 }
 
+int subEcho(int mode, const std::string& value) {
+  CmdCore* core = cmdCore();
+  if (mode == kShow) {
+    cmdl::putLinef("ECHO    : <%s>", core && core->echoSwitch() ? "ON" : "OFF");
+  } else {
+    int on = 0;
+    if (!onOff(value, &on)) dbgSetError(6);
+    else if (core) core->setEchoSwitch(on);
+  }
+  return 0;
+}
+
 int subType(int mode, const std::string& value) {
   if (mode != kSet) return 0;
   std::FILE* f = std::fopen(value.c_str(), "r");
@@ -63,7 +75,7 @@ int subType(int mode, const std::string& value) {
 const CmdSub kSubs[] = {
     {"list", nullptr, subList},
     {"help", "CMD HELP[=command]", subHelp},
-    {"echo", "CMD ECHO[=ON|=OFF]", subMissing},
+    {"echo", "CMD ECHO[=ON|=OFF]", subEcho},
     {"os", "CMD OS=os command", subMissing},
     {"osw", "CMD OSW=os command", subMissing},
     {"prcstep", "CMD PRCSTEP[=ON|=OFF]", subPrcStep},

@@ -354,16 +354,16 @@ TEST_F(DbgCli, StartUpCommandFilesRunOnlyForATrustedProject) {
 }  // namespace
 
 TEST_F(DbgCli, CmdSubCommands) {
-  // CMD name[=value]: PRCSTEP shows and sets the command files' step switch
-  // (a bad value is error 6), HELP prints the usage lines (28, its own
-  // first; one by name), TYPE writes a file, LIST prints the usage lines
-  // and the offered values,
-  // an unknown name does nothing, CMD alone is error 1, a sub-command not
-  // offered here answers "not supported".
+  // CMD name[=value]: PRCSTEP shows and sets the command files' step
+  // switch and ECHO the command echo (a bad value is error 6); HELP prints
+  // the usage lines (28, its own first; one by name); TYPE writes a file;
+  // LIST prints the usage lines and the offered values; an unknown name
+  // does nothing; CMD alone is error 1; a sub-command not offered here
+  // answers "not supported".
   write("t.txt", "one\ntwo\n");
   write("cmd.prc",
         "CMD PRCSTEP\nCMD prcstep=on\nCMD PRCSTEP\nCMD PRCSTEP=maybe\nCMD HELP=Prcstep\nCMD TYPE=t.txt\n"
-        "CMD NOSUCH\nCMD\nCMD LIST\nCMD PRCSTEP=OFF\nCMD ECHO=ON\nCMD HELP\n");
+        "CMD NOSUCH\nCMD\nCMD LIST\nCMD PRCSTEP=OFF\nCMD ECHO=ON\nCMD ECHO\nCMD ECHO=NO\nCMD TRANS=ON\nCMD HELP\n");
   const kztest::RunResult r = cli({"cmd.prc"});
   EXPECT_EQ(r.status, 1) << r.err;  // the file had errors
   const std::string head =
@@ -372,8 +372,9 @@ TEST_F(DbgCli, CmdSubCommands) {
       "CMD NOSUCH\nCMD\n*** E4001S: The command name is wrong. \nCMD LIST\nCMD HELP[=command]\n";
   EXPECT_EQ(r.out.substr(0, head.size()), head) << r.out;
   // LIST: help's usage lines first, then the offered values.
-  EXPECT_NE(r.out.find("CMD SRC_SIZE[={AUTO|FIXED}]\nPRCSTEP : <ON>\nCMD PRCSTEP=OFF\n"
-                       "CMD ECHO=ON\n*** E4143S: Not supported by this device. (QC44010)\nCMD HELP\n"),
+  EXPECT_NE(r.out.find("CMD SRC_SIZE[={AUTO|FIXED}]\nECHO    : <OFF>\nPRCSTEP : <ON>\nCMD PRCSTEP=OFF\n"
+                       "CMD ECHO=ON\nCMD ECHO\nECHO    : <ON>\nCMD ECHO=NO\n*** E4006S: A parameter is wrong. \n"
+                       "CMD TRANS=ON\n*** E4143S: Not supported by this device. (QC44010)\nCMD HELP\n"),
             std::string::npos)
       << r.out;
   const std::string help = r.out.substr(r.out.rfind("CMD HELP\n") + 9);
