@@ -59,7 +59,9 @@ __attribute__((visibility("default"))) int32_t DebCmdWinTake(char* out, int32_t 
     if (out && size > 0) out[0] = 0;
     return int32_t(d->AppendedSize());
   }
-  return copyOut(d->TakeAppended(), out, size);
+  const int32_t n = copyOut(d->AppendedText(), out, size);
+  d->ClearAppended();
+  return n;
 }
 
 // The history lines newest first, each ending in a line feed; the count.

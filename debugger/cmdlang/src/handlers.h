@@ -11,6 +11,8 @@
 extern "C" {
 // Session, batch and execution.
 int cmdBatch(CmdParsed* p);
+// CMD name[=value]: the sub-command table.
+int cmdEmulatorCommand(CmdParsed* p);
 int cmdQuit(CmdParsed* p);
 int cmdExit(CmdParsed* p);
 int cmdInitialize(CmdParsed* p);

@@ -1005,7 +1005,7 @@ const CmdHandlerEntry kHandlerTable[] = {
   {CMD_CALL, cmdCall},
   {CMD_CLEAR_CALL, cmdClearCall},
   {CMD_SHOW_CALLS, cmdShowCalls},
-  {CMD_CMD, cmdNotAvailable},
+  {CMD_CMD, cmdEmulatorCommand},
   {CMD_CANCEL_CODEEVENT, cmdNotAvailable},
   {CMD_DISABLE_CODEEVENT, cmdNotAvailable},
   {CMD_ENABLE_CODEEVENT, cmdNotAvailable},

@@ -352,3 +352,32 @@ TEST_F(DbgCli, StartUpCommandFilesRunOnlyForATrustedProject) {
 }
 
 }  // namespace
+
+TEST_F(DbgCli, CmdSubCommands) {
+  // CMD name[=value]: PRCSTEP shows and sets the command files' step
+  // switch and ECHO the command echo (a bad value is error 6); HELP prints
+  // the usage lines (28, its own first; one by name); TYPE writes a file;
+  // LIST prints the usage lines and the offered values; an unknown name
+  // does nothing; CMD alone is error 1; a sub-command not offered here
+  // answers "not supported".
+  write("t.txt", "one\ntwo\n");
+  write("cmd.prc",
+        "CMD PRCSTEP\nCMD prcstep=on\nCMD PRCSTEP\nCMD PRCSTEP=maybe\nCMD HELP=Prcstep\nCMD TYPE=t.txt\n"
+        "CMD NOSUCH\nCMD\nCMD LIST\nCMD PRCSTEP=OFF\nCMD ECHO=ON\nCMD ECHO\nCMD ECHO=NO\nCMD TRANS=ON\nCMD HELP\n");
+  const kztest::RunResult r = cli({"cmd.prc"});
+  EXPECT_EQ(r.status, 1) << r.err;  // the file had errors
+  const std::string head =
+      "CMD PRCSTEP\nPRCSTEP : <OFF>\nCMD prcstep=on\nCMD PRCSTEP\nPRCSTEP : <ON>\nCMD PRCSTEP=maybe\n"
+      "*** E4006S: A parameter is wrong. \nCMD HELP=Prcstep\nCMD PRCSTEP[=ON|=OFF]\nCMD TYPE=t.txt\none\ntwo\n"
+      "CMD NOSUCH\nCMD\n*** E4001S: The command name is wrong. \nCMD LIST\nCMD HELP[=command]\n";
+  EXPECT_EQ(r.out.substr(0, head.size()), head) << r.out;
+  // LIST: help's usage lines first, then the offered values.
+  EXPECT_NE(r.out.find("CMD SRC_SIZE[={AUTO|FIXED}]\nECHO    : <OFF>\nPRCSTEP : <ON>\nCMD PRCSTEP=OFF\n"
+                       "CMD ECHO=ON\nCMD ECHO\nECHO    : <ON>\nCMD ECHO=NO\n*** E4006S: A parameter is wrong. \n"
+                       "CMD TRANS=ON\n*** E4143S: Not supported by this device. (QC44010)\nCMD HELP\n"),
+            std::string::npos)
+      << r.out;
+  const std::string help = r.out.substr(r.out.rfind("CMD HELP\n") + 9);
+  EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 28) << help;
+  EXPECT_NE(help.find("CMD SRC_SIZE[={AUTO|FIXED}]\n"), std::string::npos);
+}

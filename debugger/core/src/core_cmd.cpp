@@ -418,6 +418,8 @@ void CoreCmdCore::progressSetRange(uint32_t n) {
 void CoreCmdCore::progressEnd() {
   if (core()) core()->ProgressEnd();
 }
+int CoreCmdCore::echoSwitch() { return SvcGetEcho(); }
+void CoreCmdCore::setEchoSwitch(int on) { SvcSetEcho(on); }
 int CoreCmdCore::systemLineCount() { return SvcGetAboutLineCount(); }
 void CoreCmdCore::systemLine(int n, char* out, size_t size) { SvcGetAboutLine(n, out, size); }
 // A run of the command language on the execution thread, then its stop

@@ -69,7 +69,9 @@ int CCmdDispatcher::ParseCommandLine(const char* line, int32_t* id, CmdParsed* p
   *id = -1;
   if (!line) line = "";
   DebCoreUi& ui = CoreUi();
-  if (ui.hasMainWindow()) ui.echoLine(line);
+  // A typed line is echoed; a command file shows its lines as it reads
+  // them (as dbgcli does), so a line run from one is not echoed again.
+  if (ui.hasMainWindow() && !batchActive()) ui.echoLine(line);
   // The work buffer holds 2047 characters; a longer line is refused whole.
   if (std::strlen(line) >= CMD_LINE_MAX) return dbgSetError(kErrSyntax);
   char work[CMD_LINE_MAX + 1];

@@ -38,6 +38,7 @@ void QueuedHostFrame::post(const HostMessage& m) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(m);
+    if (seen_.size() >= kSeenKept) seen_.erase(seen_.begin(), seen_.begin() + kSeenKept / 2);
     seen_.push_back(m);
   }
   ready_.notify_all();
@@ -45,6 +46,9 @@ void QueuedHostFrame::post(const HostMessage& m) {
 
 intptr_t QueuedHostFrame::send(const HostMessage& m) {
   std::lock_guard<std::mutex> lock(mutex_);
+  // A record of the latest messages only: a long session sends a notice
+  // per command window line.
+  if (seen_.size() >= kSeenKept) seen_.erase(seen_.begin(), seen_.begin() + kSeenKept / 2);
   seen_.push_back(m);
   return 0;
 }

@@ -196,7 +196,8 @@ int main(int argc, char** argv) {
   checkInt(count, 16, "file count");
   checkInt(FN(SetCustomizeFuncSetup)(4, 0, &count), 0, "SetCustomizeFuncSetup without an IDE");
   checkInt(count, 44, "setup count");
-  int32_t key[10], sh[10], ct[10], al[10], cmd[10];
+  uint16_t key[10];
+  int32_t sh[10], ct[10], al[10], cmd[10];
   checkInt(FN(GetCustomizeDefaultKey)(0, key, sh, ct, al, cmd), 10, "default keys");
   check(key[0] == 116 && sh[0] == 0 && cmd[0] == 35550, "key F5", "first key");
   check(key[9] == 68 && sh[9] && ct[9] && al[9] && cmd[9] == 35806, "key Shift+Ctrl+Alt+D", "last key");

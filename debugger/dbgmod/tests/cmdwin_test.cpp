@@ -56,6 +56,15 @@ fs::path prepare(const std::string& name) {
   return dir;
 }
 
+// ideprobe on the folder's debug.probe, offscreen, in the default language.
+kztest::RunResult runProbeIn(const fs::path& dir) {
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "KVLANG="};
+  return kztest::run(
+      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
+}
+
 // The "| LINE" lines of the probe's output after each cmdwin, joined.
 std::string paneLines(const std::string& out) {
   std::istringstream in(out);
@@ -80,11 +89,7 @@ TEST(CmdWinInHost, TypedLinesPrintWhatDbgcliPrints) {
   script += "cmdwin\ncmdhistory\ncmdpane\ndebug echo off\ncmdwin SHOW REGISTER\ndebug end\n";
   std::ofstream(dir / "cmds.prc") << prc;
   std::ofstream(dir / "debug.probe") << script;
-  kztest::RunOptions o;
-  o.cwd = dir;
-  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "KVLANG="};
-  const auto r = kztest::run(
-      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
+  const auto r = runProbeIn(dir);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const auto cli = runIn({kztest::aid_path("dbgcli"), "-sup", "sim.sup", "cmds.prc"}, dir);
   ASSERT_NE(cli.out.find("Break at mark"), std::string::npos) << cli.out << cli.err;
@@ -96,6 +101,44 @@ TEST(CmdWinInHost, TypedLinesPrintWhatDbgcliPrints) {
   EXPECT_NE(r.out.find("echo 1\n"), std::string::npos);
   EXPECT_NE(r.out.find("history 5\n| SHOW REGISTER\n| GO\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("echo 0\n> cmdwin SHOW REGISTER\n|  R0 = 00000010"), std::string::npos) << r.out;
+}
+
+// Command-file edges through the window, as dbgcli prints them: a file
+// ending inside WHILE gives error 1 (E4001S), a line of 3000 characters
+// runs as 2047 and 953, a file without parameters counts d'0 of them.
+TEST(CmdWinInHost, CommandFileEdges) {
+  const fs::path dir = prepare("host-batchedge");
+  std::ofstream(dir / "while.prc") << "WHILE 1\nPRINTF \"in\\n\"\n";
+  const std::string a = "PRINTF \"a\\n\"", b = "PRINTF \"b\\n\"";
+  std::ofstream(dir / "long.prc") << a + std::string(2047 - a.size(), ' ') + b + std::string(953 - b.size(), ' ') << "\n";
+  std::ofstream(dir / "noparm.prc") << "PRINTF \"n=%d\\n\", %NP\n";
+  std::ofstream(dir / "all.prc") << "BATCH while.prc\nBATCH long.prc\nBATCH noparm.prc\nPRINTF \"end\\n\"\n";
+  std::ofstream(dir / "debug.probe") << "debug sup " + (dir / "sim.sup").string() +
+                                             "\ndebug echo on\ncmdwin\ncmdwin BATCH all.prc\ndebug end\n";
+  const auto r = runProbeIn(dir);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const auto cli = runIn({kztest::aid_path("dbgcli"), "-sup", "sim.sup", "all.prc"}, dir);
+  for (const char* want : {"E4001S", "\na\nPRINTF \"b\\n\"", "\nb\n", "\nn=0\n", "\nend\n"})
+    ASSERT_NE(cli.out.find(want), std::string::npos) << want << "\n" << cli.out;
+  const std::string pane = paneLines(r.out);
+  EXPECT_NE(pane.find(cli.out), std::string::npos) << "pane:\n" << pane << "\ndbgcli:\n" << cli.out;
+}
+
+// Shift+Ctrl+Alt+D (a default key of the module) writes the active window,
+// here the terminal, into the command window.
+TEST(CmdWinInHost, DumpKeyWritesTheActiveWindow) {
+  const fs::path dir = prepare("host-dumpkey");
+  const std::string script = "debug sup " + (dir / "sim.sup").string() +
+                             "\ncmdwin\nwindow open 0x100d\nkey Alt+Shift+Ctrl+D\ncmdwin\ndebug end\n";
+  std::ofstream(dir / "debug.probe") << script;
+  const auto r = runProbeIn(dir);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const size_t key = r.out.find("> key Alt+Shift+Ctrl+D\n");
+  ASSERT_NE(key, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\ncommand 35806\n", key), std::string::npos) << r.out;
+  const std::string pane = paneLines(r.out);
+  EXPECT_NE(pane.find("Width:"), std::string::npos) << r.out;
+  EXPECT_NE(pane.find("\nCaret(0:0)\n"), std::string::npos) << r.out;
 }
 
 // Command files typed as BATCH in the command window: eight nest, a ninth
@@ -111,11 +154,7 @@ TEST(CmdWinInHost, NestedCommandFiles) {
   const std::string script = "debug sup " + (dir / "sim.sup").string() +
                              "\ncmdwin\ncmdwin BATCH f1.prc\ncmdwin BATCH outer.prc\ndebug end\n";
   std::ofstream(dir / "debug.probe") << script;
-  kztest::RunOptions o;
-  o.cwd = dir;
-  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "KVLANG="};
-  const auto r = kztest::run(
-      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
+  const auto r = runProbeIn(dir);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string pane = paneLines(r.out);
   EXPECT_EQ(pane.find("mark9"), std::string::npos) << pane;

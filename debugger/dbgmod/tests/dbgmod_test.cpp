@@ -231,7 +231,9 @@ TEST(DbgmodInHost, CommandsMenusAndF5) {
       << r.out;
   EXPECT_NE(r.out.find("button 35417 enabled 1 checked 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("popup 0 \"&Run\"\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("item 0.0 35550 \"&Go\" enabled 1"), std::string::npos) << r.out;
+  // The items carry the host's key texts (the default keys of the module).
+  EXPECT_NE(r.out.find("item 0.0 35550 \"&Go\\tF5\" enabled 1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("item 0.3 35556 \"Step Ou&t\\tShift+F6\" enabled 1"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("item 17 35572 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("item 0 35400 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("item 1 35700 "), std::string::npos) << r.out;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <chrono>
 #include <thread>
 
 #include "kzdbg/error_sink.h"
@@ -357,6 +358,7 @@ void DebAbortProgressUi::progressOpen(const std::string& abortCaption) {
   if (!kzui::on_ui_thread()) return inner_->progressOpen(abortCaption);
   holder_.Open(abortCaption, 0);
   holder_.CheckAbort(0);
+  lastPumpNs_ = 0;
 }
 void DebAbortProgressUi::progressRange(uint32_t low, uint32_t high) {
   if (!kzui::on_ui_thread()) return inner_->progressRange(low, high);
@@ -380,6 +382,13 @@ void DebAbortProgressUi::progressClose() {
 }
 bool DebAbortProgressUi::progressAbortPressed() {
   if (!kzui::on_ui_thread()) return inner_->progressAbortPressed();
+  // A command asks once per line or item: the events are served at most
+  // every 10 ms, a press already seen answers at once.
+  if (holder_.Dialog() && holder_.Dialog()->IsAborted()) return true;
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (lastPumpNs_ && now - lastPumpNs_ < 10'000'000) return false;
+  lastPumpNs_ = now;
   return holder_.CheckAbort(holder_.Dialog() && holder_.Dialog()->bar()->isVisible() ? 1 : 0) != 0;
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "kzdbg/cmdlang.h"
 #include "kzdbg/core_cmd.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbg/deb_core.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-int g_stepMode = 0;
 int g_savedShow = 0;  // while a command file runs
 
 void applyShow(QWidget* w, int show) {
@@ -44,7 +44,7 @@ void fileEnds(int depth) {
 }
 
 int lineStarts(const char* line) {
-  if (g_stepMode) {
+  if (cmdBatchStepSwitch()) {
     char text[2200];
     std::snprintf(text, sizeof text, "%s 中断しますか？", line ? line : "");
     return CoreUi().messageBox(text, kBoxOkCancel, 0) == kAnswerOk;
@@ -65,8 +65,9 @@ int lineStarts(const char* line) {
 
 }  // namespace
 
-int CBatchExec::GetStepMode() { return g_stepMode; }
-void CBatchExec::SetStepMode(int flag) { g_stepMode = flag; }
+// The switch is the command language's, which CMD PRCSTEP sets.
+int CBatchExec::GetStepMode() { return cmdBatchStepSwitch(); }
+void CBatchExec::SetStepMode(int flag) { cmdSetBatchStepSwitch(flag); }
 
 int CBatchExec::ShowCommandForState(int minimised, int maximised) { return minimised ? 6 : maximised ? 3 : 9; }
 

@@ -126,11 +126,15 @@ void DebCmdWndUi::flush() {
   DebAbortProgressUi::flush();
   if (!kzui::on_ui_thread()) return;
   if (CCmdDoc* d = OpenCmdDoc())
-    if (d->View()) d->View()->Flush();
+    if (d->View()) d->View()->FlushAtCommandEnd();
 }
 
 bool DebCmdWndUi::consoleInput(bool binary, ConsoleEntry* entry) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return DebAbortProgressUi::consoleInput(binary, entry);
   static QtCoreUi dialogs;
-  return dialogs.consoleInput(binary, entry);
+  if (dialogs.consoleInput(binary, entry)) return true;
+  // Cancel stops the running program at once (the read answers -1).
+  if (CDebCore* core = GetDebCore())
+    if (core->IsExecuting()) core->StopExecution(1);
+  return false;
 }

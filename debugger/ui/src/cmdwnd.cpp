@@ -5,14 +5,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextCursor>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "kzdbg/core_strings.h"
@@ -21,7 +24,9 @@
 #include "kzdbg/error_sink.h"
 #include "kzdbg/host_frame.h"
 #include "kzdbgui/choosers.h"
+#include "kzdbgui/cmd_dialogs.h"
 #include "kzdbgui/cmdsend.h"
+#include "kzui/services.h"
 
 namespace {
 
@@ -30,6 +35,8 @@ constexpr uint32_t kNoticeCmdText = 11;
 // The pane is brought up to date at most this often while output flows
 // (the abort dialog pumps the events between lines).
 constexpr int kFlushDelayMs = 100;
+// The trimmed text the pane's buffer may keep in front before it moves.
+constexpr size_t kPaneSlack = 256 * 1024;
 
 int (*g_runner)(const char* line) = nullptr;
 
@@ -75,8 +82,44 @@ CmdWndKept& CmdWndKeptState() {
 
 void CCmdDoc::SetLineRunner(int (*runner)(const char* line)) { g_runner = runner; }
 
+namespace {
+// What the window keeps between openings: the settings' when a core
+// exists, else the module's own record.
+CmdWndKept keptState() {
+  CDebCore* c = GetDebCore();
+  if (!c) return CmdWndKeptState();
+  const CDebSetting& set = c->debSetting;
+  CmdWndKept k;
+  k.logName = set.CmdLogGetFileName();
+  k.logOpenMode = set.CmdLogGetOpenMode();
+  k.logContent = set.CmdLogGetContentMode();
+  k.logState = set.CmdLogGetState();
+  k.traceName = set.TraceListGetFileName();
+  set.GetCmdHistory(&k.historyLimit, &k.history);
+  return k;
+}
+
+void keepLog(const CmdWndKept& k) {
+  if (CDebCore* c = GetDebCore()) {
+    CDebSetting& set = c->debSetting;
+    set.CmdLogSetFileName(k.logName);
+    set.CmdLogSetOpenMode(k.logOpenMode);
+    set.CmdLogSetContentMode(k.logContent);
+    set.CmdLogSetState(k.logState);
+    set.TraceListSetFileName(k.traceName);
+    return;
+  }
+  CmdWndKept& own = CmdWndKeptState();
+  own.logName = k.logName;
+  own.logOpenMode = k.logOpenMode;
+  own.logContent = k.logContent;
+  own.logState = k.logState;
+  own.traceName = k.traceName;
+}
+}  // namespace
+
 CCmdDoc::CCmdDoc() {
-  CmdWndKept& k = CmdWndKeptState();
+  const CmdWndKept k = keptState();
   m_strLogName = k.logName;
   m_nLogOpenMode = k.logOpenMode;
   m_nLogContent = k.logContent;
@@ -94,25 +137,30 @@ CCmdDoc::CCmdDoc() {
 }
 
 CCmdDoc::~CCmdDoc() {
-  CmdWndKept& k = CmdWndKeptState();
+  CmdWndKept k;
   k.logName = m_strLogName;
   // The next command window continues the same file.
   k.logOpenMode = m_pLog ? 1 : m_nLogOpenMode;
   k.logContent = m_nLogContent;
   k.logState = m_nLogState;
   k.traceName = m_strTraceName;
+  keepLog(k);
   if (m_pLog) std::fclose(m_pLog);
   if (m_pTrace) std::fclose(m_pTrace);
+  if (m_pView) m_pView->DetachDoc();
 }
 
 int CCmdDoc::OnNewDocument() {
   if (!CCmnDoc::OnNewDocument()) return 0;
-  CmdWndKept& k = CmdWndKeptState();
+  // A reopened window brings the saved history in its open parameter
+  // (code with bit value 8); otherwise the settings' history.
   DebWndRequest* p = Template() ? Template()->OpenParam() : nullptr;
-  if (p && (p->nCode & 0x100) && p->pExtra) {
-    m_nHistoryLimit = int(p->nValue);
-    m_initialHistory = *static_cast<std::vector<std::string>*>(p->pExtra);
+  if (p && (p->nCode & 8) && p->pExtra) {
+    const DebCmdWndState* state = static_cast<const DebCmdWndState*>(p->pExtra);
+    m_nHistoryLimit = int(state->historyLimit);
+    m_initialHistory = state->history;
   } else {
+    const CmdWndKept k = keptState();
     m_nHistoryLimit = k.historyLimit;
     m_initialHistory = k.history;
   }
@@ -124,61 +172,89 @@ int CCmdDoc::OnNewDocument() {
 }
 
 int CCmdDoc::SaveState() {
+  const std::vector<std::string> lines(m_history.begin(), m_history.end());
+  if (CDebCore* c = GetDebCore()) {
+    c->debSetting.SaveWndInfo(kCmdWndKind, "", DebCmdWndState{uint32_t(m_nHistoryLimit), lines});
+    return 0;
+  }
   CmdWndKept& k = CmdWndKeptState();
   k.historyLimit = m_nHistoryLimit;
-  k.history.assign(m_history.begin(), m_history.end());
+  k.history = lines;
   return 0;
 }
 
 std::string CCmdDoc::TakeAppended() {
-  std::string s;
-  s.swap(m_appended);
+  std::string s(m_appended);
+  m_appended.clear();
   return s;
 }
 
-void CCmdDoc::append(const std::string& given) {
-  // The host may pass the window's output on.
-  PostMainFrameNotify(kNoticeCmdText, reinterpret_cast<intptr_t>(given.c_str()), 0);
-  const std::string text = given == "\n" ? std::string("\r\n") : given;
-  m_appended += text;
+void CCmdDoc::append(const char* given, size_t length, bool lineEnd) {
+  // A lone line feed becomes CR LF; a line gets CR LF after it.
+  const bool lone = !lineEnd && length == 1 && given[0] == '\n';
+  const size_t add = lone ? 2 : length + (lineEnd ? 2 : 0);
   bool trimmed = false;
-  if (m_pane.size() + text.size() > kCmdPaneTrigger && m_pane.size() > kCmdPaneKeep) {
+  const size_t paneLength = m_pane.size() - m_nPaneFrom;
+  if (paneLength + add > kCmdPaneTrigger && paneLength > kCmdPaneKeep) {
     // Whole lines go from the top: up to the start of the line that
-    // holds character (length - 18432).
+    // holds character (length - 18432). The text before is dropped from
+    // the buffer only now and then, not at every trim.
     size_t at = m_pane.size() - kCmdPaneKeep;
     size_t start = m_pane.rfind('\n', at == 0 ? 0 : at - 1);
     size_t cut = start == std::string::npos ? 0 : start + 1;
-    if (cut > 0) {
-      m_pane.erase(0, cut);
+    if (cut > m_nPaneFrom) {
+      m_nPaneFrom = cut;
       trimmed = true;
+      if (m_nPaneFrom >= kPaneSlack) {
+        m_pane.erase(0, m_nPaneFrom);
+        m_nPaneFrom = 0;
+      }
     }
   }
-  m_pane += text;
-  if (m_pView) m_pView->Appended(text, trimmed);
+  const size_t from = m_pane.size();
+  if (lone) {
+    m_pane.append("\r\n", 2);
+  } else {
+    m_pane.append(given, length);
+    if (lineEnd) m_pane.append("\r\n", 2);
+  }
+  const char* text = m_pane.c_str() + from;
+  // The host may pass the window's output on.
+  PostMainFrameNotify(kNoticeCmdText, reinterpret_cast<intptr_t>(text), 0);
+  // The probe's record keeps the latest 16 MB at most (whole lines). Its
+  // room is taken once: pages are touched only as text comes.
+  if (m_appended.capacity() < kCmdRecordMax) m_appended.reserve(kCmdRecordMax);
+  if (m_appended.size() + add > kCmdRecordMax) {
+    size_t cut = m_appended.find('\n', m_appended.size() / 2);
+    m_appended.erase(0, cut == std::string::npos ? m_appended.size() : cut + 1);
+  }
+  m_appended.append(text, add);
+  if (m_pView) m_pView->Appended(text, add, trimmed);
 }
 
-void CCmdDoc::logWrite(const std::string& text, bool lineFeed, int flag) {
+void CCmdDoc::logWrite(const char* text, size_t length, bool lineFeed, int flag) {
   if (!m_pLog || m_nLogState != 2 || !(m_nLogContent & flag)) return;
-  std::fwrite(text.data(), 1, text.size(), m_pLog);
+  std::fwrite(text, 1, length, m_pLog);
   if (lineFeed) std::fputc('\n', m_pLog);
   std::fflush(m_pLog);
 }
 
 int CCmdDoc::Update(DebWndRequest* r) {
   if (!r) return 0;
-  const std::string line = r->pszLine ? r->pszLine : "";
+  const char* line = r->pszLine ? r->pszLine : "";
+  const size_t length = std::strlen(line);
   switch (r->nCode) {
     case 16:
-      if (echoFlag()) append(line + "\r\n");
-      logWrite(line, true, 1);
+      if (echoFlag()) append(line, length, true);
+      logWrite(line, length, true, 1);
       return 1;
     case 17:
-      append(line);
-      logWrite(line, false, 2);
+      append(line, length, false);
+      logWrite(line, length, false, 2);
       return 1;
     case 18:
-      append(line + "\r\n");
-      logWrite(line, true, 2);
+      append(line, length, true);
+      logWrite(line, length, true, 2);
       return 1;
     case 19:
       m_history.clear();
@@ -186,7 +262,7 @@ int CCmdDoc::Update(DebWndRequest* r) {
       return 1;
     case 31:
       if (m_pTrace) {
-        std::fwrite(line.data(), 1, line.size(), m_pTrace);
+        std::fwrite(line, 1, length, m_pTrace);
         std::fputc('\n', m_pTrace);
         std::fflush(m_pTrace);
       }
@@ -282,6 +358,7 @@ int CCmdDoc::Execute(DebWndRequest* r) {
       CloseLog();
       return 1;
     case 15:
+      RunOutputSettings();
       return 1;
     case 16:
       if (m_pView) m_pView->Paste();
@@ -297,6 +374,17 @@ int CCmdDoc::Execute(DebWndRequest* r) {
     default:
       return 0;
   }
+}
+
+int CCmdDoc::RunOutputSettings() {
+  CLogOutputDlg dlg(m_strLogName, m_pView);
+  dlg.m_nState = m_nLogState == 2 ? 0 : 1;
+  dlg.m_nOutput = m_nLogContent == 3 ? 0 : 1;
+  if (dlg.do_modal() != kzui::kIdOk) return 0;
+  // Without an open log the state stays closed.
+  if (m_pLog) m_nLogState = dlg.m_nState == 0 ? 2 : 3;
+  m_nLogContent = dlg.m_nOutput == 0 ? 3 : 1;
+  return 1;
 }
 
 int CCmdDoc::Query(DebWndRequest* r) {
@@ -394,14 +482,14 @@ void CCmdView::ApplyFont(const QFont& font) {
   layoutControls();
 }
 
-void CCmdView::Appended(const std::string& text, bool trimmed) {
+void CCmdView::Appended(const char* text, size_t length, bool trimmed) {
   // The edit control is brought up to date at most every tenth of a second
   // and whenever the core writes the window out: a long output is not redrawn per line.
   if (trimmed) {
     m_bResetPending = true;
     m_strPendingShow.clear();
   } else if (!m_bResetPending) {
-    m_strPendingShow += text;
+    m_strPendingShow.append(text, length);
   }
   if (!m_bFlushQueued) {
     m_bFlushQueued = true;
@@ -409,8 +497,22 @@ void CCmdView::Appended(const std::string& text, bool trimmed) {
   }
 }
 
+namespace {
+int64_t cmdNowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+void CCmdView::FlushAtCommandEnd() {
+  if (m_bFlushQueued && cmdNowNs() - m_nLastShowNs < int64_t(kFlushDelayMs) * 1'000'000) return;
+  Flush();
+}
+
 void CCmdView::Flush() {
   m_bFlushQueued = false;
+  if (!m_pDoc) return;
+  m_nLastShowNs = cmdNowNs();
   if (m_bResetPending) {
     m_pPane->setPlainText(shown(m_pDoc->Pane()));
   } else if (!m_strPendingShow.empty()) {
@@ -427,6 +529,7 @@ void CCmdView::Flush() {
 }
 
 void CCmdView::OnExecute() {
+  if (!m_pDoc) return;
   m_strExecuting = fromLocal(m_pInput->currentText());
   m_pButton->setEnabled(false);
   m_pDoc->ExecuteLine(m_strExecuting);
@@ -439,6 +542,7 @@ void CCmdView::OnExecute() {
 }
 
 void CCmdView::HistoryChanged() {
+  if (!m_pDoc) return;
   m_pInput->blockSignals(true);
   QString now = m_pInput->currentText();
   m_pInput->clear();
@@ -478,7 +582,45 @@ void CCmdView::layoutControls() {
 
 // ---- Frame, classes ----
 
+QSize CCmdView::FormSize() const {
+  const int m = 5;
+  const int rowH = std::max(m_pInput->sizeHint().height(), m_pButton->sizeHint().height());
+  const int lh = QFontMetrics(m_pPane->font()).height();
+  return QSize(3 * m + m_pButton->sizeHint().width() + 20 * QFontMetrics(m_pPane->font()).averageCharWidth(),
+               3 * m + rowH + 3 * lh);
+}
+
 CCmdFrm::CCmdFrm() { SetKind(kCmdWndKind); }
+
+bool CCmdFrm::Create(QMdiArea* area, QWidget* view, const QString& title) {
+  if (!CCmnFrame::Create(area, view, title)) return false;
+  // Three frame widths across, three frame heights and the caption down.
+  if (auto* form = dynamic_cast<CCmdView*>(view)) {
+    const QSize client = form->FormSize();
+    const int fw = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    if (!client.isEmpty()) setMinimumSize(client.width() + 3 * fw, client.height() + 3 * fw + caption);
+  }
+  return true;
+}
+
+uint32_t CCmdFrm::OnContextHelp() {
+  CDebWndTemplateQt* t = DebWndTemplateOf(kCmdWndKind);
+  if (!t) return 0;
+  DebWndRequest q;
+  q.nCode = 17;
+  t->Query(&q);
+  if (q.nValue == 0 || q.nValue == uint32_t(-1)) return 0;
+  kzui::show_help(q.nValue);
+  return q.nValue;
+}
+
+bool CCmdFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+      static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && OnContextHelp() != 0)
+    return true;
+  return CCmnFrame::eventFilter(watched, event);
+}
 
 DebWndClasses CmdWndClasses() {
   DebWndClasses c;

@@ -22,6 +22,11 @@ void showCallResult(uintptr_t) {
   });
 }
 }  // namespace
+#include "kzdbgui/cmd_dialogs.h"
+#include "kzdbgui/cmd_sheet.h"
+#include "kzdbgui/port_sheet.h"
+#include "kzdbgui/vector_dlg.h"
+#include "kzui/frame.h"
 
 bool DebFrameworkDialogs::Handles(DebDialog which) {
   switch (which) {
@@ -33,7 +38,8 @@ bool DebFrameworkDialogs::Handles(DebDialog which) {
     case DebDialog::MemoryCompare: case DebDialog::MemoryEdit: case DebDialog::RegisterSelect:
     case DebDialog::RegisterEdit: case DebDialog::BookmarkSheet: case DebDialog::BookmarkAdd:
     case DebDialog::Watch: case DebDialog::EditVariable:
-    case DebDialog::CallStack: case DebDialog::FunctionCall:
+    case DebDialog::CallStack: case DebDialog::FunctionCall: case DebDialog::Interrupt:
+    case DebDialog::CommandSheet: case DebDialog::Vector: case DebDialog::PortSheet:
       return true;
     default:
       return false;
@@ -125,6 +131,31 @@ int DebFrameworkDialogs::Show(DebDialog which, DebDialogData& d) {
       if (dlg.DoModal() != 1) return 0;
       if (dlg.m_showResult) ufSetCompletionHook(&showCallResult);
       return 1;
+    }
+    case DebDialog::Interrupt: {
+      // Changes take effect at once; closing keeps them.
+      CSetupIntDlg dlg(kzui::main_frame());
+      dlg.do_modal();
+      return 1;
+    }
+    case DebDialog::CommandSheet: {
+      // Page 0 aliases, 1 variables, 2 macros; the tables change at once.
+      CViewCmdSheet sheet(kzui::main_frame());
+      sheet.set_active_page(d.page >= 0 && d.page < sheet.page_count() ? d.page : 0);
+      sheet.do_modal();
+      return 1;
+    }
+    case DebDialog::PortSheet: {
+      // Page 0 the first, 1 the input, 2 the output ports; the port table
+      // changes at once.
+      CSetupPortSheet sheet(nullptr, kzui::main_frame(), d.page == 2 ? 1 : 0);
+      sheet.do_modal();
+      return 1;
+    }
+    case DebDialog::Vector: {
+      // Copies and edits take effect at once; the jump closes it.
+      CVectorDlg dlg(kzui::main_frame());
+      return dlg.do_modal() == kzui::kIdOk ? 1 : 0;
     }
     case DebDialog::FindText:
       if (!d.text.empty()) FindReplaceMgr().SetFindText(d.text);

@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -133,6 +135,85 @@ TEST_F(CmdWndTest, TypedLinesHistoryAndEcho) {
   CCmdDoc* again = open();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->History().size(), 3u);
+}
+
+// The history goes into the settings' layout, which the setup file keeps
+// for the next run; a reopened window gets it in its open parameter.
+TEST_F(CmdWndTest, HistoryKeptAcrossRuns) {
+  CCmdDoc* d = open();
+  type(d, "A");
+  type(d, "B");
+  exec(d, 9, 7);
+  d->SaveState();
+  char tmpl[] = "/tmp/cmdwnd_histXXXXXX";
+  const std::string path = std::string(mkdtemp(tmpl)) + "/w.sup";
+  ASSERT_EQ(core->debSetting.SaveWindowSectionTo(path.c_str()), 0);
+  EXPECT_NE(slurp(path).find("Command Max History=H'00000007"), std::string::npos) << slurp(path);
+  DebWndTemplateOf(kCmdWndKind)->Close(nullptr);
+  QApplication::processEvents();
+  core->debSetting.SetCmdHistory(50, {});
+  CDebSetting& set = core->debSetting;
+  set.SetDirectMode(1);
+  set.SetSetupFilePath(path);
+  set.SetSection("Window");
+  set.LoadWindowLayout();
+  CCmdDoc* again = open();
+  EXPECT_EQ(again->HistoryLimit(), 7);
+  EXPECT_EQ(std::vector<std::string>(again->History().begin(), again->History().end()),
+            (std::vector<std::string>{"B", "A"}));
+  DebWndTemplateOf(kCmdWndKind)->Close(nullptr);
+  QApplication::processEvents();
+  DebCmdWndState state{2, {"X", "Y", "Z"}};
+  DebWndRequest param;
+  param.nCode = 9;
+  param.nParam = 2;
+  param.pExtra = &state;
+  DebWndTemplateOf(kCmdWndKind)->Open(0, nullptr, &param);
+  CCmdDoc* reopened = OpenCmdDoc();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->HistoryLimit(), 2);
+  EXPECT_EQ(std::vector<std::string>(reopened->History().begin(), reopened->History().end()),
+            (std::vector<std::string>{"X", "Y"}));
+  // The log settings live in the debugger settings for the session.
+  exec(reopened, 11, 1);
+  DebWndTemplateOf(kCmdWndKind)->Close(nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(core->debSetting.CmdLogGetContentMode(), 1);
+}
+
+// F1 asks query 17 for the command in the input line; the frame keeps the
+// form's size at least.
+TEST_F(CmdWndTest, ContextHelpAndMinimumSize) {
+  CCmdDoc* d = open();
+  CCmdFrm* frm = nullptr;
+  for (QWidget* w = d->View(); w && !frm; w = w->parentWidget()) frm = dynamic_cast<CCmdFrm*>(w);
+  ASSERT_NE(frm, nullptr);
+  d->View()->Input()->setEditText("SHOW REGISTER");
+  const uint32_t context = frm->OnContextHelp();
+  EXPECT_GT(context, 0x100000u);
+  EXPECT_NE(context, uint32_t(-1));
+  d->View()->Input()->setEditText("   ");
+  EXPECT_EQ(frm->OnContextHelp(), 0u);
+  const QSize least = frm->minimumSize();
+  EXPECT_GT(least.width(), d->View()->FormSize().width());
+  EXPECT_GT(least.height(), d->View()->FormSize().height());
+  frm->resize(10, 10);
+  EXPECT_GE(frm->width(), least.width());
+  EXPECT_GE(frm->height(), least.height());
+}
+
+// A flush still queued when the document goes finds no document (it used
+// to read the freed pane at the session's end).
+TEST_F(CmdWndTest, QueuedFlushAfterTheDocumentWent) {
+  auto doc = std::make_unique<CCmdDoc>();
+  CCmdView view(doc.get());
+  doc->SetView(&view);
+  const char text[] = "pending\r\n";
+  view.Appended(text, sizeof text - 1, true);
+  doc.reset();
+  EXPECT_EQ(view.Doc(), nullptr);
+  QTest::qWait(250);
+  view.Flush();
 }
 
 TEST_F(CmdWndTest, PaneLimitKeepsWholeLines) {

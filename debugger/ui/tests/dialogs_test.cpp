@@ -55,12 +55,7 @@ class DialogsTest : public ::testing::Test {
     core.reset();
     dbgClearErrors();
   }
-  std::vector<std::string> boxes() {
-    std::vector<std::string> out;
-    for (const std::string& l : ui.log)
-      if (l.rfind("box ", 0) == 0) out.push_back(l.substr(l.find(": ") + 2));
-    return out;
-  }
+  std::vector<std::string> boxes() const { return ui.boxes(); }
   int notices(uint32_t code) {
     int n = 0;
     for (const HostMessage& m : host.seen())

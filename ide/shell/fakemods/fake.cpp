@@ -130,6 +130,9 @@ std::string unquote(const std::string& v) {
   return out;
 }
 
+// The frame entry table the host handed over (YciCmnSetMainEntry).
+const kzshell::FrameEntryTable* g_frame_table = nullptr;
+
 template <class T>
 void append(std::string& line, T v) {
   line += ' ';
@@ -138,6 +141,7 @@ void append(std::string& line, T v) {
   } else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
     line += quote(v);
   } else if constexpr (std::is_same_v<T, const kzshell::FrameEntryTable*>) {
+    if (v) g_frame_table = v;
     int32_t a = -1, b = -1;
     if (v && v->YciFrmGetVersion) v->YciFrmGetVersion(&a, &b);
     line += std::to_string(a) + "." + std::to_string(b);
@@ -307,6 +311,13 @@ KZ_MAN_NAMES(FAKE_DEF)
 KZ_DEB_NAMES(FAKE_DEF)
 KZ_FANOUT_NAMES(FAKE_DEF)
 KZ_CMNMAN_EXTRA_NAMES(FAKE_DEF)
+
+// The frame's key texts, passed on as the common module does (not logged:
+// every menu update asks).
+FAKE_API int32_t YciFrmGetDefineKeyString(uint32_t id, char* buffer) {
+  return g_frame_table && g_frame_table->YciFrmGetDefineKeyString ? g_frame_table->YciFrmGetDefineKeyString(id, buffer)
+                                                                  : 0;
+}
 
 // The error scan: a line starting NAME(DIGITS) gives file and line (flags
 // 3), a [KEY] in it the help keyword (flag 4).

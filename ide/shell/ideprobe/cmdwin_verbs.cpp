@@ -8,6 +8,7 @@
 //   debug echo on|off   the settings' echo flag: "echo 1|0"
 //   terminal            the terminal view's rows up to the write row, as "| ROW"
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,18 +39,22 @@ std::string fetch(F f, int32_t* answer = nullptr) {
   return text;
 }
 
-// The lines of a text (CR LF or LF ends), each as "| LINE".
-void putLines(Probe& p, const std::string& text, size_t max = std::string::npos) {
+// The lines of a text (CR LF or LF ends), each as "| LINE", flushed once
+// at the end (a long output is not written line by line).
+void putLines(Probe&, const std::string& text, size_t max = std::string::npos) {
   size_t from = 0, count = 0;
   while (from < text.size() && count < max) {
     size_t lf = text.find('\n', from);
-    std::string line = text.substr(from, lf == std::string::npos ? std::string::npos : lf - from);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    p.out("| " + line);
+    size_t end = lf == std::string::npos ? text.size() : lf;
+    if (end > from && text[end - 1] == '\r') --end;
+    std::fputs("| ", stdout);
+    std::fwrite(text.data() + from, 1, end - from, stdout);
+    std::fputc('\n', stdout);
     ++count;
     if (lf == std::string::npos) break;
     from = lf + 1;
   }
+  std::fflush(stdout);
 }
 
 bool verb_cmdwin(Probe& p, const std::vector<std::string>& w, std::string& error) {

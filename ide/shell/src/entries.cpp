@@ -98,7 +98,17 @@ int32_t frm_get_vwb_class_name(char* buffer, int32_t size) {
 }
 
 // The key table comes with the customisation of keys: no key is assigned.
-int32_t frm_get_define_key_string(uint32_t, char*) { return 0; }
+// The first key assigned to the command, appended to the buffer's text (a
+// key text is short; the callers' buffers hold far more).
+int32_t frm_get_define_key_string(uint32_t id, char* buffer) {
+  if (!buffer || !ShellApp::current()) return 0;
+  const std::vector<KeyStroke> keys = app().keys().keys_of(static_cast<int32_t>(id));
+  if (keys.empty()) return 0;
+  const std::string text = key_text(keys.front());
+  if (text.empty()) return 0;
+  std::strcat(buffer, text.c_str());
+  return 1;
+}
 void frm_exec_entry(const char*) {}
 void frm_enable_monitoring(int32_t on) {
   if (ShellFrame* f = app().frame()) f->shell_commands().enable_monitor(on != 0);

@@ -696,6 +696,11 @@ void cmdResetW(void);
 int cmdRunMacroCall(const char* line);
 void cmdInitLists(void);
 
+/* The single-step switch of command files (CMD PRCSTEP): each line asks
+ * before it runs. */
+int cmdBatchStepSwitch(void);
+void cmdSetBatchStepSwitch(int on);
+
 /* ---- Control blocks ---- */
 
 enum {
@@ -801,6 +806,9 @@ struct CmdCore {
   virtual int resetMCU(int /*flag*/) { return 0; }
   virtual int systemLineCount() { return 1; }
   virtual void systemLine(int, char* out, size_t size) { if (size) out[0] = 0; }
+  /* The command echo switch of the debug settings (CMD ECHO). */
+  virtual int echoSwitch() { return echo_; }
+  virtual void setEchoSwitch(int on) { echo_ = on ? 1 : 0; }
   /* Step mode: 1 line, 2 instruction, 3 automatic. */
   virtual int stepMode() { return stepMode_; }
   virtual void setStepMode(int mode) { stepMode_ = mode; }
@@ -850,6 +858,7 @@ struct CmdCore {
 
  private:
   int stepMode_ = 1;
+  int echo_ = 0;
   int out_[3] = {1, 0, 0};
 };
 

@@ -328,12 +328,12 @@ int32_t GetCustomizeFuncEditItem(int32_t, int32_t*, char*, char*, int32_t*) { re
 int32_t GetCustomizeFuncWindowItem(int32_t, int32_t*, char*, char*, int32_t*) { return 0; }
 int32_t GetCustomizeFuncHelpItem(int32_t, int32_t*, char*, char*, int32_t*) { return 0; }
 
-int32_t GetCustomizeDefaultKey(int32_t, int32_t* key, int32_t* shift, int32_t* ctrl, int32_t* alt,
+int32_t GetCustomizeDefaultKey(int32_t, uint16_t* key, int32_t* shift, int32_t* ctrl, int32_t* alt,
                                int32_t* command) {
   ExportGuard guard;
   for (int i = 0; i < kDbgDefaultKeys; ++i) {
     const DbgDefaultKey& k = kDbgDefaultKeyTable[i];
-    if (key) key[i] = k.key;
+    if (key) key[i] = uint16_t(k.key);  // the host's key codes are 16-bit
     if (shift) shift[i] = k.shift;
     if (ctrl) ctrl[i] = k.ctrl;
     if (alt) alt[i] = k.alt;

@@ -300,14 +300,15 @@ int CoreCommandOps::DoMemoryCopy(const DebCmdRequest*) {
 int CoreCommandOps::DoCommandSheet(const DebCmdRequest*) {
   return dialog(DebDialog::CommandSheet, 0, 0, kStrCommandCaption);
 }
+// The sheet's pages: 0 aliases (also its first), 1 variables, 2 macros.
 int CoreCommandOps::DoAliasSettings(const DebCmdRequest*) {
-  return dialog(DebDialog::CommandSheet, 0, 1, kStrCommandCaption);
+  return dialog(DebDialog::CommandSheet, 0, 0, kStrCommandCaption);
 }
 int CoreCommandOps::DoDebugVariables(const DebCmdRequest*) {
-  return dialog(DebDialog::CommandSheet, 0, 2, kStrCommandCaption);
+  return dialog(DebDialog::CommandSheet, 0, 1, kStrCommandCaption);
 }
 int CoreCommandOps::DoMacroSettings(const DebCmdRequest*) {
-  return dialog(DebDialog::CommandSheet, 0, 3, kStrCommandCaption);
+  return dialog(DebDialog::CommandSheet, 0, 2, kStrCommandCaption);
 }
 
 // The load-module page (id 0) becomes the workspace bar's active page.

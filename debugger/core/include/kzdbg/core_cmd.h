@@ -38,6 +38,8 @@ class CoreCmdCore : public CmdCore {
   int progressStep(uint32_t n) override;
   void progressSetRange(uint32_t n) override;
   void progressEnd() override;
+  int echoSwitch() override;
+  void setEchoSwitch(int on) override;
   int systemLineCount() override;
   void systemLine(int n, char* out, size_t size) override;
   int stepInto(int mode, uint32_t count) override;

@@ -151,6 +151,13 @@ class RecordingCoreUi : public DebCoreUi {
     log.push_back("pane " + std::to_string(index) + ": " + text);
   }
   void debugBars(bool enabled) override { log.push_back(enabled ? "bars on" : "bars off"); }
+  // The texts of the boxes logged, in order.
+  std::vector<std::string> boxes() const {
+    std::vector<std::string> out;
+    for (const std::string& l : log)
+      if (l.rfind("box ", 0) == 0) out.push_back(l.substr(l.find(": ") + 2));
+    return out;
+  }
 
   // Lines written to the command window (requests 18 and 17), in order.
   std::vector<std::string> lines;

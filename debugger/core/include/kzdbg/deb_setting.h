@@ -157,6 +157,8 @@ class CDebSetting : public CSetupBase {
   int SaveWindowSectionTo(const char* path);
 
   WndLayoutData layout;
+  std::string cmdLogName_, traceListName_;
+  int cmdLogOpenMode_ = 0, cmdLogContent_ = 3, cmdLogState_ = 1;
 
   // ---- Accessors ----
   int32_t GetDebugType() const { return debugType; }
@@ -310,6 +312,27 @@ class CDebSetting : public CSetupBase {
   DebColor memMarkColors[7];
   int srcDefaultPlacement = 1;
   int commandEcho = 0;
+  // The command window's log and the trace list file for the IDE session
+  // (the window takes them when made and gives them back when it goes),
+  // and its saved history (the layout's, kept in the setup file).
+  const std::string& CmdLogGetFileName() const { return cmdLogName_; }
+  void CmdLogSetFileName(const std::string& name) { cmdLogName_ = name; }
+  int CmdLogGetOpenMode() const { return cmdLogOpenMode_; }
+  void CmdLogSetOpenMode(int mode) { cmdLogOpenMode_ = mode; }
+  int CmdLogGetContentMode() const { return cmdLogContent_; }
+  void CmdLogSetContentMode(int mode) { cmdLogContent_ = mode; }
+  int CmdLogGetState() const { return cmdLogState_; }
+  void CmdLogSetState(int state) { cmdLogState_ = state; }
+  const std::string& TraceListGetFileName() const { return traceListName_; }
+  void TraceListSetFileName(const std::string& name) { traceListName_ = name; }
+  void GetCmdHistory(int* limit, std::vector<std::string>* lines) const {
+    if (limit) *limit = int(layout.cmdHistoryLimit);
+    if (lines) *lines = layout.cmdHistory;
+  }
+  void SetCmdHistory(int limit, const std::vector<std::string>& lines) {
+    layout.cmdHistoryLimit = uint32_t(limit);
+    layout.cmdHistory = lines;
+  }
   int pathFlag = 1;
   std::string currentDir, srcSearchPath;
   int radixFlag = 1;

@@ -50,10 +50,12 @@ class QueuedHostFrame : public HostFrame {
   intptr_t send(const HostMessage& m) override;
   // The next posted message, waiting at most timeoutMs; false on time-out.
   bool wait(HostMessage* out, uint32_t timeoutMs);
-  // Posted messages not yet taken, and every message seen (posted and
-  // sent) in order.
+  // Posted messages not yet taken, and the messages seen (posted and
+  // sent) in order: at least the latest kSeenKept / 2.
   std::vector<HostMessage> pending();
   std::vector<HostMessage> seen();
+
+ static constexpr size_t kSeenKept = 65536;
 
  private:
   std::mutex mutex_;

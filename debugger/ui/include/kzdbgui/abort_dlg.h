@@ -142,6 +142,7 @@ class DebAbortProgressUi : public DebCoreUi {
  private:
   DebCoreUi* inner_;
   CProgressHolder holder_;
+  int64_t lastPumpNs_ = 0;  // when the abort check last served the events
 };
 
 // The IDE's main window for the debugger's messages: posted ones arrive on

@@ -27,9 +27,13 @@ inline constexpr uint32_t kCmdWndMenuId = 2362;
 inline constexpr int kCmdPaneId = 3091, kCmdInputId = 3092, kCmdButtonId = 3093;
 inline constexpr size_t kCmdPaneTrigger = 23040, kCmdPaneKeep = 18432;
 inline constexpr size_t kCmdLineMax = 2048;
+// The most the probe's record of appended text keeps.
+inline constexpr size_t kCmdRecordMax = size_t(16) << 20;
 
 // What the window keeps of the log and trace list for the IDE session
-// (taken at construction, given back at destruction), and the history.
+// (taken at construction, given back at destruction), and the history:
+// the debugger settings hold them while a core exists, this record
+// without one.
 struct CmdWndKept {
   std::string logName;
   int logOpenMode = 0;
@@ -56,8 +60,10 @@ class CCmdDoc : public CCmnDoc {
   int ExecuteLine(const std::string& typed);
   // The output pane's text (CR LF line ends) and the text appended since
   // the last TakeAppended (the probe's record, trimming aside).
-  const std::string& Pane() const { return m_pane; }
+  std::string Pane() const { return m_pane.substr(m_nPaneFrom); }
   std::string TakeAppended();
+  const std::string& AppendedText() const { return m_appended; }
+  void ClearAppended() { m_appended.clear(); }
   size_t AppendedSize() const { return m_appended.size(); }
   const std::deque<std::string>& History() const { return m_history; }
   int HistoryLimit() const { return m_nHistoryLimit; }
@@ -65,6 +71,8 @@ class CCmdDoc : public CCmnDoc {
   const std::string& LogName() const { return m_strLogName; }
   int OpenLog();
   void CloseLog();
+  // The output settings dialog (2148) for the log: 1 after OK.
+  int RunOutputSettings();
   int OpenTraceList();
   void CloseTraceList();
   // The view that shows the document (null: none).
@@ -79,9 +87,10 @@ class CCmdDoc : public CCmnDoc {
   std::vector<std::string> m_initialHistory;
 
  private:
-  void append(const std::string& text);
-  void logWrite(const std::string& text, bool lineFeed, int flag);
+  void append(const char* text, size_t length, bool lineEnd);
+  void logWrite(const char* text, size_t length, bool lineFeed, int flag);
   std::string m_pane, m_appended;
+  size_t m_nPaneFrom = 0;  // where the pane's text starts in m_pane
   std::deque<std::string> m_history;
   int m_nHistoryLimit = 50;
   int m_nLogState = 1;
@@ -98,19 +107,28 @@ class CCmdView : public QWidget {
   CCmdView(CCmdDoc* doc, QWidget* parent = nullptr);
   ~CCmdView() override;
   CCmdDoc* Doc() const { return m_pDoc; }
+  // The document is going: a flush still queued finds none.
+  void DetachDoc() { m_pDoc = nullptr; }
   QPlainTextEdit* Pane() const { return m_pPane; }
   QComboBox* Input() const { return m_pInput; }
   QPushButton* Button() const { return m_pButton; }
   // The pane's text after the document appended (trimmed: shown again).
-  void Appended(const std::string& text, bool trimmed);
+  void Appended(const char* text, size_t length, bool trimmed);
   // Shows what was appended since the last time.
   void Flush();
+  // At the end of a command: shows at once unless the pane was brought up
+  // to date less than a tenth of a second ago (a command file ends a
+  // command per line), when the pending update shows it shortly.
+  void FlushAtCommandEnd();
   void OnExecute();
   std::string PaneSelection() const;
   std::string InputSelection() const;
   void HistoryChanged();
   void Paste();
   void ApplyFont(const QFont& font);
+  // The form's rectangle at creation: the controls at their smallest (the
+  // frame cannot be made smaller than it).
+  QSize FormSize() const;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -125,11 +143,19 @@ class CCmdView : public QWidget {
   std::string m_strPendingShow;
   bool m_bResetPending = false;
   bool m_bFlushQueued = false;
+  int64_t m_nLastShowNs = 0;
 };
 
 class CCmdFrm : public CCmnFrame {
  public:
   CCmdFrm();
+  bool Create(QMdiArea* area, QWidget* view, const QString& title) override;
+  // F1: the help context of the command in the input line (query 17), the
+  // debugger's help opened at it; 0 when the frame's own help runs instead.
+  uint32_t OnContextHelp();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The command window's classes on its template.

@@ -148,7 +148,7 @@ int32_t GetCustomizeFuncSetupItem(int32_t n, int32_t* id, char* name, char* prom
 int32_t GetCustomizeFuncWindowItem(int32_t n, int32_t* id, char* name, char* prompt, int32_t* state);
 int32_t GetCustomizeFuncHelpItem(int32_t n, int32_t* id, char* name, char* prompt, int32_t* state);
 int32_t GetCustomizeFuncAddinItem(int32_t n, int32_t* id, char* name, char* prompt, int32_t* state);
-int32_t GetCustomizeDefaultKey(int32_t unused, int32_t* key, int32_t* shift, int32_t* ctrl, int32_t* alt,
+int32_t GetCustomizeDefaultKey(int32_t unused, uint16_t* key, int32_t* shift, int32_t* ctrl, int32_t* alt,
                                int32_t* command);
 void AddMenuItem(int32_t kind, void* listBox);
 int32_t OnCmdMsg(uint32_t id, int32_t code, void* extra, void* handlerInfo);
