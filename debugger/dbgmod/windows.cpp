@@ -15,6 +15,8 @@
 #include "kzdbgui/cmdsend.h"
 #include "kzdbgui/deb_dialogs.h"
 #include "kzdbgui/find_mgr.h"
+#include "kzdbgui/position_dlgs.h"
+#include "kzdbgmod/command_state.h"
 #include "kzdbgmod/commands.h"
 #include "kzdbgui/window_probe.h"
 #include "kzdbgui/wnd_template.h"
@@ -42,6 +44,7 @@ void installToolDialogs() {
   };
   h.targetClosing = [] {
     if (widgets()) FindReplaceMgr().FindMgrCloseDialogs();
+    if (CLineAsmDlg* d = widgets() ? CLineAsmDlg::Instance(false) : nullptr) d->Close();
   };
   h.sessionEnded = [] {
     if (widgets()) FindReplaceMgr().FindMgrDeleteDialogs();
@@ -53,7 +56,10 @@ void installToolDialogs() {
 // framework's; the others stay with the instance in force.
 DebDialogs* frameworkDialogs() {
   static DebFrameworkDialogs dialogs(&DebDialogs::Instance());
-  return &dialogs;
+  // The jump dialog, the line assembler and the property sheet before them.
+  static DebPositionDialogs position(&dialogs);
+  SetJumpCommandState(&IsCommandEnabled);
+  return &position;
 }
 
 // The find dialog's buttons run the edit commands with its text, case and

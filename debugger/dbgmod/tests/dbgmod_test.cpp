@@ -594,4 +594,90 @@ TEST(DbgmodInHost, SourceWindowsMultiMode) {
   EXPECT_NE(none.find("\"loop.asm\""), std::string::npos) << r.out;
 }
 
+// The jump dialog, the edit-property sheet and the line assembler, run by
+// their menu commands on simlink (in Japanese); under Xvfb each dialog is
+// saved as a screenshot.
+TEST(DbgmodInHost, JumpPropertyAndLineAssembleDialogs) {
+  const fs::path dir = prepareHost("host-dlg");
+  std::ofstream(dir / "loop.asm") << kLoop;
+  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, dir);
+  ASSERT_EQ(a.status, 0) << a.out << a.err;
+  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "loop.abs", "-sc", "P=0x2000", "loop.obj"},
+                       dir);
+  ASSERT_EQ(l.status, 0) << l.out << l.err;
+  fs::create_directories(dir / "moved");
+  std::ofstream(dir / "moved" / "loop.asm") << kLoop;
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD loop.abs\nSET REGISTER PC = main\nSET BREAK done\n";
+  const std::string shots = dir.string() + "/";
+  const std::string script =
+      "debug sup " + (dir / "sim.sup").string() + "\n"
+      "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+      "key F5\ndebug wait\nview 0x2000 focus\n"
+      // From the source window: the line kind; each kind keeps its value.
+      "dialog items 2567; text 2569; state 2565; type 2569 120; type 2567 ｱﾄﾞﾚｽ; text 2569; state 2565; "
+      "type 2567 行番号; text 2569; shot " + shots + "jump.png; ok; type 2569 3; ok\n"
+      "modal\ndbgop DoDlgJumpSource\nsrcwin state\n"
+      // From the disassembly: the address kind and window.
+      "view 0x1002 goto 2000\nview 0x1002 focus\n"
+      "dialog text 2569; items 2565; type 2569 2004; ok\nmodal\ndbgop DoEditJump\nview 0x1002 size 44 2\n"
+      "view 0x1002 dump\n"
+      // The source page: a missing file answers 286; a directory with the
+      // file reopens it at the caret line.
+      "view 0x2000 focus\n"
+      "dialog items 2706; text 2701; text 2708; shot " + shots + "property.png; type 2703 " + shots +
+      "nowhere/; ok; type 2703 " + shots + "moved; ok\nmodal\ndbgop DoEditProperty\nsrcwin state\n"
+      // The line assembler: an unchanged line steps on, a typed address
+      // only shows, a bad mnemonic keeps the address, a new one is written.
+      "dbgop DoLineAssembleDialog\n"
+      "modeless 2120 text 2651; text 2653; text 2654; shot " + shots + "lineasm.png; click 2655; text 2651; text 2653\n"
+      "modeless 2120 type 2651 2000; click 2655; text 2651; text 2653\n"
+      "modeless 2120 type 2653 FOO R1; click 2655; text 2651; text 2653\n"
+      "modeless 2120 type 2651 2002; focus 2653; text 2653; type 2653 NOP; click 2655; text 2651; "
+      "type 2651 2002; focus 2653; text 2653; text 2654; close\n"
+      "debug end\n";
+  std::ofstream(dir / "dlg.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM", "LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"};
+  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
+                                   (dir / "dlg.probe").string()};
+  if (fs::exists("/usr/bin/xvfb-run"))
+    argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
+  else o.env.push_back("QT_QPA_PLATFORM=offscreen");
+  const auto r = kztest::run(argv, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const auto has = [&](const std::string& text) { return r.out.find(text) != std::string::npos; };
+  EXPECT_TRUE(has("dialog 2021 \"ｼﾞｬﾝﾌﾟ\"\nitem \"行番号\" selected\nitem \"ｱﾄﾞﾚｽ\"\n")) << r.out;
+  EXPECT_TRUE(has("text 2569 \"4\"\nstate 2565 greyed\ntext 2569 \"00002002\"\nstate 2565 enabled\n"
+                  "text 2569 \"120\"\n")) << r.out;
+  // Line 120 is shown by no window: error 19, the dialog stays; line 3 moves the caret.
+  // (The errors go to the error output.)
+  EXPECT_NE(r.err.find("行番号が見つかりません"), std::string::npos) << r.err;
+  EXPECT_TRUE(has("text 2569 \"120\"\nstill open\n")) << r.out;
+  EXPECT_TRUE(has("> srcwin state\nsource \"loop.asm\" lines 7 width 33 mode 2 top 1.0 caret 3.0\n")) << r.out;
+  EXPECT_TRUE(has("text 2569 \"00002000\"\nitem \"ｿｰｽ\"\nitem \"逆ｱｾﾝﾌﾞﾙ\" selected\n")) << r.out;
+  EXPECT_TRUE(has("dbgop DoEditJump 0 ")) << r.out;
+  // The caret on 2004 (its third row).
+  EXPECT_TRUE(has("> view 0x1002 dump\n| Width:44,Column:2\n| Caret(0:2)\n| \n|   :00002000: ")) << r.out;
+  // The source page.
+  EXPECT_TRUE(has("sheet \"ｿｰｽﾌｧｲﾙ\"\npage 2124 \"一般\"\ndialog 2124 \"ｿｰｽﾌｧｲﾙ\"\nitem \"D'4\"\n"
+                  "item \"D'8\" selected\ntext 2701 \"loop.asm\"\ntext 2708 \"100 ﾊﾞｲﾄ\"\n")) << r.out;
+  EXPECT_NE(r.err.find("現在の位置を表示するソースウィンドウがオープンできません"), std::string::npos) << r.err;
+  EXPECT_TRUE(has("ﾊﾞｲﾄ\"\nstill open\n")) << r.out;
+  EXPECT_TRUE(has("source \"" + shots + "moved/loop.asm\" lines 7 width 33 mode 2 top 1.0 caret 3.0\n")) << r.out;
+  // The line assembler.
+  EXPECT_TRUE(has("text 2651 \"H'00002000\"\ntext 2653 \"NOP\"\ntext 2654 \"ｺｰﾄﾞﾃﾞｰﾀ:9FA0\"\n"
+                  "text 2651 \"H'00002002\"\ntext 2653 \"BRA      loop\\\\done\"\n")) << r.out;
+  EXPECT_TRUE(has("type 2651 2000; click 2655; text 2651; text 2653\ntext 2651 \"H'00002000\"\ntext 2653 \"NOP\"\n"))
+      << r.out;
+  const size_t bad = r.out.find("> modeless 2120 type 2653 FOO R1");
+  ASSERT_NE(bad, std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("E4003S"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("text 2651 \"H'00002000\"\ntext 2653 \"FOO R1\"\n", bad), std::string::npos) << r.out;
+  EXPECT_TRUE(has("text 2653 \"BRA      loop\\\\done\"\ntext 2651 \"H'00002004\"\ntext 2653 \"NOP\"\n"
+                  "text 2654 \"ｺｰﾄﾞﾃﾞｰﾀ:9FA0\"\n")) << r.out;
+}
+
 }  // namespace

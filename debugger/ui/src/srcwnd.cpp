@@ -19,6 +19,7 @@
 #include "kzdbg/setup_text.h"
 #include "kzdbg/wnd_layout.h"
 #include "kzdbg/engine.h"
+#include "kzdbgui/edit_property.h"
 #include "kzsys/drives.h"
 #include "kzui/frame.h"
 #include "run/ua.h"
@@ -447,6 +448,10 @@ int CSrcDoc::Update(DebWndRequest* r) {
       ResetMemoryCache();
       RedrawAll();
       return 1;
+    case 23:
+      // A new tab size (the settings hold it): the rows again.
+      RedrawAll();
+      return 1;
     default:
       return 0;
   }
@@ -504,6 +509,11 @@ int CSrcDoc::Query(DebWndRequest* r) {
     case 9:
       if (CDebSetting* s = settings()) r->nValue = uint32_t(s->GetTabSize());
       return 1;
+    case 12: {
+      // The edit-property sheet on the source page.
+      RunEditPropertySheet(kPropSource, 8148, std::string());
+      return 1;
+    }
     default:
       return 0;
   }

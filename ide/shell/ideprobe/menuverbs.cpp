@@ -414,6 +414,10 @@ void run_steps(Probe& p, QDialog* d, int id) {
         continue;
       }
     }
+    if (extra_dialog_step(p, d, step)) {
+      if (!d->isVisible()) return;
+      continue;
+    }
     p.out("! step not built: " + step[0]);
   }
   d->done(kzui::kIdCancel);
@@ -545,6 +549,8 @@ bool verb_drop(Probe& p, const std::vector<std::string>& w, std::string& e) {
 }
 
 }  // namespace
+
+void run_queued_dialog_steps(Probe& p, QDialog* d, int id) { run_steps(p, d, id); }
 
 void install_dialog_runner(Probe& p) {
   kzshell::ShellFrame::set_close_listener([&p] { p.out("closed"); });

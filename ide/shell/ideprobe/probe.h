@@ -91,5 +91,11 @@ void add_tool_verbs();
 void add_editor_verbs();
 // Shell dialogs run the steps of the dialog verb (else they are cancelled).
 void install_dialog_runner(Probe& probe);
+// The queued dialog steps on a dialog shown (menuverbs.cpp).
+void run_queued_dialog_steps(Probe& probe, QDialog* dialog, int id);
+// The debugger dialogs' verbs and extra dialog steps (posdlg_verbs.cpp):
+// true when the step was one of them.
+void add_posdlg_verbs();
+bool extra_dialog_step(Probe& probe, QWidget* dialog, const std::vector<std::string>& step);
 
 }  // namespace ideprobe

@@ -339,12 +339,10 @@ int CoreCommandOps::DoDlgJumpTrace(const DebCmdRequest*) { return jumpDialog(2);
 
 int CoreCommandOps::DoEditJump(const DebCmdRequest*) {
   if (!Core()) return -1;
+  // No preset kind or window; the dialog moves the window it names.
   DebDialogData d;
-  if (!DebDialogs::Instance().Show(DebDialog::Jump, d)) return -1;
-  DebWndRequest q;
-  q.nCode = 3;
-  q.addr.offset = d.address.offset;
-  return Core()->winUpdater.WinMgrSendToActive(&q) == 1 ? 0 : -1;
+  d.value = -1;
+  return DebDialogs::Instance().Show(DebDialog::Jump, d) ? 0 : -1;
 }
 
 // ---- Settings and dialogs ----
