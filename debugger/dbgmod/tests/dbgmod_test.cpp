@@ -597,8 +597,10 @@ TEST(DbgmodInHost, SourceWindowsMultiMode) {
 // The jump dialog, the edit-property sheet and the line assembler, run by
 // their menu commands on simlink (in Japanese); under Xvfb each dialog is
 // saved as a screenshot.
-TEST(DbgmodInHost, JumpPropertyAndLineAssembleDialogs) {
-  const fs::path dir = prepareHost("host-dlg");
+// The host with loop.abs built from loop.asm (-g), a copy of loop.asm in
+// moved/, the simulator's setup file and prepare.PRC (load, PC at main, a
+// break on line 4).
+void prepareLoopHost(const fs::path& dir) {
   std::ofstream(dir / "loop.asm") << kLoop;
   const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, dir);
   ASSERT_EQ(a.status, 0) << a.out << a.err;
@@ -610,6 +612,35 @@ TEST(DbgmodInHost, JumpPropertyAndLineAssembleDialogs) {
   std::ofstream(dir / "moved" / "loop.asm") << kLoop;
   std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
   std::ofstream(dir / "prepare.PRC") << "LOAD loop.abs\nSET REGISTER PC = main\nSET BREAK done\n";
+}
+
+// A source file the debug information names but that is not found: error
+// 286 with the name, then the file dialog; the folder chosen opens it.
+TEST(DbgmodInHost, MissingSourceAsksForItsFolder) {
+  const fs::path dir = prepareHost("host-ask");
+  prepareLoopHost(dir);
+  fs::remove(dir / "loop.asm");
+  std::ofstream(dir / "ask.probe") << "debug sup " + (dir / "sim.sup").string() + "\n"
+      "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+      "dialog type 1152 " + (dir / "moved" / "loop.asm").string() + "; ok\nmodal\n"
+      "key F5\ndebug wait\nsrcwin state\ndebug end\n";
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"};
+  const auto r = kztest::run(
+      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "ask.probe").string()}, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("現在の位置を表示するソースウィンドウがオープンできません。 \" (loop.asm)\""), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("> srcwin state\nsource \"" + (dir / "moved" / "loop.asm").string() +
+                       "\" lines 7 width 33 mode 2 top 1.0 caret 4.0\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(DbgmodInHost, JumpPropertyAndLineAssembleDialogs) {
+  const fs::path dir = prepareHost("host-dlg");
+  prepareLoopHost(dir);
   const std::string shots = dir.string() + "/";
   const std::string script =
       "debug sup " + (dir / "sim.sup").string() + "\n"

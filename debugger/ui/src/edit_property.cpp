@@ -11,6 +11,7 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
+#include "kzdbgui/choosers.h"
 #include "kzdbgui/file_dialogs.h"
 #include "kzdbgui/frames.h"
 #include "kzdbgui/srcwnd.h"
@@ -82,6 +83,7 @@ CDebSetting* propSettings() {
 int AskDirByFile(const std::string& name, std::string* dir) {
   if (dir) dir->clear();
   CFileReferDlg dlg(0, "", name + "|" + name + "|", name);
+  dlg.SetInitialDir(GetInitDir(kDirRefer));
   if (dlg.DoModal() != 1) return 0;
   if (dir) *dir = propDirOf(dlg.GetPathName());
   return 0;

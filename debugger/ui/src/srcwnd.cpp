@@ -19,6 +19,7 @@
 #include "kzdbg/setup_text.h"
 #include "kzdbg/wnd_layout.h"
 #include "kzdbg/engine.h"
+#include "kzdbgui/choosers.h"
 #include "kzdbgui/edit_property.h"
 #include "kzsys/drives.h"
 #include "kzui/frame.h"
@@ -136,11 +137,33 @@ int CSrcDoc::OnOpenDocument(const char* name) {
   }
   // A name the debug information does not know is taken as the path.
   if (found.empty() && !unit) found = name;
+  const auto findAt = [&](const std::string& candidate) {
+    EngineLockGuard engine(EngineLock());
+    if (srcFindFile(candidate.c_str(), out) == 1) found = out;
+  };
+  const auto inDir = [](const std::string& dir, const std::string& file) {
+    return dir.empty() || dir.back() == '/' || dir.back() == '\\' ? dir + file : dir + "/" + file;
+  };
+  // The reference directory next; a command file asks nobody.
   if (found.empty()) {
+    const std::string refer = GetInitDir(kDirRefer);
+    if (!refer.empty()) findAt(inDir(refer, m_strFileName));
+  }
+  const WinUpdaterHooks& hooks = WinUpdaterHooksOf();
+  if (found.empty() && hooks.batchActive && hooks.batchActive()) return 0;
+  while (found.empty()) {
     if (!s->srcAskMode) return 0;
     ErrorPushText(kErrSourceCannotOpen, (" (" + std::string(name) + ")").c_str());
     ErrorsShow();
-    return 0;
+    std::string dir;
+    AskDirByFile(m_strFileName, &dir);
+    if (dir.empty()) {
+      // Cancelled: the project folder's file, read or shown by its lines.
+      found = ResolveProjectPath(m_strFileName);
+      break;
+    }
+    SetInitDir(kDirRefer, dir);
+    findAt(inDir(dir, m_strFileName));
   }
   // A relative path is taken against the engine's base directory, never
   // the process's.

@@ -56,6 +56,12 @@ void describeSheet(Probe& p, QDialog* d) {
           Probe::quote(sheet->page(i)->title().toStdString(), false));
 }
 
+// A control by its id, or by its id as object name (the file dialogs).
+QWidget* stepControl(QWidget* d, int id) {
+  if (QWidget* c = kzui::find_control(d, id)) return c;
+  return d->findChild<QWidget*>(QString::number(id));
+}
+
 QWidget* modelessDialog(int id) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && kzui::control_id(w) == id) return w;
@@ -110,7 +116,7 @@ bool verb_modeless(Probe& p, const std::vector<std::string>& w, std::string& e) 
       continue;
     }
     long long cid = 0;
-    QWidget* c = step.size() == 2 && stepNumber(step[1], cid) ? kzui::find_control(d, int(cid)) : nullptr;
+    QWidget* c = step.size() == 2 && stepNumber(step[1], cid) ? stepControl(d, int(cid)) : nullptr;
     if (!c) {
       p.out("! step not built: " + piece);
       continue;
@@ -144,7 +150,7 @@ bool extra_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>& ste
     return true;
   }
   if (step.size() < 2 || !stepNumber(step[1], id)) return false;
-  QWidget* c = kzui::find_control(d, int(id));
+  QWidget* c = stepControl(d, int(id));
   if (step[0] == "type" && step.size() >= 3) {
     const QString text = QString::fromStdString(stepText(step, 2));
     if (auto* edit = qobject_cast<QLineEdit*>(c)) {
