@@ -3,6 +3,8 @@
 // active source view.
 #include <QApplication>
 #include <QMdiArea>
+#include <QMenu>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +18,8 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbgui/asmwnd.h"
 #include "kzdbgui/srcwnd.h"
+#include "kzdbgmod/command_state.h"
+#include "kzdbgmod/exports.h"
 #include "../core/exports/src/core_ops.h"
 
 namespace {
@@ -37,6 +41,20 @@ CSrcView* sourcePane(const char* name, int pane) {
 
 bool numbers(std::istringstream& in, int* a, int* b) { return bool(in >> *a >> *b); }
 
+// The frame's last pop-up menu: "item ID "TEXT" enabled|greyed [checked]".
+std::string popupText(CCmnFrame* f) {
+  QMenu* m = f ? f->LastPopup() : nullptr;
+  if (!m) return "no popup\n";
+  std::string out;
+  for (QAction* a : m->actions()) {
+    if (a->isSeparator()) continue;
+    out += "item " + std::to_string(a->data().toUInt()) + " \"" + a->text().toStdString() + "\" " +
+           (a->isEnabled() ? "enabled" : "greyed") + (a->isCheckable() && a->isChecked() ? " checked" : "") + "\n";
+  }
+  m->hide();
+  return out;
+}
+
 // One action on the pane; the probe's output lines, or an error text.
 std::string act(CSrcView* v, const std::string& action, bool* ok) {
   std::istringstream in(action);
@@ -55,16 +73,67 @@ std::string act(CSrcView* v, const std::string& action, bool* ok) {
     v->SetCells(cols, rows);
     return std::string();
   }
-  static const char* const kMouse[] = {"press", "release", "click"};
-  for (int i = 0; i < 3; ++i)
+  static const char* const kMouse[] = {"press", "release", "click", "dblclick", "rclick", "drag"};
+  for (int i = 0; i < 6; ++i)
     if (verb == kMouse[i]) {
       int col = 0, row = 0;
       if (!numbers(in, &col, &row)) return *ok = false, verb + " COL ROW";
       std::string shift;
       in >> shift;
       v->CellMouse(i, col, row, shift == "shift");
+      if (i == 4) return popupText(FrameOfView(v));
       return std::string();
     }
+  if (verb == "key") {
+    // key [shift+]left|right|up|down|pageup|pagedown [N]
+    std::string name;
+    int n = 1;
+    in >> name >> n;
+    const bool shift = name.rfind("shift+", 0) == 0;
+    if (shift) name = name.substr(6);
+    static const std::pair<const char*, int> kKeys[] = {{"left", Qt::Key_Left},     {"right", Qt::Key_Right},
+                                                        {"up", Qt::Key_Up},         {"down", Qt::Key_Down},
+                                                        {"pageup", Qt::Key_PageUp}, {"pagedown", Qt::Key_PageDown}};
+    for (const auto& k : kKeys)
+      if (name == k.first) {
+        for (int i = 0; i < std::max(1, n); ++i) v->CaretKey(k.second, shift);
+        return std::string();
+      }
+    return *ok = false, "key [shift+]left|right|up|down|pageup|pagedown [N]";
+  }
+  if (verb == "bars") {
+    const QScrollBar* b = v->verticalScrollBar();
+    const QScrollBar* h = v->horizontalScrollBar();
+    return "vbar " + std::to_string(b->value()) + " " + std::to_string(b->minimum()) + " " +
+           std::to_string(b->maximum()) + "\nhbar " + std::to_string(h->value()) + " " +
+           std::to_string(h->minimum()) + " " + std::to_string(h->maximum()) + "\n";
+  }
+  if (verb == "split") {
+    // split ROWS: a second pane below a first of that many rows; split 0 removes it.
+    int rows = 0;
+    in >> rows;
+    auto* f = dynamic_cast<CSplitFrame*>(FrameOfView(v));
+    if (!f) return *ok = false, "no split frame";
+    if (rows <= 0) return "split " + std::to_string(f->DeleteRow(1)) + "\n";
+    return "split " + std::to_string(f->SplitRow(rows * v->CellSize().height())) + "\n";
+  }
+  if (verb == "replace" || verb == "replaceall") {
+    // replace "TEXT" "NEW" [back] [case]: the view's replace commands.
+    std::string rest;
+    std::getline(in, rest);
+    std::vector<std::string> q;
+    for (size_t a = rest.find('"'); a != std::string::npos; a = rest.find('"', a + 1)) {
+      const size_t b = rest.find('"', a + 1);
+      if (b == std::string::npos) break;
+      q.push_back(rest.substr(a + 1, b - a - 1));
+      a = b;
+    }
+    if (q.size() != 2) return *ok = false, "replace \"TEXT\" \"NEW\" [back] [case]";
+    const bool matchCase = rest.find(" case") != std::string::npos;
+    if (verb == "replace") v->ReplaceNext(q[0], rest.find(" back") == std::string::npos, matchCase, q[1]);
+    else return "found " + std::to_string(v->ReplaceAll(q[0], q[1], matchCase)) + "\n";
+    return std::string();
+  }
   if (verb == "reads") {
     // The target reads of the document's code cache.
     return "reads " + std::to_string(v->GetDocument()->Reads()) + "\n";
@@ -87,10 +156,13 @@ std::string act(CSrcView* v, const std::string& action, bool* ok) {
     in >> how;
     const int visible = v->VisibleRows();
     const uint32_t top = v->TopLine();
-    if (how == "lineup") v->SetTop(top ? top - 1 : 0);
-    else if (how == "linedown") v->SetTop(top + 1);
-    else if (how == "pageup") v->SetTop(top > uint32_t(visible) ? top - uint32_t(visible) : 0);
-    else if (how == "pagedown") v->SetTop(top + uint32_t(visible));
+    int n = 1;
+    in >> n;
+    const uint32_t by = uint32_t(std::max(1, n));
+    if (how == "lineup") v->SetTop(top > by ? top - by : 0);
+    else if (how == "linedown") v->SetTop(top + by);
+    else if (how == "pageup") v->SetTop(top > by * uint32_t(visible) ? top - by * uint32_t(visible) : 0);
+    else if (how == "pagedown") v->SetTop(top + by * uint32_t(visible));
     else if (how == "top") v->SetTop(0);
     else if (how == "bottom") v->SetTop(v->GetDocument()->LineCount());
     else return *ok = false, "scroll lineup|linedown|pageup|pagedown|top|bottom";
@@ -212,6 +284,12 @@ struct SrcViews : SourceViewAccess {
     CSrcView* v = view(doc);
     return v && v->Find(text, forward, (flags & 4) != 0);
   }
+  void Replace(int doc, const std::string& text, const std::string& replacement, uint32_t flags, int how) override {
+    CSrcView* v = view(doc);
+    if (!v) return;
+    if (how == 2) v->ReplaceAll(text, replacement, (flags & 4) != 0);
+    else v->ReplaceNext(text, how == 0, (flags & 4) != 0, replacement);
+  }
   // Bookmarks are not kept by these windows yet.
   bool HasBookmarks(int) override { return false; }
   void ToggleBookmark(int) override {}
@@ -219,6 +297,14 @@ struct SrcViews : SourceViewAccess {
 };
 
 const bool g_srcViews = (SetSourceViewAccess(new SrcViews), true);
+
+// The windows' pop-up items run as the main object's commands, enabled by
+// the commands' rule; properties (34001) follows command 35320.
+int popupEnabled(uint32_t id) { return IsCommandEnabled(id == 34001 ? 35320 : id); }
+const bool g_popupCommands = (SetFrameCommandSink([](uint32_t id, uint32_t) {
+                                return OnCmdMsg(id, 0, nullptr, nullptr) != 0;
+                              }),
+                              SetFrameCommandState(&popupEnabled), true);
 
 }  // namespace
 

@@ -70,6 +70,7 @@ void installFindCommands() {
       CFindReplaceMgr& mgr = FindReplaceMgr();
       if (CDebCore* core = GetDebCore()) {
         core->findText = mgr.FindText();
+        core->replaceText = mgr.ReplaceText();
         core->findCase = mgr.MatchCase();
         core->findDirection = mgr.SearchDown();
       }

@@ -711,4 +711,70 @@ TEST(DbgmodInHost, JumpPropertyAndLineAssembleDialogs) {
                   "text 2654 \"ｺｰﾄﾞﾃﾞｰﾀ:9FA0\"\n")) << r.out;
 }
 
+// The source view's input: caret keys (Down stays on the last line), Shift
+// selections, a mouse drag, a word by double click, the pop-up menu 2374
+// after a right click, a second pane starting where the first is, a search
+// across a line end, replace changing no text, and the window dump (query
+// 18) in the command window.
+TEST(DbgmodInHost, SourceWindowInput) {
+  const fs::path dir = prepareHost("host-input");
+  prepareLoopHost(dir);
+  const auto r = runProbe(dir, "debug sup " + (dir / "sim.sup").string() + "\n"
+      "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+      "key F5\ndebug wait\nview 0x2000 size 40 5\nview 0x2000 focus\n"
+      "view 0x2000 key down 10\nview 0x2000 dump\n"
+      "view 0x2000 key up 2\nview 0x2000 key right 9\nview 0x2000 key shift+right 3\nview 0x2000 dump\n"
+      "view 0x2000 key left\nview 0x2000 dump\n"
+      "view 0x2000 key pageup\nview 0x2000 press 12 1\nview 0x2000 drag 18 2\nview 0x2000 release 18 2\n"
+      "view 0x2000 dump\nview 0x2000 dblclick 13 2\nview 0x2000 dump\n"
+      "view 0x2000 rclick 13 0\nview 0x2000 dump\n"
+      "srcwin find \"NOPdone\"\nview 0x2000 dump\n"
+      "view 0x2000 replaceall \"o\" \"x\"\nview 0x2000 replace \"NOP\" \"x\"\nview 0x2000 dump\n"
+      "view 0x2000 split 2\nview 0x2000:2 dump\n"
+      "cmdwin\nwindow query 0x2000 18\ncmdwin\n"
+      "debug end\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const auto has = [&](const std::string& text) { return r.out.find(text) != std::string::npos; };
+  const std::string head = "| Width:40,Column:5\n";
+  const std::string top = "|         1:         .PROGRAM loop\n|         2:         .SECTION P,CODE,ALIGN=2\n"
+                          "|   :     3: main:   NOP\n| *E:     4: done:   BRA done\n|   :     5: twice:  LDI:8 #7,R4\n";
+  const std::string bottom = "|   :     3: main:   NOP\n| *E:     4: done:   BRA done\n|   :     5: twice:  LDI:8 #7,R4\n"
+                             "|   :     6:         RET\n|         7:         .END main\n";
+  // Down from line 4 stops on the last line, which the view scrolls to.
+  EXPECT_TRUE(has("> view 0x2000 key down 10\n> view 0x2000 dump\n" + head + "| Caret(0:4)\n" + bottom)) << r.out;
+  // Shift+Right selects "wic" of "twice"; Left drops it, moving from its start.
+  EXPECT_TRUE(has("> view 0x2000 dump\n" + head + "| Caret(12:2)Select(9:2)-(12:2)\n" + bottom)) << r.out;
+  EXPECT_TRUE(has("> view 0x2000 key left\n> view 0x2000 dump\n" + head + "| Caret(8:2)\n" + bottom)) << r.out;
+  // A drag from line 2 to line 3; the word "main" by double click; a right
+  // click outside the selection moves the caret and opens the menu.
+  EXPECT_TRUE(has("> view 0x2000 release 18 2\n> view 0x2000 dump\n" + head + "| Caret(14:2)Select(8:1)-(13:2)\n" +
+                  top)) << r.out;
+  EXPECT_TRUE(has("> view 0x2000 dblclick 13 2\n> view 0x2000 dump\n" + head + "| Caret(12:2)Select(8:2)-(12:2)\n" +
+                  top)) << r.out;
+  EXPECT_TRUE(has("item 34013 \"ｴﾃﾞｨｯﾄ\" greyed\nitem 35307 \"ﾗｲﾝｱｾﾝﾌﾞﾙ...\" enabled\n")) << r.out;
+  EXPECT_TRUE(has("item 35405 \"混在表示\" enabled\nitem 35409 \"停止時にｱｸﾃｨﾌﾞ\" enabled checked\n"
+                  "item 34003 \"閉じる(&C)\" enabled\n> view 0x2000 dump\n" + head + "| Caret(9:0)\n")) << r.out;
+  // A match across the end of line 3: the selection spans both lines.
+  EXPECT_TRUE(has("> srcwin find \"NOPdone\"\nstatus \"Found\"\n> view 0x2000 dump\n" + head +
+                  "| Caret(16:2)Select(16:2)-(12:3)\n" + top)) << r.out;
+  // Replace searches (from the selection: "O", "o", "o"), and the text
+  // stays as it was.
+  EXPECT_TRUE(has("> view 0x2000 replaceall \"o\" \"x\"\nfound 3\n")) << r.out;
+  EXPECT_TRUE(has("> view 0x2000 replace \"NOP\" \"x\"\n> view 0x2000 dump\n")) << r.out;
+  EXPECT_NE(r.out.find("|   :     3: main:   NOP\n| *E:     4: done:   BRA done\n", r.out.find("> view 0x2000 replace ")),
+            std::string::npos) << r.out;
+  // The second pane starts at the first one's position.
+  EXPECT_TRUE(has("> view 0x2000 split 2\nsplit 1\n")) << r.out;
+  EXPECT_TRUE(has("> view 0x2000:2 dump\n| Width:40,Column:2\n| Caret(21:3)Select(21:3)-(22:3)\n"
+                  "|         1:         .PROGRAM loop\n")) << r.out;
+  // The dump of both panes in the command window.
+  const size_t dump = r.out.find("> window query 0x2000 18\n");
+  ASSERT_NE(dump, std::string::npos) << r.out;
+  const size_t lines = r.out.find("> cmdwin\n", dump);
+  EXPECT_NE(r.out.find("| Width:40,Column:", lines), std::string::npos) << r.out;
+  const size_t second = r.out.find("| Width:40,Column:", r.out.find("| Width:40,Column:", lines) + 1);
+  EXPECT_NE(second, std::string::npos) << r.out;
+  EXPECT_LT(second, r.out.find("> debug end", lines)) << r.out;
+}
+
 }  // namespace

@@ -62,7 +62,20 @@ QIcon iconOf(uint32_t id) {
 
 // Every kind's pop-up menu starts with what the frame itself answers; the
 // window kinds add their own items before it.
+static std::map<uint32_t, std::vector<DebMenuItem>>& ownPopups() {
+  static std::map<uint32_t, std::vector<DebMenuItem>> menus;
+  return menus;
+}
+static int (*g_commandEnabled)(uint32_t) = nullptr;
+
+void RegisterDebPopupMenu(uint32_t menuId, std::vector<DebMenuItem> items) {
+  items.push_back({kCmdFrameClose, "閉じる(&C)"});
+  ownPopups()[menuId] = std::move(items);
+}
+void SetFrameCommandState(int (*enabled)(uint32_t command)) { g_commandEnabled = enabled; }
+
 const std::vector<DebMenuItem>& DebPopupMenu(uint32_t menuId) {
+  if (auto it = ownPopups().find(menuId); it != ownPopups().end()) return it->second;
   static const std::vector<DebMenuItem> kClose = {{kCmdFrameClose, "閉じる(&C)"}};
   static const std::vector<DebMenuItem> kNone;
   switch (menuId) {
@@ -256,11 +269,20 @@ void CCmnFrame::closeEvent(QCloseEvent* event) {
   QMdiSubWindow::closeEvent(event);
 }
 
+// The pane with the focus, else the first.
+static DebViewCommandTarget* viewTarget(const CCmnFrame* f) {
+  QWidget* focus = f->focusWidget();
+  for (QWidget* w = focus; w && w != f; w = w->parentWidget())
+    if (auto* t = dynamic_cast<DebViewCommandTarget*>(w)) return t;
+  return dynamic_cast<DebViewCommandTarget*>(f->View());
+}
+
 bool CCmnFrame::OnCommand(uint32_t id) {
   if (id == kCmdFrameClose) {
     OnCloseCommand();
     return true;
   }
+  if (DebViewCommandTarget* v = viewTarget(this); v && v->OnViewCommand(id)) return true;
   return g_sink ? g_sink(id, uint32_t(m_nKind)) : false;
 }
 
@@ -280,6 +302,14 @@ void CCmnFrame::ShowContextMenu(const QPoint& globalPos) {
     const uint32_t id = item.id;
     a->setData(id);
     if (id == kCmdFrameClose) a->setEnabled(closeEnabled_);
+    else if (g_commandEnabled) a->setEnabled(g_commandEnabled(id) != 0);
+    if (DebViewCommandTarget* v = viewTarget(this)) {
+      const int checked = v->ViewCommandChecked(id);
+      if (checked >= 0) {
+        a->setCheckable(true);
+        a->setChecked(checked != 0);
+      }
+    }
     QObject::connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
   }
   lastPopupPos_ = globalPos;

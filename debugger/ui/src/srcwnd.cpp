@@ -20,6 +20,7 @@
 #include "kzdbg/wnd_layout.h"
 #include "kzdbg/engine.h"
 #include "kzdbgui/choosers.h"
+#include "kzdbgui/cmdsend.h"
 #include "kzdbgui/edit_property.h"
 #include "kzsys/drives.h"
 #include "kzui/frame.h"
@@ -531,6 +532,18 @@ int CSrcDoc::Query(DebWndRequest* r) {
     }
     case 9:
       if (CDebSetting* s = settings()) r->nValue = uint32_t(s->GetTabSize());
+      return 1;
+    case 18:
+      // The window dump of both panes to the command window.
+      for (int i = 0; CSrcView* pane = GetView(i); ++i) {
+        const std::string text = pane->DumpText();
+        for (size_t at = 0; at < text.size();) {
+          size_t end = text.find('\n', at);
+          if (end == std::string::npos) end = text.size();
+          OutputToCmdWindow(text.substr(at, end - at).c_str());
+          at = end + 1;
+        }
+      }
       return 1;
     case 12: {
       // The edit-property sheet on the source page.

@@ -221,5 +221,10 @@ struct SourceViewAccess {
   // The next or previous bookmark from the caret (fromEdge: from the top
   // going forwards, from the end going backwards); true when one was found.
   virtual bool MoveToBookmark(int doc, bool forward, bool fromEdge) = 0;
+  // The replace commands (how: 0 forward, 1 backward, 2 all); no text is
+  // changed.
+  virtual void Replace(int doc, const std::string& text, const std::string& replacement, uint32_t flags, int how) {
+    (void)doc, (void)text, (void)replacement, (void)flags, (void)how;
+  }
 };
 void SetSourceViewAccess(SourceViewAccess* access);

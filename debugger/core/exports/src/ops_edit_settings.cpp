@@ -87,14 +87,19 @@ int CoreCommandOps::DoEditFindText(const DebCmdRequest* r) {
   return 0;
 }
 
-// Replacing is not supported: the message, and nothing is replaced.
-static int replaceNotSupported() {
+// Replacing is not supported: the message, then the source view searches
+// as the replace would (its text is never changed).
+static int replaceNotSupported(int how) {
   CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0);
-  return -1;
+  CDebCore* core = Core();
+  if (!core || core->findText.empty()) return -1;
+  if (isSource(activeKind()) && lastView() >= 0)
+    g_sources->Replace(lastView(), core->findText, core->replaceText, uint32_t(core->findCase ? 4 : 0), how);
+  return 0;
 }
-int CoreCommandOps::DoReplaceForward(const DebCmdRequest*) { return replaceNotSupported(); }
-int CoreCommandOps::DoReplaceBackward(const DebCmdRequest*) { return replaceNotSupported(); }
-int CoreCommandOps::DoReplaceAll(const DebCmdRequest*) { return replaceNotSupported(); }
+int CoreCommandOps::DoReplaceForward(const DebCmdRequest*) { return replaceNotSupported(0); }
+int CoreCommandOps::DoReplaceBackward(const DebCmdRequest*) { return replaceNotSupported(1); }
+int CoreCommandOps::DoReplaceAll(const DebCmdRequest*) { return replaceNotSupported(2); }
 
 int CoreCommandOps::DoEditBookMark(const DebCmdRequest* r) {
   CDebCore* core = Core();
