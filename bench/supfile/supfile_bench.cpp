@@ -137,11 +137,18 @@ void load(Fixture& f) {
   dbgClearErrors();
 }
 
+size_t srcMarkTotal(const CDebSetting& deb) {
+  size_t n = 0;
+  SrcMarkPos pos = deb.GetSrcMarkFilePos();
+  while (const SrcMarkList* list = deb.GetNextSrcMarkFile(pos)) n += list->size();
+  return n;
+}
+
 void Load(benchmark::State& state) {
   Fixture& f = fixture();
   g_opens = 0;
   for (auto _ : state) load(f);
-  if (f.deb.inputPorts.size() + f.deb.outputPorts.size() != 4096 || f.deb.srcBookmarks.size() != 250)
+  if (f.deb.inputPorts.size() + f.deb.outputPorts.size() != 4096 || srcMarkTotal(f.deb) != 250)
     state.SkipWithError("the file did not read whole");
   state.counters["opens"] = benchmark::Counter(static_cast<double>(g_opens), benchmark::Counter::kAvgIterations);
 }

@@ -317,6 +317,9 @@ int CDebCore::SettingsOnMembersOpen() {
 
 int CDebCore::SettingsAfterProgramLoad(int firstLoad) {
   int r = debSetting.ReloadSettings(firstLoad);
+  // Anchored bookmarks follow their code and variables.
+  debSetting.RefreshSrcMarks();
+  debSetting.RefreshMemMarks();
   if (r == 0) {
     // The lists whose "Debug File" names the loaded program follow it.
     const std::string& name = varEngine.GetLoadModuleName();
@@ -347,6 +350,9 @@ int CDebCore::SaveProfileSettings() {
 }
 int CDebCore::SettingsOnSessionEnd() {
   int r = debSetting.OnSessionEnd();
+  // The session's bookmarks were saved with its setup file.
+  debSetting.ClearSrcMarks();
+  debSetting.ClearMemMarks();
   if (r == 0) r = envSetting.OnDebugEnd();
   return r;
 }
@@ -414,6 +420,9 @@ void CDebCore::ResetSessionState() {
   executing = 0;
   progressCloseRequest = 0;
   CSetupBase::SetSetupFilePath("");
+  // A session starts without the bookmarks of the last one.
+  debSetting.ClearSrcMarks();
+  debSetting.ClearMemMarks();
   SettingsResetSession();
   InitMembers(0);
 }

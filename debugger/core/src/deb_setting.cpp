@@ -2,6 +2,7 @@
 // the sections of the debug setup file that it reads and writes.
 #include "kzdbg/deb_setting.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "kzdbg/pqdi_wrap.h"
 #include "kzdbg/setup_text.h"
 #include "kzdbg/value_field.h"
+#include "kzdbg/wnd_layout.h"
 #include "run/ue.h"
 #include "symbols/sources.h"
 
@@ -744,8 +746,9 @@ int CDebSetting::ReadBookmarkSection() {
   windowFlag = ReadEnable("Flag", 1);
   if (!windowFlag) return 0;
   SetSection("Book Mark");
-  srcBookmarks.clear();
-  memBookmarks.clear();
+  ClearSrcMarks();
+  ClearMemMarks();
+  const std::string project = projectDir();
   std::string text;
   for (size_t i = 0; ReadString(key("BookMarkSrc", i).c_str(), &text) == 0; ++i) {
     std::vector<std::string> f = SetupSplitFields(text, 4);
@@ -753,20 +756,22 @@ int CDebSetting::ReadBookmarkSection() {
     // Only the first three commas split: the file may hold commas. No line
     // or no file: nothing to mark.
     if (f.size() != 4 || !SetupParseDecimal(f[2], &line) || line == 0 || f[3].empty()) continue;
-    srcBookmarks.push_back({f[0], f[1], line, f[3]});
+    const std::string file = WndMakeAbsolutePath(f[3], project);
+    AddSrcMark(GetOrAddSrcMarkList(file), file, f[0], line, f[1], 0);
   }
+  // The lists in line order (the file's order kept within a line).
+  for (auto& [file, list] : srcMarks_)
+    std::stable_sort(list.begin(), list.end(), [](const SrcMark& x, const SrcMark& y) { return x.line < y.line; });
   for (size_t i = 0; ReadString(key("BookMarkMem", i).c_str(), &text) == 0; ++i) {
     std::vector<std::string> f = SetupSplitFields(text, 5);
     uint32_t color = 0;
-    if (f.size() != 5 || !SetupParseDecimal(f[2], &color)) continue;
-    // A range in address form that ends before it starts marks nothing.
-    auto offset = [](std::string_view t, uint32_t* out) {
-      if (t.size() > 2 && (t[0] == 'H' || t[0] == 'h') && t[1] == '\'') t.remove_prefix(2);
-      return SetupParseHex(t, out);
-    };
-    uint32_t start = 0, end = 0;
-    if (offset(f[3], &start) && offset(f[4], &end) && start > end) continue;
-    memBookmarks.push_back({f[0], f[1], static_cast<int32_t>(color), f[3], f[4]});
+    TargetAddress start{}, end{};
+    if (f.size() != 5 || !SetupParseDecimal(f[2], &color) || SetupEvalAddress(f[3], &start) != 0 ||
+        SetupEvalAddress(f[4], &end) != 0)
+      continue;
+    // A range that ends before it starts marks nothing.
+    if (start.offset > end.offset) continue;
+    AddMemMark(PqdiRange{start, end.offset}, f[0], f[1], int32_t(color), 1);
   }
   return 0;
 }
@@ -778,19 +783,24 @@ int CDebSetting::WriteBookmarkSection() {
     deleteListFrom(*this, "BookMarkMem", 0);
     return 0;
   }
+  const std::string project = projectDir();
   int r = 0;
-  for (size_t i = 0; i < srcBookmarks.size(); ++i) {
-    const SrcBookmark& b = srcBookmarks[i];
-    r |= WriteString(key("BookMarkSrc", i).c_str(), SetupQuoteField(b.label) + "," + SetupQuoteField(b.anchor) + "," +
-                                                        std::to_string(b.line) + "," + b.file);
+  size_t n = 0;
+  SrcMarkPos pos = GetSrcMarkFilePos();
+  while (const SrcMarkList* list = GetNextSrcMarkFile(pos))
+    for (const SrcMark& m : *list)
+      r |= WriteString(key("BookMarkSrc", n++).c_str(), SetupQuoteField(m.label) + "," + SetupQuoteField(m.anchor) +
+                                                            "," + std::to_string(m.line) + "," +
+                                                            WndMakeRelativePath(m.file, project));
+  deleteListFrom(*this, "BookMarkSrc", n);
+  for (n = 0; n < memMarks_.size(); ++n) {
+    const MemMark& m = memMarks_[n];
+    r |= WriteString(key("BookMarkMem", n).c_str(), SetupQuoteField(m.label) + "," + SetupQuoteField(m.anchor) + "," +
+                                                        std::to_string(m.color) + "," +
+                                                        SetupFormatAddress(m.start.offset) + "," +
+                                                        SetupFormatAddress(m.end));
   }
-  deleteListFrom(*this, "BookMarkSrc", srcBookmarks.size());
-  for (size_t i = 0; i < memBookmarks.size(); ++i) {
-    const MemBookmark& b = memBookmarks[i];
-    r |= WriteString(key("BookMarkMem", i).c_str(), SetupQuoteField(b.label) + "," + SetupQuoteField(b.anchor) + "," +
-                                                        std::to_string(b.colorIndex) + "," + b.start + "," + b.end);
-  }
-  deleteListFrom(*this, "BookMarkMem", memBookmarks.size());
+  deleteListFrom(*this, "BookMarkMem", n);
   return r ? -1 : 0;
 }
 

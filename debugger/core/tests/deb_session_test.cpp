@@ -152,6 +152,21 @@ TEST_F(SessionTest, OpeningTheMembersResetsTheSettings) {
   ASSERT_EQ(c.EndDebugSession(), 0);
 }
 
+// The session's bookmarks come from its setup file, stay through an
+// initialised environment and leave the store empty at its end.
+TEST_F(SessionTest, BookmarksLastOneSession) {
+  WriteSup(1, "[Window]\r\nFlag=Enable\r\n[Book Mark]\r\nBookMarkSrc0=m,,3,/p/a.c\r\n");
+  TestCore& c = Core(1);
+  ASSERT_EQ(c.StartDebugSession(0, sup.c_str()), 0) << target->Joined();
+  EXPECT_EQ(c.debSetting.GetSrcMarkCount("/p/a.c"), 1);
+  c.debSetting.AddMemMark(PqdiRange{{0x100, 0, 0}, 0x10F}, "buf", "", 2, 1);
+  ASSERT_EQ(c.InitMembers(0), 0);
+  EXPECT_EQ(c.debSetting.GetMemMarkCount(), 1);
+  ASSERT_EQ(c.EndDebugSession(), 0);
+  EXPECT_EQ(c.debSetting.HasSrcMarks(), 0);
+  EXPECT_EQ(c.debSetting.GetMemMarkCount(), 0);
+}
+
 TEST_F(SessionTest, EmulatorCheckThroughTgtboot) {
   struct Case {
     const char* result;

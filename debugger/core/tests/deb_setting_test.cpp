@@ -256,14 +256,18 @@ TEST_F(DebSettingTest, BookmarksRoundTrip) {
   bindTarget(1);
   ASSERT_EQ(s.LoadSetupFile(sup.c_str()), 0);
   ASSERT_EQ(s.LoadAfterConnect(), 0);
-  ASSERT_EQ(s.srcBookmarks.size(), 2u);
-  EXPECT_EQ(s.srcBookmarks[0].anchor, "main, line 3");
-  EXPECT_EQ(s.srcBookmarks[0].line, 12u);
-  EXPECT_EQ(s.srcBookmarks[0].file, "src/a,b.c");
-  EXPECT_EQ(s.srcBookmarks[1].label, "plain");
-  ASSERT_EQ(s.memBookmarks.size(), 1u);
-  EXPECT_EQ(s.memBookmarks[0].anchor, "tab[1,2]");
-  EXPECT_EQ(s.memBookmarks[0].colorIndex, 3);
+  ASSERT_EQ(s.GetSrcMarkCount(dir + "/src/a,b.c"), 1);
+  const SrcMark* first = CDebSetting::GetSrcMarkAt(s.GetSrcMarkList(dir + "/src/a,b.c"), 12);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->anchor, "main, line 3");
+  EXPECT_EQ(first->label, "start");
+  ASSERT_EQ(s.GetSrcMarkCount(dir + "/src/b.c"), 1);
+  EXPECT_EQ(s.GetSrcMarkList(dir + "/src/b.c")->front().label, "plain");
+  ASSERT_EQ(s.GetMemMarkCount(), 1);
+  EXPECT_EQ(s.GetMemMarkAt(0)->anchor, "tab[1,2]");
+  EXPECT_EQ(s.GetMemMarkAt(0)->color, 3);
+  EXPECT_EQ(s.GetMemMarkAt(0)->start.offset, 0x1000u);
+  EXPECT_EQ(s.GetMemMarkAt(0)->end, 0x10FFu);
 
   ASSERT_EQ(s.SaveSetupFile(nullptr), 0);
   EXPECT_EQ(value("Book Mark", "BookMarkSrc0"), "start,\"main, line 3\",12,src/a,b.c");
@@ -275,15 +279,15 @@ TEST_F(DebSettingTest, BookmarksRoundTrip) {
   CDebSetting again;
   ASSERT_EQ(again.LoadSetupFile(sup.c_str()), 0);
   ASSERT_EQ(again.LoadAfterConnect(), 0);
-  ASSERT_EQ(again.srcBookmarks.size(), 2u);
-  EXPECT_EQ(again.srcBookmarks[0].anchor, "main, line 3");
-  EXPECT_EQ(again.memBookmarks.size(), 1u);
+  ASSERT_EQ(again.GetSrcMarkCount(dir + "/src/a,b.c"), 1);
+  EXPECT_EQ(again.GetSrcMarkList(dir + "/src/a,b.c")->front().anchor, "main, line 3");
+  EXPECT_EQ(again.GetMemMarkCount(), 1);
 
   writeText(sup, header(1, "") + "[Window]\r\nFlag=Disable\r\n" + marks);
   CDebSetting off;
   ASSERT_EQ(off.LoadSetupFile(sup.c_str()), 0);
   ASSERT_EQ(off.LoadAfterConnect(), 0);
-  EXPECT_TRUE(off.srcBookmarks.empty());
+  EXPECT_EQ(off.HasSrcMarks(), 0);
   ASSERT_EQ(off.SaveSetupFile(nullptr), 0);
   EXPECT_EQ(readText(sup).find("BookMark"), std::string::npos);
 }

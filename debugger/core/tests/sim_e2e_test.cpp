@@ -10,6 +10,7 @@
 
 #include "base/errors.h"
 #include "core_fixture.h"
+#include "kzdbg/deb_setting.h"
 #include "kzdbg/host_tables.h"
 #include "run/ub.h"
 #include "run/ug.h"
@@ -231,6 +232,47 @@ TEST_F(SimE2E, SearchFindsPatternsAcrossTheBackEndsChunks) {
   EXPECT_EQ(umSearchMemory(&range, pattern, 0, 1), -1);
   EXPECT_EQ(umSearchMemory(&range, pattern, 4, 0), -1);
   EXPECT_EQ(dbgGetErrorCode(0), 6);
+}
+
+// Bookmarks over the real engine: a toggled line takes the label at its
+// address as label and anchor; after a program built with an instruction
+// more before that label is loaded, the bookmark and a memory mark anchored
+// on the label follow it.
+TEST_F(SimE2E, AnchoredBookmarksFollowTheirLabelToTheNewProgram) {
+  const char* const kMovedMain =
+      "\t.PROGRAM lines\n\t.SECTION P,CODE,ALIGN=2\n\t.IMPORT sub\n"
+      "main:\tLDI:8 #1,R0\n\tCALL sub\n\tNOP\nback:\tLDI:8 #2,R0\n\tLDI:8 #3,R0\ndone:\tBRA done\n\t.END main\n";
+  const fs::path moved = *dir_ / "moved";
+  ASSERT_EQ(BuildSimProgram(moved, {{"lines", kMovedMain}, {"sub", kLineSub, false}}, "lines", "P=0x2000"), "");
+  // The program counts as loaded; everything else is the real engine.
+  BookmarkEngine loaded{};
+  loaded.programLoaded = [] { return 1; };
+  SetBookmarkEngine(&loaded);
+  Load("lines");
+  const std::string file = (*dir_ / "lines.asm").string();
+  CDebSetting s;
+  s.ToggleSrcMark(file, 6, 0);
+  EXPECT_EQ(dbgGetErrorCount(), 0);
+  const SrcMark* mark = CDebSetting::GetSrcMarkAt(s.GetSrcMarkList(file), 6);
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->anchor, "back");
+  EXPECT_EQ(mark->label, "back");
+  s.AddMemMark(PqdiRange{{0x2004, 0, 0}, 0x2004}, "code", "back", 2, 1);
+
+  ASSERT_EQ(SimSessionLoad((moved / "lines.abs").string()), 0);
+  s.RefreshSrcMarks();
+  s.RefreshMemMarks();
+  EXPECT_EQ(dbgGetErrorCount(), 0);
+  SrcMarkPos pos = s.GetSrcMarkFilePos();
+  const SrcMarkList* list = s.GetNextSrcMarkFile(pos);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ(list->front().line, 7u);
+  EXPECT_EQ(fs::path(list->front().file).filename(), "lines.asm");
+  EXPECT_EQ(list->front().anchor, "back");
+  ASSERT_EQ(s.GetMemMarkCount(), 1);
+  EXPECT_EQ(s.GetMemMarkAt(0)->start.offset, 0x2006u);
+  SetBookmarkEngine(nullptr);
 }
 
 }  // namespace

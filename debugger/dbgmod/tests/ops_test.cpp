@@ -506,7 +506,10 @@ TEST_F(OpsTest, Edit) {
   EXPECT_EQ(ops().DoEditBookMarkSet(nullptr), 0);
   EXPECT_EQ(sources.toggled.size(), 1u);
   // The walk across the documents wraps once: 1, then 2, 0, 1.
-  GetDebCore()->debSetting.srcBookmarks.push_back(SrcBookmark{"", "", 3, "src0.c"});
+  {
+    CDebSetting& settings = GetDebCore()->debSetting;
+    settings.AddSrcMark(settings.GetOrAddSrcMarkList("src0.c"), "src0.c", "", 3, "", 1);
+  }
   EXPECT_EQ(ops().DoEditBookMarkNext(nullptr), 0);
   EXPECT_EQ(sources.visited, (std::vector<int>{1, 2, 0, 1}));
   // The bookmark sheet without a cursor address: "%s$%lu".
@@ -519,7 +522,7 @@ TEST_F(OpsTest, Edit) {
   EXPECT_EQ(ops().DoReplaceAll(nullptr), -1);
   EXPECT_EQ(ui_.log.size(), 1u);
   SetSourceViewAccess(nullptr);
-  GetDebCore()->debSetting.srcBookmarks.clear();
+  GetDebCore()->debSetting.ClearSrcMarks();
 }
 
 TEST_F(OpsTest, Settings) {

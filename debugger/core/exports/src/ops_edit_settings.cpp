@@ -178,7 +178,7 @@ int CoreCommandOps::DoEditBookMarkCurNext(const DebCmdRequest* r) {
 int CoreCommandOps::DoEditBookMarkNext(const DebCmdRequest* r) {
   CDebCore* core = Core();
   if (!core) return -1;
-  if (core->debSetting.srcBookmarks.empty()) return -1;
+  if (!core->debSetting.HasSrcMarks()) return -1;
   const int view = lastView();
   if (view < 0 || !g_sources) return -1;
   if (!doIt(r)) return 0;
@@ -202,18 +202,16 @@ int CoreCommandOps::DoEditBookMarkCurAllClear(const DebCmdRequest* r) {
     if (view < 0 || !g_sources->HasBookmarks(view)) return -1;
     if (!doIt(r)) return 0;
     const std::string file = g_sources->FileName(view);
-    auto& marks = core->debSetting.srcBookmarks;
-    for (size_t i = marks.size(); i-- > 0;)
-      if (marks[i].file == file) marks.erase(marks.begin() + long(i));
+    core->debSetting.RemoveSrcMarksOfFile(file);
     DebWndRequest u;
     u.nCode = 37;
     core->winUpdater.WinMgrSendToKind(kWndSource, &u);
     return 0;
   }
   if (kind == int(kWndMemory)) {
-    if (core->debSetting.memBookmarks.empty()) return -1;
+    if (core->debSetting.GetMemMarkCount() == 0) return -1;
     if (!doIt(r)) return 0;
-    core->debSetting.memBookmarks.clear();
+    core->debSetting.ClearMemMarks();
     core->winUpdater.WinMgrSendToKind(kWndMemory, nullptr);
     return 0;
   }
@@ -225,18 +223,18 @@ int CoreCommandOps::DoEditBookMarkAllClear(const DebCmdRequest* r) {
   if (!core) return -1;
   const uint32_t kind = has(r, DebCmdRequest::kNumber) ? uint32_t(r->number) : 0;
   if (isSource(int(kind))) {
-    if (core->debSetting.srcBookmarks.empty()) return -1;
+    if (!core->debSetting.HasSrcMarks()) return -1;
     if (!doIt(r)) return 0;
-    core->debSetting.srcBookmarks.clear();
+    core->debSetting.ClearSrcMarks();
     DebWndRequest u;
     u.nCode = 37;
     core->winUpdater.WinMgrSendToKind(kWndSource, &u);
     return 0;
   }
   if (kind == kWndMemory) {
-    if (core->debSetting.memBookmarks.empty()) return -1;
+    if (core->debSetting.GetMemMarkCount() == 0) return -1;
     if (!doIt(r)) return 0;
-    core->debSetting.memBookmarks.clear();
+    core->debSetting.ClearMemMarks();
     core->winUpdater.WinMgrSendToKind(kWndMemory, nullptr);
     return 0;
   }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kzdbg/bookmarks.h"
 #include "kzdbg/setup_base.h"
 #include "kzdbg/wnd_layout.h"
 
@@ -29,21 +30,6 @@ inline constexpr const char* kKnownBackEnds[] = {"simlink.so", "fastsima.so", "f
 // The back-end name of a "Virtual CPU File" text: a bare name of the list
 // (any letter case; NAME.dll stands for NAME.so), else empty.
 std::string KnownBackEndName(const std::string& text);
-
-// A source bookmark and a memory mark as the "Book Mark" lines carry them.
-struct SrcBookmark {
-  std::string label;
-  std::string anchor;
-  uint32_t line = 0;
-  std::string file;  // relative to the project folder as written
-};
-struct MemBookmark {
-  std::string label;
-  std::string anchor;
-  int32_t colorIndex = 0;
-  std::string start;  // address texts as read ("H'..." when written)
-  std::string end;
-};
 
 // One simulated input or output port as "Simulation Environment" keeps it.
 struct SetupPortRecord {
@@ -233,6 +219,71 @@ class CDebSetting : public CSetupBase {
   void SetOnDemandLoad(int flag) { ondemandLoad = flag ? 1 : 0; }
   int GetOnDemandLoad() const { return ondemandLoad; }
 
+
+  // ---- Bookmark store (bookmarks.cpp) ----
+  // Source bookmarks. A file is found by its exact path, else by the path
+  // compared without regard to case. Lists stay valid until their file
+  // leaves the store.
+  SrcMarkList* GetSrcMarkList(const std::string& file);
+  const SrcMarkList* GetSrcMarkList(const std::string& file) const;
+  SrcMarkList* GetOrAddSrcMarkList(const std::string& file);
+  // The first bookmark on the line; the first on a later line; the last on
+  // an earlier line (null when none or without list).
+  static const SrcMark* GetSrcMarkAt(const SrcMarkList* list, uint32_t line);
+  static const SrcMark* GetNextSrcMark(const SrcMarkList* list, uint32_t line);
+  static const SrcMark* GetPrevSrcMark(const SrcMarkList* list, uint32_t line);
+  // Its index in the list, -1 without list; sorted 0 appends.
+  int AddSrcMark(SrcMarkList* list, const std::string& file, const std::string& label, uint32_t line,
+                 const std::string& anchor, int sorted);
+  // Adds a bookmark on a line without one; keep 0 removes the line's
+  // bookmarks when it has some.
+  void ToggleSrcMark(const std::string& file, uint32_t line, int keep);
+  // With a label: the first bookmark on the line with that label and
+  // anchor (null: empty anchor); without: every bookmark on the line.
+  void RemoveSrcMark(const std::string& file, uint32_t line, const char* label, const char* anchor);
+  void RemoveSrcMarksAt(SrcMarkList* list, uint32_t line, const char* label, const char* anchor);
+  // 1 when the bookmark was found and renamed, else 0.
+  int RenameSrcMark(const std::string& file, uint32_t line, const std::string& label, const char* anchor,
+                    const std::string& newLabel);
+  void RemoveSrcMarksOfFile(const std::string& file);
+  void ClearSrcMarks();
+  int HasSrcMarks() const { return srcMarks_.empty() ? 0 : 1; }
+  int GetSrcMarkCount(const std::string& file) const;
+  // The files in the store's walk order ("" past either end; before a
+  // file not in the store comes the last one).
+  std::string GetFirstSrcMarkFile() const;
+  std::string GetLastSrcMarkFile() const;
+  std::string GetNextSrcMarkFileAfter(const std::string& file) const;
+  std::string GetPrevSrcMarkFileBefore(const std::string& file) const;
+  // The walk over all lists: null at the end.
+  SrcMarkPos GetSrcMarkFilePos() const { return srcMarks_.begin(); }
+  const SrcMarkList* GetNextSrcMarkFile(SrcMarkPos& pos) const;
+  // Moves anchored bookmarks to where their anchors lie in the loaded program.
+  void RefreshSrcMarks();
+  const std::multimap<std::string, SrcMark>& SrcMarkAnchors() const { return srcAnchors_; }
+
+  // Memory marks, in start order, never overlapping. Colour -1 takes the
+  // last colour; keep 0 only removes when the range overlaps marks.
+  void AddMemMark(const PqdiRange& range, const std::string& label, const std::string& anchor, int color, int keep);
+  // Whether a mark holding the start offset, or any overlapping the range, went.
+  int RemoveMemMark(const PqdiRange& range);
+  int RemoveMemMarksInRange(const PqdiRange& range);
+  const MemMark* GetMemMark(const PqdiRange& range) const;
+  const MemMark* GetMemMarkAt(int index) const;
+  const MemMark* GetNextMemMark(const PqdiRange& range, int inclusive) const;
+  const MemMark* GetPrevMemMark(const PqdiRange& range, int inclusive) const;
+  // The colour index at the offset, or of the first mark overlapping
+  // [start, end]; 0 when none.
+  int GetMemMarkColor(uint32_t offset) const;
+  int GetMemMarkColorInRange(uint32_t start, uint32_t end) const;
+  const MemMark* GetMemMarkInRange(uint32_t start, uint32_t end) const;
+  int GetMemMarkCount() const { return int(memMarks_.size()); }
+  int GetMemMarkLastColor() const { return memMarkLastColor_; }
+  void ClearMemMarks();
+  // Moves anchored marks over their variables in the loaded program.
+  void RefreshMemMarks();
+  const std::multimap<std::string, uint32_t>& MemMarkAnchors() const { return memAnchors_; }
+
   // ---- Fields (defaults: construction and ResetDefaults) ----
   int32_t debugType = kDebNone;
   std::string targetLibrary;
@@ -276,8 +327,6 @@ class CDebSetting : public CSetupBase {
   int toolHint = 1, dispatchMessage = 0, commandList = 0, supAbsRelPath = 0, supSrcRelPath = 1, dispAbsAllSrcFile = 0;
   uint32_t ramChkRestFileSpace = 500000000;
   std::string initDirs[8];  // absolute, alias, binary, logging, procedure, setup, source, refer
-  std::vector<SrcBookmark> srcBookmarks;
-  std::vector<MemBookmark> memBookmarks;
   int saveFlag = 0;
   std::string recentAliasFile, recentCoverageFile, recentSetupFile;
   std::string cmdLogFile, traceListFile;
@@ -307,4 +356,14 @@ class CDebSetting : public CSetupBase {
 
  private:
   void applyErrorOutput();
+  SrcMarkMap::iterator findSrcMarkFile(const std::string& file);
+  SrcMarkMap::const_iterator findSrcMarkFile(const std::string& file) const;
+  void dropSrcAnchor(const SrcMark& mark);
+  void eraseMemMark(size_t index);
+
+  SrcMarkMap srcMarks_;
+  std::multimap<std::string, SrcMark> srcAnchors_;  // anchor -> copy of the bookmark
+  std::vector<MemMark> memMarks_;
+  std::multimap<std::string, uint32_t> memAnchors_;  // anchor -> start offset
+  int memMarkLastColor_ = 1;
 };
