@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -290,10 +291,42 @@ struct SrcViews : SourceViewAccess {
     if (how == 2) v->ReplaceAll(text, replacement, (flags & 4) != 0);
     else v->ReplaceNext(text, how == 0, (flags & 4) != 0, replacement);
   }
-  // Bookmarks are not kept by these windows yet.
-  bool HasBookmarks(int) override { return false; }
-  void ToggleBookmark(int) override {}
-  bool MoveToBookmark(int, bool, bool) override { return false; }
+  bool HasBookmarks(int doc) override {
+    CSrcView* v = view(doc);
+    return v && v->MarkCount() > 0;
+  }
+  void ToggleBookmark(int doc) override {
+    if (CSrcView* v = view(doc)) v->ToggleMark();
+  }
+  bool MoveToBookmark(int doc, bool forward, bool fromEdge) override {
+    CSrcView* v = view(doc);
+    if (!v) return false;
+    return (forward ? v->NextMark(fromEdge ? 1 : 0) : v->PrevMark(fromEdge ? 2 : 0)) != 0;
+  }
+  int MoveAcrossFiles(int doc, bool forward) override {
+    CSrcView* start = view(doc);
+    auto* t = dynamic_cast<CSrcWndTemplate*>(DebWndTemplateOf(kWndSource));
+    if (!start || !t) return 0;
+    const std::string own = start->GetDocument()->RequestedName();
+    std::set<std::string> seen;
+    std::string name = own;
+    bool wrapped = false;
+    for (;;) {
+      CSrcView* v = forward ? t->OpenNextMarkedFile(name) : t->OpenPrevMarkedFile(name);
+      if (!v) {
+        // Past the last file: once round from the first (the last).
+        if (wrapped) return 0;
+        wrapped = true;
+        v = forward ? t->OpenFirstMarkedFile() : t->OpenLastMarkedFile();
+        if (!v) return 0;
+      }
+      name = v->GetDocument()->RequestedName();
+      if (!seen.insert(name).second) return 0;
+      // Back in the starting file: its own bookmarks from its edge.
+      if ((forward ? v->NextMark(1) : v->PrevMark(2)) != 0) return 1;
+      if (name == own) return 0;
+    }
+  }
 };
 
 const bool g_srcViews = (SetSourceViewAccess(new SrcViews), true);
@@ -368,6 +401,27 @@ __attribute__((visibility("default"))) int32_t DebSrcWinFind(const char* text, i
   }
   v->Find(text ? text : "", back == 0, matchCase != 0);
   copyOut("status \"" + SrcFindStatus() + "\"", out, size);
+  return 0;
+}
+
+// The bookmark store: "src "LABEL" "FILE" LINE "ANCHOR"" per source mark
+// in the walk order, then "mem "LABEL" START END COLOUR "ANCHOR"" (hex).
+__attribute__((visibility("default"))) int32_t DebMarksText(char* out, int32_t size) {
+  CDebCore* core = GetDebCore();
+  std::string text;
+  if (core) {
+    const CDebSetting& s = core->debSetting;
+    SrcMarkPos pos = s.GetSrcMarkFilePos();
+    while (const SrcMarkList* list = s.GetNextSrcMarkFile(pos))
+      for (const SrcMark& m : *list)
+        text += "src \"" + m.label + "\" \"" + m.file + "\" " + std::to_string(m.line) + " \"" + m.anchor + "\"\n";
+    for (int i = 0; const MemMark* m = s.GetMemMarkAt(i); ++i) {
+      char buffer[80];
+      std::snprintf(buffer, sizeof buffer, " %X %X %d ", m->start.offset, m->end, m->color);
+      text += "mem \"" + m->label + "\"" + buffer + "\"" + m->anchor + "\"\n";
+    }
+  }
+  copyOut(text, out, size);
   return 0;
 }
 

@@ -777,4 +777,57 @@ TEST(DbgmodInHost, SourceWindowInput) {
   EXPECT_LT(second, r.out.find("> debug end", lines)) << r.out;
 }
 
+// Source bookmarks: toggled at the caret ("B" in the dump, the store's
+// labels and anchors), next and previous across the files in the store's
+// order, skipping a file no window can show, wrapping once.
+TEST(DbgmodInHost, SourceBookmarksAcrossFiles) {
+  const fs::path dir = prepareHost("host-marks");
+  std::ofstream(dir / "loop.asm") << kLoop;
+  std::ofstream(dir / "sub.asm") << "\t.PROGRAM sub\n\t.SECTION Q,CODE,ALIGN=2\nsub:\tNOP\n\tRET\n\t.END\n";
+  for (const char* f : {"loop.asm", "sub.asm"}) {
+    const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", f}, dir);
+    ASSERT_EQ(a.status, 0) << a.out << a.err;
+  }
+  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "loop.abs", "-sc", "P=0x2000,Q=0x3000", "loop.obj", "sub.obj"},
+                       dir);
+  ASSERT_EQ(l.status, 0) << l.out << l.err;
+  // A bookmark of a file that is not there sorts between the two.
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n"
+                                    "[Book Mark]\r\nBookMarkSrc0=gone,,1,m_gone.asm\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD loop.abs\nSET REGISTER PC = main\nSET BREAK done\n";
+  const auto r = runProbe(dir, "debug sup " + (dir / "sim.sup").string() + "\n"
+      "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+      "key F5\ndebug wait\nview 0x2000 focus\ndbgop DoEditBookMarkSet\nview 0x2000 key up 2\n"
+      "dbgop DoEditBookMarkSet\nview 0x2000 size 40 7\nview 0x2000 dump\n"
+      "view 0x2000 goto 3000\nview 0x2000 focus\ndbgop DoEditBookMarkSet\ndebmarks\n"
+      "view 0x2000:loop.asm focus\n"
+      "dbgop DoEditBookMarkNext\nsrcwin state\ndbgop DoEditBookMarkNext\nsrcwin state\n"
+      "dbgop DoEditBookMarkNext\nsrcwin state\n"
+      "dbgop DoEditBookMarkNext flags=0x20 w8=0\nsrcwin state\ndbgop DoEditBookMarkNext flags=0x20 w8=0\nsrcwin state\n"
+      "dbgop DoEditBookMarkSet\ndebmarks\ndebug end\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const auto has = [&](const std::string& text) { return r.out.find(text) != std::string::npos; };
+  EXPECT_TRUE(has("| Caret(0:1)\n|         1:         .PROGRAM loop\n|    B     2:         .SECTION P,CODE,ALIGN=2\n"
+                  "|   :     3: main:   NOP\n| *E:B     4: done:   BRA done\n")) << r.out;
+  EXPECT_TRUE(has("> debmarks\nsrc \"loop.asm$2\" \"loop.asm\" 2 \"\"\nsrc \"done\" \"loop.asm\" 4 \"done\"\n"
+                  "src \"gone\" \"m_gone.asm\" 1 \"\"\nsrc \"sub\" \"sub.asm\" 3 \"sub\"\n")) << r.out;
+  // Next: line 4, then sub.asm (m_gone.asm skipped), then round to line 2;
+  // previous: round to sub.asm, then line 4.
+  const std::string state = "> srcwin state\nsource ";
+  const size_t a = r.out.find(state + "\"loop.asm\" lines 7 width 33 mode 2 top 2.0 caret 4.0\n");
+  ASSERT_NE(a, std::string::npos) << r.out;
+  const size_t b = r.out.find(state + "\"sub.asm\" lines 5 width 33 mode 2 top 1.0 caret 3.0\n", a);
+  ASSERT_NE(b, std::string::npos) << r.out;
+  const size_t c = r.out.find(state + "\"loop.asm\" lines 7 width 33 mode 2 top 1.0 caret 2.0\n", b);
+  ASSERT_NE(c, std::string::npos) << r.out;
+  const size_t d = r.out.find(state + "\"sub.asm\" lines 5 width 33 mode 2 top 1.0 caret 3.0\n", c);
+  ASSERT_NE(d, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(state + "\"loop.asm\" lines 7 width 33 mode 2 top 2.0 caret 4.0\n", d), std::string::npos)
+      << r.out;
+  // The toggle on a bookmarked line removes it.
+  EXPECT_TRUE(has("> debmarks\nsrc \"loop.asm$2\" \"loop.asm\" 2 \"\"\nsrc \"gone\" \"m_gone.asm\" 1 \"\"\n"
+                  "src \"sub\" \"sub.asm\" 3 \"sub\"\n> debug end")) << r.out;
+}
+
 }  // namespace

@@ -281,6 +281,8 @@ int64_t CSrcDoc::LineOfAddress(const TargetAddress& address) const {
 
 uint32_t CSrcDoc::GetRowFlags(uint32_t line) const {
   uint32_t flags = 0;
+  if (const CDebSetting* s = settings(); s && CDebSetting::GetSrcMarkAt(s->GetSrcMarkList(m_strRequested), line + 1))
+    flags |= kSrcRowBookmark;
   TargetAddress code{};
   if (GetLineCode(line, &code)) {
     flags |= kSrcRowCode;

@@ -247,3 +247,86 @@ static const bool g_srcPopup = (RegisterDebPopupMenu(2374, {{34013, "ｴﾃﾞ�
                                                             {35409, "停止時にｱｸﾃｨﾌﾞ"},
                                                             {0, nullptr}}),
                                        true);
+
+// ---- Bookmarks -------------------------------------------------------------------------------
+
+namespace {
+CDebSetting* srcMarkSettings() {
+  CDebCore* core = GetDebCore();
+  return core ? &core->debSetting : nullptr;
+}
+}  // namespace
+
+void CSrcView::ToggleMark() {
+  CDebSetting* s = srcMarkSettings();
+  if (!s || !doc_) return;
+  s->ToggleSrcMark(doc_->RequestedName(), caret_ + 1, 0);
+  Refill();
+}
+
+int CSrcView::MarkCount() const {
+  const CDebSetting* s = srcMarkSettings();
+  return s && doc_ ? s->GetSrcMarkCount(doc_->RequestedName()) : 0;
+}
+
+static int srcGoToMark(CSrcDoc* doc, const SrcMark* mark) {
+  if (!doc || !mark || mark->line > doc->LineCount()) return 0;
+  // The frame to the front, then the view at the line.
+  doc->ActivateFrames();
+  doc->GoToLine(mark->line, 1);
+  return 1;
+}
+
+int CSrcView::NextMark(int from) {
+  const CDebSetting* s = srcMarkSettings();
+  if (!s || !doc_) return 0;
+  const SrcMarkList* list = s->GetSrcMarkList(doc_->RequestedName());
+  return srcGoToMark(doc_, CDebSetting::GetNextSrcMark(list, from == 1 ? 0 : caret_ + 1));
+}
+
+int CSrcView::PrevMark(int from) {
+  const CDebSetting* s = srcMarkSettings();
+  if (!s || !doc_) return 0;
+  const SrcMarkList* list = s->GetSrcMarkList(doc_->RequestedName());
+  return srcGoToMark(doc_, CDebSetting::GetPrevSrcMark(list, from == 2 ? doc_->LineCount() + 1 : caret_ + 1));
+}
+
+static bool srcSamePath(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+CSrcView* CSrcWndTemplate::openMarked(std::string name, bool forward) {
+  CDebSetting* s = srcMarkSettings();
+  // Each file is tried once.
+  for (size_t guard = 0; s && !name.empty() && guard < 100000; ++guard) {
+    auto* doc = dynamic_cast<CSrcDoc*>(FindDocument(name.c_str()));
+    if (!doc) {
+      CloseLastSrcWindowUnlessMulti();
+      Open(0, name.c_str(), nullptr);
+      doc = dynamic_cast<CSrcDoc*>(FindDocument(name.c_str()));
+    }
+    // A window that carries another path (the file was found elsewhere) is skipped.
+    if (doc && srcSamePath(doc->RequestedName(), name)) return doc->GetView(-1);
+    name = forward ? s->GetNextSrcMarkFileAfter(name) : s->GetPrevSrcMarkFileBefore(name);
+  }
+  return nullptr;
+}
+
+CSrcView* CSrcWndTemplate::OpenFirstMarkedFile() {
+  CDebSetting* s = srcMarkSettings();
+  return s ? openMarked(s->GetFirstSrcMarkFile(), true) : nullptr;
+}
+CSrcView* CSrcWndTemplate::OpenLastMarkedFile() {
+  CDebSetting* s = srcMarkSettings();
+  return s ? openMarked(s->GetLastSrcMarkFile(), false) : nullptr;
+}
+CSrcView* CSrcWndTemplate::OpenNextMarkedFile(const std::string& name) {
+  CDebSetting* s = srcMarkSettings();
+  return s ? openMarked(s->GetNextSrcMarkFileAfter(name), true) : nullptr;
+}
+CSrcView* CSrcWndTemplate::OpenPrevMarkedFile(const std::string& name) {
+  CDebSetting* s = srcMarkSettings();
+  return s ? openMarked(s->GetPrevSrcMarkFileBefore(name), false) : nullptr;
+}

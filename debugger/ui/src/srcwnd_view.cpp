@@ -308,7 +308,8 @@ int CSrcView::Refill() {
     char number[16];
     std::snprintf(number, sizeof number, "%6u: ", line + 1);
     CDebCore* core = GetDebCore();
-    Row r{line, mode_ == kSrcMixed ? 0u : doc_->GetRowFlags(line),
+    const uint32_t lineFlags = doc_->GetRowFlags(line);
+    Row r{line, mode_ == kSrcMixed ? lineFlags & kSrcRowBookmark : lineFlags,
           expandTabs(number + doc_->GetLineText(line), core ? core->debSetting.GetTabSize() : 8)};
     if ((r.flags & kSrcRowPc) && int(rows_.size()) < visible) pcShown_ = 1;
     rows_.push_back(std::move(r));
@@ -371,6 +372,9 @@ void CSrcView::paintEvent(QPaintEvent*) {
     const int y = int(i) * c.height();
     const QRect rowText(textLeft, y, viewport()->width() - textLeft, c.height());
     if (r.flags & kSrcRowPc) p.fillRect(rowText, QColor(0xFF, 0xFF, 0x80));
+    // A bookmark highlights the line number.
+    if ((r.flags & kSrcRowBookmark) && r.address < 0 && firstColumn_ < 7)
+      p.fillRect(QRect(textLeft, y, (7 - firstColumn_) * c.width(), c.height()), QColor(0x80, 0xE0, 0xF0));
     if (hasSel_ && r.address < 0 && doc_) {
       // The selected part of a source row.
       const size_t start = doc_->LineStart(r.line), end = doc_->LineStart(r.line + 1);

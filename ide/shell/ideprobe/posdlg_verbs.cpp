@@ -5,6 +5,9 @@
 //                                   and page IDD "TAB" per page)
 //   modeless ID STEP[; STEP...]    (steps at once on the open modeless dialog
 //                                   ID, plus close)
+//   debmarks                       (the bookmark store: src "LABEL" "FILE" LINE
+//                                   "ANCHOR" in walk order, then mem "LABEL"
+//                                   START END COLOUR "ANCHOR")
 // Extra dialog steps: type ID "TEXT" (an edit's or combo's text, with its
 // change notice), check ID 0|1, page N, items ID (a combo's entries).
 #include <QAbstractButton>
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -137,6 +141,27 @@ bool verb_modeless(Probe& p, const std::vector<std::string>& w, std::string& e) 
   return true;
 }
 
+// debmarks: the bookmark store, as the module prints it.
+bool verb_debmarks(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() != 1) return e = "debmarks", false;
+  p.ensure_started();
+  p.drain();
+  const kzsys::ModuleHandle* m = p.app().slot(6);
+  auto marks = m ? m->function<int32_t (*)(char*, int32_t)>("DebMarksText") : nullptr;
+  if (!marks) return e = "no debugger module", false;
+  std::string buffer(1 << 20, '\0');
+  marks(buffer.data(), int32_t(buffer.size()));
+  buffer.resize(std::strlen(buffer.c_str()));
+  for (size_t at = 0; at < buffer.size();) {
+    size_t end = buffer.find('\n', at);
+    if (end == std::string::npos) end = buffer.size();
+    p.out(buffer.substr(at, end - at));
+    at = end + 1;
+  }
+  if (buffer.empty()) p.out("no marks");
+  return true;
+}
+
 }  // namespace
 
 bool extra_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>& step) {
@@ -197,6 +222,7 @@ bool extra_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>& ste
 void add_posdlg_verbs() {
   Probe::add_verb("modal", verb_modal);
   Probe::add_verb("modeless", verb_modeless);
+  Probe::add_verb("debmarks", verb_debmarks);
 }
 
 }  // namespace ideprobe

@@ -184,6 +184,8 @@ int CoreCommandOps::DoEditBookMarkNext(const DebCmdRequest* r) {
   if (!doIt(r)) return 0;
   const bool forward = has(r, DebCmdRequest::kNumber) ? r->number != 0 : true;
   if (g_sources->MoveToBookmark(view, forward, false)) return 0;
+  // The other files in the store's order where the windows offer it.
+  if (g_sources->MoveAcrossFiles(view, forward) >= 0) return 0;
   // The other documents in order, wrapping, once round.
   const int count = g_sources->Count();
   for (int step = 1; step <= count; ++step) {

@@ -176,6 +176,14 @@ class CSrcView : public QAbstractScrollArea, public DebViewCommandTarget {
   // Mixed display (35405) and activate on stop (35409) are check items.
   int ViewCommandChecked(uint32_t id) override;
   int FirstColumn() const { return firstColumn_; }
+  // The bookmarks of the document's file in the settings: the caret line's
+  // toggled; the next after the caret (from 0) or the file's start (1), the
+  // previous before the caret (0) or the file's end (2), moved to (1 when
+  // there was one within the file); the file's count.
+  void ToggleMark();
+  int NextMark(int from);
+  int PrevMark(int from);
+  int MarkCount() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -242,10 +250,18 @@ class CSrcWndTemplate : public CDebWndTemplateQt {
   void Close(const char* name) override;
 
   void ResetAllUnits();
+  // The bookmark walk across files in the settings' order: the view of the
+  // first, last, next or previous bookmarked file whose window shows that
+  // path (opened when needed), or null.
+  CSrcView* OpenFirstMarkedFile();
+  CSrcView* OpenLastMarkedFile();
+  CSrcView* OpenNextMarkedFile(const std::string& name);
+  CSrcView* OpenPrevMarkedFile(const std::string& name);
 
  private:
   int onPcChanged(const TargetAddress& pc);
   int openAt(const std::string& file, DebWndRequest* param);
+  CSrcView* openMarked(std::string name, bool forward);
   std::vector<CSrcDoc*> docs();
 };
 
