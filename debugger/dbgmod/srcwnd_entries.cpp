@@ -2,6 +2,7 @@
 // windows: an action on a pane of a window, and the state of the last
 // active source view.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMenu>
 #include <QScrollBar>
@@ -19,6 +20,8 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbgui/asmwnd.h"
 #include "kzdbgui/srcwnd.h"
+#include "kzdbg/engine.h"
+#include "run/ur.h"
 #include "kzdbgmod/command_state.h"
 #include "kzdbgmod/exports.h"
 #include "../core/exports/src/core_ops.h"
@@ -401,6 +404,62 @@ __attribute__((visibility("default"))) int32_t DebSrcWinFind(const char* text, i
   }
   v->Find(text ? text : "", back == 0, matchCase != 0);
   copyOut("status \"" + SrcFindStatus() + "\"", out, size);
+  return 0;
+}
+
+// The benchmark of the source windows: steps instruction steps, each from
+// the start of the run until the windows have repainted; then the windows'
+// target reads. "steps N us X reads R".
+__attribute__((visibility("default"))) int32_t DebSrcWinBenchSteps(int32_t steps, char* out, int32_t size) {
+  CDebCore* core = GetDebCore();
+  CSrcView* v = GetLastActiveSrcView();
+  if (!core || !v) {
+    copyOut("window not open", out, size);
+    return -1;
+  }
+  CDebWndTemplateQt* t = DebWndTemplateOf(kWndDisasm);
+  auto* dasm = t ? dynamic_cast<CDAsmDoc*>(t->FindDocument(nullptr)) : nullptr;
+  const auto reads = [&] { return v->GetDocument()->Reads() + (dasm ? dasm->Reads() : 0); };
+  const uint64_t before = reads();
+  QElapsedTimer timer;
+  timer.start();
+  for (int32_t i = 0; i < steps; ++i) {
+    // One instruction step in wait mode: the stop refreshes the windows.
+    if (core->RunAndWait(2, 3, 1) != 0) break;
+    // The views paint what the stop gave them.
+    QCoreApplication::sendPostedEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) w->repaint();
+  }
+  const qint64 ns = timer.nsecsElapsed();
+  TargetAddress pc{};
+  {
+    EngineLockGuard engine(EngineLock());
+    if (urGetRegisterAddress(23, &pc) != 0) dbgClearErrors();
+  }
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, "steps %d us %.1f reads %llu pc %08X", int(steps),
+                steps ? double(ns) / 1000.0 / steps : 0.0, static_cast<unsigned long long>(reads() - before), pc.offset);
+  copyOut(buffer, out, size);
+  return 0;
+}
+
+// Find in the last active source view from its top until nothing more is
+// found: "found N ms X".
+__attribute__((visibility("default"))) int32_t DebSrcWinBenchFind(const char* text, char* out, int32_t size) {
+  CSrcView* v = GetLastActiveSrcView();
+  if (!v || !text) {
+    copyOut("window not open", out, size);
+    return -1;
+  }
+  v->SetCaret(0);
+  QElapsedTimer timer;
+  timer.start();
+  int found = 0;
+  while (v->Find(text, true, true)) ++found;
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, "found %d ms %.1f", found, double(timer.nsecsElapsed()) / 1e6);
+  copyOut(buffer, out, size);
   return 0;
 }
 

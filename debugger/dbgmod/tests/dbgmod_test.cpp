@@ -719,6 +719,7 @@ TEST(DbgmodInHost, JumpPropertyAndLineAssembleDialogs) {
 TEST(DbgmodInHost, SourceWindowInput) {
   const fs::path dir = prepareHost("host-input");
   prepareLoopHost(dir);
+  std::ofstream(dir / "again.PRC") << "SET REGISTER PC = main\n";
   const auto r = runProbe(dir, "debug sup " + (dir / "sim.sup").string() + "\n"
       "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
       "key F5\ndebug wait\nview 0x2000 size 40 5\nview 0x2000 focus\n"
@@ -732,6 +733,9 @@ TEST(DbgmodInHost, SourceWindowInput) {
       "view 0x2000 replaceall \"o\" \"x\"\nview 0x2000 replace \"NOP\" \"x\"\nview 0x2000 dump\n"
       "view 0x2000 split 2\nview 0x2000:2 dump\n"
       "cmdwin\nwindow query 0x2000 18\ncmdwin\n"
+      "view 0x2000 split 0\nview 0x2000 size 40 5\n"
+      "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "again").string() + "\"\nwindow update 0x2000 7\n"
+      "view 0x2000 dump\ndbgop DoStepIntoWait\nview 0x2000 dump\n"
       "debug end\n");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const auto has = [&](const std::string& text) { return r.out.find(text) != std::string::npos; };
@@ -775,6 +779,11 @@ TEST(DbgmodInHost, SourceWindowInput) {
   const size_t second = r.out.find("| Width:40,Column:", r.out.find("| Width:40,Column:", lines) + 1);
   EXPECT_NE(second, std::string::npos) << r.out;
   EXPECT_LT(second, r.out.find("> debug end", lines)) << r.out;
+  // A step moves the arrow by itself (the run's stop tells the windows).
+  const size_t step = r.out.find("> dbgop DoStepIntoWait\n");
+  ASSERT_NE(step, std::string::npos) << r.out;
+  EXPECT_NE(r.out.rfind("| * :     3: main:   NOP\n|  E:     4: done:   BRA done\n", step), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("|   :     3: main:   NOP\n| *E:     4: done:   BRA done\n", step), std::string::npos) << r.out;
 }
 
 // Source bookmarks: toggled at the caret ("B" in the dump, the store's

@@ -72,13 +72,24 @@ CDAsmView* CDAsmDoc::GetView(int n) {
 
 void CDAsmDoc::ResetCodeCache() {
   cache_.clear();
+  unreadable_.clear();
   cacheAddress_ = 0;
 }
 
 uint32_t CDAsmDoc::ReadCode(uint8_t* out, const TargetAddress& address, uint32_t count) {
   const uint32_t a = address.offset;
-  const bool inside = !cache_.empty() && a >= cacheAddress_ && uint64_t(a) + count <= uint64_t(cacheAddress_) + cache_.size();
-  if (!inside) {
+  // What the target would not give is not asked for again until a reset.
+  const auto unreadable = [this](uint64_t at) {
+    for (const auto& r : unreadable_)
+      if (at >= r.first && at < r.second) return true;
+    return false;
+  };
+  // Inside: all of it cached, or the cached part runs up to what cannot be read.
+  const uint64_t cachedEnd = uint64_t(cacheAddress_) + cache_.size();
+  const bool inside = !cache_.empty() && a >= cacheAddress_ &&
+                      (uint64_t(a) + count <= cachedEnd || (a < cachedEnd && unreadable(cachedEnd)));
+  if (!inside && unreadable(a) && (cache_.empty() || a < cacheAddress_ || a - cacheAddress_ >= cache_.size())) return 0;
+  if (!inside && !unreadable(a)) {
     // A sliding window of at most 1024 bytes, filled 64 bytes at a time.
     const uint32_t n = uint32_t(std::min<uint64_t>(kCacheFill, uint64_t(0xFFFFFFFFu) - a + 1));
     std::vector<uint8_t> bytes(n);
@@ -91,6 +102,7 @@ uint32_t CDAsmDoc::ReadCode(uint8_t* out, const TargetAddress& address, uint32_t
     }
     ++reads_;
     if (got > n) got = 0;
+    if (got < n && unreadable_.size() < 64) unreadable_.push_back({a + got, uint64_t(a) + n});
     bytes.resize(got);
     const uint64_t end = uint64_t(cacheAddress_) + cache_.size();
     if (!cache_.empty() && a == end) {

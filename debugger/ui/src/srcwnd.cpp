@@ -299,16 +299,25 @@ uint32_t CSrcDoc::GetRowFlags(uint32_t line) const {
 
 void CSrcDoc::ResetMemoryCache() const {
   m_cache.clear();
+  m_unreadable.clear();
   m_cacheAddress = 0;
   m_instrCache.clear();
 }
 
 uint32_t CSrcDoc::readCode(uint8_t* out, const TargetAddress& address, uint32_t count) const {
   const uint32_t a = address.offset;
-  const auto inside = [&] {
-    return !m_cache.empty() && a >= m_cacheAddress && uint64_t(a) + count <= uint64_t(m_cacheAddress) + m_cache.size();
+  // What the target would not give is not asked for again until a reset.
+  const auto unreadable = [this](uint64_t at) {
+    for (const auto& r : m_unreadable)
+      if (at >= r.first && at < r.second) return true;
+    return false;
   };
-  if (!inside()) {
+  // Inside: all of it cached, or the cached part runs up to what cannot be read.
+  const auto inside = [&] {
+    const uint64_t end = uint64_t(m_cacheAddress) + m_cache.size();
+    return !m_cache.empty() && a >= m_cacheAddress && (uint64_t(a) + count <= end || (a < end && unreadable(end)));
+  };
+  if (!inside() && !unreadable(a)) {
     const uint32_t n = uint32_t(std::min<uint64_t>(64, uint64_t(0xFFFFFFFFu) - a + 1));
     std::vector<uint8_t> bytes(n);
     TargetAddress at = address;
@@ -316,6 +325,7 @@ uint32_t CSrcDoc::readCode(uint8_t* out, const TargetAddress& address, uint32_t 
     dbgClearErrors();
     ++m_nReads;
     if (got > n) got = 0;
+    if (got < n && m_unreadable.size() < 64) m_unreadable.push_back({a + got, uint64_t(a) + n});
     bytes.resize(got);
     if (!m_cache.empty() && a == m_cacheAddress + m_cache.size() && m_cache.size() + got <= 1024) {
       m_cache.insert(m_cache.end(), bytes.begin(), bytes.end());

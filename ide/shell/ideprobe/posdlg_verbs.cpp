@@ -5,6 +5,7 @@
 //                                   and page IDD "TAB" per page)
 //   modeless ID STEP[; STEP...]    (steps at once on the open modeless dialog
 //                                   ID, plus close)
+//   srcbench steps N | find "TEXT" (the source windows' benchmark entries)
 //   debmarks                       (the bookmark store: src "LABEL" "FILE" LINE
 //                                   "ANCHOR" in walk order, then mem "LABEL"
 //                                   START END COLOUR "ANCHOR")
@@ -162,6 +163,32 @@ bool verb_debmarks(Probe& p, const std::vector<std::string>& w, std::string& e) 
   return true;
 }
 
+// srcbench steps N | srcbench find "TEXT": the source windows' benchmark
+// entries of the module.
+bool verb_srcbench(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  const char* usage = "srcbench steps N | srcbench find \"TEXT\"";
+  if (w.size() < 3) return e = usage, false;
+  p.ensure_started();
+  p.drain();
+  const kzsys::ModuleHandle* m = p.app().slot(6);
+  if (!m) return e = "no debugger module", false;
+  char buffer[256] = "";
+  int32_t r = -1;
+  long long n = 0;
+  if (w[1] == "steps" && w.size() == 3 && stepNumber(w[2], n)) {
+    auto run = m->function<int32_t (*)(int32_t, char*, int32_t)>("DebSrcWinBenchSteps");
+    if (run) r = run(int32_t(n), buffer, sizeof buffer);
+  } else if (w[1] == "find") {
+    auto run = m->function<int32_t (*)(const char*, char*, int32_t)>("DebSrcWinBenchFind");
+    if (run) r = run(stepText(w, 2).c_str(), buffer, sizeof buffer);
+  } else {
+    return e = usage, false;
+  }
+  if (r != 0) return e = buffer[0] ? buffer : "no benchmark entry", false;
+  p.out(buffer);
+  return true;
+}
+
 }  // namespace
 
 bool extra_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>& step) {
@@ -223,6 +250,7 @@ void add_posdlg_verbs() {
   Probe::add_verb("modal", verb_modal);
   Probe::add_verb("modeless", verb_modeless);
   Probe::add_verb("debmarks", verb_debmarks);
+  Probe::add_verb("srcbench", verb_srcbench);
 }
 
 }  // namespace ideprobe

@@ -55,6 +55,8 @@ class CDAsmDoc : public CCmnDoc {
   TargetAddress start_{};
   uint32_t cacheAddress_ = 0;
   std::vector<uint8_t> cache_;
+  // Ranges the target did not give (start, end exclusive), until a reset.
+  std::vector<std::pair<uint32_t, uint64_t>> unreadable_;
   uint64_t reads_ = 0;
 };
 

@@ -114,6 +114,7 @@ class CSrcDoc : public CCmnDoc {
   mutable uint32_t m_cacheAddress = 0;
   mutable std::vector<uint8_t> m_cache;
   mutable uint64_t m_nReads = 0;
+  mutable std::vector<std::pair<uint32_t, uint64_t>> m_unreadable;
   mutable std::map<uint32_t, std::vector<Instr>> m_instrCache;
 };
 
