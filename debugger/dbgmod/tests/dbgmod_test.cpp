@@ -638,6 +638,28 @@ TEST(DbgmodInHost, MissingSourceAsksForItsFolder) {
       << r.out;
 }
 
+// With "Source Display Mode" off a missing file asks nothing: the stop's
+// line goes to the disassembly window, which shows the line's code.
+TEST(DbgmodInHost, MissingSourceWithDisplayModeOffShowsTheLineInTheDisassembly) {
+  const fs::path dir = prepareHost("host-noask");
+  prepareLoopHost(dir);
+  fs::remove(dir / "loop.asm");
+  std::ofstream(dir / "noask.probe") << "debug sup " + (dir / "sim.sup").string() + "\n"
+      "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+      "dbgop DoToggleEmptySource flags=2 w2=0\n"
+      "key F5\ndebug wait\nsrcwin state\nview 0x1002 size 44 3\nview 0x1002 dump\ndebug end\n";
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"};
+  const auto r = kztest::run(
+      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "noask.probe").string()}, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err.find("現在の位置を表示するソースウィンドウがオープンできません"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("> srcwin state\nsource "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> srcwin state\nnone\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| Caret(0:0)\n| \n| *E:00002002: E0FF             BRA      loop"), std::string::npos) << r.out;
+}
+
 TEST(DbgmodInHost, JumpPropertyAndLineAssembleDialogs) {
   const fs::path dir = prepareHost("host-dlg");
   prepareLoopHost(dir);

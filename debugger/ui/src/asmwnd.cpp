@@ -583,8 +583,9 @@ int CDAsmWndTemplate::Update(DebWndRequest* r) {
         Open(0, nullptr, &param);
         return 1;
       case 4: {
-        // The line is a full 32-bit number.
-        SourcePosition p{nullptr, r->nValue};
+        // The line is a full 32-bit number, of the named file when one is
+        // given.
+        SourcePosition p{r->pszText && r->pszLine ? r->pszLine : nullptr, r->nValue};
         EngineLockGuard engine(EngineLock());
         if (symLineToAddress(&p, &param.addr2, 1) != 1) return 0;
         Open(0, nullptr, &param);

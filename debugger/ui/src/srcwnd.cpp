@@ -152,6 +152,25 @@ int CSrcDoc::OnOpenDocument(const char* name) {
   }
   const WinUpdaterHooks& hooks = WinUpdaterHooksOf();
   if (found.empty() && hooks.batchActive && hooks.batchActive()) return 0;
+  // With the display mode off, a window asked to show a place stays shut;
+  // a line is handed to the disassembly window as a line, never as an
+  // address.
+  CDebWndTemplateQt* own = Template();
+  if (found.empty() && !s->srcDisplayMode && own && own->OpenParam()) {
+    const DebWndRequest* param = own->OpenParam();
+    CDebCore* core = GetDebCore();
+    if ((param->nCode & 2) && core && !core->winUpdater.WinMgrIsKindOpen(kWndDisasm)) {
+      std::vector<char> file(m_strFileName.begin(), m_strFileName.end());
+      file.push_back('\0');
+      DebWndRequest r;
+      r.nCode = 4;
+      r.nValue = param->addr2.offset;
+      r.pszText = file.data();
+      r.pszLine = file.data();
+      if (CDebWndTemplate* a = core->winUpdater.Template(kWndDisasm)) a->Update(&r);
+    }
+    return 0;
+  }
   while (found.empty()) {
     if (!s->srcAskMode) return 0;
     ErrorPushText(kErrSourceCannotOpen, (" (" + std::string(name) + ")").c_str());
