@@ -201,6 +201,12 @@ std::string actAsm(CDAsmView* v, const std::string& action, bool* ok) {
     v->SetCells(cols, rows);
     return std::string();
   }
+  if (verb == "drop") {
+    // The rest of the action is the dropped text.
+    std::string text;
+    std::getline(in, text);
+    return "drop " + std::to_string(v->DropText(text)) + "\n";
+  }
   static const char* const kMouse[] = {"press", "release", "click"};
   for (int i = 0; i < 3; ++i)
     if (verb == kMouse[i]) {

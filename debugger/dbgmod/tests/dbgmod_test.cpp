@@ -639,7 +639,8 @@ TEST(DbgmodInHost, MissingSourceAsksForItsFolder) {
 }
 
 // With "Source Display Mode" off a missing file asks nothing: the stop's
-// line goes to the disassembly window, which shows the line's code.
+// line goes to the disassembly window, which shows the line's code; texts
+// dropped on it move it.
 TEST(DbgmodInHost, MissingSourceWithDisplayModeOffShowsTheLineInTheDisassembly) {
   const fs::path dir = prepareHost("host-noask");
   prepareLoopHost(dir);
@@ -647,7 +648,10 @@ TEST(DbgmodInHost, MissingSourceWithDisplayModeOffShowsTheLineInTheDisassembly) 
   std::ofstream(dir / "noask.probe") << "debug sup " + (dir / "sim.sup").string() + "\n"
       "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
       "dbgop DoToggleEmptySource flags=2 w2=0\n"
-      "key F5\ndebug wait\nsrcwin state\nview 0x1002 size 44 3\nview 0x1002 dump\ndebug end\n";
+      "key F5\ndebug wait\nsrcwin state\nview 0x1002 size 44 3\nview 0x1002 dump\n"
+      // Dropped texts: an address expression, a label, nothing, an unknown name.
+      "view 0x1002 drop  1FFE+2 \nview 0x1002 dump\nview 0x1002 drop twice\nview 0x1002 dump\n"
+      "view 0x1002 drop\nview 0x1002 drop nosuch\ndebug end\n";
   kztest::RunOptions o;
   o.cwd = dir;
   o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"};
@@ -658,6 +662,16 @@ TEST(DbgmodInHost, MissingSourceWithDisplayModeOffShowsTheLineInTheDisassembly) 
   EXPECT_EQ(r.out.find("> srcwin state\nsource "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("> srcwin state\nnone\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("| Caret(0:0)\n| \n| *E:00002002: E0FF             BRA      loop"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("drop 1\n> view 0x1002 dump\n| Width:44,Column:3\n| Caret(0:0)\n| \n"
+                       "|   :00002000: 9FA0             NOP"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("> view 0x1002 drop twice\ndrop 1\n> view 0x1002 dump\n| Width:44,Column:3\n| Caret(0:2)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("> view 0x1002 drop\ndrop 0\n> view 0x1002 drop nosuch\ndrop -1\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.err.find("シンボルが見つかりません"), std::string::npos) << r.err;
 }
 
 TEST(DbgmodInHost, JumpPropertyAndLineAssembleDialogs) {

@@ -3,6 +3,9 @@
 #include "kzdbgui/asmwnd.h"
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QMdiArea>
@@ -30,6 +33,7 @@ namespace {
 
 constexpr int kMargin = 4;
 constexpr uint16_t kRegPc = 23;
+constexpr uint16_t kErrNoSymbolAddress = 35;
 constexpr uint32_t kCacheSize = 1024, kCacheFill = 64;
 
 bool readPc(TargetAddress* pc) {
@@ -278,6 +282,8 @@ CDAsmView::CDAsmView(CDAsmDoc* doc, QWidget* parent) : QAbstractScrollArea(paren
   viewport()->setFont(f);
   setFocusPolicy(Qt::StrongFocus);
   verticalScrollBar()->setRange(0, 16384);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
   if (doc) {
     // A second pane starts where the first one is.
     CDAsmView* first = doc->GetView(0);
@@ -422,6 +428,64 @@ void CDAsmView::MoveToAddress(const TargetAddress& address) {
     lines_.clear();
   }
   Refill();
+}
+
+int CDAsmView::DropText(const std::string& dropped) {
+  const size_t first = dropped.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return 0;
+  const std::string text = dropped.substr(first, dropped.find_last_not_of(" \t\r\n") - first + 1);
+  CDebCore* core = GetDebCore();
+  if (!core) return -1;
+  TargetAddress address{};
+  bool known = false;
+  // A memory object of the variable engine by its address; a scalar one
+  // has no code to show.
+  CVarEngine& engine = core->varEngine;
+  uint32_t flags = kVarModeObject;
+  std::string scope;
+  EngineLockGuard lock(EngineLock());
+  const int n = engine.VarEngineAddItem(text.c_str(), &flags, &scope);
+  if (n >= 0) {
+    const uint32_t kind = engine.VarEngineGetKind(n) & kVarKindMask;
+    if (kind == kVarScalar) {
+      engine.VarEngineFreeItem(n);
+      ErrorPush(kErrNoSymbolAddress);
+      ErrorsShow();
+      return -1;
+    }
+    if (kind >= kVarArray && kind <= kVarEnum) known = engine.VarEngineGetAddress(n, flags, &address) >= 0;
+    engine.VarEngineFreeItem(n);
+  }
+  dbgClearErrors();
+  if (!known) {
+    CExprValue field;
+    field.ExprValueReset(1);
+    if (field.ExprValueSetText(text.c_str()) != 0) {
+      ErrorsShow();
+      return -1;
+    }
+    address = field.ExprValueGetAddress();
+  }
+  MoveToAddress(address);
+  return 1;
+}
+
+void CDAsmView::dragEnterEvent(QDragEnterEvent* e) {
+  CDebCore* core = GetDebCore();
+  if (!e->mimeData()->hasText() || !core || core->progressOpen) return e->ignore();
+  if (doc_) doc_->ActivateFrames();
+  e->acceptProposedAction();
+}
+
+void CDAsmView::dragMoveEvent(QDragMoveEvent* e) {
+  if (e->mimeData()->hasText()) e->acceptProposedAction();
+  else e->ignore();
+}
+
+void CDAsmView::dropEvent(QDropEvent* e) {
+  if (!e->mimeData()->hasText()) return e->ignore();
+  e->acceptProposedAction();
+  DropText(e->mimeData()->text().toStdString());
 }
 
 void CDAsmView::DoVScroll(int code, int position) {

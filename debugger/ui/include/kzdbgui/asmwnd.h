@@ -85,6 +85,10 @@ class CDAsmView : public QAbstractScrollArea {
   std::string DumpText() const;
   void CellMouse(int action, int column, int row, bool shift);
   const std::deque<uint32_t>& LineAddresses() const { return lines_; }
+  // A dropped text: a memory object's address or an address expression
+  // moves the window there (1); an empty text does nothing (0); a scalar
+  // variable or a bad expression is refused with the errors shown (-1).
+  int DropText(const std::string& text);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -93,6 +97,9 @@ class CDAsmView : public QAbstractScrollArea {
   void focusInEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   struct Row {
