@@ -636,6 +636,8 @@ TEST(DbgmodInHost, MissingSourceAsksForItsFolder) {
                        "\" lines 7 width 33 mode 2 top 1.0 caret 4.0\n"),
             std::string::npos)
       << r.out;
+  // The IDE's modules hear of the opened file.
+  EXPECT_NE(r.out.find("fake cmn YciCmnUpdateDebuggerInfo 2 "), std::string::npos) << r.out;
 }
 
 // With "Source Display Mode" off a missing file asks nothing: the stop's
@@ -660,6 +662,7 @@ TEST(DbgmodInHost, MissingSourceWithDisplayModeOffShowsTheLineInTheDisassembly) 
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.err.find("現在の位置を表示するソースウィンドウがオープンできません"), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("> srcwin state\nsource "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("fake cmn YciCmnUpdateDebuggerInfo 2 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("> srcwin state\nnone\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("| Caret(0:0)\n| \n| *E:00002002: E0FF             BRA      loop"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("drop 1\n> view 0x1002 dump\n| Width:44,Column:3\n| Caret(0:0)\n| \n"

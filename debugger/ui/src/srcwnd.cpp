@@ -14,6 +14,7 @@
 
 #include "kzdbg/core_ui.h"
 #include "kzdbg/deb_core.h"
+#include "kzdbg/module_wrap.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/exec_control.h"
 #include "kzdbg/setup_text.h"
@@ -224,6 +225,12 @@ int CSrcDoc::OnOpenDocument(const char* name) {
   m_strName = found;
   m_bFreshLoad = 1;
   BindUnit();
+  // The IDE's modules learn of the file, with the caret line.
+  DebInfoRecord rec{};
+  std::snprintf(rec.path, sizeof rec.path, "%s", m_strRequested.c_str());
+  CSrcView* v = GetView(-1);
+  rec.line = (v ? v->CaretLine() : 0) + 1;
+  NotifyDebuggerInfo(kDebInfoSourceOpened, YiWord(&rec));
   return 1;
 }
 
