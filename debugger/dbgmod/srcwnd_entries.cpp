@@ -207,6 +207,18 @@ std::string actAsm(CDAsmView* v, const std::string& action, bool* ok) {
     std::getline(in, text);
     return "drop " + std::to_string(v->DropText(text)) + "\n";
   }
+  if (verb == "rclick") {
+    // The frame's pop-up menu: its items, or with "ID" the item run.
+    CCmnFrame* f = FrameOfView(v);
+    if (!f) return *ok = false, "no frame";
+    uint32_t id = 0;
+    if (in >> id) {
+      f->OnCommand(id);
+      return std::string();
+    }
+    f->ShowContextMenu(v->mapToGlobal(QPoint(5, 5)));
+    return popupText(f);
+  }
   static const char* const kMouse[] = {"press", "release", "click"};
   for (int i = 0; i < 3; ++i)
     if (verb == kMouse[i]) {
@@ -343,9 +355,19 @@ const bool g_srcViews = (SetSourceViewAccess(new SrcViews), true);
 // The windows' pop-up items run as the main object's commands, enabled by
 // the commands' rule; properties (34001) follows command 35320.
 int popupEnabled(uint32_t id) { return IsCommandEnabled(id == 34001 ? 35320 : id); }
-const bool g_popupCommands = (SetFrameCommandSink([](uint32_t id, uint32_t) {
-                                return OnCmdMsg(id, 0, nullptr, nullptr) != 0;
-                              }),
+// The edit menu's items of the pop-ups reach the operations the host's edit
+// menu reaches; the others are menu commands.
+bool runPopupCommand(uint32_t id) {
+  DebCommandOps& o = DebCommandOps::Instance();
+  switch (id) {
+    case 35307: o.DoLineAssembleDialog(nullptr); return true;
+    case 35309: o.DoEditFindString(nullptr); return true;
+    case 35317: case 35318: o.DoEditJump(nullptr); return true;
+    case 34001: o.DoEditProperty(nullptr); return true;
+    default: return OnCmdMsg(id, 0, nullptr, nullptr) != 0;
+  }
+}
+const bool g_popupCommands = (SetFrameCommandSink([](uint32_t id, uint32_t) { return runPopupCommand(id); }),
                               SetFrameCommandState(&popupEnabled), true);
 
 }  // namespace

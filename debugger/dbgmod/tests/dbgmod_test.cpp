@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -130,12 +131,21 @@ fs::path prepareHost(const std::string& name) {
   return dir;
 }
 
+// A host run without the idle update passes of the command state: their
+// timer prints them between any two lines.
+kztest::RunResult runHost(const std::vector<std::string>& argv, const kztest::RunOptions& o) {
+  kztest::RunResult r = kztest::run(argv, o);
+  static const std::regex idle("fake (cmn|man) OnCmdMsg [0-9]+ -1 ptr null\n");
+  r.out = std::regex_replace(r.out, idle, "");
+  return r;
+}
+
 kztest::RunResult runProbe(const fs::path& dir, const std::string& script) {
   std::ofstream(dir / "debug.probe") << script;
   kztest::RunOptions o;
   o.cwd = dir;
   o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS"};
-  return kztest::run(
+  return runHost(
       {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
 }
 
@@ -353,7 +363,7 @@ TEST(DbgmodInHost, ReopenedWindowsScreenshot) {
                                    (dir / "shot.probe").string()};
   if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
   else o.env.push_back("QT_QPA_PLATFORM=offscreen");
-  const auto r = kztest::run(argv, o);
+  const auto r = runHost(argv, o);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("probe 0x1002 new 4\nprobe 0x1004 new 4\nprobe 0x1007 new 9\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("window 0x1007 \"Command\" 420 20 800 300 0\nwindow 0x1004 \"Memory\" 60 120 500 400 0\n"
@@ -418,7 +428,7 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
   if (fs::exists("/usr/bin/xvfb-run"))
     argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
   else o.env.push_back("QT_QPA_PLATFORM=offscreen");
-  const auto r = kztest::run(argv, o);
+  const auto r = runHost(argv, o);
   EXPECT_NE(r.status, 0) << r.out << r.err;  // the last verb fails
   // No window before the session; the session's end closes it.
   const size_t start = r.out.find("> srcwin state\n");
@@ -627,7 +637,7 @@ TEST(DbgmodInHost, MissingSourceAsksForItsFolder) {
   kztest::RunOptions o;
   o.cwd = dir;
   o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"};
-  const auto r = kztest::run(
+  const auto r = runHost(
       {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "ask.probe").string()}, o);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.err.find("現在の位置を表示するソースウィンドウがオープンできません。 \" (loop.asm)\""), std::string::npos)
@@ -642,7 +652,7 @@ TEST(DbgmodInHost, MissingSourceAsksForItsFolder) {
 
 // With "Source Display Mode" off a missing file asks nothing: the stop's
 // line goes to the disassembly window, which shows the line's code; texts
-// dropped on it move it.
+// dropped on it move it; its pop-up's items run.
 TEST(DbgmodInHost, MissingSourceWithDisplayModeOffShowsTheLineInTheDisassembly) {
   const fs::path dir = prepareHost("host-noask");
   prepareLoopHost(dir);
@@ -653,11 +663,14 @@ TEST(DbgmodInHost, MissingSourceWithDisplayModeOffShowsTheLineInTheDisassembly) 
       "key F5\ndebug wait\nsrcwin state\nview 0x1002 size 44 3\nview 0x1002 dump\n"
       // Dropped texts: an address expression, a label, nothing, an unknown name.
       "view 0x1002 drop  1FFE+2 \nview 0x1002 dump\nview 0x1002 drop twice\nview 0x1002 dump\n"
-      "view 0x1002 drop\nview 0x1002 drop nosuch\ndebug end\n";
+      "view 0x1002 drop\nview 0x1002 drop nosuch\n"
+      // The pop-up: its items; an item toggles the activation; jump through it.
+      "view 0x1002 rclick\nview 0x1002 rclick 35409\nview 0x1002 rclick\n"
+      "dialog text 2569; cancel\nmodal\nview 0x1002 rclick 35318\ndebug end\n";
   kztest::RunOptions o;
   o.cwd = dir;
   o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"};
-  const auto r = kztest::run(
+  const auto r = runHost(
       {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "noask.probe").string()}, o);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.err.find("現在の位置を表示するソースウィンドウがオープンできません"), std::string::npos) << r.err;
@@ -675,6 +688,17 @@ TEST(DbgmodInHost, MissingSourceWithDisplayModeOffShowsTheLineInTheDisassembly) 
   EXPECT_NE(r.out.find("> view 0x1002 drop\ndrop 0\n> view 0x1002 drop nosuch\ndrop -1\n"), std::string::npos)
       << r.out;
   EXPECT_NE(r.err.find("シンボルが見つかりません"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("> view 0x1002 rclick\nitem 35307 \"ﾗｲﾝｱｾﾝﾌﾞﾙ...\" enabled\nitem 35318 \"ｼﾞｬﾝﾌﾟ...\" enabled\n"
+                       "item 35402 \"ｶﾚﾝﾄPC移動\" enabled\nitem 35567 \"ﾌﾞﾚｰｸ設定・解除\" enabled\n"
+                       "item 35581 \"ﾌﾞﾚｰｸ有効・無効\" enabled\nitem 35561 \"ﾌﾞﾚｰｸ...\" enabled\n"
+                       "item 35437 \"ｳｫｯﾁ...\" enabled\nitem 35610 \"ｺｰﾙｽﾀｯｸ...\" enabled\n"
+                       "item 35409 \"停止時にｱｸﾃｨﾌﾞ\" enabled checked\nitem 34003 \"閉じる(&C)\" enabled\n"
+                       "> view 0x1002 rclick 35409\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("item 35409 \"停止時にｱｸﾃｨﾌﾞ\" enabled\nitem 34003"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> view 0x1002 rclick 35318\ndialog 2021 \"ｼﾞｬﾝﾌﾟ\"\ntext 2569 \"00002004\"\n"), std::string::npos)
+      << r.out;
 }
 
 TEST(DbgmodInHost, JumpPropertyAndLineAssembleDialogs) {
@@ -716,7 +740,7 @@ TEST(DbgmodInHost, JumpPropertyAndLineAssembleDialogs) {
   if (fs::exists("/usr/bin/xvfb-run"))
     argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
   else o.env.push_back("QT_QPA_PLATFORM=offscreen");
-  const auto r = kztest::run(argv, o);
+  const auto r = runHost(argv, o);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const auto has = [&](const std::string& text) { return r.out.find(text) != std::string::npos; };
   EXPECT_TRUE(has("dialog 2021 \"ｼﾞｬﾝﾌﾟ\"\nitem \"行番号\" selected\nitem \"ｱﾄﾞﾚｽ\"\n")) << r.out;

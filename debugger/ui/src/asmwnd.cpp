@@ -430,6 +430,28 @@ void CDAsmView::MoveToAddress(const TargetAddress& address) {
   Refill();
 }
 
+// The disassembly window's pop-up menu (2352).
+static const bool g_asmPopup = (RegisterDebPopupMenu(2352, {{35307, "ﾗｲﾝｱｾﾝﾌﾞﾙ..."},
+                                                            {35318, "ｼﾞｬﾝﾌﾟ..."},
+                                                            {35402, "ｶﾚﾝﾄPC移動"},
+                                                            {0, nullptr},
+                                                            {35567, "ﾌﾞﾚｰｸ設定・解除"},
+                                                            {35581, "ﾌﾞﾚｰｸ有効・無効"},
+                                                            {0, nullptr},
+                                                            {35561, "ﾌﾞﾚｰｸ..."},
+                                                            {35437, "ｳｫｯﾁ..."},
+                                                            {35610, "ｺｰﾙｽﾀｯｸ..."},
+                                                            {0, nullptr},
+                                                            {35409, "停止時にｱｸﾃｨﾌﾞ"},
+                                                            {0, nullptr}}),
+                                       true);
+
+int CDAsmView::ViewCommandChecked(uint32_t id) {
+  CDebCore* core = GetDebCore();
+  if (id == 35409) return core && core->debSetting.srcActiveMode ? 1 : 0;
+  return -1;
+}
+
 int CDAsmView::DropText(const std::string& dropped) {
   const size_t first = dropped.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return 0;

@@ -27,7 +27,11 @@
 
 namespace {
 
-std::function<bool(uint32_t, uint32_t)> g_sink;
+// Set from other files' static initialisers: built on first use.
+std::function<bool(uint32_t, uint32_t)>& commandSink() {
+  static std::function<bool(uint32_t, uint32_t)> sink;
+  return sink;
+}
 
 bool isSingle(uint32_t kind) { return (kind & 0xF000) == 0x1000; }
 bool isSource(uint32_t kind) { return (kind & 0xF000) == 0x2000; }
@@ -87,7 +91,7 @@ const std::vector<DebMenuItem>& DebPopupMenu(uint32_t menuId) {
   }
 }
 
-void SetFrameCommandSink(std::function<bool(uint32_t, uint32_t)> sink) { g_sink = std::move(sink); }
+void SetFrameCommandSink(std::function<bool(uint32_t, uint32_t)> sink) { commandSink() = std::move(sink); }
 
 CCmnFrame* FrameOfView(QWidget* view) {
   for (QWidget* w = view; w; w = w->parentWidget()) {
@@ -283,7 +287,8 @@ bool CCmnFrame::OnCommand(uint32_t id) {
     return true;
   }
   if (DebViewCommandTarget* v = viewTarget(this); v && v->OnViewCommand(id)) return true;
-  return g_sink ? g_sink(id, uint32_t(m_nKind)) : false;
+  const auto& sink = commandSink();
+  return sink ? sink(id, uint32_t(m_nKind)) : false;
 }
 
 void CCmnFrame::ShowContextMenu(const QPoint& globalPos) {

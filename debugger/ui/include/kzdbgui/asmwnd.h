@@ -60,7 +60,7 @@ class CDAsmDoc : public CCmnDoc {
   uint64_t reads_ = 0;
 };
 
-class CDAsmView : public QAbstractScrollArea {
+class CDAsmView : public QAbstractScrollArea, public DebViewCommandTarget {
  public:
   static constexpr size_t kMaxLines = 512;
   explicit CDAsmView(CDAsmDoc* doc, QWidget* parent = nullptr);
@@ -89,6 +89,9 @@ class CDAsmView : public QAbstractScrollArea {
   // moves the window there (1); an empty text does nothing (0); a scalar
   // variable or a bad expression is refused with the errors shown (-1).
   int DropText(const std::string& text);
+  // The pop-up's items go to the core; "停止時にｱｸﾃｨﾌﾞ" shows its state.
+  bool OnViewCommand(uint32_t) override { return false; }
+  int ViewCommandChecked(uint32_t id) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
