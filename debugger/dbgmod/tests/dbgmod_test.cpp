@@ -666,7 +666,9 @@ TEST(DbgmodInHost, MissingSourceWithDisplayModeOffShowsTheLineInTheDisassembly) 
       "view 0x1002 drop\nview 0x1002 drop nosuch\n"
       // The pop-up: its items; an item toggles the activation; jump through it.
       "view 0x1002 rclick\nview 0x1002 rclick 35409\nview 0x1002 rclick\n"
-      "dialog text 2569; cancel\nmodal\nview 0x1002 rclick 35318\ndebug end\n";
+      "dialog text 2569; cancel\nmodal\nview 0x1002 rclick 35318\n"
+      // The dump to the command window.
+      "window query 0x1002 18\ncmdwin\ndebug end\n";
   kztest::RunOptions o;
   o.cwd = dir;
   o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"};
@@ -699,6 +701,9 @@ TEST(DbgmodInHost, MissingSourceWithDisplayModeOffShowsTheLineInTheDisassembly) 
   EXPECT_NE(r.out.find("item 35409 \"停止時にｱｸﾃｨﾌﾞ\" enabled\nitem 34003"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("> view 0x1002 rclick 35318\ndialog 2021 \"ｼﾞｬﾝﾌﾟ\"\ntext 2569 \"00002004\"\n"), std::string::npos)
       << r.out;
+  const size_t lines = r.out.find("> cmdwin\n", r.out.find("> window query 0x1002 18\n"));
+  ASSERT_NE(lines, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| Width:44,Column:3\n| Caret(0:2)\n", lines), std::string::npos) << r.out;
 }
 
 TEST(DbgmodInHost, JumpPropertyAndLineAssembleDialogs) {

@@ -22,6 +22,7 @@
 #include "kzdbg/error_sink.h"
 #include "kzdbg/exec_control.h"
 #include "kzdbg/wnd_layout.h"
+#include "kzdbgui/cmdsend.h"
 #include "kzdbgui/srcwnd.h"
 #include "run/ua.h"
 #include "run/ub.h"
@@ -256,6 +257,10 @@ int CDAsmDoc::Query(DebWndRequest* r) {
     }
     case 4: case 33:
       r->addr = v->CaretAddress();
+      return 1;
+    case 18:
+      // The window dump of each pane to the command window.
+      for (int i = 0; CDAsmView* pane = GetView(i); ++i) OutputLinesToCmdWindow(pane->DumpText());
       return 1;
     default:
       return 0;

@@ -573,15 +573,7 @@ int CSrcDoc::Query(DebWndRequest* r) {
       return 1;
     case 18:
       // The window dump of both panes to the command window.
-      for (int i = 0; CSrcView* pane = GetView(i); ++i) {
-        const std::string text = pane->DumpText();
-        for (size_t at = 0; at < text.size();) {
-          size_t end = text.find('\n', at);
-          if (end == std::string::npos) end = text.size();
-          OutputToCmdWindow(text.substr(at, end - at).c_str());
-          at = end + 1;
-        }
-      }
+      for (int i = 0; CSrcView* pane = GetView(i); ++i) OutputLinesToCmdWindow(pane->DumpText());
       return 1;
     case 12: {
       // The edit-property sheet on the source page.
