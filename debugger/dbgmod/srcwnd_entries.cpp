@@ -207,6 +207,20 @@ std::string actAsm(CDAsmView* v, const std::string& action, bool* ok) {
     std::getline(in, text);
     return "drop " + std::to_string(v->DropText(text)) + "\n";
   }
+  if (verb == "key") {
+    // key up|down|pageup|pagedown [N]
+    std::string name;
+    int n = 1;
+    in >> name >> n;
+    static const std::pair<const char*, int> kKeys[] = {
+        {"up", Qt::Key_Up}, {"down", Qt::Key_Down}, {"pageup", Qt::Key_PageUp}, {"pagedown", Qt::Key_PageDown}};
+    for (const auto& k : kKeys)
+      if (name == k.first) {
+        for (int i = 0; i < std::max(1, n); ++i) v->CaretKey(k.second);
+        return std::string();
+      }
+    return *ok = false, "key up|down|pageup|pagedown [N]";
+  }
   if (verb == "rclick") {
     // The frame's pop-up menu: its items, or with "ID" the item run.
     CCmnFrame* f = FrameOfView(v);

@@ -652,7 +652,7 @@ TEST(DbgmodInHost, MissingSourceAsksForItsFolder) {
 
 // With "Source Display Mode" off a missing file asks nothing: the stop's
 // line goes to the disassembly window, which shows the line's code; texts
-// dropped on it move it; its pop-up's items run.
+// dropped on it move it; its pop-up's items run; keys move its caret.
 TEST(DbgmodInHost, MissingSourceWithDisplayModeOffShowsTheLineInTheDisassembly) {
   const fs::path dir = prepareHost("host-noask");
   prepareLoopHost(dir);
@@ -667,6 +667,8 @@ TEST(DbgmodInHost, MissingSourceWithDisplayModeOffShowsTheLineInTheDisassembly) 
       // The pop-up: its items; an item toggles the activation; jump through it.
       "view 0x1002 rclick\nview 0x1002 rclick 35409\nview 0x1002 rclick\n"
       "dialog text 2569; cancel\nmodal\nview 0x1002 rclick 35318\n"
+      // Keys: down on the last row scrolls, up on the first too.
+      "view 0x1002 key down\nview 0x1002 dump\nview 0x1002 key up 3\nview 0x1002 dump\n"
       // The dump to the command window.
       "window query 0x1002 18\ncmdwin\ndebug end\n";
   kztest::RunOptions o;
@@ -703,7 +705,13 @@ TEST(DbgmodInHost, MissingSourceWithDisplayModeOffShowsTheLineInTheDisassembly) 
       << r.out;
   const size_t lines = r.out.find("> cmdwin\n", r.out.find("> window query 0x1002 18\n"));
   ASSERT_NE(lines, std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("| Width:44,Column:3\n| Caret(0:2)\n", lines), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| Width:44,Column:3\n| Caret(0:0)\n", lines), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> view 0x1002 key down\n> view 0x1002 dump\n| Width:44,Column:3\n| Caret(0:2)\n| \n"
+                       "| *E:00002002: E0FF             BRA      loop\\don\n|   :00002004: C074             LDI:8    #07,R4\n"
+                       "|   :00002006: 9720             RET      \n> view 0x1002 key up 3\n> view 0x1002 dump\n"
+                       "| Width:44,Column:3\n| Caret(0:0)\n| \n|   :00002000: 9FA0             NOP      \n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST(DbgmodInHost, JumpPropertyAndLineAssembleDialogs) {

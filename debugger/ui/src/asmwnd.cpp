@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QFocusEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPainter>
@@ -603,6 +604,41 @@ void CDAsmView::CellMouse(int action, int column, int row, bool) {
   if (action == 0 || action == 2) press(column, row);
   if (action == 1 || action == 2) release(column, row);
   viewport()->update();
+}
+
+void CDAsmView::CaretKey(int key) {
+  const int visible = std::min(VisibleRows(), int(rows_.size()));
+  if (visible <= 0) return;
+  int row = 0;
+  for (int i = 0; i < visible; ++i)
+    if (rows_[size_t(i)].address == caret_.offset) row = i;
+  switch (key) {
+    case Qt::Key_Up:
+      if (row == 0) DoVScroll(0);
+      else --row;
+      break;
+    case Qt::Key_Down:
+      if (row + 1 >= visible) DoVScroll(1);
+      else ++row;
+      break;
+    case Qt::Key_PageUp: DoVScroll(2); break;
+    case Qt::Key_PageDown: DoVScroll(3); break;
+    default: return;
+  }
+  const int shown = std::min(VisibleRows(), int(rows_.size()));
+  if (shown <= 0) return;
+  caret_.offset = rows_[size_t(std::clamp(row, 0, shown - 1))].address;
+  viewport()->update();
+}
+
+void CDAsmView::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
+      CaretKey(event->key());
+      return;
+    default:
+      QAbstractScrollArea::keyPressEvent(event);
+  }
 }
 
 void CDAsmView::mousePressEvent(QMouseEvent* event) {

@@ -84,6 +84,9 @@ class CDAsmView : public QAbstractScrollArea, public DebViewCommandTarget {
   void SetCells(int columns, int rows);
   std::string DumpText() const;
   void CellMouse(int action, int column, int row, bool shift);
+  // Up and down move the caret one line, page up and down one page; the
+  // page scrolls to keep it shown.
+  void CaretKey(int key);
   const std::deque<uint32_t>& LineAddresses() const { return lines_; }
   // A dropped text: a memory object's address or an address expression
   // moves the window there (1); an empty text does nothing (0); a scalar
@@ -100,6 +103,7 @@ class CDAsmView : public QAbstractScrollArea, public DebViewCommandTarget {
   void focusInEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
