@@ -2,13 +2,17 @@
 // windows: an action on a pane of a window, and the state of the last
 // active source view.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMdiArea>
+#include <QMenu>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +21,10 @@
 #include "kzdbgui/asmwnd.h"
 #include "kzdbgui/regwnd.h"
 #include "kzdbgui/srcwnd.h"
+#include "kzdbg/engine.h"
+#include "run/ur.h"
+#include "kzdbgmod/command_state.h"
+#include "kzdbgmod/exports.h"
 #include "../core/exports/src/core_ops.h"
 
 namespace {
@@ -38,6 +46,20 @@ CSrcView* sourcePane(const char* name, int pane) {
 
 bool numbers(std::istringstream& in, int* a, int* b) { return bool(in >> *a >> *b); }
 
+// The frame's last pop-up menu: "item ID "TEXT" enabled|greyed [checked]".
+std::string popupText(CCmnFrame* f) {
+  QMenu* m = f ? f->LastPopup() : nullptr;
+  if (!m) return "no popup\n";
+  std::string out;
+  for (QAction* a : m->actions()) {
+    if (a->isSeparator()) continue;
+    out += "item " + std::to_string(a->data().toUInt()) + " \"" + a->text().toStdString() + "\" " +
+           (a->isEnabled() ? "enabled" : "greyed") + (a->isCheckable() && a->isChecked() ? " checked" : "") + "\n";
+  }
+  m->hide();
+  return out;
+}
+
 // One action on the pane; the probe's output lines, or an error text.
 std::string act(CSrcView* v, const std::string& action, bool* ok) {
   std::istringstream in(action);
@@ -56,16 +78,67 @@ std::string act(CSrcView* v, const std::string& action, bool* ok) {
     v->SetCells(cols, rows);
     return std::string();
   }
-  static const char* const kMouse[] = {"press", "release", "click"};
-  for (int i = 0; i < 3; ++i)
+  static const char* const kMouse[] = {"press", "release", "click", "dblclick", "rclick", "drag"};
+  for (int i = 0; i < 6; ++i)
     if (verb == kMouse[i]) {
       int col = 0, row = 0;
       if (!numbers(in, &col, &row)) return *ok = false, verb + " COL ROW";
       std::string shift;
       in >> shift;
       v->CellMouse(i, col, row, shift == "shift");
+      if (i == 4) return popupText(FrameOfView(v));
       return std::string();
     }
+  if (verb == "key") {
+    // key [shift+]left|right|up|down|pageup|pagedown [N]
+    std::string name;
+    int n = 1;
+    in >> name >> n;
+    const bool shift = name.rfind("shift+", 0) == 0;
+    if (shift) name = name.substr(6);
+    static const std::pair<const char*, int> kKeys[] = {{"left", Qt::Key_Left},     {"right", Qt::Key_Right},
+                                                        {"up", Qt::Key_Up},         {"down", Qt::Key_Down},
+                                                        {"pageup", Qt::Key_PageUp}, {"pagedown", Qt::Key_PageDown}};
+    for (const auto& k : kKeys)
+      if (name == k.first) {
+        for (int i = 0; i < std::max(1, n); ++i) v->CaretKey(k.second, shift);
+        return std::string();
+      }
+    return *ok = false, "key [shift+]left|right|up|down|pageup|pagedown [N]";
+  }
+  if (verb == "bars") {
+    const QScrollBar* b = v->verticalScrollBar();
+    const QScrollBar* h = v->horizontalScrollBar();
+    return "vbar " + std::to_string(b->value()) + " " + std::to_string(b->minimum()) + " " +
+           std::to_string(b->maximum()) + "\nhbar " + std::to_string(h->value()) + " " +
+           std::to_string(h->minimum()) + " " + std::to_string(h->maximum()) + "\n";
+  }
+  if (verb == "split") {
+    // split ROWS: a second pane below a first of that many rows; split 0 removes it.
+    int rows = 0;
+    in >> rows;
+    auto* f = dynamic_cast<CSplitFrame*>(FrameOfView(v));
+    if (!f) return *ok = false, "no split frame";
+    if (rows <= 0) return "split " + std::to_string(f->DeleteRow(1)) + "\n";
+    return "split " + std::to_string(f->SplitRow(rows * v->CellSize().height())) + "\n";
+  }
+  if (verb == "replace" || verb == "replaceall") {
+    // replace "TEXT" "NEW" [back] [case]: the view's replace commands.
+    std::string rest;
+    std::getline(in, rest);
+    std::vector<std::string> q;
+    for (size_t a = rest.find('"'); a != std::string::npos; a = rest.find('"', a + 1)) {
+      const size_t b = rest.find('"', a + 1);
+      if (b == std::string::npos) break;
+      q.push_back(rest.substr(a + 1, b - a - 1));
+      a = b;
+    }
+    if (q.size() != 2) return *ok = false, "replace \"TEXT\" \"NEW\" [back] [case]";
+    const bool matchCase = rest.find(" case") != std::string::npos;
+    if (verb == "replace") v->ReplaceNext(q[0], rest.find(" back") == std::string::npos, matchCase, q[1]);
+    else return "found " + std::to_string(v->ReplaceAll(q[0], q[1], matchCase)) + "\n";
+    return std::string();
+  }
   if (verb == "reads") {
     // The target reads of the document's code cache.
     return "reads " + std::to_string(v->GetDocument()->Reads()) + "\n";
@@ -88,10 +161,13 @@ std::string act(CSrcView* v, const std::string& action, bool* ok) {
     in >> how;
     const int visible = v->VisibleRows();
     const uint32_t top = v->TopLine();
-    if (how == "lineup") v->SetTop(top ? top - 1 : 0);
-    else if (how == "linedown") v->SetTop(top + 1);
-    else if (how == "pageup") v->SetTop(top > uint32_t(visible) ? top - uint32_t(visible) : 0);
-    else if (how == "pagedown") v->SetTop(top + uint32_t(visible));
+    int n = 1;
+    in >> n;
+    const uint32_t by = uint32_t(std::max(1, n));
+    if (how == "lineup") v->SetTop(top > by ? top - by : 0);
+    else if (how == "linedown") v->SetTop(top + by);
+    else if (how == "pageup") v->SetTop(top > by * uint32_t(visible) ? top - by * uint32_t(visible) : 0);
+    else if (how == "pagedown") v->SetTop(top + by * uint32_t(visible));
     else if (how == "top") v->SetTop(0);
     else if (how == "bottom") v->SetTop(v->GetDocument()->LineCount());
     else return *ok = false, "scroll lineup|linedown|pageup|pagedown|top|bottom";
@@ -125,6 +201,38 @@ std::string actAsm(CDAsmView* v, const std::string& action, bool* ok) {
     if (!numbers(in, &cols, &rows)) return *ok = false, "view KIND size COLS ROWS";
     v->SetCells(cols, rows);
     return std::string();
+  }
+  if (verb == "drop") {
+    // The rest of the action is the dropped text.
+    std::string text;
+    std::getline(in, text);
+    return "drop " + std::to_string(v->DropText(text)) + "\n";
+  }
+  if (verb == "key") {
+    // key up|down|pageup|pagedown [N]
+    std::string name;
+    int n = 1;
+    in >> name >> n;
+    static const std::pair<const char*, int> kKeys[] = {
+        {"up", Qt::Key_Up}, {"down", Qt::Key_Down}, {"pageup", Qt::Key_PageUp}, {"pagedown", Qt::Key_PageDown}};
+    for (const auto& k : kKeys)
+      if (name == k.first) {
+        for (int i = 0; i < std::max(1, n); ++i) v->CaretKey(k.second);
+        return std::string();
+      }
+    return *ok = false, "key up|down|pageup|pagedown [N]";
+  }
+  if (verb == "rclick") {
+    // The frame's pop-up menu: its items, or with "ID" the item run.
+    CCmnFrame* f = FrameOfView(v);
+    if (!f) return *ok = false, "no frame";
+    uint32_t id = 0;
+    if (in >> id) {
+      f->OnCommand(id);
+      return std::string();
+    }
+    f->ShowContextMenu(v->mapToGlobal(QPoint(5, 5)));
+    return popupText(f);
   }
   static const char* const kMouse[] = {"press", "release", "click"};
   for (int i = 0; i < 3; ++i)
@@ -213,13 +321,69 @@ struct SrcViews : SourceViewAccess {
     CSrcView* v = view(doc);
     return v && v->Find(text, forward, (flags & 4) != 0);
   }
-  // Bookmarks are not kept by these windows yet.
-  bool HasBookmarks(int) override { return false; }
-  void ToggleBookmark(int) override {}
-  bool MoveToBookmark(int, bool, bool) override { return false; }
+  void Replace(int doc, const std::string& text, const std::string& replacement, uint32_t flags, int how) override {
+    CSrcView* v = view(doc);
+    if (!v) return;
+    if (how == 2) v->ReplaceAll(text, replacement, (flags & 4) != 0);
+    else v->ReplaceNext(text, how == 0, (flags & 4) != 0, replacement);
+  }
+  bool HasBookmarks(int doc) override {
+    CSrcView* v = view(doc);
+    return v && v->MarkCount() > 0;
+  }
+  void ToggleBookmark(int doc) override {
+    if (CSrcView* v = view(doc)) v->ToggleMark();
+  }
+  bool MoveToBookmark(int doc, bool forward, bool fromEdge) override {
+    CSrcView* v = view(doc);
+    if (!v) return false;
+    return (forward ? v->NextMark(fromEdge ? 1 : 0) : v->PrevMark(fromEdge ? 2 : 0)) != 0;
+  }
+  int MoveAcrossFiles(int doc, bool forward) override {
+    CSrcView* start = view(doc);
+    auto* t = dynamic_cast<CSrcWndTemplate*>(DebWndTemplateOf(kWndSource));
+    if (!start || !t) return 0;
+    const std::string own = start->GetDocument()->RequestedName();
+    std::set<std::string> seen;
+    std::string name = own;
+    bool wrapped = false;
+    for (;;) {
+      CSrcView* v = forward ? t->OpenNextMarkedFile(name) : t->OpenPrevMarkedFile(name);
+      if (!v) {
+        // Past the last file: once round from the first (the last).
+        if (wrapped) return 0;
+        wrapped = true;
+        v = forward ? t->OpenFirstMarkedFile() : t->OpenLastMarkedFile();
+        if (!v) return 0;
+      }
+      name = v->GetDocument()->RequestedName();
+      if (!seen.insert(name).second) return 0;
+      // Back in the starting file: its own bookmarks from its edge.
+      if ((forward ? v->NextMark(1) : v->PrevMark(2)) != 0) return 1;
+      if (name == own) return 0;
+    }
+  }
 };
 
 const bool g_srcViews = (SetSourceViewAccess(new SrcViews), true);
+
+// The windows' pop-up items run as the main object's commands, enabled by
+// the commands' rule; properties (34001) follows command 35320.
+int popupEnabled(uint32_t id) { return IsCommandEnabled(id == 34001 ? 35320 : id); }
+// The edit menu's items of the pop-ups reach the operations the host's edit
+// menu reaches; the others are menu commands.
+bool runPopupCommand(uint32_t id) {
+  DebCommandOps& o = DebCommandOps::Instance();
+  switch (id) {
+    case 35307: o.DoLineAssembleDialog(nullptr); return true;
+    case 35309: o.DoEditFindString(nullptr); return true;
+    case 35317: case 35318: o.DoEditJump(nullptr); return true;
+    case 34001: o.DoEditProperty(nullptr); return true;
+    default: return OnCmdMsg(id, 0, nullptr, nullptr) != 0;
+  }
+}
+const bool g_popupCommands = (SetFrameCommandSink([](uint32_t id, uint32_t) { return runPopupCommand(id); }),
+                              SetFrameCommandState(&popupEnabled), true);
 
 }  // namespace
 
@@ -291,6 +455,62 @@ __attribute__((visibility("default"))) int32_t DebSrcWinFind(const char* text, i
   }
   v->Find(text ? text : "", back == 0, matchCase != 0);
   copyOut("status \"" + SrcFindStatus() + "\"", out, size);
+  return 0;
+}
+
+// The benchmark of the source windows: steps instruction steps, each from
+// the start of the run until the windows have repainted; then the windows'
+// target reads. "steps N us X reads R".
+__attribute__((visibility("default"))) int32_t DebSrcWinBenchSteps(int32_t steps, char* out, int32_t size) {
+  CDebCore* core = GetDebCore();
+  CSrcView* v = GetLastActiveSrcView();
+  if (!core || !v) {
+    copyOut("window not open", out, size);
+    return -1;
+  }
+  CDebWndTemplateQt* t = DebWndTemplateOf(kWndDisasm);
+  auto* dasm = t ? dynamic_cast<CDAsmDoc*>(t->FindDocument(nullptr)) : nullptr;
+  const auto reads = [&] { return v->GetDocument()->Reads() + (dasm ? dasm->Reads() : 0); };
+  const uint64_t before = reads();
+  QElapsedTimer timer;
+  timer.start();
+  for (int32_t i = 0; i < steps; ++i) {
+    // One instruction step in wait mode: the stop refreshes the windows.
+    if (core->RunAndWait(2, 3, 1) != 0) break;
+    // The views paint what the stop gave them.
+    QCoreApplication::sendPostedEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) w->repaint();
+  }
+  const qint64 ns = timer.nsecsElapsed();
+  TargetAddress pc{};
+  {
+    EngineLockGuard engine(EngineLock());
+    if (urGetRegisterAddress(23, &pc) != 0) dbgClearErrors();
+  }
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, "steps %d us %.1f reads %llu pc %08X", int(steps),
+                steps ? double(ns) / 1000.0 / steps : 0.0, static_cast<unsigned long long>(reads() - before), pc.offset);
+  copyOut(buffer, out, size);
+  return 0;
+}
+
+// Find in the last active source view from its top until nothing more is
+// found: "found N ms X".
+__attribute__((visibility("default"))) int32_t DebSrcWinBenchFind(const char* text, char* out, int32_t size) {
+  CSrcView* v = GetLastActiveSrcView();
+  if (!v || !text) {
+    copyOut("window not open", out, size);
+    return -1;
+  }
+  v->SetCaret(0);
+  QElapsedTimer timer;
+  timer.start();
+  int found = 0;
+  while (v->Find(text, true, true)) ++found;
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, "found %d ms %.1f", found, double(timer.nsecsElapsed()) / 1e6);
+  copyOut(buffer, out, size);
   return 0;
 }
 

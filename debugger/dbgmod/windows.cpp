@@ -19,6 +19,7 @@
 #include "kzdbgui/frames.h"
 #include "kzdbgui/memdlgs.h"
 #include "kzdbgmod/command_table.h"
+#include "kzdbgui/position_dlgs.h"
 #include "kzdbgmod/command_state.h"
 #include "kzdbgmod/commands.h"
 #include "kzdbgui/window_probe.h"
@@ -49,6 +50,7 @@ void installToolDialogs() {
   };
   h.targetClosing = [] {
     if (widgets()) FindReplaceMgr().FindMgrCloseDialogs();
+    if (CLineAsmDlg* d = widgets() ? CLineAsmDlg::Instance(false) : nullptr) d->Close();
   };
   h.sessionEnded = [] {
     if (widgets()) FindReplaceMgr().FindMgrDeleteDialogs();
@@ -61,7 +63,10 @@ void installToolDialogs() {
 // framework's; the others stay with the instance in force.
 DebDialogs* frameworkDialogs() {
   static DebFrameworkDialogs dialogs(&DebDialogs::Instance());
-  return &dialogs;
+  // The jump dialog, the line assembler and the property sheet before them.
+  static DebPositionDialogs position(&dialogs);
+  SetJumpCommandState(&IsCommandEnabled);
+  return &position;
 }
 
 // The find dialog's buttons run the edit commands with its text, case and
@@ -72,6 +77,7 @@ void installFindCommands() {
       CFindReplaceMgr& mgr = FindReplaceMgr();
       if (CDebCore* core = GetDebCore()) {
         core->findText = mgr.FindText();
+        core->replaceText = mgr.ReplaceText();
         core->findCase = mgr.MatchCase();
         core->findDirection = mgr.SearchDown();
       }

@@ -151,6 +151,8 @@ void installDispatcherHooks() {
   if (!DebSettingHooksOf().allowOutsidePortFile) DebSettingHooksOf().allowOutsidePortFile = allowOutsidePortFile;
   // Control blocks run while the core's batch executor runs a file or macro.
   if (!ErrorSinkHooksOf().batchActive) ErrorSinkHooksOf().batchActive = batchActive;
+  // Windows opened from a command file ask nobody for missing files.
+  if (!WinUpdaterHooksOf().batchActive) WinUpdaterHooksOf().batchActive = batchActive;
 }
 
 // The start-up files and tokens of the project (.SUP, .LST, .PRC, .ABS,
@@ -218,6 +220,7 @@ CDebCore::~CDebCore() {
   DispatcherHooksOf().programLoaded = nullptr;
   DispatcherHooksOf().kernelObjectSupport = nullptr;
   if (ErrorSinkHooksOf().batchActive == &batchActive) ErrorSinkHooksOf().batchActive = nullptr;
+  if (WinUpdaterHooksOf().batchActive == &batchActive) WinUpdaterHooksOf().batchActive = nullptr;
   if (DebSettingHooksOf().allowOutsidePortFile == &allowOutsidePortFile)
     DebSettingHooksOf().allowOutsidePortFile = nullptr;
   ProgressEnd();

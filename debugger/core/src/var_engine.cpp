@@ -62,6 +62,8 @@ int CVarEngine::VarEngineLoadProgram(const char* name, int debugOnly, int onDema
     if (strcasecmp(path.c_str() + dot, kHex[k]) == 0) hexKind = k;
   CDebCore* owner = GetDebCore();
   const int firstLoad = loaded_ ? 0 : 1;
+  // The windows let go of the old program's units first.
+  if (WinUpdaterHooksOf().programLoading) WinUpdaterHooksOf().programLoading();
   const int result = hexKind >= 0 ? fileLoadHex(path.c_str(), hexKind) : fileLoadAbsolute(path.c_str(), debugOnly, onDemand);
   if (result == 0) {
     path_ = path;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -130,12 +131,21 @@ fs::path prepareHost(const std::string& name) {
   return dir;
 }
 
+// A host run without the idle update passes of the command state: their
+// timer prints them between any two lines.
+kztest::RunResult runHost(const std::vector<std::string>& argv, const kztest::RunOptions& o) {
+  kztest::RunResult r = kztest::run(argv, o);
+  static const std::regex idle("fake (cmn|man) OnCmdMsg [0-9]+ -1 ptr null\n");
+  r.out = std::regex_replace(r.out, idle, "");
+  return r;
+}
+
 kztest::RunResult runProbe(const fs::path& dir, const std::string& script) {
   std::ofstream(dir / "debug.probe") << script;
   kztest::RunOptions o;
   o.cwd = dir;
   o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS"};
-  return kztest::run(
+  return runHost(
       {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
 }
 
@@ -358,7 +368,7 @@ TEST(DbgmodInHost, ReopenedWindowsScreenshot) {
                                    (dir / "shot.probe").string()};
   if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
   else o.env.push_back("QT_QPA_PLATFORM=offscreen");
-  const auto r = kztest::run(argv, o);
+  const auto r = runHost(argv, o);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("probe 0x1002 new 4\nprobe 0x1004 new 4\nprobe 0x1007 new 9\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("window 0x1007 \"Command\" 420 20 800 300 0\nwindow 0x1004 \"Memory\" 60 120 500 400 0\n"
@@ -423,7 +433,7 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
   if (fs::exists("/usr/bin/xvfb-run"))
     argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
   else o.env.push_back("QT_QPA_PLATFORM=offscreen");
-  const auto r = kztest::run(argv, o);
+  const auto r = runHost(argv, o);
   EXPECT_NE(r.status, 0) << r.out << r.err;  // the last verb fails
   // No window before the session; the session's end closes it.
   const size_t start = r.out.find("> srcwin state\n");
@@ -996,6 +1006,317 @@ TEST(DbgmodInHost, MemoryWindowScreenshot) {
                              o);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(fs::exists(dir / "memory.png")) << r.out;
+}
+
+// The host with loop.abs built from loop.asm (-g), a copy of loop.asm in
+// moved/, the simulator's setup file and prepare.PRC (load, PC at main, a
+// break on line 4).
+void prepareLoopHost(const fs::path& dir) {
+  std::ofstream(dir / "loop.asm") << kLoop;
+  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, dir);
+  ASSERT_EQ(a.status, 0) << a.out << a.err;
+  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "loop.abs", "-sc", "P=0x2000", "loop.obj"},
+                       dir);
+  ASSERT_EQ(l.status, 0) << l.out << l.err;
+  fs::create_directories(dir / "moved");
+  std::ofstream(dir / "moved" / "loop.asm") << kLoop;
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD loop.abs\nSET REGISTER PC = main\nSET BREAK done\n";
+}
+
+// A source file the debug information names but that is not found: error
+// 286 with the name, then the file dialog; the folder chosen opens it.
+TEST(DbgmodInHost, MissingSourceAsksForItsFolder) {
+  const fs::path dir = prepareHost("host-ask");
+  prepareLoopHost(dir);
+  fs::remove(dir / "loop.asm");
+  std::ofstream(dir / "ask.probe") << "debug sup " + (dir / "sim.sup").string() + "\n"
+      "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+      "dialog type 1152 " + (dir / "moved" / "loop.asm").string() + "; ok\nmodal\n"
+      "key F5\ndebug wait\nsrcwin state\ndebug end\n";
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"};
+  const auto r = runHost(
+      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "ask.probe").string()}, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("現在の位置を表示するソースウィンドウがオープンできません。 \" (loop.asm)\""), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("> srcwin state\nsource \"" + (dir / "moved" / "loop.asm").string() +
+                       "\" lines 7 width 33 mode 2 top 1.0 caret 4.0\n"),
+            std::string::npos)
+      << r.out;
+  // The IDE's modules hear of the opened file.
+  EXPECT_NE(r.out.find("fake cmn YciCmnUpdateDebuggerInfo 2 "), std::string::npos) << r.out;
+}
+
+// With "Source Display Mode" off a missing file asks nothing: the stop's
+// line goes to the disassembly window, which shows the line's code; texts
+// dropped on it move it; its pop-up's items run; keys move its caret.
+TEST(DbgmodInHost, MissingSourceWithDisplayModeOffShowsTheLineInTheDisassembly) {
+  const fs::path dir = prepareHost("host-noask");
+  prepareLoopHost(dir);
+  fs::remove(dir / "loop.asm");
+  std::ofstream(dir / "noask.probe") << "debug sup " + (dir / "sim.sup").string() + "\n"
+      "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+      "dbgop DoToggleEmptySource flags=2 w2=0\n"
+      "key F5\ndebug wait\nsrcwin state\nview 0x1002 size 44 3\nview 0x1002 dump\n"
+      // Dropped texts: an address expression, a label, nothing, an unknown name.
+      "view 0x1002 drop  1FFE+2 \nview 0x1002 dump\nview 0x1002 drop twice\nview 0x1002 dump\n"
+      "view 0x1002 drop\nview 0x1002 drop nosuch\n"
+      // The pop-up: its items; an item toggles the activation; jump through it.
+      "view 0x1002 rclick\nview 0x1002 rclick 35409\nview 0x1002 rclick\n"
+      "dialog text 2569; cancel\nmodal\nview 0x1002 rclick 35318\n"
+      // Keys: down on the last row scrolls, up on the first too.
+      "view 0x1002 key down\nview 0x1002 dump\nview 0x1002 key up 3\nview 0x1002 dump\n"
+      // The dump to the command window.
+      "window query 0x1002 18\ncmdwin\ndebug end\n";
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"};
+  const auto r = runHost(
+      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "noask.probe").string()}, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err.find("現在の位置を表示するソースウィンドウがオープンできません"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("> srcwin state\nsource "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("fake cmn YciCmnUpdateDebuggerInfo 2 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> srcwin state\nnone\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| Caret(0:0)\n| \n| *E:00002002: E0FF             BRA      loop"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("drop 1\n> view 0x1002 dump\n| Width:44,Column:3\n| Caret(0:0)\n| \n"
+                       "|   :00002000: 9FA0             NOP"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("> view 0x1002 drop twice\ndrop 1\n> view 0x1002 dump\n| Width:44,Column:3\n| Caret(0:2)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("> view 0x1002 drop\ndrop 0\n> view 0x1002 drop nosuch\ndrop -1\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.err.find("シンボルが見つかりません"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("> view 0x1002 rclick\nitem 35307 \"ﾗｲﾝｱｾﾝﾌﾞﾙ...\" enabled\nitem 35318 \"ｼﾞｬﾝﾌﾟ...\" enabled\n"
+                       "item 35402 \"ｶﾚﾝﾄPC移動\" enabled\nitem 35567 \"ﾌﾞﾚｰｸ設定・解除\" enabled\n"
+                       "item 35581 \"ﾌﾞﾚｰｸ有効・無効\" enabled\nitem 35561 \"ﾌﾞﾚｰｸ...\" enabled\n"
+                       "item 35437 \"ｳｫｯﾁ...\" enabled\nitem 35610 \"ｺｰﾙｽﾀｯｸ...\" enabled\n"
+                       "item 35409 \"停止時にｱｸﾃｨﾌﾞ\" enabled checked\nitem 34003 \"閉じる(&C)\" enabled\n"
+                       "> view 0x1002 rclick 35409\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("item 35409 \"停止時にｱｸﾃｨﾌﾞ\" enabled\nitem 34003"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> view 0x1002 rclick 35318\ndialog 2021 \"ｼﾞｬﾝﾌﾟ\"\ntext 2569 \"00002004\"\n"), std::string::npos)
+      << r.out;
+  const size_t lines = r.out.find("> cmdwin\n", r.out.find("> window query 0x1002 18\n"));
+  ASSERT_NE(lines, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| Width:44,Column:3\n| Caret(0:0)\n", lines), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> view 0x1002 key down\n> view 0x1002 dump\n| Width:44,Column:3\n| Caret(0:2)\n| \n"
+                       "| *E:00002002: E0FF             BRA      loop\\don\n|   :00002004: C074             LDI:8    #07,R4\n"
+                       "|   :00002006: 9720             RET      \n> view 0x1002 key up 3\n> view 0x1002 dump\n"
+                       "| Width:44,Column:3\n| Caret(0:0)\n| \n|   :00002000: 9FA0             NOP      \n"),
+            std::string::npos)
+      << r.out;
+}
+
+// The jump dialog, the edit-property sheet and the line assembler, run by
+// their menu commands on simlink (in Japanese); under Xvfb each dialog is
+// saved as a screenshot.
+TEST(DbgmodInHost, JumpPropertyAndLineAssembleDialogs) {
+  const fs::path dir = prepareHost("host-dlg");
+  prepareLoopHost(dir);
+  const std::string shots = dir.string() + "/";
+  const std::string script =
+      "debug sup " + (dir / "sim.sup").string() + "\n"
+      "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+      "key F5\ndebug wait\nview 0x2000 focus\n"
+      // From the source window: the line kind; each kind keeps its value.
+      "dialog items 2567; text 2569; state 2565; type 2569 120; type 2567 ｱﾄﾞﾚｽ; text 2569; state 2565; "
+      "type 2567 行番号; text 2569; shot " + shots + "jump.png; ok; type 2569 3; ok\n"
+      "modal\ndbgop DoDlgJumpSource\nsrcwin state\n"
+      // From the disassembly: the address kind and window.
+      "view 0x1002 goto 2000\nview 0x1002 focus\n"
+      "dialog text 2569; items 2565; type 2569 2004; ok\nmodal\ndbgop DoEditJump\nview 0x1002 size 44 2\n"
+      "view 0x1002 dump\n"
+      // The source page: a missing file answers 286; a directory with the
+      // file reopens it at the caret line.
+      "view 0x2000 focus\n"
+      "dialog items 2706; text 2701; text 2708; shot " + shots + "property.png; type 2703 " + shots +
+      "nowhere/; ok; type 2703 " + shots + "moved; ok\nmodal\ndbgop DoEditProperty\nsrcwin state\n"
+      // The line assembler: an unchanged line steps on, a typed address
+      // only shows, a bad mnemonic keeps the address, a new one is written.
+      "dbgop DoLineAssembleDialog\n"
+      "modeless 2120 text 2651; text 2653; text 2654; shot " + shots + "lineasm.png; click 2655; text 2651; text 2653\n"
+      "modeless 2120 type 2651 2000; click 2655; text 2651; text 2653\n"
+      "modeless 2120 type 2653 FOO R1; click 2655; text 2651; text 2653\n"
+      "modeless 2120 type 2651 2002; focus 2653; text 2653; type 2653 NOP; click 2655; text 2651; "
+      "type 2651 2002; focus 2653; text 2653; text 2654; close\n"
+      "debug end\n";
+  std::ofstream(dir / "dlg.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM", "LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"};
+  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
+                                   (dir / "dlg.probe").string()};
+  if (fs::exists("/usr/bin/xvfb-run"))
+    argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
+  else o.env.push_back("QT_QPA_PLATFORM=offscreen");
+  const auto r = runHost(argv, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const auto has = [&](const std::string& text) { return r.out.find(text) != std::string::npos; };
+  EXPECT_TRUE(has("dialog 2021 \"ｼﾞｬﾝﾌﾟ\"\nitem \"行番号\" selected\nitem \"ｱﾄﾞﾚｽ\"\n")) << r.out;
+  EXPECT_TRUE(has("text 2569 \"4\"\nstate 2565 greyed\ntext 2569 \"00002002\"\nstate 2565 enabled\n"
+                  "text 2569 \"120\"\n")) << r.out;
+  // Line 120 is shown by no window: error 19, the dialog stays; line 3 moves the caret.
+  // (The errors go to the error output.)
+  EXPECT_NE(r.err.find("行番号が見つかりません"), std::string::npos) << r.err;
+  EXPECT_TRUE(has("text 2569 \"120\"\nstill open\n")) << r.out;
+  EXPECT_TRUE(has("> srcwin state\nsource \"loop.asm\" lines 7 width 33 mode 2 top 1.0 caret 3.0\n")) << r.out;
+  EXPECT_TRUE(has("text 2569 \"00002000\"\nitem \"ｿｰｽ\"\nitem \"逆ｱｾﾝﾌﾞﾙ\" selected\n")) << r.out;
+  EXPECT_TRUE(has("dbgop DoEditJump 0 ")) << r.out;
+  // The caret on 2004 (its third row).
+  EXPECT_TRUE(has("> view 0x1002 dump\n| Width:44,Column:2\n| Caret(0:2)\n| \n|   :00002000: ")) << r.out;
+  // The source page.
+  EXPECT_TRUE(has("sheet \"ｿｰｽﾌｧｲﾙ\"\npage 2124 \"一般\"\ndialog 2124 \"ｿｰｽﾌｧｲﾙ\"\nitem \"D'4\"\n"
+                  "item \"D'8\" selected\ntext 2701 \"loop.asm\"\ntext 2708 \"100 ﾊﾞｲﾄ\"\n")) << r.out;
+  EXPECT_NE(r.err.find("現在の位置を表示するソースウィンドウがオープンできません"), std::string::npos) << r.err;
+  EXPECT_TRUE(has("ﾊﾞｲﾄ\"\nstill open\n")) << r.out;
+  EXPECT_TRUE(has("source \"" + shots + "moved/loop.asm\" lines 7 width 33 mode 2 top 1.0 caret 3.0\n")) << r.out;
+  // The line assembler.
+  EXPECT_TRUE(has("text 2651 \"H'00002000\"\ntext 2653 \"NOP\"\ntext 2654 \"ｺｰﾄﾞﾃﾞｰﾀ:9FA0\"\n"
+                  "text 2651 \"H'00002002\"\ntext 2653 \"BRA      loop\\\\done\"\n")) << r.out;
+  EXPECT_TRUE(has("type 2651 2000; click 2655; text 2651; text 2653\nmodeless 2120 \"ﾗｲﾝｱｾﾝﾌﾞﾙ\"\ntext 2651 \"H'00002000\"\ntext 2653 \"NOP\"\n"))
+      << r.out;
+  const size_t bad = r.out.find("> modeless 2120 type 2653 FOO R1");
+  ASSERT_NE(bad, std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("E4003S"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("text 2651 \"H'00002000\"\ntext 2653 \"FOO R1\"\n", bad), std::string::npos) << r.out;
+  EXPECT_TRUE(has("text 2653 \"BRA      loop\\\\done\"\ntext 2651 \"H'00002004\"\ntext 2653 \"NOP\"\n"
+                  "text 2654 \"ｺｰﾄﾞﾃﾞｰﾀ:9FA0\"\n")) << r.out;
+}
+
+// The source view's input: caret keys (Down stays on the last line), Shift
+// selections, a mouse drag, a word by double click, the pop-up menu 2374
+// after a right click, a second pane starting where the first is, a search
+// across a line end, replace changing no text, and the window dump (query
+// 18) in the command window.
+TEST(DbgmodInHost, SourceWindowInput) {
+  const fs::path dir = prepareHost("host-input");
+  prepareLoopHost(dir);
+  std::ofstream(dir / "again.PRC") << "SET REGISTER PC = main\n";
+  const auto r = runProbe(dir, "debug sup " + (dir / "sim.sup").string() + "\n"
+      "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+      "key F5\ndebug wait\nview 0x2000 size 40 5\nview 0x2000 focus\n"
+      "view 0x2000 key down 10\nview 0x2000 dump\n"
+      "view 0x2000 key up 2\nview 0x2000 key right 9\nview 0x2000 key shift+right 3\nview 0x2000 dump\n"
+      "view 0x2000 key left\nview 0x2000 dump\n"
+      "view 0x2000 key pageup\nview 0x2000 press 12 1\nview 0x2000 drag 18 2\nview 0x2000 release 18 2\n"
+      "view 0x2000 dump\nview 0x2000 dblclick 13 2\nview 0x2000 dump\n"
+      "view 0x2000 rclick 13 0\nview 0x2000 dump\n"
+      "srcwin find \"NOPdone\"\nview 0x2000 dump\n"
+      "view 0x2000 replaceall \"o\" \"x\"\nview 0x2000 replace \"NOP\" \"x\"\nview 0x2000 dump\n"
+      "view 0x2000 split 2\nview 0x2000:2 dump\n"
+      "cmdwin\nwindow query 0x2000 18\ncmdwin\n"
+      "view 0x2000 split 0\nview 0x2000 size 40 5\n"
+      "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "again").string() + "\"\nwindow update 0x2000 7\n"
+      "view 0x2000 dump\ndbgop DoStepIntoWait\nview 0x2000 dump\n"
+      "debug end\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const auto has = [&](const std::string& text) { return r.out.find(text) != std::string::npos; };
+  const std::string head = "| Width:40,Column:5\n";
+  const std::string top = "|         1:         .PROGRAM loop\n|         2:         .SECTION P,CODE,ALIGN=2\n"
+                          "|   :     3: main:   NOP\n| *E:     4: done:   BRA done\n|   :     5: twice:  LDI:8 #7,R4\n";
+  const std::string bottom = "|   :     3: main:   NOP\n| *E:     4: done:   BRA done\n|   :     5: twice:  LDI:8 #7,R4\n"
+                             "|   :     6:         RET\n|         7:         .END main\n";
+  // Down from line 4 stops on the last line, which the view scrolls to.
+  EXPECT_TRUE(has("> view 0x2000 key down 10\n> view 0x2000 dump\n" + head + "| Caret(0:4)\n" + bottom)) << r.out;
+  // Shift+Right selects "wic" of "twice"; Left drops it, moving from its start.
+  EXPECT_TRUE(has("> view 0x2000 dump\n" + head + "| Caret(12:2)Select(9:2)-(12:2)\n" + bottom)) << r.out;
+  EXPECT_TRUE(has("> view 0x2000 key left\n> view 0x2000 dump\n" + head + "| Caret(8:2)\n" + bottom)) << r.out;
+  // A drag from line 2 to line 3; the word "main" by double click; a right
+  // click outside the selection moves the caret and opens the menu.
+  EXPECT_TRUE(has("> view 0x2000 release 18 2\n> view 0x2000 dump\n" + head + "| Caret(14:2)Select(8:1)-(13:2)\n" +
+                  top)) << r.out;
+  EXPECT_TRUE(has("> view 0x2000 dblclick 13 2\n> view 0x2000 dump\n" + head + "| Caret(12:2)Select(8:2)-(12:2)\n" +
+                  top)) << r.out;
+  EXPECT_TRUE(has("item 34013 \"ｴﾃﾞｨｯﾄ\" greyed\nitem 35307 \"ﾗｲﾝｱｾﾝﾌﾞﾙ...\" enabled\n")) << r.out;
+  EXPECT_TRUE(has("item 35405 \"混在表示\" enabled\nitem 35409 \"停止時にｱｸﾃｨﾌﾞ\" enabled checked\n"
+                  "item 34003 \"閉じる(&C)\" enabled\n> view 0x2000 dump\n" + head + "| Caret(9:0)\n")) << r.out;
+  // A match across the end of line 3: the selection spans both lines.
+  EXPECT_TRUE(has("> srcwin find \"NOPdone\"\nstatus \"Found\"\n> view 0x2000 dump\n" + head +
+                  "| Caret(16:2)Select(16:2)-(12:3)\n" + top)) << r.out;
+  // Replace searches (from the selection: "O", "o", "o"), and the text
+  // stays as it was.
+  EXPECT_TRUE(has("> view 0x2000 replaceall \"o\" \"x\"\nfound 3\n")) << r.out;
+  EXPECT_TRUE(has("> view 0x2000 replace \"NOP\" \"x\"\n> view 0x2000 dump\n")) << r.out;
+  EXPECT_NE(r.out.find("|   :     3: main:   NOP\n| *E:     4: done:   BRA done\n", r.out.find("> view 0x2000 replace ")),
+            std::string::npos) << r.out;
+  // The second pane starts at the first one's position.
+  EXPECT_TRUE(has("> view 0x2000 split 2\nsplit 1\n")) << r.out;
+  EXPECT_TRUE(has("> view 0x2000:2 dump\n| Width:40,Column:2\n| Caret(21:3)Select(21:3)-(22:3)\n"
+                  "|         1:         .PROGRAM loop\n")) << r.out;
+  // The dump of both panes in the command window.
+  const size_t dump = r.out.find("> window query 0x2000 18\n");
+  ASSERT_NE(dump, std::string::npos) << r.out;
+  const size_t lines = r.out.find("> cmdwin\n", dump);
+  EXPECT_NE(r.out.find("| Width:40,Column:", lines), std::string::npos) << r.out;
+  const size_t second = r.out.find("| Width:40,Column:", r.out.find("| Width:40,Column:", lines) + 1);
+  EXPECT_NE(second, std::string::npos) << r.out;
+  EXPECT_LT(second, r.out.find("> debug end", lines)) << r.out;
+  // A step moves the arrow by itself (the run's stop tells the windows).
+  const size_t step = r.out.find("> dbgop DoStepIntoWait\n");
+  ASSERT_NE(step, std::string::npos) << r.out;
+  EXPECT_NE(r.out.rfind("| * :     3: main:   NOP\n|  E:     4: done:   BRA done\n", step), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("|   :     3: main:   NOP\n| *E:     4: done:   BRA done\n", step), std::string::npos) << r.out;
+}
+
+// Source bookmarks: toggled at the caret ("B" in the dump, the store's
+// labels and anchors), next and previous across the files in the store's
+// order, skipping a file no window can show, wrapping once.
+TEST(DbgmodInHost, SourceBookmarksAcrossFiles) {
+  const fs::path dir = prepareHost("host-marks");
+  std::ofstream(dir / "loop.asm") << kLoop;
+  std::ofstream(dir / "sub.asm") << "\t.PROGRAM sub\n\t.SECTION Q,CODE,ALIGN=2\nsub:\tNOP\n\tRET\n\t.END\n";
+  for (const char* f : {"loop.asm", "sub.asm"}) {
+    const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", f}, dir);
+    ASSERT_EQ(a.status, 0) << a.out << a.err;
+  }
+  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "loop.abs", "-sc", "P=0x2000,Q=0x3000", "loop.obj", "sub.obj"},
+                       dir);
+  ASSERT_EQ(l.status, 0) << l.out << l.err;
+  // A bookmark of a file that is not there sorts between the two.
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n"
+                                    "[Book Mark]\r\nBookMarkSrc0=gone,,1,m_gone.asm\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD loop.abs\nSET REGISTER PC = main\nSET BREAK done\n";
+  const auto r = runProbe(dir, "debug sup " + (dir / "sim.sup").string() + "\n"
+      "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+      "key F5\ndebug wait\nview 0x2000 focus\ndbgop DoEditBookMarkSet\nview 0x2000 key up 2\n"
+      "dbgop DoEditBookMarkSet\nview 0x2000 size 40 7\nview 0x2000 dump\n"
+      "view 0x2000 goto 3000\nview 0x2000 focus\ndbgop DoEditBookMarkSet\ndebmarks\n"
+      "view 0x2000:loop.asm focus\n"
+      "dbgop DoEditBookMarkNext\nsrcwin state\ndbgop DoEditBookMarkNext\nsrcwin state\n"
+      "dbgop DoEditBookMarkNext\nsrcwin state\n"
+      "dbgop DoEditBookMarkNext flags=0x20 w8=0\nsrcwin state\ndbgop DoEditBookMarkNext flags=0x20 w8=0\nsrcwin state\n"
+      "dbgop DoEditBookMarkSet\ndebmarks\ndebug end\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const auto has = [&](const std::string& text) { return r.out.find(text) != std::string::npos; };
+  EXPECT_TRUE(has("| Caret(0:1)\n|         1:         .PROGRAM loop\n|    B     2:         .SECTION P,CODE,ALIGN=2\n"
+                  "|   :     3: main:   NOP\n| *E:B     4: done:   BRA done\n")) << r.out;
+  EXPECT_TRUE(has("> debmarks\nsrc \"loop.asm$2\" \"loop.asm\" 2 \"\"\nsrc \"done\" \"loop.asm\" 4 \"done\"\n"
+                  "src \"gone\" \"m_gone.asm\" 1 \"\"\nsrc \"sub\" \"sub.asm\" 3 \"sub\"\n")) << r.out;
+  // Next: line 4, then sub.asm (m_gone.asm skipped), then round to line 2;
+  // previous: round to sub.asm, then line 4.
+  const std::string state = "> srcwin state\nsource ";
+  const size_t a = r.out.find(state + "\"loop.asm\" lines 7 width 33 mode 2 top 2.0 caret 4.0\n");
+  ASSERT_NE(a, std::string::npos) << r.out;
+  const size_t b = r.out.find(state + "\"sub.asm\" lines 5 width 33 mode 2 top 1.0 caret 3.0\n", a);
+  ASSERT_NE(b, std::string::npos) << r.out;
+  const size_t c = r.out.find(state + "\"loop.asm\" lines 7 width 33 mode 2 top 1.0 caret 2.0\n", b);
+  ASSERT_NE(c, std::string::npos) << r.out;
+  const size_t d = r.out.find(state + "\"sub.asm\" lines 5 width 33 mode 2 top 1.0 caret 3.0\n", c);
+  ASSERT_NE(d, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(state + "\"loop.asm\" lines 7 width 33 mode 2 top 2.0 caret 4.0\n", d), std::string::npos)
+      << r.out;
+  // The toggle on a bookmarked line removes it.
+  EXPECT_TRUE(has("> debmarks\nsrc \"loop.asm$2\" \"loop.asm\" 2 \"\"\nsrc \"gone\" \"m_gone.asm\" 1 \"\"\n"
+                  "src \"sub\" \"sub.asm\" 3 \"sub\"\n> debug end")) << r.out;
 }
 
 }  // namespace

@@ -361,7 +361,11 @@ int ugEndRun(const TargetAddress* address) {
   g.stopChanged = true;
   g.abort = false;
   ugSetPollEntries(nullptr, nullptr);
+  // A run moves the program counter and changes registers: the windows
+  // that show them are told through the change indicators.
+  urNoteChange(3);
   urRefreshRegisters();
+  urPassChanges();
   return ubConditionsAfterRun();
 }
 

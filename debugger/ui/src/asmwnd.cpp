@@ -3,8 +3,12 @@
 #include "kzdbgui/asmwnd.h"
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFocusEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +23,7 @@
 #include "kzdbg/error_sink.h"
 #include "kzdbg/exec_control.h"
 #include "kzdbg/wnd_layout.h"
+#include "kzdbgui/cmdsend.h"
 #include "kzdbgui/srcwnd.h"
 #include "kzdbgui/memwnd.h"
 #include "run/ua.h"
@@ -31,6 +36,7 @@ namespace {
 
 constexpr int kMargin = 4;
 constexpr uint16_t kRegPc = 23;
+constexpr uint16_t kErrNoSymbolAddress = 35;
 constexpr uint32_t kCacheSize = 1024, kCacheFill = 64;
 
 bool readPc(TargetAddress* pc) {
@@ -73,13 +79,24 @@ CDAsmView* CDAsmDoc::GetView(int n) {
 
 void CDAsmDoc::ResetCodeCache() {
   cache_.clear();
+  unreadable_.clear();
   cacheAddress_ = 0;
 }
 
 uint32_t CDAsmDoc::ReadCode(uint8_t* out, const TargetAddress& address, uint32_t count) {
   const uint32_t a = address.offset;
-  const bool inside = !cache_.empty() && a >= cacheAddress_ && uint64_t(a) + count <= uint64_t(cacheAddress_) + cache_.size();
-  if (!inside) {
+  // What the target would not give is not asked for again until a reset.
+  const auto unreadable = [this](uint64_t at) {
+    for (const auto& r : unreadable_)
+      if (at >= r.first && at < r.second) return true;
+    return false;
+  };
+  // Inside: all of it cached, or the cached part runs up to what cannot be read.
+  const uint64_t cachedEnd = uint64_t(cacheAddress_) + cache_.size();
+  const bool inside = !cache_.empty() && a >= cacheAddress_ &&
+                      (uint64_t(a) + count <= cachedEnd || (a < cachedEnd && unreadable(cachedEnd)));
+  if (!inside && unreadable(a) && (cache_.empty() || a < cacheAddress_ || a - cacheAddress_ >= cache_.size())) return 0;
+  if (!inside && !unreadable(a)) {
     // A sliding window of at most 1024 bytes, filled 64 bytes at a time.
     const uint32_t n = uint32_t(std::min<uint64_t>(kCacheFill, uint64_t(0xFFFFFFFFu) - a + 1));
     std::vector<uint8_t> bytes(n);
@@ -93,6 +110,7 @@ uint32_t CDAsmDoc::ReadCode(uint8_t* out, const TargetAddress& address, uint32_t
     ++reads_;
     DebCountTargetRead(got > n ? 0 : got);
     if (got > n) got = 0;
+    if (got < n && unreadable_.size() < 64) unreadable_.push_back({a + got, uint64_t(a) + n});
     bytes.resize(got);
     const uint64_t end = uint64_t(cacheAddress_) + cache_.size();
     if (!cache_.empty() && a == end) {
@@ -243,6 +261,10 @@ int CDAsmDoc::Query(DebWndRequest* r) {
     case 4: case 33:
       r->addr = v->CaretAddress();
       return 1;
+    case 18:
+      // The window dump of each pane to the command window.
+      for (int i = 0; CDAsmView* pane = GetView(i); ++i) OutputLinesToCmdWindow(pane->DumpText());
+      return 1;
     default:
       return 0;
   }
@@ -268,6 +290,8 @@ CDAsmView::CDAsmView(CDAsmDoc* doc, QWidget* parent) : QAbstractScrollArea(paren
   viewport()->setFont(f);
   setFocusPolicy(Qt::StrongFocus);
   verticalScrollBar()->setRange(0, 16384);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
   if (doc) {
     // A second pane starts where the first one is.
     CDAsmView* first = doc->GetView(0);
@@ -414,6 +438,86 @@ void CDAsmView::MoveToAddress(const TargetAddress& address) {
   Refill();
 }
 
+// The disassembly window's pop-up menu (2352).
+static const bool g_asmPopup = (RegisterDebPopupMenu(2352, {{35307, "ﾗｲﾝｱｾﾝﾌﾞﾙ..."},
+                                                            {35318, "ｼﾞｬﾝﾌﾟ..."},
+                                                            {35402, "ｶﾚﾝﾄPC移動"},
+                                                            {0, nullptr},
+                                                            {35567, "ﾌﾞﾚｰｸ設定・解除"},
+                                                            {35581, "ﾌﾞﾚｰｸ有効・無効"},
+                                                            {0, nullptr},
+                                                            {35561, "ﾌﾞﾚｰｸ..."},
+                                                            {35437, "ｳｫｯﾁ..."},
+                                                            {35610, "ｺｰﾙｽﾀｯｸ..."},
+                                                            {0, nullptr},
+                                                            {35409, "停止時にｱｸﾃｨﾌﾞ"},
+                                                            {0, nullptr}}),
+                                       true);
+
+int CDAsmView::ViewCommandChecked(uint32_t id) {
+  CDebCore* core = GetDebCore();
+  if (id == 35409) return core && core->debSetting.srcActiveMode ? 1 : 0;
+  return -1;
+}
+
+int CDAsmView::DropText(const std::string& dropped) {
+  const size_t first = dropped.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return 0;
+  const std::string text = dropped.substr(first, dropped.find_last_not_of(" \t\r\n") - first + 1);
+  CDebCore* core = GetDebCore();
+  if (!core) return -1;
+  TargetAddress address{};
+  bool known = false;
+  // A memory object of the variable engine by its address; a scalar one
+  // has no code to show.
+  CVarEngine& engine = core->varEngine;
+  uint32_t flags = kVarModeObject;
+  std::string scope;
+  EngineLockGuard lock(EngineLock());
+  const int n = engine.VarEngineAddItem(text.c_str(), &flags, &scope);
+  if (n >= 0) {
+    const uint32_t kind = engine.VarEngineGetKind(n) & kVarKindMask;
+    if (kind == kVarScalar) {
+      engine.VarEngineFreeItem(n);
+      ErrorPush(kErrNoSymbolAddress);
+      ErrorsShow();
+      return -1;
+    }
+    if (kind >= kVarArray && kind <= kVarEnum) known = engine.VarEngineGetAddress(n, flags, &address) >= 0;
+    engine.VarEngineFreeItem(n);
+  }
+  dbgClearErrors();
+  if (!known) {
+    CExprValue field;
+    field.ExprValueReset(1);
+    if (field.ExprValueSetText(text.c_str()) != 0) {
+      ErrorsShow();
+      return -1;
+    }
+    address = field.ExprValueGetAddress();
+  }
+  MoveToAddress(address);
+  return 1;
+}
+
+void CDAsmView::dragEnterEvent(QDragEnterEvent* e) {
+  CDebCore* core = GetDebCore();
+  if (!e->mimeData()->hasText() || !core || core->progressOpen) return e->ignore();
+  if (doc_) doc_->ActivateFrames();
+  e->acceptProposedAction();
+}
+
+void CDAsmView::dragMoveEvent(QDragMoveEvent* e) {
+  if (e->mimeData()->hasText()) e->acceptProposedAction();
+  else e->ignore();
+}
+
+void CDAsmView::dropEvent(QDropEvent* e) {
+  if (!e->mimeData()->hasText()) return e->ignore();
+  e->acceptProposedAction();
+  DropText(e->mimeData()->text().toStdString());
+}
+
 void CDAsmView::DoVScroll(int code, int position) {
   if (top_.offset == next_.offset && rows_.empty()) return;
   const int at = findLine(top_.offset);
@@ -504,6 +608,41 @@ void CDAsmView::CellMouse(int action, int column, int row, bool) {
   viewport()->update();
 }
 
+void CDAsmView::CaretKey(int key) {
+  const int visible = std::min(VisibleRows(), int(rows_.size()));
+  if (visible <= 0) return;
+  int row = 0;
+  for (int i = 0; i < visible; ++i)
+    if (rows_[size_t(i)].address == caret_.offset) row = i;
+  switch (key) {
+    case Qt::Key_Up:
+      if (row == 0) DoVScroll(0);
+      else --row;
+      break;
+    case Qt::Key_Down:
+      if (row + 1 >= visible) DoVScroll(1);
+      else ++row;
+      break;
+    case Qt::Key_PageUp: DoVScroll(2); break;
+    case Qt::Key_PageDown: DoVScroll(3); break;
+    default: return;
+  }
+  const int shown = std::min(VisibleRows(), int(rows_.size()));
+  if (shown <= 0) return;
+  caret_.offset = rows_[size_t(std::clamp(row, 0, shown - 1))].address;
+  viewport()->update();
+}
+
+void CDAsmView::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
+      CaretKey(event->key());
+      return;
+    default:
+      QAbstractScrollArea::keyPressEvent(event);
+  }
+}
+
 void CDAsmView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
   const QSize c = cellSize();
@@ -573,8 +712,9 @@ int CDAsmWndTemplate::Update(DebWndRequest* r) {
         Open(0, nullptr, &param);
         return 1;
       case 4: {
-        // The line is a full 32-bit number.
-        SourcePosition p{nullptr, r->nValue};
+        // The line is a full 32-bit number, of the named file when one is
+        // given.
+        SourcePosition p{r->pszText && r->pszLine ? r->pszLine : nullptr, r->nValue};
         EngineLockGuard engine(EngineLock());
         if (symLineToAddress(&p, &param.addr2, 1) != 1) return 0;
         Open(0, nullptr, &param);

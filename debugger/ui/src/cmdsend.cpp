@@ -62,6 +62,15 @@ int OutputToCmdWindow(const char* line) {
   return send(18, line, true);
 }
 
+void OutputLinesToCmdWindow(const std::string& text) {
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    OutputToCmdWindow(text.substr(at, end - at).c_str());
+    at = end + 1;
+  }
+}
+
 int OutputToCmdWindowIfOpen(const char* line) {
   if (!hasMainWindow() || !isOpen()) return 0;
   return send(18, line, false);

@@ -15,6 +15,7 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "kzdbgui/value_exchange.h"
+#include "kzui/dialog.h"
 #include "kzui/services.h"
 
 namespace {
@@ -121,7 +122,8 @@ int CDebFileDlg::DoModal() {
     const bool ok = g_runner(*this);
     return ok && ended_ ? 1 : 2;
   }
-  return exec() == QDialog::Accepted ? 1 : 2;
+  // Through the modal runner, which answers it in tests.
+  return kzui::run_modal(this) == QDialog::Accepted ? 1 : 2;
 }
 
 void CDebFileDlg::keyPressEvent(QKeyEvent* event) {

@@ -66,7 +66,20 @@ QIcon iconOf(uint32_t id) {
 
 // Every kind's pop-up menu starts with what the frame itself answers; the
 // window kinds add their own items before it.
+static std::map<uint32_t, std::vector<DebMenuItem>>& ownPopups() {
+  static std::map<uint32_t, std::vector<DebMenuItem>> menus;
+  return menus;
+}
+static int (*g_commandEnabled)(uint32_t) = nullptr;
+
+void RegisterDebPopupMenu(uint32_t menuId, std::vector<DebMenuItem> items) {
+  items.push_back({kCmdFrameClose, "閉じる(&C)"});
+  ownPopups()[menuId] = std::move(items);
+}
+void SetFrameCommandState(int (*enabled)(uint32_t command)) { g_commandEnabled = enabled; }
+
 const std::vector<DebMenuItem>& DebPopupMenu(uint32_t menuId) {
+  if (auto it = ownPopups().find(menuId); it != ownPopups().end()) return it->second;
   static const std::vector<DebMenuItem> kClose = {{kCmdFrameClose, "閉じる(&C)"}};
   static const std::vector<DebMenuItem> kNone;
   static const std::vector<DebMenuItem> kRegister = {{35411, "表示設定..."}, {35412, "編集..."}, {0, nullptr}, kClose[0]};
@@ -270,11 +283,20 @@ void CCmnFrame::closeEvent(QCloseEvent* event) {
   QMdiSubWindow::closeEvent(event);
 }
 
+// The pane with the focus, else the first.
+static DebViewCommandTarget* viewTarget(const CCmnFrame* f) {
+  QWidget* focus = f->focusWidget();
+  for (QWidget* w = focus; w && w != f; w = w->parentWidget())
+    if (auto* t = dynamic_cast<DebViewCommandTarget*>(w)) return t;
+  return dynamic_cast<DebViewCommandTarget*>(f->View());
+}
+
 bool CCmnFrame::OnCommand(uint32_t id) {
   if (id == kCmdFrameClose) {
     OnCloseCommand();
     return true;
   }
+  if (DebViewCommandTarget* v = viewTarget(this); v && v->OnViewCommand(id)) return true;
   return frameCommandSink() ? frameCommandSink()(id, uint32_t(m_nKind)) : false;
 }
 
@@ -294,7 +316,13 @@ void CCmnFrame::ShowContextMenu(const QPoint& globalPos) {
     const uint32_t id = item.id;
     a->setData(id);
     if (id == kCmdFrameClose) a->setEnabled(closeEnabled_);
-    if (const int checked = CommandChecked(id); checked >= 0) a->setCheckable(true), a->setChecked(checked != 0);
+    else if (g_commandEnabled) a->setEnabled(g_commandEnabled(id) != 0);
+    int checked = CommandChecked(id);
+    if (DebViewCommandTarget* v = checked < 0 ? viewTarget(this) : nullptr) checked = v->ViewCommandChecked(id);
+    if (checked >= 0) {
+      a->setCheckable(true);
+      a->setChecked(checked != 0);
+    }
     QObject::connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
   }
   lastPopupPos_ = globalPos;

@@ -15,11 +15,15 @@
 
 #include "kzdbg/core_ui.h"
 #include "kzdbg/deb_core.h"
+#include "kzdbg/module_wrap.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/exec_control.h"
 #include "kzdbg/setup_text.h"
 #include "kzdbg/wnd_layout.h"
 #include "kzdbg/engine.h"
+#include "kzdbgui/choosers.h"
+#include "kzdbgui/cmdsend.h"
+#include "kzdbgui/edit_property.h"
 #include "kzsys/drives.h"
 #include "kzui/frame.h"
 #include "run/ua.h"
@@ -136,11 +140,52 @@ int CSrcDoc::OnOpenDocument(const char* name) {
   }
   // A name the debug information does not know is taken as the path.
   if (found.empty() && !unit) found = name;
+  const auto findAt = [&](const std::string& candidate) {
+    EngineLockGuard engine(EngineLock());
+    if (srcFindFile(candidate.c_str(), out) == 1) found = out;
+  };
+  const auto inDir = [](const std::string& dir, const std::string& file) {
+    return dir.empty() || dir.back() == '/' || dir.back() == '\\' ? dir + file : dir + "/" + file;
+  };
+  // The reference directory next; a command file asks nobody.
   if (found.empty()) {
+    const std::string refer = GetInitDir(kDirRefer);
+    if (!refer.empty()) findAt(inDir(refer, m_strFileName));
+  }
+  const WinUpdaterHooks& hooks = WinUpdaterHooksOf();
+  if (found.empty() && hooks.batchActive && hooks.batchActive()) return 0;
+  // With the display mode off, a window asked to show a place stays shut;
+  // a line is handed to the disassembly window as a line, never as an
+  // address.
+  CDebWndTemplateQt* own = Template();
+  if (found.empty() && !s->srcDisplayMode && own && own->OpenParam()) {
+    const DebWndRequest* param = own->OpenParam();
+    CDebCore* core = GetDebCore();
+    if ((param->nCode & 2) && core && !core->winUpdater.WinMgrIsKindOpen(kWndDisasm)) {
+      std::vector<char> file(m_strFileName.begin(), m_strFileName.end());
+      file.push_back('\0');
+      DebWndRequest r;
+      r.nCode = 4;
+      r.nValue = param->addr2.offset;
+      r.pszText = file.data();
+      r.pszLine = file.data();
+      if (CDebWndTemplate* a = core->winUpdater.Template(kWndDisasm)) a->Update(&r);
+    }
+    return 0;
+  }
+  while (found.empty()) {
     if (!s->srcAskMode) return 0;
     ErrorPushText(kErrSourceCannotOpen, (" (" + std::string(name) + ")").c_str());
     ErrorsShow();
-    return 0;
+    std::string dir;
+    AskDirByFile(m_strFileName, &dir);
+    if (dir.empty()) {
+      // Cancelled: the project folder's file, read or shown by its lines.
+      found = ResolveProjectPath(m_strFileName);
+      break;
+    }
+    SetInitDir(kDirRefer, dir);
+    findAt(inDir(dir, m_strFileName));
   }
   // A relative path is taken against the engine's base directory, never
   // the process's.
@@ -181,6 +226,12 @@ int CSrcDoc::OnOpenDocument(const char* name) {
   m_strName = found;
   m_bFreshLoad = 1;
   BindUnit();
+  // The IDE's modules learn of the file, with the caret line.
+  DebInfoRecord rec{};
+  std::snprintf(rec.path, sizeof rec.path, "%s", m_strRequested.c_str());
+  CSrcView* v = GetView(-1);
+  rec.line = (v ? v->CaretLine() : 0) + 1;
+  NotifyDebuggerInfo(kDebInfoSourceOpened, YiWord(&rec));
   return 1;
 }
 
@@ -257,6 +308,8 @@ int64_t CSrcDoc::LineOfAddress(const TargetAddress& address) const {
 
 uint32_t CSrcDoc::GetRowFlags(uint32_t line) const {
   uint32_t flags = 0;
+  if (const CDebSetting* s = settings(); s && CDebSetting::GetSrcMarkAt(s->GetSrcMarkList(m_strRequested), line + 1))
+    flags |= kSrcRowBookmark;
   TargetAddress code{};
   if (GetLineCode(line, &code)) {
     flags |= kSrcRowCode;
@@ -273,16 +326,25 @@ uint32_t CSrcDoc::GetRowFlags(uint32_t line) const {
 
 void CSrcDoc::ResetMemoryCache() const {
   m_cache.clear();
+  m_unreadable.clear();
   m_cacheAddress = 0;
   m_instrCache.clear();
 }
 
 uint32_t CSrcDoc::readCode(uint8_t* out, const TargetAddress& address, uint32_t count) const {
   const uint32_t a = address.offset;
-  const auto inside = [&] {
-    return !m_cache.empty() && a >= m_cacheAddress && uint64_t(a) + count <= uint64_t(m_cacheAddress) + m_cache.size();
+  // What the target would not give is not asked for again until a reset.
+  const auto unreadable = [this](uint64_t at) {
+    for (const auto& r : m_unreadable)
+      if (at >= r.first && at < r.second) return true;
+    return false;
   };
-  if (!inside()) {
+  // Inside: all of it cached, or the cached part runs up to what cannot be read.
+  const auto inside = [&] {
+    const uint64_t end = uint64_t(m_cacheAddress) + m_cache.size();
+    return !m_cache.empty() && a >= m_cacheAddress && (uint64_t(a) + count <= end || (a < end && unreadable(end)));
+  };
+  if (!inside() && !unreadable(a)) {
     const uint32_t n = uint32_t(std::min<uint64_t>(64, uint64_t(0xFFFFFFFFu) - a + 1));
     std::vector<uint8_t> bytes(n);
     TargetAddress at = address;
@@ -291,6 +353,7 @@ uint32_t CSrcDoc::readCode(uint8_t* out, const TargetAddress& address, uint32_t 
     ++m_nReads;
     DebCountTargetRead(got > n ? 0 : got);
     if (got > n) got = 0;
+    if (got < n && m_unreadable.size() < 64) m_unreadable.push_back({a + got, uint64_t(a) + n});
     bytes.resize(got);
     if (!m_cache.empty() && a == m_cacheAddress + m_cache.size() && m_cache.size() + got <= 1024) {
       m_cache.insert(m_cache.end(), bytes.begin(), bytes.end());
@@ -449,6 +512,10 @@ int CSrcDoc::Update(DebWndRequest* r) {
       ResetMemoryCache();
       RedrawAll();
       return 1;
+    case 23:
+      // A new tab size (the settings hold it): the rows again.
+      RedrawAll();
+      return 1;
     default:
       return 0;
   }
@@ -506,6 +573,15 @@ int CSrcDoc::Query(DebWndRequest* r) {
     case 9:
       if (CDebSetting* s = settings()) r->nValue = uint32_t(s->GetTabSize());
       return 1;
+    case 18:
+      // The window dump of both panes to the command window.
+      for (int i = 0; CSrcView* pane = GetView(i); ++i) OutputLinesToCmdWindow(pane->DumpText());
+      return 1;
+    case 12: {
+      // The edit-property sheet on the source page.
+      RunEditPropertySheet(kPropSource, 8148, std::string());
+      return 1;
+    }
     default:
       return 0;
   }

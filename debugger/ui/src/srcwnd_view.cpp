@@ -128,6 +128,18 @@ CSrcView::CSrcView(CSrcDoc* doc, QWidget* parent) : QAbstractScrollArea(parent),
       BackUpToThird(caret_);
     }
     doc->m_bFreshLoad = 0;
+  } else if (CSrcView* first = doc ? doc->GetView(0) : nullptr) {
+    // A second pane starts where the first one is.
+    firstColumn_ = first->firstColumn_;
+    mode_ = first->mode_;
+    top_ = first->top_;
+    caret_ = first->caret_;
+    caretCol_ = first->caretCol_;
+    caretOffset_ = first->caretOffset_;
+    anchor_ = first->anchor_;
+    selStart_ = first->selStart_;
+    selEnd_ = first->selEnd_;
+    hasSel_ = first->hasSel_;
   }
   AllViews().push_back(this);
   NoteSrcViewActivation(this, 1);
@@ -195,6 +207,8 @@ void CSrcView::SetCaret(uint32_t line) {
   const uint32_t count = doc_ ? doc_->LineCount() : 0;
   caret_ = count ? std::min(line, count - 1) : 0;
   caretOffset_ = doc_ ? doc_->LineStart(caret_) : 0;
+  caretCol_ = 0;
+  anchor_ = caretOffset_;
   hasSel_ = false;
 }
 
@@ -266,7 +280,9 @@ bool CSrcView::Find(const std::string& what, bool forward, bool matchCase) {
   selEnd_ = found + n;
   hasSel_ = true;
   caretOffset_ = found;
+  anchor_ = found + n;
   caret_ = doc_->LineOfOffset(found);
+  caretCol_ = displayColumn(found);
   if (!IsLineVisible(caret_)) BackUpToThird(caret_);
   Refill();
   status(kStrFound);
@@ -292,7 +308,8 @@ int CSrcView::Refill() {
     char number[16];
     std::snprintf(number, sizeof number, "%6u: ", line + 1);
     CDebCore* core = GetDebCore();
-    Row r{line, mode_ == kSrcMixed ? 0u : doc_->GetRowFlags(line),
+    const uint32_t lineFlags = doc_->GetRowFlags(line);
+    Row r{line, mode_ == kSrcMixed ? lineFlags & kSrcRowBookmark : lineFlags,
           expandTabs(number + doc_->GetLineText(line), core ? core->debSetting.GetTabSize() : 8)};
     if ((r.flags & kSrcRowPc) && int(rows_.size()) < visible) pcShown_ = 1;
     rows_.push_back(std::move(r));
@@ -355,7 +372,22 @@ void CSrcView::paintEvent(QPaintEvent*) {
     const int y = int(i) * c.height();
     const QRect rowText(textLeft, y, viewport()->width() - textLeft, c.height());
     if (r.flags & kSrcRowPc) p.fillRect(rowText, QColor(0xFF, 0xFF, 0x80));
-    if (r.line == caret_ && hasFocus()) p.fillRect(QRect(textLeft, y, 2, c.height()), ink);
+    // A bookmark highlights the line number.
+    if ((r.flags & kSrcRowBookmark) && r.address < 0 && firstColumn_ < 7)
+      p.fillRect(QRect(textLeft, y, (7 - firstColumn_) * c.width(), c.height()), QColor(0x80, 0xE0, 0xF0));
+    if (hasSel_ && r.address < 0 && doc_) {
+      // The selected part of a source row.
+      const size_t start = doc_->LineStart(r.line), end = doc_->LineStart(r.line + 1);
+      if (selStart_ < end + (r.line + 1 < doc_->LineCount() ? 1 : 0) && selEnd_ > start) {
+        const int from = displayColumn(std::max(selStart_, start)) - firstColumn_;
+        const int to = (selEnd_ > end ? displayColumn(end) + 1 : displayColumn(selEnd_)) - firstColumn_;
+        if (to > from)
+          p.fillRect(QRect(textLeft + std::max(0, from) * c.width(), y, (to - std::max(0, from)) * c.width(), c.height()),
+                     QColor(0xB0, 0xC8, 0xF0));
+      }
+    }
+    if (r.line == caret_ && r.address < 0 && hasFocus() && caretCol_ >= firstColumn_)
+      p.fillRect(QRect(textLeft + (caretCol_ - firstColumn_) * c.width(), y, 2, c.height()), ink);
     p.setPen(ink);
     const std::string shown = int(r.text.size()) > firstColumn_ ? r.text.substr(size_t(firstColumn_)) : std::string();
     p.drawText(textLeft, y + m.ascent(), QString::fromUtf8(shown.c_str()));
@@ -363,18 +395,49 @@ void CSrcView::paintEvent(QPaintEvent*) {
   }
 }
 
-void CSrcView::press(int column, int row) {
+void CSrcView::press(int column, int row, bool shift) {
   marginPress_ = 0;
   marginPressRow_ = row;
-  if (column < 2) marginPress_ = 1;
-  else if (column < kMargin) marginPress_ = 2;
-  else if (row >= 0 && size_t(row) < rows_.size()) SetCaret(rows_[size_t(row)].line);
+  dragPending_ = selecting_ = false;
+  if (column < 2) {
+    marginPress_ = 1;
+    return;
+  }
+  if (column < kMargin) {
+    marginPress_ = 2;
+    return;
+  }
+  uint32_t line = 0;
+  int textColumn = 0;
+  if (!cellToText(column, row, &line, &textColumn)) return;
+  pressLine_ = line;
+  pressColumn_ = textColumn;
+  const size_t at = offsetAt(line, textColumn);
+  if (shift) {
+    moveCaret(line, textColumn, true);
+  } else if (hasSel_ && at >= selStart_ && at < selEnd_) {
+    // Inside the selection: a drag of its text may follow.
+    dragPending_ = true;
+    return;
+  } else {
+    moveCaret(line, textColumn, false);
+  }
+  selecting_ = true;
 }
 
 void CSrcView::release(int column, int row) {
   const int slot = column < 2 ? 1 : column < kMargin ? 2 : 0;
   const int pressed = marginPress_;
   marginPress_ = 0;
+  selecting_ = false;
+  if (!pressed && dragPending_) {
+    // Released without dragging: the caret goes to the press point.
+    dragPending_ = false;
+    uint32_t line = 0;
+    int textColumn = 0;
+    if (cellToText(column, row, &line, &textColumn)) moveCaret(pressLine_, pressColumn_, false);
+    return;
+  }
   if (!pressed || slot != pressed || row != marginPressRow_) return;
   if (pressed == 2) toggleBreakOnRow(row);
   if (pressed == 1 && row >= 0 && size_t(row) < rows_.size() && doc_) {
@@ -407,17 +470,31 @@ void CSrcView::toggleBreakOnRow(int row) {
   Refill();
 }
 
-void CSrcView::CellMouse(int action, int column, int row, bool) {
-  // 0 press, 1 release, 2 click.
-  if (action == 0 || action == 2) press(column, row);
+void CSrcView::CellMouse(int action, int column, int row, bool shift) {
+  if (action == 0 || action == 2) press(column, row, shift);
   if (action == 1 || action == 2) release(column, row);
+  uint32_t line = 0;
+  int textColumn = 0;
+  if (action == 3 && cellToText(column, row, &line, &textColumn)) selectWord(line, textColumn);
+  if (action == 4 && cellToText(column, row, &line, &textColumn)) {
+    // A point outside the selection moves the caret; the frame's menu follows.
+    const size_t at = offsetAt(line, textColumn);
+    if (!hasSel_ || at < selStart_ || at >= selEnd_) moveCaret(line, textColumn, false);
+    if (CCmnFrame* f = FrameOfView(this)) {
+      const QSize c = CellSize();
+      f->ShowContextMenu(viewport()->mapToGlobal(QPoint(column * c.width(), row * c.height())));
+    }
+  }
+  if (action == 5 && selecting_ && cellToText(column, row, &line, &textColumn)) moveCaret(line, textColumn, true);
   viewport()->update();
 }
 
 void CSrcView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
   const QSize c = CellSize();
-  press(int(event->position().x()) / c.width(), int(event->position().y()) / c.height());
+  pressPoint_ = event->position().toPoint();
+  press(int(event->position().x()) / c.width(), int(event->position().y()) / c.height(),
+        (event->modifiers() & Qt::ShiftModifier) != 0);
   viewport()->update();
 }
 
@@ -429,7 +506,7 @@ void CSrcView::mouseReleaseEvent(QMouseEvent* event) {
 
 std::string CSrcView::DumpText() const {
   char head[160];
-  const int caretColumn = doc_ && hasSel_ ? displayColumn(selStart_) : 0;
+  const int caretColumn = doc_ ? caretCol_ : 0;
   std::snprintf(head, sizeof head, "Width:%d,Column:%d\nCaret(%d:%d)", VisibleColumns(), VisibleRows(),
                 std::max(0, caretColumn), int(caret_) - int(top_));
   std::string out = head;

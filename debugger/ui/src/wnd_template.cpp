@@ -339,6 +339,11 @@ void InstallDebWindows() {
     h.forgetSource = [](const char* name) {
       if (CDebSetting* s = settings()) s->RemoveSrcEntry(name);
     };
+  // Source windows unbind their units while a program loads.
+  if (!h.programLoading)
+    h.programLoading = [] {
+      if (auto* t = dynamic_cast<CSrcWndTemplate*>(DebWndTemplateOf(kWndSource))) t->ResetAllUnits();
+    };
   if (!h.activeKind)
     h.activeKind = []() -> int {
       kzui::MainFrame* main = kzui::main_frame();

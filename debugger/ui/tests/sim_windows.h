@@ -52,6 +52,8 @@ class SimWindowsTest : public ::testing::Test {
       ASSERT_EQ(urWriteRegister(0x17, 0x1000), 0);
       urResetRegisterDisplay();
     }
+    // The program's source lies elsewhere: a stop there asks for no folder.
+    session.Core().debSetting.srcAskMode = 0;
     SetCoreLanguage(0x411);
     frame = std::make_unique<kzui::MainFrame>();
     frame->set_tab_mode(false);

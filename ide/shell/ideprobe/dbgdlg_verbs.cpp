@@ -4,8 +4,9 @@
 //   check ID [0|1]   a check box or radio button set (clicked when it changes)
 //   pick ID N        row N of a combo box chosen (its selection handler runs)
 //   page N           the property sheet's page N made active
+//   items ID         a combo box's entries, the chosen one marked
 // and the verbs over the debugger module's own dialogs, with the steps
-// above and click ID, text ID, state ID, shot FILE, ok, cancel, close:
+// above and click ID, focus ID, text ID, state ID, shot FILE, ok, cancel, close:
 //   modeless ID STEP[; STEP...]   a shown modeless dialog (search 2140,
 //                                 compare 2141, memory edit 2143)
 //   debdialog STEP[; STEP...]     the next modal dialog or sheet
@@ -52,6 +53,12 @@ QString dlgControlText(QWidget* c) {
   if (auto* t = qobject_cast<QAbstractButton*>(c)) return t->text();
   if (auto* t = qobject_cast<QLabel*>(c)) return t->text();
   return QString();
+}
+
+// A control by its id, or by its id as object name (the file dialogs).
+QWidget* dlgControl(QWidget* d, int id) {
+  if (QWidget* c = kzui::find_control(d, id)) return c;
+  return d->findChild<QWidget*>(QString::number(id));
 }
 
 // A modeless debugger dialog shown on the screen by its control id.
@@ -101,13 +108,20 @@ void runDebugSteps(Probe& p, QDialog* d, const std::string& all) {
       continue;
     }
     if (step.size() == 2 && dlgNumber(step[1], &cid)) {
-      QWidget* c = kzui::find_control(d, int(cid));
+      QWidget* c = dlgControl(d, int(cid));
       if (!c) {
         p.out("! no control " + step[1]);
         continue;
       }
       if (step[0] == "click") {
+        c->setFocus();
         if (auto* b = qobject_cast<QAbstractButton*>(c)) b->click();
+        p.drain();
+        continue;
+      }
+      if (step[0] == "focus") {
+        c->setFocus();
+        p.drain();
         continue;
       }
       if (step[0] == "text") {
@@ -154,7 +168,7 @@ bool verb_debdialog(Probe& p, const std::vector<std::string>& w, std::string& e)
 
 }  // namespace
 
-bool run_extra_dialog_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
+bool run_extra_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>& step) {
   long long id = 0, n = 0;
   if (step[0] == "page" && step.size() == 2 && dlgNumber(step[1], &n)) {
     auto* sheet = dynamic_cast<kzui::PropertySheet*>(d);
@@ -163,10 +177,20 @@ bool run_extra_dialog_step(Probe& p, QDialog* d, const std::vector<std::string>&
     return true;
   }
   if (step.size() < 2 || !dlgNumber(step[1], &id)) return false;
-  QWidget* c = kzui::find_control(d, int(id));
+  QWidget* c = dlgControl(d, int(id));
   if (step[0] == "type" && step.size() >= 2) {
     QLineEdit* edit = qobject_cast<QLineEdit*>(c);
-    if (auto* box = qobject_cast<QComboBox*>(c); box && box->isEditable()) edit = box->lineEdit();
+    auto* box = qobject_cast<QComboBox*>(c);
+    if (box && box->isEditable()) edit = box->lineEdit();
+    if (box && !edit) {
+      // A drop-down list: the entry of that text chosen.
+      const int at = box->findText(QString::fromStdString(dlgRest(step, 2)));
+      if (at < 0) return p.out("! no entry " + dlgRest(step, 2)), true;
+      box->setFocus();
+      box->setCurrentIndex(at);
+      emit box->activated(at);
+      return true;
+    }
     if (!edit) return p.out("! no edit " + step[1]), true;
     edit->setFocus();
     edit->clear();
@@ -185,6 +209,13 @@ bool run_extra_dialog_step(Probe& p, QDialog* d, const std::vector<std::string>&
     if (!box || n < 0 || n >= box->count()) return p.out("! no row " + step[2]), true;
     box->setCurrentIndex(int(n));
     emit box->activated(int(n));
+    return true;
+  }
+  if (step[0] == "items" && step.size() == 2) {
+    auto* box = qobject_cast<QComboBox*>(c);
+    if (!box) return p.out("! no combo box " + step[1]), true;
+    for (int i = 0; i < box->count(); ++i)
+      p.out("item " + Probe::quote(box->itemText(i).toStdString(), false) + (i == box->currentIndex() ? " selected" : ""));
     return true;
   }
   return false;

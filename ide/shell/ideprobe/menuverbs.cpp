@@ -550,6 +550,8 @@ bool verb_drop(Probe& p, const std::vector<std::string>& w, std::string& e) {
 
 }  // namespace
 
+void run_queued_dialog_steps(Probe& p, QDialog* d, int id) { run_steps(p, d, id); }
+
 void install_dialog_runner(Probe& p) {
   kzshell::ShellFrame::set_close_listener([&p] { p.out("closed"); });
   kzshell::set_dialog_runner([&p](QDialog* d, int id) {

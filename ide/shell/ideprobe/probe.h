@@ -92,11 +92,15 @@ void add_editor_verbs();
 void add_vartree_verbs();  // the variable windows' verb (vartree_verbs.cpp)
 // The debugger dialogs' steps (type, check, pick, page) and the modeless
 // verb (dbgdlg_verbs.cpp): true when the step was one of them.
-bool run_extra_dialog_step(Probe& probe, class QDialog* dialog, const std::vector<std::string>& step);
+bool run_extra_dialog_step(Probe& probe, QWidget* dialog, const std::vector<std::string>& step);
 void add_dbgdlg_verbs();
 // The verbs of the debugger's workspace page and of builds (wspage_verbs.cpp).
 void add_wspage_verbs();
 // Shell dialogs run the steps of the dialog verb (else they are cancelled).
 void install_dialog_runner(Probe& probe);
+// The queued dialog steps on a dialog shown (menuverbs.cpp).
+void run_queued_dialog_steps(Probe& probe, QDialog* dialog, int id);
+// The modal-dialog and source-bench verbs (posdlg_verbs.cpp).
+void add_posdlg_verbs();
 
 }  // namespace ideprobe

@@ -222,5 +222,15 @@ struct SourceViewAccess {
   // The next or previous bookmark from the caret (fromEdge: from the top
   // going forwards, from the end going backwards); true when one was found.
   virtual bool MoveToBookmark(int doc, bool forward, bool fromEdge) = 0;
+  // The next or previous bookmark in the files after (before) the doc's in
+  // the bookmark store's order, opening their windows, wrapping once: 1
+  // moved, 0 none; -1 when the walk is not offered (the documents are
+  // walked instead).
+  virtual int MoveAcrossFiles(int doc, bool forward) { return (void)doc, (void)forward, -1; }
+  // The replace commands (how: 0 forward, 1 backward, 2 all); no text is
+  // changed.
+  virtual void Replace(int doc, const std::string& text, const std::string& replacement, uint32_t flags, int how) {
+    (void)doc, (void)text, (void)replacement, (void)flags, (void)how;
+  }
 };
 void SetSourceViewAccess(SourceViewAccess* access);

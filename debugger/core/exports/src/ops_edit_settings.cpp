@@ -92,14 +92,19 @@ int CoreCommandOps::DoEditFindText(const DebCmdRequest* r) {
   return 0;
 }
 
-// Replacing is not supported: the message, and nothing is replaced.
-static int replaceNotSupported() {
+// Replacing is not supported: the message, then the source view searches
+// as the replace would (its text is never changed).
+static int replaceNotSupported(int how) {
   CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0);
-  return -1;
+  CDebCore* core = Core();
+  if (!core || core->findText.empty()) return -1;
+  if (isSource(activeKind()) && lastView() >= 0)
+    g_sources->Replace(lastView(), core->findText, core->replaceText, uint32_t(core->findCase ? 4 : 0), how);
+  return 0;
 }
-int CoreCommandOps::DoReplaceForward(const DebCmdRequest*) { return replaceNotSupported(); }
-int CoreCommandOps::DoReplaceBackward(const DebCmdRequest*) { return replaceNotSupported(); }
-int CoreCommandOps::DoReplaceAll(const DebCmdRequest*) { return replaceNotSupported(); }
+int CoreCommandOps::DoReplaceForward(const DebCmdRequest*) { return replaceNotSupported(0); }
+int CoreCommandOps::DoReplaceBackward(const DebCmdRequest*) { return replaceNotSupported(1); }
+int CoreCommandOps::DoReplaceAll(const DebCmdRequest*) { return replaceNotSupported(2); }
 
 int CoreCommandOps::DoEditBookMark(const DebCmdRequest* r) {
   CDebCore* core = Core();
@@ -201,6 +206,8 @@ int CoreCommandOps::DoEditBookMarkNext(const DebCmdRequest* r) {
   if (!doIt(r)) return 0;
   const bool forward = has(r, DebCmdRequest::kNumber) ? r->number != 0 : true;
   if (g_sources->MoveToBookmark(view, forward, false)) return 0;
+  // The other files in the store's order where the windows offer it.
+  if (g_sources->MoveAcrossFiles(view, forward) >= 0) return 0;
   // The other documents in order, wrapping, once round.
   const int count = g_sources->Count();
   for (int step = 1; step <= count; ++step) {
@@ -359,12 +366,10 @@ int CoreCommandOps::DoDlgJumpTrace(const DebCmdRequest*) { return jumpDialog(2);
 
 int CoreCommandOps::DoEditJump(const DebCmdRequest*) {
   if (!Core()) return -1;
+  // No preset kind or window; the dialog moves the window it names.
   DebDialogData d;
-  if (!DebDialogs::Instance().Show(DebDialog::Jump, d)) return -1;
-  DebWndRequest q;
-  q.nCode = 3;
-  q.addr.offset = d.address.offset;
-  return Core()->winUpdater.WinMgrSendToActive(&q) == 1 ? 0 : -1;
+  d.value = -1;
+  return DebDialogs::Instance().Show(DebDialog::Jump, d) ? 0 : -1;
 }
 
 // ---- Settings and dialogs ----

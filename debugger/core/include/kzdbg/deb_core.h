@@ -182,6 +182,7 @@ class CDebCore : public ExecOwner {
   uint32_t targetStatus[7] = {};
   CWinUpdater winUpdater;
   std::string findText;
+  std::string replaceText;  // the find dialog's replacement
   int32_t findDirection = 1, findCase = 0;
   CExecControl execControl;
   int executing = 0;

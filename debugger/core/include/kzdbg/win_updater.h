@@ -84,6 +84,7 @@ struct WinUpdaterHooks {
   void (*workspaceLoaded)() = nullptr;    // request 6 to the debugger page
   int (*activeKind)() = nullptr;          // the active debugger frame's kind [-1]
   void (*forgetSource)(const char* name) = nullptr;
+  void (*programLoading)() = nullptr;     // a program file is about to load
   // The monitoring settings: "Mode", "MemoryWindow", "WatchWindow",
   // "ObjectWindow", "RealtimeMemoryWindow"; and whether runs are polled.
   uint32_t (*monitorSetting)(int which) = nullptr;

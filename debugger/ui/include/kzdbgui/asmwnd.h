@@ -55,10 +55,12 @@ class CDAsmDoc : public CCmnDoc {
   TargetAddress start_{};
   uint32_t cacheAddress_ = 0;
   std::vector<uint8_t> cache_;
+  // Ranges the target did not give (start, end exclusive), until a reset.
+  std::vector<std::pair<uint32_t, uint64_t>> unreadable_;
   uint64_t reads_ = 0;
 };
 
-class CDAsmView : public QAbstractScrollArea {
+class CDAsmView : public QAbstractScrollArea, public DebViewCommandTarget {
  public:
   static constexpr size_t kMaxLines = 512;
   explicit CDAsmView(CDAsmDoc* doc, QWidget* parent = nullptr);
@@ -82,7 +84,17 @@ class CDAsmView : public QAbstractScrollArea {
   void SetCells(int columns, int rows);
   std::string DumpText() const;
   void CellMouse(int action, int column, int row, bool shift);
+  // Up and down move the caret one line, page up and down one page; the
+  // page scrolls to keep it shown.
+  void CaretKey(int key);
   const std::deque<uint32_t>& LineAddresses() const { return lines_; }
+  // A dropped text: a memory object's address or an address expression
+  // moves the window there (1); an empty text does nothing (0); a scalar
+  // variable or a bad expression is refused with the errors shown (-1).
+  int DropText(const std::string& text);
+  // The pop-up's items go to the core; "停止時にｱｸﾃｨﾌﾞ" shows its state.
+  bool OnViewCommand(uint32_t) override { return false; }
+  int ViewCommandChecked(uint32_t id) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -91,6 +103,10 @@ class CDAsmView : public QAbstractScrollArea {
   void focusInEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   struct Row {

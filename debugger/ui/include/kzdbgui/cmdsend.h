@@ -7,11 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 inline constexpr uint32_t kCmdWndKind = 0x1007;
 
 // A line, only while a debug session is started; opens the window first.
 int OutputToCmdWindow(const char* line);
+// Each line of a text (line feeds between them), as OutputToCmdWindow.
+void OutputLinesToCmdWindow(const std::string& text);
 // A line, only when a command window is open.
 int OutputToCmdWindowIfOpen(const char* line);
 // The echo of a command line; opens the window first.

@@ -28,6 +28,18 @@ struct DebMenuItem {
 const std::vector<DebMenuItem>& DebPopupMenu(uint32_t menuId);
 // Where a pop-up item other than the frame's own commands goes [nowhere].
 void SetFrameCommandSink(std::function<bool(uint32_t command, uint32_t kind)> sink);
+// Whether a pop-up item's command is enabled [all are].
+void SetFrameCommandState(int (*enabled)(uint32_t command));
+// A view that answers some pop-up commands itself (before the frame) and
+// checks some items (-1: not a check item).
+class DebViewCommandTarget {
+ public:
+  virtual ~DebViewCommandTarget() = default;
+  virtual bool OnViewCommand(uint32_t id) = 0;
+  virtual int ViewCommandChecked(uint32_t id) { return (void)id, -1; }
+};
+// A kind's own pop-up menu (the frame's close item is its last).
+void RegisterDebPopupMenu(uint32_t menuId, std::vector<DebMenuItem> items);
 
 inline constexpr uint32_t kCmdFrameClose = 34003;
 

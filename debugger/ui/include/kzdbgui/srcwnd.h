@@ -114,10 +114,11 @@ class CSrcDoc : public CCmnDoc {
   mutable uint32_t m_cacheAddress = 0;
   mutable std::vector<uint8_t> m_cache;
   mutable uint64_t m_nReads = 0;
+  mutable std::vector<std::pair<uint32_t, uint64_t>> m_unreadable;
   mutable std::map<uint32_t, std::vector<Instr>> m_instrCache;
 };
 
-class CSrcView : public QAbstractScrollArea {
+class CSrcView : public QAbstractScrollArea, public DebViewCommandTarget {
  public:
   CSrcView(CSrcDoc* doc, QWidget* parent = nullptr);
   ~CSrcView() override;
@@ -155,14 +156,43 @@ class CSrcView : public QAbstractScrollArea {
   std::string SelectedText() const;
   // The rows as text: the margin marks, then each row's text.
   std::string DumpText() const;
-  // A mouse action on a character cell of the client (cells 0-3 the margin).
+  // A mouse action on a character cell of the client (cells 0-3 the
+  // margin): 0 press, 1 release, 2 click, 3 double click, 4 right press,
+  // 5 move with the button held.
   void CellMouse(int action, int column, int row, bool shift);
   QSize CellSize() const;
+  // A key (Qt key code) with or without Shift: the caret keys move the
+  // caret or extend the selection; false for other keys.
+  bool CaretKey(int key, bool shift);
+  // The caret's buffer column (the row's start is column 0).
+  int CaretColumn() const { return caretCol_; }
+  // Makes the line and column visible (both panes scroll sideways together).
+  void ShowRow(uint32_t line, int column);
+  // The replace commands search as Find does; the text is never changed.
+  bool ReplaceNext(const std::string& text, bool forward, bool matchCase, const std::string& replacement);
+  int ReplaceAll(const std::string& text, const std::string& replacement, bool matchCase);
+  // The popup menu's commands the view answers itself (edit, find); false
+  // for the others.
+  bool OnViewCommand(uint32_t id) override;
+  // Mixed display (35405) and activate on stop (35409) are check items.
+  int ViewCommandChecked(uint32_t id) override;
+  int FirstColumn() const { return firstColumn_; }
+  // The bookmarks of the document's file in the settings: the caret line's
+  // toggled; the next after the caret (from 0) or the file's start (1), the
+  // previous before the caret (0) or the file's end (2), moved to (1 when
+  // there was one within the file); the file's count.
+  void ToggleMark();
+  int NextMark(int from);
+  int PrevMark(int from);
+  int MarkCount() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
@@ -174,7 +204,7 @@ class CSrcView : public QAbstractScrollArea {
     std::string text;
     int64_t address = -1;  // an instruction row's address
   };
-  void press(int column, int row);
+  void press(int column, int row, bool shift = false);
   void release(int column, int row);
   void updateBars();
   // The break slot's action on a row: delete or set the break.
@@ -191,6 +221,21 @@ class CSrcView : public QAbstractScrollArea {
   bool hasSel_ = false;
   // The display column of a text offset on its line (after "%6u: ", tabs expanded).
   int displayColumn(size_t offset) const;
+  // The text offset of a buffer column of a line (the line's start for a
+  // column in the number prefix, its end past the text).
+  size_t offsetAt(uint32_t line, int column) const;
+  // The line and buffer column of a client cell (the text area's).
+  bool cellToText(int column, int row, uint32_t* line, int* textColumn) const;
+  // Moves the caret; with extend the selection runs from the anchor to it.
+  void moveCaret(uint32_t line, int column, bool extend);
+  void selectWord(uint32_t line, int column);
+  void startDrag();
+  int caretCol_ = 0;
+  size_t anchor_ = 0;
+  bool dragPending_ = false, selecting_ = false;
+  uint32_t pressLine_ = 0;
+  int pressColumn_ = 0;
+  QPoint pressPoint_;
   std::vector<Row> rows_;
 };
 
@@ -206,10 +251,18 @@ class CSrcWndTemplate : public CDebWndTemplateQt {
   void Close(const char* name) override;
 
   void ResetAllUnits();
+  // The bookmark walk across files in the settings' order: the view of the
+  // first, last, next or previous bookmarked file whose window shows that
+  // path (opened when needed), or null.
+  CSrcView* OpenFirstMarkedFile();
+  CSrcView* OpenLastMarkedFile();
+  CSrcView* OpenNextMarkedFile(const std::string& name);
+  CSrcView* OpenPrevMarkedFile(const std::string& name);
 
  private:
   int onPcChanged(const TargetAddress& pc);
   int openAt(const std::string& file, DebWndRequest* param);
+  CSrcView* openMarked(std::string name, bool forward);
   std::vector<CSrcDoc*> docs();
 };
 
