@@ -153,6 +153,29 @@ void CArrayRangeDlg::OnOK() {
   EndDialog(1);
 }
 
+bool VarAskElementRange(const std::string& text, uint32_t count, int32_t* start, int32_t* end) {
+  CArrayRangeDlg dlg;
+  dlg.m_text = text;
+  dlg.m_count = count;
+  dlg.m_start.ExprValueSetWord(uint32_t(*start));
+  dlg.m_end.ExprValueSetWord(uint32_t(*end));
+  if (dlg.DoModal() != 1) return false;
+  *start = int32_t(dlg.m_start.ExprValueGetLowWord());
+  *end = int32_t(dlg.m_end.ExprValueGetLowWord());
+  return true;
+}
+
+bool VarAskValue(const std::string& name, int radix, std::string* value) {
+  CVarEditDlg dlg;
+  dlg.m_name = name;
+  if (radix) dlg.m_value.ExprValueSetRadix(uint32_t(radix));
+  // A value the engine cannot read back still opens the dialog.
+  if (!value->empty() && dlg.m_value.ExprValueSetText(value->c_str()) != 0) ErrorsShow();
+  if (dlg.DoModal() != 1) return false;
+  *value = dlg.m_value.ExprValueGetText();
+  return true;
+}
+
 // ---- Watch setting (2147) ----
 
 CWatchSetDlg::CWatchSetDlg() : CVarDialogBase(2147, 0, "ｳｫｯﾁ設定") {

@@ -82,3 +82,11 @@ class CWatchSetDlg : public CVarDialogBase {
 // The running state the array dialog compares (the core's executing flag
 // unless a test sets another).
 void SetVarDialogRunningProbe(int (*running)());
+
+// The variable tree's questions answered by these dialogs. The range
+// dialog offers *start..*end of count elements under the text and returns
+// the user's range on OK. The edit dialog shows the name, holds the value
+// text in the radix (0: the engine's default) and returns the typed value
+// formatted in it on OK.
+bool VarAskElementRange(const std::string& text, uint32_t count, int32_t* start, int32_t* end);
+bool VarAskValue(const std::string& name, int radix, std::string* value);
