@@ -17,6 +17,7 @@
 #include "kzdbgui/asmwnd.h"
 #include "kzdbgui/regwnd.h"
 #include "kzdbgui/srcwnd.h"
+#include "kzdbgui/wnd_template.h"
 #include "../core/exports/src/core_ops.h"
 
 namespace {
@@ -238,9 +239,12 @@ __attribute__((visibility("default"))) int32_t DebViewAction(uint32_t kind, cons
     std::string verb;
     int x = 0, y = 0;
     if (in >> verb && verb == "move") {
+      const bool code = kind == kWndDisasm || (kind & 0xF000) == 0x2000;
       QWidget* view = kind == kWndDisasm ? static_cast<QWidget*>(asmPane(pane))
-                                         : static_cast<QWidget*>(sourcePane(name, pane));
-      CCmnFrame* f = view ? FrameOfView(view) : nullptr;
+                                         : code ? static_cast<QWidget*>(sourcePane(name, pane)) : nullptr;
+      // Any other window: the first frame of its kind.
+      CDebWndTemplateQt* t = code ? nullptr : DebWndTemplateOf(kind);
+      CCmnFrame* f = view ? FrameOfView(view) : t ? t->FindFrame(nullptr) : nullptr;
       if (!f || !(in >> x >> y)) {
         copyOut(f ? "move X Y" : "window not open", out, size);
         return -1;

@@ -148,7 +148,7 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
                              "pages\n"
                              "wspage command 34052\n"
                              "wspage command 34051\n" +
-                             (xvfb ? "view 0x2000 move 380 0\nshot " + (f.dir / "road.png").string() + "\n" : std::string()) +
+                             (xvfb ? "view 0x2000 move 500 0\nview 0x1006 move 500 335\nview 0x1001 move 0 335\nshot " + (f.dir / "road.png").string() + "\n" : std::string()) +
                              "cmdwin \"SHOW REGISTER PC\"\n"
                              "debug end\n"
                              "wspage dump\n";
@@ -186,7 +186,9 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
             "label \"_count = 2\" flags A2070000 tag 1 range -1 -1\n")
       << out;
   // The symbol window lists the module and its units.
-  EXPECT_EQ(after(out, "vartree 0x1001 dump"), "") << out;
+  EXPECT_EQ(after(out, "vartree 0x1001 dump"),
+            "| *-[0]sample.abs\n|    :[3]Global Symbols\n|    :[1]main\n|    :[1]sub\n")
+      << out;
   EXPECT_EQ(after(out, "cmdwin \"SHOW REGISTER PC\""), "|  PC = 00000010\n") << out;
   // The workspace page lists the module and its two sources.
   EXPECT_EQ(after(out, "wspage dump"), "|  +[0]sample.abs\n") << out;
