@@ -997,3 +997,86 @@ TEST(DbgmodInHost, MemoryWindowScreenshot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The memory dialogs over the real memory window on simlink: the sheet's
+// fields from the window, a fill shown in it, a search hit selected in it,
+// the memory edit dialog's write, a compare whose first bytes differ
+// splitting it in two panes; the picture of the split window with a mark
+// and the stored byte, beside the register window (Xvfb when present).
+TEST(DbgmodInHost, MemoryDialogsSteerTheMemoryWindow) {
+  const fs::path dir = prepareHost("host-memdlg");
+  std::ofstream(dir / "mw.asm") << kMemProgram;
+  ASSERT_EQ(runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "mw.asm"}, dir).status, 0);
+  ASSERT_EQ(runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g", "-o",
+                   "mw.abs", "-sc", "P=0x2000,D=0x400000", "mw.obj"},
+                  dir)
+                .status,
+            0);
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD mw.abs\nSET MAP 2000..2FFF\nSET MAP 400000..403FFF\n"
+                                        "SET REGISTER PC = main\n";
+  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
+  const std::string script =
+      "debug sup " + (dir / "sim.sup").string() + "\n"
+      "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+      "view 0x1004 goto 400000\nview 0x1004 move 0 0\nview 0x1004 size 46 18\nview 0x1004 display 1 1 8\n"
+      // The sheet's fields come from the window; a halfword fill shows in it.
+      "debdialog text 3101; text 3103; page 1; text 3110; cancel\ncommand 35430\n"
+      "debdialog pick 3105 1; type 3101 400010; type 3103 400017; type 3107 1,2; ok\ncommand 35431\n"
+      "view 0x1004 dump\n"
+      // The search finds the second halfword's low byte and selects it.
+      "dbgop DoMemorySearchDialog\n"
+      "modeless 2140 pick 2805 0; type 2801 400010; type 2803 40001F; type 2807 2; click 2811; close\n"
+      "view 0x1004 caret\n"
+      // The memory edit dialog writes a word and moves on.
+      "dbgop DoMemoryEditDialog\n"
+      "modeless 2143 type 2824 400020; pick 2828 2; type 2826 H'11223344; click 2829; text 2824; close\n"
+      "view 0x1004 dump\n"
+      // A mark, three steps (the program stores a byte), then a compare
+      // with a first-byte difference splits the window.
+      "view 0x1004 select 400008 40000B\nview 0x1004 mark\n"
+      "command 35552\ndebug wait\ncommand 35552\ndebug wait\ncommand 35552\ndebug wait\n"
+      "dbgop DoMemoryCompareDialog\n"
+      "modeless 2141 type 2813 400000; type 2815 40000F; type 2817 400200; check 2818 1; click 2819; close\n"
+      "window state 0x1004\n"
+      "view 0x1004 caret\nview 0x1004:2 caret\n"
+      "window open 0x1003\nview 0x1003 size 42 13\nview 0x1003 move 560 0\nview 0x2000 move 560 340\n" +
+      (xvfb ? "shot " + (dir / "memory.png").string() + "\n" : std::string()) + "debug end\n";
+  std::ofstream(dir / "memdlg.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
+  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
+                                   (dir / "memdlg.probe").string()};
+  if (xvfb) {
+    argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
+  } else {
+    o.env.push_back("QT_QPA_PLATFORM=offscreen");
+  }
+  const auto r = kztest::run(argv, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  auto has = [&](const std::string& text) { return r.out.find(text) != std::string::npos; };
+  // The fill and copy pages start at the window's address; the fill shows.
+  EXPECT_TRUE(has("text 3101 \"H'00400000\"\n")) << r.out;
+  EXPECT_TRUE(has("text 3110 \"H'00400000\"\n")) << r.out;
+  EXPECT_TRUE(has("| 00400010  00 01 00 02 00 01 00 02 ")) << r.out;
+  // The search hit is the window's selection.
+  EXPECT_TRUE(has("> view 0x1004 caret\ncaret 1 00400013 0 top 00400000 unit 1 bytes 8 select 1 00400013 00400013 "))
+      << r.out;
+  // The edit dialog wrote the word (shown) and moved on by it.
+  EXPECT_TRUE(has("text 2824 \"H'00400024\"\n")) << r.out;
+  EXPECT_TRUE(has("| 00400020  11 22 33 44 00 00 00 00 ")) << r.out;
+  // The compare's first-byte difference: two panes (flags 69), each with its
+  // start selected.
+  EXPECT_TRUE(has("\nmemstate 45 ")) << r.out;
+  EXPECT_TRUE(has("> view 0x1004 caret\ncaret 1 00400000 0 top 00400000 unit 1 bytes 8 select 1 00400000 00400000 "))
+      << r.out;
+  EXPECT_TRUE(has("> view 0x1004:2 caret\ncaret 1 00400200 ")) << r.out;
+  if (xvfb) {
+    EXPECT_TRUE(fs::exists(dir / "memory.png")) << r.out;
+  }
+}
+
+}  // namespace
