@@ -17,6 +17,7 @@
 #include "kzdbgui/asmwnd.h"
 #include "kzdbgui/regwnd.h"
 #include "kzdbgui/srcwnd.h"
+#include "kzdbgui/window_probe.h"
 #include "kzdbgui/wnd_template.h"
 #include "../core/exports/src/core_ops.h"
 
@@ -46,10 +47,7 @@ std::string act(CSrcView* v, const std::string& action, bool* ok) {
   in >> verb;
   *ok = true;
   if (verb == "dump") {
-    std::string out;
-    std::istringstream lines(v->DumpText());
-    for (std::string l; std::getline(lines, l);) out += "| " + l + "\n";
-    return out;
+    return DebProbeLines(v->DumpText());
   }
   if (verb == "size") {
     int cols = 0, rows = 0;
@@ -116,10 +114,7 @@ std::string actAsm(CDAsmView* v, const std::string& action, bool* ok) {
   in >> verb;
   *ok = true;
   if (verb == "dump") {
-    std::string out;
-    std::istringstream lines(v->DumpText());
-    for (std::string l; std::getline(lines, l);) out += "| " + l + "\n";
-    return out;
+    return DebProbeLines(v->DumpText());
   }
   if (verb == "size") {
     int cols = 0, rows = 0;
