@@ -139,6 +139,20 @@ kztest::RunResult runProbe(const fs::path& dir, const std::string& script) {
       {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
 }
 
+// The script under Xvfb on a 1280 x 900 screen (for pictures), else
+// offscreen.
+kztest::RunResult runProbeOnScreen(const fs::path& dir, const std::string& script, bool xvfb) {
+  std::ofstream(dir / "screen.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
+  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
+                                   (dir / "screen.probe").string()};
+  if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
+  else o.env.push_back("QT_QPA_PLATFORM=offscreen");
+  return kztest::run(argv, o);
+}
+
 // The module in the IDE's Debugger slot, driven by ideprobe's debug verbs
 // (the host's fake cmnmod names no project manager, so no session starts).
 TEST(DbgmodInHost, DebugVerbs) {
@@ -627,16 +641,7 @@ TEST(DbgmodInHost, RegisterWindowAndMemoryDialogs) {
       "view 0x2000 focus\ndebdialog text 2738; type 2738 loop.asm$4; click 2741; shot " + (dir / "bookmarks.png").string() +
       "; ok\ndbgop DoEditBookMark\n"
       "debug end\n";
-  std::ofstream(dir / "reg.probe") << script;
-  kztest::RunOptions o;
-  o.cwd = dir;
-  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
-  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
-                                   (dir / "reg.probe").string()};
-  if (fs::exists("/usr/bin/xvfb-run"))
-    argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
-  else o.env.push_back("QT_QPA_PLATFORM=offscreen");
-  const auto r = kztest::run(argv, o);
+  const auto r = runProbeOnScreen(dir, script, fs::exists("/usr/bin/xvfb-run"));
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   // Three texts a row in 42 columns; typing 1 on R1's last digit writes it.
   EXPECT_NE(r.out.find("|  R0:00000000  R1:00000000  R2:00000000\n"), std::string::npos) << r.out;
@@ -772,8 +777,10 @@ const char* const kMemProgram =
     "\t.SECTION D,DATA,ALIGN=4\n"
     "data:\t.DATA.B H'12,H'34,H'56,H'78,H'9A,H'BC,H'DE,H'F0\n\t.END main\n";
 
-TEST(DbgmodInHost, MemoryWindowOnSimlink) {
-  const fs::path dir = prepareHost("host-mem");
+// The memory program linked in the folder (code at 0x2000, data at
+// 0x400000), a simlink setup file and the procedure file "prepare" of the
+// lines; a failing tool run fails the test.
+void prepareMemProgram(const fs::path& dir, const std::string& prepare) {
   std::ofstream(dir / "mw.asm") << kMemProgram;
   const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "mw.asm"}, dir);
   ASSERT_EQ(a.status, 0) << a.out << a.err;
@@ -782,8 +789,14 @@ TEST(DbgmodInHost, MemoryWindowOnSimlink) {
                        dir);
   ASSERT_EQ(l.status, 0) << l.out << l.err;
   std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
-  std::ofstream(dir / "prepare.PRC") << "LOAD mw.abs\nSET MAP 2000..2FFF\nSET MAP 400000..4000FF\n"
-                                        "SET MAP 400200..403FFF\nSET MAP FFFFF000..FFFFFFFF\nSET REGISTER PC = main\n";
+  std::ofstream(dir / "prepare.PRC") << prepare;
+}
+
+TEST(DbgmodInHost, MemoryWindowOnSimlink) {
+  const fs::path dir = prepareHost("host-mem");
+  prepareMemProgram(dir, "LOAD mw.abs\nSET MAP 2000..2FFF\nSET MAP 400000..4000FF\n"
+                         "SET MAP 400200..403FFF\nSET MAP FFFFF000..FFFFFFFF\nSET REGISTER PC = main\n");
+  if (HasFatalFailure()) return;
   const std::string step = "command 35552\ndebug wait\n";
   const std::string script =
       "debug sup " + (dir / "sim.sup").string() + "\n"
@@ -967,16 +980,9 @@ TEST(DbgmodInHost, MemoryWindowRefusesADroppedScalar) {
 TEST(DbgmodInHost, MemoryWindowScreenshot) {
   if (!fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "no xvfb-run";
   const fs::path dir = prepareHost("host-memshot");
-  std::ofstream(dir / "mw.asm") << kMemProgram;
-  ASSERT_EQ(runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "mw.asm"}, dir).status, 0);
-  ASSERT_EQ(runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g", "-o",
-                   "mw.abs", "-sc", "P=0x2000,D=0x400000", "mw.obj"},
-                  dir)
-                .status,
-            0);
-  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
-  std::ofstream(dir / "prepare.PRC") << "LOAD mw.abs\nSET MAP 2000..2FFF\nSET MAP 400000..4000FF\n"
-                                        "SET MAP 400200..403FFF\nSET REGISTER PC = main\n";
+  prepareMemProgram(dir, "LOAD mw.abs\nSET MAP 2000..2FFF\nSET MAP 400000..4000FF\n"
+                         "SET MAP 400200..403FFF\nSET REGISTER PC = main\n");
+  if (HasFatalFailure()) return;
   const std::string script = "debug sup " + (dir / "sim.sup").string() + "\n"
                              "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
                              "view 0x1004 goto 400000\nview 0x1004 move 0 0\nview 0x1004 size 78 16\n"
@@ -984,14 +990,7 @@ TEST(DbgmodInHost, MemoryWindowScreenshot) {
                              "command 35552\ndebug wait\ncommand 35552\ndebug wait\ncommand 35552\ndebug wait\n"
                              "view 0x1004 split 400000 4000E0\nview 0x1004 focus\nview 0x1004 click 16 2\n"
                              "shot " + (dir / "memory.png").string() + "\ndebug end\n";
-  std::ofstream(dir / "shot.probe") << script;
-  kztest::RunOptions o;
-  o.cwd = dir;
-  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
-  const auto r = kztest::run({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb",
-                              kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
-                              (dir / "shot.probe").string()},
-                             o);
+  const auto r = runProbeOnScreen(dir, script, true);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(fs::exists(dir / "memory.png")) << r.out;
 }
@@ -1007,16 +1006,8 @@ namespace {
 // and the stored byte, beside the register window (Xvfb when present).
 TEST(DbgmodInHost, MemoryDialogsSteerTheMemoryWindow) {
   const fs::path dir = prepareHost("host-memdlg");
-  std::ofstream(dir / "mw.asm") << kMemProgram;
-  ASSERT_EQ(runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "mw.asm"}, dir).status, 0);
-  ASSERT_EQ(runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g", "-o",
-                   "mw.abs", "-sc", "P=0x2000,D=0x400000", "mw.obj"},
-                  dir)
-                .status,
-            0);
-  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
-  std::ofstream(dir / "prepare.PRC") << "LOAD mw.abs\nSET MAP 2000..2FFF\nSET MAP 400000..403FFF\n"
-                                        "SET REGISTER PC = main\n";
+  prepareMemProgram(dir, "LOAD mw.abs\nSET MAP 2000..2FFF\nSET MAP 400000..403FFF\nSET REGISTER PC = main\n");
+  if (HasFatalFailure()) return;
   const bool xvfb = fs::exists("/usr/bin/xvfb-run");
   const std::string script =
       "debug sup " + (dir / "sim.sup").string() + "\n"
@@ -1044,18 +1035,7 @@ TEST(DbgmodInHost, MemoryDialogsSteerTheMemoryWindow) {
       "view 0x1004 caret\nview 0x1004:2 caret\n"
       "window open 0x1003\nview 0x1003 size 42 13\nview 0x1003 move 560 0\nview 0x2000 move 560 340\n" +
       (xvfb ? "shot " + (dir / "memory.png").string() + "\n" : std::string()) + "debug end\n";
-  std::ofstream(dir / "memdlg.probe") << script;
-  kztest::RunOptions o;
-  o.cwd = dir;
-  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
-  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
-                                   (dir / "memdlg.probe").string()};
-  if (xvfb) {
-    argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
-  } else {
-    o.env.push_back("QT_QPA_PLATFORM=offscreen");
-  }
-  const auto r = kztest::run(argv, o);
+  const auto r = runProbeOnScreen(dir, script, xvfb);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   auto has = [&](const std::string& text) { return r.out.find(text) != std::string::npos; };
   // The fill and copy pages start at the window's address; the fill shows.
