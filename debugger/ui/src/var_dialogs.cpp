@@ -160,12 +160,20 @@ bool VarAskElementRange(const std::string& text, uint32_t count, int32_t* start,
   return true;
 }
 
-bool VarAskValue(const std::string& name, int radix, std::string* value) {
+bool VarAskValue(const std::string& name, int sizeIndex, int radix, const uint32_t* raw, std::string* value) {
+  static const uint32_t kSize[7] = {1, 2, 4, 8, 16, 4, 8};
   CVarEditDlg dlg;
   dlg.m_name = name;
-  if (radix) dlg.m_value.ExprValueSetRadix(uint32_t(radix));
-  // A value the engine cannot read back still opens the dialog.
-  if (!value->empty() && dlg.m_value.ExprValueSetText(value->c_str()) != 0) ErrorsShow();
+  const bool floating = sizeIndex == 5 || sizeIndex == 6;
+  dlg.m_value.ExprValueSetKind(floating ? EXPR_KIND_FLOAT : EXPR_KIND_INTEGER);
+  if (sizeIndex >= 0 && sizeIndex <= 6) dlg.m_value.ExprValueSetSize(kSize[sizeIndex]);
+  if (radix || floating) dlg.m_value.ExprValueSetRadix(uint32_t(radix ? radix : 10));
+  if (raw) {
+    dlg.m_value.ExprValueSetWord(*raw);
+  } else if (!value->empty() && dlg.m_value.ExprValueSetText(value->c_str()) != 0) {
+    // A value the engine cannot read back still opens the dialog.
+    ErrorsShow();
+  }
   if (dlg.DoModal() != 1) return false;
   *value = dlg.m_value.ExprValueGetText();
   return true;

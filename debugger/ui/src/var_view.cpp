@@ -728,7 +728,12 @@ void CVarView::OnEditValue() {
   if (!value.empty() && value[0] == ' ') value.erase(0, 1);
   const VarViewPrompts& p = VarPrompts();
   const std::string name = GetItemExpr(item);
-  if (!(p.editValue ? p.editValue(name, &value) : VarAskValue(name, varRadixOf(GetItemFlags(item)), &value))) return;
+  const uint32_t flags = GetItemFlags(item);
+  const CVarTreeItem* record = Record(item);
+  const uint32_t* raw = record && record->m_bRaw ? &record->m_nRaw : nullptr;
+  if (!(p.editValue ? p.editValue(name, &value)
+                    : VarAskValue(name, int((flags & kVarItemSizeMask) >> 24), varRadixOf(flags), raw, &value)))
+    return;
   if (SetItemValue(item, value) != 0) {
     ErrorsShow();
   }
