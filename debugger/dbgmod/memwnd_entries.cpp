@@ -17,6 +17,7 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/wnd_layout.h"
 #include "kzdbgui/memwnd.h"
+#include "kzdbgui/window_probe.h"
 
 namespace {
 
@@ -81,10 +82,7 @@ std::string memAct(CMemDoc* doc, int pane, const std::string& action, bool* ok) 
   rest.erase(0, std::min(rest.find_first_not_of(' '), rest.size()));
   std::istringstream args(rest);
   if (verb == "dump") {
-    std::string out;
-    std::istringstream lines(v->DumpText());
-    for (std::string l; std::getline(lines, l);) out += "| " + l + "\n";
-    return out;
+    return DebProbeLines(v->DumpText());
   }
   if (verb == "size") {
     int cols = 0, rows = 0;

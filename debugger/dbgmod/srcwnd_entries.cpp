@@ -25,6 +25,8 @@
 #include "run/ur.h"
 #include "kzdbgmod/command_state.h"
 #include "kzdbgmod/exports.h"
+#include "kzdbgui/window_probe.h"
+#include "kzdbgui/wnd_template.h"
 #include "../core/exports/src/core_ops.h"
 
 namespace {
@@ -67,10 +69,7 @@ std::string act(CSrcView* v, const std::string& action, bool* ok) {
   in >> verb;
   *ok = true;
   if (verb == "dump") {
-    std::string out;
-    std::istringstream lines(v->DumpText());
-    for (std::string l; std::getline(lines, l);) out += "| " + l + "\n";
-    return out;
+    return DebProbeLines(v->DumpText());
   }
   if (verb == "size") {
     int cols = 0, rows = 0;
@@ -191,10 +190,7 @@ std::string actAsm(CDAsmView* v, const std::string& action, bool* ok) {
   in >> verb;
   *ok = true;
   if (verb == "dump") {
-    std::string out;
-    std::istringstream lines(v->DumpText());
-    for (std::string l; std::getline(lines, l);) out += "| " + l + "\n";
-    return out;
+    return DebProbeLines(v->DumpText());
   }
   if (verb == "size") {
     int cols = 0, rows = 0;
@@ -402,9 +398,12 @@ __attribute__((visibility("default"))) int32_t DebViewAction(uint32_t kind, cons
     std::string verb;
     int x = 0, y = 0;
     if (in >> verb && verb == "move") {
+      const bool code = kind == kWndDisasm || (kind & 0xF000) == 0x2000;
       QWidget* view = kind == kWndDisasm ? static_cast<QWidget*>(asmPane(pane))
-                                         : static_cast<QWidget*>(sourcePane(name, pane));
-      CCmnFrame* f = view ? FrameOfView(view) : nullptr;
+                                         : code ? static_cast<QWidget*>(sourcePane(name, pane)) : nullptr;
+      // Any other window: the first frame of its kind.
+      CDebWndTemplateQt* t = code ? nullptr : DebWndTemplateOf(kind);
+      CCmnFrame* f = view ? FrameOfView(view) : t ? t->FindFrame(nullptr) : nullptr;
       if (!f || !(in >> x >> y)) {
         copyOut(f ? "move X Y" : "window not open", out, size);
         return -1;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kzdbg/deb_core.h"
+#include "kzdbgui/window_probe.h"
 #include "kzdbgui/wspage.h"
 #include "../core/exports/src/module_state.h"
 
@@ -33,9 +34,7 @@ std::string wsAct(CDebLoadModulePage* page, const std::string& action, bool* ok)
   std::string verb;
   in >> verb;
   if (verb == "dump") {
-    std::string out;
-    for (const std::string& l : page->DumpLines()) out += "| " + l + "\n";
-    return out;
+    return DebProbeLines(page->DumpLines());
   }
   if (verb == "select" || verb == "expand" || verb == "collapse") {
     long n = -1;

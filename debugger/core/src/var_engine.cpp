@@ -389,6 +389,8 @@ uint32_t CVarEngine::VarEngineGetCount(int n) {
   return exprLevelSize(o);
 }
 
+std::string CVarEngine::VarEngineValueDigits(const ExprValue& value, int radix) { return valueDigits(value, radix); }
+
 int CVarEngine::VarEngineIsScalar(int n) {
   const ExprItem* item = Item(n);
   return item && item->typeInfo && classify(item) == kVarScalar ? 1 : 0;

@@ -91,30 +91,11 @@ class CoreVarEngine final : public DebVarEngine {
         dbgClearErrors();
         return -1;
       }
-      char digits[80];
       const uint64_t u = (uint64_t(v.value.integer.high) << 32) | v.value.integer.low;
-      if (v.kind == EXPR_KIND_FLOAT) {
-        double x = 0;
-        if (v.size == 4) {
-          float f;
-          std::memcpy(&f, v.value.bytes, 4);
-          x = f;
-        } else {
-          std::memcpy(&x, v.value.bytes, 8);
-        }
-        std::snprintf(digits, sizeof digits, "%g", x);
-      } else if (radix == 10) {
-        std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(u));
-      } else if (radix == 8) {
-        std::snprintf(digits, sizeof digits, "%llo", static_cast<unsigned long long>(u));
-      } else if (radix == 2) {
-        std::string bits;
-        for (uint64_t x = u; x; x >>= 1) bits.insert(bits.begin(), char('0' + (x & 1)));
-        std::snprintf(digits, sizeof digits, "%s", bits.empty() ? "0" : bits.c_str());
-      } else {
-        std::snprintf(digits, sizeof digits, "%llX", static_cast<unsigned long long>(u));
-      }
-      *text = digits;
+      // Memory read as it lies: decimal digits unsigned.
+      ExprValue asRead = v;
+      asRead.isSigned = 0;
+      *text = CVarEngine::VarEngineValueDigits(asRead, radix);
       if (raw && v.kind != EXPR_KIND_FLOAT && v.size <= 4) *raw = 1, *rawValue = uint32_t(u);
       static const uint32_t kIndex[17] = {0, 0, 1, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 4};
       const uint32_t index = v.kind == EXPR_KIND_FLOAT ? (v.size == 4 ? 5 : 6) : kIndex[v.size & 15];

@@ -149,6 +149,20 @@ kztest::RunResult runProbe(const fs::path& dir, const std::string& script) {
       {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
 }
 
+// The script under Xvfb on a 1280 x 900 screen (for pictures), else
+// offscreen.
+kztest::RunResult runProbeOnScreen(const fs::path& dir, const std::string& script, bool xvfb) {
+  std::ofstream(dir / "screen.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
+  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
+                                   (dir / "screen.probe").string()};
+  if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
+  else o.env.push_back("QT_QPA_PLATFORM=offscreen");
+  return kztest::run(argv, o);
+}
+
 // The module in the IDE's Debugger slot, driven by ideprobe's debug verbs
 // (the host's fake cmnmod names no project manager, so no session starts).
 TEST(DbgmodInHost, DebugVerbs) {
@@ -639,16 +653,7 @@ TEST(DbgmodInHost, RegisterWindowAndMemoryDialogs) {
       "view 0x2000 focus\ndebdialog text 2738; type 2738 loop.asm$4; click 2741; shot " + (dir / "bookmarks.png").string() +
       "; ok\ndbgop DoEditBookMark\n"
       "debug end\n";
-  std::ofstream(dir / "reg.probe") << script;
-  kztest::RunOptions o;
-  o.cwd = dir;
-  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
-  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
-                                   (dir / "reg.probe").string()};
-  if (fs::exists("/usr/bin/xvfb-run"))
-    argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
-  else o.env.push_back("QT_QPA_PLATFORM=offscreen");
-  const auto r = kztest::run(argv, o);
+  const auto r = runProbeOnScreen(dir, script, fs::exists("/usr/bin/xvfb-run"));
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   // Three texts a row in 42 columns; typing 1 on R1's last digit writes it.
   EXPECT_NE(r.out.find("|  R0:00000000  R1:00000000  R2:00000000\n"), std::string::npos) << r.out;
@@ -784,8 +789,10 @@ const char* const kMemProgram =
     "\t.SECTION D,DATA,ALIGN=4\n"
     "data:\t.DATA.B H'12,H'34,H'56,H'78,H'9A,H'BC,H'DE,H'F0\n\t.END main\n";
 
-TEST(DbgmodInHost, MemoryWindowOnSimlink) {
-  const fs::path dir = prepareHost("host-mem");
+// The memory program linked in the folder (code at 0x2000, data at
+// 0x400000), a simlink setup file and the procedure file "prepare" of the
+// lines; a failing tool run fails the test.
+void prepareMemProgram(const fs::path& dir, const std::string& prepare) {
   std::ofstream(dir / "mw.asm") << kMemProgram;
   const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "mw.asm"}, dir);
   ASSERT_EQ(a.status, 0) << a.out << a.err;
@@ -794,8 +801,14 @@ TEST(DbgmodInHost, MemoryWindowOnSimlink) {
                        dir);
   ASSERT_EQ(l.status, 0) << l.out << l.err;
   std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
-  std::ofstream(dir / "prepare.PRC") << "LOAD mw.abs\nSET MAP 2000..2FFF\nSET MAP 400000..4000FF\n"
-                                        "SET MAP 400200..403FFF\nSET MAP FFFFF000..FFFFFFFF\nSET REGISTER PC = main\n";
+  std::ofstream(dir / "prepare.PRC") << prepare;
+}
+
+TEST(DbgmodInHost, MemoryWindowOnSimlink) {
+  const fs::path dir = prepareHost("host-mem");
+  prepareMemProgram(dir, "LOAD mw.abs\nSET MAP 2000..2FFF\nSET MAP 400000..4000FF\n"
+                         "SET MAP 400200..403FFF\nSET MAP FFFFF000..FFFFFFFF\nSET REGISTER PC = main\n");
+  if (HasFatalFailure()) return;
   const std::string step = "command 35552\ndebug wait\n";
   const std::string script =
       "debug sup " + (dir / "sim.sup").string() + "\n"
@@ -979,16 +992,9 @@ TEST(DbgmodInHost, MemoryWindowRefusesADroppedScalar) {
 TEST(DbgmodInHost, MemoryWindowScreenshot) {
   if (!fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "no xvfb-run";
   const fs::path dir = prepareHost("host-memshot");
-  std::ofstream(dir / "mw.asm") << kMemProgram;
-  ASSERT_EQ(runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "mw.asm"}, dir).status, 0);
-  ASSERT_EQ(runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g", "-o",
-                   "mw.abs", "-sc", "P=0x2000,D=0x400000", "mw.obj"},
-                  dir)
-                .status,
-            0);
-  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
-  std::ofstream(dir / "prepare.PRC") << "LOAD mw.abs\nSET MAP 2000..2FFF\nSET MAP 400000..4000FF\n"
-                                        "SET MAP 400200..403FFF\nSET REGISTER PC = main\n";
+  prepareMemProgram(dir, "LOAD mw.abs\nSET MAP 2000..2FFF\nSET MAP 400000..4000FF\n"
+                         "SET MAP 400200..403FFF\nSET REGISTER PC = main\n");
+  if (HasFatalFailure()) return;
   const std::string script = "debug sup " + (dir / "sim.sup").string() + "\n"
                              "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
                              "view 0x1004 goto 400000\nview 0x1004 move 0 0\nview 0x1004 size 78 16\n"
@@ -996,14 +1002,7 @@ TEST(DbgmodInHost, MemoryWindowScreenshot) {
                              "command 35552\ndebug wait\ncommand 35552\ndebug wait\ncommand 35552\ndebug wait\n"
                              "view 0x1004 split 400000 4000E0\nview 0x1004 focus\nview 0x1004 click 16 2\n"
                              "shot " + (dir / "memory.png").string() + "\ndebug end\n";
-  std::ofstream(dir / "shot.probe") << script;
-  kztest::RunOptions o;
-  o.cwd = dir;
-  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
-  const auto r = kztest::run({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb",
-                              kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
-                              (dir / "shot.probe").string()},
-                             o);
+  const auto r = runProbeOnScreen(dir, script, true);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(fs::exists(dir / "memory.png")) << r.out;
 }
@@ -1317,6 +1316,70 @@ TEST(DbgmodInHost, SourceBookmarksAcrossFiles) {
   // The toggle on a bookmarked line removes it.
   EXPECT_TRUE(has("> debmarks\nsrc \"loop.asm$2\" \"loop.asm\" 2 \"\"\nsrc \"gone\" \"m_gone.asm\" 1 \"\"\n"
                   "src \"sub\" \"sub.asm\" 3 \"sub\"\n> debug end")) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The memory dialogs over the real memory window on simlink: the sheet's
+// fields from the window, a fill shown in it, a search hit selected in it,
+// the memory edit dialog's write, a compare whose first bytes differ
+// splitting it in two panes; the picture of the split window with a mark
+// and the stored byte, beside the register window (Xvfb when present).
+TEST(DbgmodInHost, MemoryDialogsSteerTheMemoryWindow) {
+  const fs::path dir = prepareHost("host-memdlg");
+  prepareMemProgram(dir, "LOAD mw.abs\nSET MAP 2000..2FFF\nSET MAP 400000..403FFF\nSET REGISTER PC = main\n");
+  if (HasFatalFailure()) return;
+  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
+  const std::string script =
+      "debug sup " + (dir / "sim.sup").string() + "\n"
+      "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+      "view 0x1004 goto 400000\nview 0x1004 move 0 0\nview 0x1004 size 46 18\nview 0x1004 display 1 1 8\n"
+      // The sheet's fields come from the window; a halfword fill shows in it.
+      "debdialog text 3101; text 3103; page 1; text 3110; cancel\ncommand 35430\n"
+      "debdialog pick 3105 1; type 3101 400010; type 3103 400017; type 3107 1,2; ok\ncommand 35431\n"
+      "view 0x1004 dump\n"
+      // The search finds the second halfword's low byte and selects it.
+      "dbgop DoMemorySearchDialog\n"
+      "modeless 2140 pick 2805 0; type 2801 400010; type 2803 40001F; type 2807 2; click 2811; close\n"
+      "view 0x1004 caret\n"
+      // The memory edit dialog writes a word and moves on.
+      "dbgop DoMemoryEditDialog\n"
+      "modeless 2143 type 2824 400020; pick 2828 2; type 2826 H'11223344; click 2829; text 2824; close\n"
+      "view 0x1004 dump\n"
+      // A mark, three steps (the program stores a byte), then a compare
+      // with a first-byte difference splits the window.
+      "view 0x1004 select 400008 40000B\nview 0x1004 mark\n"
+      "command 35552\ndebug wait\ncommand 35552\ndebug wait\ncommand 35552\ndebug wait\n"
+      "dbgop DoMemoryCompareDialog\n"
+      "modeless 2141 type 2813 400000; type 2815 40000F; type 2817 400200; check 2818 1; click 2819; close\n"
+      "window state 0x1004\n"
+      "view 0x1004 caret\nview 0x1004:2 caret\n"
+      "window open 0x1003\nview 0x1003 size 42 13\nview 0x1003 move 560 0\nview 0x2000 move 560 340\n" +
+      (xvfb ? "shot " + (dir / "memory.png").string() + "\n" : std::string()) + "debug end\n";
+  const auto r = runProbeOnScreen(dir, script, xvfb);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  auto has = [&](const std::string& text) { return r.out.find(text) != std::string::npos; };
+  // The fill and copy pages start at the window's address; the fill shows.
+  EXPECT_TRUE(has("text 3101 \"H'00400000\"\n")) << r.out;
+  EXPECT_TRUE(has("text 3110 \"H'00400000\"\n")) << r.out;
+  EXPECT_TRUE(has("| 00400010  00 01 00 02 00 01 00 02 ")) << r.out;
+  // The search hit is the window's selection.
+  EXPECT_TRUE(has("> view 0x1004 caret\ncaret 1 00400013 0 top 00400000 unit 1 bytes 8 select 1 00400013 00400013 "))
+      << r.out;
+  // The edit dialog wrote the word (shown) and moved on by it.
+  EXPECT_TRUE(has("text 2824 \"H'00400024\"\n")) << r.out;
+  EXPECT_TRUE(has("| 00400020  11 22 33 44 00 00 00 00 ")) << r.out;
+  // The compare's first-byte difference: two panes (flags 69), each with its
+  // start selected.
+  EXPECT_TRUE(has("\nmemstate 45 ")) << r.out;
+  EXPECT_TRUE(has("> view 0x1004 caret\ncaret 1 00400000 0 top 00400000 unit 1 bytes 8 select 1 00400000 00400000 "))
+      << r.out;
+  EXPECT_TRUE(has("> view 0x1004:2 caret\ncaret 1 00400200 ")) << r.out;
+  if (xvfb) {
+    EXPECT_TRUE(fs::exists(dir / "memory.png")) << r.out;
+  }
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // common services, project manager and debugger modules: a project of two
 // assembler members and a setup file naming simlink is opened and built,
 // the session starts on the simulator, the source window shows main with
-// the arrow, clicks in the arrow slot step, and the workspace bar's
-// load-module page lists the module. Offscreen, and with a screenshot under
+// the arrow, watch 1 follows the RAM counter as clicks in the arrow slot
+// step, and the symbol window and the workspace bar's load-module page
+// list the module. Offscreen, and with a screenshot under
 // Xvfb when it is there.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -112,8 +113,6 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
   const bool xvfb = GetParam();
   if (xvfb && !fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
   const RoadFixture f = prepareRoad(xvfb ? "road-xvfb" : "road");
-  // The watch-window and symbol-window steps of the road join this script
-  // with those windows.
   const std::string script = "startup\n"
                              "call 1:YciManDLLOpenProject \"" + (f.dir / "p" / "sample.wsp").string() + "\"\n"
                              "press 36608\n"
@@ -123,6 +122,9 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
                              "srcwin state\n"
                              "view 0x2000 size 40 14\n"
                              "view 0x2000 dump\n"
+                             // Watch 1 holds the RAM counter (assembler mode, 4 bytes).
+                             "dbgop DoWatchWindow flags=2 w2=0\n"
+                             "window execute 0x1006 1 2 2 \"_count\"\n"
                              // The arrow slot of the program counter's row steps; the
                              // view keeps that row in its upper third (row 4 of 14). The RAM
                              // counter is read after the store and after the next pass.
@@ -130,10 +132,13 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
                                  std::string steps;
                                  for (int i = 1; i <= 10; ++i) {
                                    steps += "view 0x2000 click 0 4\ndebug wait\nview 0x2000 dump\n";
-                                   if (i == 6 || i == 10) steps += "cmdwin \"SHOW MEMORY/WORD _count\"\n";
+                                   if (i == 6 || i == 10) steps += "cmdwin \"SHOW MEMORY/WORD _count\"\nvartree 0x1006 label 0\n";
                                  }
                                  return steps;
                                }() +
+                             "window open 0x1001\n"
+                             "vartree 0x1001 expand 0\n"
+                             "vartree 0x1001 dump\n"
                              "wspage dump\n"
                              "wspage expand 0\n"
                              "wspage dump\n"
@@ -143,7 +148,7 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
                              "pages\n"
                              "wspage command 34052\n"
                              "wspage command 34051\n" +
-                             (xvfb ? "view 0x2000 move 380 0\nshot " + (f.dir / "road.png").string() + "\n" : std::string()) +
+                             (xvfb ? "view 0x2000 move 500 0\nview 0x1006 move 500 335\nview 0x1001 move 0 335\nshot " + (f.dir / "road.png").string() + "\n" : std::string()) +
                              "cmdwin \"SHOW REGISTER PC\"\n"
                              "debug end\n"
                              "wspage dump\n";
@@ -174,6 +179,16 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
   const size_t firstRead = out.find("> " + memory + "\n");
   EXPECT_EQ(after(out, memory), "| 00400000 = H'00000001\n") << out;
   EXPECT_EQ(after(out, memory, firstRead + 1), "| 00400000 = H'00000002\n") << out;
+  // Watch 1 shows the counter after the store and after the next pass.
+  const size_t firstWatch = out.find("> vartree 0x1006 label 0\n");
+  EXPECT_EQ(after(out, "vartree 0x1006 label 0"), "label \"_count = 1\" flags A2070000 tag 1 range -1 -1\n") << out;
+  EXPECT_EQ(after(out, "vartree 0x1006 label 0", firstWatch + 1),
+            "label \"_count = 2\" flags A2070000 tag 1 range -1 -1\n")
+      << out;
+  // The symbol window lists the module and its units.
+  EXPECT_EQ(after(out, "vartree 0x1001 dump"),
+            "| *-[0]sample.abs\n|    :[3]Global Symbols\n|    :[1]main\n|    :[1]sub\n")
+      << out;
   EXPECT_EQ(after(out, "cmdwin \"SHOW REGISTER PC\""), "|  PC = 00000010\n") << out;
   // The workspace page lists the module and its two sources.
   EXPECT_EQ(after(out, "wspage dump"), "|  +[0]sample.abs\n") << out;

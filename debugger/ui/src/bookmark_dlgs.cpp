@@ -20,13 +20,15 @@
 #include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/exec_control.h"
+#include "kzdbg/var_engine.h"
 #include "kzdbgui/memdlgs.h"
 #include "kzdbgui/wnd_template.h"
 #include "symbols/enumerate.h"
 
 namespace {
 
-constexpr uint16_t kBmErrMissing = 5, kBmErrWrong = 6, kBmErrAddress = 13, kBmErrNoLine = 19, kBmErrNoAddrLine = 517;
+constexpr uint16_t kBmErrMissing = 5, kBmErrWrong = 6, kBmErrAddress = 13, kBmErrNoLine = 19, kBmErrNoAddrLine = 517,
+                   kBmErrScalar = 35;
 constexpr uint32_t kBmSourceKind = 0x2000;
 constexpr size_t kBmPositionMax = 520;
 
@@ -539,6 +541,33 @@ void CBookMarkDlg::OnStartTextChanged(const std::string& text) {
   m_strPrevStart = text;
 }
 
+namespace {
+
+// The text as an item of the core's variable engine: 1 when it is a
+// variable with an address (its size, whether it is a plain scalar and
+// whether it is one named object), else 0.
+int bmVariable(const std::string& text, TargetAddress* address, uint32_t* size, int* scalar, int* plain) {
+  CDebCore* core = GetDebCore();
+  if (!core) return 0;
+  EngineLockGuard lock(EngineLock());
+  CVarEngine& v = core->varEngine;
+  uint32_t flags = kVarModeObject;
+  const int n = v.VarEngineAddItem(text.c_str(), &flags, nullptr);
+  const uint32_t kind = flags & kVarKindMask;
+  int found = 0;
+  if (kind >= kVarArray && kind <= kVarEnum && v.VarEngineGetAddress(n, flags, address)) {
+    found = 1;
+    *scalar = v.VarEngineIsScalar(n);
+    *size = *scalar ? 0 : v.VarEngineGetCount(n);
+    *plain = v.VarEngineIsPlainSymbol(n);
+  }
+  v.VarEngineFreeItem(n);
+  if (!found) dbgClearErrors();
+  return found;
+}
+
+}  // namespace
+
 void CBookMarkDlg::fail(uint16_t code, int id) {
   if (code) ErrorPush(code);
   ErrorsShow();
@@ -575,6 +604,16 @@ void CBookMarkDlg::on_ok() {
     std::string text = startText;
     for (int pass = 0; pass < 2 && !found; ++pass) {
       TargetAddress a{};
+      // A variable of the program: a plain scalar has no range to mark;
+      // otherwise its bytes, anchored to the name when it is one object.
+      int scalar = 0, plain = 0;
+      if (bmVariable(text, &a, &size, &scalar, &plain)) {
+        if (scalar) return fail(kBmErrScalar, 2761);
+        range.start = a;
+        if (plain) anchor = text;
+        found = true;
+        break;
+      }
       int ok = 0;
       {
         EngineLockGuard lock(EngineLock());

@@ -23,6 +23,7 @@
 #include "kzdbgmod/dialogs.h"
 #include "kzdbgui/memdlgs.h"
 #include "kzdbgui/cmdsend.h"
+#include "kzdbgui/window_probe.h"
 #include "run/ur.h"
 
 namespace {
@@ -650,8 +651,7 @@ std::string RegWndProbeAction(const std::string& action, bool* ok) {
   in >> verb;
   *ok = true;
   if (verb == "dump") {
-    std::string out;
-    for (const std::string& r : v->Rows()) out += "| " + r + "\n";
+    std::string out = DebProbeLines(v->Rows());
     out += "caret " + std::to_string(v->m_ptCaret.x) + " " + std::to_string(v->m_ptCaret.y) + " changed";
     for (const RegEntry& e : v->Entries())
       if (e.shown && e.changed) out += std::string(" ") + e.name;

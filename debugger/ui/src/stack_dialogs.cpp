@@ -77,11 +77,6 @@ StackDialogEngine& stackTable() {
 
 bool sameFrame(const CallFrame& f, const TargetAddress& fp) { return f.framePointer.offset == fp.offset; }
 
-void stackNameControl(QWidget* w, uint32_t id) {
-  w->setObjectName(QString::number(id));
-  kzui::set_control_id(w, int(id));
-}
-
 std::string g_lastCallText;
 bool g_lastCallSet = false;
 
@@ -111,7 +106,7 @@ void SetStackDialogEngine(const StackDialogEngine& e) {
 // ---- Call stack list ----
 
 CCallStackList::CCallStackList(QWidget* parent) : QListWidget(parent) {
-  stackNameControl(this, 3247);
+  DebNameControl(this, 3247);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
@@ -119,16 +114,16 @@ CCallStackList::CCallStackList(QWidget* parent) : QListWidget(parent) {
 
 CCallStackDlg::CCallStackDlg() : CVarDialogBase(2220, 0, "ｺｰﾙｽﾀｯｸ") {
   auto* label = new QLabel(QString::fromUtf8("関数名(&F):"), this);
-  stackNameControl(label, 3246);
+  DebNameControl(label, 3246);
   form_->addRow(label);
   list_ = new CCallStackList(this);
   form_->addRow(list_);
   auto* args = new QCheckBox(QString::fromUtf8("引数表示(&P)"), this);
-  stackNameControl(args, 3248);
+  DebNameControl(args, 3248);
   form_->addRow(args);
   if (auto* ok = findChild<QPushButton*>("1")) {
     ok->setText(QString::fromUtf8("ｼﾞｬﾝﾌﾟ(&J)"));
-    stackNameControl(ok, 3249);
+    DebNameControl(ok, 3249);
     ok->setDefault(true);
   }
   connect(args, &QCheckBox::clicked, this, [this] { OnShowArgs(); });
@@ -290,19 +285,19 @@ CTraceFrameDlg::CTraceFrameDlg() {
   auto* layout = new QVBoxLayout(this);
   auto* row = new QHBoxLayout;
   auto* label = new QLabel(QString::fromUtf8("ﾌﾚｰﾑ番号(&F):"), this);
-  stackNameControl(label, 3330);
+  DebNameControl(label, 3330);
   auto* edit = new QLineEdit(this);
-  stackNameControl(edit, 3331);
+  DebNameControl(edit, 3331);
   row->addWidget(label);
   row->addWidget(edit);
   layout->addLayout(row);
   auto* buttons = new QHBoxLayout;
   auto* prev = new QPushButton(QString::fromUtf8("<<前へ(&P)"), this);
-  stackNameControl(prev, 3332);
+  DebNameControl(prev, 3332);
   auto* next = new QPushButton(QString::fromUtf8("次へ(&N)>>"), this);
-  stackNameControl(next, 3333);
+  DebNameControl(next, 3333);
   auto* close = new QPushButton(QString::fromUtf8("閉じる"), this);
-  stackNameControl(close, 2);
+  DebNameControl(close, 2);
   buttons->addWidget(prev);
   buttons->addWidget(next);
   buttons->addWidget(close);
@@ -398,7 +393,7 @@ CFuncCallDlg::CFuncCallDlg(const char* text) : CVarDialogBase(2222, 0, "関数�
   if (text) g_lastCallText = text;
   addEdit(3260, "関数名(&F):", 3261);
   auto* show = new QCheckBox(QString::fromUtf8("戻り値表示(&R)"), this);
-  stackNameControl(show, 3262);
+  DebNameControl(show, 3262);
   form_->addRow(show);
   connect(show, &QCheckBox::clicked, this, [this] { OnShowResult(); });
 }
@@ -435,9 +430,9 @@ void CFuncCallDlg::OnOK() {
 
 CFuncResultDlg::CFuncResultDlg() : CVarDialogBase(2223, 0, "関数呼び出し結果") {
   auto* function = new QLabel(QString::fromUtf8("関数:"), this);
-  stackNameControl(function, 3263);
+  DebNameControl(function, 3263);
   auto* result = new QLabel(QString::fromUtf8("結果:"), this);
-  stackNameControl(result, 3264);
+  DebNameControl(result, 3264);
   form_->addRow(function);
   form_->addRow(result);
   if (auto* cancel = findChild<QPushButton*>("2")) cancel->hide();

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "kzdbg/error_sink.h"
+#include "kzui/dialog.h"
 
 namespace {
 
@@ -156,4 +157,9 @@ bool DDX_FileNameText(CDataExchange& dx, uint32_t id, CFileNameField& field) {
   }
   field.AssignPath(readText(edit, int(field.limit)));
   return true;
+}
+
+void DebNameControl(QWidget* control, int id) {
+  control->setObjectName(QString::number(id));
+  kzui::set_control_id(control, id);
 }

@@ -28,11 +28,6 @@ int varRunning() {
   return core ? core->IsExecuting() : 0;
 }
 
-void nameControl(QWidget* w, uint32_t id) {
-  w->setObjectName(QString::number(id));
-  kzui::set_control_id(w, int(id));
-}
-
 }  // namespace
 
 void SetVarDialogRunningProbe(int (*running)()) { g_runningProbe = running; }
@@ -46,8 +41,8 @@ CVarDialogBase::CVarDialogBase(uint32_t id, uint32_t captionId, const char* capt
   form_ = new QFormLayout;
   layout->addLayout(form_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  nameControl(buttons->button(QDialogButtonBox::Ok), 1);
-  nameControl(buttons->button(QDialogButtonBox::Cancel), 2);
+  DebNameControl(buttons->button(QDialogButtonBox::Ok), 1);
+  DebNameControl(buttons->button(QDialogButtonBox::Cancel), 2);
   buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("ｷｬﾝｾﾙ"));
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
@@ -56,9 +51,9 @@ CVarDialogBase::CVarDialogBase(uint32_t id, uint32_t captionId, const char* capt
 
 QLineEdit* CVarDialogBase::addEdit(uint32_t labelId, const char* label, uint32_t editId) {
   auto* l = new QLabel(QString::fromUtf8(label), this);
-  nameControl(l, labelId);
+  DebNameControl(l, int(labelId));
   auto* e = new QLineEdit(this);
-  nameControl(e, editId);
+  DebNameControl(e, int(editId));
   e->setMaxLength(kExchangeTextMax);
   form_->addRow(l, e);
   return e;
@@ -82,10 +77,10 @@ int CVarDialogBase::DoModal() {
 CVarEditDlg::CVarEditDlg() : CVarDialogBase(2144, 0, "変数の編集") {
   m_value = CExprValueEx(0, 1);
   auto* name = new QLabel(QString::fromUtf8("variable:"), this);
-  nameControl(name, 2830);
+  DebNameControl(name, 2830);
   form_->addRow(name);
   auto* value = new QLineEdit(this);
-  nameControl(value, 2831);
+  DebNameControl(value, 2831);
   value->setMaxLength(kExchangeTextMax);
   form_->addRow(value);
 }
@@ -110,7 +105,7 @@ CArrayRangeDlg::CArrayRangeDlg() : CVarDialogBase(2150, 0, "配列の展開") {
   m_start.ExprValueSetRadix(10);
   m_end.ExprValueSetRadix(10);
   auto* text = new QLabel(this);
-  nameControl(text, 3064);
+  DebNameControl(text, 3064);
   text->setWordWrap(true);
   form_->addRow(text);
   addEdit(3065, "開始要素番号(&S):", 3067);
@@ -153,19 +148,50 @@ void CArrayRangeDlg::OnOK() {
   EndDialog(1);
 }
 
+bool VarAskElementRange(const std::string& text, uint32_t count, int32_t* start, int32_t* end) {
+  CArrayRangeDlg dlg;
+  dlg.m_text = text;
+  dlg.m_count = count;
+  dlg.m_start.ExprValueSetWord(uint32_t(*start));
+  dlg.m_end.ExprValueSetWord(uint32_t(*end));
+  if (dlg.DoModal() != 1) return false;
+  *start = int32_t(dlg.m_start.ExprValueGetLowWord());
+  *end = int32_t(dlg.m_end.ExprValueGetLowWord());
+  return true;
+}
+
+bool VarAskValue(const std::string& name, int sizeIndex, int radix, const uint32_t* raw, std::string* value) {
+  static const uint32_t kSize[7] = {1, 2, 4, 8, 16, 4, 8};
+  CVarEditDlg dlg;
+  dlg.m_name = name;
+  const bool floating = sizeIndex == 5 || sizeIndex == 6;
+  dlg.m_value.ExprValueSetKind(floating ? EXPR_KIND_FLOAT : EXPR_KIND_INTEGER);
+  if (sizeIndex >= 0 && sizeIndex <= 6) dlg.m_value.ExprValueSetSize(kSize[sizeIndex]);
+  if (radix || floating) dlg.m_value.ExprValueSetRadix(uint32_t(radix ? radix : 10));
+  if (raw) {
+    dlg.m_value.ExprValueSetWord(*raw);
+  } else if (!value->empty() && dlg.m_value.ExprValueSetText(value->c_str()) != 0) {
+    // A value the engine cannot read back still opens the dialog.
+    ErrorsShow();
+  }
+  if (dlg.DoModal() != 1) return false;
+  *value = dlg.m_value.ExprValueGetText();
+  return true;
+}
+
 // ---- Watch setting (2147) ----
 
 CWatchSetDlg::CWatchSetDlg() : CVarDialogBase(2147, 0, "ｳｫｯﾁ設定") {
   mode_ = new QComboBox(this);
-  nameControl(mode_, 2846);
+  DebNameControl(mode_, 2846);
   auto* modeLabel = new QLabel(QString::fromUtf8("ﾓｰﾄﾞ(&M):"), this);
-  nameControl(modeLabel, 2845);
+  DebNameControl(modeLabel, 2845);
   form_->addRow(modeLabel, mode_);
   addEdit(2843, "変数名(&N):", 2844);
   watch_ = new QComboBox(this);
-  nameControl(watch_, 2848);
+  DebNameControl(watch_, 2848);
   auto* watchLabel = new QLabel(QString::fromUtf8("ｳｫｯﾁ(&W):"), this);
-  nameControl(watchLabel, 2847);
+  DebNameControl(watchLabel, 2847);
   form_->addRow(watchLabel, watch_);
   m_expression.limit = 2048;
 }

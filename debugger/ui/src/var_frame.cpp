@@ -11,6 +11,7 @@
 #include "kzdbg/deb_setting.h"
 #include "kzdbgmod/commands.h"
 #include "kzdbgui/var_windows.h"
+#include "kzdbgui/window_probe.h"
 
 VarWindowOps& VarOps() {
   static VarWindowOps ops;
@@ -208,8 +209,7 @@ std::string VarTreeProbeAction(uint32_t kind, const std::string& action, bool* o
   std::string verb;
   in >> verb;
   if (verb == "dump") {
-    std::string out;
-    for (const std::string& l : v->DumpLines()) out += "| " + l + "\n";
+    std::string out = DebProbeLines(v->DumpLines());
     *ok = true;
     return out;
   }

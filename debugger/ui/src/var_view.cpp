@@ -18,6 +18,7 @@
 #include "kzdbg/error_sink.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbgui/cmdsend.h"
+#include "kzdbgui/var_dialogs.h"
 #include "kzdbgui/wnd_template.h"
 #include "kzui/dialog.h"
 #include "kzui/services.h"
@@ -324,8 +325,8 @@ int CVarView::BuildElements(int engineItem, QTreeWidgetItem* item) {
     if (!ok) return -1;
     start = 0;
     end = int32_t(s.limit) - 1;
-    // Without the range dialog the offered range stands.
-    if (p.elementRange && !p.elementRange(text, count, &start, &end)) return -1;
+    if (!(p.elementRange ? p.elementRange(text, count, &start, &end) : VarAskElementRange(text, count, &start, &end)))
+      return -1;
     record->m_nStart = start;
     record->m_nEnd = end;
     record->m_nState |= CVarTreeItem::kUserRange;
@@ -708,9 +709,8 @@ void CVarView::OnElementRange() {
   char text[2100];
   std::snprintf(text, sizeof text, "%s = [%u]", r->m_strExpr.substr(0, 2048).c_str(), unsigned(count));
   const VarViewPrompts& p = VarPrompts();
-  if (!p.elementRange) return;
   CmnWrap().YciFrmEnableMonitoring(0);
-  const bool ok = p.elementRange(text, count, &start, &end);
+  const bool ok = p.elementRange ? p.elementRange(text, count, &start, &end) : VarAskElementRange(text, count, &start, &end);
   CmnWrap().YciFrmEnableMonitoring(1);
   if (!ok) return;
   r->m_nStart = start;
@@ -727,7 +727,13 @@ void CVarView::OnEditValue() {
   std::string value = GetItemValueText(item);
   if (!value.empty() && value[0] == ' ') value.erase(0, 1);
   const VarViewPrompts& p = VarPrompts();
-  if (!p.editValue || !p.editValue(GetItemExpr(item), &value)) return;
+  const std::string name = GetItemExpr(item);
+  const uint32_t flags = GetItemFlags(item);
+  const CVarTreeItem* record = Record(item);
+  const uint32_t* raw = record && record->m_bRaw ? &record->m_nRaw : nullptr;
+  if (!(p.editValue ? p.editValue(name, &value)
+                    : VarAskValue(name, int((flags & kVarItemSizeMask) >> 24), varRadixOf(flags), raw, &value)))
+    return;
   if (SetItemValue(item, value) != 0) {
     ErrorsShow();
   }

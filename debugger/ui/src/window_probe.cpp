@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 
 #include <cstdio>
+#include <sstream>
 
 #include "kzdbg/deb_core.h"
 #include "kzdbgui/frames.h"
@@ -150,4 +151,17 @@ int DebWindowCommand(uint32_t kind, const char* name, uint32_t id) {
   if (!f) return 0;
   f->OnCommand(id);
   return 1;
+}
+
+std::string DebProbeLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += "| " + l + "\n";
+  return out;
+}
+
+std::string DebProbeLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return DebProbeLines(lines);
 }

@@ -1,12 +1,15 @@
 // The load-module page's view of the engine: the loaded module's units,
 // source files and functions, the source-file search and the function
 // look-up. The only place the page calls the symbol tables and the
-// variable engine.
+// variable engine; what the variable engine interface offers (the module,
+// the names) goes through it, the unit records and look-ups it lacks
+// through the tables and the core's engine.
 #include <cstring>
 
 #include "kzdbg/deb_core.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/var_engine.h"
+#include "kzdbg/var_engine_api.h"
 #include "kzdbgui/wspage.h"
 #include "loader/tables.h"
 #include "symbols/sources.h"
@@ -17,9 +20,8 @@ namespace {
 class EngineTables : public LoadModuleTables {
  public:
   std::string ModulePath() override {
-    CDebCore* core = GetDebCore();
-    if (!core || !core->varEngine.Loaded() || !symIsLoaded()) return std::string();
-    return core->varEngine.GetLoadModuleName();
+    DebVarEngine& e = TheVarEngine();
+    return e.Loaded() ? e.GetLoadModuleName() : std::string();
   }
   int UnitCount() override { return symHasUnits() ? int(symGetUnitTotal()) : 0; }
   bool Unit(int n, LmUnitInfo* out) override {
@@ -45,7 +47,7 @@ class EngineTables : public LoadModuleTables {
       if (!s->function || !s->function->name) continue;
       LmFunctionInfo f;
       f.name = s->function->name;
-      f.display = CVarEngine::VarEngineDemangle(f.name.c_str(), 1);
+      f.display = TheVarEngine().VarEngineDemangle(f.name.c_str(), 1);
       if (f.display.empty()) f.display = f.name;
       f.address = s->start;
       f.word = s->function->storage;

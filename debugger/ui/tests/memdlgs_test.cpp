@@ -569,6 +569,56 @@ TEST_F(BookmarkSheetTest, DialogNameFollowsTheStartAndChecksItsFields) {
   EXPECT_EQ(boxes(13), ranges + 1);
 }
 
+TEST_F(BookmarkSheetTest, DialogRefusesAPlainScalar) {
+  // A C word variable: a scalar has no range to mark (35), named or by the
+  // address its symbol stands at; an address without a symbol still gives
+  // a mark.
+  const std::filesystem::path dir = std::filesystem::current_path() / "ui_bm_scalar";
+  ASSERT_EQ(BuildSimProgram(dir, {{"c", "\t._LANGUAGE C_VA20, W, L, F\n\t.SECTION D,DATA,ALIGN=4\n"
+                                        "\t.EXPORT _count\n_count:\t.DATA.W 0\n\t._BTYPE 4,4\n"
+                                        "\t._SYMBOL \"count\",V,4,E,\"_count\"\n"
+                                        "\t.SECTION P,CODE,ALIGN=2\nstart:\tNOP\n\tRET\n\t.END start\n"}},
+                            "c", "P=0x1000,D=0x400000"),
+            "");
+  {
+    EngineLockGuard engine(EngineLock());
+    ASSERT_EQ(core().varEngine.VarEngineLoadProgram((dir / "c.abs").c_str(), 0, 0), 0);
+  }
+  const int refused = boxes(35);
+  bool stayed = false;
+  std::string selected;
+  nextDialog([&](QDialog* d) {
+    kzui::find_control_as<QRadioButton>(d, 2758)->click();
+    setText(d, 2761, "count");
+    click(d, kzui::kIdOk);
+    stayed = d->isVisible();
+    selected = kzui::find_control_as<QLineEdit>(d, 2761)->selectedText().toStdString();
+  });
+  BookMarkPreset p;
+  EXPECT_EQ(RunBookMarkDlg(p), 0);
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(selected, "count");
+  EXPECT_EQ(boxes(35), refused + 1);
+  EXPECT_EQ(set().GetMemMark(PqdiRange{TargetAddress{0x400000, 0, 0}, 0x400003}), nullptr);
+  nextDialog([&](QDialog* d) {
+    kzui::find_control_as<QRadioButton>(d, 2758)->click();
+    setText(d, 2761, "400000");
+    click(d, kzui::kIdOk);
+  });
+  EXPECT_EQ(RunBookMarkDlg(p), 0);
+  EXPECT_EQ(boxes(35), refused + 2);
+  nextDialog([&](QDialog* d) {
+    kzui::find_control_as<QRadioButton>(d, 2758)->click();
+    setText(d, 2761, "400010");
+    click(d, kzui::kIdOk);
+  });
+  EXPECT_EQ(RunBookMarkDlg(p), 1);
+  EXPECT_EQ(boxes(35), refused + 2);
+  const MemMark* m = set().GetMemMark(PqdiRange{TargetAddress{0x400010, 0, 0}, 0x400010});
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->end, 0x400010u);
+}
+
 TEST_F(BookmarkSheetTest, DialogVariableGivesItsRange) {
   // The engine answers a 16-byte variable at 0x2000.
   static const BookmarkEngine kFake = [] {

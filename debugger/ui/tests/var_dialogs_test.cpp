@@ -185,6 +185,37 @@ TEST_F(VarDialogsTest, ArrayRange) {
   }
 }
 
+// The tree's edit question: the field takes the item's size, radix and raw
+// word (or its value text), and OK gives the typed value in the field's form.
+TEST_F(VarDialogsTest, EditQuestionFieldFollowsTheItem) {
+  struct Case {
+    int sizeIndex, radix;
+    bool raw;
+    uint32_t word;
+    const char* valueText;
+    const char* shown;
+    const char* typed;
+    const char* answer;
+  };
+  const std::vector<Case> cases = {
+      {0, 16, true, 0x41, "", "H'41", "7F", "H'7F"},
+      {2, 10, true, 300, "", "D'300", "12", "D'12"},
+      {6, 0, false, 0, "1.5", " 1.5D+0", "2.25", " 2.25D+0"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    kzui::push_modal_hook([&](QDialog* d) {
+      shown = ExchangeEdit(d, 2831)->text().toStdString();
+      type(d, 2831, c.typed);
+      d->findChild<QPushButton*>("1")->click();
+    });
+    std::string value = c.valueText;
+    EXPECT_TRUE(VarAskValue("v", c.sizeIndex, c.radix, c.raw ? &c.word : nullptr, &value));
+    EXPECT_EQ(shown, c.shown) << c.sizeIndex;
+    EXPECT_EQ(value, c.answer) << c.sizeIndex;
+  }
+}
+
 TEST_F(VarDialogsTest, WatchSettingAndVariableEdit) {
   core->debSetting.SetWatchMode(2);
   CWatchSetDlg dlg;

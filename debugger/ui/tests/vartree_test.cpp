@@ -12,6 +12,21 @@
 #include "kzdbgmod/commands.h"
 #include "kzdbgui/var_windows.h"
 
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+#include "base/errors.h"
+#include "kzdbg/core_ui.h"
+#include "kzdbg/deb_core.h"
+#include "kzdbg/error_sink.h"
+#include "kzdbgui/value_exchange.h"
+#include "kzdbgui/var_dialogs.h"
+#include "kzui/dialog.h"
+
 namespace {
 
 // A text of the core's table in force (the Japanese one without a table).
@@ -408,6 +423,102 @@ TEST_F(VarTreeTest, SymbolWindowFolders) {
   v.CommandState(34038, &enabled, &checked);
   EXPECT_TRUE(enabled);
   EXPECT_FALSE(checked);
+}
+
+// The tree's range and edit questions answered by the real dialogs 2150
+// and 2144 (driven through the modal hook).
+TEST_F(VarTreeTest, RangeAndEditDialogsOfTheTree) {
+  SetCoreLanguage(0x411);
+  LoadCoreStrings("");
+  auto core = std::make_unique<CDebCore>();
+  RecordingCoreUi ui;
+  SetCoreUi(&ui);
+  ErrorSinkEnable();
+  dbgClearErrors();
+  SetVarDialogRunningProbe([] { return 0; });
+  auto field = [](QDialog* d, uint32_t id) { return ExchangeEdit(d, id); };
+  auto press = [](QDialog* d, const char* id) {
+    if (auto* b = d->findChild<QPushButton*>(id)) b->click();
+  };
+  CWchView v(nullptr);
+  bool answer = true;
+  VarPrompts().confirmLargeArray = [&](const std::string&) { return answer; };
+  QTreeWidgetItem* big = v.AddVariable("big", nullptr, 0, 0, 0, 1, -1, -1);
+  // OK on the question offers 0..255 in the range dialog; Cancel there
+  // leaves no children.
+  std::vector<std::string> seen;
+  kzui::push_modal_hook([&](QDialog* d) {
+    seen = {d->objectName().toStdString(), d->findChild<QLabel*>("3064")->text().toStdString(),
+            field(d, 3067)->text().toStdString(), field(d, 3068)->text().toStdString()};
+    press(d, "2");
+  });
+  v.UserExpand(big, true);
+  EXPECT_EQ(seen, (std::vector<std::string>{"2150", "big = [1000]", "0", "255"}));
+  EXPECT_EQ(big->childCount(), 0);
+  // Start 50 end 10 gives 6 and the dialog stays with the start range put
+  // back; 10..15 is then taken.
+  v.UserExpand(big, false);
+  int endedAfterBad = -1;
+  uint32_t upperAfterBad = 0;
+  kzui::push_modal_hook([&](QDialog* d) {
+    auto* dlg = static_cast<CArrayRangeDlg*>(d);
+    field(d, 3067)->setText("50");
+    field(d, 3068)->setText("10");
+    press(d, "1");
+    endedAfterBad = dlg->Ended();
+    upperAfterBad = dlg->m_start.upper;
+    field(d, 3067)->setText("10");
+    field(d, 3068)->setText("15");
+    press(d, "1");
+  });
+  v.UserExpand(big, true);
+  EXPECT_EQ(endedAfterBad, 0);
+  EXPECT_EQ(upperAfterBad, 999u);
+  int boxes = 0;
+  for (const std::string& l : ui.log)
+    if (l.rfind("box ", 0) == 0 && l.find(CoreErrorText(6)) != std::string::npos) ++boxes;
+  EXPECT_EQ(boxes, 1);
+  ASSERT_EQ(big->childCount(), 6);
+  EXPECT_EQ(big->child(0)->text(0).toStdString(), "[D'10] = 0");
+  // The element-range command asks with the item's range and rebuilds.
+  v.setCurrentItem(big);
+  kzui::push_modal_hook([&](QDialog* d) {
+    seen = {field(d, 3067)->text().toStdString(), field(d, 3068)->text().toStdString()};
+    field(d, 3067)->setText("0");
+    field(d, 3068)->setText("2");
+    press(d, "1");
+  });
+  v.OnElementRange();
+  EXPECT_EQ(seen, (std::vector<std::string>{"10", "15"}));
+  v.UserExpand(big, true);
+  EXPECT_EQ(big->childCount(), 3);
+  // The edit command shows the name and value and writes what is typed.
+  QTreeWidgetItem* count = v.AddVariable("count", nullptr, 0, 0, 0, 1, -1, -1);
+  v.RefreshAll();
+  v.setCurrentItem(count);
+  kzui::push_modal_hook([&](QDialog* d) {
+    seen = {d->objectName().toStdString(), d->findChild<QLabel*>("2830")->text().toStdString(),
+            field(d, 2831)->text().toStdString()};
+    field(d, 2831)->setText("5");
+    press(d, "1");
+  });
+  engine.writes.clear();
+  v.OnEditValue();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0], "2144");
+  EXPECT_EQ(seen[1], "count :");
+  ASSERT_EQ(engine.writes.size(), 1u);
+  // The value comes back in the field's radix (the engine's default).
+  EXPECT_EQ(seen[2], "H'00000003");
+  EXPECT_EQ(engine.writes[0], "count=H'00000005");
+  // Cancel writes nothing.
+  kzui::push_modal_hook([&](QDialog* d) { press(d, "2"); });
+  v.OnEditValue();
+  EXPECT_EQ(engine.writes.size(), 1u);
+  SetVarDialogRunningProbe(nullptr);
+  ErrorSinkDisable();
+  SetCoreUi(nullptr);
+  dbgClearErrors();
 }
 
 }  // namespace

@@ -81,6 +81,9 @@ class CVarEngine {
   static bool VarEngineIsHiddenMember(const std::string& name, const std::vector<std::pair<std::string, int>>& bases);
   static std::string VarEngineStripScope(const std::string& text);
   static std::string VarEngineDemangle(const char* mangled, int cutParameters);
+  // A value's digits in the radix (2, 8, 10 signed or not, else 16),
+  // floating values in %g.
+  static std::string VarEngineValueDigits(const ExprValue& value, int radix);
 
   // ---- Scope ----
   // Keeps the current scope; 1 when it is still the kept one.

@@ -82,8 +82,7 @@ void MemSetStatusText(const std::string& text);
 // as control id.
 template <class T>
 T* DebControl(T* w, int id) {
-  w->setObjectName(QString::number(id));
-  kzui::set_control_id(w, id);
+  DebNameControl(w, id);
   return w;
 }
 

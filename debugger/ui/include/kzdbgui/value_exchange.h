@@ -36,5 +36,9 @@ bool DDX_ValueList(CDataExchange& dx, uint32_t id, CExprValueList& list);
 bool DDX_RequiredText(CDataExchange& dx, uint32_t id, CTextField& field);
 bool DDX_FileNameText(CDataExchange& dx, uint32_t id, CFileNameField& field);
 
+// A dialog control named by its id: the id as object name (how the
+// exchange finds it) and as the platform's control id.
+void DebNameControl(QWidget* control, int id);
+
 // The line edit of a control id, or null.
 QLineEdit* ExchangeEdit(QWidget* dialog, uint32_t id);

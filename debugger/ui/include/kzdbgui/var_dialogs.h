@@ -82,3 +82,13 @@ class CWatchSetDlg : public CVarDialogBase {
 // The running state the array dialog compares (the core's executing flag
 // unless a test sets another).
 void SetVarDialogRunningProbe(int (*running)());
+
+// The variable tree's questions answered by these dialogs. The range
+// dialog offers *start..*end of count elements under the text and returns
+// the user's range on OK. The edit dialog shows the name and a value field
+// of the item's size index (0-4 integers of 1, 2, 4, 8, 16 bytes, 5 and 6
+// floating values of 4 and 8) in the radix (0: the engine's default, 10
+// for floating values); it holds the raw word when one is given, else the
+// value text, and returns the typed value formatted in the field on OK.
+bool VarAskElementRange(const std::string& text, uint32_t count, int32_t* start, int32_t* end);
+bool VarAskValue(const std::string& name, int sizeIndex, int radix, const uint32_t* raw, std::string* value);

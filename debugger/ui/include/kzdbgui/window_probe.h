@@ -7,12 +7,17 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Gives the kind's template the probe classes: "probe KIND new [CODE]",
 // "probe KIND update|execute|query CODE", "probe KIND savestate". Updates
 // answer 1, executes and queries 0; the saved state is empty. A kind
 // without template: false.
 bool InstallProbeWindows(uint32_t kind, std::function<void(const std::string&)> log);
+// A window's dump as the probe prints it: "| LINE" per line (a text split
+// at its newlines).
+std::string DebProbeLines(const std::vector<std::string>& lines);
+std::string DebProbeLines(const std::string& text);
 // A kind as the probe writes it ("0x1002").
 std::string DebKindText(uint32_t kind);
 // One line per open debugger window, front first:
