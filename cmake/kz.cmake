@@ -366,10 +366,9 @@ endfunction()
 # Test programs are unity batches too (see KZ_UNITY above): the files of a
 # test program share GoogleTest's and the module's headers and templates,
 # which a batch compiles once. A batch runs its files' tests in another
-# order; the programs in KZ_UNITY_TESTS_APART have tests that then fail,
-# since they depend on the state that earlier tests leave, and are built
-# file by file until they do not.
-set(KZ_UNITY_TESTS_APART kz_asm_tests kz_dbgcore_tests)
+# order, so a test must not depend on the state that earlier tests leave;
+# a program named in KZ_UNITY_TESTS_APART is built file by file.
+set(KZ_UNITY_TESTS_APART)
 
 # kz_test(name SOURCES ... [DEPS ...]): the GoogleTest program of a module.
 # It runs in its own scratch folder with the tool root, the module's test data,
