@@ -41,15 +41,17 @@ endif()
 # Production code, fakes, aids and test programs are built as unity batches
 # (KZ_UNITY_BATCH files compiled as one): the files of a library share its
 # headers, the standard library's and Qt's, whose parsing is most of a
-# compile, and a batch parses them once. Code built at -O3 (kz_speed and
-# the simulators' cores) stays one object per file, so that what its
-# benchmarks measure is compiled as before. A file whose local names clash
+# compile, and a batch parses them once; kz_speed code too, whose -O3
+# compiles cost most (a batch inlines across its files, never less than
+# one file alone). The simulators' cores, at -O3 of their own, stay one
+# object per file, so that what their benchmarks measure is compiled as
+# before. A file whose local names clash
 # with another file of its batch is kept apart by naming it in
 # KZ_UNITY_APART (its path from the top of the tree); a file with options
 # of its own is kept apart by CMake itself. KZ_UNITY=OFF builds every file
 # alone (to check that each file includes what it uses).
 option(KZ_UNITY "Build libraries, modules and programs as unity batches" ON)
-set(KZ_UNITY_BATCH 8 CACHE STRING "Files per unity batch (0: one batch per target)")
+set(KZ_UNITY_BATCH 16 CACHE STRING "Files per unity batch (0: one batch per target)")
 set(KZ_UNITY_APART
   debugger/cmdlang/src/batch.cpp
   debugger/cmdlang/src/cmd_assemble.cpp
@@ -98,7 +100,9 @@ set(KZ_UNITY_APART
   debugger/engine/tests/run_assembler_test.cpp
   debugger/ui/src/asmwnd.cpp
   debugger/ui/src/choosers.cpp
+  debugger/ui/src/cmdwnd.cpp
   debugger/ui/src/frames.cpp
+  debugger/ui/src/srcwnd.cpp
   ide/common/bars/windowfont.cpp
   ide/common/editor/bookmarks.cpp
   ide/common/editor/exports.cpp
@@ -120,6 +124,7 @@ set(KZ_UNITY_APART
   ide/shell/ideprobe/view_verbs.cpp
   ide/shell/src/keydialogs.cpp
   ide/shell/src/modules.cpp
+  project/build/src/kernel.cpp
   project/build/src/runs.cpp
   project/model/src/config.cpp
   project/model/src/oldfiles.cpp
@@ -142,6 +147,14 @@ set(KZ_UNITY_APART
   target/fastsim/tests/interrupts_test.cpp
   target/fastsim/tests/translate_test.cpp
   target/iss/tests/simlink_core_test.cpp
+  toolchain/assembler/src/dbg_directives.cpp
+  toolchain/assembler/src/dir_module.cpp
+  toolchain/assembler/src/expr.cpp
+  toolchain/assembler/src/lst_source.cpp
+  toolchain/assembler/src/lst_tables.cpp
+  toolchain/assembler/src/obj_debug.cpp
+  toolchain/assembler/src/obj_main.cpp
+  toolchain/assembler/src/token.cpp
   toolchain/assembler/tests/branch_e2e_test.cpp
   toolchain/assembler/tests/fe_obj_test.cpp
   toolchain/assembler/tests/hso_test.cpp
@@ -190,7 +203,8 @@ function(_kz_unity_finish)
   get_property(targets GLOBAL PROPERTY KZ_UNITY_TARGETS)
   foreach(t ${targets})
     get_target_property(opts ${t} COMPILE_OPTIONS)
-    if(opts MATCHES "(^|;)-O3(;|$)")
+    get_target_property(speed ${t} KZ_SPEED)
+    if(opts MATCHES "(^|;)-O3(;|$)" AND NOT speed)
       continue()
     endif()
     set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KZ_UNITY_BATCH})
@@ -248,6 +262,7 @@ function(kz_speed)
     return()
   endif()
   foreach(t ${ARGN})
+    set_target_properties(${t} PROPERTIES KZ_SPEED ON)
     target_compile_options(${t} PRIVATE -O3 -fno-semantic-interposition
       # GCC 12 at -O3 reports false overlaps and overruns in inlined
       # std::string and fixed-array copies.
