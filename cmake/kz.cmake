@@ -41,15 +41,17 @@ endif()
 # Production code, fakes, aids and test programs are built as unity batches
 # (KZ_UNITY_BATCH files compiled as one): the files of a library share its
 # headers, the standard library's and Qt's, whose parsing is most of a
-# compile, and a batch parses them once. Code built at -O3 (kz_speed and
-# the simulators' cores) stays one object per file, so that what its
-# benchmarks measure is compiled as before. A file whose local names clash
+# compile, and a batch parses them once; kz_speed code too, whose -O3
+# compiles cost most (a batch inlines across its files, never less than
+# one file alone). The simulators' cores, at -O3 of their own, stay one
+# object per file, so that what their benchmarks measure is compiled as
+# before. A file whose local names clash
 # with another file of its batch is kept apart by naming it in
 # KZ_UNITY_APART (its path from the top of the tree); a file with options
 # of its own is kept apart by CMake itself. KZ_UNITY=OFF builds every file
 # alone (to check that each file includes what it uses).
 option(KZ_UNITY "Build libraries, modules and programs as unity batches" ON)
-set(KZ_UNITY_BATCH 8 CACHE STRING "Files per unity batch (0: one batch per target)")
+set(KZ_UNITY_BATCH 16 CACHE STRING "Files per unity batch (0: one batch per target)")
 set(KZ_UNITY_APART
   debugger/cmdlang/src/batch.cpp
   debugger/cmdlang/src/cmd_assemble.cpp
@@ -59,6 +61,15 @@ set(KZ_UNITY_APART
   debugger/cmdlang/src/cmd_object.cpp
   debugger/cmdlang/src/cmd_target.cpp
   debugger/cmdlang/src/files_hex.cpp
+  debugger/core/exports/src/ops_edit_settings.cpp
+  debugger/core/exports/src/ops_windows.cpp
+  debugger/core/exports/src/yideb_lists.cpp
+  debugger/core/exports/src/yideb_more.cpp
+  debugger/core/exports/src/yideb_ops.cpp
+  debugger/core/exports/src/yideb_symbols.cpp
+  debugger/core/exports/src/yiidebugger.cpp
+  debugger/core/exports/src/yiidebugger_calls.cpp
+  debugger/core/exports/src/yiidebugger_symbols.cpp
   debugger/core/fakes/session_project.cpp
   debugger/core/src/core_cmd.cpp
   debugger/core/src/deb_core.cpp
@@ -98,7 +109,9 @@ set(KZ_UNITY_APART
   debugger/engine/tests/run_assembler_test.cpp
   debugger/ui/src/asmwnd.cpp
   debugger/ui/src/choosers.cpp
+  debugger/ui/src/cmdwnd.cpp
   debugger/ui/src/frames.cpp
+  debugger/ui/src/srcwnd.cpp
   ide/common/bars/windowfont.cpp
   ide/common/editor/bookmarks.cpp
   ide/common/editor/exports.cpp
@@ -120,6 +133,7 @@ set(KZ_UNITY_APART
   ide/shell/ideprobe/view_verbs.cpp
   ide/shell/src/keydialogs.cpp
   ide/shell/src/modules.cpp
+  project/build/src/kernel.cpp
   project/build/src/runs.cpp
   project/model/src/config.cpp
   project/model/src/oldfiles.cpp
@@ -142,6 +156,14 @@ set(KZ_UNITY_APART
   target/fastsim/tests/interrupts_test.cpp
   target/fastsim/tests/translate_test.cpp
   target/iss/tests/simlink_core_test.cpp
+  toolchain/assembler/src/dbg_directives.cpp
+  toolchain/assembler/src/dir_module.cpp
+  toolchain/assembler/src/expr.cpp
+  toolchain/assembler/src/lst_source.cpp
+  toolchain/assembler/src/lst_tables.cpp
+  toolchain/assembler/src/obj_debug.cpp
+  toolchain/assembler/src/obj_main.cpp
+  toolchain/assembler/src/token.cpp
   toolchain/assembler/tests/branch_e2e_test.cpp
   toolchain/assembler/tests/fe_obj_test.cpp
   toolchain/assembler/tests/hso_test.cpp
@@ -190,7 +212,8 @@ function(_kz_unity_finish)
   get_property(targets GLOBAL PROPERTY KZ_UNITY_TARGETS)
   foreach(t ${targets})
     get_target_property(opts ${t} COMPILE_OPTIONS)
-    if(opts MATCHES "(^|;)-O3(;|$)")
+    get_target_property(speed ${t} KZ_SPEED)
+    if(opts MATCHES "(^|;)-O3(;|$)" AND NOT speed)
       continue()
     endif()
     set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KZ_UNITY_BATCH})
@@ -202,13 +225,60 @@ function(_kz_unity_finish)
     endif()
     get_target_property(dir ${t} SOURCE_DIR)
     get_target_property(srcs ${t} SOURCES)
+    set(batched 0)
+    set(units 0)
+    set(apart "")
     foreach(s ${srcs})
+      if(NOT s MATCHES "\\.cpp$")
+        continue()
+      endif()
       get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${dir})
       file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
       if(rel IN_LIST KZ_UNITY_APART)
         set_property(SOURCE ${abs} TARGET_DIRECTORY ${t} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+        math(EXPR units "${units} + 1")
+        list(APPEND apart ${abs})
+      else()
+        math(EXPR batched "${batched} + 1")
       endif()
     endforeach()
+    if(KZ_UNITY_BATCH GREATER 0)
+      math(EXPR units "${units} + (${batched} + ${KZ_UNITY_BATCH} - 1) / ${KZ_UNITY_BATCH}")
+    elseif(batched GREATER 0)
+      math(EXPR units "${units} + 1")
+    endif()
+    _kz_qt_pch(${t} ${units} "${apart}")
+  endforeach()
+endfunction()
+
+# Qt's headers are most of the parsing of a unit that uses them, and a
+# unity batch shares them only among its own files: a target that links
+# Qt and compiles KZ_QT_PCH_UNITS units or more (batches and files kept
+# apart) parses them once, in a precompiled header of its own (made at its
+# own options). A file kept apart that includes no Qt header goes without
+# (Qt's keyword macros would meet its own names). The test programs have
+# theirs already.
+set(KZ_QT_PCH_UNITS 3)
+set(KZ_QT_PCH_HEADERS <QApplication> <QWidget> <QDialog> <QMdiArea> <QPushButton> <QLabel>
+  <QLineEdit> <QCheckBox> <QComboBox> <QListWidget> <QPlainTextEdit> <QMenu> <QBoxLayout> <QKeyEvent>
+  <QPainter> <QTimer> <QString> <string> <vector> <map> <memory> <functional> <algorithm>)
+function(_kz_qt_pch t units apart)
+  get_target_property(pch ${t} PRECOMPILE_HEADERS)
+  get_target_property(reuse ${t} PRECOMPILE_HEADERS_REUSE_FROM)
+  get_target_property(srcs ${t} SOURCES)
+  if(units LESS KZ_QT_PCH_UNITS OR pch OR reuse OR srcs MATCHES "\\.c(;|$)")
+    return()
+  endif()
+  _kz_links_qt(${t} ${t} qt)
+  if(NOT qt)
+    return()
+  endif()
+  target_precompile_headers(${t} PRIVATE ${KZ_QT_PCH_HEADERS})
+  foreach(abs ${apart})
+    file(STRINGS ${abs} qt_includes REGEX "^#include <Q")
+    if(NOT qt_includes)
+      set_property(SOURCE ${abs} TARGET_DIRECTORY ${t} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+    endif()
   endforeach()
 endfunction()
 cmake_language(DEFER CALL _kz_unity_finish)
@@ -248,6 +318,7 @@ function(kz_speed)
     return()
   endif()
   foreach(t ${ARGN})
+    set_target_properties(${t} PROPERTIES KZ_SPEED ON)
     target_compile_options(${t} PRIVATE -O3 -fno-semantic-interposition
       # GCC 12 at -O3 reports false overlaps and overruns in inlined
       # std::string and fixed-array copies.
@@ -366,10 +437,9 @@ endfunction()
 # Test programs are unity batches too (see KZ_UNITY above): the files of a
 # test program share GoogleTest's and the module's headers and templates,
 # which a batch compiles once. A batch runs its files' tests in another
-# order; the programs in KZ_UNITY_TESTS_APART have tests that then fail,
-# since they depend on the state that earlier tests leave, and are built
-# file by file until they do not.
-set(KZ_UNITY_TESTS_APART kz_asm_tests kz_dbgcore_tests)
+# order, so a test must not depend on the state that earlier tests leave;
+# a program named in KZ_UNITY_TESTS_APART is built file by file.
+set(KZ_UNITY_TESTS_APART)
 
 # kz_test(name SOURCES ... [DEPS ...]): the GoogleTest program of a module.
 # It runs in its own scratch folder with the tool root, the module's test data,

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "kzdbg/core_cmd.h"
+#include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbg/host_tables.h"
 #include "kzdbg/deb_core.h"
@@ -37,6 +38,9 @@ std::string readText(const fs::path& p) {
 class CoreTranscript : public ::testing::TestWithParam<const char*> {
  protected:
   static void SetUpTestSuite() {
+    // The golden transcripts are dbgcli's in English; an earlier test may
+    // have left the core's strings in Japanese.
+    SetCoreLanguage(0x0409);
     data_ = new fs::path(fs::path(KZ_CMDLANG_DATA));
     dir_ = new fs::path(fs::current_path() / "cli_core");
     fs::remove_all(*dir_);

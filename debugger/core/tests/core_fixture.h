@@ -13,6 +13,7 @@
 
 #include "kzdbg/core_ui.h"
 #include "kzdbg/engine.h"
+#include "kzdbg/host_tables.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "kzsys/module.h"
@@ -53,6 +54,10 @@ F moduleFunction(const kzsys::ModuleHandle& m, const char* name) {
 class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A test that ends inside a progress window leaves it open for the
+    // next one: close it before this test's interface records anything.
+    SetCoreUi(nullptr);
+    SvcProgressEnd();
     SetCoreUi(&ui);
     dbgClearErrors();
   }

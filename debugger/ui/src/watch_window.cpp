@@ -2,6 +2,7 @@
 // restored from the saved lines the window is opened with and written back
 // when it closes; added to by the core's add-watch commands and by drops.
 #include <QDragEnterEvent>
+#include <QMdiArea>
 #include <QMimeData>
 
 #include "kzdbg/deb_core.h"

@@ -28,6 +28,11 @@ class StmtTest : public kzasm_test::AsmTest {
     load_messages();
     g_cpu = CpuSettings{};
     g_cpu.branch_opt = false;
+    // The list's hooks outlive STMinit; a front-end test run before this
+    // one leaves its reader's in place.
+    STMset_reader_state_source(nullptr);
+    STMset_struct_check(nullptr);
+    STMset_settings_hooks(nullptr, nullptr);
     STMinit();
   }
   void TearDown() override {
