@@ -245,14 +245,16 @@ TEST_F(BookmarkTest, SetupFileRoundTrip) {
   SrcMarkList* list = s.GetOrAddSrcMarkList(comma);
   s.AddSrcMark(list, comma, "seven", 7, "f+H'2, at", 1);
   s.AddSrcMark(list, comma, "two", 2, "", 1);
-  s.AddSrcMark(s.GetOrAddSrcMarkList("/elsewhere/z.c"), "/elsewhere/z.c", "z", 4, "", 1);
+  // Files walk in byte order of their paths: "/~" sorts after wherever the
+  // scratch folder lies.
+  s.AddSrcMark(s.GetOrAddSrcMarkList("/~elsewhere/z.c"), "/~elsewhere/z.c", "z", 4, "", 1);
   s.AddMemMark(range(0x1000, 0x10FF), "buf", "tab", 4, 1);
   const std::string before = walk(s), mem = memWalk(s);
   ASSERT_EQ(s.SaveSetupFile(nullptr), 0);
   auto value = [&](const char* key) { return kzsettings::get_private_profile_string("Book Mark", key, "<none>", sup); };
-  EXPECT_EQ(value("BookMarkSrc0"), "z,,4,/elsewhere/z.c");
-  EXPECT_EQ(value("BookMarkSrc1"), "two,,2,src/x,y.c");
-  EXPECT_EQ(value("BookMarkSrc2"), "seven,\"f+H'2, at\",7,src/x,y.c");
+  EXPECT_EQ(value("BookMarkSrc0"), "two,,2,src/x,y.c");
+  EXPECT_EQ(value("BookMarkSrc1"), "seven,\"f+H'2, at\",7,src/x,y.c");
+  EXPECT_EQ(value("BookMarkSrc2"), "z,,4,/~elsewhere/z.c");
   EXPECT_EQ(value("BookMarkMem0"), "buf,tab,4,H'00001000,H'000010FF");
   for (const char* gone : {"BookMarkSrc3", "BookMarkSrc5", "BookMarkMem1", "BookMarkMem3"})
     EXPECT_EQ(value(gone), "<none>") << gone;
