@@ -468,15 +468,17 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
   ASSERT_NE(first, std::string::npos) << r.out;
   // The break slot of line 3 sets a break; a press there released in the
   // arrow slot does nothing; a second click deletes it.
-  // The dump that follows a verb (the module's notices left out).
+  // The dump that follows a verb: its rows up to the next verb, any notice
+  // between them left out.
   const auto dumpAfter = [&](const std::string& verb) {
     const size_t at = r.out.find("> " + verb + "\n", first);
     const size_t dump = at == std::string::npos ? at : r.out.find("> view 0x2000 dump\n", at);
     if (dump == std::string::npos) return std::string();
     std::string out;
-    for (size_t p = r.out.find('\n', dump) + 1; p < r.out.size() && r.out.compare(p, 2, "| ") == 0;) {
+    for (size_t p = r.out.find('\n', dump) + 1; p < r.out.size() && r.out.compare(p, 2, "> ") != 0;) {
       const size_t e = r.out.find('\n', p);
-      out += r.out.substr(p, e - p + 1);
+      if (e == std::string::npos) break;
+      if (r.out.compare(p, 2, "| ") == 0) out += r.out.substr(p, e - p + 1);
       p = e + 1;
     }
     return out;
@@ -494,9 +496,10 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
     const size_t dump = at == std::string::npos ? at : r.out.find("> view 0x1002 dump\n", at);
     if (dump == std::string::npos) return std::string();
     std::string out;
-    for (size_t p = r.out.find('\n', dump) + 1; p < r.out.size() && r.out.compare(p, 1, "|") == 0;) {
+    for (size_t p = r.out.find('\n', dump) + 1; p < r.out.size() && r.out.compare(p, 2, "> ") != 0;) {
       const size_t e = r.out.find('\n', p);
-      out += r.out.substr(p, e - p + 1);
+      if (e == std::string::npos) break;
+      if (r.out.compare(p, 1, "|") == 0) out += r.out.substr(p, e - p + 1);
       p = e + 1;
     }
     return out;
