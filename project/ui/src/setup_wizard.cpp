@@ -102,7 +102,7 @@ class CWizSheet : public kzui::Dialog {
   CWizSheet(const kzbld::CpuDebugInfo& info, kzbld::SupSetupData& record, QWidget* parent)
       : kzui::Dialog(parent), info_(info), rec_(record) {}
 
-  // Each shown page's values into the record, in the Part's order.
+  // Each shown page's values into the record, in the order of the wizard's pages.
   void store_pages() {
     if (shown_[kPgKind] && kind_list_->currentIndex() >= 0)
       rec_.debugType = static_cast<uint32_t>(kind_list_->currentData().toInt());
