@@ -58,9 +58,12 @@ struct Setup {
   std::unique_ptr<kzshell::ShellApp> app;
 };
 
+// Made on first use and ended before the application object goes: widgets
+// must not outlive it.
+std::unique_ptr<Setup> g_setup;
 Setup& setup() {
-  static Setup s;
-  return s;
+  if (!g_setup) g_setup = std::make_unique<Setup>();
+  return *g_setup;
 }
 
 void peak_memory(benchmark::State& state) {
@@ -113,5 +116,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  g_setup.reset();
   return 0;
 }
