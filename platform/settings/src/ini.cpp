@@ -396,20 +396,23 @@ bool IniFile::modify(Op op, std::string_view section, std::string_view key, std:
     error_ = "no INI file";
     return false;
   }
+  // The edit, or each of a batch with the index rebuilt after every change
+  // (a later one finds what an earlier one wrote); whether the text changed.
+  const auto apply = [&] {
+    if (op != Op::set_many) return edit(op, section, key, value);
+    bool changed = false;
+    for (const auto& [k, v] : *batch_)
+      if (edit(Op::set, section, name_of(k), v)) {
+        changed = true;
+        reindex();
+      }
+    return changed;
+  };
   // Held writes change the text only; the first one reads the disk.
   if (held_) {
     if (!pending_ && !refresh()) return false;
-    bool changed = false;
-    if (op == Op::set_many) {
-      for (const auto& [k, v] : *batch_)
-        if (edit(Op::set, section, name_of(k), v)) {
-          changed = true;
-          reindex();
-        }
-    } else {
-      changed = edit(op, section, key, value);
-      if (changed) reindex();
-    }
+    const bool changed = apply();
+    if (changed && op != Op::set_many) reindex();
     pending_ = pending_ || changed;
     return true;
   }
@@ -417,16 +420,7 @@ bool IniFile::modify(Op op, std::string_view section, std::string_view key, std:
   detail::Lock lock;
   if (!lock_folder(lock)) return false;
   if (!refresh()) return false;
-  bool changed = false;
-  if (op == Op::set_many) {
-    for (const auto& [k, v] : *batch_)
-      if (edit(Op::set, section, name_of(k), v)) {
-        changed = true;
-        reindex();
-      }
-  } else {
-    changed = edit(op, section, key, value);
-  }
+  const bool changed = apply();
   if (!changed) {
     reindex();
     return true;
