@@ -46,6 +46,16 @@ std::string_view name_of(std::string_view s) {
   return s;
 }
 
+// Why an entry cannot be written to the file at path, or empty: its key
+// (without the blanks around it) must be one, its value a single line.
+std::string entry_fault(const std::string& path, const std::string& key, const std::string& value) {
+  const std::string_view k = name_of(key);
+  if (k.empty() || k.find_first_of("\r\n=") != std::string_view::npos || k[0] == '[' || k[0] == ';')
+    return path + ": \"" + key + "\" cannot be a key";
+  if (value.find_first_of("\r\n") != std::string::npos) return path + ": a value cannot hold a line end";
+  return std::string();
+}
+
 using KeyMap = std::unordered_map<std::string_view, uint32_t, detail::FoldedHash, detail::FoldedEqual>;
 
 struct SectionInfo {
@@ -498,15 +508,8 @@ bool IniFile::release_writes() {
 bool IniFile::write_keys(std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries) {
   error_.clear();
   for (const auto& [key, value] : entries) {
-    std::string_view k = name_of(key);
-    if (k.empty() || k.find_first_of("\r\n=") != std::string_view::npos || k[0] == '[' || k[0] == ';') {
-      error_ = path_ + ": \"" + key + "\" cannot be a key";
-      return false;
-    }
-    if (value.find_first_of("\r\n") != std::string::npos) {
-      error_ = path_ + ": a value cannot hold a line end";
-      return false;
-    }
+    error_ = entry_fault(path_, key, value);
+    if (!error_.empty()) return false;
   }
   batch_ = &entries;
   const bool ok = modify(Op::set_many, section, {}, {});
@@ -520,16 +523,9 @@ bool IniFile::replace_section(std::string_view section,
   const std::string_view name = name_of(section);
   std::string block = "[" + std::string(name) + "]\n";
   for (const auto& [key, value] : entries) {
-    const std::string_view k = name_of(key);
-    if (k.empty() || k.find_first_of("\r\n=") != std::string_view::npos || k[0] == '[' || k[0] == ';') {
-      error_ = path_ + ": \"" + key + "\" cannot be a key";
-      return false;
-    }
-    if (value.find_first_of("\r\n") != std::string::npos) {
-      error_ = path_ + ": a value cannot hold a line end";
-      return false;
-    }
-    block.append(k).append("=").append(value).append("\n");
+    error_ = entry_fault(path_, key, value);
+    if (!error_.empty()) return false;
+    block.append(name_of(key)).append("=").append(value).append("\n");
   }
   return modify(Op::replace_section, section, {}, block);
 }
