@@ -48,6 +48,26 @@ CSrcView* sourcePane(const char* name, int pane) {
 
 bool numbers(std::istringstream& in, int* a, int* b) { return bool(in >> *a >> *b); }
 
+// The verbs both code panes take: dump, and size COLS ROWS; *out the
+// answer. False for every other verb.
+template <class View>
+bool paneVerb(View* v, const std::string& verb, std::istringstream& in, bool* ok, std::string* out) {
+  if (verb == "dump") {
+    *out = DebProbeLines(v->DumpText());
+    return true;
+  }
+  if (verb != "size") return false;
+  int cols = 0, rows = 0;
+  if (!numbers(in, &cols, &rows)) {
+    *ok = false;
+    *out = "view KIND size COLS ROWS";
+    return true;
+  }
+  v->SetCells(cols, rows);
+  out->clear();
+  return true;
+}
+
 // The frame's last pop-up menu: "item ID "TEXT" enabled|greyed [checked]".
 std::string popupText(CCmnFrame* f) {
   QMenu* m = f ? f->LastPopup() : nullptr;
@@ -68,15 +88,7 @@ std::string act(CSrcView* v, const std::string& action, bool* ok) {
   std::string verb;
   in >> verb;
   *ok = true;
-  if (verb == "dump") {
-    return DebProbeLines(v->DumpText());
-  }
-  if (verb == "size") {
-    int cols = 0, rows = 0;
-    if (!numbers(in, &cols, &rows)) return *ok = false, "view KIND size COLS ROWS";
-    v->SetCells(cols, rows);
-    return std::string();
-  }
+  if (std::string out; paneVerb(v, verb, in, ok, &out)) return out;
   static const char* const kMouse[] = {"press", "release", "click", "dblclick", "rclick", "drag"};
   for (int i = 0; i < 6; ++i)
     if (verb == kMouse[i]) {
@@ -189,15 +201,7 @@ std::string actAsm(CDAsmView* v, const std::string& action, bool* ok) {
   std::string verb;
   in >> verb;
   *ok = true;
-  if (verb == "dump") {
-    return DebProbeLines(v->DumpText());
-  }
-  if (verb == "size") {
-    int cols = 0, rows = 0;
-    if (!numbers(in, &cols, &rows)) return *ok = false, "view KIND size COLS ROWS";
-    v->SetCells(cols, rows);
-    return std::string();
-  }
+  if (std::string out; paneVerb(v, verb, in, ok, &out)) return out;
   if (verb == "drop") {
     // The rest of the action is the dropped text.
     std::string text;

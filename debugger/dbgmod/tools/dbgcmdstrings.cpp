@@ -19,11 +19,6 @@ struct Row {
 const Row kRows[] = {
 #define DEB_CMD(id, ja, en, op, flags) {id, ja, en},
 #define DEB_STR(id, ja, en) {id, ja, en},
-#define DEB_POPUP(menu, pos, ja, en)
-#define DEB_ITEM(menu, pos, id, ja, en)
-#define DEB_SEP(menu, pos)
-#define DEB_BUTTON(bar, id)
-#define DEB_FLAG(bar, id, label, x)
 #include "kzdbgmod/command_table.inc"
 };
 

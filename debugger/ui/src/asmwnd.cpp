@@ -2,7 +2,6 @@
 // the remembered line addresses, and the kind's template.
 #include "kzdbgui/asmwnd.h"
 
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -31,22 +30,12 @@
 #include "run/um.h"
 #include "run/ur.h"
 #include "symbols/declare.h"
+#include "window_views.h"
 
 namespace {
 
-constexpr int kMargin = 4;
-constexpr uint16_t kRegPc = 23;
 constexpr uint16_t kErrNoSymbolAddress = 35;
 constexpr uint32_t kCacheSize = 1024, kCacheFill = 64;
-
-bool readPc(TargetAddress* pc) {
-  EngineLockGuard engine(EngineLock());
-  if (urGetRegisterAddress(kRegPc, pc) != 0) {
-    dbgClearErrors();
-    return false;
-  }
-  return true;
-}
 
 CDebSetting* settings() {
   CDebCore* core = GetDebCore();
@@ -61,20 +50,13 @@ int CDAsmDoc::OnNewDocument() {
   if (!CCmnDoc::OnNewDocument()) return 0;
   DebWndRequest* param = Template() ? Template()->OpenParam() : nullptr;
   if (param && (param->nCode & 4)) start_ = param->addr2;
-  else if (!readPc(&start_)) start_ = TargetAddress{};
+  else if (!CodeReadPc(&start_)) start_ = TargetAddress{};
   ResetCodeCache();
   return 1;
 }
 
 CDAsmView* CDAsmDoc::GetView(int n) {
-  std::vector<CDAsmView*> views;
-  for (QWidget* w : Views())
-    if (auto* v = dynamic_cast<CDAsmView*>(w)) views.push_back(v);
-  if (n < 0) {
-    if (active_ && std::find(views.begin(), views.end(), active_) != views.end()) return active_;
-    return views.empty() ? nullptr : views.front();
-  }
-  return size_t(n) < views.size() ? views[size_t(n)] : nullptr;
+  return PickView(*this, n, active_, [](QWidget* w) { return dynamic_cast<CDAsmView*>(w); });
 }
 
 void CDAsmDoc::ResetCodeCache() {
@@ -141,7 +123,7 @@ uint32_t CDAsmDoc::ReadCode(uint8_t* out, const TargetAddress& address, uint32_t
 uint32_t CDAsmDoc::GetLineMarks(const TargetAddress& address) const {
   uint32_t flags = kSrcRowCode;
   TargetAddress pc{};
-  if (readPc(&pc) && pc.offset == address.offset) flags |= kSrcRowPc;
+  if (CodeReadPc(&pc) && pc.offset == address.offset) flags |= kSrcRowPc;
   uint32_t hardware = 0;
   EngineLockGuard engine(EngineLock());
   const int state = ubGetBreakState(&address, &hardware);
@@ -201,14 +183,14 @@ int CDAsmDoc::Update(DebWndRequest* r) {
       }
       if (r->nCode == 6) {
         TargetAddress pc{};
-        if (!readPc(&pc)) return 0;
+        if (!CodeReadPc(&pc)) return 0;
         ShowExecAddress(pc);
       }
       return 1;
     }
     case 7: {
       TargetAddress pc{};
-      if (!readPc(&pc)) {
+      if (!CodeReadPc(&pc)) {
         redraw();
         return 0;
       }
@@ -317,28 +299,14 @@ CDAsmView::CDAsmView(CDAsmDoc* doc, QWidget* parent) : QAbstractScrollArea(paren
 
 CDAsmView::~CDAsmView() { SetDisasmFocusFlag(0); }
 
-QSize CDAsmView::cellSize() const {
-  const QFontMetrics m(font());
-  return QSize(std::max(1, m.horizontalAdvance(QLatin1Char('0'))), std::max(1, m.height()));
-}
+QSize CDAsmView::cellSize() const { return CodeGridCell(this); }
 
-int CDAsmView::VisibleRows() const { return std::max(1, viewport()->height() / cellSize().height()); }
+int CDAsmView::VisibleRows() const { return CodeGridRows(this); }
 
-int CDAsmView::VisibleColumns() const { return std::max(0, viewport()->width() / cellSize().width() - kMargin); }
+int CDAsmView::VisibleColumns() const { return CodeGridColumns(this); }
 
 void CDAsmView::SetCells(int columns, int rows) {
-  // The frame grows or shrinks by what the pane's client lacks.
-  const QSize c = cellSize();
-  const QSize want((columns + kMargin) * c.width(), rows * c.height());
-  CCmnFrame* f = FrameOfView(this);
-  if (f && f->isMaximized()) {
-    f->showNormal();
-    QCoreApplication::sendPostedEvents();
-  }
-  const QSize outer = want + (size() - viewport()->size());
-  if (f) f->resize(outer + (f->size() - size()));
-  else resize(outer);
-  QCoreApplication::sendPostedEvents();
+  CodeGridResize(this, columns, rows);
   Refill();
 }
 
@@ -561,7 +529,7 @@ void CDAsmView::paintEvent(QPaintEvent*) {
   QPainter p(viewport());
   const QSize c = cellSize();
   p.fillRect(viewport()->rect(), Qt::white);
-  const int left = kMargin * c.width();
+  const int left = kMarkCells * c.width();
   const QFontMetrics m(font());
   for (size_t i = 0; i < rows_.size(); ++i) {
     const Row& r = rows_[i];
@@ -574,13 +542,13 @@ void CDAsmView::paintEvent(QPaintEvent*) {
 }
 
 void CDAsmView::press(int column, int row) {
-  pressState_ = column < 2 ? 1 : column < kMargin ? 2 : 0;
+  pressState_ = column < 2 ? 1 : column < kMarkCells ? 2 : 0;
   pressRow_ = row;
   if (!pressState_ && row >= 0 && size_t(row) < rows_.size()) caret_.offset = rows_[size_t(row)].address;
 }
 
 void CDAsmView::release(int column, int row) {
-  const int slot = column < 2 ? 1 : column < kMargin ? 2 : 0;
+  const int slot = column < 2 ? 1 : column < kMarkCells ? 2 : 0;
   const int pressed = pressState_;
   pressState_ = 0;
   if (!pressed || slot != pressed || row != pressRow_ || row < 0 || size_t(row) >= rows_.size()) return;
@@ -590,15 +558,7 @@ void CDAsmView::release(int column, int row) {
     DebMarginRun(a, (rows_[size_t(row)].flags & kSrcRowPc) != 0);
     return;
   }
-  CDebCore* core = GetDebCore();
-  if (!core) return;
-  {
-    EngineLockGuard engine(EngineLock());
-    uint32_t hardware = 0;
-    const int r = ubGetBreakState(&a, &hardware) != 0 ? ubDeleteBreakAt(&a) : ubSetBreakAt(&a);
-    if (r != 0) ErrorsShow();
-  }
-  core->winUpdater.WinMgrUpdateAll(0);
+  if (!CodeToggleBreak(a)) return;
   Refill();
 }
 
@@ -665,13 +625,7 @@ std::string CDAsmView::DumpText() const {
   std::string out = head;
   for (size_t i = 0; i < rows_.size() && int(i) < VisibleRows(); ++i) {
     const Row& r = rows_[i];
-    std::string prefix = "   ";
-    if (r.flags & kSrcRowCode) {
-      prefix[0] = r.flags & kSrcRowPc ? '*' : ' ';
-      prefix[1] = r.flags & (kSrcRowBreakHw | kSrcRowBreakSw) ? 'E' : r.flags & kSrcRowBreakOff ? 'D' : ' ';
-      prefix[2] = r.flags & kSrcRowScope ? '=' : ':';
-    }
-    out += prefix + r.text.substr(0, size_t(VisibleColumns())) + "\n";
+    out += CodeDumpMarks(r.flags) + r.text.substr(0, size_t(VisibleColumns())) + "\n";
   }
   return out;
 }
@@ -701,31 +655,18 @@ int CDAsmWndTemplate::Update(DebWndRequest* r) {
   // Windows of other classes (a test probe) take the plain routing.
   if (any && !doc) return CDebWndTemplateQt::Update(r);
   if (!doc) {
-    DebWndRequest param;
-    param.nCode = 4;
-    switch (r->nCode) {
-      case 0:
-        Open(0, nullptr, nullptr);
-        return 1;
-      case 3:
-        param.addr2 = r->addr;
-        Open(0, nullptr, &param);
-        return 1;
-      case 4: {
-        // The line is a full 32-bit number, of the named file when one is
-        // given.
-        SourcePosition p{r->pszText && r->pszLine ? r->pszLine : nullptr, r->nValue};
-        EngineLockGuard engine(EngineLock());
-        if (symLineToAddress(&p, &param.addr2, 1) != 1) return 0;
-        Open(0, nullptr, &param);
-        return 1;
-      }
-      case 26:
-        param.addr2 = r->addr;
-        return Open(0, nullptr, &param);
-      default:
-        return 1;
+    if (OpenClosedWindow(this, *r)) return 1;
+    if (r->nCode == 4) {
+      // The line is a full 32-bit number, of the named file when one is
+      // given.
+      SourcePosition p{r->pszText && r->pszLine ? r->pszLine : nullptr, r->nValue};
+      TargetAddress at{};
+      EngineLockGuard engine(EngineLock());
+      if (symLineToAddress(&p, &at, 1) != 1) return 0;
+      OpenWindowAt(this, at);
+      return 1;
     }
+    return r->nCode == 26 ? OpenWindowAt(this, r->addr) : 1;
   }
   if (r->nCode == 26) {
     doc->ShowExecAddress(r->addr);

@@ -43,6 +43,29 @@ bool run(Dlg& dlg, DebInitDir which, std::string* path, bool rememberOnlyWhenCho
   return true;
 }
 
+// A dialog started in the caller's folder, which then becomes the chosen
+// file's; a cancel clears the path and keeps the folder.
+void runInDir(CDebFileDlg& dlg, std::string* path, std::string* dir) {
+  dlg.SetInitialDir(dir ? *dir : std::string());
+  if (dlg.DoModal() != 1) {
+    if (path) path->clear();
+    return;
+  }
+  if (path) *path = dlg.GetPathName();
+  if (dir) *dir = dirPart(dlg.GetPathName());
+}
+
+// A file of a kind to write, started in the reference folder, which then
+// becomes the chosen file's; 0, or -1 (the path cleared) on a cancel.
+int askReferKindFile(int kind, std::string* path) {
+  CFileWriteDlg dlg(0, GetFileKindExt(kind), FileKindFilter(kind), "");
+  dlg.SetInitialDir(GetInitDir(kDirRefer));
+  if (dlg.DoModal() != 1) return path ? path->clear() : void(), -1;
+  if (path) *path = dlg.GetPathName();
+  SetInitDir(kDirRefer, dirPart(dlg.GetPathName()));
+  return 0;
+}
+
 void chooseFont(int* size, std::string* face) {
   QFont initial(QString::fromStdString(face ? *face : std::string()));
   if (size && *size > 0) initial.setPointSizeF(*size / 10.0);
@@ -160,22 +183,8 @@ int SelectLoggingFile(std::string* path) {
   CFileWriteDlg dlg(0, GetFileKindExt(11), FileKindFilter(11), "");
   return run(dlg, kDirLogging, path) ? 0 : -1;
 }
-int AskFileKind12(std::string* path) {
-  CFileWriteDlg dlg(0, GetFileKindExt(12), FileKindFilter(12), "");
-  dlg.SetInitialDir(GetInitDir(kDirRefer));
-  if (dlg.DoModal() != 1) return path ? path->clear() : void(), -1;
-  if (path) *path = dlg.GetPathName();
-  SetInitDir(kDirRefer, dirPart(dlg.GetPathName()));
-  return 0;
-}
-int AskFileKind13(std::string* path) {
-  CFileWriteDlg dlg(0, GetFileKindExt(13), FileKindFilter(13), "");
-  dlg.SetInitialDir(GetInitDir(kDirRefer));
-  if (dlg.DoModal() != 1) return path ? path->clear() : void(), -1;
-  if (path) *path = dlg.GetPathName();
-  SetInitDir(kDirRefer, dirPart(dlg.GetPathName()));
-  return 0;
-}
+int AskFileKind12(std::string* path) { return askReferKindFile(12, path); }
+int AskFileKind13(std::string* path) { return askReferKindFile(13, path); }
 
 int BrowseReferDir(std::string* dir, const std::string& start) {
   std::string title = dir ? *dir : std::string();
@@ -189,24 +198,12 @@ int BrowseReferDir(std::string* dir, const std::string& start) {
 
 int AskOpenFile(uint32_t filterId, std::string* path, std::string* dir, const std::string& defaultExt, uint32_t helpId) {
   CFileReferDlg dlg(helpId, defaultExt, filterId ? CoreString(filterId) : std::string(), "");
-  dlg.SetInitialDir(dir ? *dir : std::string());
-  if (dlg.DoModal() != 1) {
-    if (path) path->clear();
-    return 0;
-  }
-  if (path) *path = dlg.GetPathName();
-  if (dir) *dir = dirPart(dlg.GetPathName());
+  runInDir(dlg, path, dir);
   return 0;
 }
 
 int AskSaveFile(uint32_t filterId, std::string* path, std::string* dir, const std::string& defaultExt, uint32_t helpId) {
   CFileWriteDlg dlg(helpId, defaultExt, filterId ? CoreString(filterId) : std::string(), "");
-  dlg.SetInitialDir(dir ? *dir : std::string());
-  if (dlg.DoModal() != 1) {
-    if (path) path->clear();
-    return 0;
-  }
-  if (path) *path = dlg.GetPathName();
-  if (dir) *dir = dirPart(dlg.GetPathName());
+  runInDir(dlg, path, dir);
   return 0;
 }

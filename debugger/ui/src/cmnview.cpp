@@ -12,6 +12,20 @@
 namespace {
 constexpr uint32_t kInitialFore[8] = {0x000000, 0xFF0000, 0x00FF00, 0xFFFF00,
                                       0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+
+// The shift a line, page or end step of a scroll bar asks for, at `at` of
+// 0..max with `page` a page; false for the thumb and the other codes.
+bool barStep(int code, int32_t page, int32_t at, int32_t max, int32_t* d) {
+  switch (code) {
+    case kSbLineUp: *d = -1; return true;
+    case kSbLineDown: *d = 1; return true;
+    case kSbPageUp: *d = -page; return true;
+    case kSbPageDown: *d = page; return true;
+    case kSbTop: *d = -at; return true;
+    case kSbBottom: *d = max - at; return true;
+    default: return false;
+  }
+}
 }  // namespace
 
 CCmnView::CCmnView(int32_t margin) : m_nMargin(margin) {
@@ -425,24 +439,17 @@ void CCmnView::SetHScrollRange() {
 void CCmnView::DoHScroll(int code, int32_t pos) {
   if (m_nHMax == 0) return;
   int32_t d = 0;
-  switch (code) {
-    case kSbLineUp: d = -1; break;
-    case kSbLineDown: d = 1; break;
-    case kSbPageUp: d = -m_nVisCols; break;
-    case kSbPageDown: d = m_nVisCols; break;
-    case kSbThumbPosition:
-      if (std::abs(pos - m_nHPos) > m_nVisCols) {
-        m_nLeftCol = std::clamp(pos, 0, m_nHMax);
-        SetHScrollRange();
-        m_pHost->Repaint(false);
-        UpdateCaret();
-        return;
-      }
-      d = pos - m_nHPos;
-      break;
-    case kSbTop: d = -m_nHPos; break;
-    case kSbBottom: d = m_nHMax - m_nHPos; break;
-    default: return;
+  if (code == kSbThumbPosition) {
+    if (std::abs(pos - m_nHPos) > m_nVisCols) {
+      m_nLeftCol = std::clamp(pos, 0, m_nHMax);
+      SetHScrollRange();
+      m_pHost->Repaint(false);
+      UpdateCaret();
+      return;
+    }
+    d = pos - m_nHPos;
+  } else if (!barStep(code, m_nVisCols, m_nHPos, m_nHMax, &d)) {
+    return;
   }
   d = std::clamp(m_nHPos + d, 0, m_nHMax) - m_nHPos;
   if (!d) return;
@@ -455,27 +462,19 @@ void CCmnView::DoHScroll(int code, int32_t pos) {
 void CCmnView::DoVScroll(int code, int32_t pos) {
   if (m_nVMax == 0) return;
   int32_t d = 0;
-  switch (code) {
-    case kSbLineUp: d = -1; break;
-    case kSbLineDown: d = 1; break;
-    case kSbPageUp: d = -m_nVisRows; break;
-    case kSbPageDown: d = m_nVisRows; break;
-    case kSbThumbPosition: {
-      int32_t target = std::clamp(pos * m_nVScale, 0, m_nVMax);
-      if (std::abs(target - m_nVPos) > m_nVisRows) {
-        if (target < m_nTopLine || target > m_nTopLine + m_nBufRowsUsed - m_nVisRows) FillFrom(target);
-        else m_nRowOffset = target - m_nTopLine;
-        SetVScrollRange();
-        m_pHost->Repaint(false);
-        UpdateCaret();
-        return;
-      }
-      d = target - m_nVPos;
-      break;
+  if (code == kSbThumbPosition) {
+    int32_t target = std::clamp(pos * m_nVScale, 0, m_nVMax);
+    if (std::abs(target - m_nVPos) > m_nVisRows) {
+      if (target < m_nTopLine || target > m_nTopLine + m_nBufRowsUsed - m_nVisRows) FillFrom(target);
+      else m_nRowOffset = target - m_nTopLine;
+      SetVScrollRange();
+      m_pHost->Repaint(false);
+      UpdateCaret();
+      return;
     }
-    case kSbTop: d = -m_nVPos; break;
-    case kSbBottom: d = m_nVMax - m_nVPos; break;
-    default: return;
+    d = target - m_nVPos;
+  } else if (!barStep(code, m_nVisRows, m_nVPos, m_nVMax, &d)) {
+    return;
   }
   d = std::clamp(m_nVPos + d, 0, m_nVMax) - m_nVPos;
   if (!d) return;

@@ -27,6 +27,7 @@
 #include "kzdbgui/memwnd.h"
 #include "kzsys/text.h"
 #include "symbols/declare.h"
+#include "window_views.h"
 
 namespace {
 
@@ -290,16 +291,7 @@ void CMemDoc::SetPendingSecond(const MemPaneState& state) {
   m_bPendingSecond = 1;
 }
 
-CMemView* CMemDoc::GetView(int n) {
-  std::vector<CMemView*> views;
-  for (QWidget* w : Views())
-    if (CMemView* v = MemViewOf(w)) views.push_back(v);
-  if (n < 0) {
-    if (m_pCurView && std::find(views.begin(), views.end(), m_pCurView) != views.end()) return m_pCurView;
-    return views.empty() ? nullptr : views.front();
-  }
-  return size_t(n) < views.size() ? views[size_t(n)] : nullptr;
-}
+CMemView* CMemDoc::GetView(int n) { return PickView(*this, n, m_pCurView, MemViewOf); }
 
 void CMemDoc::ActivateWindow() {
   if (GetView(-1)) ActivateFrames();
@@ -590,29 +582,16 @@ int CMemWndTemplate::Update(DebWndRequest* r) {
   DebWndRequest plain;
   if (!r) r = &plain;
   if (CCmnDoc* d = FindDocument(nullptr)) return d->Update(r);
-  DebWndRequest param;
-  param.nCode = 4;
-  switch (r->nCode) {
-    case 0:
-      Open(0, nullptr, nullptr);
-      return 1;
-    case 3:
-      param.addr2 = r->addr;
-      Open(0, nullptr, &param);
-      return 1;
-    case 4: {
-      SourcePosition p{nullptr, r->nValue & 0xFFFF};
-      {
-        EngineLockGuard engine(EngineLock());
-        if (symLineToAddress(&p, &param.addr2, 1) != 1) {
-          dbgClearErrors();
-          return 0;
-        }
-      }
-      Open(0, nullptr, &param);
-      return 1;
+  if (OpenClosedWindow(this, *r) || r->nCode != 4) return 1;
+  SourcePosition p{nullptr, r->nValue & 0xFFFF};
+  TargetAddress at{};
+  {
+    EngineLockGuard engine(EngineLock());
+    if (symLineToAddress(&p, &at, 1) != 1) {
+      dbgClearErrors();
+      return 0;
     }
-    default:
-      return 1;
   }
+  OpenWindowAt(this, at);
+  return 1;
 }

@@ -32,10 +32,10 @@
 #include "run/ur.h"
 #include "symbols/declare.h"
 #include "symbols/sources.h"
+#include "window_views.h"
 
 namespace {
 
-constexpr uint16_t kRegPc = 0x17;
 constexpr uint16_t kErrSourceCannotOpen = 286;
 
 CDebSetting* settings() {
@@ -56,15 +56,6 @@ bool sameFileNoCase(const std::string& a, const std::string& b) { return SetupSa
 bool fileHasUnit(const std::string& name) {
   EngineLockGuard engine(EngineLock());
   return symIsLoaded() && symFindUnitBySource(name.c_str()) != nullptr;
-}
-
-bool readPc(TargetAddress* pc) {
-  EngineLockGuard engine(EngineLock());
-  if (urGetRegisterAddress(kRegPc, pc) != 0) {
-    dbgClearErrors();
-    return false;
-  }
-  return true;
 }
 
 // The file and 1-based line of an address (the nearest line at or before
@@ -263,14 +254,7 @@ int CSrcDoc::IsSameName(const char* name) {
 }
 
 CSrcView* CSrcDoc::GetView(int n) {
-  std::vector<CSrcView*> views;
-  for (QWidget* w : Views())
-    if (auto* v = dynamic_cast<CSrcView*>(w)) views.push_back(v);
-  if (n < 0) {
-    if (m_pCurrentView && std::find(views.begin(), views.end(), m_pCurrentView) != views.end()) return m_pCurrentView;
-    return views.empty() ? nullptr : views.front();
-  }
-  return size_t(n) < views.size() ? views[size_t(n)] : nullptr;
+  return PickView(*this, n, m_pCurrentView, [](QWidget* w) { return dynamic_cast<CSrcView*>(w); });
 }
 
 uint32_t CSrcDoc::LineOfOffset(size_t offset) const {
@@ -314,7 +298,7 @@ uint32_t CSrcDoc::GetRowFlags(uint32_t line) const {
   if (GetLineCode(line, &code)) {
     flags |= kSrcRowCode;
     TargetAddress pc{};
-    if (readPc(&pc) && LineOfAddress(pc) == int64_t(line)) flags |= kSrcRowPc;
+    if (CodeReadPc(&pc) && LineOfAddress(pc) == int64_t(line)) flags |= kSrcRowPc;
     uint32_t hardware = 0;
     EngineLockGuard engine(EngineLock());
     const int state = ubGetBreakState(&code, &hardware);
@@ -420,7 +404,7 @@ uint32_t CSrcDoc::GetInstrFlags(uint32_t address) const {
   TargetAddress a{};
   a.offset = address;
   TargetAddress pc{};
-  if (readPc(&pc) && pc.offset == address) flags |= kSrcRowPc;
+  if (CodeReadPc(&pc) && pc.offset == address) flags |= kSrcRowPc;
   uint32_t hardware = 0;
   EngineLockGuard engine(EngineLock());
   const int state = ubGetBreakState(&a, &hardware);
@@ -792,7 +776,7 @@ int CSrcWndTemplate::Update(DebWndRequest* r) {
       }
       if (!fresh) return result;
       TargetAddress pc{};
-      if (!readPc(&pc)) return 0;
+      if (!CodeReadPc(&pc)) return 0;
       std::string file;
       uint32_t line = 0;
       DebWndRequest param;
@@ -809,7 +793,7 @@ int CSrcWndTemplate::Update(DebWndRequest* r) {
     }
     case 7: {
       TargetAddress pc{};
-      if (!readPc(&pc)) return 0;
+      if (!CodeReadPc(&pc)) return 0;
       return onPcChanged(pc);
     }
     case 8:

@@ -1,5 +1,6 @@
 // The source window's view: rows after a four-cell margin of marks, the
-// margin clicks, scrolling and the window dump.
+// margin clicks, scrolling and the window dump; and the grid, marks and
+// program counter the disassembly view shares with it (window_views.h).
 #include <QCoreApplication>
 #include <QApplication>
 #include <QFocusEvent>
@@ -16,15 +17,18 @@
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbg/deb_core.h"
+#include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/exec_control.h"
 #include "kzdbgui/asmwnd.h"
 #include "kzdbgui/srcwnd.h"
 #include "run/ub.h"
+#include "run/ur.h"
+#include "window_views.h"
 
 namespace {
 
-constexpr int kMargin = 4;
+constexpr uint16_t kRegPc = 23;
 
 // Tabs expanded to columns of the tab size, counted from the row's start.
 std::string expandTabs(const std::string& text, int tab) {
@@ -112,6 +116,66 @@ int DebMarginRun(const TargetAddress& address, bool onPc) {
   return 0;
 }
 
+QSize CodeGridCell(const QAbstractScrollArea* view) {
+  const QFontMetrics m(view->font());
+  return QSize(std::max(1, m.horizontalAdvance(QLatin1Char('0'))), std::max(1, m.height()));
+}
+
+int CodeGridRows(const QAbstractScrollArea* view) {
+  return std::max(1, view->viewport()->height() / CodeGridCell(view).height());
+}
+
+int CodeGridColumns(const QAbstractScrollArea* view) {
+  return std::max(0, view->viewport()->width() / CodeGridCell(view).width() - kMarkCells);
+}
+
+void CodeGridResize(QAbstractScrollArea* view, int columns, int rows) {
+  // The frame grows or shrinks by what the pane's client lacks.
+  const QSize c = CodeGridCell(view);
+  const QSize want((columns + kMarkCells) * c.width(), rows * c.height());
+  CCmnFrame* f = FrameOfView(view);
+  if (f && f->isMaximized()) {
+    f->showNormal();
+    QCoreApplication::sendPostedEvents();
+  }
+  const QSize outer = want + (view->size() - view->viewport()->size());
+  if (f) f->resize(outer + (f->size() - view->size()));
+  else view->resize(outer);
+  QCoreApplication::sendPostedEvents();
+}
+
+bool CodeToggleBreak(const TargetAddress& address) {
+  CDebCore* core = GetDebCore();
+  if (!core) return false;
+  {
+    EngineLockGuard engine(EngineLock());
+    uint32_t hardware = 0;
+    const int r = ubGetBreakState(&address, &hardware) != 0 ? ubDeleteBreakAt(&address) : ubSetBreakAt(&address);
+    if (r != 0) ErrorsShow();
+  }
+  core->winUpdater.WinMgrUpdateAll(0);
+  return true;
+}
+
+bool CodeReadPc(TargetAddress* pc) {
+  EngineLockGuard engine(EngineLock());
+  if (urGetRegisterAddress(kRegPc, pc) != 0) {
+    dbgClearErrors();
+    return false;
+  }
+  return true;
+}
+
+std::string CodeDumpMarks(uint32_t flags) {
+  std::string marks = "   ";
+  if (flags & kSrcRowCode) {
+    marks[0] = flags & kSrcRowPc ? '*' : ' ';
+    marks[1] = flags & (kSrcRowBreakHw | kSrcRowBreakSw) ? 'E' : flags & kSrcRowBreakOff ? 'D' : ' ';
+    marks[2] = flags & kSrcRowScope ? '=' : ':';
+  }
+  return marks;
+}
+
 CSrcView::CSrcView(CSrcDoc* doc, QWidget* parent) : QAbstractScrollArea(parent), doc_(doc) {
   setFont(viewFont(doc));
   viewport()->setFont(font());
@@ -165,28 +229,14 @@ void CSrcView::DetachDocument() {
   viewport()->update();
 }
 
-QSize CSrcView::CellSize() const {
-  const QFontMetrics m(font());
-  return QSize(std::max(1, m.horizontalAdvance(QLatin1Char('0'))), std::max(1, m.height()));
-}
+QSize CSrcView::CellSize() const { return CodeGridCell(this); }
 
-int CSrcView::VisibleRows() const { return std::max(1, viewport()->height() / CellSize().height()); }
+int CSrcView::VisibleRows() const { return CodeGridRows(this); }
 
-int CSrcView::VisibleColumns() const { return std::max(0, viewport()->width() / CellSize().width() - kMargin); }
+int CSrcView::VisibleColumns() const { return CodeGridColumns(this); }
 
 void CSrcView::SetCells(int columns, int rows) {
-  // The frame grows or shrinks by what the pane's client lacks.
-  const QSize c = CellSize();
-  const QSize want((columns + kMargin) * c.width(), rows * c.height());
-  CCmnFrame* f = FrameOfView(this);
-  if (f && f->isMaximized()) {
-    f->showNormal();
-    QCoreApplication::sendPostedEvents();
-  }
-  const QSize outer = want + (size() - viewport()->size());
-  if (f) f->resize(outer + (f->size() - size()));
-  else resize(outer);
-  QCoreApplication::sendPostedEvents();
+  CodeGridResize(this, columns, rows);
   Refill();
 }
 
@@ -365,7 +415,7 @@ void CSrcView::paintEvent(QPaintEvent*) {
   const QSize c = CellSize();
   const QColor paper(Qt::white), ink(Qt::black);
   p.fillRect(viewport()->rect(), paper);
-  const int textLeft = kMargin * c.width();
+  const int textLeft = kMarkCells * c.width();
   const QFontMetrics m(font());
   for (size_t i = 0; i < rows_.size(); ++i) {
     const Row& r = rows_[i];
@@ -403,7 +453,7 @@ void CSrcView::press(int column, int row, bool shift) {
     marginPress_ = 1;
     return;
   }
-  if (column < kMargin) {
+  if (column < kMarkCells) {
     marginPress_ = 2;
     return;
   }
@@ -426,7 +476,7 @@ void CSrcView::press(int column, int row, bool shift) {
 }
 
 void CSrcView::release(int column, int row) {
-  const int slot = column < 2 ? 1 : column < kMargin ? 2 : 0;
+  const int slot = column < 2 ? 1 : column < kMarkCells ? 2 : 0;
   const int pressed = marginPress_;
   marginPress_ = 0;
   selecting_ = false;
@@ -457,15 +507,7 @@ void CSrcView::toggleBreakOnRow(int row) {
   if (!(target.flags & kSrcRowCode)) return;
   if (target.address >= 0) a.offset = uint32_t(target.address);
   else if (!doc_->GetLineCode(target.line, &a)) return;
-  CDebCore* core = GetDebCore();
-  if (!core) return;
-  {
-    EngineLockGuard engine(EngineLock());
-    uint32_t hardware = 0;
-    const int r = ubGetBreakState(&a, &hardware) != 0 ? ubDeleteBreakAt(&a) : ubSetBreakAt(&a);
-    if (r != 0) ErrorsShow();
-  }
-  core->winUpdater.WinMgrUpdateAll(0);
+  if (!CodeToggleBreak(a)) return;
   // The break marks of this view whatever the updater sent.
   Refill();
 }
@@ -522,12 +564,7 @@ std::string CSrcView::DumpText() const {
   const int visible = VisibleRows();
   for (size_t i = 0; i < rows_.size() && int(i) < visible; ++i) {
     const Row& r = rows_[i];
-    std::string prefix = "   ";
-    if (r.flags & kSrcRowCode) {
-      prefix[0] = r.flags & kSrcRowPc ? '*' : ' ';
-      prefix[1] = r.flags & (kSrcRowBreakHw | kSrcRowBreakSw) ? 'E' : r.flags & kSrcRowBreakOff ? 'D' : ' ';
-      prefix[2] = r.flags & kSrcRowScope ? '=' : ':';
-    }
+    std::string prefix = CodeDumpMarks(r.flags);
     if (r.flags & kSrcRowBookmark) prefix += "B";
     const std::string shown = int(r.text.size()) > firstColumn_ ? r.text.substr(size_t(firstColumn_)) : std::string();
     out += prefix + shown.substr(0, size_t(VisibleColumns())) + "\n";

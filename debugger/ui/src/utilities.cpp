@@ -88,6 +88,22 @@ bool buttonsOf(QWidget* sheet, SheetButtons* b) {
   return b->ok && b->cancel && b->help && b->apply;
 }
 QString close() { return QString::fromStdString(CoreString(kStrClose)); }
+// Help and apply hidden, with the texts they keep while hidden.
+void hideHelpAndApply(const SheetButtons& b) {
+  b.help->setText("Help");
+  b.help->hide();
+  b.apply->setText("Aply");
+  b.apply->hide();
+}
+// Cancel, named close, where help was and OK where apply was; help and
+// apply hidden.
+void closeWhereHelpWas(const SheetButtons& b) {
+  const QRect help = b.help->geometry(), apply = b.apply->geometry();
+  hideHelpAndApply(b);
+  b.cancel->setGeometry(help);
+  b.cancel->setText(close());
+  b.ok->setGeometry(apply);
+}
 
 }  // namespace
 
@@ -308,10 +324,7 @@ int MoveSheetButtonsRight(QWidget* sheet) {
   SheetButtons b;
   if (!buttonsOf(sheet, &b)) return -1;
   const QRect cancel = b.cancel->geometry(), apply = b.apply->geometry();
-  b.help->setText("Help");
-  b.help->hide();
-  b.apply->setText("Aply");
-  b.apply->hide();
+  hideHelpAndApply(b);
   b.cancel->setGeometry(apply);
   b.ok->setGeometry(cancel);
   return 0;
@@ -321,10 +334,7 @@ int MoveSheetOkClose(QWidget* sheet) {
   SheetButtons b;
   if (!buttonsOf(sheet, &b)) return -1;
   const QRect help = b.help->geometry(), apply = b.apply->geometry();
-  b.help->setText("Help");
-  b.help->hide();
-  b.apply->setText("Aply");
-  b.apply->hide();
+  hideHelpAndApply(b);
   b.cancel->setGeometry(apply);
   b.cancel->hide();
   b.ok->setGeometry(help);
@@ -335,14 +345,7 @@ int MoveSheetOkClose(QWidget* sheet) {
 int MoveSheetCloseButton(QWidget* sheet) {
   SheetButtons b;
   if (!buttonsOf(sheet, &b)) return -1;
-  const QRect help = b.help->geometry(), apply = b.apply->geometry();
-  b.help->setText("Help");
-  b.help->hide();
-  b.apply->setText("Aply");
-  b.apply->hide();
-  b.cancel->setGeometry(help);
-  b.cancel->setText(close());
-  b.ok->setGeometry(apply);
+  closeWhereHelpWas(b);
   b.ok->hide();
   return 0;
 }
@@ -350,14 +353,7 @@ int MoveSheetCloseButton(QWidget* sheet) {
 int MoveSheetCloseAndOk(QWidget* sheet, uint32_t okTextId) {
   SheetButtons b;
   if (!buttonsOf(sheet, &b)) return -1;
-  const QRect help = b.help->geometry(), apply = b.apply->geometry();
-  b.help->setText("Help");
-  b.help->hide();
-  b.apply->setText("Aply");
-  b.apply->hide();
-  b.cancel->setGeometry(help);
-  b.cancel->setText(close());
-  b.ok->setGeometry(apply);
+  closeWhereHelpWas(b);
   b.ok->setText(QString::fromStdString(CoreString(okTextId)));
   return 0;
 }
@@ -365,14 +361,8 @@ int MoveSheetCloseAndOk(QWidget* sheet, uint32_t okTextId) {
 int MoveSheetCloseAndControl(QWidget* sheet, QWidget* control) {
   SheetButtons b;
   if (!buttonsOf(sheet, &b) || !control) return -1;
-  const QRect help = b.help->geometry(), apply = b.apply->geometry();
-  b.help->setText("Help");
-  b.help->hide();
-  b.apply->setText("Aply");
-  b.apply->hide();
-  b.cancel->setGeometry(help);
-  b.cancel->setText(close());
-  b.ok->setGeometry(apply);
+  const QRect apply = b.apply->geometry();
+  closeWhereHelpWas(b);
   b.ok->hide();
   control->setGeometry(apply);
   return 0;

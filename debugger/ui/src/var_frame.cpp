@@ -68,6 +68,16 @@ void CVarMenuView::CommandState(uint32_t id, bool* enabled, bool* checked) {
 }
 
 bool CVarMenuView::OnCommand(uint32_t id) {
+  // The current item's full expression added to the engine, with its
+  // number there (the case frees it) and flags; false without an item.
+  const auto addCurrent = [this](std::string* full, uint32_t* flags, int* n) {
+    QTreeWidgetItem* item = currentItem();
+    if (!item) return false;
+    BuildFullExpr(item, full);
+    *flags = GetItemFlags(item);
+    *n = TheVarEngine().VarEngineAddItem(full->c_str(), flags, nullptr);
+    return true;
+  };
   switch (id) {
     case 34009: case 34010: case 34011: case 34012: OnRadix(int(id - 34008)); return true;
     case 35504: OnElementRange(); return true;
@@ -75,13 +85,11 @@ bool CVarMenuView::OnCommand(uint32_t id) {
     case 35320: VarRunOp(VarOps().editProperty, nullptr); return true;
     case 35505: {
       // The memory window at the item's address.
-      QTreeWidgetItem* item = currentItem();
-      if (!item) return true;
       std::string full;
-      BuildFullExpr(item, &full);
+      uint32_t flags = 0;
+      int n = 0;
+      if (!addCurrent(&full, &flags, &n)) return true;
       DebVarEngine& e = TheVarEngine();
-      uint32_t flags = GetItemFlags(item);
-      const int n = e.VarEngineAddItem(full.c_str(), &flags, nullptr);
       DebWndRequest r;
       r.nCode = 3;
       e.VarEngineGetAddress(n, flags, &r.addr);
@@ -90,13 +98,11 @@ bool CVarMenuView::OnCommand(uint32_t id) {
       return true;
     }
     case 35533: {
-      QTreeWidgetItem* item = currentItem();
-      if (!item) return true;
       std::string full;
-      BuildFullExpr(item, &full);
+      uint32_t flags = 0;
+      int n = 0;
+      if (!addCurrent(&full, &flags, &n)) return true;
       DebVarEngine& e = TheVarEngine();
-      uint32_t flags = GetItemFlags(item);
-      const int n = e.VarEngineAddItem(full.c_str(), &flags, nullptr);
       DebCmdRequest r;
       r.flags = 0x14;
       r.text = full.c_str();

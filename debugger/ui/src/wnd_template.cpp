@@ -20,6 +20,7 @@
 #include "kzsys/drives.h"
 #include "kzui/frame.h"
 #include "symbols/sources.h"
+#include "window_views.h"
 
 namespace {
 
@@ -351,4 +352,18 @@ void InstallDebWindows() {
       auto* f = dynamic_cast<CCmnFrame*>(main->mdi()->activeSubWindow());
       return f && f->m_nKind != -1 ? int(f->m_nKind) : -1;
     };
+}
+
+int OpenWindowAt(CDebWndTemplateQt* t, const TargetAddress& at) {
+  DebWndRequest param;
+  param.nCode = 4;
+  param.addr2 = at;
+  return t->Open(0, nullptr, &param);
+}
+
+bool OpenClosedWindow(CDebWndTemplateQt* t, const DebWndRequest& r) {
+  if (r.nCode == 0) t->Open(0, nullptr, nullptr);
+  else if (r.nCode == 3) OpenWindowAt(t, r.addr);
+  else return false;
+  return true;
 }

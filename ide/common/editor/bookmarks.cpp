@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "cmnmod.h"
 #include "editor/docs.h"
 #include "editor/exports.h"
@@ -20,6 +22,18 @@ namespace {
 
 QString local(const std::string& s) { return kzui::cp932_to_qstring(s); }
 std::string bytes(const QString& s) { return kzui::qstring_to_cp932(s); }
+
+// The file and line of every selected row that names a bookmark, read
+// before any of them is acted on.
+std::vector<std::pair<std::string, uint32_t>> picked_marks(const QListWidget* list) {
+  std::vector<std::pair<std::string, uint32_t>> out;
+  for (QListWidgetItem* it : list->selectedItems()) {
+    std::string path;
+    uint32_t line = 0;
+    if (split_bookmark(bytes(it->text()), &path, &line)) out.emplace_back(path, line);
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -102,12 +116,7 @@ void BookmarkDialog::OnAdd() {
 }
 
 void BookmarkDialog::OnDelete() {
-  std::vector<std::string> picked;
-  for (QListWidgetItem* it : list_->selectedItems()) picked.push_back(bytes(it->text()));
-  for (const std::string& t : picked) {
-    std::string path;
-    uint32_t line = 0;
-    if (!split_bookmark(t, &path, &line)) continue;
+  for (const auto& [path, line] : picked_marks(list_)) {
     if (CYiiEdDoc* d = find_document(path))
       d->editCtl.ResetTag(static_cast<int32_t>(line));
     else
@@ -117,12 +126,7 @@ void BookmarkDialog::OnDelete() {
 }
 
 void BookmarkDialog::OnJump() {
-  std::vector<std::string> picked;
-  for (QListWidgetItem* it : list_->selectedItems()) picked.push_back(bytes(it->text()));
-  for (const std::string& t : picked) {
-    std::string path;
-    uint32_t line = 0;
-    if (!split_bookmark(t, &path, &line)) continue;
+  for (const auto& [path, line] : picked_marks(list_)) {
     YciCmnOpenFile(path.c_str());
     if (CYiiEdDoc* d = find_document(path)) d->editCtl.JumpLine(static_cast<int32_t>(line));
   }

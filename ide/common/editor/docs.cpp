@@ -68,16 +68,6 @@ class Site : public kzui::ControlSite {
   }
 };
 
-// "%1" (or "%s") in a text of cmnmod's table filled with a value.
-std::string fill(uint32_t id, const std::string& value) {
-  std::string t = text_cp932(id);
-  for (const char* mark : {"%1", "%s"}) {
-    const size_t at = t.find(mark);
-    if (at != std::string::npos) return t.replace(at, 2, value);
-  }
-  return t;
-}
-
 }  // namespace
 
 int cmn_box(const std::string& t, uint32_t type) {
@@ -167,7 +157,7 @@ bool CYiiEdDoc::OnOpenDocument(const std::string& path) {
   struct stat st;
   if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (fd >= 0) ::close(fd);
-    cmn_box(fill(8901, path), kzui::kMbOk | kzui::kMbIconExclamation);
+    cmn_box(text_cp932_with(8901, path), kzui::kMbOk | kzui::kMbIconExclamation);
     return false;
   }
   ::close(fd);
@@ -181,7 +171,7 @@ bool CYiiEdDoc::OnSaveDocument(const std::string& path) {
   if (!modified_ && canonical_path(path) == path_) return true;
   const int32_t cause = YciCmnCanSaveFile(path.c_str());
   if (cause != 0 && cause != 2) {
-    cmn_box(fill(8902, path), kzui::kMbOk | kzui::kMbIconExclamation);
+    cmn_box(text_cp932_with(8902, path), kzui::kMbOk | kzui::kMbIconExclamation);
     return false;
   }
   CYiiEdDataBase* s = editor_store();
@@ -222,7 +212,7 @@ int32_t CYiiEdDoc::DoSave(bool save_as) {
 bool CYiiEdDoc::SaveModified() {
   if (!modified_) return true;
   std::string name = path_.empty() ? kzui::qstring_to_cp932(title_) : path_;
-  const int a = cmn_box(fill(8903, name), kzui::kMbYesNoCancel | kzui::kMbIconExclamation);
+  const int a = cmn_box(text_cp932_with(8903, name), kzui::kMbYesNoCancel | kzui::kMbIconExclamation);
   if (a == kzui::kIdCancel) return false;
   if (a == kzui::kIdNo) return true;
   return DoSave(false) != 0;

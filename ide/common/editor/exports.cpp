@@ -27,15 +27,6 @@ namespace kzcmn {
 
 namespace {
 
-std::string fill(uint32_t id, const std::string& value) {
-  std::string t = text_cp932(id);
-  for (const char* mark : {"%1", "%s"}) {
-    const size_t at = t.find(mark);
-    if (at != std::string::npos) return t.replace(at, 2, value);
-  }
-  return t;
-}
-
 CYiiEdDoc* as_doc(void* p) {
   for (CYiiEdDoc* d : editor_documents())
     if (d == p) return d;
@@ -67,7 +58,7 @@ void hand_over_bookmarks(CYiiEdDoc* d) {
 bool reload(CYiiEdDoc* d, const std::string& path) {
   const int32_t line = caret_line(d->editCtl);
   if (!d->Load(path)) {
-    cmn_box(fill(8904, path), kzui::kMbOk | kzui::kMbIconExclamation);
+    cmn_box(text_cp932_with(8904, path), kzui::kMbOk | kzui::kMbIconExclamation);
     return false;
   }
   d->loadStatus = file_status(path);
@@ -85,16 +76,16 @@ int32_t open_file_line(const char* file, int32_t line) {
   const std::string path = canonical_path(file);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
-    if (cmn_box(fill(8045, path), kzui::kMbOkCancel | kzui::kMbIconQuestion) != kzui::kIdOk) return 0;
+    if (cmn_box(text_cp932_with(8045, path), kzui::kMbOkCancel | kzui::kMbIconQuestion) != kzui::kIdOk) return 0;
     // A new empty file, never over one that appeared meanwhile.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-      cmn_box(fill(8901, path), kzui::kMbOk | kzui::kMbIconExclamation);
+      cmn_box(text_cp932_with(8901, path), kzui::kMbOk | kzui::kMbIconExclamation);
       return 0;
     }
     ::close(fd);
   } else if (!S_ISREG(st.st_mode)) {
-    cmn_box(fill(8901, path), kzui::kMbOk | kzui::kMbIconExclamation);
+    cmn_box(text_cp932_with(8901, path), kzui::kMbOk | kzui::kMbIconExclamation);
     return 0;
   }
   if (man().YciManDLLIsExternalEditor()) {

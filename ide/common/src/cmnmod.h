@@ -98,6 +98,8 @@ kzsettings::Profile& profile();
 // A text of cmnmod's string table in the current language.
 QString text(uint32_t id);
 std::string text_cp932(uint32_t id);
+// text_cp932 with its first "%1" (or else "%s") replaced by the value.
+std::string text_cp932_with(uint32_t id, const std::string& value);
 
 // The output window (null before ReadyForInitInstance or after close).
 COutputView* output();

@@ -121,6 +121,15 @@ kzsettings::Profile& profile() {
 QString text(uint32_t id) { return strings().current().text(id); }
 std::string text_cp932(uint32_t id) { return kzui::qstring_to_cp932(text(id)); }
 
+std::string text_cp932_with(uint32_t id, const std::string& value) {
+  std::string t = text_cp932(id);
+  for (const char* mark : {"%1", "%s"}) {
+    const size_t at = t.find(mark);
+    if (at != std::string::npos) return t.replace(at, 2, value);
+  }
+  return t;
+}
+
 }  // namespace kzcmn
 
 using namespace kzcmn;

@@ -46,6 +46,16 @@ std::string_view name_of(std::string_view s) {
   return s;
 }
 
+// Why an entry cannot be written to the file at path, or empty: its key
+// (without the blanks around it) must be one, its value a single line.
+std::string entry_fault(const std::string& path, const std::string& key, const std::string& value) {
+  const std::string_view k = name_of(key);
+  if (k.empty() || k.find_first_of("\r\n=") != std::string_view::npos || k[0] == '[' || k[0] == ';')
+    return path + ": \"" + key + "\" cannot be a key";
+  if (value.find_first_of("\r\n") != std::string::npos) return path + ": a value cannot hold a line end";
+  return std::string();
+}
+
 using KeyMap = std::unordered_map<std::string_view, uint32_t, detail::FoldedHash, detail::FoldedEqual>;
 
 struct SectionInfo {
@@ -396,20 +406,23 @@ bool IniFile::modify(Op op, std::string_view section, std::string_view key, std:
     error_ = "no INI file";
     return false;
   }
+  // The edit, or each of a batch with the index rebuilt after every change
+  // (a later one finds what an earlier one wrote); whether the text changed.
+  const auto apply = [&] {
+    if (op != Op::set_many) return edit(op, section, key, value);
+    bool changed = false;
+    for (const auto& [k, v] : *batch_)
+      if (edit(Op::set, section, name_of(k), v)) {
+        changed = true;
+        reindex();
+      }
+    return changed;
+  };
   // Held writes change the text only; the first one reads the disk.
   if (held_) {
     if (!pending_ && !refresh()) return false;
-    bool changed = false;
-    if (op == Op::set_many) {
-      for (const auto& [k, v] : *batch_)
-        if (edit(Op::set, section, name_of(k), v)) {
-          changed = true;
-          reindex();
-        }
-    } else {
-      changed = edit(op, section, key, value);
-      if (changed) reindex();
-    }
+    const bool changed = apply();
+    if (changed && op != Op::set_many) reindex();
     pending_ = pending_ || changed;
     return true;
   }
@@ -417,16 +430,7 @@ bool IniFile::modify(Op op, std::string_view section, std::string_view key, std:
   detail::Lock lock;
   if (!lock_folder(lock)) return false;
   if (!refresh()) return false;
-  bool changed = false;
-  if (op == Op::set_many) {
-    for (const auto& [k, v] : *batch_)
-      if (edit(Op::set, section, name_of(k), v)) {
-        changed = true;
-        reindex();
-      }
-  } else {
-    changed = edit(op, section, key, value);
-  }
+  const bool changed = apply();
   if (!changed) {
     reindex();
     return true;
@@ -504,15 +508,8 @@ bool IniFile::release_writes() {
 bool IniFile::write_keys(std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries) {
   error_.clear();
   for (const auto& [key, value] : entries) {
-    std::string_view k = name_of(key);
-    if (k.empty() || k.find_first_of("\r\n=") != std::string_view::npos || k[0] == '[' || k[0] == ';') {
-      error_ = path_ + ": \"" + key + "\" cannot be a key";
-      return false;
-    }
-    if (value.find_first_of("\r\n") != std::string::npos) {
-      error_ = path_ + ": a value cannot hold a line end";
-      return false;
-    }
+    error_ = entry_fault(path_, key, value);
+    if (!error_.empty()) return false;
   }
   batch_ = &entries;
   const bool ok = modify(Op::set_many, section, {}, {});
@@ -526,16 +523,9 @@ bool IniFile::replace_section(std::string_view section,
   const std::string_view name = name_of(section);
   std::string block = "[" + std::string(name) + "]\n";
   for (const auto& [key, value] : entries) {
-    const std::string_view k = name_of(key);
-    if (k.empty() || k.find_first_of("\r\n=") != std::string_view::npos || k[0] == '[' || k[0] == ';') {
-      error_ = path_ + ": \"" + key + "\" cannot be a key";
-      return false;
-    }
-    if (value.find_first_of("\r\n") != std::string::npos) {
-      error_ = path_ + ": a value cannot hold a line end";
-      return false;
-    }
-    block.append(k).append("=").append(value).append("\n");
+    error_ = entry_fault(path_, key, value);
+    if (!error_.empty()) return false;
+    block.append(name_of(key)).append("=").append(value).append("\n");
   }
   return modify(Op::replace_section, section, {}, block);
 }

@@ -17,6 +17,7 @@
 #include "kzprjmod/strings.h"
 #include "kzui/dialog.h"
 #include "kzui/sheet.h"
+#include "dialog_rows.h"
 
 namespace kzprjmod {
 
@@ -242,15 +243,10 @@ class CInterruptRegisterDialog : public kzui::Dialog {
     list_ = new QComboBox(this);
     kzui::set_control_id(list_, kIcrRegisterList);
     label->setBuddy(list_);
-    ok_button()->setText(QStringLiteral("OK"));
-    cancel_button()->setText(chip_text("ｷｬﾝｾﾙ", "Cancel"));
     auto* row = new QHBoxLayout;
     row->addWidget(label);
     row->addWidget(list_, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok_button());
-    buttons->addWidget(cancel_button());
+    QHBoxLayout* buttons = ok_cancel_row(this, chip_text("ｷｬﾝｾﾙ", "Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addLayout(buttons);

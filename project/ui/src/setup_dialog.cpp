@@ -10,6 +10,7 @@
 #include "kzprjmod/module.h"
 #include "kzsys/text.h"
 #include "kzui/dialog.h"
+#include "dialog_rows.h"
 
 namespace kzprjmod {
 
@@ -38,12 +39,7 @@ class CSetupSelectDialog : public kzui::Dialog {
     kzui::set_control_id(list_, kSetupNameList);
     label->setBuddy(list_);
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
-    ok_button()->setText(QString::fromUtf8("OK"));
-    cancel_button()->setText(QString::fromUtf8(setup_japanese() ? "ｷｬﾝｾﾙ" : "Cancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok_button());
-    buttons->addWidget(cancel_button());
+    QHBoxLayout* buttons = ok_cancel_row(this, QString::fromUtf8(setup_japanese() ? "ｷｬﾝｾﾙ" : "Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(list_, 1);

@@ -25,6 +25,7 @@
 #include "kzprjmod/strings.h"
 #include "kzui/dialog.h"
 #include "svc_common.h"
+#include "dialog_rows.h"
 
 namespace kzprjmod {
 
@@ -75,13 +76,7 @@ class CWizSessionDialog : public kzui::Dialog {
       grid->addWidget(boxes_[i], i / 2, i % 2);
     }
     layout->addLayout(grid);
-    ok_button()->setText(QStringLiteral("OK"));
-    cancel_button()->setText(wiz_text("ｷｬﾝｾﾙ", "Cancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok_button());
-    buttons->addWidget(cancel_button());
-    layout->addLayout(buttons);
+    layout->addLayout(ok_cancel_row(this, wiz_text("ｷｬﾝｾﾙ", "Cancel")));
   }
   bool on_init_dialog() override {
     for (int i = 0; i < 10; ++i) boxes_[i]->setChecked(flags_[kSessionBoxes[i].flag]);

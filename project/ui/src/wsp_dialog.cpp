@@ -15,6 +15,7 @@
 #include "kzprjmod/module.h"
 #include "kzprjmod/strings.h"
 #include "kzui/dialog.h"
+#include "dialog_rows.h"
 
 namespace kzprjmod {
 
@@ -56,12 +57,7 @@ class CManGuiWspSetting : public kzui::Dialog {
     tree_->setHeaderHidden(true);
     kzui::set_control_id(tree_, kWspSettingTree);
     label->setBuddy(tree_);
-    ok_button()->setText(QString::fromUtf8("OK"));
-    cancel_button()->setText(QString::fromUtf8(ja ? "ｷｬﾝｾﾙ" : "Cancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok_button());
-    buttons->addWidget(cancel_button());
+    QHBoxLayout* buttons = ok_cancel_row(this, QString::fromUtf8(ja ? "ｷｬﾝｾﾙ" : "Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(tree_, 1);

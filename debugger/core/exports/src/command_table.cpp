@@ -23,74 +23,25 @@ namespace {
 
 const std::vector<DebCommandRow> kCommands = {
 #define DEB_CMD(id, ja, en, op, flags) {id, ja, en, op, flags},
-#define DEB_STR(id, ja, en)
-#define DEB_POPUP(menu, pos, ja, en)
-#define DEB_ITEM(menu, pos, id, ja, en)
-#define DEB_SEP(menu, pos)
-#define DEB_BUTTON(bar, id)
-#define DEB_FLAG(bar, id, label, x)
 #include "kzdbgmod/command_table.inc"
-#undef DEB_CMD
-#undef DEB_STR
-#undef DEB_POPUP
-#undef DEB_ITEM
-#undef DEB_SEP
-#undef DEB_BUTTON
-#undef DEB_FLAG
 };
 
 const std::vector<DebStringRow> kStringsOnly = {
-#define DEB_CMD(id, ja, en, op, flags)
 #define DEB_STR(id, ja, en) {id, ja, en},
-#define DEB_POPUP(menu, pos, ja, en)
-#define DEB_ITEM(menu, pos, id, ja, en)
-#define DEB_SEP(menu, pos)
-#define DEB_BUTTON(bar, id)
-#define DEB_FLAG(bar, id, label, x)
 #include "kzdbgmod/command_table.inc"
-#undef DEB_CMD
-#undef DEB_STR
-#undef DEB_POPUP
-#undef DEB_ITEM
-#undef DEB_SEP
-#undef DEB_BUTTON
-#undef DEB_FLAG
 };
 
 const std::vector<DebMenuRow> kMenus = {
-#define DEB_CMD(id, ja, en, op, flags)
-#define DEB_STR(id, ja, en)
 #define DEB_POPUP(menu, pos, ja, en) {menu, pos, 0, ja, en, true},
 #define DEB_ITEM(menu, pos, id, ja, en) {menu, pos, id, ja, en, false},
 #define DEB_SEP(menu, pos) {menu, pos, 0, "", "", false},
-#define DEB_BUTTON(bar, id)
-#define DEB_FLAG(bar, id, label, x)
 #include "kzdbgmod/command_table.inc"
-#undef DEB_CMD
-#undef DEB_STR
-#undef DEB_POPUP
-#undef DEB_ITEM
-#undef DEB_SEP
-#undef DEB_BUTTON
-#undef DEB_FLAG
 };
 
 const std::vector<DebBarRow> kBars = {
-#define DEB_CMD(id, ja, en, op, flags)
-#define DEB_STR(id, ja, en)
-#define DEB_POPUP(menu, pos, ja, en)
-#define DEB_ITEM(menu, pos, id, ja, en)
-#define DEB_SEP(menu, pos)
 #define DEB_BUTTON(bar, id) {bar, id, "", 0},
 #define DEB_FLAG(bar, id, label, x) {bar, id, label, x},
 #include "kzdbgmod/command_table.inc"
-#undef DEB_CMD
-#undef DEB_STR
-#undef DEB_POPUP
-#undef DEB_ITEM
-#undef DEB_SEP
-#undef DEB_BUTTON
-#undef DEB_FLAG
 };
 
 }  // namespace

@@ -34,6 +34,23 @@ int lastView() { return g_sources ? g_sources->LastActive() : -1; }
 // The do-it switch of the bookmark operations (word 9; default: act).
 bool doIt(const DebCmdRequest* r) { return !has(r, DebCmdRequest::kSwitch) || r->switchWord != 0; }
 
+// The windows of a kind repaint their source bookmarks (update 37).
+void redrawSourceMarks(CDebCore* core, uint32_t kind) {
+  DebWndRequest u;
+  u.nCode = 37;
+  core->winUpdater.WinMgrSendToKind(kind, &u);
+}
+
+// The memory bookmarks cleared and the memory windows updated; -1 when
+// there are none, 0 without the request's switch.
+int clearMemoryMarks(CDebCore* core, const DebCmdRequest* r) {
+  if (core->debSetting.GetMemMarkCount() == 0) return -1;
+  if (!doIt(r)) return 0;
+  core->debSetting.ClearMemMarks();
+  core->winUpdater.WinMgrSendToKind(kWndMemory, nullptr);
+  return 0;
+}
+
 }  // namespace
 
 void SetSourceViewAccess(SourceViewAccess* access) { g_sources = access; }
@@ -162,9 +179,7 @@ int CoreCommandOps::DoEditBookMarkSet(const DebCmdRequest* r) {
     if (view < 0) return -1;
     if (!doIt(r)) return 0;
     g_sources->ToggleBookmark(view);
-    DebWndRequest u;
-    u.nCode = 37;
-    core->winUpdater.WinMgrSendToKind(uint32_t(kind), &u);
+    redrawSourceMarks(core, uint32_t(kind));
     return 0;
   }
   if (kind == int(kWndMemory)) {
@@ -227,18 +242,10 @@ int CoreCommandOps::DoEditBookMarkCurAllClear(const DebCmdRequest* r) {
     if (!doIt(r)) return 0;
     const std::string file = g_sources->FileName(view);
     core->debSetting.RemoveSrcMarksOfFile(file);
-    DebWndRequest u;
-    u.nCode = 37;
-    core->winUpdater.WinMgrSendToKind(kWndSource, &u);
+    redrawSourceMarks(core, kWndSource);
     return 0;
   }
-  if (kind == int(kWndMemory)) {
-    if (core->debSetting.GetMemMarkCount() == 0) return -1;
-    if (!doIt(r)) return 0;
-    core->debSetting.ClearMemMarks();
-    core->winUpdater.WinMgrSendToKind(kWndMemory, nullptr);
-    return 0;
-  }
+  if (kind == int(kWndMemory)) return clearMemoryMarks(core, r);
   return -1;
 }
 
@@ -250,18 +257,10 @@ int CoreCommandOps::DoEditBookMarkAllClear(const DebCmdRequest* r) {
     if (!core->debSetting.HasSrcMarks()) return -1;
     if (!doIt(r)) return 0;
     core->debSetting.ClearSrcMarks();
-    DebWndRequest u;
-    u.nCode = 37;
-    core->winUpdater.WinMgrSendToKind(kWndSource, &u);
+    redrawSourceMarks(core, kWndSource);
     return 0;
   }
-  if (kind == kWndMemory) {
-    if (core->debSetting.GetMemMarkCount() == 0) return -1;
-    if (!doIt(r)) return 0;
-    core->debSetting.ClearMemMarks();
-    core->winUpdater.WinMgrSendToKind(kWndMemory, nullptr);
-    return 0;
-  }
+  if (kind == kWndMemory) return clearMemoryMarks(core, r);
   return -1;
 }
 

@@ -81,6 +81,57 @@ std::string choose(DebDialog which, DebDialogData* data = nullptr) {
 
 std::string withExtension(const std::string& name, const char* ext) { return WithDefaultExtension(name, ext); }
 
+// The file a load or save names: the request's text, else the chooser's;
+// with the default extension, from the project folder. Empty when none is
+// named.
+std::string namedFile(const DebCmdRequest* r, DebDialog which, const char* ext) {
+  const std::string name = r ? text(r) : choose(which);
+  return name.empty() ? std::string() : projectPath(withExtension(name, ext));
+}
+
+// An alias file loaded or saved under the name asked for; the name is
+// remembered when that works.
+int aliasFile(const DebCmdRequest* r, DebDialog which, int (*run)(const char*)) {
+  CDebCore* core = Core();
+  if (!core) return -1;
+  const std::string path = namedFile(r, which, ".LST");
+  if (path.empty()) return 0;
+  const int result = run(path.c_str());
+  if (result == 0) core->debSetting.recentAliasFile = path;
+  return result;
+}
+
+// The file a log or capture opens and whether it appends: the request's,
+// else the chooser's (of a file that is there, the question whether to
+// append). False for none: *cancelled tells a cancelled question.
+bool logFileOf(const DebCmdRequest* r, std::string* path, int* append, bool* cancelled) {
+  std::string name;
+  *append = 0;
+  *cancelled = false;
+  if (r) {
+    name = text(r);
+    if (has(r, DebCmdRequest::kValue)) *append = r->value != 0;
+  } else {
+    DebDialogData d;
+    if (!dialogs().Show(DebDialog::LoggingFile, d)) return false;
+    name = d.text;
+    if (!name.empty() && readable(projectPath(name))) {
+      std::string q = CoreString(kStrAppendQuestion);
+      const size_t at = q.find("%1");
+      if (at != std::string::npos) q.replace(at, 2, name);
+      const int a = CoreUi().messageBox(q, kBoxYesNoCancel, 0);
+      if (a == kAnswerCancel) {
+        *cancelled = true;
+        return false;
+      }
+      *append = a == kAnswerYes;
+    }
+  }
+  if (name.empty()) return false;
+  *path = projectPath(name);
+  return true;
+}
+
 }  // namespace
 
 std::string WithDefaultExtension(const std::string& name, const char* ext) {
@@ -277,23 +328,13 @@ int CoreCommandOps::DoLoadBinaryFile(const DebCmdRequest* r) {
   return result;
 }
 
-int CoreCommandOps::DoLoadAliasFile(const DebCmdRequest* r) {
-  CDebCore* core = Core();
-  if (!core) return -1;
-  std::string name = r ? text(r) : choose(DebDialog::AliasFile);
-  if (name.empty()) return 0;
-  const std::string path = projectPath(withExtension(name, ".LST"));
-  const int result = SvcLoadAlias(path.c_str());
-  if (result == 0) core->debSetting.recentAliasFile = path;
-  return result;
-}
+int CoreCommandOps::DoLoadAliasFile(const DebCmdRequest* r) { return aliasFile(r, DebDialog::AliasFile, SvcLoadAlias); }
 
 int CoreCommandOps::DoLoadSetupFile(const DebCmdRequest* r) {
   CDebCore* core = Core();
   if (!core) return -1;
-  std::string name = r ? text(r) : choose(DebDialog::SetupFile);
-  if (name.empty()) return 0;
-  const std::string path = projectPath(withExtension(name, ".SUP"));
+  const std::string path = namedFile(r, DebDialog::SetupFile, ".SUP");
+  if (path.empty()) return 0;
   if (!readable(path)) {
     ErrorPush(515);
     return -1;
@@ -345,23 +386,13 @@ int CoreCommandOps::DoSaveSetupFile(const DebCmdRequest*) {
   return 0;
 }
 
-int CoreCommandOps::DoSaveAliasFileAs(const DebCmdRequest* r) {
-  CDebCore* core = Core();
-  if (!core) return -1;
-  std::string name = r ? text(r) : choose(DebDialog::AliasSave);
-  if (name.empty()) return 0;
-  const std::string path = projectPath(withExtension(name, ".LST"));
-  const int result = SvcSaveAlias(path.c_str());
-  if (result == 0) core->debSetting.recentAliasFile = path;
-  return result;
-}
+int CoreCommandOps::DoSaveAliasFileAs(const DebCmdRequest* r) { return aliasFile(r, DebDialog::AliasSave, SvcSaveAlias); }
 
 int CoreCommandOps::DoSaveSetupFileAs(const DebCmdRequest* r) {
   CDebCore* core = Core();
   if (!core) return -1;
-  std::string name = r ? text(r) : choose(DebDialog::SetupSave);
-  if (name.empty()) return 0;
-  const std::string path = projectPath(withExtension(name, ".SUP"));
+  const std::string path = namedFile(r, DebDialog::SetupSave, ".SUP");
+  if (path.empty()) return 0;
   const int result = core->SaveSetupFile(path.c_str(), 0);
   if (result == 0) CSetupBase::SetSetupFilePath(path);
   return result;
@@ -387,26 +418,10 @@ int CoreCommandOps::logRequest(uint32_t code, uintptr_t word8, const char* name,
 }
 
 int CoreCommandOps::DoLogOpen(const DebCmdRequest* r) {
-  std::string name;
+  std::string path;
   int append = 0;
-  if (r) {
-    name = text(r);
-    if (has(r, DebCmdRequest::kValue)) append = r->value != 0;
-  } else {
-    DebDialogData d;
-    if (!dialogs().Show(DebDialog::LoggingFile, d)) return -1;
-    name = d.text;
-    if (!name.empty() && readable(projectPath(name))) {
-      std::string q = CoreString(kStrAppendQuestion);
-      const size_t at = q.find("%1");
-      if (at != std::string::npos) q.replace(at, 2, name);
-      const int a = CoreUi().messageBox(q, kBoxYesNoCancel, 0);
-      if (a == kAnswerCancel) return 0;
-      append = a == kAnswerYes;
-    }
-  }
-  if (name.empty()) return -1;
-  const std::string path = projectPath(name);
+  bool cancelled = false;
+  if (!logFileOf(r, &path, &append, &cancelled)) return cancelled ? 0 : -1;
   return logRequest(10, uintptr_t(append), path.c_str());
 }
 int CoreCommandOps::DoLogSettings(const DebCmdRequest*) { return logRequest(15); }
@@ -418,26 +433,10 @@ int CoreCommandOps::DoLogCommandsOnly(const DebCmdRequest*) { return logRequest(
 int CoreCommandOps::DoLogResultsOnly(const DebCmdRequest*) { return logRequest(11, 2); }
 
 int CoreCommandOps::openCapture(const DebCmdRequest* r, uint32_t kind) {
-  std::string name;
+  std::string path;
   int append = 0;
-  if (r) {
-    name = text(r);
-    if (has(r, DebCmdRequest::kValue)) append = r->value != 0;
-  } else {
-    DebDialogData d;
-    if (!dialogs().Show(DebDialog::LoggingFile, d)) return -1;
-    name = d.text;
-    if (!name.empty() && readable(projectPath(name))) {
-      std::string q = CoreString(kStrAppendQuestion);
-      const size_t at = q.find("%1");
-      if (at != std::string::npos) q.replace(at, 2, name);
-      const int a = CoreUi().messageBox(q, kBoxYesNoCancel, 0);
-      if (a == kAnswerCancel) return -1;
-      append = a == kAnswerYes;
-    }
-  }
-  if (name.empty()) return -1;
-  const std::string path = projectPath(name);
+  bool cancelled = false;
+  if (!logFileOf(r, &path, &append, &cancelled)) return -1;
   return logRequest(17, uintptr_t(append), path.c_str(), kind);
 }
 int CoreCommandOps::DoCaptureOpen(const DebCmdRequest* r) { return openCapture(r, kWndCommand); }
