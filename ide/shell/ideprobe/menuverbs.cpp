@@ -459,17 +459,21 @@ bool verb_splash(Probe& p, const std::vector<std::string>& w, std::string& e) {
   return true;
 }
 
-// child TITLE: a child window in the frame's workspace; children: every
+// child [-fixed] TITLE: a child window in the frame's workspace (-fixed: a
+// title bar without minimise, maximise and close buttons); children: every
 // child with its title and state.
 bool verb_child(Probe& p, const std::vector<std::string>& w, std::string& e) {
-  if (w.size() < 2) return e = "child TITLE", false;
+  const size_t first = w.size() > 1 && w[1] == "-fixed" ? 2 : 1;
+  if (w.size() <= first) return e = "child [-fixed] TITLE", false;
   kzshell::ShellFrame* f = p.app().frame();
   if (!f) return e = "no main window", false;
   std::string title;
-  for (size_t i = 1; i < w.size(); ++i) title += (i > 1 ? " " : "") + w[i];
+  for (size_t i = first; i < w.size(); ++i) title += (i > first ? " " : "") + w[i];
   if (title.size() >= 2 && title.front() == '"' && title.back() == '"') title = title.substr(1, title.size() - 2);
   auto* content = new QWidget;
-  QMdiSubWindow* sub = f->mdi()->addSubWindow(content);
+  QMdiSubWindow* sub =
+      f->mdi()->addSubWindow(content, first == 2 ? Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                                 : Qt::WindowFlags());
   sub->setAttribute(Qt::WA_DeleteOnClose);
   sub->setWindowTitle(QString::fromStdString(title));
   sub->show();

@@ -231,6 +231,7 @@ ShellCommands::ShellCommands(ShellApp& app, ShellFrame& frame)
   // The tab commands act on the window whose tab the menu was opened for.
   kzui::CommandMap& map = frame_.own_commands();
   for (uint32_t id = 33808; id <= 33817; ++id) map.on(id, [this, id] { tab_command(id); });
+  map.on_update_range(33808, 33817, [this](kzui::CmdUI& ui) { ui.enable(tab_enabled(ui.id())); });
 }
 
 namespace {
@@ -255,9 +256,26 @@ QMenu* ShellCommands::tab_menu(QMdiSubWindow* window) {
   return menu;
 }
 
+bool ShellCommands::tab_enabled(uint32_t id) const {
+  QMdiSubWindow* w = tab_window_;
+  if (!w) return false;
+  // A window whose hints are customised offers only the buttons it names;
+  // otherwise it has them all.
+  const Qt::WindowFlags f = w->windowFlags();
+  auto offers = [f](Qt::WindowType hint) { return !(f & Qt::CustomizeWindowHint) || (f & hint); };
+  switch (id & ~1u) {
+    case 33808: return offers(Qt::WindowCloseButtonHint);
+    case 33810: return frame_.mdi()->subWindowList().size() > 1;
+    case 33812: return w->isMinimized() || w->isMaximized();
+    case 33814: return !w->isMinimized() && offers(Qt::WindowMinimizeButtonHint);
+    case 33816: return !w->isMaximized() && offers(Qt::WindowMaximizeButtonHint);
+    default: return false;
+  }
+}
+
 void ShellCommands::tab_command(uint32_t id) {
   QMdiSubWindow* w = tab_window_;
-  if (!w) return;
+  if (!w || !tab_enabled(id)) return;
   switch (id & ~1u) {
     case 33808: w->close(); break;
     case 33810:
@@ -327,11 +345,33 @@ void ShellCommands::build_menu_bar() {
     } else if (l.id == 0) {
       parent->addSeparator();
     } else {
+      if (l.depth == 2 && sub->actions().isEmpty()) grey_popup(top, sub, l.id);
       texts_[l.id] = text;
       frame_.commands().add_menu_item(parent, en ? l.id + 1 : l.id, text);
     }
   }
   insert_list_popups();
+}
+
+void ShellCommands::grey_popup(QMenu* menu, QMenu* popup, uint32_t first) {
+  // Popups with a rule of their own, known by their first command; each is
+  // enabled or greyed as its menu opens, wherever the modules' items put it.
+  if (first != 33146 && first != 33320 && first != 33324 && first != 33336) return;
+  QObject::connect(menu, &QMenu::aboutToShow, popup, [this, popup, first] {
+    popup->menuAction()->setEnabled(popup_enabled(first));
+  });
+}
+
+bool ShellCommands::popup_enabled(uint32_t first) {
+  // Bookmark: as its command; adding projects, adding members and the
+  // configurations: as the commands inside them, without the table.
+  if (first == 33146) return shell_command(33146, 0, 0, 0) == 0;
+  const bool w = man().YciManDLLGetWorkspace(nullptr, 0) > 0;
+  if (!w || man().YciManDLLCheckExecute()) return false;
+  if (first == 33320) return !deb().YiDebCheckDebug();
+  const bool j = man().YciManDLLGetProject(nullptr, 0) > 0;
+  if (first == 33324) return j;
+  return j && !deb().YiDebCheckDebug();
 }
 
 void ShellCommands::adopt_module_items() {
@@ -694,6 +734,7 @@ void ShellCommands::run(uint32_t id) {
     case 33212: cmn().YciCmnViewFont(); break;
     case 33216:
       frame_.set_tab_mode(!frame_.tab_mode());
+      app_.set_tab_flag(frame_.tab_mode());
       hook_tab_bar();
       break;
     case 33320: man().YciManAddNewProject(); break;
@@ -736,7 +777,12 @@ void ShellCommands::run(uint32_t id) {
     case 33606: app_.run_about(app_.full_report() ? 1 : 0); return;
     case 33700:
       app_.set_english(!app_.english());
-      build_menu_bar();
+      // The whole bar again: the shell's menus in the new language, then the
+      // modules' items and add-in menus as at start-up.
+      if (app_.hooks().build_menus)
+        app_.hooks().build_menus(app_);
+      else
+        build_menu_bar();
       app_.find_help_files();
       app_.post_request(2);
       return;
@@ -877,6 +923,13 @@ bool ShellCommands::enabled_by_rules(uint32_t j, kzui::CmdUI& ui) {
     }
     case 33348: return B();
     case 33400: return !B();
+    case 33500: case 33510: case 33600: case 33602: {
+      // No handler of the shell's own: enabled only when a module takes the
+      // command, as the framework does for any command without a handler.
+      kzui::HandlerInfo info;
+      const bool taken = frame_.router().on_cmd_msg(ui.id(), kzui::kCnCommand, nullptr, &info);
+      return taken || info.found;
+    }
     case 33502: case 33504: case 33506: case 33508: return child;
     case 33512: case 33514: return child;
     case 33516: case 33518: return E() || child;

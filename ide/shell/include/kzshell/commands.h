@@ -75,12 +75,21 @@ class ShellCommands {
  private:
   void install_handlers();
   void tab_command(uint32_t id);
+  // The tab menu's rules for the window under the tab: Close when it can be
+  // closed, Close all but this with more than one tab, Restore, Minimize and
+  // Maximize as the window's state and buttons allow.
+  bool tab_enabled(uint32_t id) const;
   void tile(bool horizontal);
   void arrange_icons();
   void run(uint32_t id);
   void update_item(kzui::CmdUI& ui);
   bool enabled_by_rules(uint32_t jid, kzui::CmdUI& ui);
   void fill_list(QMenu* popup, int which);
+  // The Bookmark popup and the Project menu's popups for adding projects,
+  // adding members and the configurations (known by their first command)
+  // follow their rule when their menu opens.
+  void grey_popup(QMenu* menu, QMenu* popup, uint32_t first);
+  bool popup_enabled(uint32_t first);
   int shell_command(uint32_t jid, int flags, int32_t value, int32_t line);
 
   ShellApp& app_;

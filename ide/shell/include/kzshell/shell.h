@@ -168,6 +168,8 @@ class ShellApp {
   int32_t window_state() const { return window_state_; }
   const int32_t* window_rect() const { return rect_; }
   bool tab_flag() const { return tab_; }
+  // The tab workspace's state as the user last set it (saved at exit).
+  void set_tab_flag(bool on) { tab_ = on; }
   // The screen size pair ("Resolution"): a maximised window's width and height.
   const int32_t* resolution() const { return resolution_; }
   // Takes the maximised window's size from the screen again (display change).
