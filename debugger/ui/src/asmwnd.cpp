@@ -535,7 +535,18 @@ void CDAsmView::release(int column, int row) {
 void CDAsmView::CellMouse(int action, int column, int row, bool) {
   if (action == 0 || action == 2) press(column, row);
   if (action == 1 || action == 2) release(column, row);
+  // A double click places the caret; in the margin as in the first text column.
+  if (action == 3) {
+    press(std::max(column, kMargin), row);
+    release(std::max(column, kMargin), row);
+  }
   viewport()->update();
+}
+
+void CDAsmView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseDoubleClickEvent(event);
+  const QSize c = cellSize();
+  CellMouse(3, int(event->position().x()) / c.width(), int(event->position().y()) / c.height(), false);
 }
 
 void CDAsmView::CaretKey(int key) {

@@ -197,6 +197,13 @@ void CSrcView::SetDisplayMode(int mode) {
   Refill();
 }
 
+void CSrcView::ScrollThumb(int position) {
+  const uint64_t last = doc_ && doc_->LineCount() ? doc_->LineCount() - 1 : 0;
+  const uint64_t p = uint64_t(std::clamp(position, 0, 16384));
+  SetTop(uint32_t(last <= 0x40000 ? (last * p) >> 14 : (last >> 14) * p));
+  Refill();
+}
+
 void CSrcView::SetTop(uint32_t line) {
   const uint32_t count = doc_ ? doc_->LineCount() : 0;
   top_ = count ? std::min(line, count - 1) : 0;

@@ -80,6 +80,7 @@ class CDAsmView : public QAbstractScrollArea, public DebViewCommandTarget {
   int VisibleColumns() const;
   void SetCells(int columns, int rows);
   std::string DumpText() const;
+  // 0 press, 1 release, 2 click, 3 double click (the caret to the row).
   void CellMouse(int action, int column, int row, bool shift);
   // Up and down move the caret one line, page up and down one page; the
   // page scrolls to keep it shown.
@@ -97,6 +98,7 @@ class CDAsmView : public QAbstractScrollArea, public DebViewCommandTarget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;

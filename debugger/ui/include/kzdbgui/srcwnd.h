@@ -133,6 +133,9 @@ class CSrcView : public QAbstractScrollArea, public DebViewCommandTarget {
   uint32_t CaretLine() const { return caret_; }
   void SetTop(uint32_t line);
   void SetCaret(uint32_t line);
+  // The scroll thumb at position (0..16384): the top line that far through
+  // the document.
+  void ScrollThumb(int position);
   // Places the line a third of the window below the top.
   void BackUpToThird(uint32_t line);
   // Visible rows and text columns (the margin not counted).
