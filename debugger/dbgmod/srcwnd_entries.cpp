@@ -2,6 +2,7 @@
 // windows: an action on a pane of a window, and the state of the last
 // active source view.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMenu>
@@ -19,6 +20,7 @@
 
 #include "kzdbg/deb_core.h"
 #include "kzdbgui/asmwnd.h"
+#include "kzdbgui/memwnd.h"
 #include "kzdbgui/regwnd.h"
 #include "kzdbgui/srcwnd.h"
 #include "kzdbg/engine.h"
@@ -65,6 +67,29 @@ bool paneVerb(View* v, const std::string& verb, std::istringstream& in, bool* ok
   }
   v->SetCells(cols, rows);
   out->clear();
+  return true;
+}
+
+// "vbar POS MIN MAX" and "hbar POS MIN MAX" of a pane.
+std::string barsText(const QAbstractScrollArea* v) {
+  const QScrollBar* b = v->verticalScrollBar();
+  const QScrollBar* h = v->horizontalScrollBar();
+  return "vbar " + std::to_string(b->value()) + " " + std::to_string(b->minimum()) + " " +
+         std::to_string(b->maximum()) + "\nhbar " + std::to_string(h->value()) + " " +
+         std::to_string(h->minimum()) + " " + std::to_string(h->maximum()) + "\n";
+}
+
+// type "TEXT": each character as a key press with its text, through the
+// pane's own key handling.
+bool typeText(QWidget* v, std::istringstream& in) {
+  std::string rest;
+  std::getline(in, rest);
+  const size_t a = rest.find('"'), b = rest.rfind('"');
+  if (a == std::string::npos || b == a) return false;
+  for (const QChar c : QString::fromUtf8(rest.substr(a + 1, b - a - 1).c_str())) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(v, &press);
+  }
   return true;
 }
 
@@ -117,12 +142,10 @@ std::string act(CSrcView* v, const std::string& action, bool* ok) {
       }
     return *ok = false, "key [shift+]left|right|up|down|pageup|pagedown [N]";
   }
-  if (verb == "bars") {
-    const QScrollBar* b = v->verticalScrollBar();
-    const QScrollBar* h = v->horizontalScrollBar();
-    return "vbar " + std::to_string(b->value()) + " " + std::to_string(b->minimum()) + " " +
-           std::to_string(b->maximum()) + "\nhbar " + std::to_string(h->value()) + " " +
-           std::to_string(h->minimum()) + " " + std::to_string(h->maximum()) + "\n";
+  if (verb == "bars") return barsText(v);
+  if (verb == "type") {
+    if (!typeText(v, in)) return *ok = false, "type \"TEXT\"";
+    return std::string();
   }
   if (verb == "split") {
     // split ROWS: a second pane below a first of that many rows; split 0 removes it.
@@ -181,12 +204,14 @@ std::string act(CSrcView* v, const std::string& action, bool* ok) {
     else if (how == "pagedown") v->SetTop(top + by * uint32_t(visible));
     else if (how == "top") v->SetTop(0);
     else if (how == "bottom") v->SetTop(v->GetDocument()->LineCount());
-    else return *ok = false, "scroll lineup|linedown|pageup|pagedown|top|bottom";
+    else if (how == "thumb") return v->ScrollThumb(n), std::string();
+    else if (how == "track") return std::string();  // tracking moves nothing
+    else return *ok = false, "scroll lineup|linedown|pageup|pagedown [N]|top|bottom|thumb P|track P";
     v->Refill();
     return std::string();
   }
   *ok = false;
-  return "view KIND[:NAME] dump|size|press|release|click|scroll|focus ...";
+  return "view KIND[:NAME] dump|size|press|release|click|dblclick|rclick|key|type|scroll|bars|focus ...";
 }
 
 CDAsmView* asmPane(int pane) {
@@ -234,8 +259,13 @@ std::string actAsm(CDAsmView* v, const std::string& action, bool* ok) {
     f->ShowContextMenu(v->mapToGlobal(QPoint(5, 5)));
     return popupText(f);
   }
-  static const char* const kMouse[] = {"press", "release", "click"};
-  for (int i = 0; i < 3; ++i)
+  if (verb == "bars") return barsText(v);
+  if (verb == "type") {
+    if (!typeText(v, in)) return *ok = false, "type \"TEXT\"";
+    return std::string();
+  }
+  static const char* const kMouse[] = {"press", "release", "click", "dblclick"};
+  for (int i = 0; i < 4; ++i)
     if (verb == kMouse[i]) {
       int col = 0, row = 0;
       if (!numbers(in, &col, &row)) return *ok = false, verb + " COL ROW";
@@ -268,7 +298,7 @@ std::string actAsm(CDAsmView* v, const std::string& action, bool* ok) {
     return std::string();
   }
   *ok = false;
-  return "view KIND dump|size|press|release|click|scroll|focus|goto ...";
+  return "view KIND dump|size|press|release|click|dblclick|rclick|key|type|scroll|bars|drop|focus|goto ...";
 }
 
 // "goto HEX": update 3 with the address to the kind's template (which opens
@@ -463,7 +493,8 @@ __attribute__((visibility("default"))) int32_t DebSrcWinFind(const char* text, i
 
 // The benchmark of the source windows: steps instruction steps, each from
 // the start of the run until the windows have repainted; then the windows'
-// target reads. "steps N us X reads R".
+// target reads (every window's, counted where the windows read the target),
+// those before the steps too. "steps N us X reads R pc PC before B".
 __attribute__((visibility("default"))) int32_t DebSrcWinBenchSteps(int32_t steps, char* out, int32_t size) {
   CDebCore* core = GetDebCore();
   CSrcView* v = GetLastActiveSrcView();
@@ -471,9 +502,7 @@ __attribute__((visibility("default"))) int32_t DebSrcWinBenchSteps(int32_t steps
     copyOut("window not open", out, size);
     return -1;
   }
-  CDebWndTemplateQt* t = DebWndTemplateOf(kWndDisasm);
-  auto* dasm = t ? dynamic_cast<CDAsmDoc*>(t->FindDocument(nullptr)) : nullptr;
-  const auto reads = [&] { return v->GetDocument()->Reads() + (dasm ? dasm->Reads() : 0); };
+  const auto reads = [] { return DebTargetReads().reads; };
   const uint64_t before = reads();
   QElapsedTimer timer;
   timer.start();
@@ -492,8 +521,9 @@ __attribute__((visibility("default"))) int32_t DebSrcWinBenchSteps(int32_t steps
     if (urGetRegisterAddress(23, &pc) != 0) dbgClearErrors();
   }
   char buffer[160];
-  std::snprintf(buffer, sizeof buffer, "steps %d us %.1f reads %llu pc %08X", int(steps),
-                steps ? double(ns) / 1000.0 / steps : 0.0, static_cast<unsigned long long>(reads() - before), pc.offset);
+  std::snprintf(buffer, sizeof buffer, "steps %d us %.1f reads %llu pc %08X before %llu", int(steps),
+                steps ? double(ns) / 1000.0 / steps : 0.0, static_cast<unsigned long long>(reads() - before), pc.offset,
+                static_cast<unsigned long long>(before));
   copyOut(buffer, out, size);
   return 0;
 }

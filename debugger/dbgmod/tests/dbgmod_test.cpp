@@ -437,6 +437,10 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
                              "view 0x2000 dump\n"
                              "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "again").string() + "\"\n"
                              "window update 0x2000 7\nview 0x2000 click 0 2\ndebug wait\nview 0x2000 dump\n"
+                             "view 0x1002 goto 2000\nview 0x1002 bars\nview 0x1002 dblclick 0 2\nview 0x1002 dump\n"
+                             "view 0x1002 type \"ab\"\nview 0x1002 dump\n"
+                             "view 0x2000 scroll thumb 16384\nview 0x2000 bars\nview 0x2000 scroll track 0\n"
+                             "view 0x2000 bars\nview 0x2000 type \"x\"\nview 0x2000 scroll thumb 0\nview 0x2000 bars\n"
                              "debug end\nsrcwin state\nview 0x2000 dump\n";
   std::ofstream(dir / "src.probe") << script;
   kztest::RunOptions o;
@@ -578,6 +582,22 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
   EXPECT_NE(firstReads.second, "");
   EXPECT_EQ(firstReads.second, secondReads.second) << r.out;
   EXPECT_TRUE(fs::exists(dir / "source.png"));
+  // The bars of both windows; a double click in the disassembly margin puts
+  // the caret on its row as in the first text column; typed characters
+  // change nothing; the source thumb at the end shows the last line at the
+  // top, tracking moves nothing.
+  const size_t bars = r.out.find("> view 0x1002 bars\n");
+  ASSERT_NE(bars, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.compare(bars, 67, "> view 0x1002 bars\nvbar 0 0 16384\nhbar 0 0 0\n> view 0x1002 dblclick"), 0)
+      << r.out.substr(bars, 200);
+  const std::string clicked = asmDumpAfter("view 0x1002 dblclick 0 2", bars);
+  EXPECT_EQ(clicked.substr(0, 36), "| Width:44,Column:6\n| Caret(0:2)\n| \n") << clicked;
+  EXPECT_EQ(asmDumpAfter("view 0x1002 type \"ab\"", bars), clicked);
+  EXPECT_NE(r.out.find("> view 0x2000 scroll thumb 16384\n> view 0x2000 bars\nvbar 6 0 6\n", bars), std::string::npos)
+      << r.out.substr(bars);
+  EXPECT_NE(r.out.find("> view 0x2000 scroll track 0\n> view 0x2000 bars\nvbar 6 0 6\n", bars), std::string::npos);
+  EXPECT_NE(r.out.find("> view 0x2000 scroll thumb 0\n> view 0x2000 bars\nvbar 0 0 6\nhbar 0 0 0\n", bars),
+            std::string::npos);
 }
 
 // Two source files: with "Source Multi Mode" off a new source window

@@ -35,7 +35,6 @@
 namespace {
 
 constexpr uint16_t kErrNoSymbolAddress = 35;
-constexpr uint32_t kCacheSize = 1024, kCacheFill = 64;
 
 CDebSetting* settings() {
   CDebCore* core = GetDebCore();
@@ -59,65 +58,10 @@ CDAsmView* CDAsmDoc::GetView(int n) {
   return PickView(*this, n, active_, [](QWidget* w) { return dynamic_cast<CDAsmView*>(w); });
 }
 
-void CDAsmDoc::ResetCodeCache() {
-  cache_.clear();
-  unreadable_.clear();
-  cacheAddress_ = 0;
-}
+void CDAsmDoc::ResetCodeCache() { cache_.Reset(); }
 
 uint32_t CDAsmDoc::ReadCode(uint8_t* out, const TargetAddress& address, uint32_t count) {
-  const uint32_t a = address.offset;
-  // What the target would not give is not asked for again until a reset.
-  const auto unreadable = [this](uint64_t at) {
-    for (const auto& r : unreadable_)
-      if (at >= r.first && at < r.second) return true;
-    return false;
-  };
-  // Inside: all of it cached, or the cached part runs up to what cannot be read.
-  const uint64_t cachedEnd = uint64_t(cacheAddress_) + cache_.size();
-  const bool inside = !cache_.empty() && a >= cacheAddress_ &&
-                      (uint64_t(a) + count <= cachedEnd || (a < cachedEnd && unreadable(cachedEnd)));
-  if (!inside && unreadable(a) && (cache_.empty() || a < cacheAddress_ || a - cacheAddress_ >= cache_.size())) return 0;
-  if (!inside && !unreadable(a)) {
-    // A sliding window of at most 1024 bytes, filled 64 bytes at a time.
-    const uint32_t n = uint32_t(std::min<uint64_t>(kCacheFill, uint64_t(0xFFFFFFFFu) - a + 1));
-    std::vector<uint8_t> bytes(n);
-    uint32_t got = 0;
-    {
-      EngineLockGuard engine(EngineLock());
-      TargetAddress at = address;
-      got = umReadMemory(&at, 1, n, bytes.data());
-      dbgClearErrors();
-    }
-    ++reads_;
-    DebCountTargetRead(got > n ? 0 : got);
-    if (got > n) got = 0;
-    if (got < n && unreadable_.size() < 64) unreadable_.push_back({a + got, uint64_t(a) + n});
-    bytes.resize(got);
-    const uint64_t end = uint64_t(cacheAddress_) + cache_.size();
-    if (!cache_.empty() && a == end) {
-      cache_.insert(cache_.end(), bytes.begin(), bytes.end());
-    } else if (!cache_.empty() && uint64_t(a) + got == cacheAddress_) {
-      cache_.insert(cache_.begin(), bytes.begin(), bytes.end());
-      cacheAddress_ = a;
-    } else {
-      cache_ = bytes;
-      cacheAddress_ = a;
-    }
-    if (cache_.size() > kCacheSize) {
-      // Keep the kilobyte around the address just read.
-      if (a == cacheAddress_) cache_.resize(kCacheSize);
-      else {
-        const size_t drop = cache_.size() - kCacheSize;
-        cache_.erase(cache_.begin(), cache_.begin() + long(drop));
-        cacheAddress_ += uint32_t(drop);
-      }
-    }
-  }
-  if (cache_.empty() || a < cacheAddress_ || a - cacheAddress_ >= cache_.size()) return 0;
-  const uint32_t have = uint32_t(std::min<uint64_t>(count, cache_.size() - (a - cacheAddress_)));
-  std::memcpy(out, cache_.data() + (a - cacheAddress_), have);
-  return have;
+  return cache_.Read(out, address, count);
 }
 
 uint32_t CDAsmDoc::GetLineMarks(const TargetAddress& address) const {
@@ -125,8 +69,7 @@ uint32_t CDAsmDoc::GetLineMarks(const TargetAddress& address) const {
   TargetAddress pc{};
   if (CodeReadPc(&pc) && pc.offset == address.offset) flags |= kSrcRowPc;
   uint32_t hardware = 0;
-  EngineLockGuard engine(EngineLock());
-  const int state = ubGetBreakState(&address, &hardware);
+  const int state = CodeTarget()->BreakState(address, &hardware);
   if (state == -1) flags |= kSrcRowBreakOff;
   else if (state == 1) flags |= hardware == 1 ? kSrcRowBreakHw : kSrcRowBreakSw;
   return flags;
@@ -344,16 +287,11 @@ int CDAsmView::Refill() {
     at.offset = uint32_t(current);
     uint8_t bytes[6] = {};
     const uint32_t got = doc_->ReadCode(bytes, at, 6);
-    char text[2000] = "";
+    std::string text;
     uint32_t length = 0;
-    bool decoded = false;
-    if (got) {
-      EngineLockGuard engine(EngineLock());
-      decoded = uaDisassemble(&at, uint16_t(got), bytes, text, sizeof text - 5, &length) == 0 && length > 0;
-      if (!decoded) dbgClearErrors();
-    }
+    const bool decoded = got && CodeTarget()->Disassemble(at, bytes, got, &text, &length);
     if (!decoded) {
-      std::snprintf(text, sizeof text, "???");
+      text = "???";
       length = 0;
     }
     char field[17];
@@ -363,7 +301,7 @@ int CDAsmView::Refill() {
       else std::snprintf(field + 2 * i, 3, "  ");
     }
     char line[2100];
-    std::snprintf(line, sizeof line, "%08lX: %s %s", static_cast<unsigned long>(current), field, text);
+    std::snprintf(line, sizeof line, "%08lX: %s %s", static_cast<unsigned long>(current), field, text.c_str());
     const uint32_t flags = doc_->GetLineMarks(at);
     if ((flags & kSrcRowPc) && row < visible) pcVisible_ = 1;
     rows_.push_back(Row{uint32_t(current), flags, line});
@@ -565,7 +503,18 @@ void CDAsmView::release(int column, int row) {
 void CDAsmView::CellMouse(int action, int column, int row, bool) {
   if (action == 0 || action == 2) press(column, row);
   if (action == 1 || action == 2) release(column, row);
+  // A double click places the caret; in the margin as in the first text column.
+  if (action == 3) {
+    press(std::max(column, kMarkCells), row);
+    release(std::max(column, kMarkCells), row);
+  }
   viewport()->update();
+}
+
+void CDAsmView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseDoubleClickEvent(event);
+  const QSize c = cellSize();
+  CellMouse(3, int(event->position().x()) / c.width(), int(event->position().y()) / c.height(), false);
 }
 
 void CDAsmView::CaretKey(int key) {

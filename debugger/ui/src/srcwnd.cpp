@@ -1,5 +1,6 @@
 // The source window's document and the template of the source kind.
 #include "kzdbgui/srcwnd.h"
+#include "kzdbgui/code_target.h"
 #include "kzdbgui/memwnd.h"
 
 #include "kzdbgui/utilities.h"
@@ -53,21 +54,12 @@ bool sameFile(const std::string& a, const std::string& b) { return a == b; }
 bool sameFileNoCase(const std::string& a, const std::string& b) { return SetupSameText(a, b); }
 
 // Whether the debug information has a compile unit for the file.
-bool fileHasUnit(const std::string& name) {
-  EngineLockGuard engine(EngineLock());
-  return symIsLoaded() && symFindUnitBySource(name.c_str()) != nullptr;
-}
+bool fileHasUnit(const std::string& name) { return CodeTarget()->HasUnit(name); }
 
 // The file and 1-based line of an address (the nearest line at or before
 // it inside a unit that has code there).
 bool lineOfAddress(const TargetAddress& a, std::string* file, uint32_t* line) {
-  EngineLockGuard engine(EngineLock());
-  if (!symFindUnitByAddress(&a)) return false;
-  SourcePosition p{};
-  if (symFindLineOfAddress(&p, &a, 1) != 1 || !p.fileName || !p.line) return false;
-  *file = p.fileName;
-  *line = p.line;
-  return true;
+  return CodeTarget()->LineOfAddress(a, 1, file, line);
 }
 
 }  // namespace
@@ -198,10 +190,8 @@ int CSrcDoc::OnOpenDocument(const char* name) {
     m_lineStarts.assign(1, 0);
     m_nLineCount = 0;
     for (uint32_t line = 1; line < 65536; ++line) {
-      SourcePosition p{m_strFileName.c_str(), line};
       TargetAddress a{};
-      EngineLockGuard engine(EngineLock());
-      if (symLineToAddress(&p, &a, 1) == 1) m_nLineCount = line;
+      if (CodeTarget()->LineToAddress(m_strFileName, line, &a)) m_nLineCount = line;
     }
     if (!m_nLineCount) return 0;
     m_bTextLoaded = 0;
@@ -272,13 +262,12 @@ std::string CSrcDoc::GetLineText(uint32_t line) const {
 
 bool CSrcDoc::GetLineCode(uint32_t line, TargetAddress* out) const {
   if (!m_bHasDebugInfo) return false;
-  SourcePosition p{m_strFileName.c_str(), line + 1};
-  EngineLockGuard engine(EngineLock());
-  if (symLineToAddress(&p, out, 1) != 1) return false;
+  if (!CodeTarget()->LineToAddress(m_strFileName, line + 1, out)) return false;
   // The line's own code only: the address must start this line.
-  SourcePosition back{};
-  return symFindLineOfAddress(&back, out, 0) == 1 && back.line == line + 1 && back.fileName &&
-         sameFileNoCase(fileNamePart(back.fileName), m_strFileName);
+  std::string file;
+  uint32_t back = 0;
+  return CodeTarget()->LineOfAddress(*out, 0, &file, &back) && back == line + 1 &&
+         sameFileNoCase(fileNamePart(file), m_strFileName);
 }
 
 int64_t CSrcDoc::LineOfAddress(const TargetAddress& address) const {
@@ -300,8 +289,7 @@ uint32_t CSrcDoc::GetRowFlags(uint32_t line) const {
     TargetAddress pc{};
     if (CodeReadPc(&pc) && LineOfAddress(pc) == int64_t(line)) flags |= kSrcRowPc;
     uint32_t hardware = 0;
-    EngineLockGuard engine(EngineLock());
-    const int state = ubGetBreakState(&code, &hardware);
+    const int state = CodeTarget()->BreakState(code, &hardware);
     if (state == -1) flags |= kSrcRowBreakOff;
     else if (state == 1) flags |= hardware ? kSrcRowBreakHw : kSrcRowBreakSw;
   }
@@ -309,52 +297,13 @@ uint32_t CSrcDoc::GetRowFlags(uint32_t line) const {
 }
 
 void CSrcDoc::ResetMemoryCache() const {
-  m_cache.clear();
-  m_unreadable.clear();
-  m_cacheAddress = 0;
+  m_code.Reset();
   m_instrCache.clear();
 }
 
-uint32_t CSrcDoc::readCode(uint8_t* out, const TargetAddress& address, uint32_t count) const {
-  const uint32_t a = address.offset;
-  // What the target would not give is not asked for again until a reset.
-  const auto unreadable = [this](uint64_t at) {
-    for (const auto& r : m_unreadable)
-      if (at >= r.first && at < r.second) return true;
-    return false;
-  };
-  // Inside: all of it cached, or the cached part runs up to what cannot be read.
-  const auto inside = [&] {
-    const uint64_t end = uint64_t(m_cacheAddress) + m_cache.size();
-    return !m_cache.empty() && a >= m_cacheAddress && (uint64_t(a) + count <= end || (a < end && unreadable(end)));
-  };
-  if (!inside() && !unreadable(a)) {
-    const uint32_t n = uint32_t(std::min<uint64_t>(64, uint64_t(0xFFFFFFFFu) - a + 1));
-    std::vector<uint8_t> bytes(n);
-    TargetAddress at = address;
-    uint32_t got = umReadMemory(&at, 1, n, bytes.data());
-    dbgClearErrors();
-    ++m_nReads;
-    DebCountTargetRead(got > n ? 0 : got);
-    if (got > n) got = 0;
-    if (got < n && m_unreadable.size() < 64) m_unreadable.push_back({a + got, uint64_t(a) + n});
-    bytes.resize(got);
-    if (!m_cache.empty() && a == m_cacheAddress + m_cache.size() && m_cache.size() + got <= 1024) {
-      m_cache.insert(m_cache.end(), bytes.begin(), bytes.end());
-    } else {
-      m_cache = bytes;
-      m_cacheAddress = a;
-    }
-  }
-  if (m_cache.empty() || a < m_cacheAddress || a - m_cacheAddress >= m_cache.size()) return 0;
-  const uint32_t have = uint32_t(std::min<uint64_t>(count, m_cache.size() - (a - m_cacheAddress)));
-  std::memcpy(out, m_cache.data() + (a - m_cacheAddress), have);
-  return have;
-}
-
 std::vector<CSrcDoc::Instr> CSrcDoc::GetLineInstrs(uint32_t line, size_t limit) const {
-  // A line is decoded once (up to 256 instructions) while it stays cached.
-  constexpr size_t kLineInstrs = 256;
+  // A line is decoded once (up to 129 instructions) while it stays cached.
+  constexpr size_t kLineInstrs = 129;
   const auto take = [limit](const std::vector<Instr>& all) {
     return std::vector<Instr>(all.begin(), all.begin() + long(std::min(limit, all.size())));
   };
@@ -366,29 +315,24 @@ std::vector<CSrcDoc::Instr> CSrcDoc::GetLineInstrs(uint32_t line, size_t limit) 
   // The line's code runs until an address starts another line (or leaves
   // the unit).
   while (out.size() < kLineInstrs) {
-    uint8_t bytes[6] = {};
-    char text[2000] = "";
-    uint32_t length = 0;
-    bool decoded = false;
-    {
-      EngineLockGuard engine(EngineLock());
-      if (!out.empty()) {
-        SourcePosition p{};
-        if (!symFindUnitByAddress(&a) || symFindLineOfAddress(&p, &a, 1) != 1 || p.line != line + 1) break;
-      }
-      const uint32_t got = readCode(bytes, a, 6);
-      decoded = got > 0 && got <= 6 && uaDisassemble(&a, uint16_t(got), bytes, text, sizeof text - 5, &length) == 0 &&
-                length > 0;
-      dbgClearErrors();
+    if (!out.empty()) {
+      std::string file;
+      uint32_t at = 0;
+      if (!CodeTarget()->LineOfAddress(a, 1, &file, &at) || at != line + 1) break;
     }
+    uint8_t bytes[6] = {};
+    std::string text;
+    uint32_t length = 0;
+    const uint32_t got = m_code.Read(bytes, a, 6);
+    const bool decoded = got > 0 && CodeTarget()->Disassemble(a, bytes, got, &text, &length);
     if (!decoded) {
-      std::snprintf(text, sizeof text, "???");
+      text = "???";
       length = 0;
     }
     char field[17];
     for (uint32_t i = 0; i < 8; ++i) std::snprintf(field + 2 * i, 3, i < length ? "%02X" : "  ", bytes[i < 6 ? i : 0]);
     char row[2100];
-    std::snprintf(row, sizeof row, "%08lX: %s %s", static_cast<unsigned long>(a.offset), field, text);
+    std::snprintf(row, sizeof row, "%08lX: %s %s", static_cast<unsigned long>(a.offset), field, text.c_str());
     out.push_back(Instr{a.offset, row});
     const uint64_t next = uint64_t(a.offset) + (decoded ? length : 2);
     if (next > 0xFFFFFFFFull) break;
@@ -406,8 +350,7 @@ uint32_t CSrcDoc::GetInstrFlags(uint32_t address) const {
   TargetAddress pc{};
   if (CodeReadPc(&pc) && pc.offset == address) flags |= kSrcRowPc;
   uint32_t hardware = 0;
-  EngineLockGuard engine(EngineLock());
-  const int state = ubGetBreakState(&a, &hardware);
+  const int state = CodeTarget()->BreakState(a, &hardware);
   if (state == -1) flags |= kSrcRowBreakOff;
   else if (state == 1) flags |= hardware ? kSrcRowBreakHw : kSrcRowBreakSw;
   return flags;

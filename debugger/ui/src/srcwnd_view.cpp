@@ -157,14 +157,7 @@ bool CodeToggleBreak(const TargetAddress& address) {
   return true;
 }
 
-bool CodeReadPc(TargetAddress* pc) {
-  EngineLockGuard engine(EngineLock());
-  if (urGetRegisterAddress(kRegPc, pc) != 0) {
-    dbgClearErrors();
-    return false;
-  }
-  return true;
-}
+bool CodeReadPc(TargetAddress* pc) { return CodeTarget()->ReadPc(pc); }
 
 std::string CodeDumpMarks(uint32_t flags) {
   std::string marks = "   ";
@@ -244,6 +237,13 @@ void CSrcView::SetDisplayMode(int mode) {
   if (mode == -1) mode = mode_ == kSrcOnly ? kSrcMixed : kSrcOnly;
   if (mode != kSrcMixed && mode != kSrcOnly) return;
   mode_ = mode;
+  Refill();
+}
+
+void CSrcView::ScrollThumb(int position) {
+  const uint64_t last = doc_ && doc_->LineCount() ? doc_->LineCount() - 1 : 0;
+  const uint64_t p = uint64_t(std::clamp(position, 0, 16384));
+  SetTop(uint32_t(last <= 0x40000 ? (last * p) >> 14 : (last >> 14) * p));
   Refill();
 }
 

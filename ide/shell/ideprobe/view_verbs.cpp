@@ -1,7 +1,8 @@
 // ideprobe's verbs of the debugger's cell-buffer windows, through the entry
 // points of the module in the Debugger slot:
-//   view KIND[:NAME][:2] ACTION...   (dump, size, press/release/click, scroll, focus,
-//                                     goto HEX, move X Y, drop TEXT)
+//   view KIND[:NAME][:2] ACTION...   (dump, size, press/release/click/dblclick/rclick,
+//                                     key, type "TEXT", scroll, bars, focus, goto HEX,
+//                                     move X Y, drop TEXT)
 //   srcwin state
 //   srcwin find "TEXT" [back] [case]
 // KIND is written 0x2000; a window that is not open fails the verb.

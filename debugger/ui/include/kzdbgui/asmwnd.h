@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kzdbgui/code_target.h"
 #include "kzdbgui/frames.h"
 #include "kzdbgui/wnd_template.h"
 
@@ -48,16 +49,12 @@ class CDAsmDoc : public CCmnDoc {
   int ShowExecAddress(const TargetAddress& address);
   const TargetAddress& StartAddress() const { return start_; }
   // Target reads made by the cache (tests and benchmarks).
-  uint64_t Reads() const { return reads_; }
+  uint64_t Reads() const { return cache_.Reads(); }
 
  private:
   CDAsmView* active_ = nullptr;
   TargetAddress start_{};
-  uint32_t cacheAddress_ = 0;
-  std::vector<uint8_t> cache_;
-  // Ranges the target did not give (start, end exclusive), until a reset.
-  std::vector<std::pair<uint32_t, uint64_t>> unreadable_;
-  uint64_t reads_ = 0;
+  CCodeCache cache_;
 };
 
 class CDAsmView : public QAbstractScrollArea, public DebViewCommandTarget {
@@ -83,6 +80,7 @@ class CDAsmView : public QAbstractScrollArea, public DebViewCommandTarget {
   int VisibleColumns() const;
   void SetCells(int columns, int rows);
   std::string DumpText() const;
+  // 0 press, 1 release, 2 click, 3 double click (the caret to the row).
   void CellMouse(int action, int column, int row, bool shift);
   // Up and down move the caret one line, page up and down one page; the
   // page scrolls to keep it shown.
@@ -100,6 +98,7 @@ class CDAsmView : public QAbstractScrollArea, public DebViewCommandTarget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kzdbgui/code_target.h"
 #include "kzdbgui/frames.h"
 #include "kzdbgui/wnd_template.h"
 
@@ -69,14 +70,14 @@ class CSrcDoc : public CCmnDoc {
   uint32_t GetRowFlags(uint32_t line) const;
   // The instructions of a line (0-based) in the mixed display: each
   // instruction's address and its row text ("%08lX: ", a 16-character byte
-  // field, the mnemonic), at most `limit`.
+  // field, the mnemonic), at most `limit` and at most 129.
   struct Instr {
     uint32_t address;
     std::string text;
   };
   std::vector<Instr> GetLineInstrs(uint32_t line, size_t limit) const;
   // Target reads of the memory cache (tests and benchmarks).
-  uint64_t Reads() const { return m_nReads; }
+  uint64_t Reads() const { return m_code.Reads(); }
   void ResetMemoryCache() const;
   void ClearInstrCache() const { m_instrCache.clear(); }
   // The marks of an instruction row.
@@ -108,13 +109,9 @@ class CSrcDoc : public CCmnDoc {
   int m_bTextLoaded = 0;
   std::vector<size_t> m_lineStarts;
   std::string m_text;
-  // Code bytes read ahead (64 at a time, at most 1024) and the decoded
-  // instructions of at most 256 lines.
-  uint32_t readCode(uint8_t* out, const TargetAddress& address, uint32_t count) const;
-  mutable uint32_t m_cacheAddress = 0;
-  mutable std::vector<uint8_t> m_cache;
-  mutable uint64_t m_nReads = 0;
-  mutable std::vector<std::pair<uint32_t, uint64_t>> m_unreadable;
+  // Code bytes read ahead and the decoded instructions of at most 256
+  // lines.
+  mutable CCodeCache m_code;
   mutable std::map<uint32_t, std::vector<Instr>> m_instrCache;
 };
 
@@ -136,6 +133,9 @@ class CSrcView : public QAbstractScrollArea, public DebViewCommandTarget {
   uint32_t CaretLine() const { return caret_; }
   void SetTop(uint32_t line);
   void SetCaret(uint32_t line);
+  // The scroll thumb at position (0..16384): the top line that far through
+  // the document.
+  void ScrollThumb(int position);
   // Places the line a third of the window below the top.
   void BackUpToThird(uint32_t line);
   // Visible rows and text columns (the margin not counted).
