@@ -324,7 +324,12 @@ std::vector<CSrcDoc::Instr> CSrcDoc::GetLineInstrs(uint32_t line, size_t limit) 
     std::string text;
     uint32_t length = 0;
     const uint32_t got = m_code.Read(bytes, a, 6);
-    const bool decoded = got > 0 && CodeTarget()->Disassemble(a, bytes, got, &text, &length);
+    if (got == 0) {
+      // Code that cannot be read: the line shows no instructions at all.
+      out.clear();
+      break;
+    }
+    const bool decoded = CodeTarget()->Disassemble(a, bytes, got, &text, &length);
     if (!decoded) {
       text = "???";
       length = 0;

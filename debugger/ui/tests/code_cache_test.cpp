@@ -219,6 +219,17 @@ TEST_F(CodeCacheTest, ALineShowsAtMost129Instructions) {
   EXPECT_EQ(s->DumpText().find("00002000:"), std::string::npos) << s->DumpText();
 }
 
+// Code that cannot be read leaves its line without instructions, not with
+// rows of "???"; a readable line beside it keeps its rows.
+TEST_F(CodeCacheTest, AnUnreadableLineShowsNoInstructions) {
+  code.guard = 1;
+  code.map = {UmMapArea{TargetAddress{0x2000, 0, 0}, 0x20FF, 7u, 0, 0}};
+  CSrcView* s = openSource();
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->GetDocument()->GetLineInstrs(200, 1000).empty());
+  EXPECT_EQ(s->GetDocument()->GetLineInstrs(1, 1000).size(), 2u);
+}
+
 // A guarded target with 100 areas of 0x100 bytes from 0, every third one
 // not accessible: the cache keeps them all (neighbours with access merged),
 // never reads outside them and cuts a read at an area's end.
