@@ -2,6 +2,7 @@
 // shows them decoded (CR LF as one line break) with the coloured runs.
 #include "bars/output.h"
 #include "bars/cmndlg.h"
+#include "bars/dockprj.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -418,7 +419,11 @@ void COutputView::popup(const QPoint& global) {
   QMenu menu(this);
   menu.setObjectName("4101");
   auto item = [&](uint32_t id, uint32_t text, bool enabled = true, int checked = -1) {
-    QAction* a = menu.addAction(kzcmn::text(text), [id] { output_command(id); });
+    // The docking toggle is the docking manager's.
+    QAction* a = menu.addAction(kzcmn::text(text), [id] {
+      if (CDockPrj* d = dock_manager(); d && id == 36104) d->command(id);
+      else output_command(id);
+    });
     a->setEnabled(enabled);
     if (checked >= 0) {
       a->setCheckable(true);
@@ -428,7 +433,7 @@ void COutputView::popup(const QPoint& global) {
   item(57634, 9001, selEnd_ > selStart_);
   item(57633, 9002);
   menu.addSeparator();
-  item(36104, 9003, false);
+  item(36104, 9003, true, dock_manager() && dock_manager()->outputDocked ? 1 : 0);
   item(36107, 9004);
   menu.addSeparator();
   item(36108, 9005);
