@@ -158,7 +158,10 @@ void COutputView::display(const char* text, bool clear_if_empty, bool coloured, 
     shown_ = 0;
   }
   const size_t start = bytes_.size();
-  const size_t line_begin = line_start(line_of(start));
+  // The start of the line the text begins on (looked for backwards: the
+  // text before it can be long).
+  const size_t nl = start >= 2 ? bytes_.rfind("\r\n", start - 2) : std::string::npos;
+  const size_t line_begin = nl == std::string::npos ? 0 : nl + 2;
   bytes_ += t;
   size_t n = 0;
   if (coloured) {
