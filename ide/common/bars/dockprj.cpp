@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "editor/exports.h"
 #include "editor/steplist.h"
 
 #include <QAction>
@@ -370,6 +371,10 @@ bool CDockPrj::command(uint32_t id) {
     case 36106:
       if (prjBar) prjBar->setVisible(!prjBar->isVisible());
       return true;
+    // The file buttons: a new text file, the editor's Open dialog, Save.
+    case 36145: YciCmnFileNew(); return true;
+    case 36144: YciCmnOpenFileDialog(); return true;
+    case 36143: YciCmnFileSave(); return true;
     case 36169: return true;
     case 36170:
     case 36171:

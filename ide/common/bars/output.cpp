@@ -2,6 +2,7 @@
 // shows them decoded (CR LF as one line break) with the coloured runs.
 #include "bars/output.h"
 #include "bars/cmndlg.h"
+#include "bars/dockprj.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -9,6 +10,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -19,6 +22,7 @@
 
 #include "cmnmod.h"
 #include "editor/exports.h"
+#include "editor/store.h"
 #include "kzsettings/profile.h"
 #include "kzsys/clock.h"
 #include "kzui/dialog.h"
@@ -154,11 +158,17 @@ void COutputView::display(const char* text, bool clear_if_empty, bool coloured, 
     shown_ = 0;
   }
   const size_t start = bytes_.size();
+  // The start of the line the text begins on (looked for backwards: the
+  // text before it can be long).
+  const size_t nl = start >= 2 ? bytes_.rfind("\r\n", start - 2) : std::string::npos;
+  const size_t line_begin = nl == std::string::npos ? 0 : nl + 2;
   bytes_ += t;
   size_t n = 0;
   if (coloured) {
     n = t.size() - (t.size() >= 2 && t.compare(t.size() - 2, 2, "\r\n") == 0 ? 2 : 0);
     if (n > 0) runs_.push_back({start, n, colour});
+  } else if (keyword_colouring()) {
+    colour_keyword(t, line_begin);
   }
   selStart_ = selEnd_ = bytes_.size();
   if (log_ && recording_) std::fwrite(t.data(), 1, t.size(), log_);
@@ -266,6 +276,48 @@ size_t find_in(const std::string& bytes, const std::string& text, size_t from, s
 
 }  // namespace
 
+// The help keyword of an arriving text's error line, found from the start
+// of the line the text began on (whole word, case as it is), is shown in
+// the keyword colour.
+void COutputView::colour_keyword(const std::string& text, size_t from) {
+  ErrorScanResult r{};
+  if (!(man().YciManDLLErrScan(text.c_str(), &r) & 4) || !r.helpKeyword || !*r.helpKeyword) return;
+  const std::string key = r.helpKeyword;
+  const size_t hit = find_in(bytes_, key, from, bytes_.size(), true, true);
+  if (hit == std::string::npos) return;
+  auto at = runs_.begin();
+  while (at != runs_.end() && at->start <= hit) ++at;
+  runs_.insert(at, Run{hit, key.size(), keywordColor_});
+  if (hit < shown_) {
+    // Already in the widget: coloured there (the rest comes with the flush).
+    QTextCursor c(document());
+    c.setPosition(char_pos(hit));
+    c.setPosition(char_pos(std::min(hit + key.size(), shown_)), QTextCursor::KeepAnchor);
+    QTextCharFormat fmt;
+    fmt.setForeground(colour_of(keywordColor_));
+    c.mergeCharFormat(fmt);
+  }
+}
+
+int screen_dpi_y() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  const int dpi = s ? static_cast<int>(s->logicalDotsPerInchY()) : 96;
+  return dpi > 0 ? dpi : 96;
+}
+
+void COutputView::apply_font(const QString& face, int tenths) {
+  QFont f(face);
+  f.setStyleHint(QFont::TypeWriter);
+  f.setPixelSize(std::max(1, static_cast<int>(static_cast<int64_t>(tenths) * screen_dpi_y() / 720)));
+  setFont(f);
+}
+
+int32_t COutputView::point_tenths() const {
+  const QFont& f = font();
+  const int px = f.pixelSize() > 0 ? f.pixelSize() : static_cast<int>(f.pointSizeF() * screen_dpi_y() / 72);
+  return static_cast<int32_t>(static_cast<int64_t>(px < 0 ? -px : px) * 720 / screen_dpi_y());
+}
+
 int64_t COutputView::find_text(const std::string& text, bool down, bool match_case, bool whole_word) {
   size_t hit = std::string::npos;
   if (down) {
@@ -370,7 +422,11 @@ void COutputView::popup(const QPoint& global) {
   QMenu menu(this);
   menu.setObjectName("4101");
   auto item = [&](uint32_t id, uint32_t text, bool enabled = true, int checked = -1) {
-    QAction* a = menu.addAction(kzcmn::text(text), [id] { output_command(id); });
+    // The docking toggle is the docking manager's.
+    QAction* a = menu.addAction(kzcmn::text(text), [id] {
+      if (CDockPrj* d = dock_manager(); d && id == 36104) d->command(id);
+      else output_command(id);
+    });
     a->setEnabled(enabled);
     if (checked >= 0) {
       a->setCheckable(true);
@@ -380,11 +436,11 @@ void COutputView::popup(const QPoint& global) {
   item(57634, 9001, selEnd_ > selStart_);
   item(57633, 9002);
   menu.addSeparator();
-  item(36104, 9003, false);
+  item(36104, 9003, true, dock_manager() && dock_manager()->outputDocked ? 1 : 0);
   item(36107, 9004);
   menu.addSeparator();
-  item(36108, 9005, false);
-  item(36159, 9006, false);
+  item(36108, 9005);
+  item(36159, 9006, true, keyword_colouring() ? 1 : 0);
   menu.addSeparator();
   QMenu* log = menu.addMenu(kzcmn::text(9007));
   log->addAction(kzcmn::text(9008), [] { output_command(36149); })->setEnabled(!log_);
@@ -462,6 +518,11 @@ void show_output_bar() {
 
 COutputView* output() { return module().output; }
 
+bool keyword_colouring() {
+  const CYiiEdDataBase* s = editor_store();
+  return s && s->GetKwdColoring() != 0;
+}
+
 void display(const std::string& t, bool clear_if_empty) {
   if (COutputView* v = output()) v->display(t.c_str(), clear_if_empty, false, 0);
 }
@@ -515,6 +576,17 @@ bool output_command(uint32_t id) {
       if (pos) v->log_start(d.GetNextPathName(pos));
       return true;
     }
+    case 36108: {
+      // The font dialog on the window's font: screen fonts, effects, no
+      // vertical fonts.
+      CmnLogFont f{v->font().family(), v->point_tenths()};
+      CYciCmnFontDialog d(f, 0x01000101, v);
+      if (d.DoModal() == kzui::kIdOk) v->apply_font(f.face, f.tenths);
+      return true;
+    }
+    case 36159:
+      if (CYiiEdDataBase* s = editor_store()) s->SetKwdColoring(s->GetKwdColoring() ? 0 : 1);
+      return true;
     case 36150: v->log_toggle(); return true;
     case 36151: v->log_end(); return true;
     case 36107:
@@ -547,13 +619,15 @@ CMN_API void YciCmnOutputSearchNextErrorLine() { if (output()) output()->search_
 CMN_API void YciCmnOutputSearchPreviewErrorLine() { if (output()) output()->search_previous(); }
 CMN_API void YciCmnOutputSearchBottomErrorLine() { if (output()) output()->search_bottom(); }
 CMN_API int32_t YciCmnOutputIsFocus() { return output() && output()->hasFocus() ? 1 : 0; }
-// The edit-command answer: the output window when it has the focus (the
-// editor documents come with the editor windows).
+// The edit-command answer: the output window when it has the focus, else
+// the active editor. An empty text is answered (1, nothing searched) only
+// where a search could run, so that Find Next is enabled only there.
 CMN_API int32_t EditFindText(const char* t, int32_t only_if_focused, int32_t down, int32_t match_case) {
   COutputView* v = output();
-  if (!t || !*t) return 1;
-  if (!v || !v->hasFocus()) return editor_find_text(t, only_if_focused, down, match_case);
-  show_search_status(v->find_text(t, down != 0, match_case != 0, module().manage && module().manage->findWord != 0) >= 0);
+  if (!v || !v->hasFocus()) return editor_find_text(t ? t : "", only_if_focused, down, match_case);
+  if (t && *t)
+    show_search_status(v->find_text(t, down != 0, match_case != 0, module().manage && module().manage->findWord != 0) >=
+                       0);
   return 1;
 }
 CMN_API void YciCmnOutputViewstate() { output_command(36107); }

@@ -73,6 +73,10 @@ class COutputView : public QPlainTextEdit {
   void log_end();
 
   uint32_t max_text_length() const { return maxTextLength_; }
+  // A point font (face, size in tenths of a point) as the window's font;
+  // the window font's size in tenths of a point.
+  void apply_font(const QString& face, int tenths);
+  int32_t point_tenths() const;
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* e) override;
@@ -95,6 +99,7 @@ class COutputView : public QPlainTextEdit {
   void sync_selection();
   int char_pos(size_t byte) const;
   void pump();
+  void colour_keyword(const std::string& text, size_t from);
 
   std::string bytes_;
   std::vector<Run> runs_;
@@ -116,6 +121,11 @@ COutputView* create_output_bar(kzui::MainFrame* frame);
 QDockWidget* output_dock();
 void close_output_bar();
 void show_output_bar();
+// The vertical pixels per inch of the screen (96 when unknown).
+int screen_dpi_y();
+// The editor settings' "KwdColoring": help keywords of arriving error
+// lines are coloured.
+bool keyword_colouring();
 // The output commands through the module's routing; false when not ours.
 bool output_command(uint32_t id);
 // Saves the output window's whole text to a file the user chooses (in the

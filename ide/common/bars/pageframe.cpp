@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDockWidget>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -155,10 +157,59 @@ void CPrjFrame::resizeEvent(QResizeEvent* e) {
     if (p) place(p.data(), width(), height());
 }
 
+QDockWidget* CPrjFrame::bar() const { return qobject_cast<QDockWidget*>(parentWidget()); }
+
+void CPrjFrame::forward_to_bar(QEvent::Type type, QMouseEvent* e) {
+  QDockWidget* d = bar();
+  if (!d) return;
+  const QPoint global = e->globalPosition().toPoint();
+  const QPoint at = barPress_ + (global - barPressGlobal_);
+  QMouseEvent fwd(type, at, global, e->button(), e->buttons(), e->modifiers());
+  QCoreApplication::sendEvent(d, &fwd);
+}
+
 void CPrjFrame::mousePressEvent(QMouseEvent* e) {
-  const int32_t h = HitTest(e->position().toPoint());
+  barDrag_ = false;
+  const QPoint pos = e->position().toPoint();
+  const int32_t h = HitTest(pos);
   if (h > 0 && h - 1 != activeIndex_) ActivateView(h - 1);
+  QDockWidget* d = bar();
+  if (h < 0 && e->button() == Qt::LeftButton && d && !d->isFloating()) {
+    // The point on the dock's title above the click (the title spans the
+    // dock above its content).
+    const int x = std::clamp(mapTo(d, pos).x(), 1, std::max(1, d->width() - 2));
+    barPress_ = QPoint(x, std::max(1, d->widget() ? d->widget()->y() / 2 : 1));
+    barPressGlobal_ = e->globalPosition().toPoint();
+    barDrag_ = true;
+    forward_to_bar(QEvent::MouseButtonPress, e);
+    return;
+  }
   QWidget::mousePressEvent(e);
+}
+
+void CPrjFrame::mouseMoveEvent(QMouseEvent* e) {
+  if (barDrag_ && QWidget::mouseGrabber() != bar()) return forward_to_bar(QEvent::MouseMove, e);
+  QWidget::mouseMoveEvent(e);
+}
+
+void CPrjFrame::mouseReleaseEvent(QMouseEvent* e) {
+  if (barDrag_ && e->button() == Qt::LeftButton) {
+    barDrag_ = false;
+    if (QWidget::mouseGrabber() != bar()) forward_to_bar(QEvent::MouseButtonRelease, e);
+    return;
+  }
+  QWidget::mouseReleaseEvent(e);
+}
+
+// A double-click on the empty strip toggles the bar between docked and
+// floating.
+void CPrjFrame::mouseDoubleClickEvent(QMouseEvent* e) {
+  QDockWidget* d = bar();
+  if (e->button() == Qt::LeftButton && d && HitTest(e->position().toPoint()) < 0) {
+    d->setFloating(!d->isFloating());
+    return;
+  }
+  QWidget::mouseDoubleClickEvent(e);
 }
 
 void CPrjFrame::FillMenu(QMenu& menu) {

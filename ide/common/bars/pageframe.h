@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+class QDockWidget;
 class QMenu;
 
 #include <cstdint>
@@ -57,12 +58,21 @@ class CPrjFrame : public QWidget {
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void place(QWidget* page, int w, int h) const;
   void forget(QObject* gone);
+  // The dock this frame fills, null outside one.
+  QDockWidget* bar() const;
+  // A press on the empty strip of a docked bar is handed to the dock as a
+  // press on its title, so that the dock's own drag starts; the moves
+  // follow until the dock takes the mouse.
+  void forward_to_bar(QEvent::Type type, QMouseEvent* e);
 
   QPointer<QWidget> manPageWnd_;
   std::vector<QPixmap> images_;
@@ -70,6 +80,8 @@ class CPrjFrame : public QWidget {
   std::vector<QString> titles_;
   QPointer<QWidget> activeView_;
   int32_t activeIndex_ = 0;
+  bool barDrag_ = false;
+  QPoint barPress_, barPressGlobal_;
 };
 
 }  // namespace kzcmn

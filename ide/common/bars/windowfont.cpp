@@ -9,8 +9,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
-#include <QGuiApplication>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -191,12 +189,6 @@ class CWindowFontDlg : public QDialog {
   std::vector<WindowFontEntry> entries_;
 };
 
-int screen_dpi_y() {
-  QScreen* s = QGuiApplication::primaryScreen();
-  const int dpi = s ? static_cast<int>(s->logicalDotsPerInchY()) : 96;
-  return dpi > 0 ? dpi : 96;
-}
-
 }  // namespace
 }  // namespace kzcmn
 
@@ -222,8 +214,7 @@ CMN_API int32_t GetWindowFont(char* name, char* face, int32_t* pointSize, char* 
   } else {
     QFont font = output() ? output()->font() : QFont(QStringLiteral("system"));
     f = kzui::qstring_to_cp932(font.family());
-    const int px = font.pixelSize() > 0 ? font.pixelSize() : static_cast<int>(font.pointSizeF() * screen_dpi_y() / 72);
-    size = static_cast<int32_t>(static_cast<int64_t>(px < 0 ? -px : px) * 72 / screen_dpi_y());
+    size = output() ? output()->point_tenths() / 10 : 0;
     copy_out(name, text_cp932(kIdOutput));
     copy_out(defFace, "system");
     if (flags) *flags = kFlagsOutput;
@@ -244,8 +235,6 @@ CMN_API void SetWindowFont(const char*, const char* face, int32_t pointSize, int
       apply_options_to_all();
     }
   } else if (id == kIdOutput && output()) {
-    QFont f(kzui::cp932_to_qstring(face));
-    f.setPixelSize(static_cast<int>(static_cast<int64_t>(pointSize) * screen_dpi_y() / 72));
-    output()->setFont(f);
+    output()->apply_font(kzui::cp932_to_qstring(face), pointSize * 10);
   }
 }

@@ -115,6 +115,7 @@ int32_t editor_cmd_msg(uint32_t id, int32_t code, void* extra, void* info) {
 int32_t editor_find_text(const char* t, int32_t only_if_focused, int32_t down, int32_t match_case) {
   CYiiEdDoc* d = qualifying(only_if_focused);
   if (!d) return 0;
+  if (!*t) return 1;
   QWidget* had = QApplication::focusWidget();
   CYiiEd& c = d->editCtl;
   const CDllManage* m = module().manage.get();

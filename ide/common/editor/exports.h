@@ -10,6 +10,7 @@ CMN_API int32_t YciCmnOpenFileLine(const char* path, int32_t line);
 CMN_API int32_t YciCmnCanSaveFile(const char* path);
 CMN_API void* YciCmnGetActiveYiiEdDocument();
 CMN_API int32_t YciCmnFileNew();
+CMN_API int32_t YciCmnOpenFileDialog();
 CMN_API void YciCmnYiiEdFindFile();
 CMN_API void YciCmnUpdateFile(const char* path, void* doc);
 CMN_API void YciCmnYiiEdFind();

@@ -202,8 +202,8 @@ CMN_API int32_t ReadyForInitInstance() {
 // The commands of the bars and the output window: an update fills the
 // CmdUI, a question (info) only answers, else the command runs.
 CMN_API int32_t OnCmdMsg(uint32_t id, int32_t code, void* extra, void* info) {
-  static const uint32_t kOwn[] = {36104, 36105, 36106, 36107, 36169, 57634, 57637, 57633, 36136,
-                                  36137, 36138, 36139, 36149, 36150, 36151, 36170, 36171};
+  static const uint32_t kOwn[] = {36104, 36105, 36106, 36107, 36108, 36159, 36169, 57634, 57637, 57633, 36136, 36137,
+                                  36138, 36139, 36143, 36144, 36145, 36149, 36150, 36151, 36170, 36171};
   bool own = false;
   for (uint32_t k : kOwn) own = own || k == id;
   if (!own && is_manager_command(id)) {
@@ -229,10 +229,11 @@ CMN_API int32_t OnCmdMsg(uint32_t id, int32_t code, void* extra, void* info) {
     if (id == 36104) ui->set_check(d && d->outputDocked ? 1 : 0);
     if (id == 36105) ui->set_check(d && d->prjDocked ? 1 : 0);
     if (id == 36150) ui->set_check(v && v->log_recording() ? 1 : 0);
+    if (id == 36159) ui->set_check(keyword_colouring() ? 1 : 0);
     if (id == 57634) ui->enable(v && v->sel_end() > v->sel_start());
     // Find next and previous ask the fan-out without the find tool's text:
-    // cmnmod itself (slot 0) answers an empty text, so no other module is
-    // asked on an update.
+    // enabled where some module could search (a focused output window, an
+    // active editor, a module's own window).
     if (id == 36170 || id == 36171) ui->enable(YciCmnEditFindText(id == 36170 ? 1 : 0, 0) != 0);
     return 1;
   }

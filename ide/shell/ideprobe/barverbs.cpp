@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QToolBar>
@@ -243,9 +244,46 @@ bool verb_page(Probe& p, const std::vector<std::string>& w, std::string& e) {
   return e = "page add TITLE [manager|badimage|masked] | page remove I | page destroy I | page image I X Y", false;
 }
 
+// "pagemouse drag X Y DX DY": the left button pressed at (X, Y) of the
+// page frame, the mouse moved by (DX, DY) in steps and released;
+// "pagemouse dblclick X Y": a double-click there. Each event goes where the
+// system would send it: to the widget that holds the mouse, else the frame.
+bool verb_pagemouse(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  int x = 0, y = 0, dx = 0, dy = 0;
+  const bool drag = w.size() == 6 && w[1] == "drag" && to_int(w[4], dx) && to_int(w[5], dy);
+  const bool dbl = w.size() == 4 && w[1] == "dblclick";
+  if ((!drag && !dbl) || !to_int(w[2], x) || !to_int(w[3], y))
+    return e = "pagemouse drag X Y DX DY | pagemouse dblclick X Y", false;
+  using Parent = QWidget* (*)();
+  auto parent = reinterpret_cast<Parent>(p.app().export_of(0, "YciCmnGetPageParent"));
+  QWidget* frame = parent ? parent() : nullptr;
+  if (!frame) return e = "slot 0 has no page frame", false;
+  p.drain(50);
+  const QPoint start = frame->mapToGlobal(QPoint(x, y));
+  auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons held) {
+    QWidget* to = QWidget::mouseGrabber() ? QWidget::mouseGrabber() : frame;
+    QMouseEvent ev(type, to->mapFromGlobal(global), global, Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(to, &ev);
+    p.drain(20);
+  };
+  send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+  if (dbl) {
+    send(QEvent::MouseButtonRelease, start, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, start, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start, Qt::NoButton);
+  } else {
+    for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, start + QPoint(dx * i / 4, dy * i / 4), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start + QPoint(dx, dy), Qt::NoButton);
+  }
+  p.drain(100);
+  p.out("pagemouse " + w[1]);
+  return true;
+}
+
 }  // namespace
 
 void add_bar_verbs() {
+  Probe::add_verb("pagemouse", verb_pagemouse);
   Probe::add_verb("page", verb_page);
   Probe::add_verb("pages", [](Probe& p, const std::vector<std::string>&, std::string& e) {
     p.drain(50);

@@ -30,15 +30,6 @@ std::string unquote(const std::string& s) {
   return s;
 }
 
-bool to_int(const std::string& s, int& v) {
-  try {
-    size_t n = 0;
-    v = std::stoi(s, &n, 10);
-    return n == s.size();
-  } catch (...) {
-    return false;
-  }
-}
 
 // answer font "FACE" TENTHS: the next font dialog chooses that font.
 bool verb_answer_font(Probe&, const std::vector<std::string>& w, std::string& e) {
@@ -263,6 +254,16 @@ void add_dialog_verbs() {
   Probe::add_verb("cmndialog", verb_cmndialog);
   Probe::add_verb("windowfont", verb_windowfont);
   Probe::add_verb("filenew", verb_filenew);
+}
+
+bool to_int(const std::string& s, int& v) {
+  try {
+    size_t n = 0;
+    v = std::stoi(s, &n, 10);
+    return n == s.size();
+  } catch (...) {
+    return false;
+  }
 }
 
 }  // namespace ideprobe

@@ -83,6 +83,8 @@ void add_project_bar_verbs();
 // The verbs of the common dialogs (dialogverbs.cpp): "answer font",
 // "answer files" and the queued answers the dialog services take.
 void add_dialog_verbs();
+// A whole decimal word as an int (dialogverbs.cpp).
+bool to_int(const std::string& s, int& v);
 std::optional<QFont> take_font_answer(Probe& probe, const QFont& initial, bool fixed_pitch_only = true);
 bool take_files_answer(QStringList& paths);
 // The verb of the tools page (toolverbs.cpp).
