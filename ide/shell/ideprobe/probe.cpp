@@ -413,6 +413,19 @@ std::map<std::string, Call>& app_calls() {
       r = "none";
       return true;
     };
+    // The debugger's source windows as its exports enumerate them, then
+    // the active one ("-" when none is).
+    t["SourceWindows"] = [](std::vector<Arg>&, std::string& r, std::vector<std::string>& items, std::string&) {
+      intptr_t position = kzshell::deb().YiDebGetFirstSourceWindow();
+      for (int guard = 0; position && guard < 1000; ++guard) {
+        const intptr_t name = kzshell::deb().YiDebGetNextSourceWindow(reinterpret_cast<intptr_t>(&position));
+        items.push_back(name ? reinterpret_cast<const char*>(name) : "");
+      }
+      const intptr_t active = kzshell::deb().YiDebGetActiveSourceWindow();
+      items.push_back(std::string("active ") + (active ? reinterpret_cast<const char*>(active) : "-"));
+      r = "none";
+      return true;
+    };
     t["RecentProjects"] = [](std::vector<Arg>&, std::string& r, std::vector<std::string>& items, std::string&) {
       items = ShellApp::current()->recent_projects();
       r = "none";

@@ -308,7 +308,10 @@ int CoreCommandOps::DoEditPaste(const DebCmdRequest*) {
 int CoreCommandOps::DoEditProperty(const DebCmdRequest*) {
   CDebCore* core = Core();
   if (!core) return -1;
-  // No debugger page: straight to the active window's properties.
+  // The focused item of the workspace page first, then the active window.
+  DebWndRequest page;
+  page.nCode = 12;
+  if (core->debTreePage.Execute(&page) == 1) return 0;
   ErrorClear();
   DebWndRequest q;
   q.nCode = 12;

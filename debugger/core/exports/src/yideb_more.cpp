@@ -32,12 +32,33 @@ constexpr uint32_t kMonitoringDefaultMs = 1000;
 
 extern "C" {
 
-// ---- Windows and state: without debugger windows nothing is active ----
+// ---- Windows and state ----
 
+// The selected text of the workspace page, else of the active window.
 int32_t YiDebGetSelection(char* buffer) {
   ExportGuard guard;
   if (buffer) buffer[0] = 0;
-  return 0;
+  CDebCore* core = Core();
+  if (!core) return 0;
+  std::string text(2049, '\0');
+  DebWndRequest r;
+  r.nCode = 2;
+  r.pszText = text.data();
+  r.nParam = uint32_t(text.size());
+  if (core->debTreePage.Execute(&r) != 1) {
+    text.assign(2049, '\0');
+    DebWndRequest q;
+    q.nCode = 2;
+    q.pszText = text.data();
+    q.nParam = uint32_t(text.size());
+    if (core->winUpdater.WinMgrQueryActive(&q) != 1) return 0;
+  }
+  const size_t length = std::min<size_t>(std::strlen(text.c_str()), 2048);
+  if (buffer) {
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = 0;
+  }
+  return int32_t(length);
 }
 int32_t YiDebGetSaveFlag(void) {
   ExportGuard guard;
@@ -53,9 +74,24 @@ int32_t YiDebCheckActiveMDISource(void) {
   const int kind = Core()->winUpdater.WinMgrGetActiveKind();
   return kind != -1 && (kind & 0xF000) == 0x2000 ? 1 : 0;
 }
-int32_t YiDebCheckPaste(void) { return 0; }
-int32_t YiDebCheckProperty(void) { return 0; }
-int32_t YiDebCheckPrjWinProperty(void) { return 0; }
+int32_t YiDebCheckPaste(void) {
+  ExportGuard guard;
+  DebWndRequest q;
+  q.nCode = 26;
+  return Core() ? Core()->winUpdater.WinMgrQueryActive(&q) : 0;
+}
+int32_t YiDebCheckProperty(void) {
+  ExportGuard guard;
+  DebWndRequest q;
+  q.nCode = 11;
+  return Core() ? Core()->winUpdater.WinMgrQueryActive(&q) : 0;
+}
+int32_t YiDebCheckPrjWinProperty(void) {
+  ExportGuard guard;
+  DebWndRequest q;
+  q.nCode = 11;
+  return Core() ? Core()->debTreePage.Execute(&q) : 0;
+}
 int32_t YiDebCheckAllSelect(void) { return 0; }
 void YiDebRefreshWindows(void) {
   ExportGuard guard;
