@@ -12,6 +12,7 @@
 #include "kzdbg/pqdi_wrap.h"
 #include "kzdbgmod/exports.h"
 #include "kzsys/text.h"
+#include "core_ops.h"
 #include "module_state.h"
 #include "base/text.h"
 #include "run/ug.h"
@@ -38,27 +39,10 @@ extern "C" {
 int32_t YiDebGetSelection(char* buffer) {
   ExportGuard guard;
   if (buffer) buffer[0] = 0;
-  CDebCore* core = Core();
-  if (!core) return 0;
-  std::string text(2049, '\0');
-  DebWndRequest r;
-  r.nCode = 2;
-  r.pszText = text.data();
-  r.nParam = uint32_t(text.size());
-  if (core->debTreePage.Execute(&r) != 1) {
-    text.assign(2049, '\0');
-    DebWndRequest q;
-    q.nCode = 2;
-    q.pszText = text.data();
-    q.nParam = uint32_t(text.size());
-    if (core->winUpdater.WinMgrQueryActive(&q) != 1) return 0;
-  }
-  const size_t length = std::min<size_t>(std::strlen(text.c_str()), 2048);
-  if (buffer) {
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = 0;
-  }
-  return int32_t(length);
+  std::string text;
+  if (!Core() || !DebSelectedText(*Core(), 2049, &text)) return 0;
+  if (buffer) std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return int32_t(text.size());
 }
 int32_t YiDebGetSaveFlag(void) {
   ExportGuard guard;
