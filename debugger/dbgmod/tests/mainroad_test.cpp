@@ -153,12 +153,14 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
                              // source file; the selection and the source windows as
                              // the module's exports tell them.
                              "vartree 0x1006 select 0\n"
-                             "dialog text 2726; text 2728; text 2736; state 2732; items 2732; cancel\nmodal\n"
+                             "dialog text 2726; text 2728; text 2736; state 2732; items 2732; " +
+                             (xvfb ? "shot " + (f.dir / "variable.png").string() + "; " : std::string()) + "cancel\nmodal\n"
                              "vartree 0x1006 command 35320\n"
                              "vartree 0x1001 select 2\n"
                              "dialog text 2734; cancel\nmodal\nvartree 0x1001 command 35320\n"
                              "vartree 0x1001 select 0\n"
-                             "dialog text 2712; cancel\nmodal\nvartree 0x1001 command 35320\n"
+                             "dialog text 2712; " + (xvfb ? "shot " + (f.dir / "module.png").string() + "; " : std::string()) +
+                             "cancel\nmodal\nvartree 0x1001 command 35320\n"
                              "call 6:YiDebGetSelection buf:2049\n"
                              "call 6:YiDebCheckProperty\n"
                              "call 6:YiDebCheckPaste\n"
@@ -258,6 +260,8 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
   EXPECT_NE(out.find("> wspage dump\n! no workspace page", ended), std::string::npos) << out;
   if (xvfb) {
     EXPECT_TRUE(fs::exists(f.dir / "road.png"));
+    EXPECT_TRUE(fs::exists(f.dir / "variable.png"));
+    EXPECT_TRUE(fs::exists(f.dir / "module.png"));
   }
 }
 
