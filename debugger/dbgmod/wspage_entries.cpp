@@ -42,8 +42,19 @@ std::string wsAct(CDebLoadModulePage* page, const std::string& action, bool* ok)
     const auto items = page->VisibleItems();
     if (size_t(n) >= items.size()) return *ok = false, "no item " + std::to_string(n);
     QTreeWidgetItem* item = items[size_t(n)];
-    if (verb == "select") page->Tree()->setCurrentItem(item);
-    else item->setExpanded(verb == "expand");
+    if (verb == "select") {
+      // As the user's click: the page's window is active and the tree has
+      // the keyboard focus (a window system activates asynchronously).
+      QTreeWidget* tree = page->Tree();
+      tree->setCurrentItem(item);
+      tree->window()->activateWindow();
+      for (int i = 0; i < 100 && !tree->hasFocus(); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        tree->setFocus(Qt::MouseFocusReason);
+      }
+    } else {
+      item->setExpanded(verb == "expand");
+    }
     return std::string();
   }
   if (verb == "command") {

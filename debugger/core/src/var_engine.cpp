@@ -614,12 +614,22 @@ int CVarEngine::VarEngineReadAs(int n, ExprValue* out) {
   return umReadValue(&at, out) == 0 ? 0 : -1;
 }
 
-int CVarEngine::VarEngineGetLocationText(int n, uint32_t, std::string* text) {
+int CVarEngine::VarEngineGetLocationText(int n, uint32_t flags, std::string* text) {
   text->clear();
   ExprItem* item = Item(n);
-  if (!item || !item->isAddress) return 0;
+  if (!item) return 0;
+  TargetAddress at{};
+  if ((flags & kVarModeExpression) || classify(item) == kVarExpression) {
+    // An assembler-mode item's memory lies at its expression's value (as
+    // it is read).
+    at = TargetAddress{item->value.value.integer.low, 0, 0};
+  } else if (item->isAddress) {
+    at = item->location;
+  } else {
+    return 0;
+  }
   char a[16];
-  std::snprintf(a, sizeof a, "%08X", unsigned(item->location.offset));
+  std::snprintf(a, sizeof a, "%08X", unsigned(at.offset));
   *text = a;
   return 1;
 }

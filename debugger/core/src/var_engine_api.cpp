@@ -14,6 +14,7 @@
 #include "kzdbg/var_engine.h"
 #include "kzdbg/win_updater.h"
 #include "loader/tables.h"
+#include "symbols/declare.h"
 #include "symbols/enumerate.h"
 #include "symbols/units.h"
 
@@ -45,7 +46,25 @@ VarSymbol varSymbolOf(const SymbolRecord& r) {
     if (r.type->tag && r.type->tag->name) s.typeText = r.type->tag->name;
   }
   if (r.firstStep) s.typeDetail = r.firstStep->attribute;
+  s.record = std::make_shared<SymbolRecord>(r);
   return s;
+}
+
+// One of the engine's symbol texts into a 2048-character buffer; a symbol
+// without the engine's record has none.
+template <typename Format>
+int varSymbolText(const VarSymbol& s, std::string* text, Format format) {
+  text->clear();
+  const auto* r = static_cast<const SymbolRecord*>(s.record.get());
+  if (!r) {
+    dbgSetError(DBG_ERR_NO_TABLES);
+    return DBG_ERR_NO_TABLES;
+  }
+  std::string buffer(2048, '\0');
+  const int result = format(r, buffer.data(), uint32_t(buffer.size()));
+  if (result != 0) return result;
+  *text = buffer.c_str();
+  return 0;
 }
 
 class CoreVarEngine final : public DebVarEngine {
@@ -275,6 +294,21 @@ class CoreVarEngine final : public DebVarEngine {
     return 1;
   }
   void VarEngineDiscardDebugInfo() override { e().VarEngineDiscardDebugInfo(); }
+  int VarEngineGetDeclarationText(const VarSymbol& s, std::string* text) override {
+    return varSymbolText(s, text, symFormatDeclaration);
+  }
+  int VarEngineGetStorageText(const VarSymbol& s, std::string* text) override {
+    return varSymbolText(s, text, symFormatStorageClass);
+  }
+  int VarEngineGetSymbolAddressText(const VarSymbol& s, const char* path, std::string* text) override {
+    return varSymbolText(s, text, [path](const SymbolRecord* r, char* buffer, uint32_t length) {
+      return symFormatLocation(r, path, buffer, length);
+    });
+  }
+  std::string VarEngineFindFunctionUnit(const char* function) override {
+    const char* unit = function && g_loadModule ? symFindUnitByName(function, 1) : nullptr;
+    return unit ? unit : "";
+  }
 
   uint32_t MonitorId() override { return engine() ? uint32_t(PqdiEnvGetMonitorIDW()) & 0xFFF : 0; }
   void MemoryBuffering(int on) override {

@@ -149,6 +149,27 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
                              "wspage command 34052\n"
                              "wspage command 34051\n" +
                              (xvfb ? "view 0x2000 move 500 0\nview 0x1006 move 500 335\nview 0x1001 move 0 335\nshot " + (f.dir / "road.png").string() + "\n" : std::string()) +
+                             // Properties of a watch, a unit, the load module and a
+                             // source file; the selection and the source windows as
+                             // the module's exports tell them.
+                             "vartree 0x1006 select 0\n"
+                             "dialog text 2726; text 2728; text 2736; state 2732; items 2732; " +
+                             (xvfb ? "shot " + (f.dir / "variable.png").string() + "; " : std::string()) + "cancel\nmodal\n"
+                             "vartree 0x1006 command 35320\n"
+                             "vartree 0x1001 select 2\n"
+                             "dialog text 2734; cancel\nmodal\nvartree 0x1001 command 35320\n"
+                             "vartree 0x1001 select 0\n"
+                             "dialog text 2712; " + (xvfb ? "shot " + (f.dir / "module.png").string() + "; " : std::string()) +
+                             "cancel\nmodal\nvartree 0x1001 command 35320\n"
+                             "call 6:YiDebGetSelection buf:2049\n"
+                             "call 6:YiDebCheckProperty\n"
+                             "call 6:YiDebCheckPaste\n"
+                             "dbgcmd 35520\n"
+                             "wspage select 1\n"
+                             "call 6:YiDebCheckPrjWinProperty\n"
+                             "call 6:YiDebGetSelection null\n"
+                             "dialog text 2701; text 2703; cancel\nmodal\nwspage command 34048\n"
+                             "call app:SourceWindows\n"
                              "cmdwin \"SHOW REGISTER PC\"\n"
                              "debug end\n"
                              "wspage dump\n";
@@ -190,6 +211,39 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
             "| *-[0]sample.abs\n|    :[3]Global Symbols\n|    :[1]main\n|    :[1]sub\n")
       << out;
   EXPECT_EQ(after(out, "cmdwin \"SHOW REGISTER PC\""), "|  PC = 00000010\n") << out;
+  // The property sheets: the watch's variable page (an assembler-mode
+  // item: its size can be chosen, its memory's address is shown), the
+  // unit's module page, the load module's file page and the source file's
+  // page.
+  EXPECT_EQ(after(out, "vartree 0x1006 command 35320"),
+            "sheet \"Variable\"\npage 2127 \"General\"\ndialog 2127 \"Variable\"\ntext 2726 \"_count\"\n"
+            "text 2728 \"2\"\ntext 2736 \"00400000\"\nstate 2732 enabled\nitem \"Byte\"\nitem \"Halfword\"\n"
+            "item \"Word\" selected\nitem \"Single Precision\"\nitem \"Double Precision\"\n")
+      << out;
+  EXPECT_EQ(after(out, "vartree 0x1001 command 35320"),
+            "sheet \"Module\"\npage 2128 \"General\"\ndialog 2128 \"Module\"\ntext 2734 \"main\"\n")
+      << out;
+  const size_t rootSheet = out.find("> vartree 0x1001 select 0\n");
+  EXPECT_EQ(after(out, "vartree 0x1001 command 35320", rootSheet),
+            "sheet \"Load Module File\"\npage 2125 \"General\"\ndialog 2125 \"Load Module File\"\ntext 2712 \"" +
+                (f.dir / "p" / "Debug" / "ABS" / "sample.abs").string() + "\"\n")
+      << out;
+  EXPECT_EQ(after(out, "wspage command 34048"),
+            "sheet \"Source File\"\npage 2124 \"General\"\ndialog 2124 \"Source File\"\ntext 2701 \"main.asm\"\n"
+            "text 2703 \"" + (f.dir / "p").string() + "/\"\n")
+      << out;
+  // The exports over the windows: the active window's selection and
+  // answers, then the focused workspace page's; the source windows.
+  EXPECT_EQ(after(out, "call 6:YiDebGetSelection buf:2049"), "result 10\nbuf \"sample.abs\"\n") << out;
+  EXPECT_EQ(after(out, "call 6:YiDebCheckProperty"), "result 1\n") << out;
+  EXPECT_EQ(after(out, "call 6:YiDebCheckPaste"), "result 0\n") << out;
+  EXPECT_EQ(after(out, "call 6:YiDebCheckPrjWinProperty"), "result 1\n") << out;
+  EXPECT_EQ(after(out, "call 6:YiDebGetSelection null"),
+            "result " + std::to_string((f.dir / "p" / "main.asm").string().size()) + "\n")
+      << out;
+  EXPECT_EQ(after(out, "call app:SourceWindows"),
+            "result none\nitem \"" + (f.dir / "p" / "main.asm").string() + "\"\nitem \"active -\"\n")
+      << out;
   // The workspace page lists the module and its two sources.
   EXPECT_EQ(after(out, "wspage dump"), "|  +[0]sample.abs\n") << out;
   const size_t expanded = out.find("> wspage expand 0\n");
@@ -206,6 +260,8 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
   EXPECT_NE(out.find("> wspage dump\n! no workspace page", ended), std::string::npos) << out;
   if (xvfb) {
     EXPECT_TRUE(fs::exists(f.dir / "road.png"));
+    EXPECT_TRUE(fs::exists(f.dir / "variable.png"));
+    EXPECT_TRUE(fs::exists(f.dir / "module.png"));
   }
 }
 

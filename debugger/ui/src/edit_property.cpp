@@ -427,8 +427,18 @@ CEditPropertySheet::CEditPropertySheet(int kind, uint32_t captionId, QWidget* pa
 
 CEditPropertySheet::~CEditPropertySheet() = default;
 
+std::function<int(CEditPropertySheet& sheet)>& EditPropertySheetAnswer() {
+  static std::function<int(CEditPropertySheet& sheet)> answer;
+  return answer;
+}
+
+int RunEditPropertySheet(CEditPropertySheet& sheet) {
+  const auto& answer = EditPropertySheetAnswer();
+  return answer ? answer(sheet) : sheet.do_modal() == kzui::kIdOk ? 1 : 0;
+}
+
 int RunEditPropertySheet(int kind, uint32_t captionId, const std::string& fullPath) {
   CEditPropertySheet sheet(kind, captionId, kzui::main_frame());
   sheet.m_file.m_strFullPath = fullPath;
-  return sheet.do_modal() == kzui::kIdOk ? 1 : 0;
+  return RunEditPropertySheet(sheet);
 }

@@ -35,6 +35,7 @@ int CLclDoc::Query(DebWndRequest* r) {
   switch (r->nCode) {
     case 2: return v->GetSelectedExpr(r->pszText, 2049);
     case 11: return v->HasSelection();
+    case 12: return v->ShowProperties();
     case 18: v->DumpToCmdWindow(); return 1;
     default: return 0;
   }

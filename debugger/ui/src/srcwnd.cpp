@@ -835,6 +835,18 @@ int CSrcWndTemplate::Query(DebWndRequest* r) {
       return 1;
     case 11:
       return 1;
+    case 23:
+      // Positions count the documents from 1; 0 ends the enumeration.
+      r->nValue = docs().empty() ? 0 : 1;
+      return 1;
+    case 24: {
+      const std::vector<CSrcDoc*> all = docs();
+      if (r->nValue == 0 || r->nValue > all.size()) return 0;
+      CSrcDoc* at = all[r->nValue - 1];
+      r->nValue = r->nValue < all.size() ? r->nValue + 1 : 0;
+      r->pszText = const_cast<char*>(at->RequestedName().c_str());
+      return 1;
+    }
     case 25: {
       const int kind = GetDebCore() ? GetDebCore()->winUpdater.WinMgrGetActiveKind() : -1;
       if (kind < 0 || (uint32_t(kind) & 0xF000) != 0x2000) return 0;

@@ -78,7 +78,7 @@ int CSymDoc::Query(DebWndRequest* r) {
       return 1;
     }
     case 11: return v->HasSelection();
-    case 12: return 0;  // the symbol properties sheet is not built
+    case 12: return v->ShowSymbolProperties();
     case 18: v->DumpToCmdWindow(); return 1;
     default: return 0;
   }

@@ -2,6 +2,7 @@
 // actions on their trees.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMimeData>
 
 #include <map>
@@ -242,6 +243,16 @@ std::string VarTreeProbeAction(uint32_t kind, const std::string& action, bool* o
     bool enabled = true, checked = false;
     if (mv) mv->CommandState(uint32_t(n), &enabled, &checked);
     if (!mv || !enabled) return *ok = false, "command " + std::to_string(n) + " disabled";
+    // As from the window's pop-up: its frame is the active one and the
+    // tree has the keyboard focus (the workspace bar may have held it).
+    if (CCmnFrame* f = FrameOfView(v))
+      if (QMdiArea* area = f->mdiArea()) area->setActiveSubWindow(f);
+    v->window()->activateWindow();
+    // A window system activates asynchronously: a bounded settle.
+    for (int i = 0; i < 100 && !v->hasFocus(); ++i) {
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+      v->setFocus(Qt::MouseFocusReason);
+    }
     mv->OnCommand(uint32_t(n));
     *ok = true;
     return std::string();

@@ -18,6 +18,7 @@
 #include "kzdbg/error_sink.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbgui/cmdsend.h"
+#include "kzdbgui/edit_property.h"
 #include "kzdbgui/var_dialogs.h"
 #include "kzdbgui/wnd_template.h"
 #include "kzui/dialog.h"
@@ -755,6 +756,165 @@ int CVarView::CanShowProperties() const {
   if (!item) return 0;
   if (m_nWindowType == 1) return varKindOf(GetItemFlags(item)) == kVarKindLabel ? 0 : 1;
   if (varUText(item->text(0)) == m_strLabelText || (GetItemFlags(item) & kVarItemSymKindMask) == 48) return 0;
+  return 1;
+}
+
+// ---- Properties ------------------------------------------------------------------------------
+
+namespace {
+
+// Symbol kinds of the symbol window that the property sheet tells apart.
+enum : uint32_t {
+  kPropSymGlobals = 16, kPropSymUnit = 32, kPropSymFunction = 256, kPropSymVariable = 512, kPropSymMember2 = 768,
+  kPropSymMember3 = 1024, kPropSymClassMember = 1280, kPropSymClass = 1536,
+};
+
+std::string withoutTrailingSeparator(std::string text) {
+  while (!text.empty() && text.back() == '\\') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+int CVarView::ShowProperties() {
+  QTreeWidgetItem* item = currentItem();
+  CVarTreeItem* record = Record(item);
+  if (!record) return 0;
+  DebVarEngine& e = TheVarEngine();
+  CEditPropertySheet sheet(kPropVariable, 8154, this);
+  CEditPropertyVariablePage& page = sheet.m_variable;
+  const uint32_t flags = record->m_nFlags;
+  int radix = varRadixOf(flags);
+  if (radix == 0) radix = GetDebCore() ? GetDebCore()->debSetting.GetRadix() : 16;
+  page.m_nRadix = radix;
+  page.m_strExpression = GetItemExpr(item);
+  page.m_strValue = GetItemValueText(item);
+  if (!page.m_strValue.empty() && page.m_strValue[0] == ' ') page.m_strValue.erase(0, 1);
+  page.SetType(int((flags & kVarItemSizeMask) >> 24));
+  const int before = page.GetType();
+  // Assembler-mode items choose their size and show an address unless C
+  // mode decides; objects with storage show one with a fixed size.
+  const uint32_t kind = varKindOf(flags), mode = flags & kVarItemModeMask;
+  bool withAddress = false;
+  if (kind == kVarKindAsm) {
+    page.m_bTypeFixed = 0;
+    withAddress = !(mode == kVarItemModeC || (mode == 0 && e.Settings().mode == 1));
+  } else {
+    page.m_bTypeFixed = 1;
+    withAddress = kind >= kVarKindArray && kind <= kVarKindEnum;
+  }
+  if (withAddress) {
+    std::string full;
+    BuildFullExpr(item, &full);
+    uint32_t itemFlags = flags;
+    const int n = e.VarEngineAddItem(full.c_str(), &itemFlags, nullptr);
+    if (kind == kVarKindAsm) e.VarEngineSetSize(n, int((flags & kVarItemSizeMask) >> 24));
+    e.VarEngineGetLocationText(n, itemFlags, &page.m_strAddress);
+    e.VarEngineFreeItem(n);
+    e.VarEngineClearErrors();
+  }
+  RunEditPropertySheet(sheet);
+  if (!page.m_bTypeFixed && page.GetType() != before) {
+    // Still the same item: the sheet is modal, but the tree may have been
+    // rebuilt under it.
+    if (Record(currentItem()) != record) return 1;
+    const uint32_t size = uint32_t(page.GetType());
+    uint32_t changed = (flags & ~(kVarItemSizeMask | kVarItemModeMask)) | (size << 24) | kVarItemModeAsm;
+    if ((changed & kVarItemRadixMask) == 0 && (size == 5 || size == 6)) changed |= 3u << 20;
+    record->m_nFlags = changed;
+    RefreshItem(item);
+  }
+  return 1;
+}
+
+std::string CVarView::JoinSymbolPath(const std::string& module, const std::string& middle, const std::string& name) {
+  const std::string m = withoutTrailingSeparator(middle), n = withoutTrailingSeparator(name);
+  if (m.empty() && n.empty()) return std::string();
+  std::string path = withoutTrailingSeparator(module);
+  if (!m.empty()) path += "\\" + m;
+  if (!n.empty()) path += "\\" + n;
+  return path;
+}
+
+int CVarView::GetSymbolContext(QTreeWidgetItem* item, SymbolContext* out) const {
+  *out = SymbolContext{};
+  auto kindOf = [this](QTreeWidgetItem* i) { return GetItemFlags(i) & kVarItemSymKindMask; };
+  auto firstWord = [this](QTreeWidgetItem* i) {
+    const VarSymbol* s = GetItemSymbol(i);
+    return s ? s->address : 0;
+  };
+  while (item && kindOf(item) == kPropSymVariable) {
+    const std::string expr = Record(item) ? Record(item)->m_strExpr : std::string();
+    out->members = out->members.empty() ? expr : expr + "." + out->members;
+    out->address = firstWord(item);
+    item = item->parent();
+    if (!item) return 0;
+  }
+  if (const VarSymbol* s = GetItemSymbol(item); s && DebVarEngine::VarEngineIsAddressable(s)) {
+    out->unit = Record(item)->m_strExpr;
+    out->symClass = s->symClass;
+    out->address = s->address;
+    while (kindOf(item) == kPropSymClassMember || kindOf(item) == kPropSymClass) {
+      out->address = firstWord(item);
+      item = item->parent();
+      if (!item) return 0;
+    }
+    item = item->parent();
+    if (!item) return 0;
+  }
+  if (item && kindOf(item) == kPropSymUnit) out->module = varUText(item->text(0));
+  return 1;
+}
+
+int CVarView::ShowSymbolProperties() {
+  QTreeWidgetItem* item = currentItem();
+  if (!item || topLevelItemCount() == 0 || varUText(item->text(0)) == m_strLabelText) return 0;
+  DebVarEngine& e = TheVarEngine();
+  if (item == topLevelItem(0)) {
+    CEditPropertySheet sheet(kPropAbsolute, 8150, this);
+    RunEditPropertySheet(sheet);
+    return 1;
+  }
+  SymbolContext c;
+  if (!GetSymbolContext(item, &c)) return 0;
+  const uint32_t kind = GetItemFlags(item) & kVarItemSymKindMask;
+  if (kind == kPropSymUnit) {
+    CEditPropertySheet sheet(kPropModule, 8156, this);
+    sheet.m_module.m_strModule = c.module;
+    RunEditPropertySheet(sheet);
+    return 1;
+  }
+  std::string scope;
+  if (kind == kPropSymGlobals) {
+    scope = "\\";
+  } else if (kind == kPropSymFunction) {
+    scope = c.module + "\\";
+  } else if (kind == kPropSymVariable || kind == kPropSymMember2 || kind == kPropSymMember3) {
+    if (!c.unit.empty()) c.unit += "\\";
+    c.module += "\\";
+    scope = c.module + c.unit;
+  }
+  const VarSymbol* symbol = GetItemSymbol(item);
+  if (!symbol) return 0;
+  CEditPropertySheet sheet(kPropSymbol, 8152, this);
+  CEditPropertySymbolPage& page = sheet.m_symbol;
+  page.m_strScope = scope;
+  if (e.VarEngineGetDeclarationText(*symbol, &page.m_strName) != 0 ||
+      e.VarEngineGetStorageText(*symbol, &page.m_strStorage) != 0) {
+    e.VarEngineClearErrors();
+    return 0;
+  }
+  // The module that qualifies the path: the unit above the item, else the
+  // unit of a member's function, else the unit of the address word.
+  std::string module = withoutTrailingSeparator(c.module);
+  if (module.empty() && c.symClass == 5) module = e.VarEngineFindFunctionUnit(withoutTrailingSeparator(c.unit).c_str());
+  if (module.empty()) e.VarEngineGetUnitName(int32_t(c.address), &module);
+  const std::string path = JoinSymbolPath(module, c.unit, c.members);
+  if (e.VarEngineGetSymbolAddressText(*symbol, path.c_str(), &page.m_strAddress) != 0) {
+    e.VarEngineClearErrors();
+    return 0;
+  }
+  RunEditPropertySheet(sheet);
   return 1;
 }
 

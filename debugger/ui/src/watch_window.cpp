@@ -94,7 +94,7 @@ int CWchDoc::Query(DebWndRequest* r) {
   switch (r->nCode) {
     case 2: return v->GetSelectedExpr(r->pszText, 2049);
     case 11: return v->HasSelection();
-    case 12: return 0;  // the variable page of the properties sheet is not built
+    case 12: return v->ShowProperties();
     case 18: v->DumpToCmdWindow(); return 1;
     default: return 0;
   }

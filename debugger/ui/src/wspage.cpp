@@ -21,6 +21,7 @@
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/win_updater.h"
 #include "kzdbgui/cmdsend.h"
+#include "kzdbgui/edit_property.h"
 #include "kzui/services.h"
 
 namespace {
@@ -415,6 +416,8 @@ int CDebLoadModulePage::Execute(DebWndRequest* r) {
     }
     case 11:
       return tree_ && tree_->currentItem() && tree_->currentItem()->isSelected() && HasFocus() ? 1 : 0;
+    case 12:
+      return showProperties();
     case 18:
       for (const std::string& line : DumpLines()) OutputToCmdWindow(line.c_str());
       return 1;
@@ -492,6 +495,47 @@ void CDebLoadModulePage::breakOnSelected() {
   if (WsPageHooksOf().breakDialog) WsPageHooksOf().breakDialog(text);
 }
 
+int CDebLoadModulePage::showProperties() {
+  QTreeWidgetItem* item = tree_ ? tree_->currentItem() : nullptr;
+  if (!item) return 0;
+  const int kind = wsKind(item);
+  if (kind == 0) {
+    // The load module's file (its page reads the path of the engine).
+    if (wsText(item, kRoleText1).empty()) return 0;
+    CEditPropertySheet sheet(kPropAbsolute, 8150, tree_);
+    RunEditPropertySheet(sheet);
+    return 1;
+  }
+  if (kind >= 1 && kind <= 4) {
+    const std::string recorded = wsText(item, kRoleText1);
+    std::string path = tables_->FindSource(recorded);
+    if (path.empty()) {
+      ErrorClear();
+      path = recorded;
+    }
+    if (path.empty()) return 0;
+    CEditPropertySheet sheet(kPropFile, 8148, tree_);
+    sheet.m_file.m_strFullPath = path;
+    RunEditPropertySheet(sheet);
+    return 1;
+  }
+  if (kind != 5) return 0;
+  const std::string name = wsText(item, kRoleText2);
+  LmSymbolTexts texts;
+  if (!tables_->FunctionSymbol(wsText(item, kRoleText3) + "\\" + name, &texts) &&
+      !tables_->FunctionSymbol(name, &texts)) {
+    ErrorClear();
+    return 0;
+  }
+  CEditPropertySheet sheet(kPropSymbol, 8152, tree_);
+  sheet.m_symbol.m_strScope = texts.scope;
+  sheet.m_symbol.m_strName = texts.name;
+  sheet.m_symbol.m_strStorage = texts.storage;
+  sheet.m_symbol.m_strAddress = texts.address;
+  RunEditPropertySheet(sheet);
+  return 1;
+}
+
 int CDebLoadModulePage::CommandState(uint32_t id) const {
   QTreeWidgetItem* item = tree_ ? tree_->currentItem() : nullptr;
   switch (id) {
@@ -508,8 +552,7 @@ int CDebLoadModulePage::OnCommand(uint32_t id) {
   switch (id) {
     case kOpen: case kJump: OpenSelected(); return 1;
     case kBreak: breakOnSelected(); return 1;
-    // The property sheet of the debugger is not there yet: nothing opens.
-    case kProperty: return 1;
+    case kProperty: showProperties(); return 1;
     case kByName: setSort(1); return 1;
     case kByAddress: setSort(2); return 1;
     default: return 0;

@@ -12,6 +12,8 @@
 #include "kzdbg/var_engine_api.h"
 #include "kzdbgui/wspage.h"
 #include "loader/tables.h"
+#include "symbols/declare.h"
+#include "symbols/enumerate.h"
 #include "symbols/sources.h"
 #include "symbols/units.h"
 
@@ -69,6 +71,41 @@ class EngineTables : public LoadModuleTables {
     TargetAddress a{};
     if (!core || core->varEngine.VarEngineLookupSymbol(text.c_str(), &a) != 1) return 0;
     *address = a.offset;
+    return 1;
+  }
+  int FunctionSymbol(const std::string& text, LmSymbolTexts* out) override {
+    const size_t cut = text.rfind('\\');
+    const std::string unitName = cut == std::string::npos ? std::string() : text.substr(0, cut);
+    const std::string name = cut == std::string::npos ? text : text.substr(cut + 1);
+    uint32_t address = 0;
+    if (!FunctionAddress(text, &address)) {
+      ErrorClear();
+      return 0;
+    }
+    // The unit named by the text, else the first whose globals hold it.
+    SymbolRecord r{};
+    int32_t unit = -1;
+    for (int32_t u = 0; u < symGetUnitCount() && unit < 0; ++u) {
+      const char* n = symGetUnitName(u);
+      if (!unitName.empty() && (!n || unitName != n)) continue;
+      if (symFindUnitGlobal(name.c_str(), u, &r)) unit = u;
+    }
+    if (unit < 0) {
+      ErrorClear();
+      return 0;
+    }
+    out->scope.clear();
+    if (r.symKind != 4 && r.symKind != 5 && r.symKind != 6) {
+      if (r.storage == 2 || r.storage == 3) out->scope = "\\";
+      else if (r.storage == 1 || (r.storage >= 4 && r.storage <= 6)) out->scope = std::string(symGetUnitName(unit)) + "\\";
+    }
+    char buffer[2048];
+    if (symFormatDeclaration(&r, buffer, sizeof buffer) != 0) return ErrorClear(), 0;
+    out->name = buffer;
+    if (symFormatStorageClass(&r, buffer, sizeof buffer) != 0) return ErrorClear(), 0;
+    out->storage = buffer;
+    if (symFormatLocation(&r, text.c_str(), buffer, sizeof buffer) != 0) return ErrorClear(), 0;
+    out->address = buffer;
     return 1;
   }
 };

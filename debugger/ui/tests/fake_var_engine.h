@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,29 @@ class FakeVarEngine : public DebVarEngine {
   int VarEngineNextTypeMember(uint32_t*, const VarSymbol&, VarSymbol*) override { return 0; }
   int ResolveSymbol(const char*, int32_t, VarSymbol*) override { return 0; }
   void VarEngineDiscardDebugInfo() override { ++discarded; }
+  // Texts of the property sheet: "int NAME", the storage word's name and
+  // the address with the path asked for; a name in failingTexts fails.
+  int VarEngineGetDeclarationText(const VarSymbol& s, std::string* text) override {
+    *text = "int " + s.name;
+    return failingTexts.count(s.name) ? 269 : 0;
+  }
+  int VarEngineGetStorageText(const VarSymbol& s, std::string* text) override {
+    static const char* const kNames[] = {"", "register", "global", "global", "static", "static", "auto"};
+    *text = s.storage < 7 ? kNames[s.storage] : "";
+    return 0;
+  }
+  int VarEngineGetSymbolAddressText(const VarSymbol& s, const char* path, std::string* text) override {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "H'%08X", unsigned(s.address));
+    *text = std::string(digits) + " " + (path ? path : "");
+    addressPaths.push_back(path ? path : "");
+    return 0;
+  }
+  std::string VarEngineFindFunctionUnit(const char* function) override {
+    return function && std::string(function) == "member_fn" ? "cls" : "";
+  }
+  std::set<std::string> failingTexts;
+  std::vector<std::string> addressPaths;
 
   uint32_t MonitorId() override { return monitorId; }
   void MemoryBuffering(int on) override { buffering.push_back(on); }

@@ -23,6 +23,7 @@
 #include "kzdbg/core_ui.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/error_sink.h"
+#include "kzdbgui/edit_property.h"
 #include "kzdbgui/value_exchange.h"
 #include "kzdbgui/var_dialogs.h"
 #include "kzui/dialog.h"
@@ -522,3 +523,114 @@ TEST_F(VarTreeTest, RangeAndEditDialogsOfTheTree) {
 }
 
 }  // namespace
+
+// The properties command of the variable windows (the variable page) and
+// of the symbol window (load module, module or symbol page), the sheet
+// answered in place of the user.
+class VarPropertiesTest : public VarTreeTest {
+ protected:
+  void TearDown() override {
+    EditPropertySheetAnswer() = nullptr;
+    VarTreeTest::TearDown();
+  }
+  // Runs the command on the item; what the sheet showed, or "none".
+  std::string show(CVarView& v, QTreeWidgetItem* item, int newType = -1) {
+    std::string seen = "none";
+    EditPropertySheetAnswer() = [&](CEditPropertySheet& sheet) {
+      const int kind = sheet.page_count() ? kzui::control_id(sheet.page(0)) : 0;
+      seen = std::to_string(kind) + " " + sheet.windowTitle().toStdString();
+      const CEditPropertyVariablePage& var = sheet.m_variable;
+      const CEditPropertySymbolPage& sym = sheet.m_symbol;
+      if (kind == 2127)
+        seen += " [" + var.m_strExpression + "][" + var.m_strValue + "][" + var.m_strAddress + "] radix " +
+                std::to_string(var.m_nRadix) + (var.m_bTypeFixed ? " fixed" : " type ") +
+                (var.m_bTypeFixed ? "" : std::to_string(var.GetType()));
+      if (kind == 2126) seen += " [" + sym.m_strName + "][" + sym.m_strScope + "][" + sym.m_strStorage + "][" + sym.m_strAddress + "]";
+      if (kind == 2128) seen += " [" + sheet.m_module.m_strModule + "]";
+      if (newType < 0) return 0;
+      sheet.m_variable.SetType(newType);
+      return 1;
+    };
+    v.setCurrentItem(item);
+    const int shown = v.m_nWindowType == 0 ? v.ShowSymbolProperties() : v.ShowProperties();
+    return std::to_string(shown) + " " + seen;
+  }
+};
+
+TEST_F(VarPropertiesTest, VariablePage) {
+  engine.memory["count"] = 0x1234;
+  CWchView v(nullptr);
+  QTreeWidgetItem* count = v.AddVariable("count", nullptr, 0, 0, 4, 1, -1, -1);
+  QTreeWidgetItem* s = v.AddVariable("s", nullptr, 0, 0, 0, 1, -1, -1);
+  QTreeWidgetItem* buf = v.AddVariable("count", nullptr, 2, 1, 0, 1, -1, -1);
+  QTreeWidgetItem* c = v.AddVariable("count", nullptr, 1, 0, 3, 1, -1, -1);
+  QTreeWidgetItem* missing = v.AddVariable("nothing", nullptr, 0, 0, 0, 1, -1, -1);
+  v.UserExpand(s, true);
+  struct Case {
+    QTreeWidgetItem* item;
+    const char* seen;
+  } cases[] = {
+      {count, "1 2127 変数 [count][3][00001000] radix 16 fixed"},
+      {s->child(0), "1 2127 変数 [a][7][00001000] radix 16 fixed"},
+      {buf, "1 2127 変数 [count][1234][00001000] radix 16 type 1"},
+      {c, "1 2127 変数 [count][3][00001000] radix 10 fixed"},
+      {missing, "1 2127 変数 [nothing][シンボルが見つかりません。][] radix 16 fixed"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(show(v, k.item), k.seen) << k.item->text(0).toStdString();
+  // Cancel keeps the item; a new size on an assembler item makes it
+  // assembler mode in that size, floating sizes decimal.
+  const uint32_t before = v.GetItemFlags(buf);
+  show(v, buf);
+  EXPECT_EQ(v.GetItemFlags(buf), before);
+  show(v, buf, 5);
+  EXPECT_EQ(v.GetItemFlags(buf) & (kVarItemSizeMask | kVarItemModeMask | kVarItemRadixMask),
+            0x05000000u | kVarItemModeAsm | 0x300000u);
+  // No selection: nothing.
+  v.setCurrentItem(nullptr);
+  EXPECT_EQ(v.ShowProperties(), 0);
+}
+
+TEST_F(VarPropertiesTest, SymbolPages) {
+  engine.module = "/work/x/prog.abs";
+  engine.units = {"main", "sub"};
+  VarSymbol g;
+  g.storage = 2;
+  g.symClass = 1;
+  g.address = 0x100;
+  g.name = "count";
+  engine.globals.push_back(g);
+  g.name = "broken";
+  engine.globals.push_back(g);
+  engine.failingTexts.insert("broken");
+  VarSymbol f;
+  f.symClass = 0;
+  f.storage = 2;
+  f.address = 0x2000;
+  f.name = "start";
+  engine.unitSymbols["main"].push_back(f);
+  CSymView v(nullptr);
+  QTreeWidgetItem* root = v.topLevelItem(0);
+  v.UserExpand(root, true);
+  QTreeWidgetItem* globals = root->child(0);
+  v.UserExpand(globals, true);
+  QTreeWidgetItem* unit = find(v, "main");
+  ASSERT_TRUE(unit);
+  v.UserExpand(unit, true);
+  ASSERT_GT(unit->childCount(), 0);
+  struct Case {
+    QTreeWidgetItem* item;
+    const char* seen;
+  } cases[] = {
+      {root, "1 2125 ﾛｰﾄﾞﾓｼﾞｭｰﾙﾌｧｲﾙ"},
+      {globals, "0 none"},
+      {unit, "1 2128 ﾓｼﾞｭｰﾙ [main]"},
+      {globals->child(1), "1 2126 ｼﾝﾎﾞﾙ [int count][\\][global][H'00000100 \\count]"},
+      {unit->child(0), "1 2126 ｼﾝﾎﾞﾙ [int start][main\\][global][H'00002000 main\\start]"},
+      {globals->child(0), "0 none"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(show(v, c.item), c.seen) << c.item->text(0).toStdString();
+  EXPECT_EQ(CVarView::JoinSymbolPath("m", "", ""), "");
+  EXPECT_EQ(CVarView::JoinSymbolPath("m\\", "f\\", ""), "m\\f");
+  EXPECT_EQ(CVarView::JoinSymbolPath("m", "", "x.y"), "m\\x.y");
+  EXPECT_EQ(CVarView::JoinSymbolPath("m", "f", "x"), "m\\f\\x");
+}

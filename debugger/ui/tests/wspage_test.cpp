@@ -17,6 +17,7 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/win_updater.h"
+#include "kzdbgui/edit_property.h"
 #include "kzdbgui/wspage.h"
 
 namespace {
@@ -53,6 +54,14 @@ class FakeModule : public LoadModuleTables {
   }
   std::string FindSource(const std::string&) override { return std::string(); }
   int FunctionAddress(const std::string&, uint32_t*) override { return 0; }
+  // Only the qualified text of main's functions is a symbol.
+  int FunctionSymbol(const std::string& text, LmSymbolTexts* out) override {
+    symbolTexts.push_back(text);
+    if (text.rfind("main\\", 0) != 0 || text == "main\\nosym") return 0;
+    *out = {"main\\", "void " + text.substr(5) + "()", "global", "H'00000100"};
+    return 1;
+  }
+  std::vector<std::string> symbolTexts;
 };
 
 // Records the requests that reach the source windows.
@@ -264,6 +273,69 @@ TEST_F(WsPageTest, PageList) {
   EXPECT_EQ(list.Execute(&r), 0);
   EXPECT_EQ(list.Execute(0, &r), 0);
   EXPECT_EQ(list.UpdateAll(&r), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Properties of the page's items, the sheet answered in place of the user:
+// the load module's file, a source file by its recorded path, a function's
+// symbol by its qualified name, nothing for a function that is no symbol.
+TEST_F(WsPageTest, PropertiesOfTheSelectedItem) {
+  std::vector<std::string> seen;
+  EditPropertySheetAnswer() = [&](CEditPropertySheet& sheet) {
+    const int page_id = sheet.page_count() ? kzui::control_id(sheet.page(0)) : 0;
+    std::string s = std::to_string(page_id) + " " + sheet.windowTitle().toStdString();
+    if (page_id == 2124) s += " [" + sheet.m_file.m_strFullPath + "]";
+    if (page_id == 2126)
+      s += " [" + sheet.m_symbol.m_strName + "][" + sheet.m_symbol.m_strScope + "][" + sheet.m_symbol.m_strStorage +
+           "][" + sheet.m_symbol.m_strAddress + "]";
+    seen.push_back(s);
+    return 0;
+  };
+  loaded();
+  visible(0)->setExpanded(true);
+  visible(2)->setExpanded(true);
+  struct Case {
+    size_t item;
+    int shown;
+    const char* sheet;
+  } cases[] = {
+      {0, 1, "2125 ﾛｰﾄﾞﾓｼﾞｭｰﾙﾌｧｲﾙ"},
+      {2, 1, "2124 ｿｰｽﾌｧｲﾙ [src\\main.c]"},
+      {3, 1, "2126 ｼﾝﾎﾞﾙ [void alpha()][main\\][global][H'00000100]"},
+  };
+  for (const Case& c : cases) {
+    seen.clear();
+    page->Tree()->setCurrentItem(visible(c.item));
+    DebWndRequest r;
+    r.nCode = 12;
+    EXPECT_EQ(page->Execute(&r), c.shown) << c.item;
+    EXPECT_EQ(seen, std::vector<std::string>{c.sheet}) << c.item;
+  }
+  // The command does the same; a function of no symbol opens nothing after
+  // trying its qualified and its plain name.
+  module.functions[0].push_back({"nosym", "nosym", 0x500, 2, 0});
+  loaded();
+  visible(0)->setExpanded(true);
+  visible(2)->setExpanded(true);
+  module.symbolTexts.clear();
+  seen.clear();
+  page->Tree()->setCurrentItem(visible(4));
+  ASSERT_EQ(page->Tree()->currentItem()->text(0).toStdString(), "Beta");
+  EXPECT_EQ(page->OnCommand(CDebLoadModulePage::kProperty), 1);
+  EXPECT_EQ(seen.size(), 1u);
+  for (QTreeWidgetItem* i : page->VisibleItems())
+    if (i->text(0) == "nosym") page->Tree()->setCurrentItem(i);
+  seen.clear();
+  module.symbolTexts.clear();
+  DebWndRequest r;
+  r.nCode = 12;
+  EXPECT_EQ(page->Execute(&r), 0);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(module.symbolTexts, (std::vector<std::string>{"main\\nosym", "nosym"}));
+  EditPropertySheetAnswer() = nullptr;
 }
 
 }  // namespace

@@ -413,6 +413,19 @@ std::map<std::string, Call>& app_calls() {
       r = "none";
       return true;
     };
+    // The debugger's source windows as its exports enumerate them, then
+    // the active one ("-" when none is).
+    t["SourceWindows"] = [](std::vector<Arg>&, std::string& r, std::vector<std::string>& items, std::string&) {
+      intptr_t position = kzshell::deb().YiDebGetFirstSourceWindow();
+      for (int guard = 0; position && guard < 1000; ++guard) {
+        const intptr_t name = kzshell::deb().YiDebGetNextSourceWindow(reinterpret_cast<intptr_t>(&position));
+        items.push_back(name ? reinterpret_cast<const char*>(name) : "");
+      }
+      const intptr_t active = kzshell::deb().YiDebGetActiveSourceWindow();
+      items.push_back(std::string("active ") + (active ? reinterpret_cast<const char*>(active) : "-"));
+      r = "none";
+      return true;
+    };
     t["RecentProjects"] = [](std::vector<Arg>&, std::string& r, std::vector<std::string>& items, std::string&) {
       items = ShellApp::current()->recent_projects();
       r = "none";
@@ -892,6 +905,11 @@ bool verb_shot(Probe& p, const std::vector<std::string>& w, std::string& error) 
   }
   if (w.size() != 2) return error = "shot [popup] FILE", false;
   if (!p.app().frame()) return error = "no main window", false;
+  // What a person would see: panes that batch their redraws (the command
+  // window's output at most every tenth of a second) show what they hold.
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 150) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   if (w[1].find('/') == std::string::npos && w[1].find('.') == std::string::npos) {
     // shot NAME: NAME.png in the --shots folder.
     const QPixmap shot = p.app().frame()->grab();

@@ -10,6 +10,8 @@
 #include "kzdbgmod/commands.h"
 #include "kzdbgmod/dialogs.h"
 
+class CDebCore;
+
 class CoreCommandOps : public DebCommandOps {
  public:
   // Run control.
@@ -187,6 +189,10 @@ void SetFrameDepthAccess(int (*depth)(uint32_t kind));
 // The clipboard text (code page 932) the copy and paste commands use; none
 // installed: nothing is copied and paste passes an empty text.
 void SetClipboardAccess(bool (*set)(const std::string& text), std::string (*get)());
+// The selected text of the workspace bar's focused debugger page, else of
+// the active debugger window (request 2, at most size - 1 bytes): false
+// when neither answers.
+bool DebSelectedText(CDebCore& core, size_t size, std::string* text);
 // The find dialog's notifications the FindReplaceCmd export passes on
 // (first nonzero = handled); none installed: not handled.
 void SetFindReplaceHandler(int (*handler)(intptr_t, intptr_t));

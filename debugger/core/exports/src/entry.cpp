@@ -365,7 +365,10 @@ int32_t EditPaste(int32_t mode) {
 int32_t EditProperty(int32_t mode) {
   ExportGuard guard;
   if (mode != 1) return 1;
-  if (!g_core || g_core->winUpdater.WinMgrGetActiveKind() == -1) return 0;
+  if (!g_core) return 0;
+  DebWndRequest selected;
+  selected.nCode = 11;
+  if (g_core->debTreePage.Execute(&selected) != 1 && g_core->winUpdater.WinMgrGetActiveKind() == -1) return 0;
   DebCommandOps::Instance().DoEditProperty(nullptr);
   return 1;
 }

@@ -1,5 +1,6 @@
 // The command operations of edit and of the setting dialogs; the module's
 // instance of the operations and of the dialogs seam.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -277,17 +278,31 @@ void SetClipboardAccess(bool (*set)(const std::string&), std::string (*get)()) {
   g_clipGet = get;
 }
 
+bool DebSelectedText(CDebCore& core, size_t size, std::string* text) {
+  text->assign(size, '\0');
+  DebWndRequest page;
+  page.nCode = 2;
+  page.pszText = text->data();
+  page.nParam = uint32_t(size);
+  if (core.debTreePage.Execute(&page) != 1) {
+    text->assign(size, '\0');
+    DebWndRequest q;
+    q.nCode = 2;
+    q.pszText = text->data();
+    q.nParam = uint32_t(size);
+    if (core.winUpdater.WinMgrQueryActive(&q) != 1) {
+      text->clear();
+      return false;
+    }
+  }
+  text->resize(std::min(std::strlen(text->c_str()), size - 1));
+  return true;
+}
+
 int CoreCommandOps::DoEditCopy(const DebCmdRequest*) {
-  // The workspace bar has no debugger page here: the active window is asked.
   CDebCore* core = Core();
-  if (!core) return -1;
-  std::string buffer(kClipText, '\0');
-  DebWndRequest q;
-  q.nCode = 2;
-  q.pszText = buffer.data();
-  q.nParam = uint32_t(buffer.size());
-  if (core->winUpdater.WinMgrQueryActive(&q) != 1) return -1;
-  buffer.resize(std::strlen(buffer.c_str()));
+  std::string buffer;
+  if (!core || !DebSelectedText(*core, kClipText, &buffer)) return -1;
   if (!g_clipSet || !g_clipSet(buffer)) return -1;
   return 0;
 }
@@ -307,7 +322,10 @@ int CoreCommandOps::DoEditPaste(const DebCmdRequest*) {
 int CoreCommandOps::DoEditProperty(const DebCmdRequest*) {
   CDebCore* core = Core();
   if (!core) return -1;
-  // No debugger page: straight to the active window's properties.
+  // The focused item of the workspace page first, then the active window.
+  DebWndRequest page;
+  page.nCode = 12;
+  if (core->debTreePage.Execute(&page) == 1) return 0;
   ErrorClear();
   DebWndRequest q;
   q.nCode = 12;

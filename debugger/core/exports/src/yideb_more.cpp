@@ -12,6 +12,7 @@
 #include "kzdbg/pqdi_wrap.h"
 #include "kzdbgmod/exports.h"
 #include "kzsys/text.h"
+#include "core_ops.h"
 #include "module_state.h"
 #include "base/text.h"
 #include "run/ug.h"
@@ -32,12 +33,16 @@ constexpr uint32_t kMonitoringDefaultMs = 1000;
 
 extern "C" {
 
-// ---- Windows and state: without debugger windows nothing is active ----
+// ---- Windows and state ----
 
+// The selected text of the workspace page, else of the active window.
 int32_t YiDebGetSelection(char* buffer) {
   ExportGuard guard;
   if (buffer) buffer[0] = 0;
-  return 0;
+  std::string text;
+  if (!Core() || !DebSelectedText(*Core(), 2049, &text)) return 0;
+  if (buffer) std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return int32_t(text.size());
 }
 int32_t YiDebGetSaveFlag(void) {
   ExportGuard guard;
@@ -53,9 +58,24 @@ int32_t YiDebCheckActiveMDISource(void) {
   const int kind = Core()->winUpdater.WinMgrGetActiveKind();
   return kind != -1 && (kind & 0xF000) == 0x2000 ? 1 : 0;
 }
-int32_t YiDebCheckPaste(void) { return 0; }
-int32_t YiDebCheckProperty(void) { return 0; }
-int32_t YiDebCheckPrjWinProperty(void) { return 0; }
+int32_t YiDebCheckPaste(void) {
+  ExportGuard guard;
+  DebWndRequest q;
+  q.nCode = 26;
+  return Core() ? Core()->winUpdater.WinMgrQueryActive(&q) : 0;
+}
+int32_t YiDebCheckProperty(void) {
+  ExportGuard guard;
+  DebWndRequest q;
+  q.nCode = 11;
+  return Core() ? Core()->winUpdater.WinMgrQueryActive(&q) : 0;
+}
+int32_t YiDebCheckPrjWinProperty(void) {
+  ExportGuard guard;
+  DebWndRequest q;
+  q.nCode = 11;
+  return Core() ? Core()->debTreePage.Execute(&q) : 0;
+}
 int32_t YiDebCheckAllSelect(void) { return 0; }
 void YiDebRefreshWindows(void) {
   ExportGuard guard;

@@ -88,13 +88,38 @@ int32_t YiDebFileClose(void) {
   return ops().DoCloseWindow(nullptr) == 0 ? 1 : 0;
 }
 
-// Source windows exist only with the debugger windows.
-YiWord YiDebGetFirstSourceWindow(void) { return 0; }
-YiWord YiDebGetNextSourceWindow(YiWord* position) {
-  (void)position;
-  return 0;
+// The source windows through their template: a position to start from,
+// then each window's requested name (a text that lives with the window);
+// the active one's name.
+namespace {
+int querySources(DebWndRequest* q) {
+  CDebWndTemplate* t = Core() && Core()->IsDebugStarted() ? Core()->winUpdater.Template(kWndSource) : nullptr;
+  return t ? t->Query(q) : 0;
 }
-YiWord YiDebGetActiveSourceWindow(void) { return 0; }
+}  // namespace
+
+YiWord YiDebGetFirstSourceWindow(void) {
+  ExportGuard guard;
+  DebWndRequest q;
+  q.nCode = 23;
+  return querySources(&q) == 1 ? YiWord(q.nValue) : 0;
+}
+YiWord YiDebGetNextSourceWindow(YiWord* position) {
+  ExportGuard guard;
+  if (!position) return 0;
+  DebWndRequest q;
+  q.nCode = 24;
+  q.nValue = uint32_t(*position);
+  if (querySources(&q) != 1) return 0;
+  *position = YiWord(q.nValue);
+  return reinterpret_cast<YiWord>(q.pszText);
+}
+YiWord YiDebGetActiveSourceWindow(void) {
+  ExportGuard guard;
+  DebWndRequest q;
+  q.nCode = 25;
+  return querySources(&q) == 1 ? reinterpret_cast<YiWord>(q.pszText) : 0;
+}
 
 // ---- Events ----
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "kzdbg/engine.h"
@@ -29,6 +30,9 @@ struct VarSymbol {
   int hasMembers = 0;     // the type has members to list
   std::string typeText;   // the name of the type (members of classes)
   std::string owner;      // the enclosing class, for member names
+  // The engine's own record (its texts are made from it); none for a
+  // symbol the engine did not hand out.
+  std::shared_ptr<const void> record;
 };
 
 // The settings the variable windows read, as one record.
@@ -102,6 +106,15 @@ class DebVarEngine {
   // The symbol looked up again in its (now loaded) unit: 1 when found.
   virtual int ResolveSymbol(const char* name, int32_t unit, VarSymbol* out) = 0;
   virtual void VarEngineDiscardDebugInfo() = 0;
+  // Texts of a symbol record for the property sheet, each at most 2048
+  // characters: the declaration (type and name), the storage class
+  // ("register", "global", "static", "auto") and the address for a
+  // symbol path. 0, or non-zero with the error on the stack.
+  virtual int VarEngineGetDeclarationText(const VarSymbol& s, std::string* text) = 0;
+  virtual int VarEngineGetStorageText(const VarSymbol& s, std::string* text) = 0;
+  virtual int VarEngineGetSymbolAddressText(const VarSymbol& s, const char* path, std::string* text) = 0;
+  // The compile unit that defines the function; empty when none does.
+  virtual std::string VarEngineFindFunctionUnit(const char* function) = 0;
 
   // ---- Target and settings ----
   virtual uint32_t MonitorId() = 0;  // low 12 bits of the monitor identifier

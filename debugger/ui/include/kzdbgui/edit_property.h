@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,11 @@ class CEditPropertySheet : public kzui::PropertySheet {
 
 // Runs the sheet of a kind; the file page gets the full path. 1 on OK.
 int RunEditPropertySheet(int kind, uint32_t captionId, const std::string& fullPath);
+// Runs a sheet its caller filled, modally: 1 on OK (the caller reads the
+// pages afterwards).
+int RunEditPropertySheet(CEditPropertySheet& sheet);
+// Tests answer the sheet in place of the user (empty: the sheet runs).
+std::function<int(CEditPropertySheet& sheet)>& EditPropertySheetAnswer();
 
 // A file dialog listing files of that name; the directory of the chosen
 // one (with its final separator) into *dir, empty when cancelled. 0.

@@ -120,6 +120,21 @@ class CVarView : public QTreeWidget {
   int HasValue(QTreeWidgetItem* item) const { return item && (GetItemFlags(item) & kVarItemValid) ? 1 : 0; }
   int CanAddWatch() const;
   int CanShowProperties() const;
+  // The properties command's answer of the variable windows (the variable
+  // page) and of the symbol window (load module, module or symbol page):
+  // 1 when a sheet was shown.
+  int ShowProperties();
+  int ShowSymbolProperties();
+  // From a symbol-window item up to its compile unit: 1, or 0 when the
+  // walk leaves the tree.
+  struct SymbolContext {
+    std::string module, unit, members;
+    uint32_t address = 0;
+    uint16_t symClass = 255;
+  };
+  int GetSymbolContext(QTreeWidgetItem* item, SymbolContext* out) const;
+  // The texts joined with one backslash, empty parts left out.
+  static std::string JoinSymbolPath(const std::string& module, const std::string& middle, const std::string& name);
   bool RadixEnabled() const;
 
   // The items as the dump lists them (expanded ones descended into).

@@ -34,6 +34,11 @@ struct LmFunctionInfo {
   int source = -1;         // its source file's index in the unit, -1 unknown
 };
 
+// The symbol page's texts of a function.
+struct LmSymbolTexts {
+  std::string scope, name, storage, address;
+};
+
 class LoadModuleTables {
  public:
   virtual ~LoadModuleTables() = default;
@@ -47,6 +52,9 @@ class LoadModuleTables {
   virtual std::string FindSource(const std::string& path) = 0;
   // A function text ("unit\name" or "name") to its address: 1 or 0.
   virtual int FunctionAddress(const std::string& text, uint32_t* address) = 0;
+  // A function text looked up as a symbol: 1 with the symbol page's texts,
+  // 0 when it names none or a text cannot be made (errors cleared).
+  virtual int FunctionSymbol(const std::string& text, LmSymbolTexts* out) = 0;
   // The engine's tables.
   static LoadModuleTables& Engine();
 };
@@ -107,6 +115,8 @@ class CDebLoadModulePage : public CDebWorkspacePage {
   void popup(QTreeWidgetItem* item, const QPoint& global);
   void breakOnSelected();
   std::string selectedText() const;
+  // The property sheet of the selected item: 1 when one was shown.
+  int showProperties();
 
   LoadModuleTables* tables_;
   QPointer<QTreeWidget> tree_;
