@@ -30,11 +30,28 @@ constexpr uint32_t kStrRuncon = 8039, kStrNotFound = 8040;
 constexpr char kStopEvent[] = "YciTee";
 
 // An output file written beside its target and renamed over it at the end.
+// A target that already is an empty file of ours with no other name (a
+// reserved temporary name, as the version queries pass) is written in place
+// instead: a rename over an existing file makes the file system write the
+// new file out at once, which costs more than a short tool's whole run.
 struct RedirectFile {
   int fd = -1;
+  bool inPlace = false;
   std::string path, temp;
   bool open(const std::string& target) {
     path = target;
+    struct stat was;
+    if (::lstat(target.c_str(), &was) == 0 && S_ISREG(was.st_mode) && was.st_size == 0 && was.st_nlink == 1 &&
+        was.st_uid == ::geteuid()) {
+      const int f = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      struct stat now;
+      if (f >= 0 && ::fstat(f, &now) == 0 && now.st_dev == was.st_dev && now.st_ino == was.st_ino && now.st_size == 0) {
+        fd = f;
+        inPlace = true;
+        return true;
+      }
+      if (f >= 0) ::close(f);
+    }
     const size_t slash = target.rfind('/');
     temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".kzrunXXXXXX";
     fd = mkostemp(temp.data(), O_CLOEXEC);
@@ -56,7 +73,14 @@ struct RedirectFile {
     fchmod(fd, 0644);
     ::close(fd);
     fd = -1;
-    if (std::rename(temp.c_str(), path.c_str()) != 0) ::unlink(temp.c_str());
+    if (!inPlace && std::rename(temp.c_str(), path.c_str()) != 0) ::unlink(temp.c_str());
+  }
+  // A run that did not start leaves the target as it was.
+  void discard() {
+    if (fd < 0) return;
+    ::close(fd);
+    fd = -1;
+    if (!inPlace) ::unlink(temp.c_str());
   }
 };
 
@@ -87,22 +111,20 @@ int32_t CCommandRunner::run(const std::string& command, const char* redirect, bo
   // process, not two), and a stop request is its interrupt from here. The
   // live runs go through runcon.
   const bool direct = to_file;
-  const std::string name = text_cp932(kStrRuncon);
-  const std::string runcon = kzsys::tool_root() + "bin/" + name;
-  if (!direct && access(runcon.c_str(), X_OK) != 0) {
-    ::close(fds[0]);
-    ::close(fds[1]);
-    if (to_file) {
-      ::close(file.fd);
-      ::unlink(file.temp.c_str());
-    }
-    char msg[512];
-    std::snprintf(msg, sizeof msg, text_cp932(kStrNotFound).c_str(), name.c_str());
-    display(msg, false);
-    return -1;
-  }
   std::vector<std::string> argv = kzsys::SplitCommandLine(command);
-  if (!direct) argv.insert(argv.begin(), runcon);
+  if (!direct) {
+    const std::string name = text_cp932(kStrRuncon);
+    const std::string runcon = kzsys::tool_root() + "bin/" + name;
+    if (access(runcon.c_str(), X_OK) != 0) {
+      ::close(fds[0]);
+      ::close(fds[1]);
+      char msg[512];
+      std::snprintf(msg, sizeof msg, text_cp932(kStrNotFound).c_str(), name.c_str());
+      display(msg, false);
+      return -1;
+    }
+    argv.insert(argv.begin(), runcon);
+  }
   kzsys::ProcessOptions opts;
   opts.new_process_group = direct;
   env_.apply(opts);
@@ -114,10 +136,7 @@ int32_t CCommandRunner::run(const std::string& command, const char* redirect, bo
   ::close(fds[1]);
   if (!started) {
     ::close(fds[0]);
-    if (to_file) {
-      ::close(file.fd);
-      ::unlink(file.temp.c_str());
-    }
+    file.discard();
     return -1;
   }
   pid_ = pid;

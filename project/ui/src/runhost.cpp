@@ -1,7 +1,11 @@
 // The module's runner of a build's children: every tool runs from its
 // argument vector in its own process group, its output goes line by line to
 // the output window while it runs, and the event loop is served meanwhile
-// (the Stop button, repaints). An abort request ends the child's group.
+// (the Stop button, repaints): reading stops after 10 ms at most, so that
+// a tool that writes faster than its lines are shown cannot hold it. An
+// abort request interrupts the child's group as a console Ctrl-C would; a
+// group that ignores it is killed after a grace time.
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -16,6 +20,7 @@
 #include "kzprjmod/module.h"
 #include "kzprjmod/services.h"
 #include "kzprjmod/wrap.h"
+#include "kzsys/clock.h"
 #include "kzsys/drives.h"
 #include "kzsys/process.h"
 #include "window.h"
@@ -23,6 +28,9 @@
 namespace kzprjmod {
 
 namespace {
+
+constexpr uint64_t kReadSliceMs = 10;   // reading before the event loop runs
+constexpr uint64_t kAbortGraceMs = 5000;  // from the interrupt to the kill
 
 int live_run_child(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env,
                    const std::string& out_file, bool show) {
@@ -53,35 +61,51 @@ int live_run_child(const std::vector<std::string>& argv, const std::string& cwd,
     return -1;
   }
   std::string partial;
-  auto drain = [&](bool last) {
-    if (fds[0] < 0) return;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) partial.append(buf, static_cast<size_t>(n));
-    size_t nl;
-    while ((nl = partial.find('\n')) != std::string::npos) {
-      std::string line = partial.substr(0, nl);
-      partial.erase(0, nl + 1);
+  auto show_lines = [&] {
+    size_t at = 0;
+    for (size_t nl; (nl = partial.find('\n', at)) != std::string::npos; at = nl + 1) {
+      std::string line = partial.substr(at, nl - at);
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (show) kzopt::host().display_string(line + "\r\n", 0);
     }
-    if (last && !partial.empty()) {
-      if (show) kzopt::host().display_string(partial + "\r\n", 0);
-      partial.clear();
-    }
+    partial.erase(0, at);
+  };
+  // Reads what waits, for one slice at most; true when something came.
+  auto drain = [&] {
+    if (fds[0] < 0) return false;
+    bool got = false;
+    char buf[4096];
+    const uint64_t start = kzsys::monotonic_ms();
+    do {
+      const ssize_t n = ::read(fds[0], buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got = true;
+      partial.append(buf, static_cast<size_t>(n));
+      show_lines();
+    } while (kzsys::monotonic_ms() - start < kReadSliceMs);
+    return got;
   };
   kzbld::ExecutionState& exec = CManagerModule::instance().execution();
-  bool ended = false;
+  bool interrupted = false, killed = false;
+  uint64_t interruptedAt = 0;
   int status = -1;
-  while (!kzsys::wait_process_for(pid, 10, status)) {
-    drain(false);
+  // Until the child has ended and nothing more waits in the pipe (what it
+  // left running in its group may still write).
+  for (bool ended = false;;) {
+    if (!ended) ended = kzsys::wait_process_for(pid, 10, status);
+    if (!drain() && ended) break;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!ended && exec.IsAbortRequested()) {
-      ::kill(-pid, SIGTERM);
-      ended = true;
+    if (!interrupted && exec.IsAbortRequested()) {
+      ::kill(-pid, SIGINT);
+      interrupted = true;
+      interruptedAt = kzsys::monotonic_ms();
+    } else if (interrupted && !killed && kzsys::monotonic_ms() - interruptedAt >= kAbortGraceMs) {
+      ::kill(-pid, SIGKILL);
+      killed = true;
     }
   }
-  drain(true);
+  if (show && !partial.empty()) kzopt::host().display_string(partial + "\r\n", 0);
   if (fds[0] >= 0) ::close(fds[0]);
   return exec.IsAbortRequested() ? -1 : status;
 }
