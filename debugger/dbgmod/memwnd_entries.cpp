@@ -1,7 +1,7 @@
-// C entries of the module for the IDE's test probe over the memory window
-// and the saved states: an action on a memory pane, the state a window's
-// SaveState hands over (as the reopen would take it back), and the target
-// reads of the debugger windows.
+// C entries of the module for the IDE's test probe over the memory and
+// register windows and the saved states: an action on a memory pane or on
+// the register window, the state a window's SaveState hands over (as the
+// reopen would take it back), and the target reads of the debugger windows.
 #include <QApplication>
 #include <QMdiArea>
 
@@ -17,16 +17,13 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/wnd_layout.h"
 #include "kzdbgui/memwnd.h"
+#include "kzdbgui/regwnd.h"
 #include "kzdbgui/window_probe.h"
+#include "view_probe.h"
 
 namespace {
 
-void memCopyOut(const std::string& text, char* out, int32_t size) {
-  if (!out || size <= 0) return;
-  const size_t n = std::min(text.size(), size_t(size - 1));
-  std::memcpy(out, text.data(), n);
-  out[n] = 0;
-}
+using dbgprobe::CopyOut;
 
 std::string memUnquote(std::string w) {
   if (w.size() >= 2 && w.front() == '"' && w.back() == '"') w = w.substr(1, w.size() - 2);
@@ -90,29 +87,31 @@ std::string memAct(CMemDoc* doc, int pane, const std::string& action, bool* ok) 
     memSetCells(v, widget, cols, rows);
     return std::string();
   }
-  if (verb == "press" || verb == "click") {
+  if (const int mouse = dbgprobe::MouseVerb(verb); mouse >= 0) {
+    // A character cell of the pane's client, through the pane's own
+    // mouse handling (a double click on data opens the memory edit
+    // dialog, on an address the position dialog; a right click the
+    // frame's pop-up, whose items are the answer).
     int col = 0, row = 0;
     std::string shift;
     if (!(args >> col >> row)) return *ok = false, verb + " COL ROW [shift]";
     args >> shift;
-    v->OnMemLButtonDown(col, row, shift == "shift");
+    auto* area = dynamic_cast<QAbstractScrollArea*>(widget);
+    if (!area) return *ok = false, "no pane";
+    const int cw = std::max(1, v->m_nCharWidth), ch = std::max(1, v->m_nCharHeight);
+    dbgprobe::SendMouse(area->viewport(), mouse, QPoint(col * cw + cw / 2, row * ch + ch / 2), shift == "shift");
+    if (mouse == dbgprobe::kMouseRClick) return dbgprobe::PopupText(FrameOfView(widget));
     return std::string();
   }
   if (verb == "scroll") {
-    std::string how;
-    int n = 1;
-    args >> how >> n;
-    if (how == "thumb") {
-      v->DoVScroll(kSbThumbPosition, std::clamp(n, 0, 16384));
-      return std::string();
-    }
-    static const char* const kCodes[] = {"lineup", "linedown", "pageup", "pagedown", "", "", "top", "bottom"};
-    for (int code = 0; code < 8; ++code)
-      if (how == kCodes[code] && *kCodes[code]) {
-        for (int k = 0; k < std::max(1, n); ++k) v->DoVScroll(code, 0);
-        return std::string();
-      }
-    return *ok = false, "scroll lineup|linedown|pageup|pagedown [N]|top|bottom|thumb P";
+    if (!dbgprobe::ScrollAction(args, [v](int code, int pos) { v->DoVScroll(code, pos); }))
+      return *ok = false, dbgprobe::kScrollUsage;
+    return std::string();
+  }
+  if (verb == "bars") {
+    auto* area = dynamic_cast<QAbstractScrollArea*>(widget);
+    if (!area) return *ok = false, "no pane";
+    return dbgprobe::BarsText(area);
   }
   if (verb == "focus") {
     if (CCmnFrame* f = FrameOfView(widget))
@@ -122,7 +121,7 @@ std::string memAct(CMemDoc* doc, int pane, const std::string& action, bool* ok) 
     return std::string();
   }
   if (verb == "type") {
-    for (char c : memUnquote(rest)) v->OnChar(uint32_t(static_cast<unsigned char>(c)));
+    if (!dbgprobe::TypeText(widget, args)) return *ok = false, "type \"TEXT\"";
     return std::string();
   }
   if (verb == "key") {
@@ -174,7 +173,7 @@ std::string memAct(CMemDoc* doc, int pane, const std::string& action, bool* ok) 
     if (!(args >> col >> row)) return *ok = false, "tip COL ROW";
     return "tip \"" + v->GetTipText(col * v->m_nCharWidth, row * v->m_nCharHeight) + "\"\n";
   }
-  if (verb == "drop") return "answer " + std::to_string(v->OnDrop(memUnquote(rest))) + "\n";
+  if (verb == "drop") return "drop " + std::to_string(v->OnDrop(memUnquote(rest)) ? 1 : 0) + "\n";
   if (verb == "reads") return "reads " + std::to_string(v->m_nReads) + " bytes " + std::to_string(v->m_nReadBytes) + "\n";
   if (verb == "caret") {
     TargetAddress start{};
@@ -194,7 +193,93 @@ std::string memAct(CMemDoc* doc, int pane, const std::string& action, bool* ok) 
     return std::string();
   }
   *ok = false;
-  return "view 0x1004 dump|size|press|click|scroll|focus|type|key|display|select|split|drop|reads|caret|move|goto ...";
+  return "view 0x1004 dump|size|press|release|click|dblclick|rclick|scroll|bars|focus|type|key|display|select|"
+         "split|drop|reads|caret|move|goto ...";
+}
+
+// One action on the open register window: "dump" (the rows, then the
+// caret and the changed registers), "size COLS ROWS", the mouse actions at
+// a text cell, "key tab|backtab|return|escape|home|end|left|right|up|down",
+// "type TEXT", "scroll ...", "bars", "drop TEXT" (the window takes none)
+// and "focus". The output lines, or the error text with *ok false.
+std::string regAct(const std::string& action, bool* ok) {
+  *ok = false;
+  CRegDoc* doc = OpenRegDoc();
+  CRegView* v = doc ? doc->GetView() : nullptr;
+  auto* area = v ? dynamic_cast<QAbstractScrollArea*>(v->Host()) : nullptr;
+  if (!area) return "window not open";
+  std::istringstream in(action);
+  std::string verb;
+  in >> verb;
+  *ok = true;
+  if (verb == "dump") {
+    std::string out = DebProbeLines(v->Rows());
+    out += "caret " + std::to_string(v->m_ptCaret.x) + " " + std::to_string(v->m_ptCaret.y) + " changed";
+    for (const RegEntry& e : v->Entries())
+      if (e.shown && e.changed) out += std::string(" ") + e.name;
+    return out + "\n";
+  }
+  int a = 0, b = 0;
+  if (const int mouse = dbgprobe::MouseVerb(verb); mouse >= 0) {
+    // The cell's pixel as the widget hands it to the view (a double click
+    // opens the register value dialog, a right click the frame's pop-up).
+    std::string shift;
+    if (!(in >> a >> b)) return *ok = false, "view 0x1003 " + verb + " COL ROW [shift]";
+    in >> shift;
+    const int cw = std::max(1, v->m_nCharWidth), ch = std::max(1, v->m_nCharHeight);
+    const QPoint at((a - v->m_nLeftCol + v->m_nMargin) * cw + cw / 2,
+                    (b - v->m_nTopLine - v->m_nRowOffset) * ch + ch / 2);
+    dbgprobe::SendMouse(area->viewport(), mouse, at, shift == "shift");
+    if (mouse == dbgprobe::kMouseRClick) return dbgprobe::PopupText(FrameOfView(area));
+    return std::string();
+  }
+  if (verb == "size") {
+    if (!(in >> a >> b)) return *ok = false, "view 0x1003 size COLS ROWS";
+    // The frame grows or shrinks by what the view's client lacks.
+    const QSize want(a * v->m_nCharWidth, b * v->m_nCharHeight);
+    const QSize outer = want + (area->size() - area->viewport()->size());
+    CCmnFrame* f = FrameOfView(area);
+    if (f && f->isMaximized()) f->showNormal();
+    if (f) f->resize(outer + (f->size() - area->size()));
+    else area->resize(outer);
+    QCoreApplication::sendPostedEvents();
+    v->SetCells(a, b);
+    return std::string();
+  }
+  if (verb == "type") {
+    if (!dbgprobe::TypeText(area, in)) return *ok = false, "view 0x1003 type \"TEXT\"";
+    return std::string();
+  }
+  if (verb == "key") {
+    static const std::pair<const char*, int> kKeys[] = {
+        {"tab", kRegKeyTab},   {"backtab", kRegKeyTab}, {"return", kRegKeyReturn}, {"escape", kRegKeyEscape},
+        {"home", kRegKeyHome}, {"end", kRegKeyEnd},     {"left", kCmnKeyLeft},     {"right", kCmnKeyRight},
+        {"up", kCmnKeyUp},     {"down", kCmnKeyDown}};
+    std::string name;
+    in >> name;
+    for (const auto& k : kKeys)
+      if (name == k.first) {
+        v->OnRegKeyDown(k.second, name == "backtab");
+        return std::string();
+      }
+    return *ok = false, "view 0x1003 key NAME";
+  }
+  if (verb == "scroll") {
+    if (!dbgprobe::ScrollAction(in, [v](int code, int pos) { v->DoVScroll(code, pos); }))
+      return *ok = false, dbgprobe::kScrollUsage;
+    return std::string();
+  }
+  if (verb == "bars") return dbgprobe::BarsText(area);
+  // The window accepts no drops.
+  if (verb == "drop") return std::string("drop ") + (area->acceptDrops() ? "1" : "0") + "\n";
+  if (verb == "focus") {
+    if (CCmnFrame* f = FrameOfView(area))
+      if (QMdiArea* mdi = f->mdiArea()) mdi->setActiveSubWindow(f);
+    area->setFocus();
+    return std::string();
+  }
+  *ok = false;
+  return "view 0x1003 dump|size|press|release|click|dblclick|rclick|key|type|scroll|bars|drop|focus|goto ...";
 }
 
 // The reopen's open parameter of a kind, as a template sees it.
@@ -229,17 +314,25 @@ __attribute__((visibility("default"))) int32_t DebMemViewAction(int32_t pane, co
     r.nCode = 3;
     r.addr.offset = uint32_t(std::strtoul(hex.c_str(), nullptr, 16));
     CDebWndTemplateQt* t = DebWndTemplateOf(kWndMemory);
-    memCopyOut("answer " + std::to_string(t ? t->Update(&r) : 0) + "\n", out, size);
+    CopyOut("answer " + std::to_string(t ? t->Update(&r) : 0) + "\n", out, size);
     QApplication::processEvents();
     return 0;
   }
   CMemDoc* doc = OpenMemDoc();
   if (!doc) {
-    memCopyOut("window not open", out, size);
+    CopyOut("window not open", out, size);
     return -1;
   }
   bool ok = false;
-  memCopyOut(memAct(doc, pane, action ? action : "", &ok), out, size);
+  CopyOut(memAct(doc, pane, action ? action : "", &ok), out, size);
+  return ok ? 0 : -1;
+}
+
+// The register window's action; -1 with the error text when the window is
+// not open or the action is bad.
+__attribute__((visibility("default"))) int32_t DebRegViewAction(const char* action, char* out, int32_t size) {
+  bool ok = false;
+  CopyOut(regAct(action ? action : "", &ok), out, size);
   return ok ? 0 : -1;
 }
 
@@ -254,7 +347,7 @@ __attribute__((visibility("default"))) int32_t DebWndStateText(uint32_t kind, co
   CDebWndTemplateQt* t = DebWndTemplateOf(source ? 0x2000 : kind);
   CCmnDoc* doc = t ? t->FindDocument(name && *name ? name : nullptr) : nullptr;
   if (!core || !doc) {
-    memCopyOut("window not open", out, size);
+    CopyOut("window not open", out, size);
     return -1;
   }
   CDebSetting& s = core->debSetting;
@@ -311,7 +404,7 @@ __attribute__((visibility("default"))) int32_t DebWndStateText(uint32_t kind, co
     }
     text += "\n";
   }
-  memCopyOut(text, out, size);
+  CopyOut(text, out, size);
   return 0;
 }
 
@@ -320,7 +413,7 @@ __attribute__((visibility("default"))) int32_t DebWndStateText(uint32_t kind, co
 __attribute__((visibility("default"))) int32_t DebMarksText(char* out, int32_t size) {
   CDebCore* core = GetDebCore();
   if (!core) {
-    memCopyOut("no session", out, size);
+    CopyOut("no session", out, size);
     return -1;
   }
   const CDebSetting& s = core->debSetting;
@@ -342,7 +435,7 @@ __attribute__((visibility("default"))) int32_t DebMarksText(char* out, int32_t s
     std::snprintf(t, sizeof t, " %X %X %d ", unsigned(m->start.offset), unsigned(m->end), m->color);
     text += "mem " + quoted(m->label) + t + quoted(m->anchor) + "\n";
   }
-  memCopyOut(text, out, size);
+  CopyOut(text, out, size);
   return int32_t(text.size());
 }
 
@@ -350,7 +443,7 @@ __attribute__((visibility("default"))) int32_t DebMarksText(char* out, int32_t s
 // reset (reset non-zero: the counts restart after the answer).
 __attribute__((visibility("default"))) int32_t DebTargetReadsText(int32_t reset, char* out, int32_t size) {
   DebReadCount& c = DebTargetReads();
-  memCopyOut("reads " + std::to_string(c.reads) + " bytes " + std::to_string(c.bytes), out, size);
+  CopyOut("reads " + std::to_string(c.reads) + " bytes " + std::to_string(c.bytes), out, size);
   if (reset) c = DebReadCount{};
   return 0;
 }

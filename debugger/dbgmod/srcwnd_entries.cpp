@@ -2,11 +2,8 @@
 // windows: an action on a pane of a window, and the state of the last
 // active source view.
 #include <QApplication>
-#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QMdiArea>
-#include <QMenu>
-#include <QScrollBar>
 
 #include <algorithm>
 #include <cstdint>
@@ -30,15 +27,11 @@
 #include "kzdbgui/window_probe.h"
 #include "kzdbgui/wnd_template.h"
 #include "../core/exports/src/core_ops.h"
+#include "view_probe.h"
 
 namespace {
 
-void copyOut(const std::string& text, char* out, int32_t size) {
-  if (!out || size <= 0) return;
-  const size_t n = std::min(text.size(), size_t(size - 1));
-  std::memcpy(out, text.data(), n);
-  out[n] = 0;
-}
+using dbgprobe::CopyOut;
 
 CSrcView* sourcePane(const char* name, int pane) {
   CDebWndTemplateQt* t = DebWndTemplateOf(kWndSource);
@@ -70,43 +63,6 @@ bool paneVerb(View* v, const std::string& verb, std::istringstream& in, bool* ok
   return true;
 }
 
-// "vbar POS MIN MAX" and "hbar POS MIN MAX" of a pane.
-std::string barsText(const QAbstractScrollArea* v) {
-  const QScrollBar* b = v->verticalScrollBar();
-  const QScrollBar* h = v->horizontalScrollBar();
-  return "vbar " + std::to_string(b->value()) + " " + std::to_string(b->minimum()) + " " +
-         std::to_string(b->maximum()) + "\nhbar " + std::to_string(h->value()) + " " +
-         std::to_string(h->minimum()) + " " + std::to_string(h->maximum()) + "\n";
-}
-
-// type "TEXT": each character as a key press with its text, through the
-// pane's own key handling.
-bool typeText(QWidget* v, std::istringstream& in) {
-  std::string rest;
-  std::getline(in, rest);
-  const size_t a = rest.find('"'), b = rest.rfind('"');
-  if (a == std::string::npos || b == a) return false;
-  for (const QChar c : QString::fromUtf8(rest.substr(a + 1, b - a - 1).c_str())) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(v, &press);
-  }
-  return true;
-}
-
-// The frame's last pop-up menu: "item ID "TEXT" enabled|greyed [checked]".
-std::string popupText(CCmnFrame* f) {
-  QMenu* m = f ? f->LastPopup() : nullptr;
-  if (!m) return "no popup\n";
-  std::string out;
-  for (QAction* a : m->actions()) {
-    if (a->isSeparator()) continue;
-    out += "item " + std::to_string(a->data().toUInt()) + " \"" + a->text().toStdString() + "\" " +
-           (a->isEnabled() ? "enabled" : "greyed") + (a->isCheckable() && a->isChecked() ? " checked" : "") + "\n";
-  }
-  m->hide();
-  return out;
-}
-
 // One action on the pane; the probe's output lines, or an error text.
 std::string act(CSrcView* v, const std::string& action, bool* ok) {
   std::istringstream in(action);
@@ -122,7 +78,7 @@ std::string act(CSrcView* v, const std::string& action, bool* ok) {
       std::string shift;
       in >> shift;
       v->CellMouse(i, col, row, shift == "shift");
-      if (i == 4) return popupText(FrameOfView(v));
+      if (i == 4) return dbgprobe::PopupText(FrameOfView(v));
       return std::string();
     }
   if (verb == "key") {
@@ -142,9 +98,9 @@ std::string act(CSrcView* v, const std::string& action, bool* ok) {
       }
     return *ok = false, "key [shift+]left|right|up|down|pageup|pagedown [N]";
   }
-  if (verb == "bars") return barsText(v);
+  if (verb == "bars") return dbgprobe::BarsText(v);
   if (verb == "type") {
-    if (!typeText(v, in)) return *ok = false, "type \"TEXT\"";
+    if (!dbgprobe::TypeText(v, in)) return *ok = false, "type \"TEXT\"";
     return std::string();
   }
   if (verb == "split") {
@@ -257,11 +213,11 @@ std::string actAsm(CDAsmView* v, const std::string& action, bool* ok) {
       return std::string();
     }
     f->ShowContextMenu(v->mapToGlobal(QPoint(5, 5)));
-    return popupText(f);
+    return dbgprobe::PopupText(f);
   }
-  if (verb == "bars") return barsText(v);
+  if (verb == "bars") return dbgprobe::BarsText(v);
   if (verb == "type") {
-    if (!typeText(v, in)) return *ok = false, "type \"TEXT\"";
+    if (!dbgprobe::TypeText(v, in)) return *ok = false, "type \"TEXT\"";
     return std::string();
   }
   static const char* const kMouse[] = {"press", "release", "click", "dblclick"};
@@ -273,22 +229,9 @@ std::string actAsm(CDAsmView* v, const std::string& action, bool* ok) {
       return std::string();
     }
   if (verb == "scroll") {
-    std::string how;
-    int n = 1;
-    in >> how;
-    in >> n;
-    if (how == "thumb" || how == "track") {
-      v->DoVScroll(how == "thumb" ? 4 : 5, std::clamp(n, 0, 16384));
-      return std::string();
-    }
-    if (n < 1) n = 1;
-    static const char* const kCodes[] = {"lineup", "linedown", "pageup", "pagedown", "", "", "top", "bottom"};
-    for (int code = 0; code < 8; ++code)
-      if (how == kCodes[code] && *kCodes[code]) {
-        for (int k = 0; k < n; ++k) v->DoVScroll(code);
-        return std::string();
-      }
-    return *ok = false, "scroll lineup|linedown|pageup|pagedown [N]|top|bottom";
+    if (!dbgprobe::ScrollAction(in, [v](int code, int pos) { v->DoVScroll(code, pos); }))
+      return *ok = false, dbgprobe::kScrollUsage;
+    return std::string();
   }
   if (verb == "focus") {
     if (CCmnFrame* f = FrameOfView(v))
@@ -420,6 +363,7 @@ const bool g_popupCommands = (SetFrameCommandSink([](uint32_t id, uint32_t) { re
 extern "C" {
 
 int32_t DebMemViewAction(int32_t pane, const char* action, char* out, int32_t size);
+int32_t DebRegViewAction(const char* action, char* out, int32_t size);
 
 // -1 with the error text when the window is not open or the action is bad.
 __attribute__((visibility("default"))) int32_t DebViewAction(uint32_t kind, const char* name, int32_t pane,
@@ -439,41 +383,37 @@ __attribute__((visibility("default"))) int32_t DebViewAction(uint32_t kind, cons
       CDebWndTemplateQt* t = code ? nullptr : DebWndTemplateOf(kind);
       CCmnFrame* f = view ? FrameOfView(view) : t ? t->FindFrame(nullptr) : nullptr;
       if (!f || !(in >> x >> y)) {
-        copyOut(f ? "move X Y" : "window not open", out, size);
+        CopyOut(f ? "move X Y" : "window not open", out, size);
         return -1;
       }
       f->move(x, y);
-      copyOut("", out, size);
+      CopyOut("", out, size);
       return 0;
     }
   }
   if (gotoAction((kind & 0xF000) == 0x2000 ? kWndSource : kind, action ? action : "", &text)) {
-    copyOut(text, out, size);
+    CopyOut(text, out, size);
     return 0;
   }
-  if (kind == kRegWndKind) {
-    bool ok = false;
-    copyOut(RegWndProbeAction(action ? action : "", &ok), out, size);
-    return ok ? 0 : -1;
-  }
+  if (kind == kRegWndKind) return DebRegViewAction(action, out, size);
   if (kind == kWndDisasm) {
     CDAsmView* a = asmPane(pane);
     if (!a) {
-      copyOut("window not open", out, size);
+      CopyOut("window not open", out, size);
       return -1;
     }
     bool ok = false;
-    copyOut(actAsm(a, action ? action : "", &ok), out, size);
+    CopyOut(actAsm(a, action ? action : "", &ok), out, size);
     return ok ? 0 : -1;
   }
   CSrcView* v = (kind & 0xF000) == 0x2000 ? sourcePane(name, pane) : nullptr;
   if (!v) {
-    copyOut("window not open", out, size);
+    CopyOut("window not open", out, size);
     return -1;
   }
   bool ok = false;
   text = act(v, action ? action : "", &ok);
-  copyOut(text, out, size);
+  CopyOut(text, out, size);
   return ok ? 0 : -1;
 }
 
@@ -483,11 +423,11 @@ __attribute__((visibility("default"))) int32_t DebSrcWinFind(const char* text, i
                                                             char* out, int32_t size) {
   CSrcView* v = GetLastActiveSrcView();
   if (!v) {
-    copyOut("window not open", out, size);
+    CopyOut("window not open", out, size);
     return -1;
   }
   v->Find(text ? text : "", back == 0, matchCase != 0);
-  copyOut("status \"" + SrcFindStatus() + "\"", out, size);
+  CopyOut("status \"" + SrcFindStatus() + "\"", out, size);
   return 0;
 }
 
@@ -499,7 +439,7 @@ __attribute__((visibility("default"))) int32_t DebSrcWinBenchSteps(int32_t steps
   CDebCore* core = GetDebCore();
   CSrcView* v = GetLastActiveSrcView();
   if (!core || !v) {
-    copyOut("window not open", out, size);
+    CopyOut("window not open", out, size);
     return -1;
   }
   const auto reads = [] { return DebTargetReads().reads; };
@@ -524,7 +464,7 @@ __attribute__((visibility("default"))) int32_t DebSrcWinBenchSteps(int32_t steps
   std::snprintf(buffer, sizeof buffer, "steps %d us %.1f reads %llu pc %08X before %llu", int(steps),
                 steps ? double(ns) / 1000.0 / steps : 0.0, static_cast<unsigned long long>(reads() - before), pc.offset,
                 static_cast<unsigned long long>(before));
-  copyOut(buffer, out, size);
+  CopyOut(buffer, out, size);
   return 0;
 }
 
@@ -533,7 +473,7 @@ __attribute__((visibility("default"))) int32_t DebSrcWinBenchSteps(int32_t steps
 __attribute__((visibility("default"))) int32_t DebSrcWinBenchFind(const char* text, char* out, int32_t size) {
   CSrcView* v = GetLastActiveSrcView();
   if (!v || !text) {
-    copyOut("window not open", out, size);
+    CopyOut("window not open", out, size);
     return -1;
   }
   v->SetCaret(0);
@@ -543,7 +483,7 @@ __attribute__((visibility("default"))) int32_t DebSrcWinBenchFind(const char* te
   while (v->Find(text, true, true)) ++found;
   char buffer[96];
   std::snprintf(buffer, sizeof buffer, "found %d ms %.1f", found, double(timer.nsecsElapsed()) / 1e6);
-  copyOut(buffer, out, size);
+  CopyOut(buffer, out, size);
   return 0;
 }
 
@@ -559,7 +499,7 @@ __attribute__((visibility("default"))) int32_t DebSrcWinState(char* out, int32_t
                   v->CaretLine() + 1);
     text = buffer;
   }
-  copyOut(text, out, size);
+  CopyOut(text, out, size);
   return 0;
 }
 

@@ -673,6 +673,11 @@ TEST(DbgmodInHost, RegisterWindowAndMemoryDialogs) {
       "shot " + (dir / "memedit.png").string() + "; close\n"
       "shot " + (dir / "regwin.png").string() + "\n"
       "debdialog cancel\nwindow command 0x1003 35411\n"
+      // The pane's own mouse: a double click moves the caret and opens
+      // the value dialog; a right click lists the pop-up; no drops.
+      "view 0x1003 focus\ndebdialog text 2842; cancel\nview 0x1003 dblclick 17 0\nview 0x1003 dump\n"
+      "view 0x1003 rclick 4 1\nview 0x1003 bars\nview 0x1003 scroll linedown\nview 0x1003 drop R0\n"
+      "view 0x1003 press 4 1\nview 0x1003 release 4 1\nview 0x1003 dump\n"
       "view 0x2000 focus\ndebdialog text 2738; type 2738 loop.asm$4; click 2741; shot " + (dir / "bookmarks.png").string() +
       "; ok\ndbgop DoEditBookMark\n"
       "debug end\n";
@@ -695,6 +700,16 @@ TEST(DbgmodInHost, RegisterWindowAndMemoryDialogs) {
   // The bookmark sheet from the source window: its position preset, a mark added.
   EXPECT_NE(r.out.find("debdialog 8159 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("text 2738 \"loop.asm$"), std::string::npos) << r.out;
+  // The double click's caret on R1's value, the dialog on R1; the pop-up's
+  // items; a press and release on R3's first digit.
+  EXPECT_NE(r.out.find("debdialog 2146 \"ﾚｼﾞｽﾀ編集\"\ntext 2842 \"H'00000001\"\n> view 0x1003 dump\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("| TBR:000FFC00\ncaret 17 0 changed\n> view 0x1003 rclick"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("item 35411 \"表示設定...\" enabled\nitem 35412 \"編集...\" enabled\nitem 34003 "), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("> view 0x1003 bars\nvbar 0 0 0\nhbar 0 0 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> view 0x1003 drop R0\ndrop 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| TBR:000FFC00\ncaret 4 1 changed\n> view 0x2000 focus"), std::string::npos) << r.out;
   // After the step back to 42 columns the layout flows again.
   EXPECT_NE(r.out.find("> view 0x1003 dump\n|  R0:00000000  R1:00000001  R2:00000000\n"), std::string::npos) << r.out;
 }
@@ -870,6 +885,13 @@ TEST(DbgmodInHost, MemoryWindowOnSimlink) {
       "view 0x1002 goto 2004\nwindow state 0x1002\n"
       // A source line's code shown (update 4), and the caret's line (query 3).
       "window update 0x1004 4 3\nview 0x1004 caret\nwindow query 0x1004 3\n"
+      // The pane's bars after a thumb release and a track (which moves
+      // nothing); a double click on data: the caret there, the memory
+      // edit dialog at it; a right click: the pop-up's items.
+      "view 0x1004 scroll thumb 100\nview 0x1004 scroll track 200\nview 0x1004 bars\nview 0x1004 caret\n"
+      "view 0x1004 goto 400000\nview 0x1004 press 10 3\nview 0x1004 release 10 3\nview 0x1004 caret\n"
+      "view 0x1004 dblclick 16 2\nview 0x1004 caret\nmodeless 2143 text 2824; close\n"
+      "view 0x1004 rclick 16 2\n"
       "debug end\n";
   const auto r = runProbe(dir, script);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -925,7 +947,7 @@ TEST(DbgmodInHost, MemoryWindowOnSimlink) {
                        " +C +D +E +F ASCII\n| 00400010  00 41 00"),
             std::string::npos) << r.out;
   // A dropped label puts the caret on its address.
-  EXPECT_NE(r.out.find("> view 0x1004 drop main\nanswer 1\n> view 0x1004 caret\ncaret 1 00002000 0"), std::string::npos)
+  EXPECT_NE(r.out.find("> view 0x1004 drop main\ndrop 1\n> view 0x1004 caret\ncaret 1 00002000 0"), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("> window query 0x1004 2 0 0 \"\"\nanswer 1\nvalue 0 text \"9A BC DE F0 \"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("> window update 0x1004 4 3\nanswer 1\n> view 0x1004 caret\ncaret 1 00002000 0 top 00002000"),
@@ -939,6 +961,21 @@ TEST(DbgmodInHost, MemoryWindowOnSimlink) {
       << r.out;
   EXPECT_NE(r.out.find("> window state 0x1002\nstate 4 addr 00000000 addr2 00002004 value 0 value2 0 param 0\n"),
             std::string::npos) << r.out;
+  // The thumb at 100 shows 100 × 0x40000; the track moved nothing.
+  EXPECT_NE(r.out.find("> view 0x1004 bars\nvbar 100 0 16384\nhbar 0 0 0\n> view 0x1004 caret\n"
+                       "caret 1 00002000 0 top 01900000 "),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> view 0x1004 release 10 3\n> view 0x1004 caret\ncaret 1 00400020 0 top 00400000 "),
+            std::string::npos) << r.out;
+  // The double click's caret, and the edit dialog opened at it.
+  const size_t dbl = r.out.find("> view 0x1004 dblclick 16 2\n");
+  ASSERT_NE(dbl, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("> view 0x1004 caret\ncaret 1 00400012 0 top 00400000 unit 1 bytes 16 select 0 ", dbl),
+            r.out.find("> view 0x1004 caret\n", dbl))
+      << r.out;
+  EXPECT_NE(r.out.find("modeless 2143 \"ﾒﾓﾘ編集\"\ntext 2824 \"H'00400012\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("item 35428 \"比較...\" enabled\nitem 35429 \"検索...\" enabled\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("item 35745 \"ｱｸｾｽ禁止領域...\" greyed\n"), std::string::npos) << r.out;
 }
 
 // Typing on simlink, read back from the target after a refresh: two digits
@@ -966,7 +1003,7 @@ TEST(DbgmodInHost, MemoryWindowEditsOnSimlink) {
                                "window update 0x1004 11\nview 0x1004 display 1 1 8\nview 0x1004 dump\n"
                                "debug end\n");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("> view 0x1004 type 41\n> view 0x1004 caret\ncaret 1 00400001 0 "), std::string::npos)
+  EXPECT_NE(r.out.find("> view 0x1004 caret\ncaret 1 00400001 0 "), std::string::npos)
       << r.out;
   // Read back from the target: 0x41 at 0x400000 and 0x400002, 0x400001
   // kept after Escape, the word at 0x400008; the bytes the last edits
@@ -1001,12 +1038,12 @@ TEST(DbgmodInHost, MemoryWindowRefusesADroppedScalar) {
                                "view 0x1004 drop &count\nview 0x1004 caret\n"
                                "debug end\n");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("> view 0x1004 drop count\nanswer 0\n> view 0x1004 caret\ncaret 1 00400100 0 top 00400100 "),
+  EXPECT_NE(r.out.find("> view 0x1004 drop count\ndrop 0\n> view 0x1004 caret\ncaret 1 00400100 0 top 00400100 "),
             std::string::npos)
       << r.out;
   EXPECT_NE((r.out + r.err).find("E4035S"), std::string::npos) << r.out << r.err;
   // The object the pointer expression names: its four bytes selected.
-  EXPECT_NE(r.out.find("> view 0x1004 drop &count\nanswer 1\n> view 0x1004 caret\n"
+  EXPECT_NE(r.out.find("> view 0x1004 drop &count\ndrop 1\n> view 0x1004 caret\n"
                        "caret 1 00400000 0 top 003FFFF8 unit 1 bytes 12 select 1 00400000 00400003 "),
             std::string::npos)
       << r.out;

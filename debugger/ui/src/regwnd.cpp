@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <sstream>
 
 #include "kzdbg/deb_core.h"
 #include "kzdbg/engine.h"
@@ -639,66 +638,4 @@ DebWndClasses RegWndClasses() {
 CRegDoc* OpenRegDoc() {
   CDebWndTemplateQt* t = DebWndTemplateOf(kRegWndKind);
   return t ? dynamic_cast<CRegDoc*>(t->FindDocument(nullptr)) : nullptr;
-}
-
-std::string RegWndProbeAction(const std::string& action, bool* ok) {
-  *ok = false;
-  CRegDoc* doc = OpenRegDoc();
-  CRegView* v = doc ? doc->GetView() : nullptr;
-  if (!v) return "window not open";
-  std::istringstream in(action);
-  std::string verb;
-  in >> verb;
-  *ok = true;
-  if (verb == "dump") {
-    std::string out = DebProbeLines(v->Rows());
-    out += "caret " + std::to_string(v->m_ptCaret.x) + " " + std::to_string(v->m_ptCaret.y) + " changed";
-    for (const RegEntry& e : v->Entries())
-      if (e.shown && e.changed) out += std::string(" ") + e.name;
-    return out + "\n";
-  }
-  int a = 0, b = 0;
-  if (verb == "size" || verb == "click") {
-    if (!(in >> a >> b)) return *ok = false, "view 0x1003 " + verb + " COL ROW";
-    if (verb == "click") {
-      v->ClickCell(a, b);
-      return std::string();
-    }
-    // The frame grows or shrinks by what the view's client lacks.
-    if (auto* w = dynamic_cast<QAbstractScrollArea*>(v->Host())) {
-      const QSize want(a * v->m_nCharWidth, b * v->m_nCharHeight);
-      const QSize outer = want + (w->size() - w->viewport()->size());
-      CCmnFrame* f = FrameOfView(w);
-      if (f && f->isMaximized()) f->showNormal();
-      if (f) f->resize(outer + (f->size() - w->size()));
-      else w->resize(outer);
-      QCoreApplication::sendPostedEvents();
-    }
-    v->SetCells(a, b);
-    return std::string();
-  }
-  if (verb == "type") {
-    std::string text;
-    std::getline(in, text);
-    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-    for (char c : text) v->OnChar(c);
-    return std::string();
-  }
-  if (verb == "key") {
-    static const std::pair<const char*, int> kKeys[] = {
-        {"tab", kRegKeyTab},   {"backtab", kRegKeyTab}, {"return", kRegKeyReturn}, {"escape", kRegKeyEscape},
-        {"home", kRegKeyHome}, {"end", kRegKeyEnd},     {"left", kCmnKeyLeft},     {"right", kCmnKeyRight},
-        {"up", kCmnKeyUp},     {"down", kCmnKeyDown}};
-    std::string name;
-    in >> name;
-    for (const auto& k : kKeys)
-      if (name == k.first) {
-        v->OnRegKeyDown(k.second, name == "backtab");
-        return std::string();
-      }
-    return *ok = false, "view 0x1003 key NAME";
-  }
-  *ok = false;
-  return "view 0x1003 dump|size|click|type|key";
 }

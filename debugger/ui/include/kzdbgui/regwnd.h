@@ -128,8 +128,3 @@ class CRegFrm : public CCmnFrame {
 DebWndClasses RegWndClasses();
 // The register window's document (null: none open).
 CRegDoc* OpenRegDoc();
-// The probe's actions on the open register window: "dump" (the rows and
-// the caret), "size COLS ROWS", "click COL ROW", "type TEXT" (characters),
-// "key tab|backtab|return|escape|home|end|left|right|up|down". The output
-// lines, or the error text with *ok false.
-std::string RegWndProbeAction(const std::string& action, bool* ok);
