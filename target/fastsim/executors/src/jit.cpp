@@ -5,7 +5,8 @@
 // leave and the successors chained through the block headers. The code does
 // what the block runner does for the same operations: an access the fast path
 // cannot make, a store over decoded code, an unchained or uncovered successor
-// leave it with an exit code, and the runner's own exit rules take over. The
+// leave it with an exit code, and the runner's own exit rules take over; a
+// block made while the flow trace is on records its taken branch. The
 // code memory is written, then made executable (never both); without it the
 // blocks run in the block runner.
 #include <sys/mman.h>
