@@ -11,8 +11,10 @@
 // blocks run in the block runner.
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "blocks.h"
@@ -213,6 +215,70 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   uint8_t* const start = space.base + space.used;
   Emitter x(start);
   const BlockOp* ops = OpsOf(b);
+
+  // The registers the block reads most live in host registers as well (edi,
+  // r8d-r11d) from its start: each write goes to both, so that the engine's
+  // copy is always current (exits write nothing back) and a block looping to
+  // itself keeps its values in registers without reloading them.
+  static constexpr int kCacheHosts[] = {7, 8, 9, 10, 11};
+  int hostOf[16];
+  std::fill(std::begin(hostOf), std::end(hostOf), -1);
+  {
+    uint32_t reads[16] = {};
+    for (uint32_t k = 0; k < b->count; ++k) {
+      const BlockOp& o = ops[k];
+      Access acc;
+      if (AccessOf(execs[k], &acc)) {
+        ++reads[acc.address == Address::kRj ? o.ra : acc.address == Address::kR14 ? 14 : 15];
+        if (acc.store) ++reads[acc.reg ? o.rb : o.ra];
+        continue;
+      }
+      switch (execs[k]) {
+        case kExMovRR: case kExAddnImm: case kExAddImm: case kExCmpImm: ++reads[o.ra]; break;
+        case kExAddnReg: case kExSubn: case kExAddReg: case kExCmpReg: case kExSub:
+          ++reads[o.ra], ++reads[o.rb];
+          break;
+        default: break;
+      }
+    }
+    for (int h : kCacheHosts) {
+      int best = -1;
+      for (int n = 0; n < 16; ++n)
+        if (reads[n] && hostOf[n] < 0 && (best < 0 || reads[n] > reads[best])) best = n;
+      if (best < 0) break;
+      hostOf[best] = h;
+    }
+  }
+  // mov dst, src (32 bits, any two host registers)
+  auto movRR = [&](int dst, int src) {
+    const int rex = 0x40 | (src >= 8 ? 4 : 0) | (dst >= 8 ? 1 : 0);
+    if (rex != 0x40) x.b({rex});
+    x.b({0x89, 0xC0 | (src & 7) << 3 | (dst & 7)});
+  };
+  // Guest register n to or from eax/esi.
+  auto loadReg = [&](int dst, uint32_t n) {
+    if (hostOf[n] >= 0) movRR(dst, hostOf[n]);
+    else x.load(dst, R(n));
+  };
+  auto storeReg = [&](uint32_t n, int src) {
+    x.store(R(n), src);
+    if (hostOf[n] >= 0) movRR(hostOf[n], src);
+  };
+  for (uint32_t n = 0; n < 16; ++n) {
+    if (hostOf[n] < 0) continue;
+    const int h = hostOf[n];
+    if (h >= 8) x.b({0x44});
+    x.b({0x8B, 0x83 | (h & 7) << 3}), x.d32(R(n));  // mov host, [rbx + r(n)]
+  }
+  // The body starts on 32 bytes: a loop to itself decodes from there.
+  while (reinterpret_cast<uintptr_t>(x.here()) & 31) {
+    const size_t gap = 32 - (reinterpret_cast<uintptr_t>(x.here()) & 31);
+    if (gap >= 8) x.b({0x0F, 0x1F, 0x84, 0x00, 0x00, 0x00, 0x00, 0x00});  // nop dword [rax + rax + 0]
+    else if (gap >= 4) x.b({0x0F, 0x1F, 0x40, 0x00});                 // nop dword [rax + 0]
+    else x.b({0x90});
+  }
+  uint8_t* const body = x.here();
+
   // The cycles of the operations run since r13 was last brought up to date:
   // added where the block leaves (each exit adds its own), not before each
   // access.
@@ -323,7 +389,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       const uint32_t reg = acc.reg ? o.rb : o.ra;
       if (base != lastBase || imm != lastImm) {
         // eax = the address
-        x.load(kEax, R(uint32_t(base)));
+        loadReg(kEax, uint32_t(base));
         if (imm) x.b({0x05}), x.d32(imm);  // add eax, imm
         x.b({0x89, 0xC1, 0xC1, 0xE9, 0x10});                  // mov ecx, eax; shr ecx, 16
         x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);       // mov rdx, [rbx + rcx*8 + pages]
@@ -350,25 +416,25 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       if (acc.store) {
         // A page with code: only halfwords without a decoded record (index 0
         // or none) are stored here; the store invalidates nothing then.
-        x.b({0x4C, 0x8B, 0x82}), x.d32(codeOff);  // mov r8, [rdx + code]
-        x.b({0x4D, 0x85, 0xC0});                  // test r8, r8
+        x.b({0x48, 0x8B, 0x82}), x.d32(codeOff);  // mov rax, [rdx + code]
+        x.b({0x48, 0x85, 0xC0});                  // test rax, rax
         uint8_t* plain = x.jcc(0x84);
-        x.b({0x45, 0x8B, 0x0C, 0x88});            // mov r9d, [r8 + rcx*4]
-        x.b({0x41, 0x83, 0xC1, 0x01});            // add r9d, 1
-        x.b({0x41, 0x83, 0xF9, 0x01});            // cmp r9d, 1
+        x.b({0x8B, 0x34, 0x88});                  // mov esi, [rax + rcx*4]
+        x.b({0x83, 0xC6, 0x01});                  // add esi, 1
+        x.b({0x83, 0xFE, 0x01});                  // cmp esi, 1
         exitIf(0x87, k, pending);                 // ja: a record
-        x.b({0x45, 0x8B, 0x4C, 0x88, 0x04});      // mov r9d, [r8 + rcx*4 + 4]
-        x.b({0x41, 0x83, 0xC1, 0x01});
-        x.b({0x41, 0x83, 0xF9, 0x01});
+        x.b({0x8B, 0x74, 0x88, 0x04});            // mov esi, [rax + rcx*4 + 4]
+        x.b({0x83, 0xC6, 0x01});
+        x.b({0x83, 0xFE, 0x01});
         exitIf(0x87, k, pending);
         Emitter::patch(plain, x.here());
-        x.load(kEsi, R(reg));
+        loadReg(kEsi, reg);
         x.b({0xC1, 0xC6, 0x10});                         // rol esi, 16
         x.b({0x89, 0x34, 0x4A});                         // mov [rdx + rcx*2], esi
       } else {
         x.b({0x8B, 0x34, 0x4A});                         // mov esi, [rdx + rcx*2]
         x.b({0xC1, 0xC6, 0x10});                         // rol esi, 16
-        x.store(R(reg), kEsi);
+        storeReg(reg, kEsi);
       }
       pending += 1;
       continue;
@@ -432,7 +498,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
           x.b({0x83, 0xBB}), x.d32(abortOff), x.b({0x00});
           exitIf(0x85, kJitTaken, 0, b->count);
           x.b({0x4D, 0x89, 0xFC});                   // mov r12, r15
-          x.jmpTo(start);
+          x.jmpTo(body);
         } else {
           chain(uint32_t(offsetof(Block, taken)), kJitTaken);
         }
@@ -441,31 +507,39 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       break;
     }
     switch (exec) {
-      case kExMovRR: x.load(kEax, R(o.ra)), x.store(R(o.rb), kEax), written(o.rb); break;
+      case kExMovRR: loadReg(kEax, o.ra), storeReg(o.rb, kEax), written(o.rb); break;
       case kExNop: break;
-      case kExLdi: x.b({0xC7, 0x83}), x.d32(R(o.ra)), x.d32(o.imm), written(o.ra); break;
-      case kExAddnImm: x.b({0x81, 0x83}), x.d32(R(o.ra)), x.d32(o.imm), hostFlags = false, written(o.ra); break;
-      case kExAddnReg:
-        x.load(kEax, R(o.ra)), x.b({0x01, 0x83}), x.d32(R(o.rb)), hostFlags = false, written(o.rb);
+      case kExLdi:
+        x.b({0xB8}), x.d32(o.imm);  // mov eax, imm
+        storeReg(o.ra, kEax), written(o.ra);
         break;
-      case kExSubn: x.load(kEax, R(o.ra)), x.b({0x29, 0x83}), x.d32(R(o.rb)), hostFlags = false, written(o.rb); break;
+      case kExAddnImm:
+        loadReg(kEax, o.ra), x.b({0x05}), x.d32(o.imm);  // add eax, imm
+        storeReg(o.ra, kEax), hostFlags = false, written(o.ra);
+        break;
+      case kExAddnReg:
+      case kExSubn:
+        loadReg(kEax, o.rb), loadReg(kEsi, o.ra);
+        x.b({exec == kExAddnReg ? 0x01 : 0x29, 0xF0});  // add/sub eax, esi
+        storeReg(o.rb, kEax), hostFlags = false, written(o.rb);
+        break;
       case kExAddImm:
-        x.load(kEax, R(o.ra)), x.b({0x05}), x.d32(o.imm);
+        loadReg(kEax, o.ra), x.b({0x05}), x.d32(o.imm);
         setFlags();
-        x.store(R(o.ra), kEax);
+        storeReg(o.ra, kEax);
         written(o.ra);
         break;
       case kExCmpImm:
-        x.load(kEax, R(o.ra)), x.b({0x2D}), x.d32(o.imm);
+        loadReg(kEax, o.ra), x.b({0x2D}), x.d32(o.imm);
         setFlags();
         break;
       case kExAddReg:
       case kExCmpReg:
       case kExSub:
-        x.load(kEax, R(o.rb)), x.load(kEsi, R(o.ra));
+        loadReg(kEax, o.rb), loadReg(kEsi, o.ra);
         x.b({exec == kExAddReg ? 0x01 : 0x29, 0xF0});  // add/sub eax, esi
         setFlags();
-        if (exec != kExCmpReg) x.store(R(o.rb), kEax), written(o.rb);
+        if (exec != kExCmpReg) storeReg(o.rb, kEax), written(o.rb);
         break;
       default:
         if (!Writable(false, at, kLargestBlock)) space.unavailable = true;
@@ -480,12 +554,12 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   for (const Unrecorded& u : slow) {
     Emitter::patch(u.rel, x.here());
     x.b({0x0F, 0xB7, 0xB4, 0x0A}), x.d32(flagsOff);  // movzx esi, word [rdx + rcx + flags]
-    x.b({0x89, 0xF7});                               // mov edi, esi
+    x.b({0x89, 0xF0});                               // mov eax, esi
     x.b({0x81, 0xE6}), x.d32(u.mask);                // and esi, mask
     x.b({0x81, 0xFE}), x.d32(kRead << 8 | kRead);    // cmp esi, want
     exitIf(0x85, u.k, u.pending);
-    x.b({0x83, 0xCF, u.bit});                        // or edi, bit
-    x.b({0x40, 0x88, 0xBC, 0x0A}), x.d32(flagsOff);  // mov [rdx + rcx + flags], dil
+    x.b({0x83, 0xC8, u.bit});                        // or eax, bit
+    x.b({0x88, 0x84, 0x0A}), x.d32(flagsOff);        // mov [rdx + rcx + flags], al
     x.jmpTo(u.back);
   }
   // The exits: eax = the code, then the common exit.
