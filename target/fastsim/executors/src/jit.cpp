@@ -45,8 +45,11 @@ class Emitter {
   uint8_t* here() const { return p_; }
   size_t size() const { return size_t(p_ - at_); }
   void b(std::initializer_list<int> bytes) {
+    last_ = p_;
     for (int x : bytes) *p_++ = uint8_t(x);
   }
+  // Operand bytes (the instruction began with the last b()).
+  void d8(uint8_t v) { *p_++ = v; }
   void d32(uint32_t v) {
     std::memcpy(p_, &v, 4);
     p_ += 4;
@@ -57,18 +60,56 @@ class Emitter {
   }
   // A rel32 jump or jcc whose target comes later: the place to patch.
   uint8_t* jcc(int cc) {  // 0x84 je, 0x85 jne, 0x82 jb, 0x87 ja
+    keepInLine(6, true);
     b({0x0F, cc});
     d32(0);
     return p_ - 4;
   }
   uint8_t* jmp() {
+    keepInLine(5, false);
     b({0xE9});
     d32(0);
     return p_ - 4;
   }
   void jmpTo(const uint8_t* target) {
+    keepInLine(5, false);
     b({0xE9});
     d32(uint32_t(target - (p_ + 4)));
+  }
+  // Some hosts cannot keep a jump that crosses or ends on a 32-byte line in
+  // their decoded-instruction cache: such a jump moves to the next line, a
+  // conditional one with the comparison before it (the two run fused). The
+  // gap is no-ops; a place recorded at the moved comparison now names them.
+  void keepInLine(size_t n, bool withPrevious) {
+    uint8_t* from = p_;
+    if (withPrevious && last_ && last_ >= at_ && p_ - last_ <= 15 && last_[0] != 0xE9 &&
+        !(last_[0] == 0x0F && (last_[1] & 0xF0) == 0x80))
+      from = last_;
+    const uintptr_t s = reinterpret_cast<uintptr_t>(from), e = reinterpret_cast<uintptr_t>(p_) + n;
+    if ((s >> 5) == (e >> 5)) return;
+    const size_t gap = 32 - (s & 31), moved = size_t(p_ - from);
+    std::memmove(from + gap, from, moved);
+    Nops(from, gap);
+    p_ += gap;
+    last_ = from + gap;
+  }
+  // The fewest no-ops that fill n bytes.
+  static void Nops(uint8_t* at, size_t n) {
+    static constexpr uint8_t kNop[9][9] = {
+        {0x90}, {0x66, 0x90}, {0x0F, 0x1F, 0x00}, {0x0F, 0x1F, 0x40, 0x00}, {0x0F, 0x1F, 0x44, 0x00, 0x00},
+        {0x66, 0x0F, 0x1F, 0x44, 0x00, 0x00}, {0x0F, 0x1F, 0x80, 0x00, 0x00, 0x00, 0x00},
+        {0x0F, 0x1F, 0x84, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x66, 0x0F, 0x1F, 0x84, 0x00, 0x00, 0x00, 0x00, 0x00}};
+    while (n) {
+      const size_t k = n < 9 ? n : 9;
+      std::memcpy(at, kNop[k - 1], k);
+      at += k;
+      n -= k;
+    }
+  }
+  void nops(size_t n) {
+    last_ = p_;
+    Nops(p_, n);
+    p_ += n;
   }
   static void patch(uint8_t* rel, const uint8_t* target) {
     const uint32_t v = uint32_t(target - (rel + 4));
@@ -84,6 +125,7 @@ class Emitter {
  private:
   uint8_t* at_;
   uint8_t* p_;
+  uint8_t* last_ = nullptr;  // where the last instruction began
 };
 
 enum { kEax = 0, kEcx = 1, kEdx = 2, kEsi = 6, kEdi = 7 };
@@ -251,9 +293,9 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   }
   // mov dst, src (32 bits, any two host registers)
   auto movRR = [&](int dst, int src) {
-    const int rex = 0x40 | (src >= 8 ? 4 : 0) | (dst >= 8 ? 1 : 0);
-    if (rex != 0x40) x.b({rex});
-    x.b({0x89, 0xC0 | (src & 7) << 3 | (dst & 7)});
+    const int rex = 0x40 | (src >= 8 ? 4 : 0) | (dst >= 8 ? 1 : 0), modrm = 0xC0 | (src & 7) << 3 | (dst & 7);
+    if (rex != 0x40) x.b({rex, 0x89, modrm});
+    else x.b({0x89, modrm});
   };
   // Guest register n to or from eax/esi.
   auto loadReg = [&](int dst, uint32_t n) {
@@ -267,16 +309,11 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   for (uint32_t n = 0; n < 16; ++n) {
     if (hostOf[n] < 0) continue;
     const int h = hostOf[n];
-    if (h >= 8) x.b({0x44});
-    x.b({0x8B, 0x83 | (h & 7) << 3}), x.d32(R(n));  // mov host, [rbx + r(n)]
+    if (h >= 8) x.b({0x44, 0x8B, 0x83 | (h & 7) << 3}), x.d32(R(n));  // mov host, [rbx + r(n)]
+    else x.b({0x8B, 0x83 | h << 3}), x.d32(R(n));
   }
   // The body starts on 32 bytes: a loop to itself decodes from there.
-  while (reinterpret_cast<uintptr_t>(x.here()) & 31) {
-    const size_t gap = 32 - (reinterpret_cast<uintptr_t>(x.here()) & 31);
-    if (gap >= 8) x.b({0x0F, 0x1F, 0x84, 0x00, 0x00, 0x00, 0x00, 0x00});  // nop dword [rax + rax + 0]
-    else if (gap >= 4) x.b({0x0F, 0x1F, 0x40, 0x00});                 // nop dword [rax + 0]
-    else x.b({0x90});
-  }
+  if (const size_t off = reinterpret_cast<uintptr_t>(x.here()) & 31) x.nops(32 - off);
   uint8_t* const body = x.here();
 
   // The cycles of the operations run since r13 was last brought up to date:
@@ -313,7 +350,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     x.b({0x8B, 0x48, uint8_t(offsetof(Block, count))});  // mov ecx, [rax + count]
     x.b({0x41, 0x39, 0xCE});                             // cmp r14d, ecx
     exitIf(0x82, code);
-    x.b({0x83, 0xBB}), x.d32(abortOff), x.b({0x00});     // cmp dword [rbx + abort], 0
+    x.b({0x83, 0xBB}), x.d32(abortOff), x.d8(0x00);     // cmp dword [rbx + abort], 0
     exitIf(0x85, code);
     x.b({0x48, 0x8B, 0x50, uint8_t(offsetof(Block, code))});  // mov rdx, [rax + code]
     x.b({0x48, 0x85, 0xD2});                                  // test rdx, rdx
@@ -363,7 +400,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     x.b({0x25}), x.d32(kTraceSize - 1);                    // and eax, size - 1
     x.store(traceIndexOff, kEax);                          // mov [rbx + traceIndex], eax
     uint8_t* notWrapped = x.jcc(0x85);
-    x.b({0xC6, 0x83}), x.d32(traceWrappedOff), x.b({0x01});  // mov byte [rbx + traceWrapped], 1
+    x.b({0xC6, 0x83}), x.d32(traceWrappedOff), x.d8(0x01);  // mov byte [rbx + traceWrapped], 1
     Emitter::patch(notWrapped, x.here());
   };
 
@@ -446,7 +483,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       uint8_t* toTaken = nullptr;
       // The flags were stored as bytes: they are read as bytes.
       auto flagTest = [&](uint32_t off, int takenCc) {
-        x.b({0x80, 0xBB}), x.d32(off), x.b({0x00});  // cmp byte [rbx + flag], 0
+        x.b({0x80, 0xBB}), x.d32(off), x.d8(0x00);  // cmp byte [rbx + flag], 0
         toTaken = x.jcc(takenCc);
       };
       auto combined = [&](uint32_t first, int op2, uint32_t second, int op3, uint32_t third, int takenCc) {
@@ -495,7 +532,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
           // count is taken first; an exit gives it back.
           x.b({0x41, 0x81, 0xEE}), x.d32(b->count);  // sub r14d, count
           exitIf(0x82, kJitTaken, 0, b->count);      // jb
-          x.b({0x83, 0xBB}), x.d32(abortOff), x.b({0x00});
+          x.b({0x83, 0xBB}), x.d32(abortOff), x.d8(0x00);
           exitIf(0x85, kJitTaken, 0, b->count);
           x.b({0x4D, 0x89, 0xFC});                   // mov r12, r15
           x.jmpTo(body);
