@@ -2,10 +2,11 @@
 // every program runs twice, once as it comes (hot runs become blocks, chained)
 // and once with a trace control bit that records nothing, which keeps every
 // instruction in the general loop; registers, flags, pc, cycles, counts,
-// memory, coverage and stops must be the same. The cases are those where a
-// block could go stale or be cut: slices ending inside blocks, stores into
-// translated code, code breaks set inside a block, debugger writes into a
-// block, data breaks and hooks on a block's accesses.
+// memory, coverage, the trace ring and stops must be the same. The cases are
+// those where a block could go stale or be cut: slices ending inside blocks,
+// stores into translated code, code breaks set inside a block, debugger
+// writes into a block, data breaks and hooks on a block's accesses, the flow
+// trace switched on and off between slices.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -95,6 +96,8 @@ struct Snapshot {
   uint64_t cycles, instructions;
   std::array<uint32_t, 16> data;  // 8 words at kData, 8 in the code's page
   std::vector<uint8_t> cover, history;  // branch coverage; access history of data and code
+  uint32_t traceIndex, traceWrapped;
+  std::vector<uint32_t> trace;  // the records written, four words each
   bool operator==(const Snapshot&) const = default;
 };
 
@@ -104,6 +107,8 @@ std::string Describe(const Snapshot& s) {
   for (uint32_t x : s.r) t += " " + std::to_string(x);
   t += " nzvc " + std::to_string(s.n) + std::to_string(s.z) + std::to_string(s.v) + std::to_string(s.c) + " data";
   for (uint32_t x : s.data) t += " " + std::to_string(x);
+  t += " trace " + std::to_string(s.traceIndex) + (s.traceWrapped ? " wrapped" : "") + " of " +
+       std::to_string(s.trace.size() / 4);
   return t;
 }
 
@@ -127,6 +132,12 @@ Snapshot Take(uint32_t codeBytes) {
   }
   for (uint32_t a = kData; a < kData + 32; a += 2)
     s.history.push_back(PageOf(a)->flags[HalfIndex(a)] & (kAccRead | kAccWrite | kAccExec));
+  s.traceIndex = g.traceIndex;
+  s.traceWrapped = g.traceWrapped;
+  for (uint32_t k = 0; k < (g.traceWrapped ? kTraceSize : g.traceIndex); ++k) {
+    const TraceRecord& t = g.traceBuffer[k];
+    s.trace.insert(s.trace.end(), {t.insnAddress, t.data, t.cycLo, uint32_t(t.cycHi) << 16 | t.opKind});
+  }
   return s;
 }
 
@@ -353,6 +364,32 @@ TEST(Translated, DataBreaksAndHooksOnBlockAccesses) {
     out.push_back(Take(0x22));
   });
   EXPECT_GT(hookCalls, 0u);
+}
+
+TEST(Translated, FlowTraceFromBlocks) {
+  // The taken branches recorded from the threaded loop and the machine code
+  // as the general loop records them (address, target, cycles before the
+  // branch, kind), through the ring's wrap; the trace switched off and on
+  // between slices drops the blocks made for the other mode.
+  for (const Program& program : Loops())
+    Compare(program.name, program.words, [&](std::vector<Snapshot>& out) {
+      const uint32_t general = g.traceControl & 1;
+      SetTraceControl(0x08 | general, nullptr, 0, 0);
+      for (uint32_t n = 1; n <= 17; ++n) {
+        Go(n * 7);
+        out.push_back(Take(0x22));
+      }
+      SetTraceControl(general, nullptr, 1, 0);
+      Go(300);
+      out.push_back(Take(0x22));
+      SetTraceControl(0x08 | general, nullptr, 1, 0);
+      Go(300);
+      out.push_back(Take(0x22));
+      // BRA to itself at the end, 3000 times over: the ring wraps.
+      Go(100000);
+      out.push_back(Take(0x22));
+      EXPECT_EQ(g.traceWrapped, 1u) << program.name;
+    });
 }
 
 }  // namespace

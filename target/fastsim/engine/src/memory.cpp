@@ -230,12 +230,16 @@ void GuardStop(uint32_t request, uint32_t address) {
 }
 
 void TraceAppend(uint32_t data, uint32_t kind) {
+  TraceAppendAt(g.insnAddress, data, g.cycleCount, uint16_t((g.pool ? g.pool[g.cur].opcode : 0) | kind));
+}
+
+void TraceAppendAt(uint32_t insnAddress, uint32_t data, uint64_t cycles, uint16_t opKind) {
   TraceRecord& r = g.traceBuffer[g.traceIndex];
-  r.insnAddress = g.insnAddress;
+  r.insnAddress = insnAddress;
   r.data = data;
-  r.cycLo = uint32_t(g.cycleCount);
-  r.cycHi = uint16_t(g.cycleCount >> 32);
-  r.opKind = uint16_t((g.pool ? g.pool[g.cur].opcode : 0) | kind);
+  r.cycLo = uint32_t(cycles);
+  r.cycHi = uint16_t(cycles >> 32);
+  r.opKind = opKind;
   g.traceIndex = (g.traceIndex + 1) & (kTraceSize - 1);
   if (g.traceIndex == 0) {
     g.traceWrapped = 1;

@@ -206,7 +206,7 @@ void Standby(Engine& e, uint32_t& remaining) {
     }
     if (!remaining) break;
     if (ThreadedExecutor(d->exec) && !(d->flags & kInsnFetchHook) &&
-        !(e.pluginActive | e.traceControl | e.interruptWork | e.standbyState | e.stopRequest | e.abortRequested)) {
+        !(e.pluginActive | e.interruptWork | e.standbyState | e.stopRequest | e.abortRequested) && FlowTraceAtMost(e)) {
       ThreadedState s{cur, pc, remaining, e.cur, e.insnAddress, cyc};
       if (!RunTranslated(e, s)) RunThreaded(e, s);
       if (s.remaining != remaining) {

@@ -5,13 +5,16 @@
 // leave and the successors chained through the block headers. The code does
 // what the block runner does for the same operations: an access the fast path
 // cannot make, a store over decoded code, an unchained or uncovered successor
-// leave it with an exit code, and the runner's own exit rules take over. The
+// leave it with an exit code, and the runner's own exit rules take over; a
+// block made while the flow trace is on records its taken branch. The
 // code memory is written, then made executable (never both); without it the
 // blocks run in the block runner.
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "blocks.h"
@@ -42,8 +45,11 @@ class Emitter {
   uint8_t* here() const { return p_; }
   size_t size() const { return size_t(p_ - at_); }
   void b(std::initializer_list<int> bytes) {
+    last_ = p_;
     for (int x : bytes) *p_++ = uint8_t(x);
   }
+  // Operand bytes (the instruction began with the last b()).
+  void d8(uint8_t v) { *p_++ = v; }
   void d32(uint32_t v) {
     std::memcpy(p_, &v, 4);
     p_ += 4;
@@ -54,18 +60,56 @@ class Emitter {
   }
   // A rel32 jump or jcc whose target comes later: the place to patch.
   uint8_t* jcc(int cc) {  // 0x84 je, 0x85 jne, 0x82 jb, 0x87 ja
+    keepInLine(6, true);
     b({0x0F, cc});
     d32(0);
     return p_ - 4;
   }
   uint8_t* jmp() {
+    keepInLine(5, false);
     b({0xE9});
     d32(0);
     return p_ - 4;
   }
   void jmpTo(const uint8_t* target) {
+    keepInLine(5, false);
     b({0xE9});
     d32(uint32_t(target - (p_ + 4)));
+  }
+  // Some hosts cannot keep a jump that crosses or ends on a 32-byte line in
+  // their decoded-instruction cache: such a jump moves to the next line, a
+  // conditional one with the comparison before it (the two run fused). The
+  // gap is no-ops; a place recorded at the moved comparison now names them.
+  void keepInLine(size_t n, bool withPrevious) {
+    uint8_t* from = p_;
+    if (withPrevious && last_ && last_ >= at_ && p_ - last_ <= 15 && last_[0] != 0xE9 &&
+        !(last_[0] == 0x0F && (last_[1] & 0xF0) == 0x80))
+      from = last_;
+    const uintptr_t s = reinterpret_cast<uintptr_t>(from), e = reinterpret_cast<uintptr_t>(p_) + n;
+    if ((s >> 5) == (e >> 5)) return;
+    const size_t gap = 32 - (s & 31), moved = size_t(p_ - from);
+    std::memmove(from + gap, from, moved);
+    Nops(from, gap);
+    p_ += gap;
+    last_ = from + gap;
+  }
+  // The fewest no-ops that fill n bytes.
+  static void Nops(uint8_t* at, size_t n) {
+    static constexpr uint8_t kNop[9][9] = {
+        {0x90}, {0x66, 0x90}, {0x0F, 0x1F, 0x00}, {0x0F, 0x1F, 0x40, 0x00}, {0x0F, 0x1F, 0x44, 0x00, 0x00},
+        {0x66, 0x0F, 0x1F, 0x44, 0x00, 0x00}, {0x0F, 0x1F, 0x80, 0x00, 0x00, 0x00, 0x00},
+        {0x0F, 0x1F, 0x84, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x66, 0x0F, 0x1F, 0x84, 0x00, 0x00, 0x00, 0x00, 0x00}};
+    while (n) {
+      const size_t k = n < 9 ? n : 9;
+      std::memcpy(at, kNop[k - 1], k);
+      at += k;
+      n -= k;
+    }
+  }
+  void nops(size_t n) {
+    last_ = p_;
+    Nops(p_, n);
+    p_ += n;
   }
   static void patch(uint8_t* rel, const uint8_t* target) {
     const uint32_t v = uint32_t(target - (rel + 4));
@@ -81,6 +125,7 @@ class Emitter {
  private:
   uint8_t* at_;
   uint8_t* p_;
+  uint8_t* last_ = nullptr;  // where the last instruction began
 };
 
 enum { kEax = 0, kEcx = 1, kEdx = 2, kEsi = 6, kEdi = 7 };
@@ -212,21 +257,90 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   uint8_t* const start = space.base + space.used;
   Emitter x(start);
   const BlockOp* ops = OpsOf(b);
-  std::vector<std::pair<uint8_t*, uint32_t>> exits;  // rel32 to patch, exit code
+
+  // The registers the block reads most live in host registers as well (edi,
+  // r8d-r11d) from its start: each write goes to both, so that the engine's
+  // copy is always current (exits write nothing back) and a block looping to
+  // itself keeps its values in registers without reloading them.
+  static constexpr int kCacheHosts[] = {7, 8, 9, 10, 11};
+  int hostOf[16];
+  std::fill(std::begin(hostOf), std::end(hostOf), -1);
+  {
+    uint32_t reads[16] = {};
+    for (uint32_t k = 0; k < b->count; ++k) {
+      const BlockOp& o = ops[k];
+      Access acc;
+      if (AccessOf(execs[k], &acc)) {
+        ++reads[acc.address == Address::kRj ? o.ra : acc.address == Address::kR14 ? 14 : 15];
+        if (acc.store) ++reads[acc.reg ? o.rb : o.ra];
+        continue;
+      }
+      switch (execs[k]) {
+        case kExMovRR: case kExAddnImm: case kExAddImm: case kExCmpImm: ++reads[o.ra]; break;
+        case kExAddnReg: case kExSubn: case kExAddReg: case kExCmpReg: case kExSub:
+          ++reads[o.ra], ++reads[o.rb];
+          break;
+        default: break;
+      }
+    }
+    for (int h : kCacheHosts) {
+      int best = -1;
+      for (int n = 0; n < 16; ++n)
+        if (reads[n] && hostOf[n] < 0 && (best < 0 || reads[n] > reads[best])) best = n;
+      if (best < 0) break;
+      hostOf[best] = h;
+    }
+  }
+  // mov dst, src (32 bits, any two host registers)
+  auto movRR = [&](int dst, int src) {
+    const int rex = 0x40 | (src >= 8 ? 4 : 0) | (dst >= 8 ? 1 : 0), modrm = 0xC0 | (src & 7) << 3 | (dst & 7);
+    if (rex != 0x40) x.b({rex, 0x89, modrm});
+    else x.b({0x89, modrm});
+  };
+  // Guest register n to or from eax/esi.
+  auto loadReg = [&](int dst, uint32_t n) {
+    if (hostOf[n] >= 0) movRR(dst, hostOf[n]);
+    else x.load(dst, R(n));
+  };
+  auto storeReg = [&](uint32_t n, int src) {
+    x.store(R(n), src);
+    if (hostOf[n] >= 0) movRR(hostOf[n], src);
+  };
+  for (uint32_t n = 0; n < 16; ++n) {
+    if (hostOf[n] < 0) continue;
+    const int h = hostOf[n];
+    if (h >= 8) x.b({0x44, 0x8B, 0x83 | (h & 7) << 3}), x.d32(R(n));  // mov host, [rbx + r(n)]
+    else x.b({0x8B, 0x83 | h << 3}), x.d32(R(n));
+  }
+  // The body starts on 32 bytes: a loop to itself decodes from there.
+  if (const size_t off = reinterpret_cast<uintptr_t>(x.here()) & 31) x.nops(32 - off);
+  uint8_t* const body = x.here();
+
+  // The cycles of the operations run since r13 was last brought up to date:
+  // added where the block leaves (each exit adds its own), not before each
+  // access.
   uint32_t pending = 0;
-  auto exitIf = [&](int cc, uint32_t code) { exits.emplace_back(x.jcc(cc), code); };
+  struct Exit {
+    uint8_t* rel;  // rel32 to patch
+    uint32_t code, cycles, remaining;  // exit code, cycles to add, count to give back
+  };
+  std::vector<Exit> exits;
+  auto exitIf = [&](int cc, uint32_t code, uint32_t cycles = 0, uint32_t giveBack = 0) {
+    exits.push_back(Exit{x.jcc(cc), code, cycles, giveBack});
+  };
+  // True while the host's flags are the four the last operation set (add and
+  // sub set them as the engine defines them; moves and stores keep them).
+  bool hostFlags = false;
   bool flagsLive = true;
+  // The flags are 0 or 1 in their words: a byte store of each leaves the
+  // word right, and the host's flags stand.
   auto setFlags = [&] {
+    hostFlags = true;
     if (!flagsLive) return;
-    x.b({0x0F, 0x92, 0xC1});              // setc cl
-    x.b({0x0F, 0x90, 0xC2});              // seto dl
-    x.b({0x85, 0xC0});                    // test eax, eax
-    x.b({0x40, 0x0F, 0x98, 0xC6});        // sets sil
-    x.b({0x40, 0x0F, 0x94, 0xC7});        // setz dil
-    x.b({0x0F, 0xB6, 0xC9}), x.store(cOff, kEcx);
-    x.b({0x0F, 0xB6, 0xD2}), x.store(vOff, kEdx);
-    x.b({0x40, 0x0F, 0xB6, 0xF6}), x.store(nOff, kEsi);
-    x.b({0x40, 0x0F, 0xB6, 0xFF}), x.store(zOff, kEdi);
+    x.b({0x0F, 0x92, 0x83}), x.d32(cOff);  // setc byte [rbx + C]
+    x.b({0x0F, 0x90, 0x83}), x.d32(vOff);  // seto byte [rbx + V]
+    x.b({0x0F, 0x98, 0x83}), x.d32(nOff);  // sets byte [rbx + N]
+    x.b({0x0F, 0x94, 0x83}), x.d32(zOff);  // setz byte [rbx + Z]
   };
   // Chains through the block header's edge, else leaves with code.
   auto chain = [&](uint32_t edgeOff, uint32_t code) {
@@ -236,7 +350,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     x.b({0x8B, 0x48, uint8_t(offsetof(Block, count))});  // mov ecx, [rax + count]
     x.b({0x41, 0x39, 0xCE});                             // cmp r14d, ecx
     exitIf(0x82, code);
-    x.b({0x83, 0xBB}), x.d32(abortOff), x.b({0x00});     // cmp dword [rbx + abort], 0
+    x.b({0x83, 0xBB}), x.d32(abortOff), x.d8(0x00);     // cmp dword [rbx + abort], 0
     exitIf(0x85, code);
     x.b({0x48, 0x8B, 0x50, uint8_t(offsetof(Block, code))});  // mov rdx, [rax + code]
     x.b({0x48, 0x85, 0xD2});                                  // test rdx, rdx
@@ -262,34 +376,70 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     uint8_t* back;
     uint32_t mask;
     uint8_t bit;
-    uint32_t k;
+    uint32_t k, pending;
   };
   std::vector<Unrecorded> slow;
 
+  // A taken branch with the flow trace on: its record, as TraceAppendAt
+  // writes it (r13 plus the block's pending cycles is the count before the
+  // branch). Blocks are made for the trace mode of the time (a change drops
+  // them).
+  const bool flowTrace = g.traceControl != 0;
+  const uint32_t traceIndexOff = Offset(&g.traceIndex);
+  const uint32_t traceBufferOff = Offset(&g.traceBuffer[0]), traceWrappedOff = Offset(&g.traceWrapped);
+  auto traceTaken = [&](uint32_t pc, uint32_t target, uint32_t cycles, uint16_t opKind) {
+    x.load(kEax, traceIndexOff);                           // mov eax, [rbx + traceIndex]
+    x.b({0x89, 0xC1, 0xC1, 0xE1, 0x04});                   // mov ecx, eax; shl ecx, 4
+    x.b({0x48, 0x8D, 0x8C, 0x0B}), x.d32(traceBufferOff);  // lea rcx, [rbx + rcx + traceBuffer]
+    x.b({0xC7, 0x01}), x.d32(pc);                          // mov dword [rcx], pc
+    x.b({0xC7, 0x41, 0x04}), x.d32(target);                // mov dword [rcx + 4], target
+    x.b({0x49, 0x8D, 0x95}), x.d32(cycles);                // lea rdx, [r13 + cycles]
+    x.b({0x48, 0x89, 0x51, 0x08});                         // mov [rcx + 8], rdx (then the kind over its top)
+    x.b({0x66, 0xC7, 0x41, 0x0E, opKind & 0xFF, opKind >> 8});  // mov word [rcx + 14], opKind
+    x.b({0x83, 0xC0, 0x01});                               // add eax, 1
+    x.b({0x25}), x.d32(kTraceSize - 1);                    // and eax, size - 1
+    x.store(traceIndexOff, kEax);                          // mov [rbx + traceIndex], eax
+    uint8_t* notWrapped = x.jcc(0x85);
+    x.b({0xC6, 0x83}), x.d32(traceWrappedOff), x.d8(0x01);  // mov byte [rbx + traceWrapped], 1
+    Emitter::patch(notWrapped, x.here());
+  };
+
   bool branch = false;
+  // The address of the last access as base register and offset (base -1:
+  // none): rdx (its page) and rcx (its halfword) stay until the next one,
+  // so that an access to the same address while the base is unchanged
+  // skips the look-up.
+  int lastBase = -1;
+  uint32_t lastImm = 0;
+  auto written = [&](int reg) {
+    if (reg == lastBase) lastBase = -1;
+  };
   for (uint32_t k = 0; k < b->count; ++k) {
     const BlockOp& o = ops[k];
     const uint16_t exec = execs[k];
     flagsLive = !FlagsDead(execs, k, b->count);
     Access acc;
     if (AccessOf(exec, &acc)) {
-      x.addCycles(pending);
-      pending = 0;
-      // eax = the address
-      if (acc.address == Address::kRj) {
-        x.load(kEax, R(o.ra));
-      } else {
-        x.load(kEax, R(acc.address == Address::kR14 ? 14 : 15));
-        x.b({0x05}), x.d32(o.imm);  // add eax, imm
-      }
+      hostFlags = false;
+      const int base = acc.address == Address::kRj ? o.ra : acc.address == Address::kR14 ? 14 : 15;
+      const uint32_t imm = acc.address == Address::kRj ? 0 : o.imm;
       const uint32_t reg = acc.reg ? o.rb : o.ra;
-      x.b({0x89, 0xC1, 0xC1, 0xE9, 0x10});                  // mov ecx, eax; shr ecx, 16
-      x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);       // mov rdx, [rbx + rcx*8 + pages]
-      x.b({0x48, 0x85, 0xD2});                              // test rdx, rdx
-      exitIf(0x84, k);
-      x.b({0x0F, 0xB7, 0xC8, 0xD1, 0xE9});  // movzx ecx, ax; shr ecx, 1
-      x.b({0x81, 0xF9}), x.d32(0x7FFF);     // cmp ecx, 0x7FFF
-      exitIf(0x84, k);
+      if (base != lastBase || imm != lastImm) {
+        // eax = the address
+        loadReg(kEax, uint32_t(base));
+        if (imm) x.b({0x05}), x.d32(imm);  // add eax, imm
+        x.b({0x89, 0xC1, 0xC1, 0xE9, 0x10});                  // mov ecx, eax; shr ecx, 16
+        x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);       // mov rdx, [rbx + rcx*8 + pages]
+        x.b({0x48, 0x85, 0xD2});                              // test rdx, rdx
+        exitIf(0x84, k, pending);
+        x.b({0x0F, 0xB7, 0xC8, 0xD1, 0xE9});  // movzx ecx, ax; shr ecx, 1
+        x.b({0x81, 0xF9}), x.d32(0x7FFF);     // cmp ecx, 0x7FFF
+        exitIf(0x84, k, pending);
+        lastBase = base;
+        lastImm = imm;
+      }
+      // A load into the base register ends the reuse after it.
+      if (!acc.store) written(int(reg));
       // The flags of both halfwords, the history bit with them: without it
       // the out-of-line check below sets it.
       const uint8_t bit = acc.store ? kAccWrite : kAccRead;
@@ -298,32 +448,32 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       x.b({0x0F, 0xB7, 0xB4, 0x0A}), x.d32(flagsOff);  // movzx esi, word [rdx + rcx + flags]
       x.b({0x81, 0xE6}), x.d32(mask | bit);            // and esi, mask
       x.b({0x81, 0xFE}), x.d32(kRead << 8 | kRead | bit);  // cmp esi, want
-      slow.push_back(Unrecorded{x.jcc(0x85), nullptr, mask, bit, k});
+      slow.push_back(Unrecorded{x.jcc(0x85), nullptr, mask, bit, k, pending});
       slow.back().back = x.here();
       if (acc.store) {
         // A page with code: only halfwords without a decoded record (index 0
         // or none) are stored here; the store invalidates nothing then.
-        x.b({0x4C, 0x8B, 0x82}), x.d32(codeOff);  // mov r8, [rdx + code]
-        x.b({0x4D, 0x85, 0xC0});                  // test r8, r8
+        x.b({0x48, 0x8B, 0x82}), x.d32(codeOff);  // mov rax, [rdx + code]
+        x.b({0x48, 0x85, 0xC0});                  // test rax, rax
         uint8_t* plain = x.jcc(0x84);
-        x.b({0x45, 0x8B, 0x0C, 0x88});            // mov r9d, [r8 + rcx*4]
-        x.b({0x41, 0x83, 0xC1, 0x01});            // add r9d, 1
-        x.b({0x41, 0x83, 0xF9, 0x01});            // cmp r9d, 1
-        exitIf(0x87, k);                          // ja: a record
-        x.b({0x45, 0x8B, 0x4C, 0x88, 0x04});      // mov r9d, [r8 + rcx*4 + 4]
-        x.b({0x41, 0x83, 0xC1, 0x01});
-        x.b({0x41, 0x83, 0xF9, 0x01});
-        exitIf(0x87, k);
+        x.b({0x8B, 0x34, 0x88});                  // mov esi, [rax + rcx*4]
+        x.b({0x83, 0xC6, 0x01});                  // add esi, 1
+        x.b({0x83, 0xFE, 0x01});                  // cmp esi, 1
+        exitIf(0x87, k, pending);                 // ja: a record
+        x.b({0x8B, 0x74, 0x88, 0x04});            // mov esi, [rax + rcx*4 + 4]
+        x.b({0x83, 0xC6, 0x01});
+        x.b({0x83, 0xFE, 0x01});
+        exitIf(0x87, k, pending);
         Emitter::patch(plain, x.here());
-        x.load(kEsi, R(reg));
+        loadReg(kEsi, reg);
         x.b({0xC1, 0xC6, 0x10});                         // rol esi, 16
         x.b({0x89, 0x34, 0x4A});                         // mov [rdx + rcx*2], esi
       } else {
         x.b({0x8B, 0x34, 0x4A});                         // mov esi, [rdx + rcx*2]
         x.b({0xC1, 0xC6, 0x10});                         // rol esi, 16
-        x.store(R(reg), kEsi);
+        storeReg(reg, kEsi);
       }
-      pending = 1;
+      pending += 1;
       continue;
     }
     if (IsBranchExec(exec)) {
@@ -331,18 +481,25 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       const uint32_t takenCycles = pending + (cc == 0 ? o.cycles : o.cycles + 2u);
       const uint32_t fallCycles = pending + (cc == 1 ? o.cycles : o.cycles + 1u);
       uint8_t* toTaken = nullptr;
+      // The flags were stored as bytes: they are read as bytes.
       auto flagTest = [&](uint32_t off, int takenCc) {
-        x.b({0x83, 0xBB}), x.d32(off), x.b({0x00});  // cmp dword [rbx + flag], 0
+        x.b({0x80, 0xBB}), x.d32(off), x.d8(0x00);  // cmp byte [rbx + flag], 0
         toTaken = x.jcc(takenCc);
       };
       auto combined = [&](uint32_t first, int op2, uint32_t second, int op3, uint32_t third, int takenCc) {
-        x.load(kEax, first);
-        x.b({op2, 0x83}), x.d32(second);  // xor/or eax, [rbx + second]
+        x.b({0x0F, 0xB6, 0x83}), x.d32(first);  // movzx eax, byte [rbx + first]
+        x.b({op2, 0x83}), x.d32(second);        // xor/or al, [rbx + second]
         if (op3) x.b({op3, 0x83}), x.d32(third);
-        x.b({0x85, 0xC0});
+        x.b({0x84, 0xC0});                      // test al, al
         toTaken = x.jcc(takenCc);
       };
-      switch (cc) {
+      // Right after the operation that set them, the host's flags decide:
+      // N, Z, V and C are SF, ZF, OF and CF, so each condition is one jcc.
+      static constexpr uint8_t kHostCc[16] = {0,    0,    0x84, 0x85, 0x82, 0x83, 0x88, 0x89,
+                                              0x80, 0x81, 0x8C, 0x8D, 0x8E, 0x8F, 0x86, 0x87};
+      if (cc >= 2 && hostFlags) {
+        toTaken = x.jcc(kHostCc[cc]);
+      } else switch (cc) {
         case 0: toTaken = x.jmp(); break;
         case 1: break;
         case 2: flagTest(zOff, 0x85); break;
@@ -353,12 +510,12 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         case 7: flagTest(nOff, 0x84); break;
         case 8: flagTest(vOff, 0x85); break;
         case 9: flagTest(vOff, 0x84); break;
-        case 10: combined(nOff, 0x33, vOff, 0, 0, 0x85); break;
-        case 11: combined(nOff, 0x33, vOff, 0, 0, 0x84); break;
-        case 12: combined(nOff, 0x33, vOff, 0x0B, zOff, 0x85); break;
-        case 13: combined(nOff, 0x33, vOff, 0x0B, zOff, 0x84); break;
-        case 14: combined(cOff, 0x0B, zOff, 0, 0, 0x85); break;
-        default: combined(cOff, 0x0B, zOff, 0, 0, 0x84); break;
+        case 10: combined(nOff, 0x32, vOff, 0, 0, 0x85); break;
+        case 11: combined(nOff, 0x32, vOff, 0, 0, 0x84); break;
+        case 12: combined(nOff, 0x32, vOff, 0x0A, zOff, 0x85); break;
+        case 13: combined(nOff, 0x32, vOff, 0x0A, zOff, 0x84); break;
+        case 14: combined(cOff, 0x0A, zOff, 0, 0, 0x85); break;
+        default: combined(cOff, 0x0A, zOff, 0, 0, 0x84); break;
       }
       if (cc != 0) {
         cover(o, 0x28);
@@ -368,16 +525,17 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       if (toTaken) {
         Emitter::patch(toTaken, x.here());
         cover(o, 0x18);
+        if (flowTrace) traceTaken(o.pc, o.imm, pending, uint16_t(g.pool[o.idx].opcode | 1));
         x.addCycles(takenCycles);
         if (o.imm == ops[0].pc) {
-          // Back to the block's own start: its record is the entry's.
-          x.b({0x41, 0x81, 0xFE}), x.d32(b->count);  // cmp r14d, count
-          exitIf(0x82, kJitTaken);
-          x.b({0x83, 0xBB}), x.d32(abortOff), x.b({0x00});
-          exitIf(0x85, kJitTaken);
+          // Back to the block's own start: its record is the entry's. The
+          // count is taken first; an exit gives it back.
           x.b({0x41, 0x81, 0xEE}), x.d32(b->count);  // sub r14d, count
+          exitIf(0x82, kJitTaken, 0, b->count);      // jb
+          x.b({0x83, 0xBB}), x.d32(abortOff), x.d8(0x00);
+          exitIf(0x85, kJitTaken, 0, b->count);
           x.b({0x4D, 0x89, 0xFC});                   // mov r12, r15
-          x.jmpTo(start);
+          x.jmpTo(body);
         } else {
           chain(uint32_t(offsetof(Block, taken)), kJitTaken);
         }
@@ -386,28 +544,39 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       break;
     }
     switch (exec) {
-      case kExMovRR: x.load(kEax, R(o.ra)), x.store(R(o.rb), kEax); break;
+      case kExMovRR: loadReg(kEax, o.ra), storeReg(o.rb, kEax), written(o.rb); break;
       case kExNop: break;
-      case kExLdi: x.b({0xC7, 0x83}), x.d32(R(o.ra)), x.d32(o.imm); break;
-      case kExAddnImm: x.b({0x81, 0x83}), x.d32(R(o.ra)), x.d32(o.imm); break;
-      case kExAddnReg: x.load(kEax, R(o.ra)), x.b({0x01, 0x83}), x.d32(R(o.rb)); break;
-      case kExSubn: x.load(kEax, R(o.ra)), x.b({0x29, 0x83}), x.d32(R(o.rb)); break;
+      case kExLdi:
+        x.b({0xB8}), x.d32(o.imm);  // mov eax, imm
+        storeReg(o.ra, kEax), written(o.ra);
+        break;
+      case kExAddnImm:
+        loadReg(kEax, o.ra), x.b({0x05}), x.d32(o.imm);  // add eax, imm
+        storeReg(o.ra, kEax), hostFlags = false, written(o.ra);
+        break;
+      case kExAddnReg:
+      case kExSubn:
+        loadReg(kEax, o.rb), loadReg(kEsi, o.ra);
+        x.b({exec == kExAddnReg ? 0x01 : 0x29, 0xF0});  // add/sub eax, esi
+        storeReg(o.rb, kEax), hostFlags = false, written(o.rb);
+        break;
       case kExAddImm:
-        x.load(kEax, R(o.ra)), x.b({0x05}), x.d32(o.imm);
+        loadReg(kEax, o.ra), x.b({0x05}), x.d32(o.imm);
         setFlags();
-        x.store(R(o.ra), kEax);
+        storeReg(o.ra, kEax);
+        written(o.ra);
         break;
       case kExCmpImm:
-        x.load(kEax, R(o.ra)), x.b({0x2D}), x.d32(o.imm);
+        loadReg(kEax, o.ra), x.b({0x2D}), x.d32(o.imm);
         setFlags();
         break;
       case kExAddReg:
       case kExCmpReg:
       case kExSub:
-        x.load(kEax, R(o.rb)), x.load(kEsi, R(o.ra));
+        loadReg(kEax, o.rb), loadReg(kEsi, o.ra);
         x.b({exec == kExAddReg ? 0x01 : 0x29, 0xF0});  // add/sub eax, esi
         setFlags();
-        if (exec != kExCmpReg) x.store(R(o.rb), kEax);
+        if (exec != kExCmpReg) storeReg(o.rb, kEax), written(o.rb);
         break;
       default:
         if (!Writable(false, at, kLargestBlock)) space.unavailable = true;
@@ -422,27 +591,29 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   for (const Unrecorded& u : slow) {
     Emitter::patch(u.rel, x.here());
     x.b({0x0F, 0xB7, 0xB4, 0x0A}), x.d32(flagsOff);  // movzx esi, word [rdx + rcx + flags]
-    x.b({0x89, 0xF7});                               // mov edi, esi
+    x.b({0x89, 0xF0});                               // mov eax, esi
     x.b({0x81, 0xE6}), x.d32(u.mask);                // and esi, mask
     x.b({0x81, 0xFE}), x.d32(kRead << 8 | kRead);    // cmp esi, want
-    exitIf(0x85, u.k);
-    x.b({0x83, 0xCF, u.bit});                        // or edi, bit
-    x.b({0x40, 0x88, 0xBC, 0x0A}), x.d32(flagsOff);  // mov [rdx + rcx + flags], dil
+    exitIf(0x85, u.k, u.pending);
+    x.b({0x83, 0xC8, u.bit});                        // or eax, bit
+    x.b({0x88, 0x84, 0x0A}), x.d32(flagsOff);        // mov [rdx + rcx + flags], al
     x.jmpTo(u.back);
   }
   // The exits: eax = the code, then the common exit.
-  std::vector<std::pair<uint32_t, uint8_t*>> stubs;
-  for (auto& [rel, code] : exits) {
+  std::vector<std::pair<const Exit*, uint8_t*>> stubs;
+  for (const Exit& e : exits) {
     uint8_t* stub = nullptr;
-    for (auto& [c, s] : stubs)
-      if (c == code) stub = s;
+    for (auto& [c, at] : stubs)
+      if (c->code == e.code && c->cycles == e.cycles && c->remaining == e.remaining) stub = at;
     if (!stub) {
       stub = x.here();
-      x.b({0xB8}), x.d32(code);  // mov eax, code
+      x.addCycles(e.cycles);
+      if (e.remaining) x.b({0x41, 0x81, 0xC6}), x.d32(e.remaining);  // add r14d, count
+      x.b({0xB8}), x.d32(e.code);                                   // mov eax, code
       x.jmpTo(space.exit);
-      stubs.emplace_back(code, stub);
+      stubs.emplace_back(&e, stub);
     }
-    Emitter::patch(rel, stub);
+    Emitter::patch(e.rel, stub);
   }
   space.used += (x.size() + 15) & ~size_t(15);
   if (!Writable(false, at, kLargestBlock)) {

@@ -128,6 +128,8 @@ void RunThreaded(Engine& e, ThreadedState& s) {
 #define STORED() (void)0
 #define COVER(bits) d->cover |= (bits)
 #define TAKEN(cycles)                             \
+  if (e.traceControl) [[unlikely]]                \
+    TraceAppendAt(pc, d->imm, cyc, uint16_t(d->opcode | 1)); \
   cyc += (cycles);                                \
   pc = d->imm;                                    \
   cur = d->target;                                \
@@ -179,6 +181,7 @@ struct BlockCache {
   size_t used = 0;
   bool unavailable = false;
   uint64_t generation = 0;
+  bool traced = false;  // the flow trace was on when the blocks were made
   std::vector<uint32_t> entries;
   std::unordered_map<uint32_t, Block*> byEntry;
   Block* direct[kDirectSize] = {};
@@ -207,6 +210,7 @@ void Flush(Engine& e) {
   JitFlush();
   cache.pending = nullptr;
   cache.generation = e.codeGeneration;
+  cache.traced = e.traceControl != 0;
 }
 
 void RunBlocks(Engine& e, ThreadedState& s, Block* b);
@@ -309,9 +313,11 @@ void RunBlocks(Engine& e, ThreadedState& s, Block* b) {
     goto exit_before;                                      \
   }
 #define COVER(bits) pool[o->idx].cover |= (bits)
-#define TAKEN(cycles)            \
-  cyc += (cycles);               \
-  nextIdx = pool[o->idx].target; \
+#define TAKEN(cycles)                                                     \
+  if (e.traceControl) [[unlikely]]                                        \
+    TraceAppendAt(o->pc, o->imm, cyc, uint16_t(pool[o->idx].opcode | 1)); \
+  cyc += (cycles);                                                        \
+  nextIdx = pool[o->idx].target;                                          \
   nextPc = o->imm;               \
   prev = o;                      \
   edge = &b->taken;              \
@@ -420,7 +426,8 @@ void RunMachineCode(Engine& e, ThreadedState& s, Block* first) {
 }  // namespace
 
 bool RunTranslated(Engine& e, ThreadedState& s) {
-  if (cache.generation != e.codeGeneration) Flush(e);
+  // Machine code records taken branches only when made with the trace on.
+  if (cache.generation != e.codeGeneration || cache.traced != (e.traceControl != 0)) Flush(e);
   Insn& d = e.pool[s.cur];
   Block* b = nullptr;
   if (d.spare == kNoBlock) {

@@ -261,6 +261,14 @@ void SetChipValues(const ChipValues& chip);
 uint32_t ReadDataSlow(uint32_t a, uint32_t size, uint32_t* value);
 uint32_t WriteDataSlow(uint32_t a, uint32_t size, uint32_t value);
 void TraceAppend(uint32_t data, uint32_t kind);
+// The same record with its fields given: the fast paths keep the engine's
+// instruction address, cycle count and record in registers.
+void TraceAppendAt(uint32_t insnAddress, uint32_t data, uint64_t cycles, uint16_t opKind);
+// True when the trace records nothing or only taken branches without a
+// call-back at the wrap: the fast paths then record those branches themselves.
+inline bool FlowTraceAtMost(const Engine& e) {
+  return e.traceControl == 0 || (e.traceControl == 0x08 && !e.traceFullCallback);
+}
 void DataBreakHit(uint32_t a, uint32_t size, bool write, uint32_t data);
 
 // ------------------------------------------------------------------ run loop

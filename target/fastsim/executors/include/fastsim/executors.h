@@ -106,8 +106,9 @@ struct ThreadedState {
 bool ThreadedExecutor(uint16_t exec);
 // Runs instructions from s.cur inline while they are of the threaded set and
 // need nothing of the general loop (the caller has checked the first one may
-// run: no fetch hook, no plug-in, trace, interrupt work or stop). Leaves
-// before the first one it cannot run; the engine's fields are not written.
+// run: no fetch hook, no plug-in, interrupt work or stop, no trace but of
+// taken branches, which it records). Leaves before the first one it cannot
+// run; the engine's fields other than the trace ring are not written.
 void RunThreaded(Engine& e, ThreadedState& s);
 // The same through translated blocks, when the record at s.cur has one (it
 // gets one once reached often enough) and the count left covers it; false
