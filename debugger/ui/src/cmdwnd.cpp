@@ -526,8 +526,12 @@ void CCmdView::Flush() {
   }
   m_bResetPending = false;
   m_strPendingShow.clear();
-  m_pPane->moveCursor(QTextCursor::End);
-  m_pPane->ensureCursorVisible();
+  // The caret to the end, the last line into view: the scroll bar counts
+  // lines, so only the lines shown are laid out.
+  QTextCursor end(m_pPane->document());
+  end.movePosition(QTextCursor::End);
+  m_pPane->setTextCursor(end);
+  m_pPane->verticalScrollBar()->setValue(m_pPane->verticalScrollBar()->maximum());
 }
 
 void CCmdView::OnExecute() {
