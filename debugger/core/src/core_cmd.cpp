@@ -100,6 +100,7 @@ void logWindowLine(const std::string& text, CmdWndLineKind kind) {
     std::fputc('\n', g_capture);
   }
   if (kind == kWndOutput && g_log.kind == 1) return;
+  if (!g_log.file || !g_log.on) return;  // no line is built without a log
   g_log.put(g_log.pending + text);
   g_log.pending.clear();
 }

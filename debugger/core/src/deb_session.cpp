@@ -19,6 +19,7 @@
 #include "kzdbg/host_tables.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/pqdi_wrap.h"
+#include "kzdbg/setup_text.h"
 #include "run/ub.h"
 #include "run/ue.h"
 #include "run/ug.h"
@@ -26,6 +27,7 @@
 #include "kzdbg/tool_dialogs.h"
 #include "run/hooks.h"
 #include "run/uv.h"
+#include "symbols/sources.h"
 
 namespace {
 
@@ -74,6 +76,21 @@ bool setupWritable(const std::string& path) {
 
 void messagePump() { std::this_thread::yield(); }
 
+// Relative names of typed lines and command files resolve against the
+// project folder, else the setup file's folder; the process's current
+// folder is never changed.
+void setSessionBase(const std::string& setup) {
+  std::string base = SetupProjectDir();
+  if (base.empty() && !setup.empty()) {
+    std::error_code ec;
+    base = std::filesystem::absolute(setup, ec).parent_path().string();
+  }
+  if (base.empty()) return;
+  if (base.back() != '/' && base.back() != '\\') base += '/';
+  EngineLockGuard engine(EngineLock());
+  srcSetBaseDir(base.c_str(), 0);
+}
+
 }  // namespace
 
 // ---- Start -------------------------------------------------------------------------------------
@@ -93,6 +110,7 @@ int CDebCore::StartDebugSession(int force, const char* given) {
     if (path.empty()) path = startLineSetup;
   }
   const char* pathArg = path.empty() ? nullptr : path.c_str();
+  if (sourceBaseFromProject) setSessionBase(path);
   if (!OpenSessionTarget(force, pathArg)) {
     startOption.ClearStartFiles();
     CloseSessionTarget();

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,6 +103,127 @@ TEST(CmdWinInHost, TypedLinesPrintWhatDbgcliPrints) {
   EXPECT_NE(r.out.find("echo 1\n"), std::string::npos);
   EXPECT_NE(r.out.find("history 5\n| SHOW REGISTER\n| GO\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("echo 0\n> cmdwin SHOW REGISTER\n|  R0 = 00000010"), std::string::npos) << r.out;
+}
+
+// A project session with the real common services and project manager:
+// the project's setup file names simlink, its program is built beside it.
+struct ProjectFixture {
+  fs::path dir, project;  // the probe's folder and the project's
+};
+
+ProjectFixture prepareProject(const std::string& name) {
+  ProjectFixture f;
+  f.dir = fs::current_path() / name;
+  f.project = f.dir / "p";
+  fs::remove_all(f.dir);
+  fs::create_directories(f.project);
+  fs::create_directories(f.dir / "elsewhere");
+  ::chmod(f.dir.c_str(), 0755);
+  std::string kvtool = kztest::env_or_empty("KVTOOL");
+  while (kvtool.size() > 1 && kvtool.back() == '/') kvtool.pop_back();
+  kzsettings::Registry reg((f.dir / "reg").string());
+  const std::string root = "Software\\Korvane\\Veltrix\\60\\Veltrix604\\";
+  auto set = [&](const std::string& key, const std::string& valueName, const kzsettings::Value& v) {
+    EXPECT_EQ(reg.set(kzsettings::Root::current_user, root + key, valueName, v), kzsettings::Status::ok);
+  };
+  set("AddinDLL\\Common", "PathName", kzsettings::Value::sz(kvtool + "/bin/cmnmod.so"));
+  set("AddinDLL\\Manager", "PathName", kzsettings::Value::sz(kvtool + "/bin/prjmod.so"));
+  set("AddinDLL\\Debugger", "PathName", kzsettings::Value::sz(kvtool + "/bin/dbgmod.so"));
+  set("Common", "YiiEdCheckVer", kzsettings::Value::dword(0));
+  const std::string p = f.project.string();
+  std::ofstream(f.dir / "model.scr") << "ws-create " << p << " sample\n"
+                                     << "ws-new " << p << " sample QC44011 " << kvtool << "/lib/604/604.csv\n"
+                                     << "save\nws-close\n";
+  kztest::RunOptions o;
+  o.cwd = f.dir;
+  o.env = {"KZSUITE_REGISTRY=" + (f.dir / "reg").string()};
+  const auto m = kztest::run({kztest::aid_path("prjmodel"), "run", (f.dir / "model.scr").string()}, o);
+  EXPECT_EQ(m.status, 0) << m.out << m.err;
+  std::ofstream(f.project / "Debug" / "sample.sup")
+      << "[Version]\r\nVersion=2\r\nLevel=0\r\nRevision=0\r\n[Debug Type]\r\nType=1\r\n"
+      << "Virtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(f.project / "loop.asm") << kProgram;
+  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, f.project);
+  EXPECT_EQ(a.status, 0) << a.out << a.err;
+  const auto l = runIn({kztest::tool_path("objlink"), "-cpu", "QC44010", "-g", "-o", "loop.abs", "-sc", "P=0x1000",
+                        "loop.obj"},
+                       f.project);
+  EXPECT_EQ(l.status, 0) << l.out << l.err;
+  return f;
+}
+
+class ProjectSession : public ::testing::TestWithParam<bool> {};
+
+// debug start PROJECT with the probe in another folder: LOAD, SET BREAK,
+// GO and SHOW REGISTER typed in the window print dbgcli's transcript (the
+// relative names taken from the project's folder); with the echo off the
+// typed line is missing from the pane and still logged (content bit 1).
+TEST_P(ProjectSession, TypedLinesPrintWhatDbgcliPrints) {
+  const bool xvfb = GetParam();
+  if (xvfb && !fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
+  const ProjectFixture f = prepareProject(xvfb ? "host-project-xvfb" : "host-project");
+  const std::vector<std::string> lines = {"LOAD loop.abs", "SET REGISTER PC = H'1000", "SET BREAK mark", "GO",
+                                          "SHOW REGISTER"};
+  const std::string log = (f.dir / "cmd.log").string();
+  std::string prc, script = "debug start " + (f.project / "sample.wsp").string() + "\ndebug echo on\ncmdwin\n";
+  for (const std::string& l : lines) {
+    prc += l + "\n";
+    script += "cmdwin " + l + "\ndebug wait\n";
+  }
+  script += "cmdwin\ncmdhistory\nwindow execute 0x1007 10 0 0 \"" + log +
+            "\"\nwindow execute 0x1007 11 1\ndebug echo off\ncmdwin SHOW REGISTER\nwindow command 0x1007 34008\n" +
+            (xvfb ? "shot " + (f.dir / "cmdwin.png").string() + "\n" : std::string()) + "debug end\n";
+  std::ofstream(f.project / "cmds.prc") << prc;
+  std::ofstream(f.dir / "debug.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = f.dir / "elsewhere";
+  o.env = {"KZSUITE_HELD_KEYS", "KVLANG=", "QT_QPA_PLATFORM", "KZSUITE_REGISTRY=" + (f.dir / "reg").string()};
+  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (f.dir / "reg").string(),
+                                   (f.dir / "debug.probe").string()};
+  if (xvfb)
+    argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
+  else
+    o.env.push_back("QT_QPA_PLATFORM=offscreen");
+  const auto r = kztest::run(argv, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("debug start 0\n"), std::string::npos) << r.out << r.err;
+  const auto cli = runIn({kztest::aid_path("dbgcli"), "-sup", "Debug/sample.sup", "cmds.prc"}, f.project);
+  ASSERT_NE(cli.out.find("Break at mark(H'00001004) by breakpoint"), std::string::npos) << cli.out << cli.err;
+  ASSERT_NE(cli.out.find(" R0 = 00000010  R1 = "), std::string::npos) << cli.out;
+  const std::string pane = paneLines(r.out);
+  EXPECT_NE(pane.find(cli.out), std::string::npos) << "pane:\n" << pane << "\ndbgcli:\n" << cli.out << "\n" << r.out;
+  EXPECT_NE(r.out.find("history 5\n| SHOW REGISTER\n| GO\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("echo 0\n> cmdwin SHOW REGISTER\n|  R0 = 00000010"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("window command 0x1007 34008 1\n"), std::string::npos) << r.out;
+  std::ifstream in(log, std::ios::binary);
+  const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(logged, "SHOW REGISTER\n");
+  if (xvfb) {
+    EXPECT_TRUE(fs::exists(f.dir / "cmdwin.png"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, ProjectSession, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Xvfb" : "Offscreen"; });
+
+// A setup file given without a project: relative names of typed lines and
+// command files come from its folder, not the probe's.
+TEST(CmdWinInHost, RelativeNamesFromTheSetupFolder) {
+  const fs::path dir = prepare("host-relative");
+  fs::create_directories(dir / "elsewhere");
+  std::ofstream(dir / "more.prc") << "PRINTF \"more\\n\"\n";
+  std::ofstream(dir / "debug.probe") << "debug sup " + (dir / "sim.sup").string() +
+                                             "\ncmdwin\ncmdwin LOAD loop.abs\ncmdwin BATCH more.prc\ndebug end\n";
+  kztest::RunOptions o;
+  o.cwd = dir / "elsewhere";
+  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "KVLANG="};
+  const auto r = kztest::run(
+      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string pane = paneLines(r.out);
+  // No error line (E4xxxS: ...): the program and the file were found.
+  EXPECT_FALSE(std::regex_search(pane, std::regex("(^|\\n)E[0-9]{4}[A-Z]:"))) << pane;
+  EXPECT_NE(pane.find("more\n"), std::string::npos) << pane;
 }
 
 // Command-file edges through the window, as dbgcli prints them: a file

@@ -460,7 +460,8 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
   EXPECT_NE(r.out.find("> srcwin state\nnone\n> view 0x2000 dump\n! window not open\n", end), std::string::npos)
       << r.out;
   // Stopped at the break on line 4: the window of loop.asm shows it with the arrow.
-  EXPECT_NE(r.out.find("\nsource \"loop.asm\" lines 7 width 33 mode 2 top 1.0 caret 4.0\n", r.out.find("> debug wait")),
+  EXPECT_NE(r.out.find("\nsource \"" + (dir / "loop.asm").string() + "\" lines 7 width 33 mode 2 top 1.0 caret 4.0\n",
+                       r.out.find("> debug wait")),
             std::string::npos)
       << r.out;
   const std::string rows = "|         1:         .PROGRAM loop\n|         2:         .SECTION P,CODE,ALIGN=2\n";
@@ -632,7 +633,7 @@ TEST(DbgmodInHost, SourceWindowsMultiMode) {
     const size_t end = list == std::string::npos ? list : r.out.find("> srcwin state\n", list);
     return list == std::string::npos ? std::string() : r.out.substr(list, end - list);
   };
-  EXPECT_NE(r.out.find("source \"loop.asm\" lines 7"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("source \"" + (dir / "loop.asm").string() + "\" lines 7"), std::string::npos) << r.out;
   const std::string off = windowsAfter("> view 0x2000 goto 3000\n");
   EXPECT_NE(off.find("\"sub.asm\""), std::string::npos) << r.out;
   EXPECT_EQ(off.find("\"loop.asm\""), std::string::npos) << r.out;
@@ -699,7 +700,7 @@ TEST(DbgmodInHost, RegisterWindowAndMemoryDialogs) {
   EXPECT_NE(r.out.find("text 2824 \"H'00002004\""), std::string::npos) << r.out;
   // The bookmark sheet from the source window: its position preset, a mark added.
   EXPECT_NE(r.out.find("debdialog 8159 "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("text 2738 \"loop.asm$"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("text 2738 \"" + (dir / "loop.asm$").string()), std::string::npos) << r.out;
   // The double click's caret on R1's value, the dialog on R1; the pop-up's
   // items; a press and release on R3's first digit.
   EXPECT_NE(r.out.find("debdialog 2146 \"ﾚｼﾞｽﾀ編集\"\ntext 2842 \"H'00000001\"\n> view 0x1003 dump\n"), std::string::npos)
@@ -1226,7 +1227,8 @@ TEST(DbgmodInHost, JumpPropertyAndLineAssembleDialogs) {
   // (The errors go to the error output.)
   EXPECT_NE(r.err.find("行番号が見つかりません"), std::string::npos) << r.err;
   EXPECT_TRUE(has("text 2569 \"120\"\nstill open\n")) << r.out;
-  EXPECT_TRUE(has("> srcwin state\nsource \"loop.asm\" lines 7 width 33 mode 2 top 1.0 caret 3.0\n")) << r.out;
+  EXPECT_TRUE(has("> srcwin state\nsource \"" + shots + "loop.asm\" lines 7 width 33 mode 2 top 1.0 caret 3.0\n"))
+      << r.out;
   EXPECT_TRUE(has("text 2569 \"00002000\"\nitem \"ｿｰｽ\"\nitem \"逆ｱｾﾝﾌﾞﾙ\" selected\n")) << r.out;
   EXPECT_TRUE(has("dbgop DoEditJump 0 ")) << r.out;
   // The caret on 2004 (its third row).
@@ -1341,8 +1343,10 @@ TEST(DbgmodInHost, SourceBookmarksAcrossFiles) {
                        dir);
   ASSERT_EQ(l.status, 0) << l.out << l.err;
   // A bookmark of a file that is not there sorts between the two.
+  // The names are the session's (from the setup file's folder).
+  const std::string at = dir.string() + "/";
   std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n"
-                                    "[Book Mark]\r\nBookMarkSrc0=gone,,1,m_gone.asm\r\n";
+                                    "[Book Mark]\r\nBookMarkSrc0=gone,,1," + at + "m_gone.asm\r\n";
   std::ofstream(dir / "prepare.PRC") << "LOAD loop.abs\nSET REGISTER PC = main\nSET BREAK done\n";
   const auto r = runProbe(dir, "debug sup " + (dir / "sim.sup").string() + "\n"
       "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
@@ -1358,24 +1362,27 @@ TEST(DbgmodInHost, SourceBookmarksAcrossFiles) {
   const auto has = [&](const std::string& text) { return r.out.find(text) != std::string::npos; };
   EXPECT_TRUE(has("| Caret(0:1)\n|         1:         .PROGRAM loop\n|    B     2:         .SECTION P,CODE,ALIGN=2\n"
                   "|   :     3: main:   NOP\n| *E:B     4: done:   BRA done\n")) << r.out;
-  EXPECT_TRUE(has("> debmarks\nsrc \"loop.asm$2\" \"loop.asm\" 2 \"\"\nsrc \"done\" \"loop.asm\" 4 \"done\"\n"
-                  "src \"gone\" \"m_gone.asm\" 1 \"\"\nsrc \"sub\" \"sub.asm\" 3 \"sub\"\n")) << r.out;
+  EXPECT_TRUE(has("> debmarks\nsrc \"loop.asm$2\" \"" + at + "loop.asm\" 2 \"\"\nsrc \"done\" \"" + at +
+                  "loop.asm\" 4 \"done\"\nsrc \"gone\" \"" + at + "m_gone.asm\" 1 \"\"\nsrc \"sub\" \"" + at +
+                  "sub.asm\" 3 \"sub\"\n"))
+      << r.out;
   // Next: line 4, then sub.asm (m_gone.asm skipped), then round to line 2;
   // previous: round to sub.asm, then line 4.
   const std::string state = "> srcwin state\nsource ";
-  const size_t a = r.out.find(state + "\"loop.asm\" lines 7 width 33 mode 2 top 2.0 caret 4.0\n");
+  const size_t a = r.out.find(state + "\"" + at + "loop.asm\" lines 7 width 33 mode 2 top 2.0 caret 4.0\n");
   ASSERT_NE(a, std::string::npos) << r.out;
-  const size_t b = r.out.find(state + "\"sub.asm\" lines 5 width 33 mode 2 top 1.0 caret 3.0\n", a);
+  const size_t b = r.out.find(state + "\"" + at + "sub.asm\" lines 5 width 33 mode 2 top 1.0 caret 3.0\n", a);
   ASSERT_NE(b, std::string::npos) << r.out;
-  const size_t c = r.out.find(state + "\"loop.asm\" lines 7 width 33 mode 2 top 1.0 caret 2.0\n", b);
+  const size_t c = r.out.find(state + "\"" + at + "loop.asm\" lines 7 width 33 mode 2 top 1.0 caret 2.0\n", b);
   ASSERT_NE(c, std::string::npos) << r.out;
-  const size_t d = r.out.find(state + "\"sub.asm\" lines 5 width 33 mode 2 top 1.0 caret 3.0\n", c);
+  const size_t d = r.out.find(state + "\"" + at + "sub.asm\" lines 5 width 33 mode 2 top 1.0 caret 3.0\n", c);
   ASSERT_NE(d, std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(state + "\"loop.asm\" lines 7 width 33 mode 2 top 2.0 caret 4.0\n", d), std::string::npos)
+  EXPECT_NE(r.out.find(state + "\"" + at + "loop.asm\" lines 7 width 33 mode 2 top 2.0 caret 4.0\n", d), std::string::npos)
       << r.out;
   // The toggle on a bookmarked line removes it.
-  EXPECT_TRUE(has("> debmarks\nsrc \"loop.asm$2\" \"loop.asm\" 2 \"\"\nsrc \"gone\" \"m_gone.asm\" 1 \"\"\n"
-                  "src \"sub\" \"sub.asm\" 3 \"sub\"\n> debug end")) << r.out;
+  EXPECT_TRUE(has("> debmarks\nsrc \"loop.asm$2\" \"" + at + "loop.asm\" 2 \"\"\nsrc \"gone\" \"" + at +
+                  "m_gone.asm\" 1 \"\"\nsrc \"sub\" \"" + at + "sub.asm\" 3 \"sub\"\n> debug end"))
+      << r.out;
 }
 
 }  // namespace

@@ -385,6 +385,9 @@ bool DebAbortProgressUi::progressAbortPressed() {
   // A command asks once per line or item: the events are served at most
   // every 10 ms, a press already seen answers at once.
   if (holder_.Dialog() && holder_.Dialog()->IsAborted()) return true;
+  // The clock is read at every 16th ask only (a line of a dump is quicker).
+  if (lastPumpNs_ && ++asksSincePump_ < 16) return false;
+  asksSincePump_ = 0;
   const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           std::chrono::steady_clock::now().time_since_epoch()).count();
   if (lastPumpNs_ && now - lastPumpNs_ < 10'000'000) return false;

@@ -25,7 +25,9 @@
 #include "kzdbg/host_frame.h"
 #include "kzdbgui/choosers.h"
 #include "kzdbgui/cmd_dialogs.h"
+#include "kzdbgui/cmd_sheet.h"
 #include "kzdbgui/cmdsend.h"
+#include "kzui/frame.h"
 #include "kzui/services.h"
 
 namespace {
@@ -524,8 +526,12 @@ void CCmdView::Flush() {
   }
   m_bResetPending = false;
   m_strPendingShow.clear();
-  m_pPane->moveCursor(QTextCursor::End);
-  m_pPane->ensureCursorVisible();
+  // The caret to the end, the last line into view: the scroll bar counts
+  // lines, so only the lines shown are laid out.
+  QTextCursor end(m_pPane->document());
+  end.movePosition(QTextCursor::End);
+  m_pPane->setTextCursor(end);
+  m_pPane->verticalScrollBar()->setValue(m_pPane->verticalScrollBar()->maximum());
 }
 
 void CCmdView::OnExecute() {
@@ -533,6 +539,8 @@ void CCmdView::OnExecute() {
   m_strExecuting = fromLocal(m_pInput->currentText());
   m_pButton->setEnabled(false);
   m_pDoc->ExecuteLine(m_strExecuting);
+  // The end of a typed line shows what it printed at once.
+  Flush();
   m_pButton->setEnabled(true);
   if (m_pInput->count() > 0) {
     m_pInput->setCurrentIndex(0);
@@ -613,6 +621,61 @@ uint32_t CCmdFrm::OnContextHelp() {
   if (q.nValue == 0 || q.nValue == uint32_t(-1)) return 0;
   kzui::show_help(q.nValue);
   return q.nValue;
+}
+
+namespace {
+enum : uint32_t {
+  kCmdReplaceSheet = 34005, kCmdLogOpen = 34006, kCmdLogSettings = 34007, kCmdLogClose = 34008,
+  kMenuLoggingOpen = 35482, kMenuLoggingState = 35483, kMenuLoggingClose = 35486,
+};
+
+// The pop-up's items other than the frame's own run as the core's commands.
+const bool g_cmdPopup = (RegisterDebPopupMenu(kCmdWndMenuId, {{35201, "ﾊﾞｯﾁ ﾌｧｲﾙ指定..."},
+                                                              {35205, "ｴｲﾘｱｽ ﾌｧｲﾙ指定..."},
+                                                              {35481, "文字列置換設定..."},
+                                                              {0, "ﾛｷﾞﾝｸﾞ",
+                                                               {{kMenuLoggingOpen, "開始..."},
+                                                                {kMenuLoggingState, "状態..."},
+                                                                {kMenuLoggingClose, "終了"}}},
+                                                              {0, nullptr}}),
+                         true);
+
+CCmdDoc* docOf(const CCmnFrame* f) { return dynamic_cast<CCmdDoc*>(f->GetActiveDocument()); }
+}  // namespace
+
+bool CCmdFrm::OnCommand(uint32_t id) {
+  CCmdDoc* d = docOf(this);
+  switch (id) {
+    case kCmdReplaceSheet: {
+      CViewCmdSheet sheet(kzui::main_frame());
+      sheet.do_modal();
+      return true;
+    }
+    case kCmdLogOpen:
+      if (d && d->LogState() == 1) d->OpenLog();
+      return true;
+    case kCmdLogSettings:
+      if (d && d->LogState() != 1) d->RunOutputSettings();
+      return true;
+    case kCmdLogClose:
+      if (d && d->LogState() != 1) d->CloseLog();
+      return true;
+    default:
+      return CCmnFrame::OnCommand(id);
+  }
+}
+
+int CCmdFrm::CommandEnabled(uint32_t id) {
+  const CCmdDoc* d = docOf(this);
+  const bool open = d && d->LogState() != 1;
+  switch (id) {
+    case kCmdLogOpen: case kMenuLoggingOpen:
+      return open ? 0 : 1;
+    case kCmdLogSettings: case kCmdLogClose: case kMenuLoggingState: case kMenuLoggingClose:
+      return open ? 1 : 0;
+    default:
+      return -1;
+  }
 }
 
 bool CCmdFrm::eventFilter(QObject* watched, QEvent* event) {

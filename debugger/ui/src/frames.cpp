@@ -300,23 +300,21 @@ bool CCmnFrame::OnCommand(uint32_t id) {
   return frameCommandSink() ? frameCommandSink()(id, uint32_t(m_nKind)) : false;
 }
 
-void CCmnFrame::ShowContextMenu(const QPoint& globalPos) {
-  CDebSetting* s = settings();
-  if (!s || m_nKind == -1) return;
-  const std::vector<DebMenuItem>& items = DebPopupMenu(s->GetWndMenuId(uint32_t(m_nKind)));
-  if (items.empty()) return;
-  delete lastPopup_;
-  lastPopup_ = new QMenu(this);
+void CCmnFrame::fillPopup(QMenu* menu, const std::vector<DebMenuItem>& items) {
   for (const DebMenuItem& item : items) {
     if (!item.id && !item.text) {
-      lastPopup_->addSeparator();
+      menu->addSeparator();
       continue;
     }
-    QAction* a = lastPopup_->addAction(QString::fromUtf8(item.text));
+    if (!item.id) {
+      fillPopup(menu->addMenu(QString::fromUtf8(item.text)), item.sub);
+      continue;
+    }
+    QAction* a = menu->addAction(QString::fromUtf8(item.text));
     const uint32_t id = item.id;
     a->setData(id);
     if (id == kCmdFrameClose) a->setEnabled(closeEnabled_);
-    else if (g_commandEnabled) a->setEnabled(g_commandEnabled(id) != 0);
+    else a->setEnabled((!g_commandEnabled || g_commandEnabled(id) != 0) && CommandEnabled(id) != 0);
     int checked = CommandChecked(id);
     if (DebViewCommandTarget* v = checked < 0 ? viewTarget(this) : nullptr) checked = v->ViewCommandChecked(id);
     if (checked >= 0) {
@@ -325,6 +323,16 @@ void CCmnFrame::ShowContextMenu(const QPoint& globalPos) {
     }
     QObject::connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
   }
+}
+
+void CCmnFrame::ShowContextMenu(const QPoint& globalPos) {
+  CDebSetting* s = settings();
+  if (!s || m_nKind == -1) return;
+  const std::vector<DebMenuItem>& items = DebPopupMenu(s->GetWndMenuId(uint32_t(m_nKind)));
+  if (items.empty()) return;
+  delete lastPopup_;
+  lastPopup_ = new QMenu(this);
+  fillPopup(lastPopup_, items);
   lastPopupPos_ = globalPos;
   lastPopup_->popup(globalPos);
 }

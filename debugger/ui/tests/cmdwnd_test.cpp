@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -306,6 +308,51 @@ TEST_F(CmdWndTest, QueriesPreferThePaneSelection) {
   r.nCode = 8;
   EXPECT_EQ(d->Query(&r), 1);
   EXPECT_GT(r.nValue, 0u);
+}
+
+// The pop-up menu: the core's commands, the logging submenu (start while
+// no log is open, state and end while one is), a separator and the close
+// item; the document's log commands follow the same rule.
+TEST_F(CmdWndTest, PopupMenuAndLogCommands) {
+  CCmdDoc* d = open();
+  CCmnFrame* f = DebWndTemplateOf(kCmdWndKind)->FindFrame(nullptr);
+  ASSERT_NE(f, nullptr);
+  auto rows = [&] {
+    f->ShowContextMenu(QPoint(10, 10));
+    std::vector<std::string> out;
+    std::function<void(QMenu*, const std::string&)> walk = [&](QMenu* m, const std::string& indent) {
+      for (QAction* a : m->actions()) {
+        if (a->isSeparator()) out.push_back(indent + "-");
+        else if (a->menu()) out.push_back(indent + "> " + a->text().toStdString()), walk(a->menu(), indent + "  ");
+        else
+          out.push_back(indent + std::to_string(a->data().toUInt()) + " " + a->text().toStdString() +
+                        (a->isEnabled() ? "" : " (grey)"));
+      }
+    };
+    walk(f->LastPopup(), "");
+    f->LastPopup()->close();
+    return out;
+  };
+  EXPECT_EQ(rows(), (std::vector<std::string>{"35201 ﾊﾞｯﾁ ﾌｧｲﾙ指定...", "35205 ｴｲﾘｱｽ ﾌｧｲﾙ指定...",
+                                              "35481 文字列置換設定...", "> ﾛｷﾞﾝｸﾞ", "  35482 開始...",
+                                              "  35483 状態... (grey)", "  35486 終了 (grey)", "-",
+                                              "34003 閉じる(&C)"}));
+  EXPECT_EQ(f->CommandEnabled(34006), 1);
+  EXPECT_EQ(f->CommandEnabled(34008), 0);
+  char tmpl[] = "/tmp/cmdwnd_popupXXXXXX";
+  const std::string log = std::string(mkdtemp(tmpl)) + "/cmd.log";
+  exec(d, 10, 0, log.c_str());
+  const std::vector<std::string> logging = rows();
+  ASSERT_EQ(logging.size(), 9u);
+  EXPECT_EQ(logging[4], "  35482 開始... (grey)");
+  EXPECT_EQ(logging[5], "  35483 状態...");
+  EXPECT_EQ(logging[6], "  35486 終了");
+  EXPECT_EQ(f->CommandEnabled(34006), 0);
+  EXPECT_EQ(f->CommandEnabled(34007), 1);
+  // 34008 closes the log.
+  EXPECT_TRUE(f->OnCommand(34008));
+  EXPECT_EQ(d->LogState(), 1);
+  EXPECT_EQ(d->LogName(), "");
 }
 
 }  // namespace

@@ -39,21 +39,27 @@ std::string fetch(F f, int32_t* answer = nullptr) {
   return text;
 }
 
-// The lines of a text (CR LF or LF ends), each as "| LINE", flushed once
-// at the end (a long output is not written line by line).
+// The lines of a text (CR LF or LF ends), each as "| LINE", written in
+// blocks of 64 KB (a long output is not written line by line).
 void putLines(Probe&, const std::string& text, size_t max = std::string::npos) {
+  constexpr size_t kBlock = 64 * 1024;
+  std::string out;
+  out.reserve(kBlock + 4096);
   size_t from = 0, count = 0;
   while (from < text.size() && count < max) {
     size_t lf = text.find('\n', from);
     size_t end = lf == std::string::npos ? text.size() : lf;
     if (end > from && text[end - 1] == '\r') --end;
-    std::fputs("| ", stdout);
-    std::fwrite(text.data() + from, 1, end - from, stdout);
-    std::fputc('\n', stdout);
+    out.append("| ", 2).append(text, from, end - from).push_back('\n');
+    if (out.size() >= kBlock) {
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      out.clear();
+    }
     ++count;
     if (lf == std::string::npos) break;
     from = lf + 1;
   }
+  std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
 }
 

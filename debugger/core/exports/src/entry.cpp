@@ -184,6 +184,7 @@ void InitDLL(void* cmnmod, const char* product, uint32_t language) {
   if (!DebSettingHooksOf().commandEnabled)
     DebSettingHooksOf().commandEnabled = [](uint32_t id) { return IsCommandEnabled(id); };
   g_core->SetModuleFolder(s.folder);
+  g_core->sourceBaseFromProject = true;
   g_core->SetCommonModule(cmnmod);
   g_core->englishResources = int16_t(s.english);
   g_core->productCode = s.product;

@@ -56,6 +56,10 @@ class CDebCore : public ExecOwner {
   // loaded from (dbgmod's own folder; ends with '/').
   void SetModuleFolder(const std::string& folder) { moduleFolder_ = folder; }
   const std::string& ModuleFolder() const { return moduleFolder_; }
+  // A session started in the IDE sets the command language's base folder
+  // (the project's, else the setup file's); a headless session keeps the
+  // one its host set.
+  bool sourceBaseFromProject = false;
   // The common-services module handed to the back-end and tgtboot.
   void SetCommonModule(void* handle) { commonModule_ = handle; }
 

@@ -143,6 +143,7 @@ class DebAbortProgressUi : public DebCoreUi {
   DebCoreUi* inner_;
   CProgressHolder holder_;
   int64_t lastPumpNs_ = 0;  // when the abort check last served the events
+  int asksSincePump_ = 0;
 };
 
 // The IDE's main window for the debugger's messages: posted ones arrive on

@@ -153,6 +153,11 @@ class CCmdFrm : public CCmnFrame {
   // F1: the help context of the command in the input line (query 17), the
   // debugger's help opened at it; 0 when the frame's own help runs instead.
   uint32_t OnContextHelp();
+  // 34005 the command replacement sheet; the document's log commands
+  // 34006 open, 34007 output settings, 34008 close.
+  bool OnCommand(uint32_t id) override;
+  // The logging items: opening while no log is open, the others while one is.
+  int CommandEnabled(uint32_t id) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -23,6 +23,8 @@ class CSplitFrame;
 struct DebMenuItem {
   uint32_t id;
   const char* text;
+  // The items of a submenu (id 0 and a text).
+  std::vector<DebMenuItem> sub = {};
 };
 // The pop-up menu of a menu id (empty when there is none).
 const std::vector<DebMenuItem>& DebPopupMenu(uint32_t menuId);
@@ -69,6 +71,9 @@ class CCmnFrame : public QMdiSubWindow {
   virtual bool OnCommand(uint32_t id);
   // A pop-up item's check mark: 1 checked, 0 unchecked, -1 no check mark.
   virtual int CommandChecked(uint32_t) { return -1; }
+  // A pop-up item's own enabling rule beside the commands' rule: 0 greys
+  // it, 1 or -1 (no rule of its own) leave it to the commands' rule.
+  virtual int CommandEnabled(uint32_t) { return -1; }
   // The system menu's close item.
   void SetCloseEnabled(bool enabled);
   bool CloseEnabled() const { return closeEnabled_; }
@@ -107,6 +112,7 @@ class CCmnFrame : public QMdiSubWindow {
   void bookkeeping();
 
  private:
+  void fillPopup(QMenu* menu, const std::vector<DebMenuItem>& items);
   CCmnDoc* doc_ = nullptr;
   bool closeEnabled_ = true;
   bool created_ = false;
