@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,27 +60,29 @@ TEST_F(ToolRoot, FromProgramFolderWhenUnsetOrEmpty) {
 // The run path of a 64-bit ELF file ("" without one; "-" for a file that is
 // not one).
 std::string runPath(const std::filesystem::path& file) {
+  // Only the header, the section table, the dynamic section and its string
+  // table are read.
   std::ifstream in(file, std::ios::binary);
-  const std::vector<char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Elf64_Ehdr h;
-  if (b.size() < sizeof h || std::memcmp(b.data(), ELFMAG, SELFMAG) != 0 || b[EI_CLASS] != ELFCLASS64) return "-";
-  std::memcpy(&h, b.data(), sizeof h);
-  const auto section = [&](size_t i) {
-    Elf64_Shdr sh{};
-    if (h.e_shoff + (i + 1) * sizeof sh <= b.size()) std::memcpy(&sh, b.data() + h.e_shoff + i * sizeof sh, sizeof sh);
-    return sh;
+  const auto readAt = [&](uint64_t offset, void* out, size_t size) {
+    in.clear();
+    in.seekg(std::streamoff(offset));
+    return bool(in.read(static_cast<char*>(out), std::streamsize(size)));
   };
-  for (size_t i = 0; i < h.e_shnum; ++i) {
-    const Elf64_Shdr dyn = section(i);
-    if (dyn.sh_type != SHT_DYNAMIC) continue;
-    const Elf64_Shdr str = section(dyn.sh_link);
-    for (size_t at = dyn.sh_offset; at + sizeof(Elf64_Dyn) <= dyn.sh_offset + dyn.sh_size && at + sizeof(Elf64_Dyn) <= b.size();
-         at += sizeof(Elf64_Dyn)) {
-      Elf64_Dyn d;
-      std::memcpy(&d, b.data() + at, sizeof d);
-      if ((d.d_tag == DT_RUNPATH || d.d_tag == DT_RPATH) && str.sh_offset + d.d_un.d_val < b.size())
-        return std::string(b.data() + str.sh_offset + d.d_un.d_val);
-    }
+  Elf64_Ehdr h;
+  if (!readAt(0, &h, sizeof h) || std::memcmp(h.e_ident, ELFMAG, SELFMAG) != 0 || h.e_ident[EI_CLASS] != ELFCLASS64)
+    return "-";
+  std::vector<Elf64_Shdr> sections(h.e_shnum);
+  if (!sections.empty() && !readAt(h.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr))) return "";
+  for (const Elf64_Shdr& dyn : sections) {
+    if (dyn.sh_type != SHT_DYNAMIC || dyn.sh_link >= sections.size()) continue;
+    std::vector<Elf64_Dyn> entries(dyn.sh_size / sizeof(Elf64_Dyn));
+    std::string strings(sections[dyn.sh_link].sh_size, '\0');
+    if (!readAt(dyn.sh_offset, entries.data(), entries.size() * sizeof(Elf64_Dyn)) ||
+        !readAt(sections[dyn.sh_link].sh_offset, strings.data(), strings.size()))
+      return "";
+    for (const Elf64_Dyn& d : entries)
+      if ((d.d_tag == DT_RUNPATH || d.d_tag == DT_RPATH) && d.d_un.d_val < strings.size())
+        return std::string(strings.c_str() + d.d_un.d_val);
   }
   return "";
 }
