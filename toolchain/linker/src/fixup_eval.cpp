@@ -124,6 +124,7 @@ StackEntry Evaluator::external(uint32_t n) {
   for (uint32_t hops = 0; s->link && hops < 1u << 24; ++hops) s = s->link;
   if (s == ref || !(s->flags & kSymbolDefinition)) return undefined(ref->name);
   auto defined_address = [&]() -> uint32_t {
+    if (s->section) return s->section->run.address + s->value;
     if (!s->module) return s->value;
     if (s->unit_index >= s->module->units.size()) return s->value;
     LinkUnit& du = s->module->units[s->unit_index];

@@ -294,15 +294,9 @@ uint64_t extract_member(Library& lib, uint32_t number) {
   return read_tally().refs_bound - before;
 }
 
-// The unresolved references, in name order.
-std::vector<LinkSymbol*> pending_references() {
-  std::vector<LinkSymbol*> out;
-  name_tree_walk(data().unresolved.root, [&](NameTreeNode* node) {
-    LinkSymbol* s = static_cast<LinkSymbol*>(node->record);
-    if (symbol_unresolved(s)) out.push_back(s);
-  });
-  return out;
-}
+// The unresolved references, in name order (a copy: extraction adds to
+// the list).
+std::vector<LinkSymbol*> pending_references() { return pending_in_name_order(); }
 
 // Walks the unresolved names and takes out every member that defines one,
 // again while a walk binds something.

@@ -259,6 +259,20 @@ int name_tree_insert(NameTree& tree, RecordPool& node_pool, void* record, const 
   return 0;
 }
 
+int name_tree_index(NameTree& tree, RecordPool& node_pool, void* record, const char* name, bool* added) {
+  if (added) *added = false;
+  const uint32_t hash = name_key(name);
+  if (indexed(tree, name, hash)) return 0;
+  NameTreeNode* node = pool_take<NameTreeNode>(node_pool);
+  if (!node) return 1;
+  index_node(tree, node, hash);
+  node->record = record;
+  node->name = name;
+  ++tree.count;
+  if (added) *added = true;
+  return 0;
+}
+
 NameTreeNode* name_tree_find(const NameTree& tree, const char* name) {
   return indexed(tree, name, name_key(name));
 }

@@ -1,8 +1,9 @@
 // Symbol binding: the symbol lists of each unit as they are read, the
-// public-symbol hash table and the tree of unresolved references, kind
+// public-symbol hash table and the index of referenced names, kind
 // compatibility and duplicate definitions, and the steps after library
 // extraction: -df definitions, the remaining references, unit-name clashes
 // and the entry symbol of -e.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -133,12 +134,23 @@ LinkSymbol* find_pending(const char* name) {
 }
 
 uint32_t count_unresolved() {
-  uint32_t n = 0;
-  name_tree_walk(data().unresolved.root, [&](NameTreeNode* node) {
-    if (symbol_unresolved(static_cast<LinkSymbol*>(node->record))) ++n;
-  });
+  std::vector<LinkSymbol*>& p = data().pending;
+  p.erase(std::remove_if(p.begin(), p.end(), [](const LinkSymbol* s) { return !symbol_unresolved(s); }), p.end());
+  uint32_t n = static_cast<uint32_t>(p.size());
   data().unresolved_count = n;
   return n;
+}
+
+const std::vector<LinkSymbol*>& pending_in_name_order() {
+  count_unresolved();
+  LinkData& d = data();
+  if (!d.pending_sorted) {
+    // Byte order, unsigned, as strcmp compares.
+    std::sort(d.pending.begin(), d.pending.end(),
+              [](const LinkSymbol* a, const LinkSymbol* b) { return std::strcmp(a->name, b->name) < 0; });
+    d.pending_sorted = true;
+  }
+  return d.pending;
 }
 
 // ---- Symbol lists of a unit ------------------------------------------------------------
@@ -172,8 +184,12 @@ int read_external_references(LinkInput& in, LinkUnit& unit, bool from_library) {
       bind(ref, def, from_library);
     }
     bool added = false;
-    if (name_tree_insert(data().unresolved, g_link.tree_node_pool, ref, ref->name, &added)) return 3;
-    if (added && symbol_unresolved(ref)) ++read_tally().names_added;
+    if (name_tree_index(data().unresolved, g_link.tree_node_pool, ref, ref->name, &added)) return 3;
+    if (added && symbol_unresolved(ref)) {
+      ++read_tally().names_added;
+      data().pending.push_back(ref);
+      data().pending_sorted = false;
+    }
   }
   return 0;
 }
@@ -200,6 +216,7 @@ int read_external_definitions(LinkInput& in, LinkUnit& unit, bool from_library) 
     def->unit_index = unit.index;
     def->section_index = e.section;
     def->value = e.value;
+    if (e.section < unit.sections.size()) def->section = &unit.sections[e.section];
     if (e.kind >= 3 && e.kind <= 5) {
       std::string bytes;
       bytes += static_cast<char>(e.byte);

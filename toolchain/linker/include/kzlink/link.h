@@ -34,11 +34,14 @@ LinkSymbol* find_public(const char* name);
 // Enters a definition; when one of that name is there already, that one is
 // returned (after 129 unless the duplicate is allowed).
 LinkSymbol* enter_definition(LinkSymbol* definition);
-// The reference of name in the unresolved tree, or null.
+// The reference of name in the index of referenced names, or null.
 LinkSymbol* find_pending(const char* name);
 inline bool symbol_unresolved(const LinkSymbol* s) { return !(s->flags & (kSymbolDefinition | kSymbolBound)); }
-// Counts the unresolved entries of the tree (and stores the count).
+// Counts the unresolved names of the pending list (and stores the count).
 uint32_t count_unresolved();
+// The first references of the unresolved names, in name order (as
+// count_unresolved, the bound ones dropped first).
+const std::vector<LinkSymbol*>& pending_in_name_order();
 
 // The library phase: wildcard names, -el lists, the user and default lists.
 void library_phase();

@@ -209,8 +209,16 @@ struct LinkData {
   uint32_t global_unit_count = 0;
 
   std::vector<LinkSymbol*> public_table;  // bucket heads
+  // Every referenced name with its first reference, in the index only: the
+  // walks in name order go over the pending list.
   NameTree unresolved;
   uint32_t unresolved_count = 0;
+  // The first references of the names that were unresolved when entered,
+  // in order of entry; a bound reference never becomes unresolved again, so
+  // count_unresolved drops the bound ones. Sorted by name while
+  // pending_sorted is set.
+  std::vector<LinkSymbol*> pending;
+  bool pending_sorted = true;
   NoLinkSet nolink;
 
   std::vector<CpuArea> cpu_rom, cpu_ram, cpu_io;

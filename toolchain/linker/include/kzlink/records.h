@@ -99,6 +99,9 @@ struct LinkSymbol {
   uint32_t unit_index;     // of the defining unit within its module
   LinkModule* module;      // null for a -df definition
   LinkSymbol* link;        // reference: its definition; -df alias: the symbol it stands for
+  // A definition's section when its unit and section index name one (its
+  // unit's sections never move), so that fixups reach it in one step.
+  const UnitSection* section;
 };
 
 }  // namespace kzlink

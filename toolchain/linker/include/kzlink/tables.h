@@ -141,6 +141,10 @@ struct NameTree {
 // be allocated, else 0; *added tells whether a node was added.
 int name_tree_insert(NameTree& tree, RecordPool& node_pool, void* record, const char* name,
                      bool* added = nullptr);
+// As name_tree_insert, but the node goes into the hash index only, not into
+// the ordered tree: for names that are looked up and never walked.
+int name_tree_index(NameTree& tree, RecordPool& node_pool, void* record, const char* name,
+                    bool* added = nullptr);
 // The node of name, or null.
 NameTreeNode* name_tree_find(const NameTree& tree, const char* name);
 // Height of the tree (0 when empty); for checks of the balance.
