@@ -27,7 +27,7 @@ void close_input(LinkInput& in) {
 bool open_input(LinkInput& in) {
   close_input(in);
   InputImages::Fault fault;
-  in.stream = g_link.images.open(in.path, &fault);
+  in.stream = g_link.images.open(in.path, in.image, &fault);
   if (in.stream) return true;
   link_report(fault == InputImages::Fault::kMissing ? 113 : 115, in.path);
   in.failed = 1;
@@ -308,6 +308,7 @@ void read_input_headers() {
   omf_init(4, 0, 1, 0);
   LinkData& d = data();
   d.public_table.assign(name_hash_size(g_link.opt.program_size), nullptr);
+  g_link.images.reserve(g_link.inputs.count + g_link.libraries.count);
   for (LinkInput* in = g_link.inputs.head; in; in = in->next) {
     link_check_interrupt();
     if (in->module || in->failed) continue;

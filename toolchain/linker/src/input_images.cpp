@@ -66,6 +66,16 @@ InputStream* InputImages::open(const char* path, Fault* fault) {
   return new InputStream{reinterpret_cast<const uint8_t*>(it->second.bytes), it->second.size, 0};
 }
 
+InputStream* InputImages::open(const char* path, InputStream& kept, Fault* fault) {
+  if (kept.data) {
+    if (fault) *fault = Fault::kNone;
+    return new InputStream{kept.data, kept.size, 0};
+  }
+  InputStream* s = open(path, fault);
+  if (s) kept = *s;
+  return s;
+}
+
 void InputImages::clear() {
   for (auto& [path, image] : images_) std::free(image.bytes);
   images_.clear();

@@ -51,7 +51,7 @@ class NameAreaSelection {
 
 bool open_input(LinkInput& in) {
   if (in.stream) return true;
-  in.stream = g_link.images.open(in.path);
+  in.stream = g_link.images.open(in.path, in.image);
   if (!in.stream) {
     link_report(115, in.path);
     in.failed = 1;

@@ -52,6 +52,7 @@ struct LinkInput {
   LinkInput* next;
   const char* path;       // in the string pool; for a library member, the library's path
   InputStream* stream;    // open stream, or null between passes
+  InputStream image;      // its bytes once loaded (data null before), for the next pass's stream
   LinkModule* module;  // null until the input is first read
   uint8_t failed;      // unusable: every later step skips it
   uint8_t used;        // libraries: something was taken out of it
@@ -89,19 +90,21 @@ enum : uint8_t {
 
 // One external reference or definition.
 struct LinkSymbol {
+  // Pointers first, then the numbers: 64 bytes, one pool record of that size.
   LinkSymbol* hash_next;   // next definition in the same bucket
-  uint8_t kind;            // 0-2 section-relative, 3-5 with inline bytes, 6+ name only; 0xFF any
-  uint8_t flags;
-  uint32_t section_index;  // within the defining unit
-  uint32_t value;
   uint8_t* inline_bytes;   // sign byte, length byte, big-endian constant
   const char* name;
-  uint32_t unit_index;     // of the defining unit within its module
   LinkModule* module;      // null for a -df definition
   LinkSymbol* link;        // reference: its definition; -df alias: the symbol it stands for
   // A definition's section when its unit and section index name one (its
   // unit's sections never move), so that fixups reach it in one step.
   const UnitSection* section;
+  uint32_t section_index;  // within the defining unit
+  uint32_t value;
+  uint32_t unit_index;     // of the defining unit within its module
+  uint8_t kind;            // 0-2 section-relative, 3-5 with inline bytes, 6+ name only; 0xFF any
+  uint8_t flags;
 };
+static_assert(sizeof(LinkSymbol) <= 64, "a symbol fills one 64-byte pool record");
 
 }  // namespace kzlink

@@ -182,6 +182,11 @@ class InputImages {
   // to be freed with delete; null when the file is missing or is not a
   // regular file that can be read, with *fault telling which.
   InputStream* open(const char* path, Fault* fault = nullptr);
+  // open for an input that keeps its image: after the first load, a stream
+  // over the kept bytes without looking the path up.
+  InputStream* open(const char* path, InputStream& kept, Fault* fault = nullptr);
+  // Room for n images, so that loading them does not rehash.
+  void reserve(size_t n) { images_.reserve(n); }
   // Forgets every image (a new run reads the files again).
   void clear();
 
