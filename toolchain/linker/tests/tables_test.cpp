@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kzlink/link.h"
 #include "kzlink/map_writer.h"
 #include "kzlink/tables.h"
 #include "link_fixture.h"
@@ -129,6 +130,41 @@ TEST_F(LinkTest, NameTreeOrdersBytesUnsigned) {
   std::vector<std::string> walked;
   name_tree_walk(tree.root, [&](NameTreeNode* n) { walked.push_back(n->name); });
   EXPECT_EQ(walked, (std::vector<std::string>{"B", "a", "ab", "b", "\x81", "\xE0x"}));
+}
+
+TEST_F(LinkTest, NameIndexKeepsOneNodePerNameOutsideTheTree) {
+  RecordPool nodes(sizeof(NameTreeNode), 256);
+  NameTree tree;
+  int marker[3];
+  const char* names[] = {"b", "a", "c"};
+  for (int i = 0; i < 3; ++i) {
+    bool added = false;
+    ASSERT_EQ(name_tree_index(tree, nodes, &marker[i], names[i], &added), 0);
+    EXPECT_TRUE(added);
+  }
+  bool added = true;
+  EXPECT_EQ(name_tree_index(tree, nodes, nullptr, "a", &added), 0);
+  EXPECT_FALSE(added);
+  EXPECT_EQ(tree.count, 3u);
+  ASSERT_NE(name_tree_find(tree, "a"), nullptr);
+  EXPECT_EQ(name_tree_find(tree, "a")->record, &marker[1]);
+  EXPECT_EQ(tree.root, nullptr);
+}
+
+TEST_F(LinkTest, PendingReferencesComeInUnsignedByteOrderWithoutTheBound) {
+  const char* names[] = {"\xE0x", "b", "B", "ab", "a", "\x81"};
+  LinkSymbol refs[6] = {};
+  for (int i = 0; i < 6; ++i) {
+    refs[i].name = names[i];
+    g_link.data.pending.push_back(&refs[i]);
+  }
+  g_link.data.pending_sorted = false;
+  refs[1].flags = kSymbolBound;  // "b"
+  std::vector<std::string> order;
+  for (const LinkSymbol* s : pending_in_name_order()) order.push_back(s->name);
+  EXPECT_EQ(order, (std::vector<std::string>{"B", "a", "ab", "\x81", "\xE0x"}));
+  EXPECT_EQ(g_link.data.unresolved_count, 5u);
+  g_link.data.pending.clear();
 }
 
 TEST_F(LinkTest, ModuleTableGrowsByBlocksUpToItsDirectory) {
