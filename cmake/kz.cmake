@@ -61,15 +61,6 @@ set(KZ_UNITY_APART
   debugger/cmdlang/src/cmd_object.cpp
   debugger/cmdlang/src/cmd_target.cpp
   debugger/cmdlang/src/files_hex.cpp
-  debugger/core/exports/src/ops_edit_settings.cpp
-  debugger/core/exports/src/ops_windows.cpp
-  debugger/core/exports/src/yideb_lists.cpp
-  debugger/core/exports/src/yideb_more.cpp
-  debugger/core/exports/src/yideb_ops.cpp
-  debugger/core/exports/src/yideb_symbols.cpp
-  debugger/core/exports/src/yiidebugger.cpp
-  debugger/core/exports/src/yiidebugger_calls.cpp
-  debugger/core/exports/src/yiidebugger_symbols.cpp
   debugger/core/fakes/session_project.cpp
   debugger/core/src/core_cmd.cpp
   debugger/core/src/deb_core.cpp
