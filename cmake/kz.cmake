@@ -103,12 +103,6 @@ set(KZ_UNITY_APART
   debugger/ui/src/cmdwnd.cpp
   debugger/ui/src/frames.cpp
   debugger/ui/src/srcwnd.cpp
-  ide/common/bars/windowfont.cpp
-  ide/common/editor/bookmarks.cpp
-  ide/common/editor/exports.cpp
-  ide/common/editor/find.cpp
-  ide/common/editor/report.cpp
-  ide/common/editor/sheet.cpp
   ide/editor/control/src/dialogs.cpp
   ide/editor/control/src/find_dialogs.cpp
   ide/editor/control/src/preview.cpp
