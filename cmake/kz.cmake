@@ -62,18 +62,6 @@ set(KZ_UNITY_APART
   debugger/cmdlang/src/cmd_target.cpp
   debugger/cmdlang/src/files_hex.cpp
   debugger/core/fakes/session_project.cpp
-  debugger/core/src/core_cmd.cpp
-  debugger/core/src/deb_core.cpp
-  debugger/core/src/deb_session.cpp
-  debugger/core/src/deb_setting.cpp
-  debugger/core/src/dispatcher.cpp
-  debugger/core/src/env_lists.cpp
-  debugger/core/src/env_setting.cpp
-  debugger/core/src/error_sink.cpp
-  debugger/core/src/exec_control.cpp
-  debugger/core/src/start_option.cpp
-  debugger/core/src/trust.cpp
-  debugger/core/src/win_updater.cpp
   debugger/core/tests/dbgsession_test.cpp
   debugger/dbgmod/cmdwin_entries.cpp
   debugger/dbgmod/srcwnd_entries.cpp
