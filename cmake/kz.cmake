@@ -61,28 +61,7 @@ set(KZ_UNITY_APART
   debugger/cmdlang/src/cmd_object.cpp
   debugger/cmdlang/src/cmd_target.cpp
   debugger/cmdlang/src/files_hex.cpp
-  debugger/core/exports/src/ops_edit_settings.cpp
-  debugger/core/exports/src/ops_windows.cpp
-  debugger/core/exports/src/yideb_lists.cpp
-  debugger/core/exports/src/yideb_more.cpp
-  debugger/core/exports/src/yideb_ops.cpp
-  debugger/core/exports/src/yideb_symbols.cpp
-  debugger/core/exports/src/yiidebugger.cpp
-  debugger/core/exports/src/yiidebugger_calls.cpp
-  debugger/core/exports/src/yiidebugger_symbols.cpp
   debugger/core/fakes/session_project.cpp
-  debugger/core/src/core_cmd.cpp
-  debugger/core/src/deb_core.cpp
-  debugger/core/src/deb_session.cpp
-  debugger/core/src/deb_setting.cpp
-  debugger/core/src/dispatcher.cpp
-  debugger/core/src/env_lists.cpp
-  debugger/core/src/env_setting.cpp
-  debugger/core/src/error_sink.cpp
-  debugger/core/src/exec_control.cpp
-  debugger/core/src/start_option.cpp
-  debugger/core/src/trust.cpp
-  debugger/core/src/win_updater.cpp
   debugger/core/tests/dbgsession_test.cpp
   debugger/dbgmod/cmdwin_entries.cpp
   debugger/dbgmod/srcwnd_entries.cpp
@@ -112,12 +91,6 @@ set(KZ_UNITY_APART
   debugger/ui/src/cmdwnd.cpp
   debugger/ui/src/frames.cpp
   debugger/ui/src/srcwnd.cpp
-  ide/common/bars/windowfont.cpp
-  ide/common/editor/bookmarks.cpp
-  ide/common/editor/exports.cpp
-  ide/common/editor/find.cpp
-  ide/common/editor/report.cpp
-  ide/common/editor/sheet.cpp
   ide/editor/control/src/dialogs.cpp
   ide/editor/control/src/find_dialogs.cpp
   ide/editor/control/src/preview.cpp

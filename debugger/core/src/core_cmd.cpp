@@ -32,10 +32,11 @@
 #include "run/ur.h"
 #include "symbols/callstack.h"
 #include "symbols/units.h"
+#include "core_errors.h"
 
 namespace {
 
-constexpr uint16_t kErrNesting = 257, kErrNoWorker = 8707;
+constexpr uint16_t kErrNesting = 257;
 constexpr uint32_t kStrSystemWaiting = 9331, kStrSystemRunning = 9332, kStrAskDeleteDebugInfo = 8356;
 constexpr int kMaxBlockNesting = 8;
 constexpr uint16_t kRegPcNumber = 23, kRegTbrNumber = 0x10;

@@ -36,6 +36,7 @@
 #include "symbols/lines.h"
 #include "symbols/sources.h"
 #include "symbols/units.h"
+#include "core_errors.h"
 
 namespace {
 
@@ -46,11 +47,10 @@ CmdEngineEvaluator& coreEvaluator() {
   return evaluator;
 }
 
-constexpr uint16_t kErrNoMemory = 264;
 constexpr uint32_t kStrAbortCaption = 9035, kStrStopping = 9099, kStrCannotInterrupt = 9098;
 constexpr uint16_t kRegPc = 23;
 
-int batchActive() { return TheCoreCmdCore().batchRunning(); }
+int coreBatchRunning() { return TheCoreCmdCore().batchRunning(); }
 int allowOutsidePortFile(const std::string&) { return CoreProjectTrusted(); }
 
 // The engine's run control, registers and breaks behind the services and
@@ -150,9 +150,9 @@ void installDispatcherHooks() {
   // trust answer (asked once per project).
   if (!DebSettingHooksOf().allowOutsidePortFile) DebSettingHooksOf().allowOutsidePortFile = allowOutsidePortFile;
   // Control blocks run while the core's batch executor runs a file or macro.
-  if (!ErrorSinkHooksOf().batchActive) ErrorSinkHooksOf().batchActive = batchActive;
+  if (!ErrorSinkHooksOf().batchActive) ErrorSinkHooksOf().batchActive = coreBatchRunning;
   // Windows opened from a command file ask nobody for missing files.
-  if (!WinUpdaterHooksOf().batchActive) WinUpdaterHooksOf().batchActive = batchActive;
+  if (!WinUpdaterHooksOf().batchActive) WinUpdaterHooksOf().batchActive = coreBatchRunning;
 }
 
 // The start-up files and tokens of the project (.SUP, .LST, .PRC, .ABS,
@@ -219,8 +219,8 @@ CDebCore::~CDebCore() {
   DispatcherHooksOf().running = nullptr;
   DispatcherHooksOf().programLoaded = nullptr;
   DispatcherHooksOf().kernelObjectSupport = nullptr;
-  if (ErrorSinkHooksOf().batchActive == &batchActive) ErrorSinkHooksOf().batchActive = nullptr;
-  if (WinUpdaterHooksOf().batchActive == &batchActive) WinUpdaterHooksOf().batchActive = nullptr;
+  if (ErrorSinkHooksOf().batchActive == &coreBatchRunning) ErrorSinkHooksOf().batchActive = nullptr;
+  if (WinUpdaterHooksOf().batchActive == &coreBatchRunning) WinUpdaterHooksOf().batchActive = nullptr;
   if (DebSettingHooksOf().allowOutsidePortFile == &allowOutsidePortFile)
     DebSettingHooksOf().allowOutsidePortFile = nullptr;
   ProgressEnd();
@@ -540,7 +540,7 @@ int CDebCore::RunAndWait(int mode, int unit, uint32_t count) {
     }
     if (ProgressCheckAbort(0)) {
       CmnWrap().YciFrmEnableMonitoring(0);
-      if (batchActive()) DebDispatcher().RequestCommandAbort();
+      if (coreBatchRunning()) DebDispatcher().RequestCommandAbort();
       stopAsked = 1;
       result = execControl.ExecRequestAbort();
       if (stopUninterruptible()) {
@@ -569,7 +569,7 @@ int CDebCore::RunAndWait(int mode, int unit, uint32_t count) {
     urRefreshRegisters();
     winUpdater.WinMgrUpdateAll(-1);
   }
-  if (!batchActive()) ProgressEnd();
+  if (!coreBatchRunning()) ProgressEnd();
   EnableDebugBars(1);
   executing = 0;
   TheCoreCmdCore().MarkRunEnd();
@@ -586,7 +586,7 @@ int CDebCore::StopExecution(int mode) {
   while (IsExecuting()) {
     if ((result = execControl.ExecRequestAbort()) != 0) break;
     if (!connected) {
-      if (batchActive()) DebDispatcher().RequestCommandAbort();
+      if (coreBatchRunning()) DebDispatcher().RequestCommandAbort();
       break;
     }
     execControl.WaitDone(10);
@@ -598,7 +598,7 @@ int CDebCore::StopExecution(int mode) {
     if (resetMode && ProgressCheckAbort(0)) {
       if (resetDone) {
         result = execControl.ExecRequestForcedStop();
-        if (batchActive()) DebDispatcher().RequestCommandAbort();
+        if (coreBatchRunning()) DebDispatcher().RequestCommandAbort();
         resetDone = 0;
         executing = 0;
         break;
@@ -644,7 +644,7 @@ void CDebCore::OnRunFinished(int stopKind) {
     hook(reinterpret_cast<uintptr_t>(ufGetCalledName()));
     return;
   }
-  if (!batchActive() && !DebDispatcher().busy) {
+  if (!coreBatchRunning() && !DebDispatcher().busy) {
     ProgressEnd();
     return;
   }

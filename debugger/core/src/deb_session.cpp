@@ -28,11 +28,12 @@
 #include "run/hooks.h"
 #include "run/uv.h"
 #include "symbols/sources.h"
+#include "core_errors.h"
 
 namespace {
 
-constexpr uint16_t kErrParameter = 6, kErrCannotOpen = 515, kErrVoltage = 1036, kErrSetupReadOnly = 6401,
-                   kErrCpuInfo = 6402, kErrSetupUpdate = 6404, kErrSetupSyntax = 8706, kErrNoLibrary = 10499;
+constexpr uint16_t kErrSetupReadOnly = 6401, kErrCpuInfo = 6402, kErrSetupUpdate = 6404,
+                   kErrNoLibrary = 10499;
 constexpr uint32_t kStrPowerOn = 8350;
 
 // Session phases told to the back-end.

@@ -19,11 +19,10 @@
 #include "kzdbg/wnd_layout.h"
 #include "run/ue.h"
 #include "symbols/sources.h"
+#include "core_errors.h"
 
 namespace {
 
-constexpr uint16_t kErrCannotOpen = 515;
-constexpr uint16_t kErrSetupSyntax = 8706;
 constexpr uint32_t kStrUndefinedType = 8079;
 constexpr uint32_t kStrAskSave = 8300;
 constexpr uint32_t kCmdInterrupts = 35706, kCmdInputPorts = 35704, kCmdOutputPorts = 35705;
@@ -32,9 +31,7 @@ constexpr const char kTerminal[] = "$TERMINAL";
 
 constexpr DebColor kMemMarkDefaults[7] = {0xC0C0C0, 0x0000C0, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xC08000, 0x4080FF};
 
-DebSettingHooks g_hooks;
-
-bool sameText(std::string_view a, std::string_view b) { return SetupSameText(a, b); }
+DebSettingHooks g_settingHooks;
 
 std::string key(const char* format, size_t index) {
   char text[64];
@@ -45,7 +42,7 @@ std::string key(const char* format, size_t index) {
 std::string projectDir() { return SetupProjectDir(); }
 
 bool commandEnabled(int32_t debugType, uint32_t command) {
-  if (g_hooks.commandEnabled) return g_hooks.commandEnabled(command) != 0;
+  if (g_settingHooks.commandEnabled) return g_settingHooks.commandEnabled(command) != 0;
   // The simulated peripherals are commands of the simulator.
   return debugType == kDebSimulator;
 }
@@ -66,7 +63,7 @@ bool portFileAllowed(const std::string& name) {
       if (q == p.end() || *q != *b) break;
     if (b == base.end() || b->empty()) return true;
   }
-  return g_hooks.allowOutsidePortFile && g_hooks.allowOutsidePortFile(name) != 0;
+  return g_settingHooks.allowOutsidePortFile && g_settingHooks.allowOutsidePortFile(name) != 0;
 }
 
 // Deletes the numbered keys from index n on while they exist.
@@ -80,16 +77,16 @@ void deleteListFrom(CSetupBase& s, const char* format, size_t n) {
 
 }  // namespace
 
-DebSettingHooks& DebSettingHooksOf() { return g_hooks; }
+DebSettingHooks& DebSettingHooksOf() { return g_settingHooks; }
 
 std::string KnownBackEndName(const std::string& text) {
   if (text.empty() || text.find_first_of("/\\") != std::string::npos || text.find("..") != std::string::npos)
     return std::string();
   std::string name = text;
-  if (name.size() > 4 && sameText(std::string_view(name).substr(name.size() - 4), ".dll"))
+  if (name.size() > 4 && SetupSameText(std::string_view(name).substr(name.size() - 4), ".dll"))
     name = name.substr(0, name.size() - 4) + ".so";
   for (const char* known : kKnownBackEnds)
-    if (sameText(name, known)) return known;
+    if (SetupSameText(name, known)) return known;
   return std::string();
 }
 
@@ -183,7 +180,7 @@ int CDebSetting::LoadProfile() {
   std::string v;
   auto isText = [&](const char* k, const char* word) {
     RegReadString("Mode\\Cmn", k, &v);
-    return sameText(v, word);
+    return SetupSameText(v, word);
   };
   toolHint = isText("ToolHint", "FALSE") ? 0 : 1;
   dispatchMessage = isText("DispatchMessage", "TRUE") ? 1 : 0;
@@ -251,9 +248,9 @@ int CDebSetting::ReadDeviceSection() {
   const bool bounded = SetupTokens(text, &tokens, 3);
   int32_t kind = kConnNone;
   if (!tokens.empty()) {
-    if (sameText(tokens[0], "RS")) kind = kConnRs;
-    else if (sameText(tokens[0], "LAN")) kind = kConnLan;
-    else if (sameText(tokens[0], "USB")) kind = kConnUsb;
+    if (SetupSameText(tokens[0], "RS")) kind = kConnRs;
+    else if (SetupSameText(tokens[0], "LAN")) kind = kConnLan;
+    else if (SetupSameText(tokens[0], "USB")) kind = kConnUsb;
   }
   commKind = kind;
   bool ok = bounded;

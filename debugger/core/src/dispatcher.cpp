@@ -10,18 +10,18 @@
 
 namespace {
 
-DispatcherHooks g_hooks;
+DispatcherHooks g_dispatcherHooks;
 constexpr int32_t kHelpBase = 1048576;
 constexpr uint16_t kErrCommandName = 1, kErrSyntax = 3;
 
-int batchActive() {
+int sinkBatchActive() {
   const ErrorSinkHooks& h = ErrorSinkHooksOf();
   return h.batchActive ? h.batchActive() : 0;
 }
 
 }  // namespace
 
-DispatcherHooks& DispatcherHooksOf() { return g_hooks; }
+DispatcherHooks& DispatcherHooksOf() { return g_dispatcherHooks; }
 
 CCmdDispatcher& DebDispatcher() {
   static CCmdDispatcher dispatcher;
@@ -57,7 +57,7 @@ int CCmdDispatcher::ExecuteCommandLine(const char* line) {
   UpdateWindowsAfterCommand();
   CmdWndCommandDone();
   busy = 0;
-  if (g_hooks.openCommandWindow) g_hooks.openCommandWindow();
+  if (g_dispatcherHooks.openCommandWindow) g_dispatcherHooks.openCommandWindow();
   if (abort) {
     result = -3;
     abort = 0;
@@ -71,7 +71,7 @@ int CCmdDispatcher::ParseCommandLine(const char* line, int32_t* id, CmdParsed* p
   DebCoreUi& ui = CoreUi();
   // A typed line is echoed; a command file shows its lines as it reads
   // them (as dbgcli does), so a line run from one is not echoed again.
-  if (ui.hasMainWindow() && !batchActive()) ui.echoLine(line);
+  if (ui.hasMainWindow() && !sinkBatchActive()) ui.echoLine(line);
   // The work buffer holds 2047 characters; a longer line is refused whole.
   if (std::strlen(line) >= CMD_LINE_MAX) return dbgSetError(kErrSyntax);
   char work[CMD_LINE_MAX + 1];
@@ -80,14 +80,14 @@ int CCmdDispatcher::ParseCommandLine(const char* line, int32_t* id, CmdParsed* p
   CmdWndLogCommand(line, work);
   switch (kind) {
     case 0: break;
-    case 1: return batchActive() ? cmdStartBlock(work) : dbgSetError(kErrCommandName);
+    case 1: return sinkBatchActive() ? cmdStartBlock(work) : dbgSetError(kErrCommandName);
     case 2: return cmdRunMacroCall(work);
     default: return -1;
   }
   *id = cmdGetCommandId(work);
   if (*id == 0) return 0;
   if (*id < 0) return -1;
-  if (cmdCheckAvailable(*id, g_hooks.running ? g_hooks.running() : 0, HasKernelObjectSupport()))
+  if (cmdCheckAvailable(*id, g_dispatcherHooks.running ? g_dispatcherHooks.running() : 0, HasKernelObjectSupport()))
     return -1;
   // A command this debugger does not offer says so whatever its arguments.
   if (*id > 0 && *id < 65536 && HandlerOf(static_cast<uint16_t>(*id)) == &cmdNotAvailable) return 0;
@@ -114,15 +114,15 @@ int32_t CCmdDispatcher::GetCommandIdOfLine(const char* line) {
 }
 
 int CCmdDispatcher::DispatcherOnProgramOpened(int flag) {
-  if (flag && g_hooks.sendCommandWindowRequest19) g_hooks.sendCommandWindowRequest19();
+  if (flag && g_dispatcherHooks.sendCommandWindowRequest19) g_dispatcherHooks.sendCommandWindowRequest19();
   return 0;
 }
 
 void CCmdDispatcher::UpdateWindowsAfterCommand() {
-  if (g_hooks.updateWindows) g_hooks.updateWindows();
+  if (g_dispatcherHooks.updateWindows) g_dispatcherHooks.updateWindows();
 }
 
 int CCmdDispatcher::HasKernelObjectSupport() {
-  if (!g_hooks.programLoaded || !g_hooks.programLoaded()) return 0;
-  return g_hooks.kernelObjectSupport ? g_hooks.kernelObjectSupport() : 0;
+  if (!g_dispatcherHooks.programLoaded || !g_dispatcherHooks.programLoaded()) return 0;
+  return g_dispatcherHooks.kernelObjectSupport ? g_dispatcherHooks.kernelObjectSupport() : 0;
 }

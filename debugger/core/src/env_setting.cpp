@@ -23,20 +23,20 @@
 #include "run/um.h"
 #include "run/ut.h"
 #include "run/uv.h"
+#include "core_errors.h"
 
 namespace {
 
 constexpr uint16_t kErrConsistency = 9224;
-constexpr uint16_t kErrSetupSyntax = 8706;
 // Most monitor combinations a setup file may list: far more than any
 // emulator's choice of monitoring functions.
 constexpr uint32_t kMaxMonitorCombinations = 256;
 constexpr uint32_t kRfcrDefault = 0xC13C;
 constexpr int kMapAreas = 32;
 
-EnvSettingHooks g_hooks;
+EnvSettingHooks g_envHooks;
 
-std::string fmtKey(const char* stem, int index) { return stem + std::to_string(index); }
+std::string indexedKey(const char* stem, int index) { return stem + std::to_string(index); }
 
 // "small decimal": the leading decimal number of the text (0 when none).
 bool readSmall(CSetupBase& s, const char* key, uint32_t* out) {
@@ -47,7 +47,7 @@ bool readSmall(CSetupBase& s, const char* key, uint32_t* out) {
 }
 
 // "decimal": the profile's integer reader; -1 counts as missing.
-bool readDecimal(CSetupBase& s, const char* key, int32_t* out) {
+bool readDecimalKey(CSetupBase& s, const char* key, int32_t* out) {
   std::string text;
   if (s.ReadString(key, &text) != 0) return false;
   const int32_t v = s.ReadInt(key);
@@ -108,7 +108,7 @@ int copyImageToFile(CSetupBase& s, const char* key) {
 
 }  // namespace
 
-EnvSettingHooks& EnvSettingHooksOf() { return g_hooks; }
+EnvSettingHooks& EnvSettingHooksOf() { return g_envHooks; }
 
 CEnvSetting::CEnvSetting(CDebSetting& debSetting, CTargetEnv* targetEnv) : deb_(debSetting), targetEnv_(targetEnv) {}
 
@@ -119,7 +119,7 @@ int CEnvSetting::debugType() const { return deb_.GetDebugType(); }
 // ---- Paths of the debug file ------------------------------------------------------------
 
 std::string CEnvSetting::modulePathForFile() const {
-  const char* name = g_hooks.loadModuleName ? g_hooks.loadModuleName() : nullptr;
+  const char* name = g_envHooks.loadModuleName ? g_envHooks.loadModuleName() : nullptr;
   std::string path = name ? name : "";
   if (path.empty() || !deb_.GetSupAbsRelPath()) return path;
   const std::string dir = SetupProjectDir();
@@ -224,7 +224,7 @@ int CEnvSetting::ConvertChangedSetup(const char* path) {
   DeleteKey("Frequency");
   SetSection("Break Environment");
   for (int i = 0;; ++i) {
-    const std::string k = fmtKey("RomCollection", i);
+    const std::string k = indexedKey("RomCollection", i);
     if (!RawFind(k.c_str(), nullptr)) break;
     DeleteKey(k.c_str());
   }
@@ -407,9 +407,9 @@ int CEnvSetting::LoadEnvironmentSections() {
       ueAllocFeatureList(static_cast<int>(v));
     }
     for (int i = 0;; ++i) {
-      if (ReadHex(fmtKey("Monitor Connect Condition", i).c_str(), &v) != 0) break;
+      if (ReadHex(indexedKey("Monitor Connect Condition", i).c_str(), &v) != 0) break;
       ueSetFeatureKind(i, v);
-      if (ReadString(fmtKey("Monitor Combination", i).c_str(), &text) == 0) ueSetFeatureName(i, text.c_str());
+      if (ReadString(indexedKey("Monitor Combination", i).c_str(), &text) == 0) ueSetFeatureName(i, text.c_str());
       else ueSetFeatureName(i, nullptr);
     }
     SetSection("IceMonitor Environment");
@@ -485,7 +485,7 @@ int CEnvSetting::LoadEnvironmentSections() {
       utSetEventMode(0);
     }
     uint32_t mode = 0;
-    if (utReadEventMode(&mode) == 0 && mode == 2 && readDecimal(*this, "Performance Break", &d))
+    if (utReadEventMode(&mode) == 0 && mode == 2 && readDecimalKey(*this, "Performance Break", &d))
       pfmSetMode(static_cast<uint32_t>(d));
   }
   if (!voltRead && isMonitor354or356(monitor)) {
@@ -497,18 +497,18 @@ int CEnvSetting::LoadEnvironmentSections() {
 
   SetSection("Trace Environment");
   if (type != kDebMonitor) {
-    if (readDecimal(*this, "Trace Break", &d)) envcall::setBufferFullMode(static_cast<uint32_t>(d));
-    if (readDecimal(*this, "Trace Status", &d)) envcall::setTraceControl(static_cast<uint32_t>(d));
+    if (readDecimalKey(*this, "Trace Break", &d)) envcall::setBufferFullMode(static_cast<uint32_t>(d));
+    if (readDecimalKey(*this, "Trace Status", &d)) envcall::setTraceControl(static_cast<uint32_t>(d));
   }
   if (type == kDebEmulator && envcall::chipKind() == 100) {
-    if (readDecimal(*this, "Trace SmpMode", &d)) {
+    if (readDecimalKey(*this, "Trace SmpMode", &d)) {
       const uint32_t record[2] = {static_cast<uint32_t>(d), 0};
       PqdiKZTrcSetTriggerW(record);
     }
     std::string address, mask;
     int32_t mode = 0;
     if (ReadString("Trace Address", &address) == 0 && ReadString("Trace Address Mask", &mask) == 0 &&
-        readDecimal(*this, "Trace Address Mode", &mode)) {
+        readDecimalKey(*this, "Trace Address Mode", &mode)) {
       TargetAddress a{};
       uint32_t m = 0;
       if (SetupEvalAddress(address, &a) == 0 && SetupEvalNumber(mask, &m) == 0)
@@ -528,7 +528,7 @@ int CEnvSetting::LoadEnvironmentSections() {
 
   if (envcall::extraEvents()) {
     SetSection("Trace Environment");
-    if (readDecimal(*this, "Trace BufferfulStop", &d)) envcall::setBufferFullTrace(static_cast<uint32_t>(d));
+    if (readDecimalKey(*this, "Trace BufferfulStop", &d)) envcall::setBufferFullTrace(static_cast<uint32_t>(d));
     std::vector<std::string> t;
     uint32_t index = 0, start = 0, size = 0, flags = 0;
     if (ReadString("Trace DataArea1", &text) == 0 && SetupTokens(text, &t, 4) && t.size() == 4 &&
@@ -688,7 +688,7 @@ int CEnvSetting::LoadMapSection() {
   std::string text;
   for (int i = 0; i < kMapAreas; ++i) {
     UmMapArea area{};
-    if (ReadString(fmtKey("Area", i).c_str(), &text) != 0 || !parseMapArea(text, &area)) continue;
+    if (ReadString(indexedKey("Area", i).c_str(), &text) != 0 || !parseMapArea(text, &area)) continue;
     if (PqdiMapChkSetInfoW() != 0) umSetMapArea(&area);
   }
   return 0;
@@ -697,7 +697,7 @@ int CEnvSetting::LoadMapSection() {
 int CEnvSetting::SaveMapSection() {
   SetSection("Map");
   if (WriteEnable("Flag", mapFlag) != 0) return -1;
-  for (int i = 0; i < kMapAreas; ++i) DeleteKey(fmtKey("Area", i).c_str());
+  for (int i = 0; i < kMapAreas; ++i) DeleteKey(indexedKey("Area", i).c_str());
   if (!mapFlag) return 0;
   UmMapArea areas[kMapAreas] = {};
   uint32_t count = kMapAreas;
@@ -710,7 +710,7 @@ int CEnvSetting::SaveMapSection() {
   for (uint32_t i = 0; i < count && i < static_cast<uint32_t>(kMapAreas); ++i) {
     const UmMapArea& a = areas[i];
     if (a.attribute == 0) continue;
-    r |= WriteString(fmtKey("Area", static_cast<int>(i)).c_str(), formatMapArea(a));
+    r |= WriteString(indexedKey("Area", static_cast<int>(i)).c_str(), formatMapArea(a));
   }
   return r ? -1 : 0;
 }
@@ -718,7 +718,7 @@ int CEnvSetting::SaveMapSection() {
 int CEnvSetting::ResetMapFromTarget() {
   SetSection("Map");
   if (!ReadEnable("Flag", 0)) return 0;
-  for (int i = 0; i < kMapAreas; ++i) DeleteKey(fmtKey("Area", i).c_str());
+  for (int i = 0; i < kMapAreas; ++i) DeleteKey(indexedKey("Area", i).c_str());
   SetSection("Target");
   if (WriteEnable("Non AutoMap", 1) != 0) return -1;
   SetSection("Map");
@@ -731,7 +731,7 @@ int CEnvSetting::ResetMapFromTarget() {
       MapAreaRecord a;
       targetEnv_->EnvGetItemBlock(i, &a, list);
       const UmMapArea area{a.start, a.end, a.attribute, a.word4, a.word5};
-      if (WriteString(fmtKey("Area", n).c_str(), formatMapArea(area)) != 0) return -1;
+      if (WriteString(indexedKey("Area", n).c_str(), formatMapArea(area)) != 0) return -1;
       ++n;
     }
   }
@@ -752,7 +752,7 @@ int CEnvSetting::LoadRealtimeMemoryMap() {
     rmemCopy = ReadEnable("Copy", 0);
     ImgWriteEnable("Copy", rmemCopy);
     for (int i = 0; i < 2; ++i) {
-      const std::string k = fmtKey("Area", i);
+      const std::string k = indexedKey("Area", i);
       if (ReadHex(k.c_str(), &v) == 0) ImgWriteHex8(k.c_str(), v);
       else ImgDeleteKey(k.c_str());
     }
@@ -767,7 +767,7 @@ int CEnvSetting::LoadRealtimeMemoryMap() {
   rmemCopy = ReadEnable("Copy", 0);
   PqdiKZMemSetKeepFlagW(static_cast<uint32_t>(rmemCopy));
   for (uint32_t i = 0; i < 2; ++i) {
-    if (ReadHex(fmtKey("Area", static_cast<int>(i)).c_str(), &v) != 0) continue;
+    if (ReadHex(indexedKey("Area", static_cast<int>(i)).c_str(), &v) != 0) continue;
     TargetAddress a{v, 0, 0};
     if (ueSetRealtimeMonMap(&a, i) != 0) return -1;
     if (rmemCopy && v != 0xFFFFFFFFu) {
@@ -784,7 +784,7 @@ int CEnvSetting::SaveRealtimeMemoryMap() {
   SetSection("Realtime Memory Map");
   if (ueGetMonitorFunction() == UE_MONITOR_RAMCHECK) {
     if (!IsDirectMode()) return 0;
-    for (int i = 0; i < 2; ++i) copyImageToFile(*this, fmtKey("Area", i).c_str());
+    for (int i = 0; i < 2; ++i) copyImageToFile(*this, indexedKey("Area", i).c_str());
     if (copyImageToFile(*this, "Copy") != 0) return -1;
     copyImageToFile(*this, "Size");
     rmemCopy = ImgReadEnable("Copy", 0);
@@ -797,7 +797,7 @@ int CEnvSetting::SaveRealtimeMemoryMap() {
     if (ueReadRealtimeMonMap(&a, i) != 0) continue;
     char text[16];
     std::snprintf(text, sizeof text, "%08" PRIX32, a.offset);
-    WriteString(fmtKey("Area", static_cast<int>(i)).c_str(), text);
+    WriteString(indexedKey("Area", static_cast<int>(i)).c_str(), text);
   }
   if (WriteEnable("Copy", rmemCopy) != 0) return -1;
   WriteHex("Size", rmemSize);
@@ -816,7 +816,7 @@ void CEnvSetting::applyRamCheckPoints(int withOptions) {
   for (; channel < channels; ++channel) {
     RamPoint p{};
     std::string symbol;
-    if (ReadString(fmtKey("Point", channel).c_str(), &text) != 0 ||
+    if (ReadString(indexedKey("Point", channel).c_str(), &text) != 0 ||
         !SetupParseLine(SetupLineForm::RamPoint, text, reinterpret_cast<uint32_t*>(&p), &symbol))
       break;
     SetupResolveSymbolText(symbol, &p.address);
@@ -833,11 +833,11 @@ void CEnvSetting::applyRamCheckOptions() {
   if (envcall::ramCheckEnable(static_cast<uint32_t>(ReadEnable("Mode", 0))) != 0) ErrorsShow();
   envcall::ramCheckSetSaveMode(static_cast<uint32_t>(ReadEnable("SaveMode", 0)));
   int32_t interval = 1;
-  if (!readDecimal(*this, "Interval", &interval)) interval = 1;
+  if (!readDecimalKey(*this, "Interval", &interval)) interval = 1;
   if (envcall::ramCheckSetSampling(static_cast<uint32_t>(interval)) != 0) ErrorsShow();
   if (ReadString("Log File", &text) == 0) envcall::ramCheckSetLogFile(text);
   int32_t format = 0;
-  envcall::ramCheckSetLogFormat(readDecimal(*this, "Log Format", &format) && format == 1 ? 1 : 0);
+  envcall::ramCheckSetLogFormat(readDecimalKey(*this, "Log Format", &format) && format == 1 ? 1 : 0);
 }
 
 // Nothing without a RAM checker; parked while it is not the monitoring
@@ -851,20 +851,20 @@ int CEnvSetting::LoadRamCheckSection() {
     copyFileToImage(*this, "Debug File");
     int i = 0;
     for (;; ++i) {
-      const std::string k = fmtKey("Point", i);
+      const std::string k = indexedKey("Point", i);
       std::string v;
       if (ReadString(k.c_str(), &v) != 0) break;
       ImgWriteString(k.c_str(), v);
     }
     for (;; ++i) {
-      const std::string k = fmtKey("Point", i);
+      const std::string k = indexedKey("Point", i);
       std::string v;
       if (ImgReadString(k.c_str(), &v) != 0) break;
       ImgDeleteKey(k.c_str());
     }
     for (const char* k : {"Mode", "SaveMode", "Interval", "Log File"}) copyFileToImage(*this, k);
     int32_t format = 0;
-    if (readDecimal(*this, "Log Format", &format)) ImgWriteInt("Log Format", format == 1 ? 1 : 0);
+    if (readDecimalKey(*this, "Log Format", &format)) ImgWriteInt("Log Format", format == 1 ? 1 : 0);
     else ImgDeleteKey("Log Format");
     return 0;
   }
@@ -894,12 +894,12 @@ int CEnvSetting::SaveRamCheckSection() {
     int i = 0;
     std::string v;
     for (;; ++i) {
-      const std::string k = fmtKey("Point", i);
+      const std::string k = indexedKey("Point", i);
       if (ImgReadString(k.c_str(), &v) != 0) break;
       WriteString(k.c_str(), v);
     }
     for (;; ++i) {
-      const std::string k = fmtKey("Point", i);
+      const std::string k = indexedKey("Point", i);
       if (!RawFind(k.c_str(), nullptr)) break;
       DeleteKey(k.c_str());
     }
@@ -916,11 +916,11 @@ int CEnvSetting::SaveRamCheckSection() {
   for (; channel < channels; ++channel) {
     RamPoint p{};
     if (envcall::ramCheckGetAddress(static_cast<uint32_t>(channel), &p.address, &p.size, &p.extra) != 0) break;
-    WriteString(fmtKey("Point", channel).c_str(),
+    WriteString(indexedKey("Point", channel).c_str(),
                 SetupFormatLine(SetupLineForm::RamPoint, reinterpret_cast<const uint32_t*>(&p),
                                 SetupSymbolText(p.address, true)));
   }
-  for (; channel < channels; ++channel) DeleteKey(fmtKey("Point", channel).c_str());
+  for (; channel < channels; ++channel) DeleteKey(indexedKey("Point", channel).c_str());
   if (WriteEnable("Mode", envcall::ramCheckIsEnabled()) != 0) return -1;
   if (WriteEnable("SaveMode", envcall::ramCheckGetSaveMode() != 0) != 0) return -1;
   if (WriteInt("Interval", static_cast<int32_t>(envcall::ramCheckGetSampling())) != 0) return -1;

@@ -19,18 +19,18 @@
 namespace {
 
 CDebErrorSink g_sink;
-ErrorSinkHooks g_hooks;
+ErrorSinkHooks g_sinkHooks;
 ErrorOutputSettings g_settings;
 
 constexpr uint16_t kSetupUpdate = 0x1904, kBusError = 0x2405, kDeviceLost = 0x2407;
 constexpr uint32_t kStrAbortQuestion = 9034;
 
-bool batchActive() { return g_hooks.batchActive && g_hooks.batchActive(); }
+bool batchActive() { return g_sinkHooks.batchActive && g_sinkHooks.batchActive(); }
 bool commandBusy() {
-  if (g_hooks.commandBusy) return g_hooks.commandBusy() != 0;
+  if (g_sinkHooks.commandBusy) return g_sinkHooks.commandBusy() != 0;
   return DebDispatcher().busy != 0;
 }
-bool runsPolled() { return !g_hooks.runsPolled || g_hooks.runsPolled(); }
+bool runsPolled() { return !g_sinkHooks.runsPolled || g_sinkHooks.runsPolled(); }
 
 void monitoring(int on) { CmnWrap().YciFrmEnableMonitoring(on); }
 
@@ -66,7 +66,7 @@ int showSpecial(uint16_t code, const std::string& line, uint32_t messageId) {
       g_sink.enabled = 0;
       monitoring(0);
       ui.messageBox(line, kBoxOk, 0);
-      if (g_hooks.postEndSession) g_hooks.postEndSession();
+      if (g_sinkHooks.postEndSession) g_sinkHooks.postEndSession();
       return 0;
     default:
       return -2;
@@ -91,7 +91,7 @@ int showFirst(int skipWarnings) {
 }  // namespace
 
 CDebErrorSink& ErrorSink() { return g_sink; }
-ErrorSinkHooks& ErrorSinkHooksOf() { return g_hooks; }
+ErrorSinkHooks& ErrorSinkHooksOf() { return g_sinkHooks; }
 void SetErrorOutputSettings(const ErrorOutputSettings& settings) { g_settings = settings; }
 const ErrorOutputSettings& GetErrorOutputSettings() { return g_settings; }
 
@@ -137,8 +137,8 @@ std::string FormatErrorMessage(int32_t index, uint16_t* codeOut, uint32_t* idOut
     ManWrap().YciManDLLGetMCUType(mcu, 2048);
     mcu[2048] = 0;
     extra = std::string("(") + mcu + ")";
-  } else if (e->hasNumber && e->number == 4 && g_hooks.monitorChoiceName) {
-    const char* name = g_hooks.monitorChoiceName();
+  } else if (e->hasNumber && e->number == 4 && g_sinkHooks.monitorChoiceName) {
+    const char* name = g_sinkHooks.monitorChoiceName();
     if (name) extra = std::string("(") + name + ")";
   }
   const uint32_t id = dbgErrorStringId(code, CoreLanguageBank());
@@ -165,12 +165,12 @@ int ShowErrorMessage(const std::string& line, uint32_t messageId) {
   g_sink.boxOpen = 1;
   int result;
   DebCoreUi& ui = CoreUi();
-  if (batchActive() || (g_hooks.stopOffered && g_hooks.stopOffered())) {
+  if (batchActive() || (g_sinkHooks.stopOffered && g_sinkHooks.stopOffered())) {
     const int answer = ui.messageBox(withArgument(CoreString(kStrAbortQuestion), line), kBoxYesNo, messageId);
     if (answer == kAnswerYes) {
-      if (g_hooks.requestAbort) g_hooks.requestAbort();
+      if (g_sinkHooks.requestAbort) g_sinkHooks.requestAbort();
       else DebDispatcher().RequestCommandAbort();
-      if (g_hooks.stopExecution) g_hooks.stopExecution();
+      if (g_sinkHooks.stopExecution) g_sinkHooks.stopExecution();
       result = kAnswerYes;
     } else {
       result = 1;

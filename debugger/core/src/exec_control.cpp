@@ -21,11 +21,11 @@
 #include "run/ug.h"
 #include "run/ur.h"
 #include "symbols/callstack.h"
+#include "core_errors.h"
 
 namespace {
 
-constexpr uint16_t kErrNoWorker = 8707, kErrNoMemory = 264, kErrNoParent = 277, kErrAbortFailed = 1043,
-                   kErrVoltage = 1036;
+constexpr uint16_t kErrNoParent = 277, kErrAbortFailed = 1043;
 // Polls per hold of the engine lock.
 constexpr int kPollBatch = 4096;
 

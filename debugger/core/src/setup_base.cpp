@@ -14,10 +14,10 @@
 #include "kzsettings/ini.h"
 #include "kzsettings/profile.h"
 #include "kzsys/files.h"
+#include "core_errors.h"
 
 namespace {
 
-constexpr uint16_t kErrNoMemory = 264;
 constexpr uint16_t kErrCannotWrite = 516;
 constexpr int kSectionBuckets = 100;
 constexpr char kBackupId[] = "YiDSUP";

@@ -9,11 +9,12 @@
 #include "kzdbg/host_tables.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/pqdi_wrap.h"
+#include "core_errors.h"
 
 namespace {
 
-StartOptionHooks g_hooks;
-constexpr uint16_t kErrQualifier = 2, kErrParameter = 6;
+StartOptionHooks g_startHooks;
+constexpr uint16_t kErrQualifier = 2;
 constexpr int kToolDebugger = 5;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -36,7 +37,7 @@ CStartOption& StartOption() {
   static CStartOption options;
   return options;
 }
-StartOptionHooks& StartOptionHooksOf() { return g_hooks; }
+StartOptionHooks& StartOptionHooksOf() { return g_startHooks; }
 
 std::string StartTokenizer::Next() {
   while (pos_ < text_.size() && isBlank(text_[pos_])) ++pos_;
@@ -89,7 +90,7 @@ bool CStartOption::Interpret(const std::string& option, std::string (*nextToken)
   } else if (option == "@OM") {
     SetOutputRoute(1);
     monitorOption_ = 1;
-    if (g_hooks.setMonitorOption) g_hooks.setMonitorOption(1);
+    if (g_startHooks.setMonitorOption) g_startHooks.setMonitorOption(1);
   } else if (option == "@reset") {
     const std::string token = nextToken ? nextToken(context) : std::string();
     const size_t eq = token.find('=');
@@ -105,9 +106,9 @@ bool CStartOption::Interpret(const std::string& option, std::string (*nextToken)
     resetAddress_ = address.ExprValueGetI64();
     resetValue_ = value.ExprValueGetWord();
   } else if (option == "@RTRC") {
-    if (g_hooks.setRunModeOption) g_hooks.setRunModeOption(1);
+    if (g_startHooks.setRunModeOption) g_startHooks.setRunModeOption(1);
   } else if (option == "@NormalLoad") {
-    if (g_hooks.setNormalLoad) g_hooks.setNormalLoad(1);
+    if (g_startHooks.setNormalLoad) g_startHooks.setNormalLoad(1);
   } else if (startsWith(option, "@UVOLT=")) {
     double v = 0;
     if (readDouble(option.substr(7), &v)) {
@@ -186,17 +187,17 @@ int CStartOption::ProcessStartFiles(int* anythingGiven, int skipSetup) {
       if (f.kind == kind) found = &f;
     return found;
   };
-  const bool started = g_hooks.sessionStarted && g_hooks.sessionStarted();
+  const bool started = g_startHooks.sessionStarted && g_startHooks.sessionStarted();
   if (!skipSetup) {
     if (const StartFile* setup = last(kFileSetup)) {
       if (!started) {
-        if (g_hooks.startDebugSession) result = g_hooks.startDebugSession(setup->name.c_str());
-      } else if (g_hooks.loadSetupFile && g_hooks.loadSetupFile(setup->name.c_str()) != 0) {
+        if (g_startHooks.startDebugSession) result = g_startHooks.startDebugSession(setup->name.c_str());
+      } else if (g_startHooks.loadSetupFile && g_startHooks.loadSetupFile(setup->name.c_str()) != 0) {
         ErrorsShow();
       }
     }
   }
-  if (g_hooks.sessionStarted && g_hooks.sessionStarted()) {
+  if (g_startHooks.sessionStarted && g_startHooks.sessionStarted()) {
     auto each = [&](DebFileKind kind, int (*run)(const char*)) {
       for (const StartFile& f : files_) {
         if (result != 0) return;
@@ -205,11 +206,11 @@ int CStartOption::ProcessStartFiles(int* anythingGiven, int skipSetup) {
         if (result != 0) ErrorsShow();
       }
     };
-    each(kFileList, g_hooks.loadAliasFile);
-    each(kFileProcedure, g_hooks.runProcedureFile);
+    each(kFileList, g_startHooks.loadAliasFile);
+    each(kFileProcedure, g_startHooks.runProcedureFile);
     if (result == 0) {
-      if (const StartFile* module = last(kFileLoadModule); module && g_hooks.loadModuleFile) {
-        if (g_hooks.loadModuleFile(module->name.c_str()) != 0) ErrorsShow();
+      if (const StartFile* module = last(kFileLoadModule); module && g_startHooks.loadModuleFile) {
+        if (g_startHooks.loadModuleFile(module->name.c_str()) != 0) ErrorsShow();
         SvcProgressEnd();
       }
     }

@@ -1,8 +1,8 @@
 #include "kzdbg/tool_dialogs.h"
 
 namespace {
-DebToolDialogHooks g_hooks;
+DebToolDialogHooks g_dialogHooks;
 }  // namespace
 
-void SetToolDialogHooks(const DebToolDialogHooks& hooks) { g_hooks = hooks; }
-const DebToolDialogHooks& ToolDialogHooks() { return g_hooks; }
+void SetToolDialogHooks(const DebToolDialogHooks& hooks) { g_dialogHooks = hooks; }
+const DebToolDialogHooks& ToolDialogHooks() { return g_dialogHooks; }

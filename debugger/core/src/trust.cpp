@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kTrustKey = "Software\\kzsuite\\debugger\\TrustedProjects";
 constexpr uint32_t kStrTrustQuestion = 8090;
 
-std::mutex g_mutex;
+std::mutex g_trustMutex;
 std::map<std::string, int> g_answers;
 
 // The project folder: the project manager's, else the setup file's folder.
@@ -45,7 +45,7 @@ int CoreProjectTrusted() {
   const std::string folder = projectFolder();
   // A folder that cannot be resolved is never trusted.
   if (folder.empty()) return 0;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_trustMutex);
   if (auto it = g_answers.find(folder); it != g_answers.end()) return it->second;
   kzsettings::Registry& reg = kzsettings::Registry::user();
   kzsettings::Value v;
@@ -64,6 +64,6 @@ int CoreProjectTrusted() {
 }
 
 void CoreForgetTrustAnswers() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_trustMutex);
   g_answers.clear();
 }

@@ -63,7 +63,7 @@ int evalValue(const char* text, ExprValue* out, uint32_t radix) {
   return r;
 }
 
-std::string withArgument(std::string format, const std::string& argument) {
+std::string withParameter(std::string format, const std::string& argument) {
   const size_t at = format.find("%1");
   if (at != std::string::npos) format.replace(at, 2, argument);
   return format;
@@ -357,16 +357,16 @@ int MsgBoxOkCancel(const std::string& text, uint32_t helpId) {
 }
 int MsgBoxOkCancelId(uint32_t id) { return CoreUi().messageBox(CoreString(id), kBoxOkCancel, id); }
 int MsgBoxOkCancelFmt(uint32_t id, const std::string& argument) {
-  return CoreUi().messageBox(withArgument(CoreString(id), argument), kBoxOkCancel, id);
+  return CoreUi().messageBox(withParameter(CoreString(id), argument), kBoxOkCancel, id);
 }
 int AskYesNo(uint32_t id) { return CoreUi().messageBox(CoreString(id), kBoxYesNo, id); }
 int AskYesNoText(const std::string& text, uint32_t helpId) { return CoreUi().messageBox(text, kBoxYesNo, helpId); }
 int AskYesNoFmt(uint32_t id, const std::string& argument) {
-  return CoreUi().messageBox(withArgument(CoreString(id), argument), kBoxYesNo, id);
+  return CoreUi().messageBox(withParameter(CoreString(id), argument), kBoxYesNo, id);
 }
 int AskYesNoCancelId(uint32_t id) { return CoreUi().messageBox(CoreString(id), kBoxYesNoCancel, id); }
 int AskYesNoCancelFmt(uint32_t id, const std::string& argument) {
-  return CoreUi().messageBox(withArgument(CoreString(id), argument), kBoxYesNoCancel, id);
+  return CoreUi().messageBox(withParameter(CoreString(id), argument), kBoxYesNoCancel, id);
 }
 int MsgNotSupported() {
   constexpr uint32_t kStrNotSupported = 8313;

@@ -16,18 +16,17 @@
 
 namespace {
 
-constexpr uint32_t kStrAbort = 9035, kStrUpdating = 9390;
+constexpr uint32_t kStrAbortText = 9035, kStrUpdating = 9390;
 constexpr uint32_t kTableKinds[CWinUpdater::kTemplates] = {
     kWndSymbol,   kWndDisasm,      kWndRegister, kWndMemory,     kWndLocals,   kWndWatch1,         kWndWatch2,
     kWndWatch3,   kWndWatch4,      kWndCommand,  kWndRtosObjects, kWndTrace,   0,                  kWndCoverage,
     kWndPerformance, kWndSource,   kWndSequencer, kWndTerminal,  kWndRealtimeMemory, kWndRamChecker};
 
 WndTemplateFactory g_factory = nullptr;
-WinUpdaterHooks g_hooks;
-bool g_loaded = false;
+WinUpdaterHooks g_updaterHooks;
+bool g_programLoaded = false;
 
-bool isSource(uint32_t kind) { return (kind & 0xF000) == 0x2000; }
-bool batch() { return g_hooks.batchActive && g_hooks.batchActive(); }
+bool batch() { return g_updaterHooks.batchActive && g_updaterHooks.batchActive(); }
 
 // The first matching bit of a row gives the code (0: the row sends nothing).
 struct Rule {
@@ -43,14 +42,14 @@ int firstCode(uint32_t bits, const Rule (&rules)[N]) {
 }  // namespace
 
 void SetWndTemplateFactory(WndTemplateFactory factory) { g_factory = factory; }
-WinUpdaterHooks& WinUpdaterHooksOf() { return g_hooks; }
+WinUpdaterHooks& WinUpdaterHooksOf() { return g_updaterHooks; }
 
-void SetProgramLoadedChange() { g_loaded = true; }
+void SetProgramLoadedChange() { g_programLoaded = true; }
 
 uint32_t EngineChangeBits() {
-  if (g_hooks.engineChanges) return g_hooks.engineChanges();
+  if (g_updaterHooks.engineChanges) return g_updaterHooks.engineChanges();
   uint32_t bits = 0;
-  if (g_loaded) bits |= kChgLoaded;
+  if (g_programLoaded) bits |= kChgLoaded;
   if (PqdiChangeInfGetPCW()) bits |= kChgPc;
   if (PqdiChangeInfGetRegisterW()) bits |= kChgRegisters;
   if (ubIsBreakChanged()) bits |= kChgBreaks;
@@ -60,11 +59,11 @@ uint32_t EngineChangeBits() {
 }
 
 void ClearEngineChangeBits() {
-  if (g_hooks.clearChanges) {
-    g_hooks.clearChanges();
+  if (g_updaterHooks.clearChanges) {
+    g_updaterHooks.clearChanges();
     return;
   }
-  g_loaded = false;
+  g_programLoaded = false;
   PqdiChangeInfClearPCW();
   PqdiChangeInfClearRegisterW();
   PqdiChangeInfClearSelRegW();
@@ -121,7 +120,7 @@ int CWinUpdater::WinMgrSendToKind(uint32_t kind, DebWndRequest* request) {
   int ok = 1;
   for (CDebWndTemplate* t : std::vector<CDebWndTemplate*>(open_))
     if (t->GetKind() == kind && t->Update(r) == 0) ok = 0;
-  if (isSource(kind))
+  if (IsSourceKind(kind))
     if (CDebWndTemplate* s = Template(kWndSource); s && s->Update(r) == 0) ok = 0;
   return ok;
 }
@@ -146,7 +145,7 @@ bool CWinUpdater::progressStep() {
   }
   const uint64_t now = kzsys::monotonic_ms();
   if (now - intervalStart_ > 1000) {
-    ui.progressOpen(CoreString(kStrAbort));
+    ui.progressOpen(CoreString(kStrAbortText));
     ui.progressHeading(CoreString(kStrUpdating));
     ui.progressRange(0, uint32_t(countdown_ < 1 ? 10 : countdown_));
     ui.progressPosition(1);
@@ -237,9 +236,9 @@ int CWinUpdater::WinMgrUpdateAll(int32_t extraBits) {
     if (!step()) break;
   } while (false);
   if (aborted) return result;
-  if ((bits & kChgPc) && g_hooks.refreshPc) g_hooks.refreshPc();
-  if ((bits & kChgRegisters) && g_hooks.refreshRegisters) g_hooks.refreshRegisters();
-  if ((bits & kChgLoaded) && g_hooks.workspaceLoaded) g_hooks.workspaceLoaded();
+  if ((bits & kChgPc) && g_updaterHooks.refreshPc) g_updaterHooks.refreshPc();
+  if ((bits & kChgRegisters) && g_updaterHooks.refreshRegisters) g_updaterHooks.refreshRegisters();
+  if ((bits & kChgLoaded) && g_updaterHooks.workspaceLoaded) g_updaterHooks.workspaceLoaded();
   {
     EngineLockGuard engine(EngineLock());
     ClearEngineChangeBits();
@@ -248,7 +247,7 @@ int CWinUpdater::WinMgrUpdateAll(int32_t extraBits) {
   return result;
 }
 
-int CWinUpdater::WinMgrGetActiveKind() { return g_hooks.activeKind ? g_hooks.activeKind() : -1; }
+int CWinUpdater::WinMgrGetActiveKind() { return g_updaterHooks.activeKind ? g_updaterHooks.activeKind() : -1; }
 
 int CWinUpdater::WinMgrSendToActive(DebWndRequest* request) {
   const int kind = WinMgrGetActiveKind();
@@ -270,20 +269,20 @@ void CWinUpdater::WinMgrUnregisterWindow(uint32_t kind) {
 }
 
 void CWinUpdater::WinMgrUnregisterSource(uint32_t kind, const char* name) {
-  if (!isSource(kind) || sources_.empty()) return;
+  if (!IsSourceKind(kind) || sources_.empty()) return;
   sources_.erase(sources_.begin());
-  if (g_hooks.forgetSource) g_hooks.forgetSource(name);
+  if (g_updaterHooks.forgetSource) g_updaterHooks.forgetSource(name);
 }
 
 const char* CWinUpdater::WinMgrLastSourceName(uint32_t kind) const {
-  return isSource(kind) && !sources_.empty() ? sources_.back()->GetName() : nullptr;
+  return IsSourceKind(kind) && !sources_.empty() ? sources_.back()->GetName() : nullptr;
 }
 
 int CWinUpdater::WinMgrQueryKind(uint32_t kind) {
   DebWndRequest r;
   r.nCode = 12;
   CDebWndTemplate* t = first(kind);
-  if (!t && isSource(kind)) t = Template(kWndSource);
+  if (!t && IsSourceKind(kind)) t = Template(kWndSource);
   return t ? t->Query(&r) : 0;
 }
 
@@ -309,7 +308,7 @@ int CWinUpdater::WinMgrExecute6(uint32_t kind, uint32_t a, uint32_t b, const cha
   r.nValue2 = b;
   r.pszText = const_cast<char*>(text);
   CDebWndTemplate* t = first(kind);
-  if (!t && isSource(kind)) t = Template(kWndSource);
+  if (!t && IsSourceKind(kind)) t = Template(kWndSource);
   return t ? t->Execute(&r) : 0;
 }
 
@@ -317,7 +316,7 @@ int CWinUpdater::WinMgrExecute7(uint32_t kind) {
   DebWndRequest r;
   r.nCode = 7;
   CDebWndTemplate* t = first(kind);
-  if (!t && isSource(kind)) t = Template(kWndSource);
+  if (!t && IsSourceKind(kind)) t = Template(kWndSource);
   return t ? t->Execute(&r) : 0;
 }
 
@@ -330,14 +329,14 @@ void CWinUpdater::WinMgrRefreshAll() {
 int CWinUpdater::WinMgrQueryActive(DebWndRequest* request) {
   const int kind = WinMgrGetActiveKind();
   if (kind < 0) return 0;
-  CDebWndTemplate* t = isSource(uint32_t(kind)) ? Template(kWndSource) : Template(uint32_t(kind));
+  CDebWndTemplate* t = IsSourceKind(uint32_t(kind)) ? Template(kWndSource) : Template(uint32_t(kind));
   return t ? t->Query(request) : 0;
 }
 
 int CWinUpdater::WinMgrExecuteActive(DebWndRequest* request) {
   const int kind = WinMgrGetActiveKind();
   if (kind < 0) return 0;
-  CDebWndTemplate* t = isSource(uint32_t(kind)) ? Template(kWndSource) : Template(uint32_t(kind));
+  CDebWndTemplate* t = IsSourceKind(uint32_t(kind)) ? Template(kWndSource) : Template(uint32_t(kind));
   return t ? t->Execute(request) : 0;
 }
 
@@ -348,7 +347,7 @@ void CWinUpdater::WinMgrCloseKind(uint32_t kind) {
 int CWinUpdater::WinMgrCloseActive() {
   const int kind = WinMgrGetActiveKind();
   if (kind < 0) return 0;
-  if (isSource(uint32_t(kind))) {
+  if (IsSourceKind(uint32_t(kind))) {
     WinMgrCloseSource();
     return 1;
   }
@@ -373,10 +372,10 @@ void CWinUpdater::WinMgrCloseAll(int keepCommandWindow, const std::vector<std::s
 }
 
 int CWinUpdater::MonitorRefresh() {
-  const auto setting = [](int which) { return g_hooks.monitorSetting ? g_hooks.monitorSetting(which) : 0u; };
-  if (g_hooks.runsPolled && !g_hooks.runsPolled()) return 1;
+  const auto setting = [](int which) { return g_updaterHooks.monitorSetting ? g_updaterHooks.monitorSetting(which) : 0u; };
+  if (g_updaterHooks.runsPolled && !g_updaterHooks.runsPolled()) return 1;
   if (open_.empty() && sources_.empty()) return 1;
-  if (g_hooks.stopRecordValid && !g_hooks.stopRecordValid()) return 1;
+  if (g_updaterHooks.stopRecordValid && !g_updaterHooks.stopRecordValid()) return 1;
   const uint32_t mode = setting(0), memory = setting(1), watch = setting(2), object = setting(3),
                  realtime = setting(4);
   int result = 1;

@@ -51,7 +51,6 @@ constexpr uint32_t kStrDefaultFace = 8026, kStrDefaultSize = 8027;
 WndLayoutHooks g_layoutHooks;
 
 bool isSingle(uint32_t kind) { return (kind & 0xF000) == 0x1000; }
-bool isSource(uint32_t kind) { return (kind & 0xF000) == 0x2000; }
 bool rectEmpty(const int r[4]) { return r[0] == 0 && r[1] == 0 && r[2] == 0 && r[3] == 0; }
 WndColor defaultText(uint32_t kind) { return kind == 0x1002 ? kAsmDefaultText : kSysWindowText; }
 
@@ -207,7 +206,7 @@ WndLayoutData::WndLayoutData() {
 // ---- Accessors -------------------------------------------------------------------------------
 
 WndColor CDebSetting::GetWndInfo(uint32_t kind, int n) const {
-  if (isSource(kind)) return n == 0 ? layout.source.fgColor : layout.source.bgColor;
+  if (IsSourceKind(kind)) return n == 0 ? layout.source.fgColor : layout.source.bgColor;
   const int i = WndLayoutIndex(kind);
   if (i < 0) return 0;
   return n == 0 ? layout.records[i].fgColor : layout.records[i].bgColor;
@@ -215,7 +214,7 @@ WndColor CDebSetting::GetWndInfo(uint32_t kind, int n) const {
 
 void CDebSetting::SetWndInfo(uint32_t kind, WndColor value, int n) {
   WndColor *fg = nullptr, *bg = nullptr;
-  if (isSource(kind)) {
+  if (IsSourceKind(kind)) {
     fg = &layout.source.fgColor;
     bg = &layout.source.bgColor;
   } else if (int i = WndLayoutIndex(kind); i >= 0) {
@@ -229,7 +228,7 @@ void CDebSetting::SetWndInfo(uint32_t kind, WndColor value, int n) {
 
 void CDebSetting::GetWndFont(uint32_t kind, int* size, std::string* face, const char*) const {
   const int i = WndLayoutIndex(kind);
-  if (isSource(kind)) {
+  if (IsSourceKind(kind)) {
     if (size) *size = layout.source.fontSize;
     if (face) *face = layout.source.faceName;
   } else if (isSingle(kind) && i >= 0) {
@@ -240,7 +239,7 @@ void CDebSetting::GetWndFont(uint32_t kind, int* size, std::string* face, const 
 
 void CDebSetting::SetWndFont(uint32_t kind, int size, const std::string& face, const char*) {
   const int i = WndLayoutIndex(kind);
-  if (isSource(kind)) {
+  if (IsSourceKind(kind)) {
     layout.source.fontSize = size;
     layout.source.faceName = face;
   } else if (isSingle(kind) && i >= 0) {
@@ -251,7 +250,7 @@ void CDebSetting::SetWndFont(uint32_t kind, int size, const std::string& face, c
 
 void CDebSetting::GetWndRect(uint32_t kind, int rect[4], const char* name) {
   for (int k = 0; k < 4; ++k) rect[k] = 0;
-  if (isSource(kind)) {
+  if (IsSourceKind(kind)) {
     const int e = FindSrcEntry(name);
     if (e >= 0) std::memcpy(rect, layout.source.entries[size_t(e)].rect, sizeof(int) * 4);
     return;
@@ -264,7 +263,7 @@ void CDebSetting::GetWndRect(uint32_t kind, int rect[4], const char* name) {
 }
 
 void CDebSetting::SetWndRect(uint32_t kind, const int rect[4], const char* name) {
-  if (isSource(kind)) {
+  if (IsSourceKind(kind)) {
     const int e = FindSrcEntry(name);
     if (e >= 0) std::memcpy(layout.source.entries[size_t(e)].rect, rect, sizeof(int) * 4);
     return;
@@ -277,7 +276,7 @@ void CDebSetting::SetWndRect(uint32_t kind, const int rect[4], const char* name)
 }
 
 void CDebSetting::SetWndState(uint32_t kind, int state, const char* name) {
-  if (isSource(kind)) {
+  if (IsSourceKind(kind)) {
     const int e = FindSrcEntry(name);
     if (e >= 0) layout.source.entries[size_t(e)].showState = state;
     return;
@@ -286,7 +285,7 @@ void CDebSetting::SetWndState(uint32_t kind, int state, const char* name) {
 }
 
 int CDebSetting::GetWindowKindValue(uint32_t kind, const char* name) const {
-  if (isSource(kind)) {
+  if (IsSourceKind(kind)) {
     const int e = FindSrcEntry(name);
     return e >= 0 ? layout.source.entries[size_t(e)].showState : 0;
   }
@@ -295,32 +294,32 @@ int CDebSetting::GetWindowKindValue(uint32_t kind, const char* name) const {
 }
 
 int CDebSetting::GetWndInitColumns(uint32_t kind) const {
-  if (isSource(kind)) return layout.source.initColumns;
+  if (IsSourceKind(kind)) return layout.source.initColumns;
   const int i = WndLayoutIndex(kind);
   return i < 0 ? -1 : layout.records[i].initColumns;
 }
 int CDebSetting::GetWndInitLines(uint32_t kind) const {
-  if (isSource(kind)) return layout.source.initLines;
+  if (IsSourceKind(kind)) return layout.source.initLines;
   const int i = WndLayoutIndex(kind);
   return i < 0 ? -1 : layout.records[i].initLines;
 }
 uint32_t CDebSetting::GetWndIconId(uint32_t kind) const {
-  if (isSource(kind)) return layout.source.iconId;
+  if (IsSourceKind(kind)) return layout.source.iconId;
   const int i = WndLayoutIndex(kind);
   return i < 0 ? 0 : layout.records[i].iconId;
 }
 uint32_t CDebSetting::GetWndMenuId(uint32_t kind) const {
-  if (isSource(kind)) return layout.source.menuId;
+  if (IsSourceKind(kind)) return layout.source.menuId;
   const int i = WndLayoutIndex(kind);
   return i < 0 ? 0 : layout.records[i].menuId;
 }
 uint32_t CDebSetting::GetWndTitleId(uint32_t kind) const {
-  if (isSource(kind)) return layout.source.titleId;
+  if (IsSourceKind(kind)) return layout.source.titleId;
   const int i = WndLayoutIndex(kind);
   return i < 0 ? 0 : layout.records[i].titleId;
 }
 uint32_t CDebSetting::GetWndStyleFlags(uint32_t kind) const {
-  if (isSource(kind)) return layout.source.styleFlags;
+  if (IsSourceKind(kind)) return layout.source.styleFlags;
   const int i = WndLayoutIndex(kind);
   return i < 0 ? 0 : layout.records[i].styleFlags;
 }
@@ -368,7 +367,7 @@ int CDebSetting::EnumWndFonts(std::string* title, std::string* face, int* size, 
 // ---- Saved states ----------------------------------------------------------------------------
 
 void CDebSetting::SaveWndInfo(uint32_t kind, const char* name, const DebSrcWndState& s) {
-  if (isSource(kind) && name) SetSrcPosition(name, s.line, s.mode);
+  if (IsSourceKind(kind) && name) SetSrcPosition(name, s.line, s.mode);
 }
 void CDebSetting::SaveWndInfo(uint32_t kind, const char*, const DebAsmWndState& s) {
   if (kind == 0x1002) layout.asmAddress = s.address;
@@ -512,7 +511,7 @@ void CDebSetting::RestoreWindows() {
 }
 
 int CDebSetting::ReopenWindow(uint32_t kind, const char* name) {
-  if (isSource(kind)) {
+  if (IsSourceKind(kind)) {
     CDebWndTemplate* t = templateOf(0x2000);
     if (!t) return 0;
     DebSrcWndState state;

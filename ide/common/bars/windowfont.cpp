@@ -40,7 +40,7 @@ EditorFont editor_font() {
   return {};
 }
 
-void copy_out(char* dst, const std::string& s) {
+void copy_bounded(char* dst, const std::string& s) {
   if (!dst) return;
   const size_t n = std::min(s.size(), static_cast<size_t>(kBufSize - 1));
   std::memcpy(dst, s.data(), n);
@@ -207,20 +207,20 @@ CMN_API int32_t GetWindowFont(char* name, char* face, int32_t* pointSize, char* 
   if (*counter == 0) {
     f = editor_font().face;
     size = editor_font().points;
-    copy_out(name, text_cp932(kIdEditor));
-    copy_out(defFace, "FixedSys");
+    copy_bounded(name, text_cp932(kIdEditor));
+    copy_bounded(defFace, "FixedSys");
     if (flags) *flags = kFlagsEditor;
     if (id) *id = kIdEditor;
   } else {
     QFont font = output() ? output()->font() : QFont(QStringLiteral("system"));
     f = kzui::qstring_to_cp932(font.family());
     size = output() ? output()->point_tenths() / 10 : 0;
-    copy_out(name, text_cp932(kIdOutput));
-    copy_out(defFace, "system");
+    copy_bounded(name, text_cp932(kIdOutput));
+    copy_bounded(defFace, "system");
     if (flags) *flags = kFlagsOutput;
     if (id) *id = kIdOutput;
   }
-  copy_out(face, f);
+  copy_bounded(face, f);
   if (pointSize) *pointSize = size;
   if (defPointSize) *defPointSize = 14;
   ++*counter;

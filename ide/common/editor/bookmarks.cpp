@@ -20,8 +20,6 @@ namespace kzcmn {
 
 namespace {
 
-QString local(const std::string& s) { return kzui::cp932_to_qstring(s); }
-std::string bytes(const QString& s) { return kzui::qstring_to_cp932(s); }
 
 // The file and line of every selected row that names a bookmark, read
 // before any of them is acted on.

@@ -56,7 +56,6 @@ std::function<void(int, QDialog*)>& modal_hook() {
   return h;
 }
 
-QString local(const std::string& s) { return kzui::cp932_to_qstring(s); }
 
 class Site : public kzui::ControlSite {
  public:

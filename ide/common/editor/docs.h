@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "editor/yiied.h"
+#include "kzui/services.h"
 
 class QLabel;
 class QMenu;
@@ -22,6 +23,10 @@ class QMdiSubWindow;
 class QStatusBar;
 
 namespace kzcmn {
+
+// Texts between the module's code page and Qt's.
+inline QString local(const std::string& s) { return kzui::cp932_to_qstring(s); }
+inline std::string bytes(const QString& s) { return kzui::qstring_to_cp932(s); }
 
 class CYiiEdView;
 class CYiiEdChildFrm;

@@ -58,8 +58,6 @@ namespace kzcmn {
 
 namespace {
 
-QString local(const std::string& s) { return kzui::cp932_to_qstring(s); }
-std::string bytes(const QString& s) { return kzui::qstring_to_cp932(s); }
 
 template <class T>
 T* add(QWidget* parent, int id, const QString& label = QString()) {

@@ -26,7 +26,7 @@ namespace kzcmn {
 
 namespace {
 
-std::string quoted(const std::string& s) {
+std::string in_quotes(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
@@ -62,7 +62,7 @@ bool number(const std::string& s, long* v) {
 std::string value_text(const kzui::Variant& v) {
   switch (v.type) {
     case kzui::VarType::empty: return "none";
-    case kzui::VarType::text: return quoted(v.text);
+    case kzui::VarType::text: return in_quotes(v.text);
     default: return std::to_string(v.number);
   }
 }
@@ -92,7 +92,7 @@ bool editor_request(const std::vector<std::string>& all, std::string& out) {
     line("new " + std::to_string(YciCmnFileNew()));
   } else if (verb == "list") {
     for (CYiiEdDoc* d : editor_documents())
-      line("doc " + quoted(d->GetPathName()) + " " + quoted(kzui::qstring_to_cp932(d->GetTitle())) + " modified " +
+      line("doc " + in_quotes(d->GetPathName()) + " " + in_quotes(kzui::qstring_to_cp932(d->GetTitle())) + " modified " +
            std::to_string(d->IsModified() ? 1 : 0) + " readonly " + std::to_string(d->readOnly) + " insert " +
            std::to_string(d->insertMode));
   } else if (verb == "activate") {
@@ -138,7 +138,7 @@ bool editor_request(const std::vector<std::string>& all, std::string& out) {
     CYiiEdView::set_popup_hook([&line](QMenu* m) {
       line("menu " + m->objectName().toStdString());
       for (QAction* a : m->actions())
-        line(a->isSeparator() ? std::string("-") : quoted(kzui::qstring_to_cp932(a->text())) + (a->isEnabled() ? "" : " disabled"));
+        line(a->isSeparator() ? std::string("-") : in_quotes(kzui::qstring_to_cp932(a->text())) + (a->isEnabled() ? "" : " disabled"));
     });
     active->view->ContextMenu(QPoint(5, 5));
     CYiiEdView::set_popup_hook(nullptr);
@@ -177,13 +177,13 @@ bool editor_request(const std::vector<std::string>& all, std::string& out) {
     if (!active || !active->view) return fail("no active editor");
     active->view->CheckFile();
   } else if (verb == "help") {
-    line("help " + quoted(CYiiEdView::help_keyword()));
+    line("help " + in_quotes(CYiiEdView::help_keyword()));
   } else if (verb == "panes") {
     if (!active || !active->frame) return fail("no active editor");
     active->frame->UpdatePanes();
     for (const auto& p : active->frame->Panes())
       line("pane " + std::to_string(p.id) + (p.shown ? " shown " : " hidden ") +
-           quoted(kzui::qstring_to_cp932(p.text)));
+           in_quotes(kzui::qstring_to_cp932(p.text)));
   } else if (verb == "options") {
     CYiiEdDataBase* s = editor_store();
     if (!s) return fail("no option store");
@@ -196,7 +196,7 @@ bool editor_request(const std::vector<std::string>& all, std::string& out) {
   } else if (verb == "keywords") {
     CYiiEdDataBase* s = editor_store();
     if (!s) return fail("no option store");
-    for (int k = 0; k < 4; ++k) line("keywords " + std::to_string(k) + " " + quoted(s->KeywordPath(k)));
+    for (int k = 0; k < 4; ++k) line("keywords " + std::to_string(k) + " " + in_quotes(s->KeywordPath(k)));
   } else if (verb == "euc") {
     long f = 0;
     if (w.size() != 2 || !number(w[1], &f)) return fail("editor euc FLAG");
@@ -207,7 +207,7 @@ bool editor_request(const std::vector<std::string>& all, std::string& out) {
     if (!s) return fail("no option store");
     s->ensure_bookmark_dialog();
     s->bookmarkDialog()->Rebuild();
-    for (const std::string& t : s->bookmarkDialog()->Items()) line(quoted(t));
+    for (const std::string& t : s->bookmarkDialog()->Items()) line(in_quotes(t));
   } else if (verb == "pump") {
     long ms = 0;
     if (w.size() != 2 || !number(w[1], &ms)) return fail("editor pump MS");

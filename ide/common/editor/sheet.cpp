@@ -29,8 +29,6 @@ namespace kzcmn {
 
 namespace {
 
-QString local(const std::string& s) { return kzui::cp932_to_qstring(s); }
-std::string bytes(const QString& s) { return kzui::qstring_to_cp932(s); }
 
 bool japanese() { return module().manage && module().manage->languageId == 0x11; }
 bool cpp_mode() { return module().manage && module().manage->cppMode; }

@@ -13,6 +13,7 @@
 #include "kzdbg/core_ui.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/dispatcher.h"
+#include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/host_frame.h"
 #include "kzdbg/module_wrap.h"
@@ -72,6 +73,9 @@ CoreUiWrapper g_uiWrapper = nullptr;
 void SetCoreUiWrapper(CoreUiWrapper wrapper) { g_uiWrapper = wrapper; }
 int InsertMenuResource(int resource, int pos, int insert) { return g_inserter ? g_inserter(resource, pos, insert) : 0; }
 CDebCore* Core() { return g_core.get(); }
+bool started() { return Core() && Core()->IsDebugStarted(); }
+bool executing() { return Core() && Core()->IsExecuting(); }
+int firstError() { return dbgGetErrorCount() > 0 ? dbgGetErrorCode(0) : 0; }
 
 ExportGuard::ExportGuard() {
   if (!g_frame || inStopPath) return;

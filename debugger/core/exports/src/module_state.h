@@ -37,6 +37,13 @@ struct ExportGuard {
   ExportGuard();
 };
 
+// A debug session is started / the target executes (false without a main
+// object).
+bool started();
+bool executing();
+// The code of the first queued engine error (0: none).
+int firstError();
+
 // The stop path (YiDebProgramStopped's body).
 int ProgramStopped(int stopKind);
 

@@ -28,8 +28,6 @@ SourceViewAccess* g_sources = nullptr;
 DebDialogs g_cancelDialogs;
 DebDialogs* g_dialogs = &g_cancelDialogs;
 
-bool has(const DebCmdRequest* r, uint32_t f) { return r && (r->flags & f) == f; }
-bool isSource(int kind) { return kind >= 0 && (uint32_t(kind) & 0xF000) == 0x2000; }
 int activeKind() { return Core() ? Core()->winUpdater.WinMgrGetActiveKind() : -1; }
 int lastView() { return g_sources ? g_sources->LastActive() : -1; }
 // The do-it switch of the bookmark operations (word 9; default: act).

@@ -31,7 +31,6 @@ namespace {
 constexpr uint32_t kStrBatchRunning = 8059, kStrWizardQuestion = 8076, kStrAppendQuestion = 8302,
                    kStrStartBeforeLoad = 8306;
 
-bool has(const DebCmdRequest* r, uint32_t f) { return r && (r->flags & f) == f; }
 std::string text(const DebCmdRequest* r) { return r && r->text ? r->text : ""; }
 DebDialogs& dialogs() { return DebDialogs::Instance(); }
 

@@ -22,11 +22,8 @@ using dbgmod::Core;
 namespace {
 
 constexpr uint32_t kStrBreakCaption = 8138, kStrMemoryCaption = 8134, kStrCommandCaption = 8136;
-constexpr uint16_t kRegPc = 23;
 MemoryViewAccess* g_memoryView = nullptr;
 
-bool has(const DebCmdRequest* r, uint32_t f) { return r && (r->flags & f) == f; }
-bool isSource(int kind) { return kind >= 0 && (uint32_t(kind) & 0xF000) == 0x2000; }
 CWinUpdater& wm() { return Core()->winUpdater; }
 
 bool cursorAddress(TargetAddress* out) {

@@ -32,13 +32,10 @@ using namespace dbgmod;
 
 namespace {
 
-constexpr uint16_t kRegPc = 0x17;
 
 CoreCommandOps& g_defaultOps = TheCoreCommandOps();
 DebCommandOps* g_ops = &g_defaultOps;
 
-bool started() { return Core() && Core()->IsDebugStarted(); }
-bool executing() { return Core() && Core()->IsExecuting(); }
 
 // -1 without a session, -3 while the target executes, else 0.
 int sessionState() {

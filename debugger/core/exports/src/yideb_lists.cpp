@@ -17,7 +17,6 @@
 using namespace dbgmod;
 
 namespace {
-bool started() { return Core() && Core()->IsDebugStarted(); }
 
 bool endsWithC(const char* name) {
   const size_t n = name ? std::strlen(name) : 0;

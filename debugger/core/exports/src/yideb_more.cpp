@@ -27,7 +27,6 @@ std::string hostText(const std::string& text) {
   std::string out;
   return kzsys::utf8_to_sjis(text, out) ? out : text;
 }
-bool started() { return Core() && Core()->IsDebugStarted(); }
 constexpr uint32_t kMonitoringDefaultMs = 1000;
 }  // namespace
 

@@ -20,7 +20,6 @@
 using namespace dbgmod;
 
 namespace {
-bool started() { return Core() && Core()->IsDebugStarted(); }
 DebCommandOps& ops() { return DebCommandOps::Instance(); }
 
 // Target order (big-endian) bytes of a value of size 1, 2 or 4.

@@ -22,7 +22,6 @@
 using namespace dbgmod;
 
 namespace {
-bool started() { return Core() && Core()->IsDebugStarted(); }
 
 // The name of a symbol query: word 1 as it stands (mode non-zero), else
 // UNIT\FUNCTION\NAME of the parts given.

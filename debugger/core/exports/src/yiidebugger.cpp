@@ -41,10 +41,7 @@ constexpr uint32_t kTifPiece = 65535;
 // How long _tif_get_mem waits for a monitoring refresh to end.
 constexpr int kMonitoringWaitMs = 1000;
 
-bool started() { return Core() && Core()->IsDebugStarted(); }
-bool executing() { return Core() && Core()->IsExecuting(); }
 
-uint16_t firstError() { return dbgGetErrorCount() > 0 ? dbgGetErrorCode(0) : 0; }
 
 int32_t shortTransferCode() {
   const uint16_t e = firstError();

@@ -10,6 +10,7 @@
 #include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbgmod/exports.h"
+#include "core_ops.h"
 #include "module_state.h"
 #include "run/uf.h"
 #include "run/ur.h"
@@ -20,11 +21,9 @@ using namespace dbgmod;
 
 namespace {
 
-constexpr uint16_t kRegR4 = 4, kRegR12 = 12, kRegPc = 23, kRegIFlag = 0x2616, kRegSFlag = 0x2716;
+constexpr uint16_t kRegR4 = 4, kRegR12 = 12, kRegIFlag = 0x2616, kRegSFlag = 0x2716;
 constexpr uint32_t kSysCallVector = 64;
 
-bool started() { return Core() && Core()->IsDebugStarted(); }
-bool executing() { return Core() && Core()->IsExecuting(); }
 
 // Interrupts are accepted (the I flag is set); a flag that cannot be read
 // counts as clear.
@@ -46,7 +45,6 @@ void completionHook(uintptr_t name) {
   if (c) c(YiWord(name));
 }
 
-int firstError() { return dbgGetErrorCount() > 0 ? dbgGetErrorCode(0) : 0; }
 
 // A refused call text: the first engine error decides.
 int32_t callTextFailure() {

@@ -42,7 +42,6 @@ bool unitStillLoaded(const CompileUnit* unit) {
   return false;
 }
 
-bool started() { return Core() && Core()->IsDebugStarted(); }
 
 bool variableKind(const SymbolNode* n) {
   const uint8_t k = n->symKind & 0x7F;

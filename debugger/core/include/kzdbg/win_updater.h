@@ -22,6 +22,10 @@ enum DebWindowKind : uint32_t {
   kWndWatch4 = 0x1013, kWndRamChecker = 0x1014, kWndSource = 0x2000,
 };
 
+// A kind of the source windows (each source window has a kind of its own in
+// the 0x2000 class).
+inline bool IsSourceKind(uint32_t kind) { return (kind & 0xF000) == kWndSource; }
+
 // Change bits of the update.
 enum : uint32_t {
   kChgLoaded = 0x1, kChgPc = 0x2, kChgRegisters = 0x4, kChgScope = 0x8, kChgBreaks = 0x10,
