@@ -104,24 +104,12 @@ set(KZ_UNITY_APART
   ide/shell/ideprobe/menuverbs.cpp
   ide/shell/ideprobe/prjverbs.cpp
   ide/shell/ideprobe/view_verbs.cpp
-  ide/shell/src/keydialogs.cpp
-  ide/shell/src/modules.cpp
-  project/build/src/kernel.cpp
-  project/build/src/runs.cpp
-  project/model/src/config.cpp
-  project/model/src/oldfiles.cpp
-  project/model/src/prjfile.cpp
-  project/model/src/sections.cpp
-  project/model/src/settings.cpp
-  project/model/src/workspace.cpp
   project/options/src/errjump.cpp
   project/options/src/lnkpage.cpp
   project/options/tests/asm_test.cpp
   project/options/tests/asmpage_test.cpp
   project/options/tests/cnv_lib_dbg_test.cpp
   project/options/tests/lnk_test.cpp
-  project/ui/src/controller.cpp
-  project/ui/src/controller_svc.cpp
   project/ui/tests/prjui_test.cpp
   project/ui/tests/window_test.cpp
   project/ui/tools/probe_services.cpp

@@ -83,13 +83,12 @@ std::string command_explanation(ShellApp& app, int32_t id) {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromUtf8(s.c_str()); }
 
 // Marks a list whose item values are plain numbers (command ids, kinds).
 void plain_values(QListWidget* list) { list->setProperty("kz_plain_values", true); }
 
 void add_item(QListWidget* list, const std::string& text, qlonglong value) {
-  auto* item = new QListWidgetItem(qs(text), list);
+  auto* item = new QListWidgetItem(QString::fromStdString(text), list);
   item->setData(Qt::UserRole, value);
 }
 
@@ -154,7 +153,7 @@ class FunctionDialog : public kzui::Dialog {
 
   virtual void function_changed() {
     const int32_t id = selected_function();
-    explain_->setText(id ? qs(command_explanation(app_, id)) : QString());
+    explain_->setText(id ? QString::fromStdString(command_explanation(app_, id)) : QString());
   }
 
   ShellApp& app_;
@@ -250,7 +249,7 @@ class KeyDefinitionDialog : public FunctionDialog {
       const QSignalBlocker block(current_);
       current_->clear();
       if (id)
-        for (const KeyStroke& k : app_.keys().keys_of(id)) current_->addItem(qs(key_text(k)));
+        for (const KeyStroke& k : app_.keys().keys_of(id)) current_->addItem(QString::fromStdString(key_text(k)));
     }
     enable_delete();
   }
@@ -259,7 +258,7 @@ class KeyDefinitionDialog : public FunctionDialog {
   void enable_delete() { delete_->setEnabled(!current_->selectedItems().isEmpty()); }
 
   bool ask_overwrite() {
-    return kzui::message_box(qs(app_.ui_text(8110)), QString(), kzui::kMbOkCancel, this) == kzui::kIdOk;
+    return kzui::message_box(QString::fromStdString(app_.ui_text(8110)), QString(), kzui::kMbOkCancel, this) == kzui::kIdOk;
   }
 
   void on_set() {

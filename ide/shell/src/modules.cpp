@@ -1,6 +1,6 @@
-// The module slots: the registry walk with the version gate, the start and
+// The module handles: the registry walk with the version gate, the start and
 // end calls of the modules, the three wrappers and the fan-outs over the
-// slots.
+// handles.
 #include <strings.h>
 
 #include <cstdio>
@@ -138,17 +138,17 @@ bool ShellApp::init_module(int slot, const kzsys::ModuleHandle* cmnmod_handle) {
 }
 
 // Ends the modules started so far (a failed start-up).
-static void end_started(std::array<const kzsys::ModuleHandle*, ShellApp::kSlots>& slots, std::vector<int>& started) {
+static void end_started(std::array<const kzsys::ModuleHandle*, ShellApp::kSlots>& handles, std::vector<int>& started) {
   for (int s : started) {
-    if (!slots[s]) continue;
-    if (auto f = slots[s]->function<int32_t (*)()>("ExitInstance")) f();
-    if (auto f = slots[s]->function<void (*)()>("ExitDLL")) f();
+    if (!handles[s]) continue;
+    if (auto f = handles[s]->function<int32_t (*)()>("ExitInstance")) f();
+    if (auto f = handles[s]->function<void (*)()>("ExitDLL")) f();
   }
   started.clear();
 }
 
 bool ShellApp::load_modules() {
-  std::vector<int> started;  // slots whose InitInstance succeeded, in order
+  std::vector<int> started;  // handles whose InitInstance succeeded, in order
   auto fail = [&] {
     end_started(slots_, started);
     return false;
@@ -198,7 +198,7 @@ bool ShellApp::load_modules() {
     int slot = slot_of_name(name);
     const bool dynamic = slot < 0;
     if (dynamic) {
-      // The dynamic slots end at 253; named modules after them still load.
+      // The dynamic handles end at 253; named modules after them still load.
       if (next_dynamic >= kSlotLimit - 1) continue;
       slot = next_dynamic++;
     }

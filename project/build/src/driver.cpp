@@ -12,6 +12,7 @@
 #include "kzprj/project.h"
 #include "kzprj/workspace.h"
 #include "kzsys/drives.h"
+#include "build_util.h"
 
 namespace kzbld {
 
@@ -20,13 +21,6 @@ using kzprj::CPrjMember;
 using kzprj::CPrjProject;
 
 namespace {
-
-CPrjProject* project_of(CPrjConfig* c) { return c ? dynamic_cast<CPrjProject*>(c->GetProject()) : nullptr; }
-
-// Worst so far: a larger or a negative result replaces the combined one.
-void combine(BuildResult& combined, BuildResult r) {
-  if (r > combined || r < 0) combined = r;
-}
 
 constexpr int64_t kSecond = 1000000000;
 

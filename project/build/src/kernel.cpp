@@ -9,6 +9,7 @@
 #include "kzbld/texts.h"
 #include "kzprj/project.h"
 #include "kzsys/drives.h"
+#include "build_util.h"
 
 namespace kzbld {
 
@@ -20,11 +21,7 @@ namespace {
 // The step lists around the kernel build.
 enum { kConfigBefore = 10, kConfigAfter = 11 };
 
-CPrjProject* project_of(CPrjConfig* c) { return c ? dynamic_cast<CPrjProject*>(c->GetProject()) : nullptr; }
 
-void combine(BuildResult& combined, BuildResult r) {
-  if (r > combined || r < 0) combined = r;
-}
 
 // The program of a command line: up to and including ".exe" when it
 // comes after the first character, else the first word; a leading double

@@ -23,6 +23,7 @@
 #include "kzprj/project.h"
 #include "kzsys/drives.h"
 #include "kzsys/process.h"
+#include "build_util.h"
 
 namespace kzbld {
 
@@ -32,7 +33,6 @@ using kzprj::CPrjProject;
 
 namespace {
 
-CPrjProject* project_of(CPrjConfig* c) { return c ? dynamic_cast<CPrjProject*>(c->GetProject()) : nullptr; }
 
 // The project's folder as a full path text ending with "\".
 std::string project_dir(CPrjProject* p) {
@@ -41,9 +41,6 @@ std::string project_dir(CPrjProject* p) {
   return s == std::string::npos ? p->GetProjectDirText() : f.substr(0, s + 1);
 }
 
-void combine(BuildResult& combined, BuildResult r) {
-  if (r > combined || r < 0) combined = r;
-}
 
 // Step list numbers.
 enum { kAsmBefore = 0, kAsmAfter, kCcBefore, kCcAfter, kLnkBefore, kLnkAfter, kLibBefore, kLibAfter, kCnvBefore,

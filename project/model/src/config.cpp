@@ -12,6 +12,7 @@
 #include "kzprj/message.h"
 #include "kzsys/drives.h"
 #include "kzsys/files.h"
+#include "model_util.h"
 
 namespace kzprj {
 namespace {
@@ -22,17 +23,15 @@ using MemList = CPrjConfig::MemberList;
 DepList::Pos dpos(ListPos p) { return static_cast<DepList::Pos>(p); }
 MemList::Pos mpos(ListPos p) { return static_cast<MemList::Pos>(p); }
 
-std::string name_part(const std::string& p) { return kzopt::SplitPathParts(p, kzopt::kPartName | kzopt::kPartExt); }
-
 std::string native_of(const std::string& win) { return kzsys::match_name_case(kzsys::to_native(win)); }
+
+}  // namespace
 
 bool file_exists(const std::string& win) {
   const std::string n = native_of(win);
   struct stat st;
   return !n.empty() && ::stat(n.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-
-}  // namespace
 
 CPrjConfig::CPrjConfig() = default;
 
@@ -208,7 +207,7 @@ int CPrjConfig::InitCopyOfConfig(CPrjConfig* source, const std::string& n) {
 int CPrjConfig::SetupNewProjectConfig(const std::string& p, const std::string& f, const std::string& t,
                                       const std::string& c, const std::string& v, int32_t a) {
   if (p.empty() || f.empty() || t.empty() || c.empty() || v.empty()) return 0;
-  SetTargetFileName(name_part(t));
+  SetTargetFileName(name_ext(t));
   SetAbi(a);
   std::string s = GetConfigName(1);
   if (!s.empty()) s += "\\";
@@ -389,7 +388,7 @@ int CPrjConfig::UpdateMemberDependencies(CPrjMember* m, std::vector<std::string>
 CPrjConfigItem* CPrjConfig::FindDependency(const std::string& path, int full) const {
   if (!dependencies) return nullptr;
   DepList* bucket;
-  if (dependencyTable.GetBucket(dependencyTable.Hash(name_part(path)), bucket) != 1) return nullptr;
+  if (dependencyTable.GetBucket(dependencyTable.Hash(name_ext(path)), bucket) != 1) return nullptr;
   for (auto p = bucket->GetHeadPosition(); p;) {
     CPrjConfigItem* d = DepList::GetNext(p);
     if (d && (full == 1 ? d->GetItemFullPath() : d->GetItemPathText()) == path) return d;
@@ -399,7 +398,7 @@ CPrjConfigItem* CPrjConfig::FindDependency(const std::string& path, int full) co
 
 CPrjConfigItem* CPrjConfig::FindDependencyByName(const std::string& path) const {
   if (!dependencies) return nullptr;
-  const std::string n = name_part(path);
+  const std::string n = name_ext(path);
   DepList* bucket;
   if (dependencyTable.GetBucket(dependencyTable.Hash(n), bucket) != 1) return nullptr;
   for (auto p = bucket->GetHeadPosition(); p;) {

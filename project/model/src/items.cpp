@@ -4,11 +4,11 @@
 
 #include "kzopt/paths.h"
 #include "kzprj/config.h"
+#include "model_util.h"
 
 namespace kzprj {
 namespace {
 
-std::string name_part(const std::string& p) { return kzopt::SplitPathParts(p, kzopt::kPartName | kzopt::kPartExt); }
 
 std::string base_of(CPrjObject* parent) {
   auto* project = dynamic_cast<ProjectContext*>(parent);
@@ -196,7 +196,7 @@ CPrjMemberConfig::~CPrjMemberConfig() {
 
 CPrjMember::CPrjMember(ProjectContext* project, const std::string& path, int kind, int config_count)
     : CPrjFileItem(project, path, kind),
-      output_name_(kzopt::SplitPathParts(name_part(path), kzopt::kPartName)),
+      output_name_(kzopt::SplitPathParts(name_ext(path), kzopt::kPartName)),
       records_(static_cast<size_t>(config_count > 0 ? config_count : 0)) {}
 
 CPrjMember::~CPrjMember() {

@@ -13,22 +13,14 @@
 #include "kzprj/sections.h"
 #include "kzprj/workspace.h"
 #include "kzsys/drives.h"
+#include "model_util.h"
 
 namespace kzprj {
 
 namespace {
 
-const char kMember[] = "MEMBER";
 
-CProfileFunc& pf() { return GetProfileFunc(); }
-int add(const std::string& section, const std::string& key, const std::string& value) {
-  return pf().ProfileAddString(section, key.c_str(), value);
-}
-std::string num(int v) { return std::to_string(v); }
 std::string key2(int a, int b) { return "F" + num(a) + "-" + num(b); }
-std::string name_ext(const std::string& path) {
-  return kzopt::SplitPathParts(path, kzopt::kPartName | kzopt::kPartExt);
-}
 
 std::string member_path(CPrjFileItem* m) {
   const std::string t = m->GetItemPathText();

@@ -14,16 +14,12 @@
 #include "kzprj/workspace.h"
 #include "kzsys/drives.h"
 #include "kzsys/files.h"
+#include "model_util.h"
 
 namespace kzprj {
 namespace {
 
-CProfileFunc& pf() { return GetProfileFunc(); }
 
-int add(const std::string& section, const std::string& key, const std::string& value) {
-  return pf().ProfileAddString(section, key.c_str(), value);
-}
-std::string num(int v) { return std::to_string(v); }
 int get_int(const std::string& section, const std::string& key) {
   return static_cast<int>(pf().ProfileGetInt(section, key, 0));
 }

@@ -12,6 +12,7 @@
 #include "kzprj/sections.h"
 #include "kzsys/drives.h"
 #include "kzsys/files.h"
+#include "model_util.h"
 
 namespace kzprj {
 namespace {
@@ -47,9 +48,6 @@ std::string trim_blanks(const std::string& t) {
   return t.substr(b, e - b + 1);
 }
 
-std::string name_ext(const std::string& path) {
-  return kzopt::SplitPathParts(path, kzopt::kPartName | kzopt::kPartExt);
-}
 
 std::string lower(std::string s) {
   for (char& c : s)
@@ -417,12 +415,6 @@ int move_file(const std::string& from, const std::string& to) {
   }
   if (!std::filesystem::remove(a, ec)) ManMessageBox(msg::kFileCannotDelete, "", "", 0, 0);
   return 1;
-}
-
-bool file_exists(const std::string& win) {
-  std::error_code ec;
-  const std::string n = kzsys::match_name_case(kzsys::to_native(win));
-  return !n.empty() && std::filesystem::is_regular_file(n, ec);
 }
 
 }  // namespace

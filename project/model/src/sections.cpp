@@ -10,20 +10,16 @@
 #include "kzprj/message.h"
 #include "kzsys/drives.h"
 #include "kzsys/version.h"
+#include "model_util.h"
 
 extern "C" __attribute__((weak)) const kzsys::VersionBlock kz_version_block;
 
 namespace kzprj {
 namespace {
 
-const char kMember[] = "MEMBER";
 const char kVersion[] = "Version";
 
-CProfileFunc& pf() { return GetProfileFunc(); }
 
-int add(const std::string& section, const std::string& key, const std::string& value) {
-  return pf().ProfileAddString(section, key.c_str(), value);
-}
 
 std::string fmt(const char* f, int a) {
   char b[32];
@@ -36,9 +32,6 @@ std::string fmt(const char* f, int a, int b) {
   return buf;
 }
 
-std::string name_ext(const std::string& path) {
-  return kzopt::SplitPathParts(path, kzopt::kPartName | kzopt::kPartExt);
-}
 
 // Splits the first field off rest at its first space; 0 (message 8064
 // naming "MEMBER") when there is none.

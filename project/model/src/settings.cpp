@@ -15,11 +15,11 @@
 #include "kzsys/drives.h"
 #include "kzsys/files.h"
 #include "kzsys/text.h"
+#include "model_util.h"
 
 namespace kzprj {
 namespace {
 
-std::string name_part(const std::string& p) { return kzopt::SplitPathParts(p, kzopt::kPartName | kzopt::kPartExt); }
 
 const char* const kToolTitles[] = {"Compiler", "Assembler", "Linker", "Librarian", "Converter", "Debug"};
 
@@ -242,7 +242,7 @@ void CPrjConfigSettings::ClearSupFileList() {
 
 CPrjFileItem* CPrjConfigSettings::FindSupFile(const std::string& path) const {
   if (!supFiles) return nullptr;
-  const std::string n = name_part(path);
+  const std::string n = name_ext(path);
   for (auto p = supFiles->GetHeadPosition(); p;) {
     CPrjFileItem* i = SupList::GetNext(p);
     if (i && i->GetItemFileName() == n) return i;

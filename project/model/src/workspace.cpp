@@ -10,6 +10,7 @@
 #include "kzsettings/ini.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
+#include "model_util.h"
 
 namespace kzprj {
 namespace {
@@ -24,9 +25,6 @@ std::string g_stored_dir;
 WorkspaceHost g_default_host;
 WorkspaceHost* g_host = &g_default_host;
 
-std::string name_ext(const std::string& path) {
-  return kzopt::SplitPathParts(path, kzopt::kPartName | kzopt::kPartExt);
-}
 std::string drive_dir(const std::string& path) {
   return kzopt::SplitPathParts(path, kzopt::kPartDrive | kzopt::kPartDir);
 }

@@ -16,7 +16,6 @@ std::map<int, std::string>& dialog_dirs() {
   static std::map<int, std::string> m;
   return m;
 }
-kzprj::CPrjWorkspace* workspace() { return CManagerModule::instance().model().GetWorkspace(); }
 }  // namespace
 
 bool IsWorkspaceWithProjects() {

@@ -12,7 +12,6 @@
 namespace kzprjmod {
 
 namespace {
-kzbld::CManSetting* S() { return ManagerSettings(); }
 
 // Mode n through the settings' field and the profile.
 void set_mode(int n, int& field, int v) {

@@ -392,7 +392,6 @@ int32_t QueryFileKindOfName(const char* path) {
 }
 
 namespace {
-kzprj::CPrjWorkspace* workspace() { return CManagerModule::instance().model().GetWorkspace(); }
 
 // A stored or resolved Windows path in the native form (as it is when it
 // has no native counterpart).

@@ -9,7 +9,6 @@
 namespace kzprjmod {
 
 namespace {
-kzbld::CManSetting* S() { return ManagerSettings(); }
 std::string text(const char* s) { return s ? s : ""; }
 }  // namespace
 

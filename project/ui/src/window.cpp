@@ -69,7 +69,6 @@ std::string bar_name(const std::string& path) {
   return d == std::string::npos ? n : n.substr(0, d);
 }
 
-kzprj::CPrjWorkspace* workspace() { return CManagerModule::instance().model().GetWorkspace(); }
 
 std::vector<std::string> config_names(kzprj::CPrjProject* p) {
   std::vector<std::string> out;

@@ -108,6 +108,9 @@ class CManagerModule {
 // The manager settings (the tool environment); null before
 // ReadyForInitInstance.
 kzbld::CManSetting* ManagerSettings();
+inline kzbld::CManSetting* S() { return ManagerSettings(); }
+// The open workspace (null without one).
+inline kzprj::CPrjWorkspace* workspace() { return CManagerModule::instance().model().GetWorkspace(); }
 
 // Text results in the export forms: L+1 (query false) and L+1q (query true).
 int32_t CopyLPlus1(const std::string& text, char* buf, int32_t size, bool query);
