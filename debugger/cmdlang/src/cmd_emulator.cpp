@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/errors.h"
 #include "handlers.h"
 
 namespace {

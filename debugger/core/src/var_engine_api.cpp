@@ -10,6 +10,7 @@
 #include "base/errors.h"
 #include "expr/expr.h"
 #include "kzdbg/deb_core.h"
+#include "kzdbg/error_sink.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "kzdbg/var_engine.h"
 #include "kzdbg/win_updater.h"

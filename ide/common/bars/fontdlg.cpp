@@ -22,6 +22,7 @@
 #include "bars/cmndlg.h"
 #include "cmnmod.h"
 #include "kzui/dialog.h"
+#include "kzui/services.h"
 
 namespace kzcmn {
 

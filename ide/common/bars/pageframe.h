@@ -3,6 +3,7 @@
 // shown at a time.
 #pragma once
 
+#include <QEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
