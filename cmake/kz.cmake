@@ -145,18 +145,6 @@ set(KZ_UNITY_APART
   toolchain/driver/prelinker/src/prelinker.cpp
   toolchain/hexconv/src/hxfront.cpp
   toolchain/hexconv/src/textconv.cpp
-  toolchain/linker/src/als_debug.cpp
-  toolchain/linker/src/als_write.cpp
-  toolchain/linker/src/areas.cpp
-  toolchain/linker/src/fill_cs.cpp
-  toolchain/linker/src/input.cpp
-  toolchain/linker/src/libraries.cpp
-  toolchain/linker/src/list_file.cpp
-  toolchain/linker/src/load_module.cpp
-  toolchain/linker/src/map_writer.cpp
-  toolchain/linker/src/option_table.cpp
-  toolchain/linker/src/sections.cpp
-  toolchain/linker/src/symbols.cpp
   toolchain/linker/tests/als_test.cpp
   toolchain/linker/tests/list_test.cpp
   toolchain/support/omf/src/omf_debug.cpp

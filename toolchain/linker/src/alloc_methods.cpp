@@ -13,8 +13,6 @@ namespace kzlink {
 
 namespace {
 
-LinkData& data() { return g_link.data; }
-LinkOptions& opt() { return g_link.opt; }
 
 // Takes [a, b] out of a list of inclusive blocks in ascending order.
 void subtract(std::vector<AreaBlock>& blocks, uint32_t a, uint32_t b) {

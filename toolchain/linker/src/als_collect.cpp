@@ -18,7 +18,6 @@ AlsRun* g_als = nullptr;
 
 namespace {
 
-AbsListTables& tables() { return g_link.abs_tables; }
 
 constexpr size_t kOrderLimit = 1048576;
 

@@ -14,7 +14,6 @@ namespace kzlink::als {
 
 namespace {
 
-AbsListTables& tables() { return g_link.abs_tables; }
 
 constexpr size_t kNameField = 20;   // a longer name gets a line of its own
 constexpr size_t kLineRoom = 2009;  // indices and member names stop here
@@ -24,16 +23,7 @@ constexpr const char* kHeadRomRam[2] = {"NAME                 ADDRESS   VALUE   
                                         "ADDRESS   NAME                 VALUE         KIND MEMORY"};
 constexpr const char* kHeadArray[2] = {"NAME                 ADDRESS   VALUE", "ADDRESS   NAME                 VALUE"};
 
-void put_at(std::string& s, size_t column, std::string_view text) {
-  if (s.size() < column + text.size()) s.resize(column + text.size(), ' ');
-  s.replace(column, text.size(), text);
-}
 
-std::string hex8(uint32_t v) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08" PRIX32, v);
-  return text;
-}
 
 const std::string kBlankValue(8, ' ');
 

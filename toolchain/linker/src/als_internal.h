@@ -6,6 +6,7 @@
 // and array listings) go in front of a unit's source listing.
 #pragma once
 
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -18,6 +19,22 @@
 #include "kzsys/files.h"
 
 namespace kzlink::als {
+
+// The run's absolute-list tables.
+inline AbsListTables& tables() { return g_link.abs_tables; }
+
+// Text put at a column of a line, the line widened with blanks as needed.
+inline void put_at(std::string& s, size_t column, std::string_view text) {
+  if (s.size() < column + text.size()) s.resize(column + text.size(), ' ');
+  s.replace(column, text.size(), text);
+}
+
+// Eight upper-case hexadecimal digits.
+inline std::string hex8(uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08" PRIX32, v);
+  return text;
+}
 
 // ---- Load-module text -------------------------------------------------------------
 

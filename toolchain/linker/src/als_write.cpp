@@ -27,7 +27,6 @@ constexpr size_t kVersionColumn = 33;
 constexpr size_t kDateColumn = 43;
 constexpr size_t kBlankFrom = 62;
 
-AbsListTables& tables() { return g_link.abs_tables; }
 
 char at(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'; }
 // The length the assembler's reader counts: the line end included.
@@ -49,16 +48,7 @@ std::string_view from_nonblank(const std::string& s, size_t from = 0) {
 
 bool contains(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
 
-void put_at(std::string& s, size_t column, std::string_view text) {
-  if (s.size() < column + text.size()) s.resize(column + text.size(), ' ');
-  s.replace(column, text.size(), text);
-}
 
-std::string hex8(uint32_t v) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08" PRIX32, v);
-  return text;
-}
 
 // Parts of the list by their page titles.
 enum Part { kSource = 0, kSection = 1, kCross = 2, kInfo = 3 };

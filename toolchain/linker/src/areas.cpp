@@ -17,7 +17,6 @@ namespace kzlink {
 
 namespace {
 
-LinkData& data() { return g_link.data; }
 
 bool name_used(const std::string& name) {
   for (const auto* list : {&g_link.opt.rom_areas, &g_link.opt.ram_areas})

@@ -8,6 +8,7 @@
 
 #include "kzlink/output.h"
 #include "kzlink/state.h"
+#include "option_values.h"
 
 namespace kzlink {
 
@@ -47,7 +48,6 @@ std::string_view take(std::string_view& rest, std::string_view separators, char*
   return part;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 uint32_t reflect_bits(uint32_t v, uint32_t width) {
   uint32_t r = 0;

@@ -15,7 +15,6 @@ namespace kzlink {
 
 namespace {
 
-LinkData& data() { return g_link.data; }
 
 void close_input(LinkInput& in) {
   delete in.stream;

@@ -17,7 +17,6 @@ namespace kzlink {
 
 namespace {
 
-LinkData& data() { return g_link.data; }
 
 uint32_t be16(const uint8_t* p) { return uint32_t{p[0]} << 8 | p[1]; }
 

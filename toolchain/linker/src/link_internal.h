@@ -13,6 +13,10 @@
 
 namespace kzlink {
 
+// The link run's data and options.
+inline LinkData& data() { return g_link.data; }
+inline LinkOptions& opt() { return g_link.opt; }
+
 // One record read from an input: where it starts, its type and body.
 struct RecordInHand {
   int64_t offset = 0;

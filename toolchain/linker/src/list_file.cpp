@@ -15,6 +15,8 @@
 #include "kzlink/phases.h"
 #include "kzlink/state.h"
 #include "kzlink/tables.h"
+#include "link_internal.h"
+#include "map_files.h"
 
 namespace kzlink {
 
@@ -37,7 +39,6 @@ struct AreaCopy {
 
 std::vector<AreaCopy> g_ram_copies, g_rom_copies;
 
-LinkData& data() { return g_link.data; }
 
 // The lines of the work file at path (each up to kTextLimit characters,
 // line end kept); false when it cannot be opened.
@@ -164,12 +165,6 @@ void write_control_list() {
 
 // ---- Mapping List ---------------------------------------------------------------------
 
-const char* type_name(uint8_t type) {
-  static const char* const kNames[] = {"CODE", "DATA", "STACK", "CONST", "IO", "DIR", "DIRC"};
-  return type < 7 ? kNames[type] : "???";
-}
-
-char attribute(uint8_t value, char letter) { return value == 0 ? '-' : value == 1 ? letter : '?'; }
 
 // Records a placed section with one area copy (at most once).
 void record_placement(const OutputSection& os, const AddressBlock& block, bool address_placed) {

@@ -49,7 +49,7 @@ class NameAreaSelection {
   OmfNameArea* area_ = nullptr;
 };
 
-bool open_input(LinkInput& in) {
+bool ensure_open(LinkInput& in) {
   if (in.stream) return true;
   in.stream = g_link.images.open(in.path, in.image);
   if (!in.stream) {
@@ -59,7 +59,7 @@ bool open_input(LinkInput& in) {
   return in.stream != nullptr;
 }
 
-void close_input(LinkInput& in) {
+void close_stream(LinkInput& in) {
   delete in.stream;
   in.stream = nullptr;
 }
@@ -75,7 +75,7 @@ bool seek(LinkInput& in, int64_t offset) {
 // version of its module again (the decoders' layouts follow them), by
 // reading the module's file header once more.
 bool reopen_module(LinkInput& in) {
-  if (!open_input(in)) return false;
+  if (!ensure_open(in)) return false;
   LinkModule& m = *in.module;
   omf_set_generation(0);
   RecordInHand rec;
@@ -523,7 +523,7 @@ struct Writer {
         else
           rebuild_debug(in, f, file);
       }
-      close_input(in);
+      close_stream(in);
     }
     if (run.absolute) {
       off_t end = ftello(f);
@@ -613,13 +613,13 @@ struct Writer {
       if (names.select(*in->module))
         for (LinkUnit& u : in->module->units)
           if (!write_unit(*in, u)) break;
-      close_input(*in);
+      close_stream(*in);
     }
     for (size_t i = 0; i < inputs.size(); ++i) {
       LinkInput& in = *inputs[i];
       if (in.failed || !reopen_module(in)) continue;
       relocate(in, i);
-      close_input(in);
+      close_stream(in);
     }
     std::fflush(run.body);
 
@@ -667,7 +667,7 @@ void write_load_module() {
     link_report(936);
   }
   for (LinkInput* in = g_link.inputs.head; in; in = in->next)
-    if (in->stream) close_input(*in);
+    if (in->stream) close_stream(*in);
 }
 
 }  // namespace kzlink

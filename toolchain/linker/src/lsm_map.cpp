@@ -69,13 +69,13 @@ struct LocalMap {
   std::vector<OmfDebugNameArea*> name_areas;
 };
 
-LocalMap* g_map = nullptr;
+LocalMap* g_localMap = nullptr;
 
 // ---- Lines ------------------------------------------------------------------------
 
 // An empty line, " === Module No. n (name) ===" and the column heading.
 void module_header_lines() {
-  LocalMap& m = *g_map;
+  LocalMap& m = *g_localMap;
   ListPage& p = g_page;
   list_blank_line();
   std::string name = m.module >= 0 && static_cast<size_t>(m.module) < m.modules.size() ? m.modules[m.module].name : "";
@@ -92,17 +92,17 @@ void module_header() {
   ListPage& p = g_page;
   if (p.length != 0 && p.length < p.line + 4) map_break_page();
   module_header_lines();
-  g_map->module_started = true;
+  g_localMap->module_started = true;
 }
 
 // At the top of every page of the body: the current module's header again.
 void page_top() {
-  if (g_map && g_map->module_started) module_header_lines();
+  if (g_localMap && g_localMap->module_started) module_header_lines();
 }
 
 void before_line() {
   map_take_due();
-  if (!g_map->module_started) module_header();
+  if (!g_localMap->module_started) module_header();
 }
 
 const char* basic_type_name(uint32_t type) {
@@ -131,7 +131,7 @@ const char* basic_type_name(uint32_t type) {
 
 // The type text of a symbol: the type's name, a blank and the marks.
 std::string type_text(const Shown& s) {
-  LocalMap& m = *g_map;
+  LocalMap& m = *g_localMap;
   std::string text;
   if (s.type < 16 || (s.type & OMF_BASIC_TYPE_BIT)) {
     text = basic_type_name(s.type);
@@ -158,7 +158,7 @@ std::string type_text(const Shown& s) {
 }
 
 void print_symbol(const Shown& s) {
-  LocalMap& m = *g_map;
+  LocalMap& m = *g_localMap;
   ListPage& p = g_page;
   before_line();
 
@@ -256,7 +256,7 @@ void print_symbol(const Shown& s) {
 // ---- Reading ----------------------------------------------------------------------
 
 void flush_pending() {
-  LocalMap& m = *g_map;
+  LocalMap& m = *g_localMap;
   if (m.owner_pending) print_symbol(m.owner);
   for (const Shown& s : m.params) print_symbol(s);
   m.owner_pending = false;
@@ -304,7 +304,7 @@ Shown from_record(const OmfDebugSymbol& d) {
 }
 
 void take_symbol(const OmfDebugSymbol& d) {
-  LocalMap& m = *g_map;
+  LocalMap& m = *g_localMap;
   if (!m.types) {
     bool shown_kind = d.kind <= 3 || d.kind == 9;
     Shown s = from_record(d);
@@ -329,12 +329,12 @@ void take_symbol(const OmfDebugSymbol& d) {
 }
 
 void add_mark(char c) {
-  LocalMap& m = *g_map;
+  LocalMap& m = *g_localMap;
   if (m.target && m.target->marks.size() < kMarkLimit) m.target->marks += c;
 }
 
 void take_type_record(int type, void* rec) {
-  LocalMap& m = *g_map;
+  LocalMap& m = *g_localMap;
   if (!m.types) return;
   if (!rec && type != OMF_REC_DEBUG_POINTER) return;  // the pointer record has no body
   switch (type) {
@@ -375,7 +375,7 @@ void take_type_record(int type, void* rec) {
 
 // Reports a reader failure: 138 (401) damaged, 115 (402) read error, 936.
 void reader_failure(int rc) {
-  const char* name = g_map->in_name.c_str();
+  const char* name = g_localMap->in_name.c_str();
   if (rc == OMF_ERR_MEMORY)
     link_report(936);
   else if (rc == OMF_ERR_READ)
@@ -385,7 +385,7 @@ void reader_failure(int rc) {
 }
 
 void read_body() {
-  LocalMap& m = *g_map;
+  LocalMap& m = *g_localMap;
   const uint8_t* body = nullptr;
   int type = 0;
   uint32_t length = 0;
@@ -466,7 +466,7 @@ void write_local_map() {
   m.modules = map_module_table();
   m.in_name = g_link.output_name;
   bool readable = open_load_module_for_lists(m.in) == 0;
-  g_map = &m;
+  g_localMap = &m;
   g_page.heading = m.types ? " --- symbol ---                   -- kind --   --- val ---     --- type ---" +
                                  std::string(g_page.width - 76, ' ') + "C"
                            : " --- symbol ---                   -- kind --   --- val ---" +
@@ -476,7 +476,7 @@ void write_local_map() {
     if (readable) read_body();
   }
   g_page.after_header = nullptr;
-  g_map = nullptr;
+  g_localMap = nullptr;
   if (m.in) std::fclose(m.in);
   // The last area stays: the reader's state still points into it.
   if (!m.name_areas.empty()) m.name_areas.pop_back();

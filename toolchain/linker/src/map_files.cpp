@@ -90,12 +90,6 @@ bool MapRun::first_page(const std::vector<MapModule>& modules) {
 
 namespace {
 
-const char* type_name(uint8_t type) {
-  static const char* const kNames[] = {"CODE", "DATA", "STACK", "CONST", "IO", "DIR", "DIRC"};
-  return type < 7 ? kNames[type] : "???";
-}
-
-char attribute(uint8_t value, char letter) { return value == 0 ? '-' : value == 1 ? letter : '?'; }
 
 // ---- Section map -------------------------------------------------------------------------
 

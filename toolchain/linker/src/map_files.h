@@ -13,6 +13,15 @@
 
 namespace kzlink {
 
+// A section type's name in the lists.
+inline const char* type_name(uint8_t type) {
+  static const char* const kNames[] = {"CODE", "DATA", "STACK", "CONST", "IO", "DIR", "DIRC"};
+  return type < 7 ? kNames[type] : "???";
+}
+
+// An attribute column: '-' off, the letter on, '?' otherwise.
+inline char attribute(uint8_t value, char letter) { return value == 0 ? '-' : value == 1 ? letter : '?'; }
+
 // One unit of an input that is not failed; its module number is its
 // position plus 1.
 struct MapModule {

@@ -12,12 +12,12 @@
 #include "kztool/tooluse.h"
 #include "option_values.h"
 #include "paths.h"
+#include "link_internal.h"
 
 namespace kzlink {
 
 namespace {
 
-LinkOptions& opt() { return g_link.opt; }
 uint32_t& mode() { return g_link.mode_setting; }
 
 // ---- Value helpers --------------------------------------------------------------

@@ -19,7 +19,7 @@ bool is_fixup(int t) { return t == 0xA4 || t == 0x24; }
 bool is_note(int t) { return t == 0x70 || t == 0xF0; }
 bool ends_text(int t) { return t == 0x30 || t == 0xB0 || t == 0x7F || t == 0xFF; }
 
-int bad_format(LinkInput& in) {
+int format_fault(LinkInput& in) {
   link_report(138, in.path);
   in.failed = 1;
   return -1;
@@ -65,17 +65,17 @@ int relocate_absolute(LinkInput& in, OutputRun& run, RecordInHand& rec) {
     // The first record may end the text area at once; later ones come after
     // a text block (below).
     if (ends_text(rec.type) || is_note(rec.type)) return rec.type;
-    if (!is_selector(rec.type)) return bad_format(in);
+    if (!is_selector(rec.type)) return format_fault(in);
     Decoded<OmfSectionSelector> sel(rec.type);
     if (decode_record(in, rec.type == 0xA0 ? omf_parse_record_a0 : omf_parse_record_20, rec, sel)) return -1;
-    if (sel->unit >= m.units.size() || sel->section >= m.units[sel->unit].sections.size()) return bad_format(in);
+    if (sel->unit >= m.units.size() || sel->section >= m.units[sel->unit].sections.size()) return format_fault(in);
     LinkUnit& u = m.units[sel->unit];
     UnitSection& s = u.sections[sel->section];
     set_position(u, s, sel->source);
 
     if (read_record(in, rec)) return -1;
     if (is_note(rec.type)) return rec.type;
-    if (!is_text(rec.type)) return bad_format(in);
+    if (!is_text(rec.type)) return format_fault(in);
     Decoded<OmfTextRecord> text(rec.type);
     if (decode_record(in, rec.type == 0xA2 ? omf_parse_text : omf_parse_text_v1, rec, text)) return -1;
     TextPiece piece;
@@ -122,7 +122,7 @@ int relocate_absolute(LinkInput& in, OutputRun& run, RecordInHand& rec) {
     if (is_selector(rec.type)) continue;
     // With generated fill blocks a note may not follow a text block.
     if (ends_text(rec.type) || (is_note(rec.type) && !run.generated)) return rec.type;
-    return bad_format(in);
+    return format_fault(in);
   }
 }
 
@@ -134,14 +134,14 @@ int copy_text_records(LinkInput& in, OutputRun& run, RecordInHand& rec) {
   for (;;) {
     link_check_interrupt();
     if (ends_text(rec.type) || is_note(rec.type)) return rec.type;
-    if (!is_selector(rec.type)) return bad_format(in);
+    if (!is_selector(rec.type)) return format_fault(in);
     Decoded<OmfSectionSelector> sel(rec.type);
     if (decode_record(in, rec.type == 0xA0 ? omf_parse_record_a0 : omf_parse_record_20, rec, sel)) return -1;
     if (!write_ok(run, omf_write_record_a0(run.body, base + sel->unit, sel->section, sel->source))) return -1;
 
     if (read_record(in, rec)) return -1;
     if (is_note(rec.type)) return rec.type;
-    if (!is_text(rec.type)) return bad_format(in);
+    if (!is_text(rec.type)) return format_fault(in);
     if (rec.type == 0xA2) {
       if (!write_ok(run, omf_write_record(run.body, rec.body, rec.length, 0xA2, 2))) return -1;
     } else {
@@ -162,7 +162,7 @@ int copy_text_records(LinkInput& in, OutputRun& run, RecordInHand& rec) {
       uint32_t n = 0;
       for (OmfFixup* e = fx->entries; e && n < fx->count; e = e->next, ++n) {
         exprs.emplace_back();
-        if (!widen_fixup_expression(e->expr, e->expr_length, exprs.back())) return bad_format(in);
+        if (!widen_fixup_expression(e->expr, e->expr_length, exprs.back())) return format_fault(in);
         e->expr = exprs.back().data();
         e->expr_length = static_cast<uint32_t>(exprs.back().size());
       }
@@ -171,7 +171,7 @@ int copy_text_records(LinkInput& in, OutputRun& run, RecordInHand& rec) {
     }
     if (is_selector(rec.type)) continue;
     if (ends_text(rec.type) || is_note(rec.type)) return rec.type;
-    return bad_format(in);
+    return format_fault(in);
   }
 }
 

@@ -17,7 +17,6 @@ namespace kzlink {
 
 namespace {
 
-LinkData& data() { return g_link.data; }
 
 std::vector<AreaBlock>* g_sink = nullptr;
 

@@ -14,7 +14,6 @@ namespace kzlink {
 
 namespace {
 
-LinkData& data() { return g_link.data; }
 
 bool bad_list(LinkInput& in) {
   in.failed = 1;
