@@ -314,6 +314,18 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     if (rex != 0x40) x.b({rex, 0x89, modrm});
     else x.b({0x89, modrm});
   };
+  // op dst, src / op dst, imm32 (32 bits, any host registers; op is the
+  // opcode of the register form, ext the /digit of 0x81)
+  auto aluRR = [&](int op, int dst, int src) {
+    const int rex = 0x40 | (src >= 8 ? 4 : 0) | (dst >= 8 ? 1 : 0), modrm = 0xC0 | (src & 7) << 3 | (dst & 7);
+    if (rex != 0x40) x.b({rex, op, modrm});
+    else x.b({op, modrm});
+  };
+  auto aluRI = [&](int ext, int dst, uint32_t imm) {
+    if (dst >= 8) x.b({0x41, 0x81, 0xC0 | ext << 3 | (dst & 7)});
+    else x.b({0x81, 0xC0 | ext << 3 | dst});
+    x.d32(imm);
+  };
   // Guest register n to or from eax/esi.
   auto loadReg = [&](int dst, uint32_t n) {
     if (hostOf[n] >= 0) movRR(dst, hostOf[n]);
@@ -323,14 +335,15 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     if (hostOf[n] >= 0) movRR(hostOf[n], src);
     else x.store(R(n), src);
   };
+  // The engine's register n from any host register.
+  auto engineStore = [&](uint32_t n, int h) {
+    if (h >= 8) x.b({0x44, 0x89, 0x83 | (h & 7) << 3}), x.d32(R(n));  // mov [rbx + r(n)], host
+    else x.store(R(n), h);
+  };
   // The cached registers the block changes, back to the engine's.
   auto writeBack = [&] {
-    for (uint32_t n = 0; n < 16; ++n) {
-      if (hostOf[n] < 0 || !(writes & 1u << n)) continue;
-      const int h = hostOf[n];
-      if (h >= 8) x.b({0x44, 0x89, 0x83 | (h & 7) << 3}), x.d32(R(n));  // mov [rbx + r(n)], host
-      else x.store(R(n), h);
-    }
+    for (uint32_t n = 0; n < 16; ++n)
+      if (hostOf[n] >= 0 && (writes & 1u << n)) engineStore(n, hostOf[n]);
   };
   for (uint32_t n = 0; n < 16; ++n) {
     if (hostOf[n] < 0) continue;
@@ -470,6 +483,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     Lazy flags;
   };
   std::vector<Unrecorded> slow;
+  // A store into a code page whose index pair is not all 0 or all none.
+  std::vector<Unrecorded> mixed;
 
   // A taken branch with the flow trace on: its record, as TraceAppendAt
   // writes it (r13 plus the block's pending cycles is the count before the
@@ -524,14 +539,21 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       const uint32_t imm = acc.address == Address::kRj ? 0 : o.imm;
       const uint32_t reg = acc.reg ? o.rb : o.ra;
       if (base != lastBase || imm != lastImm) {
-        // eax = the address
-        loadReg(kEax, uint32_t(base));
-        if (imm) x.b({0x05}), x.d32(imm);  // add eax, imm
-        x.b({0x89, 0xC1, 0xC1, 0xE9, 0x10});                  // mov ecx, eax; shr ecx, 16
+        // The address: the base's host register, else eax.
+        int a = hostOf[base];
+        if (imm || a < 0) {
+          loadReg(kEax, uint32_t(base));
+          if (imm) x.b({0x05}), x.d32(imm);  // add eax, imm
+          a = kEax;
+        }
+        movRR(kEcx, a);
+        x.b({0xC1, 0xE9, 0x10});                               // shr ecx, 16
         x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);       // mov rdx, [rbx + rcx*8 + pages]
         x.b({0x48, 0x85, 0xD2});                              // test rdx, rdx
         exitIf(0x84, k, pending);
-        x.b({0x0F, 0xB7, 0xC8, 0xD1, 0xE9});  // movzx ecx, ax; shr ecx, 1
+        if (a >= 8) x.b({0x41, 0x0F, 0xB7, 0xC8 | (a & 7)});  // movzx ecx, a16
+        else x.b({0x0F, 0xB7, 0xC8 | a});
+        x.b({0xD1, 0xE9});                                     // shr ecx, 1
         x.b({0x81, 0xF9}), x.d32(0x7FFF);     // cmp ecx, 0x7FFF
         exitIf(0x84, k, pending);
         lastBase = base;
@@ -551,19 +573,18 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       slow.back().back = x.here();
       if (acc.store) {
         // A page with code: only halfwords without a decoded record (index 0
-        // or none) are stored here; the store invalidates nothing then.
+        // or none) are stored here; the store invalidates nothing then. Both
+        // indices 0, or both none, are one test of the pair; the rest is
+        // looked at out of line.
         x.b({0x48, 0x8B, 0x82}), x.d32(codeOff);  // mov rax, [rdx + code]
         x.b({0x48, 0x85, 0xC0});                  // test rax, rax
         uint8_t* plain = x.jcc(0x84);
-        x.b({0x8B, 0x34, 0x88});                  // mov esi, [rax + rcx*4]
-        x.b({0x83, 0xC6, 0x01});                  // add esi, 1
-        x.b({0x83, 0xFE, 0x01});                  // cmp esi, 1
-        exitIf(0x87, k, pending);                 // ja: a record
-        x.b({0x8B, 0x74, 0x88, 0x04});            // mov esi, [rax + rcx*4 + 4]
-        x.b({0x83, 0xC6, 0x01});
-        x.b({0x83, 0xFE, 0x01});
-        exitIf(0x87, k, pending);
+        x.b({0x48, 0x8B, 0x34, 0x88});            // mov rsi, [rax + rcx*4]
+        x.b({0x48, 0x83, 0xC6, 0x01});            // add rsi, 1
+        x.b({0x48, 0x83, 0xFE, 0x01});            // cmp rsi, 1
+        mixed.push_back(Unrecorded{x.jcc(0x87), nullptr, 0, 0, k, pending, lazy});
         Emitter::patch(plain, x.here());
+        mixed.back().back = x.here();
         loadReg(kEsi, reg);
         x.b({0xC1, 0xC6, 0x10});                         // rol esi, 16
         x.b({0x89, 0x34, 0x4A});                         // mov [rdx + rcx*2], esi
@@ -649,40 +670,54 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       break;
     }
     switch (exec) {
-      case kExMovRR: loadReg(kEax, o.ra), storeReg(o.rb, kEax), written(o.rb); break;
+      // A cached register is worked on in its host register.
+      case kExMovRR:
+        if (hostOf[o.ra] >= 0 && hostOf[o.rb] >= 0) movRR(hostOf[o.rb], hostOf[o.ra]);
+        else if (hostOf[o.ra] >= 0) engineStore(o.rb, hostOf[o.ra]);
+        else loadReg(kEax, o.ra), storeReg(o.rb, kEax);
+        written(o.rb);
+        break;
       case kExNop: break;
       case kExLdi:
-        x.b({0xB8}), x.d32(o.imm);  // mov eax, imm
-        storeReg(o.ra, kEax), written(o.ra);
-        break;
-      case kExAddnImm:
-        loadReg(kEax, o.ra), x.b({0x05}), x.d32(o.imm);  // add eax, imm
-        storeReg(o.ra, kEax), hostFlags = false, written(o.ra);
-        break;
-      case kExAddnReg:
-      case kExSubn:
-        loadReg(kEax, o.rb), loadReg(kEsi, o.ra);
-        x.b({exec == kExAddnReg ? 0x01 : 0x29, 0xF0});  // add/sub eax, esi
-        storeReg(o.rb, kEax), hostFlags = false, written(o.rb);
-        break;
-      case kExAddImm:
-        loadReg(kEax, o.ra), x.b({0x05}), x.d32(o.imm);
-        setFlags(exec, o);
-        storeReg(o.ra, kEax);
+        if (const int h = hostOf[o.ra]; h >= 8) x.b({0x41, 0xB8 | (h & 7)}), x.d32(o.imm);  // mov h, imm
+        else if (h >= 0) x.b({0xB8 | h}), x.d32(o.imm);
+        else x.b({0xC7, 0x83}), x.d32(R(o.ra)), x.d32(o.imm);  // mov dword [rbx + r], imm
         written(o.ra);
         break;
-      case kExCmpImm:
-        loadReg(kEax, o.ra), x.b({0x2D}), x.d32(o.imm);
-        setFlags(exec, o);
+      case kExAddnImm:
+      case kExAddImm:
+      case kExCmpImm: {
+        const int ext = exec == kExCmpImm ? 7 : 0;  // cmp / add
+        if (hostOf[o.ra] >= 0) {
+          aluRI(ext, hostOf[o.ra], o.imm);
+        } else {
+          loadReg(kEax, o.ra), aluRI(ext == 7 ? 5 : 0, kEax, o.imm);  // sub / add eax, imm
+          if (exec != kExCmpImm) storeReg(o.ra, kEax);
+        }
+        if (exec == kExAddnImm) hostFlags = false;
+        else setFlags(exec, o);
+        if (exec != kExCmpImm) written(o.ra);
         break;
+      }
+      case kExAddnReg:
+      case kExSubn:
       case kExAddReg:
       case kExCmpReg:
-      case kExSub:
-        loadReg(kEax, o.rb), loadReg(kEsi, o.ra);
-        x.b({exec == kExAddReg ? 0x01 : 0x29, 0xF0});  // add/sub eax, esi
-        setFlags(exec, o);
-        if (exec != kExCmpReg) storeReg(o.rb, kEax), written(o.rb);
+      case kExSub: {
+        const int op = exec == kExAddnReg || exec == kExAddReg ? 0x01 : exec == kExCmpReg ? 0x39 : 0x29;
+        int src = hostOf[o.ra];
+        if (src < 0) loadReg(kEsi, o.ra), src = kEsi;
+        if (hostOf[o.rb] >= 0) {
+          aluRR(op, hostOf[o.rb], src);
+        } else {
+          loadReg(kEax, o.rb), aluRR(op == 0x39 ? 0x29 : op, kEax, src);
+          if (exec != kExCmpReg) storeReg(o.rb, kEax);
+        }
+        if (exec == kExAddnReg || exec == kExSubn) hostFlags = false;
+        else setFlags(exec, o);
+        if (exec != kExCmpReg) written(o.rb);
         break;
+      }
       default:
         if (!Writable(false, at, kLargestBlock)) space.unavailable = true;
         return nullptr;
@@ -703,6 +738,18 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     exitIf(0x85, u.k, u.pending);
     x.b({0x83, 0xC8, u.bit});                        // or eax, bit
     x.b({0x88, 0x84, 0x0A}), x.d32(flagsOff);        // mov [rdx + rcx + flags], al
+    x.jmpTo(u.back);
+  }
+  for (const Unrecorded& u : mixed) {
+    Emitter::patch(u.rel, x.here());
+    lazy = u.flags;
+    for (int half = 0; half < 2; ++half) {
+      if (half) x.b({0x8B, 0x74, 0x88, 0x04});  // mov esi, [rax + rcx*4 + 4]
+      else x.b({0x8B, 0x34, 0x88});             // mov esi, [rax + rcx*4]
+      x.b({0x83, 0xC6, 0x01});                  // add esi, 1
+      x.b({0x83, 0xFE, 0x01});                  // cmp esi, 1
+      exitIf(0x87, u.k, u.pending);             // ja: a record
+    }
     x.jmpTo(u.back);
   }
   // The exits: eax = the code, then the common exit.
