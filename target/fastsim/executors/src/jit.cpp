@@ -6,9 +6,12 @@
 // what the block runner does for the same operations: an access the fast path
 // cannot make, a store over decoded code, an unchained or uncovered successor
 // leave it with an exit code, and the runner's own exit rules take over; a
-// block made while the flow trace is on records its taken branch. The
-// code memory is written, then made executable (never both); without it the
-// blocks run in the block runner.
+// block made while the flow trace is on records its taken branch. Inside
+// the code the hot registers and the flags live in host registers only: the
+// engine's copies are brought up to date where the code leaves or chains
+// (the flags made again from the registers of the operation that set them).
+// The code memory is written, then made executable (never both); without it
+// the blocks run in the block runner.
 #include <sys/mman.h>
 
 #include <algorithm>
