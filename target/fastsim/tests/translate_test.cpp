@@ -230,6 +230,125 @@ TEST(Translated, StoresIntoTranslatedCode) {
   });
 }
 
+TEST(Translated, StoreOverAHalfDecodedPair) {
+  // The word store covers a halfword never run (no record) and one a block
+  // runs: the pair is looked at out of line and the store still leaves the
+  // block, so that the rewritten instruction counts from the next iteration.
+  const std::vector<uint16_t> program = {
+      Ldi8(20, 4),                  // 0x00
+      0x9B1E, 0x0022,               // 0x02 LDI:20 #0x10022,R14
+      0x9F83, kNop, kNop,           // 0x06 LDI:32 #NOP NOP,R3
+      0x9F89, kNop, Add(1, 5),      // 0x0C LDI:32 #NOP ADD,R9
+      Add(1, 6),                    // 0x12 L:
+      Add2(-1, 4),                  // 0x14
+      Cmp(10, 4),                   // 0x16
+      Bcc(kBne, 0x18, 0x1C),        // 0x18
+      Mov(9, 3),                    // 0x1A
+      St14(0, 3),                   // 0x1C
+      Bcc(kBra, 0x1E, 0x24),        // 0x1E over 0x20 and 0x22
+      kNop, kNop,                   // 0x20
+      kNop,                         // 0x24
+      Cmp(0, 4),                    // 0x26
+      Bcc(kBne, 0x28, 0x12),        // 0x28
+      Bcc(kBra, 0x2A, 0x2A),        // 0x2A
+  };
+  Compare("half-decoded pair", program, [&](std::vector<Snapshot>& out) {
+    Go(100000);
+    out.push_back(Take(0x2C));
+  });
+  EXPECT_EQ(g.r[6], 20u);
+  EXPECT_EQ(g.r[5], 11u);
+}
+
+TEST(Translated, FlagsAcrossAccessesAndRewrites) {
+  // Flags a block keeps lazily: set, then an access the block may leave at
+  // (a data break on each of its words), a branch after an access, and
+  // the set flags' register written before the branch that reads them
+  // (load, MOV, ADDN); add, subtract and compare of registers, and a
+  // register added to itself. R1 steps by 0x50000003, so that signs, carries
+  // and overflows change from one iteration to the next. Then a block that
+  // loops to itself (as long as R1 is not 0) and leaves at its first
+  // instruction, a store to two words in turn, a data break on one.
+  auto rr = [](uint32_t op, uint32_t rj, uint32_t ri) { return uint16_t(op << 8 | rj << 4 | ri); };
+  const std::vector<uint16_t> program = {
+      0x9F81, 0x7FFF, 0xFFA0,       // 0x00 LDI:32 #0x7FFFFFA0,R1
+      0x9F86, 0xFFFF, 0xFFA0,       // 0x06 LDI:32 #0xFFFFFFA0,R6
+      0x9B2E, 0x0000,               // 0x0C LDI:20 #0x20000,R14
+      Ldi8(40, 4),                  // 0x10
+      0x9F8D, 0x5000, 0x0003,       // 0x12 LDI:32 #0x50000003,R13
+      rr(0xA6, 13, 1),              // 0x18 L: ADD R13,R1
+      St14(0, 1),                   // 0x1A
+      Bcc(8, 0x1C, 0x20),           // 0x1C BV
+      Add(1, 7),                    // 0x1E
+      Mov(1, 8),                    // 0x20
+      Add2(-1, 8),                  // 0x22
+      Mov(8, 6),                    // 0x24
+      Ld14(1, 8),                   // 0x26 over the flags' register
+      Bcc(6, 0x28, 0x2C),           // 0x28 BN
+      Add(1, 9),                    // 0x2A
+      Mov(6, 10),                   // 0x2C
+      rr(0xAC, 13, 10),             // 0x2E SUB R13,R10
+      St14(1, 10),                  // 0x30
+      Mov(4, 10),                   // 0x32 over the flags' register
+      Bcc(12, 0x34, 0x38),          // 0x34 BLE
+      Add(1, 11),                   // 0x36
+      rr(0xAA, 6, 1),               // 0x38 CMP R6,R1
+      Ld14(0, 12),                  // 0x3A
+      Bcc(15, 0x3C, 0x40),          // 0x3C BHI
+      Add(1, 13),                   // 0x3E
+      rr(0xA6, 4, 2),               // 0x40 ADD R4,R2
+      St14(2, 2),                   // 0x42
+      rr(0xA2, 1, 2),               // 0x44 ADDN R1,R2, over the flags' register
+      Bcc(4, 0x46, 0x4A),           // 0x46 BC
+      Add(1, 3),                    // 0x48
+      Mov(1, 5),                    // 0x4A
+      rr(0xA6, 5, 5),               // 0x4C ADD R5,R5
+      St14(3, 5),                   // 0x4E
+      Bcc(10, 0x50, 0x54),          // 0x50 BLT
+      Add(1, 3),                    // 0x52
+      Add2(-1, 4),                  // 0x54
+      Bcc(kBne, 0x56, 0x18),        // 0x56
+      0x9F8C, 0x0002, 0x0010,       // 0x58 LDI:32 #0x20010,R12
+      0x9F8A, 0x0004, 0x0024,       // 0x5E LDI:32 #0x40024,R10
+      0x14C1,                       // 0x64 M: ST R1,@R12
+      rr(0xA6, 13, 1),              // 0x66 ADD R13,R1
+      Mov(12, 2),                   // 0x68 R12 = 0x40024 - R12: the words
+      Mov(10, 12),                  // 0x6A at 0x20010 and 0x20014 in turn
+      rr(0xAE, 2, 12),              // 0x6C SUBN R2,R12
+      Bcc(kBne, 0x6E, 0x64),        // 0x6E
+      Bcc(kBra, 0x70, 0x70),        // 0x70
+  };
+  constexpr uint32_t kBytes = 0x72;
+  Compare("lazy flags, slices", program, [&](std::vector<Snapshot>& out) {
+    for (uint32_t round = 0; round < 6; ++round)
+      for (uint32_t n = 1; n <= 23; ++n) {
+        Go(n);
+        out.push_back(Take(kBytes));
+      }
+    Go(100000);
+    out.push_back(Take(kBytes));
+  });
+  EXPECT_EQ(g.r[4], 0u);
+  // Each counter saw both ways of its branch.
+  for (uint32_t n : {7u, 9u, 11u}) EXPECT_TRUE(g.r[n] > 0 && g.r[n] < 40) << "R" << n << " " << g.r[n];
+  EXPECT_TRUE(g.r[3] > 0 && g.r[3] < 80) << g.r[3];
+  for (uint32_t word : {0u, 1u, 2u, 3u, 5u})
+    Compare("lazy flags, data break", program, [&](std::vector<Snapshot>& out) {
+      for (int k = 0; k < 8; ++k) Go(40);
+      out.push_back(Take(kBytes));
+      // Every store to the word leaves the block; the 13th stops the run.
+      ASSERT_EQ(SetDataBreakAt(kData + 4 * word, 0x20, 0, 0, 12, nullptr), kOk);
+      for (int k = 0; k < 3; ++k) {
+        Go(k ? 50 : 100000);
+        out.push_back(Take(kBytes));
+        if (!k) EXPECT_EQ(g.runResult, 0xA00u) << word;
+      }
+      RemoveDataBreakAt(kData + 4 * word);
+      Go(100000);
+      out.push_back(Take(kBytes));
+    });
+}
+
 TEST(Translated, StoresIntoTheBlockRunning) {
   // Every iteration changes the immediate of an ADD further on in its own
   // block (STH over it), so a block that ran its old copy would count wrong.

@@ -6,9 +6,12 @@
 // what the block runner does for the same operations: an access the fast path
 // cannot make, a store over decoded code, an unchained or uncovered successor
 // leave it with an exit code, and the runner's own exit rules take over; a
-// block made while the flow trace is on records its taken branch. The
-// code memory is written, then made executable (never both); without it the
-// blocks run in the block runner.
+// block made while the flow trace is on records its taken branch. Inside
+// the code the hot registers and the flags live in host registers only: the
+// engine's copies are brought up to date where the code leaves or chains
+// (the flags made again from the registers of the operation that set them).
+// The code memory is written, then made executable (never both); without it
+// the blocks run in the block runner.
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -217,6 +220,17 @@ bool FlagsDead(const uint16_t* execs, uint32_t k, uint32_t count) {
   return false;
 }
 
+// The flags are dead at the block's start: an operation sets all four
+// before anything reads them or the block may leave.
+bool FlagsDeadAtStart(const uint16_t* execs, uint32_t count) {
+  for (uint32_t j = 0; j < count; ++j) {
+    Access a;
+    if (SetsAllFlags(execs[j])) return true;
+    if (AccessOf(execs[j], &a) || IsBranchExec(execs[j])) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool JitSupports(uint16_t exec) {
@@ -258,35 +272,41 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   Emitter x(start);
   const BlockOp* ops = OpsOf(b);
 
-  // The registers the block reads most live in host registers as well (edi,
-  // r8d-r11d) from its start: each write goes to both, so that the engine's
-  // copy is always current (exits write nothing back) and a block looping to
-  // itself keeps its values in registers without reloading them.
+  // The registers the block uses most live in host registers (edi, r8d-r11d)
+  // from its start: a write goes to the host register only, and every way
+  // out of the code (an exit, a chain to another block) writes the ones the
+  // block changes back first; a block looping to itself keeps its values in
+  // registers without reloading them.
   static constexpr int kCacheHosts[] = {7, 8, 9, 10, 11};
   int hostOf[16];
   std::fill(std::begin(hostOf), std::end(hostOf), -1);
+  uint32_t writes = 0;  // the registers the block writes, as a mask
   {
-    uint32_t reads[16] = {};
+    uint32_t uses[16] = {};
+    auto write = [&](uint32_t n) { ++uses[n], writes |= 1u << n; };
     for (uint32_t k = 0; k < b->count; ++k) {
       const BlockOp& o = ops[k];
       Access acc;
       if (AccessOf(execs[k], &acc)) {
-        ++reads[acc.address == Address::kRj ? o.ra : acc.address == Address::kR14 ? 14 : 15];
-        if (acc.store) ++reads[acc.reg ? o.rb : o.ra];
+        ++uses[acc.address == Address::kRj ? o.ra : acc.address == Address::kR14 ? 14 : 15];
+        if (acc.store) ++uses[acc.reg ? o.rb : o.ra];
+        else write(acc.reg ? o.rb : o.ra);
         continue;
       }
       switch (execs[k]) {
-        case kExMovRR: case kExAddnImm: case kExAddImm: case kExCmpImm: ++reads[o.ra]; break;
-        case kExAddnReg: case kExSubn: case kExAddReg: case kExCmpReg: case kExSub:
-          ++reads[o.ra], ++reads[o.rb];
-          break;
+        case kExLdi: write(o.ra); break;
+        case kExMovRR: ++uses[o.ra], write(o.rb); break;
+        case kExAddnImm: case kExAddImm: ++uses[o.ra], write(o.ra); break;
+        case kExCmpImm: ++uses[o.ra]; break;
+        case kExCmpReg: ++uses[o.ra], ++uses[o.rb]; break;
+        case kExAddnReg: case kExSubn: case kExAddReg: case kExSub: ++uses[o.ra], write(o.rb); break;
         default: break;
       }
     }
     for (int h : kCacheHosts) {
       int best = -1;
       for (int n = 0; n < 16; ++n)
-        if (reads[n] && hostOf[n] < 0 && (best < 0 || reads[n] > reads[best])) best = n;
+        if (uses[n] && hostOf[n] < 0 && (best < 0 || uses[n] > uses[best])) best = n;
       if (best < 0) break;
       hostOf[best] = h;
     }
@@ -297,14 +317,36 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     if (rex != 0x40) x.b({rex, 0x89, modrm});
     else x.b({0x89, modrm});
   };
+  // op dst, src / op dst, imm32 (32 bits, any host registers; op is the
+  // opcode of the register form, ext the /digit of 0x81)
+  auto aluRR = [&](int op, int dst, int src) {
+    const int rex = 0x40 | (src >= 8 ? 4 : 0) | (dst >= 8 ? 1 : 0), modrm = 0xC0 | (src & 7) << 3 | (dst & 7);
+    if (rex != 0x40) x.b({rex, op, modrm});
+    else x.b({op, modrm});
+  };
+  auto aluRI = [&](int ext, int dst, uint32_t imm) {
+    if (dst >= 8) x.b({0x41, 0x81, 0xC0 | ext << 3 | (dst & 7)});
+    else x.b({0x81, 0xC0 | ext << 3 | dst});
+    x.d32(imm);
+  };
   // Guest register n to or from eax/esi.
   auto loadReg = [&](int dst, uint32_t n) {
     if (hostOf[n] >= 0) movRR(dst, hostOf[n]);
     else x.load(dst, R(n));
   };
   auto storeReg = [&](uint32_t n, int src) {
-    x.store(R(n), src);
     if (hostOf[n] >= 0) movRR(hostOf[n], src);
+    else x.store(R(n), src);
+  };
+  // The engine's register n from any host register.
+  auto engineStore = [&](uint32_t n, int h) {
+    if (h >= 8) x.b({0x44, 0x89, 0x83 | (h & 7) << 3}), x.d32(R(n));  // mov [rbx + r(n)], host
+    else x.store(R(n), h);
+  };
+  // The cached registers the block changes, back to the engine's.
+  auto writeBack = [&] {
+    for (uint32_t n = 0; n < 16; ++n)
+      if (hostOf[n] >= 0 && (writes & 1u << n)) engineStore(n, hostOf[n]);
   };
   for (uint32_t n = 0; n < 16; ++n) {
     if (hostOf[n] < 0) continue;
@@ -320,13 +362,32 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // added where the block leaves (each exit adds its own), not before each
   // access.
   uint32_t pending = 0;
+  // The flags the engine's words lack: those of the last operation that set
+  // them (exec 0: the engine's are current), made again from its registers
+  // where they are needed (an exit, a chain, a branch that cannot use the
+  // host's), so that the loop itself stores none. The operation's registers
+  // still hold what it read or wrote; one about to be written makes the
+  // flags go to the engine first.
+  struct Lazy {
+    uint16_t exec = 0;
+    uint8_t ra = 0, rb = 0;
+    uint32_t imm = 0;
+    bool operator==(const Lazy&) const = default;
+    bool reads(uint32_t n) const {
+      if (!exec) return false;
+      if (exec == kExAddImm || exec == kExCmpImm) return ra == n;
+      return ra == n || rb == n;
+    }
+  };
+  Lazy lazy;
   struct Exit {
     uint8_t* rel;  // rel32 to patch
     uint32_t code, cycles, remaining;  // exit code, cycles to add, count to give back
+    Lazy flags;  // the flags to store
   };
   std::vector<Exit> exits;
   auto exitIf = [&](int cc, uint32_t code, uint32_t cycles = 0, uint32_t giveBack = 0) {
-    exits.push_back(Exit{x.jcc(cc), code, cycles, giveBack});
+    exits.push_back(Exit{x.jcc(cc), code, cycles, giveBack, lazy});
   };
   // True while the host's flags are the four the last operation set (add and
   // sub set them as the engine defines them; moves and stores keep them).
@@ -334,16 +395,59 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   bool flagsLive = true;
   // The flags are 0 or 1 in their words: a byte store of each leaves the
   // word right, and the host's flags stand.
-  auto setFlags = [&] {
-    hostFlags = true;
-    if (!flagsLive) return;
+  auto storeFlags = [&] {
     x.b({0x0F, 0x92, 0x83}), x.d32(cOff);  // setc byte [rbx + C]
     x.b({0x0F, 0x90, 0x83}), x.d32(vOff);  // seto byte [rbx + V]
     x.b({0x0F, 0x98, 0x83}), x.d32(nOff);  // sets byte [rbx + N]
     x.b({0x0F, 0x94, 0x83}), x.d32(zOff);  // setz byte [rbx + Z]
   };
+  // The host's flags as the lazy operation set them, from its registers
+  // (eax and esi are scratch): an add's first operand is its result less
+  // the second, a subtraction's its result plus it.
+  auto remake = [&](const Lazy& f) {
+    switch (f.exec) {
+      case kExAddImm: loadReg(kEax, f.ra), x.b({0x2D}), x.d32(f.imm), x.b({0x05}), x.d32(f.imm); break;
+      case kExCmpImm: loadReg(kEax, f.ra), x.b({0x2D}), x.d32(f.imm); break;
+      case kExAddReg:
+        loadReg(kEax, f.rb), loadReg(kEsi, f.ra);
+        x.b({0x29, 0xF0}), x.b({0x01, 0xF0});  // sub eax, esi; add eax, esi
+        break;
+      case kExSub:
+        loadReg(kEax, f.rb), loadReg(kEsi, f.ra);
+        x.b({0x01, 0xF0}), x.b({0x29, 0xF0});  // add eax, esi; sub eax, esi
+        break;
+      default:  // compare registers
+        loadReg(kEax, f.rb), loadReg(kEsi, f.ra);
+        x.b({0x29, 0xF0});
+        break;
+    }
+  };
+  auto flushFlags = [&] {
+    if (!lazy.exec) return;
+    remake(lazy);
+    storeFlags();
+    lazy = Lazy{};
+    hostFlags = true;
+  };
+  // After an operation that sets all four: kept lazily when its registers
+  // can make them again (an add of a register to itself cannot).
+  auto setFlags = [&](uint16_t exec, const BlockOp& o) {
+    hostFlags = true;
+    if (exec == kExAddReg && o.ra == o.rb) {
+      lazy = Lazy{};
+      if (flagsLive) storeFlags();
+      return;
+    }
+    lazy = Lazy{exec, o.ra, o.rb, exec == kExAddImm || exec == kExCmpImm ? o.imm : 0};
+  };
   // Chains through the block header's edge, else leaves with code.
+  // The flags and the changed registers go to the engine's first (the
+  // successor reads them there); the state stays for the code after.
   auto chain = [&](uint32_t edgeOff, uint32_t code) {
+    const Lazy kept = lazy;
+    const bool keptHost = hostFlags;
+    flushFlags();
+    writeBack();
     x.b({0x49, 0x8B, 0x47, uint8_t(edgeOff)});  // mov rax, [r15 + edge]
     x.b({0x48, 0x85, 0xC0});                    // test rax, rax
     exitIf(0x84, code);
@@ -359,6 +463,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     x.b({0x4D, 0x89, 0xFC});  // mov r12, r15
     x.b({0x49, 0x89, 0xC7});  // mov r15, rax
     x.b({0xFF, 0xE2});        // jmp rdx
+    lazy = kept;
+    hostFlags = keptHost;
   };
   // Coverage bits only grow while the block lives (clearing them drops the
   // blocks): bits already set need no code.
@@ -377,8 +483,11 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     uint32_t mask;
     uint8_t bit;
     uint32_t k, pending;
+    Lazy flags;
   };
   std::vector<Unrecorded> slow;
+  // A store into a code page whose index pair is not all 0 or all none.
+  std::vector<Unrecorded> mixed;
 
   // A taken branch with the flow trace on: its record, as TraceAppendAt
   // writes it (r13 plus the block's pending cycles is the count before the
@@ -419,20 +528,35 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     const uint16_t exec = execs[k];
     flagsLive = !FlagsDead(execs, k, b->count);
     Access acc;
+    {
+      // A register the lazy flags come from is about to change.
+      int dst = -1;
+      if (AccessOf(exec, &acc)) dst = acc.store ? -1 : int(acc.reg ? o.rb : o.ra);
+      else if (exec == kExLdi || exec == kExMovRR || exec == kExAddnImm) dst = exec == kExMovRR ? o.rb : o.ra;
+      else if (exec == kExAddnReg || exec == kExSubn) dst = o.rb;
+      if (dst >= 0 && lazy.reads(uint32_t(dst))) flushFlags();
+    }
     if (AccessOf(exec, &acc)) {
       hostFlags = false;
       const int base = acc.address == Address::kRj ? o.ra : acc.address == Address::kR14 ? 14 : 15;
       const uint32_t imm = acc.address == Address::kRj ? 0 : o.imm;
       const uint32_t reg = acc.reg ? o.rb : o.ra;
       if (base != lastBase || imm != lastImm) {
-        // eax = the address
-        loadReg(kEax, uint32_t(base));
-        if (imm) x.b({0x05}), x.d32(imm);  // add eax, imm
-        x.b({0x89, 0xC1, 0xC1, 0xE9, 0x10});                  // mov ecx, eax; shr ecx, 16
+        // The address: the base's host register, else eax.
+        int a = hostOf[base];
+        if (imm || a < 0) {
+          loadReg(kEax, uint32_t(base));
+          if (imm) x.b({0x05}), x.d32(imm);  // add eax, imm
+          a = kEax;
+        }
+        movRR(kEcx, a);
+        x.b({0xC1, 0xE9, 0x10});                               // shr ecx, 16
         x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);       // mov rdx, [rbx + rcx*8 + pages]
         x.b({0x48, 0x85, 0xD2});                              // test rdx, rdx
         exitIf(0x84, k, pending);
-        x.b({0x0F, 0xB7, 0xC8, 0xD1, 0xE9});  // movzx ecx, ax; shr ecx, 1
+        if (a >= 8) x.b({0x41, 0x0F, 0xB7, 0xC8 | (a & 7)});  // movzx ecx, a16
+        else x.b({0x0F, 0xB7, 0xC8 | a});
+        x.b({0xD1, 0xE9});                                     // shr ecx, 1
         x.b({0x81, 0xF9}), x.d32(0x7FFF);     // cmp ecx, 0x7FFF
         exitIf(0x84, k, pending);
         lastBase = base;
@@ -448,23 +572,22 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       x.b({0x0F, 0xB7, 0xB4, 0x0A}), x.d32(flagsOff);  // movzx esi, word [rdx + rcx + flags]
       x.b({0x81, 0xE6}), x.d32(mask | bit);            // and esi, mask
       x.b({0x81, 0xFE}), x.d32(kRead << 8 | kRead | bit);  // cmp esi, want
-      slow.push_back(Unrecorded{x.jcc(0x85), nullptr, mask, bit, k, pending});
+      slow.push_back(Unrecorded{x.jcc(0x85), nullptr, mask, bit, k, pending, lazy});
       slow.back().back = x.here();
       if (acc.store) {
         // A page with code: only halfwords without a decoded record (index 0
-        // or none) are stored here; the store invalidates nothing then.
+        // or none) are stored here; the store invalidates nothing then. Both
+        // indices 0, or both none, are one test of the pair; the rest is
+        // looked at out of line.
         x.b({0x48, 0x8B, 0x82}), x.d32(codeOff);  // mov rax, [rdx + code]
         x.b({0x48, 0x85, 0xC0});                  // test rax, rax
         uint8_t* plain = x.jcc(0x84);
-        x.b({0x8B, 0x34, 0x88});                  // mov esi, [rax + rcx*4]
-        x.b({0x83, 0xC6, 0x01});                  // add esi, 1
-        x.b({0x83, 0xFE, 0x01});                  // cmp esi, 1
-        exitIf(0x87, k, pending);                 // ja: a record
-        x.b({0x8B, 0x74, 0x88, 0x04});            // mov esi, [rax + rcx*4 + 4]
-        x.b({0x83, 0xC6, 0x01});
-        x.b({0x83, 0xFE, 0x01});
-        exitIf(0x87, k, pending);
+        x.b({0x48, 0x8B, 0x34, 0x88});            // mov rsi, [rax + rcx*4]
+        x.b({0x48, 0x83, 0xC6, 0x01});            // add rsi, 1
+        x.b({0x48, 0x83, 0xFE, 0x01});            // cmp rsi, 1
+        mixed.push_back(Unrecorded{x.jcc(0x87), nullptr, 0, 0, k, pending, lazy});
         Emitter::patch(plain, x.here());
+        mixed.back().back = x.here();
         loadReg(kEsi, reg);
         x.b({0xC1, 0xC6, 0x10});                         // rol esi, 16
         x.b({0x89, 0x34, 0x4A});                         // mov [rdx + rcx*2], esi
@@ -497,6 +620,10 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       // N, Z, V and C are SF, ZF, OF and CF, so each condition is one jcc.
       static constexpr uint8_t kHostCc[16] = {0,    0,    0x84, 0x85, 0x82, 0x83, 0x88, 0x89,
                                               0x80, 0x81, 0x8C, 0x8D, 0x8E, 0x8F, 0x86, 0x87};
+      if (cc >= 2 && !hostFlags && lazy.exec) {
+        remake(lazy);
+        hostFlags = true;
+      }
       if (cc >= 2 && hostFlags) {
         toTaken = x.jcc(kHostCc[cc]);
       } else switch (cc) {
@@ -534,6 +661,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
           exitIf(0x82, kJitTaken, 0, b->count);      // jb
           x.b({0x83, 0xBB}), x.d32(abortOff), x.d8(0x00);
           exitIf(0x85, kJitTaken, 0, b->count);
+          // The start takes the flags from the engine unless it sets them first.
+          if (!FlagsDeadAtStart(execs, b->count)) flushFlags();
           x.b({0x4D, 0x89, 0xFC});                   // mov r12, r15
           x.jmpTo(body);
         } else {
@@ -544,40 +673,54 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       break;
     }
     switch (exec) {
-      case kExMovRR: loadReg(kEax, o.ra), storeReg(o.rb, kEax), written(o.rb); break;
+      // A cached register is worked on in its host register.
+      case kExMovRR:
+        if (hostOf[o.ra] >= 0 && hostOf[o.rb] >= 0) movRR(hostOf[o.rb], hostOf[o.ra]);
+        else if (hostOf[o.ra] >= 0) engineStore(o.rb, hostOf[o.ra]);
+        else loadReg(kEax, o.ra), storeReg(o.rb, kEax);
+        written(o.rb);
+        break;
       case kExNop: break;
       case kExLdi:
-        x.b({0xB8}), x.d32(o.imm);  // mov eax, imm
-        storeReg(o.ra, kEax), written(o.ra);
-        break;
-      case kExAddnImm:
-        loadReg(kEax, o.ra), x.b({0x05}), x.d32(o.imm);  // add eax, imm
-        storeReg(o.ra, kEax), hostFlags = false, written(o.ra);
-        break;
-      case kExAddnReg:
-      case kExSubn:
-        loadReg(kEax, o.rb), loadReg(kEsi, o.ra);
-        x.b({exec == kExAddnReg ? 0x01 : 0x29, 0xF0});  // add/sub eax, esi
-        storeReg(o.rb, kEax), hostFlags = false, written(o.rb);
-        break;
-      case kExAddImm:
-        loadReg(kEax, o.ra), x.b({0x05}), x.d32(o.imm);
-        setFlags();
-        storeReg(o.ra, kEax);
+        if (const int h = hostOf[o.ra]; h >= 8) x.b({0x41, 0xB8 | (h & 7)}), x.d32(o.imm);  // mov h, imm
+        else if (h >= 0) x.b({0xB8 | h}), x.d32(o.imm);
+        else x.b({0xC7, 0x83}), x.d32(R(o.ra)), x.d32(o.imm);  // mov dword [rbx + r], imm
         written(o.ra);
         break;
-      case kExCmpImm:
-        loadReg(kEax, o.ra), x.b({0x2D}), x.d32(o.imm);
-        setFlags();
+      case kExAddnImm:
+      case kExAddImm:
+      case kExCmpImm: {
+        const int ext = exec == kExCmpImm ? 7 : 0;  // cmp / add
+        if (hostOf[o.ra] >= 0) {
+          aluRI(ext, hostOf[o.ra], o.imm);
+        } else {
+          loadReg(kEax, o.ra), aluRI(ext == 7 ? 5 : 0, kEax, o.imm);  // sub / add eax, imm
+          if (exec != kExCmpImm) storeReg(o.ra, kEax);
+        }
+        if (exec == kExAddnImm) hostFlags = false;
+        else setFlags(exec, o);
+        if (exec != kExCmpImm) written(o.ra);
         break;
+      }
+      case kExAddnReg:
+      case kExSubn:
       case kExAddReg:
       case kExCmpReg:
-      case kExSub:
-        loadReg(kEax, o.rb), loadReg(kEsi, o.ra);
-        x.b({exec == kExAddReg ? 0x01 : 0x29, 0xF0});  // add/sub eax, esi
-        setFlags();
-        if (exec != kExCmpReg) storeReg(o.rb, kEax), written(o.rb);
+      case kExSub: {
+        const int op = exec == kExAddnReg || exec == kExAddReg ? 0x01 : exec == kExCmpReg ? 0x39 : 0x29;
+        int src = hostOf[o.ra];
+        if (src < 0) loadReg(kEsi, o.ra), src = kEsi;
+        if (hostOf[o.rb] >= 0) {
+          aluRR(op, hostOf[o.rb], src);
+        } else {
+          loadReg(kEax, o.rb), aluRR(op == 0x39 ? 0x29 : op, kEax, src);
+          if (exec != kExCmpReg) storeReg(o.rb, kEax);
+        }
+        if (exec == kExAddnReg || exec == kExSubn) hostFlags = false;
+        else setFlags(exec, o);
+        if (exec != kExCmpReg) written(o.rb);
         break;
+      }
       default:
         if (!Writable(false, at, kLargestBlock)) space.unavailable = true;
         return nullptr;
@@ -590,6 +733,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   }
   for (const Unrecorded& u : slow) {
     Emitter::patch(u.rel, x.here());
+    lazy = u.flags;
     x.b({0x0F, 0xB7, 0xB4, 0x0A}), x.d32(flagsOff);  // movzx esi, word [rdx + rcx + flags]
     x.b({0x89, 0xF0});                               // mov eax, esi
     x.b({0x81, 0xE6}), x.d32(u.mask);                // and esi, mask
@@ -599,14 +743,29 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     x.b({0x88, 0x84, 0x0A}), x.d32(flagsOff);        // mov [rdx + rcx + flags], al
     x.jmpTo(u.back);
   }
+  for (const Unrecorded& u : mixed) {
+    Emitter::patch(u.rel, x.here());
+    lazy = u.flags;
+    for (int half = 0; half < 2; ++half) {
+      if (half) x.b({0x8B, 0x74, 0x88, 0x04});  // mov esi, [rax + rcx*4 + 4]
+      else x.b({0x8B, 0x34, 0x88});             // mov esi, [rax + rcx*4]
+      x.b({0x83, 0xC6, 0x01});                  // add esi, 1
+      x.b({0x83, 0xFE, 0x01});                  // cmp esi, 1
+      exitIf(0x87, u.k, u.pending);             // ja: a record
+    }
+    x.jmpTo(u.back);
+  }
   // The exits: eax = the code, then the common exit.
+  // The changed registers and the lazy flags go to the engine's there.
   std::vector<std::pair<const Exit*, uint8_t*>> stubs;
   for (const Exit& e : exits) {
     uint8_t* stub = nullptr;
     for (auto& [c, at] : stubs)
-      if (c->code == e.code && c->cycles == e.cycles && c->remaining == e.remaining) stub = at;
+      if (c->code == e.code && c->cycles == e.cycles && c->remaining == e.remaining && c->flags == e.flags) stub = at;
     if (!stub) {
       stub = x.here();
+      writeBack();
+      if (e.flags.exec) remake(e.flags), storeFlags();
       x.addCycles(e.cycles);
       if (e.remaining) x.b({0x41, 0x81, 0xC6}), x.d32(e.remaining);  // add r14d, count
       x.b({0xB8}), x.d32(e.code);                                   // mov eax, code
