@@ -341,7 +341,9 @@ TEST(Translated, FlagsAcrossAccessesAndRewrites) {
       for (int k = 0; k < 3; ++k) {
         Go(k ? 50 : 100000);
         out.push_back(Take(kBytes));
-        if (!k) EXPECT_EQ(g.runResult, 0xA00u) << word;
+        if (!k) {
+          EXPECT_EQ(g.runResult, 0xA00u) << word;
+        }
       }
       RemoveDataBreakAt(kData + 4 * word);
       Go(100000);
