@@ -47,6 +47,7 @@ __attribute__((visibility("default"))) int32_t DebCmdWinType(const char* text, i
   }
   for (int i = 0; i < 1000 && DebDispatcher().busy; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
   QApplication::processEvents();
+  CmdWndHandOver();
   return 0;
 }
 
