@@ -516,7 +516,7 @@ void CCmdView::ApplyFont(const QFont& font) {
 }
 
 void CCmdView::Appended(const char* text, size_t length, bool trimmed) {
-  // The edit control is brought up to date at most every tenth of a second
+  // The edit control is brought up to date at most every quarter of a second
   // and whenever the core writes the window out: a long output is not redrawn per line.
   if (trimmed) {
     m_bResetPending = true;

@@ -125,7 +125,7 @@ class CCmdView : public QWidget {
   // Shows what was appended since the last time.
   void Flush();
   // At the end of a command: shows at once unless the pane was brought up
-  // to date less than a tenth of a second ago (a command file ends a
+  // to date less than a quarter of a second ago (a command file ends a
   // command per line), when the pending update shows it shortly.
   void FlushAtCommandEnd();
   void OnExecute();
