@@ -47,12 +47,14 @@ __attribute__((visibility("default"))) int32_t DebCmdWinType(const char* text, i
   }
   for (int i = 0; i < 1000 && DebDispatcher().busy; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
   QApplication::processEvents();
+  CmdWndHandOver();
   return 0;
 }
 
 // The text appended to the pane since the last call; its length. A
 // buffer too small for it takes nothing (call again with length + 1).
 __attribute__((visibility("default"))) int32_t DebCmdWinTake(char* out, int32_t size) {
+  CmdWndHandOver();
   CCmdDoc* d = OpenCmdDoc();
   if (!d) return copyOut(std::string(), out, size);
   if (!out || size <= 0 || d->AppendedSize() >= size_t(size)) {
@@ -76,6 +78,7 @@ __attribute__((visibility("default"))) int32_t DebCmdWinHistory(char* out, int32
 
 // The pane's text; its length in characters (CR LF counting two).
 __attribute__((visibility("default"))) int32_t DebCmdWinPane(char* out, int32_t size) {
+  CmdWndHandOver();
   CCmdDoc* d = OpenCmdDoc();
   return copyOut(d ? d->Pane() : std::string(), out, size);
 }

@@ -14,6 +14,7 @@
 #include "kzui/thread.h"
 
 #include <QApplication>
+#include <QTimer>
 #include "kzdbgui/cmdwnd.h"
 
 namespace {
@@ -43,6 +44,7 @@ bool isOpen() {
 int send(uint32_t code, const char* text, bool open) {
   CDebWndTemplate* t = cmdTemplate();
   if (!t) return 0;
+  CmdWndHandOver();
   if (open && !isOpen()) t->Open(0, nullptr, nullptr);
   DebWndRequest r;
   r.nCode = code;
@@ -52,6 +54,44 @@ int send(uint32_t code, const char* text, bool open) {
 }
 
 }  // namespace
+
+namespace {
+// The core's lines for the command window, each ending in a line feed,
+// not yet handed to it (user-interface thread only).
+std::string g_queued;
+bool g_handOverPosted = false;
+// A block this long goes at once.
+constexpr size_t kQueuedMax = 64 * 1024;
+
+void queueLine(const std::string& line) {
+  g_queued.append(line).push_back('\n');
+  if (g_queued.size() >= kQueuedMax) {
+    CmdWndHandOver();
+    return;
+  }
+  // Without a command end the next round of the event loop hands them over.
+  if (!g_handOverPosted && QCoreApplication::instance()) {
+    g_handOverPosted = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+      g_handOverPosted = false;
+      CmdWndHandOver();
+    });
+  }
+}
+}  // namespace
+
+void CmdWndHandOver() {
+  if (g_queued.empty()) return;
+  std::string block;
+  block.swap(g_queued);
+  if (CDebWndTemplate* t = cmdTemplate()) {
+    if (!isOpen()) t->Open(0, nullptr, nullptr);
+    if (CCmdDoc* d = OpenCmdDoc()) d->AppendLines(block);
+  }
+  // The queue keeps its room for the next block.
+  block.clear();
+  if (g_queued.empty()) g_queued.swap(block);
+}
 
 void SetCmdSendMainWindowTest(bool (*test)()) { g_mainTest = test; }
 
@@ -117,6 +157,12 @@ void sendOnUi(uint32_t code, const std::string& text) {
 
 int DebCmdWndUi::commandLine(const std::string& text) {
   if (!hasMainWindow()) return 0;
+  // On the user-interface thread a line without a line feed of its own
+  // waits in the queue for the next block.
+  if (kzui::on_ui_thread() && std::memchr(text.data(), '\n', text.size()) == nullptr) {
+    queueLine(text);
+    return 1;
+  }
   sendOnUi(18, text);
   return 1;
 }
@@ -134,6 +180,7 @@ void DebCmdWndUi::echoLine(const std::string& text) {
 void DebCmdWndUi::flush() {
   DebAbortProgressUi::flush();
   if (!kzui::on_ui_thread()) return;
+  CmdWndHandOver();
   if (CCmdDoc* d = OpenCmdDoc())
     if (d->View()) d->View()->FlushAtCommandEnd();
 }

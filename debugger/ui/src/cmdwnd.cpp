@@ -36,7 +36,7 @@ constexpr uint16_t kErrFileNotOpened = 515;
 constexpr uint32_t kNoticeCmdText = 11;
 // The pane is brought up to date at most this often while output flows
 // (the abort dialog pumps the events between lines).
-constexpr int kFlushDelayMs = 100;
+constexpr int kFlushDelayMs = 250;
 // The trimmed text the pane's buffer may keep in front before it moves.
 constexpr size_t kPaneSlack = 256 * 1024;
 
@@ -191,7 +191,7 @@ std::string CCmdDoc::TakeAppended() {
   return s;
 }
 
-void CCmdDoc::append(const char* given, size_t length, bool lineEnd) {
+bool CCmdDoc::paneAdd(const char* given, size_t length, bool lineEnd) {
   // A lone line feed becomes CR LF; a line gets CR LF after it.
   const bool lone = !lineEnd && length == 1 && given[0] == '\n';
   const size_t add = lone ? 2 : length + (lineEnd ? 2 : 0);
@@ -207,20 +207,20 @@ void CCmdDoc::append(const char* given, size_t length, bool lineEnd) {
     if (cut > m_nPaneFrom) {
       m_nPaneFrom = cut;
       trimmed = true;
-      if (m_nPaneFrom >= kPaneSlack) {
-        m_pane.erase(0, m_nPaneFrom);
-        m_nPaneFrom = 0;
-      }
     }
   }
-  const size_t from = m_pane.size();
   if (lone) {
     m_pane.append("\r\n", 2);
   } else {
     m_pane.append(given, length);
     if (lineEnd) m_pane.append("\r\n", 2);
   }
+  return trimmed;
+}
+
+void CCmdDoc::published(size_t from, bool trimmed) {
   const char* text = m_pane.c_str() + from;
+  const size_t add = m_pane.size() - from;
   // The host may pass the window's output on.
   PostMainFrameNotify(kNoticeCmdText, reinterpret_cast<intptr_t>(text), 0);
   // The probe's record keeps the latest 16 MB at most (whole lines). Its
@@ -232,6 +232,34 @@ void CCmdDoc::append(const char* given, size_t length, bool lineEnd) {
   }
   m_appended.append(text, add);
   if (m_pView) m_pView->Appended(text, add, trimmed);
+  if (m_nPaneFrom >= kPaneSlack) {
+    m_pane.erase(0, m_nPaneFrom);
+    m_nPaneFrom = 0;
+  }
+}
+
+void CCmdDoc::append(const char* given, size_t length, bool lineEnd) {
+  const size_t from = m_pane.size();
+  published(from, paneAdd(given, length, lineEnd));
+}
+
+void CCmdDoc::AppendLines(const std::string& lines) {
+  const size_t from = m_pane.size();
+  bool trimmed = false;
+  for (size_t at = 0; at < lines.size();) {
+    const char* line = lines.data() + at;
+    const char* lf = static_cast<const char*>(std::memchr(line, '\n', lines.size() - at));
+    const size_t length = lf ? size_t(lf - line) : lines.size() - at;
+    trimmed = paneAdd(line, length, true) || trimmed;
+    at += length + 1;
+  }
+  published(from, trimmed);
+  // The log takes each line with its line feed.
+  if (m_pLog && m_nLogState == 2 && (m_nLogContent & 2)) {
+    std::fwrite(lines.data(), 1, lines.size(), m_pLog);
+    if (!lines.empty() && lines.back() != '\n') std::fputc('\n', m_pLog);
+    std::fflush(m_pLog);
+  }
 }
 
 void CCmdDoc::logWrite(const char* text, size_t length, bool lineFeed, int flag) {
@@ -243,6 +271,7 @@ void CCmdDoc::logWrite(const char* text, size_t length, bool lineFeed, int flag)
 
 int CCmdDoc::Update(DebWndRequest* r) {
   if (!r) return 0;
+  CmdWndHandOver();
   const char* line = r->pszLine ? r->pszLine : "";
   const size_t length = std::strlen(line);
   switch (r->nCode) {
@@ -325,6 +354,7 @@ void CCmdDoc::CloseTraceList() {
 
 int CCmdDoc::Execute(DebWndRequest* r) {
   if (!r) return 0;
+  CmdWndHandOver();
   switch (r->nCode) {
     case 6: {
       CDebCore* c = GetDebCore();
@@ -391,6 +421,7 @@ int CCmdDoc::RunOutputSettings() {
 
 int CCmdDoc::Query(DebWndRequest* r) {
   if (!r) return 0;
+  CmdWndHandOver();
   switch (r->nCode) {
     case 2: {
       std::string sel = m_pView ? m_pView->PaneSelection() : std::string();
@@ -485,7 +516,7 @@ void CCmdView::ApplyFont(const QFont& font) {
 }
 
 void CCmdView::Appended(const char* text, size_t length, bool trimmed) {
-  // The edit control is brought up to date at most every tenth of a second
+  // The edit control is brought up to date at most every quarter of a second
   // and whenever the core writes the window out: a long output is not redrawn per line.
   if (trimmed) {
     m_bResetPending = true;
@@ -514,6 +545,7 @@ void CCmdView::FlushAtCommandEnd() {
 void CCmdView::Flush() {
   m_bFlushQueued = false;
   if (!m_pDoc) return;
+  CmdWndHandOver();
   m_nLastShowNs = cmdNowNs();
   if (m_bResetPending) {
     m_pPane->setPlainText(shown(m_pDoc->Pane()));

@@ -17,6 +17,7 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbgui/batch_exec.h"
 #include "kzdbgui/wnd_template.h"
+#include "symbols/sources.h"
 #include "kzui/frame.h"
 
 namespace {
@@ -108,6 +109,31 @@ TEST_F(BatchTest, StepModeAsksBeforeEveryLine) {
   const std::string plain = joined(ui.log);
   EXPECT_EQ(plain.find("中断しますか"), std::string::npos) << plain;
   EXPECT_NE(plain.find("THIRD"), std::string::npos) << plain;
+}
+
+// QUIT inside an IF block ends the file it is in, not the IF alone; the
+// file that called it goes on.
+TEST_F(BatchTest, QuitInAnIfBlockEndsItsFile) {
+  file("q.prc", "IF 1\nQUIT\nENDIF\nPRINTF \"after\\n\"\n");
+  const std::string outer = file("outer.prc", "BATCH q\nPRINTF \"outer\\n\"\n");
+  // Relative names resolve against the session's folder.
+  srcSetBaseDir((dir + "/").c_str(), 0);
+  static std::vector<std::string>* started = nullptr;
+  std::vector<std::string> lines;
+  started = &lines;
+  BatchRunHooks& h = BatchRunHooksOf();
+  static int (*inner)(const char*) = nullptr;
+  inner = h.lineStarts;
+  h.lineStarts = [](const char* line) {
+    started->push_back(line);
+    return inner ? inner(line) : 0;
+  };
+  EXPECT_EQ(run(outer), 0);
+  srcSetBaseDir(nullptr, 0);
+  EXPECT_EQ(joined(lines), "BATCH q\nIF 1\nQUIT\nPRINTF \"outer\\n\"\n");
+  const std::string shown = joined(ui.log);
+  EXPECT_EQ(shown.find("after"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("line: outer\n"), std::string::npos) << shown;
 }
 
 }  // namespace

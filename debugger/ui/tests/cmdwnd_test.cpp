@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "kzdbg/core_strings.h"
+#include "kzdbg/core_ui.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/module_wrap.h"
@@ -34,6 +35,8 @@
 namespace {
 
 std::vector<std::string> g_ran;
+
+std::string fromQt(const QString& s) { return s.toLocal8Bit().toStdString(); }
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -235,6 +238,46 @@ TEST_F(CmdWndTest, PaneLimitKeepsWholeLines) {
   EXPECT_EQ(d->View()->Pane()->toPlainText().size(), int(d->Pane().size() / 100 * 99));
 }
 
+// The core's lines reach the pane in blocks: the pane with its trimming,
+// the probe's record, the log and the order beside other requests are as
+// when each line is a request of its own.
+TEST_F(CmdWndTest, CoreLinesInBlocksAsLineByLine) {
+  char tmpl[] = "/tmp/cmdwnd_blockXXXXXX";
+  const std::string log = std::string(mkdtemp(tmpl)) + "/cmd.log";
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; ++i) lines.push_back(std::to_string(i) + std::string(size_t(i % 97), 'x'));
+  core->debSetting.commandEcho = 1;
+  RecordingCoreUi inner;
+  DebCmdWndUi sink(&inner);
+  struct Seen {
+    std::string pane, record, log, shown;
+  };
+  auto feed = [&](bool blocks) {
+    CCmdDoc* d = open();
+    exec(d, 10, 0, log.c_str());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (blocks) sink.commandLine(lines[i]);
+      else OutputToCmdWindow(lines[i].c_str());
+      if (i == 1500) EchoToCmdWindow("ECHO");
+    }
+    if (blocks) sink.flush();
+    d->View()->Flush();
+    Seen s{d->Pane(), d->TakeAppended(), "", fromQt(d->View()->Pane()->toPlainText())};
+    exec(d, 14);
+    s.log = slurp(log);
+    DebWndTemplateOf(kCmdWndKind)->Close(nullptr);
+    QApplication::processEvents();
+    return s;
+  };
+  const Seen one = feed(false), block = feed(true);
+  EXPECT_LE(one.pane.size(), kCmdPaneTrigger);
+  EXPECT_EQ(block.pane, one.pane);
+  EXPECT_EQ(block.record, one.record);
+  EXPECT_NE(one.record.find(lines[1500] + "\r\nECHO\r\n1501"), std::string::npos);
+  EXPECT_EQ(block.log, one.log);
+  EXPECT_EQ(block.shown, one.shown);
+}
+
 TEST_F(CmdWndTest, LogModesAndTraceList) {
   char tmpl[] = "/tmp/cmdwnd_logXXXXXX";
   const std::string dir = mkdtemp(tmpl);
@@ -270,11 +313,30 @@ TEST_F(CmdWndTest, LogModesAndTraceList) {
   OutputToCmdWindow("new");
   exec(d, 14);
   EXPECT_EQ(slurp(log), "new\n");
-  // An unopenable log: 515, state 1, an empty name.
+  // An unopenable log: 515 shown with the name, state 1, an empty name
+  // (the queries answer the same).
+  RecordingCoreUi ui;
+  SetCoreUi(&ui);
+  ErrorSinkEnable();
   ErrorClear();
-  exec(d, 10, 0, (dir + "/no/such/dir/x.log").c_str());
+  const std::string bad = dir + "/no/such/dir/x.log";
+  exec(d, 10, 0, bad.c_str());
+  ErrorSinkDisable();
+  SetCoreUi(nullptr);
+  const std::vector<std::string> shown = ui.boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find(CoreErrorText(515) + " \"" + bad + "\""), std::string::npos) << shown[0];
   EXPECT_EQ(d->LogState(), 1);
   EXPECT_EQ(d->LogName(), "");
+  DebWndRequest q;
+  q.nCode = 16;
+  EXPECT_EQ(d->Query(&q), 1);
+  EXPECT_EQ(q.nValue, 1u);
+  char name[1024] = "x";
+  q.nCode = 14;
+  q.pszText = name;
+  EXPECT_EQ(d->Query(&q), 1);
+  EXPECT_STREQ(name, "");
   // The trace list file takes code 31 lines only.
   const std::string trace = dir + "/trace.txt";
   exec(d, 17, 0, trace.c_str());

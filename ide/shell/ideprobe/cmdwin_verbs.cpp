@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "probe.h"
@@ -41,7 +43,7 @@ std::string fetch(F f, int32_t* answer = nullptr) {
 
 // The lines of a text (CR LF or LF ends), each as "| LINE", written in
 // blocks of 64 KB (a long output is not written line by line).
-void putLines(Probe&, const std::string& text, size_t max = std::string::npos) {
+void putLines(Probe&, std::string_view text, size_t max = std::string::npos) {
   constexpr size_t kBlock = 64 * 1024;
   std::string out;
   out.reserve(kBlock + 4096);
@@ -50,7 +52,7 @@ void putLines(Probe&, const std::string& text, size_t max = std::string::npos) {
     size_t lf = text.find('\n', from);
     size_t end = lf == std::string::npos ? text.size() : lf;
     if (end > from && text[end - 1] == '\r') --end;
-    out.append("| ", 2).append(text, from, end - from).push_back('\n');
+    out.append("| ", 2).append(text.substr(from, end - from)).push_back('\n');
     if (out.size() >= kBlock) {
       std::fwrite(out.data(), 1, out.size(), stdout);
       out.clear();
@@ -79,7 +81,12 @@ bool verb_cmdwin(Probe& p, const std::vector<std::string>& w, std::string& error
   }
   if (type(text.c_str(), w.size() > 1 ? 1 : 0) != 0) return error = "no command window", false;
   p.drain(200);
-  putLines(p, fetch(take));
+  // The length first, then the text into a buffer not cleared before (a
+  // long output is copied once).
+  const int32_t n = take(nullptr, 0);
+  std::unique_ptr<char[]> appended(new char[size_t(n) + 1]);
+  const int32_t got = take(appended.get(), n + 1);
+  putLines(p, std::string_view(appended.get(), size_t(got)));
   return true;
 }
 

@@ -906,10 +906,10 @@ bool verb_shot(Probe& p, const std::vector<std::string>& w, std::string& error) 
   if (w.size() != 2) return error = "shot [popup] FILE", false;
   if (!p.app().frame()) return error = "no main window", false;
   // What a person would see: panes that batch their redraws (the command
-  // window's output at most every tenth of a second) show what they hold.
+  // window's output at most every quarter of a second) show what they hold.
   QElapsedTimer settle;
   settle.start();
-  while (settle.elapsed() < 150) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   if (w[1].find('/') == std::string::npos && w[1].find('.') == std::string::npos) {
     // shot NAME: NAME.png in the --shots folder.
     const QPixmap shot = p.app().frame()->grab();

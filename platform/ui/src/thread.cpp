@@ -11,7 +11,11 @@ namespace kzui {
 
 bool on_ui_thread() {
   const QCoreApplication* app = QCoreApplication::instance();
-  return app != nullptr && QThread::currentThread() == app->thread();
+  if (app == nullptr) return false;
+  // A thread's object stays the same for its life: looked up once (a long
+  // output asks per line).
+  thread_local QThread* const self = QThread::currentThread();
+  return self == app->thread();
 }
 
 void check_ui_thread(const char* where) {

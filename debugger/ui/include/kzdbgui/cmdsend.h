@@ -31,6 +31,11 @@ int OutputMessageLine(char* line);
 void SetOutputRedirect(int flag);
 int GetOutputRedirect();
 
+// The core's lines queued for the command window (a long output is handed
+// to the window in blocks) go to it now. Every request to the window does
+// this first, so the order of what it shows and logs stays.
+void CmdWndHandOver();
+
 // Tests and hosts without a main window reach the senders' decisions
 // through this seam: the main-window test [platform/ui's main frame].
 void SetCmdSendMainWindowTest(bool (*test)());

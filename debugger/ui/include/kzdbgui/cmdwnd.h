@@ -56,6 +56,8 @@ class CCmdDoc : public CCmnDoc {
   int SaveState() override;
   int OnNewDocument() override;
 
+  // Lines each ending in a line feed, as that many requests 18 in one call.
+  void AppendLines(const std::string& lines);
   // Runs a typed line as button 3093 does: 1 when it ran.
   int ExecuteLine(const std::string& typed);
   // The output pane's text (CR LF line ends) and the text appended since
@@ -88,6 +90,12 @@ class CCmdDoc : public CCmnDoc {
 
  private:
   void append(const char* text, size_t length, bool lineEnd);
+  // Text into the pane's buffer, whole lines trimmed from the top first
+  // when it goes past the limit: true when it trimmed.
+  bool paneAdd(const char* text, size_t length, bool lineEnd);
+  // The text from `from` on in the pane's buffer to the host, the probe's
+  // record and the view.
+  void published(size_t from, bool trimmed);
   void logWrite(const char* text, size_t length, bool lineFeed, int flag);
   std::string m_pane, m_appended;
   size_t m_nPaneFrom = 0;  // where the pane's text starts in m_pane
@@ -117,7 +125,7 @@ class CCmdView : public QWidget {
   // Shows what was appended since the last time.
   void Flush();
   // At the end of a command: shows at once unless the pane was brought up
-  // to date less than a tenth of a second ago (a command file ends a
+  // to date less than a quarter of a second ago (a command file ends a
   // command per line), when the pending update shows it shortly.
   void FlushAtCommandEnd();
   void OnExecute();
