@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace kzsys {
 
@@ -62,6 +63,25 @@ class OutputFile {
 
 // Reads a whole file into a string; false when it cannot be read.
 bool read_file(const std::string& path, std::string& out);
+
+// A regular file mapped whole for reading, without copying it: for a pass
+// over a large input. The file must not shrink while it is mapped.
+class MappedFile {
+ public:
+  MappedFile() = default;
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  // false when the path is no regular file that can be opened and mapped
+  // (read_file may still read it, a pipe for one).
+  bool open(const std::string& path);
+  std::string_view text() const { return {data_, size_}; }
+
+ private:
+  const char* data_ = nullptr;
+  size_t size_ = 0;
+};
 
 // Writes a whole file through OutputFile; false on failure.
 bool write_file_atomic(const std::string& path, const std::string& data, bool binary = true, int mode = -1);
