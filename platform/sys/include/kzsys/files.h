@@ -3,6 +3,10 @@
 // complete (written to a temporary file beside the target, then renamed).
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -85,6 +89,20 @@ class MappedFile {
 
 // Writes a whole file through OutputFile; false on failure.
 bool write_file_atomic(const std::string& path, const std::string& data, bool binary = true, int mode = -1);
+
+// Identity and change marks of a file; a replaced or rewritten file gets
+// another stamp. A missing file has the stamp with exists false.
+struct FileStamp {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  int64_t mtime_ns = 0, ctime_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp stamp_of(const struct stat& st);
+// False when stat fails for another reason than a missing file.
+bool stamp_path(const std::string& path, FileStamp& stamp);
 
 // True when both paths name one existing file (same device and inode), so
 // that an output named in another way is not written over an input.
