@@ -401,6 +401,13 @@ std::string_view trim_right_view(std::string_view s) {
   return s;
 }
 
+std::string_view trim_view(std::string_view s) {
+  s = trim_right_view(s);
+  size_t a = 0;
+  while (a < s.size() && is_ws(s[a])) ++a;
+  return s.substr(a);
+}
+
 class CompiledMatcher {
  public:
   explicit CompiledMatcher(const CompiledSyntax& c) : tokens_(c.tokens) {}
@@ -409,7 +416,9 @@ class CompiledMatcher {
   // so that its data ends where the line's NUL does.
   int run(std::string_view rest, size_t at, bool check_files, ErrScanResult& r) const {
     int flags = 0;
-    r = ErrScanResult{};
+    r.file.clear();  // as a fresh result, keeping the texts' room
+    r.line = 0;
+    r.help.clear();
     const size_t n = tokens_.size();
     auto next = [&](size_t& i) -> std::string_view {
       return i < n ? std::string_view(tokens_[i++].text) : std::string_view();
@@ -419,9 +428,7 @@ class CompiledMatcher {
       const std::string_view t = tokens_[i++].text;
       if (t == "%f") {
         const std::string_view d = next(i);
-        std::string file;
-        if (!take_file(rest, d, i, check_files, file)) return 0;
-        r.file = std::move(file);
+        if (!take_file(rest, d, i, check_files, r.file)) return 0;
         flags |= kScanFile;
       } else if (t == "%l") {
         const char* s = rest.empty() ? "" : rest.data();
@@ -458,7 +465,7 @@ class CompiledMatcher {
       } else if (t == "%h") {
         std::string_view help;
         skip_to_view(rest, next(i), &help);
-        r.help = std::string(help);
+        r.help.assign(help);
         if (!help.empty()) flags |= kScanHelp;
       } else {
         if (next_lexeme(rest) != t) return 0;
@@ -505,7 +512,7 @@ class CompiledMatcher {
       const std::string_view lex = next_lexeme(work);
       if (exists(candidate, work, after, check_files)) {
         rest = work;
-        file = trim(candidate);
+        file.assign(trim_view(candidate));
         return true;
       }
       candidate += lex;
