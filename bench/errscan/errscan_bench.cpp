@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
   // grep, which reads the file too).
   const auto t0 = std::chrono::steady_clock::now();
   long matches = 0;
-  if (!ErrScanFile(dir + "/build.log", DefaultErrJumpSyntaxes(), [&](uint32_t, int, const ErrScanResult&) { ++matches; }))
-    return 1;
+  const ErrScanFound tally = [&matches](uint32_t, int, const ErrScanResult&) { ++matches; };
+  if (!ErrScanFile(dir + "/build.log", DefaultErrJumpSyntaxes(), tally)) return 1;
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   std::printf("errscan  %d lines  %ld matches  %.1f ms\n", count, matches, ms);
   return 0;

@@ -78,7 +78,9 @@ class ErrScanBatch {
 // first match. Answers the number of lines.
 using ErrScanFound = std::function<void(uint32_t line_number, int flags, const ErrScanResult& result)>;
 uint32_t ErrScanText(std::string_view text, const std::vector<std::string>& syntaxes, const ErrScanFound& found);
-// ErrScanText over a file read whole; false when it cannot be read.
+// ErrScanText over a file, mapped (read whole where it cannot be mapped:
+// a pipe); false when it cannot be read. A log may grow during the scan,
+// not shrink.
 bool ErrScanFile(const std::string& native_path, const std::vector<std::string>& syntaxes, const ErrScanFound& found);
 
 // 1 valid, 0 after the message.
