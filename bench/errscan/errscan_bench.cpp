@@ -1,14 +1,14 @@
 // errscan_bench (aid of bench/errscan/run): writes 50 source files and a
 // build log of LINES lines (5 % error lines naming them) into DIR, then
-// scans the log with the three default error-jump syntaxes, first match
-// per line, and prints the time and the number of matching lines.
+// reads and scans the log with the three default error-jump syntaxes,
+// first match per line, and prints the time and the number of matching
+// lines.
 //   errscan_bench DIR [LINES]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "kzopt/errjump.h"
 #include "kzsys/drives.h"
@@ -21,7 +21,6 @@ int main(int argc, char** argv) {
   const int count = argc > 2 ? std::atoi(argv[2]) : 100000;
   const std::string win = kzsys::from_native(dir) + "\\";
   for (int i = 0; i < 50; ++i) std::ofstream(dir + "/src" + std::to_string(i) + ".c") << "int x;\n";
-  std::vector<std::string> lines;
   {
     std::ofstream log(dir + "/build.log");
     for (int i = 0; i < count; ++i) {
@@ -36,22 +35,14 @@ int main(int argc, char** argv) {
             ".c compiled in " + std::to_string(i % 97) + " ms";
       }
       log << l << "\n";
-      lines.push_back(l);
     }
   }
-  const auto& syntaxes = DefaultErrJumpSyntaxes();
+  // The log read and scanned in one pass, as toolopt's errscan makes (and
+  // grep, which reads the file too).
   const auto t0 = std::chrono::steady_clock::now();
   long matches = 0;
-  ErrScanBatch batch;  // one pass over the log, as toolopt's errscan makes
-  for (const auto& l : lines) {
-    for (const auto& s : syntaxes) {
-      ErrScanResult r;
-      if (MatchErrorLine(l, s, r, true)) {
-        ++matches;
-        break;
-      }
-    }
-  }
+  const ErrScanFound tally = [&matches](uint32_t, int, const ErrScanResult&) { ++matches; };
+  if (!ErrScanFile(dir + "/build.log", DefaultErrJumpSyntaxes(), tally)) return 1;
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   std::printf("errscan  %d lines  %ld matches  %.1f ms\n", count, matches, ms);
   return 0;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -109,11 +110,13 @@ std::string makeFile() {
 }
 
 struct Fixture {
-  Fixture() : path(makeFile()), target(1) {
+  explicit Fixture(std::string file = makeFile()) : path(std::move(file)), target(1) {
     target.Bind();
     deb.SetSetupFile(path.c_str());
   }
-  ~Fixture() { std::filesystem::remove_all(g_dir); }
+  ~Fixture() {
+    if (!g_dir.empty()) std::filesystem::remove_all(g_dir);
+  }
   std::string path;
   FakeModules modules;
   RecordingTarget target;
@@ -170,12 +173,27 @@ BENCHMARK(Save)->Name("Supfile/Save")->Unit(benchmark::kMillisecond);
 }  // namespace
 
 // supfile_bench --make FILE writes the large setup file for the peer of
-// bench/supfile/run; otherwise the benchmarks run.
+// bench/supfile/run; --resave FILE N reads FILE as Supfile/Load does and
+// saves it N times as Supfile/Save does, each save also copied to FILE.1
+// .. FILE.N (to compare the files that a change of the save path writes);
+// otherwise the benchmarks run.
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--make") == 0) {
     std::ofstream out(argv[2], std::ios::binary);
     out << supText();
     return out.good() ? 0 : 1;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--resave") == 0) {
+    Fixture f(argv[2]);
+    load(f);
+    for (int i = 1; i <= std::atoi(argv[3]); ++i) {
+      f.deb.BeginFileBatch();
+      f.deb.SaveSetupFile(nullptr);
+      if (f.deb.EndFileBatch(1) != 0) return 1;
+      std::filesystem::copy_file(f.path, f.path + "." + std::to_string(i),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    return 0;
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -20,11 +20,14 @@ namespace {
 
 constexpr uint16_t kErrCannotWrite = 516;
 constexpr int kSectionBuckets = 100;
+constexpr size_t kBucketBlock = 10;
 constexpr char kBackupId[] = "YiDSUP";
 
 std::string g_setupFilePath;
 kzsettings::Profile* g_profile = nullptr;
 bool g_failNextBucket = false;
+
+bool blankChar(char c) { return c == ' ' || c == '\t'; }
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -53,7 +56,7 @@ std::string registrySection(const char* section) { return std::string("debugger\
 
 // ---- CProfileHashIndex -------------------------------------------------------------
 
-CProfileHashIndex::CProfileHashIndex(int buckets) { table_.SetBucketCount(buckets > 0 ? buckets : 1); }
+CProfileHashIndex::CProfileHashIndex(int buckets) : buckets_(static_cast<size_t>(buckets > 0 ? buckets : 1)) {}
 
 CProfileHashIndex::~CProfileHashIndex() = default;
 
@@ -85,15 +88,15 @@ void CProfileHashIndex::FailNextBucketForTest() { g_failNextBucket = true; }
 bool CProfileHashIndex::Insert(CProfileEntry* entry) {
   if (!entry->hashed) entry->hash = Hash(entry->key);
   entry->hashed = true;
-  const int i = table_.IndexOf(entry->hash);
-  kzsys::StringHashTable<CProfileEntry>::Bucket* bucket;
-  if (table_.GetBucket(i, bucket) == 0 && g_failNextBucket) {
+  Bucket& bucket = bucketOf(entry->hash);
+  if (bucket.capacity() == 0 && g_failNextBucket) {
     g_failNextBucket = false;
     return false;
   }
   try {
     if (seen_.empty()) seen_.assign(size_t{1} << 10, 0);
-    if (!table_.Insert(i, entry)) return false;
+    if (bucket.capacity() == 0) bucket.reserve(kBucketBlock);
+    bucket.push_back(Slot{entry->hash, entry});
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -103,10 +106,13 @@ bool CProfileHashIndex::Insert(CProfileEntry* entry) {
 }
 
 void CProfileHashIndex::Remove(const CProfileEntry* entry) {
-  const int i = table_.IndexOf(Hash(entry->key));
-  kzsys::StringHashTable<CProfileEntry>::Bucket* bucket;
-  if (table_.GetBucket(i, bucket) != 1) return;
-  if (auto p = bucket->Find(entry)) table_.Remove(i, p);
+  Bucket& bucket = bucketOf(Hash(entry->key));
+  for (auto it = bucket.begin(); it != bucket.end(); ++it)
+    if (it->entry == entry) {
+      bucket.erase(it);
+      break;
+    }
+  if (bucket.empty()) Bucket().swap(bucket);  // an emptied bucket loses its list
 }
 
 CProfileEntry* CProfileHashIndex::Find(std::string_view key) const { return Find(key, Hash(key)); }
@@ -114,18 +120,14 @@ CProfileEntry* CProfileHashIndex::Find(std::string_view key) const { return Find
 CProfileEntry* CProfileHashIndex::Find(std::string_view key, uint32_t hash) const {
   const uint32_t b = bitOf(hash);
   if (seen_.empty() || !(seen_[b >> 6] & (uint64_t{1} << (b & 63)))) return nullptr;
-  kzsys::StringHashTable<CProfileEntry>::Bucket* bucket;
-  if (table_.GetBucket(table_.IndexOf(hash), bucket) != 1) return nullptr;
   // A bucket holds many keys: the whole hash tells most of them apart.
-  for (auto p = bucket->GetHeadPosition(); p;) {
-    CProfileEntry* e = bucket->GetNext(p);
-    if (e->hash == hash && sameText(e->key, key)) return e;
-  }
+  for (const Slot& s : bucketOf(hash))
+    if (s.hash == hash && sameText(s.entry->key, key)) return s.entry;
   return nullptr;
 }
 
 void CProfileHashIndex::Clear() {
-  table_.SetBucketCount(table_.GetBucketCount());
+  for (Bucket& b : buckets_) Bucket().swap(b);
   seen_.clear();
 }
 
@@ -336,6 +338,65 @@ std::string CProfileImage::StoreText() const {
     }
   }
   return out;
+}
+
+namespace {
+
+// A text that the reader keeps whole: one line, no NUL, no blank at either
+// end; a key also holds no "=" and does not begin as a section or comment
+// line does.
+bool readsWhole(const std::string& t, bool key) {
+  if (t.empty()) return !key;
+  if (blankChar(t.front()) || blankChar(t.back()) || (key && (t[0] == '[' || t[0] == ';'))) return false;
+  return !std::memchr(t.data(), '\n', t.size()) && std::strlen(t.c_str()) == t.size() &&
+         !(key && std::memchr(t.data(), '=', t.size()));
+}
+
+}  // namespace
+
+bool CProfileSection::ReadsBackAsIs() const {
+  if (!index_) return false;
+  // Distinct keys: the entries go into a table by their hashes (twice as
+  // many slots as entries); only an equal hash asks for the texts.
+  size_t slots = 16;
+  while (slots < 2 * entries_.size()) slots *= 2;
+  std::vector<const CProfileEntry*> seen(slots, nullptr);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const CProfileEntry* e = entries_[i];
+    if (e->position != static_cast<int>(i) || !readsWhole(e->key, true) || !readsWhole(e->value, false)) return false;
+    for (size_t at = (e->hash * 0x9E3779B1u) & (slots - 1);; at = (at + 1) & (slots - 1)) {
+      const CProfileEntry*& slot = seen[at];
+      if (!slot) {
+        slot = e;
+        break;
+      }
+      if (slot->hash == e->hash && sameText(slot->key, e->key)) return false;
+    }
+  }
+  return true;
+}
+
+bool CProfileImage::ReadsBackAsIs() const {
+  for (size_t i = 0; i < sections_.size(); ++i) {
+    const CProfileSection* s = sections_[i];
+    const std::string& n = s->Name();
+    if (s->Entries().empty() || n.find(']') != std::string::npos ||
+        (!n.empty() && (blankChar(n.front()) || blankChar(n.back()))) || n.find('\n') != std::string::npos ||
+        n.find('\0') != std::string::npos)
+      return false;
+    for (size_t j = 0; j < i; ++j)
+      if (sameText(sections_[j]->Name(), n)) return false;
+    if (!s->ReadsBackAsIs()) return false;
+  }
+  return true;
+}
+
+void CProfileImage::Swap(CProfileImage& other) {
+  sections_.swap(other.sections_);
+  // A section gives its entries up to the spare list of its image.
+  for (CProfileSection* s : sections_) s->spare_ = &spare_;
+  for (CProfileSection* s : other.sections_) s->spare_ = &other.spare_;
+  last_ = other.last_ = nullptr;
 }
 
 // ---- CSetupBase ----------------------------------------------------------------------------
@@ -669,12 +730,6 @@ int32_t CSetupBase::RegReadInt(const char* section, const char* key) {
 
 // ---- Batch form --------------------------------------------------------------------------------
 
-namespace {
-
-bool blankChar(char c) { return c == ' ' || c == '\t'; }
-
-}  // namespace
-
 // The text read straight into the image, in the steps of the INI class's
 // line table: "[name]" and "key=value" lines, blanks and tabs trimmed, ';'
 // comments, lines before the first section ignored, the first section of a
@@ -741,6 +796,16 @@ void CProfileImage::ReadIni(const kzsettings::IniFile& file) {
 
 int CSetupBase::BeginFileBatch() {
   image_.Clear();
+  kzsys::FileStamp now;
+  const bool current = !writtenPath_.empty() && writtenPath_ == g_setupFilePath &&
+                       kzsys::stamp_path(g_setupFilePath, now) && now == writtenStamp_;
+  writtenPath_.clear();
+  if (current) {
+    image_.Swap(written_);
+    direct_ = 0;
+    return 0;
+  }
+  written_.Clear();
   std::string text;
   // One read and one parse; a file that cannot be read whole, or holds a
   // NUL byte, goes through the INI class.
@@ -761,6 +826,13 @@ int CSetupBase::EndFileBatch(int write) {
         !out.commit()) {
       out.discard();
       result = writeFailed();
+    } else {
+      writtenPath_.clear();
+      written_.Clear();
+      if (image_.ReadsBackAsIs() && kzsys::stamp_path(g_setupFilePath, writtenStamp_) && writtenStamp_.exists) {
+        written_.Swap(image_);
+        writtenPath_ = g_setupFilePath;
+      }
     }
   }
   image_.Clear();

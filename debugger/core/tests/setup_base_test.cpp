@@ -230,6 +230,95 @@ TEST_F(SetupTest, BatchRewritesReuseTheirEntries) {
   EXPECT_EQ(readText(sup), "[A]\r\nOne=1\r\nTwo=2\r\n\r\n[B]\r\nZ=a rather long value of the key\r\nX=y\r\n");
 }
 
+// The sections of an image as text, with every entry's position.
+std::string dump(const CProfileImage& image) {
+  std::string out;
+  for (const CProfileSection* s : image.Sections()) {
+    out += "[" + s->Name() + "]\n";
+    for (const CProfileEntry* e : s->Entries())
+      out += e->key + "=" + e->value + " @" + std::to_string(e->position) + "\n";
+  }
+  return out;
+}
+
+// A batch after a batch that wrote the file begins with the image that
+// reading the file gives, whether the written image was kept or the file
+// read again: images made of the forms the reader changes (blanks, "=",
+// comment and section marks, a key or section twice, an empty section, a
+// removed key) and of plain ones.
+TEST_F(SetupTest, ABatchAfterAWriteBeginsWithWhatTheFileReads) {
+  CSetupBase::SetSetupFilePath(sup);
+  const char* sections[] = {"A", "a", "B", " C", "D]", ""};
+  const char* keys[] = {"k", "K", "k2", " k", "k ", "x=y", ";c", "[s", "", "Key"};
+  const char* values[] = {"v", "", " v", "v ", "v=w", "a\rb", "a\nb", "value of a key"};
+  std::mt19937 rng(5);
+  // Mostly the plain forms (the first ones of a list), now and then another.
+  auto pick = [&rng](const auto& forms, size_t plain) {
+    return rng() % 10 ? forms[rng() % plain] : forms[plain + rng() % (std::size(forms) - plain)];
+  };
+  int asIs = 0;  // rounds whose written image reads back as it is (and is kept)
+  for (int round = 0; round < 400; ++round) {
+    writeText(sup, "");
+    Probe base;
+    base.BeginFileBatch();
+    const int writes = 1 + static_cast<int>(rng() % 6);
+    for (int i = 0; i < writes; ++i) {
+      base.SetSection(pick(sections, 3));
+      const char* key = pick(keys, 3);
+      const char* value = pick(values, 2);
+      switch (rng() % 6) {
+        case 0: base.WriteNewString(key, value); break;  // may repeat a key
+        case 1: base.DeleteKey(key); break;
+        default: base.WriteString(key, value); break;
+      }
+    }
+    asIs += base.Image().ReadsBackAsIs() ? 1 : 0;
+    ASSERT_EQ(base.EndFileBatch(1), 0);
+    CProfileImage read;
+    ASSERT_TRUE(read.ReadText(readText(sup)));
+    base.BeginFileBatch();
+    ASSERT_EQ(dump(base.Image()), dump(read)) << readText(sup);
+    base.EndFileBatch(0);
+  }
+  EXPECT_GT(asIs, 100);
+  EXPECT_LT(asIs, 300);
+  // Two sections of one name (only a reader makes them) do not read back.
+  CProfileImage twice;
+  twice.AddSection("S")->Append("k", "1");
+  EXPECT_TRUE(twice.ReadsBackAsIs());
+  twice.AddSection("s")->Append("k", "2");
+  EXPECT_FALSE(twice.ReadsBackAsIs());
+}
+
+// A file changed after the batch that wrote it is read again.
+TEST_F(SetupTest, AFileChangedAfterABatchWriteIsReadAgain) {
+  CSetupBase::SetSetupFilePath(sup);
+  Probe base;
+  base.BeginFileBatch();
+  base.SetSection("A");
+  base.WriteString("K", "1");
+  ASSERT_EQ(base.EndFileBatch(1), 0);
+  writeText(sup, "[A]\r\nK=22\r\n");
+  base.BeginFileBatch();
+  base.SetSection("A");
+  EXPECT_EQ(base.ReadInt("K"), 22);
+  base.WriteString("K", "3");
+  ASSERT_EQ(base.EndFileBatch(1), 0);
+  base.SetDirectMode(1);
+  ASSERT_EQ(base.WriteString("K", "44"), 0);  // through the INI class
+  base.BeginFileBatch();
+  base.SetSection("A");
+  EXPECT_EQ(base.ReadInt("K"), 44);
+  base.EndFileBatch(0);
+  EXPECT_TRUE(base.Image().Empty());
+  CSetupBase::SetSetupFilePath(dir + "/other.sup");
+  writeText(dir + "/other.sup", "[A]\r\nK=5\r\n");
+  base.BeginFileBatch();
+  base.SetSection("A");
+  EXPECT_EQ(base.ReadInt("K"), 5);  // another file
+  base.EndFileBatch(0);
+}
+
 TEST_F(SetupTest, RegistrySectionsUnderDebugger) {
   Probe base;
   EXPECT_EQ(base.RegWriteInt("Mode\\Cmn", "X", 5), 0);  // without a profile nothing happens

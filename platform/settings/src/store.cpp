@@ -1,4 +1,4 @@
-// Shared pieces of the settings stores: file stamps, flock and ownership.
+// Shared pieces of the settings stores: flock and ownership (the file stamps are kzsys's).
 #include "store.h"
 
 #include <fcntl.h>
@@ -9,27 +9,6 @@
 #include <cstring>
 
 namespace kzsettings::detail {
-
-FileStamp stamp_of(const struct stat& st) {
-  FileStamp s;
-  s.exists = true;
-  s.dev = st.st_dev;
-  s.ino = st.st_ino;
-  s.size = st.st_size;
-  s.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  s.ctime_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  return s;
-}
-
-bool stamp_path(const std::string& path, FileStamp& stamp) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
-    stamp = FileStamp{};
-    return errno == ENOENT || errno == ENOTDIR;
-  }
-  stamp = stamp_of(st);
-  return true;
-}
 
 Lock::~Lock() {
   if (fd_ >= 0) ::close(fd_);  // closing releases the flock

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "kzsys/files.h"
+
 namespace kzsettings::detail {
 
 inline unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
@@ -49,19 +51,10 @@ struct FoldedLess {
   }
 };
 
-// Identity and change marks of a file; a replaced or rewritten file gets
-// another stamp. A missing file has the stamp with exists false.
-struct FileStamp {
-  bool exists = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  int64_t mtime_ns = 0, ctime_ns = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-FileStamp stamp_of(const struct stat& st);
-// False when stat fails for another reason than a missing file.
-bool stamp_path(const std::string& path, FileStamp& stamp);
+// Identity and change marks of a file (kzsys's).
+using kzsys::FileStamp;
+using kzsys::stamp_of;
+using kzsys::stamp_path;
 
 // An exclusive flock on a file or folder, released when the object goes.
 class Lock {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -400,6 +401,13 @@ std::string_view trim_right_view(std::string_view s) {
   return s;
 }
 
+std::string_view trim_view(std::string_view s) {
+  s = trim_right_view(s);
+  size_t a = 0;
+  while (a < s.size() && is_ws(s[a])) ++a;
+  return s.substr(a);
+}
+
 class CompiledMatcher {
  public:
   explicit CompiledMatcher(const CompiledSyntax& c) : tokens_(c.tokens) {}
@@ -408,7 +416,9 @@ class CompiledMatcher {
   // so that its data ends where the line's NUL does.
   int run(std::string_view rest, size_t at, bool check_files, ErrScanResult& r) const {
     int flags = 0;
-    r = ErrScanResult{};
+    r.file.clear();  // as a fresh result, keeping the texts' room
+    r.line = 0;
+    r.help.clear();
     const size_t n = tokens_.size();
     auto next = [&](size_t& i) -> std::string_view {
       return i < n ? std::string_view(tokens_[i++].text) : std::string_view();
@@ -418,9 +428,7 @@ class CompiledMatcher {
       const std::string_view t = tokens_[i++].text;
       if (t == "%f") {
         const std::string_view d = next(i);
-        std::string file;
-        if (!take_file(rest, d, i, check_files, file)) return 0;
-        r.file = std::move(file);
+        if (!take_file(rest, d, i, check_files, r.file)) return 0;
         flags |= kScanFile;
       } else if (t == "%l") {
         const char* s = rest.empty() ? "" : rest.data();
@@ -457,7 +465,7 @@ class CompiledMatcher {
       } else if (t == "%h") {
         std::string_view help;
         skip_to_view(rest, next(i), &help);
-        r.help = std::string(help);
+        r.help.assign(help);
         if (!help.empty()) flags |= kScanHelp;
       } else {
         if (next_lexeme(rest) != t) return 0;
@@ -504,7 +512,7 @@ class CompiledMatcher {
       const std::string_view lex = next_lexeme(work);
       if (exists(candidate, work, after, check_files)) {
         rest = work;
-        file = trim(candidate);
+        file.assign(trim_view(candidate));
         return true;
       }
       candidate += lex;
@@ -514,11 +522,17 @@ class CompiledMatcher {
   const std::vector<SyntaxToken>& tokens_;
 };
 
+// Whether a line can match a syntax that reads: it begins with the
+// syntax's prefix and holds its literals in order.
+bool could_match(std::string_view line, const CompiledSyntax& c) {
+  return starts_with(line, c.prefix) && holds_in_order(line, c.literals);
+}
+
 int match(const std::string& line, const std::string& syntax, ErrScanResult& result, bool quiet, bool lookahead) {
   if (lookahead) {
     const CompiledSyntax* c = compiled_of(syntax);
     if (c->ok) {
-      if (!starts_with(line, c->prefix) || !holds_in_order(line, c->literals)) return 0;
+      if (!could_match(line, *c)) return 0;
       ErrScanResult r;
       const int f = CompiledMatcher(*c).run(line, 0, true, r);
       if (!f) return 0;
@@ -584,6 +598,54 @@ int MatchErrorLine(const std::string& line, const std::string& syntax, ErrScanRe
 
 int MatchErrorLinePlain(const std::string& line, const std::string& syntax, ErrScanResult& result) {
   return match(line, syntax, result, true, false);
+}
+
+uint32_t ErrScanText(std::string_view text, const std::vector<std::string>& syntaxes, const ErrScanFound& found) {
+  // Compiled for the pass, apart from the cache (which the matches of a
+  // callback may empty).
+  std::vector<CompiledSyntax> compiled;
+  compiled.reserve(syntaxes.size());
+  for (const auto& s : syntaxes) compiled.push_back(compile(s));
+  ErrScanBatch batch;
+  std::string line;  // a line that may match, as MatchErrorLine takes it; its storage serves every line
+  ErrScanResult r;
+  uint32_t n = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    std::string_view l(p, static_cast<size_t>((nl ? nl : end) - p));
+    p = nl ? nl + 1 : end;
+    while (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    ++n;
+    for (size_t k = 0; k < compiled.size(); ++k) {
+      const CompiledSyntax& c = compiled[k];
+      if (c.ok && !could_match(l, c)) continue;  // most lines end here, unread past their literals
+      line.assign(l);
+      int f;
+      if (c.ok) {
+        f = CompiledMatcher(c).run(line, 0, true, r) & 0x7;
+      } else {
+        f = match(line, syntaxes[k], r, true, true);
+      }
+      if (!f) continue;
+      found(n, f, r);
+      break;
+    }
+  }
+  return n;
+}
+
+bool ErrScanFile(const std::string& native_path, const std::vector<std::string>& syntaxes, const ErrScanFound& found) {
+  kzsys::MappedFile map;
+  if (map.open(native_path)) {
+    ErrScanText(map.text(), syntaxes, found);
+    return true;
+  }
+  std::string text;
+  if (!kzsys::read_file(native_path, text)) return false;
+  ErrScanText(text, syntaxes, found);
+  return true;
 }
 
 int CheckErrJumpSyntax(const std::string& syntax_in) {

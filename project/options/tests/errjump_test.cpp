@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,54 @@ TEST(ErrorJump, ScanBatchAnswersEachNameOnce) {
   EXPECT_EQ(MatchErrorLine(line, syntax, r), 3);  // outside a batch: every test made
   std::filesystem::remove(t.file("a.c"));
   EXPECT_EQ(MatchErrorLine(line, syntax, r), 0);
+}
+
+// A whole log scanned in one pass gives, line by line, the first match of
+// MatchErrorLine over the syntaxes; lines end at LF, with or without CR,
+// the last one without either.
+TEST(ErrorJump, ScanOfAWholeLogGivesTheLineByLineResults) {
+  FakeHost h;
+  test::TempDir t;
+  for (const char* n : {"a.c", "b (1).c"}) test::write(t.file(n), "");
+  const std::string d = t.win();
+  const std::vector<std::string> syntaxes = {"*** %f(%l) %h:", "*** %h: ", "%f(%l) :%* ", "%f %*", "%f:%l:%h",
+                                             "%[ ]%f(%l)", "%f\\t%l", "%q%f"};
+  const std::string parts[] = {d + "a.c", d + "b (1).c", "(", ")", " ", ":", "12", "***", "x", "\t", "\x81\x5c",
+                               "*** ", "(7) : w", "\r"};
+  const char* ends[] = {"\n", "\r\n", "\r\r\n"};
+  std::mt19937 rng(3);
+  std::string log;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 2000; ++i) {
+    std::string l;
+    for (int k = rng() % 6; k > 0; --k) l += parts[rng() % std::size(parts)];
+    while (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+    log += l + (i + 1 < 2000 ? ends[rng() % std::size(ends)] : "");
+  }
+  std::vector<std::tuple<uint32_t, int, std::string, uint32_t, std::string>> want, got;
+  for (size_t n = 0; n < lines.size(); ++n)
+    for (const auto& s : syntaxes) {
+      ErrScanResult r;
+      if (const int f = MatchErrorLine(lines[n], s, r, true)) {
+        want.emplace_back(static_cast<uint32_t>(n + 1), f, r.file, r.line, r.help);
+        break;
+      }
+    }
+  EXPECT_GT(want.size(), 80u);
+  const ErrScanFound keep = [&got](uint32_t n, int f, const ErrScanResult& r) {
+    got.emplace_back(n, f, r.file, r.line, r.help);
+  };
+  EXPECT_EQ(ErrScanText(log, syntaxes, keep), 2000u);
+  EXPECT_EQ(got, want);
+  got.clear();
+  test::write(t.file("build.log"), log);
+  ASSERT_TRUE(ErrScanFile(t.file("build.log"), syntaxes, keep));
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(ErrScanText("", syntaxes, keep), 0u);
+  EXPECT_EQ(ErrScanText("x\n", syntaxes, keep), 1u);
+  EXPECT_FALSE(ErrScanFile(t.file("missing.log"), syntaxes, keep));
+  EXPECT_TRUE(h.boxes.empty());  // a syntax that does not read is skipped quietly
 }
 
 TEST(ErrorJump, SyntaxCheck) {

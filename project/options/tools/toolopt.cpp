@@ -189,25 +189,10 @@ int command_action(const std::string& action, int argc, char** argv) {
     return 1;
   }
   if (syntaxes.empty()) syntaxes = DefaultErrJumpSyntaxes();
-  std::FILE* f = std::fopen(argv[i], "rb");
-  if (!f) return bad("errscan: cannot read the log");
-  char buf[4096];
-  unsigned n = 0;
-  ErrScanBatch batch;
-  while (std::fgets(buf, sizeof buf, f)) {
-    ++n;
-    std::string l = buf;
-    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-    for (const auto& s : syntaxes) {
-      ErrScanResult r;
-      const int flags = MatchErrorLine(l, s, r, true);
-      if (!flags) continue;
-      std::printf("%u\t%d\t%s\t%u\t%s\n", n, flags, out_text(r.file).c_str(), r.line, out_text(r.help).c_str());
-      break;
-    }
-  }
-  std::fclose(f);
-  return 0;
+  const bool read = ErrScanFile(argv[i], syntaxes, [](uint32_t n, int flags, const ErrScanResult& r) {
+    std::printf("%u\t%d\t%s\t%u\t%s\n", n, flags, out_text(r.file).c_str(), r.line, out_text(r.help).c_str());
+  });
+  return read ? 0 : bad("errscan: cannot read the log");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kzsys/ptrlist.h"
+#include "kzsys/files.h"
 
 namespace kzsettings {
 class IniFile;
@@ -34,7 +34,11 @@ struct CProfileEntry {
 
 // Buckets of entries by the lower-cased key: h = h * 33 + c (c a signed
 // byte), 32-bit unsigned, modulo the bucket count (the platform's name
-// hash table).
+// hash). A bucket is an array of its entries in insertion order, each
+// with its hash beside it: made at its first insert with room for a block
+// of 10 and doubled as it fills, so that indexing a large section
+// allocates a few times per bucket rather than once per entry, and a walk
+// reads one array and compares whole hashes before texts.
 class CProfileHashIndex {
  public:
   explicit CProfileHashIndex(int buckets);
@@ -46,7 +50,7 @@ class CProfileHashIndex {
   CProfileEntry* Find(std::string_view key) const;
   CProfileEntry* Find(std::string_view key, uint32_t hash) const;  // hash: Hash(key)
   void Clear();
-  int BucketCount() const { return table_.GetBucketCount(); }
+  int BucketCount() const { return static_cast<int>(buckets_.size()); }
   // Tests: the next bucket list that would be made fails.
   static void FailNextBucketForTest();
 
@@ -55,7 +59,14 @@ class CProfileHashIndex {
   // answers a miss without walking the bucket (a long one in a large
   // section). Removals leave their bits; a set bit only means "look".
   static uint32_t bitOf(uint32_t hash) { return (hash * 0x9E3779B1u) >> 16; }
-  kzsys::StringHashTable<CProfileEntry> table_;
+  struct Slot {
+    uint32_t hash;
+    CProfileEntry* entry;
+  };
+  using Bucket = std::vector<Slot>;  // no room yet: the bucket has no list
+  Bucket& bucketOf(uint32_t hash) { return buckets_[hash % buckets_.size()]; }
+  const Bucket& bucketOf(uint32_t hash) const { return buckets_[hash % buckets_.size()]; }
+  std::vector<Bucket> buckets_;
   std::vector<uint64_t> seen_;  // empty until the first insertion
 };
 
@@ -80,8 +91,13 @@ class CProfileSection {
   const std::string& Name() const { return name_; }
   const std::vector<CProfileEntry*>& Entries() const { return entries_; }
   bool Indexed() const { return index_ != nullptr; }
+  // Whether reading this section's lines of StoreText gives it back as it
+  // is: indexed, keys distinct, positions in order, and every key and
+  // value a text that the reader keeps whole.
+  bool ReadsBackAsIs() const;
 
  private:
+  friend class CProfileImage;
   void indexEntry(CProfileEntry* entry);
   void append(std::string_view key, std::string_view value, uint32_t hash);
   void release();
@@ -130,6 +146,10 @@ class CProfileImage {
   // one pass; false, with nothing read, for a text that holds a NUL byte.
   bool ReadText(const std::string& text);
   void ReadIni(const kzsettings::IniFile& file);
+  // Whether ReadText(StoreText()) would give this image back as it is.
+  bool ReadsBackAsIs() const;
+  // Exchanges the sections of two images.
+  void Swap(CProfileImage& other);
 
  private:
   CProfileSection* findSection(std::string_view name) const;
@@ -231,6 +251,9 @@ class CSetupBase {
   // object works in image mode between the two calls. EndFileBatch(1)
   // writes the image as the whole file (a temporary file renamed over it);
   // -1 after error 516 when that fails. The image is emptied either way.
+  // An image written whole that reads back as it is stays aside with the
+  // file's stamp: the next batch on the same, unchanged file takes it up
+  // instead of reading and parsing the file again.
   int BeginFileBatch();
   int EndFileBatch(int write);
 
@@ -243,6 +266,9 @@ class CSetupBase {
   int backup_ = 0;
   CProfileImage image_;
   int direct_ = 1;
+  CProfileImage written_;  // the image last written, while the file holds it
+  std::string writtenPath_;
+  kzsys::FileStamp writtenStamp_;
 };
 
 // The longest value text the typed accessors read.

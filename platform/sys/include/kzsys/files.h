@@ -3,8 +3,13 @@
 // complete (written to a temporary file beside the target, then renamed).
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace kzsys {
 
@@ -63,8 +68,41 @@ class OutputFile {
 // Reads a whole file into a string; false when it cannot be read.
 bool read_file(const std::string& path, std::string& out);
 
+// A regular file mapped whole for reading, without copying it: for a pass
+// over a large input. The file must not shrink while it is mapped.
+class MappedFile {
+ public:
+  MappedFile() = default;
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  // false when the path is no regular file that can be opened and mapped
+  // (read_file may still read it, a pipe for one).
+  bool open(const std::string& path);
+  std::string_view text() const { return {data_, size_}; }
+
+ private:
+  const char* data_ = nullptr;
+  size_t size_ = 0;
+};
+
 // Writes a whole file through OutputFile; false on failure.
 bool write_file_atomic(const std::string& path, const std::string& data, bool binary = true, int mode = -1);
+
+// Identity and change marks of a file; a replaced or rewritten file gets
+// another stamp. A missing file has the stamp with exists false.
+struct FileStamp {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  int64_t mtime_ns = 0, ctime_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp stamp_of(const struct stat& st);
+// False when stat fails for another reason than a missing file.
+bool stamp_path(const std::string& path, FileStamp& stamp);
 
 // True when both paths name one existing file (same device and inode), so
 // that an output named in another way is not written over an input.

@@ -4,7 +4,9 @@
 // in the framework profile under "Manager\ERRJMP".
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -67,6 +69,19 @@ class ErrScanBatch {
   ErrScanBatch* outer_;
   std::unordered_map<std::string, bool> answers_;
 };
+
+// One pass of the error scan over a whole log, within one ErrScanBatch:
+// the text is split at "\n" (the "\r"s before it are not part of the
+// line) and each line is tried with the syntaxes in turn as
+// MatchErrorLine(line, syntax, result, true) would; found(n, flags, result)
+// is called for each line n (from 1) that one of them matches, with the
+// first match. Answers the number of lines.
+using ErrScanFound = std::function<void(uint32_t line_number, int flags, const ErrScanResult& result)>;
+uint32_t ErrScanText(std::string_view text, const std::vector<std::string>& syntaxes, const ErrScanFound& found);
+// ErrScanText over a file, mapped (read whole where it cannot be mapped:
+// a pipe); false when it cannot be read. A log may grow during the scan,
+// not shrink.
+bool ErrScanFile(const std::string& native_path, const std::vector<std::string>& syntaxes, const ErrScanFound& found);
 
 // 1 valid, 0 after the message.
 int CheckErrJumpSyntax(const std::string& syntax);
