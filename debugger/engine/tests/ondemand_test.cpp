@@ -365,8 +365,9 @@ TEST_F(OnDemandTest, CppNamesGetTheirSimpleName) {
     ASSERT_EQ(load(m, mode), 0) << dbgGetErrorCode(0);
     std::vector<std::string> simple;
     if (mode & 128) {
-      for (const PublicEntry* e = g_loadModule->units[0].unitPublics; e; e = e->next)
-        simple.push_back(e->demangledName ? e->demangledName : "");
+      const CompileUnit& u = g_loadModule->units[0];
+      for (uint32_t i = 0; i < u.unitPublicCount; ++i)
+        simple.push_back(u.unitPublics[i].demangledName ? u.unitPublics[i].demangledName : "");
     } else {
       for (const SymbolNode* n = g_loadModule->units[0].symbols; n; n = n->next)
         if (n->blockFlags == 0 || n->symKind == 0) simple.push_back(n->demangledName ? n->demangledName : "");
