@@ -16,6 +16,11 @@ namespace kzdbg {
 template <typename T, typename Less>
 void heapSort(T* a, uint32_t n, Less less) {
   if (n < 2) return;
+  // A table in strictly increasing order already (a line table in address
+  // order, say) has no other sorted order: it stays as it is.
+  uint32_t ordered = 1;
+  while (ordered < n && less(a[ordered - 1], a[ordered])) ++ordered;
+  if (ordered == n) return;
   auto at = [a](uint32_t p) -> T& { return a[p - 1]; };
   auto sift = [&](T e, uint32_t j, uint32_t r) {
     uint32_t c = 2 * j;
