@@ -1,10 +1,11 @@
-// In-place heap sorts of the load-module tables: one algorithm, an
-// instance per element form and key. Equal keys end in the order this heap
+// Heap sorts of the load-module tables: one algorithm, an instance per
+// element form and key. Equal keys end in the order this heap
 // sort produces; the lookups rely only on the key order.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "loader/tables.h"
@@ -77,15 +78,20 @@ inline constexpr uint32_t kKeyedSortMinimum = 8;
 // heapSort by a key of each element (keyOf(e) gives a Key with operator<).
 template <typename T, typename Key, typename KeyOf>
 void heapSortByKey(T* a, uint32_t n, KeyOf keyOf) {
-  if (n < kKeyedSortMinimum) {
-    heapSort(a, n, [&](const T& x, const T& y) { return keyOf(x) < keyOf(y); });
-    return;
-  }
   struct Keyed {
     Key key;
     T item;
   };
-  std::vector<Keyed> keyed(n);
+  std::vector<Keyed> keyed;
+  try {
+    if (n >= kKeyedSortMinimum) keyed.resize(n);
+  } catch (const std::bad_alloc&) {
+    // Without room for the keys, the same sort in place.
+  }
+  if (keyed.empty()) {
+    heapSort(a, n, [&](const T& x, const T& y) { return keyOf(x) < keyOf(y); });
+    return;
+  }
   for (uint32_t i = 0; i < n; ++i) keyed[i] = {keyOf(a[i]), a[i]};
   heapSort(keyed.data(), n, [](const Keyed& x, const Keyed& y) { return x.key < y.key; });
   for (uint32_t i = 0; i < n; ++i) a[i] = keyed[i].item;
