@@ -407,14 +407,8 @@ int symLoadModule(FILE* file, const char* path, int mode) {
     }
   }
   LoadModule* lm = l.lm;
-  bool timerHeader = false;
-  for (uint32_t i = 0; i < lm->unitCount && !timerHeader; ++i) {
-    for (SymbolNode* n = lm->units[i].symbols; n && !timerHeader; n = n->next)
-      timerHeader = std::strcmp(n->name, "__EXETMROVFHDR") == 0;
-    for (PublicEntry* e = lm->units[i].unitPublics; e && !timerHeader; e = e->next)
-      timerHeader = std::strcmp(e->name, "__EXETMROVFHDR") == 0;
-  }
-  s.envSendCommand(3, 257, timerHeader ? 1 : 0);
+  // Seen as the units' symbols and public entries were read.
+  s.envSendCommand(3, 257, l.timerHeader ? 1 : 0);
   if (lm->hasEntry && lm->entryUnit < lm->unitCount && lm->entrySection < lm->units[lm->entryUnit].sectionCount) {
     lm->entryAddress += lm->units[lm->entryUnit].sections[lm->entrySection].start;
   } else {

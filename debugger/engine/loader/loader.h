@@ -30,6 +30,9 @@ char* ldSimpleName(const char* name, int* rc);
 
 class UmParallelChannel;
 
+// The symbol whose presence the load tells the target (command 3, 257).
+inline constexpr char kTimerHeaderName[] = "__EXETMROVFHDR";
+
 struct Loader {
   Loader() : reader(ownReader) {}
   // A loader that reads through a reader kept elsewhere (the on-demand
@@ -57,7 +60,7 @@ struct Loader {
 
   // The module's name set of type names (the first tag of a name wins).
   NameSet* names = nullptr;
-  PublicEntry* lastTypeName = nullptr;
+  std::vector<PublicEntry*> typeNameEntries;  // on demand: the type names in file order
   TypeNameNode* lastTypeNameNode = nullptr;
 
   // Debug state of the unit being read.
@@ -81,6 +84,11 @@ struct Loader {
   uint32_t highestType = 0;
   bool resolve = false;
   uint32_t tagCount = 0;  // the unit's tags outside type definitions
+  // Whether a symbol or public entry read so far is the timer-overflow
+  // header kTimerHeaderName (told to the target at the end of the load).
+  bool timerHeader = false;
+  // Scratch of publicNames, kept from unit to unit.
+  std::vector<char*> scratchNames;
 
   int next();
   int bad();

@@ -227,45 +227,81 @@ int Loader::readModuleHeader() {
 // is the object format's scope: 1 external (a global), 2 static (file-local),
 // 3 "global" in the sense of the debug symbol kind G, that is a tag: a type
 // name, kept once for the module (the first of a name wins).
+//
+// The unit's entries lie in one zeroed array, its publics in file order,
+// then its type names; the unit's sorted arrays are built here too, while
+// its entries and names are in the cache.
 int Loader::publicNames(uint32_t unitIndex, const OmfGlobalSymbolList* list) {
   CompileUnit& u = lm->units[unitIndex];
-  PublicEntry* last = nullptr;
-  // The unit's entries in one zeroed array.
-  PublicEntry* entries = nullptr;
-  if (list->count)
-    entries = lm->publicCount + lm->typeNameCount >= kLargePublicCount
-                  ? static_cast<PublicEntry*>(engLargeCarve(size_t{list->count} * sizeof(PublicEntry)))
-                  : poolArray<PublicEntry>(list->count);
-  if (list->count && !entries) return dbgSetError(DBG_ERR_NO_TABLES);
+  // The kept name of each entry; null for a type name met before. The type
+  // names are decided in file order.
+  scratchNames.assign(list->count, nullptr);
+  uint32_t publics = 0, typeNames = 0;
   for (uint32_t i = 0; i < list->count; ++i) {
     const OmfGlobalSymbol& g = list->entries[i];
     const char* name = g.name ? g.name : "";
     if (g.scope == 3 && names->contains(name)) continue;
-    PublicEntry* e = &entries[i];
+    char* kept = keepName(name);
+    if (!kept) return dbgSetError(DBG_ERR_NO_TABLES);
+    scratchNames[i] = kept;
+    if (g.scope == 3) {
+      if (names->insert(kept) == DBG_ERR_NO_TABLES) return dbgSetError(DBG_ERR_NO_TABLES);
+      ++typeNames;
+    } else {
+      ++publics;
+      timerHeader = timerHeader || std::strcmp(kept, kTimerHeaderName) == 0;
+    }
+  }
+  // A large module's entries come from blocks of large pages, a small
+  // one's from the pool.
+  const bool large = lm->publicCount + lm->typeNameCount >= kLargePublicCount;
+  auto take = [&](uint32_t n, size_t size) -> void* {
+    if (n == 0) return nullptr;
+    const uint64_t bytes = uint64_t{n} * size;
+    if (large) return engLargeCarve(bytes);
+    if (bytes <= kDbgPoolBlockSize) return engAlloc(static_cast<uint32_t>(bytes), DBG_ALLOC_POOL | DBG_ALLOC_ZERO);
+    return ldHeapArray(n, size);
+  };
+  const uint32_t count = publics + typeNames;
+  auto* entries = static_cast<PublicEntry*>(take(count, sizeof(PublicEntry)));
+  auto** sorted = static_cast<PublicEntry**>(take(publics, sizeof(PublicEntry*)));
+  if ((count && !entries) || (publics && !sorted)) return dbgSetError(DBG_ERR_NO_TABLES);
+  uint32_t nextPublic = 0, nextTypeName = publics;
+  for (uint32_t i = 0; i < list->count; ++i) {
+    if (!scratchNames[i]) continue;
+    const OmfGlobalSymbol& g = list->entries[i];
+    PublicEntry* e = &entries[g.scope == 3 ? nextTypeName++ : nextPublic++];
     e->unit = unitIndex;
     e->kind = g.scope;
-    e->name = keepName(name);
-    if (!e->name) return dbgSetError(DBG_ERR_NO_TABLES);
+    e->name = scratchNames[i];
     if (g.language) {
       int rc = 0;
       e->demangledName = ldSimpleName(e->name, &rc);
       if (rc) return dbgSetError(DBG_ERR_NO_TABLES);
     }
     if (g.scope == 3) {
-      if (names->insert(e->name) == DBG_ERR_NO_TABLES) return dbgSetError(DBG_ERR_NO_TABLES);
-      if (lastTypeName) lastTypeName->next = e;
-      else lm->typeNames = e;
-      lastTypeName = e;
+      if (typeNameEntries.empty()) lm->typeNames = e;
+      typeNameEntries.push_back(e);
       ++lm->typeNameCount;
       if (e->demangledName) ++lm->demangledTypeNameCount;
       continue;
     }
-    if (last) last->next = e;
-    else u.unitPublics = e;
-    last = e;
-    ++u.unitPublicCount;
+    sorted[nextPublic - 1] = e;
     if (e->demangledName) ++u.unitDemangledPublicCount;
     if (g.scope == 2) ++u.unitPublicKind2Count;
+  }
+  u.unitPublics = publics ? entries : nullptr;
+  u.unitPublicCount = publics;
+  u.unitPublicsSorted = sorted;
+  sortPublicsByName(sorted, publics);
+  if (u.unitDemangledPublicCount) {
+    auto** demangled = static_cast<PublicEntry**>(take(u.unitDemangledPublicCount, sizeof(PublicEntry*)));
+    if (!demangled) return dbgSetError(DBG_ERR_NO_TABLES);
+    uint32_t d = 0;
+    for (uint32_t k = 0; k < publics; ++k)
+      if (entries[k].demangledName) demangled[d++] = &entries[k];
+    u.unitDemangledPublicsSorted = demangled;
+    sortPublicsByDemangled(demangled, d);
   }
   lm->publicCount += u.unitPublicCount;
   lm->demangledPublicCount += u.unitDemangledPublicCount;
@@ -414,34 +450,17 @@ int Loader::declareMemoryMap() {
   return 0;
 }
 
-// The sorted public arrays, unit by unit, and the module's type-name
-// arrays (on-demand loading).
+// The module's type-name arrays (on-demand loading); the units' sorted
+// public arrays were built with their entries.
 int Loader::buildPublicArrays() {
   const EngineServices& s = engServices();
-  lm->publicsSorted = static_cast<PublicEntry**>(largeArray(lm->publicCount, sizeof(PublicEntry*)));
-  lm->demangledPublicsSorted = static_cast<PublicEntry**>(largeArray(lm->demangledPublicCount, sizeof(PublicEntry*)));
-  if (!lm->publicsSorted || !lm->demangledPublicsSorted) return dbgSetError(DBG_ERR_NO_TABLES);
-  uint32_t at = 0, atDemangled = 0;
-  for (uint32_t i = 0; i < lm->unitCount; ++i) {
-    CompileUnit& u = lm->units[i];
-    u.unitPublicsSorted = lm->publicsSorted + at;
-    u.unitDemangledPublicsSorted = lm->demangledPublicsSorted + atDemangled;
-    uint32_t n = 0, d = 0;
-    for (PublicEntry* e = u.unitPublics; e && at + n < lm->publicCount; e = e->next) {
-      u.unitPublicsSorted[n++] = e;
-      if (e->demangledName && atDemangled + d < lm->demangledPublicCount) u.unitDemangledPublicsSorted[d++] = e;
-    }
-    sortPublicsByName(u.unitPublicsSorted, n);
-    sortPublicsByDemangled(u.unitDemangledPublicsSorted, d);
-    at += n;
-    atDemangled += d;
+  for (uint32_t i = 0; i < lm->unitCount; ++i)
     if (s.progressIntervalElapsed() == 1 && s.progressStep(0) == 1) return -1;
-  }
   lm->typeNamesSorted = static_cast<void**>(ldHeapArray(lm->typeNameCount, sizeof(void*)));
   lm->demangledTypeNamesSorted = static_cast<void**>(ldHeapArray(lm->demangledTypeNameCount, sizeof(void*)));
   if (!lm->typeNamesSorted || !lm->demangledTypeNamesSorted) return dbgSetError(DBG_ERR_NO_TABLES);
   uint32_t n = 0, d = 0;
-  for (auto* e = static_cast<PublicEntry*>(lm->typeNames); e; e = e->next) {
+  for (PublicEntry* e : typeNameEntries) {
     if (n < lm->typeNameCount) lm->typeNamesSorted[n++] = e;
     if (e->demangledName && d < lm->demangledTypeNameCount) lm->demangledTypeNamesSorted[d++] = e;
   }
@@ -1129,6 +1148,7 @@ int Loader::finishUnit() {
     else if (s->storage == 2 && !onDemand) ++lm->globalSymbolCount;
   };
   for (SymbolNode* s = u.symbols; s; s = s->next) {
+    timerHeader = timerHeader || std::strcmp(s->name, kTimerHeaderName) == 0;
     const uint8_t kind = s->symKind & 0x7F;
     if (kind <= 2 && (s->storage == 2 || s->storage == 4 || s->storage == 5) && !(s->blockFlags & 8)) {
       u.symbolsByAddress[addressed++] = s;

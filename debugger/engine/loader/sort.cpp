@@ -1,54 +1,44 @@
 // The eleven instances of the table sort.
 #include "loader/sort.h"
 
-using kzdbg::heapSort;
 using kzdbg::heapSort2;
-using kzdbg::nameLess;
+using kzdbg::heapSortByKey;
+using kzdbg::heapSortByName;
 
 void sortUnitsByName(CompileUnit** a, uint32_t n) {
-  heapSort(a, n, [](const CompileUnit* x, const CompileUnit* y) { return nameLess(x->name, y->name); });
+  heapSortByName(a, n, [](const CompileUnit* u) { return u->name; });
 }
 
 void sortSectionMap(SectionMapEntry* a, uint32_t n) {
-  heapSort(a, n, [](const SectionMapEntry& x, const SectionMapEntry& y) {
-    return x.section->start < y.section->start;
-  });
+  heapSortByKey<SectionMapEntry, uint32_t>(a, n, [](const SectionMapEntry& e) { return e.section->start; });
 }
 
 void sortSymbolsByAddress(SymbolNode** a, uint32_t n) {
-  heapSort(a, n, [](const SymbolNode* x, const SymbolNode* y) { return x->value < y->value; });
+  heapSortByKey<SymbolNode*, uint32_t>(a, n, [](const SymbolNode* s) { return s->value; });
 }
 
 void sortSymbolsByName(SymbolNode** a, uint32_t n) {
-  heapSort(a, n, [](const SymbolNode* x, const SymbolNode* y) { return nameLess(x->name, y->name); });
+  heapSortByName(a, n, [](const SymbolNode* s) { return s->name; });
 }
 
 void sortSymbolsByDemangled(SymbolNode** a, uint32_t n) {
-  heapSort(a, n, [](const SymbolNode* x, const SymbolNode* y) {
-    return nameLess(x->demangledName, y->demangledName);
-  });
+  heapSortByName(a, n, [](const SymbolNode* s) { return s->demangledName; });
 }
 
 void sortTypeNamesByName(TypeNameNode** a, uint32_t n) {
-  heapSort(a, n, [](const TypeNameNode* x, const TypeNameNode* y) {
-    return nameLess(x->tag->name, y->tag->name);
-  });
+  heapSortByName(a, n, [](const TypeNameNode* t) { return t->tag->name; });
 }
 
 void sortTypeNamesByDemangled(TypeNameNode** a, uint32_t n) {
-  heapSort(a, n, [](const TypeNameNode* x, const TypeNameNode* y) {
-    return nameLess(x->tag->demangledName, y->tag->demangledName);
-  });
+  heapSortByName(a, n, [](const TypeNameNode* t) { return t->tag->demangledName; });
 }
 
 void sortPublicsByName(PublicEntry** a, uint32_t n) {
-  heapSort(a, n, [](const PublicEntry* x, const PublicEntry* y) { return nameLess(x->name, y->name); });
+  heapSortByName(a, n, [](const PublicEntry* e) { return e->name; });
 }
 
 void sortPublicsByDemangled(PublicEntry** a, uint32_t n) {
-  heapSort(a, n, [](const PublicEntry* x, const PublicEntry* y) {
-    return nameLess(x->demangledName, y->demangledName);
-  });
+  heapSortByName(a, n, [](const PublicEntry* e) { return e->demangledName; });
 }
 
 void sortFileLines(LineEntry* a, uint32_t n) {

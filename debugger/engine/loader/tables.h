@@ -135,7 +135,6 @@ struct PublicEntry {
   char* name;
   char* demangledName;
   SymbolNode* symbol;
-  PublicEntry* next;
 };
 
 // A pair of the address-to-unit map.
@@ -160,7 +159,7 @@ struct CompileUnit {
   uint32_t unitPublicKind2Count;
   uint32_t unitPublicCount;
   uint32_t unitDemangledPublicCount;
-  PublicEntry* unitPublics;
+  PublicEntry* unitPublics;  // unitPublicCount entries in file order
   PublicEntry** unitPublicsSorted;
   PublicEntry** unitDemangledPublicsSorted;
   uint32_t maxTypeIndex;
@@ -211,13 +210,13 @@ struct LoadModule {
   char* path;
   uint32_t typeNameCount;
   uint32_t demangledTypeNameCount;
-  void* typeNames;  // TypeNameNode list, or PublicEntry list with on-demand loading
+  // The TypeNameNode list; with on-demand loading the first type name's
+  // PublicEntry (typeNamesSorted holds them all).
+  void* typeNames;
   void** typeNamesSorted;
   void** demangledTypeNamesSorted;
   uint32_t publicCount;
   uint32_t demangledPublicCount;
-  PublicEntry** publicsSorted;
-  PublicEntry** demangledPublicsSorted;
   uint8_t headerByte;  // the file header byte kept beside cpuName
   uint8_t addressWidth;  // W of the module header, in bytes
   uint32_t stackTop;   // one above the highest end of the stack sections

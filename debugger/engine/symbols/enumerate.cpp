@@ -180,22 +180,25 @@ int nextGlobal(SymbolRecord* out) {
     }
     return 0;
   }
-  while (g_enum.position < lm->publicCount) {
-    PublicEntry* e = lm->publicsSorted[g_enum.position++];
-    if (e->kind != 1) continue;
-    CompileUnit* u = unitAt(e->unit);
-    if (!u) continue;
-    if (u->loadState != 1) {
-      symFillRecordFromPublic(out, e);
+  for (; g_enum.unit < lm->unitCount; ++g_enum.unit, g_enum.position = 0) {
+    const CompileUnit& in = lm->units[g_enum.unit];
+    while (g_enum.position < in.unitPublicCount) {
+      PublicEntry* e = in.unitPublicsSorted[g_enum.position++];
+      if (e->kind != 1) continue;
+      CompileUnit* u = unitAt(e->unit);
+      if (!u) continue;
+      if (u->loadState != 1) {
+        symFillRecordFromPublic(out, e);
+        g_symLastUnit = u;
+        g_enum.lastTypeName.clear();
+        return 1;
+      }
+      if (!e->symbol) e->symbol = unitGlobal(u, e->name);
+      if (!e->symbol) continue;
+      fill(out, e->symbol);
       g_symLastUnit = u;
-      g_enum.lastTypeName.clear();
       return 1;
     }
-    if (!e->symbol) e->symbol = unitGlobal(u, e->name);
-    if (!e->symbol) continue;
-    fill(out, e->symbol);
-    g_symLastUnit = u;
-    return 1;
   }
   return 0;
 }

@@ -365,8 +365,9 @@ TEST_F(OnDemandTest, CppNamesGetTheirSimpleName) {
     ASSERT_EQ(load(m, mode), 0) << dbgGetErrorCode(0);
     std::vector<std::string> simple;
     if (mode & 128) {
-      for (const PublicEntry* e = g_loadModule->units[0].unitPublics; e; e = e->next)
-        simple.push_back(e->demangledName ? e->demangledName : "");
+      const CompileUnit& loaded = g_loadModule->units[0];
+      for (uint32_t i = 0; i < loaded.unitPublicCount; ++i)
+        simple.push_back(loaded.unitPublics[i].demangledName ? loaded.unitPublics[i].demangledName : "");
     } else {
       for (const SymbolNode* n = g_loadModule->units[0].symbols; n; n = n->next)
         if (n->blockFlags == 0 || n->symKind == 0) simple.push_back(n->demangledName ? n->demangledName : "");
@@ -374,6 +375,78 @@ TEST_F(OnDemandTest, CppNamesGetTheirSimpleName) {
     EXPECT_EQ(simple, expected);
     symResetTables();
   }
+}
+
+// A generated module of units whose names share long prefixes, with a
+// file-local name in every unit and C++ names of equal simple names: the
+// on-demand load lists, finds and places them as the whole load does.
+FixtureModule generatedModule() {
+  FixtureModule m;
+  for (uint32_t u = 0; u < 12; ++u) {
+    FixtureUnit unit;
+    const std::string base = "unit" + std::to_string(u);
+    unit.name = base;
+    unit.tool = u % 3 == 2 ? "CP_VA20" : "C_VA20";
+    unit.files = {base + ".c"};
+    unit.sections = {{0x10000 + u * 0x400, 0x400}, {0x80000 + u * 0x100, 0x100, 1}};
+    for (uint32_t i = 0; i < 16; ++i) {
+      unit.symbols.push_back({0, static_cast<uint8_t>(i % 4 ? 2 : 4), 0, i * 0x40, base + "_fn" + std::to_string(i)});
+      unit.lines.push_back({0, 10 + i, 0, i * 0x40});
+    }
+    for (uint32_t i = 0; i < 10; ++i)
+      unit.symbols.push_back({1, static_cast<uint8_t>(i % 3 ? 2 : 4), 1, i * 4, base + "_var" + std::to_string(i)});
+    unit.symbols.push_back({1, 4, 1, 0x80, "state"});
+    if (u % 3 == 2) unit.symbols.push_back({0, 2, 0, 0x3F0, "get__1" + std::string(1, static_cast<char>('A' + u)) + "Fv"});
+    m.units.push_back(unit);
+  }
+  return m;
+}
+
+// What the loaded tables answer: the globals (before any lookup), then the
+// symbol and unit of names, and the lines of addresses.
+std::vector<std::string> answersOf(const FixtureModule& m) {
+  std::vector<std::string> out;
+  SymbolRecord r{};
+  SymbolName all{};
+  all.isGlobal = 1;
+  if (symBeginSymbols(&r, &all) == 0)
+    while (symNextSymbol(&r) == 1) out.push_back("global " + std::string(r.name) + " " + std::to_string(r.unit));
+  auto found = [](const SymbolNode* n) {
+    return n ? std::string(n->name) + " " + std::to_string(n->unit) + " " + std::to_string(n->value) : "-";
+  };
+  std::vector<std::string> names = {"state", "get", "nothing"};
+  for (const FixtureUnit& u : m.units)
+    for (const FixtureSymbol& s : u.symbols) names.push_back(s.name);
+  for (const std::string& name : names) {
+    const std::string anywhere = found(symFindSymbol(nullptr, nullptr, name.c_str(), 1));
+    const std::string inUnit = found(symFindSymbol("unit5", nullptr, name.c_str(), 0));
+    const char* unit = symFindUnitByName(name.c_str(), 0);
+    out.push_back(name + ": " + anywhere + " / " + inUnit + " / " + (unit ? unit : "-"));
+  }
+  for (uint32_t a = 0x10000; a < 0x13000; a += 0x1C) {
+    const TargetAddress t{a, 0, 0};
+    SourcePosition p{};
+    const int line = symFindLineOfAddress(&p, &t, 1);
+    out.push_back(std::to_string(a) + ": " + std::to_string(line) + " " + (p.fileName ? p.fileName : "") + " " +
+                  std::to_string(p.line));
+  }
+  return out;
+}
+
+TEST_F(OnDemandTest, GeneratedModuleAnswersAsTheWholeLoad) {
+  const FixtureModule m = generatedModule();
+  ASSERT_EQ(load(m, 2), 0) << dbgGetErrorCode(0);
+  const std::vector<std::string> whole = answersOf(m);
+  symResetTables();
+  ASSERT_EQ(load(m, 2 + 128), 0) << dbgGetErrorCode(0);
+  ASSERT_EQ(symIsOnDemand(), 1);
+  const std::vector<std::string> onDemand = answersOf(m);
+  ASSERT_EQ(onDemand.size(), whole.size());
+  for (size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(onDemand[i], whole[i]);
+  // The listing is in unit order, each unit's names sorted.
+  ASSERT_GT(whole.size(), 2u);
+  EXPECT_EQ(whole[0], "global unit0_fn1 0");
+  EXPECT_EQ(whole[1], "global unit0_fn10 0");
 }
 
 }  // namespace

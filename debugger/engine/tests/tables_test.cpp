@@ -83,6 +83,41 @@ TEST(HeapSort, OrdersEqualKeysAsTheHeapDoes) {
   EXPECT_EQ(s, r);
 }
 
+// The sorts by a name word give the very order of the heap sort by strcmp,
+// equal names included: names with a long shared prefix, names that end
+// inside the word or just after it, bytes above 0x7F, and tables of both
+// sides of the keyed minimum.
+TEST(HeapSort, ByNameWordsOrdersAsByStrcmp) {
+  std::mt19937 rng(11);
+  const std::vector<std::string> stems = {"", "a", "unit", "unit12_fn", "verylongsharedprefix_", "\xE3\x81"};
+  const std::string tails = "ab_\x7F\x80\xFF";
+  for (uint32_t n : {2u, 7u, 8u, 9u, 50u, 600u}) {
+    for (const std::string& stem : stems) {
+      SCOPED_TRACE(std::to_string(n) + " " + stem);
+      std::vector<std::string> names(n);
+      for (auto& name : names) {
+        name = stem;
+        for (uint32_t k = rng() % 11; k; --k) name += tails[rng() % tails.size()];
+      }
+      std::vector<const char*> byWords(n), byStrcmp(n);
+      for (uint32_t i = 0; i < n; ++i) byWords[i] = byStrcmp[i] = names[i].c_str();
+      kzdbg::heapSortByName(byWords.data(), n, [](const char* s) { return s; });
+      kzdbg::heapSort(byStrcmp.data(), n, kzdbg::nameLess);
+      // The same pointers: equal names in the same places.
+      EXPECT_EQ(byWords, byStrcmp);
+    }
+  }
+  // Keys of their own: the same order as by comparing them in place.
+  std::vector<uint32_t> keys(700);
+  for (auto& k : keys) k = rng() % 90;
+  std::vector<const uint32_t*> byKey(keys.size()), inPlace(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) byKey[i] = inPlace[i] = &keys[i];
+  const auto n = static_cast<uint32_t>(keys.size());
+  kzdbg::heapSortByKey<const uint32_t*, uint32_t>(byKey.data(), n, [](const uint32_t* k) { return *k; });
+  kzdbg::heapSort(inPlace.data(), n, [](const uint32_t* x, const uint32_t* y) { return *x < *y; });
+  EXPECT_EQ(byKey, inPlace);
+}
+
 TEST(HeapSort, TableInstances) {
   SymbolNode nodes[4] = {};
   const char* names[4] = {"b", "B", "a", "b"};
