@@ -27,6 +27,7 @@ struct Enumeration {
   bool first = false;          // the current node is still to be handed out
   uint32_t count = 0;
   std::string lastTypeName;
+  void* typeCursor = nullptr;  // whole load: the type-name node after the last one handed out
 };
 Enumeration g_enum;
 
@@ -220,10 +221,10 @@ int nextUnit(SymbolRecord* out) {
 int nextTypeName(SymbolRecord* out) {
   LoadModule* lm = g_loadModule;
   if (!onDemand()) {
-    TypeNameNode* n = static_cast<TypeNameNode*>(lm->typeNames);
-    for (uint32_t i = 0; n && i < g_enum.position; ++i) n = n->next;
+    auto* n = static_cast<TypeNameNode*>(g_enum.position == 0 ? lm->typeNames : g_enum.typeCursor);
     if (!n) return 0;
     ++g_enum.position;
+    g_enum.typeCursor = n->next;
     fill(out, n->tag);
     return 1;
   }
