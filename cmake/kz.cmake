@@ -91,32 +91,6 @@ set(KZ_UNITY_APART
   debugger/ui/src/cmdwnd.cpp
   debugger/ui/src/frames.cpp
   debugger/ui/src/srcwnd.cpp
-  ide/editor/control/src/dialogs.cpp
-  ide/editor/control/src/find_dialogs.cpp
-  ide/editor/control/src/preview.cpp
-  ide/editor/control/src/print.cpp
-  ide/editor/files/src/search.cpp
-  ide/editor/text/src/history.cpp
-  ide/editor/text/src/util.cpp
-  ide/shell/ideprobe/cmdwin_verbs.cpp
-  ide/shell/ideprobe/dialogverbs.cpp
-  ide/shell/ideprobe/editorverbs.cpp
-  ide/shell/ideprobe/menuverbs.cpp
-  ide/shell/ideprobe/prjverbs.cpp
-  ide/shell/ideprobe/view_verbs.cpp
-  project/options/src/errjump.cpp
-  project/options/src/lnkpage.cpp
-  project/options/tests/asm_test.cpp
-  project/options/tests/asmpage_test.cpp
-  project/options/tests/cnv_lib_dbg_test.cpp
-  project/options/tests/lnk_test.cpp
-  project/ui/tests/prjui_test.cpp
-  project/ui/tests/window_test.cpp
-  project/ui/tools/probe_services.cpp
-  target/fastsim/tests/executors_test.cpp
-  target/fastsim/tests/interrupts_test.cpp
-  target/fastsim/tests/translate_test.cpp
-  target/iss/tests/simlink_core_test.cpp
   toolchain/assembler/src/dbg_directives.cpp
   toolchain/assembler/src/dir_module.cpp
   toolchain/assembler/src/expr.cpp

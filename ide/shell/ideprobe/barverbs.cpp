@@ -172,11 +172,6 @@ bool verb_findkey(Probe& p, const std::vector<std::string>& w, std::string& e) {
   return true;
 }
 
-std::string unquoted(std::string t) {
-  if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
-  return t;
-}
-
 // The page frame's report of cmnmod (slot 0); prints its lines.
 bool page_report(Probe& p, const std::string& what, std::string& e, const std::string& prefix) {
   using Report = const char* (*)(const char*);
@@ -220,7 +215,7 @@ bool verb_page(Probe& p, const std::vector<std::string>& w, std::string& e) {
     auto add = reinterpret_cast<Add>(p.app().export_of(0, "YciCmnDockAddPage"));
     auto set_man = reinterpret_cast<SetMan>(p.app().export_of(0, "YciCmnSetManPageWnd"));
     if (!parent || !add || !set_man || !parent()) return e = "slot 0 has no page frame", false;
-    const std::string title = unquoted(w[2]);
+    const std::string title = strip_quotes(w[2]);
     auto* page = new QLabel(QString::fromStdString(title), parent());
     page->installEventFilter(new PageCloseLog(p, title, page));
     const bool bad = w.size() > 3 && w[3] == "badimage";

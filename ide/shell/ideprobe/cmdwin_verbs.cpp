@@ -20,12 +20,6 @@
 namespace ideprobe {
 namespace {
 
-template <class F>
-F entry(Probe& p, const char* name) {
-  const kzsys::ModuleHandle* m = p.app().slot(6);
-  return m ? m->function<F>(name) : nullptr;
-}
-
 // A text of a length the entry tells first.
 template <class F>
 std::string fetch(F f, int32_t* answer = nullptr) {
@@ -67,8 +61,8 @@ void putLines(Probe&, std::string_view text, size_t max = std::string::npos) {
 
 bool verb_cmdwin(Probe& p, const std::vector<std::string>& w, std::string& error) {
   p.ensure_started();
-  auto type = entry<int32_t (*)(const char*, int32_t)>(p, "DebCmdWinType");
-  auto take = entry<int32_t (*)(char*, int32_t)>(p, "DebCmdWinTake");
+  auto type = debugger_entry<int32_t (*)(const char*, int32_t)>(p, "DebCmdWinType");
+  auto take = debugger_entry<int32_t (*)(char*, int32_t)>(p, "DebCmdWinTake");
   if (!type || !take) return error = "no debugger module", false;
   std::string text;
   if (w.size() == 2 && w[1].size() >= 2 && w[1].front() == '"' && w[1].back() == '"') {
@@ -92,7 +86,7 @@ bool verb_cmdwin(Probe& p, const std::vector<std::string>& w, std::string& error
 
 bool verb_cmdhistory(Probe& p, const std::vector<std::string>&, std::string& error) {
   p.ensure_started();
-  auto history = entry<int32_t (*)(char*, int32_t)>(p, "DebCmdWinHistory");
+  auto history = debugger_entry<int32_t (*)(char*, int32_t)>(p, "DebCmdWinHistory");
   if (!history) return error = "no debugger module", false;
   int32_t n = 0;
   const std::string text = fetch(history, &n);
@@ -104,7 +98,7 @@ bool verb_cmdhistory(Probe& p, const std::vector<std::string>&, std::string& err
 
 bool verb_cmdpane(Probe& p, const std::vector<std::string>&, std::string& error) {
   p.ensure_started();
-  auto pane = entry<int32_t (*)(char*, int32_t)>(p, "DebCmdWinPane");
+  auto pane = debugger_entry<int32_t (*)(char*, int32_t)>(p, "DebCmdWinPane");
   if (!pane) return error = "no debugger module", false;
   const std::string text = fetch(pane);
   p.out("pane " + std::to_string(text.size()));
@@ -114,7 +108,7 @@ bool verb_cmdpane(Probe& p, const std::vector<std::string>&, std::string& error)
 
 bool verb_terminal(Probe& p, const std::vector<std::string>&, std::string& error) {
   p.ensure_started();
-  auto rows = entry<int32_t (*)(char*, int32_t)>(p, "DebTermRows");
+  auto rows = debugger_entry<int32_t (*)(char*, int32_t)>(p, "DebTermRows");
   if (!rows) return error = "no debugger module", false;
   int32_t n = 0;
   const std::string text = fetch(rows, &n);
@@ -134,7 +128,7 @@ void add_cmdwin_verbs() {
 
 // "debug echo on|off" beside the other debug verbs.
 bool cmdwin_debug_echo(Probe& p, const std::vector<std::string>& w, std::string& error) {
-  auto echo = entry<int32_t (*)(int32_t)>(p, "DebCmdWinEcho");
+  auto echo = debugger_entry<int32_t (*)(int32_t)>(p, "DebCmdWinEcho");
   if (!echo) return error = "no debugger module", false;
   if (w.size() != 3 || (w[2] != "on" && w[2] != "off")) return error = "debug echo on|off", false;
   p.out("echo " + std::to_string(echo(w[2] == "on" ? 1 : 0)));

@@ -30,17 +30,11 @@ bool integer(const std::string& text, long long* out) {
   return true;
 }
 
-template <typename F>
-F moduleFunction(Probe& p, const char* name) {
-  const kzsys::ModuleHandle* m = p.app().slot(6);
-  return m ? m->function<F>(name) : nullptr;
-}
-
 bool verb_dbgcmd(Probe& p, const std::vector<std::string>& w, std::string& error) {
   long long id = 0;
   if (w.size() != 2 || !integer(w[1], &id)) return error = "dbgcmd ID", false;
   p.ensure_started();
-  auto onCmdMsg = moduleFunction<int32_t (*)(uint32_t, int32_t, void*, void*)>(p, "OnCmdMsg");
+  auto onCmdMsg = debugger_entry<int32_t (*)(uint32_t, int32_t, void*, void*)>(p, "OnCmdMsg");
   if (!onCmdMsg) return error = "no debugger module", false;
   const int32_t r = onCmdMsg(uint32_t(id), kzui::kCnCommand, nullptr, nullptr);
   p.drain(200);
@@ -123,7 +117,7 @@ bool verb_dbgop(Probe& p, const std::vector<std::string>& w, std::string& error)
   if (w.size() < 2) return error = "dbgop NAME [flags=F] [text=\"T\"] [w2=N] [w3=N] [addr=A] [end=A] [w8=N] [w9=N]", false;
   p.ensure_started();
   using Op = int32_t (*)(const char*, const DebCmdRequest*, int32_t*, uint16_t*, int32_t);
-  auto op = moduleFunction<Op>(p, "DbgProbeOperation");
+  auto op = debugger_entry<Op>(p, "DbgProbeOperation");
   if (!op) return error = "no debugger module", false;
   DebCmdRequest r;
   std::string text;
@@ -162,7 +156,7 @@ bool verb_watchlist(Probe& p, const std::vector<std::string>& w, std::string& er
   long long n = 0;
   if (w.size() != 2 || !integer(w[1], &n) || n < 1 || n > 4) return error = "watchlist N (1-4)", false;
   p.ensure_started();
-  auto list = moduleFunction<int32_t (*)(int32_t, char*, int32_t)>(p, "DbgProbeWatchList");
+  auto list = debugger_entry<int32_t (*)(int32_t, char*, int32_t)>(p, "DbgProbeWatchList");
   if (!list) return error = "no debugger module", false;
   std::string buffer(65536, '\0');
   const int32_t count = list(int32_t(n), buffer.data(), int32_t(buffer.size()));

@@ -24,15 +24,9 @@ bool number(const std::string& text, long* out) {
   return true;
 }
 
-template <class F>
-F entry_of(Probe& p, const char* name) {
-  const kzsys::ModuleHandle* m = p.app().slot(6);
-  return m ? m->function<F>(name) : nullptr;
-}
-
 // The target reads count from the session start.
 void reset_reads(Probe& p) {
-  if (auto reads = entry_of<int32_t (*)(int32_t, char*, int32_t)>(p, "DebTargetReadsText")) {
+  if (auto reads = debugger_entry<int32_t (*)(int32_t, char*, int32_t)>(p, "DebTargetReadsText")) {
     char text[128];
     reads(1, text, int32_t(sizeof text));
   }
@@ -89,7 +83,7 @@ bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error)
   }
   if (what == "reads") {
     if (w.size() > 3 || (w.size() == 3 && w[2] != "reset")) return error = "debug reads [reset]", false;
-    auto reads = entry_of<int32_t (*)(int32_t, char*, int32_t)>(p, "DebTargetReadsText");
+    auto reads = debugger_entry<int32_t (*)(int32_t, char*, int32_t)>(p, "DebTargetReadsText");
     if (!reads) return error = "no debugger module", false;
     char text[128] = "";
     reads(w.size() == 3 ? 1 : 0, text, int32_t(sizeof text));
@@ -137,7 +131,7 @@ bool verb_debmarks(Probe& p, const std::vector<std::string>& w, std::string& err
   if (w.size() != 1) return error = "debmarks", false;
   p.ensure_started();
   p.drain();
-  auto marks = entry_of<int32_t (*)(char*, int32_t)>(p, "DebMarksText");
+  auto marks = debugger_entry<int32_t (*)(char*, int32_t)>(p, "DebMarksText");
   if (!marks) return error = "no debugger module", false;
   std::string buffer(size_t(std::max(0, marks(nullptr, 0))) + 1, '\0');
   if (marks(buffer.data(), int32_t(buffer.size())) < 0) return error = "no session", false;

@@ -25,17 +25,11 @@ std::deque<QStringList>& files_answers() {
   return q;
 }
 
-std::string unquote(const std::string& s) {
-  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
-  return s;
-}
-
-
 // answer font "FACE" TENTHS: the next font dialog chooses that font.
 bool verb_answer_font(Probe&, const std::vector<std::string>& w, std::string& e) {
   int tenths = 0;
   if (w.size() != 4 || !to_int(w[3], tenths) || tenths <= 0) return e = "answer font \"FACE\" TENTHS", false;
-  font_answers().emplace_back(QString::fromStdString(unquote(w[2])), tenths);
+  font_answers().emplace_back(QString::fromStdString(strip_quotes(w[2])), tenths);
   return true;
 }
 
@@ -46,7 +40,7 @@ bool verb_answer_files(Probe&, const std::vector<std::string>& w, std::string& e
   if (w.size() != 5 || !to_int(w[3], count) || !to_int(w[4], length) || count <= 0 || length < 5)
     return e = "answer files FOLDER COUNT LENGTH", false;
   QStringList paths;
-  const QString folder = QString::fromStdString(unquote(w[2]));
+  const QString folder = QString::fromStdString(strip_quotes(w[2]));
   for (int i = 0; i < count; ++i) {
     QString name = QString::number(i).rightJustified(4, '0');
     name += QString(length - 4, 'x');
@@ -68,15 +62,15 @@ bool verb_cmndialog(Probe& p, const std::vector<std::string>& w, std::string& e)
   if (!report) return e = "slot 0 has no common dialogs", false;
   std::string what;
   if (w[1] == "file" && (w.size() == 3 || (w.size() == 4 && w[3] == "multi")))
-    what = "file " + unquote(w[2]) + (w.size() == 4 ? " multi" : "");
+    what = "file " + strip_quotes(w[2]) + (w.size() == 4 ? " multi" : "");
   else if (w[1] == "font" && (w.size() == 4 || (w.size() == 5 && w[4] == "proportional")))
-    what = "font " + unquote(w[2]) + " " + w[3] + (w.size() == 5 ? " proportional" : "");
+    what = "font " + strip_quotes(w[2]) + " " + w[3] + (w.size() == 5 ? " proportional" : "");
   else if (w[1] == "colour" && w.size() == 3)
     what = "colour " + w[2];
   else if (w[1] == "fonttemplate" && (w.size() == 5 || w.size() == 6))
     // The font dialog's own template shown (not answered), FILE its shot.
-    what = "fontdialog " + w[2] + " " + w[4] + " " + (w.size() == 6 ? unquote(w[5]) : std::string("-")) + " " +
-           unquote(w[3]);
+    what = "fontdialog " + w[2] + " " + w[4] + " " + (w.size() == 6 ? strip_quotes(w[5]) : std::string("-")) + " " +
+           strip_quotes(w[3]);
   else
     return e = usage, false;
   const char* r = report(what.c_str());

@@ -240,7 +240,7 @@ std::deque<std::vector<std::string>>& dialog_steps() {
   return steps;
 }
 
-std::vector<std::string> split_words(const std::string& s) {
+std::vector<std::string> split_at_spaces(const std::string& s) {
   std::vector<std::string> out;
   size_t pos = 0;
   while ((pos = s.find_first_not_of(' ', pos)) != std::string::npos) {
@@ -259,7 +259,7 @@ bool verb_dialog(Probe&, const std::vector<std::string>& w, std::string& e) {
   while (pos <= all.size()) {
     size_t semi = all.find(';', pos);
     if (semi == std::string::npos) semi = all.size();
-    std::vector<std::string> step = split_words(all.substr(pos, semi - pos));
+    std::vector<std::string> step = split_at_spaces(all.substr(pos, semi - pos));
     if (!step.empty()) dialog_steps().push_back(step);
     pos = semi + 1;
   }

@@ -21,7 +21,7 @@ namespace {
 
 constexpr uint32_t kBuildBar = 0xE824, kProjectBar = 0xE850, kOutputBar = 59432;
 
-std::string unquote(std::string t) {
+std::string unquote_escaped(std::string t) {
   if (t.size() >= 2 && t.front() == '"' && t.back() == '"') {
     t = t.substr(1, t.size() - 2);
     std::string out;
@@ -105,7 +105,7 @@ bool verb_barselect(Probe& p, const std::vector<std::string>& w, std::string& e)
   if (!c) return e = "no combo box " + w[1], false;
   idle_pass(p, f);
   if (!c->isEnabled()) return e = "disabled", false;
-  const int i = c->findText(QString::fromStdString(unquote(w[2])), Qt::MatchExactly | Qt::MatchCaseSensitive);
+  const int i = c->findText(QString::fromStdString(unquote_escaped(w[2])), Qt::MatchExactly | Qt::MatchCaseSensitive);
   if (i < 0) return e = "no item " + w[2], false;
   c->setCurrentIndex(i);
   Q_EMIT c->activated(i);
@@ -134,7 +134,7 @@ bool verb_outclick(Probe& p, const std::vector<std::string>& w, std::string& e) 
   auto* view = d ? d->findChild<QPlainTextEdit*>() : nullptr;
   if (!view) return e = "no output window", false;
   p.drain(100);
-  const QString want = QString::fromStdString(unquote(w[1]));
+  const QString want = QString::fromStdString(unquote_escaped(w[1]));
   for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) {
     if (!b.text().contains(want)) continue;
     QTextCursor c(b);

@@ -724,6 +724,20 @@ void Probe::out(const std::string& line) {
   std::fflush(stdout);
 }
 
+void out_lines(Probe& p, const std::string& text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    p.out(text.substr(at, end - at));
+    at = end + 1;
+  }
+}
+
+std::string strip_quotes(const std::string& w) {
+  return w.size() >= 2 && w.front() == '"' && w.back() == '"' ? w.substr(1, w.size() - 2) : w;
+}
+
 void Probe::drain(int max_ms) {
   QElapsedTimer timer;
   timer.start();

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include "kzshell/shell.h"
+#include "kzsys/module.h"
 
 namespace ideprobe {
 
@@ -83,6 +84,16 @@ void add_project_bar_verbs();
 // The verbs of the common dialogs (dialogverbs.cpp): "answer font",
 // "answer files" and the queued answers the dialog services take.
 void add_dialog_verbs();
+// An entry of the debugger module (slot 6); null while it is not loaded.
+template <class F>
+F debugger_entry(Probe& p, const char* name) {
+  const kzsys::ModuleHandle* m = p.app().slot(6);
+  return m ? m->function<F>(name) : nullptr;
+}
+// Prints a text line by line (at '\n').
+void out_lines(Probe& p, const std::string& text);
+// A word without the double quotes around it (no escapes taken).
+std::string strip_quotes(const std::string& w);
 // A whole decimal word as an int (dialogverbs.cpp).
 bool to_int(const std::string& s, int& v);
 std::optional<QFont> take_font_answer(Probe& probe, const QFont& initial, bool fixed_pitch_only = true);

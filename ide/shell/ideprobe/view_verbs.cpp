@@ -16,31 +16,11 @@
 namespace ideprobe {
 namespace {
 
-template <class F>
-F entry(Probe& p, const char* name) {
-  const kzsys::ModuleHandle* m = p.app().slot(6);
-  return m ? m->function<F>(name) : nullptr;
-}
-
-void outLines(Probe& p, const std::string& text) {
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    p.out(text.substr(at, end - at));
-    at = end + 1;
-  }
-}
-
-std::string unquote(const std::string& w) {
-  return w.size() >= 2 && w.front() == '"' && w.back() == '"' ? w.substr(1, w.size() - 2) : w;
-}
-
 bool verb_view(Probe& p, const std::vector<std::string>& w, std::string& error) {
   if (w.size() < 3) return error = "view KIND[:NAME] ACTION", false;
   p.ensure_started();
   p.drain();
-  auto act = entry<int32_t (*)(uint32_t, const char*, int32_t, const char*, char*, int32_t)>(p, "DebViewAction");
+  auto act = debugger_entry<int32_t (*)(uint32_t, const char*, int32_t, const char*, char*, int32_t)>(p, "DebViewAction");
   if (!act) return error = "no debugger module", false;
   // KIND[:NAME][:2]
   std::string target = w[1], name;
@@ -51,7 +31,7 @@ bool verb_view(Probe& p, const std::vector<std::string>& w, std::string& error) 
   }
   const size_t colon = target.find(':');
   if (colon != std::string::npos) {
-    name = unquote(target.substr(colon + 1));
+    name = strip_quotes(target.substr(colon + 1));
     target.resize(colon);
   }
   const uint32_t kind = uint32_t(std::strtoul(target.c_str(), nullptr, 0));
@@ -62,7 +42,7 @@ bool verb_view(Probe& p, const std::vector<std::string>& w, std::string& error) 
                         int32_t(buffer.size()));
   p.drain();
   if (r != 0) return error = buffer.c_str(), false;
-  outLines(p, buffer.c_str());
+  out_lines(p, buffer.c_str());
   return true;
 }
 
@@ -70,7 +50,7 @@ bool verb_srcwin(Probe& p, const std::vector<std::string>& w, std::string& error
   p.ensure_started();
   p.drain();
   if (w.size() >= 3 && w[1] == "find") {
-    auto find = entry<int32_t (*)(const char*, int32_t, int32_t, char*, int32_t)>(p, "DebSrcWinFind");
+    auto find = debugger_entry<int32_t (*)(const char*, int32_t, int32_t, char*, int32_t)>(p, "DebSrcWinFind");
     if (!find) return error = "no debugger module", false;
     bool back = false, matchCase = false;
     for (size_t i = 3; i < w.size(); ++i) {
@@ -79,7 +59,7 @@ bool verb_srcwin(Probe& p, const std::vector<std::string>& w, std::string& error
       else return error = "srcwin find \"TEXT\" [back] [case]", false;
     }
     std::string buffer(4096, '\0');
-    const std::string text = unquote(w[2]);
+    const std::string text = strip_quotes(w[2]);
     if (find(text.c_str(), back, matchCase, buffer.data(), int32_t(buffer.size())) != 0)
       return error = buffer.c_str(), false;
     p.drain();
@@ -87,7 +67,7 @@ bool verb_srcwin(Probe& p, const std::vector<std::string>& w, std::string& error
     return true;
   }
   if (w.size() != 2 || w[1] != "state") return error = "srcwin state|find \"TEXT\" [back] [case]", false;
-  auto state = entry<int32_t (*)(char*, int32_t)>(p, "DebSrcWinState");
+  auto state = debugger_entry<int32_t (*)(char*, int32_t)>(p, "DebSrcWinState");
   if (!state) return error = "no debugger module", false;
   std::string buffer(4096, '\0');
   state(buffer.data(), int32_t(buffer.size()));

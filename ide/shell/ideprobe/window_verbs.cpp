@@ -55,28 +55,6 @@ bool nameOf(const std::string& w, std::string* out, bool* none) {
   return true;
 }
 
-template <class F>
-F entry(Probe& p, const char* name) {
-  const kzsys::ModuleHandle* m = p.app().slot(6);
-  return m ? m->function<F>(name) : nullptr;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    out.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return out;
-}
-
-void outLines(Probe& p, const std::string& text) {
-  for (const std::string& l : lines(text)) p.out(l);
-}
-
 bool verb_window(Probe& p, const std::vector<std::string>& w, std::string& error) {
   if (w.size() < 2) return error = "window probe|open|update|execute|query|list|close|command|fonts|font ...", false;
   p.ensure_started();
@@ -85,15 +63,15 @@ bool verb_window(Probe& p, const std::vector<std::string>& w, std::string& error
   const std::string& what = w[1];
   uint32_t kind = 0;
   if (what == "list") {
-    auto list = entry<int32_t (*)(char*, int32_t)>(p, "DebWndListText");
+    auto list = debugger_entry<int32_t (*)(char*, int32_t)>(p, "DebWndListText");
     if (!list) return error = "no debugger module", false;
     std::string buffer(size_t(list(nullptr, 0)) + 1, '\0');
     list(buffer.data(), int32_t(buffer.size()));
-    outLines(p, buffer.c_str());
+    out_lines(p, buffer.c_str());
     return true;
   }
   if (what == "fonts") {
-    auto get = entry<int32_t (*)(char*, char*, int32_t*, char*, int32_t*, uint32_t*, int32_t*, int32_t*)>(
+    auto get = debugger_entry<int32_t (*)(char*, char*, int32_t*, char*, int32_t*, uint32_t*, int32_t*, int32_t*)>(
         p, "GetWindowFont");
     if (!get) return error = "no debugger module", false;
     int32_t cursor = 0, count = 0;
@@ -119,7 +97,7 @@ bool verb_window(Probe& p, const std::vector<std::string>& w, std::string& error
     uint32_t points = 0;
     if (w.size() != 5 || !nameOf(w[3], &face, &none) || none || !number(w[4], &points))
       return error = "window font KIND \"FACE\" POINTS", false;
-    auto set = entry<void (*)(const char*, const char*, int32_t, int32_t)>(p, "SetWindowFont");
+    auto set = debugger_entry<void (*)(const char*, const char*, int32_t, int32_t)>(p, "SetWindowFont");
     if (!set) return error = "no debugger module", false;
     set("", face.c_str(), int32_t(points), int32_t(kind));
     p.drain(200);
@@ -127,7 +105,7 @@ bool verb_window(Probe& p, const std::vector<std::string>& w, std::string& error
     return true;
   }
   if (what == "probe") {
-    auto install = entry<int32_t (*)(uint32_t, void (*)(const char*))>(p, "DebWndProbeInstall");
+    auto install = debugger_entry<int32_t (*)(uint32_t, void (*)(const char*))>(p, "DebWndProbeInstall");
     if (!install) return error = "no debugger module", false;
     if (install(kind, [](const char* line) {
           if (g_probe) g_probe->out(line);
@@ -142,7 +120,7 @@ bool verb_window(Probe& p, const std::vector<std::string>& w, std::string& error
     uint32_t code = 0;
     if (w.size() >= 4) nameOf(w[3], &name, &none);
     if (w.size() == 5 && !number(w[4], &code)) return error = "window open KIND [NAME [CODE]]", false;
-    auto open = entry<int32_t (*)(uint32_t, const char*, int32_t)>(p, "DebWndOpenKind");
+    auto open = debugger_entry<int32_t (*)(uint32_t, const char*, int32_t)>(p, "DebWndOpenKind");
     if (!open) return error = "no debugger module", false;
     const int32_t r = open(kind, none ? nullptr : name.c_str(), w.size() == 5 ? int32_t(code) : -1);
     p.drain(200);
@@ -157,7 +135,7 @@ bool verb_window(Probe& p, const std::vector<std::string>& w, std::string& error
         (w.size() >= 6 && !number(w[5], &value2)))
       return error = "window " + what + " KIND CODE [VALUE [VALUE2 [\"TEXT\"]]]", false;
     if (w.size() == 7) nameOf(w[6], &text, &none);
-    auto send = entry<int32_t (*)(int32_t, uint32_t, uint32_t, uint32_t, uint32_t, const char*, uint32_t*, char*,
+    auto send = debugger_entry<int32_t (*)(int32_t, uint32_t, uint32_t, uint32_t, uint32_t, const char*, uint32_t*, char*,
                                   int32_t)>(p, "DebWndRequestKind");
     if (!send) return error = "no debugger module", false;
     uint32_t outValue = 0;
@@ -173,7 +151,7 @@ bool verb_window(Probe& p, const std::vector<std::string>& w, std::string& error
     std::string name;
     bool none = true;
     if (w.size() == 4) nameOf(w[3], &name, &none);
-    auto close = entry<int32_t (*)(uint32_t, const char*)>(p, "DebWndCloseKind");
+    auto close = debugger_entry<int32_t (*)(uint32_t, const char*)>(p, "DebWndCloseKind");
     if (!close) return error = "no debugger module", false;
     const int32_t r = close(kind, none ? nullptr : name.c_str());
     p.drain(200);
@@ -185,19 +163,19 @@ bool verb_window(Probe& p, const std::vector<std::string>& w, std::string& error
     bool none = true;
     if (w.size() > 4) return error = "window state KIND [NAME]", false;
     if (w.size() == 4) nameOf(w[3], &name, &none);
-    auto state = entry<int32_t (*)(uint32_t, const char*, char*, int32_t)>(p, "DebWndStateText");
+    auto state = debugger_entry<int32_t (*)(uint32_t, const char*, char*, int32_t)>(p, "DebWndStateText");
     if (!state) return error = "no debugger module", false;
     std::string buffer(8192, '\0');
     if (state(kind, none ? nullptr : name.c_str(), buffer.data(), int32_t(buffer.size())) != 0)
       return error = buffer.c_str(), false;
     p.drain(200);
-    outLines(p, buffer.c_str());
+    out_lines(p, buffer.c_str());
     return true;
   }
   if (what == "command") {
     uint32_t id = 0;
     if (w.size() != 4 || !number(w[3], &id)) return error = "window command KIND ID", false;
-    auto command = entry<int32_t (*)(uint32_t, const char*, uint32_t)>(p, "DebWndFrameCommand");
+    auto command = debugger_entry<int32_t (*)(uint32_t, const char*, uint32_t)>(p, "DebWndFrameCommand");
     if (!command) return error = "no debugger module", false;
     const int32_t r = command(kind, nullptr, id);
     p.drain(200);
@@ -211,15 +189,15 @@ bool verb_layout(Probe& p, const std::vector<std::string>& w, std::string& error
   p.ensure_started();
   p.drain();
   if (w.size() == 1) {
-    auto list = entry<int32_t (*)(char*, int32_t)>(p, "DebLayoutListText");
+    auto list = debugger_entry<int32_t (*)(char*, int32_t)>(p, "DebLayoutListText");
     if (!list) return error = "no debugger module", false;
     std::string buffer(size_t(list(nullptr, 0)) + 1, '\0');
     list(buffer.data(), int32_t(buffer.size()));
-    outLines(p, buffer.c_str());
+    out_lines(p, buffer.c_str());
     return true;
   }
   if (w.size() == 3 && w[1] == "save") {
-    auto save = entry<int32_t (*)(const char*)>(p, "DebLayoutSave");
+    auto save = debugger_entry<int32_t (*)(const char*)>(p, "DebLayoutSave");
     if (!save) return error = "no debugger module", false;
     p.out("layout save " + std::to_string(save(w[2].c_str())));
     return true;

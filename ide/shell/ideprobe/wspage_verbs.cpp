@@ -18,16 +18,6 @@
 namespace ideprobe {
 namespace {
 
-void wsOutLines(Probe& p, const std::string& text) {
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    p.out(text.substr(at, end - at));
-    at = end + 1;
-  }
-}
-
 bool verb_wspage(Probe& p, const std::vector<std::string>& w, std::string& error) {
   if (w.size() < 2) return error = "wspage dump|select N|expand N|collapse N|command ID|find \"TEXT\" [back] [case]", false;
   p.ensure_started();
@@ -41,7 +31,7 @@ bool verb_wspage(Probe& p, const std::vector<std::string>& w, std::string& error
   const int32_t r = act(action.c_str(), buffer.data(), int32_t(buffer.size()));
   p.drain();
   if (r != 0) return error = buffer.c_str(), false;
-  wsOutLines(p, buffer.c_str());
+  out_lines(p, buffer.c_str());
   return true;
 }
 

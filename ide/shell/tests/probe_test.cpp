@@ -35,16 +35,6 @@ namespace fs = std::filesystem;
 
 using kztest::replace_all;
 
-std::vector<std::string> cases() {
-  std::vector<std::string> out;
-  const char* data = std::getenv("KZ_TEST_DATA");
-  if (!data) return out;
-  for (const auto& e : fs::directory_iterator(data))
-    if (e.path().extension() == ".probe") out.push_back(e.path().stem().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 void make_dir(const fs::path& p) {
   fs::create_directories(p);
   ::chmod(p.c_str(), 0755);
@@ -178,7 +168,7 @@ TEST_P(ProbeCase, MatchesItsOutput) {
   EXPECT_EQ(r.status, got.find("\n! ") == std::string::npos && got.rfind("! ", 0) != 0 ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ProbeCase, testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Scripts, ProbeCase, testing::ValuesIn(kztest::data_cases(".probe")),
                          [](const testing::TestParamInfo<std::string>& i) {
                            std::string n = i.param;
                            for (char& c : n)

@@ -7,8 +7,6 @@
 namespace kzopt {
 namespace {
 
-uint8_t on(int v) { return v ? 1 : 0; }
-
 std::vector<DefineEntry> macros_of(const CTolOptAsm& o) {
   std::vector<DefineEntry> out;
   if (o.flag[3])

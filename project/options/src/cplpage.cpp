@@ -21,10 +21,6 @@ struct CTolOptCplPageData::Values {
   std::vector<std::string> includes;
 };
 
-namespace {
-uint8_t on(bool b) { return b ? 1 : 0; }
-}  // namespace
-
 void CTolOptCplPageData::read(const CTolOptCpl& o, Values& v) const {
   const int* f = o.flag;
   v.verbose = on(f[2] && o.verbose);

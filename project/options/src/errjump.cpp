@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* kSection = "Manager\\ERRJMP";
 
-bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // The code page 932 lead bytes (kzsys::sjis_is_lead), in line: the matcher
 // steps every character of a line with it.
@@ -76,13 +76,13 @@ bool file_exists_now(const std::string& candidate) {
 bool file_exists(const std::string& candidate) { return ErrScanFileExists(candidate); }
 
 std::string trim_right(std::string s) {
-  while (!s.empty() && is_ws(s.back())) s.pop_back();
+  while (!s.empty() && is_space(s.back())) s.pop_back();
   return s;
 }
 std::string trim(std::string s) {
   s = trim_right(s);
   size_t a = 0;
-  while (a < s.size() && is_ws(s[a])) ++a;
+  while (a < s.size() && is_space(s[a])) ++a;
   return s.substr(a);
 }
 
@@ -360,9 +360,9 @@ size_t view_char_len(std::string_view s, size_t i) { return (is_lead(s[i]) && i 
 // NextLexeme over a view.
 std::string_view next_lexeme(std::string_view& source) {
   if (source.empty()) return {};
-  if (is_ws(source[0])) {
+  if (is_space(source[0])) {
     size_t i = 0;
-    while (i < source.size() && is_ws(source[i])) ++i;
+    while (i < source.size() && is_space(source[i])) ++i;
     source.remove_prefix(i);
     return " ";
   }
@@ -397,14 +397,14 @@ void skip_to_view(std::string_view& rest, std::string_view d, std::string_view* 
 }
 
 std::string_view trim_right_view(std::string_view s) {
-  while (!s.empty() && is_ws(s.back())) s.remove_suffix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
   return s;
 }
 
 std::string_view trim_view(std::string_view s) {
   s = trim_right_view(s);
   size_t a = 0;
-  while (a < s.size() && is_ws(s[a])) ++a;
+  while (a < s.size() && is_space(s[a])) ++a;
   return s.substr(a);
 }
 
@@ -553,9 +553,9 @@ int match(const std::string& line, const std::string& syntax, ErrScanResult& res
 
 std::string NextLexeme(std::string& source) {
   if (source.empty()) return {};
-  if (is_ws(source[0])) {
+  if (is_space(source[0])) {
     size_t i = 0;
-    while (i < source.size() && is_ws(source[i])) ++i;
+    while (i < source.size() && is_space(source[i])) ++i;
     source.erase(0, i);
     return " ";
   }

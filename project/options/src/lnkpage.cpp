@@ -13,8 +13,6 @@ namespace {
 using optutil::line;
 using optutil::qline;
 
-uint8_t on(int v) { return v ? 1 : 0; }
-
 LnkSectionList list_of(const std::vector<SectionGroup>& groups) {
   LnkSectionList l;
   for (const auto& g : groups) {

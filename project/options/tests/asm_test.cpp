@@ -4,15 +4,12 @@
 
 #include "fake_host.h"
 #include "kzopt/family.h"
+#include "test_util.h"
 
 namespace kzopt {
 namespace {
 
-std::string lines(std::initializer_list<const char*> l) {
-  std::string s;
-  for (const char* x : l) s += std::string(x) + "\r\n";
-  return s;
-}
+using test::lines;
 
 TEST(AssemblerOptions, FamilyDefaultText) {
   FakeHost h;

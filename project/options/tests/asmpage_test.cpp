@@ -7,7 +7,7 @@
 namespace kzopt {
 namespace {
 
-KzAsmOpt loaded(std::string text) {
+KzAsmOpt asm_loaded(std::string text) {
   KzAsmOpt o;
   std::string extra;
   o.LoadOptionText(text, extra, 0, 2, nullptr);
@@ -16,8 +16,8 @@ KzAsmOpt loaded(std::string text) {
 
 TEST(AssemblerPageData, MergeApplyAndPreview) {
   FakeHost h;
-  KzAsmOpt a = loaded("-g -pl 0x3C -D A -D B=1 -U C -pw 100");
-  KzAsmOpt b = loaded("-pl 60 -D B=1 -pw 120");
+  KzAsmOpt a = asm_loaded("-g -pl 0x3C -D A -D B=1 -U C -pw 100");
+  KzAsmOpt b = asm_loaded("-pl 60 -D B=1 -pw 120");
   CTolOptAsmPageData p;
   p.Merge(a);
   p.Merge(b);
@@ -50,7 +50,7 @@ TEST(AssemblerPageData, MergeApplyAndPreview) {
 
 TEST(AssemblerPageData, UndefineOnlyEntriesAndLists) {
   FakeHost h;
-  KzAsmOpt a = loaded("-U Q -linf ON -lexp ON -pl 0");
+  KzAsmOpt a = asm_loaded("-U Q -linf ON -lexp ON -pl 0");
   CTolOptAsmPageData p;
   p.Load(a);
   ASSERT_EQ(p.macros.size(), 1u);

@@ -4,15 +4,12 @@
 #include "kzopt/cnv.h"
 #include "kzopt/dbg.h"
 #include "kzopt/lib.h"
+#include "test_util.h"
 
 namespace kzopt {
 namespace {
 
-std::string lines(std::initializer_list<const char*> l) {
-  std::string s;
-  for (const char* x : l) s += std::string(x) + "\r\n";
-  return s;
-}
+using test::lines;
 
 CTolOptCnv converter(int kind, std::string text, std::string extra = "") {
   CTolOptCnv o;

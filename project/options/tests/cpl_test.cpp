@@ -11,11 +11,7 @@
 namespace kzopt {
 namespace {
 
-std::string lines(std::initializer_list<const char*> l) {
-  std::string s;
-  for (const char* x : l) s += std::string(x) + "\r\n";
-  return s;
-}
+using test::lines;
 
 struct Loaded {
   KzCplOpt o;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -45,6 +46,13 @@ inline std::string read(const std::string& native) {
 inline void write(const std::string& native, const std::string& text) {
   std::ofstream f(native, std::ios::binary);
   f << text;
+}
+
+// The texts as CR LF lines.
+inline std::string lines(std::initializer_list<const char*> l) {
+  std::string s;
+  for (const char* x : l) s += std::string(x) + "\r\n";
+  return s;
 }
 
 inline bool exists(const std::string& native) { return ::access(native.c_str(), F_OK) == 0; }

@@ -33,16 +33,6 @@ namespace fs = std::filesystem;
 
 using kztest::replace_all;
 
-std::vector<std::string> scripts() {
-  std::vector<std::string> out;
-  const char* data = std::getenv("KZ_TEST_DATA");
-  if (!data) return out;
-  for (const auto& e : fs::directory_iterator(data))
-    if (e.path().extension() == ".script") out.push_back(e.path().stem().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 class ProbeScript : public testing::TestWithParam<std::string> {};
 
 TEST_P(ProbeScript, MatchesExpected) {
@@ -147,7 +137,7 @@ TEST_P(ProbeScript, MatchesExpected) {
   EXPECT_EQ(r.status, expected_status) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ProbeScript, testing::ValuesIn(scripts()),
+INSTANTIATE_TEST_SUITE_P(Scripts, ProbeScript, testing::ValuesIn(kztest::data_cases(".script")),
                          [](const testing::TestParamInfo<std::string>& i) {
                            std::string n = i.param;
                            for (char& c : n)

@@ -38,16 +38,6 @@ namespace fs = std::filesystem;
 
 using kztest::replace_all;
 
-std::vector<std::string> cases() {
-  std::vector<std::string> out;
-  const char* data = std::getenv("KZ_TEST_DATA");
-  if (!data) return out;
-  for (const auto& e : fs::directory_iterator(data))
-    if (e.path().extension() == ".wprobe") out.push_back(e.path().stem().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 class WindowCase : public testing::TestWithParam<std::string> {};
 
 TEST_P(WindowCase, MatchesItsOutput) {
@@ -183,7 +173,7 @@ TEST_P(WindowCase, MatchesItsOutput) {
   EXPECT_EQ(got, kztest::read_file(data / (name + ".wout"))) << "stderr:\n" << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, WindowCase, testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Scripts, WindowCase, testing::ValuesIn(kztest::data_cases(".wprobe")),
                          [](const testing::TestParamInfo<std::string>& i) {
                            std::string n = i.param;
                            for (char& c : n)

@@ -41,7 +41,7 @@ int g_children = 0;
 std::string g_active;
 std::string g_recent0;
 std::vector<std::string> g_selected;
-std::map<std::string, intptr_t>* g_answers = nullptr;
+std::map<std::string, intptr_t>* g_service_answers = nullptr;
 
 std::string shown(const std::string& s) {
   std::string u, o;
@@ -115,7 +115,7 @@ void EndScriptLine(const std::string& line) {
 void InstallServiceStandIns(const std::function<void(std::string)>& run_line, const std::string& open_answer,
                             const std::string& saveas, std::map<std::string, intptr_t>* answers) {
   g_run_line = run_line;
-  g_answers = answers;
+  g_service_answers = answers;
   ServiceSeams& s = Seams();
   s.choose_file = [open_answer, saveas](const FileChooserRequest& r, FileChooserAnswer& a,
                                         const FileNameRefusal& refused) {
@@ -151,7 +151,7 @@ void InstallServiceStandIns(const std::function<void(std::string)>& run_line, co
   };
   s.run_child = &run_child;
   s.recent_project = [](int n) {
-    const std::string r = n == 0 && g_answers->count("recent0") ? g_recent0 : std::string();
+    const std::string r = n == 0 && g_service_answers->count("recent0") ? g_recent0 : std::string();
     std::cout << "recent " << n << " " << shown(r) << "\n";
     return r;
   };
@@ -216,14 +216,14 @@ bool ServiceVerb(const std::string& verb, const std::vector<std::string>& args, 
     // The active editor's file ("none": no editor).
     if (!need(1, 1)) return true;
     g_active = args[0];
-    if (args[0] == "none") g_answers->erase("YciCmnGetActiveFilename");
-    else (*g_answers)["YciCmnGetActiveFilename"] = reinterpret_cast<intptr_t>(g_active.c_str());
+    if (args[0] == "none") g_service_answers->erase("YciCmnGetActiveFilename");
+    else (*g_service_answers)["YciCmnGetActiveFilename"] = reinterpret_cast<intptr_t>(g_active.c_str());
   } else if (verb == "recent0") {
     // The recent list's first entry ("none": an empty list).
     if (!need(1, 1)) return true;
     g_recent0 = args[0];
-    if (args[0] == "none") g_answers->erase("recent0");
-    else (*g_answers)["recent0"] = 1;
+    if (args[0] == "none") g_service_answers->erase("recent0");
+    else (*g_service_answers)["recent0"] = 1;
   } else if (verb == "select") {
     g_selected = args;
   } else if (verb == "linked") {

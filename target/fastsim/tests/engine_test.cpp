@@ -9,21 +9,19 @@
 #include <vector>
 
 #include "fastsim/executors.h"
+#include "programs.h"
 
 namespace kzfs {
 namespace {
 
 // Encodings.
-uint16_t Ldi8(uint32_t v, uint32_t ri) { return uint16_t(0xC000 | (v & 0xFF) << 4 | ri); }
-uint16_t Mov(uint32_t rj, uint32_t ri) { return uint16_t(0x8B00 | rj << 4 | ri); }
 uint16_t MovToRs(uint32_t ri, uint32_t rs) { return uint16_t(0xB300 | rs << 4 | ri); }
 uint16_t MovFromRs(uint32_t rs, uint32_t ri) { return uint16_t(0xB700 | rs << 4 | ri); }
 uint16_t R14(uint32_t op, int32_t disp, uint32_t ri) { return uint16_t(op << 12 | (uint32_t(disp) & 0xFF) << 4 | ri); }
 uint16_t Bcc(uint32_t cc, int32_t halfwords, bool delayed = false) {
   return uint16_t((delayed ? 0xF000 : 0xE000) | cc << 8 | (uint32_t(halfwords) & 0xFF));
 }
-constexpr uint16_t kNop = 0x9FA0, kDiv3 = 0x9F60, kDiv4s = 0x9F70;
-constexpr uint32_t kCode = 0x10000, kData = 0x20000;
+constexpr uint16_t kDiv3 = 0x9F60, kDiv4s = 0x9F70;
 
 struct Sim {
   Sim() {

@@ -15,7 +15,7 @@
 namespace kzfs {
 namespace {
 
-constexpr uint32_t kAt = 0x10000;
+constexpr uint32_t kCaseAt = 0x10000;
 // Pseudo register ids of a case, beside the register numbers 0-23.
 enum : uint32_t { kCcr = 30, kIlm, kCycles, kResult, kStop, kCount, kFlagS };
 
@@ -23,7 +23,7 @@ using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;
 
 struct Case {
   const char* what;
-  std::vector<uint16_t> code;  // at kAt
+  std::vector<uint16_t> code;  // at kCaseAt
   Pairs regs;                  // written in this order (PS first where S matters)
   Pairs words;                 // memory words before (big-endian, any address)
   uint32_t steps;
@@ -38,11 +38,11 @@ struct Machine {
   Machine() {
     InitEngine();
     EXPECT_EQ(MapArea(0x0000, 0xFFFF, 7), kOk);
-    EXPECT_EQ(MapArea(kAt, 0x1FFFF, 7), kOk);
+    EXPECT_EQ(MapArea(kCaseAt, 0x1FFFF, 7), kOk);
     EXPECT_EQ(MapArea(0x20000, 0x2FFFF, 3), kOk);
     EXPECT_EQ(MapArea(0xF0000, 0xFFFFF, 7), kOk);
     EXPECT_EQ(MapArea(0xFFFF0000, 0xFFFFFFFF, 3), kOk);
-    g.pc = kAt;
+    g.pc = kCaseAt;
   }
   void Code(uint32_t at, const std::vector<uint16_t>& words) {
     std::vector<uint8_t> b;
@@ -87,7 +87,7 @@ uint32_t Value(uint32_t id) {
 void RunCases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     Machine m;
-    m.Code(kAt, c.code);
+    m.Code(kCaseAt, c.code);
     for (const auto& [id, v] : c.regs) {
       if (id == kIlm) g.ilm = v;
       else WriteRegisterByNumber(id, v);
@@ -119,7 +119,7 @@ TEST(Families, LoadsAndStores) {
       {"STH @(R13,Rj)", {0x1112}, {{13, 0x20000}, {1, 2}, {2, 0xFFFF1234}}, {}, 1, {}, {{0x20000, 0x00001234}}},
       {"ST @(R15,udisp6)", {0x1322}, {{15, 0x20000}, {2, 5}}, {}, 1, {}, {{0x20008, 5}}},
       {"second halfword unreadable stops 9 at the word", {0x0412}, {{1, 0x2FFFE}, {2, 7}}, {}, 1,
-       {{kResult, kGuardRead}, {kStop, 0x2FFFE}, {2, 7}, {23, kAt}}, {}},
+       {{kResult, kGuardRead}, {kStop, 0x2FFFE}, {2, 7}, {23, kCaseAt}}, {}},
       {"store to no memory stops 10", {0x1412}, {{1, 0x40000}}, {}, 1,
        {{kResult, kGuardWrite}, {kStop, 0x40000}}, {}},
   });
@@ -297,12 +297,12 @@ TEST(Families, Control) {
       {"RETI to S = 1 pops both from SSP", {0x9730}, {{18, 0x20000}, {19, 0x25000}},
        {{0x20000, 0x10100}, {0x20004, 0x000F0020}}, 1, {{18, 0x20008}, {15, 0x25000}, {kFlagS, 1}}, {}},
       {"RETI guarded keeps R15", {0x9730}, {{15, 0x2FFFC}}, {{0x2FFFC, 0x10100}}, 1,
-       {{kResult, kGuardRead}, {kStop, 0x30000}, {15, 0x2FFFC}, {23, kAt}}, {}},
+       {{kResult, kGuardRead}, {kStop, 0x30000}, {15, 0x2FFFC}, {23, kCaseAt}}, {}},
       {"RET to no code stops 12", {0x9720}, {{17, 0x20000}}, {}, 1,
-       {{kResult, kGuardFetch}, {kStop, 0x20000}, {23, kAt}}, {}},
+       {{kResult, kGuardFetch}, {kStop, 0x20000}, {23, kCaseAt}}, {}},
       {"guarded slot stops at the branch with RP as before", {0x9F11, 0x1423},
        {{1, 0x10100}, {2, 0x40000}, {17, 0x1234}}, {}, 1,
-       {{kResult, kGuardWrite}, {23, kAt}, {17, 0x1234}, {kCount, 0}}, {}},
+       {{kResult, kGuardWrite}, {23, kCaseAt}, {17, 0x1234}, {kCount, 0}}, {}},
   };
   RunCases(cases);
   // CALL @R1 and CALL:D @R1 at 0x1000.
@@ -310,33 +310,33 @@ TEST(Families, Control) {
     Machine m;
     m.Code(0x1000, {0x9711});
     g.pc = 0x1000;
-    g.r[1] = kAt;
+    g.r[1] = kCaseAt;
     m.Step(1);
     EXPECT_EQ(g.rp, 0x1002u);
-    EXPECT_EQ(g.pc, kAt);
+    EXPECT_EQ(g.pc, kCaseAt);
   }
   {
     Machine m;
     m.Code(0x1000, {0x9F11, 0xB712});  // CALL:D @R1; MOV RP,R2
     g.pc = 0x1000;
-    g.r[1] = kAt;
+    g.r[1] = kCaseAt;
     m.Step(1);
     EXPECT_EQ(g.rp, 0x1004u);
     EXPECT_EQ(g.r[2], 0x1004u);
-    EXPECT_EQ(g.pc, kAt);
+    EXPECT_EQ(g.pc, kCaseAt);
   }
 }
 
 // An overwritten slot runs its new instruction, decoded again by the branch.
 TEST(Families, OverwrittenDelaySlotIsDecodedAgain) {
   Machine m;
-  m.Code(kAt, {0x9F01, 0xC012});  // JMP:D @R1; LDI:8 #1,R2
+  m.Code(kCaseAt, {0x9F01, 0xC012});  // JMP:D @R1; LDI:8 #1,R2
   m.Code(0x10100, {0x9FA0});
   g.r[1] = 0x10100;
   m.Step(1);
   EXPECT_EQ(g.r[2], 1u);
-  m.Code(kAt + 2, {0xC022});  // LDI:8 #2,R2
-  g.pc = kAt;
+  m.Code(kCaseAt + 2, {0xC022});  // LDI:8 #2,R2
+  g.pc = kCaseAt;
   m.Step(1);
   EXPECT_EQ(g.runResult & 0xFF00, kNormal);
   EXPECT_EQ(g.r[2], 2u);
@@ -348,7 +348,7 @@ TEST(Families, Traps) {
   const Pairs vectors = {{0xFFFC4, 0x10100}, {0xFFFD8, 0x10200}, {0xFFFFC, 0x10300}, {0xFFC00, 0x10400}};
   std::vector<Case> cases = {
       {"INTE from ILM 31", {0x9F30}, {{kIlm, 31}, {22, 0x001F0010}, {18, 0x20100}}, vectors, 1,
-       {{kIlm, 4}, {23, 0x10200}, {18, 0x200F8}, {22, 0x00040010}}, {{0x200F8, kAt + 2}, {0x200FC, 0x001F0010}}},
+       {{kIlm, 4}, {23, 0x10200}, {18, 0x200F8}, {22, 0x00040010}}, {{0x200F8, kCaseAt + 2}, {0x200FC, 0x001F0010}}},
       {"INT #9", {0x1F09}, {{18, 0x20100}}, vectors, 1, {{23, 0x10200}, {kCycles, 3}}, {}},
       {"INT #0", {0x1F00}, {{18, 0x20100}}, vectors, 1, {{23, 0x10300}}, {}},
       {"INT #255", {0x1FFF}, {{18, 0x20100}}, vectors, 1, {{23, 0x10400}}, {}},
@@ -358,9 +358,9 @@ TEST(Families, Traps) {
        {{kResult, kGuardWrite}, {18, 0x40000}, {22, 0x000F0030}}, {}},
       {"undefined word in a delay slot traps, the branch is not taken", {0x9F01, 0x0720},
        {{1, 0x10400}, {18, 0x20100}}, vectors, 1, {{23, 0x10100}, {18, 0x200F8}, {kCount, 2}},
-       {{0x200F8, kAt + 4}}},
+       {{0x200F8, kCaseAt + 4}}},
       {"INT handler without code stops 12", {0x1F09}, {{18, 0x20100}}, {{0xFFFD8, 0x20000}}, 1,
-       {{kResult, kGuardFetch}, {kStop, 0x20000}, {23, kAt}}, {}},
+       {{kResult, kGuardFetch}, {kStop, 0x20000}, {23, kCaseAt}}, {}},
   };
   RunCases(cases);
   // The undefined word 0x0720 at 0x2000 with S = 1 and SSP 0x3000.
@@ -384,13 +384,13 @@ TEST(Families, Traps) {
   EXPECT_EQ(g.cycleCount, 3u);  // two pushes and the vector read
   // The handler without code decodes INT again: it runs once code is there.
   Machine n;
-  n.Code(kAt, {0x1F09});
+  n.Code(kCaseAt, {0x1F09});
   n.SetWord(0xFFFD8, 0x20000);
   g.r[15] = 0x20100;
   n.Step(1);
   EXPECT_EQ(g.runResult & 0xFF00, kGuardFetch);
   n.SetWord(0xFFFD8, 0x10200);
-  g.pc = kAt;
+  g.pc = kCaseAt;
   n.Step(1);
   EXPECT_EQ(g.pc, 0x10200u);
 }
@@ -412,7 +412,7 @@ TEST(Families, HooksSeeKindsAttributesAndWaits) {
   gLog = &log;
   {
     Machine m;
-    m.Code(kAt, {0x8002});  // BANDL #0,@R2
+    m.Code(kCaseAt, {0x8002});  // BANDL #0,@R2
     g.r[2] = 0x20000;
     ASSERT_EQ(SetHookRange(1, 0x20000, 0x20003, &LogHook), kOk);
     m.Step(1);
@@ -421,7 +421,7 @@ TEST(Families, HooksSeeKindsAttributesAndWaits) {
   {
     log = HookLog{};
     Machine m;
-    m.Code(kAt, {0x8812});  // BTSTL passes attribute 0
+    m.Code(kCaseAt, {0x8812});  // BTSTL passes attribute 0
     g.r[2] = 0x20000;
     ASSERT_EQ(SetHookRange(1, 0x20000, 0x20003, &LogHook), kOk);
     m.Step(1);
@@ -431,7 +431,7 @@ TEST(Families, HooksSeeKindsAttributesAndWaits) {
     log = HookLog{};
     log.wait = 3;
     Machine m;
-    m.Code(kAt, {0x0790});  // LD @R15+,PS costs 1 whatever the wait
+    m.Code(kCaseAt, {0x0790});  // LD @R15+,PS costs 1 whatever the wait
     g.r[15] = 0x20000;
     ASSERT_EQ(SetHookRange(1, 0x20000, 0x20003, &LogHook), kOk);
     ClearTimers();
@@ -442,7 +442,7 @@ TEST(Families, HooksSeeKindsAttributesAndWaits) {
     log = HookLog{};
     log.wait = 5;
     Machine m;
-    m.Code(kAt, {0x1F09});  // INT: 2 + the vector read; the pushes' waits are dropped
+    m.Code(kCaseAt, {0x1F09});  // INT: 2 + the vector read; the pushes' waits are dropped
     m.SetWord(0xFFFD8, 0x10200);
     g.r[15] = 0x20100;
     ASSERT_EQ(SetHookRange(1, 0x200F8, 0x200FF, &LogHook), kOk);
@@ -460,7 +460,7 @@ TEST(Families, HooksSeeKindsAttributesAndWaits) {
     log.waitAt = l.waitAt;
     log.wait = 3;
     Machine m;
-    m.Code(kAt, {l.word});
+    m.Code(kCaseAt, {l.word});
     g.r[15] = l.word == 0x8E07 ? 0x2FF00 : 0x20000;
     ASSERT_EQ(SetHookRange(1, 0x20000, 0x2FFFF, &LogHook), kOk);
     ClearTimers();
@@ -478,7 +478,7 @@ TEST(Families, StoresIntoCodeInvalidateTheirSlots) {
   };
   for (const uint16_t store : {uint16_t(0x1512), uint16_t(0x1412)}) {
     Machine m;
-    m.Code(kAt, {store});
+    m.Code(kCaseAt, {store});
     m.Code(0x10100, {0x9FA0, 0x9FA0, 0x9FA0});
     for (uint32_t a = 0x10100; a < 0x10106; a += 2) ASSERT_NE(PredecodeAt(a), 0u);
     g.r[1] = 0x10100;
@@ -494,7 +494,7 @@ TEST(Families, DataBreaks) {
   {
     // A halfword-read break ignores a word read.
     Machine m;
-    m.Code(kAt, {0x0412});
+    m.Code(kCaseAt, {0x0412});
     g.r[1] = 0x20000;
     ASSERT_EQ(SetDataBreakAt(0x20000, 0x04, 0, 0, 0, nullptr), kOk);
     m.Step(1);
@@ -503,7 +503,7 @@ TEST(Families, DataBreaks) {
   {
     // DMOV @dir10,@R13+ reaching its read and its write break leaves 2.
     Machine m;
-    m.Code(kAt, {0x0C10});
+    m.Code(kCaseAt, {0x0C10});
     g.r[13] = 0x20000;
     ASSERT_EQ(SetDataBreakAt(0x40, 0x10, 0, 0, 0, nullptr), kOk);
     ASSERT_EQ(SetDataBreakAt(0x20000, 0x20, 0, 0, 0, nullptr), kOk);
@@ -514,7 +514,7 @@ TEST(Families, DataBreaks) {
   {
     // One record for AND Rj,@Ri's read and write: the read reaches it.
     Machine m;
-    m.Code(kAt, {0x8421});
+    m.Code(kCaseAt, {0x8421});
     g.r[1] = 0x20000;
     ASSERT_EQ(SetDataBreakAt(0x20000, 0x30, 0, 0, 0, nullptr), kOk);
     m.Step(1);
@@ -529,10 +529,10 @@ TEST(Families, FlowTraceFields) {
   const struct {
     std::vector<uint16_t> code;
     uint32_t data;
-  } rows[] = {{{0x9703}, 0x10100}, {{0x9F03, 0x9FA0}, kAt + 4}, {{0x1F09}, kAt + 2}};
+  } rows[] = {{{0x9703}, 0x10100}, {{0x9F03, 0x9FA0}, kCaseAt + 4}, {{0x1F09}, kCaseAt + 2}};
   for (const auto& row : rows) {
     Machine m;
-    m.Code(kAt, row.code);
+    m.Code(kCaseAt, row.code);
     m.Code(0x10100, {0x9FA0});
     m.SetWord(0xFFFD8, 0x10100);
     g.r[3] = 0x10100;
@@ -542,7 +542,7 @@ TEST(Families, FlowTraceFields) {
     TraceRecord* table = nullptr;
     uint32_t size = 0;
     ASSERT_EQ(GetTraceTable(&size, &table), kOk);
-    EXPECT_EQ(table[0].insnAddress, kAt);
+    EXPECT_EQ(table[0].insnAddress, kCaseAt);
     EXPECT_EQ(table[0].data, row.data) << std::hex << row.code[0];
     EXPECT_EQ(table[0].opKind & 0xF, 1u);
   }

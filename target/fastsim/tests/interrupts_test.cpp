@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "fastsim/engine.h"
+#include "programs.h"
 
 namespace kzfs {
 namespace {
 
-constexpr uint32_t kCode = 0x10000, kStack = 0x20100, kTbr = 0xFFC00;
-constexpr uint16_t kNop = 0x9FA0;
+constexpr uint32_t kStack = 0x20100, kTbr = 0xFFC00;
 
 std::vector<IntEventView> Events() {
   std::vector<IntEventView> v;
@@ -21,8 +21,8 @@ std::vector<IntEventView> Events() {
   return v;
 }
 
-struct Machine {
-  Machine() {
+struct IntMachine {
+  IntMachine() {
     InitEngine();
     ChipValues chip;
     chip.icrCount = 48;
@@ -60,7 +60,7 @@ struct Machine {
 };
 
 TEST(Interrupts, RepeatingEventPassedByALongInstruction) {
-  Machine m;
+  IntMachine m;
   SetInterrupt(20, 9, 100, 0x81);
   AdvanceEvents(90);
   ASSERT_EQ(Events().size(), 1u);
@@ -91,7 +91,7 @@ TEST(Interrupts, RepeatingEventPassedByALongInstruction) {
 }
 
 TEST(Interrupts, TwoDueAfterOneInstructionLowerLevelHandlerFirst) {
-  Machine m;
+  IntMachine m;
   m.Handler(17, 0x11000);
   m.Handler(18, 0x12000);
   SetInterrupt(17, 10, 1, 0x80);
@@ -107,7 +107,7 @@ TEST(Interrupts, TwoDueAfterOneInstructionLowerLevelHandlerFirst) {
 }
 
 TEST(Interrupts, MaskedRequestStaysPendingUntilAccepted) {
-  Machine m;
+  IntMachine m;
   m.Handler(20, 0x11000);
   g.ilm = 15;
   SetInterrupt(20, 20, 0, 0x80);  // level 20 is masked by ILM 15
@@ -123,7 +123,7 @@ TEST(Interrupts, MaskedRequestStaysPendingUntilAccepted) {
 }
 
 TEST(Interrupts, SleepAddsNoCyclesAndALevelBelowEightWakes) {
-  Machine m;
+  IntMachine m;
   m.Handler(30, 0x11000);
   // LDI:8 #0x50,R0; LDI:20 #0x481,R1; STB R0,@R1: sleep mode.
   m.Code(kCode, {0xC500, 0x9B01, 0x0481, 0x1610, kNop, kNop});
@@ -149,7 +149,7 @@ TEST(Interrupts, SleepAddsNoCyclesAndALevelBelowEightWakes) {
 }
 
 TEST(Interrupts, RaiseTakesTheLowestIcrLevelTheFirstOnATie) {
-  Machine m;
+  IntMachine m;
   const uint8_t levels[3] = {0x14, 0x12, 0x12};
   ASSERT_EQ(WriteMemoryUnits(0x440, 1, 3, levels), kOk);
   const uint32_t vectors[3] = {16, 17, 18};
@@ -165,7 +165,7 @@ TEST(Interrupts, RaiseTakesTheLowestIcrLevelTheFirstOnATie) {
 }
 
 TEST(Interrupts, ExternalInterruptFiresAtItsIcrLevel) {
-  Machine m;
+  IntMachine m;
   m.Handler(16 + 3, 0x11000);
   const uint8_t icr = 0x16;
   ASSERT_EQ(WriteMemoryUnits(0x443, 1, 1, &icr), kOk);
@@ -184,7 +184,7 @@ TEST(Interrupts, ExternalInterruptFiresAtItsIcrLevel) {
 }
 
 TEST(Interrupts, DelayedInterruptRegisterRequestsAndWithdraws) {
-  Machine m;
+  IntMachine m;
   ChipValues chip = g.chip;
   chip.delayedIntRegister = 0x430;
   chip.delayedIntNumber = 47;
@@ -200,7 +200,7 @@ TEST(Interrupts, DelayedInterruptRegisterRequestsAndWithdraws) {
   EXPECT_EQ(g.ilm, 0x13u);
   EXPECT_GE(g.pc, 0x11000u);
   // A write of bit 0 clear withdraws it.
-  Machine n;
+  IntMachine n;
   SetChipValues(chip);
   ASSERT_EQ(MapChipRegisters(), kOk);
   n.Handler(47 + 16, 0x11000);

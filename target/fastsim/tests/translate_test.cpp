@@ -15,14 +15,11 @@
 #include <vector>
 
 #include "fastsim/executors.h"
+#include "programs.h"
 
 namespace kzfs {
 namespace {
 
-constexpr uint32_t kCode = 0x10000, kData = 0x20000;
-
-uint16_t Ldi8(uint32_t v, uint32_t ri) { return uint16_t(0xC000 | (v & 0xFF) << 4 | ri); }
-uint16_t Mov(uint32_t rj, uint32_t ri) { return uint16_t(0x8B00 | rj << 4 | ri); }
 uint16_t Ld14(int32_t words, uint32_t ri) { return uint16_t(0x2000 | (uint32_t(words) & 0xFF) << 4 | ri); }
 uint16_t St14(int32_t words, uint32_t ri) { return uint16_t(0x3000 | (uint32_t(words) & 0xFF) << 4 | ri); }
 uint16_t Add(uint32_t u4, uint32_t ri) { return uint16_t(0xA400 | u4 << 4 | ri); }
@@ -31,10 +28,9 @@ uint16_t Cmp(uint32_t u4, uint32_t ri) { return uint16_t(0xA800 | u4 << 4 | ri);
 uint16_t Lsl(uint32_t u4, uint32_t ri) { return uint16_t(0xB400 | u4 << 4 | ri); }
 uint16_t Extsb(uint32_t ri) { return uint16_t(0x9780 | ri); }
 // Bcc to the halfword `to` from the branch at `at` (offsets from kCode).
-uint16_t Bcc(uint32_t cc, uint32_t at, uint32_t to) {
+uint16_t BccTo(uint32_t cc, uint32_t at, uint32_t to) {
   return uint16_t(0xE000 | cc << 8 | (uint32_t((int32_t(to) - int32_t(at) - 2) / 2) & 0xFF));
 }
-constexpr uint16_t kNop = 0x9FA0;
 constexpr uint32_t kBra = 0, kBeq = 2, kBne = 3, kBge = 11;
 
 void Code(uint32_t at, const std::vector<uint16_t>& words) {
@@ -58,11 +54,11 @@ std::vector<uint16_t> FeedbackLoop() {
       St14(0, 2),              // 0x12
       Add2(-1, 4),             // 0x14
       Cmp(5, 4),               // 0x16
-      Bcc(kBge, 0x18, 0x1C),   // 0x18
+      BccTo(kBge, 0x18, 0x1C),   // 0x18
       Add(1, 7),               // 0x1A
       Cmp(0, 4),               // 0x1C
-      Bcc(kBne, 0x1E, 0x06),   // 0x1E
-      Bcc(kBra, 0x20, 0x20),   // 0x20
+      BccTo(kBne, 0x1E, 0x06),   // 0x1E
+      BccTo(kBra, 0x20, 0x20),   // 0x20
   };
 }
 
@@ -74,7 +70,7 @@ std::vector<uint16_t> TemplatedLoop() {
   return p;
 }
 
-struct Program {
+struct NamedProgram {
   const char* name;
   std::vector<uint16_t> words;
   uint32_t data = kData;  // where R14 points
@@ -86,7 +82,7 @@ std::vector<uint16_t> BesideCode() {
   p[0x04 / 2] = 0x8000;
   return p;
 }
-std::vector<Program> Loops() {
+std::vector<NamedProgram> Loops() {
   return {{"mixed", FeedbackLoop()}, {"templated", TemplatedLoop()}, {"beside code", BesideCode(), kCode + 0x8000}};
 }
 
@@ -172,7 +168,7 @@ void Compare(const char* what, const std::vector<uint16_t>& program, Scenario sc
 
 TEST(Translated, SlicesEndingInsideBlocks) {
   // Slices of every length from 1 to 17 end at every place inside the blocks.
-  for (const Program& program : Loops()) {
+  for (const NamedProgram& program : Loops()) {
     Compare(program.name, program.words, [&](std::vector<Snapshot>& out) {
       for (uint32_t round = 0; round < 12; ++round) {
         // The access history once the blocks are made comes from them alone.
@@ -205,14 +201,14 @@ TEST(Translated, StoresIntoTranslatedCode) {
       Add(1, 6),                    // 0x12 L:
       Add2(-1, 4),                  // 0x14
       Cmp(10, 4),                   // 0x16
-      Bcc(kBne, 0x18, 0x1C),        // 0x18
+      BccTo(kBne, 0x18, 0x1C),        // 0x18
       Mov(9, 3),                    // 0x1A
       St14(0, 3),                   // 0x1C
       Add(0, 0),                    // 0x1E
       kNop, kNop,                   // 0x20
       Cmp(0, 4),                    // 0x24
-      Bcc(kBne, 0x26, 0x12),        // 0x26
-      Bcc(kBra, 0x28, 0x28),        // 0x28
+      BccTo(kBne, 0x26, 0x12),        // 0x26
+      BccTo(kBra, 0x28, 0x28),        // 0x28
   };
   Compare("self-modifying", program, [&](std::vector<Snapshot>& out) {
     Go(100000);
@@ -242,15 +238,15 @@ TEST(Translated, StoreOverAHalfDecodedPair) {
       Add(1, 6),                    // 0x12 L:
       Add2(-1, 4),                  // 0x14
       Cmp(10, 4),                   // 0x16
-      Bcc(kBne, 0x18, 0x1C),        // 0x18
+      BccTo(kBne, 0x18, 0x1C),        // 0x18
       Mov(9, 3),                    // 0x1A
       St14(0, 3),                   // 0x1C
-      Bcc(kBra, 0x1E, 0x24),        // 0x1E over 0x20 and 0x22
+      BccTo(kBra, 0x1E, 0x24),        // 0x1E over 0x20 and 0x22
       kNop, kNop,                   // 0x20
       kNop,                         // 0x24
       Cmp(0, 4),                    // 0x26
-      Bcc(kBne, 0x28, 0x12),        // 0x28
-      Bcc(kBra, 0x2A, 0x2A),        // 0x2A
+      BccTo(kBne, 0x28, 0x12),        // 0x28
+      BccTo(kBra, 0x2A, 0x2A),        // 0x2A
   };
   Compare("half-decoded pair", program, [&](std::vector<Snapshot>& out) {
     Go(100000);
@@ -278,36 +274,36 @@ TEST(Translated, FlagsAcrossAccessesAndRewrites) {
       0x9F8D, 0x5000, 0x0003,       // 0x12 LDI:32 #0x50000003,R13
       rr(0xA6, 13, 1),              // 0x18 L: ADD R13,R1
       St14(0, 1),                   // 0x1A
-      Bcc(8, 0x1C, 0x20),           // 0x1C BV
+      BccTo(8, 0x1C, 0x20),           // 0x1C BV
       Add(1, 7),                    // 0x1E
       Mov(1, 8),                    // 0x20
       Add2(-1, 8),                  // 0x22
       Mov(8, 6),                    // 0x24
       Ld14(1, 8),                   // 0x26 over the flags' register
-      Bcc(6, 0x28, 0x2C),           // 0x28 BN
+      BccTo(6, 0x28, 0x2C),           // 0x28 BN
       Add(1, 9),                    // 0x2A
       Mov(6, 10),                   // 0x2C
       rr(0xAC, 13, 10),             // 0x2E SUB R13,R10
       St14(1, 10),                  // 0x30
       Mov(4, 10),                   // 0x32 over the flags' register
-      Bcc(12, 0x34, 0x38),          // 0x34 BLE
+      BccTo(12, 0x34, 0x38),          // 0x34 BLE
       Add(1, 11),                   // 0x36
       rr(0xAA, 6, 1),               // 0x38 CMP R6,R1
       Ld14(0, 12),                  // 0x3A
-      Bcc(15, 0x3C, 0x40),          // 0x3C BHI
+      BccTo(15, 0x3C, 0x40),          // 0x3C BHI
       Add(1, 13),                   // 0x3E
       rr(0xA6, 4, 2),               // 0x40 ADD R4,R2
       St14(2, 2),                   // 0x42
       rr(0xA2, 1, 2),               // 0x44 ADDN R1,R2, over the flags' register
-      Bcc(4, 0x46, 0x4A),           // 0x46 BC
+      BccTo(4, 0x46, 0x4A),           // 0x46 BC
       Add(1, 3),                    // 0x48
       Mov(1, 5),                    // 0x4A
       rr(0xA6, 5, 5),               // 0x4C ADD R5,R5
       St14(3, 5),                   // 0x4E
-      Bcc(10, 0x50, 0x54),          // 0x50 BLT
+      BccTo(10, 0x50, 0x54),          // 0x50 BLT
       Add(1, 3),                    // 0x52
       Add2(-1, 4),                  // 0x54
-      Bcc(kBne, 0x56, 0x18),        // 0x56
+      BccTo(kBne, 0x56, 0x18),        // 0x56
       0x9F8C, 0x0002, 0x0010,       // 0x58 LDI:32 #0x20010,R12
       0x9F8A, 0x0004, 0x0024,       // 0x5E LDI:32 #0x40024,R10
       0x14C1,                       // 0x64 M: ST R1,@R12
@@ -315,8 +311,8 @@ TEST(Translated, FlagsAcrossAccessesAndRewrites) {
       Mov(12, 2),                   // 0x68 R12 = 0x40024 - R12: the words
       Mov(10, 12),                  // 0x6A at 0x20010 and 0x20014 in turn
       rr(0xAE, 2, 12),              // 0x6C SUBN R2,R12
-      Bcc(kBne, 0x6E, 0x64),        // 0x6E
-      Bcc(kBra, 0x70, 0x70),        // 0x70
+      BccTo(kBne, 0x6E, 0x64),        // 0x6E
+      BccTo(kBra, 0x70, 0x70),        // 0x70
   };
   constexpr uint32_t kBytes = 0x72;
   Compare("lazy flags, slices", program, [&](std::vector<Snapshot>& out) {
@@ -364,7 +360,7 @@ TEST(Translated, StoresIntoTheBlockRunning) {
       0x5003,                   // 0x10 STH R3,@(R14,0)
   };
   while (program.size() < 0x10) program.push_back(kNop);
-  program.insert(program.end(), {Add(0, 5), Add2(-1, 4), Bcc(kBne, 0x24, 0x0A), Bcc(kBra, 0x26, 0x26)});
+  program.insert(program.end(), {Add(0, 5), Add2(-1, 4), BccTo(kBne, 0x24, 0x0A), BccTo(kBra, 0x26, 0x26)});
   Compare("store into its own block", program, [&](std::vector<Snapshot>& out) {
     Go(100000);
     out.push_back(Take(0x28));
@@ -384,8 +380,8 @@ TEST(Translated, StoresIntoTheBlockRunning) {
       kNop, kNop, kNop, kNop, kNop, kNop,  // 0x18
       Add(0, 5), kNop,                  // 0x24
       Add2(-1, 4),                      // 0x28
-      Bcc(kBne, 0x2A, 0x12),            // 0x2A
-      Bcc(kBra, 0x2C, 0x2C),            // 0x2C
+      BccTo(kBne, 0x2A, 0x12),            // 0x2A
+      BccTo(kBra, 0x2C, 0x2C),            // 0x2C
   };
   Compare("word store into its own block", words, [&](std::vector<Snapshot>& out) {
     Go(100000);
@@ -397,7 +393,7 @@ TEST(Translated, StoresIntoTheBlockRunning) {
   // instructions; the blocks made after the first rewrite leave it out.
   std::vector<uint16_t> toggle = {0x9B1E, 0x0020, 0x9B03, Add(0, 5), Ldi8(0x10, 9), Add(1, 6), 0x9A93, 0x5003};
   while (toggle.size() < 0x10) toggle.push_back(kNop);
-  toggle.insert(toggle.end(), {Add(0, 5), Bcc(kBra, 0x22, 0x08)});
+  toggle.insert(toggle.end(), {Add(0, 5), BccTo(kBra, 0x22, 0x08)});
   Compare("rewriting itself", toggle, [&](std::vector<Snapshot>& out) {
     for (int k = 0; k < 3; ++k) {
       Go(100000);
@@ -411,7 +407,7 @@ TEST(Translated, BreaksSetInsideBlocks) {
   // The loop runs hot, then a break goes on an instruction in the middle of
   // its block; the run stops there, with the pass count honoured, and goes
   // on once it is removed.
-  for (const Program& program : Loops())
+  for (const NamedProgram& program : Loops())
   for (uint32_t at : {0x0Cu, 0x08u, 0x1Au, 0x1Eu}) {
     Compare(program.name, program.words, [&](std::vector<Snapshot>& out) {
       for (int k = 0; k < 20; ++k) Go(40);
@@ -434,7 +430,7 @@ TEST(Translated, BreaksSetInsideBlocks) {
 TEST(Translated, DebuggerWritesIntoBlocks) {
   // MOV R1,R2 in the hot block becomes ADD #1,R8, then the ST after it a
   // NOP, by the debugger between slices.
-  for (const Program& program : Loops())
+  for (const NamedProgram& program : Loops())
   Compare(program.name, program.words, [&](std::vector<Snapshot>& out) {
     for (int k = 0; k < 10; ++k) Go(50);
     out.push_back(Take(0x22));
@@ -454,7 +450,7 @@ TEST(Translated, DataBreaksAndHooksOnBlockAccesses) {
   // access, or goes, and the general loop runs the instruction.
   static uint32_t hookCalls;
   hookCalls = 0;
-  for (const Program& program : Loops())
+  for (const NamedProgram& program : Loops())
   Compare(program.name, program.words, [&](std::vector<Snapshot>& out) {
     for (int k = 0; k < 10; ++k) Go(50);
     out.push_back(Take(0x22));
@@ -492,7 +488,7 @@ TEST(Translated, FlowTraceFromBlocks) {
   // as the general loop records them (address, target, cycles before the
   // branch, kind), through the ring's wrap; the trace switched off and on
   // between slices drops the blocks made for the other mode.
-  for (const Program& program : Loops())
+  for (const NamedProgram& program : Loops())
     Compare(program.name, program.words, [&](std::vector<Snapshot>& out) {
       const uint32_t general = g.traceControl & 1;
       SetTraceControl(0x08 | general, nullptr, 0, 0);

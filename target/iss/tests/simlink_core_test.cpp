@@ -792,4 +792,6 @@ TEST_F(SimlinkCore, AssemblerAndDisassemblerAgree) {
   }
 }
 
+#undef SIM
+
 }  // namespace

@@ -420,4 +420,6 @@ TEST_F(Simlink, ExportsOnlyInterfaceNames) {
   EXPECT_FALSE(exported.count("PqdiDllSetCommonHandle"));
 }
 
+#undef SIM
+
 }  // namespace

@@ -37,13 +37,13 @@ namespace kzedctl {
 
 using kzui::Variant;
 
-namespace {
-
 QString qs(const std::string& sjis) {
   std::u16string u;
   if (!kzsys::sjis_to_utf16(sjis, u)) return QString::fromLatin1(sjis.data(), static_cast<int>(sjis.size()));
   return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
 }
+
+namespace {
 
 std::string sjis_of(const QString& s) {
   std::string out;

@@ -35,6 +35,10 @@ class TagListDialog;
 
 namespace kzedctl {
 
+// A code page 932 text as a QString; a text that does not convert shows
+// its bytes as Latin-1.
+QString qs(const std::string& sjis);
+
 // Dialog and control ids of the control's own dialogs.
 enum : int {
   kDlgPropertyPage = 301,

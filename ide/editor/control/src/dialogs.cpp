@@ -52,12 +52,6 @@ class KeyFilter : public QObject {
   }
 };
 
-QString qs(const std::string& sjis) {
-  std::u16string u;
-  if (!kzsys::sjis_to_utf16(sjis, u)) return QString::fromLatin1(sjis.data(), static_cast<int>(sjis.size()));
-  return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
-}
-
 }  // namespace
 
 CKeyNavDialog::CKeyNavDialog(EditorControl* owner, QWidget* parent) : QDialog(parent), owner_(owner) {

@@ -23,13 +23,6 @@ namespace kzedctl {
 
 namespace {
 
-
-QString qs(const std::string& sjis) {
-  std::u16string u;
-  if (!kzsys::sjis_to_utf16(sjis, u)) return QString::fromLatin1(sjis.data(), static_cast<int>(sjis.size()));
-  return QString::fromStdU16String(u);
-}
-
 std::string sjis(const QString& s) {
   std::string out;
   if (!kzsys::utf16_to_sjis(s.toStdU16String(), out)) out = s.toStdString();

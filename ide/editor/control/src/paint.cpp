@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "kzedtext/keywords.h"
+#include "kzedtext/search.h"
 #include "kzsys/language.h"
 #include "kzsys/text.h"
 #include "kzui/services.h"
@@ -25,7 +26,6 @@ namespace {
 
 QColor colour_of(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 uint32_t complement(uint32_t c) { return ~c & 0xFFFFFF; }
-bool word_byte(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_'; }
 bool lead(uint8_t b) { return kzsys::sjis_is_lead(b); }
 
 constexpr uint32_t kWindowText = 0x000000;
@@ -46,12 +46,6 @@ std::string hex_colour(uint32_t c) {
   char b[16];
   std::snprintf(b, sizeof b, "#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
   return b;
-}
-
-QString qs_sjis(const std::string& sjis) {
-  std::u16string u;
-  if (!kzsys::sjis_to_utf16(sjis, u)) return QString::fromLatin1(sjis.data(), static_cast<int>(sjis.size()));
-  return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
 }
 
 }  // namespace
@@ -98,9 +92,9 @@ void EditorControl::setup_font() {
   if (font_name_ == "FixedSys") {
     // Drawn with an installed monospace face of the language's script.
     const std::vector<std::string>& faces = list;
-    f = faces.size() > 1 ? QFont(qs_sjis(faces[1])) : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f = faces.size() > 1 ? QFont(qs(faces[1])) : QFontDatabase::systemFont(QFontDatabase::FixedFont);
   } else {
-    f = QFont(qs_sjis(font_name_));
+    f = QFont(qs(font_name_));
   }
   f.setStyleHint(QFont::TypeWriter);
   const int dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
@@ -251,10 +245,10 @@ std::vector<Piece> EditorControl::build_pieces() {
             if (in_comment(static_cast<uint32_t>(at))) continue;
             // (a): a line start, or a byte before that is no word byte (a
             // double-byte character's trail byte counts as none).
-            const bool before_ok = at == 0 || !starts[at - 1] || !word_byte(static_cast<uint8_t>(t[at - 1]));
+            const bool before_ok = at == 0 || !starts[at - 1] || !kzedtext::IsWordByte(static_cast<uint8_t>(t[at - 1]));
             if (!before_ok) continue;
             const size_t e = at + word.size();
-            const bool after_ok = e >= t.size() || !word_byte(static_cast<uint8_t>(t[e]));
+            const bool after_ok = e >= t.size() || !kzedtext::IsWordByte(static_cast<uint8_t>(t[e]));
             add_seg(static_cast<uint32_t>(at), static_cast<uint32_t>(e), after_ok ? set->colour : kWindowText,
                     after_ok ? Piece::kKeyword : Piece::kPlain, after_ok);
           }
@@ -362,7 +356,7 @@ void EditorControl::draw(QPainter& p, const std::vector<Piece>& pieces) {
       const int x = origin + static_cast<int>(c) * l.w;
       if (x + static_cast<int>(n) * l.w > l.left && x < l.right && b >= 0x20) {
         p.setPen(colour_of(col[i]));
-        const QString s = qs_sjis(t.substr(i, n));
+        const QString s = qs(t.substr(i, n));
         p.drawText(QRect(x, y, static_cast<int>(n) * l.w, l.h), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, s);
       }
       c += n;
@@ -509,7 +503,7 @@ std::string EditorControl::query(const std::string& what) {
                   layout_.bottom, layout_.w, layout_.h);
     out = b;
   } else if (what == "fonts") {
-    for (const std::string& f : FontList()) out += "\"" + qs_sjis(f).toStdString() + "\"\n";
+    for (const std::string& f : FontList()) out += "\"" + qs(f).toStdString() + "\"\n";
   } else if (what == "verb properties") {
     ShowProperties();
     out = "ok\n";

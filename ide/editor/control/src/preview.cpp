@@ -29,14 +29,6 @@ namespace kzedctl {
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
-
-QString qs_sjis(const std::string& sjis) {
-  std::u16string u;
-  if (!kzsys::sjis_to_utf16(sjis, u)) return QString::fromLatin1(sjis.data(), static_cast<int>(sjis.size()));
-  return QString::fromStdU16String(u);
-}
-
 // A surface over the preview's painter: fixed screen metrics of the zoom
 // level's font.
 class ScreenSurface : public kzprint::PrintSurface {
@@ -54,7 +46,7 @@ class ScreenSurface : public kzprint::PrintSurface {
   }
   kzprint::Metrics metrics() const override { return {h_, w_, h_}; }
   void text(int x, int y, std::string_view sjis) override {
-    const QString s = qs_sjis(std::string(sjis));
+    const QString s = qs(std::string(sjis));
     for (int i = 0; i < s.size(); ++i) {
       // One cell a byte: a double-byte character takes two.
       const bool wide = s[i].unicode() >= 0x100 && !(s[i].unicode() >= 0xFF61 && s[i].unicode() <= 0xFF9F);
@@ -121,7 +113,7 @@ bool EditorControl::PreviewDocument() {
   preview_page_ = 1, preview_zoom_ = 1;
   auto* frame = new QWidget(nullptr, Qt::Window);
   frame->setAttribute(Qt::WA_DeleteOnClose, false);
-  frame->setWindowTitle(english_ ? QStringLiteral("Preview") : u8("ﾌﾟﾚﾋﾞｭｰ"));
+  frame->setWindowTitle(english_ ? QStringLiteral("Preview") : QString::fromUtf8("ﾌﾟﾚﾋﾞｭｰ"));
   auto* v = new QVBoxLayout(frame);
   v->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QWidget(frame);
@@ -133,7 +125,7 @@ bool EditorControl::PreviewDocument() {
   auto* view = new PreviewView(this, frame);
   view->command = [this](int id) { preview_command(id); };
   for (int i = 0; i < 7; ++i) {
-    auto* b = new QPushButton(u8(english_ ? en[i] : ja[i]), bar);
+    auto* b = new QPushButton(QString::fromUtf8(english_ ? en[i] : ja[i]), bar);
     kzui::set_control_id(b, 1044 + i);
     const int id = 1044 + i;
     QObject::connect(b, &QPushButton::clicked, frame, [this, id] { preview_command(id); });
@@ -303,7 +295,7 @@ void EditorControl::EditPrintSettings() {
     const kzedtext::KeywordSet* set = kzedtext::KeywordSetOf(1u << k);
     if (!set || set->display_name.empty()) continue;
     if (!separator) list->addItem(QStringLiteral("----------------"), -1), separator = true;
-    list->addItem(qs_sjis(set->display_name), k);
+    list->addItem(qs(set->display_name), k);
   }
   list->setCurrentIndex(print_.emphasis == -1 ? -1 : list->findData(print_.emphasis));
   QObject::connect(list, &QComboBox::currentIndexChanged, &d, [list](int i) {

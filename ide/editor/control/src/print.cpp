@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "kzedtext/keywords.h"
+#include "kzedtext/search.h"
 #include "kzsys/language.h"
 #include "kzsys/text.h"
 #include "kzui/services.h"
@@ -18,10 +19,6 @@
 namespace kzedctl {
 
 namespace {
-
-bool word_byte(uint8_t b) {
-  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_';
-}
 
 // Marks character starts (a lead byte and its trail make one character).
 std::vector<uint8_t> starts_of(const std::string& t) {
@@ -112,9 +109,9 @@ void EditorControl::emphasis(kzprint::PrintSurface& s, const PrintJob& j, int x,
     const std::string w = set->match_case ? w0 : lower_ascii(w0);
     for (size_t at = hay.find(w); at != std::string::npos; at = hay.find(w, at + w.size())) {
       if (!st[at]) continue;
-      const bool before = at == 0 || !st[at - 1] || !word_byte(static_cast<uint8_t>(piece[at - 1]));
+      const bool before = at == 0 || !st[at - 1] || !kzedtext::IsWordByte(static_cast<uint8_t>(piece[at - 1]));
       const size_t e = at + w.size();
-      const bool after = e >= piece.size() || !word_byte(static_cast<uint8_t>(piece[e]));
+      const bool after = e >= piece.size() || !kzedtext::IsWordByte(static_cast<uint8_t>(piece[e]));
       if (!before || !after) continue;
       const int off = s.extent(piece.substr(0, at), j.ave_w);
       const kzprint::FontSpec old = s.select_font(j.emph);

@@ -14,17 +14,13 @@
 
 namespace kzedctl {
 
-namespace {
-QString u8(const char* s) { return QString::fromUtf8(s); }
-}  // namespace
-
 QWidget* MakePropertyPage(QWidget* parent) {
   auto* page = new QWidget(parent);
   page->setObjectName("page301");
   // 250 x 62 dialog units.
   page->setMinimumSize(375, 101);
   auto* v = new QVBoxLayout(page);
-  auto* text = new QLabel(u8("TODO: editctl Control のﾌﾟﾛﾊﾟﾃｨを処理するｺﾝﾄﾛｰﾙを配置"), page);
+  auto* text = new QLabel(QString::fromUtf8("TODO: editctl Control のﾌﾟﾛﾊﾟﾃｨを処理するｺﾝﾄﾛｰﾙを配置"), page);
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignCenter);
   v->addWidget(text);
@@ -35,7 +31,7 @@ void EditorControl::ShowProperties() {
   QDialog d(this);
   std::string caption;
   kzsys::sjis_to_utf8(String(kStrUserType), caption);
-  d.setWindowTitle(QString::fromStdString(caption) + (english_ ? " Properties" : u8(" ﾌﾟﾛﾊﾟﾃｨ")));
+  d.setWindowTitle(QString::fromStdString(caption) + (english_ ? " Properties" : QString::fromUtf8(" ﾌﾟﾛﾊﾟﾃｨ")));
   auto* v = new QVBoxLayout(&d);
   auto* tabs = new QTabWidget(&d);
   std::string general;
@@ -44,7 +40,7 @@ void EditorControl::ShowProperties() {
   v->addWidget(tabs);
   auto* box = new QDialogButtonBox(&d);
   QPushButton* ok = box->addButton(english_ ? "OK" : "OK", QDialogButtonBox::AcceptRole);
-  QPushButton* cancel = box->addButton(english_ ? "Cancel" : u8("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
+  QPushButton* cancel = box->addButton(english_ ? "Cancel" : QString::fromUtf8("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
   kzui::set_control_id(ok, kzui::kIdOk);
   kzui::set_control_id(cancel, kzui::kIdCancel);
   QObject::connect(ok, &QPushButton::clicked, &d, [&d] { d.done(kzui::kIdOk); });

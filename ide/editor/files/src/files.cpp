@@ -32,9 +32,6 @@ const Text kFileTexts[] = {
     {1463, "ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙのﾌｧｲﾙ名に次の文字は使用できません。\r\n/\\:;,*?\"<>|"},
 };
 
-bool is_lead(uint8_t b) { return kzsys::sjis_is_lead(b); }
-bool is_trail(uint8_t b) { return kzsys::sjis_is_trail(b); }
-
 std::string canonical(const std::string& name) {
   char buf[PATH_MAX];
   if (!realpath(name.c_str(), buf)) return {};
@@ -67,7 +64,7 @@ uint16_t JisToSjis(uint16_t jis) {
 
 uint16_t SjisToJis(uint16_t sjis) {
   const unsigned s1 = sjis >> 8, s2 = sjis & 0xFF;
-  if (!is_lead(static_cast<uint8_t>(s1)) || !is_trail(static_cast<uint8_t>(s2))) return 0;
+  if (!kzsys::sjis_is_lead(static_cast<uint8_t>(s1)) || !kzsys::sjis_is_trail(static_cast<uint8_t>(s2))) return 0;
   unsigned j1 = (s1 - (s1 <= 0x9F ? 0x70 : 0xB0)) << 1;
   unsigned j2;
   if (s2 < 0x9F) {
@@ -85,7 +82,7 @@ namespace {
 uint16_t euc_pair(uint8_t a, uint8_t b) {
   if (a < 0xA1 || a > 0xFE || b < 0xA1 || b > 0xFE) return 0;
   const uint16_t s = JisToSjis(static_cast<uint16_t>(((a << 8) | b) - 0x8080));
-  if (!s || !is_lead(static_cast<uint8_t>(s >> 8)) || !is_trail(static_cast<uint8_t>(s))) return 0;
+  if (!s || !kzsys::sjis_is_lead(static_cast<uint8_t>(s >> 8)) || !kzsys::sjis_is_trail(static_cast<uint8_t>(s))) return 0;
   return s;
 }
 }  // namespace
@@ -108,7 +105,7 @@ uint16_t DetectFileType(std::string_view bytes, bool japanese) {
       if (!japanese) break;
       continue;
     }
-    if (i + 1 < n && is_lead(b) && is_trail(p[i + 1])) {
+    if (i + 1 < n && kzsys::sjis_is_lead(b) && kzsys::sjis_is_trail(p[i + 1])) {
       if (b == 0x8E && p[i + 1] >= 0xA0 && p[i + 1] <= 0xDF) {
         i += 2;
         continue;
@@ -217,7 +214,7 @@ bool ConvertForSave(std::string_view text, int encoding, bool keep_crlf, std::st
   const auto* p = reinterpret_cast<const uint8_t*>(t.data());
   for (size_t i = 0; i < t.size() && p[i]; ++i) {
     const uint8_t b = p[i];
-    if (is_lead(b) && i + 1 < t.size() && is_trail(p[i + 1])) {
+    if (kzsys::sjis_is_lead(b) && i + 1 < t.size() && kzsys::sjis_is_trail(p[i + 1])) {
       // A pair without a JIS X 0208 form (user-defined or vendor rows)
       // cannot be written as EUC: the save fails rather than garble it.
       const uint16_t j = SjisToJis(static_cast<uint16_t>(b << 8 | p[i + 1]));
@@ -311,7 +308,7 @@ bool FileIo::make_text(std::string_view bytes, uint16_t type, uint16_t* working,
     if (max_line != 0xFFFFFFFFu && converted.size() > max_line) {
       size_t keep = 0;
       for (const char* p = converted.data(); static_cast<size_t>(p - converted.data()) < max_line;) {
-        const size_t step = is_lead(static_cast<uint8_t>(*p)) ? 2 : 1;
+        const size_t step = kzsys::sjis_is_lead(static_cast<uint8_t>(*p)) ? 2 : 1;
         if (keep + step > max_line) break;
         keep += step;
         p += step;

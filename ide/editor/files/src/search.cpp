@@ -27,7 +27,6 @@ namespace {
 
 constexpr char kResultName[] = "FindWord.txt";
 
-bool is_lead(uint8_t b) { return kzsys::sjis_is_lead(b); }
 bool is_word_byte(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_'; }
 uint8_t fold(uint8_t b) { return b >= 'A' && b <= 'Z' ? static_cast<uint8_t>(b + 32) : b; }
 
@@ -260,7 +259,7 @@ class Job {
       }
       while (walk < c) {
         prev = walk;
-        walk += is_lead(static_cast<uint8_t>(*walk)) && walk + 1 < end ? 2 : 1;
+        walk += kzsys::sjis_is_lead(static_cast<uint8_t>(*walk)) && walk + 1 < end ? 2 : 1;
       }
       if (walk != c || !matches(c, end) || (s_.word && !word_bounds(c, prev, end, m))) {
         at = static_cast<size_t>(c - p) + 1;
@@ -290,7 +289,7 @@ class Job {
     if (static_cast<size_t>(end - c) < m) return false;
     for (size_t i = 0; i < m;) {
       const auto t = static_cast<uint8_t>(c[i]);
-      if (is_lead(t)) {
+      if (kzsys::sjis_is_lead(t)) {
         if (i + 1 >= m || c[i] != s_.text[i] || c[i + 1] != s_.text[i + 1]) return false;
         i += 2;
         continue;

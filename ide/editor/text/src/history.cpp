@@ -5,20 +5,13 @@
 #include <cstring>
 #include <new>
 
+#include "bytes.h"
 #include "kzedtext/util.h"
 
 namespace kzedtext {
 
-namespace {
-
-void put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-uint32_t get32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-}  // namespace
+using detail::get32;
+using detail::put32;
 
 void EditRecord::Swap() {
   std::swap(replace_start, select_start);

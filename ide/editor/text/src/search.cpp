@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "bytes.h"
+
 namespace kzedtext {
 
 namespace detail {
@@ -19,8 +21,8 @@ extern const unsigned kWidthFoldCount;
 
 namespace {
 
-bool is_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool is_trail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+using detail::is_lead;
+using detail::is_trail;
 
 // True when t[n] is the second byte of a double-byte character. A run of
 // lead-valued bytes before n starts on a character boundary (the byte before

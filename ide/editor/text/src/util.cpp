@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bytes.h"
 #include "kzedtext/search.h"
 #include "kzsys/version.h"
 
@@ -43,14 +44,9 @@ size_t next_closer(const char* s, size_t len, size_t i) {
   return std::string_view::npos;
 }
 
-bool is_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool is_trail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-
-uint32_t get32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
+using detail::get32;
+using detail::is_lead;
+using detail::is_trail;
 
 }  // namespace
 

@@ -24,6 +24,9 @@ struct DefineChange {
   int32_t kind = 1;
 };
 
+// A flag or switch as a page's check box state: 1 set, 0 clear.
+inline uint8_t on(int v) { return v ? 1 : 0; }
+
 class CTolOptPageData {
  public:
   uint32_t mask = 0;

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -48,6 +49,18 @@ inline std::string read_file(const std::filesystem::path& path) {
   std::string s;
   kzsys::read_file(path.string(), s);
   return s;
+}
+
+// The names (without extension) of the files of the test data folder
+// (KZ_TEST_DATA) with the extension, sorted; none when it is unset.
+inline std::vector<std::string> data_cases(const std::string& extension) {
+  std::vector<std::string> out;
+  const char* data = std::getenv("KZ_TEST_DATA");
+  if (!data) return out;
+  for (const auto& e : std::filesystem::directory_iterator(data))
+    if (e.path().extension() == extension) out.push_back(e.path().stem().string());
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 // Paths of a program of the built tool root and of a test aid.
