@@ -133,13 +133,6 @@ set(KZ_UNITY_APART
   toolchain/assembler/tests/obj_link_test.cpp
   toolchain/assembler/tests/opt_test.cpp
   toolchain/assembler/tests/pp_golden_test.cpp
-  toolchain/driver/asmopt/src/bccopt.cpp
-  toolchain/driver/asmopt/src/dataflow.cpp
-  toolchain/driver/asmopt/src/delay.cpp
-  toolchain/driver/asmopt/src/loops.cpp
-  toolchain/driver/asmopt/src/peephole.cpp
-  toolchain/driver/asmopt/src/schedule.cpp
-  toolchain/driver/asmopt/src/writer.cpp
   toolchain/driver/objlib/src/listing.cpp
   toolchain/driver/prelinker/src/passes.cpp
   toolchain/driver/prelinker/src/prelinker.cpp
