@@ -140,8 +140,6 @@ set(KZ_UNITY_APART
   toolchain/hexconv/src/textconv.cpp
   toolchain/linker/tests/als_test.cpp
   toolchain/linker/tests/list_test.cpp
-  toolchain/support/omf/src/omf_debug.cpp
-  toolchain/support/omf/src/omf_debug_write.cpp
   tools/msgc/msgc_utility.cpp
 )
 function(_kz_unity t)
