@@ -140,7 +140,6 @@ set(KZ_UNITY_APART
   toolchain/hexconv/src/textconv.cpp
   toolchain/linker/tests/als_test.cpp
   toolchain/linker/tests/list_test.cpp
-  tools/msgc/msgc_utility.cpp
 )
 function(_kz_unity t)
   set_property(GLOBAL APPEND PROPERTY KZ_UNITY_TARGETS ${t})
