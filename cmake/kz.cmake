@@ -117,14 +117,6 @@ set(KZ_UNITY_APART
   target/fastsim/tests/interrupts_test.cpp
   target/fastsim/tests/translate_test.cpp
   target/iss/tests/simlink_core_test.cpp
-  toolchain/assembler/src/dbg_directives.cpp
-  toolchain/assembler/src/dir_module.cpp
-  toolchain/assembler/src/expr.cpp
-  toolchain/assembler/src/lst_source.cpp
-  toolchain/assembler/src/lst_tables.cpp
-  toolchain/assembler/src/obj_debug.cpp
-  toolchain/assembler/src/obj_main.cpp
-  toolchain/assembler/src/token.cpp
   toolchain/assembler/tests/branch_e2e_test.cpp
   toolchain/assembler/tests/fe_obj_test.cpp
   toolchain/assembler/tests/hso_test.cpp
