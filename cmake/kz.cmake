@@ -128,8 +128,6 @@ set(KZ_UNITY_APART
   toolchain/driver/objlib/src/listing.cpp
   toolchain/driver/prelinker/src/passes.cpp
   toolchain/driver/prelinker/src/prelinker.cpp
-  toolchain/hexconv/src/hxfront.cpp
-  toolchain/hexconv/src/textconv.cpp
   toolchain/linker/tests/als_test.cpp
   toolchain/linker/tests/list_test.cpp
 )
