@@ -117,14 +117,6 @@ set(KZ_UNITY_APART
   target/fastsim/tests/interrupts_test.cpp
   target/fastsim/tests/translate_test.cpp
   target/iss/tests/simlink_core_test.cpp
-  toolchain/assembler/tests/branch_e2e_test.cpp
-  toolchain/assembler/tests/fe_obj_test.cpp
-  toolchain/assembler/tests/hso_test.cpp
-  toolchain/assembler/tests/lines_test.cpp
-  toolchain/assembler/tests/lst_test.cpp
-  toolchain/assembler/tests/obj_link_test.cpp
-  toolchain/assembler/tests/opt_test.cpp
-  toolchain/assembler/tests/pp_golden_test.cpp
   toolchain/driver/objlib/src/listing.cpp
   toolchain/driver/prelinker/src/passes.cpp
   toolchain/driver/prelinker/src/prelinker.cpp
