@@ -117,8 +117,6 @@ set(KZ_UNITY_APART
   target/fastsim/tests/interrupts_test.cpp
   target/fastsim/tests/translate_test.cpp
   target/iss/tests/simlink_core_test.cpp
-  toolchain/driver/prelinker/src/passes.cpp
-  toolchain/driver/prelinker/src/prelinker.cpp
   toolchain/linker/tests/als_test.cpp
   toolchain/linker/tests/list_test.cpp
 )
