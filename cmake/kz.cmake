@@ -117,8 +117,6 @@ set(KZ_UNITY_APART
   target/fastsim/tests/interrupts_test.cpp
   target/fastsim/tests/translate_test.cpp
   target/iss/tests/simlink_core_test.cpp
-  toolchain/linker/tests/als_test.cpp
-  toolchain/linker/tests/list_test.cpp
 )
 function(_kz_unity t)
   set_property(GLOBAL APPEND PROPERTY KZ_UNITY_TARGETS ${t})
