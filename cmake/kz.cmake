@@ -91,39 +91,6 @@ set(KZ_UNITY_APART
   debugger/ui/src/cmdwnd.cpp
   debugger/ui/src/frames.cpp
   debugger/ui/src/srcwnd.cpp
-  toolchain/assembler/src/dbg_directives.cpp
-  toolchain/assembler/src/dir_module.cpp
-  toolchain/assembler/src/expr.cpp
-  toolchain/assembler/src/lst_source.cpp
-  toolchain/assembler/src/lst_tables.cpp
-  toolchain/assembler/src/obj_debug.cpp
-  toolchain/assembler/src/obj_main.cpp
-  toolchain/assembler/src/token.cpp
-  toolchain/assembler/tests/branch_e2e_test.cpp
-  toolchain/assembler/tests/fe_obj_test.cpp
-  toolchain/assembler/tests/hso_test.cpp
-  toolchain/assembler/tests/lines_test.cpp
-  toolchain/assembler/tests/lst_test.cpp
-  toolchain/assembler/tests/obj_link_test.cpp
-  toolchain/assembler/tests/opt_test.cpp
-  toolchain/assembler/tests/pp_golden_test.cpp
-  toolchain/driver/asmopt/src/bccopt.cpp
-  toolchain/driver/asmopt/src/dataflow.cpp
-  toolchain/driver/asmopt/src/delay.cpp
-  toolchain/driver/asmopt/src/loops.cpp
-  toolchain/driver/asmopt/src/peephole.cpp
-  toolchain/driver/asmopt/src/schedule.cpp
-  toolchain/driver/asmopt/src/writer.cpp
-  toolchain/driver/objlib/src/listing.cpp
-  toolchain/driver/prelinker/src/passes.cpp
-  toolchain/driver/prelinker/src/prelinker.cpp
-  toolchain/hexconv/src/hxfront.cpp
-  toolchain/hexconv/src/textconv.cpp
-  toolchain/linker/tests/als_test.cpp
-  toolchain/linker/tests/list_test.cpp
-  toolchain/support/omf/src/omf_debug.cpp
-  toolchain/support/omf/src/omf_debug_write.cpp
-  tools/msgc/msgc_utility.cpp
 )
 function(_kz_unity t)
   set_property(GLOBAL APPEND PROPERTY KZ_UNITY_TARGETS ${t})

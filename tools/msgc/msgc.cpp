@@ -30,9 +30,7 @@
 
 #include "kzsys/files.h"
 #include "kzsys/text.h"
-
-// Layouts kept in source files of their own; each takes over the run.
-int msgc_utility_layout(const std::string& table_path, const std::string& stem);
+#include "msgc.h"
 
 namespace {
 
@@ -63,10 +61,6 @@ const Layout kLayouts[] = {
       {"_e.msg", Language::japanese, Encoding::euc_jp}}},
 #include "layout_objasm.inc"
 };
-
-constexpr size_t kHeaderSize = 48;
-constexpr size_t kMaxText = 254;     // the length byte counts the NUL too
-constexpr size_t kMaxHelp = 65534;
 
 struct Message {
   uint32_t number = 0;

@@ -30,6 +30,7 @@
 
 #include "kzsys/files.h"
 #include "kzsys/text.h"
+#include "msgc.h"
 
 namespace {
 
@@ -37,24 +38,21 @@ constexpr int kSections = 2;  // 0 librarian, 1 converters
 constexpr uint8_t kMarker[kSections] = {'@', 'P'};
 constexpr uint8_t kHelpTag[kSections] = {0xF4, 0xF5};
 constexpr size_t kCountField[kSections] = {24, 26};
-constexpr size_t kHeaderSize = 48;
 constexpr size_t kBlockField = 46;
-constexpr size_t kMaxText = 254;
-constexpr size_t kMaxHelp = 65534;
 
 struct Failure {
   int line;
   std::string what;
 };
 
-struct Message {
+struct UtilityMessage {
   uint32_t number = 0, level = 0, displayed = 0;
   std::string text[2];  // English, Japanese (UTF-8)
   int line = 0;
 };
 
-struct Table {
-  std::vector<Message> messages[kSections];
+struct UtilityTable {
+  std::vector<UtilityMessage> messages[kSections];
   std::optional<std::string> help[kSections][2];
   int help_line[kSections][2] = {};
 };
@@ -143,7 +141,7 @@ std::string_view trim(std::string_view s) {
   return s.substr(a, s.find_last_not_of(" \t") + 1 - a);
 }
 
-Table parse(const std::string& data) {
+UtilityTable parse(const std::string& data) {
   std::vector<std::string> lines;
   size_t start = data.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (start < data.size()) {
@@ -154,7 +152,7 @@ Table parse(const std::string& data) {
     lines.push_back(std::move(l));
     start = end + 1;
   }
-  Table t;
+  UtilityTable t;
   int section = -1;
   std::map<uint32_t, int> seen[kSections];
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -181,7 +179,7 @@ Table parse(const std::string& data) {
       i = j;
       continue;
     }
-    Message m;
+    UtilityMessage m;
     m.line = line_no;
     m.number = r.number("a message number", 59999);
     m.level = r.number("a level", 255);
@@ -197,7 +195,7 @@ Table parse(const std::string& data) {
   }
   for (auto& list : t.messages)
     std::stable_sort(list.begin(), list.end(),
-                     [](const Message& a, const Message& b) { return a.number < b.number; });
+                     [](const UtilityMessage& a, const UtilityMessage& b) { return a.number < b.number; });
   return t;
 }
 
@@ -217,14 +215,14 @@ void put16(std::string& s, size_t at, size_t v) {
   s[at + 1] = static_cast<char>(v & 0xFF);
 }
 
-std::string build(const Table& t, int lang) {
+std::string build(const UtilityTable& t, int lang) {
   const std::string what = lang == 0 ? "the English text" : "the Japanese text";
   std::string file(kHeaderSize, '\0');
   std::memcpy(file.data(), "KZ message file", 15);
   for (int s = 0; s < kSections; ++s) {
     if (t.messages[s].size() > 0xFFFF) throw Failure{0, "too many messages in one section"};
     put16(file, kCountField[s], t.messages[s].size());
-    for (const Message& m : t.messages[s]) {
+    for (const UtilityMessage& m : t.messages[s]) {
       std::string text = encode(m.text[lang], lang, m.line, what);
       if (text.size() > kMaxText) throw Failure{m.line, what + " is longer than 254 bytes"};
       char head[7] = {static_cast<char>(kMarker[s]), static_cast<char>(m.level),
@@ -265,7 +263,7 @@ int msgc_utility_layout(const std::string& table_path, const std::string& stem) 
   }
   std::string images[2];
   try {
-    Table t = parse(data);
+    UtilityTable t = parse(data);
     images[0] = build(t, 0);
     images[1] = build(t, 1);
   } catch (const Failure& f) {

@@ -14,6 +14,7 @@
 #include "kzasm/sections.h"
 #include "kzasm/stmt.h"
 #include "kzasm/token.h"
+#include "asm_common.h"
 
 namespace kzasm {
 namespace {
@@ -83,36 +84,30 @@ bool fail(const char* text, bool quiet_in_structure = false) {
   return false;
 }
 
-Token* cur() { return TOKcurrent(); }
+Token* cur_token() { return TOKcurrent(); }
 void advance() { TOKnext(); }
 
 bool comma() {
-  if (cur()->kind != ',') return fail(kMissingComma);
+  if (cur_token()->kind != ',') return fail(kMissingComma);
   advance();
   return true;
 }
 
 bool integer(uint32_t& v) {
-  if (cur()->kind != kTokInteger) return fail(kMissingInteger);
-  v = cur()->value;
+  if (cur_token()->kind != kTokInteger) return fail(kMissingInteger);
+  v = cur_token()->value;
   advance();
   return true;
 }
 
 bool string(std::string& s) {
-  if (cur()->kind != kTokString) return fail(kMissingString);
+  if (cur_token()->kind != kTokString) return fail(kMissingString);
   TextObject t;
-  TOKstring_text(t, *cur());
+  TOKstring_text(t, *cur_token());
   s = TXTstr(t);
   TXTfree(t);
   advance();
   return true;
-}
-
-std::string upper(const char* s) {
-  std::string r = s ? s : "";
-  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
 }
 
 bool lookup(const Table& t, const std::string& word, uint8_t& v) {
@@ -126,9 +121,9 @@ bool lookup(const Table& t, const std::string& word, uint8_t& v) {
 
 // A keyword name operand; any_kind compares whatever token comes.
 bool keyword(const Table& t, uint8_t& v, bool any_kind = false) {
-  const uint32_t k = cur()->kind;
+  const uint32_t k = cur_token()->kind;
   if (!any_kind && k != kTokName && k != kTokRegister) return fail(kMissingName);
-  if (!lookup(t, upper(TXTstr(cur()->text)), v)) return fail(kInvalidKeyword, true);
+  if (!lookup(t, upper(TXTstr(cur_token()->text)), v)) return fail(kInvalidKeyword, true);
   advance();
   return true;
 }
@@ -136,8 +131,8 @@ bool keyword(const Table& t, uint8_t& v, bool any_kind = false) {
 // Reads to the end of the line (warnings 535 for what is left); true when
 // the node is to be made (not in a structure definition).
 bool finish() {
-  if (cur()->kind != kTokEnd) {
-    if (cur()->kind != kTokBlank && cur()->kind != kTokOther) ERreport(1, 535, TXTstr(cur()->text));
+  if (cur_token()->kind != kTokEnd) {
+    if (cur_token()->kind != kTokBlank && cur_token()->kind != kTokOther) ERreport(1, 535, TXTstr(cur_token()->text));
     TOKskip_line_warn();
   }
   if (in_structure()) {
@@ -167,25 +162,25 @@ void open_default_section() {
 
 void d_language() {
   if (!checks(true)) return;
-  const uint32_t k = cur()->kind;
+  const uint32_t k = cur_token()->kind;
   if (k != kTokName && k != kTokRegister) {
     fail(kMissingName);
     return;
   }
-  std::string name = TXTstr(cur()->text);
+  std::string name = TXTstr(cur_token()->text);
   // A "-" right after the name joins a suffix of letters, digits and '_'.
   TOKset_skip_blanks(false);
   advance();
-  if (cur()->kind == '-') {
+  if (cur_token()->kind == '-') {
     name += '-';
     advance();
-    if (cur()->kind == kTokName || cur()->kind == kTokInteger || cur()->kind == kTokRegister) {
-      name += TXTstr(cur()->text);
+    if (cur_token()->kind == kTokName || cur_token()->kind == kTokInteger || cur_token()->kind == kTokRegister) {
+      name += TXTstr(cur_token()->text);
       advance();
     }
   }
   TOKset_skip_blanks(true);
-  if (cur()->kind == kTokBlank) advance();
+  if (cur_token()->kind == kTokBlank) advance();
   uint8_t a1 = 0, a2 = 0, a3 = 0;
   if (!comma() || !keyword(table(kLang1), a1) || !comma() || !keyword(table(kLang2), a2) ||
       !comma() || !keyword(table(kLang3), a3))
@@ -252,7 +247,7 @@ void d_config() {
     if (finish()) MMconfig_start(form, number);
     return;
   }
-  if (cur()->kind != kTokEnd) TOKskip_line_warn();
+  if (cur_token()->kind != kTokEnd) TOKskip_line_warn();
   if (which == 2)
     MMconfig_item();
   else
@@ -270,7 +265,7 @@ void d_function() {
 // A comma and an expression operand; the parser reads from the token
 // after the comma and stops on the token that ends the expression.
 bool expression(ExprRecord*& out) {
-  if (cur()->kind != ',') return fail(kMissingComma);
+  if (cur_token()->kind != ',') return fail(kMissingComma);
   const int rc = EXPRparse(&out, 0);
   if (rc != 0 && rc != -3) {
     EXPRfree(out);
@@ -492,7 +487,7 @@ void d_using() {
   std::string text;
   uint32_t v = 0;
   if (!keyword(table(kUsing), k, true) || !comma()) return;
-  if (cur()->kind != kTokString) {
+  if (cur_token()->kind != kTokString) {
     ERreport(2, 629, kMissingString);
     fail("-- invalid string --", true);
     return;
@@ -521,11 +516,11 @@ void d_friend() {
   if (finish()) MMdebug_friend(k, text.c_str(), v);
 }
 
-struct Row {
+struct DebugDirective {
   const char* name;
   void (*handler)();
 };
-constexpr Row kRows[] = {
+constexpr DebugDirective kDebugDirectives[] = {
     {"._LANGUAGE", d_language}, {"._FILE", d_file},       {"._LINE", d_line},
     {"._CONFIG", d_config},     {"._FUNCTION", d_function}, {"._SYMBOL", d_symbol},
     {"._BTYPE", d_btype},       {"._FPARAM", d_fparam},   {"._TYPED", d_typed},
@@ -554,8 +549,8 @@ void common() {
     TOKskip_line();
   }
   TOKset_skip_blanks(true);
-  if (cur()->kind == kTokBlank) advance();
-  kRows[g_row].handler();
+  if (cur_token()->kind == kTokBlank) advance();
+  kDebugDirectives[g_row].handler();
 }
 
 template <int N>
@@ -569,14 +564,14 @@ constexpr DbgDirectiveFn kEntries[] = {
     entry<7>,  entry<8>,  entry<9>,  entry<10>, entry<11>, entry<12>, entry<13>,
     entry<14>, entry<15>, entry<16>, entry<17>, entry<18>, entry<19>, entry<20>,
 };
-static_assert(sizeof kEntries / sizeof kEntries[0] == sizeof kRows / sizeof kRows[0]);
+static_assert(sizeof kEntries / sizeof kEntries[0] == sizeof kDebugDirectives / sizeof kDebugDirectives[0]);
 
 }  // namespace
 
 int DBGdirective_row(const char* upper_name) {
   if (!upper_name) return -1;
-  for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i)
-    if (std::strcmp(kRows[i].name, upper_name) == 0) return static_cast<int>(i);
+  for (size_t i = 0; i < sizeof kDebugDirectives / sizeof kDebugDirectives[0]; ++i)
+    if (std::strcmp(kDebugDirectives[i].name, upper_name) == 0) return static_cast<int>(i);
   return -1;
 }
 

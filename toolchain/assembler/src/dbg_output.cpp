@@ -12,6 +12,7 @@
 #include "kzasm/sections.h"
 #include "kzasm/stmt.h"
 #include "kzasm/symtab.h"
+#include "asm_common.h"
 
 namespace kzasm {
 namespace {
@@ -34,14 +35,6 @@ uint32_t location() {
   return s ? s->location : 0;
 }
 
-// A writer's result: 0 goes on, anything else ends the run.
-void check(int rc) {
-  if (rc == 0) return;
-  if (rc == 12) ERfatal(903, "obj-file");
-  if (rc == 20) ERfatal(901, "obj-output");
-  ERfatal(902, "KvOMF-Lib");
-}
-
 // Section number and offset of a program symbol named by a detail; error
 // 629 when the source does not define it.
 bool resolve(const std::string& name, uint32_t& section, uint32_t& value) {
@@ -60,7 +53,7 @@ bool resolve(const std::string& name, uint32_t& section, uint32_t& value) {
 void add_symbol(const std::string& name, uint8_t scope) {
   if (name.empty()) return;
   uint32_t offset = 0;
-  check(omf_intern_debug_name(name.c_str(), &offset));
+  omf_check(omf_intern_debug_name(name.c_str(), &offset));
   g_out_symbols.push_back({name, scope, static_cast<uint8_t>(DBGstate().cplusplus == 1 ? 1 : 0)});
 }
 
@@ -149,7 +142,7 @@ void write_symbol(std::FILE* f, const DbgSymbolDesc& d) {
     default:
       break;
   }
-  check(omf_write_debug_info(f, &sym));
+  omf_check(omf_write_debug_info(f, &sym));
   if (scope) add_symbol(d.name, scope);
 }
 
@@ -158,7 +151,7 @@ void write_config(std::FILE* f, const DebugNode& n) {
   if (n.config_state == 1) return;
   if (n.config_state == 2) {
     rec.kind = 1;
-    check(omf_write_record_d2(f, &rec));
+    omf_check(omf_write_record_d2(f, &rec));
     return;
   }
   const ConfigList* block = n.config;
@@ -176,7 +169,7 @@ void write_config(std::FILE* f, const DebugNode& n) {
     rec.addresses = &number;
   }
   rec.last_address = *block->end_value - location();
-  check(omf_write_record_d2(f, &rec));
+  omf_check(omf_write_record_d2(f, &rec));
 }
 
 void add_line(LineBuilder& lb, const DebugNode& n) {
@@ -208,8 +201,8 @@ void add_line(LineBuilder& lb, const DebugNode& n) {
 void write_node(std::FILE* f, const DebugNode& n, LineBuilder& lb, uint32_t unit) {
   switch (n.code) {
     case 37:
-      check(omf_write_record_b0(f));
-      check(omf_write_record_b2(f, unit, DBGstate().max_member_type));
+      omf_check(omf_write_record_b0(f));
+      omf_check(omf_write_record_b2(f, unit, DBGstate().max_member_type));
       break;
     case 39:
       if (DBGstate().line_info) add_line(lb, n);
@@ -222,17 +215,17 @@ void write_node(std::FILE* f, const DebugNode& n, LineBuilder& lb, uint32_t unit
       break;
     case 43: {
       const OmfDebugBasicType rec{n.v[0], n.b[0]};
-      check(omf_write_record_c2(f, &rec));
+      omf_check(omf_write_record_c2(f, &rec));
       break;
     }
     case 44: {
       const OmfDebugParams rec{n.b[0], n.v[0], n.b[1]};
-      check(omf_write_record_d0(f, &rec));
+      omf_check(omf_write_record_d0(f, &rec));
       break;
     }
     case 45: {
       const OmfDebugQualifier rec{n.b[0]};
-      check(omf_write_record_ca(f, &rec));
+      omf_check(omf_write_record_ca(f, &rec));
       break;
     }
     case 47: {
@@ -245,63 +238,63 @@ void write_node(std::FILE* f, const DebugNode& n, LineBuilder& lb, uint32_t unit
       rec.value = n.v[1];
       rec.count = static_cast<uint32_t>(pairs.size());
       rec.pairs = pairs.empty() ? nullptr : pairs.data();
-      check(omf_write_record_c6(f, &rec));
+      omf_check(omf_write_record_c6(f, &rec));
       break;
     }
     case 48:
-      for (uint32_t i = 0; i < n.v[0]; ++i) check(omf_write_record_c8(f));
+      for (uint32_t i = 0; i < n.v[0]; ++i) omf_check(omf_write_record_c8(f));
       break;
     case 49: {
       const OmfDebugFunction rec{n.text[0], n.text[1], n.v[0]};
-      check(omf_write_record_d4(f, &rec));
+      omf_check(omf_write_record_d4(f, &rec));
       break;
     }
     case 50: {
       const OmfDebugMemberType rec{n.b[0], n.v[0], n.v[1], n.b[1]};
-      check(omf_write_record_c3(f, &rec));
+      omf_check(omf_write_record_c3(f, &rec));
       break;
     }
     case 52: {
       const OmfDebugInclude rec{n.b[0], n.v[0], n.v[1]};
-      check(omf_write_record_cc(f, &rec));
+      omf_check(omf_write_record_cc(f, &rec));
       break;
     }
     case 53: {
       const OmfDebugDefine rec{n.b[0], n.v[0], n.text[0], n.text[1]};
-      check(omf_write_record_cd(f, &rec));
+      omf_check(omf_write_record_cd(f, &rec));
       break;
     }
     case 54: {
       const OmfDebugInherit rec{n.v[0], n.b[0], n.b[1], n.v[1]};
-      check(omf_write_record_c4(f, &rec));
+      omf_check(omf_write_record_c4(f, &rec));
       break;
     }
     case 55: {
       const OmfDebugAccess rec{n.b[0]};
-      check(omf_write_record_c1(f, &rec));
+      omf_check(omf_write_record_c1(f, &rec));
       break;
     }
     case 56: {
       const OmfDebugMemberPointer rec{n.v[0]};
-      check(omf_write_record_c7(f, &rec));
+      omf_check(omf_write_record_c7(f, &rec));
       break;
     }
     case 57:
-      check(omf_write_record_c9(f));
+      omf_check(omf_write_record_c9(f));
       break;
     case 58: {
       const OmfDebugUsing rec{n.b[0], n.text[0], n.v[0]};
-      check(omf_write_record_c5(f, &rec));
+      omf_check(omf_write_record_c5(f, &rec));
       break;
     }
     case 59: {
       const OmfDebugAccessDecl rec{n.text[0], n.v[0]};
-      check(omf_write_record_ce(f, &rec));
+      omf_check(omf_write_record_ce(f, &rec));
       break;
     }
     case 60: {
       const OmfDebugFriend rec{n.b[0], n.v[0], n.text[0]};
-      check(omf_write_record_cf(f, &rec));
+      omf_check(omf_write_record_cf(f, &rec));
       break;
     }
     default:
@@ -326,7 +319,7 @@ int DBGwrite_debug_records(std::FILE* f, uint32_t unit) {
     table.group_count = static_cast<uint32_t>(lb.groups.size());
     table.entries = lb.entries.data();
     table.groups = lb.groups.data();
-    check(omf_write_record_d8(f, &table));
+    omf_check(omf_write_record_d8(f, &table));
   }
   return 0;
 }

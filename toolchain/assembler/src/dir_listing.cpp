@@ -62,13 +62,6 @@ bool expression(ExprRecord** e, uint32_t flags) {
   return false;
 }
 
-// The first operand token after the directive name.
-const Token* first_operand() {
-  const Token* t = TOKcurrent();
-  if (t->kind == kTokBlank) t = TOKnext();
-  return t;
-}
-
 // After a keyword operand that failed: on silently to the next comma
 // (an empty item already stands on it).
 void skip_failed_item() {

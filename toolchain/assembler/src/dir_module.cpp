@@ -11,17 +11,6 @@
 
 namespace kzasm {
 
-namespace {
-
-// The first operand token (the reader stands on the blank before it).
-const Token* first_operand() {
-  const Token* t = TOKcurrent();
-  if (t->kind == kTokBlank) t = TOKnext();
-  return t;
-}
-
-}  // namespace
-
 void DIRdebug() {
   const int row = FEkeyword_operand(kDebugKeywords, first_operand(), 0);
   if (row < 0) {

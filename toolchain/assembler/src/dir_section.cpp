@@ -13,6 +13,7 @@
 #include "kzasm/stmt.h"
 #include "kzasm/symtab.h"
 #include "kzasm/token.h"
+#include "asm_common.h"
 
 namespace kzasm {
 
@@ -36,12 +37,6 @@ struct IoType {
   uint32_t identifier;
 };
 const IoType kIoTypes[] = {{"IO", 6, 6}, {"IOCOMMON", 7, 7}, {"IOONCE", 14, 14}};
-
-std::string upper(const char* s) {
-  std::string u = s;
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
 
 // Reports an expression failure with the parser's message and text.
 void report_expr(int rc) {

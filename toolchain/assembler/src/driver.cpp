@@ -17,14 +17,11 @@
 #include "kzcpuinfo/cpuinfo.h"
 #include "kzsys/signals.h"
 #include "kzsys/toolroot.h"
+#include "asm_common.h"
 
 namespace kzasm {
 
 namespace {
-
-void check_cancel() {
-  if (AMcancelled()) ERexit(3);
-}
 
 void release_cpu_info() { roze_term(); }
 

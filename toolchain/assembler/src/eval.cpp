@@ -41,7 +41,6 @@ void set64(ExprItem& a, I64Value v, bool is_signed) {
 
 bool nonzero(const ExprItem& i) { return i.kind == kItemConst64 ? (i.w[1] | i.w[2]) != 0 : i.w[0] != 0; }
 
-bool is_const(const ExprItem& i) { return i.kind == kItemConst || i.kind == kItemConst64; }
 bool is_unary(uint32_t op) { return op <= kOpLo; }
 
 // ---- The working tree ----
@@ -61,7 +60,7 @@ struct Eval {
 };
 
 Eval* g_ev = nullptr;
-ExprRecord* g_current = nullptr;
+ExprRecord* g_current_record = nullptr;
 int g_last_kind = 0;
 int g_last_error = 0;
 
@@ -603,7 +602,7 @@ int EXPRfold_binary(ExprItem& a, const ExprItem& b, uint32_t op) {
 int AMexp_eval(ExprRecord* record) {
   g_last_kind = 0;
   g_last_error = 0;
-  g_current = record;
+  g_current_record = record;
   if (!record || !record->items) return 0;
   const uint32_t parsed_len = AMexp_length(record->items);
   if (!record->symbolic && parsed_len == 1) {

@@ -104,8 +104,6 @@ bool is_single(const ParseState& p, size_t back) {
   return p.postfix.size() >= back && p.postfix[p.postfix.size() - back] == kOperandByte;
 }
 
-bool is_const(const ExprItem& i) { return i.kind == kItemConst || i.kind == kItemConst64; }
-
 // Maps the token to an operator code; -1 for a token that is not part of
 // an expression (pending -6), -2 for a register name.
 int token_code(const Token& t) {

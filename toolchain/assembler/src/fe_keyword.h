@@ -9,6 +9,13 @@
 
 namespace kzasm {
 
+// The first operand token after the directive name.
+inline const Token* first_operand() {
+  const Token* t = TOKcurrent();
+  if (t->kind == kTokBlank) t = TOKnext();
+  return t;
+}
+
 // A keyword row. The mask's low byte holds the keyword's group bit
 // (keywords of one group exclude each other), bits 16-23 hold it when the
 // keyword turns something on and bits 24-31 when it turns something off.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "kzasm/options.h"
+
 namespace kzasm {
 
 struct DirectiveRecord;
@@ -116,5 +118,8 @@ void LSTinfo();
 void LSTsource();
 void LSTsection();
 void LSTcross();
+
+// Whether an option is on.
+inline bool on(uint32_t option) { return AMopt_value(option) != 0; }
 
 }  // namespace kzasm

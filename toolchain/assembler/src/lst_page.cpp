@@ -19,6 +19,7 @@
 #include "kzasm/text.h"
 #include "cap_internal.h"
 #include "lst_internal.h"
+#include "asm_common.h"
 
 namespace kzasm {
 
@@ -348,8 +349,6 @@ std::string LSTbin2hext(const uint8_t* bytes, uint32_t count, uint32_t unit) {
 
 namespace {
 
-bool on(uint32_t option) { return AMopt_value(option) != 0; }
-
 void compute_columns() {
   LstColumns& c = g_lst.c;
   c = LstColumns{};
@@ -462,9 +461,6 @@ void LSTclose() {
 }
 
 namespace {
-void check_cancel() {
-  if (AMcancelled()) ERexit(3);
-}
 }  // namespace
 
 void LSTmain() {

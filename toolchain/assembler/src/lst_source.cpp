@@ -78,8 +78,6 @@ struct Source {
 };
 Source g_s;
 
-bool on(uint32_t option) { return AMopt_value(option) != 0; }
-
 Rec describe(StmtNode* n) {
   Rec r;
   r.node = n;

@@ -15,16 +15,13 @@
 #include "kzasm/symtab.h"
 #include "kzasm/text.h"
 #include "lst_internal.h"
+#include "asm_common.h"
 
 namespace kzasm {
 
 namespace L = kzlisting;
 
 namespace {
-
-void check_cancel() {
-  if (AMcancelled()) ERexit(3);
-}
 
 const char* type_name(uint32_t type) {
   static const char* const kNames[] = {"DUMMY",   "CODE",   "DATA",   "CONST",  "STACK",  "COMMON",

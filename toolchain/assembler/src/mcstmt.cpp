@@ -562,14 +562,14 @@ void drop_packed(InstrRecord& r) {
 // freed for it. The encoders may still give a record lists of their own (a
 // result list, items appended); those are freed after the encoding.
 constexpr uint32_t kScratchTerms = 2;
-struct Scratch {
+struct McScratch {
   InstructionNode node;
   OperandDescriptor operands[4];
   ExprRecord exprs[4];
   ExprItem* items[4] = {};
   OperandTerm terms[4][kScratchTerms];
 };
-Scratch g_scratch;
+McScratch g_mc_scratch;
 
 // Builds the scratch node; false (with nothing built) for a packed node
 // that has an operand of another form.
@@ -609,7 +609,7 @@ bool unpack_scratch(const uint8_t* at) {
       }
     }
   }
-  Scratch& s = g_scratch;
+  McScratch& s = g_mc_scratch;
   s.node = InstructionNode{};
   s.node.mnemonic = mnemonic;
   s.node.flags = flags;
@@ -656,7 +656,7 @@ bool unpack_scratch(const uint8_t* at) {
 // list was grown holds the longer list in place of the freed one: it
 // becomes the scratch list.
 void clear_scratch() {
-  Scratch& s = g_scratch;
+  McScratch& s = g_mc_scratch;
   for (uint32_t i = 0; i < 4; ++i) {
     ExprRecord& e = s.exprs[i];
     if (e.items != s.items[i] && s.node.operands[i] && s.node.operands[i]->expr == &e) s.items[i] = e.items;
@@ -673,7 +673,7 @@ ExprItem* copy_list(const ExprItem* items, uint32_t n) {
 
 // The scratch node as a node of its own, field for field.
 InstructionNode* copy_scratch() {
-  const InstructionNode& node = g_scratch.node;
+  const InstructionNode& node = g_mc_scratch.node;
   InstructionNode* c = ISAnew_node(node.mnemonic);
   c->flags = node.flags;
   std::memcpy(c->suffixes, node.suffixes, sizeof c->suffixes);
@@ -856,7 +856,7 @@ bool encode_scratch(StmtNode* n, InstrRecord* r, int& rc) {
   drop_packed(*r);
   const uint8_t operand_flags = n->operand_flags;
   g_host.plain = true;
-  InstructionNode* node = &g_scratch.node;
+  InstructionNode* node = &g_mc_scratch.node;
   McHost* before = BMGhost();
   g_host.at = n;
   g_host.last = nullptr;

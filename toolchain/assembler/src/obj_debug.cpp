@@ -27,14 +27,6 @@ struct Lines {
 };
 Lines g_lines;
 
-uint32_t value_size(uint32_t v, bool is_signed) {
-  if (is_signed) {
-    const int32_t s = static_cast<int32_t>(v);
-    return s >= -128 && s <= 127 ? 1 : s >= -32768 && s <= 32767 ? 2 : 4;
-  }
-  return v <= 0xFF ? 1 : v <= 0xFFFF ? 2 : 4;
-}
-
 uint8_t unit_language() { return g_cpu.tool_tag.rfind("CP", 0) == 0 ? 1 : 0; }
 
 }  // namespace

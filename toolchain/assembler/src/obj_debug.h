@@ -34,4 +34,13 @@ void OBJlines_release();
 // in the name area). Library results go through `check`.
 void OBJwrite_own_debug(std::FILE* f, std::vector<ObjIndexEntry>& index, void (*check)(int));
 
+// Bytes a value's field takes: 1, 2 or 4.
+inline uint32_t value_size(uint32_t v, bool is_signed) {
+  if (is_signed) {
+    const int32_t s = static_cast<int32_t>(v);
+    return s >= -128 && s <= 127 ? 1 : s >= -32768 && s <= 32767 ? 2 : 4;
+  }
+  return v <= 0xFF ? 1 : v <= 0xFFFF ? 2 : 4;
+}
+
 }  // namespace kzasm

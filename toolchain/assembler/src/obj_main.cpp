@@ -25,17 +25,11 @@
 #include "kzasm/symtab.h"
 #include "kzasm/tables.h"
 #include "obj_debug.h"
+#include "asm_common.h"
 
 namespace kzasm {
 
 namespace {
-
-void check(int rc) {
-  if (rc == 0) return;
-  if (rc == 12) ERfatal(903, "obj-file");
-  if (rc == 20) ERfatal(901, "obj-output");
-  ERfatal(902, "KvOMF-Lib");
-}
 
 struct TypeRow {
   uint8_t type, sharing, a, b, c, d;
@@ -70,14 +64,6 @@ void stamp(char out[15]) {
     if (c >= '0' && c <= '9' && n < 14) out[n++] = c;
   while (n < 14) out[n++] = '0';
   out[14] = 0;
-}
-
-uint32_t value_size(uint32_t v, bool is_signed) {
-  if (is_signed) {
-    const int32_t s = static_cast<int32_t>(v);
-    return s >= -128 && s <= 127 ? 1 : s >= -32768 && s <= 32767 ? 2 : 4;
-  }
-  return v <= 0xFF ? 1 : v <= 0xFFFF ? 2 : 4;
 }
 
 // The byte count of a 64-bit constant (upper and lower halves): 8 for an
@@ -291,7 +277,7 @@ void TextChunk::insert_more(const uint8_t* p, uint32_t n) {
   // Bytes outside any section are not written.
   if (!g_w.section) return;
   if (!open()) {
-    check(omf_write_record_a0(g_w.work, 0, g_w.section->number, g_w.file));
+    omf_check(omf_write_record_a0(g_w.work, 0, g_w.section->number, g_w.file));
     // Text addresses are offsets within the section, for absolute sections too.
     const uint32_t base = g_w.section->relocatable ? 0 : g_w.section->start;
     held_address_ = g_w.address - base;
@@ -304,21 +290,21 @@ void TextChunk::insert_more(const uint8_t* p, uint32_t n) {
       return;
     }
     // Grown past what is held: the record is streamed from here on.
-    check(omf_text_begin(g_w.work, &text_, held_address_));
-    check(omf_text_put(g_w.work, &text_, held_, held_size_));
-    check(omf_text_put(g_w.work, &text_, p, n));
+    omf_check(omf_text_begin(g_w.work, &text_, held_address_));
+    omf_check(omf_text_put(g_w.work, &text_, held_, held_size_));
+    omf_check(omf_text_put(g_w.work, &text_, p, n));
     held_size_ = 0;
     holding_ = false;
     return;
   }
-  check(omf_text_put(g_w.work, &text_, p, n));
+  omf_check(omf_text_put(g_w.work, &text_, p, n));
 }
 
 void TextChunk::finish() {
   if (holding_) {
-    check(omf_write_text(g_w.work, held_address_, held_size_, held_));
+    omf_check(omf_write_text(g_w.work, held_address_, held_size_, held_));
   } else if (open()) {
-    check(omf_text_end(g_w.work, &text_));
+    omf_check(omf_text_end(g_w.work, &text_));
   }
   held_size_ = 0;
   holding_ = false;
@@ -361,7 +347,7 @@ void flush() {
       f.expr_length = g_w.expr_starts[i + 1] - g_w.expr_starts[i];
       f.next = i + 1 < count ? &g_w.fixups[i + 1] : nullptr;
     }
-    check(omf_write_fixups(g_w.work, g_w.fixups.data(), static_cast<uint32_t>(count)));
+    omf_check(omf_write_fixups(g_w.work, g_w.fixups.data(), static_cast<uint32_t>(count)));
   }
   g_w.bytes.clear();
   clear_fixups();
@@ -446,7 +432,7 @@ bool is_bit_data(const StmtNode* n) {
          n->payload.directive->field[0] == 1;
 }
 
-void directive(StmtNode* n);
+void obj_directive(StmtNode* n);
 
 [[gnu::always_inline]] inline void statement(StmtNode* n) {
   if (n->kind == kNodeInstruction) {
@@ -474,10 +460,10 @@ void directive(StmtNode* n);
     g_w.bytes.insert(code, r->code_length);
     return;
   }
-  if (n->kind == kNodeDirective) directive(n);
+  if (n->kind == kNodeDirective) obj_directive(n);
 }
 
-void directive(StmtNode* n) {
+void obj_directive(StmtNode* n) {
   if (!is_bit_data(n)) flush_bits();
   if (SECcurrent() && SECcurrent()->type == kSecDummy) return;
   if (!n->payload.directive) return;
@@ -622,13 +608,13 @@ void write_body() {
   const std::string module = TXTstr(g_src[1].text);
   m.module_name = module.c_str();
   m.cpu_name = g_cpu.cpu_tag.c_str();
-  check(omf_write_module_header(g_w.work, &m));
+  omf_check(omf_write_module_header(g_w.work, &m));
   // The libraries that .LIBRARY named, in source order.
   if (const uint32_t n = AMopt_count(kSourceSettingTable, 13)) {
     std::vector<const char*> libraries;
     for (uint32_t i = 1; i <= n; ++i) libraries.push_back(AMopt_item(kSourceSettingTable, 13, i)->c_str());
     const OmfNameList list{n, libraries.data()};
-    check(omf_write_record_85(g_w.work, &list));
+    omf_check(omf_write_record_85(g_w.work, &list));
   }
 
   std::vector<std::string> files;
@@ -672,7 +658,7 @@ void write_body() {
   std::memcpy(u.bytes5, tail, 5);
   u.name_count = static_cast<uint32_t>(file_names.size());
   u.names = file_names.data();
-  check(omf_write_unit_header(g_w.work, &u));
+  omf_check(omf_write_unit_header(g_w.work, &u));
 
   for (AsmSection* s = SEClist(); s; s = s->next) {
     if (s->type == kSecDummy) continue;
@@ -688,13 +674,13 @@ void write_body() {
     d.link = s->relocatable ? row.sharing : 0x0F;
     d.read = row.a, d.write = row.b, d.execute = row.c, d.init = row.d;
     d.name = TXTstr(s->symbol->name);
-    check(omf_write_section_def(g_w.work, &d));
+    omf_check(omf_write_section_def(g_w.work, &d));
   }
   if (!g_w.externals.empty()) {
     std::vector<OmfExtRef> refs;
     for (AsmSymbol* s : g_w.externals) refs.push_back({0xFF, TXTstr(s->name)});
     OmfExtRefList l{static_cast<uint32_t>(refs.size()), refs.data()};
-    check(omf_write_extref_list(g_w.work, &l));
+    omf_check(omf_write_extref_list(g_w.work, &l));
   }
   if (!publics.empty()) {
     std::vector<OmfExtDef> defs;
@@ -720,7 +706,7 @@ void write_body() {
       defs.push_back(d);
     }
     OmfExtDefList l{static_cast<uint32_t>(defs.size()), defs.data(), nullptr};
-    check(omf_write_extdef_list(g_w.work, &l));
+    omf_check(omf_write_extdef_list(g_w.work, &l));
   }
   g_w.part1 = std::ftell(g_w.work);
 
@@ -738,17 +724,17 @@ void write_body() {
       DBGwrite_debug_records(g_w.work, 0);
       for (const DbgSymbolEntry& e : DBGsymbols()) {
         uint32_t offset = 0;
-        check(omf_intern_name(e.name.c_str(), &offset));
+        omf_check(omf_intern_name(e.name.c_str(), &offset));
         g_w.index.push_back({e.name, e.scope, e.module_flag});
       }
     } else {
-      OBJwrite_own_debug(g_w.work, g_w.index, check);
+      OBJwrite_own_debug(g_w.work, g_w.index, omf_check);
     }
   }
   OBJlines_release();
   // The debug part is empty when a compiler source wrote no debug record.
   g_w.debug_part = std::ftell(g_w.work) != g_w.part2;
-  check(omf_write_end(g_w.work));
+  omf_check(omf_write_end(g_w.work));
 }
 
 // Copies the bytes [from, to) of the work file to the object, a block at a
@@ -770,7 +756,7 @@ void write_index(std::FILE* out) {
   std::vector<OmfGlobalSymbol> entries;
   for (const ObjIndexEntry& e : g_w.index) entries.push_back({e.name.c_str(), e.scope, e.language});
   const OmfGlobalSymbolList index{static_cast<uint32_t>(entries.size()), entries.empty() ? nullptr : entries.data()};
-  check(omf_write_record_97(out, &index));
+  omf_check(omf_write_record_97(out, &index));
   g_w.index.clear();
 }
 
@@ -792,8 +778,8 @@ void OBJwrite() {
     if (s->bit_position) ++s->size;
   g_bits = BitByte{};
   omf_name_hash_size = 10007;
-  check(omf_init(4, 0, 1, 2));
-  check(omf_open_name_area());
+  omf_check(omf_init(4, 0, 1, 2));
+  omf_check(omf_open_name_area());
   // The work file "otXXXXXX" in the work folder; the driver removes it at
   // the end of the run unless -@tmp keeps it.
   AMwork_ensure_name(kSlotObjectWork, ".otm");
@@ -814,8 +800,8 @@ void OBJwrite() {
   std::FILE* out = AMwork_open(kSlotObject, "wb");
   std::setvbuf(out, g_object_buffer, _IOFBF, kFileBuffer);
   const OmfFileHeader h{3, 1, 5, {0x03, 0x02, 0x03, 0x07, 0x00, 0xFF}};
-  check(omf_write_file_header_v2(out, &h));
-  check(omf_write_name_area(out));
+  omf_check(omf_write_file_header_v2(out, &h));
+  omf_check(omf_write_name_area(out));
   // Part 1 (module header to the public list), the symbol index, part 2
   // (the text) with the debug start and unit records (20 bytes) of a debug
   // part, the debug-name area, then part 3 (debug records and the end).
@@ -827,7 +813,7 @@ void OBJwrite() {
   omf_close_name_area();
   const long split = g_w.debug_part ? g_w.part2 + kDebugHead : g_w.part2;
   copy_part(out, g_w.part1, split);
-  if (g_w.debug_part) check(omf_write_debug_name_area(out));
+  if (g_w.debug_part) omf_check(omf_write_debug_name_area(out));
   omf_close_debug_name_area();
   copy_part(out, split, end);
   AMwork_close(kSlotObjectWork);

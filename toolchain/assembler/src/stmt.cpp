@@ -17,6 +17,7 @@
 #include "kzasm/options.h"
 #include "kzasm/runtime.h"
 #include "kzasm/tables.h"
+#include "asm_common.h"
 
 namespace kzasm {
 
@@ -172,10 +173,6 @@ inline StmtNode* step(StmtNode* n) {
   g_walk.node = next;
   if (!next) g_stmt.walking = false;
   return next;
-}
-
-void check_cancel() {
-  if (AMcancelled()) ERexit(3);
 }
 
 // A walk looks at the stop flag every so many statements.

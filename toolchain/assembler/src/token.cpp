@@ -144,7 +144,7 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 int at(size_t i) { return i < g_tok.line.size() ? static_cast<uint8_t>(g_tok.line[i]) : 0; }
-int cur() { return at(g_tok.col); }
+int cur_char() { return at(g_tok.col); }
 
 bool dbcs_at(size_t i) {
   return i + 1 < g_tok.line.size() &&
@@ -294,7 +294,7 @@ void put_blank() {
 }
 
 void read_run_rest() {
-  while (is_name_char(cur())) g_tok.text += static_cast<char>(g_tok.line[g_tok.col++]);
+  while (is_name_char(cur_char())) g_tok.text += static_cast<char>(g_tok.line[g_tok.col++]);
 }
 
 void malformed() {
@@ -307,11 +307,11 @@ void malformed() {
 
 // Comment to the end of the line: blank at a joined line feed, else end.
 void line_comment() {
-  while (cur() != 0 && cur() != '\n') {
+  while (cur_char() != 0 && cur_char() != '\n') {
     if (dbcs_at(g_tok.col)) ++g_tok.col;
     ++g_tok.col;
   }
-  if (cur() == '\n') {
+  if (cur_char() == '\n') {
     ++g_tok.col;
     count_line(g_tok.col - 1);
     g_tok.tok.kind = kTokBlank;
@@ -324,7 +324,7 @@ void line_comment() {
 
 void block_comment() {
   for (;;) {
-    const int c = cur();
+    const int c = cur_char();
     if (c == 0) {
       g_tok.tok.kind = kTokEnd;
       g_tok.finished = true;
@@ -350,15 +350,15 @@ void real_constant() {
   Token& t = g_tok.tok;
   t.kind = kTokReal;
   t.value = kRealPrecNone;
-  if (cur() == '+' || cur() == '-') take_char();
+  if (cur_char() == '+' || cur_char() == '-') take_char();
   bool digits = false;
-  while (is_digit(cur())) {
+  while (is_digit(cur_char())) {
     take_char();
     digits = true;
   }
-  if (cur() == '.' && (digits || is_digit(at(g_tok.col + 1)))) {
+  if (cur_char() == '.' && (digits || is_digit(at(g_tok.col + 1)))) {
     take_char();
-    while (is_digit(cur())) {
+    while (is_digit(cur_char())) {
       take_char();
       digits = true;
     }
@@ -367,19 +367,19 @@ void real_constant() {
     malformed();
     return;
   }
-  const int e = upper(cur());
+  const int e = upper(cur_char());
   if (e == 'E' || e == 'S' || e == 'D' || e == 'X') {
     t.value = e == 'S' ? kRealPrecS : e == 'D' ? kRealPrecD : e == 'X' ? kRealPrecX : kRealPrecNone;
     take_char();
-    if (cur() == '+' || cur() == '-') take_char();
-    if (!is_digit(cur())) {
+    if (cur_char() == '+' || cur_char() == '-') take_char();
+    if (!is_digit(cur_char())) {
       malformed();
       return;
     }
-    while (is_digit(cur())) take_char();
+    while (is_digit(cur_char())) take_char();
   }
-  if (upper(cur()) == 'F' || upper(cur()) == 'L') take_char();
-  if (is_name_char(cur())) {
+  if (upper(cur_char()) == 'F' || upper(cur_char()) == 'L') take_char();
+  if (is_name_char(cur_char())) {
     malformed();
     return;
   }
@@ -392,8 +392,8 @@ void long_integer(size_t start) {
   Token& t = g_tok.tok;
   g_tok.col = start;
   g_tok.text.clear();
-  while (is_alpha(cur()) || is_digit(cur()) || cur() == '\'') {
-    if (cur() == '_') break;
+  while (is_alpha(cur_char()) || is_digit(cur_char()) || cur_char() == '\'') {
+    if (cur_char() == '_') break;
     take_char();
   }
   set_text();
@@ -440,7 +440,7 @@ void integer_digits(int base, size_t suffix_at, bool suffix) {
   if (suffix && g_tok.col == suffix_at) take_char();
   int first_lu = 0;
   for (int k = 0; k < 2; ++k) {
-    const int c = upper(cur());
+    const int c = upper(cur_char());
     if ((c == 'L' || c == 'U') && c != first_lu) {
       first_lu = c;
       take_char();
@@ -448,7 +448,7 @@ void integer_digits(int base, size_t suffix_at, bool suffix) {
       break;
     }
   }
-  if (is_name_char(cur())) {
+  if (is_name_char(cur_char())) {
     malformed();
     return;
   }
@@ -543,7 +543,7 @@ void char_constant() {
   std::string body;
   bool closed = false;
   for (;;) {
-    const int c = cur();
+    const int c = cur_char();
     if (c == 0) break;
     if (c == '\'') {
       take_char();
@@ -584,7 +584,7 @@ void string_constant() {
   bool closed = false;
   uint32_t content = 0;
   for (;;) {
-    const int c = cur();
+    const int c = cur_char();
     if (c == 0) break;
     if (c == '"') {
       take_char();
@@ -690,7 +690,7 @@ inline void single(int c) {
   const size_t start = g_tok.col++;
   t.kind = static_cast<uint32_t>(c);
   for (const auto& p : pairs) {
-    if (p.a == c && p.b == cur()) {
+    if (p.a == c && p.b == cur_char()) {
       t.kind = p.kind;
       ++g_tok.col;
       break;

@@ -248,7 +248,7 @@ const BranchKind kBranches[] = {
     {"BRA20:D", false, 0x0, 0, false, true},  {"CALL20:D", true, 0, 0, false, true},
 };
 
-struct Item {
+struct BranchItem {
   enum Type { Add, Branch, Load, Align, Bytes, Word, Label, Switch, Org } type;
   uint32_t a = 0;  // Branch: kind; Load: register; Align: value; Bytes: count; Label, Switch: id; Org: address
   uint32_t label = 0;  // Branch, Load: target label
@@ -263,7 +263,7 @@ struct SectionSpec {
 
 struct Program {
   std::vector<SectionSpec> sections;
-  std::vector<Item> items;              // in source order
+  std::vector<BranchItem> items;              // in source order
   std::vector<uint32_t> label_section;  // per label id
   std::vector<std::string> options;
 };
@@ -285,60 +285,61 @@ Program generate(std::mt19937& rng, uint32_t round) {
   std::vector<bool> defined(labels, false);
   uint32_t current = 0;
   std::vector<uint32_t> orgs(nsections, 0);
-  p.items.push_back({Item::Switch, 0});
+  p.items.push_back({BranchItem::Switch, 0});
   const uint32_t n = 20 + pick(100);
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t r = pick(40);
     if (r < 6) {
-      p.items.push_back({Item::Add});
+      p.items.push_back({BranchItem::Add});
     } else if (r < 18) {
       // A branch to a label of the same section.
       std::vector<uint32_t> mine;
       for (uint32_t id = 0; id < labels; ++id)
         if (p.label_section[id] == current) mine.push_back(id);
       if (mine.empty()) continue;
-      Item b{Item::Branch, pick(std::size(kBranches)), mine[pick(static_cast<uint32_t>(mine.size()))], 1 + pick(4)};
+      BranchItem b{BranchItem::Branch, pick(std::size(kBranches)), mine[pick(static_cast<uint32_t>(mine.size()))],
+                   1 + pick(4)};
       // Near the top of the 20-bit range only the 32-bit forms reach.
       if (!relocatable && p.sections[current].base >= 0x80000)
         while (!kBranches[b.a].reach32) b.a = pick(std::size(kBranches));
       p.items.push_back(b);
-      if (kBranches[b.a].delayed) p.items.push_back({Item::Add});  // its delay slot
+      if (kBranches[b.a].delayed) p.items.push_back({BranchItem::Add});  // its delay slot
     } else if (r < 20) {
-      if (!relocatable) p.items.push_back({Item::Load, 5 + pick(3), pick(labels)});
+      if (!relocatable) p.items.push_back({BranchItem::Load, 5 + pick(3), pick(labels)});
     } else if (r < 22) {
-      p.items.push_back({Item::Align, 2u << pick(4)});
+      p.items.push_back({BranchItem::Align, 2u << pick(4)});
     } else if (r < 27) {
       // Mostly a little data; sometimes enough to cross a short branch's
       // reach, rarely a call's.
       const uint32_t kind = pick(10);
       const uint32_t count = kind < 6 ? 2 + 2 * pick(20) : kind < 9 ? 80 + 2 * pick(120) : 900 + 2 * pick(700);
-      p.items.push_back({Item::Bytes, count});
+      p.items.push_back({BranchItem::Bytes, count});
     } else if (r < 29) {
-      p.items.push_back({Item::Word});
+      p.items.push_back({BranchItem::Word});
     } else if (r < 38) {
       // The next label of this section, never two in a row.
-      if (!p.items.empty() && p.items.back().type == Item::Label) continue;
+      if (!p.items.empty() && p.items.back().type == BranchItem::Label) continue;
       for (uint32_t id = 0; id < labels; ++id)
         if (!defined[id] && p.label_section[id] == current) {
-          p.items.push_back({Item::Label, id});
+          p.items.push_back({BranchItem::Label, id});
           defined[id] = true;
           break;
         }
     } else if (r == 38 && !relocatable && p.sections[current].base >= 0x80000) {
       // Far ahead of anything the section can hold by then.
-      p.items.push_back({Item::Org, p.sections[current].base + 0x40000 * ++orgs[current]});
+      p.items.push_back({BranchItem::Org, p.sections[current].base + 0x40000 * ++orgs[current]});
     } else if (nsections > 1) {
       current = (current + 1) % nsections;
-      p.items.push_back({Item::Switch, current});
+      p.items.push_back({BranchItem::Switch, current});
     }
   }
   // The labels not placed yet close their sections.
   for (uint32_t sec = 0; sec < nsections; ++sec) {
-    p.items.push_back({Item::Switch, sec});
+    p.items.push_back({BranchItem::Switch, sec});
     for (uint32_t id = 0; id < labels; ++id)
       if (!defined[id] && p.label_section[id] == sec) {
-        p.items.push_back({Item::Label, id});
-        p.items.push_back({Item::Add});
+        p.items.push_back({BranchItem::Label, id});
+        p.items.push_back({BranchItem::Add});
       }
   }
   return p;
@@ -348,26 +349,26 @@ std::string source_of(const Program& p) {
   std::string src;
   std::vector<bool> opened(p.sections.size(), false);
   char buf[96];
-  for (const Item& it : p.items) {
+  for (const BranchItem& it : p.items) {
     switch (it.type) {
-      case Item::Add: src += "\tADD R1,R2\n"; break;
-      case Item::Branch:
+      case BranchItem::Add: src += "\tADD R1,R2\n"; break;
+      case BranchItem::Branch:
         std::snprintf(buf, sizeof buf, "\t%s L%u,R%u\n", kBranches[it.a].mnemonic, it.label, it.reg);
         src += buf;
         break;
-      case Item::Load:
+      case BranchItem::Load:
         std::snprintf(buf, sizeof buf, "\tLDI #L%u,R%u\n", it.label, it.a);
         src += buf;
         break;
-      case Item::Align: src += "\t.ALIGN " + std::to_string(it.a) + "\n"; break;
-      case Item::Bytes: src += "\t.DATAB.B " + std::to_string(it.a) + ",0x5A\n"; break;
-      case Item::Word: src += "\t.DATA.W 0x11223344\n"; break;
-      case Item::Org:
+      case BranchItem::Align: src += "\t.ALIGN " + std::to_string(it.a) + "\n"; break;
+      case BranchItem::Bytes: src += "\t.DATAB.B " + std::to_string(it.a) + ",0x5A\n"; break;
+      case BranchItem::Word: src += "\t.DATA.W 0x11223344\n"; break;
+      case BranchItem::Org:
         std::snprintf(buf, sizeof buf, "\t.ORG 0x%X\n", it.a);
         src += buf;
         break;
-      case Item::Label: src += "L" + std::to_string(it.a) + ":\n"; break;
-      case Item::Switch: {
+      case BranchItem::Label: src += "L" + std::to_string(it.a) + ":\n"; break;
+      case BranchItem::Switch: {
         const SectionSpec& s = p.sections[it.a];
         if (opened[it.a]) {
           src += "\t.SECTION " + s.name + "\n";
@@ -450,7 +451,7 @@ std::vector<std::string> check(const Program& p, const Image& image, bool fill_s
     return true;
   };
   auto ldi = [&](size_t i) {
-    const Item& it = p.items[i];
+    const BranchItem& it = p.items[i];
     uint32_t size = 0;
     int64_t value = -1;
     if (!load(loc[sec], it.a, true, size, value)) {
@@ -462,7 +463,7 @@ std::vector<std::string> check(const Program& p, const Image& image, bool fill_s
     return true;
   };
   auto branch = [&](size_t i, bool delayed) {
-    const Item& it = p.items[i];
+    const BranchItem& it = p.items[i];
     const BranchKind& k = kBranches[it.a];
     delayed = delayed || k.delayed;
     const uint32_t at = loc[sec];
@@ -507,17 +508,18 @@ std::vector<std::string> check(const Program& p, const Image& image, bool fill_s
   auto in_place = [&](size_t i) {
     uint32_t size = 0;
     int64_t value = 0;
-    return p.items[i].type == Item::Add ? word(loc[sec]) == 0xA612 : load(loc[sec], p.items[i].a, true, size, value);
+    return p.items[i].type == BranchItem::Add ? word(loc[sec]) == 0xA612
+                                              : load(loc[sec], p.items[i].a, true, size, value);
   };
   for (size_t i = 0; i < p.items.size(); ++i) {
-    const Item& it = p.items[i];
+    const BranchItem& it = p.items[i];
     // With slot filling the instruction before a branch may have moved into
     // the slot of its delayed form: then the branch comes first.
-    if (fill_slots && (it.type == Item::Add || it.type == Item::Load) && i + 1 < p.items.size() &&
-        p.items[i + 1].type == Item::Branch && !kBranches[p.items[i + 1].a].delayed && !in_place(i)) {
+    if (fill_slots && (it.type == BranchItem::Add || it.type == BranchItem::Load) && i + 1 < p.items.size() &&
+        p.items[i + 1].type == BranchItem::Branch && !kBranches[p.items[i + 1].a].delayed && !in_place(i)) {
       const size_t before = problems.size();
       const uint32_t at = loc[sec];
-      if (branch(i + 1, true) && (it.type == Item::Add ? add(i) : ldi(i))) {
+      if (branch(i + 1, true) && (it.type == BranchItem::Add ? add(i) : ldi(i))) {
         ++moved;
         ++i;
         continue;
@@ -527,12 +529,12 @@ std::vector<std::string> check(const Program& p, const Image& image, bool fill_s
     }
     bool ok = true;
     switch (it.type) {
-      case Item::Switch: sec = it.a; break;
-      case Item::Label: label_at[it.a] = loc[sec]; break;
-      case Item::Align: loc[sec] = up(loc[sec], it.a); break;
-      case Item::Org: loc[sec] = it.a; break;
-      case Item::Add: ok = add(i); break;
-      case Item::Bytes:
+      case BranchItem::Switch: sec = it.a; break;
+      case BranchItem::Label: label_at[it.a] = loc[sec]; break;
+      case BranchItem::Align: loc[sec] = up(loc[sec], it.a); break;
+      case BranchItem::Org: loc[sec] = it.a; break;
+      case BranchItem::Add: ok = add(i); break;
+      case BranchItem::Bytes:
         for (uint32_t k = 0; k < it.a; ++k)
           if (byte(loc[sec] + k) != 0x5A) {
             fail(i, "data byte expected");
@@ -540,16 +542,16 @@ std::vector<std::string> check(const Program& p, const Image& image, bool fill_s
           }
         loc[sec] += it.a;
         break;
-      case Item::Word: {
+      case BranchItem::Word: {
         // Aligned to 4; a label just before it moves behind the fill.
         loc[sec] = up(loc[sec], 4);
-        if (i > 0 && p.items[i - 1].type == Item::Label) label_at[p.items[i - 1].a] = loc[sec];
+        if (i > 0 && p.items[i - 1].type == BranchItem::Label) label_at[p.items[i - 1].a] = loc[sec];
         if (word(loc[sec]) != 0x1122 || word(loc[sec] + 2) != 0x3344) fail(i, "data word expected");
         loc[sec] += 4;
         break;
       }
-      case Item::Load: ok = ldi(i); break;
-      case Item::Branch: ok = branch(i, false); break;
+      case BranchItem::Load: ok = ldi(i); break;
+      case BranchItem::Branch: ok = branch(i, false); break;
     }
     if (!ok) return problems;
   }

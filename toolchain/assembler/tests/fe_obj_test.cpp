@@ -17,8 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const auto read_all = [](const fs::path& p) { return kztest::read_file(p); };
-
 // Runs objasm on the source in a scratch folder; its messages, exit status
 // and the object's dump (or a line saying there is none).
 std::string assemble(const std::string& name, const std::string& options, std::string* object = nullptr) {
@@ -43,7 +41,7 @@ std::string assemble(const std::string& name, const std::string& options, std::s
   EXPECT_EQ(run.err, "");
   std::string result = run.out + "status " + std::to_string(run.status) + "\n";
   if (fs::exists(dir / "a.obj")) {
-    if (object) *object = read_all(dir / "a.obj");
+    if (object) *object = kztest::read_file(dir / "a.obj");
     o.env.clear();
     const kztest::RunResult dump = kztest::run({kztest::aid_path("omfdump"), "a.obj"}, o);
     EXPECT_EQ(dump.status, 0);
@@ -54,32 +52,34 @@ std::string assemble(const std::string& name, const std::string& options, std::s
   return result;
 }
 
-struct Case {
+struct FeObjCase {
   const char* name;
   const char* options;
   const char* golden = nullptr;  // when one source has several cases
 };
 
-class ObjGolden : public ::testing::TestWithParam<Case> {};
+class ObjGolden : public ::testing::TestWithParam<FeObjCase> {};
 
 TEST_P(ObjGolden, MatchesGolden) {
-  const Case& c = GetParam();
+  const FeObjCase& c = GetParam();
   const std::string actual = assemble(c.name, c.options);
   const fs::path golden = fs::path(kzasm_test::test_data()) / "obj" / (std::string(c.golden ? c.golden : c.name) + ".golden");
   if (std::getenv("KZ_UPDATE_GOLDEN")) {
     std::ofstream(golden, std::ios::binary) << actual;
     return;
   }
-  EXPECT_EQ(actual, read_all(golden));
+  EXPECT_EQ(actual, kztest::read_file(golden));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ObjGolden,
-                         ::testing::Values(Case{"publics", ""}, Case{"program", ""}, Case{"errors", "-w 3"},
-                                           Case{"floats", ""}, Case{"structs", ""}, Case{"structerr", ""},
-                                           Case{"direrr", "-w 3"}, Case{"equ", ""},
-                                           Case{"debug", "-g"}, Case{"nodebug", "-g"}, Case{"include", "-g"}, Case{"compiler", "-g"},
-                                           Case{"program", "-mfquit", "program_mfquit"}, Case{"reloc", ""},
-                                           Case{"data_values", ""}, Case{"repeats", ""}),
+                         ::testing::Values(FeObjCase{"publics", ""}, FeObjCase{"program", ""},
+                                           FeObjCase{"errors", "-w 3"}, FeObjCase{"floats", ""},
+                                           FeObjCase{"structs", ""}, FeObjCase{"structerr", ""},
+                                           FeObjCase{"direrr", "-w 3"}, FeObjCase{"equ", ""},
+                                           FeObjCase{"debug", "-g"}, FeObjCase{"nodebug", "-g"},
+                                           FeObjCase{"include", "-g"}, FeObjCase{"compiler", "-g"},
+                                           FeObjCase{"program", "-mfquit", "program_mfquit"}, FeObjCase{"reloc", ""},
+                                           FeObjCase{"data_values", ""}, FeObjCase{"repeats", ""}),
                          [](const auto& info) { return std::string(info.param.golden ? info.param.golden : info.param.name); });
 
 TEST(ObjOutput, SameObjectOnEveryRun) {
@@ -110,7 +110,7 @@ TEST(ObjOutput, ErrorsSwitchObjectOutputOffForTheListing) {
   o.cwd = dir;
   EXPECT_EQ(kztest::run({kztest::tool_path("objasm"), "-cpu", "QC44010", "-@tt", "-l", "a.asm"}, o).status, 2);
   EXPECT_FALSE(fs::exists(dir / "a.obj"));
-  const std::string list = read_all(dir / "a.lst");
+  const std::string list = kztest::read_file(dir / "a.lst");
   EXPECT_NE(list.find("Object file          :  -None-"), std::string::npos) << list;
 }
 

@@ -18,18 +18,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const auto read_all = [](const fs::path& p) { return kztest::read_file(p); };
-
 // Every file under the folder by its path relative to it.
 std::map<std::string, std::string> files_under(const fs::path& dir) {
   std::map<std::string, std::string> files;
   if (!fs::exists(dir)) return files;
   for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) files[fs::relative(e.path(), dir).generic_string()] = read_all(e.path());
+    if (e.is_regular_file()) files[fs::relative(e.path(), dir).generic_string()] = kztest::read_file(e.path());
   return files;
 }
 
-struct Case {
+struct HsoCase {
   const char* name;    // also the golden folder's name
   const char* source;  // where the fixture goes in the scratch folder
   std::vector<std::string> args;
@@ -40,10 +38,10 @@ struct Case {
 // folder.
 const char kRunFile[] = "run.txt";
 
-class Hso : public ::testing::TestWithParam<Case> {};
+class Hso : public ::testing::TestWithParam<HsoCase> {};
 
 TEST_P(Hso, MatchesGolden) {
-  const Case& c = GetParam();
+  const HsoCase& c = GetParam();
   const fs::path dir = fs::absolute(fs::path("hso_cases") / c.name);
   fs::remove_all(dir);
   const fs::path source = dir / c.source;
@@ -85,7 +83,7 @@ TEST_P(Hso, MatchesGolden) {
     EXPECT_TRUE(expected.count(name)) << "unexpected " << name << ":\n" << text;
 }
 
-const Case kCases[] = {
+const HsoCase kHsoCases[] = {
     // The combined file in both widths; relocatable and absolute sections.
     {"relocatable_16", "image.asm", {"-HSO"}, 0},
     {"relocatable_32", "image.asm", {"-HSO", "32"}, 0},
@@ -105,7 +103,7 @@ const Case kCases[] = {
     {"part_file_not_made", "image.asm", {"-code_file", "nodir/code", "-HSO"}, 3},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, Hso, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Hso, ::testing::ValuesIn(kHsoCases),
+                         [](const ::testing::TestParamInfo<HsoCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

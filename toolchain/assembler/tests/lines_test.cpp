@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Case {
+struct LinesCase {
   const char* name;
   std::vector<std::pair<const char*, const char*>> files;  // a.asm first
   const char* messages;
@@ -25,10 +25,10 @@ struct Case {
 
 void write_file(const fs::path& p, const char* text) { std::ofstream(p, std::ios::binary) << text; }
 
-class Lines : public ::testing::TestWithParam<Case> {};
+class Lines : public ::testing::TestWithParam<LinesCase> {};
 
 TEST_P(Lines, MessagesNameTheSourceLine) {
-  const Case& c = GetParam();
+  const LinesCase& c = GetParam();
   const fs::path dir = fs::absolute(fs::path("lines_cases") / c.name);
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -42,7 +42,7 @@ TEST_P(Lines, MessagesNameTheSourceLine) {
 // Every source opens its section so that only the messages under test appear.
 #define SEC " .SECTION CODE,CODE,ALIGN=4\n"
 
-const Case kCases[] = {
+const LinesCase kLinesCases[] = {
     // Both physical lines of a joined line count once each.
     {"joined_lines",
      {{"a.asm", SEC " .DATA 1, \\\n   2, \\\n   3\n BAD5\n .DATA 4, \\\n 5 /* a \\\n comment */\n BAD8\n .END\n"}},
@@ -85,7 +85,7 @@ const Case kCases[] = {
      "*** //TestMode//other.c(101) E4600A: Unknown operation (BAD101)\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, Lines, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Lines, ::testing::ValuesIn(kLinesCases),
+                         [](const ::testing::TestParamInfo<LinesCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

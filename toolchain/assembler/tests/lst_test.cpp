@@ -23,8 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace L = kzlisting;
 
-const auto read_all = [](const fs::path& p) { return kztest::read_file(p); };
-
 // Runs objasm on the source (with the include folder and option file beside
 // it) in a fresh folder; its messages, exit status and the list file.
 std::string assemble(const std::string& name, const std::string& source, const std::string& options,
@@ -45,27 +43,27 @@ std::string assemble(const std::string& name, const std::string& source, const s
   EXPECT_EQ(run.err, "");
   std::string result = run.out + "status " + std::to_string(run.status) + "\n";
   const fs::path list = dir / fs::path(source).replace_extension(".lst");
-  result += fs::exists(list) ? "---- list file\n" + read_all(list) : "no list file\n";
+  result += fs::exists(list) ? "---- list file\n" + kztest::read_file(list) : "no list file\n";
   return result;
 }
 
-struct Case {
+struct LstCase {
   const char* name;
   const char* source;
   const char* options;
 };
 
-class LstGolden : public ::testing::TestWithParam<Case> {};
+class LstGolden : public ::testing::TestWithParam<LstCase> {};
 
 TEST_P(LstGolden, MatchesGolden) {
-  const Case& c = GetParam();
+  const LstCase& c = GetParam();
   const std::string actual = assemble(c.name, c.source, c.options);
   const fs::path golden = fs::path(kzasm_test::test_data()) / "lst" / (std::string(c.name) + ".golden");
   if (std::getenv("KZ_UPDATE_GOLDEN")) {
     std::ofstream(golden, std::ios::binary) << actual;
     return;
   }
-  EXPECT_EQ(actual, read_all(golden));
+  EXPECT_EQ(actual, kztest::read_file(golden));
 }
 
 constexpr const char* kSmall = "-l -linf OFF -lsec OFF ";
@@ -75,44 +73,44 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Assemble information with an option file, include banners, data
         // forms, section and cross-reference listings, default columns.
-        Case{"default", "prog.asm", "-l -f opts.opt"},
+        LstCase{"default", "prog.asm", "-l -f opts.opt"},
         // No paging: no form feeds, headings only where a part starts; a
         // module name of 47 characters is cut in the titles.
-        Case{"page0_long_name", "paging.asm",
+        LstCase{"page0_long_name", "paging.asm",
              "-l -lsec OFF -pl 0 -name abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstu"},
         // Pages of 60 lines; .SPACE stops at the page end, .PAGE after a
         // heading does nothing.
-        Case{"page60", "paging.asm", "-l -lsec OFF"},
+        LstCase{"page60", "paging.asm", "-l -lsec OFF"},
         // Expansion modes: by .LIST, and -lexp overriding it both ways.
-        Case{"expobj", "macro.asm", kSmall},
-        Case{"exp_on", "macro.asm", "-l -linf OFF -lsec OFF -lexp ON"},
-        Case{"exp_off", "macro.asm", "-l -linf OFF -lsec OFF -lexp OFF"},
+        LstCase{"expobj", "macro.asm", kSmall},
+        LstCase{"exp_on", "macro.asm", "-l -linf OFF -lsec OFF -lexp ON"},
+        LstCase{"exp_off", "macro.asm", "-l -linf OFF -lsec OFF -lexp OFF"},
         // Instructions the optimiser moved, filled or changed: two lines each.
-        Case{"optimised", "optimised.asm", "-l -linf OFF -lsec OFF -O 2"},
+        LstCase{"optimised", "optimised.asm", "-l -linf OFF -lsec OFF -O 2"},
         // Titles, .FORM, .LIST, .PAGE, .SPACE and their errors.
-        Case{"directives", "directives.asm", kSmall},
+        LstCase{"directives", "directives.asm", kSmall},
         // SLINE in expansions, over joined lines and after #line; the
         // start address of .END in a relocatable section.
-        Case{"sline", "sline.asm", "-l -linf OFF -lsec OFF -lexp ON -lsline ON"},
+        LstCase{"sline", "sline.asm", "-l -linf OFF -lsec OFF -lexp ON -lsline ON"},
         // Targets and immediates out of range: one 541 per expression, an
         // error, or a warning with -OVFW (for targets with -BRA_OVFW too).
-        Case{"ranges", "ranges.asm", kSmall},
+        LstCase{"ranges", "ranges.asm", kSmall},
         // Data lines of constants alone and with symbols, in both byte orders.
-        Case{"data_values", "data_values.asm", kSmall},
-        Case{"data_values_little", "data_values.asm", "-l -linf OFF -lsec OFF -llittle ON"},
-        Case{"ranges_ovfw", "ranges.asm", "-l -linf OFF -lsec OFF -OVFW"},
-        Case{"ranges_bra_ovfw", "ranges.asm", "-l -linf OFF -lsec OFF -OVFW -BRA_OVFW"},
+        LstCase{"data_values", "data_values.asm", kSmall},
+        LstCase{"data_values_little", "data_values.asm", "-l -linf OFF -lsec OFF -llittle ON"},
+        LstCase{"ranges_ovfw", "ranges.asm", "-l -linf OFF -lsec OFF -OVFW"},
+        LstCase{"ranges_bra_ovfw", "ranges.asm", "-l -linf OFF -lsec OFF -OVFW -BRA_OVFW"},
         // Little-endian object columns with the FN and SLINE columns.
-        Case{"little", "prog.asm", "-l -linf OFF -lsec OFF -llittle ON -lsline ON -lfn ON"},
+        LstCase{"little", "prog.asm", "-l -linf OFF -lsec OFF -llittle ON -lsline ON -lfn ON"},
         // -linc OFF hides the statements of include files, not their banners.
-        Case{"no_include", "prog.asm", "-l -linf OFF -lsec OFF -linc OFF"},
+        LstCase{"no_include", "prog.asm", "-l -linf OFF -lsec OFF -linc OFF"},
         // Names longer than their fields continue on the next line; a
         // section of 2^32 bytes shows MAX; one reference per line at pw 80;
         // no line numbers without LLINE; a .HEADING where the listing is off
         // still titles the next page.
-        Case{"tables_narrow", "tables.asm", "-l -linf OFF -pw 80 -llline OFF -lcros ON"},
+        LstCase{"tables_narrow", "tables.asm", "-l -linf OFF -pw 80 -llline OFF -lcros ON"},
         // A source without statements has no source-listing page at all.
-        Case{"empty", "empty.asm", kSmall}),
+        LstCase{"empty", "empty.asm", kSmall}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The lines of a list file.
@@ -132,7 +130,7 @@ const std::string* find_line(const std::vector<std::string>& lines, const std::s
 TEST(LstLayout, DefaultColumnsFollowSharedLayout) {
   fs::path dir;
   assemble("layout", "prog.asm", "-l -f opts.opt", &dir);
-  const std::vector<std::string> lines = lines_of(read_all(dir / "prog.lst"));
+  const std::vector<std::string> lines = lines_of(kztest::read_file(dir / "prog.lst"));
   ASSERT_GT(lines.size(), 3u);
   EXPECT_EQ(lines[0], std::string(L::kRuleLength, L::kRuleChar));
   ASSERT_EQ(lines[1].size(), L::kHeadingLength);
@@ -188,7 +186,7 @@ TEST(LstOutput, InstructionAfterOddDataIsListedAfterItsFill) {
   fs::path dir;
   const std::string out = assemble("odd_data", "odd_data.asm", "-l", &dir);
   EXPECT_NE(out.find("E4654A"), std::string::npos) << out;
-  const std::vector<std::string> lines = lines_of(read_all(dir / "odd_data.lst"));
+  const std::vector<std::string> lines = lines_of(kztest::read_file(dir / "odd_data.lst"));
   const std::string* fill = find_line(lines, "[1] < [2]");
   ASSERT_NE(fill, nullptr) << out;
   EXPECT_EQ(fill->substr(L::kLocColumn, L::kLocWidth), "00000002");

@@ -23,8 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const auto read_all = [](const fs::path& p) { return kztest::read_file(p); };
-
 fs::path fresh_dir(const std::string& name) {
   const fs::path dir = fs::absolute(fs::path("obj_link") / name);
   fs::remove_all(dir);
@@ -45,7 +43,7 @@ kzasm_test::RunResult objlink(const fs::path& dir, const std::vector<std::string
   return kzasm_test::run_program(kzasm_test::tool_root() + "bin/objlink", a, {}, dir);
 }
 
-struct Record {
+struct LinkRecord {
   long offset;
   int type;
   std::vector<uint8_t> body;
@@ -57,8 +55,8 @@ uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
 }
 
 // The records of a KvOMF file with their file offsets.
-std::vector<Record> records(const fs::path& path) {
-  std::vector<Record> out;
+std::vector<LinkRecord> records(const fs::path& path) {
+  std::vector<LinkRecord> out;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return out;
   omf_init(4, 0, 0, 2);  // reading generation-2 frames
@@ -76,18 +74,18 @@ std::vector<Record> records(const fs::path& path) {
   return out;
 }
 
-size_t count_type(const std::vector<Record>& recs, int type) {
+size_t count_type(const std::vector<LinkRecord>& recs, int type) {
   size_t n = 0;
-  for (const Record& r : recs) n += r.type == type;
+  for (const LinkRecord& r : recs) n += r.type == type;
   return n;
 }
 
 // The text bytes of a load module, by (unit, section): the selector 0xA0
 // names them, the 0xA2 records that follow carry offset and bytes.
-std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> texts(const std::vector<Record>& recs) {
+std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> texts(const std::vector<LinkRecord>& recs) {
   std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> out;
   std::pair<uint32_t, uint32_t> at{0, 0};
-  for (const Record& r : recs) {
+  for (const LinkRecord& r : recs) {
     if (r.type == 0xA0) at = {be32(r.body, 0), be32(r.body, 4)};
     if (r.type != 0xA2 || r.body.size() < 8) continue;
     const uint32_t offset = be32(r.body, 0), count = be32(r.body, 4);
@@ -116,7 +114,7 @@ TEST(ObjLink, EveryGoldenObjectLinks) {
     const kzasm_test::RunResult r = objlink(dir, {"-r", "-g", "-o", "a.rel", "a.obj"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("***"), std::string::npos) << r.out;
-    const std::vector<Record> recs = records(dir / "a.rel");
+    const std::vector<LinkRecord> recs = records(dir / "a.rel");
     ASSERT_FALSE(recs.empty());
     EXPECT_EQ(recs.back().type, 0xFF);
     ++linked;
@@ -142,7 +140,7 @@ class TwoModules : public ::testing::Test {
     ASSERT_FALSE(recs_.empty());
   }
   fs::path dir_;
-  std::vector<Record> recs_;
+  std::vector<LinkRecord> recs_;
 };
 
 TEST_F(TwoModules, ImportsResolveInTheLoadModule) {
@@ -157,8 +155,8 @@ TEST_F(TwoModules, ImportsResolveInTheLoadModule) {
 }
 
 TEST_F(TwoModules, DebugRecordsFollowTheDebugIndex) {
-  const Record* index = nullptr;
-  for (const Record& r : recs_)
+  const LinkRecord* index = nullptr;
+  for (const LinkRecord& r : recs_)
     if (r.type == 0xB1) index = &r;
   ASSERT_NE(index, nullptr);
   ASSERT_EQ(be32(index->body, 0), 2u);
@@ -166,7 +164,7 @@ TEST_F(TwoModules, DebugRecordsFollowTheDebugIndex) {
   for (uint32_t unit = 0; unit < 2; ++unit) {
     const uint32_t at = be32(index->body, 4 + 4 * unit);
     bool found = false;
-    for (const Record& r : recs_)
+    for (const LinkRecord& r : recs_)
       if (r.offset == static_cast<long>(at)) {
         found = true;
         EXPECT_EQ(r.type, 0xB2);
@@ -181,7 +179,7 @@ TEST_F(TwoModules, DebugRecordsFollowTheDebugIndex) {
 }
 
 TEST_F(TwoModules, LocalSymbolMapListsTheSymbols) {
-  const std::string map = read_all(dir_ / "prog.mps");
+  const std::string map = kztest::read_file(dir_ / "prog.mps");
   ASSERT_FALSE(map.empty());
   // name, scope (g public, s local), address
   const char* expected[][3] = {{"ptr", "s", "0x00002000"},
@@ -213,7 +211,7 @@ TEST(ObjStamp, FixedDateObjectsAreIdentical) {
     fs::copy_file(src, dir / "a.asm");
     const kzasm_test::RunResult r = objasm(dir, {"-@tt", "-g", "a.asm"}, {zones[i]});
     ASSERT_EQ(r.status, 0) << r.out;
-    objects.push_back(read_all(dir / "a.obj"));
+    objects.push_back(kztest::read_file(dir / "a.obj"));
     ASSERT_FALSE(objects.back().empty());
   }
   EXPECT_EQ(objects[0], objects[1]);
@@ -222,7 +220,7 @@ TEST(ObjStamp, FixedDateObjectsAreIdentical) {
   const fs::path dir = fresh_dir("stamp/clock");
   fs::copy_file(src, dir / "a.asm");
   ASSERT_EQ(objasm(dir, {"-g", "a.asm"}).status, 0);
-  const std::vector<Record> recs = records(dir / "a.obj");
+  const std::vector<LinkRecord> recs = records(dir / "a.obj");
   ASSERT_GE(recs.size(), 3u);
   ASSERT_EQ(recs[2].type, 0x84);
   const std::string stamp(recs[2].body.begin() + 2, recs[2].body.begin() + 16);
@@ -235,9 +233,9 @@ TEST(ObjText, LargeBlockIsOneTextRecord) {
   const fs::path dir = fresh_dir("datab");
   std::ofstream(dir / "a.asm") << "\t.SECTION D,DATA,ALIGN=4\n\t.DATAB.B 5000,H'5A\n\t.END\n";
   ASSERT_EQ(objasm(dir, {"-@tt", "a.asm"}).status, 0);
-  const std::vector<Record> recs = records(dir / "a.obj");
+  const std::vector<LinkRecord> recs = records(dir / "a.obj");
   ASSERT_EQ(count_type(recs, 0xA2), 1u);
-  for (const Record& r : recs) {
+  for (const LinkRecord& r : recs) {
     if (r.type != 0xA2) continue;
     ASSERT_EQ(be32(r.body, 4), 5000u);
     ASSERT_EQ(r.body.size(), 8u + 5000u);
@@ -268,8 +266,8 @@ TEST(ObjText, ShortAndStreamedRecordsInTurn) {
   }
   const kzasm_test::RunResult r = objasm(dir, {"-@tt", "a.asm"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const std::vector<Record> recs = records(dir / "a.obj");
-  std::vector<const Record*> texts;
+  const std::vector<LinkRecord> recs = records(dir / "a.obj");
+  std::vector<const LinkRecord*> texts;
   for (size_t i = 0; i < recs.size(); ++i)
     if (recs[i].type == 0xA2) {
       ASSERT_GT(i, 0u);
@@ -300,9 +298,9 @@ TEST(ObjText, LongDataLineKeepsEveryValue) {
   }
   const kzasm_test::RunResult r = objasm(dir, {"-@tt", "a.asm"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const std::vector<Record> recs = records(dir / "a.obj");
+  const std::vector<LinkRecord> recs = records(dir / "a.obj");
   ASSERT_EQ(count_type(recs, 0xA2), 1u);
-  for (const Record& t : recs) {
+  for (const LinkRecord& t : recs) {
     if (t.type != 0xA2) continue;
     ASSERT_EQ(be32(t.body, 4), 17008u);
     ASSERT_EQ(t.body.size(), 8u + 17008u);
@@ -337,7 +335,7 @@ struct SrecImage {
 
 SrecImage read_srec(const fs::path& path) {
   SrecImage image;
-  std::istringstream in(read_all(path));
+  std::istringstream in(kztest::read_file(path));
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -388,7 +386,7 @@ TEST(ObjAbsolute, SectionsLandAtTheirAddresses) {
   EXPECT_EQ(hex_at(image, 0x4000, 4), "9FA0E0FF");
   EXPECT_EQ(image.entry, 0x4002u);
   EXPECT_EQ(image.bytes.size(), 8u + 12u + 4u + 4u);  // nothing elsewhere (at 0x6000 ...)
-  const std::string als = read_all(dir / "ABSOLUTE.ALS");
+  const std::string als = kztest::read_file(dir / "ABSOLUTE.ALS");
   for (const char* line : {"P  00001000 00003000 ", "KC 00003008 00001000 ", "KC 00003010 CAFEBABE ",
                            "KC 00004002 E0FF "})
     EXPECT_NE(als.find(line), std::string::npos) << line << "\n" << als;

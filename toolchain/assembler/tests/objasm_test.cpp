@@ -41,10 +41,7 @@ std::string read_file(const fs::path& p) {
   return ss.str();
 }
 
-void write_file(const fs::path& p, const std::string& text) {
-  if (p.has_parent_path()) fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using kzasm_test::write_file;
 
 using kzasm_test::RunResult;
 using kzasm_test::run_program;

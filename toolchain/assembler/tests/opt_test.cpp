@@ -79,7 +79,7 @@ class OptTest : public kzasm_test::IsaFixture {
   std::map<const InstrRecord*, std::string> operands_;
 };
 
-struct Case {
+struct OptCase {
   const char* name;
   int level;
   std::vector<std::string> in;
@@ -87,7 +87,7 @@ struct Case {
 };
 
 TEST_F(OptTest, MovesAndSlots) {
-  const Case cases[] = {
+  const OptCase cases[] = {
       {"delayed branch and NOP first in the run collapse", 2,
        {"BRA:D 0x1010", "NOP", "ADD R1,R2"}, {"BRA 0x1010", "ADD R1,R2"}},
       {"independent instruction fills the slot", 2,
@@ -111,7 +111,7 @@ TEST_F(OptTest, MovesAndSlots) {
       {"nothing moves at level 0", 0,
        {"ADD R5,R6", "LD @R1,R2", "ADD R2,R3"}, {"ADD R5,R6", "LD @R1,R2", "ADD R2,R3"}},
   };
-  for (const Case& c : cases) {
+  for (const OptCase& c : cases) {
     TearDown();
     SetUp();
     operands_.clear();

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
 #include "tool_run.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,39 +20,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string env_or(const char* name, const char* fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? v : fallback;
-}
-
-const std::string kToolRoot = [] {
-  std::string r = env_or("KVTOOL", ".");
-  return r.back() == '/' ? r : r + '/';
-}();
-const fs::path kCases = fs::path(env_or("KZ_TEST_DATA", ".")) / "pp";
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void write_file(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+const fs::path kPpData = fs::path(kzasm_test::env_or("KZ_TEST_DATA", ".")) / "pp";
 
 using kzasm_test::RunResult;
 
 RunResult run_objasm(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& dir) {
-  return kzasm_test::run_program(kToolRoot + "bin/objasm", args, env, dir);
+  return kzasm_test::run_program(kzasm_test::tool_root() + "bin/objasm", args, env, dir);
 }
 
-std::string replace_all(std::string s, const std::string& from, const std::string& to) {
-  if (from.empty()) return s;
-  for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
-  return s;
-}
-
-struct Case {
+struct PpCase {
   const char* name;  // the fixture folder under tests/data/pp
   std::vector<std::string> args;
   int status;
@@ -69,18 +45,18 @@ std::vector<std::string> with(std::vector<std::string> a, const std::vector<std:
   return a;
 }
 
-class PpGolden : public ::testing::TestWithParam<Case> {};
+class PpGolden : public ::testing::TestWithParam<PpCase> {};
 
 TEST_P(PpGolden, MatchesGolden) {
-  const Case& c = GetParam();
-  const fs::path src = kCases / c.name;
+  const PpCase& c = GetParam();
+  const fs::path src = kPpData / c.name;
   const fs::path dir = fs::absolute(fs::path("pp_cases") / c.name);
   fs::remove_all(dir);
   fs::create_directories(dir.parent_path());
   fs::copy(src, dir, fs::copy_options::recursive);
   for (const char* g : {"expected.out", "expected.pp", "expected.mex", "expected.extra"}) fs::remove(dir / g);
   std::vector<std::string> env;
-  for (std::string e : c.env) env.push_back(replace_all(e, "@", dir.string()));
+  for (std::string e : c.env) env.push_back(kztest::replace_all(e, "@", dir.string()));
 
   const RunResult r = run_objasm(c.args, env, dir);
   EXPECT_EQ(r.err, "");
@@ -91,14 +67,14 @@ TEST_P(PpGolden, MatchesGolden) {
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string n = e.path().filename().string();
     if (!e.is_regular_file()) continue;
-    if (n == "a.as" || (n.size() == 8 && n.rfind("pu", 0) == 0)) intermediate = read_file(e.path());
+    if (n == "a.as" || (n.size() == 8 && n.rfind("pu", 0) == 0)) intermediate = kztest::read_file(e.path());
     if (n.size() == 7 && n[0] == 'm') {
-      macro_file = read_file(e.path());
+      macro_file = kztest::read_file(e.path());
       macro_name = "./" + n;
     }
   }
-  intermediate = replace_all(intermediate, macro_name, "MACROFILE");
-  const std::string extra = c.extra ? read_file(dir / c.extra) : std::string();
+  intermediate = kztest::replace_all(intermediate, macro_name, "MACROFILE");
+  const std::string extra = c.extra ? kztest::read_file(dir / c.extra) : std::string();
 
   const bool update = std::getenv("KZ_UPDATE_GOLDEN") != nullptr;
   const std::pair<const char*, const std::string*> goldens[] = {
@@ -108,15 +84,15 @@ TEST_P(PpGolden, MatchesGolden) {
     const fs::path golden = src / file;
     const bool optional = std::string(file) == "expected.mex" || std::string(file) == "expected.extra";
     if (update) {
-      if (!optional || !actual->empty()) write_file(golden, *actual);
+      if (!optional || !actual->empty()) kzasm_test::write_file(golden, *actual);
       continue;
     }
-    const std::string expected = fs::exists(golden) ? read_file(golden) : std::string();
+    const std::string expected = fs::exists(golden) ? kztest::read_file(golden) : std::string();
     EXPECT_EQ(*actual, expected) << "golden " << golden;
   }
 }
 
-const Case kCasesTable[] = {
+const PpCase kPpCases[] = {
     // Blank lines, comments, directives, a false group and continuation
     // lines; -P without test mode writes no records.
     {"plain_lines", with(kRun, {"-P", "a.asm"}), 0},
@@ -158,8 +134,8 @@ const Case kCasesTable[] = {
     {"error_directive", with(kKeep, {"a.asm"}), 3},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, PpGolden, ::testing::ValuesIn(kCasesTable),
-                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PpGolden, ::testing::ValuesIn(kPpCases),
+                         [](const ::testing::TestParamInfo<PpCase>& i) { return std::string(i.param.name); });
 
 // A line with nothing to replace is expanded in one pass; the same line
 // behind an empty block comment (one blank of its own) takes the general
@@ -191,11 +167,11 @@ TEST(PpExpansion, PlainLinesExpandAsLinesWithReplacements) {
   fs::create_directories(dir);
   std::string src = "#define NIL\n#macro BLK\n#endm\n";
   for (const std::string& l : kLines) src += l + "\n/**/" + l + "\n/**/NIL/**/" + l + "\n";
-  write_file(dir / "a.asm", src);
+  kzasm_test::write_file(dir / "a.asm", src);
   const RunResult r = run_objasm(with(kRun, {"-P", "a.asm"}), {}, dir);
   ASSERT_EQ(r.status, 0) << r.out;
   std::vector<std::string> out;
-  std::istringstream in(read_file(dir / "a.as"));
+  std::istringstream in(kztest::read_file(dir / "a.as"));
   for (std::string line; std::getline(in, line);)
     if (!line.empty() && line.find_first_not_of(' ') != std::string::npos) out.push_back(line);
   ASSERT_EQ(out.size(), 3 * std::size(kLines));
@@ -221,11 +197,11 @@ TEST(PpExpansion, TextInMemoryAssemblesAsTheKeptFile) {
     const fs::path dir = fs::absolute(fs::path("pp_cases") / (keep ? "text_kept" : "text_in_memory"));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    write_file(dir / "a.asm", src);
-    write_file(dir / "b.inc", " LDI:8 #1,R1\n");
+    kzasm_test::write_file(dir / "a.asm", src);
+    kzasm_test::write_file(dir / "b.inc", " LDI:8 #1,R1\n");
     const RunResult r = run_objasm(with(keep ? kKeep : kRun, {"a.asm"}), {}, dir);
     status[keep] = r.status;
-    objects[keep] = read_file(dir / "a.obj");
+    objects[keep] = kztest::read_file(dir / "a.obj");
     outputs[keep] = r.out;
   }
   EXPECT_NE(outputs[0].find("(extra)"), std::string::npos) << outputs[0];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ inline std::vector<std::string> words(const std::string& text) {
     p = end;
   }
   return out;
+}
+
+// Writes a file, making its folder first.
+inline void write_file(const std::filesystem::path& p, const std::string& text) {
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
 }
 
 inline RunResult run_program(const std::string& program, const std::vector<std::string>& args,

@@ -76,8 +76,6 @@ const OptRow* find_option(std::string_view name, CvTool tool) {
 
 constexpr size_t kTextMax = 9999;  // the command text buffer holds 10000 characters
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 // Parses a whole number: "0x"/"0X" and hex digits, or decimal digits.
 bool parse_number(std::string_view t, uint32_t& v) {
   uint64_t x = 0;
@@ -474,8 +472,6 @@ int cancel_cleanup(CvRun& run) {
   return 3;
 }
 
-void on_cancel() { cv_request_cancel(); }
-
 void print_banner(const CvRun& run) {
   std::printf("%s%s\n", run.prog.title, run.prog.version);
   std::printf("Copyright (C) 2024 kzsuite project. All rights reserved.\n");
@@ -517,7 +513,7 @@ void CvRun::note_block(uint32_t first, uint32_t last) {
 
 int cv_main(CvTool tool, int argc, char** argv) {
   CvRun run(cv_program(tool));
-  cv_start_cancel_watcher(argc, argv, on_cancel);
+  cv_start_cancel_watcher(argc, argv, cv_request_cancel);
   std::time_t started = std::time(nullptr);
   run.tool_root = kzsys::tool_root();
   const char* tmp = std::getenv("TMP");

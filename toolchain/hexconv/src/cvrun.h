@@ -102,6 +102,9 @@ void cv_start_cancel_watcher(int& argc, char** argv, void (*handler)());
 bool cv_cancel_requested();
 void cv_request_cancel();
 
+// A blank of the command text: a space or a tab.
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
 // True when both paths name the same existing file (device and inode).
 // The last path component ('/'-separated).
 std::string_view path_name_part(std::string_view path);

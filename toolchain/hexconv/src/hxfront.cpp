@@ -18,7 +18,7 @@ namespace kzhex {
 
 namespace {
 
-const HxProgram kPrograms[] = {
+const HxProgram kHxPrograms[] = {
     {HxTool::hexadjust, "hexadj.opt", "hex", "HEXADJUST", "VELTRIX HEX-FORMAT Adjuster %s\n", "V30L03", true, false},
     {HxTool::srecadjust, "srecadj.opt", "mhx", "SRECADJUST", "VELTRIX S-FORMAT Adjuster %s\n", "V30L07", true, true},
     {HxTool::hextobin, "hexbin.opt", "hex", "HEXTOBIN", "VELTRIX HEX-FORMAT to BINARY Converter %s\n", "V30L02", false, false},
@@ -28,30 +28,30 @@ const HxProgram kPrograms[] = {
 constexpr size_t kMaxFiles = 64;
 constexpr size_t kMaxLine = 1024;
 
-enum class Opt {
+enum class HxOpt {
   o, ran, p, len, m, xm, f, v, xv, help, sp, xsp, cmsg, xcmsg, cwno, xcwno, xdof, dqerr, xdqerr,
   s1, s2, s3, st, at_st, i16, i20, i32,
 };
 
 constexpr unsigned kA = 1, kB = 2, kSrecAdj = 4, kHexAdj = 8;
 
-struct OptRow {
+struct HxOptRow {
   const char* name;
   int prescan;  // values the -Xdof pre-scan skips
-  Opt id;
+  HxOpt id;
   unsigned programs;
 };
 
-const OptRow kOptions[] = {
-    {"-o", 1, Opt::o, kA | kB},         {"-ran", 2, Opt::ran, kA | kB},   {"-p", 1, Opt::p, kA | kB},
-    {"-len", 1, Opt::len, kA},          {"-m", 1, Opt::m, kB},            {"-Xm", 0, Opt::xm, kB},
-    {"-f", 0, Opt::f, kA | kB},         {"-V", 0, Opt::v, kA | kB},       {"-XV", 0, Opt::xv, kA | kB},
-    {"-help", 0, Opt::help, kA | kB},   {"-sp", 2, Opt::sp, kB},          {"-Xsp", 0, Opt::xsp, kB},
-    {"-cmsg", 0, Opt::cmsg, kA | kB},   {"-Xcmsg", 0, Opt::xcmsg, kA | kB}, {"-cwno", 0, Opt::cwno, kA | kB},
-    {"-Xcwno", 0, Opt::xcwno, kA | kB}, {"-Xdof", 0, Opt::xdof, kA | kB}, {"-dqerr", 0, Opt::dqerr, kA | kB},
-    {"-Xdqerr", 0, Opt::xdqerr, kA | kB}, {"-S1", 0, Opt::s1, kSrecAdj},  {"-S2", 0, Opt::s2, kSrecAdj},
-    {"-S3", 0, Opt::s3, kSrecAdj},      {"-ST", 1, Opt::st, kSrecAdj | kHexAdj}, {"-@ST", 1, Opt::at_st, kSrecAdj | kHexAdj},
-    {"-I16", 0, Opt::i16, kHexAdj},     {"-I20", 0, Opt::i20, kHexAdj},   {"-I32", 0, Opt::i32, kHexAdj},
+const HxOptRow kHxOptions[] = {
+    {"-o", 1, HxOpt::o, kA | kB},         {"-ran", 2, HxOpt::ran, kA | kB},   {"-p", 1, HxOpt::p, kA | kB},
+    {"-len", 1, HxOpt::len, kA},          {"-m", 1, HxOpt::m, kB},            {"-Xm", 0, HxOpt::xm, kB},
+    {"-f", 0, HxOpt::f, kA | kB},         {"-V", 0, HxOpt::v, kA | kB},       {"-XV", 0, HxOpt::xv, kA | kB},
+    {"-help", 0, HxOpt::help, kA | kB},   {"-sp", 2, HxOpt::sp, kB},          {"-Xsp", 0, HxOpt::xsp, kB},
+    {"-cmsg", 0, HxOpt::cmsg, kA | kB},   {"-Xcmsg", 0, HxOpt::xcmsg, kA | kB}, {"-cwno", 0, HxOpt::cwno, kA | kB},
+    {"-Xcwno", 0, HxOpt::xcwno, kA | kB}, {"-Xdof", 0, HxOpt::xdof, kA | kB}, {"-dqerr", 0, HxOpt::dqerr, kA | kB},
+    {"-Xdqerr", 0, HxOpt::xdqerr, kA | kB}, {"-S1", 0, HxOpt::s1, kSrecAdj},  {"-S2", 0, HxOpt::s2, kSrecAdj},
+    {"-S3", 0, HxOpt::s3, kSrecAdj},      {"-ST", 1, HxOpt::st, kSrecAdj | kHexAdj}, {"-@ST", 1, HxOpt::at_st, kSrecAdj | kHexAdj},
+    {"-I16", 0, HxOpt::i16, kHexAdj},     {"-I20", 0, HxOpt::i20, kHexAdj},   {"-I32", 0, HxOpt::i32, kHexAdj},
 };
 
 unsigned program_bits(const HxProgram& p) {
@@ -62,13 +62,11 @@ unsigned program_bits(const HxProgram& p) {
   }
 }
 
-const OptRow* find_option(const HxProgram& p, std::string_view name) {
-  for (const OptRow& r : kOptions)
+const HxOptRow* find_option(const HxProgram& p, std::string_view name) {
+  for (const HxOptRow& r : kHxOptions)
     if ((r.programs & program_bits(p)) && name == r.name) return &r;
   return nullptr;
 }
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // The tokenizer: a token, the character that ended it, and the rest.
 struct Token {
@@ -113,7 +111,7 @@ class Tokens {
 };
 
 // 0 valid, 1 above 0xFFFFFFFF (value 0), 2 not a number (value 0).
-int parse_number(std::string_view t, uint32_t& v) {
+int parse_hx_number(std::string_view t, uint32_t& v) {
   v = 0;
   uint64_t x = 0;
   bool big = false;
@@ -159,7 +157,7 @@ class Parser {
   uint32_t value(Tokens& t, const char* name, bool list, Token* tok = nullptr);
   void add_file(const std::string& path, bool option_file);
   void input_name(std::string name);
-  void option(const OptRow& row, Tokens& t);
+  void option(const HxOptRow& row, Tokens& t);
 
   HxRun& r_;
   HxSettings& s_;
@@ -169,7 +167,7 @@ uint32_t Parser::value(Tokens& t, const char* name, bool list, Token* out) {
   Token tok = t.next(list);
   uint32_t v = 0;
   if (tok.text.empty()) r_.fail(103, name);
-  int rc = parse_number(tok.text, v);
+  int rc = parse_hx_number(tok.text, v);
   if (rc == 2) r_.fail(103, name);
   if (rc == 1) r_.fail(124, tok.text);
   if (out) *out = tok;
@@ -196,18 +194,18 @@ void Parser::input_name(std::string name) {
   add_file(name, false);
 }
 
-void Parser::option(const OptRow& row, Tokens& t) {
+void Parser::option(const HxOptRow& row, Tokens& t) {
   switch (row.id) {
-    case Opt::o:
-    case Opt::m: {
+    case HxOpt::o:
+    case HxOpt::m: {
       Token tok = t.next(false);
       if (tok.text.empty()) r_.fail(103, row.name);
       if (tok.text.size() > 260) r_.fail(146, tok.text);
-      (row.id == Opt::o ? s_.output : s_.map) = tok.text;
-      (row.id == Opt::o ? s_.output_given : s_.map_given) = true;
+      (row.id == HxOpt::o ? s_.output : s_.map) = tok.text;
+      (row.id == HxOpt::o ? s_.output_given : s_.map_given) = true;
       break;
     }
-    case Opt::ran: {
+    case HxOpt::ran: {
       Token first;
       s_.range_start = s_.range_end = 0;
       uint32_t start = value(t, "-ran", true, &first);
@@ -218,20 +216,20 @@ void Parser::option(const OptRow& row, Tokens& t) {
       s_.range_given = true;
       break;
     }
-    case Opt::p: {
+    case HxOpt::p: {
       Token tok;
       uint32_t v = value(t, "-p", false, &tok);
       if (v > 0xFF) r_.fail(124, tok.text);
       s_.fill = static_cast<uint8_t>(v);
       break;
     }
-    case Opt::len: {
+    case HxOpt::len: {
       uint32_t v = value(t, "-len", false);
       if (v != 16 && v != 32 && v != 64 && v != 128) r_.fail(103, "-len");
       s_.record_length = v;
       break;
     }
-    case Opt::sp: {
+    case HxOpt::sp: {
       Token count;
       uint32_t n = value(t, "-sp", true, &count);
       s_.split_count = n;
@@ -243,7 +241,7 @@ void Parser::option(const OptRow& row, Tokens& t) {
         Token bytes = t.next(true);
         if (bytes.text.empty()) r_.fail(103, "-sp");
         uint32_t b = 0;
-        int rc = parse_number(bytes.text, b);
+        int rc = parse_hx_number(bytes.text, b);
         if (rc == 2) r_.fail(103, "-sp");
         if (rc == 1 || b == 0) r_.fail(124, bytes.text);
         s_.split_bytes = b;
@@ -253,12 +251,12 @@ void Parser::option(const OptRow& row, Tokens& t) {
       s_.split_given = true;
       break;
     }
-    case Opt::st:
-    case Opt::at_st:
+    case HxOpt::st:
+    case HxOpt::at_st:
       s_.relocation = value(t, "-ST", false);
       s_.relocation_given = true;
       break;
-    case Opt::f: {
+    case HxOpt::f: {
       if (s_.inside_option_file) r_.fail(107);
       Token tok = t.next(false);
       if (tok.text.size() > 259) r_.fail(146, tok.text);
@@ -267,23 +265,23 @@ void Parser::option(const OptRow& row, Tokens& t) {
       read_option_file(tok.text, true);
       break;
     }
-    case Opt::xdof:
+    case HxOpt::xdof:
       if (s_.inside_option_file) r_.fail(107);
       break;
-    case Opt::xm: s_.map_given = false; break;
-    case Opt::xsp: s_.split_given = false; s_.split_count = 1; break;
-    case Opt::v: s_.banner = true; break;
-    case Opt::xv: s_.banner = false; break;
-    case Opt::help: s_.help = true; break;
-    case Opt::cmsg: s_.cmsg = true; break;
-    case Opt::xcmsg: s_.cmsg = false; break;
-    case Opt::cwno: case Opt::xcwno: case Opt::dqerr: case Opt::xdqerr: break;
-    case Opt::s1: s_.format = 1; break;
-    case Opt::s2: s_.format = 2; break;
-    case Opt::s3: s_.format = 3; break;
-    case Opt::i16: s_.format = 16; break;
-    case Opt::i20: s_.format = 20; break;
-    case Opt::i32: s_.format = 32; break;
+    case HxOpt::xm: s_.map_given = false; break;
+    case HxOpt::xsp: s_.split_given = false; s_.split_count = 1; break;
+    case HxOpt::v: s_.banner = true; break;
+    case HxOpt::xv: s_.banner = false; break;
+    case HxOpt::help: s_.help = true; break;
+    case HxOpt::cmsg: s_.cmsg = true; break;
+    case HxOpt::xcmsg: s_.cmsg = false; break;
+    case HxOpt::cwno: case HxOpt::xcwno: case HxOpt::dqerr: case HxOpt::xdqerr: break;
+    case HxOpt::s1: s_.format = 1; break;
+    case HxOpt::s2: s_.format = 2; break;
+    case HxOpt::s3: s_.format = 3; break;
+    case HxOpt::i16: s_.format = 16; break;
+    case HxOpt::i20: s_.format = 20; break;
+    case HxOpt::i32: s_.format = 32; break;
   }
 }
 
@@ -297,7 +295,7 @@ void Parser::parse(std::string_view text) {
       input_name(tok.text);
       continue;
     }
-    if (const OptRow* row = find_option(r_.prog, tok.text)) {
+    if (const HxOptRow* row = find_option(r_.prog, tok.text)) {
       option(*row, t);
       continue;
     }
@@ -364,9 +362,9 @@ bool prescan_xdof(const HxProgram& p, std::string_view text) {
     Token tok = t.next(false);
     if (tok.text.empty()) return false;
     if (tok.text[0] != '-') continue;
-    const OptRow* row = find_option(p, tok.text);
+    const HxOptRow* row = find_option(p, tok.text);
     if (!row) continue;
-    if (row->id == Opt::xdof) return true;
+    if (row->id == HxOpt::xdof) return true;
     if (row->prescan == 1) t.next(false);
     if (row->prescan == 2) {
       Token v = t.next(true);
@@ -510,8 +508,6 @@ void binary_checks(HxRun& run) {
   check_identity(run);
 }
 
-void on_cancel() { cv_request_cancel(); }
-
 bool load_messages(HxRun& run) {
   std::string path = kzumsg::umsg_file_path(kzsys::tool_root());
   switch (run.table.load(path, kzumsg::kUMsgConverter, kzumsg::umsg_kvlang_sjis())) {
@@ -592,14 +588,14 @@ void hx_run_program(HxRun& run) {
 }
 
 int hx_main(HxTool tool, int argc, char** argv) {
-  HxRun run(kPrograms[static_cast<size_t>(tool)]);
+  HxRun run(kHxPrograms[static_cast<size_t>(tool)]);
   std::signal(SIGINT, SIG_IGN);
   if (!load_messages(run)) return 3;
   if (argc < 2) {
     print_help(run);
     return 0;
   }
-  cv_start_cancel_watcher(argc, argv, on_cancel);
+  cv_start_cancel_watcher(argc, argv, cv_request_cancel);
   bool failed = false;
   try {
     std::string text;

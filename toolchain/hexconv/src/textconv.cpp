@@ -173,7 +173,7 @@ bool srec2ihx_convert(CvRun& run) {
   uint32_t entry = 0;
   // srectoehex: a start segment line comes first and is rewritten at the end.
   if (ehex && !w.start_segment(0)) return false;
-  char type;
+  char type = 0;
   uint8_t count;
   uint8_t bytes[256];
   for (;;) {
@@ -227,7 +227,7 @@ bool ihx2srec_convert(CvRun& run) {
   if (!w.header(path_stem(run.output_path()))) return false;
   uint32_t segment_base = 0, entry = 0;
   uint8_t length, type;
-  uint16_t offset;
+  uint16_t offset = 0;
   uint8_t data[256];
   for (;;) {
     if (run.highest() >= 3) return false;

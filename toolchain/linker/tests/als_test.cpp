@@ -19,6 +19,7 @@
 #include "kvomf/omf.h"
 #include "kzobjbuild/objbuild.h"
 #include "kztest/tool_run.h"
+#include "link_fixture.h"
 
 namespace {
 
@@ -76,14 +77,7 @@ void write_module(const fs::path& path, const Module& m) {
   ASSERT_TRUE(kzobj::write_file(path.string(), m)) << path;
 }
 
-std::vector<uint8_t> file_bytes(std::FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::vector<uint8_t> out;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<uint8_t>(c));
-  return out;
-}
+using kzlink::testing::file_bytes;
 
 // The module with a debug part (unit 0) spliced in before its end record;
 // records writes the debug records.
@@ -209,7 +203,7 @@ void write_cmod(const fs::path& path) {
 
 // ---- Golden cases ------------------------------------------------------------------
 
-struct Case {
+struct AlsCase {
   const char* name;
   const char* lists;  // the folder of the list files under tests/data/als
   std::vector<std::string> options;
@@ -218,7 +212,7 @@ struct Case {
   int status = 0;
 };
 
-void make_inputs(const Case& c, const fs::path& work) {
+void make_inputs(const AlsCase& c, const fs::path& work) {
   for (const fs::directory_entry& e : fs::directory_iterator(data_dir() / c.lists))
     if (e.path().extension() == ".lst") fs::copy_file(e.path(), work / e.path().filename());
   for (const std::string& in : c.inputs) {
@@ -235,7 +229,7 @@ std::vector<std::string> with(std::vector<std::string> a, const std::vector<std:
   return a;
 }
 
-const Case kCases[] = {
+const AlsCase kAlsCases[] = {
     // Final locations in relocatable sections and unchanged ones in the
     // absolute section, bytes of the load module for marked object words,
     // "R" blanked and "I" kept, relocated cross-reference values, the
@@ -258,10 +252,10 @@ const Case kCases[] = {
     {"debug_paged", "debug_paged", with({"-g", "-alr"}, kPlaceC), {"cmod.obj"}, {"CMOD.ALS"}},
 };
 
-class AlsGolden : public ::testing::TestWithParam<Case> {};
+class AlsGolden : public ::testing::TestWithParam<AlsCase> {};
 
 TEST_P(AlsGolden, FilesAndOutput) {
-  const Case& c = GetParam();
+  const AlsCase& c = GetParam();
   fs::path work = fs::absolute(fs::path("als") / c.name);
   fs::remove_all(work);
   fs::create_directories(work);
@@ -287,8 +281,8 @@ TEST_P(AlsGolden, FilesAndOutput) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Als, AlsGolden, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Als, AlsGolden, ::testing::ValuesIn(kAlsCases),
+                         [](const ::testing::TestParamInfo<AlsCase>& i) { return std::string(i.param.name); });
 
 // ---- Properties of the runs ----------------------------------------------------------------
 

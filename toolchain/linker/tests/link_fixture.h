@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "kzlink/state.h"
 
@@ -66,5 +68,15 @@ class LinkTest : public ::testing::Test {
 
   std::FILE* out_ = nullptr;
 };
+
+// The bytes of a file written so far, read from its start.
+inline std::vector<uint8_t> file_bytes(std::FILE* f) {
+  std::fflush(f);
+  std::rewind(f);
+  std::vector<uint8_t> out;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<uint8_t>(c));
+  return out;
+}
 
 }  // namespace kzlink::testing

@@ -18,6 +18,7 @@
 #include "kzlink/state.h"
 #include "kzobjbuild/objbuild.h"
 #include "kztest/tool_run.h"
+#include "link_fixture.h"
 
 namespace {
 
@@ -222,14 +223,7 @@ void write_three_modules(const fs::path& dir) {
 
 // ---- Debug records for the local symbol map ----------------------------------------
 
-std::vector<uint8_t> file_bytes(std::FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::vector<uint8_t> out;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<uint8_t>(c));
-  return out;
-}
+using kzlink::testing::file_bytes;
 
 OmfDebugLocation* location(uint8_t storage, uint32_t section, uint32_t value, const char* text = nullptr) {
   static std::vector<OmfDebugLocation> keep(32);
@@ -310,14 +304,14 @@ void write_debug_modules(const fs::path& dir) {
   write_debug_part(dir / "data.obj", data, 0, false);
 }
 
-struct RunResult {
+struct ListRunResult {
   int status = -1;
   std::string out;
 };
 
 // Runs the built objlink in work; its standard output is kept there as
 // stdout.txt, standard error goes beside work, and the result joins them.
-RunResult run_objlink(const fs::path& work, const fs::path& tmp, const std::vector<std::string>& args) {
+ListRunResult run_objlink(const fs::path& work, const fs::path& tmp, const std::vector<std::string>& args) {
   kztest::RunOptions o;
   o.env = {"TMP=" + tmp.string(), "KVLANG=", "OPT604", "LIB604"};
   o.cwd = work;
@@ -329,7 +323,7 @@ RunResult run_objlink(const fs::path& work, const fs::path& tmp, const std::vect
   return {k.status, k.out + k.err};
 }
 
-struct Case {
+struct ListCase {
   const char* name;
   std::vector<std::string> options;
   std::vector<std::string> files;  // outputs compared with the golden files
@@ -341,7 +335,7 @@ struct Case {
 
 const std::vector<std::string> kInputs = {"main.obj", "sub.obj", "data.obj"};
 
-const Case kCases[] = {
+const ListCase kListCases[] = {
     // The default page: one header, no form feed in the list; all lists with
     // the check sums, areas with free, used and gap stretches and a section
     // placed by default, both maps and the completion lines.
@@ -379,10 +373,10 @@ const Case kCases[] = {
     {"continued_names", {"-dt", "-gr", "GRP=P+D", "-ml", "-xl"}, {"three.mp1", "three.mpm", "three.mpx"}},
 };
 
-class ListGolden : public ::testing::TestWithParam<Case> {};
+class ListGolden : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(ListGolden, FilesAndOutput) {
-  const Case& c = GetParam();
+  const ListCase& c = GetParam();
   fs::path base = fs::absolute(fs::path("lists") / c.name);
   fs::remove_all(base);
   fs::path work = base / "work", tmp = base / "tmp";
@@ -395,7 +389,7 @@ TEST_P(ListGolden, FilesAndOutput) {
   if (!c.option_file.empty()) args.insert(args.end(), {"-f", "link.opt"});
   args.insert(args.end(), kInputs.begin(), kInputs.end());
   args.insert(args.end(), c.extra_inputs.begin(), c.extra_inputs.end());
-  RunResult r = run_objlink(work, tmp, args);
+  ListRunResult r = run_objlink(work, tmp, args);
   EXPECT_EQ(r.status, c.status) << r.out;
   EXPECT_FALSE(fs::exists(work / "three.mpm") && c.status >= 2);
 
@@ -414,7 +408,7 @@ TEST_P(ListGolden, FilesAndOutput) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, ListGolden, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lists, ListGolden, ::testing::ValuesIn(kListCases),
+                         [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

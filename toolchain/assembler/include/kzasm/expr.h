@@ -48,6 +48,9 @@ struct ExprItem {
   static void operator delete[](void* p);
 };
 
+// Whether an item is a constant (32- or 64-bit).
+inline bool is_const(const ExprItem& i) { return i.kind == kItemConst || i.kind == kItemConst64; }
+
 // Record flags.
 inline constexpr uint8_t kExprForward = 0x01;      // undefined when parsed / not defined yet
 inline constexpr uint8_t kExprNotAbsolute = 0x02;

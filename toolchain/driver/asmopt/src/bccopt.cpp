@@ -14,6 +14,7 @@
 #include <strings.h>
 
 #include "kzasmopt/asmopt.h"
+#include "node_tests.h"
 
 namespace kzasmopt {
 namespace {
@@ -22,22 +23,11 @@ constexpr long kTooLarge = -2;
 constexpr long kNoOptimize = -1;
 
 bool trace() { return g_q.opt.letter('j', 4); }
-bool live(const q_dag_node* n) { return n && q_is_insn(n) && !(n->flags & Q_NF_DELETED); }
 bool is_label_branch(const q_dag_node* n) { return q_all(n->kind, Q_KW_LABEL_BRANCH); }
-bool is_call(const q_dag_node* n) { return q_all(n->kind, Q_KW_CALL); }
 
 // The function of a node (the branch optimisation's pre-analysis records
 // every node's block and every block's function).
 const q_function* function_of(const q_dag_node* n) { return n->block ? n->block->function : nullptr; }
-
-const char* function_name(const q_function* f) {
-  for (const q_block* b = f->first; b; b = b->next)
-    for (const q_dag_node* n = b->first_node; n; n = n->next) {
-      if (q_label_of(n)) return q_label_of(n)->name;
-      if (n == b->last_node) break;
-    }
-  return "";
-}
 
 // Bytes a node takes while distances are counted.
 long node_bytes(const q_dag_node* n) {

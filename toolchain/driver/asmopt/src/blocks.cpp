@@ -7,13 +7,13 @@
 #include <string>
 
 #include "kzasmopt/asmopt.h"
+#include "node_tests.h"
 
 namespace kzasmopt {
 namespace {
 
 bool starts_block(const q_dag_node* n) { return n->id == 0 && n->kind == Q_LABEL_STARTS_BLOCK; }
 bool region_start(const q_dag_node* n) { return !g_q.opt.asm_blocks && (n->marks & Q_MK_REGION_START); }
-bool is_call(const q_dag_node* n) { return q_all(n->kind, Q_KW_CALL); }
 bool is_store(const q_dag_node* n) { return (n->kind & Q_K_MASK) == Q_K_STORE; }
 
 // List cells: pushed at the front while a list is built, and put in order
@@ -443,11 +443,6 @@ q_block* q_merge_block(q_block* b) {
 
 namespace {
 
-q_block* target_block(const q_dag_node* t) {
-  const q_operand* s = t->src1;
-  return s && s->kind == Q_OP_LABEL ? s->v.symbol->block : nullptr;
-}
-
 void add_edge(q_block* from, q_block* to, bool branch) {
   if (!to) return;
   if (branch) ++to->refs;
@@ -455,12 +450,6 @@ void add_edge(q_block* from, q_block* to, bool branch) {
     if (c->block == to) return;
   push_back(from->succs, to);
   push_back(to->preds, from);
-}
-
-bool reads_cc_successor(const q_dag_node* n) {
-  for (const q_node_cell* c = n->succs; c; c = c->next)
-    if (q_row(c->node->id).cls & Q_C_R) return true;
-  return false;
 }
 
 bool movable(const q_dag_node* n) {

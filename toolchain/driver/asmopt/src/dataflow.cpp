@@ -10,11 +10,10 @@
 #include <unordered_map>
 
 #include "kzasmopt/asmopt.h"
+#include "node_tests.h"
 
 namespace kzasmopt {
 namespace {
-
-constexpr int kR14 = 14, kR15 = 15;
 
 // The areas of one block: every area made (for clearing) and the current
 // area of each register.
@@ -28,8 +27,6 @@ q_memory_entry* g_entry_list = nullptr;
 uint32_t g_stamp = 0;          // changes with every build and flow split
 AreaTable* g_table = nullptr;  // the block being built
 
-bool is_reg(const q_operand* o) { return o && (o->kind == Q_OP_GREG || o->kind == Q_OP_DREG); }
-bool is_mem(const q_operand* o) { return o && o->kind == Q_OP_MEMORY; }
 uint32_t bit(int64_t r) { return r >= 0 && r < 24 ? 1u << r : 0; }
 
 bool is_ldm(const q_dag_node* n) { return n->id == Q_LDM || n->id == Q_LDM0 || n->id == Q_LDM1; }
@@ -67,7 +64,6 @@ void entry_key(const q_operand* o, std::string& k) {
 int64_t signed_value(const q_operand* o) {
   return o->kind == Q_OP_NEG ? o->v.num : static_cast<int64_t>(static_cast<uint32_t>(o->v.num));
 }
-bool is_const(const q_operand* o) { return o && o->kind >= Q_OP_NEG && o->kind <= Q_OP_OCT; }
 
 q_memory_entry* memory_entry(const q_operand* op, uint8_t width) {
   std::string key;

@@ -10,17 +10,13 @@
 #include <vector>
 
 #include "kzasmopt/asmopt.h"
+#include "node_tests.h"
 
 namespace kzasmopt {
 namespace {
 
-bool live(const q_dag_node* n) { return n && q_is_insn(n) && !(n->flags & Q_NF_DELETED); }
-bool is_transfer(const q_dag_node* n) { return (n->kind & Q_K_MASK) == Q_K_TRANSFER; }
 bool is_volatile(const q_dag_node* n) { return n->flags & Q_NF_VOLATILE; }
-bool is_label(const q_dag_node* n) { return q_label_of(n); }
 bool no_opt(const q_block* b) { return !b || (b->flags & Q_BF_NO_OPTIMIZE); }
-bool is_mem(const q_operand* o) { return o && o->kind == Q_OP_MEMORY; }
-bool is_reg(const q_operand* o) { return o && (o->kind == Q_OP_GREG || o->kind == Q_OP_DREG); }
 bool is_cond(const q_dag_node* n) { return q_all(n->kind, Q_KW_COND_BRANCH); }
 bool is_bra(const q_dag_node* n) { return q_all(n->kind, Q_KW_BRA); }
 bool is_return(const q_dag_node* n) { return q_all(n->kind, Q_KW_RETURN); }
@@ -78,15 +74,6 @@ void undelay(q_block* b, q_dag_node* t, q_dag_node* nop) {
   t->flags &= ~Q_NF_DELAYED;
   q_delete_node(nop);
   if (b->slot == nop) b->slot = nullptr;
-}
-
-q_symbol* target_symbol(const q_dag_node* t) {
-  return t->src1 && t->src1->kind == Q_OP_LABEL ? t->src1->v.symbol : nullptr;
-}
-
-q_block* target_block(const q_dag_node* t) {
-  q_symbol* s = target_symbol(t);
-  return s ? s->block : nullptr;
 }
 
 // The label a transfer to l would take past an instruction at l: free, or

@@ -11,22 +11,12 @@
 #include <vector>
 
 #include "kzasmopt/asmopt.h"
+#include "node_tests.h"
 
 namespace kzasmopt {
 namespace {
 
 std::unordered_map<const q_block*, std::vector<uint32_t>> g_dominators;
-
-bool live(const q_dag_node* n) { return n && q_is_insn(n) && !(n->flags & Q_NF_DELETED); }
-
-const char* function_name(const q_function* f) {
-  for (const q_block* b = f->first; b; b = b->next)
-    for (const q_dag_node* n = b->first_node; n; n = n->next) {
-      if (q_label_of(n)) return q_label_of(n)->name;
-      if (n == b->last_node) break;
-    }
-  return "";
-}
 
 bool dominated_by(const q_block* b, uint32_t number) {
   auto it = g_dominators.find(b);
@@ -57,10 +47,6 @@ void dominators(const q_function* f) {
       }
     }
   }
-}
-
-q_symbol* target_symbol(const q_dag_node* n) {
-  return n->src1 && n->src1->kind == Q_OP_LABEL ? n->src1->v.symbol : nullptr;
 }
 
 template <typename F>

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kzasmopt/asmopt.h"
+#include "node_tests.h"
 
 namespace kzasmopt {
 namespace {
@@ -74,8 +75,6 @@ void implicit(q_dag_node* n, q_operand*& list, uint16_t which, int number, bool 
   append(list, r);
   n->flags |= Q_NF_SIDE_EFFECTS;
 }
-
-constexpr int kR15 = 15, kR14 = 14, kPS = 16, kRP = 17, kSSP = 19, kMDH = 20, kMDL = 21, kTBR = 22;
 
 void add_implicit_operands(q_dag_node* n) {
   switch (n->id) {

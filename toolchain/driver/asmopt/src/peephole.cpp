@@ -11,17 +11,12 @@
 #include <vector>
 
 #include "kzasmopt/asmopt.h"
+#include "node_tests.h"
 
 namespace kzasmopt {
 namespace {
 
 bool off(uint8_t bit) { return g_q.opt.letter('o', bit); }
-bool is_reg(const q_operand* o) { return o && (o->kind == Q_OP_GREG || o->kind == Q_OP_DREG); }
-bool is_greg(const q_operand* o) { return o && o->kind == Q_OP_GREG; }
-bool is_mem(const q_operand* o) { return o && o->kind == Q_OP_MEMORY; }
-bool is_const(const q_operand* o) { return o && o->kind >= Q_OP_NEG && o->kind <= Q_OP_OCT; }
-bool live(const q_dag_node* n) { return n && q_is_insn(n) && !(n->flags & Q_NF_DELETED); }
-bool is_transfer(const q_dag_node* n) { return (n->kind & Q_K_MASK) == Q_K_TRANSFER; }
 uint8_t width(const q_dag_node* n) { return q_row(n->id).width; }
 
 // The condition a branch tests ("EQ", "NC", "RA" for BRA), from its name.
@@ -49,7 +44,7 @@ uint16_t with_condition(uint16_t id, const char* cond) {
   return row ? row->id : static_cast<uint16_t>(Q_NONE);
 }
 
-void rebuild(q_block* b) { q_build_dag(b); }
+void rebuild_dag(q_block* b) { q_build_dag(b); }
 
 // Takes the node out of its neighbours' edge lists.
 void unlink_edges(q_dag_node* n) {
@@ -103,12 +98,6 @@ bool definitions_used(const q_dag_node* n) {
   for (const q_operand* list : {n->src1, n->src2, n->dest})
     for (const q_operand* o = list; o; o = o->next)
       if (has_def_use(o)) return true;
-  return false;
-}
-
-bool reads_cc_successor(const q_dag_node* n) {
-  for (const q_node_cell* c = n->succs; c; c = c->next)
-    if (q_reads_cc(c->node)) return true;
   return false;
 }
 
@@ -409,10 +398,6 @@ bool compose_bits(q_dag_node* n) {
 
 // ---- Branches between blocks ----
 
-q_symbol* target_symbol(const q_dag_node* x) {
-  return x->src1 && x->src1->kind == Q_OP_LABEL ? x->src1->v.symbol : nullptr;
-}
-
 std::string text_of(q_text t) { return std::string(t.p, t.n); }
 
 bool chain_branch(q_dag_node* x) {
@@ -533,7 +518,7 @@ void peephole_block(q_block* b, bool first_repetition) {
         if (!off(8)) did = redundant_transfer(n);
         if (!did && !off(4)) did = duplicate_definition(b, n);
       }
-      if (did) rebuild(b);
+      if (did) rebuild_dag(b);
     }
     if (n == b->last_insn) break;
   }
@@ -546,7 +531,7 @@ void peephole_block(q_block* b, bool first_repetition) {
   }
   for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
     q_dag_node* n = *it;
-    if (live(n) && !(n->flags & (Q_NF_SIDE_EFFECTS | Q_NF_VOLATILE | Q_NF_IN_SLOT)) && rename_register(n)) rebuild(b);
+    if (live(n) && !(n->flags & (Q_NF_SIDE_EFFECTS | Q_NF_VOLATILE | Q_NF_IN_SLOT)) && rename_register(n)) rebuild_dag(b);
   }
 }
 
@@ -578,9 +563,9 @@ void q_peephole() {
         if (b->flags & Q_BF_NO_OPTIMIZE) continue;
         q_dag_node* x = b->terminator;
         if (!live(x) || !q_all(x->kind, Q_KW_LABEL_BRANCH) || (x->flags & Q_NF_SIDE_EFFECTS)) continue;
-        if (!off(16) && chain_branch(x)) rebuild(b);
+        if (!off(16) && chain_branch(x)) rebuild_dag(b);
         x = b->terminator;
-        if (live(x) && q_all(x->kind, Q_KW_LABEL_BRANCH) && !off(32) && branch_to_next(b, x)) rebuild(b);
+        if (live(x) && q_all(x->kind, Q_KW_LABEL_BRANCH) && !off(32) && branch_to_next(b, x)) rebuild_dag(b);
       }
     }
   }
@@ -592,7 +577,7 @@ void q_peephole() {
         q_dag_node* next = n == b->last_insn ? nullptr : n->next;
         if (live(n) && !(n->flags & (Q_NF_SIDE_EFFECTS | Q_NF_VOLATILE | Q_NF_IN_SLOT)) && q_writes_cc(n) &&
             !is_transfer(n) && roll_up(b, n))
-          rebuild(b);
+          rebuild_dag(b);
         n = next;
       }
     }

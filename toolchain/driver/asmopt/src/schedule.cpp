@@ -8,18 +8,13 @@
 #include <vector>
 
 #include "kzasmopt/asmopt.h"
+#include "node_tests.h"
 
 namespace kzasmopt {
 namespace {
 
-constexpr int kR15 = 15, kPS = 16, kUSP = 18, kSSP = 19, kMDH = 20, kMDL = 21;
-
-bool live(const q_dag_node* n) { return n && q_is_insn(n) && !(n->flags & Q_NF_DELETED); }
-bool is_transfer(const q_dag_node* n) { return (n->kind & Q_K_MASK) == Q_K_TRANSFER; }
 bool class_b(const q_dag_node* n) { return q_is_insn(n) && (q_row(n->id).cls & Q_C_B); }
 bool is_load(const q_dag_node* n) { return n->id == Q_LD || n->id == Q_LDUB || n->id == Q_LDUH; }
-bool is_reg(const q_operand* o) { return o && (o->kind == Q_OP_GREG || o->kind == Q_OP_DREG); }
-bool is_label(const q_dag_node* n) { return q_label_of(n); }
 // A node no instruction may be moved across.
 bool wall(const q_dag_node* n) { return (n->flags & Q_NF_BARRIER) || is_label(n); }
 
@@ -63,7 +58,7 @@ bool predecessor_within(const q_dag_node* n, const q_dag_node* from, const q_dag
   return false;
 }
 
-void rebuild(q_block* b) { q_rebuild_block(b); }
+void rebuild_block(q_block* b) { q_rebuild_block(b); }
 
 // ---- Load-gap filling ----
 
@@ -456,7 +451,7 @@ void q_fill_load_gaps(q_block* b) {
     q_link_before(b, copy, f);
     q_delete_node(x);
     c->flags &= ~(Q_NF_INTERLOCK | Q_NF_DELAYED);
-    rebuild(b);
+    rebuild_block(b);
   }
 }
 
@@ -468,7 +463,7 @@ void q_schedule() {
       q_compute_priorities(b);
       if (!g_q.opt.letter('m', 2) && (b->flags & Q_BF_INTERLOCK) && !has_volatile_access(b)) {
         q_list_schedule(b);
-        rebuild(b);
+        rebuild_block(b);
       }
     }
 }
@@ -484,19 +479,19 @@ void q_global_moves() {
         while (sink_one(b)) {
           moved = true;
           for (q_block_cell* p = b->preds; p; p = p->next) {
-            rebuild(p->block);
+            rebuild_block(p->block);
             q_movable_lists(p->block);
           }
-          rebuild(b);
+          rebuild_block(b);
           q_movable_lists(b);
         }
         (void)moved;
       }
       if (!no_hoist) {
         while (hoist_one(b)) {
-          rebuild(b);
+          rebuild_block(b);
           for (q_block_cell* s = b->succs; s; s = s->next) {
-            rebuild(s->block);
+            rebuild_block(s->block);
             q_movable_lists(s->block);
           }
           q_movable_lists(b);

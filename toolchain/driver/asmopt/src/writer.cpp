@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kzasmopt/asmopt.h"
+#include "node_tests.h"
 
 namespace kzasmopt {
 namespace {
@@ -25,9 +26,6 @@ bool is_id(const q_dag_node* n, std::initializer_list<uint16_t> ids) {
     if (n->id == id) return true;
   return false;
 }
-
-bool is_greg(const q_operand* op) { return op && op->kind == Q_OP_GREG; }
-bool is_mem(const q_operand* op) { return op && op->kind == Q_OP_MEMORY; }
 
 // The first half of the read-modify-write fault: instructions that load.
 bool load_type(const q_dag_node* n) {

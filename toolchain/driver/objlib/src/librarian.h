@@ -177,4 +177,12 @@ bool read_record(Librarian& lib, std::FILE* f, const std::string& name, Record& 
 uint32_t be32(const uint8_t* p);
 uint32_t be16(const uint8_t* p);
 
+// Closes the file it holds, if any, when it goes.
+struct FileCloser {
+  std::FILE* f = nullptr;
+  ~FileCloser() {
+    if (f) std::fclose(f);
+  }
+};
+
 }  // namespace kzobjlib

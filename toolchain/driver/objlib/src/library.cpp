@@ -22,13 +22,6 @@ using kzumsg::umsg_str;
 
 namespace {
 
-struct FileCloser {
-  std::FILE* f = nullptr;
-  ~FileCloser() {
-    if (f) std::fclose(f);
-  }
-};
-
 const uint8_t kEnd1[] = {0xFF, 0x00, 0x04, 0xFC};
 const uint8_t kEnd2[] = {0xFF, 0x00, 0x00, 0x00, 0x06, 0xFA};
 const uint8_t kLibraryEnd[] = {0xEF, 0x00, 0x00, 0x00, 0x06, 0x0A};

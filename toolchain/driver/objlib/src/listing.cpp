@@ -15,13 +15,6 @@ namespace kzobjlib {
 
 namespace {
 
-struct FileCloser {
-  std::FILE* f = nullptr;
-  ~FileCloser() {
-    if (f) std::fclose(f);
-  }
-};
-
 // "YYYY-MM-DD hh:mm:ss" from a 14-character stamp.
 std::string show_stamp(const std::string& s) {
   std::string t = s;

@@ -1,5 +1,6 @@
 // Line reading shared by the option file, the listing and the
-// instantiation files: lines of at most 65536 characters, LF or CR LF.
+// instantiation files: lines of at most 65536 characters, LF or CR LF; and
+// the deleter that closes their files.
 #pragma once
 
 #include <cstdio>
@@ -26,5 +27,10 @@ inline LineResult read_line(std::FILE* f, std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return LineResult::kLine;
 }
+
+// Closes a file held by a std::unique_ptr.
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
 
 }  // namespace kzprelink

@@ -7,14 +7,11 @@
 #include <string>
 
 #include "kvomf/omf.h"
+#include "lines.h"
 
 namespace kzprelink {
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // Letter of a section definition: absolute, common, initialised data,
 // uninitialised data or text.

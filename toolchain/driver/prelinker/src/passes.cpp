@@ -23,10 +23,6 @@ namespace {
 
 constexpr uint32_t kMaxPasses = 30;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 
 // Paths read from a .ii file may be in Windows form.

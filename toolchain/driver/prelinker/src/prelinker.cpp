@@ -19,10 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 bool exists(const std::string& path, bool& is_dir) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return false;

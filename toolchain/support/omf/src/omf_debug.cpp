@@ -4,7 +4,6 @@
 // anything is allocated by them.
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <vector>
 
 #include "omf_internal.h"
@@ -12,6 +11,7 @@
 using omf_detail::alloc_array;
 using omf_detail::alloc_zeroed;
 using omf_detail::BodyReader;
+using omf_detail::in;
 using omf_detail::recent_layout;
 using omf_detail::state;
 
@@ -117,12 +117,6 @@ uint32_t* read_values(BodyReader& r, uint32_t count, int width, int& rc) {
   }
   for (uint32_t i = 0; i < count; ++i) v[i] = r.be(width);
   return v;
-}
-
-bool in(uint8_t v, std::initializer_list<uint8_t> set) {
-  for (uint8_t s : set)
-    if (v == s) return true;
-  return false;
 }
 
 // ---- Debug symbol ------------------------------------------------------------
@@ -426,7 +420,7 @@ int read_member_type(BodyReader& r, OmfDebugMemberType* x, bool gen1) {
   return 0;
 }
 
-int read_params(BodyReader& r, OmfDebugParams* x) {
+int read_debug_params(BodyReader& r, OmfDebugParams* x) {
   x->kind = r.u8();
   if (!r.ok()) return 0;
   if (x->kind > 1) return OMF_ERR_MALFORMED;
@@ -533,11 +527,11 @@ int omf_parse_record_cf(const uint8_t* body, uint32_t length, OmfDebugFriend** o
 }
 
 int omf_parse_record_d0(const uint8_t* body, uint32_t length, OmfDebugParams** out) {
-  return decode(0xD0, body, length, out, read_params);
+  return decode(0xD0, body, length, out, read_debug_params);
 }
 
 int omf_parse_record_50(const uint8_t* body, uint32_t length, OmfDebugParams** out) {
-  return decode(0xD0, body, length, out, read_params);
+  return decode(0xD0, body, length, out, read_debug_params);
 }
 
 int omf_parse_record_d2(const uint8_t* body, uint32_t length, OmfDebugConfig** out) {
@@ -600,7 +594,7 @@ int as_void(int (*parse)(const uint8_t*, uint32_t, T**), const uint8_t* body, ui
   return rc;
 }
 
-int parse_gen2(int type, const uint8_t* b, uint32_t n, void** out) {
+int parse_debug_gen2(int type, const uint8_t* b, uint32_t n, void** out) {
   switch (type) {
     case 0xB0: case 0xC8: case 0xC9: return OMF_OK;
     case 0xB1: return as_void(omf_parse_record_b1, b, n, out);
@@ -627,7 +621,7 @@ int parse_gen2(int type, const uint8_t* b, uint32_t n, void** out) {
   }
 }
 
-int parse_gen1(int type, const uint8_t* b, uint32_t n, void** out) {
+int parse_debug_gen1(int type, const uint8_t* b, uint32_t n, void** out) {
   int rc;
   switch (type) {
     case 0x30: case 0x48: return OMF_OK;
@@ -663,8 +657,8 @@ int parse_gen1(int type, const uint8_t* b, uint32_t n, void** out) {
 int omf_parse_debug_record(int type, const uint8_t* body, uint32_t length, void** out) {
   *out = nullptr;
   switch (state().generation) {
-    case 1: return parse_gen1(type, body, length, out);
-    case 2: return parse_gen2(type, body, length, out);
+    case 1: return parse_debug_gen1(type, body, length, out);
+    case 2: return parse_debug_gen2(type, body, length, out);
     default: return -1;
   }
 }

@@ -3,18 +3,14 @@
 // of the debug unit), since the linker turns older debug parts into that
 // form, and intern every debug name in the debug-name area as they go.
 #include <algorithm>
-#include <initializer_list>
 #include <vector>
 
 #include "omf_internal.h"
 
 using omf_detail::BodyBuilder;
+using omf_detail::in;
 
 namespace {
-
-bool in(uint8_t v, std::initializer_list<uint8_t> set) {
-  return std::find(set.begin(), set.end(), v) != set.end();
-}
 
 // Writes a record whose body is just the fields the callback appends.
 template <class Fill>

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,13 @@ class BodyReader {
 
 // The arena selected by omf_arena_select; null while decoders use the heap.
 extern OmfArena* g_arena;
+
+// Whether v is one of the values in set.
+inline bool in(uint8_t v, std::initializer_list<uint8_t> set) {
+  for (uint8_t s : set)
+    if (v == s) return true;
+  return false;
+}
 
 }  // namespace omf_detail
 
