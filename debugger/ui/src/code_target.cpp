@@ -7,6 +7,7 @@
 
 #include "base/arch.h"
 #include "kzdbg/engine.h"
+#include "kzdbg/exec_control.h"
 #include "kzdbgui/memwnd.h"
 #include "run/ua.h"
 #include "run/ub.h"
