@@ -53,31 +53,6 @@ endif()
 option(KZ_UNITY "Build libraries, modules and programs as unity batches" ON)
 set(KZ_UNITY_BATCH 16 CACHE STRING "Files per unity batch (0: one batch per target)")
 set(KZ_UNITY_APART
-  debugger/cmdlang/src/batch.cpp
-  debugger/cmdlang/src/cmd_assemble.cpp
-  debugger/cmdlang/src/cmd_context.cpp
-  debugger/cmdlang/src/cmd_examine.cpp
-  debugger/cmdlang/src/cmd_memory.cpp
-  debugger/cmdlang/src/cmd_object.cpp
-  debugger/cmdlang/src/cmd_target.cpp
-  debugger/cmdlang/src/files_hex.cpp
-  debugger/core/fakes/session_project.cpp
-  debugger/core/tests/dbgsession_test.cpp
-  debugger/dbgmod/cmdwin_entries.cpp
-  debugger/dbgmod/srcwnd_entries.cpp
-  debugger/dbgmod/tests/cmdwin_test.cpp
-  debugger/engine/base/collect.cpp
-  debugger/engine/run/hooks.cpp
-  debugger/engine/run/ua.cpp
-  debugger/engine/run/ub.cpp
-  debugger/engine/run/ub_condition.cpp
-  debugger/engine/run/uf.cpp
-  debugger/engine/run/uf_call.cpp
-  debugger/engine/run/ug.cpp
-  debugger/engine/run/um.cpp
-  debugger/engine/run/uo.cpp
-  debugger/engine/run/ut.cpp
-  debugger/engine/run/uv.cpp
   debugger/engine/symbols/callstack.cpp
   debugger/engine/symbols/declare.cpp
   debugger/engine/symbols/names.cpp
@@ -85,12 +60,6 @@ set(KZ_UNITY_APART
   debugger/engine/symbols/resolve.cpp
   debugger/engine/symbols/sources.cpp
   debugger/engine/symbols/srcfile.cpp
-  debugger/engine/tests/run_assembler_test.cpp
-  debugger/ui/src/asmwnd.cpp
-  debugger/ui/src/choosers.cpp
-  debugger/ui/src/cmdwnd.cpp
-  debugger/ui/src/frames.cpp
-  debugger/ui/src/srcwnd.cpp
 )
 function(_kz_unity t)
   set_property(GLOBAL APPEND PROPERTY KZ_UNITY_TARGETS ${t})

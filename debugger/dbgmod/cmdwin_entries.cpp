@@ -13,15 +13,13 @@
 #include "kzdbg/dispatcher.h"
 #include "kzdbgui/cmdsend.h"
 #include "kzdbgui/cmdwnd.h"
+#include "view_probe.h"
 
 namespace {
 
-int32_t copyOut(const std::string& text, char* out, int32_t size) {
-  if (out && size > 0) {
-    const size_t n = std::min(text.size(), size_t(size - 1));
-    std::memcpy(out, text.data(), n);
-    out[n] = 0;
-  }
+// The text copied out (cut to the buffer); its whole length.
+int32_t copyOutLength(const std::string& text, char* out, int32_t size) {
+  dbgprobe::CopyOut(text, out, size);
   return int32_t(text.size());
 }
 
@@ -56,12 +54,12 @@ __attribute__((visibility("default"))) int32_t DebCmdWinType(const char* text, i
 __attribute__((visibility("default"))) int32_t DebCmdWinTake(char* out, int32_t size) {
   CmdWndHandOver();
   CCmdDoc* d = OpenCmdDoc();
-  if (!d) return copyOut(std::string(), out, size);
+  if (!d) return copyOutLength(std::string(), out, size);
   if (!out || size <= 0 || d->AppendedSize() >= size_t(size)) {
     if (out && size > 0) out[0] = 0;
     return int32_t(d->AppendedSize());
   }
-  const int32_t n = copyOut(d->AppendedText(), out, size);
+  const int32_t n = copyOutLength(d->AppendedText(), out, size);
   d->ClearAppended();
   return n;
 }
@@ -72,7 +70,7 @@ __attribute__((visibility("default"))) int32_t DebCmdWinHistory(char* out, int32
   std::string text;
   if (d)
     for (const std::string& line : d->History()) text += line + "\n";
-  copyOut(text, out, size);
+  copyOutLength(text, out, size);
   return d ? int32_t(d->History().size()) : -1;
 }
 
@@ -80,7 +78,7 @@ __attribute__((visibility("default"))) int32_t DebCmdWinHistory(char* out, int32
 __attribute__((visibility("default"))) int32_t DebCmdWinPane(char* out, int32_t size) {
   CmdWndHandOver();
   CCmdDoc* d = OpenCmdDoc();
-  return copyOut(d ? d->Pane() : std::string(), out, size);
+  return copyOutLength(d ? d->Pane() : std::string(), out, size);
 }
 
 // The settings' echo flag through the core's service; the flag after.
@@ -99,11 +97,11 @@ extern "C" {
 // feed; the row count, or -1 without a terminal window.
 __attribute__((visibility("default"))) int32_t DebTermRows(char* out, int32_t size) {
   CTermDoc* d = OpenTermDoc();
-  if (!d || !d->m_pView) return copyOut(std::string(), out, size), -1;
+  if (!d || !d->m_pView) return copyOutLength(std::string(), out, size), -1;
   std::string text;
   const std::vector<std::string> rows = d->m_pView->Rows();
   for (const std::string& row : rows) text += row + "\n";
-  copyOut(text, out, size);
+  copyOutLength(text, out, size);
   return int32_t(rows.size());
 }
 

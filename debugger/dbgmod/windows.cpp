@@ -29,6 +29,7 @@
 #include "kzui/thread.h"
 #include "../core/exports/src/core_ops.h"
 #include "../core/exports/src/module_state.h"
+#include "view_probe.h"
 
 namespace {
 
@@ -146,13 +147,6 @@ const bool g_installed = (InstallDebWindows(), CBatchExec::Install(), dbgmod::Se
                           installToolDialogs(), DebDialogs::SetInstance(frameworkDialogs()), installFindCommands(),
                           installCommandHooks(), InstallLoadModulePage(), installPageHooks(), true);
 
-void copyOut(const std::string& text, char* out, int32_t size) {
-  if (!out || size <= 0) return;
-  const size_t n = std::min(text.size(), size_t(size - 1));
-  std::memcpy(out, text.data(), n);
-  out[n] = 0;
-}
-
 void (*g_probeLog)(const char*) = nullptr;
 
 }  // namespace
@@ -185,7 +179,7 @@ __attribute__((visibility("default"))) int32_t DebWndRequestKind(int32_t op, uin
   CDebWndTemplateQt* t = DebWndTemplateOf(kind);
   if (!t) return op == 0 ? 1 : 0;
   std::string buffer(4096, '\0');
-  if (text) copyOut(text, buffer.data(), int32_t(buffer.size()));
+  if (text) dbgprobe::CopyOut(text, buffer.data(), int32_t(buffer.size()));
   DebWndRequest r;
   r.nCode = code;
   r.nValue = value;
@@ -193,13 +187,13 @@ __attribute__((visibility("default"))) int32_t DebWndRequestKind(int32_t op, uin
   r.pszText = text ? buffer.data() : nullptr;
   const int32_t answer = op == 0 ? t->Update(&r) : op == 1 ? t->Execute(&r) : t->Query(&r);
   if (outValue) *outValue = r.nValue;
-  copyOut(r.pszText ? std::string(r.pszText) : std::string(), outText, size);
+  dbgprobe::CopyOut(r.pszText ? std::string(r.pszText) : std::string(), outText, size);
   return answer;
 }
 
 __attribute__((visibility("default"))) int32_t DebWndListText(char* out, int32_t size) {
   const std::string text = DebWindowListText();
-  copyOut(text, out, size);
+  dbgprobe::CopyOut(text, out, size);
   return int32_t(text.size());
 }
 
@@ -216,7 +210,7 @@ __attribute__((visibility("default"))) int32_t DebWndFrameCommand(uint32_t kind,
 
 __attribute__((visibility("default"))) int32_t DebLayoutListText(char* out, int32_t size) {
   const std::string text = DebLayoutText();
-  copyOut(text, out, size);
+  dbgprobe::CopyOut(text, out, size);
   return int32_t(text.size());
 }
 

@@ -9,7 +9,7 @@
 #include "kzdbg/cmdsession.h"
 
 namespace {
-constexpr int kMaxDepth = 8;
+constexpr int kMaxBatchDepth = 8;
 enum Kind { kFile = 0, kBlock = 1, kMacro = 2 };
 }  // namespace
 
@@ -88,7 +88,7 @@ int CmdBatchExecutor::runSource(Source& s) {
 
 int CmdBatchExecutor::runStream(FILE* stream, const char* name, const char* args, size_t size) {
   (void)name;
-  if (files_ >= kMaxDepth) return dbgSetError(257);
+  if (files_ >= kMaxBatchDepth) return dbgSetError(257);
   Source s(kFile, inner_);
   s.file = stream;
   s.args.assign(args && size ? args : "\xFF", args && size ? size : 1);
@@ -99,7 +99,7 @@ int CmdBatchExecutor::runStream(FILE* stream, const char* name, const char* args
 }
 
 int CmdBatchExecutor::runFile(const char* path, const char* args, size_t size) {
-  if (files_ >= kMaxDepth) return dbgSetError(257);
+  if (files_ >= kMaxBatchDepth) return dbgSetError(257);
   FILE* f = std::fopen(path, "r");
   if (!f) return dbgSetErrorText(515, path);
   const int r = runStream(f, path, args, size);
@@ -108,7 +108,7 @@ int CmdBatchExecutor::runFile(const char* path, const char* args, size_t size) {
 }
 
 int CmdBatchExecutor::runMacro(const char* name, const char* args, size_t size) {
-  if (macros_ >= kMaxDepth) return dbgSetError(257);
+  if (macros_ >= kMaxBatchDepth) return dbgSetError(257);
   Source s(kMacro, inner_);
   s.macro = macroInstanceNew(name);
   if (!s.macro) return -1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/arch.h"
 #include "base/services.h"
 #include "handlers_target.h"
 #include "run/ua.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr uint16_t kRegPc = 23;
 constexpr uint32_t kReadMax = 96;
 constexpr uint32_t kInstrMax = 6;
 
@@ -123,13 +123,13 @@ int cmdDisassemble(CmdParsed* p) {
     }
   } else if (!omitted(p, 0)) {
     uint32_t pc = 0;
-    if (urReadRegister(kRegPc, &pc)) return -1;
+    if (urReadRegister(REG_PC, &pc)) return -1;
     start = pc;
   } else {
     uint32_t pc = 0;
     TargetAddress next{};
     cmdGetDisasmNext(&next);
-    if (urReadRegister(kRegPc, &pc) || pc == g_asm.pc) {
+    if (urReadRegister(REG_PC, &pc) || pc == g_asm.pc) {
       dbgClearErrors();
       start = next.offset;
     } else {

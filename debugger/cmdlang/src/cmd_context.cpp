@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/arch.h"
 #include "base/errors.h"
 #include "expr/value.h"
 #include "handlers.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr uint16_t kRegPc = 23;
 
 struct ListState {
   std::string file;
@@ -75,7 +75,7 @@ extern "C" {
 
 int cmdList(CmdParsed* p) {
   uint32_t pc = 0;
-  if (int r = urReadRegister(kRegPc, &pc)) return r;
+  if (int r = urReadRegister(REG_PC, &pc)) return r;
   const bool moved = !g_list.havePc || g_list.pc != pc;
   std::string file;
   uint32_t start = 0, end = 0;

@@ -18,20 +18,15 @@
 #include "base/services.h"
 #include "expr/expr.h"
 #include "handlers.h"
+#include "handlers_target.h"
 #include "kzdbg/cmdsession.h"
 #include "symbols/names.h"
 #include "symbols/resolve.h"
 
 namespace {
 
-enum StoreKind {
-  kAuto = 1, kChar = 2, kS8 = 3, kU8 = 4, kS16 = 5, kU16 = 6, kS32 = 7, kU32 = 8, kS64 = 9, kU64 = 10,
-  kS128 = 11, kU128 = 12, kFloat = 13, kDouble = 14, kLongDouble = 15, kEnum = 16, kStruct = 17, kClass = 18,
-  kBit = 19, kBitField = 20, kAscii = 21, kString = 22,
-};
-
 constexpr int kMaxNesting = 17;
-constexpr size_t kLineMax = 20000;
+constexpr size_t kExamineLineMax = 20000;
 constexpr uint32_t kStringMax = 13000;
 
 struct Printer {
@@ -42,7 +37,7 @@ struct Printer {
 
 struct MemCursor {
   TargetAddress address{};
-  int kind = kU8;
+  int kind = cmdl::kKindU8;
   uint32_t step = 1;
   bool valid = false;
 };
@@ -69,8 +64,8 @@ void appendEscaped(std::string& s, uint8_t c) {
 }
 
 void putValueLine(const std::string& line) {
-  if (line.size() > kLineMax) {
-    cmdl::putLine(line.substr(0, kLineMax).c_str());
+  if (line.size() > kExamineLineMax) {
+    cmdl::putLine(line.substr(0, kExamineLineMax).c_str());
     return;
   }
   cmdl::putLine(line.c_str());
@@ -159,25 +154,25 @@ bool isArrayStep(const DerivedStep* s) { return s && (s->attribute >> 6) == 0; }
 bool isPointerStep(const DerivedStep* s) { return s && (s->attribute >> 6) == 2; }
 
 int kindOfBase(const SymbolRecord& r) {
-  if (r.baseType > 32767) return kS32;
+  if (r.baseType > 32767) return cmdl::kKindS32;
   const bool u = r.signedness == 1;
   switch (exprBaseType(r)) {
-    case BT_CHAR: return kChar;
+    case BT_CHAR: return cmdl::kKindChar;
     case BT_INTEGER:
       switch (r.size) {
-        case 1: return u ? kU8 : kS8;
-        case 2: return u ? kU16 : kS16;
-        case 8: return u ? kU64 : kS64;
-        case 16: return u ? kU128 : kS128;
-        default: return u ? kU32 : kS32;
+        case 1: return u ? cmdl::kKindU8 : cmdl::kKindS8;
+        case 2: return u ? cmdl::kKindU16 : cmdl::kKindS16;
+        case 8: return u ? cmdl::kKindU64 : cmdl::kKindS64;
+        case 16: return u ? cmdl::kKindUWide : cmdl::kKindWide;
+        default: return u ? cmdl::kKindU32 : cmdl::kKindS32;
       }
-    case BT_FLOAT: return kFloat + (r.floatClass > 0 ? r.floatClass : 0);
-    case BT_BIT: return kBit;
-    case BT_ENUM: return kEnum;
-    case BT_STRUCT: case BT_UNION: return kStruct;
-    case BT_CLASS: return kClass;
-    case BT_BITFIELD: return kBitField;
-    default: return kAuto;
+    case BT_FLOAT: return cmdl::kKindFloat + (r.floatClass > 0 ? r.floatClass : 0);
+    case BT_BIT: return cmdl::kKindBit;
+    case BT_ENUM: return cmdl::kKindEnum;
+    case BT_STRUCT: case BT_UNION: return cmdl::kKindStruct;
+    case BT_CLASS: return cmdl::kKindClass;
+    case BT_BITFIELD: return cmdl::kKindBitField;
+    default: return cmdl::kKindAuto;
   }
 }
 
@@ -338,7 +333,7 @@ int printArray(const ExprItem& item, const std::string& text, const std::string&
   const uint32_t count = s->dimensions && uint32_t(t.elementIndex) < s->dimensionCount ? s->dimensions[t.elementIndex] : 0;
   if (elementIsByte(t, s)) {
     std::string str;
-    const int r = readString(item.location.offset, count, false, kLineMax - prefix(pr, name).size(), &str);
+    const int r = readString(item.location.offset, count, false, kExamineLineMax - prefix(pr, name).size(), &str);
     if (r) return r;
     putValueLine(prefix(pr, name) + str);
     return 0;
@@ -372,18 +367,18 @@ int printItem(ExprItem& item, const std::string& text, const std::string& name, 
   const DerivedStep* s = t ? levelStep(*t) : nullptr;
   if (isArrayStep(s)) return printArray(item, text, name, pr);
   const bool atBase = t && t->level == derivedCount(*t);
-  const int kind = atBase ? kindOfBase(t->symbol) : kAuto;
-  if (kind == kStruct || kind == kClass) return printStruct(item, text, name, pr);
+  const int kind = atBase ? kindOfBase(t->symbol) : cmdl::kKindAuto;
+  if (kind == cmdl::kKindStruct || kind == cmdl::kKindClass) return printStruct(item, text, name, pr);
   if (exprFetchItem(&item)) return -1;
   const ExprValue& v = item.value;
   std::string line = prefix(pr, name);
-  if (kind == kChar || kind == kAscii) {
+  if (kind == cmdl::kKindChar || kind == cmdl::kKindAscii) {
     line += '\'';
     appendEscaped(line, uint8_t(v.value.integer.low));
     line += '\'';
-  } else if (kind == kBit) {
+  } else if (kind == cmdl::kKindBit) {
     line += std::to_string(v.value.integer.low & 1);
-  } else if (kind == kEnum) {
+  } else if (kind == cmdl::kKindEnum) {
     const TypeNode* type = t->symbol.type;
     const SymbolNode* found = nullptr;
     for (const SymbolNode* m = type ? type->firstMemberSymbol : nullptr; m && !found; m = m->next) {
@@ -406,7 +401,7 @@ int printItem(ExprItem& item, const std::string& text, const std::string& name, 
       line += ":" + std::to_string(t->symbol.size2);
     if (elementIsByte(*t, s)) {
       std::string str;
-      if (int r = readString(p, kStringMax, true, kLineMax - line.size() - 1, &str)) return r;
+      if (int r = readString(p, kStringMax, true, kExamineLineMax - line.size() - 1, &str)) return r;
       line += " " + str;
     }
   } else {
@@ -451,10 +446,10 @@ int radixOf(uint16_t q) {
 
 uint32_t kindSize(int kind) {
   switch (kind) {
-    case kS16: case kU16: return 2;
-    case kS32: case kU32: case kFloat: return 4;
-    case kS64: case kU64: case kDouble: return 8;
-    case kLongDouble: return 12;
+    case cmdl::kKindS16: case cmdl::kKindU16: return 2;
+    case cmdl::kKindS32: case cmdl::kKindU32: case cmdl::kKindFloat: return 4;
+    case cmdl::kKindS64: case cmdl::kKindU64: case cmdl::kKindDouble: return 8;
+    case cmdl::kKindLongDouble: return 12;
     default: return 1;
   }
 }
@@ -469,9 +464,9 @@ int readBytes(uint32_t address, uint32_t n, uint8_t* out) {
 int showMemoryValue(const TargetAddress& at, int kind, const Printer& pr, uint32_t* step) {
   std::string line = addressText(at) + " = ";
   *step = kindSize(kind);
-  if (kind == kString) {
+  if (kind == cmdl::kKindString) {
     std::string s;
-    int r = readString(at.offset, kStringMax, true, kLineMax - line.size(), &s);
+    int r = readString(at.offset, kStringMax, true, kExamineLineMax - line.size(), &s);
     if (r) return r;
     putValueLine(line + s);
     // The step is the string's length with its NUL.
@@ -482,7 +477,7 @@ int showMemoryValue(const TargetAddress& at, int kind, const Printer& pr, uint32
     *step = n + 1;
     return 0;
   }
-  if (kind == kBit) {
+  if (kind == cmdl::kKindBit) {
     uint8_t b = 0;
     if (int r = readBytes(at.offset, 1, &b)) return r;
     const int bit = archGetBitOrder() ? 7 - at.bit : at.bit;
@@ -491,7 +486,7 @@ int showMemoryValue(const TargetAddress& at, int kind, const Printer& pr, uint32
   }
   uint8_t bytes[12] = {};
   if (int r = readBytes(at.offset, *step, bytes)) return r;
-  if (kind == kAscii || kind == kChar) {
+  if (kind == cmdl::kKindAscii || kind == cmdl::kKindChar) {
     line += '\'';
     appendEscaped(line, bytes[0]);
     putValueLine(line + "'");
@@ -499,7 +494,7 @@ int showMemoryValue(const TargetAddress& at, int kind, const Printer& pr, uint32
   }
   ExprValue v{};
   v.size = *step;
-  if (kind >= kFloat && kind <= kLongDouble) {
+  if (kind >= cmdl::kKindFloat && kind <= cmdl::kKindLongDouble) {
     v.kind = EXPR_KIND_FLOAT;
     std::memcpy(v.value.bytes, bytes, *step);
   } else {
@@ -517,23 +512,23 @@ int showMemoryValue(const TargetAddress& at, int kind, const Printer& pr, uint32
 
 int showKindOf(uint16_t q) {
   switch (q) {
-    case QUAL_BIT: return kBit;
-    case CMD_SIZE_BYTE: return kS8;
-    case CMD_SIZE_HALFWORD: return kS16;
-    case CMD_SIZE_WORD: return kS32;
-    case CMD_SIZE_DWORD: return kS64;
-    case QUAL_SINGLE: return kFloat;
-    case QUAL_DOUBLE: return kDouble;
-    case QUAL_ASCII: return kAscii;
-    case QUAL_STRING: return kString;
-    default: return kAuto;
+    case QUAL_BIT: return cmdl::kKindBit;
+    case CMD_SIZE_BYTE: return cmdl::kKindS8;
+    case CMD_SIZE_HALFWORD: return cmdl::kKindS16;
+    case CMD_SIZE_WORD: return cmdl::kKindS32;
+    case CMD_SIZE_DWORD: return cmdl::kKindS64;
+    case QUAL_SINGLE: return cmdl::kKindFloat;
+    case QUAL_DOUBLE: return cmdl::kKindDouble;
+    case QUAL_ASCII: return cmdl::kKindAscii;
+    case QUAL_STRING: return cmdl::kKindString;
+    default: return cmdl::kKindAuto;
   }
 }
 
 // Moves an address by the step (bits: one bit); false, the address
 // untouched, when it would pass the end of the address space.
 bool advance(TargetAddress* a, int kind, uint32_t step) {
-  if (kind == kBit) return cmdl::nextBit(a);
+  if (kind == cmdl::kKindBit) return cmdl::nextBit(a);
   return cmdAddNoOverflow(&a->offset, step) == 0;
 }
 
@@ -545,7 +540,7 @@ void resetExamineState() { g_cursor = MemCursor{}; }
 
 TargetAddress memCursorTake(bool advanceFirst, int* kind) {
   TargetAddress a = g_cursor.address;
-  if (*kind == kAuto) *kind = g_cursor.kind;
+  if (*kind == cmdl::kKindAuto) *kind = g_cursor.kind;
   if (advanceFirst && g_cursor.valid) advance(&a, g_cursor.kind, g_cursor.step);
   return a;
 }
@@ -609,12 +604,12 @@ int cmdShowMemory(CmdParsed* p) {
       end = at.offset;
     } else {
       const CmdRangeRecord* r = static_cast<const CmdRangeRecord*>(a->value);
-      if (kind == kAuto) kind = kS8;
+      if (kind == cmdl::kKindAuto) kind = cmdl::kKindS8;
       at = r->from;
       single = !r->isRange;
-      if (kind != kBit) at.isBit = 0, at.bit = 0;
-      end = r->isRange ? (kind == kBit ? at.offset + (at.bit + r->endOffset - 1) / 8 : r->endOffset) : at.offset;
-      if (kind == kBit && r->isRange) {
+      if (kind != cmdl::kKindBit) at.isBit = 0, at.bit = 0;
+      end = r->isRange ? (kind == cmdl::kKindBit ? at.offset + (at.bit + r->endOffset - 1) / 8 : r->endOffset) : at.offset;
+      if (kind == cmdl::kKindBit && r->isRange) {
         // A bit range counts bits from the start bit.
         uint32_t left = r->endOffset ? r->endOffset : 1;
         for (int lines = 0; left; --left, ++lines) {
@@ -633,7 +628,7 @@ int cmdShowMemory(CmdParsed* p) {
       if (int rc = showMemoryValue(at, kind, pr, &step)) return rc;
       memCursorStore(at, kind, step);
       TargetAddress next = at;
-      if (single || !advance(&next, kind, step) || next.offset > end || (kind != kBit && next.offset == 0)) break;
+      if (single || !advance(&next, kind, step) || next.offset > end || (kind != cmdl::kKindBit && next.offset == 0)) break;
       at = next;
     }
   }

@@ -144,7 +144,7 @@ int showTasks(uint32_t id) {
 }
 
 // The kinds with waiting lists and counts.
-struct Kind {
+struct ObjectKind {
   const char* header;
   uint32_t (*maxId)();
   int (*read)(uint32_t, UoObjectInfo*);
@@ -307,15 +307,15 @@ void almDetail(uint32_t id, const UoObjectInfo& o) {
   putLine(b);
 }
 
-const Kind kSem{"< Semaphore Information >", uoGetMaxSemId, uoReadSemaphore, semList, semDetail};
-const Kind kFlg{"< EventFlag Information >", uoGetMaxFlagId, uoReadEventFlag, flgList, flgDetail};
-const Kind kMbx{"< Mailbox Information >", uoGetMaxMbxId, uoReadMailbox, mbxList, mbxDetail};
-const Kind kMpl{"< Variable-size Memorypool Information >", uoGetMaxMplId, uoReadMemPool, mplList, mplDetail};
-const Kind kMpf{"< Fixed-size Memorypool Information >", uoGetMaxMpfId, uoReadFixPool, mpfList, mpfDetail};
-const Kind kCyc{"< Cyclic Handler Information >", uoGetMaxCycId, uoReadCyclic, cycList, cycDetail};
-const Kind kAlm{"< Alarm Handler Information >", uoGetMaxAlmId, uoReadAlarm, almList, almDetail};
+const ObjectKind kSem{"< Semaphore Information >", uoGetMaxSemId, uoReadSemaphore, semList, semDetail};
+const ObjectKind kFlg{"< EventFlag Information >", uoGetMaxFlagId, uoReadEventFlag, flgList, flgDetail};
+const ObjectKind kMbx{"< Mailbox Information >", uoGetMaxMbxId, uoReadMailbox, mbxList, mbxDetail};
+const ObjectKind kMpl{"< Variable-size Memorypool Information >", uoGetMaxMplId, uoReadMemPool, mplList, mplDetail};
+const ObjectKind kMpf{"< Fixed-size Memorypool Information >", uoGetMaxMpfId, uoReadFixPool, mpfList, mpfDetail};
+const ObjectKind kCyc{"< Cyclic Handler Information >", uoGetMaxCycId, uoReadCyclic, cycList, cycDetail};
+const ObjectKind kAlm{"< Alarm Handler Information >", uoGetMaxAlmId, uoReadAlarm, almList, almDetail};
 
-int showKind(const Kind& k, uint32_t id) {
+int showKind(const ObjectKind& k, uint32_t id) {
   uint32_t most;
   if (int r = tableSize(k.maxId, &most)) return r < 0 ? -1 : 0;
   if (id != kAll && id > most) return cmdPutNotFound(), 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/arch.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "handlers.h"
@@ -21,7 +22,6 @@ namespace {
 enum { kInto = 1, kOver = 2 };
 int g_stepDirection = kInto;
 
-constexpr uint16_t kRegPc = 23;
 
 // Step mode and direction from the qualifier slots 0 and 1 (0: not given).
 int stepModeOf(const CmdParsed* p) {
@@ -64,7 +64,7 @@ int lineModeOf(int mode) {
   if (mode == 1) return 1;
   if (mode != 3) return 0;
   uint32_t pc = 0;
-  if (urReadRegister(kRegPc, &pc)) {
+  if (urReadRegister(REG_PC, &pc)) {
     dbgClearErrors();
     return 0;
   }
@@ -303,7 +303,7 @@ int cmdGo(CmdParsed* p) {
   if (!c) return dbgSetError(287);
   if (qual(p, 0) == QUAL_RETURN) return c->goReturn();
   if (const CmdRangeRecord* start = omitted(p, 0) ? nullptr : argRange(p, 0))
-    if (int r = urWriteRegister(kRegPc, start->from.offset)) return r;
+    if (int r = urWriteRegister(REG_PC, start->from.offset)) return r;
   bool temporary = false;
   if (const CmdRangeRecord* stop = omitted(p, 1) ? nullptr : argRange(p, 1)) {
     if (int r = ubSetTempBreak(&stop->from)) return r;

@@ -30,8 +30,8 @@ using namespace cmdl;
 constexpr uint16_t kRegTbr = 16;
 constexpr uint32_t kMonitorNarrow = 0x162, kMonitorNarrow2 = 100;
 
-int debugKind() { return cmdCore() ? cmdCore()->debugKind() : CMD_KIND_NONE; }
-bool simulator() { return debugKind() == CMD_KIND_SIMULATOR; }
+int coreDebugKind() { return cmdCore() ? cmdCore()->debugKind() : CMD_KIND_NONE; }
+bool simulator() { return coreDebugKind() == CMD_KIND_SIMULATOR; }
 // A failed service: its pushed error, or its code.
 int passOn(int r) { return r == 0 ? 0 : dbgGetErrorCount() ? -1 : dbgSetError(uint16_t(r > 0 ? r : 6)); }
 int unsupported() { return dbgSetErrorNumber(299, 1); }
@@ -308,7 +308,7 @@ int cmdShowWatchdog(CmdParsed*) {
 // ---- MODE, RUNMODE ----
 
 int cmdSetMode(CmdParsed* p) {
-  if (debugKind() != CMD_KIND_EMULATOR) return dbgSetError(287);
+  if (coreDebugKind() != CMD_KIND_EMULATOR) return dbgSetError(287);
   const bool extended = extendedEvents(), choice = ueHasMonitorChoice() != 0;
   if (!extended && !choice) {
     if (utSetEventMode(0)) return -1;
@@ -340,7 +340,7 @@ int cmdSetMode(CmdParsed* p) {
 }
 
 int cmdShowMode(CmdParsed*) {
-  if (debugKind() != CMD_KIND_EMULATOR) return dbgSetError(287);
+  if (coreDebugKind() != CMD_KIND_EMULATOR) return dbgSetError(287);
   const bool extended = extendedEvents(), choice = ueHasMonitorChoice() != 0;
   if (!extended && !choice) return dbgSetError(287);
   if (extended) {

@@ -205,11 +205,6 @@ int writePartialUnit(uint32_t unitStart, uint32_t unit, uint32_t skip, const uin
   return s.memWrite(&at, uint32_t(sizeCodeOf(unit)), 1, bytes);
 }
 
-struct LoadNotice {
-  uint32_t kind;
-  uint32_t flag;
-};
-
 int loadBinary(std::FILE* f, const TargetAddress* address, uint32_t offset, uint32_t count, uint32_t unit) {
   if (std::fseek(f, long(offset), SEEK_SET)) return dbgSetError(515);
   const bool fast = ldGetHighSpeed() != 0;
@@ -380,7 +375,7 @@ int fileLoadBinary(const char* name, const TargetAddress* address, uint32_t offs
   std::string path;
   std::FILE* f = openRead(name, ".bin", &path, "rb");
   if (!f) return -1;
-  LoadNotice notice{2, ueIsAddressInRange(address) ? 1u : 0u};
+  cmdl::LoadNotice notice{2, ueIsAddressInRange(address) ? 1u : 0u};
   PQ(PqdiEnvSendCommand)(3, 4, reinterpret_cast<uintptr_t>(&notice));
   const int r = loadBinary(f, address, offset, count, unit);
   std::fclose(f);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/arch.h"
 #include "base/pqdi_table.h"
 #include "base/services.h"
 #include "files_internal.h"
@@ -21,7 +22,6 @@ constexpr int kSlots = 10;
 constexpr uint32_t kLife = 100;
 constexpr size_t kLineMax = 2048;
 constexpr uint16_t kErrFormat = 520;
-constexpr uint16_t kRegPc = 23;
 
 // The write-combining buffer set of one hex load.
 class LoadWriteBuffer {
@@ -261,11 +261,6 @@ class HexReader {
   bool ended_ = false;
 };
 
-struct LoadNotice {
-  uint32_t kind;
-  uint32_t flag;
-};
-
 }  // namespace
 
 extern "C" {
@@ -275,7 +270,7 @@ int fileLoadHex(const char* name, int kind) {
   const bool srecord = kind == 0;
   std::string path;
   int result = 0;
-  LoadNotice notice{3, 0};
+  cmdl::LoadNotice notice{3, 0};
   std::FILE* f = cmdl::fileOpenRead(name, cmdl::kHexExtensions[kind], &path, "r");
   if (f) {
     uint32_t first = 0;
@@ -308,7 +303,7 @@ int fileLoadHex(const char* name, int kind) {
   const int answer = PQ(PqdiEnvSendCommand)(3, 5, uintptr_t(intptr_t(result)));
   if (result) return result;
   if (answer) return answer;
-  if (startSeen) return urWriteRegister(kRegPc, start);
+  if (startSeen) return urWriteRegister(REG_PC, start);
   return 0;
 }
 

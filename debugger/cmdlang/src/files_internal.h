@@ -3,6 +3,7 @@
 // loaded-file flag.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -14,5 +15,12 @@ inline constexpr const char* kHexExtensions[4] = {".mhx", ".ihx", ".ehx", ".hex"
 
 std::FILE* fileOpenRead(const char* name, const char* extension, std::string* path, const char* mode);
 void fileSetLoaded();
+
+// The block the back-end is told a load starts with (environment command
+// 3/4): the kind of load and whether its address is in the target's range.
+struct LoadNotice {
+  uint32_t kind;
+  uint32_t flag;
+};
 
 }  // namespace cmdl

@@ -12,7 +12,7 @@
 
 namespace {
 
-int copyOut(const std::string& text, char* buffer, int size) {
+int copySessionText(const std::string& text, char* buffer, int size) {
   if (!buffer || size <= 0 || text.size() + 1 > size_t(size)) return 0;
   std::memcpy(buffer, text.c_str(), text.size() + 1);
   return int(text.size());
@@ -20,14 +20,14 @@ int copyOut(const std::string& text, char* buffer, int size) {
 
 DebugSession* session() { return DebugSession::Current(); }
 
-int debsupfile(char* buffer, int size) { return session() ? copyOut(session()->SupPath(), buffer, size) : 0; }
-int mcuType(char* buffer, int size) { return session() ? copyOut(session()->Cpu(), buffer, size) : 0; }
+int debsupfile(char* buffer, int size) { return session() ? copySessionText(session()->SupPath(), buffer, size) : 0; }
+int mcuType(char* buffer, int size) { return session() ? copySessionText(session()->Cpu(), buffer, size) : 0; }
 int projectDir(char* buffer, int size) {
   if (!session()) return 0;
-  return copyOut(std::filesystem::path(session()->SupPath()).parent_path().string(), buffer, size);
+  return copySessionText(std::filesystem::path(session()->SupPath()).parent_path().string(), buffer, size);
 }
 // The callers' item buffers hold 2048 characters.
-int chipInfo(int item, char* buffer) {
+int sessionChipInfo(int item, char* buffer) {
   if (!session() || !buffer || item < 0 || size_t(item) >= session()->ChipItems().size()) return 0;
   const std::string& text = session()->ChipItems()[size_t(item)];
   if (text.empty()) return 0;
@@ -38,7 +38,7 @@ int chipInfo(int item, char* buffer) {
 }
 // Field n of an item's text (fields are separated by colons), trailing
 // blanks removed; 1 when it is not empty.
-int chipItem(int field, const char* text, char* out) {
+int sessionChipItem(int field, const char* text, char* out) {
   if (!text || !out || field < 0) return 0;
   out[0] = 0;
   std::string_view t = text;
@@ -53,7 +53,7 @@ int chipItem(int field, const char* text, char* out) {
   out[t.size()] = 0;
   return t.empty() ? 0 : 1;
 }
-void saveFlag(int* save, int* ask) {
+void sessionSaveFlag(int* save, int* ask) {
   *save = 0;
   *ask = 0;
 }
@@ -69,9 +69,9 @@ void* DebugSessionProjectExport(const char* name) {
       {"YciManDLLGetDebsupfile", reinterpret_cast<void*>(&debsupfile)},
       {"YciManDLLGetMCUType", reinterpret_cast<void*>(&mcuType)},
       {"YciManDLLGetProjectDir", reinterpret_cast<void*>(&projectDir)},
-      {"YciManGetDebugEnvSaveFlag", reinterpret_cast<void*>(&saveFlag)},
-      {"YciManDLLGetChipInfo", reinterpret_cast<void*>(&chipInfo)},
-      {"YciManDLLGetChipItem", reinterpret_cast<void*>(&chipItem)},
+      {"YciManGetDebugEnvSaveFlag", reinterpret_cast<void*>(&sessionSaveFlag)},
+      {"YciManDLLGetChipInfo", reinterpret_cast<void*>(&sessionChipInfo)},
+      {"YciManDLLGetChipItem", reinterpret_cast<void*>(&sessionChipItem)},
   };
   for (const Entry& e : kEntries)
     if (std::strcmp(e.name, name) == 0) return e.entry;

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Aid() { return kztest::aid_path("dbgsession"); }
+std::string SessionAid() { return kztest::aid_path("dbgsession"); }
 
 // main at 0x1000, sixteen two-byte loads, mark at 0x1020, then a loop.
 std::string MarkProgram() {
@@ -44,7 +44,7 @@ class DbgSession : public ::testing::Test {
 fs::path* DbgSession::dir_ = nullptr;
 
 TEST_F(DbgSession, GoToABreakAtMark) {
-  const kztest::RunResult r = RunInFolder(Aid(), {"-break", "1020", "mark.abs"}, *dir_);
+  const kztest::RunResult r = RunInFolder(SessionAid(), {"-break", "1020", "mark.abs"}, *dir_);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   // Session start (title, status bar), the load (title), the run.
   EXPECT_EQ(r.out.substr(0, r.out.find("0x502")), "0x500 1\n0x500 8\n0x500 1\n0x500 6\n");
@@ -53,7 +53,7 @@ TEST_F(DbgSession, GoToABreakAtMark) {
 
 TEST_F(DbgSession, SetupFileNamingTheBackEnd) {
   WriteSup("sim.sup", "SIMLINK.DLL");
-  const kztest::RunResult r = RunInFolder(Aid(), {"-sup", "sim.sup", "-pc", "1000", "-break", "1020", "mark.abs"}, *dir_);
+  const kztest::RunResult r = RunInFolder(SessionAid(), {"-sup", "sim.sup", "-pc", "1000", "-break", "1020", "mark.abs"}, *dir_);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("stop: Break at mark(H'00001020) by breakpoint\nend\n"), std::string::npos) << r.out;
 }
@@ -62,13 +62,13 @@ TEST_F(DbgSession, StartupBatchOnlyWithTrust) {
   WriteSup("batch.sup", "simlink.so", "[Start]\r\nBatch File=start.prc\r\n");
   std::ofstream(*dir_ / "start.prc") << "PRINTF \"from the batch\\n\"\n";
   const std::vector<std::string> args = {"-sup", "batch.sup", "-break", "1020", "mark.abs"};
-  kztest::RunResult r = RunInFolder(Aid(), args, *dir_);
+  kztest::RunResult r = RunInFolder(SessionAid(), args, *dir_);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.err.find("from the batch"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("not trusted"), std::string::npos) << r.err;
   std::vector<std::string> trusted = {"-trust"};
   trusted.insert(trusted.end(), args.begin(), args.end());
-  r = RunInFolder(Aid(), trusted, *dir_);
+  r = RunInFolder(SessionAid(), trusted, *dir_);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.err.find("from the batch"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("stop: Break at mark(H'00001020) by breakpoint\nend\n"), std::string::npos) << r.out;
@@ -84,7 +84,7 @@ TEST_F(DbgSession, SessionsThatDoNotStart) {
       {"emulinka.so", "9903S"},  // known, but not in the tool root
   };
   // A setup file that is not there.
-  const kztest::RunResult none = RunInFolder(Aid(), {"-sup", "none.sup", "mark.abs"}, *dir_);
+  const kztest::RunResult none = RunInFolder(SessionAid(), {"-sup", "none.sup", "mark.abs"}, *dir_);
   EXPECT_EQ(none.status, 2);
   EXPECT_EQ(none.err.rfind("*** ", 0), 0u) << none.err;
   EXPECT_NE(none.err.find("none.sup"), std::string::npos) << none.err;
@@ -92,7 +92,7 @@ TEST_F(DbgSession, SessionsThatDoNotStart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.library);
     WriteSup("bad.sup", c.library);
-    const kztest::RunResult r = RunInFolder(Aid(), {"-sup", "bad.sup", "mark.abs"}, *dir_);
+    const kztest::RunResult r = RunInFolder(SessionAid(), {"-sup", "bad.sup", "mark.abs"}, *dir_);
     EXPECT_EQ(r.status, 2) << r.out << r.err;
     EXPECT_NE(r.err.find(std::string("*** ")), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.code), std::string::npos) << r.err;

@@ -13,6 +13,7 @@
 
 #include "kzsettings/registry.h"
 #include "kztest/tool_run.h"
+#include "session_run.h"
 
 namespace fs = std::filesystem;
 
@@ -24,13 +25,6 @@ const char* const kProgram =
     "\tLDI:8 #16,R0\n"
     "mark:\tBRA mark\n"
     "\t.END main\n";
-
-kztest::RunResult runIn(const std::vector<std::string>& argv, const fs::path& dir) {
-  kztest::RunOptions o;
-  o.env = {"TMP=" + dir.string(), "KVLANG=", "OPT604", "LIB604"};
-  o.cwd = dir;
-  return kztest::run(argv, o);
-}
 
 fs::path prepare(const std::string& name) {
   const fs::path dir = fs::current_path() / name;
@@ -48,9 +42,9 @@ fs::path prepare(const std::string& name) {
     EXPECT_EQ(reg.set(kzsettings::Root::current_user, root + slot, "PathName", kzsettings::Value::sz(path)),
               kzsettings::Status::ok);
   std::ofstream(dir / "loop.asm") << kProgram;
-  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, dir);
+  const auto a = RunIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, dir);
   EXPECT_EQ(a.status, 0) << a.out << a.err;
-  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+  const auto l = RunIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
                         "-o", "loop.abs", "-sc", "P=0x1000", "loop.obj"},
                        dir);
   EXPECT_EQ(l.status, 0) << l.out << l.err;
@@ -93,7 +87,7 @@ TEST(CmdWinInHost, TypedLinesPrintWhatDbgcliPrints) {
   std::ofstream(dir / "debug.probe") << script;
   const auto r = runProbeIn(dir);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  const auto cli = runIn({kztest::aid_path("dbgcli"), "-sup", "sim.sup", "cmds.prc"}, dir);
+  const auto cli = RunIn({kztest::aid_path("dbgcli"), "-sup", "sim.sup", "cmds.prc"}, dir);
   ASSERT_NE(cli.out.find("Break at mark"), std::string::npos) << cli.out << cli.err;
   const std::string pane = paneLines(r.out);
   // With the echo on, the pane is dbgcli's transcript; with it off the
@@ -143,9 +137,9 @@ ProjectFixture prepareProject(const std::string& name) {
       << "[Version]\r\nVersion=2\r\nLevel=0\r\nRevision=0\r\n[Debug Type]\r\nType=1\r\n"
       << "Virtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
   std::ofstream(f.project / "loop.asm") << kProgram;
-  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, f.project);
+  const auto a = RunIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, f.project);
   EXPECT_EQ(a.status, 0) << a.out << a.err;
-  const auto l = runIn({kztest::tool_path("objlink"), "-cpu", "QC44010", "-g", "-o", "loop.abs", "-sc", "P=0x1000",
+  const auto l = RunIn({kztest::tool_path("objlink"), "-cpu", "QC44010", "-g", "-o", "loop.abs", "-sc", "P=0x1000",
                         "loop.obj"},
                        f.project);
   EXPECT_EQ(l.status, 0) << l.out << l.err;
@@ -187,7 +181,7 @@ TEST_P(ProjectSession, TypedLinesPrintWhatDbgcliPrints) {
   const auto r = kztest::run(argv, o);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("debug start 0\n"), std::string::npos) << r.out << r.err;
-  const auto cli = runIn({kztest::aid_path("dbgcli"), "-sup", "Debug/sample.sup", "cmds.prc"}, f.project);
+  const auto cli = RunIn({kztest::aid_path("dbgcli"), "-sup", "Debug/sample.sup", "cmds.prc"}, f.project);
   ASSERT_NE(cli.out.find("Break at mark(H'00001004) by breakpoint"), std::string::npos) << cli.out << cli.err;
   ASSERT_NE(cli.out.find(" R0 = 00000010  R1 = "), std::string::npos) << cli.out;
   const std::string pane = paneLines(r.out);
@@ -240,7 +234,7 @@ TEST(CmdWinInHost, CommandFileEdges) {
                                              "\ndebug echo on\ncmdwin\ncmdwin BATCH all.prc\ndebug end\n";
   const auto r = runProbeIn(dir);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  const auto cli = runIn({kztest::aid_path("dbgcli"), "-sup", "sim.sup", "all.prc"}, dir);
+  const auto cli = RunIn({kztest::aid_path("dbgcli"), "-sup", "sim.sup", "all.prc"}, dir);
   for (const char* want : {"E4001S", "\na\nPRINTF \"b\\n\"", "\nb\n", "\nn=0\n", "\nend\n"})
     ASSERT_NE(cli.out.find(want), std::string::npos) << want << "\n" << cli.out;
   const std::string pane = paneLines(r.out);

@@ -16,6 +16,7 @@
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
 #include "kztest/tool_run.h"
+#include "session_run.h"
 
 namespace fs = std::filesystem;
 
@@ -31,15 +32,6 @@ const char* const kLoop =
     "\tRET\n"
     "\t.END main\n";
 
-kztest::RunResult runIn(const std::vector<std::string>& argv, const fs::path& dir,
-                        const std::vector<std::string>& env = {}) {
-  kztest::RunOptions o;
-  o.env = {"TMP=" + dir.string(), "KVLANG=", "OPT604", "LIB604"};
-  o.env.insert(o.env.end(), env.begin(), env.end());
-  o.cwd = dir;
-  return kztest::run(argv, o);
-}
-
 class DbgmodClient : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -47,9 +39,9 @@ class DbgmodClient : public ::testing::Test {
     fs::remove_all(*dir_);
     fs::create_directories(*dir_);
     std::ofstream(*dir_ / "loop.asm") << kLoop;
-    const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, *dir_);
+    const auto a = RunIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, *dir_);
     ASSERT_EQ(a.status, 0) << a.out << a.err;
-    const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+    const auto l = RunIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
                           "-o", "loop.abs", "-sc", "P=0x2000", "loop.obj"},
                          *dir_);
     ASSERT_EQ(l.status, 0) << l.out << l.err;
@@ -66,7 +58,7 @@ fs::path* DbgmodClient::dir_ = nullptr;
 
 TEST_F(DbgmodClient, EntryPointsAndSessionExports) {
   const std::string modules = KZ_FAKE_MODULES;
-  const auto r = runIn({kztest::aid_path("dbgmod_client"), kztest::tool_path("dbgmod.so"),
+  const auto r = RunIn({kztest::aid_path("dbgmod_client"), kztest::tool_path("dbgmod.so"),
                         modules + "/fake_dbg_cmnmod.so"},
                        *dir_,
                        {"KZ_FAKE_PRJMOD=" + modules + "/fake_dbg_prjmod.so",
@@ -99,7 +91,7 @@ TEST_F(DbgmodClient, EnglishTableByProfile) {
       {"0011", "\xC3\xDE\xCA\xDE\xAF\xB8\xDE"},
   };
   for (const Case& c : cases) {
-    const auto r = runIn({kztest::aid_path("dbgmod_client"), kztest::tool_path("dbgmod.so"),
+    const auto r = RunIn({kztest::aid_path("dbgmod_client"), kztest::tool_path("dbgmod.so"),
                           modules + "/fake_dbg_cmnmod.so", c.language, c.name},
                          *dir_);
     EXPECT_EQ(r.status, 0) << c.language << "\n" << r.out << r.err;
@@ -207,9 +199,9 @@ namespace {
 TEST(DbgmodInHost, CommandsMenusAndF5) {
   const fs::path dir = prepareHost("host-cmd");
   std::ofstream(dir / "loop.asm") << kLoop;
-  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, dir);
+  const auto a = RunIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, dir);
   ASSERT_EQ(a.status, 0) << a.out << a.err;
-  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+  const auto l = RunIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
                         "-o", "loop.abs", "-sc", "P=0x2000", "loop.obj"},
                        dir);
   ASSERT_EQ(l.status, 0) << l.out << l.err;
@@ -400,9 +392,9 @@ TEST(DbgmodInHost, ReopenedWindowsScreenshot) {
 TEST(DbgmodInHost, SourceWindowFollowsThePc) {
   const fs::path dir = prepareHost("host-src");
   std::ofstream(dir / "loop.asm") << kLoop;
-  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, dir);
+  const auto a = RunIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, dir);
   ASSERT_EQ(a.status, 0) << a.out << a.err;
-  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+  const auto l = RunIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
                         "-o", "loop.abs", "-sc", "P=0x2000", "loop.obj"},
                        dir);
   ASSERT_EQ(l.status, 0) << l.out << l.err;
@@ -608,10 +600,10 @@ TEST(DbgmodInHost, SourceWindowsMultiMode) {
   std::ofstream(dir / "loop.asm") << kLoop;
   std::ofstream(dir / "sub.asm") << "\t.PROGRAM sub\n\t.SECTION Q,CODE,ALIGN=2\nsub:\tNOP\n\tRET\n\t.END\n";
   for (const char* f : {"loop.asm", "sub.asm"}) {
-    const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", f}, dir);
+    const auto a = RunIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", f}, dir);
     ASSERT_EQ(a.status, 0) << a.out << a.err;
   }
-  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+  const auto l = RunIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
                         "-o", "loop.abs", "-sc", "P=0x2000,Q=0x3000", "loop.obj", "sub.obj"},
                        dir);
   ASSERT_EQ(l.status, 0) << l.out << l.err;
@@ -652,9 +644,9 @@ TEST(DbgmodInHost, SourceWindowsMultiMode) {
 TEST(DbgmodInHost, RegisterWindowAndMemoryDialogs) {
   const fs::path dir = prepareHost("host-reg");
   std::ofstream(dir / "loop.asm") << kLoop;
-  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, dir);
+  const auto a = RunIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, dir);
   ASSERT_EQ(a.status, 0) << a.out << a.err;
-  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+  const auto l = RunIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
                         "-o", "loop.abs", "-sc", "P=0x2000", "loop.obj"},
                        dir);
   ASSERT_EQ(l.status, 0) << l.out << l.err;
@@ -737,9 +729,9 @@ const char* const kCounter =
 TEST(DbgmodInHost, WatchWindowsOnASession) {
   const fs::path dir = prepareHost("host-watch");
   std::ofstream(dir / "w.asm") << kCounter;
-  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "w.asm"}, dir);
+  const auto a = RunIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "w.asm"}, dir);
   ASSERT_EQ(a.status, 0) << a.out << a.err;
-  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+  const auto l = RunIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
                         "-o", "w.abs", "-sc", "P=0x1000,D=0x200000", "w.obj"},
                        dir);
   ASSERT_EQ(l.status, 0) << l.out << l.err;
@@ -833,9 +825,9 @@ const char* const kMemProgram =
 // lines; a failing tool run fails the test.
 void prepareMemProgram(const fs::path& dir, const std::string& prepare) {
   std::ofstream(dir / "mw.asm") << kMemProgram;
-  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "mw.asm"}, dir);
+  const auto a = RunIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "mw.asm"}, dir);
   ASSERT_EQ(a.status, 0) << a.out << a.err;
-  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+  const auto l = RunIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
                         "-o", "mw.abs", "-sc", "P=0x2000,D=0x400000", "mw.obj"},
                        dir);
   ASSERT_EQ(l.status, 0) << l.out << l.err;
@@ -985,9 +977,9 @@ TEST(DbgmodInHost, MemoryWindowOnSimlink) {
 TEST(DbgmodInHost, MemoryWindowEditsOnSimlink) {
   const fs::path dir = prepareHost("host-memedit");
   std::ofstream(dir / "mw.asm") << kMemProgram;
-  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "mw.asm"}, dir);
+  const auto a = RunIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "mw.asm"}, dir);
   ASSERT_EQ(a.status, 0) << a.out << a.err;
-  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+  const auto l = RunIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
                         "-o", "mw.abs", "-sc", "P=0x2000,D=0x400000", "mw.obj"},
                        dir);
   ASSERT_EQ(l.status, 0) << l.out << l.err;
@@ -1024,9 +1016,9 @@ TEST(DbgmodInHost, MemoryWindowRefusesADroppedScalar) {
                                   "\t.EXPORT _count\n_count:\t.DATA.W 0\n\t._BTYPE 4,4\n"
                                   "\t._SYMBOL \"count\",V,4,E,\"_count\"\n"
                                   "\t.SECTION P,CODE,ALIGN=2\nstart:\tNOP\n\tRET\n\t.END start\n";
-  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "c.asm"}, dir);
+  const auto a = RunIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "c.asm"}, dir);
   ASSERT_EQ(a.status, 0) << a.out << a.err;
-  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+  const auto l = RunIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
                         "-o", "c.abs", "-sc", "P=0x1000,D=0x400000", "c.obj"},
                        dir);
   ASSERT_EQ(l.status, 0) << l.out << l.err;
@@ -1073,9 +1065,9 @@ TEST(DbgmodInHost, MemoryWindowScreenshot) {
 // break on line 4).
 void prepareLoopHost(const fs::path& dir) {
   std::ofstream(dir / "loop.asm") << kLoop;
-  const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, dir);
+  const auto a = RunIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, dir);
   ASSERT_EQ(a.status, 0) << a.out << a.err;
-  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+  const auto l = RunIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
                         "-o", "loop.abs", "-sc", "P=0x2000", "loop.obj"},
                        dir);
   ASSERT_EQ(l.status, 0) << l.out << l.err;
@@ -1335,10 +1327,10 @@ TEST(DbgmodInHost, SourceBookmarksAcrossFiles) {
   std::ofstream(dir / "loop.asm") << kLoop;
   std::ofstream(dir / "sub.asm") << "\t.PROGRAM sub\n\t.SECTION Q,CODE,ALIGN=2\nsub:\tNOP\n\tRET\n\t.END\n";
   for (const char* f : {"loop.asm", "sub.asm"}) {
-    const auto a = runIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", f}, dir);
+    const auto a = RunIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", f}, dir);
     ASSERT_EQ(a.status, 0) << a.out << a.err;
   }
-  const auto l = runIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+  const auto l = RunIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
                         "-o", "loop.abs", "-sc", "P=0x2000,Q=0x3000", "loop.obj", "sub.obj"},
                        dir);
   ASSERT_EQ(l.status, 0) << l.out << l.err;

@@ -59,9 +59,11 @@ int ueCmdAvailable(uint32_t commandId, uint32_t condition, uint32_t force);
 
 // ---- Registers ------------------------------------------------------------
 enum : uint16_t {
+  REG_R4 = 4,
   REG_FRAME_POINTER = 14,
   REG_RETURN_POINTER = 17,
   REG_SYSTEM_STACK = 18,
+  REG_PS = 22,
   REG_PC = 23,
   REG_I_FLAG = 9750,
   REG_S_FLAG = 10006,

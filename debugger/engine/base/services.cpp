@@ -74,11 +74,6 @@ EngineServices g_services = kDefaults;
 
 int autoMapForSimulator() { return g_services.getDebugType() == 1 ? 1 : 0; }
 
-template <typename F>
-void take(F& cell, F given, F fallback) {
-  cell = given ? given : fallback;
-}
-
 }  // namespace
 
 void engSetServices(const EngineServices* s) {
@@ -88,7 +83,7 @@ void engSetServices(const EngineServices* s) {
   }
   const EngineServices& d = kDefaults;
   EngineServices& g = g_services;
-#define KZ_TAKE(f) take(g.f, s->f, d.f)
+#define KZ_TAKE(f) engTakeEntry(g.f, s->f, d.f)
   KZ_TAKE(progressCheckAbort); KZ_TAKE(progressStep); KZ_TAKE(progressSetRange);
   KZ_TAKE(progressEnd); KZ_TAKE(progressSetInterval); KZ_TAKE(progressIntervalElapsed);
   KZ_TAKE(sendWindowRequest2); KZ_TAKE(askLoadAllInformation); KZ_TAKE(showTargetFileUpdated);

@@ -83,6 +83,14 @@ struct EngineServices {
 void engSetServices(const EngineServices* services);
 // The table in force (never null, every entry set except commandCaps).
 const EngineServices& engServices();
+// Whether the bound back-end is an emulator (debug type 0).
+inline bool engOnEmulator() { return engServices().getDebugType() == 0; }
+
+// Sets a table's cell to the given entry, or to its fallback when none is given.
+template <typename F>
+void engTakeEntry(F& cell, F given, F fallback) {
+  cell = given ? given : fallback;
+}
 
 // A high-speed write of count units (access mode, plus 16 for the other
 // mode word) as the back-end takes it: its third argument points to the

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr EngineRunHooks kNone = {
+constexpr EngineRunHooks kNoRunHooks = {
     [](const char*) {},
     [] { return -1; },
     [](const char*, char*, uint32_t) { return 0; },
@@ -29,37 +29,32 @@ constexpr EngineRunHooks kNone = {
     nullptr,
 };
 
-EngineRunHooks g_hooks = kNone;
-
-template <typename F>
-void take(F& cell, F given, F fallback) {
-  cell = given ? given : fallback;
-}
+EngineRunHooks g_runHooks = kNoRunHooks;
 
 }  // namespace
 
 void engSetRunHooks(const EngineRunHooks* h) {
   if (!h) {
-    g_hooks = kNone;
+    g_runHooks = kNoRunHooks;
     return;
   }
-  take(g_hooks.outputLine, h->outputLine, kNone.outputLine);
-  take(g_hooks.getCommKind, h->getCommKind, kNone.getCommKind);
-  take(g_hooks.getChipInfo, h->getChipInfo, kNone.getChipInfo);
-  take(g_hooks.beforeMonitorSwitch, h->beforeMonitorSwitch, kNone.beforeMonitorSwitch);
-  take(g_hooks.afterMonitorSwitch, h->afterMonitorSwitch, kNone.afterMonitorSwitch);
-  take(g_hooks.notifyBreakChange, h->notifyBreakChange, kNone.notifyBreakChange);
-  take(g_hooks.sleepMs, h->sleepMs, kNone.sleepMs);
-  take(g_hooks.isInRomArea, h->isInRomArea, kNone.isInRomArea);
-  take(g_hooks.clearFrames, h->clearFrames, kNone.clearFrames);
-  take(g_hooks.setScopeAddress, h->setScopeAddress, kNone.setScopeAddress);
-  take(g_hooks.selectedFrameRegister, h->selectedFrameRegister, kNone.selectedFrameRegister);
-  take(g_hooks.pcChanged, h->pcChanged, kNone.pcChanged);
-  take(g_hooks.symbolAt, h->symbolAt, kNone.symbolAt);
-  g_hooks.notifyEventChange = h->notifyEventChange;
+  engTakeEntry(g_runHooks.outputLine, h->outputLine, kNoRunHooks.outputLine);
+  engTakeEntry(g_runHooks.getCommKind, h->getCommKind, kNoRunHooks.getCommKind);
+  engTakeEntry(g_runHooks.getChipInfo, h->getChipInfo, kNoRunHooks.getChipInfo);
+  engTakeEntry(g_runHooks.beforeMonitorSwitch, h->beforeMonitorSwitch, kNoRunHooks.beforeMonitorSwitch);
+  engTakeEntry(g_runHooks.afterMonitorSwitch, h->afterMonitorSwitch, kNoRunHooks.afterMonitorSwitch);
+  engTakeEntry(g_runHooks.notifyBreakChange, h->notifyBreakChange, kNoRunHooks.notifyBreakChange);
+  engTakeEntry(g_runHooks.sleepMs, h->sleepMs, kNoRunHooks.sleepMs);
+  engTakeEntry(g_runHooks.isInRomArea, h->isInRomArea, kNoRunHooks.isInRomArea);
+  engTakeEntry(g_runHooks.clearFrames, h->clearFrames, kNoRunHooks.clearFrames);
+  engTakeEntry(g_runHooks.setScopeAddress, h->setScopeAddress, kNoRunHooks.setScopeAddress);
+  engTakeEntry(g_runHooks.selectedFrameRegister, h->selectedFrameRegister, kNoRunHooks.selectedFrameRegister);
+  engTakeEntry(g_runHooks.pcChanged, h->pcChanged, kNoRunHooks.pcChanged);
+  engTakeEntry(g_runHooks.symbolAt, h->symbolAt, kNoRunHooks.symbolAt);
+  g_runHooks.notifyEventChange = h->notifyEventChange;
 }
 
-const EngineRunHooks& engRunHooks() { return g_hooks; }
+const EngineRunHooks& engRunHooks() { return g_runHooks; }
 
 void engFillRunControlServices(EngineServices* s) {
   s->findRegister = urFindRegister;

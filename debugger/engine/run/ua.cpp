@@ -69,7 +69,7 @@ const Register kRegisters[] = {
     {"RP", 0, 2, 1},        {"SSP", 0, 2, 2},       {"USP", 0, 2, 3},       {"MDH", 0, 2, 4},
     {"MDL", 0, 2, 5},       {"PS", 0, 2, 10},
 };
-constexpr uint8_t kPs = 10;
+constexpr uint8_t kPsNumber = 10;
 
 bool equalNoCase(const std::string& a, const char* b) {
   if (a.size() != std::strlen(b)) return false;
@@ -121,10 +121,10 @@ bool evaluate(const std::string& text, uint32_t* out) {
 }
 
 // ---- Operand records ------------------------------------------------------------------------
-enum class Form { Reg, Imm, Val, At, AtPair, Dir, Inc, Dec, List };
+enum class OperandForm { Reg, Imm, Val, At, AtPair, Dir, Inc, Dec, List };
 
 struct Operand {
-  Form form = Form::Val;
+  OperandForm form = OperandForm::Val;
   const Register* reg = nullptr;   // Reg, At, AtPair (base), Inc, Dec
   const Register* reg2 = nullptr;  // AtPair: a register second part
   uint32_t value = 0;              // Imm, Val, Dir, AtPair value part; List: the mask
@@ -132,15 +132,15 @@ struct Operand {
 
 uint32_t formKind(const Operand& o) {
   switch (o.form) {
-    case Form::Reg: return o.reg->cls == 1 ? GR : DR;
-    case Form::Imm: return IMM;
-    case Form::Val: return VAL;
-    case Form::At:
-    case Form::AtPair:
-    case Form::Dir: return IND;
-    case Form::Inc: return INC;
-    case Form::Dec: return DEC;
-    case Form::List: return LIST;
+    case OperandForm::Reg: return o.reg->cls == 1 ? GR : DR;
+    case OperandForm::Imm: return IMM;
+    case OperandForm::Val: return VAL;
+    case OperandForm::At:
+    case OperandForm::AtPair:
+    case OperandForm::Dir: return IND;
+    case OperandForm::Inc: return INC;
+    case OperandForm::Dec: return DEC;
+    case OperandForm::List: return LIST;
   }
   return 0;
 }
@@ -166,19 +166,19 @@ bool parseList(const std::string& body, uint32_t* mask) {
 bool parseOperand(const std::string& text, Operand* o) {
   if (text.empty()) return false;
   if (text[0] == '#') {
-    o->form = Form::Imm;
+    o->form = OperandForm::Imm;
     return evaluate(text.substr(1), &o->value);
   }
   if (text[0] == '(') {
     if (text.back() != ')') return false;
-    o->form = Form::List;
+    o->form = OperandForm::List;
     return parseList(text.substr(1, text.size() - 2), &o->value);
   }
   if (text[0] == '@') {
     const std::string rest = trim(text.substr(1));
     if (rest.size() > 1 && rest[0] == '-') {
       if (const Register* r = findRegister(trim(rest.substr(1)))) {
-        o->form = Form::Dec;
+        o->form = OperandForm::Dec;
         o->reg = r;
         return true;
       }
@@ -191,34 +191,34 @@ bool parseOperand(const std::string& text, Operand* o) {
       if (!base) return false;
       o->reg = base;
       if (parts.size() == 1) {
-        o->form = Form::At;
+        o->form = OperandForm::At;
         return true;
       }
-      o->form = Form::AtPair;
+      o->form = OperandForm::AtPair;
       if ((o->reg2 = findRegister(parts[1])) != nullptr) return true;
       return evaluate(parts[1], &o->value);
     }
     if (!rest.empty() && rest.back() == '+') {
       if (const Register* r = findRegister(trim(rest.substr(0, rest.size() - 1)))) {
-        o->form = Form::Inc;
+        o->form = OperandForm::Inc;
         o->reg = r;
         return true;
       }
     }
     if (const Register* r = findRegister(rest)) {
-      o->form = Form::At;
+      o->form = OperandForm::At;
       o->reg = r;
       return true;
     }
-    o->form = Form::Dir;
+    o->form = OperandForm::Dir;
     return evaluate(rest, &o->value);
   }
   if (const Register* r = findRegister(text)) {
-    o->form = Form::Reg;
+    o->form = OperandForm::Reg;
     o->reg = r;
     return true;
   }
-  o->form = Form::Val;
+  o->form = OperandForm::Val;
   return evaluate(text, &o->value);
 }
 
@@ -245,10 +245,10 @@ bool inRange(uint32_t v, int64_t lo, int64_t hi) {
 bool inRangeU(uint32_t v, uint32_t hi) { return v <= hi; }
 bool aligned(uint32_t v, uint32_t n) { return (v & (n - 1)) == 0; }
 
-bool isGeneral(const Operand& o) { return o.form == Form::Reg && o.reg->cls == 1; }
-bool isDedicated(const Operand& o) { return o.form == Form::Reg && o.reg->cls == 2 && o.reg->number != kPs; }
-bool isPs(const Operand& o) { return o.form == Form::Reg && o.reg->cls == 2 && o.reg->number == kPs; }
-bool isAtGeneral(const Operand& o) { return o.form == Form::At && o.reg->cls == 1; }
+bool isGeneral(const Operand& o) { return o.form == OperandForm::Reg && o.reg->cls == 1; }
+bool isDedicated(const Operand& o) { return o.form == OperandForm::Reg && o.reg->cls == 2 && o.reg->number != kPsNumber; }
+bool isPs(const Operand& o) { return o.form == OperandForm::Reg && o.reg->cls == 2 && o.reg->number == kPsNumber; }
+bool isAtGeneral(const Operand& o) { return o.form == OperandForm::At && o.reg->cls == 1; }
 bool isReg(const Operand& o, int n) { return isGeneral(o) && o.reg->number == n; }
 uint32_t num(const Operand& o) { return o.reg->number; }
 
@@ -286,7 +286,7 @@ uint8_t reverse8(uint32_t b) {
 // The memory operand's R13/R14/R15 forms for the loads and stores.
 enum class Rel { None, R13Reg, R14Disp, R15Disp };
 Rel relForm(const Operand& m) {
-  if (m.form != Form::AtPair || m.reg->cls != 1) return Rel::None;
+  if (m.form != OperandForm::AtPair || m.reg->cls != 1) return Rel::None;
   if (m.reg->number == 13 && m.reg2 && m.reg2->cls == 1) return Rel::R13Reg;
   if (m.reg->number == 14 && !m.reg2) return Rel::R14Disp;
   if (m.reg->number == 15 && !m.reg2) return Rel::R15Disp;
@@ -310,7 +310,7 @@ bool wordTransfer(Code& c, const Operand& reg, const Operand& mem, bool store) {
       case Rel::None: break;
     }
   }
-  const bool stack = mem.form == (store ? Form::Dec : Form::Inc) && mem.reg->cls == 1 && mem.reg->number == 15;
+  const bool stack = mem.form == (store ? OperandForm::Dec : OperandForm::Inc) && mem.reg->cls == 1 && mem.reg->number == 15;
   if (!stack) return false;
   if (isGeneral(reg)) return c.insn(base | 0x0700 | num(reg)), true;
   if (isDedicated(reg)) return c.insn(base | 0x0780 | num(reg)), true;
@@ -418,7 +418,7 @@ bool encode(const Row& row, const Operand* o, Code& c) {
     case Family::Call: {
       if (isAtGeneral(o[0])) return w8(op[1], uint32_t(op[2]) << 4 | num(o[0]));
       uint32_t d;
-      if (o[0].form != Form::Val || !displacement(o[0].value, c.here(), -2048, 2046, &d)) return false;
+      if (o[0].form != OperandForm::Val || !displacement(o[0].value, c.here(), -2048, 2046, &d)) return false;
       return w8(op[0], (d >> 1) & 0x7FF);
     }
     case Family::Branch: {
@@ -431,22 +431,22 @@ bool encode(const Row& row, const Operand* o, Code& c) {
       if (isGeneral(o[0]) && isAtGeneral(o[1])) return w8(op[0], num(o[1]) << 4 | num(o[0]));
       return false;
     case Family::Resource: {
-      const Operand& inc = o[0].form == Form::Inc ? o[0] : o[1];
-      const Operand& imm = o[0].form == Form::Inc ? o[1] : o[0];
+      const Operand& inc = o[0].form == OperandForm::Inc ? o[0] : o[1];
+      const Operand& imm = o[0].form == OperandForm::Inc ? o[1] : o[0];
       if (inc.reg->cls != 1 || !inRangeU(imm.value, 15)) return false;
       return w8(op[0], imm.value << 4 | num(inc));
     }
     case Family::DirectMove: {
       const uint32_t shift = op[6];
-      auto incOf = [](const Operand& x, int n) { return x.form == Form::Inc && x.reg->cls == 1 && x.reg->number == n; };
+      auto incOf = [](const Operand& x, int n) { return x.form == OperandForm::Inc && x.reg->cls == 1 && x.reg->number == n; };
       int which = -1;
       uint32_t dir = 0;
-      if (o[0].form == Form::Dir) {
+      if (o[0].form == OperandForm::Dir) {
         dir = o[0].value;
         if (isReg(o[1], 13)) which = 0;
         else if (incOf(o[1], 13)) which = 2;
-        else if (o[1].form == Form::Dec && o[1].reg->cls == 1 && o[1].reg->number == 15) which = 4;
-      } else if (o[1].form == Form::Dir) {
+        else if (o[1].form == OperandForm::Dec && o[1].reg->cls == 1 && o[1].reg->number == 15) which = 4;
+      } else if (o[1].form == OperandForm::Dir) {
         dir = o[1].value;
         if (isReg(o[0], 13)) which = 1;
         else if (incOf(o[0], 13)) which = 3;

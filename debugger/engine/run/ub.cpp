@@ -35,7 +35,7 @@ struct KernelBreak {
   int32_t state = 0;  // 0 none, 1 set and enabled, -1 set and disabled
 };
 
-struct State {
+struct BreakState {
   UbBreakEntry* head = nullptr;
   Shadow shadow[3];  // kinds 1, 2, 3
   int soft = 0, data = 0, hard = 0, rom = 0, tempHard = 0, tempUser = 0;
@@ -49,9 +49,8 @@ struct State {
   bool keptCondition = false;
   uint32_t keptConditionNumber = 0;
 };
-State s;
+BreakState s;
 
-bool emulator() { return engServices().getDebugType() == 0; }
 bool simulator() { return engServices().getDebugType() == 1; }
 bool isTemp(uint32_t kind) { return kind >= 1 && kind <= 3; }
 
@@ -229,7 +228,7 @@ int cancelInTarget(UbBreakEntry& e, bool byCondition) {
       --s.rom;
       if (e.slot < kRomAreas) s.romArea[e.slot].inUse = false;
     }
-  } else if (e.record.hardware && emulator()) {
+  } else if (e.record.hardware && engOnEmulator()) {
     result = PQ(PqdiBrkCancelHard)(&r, 1);
     if (result == 0) {
       --s.hard;
@@ -402,7 +401,7 @@ int ubSetBreakEx(UbBreakRecord* record, uint32_t number) {
     const int r = ubDeleteBreak(&record->address);
     if (r != 0) return r;
   }
-  if (!emulator()) record->hardware = 0;
+  if (!engOnEmulator()) record->hardware = 0;
   UbBreakEntry e{};
   e.kind = UB_CODE;
   e.record = *record;
@@ -479,7 +478,7 @@ int ubSetDataBreakEx(UbBreakRecord* record, uint32_t number) {
   e.record = *record;
   e.record.enabled = 1;
   if (!simulator()) {
-    if (!(emulator() && ueMonitorId() == 356 && ueGetExtraEventLevel())) return dbgSetError(275);
+    if (!(engOnEmulator() && ueMonitorId() == 356 && ueGetExtraEventLevel())) return dbgSetError(275);
     int slot = -1;
     for (int i = 0; i < 2 && slot < 0; ++i)
       if (!s.dataSlot[i]) slot = i;
@@ -514,7 +513,7 @@ int ubSetBreakAt(const TargetAddress* address) {
   if (!address) return dbgSetError(1046);
   UbBreakRecord r{};
   r.address = *address;
-  r.hardware = emulator() && s.defaultHard ? 1 : 0;
+  r.hardware = engOnEmulator() && s.defaultHard ? 1 : 0;
   return ubSetBreak(&r);
 }
 
@@ -525,7 +524,7 @@ int ubSetBreakFromWindow(const TargetAddress* address, uint32_t count) {
   // The window's count is the pass count (the record's first hit-count
   // word, which the setter keeps on the simulator).
   r.hitCount[0] = count;
-  r.hardware = emulator() ? 1 : 0;
+  r.hardware = engOnEmulator() ? 1 : 0;
   return ubSetBreak(&r);
 }
 
@@ -546,7 +545,7 @@ int ubSetTempBreakKind(const TargetAddress* address, int kind) {
   e.record.address.offset = offset;
   e.record.enabled = 1;
   e.record.hitCount[0] = 1;
-  const bool emu = emulator();
+  const bool emu = engOnEmulator();
   if (s.tempHard == 0) {
     e.slot = dedicatedSlot();
   } else {
@@ -605,7 +604,7 @@ int ubClearTempBreakKind(int kind) {
   UbBreakEntry* t = tempOfKind(uint32_t(kind));
   if (!t) return 0;
   PqdiBreakRequest r = ubMakeTargetBreak(*t);
-  if (emulator()) {
+  if (engOnEmulator()) {
     const int result = PQ(PqdiBrkCancelHard)(&r, 1);
     if (result != 0) return result;
     --s.tempHard;
@@ -652,7 +651,7 @@ void ubResetBreaks() {
   for (Shadow& sh : s.shadow) sh.used = false;
   s.soft = s.data = s.hard = s.rom = s.tempHard = s.tempUser = 0;
   s.changed = true;
-  if (emulator()) {
+  if (engOnEmulator()) {
     for (bool& b : s.hwSlot) b = false;
     s.dataSlot[0] = s.dataSlot[1] = false;
   }
@@ -681,7 +680,7 @@ int ubIsBreakAt(const TargetAddress* a) {
 
 int ubIsStepOffBreakAt(const TargetAddress* a) {
   if (!a) return 0;
-  const bool emu = emulator();
+  const bool emu = engOnEmulator();
   for (const UbBreakEntry* e = s.head; e && e->record.address.offset <= a->offset; e = e->next) {
     if (e->record.address.offset != a->offset) continue;
     if (e->kind == UB_CODE && e->record.enabled && (!e->record.hardware || e->record.rom)) return 1;
@@ -700,7 +699,7 @@ int ubHasEnabledBreakAt(const TargetAddress* a) {
 int ubGetBreakStateAt(const TargetAddress* a, uint32_t* hardware) {
   const UbBreakEntry* e = a ? findUser(a->offset & ~1u, UB_CODE, nullptr) : nullptr;
   if (!e) return 0;
-  if (hardware) *hardware = emulator() ? e->record.hardware : 1;
+  if (hardware) *hardware = engOnEmulator() ? e->record.hardware : 1;
   return e->record.enabled ? 1 : -1;
 }
 int ubGetBreakState(const TargetAddress* a, uint32_t* hardware) { return ubGetBreakStateAt(a, hardware); }

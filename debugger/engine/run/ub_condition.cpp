@@ -13,13 +13,13 @@
 
 namespace {
 
-struct State {
+struct ConditionState {
   bool used = false;
   UbCondition slot{0, -1, -1, {}, nullptr, 0, 0, 0, {}, {}};
   uint32_t mode = 0;
   UbCondition kept{-1, -1, -1, {}, nullptr, 0, 0, 0, {}, {}};
 };
-State c;
+ConditionState g_condition;
 
 int refuse(const char* text) {
   engRunHooks().outputLine(text);
@@ -29,32 +29,32 @@ int refuse(const char* text) {
 int checks(int32_t number, const char* stubText, const char* numberText) {
   if (!ueIsStubMcu()) return refuse(stubText);
   if (number >= 1) return refuse(numberText);
-  if (!c.used) return dbgSetError(298);
-  if (c.slot.linkedKind != -1 || c.slot.linkedNumber != -1) return dbgSetError(295);
+  if (!g_condition.used) return dbgSetError(298);
+  if (g_condition.slot.linkedKind != -1 || g_condition.slot.linkedNumber != -1) return dbgSetError(295);
   return 0;
 }
 
 }  // namespace
 
 int ubResetConditions() {
-  c.used = false;
-  c.slot.number = c.slot.linkedKind = c.slot.linkedNumber = -1;
+  g_condition.used = false;
+  g_condition.slot.number = g_condition.slot.linkedKind = g_condition.slot.linkedNumber = -1;
   return 0;
 }
 
 int ubAddCondition(const UbCondition* record) {
-  if (c.used) return dbgSetError(295);
-  c.slot = *record;
-  c.slot.number = 0;
-  c.slot.linkedKind = c.slot.linkedNumber = -1;
-  c.slot.hook = nullptr;
-  c.used = true;
+  if (g_condition.used) return dbgSetError(295);
+  g_condition.slot = *record;
+  g_condition.slot.number = 0;
+  g_condition.slot.linkedKind = g_condition.slot.linkedNumber = -1;
+  g_condition.slot.hook = nullptr;
+  g_condition.used = true;
   return 0;
 }
 
 int ubGetCondition(UbCondition* record) {
-  if (record->number != 0 || !c.used) return 4;
-  *record = c.slot;
+  if (record->number != 0 || !g_condition.used) return 4;
+  *record = g_condition.slot;
   return 0;
 }
 
@@ -63,26 +63,26 @@ int ubiSetCondition(int32_t number, int32_t eventKind, int32_t eventNumber, cons
   const int r = checks(number, "*** InternalError ubiSetCondition(0) in ubBreak.c",
                        "*** InternalError ubiSetCondition(1) in ubBreak.c");
   if (r != 0) return r;
-  if (address) c.slot.address = *address;
-  c.slot.hook = hook;
+  if (address) g_condition.slot.address = *address;
+  g_condition.slot.hook = hook;
   UbWatchRequest w{};
   w.eventKind = uint32_t(eventKind);
   w.eventNumber = uint32_t(eventNumber);
-  if (c.slot.isRegister) {
-    const UrRegDesc* d = urGetRegDesc(urFindRegisterIndex(uint16_t(c.slot.memory.offset)));
+  if (g_condition.slot.isRegister) {
+    const UrRegDesc* d = urGetRegDesc(urFindRegisterIndex(uint16_t(g_condition.slot.memory.offset)));
     w.registerIndex = d && d->cacheIndex >= 0 ? uint32_t(d->cacheIndex) : 0;
-    w.mask = c.slot.memory.isBit;
+    w.mask = g_condition.slot.memory.isBit;
   } else {
-    w.address = c.slot.memory;
+    w.address = g_condition.slot.memory;
   }
-  w.value = c.slot.value;
-  w.sizeCode = c.slot.sizeCode;
-  w.isRegister = c.slot.isRegister;
-  w.kind = c.slot.kind;
+  w.value = g_condition.slot.value;
+  w.sizeCode = g_condition.slot.sizeCode;
+  w.isRegister = g_condition.slot.isRegister;
+  w.kind = g_condition.slot.kind;
   const int result = PQ(PqdiBrkSetWatch)(&w);
   if (result == 0) {
-    c.slot.linkedKind = eventKind;
-    c.slot.linkedNumber = eventNumber;
+    g_condition.slot.linkedKind = eventKind;
+    g_condition.slot.linkedNumber = eventNumber;
   }
   return result;
 }
@@ -94,31 +94,31 @@ int ubiCheckCondition(int32_t number) {
 
 int ubReleaseCondition(int32_t number) {
   if (number != 0) return 4;
-  if (!c.used) return 0;
+  if (!g_condition.used) return 0;
   ubResetConditions();
   return PQ(PqdiBrkCancelWatch)();
 }
 
 int ubRunConditionHook(const UbCondition* record) {
   if (!record || record->number != 0) return 4;
-  if (c.slot.hook) c.slot.hook(&c.slot.address);
+  if (g_condition.slot.hook) g_condition.slot.hook(&g_condition.slot.address);
   return ubReleaseCondition(0);
 }
 
-uint32_t ubGetConditionMode() { return c.mode; }
-void ubSetConditionMode(uint32_t mode) { c.mode = mode; }
+uint32_t ubGetConditionMode() { return g_condition.mode; }
+void ubSetConditionMode(uint32_t mode) { g_condition.mode = mode; }
 
 int ubConditionsBeforeRun() {
-  if (c.mode != 1 || !ueIsMonitorId356()) return 0;
-  c.kept = c.used ? c.slot : UbCondition{-1, -1, -1, {}, nullptr, 0, 0, 0, {}, {}};
-  if (!c.used) return 0;
+  if (g_condition.mode != 1 || !ueIsMonitorId356()) return 0;
+  g_condition.kept = g_condition.used ? g_condition.slot : UbCondition{-1, -1, -1, {}, nullptr, 0, 0, 0, {}, {}};
+  if (!g_condition.used) return 0;
   return ubReleaseCondition(0);
 }
 
 int ubConditionsAfterRun() {
-  if (c.kept.number == -1) return 0;
-  UbCondition k = c.kept;
-  c.kept.number = -1;
+  if (g_condition.kept.number == -1) return 0;
+  UbCondition k = g_condition.kept;
+  g_condition.kept.number = -1;
   ubAddCondition(&k);
   return ubiSetCondition(0, k.linkedKind, k.linkedNumber, &k.address, k.hook);
 }

@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint16_t kErrNoSymbol = 17, kErrArguments = 28;
 
-uint8_t kindOf(const SymbolNode* n) { return n->symKind & 0x7F; }
+uint8_t nodeKind(const SymbolNode* n) { return n->symKind & 0x7F; }
 
 // The result type's steps: the function's own derived records, a leading
 // function step passed over.
@@ -28,7 +28,7 @@ bool isParameterLevel(const SymbolNode* n) { return (n->blockFlags & 2) && !(n->
 // Parameter n of the function (kind 7 nodes of its parameter block).
 const SymbolNode* parameter(const SymbolNode* fn, uint32_t n) {
   for (const SymbolNode* p = fn->next; p && isParameterLevel(p); p = p->next)
-    if (kindOf(p) == SYMK_PARAMETER && n-- == 0) return p;
+    if (nodeKind(p) == SYMK_PARAMETER && n-- == 0) return p;
   return nullptr;
 }
 
@@ -37,7 +37,7 @@ int parameterCount(const UfResolvedCall* call) {
   int count = 0;
   if (fn)
     for (const SymbolNode* p = fn->next; p && isParameterLevel(p); p = p->next)
-      if (kindOf(p) == SYMK_PARAMETER) ++count;
+      if (nodeKind(p) == SYMK_PARAMETER) ++count;
   return count;
 }
 
@@ -52,7 +52,7 @@ int resolve(const char* name, UfResolvedCall* out) {
   if (exprTextToAddress(name, &at) != 0) return -1;
   const FunctionScope* scope = symFindFunctionOfAddress(&at);
   const SymbolNode* fn = scope && scope->start == at.offset ? scope->function : nullptr;
-  if (!fn || kindOf(fn) != SYMK_FUNCTION) return dbgSetErrorText(kErrNoSymbol, name);
+  if (!fn || nodeKind(fn) != SYMK_FUNCTION) return dbgSetErrorText(kErrNoSymbol, name);
   *out = UfResolvedCall{};
   out->function = TargetAddress{at.offset, 0, 0};
   out->name = fn->name;

@@ -23,7 +23,7 @@
 
 namespace {
 
-struct State {
+struct RunState {
   int mode = 0, savedMode = 0, lineMode = 0;
   uint32_t count = 0, counted = 0;
   bool running = false, abort = false, stopChanged = false;
@@ -51,9 +51,8 @@ struct State {
   int (*directOne)() = nullptr;
   int (*directStatus)(PqdiExecStatus*) = nullptr;
 };
-State g;
+RunState g_run;
 
-bool emulator() { return engServices().getDebugType() == 0; }
 
 // The run-start hooks of the real-time OS support: never refuse.
 int rtosBeforeRun() { return 0; }
@@ -62,7 +61,7 @@ void rtosPoll() {}
 int startStep() {
   if (rtosBeforeRun() != 0) return -1;
   const int r = PQ(PqdiExecStepMCU)();
-  if (r == 0) g.lastKind = 2;
+  if (r == 0) g_run.lastKind = 2;
   return r;
 }
 
@@ -115,7 +114,7 @@ void applyItem(const UgSpecialEntry& e, uint32_t op, uint32_t value, uint32_t ma
 }
 
 void applyBefore() {
-  for (UgSpecialEntry& e : g.list) {
+  for (UgSpecialEntry& e : g_run.list) {
     if (e.before != 1) continue;
     if (e.restoreTiming == 2) {
       uint32_t old = 0;
@@ -128,7 +127,7 @@ void applyBefore() {
 
 void applyRestore() {
   PQ(PqdiExecPermitToAccessTargetResource)();
-  for (const UgSpecialEntry& e : g.list)
+  for (const UgSpecialEntry& e : g_run.list)
     if (e.restoreTiming == 1 || e.restoreTiming == 2) applyItem(e, e.restoreOp, e.restoreValue, e.restoreMask);
   PQ(PqdiExecForbidToAccessTragetResource)();
 }
@@ -137,20 +136,20 @@ void applyRestore() {
 
 int goProper() {
   if (rtosBeforeRun() != 0) return -1;
-  if (g.specialEnabled && !g.beforeApplied) {
+  if (g_run.specialEnabled && !g_run.beforeApplied) {
     applyBefore();
     int r = 0;
-    if (g.stepFirst) r = startStep();
-    g.beforeApplied = true;
+    if (g_run.stepFirst) r = startStep();
+    g_run.beforeApplied = true;
     return r;
   }
-  if (g.beforeApplied) {
+  if (g_run.beforeApplied) {
     ubClearTempBreakKind(UB_STEP_OVER);
     applyRestore();
-    g.beforeApplied = false;
+    g_run.beforeApplied = false;
   }
   const int r = PQ(PqdiExecGoMCU)();
-  if (r == 0) g.lastKind = 1;
+  if (r == 0) g_run.lastKind = 1;
   return r;
 }
 
@@ -162,11 +161,11 @@ int readPc(TargetAddress* pc) {
 }
 
 int startGo() {
-  g.beforeApplied = false;
+  g_run.beforeApplied = false;
   if (PQ(PqdiExecChkStepGo)()) {
     TargetAddress pc{};
     if (readPc(&pc) != 0) return -1;
-    if (ubIsStepOffBreakAt(&pc) && !g.specialEnabled) return startStep();
+    if (ubIsStepOffBreakAt(&pc) && !g_run.specialEnabled) return startStep();
   }
   return goProper();
 }
@@ -176,7 +175,7 @@ int startStepOver() {
   if (PQ(PqdiExecChkStepOver)()) {
     if (rtosBeforeRun() != 0) return -1;
     const int r = PQ(PqdiExecStepOverMCU)();
-    if (r == 0) g.lastKind = 2;
+    if (r == 0) g_run.lastKind = 2;
     return r;
   }
   TargetAddress pc{};
@@ -205,31 +204,31 @@ int startStepOver() {
   const TargetAddress ret{pc.offset + length, 0, 0};
   int r = ubSetTempBreakKind(&ret, UB_STEP_OVER);
   if (r != 0) return r;
-  g.beforeApplied = false;
+  g_run.beforeApplied = false;
   if (PQ(PqdiExecChkStepGo)()) {
     if (readPc(&pc) != 0) return -1;
-    if (g.specialEnabled) {
-      g.mode = UG_GO;
+    if (g_run.specialEnabled) {
+      g_run.mode = UG_GO;
       return goProper();
     }
     if (ubIsStepOffBreakAt(&pc)) {
-      g.mode = UG_GO;
+      g_run.mode = UG_GO;
       return startStep();
     }
     return goProper();
   }
-  g.stepOverByGo = true;
+  g_run.stepOverByGo = true;
   return goProper();
 }
 
 void rememberLine(const TargetAddress* pc) {
   SourcePosition pos{};
   if (symFindLineOfAddress(&pos, pc, 0) == 1 && pos.fileName) {
-    g.lineFile = pos.fileName;
-    g.line = pos.line;
+    g_run.lineFile = pos.fileName;
+    g_run.line = pos.line;
   } else {
-    g.lineFile.clear();
-    g.line = 0;
+    g_run.lineFile.clear();
+    g_run.line = 0;
   }
 }
 
@@ -239,7 +238,7 @@ void markExecuting(PqdiExecStatus& r) { r.runState = 10; }
 
 int goContinuation(PqdiExecStatus& r) {
   if (r.stopReason != UG_REASON_STEP) return 0;
-  if (g.abort) {
+  if (g_run.abort) {
     r.stopReason = UG_REASON_ABORT;
     return 0;
   }
@@ -251,34 +250,34 @@ int goContinuation(PqdiExecStatus& r) {
 
 int stepContinuation(PqdiExecStatus& r) {
   if (r.stopReason != UG_REASON_STEP) return 0;
-  if (g.stepOverByGo) {
+  if (g_run.stepOverByGo) {
     if (r.breakKind != UB_STEP_OVER) {
       markExecuting(r);
       return goProper();
     }
-    g.stepOverByGo = false;
+    g_run.stepOverByGo = false;
   }
   bool counts = true;
-  if (g.lineMode == 1) {
+  if (g_run.lineMode == 1) {
     SourcePosition pos{};
     counts = symFindLineOfAddress(&pos, &r.stopPc, 0) == 1 && pos.fileName &&
-             (g.lineFile != pos.fileName || g.line != pos.line);
+             (g_run.lineFile != pos.fileName || g_run.line != pos.line);
     if (counts) {
-      g.lineFile = pos.fileName;
-      g.line = pos.line;
+      g_run.lineFile = pos.fileName;
+      g_run.line = pos.line;
     }
   }
-  if (counts) ++g.counted;
-  if (g.counted >= g.count) {
+  if (counts) ++g_run.counted;
+  if (g_run.counted >= g_run.count) {
     r.stopReason = UG_REASON_STEP_COMMAND;
     return 0;
   }
-  if (g.abort) {
+  if (g_run.abort) {
     r.stopReason = UG_REASON_ABORT;
     return 0;
   }
   if (PQ(PqdiExecChkStepOver)()) ubClearTempBreakKind(UB_STEP_OVER);
-  const int result = g.mode == UG_STEP_OVER ? startStepOver() : startStep();
+  const int result = g_run.mode == UG_STEP_OVER ? startStepOver() : startStep();
   if (result != 0) return result;
   markExecuting(r);
   return 0;
@@ -313,13 +312,13 @@ int ugCallKind(uint16_t opcode, int set) {
 // ---- Requests ------------------------------------------------------------------------------
 
 void ugBeginRun(int mode, int lineMode, uint32_t count, uint32_t) {
-  g.mode = g.savedMode = mode;
-  g.lineMode = lineMode;
-  g.count = count;
-  g.counted = 0;
-  g.running = true;
-  g.abort = false;
-  g.kept->runState = 10;
+  g_run.mode = g_run.savedMode = mode;
+  g_run.lineMode = lineMode;
+  g_run.count = count;
+  g_run.counted = 0;
+  g_run.running = true;
+  g_run.abort = false;
+  g_run.kept->runState = 10;
   ugSetPollEntries(nullptr, nullptr);
 }
 
@@ -339,7 +338,7 @@ int ugRunRequest(int mode, int lineMode, uint32_t count, uint32_t options) {
     case UG_GO: r = startGo(); break;
     case UG_STEP: r = startStep(); break;
     case UG_STEP_OVER:
-      g.stepOverByGo = false;
+      g_run.stepOverByGo = false;
       r = startStepOver();
       break;
     default: return 0;
@@ -357,9 +356,9 @@ int ugEndRun(const TargetAddress* address) {
   if (ubClearTempBreakKind(UB_GO_TILL) == 0) ubClearTempBreakKind(UB_STEP_OVER);
   engRunHooks().clearFrames();
   if (address) engRunHooks().setScopeAddress(address);
-  g.running = false;
-  g.stopChanged = true;
-  g.abort = false;
+  g_run.running = false;
+  g_run.stopChanged = true;
+  g_run.abort = false;
   ugSetPollEntries(nullptr, nullptr);
   // A run moves the program counter and changes registers: the windows
   // that show them are told through the change indicators.
@@ -371,47 +370,47 @@ int ugEndRun(const TargetAddress* address) {
 
 int ugInitExecution() {
   PQ(PqdiExecInit)();
-  if (g.running) ugEndRun(nullptr);
-  *g.kept = PqdiExecStatus{};
-  g.kept->runState = 2;
-  g.kept->stopReason = UG_REASON_UNKNOWN;
+  if (g_run.running) ugEndRun(nullptr);
+  *g_run.kept = PqdiExecStatus{};
+  g_run.kept->runState = 2;
+  g_run.kept->stopReason = UG_REASON_UNKNOWN;
   dbgClearErrors();
   return 0;
 }
 
 int ugAbortRun() {
-  g.abort = true;
+  g_run.abort = true;
   return PQ(PqdiExecAbortMCU)();
 }
 int ugResetTarget(uint32_t kind) { return PQ(PqdiExecResetMCU)(kind); }
-int ugIsRunning() { return g.running; }
-int ugGetRunArgument() { return g.lineMode; }
-int ugGetLastExecKind() { return g.lastKind; }
+int ugIsRunning() { return g_run.running; }
+int ugGetRunArgument() { return g_run.lineMode; }
+int ugGetLastExecKind() { return g_run.lastKind; }
 
 // ---- Special execution ------------------------------------------------------------------------
 
 int ugSetSpecialExecution(uint32_t stepFirst, uint32_t n, const UgSpecialEntry* entries) {
-  g.specialEnabled = false;
-  g.list.clear();
+  g_run.specialEnabled = false;
+  g_run.list.clear();
   try {
-    g.list.assign(entries, entries + n);
+    g_run.list.assign(entries, entries + n);
   } catch (const std::bad_alloc&) {
-    g.list.clear();
+    g_run.list.clear();
     return dbgSetError(264);
   }
-  g.stepFirst = stepFirst != 0;
+  g_run.stepFirst = stepFirst != 0;
   return 0;
 }
 void ugClearSpecialExecution() {
-  g.specialEnabled = false;
-  g.list.clear();
+  g_run.specialEnabled = false;
+  g_run.list.clear();
 }
-void ugEnableSpecialExecution() { g.specialEnabled = true; }
-void ugDisableSpecialExecution() { g.specialEnabled = false; }
-int ugIsSpecialExecution() { return g.specialEnabled; }
+void ugEnableSpecialExecution() { g_run.specialEnabled = true; }
+void ugDisableSpecialExecution() { g_run.specialEnabled = false; }
+int ugIsSpecialExecution() { return g_run.specialEnabled; }
 void ugResetToolExecution() {
-  g.report = g.specialEnabled = g.refresh = false;
-  g.list.clear();
+  g_run.report = g_run.specialEnabled = g_run.refresh = false;
+  g_run.list.clear();
   PQ(PqdiExecForbidToAccessTragetResource)();
 }
 
@@ -419,7 +418,7 @@ void ugResetToolExecution() {
 
 namespace {
 
-PqdiExecStatus& spareRecord() { return g.kept == &g.records[0].status ? g.records[1].status : g.records[0].status; }
+PqdiExecStatus& spareRecord() { return g_run.kept == &g_run.records[0].status ? g_run.records[1].status : g_run.records[0].status; }
 
 // Clears a record in two parts: each is small enough for wide stores,
 // where the whole would be one string instruction with its start-up cost.
@@ -452,16 +451,16 @@ void normaliseStop(PqdiExecStatus* r, bool inGo = false) {
 // the target execute again (the poll then ends as a running one).
 bool pollStopped(PqdiExecStatus& r, int* result) {
   if (r.runState == 2) {
-    normaliseStop(&r, g.mode == UG_GO && g.lastKind == 1);
+    normaliseStop(&r, g_run.mode == UG_GO && g_run.lastKind == 1);
     urSetStopPC(r.stopPc.offset);
-    if (g.abort) {
+    if (g_run.abort) {
       r.stopReason = UG_REASON_ABORT;
-    } else if (g.report && g.hook &&
+    } else if (g_run.report && g_run.hook &&
                (r.stopReason == UG_REASON_BREAK || r.stopReason == UG_REASON_HARD_BREAK ||
                 r.stopReason == UG_REASON_DATA_BREAK)) {
       const TargetAddress at = r.stopReason == UG_REASON_DATA_BREAK ? r.stopAddress : r.stopPc;
-      if (g.refresh) urRefreshRegisters();
-      if (g.hook(&at)) {
+      if (g_run.refresh) urRefreshRegisters();
+      if (g_run.hook(&at)) {
         *result = startGo();
         if (*result != 0) return true;
         markExecuting(r);
@@ -477,9 +476,9 @@ bool pollStopped(PqdiExecStatus& r, int* result) {
     if (call == 0) r.stopReason = UG_REASON_CALL;
     else if (call == 1) r.stopReason = UG_REASON_BAD_CALL_END;
     if (call == 2) {
-      if (g.mode == UG_GO) {
+      if (g_run.mode == UG_GO) {
         *result = goContinuation(r);
-        g.mode = g.savedMode;
+        g_run.mode = g_run.savedMode;
       } else {
         *result = stepContinuation(r);
       }
@@ -488,10 +487,10 @@ bool pollStopped(PqdiExecStatus& r, int* result) {
   }
   if (stopped(r)) rtosPoll();
   if (stopped(r)) {
-    g.lastStop = r.stopPc;
-    g.running = false;
-    g.kept = &r;
-    *result = ugEndRun(&g.lastStop);
+    g_run.lastStop = r.stopPc;
+    g_run.running = false;
+    g_run.kept = &r;
+    *result = ugEndRun(&g_run.lastStop);
     return true;
   }
   return false;
@@ -506,9 +505,9 @@ int pollOnce(bool sleeps) {
   if (PQ(PqdiExecReadStatusMCU)(&r) != 0) return -1;
   int result = 0;
   if (r.runState != 10 && pollStopped(r, &result)) return result;
-  if (sleeps) engRunHooks().sleepMs(g.mode == UG_GO ? 50 : 0);
-  g.stopChanged = g.kept->runState != r.runState;
-  g.kept = &r;
+  if (sleeps) engRunHooks().sleepMs(g_run.mode == UG_GO ? 50 : 0);
+  g_run.stopChanged = g_run.kept->runState != r.runState;
+  g_run.kept = &r;
   return 0;
 }
 
@@ -518,7 +517,7 @@ int pollOnce(bool sleeps) {
 int pollTable(int limit, bool sleeps) {
   for (int i = 0; i < limit; ++i) {
     const int result = pollOnce(sleeps);
-    if (result != 0 || g.stopChanged || !g.running || sleeps) return result;
+    if (result != 0 || g_run.stopChanged || !g_run.running || sleeps) return result;
   }
   return 0;
 }
@@ -532,10 +531,10 @@ int pollTable(int limit, bool sleeps) {
 // writes the same fields of every such answer, so a fresh record would end
 // the same.
 int pollDirect(int limit) {
-  const auto one = g.directOne;
-  const auto status = g.directStatus;
-  PqdiExecStatus* kept = g.kept;
-  PqdiExecStatus* spare = kept == &g.records[0].status ? &g.records[1].status : &g.records[0].status;
+  const auto one = g_run.directOne;
+  const auto status = g_run.directStatus;
+  PqdiExecStatus* kept = g_run.kept;
+  PqdiExecStatus* spare = kept == &g_run.records[0].status ? &g_run.records[1].status : &g_run.records[0].status;
   int executing = 0;  // the polls in turn that answered executing, up to 2
   for (int i = 0; i < limit;) {
     int read = 0;
@@ -561,8 +560,8 @@ int pollDirect(int limit) {
       if (done) break;
     }
     if (read != 0) {
-      g.kept = kept;
-      if (executing) g.stopChanged = false;
+      g_run.kept = kept;
+      if (executing) g_run.stopChanged = false;
       return -1;
     }
     if (spare->runState == 10 && (executing || kept->runState == 10)) {
@@ -570,28 +569,28 @@ int pollDirect(int limit) {
       ++executing;
       continue;
     }
-    g.kept = kept;
+    g_run.kept = kept;
     PqdiExecStatus& r = *spare;
     int result = 0;
     if (r.runState != 10 && pollStopped(r, &result)) return result;
-    g.stopChanged = g.kept->runState != r.runState;
-    g.kept = &r;
-    if (g.stopChanged || !g.running) return 0;
+    g_run.stopChanged = g_run.kept->runState != r.runState;
+    g_run.kept = &r;
+    if (g_run.stopChanged || !g_run.running) return 0;
     // A continuation may have changed the entries (a new run).
-    if (g.directOne != one || g.directStatus != status) return pollTable(limit - i, false);
+    if (g_run.directOne != one || g_run.directStatus != status) return pollTable(limit - i, false);
     std::swap(kept, spare);
     executing = 0;
   }
-  if (executing) g.stopChanged = false;
-  g.kept = kept;
+  if (executing) g_run.stopChanged = false;
+  g_run.kept = kept;
   return 0;
 }
 
 }  // namespace
 
 void ugSetPollEntries(int (*one)(), int (*status)(PqdiExecStatus*)) {
-  g.directOne = one && status ? one : nullptr;
-  g.directStatus = one && status ? status : nullptr;
+  g_run.directOne = one && status ? one : nullptr;
+  g_run.directStatus = one && status ? status : nullptr;
 }
 
 int ugReadStopStatus(PqdiExecStatus* r) {
@@ -603,13 +602,13 @@ int ugReadStopStatus(PqdiExecStatus* r) {
 int ugPollRun() { return ugPollRunBatch(1); }
 
 int ugPollRunBatch(int limit) {
-  if (!g.running) return 0;
-  const bool sleeps = emulator();
-  if (g.directOne && !sleeps) return pollDirect(limit);
+  if (!g_run.running) return 0;
+  const bool sleeps = engOnEmulator();
+  if (g_run.directOne && !sleeps) return pollDirect(limit);
   return pollTable(limit, sleeps);
 }
 
-int ugIsStopPending() { return g.stopChanged; }
+int ugIsStopPending() { return g_run.stopChanged; }
 
 const char* ugRunStateText(uint32_t state) {
   switch (state) {
@@ -628,11 +627,11 @@ const char* ugReasonText(uint32_t reason) {
 }
 
 void ugGetStopMessage(char* buffer, uint32_t size) {
-  if (buffer && size) std::snprintf(buffer, size, "%s", ugRunStateText(g.kept->runState));
+  if (buffer && size) std::snprintf(buffer, size, "%s", ugRunStateText(g_run.kept->runState));
 }
 
 int ugGetStopText() {
-  switch (g.kept->runState) {
+  switch (g_run.kept->runState) {
     case 2: return 0;
     case 10: return 1;
     default: return -1;
@@ -765,25 +764,25 @@ int ugFormatBreakReason(const PqdiExecStatus* r, char* buffer, uint32_t size) {
 
 int ugGetStatusText(char* buffer, uint32_t size, int suppress) {
   if (buffer && size) buffer[0] = 0;
-  if (g.running) return dbgSetError(1028);
-  if (suppress && (g.kept->stopReason == UG_REASON_CALL || g.kept->stopReason == UG_REASON_STEP_COMMAND)) return 0;
-  return ugFormatBreakReason(g.kept, buffer, size);
+  if (g_run.running) return dbgSetError(1028);
+  if (suppress && (g_run.kept->stopReason == UG_REASON_CALL || g_run.kept->stopReason == UG_REASON_STEP_COMMAND)) return 0;
+  return ugFormatBreakReason(g_run.kept, buffer, size);
 }
 
-int ugGetStopDetails(uint32_t*, uint32_t*) { return g.running ? dbgSetError(1028) : 0; }
-const PqdiExecStatus* ugGetStopRecord() { return g.kept; }
-void ugClearStopRecord() { g.kept->runState = 10; }
-void ugGetLastStopAddress(TargetAddress* out) { *out = g.lastStop; }
-int ugIsStoppedByTool() { return !g.running && g.kept->stopReason == UG_REASON_CALL; }
-uint32_t ugGetStopReason() { return g.kept->stopReason; }
+int ugGetStopDetails(uint32_t*, uint32_t*) { return g_run.running ? dbgSetError(1028) : 0; }
+const PqdiExecStatus* ugGetStopRecord() { return g_run.kept; }
+void ugClearStopRecord() { g_run.kept->runState = 10; }
+void ugGetLastStopAddress(TargetAddress* out) { *out = g_run.lastStop; }
+int ugIsStoppedByTool() { return !g_run.running && g_run.kept->stopReason == UG_REASON_CALL; }
+uint32_t ugGetStopReason() { return g_run.kept->stopReason; }
 
-void ugSetReportHook(UgReportHook hook) { g.hook = hook; }
-void ugEnableReport() { g.report = true; }
-void ugDisableReport() { g.report = false; }
-int ugIsReportEnabled() { return g.report; }
-void ugEnableRegisterRefresh() { g.refresh = true; }
-void ugDisableRegisterRefresh() { g.refresh = false; }
-int ugIsRegisterRefresh() { return g.refresh; }
+void ugSetReportHook(UgReportHook hook) { g_run.hook = hook; }
+void ugEnableReport() { g_run.report = true; }
+void ugDisableReport() { g_run.report = false; }
+int ugIsReportEnabled() { return g_run.report; }
+void ugEnableRegisterRefresh() { g_run.refresh = true; }
+void ugDisableRegisterRefresh() { g_run.refresh = false; }
+int ugIsRegisterRefresh() { return g_run.refresh; }
 
 void ugFillRegisterCallbacks(PqdiRegisterCallbacks* t) {
   *t = PqdiRegisterCallbacks{};

@@ -28,7 +28,7 @@ uint32_t chunkUnits(uint32_t unit) {
 
 uint32_t chunkBytes(int announced) { return announced > 0 ? uint32_t(announced) : 1; }
 
-TargetAddress at(uint32_t offset) { return TargetAddress{offset, 0, 0}; }
+TargetAddress offsetAddress(uint32_t offset) { return TargetAddress{offset, 0, 0}; }
 
 }  // namespace
 
@@ -206,9 +206,9 @@ int umCompareMemory(PqdiCompareRecord* request) {
   for (uint64_t k = 0; k < length; k += chunk) {
     if (k && aborted()) return -1;
     PqdiCompareRecord r = *request;
-    r.range.start = at(uint32_t(start + k));
+    r.range.start = offsetAddress(uint32_t(start + k));
     r.range.end = uint32_t(std::min<uint64_t>(start + k + chunk - 1, end));
-    r.second = at(uint32_t(dest + k));
+    r.second = offsetAddress(uint32_t(dest + k));
     const int result = PQ(PqdiMemCompare)(&r, 0);
     *request = r;
     if (result != 0) return result;
@@ -231,7 +231,7 @@ int umFillMemory(const PqdiRange* range, uint32_t unit, uint32_t count, const vo
       if (aborted()) return -1;
       std::rotate(p.begin(), p.begin() + (chunk % length), p.end());
     }
-    PqdiRange r{at(uint32_t(start + k)), uint32_t(std::min<uint64_t>(start + k + chunk - 1, end))};
+    PqdiRange r{offsetAddress(uint32_t(start + k)), uint32_t(std::min<uint64_t>(start + k + chunk - 1, end))};
     const int result = PQ(PqdiMemFill)(&r, uint32_t(code), uint16_t(count), p.data());
     if (result != 0) return result;
   }
@@ -247,8 +247,8 @@ int umCopyMemory(const PqdiRange* source, const TargetAddress* destination) {
   const bool backwards = dest > start && dest <= end;
   bool cut = false;
   if (engServices().getDebugType() != 1) {
-    PqdiRange r{at(start), end};
-    TargetAddress second = at(dest), resume{};
+    PqdiRange r{offsetAddress(start), end};
+    TargetAddress second = offsetAddress(dest), resume{};
     const int n = backwards ? PQ(PqdiMemChkAccessRangeB)(&r, &second, &resume, 0)
                             : PQ(PqdiMemChkAccessRangeF)(&r, &second, &resume, 0);
     if (n <= 0) {
@@ -272,8 +272,8 @@ int umCopyMemory(const PqdiRange* source, const TargetAddress* destination) {
     if (k && aborted()) return -1;
     const uint64_t n = std::min(chunk, total - k);
     const uint64_t off = backwards ? total - k - n : k;
-    PqdiRange r{at(uint32_t(start + off)), uint32_t(start + off + n - 1)};
-    const TargetAddress d = at(uint32_t(dest + off));
+    PqdiRange r{offsetAddress(uint32_t(start + off)), uint32_t(start + off + n - 1)};
+    const TargetAddress d = offsetAddress(uint32_t(dest + off));
     const int result = PQ(PqdiMemMove)(&r, &d, 0);
     if (result != 0) return result;
   }
@@ -291,7 +291,7 @@ int umSearchMemory(PqdiRange* range, const void* pattern, uint32_t length, uint3
     for (uint32_t s = range->start.offset;;) {
       if (uint64_t(end) + 1 < uint64_t(s) + length) return 0;
       if (aborted()) return -1;
-      const TargetAddress a = at(s);
+      const TargetAddress a = offsetAddress(s);
       // A hit leaves the range's start at it, as the target's search does.
       if (umReadMemory(&a, 1, length, b.data()) == length && std::memcmp(b.data(), pat, length) == 0) {
         range->start.offset = s;
@@ -308,7 +308,7 @@ int umSearchMemory(PqdiRange* range, const void* pattern, uint32_t length, uint3
     uint64_t n = std::min<uint64_t>(uint64_t(announced), uint64_t(end) - s + 1);
     if (n > step) n = n / step * step;
     if (n <= rounded) break;
-    PqdiRange r{at(s), uint32_t(s + n - 1)};
+    PqdiRange r{offsetAddress(s), uint32_t(s + n - 1)};
     result = PQ(PqdiMemSearch)(&r, 0, pattern, uint16_t(length), uint16_t(step));
     if (result != 0) {
       range->start = r.start;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "base/arch.h"
 #include "base/errors.h"
 #include "base/numbers.h"
 #include "run/uf.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr uint16_t kR4 = 4, kR12 = 12, kR13 = 13, kPc = 23, kIFlag = 0x2616, kSFlag = 0x2716;
+constexpr uint16_t kR12 = 12, kR13 = 13;
 
 const UoSysCallEntry kSysCalls[kUoSysCallCount + 1] = {
     {0xFFE9, "STA_TSK", 1, {1, 1, 0}},  {0xFFEB, "EXT_TSK", 0, {}},       {0xFFE7, "TER_TSK", 1, {1, 0, 0}},
@@ -261,7 +262,7 @@ int uoSetSysCallCode(uint16_t code) { return urWriteRegister(kR12, uint32_t(code
 
 int uoSetSysCallParam(uint32_t n, uint32_t kind, uint32_t value) {
   if (kind != 1 || n > 2) return 0;
-  return urWriteRegister(uint16_t(kR4 + n), value) ? -1 : 0;
+  return urWriteRegister(uint16_t(REG_R4 + n), value) ? -1 : 0;
 }
 
 int uoLoadSysCallRegisters(const UoSysCallRequest* request) {
@@ -270,12 +271,12 @@ int uoLoadSysCallRegisters(const UoSysCallRequest* request) {
   if (uoSetSysCallCode(request->code)) return -1;
   for (uint32_t n = 0; n < 3; ++n)
     if (uoSetSysCallParam(n, e->kinds[n], request->params[n])) return -1;
-  return urWriteRegister(kIFlag, 0) || urWriteRegister(kSFlag, 0) ? -1 : 0;
+  return urWriteRegister(REG_I_FLAG, 0) || urWriteRegister(REG_S_FLAG, 0) ? -1 : 0;
 }
 
 int uoIssueSysCall(const UoSysCallRequest* request) {
   uint32_t i = 1;
-  if (urReadRegister(kIFlag, &i)) return -1;
+  if (urReadRegister(REG_I_FLAG, &i)) return -1;
   if (i == 0) return dbgSetError(1283);
   const UoSysCallEntry* e = uoSysCallEntry(request->code);
   if (!e->code || !e->issue) return dbgSetError(6);
@@ -283,7 +284,7 @@ int uoIssueSysCall(const UoSysCallRequest* request) {
   UfCallDesc desc{};
   uint32_t entry = 0;
   const bool ok = uoLoadSysCallRegisters(request) == 0 && ufBuildCallFrame(0, nullptr, &desc) == 0 &&
-                  uvReadVector(64, &entry) == 0 && urWriteRegister(kPc, entry) == 0;
+                  uvReadVector(64, &entry) == 0 && urWriteRegister(REG_PC, entry) == 0;
   if (!ok) {
     ufEndCall();
     return -1;
@@ -338,7 +339,7 @@ uint32_t g_callKind = kDefaultCallKind;
 }  // namespace
 
 void uoSetCallKind(uint32_t word) { g_callKind = word; }
-uint16_t uoCallResultRegister() { return g_callKind == kDefaultCallKind ? kR12 : kR4; }
+uint16_t uoCallResultRegister() { return g_callKind == kDefaultCallKind ? kR12 : uint16_t(REG_R4); }
 
 int uoReadCallResult(I64Value* out) {
   uint32_t v = 0;

@@ -23,14 +23,13 @@ struct Kind {
   std::set<uint32_t> enabled, linked;
 };
 
-struct State {
+struct EventState {
   Kind code{6, false, {}, {}}, data{7, false, {}, {}}, extCode{6, true, {}, {}}, extData{7, true, {}, {}};
   bool changed = false, extChanged = false;
   std::set<uint32_t> passCounters;  // code event numbers whose pass counter is set
 };
-State g;
+EventState g_events;
 
-bool emulator() { return engServices().getDebugType() == 0; }
 
 TargetAddress addressOf(const uint32_t* e) {
   TargetAddress a{};
@@ -45,8 +44,8 @@ int internalError() {
 }
 
 void mark(const Kind& k) {
-  if (k.extended) g.extChanged = true;
-  else g.changed = true;
+  if (k.extended) g_events.extChanged = true;
+  else g_events.changed = true;
 }
 
 void tell(const Kind& k, int action, const TargetAddress* a, uint32_t number) {
@@ -134,10 +133,10 @@ void cancelAt(Kind& k, const TargetAddress* a, ListFn cancel, int (*read)(uint32
 }
 
 void cancelCodeAt(const TargetAddress* a) {
-  cancelAt(g.code, a, PQ(PqdiKZEvtCancelCEvent), PQ(PqdiKZEvtReadCEvent), PQ(PqdiKZEvtGetCodeEventMaxNumber)());
+  cancelAt(g_events.code, a, PQ(PqdiKZEvtCancelCEvent), PQ(PqdiKZEvtReadCEvent), PQ(PqdiKZEvtGetCodeEventMaxNumber)());
 }
 void cancelDataAt(const TargetAddress* a) {
-  cancelAt(g.data, a, PQ(PqdiKZEvtCancelDataEvent), PQ(PqdiKZEvtReadDataEvent),
+  cancelAt(g_events.data, a, PQ(PqdiKZEvtCancelDataEvent), PQ(PqdiKZEvtReadDataEvent),
            PQ(PqdiKZEvtGetDataEventMaxNumber)());
 }
 
@@ -161,46 +160,46 @@ bool extEvents() { return ueMonitorId() == 356 && ueGetExtraEventLevel(); }
 
 }  // namespace
 
-int utSetCodeEvent(const uint32_t* e) { return setEvent(g.code, e, PQ(PqdiKZEvtSetCEvent)); }
-int utCancelCodeEvents(uint32_t n, const uint32_t* v) { return cancelEvents(g.code, n, v, PQ(PqdiKZEvtCancelCEvent)); }
+int utSetCodeEvent(const uint32_t* e) { return setEvent(g_events.code, e, PQ(PqdiKZEvtSetCEvent)); }
+int utCancelCodeEvents(uint32_t n, const uint32_t* v) { return cancelEvents(g_events.code, n, v, PQ(PqdiKZEvtCancelCEvent)); }
 int utEnableCodeEvents(uint32_t n, const uint32_t* v) {
-  return switchEvents(g.code, n, v, PQ(PqdiKZEvtEnableCEvent), true);
+  return switchEvents(g_events.code, n, v, PQ(PqdiKZEvtEnableCEvent), true);
 }
 int utDisableCodeEvents(uint32_t n, const uint32_t* v) {
-  return switchEvents(g.code, n, v, PQ(PqdiKZEvtDisableCEvent), false);
+  return switchEvents(g_events.code, n, v, PQ(PqdiKZEvtDisableCEvent), false);
 }
 int utReadCodeEvent(uint32_t number, uint32_t* e) { return PQ(PqdiKZEvtReadCEvent)(number, e); }
-int utSetDataEvent(const uint32_t* e) { return setEvent(g.data, e, PQ(PqdiKZEvtSetDataEvent)); }
+int utSetDataEvent(const uint32_t* e) { return setEvent(g_events.data, e, PQ(PqdiKZEvtSetDataEvent)); }
 int utCancelDataEvents(uint32_t n, const uint32_t* v) {
-  return cancelEvents(g.data, n, v, PQ(PqdiKZEvtCancelDataEvent));
+  return cancelEvents(g_events.data, n, v, PQ(PqdiKZEvtCancelDataEvent));
 }
 int utEnableDataEvents(uint32_t n, const uint32_t* v) {
-  return switchEvents(g.data, n, v, PQ(PqdiKZEvtEnableDataEvent), true);
+  return switchEvents(g_events.data, n, v, PQ(PqdiKZEvtEnableDataEvent), true);
 }
 int utDisableDataEvents(uint32_t n, const uint32_t* v) {
-  return switchEvents(g.data, n, v, PQ(PqdiKZEvtDisableDataEvent), false);
+  return switchEvents(g_events.data, n, v, PQ(PqdiKZEvtDisableDataEvent), false);
 }
 int utReadDataEvent(uint32_t number, uint32_t* e) { return PQ(PqdiKZEvtReadDataEvent)(number, e); }
-int utSetExtCodeEvent(const uint32_t* e) { return setEvent(g.extCode, e, PQ(PqdiKZEvtSetExtCEvent)); }
+int utSetExtCodeEvent(const uint32_t* e) { return setEvent(g_events.extCode, e, PQ(PqdiKZEvtSetExtCEvent)); }
 int utCancelExtCodeEvents(uint32_t n, const uint32_t* v) {
-  return cancelEvents(g.extCode, n, v, PQ(PqdiKZEvtCancelExtCEvent));
+  return cancelEvents(g_events.extCode, n, v, PQ(PqdiKZEvtCancelExtCEvent));
 }
 int utEnableExtCodeEvents(uint32_t n, const uint32_t* v) {
-  return switchEvents(g.extCode, n, v, PQ(PqdiKZEvtEnableExtCEvent), true);
+  return switchEvents(g_events.extCode, n, v, PQ(PqdiKZEvtEnableExtCEvent), true);
 }
 int utDisableExtCodeEvents(uint32_t n, const uint32_t* v) {
-  return switchEvents(g.extCode, n, v, PQ(PqdiKZEvtDisableExtCEvent), false);
+  return switchEvents(g_events.extCode, n, v, PQ(PqdiKZEvtDisableExtCEvent), false);
 }
 int utReadExtCodeEvent(uint32_t number, uint32_t* e) { return PQ(PqdiKZEvtReadExtCEvent)(number, e); }
-int utSetExtDataEvent(const uint32_t* e) { return setEvent(g.extData, e, PQ(PqdiKZEvtSetExtDataEvent)); }
+int utSetExtDataEvent(const uint32_t* e) { return setEvent(g_events.extData, e, PQ(PqdiKZEvtSetExtDataEvent)); }
 int utCancelExtDataEvents(uint32_t n, const uint32_t* v) {
-  return cancelEvents(g.extData, n, v, PQ(PqdiKZEvtCancelExtDataEvent));
+  return cancelEvents(g_events.extData, n, v, PQ(PqdiKZEvtCancelExtDataEvent));
 }
 int utEnableExtDataEvents(uint32_t n, const uint32_t* v) {
-  return switchEvents(g.extData, n, v, PQ(PqdiKZEvtEnableExtDataEvent), true);
+  return switchEvents(g_events.extData, n, v, PQ(PqdiKZEvtEnableExtDataEvent), true);
 }
 int utDisableExtDataEvents(uint32_t n, const uint32_t* v) {
-  return switchEvents(g.extData, n, v, PQ(PqdiKZEvtDisableExtDataEvent), false);
+  return switchEvents(g_events.extData, n, v, PQ(PqdiKZEvtDisableExtDataEvent), false);
 }
 int utReadExtDataEvent(uint32_t number, uint32_t* e) { return PQ(PqdiKZEvtReadExtDataEvent)(number, e); }
 int utGetCodeEventMax() { return PQ(PqdiKZEvtGetCodeEventMaxNumber)(); }
@@ -211,14 +210,14 @@ int utSetEventMode(uint32_t mode) { return PQ(PqdiKZEvtSetMode)(mode); }
 int utReadEventMode(uint32_t* mode) { return PQ(PqdiKZEvtReadMode)(mode); }
 
 int utCheckEventMode(uint32_t mode) {
-  if (!emulator()) return 0;
+  if (!engOnEmulator()) return 0;
   uint32_t current = 0;
   if (PQ(PqdiKZEvtReadMode)(&current) != 0 || current != mode) return dbgSetError(1034);
   return 0;
 }
 
 int utResetEvents() {
-  if (!emulator()) return 0;
+  if (!engOnEmulator()) return 0;
   std::vector<uint32_t> numbers;
   for (int n = 1; n <= utGetCodeEventMax(); ++n) numbers.push_back(uint32_t(n));
   if (!numbers.empty()) {
@@ -228,18 +227,18 @@ int utResetEvents() {
   numbers.clear();
   for (int n = 1; n <= utGetDataEventMax(); ++n) numbers.push_back(uint32_t(n));
   if (!numbers.empty() && PQ(PqdiKZEvtCancelDataEvent)(uint32_t(numbers.size()), numbers.data()) != 0) return -1;
-  g.code.enabled.clear();
-  g.data.enabled.clear();
-  g.code.linked.clear();
-  g.data.linked.clear();
-  g.changed = true;
-  g.passCounters.clear();
+  g_events.code.enabled.clear();
+  g_events.data.enabled.clear();
+  g_events.code.linked.clear();
+  g_events.data.linked.clear();
+  g_events.changed = true;
+  g_events.passCounters.clear();
   return 0;
 }
 
 int utResetEventMode() {
-  if (!emulator()) return 0;
-  g.passCounters.clear();
+  if (!engOnEmulator()) return 0;
+  g_events.passCounters.clear();
   return PQ(PqdiKZEvtSetMode)(0);
 }
 
@@ -270,12 +269,12 @@ int utGetEventCapabilities(uint32_t out[26]) {
   return 0;
 }
 
-int utIsEventsChanged() { return g.changed; }
-void utClearEventsChanged() { g.changed = false; }
-int utIsExtEventsChanged() { return g.extChanged; }
-void utClearExtEventsChanged() { g.extChanged = false; }
+int utIsEventsChanged() { return g_events.changed; }
+void utClearEventsChanged() { g_events.changed = false; }
+int utIsExtEventsChanged() { return g_events.extChanged; }
+void utClearExtEventsChanged() { g_events.extChanged = false; }
 int utIsEventEnabled(int dataKind, uint32_t number) {
-  return (dataKind ? g.data : g.code).enabled.count(number) ? 1 : 0;
+  return (dataKind ? g_events.data : g_events.code).enabled.count(number) ? 1 : 0;
 }
 
 void utFormatEventHeader(int data, char* buffer, uint32_t size) {

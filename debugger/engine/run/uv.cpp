@@ -15,13 +15,12 @@ constexpr uint16_t kTbr = 16;
 constexpr uint32_t kResetVector = 0x000FFFFC;
 uint32_t g_runModeOption = 0;
 
-bool emulator() { return engServices().getDebugType() == 0; }
 
 uint32_t vectorAt(uint32_t base, uint32_t n) { return n == 0 ? kResetVector : base + 0x3FC - 4 * n; }
 
 int readTbr(uint32_t* tbr) { return urReadRegister(kTbr, tbr); }
 
-int readWord(uint32_t address, uint32_t* value) {
+int readVectorWord(uint32_t address, uint32_t* value) {
   const TargetAddress a{address, 0, 0};
   uint8_t b[4] = {};
   uint16_t count = 1;
@@ -46,7 +45,7 @@ int writeWord(uint32_t address, uint32_t value) {
 
 int copyVector(uint32_t n, uint32_t base) {
   uint32_t value = 0;
-  const int r = readWord(vectorAt(kUvDefaultTable, n), &value);
+  const int r = readVectorWord(vectorAt(kUvDefaultTable, n), &value);
   return r != 0 ? r : writeWord(vectorAt(base, n), value);
 }
 
@@ -66,7 +65,7 @@ int uvGetVectorAddress(uint32_t n, TargetAddress* out) {
 int uvReadVector(uint32_t n, uint32_t* value) {
   TargetAddress a{};
   const int r = uvGetVectorAddress(n, &a);
-  return r != 0 ? r : readWord(a.offset, value);
+  return r != 0 ? r : readVectorWord(a.offset, value);
 }
 
 int uvWriteVector(uint32_t n, uint32_t value) {
@@ -98,7 +97,7 @@ int uvSetVector(int32_t n, uint32_t base, int useBase) {
 }
 
 int utResetEventModes() {
-  if (!emulator()) return 0;
+  if (!engOnEmulator()) return 0;
   const int data = utSetDataEventMode(0);
   return data | utSetCodeEventMode(0);
 }
@@ -109,19 +108,19 @@ int utReadDataEventMode(uint32_t* mode) { return PQ(PqdiKZEvtReadDataEventMode)(
 int utSequenceStub1() { return 0; }
 int utSequenceStub2() { return 0; }
 
-int ugSetRunMode(uint32_t mode) { return emulator() ? PQ(PqdiKZEnvSetRunMode)(mode) : -1; }
-int ugReadRunMode(uint32_t* mode) { return emulator() ? PQ(PqdiKZEnvReadRunMode)(mode) : -1; }
+int ugSetRunMode(uint32_t mode) { return engOnEmulator() ? PQ(PqdiKZEnvSetRunMode)(mode) : -1; }
+int ugReadRunMode(uint32_t* mode) { return engOnEmulator() ? PQ(PqdiKZEnvReadRunMode)(mode) : -1; }
 int ugReadTraceInfoMcu(uint32_t* first, uint32_t* second) { return PQ(PqdiKZEnvReadTraceInfoMCU)(first, second); }
 
 int ugResetRunMode() {
-  if (!emulator()) return 0;
+  if (!engOnEmulator()) return 0;
   uint32_t first = 0, second = 0;
   ugReadTraceInfoMcu(&first, &second);
   return ugSetRunMode(second == 1 ? 3 : first == 1 ? 2 : 0);
 }
 
 int ugIsRunModeZero() {
-  if (!emulator()) return 1;
+  if (!engOnEmulator()) return 1;
   uint32_t mode = 1;
   return ugReadRunMode(&mode) == 0 && mode == 0 ? 1 : 0;
 }

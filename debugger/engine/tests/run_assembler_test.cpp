@@ -43,13 +43,13 @@ class AssemblerTest : public ::testing::Test {
   int saved_radix_ = 10;
 };
 
-struct Case {
+struct AsmCase {
   const char* text;
   Bytes code;
 };
 
 TEST_F(AssemblerTest, LinesGiveTheirCode) {
-  const Case cases[] = {
+  const AsmCase cases[] = {
       {"ADD #-1,R3", {0xA5, 0xF3}},
       {"ADD #15,R3", {0xA4, 0xF3}},
       {"add r1, r2", {0xA6, 0x12}},
@@ -102,7 +102,7 @@ TEST_F(AssemblerTest, LinesGiveTheirCode) {
       {"BEQ20 0x2000,R4", {0xE3, 0x03, 0x9B, 0x04, 0x20, 0x00, 0x97, 0x04}},
       {"BNE32:D 0x2000,R4", {0xF2, 0x05, 0x9F, 0xA0, 0x9F, 0x84, 0x00, 0x00, 0x20, 0x00, 0x9F, 0x04}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Assemble(c.text), c.code) << c.text;
+  for (const AsmCase& c : cases) EXPECT_EQ(Assemble(c.text), c.code) << c.text;
   EXPECT_EQ(dbgGetErrorCount(), 0);
 }
 

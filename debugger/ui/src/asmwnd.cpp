@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "deb_settings.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
@@ -30,18 +31,8 @@
 #include "run/um.h"
 #include "run/ur.h"
 #include "symbols/declare.h"
+#include "ui_errors.h"
 #include "window_views.h"
-
-namespace {
-
-constexpr uint16_t kErrNoSymbolAddress = 35;
-
-CDebSetting* settings() {
-  CDebCore* core = GetDebCore();
-  return core ? &core->debSetting : nullptr;
-}
-
-}  // namespace
 
 // ---- CDAsmDoc ----------------------------------------------------------------------------------
 
@@ -87,7 +78,7 @@ void CDAsmDoc::SetAddress(const TargetAddress& address, int bringForward) {
 int CDAsmDoc::ShowExecAddress(const TargetAddress& address) {
   CDAsmView* v = GetView(-1);
   if (!v) return 0;
-  CDebSetting* s = settings();
+  CDebSetting* s = DebSettings();
   const int active = s ? s->srcActiveMode : 0;
   if (v->IsAddressVisible(address)) {
     v->SetCaretAddress(address);
@@ -164,7 +155,7 @@ int CDAsmDoc::Update(DebWndRequest* r) {
 int CDAsmDoc::Execute(DebWndRequest* r) {
   if (!r || (r->nCode != 6 && r->nCode != 7)) return 0;
   if (r->nCode == 6) {
-    if (CDebSetting* s = settings()) s->SetWndFont(kWndDisasm, int(r->nValue2), r->pszText ? r->pszText : "", nullptr);
+    if (CDebSetting* s = DebSettings()) s->SetWndFont(kWndDisasm, int(r->nValue2), r->pszText ? r->pszText : "", nullptr);
     m_nFontSize = int32_t(r->nValue2);
     m_szFontFace = r->pszText ? r->pszText : "";
   }
@@ -197,7 +188,7 @@ int CDAsmDoc::Query(DebWndRequest* r) {
 
 int CDAsmDoc::SaveState() {
   CDAsmView* v = GetView(-1);
-  CDebSetting* s = settings();
+  CDebSetting* s = DebSettings();
   if (!v || !s) return 0;
   DebAsmWndState state;
   state.address = v->TopAddress();

@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "kzdbg/core_strings.h"
+#include "deb_settings.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
@@ -35,11 +36,6 @@ constexpr size_t kBmPositionMax = 520;
 QString bmText(const char* utf8) { return QString::fromUtf8(utf8); }
 QString bmStr(uint32_t id) { return QString::fromStdString(CoreString(id)); }
 
-CDebSetting* bmSettings() {
-  CDebCore* core = GetDebCore();
-  return core ? &core->debSetting : nullptr;
-}
-
 std::string bmTrim(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t");
   if (a == std::string::npos) return std::string();
@@ -54,7 +50,7 @@ QIcon bmSwatch(uint32_t colour) {
 }
 
 uint32_t bmMarkColour(int index) {
-  const CDebSetting* s = bmSettings();
+  const CDebSetting* s = DebSettings();
   if (!s) return 0xFFFFFF;
   if (index <= 0) return s->GetWndInfo(kMemWndKind, 1);
   return s->memMarkColors[std::min(index, 7) - 1];
@@ -167,7 +163,7 @@ void CEditBookMarkSrcPage::RefillList() {
   auto* list = kzui::find_control_as<QTreeWidget>(this, 2740);
   m_filling = true;
   list->clear();
-  if (const CDebSetting* s = bmSettings()) {
+  if (const CDebSetting* s = DebSettings()) {
     SrcMarkPos pos = s->GetSrcMarkFilePos();
     while (const SrcMarkList* marks = s->GetNextSrcMarkFile(pos))
       for (const SrcMark& m : *marks) {
@@ -195,7 +191,7 @@ void CEditBookMarkSrcPage::UpdateButtons() {
 }
 
 void CEditBookMarkSrcPage::OnAdd() {
-  CDebSetting* s = bmSettings();
+  CDebSetting* s = DebSettings();
   if (!s) return;
   m_strPosition = kzui::find_control_as<QLineEdit>(this, 2738)->text().toStdString();
   std::string file;
@@ -244,7 +240,7 @@ void CEditBookMarkSrcPage::OnAdd() {
 }
 
 void CEditBookMarkSrcPage::OnDelete() {
-  CDebSetting* s = bmSettings();
+  CDebSetting* s = DebSettings();
   auto* list = kzui::find_control_as<QTreeWidget>(this, 2740);
   if (!s) return;
   for (QTreeWidgetItem* item : list->selectedItems()) {
@@ -259,7 +255,7 @@ void CEditBookMarkSrcPage::OnDelete() {
 }
 
 void CEditBookMarkSrcPage::OnDeleteAll() {
-  if (CDebSetting* s = bmSettings()) s->ClearSrcMarks();
+  if (CDebSetting* s = DebSettings()) s->ClearSrcMarks();
   RefillList();
   bmRefreshSources();
 }
@@ -283,7 +279,7 @@ void CEditBookMarkSrcPage::OnJump() {
 
 void CEditBookMarkSrcPage::OnLabelEdited(QTreeWidgetItem* item, int column) {
   if (m_filling || column != 0) return;
-  CDebSetting* s = bmSettings();
+  CDebSetting* s = DebSettings();
   const std::string old = item->data(0, Qt::UserRole).toString().toStdString();
   const std::string name = bmTrim(item->text(0).toStdString());
   m_filling = true;
@@ -338,7 +334,7 @@ void CEditBookMarkMemPage::RefillList() {
   auto* list = kzui::find_control_as<QTreeWidget>(this, 2746);
   m_filling = true;
   list->clear();
-  if (const CDebSetting* s = bmSettings())
+  if (const CDebSetting* s = DebSettings())
     for (int n = 0; n < s->GetMemMarkCount(); ++n) {
       const MemMark* m = s->GetMemMarkAt(n);
       if (!m) break;
@@ -394,7 +390,7 @@ void CEditBookMarkMemPage::OnChange() {
 }
 
 void CEditBookMarkMemPage::OnDelete() {
-  CDebSetting* s = bmSettings();
+  CDebSetting* s = DebSettings();
   auto* list = kzui::find_control_as<QTreeWidget>(this, 2746);
   if (!s) return;
   for (QTreeWidgetItem* item : list->selectedItems()) {
@@ -409,7 +405,7 @@ void CEditBookMarkMemPage::OnDelete() {
 }
 
 void CEditBookMarkMemPage::OnDeleteAll() {
-  if (CDebSetting* s = bmSettings()) s->ClearMemMarks();
+  if (CDebSetting* s = DebSettings()) s->ClearMemMarks();
   RefillList();
   bmRefreshMemory();
 }
@@ -432,7 +428,7 @@ void CEditBookMarkMemPage::OnJump() {
 
 void CEditBookMarkMemPage::OnLabelEdited(QTreeWidgetItem* item, int column) {
   if (m_filling || column != 0) return;
-  CDebSetting* s = bmSettings();
+  CDebSetting* s = DebSettings();
   const std::string old = item->data(0, Qt::UserRole).toString().toStdString();
   const std::string name = bmTrim(item->text(0).toStdString());
   PqdiRange r{};
@@ -578,7 +574,7 @@ void CBookMarkDlg::fail(uint16_t code, int id) {
 }
 
 void CBookMarkDlg::on_ok() {
-  CDebSetting* s = bmSettings();
+  CDebSetting* s = DebSettings();
   if (!s) return;
   m_nMode = kzui::find_control_as<QRadioButton>(this, 2758)->isChecked() ? 1 : 0;
   auto* nameEdit = kzui::find_control_as<QLineEdit>(this, 2753);

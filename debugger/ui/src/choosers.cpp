@@ -4,6 +4,7 @@
 #include <QFont>
 
 #include "kzdbg/core_strings.h"
+#include "deb_settings.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbgui/file_dialogs.h"
 #include "kzdbgui/utilities.h"
@@ -12,11 +13,6 @@
 #include "symbols/sources.h"
 
 namespace {
-
-CDebSetting* settings() {
-  CDebCore* c = GetDebCore();
-  return c ? &c->debSetting : nullptr;
-}
 
 std::string dirPart(const std::string& path) {
   const size_t cut = path.find_last_of("\\/");
@@ -81,21 +77,21 @@ void chooseFont(int* size, std::string* face) {
 }  // namespace
 
 std::string GetCurrentDir() {
-  CDebSetting* s = settings();
+  CDebSetting* s = DebSettings();
   if (!s) return std::string();
   if (const char* base = srcGetBaseDir(); base && *base) s->currentDir = base;
   return s->currentDir;
 }
 
 std::string GetInitDir(DebInitDir which) {
-  CDebSetting* s = settings();
+  CDebSetting* s = DebSettings();
   if (!s) return std::string();
   const std::string& d = s->initDirs[which];
   return d.empty() ? s->currentDir : d;
 }
 
 void SetInitDir(DebInitDir which, const std::string& dir) {
-  if (CDebSetting* s = settings()) s->initDirs[which] = dir;
+  if (CDebSetting* s = DebSettings()) s->initDirs[which] = dir;
 }
 
 // Proportional and fixed faces both come from the platform's chooser.

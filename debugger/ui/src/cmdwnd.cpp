@@ -40,10 +40,10 @@ constexpr int kFlushDelayMs = 250;
 // The trimmed text the pane's buffer may keep in front before it moves.
 constexpr size_t kPaneSlack = 256 * 1024;
 
-int (*g_runner)(const char* line) = nullptr;
+int (*g_lineRunner)(const char* line) = nullptr;
 
 int runLine(const char* line) {
-  if (g_runner) return g_runner(line);
+  if (g_lineRunner) return g_lineRunner(line);
   return DebDispatcher().ExecuteCommandLine(line);
 }
 
@@ -82,7 +82,7 @@ CmdWndKept& CmdWndKeptState() {
 
 // ---- CCmdDoc ----
 
-void CCmdDoc::SetLineRunner(int (*runner)(const char* line)) { g_runner = runner; }
+void CCmdDoc::SetLineRunner(int (*runner)(const char* line)) { g_lineRunner = runner; }
 
 namespace {
 // What the window keeps between openings: the settings' when a core

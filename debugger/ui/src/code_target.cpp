@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/arch.h"
 #include "kzdbg/engine.h"
+#include "kzdbg/exec_control.h"
 #include "kzdbgui/memwnd.h"
 #include "run/ua.h"
 #include "run/ub.h"
@@ -16,7 +18,6 @@
 
 namespace {
 
-constexpr uint16_t kRegPc = 23;
 // The target hands its whole map over at once, without a capacity: room
 // for far more areas than any target keeps.
 constexpr size_t kMapRoom = 4096;
@@ -89,7 +90,7 @@ bool CCodeTarget::LineOfAddress(const TargetAddress& address, int exact, std::st
 
 bool CCodeTarget::ReadPc(TargetAddress* pc) {
   EngineLockGuard engine(EngineLock());
-  if (urGetRegisterAddress(kRegPc, pc) != 0) {
+  if (urGetRegisterAddress(REG_PC, pc) != 0) {
     dbgClearErrors();
     return false;
   }

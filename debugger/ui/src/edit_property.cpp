@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "kzdbg/core_strings.h"
+#include "deb_settings.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
@@ -73,11 +74,6 @@ bool propSizeAndTime(const std::string& path, const std::string& unit, std::stri
   return true;
 }
 
-CDebSetting* propSettings() {
-  CDebCore* c = GetDebCore();
-  return c ? &c->debSetting : nullptr;
-}
-
 }  // namespace
 
 int AskDirByFile(const std::string& name, std::string* dir) {
@@ -137,7 +133,7 @@ bool CEditPropertySourcePage::on_init_dialog() {
     m_tabSizes.push_back(size);
     tab_->addItem(QString::asprintf("D'%d", size));
   }
-  CDebSetting* s = propSettings();
+  CDebSetting* s = DebSettings();
   const int stored = s ? s->GetTabSize() : 8;
   int item = 0;
   for (size_t i = 0; i < m_tabSizes.size(); ++i)
@@ -248,7 +244,7 @@ bool CEditPropertySourcePage::on_apply() {
     const int index = tab_->currentIndex();
     const bool haveView = filePage_ || GetLastActiveSrcView();
     if (index >= 0 && size_t(index) < m_tabSizes.size() && haveView) {
-      CDebSetting* s = propSettings();
+      CDebSetting* s = DebSettings();
       if (s) s->SetTabSize(m_tabSizes[size_t(index)]);
       DebWndRequest r;
       r.nCode = 23;

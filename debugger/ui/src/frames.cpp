@@ -18,6 +18,7 @@
 
 #include <map>
 
+#include "deb_settings.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbgui/utilities.h"
@@ -33,17 +34,10 @@ std::function<bool(uint32_t, uint32_t)>& frameCommandSink() {
   return s;
 }
 
-bool isSingle(uint32_t kind) { return (kind & 0xF000) == 0x1000; }
-bool isSource(uint32_t kind) { return (kind & 0xF000) == 0x2000; }
 
 // The tab view shows its windows maximised for display: no placement of
 // the user's to keep then.
 bool tabbed(const QMdiSubWindow* w) { return w->mdiArea() && w->mdiArea()->viewMode() == QMdiArea::TabbedView; }
-
-CDebSetting* settings() {
-  CDebCore* core = GetDebCore();
-  return core ? &core->debSetting : nullptr;
-}
 
 // The frame icons by icon id: a square of the kind's colour with a border.
 QIcon iconOf(uint32_t id) {
@@ -70,13 +64,13 @@ static std::map<uint32_t, std::vector<DebMenuItem>>& ownPopups() {
   static std::map<uint32_t, std::vector<DebMenuItem>> menus;
   return menus;
 }
-static int (*g_commandEnabled)(uint32_t) = nullptr;
+static int (*g_frameCommandEnabled)(uint32_t) = nullptr;
 
 void RegisterDebPopupMenu(uint32_t menuId, std::vector<DebMenuItem> items) {
   items.push_back({kCmdFrameClose, "閉じる(&C)"});
   ownPopups()[menuId] = std::move(items);
 }
-void SetFrameCommandState(int (*enabled)(uint32_t command)) { g_commandEnabled = enabled; }
+void SetFrameCommandState(int (*enabled)(uint32_t command)) { g_frameCommandEnabled = enabled; }
 
 const std::vector<DebMenuItem>& DebPopupMenu(uint32_t menuId) {
   if (auto it = ownPopups().find(menuId); it != ownPopups().end()) return it->second;
@@ -121,7 +115,7 @@ CCmnFrame::~CCmnFrame() {
   // window manager's lists all the same.
   if (m_nKind != -1 && created_)
     if (CDebCore* core = GetDebCore()) {
-      if (isSingle(uint32_t(m_nKind))) core->winUpdater.WinMgrUnregisterWindow(uint32_t(m_nKind));
+      if (DebWndKindSingle(uint32_t(m_nKind))) core->winUpdater.WinMgrUnregisterWindow(uint32_t(m_nKind));
     }
   if (doc_) {
     CCmnDoc* d = doc_;
@@ -132,15 +126,15 @@ CCmnFrame::~CCmnFrame() {
 
 void CCmnFrame::PreCreateWindow(QMdiArea* area, int rect[4], bool* keepDefault) {
   *keepDefault = false;
-  CDebSetting* s = settings();
+  CDebSetting* s = DebSettings();
   for (int i = 0; i < 4; ++i) rect[i] = 0;
   if (!s) return;
   const uint32_t kind = uint32_t(m_nKind);
-  if (!isSingle(kind))
+  if (!DebWndKindSingle(kind))
     if (CDebCore* core = GetDebCore())
       if (const char* n = core->winUpdater.WinMgrLastSourceName(kind); n && m_strName.empty()) m_strName = n;
   s->GetWndRect(kind, rect, m_strName.c_str());
-  if (isSource(kind) && !s->GetSrcMultiMode()) s->GetLastSrcRect(rect);
+  if (DebWndKindSource(kind) && !s->GetSrcMultiMode()) s->GetLastSrcRect(rect);
   QRect client;
   if (area) client = area->viewport() ? area->viewport()->rect() : area->rect();
   if (client.isEmpty())
@@ -149,7 +143,7 @@ void CCmnFrame::PreCreateWindow(QMdiArea* area, int rect[4], bool* keepDefault) 
   if (rect[1] + 20 >= bottom || rect[0] + 20 >= right) rect[0] = rect[1] = rect[2] = rect[3] = 0;
   const bool empty = rect[0] == 0 && rect[1] == 0 && rect[2] == 0 && rect[3] == 0;
   if (!empty) return;
-  if (isSource(kind) && s->GetSrcDefaultPlacement() && !client.isEmpty()) {
+  if (DebWndKindSource(kind) && s->GetSrcDefaultPlacement() && !client.isEmpty()) {
     *keepDefault = true;
     return;
   }
@@ -168,7 +162,7 @@ bool CCmnFrame::Create(QMdiArea* area, QWidget* view, const QString& title) {
   int rect[4];
   bool keepDefault = false;
   PreCreateWindow(area, rect, &keepDefault);
-  CDebSetting* s = settings();
+  CDebSetting* s = DebSettings();
   const int state = s ? s->GetWindowKindValue(uint32_t(m_nKind), m_strName.c_str()) : 0;
   setWidget(view);
   watchView(view);
@@ -178,7 +172,7 @@ bool CCmnFrame::Create(QMdiArea* area, QWidget* view, const QString& title) {
   if (!keepDefault) setGeometry(QRect(rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]));
   QObject::connect(this, &QMdiSubWindow::aboutToActivate, this, [this] {
     if (m_nKind == -1) return;
-    if (CDebSetting* st = settings()) st->NoteWndOpened(uint32_t(m_nKind), m_strName.c_str());
+    if (CDebSetting* st = DebSettings()) st->NoteWndOpened(uint32_t(m_nKind), m_strName.c_str());
   });
   // The screens changing (resolution, a monitor removed) bring a frame
   // left off the screen back.
@@ -196,7 +190,7 @@ bool CCmnFrame::Create(QMdiArea* area, QWidget* view, const QString& title) {
   else show();
   view->show();
   if (QMdiArea* a = mdiArea(); a && a->activeSubWindow() != this) a->setActiveSubWindow(this);
-  if (CDebSetting* st = settings()) st->NoteWndOpened(uint32_t(m_nKind), m_strName.c_str());
+  if (CDebSetting* st = DebSettings()) st->NoteWndOpened(uint32_t(m_nKind), m_strName.c_str());
   return true;
 }
 
@@ -212,7 +206,7 @@ void CCmnFrame::watchView(QWidget* view) {
 }
 
 void CCmnFrame::SaveFramePlacement() {
-  CDebSetting* s = settings();
+  CDebSetting* s = DebSettings();
   if (!s || m_nKind == -1) return;
   const QRect g = geometry();
   const int rect[4] = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
@@ -235,7 +229,7 @@ void CCmnFrame::resizeEvent(QResizeEvent* event) {
 void CCmnFrame::changeEvent(QEvent* event) {
   QMdiSubWindow::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange || !created_ || m_nKind == -1 || tabbed(this)) return;
-  CDebSetting* s = settings();
+  CDebSetting* s = DebSettings();
   if (!s) return;
   if (isMaximized()) s->SetWndState(uint32_t(m_nKind), 2, m_strName.c_str());
   else if (isMinimized()) s->SetWndState(uint32_t(m_nKind), 1, m_strName.c_str());
@@ -252,7 +246,7 @@ void CCmnFrame::SetCloseEnabled(bool enabled) {
 }
 
 void CCmnFrame::bookkeeping() {
-  if (CDebSetting* s = settings()) s->NoteWndClosed(uint32_t(m_nKind), m_strName.c_str());
+  if (CDebSetting* s = DebSettings()) s->NoteWndClosed(uint32_t(m_nKind), m_strName.c_str());
   if (doc_) {
     // The document lets go of the frame now (and goes with its last one),
     // not when the frame is deleted later.
@@ -314,7 +308,7 @@ void CCmnFrame::fillPopup(QMenu* menu, const std::vector<DebMenuItem>& items) {
     const uint32_t id = item.id;
     a->setData(id);
     if (id == kCmdFrameClose) a->setEnabled(closeEnabled_);
-    else a->setEnabled((!g_commandEnabled || g_commandEnabled(id) != 0) && CommandEnabled(id) != 0);
+    else a->setEnabled((!g_frameCommandEnabled || g_frameCommandEnabled(id) != 0) && CommandEnabled(id) != 0);
     int checked = CommandChecked(id);
     if (DebViewCommandTarget* v = checked < 0 ? viewTarget(this) : nullptr) checked = v->ViewCommandChecked(id);
     if (checked >= 0) {
@@ -326,7 +320,7 @@ void CCmnFrame::fillPopup(QMenu* menu, const std::vector<DebMenuItem>& items) {
 }
 
 void CCmnFrame::ShowContextMenu(const QPoint& globalPos) {
-  CDebSetting* s = settings();
+  CDebSetting* s = DebSettings();
   if (!s || m_nKind == -1) return;
   const std::vector<DebMenuItem>& items = DebPopupMenu(s->GetWndMenuId(uint32_t(m_nKind)));
   if (items.empty()) return;
@@ -378,7 +372,7 @@ bool CCmnFrame::eventFilter(QObject* watched, QEvent* event) {
 void CCmnFrame::SetToolTipMode(QWidget*, int mode) { m_nTipMode = mode; }
 
 int CCmnFrame::OnToolTipText(std::string* text) {
-  CDebSetting* s = settings();
+  CDebSetting* s = DebSettings();
   if (!text || !s || !s->GetToolHint()) return 0;
   CCmnDoc* doc = GetActiveDocument();
   m_ptTip = m_ptCursor;
@@ -430,7 +424,7 @@ int FormatTipValue(std::string* text) {
 }
 
 void CCmnFrame::TrackToolTip(const QPoint& point, int cellWidth, int cellHeight) {
-  CDebSetting* s = settings();
+  CDebSetting* s = DebSettings();
   if (!s || !s->GetToolHint() || !m_bTipShown || cellWidth <= 0 || cellHeight <= 0) return;
   if (point.x() / cellWidth != m_ptTip.x() / cellWidth || point.y() / cellHeight != m_ptTip.y() / cellHeight)
     HideToolTip();

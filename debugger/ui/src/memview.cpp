@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "deb_settings.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
@@ -18,12 +19,13 @@
 #include "kzsys/text.h"
 #include "base/arch.h"
 #include "run/um.h"
+#include "ui_errors.h"
 
 namespace {
 
 constexpr uint32_t kMemUnitBytesTable[6] = {1, 1, 2, 4, 8, 16};
 constexpr int kMemUnitCharsTable[6] = {20, 3, 5, 9, 17, 33};
-constexpr uint16_t kErrMcuRunning = 0x404, kErrNoSymbolAddress = 35, kErrNoSymbolHere = 17;
+constexpr uint16_t kErrMcuRunning = 0x404, kErrNoSymbolHere = 17;
 constexpr uint64_t kMemSpace = 0x100000000ull;
 
 // [changed][mark colour] -> colour pair.
@@ -32,11 +34,6 @@ constexpr int kMemPairTable[2][8] = {{0, 2, 3, 4, 5, 6, 7, 8}, {1, 9, 10, 11, 12
 CMemTarget g_engineMemTarget;
 CMemTarget* g_memTarget = &g_engineMemTarget;
 DebReadCount g_memReads;
-
-CDebSetting* memSettings() {
-  CDebCore* core = GetDebCore();
-  return core ? &core->debSetting : nullptr;
-}
 
 std::string memSjis(const std::string& utf8) {
   std::string out;
@@ -119,7 +116,7 @@ CMemView::~CMemView() {
 }
 
 void CMemView::ApplyColours() {
-  CDebSetting* s = memSettings();
+  CDebSetting* s = DebSettings();
   const uint32_t fg = s ? s->GetWndInfo(kWndMemory, 0) : 0x000000;
   const uint32_t bg = s ? s->GetWndInfo(kWndMemory, 1) : 0xFFFFFF;
   const uint32_t chg = s ? s->memChangeColor : 0x0000FF;
@@ -458,7 +455,7 @@ bool CMemView::changedByte(uint32_t offset) const {
 }
 
 int CMemView::markColour(uint32_t first, uint32_t last) const {
-  const CDebSetting* s = memSettings();
+  const CDebSetting* s = DebSettings();
   if (!s || !s->GetMemMarkCount()) return 0;
   return first == last ? s->GetMemMarkColor(first) : s->GetMemMarkColorInRange(first, last);
 }
@@ -1232,7 +1229,7 @@ int CMemView::OnDrop(const std::string& dropped) {
 }
 
 std::string CMemView::GetTipText(int x, int y) {
-  const CDebSetting* s = memSettings();
+  const CDebSetting* s = DebSettings();
   if (!s || x < m_nMargin * m_nCharWidth) return std::string();
   int col = x / std::max(1, m_nCharWidth) - m_nMargin + m_nLeftCol;
   const int row = y / std::max(1, m_nCharHeight);
@@ -1274,7 +1271,7 @@ void CMemView::AddMarkFromSelection() {
 }
 
 int CMemView::GoToMark(int forwards, int mode) {
-  CDebSetting* s = memSettings();
+  CDebSetting* s = DebSettings();
   if (!s) return 0;
   PqdiRange from{};
   int inclusive = 1;
@@ -1297,7 +1294,7 @@ int CMemView::GoToMark(int forwards, int mode) {
 }
 
 int CMemView::GetMarkCount() const {
-  const CDebSetting* s = memSettings();
+  const CDebSetting* s = DebSettings();
   return s ? s->GetMemMarkCount() : 0;
 }
 

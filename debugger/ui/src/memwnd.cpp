@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "deb_settings.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
@@ -32,11 +33,6 @@
 namespace {
 
 constexpr int kMemEdgeHeight = 2;  // the system edge between the panes
-
-CDebSetting* memDocSettings() {
-  CDebCore* core = GetDebCore();
-  return core ? &core->debSetting : nullptr;
-}
 
 QColor memColour(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -261,7 +257,7 @@ int CMemDoc::OnNewDocument() {
 }
 
 void CMemDoc::LoadViewDefaults() {
-  CDebSetting* s = memDocSettings();
+  CDebSetting* s = DebSettings();
   const DebMemPaneState p = s ? s->layout.memState.pane1 : DebMemPaneState{};
   if (p.mode >= 0 && p.mode <= 5) {
     m_pending.unit = p.mode;
@@ -363,7 +359,7 @@ int CMemDoc::Update(DebWndRequest* r) {
 
 int CMemDoc::Execute(DebWndRequest* r) {
   if (!r) return 0;
-  CDebSetting* s = memDocSettings();
+  CDebSetting* s = DebSettings();
   CMemView* v = GetView(-1);
   switch (r->nCode) {
     case 6:
@@ -489,7 +485,7 @@ MemStateRecord CMemDoc::BuildStateRecord() {
 }
 
 int CMemDoc::SaveState() {
-  CDebSetting* s = memDocSettings();
+  CDebSetting* s = DebSettings();
   if (!s || !GetView(0)) return 0;
   const MemStateRecord rec = BuildStateRecord();
   const auto pane = [&rec](int at) {
@@ -519,7 +515,7 @@ std::string CMemDoc::GetTipText(const QPoint* point) {
 // ---- CMemFrm -------------------------------------------------------------------------------------
 
 int CMemFrm::OnToolTipText(std::string* text) {
-  CDebSetting* s = memDocSettings();
+  CDebSetting* s = DebSettings();
   if (!text || (s && !s->GetToolHint())) return 0;
   m_ptTip = m_ptCursor;
   auto* doc = dynamic_cast<CMemDoc*>(GetActiveDocument());
@@ -538,7 +534,7 @@ int CMemFrm::OnToolTipText(std::string* text) {
 bool CMemFrm::OnCommand(uint32_t id) {
   // Monitoring: the Monitor Environment's memory window flag.
   if (id == 34000) {
-    CDebSetting* s = memDocSettings();
+    CDebSetting* s = DebSettings();
     if (s) s->memoryWindow = s->memoryWindow ? 0 : 1;
     return s != nullptr;
   }
@@ -550,7 +546,7 @@ bool CMemFrm::OnCommand(uint32_t id) {
 
 int CMemFrm::CommandChecked(uint32_t id) {
   if (id != 34000) return CSplitFrame::CommandChecked(id);
-  const CDebSetting* s = memDocSettings();
+  const CDebSetting* s = DebSettings();
   return s && s->memoryWindow ? 1 : 0;
 }
 
@@ -570,7 +566,7 @@ DebWndClasses MemWndClasses() {
     const MemPaneState* pending = doc->TakePendingState();
     model->OnInitialUpdate(pending, pending ? nullptr : first);
     if (!doc->m_pCurView) doc->SetCurrentView(model);
-    if (CDebSetting* s = memDocSettings(); s && s->GetToolHint() && frame) frame->SetToolTipMode(w, 0);
+    if (CDebSetting* s = DebSettings(); s && s->GetToolHint() && frame) frame->SetToolTipMode(w, 0);
     return w;
   };
   return c;

@@ -39,8 +39,8 @@ constexpr uint16_t kPosErrWrong = 6, kPosErrAddress = 13, kPosErrLine = 19;
 constexpr uint32_t kCmdTraceDisplay = 35440, kCmdMultiTrace = 35462, kCmdCoverage = 35466,
                    kCmdRealtimeMemory = 35492;
 
-int (*g_commandEnabled)(uint32_t) = nullptr;
-bool posCommandEnabled(uint32_t id) { return g_commandEnabled && g_commandEnabled(id) != 0; }
+int (*g_jumpCommandEnabled)(uint32_t) = nullptr;
+bool posCommandEnabled(uint32_t id) { return g_jumpCommandEnabled && g_jumpCommandEnabled(id) != 0; }
 
 QString posText(uint32_t id) { return QString::fromStdString(CoreString(id)); }
 
@@ -80,7 +80,7 @@ std::string addressText(const TargetAddress& a) {
 
 }  // namespace
 
-void SetJumpCommandState(int (*enabled)(uint32_t id)) { g_commandEnabled = enabled; }
+void SetJumpCommandState(int (*enabled)(uint32_t id)) { g_jumpCommandEnabled = enabled; }
 
 // ---- CJumpDlg --------------------------------------------------------------------------------
 

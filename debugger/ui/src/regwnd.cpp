@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "deb_settings.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
@@ -26,11 +27,6 @@
 #include "run/ur.h"
 
 namespace {
-
-CDebSetting* regSettings() {
-  CDebCore* core = GetDebCore();
-  return core ? &core->debSetting : nullptr;
-}
 
 // The engine's read of a register: 0, else the error is left pending.
 int regReadValue(uint16_t id, uint32_t* value) {
@@ -84,7 +80,7 @@ int CRegDoc::Update(DebWndRequest* r) {
 int CRegDoc::Execute(DebWndRequest* r) {
   if (!r || (r->nCode != 6 && r->nCode != 7)) return 0;
   if (r->nCode == 6) {
-    if (CDebSetting* s = regSettings()) s->SetWndFont(kRegWndKind, int(r->nValue2), r->pszText ? r->pszText : "", nullptr);
+    if (CDebSetting* s = DebSettings()) s->SetWndFont(kRegWndKind, int(r->nValue2), r->pszText ? r->pszText : "", nullptr);
     m_nFontSize = int32_t(r->nValue2);
     m_szFontFace = r->pszText ? r->pszText : "";
     m_font.reset();
@@ -115,7 +111,7 @@ int CRegDoc::Query(DebWndRequest* r) {
 }
 
 int CRegDoc::SaveState() {
-  CDebSetting* s = regSettings();
+  CDebSetting* s = DebSettings();
   if (!s || !m_pView) return 0;
   DebRegWndState state;
   const std::vector<RegEntry>& entries = m_pView->Entries();
@@ -177,7 +173,7 @@ int CRegView::OnCreate() {
     m_entries.push_back(e);
   }
   // The selection saved with the layout.
-  const CDebSetting* s = regSettings();
+  const CDebSetting* s = DebSettings();
   const std::vector<uint16_t> saved = s ? s->layout.regSelect : std::vector<uint16_t>{};
   if (!saved.empty()) {
     std::vector<uint16_t> sorted = saved;
@@ -197,7 +193,7 @@ int CRegView::OnCreate() {
 }
 
 void CRegView::SetColours() {
-  const CDebSetting* s = regSettings();
+  const CDebSetting* s = DebSettings();
   uint32_t fore = 0x000000, back = 0xFFFFFF, change = 0x0000FF;
   if (s) {
     fore = s->GetWndInfo(kRegWndKind, 0);

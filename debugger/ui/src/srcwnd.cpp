@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "kzdbg/core_ui.h"
+#include "deb_settings.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/error_sink.h"
@@ -38,11 +39,6 @@
 namespace {
 
 constexpr uint16_t kErrSourceCannotOpen = 286;
-
-CDebSetting* settings() {
-  CDebCore* core = GetDebCore();
-  return core ? &core->debSetting : nullptr;
-}
 
 std::string fileNamePart(const std::string& path) {
   const size_t cut = path.find_last_of("\\/:");
@@ -110,7 +106,7 @@ bool CSrcDoc::ReadFile(const std::string& path) {
 }
 
 int CSrcDoc::OnOpenDocument(const char* name) {
-  CDebSetting* s = settings();
+  CDebSetting* s = DebSettings();
   if (!s || !name || !*name) return 0;
   m_strRequested = name;
   m_strFileName = fileNamePart(name);
@@ -281,7 +277,7 @@ int64_t CSrcDoc::LineOfAddress(const TargetAddress& address) const {
 
 uint32_t CSrcDoc::GetRowFlags(uint32_t line) const {
   uint32_t flags = 0;
-  if (const CDebSetting* s = settings(); s && CDebSetting::GetSrcMarkAt(s->GetSrcMarkList(m_strRequested), line + 1))
+  if (const CDebSetting* s = DebSettings(); s && CDebSetting::GetSrcMarkAt(s->GetSrcMarkList(m_strRequested), line + 1))
     flags |= kSrcRowBookmark;
   TargetAddress code{};
   if (GetLineCode(line, &code)) {
@@ -391,7 +387,7 @@ int CSrcDoc::GoToAddress(const TargetAddress& address, int activate) {
 
 int CSrcDoc::ShowPc(const TargetAddress& pc) {
   if (m_bHasDebugInfo && LineOfAddress(pc) >= 0) {
-    CDebSetting* s = settings();
+    CDebSetting* s = DebSettings();
     GoToAddress(pc, s && s->srcActiveMode);
   }
   int shown = 0;
@@ -468,7 +464,7 @@ int CSrcDoc::Execute(DebWndRequest* r) {
     return 1;
   }
   if (r->nCode == 6) {
-    if (CDebSetting* s = settings()) s->SetWndFont(kWndSource, int(r->nValue2), r->pszText ? r->pszText : "", m_strRequested.c_str());
+    if (CDebSetting* s = DebSettings()) s->SetWndFont(kWndSource, int(r->nValue2), r->pszText ? r->pszText : "", m_strRequested.c_str());
     m_nFontSize = int32_t(r->nValue2);
     m_szFontFace = r->pszText ? r->pszText : "";
     RedrawAll();
@@ -503,7 +499,7 @@ int CSrcDoc::Query(DebWndRequest* r) {
       return 1;
     }
     case 9:
-      if (CDebSetting* s = settings()) r->nValue = uint32_t(s->GetTabSize());
+      if (CDebSetting* s = DebSettings()) r->nValue = uint32_t(s->GetTabSize());
       return 1;
     case 18:
       // The window dump of both panes to the command window.
@@ -521,7 +517,7 @@ int CSrcDoc::Query(DebWndRequest* r) {
 
 int CSrcDoc::SaveState() {
   CSrcView* v = GetView(-1);
-  CDebSetting* s = settings();
+  CDebSetting* s = DebSettings();
   if (!v || !s) return 0;
   DebSrcWndState state;
   state.mode = v->DisplayMode();
@@ -576,7 +572,7 @@ int ShowAddressInSource(const TargetAddress& address) {
 }
 
 void CloseLastSrcWindowUnlessMulti() {
-  CDebSetting* s = settings();
+  CDebSetting* s = DebSettings();
   if (!s || s->GetSrcMultiMode()) return;
   CSrcView* v = GetLastActiveSrcView();
   CCmnFrame* f = v ? FrameOfView(v) : nullptr;

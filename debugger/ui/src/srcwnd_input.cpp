@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "deb_settings.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbgui/srcwnd.h"
@@ -250,22 +251,15 @@ static const bool g_srcPopup = (RegisterDebPopupMenu(2374, {{34013, "ｴﾃﾞ�
 
 // ---- Bookmarks -------------------------------------------------------------------------------
 
-namespace {
-CDebSetting* srcMarkSettings() {
-  CDebCore* core = GetDebCore();
-  return core ? &core->debSetting : nullptr;
-}
-}  // namespace
-
 void CSrcView::ToggleMark() {
-  CDebSetting* s = srcMarkSettings();
+  CDebSetting* s = DebSettings();
   if (!s || !doc_) return;
   s->ToggleSrcMark(doc_->RequestedName(), caret_ + 1, 0);
   Refill();
 }
 
 int CSrcView::MarkCount() const {
-  const CDebSetting* s = srcMarkSettings();
+  const CDebSetting* s = DebSettings();
   return s && doc_ ? s->GetSrcMarkCount(doc_->RequestedName()) : 0;
 }
 
@@ -278,14 +272,14 @@ static int srcGoToMark(CSrcDoc* doc, const SrcMark* mark) {
 }
 
 int CSrcView::NextMark(int from) {
-  const CDebSetting* s = srcMarkSettings();
+  const CDebSetting* s = DebSettings();
   if (!s || !doc_) return 0;
   const SrcMarkList* list = s->GetSrcMarkList(doc_->RequestedName());
   return srcGoToMark(doc_, CDebSetting::GetNextSrcMark(list, from == 1 ? 0 : caret_ + 1));
 }
 
 int CSrcView::PrevMark(int from) {
-  const CDebSetting* s = srcMarkSettings();
+  const CDebSetting* s = DebSettings();
   if (!s || !doc_) return 0;
   const SrcMarkList* list = s->GetSrcMarkList(doc_->RequestedName());
   return srcGoToMark(doc_, CDebSetting::GetPrevSrcMark(list, from == 2 ? doc_->LineCount() + 1 : caret_ + 1));
@@ -298,7 +292,7 @@ static bool srcSamePath(const std::string& a, const std::string& b) {
 }
 
 CSrcView* CSrcWndTemplate::openMarked(std::string name, bool forward) {
-  CDebSetting* s = srcMarkSettings();
+  CDebSetting* s = DebSettings();
   // Each file is tried once.
   for (size_t guard = 0; s && !name.empty() && guard < 100000; ++guard) {
     auto* doc = dynamic_cast<CSrcDoc*>(FindDocument(name.c_str()));
@@ -315,18 +309,18 @@ CSrcView* CSrcWndTemplate::openMarked(std::string name, bool forward) {
 }
 
 CSrcView* CSrcWndTemplate::OpenFirstMarkedFile() {
-  CDebSetting* s = srcMarkSettings();
+  CDebSetting* s = DebSettings();
   return s ? openMarked(s->GetFirstSrcMarkFile(), true) : nullptr;
 }
 CSrcView* CSrcWndTemplate::OpenLastMarkedFile() {
-  CDebSetting* s = srcMarkSettings();
+  CDebSetting* s = DebSettings();
   return s ? openMarked(s->GetLastSrcMarkFile(), false) : nullptr;
 }
 CSrcView* CSrcWndTemplate::OpenNextMarkedFile(const std::string& name) {
-  CDebSetting* s = srcMarkSettings();
+  CDebSetting* s = DebSettings();
   return s ? openMarked(s->GetNextSrcMarkFileAfter(name), true) : nullptr;
 }
 CSrcView* CSrcWndTemplate::OpenPrevMarkedFile(const std::string& name) {
-  CDebSetting* s = srcMarkSettings();
+  CDebSetting* s = DebSettings();
   return s ? openMarked(s->GetPrevSrcMarkFileBefore(name), false) : nullptr;
 }

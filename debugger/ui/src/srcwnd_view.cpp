@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr uint16_t kRegPc = 23;
-
 // Tabs expanded to columns of the tab size, counted from the row's start.
 std::string expandTabs(const std::string& text, int tab) {
   if (tab <= 0) tab = 8;

@@ -10,6 +10,7 @@
 
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
+#include "deb_settings.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/setup_text.h"
@@ -24,14 +25,7 @@
 
 namespace {
 
-bool isSingle(uint32_t kind) { return (kind & 0xF000) == 0x1000; }
-bool isSource(uint32_t kind) { return (kind & 0xF000) == 0x2000; }
 constexpr uint32_t kStrFailedToOpen = 61700;
-
-CDebSetting* settings() {
-  CDebCore* core = GetDebCore();
-  return core ? &core->debSetting : nullptr;
-}
 
 QString text(const std::string& s) { return QString::fromUtf8(s.data(), int(s.size())); }
 
@@ -71,7 +65,7 @@ CCmnDoc* CSharedMultiDocTemplate::OpenDocumentFile(const char* name, bool visibl
   CCmnFrame* frame = classes_.frame ? classes_.frame() : new CCmnFrame;
   if (!frame) return nullptr;
   if (frame->GetKind() == 0) frame->SetKind(owner_->GetKind());
-  if (name && !isSingle(owner_->GetKind())) frame->SetName(0, name);
+  if (name && !DebWndKindSingle(owner_->GetKind())) frame->SetName(0, name);
   frame->SetDocument(doc.get());
   QWidget* view = classes_.view(doc.get(), frame);
   if (!view) {
@@ -115,26 +109,26 @@ int CCmnDoc::IsSameName(const char* name) {
 }
 
 int CCmnDoc::OnNewDocument() {
-  CDebSetting* s = settings();
+  CDebSetting* s = DebSettings();
   if (!s) return 0;
   s->GetWndFont(m_nKind, &m_nFontSize, &m_szFontFace, m_strName.c_str());
   QString title = text(CoreString(s->GetWndTitleId(m_nKind)));
-  if (!isSingle(m_nKind)) title += ":" + text(m_strName);
+  if (!DebWndKindSingle(m_nKind)) title += ":" + text(m_strName);
   SetTitle(title);
   return 1;
 }
 
 int CCmnDoc::OnOpenDocument(const char* path) {
-  CDebSetting* s = settings();
+  CDebSetting* s = DebSettings();
   if (!s) return 0;
   m_strName = path ? path : "";
   s->GetWndFont(m_nKind, &m_nFontSize, &m_szFontFace, m_strName.c_str());
-  if (isSource(m_nKind) && !checkFileOpens(path)) return 0;
-  if (isSingle(m_nKind) || !isSource(m_nKind)) {
+  if (DebWndKindSource(m_nKind) && !checkFileOpens(path)) return 0;
+  if (DebWndKindSingle(m_nKind) || !DebWndKindSource(m_nKind)) {
     // Windows other than source windows never touch a file; their title is
     // the kind's.
     QString title = text(CoreString(s->GetWndTitleId(m_nKind)));
-    if (!isSingle(m_nKind)) title += ":" + text(m_strName);
+    if (!DebWndKindSingle(m_nKind)) title += ":" + text(m_strName);
     SetTitle(title);
   }
   return 1;
@@ -151,7 +145,7 @@ bool CCmnDoc::checkFileOpens(const char* path) {
 }
 
 void CCmnDoc::SetPathName(const char* path) {
-  if (isSingle(m_nKind)) return;
+  if (DebWndKindSingle(m_nKind)) return;
   std::string p = path ? path : "";
   const size_t cut = p.find_last_of("\\/");
   SetTitle(text(cut == std::string::npos ? p : p.substr(cut + 1)));
@@ -231,7 +225,7 @@ CDebWndTemplateQt::CDebWndTemplateQt(uint32_t kind, DebWndClasses classes) : CDe
 CDebWndTemplateQt::~CDebWndTemplateQt() = default;
 
 void CDebWndTemplateQt::SetClasses(DebWndClasses classes) {
-  CDebSetting* s = settings();
+  CDebSetting* s = DebSettings();
   m_pDocTemplate = std::make_unique<CSharedMultiDocTemplate>(this, s ? s->GetWndIconId(GetKind()) : 0, std::move(classes));
 }
 
@@ -254,11 +248,11 @@ int CDebWndTemplateQt::Open(int, const char* name, DebWndRequest* param) {
   m_strName = name ? name : "";
   core->winUpdater.WinMgrRegisterWindow(this);
   // Only source windows keep a per-file entry.
-  if (name && isSource(GetKind())) core->debSetting.FindOrAddSrcEntry(name);
+  if (name && DebWndKindSource(GetKind())) core->debSetting.FindOrAddSrcEntry(name);
   CCmnDoc* d = m_pDocTemplate->OpenDocumentFile(name, true);
   m_pOpenParam = nullptr;
   if (d) return 1;
-  if (name && isSource(GetKind())) core->winUpdater.WinMgrUnregisterSource(GetKind(), name);
+  if (name && DebWndKindSource(GetKind())) core->winUpdater.WinMgrUnregisterSource(GetKind(), name);
   else core->winUpdater.WinMgrUnregisterWindow(GetKind());
   return 0;
 }
@@ -338,7 +332,7 @@ void InstallDebWindows() {
   WinUpdaterHooks& h = WinUpdaterHooksOf();
   if (!h.forgetSource)
     h.forgetSource = [](const char* name) {
-      if (CDebSetting* s = settings()) s->RemoveSrcEntry(name);
+      if (CDebSetting* s = DebSettings()) s->RemoveSrcEntry(name);
     };
   // Source windows unbind their units while a program loads.
   if (!h.programLoading)

@@ -16,6 +16,7 @@
 
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
+#include "deb_settings.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/module_wrap.h"
@@ -127,11 +128,6 @@ QTreeWidgetItem* wsNewItem(int kind, const std::string& text1) {
 }
 
 void wsStatus(uint32_t id) { CoreUi().statusPane(0, CoreString(id)); }
-
-CDebSetting* wsSetting() {
-  CDebCore* core = GetDebCore();
-  return core ? &core->debSetting : nullptr;
-}
 
 }  // namespace
 
@@ -268,14 +264,14 @@ void CDebLoadModulePage::rebuild() {
 }
 
 int CDebLoadModulePage::SortMode() {
-  CDebSetting* s = wsSetting();
+  CDebSetting* s = DebSettings();
   return s && s->absSortMode == 2 ? 2 : 1;
 }
 
 void CDebLoadModulePage::expand(QTreeWidgetItem* item) {
   if (!item || item->data(0, kRoleFilled).toBool()) return;
   item->setData(0, kRoleFilled, true);
-  CDebSetting* s = wsSetting();
+  CDebSetting* s = DebSettings();
   const bool everySource = s && s->dispAbsAllSrcFile;
   const int kind = wsKind(item);
   if (kind == 0) {
@@ -354,7 +350,7 @@ void CDebLoadModulePage::sortAll() {
 }
 
 void CDebLoadModulePage::setSort(int mode) {
-  CDebSetting* s = wsSetting();
+  CDebSetting* s = DebSettings();
   if (!s || s->absSortMode == mode) return;
   s->absSortMode = mode;
   QTreeWidgetItem* keep = tree_ ? tree_->currentItem() : nullptr;

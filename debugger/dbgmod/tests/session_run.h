@@ -1,0 +1,19 @@
+// A tool run of the module tests in a scratch folder: the folder is its
+// working and temporary folder, with no message language and the tool
+// root's variables unset, plus the entries given.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kztest/tool_run.h"
+
+inline kztest::RunResult RunIn(const std::vector<std::string>& argv, const std::filesystem::path& dir,
+                               const std::vector<std::string>& env = {}) {
+  kztest::RunOptions o;
+  o.env = {"TMP=" + dir.string(), "KVLANG=", "OPT604", "LIB604"};
+  o.env.insert(o.env.end(), env.begin(), env.end());
+  o.cwd = dir;
+  return kztest::run(argv, o);
+}
