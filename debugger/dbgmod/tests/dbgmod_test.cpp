@@ -152,7 +152,7 @@ kztest::RunResult runProbeOnScreen(const fs::path& dir, const std::string& scrip
                                    (dir / "screen.probe").string()};
   if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
   else o.env.push_back("QT_QPA_PLATFORM=offscreen");
-  return kztest::run(argv, o);
+  return runHost(argv, o);
 }
 
 // The module in the IDE's Debugger slot, driven by ideprobe's debug verbs

@@ -114,14 +114,13 @@ void runDebugSteps(Probe& p, QDialog* d, const std::string& all) {
         continue;
       }
       if (step[0] == "click") {
-        c->setFocus();
+        p.focus(c);
         if (auto* b = qobject_cast<QAbstractButton*>(c)) b->click();
         p.drain();
         continue;
       }
       if (step[0] == "focus") {
-        c->setFocus();
-        p.drain();
+        p.focus(c);
         continue;
       }
       if (step[0] == "text") {

@@ -747,6 +747,21 @@ void Probe::drain(int max_ms) {
   QCoreApplication::processEvents();
 }
 
+void Probe::focus(QWidget* control) {
+  QWidget* window = control->window();
+  QElapsedTimer timer;
+  timer.start();
+  if (!window->isActiveWindow()) {
+    window->activateWindow();
+    while (!window->isActiveWindow() && timer.elapsed() < 2000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  control->setFocus();
+  while (!control->hasFocus() && window->isActiveWindow() && timer.elapsed() < 3000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  drain();
+}
+
 bool Probe::startup(const std::vector<std::string>& args) {
   started_ = true;
   std::vector<std::string> line = {program_};

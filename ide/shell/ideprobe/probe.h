@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QFont>
+#include <QWidget>
 #include <QStringList>
 
 #include "kzshell/shell.h"
@@ -52,6 +53,10 @@ class Probe {
   const std::string& shots() const { return shots_; }
   bool ensure_started();
   void drain(int max_ms = 5000);
+  // Gives a control the keyboard focus as a user's click would: its window
+  // is made active first (on a real display that comes later than the
+  // request), so that the focus-out of the control before it is delivered.
+  void focus(QWidget* control);
   void out(const std::string& line);
   bool startup(const std::vector<std::string>& args);
   bool call(const std::vector<std::string>& words, std::string& error);
