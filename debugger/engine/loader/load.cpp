@@ -184,7 +184,6 @@ void discardUnit(CompileUnit& u) {
   u.unitTypeNameCount = 0;
   u.unitTypeNames = nullptr;
   u.debugNameArea = nullptr;
-  for (uint32_t i = 0; i < u.unitPublicCount && u.unitPublicsSorted; ++i) u.unitPublicsSorted[i]->symbol = nullptr;
 }
 
 // The module file for an on-demand read: the stored path, with ".abs"

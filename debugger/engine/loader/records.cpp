@@ -1175,14 +1175,6 @@ int Loader::finishUnit() {
   sortSymbolsByAddress(u.symbolsByAddress, addressed);
   sortSymbolsByDemangled(u.symbolsDemangled, demangled);
   sortSymbolsByName(u.unitTypeNames, typeNames);
-  // The unit's public entries learn their nodes.
-  if (onDemand && u.unitPublicsSorted)
-    for (uint32_t i = 0; i < u.unitPublicCount; ++i) {
-      PublicEntry* e = u.unitPublicsSorted[i];
-      SymbolNode** hit = std::lower_bound(u.symbolsSorted, u.symbolsSorted + named, e->name,
-                                          [](const SymbolNode* s, const char* n) { return std::strcmp(s->name, n) < 0; });
-      if (hit != u.symbolsSorted + named && std::strcmp((*hit)->name, e->name) == 0) e->symbol = *hit;
-    }
   u.loadState = 1;
   unit = nullptr;
   return 0;

@@ -129,13 +129,16 @@ struct TypeNameNode {
   SymbolNode* tag;
 };
 
+// An entry of a unit's symbol index, read by an on-demand load. It holds
+// no node of its own: once the unit is read, lookups find the node by name
+// in the unit's tables (a large module has millions of entries).
 struct PublicEntry {
   uint32_t unit;
   uint8_t kind;  // 3 type name, 2 file-local public, others global
   char* name;
   char* demangledName;
-  SymbolNode* symbol;
 };
+static_assert(sizeof(PublicEntry) <= 24, "PublicEntry stays small");
 
 // A pair of the address-to-unit map.
 struct SectionMapEntry {

@@ -194,9 +194,9 @@ int nextGlobal(SymbolRecord* out) {
         g_enum.lastTypeName.clear();
         return 1;
       }
-      if (!e->symbol) e->symbol = unitGlobal(u, e->name);
-      if (!e->symbol) continue;
-      fill(out, e->symbol);
+      SymbolNode* global = unitGlobal(u, e->name);
+      if (!global) continue;
+      fill(out, global);
       g_symLastUnit = u;
       return 1;
     }
@@ -231,14 +231,9 @@ int nextTypeName(SymbolRecord* out) {
   while (g_enum.position < lm->typeNameCount) {
     auto* e = static_cast<PublicEntry*>(lm->typeNamesSorted[g_enum.position++]);
     CompileUnit* u = unitAt(e->unit);
-    if (e->symbol) {
-      fill(out, e->symbol);
-      return 1;
-    }
     if (u && u->loadState == 1) {
       SymbolNode* tag = unitTag(u, e->name);
       if (!tag || kindOf(tag) != SYMK_TAG) continue;
-      e->symbol = tag;
       fill(out, tag);
       return 1;
     }

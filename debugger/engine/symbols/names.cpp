@@ -325,7 +325,6 @@ SymbolNode* symFindGlobalSymbol(const char* name, uint32_t* count, int matchDema
       }
       if (e && symUnitReady(u)) {
         scan(symbolRun(e->name, u, 0), &global);
-        if (global) e->symbol = global;
       }
       if (u->loadState != 1 && !e) {
         ++*count;
@@ -396,7 +395,6 @@ SymbolNode* symFindGlobalFunction(const char* name, int matchDemangled) {
     if (!symUnitReady(u)) continue;
     SymbolNode* n = firstGlobal(symbolRun(e->name, u, 0));
     if (!n) continue;
-    e->symbol = n;
     result = n;
     definitions = 1;
   }

@@ -187,14 +187,13 @@ void* searchTypeNames(void** array, uint32_t count, const char* name, Key key) {
 // The tag of an on-demand type-name entry: its unit is loaded and its
 // type names searched.
 SymbolNode* resolvePublicTag(PublicEntry* e) {
-  if (e->symbol) return e->symbol;
   if (!unitReady(e->unit)) return nullptr;
   CompileUnit& u = g_loadModule->units[e->unit];
   int64_t low = 0, high = static_cast<int64_t>(u.unitTypeNameCount) - 1;
   while (low <= high && u.unitTypeNames) {
     const int64_t mid = (low + high) / 2;
     const int c = std::strcmp(u.unitTypeNames[mid]->name, e->name);
-    if (c == 0) return e->symbol = u.unitTypeNames[mid];
+    if (c == 0) return u.unitTypeNames[mid];
     if (c < 0)
       low = mid + 1;
     else

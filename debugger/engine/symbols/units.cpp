@@ -232,7 +232,6 @@ const char* symFindUnitByName(const char* symbol, int functionsOnly) {
     for (uint32_t k = at; k < u.symbolCount && std::strcmp(u.symbolsSorted[k]->name, name) == 0; ++k) {
       SymbolNode* s = u.symbolsSorted[k];
       if (s->storage != 2) continue;
-      if (entry) entry->symbol = s;
       if (!functionsOnly || (s->symKind & 0x7F) == 0) return u.name;
       break;
     }

@@ -95,7 +95,8 @@ TEST_F(OnDemandTest, LoadsOnlyPublicsAndEachUnitOnItsFirstLookup) {
   EXPECT_EQ(state(0), 0);
   EXPECT_EQ(state(1), 1);
   EXPECT_EQ(state(2), 0);
-  EXPECT_EQ(lm->units[1].unitPublicsSorted[1]->symbol, lm->units[1].symbolsSorted[1]);
+  // The read unit's nodes answer for its public entries by name.
+  EXPECT_STREQ(lm->units[1].unitPublicsSorted[1]->name, lm->units[1].symbolsSorted[1]->name);
   // A unit found by a global name it defines is read; the others are not.
   EXPECT_STREQ(symFindUnitByName("main.c", 1), "main");
   EXPECT_EQ(state(0), 1);
