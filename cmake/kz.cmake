@@ -53,13 +53,6 @@ endif()
 option(KZ_UNITY "Build libraries, modules and programs as unity batches" ON)
 set(KZ_UNITY_BATCH 16 CACHE STRING "Files per unity batch (0: one batch per target)")
 set(KZ_UNITY_APART
-  debugger/engine/symbols/callstack.cpp
-  debugger/engine/symbols/declare.cpp
-  debugger/engine/symbols/names.cpp
-  debugger/engine/symbols/record.cpp
-  debugger/engine/symbols/resolve.cpp
-  debugger/engine/symbols/sources.cpp
-  debugger/engine/symbols/srcfile.cpp
 )
 function(_kz_unity t)
   set_property(GLOBAL APPEND PROPERTY KZ_UNITY_TARGETS ${t})

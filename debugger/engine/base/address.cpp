@@ -176,7 +176,6 @@ int pcNotInFunction(const SymbolRecord*, const void*) { return 0; }
 
 SymLocationHooks g_hooks = {noFramePointer, pcNotInFunction};
 
-enum : uint16_t { BASE_BIT = 5, BASE_STRUCT = 9, BASE_UNION = 12, BASE_CLASS = 14 };
 enum : uint16_t { KIND_PARAMETER = 7 };
 
 bool isAggregateByAddress(const SymbolRecord* s) {

@@ -12,7 +12,6 @@ namespace {
 
 enum : uint32_t { STEP_ARRAY = 0, STEP_FUNCTION = 1, STEP_POINTER = 2, STEP_FOURTH = 3 };
 
-uint32_t stepKind(const DerivedStep* n) { return n->attribute >> 6; }
 
 int derivedCount(const ExprTypeInfo& t) { return t.symbol.functionStep; }
 

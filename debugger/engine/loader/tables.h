@@ -64,6 +64,23 @@ struct DerivedChain {
   DerivedStep* first;
 };
 
+// Base-type codes of a symbol record.
+enum : uint16_t {
+  BASE_BIT = 5,
+  BASE_ENUM = 8,
+  BASE_STRUCT = 9,
+  BASE_ELEMENT = 10,
+  BASE_TAG = 11,
+  BASE_UNION = 12,
+  BASE_BITFIELD = 13,
+  BASE_CLASS = 14,
+  BASE_NAMESPACE = 15,
+  BASE_NONE = 255,
+};
+
+// A derived step's kind (its attribute's bits 6 and up).
+inline uint32_t stepKind(const DerivedStep* s) { return s->attribute >> 6; }
+
 // One debug-information symbol (the pool holds many of them: the fields
 // are grouped by width so that the node stays small).
 struct SymbolNode {
@@ -90,6 +107,9 @@ struct SymbolNode {
   uint8_t paramInfo;
   uint8_t inAggregate;
 };
+
+// A node's kind without the last-element bit.
+inline uint8_t kindOf(const SymbolNode* n) { return n->symKind & 0x7F; }
 static_assert(sizeof(SymbolNode) <= 88, "SymbolNode stays small");
 
 struct MemberEntry {

@@ -24,17 +24,17 @@ namespace {
 
 CallFrame* g_head = nullptr;
 CallFrame* g_current = nullptr;
-bool g_changed = false;
+bool g_framesChanged = false;
 
 void followCurrentScope() {
-  g_changed = true;
+  g_framesChanged = true;
   TargetAddress pc{};
   if (g_current) pc = g_current->pc;
   else if (engServices().getRegisterAddress(REG_PC, &pc) != 0) return;
   symSetScopeFromAddress(&pc);
 }
 
-bool readWord(uint32_t address, uint32_t* out) {
+bool readStackWord(uint32_t address, uint32_t* out) {
   if (!exprTargetReadsAllowed()) return false;
   TargetAddress at{address, 0, 0};
   uint8_t b[4] = {};
@@ -93,7 +93,7 @@ int buildCaller(CallFrame* l) {
   if (!atFirst) {
     r.link = l->framePointer;
     uint32_t saved = 0;
-    if (!readWord(r.link.offset, &saved)) {
+    if (!readStackWord(r.link.offset, &saved)) {
       dbgClearErrors();
       return noCaller();
     }
@@ -104,16 +104,16 @@ int buildCaller(CallFrame* l) {
   if (interrupt) {
     if (atFirst) {
       TargetAddress sp{};
-      ok = engServices().getRegisterAddress(REG_SYSTEM_STACK, &sp) == 0 && readWord(sp.offset, &pc);
+      ok = engServices().getRegisterAddress(REG_SYSTEM_STACK, &sp) == 0 && readStackWord(sp.offset, &pc);
     } else {
-      ok = readWord(r.link.offset + l->frameSize - 8, &pc);
+      ok = readStackWord(r.link.offset + l->frameSize - 8, &pc);
     }
   } else if (atFirst) {
     TargetAddress rp{};
     ok = engServices().getRegisterAddress(REG_RETURN_POINTER, &rp) == 0;
     pc = rp.offset;
   } else {
-    ok = readWord(r.link.offset + 4, &pc);
+    ok = readStackWord(r.link.offset + 4, &pc);
   }
   if (!ok) {
     dbgClearErrors();
@@ -294,7 +294,7 @@ void cfFreeList() {
     c = next;
   }
   g_head = g_current = nullptr;
-  g_changed = true;
+  g_framesChanged = true;
 }
 
 int cfGetCurrentPC(TargetAddress* out) {
@@ -392,8 +392,8 @@ int cfFormatFrame(const CallFrame* frame, char* buffer, uint32_t length, int wit
   return 0;
 }
 
-int cfWasChanged() { return g_changed ? 1 : 0; }
-void cfClearChanged() { g_changed = false; }
+int cfWasChanged() { return g_framesChanged ? 1 : 0; }
+void cfClearChanged() { g_framesChanged = false; }
 
 void cfInstallLocationHooks() {
   const SymLocationHooks hooks{locationFramePointer, locationPcInFunction};

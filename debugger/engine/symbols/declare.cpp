@@ -56,7 +56,6 @@ void outPlainDeclarator(const SymbolRecord& r) {
   if (r.symKind == SYMK_FUNCTION || (r.symKind == SYMK_MEMBER && r.storage >= 4 && r.storage <= 6)) out("()");
 }
 
-uint32_t stepKind(const DerivedStep* s) { return s->attribute >> 6; }
 
 void outDeclarator(const SymbolRecord& r) {
   const uint32_t n = r.functionStep;

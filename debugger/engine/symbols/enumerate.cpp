@@ -31,13 +31,11 @@ struct Enumeration {
 };
 Enumeration g_enum;
 
-uint8_t kindOf(const SymbolNode* n) { return n->symKind & 0x7F; }
 bool isLastElement(const SymbolNode* n) { return (n->symKind & 0x80) != 0; }
 bool onDemand() { return g_loadModule && (g_loadModule->flags & 1); }
 
 CompileUnit* unitAt(uint32_t i) { return g_loadModule && i < g_loadModule->unitCount ? &g_loadModule->units[i] : nullptr; }
 
-bool startsWith(const char* s, const char* prefix) { return s && std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
 
 // A base-class part ("__b_", "__p_" or, for a base entry whose first byte
 // is 0, "__v_") handed out as the base class: the base's tag.

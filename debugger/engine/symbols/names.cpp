@@ -20,13 +20,11 @@ SymFoundInRecord g_symFoundIn = {};
 
 namespace {
 
-bool equal(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
 bool (*g_unitLoader)(CompileUnit*) = symEnsureUnitLoaded;
 
-uint8_t kindOf(const SymbolNode* n) { return n->symKind & 0x7F; }
 
-bool onDemand() { return g_loadModule && (g_loadModule->flags & 1) && g_loadModule->unitFilePositions; }
+bool readsOnDemand() { return g_loadModule && (g_loadModule->flags & 1) && g_loadModule->unitFilePositions; }
 
 // The key of an entry of one of the sorted arrays.
 template <typename T>
@@ -109,7 +107,7 @@ Run<PublicEntry> publicRun(const char* name, const CompileUnit* u, int matchDema
 bool usable(const CompileUnit* u) { return u->hasDebugInfo && u->loadState != 2; }
 
 // A unit of an on-demand module whose tables are not present yet.
-bool notLoaded(const CompileUnit* u) { return onDemand() && u->loadState == 0; }
+bool notLoaded(const CompileUnit* u) { return readsOnDemand() && u->loadState == 0; }
 
 }  // namespace
 
@@ -218,7 +216,7 @@ SymbolNode* symSearchUnitNames(const char* name, CompileUnit* u, uint32_t* posit
 
 PublicEntry* symSearchUnitPublics(const char* name, const CompileUnit* u, uint32_t* position, int matchDemangled,
                                   int* byName) {
-  if (!name || !u || !onDemand() || u->unitPublicCount == 0 || !u->unitPublicsSorted) return nullptr;
+  if (!name || !u || !readsOnDemand() || u->unitPublicCount == 0 || !u->unitPublicsSorted) return nullptr;
   return searchPair(name, u->unitPublicsSorted, u->unitPublicCount, u->unitDemangledPublicsSorted,
                     u->unitDemangledPublicCount, position, matchDemangled, byName);
 }

@@ -9,10 +9,17 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "kzdbg/engine.h"
 #include "loader/tables.h"
 #include "symbols/units.h"
+
+// Name texts: equal (both present), and starting with a prefix.
+inline bool equal(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+inline bool startsWith(const char* s, const char* prefix) {
+  return s && std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
 
 // A heap copy (malloc) of the text; null for null or when no memory is left.
 char* symCopyText(const char* text);

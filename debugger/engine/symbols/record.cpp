@@ -13,20 +13,7 @@ namespace {
 constexpr uint16_t kBaseCode[18] = {255, 3, 3, 3, 3, 3, 3, 3, 3, 255, 255, 4, 4, 4, 2, 1, 3, 3};
 constexpr uint16_t kBaseSign[18] = {2, 0, 1, 0, 1, 0, 1, 0, 1, 2, 2, 0, 0, 0, 2, 2, 0, 1};
 
-enum : uint16_t {
-  BASE_BIT = 5,
-  BASE_ENUM = 8,
-  BASE_STRUCT = 9,
-  BASE_ELEMENT = 10,
-  BASE_TAG = 11,
-  BASE_UNION = 12,
-  BASE_BITFIELD = 13,
-  BASE_CLASS = 14,
-  BASE_NAMESPACE = 15,
-  BASE_NONE = 255,
-};
 
-uint8_t kindOf(const SymbolNode* n) { return n->symKind & 0x7F; }
 
 bool isFunctionStep(const DerivedStep* s) { return (s->attribute >> 6) == 1; }
 

@@ -34,11 +34,6 @@ void replaceText(char** field, const char* text) {
   *field = copy;
 }
 
-bool equal(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
-bool startsWith(const char* s, const char* prefix) {
-  return s && std::strncmp(s, prefix, std::strlen(prefix)) == 0;
-}
-uint8_t kindOf(const SymbolNode* n) { return n->symKind & 0x7F; }
 bool isBaseType(uint32_t typeIndex) { return typeIndex & 0x80000000u; }
 const char* tagName(const TypeNode* t) { return t && t->tag ? t->tag->name : nullptr; }
 

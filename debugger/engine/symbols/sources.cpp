@@ -19,11 +19,11 @@ char* g_defaultSource = nullptr;
 // tables.
 std::vector<char*> g_foundPaths;
 
-int upper(char c) { return std::toupper(static_cast<unsigned char>(c)); }
+int upperChar(char c) { return std::toupper(static_cast<unsigned char>(c)); }
 
 bool sameIgnoringCase(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)
-    if (upper(*a) != upper(*b)) return false;
+    if (upperChar(*a) != upperChar(*b)) return false;
   return *a == *b;
 }
 
@@ -44,7 +44,7 @@ bool symSourceNameMatches(const char* name, const char* fileName) {
   if (!name || !*name || !fileName) return false;
   size_t i = 0;
   for (; name[i]; ++i)
-    if (!fileName[i] || upper(name[i]) != upper(fileName[i])) return false;
+    if (!fileName[i] || upperChar(name[i]) != upperChar(fileName[i])) return false;
   return fileName[i] == 0 || sameIgnoringCase(fileName + i, ".C");
 }
 

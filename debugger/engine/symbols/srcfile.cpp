@@ -37,10 +37,10 @@ struct CurrentFile {
   std::deque<std::string> cache;
   uint32_t lastLine = 0;
 };
-CurrentFile g_current;
+CurrentFile g_currentFile;
 std::string g_lineOut;
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The form handed to the file system.
 std::string nativeForm(const char* path) {
@@ -53,8 +53,8 @@ std::string nativeForm(const char* path) {
 bool hasDrive(const char* path) { return std::strchr(path, ':') != nullptr; }
 
 void clearCache() {
-  g_current.cache.clear();
-  g_current.lastLine = 0;
+  g_currentFile.cache.clear();
+  g_currentFile.lastLine = 0;
 }
 
 // Appends ".c" to a name without an extension ('.' that starts a ".." pair
@@ -88,10 +88,10 @@ bool acceptCandidate(const std::string& candidate, char* out) {
 // first piece stays, the rest of a longer line is dropped. False at the end.
 bool readLine(std::string* line) {
   char piece[kPieceChars + 1];
-  if (!std::fgets(piece, sizeof piece, g_current.file)) return false;
+  if (!std::fgets(piece, sizeof piece, g_currentFile.file)) return false;
   *line = piece;
   bool complete = !line->empty() && line->back() == '\n';
-  while (!complete && std::fgets(piece, sizeof piece, g_current.file)) {
+  while (!complete && std::fgets(piece, sizeof piece, g_currentFile.file)) {
     const size_t n = std::strlen(piece);
     complete = n && piece[n - 1] == '\n';
   }
@@ -111,14 +111,14 @@ void srcSetBaseDir(const char* path, int isFile) {
   std::string p = txtSkipBlanks(path);
   if (isFile) p.resize(static_cast<size_t>(txtFindFileName(p.c_str()) - p.c_str()));
   if (p.empty() || p.size() >= kPathMax) return;
-  if (!isSeparator(p.back())) p += p.find('\\') != std::string::npos || hasDrive(p.c_str()) ? '\\' : '/';
-  if (hasDrive(p.c_str()) || (p.size() >= 2 && isSeparator(p[0]) && isSeparator(p[1]))) {
+  if (!isPathSeparator(p.back())) p += p.find('\\') != std::string::npos || hasDrive(p.c_str()) ? '\\' : '/';
+  if (hasDrive(p.c_str()) || (p.size() >= 2 && isPathSeparator(p[0]) && isPathSeparator(p[1]))) {
     g_baseDir = p;
     return;
   }
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd)) return;
-  if (isSeparator(p[0])) {
+  if (isPathSeparator(p[0])) {
     // The drive of the current directory (none here) before the path.
     g_baseDir = p;
     return;
@@ -131,7 +131,7 @@ void srcSetBaseDir(const char* path, int isFile) {
 void srcMakeAbsolute(char* path) {
   if (g_baseDir.empty() || hasDrive(path)) return;
   std::string result;
-  if (!isSeparator(path[0])) {
+  if (!isPathSeparator(path[0])) {
     result = g_baseDir + path;
   } else {
     if (path[0] == '\\' && path[1] == '\\') return;
@@ -181,7 +181,7 @@ int srcFindFile(const char* name, char* out) {
     from = end + 1;
     if (dir.empty()) continue;
     const char last = dir.back();
-    if (last != ':' && !isSeparator(last)) dir += dir.find('\\') != std::string::npos ? '\\' : '/';
+    if (last != ':' && !isPathSeparator(last)) dir += dir.find('\\') != std::string::npos ? '\\' : '/';
     ok = acceptCandidate(dir + filePart, path);
   }
   char recorded[2 * kPathMax + 2];
@@ -194,41 +194,41 @@ int srcFindFile(const char* name, char* out) {
 }
 
 void srcCloseFile() {
-  if (g_current.file) std::fclose(g_current.file);
-  g_current = CurrentFile{};
+  if (g_currentFile.file) std::fclose(g_currentFile.file);
+  g_currentFile = CurrentFile{};
 }
 
 int srcOpenFile(const char* name) {
-  if (!name || !*name) return g_current.open || g_current.notToRead ? 0 : 515;
-  if ((g_current.open || g_current.notToRead) && g_current.name == name) return 0;
+  if (!name || !*name) return g_currentFile.open || g_currentFile.notToRead ? 0 : 515;
+  if ((g_currentFile.open || g_currentFile.notToRead) && g_currentFile.name == name) return 0;
   char path[kPathMax + 1];
   if (!srcFindFile(name, path)) return 515;
-  if (!g_current.path.empty() && g_current.path == path) return g_current.open || g_current.notToRead ? 0 : 515;
+  if (!g_currentFile.path.empty() && g_currentFile.path == path) return g_currentFile.open || g_currentFile.notToRead ? 0 : 515;
   srcCloseFile();
   char copy[kPathMax + 1];
   std::snprintf(copy, sizeof copy, "%s", name);
   addDefaultExtension(copy);
   if (symGetSourceSearchState(txtFindFileName(copy)) == 2) {
-    g_current.name = name;
-    g_current.path = path;
-    g_current.notToRead = true;
+    g_currentFile.name = name;
+    g_currentFile.path = path;
+    g_currentFile.notToRead = true;
     return 0;
   }
   std::FILE* f = std::fopen(nativeForm(path).c_str(), "r");
   if (!f) return 515;
-  g_current.name = name;
-  g_current.path = path;
-  g_current.file = f;
-  g_current.open = true;
+  g_currentFile.name = name;
+  g_currentFile.path = path;
+  g_currentFile.file = f;
+  g_currentFile.open = true;
   clearCache();
   return 0;
 }
 
 const char* srcGetLineText(uint32_t n, uint32_t width) {
   g_lineOut.clear();
-  if (g_current.notToRead) return g_lineOut.c_str();
-  if (!g_current.open || n == 0) return nullptr;
-  CurrentFile& c = g_current;
+  if (g_currentFile.notToRead) return g_lineOut.c_str();
+  if (!g_currentFile.open || n == 0) return nullptr;
+  CurrentFile& c = g_currentFile;
   const uint32_t oldest = c.lastLine - static_cast<uint32_t>(c.cache.size()) + 1;
   if (!c.cache.empty() && oldest > n) {
     clearCache();
