@@ -343,7 +343,7 @@ __attribute__((visibility("default"))) int32_t DebRegViewAction(const char* acti
 __attribute__((visibility("default"))) int32_t DebWndStateText(uint32_t kind, const char* name, char* out,
                                                               int32_t size) {
   CDebCore* core = GetDebCore();
-  const bool source = (kind & 0xF000) == 0x2000;
+  const bool source = IsSourceKind(kind);
   CDebWndTemplateQt* t = DebWndTemplateOf(source ? 0x2000 : kind);
   CCmnDoc* doc = t ? t->FindDocument(name && *name ? name : nullptr) : nullptr;
   if (!core || !doc) {

@@ -376,7 +376,7 @@ __attribute__((visibility("default"))) int32_t DebViewAction(uint32_t kind, cons
     std::string verb;
     int x = 0, y = 0;
     if (in >> verb && verb == "move") {
-      const bool code = kind == kWndDisasm || (kind & 0xF000) == 0x2000;
+      const bool code = kind == kWndDisasm || IsSourceKind(kind);
       QWidget* view = kind == kWndDisasm ? static_cast<QWidget*>(asmPane(pane))
                                          : code ? static_cast<QWidget*>(sourcePane(name, pane)) : nullptr;
       // Any other window: the first frame of its kind.
@@ -391,7 +391,7 @@ __attribute__((visibility("default"))) int32_t DebViewAction(uint32_t kind, cons
       return 0;
     }
   }
-  if (gotoAction((kind & 0xF000) == 0x2000 ? kWndSource : kind, action ? action : "", &text)) {
+  if (gotoAction(IsSourceKind(kind) ? kWndSource : kind, action ? action : "", &text)) {
     CopyOut(text, out, size);
     return 0;
   }
@@ -406,7 +406,7 @@ __attribute__((visibility("default"))) int32_t DebViewAction(uint32_t kind, cons
     CopyOut(actAsm(a, action ? action : "", &ok), out, size);
     return ok ? 0 : -1;
   }
-  CSrcView* v = (kind & 0xF000) == 0x2000 ? sourcePane(name, pane) : nullptr;
+  CSrcView* v = IsSourceKind(kind) ? sourcePane(name, pane) : nullptr;
   if (!v) {
     CopyOut("window not open", out, size);
     return -1;

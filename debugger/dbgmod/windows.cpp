@@ -198,7 +198,7 @@ __attribute__((visibility("default"))) int32_t DebWndListText(char* out, int32_t
 }
 
 __attribute__((visibility("default"))) int32_t DebWndCloseKind(uint32_t kind, const char* name) {
-  CDebWndTemplateQt* t = DebWndTemplateOf((kind & 0xF000) == 0x2000 ? 0x2000 : kind);
+  CDebWndTemplateQt* t = DebWndTemplateOf(IsSourceKind(kind) ? kWndSource : kind);
   if (!t || !t->FindFrame(name)) return 0;
   t->Close(name);
   return 1;

@@ -115,7 +115,7 @@ CCmnFrame::~CCmnFrame() {
   // window manager's lists all the same.
   if (m_nKind != -1 && created_)
     if (CDebCore* core = GetDebCore()) {
-      if (DebWndKindSingle(uint32_t(m_nKind))) core->winUpdater.WinMgrUnregisterWindow(uint32_t(m_nKind));
+      if (IsSingleKind(uint32_t(m_nKind))) core->winUpdater.WinMgrUnregisterWindow(uint32_t(m_nKind));
     }
   if (doc_) {
     CCmnDoc* d = doc_;
@@ -130,11 +130,11 @@ void CCmnFrame::PreCreateWindow(QMdiArea* area, int rect[4], bool* keepDefault) 
   for (int i = 0; i < 4; ++i) rect[i] = 0;
   if (!s) return;
   const uint32_t kind = uint32_t(m_nKind);
-  if (!DebWndKindSingle(kind))
+  if (!IsSingleKind(kind))
     if (CDebCore* core = GetDebCore())
       if (const char* n = core->winUpdater.WinMgrLastSourceName(kind); n && m_strName.empty()) m_strName = n;
   s->GetWndRect(kind, rect, m_strName.c_str());
-  if (DebWndKindSource(kind) && !s->GetSrcMultiMode()) s->GetLastSrcRect(rect);
+  if (IsSourceKind(kind) && !s->GetSrcMultiMode()) s->GetLastSrcRect(rect);
   QRect client;
   if (area) client = area->viewport() ? area->viewport()->rect() : area->rect();
   if (client.isEmpty())
@@ -143,7 +143,7 @@ void CCmnFrame::PreCreateWindow(QMdiArea* area, int rect[4], bool* keepDefault) 
   if (rect[1] + 20 >= bottom || rect[0] + 20 >= right) rect[0] = rect[1] = rect[2] = rect[3] = 0;
   const bool empty = rect[0] == 0 && rect[1] == 0 && rect[2] == 0 && rect[3] == 0;
   if (!empty) return;
-  if (DebWndKindSource(kind) && s->GetSrcDefaultPlacement() && !client.isEmpty()) {
+  if (IsSourceKind(kind) && s->GetSrcDefaultPlacement() && !client.isEmpty()) {
     *keepDefault = true;
     return;
   }

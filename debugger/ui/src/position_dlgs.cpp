@@ -182,7 +182,7 @@ bool CJumpDlg::on_init_dialog() {
   int kind = initialKind_;
   if (kind < kJumpLine || kind > kJumpBlock) {
     const uint32_t w = uint32_t(windowKind_);
-    if ((w & 0xF000) == 0x2000) kind = kJumpLine;
+    if (IsSourceKind(w)) kind = kJumpLine;
     else if (w == kWndDisasm || w == kWndMemory) kind = kJumpAddress;
     else if (w == kWndTrace || w == 0x100a) kind = kJumpFrame;
     else kind = lineKnown_ ? kJumpLine : kJumpAddress;
@@ -279,7 +279,7 @@ void CJumpDlg::on_ok() {
   } else {
     request_.nCode = selectedKind_ == kJumpLine ? 4 : selectedKind_ == kJumpFrame ? 5 : 27;
     request_.nValue = selectedKind_ == kJumpLine ? line_ : selectedKind_ == kJumpFrame ? frame_ : block_;
-    if ((w & 0xF000) == 0x2000) accepted = document_ ? document_->Update(&request_) : 0;
+    if (IsSourceKind(w)) accepted = document_ ? document_->Update(&request_) : 0;
     else if (w == kWndDisasm || w == kWndMemory || w == kWndTrace) accepted = toTemplate(w, &request_);
     else if (document_) accepted = document_->Update(&request_);
   }

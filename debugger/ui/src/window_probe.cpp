@@ -146,7 +146,7 @@ std::string DebLayoutText() {
 }
 
 int DebWindowCommand(uint32_t kind, const char* name, uint32_t id) {
-  CDebWndTemplateQt* t = DebWndTemplateOf((kind & 0xF000) == 0x2000 ? 0x2000 : kind);
+  CDebWndTemplateQt* t = DebWndTemplateOf(IsSourceKind(kind) ? kWndSource : kind);
   CCmnFrame* f = t ? t->FindFrame(name) : nullptr;
   if (!f) return 0;
   f->OnCommand(id);

@@ -65,7 +65,7 @@ CCmnDoc* CSharedMultiDocTemplate::OpenDocumentFile(const char* name, bool visibl
   CCmnFrame* frame = classes_.frame ? classes_.frame() : new CCmnFrame;
   if (!frame) return nullptr;
   if (frame->GetKind() == 0) frame->SetKind(owner_->GetKind());
-  if (name && !DebWndKindSingle(owner_->GetKind())) frame->SetName(0, name);
+  if (name && !IsSingleKind(owner_->GetKind())) frame->SetName(0, name);
   frame->SetDocument(doc.get());
   QWidget* view = classes_.view(doc.get(), frame);
   if (!view) {
@@ -113,7 +113,7 @@ int CCmnDoc::OnNewDocument() {
   if (!s) return 0;
   s->GetWndFont(m_nKind, &m_nFontSize, &m_szFontFace, m_strName.c_str());
   QString title = text(CoreString(s->GetWndTitleId(m_nKind)));
-  if (!DebWndKindSingle(m_nKind)) title += ":" + text(m_strName);
+  if (!IsSingleKind(m_nKind)) title += ":" + text(m_strName);
   SetTitle(title);
   return 1;
 }
@@ -123,12 +123,12 @@ int CCmnDoc::OnOpenDocument(const char* path) {
   if (!s) return 0;
   m_strName = path ? path : "";
   s->GetWndFont(m_nKind, &m_nFontSize, &m_szFontFace, m_strName.c_str());
-  if (DebWndKindSource(m_nKind) && !checkFileOpens(path)) return 0;
-  if (DebWndKindSingle(m_nKind) || !DebWndKindSource(m_nKind)) {
+  if (IsSourceKind(m_nKind) && !checkFileOpens(path)) return 0;
+  if (IsSingleKind(m_nKind) || !IsSourceKind(m_nKind)) {
     // Windows other than source windows never touch a file; their title is
     // the kind's.
     QString title = text(CoreString(s->GetWndTitleId(m_nKind)));
-    if (!DebWndKindSingle(m_nKind)) title += ":" + text(m_strName);
+    if (!IsSingleKind(m_nKind)) title += ":" + text(m_strName);
     SetTitle(title);
   }
   return 1;
@@ -145,7 +145,7 @@ bool CCmnDoc::checkFileOpens(const char* path) {
 }
 
 void CCmnDoc::SetPathName(const char* path) {
-  if (DebWndKindSingle(m_nKind)) return;
+  if (IsSingleKind(m_nKind)) return;
   std::string p = path ? path : "";
   const size_t cut = p.find_last_of("\\/");
   SetTitle(text(cut == std::string::npos ? p : p.substr(cut + 1)));
@@ -248,11 +248,11 @@ int CDebWndTemplateQt::Open(int, const char* name, DebWndRequest* param) {
   m_strName = name ? name : "";
   core->winUpdater.WinMgrRegisterWindow(this);
   // Only source windows keep a per-file entry.
-  if (name && DebWndKindSource(GetKind())) core->debSetting.FindOrAddSrcEntry(name);
+  if (name && IsSourceKind(GetKind())) core->debSetting.FindOrAddSrcEntry(name);
   CCmnDoc* d = m_pDocTemplate->OpenDocumentFile(name, true);
   m_pOpenParam = nullptr;
   if (d) return 1;
-  if (name && DebWndKindSource(GetKind())) core->winUpdater.WinMgrUnregisterSource(GetKind(), name);
+  if (name && IsSourceKind(GetKind())) core->winUpdater.WinMgrUnregisterSource(GetKind(), name);
   else core->winUpdater.WinMgrUnregisterWindow(GetKind());
   return 0;
 }

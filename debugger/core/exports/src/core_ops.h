@@ -18,7 +18,7 @@ constexpr uint16_t kRegPc = 23;
 // The request carries every flag of f.
 inline bool has(const DebCmdRequest* r, uint32_t f) { return r && (r->flags & f) == f; }
 // A kind number of the source windows.
-inline bool isSource(int kind) { return kind >= 0 && (uint32_t(kind) & 0xF000) == 0x2000; }
+inline bool isSource(int kind) { return kind >= 0 && IsSourceKind(uint32_t(kind)); }
 
 class CoreCommandOps : public DebCommandOps {
  public:

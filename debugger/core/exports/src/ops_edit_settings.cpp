@@ -277,17 +277,18 @@ void SetClipboardAccess(bool (*set)(const std::string&), std::string (*get)()) {
 }
 
 bool DebSelectedText(CDebCore& core, size_t size, std::string* text) {
-  text->assign(size, '\0');
-  DebWndRequest page;
-  page.nCode = 2;
-  page.pszText = text->data();
-  page.nParam = uint32_t(size);
-  if (core.debTreePage.Execute(&page) != 1) {
+  // Query 2 (the selection's text) into a cleared buffer of the size.
+  const auto query = [&] {
     text->assign(size, '\0');
     DebWndRequest q;
     q.nCode = 2;
     q.pszText = text->data();
     q.nParam = uint32_t(size);
+    return q;
+  };
+  DebWndRequest page = query();
+  if (core.debTreePage.Execute(&page) != 1) {
+    DebWndRequest q = query();
     if (core.winUpdater.WinMgrQueryActive(&q) != 1) {
       text->clear();
       return false;

@@ -55,7 +55,7 @@ int32_t YiDebCheckActiveMDISource(void) {
   ExportGuard guard;
   if (!Core()) return 0;
   const int kind = Core()->winUpdater.WinMgrGetActiveKind();
-  return kind != -1 && (kind & 0xF000) == 0x2000 ? 1 : 0;
+  return isSource(kind) ? 1 : 0;
 }
 int32_t YiDebCheckPaste(void) {
   ExportGuard guard;

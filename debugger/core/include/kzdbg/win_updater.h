@@ -22,8 +22,9 @@ enum DebWindowKind : uint32_t {
   kWndWatch4 = 0x1013, kWndRamChecker = 0x1014, kWndSource = 0x2000,
 };
 
-// A kind of the source windows (each source window has a kind of its own in
-// the 0x2000 class).
+// A kind with one window only (the 0x1000 class), and a kind of the source
+// windows (each source window has a kind of its own in the 0x2000 class).
+inline bool IsSingleKind(uint32_t kind) { return (kind & 0xF000) == 0x1000; }
 inline bool IsSourceKind(uint32_t kind) { return (kind & 0xF000) == kWndSource; }
 
 // Change bits of the update.

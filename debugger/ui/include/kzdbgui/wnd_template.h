@@ -158,6 +158,3 @@ void RegisterDebWndClasses(uint32_t kind, DebWndClasses classes);
 void InstallDebWindows();
 // The kind's template of the debugger core (made on first use), or null.
 CDebWndTemplateQt* DebWndTemplateOf(uint32_t kind);
-// Whether a kind has one window only (0x1nnn), or is a source window's (0x2nnn).
-inline bool DebWndKindSingle(uint32_t kind) { return (kind & 0xF000) == 0x1000; }
-inline bool DebWndKindSource(uint32_t kind) { return (kind & 0xF000) == 0x2000; }
