@@ -283,7 +283,9 @@ void CTolOptLnkPageData::Merge(const CTolOptLnk& o) {
     MergeSwitch(list_output, on(o.GetListOutputSwitch()));
     MergeNumber(na, o.GetNaSelector());
     const std::vector<std::string> alsf = alsf_of(o), alrf = alrf_of(o);
-    for (auto& [name, mf] : members_) {
+    for (auto& member : members_) {
+      const std::string& name = member.first;
+      uint16_t& mf = member.second;
       if (name.empty()) continue;
       auto merge = [&mf](bool has, uint16_t set, uint16_t mixed) {
         if (has != ((mf & set) != 0)) mf = static_cast<uint16_t>((mf & ~set) | mixed);
