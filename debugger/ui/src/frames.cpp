@@ -117,11 +117,13 @@ CCmnFrame::~CCmnFrame() {
     if (CDebCore* core = GetDebCore()) {
       if (IsSingleKind(uint32_t(m_nKind))) core->winUpdater.WinMgrUnregisterWindow(uint32_t(m_nKind));
     }
-  if (doc_) {
-    CCmnDoc* d = doc_;
-    doc_ = nullptr;
-    d->RemoveFrame(this);
-  }
+  // The views go before the document: a view's destructor tells its
+  // document that it is gone, and the document ends with its last frame.
+  CCmnDoc* d = doc_;
+  doc_ = nullptr;
+  if (d) d->RemoveViewsOf(this);
+  while (QWidget* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
+  if (d) d->RemoveFrame(this);
 }
 
 void CCmnFrame::PreCreateWindow(QMdiArea* area, int rect[4], bool* keepDefault) {

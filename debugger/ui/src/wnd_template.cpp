@@ -200,10 +200,14 @@ void CCmnDoc::AddView(QWidget* view, CCmnFrame* frame) {
   if (std::find(frames_.begin(), frames_.end(), frame) == frames_.end()) frames_.push_back(frame);
 }
 
-void CCmnDoc::RemoveFrame(CCmnFrame* frame) {
-  frames_.erase(std::remove(frames_.begin(), frames_.end(), frame), frames_.end());
+void CCmnDoc::RemoveViewsOf(CCmnFrame* frame) {
   views_.erase(std::remove_if(views_.begin(), views_.end(), [frame](QWidget* v) { return FrameOfView(v) == frame; }),
                views_.end());
+}
+
+void CCmnDoc::RemoveFrame(CCmnFrame* frame) {
+  frames_.erase(std::remove(frames_.begin(), frames_.end(), frame), frames_.end());
+  RemoveViewsOf(frame);
   if (frames_.empty()) {
     views_.clear();
     if (template_ && template_->DocTemplate()) template_->DocTemplate()->RemoveDocument(this);

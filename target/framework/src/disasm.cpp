@@ -225,6 +225,13 @@ int DisasmLine(int set, uint32_t address, uint32_t available, const uint8_t code
   if (text && textSize) text[0] = 0;
   DecodedInstruction slot{};
   DisasmText t;
+  // The decoder reads six bytes: fewer available ones are read from a
+  // zero-padded copy, never past the caller's buffer.
+  uint8_t padded[6] = {};
+  if (available < sizeof padded) {
+    if (code) std::memcpy(padded, code, available);
+    code = padded;
+  }
   int len = DisasmBuild(set, address, code, symbol, slot, t);
   if (length) *length = uint16_t(len);
   if (available < uint32_t(len)) return -1;

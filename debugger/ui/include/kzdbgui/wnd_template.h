@@ -96,6 +96,8 @@ class CCmnDoc {
 
   // Views and their frames, and the template that made the document.
   void AddView(QWidget* view, CCmnFrame* frame);
+  // Forgets the views that lie in the frame (while they still exist).
+  void RemoveViewsOf(CCmnFrame* frame);
   void RemoveFrame(CCmnFrame* frame);
   void RemoveView(QWidget* view);
   const std::vector<QWidget*>& Views() const { return views_; }
