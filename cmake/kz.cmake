@@ -11,8 +11,16 @@ install(DIRECTORY DESTINATION include)
 # The build's cost (CI has two cores): debug information without the
 # variable-tracking pass of optimised code, which costs a fifth of a
 # compile and only sharpens where a variable lives between statements.
+# GCC's collector first runs when its heap reaches 128 MB, then each time
+# the heap has doubled; a unity batch allocates several times that, so
+# starting at 256 MB spares a run for a little more memory.
+# GCC 12 reports false overlaps and overruns in inlined std::string and
+# fixed-array copies where it inlines most (-O3, and -O2 with the string's
+# code from a precompiled header): the targets concerned go without them.
+set(KZ_GCC_STRING_COPY_QUIET -Wno-array-bounds -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  add_compile_options(-fno-var-tracking-assignments)
+  add_compile_options(-fno-var-tracking-assignments
+    --param=ggc-min-heapsize=262144)
 endif()
 
 # Production code carries line tables only (-g1): a backtrace names every
@@ -77,8 +85,6 @@ function(_kz_unity_finish)
     endif()
     get_target_property(dir ${t} SOURCE_DIR)
     get_target_property(srcs ${t} SOURCES)
-    set(batched 0)
-    set(units 0)
     set(apart "")
     foreach(s ${srcs})
       if(NOT s MATCHES "\\.cpp$")
@@ -88,44 +94,77 @@ function(_kz_unity_finish)
       file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
       if(rel IN_LIST KZ_UNITY_APART)
         set_property(SOURCE ${abs} TARGET_DIRECTORY ${t} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
-        math(EXPR units "${units} + 1")
         list(APPEND apart ${abs})
-      else()
-        math(EXPR batched "${batched} + 1")
       endif()
     endforeach()
-    if(KZ_UNITY_BATCH GREATER 0)
-      math(EXPR units "${units} + (${batched} + ${KZ_UNITY_BATCH} - 1) / ${KZ_UNITY_BATCH}")
-    elseif(batched GREATER 0)
-      math(EXPR units "${units} + 1")
-    endif()
-    _kz_qt_pch(${t} ${units} "${apart}")
+    _kz_qt_pch(${t} "${apart}")
   endforeach()
 endfunction()
 
 # Qt's headers are most of the parsing of a unit that uses them, and a
-# unity batch shares them only among its own files: a target that links
-# Qt and compiles KZ_QT_PCH_UNITS units or more (batches and files kept
-# apart) parses them once, in a precompiled header of its own (made at its
-# own options). A file kept apart that includes no Qt header goes without
-# (Qt's keyword macros would meet its own names). The test programs have
-# theirs already.
-set(KZ_QT_PCH_UNITS 3)
+# unity batch shares them only among its own files. Every target that links
+# Qt (the test programs have theirs already) reuses one precompiled header
+# of its kind, made once by a carrier at that kind's options: production or
+# test code, and a program, a library or a module (position-independent
+# code and hidden visibility change what a header compiles to). A file kept
+# apart that includes no Qt header goes without (Qt's keyword macros would
+# meet its own names). -Winvalid-pch says when a target's options stray
+# from its carrier's.
 set(KZ_QT_PCH_HEADERS <QApplication> <QWidget> <QDialog> <QMdiArea> <QPushButton> <QLabel>
   <QLineEdit> <QCheckBox> <QComboBox> <QListWidget> <QPlainTextEdit> <QMenu> <QBoxLayout> <QKeyEvent>
   <QPainter> <QTimer> <QString> <string> <vector> <map> <memory> <functional> <algorithm>)
-function(_kz_qt_pch t units apart)
+function(_kz_qt_pch t apart)
   get_target_property(pch ${t} PRECOMPILE_HEADERS)
   get_target_property(reuse ${t} PRECOMPILE_HEADERS_REUSE_FROM)
   get_target_property(srcs ${t} SOURCES)
-  if(units LESS KZ_QT_PCH_UNITS OR pch OR reuse OR srcs MATCHES "\\.c(;|$)")
+  get_target_property(opts ${t} COMPILE_OPTIONS)
+  if(pch OR reuse OR srcs MATCHES "\\.c(;|$)" OR opts MATCHES "(^|;)-O0(;|$)")
     return()
   endif()
   _kz_links_qt(${t} ${t} qt)
   if(NOT qt)
     return()
   endif()
-  target_precompile_headers(${t} PRIVATE ${KZ_QT_PCH_HEADERS})
+  get_target_property(type ${t} TYPE)
+  get_target_property(test ${t} KZ_TEST_CODE)
+  if(test)
+    set(kind test)
+  else()
+    set(kind prod)
+  endif()
+  if(type STREQUAL "EXECUTABLE")
+    string(APPEND kind _program)
+  elseif(type STREQUAL "MODULE_LIBRARY")
+    string(APPEND kind _module)
+  else()
+    string(APPEND kind _library)
+  endif()
+  set(carrier kz_qt_pch_${kind})
+  if(NOT TARGET ${carrier})
+    if(type STREQUAL "EXECUTABLE")
+      add_executable(${carrier} EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/kz_pch.cpp)
+      set_target_properties(${carrier} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
+    else()
+      add_library(${carrier} STATIC EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/kz_pch.cpp)
+      set_target_properties(${carrier} PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
+    endif()
+    if(type STREQUAL "MODULE_LIBRARY")
+      set_target_properties(${carrier} PROPERTIES
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    endif()
+    target_link_libraries(${carrier} PRIVATE Qt6::Widgets)
+    if(test)
+      target_compile_options(${carrier} PRIVATE ${KZ_TEST_OPTIONS})
+    endif()
+    target_precompile_headers(${carrier} PRIVATE ${KZ_QT_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${t} REUSE_FROM ${carrier})
+  target_compile_options(${t} PRIVATE -Winvalid-pch)
+  # Optimised, GCC 12 reports std::string's inlined copies from a
+  # precompiled header as overruns (parsed from the header they are quiet).
+  if(NOT test AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${t} PRIVATE ${KZ_GCC_STRING_COPY_QUIET})
+  endif()
   foreach(abs ${apart})
     file(STRINGS ${abs} qt_includes REGEX "^#include <Q")
     if(NOT qt_includes)
@@ -171,10 +210,7 @@ function(kz_speed)
   endif()
   foreach(t ${ARGN})
     set_target_properties(${t} PROPERTIES KZ_SPEED ON)
-    target_compile_options(${t} PRIVATE -O3 -fno-semantic-interposition
-      # GCC 12 at -O3 reports false overlaps and overruns in inlined
-      # std::string and fixed-array copies.
-      -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread)
+    target_compile_options(${t} PRIVATE -O3 -fno-semantic-interposition ${KZ_GCC_STRING_COPY_QUIET})
   endforeach()
 endfunction()
 
@@ -231,7 +267,7 @@ function(_kz_test_pch t)
     set(libs "")
   endif()
   if(NOT TARGET ${carrier})
-    add_executable(${carrier} EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/kz_test_pch.cpp)
+    add_executable(${carrier} EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/kz_pch.cpp)
     target_link_libraries(${carrier} PRIVATE ${libs} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_options(${carrier} PRIVATE ${KZ_TEST_OPTIONS})
     target_precompile_headers(${carrier} PRIVATE ${headers})
