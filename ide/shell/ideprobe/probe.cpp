@@ -289,12 +289,15 @@ bool invoke(R (*f)(A...), std::vector<Arg>& args, std::string& result, std::stri
 
 using Call = std::function<bool(std::vector<Arg>&, std::string& result, std::vector<std::string>& items,
                                 std::string& error)>;
-using ExportCall = std::function<bool(void*, std::vector<Arg>&, std::string& result, std::string& error)>;
+// The tables of entries, forwarders and exports hold plain functions (a
+// std::function per entry would compile a handler for each of hundreds).
+using CallFn = bool (*)(std::vector<Arg>&, std::string& result, std::vector<std::string>& items, std::string& error);
+using ExportCall = bool (*)(void*, std::vector<Arg>&, std::string& result, std::string& error);
 
 // The host's entry tables.
-std::map<std::string, Call>& entry_calls() {
-  static std::map<std::string, Call> m = [] {
-    std::map<std::string, Call> t;
+std::map<std::string, CallFn>& entry_calls() {
+  static std::map<std::string, CallFn> m = [] {
+    std::map<std::string, CallFn> t;
 #define ENTRY_(name, ...)                                                                                   \
   t[#name] = [](std::vector<Arg>& a, std::string& r, std::vector<std::string>&, std::string& e) {         \
     return invoke(ENTRY_TABLE_().name, a, r, e);                                                          \
@@ -312,9 +315,9 @@ std::map<std::string, Call>& entry_calls() {
 }
 
 // The forwarders of the three wrappers.
-std::map<std::string, Call>& wrap_calls() {
-  static std::map<std::string, Call> m = [] {
-    std::map<std::string, Call> t;
+std::map<std::string, CallFn>& wrap_calls() {
+  static std::map<std::string, CallFn> m = [] {
+    std::map<std::string, CallFn> t;
 #define WRAP_(name, ...)                                                                                    \
   t[#name] = [](std::vector<Arg>& a, std::string& r, std::vector<std::string>&, std::string& e) {         \
     return invoke(WRAP_OF_().name, a, r, e);                                                              \

@@ -334,7 +334,9 @@ void probe_add_menu_item(int32_t kind, void* list) {
   if (list) AddMenuChoices(kind, *static_cast<std::vector<MenuChoice>*>(list));
 }
 
-using Invoker = std::function<bool(const std::vector<std::string>&, std::string&)>;
+// Plain functions: a std::function per entry would compile a handler for
+// each of hundreds.
+using Invoker = bool (*)(const std::vector<std::string>&, std::string&);
 
 std::map<std::string, Invoker> export_table() {
   std::map<std::string, Invoker> m;
