@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "kzlink/driver.h"
@@ -36,5 +37,9 @@ void use_huge_heap_pages() {
 
 int main(int argc, char** argv) {
   use_huge_heap_pages();
-  return kzlink::link_main(argc, argv);
+  const int status = kzlink::link_main(argc, argv);
+  // The run has closed, committed or removed its files; the tables are not
+  // taken apart one by one only to be dropped with the process.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }

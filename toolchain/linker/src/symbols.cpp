@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "link_internal.h"
@@ -301,7 +302,9 @@ void bind_remaining_references() {
 }
 
 void check_unit_names() {
-  std::unordered_map<std::string, uint32_t> uses;
+  // Unit names live in the string pool for the whole run.
+  std::unordered_map<std::string_view, uint32_t> uses;
+  uses.reserve(data().global_unit_count);
   for (LinkInput* in = g_link.inputs.head; in; in = in->next) {
     if (in->failed || !in->module) continue;
     for (const LinkUnit& u : in->module->units) ++uses[u.name];
