@@ -85,7 +85,8 @@ PreRead pre_read(LinkInput& in) {
   m.level = fh->level;
 
   // Only the module name is taken through the name area here; pass 2 reads
-  // it again.
+  // it again. The areas read the input's image, which lives as long as the
+  // run.
   Decoded<OmfNameArea> area(0x82);
   if (m.format_version == 2 || m.format_version == 3) {
     if (read_record(in, rec)) return PreRead::kNext;
@@ -94,7 +95,7 @@ PreRead pre_read(LinkInput& in) {
       in.failed = 1;
       return PreRead::kNext;
     }
-    if (omf_parse_name_area(rec.body, rec.length, &area.rec) != OMF_OK) {
+    if (omf_parse_name_area_in_place(rec.body, rec.length, &area.rec) != OMF_OK) {
       link_report(936);
       return PreRead::kEndPass;
     }
@@ -363,7 +364,7 @@ int read_module(LinkInput& in, bool library_form) {
     if (int rc = read_record(in, rec)) return rc;
     if (rec.type != 0x82) return bad_format(in);
     OmfNameArea* area = nullptr;
-    if (omf_parse_name_area(rec.body, rec.length, &area) != OMF_OK) {
+    if (omf_parse_name_area_in_place(rec.body, rec.length, &area) != OMF_OK) {
       link_report(936);
       return 3;
     }

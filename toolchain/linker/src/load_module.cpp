@@ -38,7 +38,7 @@ class NameAreaSelection {
   bool select(const LinkModule& m) {
     release();
     if (!m.name_area) return true;
-    return omf_parse_name_area(m.name_area->bytes, m.name_area->size, &area_) == OMF_OK;
+    return omf_parse_name_area_in_place(m.name_area->bytes, m.name_area->size, &area_) == OMF_OK;
   }
 
  private:

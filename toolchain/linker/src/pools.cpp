@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kzlink/link.h"
 #include "kzlink/tables.h"
 
 namespace kzlink {
@@ -182,12 +183,7 @@ NameTreeNode* rebalance(NameTreeNode* n) {
   return r;
 }
 
-// FNV-1a over the name's bytes.
-uint32_t name_key(const char* name) {
-  uint32_t h = 2166136261u;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) h = (h ^ *p) * 16777619u;
-  return h;
-}
+uint32_t name_key(const char* name) { return name_tree_key_of(symbol_hash(name)); }
 
 NameTreeNode* indexed(const NameTree& tree, const char* name, uint32_t hash) {
   if (tree.index.empty()) return nullptr;
@@ -260,8 +256,12 @@ int name_tree_insert(NameTree& tree, RecordPool& node_pool, void* record, const 
 }
 
 int name_tree_index(NameTree& tree, RecordPool& node_pool, void* record, const char* name, bool* added) {
+  return name_tree_index(tree, node_pool, record, name, name_key(name), added);
+}
+
+int name_tree_index(NameTree& tree, RecordPool& node_pool, void* record, const char* name, uint32_t hash,
+                    bool* added) {
   if (added) *added = false;
-  const uint32_t hash = name_key(name);
   if (indexed(tree, name, hash)) return 0;
   NameTreeNode* node = pool_take<NameTreeNode>(node_pool);
   if (!node) return 1;
@@ -275,6 +275,10 @@ int name_tree_index(NameTree& tree, RecordPool& node_pool, void* record, const c
 
 NameTreeNode* name_tree_find(const NameTree& tree, const char* name) {
   return indexed(tree, name, name_key(name));
+}
+
+NameTreeNode* name_tree_find(const NameTree& tree, const char* name, uint32_t key) {
+  return indexed(tree, name, key);
 }
 
 int name_tree_height(const NameTreeNode* node) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "link_internal.h"
@@ -56,11 +57,14 @@ bool duplicate_allowed(const LinkSymbol* first, const LinkSymbol* second) {
          std::strcmp(a->name, b->name) == 0;
 }
 
-uint32_t bucket_of(const char* name) {
+// The bucket of a name of the given symbol hash.
+uint32_t bucket_of_hash(uint32_t hash) {
   std::vector<LinkSymbol*>& t = data().public_table;
   if (t.empty()) t.assign(name_hash_size(g_link.opt.program_size), nullptr);
-  return symbol_hash(name) % static_cast<uint32_t>(t.size());
+  return hash % static_cast<uint32_t>(t.size());
 }
+
+uint32_t bucket_of(const char* name) { return bucket_of_hash(symbol_hash(name)); }
 
 // The definition of name in the bucket, or null with *end the bucket's last
 // link (where a new definition is appended).
@@ -116,15 +120,24 @@ LinkSymbol* find_public(const char* name) {
   return find_in_bucket(bucket_of(name), name);
 }
 
-LinkSymbol* enter_definition(LinkSymbol* definition) {
+namespace {
+
+// enter_definition for a name whose symbol hash is known.
+LinkSymbol* enter_hashed_definition(LinkSymbol* definition, uint32_t hash) {
   LinkSymbol** end = nullptr;
-  if (LinkSymbol* first = find_in_bucket(bucket_of(definition->name), definition->name, &end)) {
+  if (LinkSymbol* first = find_in_bucket(bucket_of_hash(hash), definition->name, &end)) {
     if (!duplicate_allowed(first, definition)) report_symbol(129, definition->name);
     return first;
   }
   definition->hash_next = nullptr;
   *end = definition;
   return definition;
+}
+
+}  // namespace
+
+LinkSymbol* enter_definition(LinkSymbol* definition) {
+  return enter_hashed_definition(definition, symbol_hash(definition->name));
 }
 
 LinkSymbol* find_pending(const char* name) {
@@ -173,7 +186,10 @@ int read_external_references(LinkInput& in, LinkUnit& unit, bool from_library) {
     if (!ref) return 3;
     ref->unit_index = unit.index;
     unit.refs.push_back(ref);
-    if (LinkSymbol* def = find_public(ref->name)) {
+    // One pass over the name gives the public bucket and the index key.
+    const uint32_t hash = symbol_hash(ref->name);
+    LinkSymbol* def = data().public_table.empty() ? nullptr : find_in_bucket(bucket_of_hash(hash), ref->name);
+    if (def) {
       int k = symbol_kinds_compatible(ref->kind, def->kind);
       if (k == 1) {
         report_symbol(211, ref->name);
@@ -183,7 +199,8 @@ int read_external_references(LinkInput& in, LinkUnit& unit, bool from_library) {
       bind(ref, def, from_library);
     }
     bool added = false;
-    if (name_tree_index(data().unresolved, g_link.tree_node_pool, ref, ref->name, &added)) return 3;
+    if (name_tree_index(data().unresolved, g_link.tree_node_pool, ref, ref->name, name_tree_key_of(hash), &added))
+      return 3;
     if (added && symbol_unresolved(ref)) {
       ++read_tally().names_added;
       data().pending.push_back(ref);
@@ -226,7 +243,9 @@ int read_external_definitions(LinkInput& in, LinkUnit& unit, bool from_library) 
     }
     unit.defs.push_back(def);
 
-    LinkSymbol* pending = find_pending(def->name);
+    const uint32_t hash = symbol_hash(def->name);
+    NameTreeNode* node = name_tree_find(data().unresolved, def->name, name_tree_key_of(hash));
+    LinkSymbol* pending = node ? static_cast<LinkSymbol*>(node->record) : nullptr;
     if (pending && symbol_unresolved(pending)) {
       LinkSymbol* entered = def;
       int k = symbol_kinds_compatible(pending->kind, def->kind);
@@ -234,14 +253,14 @@ int read_external_definitions(LinkInput& in, LinkUnit& unit, bool from_library) 
         report_symbol(211, def->name);
       } else {
         if (k == 2) report_symbol(210, def->name);
-        entered = enter_definition(def);
+        entered = enter_hashed_definition(def, hash);
       }
       entered->flags |= kSymbolDefinition | kSymbolBound;
       pending->flags = kSymbolBound;
       pending->link = entered;
       ++read_tally().refs_bound;
     } else {
-      enter_definition(def);
+      enter_hashed_definition(def, hash);
     }
   }
   return 0;
@@ -301,7 +320,9 @@ void bind_remaining_references() {
 }
 
 void check_unit_names() {
-  std::unordered_map<std::string, uint32_t> uses;
+  // Unit names live in the string pool for the whole run.
+  std::unordered_map<std::string_view, uint32_t> uses;
+  uses.reserve(data().global_unit_count);
   for (LinkInput* in = g_link.inputs.head; in; in = in->next) {
     if (in->failed || !in->module) continue;
     for (const LinkUnit& u : in->module->units) ++uses[u.name];

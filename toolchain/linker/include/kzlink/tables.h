@@ -136,6 +136,18 @@ struct NameTree {
   std::vector<Slot> index;
 };
 
+// The key of a name in the hash index: the linker's symbol hash of the name,
+// mixed so that its low bits spread over the slots. A caller that has the
+// symbol hash already passes name_tree_key_of(hash) to the keyed forms.
+inline uint32_t name_tree_key_of(uint32_t symbol_hash) {
+  uint32_t h = symbol_hash;
+  h ^= h >> 16;
+  h *= 0x85EBCA6Bu;
+  h ^= h >> 13;
+  h *= 0xC2B2AE35u;
+  return h ^ (h >> 16);
+}
+
 // Inserts record under name unless the name is present already (then the
 // tree is unchanged). Nodes come from node_pool. Returns 1 when no node can
 // be allocated, else 0; *added tells whether a node was added.
@@ -145,8 +157,11 @@ int name_tree_insert(NameTree& tree, RecordPool& node_pool, void* record, const 
 // the ordered tree: for names that are looked up and never walked.
 int name_tree_index(NameTree& tree, RecordPool& node_pool, void* record, const char* name,
                     bool* added = nullptr);
+int name_tree_index(NameTree& tree, RecordPool& node_pool, void* record, const char* name, uint32_t key,
+                    bool* added);
 // The node of name, or null.
 NameTreeNode* name_tree_find(const NameTree& tree, const char* name);
+NameTreeNode* name_tree_find(const NameTree& tree, const char* name, uint32_t key);
 // Height of the tree (0 when empty); for checks of the balance.
 int name_tree_height(const NameTreeNode* node);
 

@@ -233,6 +233,19 @@ int omf_parse_name_area(const uint8_t* body, uint32_t length, OmfNameArea** out)
   return OMF_OK;
 }
 
+int omf_parse_name_area_in_place(const uint8_t* body, uint32_t length, OmfNameArea** out) {
+  State& s = state();
+  if (!body || body == s.frame_buf) return omf_parse_name_area(body, length, out);
+  *out = nullptr;
+  auto* a = static_cast<OmfNameArea*>(heap_zeroed(sizeof(OmfNameArea)));
+  if (!a) return OMF_ERR_MEMORY;
+  a->bytes = body;
+  a->size = length;
+  s.name_area = ReadArea{a->bytes, length, terminated_limit(a->bytes, length), true};
+  *out = a;
+  return OMF_OK;
+}
+
 int omf_parse_debug_name_area(const uint8_t* body, uint32_t length, OmfDebugNameArea** out) {
   *out = nullptr;
   State& s = state();

@@ -129,17 +129,29 @@ TEST_F(Names, ResolvingOutsideTheArea) {
   EXPECT_EQ(omf_name_at(0, &s), OMF_ERR_GENERAL);  // no area loaded
   EXPECT_EQ(omf_debug_name_at(0, &s), OMF_ERR_DEBUG_NAME);
 
-  // The last name lacks its NUL: only the terminated names resolve.
+  // The last name lacks its NUL: only the terminated names resolve, from a
+  // copy and from the body where it lies alike.
   const uint8_t body[] = {0, 'a', 'b', 0, 'c', 'd'};
-  OmfNameArea* area = nullptr;
-  ASSERT_EQ(omf_parse_name_area(body, sizeof body, &area), 0);
   const struct {
-    uint32_t offset;
-    int expect;
-  } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, OMF_ERR_GENERAL}, {6, OMF_ERR_GENERAL}, {0xFFFFFFFF, OMF_ERR_GENERAL}};
-  for (const auto& c : cases) EXPECT_EQ(omf_name_at(c.offset, &s), c.expect) << c.offset;
-  ASSERT_EQ(omf_name_at(2, &s), 0);
-  EXPECT_STREQ(s, "b");
+    int (*parse)(const uint8_t*, uint32_t, OmfNameArea**);
+    bool in_place;
+  } parsers[] = {{omf_parse_name_area, false}, {omf_parse_name_area_in_place, true}};
+  OmfNameArea* area = nullptr;
+  for (const auto& p : parsers) {
+    SCOPED_TRACE(p.in_place ? "in place" : "copied");
+    ASSERT_EQ(p.parse(body, sizeof body, &area), 0);
+    EXPECT_EQ(area->bytes == body, p.in_place);
+    const struct {
+      uint32_t offset;
+      int expect;
+    } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, OMF_ERR_GENERAL}, {6, OMF_ERR_GENERAL}, {0xFFFFFFFF, OMF_ERR_GENERAL}};
+    for (const auto& c : cases) EXPECT_EQ(omf_name_at(c.offset, &s), c.expect) << c.offset;
+    ASSERT_EQ(omf_name_at(2, &s), 0);
+    EXPECT_STREQ(s, "b");
+    omf_free_record(area, 0x82);
+    EXPECT_EQ(omf_name_at(2, &s), OMF_ERR_GENERAL);  // freed: no area loaded
+  }
+  ASSERT_EQ(omf_parse_name_area(body, sizeof body, &area), 0);
 
   const uint8_t dbody[] = {0, 'v', 0};
   OmfDebugNameArea* darea = nullptr;

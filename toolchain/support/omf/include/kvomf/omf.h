@@ -119,6 +119,10 @@ int omf_write_debug_name_area(std::FILE* f);
 void omf_close_debug_name_area();
 
 int omf_parse_name_area(const uint8_t* body, uint32_t length, OmfNameArea** out);
+// As omf_parse_name_area, but the area reads the body where it lies, without
+// a copy: the body must stay in place as long as the area is used (a body in
+// the reader's frame buffer is adopted as omf_parse_name_area does).
+int omf_parse_name_area_in_place(const uint8_t* body, uint32_t length, OmfNameArea** out);
 int omf_parse_debug_name_area(const uint8_t* body, uint32_t length, OmfDebugNameArea** out);
 // Name at an offset of the current name area; 1 when no area is loaded or
 // the offset is not inside it.
