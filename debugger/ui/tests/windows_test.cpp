@@ -329,6 +329,66 @@ TEST_F(WindowsTest, SplitFrame) {
   QApplication::processEvents();
 }
 
+// A document that counts its views, and views that tell it when they go
+// (as the windows' views do in their destructors).
+int g_docsAlive = 0;
+class HeldDoc : public RecDoc {
+ public:
+  HeldDoc() { ++g_docsAlive; }
+  ~HeldDoc() override {
+    --g_docsAlive;
+    g_log.push_back("doc gone");
+  }
+  int views = 0;
+};
+class HeldView : public QPlainTextEdit {
+ public:
+  explicit HeldView(HeldDoc* doc) : doc_(doc) { ++doc_->views; }
+  ~HeldView() override { g_log.push_back("view gone " + std::to_string(--doc_->views)); }
+
+ private:
+  HeldDoc* doc_;
+};
+DebWndClasses heldClasses() {
+  DebWndClasses c;
+  c.document = [] { return new HeldDoc; };
+  c.frame = [] { return new CSplitFrame; };
+  c.view = [](CCmnDoc* d, CCmnFrame*) -> QWidget* { return new HeldView(static_cast<HeldDoc*>(d)); };
+  return c;
+}
+
+// However its frame goes, a document is freed after the views of it: at
+// once it is no longer found, and it lives until the frame is destroyed.
+TEST_F(WindowsTest, DocumentOutlivesItsViews) {
+  enum Way { kClose, kCloseFrame, kTemplateClose, kFileClose, kTemplateGoes, kFrameDeleted };
+  CDebWndTemplateQt* t = DebWndTemplateOf(kWndMemory);
+  for (Way way : {kClose, kCloseFrame, kTemplateClose, kFileClose, kTemplateGoes, kFrameDeleted}) {
+    SCOPED_TRACE(int(way));
+    t->SetClasses(heldClasses());
+    ASSERT_EQ(t->Open(0, nullptr, nullptr), 1);
+    auto* f = dynamic_cast<CSplitFrame*>(t->FindFrame(nullptr));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->SplitRow(40), 1);
+    CCmnDoc* doc = t->FindDocument(nullptr);
+    ASSERT_EQ(g_docsAlive, 1);
+    g_log.clear();
+    if (way == kClose) f->close();
+    else if (way == kCloseFrame) f->CloseFrame();
+    else if (way == kTemplateClose) t->Close(nullptr);
+    else if (way == kFileClose) doc->OnFileClose();
+    else if (way == kTemplateGoes) t->SetClasses(heldClasses());
+    else delete f;
+    EXPECT_EQ(t->FindDocument(nullptr), nullptr);
+    EXPECT_EQ(g_docsAlive, way == kFrameDeleted ? 0 : 1);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(g_docsAlive, 0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"view gone 1", "view gone 0", "doc gone"}));
+    EXPECT_EQ(frames(), 0);
+    EXPECT_TRUE(mdi()->subWindowList().isEmpty());
+  }
+}
+
 // ---- Layout ----------------------------------------------------------------------------------
 
 std::string readFile(const std::string& path) {
