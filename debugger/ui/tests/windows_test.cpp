@@ -26,6 +26,7 @@
 #include "kzdbg/error_sink.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbgui/frames.h"
+#include "kzdbgui/srcwnd.h"
 #include "kzdbgui/window_probe.h"
 #include "kzdbgui/wnd_template.h"
 #include "kzui/frame.h"
@@ -360,9 +361,10 @@ DebWndClasses heldClasses() {
 // However its frame goes, a document is freed after the views of it: at
 // once it is no longer found, and it lives until the frame is destroyed.
 TEST_F(WindowsTest, DocumentOutlivesItsViews) {
-  enum Way { kClose, kCloseFrame, kTemplateClose, kFileClose, kTemplateGoes, kFrameDeleted };
+  // The last: a row removed (deleted later) and the frame destroyed first.
+  enum Way { kClose, kCloseFrame, kTemplateClose, kFileClose, kTemplateGoes, kFrameDeleted, kRowThenFrame };
   CDebWndTemplateQt* t = DebWndTemplateOf(kWndMemory);
-  for (Way way : {kClose, kCloseFrame, kTemplateClose, kFileClose, kTemplateGoes, kFrameDeleted}) {
+  for (Way way : {kClose, kCloseFrame, kTemplateClose, kFileClose, kTemplateGoes, kFrameDeleted, kRowThenFrame}) {
     SCOPED_TRACE(int(way));
     t->SetClasses(heldClasses());
     ASSERT_EQ(t->Open(0, nullptr, nullptr), 1);
@@ -377,9 +379,13 @@ TEST_F(WindowsTest, DocumentOutlivesItsViews) {
     else if (way == kTemplateClose) t->Close(nullptr);
     else if (way == kFileClose) doc->OnFileClose();
     else if (way == kTemplateGoes) t->SetClasses(heldClasses());
-    else delete f;
+    else if (way == kFrameDeleted) delete f;
+    else {
+      f->DeleteRow(1);
+      delete f;
+    }
     EXPECT_EQ(t->FindDocument(nullptr), nullptr);
-    EXPECT_EQ(g_docsAlive, way == kFrameDeleted ? 0 : 1);
+    EXPECT_EQ(g_docsAlive, way >= kFrameDeleted ? 0 : 1);
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(g_docsAlive, 0);
@@ -387,6 +393,27 @@ TEST_F(WindowsTest, DocumentOutlivesItsViews) {
     EXPECT_EQ(frames(), 0);
     EXPECT_TRUE(mdi()->subWindowList().isEmpty());
   }
+}
+
+// A closed source window is at once no longer the last active one, though
+// its document lives until the frame is destroyed.
+TEST_F(WindowsTest, ClosedSourceWindowIsNoLongerTheLastActive) {
+  const std::string path = ::testing::TempDir() + "/last.c";
+  std::ofstream(path) << "int main(void) { return 0; }\n";
+  CDebWndTemplateQt* t = DebWndTemplateOf(kWndSource);
+  ASSERT_EQ(t->Open(0, path.c_str(), nullptr), 1);
+  QApplication::processEvents();
+  CSrcView* v = GetLastActiveSrcView();
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->GetDocument(), nullptr);
+  EXPECT_EQ(t->FindDocument(nullptr), v->GetDocument());
+  t->Close(path.c_str());
+  EXPECT_EQ(GetLastActiveSrcView(), nullptr);
+  EXPECT_EQ(v->GetDocument(), nullptr);
+  EXPECT_EQ(t->FindDocument(nullptr), nullptr);
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(mdi()->subWindowList().isEmpty());
 }
 
 // ---- Layout ----------------------------------------------------------------------------------
