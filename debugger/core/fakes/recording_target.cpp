@@ -290,8 +290,10 @@ void saveFlag(int* save, int* ask) {
   *ask = g_modules->saveMode == 2 ? 1 : 0;
 }
 int manBusMode() { return g_modules ? g_modules->busMode : 0; }
+// A pointer-sized word, as the Manager writes it.
 void familyInfo(int item, void* out) {
-  if (g_modules && item == 1 && out) std::memcpy(out, &g_modules->familyInterrupts, sizeof(uint32_t));
+  const intptr_t word = g_modules ? intptr_t(g_modules->familyInterrupts) : 0;
+  if (g_modules && item == 1 && out) std::memcpy(out, &word, sizeof word);
 }
 // The item's text; the callers' buffers hold 2048 characters.
 int chipInfo(int item, char* buffer) {

@@ -102,8 +102,11 @@ void identityTable(std::vector<uint32_t>* table, uint32_t count) {
 }  // namespace
 
 void CTargetEnv::Init() {
-  uint32_t family = 0;
-  ManWrap().YciManGetFamilyInfo(1, &family);
+  // The Manager writes a pointer-sized word (kind 5 answers a list's
+  // address), wider than the count it holds.
+  intptr_t word = 0;
+  ManWrap().YciManGetFamilyInfo(1, &word);
+  const uint32_t family = static_cast<uint32_t>(word);
   familyInterruptCount_ = family;
   record_ = TargetEnvRecord();
   record_.interruptCount = family;

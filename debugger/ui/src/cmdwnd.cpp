@@ -139,6 +139,13 @@ CCmdDoc::CCmdDoc() {
 }
 
 CCmdDoc::~CCmdDoc() {
+  handOver();
+  if (m_pView) m_pView->DetachDoc();
+}
+
+void CCmdDoc::handOver() {
+  if (m_bHandedOver) return;
+  m_bHandedOver = true;
   CmdWndKept k;
   k.logName = m_strLogName;
   // The next command window continues the same file.
@@ -149,7 +156,7 @@ CCmdDoc::~CCmdDoc() {
   keepLog(k);
   if (m_pLog) std::fclose(m_pLog);
   if (m_pTrace) std::fclose(m_pTrace);
-  if (m_pView) m_pView->DetachDoc();
+  m_pLog = m_pTrace = nullptr;
 }
 
 int CCmdDoc::OnNewDocument() {

@@ -119,8 +119,8 @@ CCmnFrame::~CCmnFrame() {
     }
   // The views go before the document: a view's destructor tells its
   // document that it is gone, and the document ends with its last frame.
-  CCmnDoc* d = doc_;
-  doc_ = nullptr;
+  CCmnDoc* d = held_;
+  doc_ = held_ = nullptr;
   if (d) d->RemoveViewsOf(this);
   while (QWidget* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
   if (d) d->RemoveFrame(this);
@@ -250,12 +250,13 @@ void CCmnFrame::SetCloseEnabled(bool enabled) {
 void CCmnFrame::bookkeeping() {
   if (CDebSetting* s = DebSettings()) s->NoteWndClosed(uint32_t(m_nKind), m_strName.c_str());
   if (doc_) {
-    // The document lets go of the frame now (and goes with its last one),
-    // not when the frame is deleted later.
+    // The document lets go of the frame now (and leaves its template with
+    // the last one); it is freed when the frame is deleted later, after the
+    // views that still point at it.
     CCmnDoc* d = doc_;
     d->CloseWindowState();
     doc_ = nullptr;
-    d->RemoveFrame(this);
+    d->FrameClosed(this);
   }
   m_nKind = -1;
 }
@@ -466,7 +467,9 @@ int CSplitFrame::DeleteRow(int row) {
   QWidget* w = m_wndSplit->widget(row);
   if (CCmnDoc* doc = GetActiveDocument()) doc->RemoveView(w);
   w->hide();
-  w->setParent(nullptr);
+  // Out of the splitter but still the frame's until it is deleted later: a
+  // frame destroyed first takes it along, before its document goes.
+  w->setParent(this);
   w->deleteLater();
   return 1;
 }

@@ -64,7 +64,9 @@ bool lineOfAddress(const TargetAddress& a, std::string* file, uint32_t* line) {
 
 CSrcDoc::CSrcDoc() { m_lineStarts.push_back(0); }
 
-CSrcDoc::~CSrcDoc() {
+CSrcDoc::~CSrcDoc() { detachViews(); }
+
+void CSrcDoc::detachViews() {
   for (CSrcView* v : std::vector<CSrcView*>(CSrcView::AllViews()))
     if (v->GetDocument() == this) v->DetachDocument();
 }

@@ -37,15 +37,17 @@ CSharedMultiDocTemplate::CSharedMultiDocTemplate(CDebWndTemplateQt* owner, uint3
     : owner_(owner), resourceId_(resourceId), classes_(std::move(classes)) {}
 
 CSharedMultiDocTemplate::~CSharedMultiDocTemplate() {
-  // Frames still open outlive the template only as plain windows.
-  for (CCmnDoc* d : std::vector<CCmnDoc*>(documents_)) {
-    for (QWidget* v : d->Views())
-      if (CCmnFrame* f = FrameOfView(v)) {
-        f->SetDocument(nullptr);
-        f->m_nKind = -1;
-        f->deleteLater();
-      }
-    delete d;
+  // Frames still open outlive the template only as plain windows; a
+  // document goes with the last of its frames, after their views.
+  const std::vector<CCmnDoc*> docs = std::move(documents_);
+  documents_.clear();
+  for (CCmnDoc* d : docs) {
+    for (CCmnFrame* f : d->Frames()) {
+      f->SetDocument(nullptr);
+      f->m_nKind = -1;
+      f->deleteLater();
+    }
+    d->Release();
   }
 }
 
@@ -85,11 +87,11 @@ CCmnDoc* CSharedMultiDocTemplate::OpenDocumentFile(const char* name, bool visibl
   return doc.release();
 }
 
-void CSharedMultiDocTemplate::RemoveDocument(CCmnDoc* doc) {
+bool CSharedMultiDocTemplate::ReleaseDocument(CCmnDoc* doc) {
   const auto it = std::find(documents_.begin(), documents_.end(), doc);
-  if (it == documents_.end()) return;
+  if (it == documents_.end()) return false;
   documents_.erase(it);
-  delete doc;
+  return true;
 }
 
 // ---- CCmnDoc ---------------------------------------------------------------------------------
@@ -198,6 +200,7 @@ void CCmnDoc::OnFileClose() {
 void CCmnDoc::AddView(QWidget* view, CCmnFrame* frame) {
   views_.push_back(view);
   if (std::find(frames_.begin(), frames_.end(), frame) == frames_.end()) frames_.push_back(frame);
+  if (std::find(holders_.begin(), holders_.end(), frame) == holders_.end()) holders_.push_back(frame);
 }
 
 void CCmnDoc::RemoveViewsOf(CCmnFrame* frame) {
@@ -205,13 +208,28 @@ void CCmnDoc::RemoveViewsOf(CCmnFrame* frame) {
                views_.end());
 }
 
-void CCmnDoc::RemoveFrame(CCmnFrame* frame) {
+void CCmnDoc::FrameClosed(CCmnFrame* frame) {
   frames_.erase(std::remove(frames_.begin(), frames_.end(), frame), frames_.end());
   RemoveViewsOf(frame);
-  if (frames_.empty()) {
-    views_.clear();
-    if (template_ && template_->DocTemplate()) template_->DocTemplate()->RemoveDocument(this);
-  }
+  if (!frames_.empty()) return;
+  views_.clear();
+  if (released_ || !template_ || !template_->DocTemplate() || !template_->DocTemplate()->ReleaseDocument(this)) return;
+  released_ = true;
+  OnClosed();
+}
+
+void CCmnDoc::RemoveFrame(CCmnFrame* frame) {
+  holders_.erase(std::remove(holders_.begin(), holders_.end(), frame), holders_.end());
+  FrameClosed(frame);
+  if (released_ && holders_.empty()) delete this;
+}
+
+void CCmnDoc::Release() {
+  released_ = true;
+  frames_.clear();
+  views_.clear();
+  OnClosed();
+  if (holders_.empty()) delete this;
 }
 
 void CCmnDoc::RemoveView(QWidget* view) { views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end()); }

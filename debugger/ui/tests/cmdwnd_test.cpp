@@ -186,6 +186,30 @@ TEST_F(CmdWndTest, HistoryKeptAcrossRuns) {
   EXPECT_EQ(core->debSetting.CmdLogGetContentMode(), 1);
 }
 
+// The closed window hands its log on at the close, though the document
+// itself lives until its view is gone: a window opened at once continues
+// the same file.
+TEST_F(CmdWndTest, LogHandedOnAtTheClose) {
+  char tmpl[] = "/tmp/cmdwnd_handXXXXXX";
+  const std::string log = std::string(mkdtemp(tmpl)) + "/cmd.log";
+  core->debSetting.commandEcho = 0;
+  CCmdDoc* d = open();
+  ASSERT_EQ(exec(d, 10, 0, log.c_str()), 1);
+  OutputToCmdWindow("first");
+  DebWndTemplateOf(kCmdWndKind)->Close(nullptr);
+  CCmdDoc* again = open();
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, d);
+  EXPECT_EQ(again->LogState(), 2);
+  EXPECT_EQ(again->LogName(), log);
+  OutputToCmdWindow("second");
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  OutputToCmdWindow("third");
+  exec(again, 14);
+  EXPECT_EQ(slurp(log), "first\nsecond\nthird\n");
+}
+
 // F1 asks query 17 for the command in the input line; the frame keeps the
 // form's size at least.
 TEST_F(CmdWndTest, ContextHelpAndMinimumSize) {

@@ -26,6 +26,7 @@
 #include "kzdbg/error_sink.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbgui/frames.h"
+#include "kzdbgui/srcwnd.h"
 #include "kzdbgui/window_probe.h"
 #include "kzdbgui/wnd_template.h"
 #include "kzui/frame.h"
@@ -327,6 +328,92 @@ TEST_F(WindowsTest, SplitFrame) {
   EXPECT_EQ(t->FindDocument(nullptr)->Views().size(), 1u);
   t->Close(nullptr);
   QApplication::processEvents();
+}
+
+// A document that counts its views, and views that tell it when they go
+// (as the windows' views do in their destructors).
+int g_docsAlive = 0;
+class HeldDoc : public RecDoc {
+ public:
+  HeldDoc() { ++g_docsAlive; }
+  ~HeldDoc() override {
+    --g_docsAlive;
+    g_log.push_back("doc gone");
+  }
+  int views = 0;
+};
+class HeldView : public QPlainTextEdit {
+ public:
+  explicit HeldView(HeldDoc* doc) : doc_(doc) { ++doc_->views; }
+  ~HeldView() override { g_log.push_back("view gone " + std::to_string(--doc_->views)); }
+
+ private:
+  HeldDoc* doc_;
+};
+DebWndClasses heldClasses() {
+  DebWndClasses c;
+  c.document = [] { return new HeldDoc; };
+  c.frame = [] { return new CSplitFrame; };
+  c.view = [](CCmnDoc* d, CCmnFrame*) -> QWidget* { return new HeldView(static_cast<HeldDoc*>(d)); };
+  return c;
+}
+
+// However its frame goes, a document is freed after the views of it: at
+// once it is no longer found, and it lives until the frame is destroyed.
+TEST_F(WindowsTest, DocumentOutlivesItsViews) {
+  // The last: a row removed (deleted later) and the frame destroyed first.
+  enum Way { kClose, kCloseFrame, kTemplateClose, kFileClose, kTemplateGoes, kFrameDeleted, kRowThenFrame };
+  CDebWndTemplateQt* t = DebWndTemplateOf(kWndMemory);
+  for (Way way : {kClose, kCloseFrame, kTemplateClose, kFileClose, kTemplateGoes, kFrameDeleted, kRowThenFrame}) {
+    SCOPED_TRACE(int(way));
+    t->SetClasses(heldClasses());
+    ASSERT_EQ(t->Open(0, nullptr, nullptr), 1);
+    auto* f = dynamic_cast<CSplitFrame*>(t->FindFrame(nullptr));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->SplitRow(40), 1);
+    CCmnDoc* doc = t->FindDocument(nullptr);
+    ASSERT_EQ(g_docsAlive, 1);
+    g_log.clear();
+    if (way == kClose) f->close();
+    else if (way == kCloseFrame) f->CloseFrame();
+    else if (way == kTemplateClose) t->Close(nullptr);
+    else if (way == kFileClose) doc->OnFileClose();
+    else if (way == kTemplateGoes) t->SetClasses(heldClasses());
+    else if (way == kFrameDeleted) delete f;
+    else {
+      f->DeleteRow(1);
+      delete f;
+    }
+    EXPECT_EQ(t->FindDocument(nullptr), nullptr);
+    EXPECT_EQ(g_docsAlive, way >= kFrameDeleted ? 0 : 1);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(g_docsAlive, 0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"view gone 1", "view gone 0", "doc gone"}));
+    EXPECT_EQ(frames(), 0);
+    EXPECT_TRUE(mdi()->subWindowList().isEmpty());
+  }
+}
+
+// A closed source window is at once no longer the last active one, though
+// its document lives until the frame is destroyed.
+TEST_F(WindowsTest, ClosedSourceWindowIsNoLongerTheLastActive) {
+  const std::string path = ::testing::TempDir() + "/last.c";
+  std::ofstream(path) << "int main(void) { return 0; }\n";
+  CDebWndTemplateQt* t = DebWndTemplateOf(kWndSource);
+  ASSERT_EQ(t->Open(0, path.c_str(), nullptr), 1);
+  QApplication::processEvents();
+  CSrcView* v = GetLastActiveSrcView();
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->GetDocument(), nullptr);
+  EXPECT_EQ(t->FindDocument(nullptr), v->GetDocument());
+  t->Close(path.c_str());
+  EXPECT_EQ(GetLastActiveSrcView(), nullptr);
+  EXPECT_EQ(v->GetDocument(), nullptr);
+  EXPECT_EQ(t->FindDocument(nullptr), nullptr);
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(mdi()->subWindowList().isEmpty());
 }
 
 // ---- Layout ----------------------------------------------------------------------------------

@@ -37,8 +37,10 @@ void load(Tables& t) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const size_t tab = line.find('\t');
     if (line.empty() || line[0] == '#' || tab == std::string::npos || tab == 0) continue;
+    // The id's text stays alive while its end is looked at.
+    const std::string key = line.substr(0, tab);
     char* end = nullptr;
-    const unsigned long id = std::strtoul(line.substr(0, tab).c_str(), &end, 10);
+    const unsigned long id = std::strtoul(key.c_str(), &end, 10);
     if (end && *end == '\0') t.texts.emplace(static_cast<uint32_t>(id), unescaped(line.substr(tab + 1)));
   }
 }

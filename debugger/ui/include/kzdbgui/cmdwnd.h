@@ -55,6 +55,7 @@ class CCmdDoc : public CCmnDoc {
   int Query(DebWndRequest* request) override;
   int SaveState() override;
   int OnNewDocument() override;
+  void OnClosed() override { handOver(); }
 
   // Lines each ending in a line feed, as that many requests 18 in one call.
   void AppendLines(const std::string& lines);
@@ -97,6 +98,9 @@ class CCmdDoc : public CCmnDoc {
   // record and the view.
   void published(size_t from, bool trimmed);
   void logWrite(const char* text, size_t length, bool lineFeed, int flag);
+  // The log and trace files closed and their state kept for the next
+  // command window (once).
+  void handOver();
   std::string m_pane, m_appended;
   size_t m_nPaneFrom = 0;  // where the pane's text starts in m_pane
   std::deque<std::string> m_history;
@@ -108,6 +112,7 @@ class CCmdDoc : public CCmnDoc {
   int m_nTraceOpenMode = 1;
   FILE* m_pTrace = nullptr;
   CCmdView* m_pView = nullptr;
+  bool m_bHandedOver = false;
 };
 
 class CCmdView : public QWidget {

@@ -57,7 +57,12 @@ class CCmnFrame : public QMdiSubWindow {
   uint32_t GetKind() const { return m_nKind; }
   void SetName(int, const char* name) { m_strName = name ? name : ""; }
   const std::string& GetName() const { return m_strName; }
-  void SetDocument(CCmnDoc* doc) { doc_ = doc; }
+  // Null: the frame shows no document (it still holds the last one until
+  // it is destroyed, for its views).
+  void SetDocument(CCmnDoc* doc) {
+    doc_ = doc;
+    if (doc) held_ = doc;
+  }
   CCmnDoc* GetActiveDocument() const { return doc_; }
 
   // Placement from the layout record, show state, then the child of the area.
@@ -114,6 +119,8 @@ class CCmnFrame : public QMdiSubWindow {
  private:
   void fillPopup(QMenu* menu, const std::vector<DebMenuItem>& items);
   CCmnDoc* doc_ = nullptr;
+  // The document the views were made for: it lives until they are gone.
+  CCmnDoc* held_ = nullptr;
   bool closeEnabled_ = true;
   bool created_ = false;
   QMenu* lastPopup_ = nullptr;

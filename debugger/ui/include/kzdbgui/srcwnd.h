@@ -46,6 +46,8 @@ class CSrcDoc : public CCmnDoc {
   int Query(DebWndRequest* request) override;
   int SaveState() override;
   int IsSameName(const char* name) override;
+  // Its views let go of it (no longer the last active source).
+  void OnClosed() override { detachViews(); }
 
   // Splits the text into lines (line ends dropped, pieces of at most
   // kSrcMaxLine characters); line width = longest + 9.
@@ -102,6 +104,7 @@ class CSrcDoc : public CCmnDoc {
   int m_nInitialMode = kSrcOnly;
 
  private:
+  void detachViews();
   CSrcView* m_pCurrentView = nullptr;
   int m_bHasDebugInfo = 0;
   std::string m_strRequested, m_strFullPath, m_strFileName;

@@ -3,8 +3,9 @@
 // CDebWndTemplate) owns the document template of the kind, opens and finds
 // the kind's windows and passes every request to their documents; a
 // document (CCmnDoc) has one or more views in one frame (CCmnFrame).
-// Documents and frames are made by the document template and freed when
-// their last frame closes.
+// Documents and frames are made by the document template. A document leaves
+// its template when its last frame closes and is freed when the last of its
+// frames is destroyed, after their views: no view outlives its document.
 #pragma once
 
 #include <QFont>
@@ -47,8 +48,10 @@ class CSharedMultiDocTemplate {
   const std::vector<CCmnDoc*>& Documents() const { return documents_; }
   uint32_t ResourceId() const { return resourceId_; }
   const DebWndClasses& Classes() const { return classes_; }
-  // The frame of a document is gone: the document goes when it has no view.
-  void RemoveDocument(CCmnDoc* doc);
+  // The last frame of a document is closed or gone: the document leaves
+  // the list (it is freed with the last frame holding it); true when it
+  // was listed.
+  bool ReleaseDocument(CCmnDoc* doc);
 
  private:
   CDebWndTemplateQt* owner_;
@@ -79,6 +82,10 @@ class CCmnDoc {
   virtual int OnOpenDocument(const char* path);
   // The title becomes the file's title.
   virtual void SetPathName(const char* path);
+  // The document has left its template (its last frame closed): what must
+  // not wait for the views' end (files let go, state handed to the next
+  // window of the kind).
+  virtual void OnClosed() {}
 
   uint32_t GetKind() const { return m_nKind; }
   void SetKind(uint32_t kind) { m_nKind = kind; }
@@ -98,9 +105,20 @@ class CCmnDoc {
   void AddView(QWidget* view, CCmnFrame* frame);
   // Forgets the views that lie in the frame (while they still exist).
   void RemoveViewsOf(CCmnFrame* frame);
+  // The frame closes: it and its views get no more requests, and with the
+  // last open frame the document leaves its template (it is no longer
+  // found) but lives until the frames holding it are destroyed.
+  void FrameClosed(CCmnFrame* frame);
+  // The frame is destroyed (its views before it): the document goes with
+  // the last frame that holds it.
   void RemoveFrame(CCmnFrame* frame);
+  // Its template lets go of the document: it is freed with the last frame
+  // that holds it, at once when none does.
+  void Release();
   void RemoveView(QWidget* view);
   const std::vector<QWidget*>& Views() const { return views_; }
+  // The open frames.
+  const std::vector<CCmnFrame*>& Frames() const { return frames_; }
   CCmnFrame* FirstFrame() const;
   CDebWndTemplateQt* Template() const { return template_; }
   void SetTemplate(CDebWndTemplateQt* t) { template_ = t; }
@@ -116,6 +134,9 @@ class CCmnDoc {
   bool checkFileOpens(const char* path);
   std::vector<QWidget*> views_;
   std::vector<CCmnFrame*> frames_;
+  // The frames not yet destroyed, closed ones included.
+  std::vector<CCmnFrame*> holders_;
+  bool released_ = false;
   QString title_;
   CDebWndTemplateQt* template_ = nullptr;
 };
