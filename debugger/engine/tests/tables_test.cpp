@@ -194,16 +194,28 @@ TEST(HeapSort, TableInstances) {
   sortUnitsByName(byName, 2);
   EXPECT_EQ(byName[0], &units[1]);
 
+  // Public names are references: below the area's size into the name
+  // area, past it into the copies.
+  LoadModule lm{};
+  char area[] = "y\0x";
+  char copies[] = "a\0b";
+  lm.publicArea = area;
+  lm.publicAreaSize = sizeof area;
+  lm.publicCopies = copies;
+  g_loadModule = &lm;
   PublicEntry pubs[2] = {};
-  pubs[0].name = const_cast<char*>("y");
-  pubs[0].demangledName = const_cast<char*>("a");
-  pubs[1].name = const_cast<char*>("x");
-  pubs[1].demangledName = const_cast<char*>("b");
+  pubs[0].name = 0;
+  pubs[0].demangledName = sizeof area;
+  pubs[1].name = 2;
+  pubs[1].demangledName = sizeof area + 2;
+  EXPECT_STREQ(publicDemangledName(&pubs[1]), "b");
+  EXPECT_EQ(publicText(kNoPublicText), nullptr);
   PublicEntry* pp[2] = {&pubs[0], &pubs[1]};
   sortPublicsByName(pp, 2);
   EXPECT_EQ(pp[0], &pubs[1]);
   sortPublicsByDemangled(pp, 2);
   EXPECT_EQ(pp[0], &pubs[0]);
+  g_loadModule = nullptr;
 
   TypeNameNode tn[2] = {};
   tn[0].tag = &nodes[0];
