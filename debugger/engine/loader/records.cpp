@@ -66,8 +66,8 @@ void* largeArray(uint64_t count, uint64_t size) {
   return engLargeAlloc(static_cast<size_t>(count * size));
 }
 
-// From this many public entries on, the module's entries are taken from
-// blocks of large pages (a small module keeps them in the pool).
+// From this many public entries on, the module's entries are carved from
+// the shared large blocks (a small module keeps them in the pool).
 constexpr uint32_t kLargePublicCount = 16384;
 
 // Big-endian bytes folded into a word.
@@ -301,8 +301,8 @@ int Loader::publicNames(uint32_t unitIndex, const OmfGlobalSymbolList* list) {
       timerHeader = timerHeader || std::strcmp(kept, kTimerHeaderName) == 0;
     }
   }
-  // A large module's entries come from blocks of large pages, a small
-  // one's from the pool.
+  // A large module's entries are carved from the shared large blocks, a
+  // small one's come from the pool.
   const bool large = lm->publicCount + lm->typeNameCount >= kLargePublicCount;
   auto take = [&](uint32_t n, size_t size) -> void* {
     if (n == 0) return nullptr;
