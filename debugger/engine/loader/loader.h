@@ -57,6 +57,9 @@ struct Loader {
   // A name of a record: borrowed when it lies in a kept area, else a pool
   // copy (null when the pool is exhausted).
   char* keepName(const char* s);
+  // The public-text reference of a name: its place in the module's area,
+  // else a copy's. False when memory runs out.
+  bool publicRef(const char* s, uint32_t* ref);
 
   // The module's name set of type names (the first tag of a name wins).
   NameSet* names = nullptr;
@@ -87,8 +90,8 @@ struct Loader {
   // Whether a symbol or public entry read so far is the timer-overflow
   // header kTimerHeaderName (told to the target at the end of the load).
   bool timerHeader = false;
-  // Scratch of publicNames, kept from unit to unit.
-  std::vector<char*> scratchNames;
+  // Scratch of publicNames (name references), kept from unit to unit.
+  std::vector<uint32_t> scratchNames;
 
   int next();
   int bad();

@@ -3,6 +3,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -89,10 +90,19 @@ struct LargeBlock {
 std::vector<LargeBlock> g_largeBlocks;
 uint8_t* g_carveAt = nullptr;
 size_t g_carveLeft = 0;
+uint8_t* g_carvePopulated = nullptr;  // end of the carve block's resident part
 
-}  // namespace
+// How far ahead of the carve position its block is made resident.
+constexpr size_t kCarvePopulateStep = size_t{256} << 10;
+constexpr size_t kSmallPage = 4096;
 
-void* engLargeAlloc(size_t size) {
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// A zero-filled mapping of whole 2 MB units aligned to 2 MB; advised for
+// huge pages when hugePages is set. Null when none can be had.
+void* mapLarge(size_t size, bool hugePages) {
   if (size == 0) size = 1;
   if (size > (size_t{1} << 40)) return nullptr;
   const size_t rounded = (size + kDbgLargeBlockSize - 1) / kDbgLargeBlockSize * kDbgLargeBlockSize;
@@ -112,21 +122,38 @@ void* engLargeAlloc(size_t size) {
   if (span - head > rounded) munmap(reinterpret_cast<void*>(start + rounded), span - head - rounded);
   void* block = reinterpret_cast<void*>(start);
   // Only a hint: without huge pages the block is an ordinary mapping.
-  madvise(block, rounded, MADV_HUGEPAGE);
+  if (hugePages) madvise(block, rounded, MADV_HUGEPAGE);
   g_largeBlocks.push_back({block, rounded});
   return block;
 }
 
+}  // namespace
+
+void* engLargeAlloc(size_t size) { return mapLarge(size, true); }
+
+// The shared blocks stay in small pages, made resident a step at a time
+// just ahead of the pieces taken: a 2 MB page would be cleared whole at its
+// first touch, pushing what the load works on out of the caches, while one
+// call per step saves the fault of each small page. The advice is only a
+// hint: where the system lacks it, the pages fault in as they are touched.
 void* engLargeCarve(size_t size) {
   size = (size + 7) / 8 * 8;
   if (size == 0) size = 8;
   if (size > kDbgLargeBlockSize / 4) return engLargeAlloc(size);
   if (g_carveLeft < size) {
-    g_carveAt = static_cast<uint8_t*>(engLargeAlloc(kDbgLargeBlockSize));
+    g_carveAt = static_cast<uint8_t*>(mapLarge(kDbgLargeBlockSize, false));
     g_carveLeft = g_carveAt ? kDbgLargeBlockSize : 0;
+    g_carvePopulated = g_carveAt;
     if (!g_carveAt) return nullptr;
   }
-  void* p = g_carveAt;
+  uint8_t* p = g_carveAt;
+  if (p + size > g_carvePopulated) {
+    uint8_t* const blockEnd = p + g_carveLeft;
+    const size_t want = std::max(kCarvePopulateStep, (size + kSmallPage - 1) / kSmallPage * kSmallPage);
+    const size_t n = std::min<size_t>(want, static_cast<size_t>(blockEnd - g_carvePopulated));
+    madvise(g_carvePopulated, n, MADV_POPULATE_WRITE);
+    g_carvePopulated += n;
+  }
   g_carveAt += size;
   g_carveLeft -= size;
   return p;
@@ -135,7 +162,7 @@ void* engLargeCarve(size_t size) {
 void engLargeReleaseAll() {
   for (const LargeBlock& b : g_largeBlocks) munmap(b.base, b.size);
   g_largeBlocks.clear();
-  g_carveAt = nullptr;
+  g_carveAt = g_carvePopulated = nullptr;
   g_carveLeft = 0;
 }
 

@@ -22,11 +22,12 @@ void engPoolReleaseAll();
 // Number of blocks the symbol pool holds (for tests and statistics).
 uint32_t engPoolBlockCount();
 
-// Large zeroed blocks for the module's big arrays: mappings aligned to 2 MB
-// and advised for huge pages, so that a table of many megabytes is touched
-// in a few large pages instead of thousands of small ones (each first touch
-// of a page costs a fault). engLargeAlloc gives a block of its own;
-// engLargeCarve takes a piece (8-byte aligned) from shared 2 MB blocks.
+// Large zeroed blocks for the module's big arrays: mappings aligned to 2 MB.
+// engLargeAlloc gives a block of its own, advised for huge pages, so that a
+// table of many megabytes is touched in a few large pages instead of
+// thousands of small ones (each first touch of a page costs a fault);
+// engLargeCarve takes a piece (8-byte aligned) from shared 2 MB blocks in
+// small pages, made resident in steps just ahead of the pieces taken.
 // Null when no mapping can be had. Released together by engLargeReleaseAll.
 inline constexpr size_t kDbgLargeBlockSize = size_t{2} << 20;
 void* engLargeAlloc(size_t size);

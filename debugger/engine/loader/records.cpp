@@ -66,8 +66,8 @@ void* largeArray(uint64_t count, uint64_t size) {
   return engLargeAlloc(static_cast<size_t>(count * size));
 }
 
-// From this many public entries on, the module's entries are taken from
-// blocks of large pages (a small module keeps them in the pool).
+// From this many public entries on, the module's entries are carved from
+// the shared large blocks (a small module keeps them in the pool).
 constexpr uint32_t kLargePublicCount = 16384;
 
 // Big-endian bytes folded into a word.
@@ -103,11 +103,16 @@ void ldReleaseUnitArrays(CompileUnit* unit) {
 }
 
 void ldReleaseAllArrays() {
-  if (LoadModule* lm = g_loadModule; lm && lm->units)
-    for (uint32_t i = 0; i < lm->unitCount; ++i) {
-      omf_free_record(lm->units[i].debugNameArea, 0xB3);
-      lm->units[i].debugNameArea = nullptr;
-    }
+  if (LoadModule* lm = g_loadModule) {
+    if (lm->units)
+      for (uint32_t i = 0; i < lm->unitCount; ++i) {
+        omf_free_record(lm->units[i].debugNameArea, 0xB3);
+        lm->units[i].debugNameArea = nullptr;
+      }
+    std::free(lm->publicCopies);
+    lm->publicCopies = nullptr;
+    lm->publicCopiesSize = lm->publicCopiesCapacity = 0;
+  }
   omf_free_record(g_moduleNameArea, 0x82);
   g_moduleNameArea = nullptr;
   for (auto& blocks : g_unitBlocks)
@@ -126,7 +131,12 @@ char* ldPoolCopy(const char* s) {
   return p;
 }
 
-char* ldSimpleName(const char* name, int* rc) {
+namespace {
+
+// cppSimpleName of a C++ linkage name in a buffer of the load (valid up to
+// the next call); null when it has none (*rc 0) or memory runs out (*rc
+// 269, not pushed).
+const char* simpleNameText(const char* name, int* rc) {
   *rc = 0;
   if (!name || !*name) return nullptr;
   // One buffer for the whole load: 4096 bytes, or the name's length +
@@ -144,7 +154,36 @@ char* ldSimpleName(const char* name, int* rc) {
     if (simple > 0) *rc = simple;
     return nullptr;
   }
-  char* p = ldPoolCopy(buffer.data());
+  return buffer.data();
+}
+
+// Appends a copy of the text to the module's public copies; false when
+// memory runs out or the references would pass 32 bits.
+bool copyPublicText(LoadModule* lm, const char* s, uint32_t* ref) {
+  const size_t n = std::strlen(s) + 1;
+  const uint64_t end = uint64_t{lm->publicAreaSize} + lm->publicCopiesSize + n;
+  if (end >= kNoPublicText) return false;
+  if (lm->publicCopiesSize + n > lm->publicCopiesCapacity) {
+    uint64_t capacity = std::max<uint64_t>(4096, 2 * uint64_t{lm->publicCopiesCapacity});
+    while (capacity < lm->publicCopiesSize + n) capacity *= 2;
+    capacity = std::min<uint64_t>(capacity, kNoPublicText);
+    void* grown = std::realloc(lm->publicCopies, capacity);
+    if (!grown) return false;
+    lm->publicCopies = static_cast<char*>(grown);
+    lm->publicCopiesCapacity = static_cast<uint32_t>(capacity);
+  }
+  std::memcpy(lm->publicCopies + lm->publicCopiesSize, s, n);
+  *ref = lm->publicAreaSize + lm->publicCopiesSize;
+  lm->publicCopiesSize += static_cast<uint32_t>(n);
+  return true;
+}
+
+}  // namespace
+
+char* ldSimpleName(const char* name, int* rc) {
+  const char* text = simpleNameText(name, rc);
+  if (!text) return nullptr;
+  char* p = ldPoolCopy(text);
   if (!p) *rc = DBG_ERR_NO_TABLES;
   return p;
 }
@@ -160,6 +199,14 @@ int Loader::next() {
 }
 
 int Loader::bad() { return dbgSetError(DBG_ERR_FILE_FORMAT); }
+
+bool Loader::publicRef(const char* s, uint32_t* ref) {
+  if (moduleNames && s >= moduleNames && s < moduleNames + moduleNamesSize) {
+    *ref = static_cast<uint32_t>(s - moduleNames);
+    return true;
+  }
+  return copyPublicText(lm, s, ref);
+}
 
 char* Loader::keepName(const char* s) {
   if (!s) s = "";
@@ -218,6 +265,8 @@ int Loader::readModuleHeader() {
     const auto* a = static_cast<const OmfNameArea*>(nameArea);
     moduleNames = reinterpret_cast<const char*>(a->bytes);
     moduleNamesSize = a->size;
+    lm->publicArea = moduleNames;
+    lm->publicAreaSize = moduleNamesSize;
   }
   if (series == 1 && cpuGetSeriesStrict()) dbgSetErrorText(DBG_WARN_SERIES, m->cpu_name ? m->cpu_name : "");
   return 0;
@@ -233,17 +282,17 @@ int Loader::readModuleHeader() {
 // its entries and names are in the cache.
 int Loader::publicNames(uint32_t unitIndex, const OmfGlobalSymbolList* list) {
   CompileUnit& u = lm->units[unitIndex];
-  // The kept name of each entry; null for a type name met before. The type
-  // names are decided in file order.
-  scratchNames.assign(list->count, nullptr);
+  // The name reference of each entry; kNoPublicText for a type name met
+  // before. The type names are decided in file order.
+  scratchNames.assign(list->count, kNoPublicText);
   uint32_t publics = 0, typeNames = 0;
   for (uint32_t i = 0; i < list->count; ++i) {
     const OmfGlobalSymbol& g = list->entries[i];
     const char* name = g.name ? g.name : "";
     if (g.scope == 3 && names->contains(name)) continue;
-    char* kept = keepName(name);
-    if (!kept) return dbgSetError(DBG_ERR_NO_TABLES);
-    scratchNames[i] = kept;
+    // The name set borrows a type name: a kept one.
+    const char* kept = g.scope == 3 ? keepName(name) : name;
+    if (!kept || !publicRef(kept, &scratchNames[i])) return dbgSetError(DBG_ERR_NO_TABLES);
     if (g.scope == 3) {
       if (names->insert(kept) == DBG_ERR_NO_TABLES) return dbgSetError(DBG_ERR_NO_TABLES);
       ++typeNames;
@@ -252,8 +301,8 @@ int Loader::publicNames(uint32_t unitIndex, const OmfGlobalSymbolList* list) {
       timerHeader = timerHeader || std::strcmp(kept, kTimerHeaderName) == 0;
     }
   }
-  // A large module's entries come from blocks of large pages, a small
-  // one's from the pool.
+  // A large module's entries are carved from the shared large blocks, a
+  // small one's come from the pool.
   const bool large = lm->publicCount + lm->typeNameCount >= kLargePublicCount;
   auto take = [&](uint32_t n, size_t size) -> void* {
     if (n == 0) return nullptr;
@@ -268,26 +317,28 @@ int Loader::publicNames(uint32_t unitIndex, const OmfGlobalSymbolList* list) {
   if ((count && !entries) || (publics && !sorted)) return dbgSetError(DBG_ERR_NO_TABLES);
   uint32_t nextPublic = 0, nextTypeName = publics;
   for (uint32_t i = 0; i < list->count; ++i) {
-    if (!scratchNames[i]) continue;
+    if (scratchNames[i] == kNoPublicText) continue;
     const OmfGlobalSymbol& g = list->entries[i];
     PublicEntry* e = &entries[g.scope == 3 ? nextTypeName++ : nextPublic++];
     e->unit = unitIndex;
     e->kind = g.scope;
     e->name = scratchNames[i];
+    e->demangledName = kNoPublicText;
     if (g.language) {
       int rc = 0;
-      e->demangledName = ldSimpleName(e->name, &rc);
-      if (rc) return dbgSetError(DBG_ERR_NO_TABLES);
+      const char* simple = simpleNameText(g.name, &rc);
+      if (rc || (simple && !copyPublicText(lm, simple, &e->demangledName))) return dbgSetError(DBG_ERR_NO_TABLES);
     }
+    const bool demangled = e->demangledName != kNoPublicText;
     if (g.scope == 3) {
       if (typeNameEntries.empty()) lm->typeNames = e;
       typeNameEntries.push_back(e);
       ++lm->typeNameCount;
-      if (e->demangledName) ++lm->demangledTypeNameCount;
+      if (demangled) ++lm->demangledTypeNameCount;
       continue;
     }
     sorted[nextPublic - 1] = e;
-    if (e->demangledName) ++u.unitDemangledPublicCount;
+    if (demangled) ++u.unitDemangledPublicCount;
     if (g.scope == 2) ++u.unitPublicKind2Count;
   }
   u.unitPublics = publics ? entries : nullptr;
@@ -299,7 +350,7 @@ int Loader::publicNames(uint32_t unitIndex, const OmfGlobalSymbolList* list) {
     if (!demangled) return dbgSetError(DBG_ERR_NO_TABLES);
     uint32_t d = 0;
     for (uint32_t k = 0; k < publics; ++k)
-      if (entries[k].demangledName) demangled[d++] = &entries[k];
+      if (entries[k].demangledName != kNoPublicText) demangled[d++] = &entries[k];
     u.unitDemangledPublicsSorted = demangled;
     sortPublicsByDemangled(demangled, d);
   }
@@ -462,7 +513,7 @@ int Loader::buildPublicArrays() {
   uint32_t n = 0, d = 0;
   for (PublicEntry* e : typeNameEntries) {
     if (n < lm->typeNameCount) lm->typeNamesSorted[n++] = e;
-    if (e->demangledName && d < lm->demangledTypeNameCount) lm->demangledTypeNamesSorted[d++] = e;
+    if (e->demangledName != kNoPublicText && d < lm->demangledTypeNameCount) lm->demangledTypeNamesSorted[d++] = e;
   }
   sortPublicsByName(reinterpret_cast<PublicEntry**>(lm->typeNamesSorted), n);
   sortPublicsByDemangled(reinterpret_cast<PublicEntry**>(lm->demangledTypeNamesSorted), d);

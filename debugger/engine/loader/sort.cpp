@@ -34,11 +34,11 @@ void sortTypeNamesByDemangled(TypeNameNode** a, uint32_t n) {
 }
 
 void sortPublicsByName(PublicEntry** a, uint32_t n) {
-  heapSortByName(a, n, [](const PublicEntry* e) { return e->name; });
+  heapSortByName(a, n, [](const PublicEntry* e) { return publicName(e); });
 }
 
 void sortPublicsByDemangled(PublicEntry** a, uint32_t n) {
-  heapSortByName(a, n, [](const PublicEntry* e) { return e->demangledName; });
+  heapSortByName(a, n, [](const PublicEntry* e) { return publicDemangledName(e); });
 }
 
 void sortFileLines(LineEntry* a, uint32_t n) {

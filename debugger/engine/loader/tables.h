@@ -151,14 +151,19 @@ struct TypeNameNode {
 
 // An entry of a unit's symbol index, read by an on-demand load. It holds
 // no node of its own: once the unit is read, lookups find the node by name
-// in the unit's tables (a large module has millions of entries).
+// in the unit's tables (a large module has millions of entries). Its names
+// are references into the module's public text (publicName and
+// publicDemangledName give them).
 struct PublicEntry {
   uint32_t unit;
-  uint8_t kind;  // 3 type name, 2 file-local public, others global
-  char* name;
-  char* demangledName;
+  uint32_t name;           // reference of the name
+  uint32_t demangledName;  // of the simple name; kNoPublicText when it has none
+  uint8_t kind;            // 3 type name, 2 file-local public, others global
 };
-static_assert(sizeof(PublicEntry) <= 24, "PublicEntry stays small");
+static_assert(sizeof(PublicEntry) <= 16, "PublicEntry stays small");
+
+// The reference of no text.
+inline constexpr uint32_t kNoPublicText = 0xFFFFFFFFu;
 
 // A pair of the address-to-unit map.
 struct SectionMapEntry {
@@ -240,6 +245,14 @@ struct LoadModule {
   void** demangledTypeNamesSorted;
   uint32_t publicCount;
   uint32_t demangledPublicCount;
+  // The public text: a reference below publicAreaSize lies in publicArea
+  // (the module's name area), the others in publicCopies (names outside
+  // the area and simple names), which the module owns.
+  const char* publicArea;
+  uint32_t publicAreaSize;
+  char* publicCopies;
+  uint32_t publicCopiesSize;
+  uint32_t publicCopiesCapacity;
   uint8_t headerByte;  // the file header byte kept beside cpuName
   uint8_t addressWidth;  // W of the module header, in bytes
   uint32_t stackTop;   // one above the highest end of the stack sections
@@ -294,6 +307,15 @@ struct CallFrame {
 
 // The loaded module; null while nothing is loaded.
 extern LoadModule* g_loadModule;
+
+// A text of the loaded module's public text; null for kNoPublicText.
+inline const char* publicText(uint32_t ref) {
+  if (ref == kNoPublicText) return nullptr;
+  const LoadModule* lm = g_loadModule;
+  return ref < lm->publicAreaSize ? lm->publicArea + ref : lm->publicCopies + (ref - lm->publicAreaSize);
+}
+inline const char* publicName(const PublicEntry* e) { return publicText(e->name); }
+inline const char* publicDemangledName(const PublicEntry* e) { return publicText(e->demangledName); }
 
 // Storage classes of SymbolNode::storage for functions, variables, labels
 // and parameters.

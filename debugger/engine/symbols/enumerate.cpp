@@ -192,7 +192,7 @@ int nextGlobal(SymbolRecord* out) {
         g_enum.lastTypeName.clear();
         return 1;
       }
-      SymbolNode* global = unitGlobal(u, e->name);
+      SymbolNode* global = unitGlobal(u, publicName(e));
       if (!global) continue;
       fill(out, global);
       g_symLastUnit = u;
@@ -230,7 +230,7 @@ int nextTypeName(SymbolRecord* out) {
     auto* e = static_cast<PublicEntry*>(lm->typeNamesSorted[g_enum.position++]);
     CompileUnit* u = unitAt(e->unit);
     if (u && u->loadState == 1) {
-      SymbolNode* tag = unitTag(u, e->name);
+      SymbolNode* tag = unitTag(u, publicName(e));
       if (!tag || kindOf(tag) != SYMK_TAG) continue;
       fill(out, tag);
       return 1;

@@ -31,6 +31,9 @@ template <typename T>
 const char* keyOf(const T* e, bool byName) {
   return byName ? e->name : e->demangledName;
 }
+const char* keyOf(const PublicEntry* e, bool byName) {
+  return byName ? publicName(e) : publicDemangledName(e);
+}
 
 // First position of the name in a sorted array (by name or demangled
 // name); -1 when absent.
@@ -322,7 +325,7 @@ SymbolNode* symFindGlobalSymbol(const char* name, uint32_t* count, int matchDema
       for (; e && e->kind != 1; e = pubs.next()) {
       }
       if (e && symUnitReady(u)) {
-        scan(symbolRun(e->name, u, 0), &global);
+        scan(symbolRun(publicName(e), u, 0), &global);
       }
       if (u->loadState != 1 && !e) {
         ++*count;
@@ -346,7 +349,7 @@ SymbolNode* symFindGlobalSymbol(const char* name, uint32_t* count, int matchDema
     for (; e && e->kind != 2; e = pubs.next()) {
     }
     if (!e || !symUnitReady(u)) continue;
-    Run<SymbolNode> run = symbolRun(e->name, u, 0);
+    Run<SymbolNode> run = symbolRun(publicName(e), u, 0);
     for (SymbolNode* n = run.next(); n; n = run.next())
       if (n->storage == SYM_STORAGE_FILE_STATIC || n->storage == SYM_STORAGE_LOCAL_STATIC) {
         g_symLastUnit = u;
@@ -391,7 +394,7 @@ SymbolNode* symFindGlobalFunction(const char* name, int matchDemangled) {
       continue;
     }
     if (!symUnitReady(u)) continue;
-    SymbolNode* n = firstGlobal(symbolRun(e->name, u, 0));
+    SymbolNode* n = firstGlobal(symbolRun(publicName(e), u, 0));
     if (!n) continue;
     result = n;
     definitions = 1;

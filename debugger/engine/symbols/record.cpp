@@ -105,7 +105,7 @@ void symFillRecordFromPublic(SymbolRecord* r, const PublicEntry* e) {
   std::memset(r, 0, sizeof *r);
   r->unit = e->unit;
   r->valid = 0;
-  r->name = e->name;
+  r->name = const_cast<char*>(publicName(e));
   r->symKind = e->kind;
   r->signedness = 2;
   r->hasChildren = 1;

@@ -187,7 +187,7 @@ SymbolNode* resolvePublicTag(PublicEntry* e) {
   int64_t low = 0, high = static_cast<int64_t>(u.unitTypeNameCount) - 1;
   while (low <= high && u.unitTypeNames) {
     const int64_t mid = (low + high) / 2;
-    const int c = std::strcmp(u.unitTypeNames[mid]->name, e->name);
+    const int c = std::strcmp(u.unitTypeNames[mid]->name, publicName(e));
     if (c == 0) return u.unitTypeNames[mid];
     if (c < 0)
       low = mid + 1;
@@ -287,8 +287,8 @@ SymbolNode* symFindTypeName(const char* name) {
   if (!lm || !name || !lm->typeNamesSorted) return nullptr;
   const bool onDemand = lm->flags & 1;
   if (onDemand) {
-    auto byName = [](void* e) -> const char* { return static_cast<PublicEntry*>(e)->name; };
-    auto byDemangled = [](void* e) -> const char* { return static_cast<PublicEntry*>(e)->demangledName; };
+    auto byName = [](void* e) -> const char* { return publicName(static_cast<PublicEntry*>(e)); };
+    auto byDemangled = [](void* e) -> const char* { return publicDemangledName(static_cast<PublicEntry*>(e)); };
     void* e = searchTypeNames(lm->typeNamesSorted, lm->typeNameCount, name, byName);
     if (!e && lm->demangledTypeNamesSorted)
       e = searchTypeNames(lm->demangledTypeNamesSorted, lm->demangledTypeNameCount, name, byDemangled);

@@ -219,8 +219,8 @@ const char* symFindUnitByName(const char* symbol, int functionsOnly) {
       // Only a unit whose public list holds the name as a global is read.
       if (!u.unitPublicsSorted) continue;
       const uint32_t at = lowerBound(u.unitPublicsSorted, u.unitPublicCount, name,
-                                     [](const PublicEntry* e) { return e->name; });
-      for (uint32_t k = at; k < u.unitPublicCount && std::strcmp(u.unitPublicsSorted[k]->name, name) == 0; ++k)
+                                     [](const PublicEntry* e) { return publicName(e); });
+      for (uint32_t k = at; k < u.unitPublicCount && std::strcmp(publicName(u.unitPublicsSorted[k]), name) == 0; ++k)
         if (u.unitPublicsSorted[k]->kind == 1) {
           entry = u.unitPublicsSorted[k];
           break;

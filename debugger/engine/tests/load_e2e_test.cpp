@@ -141,7 +141,7 @@ TEST(LoadEndToEnd, PublicNamesOfTheSymbolIndexReadBackByKind) {
   const LoadModule* lm = g_loadModule;
   std::vector<std::pair<std::string, int>> publics;
   for (uint32_t i = 0; i < lm->units[0].unitPublicCount; ++i)
-    publics.push_back({lm->units[0].unitPublics[i].name, lm->units[0].unitPublics[i].kind});
+    publics.push_back({publicName(&lm->units[0].unitPublics[i]), lm->units[0].unitPublics[i].kind});
   EXPECT_EQ(publics, (std::vector<std::pair<std::string, int>>{{"count", 1}, {"hidden", 2}}));
   EXPECT_EQ(lm->typeNameCount, 1u);
   EXPECT_EQ(lm->globalSymbolCount, 1u);

@@ -14,6 +14,8 @@
 #include "fake_services.h"
 #include "fixture_module.h"
 #include "kzdbg/engine.h"
+#include "kvomf/omf.h"
+#include "loader/loader.h"
 #include "loader/tables.h"
 #include "symbols/enumerate.h"
 #include "symbols/units.h"
@@ -82,8 +84,8 @@ TEST_F(OnDemandTest, LoadsOnlyPublicsAndEachUnitOnItsFirstLookup) {
   ASSERT_EQ(lm->publicCount, 5u);
   EXPECT_EQ(lm->globalSymbolCount, 3u);
   EXPECT_EQ(lm->units[1].unitPublicCount, 2u);
-  EXPECT_STREQ(lm->units[1].unitPublicsSorted[0]->name, "io_count");
-  EXPECT_STREQ(lm->units[2].unitPublicsSorted[0]->name, "helper");
+  EXPECT_STREQ(publicName(lm->units[1].unitPublicsSorted[0]), "io_count");
+  EXPECT_STREQ(publicName(lm->units[2].unitPublicsSorted[0]), "helper");
   EXPECT_EQ(lm->units[2].unitPublicKind2Count, 1u);
   for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(state(i), 0) << i;
 
@@ -96,7 +98,7 @@ TEST_F(OnDemandTest, LoadsOnlyPublicsAndEachUnitOnItsFirstLookup) {
   EXPECT_EQ(state(1), 1);
   EXPECT_EQ(state(2), 0);
   // The read unit's nodes answer for its public entries by name.
-  EXPECT_STREQ(lm->units[1].unitPublicsSorted[1]->name, lm->units[1].symbolsSorted[1]->name);
+  EXPECT_STREQ(publicName(lm->units[1].unitPublicsSorted[1]), lm->units[1].symbolsSorted[1]->name);
   // A unit found by a global name it defines is read; the others are not.
   EXPECT_STREQ(symFindUnitByName("main.c", 1), "main");
   EXPECT_EQ(state(0), 1);
@@ -367,8 +369,10 @@ TEST_F(OnDemandTest, CppNamesGetTheirSimpleName) {
     std::vector<std::string> simple;
     if (mode & 128) {
       const CompileUnit& loaded = g_loadModule->units[0];
-      for (uint32_t i = 0; i < loaded.unitPublicCount; ++i)
-        simple.push_back(loaded.unitPublics[i].demangledName ? loaded.unitPublics[i].demangledName : "");
+      for (uint32_t i = 0; i < loaded.unitPublicCount; ++i) {
+        const char* name = publicDemangledName(&loaded.unitPublics[i]);
+        simple.push_back(name ? name : "");
+      }
     } else {
       for (const SymbolNode* n = g_loadModule->units[0].symbols; n; n = n->next)
         if (n->blockFlags == 0 || n->symKind == 0) simple.push_back(n->demangledName ? n->demangledName : "");
@@ -432,6 +436,57 @@ std::vector<std::string> answersOf(const FixtureModule& m) {
                   std::to_string(p.line));
   }
   return out;
+}
+
+// A unit's public entries refer to their names: in the module's name area
+// where the record's name lies there, else in copies (simple names too);
+// a type name met before makes no entry.
+TEST(OnDemandPublics, NamesFromTheAreaOrCopiedAndTypeNamesOnce) {
+  static const char area[] = "inside\0T";
+  LoadModule lm{};
+  CompileUnit unit{};
+  lm.units = &unit;
+  lm.unitCount = 1;
+  lm.publicArea = area;
+  lm.publicAreaSize = sizeof area;
+  g_loadModule = &lm;
+  Loader l;
+  l.lm = &lm;
+  l.moduleNames = area;
+  l.moduleNamesSize = sizeof area;
+  NameSet set(100, false);
+  l.names = &set;
+  const std::string outside = "outside";
+  OmfGlobalSymbol entries[] = {{area, 1, 0},          {outside.c_str(), 2, 0}, {area + 7, 3, 0},
+                               {"T", 3, 0},           {"U", 3, 0},             {"f__10A__pt__2_iFv", 1, 1}};
+  OmfGlobalSymbolList list{6, entries};
+  ASSERT_EQ(l.publicNames(0, &list), 0);
+  struct Expected {
+    const char* name;
+    const char* simple;
+    bool inArea;
+    uint8_t kind;
+  };
+  // The publics in file order, then the type names.
+  const Expected expected[] = {{"inside", nullptr, true, 1},  {"outside", nullptr, false, 2},
+                               {"f__10A__pt__2_iFv", "f", false, 1}, {"T", nullptr, true, 3},
+                               {"U", nullptr, false, 3}};
+  ASSERT_EQ(unit.unitPublicCount, 3u);
+  ASSERT_EQ(lm.typeNameCount, 2u);
+  for (uint32_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const PublicEntry& e = unit.unitPublics[i];
+    EXPECT_STREQ(publicName(&e), expected[i].name);
+    if (expected[i].simple) EXPECT_STREQ(publicDemangledName(&e), expected[i].simple);
+    else EXPECT_EQ(e.demangledName, kNoPublicText);
+    EXPECT_EQ(e.name < sizeof area, expected[i].inArea);
+    EXPECT_EQ(e.kind, expected[i].kind);
+  }
+  EXPECT_STREQ(publicName(unit.unitPublicsSorted[0]), "f__10A__pt__2_iFv");
+  EXPECT_EQ(unit.unitDemangledPublicCount, 1u);
+  l.names = nullptr;
+  std::free(lm.publicCopies);
+  g_loadModule = nullptr;
 }
 
 TEST_F(OnDemandTest, GeneratedModuleAnswersAsTheWholeLoad) {

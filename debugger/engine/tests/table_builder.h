@@ -100,13 +100,14 @@ class TableBuilder {
     sections_.push_back({unit, SectionEntry{start, end, 0, static_cast<uint16_t>(flags | 0x400), 0}});
   }
 
-  // A public entry of an on-demand unit.
+  // A public entry of an on-demand unit (its names in the module's public
+  // copies).
   PublicEntry* publicEntry(uint32_t unit, uint8_t kind, const std::string& name, const std::string& simple = "") {
     PublicEntry& e = publics_.emplace_back();
     e.unit = unit;
     e.kind = kind;
-    e.name = text(name);
-    if (!simple.empty()) e.demangledName = text(simple);
+    e.name = publicText(name);
+    e.demangledName = simple.empty() ? kNoPublicText : publicText(simple);
     return &e;
   }
 
@@ -157,15 +158,16 @@ class TableBuilder {
     pubDemangled_.assign(units_.size(), {});
     for (PublicEntry& e : publics_) {
       pubSorted_[e.unit].push_back(&e);
-      if (e.demangledName) pubDemangled_[e.unit].push_back(&e);
+      if (e.demangledName != kNoPublicText) pubDemangled_[e.unit].push_back(&e);
     }
     for (CompileUnit& u : units_) {
       auto& s = pubSorted_[u.index];
       auto& d = pubDemangled_[u.index];
-      std::stable_sort(s.begin(), s.end(),
-                       [](const PublicEntry* a, const PublicEntry* b) { return std::strcmp(a->name, b->name) < 0; });
-      std::stable_sort(d.begin(), d.end(), [](const PublicEntry* a, const PublicEntry* b) {
-        return std::strcmp(a->demangledName, b->demangledName) < 0;
+      std::stable_sort(s.begin(), s.end(), [this](const PublicEntry* a, const PublicEntry* b) {
+        return std::strcmp(&publicText_[a->name], &publicText_[b->name]) < 0;
+      });
+      std::stable_sort(d.begin(), d.end(), [this](const PublicEntry* a, const PublicEntry* b) {
+        return std::strcmp(&publicText_[a->demangledName], &publicText_[b->demangledName]) < 0;
       });
       u.unitPublicCount = static_cast<uint32_t>(s.size());
       u.unitPublicsSorted = s.empty() ? nullptr : s.data();
@@ -218,6 +220,15 @@ class TableBuilder {
 
  private:
   char* text(const std::string& s) { return texts_.emplace_back(s).data(); }
+  // A reference of a copy in the public copies, which the module sees at
+  // once (the copies move as they grow).
+  uint32_t publicText(const std::string& s) {
+    const auto ref = static_cast<uint32_t>(publicText_.size());
+    publicText_.insert(publicText_.end(), s.c_str(), s.c_str() + s.size() + 1);
+    lm_.publicCopies = publicText_.data();
+    lm_.publicCopiesSize = lm_.publicCopiesCapacity = static_cast<uint32_t>(publicText_.size());
+    return ref;
+  }
 
   LoadModule lm_{};
   std::vector<CompileUnit> units_;
@@ -227,6 +238,7 @@ class TableBuilder {
   std::deque<MemberEntry> members_;
   std::deque<PublicEntry> publics_;
   std::deque<std::string> texts_;
+  std::vector<char> publicText_;
   std::vector<SymbolNode*> last_;
   std::map<TypeNode*, SymbolNode*> lastMember_;
   std::vector<std::vector<SymbolNode*>> sorted_, demangledSorted_, byAddress_;

@@ -1,4 +1,4 @@
-// The symbol pool, NameSet and the heap sorts of the tables.
+// The symbol pool, the large blocks, NameSet and the heap sorts of the tables.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +34,33 @@ TEST(SymbolPool, BlocksOf32K) {
   engFree(heap, DBG_ALLOC_POOL | DBG_ALLOC_HEAP);
   engPoolReleaseAll();
   EXPECT_EQ(engPoolBlockCount(), 0u);
+}
+
+// Pieces of the shared large blocks: zeroed, 8-byte aligned, apart from
+// each other, whole, whether they fall inside one resident step, straddle
+// a step or a block, or are larger than a step.
+TEST(LargeBlocks, CarvedPiecesAreZeroedAndApart) {
+  engLargeReleaseAll();
+  const size_t sizes[] = {1, 24, 4096, 4100, 200000, 300000, 524288, 524289, 8, 1000000};
+  std::vector<std::pair<uint8_t*, size_t>> pieces;
+  for (int round = 0; round < 6; ++round)
+    for (size_t size : sizes) {
+      auto* p = static_cast<uint8_t*>(engLargeCarve(size));
+      ASSERT_NE(p, nullptr) << size;
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+      EXPECT_TRUE(std::all_of(p, p + size, [](uint8_t b) { return b == 0; })) << size;
+      std::memset(p, 0xA5, size);
+      pieces.emplace_back(p, size);
+    }
+  std::sort(pieces.begin(), pieces.end());
+  for (size_t i = 1; i < pieces.size(); ++i) EXPECT_LE(pieces[i - 1].first + pieces[i - 1].second, pieces[i].first);
+  for (const auto& [p, size] : pieces)
+    EXPECT_TRUE(std::all_of(p, p + size, [](uint8_t b) { return b == 0xA5; }));
+  engLargeReleaseAll();
+  auto* again = static_cast<uint8_t*>(engLargeCarve(64));
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(std::all_of(again, again + 64, [](uint8_t b) { return b == 0; }));
+  engLargeReleaseAll();
 }
 
 TEST(NameSetTest, FirstOfEqualNamesStays) {
@@ -167,16 +194,28 @@ TEST(HeapSort, TableInstances) {
   sortUnitsByName(byName, 2);
   EXPECT_EQ(byName[0], &units[1]);
 
+  // Public names are references: below the area's size into the name
+  // area, past it into the copies.
+  LoadModule lm{};
+  char area[] = "y\0x";
+  char copies[] = "a\0b";
+  lm.publicArea = area;
+  lm.publicAreaSize = sizeof area;
+  lm.publicCopies = copies;
+  g_loadModule = &lm;
   PublicEntry pubs[2] = {};
-  pubs[0].name = const_cast<char*>("y");
-  pubs[0].demangledName = const_cast<char*>("a");
-  pubs[1].name = const_cast<char*>("x");
-  pubs[1].demangledName = const_cast<char*>("b");
+  pubs[0].name = 0;
+  pubs[0].demangledName = sizeof area;
+  pubs[1].name = 2;
+  pubs[1].demangledName = sizeof area + 2;
+  EXPECT_STREQ(publicDemangledName(&pubs[1]), "b");
+  EXPECT_EQ(publicText(kNoPublicText), nullptr);
   PublicEntry* pp[2] = {&pubs[0], &pubs[1]};
   sortPublicsByName(pp, 2);
   EXPECT_EQ(pp[0], &pubs[1]);
   sortPublicsByDemangled(pp, 2);
   EXPECT_EQ(pp[0], &pubs[0]);
+  g_loadModule = nullptr;
 
   TypeNameNode tn[2] = {};
   tn[0].tag = &nodes[0];
