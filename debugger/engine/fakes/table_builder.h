@@ -2,222 +2,57 @@
 // nodes in record order, types with members and base classes, public
 // entries of on-demand units. install() makes them the loaded module and
 // the builder's destructor takes them away again (never symResetTables
-// while a builder is installed).
+// while a builder is installed). Its bodies are compiled once, in the
+// engine's fakes library, not in every test that builds tables.
 #pragma once
 
-#include <algorithm>
-#include <cstring>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "loader/tables.h"
 
 class TableBuilder {
  public:
-  explicit TableBuilder(uint32_t unitCount) : units_(unitCount) {
-    for (uint32_t i = 0; i < unitCount; ++i) {
-      CompileUnit& u = units_[i];
-      u.index = i;
-      u.name = text("unit" + std::to_string(i));
-      u.hasDebugInfo = 1;
-      u.loadState = 1;
-      u.language = 1;
-    }
-  }
-  ~TableBuilder() {
-    if (g_loadModule == &lm_) g_loadModule = nullptr;
-  }
+  explicit TableBuilder(uint32_t unitCount);
+  ~TableBuilder();
   TableBuilder(const TableBuilder&) = delete;
   TableBuilder& operator=(const TableBuilder&) = delete;
 
   CompileUnit& unit(uint32_t i) { return units_[i]; }
   LoadModule& module() { return lm_; }
-  void name(uint32_t unit, const std::string& n) { units_[unit].name = text(n); }
+  void name(uint32_t unit, const std::string& n);
 
   // Appends a node to the unit's list (record order).
   SymbolNode* add(uint32_t unit, uint8_t kind, uint8_t storage, const std::string& name, uint32_t value = 0,
-                  uint32_t typeIndex = 0x80000004u, uint8_t blockFlags = 0) {
-    SymbolNode& n = nodes_.emplace_back();
-    n.unit = unit;
-    n.symKind = kind;
-    n.storage = storage;
-    n.name = text(name);
-    n.value = value;
-    n.typeIndex = typeIndex;
-    n.blockFlags = blockFlags;
-    n.size = n.size2 = 4;
-    CompileUnit& u = units_[unit];
-    if (!u.symbols) u.symbols = &n;
-    if (last_.size() <= unit) last_.resize(unit + 1, nullptr);
-    if (last_[unit]) last_[unit]->next = &n;
-    last_[unit] = &n;
-    return &n;
-  }
-  void demangled(SymbolNode* n, const std::string& simple) { n->demangledName = text(simple); }
+                  uint32_t typeIndex = 0x80000004u, uint8_t blockFlags = 0);
+  void demangled(SymbolNode* n, const std::string& simple);
 
   // A type of the unit with member nodes (taken from the unit's list as
   // they are added after it) and base classes.
-  TypeNode* type(uint32_t index, uint8_t kind, uint32_t size, SymbolNode* tag) {
-    TypeNode& t = types_.emplace_back();
-    t.typeIndex = index;
-    t.typeKind = kind;
-    t.size = size;
-    t.tag = tag;
-    if (tag) tag->type = &t;
-    return &t;
-  }
+  TypeNode* type(uint32_t index, uint8_t kind, uint32_t size, SymbolNode* tag);
   SymbolNode* member(TypeNode* t, const std::string& name, uint32_t offset, uint32_t typeIndex = 0x80000004u,
-                     TypeNode* memberType = nullptr) {
-    SymbolNode* m = add(t->tag ? t->tag->unit : 0, 5, 0, name, offset, typeIndex);
-    m->owner = t;
-    m->type = memberType;
-    m->inAggregate = 1;
-    if (!t->firstMemberSymbol) t->firstMemberSymbol = m;
-    if (lastMember_.count(t)) lastMember_[t]->symKind &= 0x7F;
-    m->symKind |= 0x80;
-    lastMember_[t] = m;
-    ++t->memberCount;
-    return m;
-  }
-  void base(TypeNode* derived, TypeNode* baseType, uint8_t isVirtual, uint8_t named, uint8_t offset) {
-    MemberEntry& e = members_.emplace_back();
-    e.typeIndex = baseType->typeIndex;
-    e.bytes[0] = isVirtual;
-    e.bytes[1] = named;
-    e.bytes[2] = offset;
-    e.type = baseType;
-    MemberEntry** at = &derived->firstMember;
-    while (*at) at = &(*at)->next;
-    *at = &e;
-  }
+                     TypeNode* memberType = nullptr);
+  void base(TypeNode* derived, TypeNode* baseType, uint8_t isVirtual, uint8_t named, uint8_t offset);
   void typeName(SymbolNode* tag) { typeNames_.push_back(tag); }
 
   // A loadable section of the unit in the address map (flags: type nibble
   // in bits 4-7, sub-type in bits 0-3).
-  void section(uint32_t unit, uint32_t start, uint32_t end, uint16_t flags = 0) {
-    sections_.push_back({unit, SectionEntry{start, end, 0, static_cast<uint16_t>(flags | 0x400), 0}});
-  }
+  void section(uint32_t unit, uint32_t start, uint32_t end, uint16_t flags = 0);
 
   // A public entry of an on-demand unit.
-  PublicEntry* publicEntry(uint32_t unit, uint8_t kind, const std::string& name, const std::string& simple = "") {
-    PublicEntry& e = publics_.emplace_back();
-    e.unit = unit;
-    e.kind = kind;
-    e.name = text(name);
-    if (!simple.empty()) e.demangledName = text(simple);
-    return &e;
-  }
+  PublicEntry* publicEntry(uint32_t unit, uint8_t kind, const std::string& name, const std::string& simple = "");
 
   // Builds the sorted arrays the loader builds and installs the module.
   // onDemand: units keep their load state and public lists decide.
-  void install(bool onDemand = false) {
-    lm_.unitCount = static_cast<uint32_t>(units_.size());
-    lm_.units = units_.data();
-    byName_.clear();
-    for (CompileUnit& u : units_) byName_.push_back(&u);
-    std::sort(byName_.begin(), byName_.end(),
-              [](const CompileUnit* a, const CompileUnit* b) { return std::strcmp(a->name, b->name) < 0; });
-    lm_.unitsByName = byName_.data();
-    sorted_.assign(units_.size(), {});
-    byAddress_.assign(units_.size(), {});
-    demangledSorted_.assign(units_.size(), {});
-    for (CompileUnit& u : units_) {
-      auto& s = sorted_[u.index];
-      auto& d = demangledSorted_[u.index];
-      for (SymbolNode* n = u.symbols; n; n = n->next) {
-        const uint8_t kind = n->symKind & 0x7F;
-        const bool top = kind <= 2 && (n->storage == 2 || n->storage == 4 || n->storage == 5) && n->blockFlags == 0 &&
-                         !n->inAggregate;
-        if (top || kind == 3 || kind == 9) {
-          s.push_back(n);
-          if (n->demangledName) d.push_back(n);
-        }
-      }
-      std::stable_sort(s.begin(), s.end(),
-                       [](const SymbolNode* a, const SymbolNode* b) { return std::strcmp(a->name, b->name) < 0; });
-      std::stable_sort(d.begin(), d.end(), [](const SymbolNode* a, const SymbolNode* b) {
-        return std::strcmp(a->demangledName, b->demangledName) < 0;
-      });
-      auto& a = byAddress_[u.index];
-      a.clear();
-      for (SymbolNode* n = u.symbols; n; n = n->next)
-        if ((n->symKind & 0x7F) <= 2 && (n->storage == 2 || n->storage == 4 || n->storage == 5) && !n->inAggregate)
-          a.push_back(n);
-      std::stable_sort(a.begin(), a.end(), [](const SymbolNode* x, const SymbolNode* y) { return x->value < y->value; });
-      u.addressCount = static_cast<uint32_t>(a.size());
-      u.symbolsByAddress = a.empty() ? nullptr : a.data();
-      u.symbolCount = static_cast<uint32_t>(s.size());
-      u.symbolsSorted = s.data();
-      u.demangledCount = static_cast<uint32_t>(d.size());
-      u.symbolsDemangled = d.empty() ? nullptr : d.data();
-    }
-    pubSorted_.assign(units_.size(), {});
-    pubDemangled_.assign(units_.size(), {});
-    for (PublicEntry& e : publics_) {
-      pubSorted_[e.unit].push_back(&e);
-      if (e.demangledName) pubDemangled_[e.unit].push_back(&e);
-    }
-    for (CompileUnit& u : units_) {
-      auto& s = pubSorted_[u.index];
-      auto& d = pubDemangled_[u.index];
-      std::stable_sort(s.begin(), s.end(),
-                       [](const PublicEntry* a, const PublicEntry* b) { return std::strcmp(a->name, b->name) < 0; });
-      std::stable_sort(d.begin(), d.end(), [](const PublicEntry* a, const PublicEntry* b) {
-        return std::strcmp(a->demangledName, b->demangledName) < 0;
-      });
-      u.unitPublicCount = static_cast<uint32_t>(s.size());
-      u.unitPublicsSorted = s.empty() ? nullptr : s.data();
-      u.unitDemangledPublicCount = static_cast<uint32_t>(d.size());
-      u.unitDemangledPublicsSorted = d.empty() ? nullptr : d.data();
-    }
-    typeNodes_.clear();
-    for (SymbolNode* tag : typeNames_) typeNodes_.push_back(TypeNameNode{nullptr, tag});
-    typeSorted_.clear();
-    typeDemangled_.clear();
-    for (size_t i = 0; i < typeNodes_.size(); ++i) {
-      if (i + 1 < typeNodes_.size()) typeNodes_[i].next = &typeNodes_[i + 1];
-      typeSorted_.push_back(&typeNodes_[i]);
-      if (typeNodes_[i].tag->demangledName) typeDemangled_.push_back(&typeNodes_[i]);
-    }
-    std::sort(typeSorted_.begin(), typeSorted_.end(), [](void* a, void* b) {
-      return std::strcmp(static_cast<TypeNameNode*>(a)->tag->name, static_cast<TypeNameNode*>(b)->tag->name) < 0;
-    });
-    std::sort(typeDemangled_.begin(), typeDemangled_.end(), [](void* a, void* b) {
-      return std::strcmp(static_cast<TypeNameNode*>(a)->tag->demangledName,
-                         static_cast<TypeNameNode*>(b)->tag->demangledName) < 0;
-    });
-    lm_.typeNames = typeNodes_.empty() ? nullptr : &typeNodes_[0];
-    lm_.typeNameCount = static_cast<uint32_t>(typeSorted_.size());
-    lm_.typeNamesSorted = typeSorted_.data();
-    lm_.demangledTypeNameCount = static_cast<uint32_t>(typeDemangled_.size());
-    lm_.demangledTypeNamesSorted = typeDemangled_.data();
-    if (onDemand) {
-      lm_.flags |= 1;
-      lm_.formatVersion = 0x0301;
-      positions_.assign(units_.size(), 0);
-      lm_.unitFilePositions = positions_.data();
-    }
-    sectionStore_.clear();
-    for (auto& [unit, entry] : sections_) sectionStore_.push_back(entry);
-    map_.clear();
-    for (size_t i = 0; i < sections_.size(); ++i) map_.push_back({&sectionStore_[i], sections_[i].first});
-    std::stable_sort(map_.begin(), map_.end(), [](const SectionMapEntry& a, const SectionMapEntry& b) {
-      return a.section->start < b.section->start;
-    });
-    lm_.codeSectionCount = static_cast<uint32_t>(map_.size());
-    lm_.codeSectionMap = map_.empty() ? nullptr : map_.data();
-    g_loadModule = &lm_;
-  }
-  void setCurrent(uint32_t unit, const char* function) {
-    lm_.currentUnit = unit;
-    lm_.currentUnitName = units_[unit].name;
-    lm_.currentFunction = function ? text(function) : nullptr;
-  }
+  void install(bool onDemand = false);
+  void setCurrent(uint32_t unit, const char* function);
 
  private:
-  char* text(const std::string& s) { return texts_.emplace_back(s).data(); }
+  char* text(const std::string& s);
 
   LoadModule lm_{};
   std::vector<CompileUnit> units_;
