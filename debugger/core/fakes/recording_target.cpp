@@ -36,13 +36,14 @@ struct Arg {
   double real = 0;
 };
 
-Arg arg(const char* text) {
+// Not inlined: each stub then only calls these, one per argument.
+[[gnu::noinline]] Arg arg(const char* text) {
   Arg r;
   r.kind = Arg::kText;
   r.text = text;
   return r;
 }
-Arg arg(const TargetAddress* a) {
+[[gnu::noinline]] Arg arg(const TargetAddress* a) {
   Arg r;
   r.kind = Arg::kAddress;
   r.null = !a;
@@ -50,7 +51,7 @@ Arg arg(const TargetAddress* a) {
   return r;
 }
 Arg arg(const TargetAddress& a) { return arg(&a); }
-Arg arg(const PqdiRange* range) {
+[[gnu::noinline]] Arg arg(const PqdiRange* range) {
   Arg r;
   r.kind = Arg::kRange;
   r.null = !range;
@@ -58,7 +59,7 @@ Arg arg(const PqdiRange* range) {
   return r;
 }
 template <class T>
-Arg arg(T value) {
+[[gnu::noinline]] Arg arg(T value) {
   Arg r;
   if constexpr (std::is_pointer_v<T>) {
     r.kind = Arg::kPointer;
