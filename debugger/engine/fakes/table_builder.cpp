@@ -4,6 +4,32 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// The orders of the sorted arrays, as plain functions: the sorts of one
+// element type then share one instantiation.
+using SymbolOrder = bool (*)(const SymbolNode*, const SymbolNode*);
+using PublicOrder = bool (*)(const PublicEntry*, const PublicEntry*);
+using TypeOrder = bool (*)(void*, void*);
+bool bySymbolName(const SymbolNode* a, const SymbolNode* b) { return std::strcmp(a->name, b->name) < 0; }
+bool bySymbolDemangledName(const SymbolNode* a, const SymbolNode* b) {
+  return std::strcmp(a->demangledName, b->demangledName) < 0;
+}
+bool bySymbolValue(const SymbolNode* x, const SymbolNode* y) { return x->value < y->value; }
+bool byPublicName(const PublicEntry* a, const PublicEntry* b) { return std::strcmp(a->name, b->name) < 0; }
+bool byPublicDemangledName(const PublicEntry* a, const PublicEntry* b) {
+  return std::strcmp(a->demangledName, b->demangledName) < 0;
+}
+bool byTypeName(void* a, void* b) {
+  return std::strcmp(static_cast<TypeNameNode*>(a)->tag->name, static_cast<TypeNameNode*>(b)->tag->name) < 0;
+}
+bool byTypeDemangledName(void* a, void* b) {
+  return std::strcmp(static_cast<TypeNameNode*>(a)->tag->demangledName,
+                     static_cast<TypeNameNode*>(b)->tag->demangledName) < 0;
+}
+
+}  // namespace
+
 TableBuilder::TableBuilder(uint32_t unitCount) : units_(unitCount) {
   for (uint32_t i = 0; i < unitCount; ++i) {
     CompileUnit& u = units_[i];
@@ -114,17 +140,14 @@ void TableBuilder::install(bool onDemand) {
         if (n->demangledName) d.push_back(n);
       }
     }
-    std::stable_sort(s.begin(), s.end(),
-                     [](const SymbolNode* a, const SymbolNode* b) { return std::strcmp(a->name, b->name) < 0; });
-    std::stable_sort(d.begin(), d.end(), [](const SymbolNode* a, const SymbolNode* b) {
-      return std::strcmp(a->demangledName, b->demangledName) < 0;
-    });
+    std::stable_sort(s.begin(), s.end(), SymbolOrder(bySymbolName));
+    std::stable_sort(d.begin(), d.end(), SymbolOrder(bySymbolDemangledName));
     auto& a = byAddress_[u.index];
     a.clear();
     for (SymbolNode* n = u.symbols; n; n = n->next)
       if ((n->symKind & 0x7F) <= 2 && (n->storage == 2 || n->storage == 4 || n->storage == 5) && !n->inAggregate)
         a.push_back(n);
-    std::stable_sort(a.begin(), a.end(), [](const SymbolNode* x, const SymbolNode* y) { return x->value < y->value; });
+    std::stable_sort(a.begin(), a.end(), SymbolOrder(bySymbolValue));
     u.addressCount = static_cast<uint32_t>(a.size());
     u.symbolsByAddress = a.empty() ? nullptr : a.data();
     u.symbolCount = static_cast<uint32_t>(s.size());
@@ -141,11 +164,8 @@ void TableBuilder::install(bool onDemand) {
   for (CompileUnit& u : units_) {
     auto& s = pubSorted_[u.index];
     auto& d = pubDemangled_[u.index];
-    std::stable_sort(s.begin(), s.end(),
-                     [](const PublicEntry* a, const PublicEntry* b) { return std::strcmp(a->name, b->name) < 0; });
-    std::stable_sort(d.begin(), d.end(), [](const PublicEntry* a, const PublicEntry* b) {
-      return std::strcmp(a->demangledName, b->demangledName) < 0;
-    });
+    std::stable_sort(s.begin(), s.end(), PublicOrder(byPublicName));
+    std::stable_sort(d.begin(), d.end(), PublicOrder(byPublicDemangledName));
     u.unitPublicCount = static_cast<uint32_t>(s.size());
     u.unitPublicsSorted = s.empty() ? nullptr : s.data();
     u.unitDemangledPublicCount = static_cast<uint32_t>(d.size());
@@ -160,13 +180,8 @@ void TableBuilder::install(bool onDemand) {
     typeSorted_.push_back(&typeNodes_[i]);
     if (typeNodes_[i].tag->demangledName) typeDemangled_.push_back(&typeNodes_[i]);
   }
-  std::sort(typeSorted_.begin(), typeSorted_.end(), [](void* a, void* b) {
-    return std::strcmp(static_cast<TypeNameNode*>(a)->tag->name, static_cast<TypeNameNode*>(b)->tag->name) < 0;
-  });
-  std::sort(typeDemangled_.begin(), typeDemangled_.end(), [](void* a, void* b) {
-    return std::strcmp(static_cast<TypeNameNode*>(a)->tag->demangledName,
-                       static_cast<TypeNameNode*>(b)->tag->demangledName) < 0;
-  });
+  std::sort(typeSorted_.begin(), typeSorted_.end(), TypeOrder(byTypeName));
+  std::sort(typeDemangled_.begin(), typeDemangled_.end(), TypeOrder(byTypeDemangledName));
   lm_.typeNames = typeNodes_.empty() ? nullptr : &typeNodes_[0];
   lm_.typeNameCount = static_cast<uint32_t>(typeSorted_.size());
   lm_.typeNamesSorted = typeSorted_.data();
