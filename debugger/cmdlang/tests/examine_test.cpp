@@ -2,7 +2,7 @@
 // back-end's memory.
 #include <deque>
 
-#include "../../engine/tests/table_builder.h"
+#include "table_builder.h"
 #include "handler_fixture.h"
 
 namespace {

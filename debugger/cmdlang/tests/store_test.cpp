@@ -1,7 +1,7 @@
 // SET MEMORY, SEARCH MEMORY, FILL, MOVE and COMPARE with the memory cursor,
 // and ASSEMBLE and DISASSEMBLE with their continuation, over the fake
 // back-end.
-#include "../../engine/tests/table_builder.h"
+#include "table_builder.h"
 #include "base/arch.h"
 #include "base/services.h"
 #include "handler_fixture.h"

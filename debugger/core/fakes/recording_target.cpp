@@ -18,58 +18,106 @@ namespace {
 RecordingTarget* g_target = nullptr;
 FakeModules* g_modules = nullptr;
 
-void put(std::string& line, const char* text) {
-  line += " \"";
-  line += text ? text : "";
-  line += '"';
+// One argument of a logged call, as the stubs' common body takes it: what
+// it prints, whether "...Set" keeps it, and whether it is a 32-bit word
+// pointer that takes a chosen out-value. The stubs only fill these in, so
+// that the body is compiled once rather than once per entry point.
+struct Arg {
+  enum Kind : uint8_t { kText, kAddress, kRange, kPointer, kFloat, kSigned, kUnsigned, kOther } kind = kOther;
+  bool null = false;      // a null pointer (kAddress, kRange, kPointer)
+  bool keeps = false;     // integral: kept by "...Set" as word
+  bool word_out = false;  // a uint32_t* or int32_t* argument, at out
+  void* out = nullptr;
+  const char* text = nullptr;
+  uint32_t word = 0;
+  uint32_t start = 0, end = 0;  // an address (start), a range
+  long long sign = 0;
+  unsigned long long value = 0;
+  double real = 0;
+};
+
+// Not inlined: each stub then only calls these, one per argument.
+[[gnu::noinline]] Arg arg(const char* text) {
+  Arg r;
+  r.kind = Arg::kText;
+  r.text = text;
+  return r;
 }
-void put(std::string& line, const TargetAddress* a) {
-  char t[32];
-  if (a) std::snprintf(t, sizeof t, " {%#" PRIx32 "}", a->offset);
-  else std::snprintf(t, sizeof t, " null");
-  line += t;
+[[gnu::noinline]] Arg arg(const TargetAddress* a) {
+  Arg r;
+  r.kind = Arg::kAddress;
+  r.null = !a;
+  if (a) r.start = a->offset;
+  return r;
 }
-void put(std::string& line, const TargetAddress& a) { put(line, &a); }
-void put(std::string& line, const PqdiRange* r) {
-  char t[48];
-  if (r) std::snprintf(t, sizeof t, " {%#" PRIx32 " %#" PRIx32 "}", r->start.offset, r->end);
-  else std::snprintf(t, sizeof t, " null");
-  line += t;
+Arg arg(const TargetAddress& a) { return arg(&a); }
+[[gnu::noinline]] Arg arg(const PqdiRange* range) {
+  Arg r;
+  r.kind = Arg::kRange;
+  r.null = !range;
+  if (range) r.start = range->start.offset, r.end = range->end;
+  return r;
 }
 template <class T>
-void put(std::string& line, T value) {
+[[gnu::noinline]] Arg arg(T value) {
+  Arg r;
   if constexpr (std::is_pointer_v<T>) {
-    line += value ? " *" : " null";
+    r.kind = Arg::kPointer;
+    r.null = !value;
   } else if constexpr (std::is_floating_point_v<T>) {
-    char t[40];
-    std::snprintf(t, sizeof t, " %g", static_cast<double>(value));
-    line += t;
+    r.kind = Arg::kFloat;
+    r.real = static_cast<double>(value);
   } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
-    line += ' ';
-    if constexpr (std::is_signed_v<T>) line += std::to_string(static_cast<long long>(value));
-    else line += std::to_string(static_cast<unsigned long long>(value));
-  } else {
-    line += " {}";
+    if constexpr (std::is_signed_v<T>) r.kind = Arg::kSigned, r.sign = static_cast<long long>(value);
+    else r.kind = Arg::kUnsigned, r.value = static_cast<unsigned long long>(value);
   }
+  if constexpr (std::is_integral_v<T>) r.keeps = true, r.word = static_cast<uint32_t>(value);
+  if constexpr (std::is_same_v<T, uint32_t*> || std::is_same_v<T, int32_t*>) r.word_out = true, r.out = value;
+  return r;
 }
+
+void put(std::string& line, const Arg& a) {
+  char t[48];
+  switch (a.kind) {
+    case Arg::kText:
+      line += " \"";
+      line += a.text ? a.text : "";
+      line += '"';
+      return;
+    case Arg::kAddress:
+      if (!a.null) std::snprintf(t, sizeof t, " {%#" PRIx32 "}", a.start);
+      else std::snprintf(t, sizeof t, " null");
+      break;
+    case Arg::kRange:
+      if (!a.null) std::snprintf(t, sizeof t, " {%#" PRIx32 " %#" PRIx32 "}", a.start, a.end);
+      else std::snprintf(t, sizeof t, " null");
+      break;
+    case Arg::kPointer:
+      line += a.null ? " null" : " *";
+      return;
+    case Arg::kFloat:
+      std::snprintf(t, sizeof t, " %g", a.real);
+      break;
+    case Arg::kSigned:
+      line += ' ';
+      line += std::to_string(a.sign);
+      return;
+    case Arg::kUnsigned:
+      line += ' ';
+      line += std::to_string(a.value);
+      return;
+    case Arg::kOther:
+      line += " {}";
+      return;
+  }
+  line += t;
+}
+void put(std::string& line, const PqdiRange* r) { put(line, arg(r)); }
+void put(std::string& line, uint32_t w) { put(line, arg(w)); }
+void put(std::string& line, const TargetAddress& a) { put(line, arg(a)); }
 
 void record(std::string line) {
   if (g_target) g_target->log.push_back(std::move(line));
-}
-
-// The chosen out-values of an entry point go to its 32-bit word pointers
-// in argument order.
-template <class T>
-void fill(const std::vector<uint32_t>* words, size_t* next, T value) {
-  if constexpr (std::is_same_v<T, uint32_t*> || std::is_same_v<T, int32_t*>) {
-    if (words && value && *next < words->size()) *value = static_cast<std::remove_pointer_t<T>>((*words)[*next]);
-    ++*next;
-  }
-}
-
-template <class T>
-void keep(std::vector<uint32_t>* words, T value) {
-  if constexpr (std::is_integral_v<T>) words->push_back(static_cast<uint32_t>(value));
 }
 
 // "...SetX" keeps its integral arguments for "...ReadX" and "...GetX".
@@ -84,31 +132,46 @@ void keepSet(const char* name, std::vector<uint32_t> words) {
   }
 }
 
+// An entry point without a behaviour of its own: the call logged with its
+// arguments, the integral ones kept for a "Set", the chosen out-values (or
+// those kept) stored through its word pointers in argument order; the
+// chosen answer (0 unless set).
+int called(const char* name, const Arg* args, size_t count) {
+  std::string line = name;
+  for (size_t i = 0; i < count; ++i) put(line, args[i]);
+  record(std::move(line));
+  if (g_target) {
+    std::vector<uint32_t> set;
+    for (size_t i = 0; i < count; ++i)
+      if (args[i].keeps) set.push_back(args[i].word);
+    keepSet(name, std::move(set));
+    auto it = g_target->outs.find(name);
+    const std::vector<uint32_t>* words = it == g_target->outs.end() ? nullptr : &it->second;
+    if (!words) {
+      auto k = g_target->kept.find(name);
+      if (k != g_target->kept.end()) words = &k->second;
+    }
+    size_t next = 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (!args[i].word_out) continue;
+      if (words && args[i].out && next < words->size()) std::memcpy(args[i].out, &(*words)[next], sizeof(uint32_t));
+      ++next;
+    }
+  }
+  return g_target ? g_target->answer(name) : 0;
+}
+
 template <PqdiRow Row, class Sig>
 struct Stub;
 template <PqdiRow Row, class R, class... A>
 struct Stub<Row, R(A...)> {
   static R call(A... a) {
-    std::string line = kPqdiNames[Row];
-    (put(line, a), ...);
-    record(std::move(line));
-    if (g_target) {
-      std::vector<uint32_t> set;
-      (keep(&set, a), ...);
-      keepSet(kPqdiNames[Row], std::move(set));
-      auto it = g_target->outs.find(kPqdiNames[Row]);
-      const std::vector<uint32_t>* words = it == g_target->outs.end() ? nullptr : &it->second;
-      if (!words) {
-        auto k = g_target->kept.find(kPqdiNames[Row]);
-        if (k != g_target->kept.end()) words = &k->second;
-      }
-      size_t next = 0;
-      (fill(words, &next, a), ...);
-    }
+    const Arg args[sizeof...(A) + 1] = {arg(a)...};
+    const int answer = called(kPqdiNames[Row], args, sizeof...(A));
     if constexpr (std::is_pointer_v<R>) {
       return nullptr;
     } else {
-      return static_cast<R>(g_target ? g_target->answer(kPqdiNames[Row]) : 0);
+      return static_cast<R>(answer);
     }
   }
 };

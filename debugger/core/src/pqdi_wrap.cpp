@@ -34,8 +34,9 @@ struct PrototypeCall<Row, R(A...), true> {
 };
 
 void* const kWrapperAddresses[PQDI_ENTRY_COUNT] = {
-#define KZ_PQDI_ADDRESS_(name) reinterpret_cast<void*>(                                                    \
-      &PrototypeCall<kPqdiRow_##name, decltype(::name), kzdbg::pqdi_detail::isProcedure(#name)>::call),
+#define KZ_PQDI_ADDRESS_(name)                                                    \
+  reinterpret_cast<void*>(&PrototypeCall<kPqdiRow_##name, decltype(::name),       \
+                                         kzdbg::pqdi_detail::kIsProcedure<kPqdiRow_##name>>::call),
     PQDI_ENTRY_NAMES(KZ_PQDI_ADDRESS_)
 #undef KZ_PQDI_ADDRESS_
 };

@@ -43,11 +43,17 @@ bool answersZero(R (*f)(A...)) {
 
 // The names whose wrapper answered something other than 0.
 std::vector<std::string> wrappersNotZero() {
-  std::vector<std::string> out;
-#define KZ_CHECK_(name) \
-  if (!answersZero(name##W)) out.push_back(#name);
-  PQDI_ENTRY_NAMES(KZ_CHECK_)
+  // Called in table order; the names are kept apart from the calls, so that
+  // 396 string constructions are not compiled in line.
+#define KZ_CHECK_(name) answersZero(name##W),
+  const bool zero[] = {PQDI_ENTRY_NAMES(KZ_CHECK_)};
 #undef KZ_CHECK_
+#define KZ_NAME_(name) #name,
+  static const char* const kNames[] = {PQDI_ENTRY_NAMES(KZ_NAME_)};
+#undef KZ_NAME_
+  std::vector<std::string> out;
+  for (size_t i = 0; i < std::size(zero); ++i)
+    if (!zero[i]) out.push_back(kNames[i]);
   return out;
 }
 

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "kzsettings/registry.h"
+#include "kztest/regex.h"
 #include "kztest/tool_run.h"
 #include "session_run.h"
 
@@ -216,7 +216,7 @@ TEST(CmdWinInHost, RelativeNamesFromTheSetupFolder) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string pane = paneLines(r.out);
   // No error line (E4xxxS: ...): the program and the file were found.
-  EXPECT_FALSE(std::regex_search(pane, std::regex("(^|\\n)E[0-9]{4}[A-Z]:"))) << pane;
+  EXPECT_FALSE(kztest::regex_contains(pane, "(^|\\n)E[0-9]{4}[A-Z]:")) << pane;
   EXPECT_NE(pane.find("more\n"), std::string::npos) << pane;
 }
 

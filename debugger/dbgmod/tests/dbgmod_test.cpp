@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
+#include "kztest/regex.h"
 #include "kztest/tool_run.h"
 #include "session_run.h"
 
@@ -127,8 +127,7 @@ fs::path prepareHost(const std::string& name) {
 // timer prints them between any two lines.
 kztest::RunResult runHost(const std::vector<std::string>& argv, const kztest::RunOptions& o) {
   kztest::RunResult r = kztest::run(argv, o);
-  static const std::regex idle("fake (cmn|man) OnCmdMsg [0-9]+ -1 ptr null\n");
-  r.out = std::regex_replace(r.out, idle, "");
+  r.out = kztest::regex_replace_all(r.out, "fake (cmn|man) OnCmdMsg [0-9]+ -1 ptr null\n", "");
   return r;
 }
 

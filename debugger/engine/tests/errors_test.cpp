@@ -5,13 +5,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <set>
 #include <string>
 
 #include "base/error_texts.h"
 #include "base/errors.h"
+#include "kztest/regex.h"
 
 namespace {
 
@@ -136,9 +136,9 @@ TEST(ErrorDisplay, EveryCodeHasBothTexts) {
 TEST(ErrorDisplay, EveryCodeTheSourcesPushHasItsText) {
   namespace fs = std::filesystem;
   const fs::path root = fs::weakly_canonical(fs::path(std::getenv("KZ_TEST_DATA")) / ".." / ".." / ".." / "..");
-  const std::regex push(
+  const std::string push(
       R"((?:dbgSetError(?:Text|Value|Number|Result)?|ErrorPush(?:Text|Value)?|HostSetError(?:Text|Value|Address)?|cmdSetErrNum)\(\s*(0x[0-9A-Fa-f]+|[0-9]+)\b)");
-  const std::regex named(R"(\b(?:[A-Z][A-Z0-9]*_(?:ERR|WARN|FATAL)_[A-Z0-9_]+|kErr[A-Za-z0-9]*)\s*=\s*(0x[0-9A-Fa-f]+|[0-9]+)u?\b)");
+  const std::string named(R"(\b(?:[A-Z][A-Z0-9]*_(?:ERR|WARN|FATAL)_[A-Z0-9_]+|kErr[A-Za-z0-9]*)\s*=\s*(0x[0-9A-Fa-f]+|[0-9]+)u?\b)");
   size_t files = 0;
   std::set<unsigned long> seen;
   for (const char* dir : {"debugger/engine", "debugger/cmdlang", "debugger/core", "target"}) {
@@ -152,9 +152,9 @@ TEST(ErrorDisplay, EveryCodeTheSourcesPushHasItsText) {
       text << in.rdbuf();
       const std::string source = text.str();
       ++files;
-      for (const std::regex* r : {&push, &named}) {
-        for (std::sregex_iterator m(source.begin(), source.end(), *r), end; m != end; ++m) {
-          const unsigned long code = std::stoul((*m)[1].str(), nullptr, 0);
+      for (const std::string* r : {&push, &named}) {
+        for (const kztest::RegexMatch& m : kztest::regex_all(source, *r)) {
+          const unsigned long code = std::stoul(m[1], nullptr, 0);
           if (code == 0 || code > 0xFFFF) continue;  // no error; the fast simulator's own words
           seen.insert(code);
           EXPECT_NE(dbgErrorMessage(uint16_t(code), 1), nullptr) << code << " in " << path;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "base/numbers.h"
 #include "fake_backend.h"
 #include "kzsys/module.h"
+#include "kztest/regex.h"
 #include "pqdi_fake_host.h"
 #include "run/ua.h"
 
@@ -243,8 +243,7 @@ const char* const kTableNames[] = {
 // The long branches and calls (BEQ20, BNE32:D, CALL20, ...) round-trip as
 // "NAME 2000,R1"; every other name of the table has a line above.
 bool IsLongForm(const std::string& name) {
-  static const std::regex form(R"(^(B[A-Z]+|CALL)(20|32)(:D)?$)");
-  return std::regex_match(name, form);
+  return kztest::regex_full_match(name, R"(^(B[A-Z]+|CALL)(20|32)(:D)?$)");
 }
 
 TEST(AssemblerTable, EveryMnemonicHasARoundTripLine) {
@@ -263,12 +262,9 @@ TEST(AssemblerTable, EveryMnemonicHasARoundTripLine) {
 // displacements are printed in decimal, the CCR and ILM forms carry their
 // register as an operand.
 std::string Respell(std::string text) {
-  static const std::regex r14(R"(@\(R14,(-?)([0-9]+)\))");
-  text = std::regex_replace(text, r14, "@(R14,$1D'$2)");
-  static const std::regex ccr(R"(^(AND|OR) +(#[0-9A-F]+),CCR$)");
-  text = std::regex_replace(text, ccr, "$1CCR $2");
-  static const std::regex ilm(R"(^ST +(#[0-9A-F]+),ILM$)");
-  return std::regex_replace(text, ilm, "STILM $1");
+  text = kztest::regex_replace_all(text, R"(@\(R14,(-?)([0-9]+)\))", "@(R14,$1D'$2)");
+  text = kztest::regex_replace_all(text, R"(^(AND|OR) +(#[0-9A-F]+),CCR$)", "$1CCR $2");
+  return kztest::regex_replace_all(text, R"(^ST +(#[0-9A-F]+),ILM$)", "STILM $1");
 }
 
 class AssemblerOnSimlink : public AssemblerTest {
@@ -304,7 +300,7 @@ class AssemblerOnSimlink : public AssemblerTest {
       const TargetAddress a{at + uint32_t(off), 0, 0};
       ASSERT_EQ(disasm(&a, uint16_t(code.size() - off), six, &length, sizeof text, text, 0), 0) << line;
       ASSERT_GE(length, 2u);
-      const std::string spelt = Respell(std::regex_replace(std::string(text), std::regex(" +$"), ""));
+      const std::string spelt = Respell(kztest::regex_replace_all(text, " +$", ""));
       const Bytes piece = Assemble(spelt, a.offset);
       EXPECT_EQ(piece, Bytes(code.begin() + long(off), code.begin() + long(off + length)))
           << line << " -> " << text << " -> " << spelt;

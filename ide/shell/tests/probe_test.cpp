@@ -23,10 +23,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "kzsettings/registry.h"
+#include "kztest/regex.h"
 #include "kztest/tool_run.h"
 
 namespace {
@@ -159,9 +159,9 @@ TEST_P(ProbeCase, MatchesItsOutput) {
   if (!kztest::env_or_empty("KZ_AIDS").empty()) got = replace_all(got, kztest::env_or_empty("KZ_AIDS"), "$AIDS");
   if (!kztest::env_or_empty("KVTOOL").empty()) got = replace_all(got, kztest::env_or_empty("KVTOOL"), "$KVTOOL");
   // Unique names of backup copies.
-  got = std::regex_replace(got, std::regex("_wb[0-9A-F]+\\.tmp"), "_wbN.tmp");
+  got = kztest::regex_replace_all(got, "_wb[0-9A-F]+\\.tmp", "_wbN.tmp");
   // Process ids of started programs.
-  got = std::regex_replace(got, std::regex("\nstarted [0-9]+\n"), "\nstarted PID\n");
+  got = kztest::regex_replace_all(got, "\nstarted [0-9]+\n", "\nstarted PID\n");
   const std::string expected = kztest::read_file(data / (name + ".out"));
   std::ofstream(dir / (name + ".got")) << got;
   EXPECT_EQ(got, expected) << "stderr:\n" << r.err;

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +25,7 @@
 #include "kzsettings/ini.h"
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
+#include "kztest/regex.h"
 #include "test_util.h"
 
 namespace kzprj {
@@ -63,8 +63,8 @@ class BuildTest : public ::testing::Test {
     ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("s.scr")}, o), 0);
     // The converter of kind 3 (objtohex).
     std::string prj = test::read(p + "/sample.prj");
-    prj = std::regex_replace(prj, std::regex("CONVERT=0"), "CONVERT=1");
-    prj = std::regex_replace(prj, std::regex("CONVERTKIND=0"), "CONVERTKIND=3");
+    prj = kztest::regex_replace_all(prj, "CONVERT=0", "CONVERT=1");
+    prj = kztest::regex_replace_all(prj, "CONVERTKIND=0", "CONVERTKIND=3");
     test::write(p + "/sample.prj", prj);
     wsp = p + "/sample.wsp";
   }
@@ -105,7 +105,7 @@ class BuildTest : public ::testing::Test {
     stamp("Debug/ABS/sample.abs", t + 20);
     stamp("Debug/ABS/sample.hex", t + 30);
     std::string dat = test::read(p + "/sample.dat");
-    dat = std::regex_replace(dat, std::regex("\\$time\r\n[0-9]+"), "$$time\r\n1600000000");
+    dat = kztest::regex_replace_all(dat, "\\$time\r\n[0-9]+", "$$time\r\n1600000000");
     if (link_time) {
       const size_t at = dat.find("$2\r\n");
       const size_t tp = dat.find("$time\r\n", at) + 7;
@@ -309,7 +309,7 @@ TEST_F(BuildTest, ProjectStepsRunOnlyWhenTrusted) {
   // The step runs in the output window (a detached start would not be
   // waited for).
   std::string prj = test::read(p + "/sample.prj");
-  prj = std::regex_replace(prj, std::regex("T0-UseOutput=0"), "T0-UseOutput=1");
+  prj = kztest::regex_replace_all(prj, "T0-UseOutput=0", "T0-UseOutput=1");
   test::write(p + "/sample.prj", prj);
   Outcome r = run({"build", wsp});
   EXPECT_NE(r.err.find("message trust no "), std::string::npos) << r.err;
@@ -383,7 +383,7 @@ TEST_F(BuildTest, KernelProjectRunsTheConfiguratorAroundItsMembers) {
   kzsys::ProcessOptions o = options();
   ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("k.scr")}, o), 0) << test::read(o.stdout_path);
   std::string prj = test::read(p + "/sample.prj");
-  prj = std::regex_replace(prj, std::regex("\\[PRJKIND\\](\r?\n)mode=1"), "[PRJKIND]$1mode=4");
+  prj = kztest::regex_replace_all(prj, "\\[PRJKIND\\](\r?\n)mode=1", "[PRJKIND]$1mode=4");
   test::write(p + "/sample.prj", prj);
   const std::vector<std::string> path = {"PATH=" + bin + ":" + std::getenv("PATH")};
   auto log = [&]() {
@@ -460,7 +460,7 @@ TEST_F(BuildTest, AbortArrivingThroughTheEventPumpBetweenMembers) {
 
 TEST_F(BuildTest, ChipResetLoadsTheChipAndTheFamilyDefaults) {
   std::string prj = test::read(p + "/sample.prj");
-  prj = std::regex_replace(prj, std::regex("(\\[CPUTYPE-Debug\\]\r?\n)"), "$1BusMode=2\r\nBusWidth=3\r\nModePin=1\r\n");
+  prj = kztest::regex_replace_all(prj, "(\\[CPUTYPE-Debug\\]\r?\n)", "$1BusMode=2\r\nBusWidth=3\r\nModePin=1\r\n");
   test::write(p + "/sample.prj", prj);
   Outcome r = run({"-run-info-default", "1,0,", "chip-reset", wsp});
   ASSERT_EQ(r.status, 0) << r.err;

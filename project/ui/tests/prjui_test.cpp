@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "kzbld/settings.h"
@@ -25,6 +24,7 @@
 #include "kzshell/names.h"
 #include "kzprj/message.h"
 #include "kzsettings/registry.h"
+#include "kztest/regex.h"
 #include "kztest/tool_run.h"
 
 namespace {
@@ -66,10 +66,8 @@ TEST_P(ProbeScript, MatchesExpected) {
       const std::string path = rest.substr(0, rest.find(' '));
       std::string text = rest.find(' ') == std::string::npos ? "" : rest.substr(rest.find(' ') + 1);
       text = replace_all(replace_all(text, "\\r", "\r"), "\\n", "\n");
-      std::smatch m;
-      while (std::regex_search(text, m, std::regex("\\\\L\\[([0-9]+)\\]")))
-        text.replace(static_cast<size_t>(m.position(0)), static_cast<size_t>(m.length(0)),
-                     std::string(std::stoul(m[1].str()), 'x'));
+      while (const auto m = kztest::regex_first(text, "\\\\L\\[([0-9]+)\\]"))
+        text.replace(m->position, m->length, std::string(std::stoul((*m)[1]), 'x'));
       fs::create_directories((dir / path).parent_path());
       std::ofstream(dir / path, std::ios::binary) << text;
     } else if (verb == "#reg" || verb == "#regdword") {

@@ -25,11 +25,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "kzsettings/registry.h"
 #include "kzsys/drives.h"
+#include "kztest/regex.h"
 #include "kztest/tool_run.h"
 
 namespace {
@@ -150,15 +150,15 @@ TEST_P(WindowCase, MatchesItsOutput) {
   // tree is: written $LEN when it is the length of the buffer shown after it.
   std::string out;
   {
-    static const std::regex answer("result ([0-9]+)\nbuf \"([^\"\n]*)\"");
-    std::string rest = r.out;
-    for (std::smatch m; std::regex_search(rest, m, answer); rest = m.suffix()) {
-      out += m.prefix();
-      const long extra = std::stol(m[1].str()) - static_cast<long>(m[2].length());
-      const bool scratch = m[2].str().find(dir.string()) != std::string::npos && (extra == 0 || extra == 1);
-      out += scratch ? std::string("result $LEN") + (extra ? "+1" : "") + "\nbuf \"" + m[2].str() + "\"" : m.str();
+    size_t done = 0;
+    for (const kztest::RegexMatch& m : kztest::regex_all(r.out, "result ([0-9]+)\nbuf \"([^\"\n]*)\"")) {
+      out += r.out.substr(done, m.position - done);
+      const long extra = std::stol(m[1]) - static_cast<long>(m[2].size());
+      const bool scratch = m[2].find(dir.string()) != std::string::npos && (extra == 0 || extra == 1);
+      out += scratch ? std::string("result $LEN") + (extra ? "+1" : "") + "\nbuf \"" + m[2] + "\"" : m[0];
+      done = m.position + m.length;
     }
-    out += rest;
+    out += r.out.substr(done);
   }
   for (const auto& [key, value_name] : after) {
     kzsettings::Registry now((dir / "reg").string());

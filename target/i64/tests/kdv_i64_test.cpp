@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <random>
 #include <string>
 
@@ -28,7 +27,7 @@ u64 B(I64Value v) { return (u64{v.high} << 32) | v.low; }
 
 struct Edge {
   const char* what;
-  std::function<I64Value()> op;
+  I64Value (*op)();
   u64 value;
   uint32_t status;
 };

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "kzasm/symtab.h"
 #include "kzasm/token.h"
 #include "fe_fixture.h"
+#include "kztest/regex.h"
 #include "test_support.h"
 #include "tool_run.h"
 
@@ -33,9 +33,7 @@ using namespace kzasm;
 
 std::vector<int> message_numbers(const std::string& out) {
   std::vector<int> numbers;
-  static const std::regex code("[WEF][0-9]([0-9]{3})A");
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), code); it != std::sregex_iterator(); ++it)
-    numbers.push_back(std::stoi((*it)[1]));
+  for (const kztest::RegexMatch& m : kztest::regex_all(out, "[WEF][0-9]([0-9]{3})A")) numbers.push_back(std::stoi(m[1]));
   return numbers;
 }
 
@@ -139,7 +137,7 @@ TEST_F(DirectiveTest, BitDataFillsBytesFromTheLowBit) {
   ASSERT_EQ(dump.status, 0) << dump.err;
   // The stamp is the date of whatever run set it last in this process.
   const std::string actual =
-      std::regex_replace(dump.out + dump.err, std::regex("stamp \"[0-9]{14}\""), "stamp \"(date)\"");
+      kztest::regex_replace_all(dump.out + dump.err, "stamp \"[0-9]{14}\"", "stamp \"(date)\"");
   const std::string golden = kzasm_test::test_data() + "/obj/bits.golden";
   if (std::getenv("KZ_UPDATE_GOLDEN")) {
     std::ofstream(golden, std::ios::binary) << actual;

@@ -1,7 +1,6 @@
 // The statement front end: statement splitting, operation lookup, directive
 // label rules, size suffixes and the end of the phase, run over small
 // sources and checked by the messages and the statement list they leave.
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "kzasm/symtab.h"
 #include "kzasm/token.h"
 #include "fe_fixture.h"
+#include "kztest/regex.h"
 #include "test_support.h"
 
 namespace {
@@ -29,18 +29,14 @@ class FrontEndTest : public kzasm_test::FrontEndFixture {
     assemble(source);
     const std::string out = output();
     std::vector<int> numbers;
-    static const std::regex code("[WEF][0-9]([0-9]{3})A");
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), code); it != std::sregex_iterator(); ++it)
-      numbers.push_back(std::stoi((*it)[1]));
+    for (const kztest::RegexMatch& m : kztest::regex_all(out, "[WEF][0-9]([0-9]{3})A")) numbers.push_back(std::stoi(m[1]));
     return numbers;
   }
 
   std::vector<int> run_output() {
     const std::string out = output();
     std::vector<int> numbers;
-    static const std::regex code("[WEF][0-9]([0-9]{3})A");
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), code); it != std::sregex_iterator(); ++it)
-      numbers.push_back(std::stoi((*it)[1]));
+    for (const kztest::RegexMatch& m : kztest::regex_all(out, "[WEF][0-9]([0-9]{3})A")) numbers.push_back(std::stoi(m[1]));
     return numbers;
   }
 

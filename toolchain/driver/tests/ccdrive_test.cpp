@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 
 #include "kzsys/event.h"
 #include "kzsys/process.h"
@@ -51,7 +50,7 @@ TEST(CcdriveOptions, HandlersAndMessages) {
     std::vector<std::string> args;
     int status;           // -1: no message ended the run
     std::string message;  // expected message line (empty: none)
-    std::function<bool(const S&)> check;
+    bool (*check)(const S&);
   };
   const Case cases[] = {
       {{"-s", "CODE=MYCODE"}, -1, "", [](const S& s) { return s.sections == std::vector<std::string>{"CODE(MYCODE,CODE)"}; }},

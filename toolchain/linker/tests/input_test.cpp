@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <functional>
 #include <fstream>
 
 #include "link_run.h"
@@ -19,7 +18,7 @@ using testing::LinkRun;
 
 struct ModuleCase {
   const char* name;
-  std::function<void(kzobj::Module&)> change;
+  void (*change)(kzobj::Module&);
   const char* messages;
   bool failed;
 };

@@ -115,18 +115,21 @@ const PqdiDebInfo& PqdiDebInfoBlock();
 namespace kzdbg::pqdi_detail {
 
 // The 34 functions whose wrappers return nothing.
+#define KZ_PQDI_PROCEDURES(X) X(PqdiDllSetCommonHandle) X(PqdiDllGetArchInformation) \
+  X(PqdiDllGetDebInformation) X(PqdiMemInitAccessArea) X(PqdiMemInitModeRegister) X(PqdiMemSetWatchInf) \
+  X(PqdiMemClearWatchInf) X(PqdiRegInit) X(PqdiExecOneMCU) X(PqdiExecSetStepRange) \
+  X(PqdiExecPermitToAccessTargetResource) X(PqdiExecForbidToAccessTragetResource) \
+  X(PqdiEnvSetResetAfterMode) X(PqdiEnvSetModePin) X(PqdiEnvInitPort) X(PqdiEnvSetHitInterrupt) \
+  X(PqdiEnvSetArchFileName) X(PqdiEnvSetWindowCheck) X(PqdiEnvGetInterrupt) X(PqdiDecodeTable_free) \
+  X(PqdiChangeInfClearMemory) X(PqdiChangeInfSetMemory) X(PqdiChangeInfClearRegister) \
+  X(PqdiChangeInfSetRegister) X(PqdiChangeInfClearPC) X(PqdiChangeInfSetPC) X(PqdiChangeInfClearSelReg) \
+  X(PqdiChangeInfSetSelReg) X(PqdiChangeSetBusStatus) X(PqdiChangeClearBusStatus) X(PqdiOtherGetCycle) \
+  X(PqdiOtherSetAbortFlag) X(PqdiOtherClearAbortFlag) X(PqdiKZTrcInit)
 inline constexpr std::string_view kProcedures[] = {
-    "PqdiDllSetCommonHandle", "PqdiDllGetArchInformation", "PqdiDllGetDebInformation",
-    "PqdiMemInitAccessArea", "PqdiMemInitModeRegister", "PqdiMemSetWatchInf",
-    "PqdiMemClearWatchInf", "PqdiRegInit", "PqdiExecOneMCU", "PqdiExecSetStepRange",
-    "PqdiExecPermitToAccessTargetResource", "PqdiExecForbidToAccessTragetResource",
-    "PqdiEnvSetResetAfterMode", "PqdiEnvSetModePin", "PqdiEnvInitPort", "PqdiEnvSetHitInterrupt",
-    "PqdiEnvSetArchFileName", "PqdiEnvSetWindowCheck", "PqdiEnvGetInterrupt",
-    "PqdiDecodeTable_free", "PqdiChangeInfClearMemory", "PqdiChangeInfSetMemory",
-    "PqdiChangeInfClearRegister", "PqdiChangeInfSetRegister", "PqdiChangeInfClearPC",
-    "PqdiChangeInfSetPC", "PqdiChangeInfClearSelReg", "PqdiChangeInfSetSelReg",
-    "PqdiChangeSetBusStatus", "PqdiChangeClearBusStatus", "PqdiOtherGetCycle",
-    "PqdiOtherSetAbortFlag", "PqdiOtherClearAbortFlag", "PqdiKZTrcInit"};
+#define KZ_PQDI_PROCEDURE_NAME_(name) #name,
+    KZ_PQDI_PROCEDURES(KZ_PQDI_PROCEDURE_NAME_)
+#undef KZ_PQDI_PROCEDURE_NAME_
+};
 static_assert(sizeof kProcedures / sizeof kProcedures[0] == 34, "34 procedures");
 
 constexpr bool isProcedure(std::string_view name) {
@@ -134,6 +137,17 @@ constexpr bool isProcedure(std::string_view name) {
     if (p == name) return true;
   return false;
 }
+
+// The same by row, for the wrappers' templates: 34 specialisations, where
+// isProcedure of each of 396 names was 13,000 comparisons in the constant
+// evaluator of every unit that includes this header.
+template <PqdiRow Row>
+inline constexpr bool kIsProcedure = false;
+#define KZ_PQDI_PROCEDURE_ROW_(name) \
+  template <>                        \
+  inline constexpr bool kIsProcedure<kPqdiRow_##name> = true;
+KZ_PQDI_PROCEDURES(KZ_PQDI_PROCEDURE_ROW_)
+#undef KZ_PQDI_PROCEDURE_ROW_
 
 template <PqdiRow Row, class Sig, bool Procedure>
 struct Wrapper;
@@ -167,6 +181,6 @@ struct Wrapper<Row, R(A...), true> {
 #define KZ_PQDI_WRAPPER_(name)                                                              \
   inline constexpr auto name##W =                                                           \
       &::kzdbg::pqdi_detail::Wrapper<kPqdiRow_##name, decltype(::name),                     \
-                                     ::kzdbg::pqdi_detail::isProcedure(#name)>::call;
+                                     ::kzdbg::pqdi_detail::kIsProcedure<kPqdiRow_##name>>::call;
 PQDI_ENTRY_NAMES(KZ_PQDI_WRAPPER_)
 #undef KZ_PQDI_WRAPPER_

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 namespace kzframe::testing {
 
@@ -47,71 +49,78 @@ std::vector<int> FakeHost::ErrorCodes() const {
 struct FakeHostEntries {
   static FakeHost& H() { return *g_current; }
   static void L(std::string s) { H().log_.push_back(std::move(s)); }
+  // A line from its pieces, joined by one function rather than by a chain
+  // of operator+ compiled in line at every call.
+  static void L(std::initializer_list<std::string_view> pieces) {
+    std::string s;
+    for (std::string_view p : pieces) s += p;
+    L(std::move(s));
+  }
 
   static int IsBreakAt(const TargetAddress* a) {
-    L("isBreakAt(" + Addr(a) + ")");
+    L({"isBreakAt(", Addr(a), ")"});
     return H().isBreakAt ? H().isBreakAt(a) : 0;
   }
   static int SetBreak(void*) { L("setBreak"); return 0; }
-  static int DeleteBreakAt(const TargetAddress* a) { L("deleteBreakAt(" + Addr(a) + ")"); return 0; }
+  static int DeleteBreakAt(const TargetAddress* a) { L({"deleteBreakAt(", Addr(a), ")"}); return 0; }
   static int SetTempBreakKind(const TargetAddress* a, int kind) {
-    L("setTempBreakKind(" + Addr(a) + "," + std::to_string(kind) + ")");
+    L({"setTempBreakKind(", Addr(a), ",", std::to_string(kind), ")"});
     return (kind >= 1 && kind <= 3) ? 0 : H().Push(PQDI_ERR_BREAK, nullptr, nullptr);
   }
   static int ReadRegister(uint32_t id, uint32_t* v) {
-    L("readRegister(" + std::to_string(id) + ")");
+    L({"readRegister(", std::to_string(id), ")"});
     return H().readRegister ? H().readRegister(id, v) : -1;
   }
   static int ReadPC(uint32_t* v) { return ReadRegister(23, v); }
   static void* GetRegisterCache() { L("getRegisterCache"); return nullptr; }
 
   static int SetError(int code) {
-    L("setError(" + std::to_string(code) + ")");
+    L({"setError(", std::to_string(code), ")"});
     return H().Push(code, nullptr, nullptr);
   }
   static int SetErrorText(int code, const char* text) {
-    L("setErrorText(" + std::to_string(code) + "," + (text ? text : "") + ")");
+    L({"setErrorText(", std::to_string(code), ",", (text ? text : ""), ")"});
     return H().Push(code, text ? text : "", nullptr);
   }
   static int SetErrorValue(int code, const I64Value* v) {
-    L("setErrorValue(" + std::to_string(code) + "," + (v ? Hex(v->low) : "null") + ")");
+    L({"setErrorValue(", std::to_string(code), ",", (v ? Hex(v->low) : "null"), ")"});
     return H().Push(code, nullptr, v);
   }
-  static int DiscardError(int code) { L("discardError(" + std::to_string(code) + ")"); return 0; }
+  static int DiscardError(int code) { L({"discardError(", std::to_string(code), ")"}); return 0; }
   static int ClearErrors() { L("clearErrors"); H().errors_.clear(); return 0; }
   static int RemoveError(int index) {
-    L("removeError(" + std::to_string(index) + ")");
+    L({"removeError(", std::to_string(index), ")"});
     auto& e = H().errors_;
     if (index >= 0 && static_cast<size_t>(index) < e.size()) e.erase(e.begin() + index);
     return 0;
   }
   static int GetErrorCount() { return static_cast<int>(H().errors_.size()); }
 
-  static int OutputLine(const char* t) { L(std::string("outputLine(") + t + ")"); return 0; }
-  static int OutputLineRouted(const char* t) { L(std::string("outputLineRouted(") + t + ")"); return 0; }
+  static int OutputLine(const char* t) { L({"outputLine(", t, ")"}); return 0; }
+  static int OutputLineRouted(const char* t) { L({"outputLineRouted(", t, ")"}); return 0; }
   static int CheckAbort() { L("checkAbort"); return 0; }
-  static int Step(uint32_t n) { L("progressStep(" + std::to_string(n) + ")"); return 0; }
+  static int Step(uint32_t n) { L({"progressStep(", std::to_string(n), ")"}); return 0; }
   static int End() { L("progressEnd"); return 0; }
-  static int SetRange(uint32_t n) { L("progressSetRange(" + std::to_string(n) + ")"); return 0; }
+  static int SetRange(uint32_t n) { L({"progressSetRange(", std::to_string(n), ")"}); return 0; }
   static int MonitorLoad(uint32_t n, int wait, const char* f) {
-    L("monitorLoad(" + std::to_string(n) + "," + std::to_string(wait) + "," + (f ? f : "") + ")");
+    L({"monitorLoad(", std::to_string(n), ",", std::to_string(wait), ",", (f ? f : ""), ")"});
     return 0;
   }
 
   static int LineRangeOfAddress(const TargetAddress* a, PqdiRange* r) {
-    L("lineRangeOfAddress(" + Addr(a) + ")");
+    L({"lineRangeOfAddress(", Addr(a), ")"});
     return H().lineRangeOfAddress ? H().lineRangeOfAddress(a, r) : 0;
   }
   static int FindLineAt(const TargetAddress* a, PqdiLineRecord* l) {
-    L("findLineAt(" + Addr(a) + ")");
+    L({"findLineAt(", Addr(a), ")"});
     return H().findLineAt ? H().findLineAt(a, l) : 0;
   }
   static int FindLine(PqdiLineRecord* l, const TargetAddress* a, int mode) {
-    L("findLine(" + Addr(a) + "," + std::to_string(mode) + ")");
+    L({"findLine(", Addr(a), ",", std::to_string(mode), ")"});
     return H().findLine ? H().findLine(l, a, mode) : 0;
   }
   static int SymbolText(const TargetAddress* a, char* text) {
-    L("symbolText(" + Addr(a) + ")");
+    L({"symbolText(", Addr(a), ")"});
     text[0] = 0;
     return H().symbolText ? H().symbolText(a, text) : 0;
   }
@@ -124,7 +133,7 @@ struct FakeHostEntries {
   // The per-instruction entries are not logged: a run would flood the log.
   static int NextInterrupt() { return H().nextInterrupt ? H().nextInterrupt() : -1; }
   static int AckInterrupt(int n) {
-    L("ackInterrupt(" + std::to_string(n) + ")");
+    L({"ackInterrupt(", std::to_string(n), ")"});
     return H().ackInterrupt ? H().ackInterrupt(n) : 0;
   }
   static int Advance(uint32_t c) { return H().advance ? H().advance(c) : 0; }
@@ -132,14 +141,14 @@ struct FakeHostEntries {
   static uint32_t CyclesToNext() { return H().cyclesToNext ? H().cyclesToNext() : 0; }
   static int GetMode() { return H().portMode ? H().portMode() : 0; }
   static int PortAccess(const TargetAddress* a, int kind, int size, uint32_t value) {
-    L("portAccess(" + Addr(a) + "," + std::to_string(kind) + "," + std::to_string(size) + "," + Hex(value) + ")");
+    L({"portAccess(", Addr(a), ",", std::to_string(kind), ",", std::to_string(size), ",", Hex(value), ")"});
     return H().portAccess ? H().portAccess(a, kind, size, value) : 0;
   }
 
-  static int ConsoleSetDisabled(int f) { L("consoleSetDisabled(" + std::to_string(f) + ")"); return 0; }
+  static int ConsoleSetDisabled(int f) { L({"consoleSetDisabled(", std::to_string(f), ")"}); return 0; }
   static int ConsoleGetChar() { L("consoleGetChar"); return H().getChar ? H().getChar() : -1; }
   static int ConsoleGetString(char* b, uint32_t n) {
-    L("consoleGetString(" + std::to_string(n) + ")");
+    L({"consoleGetString(", std::to_string(n), ")"});
     if (n) b[0] = 0;
     return 0;
   }

@@ -1,6 +1,5 @@
 // The command line in-process: options and letter groups, the letter
 // settings, option-file words, file names and the usage texts.
-#include <functional>
 
 #include "inprocess.h"
 
@@ -22,7 +21,7 @@ class Options : public asmopt_test::InProcess {
 TEST_F(Options, SettingsAndLetters) {
   struct Case {
     std::vector<std::string> args;
-    std::function<bool(const q_options&)> check;
+    bool (*check)(const q_options&);
   } cases[] = {
       {{"-S=500"}, [](const q_options& o) { return o.split_threshold == 100; }},
       {{"-S="}, [](const q_options& o) { return o.split_threshold == 0; }},

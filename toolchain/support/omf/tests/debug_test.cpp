@@ -177,7 +177,7 @@ class OmfDebugTest : public ::testing::Test {
 struct LayoutCase {
   const char* label;
   int type;
-  std::function<int(std::FILE*)> write;
+  int (*write)(std::FILE*);
   const char* body;
   bool open_end = false;  // any prefix of at least one byte is a valid body
 };
