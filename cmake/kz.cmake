@@ -14,14 +14,15 @@ install(DIRECTORY DESTINATION include)
 # GCC's collector first runs when its heap reaches 128 MB, then each time
 # the heap has doubled; a unity batch allocates several times that, so
 # starting at 256 MB spares a run for a little more memory.
-# GCC 12 reports false overlaps and overruns in inlined std::string and
-# fixed-array copies where it inlines most (-O3, and -O2 with the string's
-# code from a precompiled header): the targets concerned go without them.
-set(KZ_GCC_STRING_COPY_QUIET -Wno-array-bounds -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-fno-var-tracking-assignments
     --param=ggc-min-heapsize=262144)
 endif()
+
+# GCC 12 reports false overlaps and overruns in inlined std::string and
+# fixed-array copies where it inlines most (-O3, and -O2 with the string's
+# code from a precompiled header): the targets concerned go without them.
+set(KZ_GCC_STRING_COPY_QUIET -Wno-array-bounds -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread)
 
 # Production code carries line tables only (-g1): a backtrace names every
 # function, inlined ones too, with its file and line, and a breakpoint

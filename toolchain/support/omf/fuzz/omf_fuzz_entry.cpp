@@ -2,6 +2,7 @@
 #include "omf_fuzz_entry.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "kvomf/omf.h"
@@ -9,6 +10,21 @@
 namespace {
 
 constexpr int kMaxRecords = 4096;
+
+// A name area read where it lies, in an image of its own as the linker
+// reads its inputs (the reader's frame buffer would be adopted instead):
+// names looked up at its edges and middle, each read to its end, then let go.
+void probe_in_place(const uint8_t* body, uint32_t length) {
+  const std::vector<uint8_t> image(body, body + length);
+  OmfNameArea* area = nullptr;
+  if (omf_parse_name_area_in_place(image.data(), length, &area) != 0) return;
+  volatile size_t total = 0;
+  for (uint32_t offset : {0u, length / 2, length ? length - 1 : 0u, length}) {
+    const char* name = nullptr;
+    if (omf_name_at(offset, &name) == 0) total = total + std::strlen(name);
+  }
+  omf_free_record(area, 0x82);
+}
 
 // Reads and decodes records until the first error. Name areas stay loaded
 // until the next one, as a tool keeps them, so later records resolve names.
@@ -22,6 +38,7 @@ int read_all(std::FILE* f) {
     uint32_t length = 0;
     if (omf_read_record(f, &body, &type, &length) != 0) break;
     ++records;
+    if (type == 0x82) probe_in_place(body, length);
     void* rec = nullptr;
     if (omf_parse_record(type, body, length, &rec) != 0) continue;
     if (type == 0x82) {
