@@ -168,6 +168,35 @@ TEST_F(AnaDrive, DatabasesFromTheConverterOutputs) {
   }
 }
 
+TEST_F(AnaDrive, LogicModeRunsTheRealFlowscan) {
+  fs::create_symlink(kztest::env_or_empty("KVTOOL") + "/lib/604/flowscan", root_ / "lib/604/flowscan");
+  std::ofstream(dir_ / "a.c") << "if (x)\n  y = 1;\n";
+  std::string src = (dir_ / "a.c").string();
+  std::string stream = "##pl";
+  stream += static_cast<char>(2 | 19 << 2 | 0x80);
+  stream += std::string(6, '\0');
+  stream += static_cast<char>(src.size());
+  stream += '\0';
+  stream += src + '\0';
+  stream += std::string(2, static_cast<char>(12 << 2)) + "\n";
+  fake("srcfront.a.1", stream);
+  auto r = run({"-va=log", "a.c"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  std::string db = kztest::read_file(dir_ / "a.q");
+  kzana::AnaRecordWalker w(db);
+  kzana::AnaRecordView rec;
+  std::vector<std::string> tags;
+  while (w.next(rec)) tags.emplace_back(rec.tag);
+  EXPECT_TRUE(w.at_terminator()) << w.error();
+  EXPECT_EQ(tags, (std::vector<std::string>{"#Cpp", "#log"}));
+  kzana::AnaDatabase d = kzana::read_ana_database(db);
+  ASSERT_TRUE(d.ok);
+  // Three items: the if, its body and the end of the level.
+  uint32_t file_list = kzana::get_le32(d.log.data());
+  EXPECT_EQ(kzana::get_le32(d.log.data() + file_list + 20), 3u);
+  EXPECT_TRUE(tmp_empty());
+}
+
 TEST_F(AnaDrive, InterruptEndsThePhaseAndRemovesTheDatabaseInProgress) {
   fs::path fifo = dir_ / "started";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
