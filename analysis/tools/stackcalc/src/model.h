@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kzana::stk {
@@ -101,6 +102,11 @@ struct State {
   // ends the run with status 3.
   [[noreturn]] void fail(char level, int number, std::string_view arg) const;
 
+  // Entries of each list by lower-case name, in reading order; made once
+  // the files are read.
+  std::unordered_map<std::string, std::vector<size_t>> func_index, lib_index;
+  void build_index();
+
   Func* find_by_name(std::string_view name);
   Func* find_static(std::string_view name, int module);
   Func* find_call(const Call& call);
@@ -112,6 +118,8 @@ bool same_module(std::string_view line, std::string_view name);
 
 // reader.cpp
 void read_stack_file(State& st, const std::string& path);
+// The same over a file's text; path names it in messages and module checks.
+void read_stack_text(State& st, const std::string& path, std::string_view text);
 void read_library_files(State& st);
 // calculate.cpp
 void calculate(State& st);

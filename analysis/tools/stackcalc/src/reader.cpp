@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "kzsys/drives.h"
 #include "model.h"
@@ -94,15 +95,22 @@ void read_stack_file(State& st, const std::string& path) {
     st.warn(1001, path);
     return;
   }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  read_stack_text(st, path, text);
+}
+
+void read_stack_text(State& st, const std::string& path, std::string_view text) {
   int module = -1;
   std::vector<Func>* owner = nullptr;  // the list holding the last function
   size_t last = 0;
   bool call_a = false, call_d = false;  // flags of call entries, reported with the next function
-  std::string raw;
   long lineno = 0;
-  while (std::getline(in, raw)) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t nl = text.find('\n', at);
+    std::string_view line = text.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl - at);
+    at = nl == std::string_view::npos ? text.size() : nl + 1;
     ++lineno;
-    std::string_view line(raw);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
     char first = line[0];

@@ -81,23 +81,42 @@ void State::fail(char level, int number, std::string_view arg) const {
   throw RunEnd{kStatusError};
 }
 
+namespace {
+
+std::string lower_case(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+void State::build_index() {
+  func_index.clear();
+  lib_index.clear();
+  for (size_t i = 0; i < funcs.size(); ++i) func_index[lower_case(funcs[i].name)].push_back(i);
+  for (size_t i = 0; i < libs.size(); ++i) lib_index[lower_case(libs[i].name)].push_back(i);
+}
+
 Func* State::find_by_name(std::string_view name) {
-  for (Func& f : funcs)
-    if (f.kind != 'S' && same_text(f.name, name)) return &f;
-  for (Func& f : libs)
-    if (same_text(f.name, name)) return &f;
+  std::string key = lower_case(name);
+  if (auto it = func_index.find(key); it != func_index.end())
+    for (size_t i : it->second)
+      if (funcs[i].kind != 'S') return &funcs[i];
+  if (auto it = lib_index.find(key); it != lib_index.end()) return &libs[it->second.front()];
   return nullptr;
 }
 
 Func* State::find_static(std::string_view name, int module) {
-  auto match = [&](const Func& f) {
-    return same_text(f.name, name) && f.module >= 0 && module >= 0 &&
-           same_text(modules[f.module], modules[module]);
-  };
-  for (Func& f : funcs)
-    if (match(f)) return &f;
-  for (Func& f : libs)
-    if (match(f)) return &f;
+  if (module < 0) return nullptr;
+  std::string key = lower_case(name);
+  auto match = [&](const Func& f) { return f.module >= 0 && same_text(modules[f.module], modules[module]); };
+  if (auto it = func_index.find(key); it != func_index.end())
+    for (size_t i : it->second)
+      if (match(funcs[i])) return &funcs[i];
+  if (auto it = lib_index.find(key); it != lib_index.end())
+    for (size_t i : it->second)
+      if (match(libs[i])) return &libs[i];
   return nullptr;
 }
 
@@ -320,6 +339,7 @@ int run(const std::vector<std::string>& args, std::FILE* msg) {
   }
   for (const std::string& f : st.files) read_stack_file(st, f);
   if (!st.files.empty()) read_library_files(st);
+  st.build_index();
   if (st.funcs.empty()) {
     if (st.version) {
       st.print_warnings();
