@@ -4,8 +4,10 @@
 // output files from KZ_FAKE_PHASE_DIR/<phase>.<source base>.<slot> (empty
 // when absent); and ends with the status in <phase>.<base>.status (default
 // 0). A status file holding "block" makes it tell KZ_FAKE_PHASE_NOTIFY (a
-// FIFO) that it started and wait until it is stopped by a signal.
+// FIFO) that it started and wait until it is stopped by a signal; "kill"
+// makes it end by SIGKILL.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
   }
   bool found = false;
   std::string status = read_all(stem + "status", &found);
+  if (found && status.rfind("kill", 0) == 0) ::kill(::getpid(), SIGKILL);
   if (found && status.rfind("block", 0) == 0) {
     int fd = ::open(env("KZ_FAKE_PHASE_NOTIFY").c_str(), O_WRONLY);
     std::string line = phase + " " + base + " " + std::to_string(::getpid()) + "\n";

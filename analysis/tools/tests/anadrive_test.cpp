@@ -154,6 +154,7 @@ TEST_F(AnaDrive, DatabasesFromTheConverterOutputs) {
       {"the converter's status 2 still writes the database", {{"ilconv.b.status", "2"}}, 1, {"b.q"}, {}},
       {"the front end's status 1 is success", {{"srcfront.b.status", "1"}}, 0, {"b.q"}, {}},
       {"status 3 of source 2 of 3 skips only its database", {{"srcfront.c.status", "3"}}, 1, {"b.q", "d.q"}, {"c.q"}},
+      {"a phase ended by a signal failed", {{"srcfront.c.status", "kill"}}, 1, {"b.q", "d.q"}, {"c.q"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -166,6 +167,29 @@ TEST_F(AnaDrive, DatabasesFromTheConverterOutputs) {
     for (const std::string& q : c.missing) EXPECT_FALSE(fs::exists(dir_ / q)) << q;
     EXPECT_TRUE(tmp_empty());
   }
+}
+
+// DRVMSG0: a big-endian count, then per message a big-endian offset of
+// its text. A text is used only when its conversions equal the built-in's.
+TEST_F(AnaDrive, MessageFileTextsReplaceOnlyMatchingOnes) {
+  auto be = [](uint32_t v) {
+    std::string s;
+    for (int i = 3; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+  };
+  std::vector<std::string> texts(12, "unused");
+  texts[2 - 1] = "warnung: /%s Argument ungueltig.";  // one %s, as the built-in text
+  texts[12 - 1] = "warnung: %d %s ungueltig.";        // other conversions: not used
+  std::string head = be(12), body;
+  size_t at = 4 + 4 * 12;
+  for (const std::string& t : texts) {
+    head += be(static_cast<uint32_t>(at + body.size()));
+    body += t + '\0';
+  }
+  fs::create_directories(root_ / "msg");
+  std::ofstream(root_ / "msg/DRVMSG0", std::ios::binary) << head << body;
+  EXPECT_EQ(run({"-#", "-va=x", "-Xq", "s.c"}).out,
+            "ANADRIVE: warnung: /va Argument ungueltig.\nANADRIVE: warning: /Xq option is invalid.\n");
 }
 
 TEST_F(AnaDrive, LogicModeRunsTheRealFlowscan) {
