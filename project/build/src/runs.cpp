@@ -308,13 +308,14 @@ int AdditionalOptionAsker::AskAdditionalOption(const std::string&, std::string&)
 int BuildEngine::RunTool(kzprj::CManTool* entry, const std::string& file, int mode, CPrjConfig* config,
                          void* folderItem) {
   if (!entry || entry->GetToolDisable() || entry->GetToolExeName().empty()) return 0;
-  // %(TEMPFILE) names a fresh native file of ours that holds the entry's
-  // FileData; it lives for this run only.
+  // %(TEMPFILE) names a fresh file of ours (in the option directory, else
+  // the tool environment's TMP) that holds the entry's FileData; it lives
+  // for this run only.
   std::string option = entry->GetToolOption(), temp;
   if (option.find("%(TEMPFILE)") != std::string::npos) {
-    char name[] = "/tmp/_kvXXXXXX";
-    const int fd = ::mkstemp(name);
-    if (fd < 0) {
+    std::string made;
+    int fd = -1;
+    if (!kzopt::MakeTempFileName(made, fd)) {
       kzopt::host().message_box(kzopt::msg::kFileCannotCreate, "", "", false, kzopt::kMbOk);
       return -1;
     }
@@ -332,13 +333,13 @@ int BuildEngine::RunTool(kzprj::CManTool* entry, const std::string& file, int mo
     }
     const bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
     ::close(fd);
+    temp = kzsys::to_native(made);
     if (!ok) {
-      ::unlink(name);
+      ::unlink(temp.c_str());
       kzopt::host().message_box(kzopt::msg::kFileCannotCreate, "", "", false, kzopt::kMbOk);
       return -1;
     }
-    temp = name;
-    const std::string shown = kzsys::from_native(temp);
+    const std::string& shown = made;
     for (size_t at; (at = option.find("%(TEMPFILE)")) != std::string::npos;) option.replace(at, 11, shown);
   }
   auto drop_temp = [&] {
@@ -372,7 +373,7 @@ int BuildEngine::RunTool(kzprj::CManTool* entry, const std::string& file, int mo
   if (!entry->GetToolUseOutput()) {
     // A detached start: the program alone, from its argument vector, in
     // its own process group, reaped when it ends; the temporary file stays
-    // for it to read.
+    // for it to read until then.
     std::vector<std::string> argv = NativeArguments(command);
     kzsys::ProcessOptions opts;
     opts.env = settings_.ChildEnvironment().entries();
@@ -391,7 +392,8 @@ int BuildEngine::RunTool(kzprj::CManTool* entry, const std::string& file, int mo
       drop_temp();
       return -1;
     }
-    kzsys::release_process(pid);
+    if (temp.empty()) kzsys::release_process(pid);
+    else kzsys::release_process(pid, [temp] { ::unlink(temp.c_str()); });
     return 0;
   }
   if (mode == 0 && !state_.BeginExecution(6)) {

@@ -2,6 +2,7 @@
 // and its .wsp file, driven from outside through build/aids/prjmodel run.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "kzopt/family.h"
@@ -280,6 +281,52 @@ TEST_F(PrjFileTest, OpenQuerySaveAndClose) {
   r = script("ws-open $D/moved/x.wsp\nworkspace\n");
   EXPECT_TRUE(r.has("project x.prj type 1 mode 2 modified 0 active")) << r.out;
   EXPECT_FALSE(r.contains("editstate"));
+}
+
+// Opening a workspace writes the option files of every configuration again:
+// a file that already holds what would be written keeps its time (a build
+// then has no reason to run its tool again); one that differs is replaced.
+TEST_F(PrjFileTest, OpenLeavesUnchangedOptionFilesAlone) {
+  make_base();
+  Output first = script("ws-open $D/base/w.wsp\nws-close\n");
+  ASSERT_EQ(first.status, 0) << first.out;
+  const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  std::vector<fs::path> files;
+  for (const char* cfg : {"Debug", "Release"})
+    for (const auto& e : fs::directory_iterator(file(std::string("base/") + cfg + "/OPT"))) {
+      const std::string ext = e.path().extension().string();
+      if (ext != ".opa" && ext != ".opb" && ext != ".opc" && ext != ".opl" && ext != ".opv") continue;
+      files.push_back(e.path());
+      fs::last_write_time(e.path(), old_time);
+    }
+  ASSERT_GE(files.size(), 8u);
+  const std::string changed = files.front().string(), held = test::read(changed);
+  test::write(changed, "stale\r\n");
+  fs::last_write_time(changed, old_time);
+  Output again = script("ws-open $D/base/w.wsp\nws-close\n");
+  ASSERT_EQ(again.status, 0) << again.out;
+  for (const auto& f : files)
+    if (f.string() == changed) {
+      EXPECT_EQ(test::read(changed), held);
+      EXPECT_NE(fs::last_write_time(f), old_time) << f;
+    } else {
+      EXPECT_EQ(fs::last_write_time(f), old_time) << f;
+    }
+}
+
+// What the aid's model writes ("project", then "write") is what a save
+// writes: the model opens it as a workspace's project without a refusal.
+TEST_F(PrjFileTest, WhatTheAidWritesOpens) {
+  test::write(file("p/a.asm"), "\t.END\n");
+  Output w = script("project $D/p x.prj QC44011 $CSV\nadd a.asm\nwrite $D/p/x.prj\n");
+  ASSERT_EQ(w.status, 0) << w.out;
+  ASSERT_TRUE(fs::exists(file("p/x.dat")));
+  Output r = script("ws-open $D/p/x.prj\nworkspace\nmembers\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has("result 1")) << r.out;
+  EXPECT_FALSE(r.contains("message ")) << r.out;
+  EXPECT_TRUE(r.has("project x.prj type 1 mode 2 modified 0 active")) << r.out;
+  EXPECT_TRUE(r.has("member 2 a.asm")) << r.out;
 }
 
 TEST_F(PrjFileTest, SingleConfigurationLayouts) {

@@ -474,6 +474,8 @@ void ShowFileInOutput(const std::string& path) {
 int MakeTempFileName(std::string& out, int& fd) {
   fd = -1;
   std::string d = host().option_directory();
+  // An option directory not made yet (a project being created) gives way.
+  if (!d.empty() && d.size() < 260 && CheckDirectoryPath(d) != 1) d.clear();
   if (d.empty()) d = host().env_value("TMP");
   if (d.empty()) d = host().current_directory();
   if (d.size() >= 260) {
