@@ -7,6 +7,7 @@
 #include <utime.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -272,7 +273,14 @@ TEST_F(BuildTest, SettingsAndEnvironment) {
   EXPECT_NE(r.out.find("env KVLANG|ASCII|"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\nerrjump 1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("init 1\n"), std::string::npos) << r.out;
-  // The list as a child gets it ("BIN" found as "bin").
+  // The manager's PATH: ';' between native folders, the tool root's "BIN"
+  // matched on disk once, the inherited PATH's ':' made ';'; every search
+  // splits it at ';'.
+  std::string inherited = std::getenv("PATH");
+  std::replace(inherited.begin(), inherited.end(), ':', ';');
+  EXPECT_NE(r.out.find("\nenv PATH|" + root() + "/bin;" + inherited + "|%(MULTIDIR)|%(PATH)\n"), std::string::npos)
+      << r.out;
+  // The list as a child gets it, with ':' between folders.
   r = run({"env"});
   EXPECT_EQ(r.out.rfind("PATH=" + root() + "/bin:" + std::getenv("PATH") + "\nKVTOOL=" + root() + "\n", 0), 0u)
       << r.out;
