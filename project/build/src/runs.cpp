@@ -80,49 +80,6 @@ std::string resolve(CPrjProject* p, const std::string& s) {
   return project_dir(p) + s;
 }
 
-// The option data file as the tools read it: every quoted Windows path
-// made native (rewritten through a temp file; unchanged when nothing is).
-void nativize_option_file(const std::string& windows_path) {
-  const std::string path = kzsys::to_native(windows_path);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), out;
-  in.close();
-  bool changed = false;
-  for (size_t i = 0; i < text.size();) {
-    const size_t q = text.find('"', i);
-    const size_t e = q == std::string::npos ? q : text.find('"', q + 1);
-    if (e == std::string::npos) {
-      out += text.substr(i);
-      break;
-    }
-    out += text.substr(i, q + 1 - i);
-    const std::string inner = text.substr(q + 1, e - q - 1);
-    std::string n;
-    if (inner.find('\\') != std::string::npos && kzsys::to_native(inner, n) == kzsys::NativeStatus::ok) {
-      n = ResolveCase(n);
-      std::string cp;
-      out += kzsys::utf8_to_sjis(n, cp) ? cp : n;
-      changed = true;
-    } else {
-      out += inner;
-    }
-    out += '"';
-    i = e + 1;
-  }
-  if (!changed) return;
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream o(temp, std::ios::binary | std::ios::trunc);
-    o << out;
-    if (!o.flush()) {
-      ::unlink(temp.c_str());
-      return;
-    }
-  }
-  std::rename(temp.c_str(), path.c_str());
-}
-
 }  // namespace
 
 std::vector<std::string> BuildEngine::NativeArguments(const std::string& command) {
@@ -458,7 +415,6 @@ BuildResult BuildEngine::RunTranslator(CPrjConfig* config, CPrjMember* member, i
     BuildLog(msg::kCommandLine, "", "");
     return -1;
   }
-  nativize_option_file(OptionFileOf(config, tool, member));
   if (settings_.DisplayOption) {
     auto o = config->PrepareToolOption(tool, member, 0);
     if (!o) return -1;
@@ -508,7 +464,6 @@ BuildResult BuildEngine::RunFinal(CPrjConfig* config, int rewrite, int tool) {
     BuildLog(msg::kCommandLine, "", "");
     return -1;
   }
-  nativize_option_file(OptionFileOf(config, tool, nullptr));
   std::string converted;
   if (tool == 4 || settings_.DisplayOption) {
     auto o = config->PrepareToolOption(tool, nullptr, 1);

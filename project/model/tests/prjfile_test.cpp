@@ -314,6 +314,30 @@ TEST_F(PrjFileTest, OpenLeavesUnchangedOptionFilesAlone) {
     }
 }
 
+// Every option file on disk names its files by native paths, as written:
+// after the project is made, after an open and after a save, for the tools
+// a build runs and for those it does not.
+TEST_F(PrjFileTest, OptionFilesCarryNativePaths) {
+  make_base();
+  for (const char* step : {"", "ws-open $D/base/w.wsp\nws-close\n", "ws-open $D/base/w.wsp\nsave\nws-close\n"}) {
+    SCOPED_TRACE(step);
+    if (*step) ASSERT_EQ(script(step).status, 0);
+    int quoted = 0;
+    for (const char* cfg : {"Debug", "Release"})
+      for (const auto& e : fs::directory_iterator(file(std::string("base/") + cfg + "/OPT"))) {
+        if (e.path().extension().string().rfind(".op", 0) != 0) continue;
+        const std::string text = test::read(e.path().string());
+        for (size_t q = text.find('"'); q != std::string::npos; q = text.find('"', text.find('"', q + 1) + 1)) {
+          const std::string inner = text.substr(q + 1, text.find('"', q + 1) - q - 1);
+          ++quoted;
+          EXPECT_EQ(inner.find('\\'), std::string::npos) << e.path() << ": " << inner;
+          EXPECT_EQ(inner.rfind(file("base"), 0), 0u) << e.path() << ": " << inner;
+        }
+      }
+    EXPECT_GE(quoted, 8);
+  }
+}
+
 // What the aid's model writes ("project", then "write") is what a save
 // writes: the model opens it as a workspace's project without a refusal.
 TEST_F(PrjFileTest, WhatTheAidWritesOpens) {
