@@ -338,6 +338,28 @@ TEST_F(PrjFileTest, OptionFilesCarryNativePaths) {
   }
 }
 
+// A project whose options name %(TEMPFILE): its open makes the names in the
+// active configuration's option directory and removes them at once (no
+// tool starts), so neither there nor in the current folder is one left.
+TEST_F(PrjFileTest, OpenLeavesNoTemporaryFiles) {
+  make_base();
+  auto temporaries = [&] {
+    std::vector<std::string> found;
+    for (const std::string& root : {file("base"), fs::current_path().string()})
+      for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.path().filename().string().rfind("_kv", 0) == 0) found.push_back(e.path().string());
+    return found;
+  };
+  const std::vector<std::string> before = temporaries();
+  ASSERT_EQ(script("ws-open $D/base/w.wsp\nsetopt 2 \"-sub %(TEMPFILE)\\r\\n\" \"\"\nsave\nws-close\n").status, 0);
+  ASSERT_NE(test::read(file("base/x.dat")).find("-sub %(TEMPFILE)"), std::string::npos);
+  Output r = script("ws-open $D/base/w.wsp\nws-close\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string opl = test::read(file("base/Debug/OPT/x.opl"));
+  EXPECT_NE(opl.find("-sub \"" + file("base/Debug/OPT/_kv")), std::string::npos) << opl;
+  EXPECT_EQ(temporaries(), before);
+}
+
 // What the aid's model writes ("project", then "write") is what a save
 // writes: the model opens it as a workspace's project without a refusal.
 TEST_F(PrjFileTest, WhatTheAidWritesOpens) {

@@ -108,7 +108,9 @@ bool MacroExpander::value(const std::string& name_text, const std::string& mod, 
     u.TempFile = 1;
     std::string temp;
     int fd = -1;
-    if (!MakeTempFileName(temp, fd)) {
+    // In the option directory of the configuration expanded for (the
+    // active one unless another is being read or written).
+    if (!MakeTempFileName(temp, fd, c ? ctx_.config_dir(c, 4) : std::string())) {
       host().message_box(msg::kFileCannotCreate, "", "", false, kMbOk);
       repl.clear();
       return true;

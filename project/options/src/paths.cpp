@@ -494,9 +494,9 @@ std::string NativeOptionFileText(const std::string& text) {
   return out;
 }
 
-int MakeTempFileName(std::string& out, int& fd) {
+int MakeTempFileName(std::string& out, int& fd, const std::string& option_dir) {
   fd = -1;
-  std::string d = host().option_directory();
+  std::string d = option_dir.empty() ? host().option_directory() : option_dir;
   // An option directory not made yet (a project being created) gives way.
   if (!d.empty() && d.size() < 260 && CheckDirectoryPath(d) != 1) d.clear();
   if (d.empty()) d = host().env_value("TMP");

@@ -95,9 +95,10 @@ TEST(Macros, TempFilesExistAndDiffer) {
   f.expand("x");
   EXPECT_EQ(f.exp.LastTempFileDescriptor(), -1);
   // Without a run the names are removed as the expansion ends; the last
-  // one is still handed out; they lie in the option directory when a
-  // workspace gives one.
-  f.host.option_dir = t.win() + "opt";
+  // one is still handed out; they lie in the option directory of the
+  // configuration expanded for.
+  const std::string kept_opt = f.ctx.config.dirs[4];
+  f.ctx.config.dirs[4] = t.win() + "opt\\";
   std::filesystem::create_directories(t.file("opt"));
   const std::string shown = f.expand("%(TEMPFILE)");
   std::string last;
@@ -107,7 +108,7 @@ TEST(Macros, TempFilesExistAndDiffer) {
   EXPECT_FALSE(test::exists(kzsys::to_native(last)));
   EXPECT_EQ(f.exp.LastTempFileDescriptor(), -1);
   EXPECT_TRUE(std::filesystem::is_empty(t.file("opt")));
-  f.host.option_dir.clear();
+  f.ctx.config.dirs[4] = kept_opt;
   f.host.env["TMP"] = t.win() + "missing\\";
   EXPECT_EQ(f.expand("[%(TEMPFILE)]"), "[]");
   EXPECT_EQ(f.host.codes(), std::vector<std::string>{"E4134W"});

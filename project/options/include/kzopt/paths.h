@@ -49,7 +49,9 @@ std::string NativeOptionFileText(const std::string& text);
 // else the current directory (mkstemp, mode 0600). The first form closes the
 // descriptor and leaves the file; the second hands it out (-1 on failure).
 int MakeTempFileName(std::string& out);
-int MakeTempFileName(std::string& out, int& fd);
+// option_dir, when given, stands for the option directory (the one of the
+// configuration an expansion is made for).
+int MakeTempFileName(std::string& out, int& fd, const std::string& option_dir = "");
 // The include-list file of a tool run: "*" lines are messages, other lines
 // file names resolved against base_dir ("" = the current directory); a line
 // that names no existing file is skipped.
