@@ -93,6 +93,13 @@ std::string ResolveCase(const std::string& native) {
 
 namespace {
 
+// The process's PATH as the manager holds it: ';' between folders.
+std::string inherited_path_list() {
+  std::string inherited = std::getenv("PATH") ? std::getenv("PATH") : "";
+  std::replace(inherited.begin(), inherited.end(), ':', ';');
+  return inherited;
+}
+
 // ${NAME}: the tool root for KVTOOL, else the variable's value now.
 std::string expand_dollars(const std::string& text, const CManSetting& s) {
   std::string out;
@@ -105,10 +112,7 @@ std::string expand_dollars(const std::string& text, const CManSetting& s) {
         while (root.size() > 1 && root.back() == '/') root.pop_back();
         out += kzsys::from_native(root);
       } else if (iequal(name, "PATH")) {
-        // The inherited PATH as the manager holds it: ';' between folders.
-        std::string inherited = std::getenv("PATH") ? std::getenv("PATH") : "";
-        std::replace(inherited.begin(), inherited.end(), ':', ';');
-        out += inherited;
+        out += inherited_path_list();
       } else {
         out += s.GetToolEnvVariable(name);
       }
@@ -539,7 +543,9 @@ std::string CManSetting::GetToolEnvVariable(const std::string& name) const {
       value = v.Value;
       found = true;
     }
-  if (!found)
+  if (!found && iequal(name, "PATH"))
+    value = inherited_path_list();
+  else if (!found)
     if (const char* p = std::getenv(name.c_str())) value = kzsys::from_native(p);
   if (value.empty() && iequal(name, "KVLANG")) value = japanese ? "SJIS" : "ASCII";
   return value;
