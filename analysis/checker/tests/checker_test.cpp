@@ -155,3 +155,120 @@ TEST_F(Checker, OpeningFillsOlderKeysAndTheVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+class CheckerSettings : public Checker {
+ protected:
+  int reg(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{kztest::aid_path("kzsettings")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    kztest::RunOptions o;
+    o.cwd = dir_;
+    o.env = {"KZSUITE_REGISTRY=" + (dir_ / "reg").string()};
+    last_ = kztest::run(argv, o);
+    return last_.status;
+  }
+  const std::string key_ = "HKEY_CURRENT_USER\\Software\\Korvane\\Veltrix\\50\\C/C++ Checker";
+  kztest::RunResult last_;
+};
+
+TEST_F(CheckerSettings, CompilerFolderFirstStartAndAChangedToolRoot) {
+  ASSERT_EQ(probe("start\n").status, 0);
+  for (const char* s : {"StartUp", "Options\\CompOptCcdrive", "Options\\CompOptQcc817", "Options\\CompOptAnsi32"}) {
+    EXPECT_EQ(reg({"reg-get", key_ + "\\" + s, "CompInsDir"}), 0) << s;
+    EXPECT_NE(last_.out.find(win(kztest::env_or_empty("KVTOOL"))), std::string::npos) << last_.out;
+  }
+  auto same = probe("start\n");
+  EXPECT_NE(same.out.find("regenerated 0"), std::string::npos);
+  // The IDE names another tool root: the compile options are made again.
+  ASSERT_EQ(reg({"reg-set", "HKEY_CURRENT_USER\\Software\\Korvane\\Veltrix\\60", "KVTOOL", "sz", "/other/root"}), 0);
+  auto moved = probe("start\n");
+  EXPECT_NE(moved.out.find("compiler \"\\\\other\\\\root\"\nhelp"), std::string::npos) << moved.out;
+  EXPECT_NE(moved.out.find("regenerated 1"), std::string::npos);
+}
+
+TEST_F(CheckerSettings, TargetChipAndCheckSwitches) {
+  ASSERT_EQ(reg({"reg-set", key_ + "\\Options", "Target", "dword", "2"}), 0);
+  ASSERT_EQ(reg({"reg-set", key_ + "\\Options\\OptCommon817", "Chip", "sz", "KZ400"}), 0);
+  auto r = probe("start\n");
+  EXPECT_NE(r.out.find(esc("PCCDRIVECHK.opt\" \"")), std::string::npos);  // target 2: the KZ pair
+  EXPECT_EQ(data("PQCC817CHK.opt").rfind("--cc ccdrive817 -v -r --cpu kz400 --checker", 0), 0u);
+  ASSERT_EQ(reg({"reg-set", key_ + "\\Options\\OptCommon817", "Chip", "sz", "kz400"}), 0);
+  probe("start\nopt check 1\n");
+  EXPECT_EQ(data("PQCC817CHK.opt").substr(0, 24), "--cc ccdrive817 -v -r  -");
+
+  // Inside a project: HowToCheck 1 gives every switch; with 0 each setting
+  // gives its own.
+  std::string prj = (dir_ / "p").string();
+  struct Case {
+    const char* setting;
+    const char* missing;
+  } cases[] = {
+      {"CheckPorting", "--checker_quality_trans "},       {"CheckCodingMiss", "--checker_quality_miss "},
+      {"CheckConservative", "--checker_quality_mainte "}, {"CheckExtention", "--checker_extend_specification "},
+      {"CheckEmbedded", "--checker_quality_ecpp "},       {"CheckNonArch", "--checker_performance_no_archi "},
+      {"CheckArch", "--checker_performance_archi "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    probe("start\nnew " + prj + " p quiet\nputint Options\\ChkOptCcdrive " + c.setting + " 0\nopt check 0\n");
+    std::string line = kztest::read_file(dir_ / "p/PCCDRIVECHK.opt");
+    EXPECT_EQ(line.find(c.missing), std::string::npos) << line;
+    EXPECT_NE(line.find("--cc ccdrive -v -r --"), std::string::npos);
+    probe("start\nnew " + prj + " p quiet\nputint Options\\ChkOptCcdrive " + c.setting +
+          " 0\nputint Options\\ChkOptCcdrive HowToCheck 1\nopt check 0\n");
+    EXPECT_NE(kztest::read_file(dir_ / "p/PCCDRIVECHK.opt").find(c.missing), std::string::npos);
+  }
+}
+
+TEST_F(Checker, OptionSheetRewritesTheDefaultFilesUnchanged) {
+  ASSERT_EQ(probe("start\n").status, 0);
+  std::vector<std::pair<std::string, std::string>> before;
+  for (const auto& e : fs::directory_iterator(dir_ / "data/kzsuite/chkview"))
+    before.emplace_back(e.path().filename().string(), kztest::read_file(e.path()));
+  ASSERT_EQ(before.size(), 9u);
+  auto r = probe("start\nopt files\n");
+  size_t wrote = 0;
+  for (size_t at = r.out.find("wrote "); at != std::string::npos; at = r.out.find("wrote ", at + 1)) ++wrote;
+  EXPECT_EQ(wrote, 9u);
+  for (const auto& [name, text] : before) EXPECT_EQ(data(name), text) << name;
+}
+
+TEST_F(Checker, CFormInPlaceAndControlFile) {
+  std::string kz = (dir_ / "kz.opt").string();
+  ASSERT_EQ(probe("start\ndefault-compile 0 " + kz + "\nto-c 0 " + kz + "\n").status, 0);
+  std::string once = kztest::read_file(kz);
+  EXPECT_EQ(once.find("c_plusplus"), std::string::npos);
+  EXPECT_NE(once.find("-J a "), std::string::npos);
+  probe("start\nto-c 0 " + kz + "\n");
+  EXPECT_EQ(kztest::read_file(kz), once);
+  // A control file made while no project is open stays empty; inside a
+  // project it holds the defaults as texts.
+  std::string ctl = (dir_ / "m.ctl").string(), prj = (dir_ / "p").string();
+  probe("start\ndefault-control " + ctl + "\n");
+  EXPECT_EQ(kztest::read_file(ctl), "");
+  fs::remove(ctl);
+  probe("start\nnew " + prj + " p quiet\ndefault-control " + ctl + "\noptmode " + ctl +
+        "\nint Options\\CompOptCcdrive OptimizeLevel 9\n");
+  std::string c = kztest::read_file(ctl);
+  EXPECT_NE(c.find("[Options\\ChkOptCcdrive]\r\nHowToCheck=0\r\nLanguage=1\r\n"), std::string::npos) << c;
+  EXPECT_NE(c.find("CheckNonArch=0\r\nCheckArch=0\r\n"), std::string::npos);
+  EXPECT_EQ(c.find("CpuType"), std::string::npos);
+}
+
+TEST_F(Checker, ExistingProjectFolderAndSaving) {
+  std::string prj = (dir_ / "p").string();
+  ASSERT_EQ(probe("start\nnew " + prj + " p quiet\nsave\n").status, 0);
+  std::ofstream(dir_ / "p/PCCDRIVECHK.opt") << "mine";
+  std::ofstream(dir_ / "p/~PrjMemL.tmp") << "/x/a.c\n";
+  std::string saved = kztest::read_file(dir_ / "p/p.cpj");
+  auto r = probe("start\nnew " + prj + " p quiet\nput Options\\X K v\n");
+  EXPECT_EQ(kztest::read_file(dir_ / "p/PCCDRIVECHK.opt"), "mine");
+  EXPECT_EQ(kztest::read_file(dir_ / "p/~PrjMemL.tmp"), "");
+  EXPECT_EQ(kztest::read_file(dir_ / "p/p.cpj"), saved);  // only a save writes the project file
+  probe("start\nopen " + (dir_ / "p/p.cpj").string() + "\nput Options\\X K v\nsave\n");
+  EXPECT_NE(kztest::read_file(dir_ / "p/p.cpj").find("[Options\\X]\nK=v\n"), std::string::npos);
+}
+
+}  // namespace

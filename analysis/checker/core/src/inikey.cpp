@@ -31,16 +31,41 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
-CIniKey::Section* CIniKey::find_section(std::string_view name) {
-  for (Section& s : sections_)
-    if (same_name(s.name, name)) return &s;
-  return nullptr;
+std::string fold_name(std::string_view s) {
+  std::string out(s);
+  for (size_t i = 0; i < out.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (kzsys::sjis_is_lead(c) && i + 1 < out.size()) {
+      ++i;
+      continue;
+    }
+    out[i] = static_cast<char>(std::tolower(c));
+  }
+  return out;
 }
 
+CIniKey::Section* CIniKey::find_section(std::string_view name) {
+  auto it = section_index_.find(fold_name(name));
+  return it == section_index_.end() ? nullptr : &sections_[it->second];
+}
+
+// A name is never given to two sections, so the first section of a name
+// is its only one; it answers when it has entries.
 const CIniKey::Section* CIniKey::answering_section(std::string_view name) const {
-  for (const Section& s : sections_)
-    if (!s.entries.empty() && same_name(s.name, name)) return &s;
-  return nullptr;
+  auto it = section_index_.find(fold_name(name));
+  if (it == section_index_.end()) return nullptr;
+  const Section& s = sections_[it->second];
+  return s.entries.empty() ? nullptr : &s;
+}
+
+const CIniKey::Entry* CIniKey::find_entry(const Section& s, std::string_view key) const {
+  if (!s.indexed) {
+    s.index.clear();
+    for (size_t i = 0; i < s.entries.size(); ++i) s.index.emplace(fold_name(s.entries[i].key), i);
+    s.indexed = true;
+  }
+  auto it = s.index.find(fold_name(key));
+  return it == s.index.end() ? nullptr : &s.entries[it->second];
 }
 
 void CIniKey::Load(const std::string& path, const std::string& save_path) {
@@ -70,6 +95,7 @@ void CIniKey::Load(const std::string& path, const std::string& save_path) {
     if (sections_.empty()) continue;
     sections_.back().entries.push_back({std::string(limited(line.substr(0, eq))),
                                         std::string(limited(line.substr(eq + 1)))});
+    sections_.back().indexed = false;
   }
 }
 
@@ -89,14 +115,8 @@ bool CIniKey::Save() const {
 std::string CIniKey::GetString(std::string_view section, std::string_view key, std::string_view def,
                                size_t size) const {
   std::string_view v = def;
-  if (const Section* s = answering_section(section)) {
-    for (const Entry& e : s->entries) {
-      if (same_name(e.key, key)) {
-        v = e.value;
-        break;
-      }
-    }
-  }
+  if (const Section* s = answering_section(section))
+    if (const Entry* e = find_entry(*s, key)) v = e->value;
   if (size == 0) return {};
   return std::string(v.substr(0, std::min(v.size(), size - 1)));
 }
@@ -104,25 +124,24 @@ std::string CIniKey::GetString(std::string_view section, std::string_view key, s
 int CIniKey::GetInt(std::string_view section, std::string_view key, int def) const {
   const Section* s = answering_section(section);
   if (s == nullptr) return def;
-  for (const Entry& e : s->entries)
-    if (same_name(e.key, key)) return std::atoi(e.value.c_str());
-  return def;
+  const Entry* e = find_entry(*s, key);
+  return e ? std::atoi(e->value.c_str()) : def;
 }
 
 int CIniKey::Set(std::string_view section, const char* key, std::string_view value) {
   Section* s = find_section(section);
   if (s == nullptr) return 0;
+  s->indexed = false;
   if (key == nullptr) {
     s->entries.clear();
     return 1;
   }
-  for (Entry& e : s->entries) {
-    if (same_name(e.key, key)) {
-      e.value = std::string(value);
-      return 1;
-    }
+  if (const Entry* e = find_entry(*s, key)) {
+    const_cast<Entry*>(e)->value = std::string(value);
+    return 1;
   }
   s->entries.push_back({key, std::string(value)});
+  s->indexed = false;
   return 1;
 }
 
@@ -131,17 +150,20 @@ int CIniKey::Write(std::string_view section, std::string_view key, std::string_v
   if (replace && Set(section, k.c_str(), value)) return 1;
   AddSection(section);
   sections_.back().entries.push_back({k, std::string(value)});
+  sections_.back().indexed = false;
   return 1;
 }
 
 void CIniKey::AddSection(std::string_view name) {
   has_array_ = true;
   if (find_section(name) != nullptr) return;
-  sections_.push_back({std::string(name), {}});
+  section_index_.emplace(fold_name(name), sections_.size());
+  sections_.push_back({std::string(name), {}, {}, false});
 }
 
 void CIniKey::Clear() {
   sections_.clear();
+  section_index_.clear();
   has_array_ = false;
 }
 

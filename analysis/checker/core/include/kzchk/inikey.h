@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kzchk {
@@ -21,6 +22,9 @@ class CIniKey {
   struct Section {
     std::string name;
     std::vector<Entry> entries;
+    // Folded key -> its first entry; made at the first lookup after a change.
+    mutable std::unordered_map<std::string, size_t> index;
+    mutable bool indexed = false;
   };
 
   // Clears the image, then reads path (native); the save name is save_path,
@@ -51,13 +55,19 @@ class CIniKey {
  private:
   Section* find_section(std::string_view name);
   const Section* answering_section(std::string_view name) const;
+  const Entry* find_entry(const Section& s, std::string_view key) const;
   std::string file_name_, save_name_;
   std::vector<Section> sections_;
+  // Folded section name -> its section (names are never repeated).
+  std::unordered_map<std::string, size_t> section_index_;
   bool has_array_ = false;
 };
 
 // Names compared as the checker compares them: ASCII letters without regard
 // to case, a double-byte character (code page 932) as a whole.
 bool same_name(std::string_view a, std::string_view b);
+// The name in the form same_name compares: ASCII letters lower-cased,
+// double-byte characters kept.
+std::string fold_name(std::string_view s);
 
 }  // namespace kzchk
