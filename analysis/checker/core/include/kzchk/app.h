@@ -41,6 +41,15 @@ struct UiHooks {
   virtual void BuildDeclarationTree() {}
   // A command-line document: "project", "messages", "import" or "file".
   virtual void OpenDocument(const std::string& /*kind*/, const std::string& /*path*/) {}
+  // The windows inside the main frame's bars, found from any thread: the
+  // project frame and its source, summary and declaration pages, the
+  // message and log frames. None until the main frame exists.
+  virtual void* GetProjectFrame() { return nullptr; }
+  virtual void* GetSourcePage() { return nullptr; }
+  virtual void* GetSummaryPage() { return nullptr; }
+  virtual void* GetDeclarationPage() { return nullptr; }
+  virtual void* GetMessageFrame() { return nullptr; }
+  virtual void* GetLogFrame() { return nullptr; }
 };
 
 // Target families and their option sections.
