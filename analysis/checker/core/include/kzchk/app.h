@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kzchk/inikey.h"
+#include "kzchk/members.h"
 
 namespace kzsettings {
 class Profile;
@@ -145,6 +146,15 @@ class CheckerApp {
   std::string chk_opt_file[3], cmp_opt_file[3], chg_cmp_opt_file[3];
   std::string active_chk_opt_file, active_cmp_opt_file;
   std::string option_control_file;
+  // The member being run or edited: its per-file option files, its short
+  // name and its language override.
+  std::string file_chk_opt_file[3], file_cmp_opt_file[3], current_short_name, current_override;
+  // The language override the next added source gets.
+  std::string pending_override;
+  std::string list_file, current_source, current_summary_file;
+  // The work folder as a Windows text.
+  std::string work_folder_text() const;
+  MemberModel members;
 
   int prj_open = 0;
   std::string prj_name, prj_path, prj_file, sum_dir, sum_file, sum_c_dir, sum_h_dir, opt_dir, opt_c_dir, opt_h_dir,
