@@ -22,7 +22,7 @@ file(WRITE ${SCRATCH}/kzdemo.script
   "add main.asm\n"
   "add sum.asm\n"
   "edit section 0x000FFFFC VECT\n"
-  "edit section 0x000C0000 P\n"
+  "edit section 0x00001000 P\n"
   "edit section 0x00400000 \"D\\tB\"\n"
   "target demo.abs\n"
   "save\n"
