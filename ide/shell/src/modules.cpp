@@ -115,6 +115,15 @@ void register_first_start(kzsettings::Registry& reg, const std::string& program_
   }
 }
 
+bool is_elf_file(const std::string& path) {
+  char head[4] = {0, 0, 0, 0};
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  const size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  return n == 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
+}
+
 void say_no_path(const std::string& subkey, bool key_found) {
   const std::string key = "HKEY_CURRENT_USER\\" + addin_key() + "\\" + subkey;
   if (key_found)
@@ -161,8 +170,14 @@ const kzsys::ModuleHandle* ShellApp::load_gated(int slot, const std::string& pat
     const VersionRecord r = read_version(path);
     const SlotDef& d = kFixedSlots[slot];
     if (r.v[0] < d.major || (r.v[0] == d.major && r.v[1] < d.minor)) {
-      std::fprintf(stderr, "benchshell: %s: not loaded: version %d.%d is below %d.%d\n", path.c_str(), r.v[0], r.v[1],
-                   d.major, d.minor);
+      // A file that is no shared library at all has no version: the loader
+      // says what is wrong with it (it runs nothing of a file it refuses).
+      kzsys::ModuleHandle check;
+      if (!is_elf_file(path) && !check.open(path))
+        std::fprintf(stderr, "benchshell: cannot load %s: %s\n", path.c_str(), check.error().c_str());
+      else
+        std::fprintf(stderr, "benchshell: %s: not loaded: version %d.%d is below %d.%d\n", path.c_str(), r.v[0],
+                     r.v[1], d.major, d.minor);
       return nullptr;
     }
   }

@@ -199,6 +199,15 @@ int ShellApp::parse_command_line(const std::vector<std::string>& args) {
       }
       continue;
     }
+    // A relative file argument names a file of the current folder; the
+    // modules see it absolute, before anything changes the folder.
+    if (!a.empty() && a[0] != '/') {
+      char cwd[4096];
+      if (::getcwd(cwd, sizeof cwd)) {
+        add_file_argument(std::string(cwd) + (cwd[1] ? "/" : "") + a);
+        continue;
+      }
+    }
     add_file_argument(a);
   }
   return bad ? -1 : 0;
