@@ -110,10 +110,19 @@ TEST(FirstStart, EnterTheToolRootsModulesOnceAndLoadThemInTheirSlots) {
                                                          {"Debugger", real(bin + "dbgmod.so")},
                                                          {"Manager", real(bin + "prjmod.so")}}));
   for (const auto& [name, path] : entries) EXPECT_EQ(path.rfind('/', 0), 0u) << name;
-  // A second start finds the entries and changes none of them.
+  // A second start finds the entries and enters nothing again: an entry
+  // the user changed (the same module by another path) stays as it is.
+  const std::string own = bin + "../bin/dbgmod.so";
+  {
+    kzsettings::Registry reg(registry.string());
+    ASSERT_EQ(reg.set(kzsettings::Root::current_user, kAddin + "\\Debugger", "PathName", kzsettings::Value::sz(own)),
+              kzsettings::Status::ok);
+  }
   const kztest::RunResult run2 = probe(dir, script);
   EXPECT_EQ(after(run2.out, "modules"), listing) << run2.out;
-  EXPECT_EQ(module_entries(registry), entries);
+  std::map<std::string, std::string> kept = entries;
+  kept["Debugger"] = own;
+  EXPECT_EQ(module_entries(registry), kept);
 }
 
 // A key with any subkey is the user's layout: nothing is added to it.
