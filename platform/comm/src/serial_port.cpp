@@ -123,6 +123,15 @@ int SerialPort::ReadByte(uint8_t& out, uint32_t timeout_ms) {
   return 0;
 }
 
+void SerialPort::Drain() {
+  if (fd_ >= 0) tcdrain(fd_);
+}
+
+void SerialPort::PurgeInput() {
+  ahead_pos_ = ahead_count_ = 0;
+  if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
+}
+
 void SerialPort::Purge() {
   ahead_pos_ = ahead_count_ = 0;
   if (fd_ >= 0) tcflush(fd_, TCIOFLUSH);

@@ -9,7 +9,7 @@
 // also answers the link-mode query and switches on the link-mode set.
 // --faults corrupt=P,nak=P,repeat=P,silent=P,drip=P (percent of replies)
 // and close=N (the link ends after N requests) break replies on purpose.
-// --log FILE gets "REQ seq hex" and "REP hex" lines; --rsp serves a GDB
+// --format 1 expects length-prefixed frames from the start. --log FILE gets "REQ seq hex" and "REP hex" lines; --rsp serves a GDB
 // remote-protocol client over TCP instead (memory reads answered from a
 // pattern).
 #include <arpa/inet.h>
@@ -46,6 +46,7 @@ struct Options {
   int corrupt = 0, nak = 0, repeat = 0, silent = 0, drip = 0;
   long closeAfter = 0;
   unsigned seed = 1;
+  int format = 0;  // the link format to expect before any link-mode set
   bool rsp = false;
 };
 
@@ -231,11 +232,11 @@ std::vector<uint8_t> Frame(const Request& r, uint8_t seq, const std::vector<uint
 struct Peer {
   const Options& o;
   std::mt19937 random;
-  int format = 0, protocol = 0;
+  int format, protocol = 0;
   long requests = 0;
   std::vector<uint8_t> lastFrame;
 
-  explicit Peer(const Options& options) : o(options), random(options.seed) {}
+  explicit Peer(const Options& options) : o(options), random(options.seed), format(options.format) {}
 
   std::vector<uint8_t> Answer(const std::vector<uint8_t>& request, int& newFormat, int& newProtocol) {
     newFormat = format;
@@ -408,7 +409,7 @@ int Usage(const char* why) {
   std::fprintf(stderr, "emupeer: %s\n", why);
   std::fprintf(stderr,
                "usage: emupeer --pty FILE | --tcp FILE | --usb FILE [--model raw|qe7320] [--log FILE] "
-               "[--faults SPEC] [--seed N] [--rsp]\n");
+               "[--faults SPEC] [--seed N] [--format 0|1] [--rsp]\n");
   return 2;
 }
 
@@ -432,6 +433,8 @@ int main(int argc, char** argv) {
       if (!ParseFaults(v, o)) return Usage("bad fault list");
     } else if (a == "--seed" && (v = value())) {
       o.seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
+    } else if (a == "--format" && (v = value()) && (std::string(v) == "0" || std::string(v) == "1")) {
+      o.format = std::atoi(v);
     } else if (a == "--rsp") {
       o.rsp = true;
     } else {

@@ -58,14 +58,16 @@ int CTransRS::Abort() {
 }
 
 // Five carriage returns 100 ms apart bring a peer that lost a frame back to
-// hunting the next one.
+// hunting the next one. Each return is drained before what came in is
+// dropped: a purge of the output could take the return back off the line.
 int CTransRS::Resync() {
   Purge();
   for (int i = 0; i < 5; ++i) {
     const uint8_t cr = 0x0D;
     if (const int r = Write(&cr, 1)) return r;
+    port_.Drain();
     sleeper_->sleep_ms(100);
-    Purge();
+    if (open_) port_.PurgeInput();
   }
   return 0;
 }

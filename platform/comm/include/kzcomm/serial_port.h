@@ -49,6 +49,10 @@ class SerialPort {
   // One byte, from what was read ahead or from one read that waits at most
   // timeout_ms; 0 or 17.
   int ReadByte(uint8_t& out, uint32_t timeout_ms);
+  // Waits until what was written has left (tcdrain).
+  void Drain();
+  // Drops only what came in: what was read ahead and the driver's input.
+  void PurgeInput();
   // Drops what was read ahead and what the driver holds in both directions.
   void Purge();
 
