@@ -354,12 +354,16 @@ void ServeRsp(int fd) {
     if (!link.Byte(c1) || !link.Byte(c2)) return;
     const uint8_t ack = '+';
     link.Write(&ack, 1, false);
+    if (g_log) {
+      std::fprintf(g_log, "RSP %s\n", body.substr(0, 40).c_str());
+      std::fflush(g_log);
+    }
     if (body.rfind("qSupported", 0) == 0) {
       send("PacketSize=4000");
     } else if (body == "?") {
       send("S05");
     } else if (body == "g") {
-      send(std::string(16 * 8 * 2 + 8 * 2, '0'));
+      send(std::string(312 * 2, '0'));  // the registers of gdb's default layout
     } else if (body[0] == 'm') {
       unsigned long address = 0, length = 0;
       std::sscanf(body.c_str() + 1, "%lx,%lx", &address, &length);
@@ -457,10 +461,11 @@ int main(int argc, char** argv) {
     cfmakeraw(&t);
     tcsetattr(keep, TCSANOW, &t);
     if (!WriteFileText(o.file, path)) return Usage("cannot write FILE");
-    if (o.rsp)
-      ServeRsp(master);
-    else
-      peer.Serve(master);
+    if (o.rsp) {
+      // A client that detaches leaves the terminal to the next one.
+      for (;;) ServeRsp(master);
+    }
+    peer.Serve(master);
     return 0;
   }
 
