@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kzcomm/device.h"
@@ -427,6 +428,37 @@ TEST_F(Library, PollGivesOnePerReplyAndCancelFreesTheLink) {
   EXPECT_EQ(silent.Log("REQ").front(), "REQ 0 61");
   EXPECT_EQ(silent.Log("REQ").back(), "REQ 0 62");
   EXPECT_EQ(TransCancel(), 0);  // nothing under way: only the device's abort
+}
+
+// A link held by an asynchronous exchange that never ends: another
+// thread's request gives up at the deadline (attempts x (link time-out +
+// body time-out + resync) + 5 s) with 17, and the link works again once the
+// holder cancels.
+TEST_F(Library, WaitsForTheLinkEndAtTheirDeadline) {
+  CommPolicy policy = BackEndPolicy();
+  policy.attempts = 1;
+  policy.linkTimeoutMs = 100;
+  policy.bodyTimeoutMs = 100;
+  TransSetPolicy(policy);
+  PeerProcess peer("tcp", {"--faults", "silent=100"});
+  ASSERT_TRUE(peer.ok());
+  ASSERT_EQ(OpenLink("tcp", peer), 0);
+  auto held = Request({0x70});
+  ASSERT_EQ(TransSend(*held), 0);
+  int result = 0;
+  uint64_t waited = 0;
+  std::thread other([&] {
+    const uint64_t start = kzsys::monotonic_ms();
+    auto m = Request({0x71});
+    result = TransExchange(*m);
+    waited = kzsys::monotonic_ms() - start;
+  });
+  other.join();
+  EXPECT_EQ(result, 17);
+  EXPECT_GE(waited, (100u + 100u + 1000u) + 5000u);
+  EXPECT_EQ(TransCancel(), 0);
+  EXPECT_EQ(TransExchange(*Request({0x72})), 17);  // the silent peer: one attempt, its time-out
+  EXPECT_EQ(peer.Log("REQ").size(), 2u);
 }
 
 TEST_F(Library, FrameLogLinesBreakAt253Characters) {
