@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kzcomm/link_fakes.h"
 #include "kzcomm/serial_port.h"
 #include "kzsettings/registry.h"
 #include "kzsys/clock.h"
@@ -128,23 +129,9 @@ TEST(SerialPort, PurgeDropsWhatWasReadAhead) {
   EXPECT_EQ(b, 9);
 }
 
-// Records the line calls and passes them on to the terminal.
-class SeenLines : public kzcomm::LineControl {
- public:
-  int SetBreak(int fd, bool on) override {
-    calls.push_back(on ? "break on" : "break off");
-    return kzcomm::LineControl::SetBreak(fd, on);
-  }
-  int SetRts(int fd, bool on) override {
-    calls.push_back(on ? "rts on" : "rts off");
-    return kzcomm::LineControl::SetRts(fd, on);
-  }
-  std::vector<std::string> calls;
-};
-
 TEST(SerialPort, LineControlsGoThroughTheSeam) {
   Pty pty;
-  SeenLines lines;
+  kzcomm::testing::SeenLines lines;
   SerialPort port(&lines);
   EXPECT_EQ(port.BreakOn(), -1);  // not open: nothing reaches the seam
   ASSERT_EQ(port.Open(pty.path, 9600), 0);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "kzcomm/link_fakes.h"
 #include "kzcomm/tcp_socket.h"
 #include "kzsettings/registry.h"
 #include "kzsys/clock.h"
@@ -18,33 +19,12 @@ namespace {
 
 using kzcomm::TcpSocket;
 
-// A listening loopback socket on a free port.
-struct Listener {
-  int fd = -1;
-  uint16_t port = 0;
-  Listener() {
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd, 4);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-  }
-  ~Listener() { Close(); }
-  void Close() {
-    if (fd >= 0) close(fd);
-    fd = -1;
-  }
-  int Accept() { return accept(fd, nullptr, nullptr); }
-};
+using Listener = kzcomm::testing::LoopbackListener;
 
 TEST(TcpSocket, BytesCrossAndThePeersCloseEndsAReceive) {
   Listener l;
   TcpSocket s;
-  ASSERT_EQ(s.Connect("127.0.0.1", l.port, 5000), 0);
+  ASSERT_EQ(s.Connect("127.0.0.1", l.port(), 5000), 0);
   const int peer = l.Accept();
   ASSERT_GE(peer, 0);
   const uint8_t out[] = {0x10, 0x02, 0x00, 0xFF};
@@ -67,7 +47,7 @@ TEST(TcpSocket, BytesCrossAndThePeersCloseEndsAReceive) {
 TEST(TcpSocket, SilentPeerTimesOutAtTheDeadline) {
   Listener l;
   TcpSocket s;
-  ASSERT_EQ(s.Connect("localhost", l.port, 5000), 0);
+  ASSERT_EQ(s.Connect("localhost", l.port(), 5000), 0);
   const uint64_t start = kzsys::monotonic_ms();
   uint8_t b[4];
   size_t got = 0;
@@ -78,7 +58,7 @@ TEST(TcpSocket, SilentPeerTimesOutAtTheDeadline) {
 TEST(TcpSocket, CancelEndsTheNextWaitAtOnce) {
   Listener l;
   TcpSocket s;
-  ASSERT_EQ(s.Connect("127.0.0.1", l.port, 5000), 0);
+  ASSERT_EQ(s.Connect("127.0.0.1", l.port(), 5000), 0);
   s.Cancel();
   uint8_t b[4];
   size_t got = 0;
@@ -95,7 +75,7 @@ TEST(TcpSocket, CancelEndsTheNextWaitAtOnce) {
 TEST(TcpSocket, CancelFromAnotherThreadEndsAWaitUnderWay) {
   Listener l;
   TcpSocket s;
-  ASSERT_EQ(s.Connect("127.0.0.1", l.port, 5000), 0);
+  ASSERT_EQ(s.Connect("127.0.0.1", l.port(), 5000), 0);
   std::thread other([&] { s.Cancel(); });
   uint8_t b[4];
   size_t got = 0;
@@ -107,7 +87,7 @@ TEST(TcpSocket, ConnectFailures) {
   uint16_t closed = 0;
   {
     Listener l;
-    closed = l.port;
+    closed = l.port();
   }
   TcpSocket s;
   EXPECT_EQ(s.Connect("127.0.0.1", closed, 5000), 36);

@@ -242,7 +242,9 @@ void GiveReply(TransMessage& message, const TransMessage& area, int result) {
 }
 }  // namespace
 
-int TransWorker::Exchange(TransMessage& message) {
+// One waiting exchange under the link lock; the reply (or nothing after a
+// failure) goes back into the message.
+int TransWorker::Waiting(TransMessage& message, Kind kind, int32_t mode) {
   if (!Lock()) {
     message.receiveLength = 0;
     return 17;
@@ -253,33 +255,21 @@ int TransWorker::Exchange(TransMessage& message) {
     return 32;
   }
   TakeRequest(area_, message);
-  const uint64_t serial = Post(Kind::Exchange, 1);
+  const uint64_t serial = Post(kind, mode);
   const int r = Await(exchangeDone_, doneSerial_, serial) ? result_.load() : 17;
   GiveReply(message, area_, r);
   Unlock();
   return r;
 }
 
+int TransWorker::Exchange(TransMessage& message) { return Waiting(message, Kind::Exchange, 1); }
+
 int TransWorker::ExchangeEx(TransMessage& message, int32_t mode) {
   if (deviceKind_ != kDeviceUSB || !open_) {
     message.receiveLength = 0;
     return 32;
   }
-  if (!Lock()) {
-    message.receiveLength = 0;
-    return 17;
-  }
-  if (!Usable()) {
-    Unlock();
-    message.receiveLength = 0;
-    return 32;
-  }
-  TakeRequest(area_, message);
-  const uint64_t serial = Post(Kind::ExchangeEx, mode);
-  const int r = Await(exchangeDone_, doneSerial_, serial) ? result_.load() : 17;
-  GiveReply(message, area_, r);
-  Unlock();
-  return r;
+  return Waiting(message, Kind::ExchangeEx, mode);
 }
 
 int TransWorker::SendOnly(TransMessage& message) {

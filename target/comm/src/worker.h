@@ -71,6 +71,7 @@ class TransWorker {
 
   void Run();
   void Handle(const Command& c);
+  int Waiting(TransMessage& message, Kind kind, int32_t mode);
   uint64_t Post(Kind kind, int32_t mode = 0, uint32_t ms = 0);
   // Waits for the command's event; false at the deadline.
   bool Await(kzsys::AutoResetEvent& event, const std::atomic<uint64_t>& done, uint64_t serial);

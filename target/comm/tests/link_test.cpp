@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kzcomm/device.h"
+#include "kzcomm/link_fakes.h"
 #include "kzcomm/serial_port.h"
 #include "kzcomm/trans.h"
 #include "kzsettings/registry.h"
@@ -198,19 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Links, Transport, ::testing::Values("pty", "tcp", "usb"
 
 // ------------------------------------------------------------ devices
 
-// Records the line calls and passes them on.
-class SeenLines : public LineControl {
- public:
-  int SetBreak(int fd, bool on) override {
-    calls.push_back(on ? "break on" : "break off");
-    return LineControl::SetBreak(fd, on);
-  }
-  int SetRts(int fd, bool on) override {
-    calls.push_back(on ? "rts on" : "rts off");
-    return LineControl::SetRts(fd, on);
-  }
-  std::vector<std::string> calls;
-};
+using kzcomm::testing::SeenLines;
+using Listener = kzcomm::testing::LoopbackListener;
 
 TEST_F(Library, SerialOpenSpeedsAndLineControls) {
   PeerProcess peer("pty");
@@ -240,39 +230,17 @@ TEST_F(Library, SerialOpenSpeedsAndLineControls) {
   EXPECT_EQ(TransWriteRaw(raw, sizeof raw), 0);
 }
 
-// A loopback listener that is never answered.
-struct Listener {
-  int fd = -1;
-  uint16_t port = 0;
-  Listener() {
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd, 4);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-  }
-  ~Listener() { close(fd); }
-  bool Knocked() {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, 0) > 0;
-  }
-};
-
 TEST_F(Library, TcpOpenFailures) {
   Listener l;
   // No port for the service: 41 before any connection is tried.
   EXPECT_EQ(TransOpenLAN("127.0.0.1"), 41);
   EXPECT_FALSE(l.Knocked());
-  SetServicePort(std::to_string(l.port));
+  SetServicePort(std::to_string(l.port()));
   EXPECT_EQ(TransOpenLAN("no-such-host.invalid"), 40);
   uint16_t closed = 0;
   {
     Listener gone;
-    closed = gone.port;
+    closed = gone.port();
   }
   SetServicePort(std::to_string(closed));
   EXPECT_EQ(TransOpenLAN("127.0.0.1"), 36);
