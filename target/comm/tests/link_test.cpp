@@ -162,10 +162,16 @@ TEST_P(Transport, ARepeatedPreviousReplyIsDroppedWithoutANewSend) {
 TEST_P(Transport, RandomRequestsWithFaultsEndInTheirReplyOrTheFaultsCode) {
   struct Run {
     int format;
+    bool binary;
     std::vector<std::string> faults;
     std::vector<int> codes;
-  } runs[] = {{0, {"corrupt=10"}, {29}}, {1, {"corrupt=10"}, {6}}, {0, {"nak=5,drip=5,repeat=5"}, {33}}};
+  } runs[] = {{0, true, {"corrupt=10"}, {29}},
+              {1, true, {"corrupt=10"}, {6}},
+              {0, true, {"nak=5,drip=5,repeat=5"}, {33}},
+              {0, false, {"corrupt=10"}, {29}}};
   for (const Run& run : runs) {
+    // Text frames are the serial link's choice only.
+    if (!run.binary && GetParam() != "pty") continue;
     // The serial link carries length-prefixed frames of a fixed start only
     // after a link-mode set; the other links are byte streams.
     std::vector<std::string> args = {"--seed", "7", "--format", std::to_string(run.format), "--faults"};
@@ -173,7 +179,7 @@ TEST_P(Transport, RandomRequestsWithFaultsEndInTheirReplyOrTheFaultsCode) {
     PeerProcess peer(GetParam(), args);
     ASSERT_TRUE(peer.ok());
     TransSetLinkFormat(run.format);
-    ASSERT_EQ(OpenLink(GetParam(), peer), 0);
+    ASSERT_EQ(run.binary ? OpenLink(GetParam(), peer) : TransOpenRS(peer.where().c_str(), 115200, 0), 0);
     std::mt19937 random(11);
     int failed = 0;
     for (int i = 0; i < 1000; ++i) {

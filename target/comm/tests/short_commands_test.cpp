@@ -187,6 +187,41 @@ TEST_F(ShortCommands, TheSessionsQueryRunsOncePerProcess) {
   EXPECT_EQ(queries, 1u);
 }
 
+// A request repeated with its sequence byte is answered with the last reply
+// again, without asking the simulator a second time.
+TEST_F(ShortCommands, TheDebugDeviceRepeatsItsLastReplyForARepeatedRequest) {
+  int simulated = 0;
+  emulator.answer = [&](const Bytes&) {
+    ++simulated;
+    return Bytes{0x00};
+  };
+  // The first answer of each request goes out with a broken checksum.
+  struct Breaking : DebugSimulator {
+    ScriptedEmulator* inner;
+    int Simulate(const uint8_t* f, int32_t n, uint8_t* reply, int32_t cap, int32_t& length) override {
+      const int r = inner->Simulate(f, n, reply, cap, length);
+      reply[length - 1] ^= 0xFF;
+      return r;
+    }
+  } breaking;
+  breaking.inner = &emulator;
+  TransCloseDevice();
+  DeviceContext c;
+  c.simulator = &breaking;
+  SetDeviceContext(c);
+  ASSERT_EQ(TransOpenLAN("$$debug"), 0);
+  auto m = std::make_unique<TransMessage>();
+  m->sendLength = 1;
+  m->sendBytes[0] = 0x40;
+  m->receiveLength = 100;
+  EXPECT_EQ(TransExchange(*m), 29);
+  EXPECT_EQ(simulated, 1);
+  EXPECT_EQ(TransGetSequence(), 1);
+  m->receiveLength = 100;
+  EXPECT_EQ(TransExchange(*m), 29);
+  EXPECT_EQ(simulated, 2);
+}
+
 TEST(BlockSizeStore, ZeroKeepsASize) {
   uint32_t s = 0, r = 0;
   SetComNumber(0, 0);
