@@ -299,7 +299,7 @@ int LinkLayer::Exchange(CTransDev& device, TransMessage& area, bool waiting, int
         break;
       }
       if (waiting || !hooks.cancel) break;
-      if (hooks.cancel->wait(0)) return r;
+      if (hooks.cancel->wait(0) || (hooks.stop && hooks.stop->load())) return r;
       restore();
     }
     device.Purge();

@@ -38,6 +38,9 @@ bool TransWorker::Start() {
 
 void TransWorker::Quit() {
   if (!thread_.joinable()) return;
+  // A send-only exchange keeps receiving until it is cancelled.
+  quitting_ = true;
+  cancel_.set();
   Post(Kind::Quit);
   thread_.join();
 }
@@ -118,6 +121,7 @@ void TransWorker::Handle(const Command& c) {
       LinkLayer::Hooks hooks;
       const bool waiting = c.kind == Kind::ExchangeEx || c.mode == 1;
       hooks.cancel = waiting ? nullptr : &cancel_;
+      hooks.stop = &quitting_;
       hooks.sent = [this, &c] {
         sentSerial_ = c.serial;
         sent_.set();
@@ -204,6 +208,11 @@ int TransWorker::Close() {
   if (!open_ || !device_) {
     Unlock();
     return 32;
+  }
+  // Closing ends this thread's asynchronous exchange as a cancel would.
+  if (OwnsPending()) {
+    cancel_.set();
+    EndPending();
   }
   const uint64_t serial = Post(Kind::Close);
   if (!Await(closed_, doneSerial_, serial)) {

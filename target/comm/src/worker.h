@@ -97,6 +97,7 @@ class TransWorker {
 
   std::atomic<int32_t> result_{0};
   std::atomic<bool> openFailed_{false};
+  std::atomic<bool> quitting_{false};  // ends a send-only exchange that nobody cancels
   std::atomic<int32_t> open_{0};
   std::unique_ptr<CTransDev> device_;
   std::unique_ptr<CTransDev> opening_;  // the device of the open under way

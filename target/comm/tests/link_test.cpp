@@ -402,6 +402,11 @@ TEST_F(Library, PollGivesOnePerReplyAndCancelFreesTheLink) {
   EXPECT_EQ(silent.Log("REQ").front(), "REQ 0 61");
   EXPECT_EQ(silent.Log("REQ").back(), "REQ 0 62");
   EXPECT_EQ(TransCancel(), 0);  // nothing under way: only the device's abort
+  // An asynchronous exchange nobody collects or cancels does not keep the
+  // link from closing.
+  ASSERT_EQ(TransSend(*Request({0x63})), 0);
+  EXPECT_EQ(TransCloseDevice(), 0);
+  EXPECT_EQ(TransGetSequence(), -1);
 }
 
 // A link held by an asynchronous exchange that never ends: another

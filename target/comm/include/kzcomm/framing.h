@@ -7,6 +7,7 @@
 // hexadecimal text frames (formats 0 and 1, sent and received as text).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,7 @@ class LinkLayer {
 
   struct Hooks {
     kzsys::AutoResetEvent* cancel = nullptr;  // send-only mode: receive until set
+    const std::atomic<bool>* stop = nullptr;  // send-only mode: the worker is ending
     std::function<void()> sent;               // the frame is out
     std::function<int(CTransDev&)> afterWrite;  // the data-block step
   };
