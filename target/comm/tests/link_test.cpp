@@ -476,6 +476,25 @@ TEST_F(Library, BlockLengthsAreCutAndKept) {
   EXPECT_EQ(TransSetBlockLengths(1000, 64), 0);
 }
 
+std::vector<std::string> g_boxLines;
+bool BoxLine(const char* line) {
+  g_boxLines.push_back(line);
+  return g_boxLines.size() < 2;  // Cancel at the second line
+}
+
+TEST_F(Library, MessageBoxLoggingUntilCancelAndFrameLoggingTakesOver) {
+  g_boxLines.clear();
+  TransSetLogBoxHandler(BoxLine);
+  ASSERT_EQ(TransOpenLAN("$$debug2"), 0);
+  auto m = Request({0x40, 0x41});
+  TransExchange(*m);
+  TransExchange(*m);
+  EXPECT_EQ(g_boxLines, (std::vector<std::string>{"Send:40 41 ", "Recv(0):\r\n----:"}));
+  // The data-block exchange is the USB link's only.
+  EXPECT_EQ(TransExchangeEx(*m, 1), 32);
+  TransSetLogBoxHandler(nullptr);
+}
+
 TEST_F(Library, TheDebugDeviceWithoutItsSimulatorFailsEveryRequest) {
   ASSERT_EQ(TransOpenLAN("$$DEBUG"), 0);
   int32_t kind = 0;
