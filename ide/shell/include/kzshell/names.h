@@ -160,12 +160,12 @@ struct DebuggerEntryTable;
   X(YciManDLLGetProjectFilename, int32_t, (char*, int32_t), 0)           \
   X(YciManDLLCheckStartupOpenProject, int32_t, (), 0)                    \
   X(YciManDLLCheckExecute, int32_t, (), 0)                               \
-  X(YciManDLLGetChipInfo, int32_t, (char*, int32_t), 0)                  \
-  X(YciManDLLGetChipItem, int32_t, (int32_t, char*, int32_t), 0)         \
+  X(YciManDLLGetChipInfo, int32_t, (int32_t, char*), 0)                  \
+  X(YciManDLLGetChipItem, int32_t, (int32_t, const char*, char*), 0)     \
   X(YciManDLLGetCsvfile, int32_t, (char*, int32_t), 0)                   \
   X(YciManDLLGetDebsupfile, int32_t, (char*, int32_t), 0)                \
-  X(YciManDLLGetCPURunInfo, int32_t, (char*, int32_t), 0)                \
-  X(YciManDLLGetCPURunItem, int32_t, (int32_t, char*, int32_t), 0)       \
+  X(YciManDLLGetCPURunInfo, int32_t, (int32_t, char*), 0)                \
+  X(YciManDLLGetCPURunItem, int32_t, (int32_t, const char*, char*), 0)   \
   X(YciManSetDebsupfile, int32_t, (const char*), 0)                      \
   X(YciManGetDebugStartFlag, void, (int32_t*, int32_t*), )               \
   X(YciManGetDebugEnvSaveFlag, void, (int32_t*, int32_t*), )             \
@@ -174,7 +174,7 @@ struct DebuggerEntryTable;
   X(YciManDLLCheckCPUInfoVersion, int32_t, (int32_t), 0)                 \
   X(YciManGetToolMenu, const char*, (int32_t*), nullptr)                 \
   X(YciManExecTool, void, (int32_t), )                                   \
-  X(YciManDLLGetToolData, int32_t, (int32_t, char*, char*, char*), 0)    \
+  X(YciManDLLGetToolData, int32_t, (const char*, int32_t, char*, int32_t), 0)\
   X(YciManHideFunction, int32_t, (int32_t, int32_t), 0)                  \
   X(YciManAddNewProject, int32_t, (), 1)                                 \
   X(YciManAddExistProject, int32_t, (), 1)                               \
@@ -190,7 +190,7 @@ struct DebuggerEntryTable;
   X(YciManGetProjectToolBar, void*, (), nullptr)                         \
   X(YciManSaveWorkspace, int32_t, (), 1)                                 \
   X(YciManDLLGetFirstTool, intptr_t, (), 0)                              \
-  X(YciManDLLGetNextTool, int32_t, (intptr_t*, char*), 0)
+  X(YciManDLLGetNextTool, int32_t, (intptr_t*, void*), 0)
 
 // dbgmod, slot 6 (91 names). Values that are addresses stay 32-bit (the
 // target is 32-bit).
@@ -314,8 +314,8 @@ struct ErrorScanResult {
   X(YciManVqaAnalyze, int32_t, (int32_t), -1)                            \
   X(YciManCompile, int32_t, (), -1)                                      \
   X(YciManAbort, void, (), )                                             \
-  X(YciManGetFirstEditState, intptr_t, (), 0)                            \
-  X(YciManGetNextEditState, const char*, (intptr_t*), nullptr)           \
+  X(YciManGetFirstEditState, int32_t, (), 0)                             \
+  X(YciManGetNextEditState, const char*, (int32_t*), nullptr)            \
   X(YciManDLLCheckDbgStartupCloseEditor, int32_t, (), 0)                 \
   X(YciManDLLAddSccMenuItem, void, (void*, int32_t), )
 

@@ -51,7 +51,13 @@ class ModuleHandle;
   X(YciManDLLGetFirstFilename, intptr_t, (int32_t))                              \
   X(YciManDLLGetNextFilename, int32_t, (int32_t, intptr_t*, char*, int32_t))     \
   X(YciManDLLGetFirstIncFilename, intptr_t, (const char*))                       \
-  X(YciManDLLGetNextIncFilename, int32_t, (intptr_t*, char*, int32_t))
+  X(YciManDLLGetNextIncFilename, int32_t, (intptr_t*, char*, int32_t))          \
+  X(YciManGetManToolBar, void*, ())                                              \
+  X(YciManGetProjectToolBar, void*, ())                                          \
+  X(YciManGetRecentPrjFile, const char*, (int32_t))                              \
+  X(YciManSetRecentPrjFileCount, void, (int32_t))                                \
+  X(YciManGetRecentPrjMenu, void*, ())                                           \
+  X(SetStatusbar, void, (void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t))
 
 #define KZ_PRJMOD_DECL_(name, result, args) extern "C" result name args;
 KZ_PRJMOD_EXPORTS(KZ_PRJMOD_DECL_)
