@@ -421,7 +421,7 @@ std::map<std::string, Call>& app_calls() {
     t["SourceWindows"] = [](std::vector<Arg>&, std::string& r, std::vector<std::string>& items, std::string&) {
       intptr_t position = kzshell::deb().YiDebGetFirstSourceWindow();
       for (int guard = 0; position && guard < 1000; ++guard) {
-        const intptr_t name = kzshell::deb().YiDebGetNextSourceWindow(reinterpret_cast<intptr_t>(&position));
+        const intptr_t name = kzshell::deb().YiDebGetNextSourceWindow(&position);
         items.push_back(name ? reinterpret_cast<const char*>(name) : "");
       }
       const intptr_t active = kzshell::deb().YiDebGetActiveSourceWindow();

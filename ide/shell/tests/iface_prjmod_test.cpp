@@ -25,7 +25,7 @@ using Sigs = std::vector<std::pair<std::string, shellsig::Key>>;
 
 TEST(ShellInterface, PrjmodNamesAreDeclaredAsPrjmodDeclaresThem) {
   std::map<std::string, shellsig::Key> module;
-  for (const auto& [n, k] : Sigs{KZ_PRJMOD_EXPORTS(PRJ_SIG_) KZ_PRJMOD_SERVICE_EXPORTS(PRJ_SIG_)}) module.emplace(n, k);
+  for (const auto& [n, k] : Sigs{KZ_PRJMOD_EXPORTS(PRJ_SIG_) KZ_PRJMOD_WINDOW_EXPORTS(PRJ_SIG_) KZ_PRJMOD_SERVICE_EXPORTS(PRJ_SIG_)}) module.emplace(n, k);
   kzsys::ModuleHandle prjmod;
   ASSERT_TRUE(prjmod.open(kztest::env_or_empty("KVTOOL") + "/bin/prjmod.so")) << prjmod.error();
   std::vector<std::string> faults;
@@ -41,7 +41,7 @@ TEST(ShellInterface, PrjmodNamesAreDeclaredAsPrjmodDeclaresThem) {
       if (shell != it->second) faults.push_back(name + ": shell " + shell.text + ", prjmod " + it->second.text);
     }
   }
-  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+  for (const std::string& f : faults) ADD_FAILURE() << f;
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ enum {
 };
 
 /* ---- Module entry points ---- */
-void InitDLL(void* cmnmod, const char* product, uint32_t language);
+void InitDLL(void* cmnmod, const char* product, uint16_t language);
 int32_t InitInstance(void);
 void ReadyForInitInstance(void);
 int32_t ExitInstance(void);
