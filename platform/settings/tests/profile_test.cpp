@@ -139,4 +139,37 @@ TEST_F(ProfileTest, RedirectOnlyToARegularFileOfTheUsersOwn) {
   EXPECT_FALSE(Profile(*reg_, kRoot).redirected());
 }
 
+// Two instances of the program on one store: what one instance only read
+// and writes back unchanged at its exit leaves the other's newer values;
+// what it changed is written; a value it wrote and writes again is not
+// written twice.
+TEST_F(ProfileTest, AnExitWritesOnlyWhatThisInstanceChanged) {
+  Registry other_store(dir_ + "/registry");
+  Profile first(*reg_, kRoot), second(other_store, kRoot);
+  ASSERT_TRUE(second.write_string("Manager\\Recent Proj List", "Proj1", "/w/a.wsp"));
+  ASSERT_TRUE(second.write_int("Settings\\Window", "State", 1));
+  // The first instance starts and reads both lists.
+  const std::string read = first.get_string("Manager\\Recent Proj List", "Proj1");
+  EXPECT_EQ(first.get_string("Manager\\Recent Proj List", "Proj2", "-"), "-");
+  EXPECT_EQ(first.get_int("Settings\\Window", "State", 0), 1);
+  // The second opens another workspace and exits.
+  ASSERT_TRUE(second.write_string("Manager\\Recent Proj List", "Proj1", "/w/b.wsp"));
+  ASSERT_TRUE(second.write_string("Manager\\Recent Proj List", "Proj2", "/w/a.wsp"));
+  ASSERT_TRUE(second.write_int("Settings\\Window", "State", 3));
+  // The first exits: its unchanged values (and an absent one deleted again)
+  // leave the second's; the one it changed is written.
+  EXPECT_TRUE(first.write_string("Manager\\Recent Proj List", "Proj1", read.c_str()));
+  EXPECT_TRUE(first.write_string("Manager\\Recent Proj List", "Proj2", nullptr));
+  EXPECT_TRUE(first.write_int("Settings\\Window", "State", 1));
+  EXPECT_TRUE(first.write_string("Settings\\Window", "Size", "1 2 3 4"));
+  Profile after(*reg_, kRoot);
+  EXPECT_EQ(after.get_string("Manager\\Recent Proj List", "Proj1"), "/w/b.wsp");
+  EXPECT_EQ(after.get_string("Manager\\Recent Proj List", "Proj2"), "/w/a.wsp");
+  EXPECT_EQ(after.get_int("Settings\\Window", "State", 0), 3);
+  EXPECT_EQ(after.get_string("Settings\\Window", "Size"), "1 2 3 4");
+  // A change of the first's own wins over the second's.
+  EXPECT_TRUE(first.write_string("Manager\\Recent Proj List", "Proj1", "/w/c.wsp"));
+  EXPECT_EQ(after.get_string("Manager\\Recent Proj List", "Proj1"), "/w/c.wsp");
+}
+
 }  // namespace

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,11 @@ class Profile {
   int32_t get_int(std::string_view section, std::string_view entry, int32_t def);
   // Writes a string; a null entry deletes the section (with its subkeys),
   // a null value the entry. False with error() set on failure.
+  //
+  // A string or number this profile read (or wrote) and that is written
+  // again unchanged is not written: another instance of the program on the
+  // same store may have changed it meanwhile, and an exit writes only what
+  // this instance changed.
   bool write_string(std::string_view section, const char* entry, const char* value);
   bool write_int(std::string_view section, std::string_view entry, int32_t value);
   // Bytes (a binary value; in an INI file two letters 'A'..'P' per byte,
@@ -47,6 +54,12 @@ class Profile {
 
  private:
   std::string key_of(std::string_view section) const;
+  // What this profile last saw of an entry ("s" text, "d" number; none:
+  // absent), so that a write of the same is left out.
+  static std::string seen_key(std::string_view section, std::string_view entry);
+  void saw(std::string_view section, std::string_view entry, std::optional<std::string> value);
+  bool seen_as(std::string_view section, std::string_view entry, const std::optional<std::string>& value) const;
+  std::map<std::string, std::optional<std::string>> seen_;
 
   Registry& registry_;
   std::string root_key_;
