@@ -1,6 +1,7 @@
 // The framework profile over the registry stand-in or a redirected INI file.
 #include "kzsettings/profile.h"
 
+#include "kzsys/text.h"
 #include "kzsys/trusted.h"
 
 #include <cctype>
@@ -47,6 +48,44 @@ bool Profile::seen_as(std::string_view section, std::string_view entry, const st
   return it != seen_.end() && it->second == value;
 }
 
+namespace {
+
+bool is_utf8(std::string_view t) {
+  for (size_t i = 0; i < t.size();) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 4;
+    if (n == 4 || i + n >= t.size() + (n ? 0 : 1)) return false;
+    for (size_t k = 1; k <= n; ++k)
+      if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+// The store's form of a text: UTF-8; a code page 932 text converted.
+std::string stored_form(std::string text) {
+  if (is_utf8(text)) return text;
+  std::string utf8;
+  return kzsys::sjis_to_utf8(text, utf8) ? utf8 : text;
+}
+
+}  // namespace
+
+std::string Profile::get_string_cp932(std::string_view section, std::string_view entry, std::string_view def) {
+  const std::string absent = "\x01";
+  const std::string t = get_string(section, entry, absent);
+  if (t == absent) return std::string(def);
+  std::string cp932;
+  return kzsys::utf8_to_sjis(t, cp932) ? cp932 : t;
+}
+
+bool Profile::write_string_cp932(std::string_view section, const char* entry, const char* value) {
+  if (!value) return write_string(section, entry, value);
+  std::string utf8;
+  if (!kzsys::sjis_to_utf8(value, utf8)) utf8 = value;
+  return write_string(section, entry, utf8.c_str());
+}
+
 std::string Profile::get_string(std::string_view section, std::string_view entry, std::string_view def) {
   if (ini_) {
     ini_->refresh();
@@ -56,8 +95,9 @@ std::string Profile::get_string(std::string_view section, std::string_view entry
       saw(section, entry, std::nullopt);
       return std::string(def);
     }
-    saw(section, entry, "s" + text);
-    return text;
+    const std::string utf8 = stored_form(text);
+    saw(section, entry, "s" + utf8);
+    return utf8;
   }
   Value v;
   if (registry_.get(Root::current_user, key_of(section), entry, v) != Status::ok) {
@@ -65,8 +105,9 @@ std::string Profile::get_string(std::string_view section, std::string_view entry
     return std::string(def);
   }
   if (v.type != ValueType::sz && v.type != ValueType::expand_sz) return std::string(def);
-  saw(section, entry, "s" + v.data);
-  return v.data;
+  const std::string utf8 = stored_form(v.data);
+  saw(section, entry, "s" + utf8);
+  return utf8;
 }
 
 int32_t Profile::get_int(std::string_view section, std::string_view entry, int32_t def) {
@@ -84,10 +125,12 @@ int32_t Profile::get_int(std::string_view section, std::string_view entry, int32
   return static_cast<int32_t>(v.number);
 }
 
-bool Profile::write_string(std::string_view section, const char* entry, const char* value) {
+bool Profile::write_string(std::string_view section, const char* entry, const char* raw) {
   error_.clear();
+  const std::string text = raw ? stored_form(raw) : std::string();
+  const char* value = raw ? text.c_str() : nullptr;
   std::optional<std::string> wanted;
-  if (entry && value) wanted = "s" + std::string(value);
+  if (entry && value) wanted = "s" + text;
   if (entry && seen_as(section, entry, wanted)) return true;  // unchanged by this instance
   // Until the write is through, nothing is known of the entry.
   if (entry) seen_.erase(seen_key(section, entry));

@@ -172,4 +172,34 @@ TEST_F(ProfileTest, AnExitWritesOnlyWhatThisInstanceChanged) {
   EXPECT_EQ(after.get_string("Manager\\Recent Proj List", "Proj1"), "/w/c.wsp");
 }
 
+// Every string value of the store is UTF-8: a code page 932 text is stored
+// converted (through the code page 932 entries or as a text that is no
+// UTF-8), and a value an earlier version stored in code page 932 is read in
+// the caller's code page.
+TEST_F(ProfileTest, StringValuesAreStoredInUtf8) {
+  Profile p(*reg_, kRoot);
+  const std::string utf8 = "/w/\xE3\x83\x97\xE3\x83\xAD 1/a.wsp";  // "/w/プロ 1/a.wsp"
+  const std::string cp932 = "\\w\\\x83\x76\x83\x8D 1\\a.wsp";   // "\w\プロ 1\a.wsp" in code page 932
+  const std::string cp932_utf8 = "\\w\\\xE3\x83\x97\xE3\x83\xAD 1\\a.wsp";
+  const std::string key = std::string(kRoot) + "\\Manager\\Recent Proj List";
+  ASSERT_TRUE(p.write_string_cp932("Manager\\Recent Proj List", "Proj1", cp932.c_str()));
+  ASSERT_TRUE(p.write_string("Manager\\Recent Proj List", "Proj2", cp932.c_str()));
+  ASSERT_TRUE(p.write_string("Manager\\CommonDlgDir", "Dir2", utf8.c_str()));
+  Value v;
+  ASSERT_EQ(reg_->get(Root::current_user, key, "Proj1", v), Status::ok);
+  EXPECT_EQ(v.data, cp932_utf8);
+  ASSERT_EQ(reg_->get(Root::current_user, key, "Proj2", v), Status::ok);
+  EXPECT_EQ(v.data, cp932_utf8);
+  ASSERT_EQ(reg_->get(Root::current_user, std::string(kRoot) + "\\Manager\\CommonDlgDir", "Dir2", v), Status::ok);
+  EXPECT_EQ(v.data, utf8);
+  EXPECT_EQ(p.get_string_cp932("Manager\\Recent Proj List", "Proj1"), cp932);
+  EXPECT_EQ(p.get_string("Manager\\Recent Proj List", "Proj1"), cp932_utf8);
+  // A store of an earlier version, in code page 932.
+  ASSERT_EQ(reg_->set(Root::current_user, key, "Proj3", Value::sz(cp932)), Status::ok);
+  Profile q(*reg_, kRoot);
+  EXPECT_EQ(q.get_string_cp932("Manager\\Recent Proj List", "Proj3"), cp932);
+  EXPECT_EQ(q.get_string("Manager\\Recent Proj List", "Proj3"), cp932_utf8);
+  EXPECT_EQ(q.get_string_cp932("Manager\\Recent Proj List", "Proj9", "none"), "none");
+}
+
 }  // namespace
