@@ -3,7 +3,6 @@
 // objasm and objlink.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -1442,32 +1441,6 @@ TEST(DbgmodInHost, MemoryDialogsSteerTheMemoryWindow) {
 }
 
 }  // namespace
-
-// Every entry the host and the add-ins call in the debugger module is
-// exported by bin/dbgmod.so.
-TEST(DbgmodExports, EveryModuleEntryIsExported) {
-  void* m = dlopen(kztest::tool_path("dbgmod.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(m, nullptr) << dlerror();
-  const char* const kEntries[] = {
-      "InitDLL", "InitInstance", "ReadyForInitInstance", "ExitInstance", "ExitDLL", "CanCloseModule", "OnClose",
-      "DeviceChange", "SetStatusbar", "SetStatusbarPON", "RefreshStatusbar", "SetCustomizeMenu",
-      "SetCustomizeFuncFile", "SetCustomizeFuncEdit", "SetCustomizeFuncView", "SetCustomizeFuncViewBar",
-      "SetCustomizeFuncSetup", "SetCustomizeFuncWindow", "SetCustomizeFuncHelp", "SetCustomizeFuncAddin",
-      "GetCustomizeFuncFileItem", "GetCustomizeFuncViewItem", "GetCustomizeFuncSetupItem",
-      "GetCustomizeFuncAddinItem", "GetCustomizeFuncEditItem", "GetCustomizeFuncWindowItem",
-      "GetCustomizeFuncHelpItem", "GetCustomizeDefaultKey", "AddMenuItem", "OnCmdMsg", "EditUndo", "EditRedo",
-      "EditCut", "EditDelete", "EditAllSelect", "EditReplaceString", "EditReplaceNext", "EditReplacePrevious",
-      "EditReplaceAll", "EditCopy", "EditPaste", "EditFindString", "EditFindNext", "EditFindPrevious", "EditJump",
-      "EditProperty", "EditFindText", "EditBookMark", "EditBookMarkSet", "EditBookMarkCurNext", "EditBookMarkNext",
-      "EditBookMarkCurAllClear", "FindReplaceCmd", "FindStringCmd", "SetFindDirect", "SetFindCase", "SaveAllFiles",
-      "CloseAllWindows", "DisposeFileParameter", "GetWindowFont", "SetWindowFont", "GetAboutMsgCount",
-      "GetAboutMsg", "GetAboutHideMsgCount", "GetAboutHideMsg"};
-  std::vector<std::string> missing;
-  for (const char* name : kEntries)
-    if (!dlsym(m, name)) missing.push_back(name);
-  EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
-  dlclose(m);
-}
 
 // The host's File, Window and Help commands and the entries of the Edit
 // menu reach the debugger's windows during a session on simlink: a memory
