@@ -1444,10 +1444,22 @@ TEST(DbgmodInHost, MemoryDialogsSteerTheMemoryWindow) {
 
 // The host's File, Window and Help commands and the entries of the Edit
 // menu reach the debugger's windows during a session on simlink: a memory
-// mark set over the selection, the pop-up's "add bookmark" over it, the
-// About lines, Save All (the setup file) and Close All.
+// mark set over the selection by the Edit menu (through the common
+// module), the pop-up's "add bookmark" over it, the About lines, Save All
+// (the setup file) and Close All.
 TEST(DbgmodInHost, HostCommandsReachTheDebuggersWindows) {
   const fs::path dir = prepareHost("host-entries");
+  {
+    // The real common module: the Edit menu's bookmark command goes through
+    // its fan-out.
+    kzsettings::Registry reg((dir / "reg").string());
+    const std::string root = "Software\\Korvane\\Veltrix\\60\\Veltrix604\\";
+    ASSERT_EQ(reg.set(kzsettings::Root::current_user, root + "AddinDLL\\Common", "PathName",
+                      kzsettings::Value::sz(kztest::tool_path("cmnmod.so"))),
+              kzsettings::Status::ok);
+    ASSERT_EQ(reg.set(kzsettings::Root::current_user, root + "Common", "YiiEdCheckVer", kzsettings::Value::dword(0)),
+              kzsettings::Status::ok);
+  }
   prepareMemProgram(dir, "LOAD mw.abs\nSET MAP 2000..2FFF\nSET MAP 400000..4000FF\nSET REGISTER PC = main\n");
   if (HasFatalFailure()) return;
   const std::string script =
@@ -1456,7 +1468,7 @@ TEST(DbgmodInHost, HostCommandsReachTheDebuggersWindows) {
       "window open 0x1004\n"
       "view 0x1004 goto 400000\nview 0x1004 focus\nview 0x1004 select 400004 400007\n"
       "call 6:EditBookMarkSet 0 0\n"
-      "call 6:EditBookMarkSet 1 1\n"
+      "command 33148\n"
       "debmarks\n"
       "view 0x1004 select 400008 40000B\n"
       "debdialog text 2761; text 2762; cancel\n"
@@ -1474,7 +1486,7 @@ TEST(DbgmodInHost, HostCommandsReachTheDebuggersWindows) {
   const auto r = runProbe(dir, script);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   // The mark over the selection (asked first, then set).
-  EXPECT_NE(r.out.find("> call 6:EditBookMarkSet 0 0\nresult 1\n> call 6:EditBookMarkSet 1 1\nresult 1\n"
+  EXPECT_NE(r.out.find("> call 6:EditBookMarkSet 0 0\nresult 1\n> command 33148\nhandled\n"
                        "> debmarks\nmem \"H'00400004\" 400004 400007 1 \"\"\n"),
             std::string::npos)
       << r.out;
