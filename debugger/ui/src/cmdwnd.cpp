@@ -7,7 +7,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -573,11 +576,29 @@ void CCmdView::Flush() {
   m_pPane->verticalScrollBar()->setValue(m_pPane->verticalScrollBar()->maximum());
 }
 
+namespace {
+// The command window whose typed line started the run that goes on.
+QPointer<CCmdView> g_typedRun;
+}  // namespace
+
+void CmdWndRunStopped() {
+  CCmdView* v = g_typedRun.data();
+  g_typedRun = nullptr;
+  if (!v) return;
+  for (QWidget* w = v->parentWidget(); w; w = w->parentWidget())
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+      if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+      break;
+    }
+  v->Input()->setFocus();
+}
+
 void CCmdView::OnExecute() {
   if (!m_pDoc) return;
   m_strExecuting = fromLocal(m_pInput->currentText());
   m_pButton->setEnabled(false);
   m_pDoc->ExecuteLine(m_strExecuting);
+  if (CDebCore* core = GetDebCore(); core && core->IsExecuting()) g_typedRun = this;
   // The end of a typed line shows what it printed at once.
   Flush();
   m_pButton->setEnabled(true);
