@@ -1,9 +1,16 @@
 // ideprobe's verbs of the debugger module, through the host's debugger
 // wrapper: debug start [PROJECT], debug sup FILE, debug end, debug state,
 // debug wait [MS], debug reads [reset] (the windows' target reads since the
-// session start), and enabled ID through the module's OnCmdMsg.
+// session start), debug monitor KIND N "TEXT" [ROUNDS] (monitoring ticks,
+// each followed by the label of item N of the variable window KIND, until
+// the label holds TEXT or the rounds are used up), enabled ID through the
+// module's OnCmdMsg, and focus (the window title of the active MDI child and
+// the object name of the focused widget, "-" for none).
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMdiSubWindow>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -108,7 +115,46 @@ bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error)
     p.out("debug wait 0");
     return true;
   }
-  return error = "debug start|sup|end|state|wait|reads", false;
+  if (what == "monitor") {
+    long rounds = 1000;
+    if (w.size() < 5 || w.size() > 6 || (w.size() == 6 && !number(w[5], &rounds)))
+      return error = "debug monitor KIND N \"TEXT\" [ROUNDS]", false;
+    const kzsys::ModuleHandle* m = p.app().slot(6);
+    auto act = m ? m->function<int32_t (*)(uint32_t, const char*, char*, int32_t)>("DebVarTreeAction") : nullptr;
+    if (!act) return error = "no debugger module", false;
+    const uint32_t kind = uint32_t(std::strtoul(w[2].c_str(), nullptr, 0));
+    const std::string action = "label " + w[3], wanted = strip_quotes(w[4]);
+    std::string label;
+    long round = 0;
+    while (round < rounds) {
+      ++round;
+      kzshell::deb().YiDebMonitoringNotify();
+      std::string buffer(4096, '\0');
+      if (act(kind, action.c_str(), buffer.data(), int32_t(buffer.size())) != 0) return error = buffer.c_str(), false;
+      label = buffer.c_str();
+      while (!label.empty() && label.back() == '\n') label.pop_back();
+      if (label.find(wanted) != std::string::npos) break;
+      QCoreApplication::processEvents();
+    }
+    p.out(label);
+    if (label.find(wanted) == std::string::npos) return error = "the label did not change", false;
+    p.out("monitor reached");
+    return true;
+  }
+  return error = "debug start|sup|end|state|wait|reads|monitor", false;
+}
+
+bool verb_focus(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  if (w.size() != 1) return error = "focus", false;
+  p.ensure_started();
+  p.drain();
+  QWidget* f = QApplication::focusWidget();
+  QMdiSubWindow* sub = nullptr;
+  for (QWidget* x = f; x && !sub; x = x->parentWidget()) sub = qobject_cast<QMdiSubWindow*>(x);
+  const std::string title = sub ? sub->windowTitle().toStdString() : "-";
+  const std::string name = f && !f->objectName().isEmpty() ? f->objectName().toStdString() : "-";
+  p.out("focus " + Probe::quote(title, false) + " " + name);
+  return true;
 }
 
 // enabled ID: the debugger module's update answer for a command id.
@@ -150,6 +196,7 @@ void add_debug_verbs() {
   Probe::add_verb("debmarks", verb_debmarks);
   Probe::add_verb("debug", verb_debug);
   Probe::add_verb("enabled", verb_enabled);
+  Probe::add_verb("focus", verb_focus);
 }
 
 }  // namespace ideprobe

@@ -184,3 +184,6 @@ CCmdDoc* OpenCmdDoc();
 // the command window takes the front and its input line the focus back
 // (the stop brings the source window forward).
 void CmdWndRunStopped();
+// A run starts (the debug bars are disabled): a line typed in the command
+// window started it.
+void CmdWndRunStarting();

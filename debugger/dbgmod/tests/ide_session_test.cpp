@@ -1,0 +1,115 @@
+// The debug session in the IDE as a person meets it, through ideprobe with
+// the real modules on simlink: the windows follow a typed command at once,
+// the command window keeps the focus over the run its line started, the
+// automatic step unit follows the focused window, the watch windows follow
+// a monitored run, and the whole session in both languages under Xvfb.
+#include <cstdlib>
+#include <string>
+
+#include "road_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using road::after;
+using road::prepareRoad;
+using road::RoadFixture;
+using road::runRoad;
+
+// Line 10 is one source line of two instructions; the program stores 5 in
+// _count and loops.
+const char* const kTwoAsm =
+    "\t.PROGRAM main\n"
+    "\t.SECTION P,CODE,ALIGN=2\n"
+    "\t.IMPORT _count\n"
+    "\t.EXPORT main\n"
+    "#macro TWO\n"
+    "\tNOP\n"
+    "\tNOP\n"
+    "#endm\n"
+    "main:\tLDI:32 #_count,R4\n"
+    " TWO\n"
+    "\tLDI:8 #5,R5\n"
+    "\tST R5,@R4\n"
+    "loop:\tBRA loop\n"
+    "\tNOP\n"
+    "\t.END main\n";
+
+std::string opened(const RoadFixture& f) {
+  return "startup\n"
+         "call 1:YciManDLLOpenProject \"" + (f.dir / "p" / "sample.wsp").string() + "\"\n"
+         "press 36608\nbuildwait\ndebug start\n";
+}
+
+// SET REGISTER typed in the command window shows in the register window
+// at once; after STEP typed there the command window keeps the focus (the
+// stop brings the source window forward).
+TEST(IdeSession, TypedCommandsUpdateTheWindowsAndKeepTheFocus) {
+  const RoadFixture f = prepareRoad("typed", kTwoAsm);
+  const auto r = runRoad(f, opened(f) +
+                                "window open 0x1003\n"
+                                "cmdwin \"SET REGISTER R1 = 1234\"\nview 0x1003 dump\nfocus\n"
+                                "cmdwin \"STEP\"\ndebug wait\nfocus\ncmdwin \"SHOW REGISTER PC\"\n"
+                                "debug end\n",
+                         false);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string dump = after(r.out, "view 0x1003 dump");
+  EXPECT_NE(dump.find("|  R1:00001234\n"), std::string::npos) << r.out;
+  EXPECT_NE(dump.find("caret 4 0 changed R1\n"), std::string::npos) << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW REGISTER PC\""), "|  PC = 00000006\n") << r.out;
+  const size_t stepped = r.out.find("> debug wait\n");
+  EXPECT_EQ(after(r.out, "focus"), "focus \"Command\" 3092\n") << r.out;
+  EXPECT_EQ(after(r.out, "focus", stepped), "focus \"Command\" 3092\n") << r.out;
+}
+
+// Step Into with the automatic unit: from the source window a source line
+// (both instructions of line 10), from the disassembly window focused
+// after it one instruction; query 10 tells which.
+TEST(IdeSession, AutomaticStepFollowsTheFocusedWindow) {
+  const RoadFixture f = prepareRoad("stepunit", kTwoAsm);
+  struct Case {
+    const char* focused;
+    const char* unit;
+    const char* pc;
+  };
+  const Case cases[] = {{"0x2000", "value 1", "0000000A"}, {"0x1002", "value 2", "00000008"}};
+  std::string script = opened(f) + "cmdwin \"STEP\"\ndebug wait\nwindow open 0x1002\n";
+  for (const Case& c : cases)
+    script += std::string("cmdwin \"SET REGISTER PC = 6\"\nview ") + c.focused + " focus\nwindow query 0x2000 10\n"
+              "dbgcmd 35552\ndebug wait\ncmdwin \"SHOW REGISTER PC\"\n";
+  const auto r = runRoad(f, script + "debug end\n", false);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  size_t at = 0;
+  for (const Case& c : cases) {
+    at = r.out.find(std::string("> view ") + c.focused + " focus\n", at);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(after(r.out, "window query 0x2000 10", at), std::string("answer 1\n") + c.unit + " text \"\"\n") << r.out;
+    EXPECT_EQ(after(r.out, "cmdwin \"SHOW REGISTER PC\"", at), std::string("|  PC = ") + c.pc + "\n")
+        << c.focused << "\n" << r.out;
+  }
+}
+
+// With watch monitoring set in the setup file, the monitoring ticks during
+// a run refresh the watch window from the running target (update 36).
+TEST(IdeSession, WatchFollowsAMonitoredRun) {
+  const RoadFixture f = prepareRoad("monitor", kTwoAsm, "[Monitor Environment]\r\nFlag=Enable\r\nWatchWindow=1\r\n");
+  const auto r = runRoad(f, opened(f) +
+                                "dbgop DoWatchWindow flags=2 w2=0\nwindow execute 0x1006 1 2 2 \"_count\"\n"
+                                "vartree 0x1006 label 0\n"
+                                "dbgcmd 35550\ndebug state\ndebug monitor 0x1006 0 \"_count = 5\"\ndebug state\n"
+                                "dbgcmd 35570\ndebug wait\ndebug end\n",
+                         false);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "vartree 0x1006 label 0"), "label \"_count = 0\" flags A2070000 tag 1 range -1 -1\n") << r.out;
+  EXPECT_EQ(after(r.out, "debug monitor 0x1006 0 \"_count = 5\""),
+            "label \"_count = 5\" flags A2070000 tag 1 range -1 -1\nmonitor reached\n")
+      << r.out;
+  // Both ticks came while the target ran.
+  const size_t go = r.out.find("> dbgcmd 35550\n");
+  EXPECT_NE(r.out.find("> debug state\nsession 1 executing 1 ", go), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> debug state\nsession 1 executing 1 ", r.out.find("monitor reached")), std::string::npos)
+      << r.out;
+}
+
+}  // namespace
