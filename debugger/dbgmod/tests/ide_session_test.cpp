@@ -3,6 +3,7 @@
 // the command window keeps the focus over the run its line started, the
 // automatic step unit follows the focused window, the watch windows follow
 // a monitored run, and the whole session in both languages under Xvfb.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -111,5 +112,37 @@ TEST(IdeSession, WatchFollowsAMonitoredRun) {
   EXPECT_NE(r.out.find("> debug state\nsession 1 executing 1 ", r.out.find("monitor reached")), std::string::npos)
       << r.out;
 }
+
+// The error jump of a build error far down a member opens the file with
+// the error's line in view, also when the editor window gets its size
+// only after the jump.
+class ErrorJump : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ErrorJump, ShowsTheLine) {
+  const bool xvfb = GetParam();
+  if (xvfb && !fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
+  std::string longAsm = "\t.PROGRAM main\n\t.SECTION P,CODE,ALIGN=2\n\t.EXPORT main\nmain:\n";
+  for (int i = 0; i < 75; ++i) longAsm += "\tNOP\n";
+  longAsm += "\tNOSUCH R1\n";  // line 80
+  for (int i = 0; i < 40; ++i) longAsm += "\tNOP\n";
+  longAsm += "\t.END main\n";
+  const RoadFixture f = prepareRoad(xvfb ? "errjump-xvfb" : "errjump", longAsm.c_str());
+  const auto r = runRoad(f, "startup\ncall 1:YciManDLLOpenProject \"" + (f.dir / "p" / "sample.wsp").string() +
+                                "\"\npress 36608\nbuildwait\noutclick \"main.asm(80)\"\neditor list\nvbar\n" +
+                                (xvfb ? "shot " + (f.dir / "jump.png").string() + "\n" : std::string()),
+                         xvfb);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(after(r.out, "editor list").find("doc \"" + (f.dir / "p" / "main.asm").string() + "\""), std::string::npos)
+      << r.out;
+  // Row 79 (0-based) lies in the rows shown.
+  int top = -1, page = -1;
+  const std::string bar = after(r.out, "vbar");
+  ASSERT_EQ(std::sscanf(bar.c_str(), "vbar %d page %d", &top, &page), 2) << r.out;
+  EXPECT_LE(top, 79) << bar;
+  EXPECT_GT(top + page, 79) << bar;
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, ErrorJump, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Xvfb" : "Offscreen"; });
 
 }  // namespace

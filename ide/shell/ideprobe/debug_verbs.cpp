@@ -5,8 +5,11 @@
 // each followed by the label of item N of the variable window KIND, until
 // the label holds TEXT or the rounds are used up), enabled ID through the
 // module's OnCmdMsg, and focus (the window title of the active MDI child and
-// the object name of the focused widget, "-" for none).
+// the object name of the focused widget, "-" for none), vbar (the value and
+// page of each vertical scroll bar in the active MDI child: the rows in view).
 #include <QApplication>
+#include <QMdiArea>
+#include <QScrollBar>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMdiSubWindow>
@@ -190,9 +193,23 @@ bool verb_debmarks(Probe& p, const std::vector<std::string>& w, std::string& err
   return true;
 }
 
+bool verb_vbar(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  if (w.size() != 1) return error = "vbar", false;
+  p.ensure_started();
+  p.drain();
+  QMdiArea* area = p.app().frame() ? p.app().frame()->findChild<QMdiArea*>() : nullptr;
+  QMdiSubWindow* sub = area ? area->activeSubWindow() : nullptr;
+  if (!sub) return error = "no active window", false;
+  for (QScrollBar* b : sub->findChildren<QScrollBar*>())
+    if (b->orientation() == Qt::Vertical)
+      p.out("vbar " + std::to_string(b->value()) + " page " + std::to_string(b->pageStep()));
+  return true;
+}
+
 }  // namespace
 
 void add_debug_verbs() {
+  Probe::add_verb("vbar", verb_vbar);
   Probe::add_verb("debmarks", verb_debmarks);
   Probe::add_verb("debug", verb_debug);
   Probe::add_verb("enabled", verb_enabled);
