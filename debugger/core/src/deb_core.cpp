@@ -737,6 +737,9 @@ int CDebCore::ProgressSetText(const std::string& text, int) {
 }
 
 void CDebCore::ProgressEnd() {
+  // The engine's progress (a load's steps) shares the one dialog: it ends
+  // with the operation too, or the dialog stays after the operation.
+  SvcProgressEnd();
   if (!progressOpen) return;
   CoreUi().progressClose();
   progressOpen = 0;

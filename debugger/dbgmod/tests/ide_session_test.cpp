@@ -145,4 +145,19 @@ TEST_P(ErrorJump, ShowsTheLine) {
 INSTANTIATE_TEST_SUITE_P(Display, ErrorJump, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Xvfb" : "Offscreen"; });
 
+// The load of the debug start shows the progress dialog; the start's end
+// closes it, and Debug > Go is offered at once.
+TEST(IdeSession, DebugStartClosesItsProgress) {
+  const RoadFixture f = prepareRoad("progress", kTwoAsm);
+  const auto r = runRoad(f, "startup\ncall 1:YciManDLLOpenProject \"" + (f.dir / "p" / "sample.wsp").string() +
+                                "\"\npress 36608\nbuildwait\ndbgcmd 35573\nmodeless 2022 text 2570\nenabled 35550\n"
+                                "debug state\n",
+                         false);
+  EXPECT_EQ(after(r.out, "dbgcmd 35573"), "dbgcmd 35573 1\n") << r.out;
+  // The only failed line: no progress dialog is left to step.
+  EXPECT_EQ(after(r.out, "modeless 2022 text 2570"), "! dialog 2022 not shown\n") << r.out;
+  EXPECT_EQ(after(r.out, "enabled 35550"), "enabled 35550 1\n") << r.out;
+  EXPECT_EQ(after(r.out, "debug state"), "session 1 executing 0 kind SIM\n") << r.out;
+}
+
 }  // namespace
