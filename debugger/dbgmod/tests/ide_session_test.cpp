@@ -160,4 +160,25 @@ TEST(IdeSession, DebugStartClosesItsProgress) {
   EXPECT_EQ(after(r.out, "debug state"), "session 1 executing 0 kind SIM\n") << r.out;
 }
 
+// An idle IDE with a maximised window paints nothing: after the first
+// rounds settle, 200 rounds of the idle pass and the event loop bring no
+// paint and no layout request.
+class IdleMaximised : public ::testing::TestWithParam<bool> {};
+
+TEST_P(IdleMaximised, PaintsNothing) {
+  const bool xvfb = GetParam();
+  if (xvfb && !fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
+  const RoadFixture f = prepareRoad(xvfb ? "idle-xvfb" : "idle", kTwoAsm);
+  const auto r = runRoad(f, opened(f) +
+                                "window open 0x1003\nwindow open 0x1004\nwindow open 0x1006\n"
+                                "cmdwin \"SHOW REGISTER PC\"\nview 0x2000 focus\nmaximise\nidle 20\nidle 200\n",
+                         xvfb);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "maximise"), "maximised \"main.asm\"\n") << r.out;
+  EXPECT_EQ(after(r.out, "idle 200"), "idle paint 0 layout 0\n") << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, IdleMaximised, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Xvfb" : "Offscreen"; });
+
 }  // namespace
