@@ -160,6 +160,24 @@ TEST(IdeSession, DebugStartClosesItsProgress) {
   EXPECT_EQ(after(r.out, "debug state"), "session 1 executing 0 kind SIM\n") << r.out;
 }
 
+// A start of the IDE reopens the workspace the last one had open (the
+// manager window's recent-project list, written at the end).
+TEST(IdeSession, StartReopensTheLastWorkspace) {
+  const RoadFixture f = prepareRoad("reopen", kTwoAsm);
+  // "Open the last workspace at start" on.
+  kzsettings::Registry reg((f.dir / "reg").string());
+  ASSERT_EQ(reg.set(kzsettings::Root::current_user, "Software\\Korvane\\Veltrix\\60\\Veltrix604\\Manager\\Mode",
+                    "AutoPrjOpen", kzsettings::Value::dword(1)),
+            kzsettings::Status::ok);
+  const std::string wsp = (f.dir / "p" / "sample.wsp").string();
+  const auto first = runRoad(f, "startup\ncall 1:YciManDLLOpenProject \"" + wsp + "\"\ncall 1:YciManCloseProject\n", false);
+  EXPECT_EQ(first.status, 0) << first.out << first.err;
+  const auto second = runRoad(f, "startup\ncall 1:YciManDLLGetWorkspace buf:520 520\n", false);
+  EXPECT_EQ(second.status, 0) << second.out << second.err;
+  EXPECT_EQ(after(second.out, "call 1:YciManDLLGetWorkspace buf:520 520"), "result 7\nbuf \"sample\"\n")
+      << second.out;
+}
+
 // An idle IDE with a maximised window paints nothing: after the first
 // rounds settle, 200 rounds of the idle pass and the event loop bring no
 // paint and no layout request.
