@@ -64,6 +64,48 @@ TEST(IdeSession, TypedCommandsUpdateTheWindowsAndKeepTheFocus) {
   EXPECT_EQ(after(r.out, "focus", stepped), "focus \"Command\" 3092\n") << r.out;
 }
 
+// A line sent by another module brings the command window forward and
+// refreshes the flag bar; a typed PC change shows in the program-counter
+// pane; the environment's reinitialisation with a new program clears the
+// command history (request 19).
+TEST(IdeSession, CommandLinesReachTheWindowsAndTheIde) {
+  const RoadFixture f = prepareRoad("lines", kTwoAsm);
+  const auto r = runRoad(f, opened(f) +
+                                "window open 0x1007\ncmdwin \"SHOW REGISTER PC\"\nupdate 35418\n"
+                                "view 0x2000 focus\nfocus\n"
+                                "call 6:YiDebExecCommand \"SET REGISTER PS = 000F0004\"\nfocus\nupdate 35418\n"
+                                "cmdwin \"SET REGISTER PC = 6\"\nstatus\ncmdhistory\n"
+                                "dbgop DoInitEnvironment flags=2 w2=1\ncmdhistory\ndebug end\n",
+                         false);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "focus"), "focus \"main.asm\" -\n") << r.out;
+  const size_t sent = r.out.find("> call 6:YiDebExecCommand");
+  EXPECT_EQ(after(r.out, "focus", sent).rfind("focus \"Command\" ", 0), 0u) << r.out;
+  // The Z button of the flag bar: clear, then set by the line.
+  EXPECT_NE(after(r.out, "update 35418").find(" checked 0 "), std::string::npos) << r.out;
+  EXPECT_NE(after(r.out, "update 35418", sent).find(" checked 1 "), std::string::npos) << r.out;
+  EXPECT_NE(after(r.out, "status").find("\"IP=00000006\"\n"), std::string::npos) << r.out;
+  // The typed lines (a line sent by another module is no typed line).
+  EXPECT_EQ(after(r.out, "cmdhistory").substr(0, 10), "history 2\n") << r.out;
+  EXPECT_EQ(after(r.out, "cmdhistory", r.out.find("> dbgop DoInitEnvironment")), "history 0\n") << r.out;
+}
+
+// An error while the target runs asks whether to stop it; Yes stops it.
+TEST(IdeSession, ErrorDuringARunOffersTheStop) {
+  const RoadFixture f = prepareRoad("stopask", kTwoAsm);
+  const auto r = runRoad(f, opened(f) +
+                                "window open 0x1004\ndbgcmd 35550\ndebug state\nanswer YES\n"
+                                "view 0x1004 drop nosuch\ndebug wait\ndebug state\ndebug end\n",
+                         false);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "debug state"), "session 1 executing 1 kind SIM\n") << r.out;
+  const std::string asked = after(r.out, "view 0x1004 drop nosuch");
+  EXPECT_EQ(asked.rfind("box YESNO \"", 0), 0u) << r.out;
+  EXPECT_NE(asked.find("E4017S"), std::string::npos) << r.out;
+  EXPECT_NE(asked.find("\" -> YES\n"), std::string::npos) << r.out;
+  EXPECT_EQ(after(r.out, "debug state", r.out.find("> debug wait")), "session 1 executing 0 kind SIM\n") << r.out;
+}
+
 // Step Into with the automatic unit: from the source window a source line
 // (both instructions of line 10), from the disassembly window focused
 // after it one instruction; query 10 tells which.
