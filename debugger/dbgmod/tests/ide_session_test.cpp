@@ -220,6 +220,44 @@ TEST(IdeSession, StartReopensTheLastWorkspace) {
       << second.out;
 }
 
+// The session as a person sees it, in both languages under Xvfb: the
+// register, memory, watch and source windows, a command typed, a step from
+// the disassembly window; the pictures are kept for a look.
+class SessionPicture : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SessionPicture, RegisterMemoryWatchSourceAndAStep) {
+  if (!fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
+  const std::string lang = GetParam();
+  const RoadFixture f = prepareRoad("picture-" + lang, kTwoAsm);
+  const std::string locale = lang == "ja" ? "ja_JP.UTF-8" : "en_US.UTF-8";
+  const fs::path shot = f.dir / ("session-" + lang + ".png");
+  const auto r = runRoad(f, opened(f) +
+                                "window open 0x1003\nwindow open 0x1004\nview 0x1004 goto 400000\n"
+                                "dbgop DoWatchWindow flags=2 w2=0\nwindow execute 0x1006 1 2 2 \"_count\"\n"
+                                "window open 0x1002\n"
+                                "view 0x2000 move 0 0\nview 0x1002 move 640 0\nview 0x1003 move 0 300\n"
+                                "view 0x1004 move 640 300\nview 0x1006 move 0 520\n"
+                                "cmdwin \"STEP\"\ndebug wait\nview 0x1002 focus\ndbgcmd 35552\ndebug wait\n"
+                                "cmdwin \"SHOW REGISTER PC\"\nshot " + shot.string() + "\n" + [&] {
+                                  // Each window in front once.
+                                  std::string views;
+                                  for (const char* kind : {"0x2000", "0x1002", "0x1003", "0x1004", "0x1006"})
+                                    views += (std::string(kind) == "0x1006" ? std::string("window open ") : std::string("view ")) +
+                                             kind + (std::string(kind) == "0x1006" ? "" : " focus") + "\nshot " +
+                                             (f.dir / ("session-" + lang + "-" + kind + ".png")).string() + "\n";
+                                  return views;
+                                }(),
+                         true, {"LANG=" + locale, "LC_ALL=" + locale});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW REGISTER PC\""), "|  PC = 00000008\n") << r.out;
+  EXPECT_TRUE(fs::exists(shot)) << r.out;
+  for (const char* kind : {"0x2000", "0x1002", "0x1003", "0x1004", "0x1006"})
+    EXPECT_TRUE(fs::exists(f.dir / ("session-" + lang + "-" + kind + ".png"))) << kind;
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, SessionPicture, ::testing::Values("ja", "en"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // An idle IDE with a maximised window paints nothing: after the first
 // rounds settle, 200 rounds of the idle pass and the event loop bring no
 // paint and no layout request.

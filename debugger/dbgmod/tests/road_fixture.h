@@ -87,11 +87,14 @@ inline RoadFixture prepareRoad(const std::string& name, const char* mainAsm = kM
   return f;
 }
 
-inline kztest::RunResult runRoad(const RoadFixture& f, const std::string& script, bool xvfb) {
+// extraEnv: further entries of the probe's environment (a language).
+inline kztest::RunResult runRoad(const RoadFixture& f, const std::string& script, bool xvfb,
+                                 const std::vector<std::string>& extraEnv = {}) {
   std::ofstream(f.dir / "road.probe") << script;
   kztest::RunOptions o;
   o.cwd = f.dir;
   o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM", "KZSUITE_REGISTRY=" + (f.dir / "reg").string()};
+  o.env.insert(o.env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (f.dir / "reg").string(),
                                    (f.dir / "road.probe").string()};
   if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
