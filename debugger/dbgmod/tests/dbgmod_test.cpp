@@ -403,6 +403,8 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
   const std::string script = "srcwin state\n"
                              "debug sup " + (dir / "sim.sup").string() + "\n"
                              "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+                             // The command window its lines opened makes room for the source window.
+                             "window close 0x1007\n"
                              "key F5\ndebug wait\n"
                              "srcwin state\nview 0x2000 size 40 8\nview 0x2000 dump\n"
                              "view 0x2000 click 2 2\nview 0x2000 dump\n"
@@ -1030,7 +1032,8 @@ TEST(DbgmodInHost, MemoryWindowRefusesADroppedScalar) {
                                "view 0x1004 drop &count\nview 0x1004 caret\n"
                                "debug end\n");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("> view 0x1004 drop count\ndrop 0\n> view 0x1004 caret\ncaret 1 00400100 0 top 00400100 "),
+  EXPECT_NE(r.out.find("> view 0x1004 drop count\nbox OK \"*** E4035S: The address of the symbol was not found. \" -> OK\n"
+                       "drop 0\n> view 0x1004 caret\ncaret 1 00400100 0 top 00400100 "),
             std::string::npos)
       << r.out;
   EXPECT_NE((r.out + r.err).find("E4035S"), std::string::npos) << r.out << r.err;
@@ -1092,8 +1095,12 @@ TEST(DbgmodInHost, MissingSourceAsksForItsFolder) {
   const auto r = runHost(
       {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "ask.probe").string()}, o);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE(r.err.find("現在の位置を表示するソースウィンドウがオープンできません。 \" (loop.asm)\""), std::string::npos)
-      << r.err;
+  // The error is a message box of the IDE, not a line on the error output.
+  EXPECT_NE(r.out.find("> debug wait\nbox OK \"*** E4130S: 現在の位置を表示するソースウィンドウがオープンできません。 "
+                       "\\\" (loop.asm)\\\"\" -> OK\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.err.find("現在の位置を表示するソースウィンドウがオープンできません"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("> srcwin state\nsource \"" + (dir / "moved" / "loop.asm").string() +
                        "\" lines 7 width 33 mode 2 top 1.0 caret 4.0\n"),
             std::string::npos)
@@ -1141,9 +1148,10 @@ TEST(DbgmodInHost, MissingSourceWithDisplayModeOffShowsTheLineInTheDisassembly) 
   EXPECT_NE(r.out.find("> view 0x1002 drop twice\ndrop 1\n> view 0x1002 dump\n| Width:44,Column:3\n| Caret(0:2)\n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("> view 0x1002 drop\ndrop 0\n> view 0x1002 drop nosuch\ndrop -1\n"), std::string::npos)
+  EXPECT_NE(r.out.find("> view 0x1002 drop\ndrop 0\n> view 0x1002 drop nosuch\n"
+                       "box OK \"*** E4017S: シンボルが見つかりません。 \" -> OK\ndrop -1\n"),
+            std::string::npos)
       << r.out;
-  EXPECT_NE(r.err.find("シンボルが見つかりません"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("> view 0x1002 rclick\nitem 35307 \"ﾗｲﾝｱｾﾝﾌﾞﾙ...\" enabled\nitem 35318 \"ｼﾞｬﾝﾌﾟ...\" enabled\n"
                        "item 35402 \"ｶﾚﾝﾄPC移動\" enabled\nitem 35567 \"ﾌﾞﾚｰｸ設定・解除\" enabled\n"
                        "item 35581 \"ﾌﾞﾚｰｸ有効・無効\" enabled\nitem 35561 \"ﾌﾞﾚｰｸ...\" enabled\n"
@@ -1214,10 +1222,9 @@ TEST(DbgmodInHost, JumpPropertyAndLineAssembleDialogs) {
   EXPECT_TRUE(has("dialog 2021 \"ｼﾞｬﾝﾌﾟ\"\nitem \"行番号\" selected\nitem \"ｱﾄﾞﾚｽ\"\n")) << r.out;
   EXPECT_TRUE(has("text 2569 \"4\"\nstate 2565 greyed\ntext 2569 \"00002002\"\nstate 2565 enabled\n"
                   "text 2569 \"120\"\n")) << r.out;
-  // Line 120 is shown by no window: error 19, the dialog stays; line 3 moves the caret.
-  // (The errors go to the error output.)
-  EXPECT_NE(r.err.find("行番号が見つかりません"), std::string::npos) << r.err;
-  EXPECT_TRUE(has("text 2569 \"120\"\nstill open\n")) << r.out;
+  // Line 120 is shown by no window: error 19 in a message box over the
+  // dialog, which stays; line 3 moves the caret.
+  EXPECT_TRUE(has("text 2569 \"120\"\nbox OK \"*** E4019S: 行番号が見つかりません。 \" -> OK\nstill open\n")) << r.out;
   EXPECT_TRUE(has("> srcwin state\nsource \"" + shots + "loop.asm\" lines 7 width 33 mode 2 top 1.0 caret 3.0\n"))
       << r.out;
   EXPECT_TRUE(has("text 2569 \"00002000\"\nitem \"ｿｰｽ\"\nitem \"逆ｱｾﾝﾌﾞﾙ\" selected\n")) << r.out;
@@ -1227,8 +1234,8 @@ TEST(DbgmodInHost, JumpPropertyAndLineAssembleDialogs) {
   // The source page.
   EXPECT_TRUE(has("sheet \"ｿｰｽﾌｧｲﾙ\"\npage 2124 \"一般\"\ndialog 2124 \"ｿｰｽﾌｧｲﾙ\"\nitem \"D'4\"\n"
                   "item \"D'8\" selected\ntext 2701 \"loop.asm\"\ntext 2708 \"100 ﾊﾞｲﾄ\"\n")) << r.out;
-  EXPECT_NE(r.err.find("現在の位置を表示するソースウィンドウがオープンできません"), std::string::npos) << r.err;
-  EXPECT_TRUE(has("ﾊﾞｲﾄ\"\nstill open\n")) << r.out;
+  EXPECT_TRUE(has("ﾊﾞｲﾄ\"\nbox OK \"*** E4130S: 現在の位置を表示するソースウィンドウがオープンできません。 \" -> OK\n"
+                  "still open\n")) << r.out;
   EXPECT_TRUE(has("source \"" + shots + "moved/loop.asm\" lines 7 width 33 mode 2 top 1.0 caret 3.0\n")) << r.out;
   // The line assembler.
   EXPECT_TRUE(has("text 2651 \"H'00002000\"\ntext 2653 \"NOP\"\ntext 2654 \"ｺｰﾄﾞﾃﾞｰﾀ:9FA0\"\n"
@@ -1237,8 +1244,10 @@ TEST(DbgmodInHost, JumpPropertyAndLineAssembleDialogs) {
       << r.out;
   const size_t bad = r.out.find("> modeless 2120 type 2653 FOO R1");
   ASSERT_NE(bad, std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("E4003S"), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("text 2651 \"H'00002000\"\ntext 2653 \"FOO R1\"\n", bad), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("box OK \"*** E4003S: 文法に誤りがあります。 \" -> OK\ntext 2651 \"H'00002000\"\ntext 2653 \"FOO R1\"\n",
+                       bad),
+            std::string::npos)
+      << r.out;
   EXPECT_TRUE(has("text 2653 \"BRA      loop\\\\done\"\ntext 2651 \"H'00002004\"\ntext 2653 \"NOP\"\n"
                   "text 2654 \"ｺｰﾄﾞﾃﾞｰﾀ:9FA0\"\n")) << r.out;
 }
@@ -1341,6 +1350,8 @@ TEST(DbgmodInHost, SourceBookmarksAcrossFiles) {
   std::ofstream(dir / "prepare.PRC") << "LOAD loop.abs\nSET REGISTER PC = main\nSET BREAK done\n";
   const auto r = runProbe(dir, "debug sup " + (dir / "sim.sup").string() + "\n"
       "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+      // The command window its lines opened makes room for the source window.
+      "window close 0x1007\n"
       "key F5\ndebug wait\nview 0x2000 focus\ndbgop DoEditBookMarkSet\nview 0x2000 key up 2\n"
       "dbgop DoEditBookMarkSet\nview 0x2000 size 40 7\nview 0x2000 dump\n"
       "view 0x2000 goto 3000\nview 0x2000 focus\ndbgop DoEditBookMarkSet\ndebmarks\n"
