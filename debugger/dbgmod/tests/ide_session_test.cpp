@@ -58,7 +58,7 @@ TEST(IdeSession, TypedCommandsUpdateTheWindowsAndKeepTheFocus) {
   const std::string dump = after(r.out, "view 0x1003 dump");
   EXPECT_NE(dump.find("|  R1:00001234\n"), std::string::npos) << r.out;
   EXPECT_NE(dump.find("caret 4 0 changed R1\n"), std::string::npos) << r.out;
-  EXPECT_EQ(after(r.out, "cmdwin \"SHOW REGISTER PC\""), "|  PC = 00000006\n") << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW REGISTER PC\""), "|  PC = 00001006\n") << r.out;
   const size_t stepped = r.out.find("> debug wait\n");
   EXPECT_EQ(after(r.out, "focus"), "focus \"Command\" 3092\n") << r.out;
   EXPECT_EQ(after(r.out, "focus", stepped), "focus \"Command\" 3092\n") << r.out;
@@ -74,7 +74,7 @@ TEST(IdeSession, CommandLinesReachTheWindowsAndTheIde) {
                                 "window open 0x1007\ncmdwin \"SHOW REGISTER PC\"\nupdate 35418\n"
                                 "view 0x2000 focus\nfocus\n"
                                 "call 6:YiDebExecCommand \"SET REGISTER PS = 000F0004\"\nfocus\nupdate 35418\n"
-                                "cmdwin \"SET REGISTER PC = 6\"\nstatus\ncmdhistory\n"
+                                "cmdwin \"SET REGISTER PC = 1006\"\nstatus\ncmdhistory\n"
                                 "dbgop DoInitEnvironment flags=2 w2=1\ncmdhistory\ndebug end\n",
                          false);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -84,7 +84,7 @@ TEST(IdeSession, CommandLinesReachTheWindowsAndTheIde) {
   // The Z button of the flag bar: clear, then set by the line.
   EXPECT_NE(after(r.out, "update 35418").find(" checked 0 "), std::string::npos) << r.out;
   EXPECT_NE(after(r.out, "update 35418", sent).find(" checked 1 "), std::string::npos) << r.out;
-  EXPECT_NE(after(r.out, "status").find("\"IP=00000006\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(after(r.out, "status").find("\"IP=00001006\"\n"), std::string::npos) << r.out;
   // The typed lines (a line sent by another module is no typed line).
   EXPECT_EQ(after(r.out, "cmdhistory").substr(0, 10), "history 2\n") << r.out;
   EXPECT_EQ(after(r.out, "cmdhistory", r.out.find("> dbgop DoInitEnvironment")), "history 0\n") << r.out;
@@ -116,10 +116,10 @@ TEST(IdeSession, AutomaticStepFollowsTheFocusedWindow) {
     const char* unit;
     const char* pc;
   };
-  const Case cases[] = {{"0x2000", "value 1", "0000000A"}, {"0x1002", "value 2", "00000008"}};
+  const Case cases[] = {{"0x2000", "value 1", "0000100A"}, {"0x1002", "value 2", "00001008"}};
   std::string script = opened(f) + "cmdwin \"STEP\"\ndebug wait\nwindow open 0x1002\n";
   for (const Case& c : cases)
-    script += std::string("cmdwin \"SET REGISTER PC = 6\"\nview ") + c.focused + " focus\nwindow query 0x2000 10\n"
+    script += std::string("cmdwin \"SET REGISTER PC = 1006\"\nview ") + c.focused + " focus\nwindow query 0x2000 10\n"
               "dbgcmd 35552\ndebug wait\ncmdwin \"SHOW REGISTER PC\"\n";
   const auto r = runRoad(f, script + "debug end\n", false);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -249,7 +249,7 @@ TEST_P(SessionPicture, RegisterMemoryWatchSourceAndAStep) {
                                 }(),
                          true, {"LANG=" + locale, "LC_ALL=" + locale});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(after(r.out, "cmdwin \"SHOW REGISTER PC\""), "|  PC = 00000008\n") << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW REGISTER PC\""), "|  PC = 00001008\n") << r.out;
   EXPECT_TRUE(fs::exists(shot)) << r.out;
   for (const char* kind : {"0x2000", "0x1002", "0x1003", "0x1004", "0x1006"})
     EXPECT_TRUE(fs::exists(f.dir / ("session-" + lang + "-" + kind + ".png"))) << kind;
