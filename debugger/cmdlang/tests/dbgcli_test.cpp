@@ -134,6 +134,23 @@ TEST_F(DbgCli, SystemValuesOfTheLoadedProgramAndTheLastLoad) {
   EXPECT_NE(r.out.find("%SCPADR\n1020\n"), std::string::npos) << r.out;
 }
 
+// Absolute paths need no quotes: a word that begins with "/" and is not
+// made of the command's qualifiers is its argument, also after qualifiers.
+TEST_F(DbgCli, AbsolutePathsAreArguments) {
+  const std::string abs = (*dir_ / "prog.abs").string();
+  write("seven.bin", "1234567");
+  const std::string bin = (*dir_ / "seven.bin").string();
+  write("abs.prc", "LOAD " + abs + "\nPRINTF \"%x\\n\", %ENTRY\nSET MAP 3000..3FFF\nLOAD /BINARY " + bin +
+                       ", 3000\nPRINTF \"%d\\n\", %LOADNUM\nBATCH " + (*dir_ / "inner.prc").string() + "\n");
+  write("inner.prc", "PRINTF \"inner\\n\"\n");
+  const kztest::RunResult r = cli({"abs.prc"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("***"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("%ENTRY\n1000\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("%LOADNUM\n7\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\ninner\n"), std::string::npos) << r.out;
+}
+
 TEST_F(DbgCli, LoggingCopiesTheCommandWindowIntoAFileOfTheBaseFolder) {
   write("log.prc", "SET LOGGING session\nSHOW RADIX\nDISABLE LOGGING\nSHOW STEP\nENABLE LOGGING\nCANCEL LOGGING\n");
   const kztest::RunResult r = cli({"log.prc"});

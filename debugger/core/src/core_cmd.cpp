@@ -175,8 +175,8 @@ int CoreCmdCore::interrupted() {
 }
 
 // A line read from a command file is shown once, as read, on a line of its
-// own.
-void CoreCmdCore::echoLine(const char* line, void*) { CmdWndWriteLine(line ? line : "", kWndEcho); }
+// own: in the command window as a command echo, which the echo flag governs.
+void CoreCmdCore::echoLine(const char* line, void*) { CmdWndCommandFileLine(line ? line : ""); }
 
 int CoreCmdCore::RunCommandFile(const char* path) {
   const int r = batch_.runFile(path, nullptr, 0);
@@ -455,6 +455,14 @@ int CmdWndWriteLine(const std::string& text, CmdWndLineKind kind) {
   g_lineOpen = false;
   logWindowLine(text, kind);
   return ui.commandLine(text);
+}
+
+int CmdWndCommandFileLine(const std::string& text) {
+  DebCoreUi& ui = CoreUi();
+  if (!ui.hasMainWindow()) return 0;
+  CmdWndEndOpenLine();
+  g_lineOpen = false;
+  return ui.commandFileLine(text);
 }
 
 int CmdWndWriteText(const std::string& text) {

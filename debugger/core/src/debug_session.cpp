@@ -75,7 +75,8 @@ bool chipArea(const std::string& item, bool accessForm, uint32_t attribute, std:
 // The [Map] section of a simulator setup: the chip's internal ROM and RAM
 // from its CPU information (items 39 and 40, else 2 and 5), so that a
 // program with its stack in the internal RAM runs; empty when the chip has
-// none (the load's automatic mapping alone).
+// none (the load's automatic mapping alone). The I/O area comes last and
+// stays readable and writable whatever the areas before it cover.
 std::string chipMapSection(const std::vector<std::string>& items) {
   auto item = [&](size_t n) { return n < items.size() ? items[n] : std::string(); };
   std::vector<std::string> areas;
@@ -85,6 +86,8 @@ std::string chipMapSection(const std::vector<std::string>& items) {
   if (chipArea(item(40), true, 0, &line)) areas.push_back(line);
   else if (chipArea(item(5), false, 7, &line)) areas.push_back(line);
   if (areas.empty()) return "";
+  const UmMapArea io = SetupChipIoArea();
+  areas.push_back(SetupFormatLine(SetupLineForm::MapArea, reinterpret_cast<const uint32_t*>(&io)));
   std::string text = "[Map]\r\nFlag=Enable\r\n";
   for (size_t i = 0; i < areas.size(); ++i) text += "Area" + std::to_string(i) + "=" + areas[i] + "\r\n";
   return text;

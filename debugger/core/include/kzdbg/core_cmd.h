@@ -113,6 +113,8 @@ class CoreCmdCore : public CmdCore {
 // their own.
 enum CmdWndLineKind { kWndOutput = 0, kWndError = 1, kWndEcho = 2 };
 int CmdWndWriteLine(const std::string& text, CmdWndLineKind kind = kWndOutput);
+// A line of a running command file, as read (DebCoreUi::commandFileLine).
+int CmdWndCommandFileLine(const std::string& text);
 int CmdWndWriteText(const std::string& text);
 // A command line as the dispatcher runs it: as given and after its alias
 // replacement; the logging file takes the one its data kind asks for.
