@@ -622,13 +622,13 @@ int SvcSelectCoverageFileOpen(char* name, size_t size) { return selectCoverageFi
 int SvcSelectCoverageFileSave(char* name, size_t size) { return selectCoverageFile(true, name, size); }
 
 void SvcNotifyDispatchBreak() { NotifyDebuggerInfo(kDebInfoDispatchBreak, 0); }
-void SvcNotifyBreak(const UbBreakRecord* record, uint32_t kind, int subKind) {
+void SvcNotifyBreak(const UbBreakRecord* record, uint32_t kind, int subKind, uint32_t number) {
   if (subKind < 0 || subKind > 3) return;
-  NotifyBreakChange(uint32_t(subKind), record ? record->address.offset : 0, kind == 4 ? 4u : 1u);
+  NotifyBreakChange(uint32_t(subKind), record ? record->address.offset : 0, number, kind == 4 ? 4u : 1u);
 }
 void SvcNotifyEvent(const uint32_t*, uint32_t number, int subKind) {
   if (subKind < 0 || subKind > 3) return;
-  NotifyBreakChange(uint32_t(subKind), number, 8u);
+  NotifyBreakChange(uint32_t(subKind), 0, number, 8u);
 }
 
 int SvcGetAboutLineCount() {

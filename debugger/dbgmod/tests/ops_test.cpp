@@ -647,8 +647,12 @@ TEST_F(OpsSessionTest, LoadBreaksPcAndReset) {
   }
   // The toggle deletes a break that is there but disabled.
   const TargetAddress done{0x2002, 0, 0};
+  clearLog();
   ASSERT_EQ(ubSetBreakAt(&done), 0);
   ASSERT_EQ(ubDisableBreakAt(&done), 0);
+  // Notification 0 in the layout of a break record: the address at byte
+  // 272, the break's number at 296, class 1 (set, then disabled).
+  EXPECT_EQ(notices(), "0:8194/1/1 0:8194/1/1 ");
   g_activeKind = int(kWndDisasm);
   g_answers4[kWndDisasm] = true;
   uint32_t hardware = 0;

@@ -188,7 +188,7 @@ void SvcNotifyDispatchBreak();
 // number): sub-kinds 0 set or changed, 1 deleted, 2 enabled, 3 disabled are
 // told to the other modules as a break change; others send nothing.
 struct UbBreakRecord;
-void SvcNotifyBreak(const UbBreakRecord* record, uint32_t kind, int subKind);
+void SvcNotifyBreak(const UbBreakRecord* record, uint32_t kind, int subKind, uint32_t number);
 void SvcNotifyEvent(const uint32_t* record, uint32_t number, int subKind);
 int SvcGetAboutLineCount();
 void SvcGetAboutLine(int n, char* out, size_t size);
