@@ -170,6 +170,17 @@ TEST(DbgmodInHost, DebugVerbs) {
   EXPECT_EQ(r.status, 1) << r.out;
 }
 
+// Every id of the command table reaches the module's command map: the
+// ids with a command handler and no update entry answer the update pass
+// too, enabled, as the framework leaves them.
+TEST(DbgmodInHost, CommandsWithoutAnUpdateEntryAreTheModules) {
+  const fs::path dir = prepareHost("host-plain");
+  const auto r = runProbe(dir, "enabled 35580\nenabled 35520\nenabled 35806\nenabled 35999\n");
+  for (const char* id : {"35580", "35520", "35806"})
+    EXPECT_NE(r.out.find("enabled " + std::string(id) + " 1\n"), std::string::npos) << id << "\n" << r.out << r.err;
+  EXPECT_NE(r.out.find("> enabled 35999\n! not a debugger command"), std::string::npos) << r.out;
+}
+
 // debug sup FILE: the session starts with the setup file (notification 11
 // to the other modules), whatever project the host has.
 TEST(DbgmodInHost, DebugSupStartsWithTheSetupFile) {
