@@ -220,6 +220,32 @@ std::string valueDigits(const ExprValue& v, int radix) {
   }
 }
 
+// The bytes a data label of an assembler unit stands for: a label without
+// a type in a data section of its unit, by its extent up to the unit's next
+// symbol in the section (or the section's end): a cell of 4, 2 or 1 bytes
+// (.RES.W 1, .RES.H 1, .RES.B 1) is a word, a half-word or a byte, any
+// other area is read by bytes; 0 for any other item.
+uint32_t assemblerDataLabelBytes(const ExprItem* item) {
+  const LoadModule* lm = g_loadModule;
+  if (!lm || !item || !item->typeInfo) return 0;
+  const SymbolRecord& r = item->typeInfo->symbol;
+  // A label (kind 2) carries no type: its base type is none (0xFF).
+  const uint16_t base = r.baseType & 0x7FFF;
+  if (r.type || (base != 0 && base != 0xFF) || r.firstStep || r.symKind != 2 || r.unit >= lm->unitCount) return 0;
+  const CompileUnit& unit = lm->units[r.unit];
+  if (unit.language != 0) return 0;
+  const uint32_t at = item->location.offset;
+  const SectionEntry* section = nullptr;
+  for (uint32_t i = 0; i < unit.sectionCount; ++i)
+    if (at >= unit.sections[i].start && at <= unit.sections[i].end) section = &unit.sections[i];
+  if (!section || (section->attributes & 0x0C)) return 0;  // no section, or a code section
+  uint64_t next = uint64_t(section->end) + 1;
+  for (const SymbolNode* s = unit.symbols; s; s = s->next)
+    if (s->value > at && s->value < next) next = s->value;
+  const uint64_t extent = next - at;
+  return extent == 4 || extent == 2 ? uint32_t(extent) : 1;
+}
+
 int formatOf(const ExprValue& v) {
   if (v.kind == EXPR_KIND_FLOAT) return v.size == 4 ? 5 : 6;
   switch (v.size) {
@@ -245,6 +271,8 @@ int CVarEngine::VarEngineAddItem(const char* name, uint32_t* flags, std::string*
     *item = ExprItem{};
     dbgClearErrors();
   }
+  const uint32_t labelBytes = mode != 2 && kind == kVarOther ? assemblerDataLabelBytes(item) : 0;
+  if (labelBytes) kind = kVarScalar;
   if (mode == 2 || (mode == 0 && watchMode == 0 && (kind == kVarOther || kind == kVarNotFound))) {
     if (kind != kVarNotFound) exprFreeItem(item);
     *item = ExprItem{};
@@ -262,10 +290,12 @@ int CVarEngine::VarEngineAddItem(const char* name, uint32_t* flags, std::string*
   }
   items_.push_back(item);
   sizes_.push_back(-1);
+  labelBytes_.push_back(labelBytes);
   ++useCount_;
   uint32_t f = (*flags & ~(kVarKindMask)) | kind;
   if (mode != 2) {
-    const uint32_t size = core ? core->debSetting.watchSize : 0;
+    // A data label's own size stands before the watch "Size" setting.
+    const uint32_t size = labelBytes ? (labelBytes == 4 ? 2 : labelBytes == 2 ? 1 : 0) : core ? core->debSetting.watchSize : 0;
     f = (f & ~kVarFormatMask) | ((size & 0xF) << kVarFormatShift);
   }
   *flags = f;
@@ -291,12 +321,22 @@ void CVarEngine::VarEngineFreeItem(int n) {
     useCount_ = 0;
     items_.clear();
     sizes_.clear();
+    labelBytes_.clear();
   }
 }
 
 uint32_t CVarEngine::VarEngineGetKind(int n) {
   const ExprItem* item = Item(n);
+  if (labelBytes(n)) return kVarScalar;
   return item ? classify(item) : kVarNotFound;
+}
+
+int CVarEngine::labelValue(int n, ExprValue* out) const {
+  *out = ExprValue{};
+  out->kind = EXPR_KIND_INTEGER;
+  out->size = labelBytes(n);
+  const TargetAddress at = items_[size_t(n)]->location;
+  return umReadValue(&at, out) == 0 ? 0 : -1;
 }
 
 int CVarEngine::VarEngineValueText(int n, uint32_t, std::string* text, int radix, int, int withAddress, int32_t,
@@ -311,7 +351,25 @@ int CVarEngine::VarEngineValueText(int n, uint32_t, std::string* text, int radix
     std::snprintf(a, sizeof a, "%08X", unsigned(item->location.offset));
     location = a;
   }
+  if (item && labelBytes(n) && withAddress) {
+    char a[16];
+    std::snprintf(a, sizeof a, "%08X", unsigned(item->location.offset));
+    location = a;
+  }
   auto withLocation = [&](std::string t) { return location.empty() ? t : t + " (" + location + ")"; };
+  if (item && labelBytes(n)) {
+    ExprValue v{};
+    if (dbgGetErrorCount() > 0 || labelValue(n, &v) != 0) {
+      uint16_t code = 0;
+      uint32_t id = 0;
+      *text = FormatErrorMessage(0, &code, &id, 0);
+      dbgClearErrors();
+      return -1;
+    }
+    *text = withLocation(valueDigits(v, radix ? radix : 16));
+    if (value) *value = (uint64_t(v.value.integer.high) << 32) | v.value.integer.low;
+    return formatOf(v);
+  }
   if (kind == kVarStruct) {
     const uint8_t k = item->typeInfo->symbol.type ? item->typeInfo->symbol.type->typeKind : 9;
     *text = withLocation(k == 12 ? "union {...}" : k == 14 ? "class {...}" : k == 15 ? "namespace {...}" : "struct {...}");
@@ -339,6 +397,10 @@ int CVarEngine::VarEngineValueText(int n, uint32_t, std::string* text, int radix
 int CVarEngine::VarEngineGetAddress(int n, uint32_t flags, TargetAddress* out) {
   ExprItem* item = Item(n);
   if (!item || dbgGetErrorCount() > 0) return 0;
+  if (labelBytes(n) && !(flags & kVarModeExpression)) {
+    *out = item->location;
+    return 1;
+  }
   const uint32_t kind = classify(item);
   if ((flags & kVarModeExpression) || kind == kVarExpression || !item->isAddress) {
     if (exprFetchItem(item) != 0) {
@@ -393,6 +455,7 @@ std::string CVarEngine::VarEngineValueDigits(const ExprValue& value, int radix) 
 
 int CVarEngine::VarEngineIsScalar(int n) {
   const ExprItem* item = Item(n);
+  if (item && labelBytes(n)) return 1;
   return item && item->typeInfo && classify(item) == kVarScalar ? 1 : 0;
 }
 
@@ -504,6 +567,11 @@ int CVarEngine::VarEngineSetValueText(int n, uint32_t flags, const char* text, i
   const uint32_t format = (flags & kVarFormatMask) >> kVarFormatShift;
   ExprValue v{};
   if (exprTextToValue(text, &v, radix) != 0) return -1;
+  if (const uint32_t bytes = labelBytes(n)) {
+    if (v.kind == EXPR_KIND_FLOAT) return ErrorPush(kErrTypeMismatch);
+    v.size = bytes;
+    return umWriteValue(&item->location, &v);
+  }
   const uint32_t kind = classify(item);
   if (kind != kVarOther && kind != kVarExpression) return umAssignVariable(item, &v, 0);
   // An expression: the display format says what is written where its value
@@ -619,7 +687,9 @@ int CVarEngine::VarEngineGetLocationText(int n, uint32_t flags, std::string* tex
   ExprItem* item = Item(n);
   if (!item) return 0;
   TargetAddress at{};
-  if ((flags & kVarModeExpression) || classify(item) == kVarExpression) {
+  if (labelBytes(n) && !(flags & kVarModeExpression)) {
+    at = item->location;
+  } else if ((flags & kVarModeExpression) || classify(item) == kVarExpression) {
     // An assembler-mode item's memory lies at its expression's value (as
     // it is read).
     at = TargetAddress{item->value.value.integer.low, 0, 0};

@@ -125,6 +125,11 @@ class CVarEngine {
   std::string scopeUnit_, scopeFunction_;
   std::vector<ExprItem*> items_;
   std::vector<int> sizes_;  // per item: the size index of SetSize, -1 none
+  // Per item: the bytes of an assembler data label (0 for any other item),
+  // which stands for the memory at its address.
+  std::vector<uint32_t> labelBytes_;
+  uint32_t labelBytes(int n) const { return n >= 0 && n < int(labelBytes_.size()) ? labelBytes_[size_t(n)] : 0; }
+  int labelValue(int n, ExprValue* out) const;
   int useCount_ = 0;
   std::string path_;
   int loaded_ = 0;
