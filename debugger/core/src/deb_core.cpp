@@ -331,12 +331,13 @@ int CDebCore::SettingsAfterProgramLoad(int firstLoad) {
   return r;
 }
 
+// Before a load module is read: the settings learn that a program comes
+// (its lists follow it once it is in, SettingsAfterProgramLoad).
 int CDebCore::SettingsOnProgramLoad(const char* name) {
   if (!name || !*name) return 0;
   programLoadedFlag_ = 1;
-  const int r = SettingsAfterProgramLoad(1);
   if (dbgGetErrorCount() > 0) ErrorsShow();
-  return r;
+  return 0;
 }
 
 int CDebCore::LoadProfileSettings() {

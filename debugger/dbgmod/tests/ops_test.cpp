@@ -2,6 +2,7 @@
 // window templates (the active kind and the windows that are open set by
 // the test), dialogs that record and answer, a recording user interface
 // and the fake cmnmod's log of the debugger notifications.
+#include <algorithm>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -619,6 +620,17 @@ TEST_F(OpsSessionTest, LoadBreaksPcAndReset) {
   EXPECT_EQ(ErrorGetFirstCode(), 6);
   EXPECT_EQ(notices(), "");
   ErrorClear();
+  // A load that fails tells the symbol window to let the program go (6).
+  CDebWndTemplate* symbols = g_updater->Template(kWndSymbol);
+  g_updater->WinMgrRegisterWindow(symbols);
+  g_log.clear();
+  const std::string missing = (dir_ / "missing.abs").string();
+  load.text = missing.c_str();
+  EXPECT_EQ(ops().DoLoadModuleFile(&load), -1);
+  EXPECT_NE(std::find(g_log.begin(), g_log.end(), "update 1001 6"), g_log.end()) << ::testing::PrintToString(g_log);
+  g_updater->WinMgrUnregisterWindow(kWndSymbol);
+  ErrorClear();
+  clearLog();
   // A load: 16, then 9.
   const std::string program = (dir_ / "loop.abs").string();
   load.text = program.c_str();
