@@ -389,7 +389,7 @@ TEST_F(DbgCli, CmdSubCommands) {
       "CMD NOSUCH\nCMD\n*** E4001S: The command name is wrong. \nCMD LIST\nCMD HELP[=command]\n";
   EXPECT_EQ(r.out.substr(0, head.size()), head) << r.out;
   // LIST: help's usage lines first, then the offered values.
-  EXPECT_NE(r.out.find("CMD SRC_SIZE[={AUTO|FIXED}]\nECHO    : <OFF>\nPRCSTEP : <ON>\nCMD PRCSTEP=OFF\n"
+  EXPECT_NE(r.out.find("CMD SRC_SIZE[={AUTO|FIXED}]\nECHO    : <OFF>\nPRCSTEP : <ON>\nSRC_SIZE : <AUTO>\nCMD PRCSTEP=OFF\n"
                        "CMD ECHO=ON\nCMD ECHO\nECHO    : <ON>\nCMD ECHO=NO\n*** E4006S: A parameter is wrong. \n"
                        "CMD TRANS=ON\n*** E4143S: Not supported by this device. (QC44010)\nCMD HELP\n"),
             std::string::npos)
@@ -398,3 +398,19 @@ TEST_F(DbgCli, CmdSubCommands) {
   EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 28) << help;
   EXPECT_NE(help.find("CMD SRC_SIZE[={AUTO|FIXED}]\n"), std::string::npos);
 }
+
+namespace {
+
+// CMD SRC_SIZE shows and sets the source windows' size mode of the debug
+// settings; a value other than AUTO or FIXED is ignored.
+TEST_F(DbgCli, CmdSourceSize) {
+  write("srcsize.prc", "CMD SRC_SIZE\nCMD SRC_SIZE=fixed\nCMD SRC_SIZE\nCMD SRC_SIZE=maybe\nCMD SRC_SIZE\n"
+                       "CMD SRC_SIZE=AUTO\nCMD SRC_SIZE\n");
+  const kztest::RunResult r = cli({"srcsize.prc"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out,
+            "CMD SRC_SIZE\nSRC_SIZE : <AUTO>\nCMD SRC_SIZE=fixed\nCMD SRC_SIZE\nSRC_SIZE : <FIXED>\n"
+            "CMD SRC_SIZE=maybe\nCMD SRC_SIZE\nSRC_SIZE : <FIXED>\nCMD SRC_SIZE=AUTO\nCMD SRC_SIZE\nSRC_SIZE : <AUTO>\n");
+}
+
+}  // namespace

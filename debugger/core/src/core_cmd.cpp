@@ -422,6 +422,8 @@ void CoreCmdCore::progressEnd() {
 }
 int CoreCmdCore::echoSwitch() { return SvcGetEcho(); }
 void CoreCmdCore::setEchoSwitch(int on) { SvcSetEcho(on); }
+int CoreCmdCore::sourceSize() { return SvcGetSourceSize(); }
+void CoreCmdCore::setSourceSize(int mode) { SvcSetSourceSize(mode); }
 int CoreCmdCore::systemLineCount() { return SvcGetAboutLineCount(); }
 void CoreCmdCore::systemLine(int n, char* out, size_t size) { SvcGetAboutLine(n, out, size); }
 // A run of the command language on the execution thread, then its stop
@@ -582,6 +584,49 @@ int SvcBatchBlock(const char* line, uint32_t, uint32_t) {
 
 int SvcGetCommKind() { return core() ? core()->debSetting.GetCommKind() : -1; }
 int SvcGetEcho() { return core() ? core()->debSetting.commandEcho : 0; }
+
+void SvcSetSourceWindowOptions(int empty, int multi, int search) {
+  CDebCore* c = core();
+  if (!c) return;
+  c->debSetting.srcDisplayMode = empty ? 1 : 0;
+  c->debSetting.srcMultiMode = multi ? 1 : 0;
+  c->debSetting.srcAskMode = search ? 1 : 0;
+}
+
+void SvcGetSourceWindowOptions(int* empty, int* multi, int* search) {
+  const CDebCore* c = core();
+  if (empty) *empty = c ? c->debSetting.srcDisplayMode : 0;
+  if (multi) *multi = c ? c->debSetting.srcMultiMode : 0;
+  if (search) *search = c ? c->debSetting.srcAskMode : 0;
+}
+
+void SvcSetSourceSize(int mode) {
+  if (CDebCore* c = core()) c->debSetting.srcSizeMode = mode ? 1 : 0;
+}
+int SvcGetSourceSize() { return core() ? core()->debSetting.srcSizeMode : 1; }
+
+int SvcGetProcStep() { return cmdBatchStepSwitch(); }
+void SvcSetProcStep(int on) { cmdSetBatchStepSwitch(on); }
+
+void SvcSetCommLog(int flag) {
+  if (CDebCore* c = core()) c->commLog = flag ? 1 : 0;
+}
+
+int SvcCmdWndRequest31(uint32_t value) {
+  CDebCore* c = core();
+  if (!c || !c->winUpdater.WinMgrIsKindOpen(kWndCommand)) return 0;
+  DebWndRequest r;
+  r.nCode = 31;
+  r.nValue = value;
+  c->winUpdater.WinMgrSendToKind(kWndCommand, &r);
+  return int(r.nValue);
+}
+
+int SvcIsValueType(const uint32_t* record) {
+  return record && CVarEngine::VarEngineIsHiddenEntry(record[0], record[1]) ? 1 : 0;
+}
+
+int SvcNoCommand() { return 0; }
 void SvcSetExecFlag(uint32_t flag) {
   if (core()) core()->debSetting.stepUnit = flag;
 }

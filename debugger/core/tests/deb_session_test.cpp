@@ -473,6 +473,35 @@ TEST_F(SimSessionTest, AssemblerDataLabelsTakeTheirSize) {
   }
 }
 
+// The engine services of the settings round-trip through the core:
+// source-window switches, source size, procedure step, communication log;
+// request 31 without a command window answers 0; the value-type test and
+// the empty command.
+TEST_F(SimSessionTest, SettingsServices) {
+  CDebCore& c = session.Core();
+  for (const int v : {0, 1}) {
+    SCOPED_TRACE(v);
+    SvcSetSourceWindowOptions(v, !v, v);
+    int empty = -1, multi = -1, search = -1;
+    SvcGetSourceWindowOptions(&empty, &multi, &search);
+    EXPECT_EQ(empty, v);
+    EXPECT_EQ(multi, !v);
+    EXPECT_EQ(search, v);
+    SvcSetSourceSize(v);
+    EXPECT_EQ(SvcGetSourceSize(), v);
+    SvcSetProcStep(v);
+    EXPECT_EQ(SvcGetProcStep(), v);
+    SvcSetCommLog(v);
+    EXPECT_EQ(c.commLog, v);
+  }
+  EXPECT_EQ(SvcCmdWndRequest31(5), 0);
+  const uint32_t records[][2] = {{0, 0}, {5, 4}, {5, 3}, {1, 0}};
+  const int hidden[] = {1, 1, 0, 0};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(SvcIsValueType(records[i]), hidden[i]) << i;
+  EXPECT_EQ(SvcIsValueType(nullptr), 0);
+  EXPECT_EQ(SvcNoCommand(), 0);
+}
+
 TEST_F(SimSessionTest, ElementLabelsAndHiddenMembers) {
   CVarEngine& v = session.Core().varEngine;
   EngineLockGuard engine(EngineLock());

@@ -40,6 +40,8 @@ class CoreCmdCore : public CmdCore {
   void progressEnd() override;
   int echoSwitch() override;
   void setEchoSwitch(int on) override;
+  int sourceSize() override;
+  void setSourceSize(int mode) override;
   int systemLineCount() override;
   void systemLine(int n, char* out, size_t size) override;
   int stepInto(int mode, uint32_t count) override;
@@ -243,6 +245,27 @@ void SvcQuitDebugger(int value);
 int SvcWatchAdd(const char* expression, int window, int mode, int format, int radix, int sign, int a, int b);
 int SvcWatchDelete(const char* expression, int window);
 void SvcSetEcho(int flag);
+// The three source-window switches of the settings: an empty source window
+// allowed (the display mode), several source windows, the search dialog
+// (the ask mode), in this order.
+void SvcSetSourceWindowOptions(int empty, int multi, int search);
+void SvcGetSourceWindowOptions(int* empty, int* multi, int* search);
+// The source windows' size mode: 1 AUTO, 0 FIXED.
+void SvcSetSourceSize(int mode);
+int SvcGetSourceSize();
+// The single-step switch of command-file execution (non-zero: on).
+int SvcGetProcStep();
+void SvcSetProcStep(int on);
+// The communication log to the command window.
+void SvcSetCommLog(int flag);
+// Request 31 with the value to the command window; its answer (0 when the
+// window is not open).
+int SvcCmdWndRequest31(uint32_t value);
+// 1 for a type record {type word, sub-kind} of an entry the symbol window
+// does not list (type 0, or 5 with sub-kind 4, 5 or 6); 0 for none.
+int SvcIsValueType(const uint32_t* record);
+// The analysis commands' empty handler: 0.
+int SvcNoCommand();
 // The coverage file chosen in the open (save) dialog, starting in the
 // coverage folder of the settings (the current folder when that is empty or
 // gone), into name (size bytes); the folder the dialog was left in becomes
