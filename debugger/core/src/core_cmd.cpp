@@ -202,11 +202,20 @@ const char* CoreCmdCore::endTime() { return endTime_.c_str(); }
 // IDE its end notice.
 void CoreCmdCore::sendWindowRequest2(int32_t) { exit_ = true; }
 
-// INITIALIZE: the reset of the debugger's command state and engine modules
-// (with /ALL also the aliases, macros and variables).
+// INITIALIZE: the debug environment initialised as the menu command does
+// it: the members closed and opened again with their defaults, the
+// command state and engine modules reset (with /ALL also the aliases,
+// macros and variables), the pending errors shown, the main window and
+// the other modules told (notification 12).
 int CoreCmdCore::initialize(int all) {
-  if (CDebCore* c = core()) return c->ResetEngine(all);
-  return cmdResetAll(all) != 0 ? -1 : 0;
+  CDebCore* c = core();
+  if (!c) return cmdResetAll(all) != 0 ? -1 : 0;
+  c->ResetEnvironment();
+  const int r = c->ApplyEnvironment(all);
+  ErrorsShow();
+  PostMainFrameNotify(1, 0, 1);
+  NotifyDebuggerInfo(kDebInfoEnvironmentInit, 0);
+  return r;
 }
 
 // RESET: the target's reset, then the registers read afresh and the

@@ -17,7 +17,9 @@
 #include "../../core/exports/src/module_state.h"
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
+#include "base/numbers.h"
 #include "kzdbg/deb_core.h"
+#include "kzdbg/dispatcher.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/host_frame.h"
 #include "kzdbg/wnd_layout.h"
@@ -715,6 +717,13 @@ TEST_F(OpsSessionTest, LoadBreaksPcAndReset) {
   clearLog();
   EXPECT_EQ(::DoResetMcu(nullptr), 0);
   EXPECT_EQ(notices(), "8 ");
+  // INITIALIZE initialises the debug environment as the menu command does:
+  // the other modules hear notification 12; the command state is reset.
+  clearLog();
+  EXPECT_EQ(DebDispatcher().ExecuteCommandLine("SET RADIX /DECIMAL"), 0);
+  EXPECT_EQ(DebDispatcher().ExecuteCommandLine("INITIALIZE"), 0);
+  EXPECT_EQ(notices(), "12 ");
+  EXPECT_EQ(numGetDefaultRadix(), 16);
   EXPECT_EQ(::DoDebugEnd(nullptr), 0);
 }
 
