@@ -63,6 +63,8 @@ TEST_F(CmdParser, LinesAndResults) {
       {"SHOW PERFORMANCE 1, 2", "error 5"},
       {"SET REGISTER R3 = 5", "ok 118 q=0,0,0,0,0,0,0 n=2"},
       {"SET REGISTER R99 = 5", "error 16"},
+      {"SET REGISTER R3 = nosuch", "error 17"},  // the value's error, not the other form's
+      {"SET REGISTER R3 = main", "ok 118 q=0,0,0,0,0,0,0 n=2"},
       {"EXAMINE main, R1", "ok 75 q=0,0,0,0,0,0,0 n=2"},
       {"SET XBREAK st=1, dt=2", "error 287"},  // no kernel support
   };
