@@ -632,6 +632,7 @@ int ubEnableBreakAt(const TargetAddress* a) { return ubEnableBreak(a); }
 int ubDisableBreakAt(const TargetAddress* a) { return ubDisableBreak(a); }
 
 void ubResetBreaks() {
+  ubResetEventBreaks();
   for (RomArea& a : s.romArea) a = RomArea{};
   if (s.head) {
     for (int k = 1; k <= 3; ++k) ubClearTempBreakKind(k);
