@@ -38,44 +38,35 @@ void installCodeEvents() {
 // The extended events in the fake target: slot number to record, code and
 // data apart, with their enabled word.
 std::map<uint32_t, std::vector<uint32_t>> g_extCode, g_extData;
+using ExtEvents = std::map<uint32_t, std::vector<uint32_t>>;
+template <ExtEvents* M>
+int extSet(const void* e) {
+  const uint32_t* w = static_cast<const uint32_t*>(e);
+  (*M)[w[1]].assign(w, w + kUtEventWords);
+  return 0;
+}
+template <ExtEvents* M>
+int extCancel(uint32_t n, const uint32_t* v) {
+  for (uint32_t i = 0; i < n; ++i) M->erase(v[i]);
+  return 0;
+}
+template <ExtEvents* M, uint32_t On>
+int extSwitch(uint32_t n, const uint32_t* v) {
+  for (uint32_t i = 0; i < n; ++i) (*M)[v[i]][2] = On;
+  return 0;
+}
 void installExtEvents() {
   g_extCode.clear();
   g_extData.clear();
   auto& t = engine_detail::g_pqdi;
-  t.PqdiKZEvtSetExtCEvent = [](const void* e) {
-    const uint32_t* w = static_cast<const uint32_t*>(e);
-    g_extCode[w[1]].assign(w, w + kUtEventWords);
-    return 0;
-  };
-  t.PqdiKZEvtSetExtDataEvent = [](const void* e) {
-    const uint32_t* w = static_cast<const uint32_t*>(e);
-    g_extData[w[1]].assign(w, w + kUtEventWords);
-    return 0;
-  };
-  t.PqdiKZEvtCancelExtCEvent = [](uint32_t n, const uint32_t* v) {
-    for (uint32_t i = 0; i < n; ++i) g_extCode.erase(v[i]);
-    return 0;
-  };
-  t.PqdiKZEvtCancelExtDataEvent = [](uint32_t n, const uint32_t* v) {
-    for (uint32_t i = 0; i < n; ++i) g_extData.erase(v[i]);
-    return 0;
-  };
-  t.PqdiKZEvtEnableExtCEvent = [](uint32_t n, const uint32_t* v) {
-    for (uint32_t i = 0; i < n; ++i) g_extCode[v[i]][2] = 1;
-    return 0;
-  };
-  t.PqdiKZEvtEnableExtDataEvent = [](uint32_t n, const uint32_t* v) {
-    for (uint32_t i = 0; i < n; ++i) g_extData[v[i]][2] = 1;
-    return 0;
-  };
-  t.PqdiKZEvtDisableExtCEvent = [](uint32_t n, const uint32_t* v) {
-    for (uint32_t i = 0; i < n; ++i) g_extCode[v[i]][2] = 0;
-    return 0;
-  };
-  t.PqdiKZEvtDisableExtDataEvent = [](uint32_t n, const uint32_t* v) {
-    for (uint32_t i = 0; i < n; ++i) g_extData[v[i]][2] = 0;
-    return 0;
-  };
+  t.PqdiKZEvtSetExtCEvent = extSet<&g_extCode>;
+  t.PqdiKZEvtSetExtDataEvent = extSet<&g_extData>;
+  t.PqdiKZEvtCancelExtCEvent = extCancel<&g_extCode>;
+  t.PqdiKZEvtCancelExtDataEvent = extCancel<&g_extData>;
+  t.PqdiKZEvtEnableExtCEvent = extSwitch<&g_extCode, 1>;
+  t.PqdiKZEvtEnableExtDataEvent = extSwitch<&g_extData, 1>;
+  t.PqdiKZEvtDisableExtCEvent = extSwitch<&g_extCode, 0>;
+  t.PqdiKZEvtDisableExtDataEvent = extSwitch<&g_extData, 0>;
 }
 
 class BreakTest : public HandlerTest {
