@@ -220,6 +220,24 @@ TEST(CmdWinInHost, RelativeNamesFromTheSetupFolder) {
   EXPECT_NE(pane.find("more\n"), std::string::npos) << pane;
 }
 
+// Absolute paths typed in the command window need no quotes: LOAD and
+// BATCH take "/..." words as their paths.
+TEST(CmdWinInHost, AbsolutePathsAreArguments) {
+  const fs::path dir = prepare("host-abspath");
+  std::ofstream(dir / "more.prc") << "PRINTF \"more\\n\"\n";
+  std::ofstream(dir / "debug.probe") << "debug sup " + (dir / "sim.sup").string() + "\ncmdwin\ncmdwin LOAD " +
+                                             (dir / "loop.abs").string() + "\ncmdwin PRINTF \"entry %x\\n\", %ENTRY\n" +
+                                             "cmdwin BATCH " + (dir / "more.prc").string() + "\ndebug end\n";
+  const auto r = runProbeIn(dir);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string pane = paneLines(r.out);
+  EXPECT_FALSE(kztest::regex_contains(pane, "(^|\\n)E[0-9]{4}[A-Z]:")) << pane;
+  EXPECT_EQ(pane.find("***"), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("entry 0\n"), std::string::npos) << pane;  // the program was loaded
+  EXPECT_NE(pane.find("entry "), std::string::npos) << pane;
+  EXPECT_NE(pane.find("more\n"), std::string::npos) << pane;
+}
+
 // A command file's lines are command echoes: the pane shows them only with
 // the echo on; the output of the lines shows either way.
 TEST(CmdWinInHost, CommandFileLinesFollowTheEcho) {
