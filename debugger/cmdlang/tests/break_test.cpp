@@ -241,6 +241,10 @@ TEST_F(BreakTest, DataWatchBreaksOfTheExtendedEventFunction) {
   EXPECT_EQ(run("SET BREAK /DATAWATCH /READ /WORD 1000, 2008, d=1"), "");
   EXPECT_EQ(out("SHOW BREAK /DATAWATCH"),
             header + "    1 enable  00001000 00002008   FFFFFFFF    00000001  FFFFFFFF  word      read       \n");
+  // Without a value there is no value compare.
+  EXPECT_EQ(run("SET BREAK /DATAWATCH /READ 1000, 200C"), "");
+  EXPECT_EQ(out("SHOW BREAK /DATAWATCH"),
+            header + "    1 enable  00001000 0000200C   FFFFFFFF    --------  --------  --------  read       \n");
   for (const char* line : {"SET BREAK /DATAWATCH 1100, 2000, d=0", "SET BREAK /DATAWATCH 1200, 2000, d=0",
                            "SET BREAK /DATAWATCH 1300, 2000, d=0"})
     EXPECT_EQ(run(line), "") << line;
