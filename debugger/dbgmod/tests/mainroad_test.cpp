@@ -268,3 +268,19 @@ INSTANTIATE_TEST_SUITE_P(Display, MainRoad, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Xvfb" : "Offscreen"; });
 
 }  // namespace
+
+// Start Debugging on a project without a setup file says why: the setup
+// file's update notice (W1904S) is a message box of the IDE, not a line on
+// standard error.
+TEST(MainRoadStart, WithoutASetupFileTheNoticeIsABox) {
+  const RoadFixture f = prepareRoad("road-nosup");
+  fs::remove(f.dir / "p" / "Debug" / "sample.sup");
+  const std::string script = "startup\n"
+                             "call 1:YciManDLLOpenProject \"" + (f.dir / "p" / "sample.wsp").string() + "\"\n"
+                             "command 35573\n";
+  const auto r = runRoad(f, script, false);
+  EXPECT_NE(after(r.out, "command 35573").find("box OKCANCEL \"*** W1904S: The setup file must be updated."),
+            std::string::npos)
+      << r.out << r.err;
+  EXPECT_EQ(r.err.find("W1904S"), std::string::npos) << r.err;
+}

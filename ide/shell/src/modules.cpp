@@ -272,9 +272,10 @@ bool ShellApp::load_modules() {
     int slot = slot_of_name(name);
     const bool dynamic = slot < 0;
     if (dynamic) {
-      // The dynamic handles end at 253; named modules after them still load.
-      if (next_dynamic >= kSlotLimit - 1) continue;
+      // The subkey that gets slot 254 ends the walk: it and every later
+      // subkey stay out, and the count is the next free number (255).
       slot = next_dynamic++;
+      if (next_dynamic >= kSlotLimit) break;
     }
     if (slot == 0) continue;
     const std::string path = module_path(name, slot);

@@ -114,10 +114,11 @@ TEST(FailedStart, EndsNonZeroSaysWhyAndWritesNoSettings) {
     fs::create_directories(dir / "config");
     {
       kzsettings::Registry reg((dir / "reg").string());
-      if (*c.common)
+      if (*c.common) {
         ASSERT_EQ(reg.set(kzsettings::Root::current_user, std::string(kRoot) + "\\AddinDLL\\Common", "PathName",
                           kzsettings::Value::sz(c.common)),
                   kzsettings::Status::ok);
+      }
     }
     // English texts, whatever the locale of the run.
     std::vector<std::string> args = c.args;
@@ -126,7 +127,9 @@ TEST(FailedStart, EndsNonZeroSaysWhyAndWritesNoSettings) {
     EXPECT_NE(s.status, 0);
     EXPECT_NE(s.status, -1) << "the start did not end by itself";
     EXPECT_NE(s.boxes.find(c.box), std::string::npos) << s.boxes;
-    if (*c.err) EXPECT_NE(s.err.find(c.err), std::string::npos) << s.err;
+    if (*c.err) {
+      EXPECT_NE(s.err.find(c.err), std::string::npos) << s.err;
+    }
     kzsettings::Registry after((dir / "reg").string());
     EXPECT_EQ(settings_written(after), std::vector<std::string>{});
   }

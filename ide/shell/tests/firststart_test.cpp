@@ -252,7 +252,9 @@ TEST_P(SampleRoad, OpensBuildsAndStopsAtDone) {
   EXPECT_NE(after(out, "srcwin state").find("source \"" + s + "/main.asm\" lines 14"), std::string::npos) << out;
   EXPECT_NE(after(out, "srcwin state").find("caret 11.0"), std::string::npos) << out;  // done:
   EXPECT_NE(after(out, "cmdwin \"SHOW REGISTER R5\"").find("R5 = 00000004"), std::string::npos) << out;
-  if (xvfb) EXPECT_TRUE(fs::exists(dir / "sample.png"));
+  if (xvfb) {
+    EXPECT_TRUE(fs::exists(dir / "sample.png"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SampleRoad, ::testing::Values("en", "ja", "xvfb"));
