@@ -565,5 +565,94 @@ TEST_F(PrjFileDirect, ReadOnlyWorkspaceFileAtClose) {
   kzopt::set_host(previous);
 }
 
+// A workspace named relative to the current folder opens there: its
+// folders are absolute, no question is asked, nothing is made elsewhere,
+// and the close writes the file back as it was.
+TEST_F(PrjFileDirect, RelativeWorkspaceNameOpensInTheCurrentFolder) {
+  test::RecordingUi ui;
+  test::ScopedModelHost host;
+  test::TempDir d;
+  // A name of its own, so that a wrong resolution against "/" is seen and
+  // taken away again.
+  const std::string rel = "ws_" + std::filesystem::path(d.native()).filename().string();
+  {
+    CPrjModel model;
+    ASSERT_TRUE(model.CreateWorkspace(d.file(rel), "w"));
+    ASSERT_TRUE(model.NewProjectInWorkspace(0, d.file(rel), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+    ASSERT_EQ(model.CloseWorkspace(), 1);
+  }
+  const std::string before = test::read(d.file(rel + "/w.wsp"));
+  ui.boxes.clear();
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(d.native());
+  {
+    CPrjModel model;
+    EXPECT_EQ(model.OpenWorkspace(rel + "/w.wsp"), 1);
+    std::filesystem::current_path("/");  // later folder changes do not matter
+    ASSERT_TRUE(model.IsWorkspaceOpen());
+    EXPECT_EQ(model.GetWorkspace()->GetWorkspaceDirText(), d.win() + rel + "\\");
+    EXPECT_EQ(model.GetWorkspace()->GetProjectCount(), 1);
+    EXPECT_TRUE(ui.codes().empty());
+    model.GetWorkspace()->SetModified();
+    EXPECT_EQ(model.CloseWorkspace(), 1);
+  }
+  std::filesystem::current_path(cwd);
+  EXPECT_FALSE(std::filesystem::exists("/" + rel));
+  std::error_code ec;
+  std::filesystem::remove_all("/" + rel, ec);
+  EXPECT_EQ(test::read(d.file(rel + "/w.wsp")), before);
+}
+
+// A workspace whose projects did not all load (a missing file, a project
+// that is refused), or that holds none, is never written back at close,
+// however it was changed meanwhile.
+TEST_F(PrjFileDirect, WorkspaceThatDidNotLoadWholeIsNotWritten) {
+  test::ScopedModelHost host;
+  const struct {
+    const char* name;
+    std::string (*damage)(const std::string& wsp);
+    int projects;
+  } cases[] = {
+      {"missing project", [](const std::string& w) {
+         std::string t = w;
+         t.replace(t.find("Count=1"), 7, "Count=2");
+         t.insert(t.find("FILE-0="), "FILE-1=gone.prj\r\n");
+         return t;
+       }, 1},
+      {"refused project", [](const std::string& w) {
+         std::string t = w;
+         t.replace(t.find("Count=1"), 7, "Count=2");
+         t.insert(t.find("FILE-0="), "FILE-1=other.prj\r\n");
+         return t;
+       }, 1},
+      {"no project", [](const std::string& w) {
+         std::string t = w;
+         t.replace(t.find("Count=1"), 7, "Count=0");
+         return t;
+       }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RecordingUi ui;
+    test::TempDir d;
+    {
+      CPrjModel model;
+      ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
+      ASSERT_TRUE(model.NewProjectInWorkspace(0, d.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+      ASSERT_EQ(model.CloseWorkspace(), 1);
+    }
+    test::write(d.file("other.prj"), "[PRJKIND]\r\nmode=1\r\n[CPUTYPE]\r\nCpuSerise=999\r\n");
+    const std::string damaged = c.damage(test::read(d.file("w.wsp")));
+    test::write(d.file("w.wsp"), damaged);
+    CPrjModel model;
+    ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
+    EXPECT_EQ(model.GetWorkspace()->GetProjectCount(), c.projects);
+    model.GetWorkspace()->SetModified();
+    model.GetWorkspace()->SetAutoSave(1);
+    EXPECT_EQ(model.CloseWorkspace(), 1);
+    EXPECT_EQ(test::read(d.file("w.wsp")), damaged);
+  }
+}
+
 }  // namespace
 }  // namespace kzprj
