@@ -62,8 +62,11 @@ class Site : public kzui::ControlSite {
   int message(int, const std::string& text, uint32_t type) override {
     return cmn_box(text, type);
   }
+  // The control's own dialogs (the illegal-character question, its find
+  // dialogs) go to the module's hook, else to the next pushed modal hook.
   void modal(int id, QDialog* d) override {
     if (modal_hook()) modal_hook()(id, d);
+    else kzui::apply_next_modal_hook(d);
   }
 };
 

@@ -9,6 +9,7 @@
 //   #regdword SUBKEY NAME N a number under the profile root
 //   #fake FILE LINE         an answer line of $MODS/FILE.fake
 //   #file PATH TEXT         a file under $DIR (\n in TEXT a line end)
+//   #bytes PATH HEX         a file under $DIR of the bytes the hex pairs give
 //   #root                   a tool root of its own in $DIR/root (program and string tables)
 //   #dynamic N              N subkeys D000... of AddinDLL with empty paths
 //   #chmod PATH MODE        the mode (octal) of a file under $DIR
@@ -117,6 +118,15 @@ TEST_P(ProbeCase, MatchesItsOutput) {
       const fs::path p = dir / path;
       make_dir(p.parent_path());
       std::ofstream(p, std::ios::binary) << replace_all(replace_all(text, "\\r", "\r"), "\\n", "\n");
+    } else if (verb == "#bytes") {
+      std::string path, hex;
+      words >> path >> hex;
+      ASSERT_EQ(hex.size() % 2, 0u) << line;
+      std::string bytes;
+      for (size_t i = 0; i < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+      const fs::path p = dir / path;
+      make_dir(p.parent_path());
+      std::ofstream(p, std::ios::binary) << bytes;
     } else if (verb == "#root") {
       const fs::path root = dir / "root";
       make_dir(root / "bin");
