@@ -8,7 +8,8 @@
 //   #regkey KEY NAME VALUE  a text under HKEY_CURRENT_USER\KEY
 //   #regdword SUBKEY NAME N a number under the profile root
 //   #fake FILE LINE         an answer line of $MODS/FILE.fake
-//   #file PATH TEXT         a file under $DIR (\n in TEXT a line end)
+//   #file PATH TEXT         a file under $DIR (\n in TEXT a line end; a PATH with
+//                           blanks in double quotes)
 //   #bytes PATH HEX         a file under $DIR of the bytes the hex pairs give
 //   #root                   a tool root of its own in $DIR/root (program and string tables)
 //   #dynamic N              N subkeys D000... of AddinDLL with empty paths
@@ -24,6 +25,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 
 #include "kzsettings/registry.h"
@@ -112,7 +114,7 @@ TEST_P(ProbeCase, MatchesItsOutput) {
       std::ofstream(mods / (file + ".fake"), std::ios::app) << answer << "\n";
     } else if (verb == "#file") {
       std::string path, text;
-      words >> path;
+      words >> std::quoted(path);
       std::getline(words, text);
       if (!text.empty() && text[0] == ' ') text.erase(0, 1);
       const fs::path p = dir / path;
@@ -120,7 +122,7 @@ TEST_P(ProbeCase, MatchesItsOutput) {
       std::ofstream(p, std::ios::binary) << replace_all(replace_all(text, "\\r", "\r"), "\\n", "\n");
     } else if (verb == "#bytes") {
       std::string path, hex;
-      words >> path >> hex;
+      words >> std::quoted(path) >> hex;
       ASSERT_EQ(hex.size() % 2, 0u) << line;
       std::string bytes;
       for (size_t i = 0; i < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
