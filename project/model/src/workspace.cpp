@@ -513,7 +513,8 @@ void CPrjModel::drop() {
 }
 
 int CPrjModel::CreateWorkspace(const std::string& dir_in, const std::string& name) {
-  std::string dir = kzsys::from_native(dir_in);
+  std::string dir;
+  if (!StoredPathForm(dir_in, dir)) return 0;
   kzopt::AppendBackslash(dir);
   const std::string file = name + ".wsp";
   if (!kzopt::CreateDirectoryPath(dir)) return 0;
@@ -538,7 +539,8 @@ int CPrjModel::OpenWorkspace(const std::string& path_in) {
     const std::filesystem::path cwd = std::filesystem::current_path(ec);
     if (!ec) absolute = (cwd / absolute).lexically_normal().string();
   }
-  const std::string path = kzsys::from_native(absolute);
+  std::string path;
+  if (!StoredPathForm(absolute, path)) return 0;
   if (!kzopt::CheckFileExists(path, 0)) {
     ManMessageBox(msg::kFileMissing, "", path, 0, 0);
     return 0;
@@ -800,7 +802,8 @@ void CPrjModel::SetActiveConfigByName(const std::string& project, const std::str
 int CPrjModel::NewProjectInWorkspace(int option, const std::string& dir_in, const std::string& name,
                                      const std::string& cpu, const std::string& csv, int type, int activate) {
   if (!workspace_) return 0;
-  std::string dir = kzsys::from_native(dir_in);
+  std::string dir;
+  if (!StoredPathForm(dir_in, dir)) return 0;
   kzopt::AppendBackslash(dir);
   const std::string path = dir + name + ".prj";
   if (kzopt::CheckFileExists(path, 0) && ManMessageBox(8311, "", path, 0, kMbOkCancel) == kIdCancel) return 0;
@@ -813,7 +816,9 @@ int CPrjModel::NewProjectInWorkspace(int option, const std::string& dir_in, cons
 
 int CPrjModel::OpenProjectInWorkspace(const std::string& path, int check, int activate) {
   if (!workspace_) return 0;
-  CPrjFilePath fp(kzsys::from_native(path), workspace_->GetWorkspaceDirText(), 0, nullptr);
+  std::string stored;
+  if (!StoredPathForm(path, stored)) return 0;
+  CPrjFilePath fp(stored, workspace_->GetWorkspaceDirText(), 0, nullptr);
   CPrjProject* p = workspace_->OpenProject(fp.GetFullFilePath(), check);
   if (!p) return 0;
   if (activate) ActivateProject(p);

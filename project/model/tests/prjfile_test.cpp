@@ -654,5 +654,58 @@ TEST_F(PrjFileDirect, WorkspaceThatDidNotLoadWholeIsNotWritten) {
   }
 }
 
+// Folders of any name the file system allows: a workspace and its project
+// made there open again with their files where they were made (a trail
+// byte 0x5C is no separator); a name that the CP932 files cannot hold is
+// refused with a message naming it, and nothing is made.
+TEST_F(PrjFileDirect, WorkspaceFoldersBeyondAscii) {
+  test::ScopedModelHost host;
+  const struct {
+    const char* folder;
+    bool ok;
+  } cases[] = {
+      {"plain", true},
+      {"a b", true},
+      {"\xe3\x83\x97\xe3\x83\xad\xe3\x82\xb8\xe3\x82\xa7\xe3\x82\xaf\xe3\x83\x88 1", true},  // プロジェクト 1
+      {"\xe8\xa1\xa8", true},                                                                              // 表
+      {"\xc3\xbc", false},                                                                                  // ü
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    test::RecordingUi ui;
+    test::TempDir d;
+    const std::string dir = d.file(c.folder);
+    {
+      CPrjModel model;
+      EXPECT_EQ(model.CreateWorkspace(dir, "w"), c.ok ? 1 : 0);
+      if (c.ok) {
+        ASSERT_TRUE(model.NewProjectInWorkspace(0, dir, "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+        ASSERT_EQ(model.CloseWorkspace(), 1);
+      }
+    }
+    if (!c.ok) {
+      ASSERT_EQ(ui.codes(), std::vector<std::string>{"E4244W"});
+      EXPECT_NE(ui.boxes[0].text.find(kzsys::message_form(dir)), std::string::npos) << test::utf8_of(ui.boxes[0].text);
+      EXPECT_TRUE(std::filesystem::is_empty(d.native()));
+      CPrjModel model;
+      EXPECT_EQ(model.OpenWorkspace(dir + "/w.wsp"), 0);
+      continue;
+    }
+    EXPECT_TRUE(ui.codes().empty());
+    EXPECT_TRUE(std::filesystem::exists(dir + "/x.prj"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/Debug/OPT"));
+    CPrjModel model;
+    ASSERT_EQ(model.OpenWorkspace(dir + "/w.wsp"), 1);
+    EXPECT_EQ(model.GetWorkspace()->GetProjectCount(), 1);
+    EXPECT_EQ(model.GetWorkspace()->GetWorkspaceDirText(), kzsys::from_native(dir) + "\\");
+    EXPECT_TRUE(ui.codes().empty());
+    EXPECT_EQ(model.CloseWorkspace(), 1);
+    // Nothing beside the folder of the workspace.
+    std::vector<std::string> top;
+    for (const auto& e : std::filesystem::directory_iterator(d.native())) top.push_back(e.path().filename().string());
+    EXPECT_EQ(top, std::vector<std::string>{c.folder});
+  }
+}
+
 }  // namespace
 }  // namespace kzprj
