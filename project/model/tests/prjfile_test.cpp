@@ -701,28 +701,16 @@ TEST_F(PrjFileDirect, RelativeWorkspaceNameOpensInTheCurrentFolder) {
 // however it was changed meanwhile.
 TEST_F(PrjFileDirect, WorkspaceThatDidNotLoadWholeIsNotWritten) {
   test::ScopedModelHost host;
+  // The [PrjFile] section's count and an entry put before FILE-0.
   const struct {
     const char* name;
-    std::string (*damage)(const std::string& wsp);
+    const char* count;
+    const char* entry;
     int projects;
   } cases[] = {
-      {"missing project", [](const std::string& w) {
-         std::string t = w;
-         t.replace(t.find("Count=1"), 7, "Count=2");
-         t.insert(t.find("FILE-0="), "FILE-1=gone.prj\r\n");
-         return t;
-       }, 1},
-      {"refused project", [](const std::string& w) {
-         std::string t = w;
-         t.replace(t.find("Count=1"), 7, "Count=2");
-         t.insert(t.find("FILE-0="), "FILE-1=other.prj\r\n");
-         return t;
-       }, 1},
-      {"no project", [](const std::string& w) {
-         std::string t = w;
-         t.replace(t.find("Count=1"), 7, "Count=0");
-         return t;
-       }, 0},
+      {"missing project", "Count=2", "FILE-1=gone.prj\r\n", 1},
+      {"refused project", "Count=2", "FILE-1=other.prj\r\n", 1},
+      {"no project", "Count=0", "", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -735,7 +723,9 @@ TEST_F(PrjFileDirect, WorkspaceThatDidNotLoadWholeIsNotWritten) {
       ASSERT_EQ(model.CloseWorkspace(), 1);
     }
     test::write(d.file("other.prj"), "[PRJKIND]\r\nmode=1\r\n[CPUTYPE]\r\nCpuSerise=999\r\n");
-    const std::string damaged = c.damage(test::read(d.file("w.wsp")));
+    std::string damaged = test::read(d.file("w.wsp"));
+    damaged.replace(damaged.find("Count=1"), 7, c.count);
+    damaged.insert(damaged.find("FILE-0="), c.entry);
     test::write(d.file("w.wsp"), damaged);
     CPrjModel model;
     ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
