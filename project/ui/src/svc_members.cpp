@@ -351,7 +351,10 @@ int AddSelectedFiles(const std::vector<std::string>& paths, int kind, kzprj::CPr
   std::vector<std::pair<std::string, int>> list;
   for (const std::string& path : paths) {
     if (path.empty()) continue;
-    const std::string stored = svc::Stored(path);
+    // A name that the project file cannot hold is refused, named; the
+    // others are added.
+    std::string stored = path;
+    if (path[0] == '/' && !kzprj::StoredPathForm(path, stored)) continue;
     if (!std::ifstream(path).good()) {
       const int a = svc::ModuleMessage(8106, "E4242W: ﾌｧｲﾙが見つかりません。ﾒﾝﾊﾞとして登録しますか?", "\r" + stored,
                                        kzprj::kMbYesNoCancel | kzprj::kIconExclamation);
