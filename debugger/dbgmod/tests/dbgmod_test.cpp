@@ -1441,3 +1441,72 @@ TEST(DbgmodInHost, MemoryDialogsSteerTheMemoryWindow) {
 }
 
 }  // namespace
+
+// The host's File, Window and Help commands and the entries of the Edit
+// menu reach the debugger's windows during a session on simlink: a memory
+// mark set over the selection by the Edit menu (through the common
+// module), the pop-up's "add bookmark" over it, the About lines, Save All
+// (the setup file) and Close All.
+TEST(DbgmodInHost, HostCommandsReachTheDebuggersWindows) {
+  const fs::path dir = prepareHost("host-entries");
+  {
+    // The real common module: the Edit menu's bookmark command goes through
+    // its fan-out.
+    kzsettings::Registry reg((dir / "reg").string());
+    const std::string root = "Software\\Korvane\\Veltrix\\60\\Veltrix604\\";
+    ASSERT_EQ(reg.set(kzsettings::Root::current_user, root + "AddinDLL\\Common", "PathName",
+                      kzsettings::Value::sz(kztest::tool_path("cmnmod.so"))),
+              kzsettings::Status::ok);
+    ASSERT_EQ(reg.set(kzsettings::Root::current_user, root + "Common", "YiiEdCheckVer", kzsettings::Value::dword(0)),
+              kzsettings::Status::ok);
+  }
+  prepareMemProgram(dir, "LOAD mw.abs\nSET MAP 2000..2FFF\nSET MAP 400000..4000FF\nSET REGISTER PC = main\n");
+  if (HasFatalFailure()) return;
+  const std::string script =
+      "debug sup " + (dir / "sim.sup").string() + "\n"
+      "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+      "window open 0x1004\n"
+      "view 0x1004 goto 400000\nview 0x1004 focus\nview 0x1004 select 400004 400007\n"
+      "call 6:EditBookMarkSet 0 0\n"
+      "command 33148\n"
+      "debmarks\n"
+      "view 0x1004 select 400008 40000B\n"
+      "debdialog text 2761; text 2762; cancel\n"
+      "window command 0x1004 35533\n"
+      "call 6:GetAboutMsgCount\n"
+      "call 6:GetAboutMsg -1 buf:2049\n"
+      "call 6:GetAboutMsg 0 buf:2049\n"
+      "file " + (dir / "sim.sup").string() + "\n"
+      "command 33018\n"
+      "file " + (dir / "sim.sup").string() + "\n"
+      "children\n"
+      "command 33518\n"
+      "children\n"
+      "debug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  // The mark over the selection (asked first, then set).
+  EXPECT_NE(r.out.find("> call 6:EditBookMarkSet 0 0\nresult 1\n> command 33148\nhandled\n"
+                       "> debmarks\nmem \"H'00400004\" 400004 400007 1 \"\"\n"),
+            std::string::npos)
+      << r.out;
+  // The pop-up's "add bookmark" proposes the selected range.
+  EXPECT_NE(r.out.find("debdialog 2131 \"ﾌﾞｯｸﾏｰｸ追加\"\ntext 2761 \"H'00400008\"\ntext 2762 \"H'0040000B\"\n"),
+            std::string::npos)
+      << r.out;
+  // About: the header and the simulator's four lines.
+  EXPECT_NE(r.out.find("> call 6:GetAboutMsgCount\nresult 4\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("buf \"KZ Family Veltrix Dadurizev V"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("buf \"Debugger type        = Simulator Debugger\"\n"), std::string::npos) << r.out;
+  // Save All writes the session's setup file, with the mark set above.
+  const std::string sup = "> file " + (dir / "sim.sup").string() + "\n";
+  const size_t before = r.out.find(sup), after = r.out.find(sup, before + 1);
+  ASSERT_NE(after, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("BookMarkMem0=", before), r.out.find("BookMarkMem0=H'00400004,,1,H'00400004,H'00400007", after))
+      << r.out;
+  EXPECT_NE(r.out.find("BookMarkMem0=", before), std::string::npos) << r.out;
+  // Close All closes the command, source and memory windows.
+  EXPECT_NE(r.out.find("child 2 \"Memory\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> command 33518\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("handled\n> children\nno children\n"), std::string::npos) << r.out;
+}

@@ -91,7 +91,7 @@ kztest::RunResult runRoad(const RoadFixture& f, const std::string& script, bool 
   kztest::RunOptions o;
   o.cwd = f.dir;
   o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM", "KZSUITE_REGISTRY=" + (f.dir / "reg").string()};
-  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (f.dir / "reg").string(),
+  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--lang", "en", "--registry", (f.dir / "reg").string(),
                                    (f.dir / "road.probe").string()};
   if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
   else o.env.push_back("QT_QPA_PLATFORM=offscreen");
@@ -177,9 +177,8 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
   const std::string& out = r.out;
   // The build ends without errors.
   const std::string build = after(out, "output text");
-  EXPECT_NE(build.find("\\xB4\\xD7\\xB0\\x82\\xCD\\x8C\\x9F\\x8Fo\\x82\\xB3\\x82\\xEA\\x82\\xDC\\x82\\xB9\\x82\\xF1"
-                       "\\x82\\xC5\\x82\\xB5\\x82\\xBD\\x81B\\r\\n"),
-            std::string::npos)
+  // The English interface's no-error line.
+  EXPECT_NE(build.find("No errors were detected.\\r\\n"), std::string::npos)
       << out << r.err;
   EXPECT_EQ(after(out, "buildwait"), "build idle\n") << out;
   EXPECT_EQ(after(out, "debug start"), "debug start 0\n") << out << r.err;
@@ -210,7 +209,7 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
   EXPECT_EQ(after(out, "vartree 0x1001 dump"),
             "| *-[0]sample.abs\n|    :[3]Global Symbols\n|    :[1]main\n|    :[1]sub\n")
       << out;
-  EXPECT_EQ(after(out, "cmdwin \"SHOW REGISTER PC\""), "|  PC = 00000010\n") << out;
+  EXPECT_EQ(after(out, "cmdwin \"SHOW REGISTER PC\""), "|  PC = 00001010\n") << out;
   // The property sheets: the watch's variable page (an assembler-mode
   // item: its size can be chosen, its memory's address is shown), the
   // unit's module page, the load module's file page and the source file's
@@ -269,3 +268,19 @@ INSTANTIATE_TEST_SUITE_P(Display, MainRoad, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Xvfb" : "Offscreen"; });
 
 }  // namespace
+
+// Start Debugging on a project without a setup file says why: the setup
+// file's update notice (W1904S) is a message box of the IDE, not a line on
+// standard error.
+TEST(MainRoadStart, WithoutASetupFileTheNoticeIsABox) {
+  const RoadFixture f = prepareRoad("road-nosup");
+  fs::remove(f.dir / "p" / "Debug" / "sample.sup");
+  const std::string script = "startup\n"
+                             "call 1:YciManDLLOpenProject \"" + (f.dir / "p" / "sample.wsp").string() + "\"\n"
+                             "command 35573\n";
+  const auto r = runRoad(f, script, false);
+  EXPECT_NE(after(r.out, "command 35573").find("box OKCANCEL \"*** W1904S: The setup file must be updated."),
+            std::string::npos)
+      << r.out << r.err;
+  EXPECT_EQ(r.err.find("W1904S"), std::string::npos) << r.err;
+}

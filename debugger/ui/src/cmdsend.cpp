@@ -185,6 +185,15 @@ void DebCmdWndUi::flush() {
     if (d->View()) d->View()->FlushAtCommandEnd();
 }
 
+int DebCmdWndUi::messageBox(const std::string& text, DebBoxButtons buttons, uint32_t helpId) {
+  // A question needs the user's answer: without a box the wrapped interface
+  // answers it alone (Cancel), and the command ends without a word.
+  if (buttons == kBoxOk || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+    return DebAbortProgressUi::messageBox(text, buttons, helpId);
+  static QtCoreUi boxes;
+  return boxes.messageBox(text, buttons, helpId);
+}
+
 bool DebCmdWndUi::consoleInput(bool binary, ConsoleEntry* entry) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return DebAbortProgressUi::consoleInput(binary, entry);
   static QtCoreUi dialogs;

@@ -356,7 +356,7 @@ CMN_API void UpdateManagerInfo(int32_t kind) {
   if (kind == 8) close_editor_windows();
   if (kind != 7) return;
   CYciManWrap& m = man();
-  for (intptr_t pos = m.YciManGetFirstEditState(); pos != 0;) {
+  for (int32_t pos = m.YciManGetFirstEditState(); pos != 0;) {
     const intptr_t before = pos;
     const char* state = m.YciManGetNextEditState(&pos);
     if (!state) break;

@@ -152,7 +152,7 @@ int insertMenu(int32_t resource, int32_t pos, int32_t insert) {
 
 extern "C" {
 
-void InitDLL(void* cmnmod, const char* product, uint32_t language) {
+void InitDLL(void* cmnmod, const char* product, uint16_t language) {
   ModuleState& s = State();
   s.cmnmod = rawModule(cmnmod);
   s.product = product ? product : "";

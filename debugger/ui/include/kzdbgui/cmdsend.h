@@ -56,4 +56,7 @@ class DebCmdWndUi : public DebAbortProgressUi {
   void flush() override;
   // The input terminal dialog (2249) where there are widgets.
   bool consoleInput(bool binary, ConsoleEntry* entry) override;
+  // A question (buttons other than OK alone) is a box of platform/ui where
+  // there are widgets: the user answers it, not the wrapped interface.
+  int messageBox(const std::string& text, DebBoxButtons buttons, uint32_t helpId) override;
 };
