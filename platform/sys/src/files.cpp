@@ -119,7 +119,6 @@ bool OutputFile::open(const std::string& target, bool binary, int mode) {
   std::string::size_type slash = node.rfind('/');
   if (slash != std::string::npos) dir = node.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? node : node.substr(slash + 1);
-  remove_stale_temporaries(node);
   std::string tmpl = dir + "." + base + ".XXXXXX";
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');

@@ -180,7 +180,7 @@ TEST(OutputFile, LinksAreFollowedAndSpecialFilesWrittenInPlace) {
 }
 
 // A writer killed in the middle of a save leaves its temporary file; the
-// next output of that file removes it, and only it: a temporary that a
+// sweep of that file's folder removes it, and only it: a temporary that a
 // living writer holds, other names and the target stay.
 TEST(OutputFile, StaleTemporaryOfAKilledWriterIsRemoved) {
   ScratchDir dir;
@@ -216,11 +216,13 @@ TEST(OutputFile, StaleTemporaryOfAKilledWriterIsRemoved) {
   for (const std::string& o : others) ASSERT_TRUE(kzsys::write_file_atomic(o, "x"));
   kzsys::OutputFile living;
   ASSERT_TRUE(living.open(target));
+  EXPECT_EQ(kzsys::remove_stale_temporaries(target), 1);
   EXPECT_FALSE(exists(stale));
   kzsys::OutputFile next;
   ASSERT_TRUE(next.open(target));
-  EXPECT_TRUE(exists(living.temp_path()));  // held by its writer
   EXPECT_EQ(kzsys::remove_stale_temporaries(target), 0);
+  EXPECT_TRUE(exists(living.temp_path()));  // held by its writer
+  EXPECT_TRUE(exists(next.temp_path()));
   for (const std::string& o : others) EXPECT_TRUE(exists(o)) << o;
   std::string data;
   ASSERT_TRUE(kzsys::read_file(target, data));

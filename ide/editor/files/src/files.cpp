@@ -498,6 +498,8 @@ bool FileIo::Save(const std::string& name, uint16_t file_type) {
     }
     if (state_.create_backup) backup(target, &made);
   }
+  // What a killed save of this file left beside it goes first.
+  kzsys::remove_stale_temporaries(target);
   kzsys::OutputFile f;
   const bool writable = !exists || (st.st_mode & S_IWUSR) != 0;
   if (!writable || !f.open(target, true, exists ? static_cast<int>(st.st_mode & 07777) : -1)) {

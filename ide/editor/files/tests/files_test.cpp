@@ -172,8 +172,9 @@ TEST(Files, LoadFailures) {
 }
 
 // The temporary file a killed save left (no writer holds it) goes at the
-// next open of the file; a look-alike of another name stays.
-TEST(Files, OpenRemovesTheStaleTemporaryOfAKilledSave) {
+// next open of the file and at the next save; a look-alike of another name
+// stays.
+TEST(Files, OpenAndSaveRemoveTheStaleTemporaryOfAKilledSave) {
   Fixture f;
   const std::string p = put("kept.asm", "text");
   const std::string stale = put(".kept.asm.Ab12Z9", "half");
@@ -182,6 +183,12 @@ TEST(Files, OpenRemovesTheStaleTemporaryOfAKilledSave) {
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(other));
   EXPECT_EQ(f.doc.Text(), "text");
+  const std::string again = put(".kept.asm.x9Y8z7", "half");
+  f.doc.Type("more ");
+  ASSERT_TRUE(f.io.Save(p, 4));
+  EXPECT_FALSE(fs::exists(again));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_EQ(get(p), "more text");
 }
 
 // A NUL is a character: a file that holds NUL bytes loads whole (no
