@@ -177,6 +177,12 @@ void DebCmdWndUi::echoLine(const std::string& text) {
   if (hasMainWindow()) sendOnUi(16, text);
 }
 
+int DebCmdWndUi::commandFileLine(const std::string& text) {
+  if (!hasMainWindow()) return 0;
+  sendOnUi(16, text);
+  return 1;
+}
+
 void DebCmdWndUi::flush() {
   DebAbortProgressUi::flush();
   if (!kzui::on_ui_thread()) return;
@@ -185,13 +191,9 @@ void DebCmdWndUi::flush() {
     if (d->View()) d->View()->FlushAtCommandEnd();
 }
 
-int DebCmdWndUi::messageBox(const std::string& text, DebBoxButtons buttons, uint32_t helpId) {
-  // A question needs the user's answer: without a box the wrapped interface
-  // answers it alone (Cancel), and the command ends without a word.
-  if (buttons == kBoxOk || !qobject_cast<QApplication*>(QCoreApplication::instance()))
-    return DebAbortProgressUi::messageBox(text, buttons, helpId);
-  static QtCoreUi boxes;
-  return boxes.messageBox(text, buttons, helpId);
+void DebCmdWndUi::debugBars(bool enabled) {
+  if (!enabled && kzui::on_ui_thread()) CmdWndRunStarting();
+  DebAbortProgressUi::debugBars(enabled);
 }
 
 bool DebCmdWndUi::consoleInput(bool binary, ConsoleEntry* entry) {
