@@ -63,11 +63,20 @@ std::string shown_path(const std::string& windows) {
 void delete_output(CPrjConfig* config, const std::string& path, int report) {
   CPrjProject* p = project_of(config);
   if (!p) return;
-  const std::string n = kzsys::to_native(path);
+  // Real paths: a link inside the project that leads out of it is no
+  // place inside.
+  auto real = [](const std::string& windows) {
+    const std::string native = kzsys::to_native(windows);
+    if (native.empty()) return native;
+    std::error_code ec;
+    const std::filesystem::path r = std::filesystem::weakly_canonical(native, ec);
+    return ec ? std::string() : r.string();
+  };
+  const std::string n = real(path);
   bool inside = false;
   for (const std::string& base : {project_dir(p), config->GetConfigDirPath(1)}) {
-    std::string b = kzsys::to_native(base);
-    if (b.empty()) continue;
+    std::string b = real(base);
+    if (b.empty() || n.empty()) continue;
     if (b.back() != '/') b += '/';
     if (n.compare(0, b.size(), b) == 0) inside = true;
   }
@@ -196,6 +205,10 @@ std::string ProfileStepTrust::Digest(CPrjProject* project) {
           add(s->GetToolDirectory());
           add(s->GetToolFileData());
           add(std::to_string(s->GetToolDisable()));
+          // Each of these changes what runs or with which arguments.
+          add(s->GetToolAddOption());
+          add(std::to_string(s->GetToolAddOptDialog()));
+          add(std::to_string(s->GetToolUseOutput()));
         }
   }
   char buf[20];
@@ -213,6 +226,65 @@ bool ProfileStepTrust::TrustProjectSteps(CPrjProject* project) {
   if (!Ask(project)) return false;
   profile_.write_string(kSection, key.c_str(), digest.c_str());
   return true;
+}
+
+bool ProfileStepTrust::TrustProjectPrograms(CPrjProject* project, const std::string& named) {
+  static const char kSection[] = "Manager\\TrustedPrograms";
+  const std::string key = project->GetProjectFilePath();
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : named) h = (h ^ c) * 1099511628211ull;
+  char digest[20];
+  std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(h));
+  if (profile_.get_string(kSection, key) == digest) return true;
+  if (!Ask(project)) return false;
+  profile_.write_string(kSection, key.c_str(), digest);
+  return true;
+}
+
+namespace {
+
+// The program folders (-Y) that a tool run's arguments and option files
+// name, following nested option files (-f) a few levels deep.
+void collect_program_options(const std::vector<std::string>& args, int depth, std::string& named) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.size() < 2 || a[0] != '-') continue;
+    const std::string o = a.substr(1);
+    if (o == "Y" || o == "@Y") {
+      named += (i + 1 < args.size() ? args[++i] : std::string()) + '\n';
+    } else if (o[0] == 'Y' || o.compare(0, 2, "@Y") == 0) {
+      named += a + '\n';
+    } else if ((o == "f" || o[0] == 'f') && depth < 4) {
+      const std::string file = o == "f" ? (i + 1 < args.size() ? args[++i] : std::string()) : o.substr(1);
+      std::ifstream in(file.find('\\') != std::string::npos ? kzsys::to_native(file) : file, std::ios::binary);
+      std::vector<std::string> inner;
+      std::string line;
+      for (int lines = 0; lines < 100000 && std::getline(in, line); ++lines) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (std::string& t : kzopt::SplitCommandLine(line)) inner.push_back(std::move(t));
+      }
+      collect_program_options(inner, depth + 1, named);
+    }
+  }
+}
+
+}  // namespace
+
+bool BuildEngine::ToolProgramsAllowed(CPrjConfig* config, const std::string& command, const std::string& optionFile) {
+  std::vector<std::string> args = kzopt::SplitCommandLine(command);
+  if (!optionFile.empty()) {
+    args.push_back("-f");
+    args.push_back(optionFile);
+  }
+  std::string named;
+  collect_program_options(args, 0, named);
+  if (named.empty()) return true;
+  // A program folder came from the project's option data: it runs only
+  // with the project's trust answer.
+  CPrjProject* p = project_of(config);
+  if (p && trust_ && trust_->TrustProjectPrograms(p, named)) return true;
+  BuildLog(msg::kToolStartFailed, "", "");
+  return false;
 }
 
 bool BuildEngine::StepsAllowed(CPrjProject* project) {
@@ -422,6 +494,7 @@ BuildResult BuildEngine::RunTranslator(CPrjConfig* config, CPrjMember* member, i
     config->GetToolFileName(o.get(), member, data_file, 4);
     ShowToolCommand(ShownCommand(command, out_name), kzopt::CheckFileExists(data_file, 0) ? data_file : "");
   }
+  if (!ToolProgramsAllowed(config, command, OptionFileOf(config, tool, member))) return -1;
   BuildLog(0, name_of(file), "");
   int r = Execute(config, command);
   if (tool == 0 && MoveAssemblerList(config, member)) r = 3;
@@ -476,6 +549,7 @@ BuildResult BuildEngine::RunFinal(CPrjConfig* config, int rewrite, int tool) {
     }
   }
   BuildLog(tool == 2 ? msg::kLinking : tool == 3 ? msg::kLibrary : msg::kConverting, "", "");
+  if (!ToolProgramsAllowed(config, command, OptionFileOf(config, tool, nullptr))) return -1;
   if (tool == 2) delete_output(config, target, 0);
   if (tool == 4) delete_output(config, converted, 0);
   const int r = Execute(config, command);
@@ -507,6 +581,7 @@ BuildResult BuildEngine::AnalyzeConfigIncludes(CPrjConfig* config) {
       BuildLog(msg::kCommandLine, "", "");
       return -1;
     }
+    if (!ToolProgramsAllowed(config, command, OptionFileOf(config, tool, m))) return -1;
     BuildLog(0, shown_path(m->GetItemFullPath()), "");
     const std::string tpi = resolve(p, m->GetMemberAnalysisFile(config, 2));
     result = Execute(config, command, tpi);

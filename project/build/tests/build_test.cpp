@@ -387,6 +387,50 @@ TEST_F(BuildTest, ProjectStepsRunOnlyWhenTrusted) {
   EXPECT_EQ(test::read(p + "/copied.txt").rfind("hello", 0), 0u);
 }
 
+// Editing any field of a trusted step that changes what runs asks again.
+TEST_F(BuildTest, StepTrustCoversEveryFieldThatChangesTheRun) {
+  test::write(dir.file("s2.scr"), "ws-open " + wsp + "\nstep LnkAfter copy true \"\" \"\" \"\"\nsave\nws-close\n");
+  kzsys::ProcessOptions o = options();
+  ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("s2.scr")}, o), 0) << test::read(o.stdout_path);
+  const struct {
+    const char *from, *to;
+  } edits[] = {{"T0-AddOption=", "T0-AddOption=-x"},
+               {"T0-AddOptDialog=0", "T0-AddOptDialog=1"},
+               {"T0-UseOutput=0", "T0-UseOutput=1"}};
+  for (const auto& e : edits) {
+    ASSERT_NE(run({"-trust", "build", wsp}).err.find("message trust yes "), std::string::npos);
+    ASSERT_EQ(run({"build", wsp}).err.find("message trust"), std::string::npos);
+    std::string prj = test::read(p + "/sample.prj");
+    const std::string changed = kztest::regex_replace_all(prj, e.from, e.to);
+    ASSERT_NE(changed, prj) << e.from;
+    test::write(p + "/sample.prj", changed);
+    EXPECT_NE(run({"build", wsp}).err.find("message trust no "), std::string::npos) << e.to;
+  }
+}
+
+// A program folder in the compiler's options (-Y C,<dir>) comes from the
+// project: the program there runs only with the trust answer.
+TEST_F(BuildTest, ProgramFolderInTheOptionDataRunsOnlyWhenTrusted) {
+  const std::string evil = dir.file("evil");
+  std::filesystem::create_directories(evil);
+  test::write(evil + "/cccore", "#!/bin/sh\necho ran > \"" + dir.file("ran") + "\"\nexit 1\n");
+  std::filesystem::permissions(evil + "/cccore", std::filesystem::perms::owner_all);
+  test::write(p + "/x.c", "int main(void) { return 0; }\n");
+  test::write(dir.file("c.scr"), "ws-open " + wsp + "\nadd x.c\nsetopt 0 \"-O 0 -Y C," + evil +
+                                     "\" \"\"\nsave\nws-close\n");
+  kzsys::ProcessOptions o = options();
+  ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("c.scr")}, o), 0) << test::read(o.stdout_path);
+  for (const std::vector<std::string>& command :
+       std::vector<std::vector<std::string>>{{"compile", wsp, p + "/x.c"}, {"build", wsp}, {"depend", wsp}}) {
+    Outcome r = run(command);
+    EXPECT_NE(r.err.find("message trust no "), std::string::npos) << command[0] << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ran"))) << command[0];
+  }
+  Outcome r = run({"-trust", "compile", wsp, p + "/x.c"});
+  EXPECT_NE(r.err.find("message trust yes "), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.file("ran"))) << r.out;
+}
+
 TEST_F(BuildTest, SubProjectsBuildFirstAndTheirChangeRelinksTheParent) {
   std::filesystem::create_directories(p + "/lib");
   test::write(p + "/lib/c.asm", "\t.SECTION CODE,CODE,ALIGN=2\nthird:\tNOP\n\t.END\n");

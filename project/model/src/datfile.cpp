@@ -3,11 +3,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -222,8 +225,27 @@ void store_time(CPrjConfig* c, CPrjFileItem* member, int tool, int64_t time) {
 
 const std::string& ModuleCpuSeries() { return series_text(); }
 
+bool InsideProjectFolder(CPrjProject* project, const std::string& windowsPath) {
+  auto real = [](const std::string& windows) {
+    const std::string native = kzsys::to_native(windows);
+    std::error_code ec;
+    const std::filesystem::path r = native.empty() ? std::filesystem::path() : std::filesystem::weakly_canonical(native, ec);
+    return ec ? std::string() : r.string();
+  };
+  std::string base = real(project->GetProjectDirText());
+  const std::string n = real(windowsPath);
+  if (base.empty() || n.empty()) return false;
+  if (base.back() != '/') base += '/';
+  return n.compare(0, base.size(), base) == 0;
+}
+
 int WriteOptionDataFile(CPrjProject* project, const std::string& path, int series_form) {
   if (!project) return 0;
+  // The kept file (said at the open) and anything beside it outside the
+  // project's folder stay as they are; the options live on in the project.
+  if (project->optionDataKept &&
+      (kzopt::EqualNoCase(kzsys::from_native(path), project->GetDataFileFullPath()) || !InsideProjectFolder(project, path)))
+    return 1;
   BackupHost* backup = GetBackupHost();
   if (backup->CanSaveFile(path) == 0) {
     backup->RemoveBackupFile(kBackupId);
@@ -293,13 +315,26 @@ int ReadOptionDataFile(CPrjProject* project, int match_full_paths) {
     ManMessageBox(msg::kOptionDataInvalid, "", "\r\"" + project->GetProjectFileName() + "\"", 0, 0);
     return 1;
   };
+  project->optionDataKept = 0;
   if (path.empty() || !read_file(path, text, err)) {
+    if (!path.empty() && !InsideProjectFolder(project, path)) {
+      project->optionDataKept = 1;
+      ManMessageBox(msg::kOptionDataReadOnly, "", path, 0, 0);
+    }
     if (path.empty() || err == ENOENT) return defaults();
     // The report's OK goes on with the defaults, as for a missing file.
     if (kzopt::ShowFileError(kzopt::FileCauseOfErrno(err), "", path, false, kMbOkCancel) == kIdOk) return defaults();
     return 0;
   }
   const std::vector<std::string> lines = lines_of(text);
+  // A file that holds no option data at all (no line of its form) is some
+  // other file: it is never written over; so is one outside the project's
+  // folder, which the project file alone named.
+  const bool foreign = !text.empty() && std::none_of(lines.begin(), lines.end(), structural);
+  if (foreign || !InsideProjectFolder(project, path)) {
+    project->optionDataKept = 1;
+    ManMessageBox(msg::kOptionDataReadOnly, "", path, 0, 0);
+  }
   const bool flat = is_flat(lines);
   const std::string scope_line = own_series_line(lines);
   bool in_scope = flat;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
+#include <vector>
 
 #include "kzopt/paths.h"
 #include "kzprj/message.h"
@@ -944,9 +946,21 @@ ListPos CPrjProject::AddParentProject(CPrjProject* p) {
 CPrjProject* CPrjProject::FindParentProject(const std::string& name, ListPos* pos, int deep) const {
   if (CPrjProject* f = find_in(parentProjects.get(), name, pos)) return f;
   if (!deep || !parentProjects) return nullptr;
-  for (auto p = parentProjects->GetHeadPosition(); p; p = p->next)
-    if (p->value && p->value != this)
-      if (CPrjProject* f = p->value->FindParentProject(name, pos, 1)) return f;
+  // Each ancestor is searched once: projects that share ancestors would
+  // otherwise be walked once for every path to them.
+  std::set<const CPrjProject*> seen{this};
+  std::vector<const CPrjProject*> pending{this};
+  while (!pending.empty()) {
+    const CPrjProject* at = pending.back();
+    pending.pop_back();
+    if (!at->parentProjects) continue;
+    for (auto p = at->parentProjects->GetHeadPosition(); p; p = p->next) {
+      const CPrjProject* parent = p->value;
+      if (!parent || !seen.insert(parent).second) continue;
+      if (CPrjProject* f = find_in(parent->parentProjects.get(), name, pos)) return f;
+      pending.push_back(parent);
+    }
+  }
   return nullptr;
 }
 

@@ -372,7 +372,11 @@ int ReadToolListSection(CPrjProject* project, const std::string& file, const std
   auto number = [&](int i, const char* key) {
     return static_cast<int>(pf().ProfileGetInt(section, fmt("T%d-", i) + key, 0));
   };
+  // The count is the file's word: the list ends at the first entry that is
+  // missing (named once), never past what the file holds.
   for (int i = 0; i < count; ++i) {
+    std::string probe;
+    if (!ReadRequiredEntry(section, fmt("T%d-ExeName", i), probe, file, 1)) break;
     auto s = std::make_unique<CPrjToolStep>(project);
     s->SetToolTitle(text(i, "Title"));
     s->SetToolExeName(text(i, "ExeName"));
@@ -386,7 +390,7 @@ int ReadToolListSection(CPrjProject* project, const std::string& file, const std
     std::string data;
     for (int j = 0; j < lines; ++j) {
       std::string v;
-      ReadRequiredEntry(section, fmt("T%d-FileData-%d", i, j), v, file, 0);
+      if (!ReadRequiredEntry(section, fmt("T%d-FileData-%d", i, j), v, file, 1)) break;
       data += v + "\r\n";
     }
     s->SetToolFileData(data);

@@ -298,8 +298,23 @@ int IsWorkspaceProfile(const std::string& path) {
   return f && read_value(*f, path, "PRJKIND", "mode", v, 0) ? 0 : 1;
 }
 
+namespace {
+
+// A section's Count, never more than the entries the section holds: a
+// larger one is named once (the entries beyond it do not exist).
+int held_count(CPrjFile& f, const std::string& file, const std::string& section) {
+  const int count = static_cast<int>(f.GetInt(section, "Count", 0));
+  const CSectionKey* s = f.FindSection(section);
+  const int held = s ? s->count() : 0;
+  if (count <= held) return count;
+  ManMessageBox(msg::kProjectFileFormat, "", file + " [" + section + "]-[Count]", 0, 0);
+  return held;
+}
+
+}  // namespace
+
 int CPrjWorkspace::read_projects(CPrjFile& f, const std::string& file) {
-  const int count = static_cast<int>(f.GetInt("PrjFile", "Count", 0));
+  const int count = held_count(f, file, "PrjFile");
   for (int i = 0; i < count; ++i) {
     std::string v;
     if (!read_value(f, file, "PrjFile", "FILE-" + std::to_string(i), v, 1)) return 0;
@@ -345,7 +360,7 @@ void CPrjWorkspace::read_sub_projects(CPrjFile& f) {
   for (const auto& owner : projects_) {
     CPrjProject* p = owner.get();
     const std::string section = "SubPrj-" + p->GetProjectFileName();
-    const int m = static_cast<int>(f.GetInt(section, "Count", 0));
+    const int m = held_count(f, f.GetName(), section);
     bool relink = false, changed = false;
     for (int j = 0; j < m; ++j) {
       std::string v;
@@ -412,7 +427,7 @@ int CPrjWorkspace::ReadWorkspaceFile(const std::string& path_in) {
   }
   editStates.clear();
   if (g_stored_dir.empty() || kzopt::EqualNoCase(g_stored_dir, GetWorkspaceDirText())) {
-    const int count = static_cast<int>(f->GetInt("EditState", "Count", 0));
+    const int count = held_count(*f, path, "EditState");
     for (int n = count; n >= 1; --n) {
       std::string v;
       if (read_value(*f, path, "EditState", "STATE-" + std::to_string(n), v, 0))

@@ -452,6 +452,15 @@ TEST(Branches, ConditionsDelaySlotsAndCoverage) {
   }
 }
 
+// The area 0..0 is the halfword at 0 alone (its end once wrapped below 0).
+TEST(MapAndRegisters, AreaOfTheFirstByteAlone) {
+  InitEngine();
+  ASSERT_EQ(MapArea(0x0, 0x0, 3), kOk);
+  uint8_t b = 0xAA;
+  EXPECT_EQ(ReadMemoryForDebugger(0x0, 1, &b), kOk);
+  EXPECT_NE(ReadMemoryForDebugger(0x2000, 1, &b), kOk);
+}
+
 TEST(MapAndRegisters, ChipRegistersInvalidationAndIds) {
   {
     // Mapping clears memory.

@@ -48,6 +48,9 @@ class StepTrust {
  public:
   virtual ~StepTrust();
   virtual bool TrustProjectSteps(kzprj::CPrjProject* project);
+  // A tool folder option (-Y) from the project's option data: true to run
+  // the program it names. named lists the options.
+  virtual bool TrustProjectPrograms(kzprj::CPrjProject* project, const std::string& named);
 };
 
 // The answer kept in the user profile with a digest of the project's step
@@ -56,6 +59,7 @@ class ProfileStepTrust : public StepTrust {
  public:
   explicit ProfileStepTrust(kzsettings::Profile& p) : profile_(p) {}
   bool TrustProjectSteps(kzprj::CPrjProject* project) override;
+  bool TrustProjectPrograms(kzprj::CPrjProject* project, const std::string& named) override;
   // The user's answer (the default refuses).
   virtual bool Ask(kzprj::CPrjProject* project);
   static std::string Digest(kzprj::CPrjProject* project);
@@ -191,6 +195,9 @@ class BuildEngine {
   kzprj::CPrjConfig* SubConfig(kzprj::CPrjConfig* config, kzprj::CPrjProject* sub, bool& newLink);
   void Relink(kzprj::CPrjConfig* config);
   bool StepsAllowed(kzprj::CPrjProject* project);
+  // False (reported) when the run names a program folder the user has not
+  // trusted for this project.
+  bool ToolProgramsAllowed(kzprj::CPrjConfig* config, const std::string& command, const std::string& optionFile);
   BuildResult RunKernelCommand(kzprj::CPrjConfig* config, const std::string& kernelFile, int forced, bool header,
                                bool& ran);
 

@@ -20,6 +20,9 @@ const std::string& ModuleCpuSeries();
 // 1 written; 0 when the file could not be written (whatever the error box
 // answered; Retry writes again). The backup record "YIMDAT" is kept then.
 int WriteOptionDataFile(CPrjProject* project, const std::string& path, int series_form);
+// Whether a path (Windows text or native) lies in the project's folder,
+// compared as real paths (links resolved).
+bool InsideProjectFolder(CPrjProject* project, const std::string& path);
 // Reads the project's data file; 1 or 0. A missing file, or a tool without
 // a timed project-wide entry, gives the family defaults and message 8026.
 int ReadOptionDataFile(CPrjProject* project, int match_full_paths);

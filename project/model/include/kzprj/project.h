@@ -260,6 +260,9 @@ class CPrjProject : public ProjectContext {
   // Set while reading when option files must not be written (a read-only
   // project file or option directory); 8312 is shown once.
   int optionFilesBlocked = 0;
+  // Set while reading when the option data file is no option data or lies
+  // outside the project's folder (8310 said): it is never written.
+  int optionDataKept = 0;
   void SetOptionDataChanged() override { optionDataChanged = 1; }
   CPrjObject* GetWorkspaceObject() const { return workspace_; }
   const CPrjFilePath& GetDataFilePath() const { return dataFilePath; }

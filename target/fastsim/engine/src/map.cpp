@@ -104,7 +104,7 @@ uint32_t SetMapRange(uint32_t flags, uint32_t first, uint32_t last, uint32_t att
         p->code[i] = kNoCode;
         codeRemoved = true;
       }
-      if (b >= end - 1 || b + 2 == 0) break;
+      if (b + 1 >= end || b + 2 == 0) break;
     }
     if (end >= last || end == 0xFFFFFFFFu) break;
     a = end + 1;
