@@ -739,6 +739,122 @@ TEST_F(PrjFileDirect, WorkspaceThatDidNotLoadWholeIsNotWritten) {
   }
 }
 
+// Counts read from the files end at the entries the files hold: a count
+// far beyond them opens at once and is named (E4200W).
+TEST_F(PrjFileDirect, CountsBeyondTheEntriesEndAtTheLastEntry) {
+  test::ScopedModelHost host;
+  const struct {
+    const char *file, *from, *to;
+  } cases[] = {
+      {"x.prj", "[AsmBefore]\r\nCount=1", "[AsmBefore]\r\nCount=2147483647"},
+      {"x.prj", "T0-FileDataCount=2", "T0-FileDataCount=2147483647"},
+      {"w.wsp", "[SubPrj-x.prj]\r\nCount=0", "[SubPrj-x.prj]\r\nCount=2147483647"},
+      {"w.wsp", "[EditState]\r\nCount=0", "[EditState]\r\nCount=2147483647"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    test::RecordingUi ui;
+    test::TempDir d;
+    {
+      CPrjModel model;
+      ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
+      ASSERT_TRUE(model.NewProjectInWorkspace(0, d.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+      CPrjProject* p = model.GetWorkspace()->GetActiveProject();
+      auto step = std::make_unique<CPrjToolStep>(p);
+      step->SetToolExeName("e");
+      step->SetToolFileData("l1\r\nl2\r\n");
+      p->GetToolStepList(0)->push_back(std::move(step));
+      p->SetProjectModified();
+      ASSERT_EQ(model.CloseWorkspace(), 1);
+    }
+    test::write(d.file(c.file), replaced(test::read(d.file(c.file)), c.from, c.to));
+    ui.boxes.clear();
+    CPrjModel model;
+    ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
+    EXPECT_NE(std::find(ui.codes().begin(), ui.codes().end(), "E4200W"), ui.codes().end());
+    CPrjProject* p = model.GetWorkspace()->GetActiveProject();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->GetToolStepList(0)->size(), 1u);
+    EXPECT_EQ(p->GetToolStepList(0)->front()->GetToolFileData(), "l1\r\nl2\r\n");
+  }
+}
+
+// [OPTIONFILE] naming a file that is no option data, or one outside the
+// project's folder: the open says the options will not be saved (I0201W)
+// and the file is never written, at the close nor at a save.
+TEST_F(PrjFileDirect, OptionDataFileThatIsNotOursIsNeverWritten) {
+  test::ScopedModelHost host;
+  const struct {
+    const char *name, *entry, *victim;
+  } cases[] = {
+      {"outside", "FILE=..\\victims\\notes.txt", "victims/notes.txt"},
+      {"no option data", "FILE=notes.txt", "p/notes.txt"},
+      {"outside and missing", "FILE=..\\victims\\none.dat", "victims/none.dat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RecordingUi ui;
+    test::TempDir d;
+    {
+      CPrjModel model;
+      ASSERT_TRUE(model.CreateWorkspace(d.file("p"), "w"));
+      ASSERT_TRUE(model.NewProjectInWorkspace(0, d.file("p"), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+      ASSERT_EQ(model.CloseWorkspace(), 1);
+    }
+    fs::create_directories(d.file("victims"));
+    const bool existed = std::string(c.name) != "outside and missing";
+    if (existed) test::write(d.file(c.victim), "private notes\n");
+    test::write(d.file("p/x.prj"), replaced(test::read(d.file("p/x.prj")), "FILE=x.dat", c.entry));
+    ui.boxes.clear();
+    {
+      CPrjModel model;
+      ASSERT_EQ(model.OpenWorkspace(d.file("p/w.wsp")), 1);
+      EXPECT_NE(std::find(ui.codes().begin(), ui.codes().end(), "I0201W"), ui.codes().end());
+      CPrjProject* p = model.GetWorkspace()->GetActiveProject();
+      ASSERT_NE(p, nullptr);
+      p->SetProjectModified();
+      p->SetOptionDataChanged();
+      EXPECT_EQ(model.CloseWorkspace(), 1);
+    }
+    if (existed) EXPECT_EQ(test::read(d.file(c.victim)), "private notes\n");
+    else EXPECT_FALSE(fs::exists(d.file(c.victim)));
+    for (const auto& e : fs::directory_iterator(d.file("victims")))
+      EXPECT_EQ(e.path().filename().string(), fs::path(c.victim).filename().string()) << "written beside it";
+  }
+}
+
+// Projects that all name each other as sub-projects: each ancestor search
+// visits a project once, so 32 of them open together at once (every path
+// through them was walked before).
+TEST_F(PrjFileDirect, MutuallyReferringSubProjectsOpen) {
+  test::ScopedModelHost host;
+  test::RecordingUi ui;
+  test::TempDir d;
+  const int n = 32;
+  {
+    CPrjModel model;
+    ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
+    for (int i = 0; i < n; ++i)
+      ASSERT_TRUE(model.NewProjectInWorkspace(0, d.file("p" + std::to_string(i)), "p" + std::to_string(i), "QC44011",
+                                              kzopt::KzFamily::DefaultCpuInfoFile(), 1, 3));
+    ASSERT_EQ(model.CloseWorkspace(), 1);
+  }
+  std::string wsp = test::read(d.file("w.wsp"));
+  for (int i = 0; i < n; ++i) {
+    const std::string head = "[SubPrj-p" + std::to_string(i) + ".prj]\r\nCount=0\r\n";
+    std::string list = "[SubPrj-p" + std::to_string(i) + ".prj]\r\nCount=" + std::to_string(n - 1) + "\r\n";
+    for (int j = 0, k = 0; j < n; ++j)
+      if (j != i) list += "SUBPRJ" + std::to_string(k++) + "=p" + std::to_string(j) + ".prj\r\n";
+    wsp = replaced(wsp, head, list);
+  }
+  test::write(d.file("w.wsp"), wsp);
+  CPrjModel model;
+  ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
+  EXPECT_EQ(model.GetWorkspace()->GetProjectCount(), n);
+  // No cycle was made: the first project uses every other one.
+  EXPECT_EQ(model.GetWorkspace()->FindProject("p0.prj")->GetSubProjectCount(), n - 1);
+}
+
 // Folders of any name the file system allows: a workspace and its project
 // made there open again with their files where they were made (a trail
 // byte 0x5C is no separator); a name that the CP932 files cannot hold is
