@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -292,6 +293,8 @@ struct Registry::Tree {
   // stamp, a read needs no path lookup (writers replace the file by rename,
   // which leaves the held one without a name).
   int fd = -1;
+  // The damaged lines of the file as read ("" for a sound file).
+  std::string damage;
 
   ~Tree() { release(); }
   void release() {
@@ -416,7 +419,9 @@ Status Registry::prepare(std::string& error) {
 
 namespace {
 
-bool parse_file(const std::string& path, std::string_view text, Registry::Node& root, std::string& error) {
+// A damaged line is skipped and named in damage (one line of text for
+// each); values under a damaged key line are skipped up to the next key.
+void parse_file(const std::string& path, std::string_view text, Registry::Node& root, std::string& damage) {
   size_t pos = 0;
   uint32_t line_no = 0;
   Registry::Node* current = nullptr;
@@ -430,30 +435,47 @@ bool parse_file(const std::string& path, std::string_view text, Registry::Node& 
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line[0] == ';') continue;
     auto bad = [&](const char* what) {
-      error = "registry file " + path + " line " + std::to_string(line_no) + ": " + what;
-      return false;
+      damage += "registry file " + path + " line " + std::to_string(line_no) + ": " + what + " (line skipped)\n";
     };
     if (line[0] == '[') {
-      if (line.size() < 2 || line.back() != ']') return bad("key line without ']'");
-      current = &root;
-      for (std::string_view p : key_parts(line.substr(1, line.size() - 2))) {
-        if (!unescape_key_part(p, part)) return bad("bad key name");
-        current = current->make_child(part);
+      current = nullptr;
+      if (line.size() < 2 || line.back() != ']') {
+        bad("key line without ']'");
+        continue;
       }
+      // The key is made only when every part of its name is sound.
+      std::vector<std::string> parts;
+      bool sound = true;
+      for (std::string_view p : key_parts(line.substr(1, line.size() - 2))) {
+        if (!(sound = unescape_key_part(p, part))) break;
+        parts.push_back(part);
+      }
+      if (!sound) {
+        bad("bad key name");
+        continue;
+      }
+      current = &root;
+      for (const std::string& p : parts) current = current->make_child(p);
       continue;
     }
-    if (!current) return bad("value before the first key");
+    if (!current) {
+      bad("value outside a sound key");
+      continue;
+    }
     LineReader r{line};
     if (r.take('@')) {
       name.clear();
     } else if (!r.quoted(name)) {
-      return bad("bad value name");
+      bad("bad value name");
+      continue;
     }
     Value v;
-    if (!r.take('=') || !parse_value(r, v)) return bad("bad value");
+    if (!r.take('=') || !parse_value(r, v)) {
+      bad("bad value");
+      continue;
+    }
     current->values.insert_or_assign(name, std::move(v));
   }
-  return true;
 }
 
 void serialize_node(std::string& out, std::string& path, const Registry::Node& n, bool is_root) {
@@ -526,13 +548,17 @@ Status Registry::refresh(Root root, std::string& error) {
     }
     if (got != text.size()) problem = "registry file " + path + " cannot be read";
   }
-  Node fresh;
-  if (problem.empty()) parse_file(path, text, fresh, problem);
   if (!problem.empty()) {
     ::close(fd);
     error = problem;
     return Status::failed;
   }
+  Node fresh;
+  std::string damage;
+  parse_file(path, text, fresh, damage);
+  // The damaged lines are named once for each damaged text the file holds.
+  if (!damage.empty() && damage != t.damage) std::fputs(damage.c_str(), stderr);
+  t.damage = std::move(damage);
   t.root = std::move(fresh);
   t.stamp = detail::stamp_of(st);
   t.loaded = true;
@@ -561,7 +587,15 @@ Status Registry::update(Root root, F&& change) {
   std::string path;
   serialize_node(out, path, t.root, true);
   const std::string file = folder_ + "/" + root_name(root);
+  if (!t.damage.empty()) {
+    // The damaged file stays beside the new one: its skipped lines are not
+    // lost.
+    std::string held;
+    if (!kzsys::read_file(file, held) || !kzsys::write_file_atomic(file + ".damaged", held, true, 0600))
+      return fail("registry file " + file + ".damaged cannot be written (" + detail::errno_text(errno) + ")");
+  }
   const bool ok = kzsys::write_file_atomic(file, out, true, 0600);
+  if (ok) t.damage.clear();
   const int e = errno;
   t.loaded = ok && detail::stamp_path(file, t.stamp) && t.stamp.exists;
   if (t.loaded) t.hold();
@@ -577,6 +611,13 @@ Status Registry::read(Root root, std::string_view key, F&& use) {
   if (refresh(root, error) != Status::ok) return fail(error);
   const Node* n = trees_[static_cast<int>(root)]->find(key);
   return n ? use(*n) : Status::absent;
+}
+
+std::string Registry::damage(Root root) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string error;
+  if (refresh(root, error) != Status::ok) return {};
+  return trees_[static_cast<int>(root)]->damage;
 }
 
 Status Registry::key_exists(Root root, std::string_view key) {

@@ -182,25 +182,50 @@ TEST_F(RegistryTest, FolderAndFilesArePrivate) {
   }
 }
 
-TEST_F(RegistryTest, CorruptFileIsReportedAndLeftAlone) {
+// A damaged line is skipped and named; the rest of the store is read, and
+// the next write keeps the damaged file beside the new one.
+TEST_F(RegistryTest, DamagedLinesAreSkippedNamedAndKeptAtTheNextWrite) {
   fs::create_directories(folder_);
   chmod(folder_.c_str(), 0700);
-  const std::string bad = "[Software]\n\"ok\"=sz:\"1\"\n\"v\"=dword:xyz\n";
+  const std::string bad = "[Software]\n\"ok\"=sz:\"1\"\n\"Title\"=old true\n\"after\"=dword:00000002\n";
   {
     std::ofstream(file()) << bad;
   }
   chmod(file().c_str(), 0600);
   Registry r(folder_);
   Value v;
-  EXPECT_EQ(r.get(HKCU, "Software", "ok", v), Status::failed);
-  EXPECT_EQ(r.error(), "registry file " + file() + " line 3: bad value");
-  EXPECT_EQ(r.set(HKCU, "Software", "new", Value::sz("x")), Status::failed);
+  EXPECT_EQ(r.get(HKCU, "Software", "ok", v), Status::ok);
+  EXPECT_EQ(v, Value::sz("1"));
+  EXPECT_EQ(r.get(HKCU, "Software", "after", v), Status::ok);
+  EXPECT_EQ(r.get(HKCU, "Software", "Title", v), Status::absent);
+  EXPECT_EQ(r.damage(HKCU), "registry file " + file() + " line 3: bad value (line skipped)\n");
   EXPECT_EQ(text(), bad);
-  for (const char* t : {"\"v\"=sz:\"x\"\n", "[A\n", "[A]\n\"v\"=sz:\"x\n", "[A]\nv=sz:\"x\"\n",
-                        "[A]\n\"v\"=binary:0\n", "[A]\n\"v\"=what:1\n", "[A%zz]\n"}) {
-    std::ofstream(file()) << t;
+  EXPECT_EQ(r.set(HKCU, "Software", "new", Value::sz("x")), Status::ok);
+  EXPECT_EQ(text("HKEY_CURRENT_USER.damaged"), bad);
+  EXPECT_EQ(r.damage(HKCU), "");
+  Registry again(folder_);
+  EXPECT_EQ(again.get(HKCU, "Software", "after", v), Status::ok);
+  EXPECT_EQ(again.get(HKCU, "Software", "new", v), Status::ok);
+  EXPECT_EQ(again.damage(HKCU), "");
+  // Each damaged form: the sound key [B] after it is still read; values
+  // under a damaged key line go with it.
+  const struct {
+    const char *text, *what;
+  } forms[] = {
+      {"\"v\"=sz:\"x\"\n", "line 1: value outside a sound key"},
+      {"[A\n\"v\"=sz:\"x\"\n", "line 1: key line without ']'"},
+      {"[A]\n\"v\"=sz:\"x\n", "line 2: bad value"},
+      {"[A]\nv=sz:\"x\"\n", "line 2: bad value name"},
+      {"[A]\n\"v\"=binary:0\n", "line 2: bad value"},
+      {"[A]\n\"v\"=what:1\n", "line 2: bad value"},
+      {"[A%zz]\n\"v\"=sz:\"x\"\n", "line 1: bad key name"},
+  };
+  for (const auto& f : forms) {
+    std::ofstream(file()) << f.text << "[B]\n\"w\"=dword:00000001\n";
     Registry q(folder_);
-    EXPECT_EQ(q.get(HKCU, "A", "v", v), Status::failed) << t;
+    EXPECT_EQ(q.get(HKCU, "A", "v", v), Status::absent) << f.text;
+    EXPECT_EQ(q.get(HKCU, "B", "w", v), Status::ok) << f.text;
+    EXPECT_NE(q.damage(HKCU).find(f.what), std::string::npos) << f.text << q.damage(HKCU);
   }
 }
 

@@ -86,8 +86,14 @@ class Registry {
   // Deletes a key with all its subkeys and values.
   Status delete_key(Root root, std::string_view key);
 
-  // The message of the last failed call ("registry file ... line 3: ...").
+  // The message of the last failed call.
   std::string error() const;
+  // The damaged lines of a root's file, one line of text each ("registry
+  // file ... line 3: bad value (line skipped)"); "" for a sound file. A
+  // damaged line is skipped (and named once on standard error), the rest is
+  // read; the next write keeps the damaged file beside the new one as
+  // "<root>.damaged".
+  std::string damage(Root root);
 
   // The in-memory form of a root (internal).
   struct Node;
