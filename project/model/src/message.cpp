@@ -18,6 +18,7 @@ const std::map<int, const char*> kTexts = {
      "E4023W: ﾂｰﾙｵﾌﾟｼｮﾝﾃﾞｰﾀが不正です。\rﾂｰﾙのｵﾌﾟｼｮﾝはﾃﾞﾌｫﾙﾄ値が再設定されました。"},
     {msg::kDirUnreachable, "E4127W: このﾃﾞｨﾚｸﾄﾘにｱｸｾｽできません。\r"},
     {msg::kAskDeleteSetupFile, "I0230W: ﾃﾞﾊﾞｯｸﾞ環境ﾌｧｲﾙは既に存在します。削除しますか?\r"},
+    {msg::kChangedOnDisk, "I0231W: ﾌｧｲﾙは読み込んだ後に他のﾌﾟﾛｸﾞﾗﾑで変更されています。上書きしますか?\r"},
     {msg::kFileCannotCopy, "E4137W: ﾌｧｲﾙをｺﾋﾟｰできません。\r"},
     {msg::kProjectFileFormat, "E4200W: ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙのﾌｫｰﾏｯﾄが正しくありません。\r"},
     {msg::kTargetDirMissing,

@@ -395,7 +395,8 @@ std::string option_file_value(CPrjProject* project, const std::string& path) {
                                     ".dat");
 }
 
-int save_with_backup(const std::string& path) {
+int save_with_backup(CPrjProject* project, const std::string& path) {
+  if (!MayOverwrite(path, project->diskStamp)) return 0;
   BackupHost* host = GetBackupHost();
   const bool backup = host->CanSaveFile(path) == 0 && kzopt::CheckFileExists(path, 0);
   if (backup) {
@@ -407,7 +408,10 @@ int save_with_backup(const std::string& path) {
 }
 
 void finish_write(CPrjProject* project, const std::string& path) {
-  if (same_path(kzsys::from_native(path), project->GetProjectFilePath())) project->ClearProjectModified();
+  if (same_path(kzsys::from_native(path), project->GetProjectFilePath())) {
+    project->ClearProjectModified();
+    HoldFileStamp(path, project->diskStamp);
+  }
   GetBackupHost()->RemoveBackupFile("YIMPRJ");
   pf().ProfileClose();
   NotifyManagerInfo(project->GetActiveConfig(), 6);
@@ -460,6 +464,7 @@ int ReadProjectFile(CPrjProject* project, const std::string& path_in) {
     ManMessageBox(msg::kProjectReadOnly, "", path, 0, 0);
     project->optionFilesBlocked = 1;
   }
+  HoldFileStamp(path, project->diskStamp);
   pf().ProfileOpen(path);
   if (pf().ProfileGetInt("RUNSET", "Tool", 0) != 0) {
     ManMessageBox(msg::kProjectFileFormat, "", entry_text(path, "RUNSET", "Tool"), 0, 0);
@@ -529,7 +534,7 @@ int WriteProjectFile(CPrjProject* project, const std::string& path_in) {
            WriteConfigMemberSection(project, config) && WriteBuildModeSection(project, config, 1) &&
            WriteRunSetSection(project, config, 1) && WriteDebStateSection(project, config, 1);
   ok = ok && WriteCustomizeBuildSections(project, path);
-  if (!ok || !save_with_backup(path)) return 0;
+  if (!ok || !save_with_backup(project, path)) return 0;
   project->currentLayout = 1;
   finish_write(project, path);
   return 1;
@@ -548,7 +553,7 @@ int WriteSingleConfigProjectFile(CPrjProject* project, const std::string& path_i
       !WriteRunSetSection(project, c, 0) || !add("OPTIONFILE", "FILE", option_file_value(project, path)) ||
       !WriteDebStateSection(project, c, 0) || !WriteCustomizeBuildSections(project, path))
     return 0;
-  if (!save_with_backup(path)) {
+  if (!save_with_backup(project, path)) {
     ManMessageBox(msg::kProjectCannotSave, "", path, 0, 0);
     return 0;
   }

@@ -106,6 +106,20 @@ int DeleteSettingSection(const std::string& section) {
 int WorkspaceHost::ChooseMissingProject(const std::string&, const std::string&, std::string&) { return 0; }
 int WorkspaceHost::ShowNewProjectSheet(const std::string&, const std::string&, const std::string&) { return 0; }
 int WorkspaceHost::ReadOldToolOptions(const std::string&, std::vector<std::string>&) { return 0; }
+int WorkspaceHost::ConfirmOverwriteChanged(const std::string&) { return 0; }
+
+void HoldFileStamp(const std::string& path, FileStampHold& hold) {
+  hold.path = path.find('\\') != std::string::npos ? kzsys::to_native(path) : path;
+  hold.held = !hold.path.empty() && kzsys::stamp_path(hold.path, hold.stamp);
+}
+
+int MayOverwrite(const std::string& path, const FileStampHold& hold) {
+  const std::string native = path.find('\\') != std::string::npos ? kzsys::to_native(path) : path;
+  if (!hold.held || native != hold.path) return 1;
+  kzsys::FileStamp now;
+  if (kzsys::stamp_path(native, now) && now == hold.stamp) return 1;
+  return GetWorkspaceHost()->ConfirmOverwriteChanged(kzsys::from_native(native));
+}
 WorkspaceHost* GetWorkspaceHost() { return g_host; }
 WorkspaceHost* SetWorkspaceHost(WorkspaceHost* host) {
   WorkspaceHost* old = g_host;
@@ -403,6 +417,8 @@ void CPrjWorkspace::read_sub_projects(CPrjFile& f) {
 int CPrjWorkspace::ReadWorkspaceFile(const std::string& path_in) {
   const std::string path = kzsys::from_native(path_in);
   loadChanged = 0;
+  // The stamp before the read: a change made while it reads counts too.
+  HoldFileStamp(path, diskStamp);
   std::unique_ptr<CPrjFile> f = ProfileFileOpen(path, 1);
   if (!f) return 0;
   std::string series;
@@ -447,6 +463,7 @@ int CPrjWorkspace::ReadWorkspaceFile(const std::string& path_in) {
 
 int CPrjWorkspace::WriteWorkspaceFile(const std::string& path_in) {
   const std::string path = kzsys::from_native(path_in);
+  if (!MayOverwrite(path, diskStamp)) return 0;
   std::unique_ptr<CPrjFile> f = ProfileFileOpen(path, 1);
   if (!f) return 0;
   f->SetName(path);
@@ -512,6 +529,7 @@ int CPrjWorkspace::WriteWorkspaceFile(const std::string& path_in) {
     host->CreateBackupFile("YIMWSP", path);
   }
   if (!f->WriteProfile(path)) return 0;
+  HoldFileStamp(path, diskStamp);
   modified = 0;
   host->RemoveBackupFile("YIMWSP");
   return 1;

@@ -823,6 +823,36 @@ TEST_F(PrjFileDirect, OptionDataFileThatIsNotOursIsNeverWritten) {
   }
 }
 
+// Another program changed the workspace or project file after the open:
+// the save is refused (no one to ask here), the other program's file stays.
+TEST_F(PrjFileDirect, SaveOverAFileChangedSinceTheOpenIsRefused) {
+  test::ScopedModelHost host;
+  for (const char* changed : {"w.wsp", "x.prj"}) {
+    SCOPED_TRACE(changed);
+    test::RecordingUi ui;
+    test::TempDir d;
+    {
+      CPrjModel model;
+      ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
+      ASSERT_TRUE(model.NewProjectInWorkspace(0, d.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+      ASSERT_EQ(model.CloseWorkspace(), 1);
+    }
+    CPrjModel model;
+    ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
+    const std::string theirs = test::read(d.file(changed)) + "; saved by another program\r\n";
+    test::write(d.file(changed), theirs);
+    model.GetWorkspace()->SetModified();
+    model.GetWorkspace()->SetAutoSave(1);
+    model.GetWorkspace()->GetActiveProject()->SetProjectModified();
+    ui.answers = {kIdOk, kIdOk, kIdOk};
+    model.CloseWorkspace();
+    EXPECT_EQ(test::read(d.file(changed)), theirs);
+    // The refusal is said: the workspace or project could not be saved.
+    const std::vector<std::string> codes = ui.codes();
+    EXPECT_TRUE(std::count(codes.begin(), codes.end(), "E4216W") + std::count(codes.begin(), codes.end(), "E4202W"));
+  }
+}
+
 // Projects that all name each other as sub-projects: each ancestor search
 // visits a project once, so 32 of them open together at once (every path
 // through them was walked before).

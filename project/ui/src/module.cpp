@@ -129,6 +129,10 @@ class ManagerWorkspaceHost : public kzprj::WorkspaceHost {
   void AddRecentWorkspace(const std::string& path) override {
     if (auto f = window_hooks().add_recent) f(path);
   }
+  // A person is asked before a file another program changed is overwritten.
+  int ConfirmOverwriteChanged(const std::string& path) override {
+    return kzprj::ManMessageBox(kzprj::msg::kChangedOnDisk, "", path, 0, kzprj::kMbYesNo) == kzprj::kIdYes;
+  }
   int ShowNewProjectSheet(const std::string& name, const std::string& target, const std::string& dir) override {
     const auto& sheet = CManagerModule::instance().new_project_sheet;
     return sheet ? sheet(name, target, dir) : 0;

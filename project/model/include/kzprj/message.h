@@ -31,6 +31,7 @@ enum : int {
   kConversionDone = 8314,
   kSetDirectoriesAgain = 8318,
   kAskDeleteSetupFile = 8333,
+  kChangedOnDisk = 8334,
   kCsvTooOld = 8023,
   kCsvChipKind = 8024,
   kFileCannotRead = 8051,

@@ -15,9 +15,24 @@
 #include "kzprj/config.h"
 #include "kzprj/context.h"
 #include "kzprj/items.h"
+#include "kzsys/files.h"
 #include "kzsys/ptrlist.h"
 
 namespace kzprj {
+
+// A file's stamp as this process read or wrote it last: a save notices a
+// change made by another program meanwhile.
+struct FileStampHold {
+  std::string path;  // native
+  kzsys::FileStamp stamp;
+  bool held = false;
+};
+// Takes the stamp of the file at path (a Windows text or native).
+void HoldFileStamp(const std::string& path, FileStampHold& hold);
+// 1 when a save over path may go ahead: another file than the one held,
+// or the same file unchanged since, or the workspace host allows the
+// overwrite of the changed file (ConfirmOverwriteChanged).
+int MayOverwrite(const std::string& path, const FileStampHold& hold);
 
 class CPrjProject;
 
@@ -263,6 +278,8 @@ class CPrjProject : public ProjectContext {
   // Set while reading when the option data file is no option data or lies
   // outside the project's folder (8310 said): it is never written.
   int optionDataKept = 0;
+  // The project file as this process read or wrote it last.
+  FileStampHold diskStamp;
   void SetOptionDataChanged() override { optionDataChanged = 1; }
   CPrjObject* GetWorkspaceObject() const { return workspace_; }
   const CPrjFilePath& GetDataFilePath() const { return dataFilePath; }

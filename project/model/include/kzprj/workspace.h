@@ -23,6 +23,9 @@ class CPrjWorkspace : public CPrjObject {
   CPrjWorkspace(const CPrjWorkspace&) = delete;
   CPrjWorkspace& operator=(const CPrjWorkspace&) = delete;
 
+  // The workspace file as this process read or wrote it last.
+  FileStampHold diskStamp;
+
   // Names the file (no directory change); 1 or 0.
   int InitWorkspaceFile(const std::string& path);
   void SetWorkspaceFileName(const std::string& name);
@@ -127,6 +130,10 @@ class WorkspaceHost {
   // The family adapter's old tool options of a project (five texts, tools
   // 0 to 4); 0 when there are none.
   virtual int ReadOldToolOptions(const std::string& project_path, std::vector<std::string>& texts);
+  // A file about to be saved was changed by another program since this
+  // process read it: 1 to overwrite it. Without a person to ask, 0 (the
+  // save is refused and said).
+  virtual int ConfirmOverwriteChanged(const std::string& path);
 };
 WorkspaceHost* GetWorkspaceHost();
 
