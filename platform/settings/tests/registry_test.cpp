@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "kzsys/files.h"
+#include "registry_fuzz_entry.h"
 #include "scratch.h"
 
 namespace {
@@ -227,6 +228,20 @@ TEST_F(RegistryTest, DamagedLinesAreSkippedNamedAndKeptAtTheNextWrite) {
     EXPECT_EQ(q.get(HKCU, "B", "w", v), Status::ok) << f.text;
     EXPECT_NE(q.damage(HKCU).find(f.what), std::string::npos) << f.text << q.damage(HKCU);
   }
+}
+
+// The fuzz corpus, replayed: each store reads whole and takes a write.
+TEST(RegistryCorpus, EveryInputReadsAndTakesAWrite) {
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(KZ_SETTINGS_CORPUS)) {
+    std::string content;
+    ASSERT_TRUE(kzsys::read_file(e.path().string(), content)) << e.path();
+    // Every input holds at least one sound value, and the written one.
+    EXPECT_GE(settingsRegistryFuzzOne(reinterpret_cast<const uint8_t*>(content.data()), content.size()), 2)
+        << e.path();
+    ++files;
+  }
+  EXPECT_GE(files, 3);
 }
 
 TEST_F(RegistryTest, WritesOfOtherProcessesAreSeen) {

@@ -1,0 +1,10 @@
+// libFuzzer target of the project model's reader of the workspace file.
+#include <cstddef>
+#include <cstdint>
+
+#include "model_fuzz_entry.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  kzprj::fuzz::ModelFuzzOne(kzprj::fuzz::Input::workspace, data, size);
+  return 0;
+}
