@@ -69,6 +69,7 @@ kzprj::CPrjMember* FindCompileTarget(kzprj::CPrjWorkspace* workspace, const Comp
 StepTrust::~StepTrust() = default;
 bool StepTrust::TrustProjectSteps(CPrjProject*) { return false; }
 bool StepTrust::TrustProjectPrograms(CPrjProject*, const std::string&) { return false; }
+bool StepTrust::TrustProjectTarget(CPrjProject*, const std::string&) { return false; }
 
 BuildEngine::BuildEngine(CManSetting& settings, ExecutionState& state) : settings_(settings), state_(state) {}
 

@@ -18,6 +18,7 @@
 #include "kzopt/messages.h"
 #include "kzopt/paths.h"
 #include "kzopt/toolopt.h"
+#include "kzprj/datfile.h"
 #include "kzprj/message.h"
 #include "kzprj/object.h"
 #include "kzprj/project.h"
@@ -229,8 +230,16 @@ bool ProfileStepTrust::TrustProjectSteps(CPrjProject* project) {
 }
 
 bool ProfileStepTrust::TrustProjectPrograms(CPrjProject* project, const std::string& named) {
-  static const char kSection[] = "Manager\\TrustedPrograms";
-  const std::string key = project->GetProjectFilePath();
+  return Remembered("Manager\\TrustedPrograms", project, project->GetProjectFilePath(), named);
+}
+
+bool ProfileStepTrust::TrustProjectTarget(CPrjProject* project, const std::string& target) {
+  // One answer for each output (a target and its converted file).
+  return Remembered("Manager\\TrustedTargets", project, project->GetProjectFilePath() + "|" + target, target);
+}
+
+bool ProfileStepTrust::Remembered(const char* kSection, CPrjProject* project, const std::string& key,
+                                  const std::string& named) {
   uint64_t h = 1469598103934665603ull;
   for (unsigned char c : named) h = (h ^ c) * 1099511628211ull;
   char digest[20];
@@ -550,6 +559,13 @@ BuildResult BuildEngine::RunFinal(CPrjConfig* config, int rewrite, int tool) {
   }
   BuildLog(tool == 2 ? msg::kLinking : tool == 3 ? msg::kLibrary : msg::kConverting, "", "");
   if (!ToolProgramsAllowed(config, command, OptionFileOf(config, tool, nullptr))) return -1;
+  // An output outside the project's folder is written there only with the
+  // person's answer for this project.
+  const std::string& output = tool == 4 ? converted : target;
+  if (!output.empty() && !kzprj::InsideProjectFolder(p, output) && !(trust_ && trust_->TrustProjectTarget(p, output))) {
+    BuildLog(msg::kToolStartFailed, "", "");
+    return -1;
+  }
   if (tool == 2) delete_output(config, target, 0);
   if (tool == 4) delete_output(config, converted, 0);
   const int r = Execute(config, command);

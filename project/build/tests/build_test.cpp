@@ -431,6 +431,26 @@ TEST_F(BuildTest, ProgramFolderInTheOptionDataRunsOnlyWhenTrusted) {
   EXPECT_TRUE(std::filesystem::exists(dir.file("ran"))) << r.out;
 }
 
+// A target that the project file alone places outside the project's
+// folder is written there only with the person's answer (asked once).
+TEST_F(BuildTest, TargetOutsideTheProjectIsWrittenOnlyWhenTrusted) {
+  std::filesystem::create_directories(dir.file("outside"));
+  test::write(dir.file("outside/v.txt"), "keep\n");
+  std::string prj = test::read(p + "/sample.prj");
+  const std::string moved = kztest::regex_replace_all(prj, "Debug\\\\ABS\\\\sample\\.abs", "..\\outside\\v.txt");
+  ASSERT_NE(moved, prj);
+  test::write(p + "/sample.prj", moved);
+  Outcome r = run({"build", wsp});
+  EXPECT_NE(r.err.find("message trust no "), std::string::npos) << r.err;
+  EXPECT_EQ(test::read(dir.file("outside/v.txt")), "keep\n");
+  r = run({"-trust", "build", wsp});
+  EXPECT_NE(r.err.find("message trust yes "), std::string::npos) << r.err;
+  EXPECT_NE(test::read(dir.file("outside/v.txt")), "keep\n") << r.out;
+  // Kept: the next build asks no more.
+  r = run({"build", wsp});
+  EXPECT_EQ(r.err.find("message trust"), std::string::npos) << r.err;
+}
+
 TEST_F(BuildTest, SubProjectsBuildFirstAndTheirChangeRelinksTheParent) {
   std::filesystem::create_directories(p + "/lib");
   test::write(p + "/lib/c.asm", "\t.SECTION CODE,CODE,ALIGN=2\nthird:\tNOP\n\t.END\n");

@@ -51,6 +51,9 @@ class StepTrust {
   // A tool folder option (-Y) from the project's option data: true to run
   // the program it names. named lists the options.
   virtual bool TrustProjectPrograms(kzprj::CPrjProject* project, const std::string& named);
+  // A build output the project names outside its folder (target): true
+  // to write it there.
+  virtual bool TrustProjectTarget(kzprj::CPrjProject* project, const std::string& target);
 };
 
 // The answer kept in the user profile with a digest of the project's step
@@ -60,11 +63,15 @@ class ProfileStepTrust : public StepTrust {
   explicit ProfileStepTrust(kzsettings::Profile& p) : profile_(p) {}
   bool TrustProjectSteps(kzprj::CPrjProject* project) override;
   bool TrustProjectPrograms(kzprj::CPrjProject* project, const std::string& named) override;
+  bool TrustProjectTarget(kzprj::CPrjProject* project, const std::string& target) override;
   // The user's answer (the default refuses).
   virtual bool Ask(kzprj::CPrjProject* project);
   static std::string Digest(kzprj::CPrjProject* project);
 
  private:
+  // The answer for named kept under section and key (asked again when
+  // named changed).
+  bool Remembered(const char* section, kzprj::CPrjProject* project, const std::string& key, const std::string& named);
   kzsettings::Profile& profile_;
 };
 
