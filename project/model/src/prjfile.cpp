@@ -396,6 +396,7 @@ std::string option_file_value(CPrjProject* project, const std::string& path) {
 }
 
 int save_with_backup(CPrjProject* project, const std::string& path) {
+  if (project->damagedOnRead && same_path(kzsys::from_native(path), project->GetProjectFilePath())) return 0;
   if (!MayOverwrite(path, project->diskStamp)) return 0;
   BackupHost* host = GetBackupHost();
   const bool backup = host->CanSaveFile(path) == 0 && kzopt::CheckFileExists(path, 0);
@@ -460,6 +461,7 @@ int ReadProjectFile(CPrjProject* project, const std::string& path_in) {
     return 0;
   }
   project->optionFilesBlocked = 0;
+  project->damagedOnRead = 0;
   if (!kzopt::CanWriteFile(path)) {
     ManMessageBox(msg::kProjectReadOnly, "", path, 0, 0);
     project->optionFilesBlocked = 1;

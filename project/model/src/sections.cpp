@@ -363,6 +363,10 @@ int CopyCustomizeBuildFromSettings(CPrjProject* project) {
 int ReadToolListSection(CPrjProject* project, const std::string& file, const std::string& section,
                         ToolStepList* list) {
   if (!list) return 0;
+  // The layout holds every list with its Count: a file cut before it is
+  // damaged (named; the caller keeps the project from being saved).
+  std::string held;
+  if (!ReadRequiredEntry(section, "Count", held, file, 1)) return -1;
   const int count = static_cast<int>(pf().ProfileGetInt(section, "Count", 0));
   auto text = [&](int i, const char* key) {
     std::string v;
@@ -432,11 +436,19 @@ int ReadCustomizeBuildSections(CPrjProject* project, const std::string& file) {
     ManMessageBox(msg::kOutOfMemory, "", "", 0, 0);
     return 0;
   }
-  for (int i = 0; i < kStepListCount; ++i)
-    if (!ReadToolListSection(project, file, StepListName(i), project->GetToolStepList(i))) {
+  for (int i = 0; i < kStepListCount; ++i) {
+    const int r = ReadToolListSection(project, file, StepListName(i), project->GetToolStepList(i));
+    if (r == 0) {
       ManMessageBox(msg::kOutOfMemory, "", "", 0, 0);
       return 0;
     }
+    if (r < 0 && !project->damagedOnRead) {
+      // A cut file: it opens read-only, so that a save never writes the
+      // lost lists back as empty ones.
+      project->damagedOnRead = 1;
+      ManMessageBox(msg::kProjectReadOnly, "", file, 0, 0);
+    }
+  }
   return 1;
 }
 

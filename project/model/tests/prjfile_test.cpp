@@ -853,6 +853,48 @@ TEST_F(PrjFileDirect, SaveOverAFileChangedSinceTheOpenIsRefused) {
   }
 }
 
+// A project file cut after any line from the step lists on: the missing
+// section is named (E4200W), the project opens read-only (I0203W) and its
+// file is never saved over with empty lists.
+TEST_F(PrjFileDirect, CutProjectFileOpensReadOnlyAndIsNotSaved) {
+  test::ScopedModelHost host;
+  test::TempDir base;
+  {
+    CPrjModel model;
+    ASSERT_TRUE(model.CreateWorkspace(base.native(), "w"));
+    ASSERT_TRUE(model.NewProjectInWorkspace(0, base.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+    ASSERT_EQ(model.CloseWorkspace(), 1);
+  }
+  const std::string whole = test::read(base.file("x.prj"));
+  std::vector<size_t> ends;
+  for (size_t at = whole.find('\n'); at != std::string::npos; at = whole.find('\n', at + 1)) ends.push_back(at + 1);
+  const size_t first = whole.find("[LnkBefore]");
+  ASSERT_NE(first, std::string::npos);
+  // A cut after the last list's Count leaves every section whole.
+  const size_t whole_sections = whole.find('\n', whole.rfind("Count=")) + 1;
+  int cuts = 0;
+  for (size_t end : ends) {
+    if (end < first || end >= whole_sections) continue;
+    SCOPED_TRACE(end);
+    test::RecordingUi ui;
+    test::TempDir d;
+    for (const char* f : {"w.wsp", "x.dat"}) fs::copy_file(base.file(f), d.file(f));
+    const std::string cut = whole.substr(0, end);
+    test::write(d.file("x.prj"), cut);
+    CPrjModel model;
+    ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
+    const std::vector<std::string> codes = ui.codes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), "E4200W"), codes.end());
+    EXPECT_NE(std::find(codes.begin(), codes.end(), "I0203W"), codes.end());
+    model.GetWorkspace()->GetActiveProject()->SetProjectModified();
+    model.GetWorkspace()->SetAutoSave(1);
+    model.CloseWorkspace();
+    EXPECT_EQ(test::read(d.file("x.prj")), cut);
+    ++cuts;
+  }
+  EXPECT_GE(cuts, 10);
+}
+
 // Projects that all name each other as sub-projects: each ancestor search
 // visits a project once, so 32 of them open together at once (every path
 // through them was walked before).

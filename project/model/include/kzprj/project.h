@@ -278,6 +278,9 @@ class CPrjProject : public ProjectContext {
   // Set while reading when the option data file is no option data or lies
   // outside the project's folder (8310 said): it is never written.
   int optionDataKept = 0;
+  // Set while reading when a section the layout requires is missing (the
+  // file was cut): the project opens read-only, its file is never written.
+  int damagedOnRead = 0;
   // The project file as this process read or wrote it last.
   FileStampHold diskStamp;
   void SetOptionDataChanged() override { optionDataChanged = 1; }

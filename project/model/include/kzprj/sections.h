@@ -41,6 +41,8 @@ int WriteVersionSection(CPrjProject* project, const std::string& file, const std
 
 int ReadCustomizeBuildSections(CPrjProject* project, const std::string& file);
 int WriteCustomizeBuildSections(CPrjProject* project, const std::string& file);
+// 1 read; -1 (named) when the section or its Count is missing; 0 without
+// a list.
 int ReadToolListSection(CPrjProject* project, const std::string& file, const std::string& section,
                         ToolStepList* list);
 int WriteToolListSection(const std::string& file, const std::string& section, const ToolStepList* list);
