@@ -226,17 +226,28 @@ void store_time(CPrjConfig* c, CPrjFileItem* member, int tool, int64_t time) {
 const std::string& ModuleCpuSeries() { return series_text(); }
 
 bool InsideProjectFolder(CPrjProject* project, const std::string& windowsPath) {
+  return InsideFolder(project->GetProjectDirText(), windowsPath);
+}
+
+bool InsideFolder(const std::string& folder, const std::string& windowsPath) {
   auto real = [](const std::string& windows) {
     const std::string native = kzsys::to_native(windows);
     std::error_code ec;
     const std::filesystem::path r = native.empty() ? std::filesystem::path() : std::filesystem::weakly_canonical(native, ec);
     return ec ? std::string() : r.string();
   };
-  std::string base = real(project->GetProjectDirText());
+  std::string base = real(folder);
   const std::string n = real(windowsPath);
   if (base.empty() || n.empty()) return false;
   if (base.back() != '/') base += '/';
   return n.compare(0, base.size(), base) == 0;
+}
+
+bool LinkLeadsOutOf(const std::string& folder, const std::string& path) {
+  const std::string native = path.find('\\') != std::string::npos ? kzsys::to_native(path) : path;
+  struct stat st;
+  if (native.empty() || ::lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  return !InsideFolder(folder, native);
 }
 
 int WriteOptionDataFile(CPrjProject* project, const std::string& path, int series_form) {

@@ -10,6 +10,7 @@
 #include "kzopt/paths.h"
 #include "kzopt/toolopt.h"
 #include "kzprj/config.h"
+#include "kzprj/datfile.h"
 #include "kzprj/message.h"
 
 namespace kzprj {
@@ -248,13 +249,25 @@ std::unique_ptr<kzopt::CTolOpt> CPrjConfigOptions::PrepareToolOption(int tool, C
   return obj;
 }
 
+namespace {
+
+// An option file planted as a symbolic link out of the project's folder is
+// refused (said once for each write), never followed.
+bool refused_link(ProjectContext* project, const std::string& name) {
+  if (!project || !LinkLeadsOutOf(project->GetProjectDirText(), name)) return false;
+  kzopt::ShowFileError(5, "", name, false, kMbOk);
+  return true;
+}
+
+}  // namespace
+
 void CPrjConfigOptions::ApplyToolOption(kzopt::CTolOpt* obj, CPrjFileItem* member, int tool) {
   if (!obj || !pairs(member, tool)) return;
   if (!member && tool == 4)
     if (auto* cnv = dynamic_cast<kzopt::CTolOptCnv*>(obj)) SetConvertKind(cnv->kind);
   SetToolOptionData(member, obj->GetOptionText(1, 0, 0), tool, obj->GetExtraOptions(), -1);
   std::string name;
-  if (GetToolFileName(obj, member, name, 4))
+  if (GetToolFileName(obj, member, name, 4) && !refused_link(GetProject(), name))
     obj->WriteOptionFile(name, kzopt::NativeOptionFileText(BuildOptionFileText(obj, member, 0, 0, 0)));
   MarkProjectModified();
 }
@@ -329,6 +342,7 @@ int CPrjConfigOptions::WriteToolOptionFiles(int scope, int tool, CPrjFileItem* m
     if (!obj) continue;
     std::string name;
     if (!GetToolFileName(obj.get(), m, name, 4)) return -1;
+    if (refused_link(GetProject(), name)) continue;
     const std::string text = kzopt::NativeOptionFileText(BuildOptionFileText(obj.get(), m, 0, 0, 0));
     while (obj->WriteOptionFile(name, text) == kzopt::kIdRetry) {
     }

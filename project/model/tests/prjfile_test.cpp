@@ -895,6 +895,41 @@ TEST_F(PrjFileDirect, CutProjectFileOpensReadOnlyAndIsNotSaved) {
   EXPECT_GE(cuts, 10);
 }
 
+// An option file planted as a symbolic link out of the project's folder is
+// refused at the open's rewrite, never followed; the link stays a link.
+TEST_F(PrjFileDirect, OptionFileLinkedOutOfTheProjectIsNotFollowed) {
+  test::ScopedModelHost host;
+  test::RecordingUi ui;
+  test::TempDir d;
+  {
+    CPrjModel model;
+    ASSERT_TRUE(model.CreateWorkspace(d.file("p"), "w"));
+    ASSERT_TRUE(model.NewProjectInWorkspace(0, d.file("p"), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+    ASSERT_EQ(model.CloseWorkspace(), 1);
+  }
+  fs::create_directories(d.file("victims"));
+  test::write(d.file("victims/passwd"), "root:x:0:0\n");
+  const std::string opl = d.file("p/Debug/OPT/x.opl");
+  ASSERT_TRUE(fs::exists(opl));
+  fs::remove(opl);
+  fs::create_symlink("../../../victims/passwd", opl);
+  // A link inside the project is followed as before.
+  test::write(d.file("p/Debug/held.opa"), "old\n");
+  fs::remove(d.file("p/Debug/OPT/x.opa"));
+  fs::create_symlink("../held.opa", d.file("p/Debug/OPT/x.opa"));
+  ui.boxes.clear();
+  {
+    CPrjModel model;
+    ASSERT_EQ(model.OpenWorkspace(d.file("p/w.wsp")), 1);
+    model.GetWorkspace()->GetActiveProject()->GetActiveConfig()->WriteToolOptionFiles(1, 6, nullptr);
+    model.CloseWorkspace();
+  }
+  EXPECT_EQ(test::read(d.file("victims/passwd")), "root:x:0:0\n");
+  EXPECT_TRUE(fs::is_symlink(opl));
+  EXPECT_NE(test::read(d.file("p/Debug/held.opa")), "old\n");
+  EXPECT_FALSE(ui.boxes.empty());
+}
+
 // Projects that all name each other as sub-projects: each ancestor search
 // visits a project once, so 32 of them open together at once (every path
 // through them was walked before).

@@ -23,6 +23,10 @@ int WriteOptionDataFile(CPrjProject* project, const std::string& path, int serie
 // Whether a path (Windows text or native) lies in the project's folder,
 // compared as real paths (links resolved).
 bool InsideProjectFolder(CPrjProject* project, const std::string& path);
+bool InsideFolder(const std::string& folder, const std::string& path);
+// Whether an option file is a symbolic link that leads out of the
+// project's folder (folder): such a file is refused, never written through.
+bool LinkLeadsOutOf(const std::string& folder, const std::string& path);
 // Reads the project's data file; 1 or 0. A missing file, or a tool without
 // a timed project-wide entry, gives the family defaults and message 8026.
 int ReadOptionDataFile(CPrjProject* project, int match_full_paths);
