@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ini_fuzz_entry.h"
 #include "kzsys/files.h"
 #include "scratch.h"
 
@@ -301,6 +302,19 @@ TEST_F(IniTest, PrivateProfileCallsSeeChangesOnDisk) {
   std::string error;
   EXPECT_FALSE(kzsettings::write_private_profile_string("S", "k", "a\nb", path, &error));
   EXPECT_FALSE(error.empty());
+}
+
+// The setting file's fuzz corpus, replayed: each file reads whole and
+// takes the writes (two written keys are read back at least).
+TEST(IniCorpus, EveryInputReadsAndTakesWrites) {
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(KZ_INI_CORPUS)) {
+    std::string content;
+    ASSERT_TRUE(kzsys::read_file(e.path().string(), content)) << e.path();
+    EXPECT_GE(settingsIniFuzzOne(reinterpret_cast<const uint8_t*>(content.data()), content.size()), 2) << e.path();
+    ++files;
+  }
+  EXPECT_GE(files, 3);
 }
 
 }  // namespace

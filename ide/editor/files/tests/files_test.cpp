@@ -9,6 +9,7 @@
 
 #include "kzedfiles/files.h"
 #include "kzsys/files.h"
+#include "load_fuzz_entry.h"
 
 namespace fs = std::filesystem;
 using namespace kzedfiles;
@@ -371,4 +372,17 @@ TEST(Files, LongLinesAreCut) {
   ASSERT_TRUE(f.io.Load(p, 4, false, nullptr));
   EXPECT_EQ(f.doc.Text(), "abc\r\nok");  // the cut never splits a character
   EXPECT_EQ(f.host.messages, std::vector<int>{kMsgLinesCut});
+}
+
+// The loader's fuzz corpus, replayed: every file loads in some type (the
+// text, or its part before a bad unit) and loads again after its save.
+TEST(LoadCorpus, EveryInputLoadsAndSavesInSomeType) {
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(KZ_EDFILES_CORPUS)) {
+    std::string content;
+    ASSERT_TRUE(kzsys::read_file(e.path().string(), content)) << e.path();
+    EXPECT_GE(edfilesLoadFuzzOne(reinterpret_cast<const uint8_t*>(content.data()), content.size()), 2) << e.path();
+    ++files;
+  }
+  EXPECT_GE(files, 3);
 }
