@@ -200,6 +200,11 @@ bool ShellApp::init_instance(const std::vector<std::string>& args) {
     kzui::message_box(QString::fromUtf8("benchshell: the main window cannot be made (") + e.what() + ")");
     return false;
   }
+  // A settings store with damaged lines was read without them: they are
+  // named once (the store keeps the damaged file at its next write).
+  if (const std::string damage = registry().damage(kzsettings::Root::current_user); !damage.empty())
+    kzui::message_box(QString::fromStdString(damage), QString::fromStdString(text(57344) + product_), kzui::kMbOk,
+                      frame_.get());
   // 11. The modules.
   if (!load_modules()) {
     if (config_.hooks.splash) config_.hooks.splash(*this, false);

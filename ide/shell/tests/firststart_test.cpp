@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kzsettings/registry.h"
+#include "kzsys/files.h"
 #include "kztest/tool_run.h"
 
 namespace firststart {
@@ -123,6 +124,24 @@ TEST(FirstStart, EnterTheToolRootsModulesOnceAndLoadThemInTheirSlots) {
   std::map<std::string, std::string> kept = entries;
   kept["Debugger"] = own;
   EXPECT_EQ(module_entries(registry), kept);
+}
+
+// A damaged line of the settings store is skipped and named once; the IDE
+// starts with the rest, and its first write keeps the damaged file.
+TEST(FirstStart, DamagedStoreLineIsNamedAndTheRestIsRead) {
+  const fs::path dir = scratch("damaged");
+  const fs::path registry = dir / "config" / "kzsuite" / "registry";
+  ASSERT_EQ(probe(dir, "startup\nquit\n").status, 0);
+  const fs::path store = registry / "HKEY_CURRENT_USER";
+  std::string text;
+  ASSERT_TRUE(kzsys::read_file(store.string(), text));
+  const std::string damaged = text + "[Software\\Fuzz]\n\"Title\"=old true\n";
+  ASSERT_TRUE(kzsys::write_file_atomic(store.string(), damaged, true, 0600));
+  const kztest::RunResult r = probe(dir, "startup\nmodules\nquit\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("slot 1 Manager loaded\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("box OK \"registry file " + store.string()), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("line skipped"), std::string::npos) << r.err;
 }
 
 // A key with any subkey is the user's layout: nothing is added to it.
