@@ -114,7 +114,9 @@ void BuildEngine::Relink(CPrjConfig* config) {
 
 void BuildEngine::MarkConfigForBuild(CPrjConfig* config) {
   CPrjProject* p = project_of(config);
-  if (!p) return;
+  // A configuration marked already had its sub-projects marked with it
+  // (shared sub-projects are walked once, not once for every path).
+  if (!p || pending_.count(config)) return;
   bool grew = false;
   for (int i = 0; i < p->GetSubProjectCount(); ++i)
     if (auto* sub = dynamic_cast<CPrjProject*>(p->GetSubProject(i)))

@@ -276,7 +276,8 @@ int ConvertSingleConfigProjectFile(CPrjProject* project, const std::string& file
   const std::string d03 = kzopt::ChangeFileExtension(dat, ".d03");
   if (project->GetProjectType() != 4) {
     copy_reported(file, p03);
-    if (kzopt::CheckFileExists(dat, 0)) copy_reported(dat, d03);
+    // The data file's backup lies beside it only inside the project's folder.
+    if (kzopt::CheckFileExists(dat, 0) && InsideProjectFolder(project, d03)) copy_reported(dat, d03);
   } else {
     std::string version;
     if (!ReadRequiredEntry("Version", "DLLVer", version, file, 0)) return 0;

@@ -977,17 +977,23 @@ int CPrjProject::RemoveParentProject(ListPos pos) {
 int CPrjProject::CollectTopProjects(std::unique_ptr<ProjectList>& list) const {
   if (!list) return 0;
   const int before = list->GetCount();
-  if (parentProjects)
-    for (auto p = parentProjects->GetHeadPosition(); p; p = p->next) {
+  // Each ancestor is walked once, however many paths lead to it.
+  std::set<const CPrjProject*> seen{this};
+  std::vector<const CPrjProject*> pending{this};
+  while (!pending.empty()) {
+    const CPrjProject* at = pending.back();
+    pending.pop_back();
+    if (!at->parentProjects) continue;
+    for (auto p = at->parentProjects->GetHeadPosition(); p; p = p->next) {
       CPrjProject* parent = p->value;
-      if (!parent || parent == this) continue;
+      if (!parent || !seen.insert(parent).second) continue;
       if (!parent->parentProjects || parent->parentProjects->IsEmpty()) {
         if (!list->Find(parent)) list->AddTail(parent);
       } else {
-        parent->CollectTopProjects(list);
-        if (!list) return 1;
+        pending.push_back(parent);
       }
     }
+  }
   if (!parentProjects || list->GetCount() == before) list.reset();
   return 1;
 }
