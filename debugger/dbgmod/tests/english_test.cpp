@@ -1,0 +1,114 @@
+// The IDE in English through the real modules on simlink: every menu,
+// pop-up menu, dialog and window of the debugger is walked and no text it
+// draws holds a character outside ASCII.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "road_fixture.h"
+
+namespace {
+
+using namespace road;
+namespace fs = std::filesystem;
+
+const char* const kEnglishProgram =
+    "\t.PROGRAM main\n"
+    "\t.SECTION P,CODE,ALIGN=2\n"
+    "\t.IMPORT _count\n"
+    "\t.EXPORT main\n"
+    "main:\tLDI:32 #_count,R4\n"
+    "\tLDI:8 #5,R5\n"
+    "\tST R5,@R4\n"
+    "loop:\tBRA loop\n"
+    "\tNOP\n"
+    "\t.END main\n";
+
+std::string englishSession(const RoadFixture& f) {
+  return "startup\n"
+         "call 1:YciManDLLOpenProject \"" + (f.dir / "p" / "sample.wsp").string() + "\"\n"
+         "press 36608\nbuildwait\ndebug start\n";
+}
+
+// The walk of every window, pop-up menu and dialog; in English it finds
+// nothing, in Japanese (the check that the walk sees the texts) each
+// window's pop-up and each dialog has foreign texts.
+std::string walkScript(const RoadFixture& f, bool english) {
+  std::string script = englishSession(f);
+  for (const char* kind : {"0x1001", "0x1002", "0x1003", "0x1004", "0x1005", "0x1006", "0x1007", "0x100d", "0x1011"})
+    script += std::string("window open ") + kind + "\n";
+  script += "window list\nforeign\n";
+  const char* const kTitles[][2] = {{"Watch2", "ｳｫｯﾁ2"},    {"Terminal", "ﾀｰﾐﾅﾙ"},   {"Command", "ｺﾏﾝﾄﾞ"},
+                                    {"Watch1", "ｳｫｯﾁ1"},    {"Local", "ﾛｰｶﾙ"},       {"Memory", "ﾒﾓﾘ"},
+                                    {"Register", "ﾚｼﾞｽﾀ"}, {"Disassembly", "逆ｱｾﾝﾌﾞﾙ"}, {"Symbol", "ｼﾝﾎﾞﾙ"},
+                                    {"main.asm", "main.asm"}};
+  auto title = [&](const std::string& en) {
+    for (const auto& t : kTitles)
+      if (en == t[0]) return std::string(english ? t[0] : t[1]);
+    return en;
+  };
+  for (const auto& t : kTitles) script += "foreign frame \"" + title(t[0]) + "\"\n";
+  // Dialogs: the window in front, then its command.
+  const struct {
+    const char* front;
+    int command;
+    int modeless;  // the dialog's id when it is modeless
+  } kDialogs[] = {
+      {"0x2000", 35610, 0}, {"0x2000", 35612, 0}, {"0x2000", 35614, 0}, {"0x2000", 35703, 0},
+      {"0x2000", 35706, 0}, {"0x1003", 35411, 0},
+      {"0x1003", 35412, 0}, {"0x1004", 35422, 0}, {"0x1004", 35430, 0}, {"0x1004", 35318, 0},
+      {"0x1004", 35437, 0}, {"0x1004", 35427, 2143}, {"0x1004", 35428, 2141}, {"0x1004", 35429, 2140},
+  };
+  for (const auto& d : kDialogs) {
+    script += std::string("view ") + d.front + " focus\n";
+    if (d.modeless) script += "dbgcmd " + std::to_string(d.command) + "\nmodeless " + std::to_string(d.modeless) + " foreign; close\n";
+    else script += "debdialog foreign\ndbgcmd " + std::to_string(d.command) + "\n";
+  }
+  // Dialogs of the windows' pop-up menus.
+  const struct {
+    const char* title;
+    int command;
+  } kPopupDialogs[] = {{"Memory", 35318}, {"Memory", 35533}, {"Watch1", 35437},
+                       {"Command", 35481}, {"main.asm", 35317}};
+  for (const auto& d : kPopupDialogs)
+    script += "debdialog foreign\nforeign frame \"" + title(d.title) + "\" " + std::to_string(d.command) + "\n";
+  return script;
+}
+
+// The counts the walk printed, in order.
+std::vector<int> foreignCounts(const std::string& out) {
+  std::vector<int> counts;
+  for (size_t at = out.find("\nforeign "); at != std::string::npos; at = out.find("\nforeign ", at + 1))
+    if (std::isdigit(static_cast<unsigned char>(out[at + 9]))) counts.push_back(std::atoi(out.c_str() + at + 9));
+  return counts;
+}
+
+TEST(EnglishInterface, EveryWindowPopupAndDialogDrawsAscii) {
+  const RoadFixture f = prepareRoad("english-walk", kEnglishProgram);
+  const auto r = runRoad(f, walkScript(f, true), false);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::vector<int> counts = foreignCounts(r.out);
+  // The whole IDE, 10 pop-up menus, 10 dialogs, 3 modeless dialogs, each
+  // pop-up dialog after its menu.
+  EXPECT_EQ(counts.size(), 1u + 10u + 10u + 3u + 2u * 5u) << r.out;
+  for (int c : counts) EXPECT_EQ(c, 0) << r.out;
+  // The watch dialog carries its id.
+  EXPECT_NE(r.out.find("debdialog 2147 \"Watch settings\""), std::string::npos) << r.out;
+}
+
+TEST(EnglishInterface, TheWalkSeesJapaneseTexts) {
+  const RoadFixture f = prepareRoad("japanese-walk", kEnglishProgram);
+  const auto r = runRoad(f, walkScript(f, false), false, {}, "ja");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::vector<int> counts = foreignCounts(r.out);
+  ASSERT_EQ(counts.size(), 1u + 10u + 10u + 3u + 2u * 5u) << r.out;
+  EXPECT_GT(counts[0], 0) << r.out;
+  // Each dialog has Japanese captions.
+  for (size_t i = counts.size() - 10; i < counts.size(); i += 2) EXPECT_GT(counts[i + 1], 0) << i << r.out;
+}
+
+}  // namespace
