@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -109,6 +111,29 @@ TEST(EnglishInterface, TheWalkSeesJapaneseTexts) {
   EXPECT_GT(counts[0], 0) << r.out;
   // Each dialog has Japanese captions.
   for (size_t i = counts.size() - 10; i < counts.size(); i += 2) EXPECT_GT(counts[i + 1], 0) << i << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The key definition list in English names the function of each of the
+// debugger's keys (the debugger module's prompt of its command), in ASCII.
+TEST(EnglishInterface, KeyListNamesTheDebuggersKeys) {
+  const RoadFixture f = prepareRoad("english-keys", kEnglishProgram);
+  const auto r = runRoad(f, englishSession(f) + "dialog text 1564\ncommand 33410\n", false);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string list = after(r.out, "command 33410");
+  for (const char* key : {"F5", "F6", "Shift+F6", "F7", "Ctrl+F7", "F9", "Shift+Ctrl+F9", "Ctrl+F11"}) {
+    char head[32];
+    std::snprintf(head, sizeof head, "%-15s : ", key);
+    const size_t at = list.find(head);
+    ASSERT_NE(at, std::string::npos) << key << "\n" << list;
+    const size_t start = at + std::strlen(head);
+    const std::string name = list.substr(start, list.find("\\n", start) - start);
+    EXPECT_FALSE(name.empty()) << key << "\n" << list;
+    for (unsigned char c : name) EXPECT_LT(c, 0x80) << key << " " << name;
+  }
 }
 
 }  // namespace
