@@ -78,6 +78,10 @@ std::string walkScript(const RoadFixture& f, bool english) {
                        {"Command", 35481}, {"main.asm", 35317}};
   for (const auto& d : kPopupDialogs)
     script += "debdialog foreign\nforeign frame \"" + title(d.title) + "\" " + std::to_string(d.command) + "\n";
+  // The Edit menu's bookmark dialog on a debugger window.
+  script += "view 0x2000 focus\ndebdialog foreign\ndbgop DoEditBookMark\n";
+  // The source window's property sheet.
+  script += "debdialog foreign\nwindow command 0x2000 34001\n";
   return script;
 }
 
@@ -95,8 +99,8 @@ TEST(EnglishInterface, EveryWindowPopupAndDialogDrawsAscii) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::vector<int> counts = foreignCounts(r.out);
   // The whole IDE, 10 pop-up menus, 10 dialogs, 3 modeless dialogs, each
-  // pop-up dialog after its menu.
-  EXPECT_EQ(counts.size(), 1u + 10u + 10u + 3u + 2u * 5u) << r.out;
+  // pop-up dialog after its menu, the bookmark dialog, the property sheet.
+  EXPECT_EQ(counts.size(), 1u + 10u + 10u + 3u + 2u * 5u + 2u) << r.out;
   for (int c : counts) EXPECT_EQ(c, 0) << r.out;
   // The watch dialog carries its id.
   EXPECT_NE(r.out.find("debdialog 2147 \"Watch settings\""), std::string::npos) << r.out;
@@ -107,10 +111,12 @@ TEST(EnglishInterface, TheWalkSeesJapaneseTexts) {
   const auto r = runRoad(f, walkScript(f, false), false, {}, "ja");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::vector<int> counts = foreignCounts(r.out);
-  ASSERT_EQ(counts.size(), 1u + 10u + 10u + 3u + 2u * 5u) << r.out;
+  ASSERT_EQ(counts.size(), 1u + 10u + 10u + 3u + 2u * 5u + 2u) << r.out;
   EXPECT_GT(counts[0], 0) << r.out;
   // Each dialog has Japanese captions.
-  for (size_t i = counts.size() - 10; i < counts.size(); i += 2) EXPECT_GT(counts[i + 1], 0) << i << r.out;
+  for (size_t i = counts.size() - 12; i + 2 < counts.size(); i += 2) EXPECT_GT(counts[i + 1], 0) << i << r.out;
+  EXPECT_GT(counts[counts.size() - 2], 0) << r.out;
+  EXPECT_GT(counts.back(), 0) << r.out;
 }
 
 }  // namespace
