@@ -38,22 +38,38 @@ std::string englishSession(const RoadFixture& f) {
 
 // The walk of every window, pop-up menu and dialog; in English it finds
 // nothing, in Japanese (the check that the walk sees the texts) each
-// window's pop-up and each dialog has foreign texts.
-std::string walkScript(const RoadFixture& f, bool english) {
+// window's pop-up and each dialog has foreign texts. With a folder of
+// pictures each one is also written there (NAME.png).
+std::string walkScript(const RoadFixture& f, bool english, const fs::path& shots = fs::path()) {
+  auto shot = [&](const std::string& name) { return shots.empty() ? std::string() : (shots / (name + ".png")).string(); };
+  auto step = [&](const std::string& name) { return shots.empty() ? std::string() : "; shot " + shot(name); };
   std::string script = englishSession(f);
   for (const char* kind : {"0x1001", "0x1002", "0x1003", "0x1004", "0x1005", "0x1006", "0x1007", "0x100d", "0x1011"})
     script += std::string("window open ") + kind + "\n";
   script += "window list\nforeign\n";
-  const char* const kTitles[][2] = {{"Watch2", "ｳｫｯﾁ2"},    {"Terminal", "ﾀｰﾐﾅﾙ"},   {"Command", "ｺﾏﾝﾄﾞ"},
-                                    {"Watch1", "ｳｫｯﾁ1"},    {"Local", "ﾛｰｶﾙ"},       {"Memory", "ﾒﾓﾘ"},
-                                    {"Register", "ﾚｼﾞｽﾀ"}, {"Disassembly", "逆ｱｾﾝﾌﾞﾙ"}, {"Symbol", "ｼﾝﾎﾞﾙ"},
-                                    {"main.asm", "main.asm"}};
+  if (!shots.empty()) {
+    script += "shot " + shot("ide") + "\n";
+    for (int menu = 0; menu < 8; ++menu)
+      script += "openmenu " + std::to_string(menu) + "\nshot popup " + shot("menu" + std::to_string(menu)) + "\nforeign popup\n";
+  }
+  const char* const kTitles[][3] = {{"Watch2", "ｳｫｯﾁ2", "0x1011"},      {"Terminal", "ﾀｰﾐﾅﾙ", "0x100d"},
+                                    {"Command", "ｺﾏﾝﾄﾞ", "0x1007"},      {"Watch1", "ｳｫｯﾁ1", "0x1006"},
+                                    {"Local", "ﾛｰｶﾙ", "0x1005"},         {"Memory", "ﾒﾓﾘ", "0x1004"},
+                                    {"Register", "ﾚｼﾞｽﾀ", "0x1003"},     {"Disassembly", "逆ｱｾﾝﾌﾞﾙ", "0x1002"},
+                                    {"Symbol", "ｼﾝﾎﾞﾙ", "0x1001"},       {"main.asm", "main.asm", "0x2000"}};
   auto title = [&](const std::string& en) {
     for (const auto& t : kTitles)
       if (en == t[0]) return std::string(english ? t[0] : t[1]);
     return en;
   };
-  for (const auto& t : kTitles) script += "foreign frame \"" + title(t[0]) + "\"\n";
+  for (const auto& t : kTitles) {
+    // Each window in front once for its picture (the source window is open
+    // already: its view takes the focus).
+    if (!shots.empty())
+      script += (std::string(t[2]) == "0x2000" ? "view 0x2000 focus" : std::string("window open ") + t[2]) + "\nshot " +
+                shot(std::string("window-") + t[0]) + "\n";
+    script += "foreign frame \"" + title(t[0]) + "\"" + (shots.empty() ? "" : " " + shot(std::string("popup-") + t[0])) + "\n";
+  }
   // Dialogs: the window in front, then its command.
   const struct {
     const char* front;
@@ -62,13 +78,15 @@ std::string walkScript(const RoadFixture& f, bool english) {
   } kDialogs[] = {
       {"0x2000", 35610, 0}, {"0x2000", 35612, 0}, {"0x2000", 35614, 0}, {"0x2000", 35703, 0},
       {"0x2000", 35706, 0}, {"0x1003", 35411, 0},
-      {"0x1003", 35412, 0}, {"0x1004", 35422, 0}, {"0x1004", 35430, 0}, {"0x1004", 35318, 0},
+      {"0x1003", 35412, 0}, {"0x1004", 35422, 0}, {"0x1004", 35430, 0},
       {"0x1004", 35437, 0}, {"0x1004", 35427, 2143}, {"0x1004", 35428, 2141}, {"0x1004", 35429, 2140},
   };
   for (const auto& d : kDialogs) {
     script += std::string("view ") + d.front + " focus\n";
-    if (d.modeless) script += "dbgcmd " + std::to_string(d.command) + "\nmodeless " + std::to_string(d.modeless) + " foreign; close\n";
-    else script += "debdialog foreign\ndbgcmd " + std::to_string(d.command) + "\n";
+    const std::string name = "dialog-" + std::to_string(d.command);
+    if (d.modeless)
+      script += "dbgcmd " + std::to_string(d.command) + "\nmodeless " + std::to_string(d.modeless) + " foreign" + step(name) + "; close\n";
+    else script += "debdialog foreign" + step(name) + "\ndbgcmd " + std::to_string(d.command) + "\n";
   }
   // Dialogs of the windows' pop-up menus.
   const struct {
@@ -77,11 +95,12 @@ std::string walkScript(const RoadFixture& f, bool english) {
   } kPopupDialogs[] = {{"Memory", 35318}, {"Memory", 35533}, {"Watch1", 35437},
                        {"Command", 35481}, {"main.asm", 35317}};
   for (const auto& d : kPopupDialogs)
-    script += "debdialog foreign\nforeign frame \"" + title(d.title) + "\" " + std::to_string(d.command) + "\n";
+    script += "debdialog foreign" + step("popup-dialog-" + std::to_string(d.command)) + "\nforeign frame \"" +
+              title(d.title) + "\" " + std::to_string(d.command) + "\n";
   // The Edit menu's bookmark dialog on a debugger window.
-  script += "view 0x2000 focus\ndebdialog foreign\ndbgop DoEditBookMark\n";
+  script += "view 0x2000 focus\ndebdialog foreign" + step("bookmarks") + "\ndbgop DoEditBookMark\n";
   // The source window's property sheet.
-  script += "debdialog foreign\nwindow command 0x2000 34001\n";
+  script += "debdialog foreign" + step("properties") + "\nwindow command 0x2000 34001\n";
   return script;
 }
 
@@ -118,6 +137,27 @@ TEST(EnglishInterface, TheWalkSeesJapaneseTexts) {
   EXPECT_GT(counts[counts.size() - 2], 0) << r.out;
   EXPECT_GT(counts.back(), 0) << r.out;
 }
+
+// The same walk under Xvfb with a picture of every window, menu, pop-up
+// and dialog, in English and in Japanese, kept for a look.
+class WalkPictures : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WalkPictures, EveryWindowMenuPopupAndDialog) {
+  if (!fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
+  const std::string lang = GetParam();
+  const RoadFixture f = prepareRoad("walk-pictures-" + lang, kEnglishProgram);
+  const fs::path shots = f.dir / "shots";
+  fs::create_directories(shots);
+  const std::string locale = lang == "ja" ? "ja_JP.UTF-8" : "en_US.UTF-8";
+  const auto r = runRoad(f, walkScript(f, lang == "en", shots), true, {"LANG=" + locale, "LC_ALL=" + locale}, lang);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* name : {"ide", "menu0", "window-Memory", "popup-Memory", "dialog-35411", "dialog-35429",
+                           "popup-dialog-35318", "bookmarks", "properties"})
+    EXPECT_TRUE(fs::exists(shots / (std::string(name) + ".png"))) << name << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, WalkPictures, ::testing::Values("en", "ja"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 

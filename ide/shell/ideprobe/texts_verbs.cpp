@@ -3,11 +3,13 @@
 // headers, tree roots, tool tips, menus with their submenus) that holds a
 // character outside printable ASCII is printed as
 //   foreign PATH "TEXT"
+// (a label whose mnemonic has no buddy, so that its '&' is drawn, too)
 // and a last line "foreign N" counts them:
 //   foreign            the main window, its menus and every shown window
 //   foreign popup      the open pop-up menu (closed afterwards)
-//   foreign frame "TITLE" [ID]  the pop-up menu of the MDI window of that
-//                      title, opened as the menu key opens it; its item ID
+//   foreign frame "TITLE" [ID] [FILE.png]  the pop-up menu of the MDI
+//                      window of that title, opened as the menu key opens
+//                      it (its picture written to FILE.png); its item ID
 //                      chosen afterwards
 // and, as a dialog step (debdialog, dialog, modeless), "foreign" over the
 // dialog. Texts typed or read from the target (edits, list rows) are data
@@ -86,7 +88,16 @@ struct Walk {
     const std::string at = pathOf(w);
     check(at + ":title", w->windowTitle());
     check(at + ":tip", w->toolTip());
-    if (auto* l = qobject_cast<QLabel*>(w)) check(at, l->text());
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+      check(at, l->text());
+      // A mnemonic without a buddy draws its '&'.
+      const qsizetype amp = l->text().indexOf('&');
+      if (!l->buddy() && l->textFormat() != Qt::RichText && amp >= 0 && amp + 1 < l->text().size() &&
+          l->text()[amp + 1] != '&' && l->text()[amp + 1] != ' ') {
+        ++count;
+        p.out("foreign " + at + ":ampersand " + Probe::quote(l->text().toStdString(), false));
+      }
+    }
     if (auto* b = qobject_cast<QAbstractButton*>(w)) check(at, b->text());
     if (auto* g = qobject_cast<QGroupBox*>(w)) check(at, g->title());
     if (auto* c = qobject_cast<QComboBox*>(w); c && !c->isEditable())
@@ -123,31 +134,38 @@ bool verb_foreign(Probe& p, const std::vector<std::string>& w, std::string& e) {
     if (!popup) return e = "no pop-up menu is open", false;
     walk.menu("popup", popup);
     popup->close();
-  } else if ((w.size() == 3 || w.size() == 4) && w[1] == "frame") {
+  } else if (w.size() >= 3 && w.size() <= 5 && w[1] == "frame") {
+    std::string shot;
+    std::vector<std::string> words = w;
+    if (words.back().size() > 4 && words.back().compare(words.back().size() - 4, 4, ".png") == 0) {
+      shot = words.back();
+      words.pop_back();
+    }
     QMdiSubWindow* frame = nullptr;
     for (QMdiArea* area : p.app().frame()->findChildren<QMdiArea*>())
       for (QMdiSubWindow* s : area->subWindowList())
-        if (s->windowTitle().toStdString() == strip_quotes(w[2])) frame = s;
-    if (!frame) return e = "no window " + w[2], false;
+        if (s->windowTitle().toStdString() == strip_quotes(words[2])) frame = s;
+    if (!frame) return e = "no window " + words[2], false;
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), frame->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(frame, &key);
     p.drain(50);
     auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!popup) return e = "no pop-up menu for " + w[2], false;
+    if (!popup) return e = "no pop-up menu for " + words[2], false;
     walk.menu("popup", popup);
+    if (!shot.empty() && !popup->grab().save(QString::fromStdString(shot))) p.out("! cannot write " + shot);
     QAction* chosen = nullptr;
     for (QAction* a : popup->findChildren<QAction*>())
-      if (w.size() == 4 && a->data().toString().toStdString() == w[3]) chosen = a;
+      if (words.size() == 4 && a->data().toString().toStdString() == words[3]) chosen = a;
     popup->close();
     p.out("foreign " + std::to_string(walk.count));
-    if (w.size() == 4 && !chosen) return e = "no item " + w[3], false;
+    if (words.size() == 4 && !chosen) return e = "no item " + words[3], false;
     if (chosen) chosen->trigger();
     return true;
   } else if (w.size() == 1) {
     for (QWidget* top : QApplication::topLevelWidgets())
       if (top->isVisible() && !qobject_cast<QMenu*>(top)) walk.tree(top);
   } else {
-    return e = "foreign [popup | frame \"TITLE\"]", false;
+    return e = "foreign [popup | frame \"TITLE\" [ID] [FILE.png]]", false;
   }
   p.out("foreign " + std::to_string(walk.count));
   return true;
