@@ -46,7 +46,8 @@ std::string walkScript(const RoadFixture& f, bool english, const fs::path& shots
   std::string script = englishSession(f);
   for (const char* kind : {"0x1001", "0x1002", "0x1003", "0x1004", "0x1005", "0x1006", "0x1007", "0x100d", "0x1011"})
     script += std::string("window open ") + kind + "\n";
-  script += "window list\nforeign\n";
+  // The painted windows' cells.
+  script += "window list\nforeign\nview 0x1002 dump\nview 0x1003 dump\nview 0x1004 dump\n";
   if (!shots.empty()) {
     script += "shot " + shot("ide") + "\n";
     for (int menu = 0; menu < 8; ++menu)
@@ -121,6 +122,10 @@ TEST(EnglishInterface, EveryWindowPopupAndDialogDrawsAscii) {
   // pop-up dialog after its menu, the bookmark dialog, the property sheet.
   EXPECT_EQ(counts.size(), 1u + 10u + 10u + 3u + 2u * 5u + 2u) << r.out;
   for (int c : counts) EXPECT_EQ(c, 0) << r.out;
+  // What the painted windows draw ("|" lines of their dumps).
+  for (size_t at = r.out.find("\n|"); at != std::string::npos; at = r.out.find("\n|", at + 1))
+    for (size_t i = at + 1; i < r.out.size() && r.out[i] != '\n'; ++i)
+      EXPECT_LT(static_cast<unsigned char>(r.out[i]), 0x80) << r.out.substr(at, 80);
   // The watch dialog carries its id.
   EXPECT_NE(r.out.find("debdialog 2147 \"Watch settings\""), std::string::npos) << r.out;
 }
