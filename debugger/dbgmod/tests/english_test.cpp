@@ -188,3 +188,20 @@ TEST(EnglishInterface, KeyListNamesTheDebuggersKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// The symbol window's items with an expand button dump as "+" before they
+// are expanded (their symbols are read on expansion), the root included.
+TEST(SymbolWindow, UnexpandedItemsWithAButtonDumpAsPlus) {
+  const RoadFixture f = prepareRoad("symbol-plus", kEnglishProgram);
+  const auto r = runRoad(f, englishSession(f) + "window open 0x1001\nvartree 0x1001 dump\nvartree 0x1001 expand 0\n"
+                                                "vartree 0x1001 dump\n", false);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const size_t first = r.out.find("> vartree 0x1001 dump\n");
+  EXPECT_EQ(after(r.out, "vartree 0x1001 dump"), "| *+[0]sample.abs\n") << r.out;
+  EXPECT_EQ(after(r.out, "vartree 0x1001 dump", first + 1), "| *-[0]sample.abs\n|    +[3]Global Symbols\n|    +[1]main\n|    +[1]sub\n")
+      << r.out;
+}
+
+}  // namespace

@@ -634,7 +634,8 @@ std::vector<std::string> CVarView::DumpLines() const {
     for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) ++depth;
     std::string line(size_t(depth) * 2, ' ');
     line += item == currentItem() ? "*" : " ";
-    line += item->childCount() == 0 ? ":" : item->isExpanded() ? "-" : "+";
+    // An item with an expand button (children not yet made) is "+" too.
+    line += !ShowsButton(item) ? ":" : item->isExpanded() && item->childCount() > 0 ? "-" : "+";
     const int image = ImageOf(item);
     if (image >= 0) line += "[" + std::to_string(image) + "]";
     line += varUText(item->text(0));
