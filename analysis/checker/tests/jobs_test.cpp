@@ -251,3 +251,79 @@ TEST_F(CheckerJobs, HeaderCheckMakesTheDeclaredHeadersMembers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The declaration scan: each case a source and the declarations with their
+// members it gives ("Class@line[ member@line...]", one a line).
+TEST(DeclarationScan, EdgeCases) {
+  struct Case {
+    const char* what;
+    const char* source;
+    const char* want;
+  } cases[] = {
+      {"base list", "class Foo : public Bar {\n};\n", "Foo@1\n"},
+      {"keyword alone", "class\nFoo {\n};\n", "Foo@1\n"},
+      {"forward declaration", "class Foo;\n", ""},
+      {"template head", "template <class T> class Vec {\n};\n", "Vec@1\n"},
+      {"member defined", "class Foo {};\nvoid Foo::Run(int a) {\n}\n", "Foo@1 Run@2\n"},
+      {"member declared only", "class Foo {};\nvoid Foo::Run(int a);\n", "Foo@1\n"},
+      {"nested parentheses", "class Foo {};\nint Foo::f(g(1)) {\n}\n", "Foo@1 f@2\n"},
+      {"unbalanced head", "class Foo {};\nint Foo::f(g(1) {\n}\n", "Foo@1\n"},
+      {"qualified value", "class Foo {};\nint x = Foo::value;\n", "Foo@1\n"},
+      {"comments hide", "class Foo {};\n/* void Foo::a() { */\n// void Foo::b() {\n", "Foo@1\n"},
+  };
+  fs::path dir = fs::current_path() / "decl_cases";
+  fs::create_directories(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir / "s.cpp") << c.source;
+    kztest::RunOptions o;
+    o.cwd = dir;
+    std::ofstream(dir / "script.txt") << "decl " << (dir / "s.cpp").string() << "\n";
+    auto r = kztest::run({kztest::aid_path("chkprobe"), "--lang", "en", (dir / "script.txt").string()}, o);
+    std::string got;
+    std::istringstream in(r.out);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("decl \"", 0) == 0) {
+        if (!got.empty()) got += "\n";
+        got += line.substr(6, line.find('"', 6) - 6) + "@" + line.substr(line.find('"', 6) + 2, line.find(' ', line.find('"', 6) + 2) - line.find('"', 6) - 2);
+      } else if (line.rfind("member \"", 0) == 0) {
+        got += " " + line.substr(8, line.find('"', 8) - 8) + "@" + line.substr(line.find('"', 8) + 2);
+      }
+    }
+    if (!got.empty()) got += "\n";
+    EXPECT_EQ(got, c.want) << r.out;
+  }
+}
+
+TEST_F(CheckerJobs, StepsSummaryAndTheExternalEditor) {
+  // A line closing one comment and opening another counts, and ends the
+  // comment; "//" lines do not count.
+  std::ofstream(dir_ / "src/h.h") << "/* a\n b */ /* c\n d\n e */\n// f\nint g;\n";
+  auto r = probe(project() + "add " + (dir_ / "src/h.h").string() + "\nsave\nsummary\n" +
+                 "editor-entry /bin/true " + (dir_ / "src").string() + " \"\"\neditor \\\\s\\\\a.c 12\n" +
+                 "editor " + (dir_ / "src/a.c").string() + " 12\n" +
+                 "editor-entry /bin/true " + (dir_ / "src").string() + " \"+%l %f\"\neditor " +
+                 (dir_ / "src/a.c").string() + " 12\n" +
+                 "editor-entry /bin/true " + (dir_ / "src").string() + " \"%%l\"\neditor " +
+                 (dir_ / "src/a.c").string() + " 12\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string hsum = kztest::read_file(dir_ / "prj/Summary/h/h.sum");
+  EXPECT_NE(hsum.find("SourceSteps=6"), std::string::npos) << hsum;
+  EXPECT_NE(hsum.find("CommentSteps=2"), std::string::npos) << hsum;
+  // The project summary adds the headers' counts too.
+  std::string psum = kztest::read_file(dir_ / "prj/Summary/p.sum");
+  EXPECT_NE(psum.find("SourceSteps=17"), std::string::npos) << psum;
+  std::string a = (dir_ / "src/a.c").string();
+  // A missing file: the box names it quoted; nothing starts.
+  EXPECT_NE(r.out.find("box 65152 exclamation \"\\\"\\\\\\\\s\\\\\\\\a.c\\\" was not found.\""), std::string::npos) << r.out;
+  // An empty template: the file alone; "+%l %f"; "%%l" is the line number.
+  EXPECT_NE(r.out.find("spawn \"/bin/true\" \"" + a + "\" cwd \"" + (dir_ / "src").string() + "\"\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("spawn \"/bin/true\" \"+12\" \"" + a + "\" cwd"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("spawn \"/bin/true\" \"12\" cwd"), std::string::npos) << r.out;
+}
+
+}  // namespace
