@@ -327,3 +327,34 @@ TEST_F(CheckerJobs, StepsSummaryAndTheExternalEditor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CheckerJobs, CompileOverrideAndTheKzvDriver) {
+  std::string cpj = (dir_ / "prj/p.cpj").string();
+  ASSERT_EQ(probe(project() + "save\n").status, 0);
+  // b.cpp compiled as C (its override in the project file); then the KZ-V
+  // family.
+  std::string text = kztest::read_file(cpj);
+  size_t at = text.find("IndividualOpt=0\n", text.find("[CSourceFile\\CFile1]"));
+  ASSERT_NE(at, std::string::npos) << text;
+  text.insert(at, "ZOpt=c\n");
+  std::ofstream(cpj, std::ios::binary) << text;
+  auto r = probe("start\nopen " + cpj + "\nrun 32807\nwait\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto runs = runs_of(log(), "ccdrive");
+  ASSERT_EQ(runs.size(), 2u) << log();
+  const std::vector<std::string>& b = runs[1];
+  EXPECT_EQ(b[5], (dir_ / "prj/PCCDRIVECHGCMP.opt").string());
+  ASSERT_EQ(b.size(), 8u);
+  EXPECT_EQ(b[6], "-@Z");
+  EXPECT_EQ(b[7], "c," + (dir_ / "src/b.cpp").string());
+  fs::remove(dir_ / "fake.log");
+  probe("start\nopen " + cpj + "\nputint Options Target 1\nsave\nopen " + cpj + "\nrun 32807\nwait\n");
+  auto kzv = runs_of(log(), "ccdrive817");
+  ASSERT_EQ(kzv.size(), 2u) << log();
+  EXPECT_EQ(kzv[0][1], "-Tp,--message_file=" + (dir_ / "root/lib/817/qcc817_a.msg").string());
+  EXPECT_EQ(kzv[0][5], (dir_ / "prj/PQCC817CHGCMP.opt").string());
+}
+
+}  // namespace
