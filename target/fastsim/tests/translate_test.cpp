@@ -483,6 +483,90 @@ TEST(Translated, DataBreaksAndHooksOnBlockAccesses) {
   EXPECT_GT(hookCalls, 0u);
 }
 
+// Every family with a machine-code template in one counted loop whose values
+// feed back: bytes and halfwords at both parities through R14, Rj and R13
+// plus Rj, words through R13 plus Rj, DMOV both ways in the direct area, the
+// logical operations and the shifts by 0, 1, 7, 24 and 31, each followed by a
+// branch on N or Z and one on C or V. With its data in the code's page too
+// (stores beside decoded code), in slices that end everywhere, and with a
+// data break on each byte the loop writes.
+std::vector<uint16_t> FamiliesLoop(uint32_t data) {
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  // A branch over the next instruction, which counts in R11 or R12.
+  auto skip = [&](uint32_t cc, uint32_t counter) { op({BccTo(cc, at(), at() + 4), Add(1, counter)}); };
+  const uint16_t hi = uint16_t(data >> 16 & 0xF), lo = uint16_t(data);
+  op({Ldi8(150, 4)});
+  op({uint16_t(0x9B0E | hi << 4), lo});                     // LDI:20 #data,R14
+  op({uint16_t(0x9B0D | hi << 4), uint16_t(lo + 0x10)});    // LDI:20 #data+0x10,R13
+  op({uint16_t(0x9B05 | hi << 4), uint16_t(lo + 0x21)});    // LDI:20 #data+0x21,R5 (odd)
+  op({Ldi8(3, 6), Ldi8(4, 8), 0x9F81, 0x8421, 0x0FF3});     // R6 3, R8 4, LDI:32 #0x84210FF3,R1
+  const uint32_t loop = at();
+  op({0x6011, Add(3, 1), 0x7011});           // LDUB @(R14,1),R1; ADD #3,R1; STB R1,@(R14,1)
+  op({0x4002, 0x9A12, 0x5032});              // LDUH @R14,R2; EOR R1,R2; STH R2,@(R14,6)
+  skip(kBeq, 11);
+  op({0x0653, 0xB413, 0x1653});              // LDUB @R5,R3; LSL #1,R3; STB R3,@R5
+  skip(4, 12);                               // BC
+  op({0x0267, 0x9237, 0x1267});              // LDUB @(R13,R6),R7; OR R3,R7; STB R7,@(R13,R6)
+  skip(6, 11);                               // BN
+  op({0x1087, 0x0089, 0x8219, 0x1189});      // ST R7,@(R13,R8); LD @(R13,R8),R9; AND R1,R9; STH R9,@(R13,R8)
+  skip(kBne, 12);
+  op({0x018A, 0xB00A, 0x05E3});              // LDUH @(R13,R8),R10; LSR #0,R10; LDUH @R14,R3
+  skip(4, 12);                               // BC after a count of 0
+  op({0xB9FA, 0xB581, 0xB871});              // ASR2 #31,R10; LSL2 #24,R1; ASR #7,R1
+  skip(6, 12);                               // BN
+  op({0x1081});                              // ST R1,@(R13,R8)
+  skip(kBeq, 11);
+  op({0x155A});                              // STH R10,@R5 (the odd address's halfword)
+  op({0x181A, 0x0A41, 0x1920, 0x0910});      // DMOV R13,@0x68; DMOVB @0x41,R13; DMOVH R13,@0x40; DMOVH @0x20,R13
+  op({0x1A30, 0x0820});                      // DMOVB R13,@0x30; DMOV @0x80,R13
+  op({Add(1, 13)});                          // ADD #1,R13: C and V from an add, then a logical operation
+  op({0x9A1D});                              // EOR R1,R13
+  skip(8, 11);                               // BV: the add's V kept
+  op({uint16_t(0x9B0D | hi << 4), uint16_t(lo + 0x10)});  // R13 back to data+0x10
+  op({Add2(-1, 4), Cmp(0, 4), BccTo(kBne, at() + 4, loop)});
+  op({BccTo(kBra, at(), at())});
+  return p;
+}
+
+TEST(Translated, EveryTemplateFamily) {
+  const std::vector<NamedProgram> programs = {{"data page", FamiliesLoop(kData), kData},
+                                              {"code page", FamiliesLoop(kCode + 0x8000), kCode + 0x8000}};
+  for (const NamedProgram& program : programs) {
+    const uint32_t bytes = uint32_t(2 * program.words.size());
+    auto direct = [] { ASSERT_EQ(MapArea(0, 0xFFFF, 3), kOk); };
+    Compare(program.name, program.words, [&](std::vector<Snapshot>& out) {
+      direct();
+      for (uint32_t round = 0; round < 4; ++round)
+        for (uint32_t n = 1; n <= 29; ++n) {
+          // The access history once the blocks are made comes from them alone.
+          if (round == 2 && n == 1)
+            for (uint32_t a = program.data; a < program.data + 32; a += 2)
+              PageOf(a)->flags[HalfIndex(a)] &= uint8_t(~(kAccRead | kAccWrite));
+          Go(n);
+          out.push_back(Take(bytes));
+        }
+      Go(100000);
+      out.push_back(Take(bytes));
+    });
+    EXPECT_EQ(g.r[4], 0u) << program.name;
+    for (uint32_t offset : {1u, 6u, 0x13u, 0x14u, 0x21u})
+      Compare(program.name, program.words, [&](std::vector<Snapshot>& out) {
+        direct();
+        for (int k = 0; k < 8; ++k) Go(60);
+        out.push_back(Take(bytes));
+        ASSERT_EQ(SetDataBreakAt(program.data + offset, 0x3F, 0, 0, 5, nullptr), kOk);
+        Go(100000);
+        out.push_back(Take(bytes));
+        EXPECT_TRUE(g.runResult == 0x900u || g.runResult == 0xA00u) << program.name << " " << offset;
+        RemoveDataBreakAt(program.data + offset);
+        Go(100000);
+        out.push_back(Take(bytes));
+      });
+  }
+}
+
 TEST(Translated, FlowTraceFromBlocks) {
   // The taken branches recorded from the threaded loop and the machine code
   // as the general loop records them (address, target, cycles before the

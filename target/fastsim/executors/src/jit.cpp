@@ -182,25 +182,55 @@ bool Ready() {
   return true;
 }
 
-enum class Address { kR14, kR15, kRj };
+// The address: R14 or R15 plus imm, Rj (ra), R13 plus Rj (ra), or the
+// direct address imm (DMOV, whose register is R13).
+enum class Address { kR14, kR15, kRj, kR13, kDir };
 
 struct Access {
   Address address;
   bool store;
   bool reg;  // the register is rb (else ra)
+  uint32_t size = 4;
 };
 
 bool AccessOf(uint16_t exec, Access* a) {
   switch (exec) {
     case kExLdR14: *a = {Address::kR14, false, false}; return true;
     case kExStR14: *a = {Address::kR14, true, false}; return true;
+    case kExLduhR14: *a = {Address::kR14, false, false, 2}; return true;
+    case kExSthR14: *a = {Address::kR14, true, false, 2}; return true;
+    case kExLdubR14: *a = {Address::kR14, false, false, 1}; return true;
+    case kExStbR14: *a = {Address::kR14, true, false, 1}; return true;
     case kExLdR15: *a = {Address::kR15, false, false}; return true;
     case kExStR15: *a = {Address::kR15, true, false}; return true;
     case kExLdRj: *a = {Address::kRj, false, true}; return true;
     case kExStRj: *a = {Address::kRj, true, true}; return true;
+    case kExLduhRj: *a = {Address::kRj, false, true, 2}; return true;
+    case kExSthRj: *a = {Address::kRj, true, true, 2}; return true;
+    case kExLdubRj: *a = {Address::kRj, false, true, 1}; return true;
+    case kExStbRj: *a = {Address::kRj, true, true, 1}; return true;
+    case kExLdR13: *a = {Address::kR13, false, true}; return true;
+    case kExStR13: *a = {Address::kR13, true, true}; return true;
+    case kExLduhR13: *a = {Address::kR13, false, true, 2}; return true;
+    case kExSthR13: *a = {Address::kR13, true, true, 2}; return true;
+    case kExLdubR13: *a = {Address::kR13, false, true, 1}; return true;
+    case kExStbR13: *a = {Address::kR13, true, true, 1}; return true;
+    case kExDmovDirR13: *a = {Address::kDir, false, false}; return true;
+    case kExDmovR13Dir: *a = {Address::kDir, true, false}; return true;
+    case kExDmovhDirR13: *a = {Address::kDir, false, false, 2}; return true;
+    case kExDmovhR13Dir: *a = {Address::kDir, true, false, 2}; return true;
+    case kExDmovbDirR13: *a = {Address::kDir, false, false, 1}; return true;
+    case kExDmovbR13Dir: *a = {Address::kDir, true, false, 1}; return true;
     default: return false;
   }
 }
+
+// The register an access loads or stores.
+uint32_t RegisterOf(const Access& a, const BlockOp& o) { return a.address == Address::kDir ? 13 : a.reg ? o.rb : o.ra; }
+
+// AND, OR, EOR of registers (N and Z), the shifts by an immediate (N, Z, C).
+bool IsLogical(uint16_t exec) { return exec == kExAndReg || exec == kExOrReg || exec == kExEorReg; }
+bool IsShift(uint16_t exec) { return exec == kExLslImm || exec == kExLsrImm || exec == kExAsrImm; }
 
 bool IsBranchExec(uint16_t exec) { return exec >= kExBra && exec <= kExBhi; }
 
@@ -239,6 +269,8 @@ bool JitSupports(uint16_t exec) {
   switch (exec) {
     case kExMovRR: case kExNop: case kExLdi: case kExAddnImm: case kExAddnReg: case kExSubn:
     case kExAddImm: case kExAddReg: case kExCmpImm: case kExCmpReg: case kExSub:
+      return true;
+    case kExAndReg: case kExOrReg: case kExEorReg: case kExLslImm: case kExLsrImm: case kExAsrImm:
       return true;
     default:
       return false;
@@ -288,9 +320,10 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       const BlockOp& o = ops[k];
       Access acc;
       if (AccessOf(execs[k], &acc)) {
-        ++uses[acc.address == Address::kRj ? o.ra : acc.address == Address::kR14 ? 14 : 15];
-        if (acc.store) ++uses[acc.reg ? o.rb : o.ra];
-        else write(acc.reg ? o.rb : o.ra);
+        if (acc.address == Address::kR13) ++uses[13], ++uses[o.ra];
+        else if (acc.address != Address::kDir) ++uses[acc.address == Address::kRj ? o.ra : acc.address == Address::kR14 ? 14 : 15];
+        if (acc.store) ++uses[RegisterOf(acc, o)];
+        else write(RegisterOf(acc, o));
         continue;
       }
       switch (execs[k]) {
@@ -300,6 +333,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         case kExCmpImm: ++uses[o.ra]; break;
         case kExCmpReg: ++uses[o.ra], ++uses[o.rb]; break;
         case kExAddnReg: case kExSubn: case kExAddReg: case kExSub: ++uses[o.ra], write(o.rb); break;
+        case kExAndReg: case kExOrReg: case kExEorReg: ++uses[o.ra], write(o.rb); break;
+        case kExLslImm: case kExLsrImm: case kExAsrImm: ++uses[o.ra], write(o.ra); break;
         default: break;
       }
     }
@@ -392,6 +427,9 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // True while the host's flags are the four the last operation set (add and
   // sub set them as the engine defines them; moves and stores keep them).
   bool hostFlags = false;
+  // True while the host's SF and ZF are the engine's N and Z as the last
+  // logical operation or shift set them (its other flags are not V and C).
+  bool hostNZ = false;
   bool flagsLive = true;
   // The flags are 0 or 1 in their words: a byte store of each leaves the
   // word right, and the host's flags stand.
@@ -488,6 +526,27 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   std::vector<Unrecorded> slow;
   // A store into a code page whose index pair is not all 0 or all none.
   std::vector<Unrecorded> mixed;
+  // A byte or halfword access whose halfword lacks its history bit, or whose
+  // flags send it to the slow path.
+  struct Small {
+    uint8_t* rel;
+    uint8_t* back;
+    uint32_t mask;
+    uint8_t bit;
+    bool byte;
+    uint32_t k, pending;
+    Lazy flags;
+  };
+  std::vector<Small> small;
+  // esi = the flags of the accessed halfword (ecx as the access left it).
+  auto emitFlagsOf = [&](bool byte) {
+    if (byte) {
+      x.b({0x89, 0xCE, 0xD1, 0xEE});                  // mov esi, ecx; shr esi, 1
+      x.b({0x0F, 0xB6, 0xB4, 0x32}), x.d32(flagsOff);  // movzx esi, byte [rdx + rsi + flags]
+    } else {
+      x.b({0x0F, 0xB6, 0xB4, 0x0A}), x.d32(flagsOff);  // movzx esi, byte [rdx + rcx + flags]
+    }
+  };
 
   // A taken branch with the flow trace on: its record, as TraceAppendAt
   // writes it (r13 plus the block's pending cycles is the count before the
@@ -513,6 +572,28 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     Emitter::patch(notWrapped, x.here());
   };
 
+  // The access's address in eax, or in its base's host register: which one.
+  auto emitAddress = [&](const Access& acc, const BlockOp& o) {
+    if (acc.address == Address::kDir) {
+      x.b({0xB8}), x.d32(o.imm);  // mov eax, imm
+      return int(kEax);
+    }
+    if (acc.address == Address::kR13) {
+      loadReg(kEax, 13);
+      if (hostOf[o.ra] >= 0) aluRR(0x01, kEax, hostOf[o.ra]);  // add eax, host
+      else x.b({0x03, 0x83}), x.d32(R(o.ra));                  // add eax, [rbx + r]
+      return int(kEax);
+    }
+    const int base = acc.address == Address::kRj ? o.ra : acc.address == Address::kR14 ? 14 : 15;
+    const uint32_t imm = acc.address == Address::kRj ? 0 : o.imm;
+    int a = hostOf[base];
+    if (imm || a < 0) {
+      loadReg(kEax, uint32_t(base));
+      if (imm) x.b({0x05}), x.d32(imm);  // add eax, imm
+      a = kEax;
+    }
+    return a;
+  };
   bool branch = false;
   // The address of the last access as base register and offset (base -1:
   // none): rdx (its page) and rcx (its halfword) stay until the next one,
@@ -531,24 +612,73 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     {
       // A register the lazy flags come from is about to change.
       int dst = -1;
-      if (AccessOf(exec, &acc)) dst = acc.store ? -1 : int(acc.reg ? o.rb : o.ra);
+      if (AccessOf(exec, &acc)) dst = acc.store ? -1 : int(RegisterOf(acc, o));
       else if (exec == kExLdi || exec == kExMovRR || exec == kExAddnImm) dst = exec == kExMovRR ? o.rb : o.ra;
       else if (exec == kExAddnReg || exec == kExSubn) dst = o.rb;
       if (dst >= 0 && lazy.reads(uint32_t(dst))) flushFlags();
     }
+    // Only moves keep the host's N and Z of a logical operation or shift.
+    if (!IsLogical(exec) && !IsShift(exec) && exec != kExMovRR && exec != kExNop && exec != kExLdi) hostNZ = false;
+    if (AccessOf(exec, &acc) && acc.size != 4) {
+      hostFlags = false;
+      const uint32_t reg = RegisterOf(acc, o);
+      const int a = emitAddress(acc, o);
+      movRR(kEcx, a);
+      x.b({0xC1, 0xE9, 0x10});                          // shr ecx, 16
+      x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);  // mov rdx, [rbx + rcx*8 + pages]
+      x.b({0x48, 0x85, 0xD2});                         // test rdx, rdx
+      exitIf(0x84, k, pending);
+      if (a >= 8) x.b({0x41, 0x0F, 0xB7, 0xC8 | (a & 7)});  // movzx ecx, a16
+      else x.b({0x0F, 0xB7, 0xC8 | a});
+      // A byte: ecx its offset in the page's host-order halfwords (the
+      // address with bit 0 flipped), whose halfword is ecx >> 1; a halfword:
+      // ecx its index.
+      const bool byte = acc.size == 1;
+      if (byte) x.b({0x83, 0xF1, 0x01});  // xor ecx, 1
+      else x.b({0xD1, 0xE9});             // shr ecx, 1
+      const uint8_t bit = acc.store ? kAccWrite : kAccRead;
+      const uint32_t mask = acc.store ? (kRead | kSpecial | kHasDataBreak | kCont) : (kRead | kSpecial | kHasDataBreak);
+      small.push_back(Small{nullptr, nullptr, mask, bit, byte, k, pending, lazy});
+      emitFlagsOf(byte);
+      x.b({0x81, 0xE6}), x.d32(mask | bit);  // and esi, mask
+      x.b({0x81, 0xFE}), x.d32(kRead | bit);  // cmp esi, want
+      small.back().rel = x.jcc(0x85);
+      small.back().back = x.here();
+      if (acc.store) {
+        // A page with code: only a halfword without a decoded record is stored here.
+        x.b({0x48, 0x8B, 0x82}), x.d32(codeOff);  // mov rax, [rdx + code]
+        x.b({0x48, 0x85, 0xC0});                  // test rax, rax
+        uint8_t* plain = x.jcc(0x84);
+        if (byte) x.b({0x89, 0xCE, 0xD1, 0xEE, 0x8B, 0x34, 0xB0});  // mov esi, ecx; shr esi, 1; mov esi, [rax + rsi*4]
+        else x.b({0x8B, 0x34, 0x88});                               // mov esi, [rax + rcx*4]
+        x.b({0x83, 0xC6, 0x01});                                    // add esi, 1
+        x.b({0x83, 0xFE, 0x01});                                    // cmp esi, 1
+        exitIf(0x87, k, pending);                                   // ja: a record
+        Emitter::patch(plain, x.here());
+        loadReg(kEax, reg);
+        if (byte) x.b({0x88, 0x04, 0x0A});        // mov [rdx + rcx], al
+        else x.b({0x66, 0x89, 0x04, 0x4A});       // mov [rdx + rcx*2], ax
+      } else {
+        if (byte) x.b({0x0F, 0xB6, 0x34, 0x0A});  // movzx esi, byte [rdx + rcx]
+        else x.b({0x0F, 0xB7, 0x34, 0x4A});       // movzx esi, word [rdx + rcx*2]
+        storeReg(reg, kEsi);
+      }
+      lastBase = -1;
+      pending += 1;
+      continue;
+    }
     if (AccessOf(exec, &acc)) {
       hostFlags = false;
-      const int base = acc.address == Address::kRj ? o.ra : acc.address == Address::kR14 ? 14 : 15;
-      const uint32_t imm = acc.address == Address::kRj ? 0 : o.imm;
-      const uint32_t reg = acc.reg ? o.rb : o.ra;
-      if (base != lastBase || imm != lastImm) {
-        // The address: the base's host register, else eax.
-        int a = hostOf[base];
-        if (imm || a < 0) {
-          loadReg(kEax, uint32_t(base));
-          if (imm) x.b({0x05}), x.d32(imm);  // add eax, imm
-          a = kEax;
-        }
+      // The reuse key: the base register and offset (a direct address: 16
+      // and the address; R13 plus Rj: none).
+      const bool indexed = acc.address == Address::kR13;
+      const int base = acc.address == Address::kDir ? 16
+                       : acc.address == Address::kRj || indexed ? o.ra
+                       : acc.address == Address::kR14 ? 14 : 15;
+      const uint32_t imm = acc.address == Address::kRj || indexed ? 0 : o.imm;
+      const uint32_t reg = RegisterOf(acc, o);
+      if (indexed || base != lastBase || imm != lastImm) {
+        const int a = emitAddress(acc, o);
         movRR(kEcx, a);
         x.b({0xC1, 0xE9, 0x10});                               // shr ecx, 16
         x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);       // mov rdx, [rbx + rcx*8 + pages]
@@ -559,7 +689,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         x.b({0xD1, 0xE9});                                     // shr ecx, 1
         x.b({0x81, 0xF9}), x.d32(0x7FFF);     // cmp ecx, 0x7FFF
         exitIf(0x84, k, pending);
-        lastBase = base;
+        lastBase = indexed ? -1 : base;
         lastImm = imm;
       }
       // A load into the base register ends the reuse after it.
@@ -620,11 +750,16 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       // N, Z, V and C are SF, ZF, OF and CF, so each condition is one jcc.
       static constexpr uint8_t kHostCc[16] = {0,    0,    0x84, 0x85, 0x82, 0x83, 0x88, 0x89,
                                               0x80, 0x81, 0x8C, 0x8D, 0x8E, 0x8F, 0x86, 0x87};
-      if (cc >= 2 && !hostFlags && lazy.exec) {
+      const bool nzOnly = cc == 2 || cc == 3 || cc == 6 || cc == 7;
+      if (nzOnly && hostNZ && !hostFlags) {
+        toTaken = x.jcc(kHostCc[cc]);
+      } else if (cc >= 2 && !hostFlags && lazy.exec) {
         remake(lazy);
         hostFlags = true;
       }
-      if (cc >= 2 && hostFlags) {
+      if (toTaken) {
+        // decided by the host's N and Z above
+      } else if (cc >= 2 && hostFlags) {
         toTaken = x.jcc(kHostCc[cc]);
       } else switch (cc) {
         case 0: toTaken = x.jmp(); break;
@@ -681,6 +816,57 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         written(o.rb);
         break;
       case kExNop: break;
+      case kExAndReg:
+      case kExOrReg:
+      case kExEorReg: {
+        // N and Z from the result, V and C kept: the engine's V and C first.
+        flushFlags();
+        const int op = exec == kExAndReg ? 0x21 : exec == kExOrReg ? 0x09 : 0x31;
+        int src = hostOf[o.ra];
+        if (src < 0) loadReg(kEsi, o.ra), src = kEsi;
+        if (hostOf[o.rb] >= 0) {
+          aluRR(op, hostOf[o.rb], src);
+        } else {
+          loadReg(kEax, o.rb), aluRR(op, kEax, src);
+          storeReg(o.rb, kEax);
+        }
+        if (flagsLive) {
+          x.b({0x0F, 0x98, 0x83}), x.d32(nOff);  // sets byte [rbx + N]
+          x.b({0x0F, 0x94, 0x83}), x.d32(zOff);  // setz byte [rbx + Z]
+        }
+        hostFlags = false;
+        hostNZ = true;
+        written(o.rb);
+        break;
+      }
+      case kExLslImm:
+      case kExLsrImm:
+      case kExAsrImm: {
+        // N, Z and C (the last bit out; 0 for a count of 0), V kept.
+        flushFlags();
+        int h = hostOf[o.ra];
+        if (h < 0) loadReg(kEax, o.ra), h = kEax;
+        const int rex = h >= 8 ? 0x41 : 0;
+        if (o.imm == 0) {
+          if (rex) x.b({0x45, 0x85, 0xC0 | (h & 7) << 3 | (h & 7)});  // test h, h
+          else x.b({0x85, 0xC0 | h << 3 | h});
+        } else {
+          const int ext = exec == kExLslImm ? 4 : exec == kExLsrImm ? 5 : 7;  // shl / shr / sar
+          if (rex) x.b({rex, 0xC1, 0xC0 | ext << 3 | (h & 7)}), x.d8(uint8_t(o.imm));
+          else x.b({0xC1, 0xC0 | ext << 3 | h}), x.d8(uint8_t(o.imm));
+        }
+        if (h == kEax) storeReg(o.ra, kEax);
+        if (flagsLive) {
+          if (o.imm == 0) x.b({0xC6, 0x83}), x.d32(cOff), x.d8(0x00);  // mov byte [rbx + C], 0
+          else x.b({0x0F, 0x92, 0x83}), x.d32(cOff);                  // setc byte [rbx + C]
+          x.b({0x0F, 0x98, 0x83}), x.d32(nOff);                        // sets byte [rbx + N]
+          x.b({0x0F, 0x94, 0x83}), x.d32(zOff);                        // setz byte [rbx + Z]
+        }
+        hostFlags = false;
+        hostNZ = true;
+        written(o.ra);
+        break;
+      }
       case kExLdi:
         if (const int h = hostOf[o.ra]; h >= 8) x.b({0x41, 0xB8 | (h & 7)}), x.d32(o.imm);  // mov h, imm
         else if (h >= 0) x.b({0xB8 | h}), x.d32(o.imm);
@@ -741,6 +927,17 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     exitIf(0x85, u.k, u.pending);
     x.b({0x83, 0xC8, u.bit});                        // or eax, bit
     x.b({0x88, 0x84, 0x0A}), x.d32(flagsOff);        // mov [rdx + rcx + flags], al
+    x.jmpTo(u.back);
+  }
+  for (const Small& u : small) {
+    Emitter::patch(u.rel, x.here());
+    lazy = u.flags;
+    emitFlagsOf(u.byte);
+    x.b({0x81, 0xE6}), x.d32(u.mask);  // and esi, mask
+    x.b({0x81, 0xFE}), x.d32(kRead);   // cmp esi, want
+    exitIf(0x85, u.k, u.pending);
+    if (u.byte) x.b({0x89, 0xCE, 0xD1, 0xEE, 0x80, 0x8C, 0x32}), x.d32(flagsOff), x.d8(u.bit);  // or byte [rdx + rsi + flags], bit
+    else x.b({0x80, 0x8C, 0x0A}), x.d32(flagsOff), x.d8(u.bit);  // or byte [rdx + rcx + flags], bit
     x.jmpTo(u.back);
   }
   for (const Unrecorded& u : mixed) {

@@ -23,7 +23,9 @@ namespace {
 
 #define KZFS_THREADED_OPS(X)                                                            \
   X(LdR14) X(StR14) X(LduhR14) X(SthR14) X(LdubR14) X(StbR14) X(LdR13) X(StR13)         \
+  X(LduhR13) X(SthR13) X(LdubR13) X(StbR13)                                             \
   X(LdR15) X(StR15) X(LdRj) X(StRj) X(LduhRj) X(SthRj) X(LdubRj) X(StbRj)               \
+  X(DmovDirR13) X(DmovhDirR13) X(DmovbDirR13) X(DmovR13Dir) X(DmovhR13Dir) X(DmovbR13Dir) \
   X(Ldi) X(MovRR) X(Nop) X(AddnImm) X(AddnReg) X(Subn) X(AddImm) X(AddReg) X(CmpImm)    \
   X(CmpReg) X(Sub) X(AndReg) X(OrReg) X(EorReg) X(LslImm) X(LsrImm) X(AsrImm)           \
   X(Extsb) X(Extub) X(Extsh) X(Extuh)                                                   \
