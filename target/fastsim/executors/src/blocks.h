@@ -20,7 +20,7 @@ struct Block {
   uint32_t entry;  // entry record
   uint32_t count;  // instructions
   uint32_t branch;  // 1: ends with a conditional branch (else with the end operation)
-  uint32_t spare;
+  uint32_t maxCycles;  // the most cycles its instructions can take
   Block* taken;    // chained successor after the final branch taken
   Block* fall;     // chained successor after the block otherwise
   const void* code;  // the block as machine code, or null
@@ -38,6 +38,7 @@ struct JitRegs {
   uint32_t remaining, spare;
   Block* block;
   Block* previous;
+  uint64_t cycleLimit;  // a block runs only when it ends below this count
 };
 // How the machine code left: before operation k (0..count, count being the
 // end operation), or at the end by the final branch taken or not.

@@ -492,6 +492,10 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     x.b({0x8B, 0x48, uint8_t(offsetof(Block, count))});  // mov ecx, [rax + count]
     x.b({0x41, 0x39, 0xCE});                             // cmp r14d, ecx
     exitIf(0x82, code);
+    x.b({0x8B, 0x50, uint8_t(offsetof(Block, maxCycles))});  // mov edx, [rax + maxCycles]
+    x.b({0x4C, 0x01, 0xEA});                                 // add rdx, r13
+    x.b({0x48, 0x3B, 0x55, uint8_t(offsetof(JitRegs, cycleLimit))});  // cmp rdx, [rbp + cycleLimit]
+    exitIf(0x83, code);                                      // jae
     x.b({0x83, 0xBB}), x.d32(abortOff), x.d8(0x00);     // cmp dword [rbx + abort], 0
     exitIf(0x85, code);
     x.b({0x48, 0x8B, 0x50, uint8_t(offsetof(Block, code))});  // mov rdx, [rax + code]
@@ -794,6 +798,9 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
           // count is taken first; an exit gives it back.
           x.b({0x41, 0x81, 0xEE}), x.d32(b->count);  // sub r14d, count
           exitIf(0x82, kJitTaken, 0, b->count);      // jb
+          x.b({0x49, 0x8D, 0x8D}), x.d32(b->maxCycles);  // lea rcx, [r13 + maxCycles]
+          x.b({0x48, 0x3B, 0x4D, uint8_t(offsetof(JitRegs, cycleLimit))});  // cmp rcx, [rbp + cycleLimit]
+          exitIf(0x83, kJitTaken, 0, b->count);      // jae
           x.b({0x83, 0xBB}), x.d32(abortOff), x.d8(0x00);
           exitIf(0x85, kJitTaken, 0, b->count);
           // The start takes the flags from the engine unless it sets them first.

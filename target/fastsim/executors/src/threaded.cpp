@@ -98,8 +98,10 @@ void RunThreaded(Engine& e, ThreadedState& s) {
   uint32_t* const r = e.r;
   uint32_t cur = s.cur, pc = s.pc, remaining = s.remaining, lastCur = s.lastCur, lastPc = s.lastPc;
   uint64_t cyc = s.cycles;
+  const uint64_t cycleLimit = s.cycleLimit;
   Insn* d = &pool[cur];
   uint32_t v;
+  if (cyc + ThreadedMaxCycles(*d) >= cycleLimit) return;
 
   // The instruction at cur runs when it may: remaining is counted, and the
   // one just run becomes the previous instruction (for the links). An abort
@@ -109,6 +111,7 @@ void RunThreaded(Engine& e, ThreadedState& s) {
     d = &pool[cur];                                                             \
     if (d->flags & kLeaveFlags) [[unlikely]] goto leave;                        \
     if (remaining == 0) [[unlikely]] goto leave;                                \
+    if (cyc + ThreadedMaxCycles(*d) >= cycleLimit) [[unlikely]] goto leave;     \
     goto* kJump[kSlots.slot[d->exec]];                                          \
   } while (0)
 #define BEGIN() \
@@ -238,10 +241,12 @@ Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
   uint32_t n = 0, cur = entry;
   bool branch = false;
   uint16_t execs[kBlockMax];
+  uint32_t maxCycles = 0;
   while (n < kBlockMax && cur != 0) {
     const Insn& d = e.pool[cur];
     if (!ThreadedExecutor(d.exec) || (d.flags & (kLeaveFlags | kInsnRewritten))) break;
     execs[n] = d.exec;
+    maxCycles += ThreadedMaxCycles(d);
     e.pool[cur].flags |= kInsnInBlock;
     o[n++] = BlockOp{cache.bodies[kSlots.slot[d.exec]], d.imm, cur, pc, d.ra, d.rb, d.cycles, d.length};
     if (IsBranch(d.exec)) {
@@ -256,7 +261,7 @@ Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
   b->entry = entry;
   b->count = n;
   b->branch = branch ? 1 : 0;
-  b->spare = 0;
+  b->maxCycles = maxCycles;
   b->taken = b->fall = nullptr;
   b->code = nullptr;
   cache.used += sizeof(Block) + (n + (branch ? 0 : 1)) * sizeof(BlockOp);
@@ -293,6 +298,7 @@ void RunBlocks(Engine& e, ThreadedState& s, Block* b) {
   const uint64_t generation = e.codeGeneration;
   uint32_t remaining = s.remaining - b->count, lastCur = s.lastCur, lastPc = s.lastPc, nextIdx, nextPc;
   uint64_t cyc = s.cycles;
+  const uint64_t cycleLimit = s.cycleLimit;
   BlockOp* o = OpsOf(b);
   const BlockOp* prev;
   Block** edge;
@@ -348,7 +354,8 @@ block_end:
   prev = o - 1;
   edge = &b->fall;
 chain:
-  if (Block* n = *edge; n && n->entry == nextIdx && remaining >= n->count && !AbortRequested(e)) {
+  if (Block* n = *edge;
+      n && n->entry == nextIdx && remaining >= n->count && cyc + n->maxCycles < cycleLimit && !AbortRequested(e)) {
     lastCur = prev->idx;
     lastPc = prev->pc;
     b = n;
@@ -384,7 +391,7 @@ exit_before:
 
 // The same through the block's machine code; the exits are the block runner's.
 void RunMachineCode(Engine& e, ThreadedState& s, Block* first) {
-  JitRegs regs{&e, s.cycles, s.remaining - first->count, 0, first, nullptr};
+  JitRegs regs{&e, s.cycles, s.remaining - first->count, 0, first, nullptr, s.cycleLimit};
   const uint32_t code = JitRun(&regs);
   Block* const b = regs.block;
   const BlockOp* const ops = OpsOf(b);
@@ -452,7 +459,7 @@ bool RunTranslated(Engine& e, ThreadedState& s) {
   }
   if (cache.pending && cache.pendingIdx == s.cur) *cache.pending = b;
   cache.pending = nullptr;
-  if (b->count > s.remaining) return false;
+  if (b->count > s.remaining || s.cycles + b->maxCycles >= s.cycleLimit) return false;
   if (b->code && JitUsable()) RunMachineCode(e, s, b);
   else RunBlocks(e, s, b);
   return true;
