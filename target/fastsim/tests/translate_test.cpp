@@ -567,6 +567,68 @@ TEST(Translated, EveryTemplateFamily) {
   }
 }
 
+// Timed requests of several periods, two at once, a single one, the counted
+// ICR interrupt and a masked request beside the blocks: the fast paths stop
+// short of each request, so that every one is accepted after the same
+// instruction, with the same cycle count, as in the general loop.
+TEST(Translated, InterruptsAtTheCyclesOfTheGeneralLoop) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<uint32_t, 4>> requests;  // vector, level, cycles, flags
+    uint32_t countdown;                              // the counted ICR interrupt's count (0: none)
+    uint32_t ilm;
+  };
+  const std::vector<Case> cases = {
+      {"every cycle", {{16, 16, 1, 0x81}}, 0, 31},
+      {"every 2", {{16, 16, 2, 0x81}}, 0, 31},
+      {"every 3", {{16, 16, 3, 0x81}}, 0, 31},
+      {"every 7", {{16, 16, 7, 0x81}}, 0, 31},
+      {"every 50", {{16, 16, 50, 0x81}}, 0, 31},
+      {"every 333", {{16, 16, 333, 0x81}}, 0, 31},
+      {"every 1001", {{16, 16, 1001, 0x81}}, 0, 31},
+      {"97 and 131, two levels", {{16, 20, 97, 0x81}, {17, 10, 131, 0x81}}, 0, 31},
+      {"once at 500", {{16, 16, 500, 0x80}}, 0, 31},
+      {"counted ICR interrupt", {}, 40, 31},
+      {"counted and timed", {{16, 16, 77, 0x81}}, 25, 31},
+      {"masked", {{16, 20, 60, 0x81}}, 0, 15},
+  };
+  for (const NamedProgram& program : Loops())
+    for (const Case& c : cases) {
+      const std::string what = std::string(program.name) + ", " + c.name;
+      Compare(what.c_str(), program.words, [&](std::vector<Snapshot>& out) {
+        ASSERT_EQ(MapArea(0, 0xFFFF, 3), kOk);
+        ASSERT_EQ(MapArea(0xF0000, 0xFFFFF, 3), kOk);
+        // Vector 16 counts in R10, 17 in R11.
+        for (uint32_t v : {16u, 17u}) {
+          const uint32_t at = kCode + 0x400 + 0x10 * (v - 16);
+          const uint8_t w[4] = {uint8_t(at >> 24), uint8_t(at >> 16), uint8_t(at >> 8), uint8_t(at)};
+          ASSERT_EQ(WriteMemoryUnits(g.tbr + 0x3FC - v * 4, 1, 4, w), kOk);
+          Code(at, {Add(1, 10 + (v - 16)), 0x9730});  // ADD #1,Rn; RETI
+        }
+        WriteSsp(kData + 0x8000);
+        g.flagI = 1;
+        g.ilm = c.ilm;
+        g.interruptsEnabled = 1;
+        for (const auto& r : c.requests) ASSERT_EQ(SetInterrupt(r[0], r[1], r[2], r[3]), kOk);
+        if (c.countdown) {
+          const uint8_t level = 20;
+          ASSERT_EQ(WriteMemoryForDebugger(0x440, 1, &level), kOk);
+          ASSERT_EQ(SetPeriodicInterrupt(17, 0, c.countdown, 0x81, 0x440), kOk);
+        }
+        for (uint32_t n = 1; n <= 23; ++n) {
+          Go(n);
+          out.push_back(Take(0x22));
+        }
+        for (uint32_t n : {1000u, 4000u, 100000u}) {
+          Go(n);
+          out.push_back(Take(0x22));
+        }
+      });
+      if (c.ilm == 31) EXPECT_GT(g.r[10] + g.r[11], 0u) << what;
+      else EXPECT_EQ(g.r[10], 0u) << what;
+    }
+}
+
 TEST(Translated, FlowTraceFromBlocks) {
   // The taken branches recorded from the threaded loop and the machine code
   // as the general loop records them (address, target, cycles before the
