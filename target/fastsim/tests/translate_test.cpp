@@ -629,6 +629,56 @@ TEST(Translated, InterruptsAtTheCyclesOfTheGeneralLoop) {
     }
 }
 
+// The instructions run through a call on the fast paths: multiple and stack
+// transfers (all or nothing: a data break on any of their words leaves them
+// to the general loop whole), ENTER and LEAVE, the dedicated-register moves,
+// the step division, MUL, ADDC and a shift by a register, in a counted loop
+// whose values feed back.
+TEST(Translated, InstructionsRunThroughACall) {
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  op({Ldi8(100, 4), 0x9B2F, 0x0800, 0x9B2E, 0x0000});  // LDI:20 #0x20800,R15; LDI:20 #0x20000,R14
+  op({0x9F81, 0x8765, 0x4321});                        // LDI:32 #0x87654321,R1
+  const uint32_t loop = at();
+  op({Add(3, 1), Mov(1, 2), 0xA612});                  // ADD #3,R1; MOV R1,R2; ADD R1,R2
+  op({0x8E0F, 0x8C0E, 0xA301});                        // STM0 (R7-R4); LDM0 (R1-R3); ADDSP #4
+  op({0x8F03, 0x8D81});                                // STM1 (R15, R14); LDM1 (R8, R15): R15 back
+  op({0x0F02, St14(-1, 1), Ld14(-1, 10), 0x9F90});     // ENTER #8; ST R1,@(R14,-4); LD @(R14,-4),R10; LEAVE
+  op({0x1781, 0xB312, 0x0781, 0xB712});                // ST RP,@-R15; MOV R2,RP; LD @R15+,RP; MOV RP,R2
+  op({0x1703, 0x0705});                                // ST R3,@-R15; LD @R15+,R5
+  op({0xB351, Ldi8(7, 6), 0x9746});                    // MOV R1,MDL; LDI:8 #7,R6; DIV0S R6
+  for (int k = 0; k < 8; ++k) op({0x9766});            // DIV1 R6
+  op({0x9776, 0x9F60, 0x9F70, 0xB757});                // DIV2 R6; DIV3; DIV4S; MOV MDL,R7
+  op({0xAF17, 0xB758, 0xA718, 0xB668, St14(1, 8)});    // MUL R1,R7; MOV MDL,R8; ADDC R1,R8; LSL R6,R8; ST R8,@(R14,4)
+  op({Add2(-1, 4), Cmp(0, 4), BccTo(kBne, at() + 4, loop)});
+  op({BccTo(kBra, at(), at())});
+  const uint32_t bytes = at();
+  Compare("through a call", p, [&](std::vector<Snapshot>& out) {
+    for (uint32_t round = 0; round < 3; ++round)
+      for (uint32_t n = 1; n <= 31; ++n) {
+        Go(n);
+        out.push_back(Take(bytes));
+      }
+    Go(100000);
+    out.push_back(Take(bytes));
+  });
+  EXPECT_EQ(g.r[4], 0u);
+  // A data break on a word of each transfer: STM0, LDM1's second, ENTER's, the push of RP.
+  for (uint32_t address : {0x207F4u, 0x207F4u + 4, 0x207F8u, 0x207FCu})
+    Compare("through a call, data break", p, [&](std::vector<Snapshot>& out) {
+      for (int k = 0; k < 6; ++k) Go(45);
+      out.push_back(Take(bytes));
+      ASSERT_EQ(SetDataBreakAt(address, 0x3F, 0, 0, 3, nullptr), kOk);
+      Go(100000);
+      out.push_back(Take(bytes));
+      EXPECT_TRUE(g.runResult == 0x900u || g.runResult == 0xA00u) << address;
+      RemoveDataBreakAt(address);
+      Go(100000);
+      out.push_back(Take(bytes));
+    });
+}
+
 TEST(Translated, FlowTraceFromBlocks) {
   // The taken branches recorded from the threaded loop and the machine code
   // as the general loop records them (address, target, cycles before the

@@ -28,6 +28,17 @@ struct Block {
 static_assert(sizeof(Block) % alignof(BlockOp) == 0);
 inline BlockOp* OpsOf(Block* b) { return reinterpret_cast<BlockOp*>(b + 1); }
 
+// An instruction run through a call on the fast paths: false, with nothing
+// changed, when its accesses need the slow path; else its cycles.
+using FastOp = bool (*)(Engine& e, Insn& d, uint32_t* cycles);
+#define KZFS_FAST_OPS(X)                                                                             \
+  X(Div0s) X(Div0u) X(Div1) X(Div2) X(Div3) X(Div4s) X(Mul) X(Mulu) X(Mulh) X(Muluh) X(Addc) X(Subc) \
+  X(LslReg) X(LsrReg) X(AsrReg) X(MovToDedicated) X(MovFromDedicated) X(Addsp)                      \
+  X(Ldm0) X(Ldm1) X(Stm0) X(Stm1) X(Enter) X(Leave) X(StPush) X(StPushDedicated) X(LdPop)          \
+  X(LdPopDedicated)
+// The call of an executor, or null when it has none.
+FastOp FastOpOf(uint16_t exec);
+
 // ---------------------------------------------------------------- machine code
 // What the machine code keeps while it runs and hands back: the cycle
 // count, the count left (the running block's count already taken), the

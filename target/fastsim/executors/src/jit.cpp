@@ -245,7 +245,7 @@ bool FlagsDead(const uint16_t* execs, uint32_t k, uint32_t count) {
   for (uint32_t j = k + 1; j < count; ++j) {
     Access a;
     if (SetsAllFlags(execs[j])) return true;
-    if (AccessOf(execs[j], &a) || IsBranchExec(execs[j])) return false;
+    if (AccessOf(execs[j], &a) || IsBranchExec(execs[j]) || FastOpOf(execs[j])) return false;
   }
   return false;
 }
@@ -256,7 +256,7 @@ bool FlagsDeadAtStart(const uint16_t* execs, uint32_t count) {
   for (uint32_t j = 0; j < count; ++j) {
     Access a;
     if (SetsAllFlags(execs[j])) return true;
-    if (AccessOf(execs[j], &a) || IsBranchExec(execs[j])) return false;
+    if (AccessOf(execs[j], &a) || IsBranchExec(execs[j]) || FastOpOf(execs[j])) return false;
   }
   return false;
 }
@@ -265,7 +265,7 @@ bool FlagsDeadAtStart(const uint16_t* execs, uint32_t count) {
 
 bool JitSupports(uint16_t exec) {
   Access a;
-  if (AccessOf(exec, &a) || IsBranchExec(exec)) return true;
+  if (AccessOf(exec, &a) || IsBranchExec(exec) || FastOpOf(exec)) return true;
   switch (exec) {
     case kExMovRR: case kExNop: case kExLdi: case kExAddnImm: case kExAddnReg: case kExSubn:
     case kExAddImm: case kExAddReg: case kExCmpImm: case kExCmpReg: case kExSub:
@@ -383,12 +383,16 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     for (uint32_t n = 0; n < 16; ++n)
       if (hostOf[n] >= 0 && (writes & 1u << n)) engineStore(n, hostOf[n]);
   };
-  for (uint32_t n = 0; n < 16; ++n) {
-    if (hostOf[n] < 0) continue;
-    const int h = hostOf[n];
-    if (h >= 8) x.b({0x44, 0x8B, 0x83 | (h & 7) << 3}), x.d32(R(n));  // mov host, [rbx + r(n)]
-    else x.b({0x8B, 0x83 | h << 3}), x.d32(R(n));
-  }
+  // The cached registers from the engine's.
+  auto reload = [&] {
+    for (uint32_t n = 0; n < 16; ++n) {
+      if (hostOf[n] < 0) continue;
+      const int h = hostOf[n];
+      if (h >= 8) x.b({0x44, 0x8B, 0x83 | (h & 7) << 3}), x.d32(R(n));  // mov host, [rbx + r(n)]
+      else x.b({0x8B, 0x83 | h << 3}), x.d32(R(n));
+    }
+  };
+  reload();
   // The body starts on 32 bytes: a loop to itself decodes from there.
   if (const size_t off = reinterpret_cast<uintptr_t>(x.here()) & 31) x.nops(32 - off);
   uint8_t* const body = x.here();
@@ -620,6 +624,29 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       else if (exec == kExLdi || exec == kExMovRR || exec == kExAddnImm) dst = exec == kExMovRR ? o.rb : o.ra;
       else if (exec == kExAddnReg || exec == kExSubn) dst = o.rb;
       if (dst >= 0 && lazy.reads(uint32_t(dst))) flushFlags();
+    }
+    if (const FastOp f = FastOpOf(exec)) {
+      // Through a call, with the engine's registers and flags up to date:
+      // it returns false (nothing done) when the slow path must run it,
+      // else its cycles in the frame's spare word.
+      flushFlags();
+      x.addCycles(pending);
+      pending = 0;
+      writeBack();
+      x.b({0x48, 0x89, 0xDF});                                                  // mov rdi, rbx
+      x.b({0x48, 0xBE}), x.d64(reinterpret_cast<uint64_t>(&g.pool[o.idx]));   // mov rsi, &record
+      x.b({0x48, 0x89, 0xE2});                                                  // mov rdx, rsp
+      x.b({0x48, 0xB8}), x.d64(reinterpret_cast<uint64_t>(f));                 // mov rax, f
+      x.b({0xFF, 0xD0});                                                        // call rax
+      reload();
+      x.b({0x84, 0xC0});         // test al, al
+      exitIf(0x84, k, 0);        // je: before it
+      x.b({0x8B, 0x04, 0x24});   // mov eax, [rsp]
+      x.b({0x49, 0x01, 0xC5});   // add r13, rax
+      lazy = Lazy{};
+      hostFlags = hostNZ = false;
+      lastBase = -1;
+      continue;
     }
     // Only moves keep the host's N and Z of a logical operation or shift.
     if (!IsLogical(exec) && !IsShift(exec) && exec != kExMovRR && exec != kExNop && exec != kExLdi) hostNZ = false;

@@ -31,12 +31,14 @@ namespace {
   X(Extsb) X(Extub) X(Extsh) X(Extuh)                                                   \
   X(Bra) X(Bno) X(Beq) X(Bne) X(Bc) X(Bnc) X(Bn) X(Bp) X(Bv) X(Bnv) X(Blt) X(Bge) X(Ble) \
   X(Bgt) X(Bls) X(Bhi)
+// The loop's slots: those, and one for the instructions run through a call.
+#define KZFS_THREADED_SLOTS(X) KZFS_THREADED_OPS(X) X(Fast)
 
 // Slot of each executor in the loop's jump table; 0 leaves the loop.
 enum ThreadedSlot : uint8_t {
   kTsLeave,
 #define KZFS_TS(n) kTs##n,
-  KZFS_THREADED_OPS(KZFS_TS)
+  KZFS_THREADED_SLOTS(KZFS_TS)
 #undef KZFS_TS
   kTsCount
 };
@@ -46,6 +48,9 @@ struct SlotTable {
   constexpr SlotTable() {
 #define KZFS_TS(n) slot[kEx##n] = kTs##n;
     KZFS_THREADED_OPS(KZFS_TS)
+#undef KZFS_TS
+#define KZFS_TS(n) slot[kEx##n] = kTsFast;
+    KZFS_FAST_OPS(KZFS_TS)
 #undef KZFS_TS
   }
 };
@@ -91,7 +96,7 @@ void RunThreaded(Engine& e, ThreadedState& s) {
   static const void* const kJump[kTsCount] = {
       &&leave,
 #define KZFS_TS(n) &&op_##n,
-      KZFS_THREADED_OPS(KZFS_TS)
+      KZFS_THREADED_SLOTS(KZFS_TS)
 #undef KZFS_TS
   };
   Insn* const pool = e.pool;
@@ -129,6 +134,7 @@ void RunThreaded(Engine& e, ThreadedState& s) {
 
 #define OPL(name) op_##name
 #define O d
+#define REC (*d)
 #define BAIL() goto leave
 #define STORED() (void)0
 #define COVER(bits) d->cover |= (bits)
@@ -145,6 +151,7 @@ void RunThreaded(Engine& e, ThreadedState& s) {
 #include "threaded_ops.inc"
 #undef OPL
 #undef O
+#undef REC
 #undef BAIL
 #undef STORED
 #undef COVER
@@ -286,7 +293,7 @@ void RunBlocks(Engine& e, ThreadedState& s, Block* b) {
   static const void* const kBodies[kTsCount] = {
       &&block_end,
 #define KZFS_TS(n) &&bop_##n,
-      KZFS_THREADED_OPS(KZFS_TS)
+      KZFS_THREADED_SLOTS(KZFS_TS)
 #undef KZFS_TS
   };
   if (!b) {
@@ -307,6 +314,7 @@ void RunBlocks(Engine& e, ThreadedState& s, Block* b) {
 
 #define OPL(name) bop_##name
 #define O o
+#define REC (pool[o->idx])
 #define BEGIN() (void)0
 #define BAIL() goto exit_before
 #define STEP(len, cycles) \
@@ -340,6 +348,7 @@ void RunBlocks(Engine& e, ThreadedState& s, Block* b) {
 #include "threaded_ops.inc"
 #undef OPL
 #undef O
+#undef REC
 #undef BEGIN
 #undef BAIL
 #undef STEP
