@@ -18,9 +18,10 @@
 //                             10,000 instructions): N instructions each on
 //                             the engine by go slices and on simlink's core;
 //                             instructions per round, million instructions
-//                             per second and ns per round; PEER is a program
+//                             per second and ns per round; PEER is a command
 //                             that runs the same algorithms compiled from C,
-//                             called as PEER sort|crc ROUNDS
+//                             called as PEER... sort|crc ROUNDS (qemu-x86_64
+//                             on bench/fastsim/work.c built at -O0)
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -391,7 +392,7 @@ WorkRun TimeWork(const BenchProgram& p, uint64_t n, int repeats, uint32_t interr
   return w;
 }
 
-int RunWork(uint64_t n, int repeats, const char* peer) {
+int RunWork(uint64_t n, int repeats, char** peer) {
   const BenchProgram sort{"table sort (insertion, 64 words)", SortProgram()};
   const BenchProgram crc{"CRC-32 over 256 bytes", CrcProgram()};
   struct Row {
@@ -421,13 +422,14 @@ int RunWork(uint64_t n, int repeats, const char* peer) {
     double sl = 1e30;
     for (int r = 0; r < repeats; ++r) sl = std::min(sl, TimeSimlinkCore(*row.program, n));
     std::printf("  simlink core %6.1f million/s (%.1fx)", double(n) / sl / 1e6, sl / w.seconds);
-    if (peer) {
+    if (peer && *peer) {
       const std::string rounds = std::to_string(w.rounds);
-      char* argv[] = {const_cast<char*>(peer), const_cast<char*>(row.peerArg), const_cast<char*>(rounds.c_str()),
-                      nullptr};
+      std::vector<char*> argv;
+      for (char** a = peer; *a; ++a) argv.push_back(*a);
+      argv.insert(argv.end(), {const_cast<char*>(row.peerArg), const_cast<char*>(rounds.c_str()), nullptr});
       double q = 1e30;
       for (int r = 0; r < repeats; ++r)
-        if (const double t = TimePeer(argv); t > 0) q = std::min(q, t);
+        if (const double t = TimePeer(argv.data()); t > 0) q = std::min(q, t);
       if (q < 1e29) std::printf("  peer %9.0f ns/round (%.2fx)", q * 1e9 / double(w.rounds), q / w.seconds);
     }
     std::printf("  (target >= 1000 million/s)\n");
@@ -441,7 +443,7 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "work") == 0) {
     const uint64_t n = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100000000;
     const int r = argc > 3 ? std::atoi(argv[3]) : 3;
-    return RunWork(n, r < 1 ? 1 : r, argc > 4 ? argv[4] : nullptr);
+    return RunWork(n, r < 1 ? 1 : r, argc > 4 ? argv + 4 : nullptr);
   }
   if (argc >= 2 && std::strcmp(argv[1], "memory") == 0) return Memory();
   if (argc >= 2 && std::strcmp(argv[1], "loop") == 0) {
@@ -456,6 +458,6 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: fsbench memory | fsbench loop [N [REPEATS [PEER...]]] | fsbench programs [N [REPEATS]] |"
-               " fsbench work [N [REPEATS [PEER]]]\n");
+               " fsbench work [N [REPEATS [PEER...]]]\n");
   return 2;
 }
