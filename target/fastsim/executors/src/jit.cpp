@@ -193,36 +193,31 @@ struct Access {
   uint32_t size = 4;
 };
 
+// Per addressing form, its loads and stores of a word, a halfword and a byte
+// (0: none).
+struct Form {
+  Address address;
+  bool reg;
+  uint16_t load[3], store[3];
+};
+constexpr Form kForms[] = {
+    {Address::kR14, false, {kExLdR14, kExLduhR14, kExLdubR14}, {kExStR14, kExSthR14, kExStbR14}},
+    {Address::kR15, false, {kExLdR15, 0, 0}, {kExStR15, 0, 0}},
+    {Address::kRj, true, {kExLdRj, kExLduhRj, kExLdubRj}, {kExStRj, kExSthRj, kExStbRj}},
+    {Address::kR13, true, {kExLdR13, kExLduhR13, kExLdubR13}, {kExStR13, kExSthR13, kExStbR13}},
+    {Address::kDir, false, {kExDmovDirR13, kExDmovhDirR13, kExDmovbDirR13},
+     {kExDmovR13Dir, kExDmovhR13Dir, kExDmovbR13Dir}},
+};
+
 bool AccessOf(uint16_t exec, Access* a) {
-  switch (exec) {
-    case kExLdR14: *a = {Address::kR14, false, false}; return true;
-    case kExStR14: *a = {Address::kR14, true, false}; return true;
-    case kExLduhR14: *a = {Address::kR14, false, false, 2}; return true;
-    case kExSthR14: *a = {Address::kR14, true, false, 2}; return true;
-    case kExLdubR14: *a = {Address::kR14, false, false, 1}; return true;
-    case kExStbR14: *a = {Address::kR14, true, false, 1}; return true;
-    case kExLdR15: *a = {Address::kR15, false, false}; return true;
-    case kExStR15: *a = {Address::kR15, true, false}; return true;
-    case kExLdRj: *a = {Address::kRj, false, true}; return true;
-    case kExStRj: *a = {Address::kRj, true, true}; return true;
-    case kExLduhRj: *a = {Address::kRj, false, true, 2}; return true;
-    case kExSthRj: *a = {Address::kRj, true, true, 2}; return true;
-    case kExLdubRj: *a = {Address::kRj, false, true, 1}; return true;
-    case kExStbRj: *a = {Address::kRj, true, true, 1}; return true;
-    case kExLdR13: *a = {Address::kR13, false, true}; return true;
-    case kExStR13: *a = {Address::kR13, true, true}; return true;
-    case kExLduhR13: *a = {Address::kR13, false, true, 2}; return true;
-    case kExSthR13: *a = {Address::kR13, true, true, 2}; return true;
-    case kExLdubR13: *a = {Address::kR13, false, true, 1}; return true;
-    case kExStbR13: *a = {Address::kR13, true, true, 1}; return true;
-    case kExDmovDirR13: *a = {Address::kDir, false, false}; return true;
-    case kExDmovR13Dir: *a = {Address::kDir, true, false}; return true;
-    case kExDmovhDirR13: *a = {Address::kDir, false, false, 2}; return true;
-    case kExDmovhR13Dir: *a = {Address::kDir, true, false, 2}; return true;
-    case kExDmovbDirR13: *a = {Address::kDir, false, false, 1}; return true;
-    case kExDmovbR13Dir: *a = {Address::kDir, true, false, 1}; return true;
-    default: return false;
-  }
+  if (exec == 0) return false;
+  for (const Form& f : kForms)
+    for (uint32_t k = 0; k < 3; ++k)
+      if (f.load[k] == exec || f.store[k] == exec) {
+        *a = {f.address, f.store[k] == exec, f.reg, 4u >> k};
+        return true;
+      }
+  return false;
 }
 
 // The register an access loads or stores.
