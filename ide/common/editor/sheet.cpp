@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 #include "bars/cmndlg.h"
@@ -282,7 +283,9 @@ class KeywordListDialog : public QDialog {
       grid->addWidget(b, row++, 1);
       connect(b, &QPushButton::clicked, this, [this, id = id] { Button(id); });
     }
-    for (const std::string& w : load_keywords(path_, extended_)) Append(w);
+    // A person's own copy of a tool root's file is the one edited.
+    const std::string own = person_keyword_path(path_);
+    for (const std::string& w : load_keywords(std::ifstream(own) ? own : path_, extended_)) Append(w);
     if (kind_ < 0) kzui::find_control(this, 4518)->setEnabled(false);
   }
 
@@ -306,7 +309,12 @@ class KeywordListDialog : public QDialog {
     } else if (id == kzui::kIdOk) {
       std::vector<std::string> words;
       for (int i = 0; i < list_->count(); ++i) words.push_back(bytes(list_->item(i)->text()));
-      save_keywords(path_, words, extended_);  // a file that cannot be made is left alone
+      const std::string own = person_keyword_path(path_);
+      if (own != path_) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(own).parent_path(), ec);
+      }
+      save_keywords(own, words, extended_);  // a file that cannot be made is left alone
       accept();
     } else {
       reject();

@@ -65,6 +65,25 @@ std::string keyword_root() {
   return root;
 }
 
+bool is_file(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+// A folder of the tool root (the keyword root or the suite's own root):
+// its files are defaults that a person reads but never writes.
+bool in_tool_root(const std::string& folder) {
+  auto under = [&](std::string root) {
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    return !root.empty() && (folder == root || folder.rfind(root + "/", 0) == 0);
+  };
+  return under(keyword_root()) || under(kzsys::tool_root());
+}
+
+std::string join(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 std::string module_folder() {
   std::string self = kzsys::own_module_file();
   const size_t slash = self.rfind('/');
@@ -178,10 +197,26 @@ bool CYiiEdDataBase::Save() {
   return f.ReleaseWrites() && ok;
 }
 
-std::string CYiiEdDataBase::KeywordPath(int kind) const {
+std::string CYiiEdDataBase::KeywordPath(int kind) const { return join(ReadKeywordFolder(kind), kwFile[kind]); }
+
+std::string CYiiEdDataBase::ReadKeywordFolder(int kind) const {
   std::string folder = kwFolder[kind];
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder + kwFile[kind];
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (!in_tool_root(folder)) return kwFolder[kind];
+  const std::string own = kzsettings::Registry::data_folder();
+  if (is_file(join(own, kwFile[kind])) || !is_file(join(folder, kwFile[kind]))) {
+    // A missing file is made where a person's files go.
+    std::error_code ec;
+    std::filesystem::create_directories(own, ec);
+    return own;
+  }
+  return kwFolder[kind];
+}
+
+std::string person_keyword_path(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || !in_tool_root(path.substr(0, slash))) return path;
+  return join(kzsettings::Registry::data_folder(), path.substr(slash + 1));
 }
 
 BookmarkList& CYiiEdDataBase::FindOrCreateList(const std::string& path) { return bookmarks[canonical_path(path)]; }
@@ -243,15 +278,15 @@ void ApplyEditorOptions(CYiiEd& c, CYiiEdDataBase& s) {
   if (!c.IsWindow()) return;
   const bool cpp = module().manage && module().manage->cppMode;
   if (s.ExtKeywords()) {
-    c.KWResetEx(s.KeywordFolder(kKwC), s.KeywordFile(kKwC), int16_t(1), true);
-    if (cpp) c.KWResetEx(s.KeywordFolder(kKwCpp), s.KeywordFile(kKwCpp), int16_t(8), true);
-    c.KWResetEx(s.KeywordFolder(kKwAsm), s.KeywordFile(kKwAsm), int16_t(2), false);
-    c.KWResetEx(s.KeywordFolder(kKwExt), s.KeywordFile(kKwExt), int16_t(4), false);
+    c.KWResetEx(s.ReadKeywordFolder(kKwC), s.KeywordFile(kKwC), int16_t(1), true);
+    if (cpp) c.KWResetEx(s.ReadKeywordFolder(kKwCpp), s.KeywordFile(kKwCpp), int16_t(8), true);
+    c.KWResetEx(s.ReadKeywordFolder(kKwAsm), s.KeywordFile(kKwAsm), int16_t(2), false);
+    c.KWResetEx(s.ReadKeywordFolder(kKwExt), s.KeywordFile(kKwExt), int16_t(4), false);
   } else {
-    c.KWReset(s.KeywordFolder(kKwC), int16_t(1));
-    if (cpp) c.KWReset(s.KeywordFolder(kKwCpp), int16_t(8));
-    c.KWReset(s.KeywordFolder(kKwAsm), int16_t(2));
-    c.KWReset(s.KeywordFolder(kKwExt), int16_t(4));
+    c.KWReset(s.ReadKeywordFolder(kKwC), int16_t(1));
+    if (cpp) c.KWReset(s.ReadKeywordFolder(kKwCpp), int16_t(8));
+    c.KWReset(s.ReadKeywordFolder(kKwAsm), int16_t(2));
+    c.KWReset(s.ReadKeywordFolder(kKwExt), int16_t(4));
   }
   auto rgb = [](int32_t v, auto set) {
     const uint32_t u = static_cast<uint32_t>(v);

@@ -71,8 +71,12 @@ class CYiiEdDataBase {
   void SetKeywordFolder(int kind, const std::string& f) { kwFolder[kind] = f; }
   void SetKeywordFile(int kind, const std::string& f) { kwFile[kind] = f; }
   bool ExtKeywords() const { return extKeywords; }
-  // The keyword file of a kind, joined.
+  // The keyword file of a kind as it is read, joined.
   std::string KeywordPath(int kind) const;
+  // The folder a kind is read from: a folder of the tool root gives way to
+  // the person's data folder when that holds the file or neither does (a
+  // missing file is then made there); any other folder as stored.
+  std::string ReadKeywordFolder(int kind) const;
 
   // Bookmarks of closed files, keyed by the canonical path.
   BookmarkList& FindOrCreateList(const std::string& path);
@@ -122,6 +126,9 @@ std::string canonical_path(const std::string& path);
 // and CR LF lines). Load gives an empty list when it cannot read.
 std::vector<std::string> load_keywords(const std::string& path, bool extended);
 bool save_keywords(const std::string& path, const std::vector<std::string>& words, bool extended);
+// Where a person's edit of a keyword file goes: a file of the tool root is
+// written under the same name in the person's data folder instead.
+std::string person_keyword_path(const std::string& path);
 // The built-in list of a kind 0 C, 1 assembler, 2 C++, 3 user.
 std::vector<std::string> builtin_keywords(int kind);
 

@@ -56,7 +56,7 @@ TEST_P(ProbeCase, MatchesItsOutput) {
   const std::string root_key = "Software\\Korvane\\Veltrix\\60\\Veltrix604";
   kztest::RunOptions options;
   options.cwd = dir;
-  options.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS"};
+  options.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "XDG_DATA_HOME=" + (dir / "data").string()};
   std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string()};
 
   std::ifstream script(data / (name + ".probe"));

@@ -351,16 +351,23 @@ Registry::Registry(std::string folder) : folder_(std::move(folder)) {
 
 Registry::~Registry() = default;
 
+namespace {
+std::string home_folder() {
+  if (const char* h = std::getenv("HOME"); h && *h) return h;
+  if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return {};
+}
+}  // namespace
+
 std::string Registry::default_folder() {
   if (const char* r = std::getenv("KZSUITE_REGISTRY"); r && *r) return r;
   if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') return std::string(x) + "/kzsuite/registry";
-  std::string home;
-  if (const char* h = std::getenv("HOME"); h && *h) {
-    home = h;
-  } else if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_dir) {
-    home = pw->pw_dir;
-  }
-  return home + "/.config/kzsuite/registry";
+  return home_folder() + "/.config/kzsuite/registry";
+}
+
+std::string Registry::data_folder() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return std::string(x) + "/kzsuite";
+  return home_folder() + "/.local/share/kzsuite";
 }
 
 Registry& Registry::user() {

@@ -214,9 +214,14 @@ int wait_process(pid_t pid) {
   }
 }
 
-void release_process(pid_t pid) {
+void release_process(pid_t pid) { release_process(pid, nullptr); }
+
+void release_process(pid_t pid, std::function<void()> on_end) {
   if (pid <= 0) return;
-  std::thread([pid] { wait_process(pid); }).detach();
+  std::thread([pid, on_end = std::move(on_end)] {
+    wait_process(pid);
+    if (on_end) on_end();
+  }).detach();
 }
 
 bool try_wait_process(pid_t pid, int& status) {

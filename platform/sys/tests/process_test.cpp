@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <signal.h>
 #include <unistd.h>
 
@@ -125,6 +127,20 @@ TEST(SpawnProcess, ReleasedChildLeavesNoZombie) {
   const std::string proc = "/proc/" + std::to_string(pid);
   for (int i = 0; i < 10000 && std::filesystem::exists(proc); ++i) usleep(1000);
   EXPECT_FALSE(std::filesystem::exists(proc));
+}
+
+// The work after a released child (removing the files it was handed) runs
+// once the child has ended and been reaped, not before.
+TEST(SpawnProcess, ReleasedChildRunsItsEndWorkWhenItEnds) {
+  pid_t pid;
+  ASSERT_TRUE(kzsys::spawn_process({"sleep", "60"}, {}, pid));
+  std::promise<bool> ended;
+  std::future<bool> done = ended.get_future();
+  const std::string proc = "/proc/" + std::to_string(pid);
+  kzsys::release_process(pid, [&] { ended.set_value(!std::filesystem::exists(proc)); });
+  EXPECT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  EXPECT_TRUE(done.get());
 }
 
 TEST(SpawnProcess, TimedWaitEndsWithTheChildOrTheTimeout) {

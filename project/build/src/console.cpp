@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "kzbld/texts.h"
+#include "kzprj/context.h"
 #include "kzsys/drives.h"
 #include "kzsys/process.h"
 
@@ -86,6 +87,8 @@ void ConsoleHost::stop_command() {
 }
 
 int ConsoleHost::manager_mode(int n) { return GetManagerMode(settings_.profile(), n, 0); }
+
+std::string ConsoleHost::option_directory() { return kzprj::ActiveOptionDirectory(); }
 
 std::string ConsoleHost::env_value(const std::string& name) {
   // Directory lists as the tools see them, in Windows text, ';' separated.

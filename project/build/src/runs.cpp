@@ -80,49 +80,6 @@ std::string resolve(CPrjProject* p, const std::string& s) {
   return project_dir(p) + s;
 }
 
-// The option data file as the tools read it: every quoted Windows path
-// made native (rewritten through a temp file; unchanged when nothing is).
-void nativize_option_file(const std::string& windows_path) {
-  const std::string path = kzsys::to_native(windows_path);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), out;
-  in.close();
-  bool changed = false;
-  for (size_t i = 0; i < text.size();) {
-    const size_t q = text.find('"', i);
-    const size_t e = q == std::string::npos ? q : text.find('"', q + 1);
-    if (e == std::string::npos) {
-      out += text.substr(i);
-      break;
-    }
-    out += text.substr(i, q + 1 - i);
-    const std::string inner = text.substr(q + 1, e - q - 1);
-    std::string n;
-    if (inner.find('\\') != std::string::npos && kzsys::to_native(inner, n) == kzsys::NativeStatus::ok) {
-      n = ResolveCase(n);
-      std::string cp;
-      out += kzsys::utf8_to_sjis(n, cp) ? cp : n;
-      changed = true;
-    } else {
-      out += inner;
-    }
-    out += '"';
-    i = e + 1;
-  }
-  if (!changed) return;
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream o(temp, std::ios::binary | std::ios::trunc);
-    o << out;
-    if (!o.flush()) {
-      ::unlink(temp.c_str());
-      return;
-    }
-  }
-  std::rename(temp.c_str(), path.c_str());
-}
-
 }  // namespace
 
 std::vector<std::string> BuildEngine::NativeArguments(const std::string& command) {
@@ -308,13 +265,14 @@ int AdditionalOptionAsker::AskAdditionalOption(const std::string&, std::string&)
 int BuildEngine::RunTool(kzprj::CManTool* entry, const std::string& file, int mode, CPrjConfig* config,
                          void* folderItem) {
   if (!entry || entry->GetToolDisable() || entry->GetToolExeName().empty()) return 0;
-  // %(TEMPFILE) names a fresh native file of ours that holds the entry's
-  // FileData; it lives for this run only.
+  // %(TEMPFILE) names a fresh file of ours (in the option directory, else
+  // the tool environment's TMP) that holds the entry's FileData; it lives
+  // for this run only.
   std::string option = entry->GetToolOption(), temp;
   if (option.find("%(TEMPFILE)") != std::string::npos) {
-    char name[] = "/tmp/_kvXXXXXX";
-    const int fd = ::mkstemp(name);
-    if (fd < 0) {
+    std::string made;
+    int fd = -1;
+    if (!kzopt::MakeTempFileName(made, fd)) {
       kzopt::host().message_box(kzopt::msg::kFileCannotCreate, "", "", false, kzopt::kMbOk);
       return -1;
     }
@@ -332,13 +290,13 @@ int BuildEngine::RunTool(kzprj::CManTool* entry, const std::string& file, int mo
     }
     const bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
     ::close(fd);
+    temp = kzsys::to_native(made);
     if (!ok) {
-      ::unlink(name);
+      ::unlink(temp.c_str());
       kzopt::host().message_box(kzopt::msg::kFileCannotCreate, "", "", false, kzopt::kMbOk);
       return -1;
     }
-    temp = name;
-    const std::string shown = kzsys::from_native(temp);
+    const std::string& shown = made;
     for (size_t at; (at = option.find("%(TEMPFILE)")) != std::string::npos;) option.replace(at, 11, shown);
   }
   auto drop_temp = [&] {
@@ -372,7 +330,7 @@ int BuildEngine::RunTool(kzprj::CManTool* entry, const std::string& file, int mo
   if (!entry->GetToolUseOutput()) {
     // A detached start: the program alone, from its argument vector, in
     // its own process group, reaped when it ends; the temporary file stays
-    // for it to read.
+    // for it to read until then.
     std::vector<std::string> argv = NativeArguments(command);
     kzsys::ProcessOptions opts;
     opts.env = settings_.ChildEnvironment().entries();
@@ -391,7 +349,8 @@ int BuildEngine::RunTool(kzprj::CManTool* entry, const std::string& file, int mo
       drop_temp();
       return -1;
     }
-    kzsys::release_process(pid);
+    if (temp.empty()) kzsys::release_process(pid);
+    else kzsys::release_process(pid, [temp] { ::unlink(temp.c_str()); });
     return 0;
   }
   if (mode == 0 && !state_.BeginExecution(6)) {
@@ -456,7 +415,6 @@ BuildResult BuildEngine::RunTranslator(CPrjConfig* config, CPrjMember* member, i
     BuildLog(msg::kCommandLine, "", "");
     return -1;
   }
-  nativize_option_file(OptionFileOf(config, tool, member));
   if (settings_.DisplayOption) {
     auto o = config->PrepareToolOption(tool, member, 0);
     if (!o) return -1;
@@ -506,7 +464,6 @@ BuildResult BuildEngine::RunFinal(CPrjConfig* config, int rewrite, int tool) {
     BuildLog(msg::kCommandLine, "", "");
     return -1;
   }
-  nativize_option_file(OptionFileOf(config, tool, nullptr));
   std::string converted;
   if (tool == 4 || settings_.DisplayOption) {
     auto o = config->PrepareToolOption(tool, nullptr, 1);

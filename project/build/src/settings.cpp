@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <cstdlib>
@@ -92,6 +93,13 @@ std::string ResolveCase(const std::string& native) {
 
 namespace {
 
+// The process's PATH as the manager holds it: ';' between folders.
+std::string inherited_path_list() {
+  std::string inherited = std::getenv("PATH") ? std::getenv("PATH") : "";
+  std::replace(inherited.begin(), inherited.end(), ':', ';');
+  return inherited;
+}
+
 // ${NAME}: the tool root for KVTOOL, else the variable's value now.
 std::string expand_dollars(const std::string& text, const CManSetting& s) {
   std::string out;
@@ -103,6 +111,8 @@ std::string expand_dollars(const std::string& text, const CManSetting& s) {
         std::string root = kzopt::host().tool_root();
         while (root.size() > 1 && root.back() == '/') root.pop_back();
         out += kzsys::from_native(root);
+      } else if (iequal(name, "PATH")) {
+        out += inherited_path_list();
       } else {
         out += s.GetToolEnvVariable(name);
       }
@@ -110,6 +120,27 @@ std::string expand_dollars(const std::string& text, const CManSetting& s) {
     } else {
       out += text[i++];
     }
+  }
+  return out;
+}
+
+// The manager's PATH on Linux: ';' between folders, each folder native; a
+// folder in Windows text is converted and its case matched on disk once.
+std::string settled_path_list(const std::string& text) {
+  std::string out;
+  size_t i = 0;
+  while (i <= text.size()) {
+    size_t j = text.find(';', i);
+    if (j == std::string::npos) j = text.size();
+    std::string piece = text.substr(i, j - i);
+    i = j + 1;
+    if (piece.empty()) continue;
+    if (piece.find('\\') != std::string::npos || (piece.size() > 1 && piece[1] == ':')) {
+      const std::string native = kzsys::to_native(piece);
+      if (native.empty()) continue;
+      piece = ResolveCase(native);
+    }
+    out += (out.empty() ? "" : ";") + piece;
   }
   return out;
 }
@@ -441,11 +472,12 @@ void CManSetting::Store() {
 int CManSetting::SetEnvVar(const std::vector<std::string>& e) {
   if (e.size() < 2 || e[0].empty()) return 0;
   envListMade_ = true;
+  const std::string value = iequal(e[0], "PATH") ? settled_path_list(e[1]) : e[1];
   if (CManEnvVar* v = FindEnvVar(e[0])) {
-    v->Value = e[1];
+    v->Value = value;
     return 1;
   }
-  envVars_.push_back({e[0], e[1], e.size() > 2 ? e[2] : "", e.size() > 3 ? e[3] : ""});
+  envVars_.push_back({e[0], value, e.size() > 2 ? e[2] : "", e.size() > 3 ? e[3] : ""});
   return 1;
 }
 
@@ -475,8 +507,8 @@ std::string CManSetting::ChildValue(const CManEnvVar& v) const {
     std::string u;
     return kzsys::sjis_to_utf8(v.Value, u) ? u : v.Value;
   }
-  // A ';' list of Windows texts; a piece may itself be a native ':' list
-  // (our own PATH taken in by ${PATH}).
+  // A ';' list of Windows texts or native folders (PATH holds native ones);
+  // a piece may itself be a native ':' list (a value typed that way).
   std::string out;
   size_t i = 0;
   while (i <= v.Value.size()) {
@@ -511,7 +543,9 @@ std::string CManSetting::GetToolEnvVariable(const std::string& name) const {
       value = v.Value;
       found = true;
     }
-  if (!found)
+  if (!found && iequal(name, "PATH"))
+    value = inherited_path_list();
+  else if (!found)
     if (const char* p = std::getenv(name.c_str())) value = kzsys::from_native(p);
   if (value.empty() && iequal(name, "KVLANG")) value = japanese ? "SJIS" : "ASCII";
   return value;

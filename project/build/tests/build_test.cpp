@@ -7,6 +7,7 @@
 #include <utime.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -272,7 +273,14 @@ TEST_F(BuildTest, SettingsAndEnvironment) {
   EXPECT_NE(r.out.find("env KVLANG|ASCII|"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\nerrjump 1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("init 1\n"), std::string::npos) << r.out;
-  // The list as a child gets it ("BIN" found as "bin").
+  // The manager's PATH: ';' between native folders, the tool root's "BIN"
+  // matched on disk once, the inherited PATH's ':' made ';'; every search
+  // splits it at ';'.
+  std::string inherited = std::getenv("PATH");
+  std::replace(inherited.begin(), inherited.end(), ':', ';');
+  EXPECT_NE(r.out.find("\nenv PATH|" + root() + "/bin;" + inherited + "|%(MULTIDIR)|%(PATH)\n"), std::string::npos)
+      << r.out;
+  // The list as a child gets it, with ':' between folders.
   r = run({"env"});
   EXPECT_EQ(r.out.rfind("PATH=" + root() + "/bin:" + std::getenv("PATH") + "\nKVTOOL=" + root() + "\n", 0), 0u)
       << r.out;
@@ -609,6 +617,7 @@ TEST_F(BuildTest, ToolsEntriesRunWithTheirTokensFolderAndAdditionalOption) {
         {"echo", "never", "", "", 1, 0, 1, {}},
         {"/nonexistent/prog", "-x", "", "", 0, 0, 0, {}},
         {"touch", "detached.txt", "%d", "", 0, 0, 0, {}},
+        {"ls", "%(TEMPFILE)", "", "", 1, 0, 0, {"data"}},
     };
     for (size_t n = 0; n < entries.size(); ++n) {
       const std::string key = "Manager\\Tool\\Tool-" + std::to_string(n);
@@ -632,6 +641,14 @@ TEST_F(BuildTest, ToolsEntriesRunWithTheirTokensFolderAndAdditionalOption) {
   Outcome r = run({"tool", wsp, "0", x});
   EXPECT_EQ(r.out, "name x ext .c\nproject sample\n") << r.err;
   EXPECT_EQ(r.result(), "result 0");
+  // The name lies in the active configuration's option directory and is
+  // removed when the run ends.
+  r = run({"tool", wsp, "6", x});
+  const std::string opt = std::filesystem::canonical(p + "/Debug/OPT").string() + "/_kv";
+  EXPECT_EQ(r.out.rfind(opt, 0), 0u) << r.out << r.err;
+  EXPECT_EQ(r.result(), "result 0");
+  for (const auto& e : std::filesystem::directory_iterator(p + "/Debug/OPT"))
+    EXPECT_NE(e.path().filename().string().rfind("_kv", 0), 0u) << e.path();
   // The entry's own folder, from the file's directory token.
   r = run({"tool", wsp, "1", x});
   EXPECT_EQ(r.out, sub + "\n") << r.err;

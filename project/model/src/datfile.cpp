@@ -14,6 +14,7 @@
 #include "kzopt/paths.h"
 #include "kzopt/toolopt.h"
 #include "kzprj/message.h"
+#include "kzprj/prjfile.h"
 #include "kzsys/drives.h"
 #include "kzsys/files.h"
 
@@ -24,10 +25,12 @@ const char kBackupId[] = "YIMDAT";
 const char kSeries[] = "$CPUSERIES-";
 const char kSeriesEnd[] = "$CPUSERIESEND";
 
-std::string& series_text() {
-  static std::string s = "KZ";
-  return s;
-}
+// Earlier writers opened this module's block with the family name instead
+// of the series the project file holds; such a block is read and replaced as
+// this module's own when the file has none under the series.
+const char kEarlierSeries[] = "KZ";
+
+const std::string& series_text() { return ProjectCpuSeries(); }
 
 bool starts(const std::string& s, const char* p) { return s.compare(0, std::strlen(p), p) == 0; }
 
@@ -198,6 +201,19 @@ bool is_flat(const std::vector<std::string>& lines) {
   return false;
 }
 
+// The series line that opens this module's block in the file's lines: the
+// series', else the earlier writers' one when the file has no other.
+std::string own_series_line(const std::vector<std::string>& lines) {
+  const std::string own = kSeries + series_text();
+  const std::string earlier = kSeries + std::string(kEarlierSeries);
+  bool has_earlier = false;
+  for (const auto& l : lines) {
+    if (l == own) return own;
+    has_earlier = has_earlier || l == earlier;
+  }
+  return has_earlier ? earlier : own;
+}
+
 void store_time(CPrjConfig* c, CPrjFileItem* member, int tool, int64_t time) {
   if (CPrjToolOptionData* r = c->FindToolOptionData(member, tool)) r->updateTime = time;
 }
@@ -205,7 +221,6 @@ void store_time(CPrjConfig* c, CPrjFileItem* member, int tool, int64_t time) {
 }  // namespace
 
 const std::string& ModuleCpuSeries() { return series_text(); }
-void SetModuleCpuSeries(const std::string& s) { series_text() = s; }
 
 int WriteOptionDataFile(CPrjProject* project, const std::string& path, int series_form) {
   if (!project) return 0;
@@ -220,7 +235,8 @@ int WriteOptionDataFile(CPrjProject* project, const std::string& path, int serie
     std::string old;
     int err = 0;
     if (read_file(path, old, err) && !old.empty() && old.find(kSeries) != std::string::npos) {
-      const size_t o = find_line(old, open_line, 0);
+      size_t o = find_line(old, open_line, 0);
+      if (o == std::string::npos) o = find_line(old, kSeries + std::string(kEarlierSeries), 0);
       if (o == std::string::npos) {
         head = old;
       } else {
@@ -285,6 +301,7 @@ int ReadOptionDataFile(CPrjProject* project, int match_full_paths) {
   }
   const std::vector<std::string> lines = lines_of(text);
   const bool flat = is_flat(lines);
+  const std::string scope_line = own_series_line(lines);
   bool in_scope = flat;
   CPrjConfig* config = flat ? project->GetActiveConfig() : nullptr;
   if (flat && !config) return 0;
@@ -292,7 +309,7 @@ int ReadOptionDataFile(CPrjProject* project, int match_full_paths) {
   for (size_t i = 0; i < lines.size();) {
     const std::string& l = lines[i++];
     if (!in_scope) {
-      if (starts(l, kSeries) && l.substr(std::strlen(kSeries)) == series_text()) in_scope = true;
+      if (l == scope_line) in_scope = true;
       continue;
     }
     if (!structural(l)) continue;
@@ -356,10 +373,11 @@ int ReadToolOptionEntry(const std::string& path, int tool, int, std::string& opt
   if (!read_file(path, text, err)) return -1;
   const std::vector<std::string> lines = lines_of(text);
   bool in_scope = is_flat(lines);
+  const std::string scope_line = own_series_line(lines);
   for (size_t i = 0; i < lines.size();) {
     const std::string& l = lines[i++];
     if (!in_scope) {
-      if (starts(l, kSeries) && l.substr(std::strlen(kSeries)) == series_text()) in_scope = true;
+      if (l == scope_line) in_scope = true;
       continue;
     }
     if (!structural(l) || l.size() <= 1 || l == "$other" || l == "$time" || l == "$end" || l == kSeriesEnd ||

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "kzopt/paths.h"
+#include "kzprj/context.h"
 #include "kzsys/text.h"
 
 namespace kzprj {
@@ -157,6 +158,8 @@ int ModelHost::message_box(int id, const std::string& before, const std::string&
 }
 
 void ModelHost::display_string(const std::string& text, int) { g_ui->output(text); }
+
+std::string ModelHost::option_directory() { return ActiveOptionDirectory(); }
 
 std::string ReplaceFileName(const std::string& path, const std::string& name) {
   return kzopt::SplitPathParts(path, kzopt::kPartDrive | kzopt::kPartDir) + name +

@@ -254,6 +254,10 @@ ProjectTree* SetProjectTree(ProjectTree* tree) {
 }
 
 ProjectContext* GetActiveProject() { return g_active; }
+std::string ActiveOptionDirectory() {
+  CPrjConfig* c = g_active ? g_active->GetActiveConfig() : nullptr;
+  return c ? c->GetOptDirPath(1) : std::string();
+}
 ProjectContext* SetActiveProject(ProjectContext* project) {
   ProjectContext* old = g_active;
   g_active = project;

@@ -23,10 +23,12 @@ bool expand_fits(const std::string& text, CPrjConfig* c, CPrjFileItem* m, int si
   return !out.empty() && out.size() < static_cast<size_t>(size > 0 ? size : 0);
 }
 
-// Writes the text, again while the file error box answers Retry.
+// Writes the text with native paths, again while the file error box
+// answers Retry.
 int write_retrying(kzopt::CTolOpt* o, const std::string& path, const std::string& text) {
+  const std::string native = kzopt::NativeOptionFileText(text);
   int r;
-  while ((r = o->WriteOptionFile(path, text)) == kzopt::kIdRetry) {
+  while ((r = o->WriteOptionFile(path, native)) == kzopt::kIdRetry) {
   }
   return r;
 }

@@ -254,7 +254,8 @@ void CPrjConfigOptions::ApplyToolOption(kzopt::CTolOpt* obj, CPrjFileItem* membe
     if (auto* cnv = dynamic_cast<kzopt::CTolOptCnv*>(obj)) SetConvertKind(cnv->kind);
   SetToolOptionData(member, obj->GetOptionText(1, 0, 0), tool, obj->GetExtraOptions(), -1);
   std::string name;
-  if (GetToolFileName(obj, member, name, 4)) obj->WriteOptionFile(name, BuildOptionFileText(obj, member, 0, 0, 0));
+  if (GetToolFileName(obj, member, name, 4))
+    obj->WriteOptionFile(name, kzopt::NativeOptionFileText(BuildOptionFileText(obj, member, 0, 0, 0)));
   MarkProjectModified();
 }
 
@@ -328,7 +329,7 @@ int CPrjConfigOptions::WriteToolOptionFiles(int scope, int tool, CPrjFileItem* m
     if (!obj) continue;
     std::string name;
     if (!GetToolFileName(obj.get(), m, name, 4)) return -1;
-    const std::string text = BuildOptionFileText(obj.get(), m, 0, 0, 0);
+    const std::string text = kzopt::NativeOptionFileText(BuildOptionFileText(obj.get(), m, 0, 0, 0));
     while (obj->WriteOptionFile(name, text) == kzopt::kIdRetry) {
     }
   }

@@ -2,6 +2,7 @@
 // and its .wsp file, driven from outside through build/aids/prjmodel run.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "kzopt/family.h"
@@ -280,6 +281,98 @@ TEST_F(PrjFileTest, OpenQuerySaveAndClose) {
   r = script("ws-open $D/moved/x.wsp\nworkspace\n");
   EXPECT_TRUE(r.has("project x.prj type 1 mode 2 modified 0 active")) << r.out;
   EXPECT_FALSE(r.contains("editstate"));
+}
+
+// Opening a workspace writes the option files of every configuration again:
+// a file that already holds what would be written keeps its time (a build
+// then has no reason to run its tool again); one that differs is replaced.
+TEST_F(PrjFileTest, OpenLeavesUnchangedOptionFilesAlone) {
+  make_base();
+  Output first = script("ws-open $D/base/w.wsp\nws-close\n");
+  ASSERT_EQ(first.status, 0) << first.out;
+  const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  std::vector<fs::path> files;
+  for (const char* cfg : {"Debug", "Release"})
+    for (const auto& e : fs::directory_iterator(file(std::string("base/") + cfg + "/OPT"))) {
+      const std::string ext = e.path().extension().string();
+      if (ext != ".opa" && ext != ".opb" && ext != ".opc" && ext != ".opl" && ext != ".opv") continue;
+      files.push_back(e.path());
+      fs::last_write_time(e.path(), old_time);
+    }
+  ASSERT_GE(files.size(), 8u);
+  const std::string changed = files.front().string(), held = test::read(changed);
+  test::write(changed, "stale\r\n");
+  fs::last_write_time(changed, old_time);
+  Output again = script("ws-open $D/base/w.wsp\nws-close\n");
+  ASSERT_EQ(again.status, 0) << again.out;
+  for (const auto& f : files)
+    if (f.string() == changed) {
+      EXPECT_EQ(test::read(changed), held);
+      EXPECT_NE(fs::last_write_time(f), old_time) << f;
+    } else {
+      EXPECT_EQ(fs::last_write_time(f), old_time) << f;
+    }
+}
+
+// Every option file on disk names its files by native paths, as written:
+// after the project is made, after an open and after a save, for the tools
+// a build runs and for those it does not.
+TEST_F(PrjFileTest, OptionFilesCarryNativePaths) {
+  make_base();
+  for (const char* step : {"", "ws-open $D/base/w.wsp\nws-close\n", "ws-open $D/base/w.wsp\nsave\nws-close\n"}) {
+    SCOPED_TRACE(step);
+    if (*step) ASSERT_EQ(script(step).status, 0);
+    int quoted = 0;
+    for (const char* cfg : {"Debug", "Release"})
+      for (const auto& e : fs::directory_iterator(file(std::string("base/") + cfg + "/OPT"))) {
+        if (e.path().extension().string().rfind(".op", 0) != 0) continue;
+        const std::string text = test::read(e.path().string());
+        for (size_t q = text.find('"'); q != std::string::npos; q = text.find('"', text.find('"', q + 1) + 1)) {
+          const std::string inner = text.substr(q + 1, text.find('"', q + 1) - q - 1);
+          ++quoted;
+          EXPECT_EQ(inner.find('\\'), std::string::npos) << e.path() << ": " << inner;
+          EXPECT_EQ(inner.rfind(file("base"), 0), 0u) << e.path() << ": " << inner;
+        }
+      }
+    EXPECT_GE(quoted, 8);
+  }
+}
+
+// A project whose options name %(TEMPFILE): its open makes the names in the
+// active configuration's option directory and removes them at once (no
+// tool starts), so neither there nor in the current folder is one left.
+TEST_F(PrjFileTest, OpenLeavesNoTemporaryFiles) {
+  make_base();
+  auto temporaries = [&] {
+    std::vector<std::string> found;
+    for (const std::string& root : {file("base"), fs::current_path().string()})
+      for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.path().filename().string().rfind("_kv", 0) == 0) found.push_back(e.path().string());
+    return found;
+  };
+  const std::vector<std::string> before = temporaries();
+  ASSERT_EQ(script("ws-open $D/base/w.wsp\nsetopt 2 \"-sub %(TEMPFILE)\\r\\n\" \"\"\nsave\nws-close\n").status, 0);
+  ASSERT_NE(test::read(file("base/x.dat")).find("-sub %(TEMPFILE)"), std::string::npos);
+  Output r = script("ws-open $D/base/w.wsp\nws-close\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string opl = test::read(file("base/Debug/OPT/x.opl"));
+  EXPECT_NE(opl.find("-sub \"" + file("base/Debug/OPT/_kv")), std::string::npos) << opl;
+  EXPECT_EQ(temporaries(), before);
+}
+
+// What the aid's model writes ("project", then "write") is what a save
+// writes: the model opens it as a workspace's project without a refusal.
+TEST_F(PrjFileTest, WhatTheAidWritesOpens) {
+  test::write(file("p/a.asm"), "\t.END\n");
+  Output w = script("project $D/p x.prj QC44011 $CSV\nadd a.asm\nwrite $D/p/x.prj\n");
+  ASSERT_EQ(w.status, 0) << w.out;
+  ASSERT_TRUE(fs::exists(file("p/x.dat")));
+  Output r = script("ws-open $D/p/x.prj\nworkspace\nmembers\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has("result 1")) << r.out;
+  EXPECT_FALSE(r.contains("message ")) << r.out;
+  EXPECT_TRUE(r.has("project x.prj type 1 mode 2 modified 0 active")) << r.out;
+  EXPECT_TRUE(r.has("member 2 a.asm")) << r.out;
 }
 
 TEST_F(PrjFileTest, SingleConfigurationLayouts) {

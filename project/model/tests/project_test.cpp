@@ -313,7 +313,7 @@ TEST_F(ProjectTest, OptionDataFile) {
   const std::string dat = file("sample.dat");
   test::write(dat,
               "$CPUSERIES-XX\r\n$Prj-Debug\r\n$0\r\nold\r\n$end\r\n$CPUSERIESEND\r\n"
-              "$CPUSERIES-KZ\r\nmine\r\n$CPUSERIESEND\r\n$CPUSERIES-YY\r\nafter\r\n$CPUSERIESEND\r\n");
+              "$CPUSERIES-604\r\nmine\r\n$CPUSERIESEND\r\n$CPUSERIES-YY\r\nafter\r\n$CPUSERIESEND\r\n");
   Output w = script(new_project +
                  "setopt 1 \"-g\\r\\n\" \"line1\\r\\n$end\\r\\n$other\\r\\nlast\"\n"
                  "dat-write $D/sample.dat\n"
@@ -322,7 +322,7 @@ TEST_F(ProjectTest, OptionDataFile) {
                  "dat-read $D/none.dat\n");
   ASSERT_EQ(w.status, 0) << w.out;
   const std::string text = test::read(dat);
-  EXPECT_EQ(text.rfind("$CPUSERIES-XX\r\n$Prj-Debug\r\n$0\r\nold\r\n$end\r\n$CPUSERIESEND\r\n$CPUSERIES-KZ\r\n$Prj-Debug\r\n", 0),
+  EXPECT_EQ(text.rfind("$CPUSERIES-XX\r\n$Prj-Debug\r\n$0\r\nold\r\n$end\r\n$CPUSERIESEND\r\n$CPUSERIES-604\r\n$Prj-Debug\r\n", 0),
             0u)
       << text;
   EXPECT_NE(text.find("$CPUSERIESEND\r\n$CPUSERIES-YY\r\nafter\r\n$CPUSERIESEND\r\n"), std::string::npos);
@@ -338,7 +338,7 @@ TEST_F(ProjectTest, OptionDataFile) {
   test::write(dat, "$0\r\nflat\r\n$end\r\n");
   Output f = script(new_project + "dat-write $D/sample.dat\n");
   ASSERT_EQ(f.status, 0);
-  EXPECT_EQ(test::read(dat).rfind("$CPUSERIES-KZ\r\n$Prj-Debug\r\n", 0), 0u);
+  EXPECT_EQ(test::read(dat).rfind("$CPUSERIES-604\r\n$Prj-Debug\r\n", 0), 0u);
   EXPECT_EQ(test::read(dat).find("flat"), std::string::npos);
   std::string body = test::read(dat);
   const std::string asm_entry = body.substr(body.find("$1\r\n"), body.find("$2\r\n") - body.find("$1\r\n"));
@@ -351,6 +351,35 @@ TEST_F(ProjectTest, OptionDataFile) {
   size_t resets = 0;
   for (size_t p = 0; (p = u.out.find("message 8026", p)) != std::string::npos; ++p) ++resets;
   EXPECT_EQ(resets, 1u) << u.out;
+}
+
+// The data file's block is the series the project file holds: what a save
+// writes is read back without defaults, and a block that earlier writers
+// opened with the family name is read and then replaced, never kept beside.
+TEST_F(ProjectTest, OptionDataFileSeriesIsTheProjectsOwn) {
+  struct Case {
+    const char* name;
+    const char* opening;  // the block's line as found on disk ("" the save's own)
+  };
+  const Case cases[] = {{"own", ""}, {"earlier", "$CPUSERIES-KZ"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dat = file("sample.dat");
+    Output w = script(new_project + "setopt 1 \"-g\\r\\n\" \"kept\"\nwrite $D/sample.prj\n");
+    ASSERT_EQ(w.status, 0) << w.out;
+    const std::string prj = test::read(file("sample.prj"));
+    ASSERT_NE(prj.find("[CPUTYPE]\r\nCpuSerise=604\r\n"), std::string::npos) << prj;
+    std::string text = test::read(dat);
+    ASSERT_EQ(text.rfind("$CPUSERIES-604\r\n", 0), 0u) << text;
+    if (*c.opening) test::write(dat, text.replace(0, 14, c.opening));
+    Output r = script(new_project + "dat-read $D/sample.dat\noptdata 1\ndat-write $D/sample.dat\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(r.contains("message 8026")) << r.out;
+    EXPECT_EQ(r.after("optdata 1")[1], "second kept");
+    text = test::read(dat);
+    EXPECT_EQ(text.rfind("$CPUSERIES-604\r\n$Prj-Debug\r\n", 0), 0u) << text;
+    EXPECT_EQ(text.find("$CPUSERIES-", 1), std::string::npos) << text;
+  }
 }
 
 TEST_F(ProjectTest, FlatOptionDataFileAndAFailedWrite) {

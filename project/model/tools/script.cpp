@@ -342,7 +342,19 @@ class Runner {
               shown(s->GetToolExeName()) + "|" + shown(s->GetToolOption()) + "|" + shown(s->GetToolDirectory()) +
               "|" + shown(s->GetToolFileData()));
     } else if (c == "write") {
+      // The whole project file as a save writes it, and its option data
+      // file (the project's own, or the .dat beside another path).
       need(1, 1, "write FILE");
+      const std::string path = kzsys::from_native(w[1]);
+      const int mode = p->GetConfigurationMode();
+      if (!(mode == 1 ? WriteSingleConfigProjectFile(p, path, "") : WriteProjectFile(p, path)))
+        throw Failure{"cannot write " + w[1]};
+      const std::string dat = kzopt::EqualNoCase(path, p->GetProjectFilePath())
+                                  ? p->GetDataFileFullPath()
+                                  : kzopt::ChangeFileExtension(path, ".dat");
+      if (!WriteOptionDataFile(p, dat, mode != 1)) throw Failure{"cannot write " + dat};
+    } else if (c == "write-sections") {
+      need(1, 1, "write-sections FILE");
       if (!WriteProjectSections(p, w[1])) throw Failure{"cannot write " + w[1]};
     } else if (c == "dat-write") {
       need(1, 1, "dat-write FILE");

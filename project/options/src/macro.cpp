@@ -8,6 +8,7 @@
 #include "kzopt/host.h"
 #include "kzopt/messages.h"
 #include "kzopt/paths.h"
+#include "kzsys/drives.h"
 
 namespace kzopt {
 namespace {
@@ -36,9 +37,22 @@ bool MacroUsage::any() const {
 MacroExpander::~MacroExpander() { clear_temp(); }
 
 void MacroExpander::clear_temp() {
-  if (last_temp_fd_ >= 0) ::close(last_temp_fd_);
-  last_temp_fd_ = -1;
   last_temp_.clear();
+  release_temps();
+}
+
+void MacroExpander::release_temps() {
+  if (holds_) return;
+  for (const Temp& t : temps_) {
+    ::close(t.fd);
+    ::unlink(t.native.c_str());
+  }
+  temps_.clear();
+}
+
+MacroExpander::TempHold::TempHold(MacroExpander& e) : e_(e) { ++e_.holds_; }
+MacroExpander::TempHold::~TempHold() {
+  if (--e_.holds_ == 0) e_.release_temps();
 }
 
 void MacroExpander::ApplyPathModifier(const std::string& path, const std::string& base, std::string& out,
@@ -94,14 +108,15 @@ bool MacroExpander::value(const std::string& name_text, const std::string& mod, 
     u.TempFile = 1;
     std::string temp;
     int fd = -1;
-    if (!MakeTempFileName(temp, fd)) {
+    // In the option directory of the configuration expanded for (the
+    // active one unless another is being read or written).
+    if (!MakeTempFileName(temp, fd, c ? ctx_.config_dir(c, 4) : std::string())) {
       host().message_box(msg::kFileCannotCreate, "", "", false, kMbOk);
       repl.clear();
       return true;
     }
-    clear_temp();
+    temps_.push_back({kzsys::to_native(temp), fd});
     last_temp_ = temp;
-    last_temp_fd_ = fd;
     repl = "\"" + temp + "\"";
     return true;
   }
@@ -263,7 +278,10 @@ int MacroExpander::ExpandMacro(const std::string& text, std::string& out, const 
   if (!config) config = ctx_.current_config();
   clear_temp();
   usage = MacroUsage{};
-  return expand(text, out, file, usage, config, folder_item, Mode::full);
+  expand(text, out, file, usage, config, folder_item, Mode::full);
+  // The names this expansion made start no tool unless a hold keeps them.
+  release_temps();
+  return 1;
 }
 
 int MacroExpander::ExpandMacroPartial(const std::string& text, std::string& out, const std::string& file,
@@ -271,7 +289,10 @@ int MacroExpander::ExpandMacroPartial(const std::string& text, std::string& out,
   if (!config) config = ctx_.current_config();
   clear_temp();
   usage = MacroUsage{};
-  return expand(text, out, file, usage, config, folder_item, Mode::partial);
+  expand(text, out, file, usage, config, folder_item, Mode::partial);
+  // The names this expansion made start no tool unless a hold keeps them.
+  release_temps();
+  return 1;
 }
 
 int MacroExpander::ExpandListMacros(const std::string& text, std::string& out, MacroConfig* config,

@@ -471,9 +471,34 @@ void ShowFileInOutput(const std::string& path) {
   std::fclose(f);
 }
 
-int MakeTempFileName(std::string& out, int& fd) {
+std::string NativeOptionFileText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const size_t q = text.find('"', i);
+    const size_t e = q == std::string::npos ? q : text.find('"', q + 1);
+    if (e == std::string::npos) {
+      out.append(text, i, std::string::npos);
+      break;
+    }
+    out.append(text, i, q + 1 - i);
+    const std::string inner = text.substr(q + 1, e - q - 1);
+    std::string native;
+    if (inner.find('\\') != std::string::npos && kzsys::to_native(inner, native) == kzsys::NativeStatus::ok)
+      out += kzsys::match_name_case(native);
+    else
+      out += inner;
+    out += '"';
+    i = e + 1;
+  }
+  return out;
+}
+
+int MakeTempFileName(std::string& out, int& fd, const std::string& option_dir) {
   fd = -1;
-  std::string d = host().option_directory();
+  std::string d = option_dir.empty() ? host().option_directory() : option_dir;
+  // An option directory not made yet (a project being created) gives way.
+  if (!d.empty() && d.size() < 260 && CheckDirectoryPath(d) != 1) d.clear();
   if (d.empty()) d = host().env_value("TMP");
   if (d.empty()) d = host().current_directory();
   if (d.size() >= 260) {

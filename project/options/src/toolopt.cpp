@@ -148,6 +148,12 @@ int CTolOpt::WriteOptionFile(const std::string& path, const std::string& text) {
     // that may be written passes its mode on to the new file.
     struct stat st;
     int mode = -1;
+    // A file that already holds the text is left as it is, so that its time
+    // gives a build no reason to run a tool again.
+    std::string held;
+    if (::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == text.size() &&
+        kzsys::read_file(native, held) && held == text)
+      return 1;
     if (::stat(native.c_str(), &st) == 0) {
       // No write bit at all is the read-only mark, for every user.
       if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(native.c_str(), W_OK) != 0) cause = 5;

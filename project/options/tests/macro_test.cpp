@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "fake_context.h"
 #include "fake_host.h"
 #include "kzopt/command.h"
@@ -68,22 +70,45 @@ TEST(Macros, TempFilesExistAndDiffer) {
   Fixture f;
   test::TempDir t;
   f.host.env["TMP"] = t.win();
-  const std::string out = f.expand("%(TEMPFILE) %(TEMPFILE)");
-  const auto args = SplitCommandLine(out);
-  ASSERT_EQ(args.size(), 2u);
-  EXPECT_NE(args[0], args[1]);
-  std::string last;
-  f.exp.GetLastTempFile(1, last);
-  EXPECT_EQ(last, args[1]);
-  struct stat st;
-  ASSERT_EQ(::stat(kzsys::to_native(args[1]).c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_GE(f.exp.LastTempFileDescriptor(), 0);
-  EXPECT_TRUE(test::exists(kzsys::to_native(args[0])));
-  f.exp.GetLastTempFile(0, last);
-  EXPECT_EQ(last, "");
+  std::vector<std::string> args;
+  {
+    // A run holds the names it hands to its tool.
+    MacroExpander::TempHold run(f.exp);
+    const std::string out = f.expand("%(TEMPFILE) %(TEMPFILE)");
+    args = SplitCommandLine(out);
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_NE(args[0], args[1]);
+    std::string last;
+    f.exp.GetLastTempFile(1, last);
+    EXPECT_EQ(last, args[1]);
+    struct stat st;
+    ASSERT_EQ(::stat(kzsys::to_native(args[1]).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_GE(f.exp.LastTempFileDescriptor(), 0);
+    EXPECT_TRUE(test::exists(kzsys::to_native(args[0])));
+    f.exp.GetLastTempFile(0, last);
+    EXPECT_EQ(last, "");
+    f.expand("x");
+    EXPECT_TRUE(test::exists(kzsys::to_native(args[0])));
+  }
+  for (const auto& a : args) EXPECT_FALSE(test::exists(kzsys::to_native(a))) << a;
   f.expand("x");
   EXPECT_EQ(f.exp.LastTempFileDescriptor(), -1);
+  // Without a run the names are removed as the expansion ends; the last
+  // one is still handed out; they lie in the option directory of the
+  // configuration expanded for.
+  const std::string kept_opt = f.ctx.config.dirs[4];
+  f.ctx.config.dirs[4] = t.win() + "opt\\";
+  std::filesystem::create_directories(t.file("opt"));
+  const std::string shown = f.expand("%(TEMPFILE)");
+  std::string last;
+  f.exp.GetLastTempFile(1, last);
+  EXPECT_EQ("\"" + last + "\"", shown);
+  EXPECT_EQ(last.rfind(t.win() + "opt\\_kv", 0), 0u) << last;
+  EXPECT_FALSE(test::exists(kzsys::to_native(last)));
+  EXPECT_EQ(f.exp.LastTempFileDescriptor(), -1);
+  EXPECT_TRUE(std::filesystem::is_empty(t.file("opt")));
+  f.ctx.config.dirs[4] = kept_opt;
   f.host.env["TMP"] = t.win() + "missing\\";
   EXPECT_EQ(f.expand("[%(TEMPFILE)]"), "[]");
   EXPECT_EQ(f.host.codes(), std::vector<std::string>{"E4134W"});

@@ -164,7 +164,6 @@ void CManagerModule::InitDLL(const std::string& product, uint16_t language) {
   kzprj::SetMessageTextSource([](int id) { return ModuleText(static_cast<uint32_t>(id), ""); });
   LoadToolDataFile();
   kzopt::set_host(&module_host());
-  kzprj::SetModuleCpuSeries("KZ");
   if (adapter_ && profile_) adapter_->InitFamilyFlags(*profile_);
   // The families: the definition file's list, else the adapter's names.
   kzbld::ReadFamilyList(definition_file(), families_);

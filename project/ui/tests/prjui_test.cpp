@@ -17,6 +17,9 @@
 #include <sstream>
 
 #include "kzbld/settings.h"
+#include "kzcpuinfo/cpuinfo.h"
+#include "kzprjmod/adapter.h"
+#include "kzprjmod/chiplist.h"
 #include "kzprjmod/controller.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/records.h"
@@ -238,3 +241,41 @@ static_assert(sizeof(kzprjmod::ErrScanResult) == sizeof(kzshell::ErrorScanResult
 static_assert(offsetof(kzprjmod::ErrScanResult, file) == offsetof(kzshell::ErrorScanResult, fileName));
 static_assert(offsetof(kzprjmod::ErrScanResult, line) == offsetof(kzshell::ErrorScanResult, lineNumber));
 static_assert(offsetof(kzprjmod::ErrScanResult, help) == offsetof(kzshell::ErrorScanResult, helpKeyword));
+
+// Every CPU information file the tool root bundles is offered by the manager
+// (its version reaches the family adapter's minimum, each chip's line is
+// found among the family's series) and read by the tool chain for each of
+// its chips, both named and found by the tool root's search.
+TEST(BundledCpuInformation, UsableByEveryReader) {
+  const std::string root = kztest::env_or_empty("KVTOOL");
+  ASSERT_FALSE(root.empty());
+  const std::filesystem::path lib = std::filesystem::path(root) / "lib" / "604";
+  std::vector<std::string> files = {(lib / "604.csv").string()};
+  for (const auto& e : std::filesystem::directory_iterator(lib / "cpu_info"))
+    if (e.path().extension() == ".csv") files.push_back(e.path().string());
+  ASSERT_GE(files.size(), 2u);
+  std::unique_ptr<kzprjmod::CFamilyAdapter> adapter(kzprjmod::CreateFamilyAdapter());
+  std::vector<std::string> families;
+  for (int i = 0; const char* f = adapter->GetFamilyName(i); ++i) families.push_back(f);
+  const std::string search_root = root.back() == '/' ? root : root + "/";
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(kzprjmod::ReadChipCsvFile(file, adapter->GetMinChipListVersion()), 0);
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    int chips = 0;
+    while (std::getline(in, line)) {
+      const std::string chip = kzprjmod::GetCsvField(line, 0);
+      SCOPED_TRACE(chip);
+      ++chips;
+      EXPECT_NE(kzprjmod::GetChipLine(file, chip, families), "");
+      EXPECT_EQ(roze_load_cpu_info(kCpuFamilyKz, chip.c_str(), search_root.c_str(), file.c_str()), 0);
+      EXPECT_EQ(roze_load_cpu_info(kCpuFamilyKz, chip.c_str(), search_root.c_str(), nullptr), 0);
+      const char* found = roze_get_file_path();
+      EXPECT_EQ(std::string(found ? found : ""), file);
+    }
+    EXPECT_GT(chips, 0);
+  }
+  roze_free_cpu_info();
+}

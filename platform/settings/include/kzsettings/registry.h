@@ -63,6 +63,10 @@ class Registry {
 
   // The folder named by the environment (see above).
   static std::string default_folder();
+  // The folder of a person's own data files (keyword files and the like):
+  // $XDG_DATA_HOME/kzsuite, else ~/.local/share/kzsuite; never the tool
+  // root, which an installation may keep read-only.
+  static std::string data_folder();
   // The process's store on default_folder().
   static Registry& user();
 

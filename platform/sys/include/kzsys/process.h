@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,8 @@ int wait_process(pid_t pid);
 // Lets a started child run on its own: it is reaped when it ends (no
 // zombie is left behind in a long-running program), its result unread.
 void release_process(pid_t pid);
+// The same, then on_end runs (on another thread) once the child has ended.
+void release_process(pid_t pid, std::function<void()> on_end);
 // Polls a child: false while it still runs; true with status set (as
 // run_process) once it has ended and been reaped, or -1 when pid is not a
 // child of ours.

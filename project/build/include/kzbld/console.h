@@ -28,6 +28,7 @@ class ConsoleHost : public kzopt::Host {
   bool begin_execution(int kind) override;
   void end_execution() override;
   std::string tool_root() override { return root_; }
+  std::string option_directory() override;
 
   // Called once a child has started (its number from 1).
   std::function<void(int)> onStarted;

@@ -77,5 +77,8 @@ ProjectTree* SetProjectTree(ProjectTree* tree);
 // active configuration is the macros' default.
 ProjectContext* GetActiveProject();
 ProjectContext* SetActiveProject(ProjectContext* project);
+// The option directory (full) of the active project's active configuration,
+// where temporary files go; "" without one.
+std::string ActiveOptionDirectory();
 
 }  // namespace kzprj

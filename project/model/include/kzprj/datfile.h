@@ -11,9 +11,11 @@
 
 namespace kzprj {
 
-// The CPU series of this module's block ("KZ" unless set).
+// The CPU series of this module's block: the one the project file holds
+// ([CPUTYPE] "CpuSerise"). A block that earlier writers opened with the
+// family name "KZ" is read and replaced as this module's own when the file
+// has none under the series.
 const std::string& ModuleCpuSeries();
-void SetModuleCpuSeries(const std::string& series);
 
 // 1 written; 0 when the file could not be written (whatever the error box
 // answered; Retry writes again). The backup record "YIMDAT" is kept then.

@@ -94,6 +94,8 @@ class ModelHost : public kzopt::Host {
   int message_box(int string_id, const std::string& before, const std::string& after, bool to_output,
                   int style) override;
   void display_string(const std::string& text, int kind) override;
+  // The active project's active configuration's option directory.
+  std::string option_directory() override;
 };
 
 // Drive and directory of path, the given name, the extension of path.

@@ -83,9 +83,21 @@ class MacroExpander {
   int ExpandListMacros(const std::string& text, std::string& out, MacroConfig* config, void* member);
   void ExpandDollarVars(std::string& text);
   void GetLastTempFile(int kind, std::string& out) const;
-  // The descriptor of the last temporary file (-1 when none); the expander
-  // closes it when the next expansion starts or it goes away.
-  int LastTempFileDescriptor() const { return last_temp_fd_; }
+  // The descriptor of the last temporary file while a hold keeps it, else -1.
+  int LastTempFileDescriptor() const { return temps_.empty() ? -1 : temps_.back().fd; }
+  // The files that TEMPFILE makes are removed when the expansion that made
+  // them ends (it starts no tool), unless a hold exists: then they stay, open
+  // and empty, until the last hold ends (a run that hands them to a tool).
+  class TempHold {
+   public:
+    explicit TempHold(MacroExpander& e);
+    ~TempHold();
+    TempHold(const TempHold&) = delete;
+    TempHold& operator=(const TempHold&) = delete;
+
+   private:
+    MacroExpander& e_;
+  };
   static int ConvertOldTempMarker(std::string& text);
   static void ApplyPathModifier(const std::string& path, const std::string& base, std::string& out,
                                 const std::string& modifier, uint32_t& bits);
@@ -101,10 +113,16 @@ class MacroExpander {
              MacroConfig* config, void* item, Mode mode, std::string& repl);
   bool list_value(const std::string& name, MacroConfig* config, void* member, std::string& repl);
   void clear_temp();
+  void release_temps();
 
+  struct Temp {
+    std::string native;
+    int fd;
+  };
   MacroContext& ctx_;
   std::string last_temp_;
-  int last_temp_fd_ = -1;
+  std::vector<Temp> temps_;
+  int holds_ = 0;
 };
 
 }  // namespace kzopt

@@ -41,11 +41,17 @@ void ListFileNames(const std::string& pattern, std::vector<std::string>& out);
 void ListFilePaths(const std::string& pattern, std::vector<std::string>& out);
 int AppendTextToFile(const std::string& path, const std::string& text);
 void ShowFileInOutput(const std::string& path);
+// An option file's text as the tools read it: every double-quoted path in
+// Windows text (one that holds a backslash) becomes its native path (UTF-8,
+// "/", the case of what exists on disk); the other bytes stay as they are.
+std::string NativeOptionFileText(const std::string& text);
 // A new, empty, unique file "_kv......" in the option directory, else TMP,
 // else the current directory (mkstemp, mode 0600). The first form closes the
 // descriptor and leaves the file; the second hands it out (-1 on failure).
 int MakeTempFileName(std::string& out);
-int MakeTempFileName(std::string& out, int& fd);
+// option_dir, when given, stands for the option directory (the one of the
+// configuration an expansion is made for).
+int MakeTempFileName(std::string& out, int& fd, const std::string& option_dir = "");
 // The include-list file of a tool run: "*" lines are messages, other lines
 // file names resolved against base_dir ("" = the current directory); a line
 // that names no existing file is skipped.

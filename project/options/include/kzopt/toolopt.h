@@ -64,8 +64,9 @@ class CTolOpt {
   virtual void InsertIncludeAt(int index, const std::string& text);
   virtual void RemoveIncludeAt(int index);
 
-  // Writes text to path (through a temporary file and a rename); 1 written,
-  // else the button of the file error report (kIdRetry, kIdCancel).
+  // Writes text to path (through a temporary file and a rename); 1 written
+  // (or the file already held text, then it is not touched), else the
+  // button of the file error report (kIdRetry, kIdCancel).
   int WriteOptionFile(const std::string& path, const std::string& text);
 
   const OptionSwitchEntry* item_table() const { return table_; }
