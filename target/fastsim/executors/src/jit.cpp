@@ -620,6 +620,42 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       else if (exec == kExAddnReg || exec == kExSubn) dst = o.rb;
       if (dst >= 0 && lazy.reads(uint32_t(dst))) flushFlags();
     }
+    if (exec == kExDiv1) {
+      // MDH:MDL one bit left; MDH against Ri (added when D1, else
+      // subtracted) sets C and Z; when D0 ^ D1 ^ C is 0 the result becomes
+      // MDH and MDL gets bit 0.
+      flushFlags();
+      const uint32_t mdhOff = Offset(&g.mdh), mdlOff = Offset(&g.mdl);
+      const uint32_t d0Off = Offset(&g.flagD0), d1Off = Offset(&g.flagD1);
+      x.load(kEax, mdlOff);
+      x.load(kEsi, mdhOff);
+      x.b({0x0F, 0xA4, 0xC6, 0x01});  // shld esi, eax, 1
+      x.b({0x01, 0xC0});              // add eax, eax
+      x.store(mdlOff, kEax);
+      x.store(mdhOff, kEsi);
+      loadReg(kEcx, o.ra);
+      x.b({0x83, 0xBB}), x.d32(d1Off), x.d8(0x00);  // cmp dword [rbx + D1], 0
+      uint8_t* toAdd = x.jcc(0x85);
+      x.b({0x29, 0xCE});  // sub esi, ecx
+      uint8_t* toJoin = x.jmp();
+      Emitter::patch(toAdd, x.here());
+      x.b({0x01, 0xCE});  // add esi, ecx
+      Emitter::patch(toJoin, x.here());
+      x.b({0x0F, 0x92, 0x83}), x.d32(cOff);  // setc byte [rbx + C]
+      x.b({0x0F, 0x94, 0x83}), x.d32(zOff);  // setz byte [rbx + Z]
+      x.b({0x0F, 0xB6, 0x83}), x.d32(cOff);  // movzx eax, byte [rbx + C]
+      x.b({0x33, 0x83}), x.d32(d0Off);       // xor eax, [rbx + D0]
+      x.b({0x33, 0x83}), x.d32(d1Off);       // xor eax, [rbx + D1]
+      uint8_t* skip = x.jcc(0x85);
+      x.store(mdhOff, kEsi);
+      x.b({0x83, 0x8B}), x.d32(mdlOff), x.d8(0x01);  // or dword [rbx + MDL], 1
+      Emitter::patch(skip, x.here());
+      lazy = Lazy{};
+      hostFlags = hostNZ = false;
+      lastBase = -1;
+      pending += o.cycles;
+      continue;
+    }
     if (const FastOp f = FastOpOf(exec)) {
       // Through a call, with the engine's registers and flags up to date:
       // it returns false (nothing done) when the slow path must run it,
