@@ -21,6 +21,28 @@ inline bool PlainWordWritable(uint32_t a) {
 }
 inline void PlainWrite(uint32_t a, uint32_t v) { TryWriteDataAt<kWord, false>(a, v); }
 
+// The page of n words from a when all of them are on the common path in
+// it (no hook, wait or data break, readable; for a store, no code in the
+// page), with the access history set as the single accesses set it; else
+// null.
+template <bool Store>
+inline Page* PlainWords(uint32_t a, uint32_t n) {
+  Page* p = PageOf(a);
+  const uint32_t i = HalfIndex(a);
+  if (!p || i + 2 * n > kPageHalfwords || (Store && p->code)) return nullptr;
+  constexpr uint32_t kMask = Store ? ((kRead | kCont) << 8 | kRead | kSpecial | kHasDataBreak | kCont)
+                                   : (kRead << 8 | kRead | kSpecial | kHasDataBreak);
+  uint32_t history = Store ? kAccWrite : kAccRead;
+  for (uint32_t k = 0; k < n; ++k) {
+    const uint32_t f = FlagPair(p, i + 2 * k);
+    if ((f & kMask) != (kRead << 8 | kRead)) return nullptr;
+    history &= f;
+  }
+  if (!history)
+    for (uint32_t k = 0; k < n; ++k) p->flags[i + 2 * k] |= Store ? kAccWrite : kAccRead;
+  return p;
+}
+
 template <ExecFn F>
 bool Always(Engine& e, Insn& d, uint32_t* cycles) {
   *cycles = F(e, d, 0).cycles;
@@ -30,6 +52,20 @@ bool Always(Engine& e, Insn& d, uint32_t* cycles) {
 // As LoadMultiple: R15 in the list takes its word and the address stays.
 template <uint32_t First>
 bool Ldm(Engine& e, Insn& d, uint32_t* cycles) {
+  // The words follow each other (R15, the only one not advancing, comes last).
+  const uint32_t n = uint32_t(__builtin_popcount(d.imm));
+  if (const Page* p = PlainWords<false>(e.r[15], n)) {
+    const uint32_t i = HalfIndex(e.r[15]);
+    uint32_t k = 0, newSp = e.r[15] + 4 * n;
+    for (uint32_t list = d.imm; list; list &= list - 1, ++k) {
+      const uint32_t r = First + uint32_t(__builtin_ctz(list)), v = DataWord(p, i + 2 * k);
+      if (r == 15) newSp = v;
+      else e.r[r] = v;
+    }
+    e.r[15] = newSp;
+    *cycles = d.cycles + (d.imm ? 1u : 0u);
+    return true;
+  }
   uint32_t sp = e.r[15], values[8], k = 0;
   for (uint32_t list = d.imm; list; list &= list - 1) {
     const uint32_t i = uint32_t(__builtin_ctz(list));
@@ -51,6 +87,17 @@ bool Ldm(Engine& e, Insn& d, uint32_t* cycles) {
 // As StoreMultiple: registers Last - i, R15 as the instruction found it.
 template <uint32_t Last>
 bool Stm(Engine& e, Insn& d, uint32_t* cycles) {
+  const uint32_t n = uint32_t(__builtin_popcount(d.imm));
+  if (Page* p = PlainWords<true>(e.r[15] - 4 * n, n)) {
+    // The k-th register listed goes to the k-th word below R15.
+    const uint32_t top = HalfIndex(e.r[15] - 4 * n) + 2 * n;
+    uint32_t k = 0;
+    for (uint32_t list = d.imm; list; list &= list - 1)
+      StoreDataWord(p, top - 2 * ++k, e.r[Last - uint32_t(__builtin_ctz(list))]);
+    e.r[15] -= 4 * n;
+    *cycles = d.cycles + (d.imm ? 1u : 0u);
+    return true;
+  }
   uint32_t sp = e.r[15];
   for (uint32_t list = d.imm; list; list &= list - 1)
     if (!PlainWordWritable(sp -= 4)) return false;
