@@ -679,6 +679,71 @@ TEST(Translated, InstructionsRunThroughACall) {
     });
 }
 
+// Calls, returns and jumps in the threaded loop beside the general loop:
+// to labels and through registers, plain and delayed, with slots it runs
+// inline (ADD, MOV, LDI:8) and one it leaves to the general loop (a load),
+// returns to alternating places (the cached destination missed), a code
+// break on a call's destination, and the flow trace on.
+TEST(Translated, CallsReturnsAndJumps) {
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  // CALL or CALL:D (delayed) from here to the halfword `to`.
+  auto call = [&](bool delayed, uint32_t to) {
+    op({uint16_t((delayed ? 0xD800 : 0xD000) | (uint32_t((int32_t(to) - int32_t(at()) - 2) / 2) & 0x7FF))});
+  };
+  constexpr uint32_t kF = 0x60, kG = 0x80, kH = 0xA0;
+  op({Ldi8(60, 4), 0x9B2E, 0x0000, 0x9B2F, 0x0800});  // R4 60, R14 0x20000, R15 0x20800
+  op({0x9F85, 0x0001, uint16_t(kG), 0x9F86, 0x0001, uint16_t(kH)});  // R5 = g, R6 = h
+  const uint32_t loop = at();
+  call(true, kF), op({Add(1, 1)});          // CALL:D f; ADD #1,R1 in the slot
+  call(false, kF);                          // CALL f
+  op({0x9F16, Ldi8(9, 2)});                 // CALL:D @R6 (h); LDI:8 #9,R2
+  op({0x9716});                             // CALL @R6 (h)
+  op({0x9F16, Ld14(0, 3)});                 // CALL:D @R6 with a load in the slot
+  op({Add2(-1, 4), Cmp(0, 4), BccTo(kBne, at() + 4, loop)});
+  op({BccTo(kBra, at(), at())});
+  while (at() < kF) op({kNop});
+  // f: counts in R7, calls g when R4 is even, returns by RET:D.
+  op({Add(1, 7), 0x1781});                      // ADD #1,R7; ST RP,@-R15
+  op({Mov(4, 8), 0xB018});                      // MOV R4,R8; LSR #1,R8 (C: R4 odd)
+  op({BccTo(4, at(), at() + 6)});               // BC over the call of g
+  op({0x9715, kNop});                           // CALL @R5 (g)
+  op({0x0781, 0x9F20, Mov(7, 9)});              // LD @R15+,RP; RET:D; MOV R7,R9 in the slot
+  while (at() < kG) op({kNop});
+  // g: returns plainly.
+  op({Add(2, 10), 0x9720});                     // ADD #2,R10; RET
+  while (at() < kH) op({kNop});
+  // h: counts in R12 and jumps back by JMP:D @R11 with R11 = RP.
+  op({0xB71B, Add(1, 12), 0x9F0B, kNop});       // MOV RP,R11; ADD #1,R12; JMP:D @R11; NOP
+  const uint32_t bytes = at();
+  Compare("jumps", p, [&](std::vector<Snapshot>& out) {
+    for (uint32_t round = 0; round < 3; ++round)
+      for (uint32_t n = 1; n <= 29; ++n) {
+        Go(n);
+        out.push_back(Take(bytes));
+      }
+    Go(100000);
+    out.push_back(Take(bytes));
+  });
+  EXPECT_EQ(g.r[4], 0u);
+  EXPECT_EQ(g.r[7], 120u);
+  Compare("jumps, break and trace", p, [&](std::vector<Snapshot>& out) {
+    for (int k = 0; k < 5; ++k) Go(40);
+    out.push_back(Take(bytes));
+    ASSERT_EQ(SetCodeBreakAt(kCode + kG, 3, 2, nullptr), kOk);
+    Go(100000);
+    out.push_back(Take(bytes));
+    EXPECT_EQ(g.runResult, 0x800u);
+    const uint32_t general = g.traceControl & 1;
+    SetTraceControl(0x08 | general, nullptr, 0, 0);
+    for (int k = 0; k < 5; ++k) {
+      Go(37);
+      out.push_back(Take(bytes));
+    }
+  });
+}
+
 TEST(Translated, FlowTraceFromBlocks) {
   // The taken branches recorded from the threaded loop and the machine code
   // as the general loop records them (address, target, cycles before the

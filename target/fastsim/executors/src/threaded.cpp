@@ -31,8 +31,15 @@ namespace {
   X(Extsb) X(Extub) X(Extsh) X(Extuh)                                                   \
   X(Bra) X(Bno) X(Beq) X(Bne) X(Bc) X(Bnc) X(Bn) X(Bp) X(Bv) X(Bnv) X(Blt) X(Bge) X(Ble) \
   X(Bgt) X(Bls) X(Bhi)
-// The loop's slots: those, and one for the instructions run through a call.
-#define KZFS_THREADED_SLOTS(X) KZFS_THREADED_OPS(X) X(Fast)
+// Calls, returns and jumps: in the threaded loop only (a block ends before
+// them), once their destination's record is linked (a register jump's: the
+// one it went to last), with the flow trace off, a delayed one with a slot of
+// the register instructions below.
+#define KZFS_THREADED_JUMPS(X) \
+  X(Call) X(CallD) X(CallReg) X(CallRegD) X(Ret) X(RetD) X(Jmp) X(JmpD)
+// The loop's slots: those, one for the instructions run through a call, and
+// the jumps.
+#define KZFS_THREADED_SLOTS(X) KZFS_THREADED_OPS(X) X(Fast) KZFS_THREADED_JUMPS(X)
 
 // Slot of each executor in the loop's jump table; 0 leaves the loop.
 enum ThreadedSlot : uint8_t {
@@ -51,6 +58,9 @@ struct SlotTable {
 #undef KZFS_TS
 #define KZFS_TS(n) slot[kEx##n] = kTsFast;
     KZFS_FAST_OPS(KZFS_TS)
+#undef KZFS_TS
+#define KZFS_TS(n) slot[kEx##n] = kTs##n;
+    KZFS_THREADED_JUMPS(KZFS_TS)
 #undef KZFS_TS
   }
 };
@@ -87,6 +97,31 @@ inline bool Warm(Insn& target) {
 
 // The debugger may ask for the abort from another thread: read it afresh.
 inline bool AbortRequested(const Engine& e) { return *static_cast<const volatile uint32_t*>(&e.abortRequested); }
+
+// A delay slot the threaded loop runs through its executor: a register
+// instruction of one halfword and one cycle that cannot trap or touch memory
+// or RP.
+bool SlotRunsInline(const Insn& slot) {
+  switch (slot.exec) {
+    case kExNop: case kExMovRR: case kExLdi: case kExAddnImm: case kExAddnReg: case kExSubn: case kExAddImm:
+    case kExAddReg: case kExCmpImm: case kExCmpReg: case kExSub: case kExAndReg: case kExOrReg: case kExEorReg:
+    case kExLslImm: case kExLsrImm: case kExAsrImm: case kExExtsb: case kExExtub: case kExExtsh: case kExExtuh:
+      return slot.length == 2 && slot.cycles <= 1;
+    default:
+      return false;
+  }
+}
+
+bool IsJump(uint16_t exec) {
+  switch (exec) {
+#define KZFS_CASE(n) case kEx##n:
+    KZFS_THREADED_JUMPS(KZFS_CASE)
+#undef KZFS_CASE
+    return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace
 
@@ -149,6 +184,62 @@ void RunThreaded(Engine& e, ThreadedState& s) {
   DISPATCH()
 #define FALL(cycles) STEP(2, cycles)
 #include "threaded_ops.inc"
+
+  // The jumps: the destination fixed first (a delayed one's before its
+  // slot), RP set before the slot runs; the slot counts as an instruction of
+  // its own within the branch's iteration, as the general loop counts it.
+  {
+    uint32_t target;
+    bool call, delayed;
+  op_Call:
+    target = d->imm, call = true, delayed = false;
+    goto jump;
+  op_CallD:
+    target = d->imm, call = true, delayed = true;
+    goto jump;
+  op_CallReg:
+    target = r[d->ra], call = true, delayed = false;
+    goto jump;
+  op_CallRegD:
+    target = r[d->ra], call = true, delayed = true;
+    goto jump;
+  op_Ret:
+    target = e.rp, call = false, delayed = false;
+    goto jump;
+  op_RetD:
+    target = e.rp, call = false, delayed = true;
+    goto jump;
+  op_Jmp:
+    target = r[d->ra], call = false, delayed = false;
+    goto jump;
+  op_JmpD:
+    target = r[d->ra], call = false, delayed = true;
+  jump:
+    // A label's destination is its imm; a register's, the one cached there.
+    if (e.traceControl || d->target == 0 || d->imm != target) goto leave;
+    Insn* slot = nullptr;
+    if (delayed) {
+      if (d->next == 0) goto leave;
+      slot = &pool[d->next];
+      if (!SlotRunsInline(*slot)) goto leave;
+    }
+    BEGIN();
+    uint32_t cycles = d->cycles;
+    if (delayed) {
+      if (call) e.rp = pc + 4;
+      cycles += kExecutors[slot->exec](e, *slot, pc + 4).cycles;
+      e.instructionCount += 1;
+    } else if (call) {
+      e.rp = pc + 2;
+    }
+    cyc += cycles;
+    pc = target;
+    cur = d->target;
+    // On in this loop: a call's body is reached from many places, and the
+    // way back to the blocks costs more than it saves there.
+    if (AbortRequested(e)) [[unlikely]] goto leave;
+    DISPATCH();
+  }
 #undef OPL
 #undef O
 #undef REC
@@ -251,7 +342,7 @@ Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
   uint32_t maxCycles = 0;
   while (n < kBlockMax && cur != 0) {
     const Insn& d = e.pool[cur];
-    if (!ThreadedExecutor(d.exec) || (d.flags & (kLeaveFlags | kInsnRewritten))) break;
+    if (!ThreadedExecutor(d.exec) || IsJump(d.exec) || (d.flags & (kLeaveFlags | kInsnRewritten))) break;
     execs[n] = d.exec;
     maxCycles += ThreadedMaxCycles(d);
     e.pool[cur].flags |= kInsnInBlock;
@@ -346,6 +437,11 @@ void RunBlocks(Engine& e, ThreadedState& s, Block* b) {
   edge = &b->fall;             \
   goto chain
 #include "threaded_ops.inc"
+  // The jumps never enter a block.
+#define KZFS_TS(n) bop_##n:
+  KZFS_THREADED_JUMPS(KZFS_TS)
+#undef KZFS_TS
+  goto exit_before;
 #undef OPL
 #undef O
 #undef REC
