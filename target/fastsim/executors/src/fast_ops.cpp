@@ -43,6 +43,15 @@ inline Page* PlainWords(uint32_t a, uint32_t n) {
   return p;
 }
 
+// Registers in a list of eight (the host may lack a population count).
+struct BitCounts {
+  uint8_t n[256] = {};
+  constexpr BitCounts() {
+    for (uint32_t v = 1; v < 256; ++v) n[v] = uint8_t(n[v >> 1] + (v & 1));
+  }
+};
+constexpr BitCounts kBitCounts;
+
 template <ExecFn F>
 bool Always(Engine& e, Insn& d, uint32_t* cycles) {
   *cycles = F(e, d, 0).cycles;
@@ -53,7 +62,7 @@ bool Always(Engine& e, Insn& d, uint32_t* cycles) {
 template <uint32_t First>
 bool Ldm(Engine& e, Insn& d, uint32_t* cycles) {
   // The words follow each other (R15, the only one not advancing, comes last).
-  const uint32_t n = uint32_t(__builtin_popcount(d.imm));
+  const uint32_t n = kBitCounts.n[d.imm & 0xFF];
   if (const Page* p = PlainWords<false>(e.r[15], n)) {
     const uint32_t i = HalfIndex(e.r[15]);
     uint32_t k = 0, newSp = e.r[15] + 4 * n;
@@ -87,7 +96,7 @@ bool Ldm(Engine& e, Insn& d, uint32_t* cycles) {
 // As StoreMultiple: registers Last - i, R15 as the instruction found it.
 template <uint32_t Last>
 bool Stm(Engine& e, Insn& d, uint32_t* cycles) {
-  const uint32_t n = uint32_t(__builtin_popcount(d.imm));
+  const uint32_t n = kBitCounts.n[d.imm & 0xFF];
   if (Page* p = PlainWords<true>(e.r[15] - 4 * n, n)) {
     // The k-th register listed goes to the k-th word below R15.
     const uint32_t top = HalfIndex(e.r[15] - 4 * n) + 2 * n;
