@@ -632,8 +632,8 @@ TEST(Translated, InterruptsAtTheCyclesOfTheGeneralLoop) {
 // The instructions run through a call on the fast paths: multiple and stack
 // transfers (all or nothing: a data break on any of their words leaves them
 // to the general loop whole), ENTER and LEAVE, the dedicated-register moves,
-// the step division, MUL, ADDC and a shift by a register, in a counted loop
-// whose values feed back.
+// the step division by a positive and a negative divisor, MUL, ADDC and a
+// shift by a register, in a counted loop whose values feed back.
 TEST(Translated, InstructionsRunThroughACall) {
   std::vector<uint16_t> p;
   auto at = [&] { return uint32_t(2 * p.size()); };
@@ -651,6 +651,9 @@ TEST(Translated, InstructionsRunThroughACall) {
   for (int k = 0; k < 8; ++k) op({0x9766});            // DIV1 R6
   op({0x9776, 0x9F60, 0x9F70, 0xB757});                // DIV2 R6; DIV3; DIV4S; MOV MDL,R7
   op({0xAF17, 0xB758, 0xA718, 0xB668, St14(1, 8)});    // MUL R1,R7; MOV MDL,R8; ADDC R1,R8; LSL R6,R8; ST R8,@(R14,4)
+  op({0xB351, 0x9F86, 0xFFFF, 0xFFF9, 0x9746});        // MOV R1,MDL; LDI:32 #-7,R6; DIV0S R6
+  for (int k = 0; k < 8; ++k) op({0x9766});            // DIV1 R6 by a negative divisor
+  op({0x9776, 0x9F60, 0x9F70, 0xB75D, St14(2, 13)});   // DIV2 R6; DIV3; DIV4S; MOV MDL,R13; ST R13,@(R14,8)
   op({Add2(-1, 4), Cmp(0, 4), BccTo(kBne, at() + 4, loop)});
   op({BccTo(kBra, at(), at())});
   const uint32_t bytes = at();

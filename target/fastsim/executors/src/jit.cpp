@@ -621,39 +621,66 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       if (dst >= 0 && lazy.reads(uint32_t(dst))) flushFlags();
     }
     if (exec == kExDiv1) {
-      // MDH:MDL one bit left; MDH against Ri (added when D1, else
-      // subtracted) sets C and Z; when D0 ^ D1 ^ C is 0 the result becomes
-      // MDH and MDL gets bit 0.
+      // A run of DIV1 on one register: MDH and MDL in esi and eax for the
+      // run, and one copy of it for each way D1 (add or subtract) and
+      // D0 ^ D1 (the carry that takes the result) can stand, which no DIV1
+      // changes. Each step: MDH:MDL one bit left, t = MDH -/+ Ri; when C
+      // equals D0 ^ D1, MDH = t and MDL gets bit 0. C and Z are the last
+      // step's.
+      uint32_t m = 1;
+      while (k + m < b->count && execs[k + m] == kExDiv1 && ops[k + m].ra == o.ra) ++m;
       flushFlags();
       const uint32_t mdhOff = Offset(&g.mdh), mdlOff = Offset(&g.mdl);
       const uint32_t d0Off = Offset(&g.flagD0), d1Off = Offset(&g.flagD1);
+      auto steps = [&](bool add, bool carryTakes) {
+        for (uint32_t j = 0; j < m; ++j) {
+          x.b({0x0F, 0xA4, 0xC6, 0x01});  // shld esi, eax, 1
+          x.b({0x01, 0xC0});              // add eax, eax
+          x.b({0x89, 0xF2});              // mov edx, esi
+          if (hostOf[o.ra] >= 0) aluRR(add ? 0x01 : 0x29, kEdx, hostOf[o.ra]);  // add / sub edx, Ri
+          else x.b({add ? 0x03 : 0x2B, 0x93}), x.d32(R(o.ra));
+          if (j + 1 == m) {
+            x.b({0x0F, 0x92, 0x83}), x.d32(cOff);  // setc byte [rbx + C]
+            x.b({0x0F, 0x94, 0x83}), x.d32(zOff);  // setz byte [rbx + Z]
+          }
+          if (carryTakes) {
+            x.b({0x0F, 0x42, 0xF2});  // cmovb esi, edx
+          } else {
+            x.b({0x0F, 0x43, 0xF2});  // cmovae esi, edx
+            x.b({0xF5});              // cmc
+          }
+          x.b({0x83, 0xD0, 0x00});  // adc eax, 0
+        }
+      };
       x.load(kEax, mdlOff);
       x.load(kEsi, mdhOff);
-      x.b({0x0F, 0xA4, 0xC6, 0x01});  // shld esi, eax, 1
-      x.b({0x01, 0xC0});              // add eax, eax
-      x.store(mdlOff, kEax);
-      x.store(mdhOff, kEsi);
-      loadReg(kEcx, o.ra);
+      x.load(kEcx, d0Off);
+      x.b({0x33, 0x8B}), x.d32(d1Off);              // xor ecx, [rbx + D1]
       x.b({0x83, 0xBB}), x.d32(d1Off), x.d8(0x00);  // cmp dword [rbx + D1], 0
       uint8_t* toAdd = x.jcc(0x85);
-      x.b({0x29, 0xCE});  // sub esi, ecx
-      uint8_t* toJoin = x.jmp();
+      uint8_t* ends[3];
+      x.b({0x85, 0xC9});  // test ecx, ecx
+      uint8_t* toSub1 = x.jcc(0x85);
+      steps(false, false);
+      ends[0] = x.jmp();
+      Emitter::patch(toSub1, x.here());
+      steps(false, true);
+      ends[1] = x.jmp();
       Emitter::patch(toAdd, x.here());
-      x.b({0x01, 0xCE});  // add esi, ecx
-      Emitter::patch(toJoin, x.here());
-      x.b({0x0F, 0x92, 0x83}), x.d32(cOff);  // setc byte [rbx + C]
-      x.b({0x0F, 0x94, 0x83}), x.d32(zOff);  // setz byte [rbx + Z]
-      x.b({0x0F, 0xB6, 0x83}), x.d32(cOff);  // movzx eax, byte [rbx + C]
-      x.b({0x33, 0x83}), x.d32(d0Off);       // xor eax, [rbx + D0]
-      x.b({0x33, 0x83}), x.d32(d1Off);       // xor eax, [rbx + D1]
-      uint8_t* skip = x.jcc(0x85);
+      x.b({0x85, 0xC9});  // test ecx, ecx
+      uint8_t* toAdd1 = x.jcc(0x85);
+      steps(true, false);
+      ends[2] = x.jmp();
+      Emitter::patch(toAdd1, x.here());
+      steps(true, true);
+      for (uint8_t* at : ends) Emitter::patch(at, x.here());
+      x.store(mdlOff, kEax);
       x.store(mdhOff, kEsi);
-      x.b({0x83, 0x8B}), x.d32(mdlOff), x.d8(0x01);  // or dword [rbx + MDL], 1
-      Emitter::patch(skip, x.here());
       lazy = Lazy{};
       hostFlags = hostNZ = false;
       lastBase = -1;
-      pending += o.cycles;
+      pending += m * o.cycles;
+      k += m - 1;
       continue;
     }
     if (const FastOp f = FastOpOf(exec)) {
