@@ -630,8 +630,8 @@ TEST(Translated, InterruptsAtTheCyclesOfTheGeneralLoop) {
 }
 
 // The instructions run through a call on the fast paths: multiple and stack
-// transfers (all or nothing: a data break on any of their words leaves them
-// to the general loop whole), ENTER and LEAVE, the dedicated-register moves,
+// transfers (all or nothing: a data break on any of their words, a page's
+// end or code in the page leaves them to the general loop whole), ENTER and LEAVE, the dedicated-register moves,
 // the step division by a positive and a negative divisor, MUL, ADDC and a
 // shift by a register, in a counted loop whose values feed back.
 TEST(Translated, InstructionsRunThroughACall) {
@@ -667,6 +667,17 @@ TEST(Translated, InstructionsRunThroughACall) {
     out.push_back(Take(bytes));
   });
   EXPECT_EQ(g.r[4], 0u);
+  // The stack moved across a page's end, into the code's page and over the loop.
+  for (uint32_t sp : {0x30008u, kCode + 0x8000, kCode + 0x30})
+    Compare("through a call, stack moved", p, [&](std::vector<Snapshot>& out) {
+      ASSERT_EQ(MapArea(0x30000, 0x3FFFF, 3), kOk);
+      for (int k = 0; k < 6; ++k) Go(45);
+      g.r[15] = sp;
+      for (uint32_t n = 1; n <= 31; ++n) {
+        Go(n);
+        out.push_back(Take(bytes));
+      }
+    });
   // A data break on a word of each transfer: STM0, LDM1's second, ENTER's, the push of RP.
   for (uint32_t address : {0x207F4u, 0x207F4u + 4, 0x207F8u, 0x207FCu})
     Compare("through a call, data break", p, [&](std::vector<Snapshot>& out) {

@@ -330,6 +330,17 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         case kExAddnReg: case kExSubn: case kExAddReg: case kExSub: ++uses[o.ra], write(o.rb); break;
         case kExAndReg: case kExOrReg: case kExEorReg: ++uses[o.ra], write(o.rb); break;
         case kExLslImm: case kExLsrImm: case kExAsrImm: ++uses[o.ra], write(o.ra); break;
+        case kExLdm0: case kExLdm1: case kExStm0: case kExStm1: {
+          const bool load = execs[k] == kExLdm0 || execs[k] == kExLdm1;
+          const uint32_t first = execs[k] == kExLdm1 ? 8 : 0, last = execs[k] == kExStm1 ? 15 : 7;
+          for (uint32_t list = o.imm; list; list &= list - 1) {
+            const uint32_t i = uint32_t(__builtin_ctz(list));
+            if (load) write(first + i);
+            else ++uses[last - i];
+          }
+          ++uses[15], write(15);
+          break;
+        }
         default: break;
       }
     }
@@ -619,6 +630,68 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       else if (exec == kExLdi || exec == kExMovRR || exec == kExAddnImm) dst = exec == kExMovRR ? o.rb : o.ra;
       else if (exec == kExAddnReg || exec == kExSubn) dst = o.rb;
       if (dst >= 0 && lazy.reads(uint32_t(dst))) flushFlags();
+    }
+    if ((exec == kExLdm0 || exec == kExLdm1 || exec == kExStm0 || exec == kExStm1) && o.imm) {
+      // The words on one page, on the common path with their history bit
+      // set, else the block leaves before the instruction: R15 (less the
+      // words for a store) in eax, the page in rdx, the first halfword in ecx.
+      const bool load = exec == kExLdm0 || exec == kExLdm1;
+      const uint32_t first = exec == kExLdm1 ? 8 : 0, last = exec == kExStm1 ? 15 : 7;
+      uint32_t regs[8], n = 0;  // by address: the register of each word
+      for (uint32_t list = o.imm; list; list &= list - 1) regs[n++] = uint32_t(__builtin_ctz(list));
+      if (load) {
+        for (uint32_t j = 0; j < n; ++j) regs[j] = first + regs[j];
+      } else {
+        // The k-th listed register goes k + 1 words below R15.
+        uint32_t byAddress[8];
+        for (uint32_t j = 0; j < n; ++j) byAddress[n - 1 - j] = last - regs[j];
+        std::copy(byAddress, byAddress + n, regs);
+      }
+      flushFlags();
+      hostFlags = hostNZ = false;
+      loadReg(kEax, 15);
+      if (!load) x.b({0x2D}), x.d32(4 * n);             // sub eax, 4n
+      x.b({0x89, 0xC1});                                 // mov ecx, eax
+      x.b({0xC1, 0xE9, 0x10});                           // shr ecx, 16
+      x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);   // mov rdx, [rbx + rcx*8 + pages]
+      x.b({0x48, 0x85, 0xD2});                           // test rdx, rdx
+      exitIf(0x84, k, pending);
+      x.b({0x0F, 0xB7, 0xC8});                           // movzx ecx, ax
+      x.b({0xD1, 0xE9});                                 // shr ecx, 1
+      x.b({0x81, 0xF9}), x.d32(kPageHalfwords - 2 * n);  // cmp ecx, last start
+      exitIf(0x87, k, pending);                          // ja: across the page's end
+      if (!load) {
+        x.b({0x48, 0x83, 0xBA}), x.d32(codeOff), x.d8(0x00);  // cmp qword [rdx + code], 0
+        exitIf(0x85, k, pending);                              // code in the page
+      }
+      const uint8_t bit = load ? kAccRead : kAccWrite;
+      const uint32_t mask = load ? (kRead << 8 | kRead | kSpecial | kHasDataBreak)
+                                 : ((kRead | kCont) << 8 | kRead | kSpecial | kHasDataBreak | kCont);
+      for (uint32_t j = 0; j < n; ++j) {
+        x.b({0x0F, 0xB7, 0xB4, 0x0A}), x.d32(flagsOff + 2 * j);  // movzx esi, word [rdx + rcx + flags + 2j]
+        x.b({0x81, 0xE6}), x.d32(mask | bit);                    // and esi, mask
+        x.b({0x81, 0xFE}), x.d32(kRead << 8 | kRead | bit);      // cmp esi, want
+        exitIf(0x85, k, pending);
+      }
+      for (uint32_t j = 0; j < n; ++j) {
+        if (load) {
+          x.b({0x8B, 0xB4, 0x4A}), x.d32(4 * j);  // mov esi, [rdx + rcx*2 + 4j]
+          x.b({0xC1, 0xC6, 0x10});                // rol esi, 16
+          if (regs[j] != 15) storeReg(regs[j], kEsi);
+        } else {
+          loadReg(kEsi, regs[j]);
+          x.b({0xC1, 0xC6, 0x10});                // rol esi, 16
+          x.b({0x89, 0xB4, 0x4A}), x.d32(4 * j);  // mov [rdx + rcx*2 + 4j], esi
+        }
+      }
+      // R15 last: a loaded R15 takes its word, else it moves past the words.
+      if (load && regs[n - 1] == 15) storeReg(15, kEsi);
+      else if (load) x.b({0x05}), x.d32(4 * n), storeReg(15, kEax);  // add eax, 4n
+      else storeReg(15, kEax);
+      written(15);
+      lastBase = -1;
+      pending += o.cycles + 1;
+      continue;
     }
     if (exec == kExDiv1) {
       // A run of DIV1 on one register: MDH and MDL in esi and eax for the
