@@ -185,6 +185,11 @@ void DebCmdWndUi::flush() {
     if (d->View()) d->View()->FlushAtCommandEnd();
 }
 
+void DebCmdWndUi::debugBars(bool enabled) {
+  if (!enabled && kzui::on_ui_thread()) CmdWndRunStarting();
+  DebAbortProgressUi::debugBars(enabled);
+}
+
 bool DebCmdWndUi::consoleInput(bool binary, ConsoleEntry* entry) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return DebAbortProgressUi::consoleInput(binary, entry);
   static QtCoreUi dialogs;

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "bars/output.h"
@@ -69,11 +70,25 @@ bool reload(CYiiEdDoc* d, const std::string& path) {
   return true;
 }
 
+// The path as the caller gave it, made absolute against the active
+// project's folder (else the current folder) only where it is relative.
+std::string absolute_as_given(const std::string& file) {
+  if (file[0] == '/') return file;
+  char dir[521] = {0};
+  std::string base;
+  if (man().YciManDLLGetProjectDir(dir, sizeof dir) > 0 && dir[0] == '/') base = dir;
+  else if (char* cwd = ::getcwd(nullptr, 0)) base = cwd, std::free(cwd);
+  if (base.empty()) return file;
+  if (base.back() != '/') base += '/';
+  return base + file;
+}
+
 }  // namespace
 
 int32_t open_file_line(const char* file, int32_t line) {
   if (!file || !*file) return 0;
-  const std::string path = canonical_path(file);
+  const std::string given = absolute_as_given(file);
+  const std::string path = canonical_path(given);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
     if (cmn_box(text_cp932_with(8045, path), kzui::kMbOkCancel | kzui::kMbIconQuestion) != kzui::kIdOk) return 0;
@@ -89,7 +104,8 @@ int32_t open_file_line(const char* file, int32_t line) {
     return 0;
   }
   if (man().YciManDLLIsExternalEditor()) {
-    man().YciManDLLOpenExternalEditor(path.c_str(), line);
+    // The outside editor gets the path as given (links and ".." kept).
+    man().YciManDLLOpenExternalEditor(given.c_str(), line);
     return 1;
   }
   CYiiEdDoc* d = find_document(path);

@@ -23,6 +23,7 @@
 #include "kzshell/keys.h"
 #include "kzui/messages.h"
 #include "kzsettings/profile.h"
+#include "kzsys/process.h"
 #include "kzui/dialog.h"
 #include "kzui/services.h"
 
@@ -421,7 +422,7 @@ std::map<std::string, Call>& app_calls() {
     t["SourceWindows"] = [](std::vector<Arg>&, std::string& r, std::vector<std::string>& items, std::string&) {
       intptr_t position = kzshell::deb().YiDebGetFirstSourceWindow();
       for (int guard = 0; position && guard < 1000; ++guard) {
-        const intptr_t name = kzshell::deb().YiDebGetNextSourceWindow(reinterpret_cast<intptr_t>(&position));
+        const intptr_t name = kzshell::deb().YiDebGetNextSourceWindow(&position);
         items.push_back(name ? reinterpret_cast<const char*>(name) : "");
       }
       const intptr_t active = kzshell::deb().YiDebGetActiveSourceWindow();
@@ -1032,6 +1033,17 @@ int Probe::run(std::FILE* script) {
     add_verb("aboutbox", verb_aboutbox);
     add_verb("shot", verb_shot);
     add_verb("output", verb_output);
+    // run >FILE PROGRAM ARG...: another program (a second IDE on the same
+    // store) started and waited for, its output and errors to FILE; its exit
+    // status.
+    add_verb("run", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
+      if (w.size() < 3 || w[1].size() < 2 || w[1][0] != '>') return e = "run >FILE PROGRAM ARG...", false;
+      kzsys::ProcessOptions o;
+      o.stdout_path = o.stderr_path = w[1].substr(1);
+      const std::vector<std::string> argv(w.begin() + 2, w.end());
+      p.out("run status " + std::to_string(kzsys::run_process(argv, o)));
+      return true;
+    });
     add_verb("file", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
       if (w.size() != 2) return e = "file PATH", false;
       std::FILE* f = std::fopen(w[1].c_str(), "rb");

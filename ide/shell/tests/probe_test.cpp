@@ -10,7 +10,7 @@
 //   #fake FILE LINE         an answer line of $MODS/FILE.fake
 //   #file PATH TEXT         a file under $DIR (\n in TEXT a line end)
 //   #root                   a tool root of its own in $DIR/root (program and string tables)
-//   #dynamic N              N subkeys D000... of AddinDLL with empty paths
+//   #dynamic N [P]          N subkeys P000... (P is D unless given) of AddinDLL with empty paths
 //   #chmod PATH MODE        the mode (octal) of a file under $DIR
 //   #xvfb                   under Xvfb (xvfb-run) instead of offscreen
 //   #env NAME=VALUE         for ideprobe's environment
@@ -129,10 +129,12 @@ TEST_P(ProbeCase, MatchesItsOutput) {
       argv.push_back(root.string());
     } else if (verb == "#dynamic") {
       int n = 0;
+      std::string prefix;
       words >> n;
+      if (!(words >> prefix)) prefix = "D";
       for (int i = 0; i < n; ++i) {
         char key[32];
-        std::snprintf(key, sizeof key, "D%03d", i);
+        std::snprintf(key, sizeof key, "%s%03d", prefix.c_str(), i);
         ASSERT_EQ(reg.set(kzsettings::Root::current_user, root_key + "\\AddinDLL\\" + key, "PathName",
                           kzsettings::Value::sz("")),
                   kzsettings::Status::ok);

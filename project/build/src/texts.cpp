@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "kzprj/message.h"
 #include "kzsys/text.h"
 
 namespace kzbld {
@@ -59,6 +60,8 @@ std::string Text(int id) {
   };
   auto it = t.find(id);
   if (it == t.end()) return {};
+  // The module's language table first (its English texts).
+  if (std::string own = kzprj::ModuleMessageText(id); !own.empty()) return own;
   std::string out;
   if (!kzsys::utf8_to_sjis(it->second, out)) out = it->second;
   return out;

@@ -110,12 +110,16 @@ static MessageTextSource g_text_source = nullptr;
 
 void SetMessageTextSource(MessageTextSource source) { g_text_source = source; }
 
+std::string ModuleMessageText(int id) {
+  if (!g_text_source) return {};
+  const std::string own = g_text_source(id);
+  std::string out;
+  if (own.empty() || !kzsys::utf8_to_sjis(own, out)) return own;
+  return out;
+}
+
 std::string MessageText(int id) {
-  if (g_text_source) {
-    const std::string own = g_text_source(id);
-    std::string out;
-    if (!own.empty()) return kzsys::utf8_to_sjis(own, out) ? out : own;
-  }
+  if (std::string own = ModuleMessageText(id); !own.empty()) return own;
   static std::mutex m;
   static std::map<int, std::string> cache;
   std::lock_guard<std::mutex> lock(m);

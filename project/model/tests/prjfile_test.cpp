@@ -321,7 +321,9 @@ TEST_F(PrjFileTest, OptionFilesCarryNativePaths) {
   make_base();
   for (const char* step : {"", "ws-open $D/base/w.wsp\nws-close\n", "ws-open $D/base/w.wsp\nsave\nws-close\n"}) {
     SCOPED_TRACE(step);
-    if (*step) ASSERT_EQ(script(step).status, 0);
+    if (*step) {
+      ASSERT_EQ(script(step).status, 0);
+    }
     int quoted = 0;
     for (const char* cfg : {"Debug", "Release"})
       for (const auto& e : fs::directory_iterator(file(std::string("base/") + cfg + "/OPT"))) {

@@ -242,6 +242,9 @@ class Runner {
       if (!m) throw Failure{"no output name for " + w[1]};
       m->SetOutputName(w[2]);
       p->SetProjectModified();
+    } else if (c == "target") {
+      need(1, 1, "target NAME");
+      active()->SetTargetFileName(w[1]);
     } else if (c == "linked") {
       need(3, 3, "linked PATH CONFIG 0|1");
       member(w[1])->SetLinkedIn(config(w[2])->GetConfigIndex(), number(w[3]));

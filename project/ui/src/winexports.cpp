@@ -62,6 +62,7 @@ const WindowHooks kHooks = [] {
   h.add_recent = [](const std::string& path) {
     if (g_wnd) g_wnd->AddRecentProject(path);
   };
+  h.recent_project = [](int32_t n) -> const char* { return g_wnd ? g_wnd->GetRecentProject(n) : nullptr; };
   return h;
 }();
 

@@ -158,6 +158,13 @@ class CDebCore : public ExecOwner {
   void SetPortRunMask(uint32_t mask) override { portTable.SetRunMask(mask); }
   int Connected() override { return connected; }
   int StoreCurrentPc() override;
+  // The automatic step unit: the source template's answer to query 10
+  // (1 a source line, else an instruction); -1 without a source window.
+  int SourceAtPc() override;
+  // The monitored windows' refresh of a monitored run (update 36).
+  void MonitorRefresh() override { winUpdater.MonitorRefresh(); }
+  // The condition flags from the register cache (the flag bar's state).
+  void RefreshTargetStatus() { refreshTargetStatus(); }
 
   // ---- Members, in order ----
   int16_t englishResources = 0;

@@ -56,4 +56,6 @@ class DebCmdWndUi : public DebAbortProgressUi {
   void flush() override;
   // The input terminal dialog (2249) where there are widgets.
   bool consoleInput(bool binary, ConsoleEntry* entry) override;
+  // A run starts while the bars go off: the command window hears of it.
+  void debugBars(bool enabled) override;
 };

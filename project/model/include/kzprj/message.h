@@ -82,6 +82,9 @@ std::string MessageText(int id);
 // of an id in UTF-8, "" for the model's own. Null restores the default.
 using MessageTextSource = std::string (*)(int id);
 void SetMessageTextSource(MessageTextSource source);
+// The module's own text of an id in CP932, "" when no source is set or it
+// has none (the build engine's texts follow the module's language so).
+std::string ModuleMessageText(int id);
 // The icon for a text and a style.
 int MessageIcon(const std::string& text, int style);
 int ManMessageBox(uint32_t id, std::string before, std::string after, int output, int style);

@@ -16,6 +16,8 @@ struct WindowHooks {
   int32_t (*on_cmd_msg)(uint32_t id, int32_t code, void* extra, void* info) = nullptr;
   void (*update_bars)() = nullptr;  // the build bar's enable state at once
   void (*add_recent)(const std::string& path) = nullptr;
+  // Entry n of the window's recent-project list (null when there is none).
+  const char* (*recent_project)(int32_t n) = nullptr;
 };
 
 void SetWindowHooks(const WindowHooks* hooks);
