@@ -618,6 +618,17 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   auto written = [&](int reg) {
     if (reg == lastBase) lastBase = -1;
   };
+  // After a logical operation or shift into reg: N and Z from the host's
+  // flags, which stay usable for a branch on them.
+  auto setNZ = [&](uint32_t reg) {
+    if (flagsLive) {
+      x.b({0x0F, 0x98, 0x83}), x.d32(nOff);  // sets byte [rbx + N]
+      x.b({0x0F, 0x94, 0x83}), x.d32(zOff);  // setz byte [rbx + Z]
+    }
+    hostFlags = false;
+    hostNZ = true;
+    written(reg);
+  };
   for (uint32_t k = 0; k < b->count; ++k) {
     const BlockOp& o = ops[k];
     const uint16_t exec = execs[k];
@@ -995,13 +1006,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
           loadReg(kEax, o.rb), aluRR(op, kEax, src);
           storeReg(o.rb, kEax);
         }
-        if (flagsLive) {
-          x.b({0x0F, 0x98, 0x83}), x.d32(nOff);  // sets byte [rbx + N]
-          x.b({0x0F, 0x94, 0x83}), x.d32(zOff);  // setz byte [rbx + Z]
-        }
-        hostFlags = false;
-        hostNZ = true;
-        written(o.rb);
+        setNZ(o.rb);
         break;
       }
       case kExLslImm:
@@ -1024,12 +1029,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         if (flagsLive) {
           if (o.imm == 0) x.b({0xC6, 0x83}), x.d32(cOff), x.d8(0x00);  // mov byte [rbx + C], 0
           else x.b({0x0F, 0x92, 0x83}), x.d32(cOff);                  // setc byte [rbx + C]
-          x.b({0x0F, 0x98, 0x83}), x.d32(nOff);                        // sets byte [rbx + N]
-          x.b({0x0F, 0x94, 0x83}), x.d32(zOff);                        // setz byte [rbx + Z]
         }
-        hostFlags = false;
-        hostNZ = true;
-        written(o.ra);
+        setNZ(o.ra);
         break;
       }
       case kExLdi:
