@@ -7,12 +7,14 @@
 //                             peer command (qemu-x86_64 on an x86-64 loop of the
 //                             same shape, N / 6 iterations) timed the same way
 //   fsbench programs N R      the instruction families' programs (ALU loop,
-//                             LD/ST copy, LDM/STM copy, DMOV polling, signed
-//                             step division, call recursion), N instructions
+//                             LD/ST copy, LDM/STM copy, logical, shift,
+//                             byte, halfword and indexed forms, DMOV
+//                             polling, signed step division, call
+//                             recursion), N instructions
 //                             each on the engine and on simlink's core (its
 //                             own run loop over a plain memory); ns per
 //                             instruction, best CPU time of R
-//   fsbench work N R [PEER]   programs of real work (an insertion sort of a
+//   fsbench work N R [PEER...] programs of real work (an insertion sort of a
 //                             RAM table refilled each round, a CRC-32 over a
 //                             table, the CRC with a timer interrupt every
 //                             10,000 instructions): N instructions each on
@@ -176,6 +178,10 @@ std::vector<BenchProgram> Programs() {
       {"copy loop, LDM/STM",
        {0x9F88, srcHi, 0x0000, 0x9F89, srcHi, dst + 32, 0xC10A, 0xC20B, 0x8B8F, 0x8CFF, 0x8BF8, 0x8B9F, 0x8EFF,
         0xA6B9, 0xA5FA, 0xE3F8, 0xE0EF}},
+      // LDUB @R1,R0; EOR R0,R2; AND R2,R3; LSL #1,R3; LSR #3,R2; STB R2,@R5; LD @(R13,R6),R7;
+      // LDUH @R1,R8; OR R8,R3; CMP #0,R4; BNE (the addresses in the low 64 KB)
+      {"logical, shift, byte, halfword, @(R13,Rj)",
+       {0x0610, 0x9A02, 0x8223, 0xB413, 0xB032, 0x1625, 0x0067, 0x0518, 0x9283, 0xA804, 0xE3F5}},
       // DMOV @0x40,R13; CMP #1,R13; BNE
       {"DMOV polling", {0x0810, 0xA81D, 0xE3FD}},
       // LDI:32 #-1000000,R0; MOV R0,MDL; LDI:8 #7,R1; DIV0S; 32 DIV1; DIV2; DIV3; DIV4S; BRA
