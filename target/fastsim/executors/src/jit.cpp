@@ -440,6 +440,9 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // True while the host's SF and ZF are the engine's N and Z as the last
   // logical operation or shift set them (its other flags are not V and C).
   bool hostNZ = false;
+  // True while the host's CF is the engine's C as the last shift (by 1 to
+  // 31) set it.
+  bool hostC = false;
   bool flagsLive = true;
   // The flags are 0 or 1 in their words: a byte store of each leaves the
   // word right, and the host's flags stand.
@@ -791,7 +794,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       continue;
     }
     // Only moves keep the host's N and Z of a logical operation or shift.
-    if (!IsLogical(exec) && !IsShift(exec) && exec != kExMovRR && exec != kExNop && exec != kExLdi) hostNZ = false;
+    if (!IsLogical(exec) && !IsShift(exec) && exec != kExMovRR && exec != kExNop && exec != kExLdi)
+      hostNZ = hostC = false;
     if (AccessOf(exec, &acc) && acc.size != 4) {
       hostFlags = false;
       const uint32_t reg = RegisterOf(acc, o);
@@ -924,7 +928,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       static constexpr uint8_t kHostCc[16] = {0,    0,    0x84, 0x85, 0x82, 0x83, 0x88, 0x89,
                                               0x80, 0x81, 0x8C, 0x8D, 0x8E, 0x8F, 0x86, 0x87};
       const bool nzOnly = cc == 2 || cc == 3 || cc == 6 || cc == 7;
-      if (nzOnly && hostNZ && !hostFlags) {
+      const bool cOnly = cc == 4 || cc == 5, cAndZ = cc == 14 || cc == 15;
+      if (!hostFlags && ((nzOnly && hostNZ) || (cOnly && hostC) || (cAndZ && hostC && hostNZ))) {
         toTaken = x.jcc(kHostCc[cc]);
       } else if (cc >= 2 && !hostFlags && lazy.exec) {
         remake(lazy);
@@ -1007,6 +1012,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
           storeReg(o.rb, kEax);
         }
         setNZ(o.rb);
+        hostC = false;
         break;
       }
       case kExLslImm:
@@ -1031,6 +1037,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
           else x.b({0x0F, 0x92, 0x83}), x.d32(cOff);                  // setc byte [rbx + C]
         }
         setNZ(o.ra);
+        hostC = o.imm != 0;
         break;
       }
       case kExLdi:
