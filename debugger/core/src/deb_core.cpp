@@ -113,17 +113,16 @@ void installEngineParts() {
   run.clearFrames = stkClearFrames;
   // Break and event changes go to the other modules (kinds 0 code break,
   // 4 data break, 6 and 7 events, 13 the kernel's dispatch break).
-  run.notifyBreakChange = [](int kind, int action, const TargetAddress* address) {
+  run.notifyBreakChange = [](int kind, int action, const TargetAddress* address, uint32_t number) {
     if (kind == 13) {
       SvcNotifyDispatchBreak();
       return;
     }
-    const uint32_t item = address ? address->offset : 0;
-    if (kind == 6 || kind == 7) SvcNotifyEvent(nullptr, item, action);
+    if (kind == 6 || kind == 7) SvcNotifyEvent(nullptr, number ? number : address ? address->offset : 0, action);
     else {
       UbBreakRecord record{};
       if (address) record.address = *address;
-      SvcNotifyBreak(&record, uint32_t(kind), action);
+      SvcNotifyBreak(&record, uint32_t(kind), action, number);
     }
   };
   // Events are told with their number as the item word.
@@ -386,12 +385,13 @@ int CDebCore::SettingsAfterProgramLoad(int firstLoad) {
   return r;
 }
 
+// Before a load module is read: the settings learn that a program comes
+// (its lists follow it once it is in, SettingsAfterProgramLoad).
 int CDebCore::SettingsOnProgramLoad(const char* name) {
   if (!name || !*name) return 0;
   programLoadedFlag_ = 1;
-  const int r = SettingsAfterProgramLoad(1);
   if (dbgGetErrorCount() > 0) ErrorsShow();
-  return r;
+  return 0;
 }
 
 int CDebCore::LoadProfileSettings() {

@@ -170,6 +170,17 @@ TEST(DbgmodInHost, DebugVerbs) {
   EXPECT_EQ(r.status, 1) << r.out;
 }
 
+// Every id of the command table reaches the module's command map: the
+// ids with a command handler and no update entry answer the update pass
+// too, enabled, as the framework leaves them.
+TEST(DbgmodInHost, CommandsWithoutAnUpdateEntryAreTheModules) {
+  const fs::path dir = prepareHost("host-plain");
+  const auto r = runProbe(dir, "enabled 35580\nenabled 35520\nenabled 35806\nenabled 35999\n");
+  for (const char* id : {"35580", "35520", "35806"})
+    EXPECT_NE(r.out.find("enabled " + std::string(id) + " 1\n"), std::string::npos) << id << "\n" << r.out << r.err;
+  EXPECT_NE(r.out.find("> enabled 35999\n! not a debugger command"), std::string::npos) << r.out;
+}
+
 // debug sup FILE: the session starts with the setup file (notification 11
 // to the other modules), whatever project the host has.
 TEST(DbgmodInHost, DebugSupStartsWithTheSetupFile) {
@@ -727,6 +738,29 @@ const char* const kCounter =
     "buf:\t.RES.B 16\n"
     "\t.END main\n";
 
+// A watch in automatic mode on the assembler word count (.RES.W 1) in the
+// IDE: a scalar word that shows what the memory holds.
+TEST(DbgmodInHost, AnAssemblerWordWatchedInAutomaticMode) {
+  const fs::path dir = prepareHost("host-watchauto");
+  std::ofstream(dir / "w.asm") << kCounter;
+  const auto a = RunIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "w.asm"}, dir);
+  ASSERT_EQ(a.status, 0) << a.out << a.err;
+  const auto l = RunIn({kztest::tool_path("objlink"), "-cpu", "QC44010", "-g", "-o", "w.abs", "-sc",
+                        "P=0x1000,D=0x200000", "w.obj"},
+                       dir);
+  ASSERT_EQ(l.status, 0) << l.out << l.err;
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD w.abs\nSET BREAK loop\nSET MEMORY /WORD count = 4\n";
+  const auto r = runProbe(dir, "debug sup " + (dir / "sim.sup").string() + "\n" +
+                                   "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+                                   "dbgop DoWatchWindow flags=2 w2=0\n"
+                                   "window execute 0x1006 1 0 0 \"count\"\n"
+                                   "vartree 0x1006 label 0\n"
+                                   "dbgop DoDebugEnd\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("label \"count = 4\" flags 82030000 tag 1 range -1 -1\n"), std::string::npos) << r.out;
+}
+
 TEST(DbgmodInHost, WatchWindowsOnASession) {
   const fs::path dir = prepareHost("host-watch");
   std::ofstream(dir / "w.asm") << kCounter;
@@ -794,10 +828,11 @@ TEST(DbgmodInHost, WatchWindowsOnASession) {
   EXPECT_TRUE(has("drop 0\n")) << r.out;
   EXPECT_TRUE(has("drop 1\n> vartree 0x1006 dump\n|  :[0]count = 2\n|  :[0]nosuch = *** E4017S: Symbol not found. \n"
                   "|  :[0]buf = 0\n")) << r.out;
-  // Delete took nosuch; the closing window wrote its list back, and an add
-  // to the closed window appended a line.
-  EXPECT_TRUE(has("watch 1 2\n| [count],A2070000,1,-1 -1\n| [buf],80070000,1,-1 -1\n")) << r.out;
-  EXPECT_TRUE(has("watch 1 3\n| [count],A2070000,1,-1 -1\n| [buf],80070000,1,-1 -1\n| [a],b],00000000,1,-1 -1\n"))
+  // Delete took nosuch; the closing window wrote its list back (buf, an
+  // assembler data area, is read by bytes), and an add to the closed window
+  // appended a line.
+  EXPECT_TRUE(has("watch 1 2\n| [count],A2070000,1,-1 -1\n| [buf],80030000,1,-1 -1\n")) << r.out;
+  EXPECT_TRUE(has("watch 1 3\n| [count],A2070000,1,-1 -1\n| [buf],80030000,1,-1 -1\n| [a],b],00000000,1,-1 -1\n"))
       << r.out;
   // Restored from its end: the expression "a],b".
   EXPECT_TRUE(has("> vartree 0x1006 label 2\nlabel \"a],b = ")) << r.out;

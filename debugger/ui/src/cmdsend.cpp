@@ -177,6 +177,12 @@ void DebCmdWndUi::echoLine(const std::string& text) {
   if (hasMainWindow()) sendOnUi(16, text);
 }
 
+int DebCmdWndUi::commandFileLine(const std::string& text) {
+  if (!hasMainWindow()) return 0;
+  sendOnUi(16, text);
+  return 1;
+}
+
 void DebCmdWndUi::flush() {
   DebAbortProgressUi::flush();
   if (!kzui::on_ui_thread()) return;

@@ -172,7 +172,8 @@ bool verb_focus(Probe& p, const std::vector<std::string>& w, std::string& error)
   return true;
 }
 
-// enabled ID: the debugger module's update answer for a command id.
+// enabled ID: the debugger module's update answer for a command id, or,
+// for an id it handles without an update entry, the framework's enabling.
 bool verb_enabled(Probe& p, const std::vector<std::string>& w, std::string& error) {
   long id = 0;
   if (w.size() != 2 || !number(w[1], &id)) return error = "enabled ID", false;
@@ -182,7 +183,14 @@ bool verb_enabled(Probe& p, const std::vector<std::string>& w, std::string& erro
   auto on_cmd_msg = m ? m->function<int32_t (*)(uint32_t, int32_t, void*, void*)>("OnCmdMsg") : nullptr;
   if (!on_cmd_msg) return error = "no debugger module", false;
   kzui::CmdUI ui{static_cast<uint32_t>(id)};
-  if (!on_cmd_msg(uint32_t(id), kzui::kCnUpdateCommandUi, &ui, nullptr)) return error = "not a debugger command", false;
+  if (!on_cmd_msg(uint32_t(id), kzui::kCnUpdateCommandUi, &ui, nullptr)) {
+    // No update entry: as the framework does, enabled when the module has
+    // a command handler for the id.
+    kzui::HandlerInfo info;
+    if (!on_cmd_msg(uint32_t(id), kzui::kCnCommand, nullptr, &info) || !info.found)
+      return error = "not a debugger command", false;
+    ui.enable(true);
+  }
   p.out("enabled " + w[1] + " " + (ui.enabled() ? "1" : "0"));
   return true;
 }

@@ -117,7 +117,7 @@ class CDebCore : public ExecOwner {
   // events and RAM-check points that belong to the loaded program are made
   // in the engine); firstLoad is 1 when no program was loaded before.
   int SettingsAfterProgramLoad(int firstLoad);
-  // A program of that name is loaded: the loaded flag and the reload step.
+  // A load module of that name is about to be read: the loaded flag.
   int SettingsOnProgramLoad(const char* name);
   int LoadProfileSettings();
   int SaveProfileSettings();
