@@ -405,6 +405,8 @@ struct Probe {
       calls.Pump();
       bool busy = jobs().Busy();
       if (!busy) jobs().Reap();
+      // The main frame's timer after a header check job.
+      if (!busy && jobs().TakeHeaderUpdate()) jobs().UpdateHeaderMembers();
       std::printf("%s\n", busy ? "busy" : "idle");
       return !busy;
     }

@@ -216,3 +216,38 @@ TEST_F(CheckerJobs, ListFileModesAndOptionFilesOfAMember) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CheckerJobs, HeaderCheckMakesTheDeclaredHeadersMembers) {
+  std::ofstream(dir_ / "src/main.c");
+  std::ofstream(dir_ / "fake/chkdrive.a.dec") << "\\inc\\util.h\n\\lib\\util.h\n\\inc\\util.h\n\\x\\main.h\n";
+  std::ofstream(dir_ / "fake/chkdrive.main.dec") << "\\other\\util.h\n";
+  std::ofstream(dir_ / "fake/chkdrive.main.status") << "15";
+  auto r = probe(project() + "add " + (dir_ / "src/main.c").string() + "\nrun 32911\nwait\nmembers\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* m : {"member h 0 \"main.h\" \"\\\\x\\\\main.h\"", "member h 1 \"util#1#2.h\" \"\\\\other\\\\util.h\"",
+                        "member h 2 \"util#1.h\" \"\\\\lib\\\\util.h\"", "member h 3 \"util.h\" \"\\\\inc\\\\util.h\""})
+    EXPECT_NE(r.out.find(m), std::string::npos) << m << "\n" << r.out;
+  EXPECT_EQ(r.out.find("member h 4"), std::string::npos);  // a header named twice once
+  EXPECT_NE(r.out.find("log #65410 \"\""), std::string::npos);
+  auto runs = runs_of(log(), "chkdrive");
+  ASSERT_EQ(runs.size(), 3u);  // a.c, b.cpp, main.c: exit 15 goes on
+  std::vector<std::string> want = {"-f", (dir_ / "prj/PCCDRIVECHK.opt").string(), "--message_file",
+                                   (dir_ / "root/lib/604/Zpp604_a.chk").string(), "-P", "-o"};
+  EXPECT_EQ(std::vector<std::string>(runs[0].begin() + 1, runs[0].begin() + 7), want);
+  EXPECT_EQ(runs[0][8], "-e");
+  EXPECT_EQ(runs[0][9], "10000");
+  EXPECT_EQ(runs[0][12], "--header_file_name");
+  EXPECT_EQ(runs[0][14], (dir_ / "src/a.c").string());
+
+  // Exit 16 stops the job; a stopped job changes no member.
+  fs::remove(dir_ / "fake.log");
+  std::ofstream(dir_ / "fake/chkdrive.a.status") << "16";
+  auto stopped = probe(project() + "add " + (dir_ / "src/main.c").string() + "\nrun 32911\nwait\nmembers\n");
+  EXPECT_EQ(runs_of(log(), "chkdrive").size(), 1u);
+  EXPECT_NE(stopped.out.find("log #65412 \"\""), std::string::npos) << stopped.out;
+  EXPECT_EQ(stopped.out.find("member h "), std::string::npos);
+}
+
+}  // namespace
