@@ -16,7 +16,7 @@
 #include "kzdbgui/memdlgs.h"
 #include "kzdbgui/ui_texts.h"
 #include "kzdbgui/regwnd.h"
-#include "run/ur.h"
+#include "run/registers.h"
 
 namespace {
 

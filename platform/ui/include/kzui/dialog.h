@@ -141,6 +141,9 @@ int run_modal(QDialog* dialog);
 // that has one and no buddy gets that control as its buddy (its '&' then
 // underlines its letter instead of showing).
 void bind_label_mnemonics(QWidget* dialog);
+// Applies the next modal hook to a dialog already in its own modal loop (a
+// control's dialog that its site is shown); false when no hook is pushed.
+bool apply_next_modal_hook(QDialog* dialog);
 
 class Dialog : public QDialog, public ExchangeHost {
  public:
