@@ -18,24 +18,6 @@ namespace {
 using namespace road;
 namespace fs = std::filesystem;
 
-const char* const kEnglishProgram =
-    "\t.PROGRAM main\n"
-    "\t.SECTION P,CODE,ALIGN=2\n"
-    "\t.IMPORT _count\n"
-    "\t.EXPORT main\n"
-    "main:\tLDI:32 #_count,R4\n"
-    "\tLDI:8 #5,R5\n"
-    "\tST R5,@R4\n"
-    "loop:\tBRA loop\n"
-    "\tNOP\n"
-    "\t.END main\n";
-
-std::string englishSession(const RoadFixture& f) {
-  return "startup\n"
-         "call 1:YciManDLLOpenProject \"" + (f.dir / "p" / "sample.wsp").string() + "\"\n"
-         "press 36608\nbuildwait\ndebug start\n";
-}
-
 // The walk of every window, pop-up menu and dialog; in English it finds
 // nothing, in Japanese (the check that the walk sees the texts) each
 // window's pop-up and each dialog has foreign texts. With a folder of
@@ -43,7 +25,7 @@ std::string englishSession(const RoadFixture& f) {
 std::string walkScript(const RoadFixture& f, bool english, const fs::path& shots = fs::path()) {
   auto shot = [&](const std::string& name) { return shots.empty() ? std::string() : (shots / (name + ".png")).string(); };
   auto step = [&](const std::string& name) { return shots.empty() ? std::string() : "; shot " + shot(name); };
-  std::string script = englishSession(f);
+  std::string script = openedSession(f);
   for (const char* kind : {"0x1001", "0x1002", "0x1003", "0x1004", "0x1005", "0x1006", "0x1007", "0x100d", "0x1011"})
     script += std::string("window open ") + kind + "\n";
   // The painted windows' cells.
@@ -114,7 +96,7 @@ std::vector<int> foreignCounts(const std::string& out) {
 }
 
 TEST(EnglishInterface, EveryWindowPopupAndDialogDrawsAscii) {
-  const RoadFixture f = prepareRoad("english-walk", kEnglishProgram);
+  const RoadFixture f = prepareRoad("english-walk");
   const auto r = runRoad(f, walkScript(f, true), false);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::vector<int> counts = foreignCounts(r.out);
@@ -131,7 +113,7 @@ TEST(EnglishInterface, EveryWindowPopupAndDialogDrawsAscii) {
 }
 
 TEST(EnglishInterface, TheWalkSeesJapaneseTexts) {
-  const RoadFixture f = prepareRoad("japanese-walk", kEnglishProgram);
+  const RoadFixture f = prepareRoad("japanese-walk");
   const auto r = runRoad(f, walkScript(f, false), false, {}, "ja");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::vector<int> counts = foreignCounts(r.out);
@@ -150,7 +132,7 @@ class WalkPictures : public ::testing::TestWithParam<const char*> {};
 TEST_P(WalkPictures, EveryWindowMenuPopupAndDialog) {
   if (!fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
   const std::string lang = GetParam();
-  const RoadFixture f = prepareRoad("walk-pictures-" + lang, kEnglishProgram);
+  const RoadFixture f = prepareRoad("walk-pictures-" + lang);
   const fs::path shots = f.dir / "shots";
   fs::create_directories(shots);
   const std::string locale = lang == "ja" ? "ja_JP.UTF-8" : "en_US.UTF-8";
@@ -171,8 +153,8 @@ namespace {
 // The key definition list in English names the function of each of the
 // debugger's keys (the debugger module's prompt of its command), in ASCII.
 TEST(EnglishInterface, KeyListNamesTheDebuggersKeys) {
-  const RoadFixture f = prepareRoad("english-keys", kEnglishProgram);
-  const auto r = runRoad(f, englishSession(f) + "dialog text 1564\ncommand 33410\n", false);
+  const RoadFixture f = prepareRoad("english-keys");
+  const auto r = runRoad(f, openedSession(f) + "dialog text 1564\ncommand 33410\n", false);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string list = after(r.out, "command 33410");
   for (const char* key : {"F5", "F6", "Shift+F6", "F7", "Ctrl+F7", "F9", "Shift+Ctrl+F9", "Ctrl+F11"}) {
@@ -194,8 +176,8 @@ namespace {
 // The symbol window's items with an expand button dump as "+" before they
 // are expanded (their symbols are read on expansion), the root included.
 TEST(SymbolWindow, UnexpandedItemsWithAButtonDumpAsPlus) {
-  const RoadFixture f = prepareRoad("symbol-plus", kEnglishProgram);
-  const auto r = runRoad(f, englishSession(f) + "window open 0x1001\nvartree 0x1001 dump\nvartree 0x1001 expand 0\n"
+  const RoadFixture f = prepareRoad("symbol-plus");
+  const auto r = runRoad(f, openedSession(f) + "window open 0x1001\nvartree 0x1001 dump\nvartree 0x1001 expand 0\n"
                                                 "vartree 0x1001 dump\n", false);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const size_t first = r.out.find("> vartree 0x1001 dump\n");

@@ -87,6 +87,14 @@ inline RoadFixture prepareRoad(const std::string& name, const char* mainAsm = kM
   return f;
 }
 
+// The probe's first lines: the IDE started, the workspace opened and built,
+// the debug session started.
+inline std::string openedSession(const RoadFixture& f) {
+  return "startup\n"
+         "call 1:YciManDLLOpenProject \"" + (f.dir / "p" / "sample.wsp").string() + "\"\n"
+         "press 36608\nbuildwait\ndebug start\n";
+}
+
 // extraEnv: further entries of the probe's environment (a locale); lang:
 // the IDE's language (en or ja).
 inline kztest::RunResult runRoad(const RoadFixture& f, const std::string& script, bool xvfb,
