@@ -107,7 +107,7 @@ bool Qe7320Model::Load(const std::string& path, std::string& why) {
       good = Number(value, stop_) && (hasStop_ = true);
     } else if (section == "Errors") {
       std::vector<uint8_t> reply;
-      good = Number("0x" + key, n) && n <= 0xFF && HexBytes(value, reply) && !reply.empty() && reply[0] != 0;
+      good = Number("0x" + key, n) && n <= 0xFF && HexBytes(value, reply) && !reply.empty();
       if (good) errors_[uint8_t(n)] = reply;
     } else if (section == "Registers" && key.size() > 1 && key[0] == 'R') {
       uint32_t id = 0;
@@ -270,6 +270,22 @@ std::vector<uint8_t> Qe7320Model::Answer(const std::vector<uint8_t>& q) {
       const uint32_t done = n > 65520 ? 65520 : n;
       Put32(r, done);
       for (uint32_t i = 0; i < done; ++i) r.push_back(Byte(address + i));
+      return r;
+    }
+    case '2': {  // move
+      const uint32_t from = Get32(q, 4), n = Get32(q, 8), to = Get32(q, 14);
+      std::vector<uint8_t> bytes(n > 65536 ? 65536 : n);
+      for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = Byte(from + uint32_t(i));
+      for (size_t i = 0; i < bytes.size(); ++i) memory_[to + uint32_t(i)] = bytes[i];
+      Put32(r, uint32_t(bytes.size()));
+      return r;
+    }
+    case '5': {  // fill
+      const uint32_t start = Get32(q, 4), n = Get32(q, 8), length = Get32(q, 12);
+      const uint32_t have = q.size() >= 17 ? uint32_t(q.size() - 17) : 0;
+      const uint32_t data = length < have ? length : have;
+      for (uint32_t i = 0; data && i < n && i < 0x100000; ++i) memory_[start + i] = q[16 + i % data];
+      Put32(r, data ? n : 0);
       return r;
     }
     case '9': {  // real-time monitor window: every byte sampled

@@ -10,7 +10,8 @@
 //             (a go stops at Stop with Cause when given, else at the next
 //             software break with the break cause, else at the PC; a step
 //             moves the PC by 2; an abort stops where the run is)
-//   [Errors]  22=01 42 00 00 00 00 00 00   (the next request of that command gets this reply)
+//   [Errors]  22=01 42 00 00 00 00 00 00   (the next request of that command gets this
+//             reply: an error reply, or any other one the test needs)
 //   [Registers] R0..R23: initial values by debugger id (R23 the PC)
 #pragma once
 

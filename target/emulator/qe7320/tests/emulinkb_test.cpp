@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -335,6 +336,232 @@ TEST_F(Emulinkb, FailedRegisterListLeavesTheWords) {
   // The error reply was for one request only.
   EXPECT_EQ(FN(PqdiRegReadAll)(all), 0);
   EXPECT_EQ(all[0], 5u);
+}
+
+// ------------------------------------------------------------ memory
+std::string Hex(const std::vector<uint8_t>& bytes) {
+  std::string out;
+  char b[4];
+  for (uint8_t v : bytes) {
+    std::snprintf(b, sizeof b, out.empty() ? "%02X" : " %02X", v);
+    out += b;
+  }
+  return out;
+}
+
+TEST_F(Emulinkb, ReadsAreCutByTheReceiveLength) {
+  struct Case {
+    uint32_t address, sizeCode;
+    uint16_t count, reported;
+    Strings sent;
+  } cases[] = {
+      {0x1000, 2, 3, 3, {"31 00 02 00 00 00 10 00 00 00 00 0C 00"}},
+      {0x1000, 2, 10, 10, {"31 00 02 00 00 00 10 00 00 00 00 20 00", "31 00 02 00 00 00 10 20 00 00 00 08 00"}},
+      // Double words travel as twice the words and are reported as asked.
+      {0x2000, 3, 2, 2, {"31 00 02 00 00 00 20 00 00 00 00 10 00"}},
+      {0x3001, 0, 5, 5, {"31 00 00 00 00 00 30 01 00 00 00 05 00"}},
+  };
+  StartSession("[Monitor]\nFlagA=0x04\n");
+  for (const Case& c : cases) {
+    Mark();
+    const TargetAddress at{c.address, 0, 0};
+    uint16_t count = c.count;
+    std::vector<uint8_t> buffer(64);
+    EXPECT_EQ(FN(PqdiMemRead)(&at, c.sizeCode, &count, buffer.data()), 0);
+    EXPECT_EQ(count, c.reported);
+    EXPECT_EQ(Sent(), c.sent);
+  }
+}
+
+TEST_F(Emulinkb, MemoryRoundTripAndFaults) {
+  StartSession("[Monitor]\nFlagA=0x04\n");
+  const TargetAddress at{0x4000, 0, 0};
+  const uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(FN(PqdiMemWrite)(&at, 2, 2, data), 0);
+  EXPECT_EQ(Sent(), Strings{"30 00 02 00 00 00 40 00 00 00 00 08 01 02 03 04 05 06 07 08 00 00"});
+  EXPECT_EQ(FN(PqdiChangeInfGetMemory)(), 1);
+  uint8_t back[8] = {};
+  uint16_t count = 2;
+  ASSERT_EQ(FN(PqdiMemRead)(&at, 2, &count, back), 0);
+  EXPECT_EQ(std::vector<uint8_t>(back, back + 8), std::vector<uint8_t>(data, data + 8));
+  // Past the top: the whole items below it are written, then 13.
+  Mark();
+  const TargetAddress top{0xFFFFFFF8u, 0, 0};
+  uint8_t three[12] = {};
+  EXPECT_EQ(FN(PqdiMemWrite)(&top, 2, 3, three), -1);
+  EXPECT_EQ(host.ErrorCodes(), std::vector<int>{13});
+  ASSERT_EQ(Sent().size(), 1u);
+  EXPECT_EQ(Sent()[0].substr(0, 35), "30 00 02 00 FF FF FF F8 00 00 00 08");
+  host.ClearErrors();
+  // A halfword fill at an odd address.
+  Mark();
+  const PqdiRange odd{{0x4001, 0, 0}, 0x4010};
+  const uint8_t pattern[2] = {0x12, 0x34};
+  EXPECT_EQ(FN(PqdiMemFill)(&odd, 1, 1, pattern), -1);
+  EXPECT_EQ(host.ErrorCodes(), std::vector<int>{285});
+  EXPECT_EQ(Sent(), Strings{});
+  host.ClearErrors();
+  // The fill's data is the pattern repeated by the access width.
+  const PqdiRange even{{0x4100, 0, 0}, 0x4107};
+  EXPECT_EQ(FN(PqdiMemFill)(&even, 1, 1, pattern), 0);
+  EXPECT_EQ(Sent(), Strings{"35 00 01 00 00 00 41 00 00 00 00 08 00 00 00 04 12 34 12 34 00"});
+  // A move's count is the length rounded up to whole words.
+  Mark();
+  const PqdiRange source{{0x4000, 0, 0}, 0x4006};
+  const TargetAddress to{0x5000, 0, 0};
+  EXPECT_EQ(FN(PqdiMemMove)(&source, &to, 2), 0);
+  EXPECT_EQ(Sent(), Strings{"32 00 02 00 00 00 40 00 00 00 00 08 02 00 00 00 50 00 00"});
+}
+
+TEST_F(Emulinkb, ShortAndSearchReplies) {
+  // The read reply counts 8 bytes of the 12 asked for; the search finds at 5.
+  StartSession("[Monitor]\nFlagA=0x04\n[Errors]\n31=00 00 00 00 08 01 02 03 04 05 06 07 08\n34=00 00 00 00 05 00\n");
+  const TargetAddress at{0x1000, 0, 0};
+  uint16_t count = 3;
+  uint8_t buffer[12];
+  EXPECT_EQ(FN(PqdiMemRead)(&at, 2, &count, buffer), -1);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(host.ErrorCodes(), std::vector<int>{1537});
+  host.ClearErrors();
+  PqdiRange range{{0x2000, 0, 0}, 0x20FF};
+  const uint8_t pattern[2] = {0xAA, 0x55};
+  EXPECT_EQ(FN(PqdiMemSearch)(&range, 0, pattern, 2, 1), 2);
+  EXPECT_EQ(range.start.offset, 0x2004u);
+}
+
+TEST_F(Emulinkb, RealtimeMonitorWindows) {
+  // Window 1's reply: byte i holds i, every odd byte not sampled.
+  std::vector<uint8_t> reply{0x00};
+  for (int i = 0; i < 256; ++i) reply.push_back(uint8_t(i));
+  for (int i = 0; i < 32; ++i) reply.push_back(0x55);
+  StartSession("[Monitor]\nFlagA=0x04\n[Run]\nPolls=100\n[Errors]\n39=" + Hex(reply) + "\n");
+  const TargetAddress window0{0x1000, 0, 0}, window1{0x8000, 0, 0};
+  ASSERT_EQ(FN(PqdiKZMemSetRealtimeMonMap)(0, window0), 0);
+  EXPECT_EQ(Sent(), Strings{"38 64 00 00 00 10 00"});
+  ASSERT_EQ(FN(PqdiKZMemSetRealtimeMonMap)(1, window1), 0);
+  ASSERT_EQ(FN(PqdiKZMemSetRealtimeMonFlag)(1), 0);
+  ASSERT_EQ(FN(PqdiExecGoMCU)(), 0);
+  Mark();
+  const TargetAddress at{0x8010, 0, 0};
+  uint16_t count = 4;
+  uint8_t bytes[4];
+  ASSERT_EQ(FN(PqdiMemRead)(&at, 0, &count, bytes), 0);
+  EXPECT_EQ(Sent(), Strings{"39 64 01 00"});
+  // The odd bytes come from the remembered values (none yet: 0).
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 4), (std::vector<uint8_t>{0x10, 0, 0x12, 0}));
+  uint8_t valid[32];
+  ASSERT_EQ(FN(PqdiKZMemReadRealtimeMonValidFlag)(1, valid), 0);
+  EXPECT_EQ(valid[0], 0x55);
+  // Outside both windows while running.
+  const TargetAddress outside{0x20000, 0, 0};
+  count = 1;
+  EXPECT_EQ(FN(PqdiMemRead)(&outside, 0, &count, bytes), -1);
+  EXPECT_EQ(host.ErrorCodes(), std::vector<int>{1028});
+}
+
+// ------------------------------------------------------------ run control
+TEST_F(Emulinkb, StopCausesDecode) {
+  struct Case {
+    const char* what;
+    uint32_t cause;
+    const char* flagB;
+    uint32_t reason, sub, word15, word16;
+  } cases[] = {
+      // Bit 23 dropped (no hardware break there), bit 16: break 0 becomes event 1.
+      {"hardware break 0", 0x00810000, "0x08", 3, 0, 1, 0},
+      {"data break 0", 0x08000000, "0x08", 4, 0, 0, 1},
+      {"extra event without the capability", 0x00000008, "0x08", 255, 0, 0, 0},
+      {"software break", 0x00000004, "0x08", 5, 0, 0, 0},
+      {"step", 0x00000001, "0x08", 11, 0, 0, 0},
+      {"forced", 0x01000000, "0x08", 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char state[200];
+    std::snprintf(state, sizeof state, "[Monitor]\nFlagA=0x04\nFlagB=%s\n[Run]\nPolls=0\nStop=0x1234\nCause=0x%08X\n", c.flagB,
+                  c.cause);
+    StartSession(state);
+    ASSERT_EQ(FN(PqdiExecInit)(), 0);
+    ASSERT_EQ(FN(PqdiExecGoMCU)(), 0);
+    PqdiExecStatus st{};
+    ASSERT_EQ(FN(PqdiExecReadStatusMCU)(&st), 0);
+    EXPECT_EQ(st.runState, 2u);
+    EXPECT_EQ(st.stopPc.offset, 0x1234u);
+    EXPECT_EQ(st.stopAddress.offset, 0x1234u);
+    EXPECT_EQ(st.stopReason, c.reason);
+    EXPECT_EQ(st.word14 & 0xFFFF, c.sub);
+    EXPECT_EQ(st.word15, c.word15);
+    EXPECT_EQ(st.word16, c.word16);
+    EXPECT_EQ(st.word10, c.cause & 0xFFFF);
+    TearDown();
+  }
+}
+
+TEST_F(Emulinkb, StatusPollsAndStartRequests) {
+  // No initialisation: its status read would meet the error reply.
+  Start("[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x0A\n[Run]\nPolls=1\n[Errors]\n40=01 42 00 00 00 00 00 00\n");
+  ASSERT_EQ(FN(PqdiInitOpen)(), 0);
+  ASSERT_EQ(FN(PqdiInitInfoMCU)(), 0);
+  Mark();
+  host.readRegister = [](uint32_t, uint32_t* v) {
+    *v = 0x1000;
+    return 0;
+  };
+  // Both caches present and on.
+  ASSERT_EQ(FN(PqdiExecGoMCU)(), 0);
+  EXPECT_EQ(Sent(), Strings{"41 00 00 03 00 00 00 00 00 00 00 00 00"});
+  PqdiExecStatus st{};
+  // The error reply: the poll fails and the next one sends.
+  EXPECT_EQ(FN(PqdiExecReadStatusMCU)(&st), -1);
+  host.ClearErrors();
+  Mark();
+  ASSERT_EQ(FN(PqdiExecReadStatusMCU)(&st), 0);
+  EXPECT_EQ(st.runState, 10u);
+  ASSERT_EQ(FN(PqdiExecReadStatusMCU)(&st), 0);
+  EXPECT_EQ(st.runState, 2u);
+  EXPECT_EQ(Sent(), (Strings{"40 00", "40 00"}));
+  // Stopped and nothing started since: answered from the cache.
+  Mark();
+  PqdiExecStatus again{};
+  ASSERT_EQ(FN(PqdiExecReadStatusMCU)(&again), 0);
+  EXPECT_EQ(Sent(), Strings{});
+  EXPECT_EQ(std::memcmp(&st, &again, sizeof st), 0);
+  // A step on an MCU that is no stub: no range, no watch bit.
+  FN(PqdiKZCacheSetDCache)(0);
+  ASSERT_EQ(FN(PqdiExecStepMCU)(), 0);
+  EXPECT_EQ(Sent(), Strings{"41 00 01 01 00 00 00 00 00 00 00 00 00"});
+  // Reset, abort and the cache controls are short requests.
+  Mark();
+  ASSERT_EQ(FN(PqdiExecAbortMCU)(), 0);
+  ASSERT_EQ(FN(PqdiKZCacheSetICacheControl)(), 0);
+  EXPECT_EQ(Sent(), (Strings{"43 00", "48 64 01"}));
+}
+
+TEST_F(Emulinkb, SoftwareBreaksStopTheRun) {
+  StartSession("[Monitor]\nFlagA=0x04\n[Run]\nPolls=2\n[Registers]\nR23=0x1000\n");
+  PqdiBreakRequest b{};
+  b.address.offset = 0x1010;
+  ASSERT_EQ(FN(PqdiBrkSetSoft)(&b), 0);
+  EXPECT_EQ(Sent(), Strings{"50 00 00 00 10 10 80 00"});
+  ASSERT_EQ(FN(PqdiExecGoMCU)(), 0);
+  PqdiExecStatus st{};
+  int polls = 0;
+  do {
+    ASSERT_EQ(FN(PqdiExecReadStatusMCU)(&st), 0);
+    ++polls;
+  } while (st.runState != 2 && polls < 10);
+  EXPECT_EQ(polls, 3);
+  EXPECT_EQ(st.stopPc.offset, 0x1010u);
+  EXPECT_EQ(st.stopReason, 5u);
+  uint32_t pc = 0;
+  ASSERT_EQ(FN(PqdiRegRead)(23, &pc), 0);
+  EXPECT_EQ(pc, 0x1010u);
+  Mark();
+  ASSERT_EQ(FN(PqdiBrkCancelSoft)(&b, 1), 0);
+  ASSERT_EQ(FN(PqdiBrkCancelSoft)(&b, 0), 0);
+  EXPECT_EQ(Sent(), (Strings{"51 00 00 00 10 10 80 00", "51 00 00 00 10 10 80 01"}));
+  EXPECT_EQ(FN(PqdiBrkGetSoftBreakMax)(), 4096);
+  EXPECT_EQ(FN(PqdiBrkGetHardBreakMax)(), 5);
 }
 
 }  // namespace
