@@ -41,7 +41,7 @@ TEST(Commprobe, ScriptsGiveTheirExpectedOutput) {
   struct Case {
     const char* script;
     const char* peer;  // "" for none
-  } cases[] = {{"frames", ""}, {"link", "tcp"}};
+  } cases[] = {{"frames", ""}, {"link", "tcp"}, {"debugdev", ""}};
   for (const Case& c : cases) {
     std::unique_ptr<kzcomm::testing::PeerProcess> peer;
     if (*c.peer) {
