@@ -3,7 +3,11 @@
 // boxes print as "box ID ICON "TEXT" -> ANSWER" and take their answers
 // from "answer" lines; with none queued the first button answers.
 //   chkprobe [--root KVTOOL] [--lang ja|en] SCRIPT|-
+#include <chrono>
 #include <cstdio>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -15,6 +19,8 @@
 
 #include "kzchk/app.h"
 #include "kzchk/chkopt.h"
+#include "kzchk/declarations.h"
+#include "kzchk/jobs.h"
 #include "kzchk/optfiles.h"
 #include "kzsettings/ini.h"
 #include "kzsettings/profile.h"
@@ -107,6 +113,20 @@ struct ProbeUi : kzchk::UiHooks {
   }
 };
 
+// Log lines print as they arrive: "log #ID "REST"" when the line begins
+// with a string of the table, else "log "TEXT"".
+struct ProbeOutput : kzchk::JobOutput {
+  void Log(int id, const std::string& line) override {
+    if (id != 0) {
+      std::printf("log #%d %s\n", id, q(line.substr(std::min(line.size(), text_of_id(id).size()))).c_str());
+    } else {
+      std::printf("log %s\n", q(line).c_str());
+    }
+    std::fflush(stdout);
+  }
+  std::function<std::string(int)> text_of_id;
+};
+
 struct Probe {
   std::string root;
   uint16_t lang = 0;
@@ -116,6 +136,17 @@ struct Probe {
   std::unique_ptr<kzsettings::IniFile> ini;
   std::unique_ptr<kzchk::CIniKey> ini_key;
   std::string ini_path;
+  kzchk::UiCalls calls;
+  kzchk::ExternalEditor editor;
+  ProbeOutput output;
+  std::unique_ptr<kzchk::Jobs> jobs_;
+  kzchk::Jobs& jobs() {
+    if (!jobs_) {
+      output.text_of_id = [this](int id) { return a().String(id); };
+      jobs_ = std::make_unique<kzchk::Jobs>(a(), calls, output);
+    }
+    return *jobs_;
+  }
 
   Probe() {
     registry = std::make_unique<kzsettings::Registry>(kzsettings::Registry::default_folder());
@@ -138,6 +169,20 @@ struct Probe {
   }
 
   int target_arg(const std::string& s) { return std::atoi(s.c_str()); }
+
+  // Runs a blocking step on a thread of its own while this (the UI) thread
+  // serves the worker's calls.
+  void serve_while(const std::function<void()>& step) {
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+      step();
+      done = true;
+      calls.Wake();
+    });
+    while (!done) calls.PumpWait(50);
+    t.join();
+    calls.Pump();
+  }
 
   // False when the line failed.
   bool run(const std::vector<std::string>& w) {
@@ -276,6 +321,168 @@ struct Probe {
       std::printf("active %s %s\n", q(c.active_chk_opt_file).c_str(), q(c.active_cmp_opt_file).c_str());
       print_optfiles();
       std::printf("long %s\nshort %s\n", q(c.long_name_list).c_str(), q(c.short_name_list).c_str());
+      return true;
+    }
+    if (v == "add" && need(1)) {
+      std::string p = path_arg(w[1]);
+      std::string shortname = p.substr(p.rfind('\\') + 1);
+      bool source = kzchk::kind_of(kzchk::ProjectFileEntry{shortname, p, "", "", 0, "", false}) != kzchk::MemberKind::header;
+      c.members.AddFile(c, shortname, p, source);
+      c.long_name_list += p + ",";
+      c.short_name_list += " " + shortname;
+      return true;
+    }
+    if (v == "members") {
+      int index[2] = {0, 0};
+      for (kzchk::ProjectFileEntry* e : c.members.InPageOrder()) {
+        bool header = kzchk::kind_of(*e) == kzchk::MemberKind::header;
+        std::printf("member %s %d %s %s indiv %d zopt %s marked %d\n", header ? "h" : "c", index[header]++,
+                    q(e->short_name).c_str(),
+                    q(e->long_name).c_str(), e->individual, q(e->zopt).c_str(), e->marked ? 1 : 0);
+      }
+      return true;
+    }
+    if (v == "mark" && need(1)) {
+      if (w[1] == "all") {
+        for (kzchk::ProjectFileEntry* e : c.members.InPageOrder()) e->marked = true;
+      } else if (w[1] == "none") {
+        c.members.UnmarkAll();
+      } else {
+        c.members.UnmarkAll();
+        for (size_t i = 1; i < w.size(); ++i) {
+          kzchk::ProjectFileEntry* e = c.members.Find(w[i]);
+          if (!e) return std::printf("! no member %s\n", w[i].c_str()), false;
+          e->marked = true;
+        }
+      }
+      return true;
+    }
+    if (v == "indiv" && need(2)) {
+      kzchk::ProjectFileEntry* e = c.members.Find(w[1]);
+      if (!e) return std::printf("! no member %s\n", w[1].c_str()), false;
+      c.members.UnmarkAll();
+      e->marked = true;
+      int r;
+      if (w[2] == "toggle") {
+        r = c.members.SetIndividualOptions(c, false);
+      } else if (w[2] == "on") {
+        r = c.members.SetIndividualOptions(c, true);
+      } else {
+        e->individual = 0;
+        r = 0;
+      }
+      c.members.SaveFileLists(c);
+      return std::printf("result %d\n", r), true;
+    }
+    if (v == "active" && need(1)) {
+      kzchk::Jobs& j = jobs();
+      j.active = {};
+      if (w[1] == "none") {
+        j.source_view_active = false;
+        return true;
+      }
+      j.source_view_active = true;
+      j.active.present = true;
+      if (w[1] == "untitled") {
+        j.active.title = w.size() > 2 ? w[2] : "Untitled";
+      } else {
+        j.active.path = path_arg(w[1]);
+        j.active.modified = w.size() > 2 && w[2] == "modified";
+      }
+      j.active.save = [](const std::string& path) {
+        std::ofstream(kzchk::native(path), std::ios::binary | std::ios::app);
+        return true;
+      };
+      return true;
+    }
+    if (v == "run" && need(1)) {
+      jobs().Run(std::atoi(w[1].c_str()));
+      calls.Pump();
+      return true;
+    }
+    if (v == "wait") {
+      int seconds = w.size() > 1 ? std::atoi(w[1].c_str()) : 60;
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+      while (jobs().Busy() && std::chrono::steady_clock::now() < until) calls.PumpWait(100);
+      calls.Pump();
+      bool busy = jobs().Busy();
+      if (!busy) jobs().Reap();
+      // The main frame's timer after a header check job.
+      if (!busy && jobs().TakeHeaderUpdate()) jobs().UpdateHeaderMembers();
+      std::printf("%s\n", busy ? "busy" : "idle");
+      return !busy;
+    }
+    if (v == "enabled") {
+      for (int id : {32800, 32803, 32801, 32806, 32809, 32807, 32911, 32804, 32810}) {
+        kzchk::CommandState st = jobs().Update(id);
+        std::printf("cmd %d enabled %d pressed %d\n", id, st.enabled ? 1 : 0, st.pressed ? 1 : 0);
+      }
+      return true;
+    }
+    if (v == "messages") {
+      for (const kzchk::MessageRecord& m : jobs().messages)
+        std::printf("msg %s %s %s %s %s\n", q(m.name).c_str(), q(m.line).c_str(), q(m.code).c_str(), q(m.text).c_str(),
+                    q(m.folder).c_str());
+      return true;
+    }
+    // Test synchronisation with a fake tool: a line read from a FIFO it
+    // writes, and a FIFO it waits on opened for writing.
+    // A worker's calls are served meanwhile.
+    if (v == "await" && need(1)) {
+      std::string l;
+      serve_while([&] {
+        std::ifstream f(w[1]);
+        std::getline(f, l);
+      });
+      return std::printf("heard %s\n", q(l).c_str()), true;
+    }
+    if (v == "release" && need(1)) {
+      serve_while([&] { std::ofstream f(w[1]); });
+      return true;
+    }
+    if (v == "decl" && need(1)) {
+      kzchk::DeclarationList list;
+      for (size_t i = 1; i < w.size(); ++i) list.AddFile(kzchk::native(path_arg(w[i])), path_arg(w[i]));
+      for (const kzchk::DeclarationEntry& d : list.Declarations()) {
+        std::printf("decl %s %d %s\n", q(d.name).c_str(), d.line, q(d.file).c_str());
+        for (const kzchk::MemberDefinition& m : d.members) std::printf("member %s %d\n", q(m.member_name).c_str(), m.line);
+      }
+      return true;
+    }
+    if (v == "steps" && need(2)) return kzchk::CountSourceSteps(path_arg(w[1]), path_arg(w[2])), true;
+    if (v == "summary") return kzchk::WriteProjectSummary(c), true;
+    if (v == "decltree") {
+      for (const kzchk::DeclarationItem& it : kzchk::DeclarationTreeItems(c))
+        std::printf("item %d %s\n", it.kind, q(it.text).c_str());
+      return true;
+    }
+    if (v == "editor-entry" && need(3)) {
+      editor = {path_arg(w[1]), path_arg(w[2]), w[3]};
+      return true;
+    }
+    if (v == "editor" && need(2)) {
+      bool has_file = w[1] != "-";
+      std::string file = has_file ? path_arg(w[1]) : std::string();
+      if (has_file && !kzchk::file_exists(file[0] == '"' ? file.substr(1, file.size() - 2) : file)) {
+        std::string text = c.String(65152);
+        std::string shown = file[0] == '"' ? file : "\"" + file + "\"";
+        size_t at = text.find("%1");
+        if (at != std::string::npos) text.replace(at, 2, shown);
+        c.ui().MessageBox(65152, text, kzchk::BoxIcon::exclamation, kzchk::BoxButtons::ok);
+        return true;
+      }
+      std::vector<std::string> argv =
+          kzchk::ExternalEditorCommand(editor, file, has_file, std::atoi(w[2].c_str()), c.prj_open ? c.prj_path : "");
+      std::string line = "spawn";
+      for (const std::string& a : argv) line += " " + q(a);
+      std::printf("%s cwd %s\n", line.c_str(), q(kzchk::native(editor.dir)).c_str());
+      kzchk::RunExternalEditor(editor, argv);
+      return true;
+    }
+    if (v == "listfile") {
+      std::ifstream in(kzchk::native(c.list_file), std::ios::binary);
+      std::string l;
+      while (std::getline(in, l)) std::printf("list %s\n", q(l).c_str());
       return true;
     }
     std::printf("! unknown command %s\n", v.c_str());

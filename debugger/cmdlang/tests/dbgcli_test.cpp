@@ -90,6 +90,23 @@ TEST_F(DbgCli, ExitStatusAndErrorLines) {
   }
 }
 
+// A load module in a folder of any name the file system allows loads by
+// that name (the debug start of a project there): a blank, kana and a
+// CP932 trail byte 0x5C in the name are no obstacle.
+TEST_F(DbgCli, LoadModuleInFoldersBeyondAscii) {
+  for (const std::string folder : {"a b", "\xe3\x83\x97\xe3\x83\xad\xe3\x82\xb8\xe3\x82\xa7\xe3\x82\xaf\xe3\x83\x88 1",
+                                   "\xe8\xa1\xa8"}) {
+    SCOPED_TRACE(folder);
+    fs::create_directories(*dir_ / folder);
+    fs::copy_file(*dir_ / "prog.abs", *dir_ / folder / "prog.abs", fs::copy_options::overwrite_existing);
+    write("names.prc", "LOAD \"" + (*dir_ / folder / "prog").string() + "\"\nSET REGISTER PC = main\nSHOW REGISTER PC\n");
+    const kztest::RunResult r = cli({"names.prc"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("***"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("PC"), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(DbgCli, ShowSystemDescribesTheSession) {
   write("system.prc", "SHOW SYSTEM\n");
   const kztest::RunResult r = cli({"system.prc"});

@@ -59,7 +59,7 @@ void hand_over_bookmarks(CYiiEdDoc* d) {
 bool reload(CYiiEdDoc* d, const std::string& path) {
   const int32_t line = caret_line(d->editCtl);
   if (!d->Load(path)) {
-    cmn_box(text_cp932_with(8904, path), kzui::kMbOk | kzui::kMbIconExclamation);
+    cmn_box_path(8904, path, kzui::kMbOk | kzui::kMbIconExclamation);
     return false;
   }
   d->loadStatus = file_status(path);
@@ -91,16 +91,16 @@ int32_t open_file_line(const char* file, int32_t line) {
   const std::string path = canonical_path(given);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
-    if (cmn_box(text_cp932_with(8045, path), kzui::kMbOkCancel | kzui::kMbIconQuestion) != kzui::kIdOk) return 0;
+    if (cmn_box_path(8045, path, kzui::kMbOkCancel | kzui::kMbIconQuestion) != kzui::kIdOk) return 0;
     // A new empty file, never over one that appeared meanwhile.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-      cmn_box(text_cp932_with(8901, path), kzui::kMbOk | kzui::kMbIconExclamation);
+      cmn_box_path(8901, path, kzui::kMbOk | kzui::kMbIconExclamation);
       return 0;
     }
     ::close(fd);
   } else if (!S_ISREG(st.st_mode)) {
-    cmn_box(text_cp932_with(8901, path), kzui::kMbOk | kzui::kMbIconExclamation);
+    cmn_box_path(8901, path, kzui::kMbOk | kzui::kMbIconExclamation);
     return 0;
   }
   if (man().YciManDLLIsExternalEditor()) {
@@ -238,10 +238,7 @@ CMN_API void YciCmnUpdateFile(const char* path, void* doc) {
   if (later(now.mtime, d->loadStatus.mtime) && s && s->Get(kAutoLoad)) {
     d->loadStatus = now;
     asked = true;
-    std::string t = text_cp932(8068);
-    const size_t at = t.find("%s");
-    if (at != std::string::npos) t.replace(at, 2, path);
-    if (cmn_box(t, kzui::kMbOkCancel | kzui::kMbIconQuestion) == kzui::kIdOk) reload(d, path);
+    if (cmn_box_path(8068, path, kzui::kMbOkCancel | kzui::kMbIconQuestion) == kzui::kIdOk) reload(d, path);
   }
   (void)asked;
   CYiiEdDataBase* st = editor_store();
@@ -359,12 +356,12 @@ CMN_API int32_t YciCmnOpenFileDialog() {
   r.open = true;
   r.multi_select = true;
   r.filter = text(module().manage && module().manage->cppMode ? 8074 : 8042);
-  if (!editorDir.empty()) r.folder = kzui::cp932_to_qstring(editorDir);
+  if (!editorDir.empty()) r.folder = kzui::path_to_qstring(editorDir);
   const kzui::FileDialogResult res = kzui::common_dialogs().choose_file(kzui::main_frame(), r);
   if (!res.ok || res.paths.isEmpty()) return 0;
   std::string last;
   for (const QString& p : res.paths) {
-    last = kzui::qstring_to_cp932(p);
+    last = kzui::qstring_to_path(p);
     YciCmnOpenFile(last.c_str());
   }
   const size_t slash = last.rfind('/');

@@ -13,7 +13,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -1046,13 +1048,26 @@ int Probe::run(std::FILE* script) {
     });
     add_verb("file", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
       if (w.size() != 2) return e = "file PATH", false;
-      std::FILE* f = std::fopen(w[1].c_str(), "rb");
+      std::FILE* f = std::fopen(strip_quotes(w[1]).c_str(), "rb");
       if (!f) return p.out("file missing"), true;
       std::string t;
       char b[4096];
       for (size_t n; (n = std::fread(b, 1, sizeof b, f)) > 0;) t.append(b, n);
       std::fclose(f);
       p.out("file " + Probe::quote(t, true));
+      return true;
+    });
+    // files FOLDER: the names a folder holds, in byte order, as bytes (so a
+    // name made in another code shows as such).
+    add_verb("files", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
+      if (w.size() != 2) return e = "files FOLDER", false;
+      std::error_code ec;
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(strip_quotes(w[1]), ec))
+        names.push_back(entry.path().filename().string());
+      if (ec) return e = "cannot list " + w[1], false;
+      std::sort(names.begin(), names.end());
+      for (const std::string& n : names) p.out("entry " + Probe::quote(n, true));
       return true;
     });
     add_verb("call", [](Probe& p, const std::vector<std::string>& w, std::string& e) { return p.call(w, e); });
@@ -1103,7 +1118,7 @@ bool Probe::execute(const std::string& line) {
   } else if (verb == "answer" && words.size() >= 2 && verbs().count("answer " + words[1])) {
     ok = verbs().at("answer " + words[1])(*this, words, error);
   } else if (verb == "answer" && words.size() == 3 && words[1] == "file") {
-    file_answers_.push_back(words[2]);
+    file_answers_.push_back(strip_quotes(words[2]));
   } else if (verb == "answer") {
     const int id = words.size() == 2 ? button_of_name(words[1]) : 0;
     if (!id) {

@@ -217,7 +217,9 @@ PRJ_SVC int32_t YciManSaveWorkspace() {
   if (!w) return 0;
   bool all_saved = true;
   const std::string ws_path = w->GetWorkspaceDirText() + w->GetWorkspaceName();
-  if (!kzopt::CanWriteFile(ws_path)) {
+  // A workspace whose projects did not all load is kept as it is on disk
+  // (its entries that could not be shown would be lost): as read-only.
+  if (w->incomplete || !kzopt::CanWriteFile(ws_path)) {
     Message(8323, "", ws_path, kzprj::kMbOk);
     all_saved = false;
   } else if (!w->WriteWorkspaceFile(ws_path)) {

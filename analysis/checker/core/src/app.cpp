@@ -165,6 +165,8 @@ void CheckerApp::WriteStringProjectOrProfile(const std::string& section, const s
   else profile_->write_string(section, key.c_str(), value.c_str());
 }
 
+std::string CheckerApp::work_folder_text() const { return kzsys::from_native(temp_dir); }
+
 std::string CheckerApp::default_option_folder() const {
   return kzsys::from_native(without_trailing_slash(data_folder));
 }

@@ -147,6 +147,7 @@ void CheckerApp::OpenProject(const std::string& path) {
       }
     }
     ui().InitPages(prj_name);
+    members.LoadFileLists(*this);
     ui().LoadFileLists();
   }
   SetOptionFilePaths(prj_path);
@@ -168,6 +169,7 @@ void CheckerApp::OpenProject(const std::string& path) {
 }
 
 void CheckerApp::SaveProject() {
+  members.SaveFileLists(*this);
   ui().SaveFileLists();
   project_store.Save();
   project_store.Load(project_store.file_name(), project_store.save_name());
@@ -175,7 +177,9 @@ void CheckerApp::SaveProject() {
 
 void CheckerApp::CloseProject() {
   if (!prj_open) return;
+  members.SaveFileLists(*this);
   ui().SaveFileLists();
+  members.Clear();
   prj_open = 0;
   project_store.Write("Options", "Target", std::to_string(current_target), true);
   project_store.Save();

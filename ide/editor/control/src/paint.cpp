@@ -281,7 +281,7 @@ std::vector<Piece> EditorControl::build_pieces() {
         mark(Piece::kTab, i, selected(i) ? complement(tab_col_) : tab_col_);
       } else if (b == 0x81 && i + 1 < t.size() && static_cast<uint8_t>(t[i + 1]) == 0x40 && (display_ & 8)) {
         mark(Piece::kZspace, i, selected(i) ? complement(space_col_) : space_col_);
-      } else if ((b >= 0x01 && b <= 0x08) || (b >= 0x0b && b <= 0x1f)) {
+      } else if (b <= 0x08 || (b >= 0x0b && b <= 0x1f)) {  // NUL and the other control bytes
         mark(Piece::kCtrl, i, selected(i) ? window_colour_ : kWindowText);
       }
     }

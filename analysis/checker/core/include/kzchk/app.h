@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kzchk/inikey.h"
+#include "kzchk/members.h"
 
 namespace kzsettings {
 class Profile;
@@ -41,6 +42,15 @@ struct UiHooks {
   virtual void BuildDeclarationTree() {}
   // A command-line document: "project", "messages", "import" or "file".
   virtual void OpenDocument(const std::string& /*kind*/, const std::string& /*path*/) {}
+  // The windows inside the main frame's bars, found from any thread: the
+  // project frame and its source, summary and declaration pages, the
+  // message and log frames. None until the main frame exists.
+  virtual void* GetProjectFrame() { return nullptr; }
+  virtual void* GetSourcePage() { return nullptr; }
+  virtual void* GetSummaryPage() { return nullptr; }
+  virtual void* GetDeclarationPage() { return nullptr; }
+  virtual void* GetMessageFrame() { return nullptr; }
+  virtual void* GetLogFrame() { return nullptr; }
 };
 
 // Target families and their option sections.
@@ -136,6 +146,15 @@ class CheckerApp {
   std::string chk_opt_file[3], cmp_opt_file[3], chg_cmp_opt_file[3];
   std::string active_chk_opt_file, active_cmp_opt_file;
   std::string option_control_file;
+  // The member being run or edited: its per-file option files, its short
+  // name and its language override.
+  std::string file_chk_opt_file[3], file_cmp_opt_file[3], current_short_name, current_override;
+  // The language override the next added source gets.
+  std::string pending_override;
+  std::string list_file, current_source, current_summary_file;
+  // The work folder as a Windows text.
+  std::string work_folder_text() const;
+  MemberModel members;
 
   int prj_open = 0;
   std::string prj_name, prj_path, prj_file, sum_dir, sum_file, sum_c_dir, sum_h_dir, opt_dir, opt_c_dir, opt_h_dir,
