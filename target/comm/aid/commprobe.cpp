@@ -3,6 +3,7 @@
 // "result N" for a verb that returns a code, its own lines, the errors it
 // pushed ("error C", "error C text T", "error C value 0xHHHHHHHH") and the
 // output lines it wrote ("output T"). Status 0, or 2 on bad use.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -231,6 +232,18 @@ class Probe {
       } else {
         throw BadUse{"asker takes 'cancel' or 'ok ID NAME=VALUE...'"};
       }
+    } else if (v == "dialogshot") {
+      // A picture of a debug device dialog from the tool root's bin/commdlg.so.
+      Need(w, 4, 4);
+      if (w[2] != "en" && w[2] != "ja") throw BadUse{"dialogshot takes en or ja"};
+      const char* root = std::getenv("KVTOOL");
+      // The module keeps the Qt application it makes: it is never unloaded.
+      void* dialogs = root ? dlopen((std::string(root) + "/bin/commdlg.so").c_str(), RTLD_NOW) : nullptr;
+      if (!dialogs) throw BadUse{"no bin/commdlg.so under KVTOOL"};
+      using Shot = int (*)(int, int, const char*);
+      const auto shot = reinterpret_cast<Shot>(dlsym(dialogs, "CommDlgShot"));
+      if (!shot) throw BadUse{"commdlg.so has no CommDlgShot"};
+      Result(shot(static_cast<int>(Num(w, 1)), w[2] == "ja", w[3].c_str()));
     } else if (v == "close") {
       Need(w, 1, 1);
       Result(TransCloseDevice());

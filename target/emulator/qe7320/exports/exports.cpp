@@ -2,9 +2,14 @@
 // frame's wrapper rules (the session flag, the run-started flag, the
 // results that the frame fixes), and the entries answered without work
 // (catalogue.def).
+#include <dlfcn.h>
+
 #include <cstring>
+#include <string>
 
 #include "backend.h"
+#include "kzcomm/debugdev.h"
+#include "kzcomm/device.h"
 #include "kzcomm/short_commands.h"
 #include "kzcomm/trans.h"
 #include "kzemu/envelope.h"
@@ -19,6 +24,32 @@ namespace q = kzemu::qe7320;
 
 namespace {
 uint32_t g_backEndData[4];
+// The debug device's dialogs: bin/commdlg.so beside this module, only in a
+// process that runs a Qt application (else every dialog is cancelled).
+kzcomm::Asker* DialogAsker() {
+  using Self = void* const*;
+  const auto self = reinterpret_cast<Self>(dlsym(RTLD_DEFAULT, "_ZN16QCoreApplication4selfE"));
+  if (!self || !*self) return nullptr;
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&DialogAsker), &info) || !info.dli_fname) return nullptr;
+  std::string path = info.dli_fname;
+  if (path.empty() || path[0] != '/') return nullptr;
+  path = path.substr(0, path.rfind('/') + 1) + "commdlg.so";
+  void* module = dlopen(path.c_str(), RTLD_NOW);
+  using Make = kzcomm::Asker* (*)();
+  const auto make = module ? reinterpret_cast<Make>(dlsym(module, "CommDlgAsker")) : nullptr;
+  return make ? make() : nullptr;
+}
+
+// The emulator model behind "$$debug".
+void InstallDebugDevice() {
+  static kzcomm::DebugDeviceModel model;
+  model.SetAsker(DialogAsker());
+  kzcomm::DeviceContext c = kzcomm::CurrentDeviceContext();
+  c.simulator = &model;
+  kzcomm::SetDeviceContext(c);
+}
+
 std::string& ArchFileName() {
   static std::string name;
   return name;
@@ -32,6 +63,7 @@ int PqdiDllInitialize(const PqdiHostTables* tables) {
   const int r = kzframe::InstallHostTables(tables);
   kzemu::InstallReplyDecoder();
   kzcomm::TransSetPolicy(kzcomm::BackEndPolicy());
+  InstallDebugDevice();
   return r;
 }
 int PqdiDllInitPeripheral(void*) { return 4; }  // no peripheral plug-in
