@@ -70,33 +70,33 @@ int WritePiece(uint32_t address, uint8_t access, uint32_t n, const uint8_t* data
   return 0;
 }
 
-// The bus-area split of one piece: a request per width area.
-int SplitRead(uint32_t address, uint32_t sizeCode, uint32_t bytes, uint8_t* out, bool& shortReply) {
+// The bus-area split of one piece: a request per width area, each done by
+// piece(address, access code, bytes, offset into the data).
+template <class Piece>
+int Split(uint32_t address, uint32_t sizeCode, uint32_t bytes, bool& shortReply, Piece piece) {
   uint32_t done = 0;
   while (done < bytes) {
     uint32_t span = 0;
     const uint32_t access = kzframe::LookupWidth(address + done, (bytes - done) >> sizeCode, sizeCode, &span);
     uint32_t n = std::min(span ? span : bytes - done, bytes - done);
     if (n > 65535) n = 65520;
-    if (const int e = ReadPiece(address + done, uint8_t(access), n, out + done, 0, shortReply)) return e;
+    if (const int e = piece(address + done, uint8_t(access), n, done)) return e;
     if (shortReply) return 0;
     done += n;
   }
   return 0;
 }
 
+int SplitRead(uint32_t address, uint32_t sizeCode, uint32_t bytes, uint8_t* out, bool& shortReply) {
+  return Split(address, sizeCode, bytes, shortReply, [&](uint32_t at, uint8_t access, uint32_t n, uint32_t offset) {
+    return ReadPiece(at, access, n, out + offset, 0, shortReply);
+  });
+}
+
 int SplitWrite(uint32_t address, uint32_t sizeCode, uint32_t bytes, const uint8_t* data, bool& shortReply) {
-  uint32_t done = 0;
-  while (done < bytes) {
-    uint32_t span = 0;
-    const uint32_t access = kzframe::LookupWidth(address + done, (bytes - done) >> sizeCode, sizeCode, &span);
-    uint32_t n = std::min(span ? span : bytes - done, bytes - done);
-    if (n > 65535) n = 65520;
-    if (const int e = WritePiece(address + done, uint8_t(access), n, data + done, 0, shortReply)) return e;
-    if (shortReply) return 0;
-    done += n;
-  }
-  return 0;
+  return Split(address, sizeCode, bytes, shortReply, [&](uint32_t at, uint8_t access, uint32_t n, uint32_t offset) {
+    return WritePiece(at, access, n, data + offset, 0, shortReply);
+  });
 }
 
 int Window(uint32_t address) {
@@ -135,29 +135,25 @@ int ReadRunning(uint32_t address, uint32_t sizeCode, uint32_t bytes, uint8_t* ou
 
 }  // namespace
 
-int SetSendLength(uint32_t value) {
-  uint32_t send = 0, receive = 0;
-  kzcomm::ReadComNumber(&send, &receive);
+namespace {
+// A link length cut to its block size (the block size is then the result)
+// and raised to at least 100.
+int SetLength(uint32_t value, bool send) {
+  uint32_t sendBlock = 0, receiveBlock = 0;
+  kzcomm::ReadComNumber(&sendBlock, &receiveBlock);
+  const uint32_t block = send ? sendBlock : receiveBlock;
   int r = 0;
-  if (value > send) {
-    value = send;
-    r = int(send);
+  if (value > block) {
+    value = block;
+    r = int(block);
   }
-  M().sendLength = std::max<uint32_t>(value, 100);
+  (send ? M().sendLength : M().receiveLength) = std::max<uint32_t>(value, 100);
   return r;
 }
+}  // namespace
 
-int SetReceiveLength(uint32_t value) {
-  uint32_t send = 0, receive = 0;
-  kzcomm::ReadComNumber(&send, &receive);
-  int r = 0;
-  if (value > receive) {
-    value = receive;
-    r = int(receive);
-  }
-  M().receiveLength = std::max<uint32_t>(value, 100);
-  return r;
-}
+int SetSendLength(uint32_t value) { return SetLength(value, true); }
+int SetReceiveLength(uint32_t value) { return SetLength(value, false); }
 
 int MemRead(const TargetAddress* at, uint32_t sizeCode, uint16_t* countIo, void* buffer) {
   const bool doubled = sizeCode == 3;
