@@ -12,8 +12,8 @@
 // --faults corrupt=P,nak=P,repeat=P,silent=P,drip=P (percent of replies)
 // and close=N (the link ends after N requests) break replies on purpose.
 // --format 1 expects length-prefixed frames from the start. --log FILE gets "REQ seq hex" and "REP hex" lines; --rsp serves a GDB
-// remote-protocol client over TCP instead (memory reads answered from a
-// pattern).
+// remote-protocol client instead (memory reads answered from a pattern,
+// writes and steps accepted).
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -341,8 +341,9 @@ int ListenTcp(uint16_t& port) {
 }
 
 // ------------------------------------------------------------ GDB remote
-// Enough of the remote protocol for a client to attach and read memory:
-// memory reads answer a pattern of the address, every register is 0.
+// Enough of the remote protocol for a client to attach, read and write
+// memory and step: memory reads answer a pattern of the address, writes and
+// steps are accepted, every register is 0.
 void ServeRsp(int fd) {
   Link link(fd);
   auto send = [&](const std::string& body) {
@@ -387,6 +388,10 @@ void ServeRsp(int fd) {
         hex += piece;
       }
       send(hex);
+    } else if (body[0] == 'M') {
+      send("OK");  // memory writes are accepted (the benchmark's restore)
+    } else if (body[0] == 's') {
+      send("S05");  // one step
     } else if (body[0] == 'H' || body == "qAttached" || body[0] == 'p' || body == "qC") {
       send(body == "qAttached" ? "1" : (body[0] == 'p' ? "00000000" : "OK"));
     } else if (body[0] == 'k' || body[0] == 'D') {
