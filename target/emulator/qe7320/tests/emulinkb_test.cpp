@@ -564,4 +564,54 @@ TEST_F(Emulinkb, SoftwareBreaksStopTheRun) {
   EXPECT_EQ(FN(PqdiBrkGetHardBreakMax)(), 5);
 }
 
+TEST_F(Emulinkb, StepOnAStubMcuCarriesTheSourceLine) {
+  Start("[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x04\n[Run]\nPolls=0\n");
+  ASSERT_EQ(FN(PqdiInitOpen)(), 0);
+  ASSERT_EQ(FN(PqdiInitInfoMCU)(), 0);
+  host.readRegister = [](uint32_t, uint32_t* v) {
+    *v = 0x1004;
+    return 0;
+  };
+  host.lineRangeOfAddress = [](const TargetAddress* at, PqdiRange* range) {
+    range->start.offset = at->offset - 4;
+    range->end = at->offset + 8;
+    return 1;
+  };
+  const struct {
+    uint32_t stepRange;
+    const char* sent;
+  } cases[] = {
+      {1, "41 00 01 00 01 00 00 10 00 00 00 10 0C"},
+      // The setting keeps the range out; the line was still found.
+      {0, "41 00 01 00 00 00 00 00 00 00 00 00 00"},
+  };
+  for (const auto& c : cases) {
+    FN(PqdiExecSetStepRange)(c.stepRange);
+    Mark();
+    ASSERT_EQ(FN(PqdiExecStepMCU)(), 0);
+    EXPECT_EQ(Sent(), Strings{c.sent});
+    PqdiExecStatus st{};
+    ASSERT_EQ(FN(PqdiExecReadStatusMCU)(&st), 0);
+    EXPECT_EQ(st.stopReason, 11u);
+  }
+  // A failing program-counter read ends the step before any request.
+  host.readRegister = [](uint32_t, uint32_t*) { return -1; };
+  Mark();
+  EXPECT_EQ(FN(PqdiExecStepMCU)(), -1);
+  EXPECT_EQ(Sent(), Strings{});
+}
+
+TEST_F(Emulinkb, ResetWritesTheAfterResetByte) {
+  StartSession("[Monitor]\nFlagA=0x04\n");
+  const TargetAddress at{0x7F0, 0, 0};
+  ASSERT_EQ(FN(PqdiEnvSetResetAfterMode)(1, &at, 0x5A), 0);
+  ASSERT_EQ(FN(PqdiExecResetMCU)(0), 0);
+  EXPECT_EQ(Sent(), (Strings{"42 00", "30 00 00 00 00 00 07 F0 00 00 00 01 5A 00 00"}));
+  // The reset counts as a change: the next poll asks the emulator.
+  Mark();
+  PqdiExecStatus st{};
+  ASSERT_EQ(FN(PqdiExecReadStatusMCU)(&st), 0);
+  EXPECT_EQ(Sent(), Strings{"40 00"});
+}
+
 }  // namespace
