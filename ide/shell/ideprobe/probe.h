@@ -114,6 +114,8 @@ bool run_extra_dialog_step(Probe& probe, QWidget* dialog, const std::vector<std:
 void add_dbgdlg_verbs();
 // The verbs of the debugger's workspace page and of builds (wspage_verbs.cpp).
 void add_wspage_verbs();
+// The verbs of the project window (prjwin_verbs.cpp).
+void add_prjwin_verbs();
 // Shell dialogs run the steps of the dialog verb (else they are cancelled).
 void install_dialog_runner(Probe& probe);
 // The queued dialog steps on a dialog shown (menuverbs.cpp).
