@@ -216,7 +216,6 @@ int CMultiSelTreeCtrl::VisibleRow(const Item* item) const {
 void CMultiSelTreeCtrl::MoveCaret(Item* item) {
   internal_ = 1;
   setCurrentItem(item);
-  internal_ = 0;
 }
 
 void CMultiSelTreeCtrl::SetCaretQuietly(Item* item) {

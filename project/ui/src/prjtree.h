@@ -133,6 +133,9 @@ class CMultiSelTreeCtrl : public QTreeWidget {
 
   Qt::KeyboardModifiers mods_;
   bool cause_ = false;  // the caret change being made comes from the mouse or keys
+  // Set before the control moves the caret itself; the caret change
+  // handled clears it (it stays set when the caret did not move).
+  int internal_ = 0;
 
  private:
   void OnCaretChanged(Item* now, Item* old);
@@ -142,7 +145,6 @@ class CMultiSelTreeCtrl : public QTreeWidget {
   Item* anchor_ = nullptr;
   QColor highlight_;
   int focus_ = 0;
-  int internal_ = 0;
 };
 
 class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
@@ -237,7 +239,6 @@ class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
   QPoint dragStart_;
   int dragState_ = 0;
   Item* dropTarget_ = nullptr;
-  bool clickFlag_ = false;
 };
 
 // The page: the tree in the project bar while a workspace is open.

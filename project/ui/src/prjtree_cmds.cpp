@@ -680,9 +680,8 @@ void CPrjPageTreeCtrl::mousePressEvent(QMouseEvent* e) {
   }
   if (!ctrl && !shift) {
     if (IsItemSelected(hit)) {
-      clickFlag_ = false;
       SetCaretQuietly(hit);
-      clickFlag_ = true;
+      internal_ = 1;
       if (!had_focus && !hasFocus()) {
         dragState_ = 0;
         return;
@@ -696,7 +695,6 @@ void CPrjPageTreeCtrl::mousePressEvent(QMouseEvent* e) {
       SetAnchorItem(hit);
       SelectTreeItem(hit);
     } else {
-      clickFlag_ = true;
       MoveCaret(hit);
     }
     return;
@@ -706,7 +704,6 @@ void CPrjPageTreeCtrl::mousePressEvent(QMouseEvent* e) {
     else SelectTreeItem(hit);
     return;
   }
-  clickFlag_ = true;
   MoveCaret(hit);
 }
 
@@ -778,7 +775,7 @@ void CPrjPageTreeCtrl::mouseReleaseEvent(QMouseEvent* e) {
   }
   if (dragState_ == 2 || dragState_ == 4) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    clickFlag_ = false;
+    internal_ = 0;
     const int count = GetSelectedCount();
     Item* target = dropTarget_;
     if (dragState_ == 2 && !svc::Running() && target) {
@@ -825,9 +822,9 @@ void CPrjPageTreeCtrl::mouseReleaseEvent(QMouseEvent* e) {
       }
     }
     QGuiApplication::restoreOverrideCursor();
-  } else if (clickFlag_) {
+  } else if (internal_) {
     dragState_ = 0;
-    clickFlag_ = false;
+    internal_ = 0;
     if (caret) {
       ClearSelection();
       SelectTreeItem(caret);
