@@ -95,9 +95,11 @@ int CPrjPageTreeCtrl::MoveItem(Item* target, Item* item) {
       // The model moves it; the item follows with everything under it.
       if (!src->MoveToFolder(o, into)) return 0;
       Item* from = item->parent();
+      Item* caret = currentItem();
       from->takeChild(from->indexOfChild(item));
       target->addChild(item);
       SortChildren(target);
+      if (caret && caret != currentItem()) SetCaretQuietly(caret);
       if (link_input(fk)) bits |= 2;
       return bits;
     }

@@ -238,6 +238,7 @@ class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
   std::string asmFile_;
   QPoint dragStart_;
   int dragState_ = 0;
+  bool pressed_ = false;  // a left press on a row, until the release
   Item* dropTarget_ = nullptr;
 };
 

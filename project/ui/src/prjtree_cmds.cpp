@@ -389,10 +389,10 @@ void CPrjPageTreeCtrl::AfterLinkChange(const std::vector<CPrjProject*>& projects
   for (CPrjProject* p : projects) {
     for (kzprj::ListPos pos = p->GetFirstConfigPosition(); pos;)
       if (kzprj::CPrjConfig* c = CPrjProject::GetNextConfig(pos)) {
-        c->WriteToolOptionFiles(2, 1, nullptr);
-        c->SetOptionUpdateTime(2, 1, nullptr);
-        c->WriteToolOptionFiles(3, 1, nullptr);
-        c->SetOptionUpdateTime(3, 1, nullptr);
+        for (int tool : {2, 3}) {
+          c->WriteToolOptionFiles(1, tool, nullptr);
+          c->SetOptionUpdateTime(1, tool, nullptr);
+        }
       }
     p->NotifyManagerInfo(2, p->GetActiveConfig());
   }
@@ -659,6 +659,8 @@ void CPrjPageTreeCtrl::mousePressEvent(QMouseEvent* e) {
   }
   if (e->button() != Qt::LeftButton) return QTreeWidget::mousePressEvent(e);
   const bool had_focus = hasFocus();
+  dragStart_ = pos;
+  pressed_ = hit != nullptr;
   setFocus(Qt::MouseFocusReason);
   // The expand button: the native handling alone.
   const QRect row = hit ? visualItemRect(hit) : QRect();
@@ -731,6 +733,9 @@ void CPrjPageTreeCtrl::mouseMoveEvent(QMouseEvent* e) {
     SetDropHighlight(nullptr);
   };
   const int moved = (pos - dragStart_).manhattanLength();
+  // The control's own begin-drag: a press on a row not yet selected that
+  // moves on with the button held.
+  if (dragState_ == 0 && held && pressed_ && moved >= 5) dragState_ = AnySelectedMovable() ? 2 : 4;
   switch (dragState_) {
     case 1:
     case 2:
@@ -769,6 +774,7 @@ void CPrjPageTreeCtrl::mouseMoveEvent(QMouseEvent* e) {
 void CPrjPageTreeCtrl::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint pos = e->position().toPoint();
   Item* caret = currentItem();
+  pressed_ = false;
   if (e->button() == Qt::RightButton) {
     if (GetSelectedCount() && itemAt(pos)) ShowContextMenu(GetFirstSelectedItem(), pos);
     return;
