@@ -267,39 +267,6 @@ QPixmap TreeTabImage() {
   return tab;
 }
 
-// The tree.
-
-CPrjPageTreeCtrl::CPrjPageTreeCtrl(QWidget* parent) : CMultiSelTreeCtrl(parent) {
-  setObjectName(QString::number(kTreeWindowId));
-  setRootIsDecorated(true);
-  setIconSize(QSize(16, 16));
-  setExpandsOnDoubleClick(false);
-  setAcceptDrops(true);
-  setDragEnabled(false);
-  setMouseTracking(false);
-  // Folder icons follow the expansion.
-  connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* i) {
-    const int icon = IconOf(i);
-    if (icon == 1 || icon == 26) {
-      static_cast<CMultiSelItem*>(i)->icon = icon + 1;
-      i->setIcon(0, QIcon(TreeIconStrip().copy(16 * (icon + 1), 0, 16, 16)));
-    }
-  });
-  connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* i) {
-    const int icon = IconOf(i);
-    if (icon == 2 || icon == 27) {
-      static_cast<CMultiSelItem*>(i)->icon = icon - 1;
-      i->setIcon(0, QIcon(TreeIconStrip().copy(16 * (icon - 1), 0, 16, 16)));
-    }
-  });
-  BuildCommandMap();
-  previous_ = kzprj::SetProjectTree(this);
-}
-
-CPrjPageTreeCtrl::~CPrjPageTreeCtrl() {
-  if (kzprj::GetProjectTree() == this) kzprj::SetProjectTree(previous_);
-}
-
 namespace {
 // One image list for every tree of the module: the icons by index.
 const QIcon& icon_at(int i) {
@@ -321,6 +288,34 @@ void set_icon(QTreeWidgetItem* i, int icon) {
   i->setIcon(0, icon_at(icon));
 }
 }  // namespace
+
+// The tree.
+
+CPrjPageTreeCtrl::CPrjPageTreeCtrl(QWidget* parent) : CMultiSelTreeCtrl(parent) {
+  setObjectName(QString::number(kTreeWindowId));
+  setRootIsDecorated(true);
+  setIconSize(QSize(16, 16));
+  setExpandsOnDoubleClick(false);
+  setAcceptDrops(true);
+  setDragEnabled(false);
+  setMouseTracking(false);
+  // Folder icons follow the expansion.
+  connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* i) {
+    const int icon = IconOf(i);
+    if (icon == 1 || icon == 26) set_icon(i, icon + 1);
+  });
+  connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* i) {
+    const int icon = IconOf(i);
+    if (icon == 2 || icon == 27) set_icon(i, icon - 1);
+  });
+  BuildCommandMap();
+  previous_ = kzprj::SetProjectTree(this);
+}
+
+CPrjPageTreeCtrl::~CPrjPageTreeCtrl() {
+  if (kzprj::GetProjectTree() == this) kzprj::SetProjectTree(previous_);
+}
+
 
 int CPrjPageTreeCtrl::IconOf(const Item* item) { return item ? static_cast<const CMultiSelItem*>(item)->icon : -1; }
 
