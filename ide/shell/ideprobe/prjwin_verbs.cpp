@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -36,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "kzui/dialog.h"
 #include "probe.h"
 
 namespace ideprobe {
@@ -237,6 +239,21 @@ QTreeWidgetItem* drop_row(QTreeWidget* t) {
 
 bool verb_prjwin(Probe& p, const std::vector<std::string>& w, std::string& e) {
   if (w.size() < 2) return e = "prjwin ACTION", false;
+  if (w[1] == "dialog") {
+    // The steps for the next modal dialog or sheet.
+    if (w.size() < 3) return e = "prjwin dialog STEP[; STEP...]", false;
+    std::string all;
+    for (size_t i = 2; i < w.size(); ++i) all += (i > 2 ? " " : "") + w[i];
+    kzui::push_modal_hook([&p, all](QDialog* d) {
+      p.out("dialog " + std::to_string(kzui::control_id(d)) + " " + Probe::quote(d->windowTitle().toStdString(), false));
+      run_debug_dialog_steps(p, d, all);
+      if (d->isVisible()) {
+        p.out("cancelled");
+        d->done(kzui::kIdCancel);
+      }
+    });
+    return true;
+  }
   p.ensure_started();
   p.drain(100);
   QTreeWidget* t = find_tree();
@@ -427,7 +444,61 @@ bool verb_prjwin(Probe& p, const std::vector<std::string>& w, std::string& e) {
   return e = "prjwin rows|list|expand|collapse|click|dblclick|key|focus|blur|rclick|drag|drop|dragover|find", false;
 }
 
+QListWidget* list_control(QWidget* d, const std::string& id) {
+  int n = 0;
+  return to_int(id, n) ? qobject_cast<QListWidget*>(kzui::find_control(d, n)) : nullptr;
+}
+
 }  // namespace
+
+// The dialog steps of check lists and multiple-selection lists:
+//   checks ID          line N "TEXT" 0|1
+//   checkline ID N 0|1 a line's check as a click on it sets it
+//   lines ID           line N "TEXT" [selected]
+bool run_prjwin_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>& step) {
+  const std::string& s = step[0];
+  if (s == "select" && step.size() >= 3) {
+    QListWidget* l = list_control(d, step[1]);
+    if (!l) return p.out("! no list " + step[1]), true;
+    l->setFocus();
+    l->clearSelection();
+    for (size_t n = 2; n < step.size(); ++n) {
+      int r = 0;
+      if (!to_int(step[n], r) || r < 0 || r >= l->count()) return p.out("! no line " + step[n]), true;
+      if (n == 2) l->setCurrentRow(r, QItemSelectionModel::ClearAndSelect);
+      else l->item(r)->setSelected(true);
+    }
+    return true;
+  }
+  if (s == "key" && step.size() == 2) {
+    const Key k = parse_key(step[1]);
+    if (!k.code) return p.out("! no key " + step[1]), true;
+    QWidget* target = d->focusWidget() ? d->focusWidget() : d;
+    QKeyEvent press(QEvent::KeyPress, k.code, k.mods);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, k.code, k.mods);
+    QCoreApplication::sendEvent(target, &release);
+    return true;
+  }
+  if (!((s == "checks" || s == "lines") && step.size() == 2) && !(s == "checkline" && step.size() == 4)) return false;
+  QListWidget* l = list_control(d, step[1]);
+  if (!l) return p.out("! no list " + step[1]), true;
+  if (s == "checkline") {
+    int n = 0, on = 0;
+    if (!to_int(step[2], n) || !to_int(step[3], on) || n < 0 || n >= l->count()) return p.out("! no line " + step[2]), true;
+    l->setFocus();
+    l->item(n)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    return true;
+  }
+  for (int i = 0; i < l->count(); ++i) {
+    const QListWidgetItem* item = l->item(i);
+    std::string line = "line " + std::to_string(i) + " " + Probe::quote(item->text().toStdString(), false);
+    if (s == "checks") line += item->checkState() == Qt::Checked ? " 1" : " 0";
+    else if (item->isSelected()) line += " selected";
+    p.out(line);
+  }
+  return true;
+}
 
 void add_prjwin_verbs() { Probe::add_verb("prjwin", verb_prjwin); }
 

@@ -18,6 +18,7 @@
 #include "kzprj/project.h"
 #include "kzprj/workspace.h"
 #include "kzprjmod/module.h"
+#include "kzprjmod/prj_dialogs.h"
 #include "kzprjmod/services.h"
 #include "kzprjmod/strings.h"
 #include "kzprjmod/wrap.h"
@@ -318,6 +319,9 @@ PRJ_API int32_t EditFindText(const char* text, int32_t, int32_t forward, int32_t
   t->FindItemText(utf8, forward != 0, match_case != 0);
   return 1;
 }
+
+// The project dependency dialog (nothing without a workspace).
+PRJ_API void YciManSetSubProject() { kzprjmod::RunDependencyDialog(); }
 
 PRJ_API void YciManProperty() {
   if (kzprjmod::CPrjPageTreeCtrl* t = GetPrjTree()) t->commands().on_cmd_msg(37002, kzui::kCnCommand, nullptr, nullptr);

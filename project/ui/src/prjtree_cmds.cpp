@@ -19,6 +19,7 @@
 #include "kzprj/workspace.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/services.h"
+#include "kzprjmod/prj_dialogs.h"
 #include "kzprjmod/strings.h"
 #include "kzprjmod/supfiles.h"
 #include "kzopt/paths.h"
@@ -553,7 +554,18 @@ void CPrjPageTreeCtrl::BuildCommandMap() {
     if (CPrjProject* p = current_project()) svc::M().model().ActivateProject(p);
   });
   map_.on_update(37059, [=](kzui::CmdUI& ui) { disable_unless(ui, single() && !busy() && !debugging()); });
+  map_.on(37062, [=, this] {
+    Item* i = currentItem();
+    CPrjProject* p = current_project();
+    if (!p) return;
+    auto* folder = dynamic_cast<kzprj::CPrjFolder*>(ObjectOf(i));
+    RunNewFolderDialog(p, GetKindBit(i) == 8 ? folder : nullptr, GetKindBit(i) == 8 ? GetFolderPath(i, true) : "", this);
+    setFocus(Qt::OtherFocusReason);
+  });
   map_.on_update(37062, [=](kzui::CmdUI& ui) { disable_unless(ui, !busy() && single() && current_project()); });
+  map_.on(37004, [=, this] {
+    if (CPrjProject* p = current_project()) RunLinkOrderDialog(p, this);
+  });
   map_.on_update(36612, [=](kzui::CmdUI& ui) { disable_unless(ui, single() && !busy()); });
   map_.on_update(37058, [=](kzui::CmdUI& ui) { disable_unless(ui, single() && !busy()); });
   map_.on_update(37004, [=](kzui::CmdUI& ui) { disable_unless(ui, single() && !busy()); });
