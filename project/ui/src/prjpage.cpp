@@ -232,7 +232,12 @@ int CPrjPage::CreatePage(kzprj::CPrjWorkspace* workspace) {
   // A host without widgets (a plain client of the module) gets no page.
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return 0;
   tab_ = TreeTabImage();
-  auto* parent = static_cast<QWidget*>(GetFuncWrap() ? CallYciCmnGetPageParent() : nullptr);
+  // A common module without the project bar's page frame: a tree without
+  // a place (nothing is asked that it lacks).
+  CDLLFuncWrap* wrap = GetFuncWrap();
+  const bool framed = wrap && wrap->cmn.YciCmnGetPageParent.bound() && wrap->cmn.YciCmnDockAddPage.bound() &&
+                      wrap->cmn.YciCmnSetManPageWnd.bound();
+  auto* parent = static_cast<QWidget*>(framed ? CallYciCmnGetPageParent() : nullptr);
   tree_ = new CPrjPageTreeCtrl(parent);
   tree_->status_text = [](const QString& t) {
     if (CManagerWnd* w = GetManagerWnd()) w->SetStatusText(t);
@@ -252,9 +257,9 @@ int CPrjPage::CreatePage(kzprj::CPrjWorkspace* workspace) {
 int CPrjPage::DestroyPage() {
   if (!tree_) return 0;
   int r = 0;
-  if (GetFuncWrap()) {
+  if (inBar_ && GetFuncWrap()) {
     CallYciCmnSetManPageWnd(nullptr);
-    if (inBar_) r = CallYciCmnDockRemovePage(kTreeWindowId);
+    r = CallYciCmnDockRemovePage(kTreeWindowId);
   }
   inBar_ = false;
   delete tree_.data();
