@@ -62,6 +62,7 @@ CMultiSelTreeCtrl::CMultiSelTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
 
 CMultiSelTreeCtrl::~CMultiSelTreeCtrl() {
   list_.clear();
+  listed_.clear();
   anchor_ = nullptr;
 }
 
@@ -72,9 +73,10 @@ CMultiSelTreeCtrl::Item* CMultiSelTreeCtrl::GetNextSelectedItem(Item* item) cons
   return *(it + 1);
 }
 
-bool CMultiSelTreeCtrl::IsItemSelected(const Item* item) const { return ListIndex(item) >= 0; }
+bool CMultiSelTreeCtrl::IsItemSelected(const Item* item) const { return listed_.count(item) != 0; }
 
 int CMultiSelTreeCtrl::ListIndex(const Item* item) const {
+  if (!IsItemSelected(item)) return -1;
   auto it = std::find(list_.begin(), list_.end(), item);
   return it == list_.end() ? -1 : static_cast<int>(it - list_.begin());
 }
@@ -83,9 +85,9 @@ void CMultiSelTreeCtrl::SetMark(Item* item, bool on) {
   auto* i = static_cast<CMultiSelItem*>(item);
   if (!i || i->marked == on) return;
   i->marked = on;
-  // Repaints the row (the roles are computed, so a change must be told).
-  i->setData(0, Qt::UserRole, i->data(0, Qt::UserRole));
-  viewport()->update(visualItemRect(i));
+  // The delegate reads the mark when it paints; one repaint of the view
+  // serves every mark changed before it.
+  viewport()->update();
 }
 
 bool CMultiSelTreeCtrl::IsMarked(const Item* item) const {
@@ -94,13 +96,13 @@ bool CMultiSelTreeCtrl::IsMarked(const Item* item) const {
 
 int CMultiSelTreeCtrl::SelectTreeItem(Item* item) {
   if (!item) return -1;
-  auto it = std::find(list_.begin(), list_.end(), item);
-  if (it != list_.end()) {
-    list_.erase(it);
+  if (IsItemSelected(item)) {
+    list_.erase(std::find(list_.begin(), list_.end(), item));
     list_.push_back(item);
     return -1;
   }
   list_.push_back(item);
+  listed_.insert(item);
   SetMark(item, true);
   return static_cast<int>(list_.size()) - 1;
 }
@@ -108,12 +110,12 @@ int CMultiSelTreeCtrl::SelectTreeItem(Item* item) {
 int CMultiSelTreeCtrl::AddSelectedItem(Item* item, bool remark) {
   if (!item) return -1;
   int r = -1;
-  auto it = std::find(list_.begin(), list_.end(), item);
-  if (it != list_.end()) {
-    list_.erase(it);
+  if (IsItemSelected(item)) {
+    list_.erase(std::find(list_.begin(), list_.end(), item));
     list_.push_back(item);
   } else {
     list_.push_back(item);
+    listed_.insert(item);
     r = static_cast<int>(list_.size()) - 1;
   }
   if (remark)
@@ -128,22 +130,23 @@ bool CMultiSelTreeCtrl::DeselectTreeItem(Item* item) {
 }
 
 bool CMultiSelTreeCtrl::ForgetSelectedItem(Item* item) {
-  if (!item) return false;
-  auto it = std::find(list_.begin(), list_.end(), item);
-  if (it == list_.end()) return false;
-  list_.erase(it);
+  if (!item || !IsItemSelected(item)) return false;
+  list_.erase(std::find(list_.begin(), list_.end(), item));
+  listed_.erase(item);
   return true;
 }
 
 void CMultiSelTreeCtrl::ClearSelection() {
   for (Item* i : list_) SetMark(i, false);
   list_.clear();
+  listed_.clear();
 }
 
 void CMultiSelTreeCtrl::ResetSelection(bool unmarkVisible) {
   if (unmarkVisible)
     for (Item* i : VisibleItems()) SetMark(i, false);
   list_.clear();
+  listed_.clear();
 }
 
 void CMultiSelTreeCtrl::RefreshSelectionMarks(bool mark) {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "kzprj/context.h"
@@ -142,6 +143,7 @@ class CMultiSelTreeCtrl : public QTreeWidget {
   void UpdateAnchorProperty();
 
   std::vector<Item*> list_;
+  std::unordered_set<const Item*> listed_;  // the same items, for look-ups
   Item* anchor_ = nullptr;
   QColor highlight_;
   int focus_ = 0;

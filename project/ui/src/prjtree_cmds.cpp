@@ -725,12 +725,12 @@ void CPrjPageTreeCtrl::SetDropHighlight(Item* item) {
   if (dropTarget_ == item) return;
   if (dropTarget_) {
     static_cast<CMultiSelItem*>(dropTarget_)->dropHighlight = false;
-    viewport()->update(visualItemRect(dropTarget_));
+    viewport()->update();
   }
   dropTarget_ = item;
   if (item) {
     static_cast<CMultiSelItem*>(item)->dropHighlight = true;
-    viewport()->update(visualItemRect(item));
+    viewport()->update();
   }
 }
 
