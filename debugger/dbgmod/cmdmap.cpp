@@ -153,12 +153,13 @@ void onUpdate(kzui::CmdUI& ui) {
   for (const PopupChange& c : r.popups) applyPopup(c);
   if (r.enabled >= 0) ui.enable(r.enabled != 0);
   if (r.checked >= 0) ui.set_check(r.checked);
+  // A changed text reaches its menu through the action: the menu bar is
+  // not repainted on every pass (with a maximised window the bar holds the
+  // window's controls, laid out again by each repaint).
   if (r.refreshText) {
     const QString base = r.text ? moduleText(uint32_t(r.text)) : itemText(id);
     if (!base.isEmpty()) ui.set_text(UpdateMenuItemKeyText(id, base));
   }
-  if (r.text)
-    if (kzui::MainFrame* f = frame()) f->menuBar()->update();
 }
 
 std::unique_ptr<kzui::CommandMap> g_map;

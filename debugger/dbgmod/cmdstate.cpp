@@ -1,6 +1,8 @@
 // The message map's entries and the update handlers' rules.
 #include "cmdstate.h"
 
+#include <mutex>
+
 #include "../core/exports/src/module_state.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/error_sink.h"
@@ -208,13 +210,31 @@ int GetSessionDebugType() {
   return int(PqdiGetDebugType());
 }
 
+namespace {
+// What the update pass reads of the engine, kept from the last pass that
+// got the engine lock at once. While the target runs the execution thread
+// holds the lock for each batch of polls, so the pass never waits for it:
+// it uses what it read before the run (none of it changes by running).
+struct EngineInputs {
+  int callPending = 0, chipSV = 0, powerOnMode = 0, monitorChoice = 0;
+  bool breakKnown = false;
+  TargetAddress breakAddress{};
+  int breakAtCursor = 0;
+};
+EngineInputs g_engineInputs;
+}  // namespace
+
 UpdateInputs CollectUpdateInputs() {
   UpdateInputs in;
   CDebCore* core = Core();
   const int started = core && core->IsDebugStarted();
   in.started = started;
   in.state.debugType = int(PqdiGetDebugType());
+  // The running word the execution thread publishes under its state mutex.
   in.state.executing = core ? core->IsExecuting() : 0;
+  std::unique_lock<std::recursive_mutex> engine(EngineLock(), std::defer_lock);
+  const bool fresh = !in.state.executing && engine.try_lock();
+  EngineInputs& cached = g_engineInputs;
   in.state.kernelObjects = started ? core->varEngine.HasKernelObjects() : 0;
   in.state.taskTrace = core ? core->varEngine.HasKernelTaskTrace() : 0;
   in.sessionDebugType = GetSessionDebugType();
@@ -227,13 +247,16 @@ UpdateInputs CollectUpdateInputs() {
   }
   in.buildRunning = ManWrap().YciManDLLCheckExecute() != 0;
   in.debugProject = ManWrap().YciManDLLIsDebugProject() != 0;
-  {
-    EngineLockGuard engine(EngineLock());
-    in.state.callPending = ufIsCallPending();
-    in.chipSV = ueGetChipOptionFlag() != 0;
-    in.powerOnMode = int(ueGetPowerOnDebugMode());
-    in.monitorChoice = ueHasMonitorChoice();
+  if (fresh) {
+    cached.callPending = ufIsCallPending();
+    cached.chipSV = ueGetChipOptionFlag() != 0;
+    cached.powerOnMode = int(ueGetPowerOnDebugMode());
+    cached.monitorChoice = ueHasMonitorChoice();
   }
+  in.state.callPending = cached.callPending;
+  in.chipSV = cached.chipSV;
+  in.powerOnMode = cached.powerOnMode;
+  in.monitorChoice = cached.monitorChoice;
   if (core) {
     in.activeIsDebugger = core->winUpdater.WinMgrGetActiveKind() >= 0;
     DebWndRequest q;
@@ -241,9 +264,16 @@ UpdateInputs CollectUpdateInputs() {
     in.activeAnswers4 = core->winUpdater.WinMgrQueryActive(&q) == 1;
     if (in.activeAnswers4) {
       const TargetAddress a = q.addr;
-      uint32_t hardware = 0;
-      EngineLockGuard engine(EngineLock());
-      in.breakAtCursor = ubGetBreakState(&a, &hardware) != 0;
+      if (fresh) {
+        uint32_t hardware = 0;
+        cached.breakAtCursor = ubGetBreakState(&a, &hardware) != 0;
+        cached.breakAddress = a;
+        cached.breakKnown = true;
+      }
+      // A cursor moved during the run: its break state is not known yet.
+      const bool same = cached.breakKnown && cached.breakAddress.offset == a.offset &&
+                        cached.breakAddress.isBit == a.isBit && cached.breakAddress.bit == a.bit;
+      in.breakAtCursor = same ? cached.breakAtCursor : 0;
     }
   }
   return in;

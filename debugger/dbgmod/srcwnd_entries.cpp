@@ -355,7 +355,22 @@ bool runPopupCommand(uint32_t id) {
     default: return OnCmdMsg(id, 0, nullptr, nullptr) != 0;
   }
 }
-const bool g_popupCommands = (SetFrameCommandSink([](uint32_t id, uint32_t) { return runPopupCommand(id); }),
+// The memory window's "add bookmark": the mark dialog over its selected
+// range (its caret's unit without a selection).
+bool addMemoryBookmark() {
+  CMemDoc* doc = OpenMemDoc();
+  CMemView* view = doc ? doc->GetView(-1) : nullptr;
+  if (!view) return false;
+  DebCmdRequest r;
+  r.flags = DebCmdRequest::kRange;
+  view->GetSelectedRange(&r.address, &r.rangeEnd);
+  DebCommandOps::Instance().DoDlgBookMarkSet(&r);
+  return true;
+}
+const bool g_popupCommands = (SetFrameCommandSink([](uint32_t id, uint32_t kind) {
+                                if (id == 35533 && kind == kWndMemory) return addMemoryBookmark();
+                                return runPopupCommand(id);
+                              }),
                               SetFrameCommandState(&popupEnabled), true);
 
 }  // namespace

@@ -6,14 +6,19 @@
 #include <string>
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
+#include "kzdbg/core_ui_qt.h"
 #include "kzdbg/deb_core.h"
+#include "kzdbg/dispatcher.h"
 #include "kzdbg/tool_dialogs.h"
 #include "kzdbg/wnd_layout.h"
 #include "kzdbgui/abort_dlg.h"
 #include "kzdbgui/batch_exec.h"
 #include "kzdbgui/bookmark_dlgs.h"
 #include "kzdbgui/cmdsend.h"
+#include "kzdbgui/cmdwnd.h"
 #include "kzdbgui/deb_dialogs.h"
 #include "kzdbgui/find_mgr.h"
 #include "kzdbgui/frames.h"
@@ -25,6 +30,7 @@
 #include "kzdbgui/window_probe.h"
 #include "kzdbgui/wnd_template.h"
 #include "kzdbgui/wspage.h"
+#include "kzui/frame.h"
 #include "kzui/services.h"
 #include "kzui/thread.h"
 #include "../core/exports/src/core_ops.h"
@@ -33,9 +39,23 @@
 
 namespace {
 
-// In the IDE the core's progress window is the abort dialog.
+// The core's interface in the IDE: the command window and the abort dialog
+// are the module's own; the boxes (errors and questions really asked), the
+// file dialogs, the status panes and the bars are the Qt interface's. The
+// headless interface the module starts with stays for processes without
+// widgets.
+struct QtUiMember {
+  QtCoreUi qt;
+};
+class IdeCoreUi : private QtUiMember, public DebCmdWndUi {
+ public:
+  IdeCoreUi() : DebCmdWndUi(&qt) {}
+};
+
 DebCoreUi* wrapUi(DebCoreUi* inner) {
-  return QCoreApplication::instance() ? new DebCmdWndUi(inner) : nullptr;
+  if (!QCoreApplication::instance()) return nullptr;
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) return new IdeCoreUi();
+  return new DebCmdWndUi(inner);
 }
 
 // The session's tool dialogs and the find dialog, where there are widgets.
@@ -133,6 +153,43 @@ void installCommandHooks() {
   });
 }
 
+// The dispatcher's command window: every line ends with the window open
+// and in front (once in front, nothing more is done); a session's program
+// opening clears its history (request 19). A typed line's run gives the
+// window the focus back at its stop.
+CDebWndTemplate* commandTemplate() {
+  CDebCore* core = GetDebCore();
+  if (!core || !widgets() || !kzui::main_frame()) return nullptr;
+  core->winUpdater.CreateWindowClasses();
+  return core->winUpdater.Template(kCmdWndKind);
+}
+void installDispatcherHooks() {
+  DispatcherHooks& d = DispatcherHooksOf();
+  if (!d.openCommandWindow)
+    d.openCommandWindow = [] {
+      CDebWndTemplate* t = commandTemplate();
+      if (!t) return;
+      CCmdDoc* doc = OpenCmdDoc();
+      kzui::MainFrame* main = kzui::main_frame();
+      if (doc && doc->View() && main->mdi()) {
+        QMdiSubWindow* active = main->mdi()->activeSubWindow();
+        if (active && active->isAncestorOf(doc->View())) return;
+      }
+      t->Open(0, nullptr, nullptr);
+    };
+  if (!d.sendCommandWindowRequest19)
+    d.sendCommandWindowRequest19 = [] {
+      if (CDebWndTemplate* t = commandTemplate()) {
+        DebWndRequest r;
+        r.nCode = 19;
+        t->Update(&r);
+      }
+    };
+  dbgmod::SetStoppedHook([] {
+    if (widgets()) CmdWndRunStopped();
+  });
+}
+
 // The load-module page's break command opens the code break dialog.
 void installPageHooks() {
   WsPageHooksOf().breakDialog = [](const std::string& address) {
@@ -145,7 +202,7 @@ void installPageHooks() {
 
 const bool g_installed = (InstallDebWindows(), CBatchExec::Install(), dbgmod::SetCoreUiWrapper(&wrapUi),
                           installToolDialogs(), DebDialogs::SetInstance(frameworkDialogs()), installFindCommands(),
-                          installCommandHooks(), InstallLoadModulePage(), installPageHooks(), true);
+                          installCommandHooks(), installDispatcherHooks(), InstallLoadModulePage(), installPageHooks(), true);
 
 void (*g_probeLog)(const char*) = nullptr;
 

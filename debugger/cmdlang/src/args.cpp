@@ -558,26 +558,32 @@ int parseArguments(const uint32_t* syntax, CmdParsed* pd, const char* input, int
   text[kBufMax] = 0;
   trimRight(text);
   Matcher m{pd, lenient != 0};
-  uint16_t startCount = pd->argCount;
-  const uint32_t* w = syntax;
-  const char* pos = text;
-  for (;;) {
-    int r = parseItem(m, w, &pos);
-    const uint32_t* after = w + itemLength(w);
-    if (r == 0) {
-      w = after;
-      if (!isEnd(*w)) continue;
-      if (!*skipBlanks(pos)) return 0;
-      r = dbgSetError(4);
-    } else if ((*after & CMD_ARG_GROUP) && after - 2 >= syntax &&
-               (after[-2] & (CMD_ARG_LIST | CMD_ARG_MAY_END))) {
-      dbgClearErrors();
-      w = after;
-      pos = m.failPos;
-      continue;
+  const uint16_t startCount = pd->argCount;
+  // One alternative form from w: 0, or -1 with its error pushed; *done
+  // counts the items it matched before it failed.
+  auto tryForm = [&](const uint32_t* w, int* done) {
+    const char* pos = text;
+    *done = 0;
+    for (;;) {
+      int r = parseItem(m, w, &pos);
+      const uint32_t* after = w + itemLength(w);
+      if (r == 0) {
+        ++*done;
+        w = after;
+        if (!isEnd(*w)) continue;
+        if (!*skipBlanks(pos)) return 0;
+        return dbgSetError(4);
+      }
+      if ((*after & CMD_ARG_GROUP) && after - 2 >= syntax && (after[-2] & (CMD_ARG_LIST | CMD_ARG_MAY_END))) {
+        dbgClearErrors();
+        w = after;
+        pos = m.failPos;
+        continue;
+      }
+      return -1;
     }
-    while (*w && *w != CMD_ARG_ALT) w += itemLength(w);
-    if (!*w) return -1;
+  };
+  auto dropArgs = [&] {
     while (pd->argCount > startCount) {
       CmdArg* a = pd->args[--pd->argCount];
       if (a) {
@@ -587,9 +593,35 @@ int parseArguments(const uint32_t* syntax, CmdParsed* pd, const char* input, int
       }
       pd->args[pd->argCount] = nullptr;
     }
+  };
+  // Alternative forms are tried in order, and when all fail the last
+  // one's error stands, except that a form which matched more items and
+  // then failed on the content of one (not on the line's shape: errors 3,
+  // 4 and 5) has its error reported: "SET REGISTER PC = nosuch" names the
+  // unknown value, not a register.
+  const uint32_t* best = nullptr;
+  int bestDone = -1;
+  for (const uint32_t* w = syntax;;) {
+    int done = 0;
+    if (tryForm(w, &done) == 0) return 0;
+    const int code = dbgGetErrorCount() > 0 ? dbgGetErrorCode(0) : 0;
+    const uint32_t* next = w;
+    while (*next && *next != CMD_ARG_ALT) next += itemLength(next);
+    if (!*next) {
+      if (best && bestDone > done) {
+        dropArgs();
+        dbgClearErrors();
+        tryForm(best, &done);
+      }
+      return -1;
+    }
+    if (done > bestDone && code != 3 && code != 4 && code != 5) {
+      best = w;
+      bestDone = done;
+    }
+    dropArgs();
     dbgClearErrors();
-    ++w;
-    pos = text;
+    w = next + 1;
   }
 }
 

@@ -290,11 +290,101 @@ int showCountEvents(const std::vector<uint32_t>* only) {
   return 0;
 }
 
+// ---- Data-watch breaks ----
+
+using WatchOp = int (*)(const uint32_t*);
+
+void putDataWatchLine(uint32_t number, const uint32_t* w, bool first) {
+  if (first)
+    putLine("no.   en/dis  address  data-addr  d-add-mask  data      mask      size      access     symbol");
+  std::string line = fmt("%5d ", number);
+  line += w[UB_WATCH_STATE] == 1 ? "enable  " : "disable ";
+  line += fmt("%08X ", w[UB_WATCH_CODE]) + fmt("%08X   ", w[UB_WATCH_DATA]) + fmt("%08X   ", w[UB_WATCH_MASK]);
+  if (w[UB_WATCH_COMPARE])
+    line += fmt(w[UB_WATCH_NOT_EQUAL] ? "!%08X  " : " %08X  ", w[UB_WATCH_VALUE + 1]) +
+            fmt("%08X  ", w[UB_WATCH_VALUE_MASK + 1]);
+  else
+    line += " --------  --------  ";
+  static const char* const kSize[] = {"byte      ", "halfword  ", "word      ", "--------  "};
+  line += kSize[w[UB_WATCH_SIZE] & 3];
+  const uint32_t access = w[UB_WATCH_ACCESS] & 3;
+  line += access == 3 ? "read/write " : access == 1 ? "read       " : access == 2 ? "write      " : "           ";
+  TargetAddress at{};
+  std::memcpy(&at, w + UB_WATCH_CODE, sizeof at);
+  putLimited(line + symbolOf(at));
+}
+
+// "data-watch" and the lines of the slots listed (all when none are given).
+void showDataWatch(const std::vector<uint32_t>* only) {
+  std::vector<uint32_t> slots;
+  if (only) slots = *only;
+  else
+    for (int s = 1; s <= utGetSlotCount(); ++s) slots.push_back(uint32_t(s));
+  if (only && slots.empty()) return;
+  putLine("data-watch");
+  bool first = true;
+  for (uint32_t s : slots) {
+    uint32_t w[kUbWatchWords];
+    if (ubGetEventBreakAt(s, w) != 0) continue;
+    putDataWatchLine(s, w, first);
+    first = false;
+  }
+  if (first && !only) cmdPutNotFound();
+}
+
+// The operation on the data-watch breaks of the slots given (all with
+// /ALL); 0 when one was found, 1 when none, -1 on a failure.
+int applyToDataWatch(const CmdParsed* p, bool all, WatchOp op) {
+  if (ubGetEventBreakCount() <= 0) return 1;
+  int done = 1;
+  for (int s = 1; s <= utGetSlotCount(); ++s) {
+    bool wanted = all;
+    for (int i = 0; i < cmdl::argCount(p) && !wanted; ++i)
+      wanted = !cmdl::omitted(p, i) && decimalAt(p, i) == uint32_t(s);
+    uint32_t w[kUbWatchWords];
+    if (!wanted || ubGetEventBreakAt(uint32_t(s), w) != 0) continue;
+    if (op(w) == -1) return -1;
+    done = 0;
+  }
+  return done;
+}
+
+// SET BREAK /DATAWATCH address, data-address [, d=value | !d=value].
+int setDataWatchBreak(const CmdParsed* p, const TargetAddress& at) {
+  uint32_t w[kUbWatchWords] = {};
+  w[UB_WATCH_SIZE] = 3;  // none or /ANYTHING: any size
+  for (int s = 0; s < CMD_QUAL_SLOTS; ++s) {
+    const uint16_t q = cmdl::qual(p, s);
+    if (q == CMD_SIZE_BYTE) w[UB_WATCH_SIZE] = 0;
+    if (q == CMD_SIZE_HALFWORD) w[UB_WATCH_SIZE] = 1;
+    if (q == CMD_SIZE_WORD) w[UB_WATCH_SIZE] = 2;
+  }
+  const bool read = cmdl::hasQual(p, QUAL_READ), write = cmdl::hasQual(p, QUAL_WRITE);
+  w[UB_WATCH_ACCESS] = read && !write ? 1 : write && !read ? 2 : 3;
+  std::memcpy(w + UB_WATCH_CODE, &at, sizeof at);
+  const CmdArg* d = cmdl::argCount(p) > 1 ? cmdl::arg(p, 1) : nullptr;
+  if (!d || d->kind != CMD_ARG_DATA_ADDRESS || !d->value) return dbgSetError(5);
+  const CmdDataAddress* data = static_cast<const CmdDataAddress*>(d->value);
+  std::memcpy(w + UB_WATCH_DATA, &data->address, sizeof data->address);
+  w[UB_WATCH_MASK] = data->hasMask ? data->mask : 0xFFFFFFFFu;
+  for (int i = 2; i < cmdl::argCount(p); ++i) {
+    const CmdArg* a = cmdl::arg(p, i);
+    if (!a) continue;
+    if (a->kind == CMD_KW_NOT_D) w[UB_WATCH_NOT_EQUAL] = 1;
+    if (a->kind != CMD_ARG_DATA_VALUE || !a->value) continue;
+    const CmdDataValue* v = static_cast<const CmdDataValue*>(a->value);
+    w[UB_WATCH_COMPARE] = 1;
+    w[UB_WATCH_VALUE + 1] = v->value.value.integer.low;
+    w[UB_WATCH_VALUE_MASK + 1] = v->hasMask ? v->mask.low : 0xFFFFFFFFu;
+  }
+  return ubSetEventBreak(w);
+}
+
 // ---- The code-break operations ----
 
 using BreakOp = int (*)(const TargetAddress*);
 
-int applyBreaks(CmdParsed* p, BreakOp op, EventOp countOp, bool cancel) {
+int applyBreaks(CmdParsed* p, BreakOp op, EventOp countOp, bool cancel, WatchOp watchOp) {
   if (runningCheck()) return -1;
   BreakClass c;
   if (classify(p, &c)) return -1;
@@ -311,8 +401,9 @@ int applyBreaks(CmdParsed* p, BreakOp op, EventOp countOp, bool cancel) {
         else dbgClearErrors();
       }
     } else if (c.dataWatch) {
-      // The engine keeps no data-watch event breaks.
-      return dbgSetErrorNumber(299, 1);
+      const int rc = applyToDataWatch(p, false, watchOp);
+      if (rc == -1) return -1;
+      if (rc == 0) nothing = false;
     } else if (c.count) {
       const int rc = applyToCountEvents(p, false, countOp);
       if (rc == -1) return -1;
@@ -326,7 +417,10 @@ int applyBreaks(CmdParsed* p, BreakOp op, EventOp countOp, bool cancel) {
       nothing = false;
     }
     if (c.extended) {
-      const int rc = applyToCountEvents(p, true, countOp);
+      int rc = applyToCountEvents(p, true, countOp);
+      if (rc == -1) return -1;
+      if (rc == 0) nothing = false;
+      rc = applyToDataWatch(p, true, watchOp);
       if (rc == -1) return -1;
       if (rc == 0) nothing = false;
     }
@@ -413,8 +507,7 @@ int cmdSetBreak(CmdParsed* p) {
   if (extended()) {
     if (utCheckEventMode(0)) return -1;
     if (form == QUAL_COUNT) return setCountBreak(p, range->from);
-    // The engine keeps no data-watch event breaks.
-    if (form == QUAL_DATAWATCH) return dbgSetErrorNumber(299, 1);
+    if (form == QUAL_DATAWATCH) return setDataWatchBreak(p, range->from);
   } else {
     if (form == QUAL_DATAWATCH || form == QUAL_COUNT || sizeQualifier(p) >= 0 || hasQual(p, QUAL_ANYTHING) ||
         hasQual(p, QUAL_READ) || hasQual(p, QUAL_WRITE))
@@ -434,9 +527,15 @@ int cmdSetBreak(CmdParsed* p) {
   return ubSetBreak(&r);
 }
 
-int cmdCancelBreak(CmdParsed* p) { return applyBreaks(p, ubDeleteBreak, utCancelCodeEvents, true); }
-int cmdEnableBreak(CmdParsed* p) { return applyBreaks(p, ubEnableBreak, utEnableCodeEvents, false); }
-int cmdDisableBreak(CmdParsed* p) { return applyBreaks(p, ubDisableBreak, utDisableCodeEvents, false); }
+int cmdCancelBreak(CmdParsed* p) {
+  return applyBreaks(p, ubDeleteBreak, utCancelCodeEvents, true, ubCancelEventBreak);
+}
+int cmdEnableBreak(CmdParsed* p) {
+  return applyBreaks(p, ubEnableBreak, utEnableCodeEvents, false, ubEnableEventBreak);
+}
+int cmdDisableBreak(CmdParsed* p) {
+  return applyBreaks(p, ubDisableBreak, utDisableCodeEvents, false, ubDisableEventBreak);
+}
 
 int cmdShowBreak(CmdParsed* p) {
   BreakClass c;
@@ -459,8 +558,7 @@ int cmdShowBreak(CmdParsed* p) {
         utReadEventMode(&mode);
         dbgClearErrors();
         if (mode != 0) return 0;
-        putLine("data-watch");
-        cmdPutNotFound();
+        showDataWatch(nullptr);
       }
       return 0;
     }
@@ -472,7 +570,15 @@ int cmdShowBreak(CmdParsed* p) {
       }
       return showCountEvents(&only);
     }
-    if (q == QUAL_DATAWATCH) return 0;
+    if (q == QUAL_DATAWATCH) {
+      std::vector<uint32_t> only;
+      for (int i = 0; i < argCount(p) && only.size() < 8; ++i) {
+        const uint32_t n = argU32(p, i);
+        if (!omitted(p, i) && n >= 1 && n <= uint32_t(utGetSlotCount())) only.push_back(n);
+      }
+      showDataWatch(&only);
+      return 0;
+    }
     return listNumbers(p, false, "no.   en/dis  address  kind symbol", false);
   }
   if (hasNumbers(p) && q != QUAL_ALL) return listNumbers(p, false, breakHeader(), true);

@@ -59,6 +59,18 @@ int subEcho(int mode, const std::string& value) {
   return 0;
 }
 
+int subSourceSize(int mode, const std::string& value) {
+  CmdCore* core = cmdCore();
+  if (mode == kShow) {
+    cmdl::putLinef("SRC_SIZE : <%s>", !core || core->sourceSize() ? "AUTO" : "FIXED");
+  } else if (core) {
+    // Any other value is ignored.
+    if (cmdl::equalNoCase(value.c_str(), "AUTO")) core->setSourceSize(1);
+    else if (cmdl::equalNoCase(value.c_str(), "FIXED")) core->setSourceSize(0);
+  }
+  return 0;
+}
+
 int subType(int mode, const std::string& value) {
   if (mode != kSet) return 0;
   std::FILE* f = std::fopen(value.c_str(), "r");
@@ -102,7 +114,7 @@ const CmdSub kSubs[] = {
     {"ramc_mon", "CMD RAMC_MON[=interval(decimal)]", subMissing},
     {"ramc_bit", "CMD RAMC_BIT[=01]", subMissing},
     {"ramc_dump", "CMD RAMC_DUMP[={ENABLE|DISABLE}]", subMissing},
-    {"src_size", "CMD SRC_SIZE[={AUTO|FIXED}]", subMissing},
+    {"src_size", "CMD SRC_SIZE[={AUTO|FIXED}]", subSourceSize},
 };
 constexpr size_t kSubCount = sizeof kSubs / sizeof kSubs[0];
 

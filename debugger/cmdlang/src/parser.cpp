@@ -147,13 +147,37 @@ int matchQualifier(const char* word, const CmdQualSlot* allowed, uint32_t* slot)
   return candidate;
 }
 
+// Whether the word at q (a '/') is an absolute path rather than qualifiers:
+// it runs on past its first qualifier word to a further '/' or a character
+// no qualifier has, and one of its '/' parts is not a qualifier the command
+// allows. "/BYTE/WORD" stays two qualifiers, "/tmp/x/demo.abs" is a path;
+// a lone word ("/X", "/FIL") is always read as a qualifier, so that a
+// mistyped qualifier still gets its error.
+bool isPathWord(const char* q, const CmdQualSlot* allowed) {
+  const char* end = q;
+  while (*end && !isBlank((unsigned char)*end) && *end != ',' && *end != '=') ++end;
+  bool pathLike = false, allQualifiers = true;
+  for (const char* s = q; s < end;) {
+    ++s;  // the '/'
+    char word[kWordMax + 1];
+    const char* after = readQualifierWord(s, word);
+    uint32_t slot = 0;
+    if (!word[0] || matchQualifier(word, allowed, &slot) < 0) allQualifiers = false;
+    if (after < end && *after != '/') pathLike = true;
+    while (after < end && *after != '/') ++after;
+    if (after < end) pathLike = true;
+    s = after;
+  }
+  return pathLike && !allQualifiers;
+}
+
 // Reads the qualifiers at *p into the state's slots; 0 or the error result.
 int parseQualifiers(const char** p, const CmdQualSlot* allowed, uint16_t most) {
   std::memset(gState.slots, 0, sizeof gState.slots);
   gState.qualCount = 0;
   const char* q = skipBlanks(*p);
   char word[kWordMax + 1];
-  while (*q == '/') {
+  while (*q == '/' && !isPathWord(q, allowed)) {
     q = skipBlanks(q + 1);
     if (!*q) return dbgSetError(2);
     q = readQualifierWord(q, word);

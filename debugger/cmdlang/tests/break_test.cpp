@@ -35,6 +35,40 @@ void installCodeEvents() {
   };
 }
 
+// The extended events in the fake target: slot number to record, code and
+// data apart, with their enabled word.
+std::map<uint32_t, std::vector<uint32_t>> g_extCode, g_extData;
+using ExtEvents = std::map<uint32_t, std::vector<uint32_t>>;
+template <ExtEvents* M>
+int extSet(const void* e) {
+  const uint32_t* w = static_cast<const uint32_t*>(e);
+  (*M)[w[1]].assign(w, w + kUtEventWords);
+  return 0;
+}
+template <ExtEvents* M>
+int extCancel(uint32_t n, const uint32_t* v) {
+  for (uint32_t i = 0; i < n; ++i) M->erase(v[i]);
+  return 0;
+}
+template <ExtEvents* M, uint32_t On>
+int extSwitch(uint32_t n, const uint32_t* v) {
+  for (uint32_t i = 0; i < n; ++i) (*M)[v[i]][2] = On;
+  return 0;
+}
+void installExtEvents() {
+  g_extCode.clear();
+  g_extData.clear();
+  auto& t = engine_detail::g_pqdi;
+  t.PqdiKZEvtSetExtCEvent = extSet<&g_extCode>;
+  t.PqdiKZEvtSetExtDataEvent = extSet<&g_extData>;
+  t.PqdiKZEvtCancelExtCEvent = extCancel<&g_extCode>;
+  t.PqdiKZEvtCancelExtDataEvent = extCancel<&g_extData>;
+  t.PqdiKZEvtEnableExtCEvent = extSwitch<&g_extCode, 1>;
+  t.PqdiKZEvtEnableExtDataEvent = extSwitch<&g_extData, 1>;
+  t.PqdiKZEvtDisableExtCEvent = extSwitch<&g_extCode, 0>;
+  t.PqdiKZEvtDisableExtDataEvent = extSwitch<&g_extData, 0>;
+}
+
 class BreakTest : public HandlerTest {
  protected:
   // Runs the line's handler past the availability check (the kernel breaks
@@ -177,6 +211,47 @@ TEST_F(BreakTest, CountBreaksOfTheExtendedEventFunction) {
   EXPECT_LE(std::count(listed.begin(), listed.end(), '\n'), 3) << listed;
   EXPECT_EQ(out("CANCEL BREAK /COUNT /ALL"), "");
   EXPECT_EQ(out("SHOW BREAK /COUNT"), "pass-count\nNot found\n");
+}
+
+// Data-watch breaks of the extended event unit: a code and a data event in
+// one slot per break, shown, disabled, cancelled and replaced by slot.
+TEST_F(BreakTest, DataWatchBreaksOfTheExtendedEventFunction) {
+  emulator(356, 0, 1);
+  installExtEvents();
+  EXPECT_EQ(run("SET BREAK /DATAWATCH /BYTE /WRITE 1000, 2000, d=5"), "");
+  EXPECT_EQ(run("SET BREAK /DATAWATCH 1010, 2004, !d=7"), "");
+  ASSERT_EQ(g_extCode.count(1) + g_extData.count(1) + g_extCode.count(2) + g_extData.count(2), 4u);
+  EXPECT_EQ(g_extCode[1][5], 0x1000u);
+  EXPECT_EQ(g_extData[1][5], 0x2000u);
+  EXPECT_EQ(g_extData[1][21], 2u);  // write
+  EXPECT_EQ(g_extData[1][22], 0u);  // byte
+  const std::string header =
+      "data-watch\nno.   en/dis  address  data-addr  d-add-mask  data      mask      size      access     symbol\n";
+  EXPECT_EQ(out("SHOW BREAK /DATAWATCH"),
+            header + "    1 enable  00001000 00002000   FFFFFFFF    00000005  FFFFFFFF  byte      write      \n"
+                     "    2 enable  00001010 00002004   FFFFFFFF   !00000007  FFFFFFFF  --------  read/write \n");
+  EXPECT_EQ(out("DISABLE BREAK /DATAWATCH 1"), "");
+  EXPECT_EQ(g_extData[1][2], 0u);
+  EXPECT_EQ(out("SHOW BREAK /DATAWATCH 1, 9"),
+            header + "    1 disable 00001000 00002000   FFFFFFFF    00000005  FFFFFFFF  byte      write      \n");
+  EXPECT_EQ(out("CANCEL BREAK /DATAWATCH 2"), "");
+  EXPECT_EQ(g_extCode.count(2), 0u);
+  EXPECT_EQ(out("CANCEL BREAK /DATAWATCH 3"), "Not found\n");
+  // The same code address: the break is replaced, in the first free slot.
+  EXPECT_EQ(run("SET BREAK /DATAWATCH /READ /WORD 1000, 2008, d=1"), "");
+  EXPECT_EQ(out("SHOW BREAK /DATAWATCH"),
+            header + "    1 enable  00001000 00002008   FFFFFFFF    00000001  FFFFFFFF  word      read       \n");
+  // Without a value there is no value compare.
+  EXPECT_EQ(run("SET BREAK /DATAWATCH /READ 1000, 200C"), "");
+  EXPECT_EQ(out("SHOW BREAK /DATAWATCH"),
+            header + "    1 enable  00001000 0000200C   FFFFFFFF    --------  --------  --------  read       \n");
+  for (const char* line : {"SET BREAK /DATAWATCH 1100, 2000, d=0", "SET BREAK /DATAWATCH 1200, 2000, d=0",
+                           "SET BREAK /DATAWATCH 1300, 2000, d=0"})
+    EXPECT_EQ(run(line), "") << line;
+  EXPECT_EQ(run("SET BREAK /DATAWATCH 1400, 2000, d=0"), "error 295");
+  EXPECT_EQ(out("CANCEL BREAK /ALL"), "");
+  EXPECT_TRUE(g_extCode.empty() && g_extData.empty());
+  EXPECT_EQ(out("SHOW BREAK /DATAWATCH"), "data-watch\nNot found\n");
 }
 
 TEST_F(BreakTest, MonitorDebugger) {

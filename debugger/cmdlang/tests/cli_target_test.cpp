@@ -21,13 +21,13 @@ class CliTarget : public ::testing::TestWithParam<const char*> {
     dir_ = new fs::path(fs::temp_directory_path() / ("kz_cli_target_" + std::to_string(::getpid())));
     fs::remove_all(*dir_);
     fs::create_directories(*dir_);
-    for (const char* f : {"dbgcli/prog.asm", "dbgcli/frames.asm", "dbgcli/irq.asm", "dbgcli/ram.asm", "hex/image.mhx",
+    for (const char* f : {"dbgcli/prog.asm", "dbgcli/frames.asm", "dbgcli/irq.asm", "dbgcli/ram.asm", "dbgcli/io.asm", "hex/image.mhx",
                           "hex/image.ihx"})
       fs::copy_file(data / f, *dir_ / fs::path(f).filename());
     kztest::RunOptions o;
     o.env = {"TMP=" + dir_->string(), "KVLANG=", "OPT604", "LIB604"};
     o.cwd = *dir_;
-    for (const std::string program : {"prog", "frames", "irq", "ram"}) {
+    for (const std::string program : {"prog", "frames", "irq", "ram", "io"}) {
       const kztest::RunResult a =
           kztest::run({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", program + ".asm"}, o);
       ASSERT_EQ(a.status, 0) << a.out << a.err;
@@ -58,6 +58,6 @@ TEST_P(CliTarget, TranscriptMatchesItsGolden) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, CliTarget,
                          ::testing::Values("assemble", "memory", "environment", "hexload", "list", "calls", "breaks",
-                                           "forms", "interrupt", "load"));
+                                           "forms", "interrupt", "load", "io"));
 
 }  // namespace

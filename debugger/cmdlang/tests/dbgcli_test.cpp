@@ -90,6 +90,23 @@ TEST_F(DbgCli, ExitStatusAndErrorLines) {
   }
 }
 
+// A load module in a folder of any name the file system allows loads by
+// that name (the debug start of a project there): a blank, kana and a
+// CP932 trail byte 0x5C in the name are no obstacle.
+TEST_F(DbgCli, LoadModuleInFoldersBeyondAscii) {
+  for (const std::string folder : {"a b", "\xe3\x83\x97\xe3\x83\xad\xe3\x82\xb8\xe3\x82\xa7\xe3\x82\xaf\xe3\x83\x88 1",
+                                   "\xe8\xa1\xa8"}) {
+    SCOPED_TRACE(folder);
+    fs::create_directories(*dir_ / folder);
+    fs::copy_file(*dir_ / "prog.abs", *dir_ / folder / "prog.abs", fs::copy_options::overwrite_existing);
+    write("names.prc", "LOAD \"" + (*dir_ / folder / "prog").string() + "\"\nSET REGISTER PC = main\nSHOW REGISTER PC\n");
+    const kztest::RunResult r = cli({"names.prc"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("***"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("PC"), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(DbgCli, ShowSystemDescribesTheSession) {
   write("system.prc", "SHOW SYSTEM\n");
   const kztest::RunResult r = cli({"system.prc"});
@@ -132,6 +149,23 @@ TEST_F(DbgCli, SystemValuesOfTheLoadedProgramAndTheLastLoad) {
   EXPECT_NE(r.out.find("%LOADNUM\n0 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("%LOADNUM\n1000 5\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("%SCPADR\n1020\n"), std::string::npos) << r.out;
+}
+
+// Absolute paths need no quotes: a word that begins with "/" and is not
+// made of the command's qualifiers is its argument, also after qualifiers.
+TEST_F(DbgCli, AbsolutePathsAreArguments) {
+  const std::string abs = (*dir_ / "prog.abs").string();
+  write("seven.bin", "1234567");
+  const std::string bin = (*dir_ / "seven.bin").string();
+  write("abs.prc", "LOAD " + abs + "\nPRINTF \"%x\\n\", %ENTRY\nSET MAP 3000..3FFF\nLOAD /BINARY " + bin +
+                       ", 3000\nPRINTF \"%d\\n\", %LOADNUM\nBATCH " + (*dir_ / "inner.prc").string() + "\n");
+  write("inner.prc", "PRINTF \"inner\\n\"\n");
+  const kztest::RunResult r = cli({"abs.prc"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("***"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("%ENTRY\n1000\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("%LOADNUM\n7\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\ninner\n"), std::string::npos) << r.out;
 }
 
 TEST_F(DbgCli, LoggingCopiesTheCommandWindowIntoAFileOfTheBaseFolder) {
@@ -372,7 +406,7 @@ TEST_F(DbgCli, CmdSubCommands) {
       "CMD NOSUCH\nCMD\n*** E4001S: The command name is wrong. \nCMD LIST\nCMD HELP[=command]\n";
   EXPECT_EQ(r.out.substr(0, head.size()), head) << r.out;
   // LIST: help's usage lines first, then the offered values.
-  EXPECT_NE(r.out.find("CMD SRC_SIZE[={AUTO|FIXED}]\nECHO    : <OFF>\nPRCSTEP : <ON>\nCMD PRCSTEP=OFF\n"
+  EXPECT_NE(r.out.find("CMD SRC_SIZE[={AUTO|FIXED}]\nECHO    : <OFF>\nPRCSTEP : <ON>\nSRC_SIZE : <AUTO>\nCMD PRCSTEP=OFF\n"
                        "CMD ECHO=ON\nCMD ECHO\nECHO    : <ON>\nCMD ECHO=NO\n*** E4006S: A parameter is wrong. \n"
                        "CMD TRANS=ON\n*** E4143S: Not supported by this device. (QC44010)\nCMD HELP\n"),
             std::string::npos)
@@ -381,3 +415,71 @@ TEST_F(DbgCli, CmdSubCommands) {
   EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 28) << help;
   EXPECT_NE(help.find("CMD SRC_SIZE[={AUTO|FIXED}]\n"), std::string::npos);
 }
+
+namespace {
+
+// CMD SRC_SIZE shows and sets the source windows' size mode of the debug
+// settings; a value other than AUTO or FIXED is ignored.
+TEST_F(DbgCli, CmdSourceSize) {
+  write("srcsize.prc", "CMD SRC_SIZE\nCMD SRC_SIZE=fixed\nCMD SRC_SIZE\nCMD SRC_SIZE=maybe\nCMD SRC_SIZE\n"
+                       "CMD SRC_SIZE=AUTO\nCMD SRC_SIZE\n");
+  const kztest::RunResult r = cli({"srcsize.prc"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out,
+            "CMD SRC_SIZE\nSRC_SIZE : <AUTO>\nCMD SRC_SIZE=fixed\nCMD SRC_SIZE\nSRC_SIZE : <FIXED>\n"
+            "CMD SRC_SIZE=maybe\nCMD SRC_SIZE\nSRC_SIZE : <FIXED>\nCMD SRC_SIZE=AUTO\nCMD SRC_SIZE\nSRC_SIZE : <AUTO>\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A tool root like the bundled one whose CPU information lists the chip's
+// ROM from address 0, over the I/O area, and no I/O area of its own: links
+// to the bundled files, the chip's row changed.
+fs::path overlappingToolRoot(const fs::path& at) {
+  const fs::path real = kztest::env_or_empty("KVTOOL");
+  fs::remove_all(at);
+  fs::create_directories(at / "lib/604");
+  for (const auto& e : fs::directory_iterator(real))
+    if (e.path().filename() != "lib") fs::create_directory_symlink(e.path(), at / e.path().filename());
+  for (const auto& e : fs::directory_iterator(real / "lib"))
+    if (e.path().filename() != "604") fs::create_symlink(e.path(), at / "lib" / e.path().filename());
+  for (const auto& e : fs::directory_iterator(real / "lib/604"))
+    if (e.path().filename() != "604.csv") fs::create_symlink(e.path(), at / "lib/604" / e.path().filename());
+  std::string csv = kztest::read_file(real / "lib/604/604.csv");
+  const size_t row = csv.find("\nQC44010,");
+  const size_t end = csv.find('\n', row + 1);
+  std::string line = csv.substr(row, end - row);
+  // The ROM from 0, and no I/O area listed (items 4 and 41 empty).
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{",0x00001000:0x000FFFFF,", ",0x00000000:0x0003FFFF,"},
+                                 {"1:0x00001000:0x000FFFFF:RC", "1:0x00000000:0x0003FFFF:RC"},
+                                 {",0x00000000:0x00000FFF,", ",,"},
+                                 {"1:0x00000000:0x00000FFF:RW", ""}})
+    if (const size_t at = line.find(from); at != std::string::npos) line.replace(at, from.size(), to);
+  csv.replace(row, end - row, line);
+  std::ofstream(at / "lib/604/604.csv") << csv;
+  return at;
+}
+
+// A session without a setup file keeps the I/O area readable and writable
+// even where the CPU information puts the ROM over it: a program writes its
+// interrupt control and standby registers and runs on to its break.
+TEST_F(DbgCli, TheIoAreaStaysWhereTheRomIsListedOverIt) {
+  const fs::path root = overlappingToolRoot(*dir_ / "overlap-root");
+  fs::copy_file(*data_ / "io.asm", *dir_ / "io.asm", fs::copy_options::overwrite_existing);
+  ASSERT_EQ(tool("objasm", {"-cpu", "QC44010", "-g", "io.asm"}).status, 0);
+  ASSERT_EQ(tool("objlink", {"-cpu", "QC44010", "-g", "-o", "io.abs", "-sc", "P=0x1000,D=0x200000", "io.obj"}).status,
+            0);
+  write("overlap.prc", "LOAD io\nSHOW MAP\nSET REGISTER PC = main\nSET BREAK done\nGO\n");
+  kztest::RunOptions o;
+  o.env = {"KVLANG=", "KVTOOL=" + root.string()};
+  o.cwd = *dir_;
+  const kztest::RunResult r = kztest::run({kztest::aid_path("dbgcli"), "-cpu", "QC44010", "overlap.prc"}, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("00000000 .. 00000FFF  read write\n00001000 .. 0003FFFF  code read\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Break at done(H'00001010) by breakpoint"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -63,10 +63,45 @@ TEST_F(CmdParser, LinesAndResults) {
       {"SHOW PERFORMANCE 1, 2", "error 5"},
       {"SET REGISTER R3 = 5", "ok 118 q=0,0,0,0,0,0,0 n=2"},
       {"SET REGISTER R99 = 5", "error 16"},
+      {"SET REGISTER R3 = nosuch", "error 17"},  // the value's error, not the other form's
+      {"SET REGISTER R3 = main", "ok 118 q=0,0,0,0,0,0,0 n=2"},
       {"EXAMINE main, R1", "ok 75 q=0,0,0,0,0,0,0 n=2"},
       {"SET XBREAK st=1, dt=2", "error 287"},  // no kernel support
   };
   for (const Case& c : cases) EXPECT_EQ(probe(c.line), c.result) << c.line;
+}
+
+// An absolute path after the command words is an argument, unless every
+// '/' part of the word is a qualifier the command allows; a lone word stays
+// a qualifier, so a mistyped one still gets error 2.
+TEST_F(CmdParser, SlashWordsArePathsOrQualifiers) {
+  struct PathCase {
+    const char* line;
+    const char* result;
+    const char* firstArg;  // text of the first argument, or null
+  };
+  const PathCase cases[] = {
+      {"LOAD /tmp/x/demo.abs", "ok 82 q=0,0,0,0,0,0,0 n=1", "/tmp/x/demo.abs"},
+      {"LOAD /demo.abs", "ok 82 q=0,0,0,0,0,0,0 n=1", "/demo.abs"},
+      {"LOAD /BINARY /tmp/f.bin, 1000", "ok 82 q=9,0,0,0,0,0,0 n=2", "/tmp/f.bin"},
+      {"LOAD /binary/f.bin", "ok 82 q=0,0,0,0,0,0,0 n=1", "/binary/f.bin"},
+      {"LOAD /data/x", "ok 82 q=0,0,0,0,0,0,0 n=1", "/data/x"},
+      {"BATCH /ICON /home/u/run.cmd", "ok 2 q=36,0,0,0,0,0,0 n=1", "/home/u/run.cmd"},
+      {"SHOW MEMORY /BYTE/WORD 100", "ok 156 q=4098,0,0,0,0,0,0 n=1", nullptr},
+      {"LOAD /tmp", "error 2", nullptr},
+      {"LOAD /NOSUCH prog", "error 2", nullptr},
+      {"QUIT /tmp/x", "error 3", nullptr},
+  };
+  for (const PathCase& c : cases) {
+    EXPECT_EQ(probe(c.line), c.result) << c.line;
+    if (!c.firstArg) continue;
+    char line[CMD_LINE_MAX + 2];
+    std::snprintf(line, sizeof line, "%s", c.line);
+    CmdParsed p{};
+    ASSERT_GT(cmdParseLine(line, &p), 0) << c.line;
+    EXPECT_STREQ((const char*)p.args[0]->value, c.firstArg) << c.line;
+    cmdFreeParsed(&p);
+  }
 }
 
 TEST_F(CmdParser, KeywordGroupWithKernelSupport) {

@@ -175,8 +175,8 @@ int CoreCmdCore::interrupted() {
 }
 
 // A line read from a command file is shown once, as read, on a line of its
-// own.
-void CoreCmdCore::echoLine(const char* line, void*) { CmdWndWriteLine(line ? line : "", kWndEcho); }
+// own: in the command window as a command echo, which the echo flag governs.
+void CoreCmdCore::echoLine(const char* line, void*) { CmdWndCommandFileLine(line ? line : ""); }
 
 int CoreCmdCore::RunCommandFile(const char* path) {
   const int r = batch_.runFile(path, nullptr, 0);
@@ -202,11 +202,20 @@ const char* CoreCmdCore::endTime() { return endTime_.c_str(); }
 // IDE its end notice.
 void CoreCmdCore::sendWindowRequest2(int32_t) { exit_ = true; }
 
-// INITIALIZE: the reset of the debugger's command state and engine modules
-// (with /ALL also the aliases, macros and variables).
+// INITIALIZE: the debug environment initialised as the menu command does
+// it: the members closed and opened again with their defaults, the
+// command state and engine modules reset (with /ALL also the aliases,
+// macros and variables), the pending errors shown, the main window and
+// the other modules told (notification 12).
 int CoreCmdCore::initialize(int all) {
-  if (CDebCore* c = core()) return c->ResetEngine(all);
-  return cmdResetAll(all) != 0 ? -1 : 0;
+  CDebCore* c = core();
+  if (!c) return cmdResetAll(all) != 0 ? -1 : 0;
+  c->ResetEnvironment();
+  const int r = c->ApplyEnvironment(all);
+  ErrorsShow();
+  PostMainFrameNotify(1, 0, 1);
+  NotifyDebuggerInfo(kDebInfoEnvironmentInit, 0);
+  return r;
 }
 
 // RESET: the target's reset, then the registers read afresh and the
@@ -422,6 +431,8 @@ void CoreCmdCore::progressEnd() {
 }
 int CoreCmdCore::echoSwitch() { return SvcGetEcho(); }
 void CoreCmdCore::setEchoSwitch(int on) { SvcSetEcho(on); }
+int CoreCmdCore::sourceSize() { return SvcGetSourceSize(); }
+void CoreCmdCore::setSourceSize(int mode) { SvcSetSourceSize(mode); }
 int CoreCmdCore::systemLineCount() { return SvcGetAboutLineCount(); }
 void CoreCmdCore::systemLine(int n, char* out, size_t size) { SvcGetAboutLine(n, out, size); }
 // A run of the command language on the execution thread, then its stop
@@ -455,6 +466,14 @@ int CmdWndWriteLine(const std::string& text, CmdWndLineKind kind) {
   g_lineOpen = false;
   logWindowLine(text, kind);
   return ui.commandLine(text);
+}
+
+int CmdWndCommandFileLine(const std::string& text) {
+  DebCoreUi& ui = CoreUi();
+  if (!ui.hasMainWindow()) return 0;
+  CmdWndEndOpenLine();
+  g_lineOpen = false;
+  return ui.commandFileLine(text);
 }
 
 int CmdWndWriteText(const std::string& text) {
@@ -574,6 +593,49 @@ int SvcBatchBlock(const char* line, uint32_t, uint32_t) {
 
 int SvcGetCommKind() { return core() ? core()->debSetting.GetCommKind() : -1; }
 int SvcGetEcho() { return core() ? core()->debSetting.commandEcho : 0; }
+
+void SvcSetSourceWindowOptions(int empty, int multi, int search) {
+  CDebCore* c = core();
+  if (!c) return;
+  c->debSetting.srcDisplayMode = empty ? 1 : 0;
+  c->debSetting.srcMultiMode = multi ? 1 : 0;
+  c->debSetting.srcAskMode = search ? 1 : 0;
+}
+
+void SvcGetSourceWindowOptions(int* empty, int* multi, int* search) {
+  const CDebCore* c = core();
+  if (empty) *empty = c ? c->debSetting.srcDisplayMode : 0;
+  if (multi) *multi = c ? c->debSetting.srcMultiMode : 0;
+  if (search) *search = c ? c->debSetting.srcAskMode : 0;
+}
+
+void SvcSetSourceSize(int mode) {
+  if (CDebCore* c = core()) c->debSetting.srcSizeMode = mode ? 1 : 0;
+}
+int SvcGetSourceSize() { return core() ? core()->debSetting.srcSizeMode : 1; }
+
+int SvcGetProcStep() { return cmdBatchStepSwitch(); }
+void SvcSetProcStep(int on) { cmdSetBatchStepSwitch(on); }
+
+void SvcSetCommLog(int flag) {
+  if (CDebCore* c = core()) c->commLog = flag ? 1 : 0;
+}
+
+int SvcCmdWndRequest31(uint32_t value) {
+  CDebCore* c = core();
+  if (!c || !c->winUpdater.WinMgrIsKindOpen(kWndCommand)) return 0;
+  DebWndRequest r;
+  r.nCode = 31;
+  r.nValue = value;
+  c->winUpdater.WinMgrSendToKind(kWndCommand, &r);
+  return int(r.nValue);
+}
+
+int SvcIsValueType(const uint32_t* record) {
+  return record && CVarEngine::VarEngineIsHiddenEntry(record[0], record[1]) ? 1 : 0;
+}
+
+int SvcNoCommand() { return 0; }
 void SvcSetExecFlag(uint32_t flag) {
   if (core()) core()->debSetting.stepUnit = flag;
 }
@@ -614,13 +676,13 @@ int SvcSelectCoverageFileOpen(char* name, size_t size) { return selectCoverageFi
 int SvcSelectCoverageFileSave(char* name, size_t size) { return selectCoverageFile(true, name, size); }
 
 void SvcNotifyDispatchBreak() { NotifyDebuggerInfo(kDebInfoDispatchBreak, 0); }
-void SvcNotifyBreak(const UbBreakRecord* record, uint32_t kind, int subKind) {
+void SvcNotifyBreak(const UbBreakRecord* record, uint32_t kind, int subKind, uint32_t number) {
   if (subKind < 0 || subKind > 3) return;
-  NotifyBreakChange(uint32_t(subKind), record ? record->address.offset : 0, kind == 4 ? 4u : 1u);
+  NotifyBreakChange(uint32_t(subKind), record ? record->address.offset : 0, number, kind == 4 ? 4u : 1u);
 }
 void SvcNotifyEvent(const uint32_t*, uint32_t number, int subKind) {
   if (subKind < 0 || subKind > 3) return;
-  NotifyBreakChange(uint32_t(subKind), number, 8u);
+  NotifyBreakChange(uint32_t(subKind), 0, number, 8u);
 }
 
 int SvcGetAboutLineCount() {

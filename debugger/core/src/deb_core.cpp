@@ -113,17 +113,16 @@ void installEngineParts() {
   run.clearFrames = stkClearFrames;
   // Break and event changes go to the other modules (kinds 0 code break,
   // 4 data break, 6 and 7 events, 13 the kernel's dispatch break).
-  run.notifyBreakChange = [](int kind, int action, const TargetAddress* address) {
+  run.notifyBreakChange = [](int kind, int action, const TargetAddress* address, uint32_t number) {
     if (kind == 13) {
       SvcNotifyDispatchBreak();
       return;
     }
-    const uint32_t item = address ? address->offset : 0;
-    if (kind == 6 || kind == 7) SvcNotifyEvent(nullptr, item, action);
+    if (kind == 6 || kind == 7) SvcNotifyEvent(nullptr, number ? number : address ? address->offset : 0, action);
     else {
       UbBreakRecord record{};
       if (address) record.address = *address;
-      SvcNotifyBreak(&record, uint32_t(kind), action);
+      SvcNotifyBreak(&record, uint32_t(kind), action, number);
     }
   };
   // Events are told with their number as the item word.
@@ -153,6 +152,50 @@ void installDispatcherHooks() {
   if (!ErrorSinkHooksOf().batchActive) ErrorSinkHooksOf().batchActive = coreBatchRunning;
   // Windows opened from a command file ask nobody for missing files.
   if (!WinUpdaterHooksOf().batchActive) WinUpdaterHooksOf().batchActive = coreBatchRunning;
+}
+
+// The window update's displays of the main object (the program-counter
+// pane, the condition flags) and the real-time monitoring's settings and
+// state: the environment's "Mode" and "RealtimeMemoryWindow", the debug
+// settings' "MemoryWindow", "WatchWindow" and "ObjectWindow".
+void refreshPcDisplay() {
+  if (g_core) g_core->UpdateStatusPanes();
+}
+void refreshRegisterDisplay() {
+  if (g_core && g_core->IsDebugStarted()) g_core->RefreshTargetStatus();
+}
+uint32_t monitorSetting(int which) {
+  if (!g_core) return 0;
+  switch (which) {
+    case 0: return uint32_t(g_core->envSetting.GetMonitorMode());
+    case 1: return g_core->debSetting.memoryWindow;
+    case 2: return g_core->debSetting.watchWindow;
+    case 3: return g_core->debSetting.objectWindow;
+    case 4: return uint32_t(g_core->envSetting.GetRealtimeMemoryWindow());
+    default: return 0;
+  }
+}
+int runsPolled() { return g_core && g_core->execControl.ExecIsPollingSuspended() ? 0 : 1; }
+int stopRecordValid() { return ugGetStopRecord() != nullptr ? 1 : 0; }
+
+void installUpdaterHooks() {
+  WinUpdaterHooks& u = WinUpdaterHooksOf();
+  if (!u.refreshPc) u.refreshPc = refreshPcDisplay;
+  if (!u.refreshRegisters) u.refreshRegisters = refreshRegisterDisplay;
+  if (!u.monitorSetting) u.monitorSetting = monitorSetting;
+  if (!u.runsPolled) u.runsPolled = runsPolled;
+  if (!u.stopRecordValid) u.stopRecordValid = stopRecordValid;
+  if (!ErrorSinkHooksOf().runsPolled) ErrorSinkHooksOf().runsPolled = runsPolled;
+}
+
+void removeUpdaterHooks() {
+  WinUpdaterHooks& u = WinUpdaterHooksOf();
+  if (u.refreshPc == &refreshPcDisplay) u.refreshPc = nullptr;
+  if (u.refreshRegisters == &refreshRegisterDisplay) u.refreshRegisters = nullptr;
+  if (u.monitorSetting == &monitorSetting) u.monitorSetting = nullptr;
+  if (u.runsPolled == &runsPolled) u.runsPolled = nullptr;
+  if (u.stopRecordValid == &stopRecordValid) u.stopRecordValid = nullptr;
+  if (ErrorSinkHooksOf().runsPolled == &runsPolled) ErrorSinkHooksOf().runsPolled = nullptr;
 }
 
 // The start-up files and tokens of the project (.SUP, .LST, .PRC, .ABS,
@@ -195,6 +238,7 @@ CDebCore::CDebCore() {
   };
   installEngineParts();
   installDispatcherHooks();
+  installUpdaterHooks();
   installStartOptionHooks();
   // "Debug File" of the lists names the program the variable engine loaded.
   if (!EnvSettingHooksOf().loadModuleName)
@@ -221,12 +265,21 @@ CDebCore::~CDebCore() {
   DispatcherHooksOf().kernelObjectSupport = nullptr;
   if (ErrorSinkHooksOf().batchActive == &coreBatchRunning) ErrorSinkHooksOf().batchActive = nullptr;
   if (WinUpdaterHooksOf().batchActive == &coreBatchRunning) WinUpdaterHooksOf().batchActive = nullptr;
+  removeUpdaterHooks();
   if (DebSettingHooksOf().allowOutsidePortFile == &allowOutsidePortFile)
     DebSettingHooksOf().allowOutsidePortFile = nullptr;
   ProgressEnd();
 }
 
 int CDebCore::IsExecuting() const { return execControl.ExecIsBusy(); }
+
+int CDebCore::SourceAtPc() {
+  CDebWndTemplate* t = winUpdater.Template(kWndSource);
+  DebWndRequest q;
+  q.nCode = 10;
+  if (!t || t->Query(&q) != 1) return -1;
+  return q.nValue == 1 ? 1 : 0;
+}
 
 DebSessionState CDebCore::State() const {
   if (connected) return kSessionConnected;
@@ -332,12 +385,13 @@ int CDebCore::SettingsAfterProgramLoad(int firstLoad) {
   return r;
 }
 
+// Before a load module is read: the settings learn that a program comes
+// (its lists follow it once it is in, SettingsAfterProgramLoad).
 int CDebCore::SettingsOnProgramLoad(const char* name) {
   if (!name || !*name) return 0;
   programLoadedFlag_ = 1;
-  const int r = SettingsAfterProgramLoad(1);
   if (dbgGetErrorCount() > 0) ErrorsShow();
-  return r;
+  return 0;
 }
 
 int CDebCore::LoadProfileSettings() {
@@ -683,6 +737,9 @@ int CDebCore::ProgressSetText(const std::string& text, int) {
 }
 
 void CDebCore::ProgressEnd() {
+  // The engine's progress (a load's steps) shares the one dialog: it ends
+  // with the operation too, or the dialog stays after the operation.
+  SvcProgressEnd();
   if (!progressOpen) return;
   CoreUi().progressClose();
   progressOpen = 0;

@@ -72,10 +72,11 @@ bool chipArea(const std::string& item, bool accessForm, uint32_t attribute, std:
   return true;
 }
 
-// The [Map] section of a simulator setup: the chip's internal ROM and RAM
-// from its CPU information (items 39 and 40, else 2 and 5), so that a
+// The [Map] section of a simulator setup: the chip's internal ROM, RAM and
+// I/O area from its CPU information (items 39 to 41, else 2, 5 and 4), so that a
 // program with its stack in the internal RAM runs; empty when the chip has
-// none (the load's automatic mapping alone).
+// none (the load's automatic mapping alone). The on-chip I/O area 0..0xFFF
+// comes last, read and write, whatever the areas before it cover.
 std::string chipMapSection(const std::vector<std::string>& items) {
   auto item = [&](size_t n) { return n < items.size() ? items[n] : std::string(); };
   std::vector<std::string> areas;
@@ -84,7 +85,13 @@ std::string chipMapSection(const std::vector<std::string>& items) {
   else if (chipArea(item(2), false, 5, &line)) areas.push_back(line);
   if (chipArea(item(40), true, 0, &line)) areas.push_back(line);
   else if (chipArea(item(5), false, 7, &line)) areas.push_back(line);
+  // The I/O area (items 41, else 4), so that every back-end shows the
+  // registers' area alike.
+  if (chipArea(item(41), true, 0, &line)) areas.push_back(line);
+  else if (chipArea(item(4), false, 3, &line)) areas.push_back(line);
   if (areas.empty()) return "";
+  const UmMapArea io = SetupChipIoArea();
+  areas.push_back(SetupFormatLine(SetupLineForm::MapArea, reinterpret_cast<const uint32_t*>(&io)));
   std::string text = "[Map]\r\nFlag=Enable\r\n";
   for (size_t i = 0; i < areas.size(); ++i) text += "Area" + std::to_string(i) + "=" + areas[i] + "\r\n";
   return text;

@@ -735,7 +735,10 @@ int CEnvSetting::ResetMapFromTarget() {
       ++n;
     }
   }
-  return 0;
+  // Last, so that it wins over a listed area that covers it.
+  if (n == 0) return 0;
+  if (n == kMapAreas) return -1;
+  return WriteString(indexedKey("Area", n).c_str(), formatMapArea(SetupChipIoArea())) != 0 ? -1 : 0;
 }
 
 // ---- [Realtime Memory Map] ----------------------------------------------------------------------

@@ -272,8 +272,9 @@ int ConsoleGetString(char* buffer, uint32_t count) {
   if (!CoreUi().consoleInput(false, &entry)) return -1;
   ConsoleInputAppend(entry);
   uint32_t taken = 0, c = 0;
-  while (taken + 1 < count && ConsoleInputNextItem(false, &c)) buffer[taken++] = static_cast<char>(c);
-  buffer[taken] = 0;
+  while (taken < count && ConsoleInputNextItem(false, &c)) buffer[taken++] = static_cast<char>(c);
+  // A full buffer gets no terminator: the caller asked for count characters.
+  if (taken < count) buffer[taken] = 0;
   return 0;
 }
 

@@ -58,12 +58,13 @@ CYiManFuncWrap& ManWrap() { return g_man ? *g_man : g_manUnbound; }
 
 void NotifyDebuggerInfo(DebuggerInfoKind kind, YiWord data) { CmnWrap().YciCmnUpdateDebuggerInfo(kind, data); }
 
-void NotifyBreakChange(uint32_t change, uint32_t item, uint32_t itemClass) {
+void NotifyBreakChange(uint32_t change, uint32_t address, uint32_t number, uint32_t itemClass) {
   DebInfoRecord record;
   std::memset(&record, 0, sizeof record);
   record.word0 = static_cast<int32_t>(change);
   record.word1 = 0x180;
-  record.item = item;
+  record.address = address;
+  record.item = number;
   record.itemClass = itemClass;
   NotifyDebuggerInfo(kDebInfoBreakChanged, reinterpret_cast<YiWord>(&record));
 }

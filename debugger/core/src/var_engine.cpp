@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -15,6 +16,7 @@
 #include "kzdbg/error_sink.h"
 #include "loader/tables.h"
 #include "run/um.h"
+#include "run/ur.h"
 #include "run/uo.h"
 #include "symbols/declare.h"
 #include "symbols/enumerate.h"
@@ -64,6 +66,8 @@ int CVarEngine::VarEngineLoadProgram(const char* name, int debugOnly, int onDema
   const int firstLoad = loaded_ ? 0 : 1;
   // The windows let go of the old program's units first.
   if (WinUpdaterHooksOf().programLoading) WinUpdaterHooksOf().programLoading();
+  // The settings learn the load module's name before it is read.
+  if (hexKind < 0 && owner) owner->SettingsOnProgramLoad(path.c_str());
   const int result = hexKind >= 0 ? fileLoadHex(path.c_str(), hexKind) : fileLoadAbsolute(path.c_str(), debugOnly, onDemand);
   if (result == 0) {
     path_ = path;
@@ -75,6 +79,16 @@ int CVarEngine::VarEngineLoadProgram(const char* name, int debugOnly, int onDema
   } else {
     path_.clear();
     loaded_ = 0;
+    // The symbol and source windows and the debugger page let the program go.
+    if (CDebCore* core = GetDebCore()) {
+      DebWndRequest r;
+      r.nCode = 6;
+      core->winUpdater.WinMgrSendToKind(kWndSymbol, &r);
+      core->winUpdater.WinMgrSendToKind(kWndSource, &r);
+      DebWndRequest hint;
+      hint.nCode = 6;
+      core->debTreePage.Update(0, &hint);
+    }
   }
   if (result != -1)
     if (CDebCore* core = GetDebCore()) core->winUpdater.WinMgrUpdateAll(0x2);
@@ -220,6 +234,91 @@ std::string valueDigits(const ExprValue& v, int radix) {
   }
 }
 
+// The bytes a data label of an assembler unit stands for: a label without
+// a type in a data section of its unit, by its extent up to the unit's next
+// symbol in the section (or the section's end): a cell of 4, 2 or 1 bytes
+// (.RES.W 1, .RES.H 1, .RES.B 1) is a word, a half-word or a byte, any
+// other area is read by bytes; 0 for any other item.
+uint32_t assemblerDataLabelBytes(const ExprItem* item) {
+  const LoadModule* lm = g_loadModule;
+  if (!lm || !item || !item->typeInfo) return 0;
+  const SymbolRecord& r = item->typeInfo->symbol;
+  // A label (kind 2) carries no type: its base type is none (0xFF).
+  const uint16_t base = r.baseType & 0x7FFF;
+  if (r.type || (base != 0 && base != 0xFF) || r.firstStep || r.symKind != 2 || r.unit >= lm->unitCount) return 0;
+  const CompileUnit& unit = lm->units[r.unit];
+  if (unit.language != 0) return 0;
+  const uint32_t at = item->location.offset;
+  const SectionEntry* section = nullptr;
+  for (uint32_t i = 0; i < unit.sectionCount; ++i)
+    if (at >= unit.sections[i].start && at <= unit.sections[i].end) section = &unit.sections[i];
+  if (!section || (section->attributes & 0x0C)) return 0;  // no section, or a code section
+  uint64_t next = uint64_t(section->end) + 1;
+  for (const SymbolNode* s = unit.symbols; s; s = s->next)
+    if (s->value > at && s->value < next) next = s->value;
+  const uint64_t extent = next - at;
+  return extent == 4 || extent == 2 ? uint32_t(extent) : 1;
+}
+
+// The name of an enumeration item's value among its type's enumerators;
+// null when the value has none.
+const char* enumeratorName(const ExprItem* item, uint32_t value) {
+  const TypeNode* type = item->typeInfo ? item->typeInfo->symbol.type : nullptr;
+  if (!type) return nullptr;
+  uint32_t left = type->memberCount;
+  for (const SymbolNode* m = type->firstMemberSymbol; m && left; m = m->next, --left)
+    if (m->name && m->value == value) return m->name;
+  return nullptr;
+}
+
+// The memory behind a structure, array or pointer item read from the
+// target, as the windows' memory option asks (the bytes are not kept and
+// the errors are dropped): a structure whole unless a member is itself an
+// aggregate, an array's elements in the range (all without one), a
+// pointer's object; 2-byte reads for elements of 2 bytes, 4-byte reads for
+// 4, 8 and 16, else bytes, in chunks of at most 32000 bytes.
+void readObjectMemory(ExprItem* item, const TargetAddress* place, uint32_t kind, int32_t rangeStart, int32_t rangeEnd) {
+  if (!item->typeInfo || (!place && kind != kVarPointer)) return;
+  ExprOperand o{};
+  o.typeInfo = *item->typeInfo;
+  uint32_t total = exprLevelSize(o), element = total;
+  TargetAddress at = place ? *place : TargetAddress{};
+  if (kind == kVarStruct) {
+    const TypeNode* t = item->typeInfo->symbol.type;
+    uint32_t left = t ? t->memberCount : 0;
+    for (const SymbolNode* m = t ? t->firstMemberSymbol : nullptr; m && left; m = m->next, --left)
+      if (m->derived || (m->type && (m->type->typeKind == 9 || m->type->typeKind == 12 || m->type->typeKind == 14)))
+        return;
+  } else if (kind == kVarArray) {
+    const uint32_t count = dimensionSize(item);
+    if (!count) return;
+    element = total / count;
+    if (rangeStart >= 0 && rangeEnd >= rangeStart && uint32_t(rangeEnd) < count) {
+      at.offset += element * uint32_t(rangeStart);
+      total = element * uint32_t(rangeEnd - rangeStart + 1);
+    }
+  } else {
+    if (exprFetchItem(item) != 0) {
+      dbgClearErrors();
+      return;
+    }
+    at = TargetAddress{item->value.value.integer.low, 0, 0};
+    total = element = item->typeInfo->symbol.size2 ? item->typeInfo->symbol.size2 : 4;
+  }
+  const uint32_t unit = element == 2 ? 2 : (element == 4 || element == 8 || element == 16) ? 4 : 1;
+  std::vector<uint8_t> bytes;
+  for (uint32_t done = 0; done < total;) {
+    const uint32_t chunk = std::min<uint32_t>(total - done, 32000) / unit * unit;
+    if (!chunk) break;
+    bytes.resize(chunk);
+    TargetAddress from = at;
+    from.offset += done;
+    if ((umReadMemory(&from, unit, chunk / unit, bytes.data()) & 0xFFFF) != chunk / unit) break;
+    done += chunk;
+  }
+  dbgClearErrors();
+}
+
 int formatOf(const ExprValue& v) {
   if (v.kind == EXPR_KIND_FLOAT) return v.size == 4 ? 5 : 6;
   switch (v.size) {
@@ -245,6 +344,8 @@ int CVarEngine::VarEngineAddItem(const char* name, uint32_t* flags, std::string*
     *item = ExprItem{};
     dbgClearErrors();
   }
+  const uint32_t labelBytes = mode != 2 && kind == kVarOther ? assemblerDataLabelBytes(item) : 0;
+  if (labelBytes) kind = kVarScalar;
   if (mode == 2 || (mode == 0 && watchMode == 0 && (kind == kVarOther || kind == kVarNotFound))) {
     if (kind != kVarNotFound) exprFreeItem(item);
     *item = ExprItem{};
@@ -262,10 +363,17 @@ int CVarEngine::VarEngineAddItem(const char* name, uint32_t* flags, std::string*
   }
   items_.push_back(item);
   sizes_.push_back(-1);
+  labelBytes_.push_back(labelBytes);
+  // An object in memory (not one held in registers) keeps its place.
+  const bool located = item && kind != kVarExpression && item->typeInfo && item->state == 1 && !item->isAddress &&
+                       item->typeInfo->symbol.storage != SYM_STORAGE_REGISTER;
+  locations_.push_back(located ? item->location : TargetAddress{});
+  located_.push_back(located ? 1 : 0);
   ++useCount_;
   uint32_t f = (*flags & ~(kVarKindMask)) | kind;
   if (mode != 2) {
-    const uint32_t size = core ? core->debSetting.watchSize : 0;
+    // A data label's own size stands before the watch "Size" setting.
+    const uint32_t size = labelBytes ? (labelBytes == 4 ? 2 : labelBytes == 2 ? 1 : 0) : core ? core->debSetting.watchSize : 0;
     f = (f & ~kVarFormatMask) | ((size & 0xF) << kVarFormatShift);
   }
   *flags = f;
@@ -291,27 +399,62 @@ void CVarEngine::VarEngineFreeItem(int n) {
     useCount_ = 0;
     items_.clear();
     sizes_.clear();
+    labelBytes_.clear();
+    locations_.clear();
+    located_.clear();
   }
 }
 
 uint32_t CVarEngine::VarEngineGetKind(int n) {
   const ExprItem* item = Item(n);
+  if (labelBytes(n)) return kVarScalar;
   return item ? classify(item) : kVarNotFound;
 }
 
-int CVarEngine::VarEngineValueText(int n, uint32_t, std::string* text, int radix, int, int withAddress, int32_t,
-                                   int32_t, int* isNamed, uint64_t* value) {
+int CVarEngine::labelValue(int n, ExprValue* out) const {
+  *out = ExprValue{};
+  out->kind = EXPR_KIND_INTEGER;
+  out->size = labelBytes(n);
+  const TargetAddress at = items_[size_t(n)]->location;
+  return umReadValue(&at, out) == 0 ? 0 : -1;
+}
+
+int CVarEngine::VarEngineValueText(int n, uint32_t, std::string* text, int radix, int withMemory, int withAddress,
+                                   int32_t rangeStart, int32_t rangeEnd, int* isNamed, uint64_t* value) {
   text->clear();
   if (isNamed) *isNamed = 0;
   ExprItem* item = Item(n);
   const uint32_t kind = item ? classify(item) : kVarNotFound;
   std::string location;
-  if (item && item->isAddress && withAddress) {
+  if (item && withAddress && VarEngineIsRegisterVar(n)) {
+    const char* reg = urGetRegisterName(item->typeInfo->symbol.registerId);
+    location = reg ? reg : "";
+  } else if (item && withAddress && placeOf(n)) {
+    char a[16];
+    std::snprintf(a, sizeof a, "%08X", unsigned(placeOf(n)->offset));
+    location = a;
+  }
+  if (item && labelBytes(n) && withAddress) {
     char a[16];
     std::snprintf(a, sizeof a, "%08X", unsigned(item->location.offset));
     location = a;
   }
   auto withLocation = [&](std::string t) { return location.empty() ? t : t + " (" + location + ")"; };
+  if (item && labelBytes(n)) {
+    ExprValue v{};
+    if (dbgGetErrorCount() > 0 || labelValue(n, &v) != 0) {
+      uint16_t code = 0;
+      uint32_t id = 0;
+      *text = FormatErrorMessage(0, &code, &id, 0);
+      dbgClearErrors();
+      return -1;
+    }
+    *text = withLocation(valueDigits(v, radix ? radix : 16));
+    if (value) *value = (uint64_t(v.value.integer.high) << 32) | v.value.integer.low;
+    return formatOf(v);
+  }
+  if (withMemory && item && (kind == kVarStruct || kind == kVarArray || kind == kVarPointer))
+    readObjectMemory(item, placeOf(n), kind, rangeStart, rangeEnd);
   if (kind == kVarStruct) {
     const uint8_t k = item->typeInfo->symbol.type ? item->typeInfo->symbol.type->typeKind : 9;
     *text = withLocation(k == 12 ? "union {...}" : k == 14 ? "class {...}" : k == 15 ? "namespace {...}" : "struct {...}");
@@ -332,6 +475,12 @@ int CVarEngine::VarEngineValueText(int n, uint32_t, std::string* text, int radix
   const ExprValue& v = item->value;
   *text = valueDigits(v, radix ? radix : (v.kind == EXPR_KIND_FLOAT ? 10 : 16));
   if (value) *value = (uint64_t(v.value.integer.high) << 32) | v.value.integer.low;
+  const TypeNode* type = item->typeInfo ? item->typeInfo->symbol.type : nullptr;
+  if (type && (type->typeKind == 3 || type->typeKind == 8) && !item->typeInfo->symbol.firstStep)
+    if (const char* name = enumeratorName(item, v.value.integer.low)) {
+      *text = std::string(name) + " (" + *text + ")";
+      if (isNamed) *isNamed = 1;
+    }
   *text = withLocation(*text);
   return formatOf(v);
 }
@@ -339,8 +488,13 @@ int CVarEngine::VarEngineValueText(int n, uint32_t, std::string* text, int radix
 int CVarEngine::VarEngineGetAddress(int n, uint32_t flags, TargetAddress* out) {
   ExprItem* item = Item(n);
   if (!item || dbgGetErrorCount() > 0) return 0;
+  if (labelBytes(n) && !(flags & kVarModeExpression)) {
+    *out = item->location;
+    return 1;
+  }
   const uint32_t kind = classify(item);
-  if ((flags & kVarModeExpression) || kind == kVarExpression || !item->isAddress) {
+  const TargetAddress* place = placeOf(n);
+  if ((flags & kVarModeExpression) || kind == kVarExpression || !place) {
     if (exprFetchItem(item) != 0) {
       dbgClearErrors();
       return 0;
@@ -348,7 +502,7 @@ int CVarEngine::VarEngineGetAddress(int n, uint32_t flags, TargetAddress* out) {
     *out = TargetAddress{item->value.value.integer.low, 0, 0};
     return 1;
   }
-  *out = item->location;
+  *out = *place;
   return 1;
 }
 
@@ -359,8 +513,8 @@ int CVarEngine::VarEngineLookupSymbol(const char* text, TargetAddress* out) {
   ExprItem* item = Item(n);
   int result = 0;
   if (item && kind >= kVarArray && kind <= kVarEnum) {
-    if (item->isAddress) {
-      *out = item->location;
+    if (const TargetAddress* place = placeOf(n)) {
+      *out = *place;
       result = 1;
     }
   } else {
@@ -393,6 +547,7 @@ std::string CVarEngine::VarEngineValueDigits(const ExprValue& value, int radix) 
 
 int CVarEngine::VarEngineIsScalar(int n) {
   const ExprItem* item = Item(n);
+  if (item && labelBytes(n)) return 1;
   return item && item->typeInfo && classify(item) == kVarScalar ? 1 : 0;
 }
 
@@ -445,7 +600,7 @@ int CVarEngine::VarEngineNextMember(int n, uint32_t* cursor, std::string* name) 
   const TypeNode* type = item->typeInfo->symbol.type;
   std::vector<std::pair<std::string, int>> bases;
   uint32_t i = 0;
-  for (const SymbolNode* m = type->firstMemberSymbol; m; m = m->next, ++i) {
+  for (const SymbolNode* m = type->firstMemberSymbol; m && i < type->memberCount; m = m->next, ++i) {
     if (i < *cursor || !m->name) continue;
     ++*cursor;
     const std::string shown = VarEngineStripScope(VarEngineDemangle(m->name, 1));
@@ -504,6 +659,11 @@ int CVarEngine::VarEngineSetValueText(int n, uint32_t flags, const char* text, i
   const uint32_t format = (flags & kVarFormatMask) >> kVarFormatShift;
   ExprValue v{};
   if (exprTextToValue(text, &v, radix) != 0) return -1;
+  if (const uint32_t bytes = labelBytes(n)) {
+    if (v.kind == EXPR_KIND_FLOAT) return ErrorPush(kErrTypeMismatch);
+    v.size = bytes;
+    return umWriteValue(&item->location, &v);
+  }
   const uint32_t kind = classify(item);
   if (kind != kVarOther && kind != kVarExpression) return umAssignVariable(item, &v, 0);
   // An expression: the display format says what is written where its value
@@ -619,12 +779,18 @@ int CVarEngine::VarEngineGetLocationText(int n, uint32_t flags, std::string* tex
   ExprItem* item = Item(n);
   if (!item) return 0;
   TargetAddress at{};
-  if ((flags & kVarModeExpression) || classify(item) == kVarExpression) {
+  if (labelBytes(n) && !(flags & kVarModeExpression)) {
+    at = item->location;
+  } else if ((flags & kVarModeExpression) || classify(item) == kVarExpression) {
     // An assembler-mode item's memory lies at its expression's value (as
     // it is read).
     at = TargetAddress{item->value.value.integer.low, 0, 0};
-  } else if (item->isAddress) {
-    at = item->location;
+  } else if (VarEngineIsRegisterVar(n)) {
+    const char* reg = urGetRegisterName(item->typeInfo->symbol.registerId);
+    *text = reg ? reg : "";
+    return reg ? 1 : 0;
+  } else if (const TargetAddress* place = placeOf(n)) {
+    at = *place;
   } else {
     return 0;
   }
@@ -664,15 +830,118 @@ int CVarEngine::VarEngineGetUnitName(int32_t unit, std::string* name) {
   return 1;
 }
 
-void CVarEngine::VarEngineDiscardDebugInfo() {
+void CVarEngine::VarEngineDiscardDebugInfo() { VarEngineOnProgramCleared(); }
+
+// ---- Registers, data breaks, members, symbols ----------------------------------------------
+
+int CVarEngine::VarEngineIsRegisterVar(int n) {
+  const ExprItem* item = Item(n);
+  if (!item || !item->typeInfo) return 0;
+  const SymbolRecord& r = item->typeInfo->symbol;
+  const bool kindOk = r.symKind == 0 || r.symKind == 1 || r.symKind == 2 || r.symKind == 7 || r.symKind == 9;
+  return kindOk && r.storage == SYM_STORAGE_REGISTER && r.registerId != 0xFFFF && !r.firstStep ? 1 : 0;
+}
+
+int CVarEngine::VarEngineCanDataBreak(int n) {
+  const ExprItem* item = Item(n);
+  if (!item || !item->typeInfo) return labelBytes(n) ? 1 : 0;
+  const SymbolRecord& r = item->typeInfo->symbol;
+  const uint16_t k = r.symKind;
+  if (!(k == 0 || k == 1 || k == 2 || k == 3 || k == 7 || k == 9)) return 0;
+  const uint32_t kind = classify(item);
+  if (kind == kVarStruct || kind == kVarArray || kind == kVarPointer) return 0;
+  const Derivation d = derivationOf(item);
+  int i = 0;
+  for (const DerivedStep* s = r.firstStep; s && i <= d.level; s = s->next, ++i)
+    if (isPointerStep(s) || (s->attribute & 0xC0) == 0x40) return 0;
+  if (VarEngineIsRegisterVar(n) || !placeOf(n)) return 0;
+  ExprOperand o{};
+  o.typeInfo = *item->typeInfo;
+  const uint32_t size = exprLevelSize(o);
+  return size == 1 || size == 2 || size == 4 || size == 8 ? 1 : 0;
+}
+
+int CVarEngine::VarEngineNextMemberKind(int n, uint32_t* cursor, uint32_t* kind) {
+  std::string name;
+  if (!VarEngineNextMember(n, cursor, &name)) return 0;
+  *kind = kVarOther;
+  const ExprItem* item = Item(n);
+  const TypeNode* type = item->typeInfo->symbol.type;
+  uint32_t left = type->memberCount;
+  for (const SymbolNode* m = type->firstMemberSymbol; m && left; m = m->next, --left) {
+    if (!m->name || VarEngineStripScope(VarEngineDemangle(m->name, 1)) != name) continue;
+    if (m->derived && m->derived->first) *kind = isPointerStep(m->derived->first) ? kVarPointer : kVarArray;
+    else if (m->type && (m->type->typeKind == 9 || m->type->typeKind == 12 || m->type->typeKind == 14) &&
+             m->type->memberCount)
+      *kind = kVarStruct;
+    else if (m->type && m->type->typeKind == 8)
+      *kind = kVarEnum;
+    else
+      *kind = kVarScalar;
+    break;
+  }
+  return 1;
+}
+
+bool CVarEngine::VarEngineIsHiddenEntry(uint32_t kind, uint32_t subKind) {
+  return kind == 0 || (kind == 5 && (subKind == 4 || subKind == 5 || subKind == 6));
+}
+
+namespace {
+
+// The nearest symbol of the program at or before the address (functions,
+// variables and labels with a static address): its node, or null.
+const SymbolNode* symbolAtOrBefore(uint32_t address) {
+  const LoadModule* lm = g_loadModule;
+  const SymbolNode* best = nullptr;
+  for (uint32_t u = 0; lm && u < lm->unitCount; ++u)
+    for (const SymbolNode* s = lm->units[u].symbols; s; s = s->next) {
+      const uint8_t k = s->symKind & 0x7F;
+      if (!s->name || (k != 0 && k != 1 && k != 2) || s->storage == SYM_STORAGE_REGISTER ||
+          s->storage == SYM_STORAGE_FRAME || s->value > address)
+        continue;
+      if (!best || s->value > best->value) best = s;
+    }
+  return best;
+}
+
+}  // namespace
+
+int CVarEngine::VarEngineSymbolOfAddress(const TargetAddress& address, std::string* text) {
+  text->clear();
+  const SymbolNode* s = symbolAtOrBefore(address.offset);
+  if (!s) {
+    dbgSetError(kErrNoSymbol);
+    return kErrNoSymbol;
+  }
+  const uint8_t k = s->symKind & 0x7F;
+  if (s->value == address.offset) {
+    *text = (k == 1 || k == 5 || k == 7 || k == 9 ? "&" : "") + std::string(s->name);
+  } else {
+    *text = std::string(s->name) + "$" + std::to_string(address.offset - s->value);
+  }
+  return 0;
+}
+
+int CVarEngine::VarEngineSymbolText(const TargetAddress& address, std::string* text) {
+  const int r = VarEngineSymbolOfAddress(address, text);
+  if (r == 0 && !text->empty() && (*text)[0] == '&') text->erase(0, 1);
+  return r;
+}
+
+int CVarEngine::VarEngineOnProgramCleared() {
   VarEngineOnProgramOpened();
   if (CDebCore* core = GetDebCore()) {
     DebWndRequest r;
     r.nCode = 6;
-    core->winUpdater.WinMgrSendToKind(0x1001, &r);
+    core->winUpdater.WinMgrSendToKind(kWndSymbol, &r);
+    DebWndRequest hint;
+    hint.nCode = 6;
+    core->debTreePage.Update(0, &hint);
     symResetTables();
-    core->winUpdater.WinMgrSendToKind(0x2000, &r);
+    core->winUpdater.WinMgrSendToKind(kWndSource, &r);
   } else {
     symResetTables();
   }
+  return 0;
 }

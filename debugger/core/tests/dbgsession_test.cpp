@@ -111,9 +111,9 @@ TEST(DebugSessionChip, TargetEnvironmentFromTheChipsRow) {
     uint32_t kind, romEnd;
     std::vector<Area> ram;
   } cases[] = {
-      {"QC44010", 3, 0x3FFFF, {{0x400000, 0x403FFF, 7}}},
-      {"QC44810", 0x1004, 0x3FFFF, {{0x400000, 0x403FFF, 7}, {0x404000, 0x405FFF, 3}}},
-      {"QC44011", 3, 0x7FFFF, {{0x400000, 0x407FFF, 7}, {0x480000, 0x481FFF, 3}}},
+      {"QC44010", 3, 0xFFFFF, {{0x400000, 0x403FFF, 7}}},
+      {"QC44810", 0x1004, 0xFFFFF, {{0x400000, 0x403FFF, 7}, {0x404000, 0x405FFF, 3}}},
+      {"QC44011", 3, 0xFFFFF, {{0x400000, 0x407FFF, 7}, {0x480000, 0x481FFF, 3}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chip);
@@ -124,10 +124,11 @@ TEST(DebugSessionChip, TargetEnvironmentFromTheChipsRow) {
     ASSERT_EQ(session.Start(o), 0);
     const TargetEnvRecord& r = session.Core().targetEnv.Record();
     EXPECT_EQ(r.chipKind, c.kind);
-    EXPECT_EQ(r.codeAreaStart, 0u);
+    // The ROM lies above the I/O area and holds the reset vector.
+    EXPECT_EQ(r.codeAreaStart, 0x1000u);
     EXPECT_EQ(r.codeAreaEnd, c.romEnd);
     ASSERT_GE(r.mapLists[0].count, 1u);
-    EXPECT_EQ(r.mapLists[0].areas[0].start.offset, 0u);
+    EXPECT_EQ(r.mapLists[0].areas[0].start.offset, 0x1000u);
     EXPECT_EQ(r.mapLists[0].areas[0].end, c.romEnd);
     EXPECT_EQ(r.mapLists[0].areas[0].attribute, 5u);  // R, C
     ASSERT_EQ(r.mapLists[1].count, c.ram.size());
@@ -137,7 +138,8 @@ TEST(DebugSessionChip, TargetEnvironmentFromTheChipsRow) {
       EXPECT_EQ(r.mapLists[1].areas[i].attribute, c.ram[i].attribute) << i;
     }
     EXPECT_EQ(r.dataAreaAStart, 0x400000u);
-    EXPECT_EQ(r.mapLists[2].areas[0].start.offset, 0xFF0000u);
+    EXPECT_EQ(r.mapLists[2].areas[0].start.offset, 0u);
+    EXPECT_EQ(r.mapLists[2].areas[0].end, 0xFFFu);
     EXPECT_EQ(r.interruptCount, 64u);
     EXPECT_EQ(r.icrStartAddress.offset, 0x400u);
     EXPECT_EQ(r.dirAddress.offset, 0x430u);

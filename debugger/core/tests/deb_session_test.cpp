@@ -302,6 +302,9 @@ TEST_F(SessionTest, NoSetupFileFailsSilently) {
 #include "kzdbg/session_project.h"
 #include "run/ub.h"
 #include "run/ur.h"
+#include "run/um.h"
+#include "expr/expr.h"
+#include "kzdbg/var_engine.h"
 #include "sim_program.h"
 
 namespace {
@@ -314,6 +317,12 @@ class SimSessionTest : public ::testing::Test {
     ASSERT_EQ(BuildSimProgram(*dir_, {{"spin", "\t.PROGRAM spin\n\t.SECTION P,CODE,ALIGN=2\n\t.EXPORT mark\n"
                                                "main:\tLDI:8 #1,R0\nmark:\tLDI:8 #2,R0\nspin:\tBRA spin\n\t.END main\n"}},
                               "spin", "P=0x1000"),
+              "");
+    ASSERT_EQ(BuildSimProgram(*dir_, {{"cells", "\t.PROGRAM cells\n\t.SECTION P,CODE,ALIGN=2\n"
+                                                "main:\tBRA main\n\t.SECTION D,DATA,ALIGN=4\n"
+                                                "result:\t.RES.W 1\nhalf:\t.RES.H 1\nflag:\t.RES.B 1\n"
+                                                "pad:\t.RES.B 1\ntable:\t.RES.W 3\n\t.END main\n"}},
+                              "cells", "P=0x1000,D=0x200000"),
               "");
     for (const bool debugData : {true, false}) {
       const std::string name = debugData ? "kernel" : "tasks";
@@ -419,6 +428,78 @@ TEST_F(SimSessionTest, CommandsTypedWhileTheTargetRuns) {
   EXPECT_EQ(cmdGetErrNum(), 0);
   EngineLockGuard engine(EngineLock());
   EXPECT_NE(ubHasEnabledBreakAt(&mark), 0);
+}
+
+// A watch in automatic mode on a data label of an assembler program: its
+// size follows from the label's extent in its data section (.RES.W 1 a
+// word, .RES.H 1 a half-word, .RES.B 1 a byte), with its address as the
+// location.
+TEST_F(SimSessionTest, AssemblerDataLabelsTakeTheirSize) {
+  CVarEngine& v = session.Core().varEngine;
+  EngineLockGuard engine(EngineLock());
+  ASSERT_EQ(v.VarEngineLoadProgram((*dir_ / "cells.abs").c_str(), 0, 0), 0);
+  const struct {
+    const char* name;
+    uint32_t address;
+    std::vector<uint8_t> bytes;
+    std::string text;
+    int format;
+  } cases[] = {
+      {"result", 0x200000, {0, 0, 0, 4}, "4 (00200000)", 2},
+      {"half", 0x200004, {0x12, 0x34}, "1234 (00200004)", 1},
+      {"flag", 0x200006, {0x7F}, "7F (00200006)", 0},
+      {"table", 0x200008, {0xAB}, "AB (00200008)", 0},  // a longer area: by bytes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (size_t i = 0; i < c.bytes.size(); ++i) {
+      const TargetAddress at{uint32_t(c.address + i), 0, 0};
+      ExprValue b{};
+      b.kind = EXPR_KIND_INTEGER;
+      b.size = 1;
+      b.value.integer.low = c.bytes[i];
+      ASSERT_EQ(umWriteValue(&at, &b), 0);
+    }
+    uint32_t flags = 0;
+    const int n = v.VarEngineAddItem(c.name, &flags, nullptr);
+    std::string text, location;
+    EXPECT_EQ(v.VarEngineValueText(n, flags, &text, 16, 0, 1, -1, -1, nullptr, nullptr), c.format);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(v.VarEngineGetLocationText(n, flags, &location), 1);
+    char want[16];
+    std::snprintf(want, sizeof want, "%08X", unsigned(c.address));
+    EXPECT_EQ(location, want);
+    v.VarEngineFreeItem(n);
+  }
+}
+
+// The engine services of the settings round-trip through the core:
+// source-window switches, source size, procedure step, communication log;
+// request 31 without a command window answers 0; the value-type test and
+// the empty command.
+TEST_F(SimSessionTest, SettingsServices) {
+  CDebCore& c = session.Core();
+  for (const int v : {0, 1}) {
+    SCOPED_TRACE(v);
+    SvcSetSourceWindowOptions(v, !v, v);
+    int empty = -1, multi = -1, search = -1;
+    SvcGetSourceWindowOptions(&empty, &multi, &search);
+    EXPECT_EQ(empty, v);
+    EXPECT_EQ(multi, !v);
+    EXPECT_EQ(search, v);
+    SvcSetSourceSize(v);
+    EXPECT_EQ(SvcGetSourceSize(), v);
+    SvcSetProcStep(v);
+    EXPECT_EQ(SvcGetProcStep(), v);
+    SvcSetCommLog(v);
+    EXPECT_EQ(c.commLog, v);
+  }
+  EXPECT_EQ(SvcCmdWndRequest31(5), 0);
+  const uint32_t records[][2] = {{0, 0}, {5, 4}, {5, 3}, {1, 0}};
+  const int hidden[] = {1, 1, 0, 0};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(SvcIsValueType(records[i]), hidden[i]) << i;
+  EXPECT_EQ(SvcIsValueType(nullptr), 0);
+  EXPECT_EQ(SvcNoCommand(), 0);
 }
 
 TEST_F(SimSessionTest, ElementLabelsAndHiddenMembers) {

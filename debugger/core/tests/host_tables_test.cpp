@@ -79,20 +79,25 @@ TEST_F(HostTablesTest, PendingConsoleInputReturnsWithoutADialog) {
   EXPECT_EQ(ui.consoleDialogs, 1);
   char buffer[4];
   std::memset(buffer, 'x', sizeof buffer);
-  EXPECT_EQ(c.getString(buffer, 3), 0);  // always terminated
-  EXPECT_STREQ(buffer, "he");
+  EXPECT_EQ(c.getString(buffer, 3), 0);  // three characters, no terminator
+  EXPECT_EQ(std::string(buffer, sizeof buffer), "helx");
   EXPECT_EQ(ui.consoleDialogs, 2);
-  EXPECT_EQ(ConsolePendingText(), "llo");
+  EXPECT_EQ(ConsolePendingText(), "lo");
   EXPECT_EQ(c.getString(buffer, sizeof buffer), -1);  // shown even with pending input; cancelled
   EXPECT_EQ(ui.consoleDialogs, 3);
   EXPECT_EQ(c.getChar(), 'l');
-  EXPECT_EQ(c.getChar(), 'l');
   EXPECT_EQ(c.getChar(), 'o');
   EXPECT_EQ(c.getChar(), -1);  // no input left and the dialog was cancelled
+  // Input that runs out before the count ends with a zero.
+  ui.consoleInputs.push_back({true, "ok"});
+  std::memset(buffer, 'x', sizeof buffer);
+  EXPECT_EQ(c.getString(buffer, sizeof buffer), 0);
+  EXPECT_EQ(std::string(buffer, sizeof buffer), std::string("ok\0x", 4));
+  EXPECT_EQ(ui.consoleDialogs, 5);
   c.setDisabled(1);
   EXPECT_EQ(c.getChar(), -1);
   EXPECT_EQ(c.putString("x"), -1);
-  EXPECT_EQ(ui.consoleDialogs, 4);
+  EXPECT_EQ(ui.consoleDialogs, 5);
   c.setDisabled(0);
   EXPECT_EQ(c.putChar('z'), 0);
   EXPECT_EQ(c.putString("ok"), 0);
@@ -184,6 +189,29 @@ TEST_F(HostTablesTest, ErrorBreakAndPortEntriesAnswerAsTheDebuggerDoes) {
   uint32_t pc = 0;
   EXPECT_EQ(tables->registers->readPC(&pc), -1);  // no register model yet
   EXPECT_EQ(tables->symbols->isCapabilitySet(3), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The stop questions of a run that does not end break their line with a
+// line feed and a carriage return, in both languages.
+TEST(CoreStopTexts, KeepTheirLineBreak) {
+  const struct {
+    uint32_t language, id;
+    const char* text;
+  } texts[] = {
+      {0x0411, 9098, "MCUが %1モードのため、中断ができません。\n\rリセットを発行しますか。"},
+      {0x0411, 9099, "MCUの停止処理中です。: \n\r中断ボタンを押すと、MCUをリセットします。"},
+      {0x0409, 9098, "The MCU is in %1 mode and cannot be interrupted.\n\rReset it?"},
+      {0x0409, 9099, "Stopping the MCU: \n\rPress the abort button to reset the MCU."},
+  };
+  for (const auto& t : texts) {
+    SetCoreLanguage(t.language);
+    EXPECT_EQ(CoreString(t.id), t.text) << t.id;
+  }
+  SetCoreLanguage(0x0411);
 }
 
 }  // namespace

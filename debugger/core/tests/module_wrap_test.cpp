@@ -66,9 +66,9 @@ TEST_F(ModuleWrapTest, NotificationsInTheirOrder) {
   moduleFunction<void (*)()>(cmnmod, "FakeModuleClear")();
   NotifyDebuggerInfo(kDebInfoRunPc, 0x1000);
   NotifyDebuggerInfo(kDebInfoGo, 0);
-  NotifyBreakChange(0, 0x2000, 4);
+  NotifyBreakChange(0, 0x2000, 3, 4);
   EXPECT_STREQ(log(), "YciCmnUpdateDebuggerInfo 15\nYciCmnUpdateDebuggerInfo 4\n"
-                      "YciCmnUpdateDebuggerInfo 0 0 384 8192 4\n");
+                      "YciCmnUpdateDebuggerInfo 0 0 384 8192 3 4\n");
   EXPECT_EQ(kDebInfoLoadBegins, 16u);
 }
 
@@ -79,14 +79,16 @@ TEST_F(ModuleWrapTest, BreakAndEventChangesAreTold) {
   moduleFunction<void (*)()>(cmnmod, "FakeModuleClear")();
   UbBreakRecord record{};
   record.address.offset = 0x1234;
-  SvcNotifyBreak(&record, 0, 1);
-  SvcNotifyBreak(&record, 4, 3);
-  SvcNotifyBreak(&record, 0, 4);  // no change kind: nothing
+  // The address at byte 272, the number at byte 296 (an event has only its
+  // number).
+  SvcNotifyBreak(&record, 0, 1, 7);
+  SvcNotifyBreak(&record, 4, 3, 2);
+  SvcNotifyBreak(&record, 0, 4, 7);  // no change kind: nothing
   SvcNotifyEvent(nullptr, 2, 2);
   SvcNotifyDispatchBreak();
-  EXPECT_STREQ(log(), "YciCmnUpdateDebuggerInfo 0 1 384 4660 1\n"
-                      "YciCmnUpdateDebuggerInfo 0 3 384 4660 4\n"
-                      "YciCmnUpdateDebuggerInfo 0 2 384 2 8\n"
+  EXPECT_STREQ(log(), "YciCmnUpdateDebuggerInfo 0 1 384 4660 7 1\n"
+                      "YciCmnUpdateDebuggerInfo 0 3 384 4660 2 4\n"
+                      "YciCmnUpdateDebuggerInfo 0 2 384 0 2 8\n"
                       "YciCmnUpdateDebuggerInfo 13\n");
 }
 

@@ -35,7 +35,7 @@ FAKE_EXPORT void YciCmnUpdateDebuggerInfo(int32_t kind, intptr_t data) {
   g_log += std::to_string(kind);
   if (data && kind == 0) {
     const auto* w = reinterpret_cast<const uint32_t*>(data);
-    g_log += ":" + std::to_string(w[296 / 4]) + "/" + std::to_string(w[300 / 4]);
+    g_log += ":" + std::to_string(w[272 / 4]) + "/" + std::to_string(w[296 / 4]) + "/" + std::to_string(w[300 / 4]);
   }
   g_log += " ";
 }

@@ -220,6 +220,46 @@ TEST(CmdWinInHost, RelativeNamesFromTheSetupFolder) {
   EXPECT_NE(pane.find("more\n"), std::string::npos) << pane;
 }
 
+// Absolute paths typed in the command window need no quotes: LOAD and
+// BATCH take "/..." words as their paths.
+TEST(CmdWinInHost, AbsolutePathsAreArguments) {
+  const fs::path dir = prepare("host-abspath");
+  std::ofstream(dir / "more.prc") << "PRINTF \"more\\n\"\n";
+  std::ofstream(dir / "debug.probe") << "debug sup " + (dir / "sim.sup").string() + "\ncmdwin\ncmdwin LOAD " +
+                                             (dir / "loop.abs").string() + "\ncmdwin PRINTF \"entry %x\\n\", %ENTRY\n" +
+                                             "cmdwin BATCH " + (dir / "more.prc").string() + "\ndebug end\n";
+  const auto r = runProbeIn(dir);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string pane = paneLines(r.out);
+  EXPECT_FALSE(kztest::regex_contains(pane, "(^|\\n)E[0-9]{4}[A-Z]:")) << pane;
+  EXPECT_EQ(pane.find("***"), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("entry 0\n"), std::string::npos) << pane;  // the program was loaded
+  EXPECT_NE(pane.find("entry "), std::string::npos) << pane;
+  EXPECT_NE(pane.find("more\n"), std::string::npos) << pane;
+}
+
+// A command file's lines are command echoes: the pane shows them only with
+// the echo on; the output of the lines shows either way.
+TEST(CmdWinInHost, CommandFileLinesFollowTheEcho) {
+  const fs::path dir = prepare("host-batchecho");
+  std::ofstream(dir / "quiet.prc") << "PRINTF \"out\\n\"\nSHOW RADIX\n";
+  std::ofstream(dir / "debug.probe") << "debug sup " + (dir / "sim.sup").string() +
+                                             "\ndebug echo off\ncmdwin\ncmdwin BATCH quiet.prc\n"
+                                             "debug echo on\ncmdwin BATCH quiet.prc\ndebug end\n";
+  const auto r = runProbeIn(dir);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const size_t off = r.out.find("> cmdwin BATCH quiet.prc\n");
+  const size_t on = r.out.find("> cmdwin BATCH quiet.prc\n", off + 1);
+  ASSERT_NE(on, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(off, on - off),
+            "> cmdwin BATCH quiet.prc\n| out\n| default radix : hexadecimal\n> debug echo on\necho 1\n")
+      << r.out;
+  EXPECT_EQ(r.out.substr(on, r.out.find("> debug end") - on),
+            "> cmdwin BATCH quiet.prc\n| BATCH quiet.prc\n| PRINTF \"out\\n\"\n| out\n| SHOW RADIX\n"
+            "| default radix : hexadecimal\n")
+      << r.out;
+}
+
 // Command-file edges through the window, as dbgcli prints them: a file
 // ending inside WHILE gives error 1 (E4001S), a line of 3000 characters
 // runs as 2047 and 953, a file without parameters counts d'0 of them.

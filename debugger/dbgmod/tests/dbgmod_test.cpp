@@ -170,6 +170,17 @@ TEST(DbgmodInHost, DebugVerbs) {
   EXPECT_EQ(r.status, 1) << r.out;
 }
 
+// Every id of the command table reaches the module's command map: the
+// ids with a command handler and no update entry answer the update pass
+// too, enabled, as the framework leaves them.
+TEST(DbgmodInHost, CommandsWithoutAnUpdateEntryAreTheModules) {
+  const fs::path dir = prepareHost("host-plain");
+  const auto r = runProbe(dir, "enabled 35580\nenabled 35520\nenabled 35806\nenabled 35999\n");
+  for (const char* id : {"35580", "35520", "35806"})
+    EXPECT_NE(r.out.find("enabled " + std::string(id) + " 1\n"), std::string::npos) << id << "\n" << r.out << r.err;
+  EXPECT_NE(r.out.find("> enabled 35999\n! not a debugger command"), std::string::npos) << r.out;
+}
+
 // debug sup FILE: the session starts with the setup file (notification 11
 // to the other modules), whatever project the host has.
 TEST(DbgmodInHost, DebugSupStartsWithTheSetupFile) {
@@ -403,6 +414,8 @@ TEST(DbgmodInHost, SourceWindowFollowsThePc) {
   const std::string script = "srcwin state\n"
                              "debug sup " + (dir / "sim.sup").string() + "\n"
                              "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+                             // The command window its lines opened makes room for the source window.
+                             "window close 0x1007\n"
                              "key F5\ndebug wait\n"
                              "srcwin state\nview 0x2000 size 40 8\nview 0x2000 dump\n"
                              "view 0x2000 click 2 2\nview 0x2000 dump\n"
@@ -725,6 +738,29 @@ const char* const kCounter =
     "buf:\t.RES.B 16\n"
     "\t.END main\n";
 
+// A watch in automatic mode on the assembler word count (.RES.W 1) in the
+// IDE: a scalar word that shows what the memory holds.
+TEST(DbgmodInHost, AnAssemblerWordWatchedInAutomaticMode) {
+  const fs::path dir = prepareHost("host-watchauto");
+  std::ofstream(dir / "w.asm") << kCounter;
+  const auto a = RunIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "w.asm"}, dir);
+  ASSERT_EQ(a.status, 0) << a.out << a.err;
+  const auto l = RunIn({kztest::tool_path("objlink"), "-cpu", "QC44010", "-g", "-o", "w.abs", "-sc",
+                        "P=0x1000,D=0x200000", "w.obj"},
+                       dir);
+  ASSERT_EQ(l.status, 0) << l.out << l.err;
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD w.abs\nSET BREAK loop\nSET MEMORY /WORD count = 4\n";
+  const auto r = runProbe(dir, "debug sup " + (dir / "sim.sup").string() + "\n" +
+                                   "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+                                   "dbgop DoWatchWindow flags=2 w2=0\n"
+                                   "window execute 0x1006 1 0 0 \"count\"\n"
+                                   "vartree 0x1006 label 0\n"
+                                   "dbgop DoDebugEnd\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("label \"count = 4\" flags 82030000 tag 1 range -1 -1\n"), std::string::npos) << r.out;
+}
+
 TEST(DbgmodInHost, WatchWindowsOnASession) {
   const fs::path dir = prepareHost("host-watch");
   std::ofstream(dir / "w.asm") << kCounter;
@@ -792,10 +828,11 @@ TEST(DbgmodInHost, WatchWindowsOnASession) {
   EXPECT_TRUE(has("drop 0\n")) << r.out;
   EXPECT_TRUE(has("drop 1\n> vartree 0x1006 dump\n|  :[0]count = 2\n|  :[0]nosuch = *** E4017S: Symbol not found. \n"
                   "|  :[0]buf = 0\n")) << r.out;
-  // Delete took nosuch; the closing window wrote its list back, and an add
-  // to the closed window appended a line.
-  EXPECT_TRUE(has("watch 1 2\n| [count],A2070000,1,-1 -1\n| [buf],80070000,1,-1 -1\n")) << r.out;
-  EXPECT_TRUE(has("watch 1 3\n| [count],A2070000,1,-1 -1\n| [buf],80070000,1,-1 -1\n| [a],b],00000000,1,-1 -1\n"))
+  // Delete took nosuch; the closing window wrote its list back (buf, an
+  // assembler data area, is read by bytes), and an add to the closed window
+  // appended a line.
+  EXPECT_TRUE(has("watch 1 2\n| [count],A2070000,1,-1 -1\n| [buf],80030000,1,-1 -1\n")) << r.out;
+  EXPECT_TRUE(has("watch 1 3\n| [count],A2070000,1,-1 -1\n| [buf],80030000,1,-1 -1\n| [a],b],00000000,1,-1 -1\n"))
       << r.out;
   // Restored from its end: the expression "a],b".
   EXPECT_TRUE(has("> vartree 0x1006 label 2\nlabel \"a],b = ")) << r.out;
@@ -1030,7 +1067,8 @@ TEST(DbgmodInHost, MemoryWindowRefusesADroppedScalar) {
                                "view 0x1004 drop &count\nview 0x1004 caret\n"
                                "debug end\n");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("> view 0x1004 drop count\ndrop 0\n> view 0x1004 caret\ncaret 1 00400100 0 top 00400100 "),
+  EXPECT_NE(r.out.find("> view 0x1004 drop count\nbox OK \"*** E4035S: The address of the symbol was not found. \" -> OK\n"
+                       "drop 0\n> view 0x1004 caret\ncaret 1 00400100 0 top 00400100 "),
             std::string::npos)
       << r.out;
   EXPECT_NE((r.out + r.err).find("E4035S"), std::string::npos) << r.out << r.err;
@@ -1092,8 +1130,12 @@ TEST(DbgmodInHost, MissingSourceAsksForItsFolder) {
   const auto r = runHost(
       {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "ask.probe").string()}, o);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE(r.err.find("現在の位置を表示するソースウィンドウがオープンできません。 \" (loop.asm)\""), std::string::npos)
-      << r.err;
+  // The error is a message box of the IDE, not a line on the error output.
+  EXPECT_NE(r.out.find("> debug wait\nbox OK \"*** E4130S: 現在の位置を表示するソースウィンドウがオープンできません。 "
+                       "\\\" (loop.asm)\\\"\" -> OK\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.err.find("現在の位置を表示するソースウィンドウがオープンできません"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("> srcwin state\nsource \"" + (dir / "moved" / "loop.asm").string() +
                        "\" lines 7 width 33 mode 2 top 1.0 caret 4.0\n"),
             std::string::npos)
@@ -1141,9 +1183,10 @@ TEST(DbgmodInHost, MissingSourceWithDisplayModeOffShowsTheLineInTheDisassembly) 
   EXPECT_NE(r.out.find("> view 0x1002 drop twice\ndrop 1\n> view 0x1002 dump\n| Width:44,Column:3\n| Caret(0:2)\n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("> view 0x1002 drop\ndrop 0\n> view 0x1002 drop nosuch\ndrop -1\n"), std::string::npos)
+  EXPECT_NE(r.out.find("> view 0x1002 drop\ndrop 0\n> view 0x1002 drop nosuch\n"
+                       "box OK \"*** E4017S: シンボルが見つかりません。 \" -> OK\ndrop -1\n"),
+            std::string::npos)
       << r.out;
-  EXPECT_NE(r.err.find("シンボルが見つかりません"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("> view 0x1002 rclick\nitem 35307 \"ﾗｲﾝｱｾﾝﾌﾞﾙ...\" enabled\nitem 35318 \"ｼﾞｬﾝﾌﾟ...\" enabled\n"
                        "item 35402 \"ｶﾚﾝﾄPC移動\" enabled\nitem 35567 \"ﾌﾞﾚｰｸ設定・解除\" enabled\n"
                        "item 35581 \"ﾌﾞﾚｰｸ有効・無効\" enabled\nitem 35561 \"ﾌﾞﾚｰｸ...\" enabled\n"
@@ -1214,10 +1257,9 @@ TEST(DbgmodInHost, JumpPropertyAndLineAssembleDialogs) {
   EXPECT_TRUE(has("dialog 2021 \"ｼﾞｬﾝﾌﾟ\"\nitem \"行番号\" selected\nitem \"ｱﾄﾞﾚｽ\"\n")) << r.out;
   EXPECT_TRUE(has("text 2569 \"4\"\nstate 2565 greyed\ntext 2569 \"00002002\"\nstate 2565 enabled\n"
                   "text 2569 \"120\"\n")) << r.out;
-  // Line 120 is shown by no window: error 19, the dialog stays; line 3 moves the caret.
-  // (The errors go to the error output.)
-  EXPECT_NE(r.err.find("行番号が見つかりません"), std::string::npos) << r.err;
-  EXPECT_TRUE(has("text 2569 \"120\"\nstill open\n")) << r.out;
+  // Line 120 is shown by no window: error 19 in a message box over the
+  // dialog, which stays; line 3 moves the caret.
+  EXPECT_TRUE(has("text 2569 \"120\"\nbox OK \"*** E4019S: 行番号が見つかりません。 \" -> OK\nstill open\n")) << r.out;
   EXPECT_TRUE(has("> srcwin state\nsource \"" + shots + "loop.asm\" lines 7 width 33 mode 2 top 1.0 caret 3.0\n"))
       << r.out;
   EXPECT_TRUE(has("text 2569 \"00002000\"\nitem \"ｿｰｽ\"\nitem \"逆ｱｾﾝﾌﾞﾙ\" selected\n")) << r.out;
@@ -1227,8 +1269,8 @@ TEST(DbgmodInHost, JumpPropertyAndLineAssembleDialogs) {
   // The source page.
   EXPECT_TRUE(has("sheet \"ｿｰｽﾌｧｲﾙ\"\npage 2124 \"一般\"\ndialog 2124 \"ｿｰｽﾌｧｲﾙ\"\nitem \"D'4\"\n"
                   "item \"D'8\" selected\ntext 2701 \"loop.asm\"\ntext 2708 \"100 ﾊﾞｲﾄ\"\n")) << r.out;
-  EXPECT_NE(r.err.find("現在の位置を表示するソースウィンドウがオープンできません"), std::string::npos) << r.err;
-  EXPECT_TRUE(has("ﾊﾞｲﾄ\"\nstill open\n")) << r.out;
+  EXPECT_TRUE(has("ﾊﾞｲﾄ\"\nbox OK \"*** E4130S: 現在の位置を表示するソースウィンドウがオープンできません。 \" -> OK\n"
+                  "still open\n")) << r.out;
   EXPECT_TRUE(has("source \"" + shots + "moved/loop.asm\" lines 7 width 33 mode 2 top 1.0 caret 3.0\n")) << r.out;
   // The line assembler.
   EXPECT_TRUE(has("text 2651 \"H'00002000\"\ntext 2653 \"NOP\"\ntext 2654 \"ｺｰﾄﾞﾃﾞｰﾀ:9FA0\"\n"
@@ -1237,8 +1279,10 @@ TEST(DbgmodInHost, JumpPropertyAndLineAssembleDialogs) {
       << r.out;
   const size_t bad = r.out.find("> modeless 2120 type 2653 FOO R1");
   ASSERT_NE(bad, std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("E4003S"), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("text 2651 \"H'00002000\"\ntext 2653 \"FOO R1\"\n", bad), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("box OK \"*** E4003S: 文法に誤りがあります。 \" -> OK\ntext 2651 \"H'00002000\"\ntext 2653 \"FOO R1\"\n",
+                       bad),
+            std::string::npos)
+      << r.out;
   EXPECT_TRUE(has("text 2653 \"BRA      loop\\\\done\"\ntext 2651 \"H'00002004\"\ntext 2653 \"NOP\"\n"
                   "text 2654 \"ｺｰﾄﾞﾃﾞｰﾀ:9FA0\"\n")) << r.out;
 }
@@ -1341,6 +1385,8 @@ TEST(DbgmodInHost, SourceBookmarksAcrossFiles) {
   std::ofstream(dir / "prepare.PRC") << "LOAD loop.abs\nSET REGISTER PC = main\nSET BREAK done\n";
   const auto r = runProbe(dir, "debug sup " + (dir / "sim.sup").string() + "\n"
       "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+      // The command window its lines opened makes room for the source window.
+      "window close 0x1007\n"
       "key F5\ndebug wait\nview 0x2000 focus\ndbgop DoEditBookMarkSet\nview 0x2000 key up 2\n"
       "dbgop DoEditBookMarkSet\nview 0x2000 size 40 7\nview 0x2000 dump\n"
       "view 0x2000 goto 3000\nview 0x2000 focus\ndbgop DoEditBookMarkSet\ndebmarks\n"
@@ -1441,3 +1487,72 @@ TEST(DbgmodInHost, MemoryDialogsSteerTheMemoryWindow) {
 }
 
 }  // namespace
+
+// The host's File, Window and Help commands and the entries of the Edit
+// menu reach the debugger's windows during a session on simlink: a memory
+// mark set over the selection by the Edit menu (through the common
+// module), the pop-up's "add bookmark" over it, the About lines, Save All
+// (the setup file) and Close All.
+TEST(DbgmodInHost, HostCommandsReachTheDebuggersWindows) {
+  const fs::path dir = prepareHost("host-entries");
+  {
+    // The real common module: the Edit menu's bookmark command goes through
+    // its fan-out.
+    kzsettings::Registry reg((dir / "reg").string());
+    const std::string root = "Software\\Korvane\\Veltrix\\60\\Veltrix604\\";
+    ASSERT_EQ(reg.set(kzsettings::Root::current_user, root + "AddinDLL\\Common", "PathName",
+                      kzsettings::Value::sz(kztest::tool_path("cmnmod.so"))),
+              kzsettings::Status::ok);
+    ASSERT_EQ(reg.set(kzsettings::Root::current_user, root + "Common", "YiiEdCheckVer", kzsettings::Value::dword(0)),
+              kzsettings::Status::ok);
+  }
+  prepareMemProgram(dir, "LOAD mw.abs\nSET MAP 2000..2FFF\nSET MAP 400000..4000FF\nSET REGISTER PC = main\n");
+  if (HasFatalFailure()) return;
+  const std::string script =
+      "debug sup " + (dir / "sim.sup").string() + "\n"
+      "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+      "window open 0x1004\n"
+      "view 0x1004 goto 400000\nview 0x1004 focus\nview 0x1004 select 400004 400007\n"
+      "call 6:EditBookMarkSet 0 0\n"
+      "command 33148\n"
+      "debmarks\n"
+      "view 0x1004 select 400008 40000B\n"
+      "debdialog text 2761; text 2762; cancel\n"
+      "window command 0x1004 35533\n"
+      "call 6:GetAboutMsgCount\n"
+      "call 6:GetAboutMsg -1 buf:2049\n"
+      "call 6:GetAboutMsg 0 buf:2049\n"
+      "file " + (dir / "sim.sup").string() + "\n"
+      "command 33018\n"
+      "file " + (dir / "sim.sup").string() + "\n"
+      "children\n"
+      "command 33518\n"
+      "children\n"
+      "debug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  // The mark over the selection (asked first, then set).
+  EXPECT_NE(r.out.find("> call 6:EditBookMarkSet 0 0\nresult 1\n> command 33148\nhandled\n"
+                       "> debmarks\nmem \"H'00400004\" 400004 400007 1 \"\"\n"),
+            std::string::npos)
+      << r.out;
+  // The pop-up's "add bookmark" proposes the selected range.
+  EXPECT_NE(r.out.find("debdialog 2131 \"ﾌﾞｯｸﾏｰｸ追加\"\ntext 2761 \"H'00400008\"\ntext 2762 \"H'0040000B\"\n"),
+            std::string::npos)
+      << r.out;
+  // About: the header and the simulator's four lines.
+  EXPECT_NE(r.out.find("> call 6:GetAboutMsgCount\nresult 4\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("buf \"KZ Family Veltrix Dadurizev V"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("buf \"Debugger type        = Simulator Debugger\"\n"), std::string::npos) << r.out;
+  // Save All writes the session's setup file, with the mark set above.
+  const std::string sup = "> file " + (dir / "sim.sup").string() + "\n";
+  const size_t before = r.out.find(sup), after = r.out.find(sup, before + 1);
+  ASSERT_NE(after, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("BookMarkMem0=", before), r.out.find("BookMarkMem0=H'00400004,,1,H'00400004,H'00400007", after))
+      << r.out;
+  EXPECT_NE(r.out.find("BookMarkMem0=", before), std::string::npos) << r.out;
+  // Close All closes the command, source and memory windows.
+  EXPECT_NE(r.out.find("child 2 \"Memory\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> command 33518\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("handled\n> children\nno children\n"), std::string::npos) << r.out;
+}

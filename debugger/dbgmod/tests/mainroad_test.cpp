@@ -6,106 +6,16 @@
 // step, and the symbol window and the workspace bar's load-module page
 // list the module. Offscreen, and with a screenshot under
 // Xvfb when it is there.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
-
-#include "kzsettings/registry.h"
-#include "kztest/tool_run.h"
+#include "road_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// main counts in the RAM word _count of the second member.
-const char* const kMainAsm =
-    "\t.PROGRAM main\n"
-    "\t.SECTION P,CODE,ALIGN=2\n"
-    "\t.IMPORT _count\n"
-    "\t.EXPORT main\n"
-    "main:\tLDI:32 #_count,R4\n"
-    "\tLDI:8 #0,R5\n"
-    "\tST R5,@R4\n"
-    "loop:\tLD @R4,R5\n"
-    "\tADD #1,R5\n"
-    "\tST R5,@R4\n"
-    "\tBRA loop\n"
-    "\tNOP\n"
-    "\t.END main\n";
-const char* const kSubAsm =
-    "\t.PROGRAM sub\n"
-    "\t.SECTION D,DATA,ALIGN=4\n"
-    "\t.EXPORT _count\n"
-    "_count:\t.RES.W 1\n"
-    "\t.END\n";
-
-struct RoadFixture {
-  fs::path dir;
-  std::string kvtool;
-};
-
-RoadFixture prepareRoad(const std::string& name) {
-  RoadFixture f;
-  f.dir = fs::current_path() / name;
-  fs::remove_all(f.dir);
-  fs::create_directories(f.dir / "p");
-  fs::create_directories(f.dir / "reg");
-  ::chmod(f.dir.c_str(), 0755);
-  f.kvtool = kztest::env_or_empty("KVTOOL");
-  while (f.kvtool.size() > 1 && f.kvtool.back() == '/') f.kvtool.pop_back();
-  std::ofstream(f.dir / "p" / "main.asm") << kMainAsm;
-  std::ofstream(f.dir / "p" / "sub.asm") << kSubAsm;
-  kzsettings::Registry reg((f.dir / "reg").string());
-  const std::string root = "Software\\Korvane\\Veltrix\\60\\Veltrix604\\";
-  auto set = [&](const std::string& key, const std::string& value_name, const kzsettings::Value& v) {
-    EXPECT_EQ(reg.set(kzsettings::Root::current_user, root + key, value_name, v), kzsettings::Status::ok);
-  };
-  set("AddinDLL\\Common", "PathName", kzsettings::Value::sz(f.kvtool + "/bin/cmnmod.so"));
-  set("AddinDLL\\Manager", "PathName", kzsettings::Value::sz(f.kvtool + "/bin/prjmod.so"));
-  set("AddinDLL\\Debugger", "PathName", kzsettings::Value::sz(f.kvtool + "/bin/dbgmod.so"));
-  set("Common", "YiiEdCheckVer", kzsettings::Value::dword(0));
-  const std::string p = (f.dir / "p").string();
-  std::ofstream(f.dir / "model.scr") << "ws-create " << p << " sample\n"
-                                     << "ws-new " << p << " sample QC44011 " << f.kvtool << "/lib/604/604.csv\n"
-                                     << "add main.asm\nadd sub.asm\nsave\nws-close\n";
-  kztest::RunOptions o;
-  o.cwd = f.dir;
-  o.env = {"KZSUITE_REGISTRY=" + (f.dir / "reg").string()};
-  const auto m = kztest::run({kztest::aid_path("prjmodel"), "run", (f.dir / "model.scr").string()}, o);
-  EXPECT_EQ(m.status, 0) << m.out << m.err;
-  // The project's setup file names the simulator (a current-generation
-  // file: no conversion, no chip check).
-  std::ofstream(f.dir / "p" / "Debug" / "sample.sup")
-      << "[Version]\r\nVersion=2\r\nLevel=0\r\nRevision=0\r\n[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n"
-      << "[Target]\r\nAutoLoad=Enable\r\n";
-  return f;
-}
-
-kztest::RunResult runRoad(const RoadFixture& f, const std::string& script, bool xvfb) {
-  std::ofstream(f.dir / "road.probe") << script;
-  kztest::RunOptions o;
-  o.cwd = f.dir;
-  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM", "KZSUITE_REGISTRY=" + (f.dir / "reg").string()};
-  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (f.dir / "reg").string(),
-                                   (f.dir / "road.probe").string()};
-  if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
-  else o.env.push_back("QT_QPA_PLATFORM=offscreen");
-  return kztest::run(argv, o);
-}
-
-// The lines a verb printed (up to the next verb).
-std::string after(const std::string& out, const std::string& verb, size_t from = 0) {
-  const size_t at = out.find("> " + verb + "\n", from);
-  if (at == std::string::npos) return "<no " + verb + ">";
-  const size_t start = at + verb.size() + 3;
-  const size_t end = out.find("\n> ", start - 1);
-  return out.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
-}
+using road::after;
+using road::prepareRoad;
+using road::RoadFixture;
+using road::runRoad;
 
 class MainRoad : public ::testing::TestWithParam<bool> {};
 
@@ -177,9 +87,8 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
   const std::string& out = r.out;
   // The build ends without errors.
   const std::string build = after(out, "output text");
-  EXPECT_NE(build.find("\\xB4\\xD7\\xB0\\x82\\xCD\\x8C\\x9F\\x8Fo\\x82\\xB3\\x82\\xEA\\x82\\xDC\\x82\\xB9\\x82\\xF1"
-                       "\\x82\\xC5\\x82\\xB5\\x82\\xBD\\x81B\\r\\n"),
-            std::string::npos)
+  // The English interface's no-error line.
+  EXPECT_NE(build.find("No errors were detected.\\r\\n"), std::string::npos)
       << out << r.err;
   EXPECT_EQ(after(out, "buildwait"), "build idle\n") << out;
   EXPECT_EQ(after(out, "debug start"), "debug start 0\n") << out << r.err;
@@ -210,7 +119,7 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
   EXPECT_EQ(after(out, "vartree 0x1001 dump"),
             "| *-[0]sample.abs\n|    :[3]Global Symbols\n|    :[1]main\n|    :[1]sub\n")
       << out;
-  EXPECT_EQ(after(out, "cmdwin \"SHOW REGISTER PC\""), "|  PC = 00000010\n") << out;
+  EXPECT_EQ(after(out, "cmdwin \"SHOW REGISTER PC\""), "|  PC = 00001010\n") << out;
   // The property sheets: the watch's variable page (an assembler-mode
   // item: its size can be chosen, its memory's address is shown), the
   // unit's module page, the load module's file page and the source file's
@@ -267,5 +176,21 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
 
 INSTANTIATE_TEST_SUITE_P(Display, MainRoad, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Xvfb" : "Offscreen"; });
+
+// Start Debugging on a project without a setup file says why: the setup
+// file's update notice (W1904S) is a message box of the IDE, not a line on
+// standard error.
+TEST(MainRoadStart, WithoutASetupFileTheNoticeIsABox) {
+  const RoadFixture f = prepareRoad("road-nosup");
+  fs::remove(f.dir / "p" / "Debug" / "sample.sup");
+  const std::string script = "startup\n"
+                             "call 1:YciManDLLOpenProject \"" + (f.dir / "p" / "sample.wsp").string() + "\"\n"
+                             "command 35573\n";
+  const auto r = runRoad(f, script, false);
+  EXPECT_NE(after(r.out, "command 35573").find("box OKCANCEL \"*** W1904S: The setup file must be updated."),
+            std::string::npos)
+      << r.out << r.err;
+  EXPECT_EQ(r.err.find("W1904S"), std::string::npos) << r.err;
+}
 
 }  // namespace

@@ -2,6 +2,7 @@
 // window templates (the active kind and the windows that are open set by
 // the test), dialogs that record and answer, a recording user interface
 // and the fake cmnmod's log of the debugger notifications.
+#include <algorithm>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -16,7 +17,9 @@
 #include "../../core/exports/src/module_state.h"
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
+#include "base/numbers.h"
 #include "kzdbg/deb_core.h"
+#include "kzdbg/dispatcher.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/host_frame.h"
 #include "kzdbg/wnd_layout.h"
@@ -619,6 +622,17 @@ TEST_F(OpsSessionTest, LoadBreaksPcAndReset) {
   EXPECT_EQ(ErrorGetFirstCode(), 6);
   EXPECT_EQ(notices(), "");
   ErrorClear();
+  // A load that fails tells the symbol window to let the program go (6).
+  CDebWndTemplate* symbols = g_updater->Template(kWndSymbol);
+  g_updater->WinMgrRegisterWindow(symbols);
+  g_log.clear();
+  const std::string missing = (dir_ / "missing.abs").string();
+  load.text = missing.c_str();
+  EXPECT_EQ(ops().DoLoadModuleFile(&load), -1);
+  EXPECT_NE(std::find(g_log.begin(), g_log.end(), "update 1001 6"), g_log.end()) << ::testing::PrintToString(g_log);
+  g_updater->WinMgrUnregisterWindow(kWndSymbol);
+  ErrorClear();
+  clearLog();
   // A load: 16, then 9.
   const std::string program = (dir_ / "loop.abs").string();
   load.text = program.c_str();
@@ -647,8 +661,12 @@ TEST_F(OpsSessionTest, LoadBreaksPcAndReset) {
   }
   // The toggle deletes a break that is there but disabled.
   const TargetAddress done{0x2002, 0, 0};
+  clearLog();
   ASSERT_EQ(ubSetBreakAt(&done), 0);
   ASSERT_EQ(ubDisableBreakAt(&done), 0);
+  // Notification 0 in the layout of a break record: the address at byte
+  // 272, the break's number at 296, class 1 (set, then disabled).
+  EXPECT_EQ(notices(), "0:8194/1/1 0:8194/1/1 ");
   g_activeKind = int(kWndDisasm);
   g_answers4[kWndDisasm] = true;
   uint32_t hardware = 0;
@@ -699,6 +717,13 @@ TEST_F(OpsSessionTest, LoadBreaksPcAndReset) {
   clearLog();
   EXPECT_EQ(::DoResetMcu(nullptr), 0);
   EXPECT_EQ(notices(), "8 ");
+  // INITIALIZE initialises the debug environment as the menu command does:
+  // the other modules hear notification 12; the command state is reset.
+  clearLog();
+  EXPECT_EQ(DebDispatcher().ExecuteCommandLine("SET RADIX /DECIMAL"), 0);
+  EXPECT_EQ(DebDispatcher().ExecuteCommandLine("INITIALIZE"), 0);
+  EXPECT_EQ(notices(), "12 ");
+  EXPECT_EQ(numGetDefaultRadix(), 16);
   EXPECT_EQ(::DoDebugEnd(nullptr), 0);
 }
 

@@ -15,7 +15,7 @@ constexpr EngineRunHooks kNoRunHooks = {
     [](const char*, char*, uint32_t) { return 0; },
     [](int, int) {},
     [](int, int) {},
-    [](int, int, const TargetAddress*) {},
+    [](int, int, const TargetAddress*, uint32_t) {},
     [](uint32_t) {},
     [](const TargetAddress*) { return 0; },
     [] {},

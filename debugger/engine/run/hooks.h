@@ -23,8 +23,9 @@ struct EngineRunHooks {
   void (*afterMonitorSwitch)(int oldChoice, int newChoice);
   // Tells the other IDE modules of a break or event change: kind code
   // (0 code break, 4 data break, 6 code event, 7 data event, 13 dispatch
-  // break), action (0 set, 1 deleted, 2 enabled, 3 disabled) and address.
-  void (*notifyBreakChange)(int kind, int action, const TargetAddress* address);
+  // break), action (0 set, 1 deleted, 2 enabled, 3 disabled), address and
+  // the break's number (0 where there is none).
+  void (*notifyBreakChange)(int kind, int action, const TargetAddress* address, uint32_t number);
   // Sleeps the execution thread (the emulator's poll in go mode).
   void (*sleepMs)(uint32_t ms);
   // The ROM areas of the target environment: 1 when the address lies in

@@ -93,7 +93,7 @@ PqdiBreakRequest ubMakeTargetBreak(const UbBreakEntry& e) {
 
 void changedAndTell(const UbBreakEntry& e, int action) {
   s.changed = true;
-  engRunHooks().notifyBreakChange(e.kind == UB_DATA ? 4 : 0, action, &e.record.address);
+  engRunHooks().notifyBreakChange(e.kind == UB_DATA ? 4 : 0, action, &e.record.address, e.number);
 }
 
 // ---- The list -----------------------------------------------------------------------------
@@ -632,6 +632,7 @@ int ubEnableBreakAt(const TargetAddress* a) { return ubEnableBreak(a); }
 int ubDisableBreakAt(const TargetAddress* a) { return ubDisableBreak(a); }
 
 void ubResetBreaks() {
+  ubResetEventBreaks();
   for (RomArea& a : s.romArea) a = RomArea{};
   if (s.head) {
     for (int k = 1; k <= 3; ++k) ubClearTempBreakKind(k);
@@ -795,7 +796,7 @@ uint32_t ubIsDefaultHardBreak() { return s.defaultHard; }
 int ubSetDispatchBreak(uint16_t from, uint16_t to) {
   s.dispatch = KernelBreak{from, to, 1};
   const TargetAddress none{};
-  engRunHooks().notifyBreakChange(13, 0, &none);
+  engRunHooks().notifyBreakChange(13, 0, &none, 0);
   return 0;
 }
 int ubSetSysCallBreak(uint16_t function, uint16_t task) {
@@ -809,7 +810,7 @@ int ubClearDispatchBreak() {
   if (s.dispatch.state == 0) return 0;
   s.dispatch = KernelBreak{};
   const TargetAddress none{};
-  engRunHooks().notifyBreakChange(13, 1, &none);
+  engRunHooks().notifyBreakChange(13, 1, &none, 0);
   return 0;
 }
 int ubClearSysCallBreak() {

@@ -78,6 +78,32 @@ int ubDisableDataBreak(const TargetAddress* address);
 int ubEnableBreakAt(const TargetAddress* address);
 int ubDisableBreakAt(const TargetAddress* address);
 void ubResetBreaks();
+
+// ---- Data-watch breaks (the extended event unit) ------------------------------------
+// The record of a data-watch break (18 words): state (read back 1 enabled,
+// -1 disabled), the code event's address, the data event's address and
+// its mask (all ones: none), size (0 byte, 1 half-word, 2 word, 3 any),
+// access (1 read, 2 write, 3 both), value compare, not-equal, the value
+// and its mask (I64Values). A break's number is its event slot (1-4).
+inline constexpr int kUbWatchWords = 18;
+enum UbWatchWord : int {
+  UB_WATCH_STATE = 0, UB_WATCH_CODE = 1, UB_WATCH_DATA = 4, UB_WATCH_MASK = 7, UB_WATCH_SIZE = 8,
+  UB_WATCH_ACCESS = 9, UB_WATCH_COMPARE = 10, UB_WATCH_NOT_EQUAL = 11, UB_WATCH_VALUE = 12,
+  UB_WATCH_VALUE_MASK = 15,
+};
+// Sets the break in the first free slot (a break at the same code address
+// is replaced); error 295 when no slot is free.
+int ubSetEventBreak(const uint32_t* use);
+int ubGetEventBreakCount();
+// The break of the slot; -1 when the slot holds none.
+int ubGetEventBreakAt(uint32_t slot, uint32_t* use);
+// By the record's code address; error 296 when no break has it.
+int ubCancelEventBreak(const uint32_t* use);
+int ubEnableEventBreak(const uint32_t* use);
+int ubDisableEventBreak(const uint32_t* use);
+void ubResetEventBreaks();
+// The number of event slots (4).
+int utGetSlotCount();
 void ubResetSpecialBreaks();
 
 // ---- Queries -----------------------------------------------------------------------------

@@ -201,7 +201,9 @@ int urWriteRegister(uint16_t id, uint32_t value) {
   if (isTerminator(d)) return -1;
   const bool pc = d->flags & UR_FLAG_PC;
   urNoteChange(pc ? 2 : 1);
-  if (d->flags & (UR_FLAG_PC | UR_FLAG_SP | UR_FLAG_FP)) engRunHooks().clearFrames();
+  // Any register may hold a variable of an outer level: the levels are
+  // rebuilt from the new registers.
+  engRunHooks().clearFrames();
   if (!c.valid && !pc) {
     const int r = urLoadRegisterCache();
     if (r != 0) {

@@ -55,7 +55,7 @@ void tell(const Kind& k, int action, const TargetAddress* a, uint32_t number) {
     return;
   }
   const TargetAddress none{};
-  h.notifyBreakChange(k.notifyKind, action, a ? a : &none);
+  h.notifyBreakChange(k.notifyKind, action, a ? a : &none, number);
 }
 
 using SetFn = int (*)(const void*);

@@ -243,7 +243,7 @@ TEST_F(BreaksTest, ClearedKernelBreaksAreGone) {
   static std::vector<std::pair<int, int>> notices;
   notices.clear();
   EngineRunHooks h{};
-  h.notifyBreakChange = [](int kind, int action, const TargetAddress*) { notices.push_back({kind, action}); };
+  h.notifyBreakChange = [](int kind, int action, const TargetAddress*, uint32_t) { notices.push_back({kind, action}); };
   engSetRunHooks(&h);
   struct Case {
     const char* name;

@@ -58,7 +58,7 @@ TEST_F(EventsTest, ChangesAreToldWithTheEventNumber) {
   static std::vector<std::tuple<int, int, uint32_t>> notices;
   notices.clear();
   EngineRunHooks h{};
-  h.notifyBreakChange = [](int kind, int action, const TargetAddress* a) {
+  h.notifyBreakChange = [](int kind, int action, const TargetAddress* a, uint32_t) {
     notices.emplace_back(kind, action, a->offset);
   };
   h.notifyEventChange = [](int kind, int action, uint32_t number) { notices.emplace_back(kind, action, number); };

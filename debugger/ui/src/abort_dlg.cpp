@@ -17,6 +17,7 @@
 #include <chrono>
 #include <thread>
 
+#include "kzui/dialog.h"
 #include "kzdbg/error_sink.h"
 #include "kzui/frame.h"
 #include "kzui/thread.h"
@@ -87,6 +88,7 @@ CAbortDlg::~CAbortDlg() = default;
 bool CAbortDlg::Create() {
   if (created_) return true;
   setObjectName(QString::number(kIddAbort));
+  kzui::set_control_id(this, int(kIddAbort));
   setWindowTitle(QString::fromUtf8("中断ﾀﾞｲｱﾛｸﾞ"));
   setModal(false);
   auto* layout = new QVBoxLayout(this);

@@ -177,12 +177,23 @@ void DebCmdWndUi::echoLine(const std::string& text) {
   if (hasMainWindow()) sendOnUi(16, text);
 }
 
+int DebCmdWndUi::commandFileLine(const std::string& text) {
+  if (!hasMainWindow()) return 0;
+  sendOnUi(16, text);
+  return 1;
+}
+
 void DebCmdWndUi::flush() {
   DebAbortProgressUi::flush();
   if (!kzui::on_ui_thread()) return;
   CmdWndHandOver();
   if (CCmdDoc* d = OpenCmdDoc())
     if (d->View()) d->View()->FlushAtCommandEnd();
+}
+
+void DebCmdWndUi::debugBars(bool enabled) {
+  if (!enabled && kzui::on_ui_thread()) CmdWndRunStarting();
+  DebAbortProgressUi::debugBars(enabled);
 }
 
 bool DebCmdWndUi::consoleInput(bool binary, ConsoleEntry* entry) {

@@ -7,7 +7,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -573,11 +576,38 @@ void CCmdView::Flush() {
   m_pPane->verticalScrollBar()->setValue(m_pPane->verticalScrollBar()->maximum());
 }
 
+namespace {
+// The command window whose typed line runs, and the one whose typed line
+// started the run whose stop has not been answered yet.
+QPointer<CCmdView> g_typing, g_typedRun;
+
+void focusInput(CCmdView* v) {
+  for (QWidget* w = v->parentWidget(); w; w = w->parentWidget())
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+      if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+      break;
+    }
+  v->Input()->setFocus();
+}
+}  // namespace
+
+void CmdWndRunStarting() {
+  if (g_typing) g_typedRun = g_typing;
+}
+
+void CmdWndRunStopped() {
+  CCmdView* v = g_typedRun.data();
+  g_typedRun = nullptr;
+  if (v) focusInput(v);
+}
+
 void CCmdView::OnExecute() {
   if (!m_pDoc) return;
   m_strExecuting = fromLocal(m_pInput->currentText());
   m_pButton->setEnabled(false);
+  g_typing = this;
   m_pDoc->ExecuteLine(m_strExecuting);
+  g_typing = nullptr;
   // The end of a typed line shows what it printed at once.
   Flush();
   m_pButton->setEnabled(true);
@@ -585,6 +615,8 @@ void CCmdView::OnExecute() {
     m_pInput->setCurrentIndex(0);
     m_pInput->lineEdit()->selectAll();
   }
+  // A run the line waited for has brought the source window forward.
+  if (g_typedRun == this) focusInput(this);
   m_pInput->setFocus();
 }
 

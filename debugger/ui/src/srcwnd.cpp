@@ -563,6 +563,8 @@ int GetSourceStepMode() {
   return v ? v->DisplayMode() : kSrcOnly;
 }
 
+int IsSourceStep() { return GetSourceStepMode() == kSrcOnly ? 1 : 0; }
+
 int ShowAddressInSource(const TargetAddress& address) {
   std::string file;
   uint32_t line = 0;
@@ -824,13 +826,16 @@ int CSrcWndTemplate::Query(DebWndRequest* r) {
     return d ? d->SaveState() : 0;
   }
   CSrcView* last = GetLastActiveSrcView();
+  // The step unit: the disassembly window focused last answers even with
+  // no source window open.
+  if (r && r->nCode == 10 && (last || !IsSourceStep())) {
+    r->nValue = IsSourceStep() ? 1 : 2;
+    return 1;
+  }
   if (!last) return 0;
   CSrcDoc* d = last->GetDocument();
   if (!r) return d->Query(r);
   switch (r->nCode) {
-    case 10:
-      r->nValue = GetSourceStepMode() == kSrcOnly ? 1 : 2;
-      return 1;
     case 11:
       return 1;
     case 23:

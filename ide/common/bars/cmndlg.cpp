@@ -29,7 +29,8 @@ namespace kzcmn {
 CYciCmnFileDialog::CYciCmnFileDialog(bool open, const QString& default_ext, const QString& file_name, uint32_t,
                                      const QString& filter, QWidget* parent)
     : open_(open), defaultExt_(default_ext), filter_(filter), parent_(parent), fileBuffer_(kBufferSize, '\0') {
-  const std::string name = kzui::qstring_to_cp932(file_name);
+  // The buffer holds native paths (UTF-8): what the callers open and write.
+  const std::string name = kzui::qstring_to_path(file_name);
   std::memcpy(fileBuffer_.data(), name.data(), std::min(name.size(), kBufferSize - 2));
 }
 
@@ -39,7 +40,7 @@ int CYciCmnFileDialog::DoModal() {
   req.multi_select = multiSelect;
   req.title = title;
   req.folder = initialDir;
-  req.file_name = kzui::cp932_to_qstring(fileBuffer_.data());
+  req.file_name = kzui::path_to_qstring(fileBuffer_.data());
   req.default_ext = defaultExt_;
   req.filter = filter_;
   const kzui::FileDialogResult r = kzui::common_dialogs().choose_file(parent_, req);
@@ -48,10 +49,10 @@ int CYciCmnFileDialog::DoModal() {
   // One path as it is; several as the folder followed by the bare names.
   std::vector<std::string> parts;
   if (r.paths.size() == 1) {
-    parts.push_back(kzui::qstring_to_cp932(QDir::toNativeSeparators(r.paths[0])));
+    parts.push_back(kzui::qstring_to_path(QDir::toNativeSeparators(r.paths[0])));
   } else {
-    parts.push_back(kzui::qstring_to_cp932(QDir::toNativeSeparators(QFileInfo(r.paths[0]).path())));
-    for (const QString& p : r.paths) parts.push_back(kzui::qstring_to_cp932(QFileInfo(p).fileName()));
+    parts.push_back(kzui::qstring_to_path(QDir::toNativeSeparators(QFileInfo(r.paths[0]).path())));
+    for (const QString& p : r.paths) parts.push_back(kzui::qstring_to_path(QFileInfo(p).fileName()));
   }
   size_t need = 1;
   for (const std::string& p : parts) need += p.size() + 1;
@@ -178,7 +179,7 @@ CMN_API const char* CmnDialogReport(const char* what) {
       multi = true;
       initial.resize(initial.size() - 6);
     }
-    CYciCmnFileDialog d(true, QString(), kzui::cp932_to_qstring(initial), 0, QString(), nullptr);
+    CYciCmnFileDialog d(true, QString(), kzui::path_to_qstring(initial), 0, QString(), nullptr);
     d.multiSelect = multi;
     if (d.DoModal() != kzui::kIdOk) return r = "cancel", r.c_str();
     r = "ok";

@@ -534,7 +534,7 @@ int32_t save_output_window() {
   if (all.empty()) return 0;
   CYciCmnFileDialog d(false, QStringLiteral("log"), QStringLiteral("output.log"), 0x0004 | 0x0002, text(8047), v);
   CDllManage* m = module().manage.get();
-  if (m && !m->outputDir.empty()) d.initialDir = kzui::cp932_to_qstring(m->outputDir);
+  if (m && !m->outputDir.empty()) d.initialDir = kzui::path_to_qstring(m->outputDir);
   if (d.DoModal() != kzui::kIdOk) return 0;
   size_t pos = d.GetStartPosition();
   const std::string path = pos ? d.GetNextPathName(pos) : std::string();

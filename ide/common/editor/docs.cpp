@@ -62,8 +62,11 @@ class Site : public kzui::ControlSite {
   int message(int, const std::string& text, uint32_t type) override {
     return cmn_box(text, type);
   }
+  // The control's own dialogs (the illegal-character question, its find
+  // dialogs) go to the module's hook, else to the next pushed modal hook.
   void modal(int id, QDialog* d) override {
     if (modal_hook()) modal_hook()(id, d);
+    else kzui::apply_next_modal_hook(d);
   }
 };
 
@@ -71,6 +74,17 @@ class Site : public kzui::ControlSite {
 
 int cmn_box(const std::string& t, uint32_t type) {
   return kzui::message_box(local(t), QString(), type, kzui::main_frame());
+}
+
+int cmn_box_path(uint32_t id, const std::string& native, uint32_t type) {
+  QString t = text(id);
+  for (const char* mark : {"%1", "%s"}) {
+    const qsizetype at = t.indexOf(QLatin1String(mark));
+    if (at < 0) continue;
+    t.replace(at, 2, kzui::path_to_qstring(native));
+    break;
+  }
+  return kzui::message_box(t, QString(), type, kzui::main_frame());
 }
 
 kzui::ControlSite& editor_site() {
@@ -156,11 +170,11 @@ bool CYiiEdDoc::OnOpenDocument(const std::string& path) {
   struct stat st;
   if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (fd >= 0) ::close(fd);
-    cmn_box(text_cp932_with(8901, path), kzui::kMbOk | kzui::kMbIconExclamation);
+    cmn_box_path(8901, path, kzui::kMbOk | kzui::kMbIconExclamation);
     return false;
   }
   ::close(fd);
-  SetTitle(local(path));
+  SetTitle(kzui::path_to_qstring(path));
   loadStatus = file_status(path);
   if (editCtl.window()) editCtl.window()->update();
   return Load(path);
@@ -170,7 +184,7 @@ bool CYiiEdDoc::OnSaveDocument(const std::string& path) {
   if (!modified_ && canonical_path(path) == path_) return true;
   const int32_t cause = YciCmnCanSaveFile(path.c_str());
   if (cause != 0 && cause != 2) {
-    cmn_box(text_cp932_with(8902, path), kzui::kMbOk | kzui::kMbIconExclamation);
+    cmn_box_path(8902, path, kzui::kMbOk | kzui::kMbIconExclamation);
     return false;
   }
   CYiiEdDataBase* s = editor_store();
@@ -186,7 +200,7 @@ bool CYiiEdDoc::OnSaveDocument(const std::string& path) {
 
 void CYiiEdDoc::SetPathName(const std::string& path) {
   path_ = canonical_path(path);
-  SetTitle(local(path_));
+  SetTitle(kzui::path_to_qstring(path_));
   if (modified_) MarkModified();
 }
 
@@ -195,11 +209,11 @@ int32_t CYiiEdDoc::DoSave(bool save_as) {
   if (save_as || target.empty()) {
     kzui::FileDialogRequest r;
     r.open = false;
-    r.file_name = local(target.empty() ? kzui::qstring_to_cp932(title_) : target);
+    r.file_name = target.empty() ? title_ : kzui::path_to_qstring(target);
     r.filter = text(module().manage && module().manage->cppMode ? 8074 : 8042);
     const kzui::FileDialogResult res = kzui::common_dialogs().choose_file(kzui::main_frame(), r);
     if (!res.ok || res.paths.isEmpty()) return 0;
-    target = kzui::qstring_to_cp932(res.paths.front());
+    target = kzui::qstring_to_path(res.paths.front());
   }
   const bool renamed = canonical_path(target) != path_;
   if (renamed) modified_ = true;  // a new name always writes
@@ -210,8 +224,8 @@ int32_t CYiiEdDoc::DoSave(bool save_as) {
 
 bool CYiiEdDoc::SaveModified() {
   if (!modified_) return true;
-  std::string name = path_.empty() ? kzui::qstring_to_cp932(title_) : path_;
-  const int a = cmn_box(text_cp932_with(8903, name), kzui::kMbYesNoCancel | kzui::kMbIconExclamation);
+  std::string name = path_.empty() ? kzui::qstring_to_path(title_) : path_;
+  const int a = cmn_box_path(8903, name, kzui::kMbYesNoCancel | kzui::kMbIconExclamation);
   if (a == kzui::kIdCancel) return false;
   if (a == kzui::kIdNo) return true;
   return DoSave(false) != 0;

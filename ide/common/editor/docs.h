@@ -169,5 +169,8 @@ void close_all_documents();
 void apply_options_to_all();
 // A message box of cmnmod (code page 932 text), the button id.
 int cmn_box(const std::string& text, uint32_t type);
+// A message of the id with a native path (UTF-8) as its insert, the name
+// shown as the file system spells it.
+int cmn_box_path(uint32_t id, const std::string& native, uint32_t type);
 
 }  // namespace kzcmn

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "bars/output.h"
@@ -58,7 +59,7 @@ void hand_over_bookmarks(CYiiEdDoc* d) {
 bool reload(CYiiEdDoc* d, const std::string& path) {
   const int32_t line = caret_line(d->editCtl);
   if (!d->Load(path)) {
-    cmn_box(text_cp932_with(8904, path), kzui::kMbOk | kzui::kMbIconExclamation);
+    cmn_box_path(8904, path, kzui::kMbOk | kzui::kMbIconExclamation);
     return false;
   }
   d->loadStatus = file_status(path);
@@ -69,27 +70,42 @@ bool reload(CYiiEdDoc* d, const std::string& path) {
   return true;
 }
 
+// The path as the caller gave it, made absolute against the active
+// project's folder (else the current folder) only where it is relative.
+std::string absolute_as_given(const std::string& file) {
+  if (file[0] == '/') return file;
+  char dir[521] = {0};
+  std::string base;
+  if (man().YciManDLLGetProjectDir(dir, sizeof dir) > 0 && dir[0] == '/') base = dir;
+  else if (char* cwd = ::getcwd(nullptr, 0)) base = cwd, std::free(cwd);
+  if (base.empty()) return file;
+  if (base.back() != '/') base += '/';
+  return base + file;
+}
+
 }  // namespace
 
 int32_t open_file_line(const char* file, int32_t line) {
   if (!file || !*file) return 0;
-  const std::string path = canonical_path(file);
+  const std::string given = absolute_as_given(file);
+  const std::string path = canonical_path(given);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
-    if (cmn_box(text_cp932_with(8045, path), kzui::kMbOkCancel | kzui::kMbIconQuestion) != kzui::kIdOk) return 0;
+    if (cmn_box_path(8045, path, kzui::kMbOkCancel | kzui::kMbIconQuestion) != kzui::kIdOk) return 0;
     // A new empty file, never over one that appeared meanwhile.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-      cmn_box(text_cp932_with(8901, path), kzui::kMbOk | kzui::kMbIconExclamation);
+      cmn_box_path(8901, path, kzui::kMbOk | kzui::kMbIconExclamation);
       return 0;
     }
     ::close(fd);
   } else if (!S_ISREG(st.st_mode)) {
-    cmn_box(text_cp932_with(8901, path), kzui::kMbOk | kzui::kMbIconExclamation);
+    cmn_box_path(8901, path, kzui::kMbOk | kzui::kMbIconExclamation);
     return 0;
   }
   if (man().YciManDLLIsExternalEditor()) {
-    man().YciManDLLOpenExternalEditor(path.c_str(), line);
+    // The outside editor gets the path as given (links and ".." kept).
+    man().YciManDLLOpenExternalEditor(given.c_str(), line);
     return 1;
   }
   CYiiEdDoc* d = find_document(path);
@@ -222,10 +238,7 @@ CMN_API void YciCmnUpdateFile(const char* path, void* doc) {
   if (later(now.mtime, d->loadStatus.mtime) && s && s->Get(kAutoLoad)) {
     d->loadStatus = now;
     asked = true;
-    std::string t = text_cp932(8068);
-    const size_t at = t.find("%s");
-    if (at != std::string::npos) t.replace(at, 2, path);
-    if (cmn_box(t, kzui::kMbOkCancel | kzui::kMbIconQuestion) == kzui::kIdOk) reload(d, path);
+    if (cmn_box_path(8068, path, kzui::kMbOkCancel | kzui::kMbIconQuestion) == kzui::kIdOk) reload(d, path);
   }
   (void)asked;
   CYiiEdDataBase* st = editor_store();
@@ -343,12 +356,12 @@ CMN_API int32_t YciCmnOpenFileDialog() {
   r.open = true;
   r.multi_select = true;
   r.filter = text(module().manage && module().manage->cppMode ? 8074 : 8042);
-  if (!editorDir.empty()) r.folder = kzui::cp932_to_qstring(editorDir);
+  if (!editorDir.empty()) r.folder = kzui::path_to_qstring(editorDir);
   const kzui::FileDialogResult res = kzui::common_dialogs().choose_file(kzui::main_frame(), r);
   if (!res.ok || res.paths.isEmpty()) return 0;
   std::string last;
   for (const QString& p : res.paths) {
-    last = kzui::qstring_to_cp932(p);
+    last = kzui::qstring_to_path(p);
     YciCmnOpenFile(last.c_str());
   }
   const size_t slash = last.rfind('/');

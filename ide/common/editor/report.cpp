@@ -92,7 +92,7 @@ bool editor_request(const std::vector<std::string>& all, std::string& out) {
     line("new " + std::to_string(YciCmnFileNew()));
   } else if (verb == "list") {
     for (CYiiEdDoc* d : editor_documents())
-      line("doc " + in_quotes(d->GetPathName()) + " " + in_quotes(kzui::qstring_to_cp932(d->GetTitle())) + " modified " +
+      line("doc " + in_quotes(d->GetPathName()) + " " + in_quotes(kzui::qstring_to_path(d->GetTitle())) + " modified " +
            std::to_string(d->IsModified() ? 1 : 0) + " readonly " + std::to_string(d->readOnly) + " insert " +
            std::to_string(d->insertMode));
   } else if (verb == "activate") {

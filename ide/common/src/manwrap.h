@@ -22,8 +22,8 @@ using kzshell::ErrorScanResult;
   X(YciManMake, int32_t, (), -1)                                               \
   X(YciManCompile, int32_t, (), -1)                                            \
   X(YciManAbort, void, (), )                                                   \
-  X(YciManGetFirstEditState, intptr_t, (), 0)                                  \
-  X(YciManGetNextEditState, const char*, (intptr_t*), nullptr)                 \
+  X(YciManGetFirstEditState, int32_t, (), 0)                                   \
+  X(YciManGetNextEditState, const char*, (int32_t*), nullptr)                  \
   X(YciManDLLGetProjectDir, int32_t, (char*, int32_t), 0)                      \
   X(YciManDLLCheckExecute, int32_t, (), 0)                                     \
   X(YciManDLLCheckDbgStartupCloseEditor, int32_t, (), 0)                       \

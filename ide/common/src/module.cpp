@@ -136,6 +136,13 @@ using namespace kzcmn;
 
 CMN_API void InitDLL(kzshell::ModuleRef self, const char* product, uint16_t language) {
   Module& m = module();
+  // The host hands cmnmod (slot 0) no handle: cmnmod then takes its own,
+  // so that its calls of its own exports by name reach them.
+  if (!self) {
+    static kzsys::ModuleHandle own;
+    if (!own.is_open()) own.open(kzsys::own_module_file());
+    if (own.is_open()) self = &own;
+  }
   m.self = self;
   m.manage = std::make_unique<CDllManage>();
   m.runner = std::make_unique<CCommandRunner>();
@@ -349,7 +356,7 @@ CMN_API void UpdateManagerInfo(int32_t kind) {
   if (kind == 8) close_editor_windows();
   if (kind != 7) return;
   CYciManWrap& m = man();
-  for (intptr_t pos = m.YciManGetFirstEditState(); pos != 0;) {
+  for (int32_t pos = m.YciManGetFirstEditState(); pos != 0;) {
     const intptr_t before = pos;
     const char* state = m.YciManGetNextEditState(&pos);
     if (!state) break;

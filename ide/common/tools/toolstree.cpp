@@ -466,7 +466,9 @@ CToolOptionsDlg::CToolOptionsDlg(const ToolRecord& r, QWidget* parent) : QDialog
     return e;
   };
   title_ = field(0, 4490, 4479, r.title);
-  path_ = field(1, 4491, 4480, r.pathName);
+  // The program's path is native (UTF-8), shown and taken as it is spelt.
+  path_ = field(1, 4491, 4480, "");
+  path_->setText(kzui::path_to_qstring(r.pathName));
   auto* browse = new QPushButton(text(4478), this);
   kzui::set_control_id(browse, 4478);
   grid->addWidget(browse, 1, 2);
@@ -484,14 +486,14 @@ CToolOptionsDlg::CToolOptionsDlg(const ToolRecord& r, QWidget* parent) : QDialog
     CYciCmnFileDialog d(true, QString(), path_->text(), 0, QStringLiteral("All Files (*)|*||"), this);
     if (d.DoModal() != kzui::kIdOk) return;
     size_t pos = d.GetStartPosition();
-    if (pos) path_->setText(kzui::cp932_to_qstring(d.GetNextPathName(pos)));
+    if (pos) path_->setText(kzui::path_to_qstring(d.GetNextPathName(pos)));
   });
   resize(420, sizeHint().height());
 }
 
 void CToolOptionsDlg::store(ToolRecord& r) const {
   r.title = kzui::qstring_to_cp932(title_->text());
-  r.pathName = kzui::qstring_to_cp932(path_->text());
+  r.pathName = kzui::qstring_to_path(path_->text());
   r.options = kzui::qstring_to_cp932(options_->text());
 }
 

@@ -1,9 +1,31 @@
 // ideprobe's verbs of the debugger module, through the host's debugger
 // wrapper: debug start [PROJECT], debug sup FILE, debug end, debug state,
 // debug wait [MS], debug reads [reset] (the windows' target reads since the
-// session start), and enabled ID through the module's OnCmdMsg.
+// session start), debug monitor KIND N "TEXT" [ROUNDS] (monitoring ticks,
+// each followed by the label of item N of the variable window KIND, until
+// the label holds TEXT or the rounds are used up), enabled ID through the
+// module's OnCmdMsg, and focus (the window title of the active MDI child and
+// the object name of the focused widget, "-" for none), vbar (the value and
+// page of each vertical scroll bar in the active MDI child: the rows in view),
+// idle ROUNDS (rounds of the idle pass and the event loop, each ended by a zero timer, with the
+// paint and layout events counted: "idle paint N layout M", then the
+// receivers painted most, "paint CLASS NAME N"), and idlecpu MS (the event
+// loop runs MS milliseconds, for the benchmarks: "idlecpu MS cpu US paint N",
+// the process's CPU time in microseconds and the paint events meanwhile),
+// maximise (the active MDI child), passes N (update passes, timed).
+#include <QApplication>
+#include <QMdiArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <map>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMdiSubWindow>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -108,10 +130,50 @@ bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error)
     p.out("debug wait 0");
     return true;
   }
-  return error = "debug start|sup|end|state|wait|reads", false;
+  if (what == "monitor") {
+    long rounds = 1000;
+    if (w.size() < 5 || w.size() > 6 || (w.size() == 6 && !number(w[5], &rounds)))
+      return error = "debug monitor KIND N \"TEXT\" [ROUNDS]", false;
+    const kzsys::ModuleHandle* m = p.app().slot(6);
+    auto act = m ? m->function<int32_t (*)(uint32_t, const char*, char*, int32_t)>("DebVarTreeAction") : nullptr;
+    if (!act) return error = "no debugger module", false;
+    const uint32_t kind = uint32_t(std::strtoul(w[2].c_str(), nullptr, 0));
+    const std::string action = "label " + w[3], wanted = strip_quotes(w[4]);
+    std::string label;
+    long round = 0;
+    while (round < rounds) {
+      ++round;
+      kzshell::deb().YiDebMonitoringNotify();
+      std::string buffer(4096, '\0');
+      if (act(kind, action.c_str(), buffer.data(), int32_t(buffer.size())) != 0) return error = buffer.c_str(), false;
+      label = buffer.c_str();
+      while (!label.empty() && label.back() == '\n') label.pop_back();
+      if (label.find(wanted) != std::string::npos) break;
+      QCoreApplication::processEvents();
+    }
+    p.out(label);
+    if (label.find(wanted) == std::string::npos) return error = "the label did not change", false;
+    p.out("monitor reached");
+    return true;
+  }
+  return error = "debug start|sup|end|state|wait|reads|monitor", false;
 }
 
-// enabled ID: the debugger module's update answer for a command id.
+bool verb_focus(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  if (w.size() != 1) return error = "focus", false;
+  p.ensure_started();
+  p.drain();
+  QWidget* f = QApplication::focusWidget();
+  QMdiSubWindow* sub = nullptr;
+  for (QWidget* x = f; x && !sub; x = x->parentWidget()) sub = qobject_cast<QMdiSubWindow*>(x);
+  const std::string title = sub ? sub->windowTitle().toStdString() : "-";
+  const std::string name = f && !f->objectName().isEmpty() ? f->objectName().toStdString() : "-";
+  p.out("focus " + Probe::quote(title, false) + " " + name);
+  return true;
+}
+
+// enabled ID: the debugger module's update answer for a command id, or,
+// for an id it handles without an update entry, the framework's enabling.
 bool verb_enabled(Probe& p, const std::vector<std::string>& w, std::string& error) {
   long id = 0;
   if (w.size() != 2 || !number(w[1], &id)) return error = "enabled ID", false;
@@ -121,7 +183,14 @@ bool verb_enabled(Probe& p, const std::vector<std::string>& w, std::string& erro
   auto on_cmd_msg = m ? m->function<int32_t (*)(uint32_t, int32_t, void*, void*)>("OnCmdMsg") : nullptr;
   if (!on_cmd_msg) return error = "no debugger module", false;
   kzui::CmdUI ui{static_cast<uint32_t>(id)};
-  if (!on_cmd_msg(uint32_t(id), kzui::kCnUpdateCommandUi, &ui, nullptr)) return error = "not a debugger command", false;
+  if (!on_cmd_msg(uint32_t(id), kzui::kCnUpdateCommandUi, &ui, nullptr)) {
+    // No update entry: as the framework does, enabled when the module has
+    // a command handler for the id.
+    kzui::HandlerInfo info;
+    if (!on_cmd_msg(uint32_t(id), kzui::kCnCommand, nullptr, &info) || !info.found)
+      return error = "not a debugger command", false;
+    ui.enable(true);
+  }
   p.out("enabled " + w[1] + " " + (ui.enabled() ? "1" : "0"));
   return true;
 }
@@ -144,12 +213,133 @@ bool verb_debmarks(Probe& p, const std::vector<std::string>& w, std::string& err
   return true;
 }
 
+bool verb_vbar(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  if (w.size() != 1) return error = "vbar", false;
+  p.ensure_started();
+  p.drain();
+  QMdiArea* area = p.app().frame() ? p.app().frame()->findChild<QMdiArea*>() : nullptr;
+  QMdiSubWindow* sub = area ? area->activeSubWindow() : nullptr;
+  if (!sub) return error = "no active window", false;
+  for (QScrollBar* b : sub->findChildren<QScrollBar*>())
+    if (b->orientation() == Qt::Vertical)
+      p.out("vbar " + std::to_string(b->value()) + " page " + std::to_string(b->pageStep()));
+  return true;
+}
+
+// Counts the paint and layout events of the whole application.
+class EventCounter : public QObject {
+ public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      ++paints;
+      ++painted[std::string(o->metaObject()->className()) + " " + (o->objectName().isEmpty() ? "-" : o->objectName().toStdString())];
+    } else if (e->type() == QEvent::LayoutRequest) {
+      ++layouts;
+    }
+    return false;
+  }
+  long paints = 0, layouts = 0;
+  std::map<std::string, long> painted;
+};
+
+bool verb_idle(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  long rounds = 0;
+  if (w.size() != 2 || !number(w[1], &rounds)) return error = "idle ROUNDS", false;
+  p.ensure_started();
+  p.drain();
+  EventCounter counter;
+  qApp->installEventFilter(&counter);
+  for (long i = 0; i < rounds; ++i) {
+    // The idle timer's pass of each round (the tool bars' command states).
+    if (p.app().frame()) p.app().frame()->commands().update_toolbars();
+    bool ended = false;
+    QTimer::singleShot(0, qApp, [&ended] { ended = true; });
+    while (!ended) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  qApp->removeEventFilter(&counter);
+  p.out("idle paint " + std::to_string(counter.paints) + " layout " + std::to_string(counter.layouts));
+  std::vector<std::pair<long, std::string>> most;
+  for (const auto& [name, n] : counter.painted) most.emplace_back(n, name);
+  std::sort(most.rbegin(), most.rend());
+  for (size_t i = 0; i < most.size() && i < 3; ++i) p.out("paint " + most[i].second + " " + std::to_string(most[i].first));
+  return true;
+}
+
+long long cpuMicroseconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000LL + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
+}
+
+// passes N: N update passes of every command (menus and tool bars) as the
+// idle timer and the menus run them, for the benchmarks: "passes N us US"
+// (microseconds per pass, wall clock).
+bool verb_passes(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  long n = 0;
+  if (w.size() != 2 || !number(w[1], &n) || n <= 0) return error = "passes N", false;
+  p.ensure_started();
+  if (!p.app().frame()) return error = "no main window", false;
+  QElapsedTimer t;
+  t.start();
+  for (long i = 0; i < n; ++i) p.app().frame()->commands().update_all();
+  p.out("passes " + w[1] + " us " + std::to_string(t.nsecsElapsed() / 1000 / n));
+  return true;
+}
+
+bool verb_maximise(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  if (w.size() != 1) return error = "maximise", false;
+  p.ensure_started();
+  p.drain();
+  QMdiArea* area = p.app().frame() ? p.app().frame()->findChild<QMdiArea*>() : nullptr;
+  QMdiSubWindow* sub = area ? area->activeSubWindow() : nullptr;
+  if (!sub) return error = "no active window", false;
+  sub->showMaximized();
+  p.drain();
+  p.out("maximised " + Probe::quote(sub->windowTitle().toStdString(), false));
+  return true;
+}
+
+bool verb_idlecpu(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  long ms = 0;
+  if (w.size() != 2 || !number(w[1], &ms)) return error = "idlecpu MS", false;
+  p.ensure_started();
+  p.drain();
+  EventCounter counter;
+  qApp->installEventFilter(&counter);
+  // The actions that changed meanwhile, by command id.
+  std::map<uint32_t, long> changed;
+  std::vector<QMetaObject::Connection> links;
+  if (p.app().frame())
+    for (QAction* a : p.app().frame()->findChildren<QAction*>())
+      links.push_back(QObject::connect(a, &QAction::changed, [a, &changed] { ++changed[kzui::command_id(a)]; }));
+  const long long before = cpuMicroseconds();
+  QEventLoop loop;
+  QTimer::singleShot(int(ms), &loop, &QEventLoop::quit);
+  loop.exec();
+  const long long used = cpuMicroseconds() - before;
+  qApp->removeEventFilter(&counter);
+  p.out("idlecpu " + std::to_string(ms) + " cpu " + std::to_string(used) + " paint " + std::to_string(counter.paints));
+  std::vector<std::pair<long, std::string>> most;
+  for (const auto& [name, n] : counter.painted) most.emplace_back(n, name);
+  std::sort(most.rbegin(), most.rend());
+  for (size_t i = 0; i < most.size() && i < 5; ++i) p.out("paint " + most[i].second + " " + std::to_string(most[i].first));
+  for (const QMetaObject::Connection& c : links) QObject::disconnect(c);
+  for (const auto& [id, n] : changed) p.out("changed " + std::to_string(id) + " " + std::to_string(n));
+  return true;
+}
+
 }  // namespace
 
 void add_debug_verbs() {
+  Probe::add_verb("idlecpu", verb_idlecpu);
+  Probe::add_verb("maximise", verb_maximise);
+  Probe::add_verb("passes", verb_passes);
+  Probe::add_verb("idle", verb_idle);
+  Probe::add_verb("vbar", verb_vbar);
   Probe::add_verb("debmarks", verb_debmarks);
   Probe::add_verb("debug", verb_debug);
   Probe::add_verb("enabled", verb_enabled);
+  Probe::add_verb("focus", verb_focus);
 }
 
 }  // namespace ideprobe

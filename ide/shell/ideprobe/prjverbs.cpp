@@ -1,5 +1,6 @@
 // ideprobe's verbs of the project manager's bars and menus: buildbar,
-// press, barselect, recent and outclick. They read the main frame's bars by
+// press, barselect, recent and outclick; members [KIND] (the active
+// project's files as the manager's exports walk them, "member PATH"). They read the main frame's bars by
 // their ids, prjmod's recent-project menu through its export and the output
 // bar's text view.
 #include <QAction>
@@ -157,9 +158,24 @@ bool verb_outclick(Probe& p, const std::vector<std::string>& w, std::string& e) 
   return e = "no output line holds " + w[1], false;
 }
 
+bool verb_members(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  uint32_t kind = 13;
+  if (w.size() > 2 || (w.size() == 2 && !number(w[1], kind))) return e = "members [KIND]", false;
+  auto first = reinterpret_cast<intptr_t (*)(int32_t)>(p.app().export_of(1, "YciManDLLGetFirstFilename"));
+  auto next = reinterpret_cast<int32_t (*)(int32_t, intptr_t*, char*, int32_t)>(
+      p.app().export_of(1, "YciManDLLGetNextFilename"));
+  if (!first || !next) return e = "slot 1 has no file walk", false;
+  intptr_t pos = first(int32_t(kind));
+  char path[521];
+  while (pos)
+    if (next(int32_t(kind), &pos, path, int32_t(sizeof path)) > 0) p.out("member " + Probe::quote(path, true));
+  return true;
+}
+
 }  // namespace
 
 void add_project_bar_verbs() {
+  Probe::add_verb("members", verb_members);
   Probe::add_verb("buildbar", verb_buildbar);
   Probe::add_verb("press", verb_press);
   Probe::add_verb("barselect", verb_barselect);

@@ -13,7 +13,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -23,6 +25,7 @@
 #include "kzshell/keys.h"
 #include "kzui/messages.h"
 #include "kzsettings/profile.h"
+#include "kzsys/process.h"
 #include "kzui/dialog.h"
 #include "kzui/services.h"
 
@@ -421,7 +424,7 @@ std::map<std::string, Call>& app_calls() {
     t["SourceWindows"] = [](std::vector<Arg>&, std::string& r, std::vector<std::string>& items, std::string&) {
       intptr_t position = kzshell::deb().YiDebGetFirstSourceWindow();
       for (int guard = 0; position && guard < 1000; ++guard) {
-        const intptr_t name = kzshell::deb().YiDebGetNextSourceWindow(reinterpret_cast<intptr_t>(&position));
+        const intptr_t name = kzshell::deb().YiDebGetNextSourceWindow(&position);
         items.push_back(name ? reinterpret_cast<const char*>(name) : "");
       }
       const intptr_t active = kzshell::deb().YiDebGetActiveSourceWindow();
@@ -1032,15 +1035,39 @@ int Probe::run(std::FILE* script) {
     add_verb("aboutbox", verb_aboutbox);
     add_verb("shot", verb_shot);
     add_verb("output", verb_output);
+    // run >FILE PROGRAM ARG...: another program (a second IDE on the same
+    // store) started and waited for, its output and errors to FILE; its exit
+    // status.
+    add_verb("run", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
+      if (w.size() < 3 || w[1].size() < 2 || w[1][0] != '>') return e = "run >FILE PROGRAM ARG...", false;
+      kzsys::ProcessOptions o;
+      o.stdout_path = o.stderr_path = w[1].substr(1);
+      const std::vector<std::string> argv(w.begin() + 2, w.end());
+      p.out("run status " + std::to_string(kzsys::run_process(argv, o)));
+      return true;
+    });
     add_verb("file", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
       if (w.size() != 2) return e = "file PATH", false;
-      std::FILE* f = std::fopen(w[1].c_str(), "rb");
+      std::FILE* f = std::fopen(strip_quotes(w[1]).c_str(), "rb");
       if (!f) return p.out("file missing"), true;
       std::string t;
       char b[4096];
       for (size_t n; (n = std::fread(b, 1, sizeof b, f)) > 0;) t.append(b, n);
       std::fclose(f);
       p.out("file " + Probe::quote(t, true));
+      return true;
+    });
+    // files FOLDER: the names a folder holds, in byte order, as bytes (so a
+    // name made in another code shows as such).
+    add_verb("files", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
+      if (w.size() != 2) return e = "files FOLDER", false;
+      std::error_code ec;
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(strip_quotes(w[1]), ec))
+        names.push_back(entry.path().filename().string());
+      if (ec) return e = "cannot list " + w[1], false;
+      std::sort(names.begin(), names.end());
+      for (const std::string& n : names) p.out("entry " + Probe::quote(n, true));
       return true;
     });
     add_verb("call", [](Probe& p, const std::vector<std::string>& w, std::string& e) { return p.call(w, e); });
@@ -1092,7 +1119,7 @@ bool Probe::execute(const std::string& line) {
   } else if (verb == "answer" && words.size() >= 2 && verbs().count("answer " + words[1])) {
     ok = verbs().at("answer " + words[1])(*this, words, error);
   } else if (verb == "answer" && words.size() == 3 && words[1] == "file") {
-    file_answers_.push_back(words[2]);
+    file_answers_.push_back(strip_quotes(words[2]));
   } else if (verb == "answer") {
     const int id = words.size() == 2 ? button_of_name(words[1]) : 0;
     if (!id) {

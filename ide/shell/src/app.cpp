@@ -263,8 +263,9 @@ int ShellApp::exit_instance() {
   if (config_.hooks.stop_dde) config_.hooks.stop_dde(*this);
   unload_modules();
   count_ = 0;
-  // Settings are saved only when the profile root was chosen.
-  if (profile_chosen_) {
+  // Settings are saved only after a start that succeeded: a failed one
+  // holds no key table or window of its own to keep.
+  if (profile_chosen_ && initialised_) {
     save_settings();
   }
   return 0;
@@ -569,7 +570,8 @@ int run_benchshell(int argc, char** argv) {
   ShellConfig config;
   ShellApp app(config);
   std::vector<std::string> args(argv, argv + argc);
-  int status = 0;
+  // A start that fails ends with a non-zero status.
+  int status = 1;
   if (app.init_instance(args)) status = qapp.exec();
   app.exit_instance();
   return status;

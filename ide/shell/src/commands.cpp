@@ -624,8 +624,10 @@ void ShellCommands::run(uint32_t id) {
     else if (fan)
       app_.edit_fanout(fan, 1);
   };
-  auto not_supported = [&] {
-    kzui::message_box(qs(app_.ui_text(8112)), QString(), kzui::kMbOk, &frame_);
+  auto not_supported = [&] { app_.show_not_supported(); };
+  // A project manager's dialog that its module does not have yet says so.
+  auto man_dialog = [&](auto& f) {
+    if (app_.supported(f)) f();
   };
   int result = 0;
   if (j >= 33028 && j <= 33032) {
@@ -660,7 +662,15 @@ void ShellCommands::run(uint32_t id) {
     case 33002: result = app_.new_workspace(); break;
     case 33004: cmn().YciCmnFileNew(); break;
     case 33008: result = app_.open_workspace(0, nullptr, 0); break;
-    case 33010: result = open_source(nullptr, 1); break;
+    case 33010:
+      // Without a debug session the command has nothing to open yet.
+      if (!deb().YiDebCheckDebug()) {
+        not_supported();
+        result = -1;
+        break;
+      }
+      result = open_source(nullptr, 1);
+      break;
     case 33014: result = man().YciManSaveWorkspace() ? 0 : -1; break;
     case 33018:
       if (deb().YiDebCheckDebug()) app_.save_all_files();
@@ -737,16 +747,16 @@ void ShellCommands::run(uint32_t id) {
       app_.set_tab_flag(frame_.tab_mode());
       hook_tab_bar();
       break;
-    case 33320: man().YciManAddNewProject(); break;
-    case 33322: man().YciManAddExistProject(); break;
-    case 33324: man().YciManSetProjectMember(); break;
-    case 33326: man().YciManSetProjectMemberDir(); break;
-    case 33328: man().YciManSetStdInfo(); break;
-    case 33330: man().YciManSetToolOption(); break;
-    case 33332: man().YciManSetCustomizeBuild(); break;
-    case 33334: man().YciManSetSubProject(); break;
-    case 33336: man().YciManAddConstruct(); break;
-    case 33338: man().YciManSetBuildConstruct(); break;
+    case 33320: man_dialog(man().YciManAddNewProject); break;
+    case 33322: man_dialog(man().YciManAddExistProject); break;
+    case 33324: man_dialog(man().YciManSetProjectMember); break;
+    case 33326: man_dialog(man().YciManSetProjectMemberDir); break;
+    case 33328: man_dialog(man().YciManSetStdInfo); break;
+    case 33330: man_dialog(man().YciManSetToolOption); break;
+    case 33332: man_dialog(man().YciManSetCustomizeBuild); break;
+    case 33334: man_dialog(man().YciManSetSubProject); break;
+    case 33336: man_dialog(man().YciManAddConstruct); break;
+    case 33338: man_dialog(man().YciManSetBuildConstruct); break;
     case 33340: man().YciManAnalyzeInclude(); break;
     case 33342: result = cmn().YciCmnCompile() ? -1 : 0; break;
     case 33344: result = cmn().YciCmnMake() ? -1 : 0; break;
@@ -754,10 +764,10 @@ void ShellCommands::run(uint32_t id) {
     case 33348: cmn().YciCmnAbort(); break;
     case 33408: show_key_definition(app_, false); break;
     case 33410: show_key_list(app_, false); break;
-    case 33400: man().YciManSetEnvironment(); break;
-    case 33402: man().YciManSetTool(); break;
-    case 33404: man().YciManSetEditor(); break;
-    case 33406: man().YciManSetErrorJump(); break;
+    case 33400: man_dialog(man().YciManSetEnvironment); break;
+    case 33402: man_dialog(man().YciManSetTool); break;
+    case 33404: man_dialog(man().YciManSetEditor); break;
+    case 33406: man_dialog(man().YciManSetErrorJump); break;
     case 33502: arrange_icons(); break;
     case 33504: frame_.mdi()->cascadeSubWindows(); break;
     case 33506: tile(true); break;

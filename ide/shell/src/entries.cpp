@@ -109,7 +109,16 @@ int32_t frm_get_define_key_string(uint32_t id, char* buffer) {
   std::strcat(buffer, text.c_str());
   return 1;
 }
-void frm_exec_entry(const char*) {}
+// A command by its name: the text up to its first comma is looked up in
+// the key table and a known name's command goes to the main window.
+void frm_exec_entry(const char* text) {
+  if (!text || !ShellApp::current()) return;
+  const char* comma = std::strchr(text, ',');
+  const std::string name = comma ? std::string(text, comma) : std::string(text);
+  const int32_t id = app().customise().command_of_name(name);
+  if (id == 0) return;
+  if (ShellFrame* f = app().frame()) f->router().execute(static_cast<uint32_t>(id));
+}
 void frm_enable_monitoring(int32_t on) {
   if (ShellFrame* f = app().frame()) f->shell_commands().enable_monitor(on != 0);
 }
@@ -145,9 +154,11 @@ void frm_add_find_dir(const char* t) {
 void frm_add_find_type(const char* t) {
   if (t) app().find_types().add(t);
 }
-// The Find string command and the tool-button dialog come with the shell
-// commands and dialogs.
-int32_t frm_jump_find_fnc() { return -1; }
+// The Find string command: the common module's find dialog.
+int32_t frm_jump_find_fnc() {
+  cmn().YciCmnYiiEdFind();
+  return 0;
+}
 // The menu list; on OK the chosen name and explanation go into the
 // caller's two buffers of 100 characters.
 void frm_setup_toolbar(char* name, char* explanation) {
@@ -305,7 +316,12 @@ const DebuggerEntryTable& ShellApp::debugger_entries() {
   return t;
 }
 
+void ShellApp::show_not_supported() {
+  kzui::message_box(QString::fromStdString(ui_text(8112)), QString(), kzui::kMbOk, frame());
+}
+
 int ShellApp::new_workspace() {
+  if (!supported(man().YciManCreateNewProject)) return -1;
   if (deb().YiDebCheckDebug()) {
     if (kzui::message_box(QString::fromStdString(ui_text(8108)), QString(), kzui::kMbOkCancel, nullptr) !=
         kzui::kIdOk)

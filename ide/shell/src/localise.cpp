@@ -104,8 +104,11 @@ int localise_dialog(QWidget* dialog, int id, bool english, bool use_fixed_font) 
   }
   if (QWidget* cancel = kzui::find_control(dialog, kzui::kIdCancel)) {
     cancel->setFont(font);
-    if (!english)
-      set_text(cancel, QString::fromUtf8(text_of(cancel) == "Cancel" ? "ｷｬﾝｾﾙ" : "閉じる"));
+    // A Cancel button made by the framework already reads "ｷｬﾝｾﾙ" in
+    // Japanese: that is a Cancel too, and only other texts become "閉じる".
+    const QString current = text_of(cancel);
+    const QString cancel_ja = QString::fromUtf8("ｷｬﾝｾﾙ");
+    if (!english) set_text(cancel, current == "Cancel" || current == cancel_ja ? cancel_ja : QString::fromUtf8("閉じる"));
   }
   return 0;
 }

@@ -1,9 +1,13 @@
 // The module handles: the registry walk with the version gate, the start and
 // end calls of the modules, the three wrappers and the fan-outs over the
 // handles.
+#include <limits.h>
+#include <stdlib.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "kzsettings/profile.h"
@@ -83,6 +87,51 @@ kzsys::SymbolResolver resolver_of_slot(const kzsys::ModuleHandle* m) {
 
 std::string addin_key() { return "Software\\Korvane\\Veltrix\\60\\Veltrix604\\AddinDLL"; }
 
+// The tool root of a program at program_path: KVTOOL, else the folder above
+// the program's own bin/.
+std::string tool_root_of(const std::string& program_path) {
+  if (const char* env = std::getenv("KVTOOL"); env && *env) {
+    std::string root = env;
+    return root.back() == '/' ? root : root + "/";
+  }
+  const size_t slash = program_path.rfind('/');
+  if (slash == std::string::npos) return "../";
+  return program_path.substr(0, slash + 1) + "../";
+}
+
+// First start on this platform: no installer writes the module keys, so when
+// the key holds no module at all the host enters the three modules that lie
+// in the tool root's bin/, each with its absolute real path. A key with any
+// subkey is the user's layout and stays as it is.
+void register_first_start(kzsettings::Registry& reg, const std::string& program_path) {
+  static const char* const kModules[][2] = {{"Common", "cmnmod.so"}, {"Manager", "prjmod.so"}, {"Debugger", "dbgmod.so"}};
+  const std::string bin = tool_root_of(program_path) + "bin/";
+  for (const auto& m : kModules) {
+    char real[PATH_MAX];
+    if (!::realpath((bin + m[1]).c_str(), real)) continue;
+    if (reg.set(kzsettings::Root::current_user, addin_key() + "\\" + m[0], "PathName", kzsettings::Value::sz(real)) !=
+        kzsettings::Status::ok)
+      std::fprintf(stderr, "benchshell: %s\n", reg.error().c_str());
+  }
+}
+
+bool is_elf_file(const std::string& path) {
+  char head[4] = {0, 0, 0, 0};
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  const size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  return n == 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
+}
+
+void say_no_path(const std::string& subkey, bool key_found) {
+  const std::string key = "HKEY_CURRENT_USER\\" + addin_key() + "\\" + subkey;
+  if (key_found)
+    std::fprintf(stderr, "benchshell: %s has no module path (\"PathName\")\n", key.c_str());
+  else
+    std::fprintf(stderr, "benchshell: %s does not exist\n", key.c_str());
+}
+
 }  // namespace
 
 CmnWrap& cmn() { return g_cmn ? *g_cmn : absent_cmn(); }
@@ -111,17 +160,31 @@ std::string ShellApp::module_path(const std::string& subkey, int slot) {
 
 const kzsys::ModuleHandle* ShellApp::load_gated(int slot, const std::string& path) {
   // A module file that another user could have replaced counts as missing.
-  if (!kzsys::trusted_file(path)) return nullptr;
+  if (!kzsys::trusted_file(path)) {
+    std::fprintf(stderr, "benchshell: %s: %s\n", path.c_str(),
+                 ::access(path.c_str(), F_OK) == 0 ? "not loaded: another user can change the file or its folder"
+                                                   : "no such file");
+    return nullptr;
+  }
   if (slot < kFirstDynamic) {
     const VersionRecord r = read_version(path);
     const SlotDef& d = kFixedSlots[slot];
-    if (r.v[0] < d.major) return nullptr;
-    if (r.v[0] == d.major && r.v[1] < d.minor) return nullptr;
+    if (r.v[0] < d.major || (r.v[0] == d.major && r.v[1] < d.minor)) {
+      // A file that is no shared library at all has no version: the loader
+      // says what is wrong with it (it runs nothing of a file it refuses).
+      kzsys::ModuleHandle check;
+      if (!is_elf_file(path) && !check.open(path))
+        std::fprintf(stderr, "benchshell: cannot load %s: %s\n", path.c_str(), check.error().c_str());
+      else
+        std::fprintf(stderr, "benchshell: %s: not loaded: version %d.%d is below %d.%d\n", path.c_str(), r.v[0],
+                     r.v[1], d.major, d.minor);
+      return nullptr;
+    }
   }
   // Modules stay loaded until the process ends: the handle is never freed.
   auto* m = new kzsys::ModuleHandle();
   if (!m->open(path)) {
-    std::fprintf(stderr, "benchshell: %s\n", m->error().c_str());
+    std::fprintf(stderr, "benchshell: cannot load %s: %s\n", path.c_str(), m->error().c_str());
     delete m;
     return nullptr;
   }
@@ -155,6 +218,15 @@ bool ShellApp::load_modules() {
   };
   std::vector<std::string> names;
   registry().subkeys(kzsettings::Root::current_user, addin_key(), names);
+  if (names.empty()) {
+    register_first_start(registry(), program_path_);
+    registry().subkeys(kzsettings::Root::current_user, addin_key(), names);
+  }
+  auto has_subkey = [&names](const char* wanted) {
+    for (const std::string& n : names)
+      if (strcasecmp(n.c_str(), wanted) == 0) return true;
+    return false;
+  };
 
   // cmnmod first, with a null module handle.
   for (const std::string& name : names) {
@@ -170,6 +242,7 @@ bool ShellApp::load_modules() {
     reports_.push_back({0, name, "loaded"});
     if (!init_module(0, nullptr)) {
       // A refusing cmnmod stays loaded; the start-up says why.
+      std::fprintf(stderr, "benchshell: %s: InitInstance refused to start\n", path.c_str());
       set_pending(kErrNotFound, "Common");
       return fail();
     }
@@ -177,6 +250,7 @@ bool ShellApp::load_modules() {
     break;
   }
   if (!slots_[0]) {
+    say_no_path("Common", has_subkey("Common"));
     set_pending(kErrNotFound, "Common");
     return fail();
   }
@@ -198,9 +272,10 @@ bool ShellApp::load_modules() {
     int slot = slot_of_name(name);
     const bool dynamic = slot < 0;
     if (dynamic) {
-      // The dynamic handles end at 253; named modules after them still load.
-      if (next_dynamic >= kSlotLimit - 1) continue;
+      // The subkey that gets slot 254 ends the walk: it and every later
+      // subkey stay out, and the count is the next free number (255).
       slot = next_dynamic++;
+      if (next_dynamic >= kSlotLimit) break;
     }
     if (slot == 0) continue;
     const std::string path = module_path(name, slot);
@@ -218,6 +293,7 @@ bool ShellApp::load_modules() {
         slots_[slot] = nullptr;
         reports_.back().state = "skipped";
         refused = true;
+        if (slot == 1 || slot == 6) std::fprintf(stderr, "benchshell: %s: InitInstance refused to start\n", path.c_str());
       }
     } else {
       reports_.push_back({slot, name, "skipped"});
@@ -229,10 +305,13 @@ bool ShellApp::load_modules() {
     }
   }
   if (!slots_[1]) {
+    say_no_path("Manager", has_subkey("Manager"));
     set_pending(kErrNotFound, "Manager");
     return fail();
   }
   if (!slots_[6]) {
+    // A module that was found but not loaded has said why already.
+    if (!has_subkey("Debugger") || module_path("Debugger", 6).empty()) say_no_path("Debugger", has_subkey("Debugger"));
     set_pending(kErrNotFound, "Debugger");
     return fail();
   }

@@ -41,7 +41,8 @@ bool search_path_list(const char* folders, std::string& name) {
     const std::string native = kzsys::to_native(full);
     std::error_code ec;
     if (!native.empty() && std::filesystem::exists(native, ec)) {
-      name = full;
+      // The answer goes to the file system: its native form.
+      name = native;
       return true;
     }
     if (!end) break;

@@ -1,6 +1,7 @@
 // The shell's own settings and history lists, and the command line with its
 // file arguments.
 #include <strings.h>
+#include <unistd.h>
 
 #include <QScreen>
 #include <QGuiApplication>
@@ -130,42 +131,82 @@ std::vector<std::string> ShellApp::recent_projects() {
 
 // The command line.
 
+namespace {
+
+bool is_option_name(const std::string& o) {
+  static const char* const kNames[] = {"I", "M", "T2", "@E", "@SM", "@SB", "@XE", "@J", "@XJ", "@KS", "@KE", "@RC"};
+  for (const char* n : kNames)
+    if (o == n) return true;
+  return false;
+}
+
+}  // namespace
+
 int ShellApp::parse_command_line(const std::vector<std::string>& args) {
   project_count_ = other_count_ = 0;
   files_.clear();
+  // Sets the option o; false when o names none.
+  auto apply = [this](const std::string& o) {
+    if (o == "I") {
+    } else if (o == "M") {
+      options_.minimised = true;
+    } else if (o == "T2") {
+      options_.debugger_suffix = "2";
+    } else if (o == "@E") {
+      options_.english = true;
+    } else if (o == "@SM") {
+      options_.make_after_open = true;
+    } else if (o == "@SB") {
+      options_.build_after_open = true;
+    } else if (o == "@XE") {
+      options_.english = false;
+    } else if (o == "@J") {
+      options_.japanese = true;
+    } else if (o == "@XJ") {
+      options_.japanese = false;
+    } else if (o == "@KS") {
+      options_.euc = false;
+    } else if (o == "@KE") {
+      options_.euc = true;
+    } else if (o == "@RC") {
+      options_.recover = true;
+    } else {
+      return false;
+    }
+    return true;
+  };
   bool bad = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
+    // An "@" option is also taken without its "-" ("benchshell @SB x.wsp"),
+    // unless a file of that name lies here.
+    if (a.size() > 1 && a[0] == '@' && is_option_name(a) && ::access(a.c_str(), F_OK) != 0) {
+      apply(a);
+      continue;
+    }
     if (!a.empty() && (a[0] == '-' || a[0] == '/')) {
       const std::string o = a.substr(1);
-      if (o == "I") {
-      } else if (o == "M") {
-        options_.minimised = true;
-      } else if (o == "T2") {
-        options_.debugger_suffix = "2";
-      } else if (o == "@E") {
-        options_.english = true;
-      } else if (o == "@SM") {
-        options_.make_after_open = true;
-      } else if (o == "@SB") {
-        options_.build_after_open = true;
-      } else if (o == "@XE") {
-        options_.english = false;
-      } else if (o == "@J") {
-        options_.japanese = true;
-      } else if (o == "@XJ") {
-        options_.japanese = false;
-      } else if (o == "@KS") {
-        options_.euc = false;
-      } else if (o == "@KE") {
-        options_.euc = true;
-      } else if (o == "@RC") {
-        options_.recover = true;
-      } else {
+      // On this platform "/" also begins an absolute path: it is an option
+      // only when the rest is an option name, else a file argument; a
+      // single "/NAME" that names no file stays an unknown option.
+      if (a[0] == '/' && !is_option_name(o) && (o.find('/') != std::string::npos || ::access(a.c_str(), F_OK) == 0)) {
+        add_file_argument(a);
+        continue;
+      }
+      if (!apply(o)) {
         set_pending(2, a);
         bad = true;
       }
       continue;
+    }
+    // A relative file argument names a file of the current folder; the
+    // modules see it absolute, before anything changes the folder.
+    if (!a.empty() && a[0] != '/') {
+      char cwd[4096];
+      if (::getcwd(cwd, sizeof cwd)) {
+        add_file_argument(std::string(cwd) + (cwd[1] ? "/" : "") + a);
+        continue;
+      }
     }
     add_file_argument(a);
   }

@@ -63,12 +63,12 @@ TEST(PathText, SearchPathList) {
   struct Case {
     std::string list, name, found;  // found "" : not found, name unchanged
   } cases[] = {
-      {one + ";" + two, "x.h", two + "\\x.h"},
-      {one + ";" + two + "\\", "x.h", two + "\\x.h"},
+      {one + ";" + two, "x.h", two + "/x.h"},  // the native form
+      {one + ";" + two + "\\", "x.h", two + "/x.h"},
       {one + ";;" + three, "y.h", ""},  // never past an empty element
       {one + ";" + two, "y.h", ""},
       {"", "x.h", ""},
-      {two + ";" + three, "y.h", three + "\\y.h"},
+      {two + ";" + three, "y.h", three + "/y.h"},
   };
   for (const Case& c : cases) {
     std::string name = c.name;

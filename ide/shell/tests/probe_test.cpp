@@ -8,21 +8,27 @@
 //   #regkey KEY NAME VALUE  a text under HKEY_CURRENT_USER\KEY
 //   #regdword SUBKEY NAME N a number under the profile root
 //   #fake FILE LINE         an answer line of $MODS/FILE.fake
-//   #file PATH TEXT         a file under $DIR (\n in TEXT a line end)
+//   #file PATH TEXT         a file under $DIR (\n in TEXT a line end; a PATH with
+//                           blanks in double quotes)
+//   #bytes PATH HEX         a file under $DIR of the bytes the hex pairs give
+//   #aid NAME ARG...        build/aids/NAME run in $DIR with the case's tool root
+//                           and registry (a project made by the model's aid)
 //   #root                   a tool root of its own in $DIR/root (program and string tables)
-//   #dynamic N              N subkeys D000... of AddinDLL with empty paths
+//   #dynamic N [P]          N subkeys P000... (P is D unless given) of AddinDLL with empty paths
 //   #chmod PATH MODE        the mode (octal) of a file under $DIR
 //   #xvfb                   under Xvfb (xvfb-run) instead of offscreen
 //   #env NAME=VALUE         for ideprobe's environment
 //   #opt OPTION             an ideprobe option
 // $DIR is the case's scratch folder, $MODS its module folder and $AIDS the aids' folder, $KVTOOL the tool root (in the
 // directives and the script); in the output $DIR, $AIDS and $KVTOOL stand
-// for those folders, and _wbN.tmp for the name of a backup copy.
+// for those folders ($WDIR for $DIR in its stored Windows form), and
+// _wbN.tmp for the name of a backup copy.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 
 #include "kzsettings/registry.h"
@@ -111,12 +117,32 @@ TEST_P(ProbeCase, MatchesItsOutput) {
       std::ofstream(mods / (file + ".fake"), std::ios::app) << answer << "\n";
     } else if (verb == "#file") {
       std::string path, text;
-      words >> path;
+      words >> std::quoted(path);
       std::getline(words, text);
       if (!text.empty() && text[0] == ' ') text.erase(0, 1);
       const fs::path p = dir / path;
       make_dir(p.parent_path());
       std::ofstream(p, std::ios::binary) << replace_all(replace_all(text, "\\r", "\r"), "\\n", "\n");
+    } else if (verb == "#bytes") {
+      std::string path, hex;
+      words >> std::quoted(path) >> hex;
+      ASSERT_EQ(hex.size() % 2, 0u) << line;
+      std::string bytes;
+      for (size_t i = 0; i < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+      const fs::path p = dir / path;
+      make_dir(p.parent_path());
+      std::ofstream(p, std::ios::binary) << bytes;
+    } else if (verb == "#aid") {
+      std::vector<std::string> aid_argv;
+      std::string w;
+      while (words >> w) aid_argv.push_back(w);
+      ASSERT_FALSE(aid_argv.empty()) << line;
+      aid_argv[0] = kztest::aid_path(aid_argv[0]);
+      kztest::RunOptions aid_options;
+      aid_options.cwd = dir;
+      aid_options.env = {"KVTOOL=" + kztest::env_or_empty("KVTOOL"), "KZSUITE_REGISTRY=" + (dir / "reg").string()};
+      const kztest::RunResult ran = kztest::run(aid_argv, aid_options);
+      ASSERT_EQ(ran.status, 0) << line << "\n" << ran.out << ran.err;
     } else if (verb == "#root") {
       const fs::path root = dir / "root";
       make_dir(root / "bin");
@@ -129,10 +155,12 @@ TEST_P(ProbeCase, MatchesItsOutput) {
       argv.push_back(root.string());
     } else if (verb == "#dynamic") {
       int n = 0;
+      std::string prefix;
       words >> n;
+      if (!(words >> prefix)) prefix = "D";
       for (int i = 0; i < n; ++i) {
         char key[32];
-        std::snprintf(key, sizeof key, "D%03d", i);
+        std::snprintf(key, sizeof key, "%s%03d", prefix.c_str(), i);
         ASSERT_EQ(reg.set(kzsettings::Root::current_user, root_key + "\\AddinDLL\\" + key, "PathName",
                           kzsettings::Value::sz("")),
                   kzsettings::Status::ok);
@@ -156,6 +184,8 @@ TEST_P(ProbeCase, MatchesItsOutput) {
   argv.push_back((dir / (name + ".probe")).string());
   const kztest::RunResult r = kztest::run(argv, options);
   std::string got = replace_all(r.out, dir.string(), "$DIR");
+  // The folder in its stored Windows form, as quoted ("\\" for each "\").
+  got = replace_all(got, replace_all(dir.string(), "/", "\\\\"), "$WDIR");
   if (!kztest::env_or_empty("KZ_AIDS").empty()) got = replace_all(got, kztest::env_or_empty("KZ_AIDS"), "$AIDS");
   if (!kztest::env_or_empty("KVTOOL").empty()) got = replace_all(got, kztest::env_or_empty("KVTOOL"), "$KVTOOL");
   // Unique names of backup copies.

@@ -108,6 +108,38 @@ TEST(CommandLine, OptionsApplyInOrderAndFilesAreSorted) {
   EXPECT_EQ(f.app->format_pending(false), "*** E4002S: Command qualifier error. \"-@j\"");
 }
 
+// On this platform "/" also begins an absolute path: "/" and an option name
+// is the option, "/NAME" that names no file is an unknown option, any other
+// "/..." a file argument; "@" options also stand without their "-".
+TEST(CommandLine, SlashIsAnOptionOnlyBeforeAnOptionName) {
+  struct Case {
+    std::vector<std::string> args;
+    int result;
+    bool minimised, build_after_open, project_argument;
+    const char* pending;
+  } cases[] = {
+      {{"/M"}, 0, true, false, false, ""},
+      {{"/home/me/p/x.wsp"}, 0, false, false, true, ""},
+      {{"/tmp/M"}, 0, false, false, false, ""},
+      {{"/Q"}, -1, false, false, false, "*** E4002S: Command qualifier error. \"/Q\""},
+      {{"-Q"}, -1, false, false, false, "*** E4002S: Command qualifier error. \"-Q\""},
+      {{"/m"}, -1, false, false, false, "*** E4002S: Command qualifier error. \"/m\""},
+      {{"@SB", "kzdemo.wsp"}, 0, false, true, true, ""},
+      {{"-@SB", "/x/kzdemo.prj"}, 0, false, true, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    AppFixture f(0x409);
+    std::vector<std::string> line = {"benchshell"};
+    line.insert(line.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(f.app->parse_command_line(line), c.result);
+    EXPECT_EQ(f.app->options().minimised, c.minimised);
+    EXPECT_EQ(f.app->options().build_after_open, c.build_after_open);
+    EXPECT_EQ(f.app->options().project_argument, c.project_argument);
+    EXPECT_EQ(f.app->format_pending(false), c.pending);
+  }
+}
+
 TEST(Slots, FixedNamesIgnoreCase) {
   EXPECT_EQ(ShellApp::slot_of_name("common"), 0);
   EXPECT_EQ(ShellApp::slot_of_name("DEBUGGER"), 6);

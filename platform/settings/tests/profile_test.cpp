@@ -139,4 +139,67 @@ TEST_F(ProfileTest, RedirectOnlyToARegularFileOfTheUsersOwn) {
   EXPECT_FALSE(Profile(*reg_, kRoot).redirected());
 }
 
+// Two instances of the program on one store: what one instance only read
+// and writes back unchanged at its exit leaves the other's newer values;
+// what it changed is written; a value it wrote and writes again is not
+// written twice.
+TEST_F(ProfileTest, AnExitWritesOnlyWhatThisInstanceChanged) {
+  Registry other_store(dir_ + "/registry");
+  Profile first(*reg_, kRoot), second(other_store, kRoot);
+  ASSERT_TRUE(second.write_string("Manager\\Recent Proj List", "Proj1", "/w/a.wsp"));
+  ASSERT_TRUE(second.write_int("Settings\\Window", "State", 1));
+  // The first instance starts and reads both lists.
+  const std::string read = first.get_string("Manager\\Recent Proj List", "Proj1");
+  EXPECT_EQ(first.get_string("Manager\\Recent Proj List", "Proj2", "-"), "-");
+  EXPECT_EQ(first.get_int("Settings\\Window", "State", 0), 1);
+  // The second opens another workspace and exits.
+  ASSERT_TRUE(second.write_string("Manager\\Recent Proj List", "Proj1", "/w/b.wsp"));
+  ASSERT_TRUE(second.write_string("Manager\\Recent Proj List", "Proj2", "/w/a.wsp"));
+  ASSERT_TRUE(second.write_int("Settings\\Window", "State", 3));
+  // The first exits: its unchanged values (and an absent one deleted again)
+  // leave the second's; the one it changed is written.
+  EXPECT_TRUE(first.write_string("Manager\\Recent Proj List", "Proj1", read.c_str()));
+  EXPECT_TRUE(first.write_string("Manager\\Recent Proj List", "Proj2", nullptr));
+  EXPECT_TRUE(first.write_int("Settings\\Window", "State", 1));
+  EXPECT_TRUE(first.write_string("Settings\\Window", "Size", "1 2 3 4"));
+  Profile after(*reg_, kRoot);
+  EXPECT_EQ(after.get_string("Manager\\Recent Proj List", "Proj1"), "/w/b.wsp");
+  EXPECT_EQ(after.get_string("Manager\\Recent Proj List", "Proj2"), "/w/a.wsp");
+  EXPECT_EQ(after.get_int("Settings\\Window", "State", 0), 3);
+  EXPECT_EQ(after.get_string("Settings\\Window", "Size"), "1 2 3 4");
+  // A change of the first's own wins over the second's.
+  EXPECT_TRUE(first.write_string("Manager\\Recent Proj List", "Proj1", "/w/c.wsp"));
+  EXPECT_EQ(after.get_string("Manager\\Recent Proj List", "Proj1"), "/w/c.wsp");
+}
+
+// Every string value of the store is UTF-8: a code page 932 text is stored
+// converted (through the code page 932 entries or as a text that is no
+// UTF-8), and a value an earlier version stored in code page 932 is read in
+// the caller's code page.
+TEST_F(ProfileTest, StringValuesAreStoredInUtf8) {
+  Profile p(*reg_, kRoot);
+  const std::string utf8 = "/w/\xE3\x83\x97\xE3\x83\xAD 1/a.wsp";  // "/w/プロ 1/a.wsp"
+  const std::string cp932 = "\\w\\\x83\x76\x83\x8D 1\\a.wsp";   // "\w\プロ 1\a.wsp" in code page 932
+  const std::string cp932_utf8 = "\\w\\\xE3\x83\x97\xE3\x83\xAD 1\\a.wsp";
+  const std::string key = std::string(kRoot) + "\\Manager\\Recent Proj List";
+  ASSERT_TRUE(p.write_string_cp932("Manager\\Recent Proj List", "Proj1", cp932.c_str()));
+  ASSERT_TRUE(p.write_string("Manager\\Recent Proj List", "Proj2", cp932.c_str()));
+  ASSERT_TRUE(p.write_string("Manager\\CommonDlgDir", "Dir2", utf8.c_str()));
+  Value v;
+  ASSERT_EQ(reg_->get(Root::current_user, key, "Proj1", v), Status::ok);
+  EXPECT_EQ(v.data, cp932_utf8);
+  ASSERT_EQ(reg_->get(Root::current_user, key, "Proj2", v), Status::ok);
+  EXPECT_EQ(v.data, cp932_utf8);
+  ASSERT_EQ(reg_->get(Root::current_user, std::string(kRoot) + "\\Manager\\CommonDlgDir", "Dir2", v), Status::ok);
+  EXPECT_EQ(v.data, utf8);
+  EXPECT_EQ(p.get_string_cp932("Manager\\Recent Proj List", "Proj1"), cp932);
+  EXPECT_EQ(p.get_string("Manager\\Recent Proj List", "Proj1"), cp932_utf8);
+  // A store of an earlier version, in code page 932.
+  ASSERT_EQ(reg_->set(Root::current_user, key, "Proj3", Value::sz(cp932)), Status::ok);
+  Profile q(*reg_, kRoot);
+  EXPECT_EQ(q.get_string_cp932("Manager\\Recent Proj List", "Proj3"), cp932);
+  EXPECT_EQ(q.get_string("Manager\\Recent Proj List", "Proj3"), cp932_utf8);
+  EXPECT_EQ(q.get_string_cp932("Manager\\Recent Proj List", "Proj9", "none"), "none");
+}
+
 }  // namespace

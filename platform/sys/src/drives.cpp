@@ -1,5 +1,6 @@
 #include "kzsys/drives.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -78,7 +79,8 @@ std::string to_native(std::string_view win) {
   return out;
 }
 
-std::string from_native(std::string_view native) {
+NativeStatus from_native(std::string_view native, std::string& out) {
+  out.clear();
   std::string head;
   std::string_view rest = native;
   size_t best = 0;
@@ -103,11 +105,13 @@ std::string from_native(std::string_view native) {
     for (char& c : conv)
       if (c == '/') c = '\\';
     if (!head.empty() && conv.empty()) conv = "\\";
-    if (head.empty()) return conv;
-    head += conv;
-    return head;
+    out = head + conv;
+    return NativeStatus::ok;
   }
-  if (!utf8_to_sjis(rest, conv)) conv.assign(rest);
+  if (!utf8_to_sjis(rest, conv)) {
+    out.assign(rest);
+    return NativeStatus::bad_text;
+  }
   // "/" -> "\" outside double-byte characters of the converted text.
   for (size_t i = 0; i < conv.size(); ++i) {
     const auto b = static_cast<uint8_t>(conv[i]);
@@ -118,9 +122,45 @@ std::string from_native(std::string_view native) {
     if (conv[i] == '/') conv[i] = '\\';
   }
   if (!head.empty() && conv.empty()) conv = "\\";
-  if (head.empty()) return conv;
-  head += conv;
-  return head;
+  out = head + conv;
+  return NativeStatus::ok;
+}
+
+std::string from_native(std::string_view native) {
+  std::string out;
+  from_native(native, out);
+  return out;
+}
+
+std::string message_form(std::string_view utf8) {
+  std::string out;
+  if (utf8_to_sjis(utf8, out)) return out;
+  out.clear();
+  // Character by character: what has a form keeps it, the rest is named by
+  // its code point; bytes that are no UTF-8 by their value.
+  std::string one;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<uint8_t>(utf8[i]);
+    size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+    if (i + n > utf8.size()) n = 1;
+    if (utf8_to_sjis(utf8.substr(i, n), one)) {
+      out += one;
+    } else {
+      std::u16string units;
+      char buf[24];
+      if (n > 1 && utf8_to_utf16(utf8.substr(i, n), units) && !units.empty()) {
+        uint32_t cp = units[0];
+        if (units.size() == 2) cp = 0x10000 + ((uint32_t(units[0]) - 0xD800) << 10) + (uint32_t(units[1]) - 0xDC00);
+        std::snprintf(buf, sizeof buf, "<U+%04X>", static_cast<unsigned>(cp));
+      } else {
+        n = 1;
+        std::snprintf(buf, sizeof buf, "<%02X>", static_cast<unsigned>(b));
+      }
+      out += buf;
+    }
+    i += n;
+  }
+  return out;
 }
 
 }  // namespace kzsys

@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <algorithm>
 #include <strings.h>
+#include <sys/file.h>
 
 namespace kzsys {
 
@@ -123,7 +124,7 @@ bool OutputFile::open(const std::string& target, bool binary, int mode) {
   buf.push_back('\0');
   int fd = -1;
   if (mode >= 0) {
-    fd = ::mkstemp(buf.data());
+    fd = ::mkostemp(buf.data(), O_CLOEXEC);
     if (fd >= 0) ::fchmod(fd, static_cast<mode_t>(mode));
   } else {
     // The usual permissions of a new file (0666 less the umask, applied by
@@ -132,6 +133,9 @@ bool OutputFile::open(const std::string& target, bool binary, int mode) {
     fd = create_unique(buf, 0666);
   }
   if (fd < 0) return false;
+  // The writer holds a lock on its temporary file for as long as it lives:
+  // one left unlocked is stale (its writer died) and may be removed.
+  ::flock(fd, LOCK_EX | LOCK_NB);
   fp_ = ::fdopen(fd, binary ? "wb" : "w");
   if (!fp_) {
     int e = errno;
@@ -175,6 +179,43 @@ void OutputFile::discard() {
   if (!temp_.empty() && !in_place_) ::unlink(temp_.c_str());
   temp_.clear();
   in_place_ = false;
+}
+
+int remove_stale_temporaries(const std::string& target) {
+  const std::string node = follow_links(target);
+  const size_t slash = node.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : node.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? node : node.substr(slash + 1);
+  if (base.empty()) return 0;
+  const std::string prefix = "." + base + ".";
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  const int dfd = ::dirfd(d);
+  int removed = 0;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name(e->d_name);
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!std::all_of(name.end() - 6, name.end(), [](char c) {
+          return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        }))
+      continue;
+    const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    // Only this user's regular files, and only those no writer holds; the
+    // name is removed while the lock is held, so a writer that started
+    // meanwhile has another name.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      struct stat now;
+      if (::fstatat(dfd, e->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+          now.st_ino == st.st_ino && ::unlinkat(dfd, e->d_name, 0) == 0)
+        ++removed;
+    }
+    ::close(fd);
+  }
+  ::closedir(d);
+  return removed;
 }
 
 bool read_file(const std::string& path, std::string& out) {

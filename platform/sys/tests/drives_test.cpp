@@ -50,4 +50,38 @@ TEST(Drives, FromNativeUsesLongestMappedFolder) {
   EXPECT_EQ(kzsys::from_native("rel/a"), "rel\\a");
 }
 
+// The names a person may give: each has one CP932 form that comes back as
+// the same native path, or none (refused, never a "?"); a trail byte 0x5C
+// is no separator on the way back.
+TEST(Drives, FromNativeRefusesWhatCp932CannotHold) {
+  const struct {
+    const char* native;
+    kzsys::NativeStatus st;
+    const char* win;  // the CP932 form (bytes)
+  } cases[] = {
+      {"/w/a b.asm", kzsys::NativeStatus::ok, "\\w\\a b.asm"},
+      {"/w/\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab \xe5\x90\x8d.asm", kzsys::NativeStatus::ok,
+       "\\w\\\x83\x74\x83\x40\x83\x43\x83\x8b \x96\xbc.asm"},
+      {"/w/\xe8\xa1\xa8/\xe8\xa1\xa8.asm", kzsys::NativeStatus::ok, "\\w\\\x95\x5c\\\x95\x5c.asm"},
+      {"/w/\xc3\xbc.asm", kzsys::NativeStatus::bad_text, "/w/\xc3\xbc.asm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.native);
+    std::string win;
+    EXPECT_EQ(kzsys::from_native(c.native, win), c.st);
+    EXPECT_EQ(win, c.win);
+    if (c.st != kzsys::NativeStatus::ok) continue;
+    std::string back;
+    EXPECT_EQ(kzsys::to_native(win, back), kzsys::NativeStatus::ok);
+    EXPECT_EQ(back, c.native);
+  }
+}
+
+TEST(Drives, MessageFormNamesWhatHasNoForm) {
+  EXPECT_EQ(kzsys::message_form("/w/a.asm"), "/w/a.asm");
+  EXPECT_EQ(kzsys::message_form("/w/\xe8\xa1\xa8.asm"), "/w/\x95\x5c.asm");
+  EXPECT_EQ(kzsys::message_form("/w/\xc3\xbc.asm"), "/w/<U+00FC>.asm");
+  EXPECT_EQ(kzsys::message_form("/w/\xf0\x9f\x98\x80\xff"), "/w/<U+1F600><FF>");
+}
+
 }  // namespace

@@ -5,9 +5,12 @@
 #include <thread>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <vector>
 #include <filesystem>
 
 namespace {
@@ -174,6 +177,61 @@ TEST(OutputFile, LinksAreFollowedAndSpecialFilesWrittenInPlace) {
   // No temporary file is left anywhere.
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path))
     EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
+// A writer killed in the middle of a save leaves its temporary file; the
+// sweep of that file's folder removes it, and only it: a temporary that a
+// living writer holds, other names and the target stay.
+TEST(OutputFile, StaleTemporaryOfAKilledWriterIsRemoved) {
+  ScratchDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::string target = dir.path + "/a.txt";
+  ASSERT_TRUE(kzsys::write_file_atomic(target, "old"));
+  int pipefd[2];
+  ASSERT_EQ(::pipe(pipefd), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    kzsys::OutputFile f;
+    if (!f.open(target)) ::_exit(3);
+    std::fputs("partial", f.fp());
+    std::fflush(f.fp());
+    const std::string t = f.temp_path() + "\n";
+    (void)!::write(pipefd[1], t.data(), t.size());
+    ::raise(SIGKILL);
+  }
+  ::close(pipefd[1]);
+  std::string stale;
+  char c;
+  while (::read(pipefd[0], &c, 1) == 1 && c != '\n') stale += c;
+  ::close(pipefd[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(exists(stale));
+  // Names that are not a temporary of this target stay.
+  const std::vector<std::string> others = {dir.path + "/.a.txt.12345", dir.path + "/.a.txt.1234567",
+                                           dir.path + "/.a.txt.12_456", dir.path + "/.b.txt.123456",
+                                           dir.path + "/a.txt.123456"};
+  for (const std::string& o : others) ASSERT_TRUE(kzsys::write_file_atomic(o, "x"));
+  kzsys::OutputFile living;
+  ASSERT_TRUE(living.open(target));
+  EXPECT_EQ(kzsys::remove_stale_temporaries(target), 1);
+  EXPECT_FALSE(exists(stale));
+  kzsys::OutputFile next;
+  ASSERT_TRUE(next.open(target));
+  EXPECT_EQ(kzsys::remove_stale_temporaries(target), 0);
+  EXPECT_TRUE(exists(living.temp_path()));  // held by its writer
+  EXPECT_TRUE(exists(next.temp_path()));
+  for (const std::string& o : others) EXPECT_TRUE(exists(o)) << o;
+  std::string data;
+  ASSERT_TRUE(kzsys::read_file(target, data));
+  EXPECT_EQ(data, "old");
+  std::fputs("new", living.fp());
+  EXPECT_TRUE(living.commit());
+  next.discard();
+  ASSERT_TRUE(kzsys::read_file(target, data));
+  EXPECT_EQ(data, "new");
 }
 
 TEST(OutputFile, OpenFailsInMissingFolder) {

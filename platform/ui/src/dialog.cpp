@@ -272,6 +272,15 @@ int run_modal(QDialog* dialog) {
   return dialog->exec();
 }
 
+bool apply_next_modal_hook(QDialog* dialog) {
+  KZUI_ASSERT_UI_THREAD();
+  if (modal_hooks().empty()) return false;
+  auto hook = std::move(modal_hooks().front());
+  modal_hooks().pop_front();
+  hook(dialog);
+  return true;
+}
+
 Dialog::Dialog(QWidget* parent) : QDialog(parent), ExchangeHost(this) {}
 
 QPushButton* Dialog::ok_button() {

@@ -335,6 +335,11 @@ std::string qstring_to_cp932(const QString& text) {
   return out;
 }
 
+QString path_to_qstring(std::string_view native) {
+  return QString::fromUtf8(native.data(), static_cast<qsizetype>(native.size()));
+}
+std::string qstring_to_path(const QString& path) { return path.toUtf8().toStdString(); }
+
 bool set_clipboard_cp932(std::string_view text) {
   KZUI_ASSERT_UI_THREAD();
   QClipboard* c = QGuiApplication::clipboard();

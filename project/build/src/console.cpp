@@ -66,10 +66,10 @@ int ConsoleHost::exec_command(const std::vector<std::string>& argv, const std::s
       std::string line = partial_.substr(0, nl);
       partial_.erase(0, nl + 1);
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (show) display_string(line + "\n", 0);
+      if (show) display_string(ToolLineText(line, env) + "\n", 0);
     }
     if (last && !partial_.empty()) {
-      if (show) display_string(partial_ + "\n", 0);
+      if (show) display_string(ToolLineText(partial_, env) + "\n", 0);
       partial_.clear();
     }
   };

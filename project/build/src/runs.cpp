@@ -36,9 +36,10 @@ namespace {
 
 // The project's folder as a full path text ending with "\".
 std::string project_dir(CPrjProject* p) {
+  // Split as CP932 text: a trail byte 0x5C is no separator.
   const std::string f = p->GetProjectFilePath();
-  const size_t s = f.find_last_of('\\');
-  return s == std::string::npos ? p->GetProjectDirText() : f.substr(0, s + 1);
+  const std::string d = kzopt::SplitPathParts(f, kzopt::kPartDrive | kzopt::kPartDir);
+  return d.empty() ? p->GetProjectDirText() : d;
 }
 
 
@@ -47,8 +48,7 @@ enum { kAsmBefore = 0, kAsmAfter, kCcBefore, kCcAfter, kLnkBefore, kLnkAfter, kL
        kCnvAfter };
 
 std::string name_of(const std::string& path) {
-  const size_t s = path.find_last_of("\\/");
-  return s == std::string::npos ? path : path.substr(s + 1);
+  return kzopt::SplitPathParts(path, kzopt::kPartName | kzopt::kPartExt);
 }
 
 // A path shown in the output window: native.
@@ -383,7 +383,7 @@ bool BuildEngine::MoveAssemblerList(CPrjConfig* config, CPrjMember* member) {
     return false;
   const std::string base = name_of(member->GetItemFullPath());
   const size_t dot = base.rfind('.');
-  const std::string ext = named.substr(named.find_last_of("\\/") + 1);
+  const std::string ext = name_of(named);
   const size_t edot = ext.rfind('.');
   const std::string written = project_dir(p) + base.substr(0, dot) + (edot == std::string::npos ? "" : ext.substr(edot));
   if (kzopt::EqualNoCase(written, named) || !kzopt::CheckFileExists(written, 0)) return false;

@@ -1,7 +1,11 @@
 #include "kzbld/texts.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <vector>
 
+#include "kzprj/message.h"
 #include "kzsys/text.h"
 
 namespace kzbld {
@@ -59,6 +63,8 @@ std::string Text(int id) {
   };
   auto it = t.find(id);
   if (it == t.end()) return {};
+  // The module's language table first (its English texts).
+  if (std::string own = kzprj::ModuleMessageText(id); !own.empty()) return own;
   std::string out;
   if (!kzsys::utf8_to_sjis(it->second, out)) out = it->second;
   return out;
@@ -67,6 +73,20 @@ std::string Text(int id) {
 std::string Utf8(const std::string& cp932) {
   std::string u;
   return kzsys::sjis_to_utf8(cp932, u) ? u : cp932;
+}
+
+std::string ToolLineText(const std::string& line, const std::vector<std::string>& env) {
+  if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return line;
+  // An empty environment is the inherited one.
+  std::string kvlang;
+  if (env.empty()) {
+    if (const char* v = std::getenv("KVLANG")) kvlang = v;
+  }
+  for (const std::string& e : env)
+    if (e.rfind("KVLANG=", 0) == 0) kvlang = e.substr(7);
+  if (kvlang == "SJIS" || kvlang == "EUC") return line;
+  std::string out;
+  return kzsys::utf8_to_sjis(line, out) ? out : line;
 }
 
 }  // namespace kzbld

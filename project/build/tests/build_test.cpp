@@ -20,6 +20,7 @@
 #include "kzbld/settings.h"
 #include "kzbld/setup.h"
 #include "kzbld/texts.h"
+#include "kzopt/errjump.h"
 #include "kzprj/message.h"
 #include "kzprj/sections.h"
 #include "kzsys/drives.h"
@@ -168,6 +169,60 @@ TEST_F(BuildTest, TranscriptsOfBuildAndMake) {
   ASSERT_EQ(::utimensat(AT_FDCWD, (p + "/a.asm").c_str(), ts, 0), 0);
   r = run({"make", wsp});
   EXPECT_EQ(r.out, lines(cat(cat({"ﾒｲｸを開始します...", header(), "a.asm"}, linked()), summary())));
+}
+
+// Folders and members of any name the file system allows: the build
+// assembles and links under the names as spelt (a CP932 trail byte 0x5C
+// is no separator), writes only inside the project's folder, and the
+// error line of a faulty member leads the error jump to that file.
+TEST_F(BuildTest, NamesBeyondAsciiBuildAndJumpToTheirErrors) {
+  const char* folders[] = {"plain", "a b", "\xe3\x83\x97\xe3\x83\xad\xe3\x82\xb8\xe3\x82\xa7\xe3\x82\xaf\xe3\x83\x88 1",
+                           "\xe8\xa1\xa8"};
+  const std::string good = "\t.SECTION CODE,CODE,ALIGN=2\nfirst:\tNOP\n\t.END\n";
+  const std::string bad = "\t.SECTION CODE,CODE,ALIGN=2\nsecond:\tBOGUS r1\n\t.END\n";
+  const std::string members[] = {"m.asm", "\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab \xe5\x90\x8d.asm",
+                                 "\xe8\xa1\xa8.asm"};
+  for (const char* folder : folders) {
+    for (const std::string& member : members) {
+      SCOPED_TRACE(std::string(folder) + " / " + member);
+      const std::string top = dir.file("names");
+      std::filesystem::remove_all(top);
+      const std::string q = top + "/" + folder;
+      std::filesystem::create_directories(q);
+      test::write(q + "/" + member, good);
+      test::write(dir.file("n.scr"), "ws-create \"" + q + "\" n\nws-new \"" + q + "\" n QC44011 " + root() +
+                                         "/lib/604/604.csv\nadd \"" + member + "\"\nsave\nws-close\n");
+      kzsys::ProcessOptions o = options();
+      ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("n.scr")}, o), 0) << test::read(o.stdout_path);
+      ASSERT_EQ(test::read(o.stdout_path).find("result 0"), std::string::npos) << test::read(o.stdout_path);
+      Outcome r = run({"build", q + "/n.wsp"});
+      // A module name that the file name cannot give is a warning of the
+      // assembler (W1568A), never an error.
+      EXPECT_TRUE(r.result() == "result 0" || r.result() == "result 1") << r.out << r.err;
+      EXPECT_EQ(r.out.find("E9015L"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("\n" + member + "\n"), std::string::npos) << r.out;
+      const std::string object = member.substr(0, member.rfind('.')) + ".obj";
+      EXPECT_TRUE(std::filesystem::exists(q + "/Debug/OBJ/" + object));
+      EXPECT_TRUE(std::filesystem::exists(q + "/Debug/ABS/n.abs"));
+      std::vector<std::string> made;
+      for (const auto& e : std::filesystem::directory_iterator(top)) made.push_back(e.path().filename().string());
+      EXPECT_EQ(made, std::vector<std::string>{folder});
+      // The faulty member: its error line, as the output window holds it
+      // (CP932), names the file the jump opens.
+      test::write(q + "/" + member, bad);
+      r = run({"build", q + "/n.wsp"});
+      EXPECT_NE(r.result(), "result 0");
+      std::string window;
+      ASSERT_TRUE(kzsys::utf8_to_sjis(r.out, window));
+      std::vector<std::pair<std::string, uint32_t>> jumps;
+      kzopt::ErrScanText(window, kzopt::DefaultErrJumpSyntaxes(), [&](uint32_t, int flags, const kzopt::ErrScanResult& e) {
+        if (flags & kzopt::kScanFile) jumps.emplace_back(e.file, e.line);
+      });
+      ASSERT_FALSE(jumps.empty()) << r.out;
+      EXPECT_EQ(kzsys::to_native(jumps[0].first), q + "/" + member);
+      EXPECT_EQ(jumps[0].second, 2u);
+    }
+  }
 }
 
 TEST_F(BuildTest, ErrorsStopLevelsAndFailures) {

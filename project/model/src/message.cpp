@@ -6,6 +6,7 @@
 
 #include "kzopt/paths.h"
 #include "kzprj/context.h"
+#include "kzsys/drives.h"
 #include "kzsys/text.h"
 
 namespace kzprj {
@@ -62,6 +63,8 @@ const std::map<int, const char*> kTexts = {
     {msg::kOpenWorkspaceInstead, "I0218W: 対応するﾜｰｸｽﾍﾟｰｽを指定されたﾌﾟﾛｼﾞｪｸﾄの代わりに開きます｡"},
     {msg::kTargetMcuChanged, "I0220W: ﾀｰｹﾞｯﾄMCUが変更されました。CPU情報をﾃﾞﾌｫﾙﾄ値に変更します。"},
     {msg::kCsvChanged, "I0226W: CPU情報ﾌｧｲﾙが変更されました。CPU情報をﾃﾞﾌｫﾙﾄ値に変更します。よろしいですか?"},
+    {msg::kPathWithoutStoredForm,
+     "E4244W: ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙやﾜｰｸｽﾍﾟｰｽﾌｧｲﾙに保存できない文字を含むﾊﾟｽは使用できません。\r"},
     {msg::kSetDirectoriesAgain, "I0209W: [ﾌﾟﾛｼﾞｪｸﾄ]-[ﾌﾟﾛｼﾞｪｸﾄ設定]でﾃﾞｨﾚｸﾄﾘを再設定してください。"},
 };
 
@@ -110,12 +113,16 @@ static MessageTextSource g_text_source = nullptr;
 
 void SetMessageTextSource(MessageTextSource source) { g_text_source = source; }
 
+std::string ModuleMessageText(int id) {
+  if (!g_text_source) return {};
+  const std::string own = g_text_source(id);
+  std::string out;
+  if (own.empty() || !kzsys::utf8_to_sjis(own, out)) return own;
+  return out;
+}
+
 std::string MessageText(int id) {
-  if (g_text_source) {
-    const std::string own = g_text_source(id);
-    std::string out;
-    if (!own.empty()) return kzsys::utf8_to_sjis(own, out) ? out : own;
-  }
+  if (std::string own = ModuleMessageText(id); !own.empty()) return own;
   static std::mutex m;
   static std::map<int, std::string> cache;
   std::lock_guard<std::mutex> lock(m);
@@ -146,6 +153,13 @@ int ManMessageBox(uint32_t id, std::string before, std::string after, int output
   }
   const int help = id >= 8007 && id <= 8282 ? static_cast<int>(id) : 0;
   return g_ui->show_message(id, t, style | MessageIcon(t, style), help);
+}
+
+bool StoredPathForm(const std::string& native, std::string& stored) {
+  if (kzsys::from_native(native, stored) == kzsys::NativeStatus::ok) return true;
+  ManMessageBox(msg::kPathWithoutStoredForm, "", kzsys::message_form(native), 0, kMbOk);
+  stored.clear();
+  return false;
 }
 
 int ManMessageBoxText(uint32_t id, const std::string& text, int style) {

@@ -2,6 +2,8 @@
 #include "kzprj/workspace.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "kzopt/paths.h"
 #include "kzprj/datfile.h"
@@ -144,7 +146,7 @@ int CPrjWorkspace::InitWorkspaceFile(const std::string& path_in) {
   activeProject_ = buildingProject_ = nullptr;
   buildingConfig_ = nullptr;
   switches = DebugSwitches{};
-  projectsModified = loadChanged = kernivaProjectCount = takeDebStateFromProject = closeDecision = 0;
+  projectsModified = loadChanged = kernivaProjectCount = takeDebStateFromProject = closeDecision = incomplete = 0;
   editStates.clear();
   SetWorkspaceFileName(name_ext(path));
   SetWorkspaceDirText(drive_dir(path));
@@ -316,7 +318,9 @@ int CPrjWorkspace::read_projects(CPrjFile& f, const std::string& file) {
     const std::string full = fp.GetFullFilePath();
     const size_t held = entries_.size();
     auto keep_unloaded = [&] {
-      if (entries_.size() == held) entries_.push_back({nullptr, v});
+      if (entries_.size() != held) return;
+      entries_.push_back({nullptr, v});
+      incomplete = 1;
     };
     if (kzopt::CheckFileExists(full, 0)) {
       if (!OpenProject(full, 0)) {
@@ -401,6 +405,7 @@ int CPrjWorkspace::ReadWorkspaceFile(const std::string& path_in) {
   read_value(*f, path, "DirInfo", "WSP", g_stored_dir, 0);
   if (!read_projects(*f, path)) return 0;
   read_sub_projects(*f);
+  if (projects_.empty()) incomplete = 1;
   if (!projects_.empty()) {
     std::string active;
     CPrjProject* a = read_value(*f, path, "PrjFile", "ActivePrj", active, 0) ? FindProject(active) : nullptr;
@@ -513,7 +518,8 @@ void CPrjModel::drop() {
 }
 
 int CPrjModel::CreateWorkspace(const std::string& dir_in, const std::string& name) {
-  std::string dir = kzsys::from_native(dir_in);
+  std::string dir;
+  if (!StoredPathForm(dir_in, dir)) return 0;
   kzopt::AppendBackslash(dir);
   const std::string file = name + ".wsp";
   if (!kzopt::CreateDirectoryPath(dir)) return 0;
@@ -530,7 +536,17 @@ int CPrjModel::CreateWorkspace(const std::string& dir_in, const std::string& nam
 
 int CPrjModel::OpenWorkspace(const std::string& path_in) {
   if (workspace_ && !CloseWorkspace()) return 0;
-  const std::string path = kzsys::from_native(path_in);
+  // A relative native name is made absolute against the current folder
+  // before anything else: every folder of the workspace follows from it.
+  std::string absolute = path_in;
+  if (!absolute.empty() && absolute[0] != '/' && absolute[0] != '\\' &&
+      !(absolute.size() >= 2 && absolute[1] == ':')) {
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    if (!ec) absolute = (cwd / absolute).lexically_normal().string();
+  }
+  std::string path;
+  if (!StoredPathForm(absolute, path)) return 0;
   if (!kzopt::CheckFileExists(path, 0)) {
     ManMessageBox(msg::kFileMissing, "", path, 0, 0);
     return 0;
@@ -594,7 +610,7 @@ int CPrjModel::QuerySaveWorkspace() {
     }
   }
   int decision;
-  if (!w->modified && !w->projectsModified) {
+  if ((!w->modified || w->incomplete) && !w->projectsModified) {
     decision = 2;
   } else if (GetWorkspaceHost()->IsAutoSavePrj()) {
     decision = 1;
@@ -621,7 +637,7 @@ int CPrjModel::CloseWorkspace() {
   };
   if (decision == 3) return cancel();
   if (decision == 1) {
-    if (w->modified) {
+    if (w->modified && !w->incomplete) {
       const std::string path = w->GetWorkspaceDirText() + w->GetWorkspaceName();
       if (!kzopt::CanWriteFile(path)) {
         if (ManMessageBox(kWsCannotWrite, "", path, 0, kMbOkCancel) != kIdOk) return cancel();
@@ -794,7 +810,8 @@ void CPrjModel::SetActiveConfigByName(const std::string& project, const std::str
 int CPrjModel::NewProjectInWorkspace(int option, const std::string& dir_in, const std::string& name,
                                      const std::string& cpu, const std::string& csv, int type, int activate) {
   if (!workspace_) return 0;
-  std::string dir = kzsys::from_native(dir_in);
+  std::string dir;
+  if (!StoredPathForm(dir_in, dir)) return 0;
   kzopt::AppendBackslash(dir);
   const std::string path = dir + name + ".prj";
   if (kzopt::CheckFileExists(path, 0) && ManMessageBox(8311, "", path, 0, kMbOkCancel) == kIdCancel) return 0;
@@ -807,7 +824,9 @@ int CPrjModel::NewProjectInWorkspace(int option, const std::string& dir_in, cons
 
 int CPrjModel::OpenProjectInWorkspace(const std::string& path, int check, int activate) {
   if (!workspace_) return 0;
-  CPrjFilePath fp(kzsys::from_native(path), workspace_->GetWorkspaceDirText(), 0, nullptr);
+  std::string stored;
+  if (!StoredPathForm(path, stored)) return 0;
+  CPrjFilePath fp(stored, workspace_->GetWorkspaceDirText(), 0, nullptr);
   CPrjProject* p = workspace_->OpenProject(fp.GetFullFilePath(), check);
   if (!p) return 0;
   if (activate) ActivateProject(p);

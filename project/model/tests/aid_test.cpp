@@ -73,7 +73,7 @@ TEST(PrjModelAid, SetupWithTheToolRootsChipList) {
   for (const char* cfg : {"Debug", "Release"}) {
     const std::string opl = test::read(d.file(std::string(cfg) + "/OPT/p.opl"));
     for (const char* want : {"-AL 2\r\n", "-ra _INRAM01=0x00400000/0x00407FFF\r\n",
-                             "-ra _INRAM02=0x00480000/0x00481FFF\r\n", "-ro _INROM01=0x00000000/0x0007FFFF\r\n",
+                             "-ra _INRAM02=0x00480000/0x00481FFF\r\n", "-ro _INROM01=0x00001000/0x000FFFFF\r\n",
                              "-ro _INROM02=0x00100000/0x00101FFF\r\n", "-check_locate\r\n"})
       EXPECT_NE(opl.find(want), std::string::npos) << cfg << ": " << want << opl;
     EXPECT_EQ(opl.find("check_rora"), std::string::npos);

@@ -321,7 +321,9 @@ TEST_F(PrjFileTest, OptionFilesCarryNativePaths) {
   make_base();
   for (const char* step : {"", "ws-open $D/base/w.wsp\nws-close\n", "ws-open $D/base/w.wsp\nsave\nws-close\n"}) {
     SCOPED_TRACE(step);
-    if (*step) ASSERT_EQ(script(step).status, 0);
+    if (*step) {
+      ASSERT_EQ(script(step).status, 0);
+    }
     int quoted = 0;
     for (const char* cfg : {"Debug", "Release"})
       for (const auto& e : fs::directory_iterator(file(std::string("base/") + cfg + "/OPT"))) {
@@ -656,6 +658,138 @@ TEST_F(PrjFileDirect, ReadOnlyWorkspaceFileAtClose) {
   EXPECT_TRUE(std::filesystem::exists(d.file("x.prj")));
   EXPECT_TRUE(std::filesystem::exists(d.file("x.dat")));
   kzopt::set_host(previous);
+}
+
+// A workspace named relative to the current folder opens there: its
+// folders are absolute, no question is asked, nothing is made elsewhere,
+// and the close writes the file back as it was.
+TEST_F(PrjFileDirect, RelativeWorkspaceNameOpensInTheCurrentFolder) {
+  test::RecordingUi ui;
+  test::ScopedModelHost host;
+  test::TempDir d;
+  // A name of its own, so that a wrong resolution against "/" is seen and
+  // taken away again.
+  const std::string rel = "ws_" + std::filesystem::path(d.native()).filename().string();
+  {
+    CPrjModel model;
+    ASSERT_TRUE(model.CreateWorkspace(d.file(rel), "w"));
+    ASSERT_TRUE(model.NewProjectInWorkspace(0, d.file(rel), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+    ASSERT_EQ(model.CloseWorkspace(), 1);
+  }
+  const std::string before = test::read(d.file(rel + "/w.wsp"));
+  ui.boxes.clear();
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(d.native());
+  {
+    CPrjModel model;
+    EXPECT_EQ(model.OpenWorkspace(rel + "/w.wsp"), 1);
+    std::filesystem::current_path("/");  // later folder changes do not matter
+    ASSERT_TRUE(model.IsWorkspaceOpen());
+    EXPECT_EQ(model.GetWorkspace()->GetWorkspaceDirText(), d.win() + rel + "\\");
+    EXPECT_EQ(model.GetWorkspace()->GetProjectCount(), 1);
+    EXPECT_TRUE(ui.codes().empty());
+    model.GetWorkspace()->SetModified();
+    EXPECT_EQ(model.CloseWorkspace(), 1);
+  }
+  std::filesystem::current_path(cwd);
+  EXPECT_FALSE(std::filesystem::exists("/" + rel));
+  std::error_code ec;
+  std::filesystem::remove_all("/" + rel, ec);
+  EXPECT_EQ(test::read(d.file(rel + "/w.wsp")), before);
+}
+
+// A workspace whose projects did not all load (a missing file, a project
+// that is refused), or that holds none, is never written back at close,
+// however it was changed meanwhile.
+TEST_F(PrjFileDirect, WorkspaceThatDidNotLoadWholeIsNotWritten) {
+  test::ScopedModelHost host;
+  // The [PrjFile] section's count and an entry put before FILE-0.
+  const struct {
+    const char* name;
+    const char* count;
+    const char* entry;
+    int projects;
+  } cases[] = {
+      {"missing project", "Count=2", "FILE-1=gone.prj\r\n", 1},
+      {"refused project", "Count=2", "FILE-1=other.prj\r\n", 1},
+      {"no project", "Count=0", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RecordingUi ui;
+    test::TempDir d;
+    {
+      CPrjModel model;
+      ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
+      ASSERT_TRUE(model.NewProjectInWorkspace(0, d.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+      ASSERT_EQ(model.CloseWorkspace(), 1);
+    }
+    test::write(d.file("other.prj"), "[PRJKIND]\r\nmode=1\r\n[CPUTYPE]\r\nCpuSerise=999\r\n");
+    std::string damaged = test::read(d.file("w.wsp"));
+    damaged.replace(damaged.find("Count=1"), 7, c.count);
+    damaged.insert(damaged.find("FILE-0="), c.entry);
+    test::write(d.file("w.wsp"), damaged);
+    CPrjModel model;
+    ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
+    EXPECT_EQ(model.GetWorkspace()->GetProjectCount(), c.projects);
+    model.GetWorkspace()->SetModified();
+    model.GetWorkspace()->SetAutoSave(1);
+    EXPECT_EQ(model.CloseWorkspace(), 1);
+    EXPECT_EQ(test::read(d.file("w.wsp")), damaged);
+  }
+}
+
+// Folders of any name the file system allows: a workspace and its project
+// made there open again with their files where they were made (a trail
+// byte 0x5C is no separator); a name that the CP932 files cannot hold is
+// refused with a message naming it, and nothing is made.
+TEST_F(PrjFileDirect, WorkspaceFoldersBeyondAscii) {
+  test::ScopedModelHost host;
+  const struct {
+    const char* folder;
+    bool ok;
+  } cases[] = {
+      {"plain", true},
+      {"a b", true},
+      {"\xe3\x83\x97\xe3\x83\xad\xe3\x82\xb8\xe3\x82\xa7\xe3\x82\xaf\xe3\x83\x88 1", true},  // プロジェクト 1
+      {"\xe8\xa1\xa8", true},                                                                              // 表
+      {"\xc3\xbc", false},                                                                                  // ü
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    test::RecordingUi ui;
+    test::TempDir d;
+    const std::string dir = d.file(c.folder);
+    {
+      CPrjModel model;
+      EXPECT_EQ(model.CreateWorkspace(dir, "w"), c.ok ? 1 : 0);
+      if (c.ok) {
+        ASSERT_TRUE(model.NewProjectInWorkspace(0, dir, "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+        ASSERT_EQ(model.CloseWorkspace(), 1);
+      }
+    }
+    if (!c.ok) {
+      ASSERT_EQ(ui.codes(), std::vector<std::string>{"E4244W"});
+      EXPECT_NE(ui.boxes[0].text.find(kzsys::message_form(dir)), std::string::npos) << test::utf8_of(ui.boxes[0].text);
+      EXPECT_TRUE(std::filesystem::is_empty(d.native()));
+      CPrjModel model;
+      EXPECT_EQ(model.OpenWorkspace(dir + "/w.wsp"), 0);
+      continue;
+    }
+    EXPECT_TRUE(ui.codes().empty());
+    EXPECT_TRUE(std::filesystem::exists(dir + "/x.prj"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/Debug/OPT"));
+    CPrjModel model;
+    ASSERT_EQ(model.OpenWorkspace(dir + "/w.wsp"), 1);
+    EXPECT_EQ(model.GetWorkspace()->GetProjectCount(), 1);
+    EXPECT_EQ(model.GetWorkspace()->GetWorkspaceDirText(), kzsys::from_native(dir) + "\\");
+    EXPECT_TRUE(ui.codes().empty());
+    EXPECT_EQ(model.CloseWorkspace(), 1);
+    // Nothing beside the folder of the workspace.
+    std::vector<std::string> top;
+    for (const auto& e : std::filesystem::directory_iterator(d.native())) top.push_back(e.path().filename().string());
+    EXPECT_EQ(top, std::vector<std::string>{c.folder});
+  }
 }
 
 }  // namespace

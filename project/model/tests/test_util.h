@@ -89,6 +89,11 @@ inline void write(const std::string& native, const std::string& text) {
   std::ofstream f(native, std::ios::binary);
   f << text;
 }
+inline std::string utf8_of(const std::string& cp932) {
+  std::string out;
+  kzsys::sjis_to_utf8(cp932, out);
+  return out;
+}
 inline std::string sjis(const char* utf8) {
   std::string out;
   kzsys::utf8_to_sjis(utf8, out);

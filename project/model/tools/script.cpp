@@ -218,9 +218,13 @@ class Runner {
       p->ClearProjectModified();
     } else if (c == "add") {
       need(1, 3, "add PATH [KIND|-] [FOLDER]");
-      const int kind = w.size() > 2 && w[2] != "-" ? number(w[2]) : GetFileKindByPath(w[1]);
+      // The script is UTF-8: a name beyond ASCII is stored (and its kind
+      // read) in its CP932 form; a text that is no UTF-8 is taken as stored.
+      std::string stored;
+      if (kzsys::from_native(w[1], stored) != kzsys::NativeStatus::ok) stored = w[1];
+      const int kind = w.size() > 2 && w[2] != "-" ? number(w[2]) : GetFileKindByPath(stored);
       CPrjFolder* f = w.size() > 3 ? folder(w[3]) : nullptr;
-      CPrjFilePath path(w[1], p->GetProjectDirText(), 1, p);
+      CPrjFilePath path(stored, p->GetProjectDirText(), 1, p);
       say(std::string("result ") + (p->AddMember(path, kind, 1, 0, f) ? "1" : "0"));
     } else if (c == "remove") {
       need(1, 1, "remove PATH");
@@ -242,6 +246,9 @@ class Runner {
       if (!m) throw Failure{"no output name for " + w[1]};
       m->SetOutputName(w[2]);
       p->SetProjectModified();
+    } else if (c == "target") {
+      need(1, 1, "target NAME");
+      active()->SetTargetFileName(w[1]);
     } else if (c == "linked") {
       need(3, 3, "linked PATH CONFIG 0|1");
       member(w[1])->SetLinkedIn(config(w[2])->GetConfigIndex(), number(w[3]));

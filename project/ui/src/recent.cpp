@@ -85,13 +85,14 @@ std::string CPrjRecentFileList::key(int i) const {
 }
 
 void CPrjRecentFileList::ReadList(kzsettings::Profile& p) {
-  for (int i = 0; i < GetSize(); ++i) entries_[static_cast<size_t>(i)] = p.get_string(section_, key(i));
+  // The entries are the model's texts (code page 932); the store's are UTF-8.
+  for (int i = 0; i < GetSize(); ++i) entries_[static_cast<size_t>(i)] = p.get_string_cp932(section_, key(i));
 }
 
 void CPrjRecentFileList::WriteList(kzsettings::Profile& p) const {
   for (int i = 0; i < GetSize(); ++i) {
     const std::string& e = entries_[static_cast<size_t>(i)];
-    if (!e.empty()) p.write_string(section_, key(i).c_str(), e.c_str());
+    if (!e.empty()) p.write_string_cp932(section_, key(i).c_str(), e.c_str());
     else p.write_string(section_, key(i).c_str(), nullptr);
   }
 }

@@ -66,7 +66,7 @@ int live_run_child(const std::vector<std::string>& argv, const std::string& cwd,
     for (size_t nl; (nl = partial.find('\n', at)) != std::string::npos; at = nl + 1) {
       std::string line = partial.substr(at, nl - at);
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (show) kzopt::host().display_string(line + "\r\n", 0);
+      if (show) kzopt::host().display_string(kzbld::ToolLineText(line, env) + "\r\n", 0);
     }
     partial.erase(0, at);
   };
@@ -105,7 +105,7 @@ int live_run_child(const std::vector<std::string>& argv, const std::string& cwd,
       killed = true;
     }
   }
-  if (show && !partial.empty()) kzopt::host().display_string(partial + "\r\n", 0);
+  if (show && !partial.empty()) kzopt::host().display_string(kzbld::ToolLineText(partial, env) + "\r\n", 0);
   if (fds[0] >= 0) ::close(fds[0]);
   return exec.IsAbortRequested() ? -1 : status;
 }

@@ -202,6 +202,11 @@ int32_t AddMemberPRJ(intptr_t project, const char* path, int32_t silent, int32_t
   if (!p) return 0;
   if (kind == kzprj::kKindFolder && single_config(p)) return 0;
   std::string name = path;
+  // A native path that the project file cannot hold is refused here, named.
+  if (kind != kzprj::kKindFolder && !name.empty() && name[0] == '/') {
+    std::string stored;
+    if (!kzprj::StoredPathForm(name, stored)) return 0;
+  }
   if (kind == kzprj::kKindKernelConfig) name = "%(OBJPATH)\\" + name_and_ext(Stored(name));
   else if (kind != kzprj::kKindFolder) name = Stored(name);
   if (ControllerAddMember(p, name, silent == 1 ? 6 : 0, kind, nullptr)) return 1;
@@ -352,7 +357,10 @@ int AddSelectedFiles(const std::vector<std::string>& paths, int kind, kzprj::CPr
   std::vector<std::pair<std::string, int>> list;
   for (const std::string& path : paths) {
     if (path.empty()) continue;
-    const std::string stored = svc::Stored(path);
+    // A name that the project file cannot hold is refused, named; the
+    // others are added.
+    std::string stored = path;
+    if (path[0] == '/' && !kzprj::StoredPathForm(path, stored)) continue;
     if (!std::ifstream(path).good()) {
       const int a = svc::ModuleMessage(8106, "E4242W: ﾌｧｲﾙが見つかりません。ﾒﾝﾊﾞとして登録しますか?", "\r" + stored,
                                        kzprj::kMbYesNoCancel | kzprj::kIconExclamation);

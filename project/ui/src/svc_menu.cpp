@@ -8,6 +8,7 @@
 #include "kzprjmod/controller.h"
 #include "kzprjmod/strings.h"
 #include "kzprjmod/window_hooks.h"
+#include "kzsys/drives.h"
 #include "svc_common.h"
 
 namespace kzprjmod {
@@ -216,7 +217,9 @@ PRJ_SVC int32_t YciManSaveWorkspace() {
   if (!w) return 0;
   bool all_saved = true;
   const std::string ws_path = w->GetWorkspaceDirText() + w->GetWorkspaceName();
-  if (!kzopt::CanWriteFile(ws_path)) {
+  // A workspace whose projects did not all load is kept as it is on disk
+  // (its entries that could not be shown would be lost): as read-only.
+  if (w->incomplete || !kzopt::CanWriteFile(ws_path)) {
     Message(8323, "", ws_path, kzprj::kMbOk);
     all_saved = false;
   } else if (!w->WriteWorkspaceFile(ws_path)) {
@@ -265,10 +268,18 @@ PRJ_SVC int32_t YciManDLLCheckStartupOpenProject() {
 // The last workspace again at start-up, when the settings ask for it.
 PRJ_SVC int32_t YciManDLLStartupOpenProject() {
   if (!YciManDLLCheckStartupOpenProject()) return 0;
-  const auto& recent = kzprjmod::Seams().recent_project;
-  const std::string path = recent ? recent(0) : std::string();
+  // The manager window's list (the one the recent-project menu shows), else
+  // the host's seam.
+  std::string path;
+  if (const auto window = kzprjmod::window_hooks().recent_project) {
+    const char* first = window(0);
+    path = first ? first : "";
+  } else if (const auto& recent = kzprjmod::Seams().recent_project) {
+    path = recent(0);
+  }
   if (path.empty()) return 0;
-  return M().model().OpenWorkspace(path) ? 1 : 0;
+  const std::string native = kzsys::to_native(path);
+  return M().model().OpenWorkspace(native.empty() ? path : native) ? 1 : 0;
 }
 
 PRJ_SVC void YciManBatchBuild() {}

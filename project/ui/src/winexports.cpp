@@ -79,6 +79,7 @@ const WindowHooks kHooks = [] {
   h.dump_tree = [] {
     if (CPrjPageTreeCtrl* t = GetPrjTree()) CallYciCmnDisplayString(t->DumpText().c_str(), 0);
   };
+  h.recent_project = [](int32_t n) -> const char* { return g_wnd ? g_wnd->GetRecentProject(n) : nullptr; };
   return h;
 }();
 

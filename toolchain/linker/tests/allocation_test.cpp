@@ -314,13 +314,15 @@ TEST_F(LinkRun, CpuAreasBecomeAreaOptions) {
   const std::vector<MemoryArea>& rom = g_link.opt.rom_areas;
   ASSERT_EQ(rom.size(), 2u);
   EXPECT_STREQ(rom[0].name, "_ROM_1_");
-  EXPECT_EQ(rom[0].end, 0x7FFFFu);
+  EXPECT_EQ(rom[0].start, 0x1000u);
+  EXPECT_EQ(rom[0].end, 0xFFFFFu);
   EXPECT_STREQ(rom[1].name, "_ROM_2_");
   EXPECT_EQ(rom[1].start, 0x100000u);
   ASSERT_EQ(g_link.opt.ram_areas.size(), 2u);
   EXPECT_STREQ(g_link.opt.ram_areas[1].name, "_RAM_2_");
   ASSERT_EQ(g_link.data.cpu_io.size(), 1u);
-  EXPECT_EQ(g_link.data.cpu_io[0].start, 0xFF0000u);
+  EXPECT_EQ(g_link.data.cpu_io[0].start, 0x0u);
+  EXPECT_EQ(g_link.data.cpu_io[0].end, 0xFFFu);
   EXPECT_EQ(g_link.data.cpu_rom.size(), 2u);
 }
 

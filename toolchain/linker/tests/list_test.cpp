@@ -190,7 +190,7 @@ Module main_module() {
   kzobj::Unit& m = main.units[0];
   m.section("P", kzobj::kCode, 0x10, 2);
   m.section("D", kzobj::kData, 8, 4);
-  m.absolute("ABSB", kzobj::kConst, 0x100F, 4);
+  m.absolute("ABSB", kzobj::kConst, 0x200F, 4);
   m.define("_main", 0, 0).define("_init", 0, 4, 0).refer("_sub").refer("_count").refer("_MAX").refer("_missing_in_list");
   return main;
 }
@@ -212,7 +212,7 @@ void write_three_modules(const fs::path& dir) {
   Module data = kzobj::object("data");
   kzobj::Unit& d = data.units[0];
   d.section("D", kzobj::kData, 4, 4);
-  d.absolute("ABSA", kzobj::kConst, 0x1000, 0x10);
+  d.absolute("ABSA", kzobj::kConst, 0x2000, 0x10);
   d.define("_count", 0, 0, 1).define("_missing_in_list", 0, 2, 1);
   fs::create_directories(dir);
   ASSERT_TRUE(kzobj::write_file((dir / "main.obj").string(), main));
@@ -299,7 +299,7 @@ void write_debug_modules(const fs::path& dir) {
   write_debug_part(dir / "main.obj", main_module(), 0, true);
   Module data = kzobj::object("data");
   data.units[0].section("D", kzobj::kData, 4, 4);
-  data.units[0].absolute("ABSA", kzobj::kConst, 0x1000, 0x10);
+  data.units[0].absolute("ABSA", kzobj::kConst, 0x2000, 0x10);
   data.units[0].define("_count", 0, 0, 1).define("_missing_in_list", 0, 2, 1);
   write_debug_part(dir / "data.obj", data, 0, false);
 }
@@ -340,7 +340,7 @@ const ListCase kListCases[] = {
     // the check sums, areas with free, used and gap stretches and a section
     // placed by default, both maps and the completion lines.
     {"three_modules",
-     {"-mmi", "-ml", "-xl", "-V", "-sc", "D=_RAM_1_", "-sc", "P=0x100", "-cs", "0/0xF,0x10/0x1F,SUM16=1", "-cs", "0/0xFF,CRC32"},
+     {"-mmi", "-ml", "-xl", "-V", "-sc", "D=_RAM_1_", "-sc", "P=0x1100", "-cs", "0x1100/0x110F,0x1110/0x111F,SUM16=1", "-cs", "0x1100/0x11FF,CRC32"},
      {"three.mp1", "three.mpm", "three.mpx"}},
     // Exactly 20 lines per page, in the list and in the maps.
     // Options read from an option file are listed after "@ ".
@@ -362,7 +362,7 @@ const ListCase kListCases[] = {
     {"local_symbols", {"-g", "-sl", "-V"}, {"three.mps"}, 0, {}, write_debug_modules},
     // With -cs the load module's unit 0 is the linker's own: the module
     // numbers still match the module list.
-    {"debug_types", {"-g", "-@sl", "-cs", "0/0xF,SUM16"}, {"three.mps"}, 0, {}, write_debug_modules},
+    {"debug_types", {"-g", "-@sl", "-cs", "0x1000/0x100F,SUM16"}, {"three.mps"}, 0, {}, write_debug_modules},
     // Pages of 20 lines: a module header that would stand on one of the
     // last three lines of a page starts the next page.
     {"debug_types_paged", {"-g", "-@sl", "-pl", "20"}, {"three.mps"}, 0, {}, write_debug_modules},

@@ -431,7 +431,7 @@ TEST(WorkFiles, KeptAndNamedWithFdi) {
   EXPECT_EQ(copy.parent_path(), s.tmp);
   EXPECT_EQ(read_file(copy), "*** E0941L: Unknown option (-zz)\n");
   // The CPU's areas follow as the options they turn into.
-  EXPECT_EQ(read_file(options), "-fdi\n-cpu QC44010\n-zz\n-ro _ROM_1_=0x0/0x3ffff\n-ra _RAM_1_=0x400000/0x403fff\n");
+  EXPECT_EQ(read_file(options), "-fdi\n-cpu QC44010\n-zz\n-ro _ROM_1_=0x1000/0xfffff\n-ra _RAM_1_=0x400000/0x403fff\n");
   fs::path temp_module = lines[7].substr(19);
   EXPECT_TRUE(fs::exists(s.work / temp_module));
   EXPECT_FALSE(listing(s.tmp).empty());
@@ -446,7 +446,7 @@ TEST(WorkFiles, DefaultOptionFileIsRecordedAsAnOptionFile) {
   std::vector<std::string> lines = lines_of(r.out);
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(read_file(lines[5].substr(19)),
-            "-f " + (s.root / kOpt).string() + "\n@ -g\n\n-fdi\n-cpu QC44010\n-ro _ROM_1_=0x0/0x3ffff\n" +
+            "-f " + (s.root / kOpt).string() + "\n@ -g\n\n-fdi\n-cpu QC44010\n-ro _ROM_1_=0x1000/0xfffff\n" +
                 "-ra _RAM_1_=0x400000/0x403fff\n");
 }
 

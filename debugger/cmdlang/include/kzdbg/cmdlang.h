@@ -809,6 +809,10 @@ struct CmdCore {
   /* The command echo switch of the debug settings (CMD ECHO). */
   virtual int echoSwitch() { return echo_; }
   virtual void setEchoSwitch(int on) { echo_ = on ? 1 : 0; }
+  /* The source windows' size mode of the debug settings (CMD SRC_SIZE):
+   * 1 AUTO, 0 FIXED. */
+  virtual int sourceSize() { return srcSize_; }
+  virtual void setSourceSize(int mode) { srcSize_ = mode ? 1 : 0; }
   /* Step mode: 1 line, 2 instruction, 3 automatic. */
   virtual int stepMode() { return stepMode_; }
   virtual void setStepMode(int mode) { stepMode_ = mode; }
@@ -859,6 +863,7 @@ struct CmdCore {
  private:
   int stepMode_ = 1;
   int echo_ = 0;
+  int srcSize_ = 1;
   int out_[3] = {1, 0, 0};
 };
 

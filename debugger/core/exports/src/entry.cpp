@@ -60,6 +60,37 @@ std::string selfFolder() {
 
 bool inStopPath = false;
 
+// What the dispatcher and the error boxes ask of the module: the windows
+// follow every command line typed or sent (the stop of a run brings them
+// up to date itself; a command file's lines are followed once, at the end
+// of the line that ran it, not line by line); an error during a run asks
+// whether to stop it; a lost target ends the session through the IDE's
+// main window (notice 13).
+void updateWindows() {
+  const ErrorSinkHooks& e = ErrorSinkHooksOf();
+  if (e.batchActive && e.batchActive()) return;
+  if (g_core && !g_core->IsExecuting()) g_core->winUpdater.WinMgrUpdateAll(0);
+}
+int stopOffered() { return g_core && g_core->IsExecuting() && IsCommandEnabled(35570) ? 1 : 0; }
+void stopExecution() { DoRunStop(nullptr); }
+void postEndSession() { PostMainFrameNotify(13, 0, 1); }
+
+void installModuleHooks() {
+  if (!DispatcherHooksOf().updateWindows) DispatcherHooksOf().updateWindows = &updateWindows;
+  ErrorSinkHooks& e = ErrorSinkHooksOf();
+  if (!e.stopOffered) e.stopOffered = &stopOffered;
+  if (!e.stopExecution) e.stopExecution = &stopExecution;
+  if (!e.postEndSession) e.postEndSession = &postEndSession;
+}
+
+void removeModuleHooks() {
+  if (DispatcherHooksOf().updateWindows == &updateWindows) DispatcherHooksOf().updateWindows = nullptr;
+  ErrorSinkHooks& e = ErrorSinkHooksOf();
+  if (e.stopOffered == &stopOffered) e.stopOffered = nullptr;
+  if (e.stopExecution == &stopExecution) e.stopExecution = nullptr;
+  if (e.postEndSession == &postEndSession) e.postEndSession = nullptr;
+}
+
 }  // namespace
 
 ModuleState& State() { return g_state; }
@@ -67,6 +98,10 @@ void* RawModule(void* handle) { return rawModule(handle); }
 void SetMenuInserter(MenuInserter inserter) { g_inserter = inserter; }
 void (*g_readyHook)() = nullptr;
 void SetReadyHook(void (*hook)()) { g_readyHook = hook; }
+namespace {
+void (*g_stoppedHook)() = nullptr;
+}  // namespace
+void SetStoppedHook(void (*hook)()) { g_stoppedHook = hook; }
 namespace {
 CoreUiWrapper g_uiWrapper = nullptr;
 }  // namespace
@@ -98,6 +133,7 @@ int ProgramStopped(int stopKind) {
     YiDebGetBreakInformation(&record);
     NotifyDebuggerInfo(kDebInfoStopped, reinterpret_cast<YiWord>(&record));
   }
+  if (g_stoppedHook) g_stoppedHook();
   inStopPath = false;
   return 0;
 }
@@ -152,7 +188,7 @@ int insertMenu(int32_t resource, int32_t pos, int32_t insert) {
 
 extern "C" {
 
-void InitDLL(void* cmnmod, const char* product, uint32_t language) {
+void InitDLL(void* cmnmod, const char* product, uint16_t language) {
   ModuleState& s = State();
   s.cmnmod = rawModule(cmnmod);
   s.product = product ? product : "";
@@ -184,6 +220,7 @@ void InitDLL(void* cmnmod, const char* product, uint32_t language) {
   if (g_uiWrapper)
     if (DebCoreUi* wrapped = g_uiWrapper(g_ui.get())) g_wrappedUi.reset(wrapped), SetCoreUi(wrapped);
   g_core = std::make_unique<CDebCore>();
+  installModuleHooks();
   // The settings ask the command table whether a command is enabled.
   if (!DebSettingHooksOf().commandEnabled)
     DebSettingHooksOf().commandEnabled = [](uint32_t id) { return IsCommandEnabled(id); };
@@ -224,6 +261,7 @@ void ExitDLL(void) {
     g_core->debSetting.SaveProfile();
     g_core.reset();
   }
+  removeModuleHooks();
   DestroyPqdiWrap();
   DestroyModuleWraps();
   if (g_frame && CoreFrame() == g_frame.get()) SetCoreFrame(nullptr);

@@ -75,6 +75,8 @@ int InsertMenuResource(int resource, int pos, int insert);
 // Run at the end of ReadyForInitInstance (the IDE's menu bar is built by
 // then): the menu insertions that waited for it.
 void SetReadyHook(void (*hook)());
+// Run at the end of the stop path of a run (the windows are up to date).
+void SetStoppedHook(void (*hook)());
 // The dlopen handle of a module handle as a host or a tool hands it (a
 // dlopen handle, or the host's module object).
 void* RawModule(void* handle);

@@ -94,7 +94,10 @@ void YiDebMonitoringNotify(void) {
   ExportGuard guard;
   if (!started()) return;
   Core()->monitoring = PqdiGetDebugType() == 1 ? 1 : 0;
-  Core()->winUpdater.WinMgrUpdateAll(0);
+  // During a run the monitored windows read the running target (update
+  // 36); between runs the ordinary update.
+  if (Core()->IsExecuting()) Core()->MonitorRefresh();
+  else Core()->winUpdater.WinMgrUpdateAll(0);
   Core()->monitoring = 0;
 }
 void YiDebMonitoringFail(void) {

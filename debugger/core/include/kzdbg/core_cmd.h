@@ -40,6 +40,8 @@ class CoreCmdCore : public CmdCore {
   void progressEnd() override;
   int echoSwitch() override;
   void setEchoSwitch(int on) override;
+  int sourceSize() override;
+  void setSourceSize(int mode) override;
   int systemLineCount() override;
   void systemLine(int n, char* out, size_t size) override;
   int stepInto(int mode, uint32_t count) override;
@@ -113,6 +115,8 @@ class CoreCmdCore : public CmdCore {
 // their own.
 enum CmdWndLineKind { kWndOutput = 0, kWndError = 1, kWndEcho = 2 };
 int CmdWndWriteLine(const std::string& text, CmdWndLineKind kind = kWndOutput);
+// A line of a running command file, as read (DebCoreUi::commandFileLine).
+int CmdWndCommandFileLine(const std::string& text);
 int CmdWndWriteText(const std::string& text);
 // A command line as the dispatcher runs it: as given and after its alias
 // replacement; the logging file takes the one its data kind asks for.
@@ -186,7 +190,7 @@ void SvcNotifyDispatchBreak();
 // number): sub-kinds 0 set or changed, 1 deleted, 2 enabled, 3 disabled are
 // told to the other modules as a break change; others send nothing.
 struct UbBreakRecord;
-void SvcNotifyBreak(const UbBreakRecord* record, uint32_t kind, int subKind);
+void SvcNotifyBreak(const UbBreakRecord* record, uint32_t kind, int subKind, uint32_t number);
 void SvcNotifyEvent(const uint32_t* record, uint32_t number, int subKind);
 int SvcGetAboutLineCount();
 void SvcGetAboutLine(int n, char* out, size_t size);
@@ -241,6 +245,27 @@ void SvcQuitDebugger(int value);
 int SvcWatchAdd(const char* expression, int window, int mode, int format, int radix, int sign, int a, int b);
 int SvcWatchDelete(const char* expression, int window);
 void SvcSetEcho(int flag);
+// The three source-window switches of the settings: an empty source window
+// allowed (the display mode), several source windows, the search dialog
+// (the ask mode), in this order.
+void SvcSetSourceWindowOptions(int empty, int multi, int search);
+void SvcGetSourceWindowOptions(int* empty, int* multi, int* search);
+// The source windows' size mode: 1 AUTO, 0 FIXED.
+void SvcSetSourceSize(int mode);
+int SvcGetSourceSize();
+// The single-step switch of command-file execution (non-zero: on).
+int SvcGetProcStep();
+void SvcSetProcStep(int on);
+// The communication log to the command window.
+void SvcSetCommLog(int flag);
+// Request 31 with the value to the command window; its answer (0 when the
+// window is not open).
+int SvcCmdWndRequest31(uint32_t value);
+// 1 for a type record {type word, sub-kind} of an entry the symbol window
+// does not list (type 0, or 5 with sub-kind 4, 5 or 6); 0 for none.
+int SvcIsValueType(const uint32_t* record);
+// The analysis commands' empty handler: 0.
+int SvcNoCommand();
 // The coverage file chosen in the open (save) dialog, starting in the
 // coverage folder of the settings (the current folder when that is empty or
 // gone), into name (size bytes); the folder the dialog was left in becomes

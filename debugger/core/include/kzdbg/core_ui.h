@@ -34,6 +34,10 @@ class DebCoreUi {
   virtual int commandLine(const std::string& text) = 0;
   virtual int commandText(const std::string& text) = 0;
   virtual void echoLine(const std::string& text) { (void)text; }
+  // A line read from a command file, as it is read. Without a command
+  // window of its own it is an output line (dbgcli's transcript); the
+  // command window shows it as a command echo, under the echo flag.
+  virtual int commandFileLine(const std::string& text) { return commandLine(text); }
   // Writes out what the command window has buffered: at the end of each
   // command line and before any wait (a run, console input).
   virtual void flush() {}

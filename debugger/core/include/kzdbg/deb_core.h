@@ -117,7 +117,7 @@ class CDebCore : public ExecOwner {
   // events and RAM-check points that belong to the loaded program are made
   // in the engine); firstLoad is 1 when no program was loaded before.
   int SettingsAfterProgramLoad(int firstLoad);
-  // A program of that name is loaded: the loaded flag and the reload step.
+  // A load module of that name is about to be read: the loaded flag.
   int SettingsOnProgramLoad(const char* name);
   int LoadProfileSettings();
   int SaveProfileSettings();
@@ -158,6 +158,13 @@ class CDebCore : public ExecOwner {
   void SetPortRunMask(uint32_t mask) override { portTable.SetRunMask(mask); }
   int Connected() override { return connected; }
   int StoreCurrentPc() override;
+  // The automatic step unit: the source template's answer to query 10
+  // (1 a source line, else an instruction); -1 without a source window.
+  int SourceAtPc() override;
+  // The monitored windows' refresh of a monitored run (update 36).
+  void MonitorRefresh() override { winUpdater.MonitorRefresh(); }
+  // The condition flags from the register cache (the flag bar's state).
+  void RefreshTargetStatus() { refreshTargetStatus(); }
 
   // ---- Members, in order ----
   int16_t englishResources = 0;

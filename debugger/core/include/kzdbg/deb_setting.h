@@ -312,6 +312,9 @@ class CDebSetting : public CSetupBase {
   DebColor memMarkColors[7];
   int srcDefaultPlacement = 1;
   int commandEcho = 0;
+  // The source windows' size mode: 1 AUTO (the window follows the file),
+  // 0 FIXED.
+  int srcSizeMode = 1;
   // The command window's log and the trace list file for the IDE session
   // (the window takes them when made and gives them back when it goes),
   // and its saved history (the layout's, kept in the setup file).

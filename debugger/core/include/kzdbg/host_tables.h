@@ -101,9 +101,10 @@ int ConsoleSetDisabled(int flag);
 int ConsoleGetDisabled();
 int ConsoleGetChar();
 // The console reads take from the input terminal's pending text
-// (kzdbg/console_input.h). ConsoleGetString shows the dialog every time,
-// takes at most count - 1 characters and always terminates the text; the
-// rest stays pending. -1 when disabled or not confirmed.
+// (kzdbg/console_input.h). ConsoleGetString shows the dialog every time
+// and takes up to count characters: fewer are followed by a zero, count
+// of them are not; the rest stays pending. -1 when disabled or not
+// confirmed.
 int ConsoleGetString(char* buffer, uint32_t count);
 int ConsolePutChar(int c);
 int ConsolePutString(const char* text);

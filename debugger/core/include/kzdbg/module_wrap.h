@@ -6,6 +6,7 @@
 // pointer-sized values (texts, handles, records).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kzsys/module.h"
@@ -178,15 +179,18 @@ struct DebInfoRecord {
   uint32_t word1;
   char path[260];
   uint32_t line;       // byte 268
-  uint8_t gap[24];
-  uint32_t item;       // byte 296
+  uint32_t address;    // byte 272
+  uint8_t gap[20];
+  uint32_t item;       // byte 296: the break's or the event's number
   uint32_t itemClass;  // byte 300
   uint8_t rest[20];
 };
 static_assert(sizeof(DebInfoRecord) == 324, "324 bytes");
+static_assert(offsetof(DebInfoRecord, address) == 272 && offsetof(DebInfoRecord, item) == 296, "break record layout");
 
 // Sends one notification through the cmnmod wrapper.
 void NotifyDebuggerInfo(DebuggerInfoKind kind, YiWord data);
-// The break change notification: change 0 set, 1 deleted, 2 enabled,
-// 3 disabled; item class 1 code break, 4 data break, 8 event.
-void NotifyBreakChange(uint32_t change, uint32_t item, uint32_t itemClass);
+// The break change notification in the layout of a break record: change
+// 0 set, 1 deleted, 2 enabled, 3 disabled; the break's address (byte 272)
+// and number (byte 296); item class 1 code break, 4 data break, 8 event.
+void NotifyBreakChange(uint32_t change, uint32_t address, uint32_t number, uint32_t itemClass);

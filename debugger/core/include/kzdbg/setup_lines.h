@@ -45,6 +45,12 @@ struct UbCondition;
 void SetupConditionWords(const UbCondition& condition, uint32_t words[16]);
 void SetupConditionFromWords(const uint32_t words[16], UbCondition* condition);
 
+// The chip's on-chip I/O area (0 to 0xFFF, read and write), as the
+// simulator's default map holds it: a map built from the CPU information
+// ends with it, so that an internal ROM or RAM listed over it never takes
+// the interrupt control and standby registers from the program.
+inline UmMapArea SetupChipIoArea() { return UmMapArea{TargetAddress{0, 0, 0}, 0xFFF, PQDI_ATTR_READ | PQDI_ATTR_WRITE, 0, 0}; }
+
 // Evaluates a symbol text of a line without side effects; "FILE$LINE" is
 // read as the quoted file name. False (and the address unchanged) when it
 // is empty or does not evaluate; the errors of the evaluation are dropped.

@@ -6,12 +6,13 @@
 #pragma once
 
 #include <cstdint>
+
+#include "pqdi.h"
 #include <string>
 #include <vector>
 
 struct ExprItem;
 struct ExprValue;
-struct TargetAddress;
 
 // Item kinds (bits 16-19 of the flag word).
 enum : uint32_t {
@@ -69,6 +70,16 @@ class CVarEngine {
   int VarEngineReadAs(int n, ExprValue* out);
   // A register name or the address in hexadecimal (0 and empty: none).
   int VarEngineGetLocationText(int n, uint32_t flags, std::string* text);
+  // 1 when the item is an object of a basic type held in a register, with
+  // no indirection (its location text is the register's name).
+  int VarEngineIsRegisterVar(int n);
+  // 1 when a data break can watch the item: an object in memory of a
+  // basic, enumeration or bit type of 1, 2, 4 or 8 bytes, reached through
+  // no pointer or function step.
+  int VarEngineCanDataBreak(int n);
+  // The members of a structure item in order, as VarEngineNextMember, with
+  // each member's kind (kVarArray ... kVarOther).
+  int VarEngineNextMemberKind(int n, uint32_t* cursor, uint32_t* kind);
   // The locals of the current scope, cursor from 0 (symbol classes 1, 7).
   int VarEngineNextScopeSymbol(uint32_t* cursor, std::string* name);
   int VarEngineGetUnitName(int32_t unit, std::string* name);
@@ -79,6 +90,14 @@ class CVarEngine {
 
   // ---- Names ----
   static bool VarEngineIsHiddenMember(const std::string& name, const std::vector<std::pair<std::string, int>>& bases);
+  // Symbol entries the symbol window does not list: kind 0 entries, and
+  // kind 5 entries of sub-kind 4, 5 or 6.
+  static bool VarEngineIsHiddenEntry(uint32_t kind, uint32_t subKind);
+  // The symbol at the address ("&" before a variable's name), else the
+  // nearest one before it with "$" and the decimal distance: 0, or 17 (no
+  // symbol, an empty text). VarEngineSymbolText leaves out the "&".
+  int VarEngineSymbolOfAddress(const TargetAddress& address, std::string* text);
+  int VarEngineSymbolText(const TargetAddress& address, std::string* text);
   static std::string VarEngineStripScope(const std::string& text);
   static std::string VarEngineDemangle(const char* mangled, int cutParameters);
   // A value's digits in the radix (2, 8, 10 signed or not, else 16),
@@ -100,6 +119,9 @@ class CVarEngine {
   const std::string& GetLoadModuleName() const { return path_; }
   int Loaded() const { return loaded_; }
   int VarEngineOnProgramOpened();
+  // The program's tables are gone: the opening state again, and the
+  // symbol, page and source windows told (request 6).
+  int VarEngineOnProgramCleared();
   int VarEngineOnSessionClosed() { return VarEngineOnProgramOpened(); }
 
   // ---- Real-time OS awareness ----
@@ -125,6 +147,18 @@ class CVarEngine {
   std::string scopeUnit_, scopeFunction_;
   std::vector<ExprItem*> items_;
   std::vector<int> sizes_;  // per item: the size index of SetSize, -1 none
+  // Per item: the bytes of an assembler data label (0 for any other item),
+  // which stands for the memory at its address.
+  std::vector<uint32_t> labelBytes_;
+  // Per item: where the object lies, kept from its evaluation (a fetch of
+  // the value lets the item forget it); 0 for a value without a place.
+  std::vector<TargetAddress> locations_;
+  std::vector<uint8_t> located_;
+  const TargetAddress* placeOf(int n) const {
+    return n >= 0 && n < int(located_.size()) && located_[size_t(n)] ? &locations_[size_t(n)] : nullptr;
+  }
+  uint32_t labelBytes(int n) const { return n >= 0 && n < int(labelBytes_.size()) ? labelBytes_[size_t(n)] : 0; }
+  int labelValue(int n, ExprValue* out) const;
   int useCount_ = 0;
   std::string path_;
   int loaded_ = 0;

@@ -52,8 +52,12 @@ class DebCmdWndUi : public DebAbortProgressUi {
   int commandLine(const std::string& text) override;
   int commandText(const std::string& text) override;
   void echoLine(const std::string& text) override;
+  // A command file's line is a command echo (code 16).
+  int commandFileLine(const std::string& text) override;
   // The command window shows what it holds.
   void flush() override;
   // The input terminal dialog (2249) where there are widgets.
   bool consoleInput(bool binary, ConsoleEntry* entry) override;
+  // A run starts while the bars go off: the command window hears of it.
+  void debugBars(bool enabled) override;
 };

@@ -180,3 +180,10 @@ class CCmdFrm : public CCmnFrame {
 DebWndClasses CmdWndClasses();
 // The command window of the session (null: none open).
 CCmdDoc* OpenCmdDoc();
+// At the stop of a run that a line typed in the command window started:
+// the command window takes the front and its input line the focus back
+// (the stop brings the source window forward).
+void CmdWndRunStopped();
+// A run starts (the debug bars are disabled): a line typed in the command
+// window started it.
+void CmdWndRunStarting();

@@ -276,6 +276,9 @@ void NoteSrcViewActivation(CSrcView* view, int active);
 void SetDisasmFocusFlag(int value);
 // 0 after the disassembly had the focus, else the last view's mode (2 none).
 int GetSourceStepMode();
+// 1 when an automatic step goes by source line (GetSourceStepMode is 2),
+// 0 when it goes by instruction.
+int IsSourceStep();
 // 1 when an open source window of the address's file shows its row now.
 int ShowAddressInSource(const TargetAddress& address);
 // When "Source Multi Mode" is off, closes the last active source window.

@@ -229,6 +229,8 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   uint32_t byte_at_column(uint32_t line, uint32_t column) const;
   uint32_t position_at(int x, int y) const;
   void scroll_into_view();
+  // Whether the caret's line is among the rows shown now.
+  bool caret_row_shown() const;
 
   // Printing (print.cpp).
   void PrintDocument();

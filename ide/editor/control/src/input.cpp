@@ -473,9 +473,12 @@ void EditorControl::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void EditorControl::resizeEvent(QResizeEvent* e) {
+  // The caret's line stays in view when the window shrinks.
+  const bool caret_shown = caret_row_shown();
   QWidget::resizeEvent(e);
   place_bars();
   compute_layout();
+  if (caret_shown && !caret_row_shown()) scroll_into_view();
   update();
 }
 

@@ -157,6 +157,11 @@ uint32_t EditorControl::position_at(int x, int y) const {
   return doc_.LineStart(line) + byte_at_column(line, col);
 }
 
+bool EditorControl::caret_row_shown() const {
+  const uint32_t line = doc_.LineOfPosition(caret_);
+  return line >= top_ && line < top_ + static_cast<uint32_t>(visible_rows());
+}
+
 void EditorControl::scroll_into_view() {
   const uint32_t line = doc_.LineOfPosition(caret_);
   const uint32_t rows = static_cast<uint32_t>(visible_rows());
@@ -276,7 +281,7 @@ std::vector<Piece> EditorControl::build_pieces() {
         mark(Piece::kTab, i, selected(i) ? complement(tab_col_) : tab_col_);
       } else if (b == 0x81 && i + 1 < t.size() && static_cast<uint8_t>(t[i + 1]) == 0x40 && (display_ & 8)) {
         mark(Piece::kZspace, i, selected(i) ? complement(space_col_) : space_col_);
-      } else if ((b >= 0x01 && b <= 0x08) || (b >= 0x0b && b <= 0x1f)) {
+      } else if (b <= 0x08 || (b >= 0x0b && b <= 0x1f)) {  // NUL and the other control bytes
         mark(Piece::kCtrl, i, selected(i) ? window_colour_ : kWindowText);
       }
     }
@@ -441,8 +446,12 @@ void EditorControl::draw(QPainter& p, const std::vector<Piece>& pieces) {
 
 void EditorControl::paintEvent(QPaintEvent*) {
   if (init_pending_) first_paint();
+  // A caret shown before the font or the layout changed stays shown (a
+  // jump made before the window had its size).
+  const bool caret_shown = caret_row_shown();
   setup_font();
   compute_layout();
+  if (caret_shown && !caret_row_shown()) scroll_into_view();
   // The margins and the ruler follow the system window colour; a change is
   // handled after this paint (the ruler is drawn again in the new colour).
   const QColor sys = QGuiApplication::palette().color(QPalette::Base);

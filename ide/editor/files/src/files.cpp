@@ -30,6 +30,7 @@ struct Text {
 const Text kFileTexts[] = {
     {1405, "%lu行目"},
     {1463, "ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙのﾌｧｲﾙ名に次の文字は使用できません。\r\n/\\:;,*?\"<>|"},
+    {1476, "ﾌｧｲﾙのUnicodeﾃｷｽﾄは %s ﾊﾞｲﾄ目から読めません。\r\nそれより前のﾃｷｽﾄだけを表示します。"},
 };
 
 std::string canonical(const std::string& name) {
@@ -130,7 +131,9 @@ uint16_t DetectFileType(std::string_view bytes, bool japanese) {
 
 uint16_t RefinedFileType(std::string_view bytes, bool japanese) {
   uint16_t t = DetectFileType(bytes, japanese);
-  const size_t lf = bytes.substr(0, bytes.find('\0')).find('\n');
+  // The first line break of the whole file, as the load finds it (a NUL
+  // before it ends only the detection's scan).
+  const size_t lf = bytes.find('\n');
   if (lf != std::string_view::npos) {
     const bool crlf = lf > 0 && bytes[lf - 1] == '\r';
     if (t == kTypeSjisCrLf && !crlf) t = kTypeSjisLf;
@@ -164,8 +167,9 @@ void EucToSjisLine(std::string_view line, std::string& out) {
   out.resize(static_cast<size_t>(d - out.data()));
 }
 
-bool DecodeUtf16(std::string_view bytes, std::string& out) {
+bool DecodeUtf16(std::string_view bytes, std::string& out, size_t* bad_at) {
   out.clear();
+  if (bad_at) *bad_at = 0;
   bool big = false;
   size_t at = 0;
   if (bytes.size() >= 2) {
@@ -173,12 +177,47 @@ bool DecodeUtf16(std::string_view bytes, std::string& out) {
     if (a == 0xFF && b == 0xFE) at = 2;
     if (a == 0xFE && b == 0xFF) at = 2, big = true;
   }
-  if ((bytes.size() - at) % 2) return false;
   std::u16string units((bytes.size() - at) / 2, u'\0');
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
   const int lo = big ? 1 : 0, hi = big ? 0 : 1;
   for (size_t k = 0; k < units.size(); ++k, p += 2) units[k] = static_cast<char16_t>(p[lo] | p[hi] << 8);
-  return units.empty() || kzsys::utf16_to_sjis(units, out);
+  // The units up to the first that cannot be read: an unpaired surrogate,
+  // or the odd byte at the end.
+  size_t good = 0;
+  while (good < units.size()) {
+    const char16_t u = units[good];
+    if (u >= 0xD800 && u <= 0xDBFF && good + 1 < units.size() && units[good + 1] >= 0xDC00 && units[good + 1] <= 0xDFFF) {
+      good += 2;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      break;
+    } else {
+      ++good;
+    }
+  }
+  const bool whole = good == units.size() && (bytes.size() - at) % 2 == 0;
+  std::u16string_view v(units.data(), good);
+  if (v.empty() || kzsys::utf16_to_sjis(v, out)) {
+    if (!whole && bad_at) *bad_at = at + 2 * good;
+    return whole;
+  }
+  // A character without a code page 932 form: the longest prefix that
+  // converts (a pair is never split).
+  size_t ok = 0, fail = good;
+  while (fail - ok > 1) {
+    size_t mid = ok + (fail - ok) / 2;
+    if (mid > 0 && v[mid - 1] >= 0xD800 && v[mid - 1] <= 0xDBFF) --mid;
+    if (mid <= ok) mid = ok + 1;
+    std::string probe;
+    if (kzsys::utf16_to_sjis(v.substr(0, mid), probe)) {
+      ok = mid;
+      out.swap(probe);
+    } else {
+      fail = mid;
+    }
+  }
+  if (ok == 0) out.clear();
+  if (bad_at) *bad_at = at + 2 * ok;
+  return false;
 }
 
 bool ConvertForSave(std::string_view text, int encoding, bool keep_crlf, std::string& out) {
@@ -212,7 +251,7 @@ bool ConvertForSave(std::string_view text, int encoding, bool keep_crlf, std::st
   if (encoding != kEncodingEuc) return false;
   out.reserve(t.size() + t.size() / 4);
   const auto* p = reinterpret_cast<const uint8_t*>(t.data());
-  for (size_t i = 0; i < t.size() && p[i]; ++i) {
+  for (size_t i = 0; i < t.size(); ++i) {
     const uint8_t b = p[i];
     if (kzsys::sjis_is_lead(b) && i + 1 < t.size() && kzsys::sjis_is_trail(p[i + 1])) {
       // A pair without a JIS X 0208 form (user-defined or vendor rows)
@@ -243,7 +282,8 @@ void FileIo::message(int id, const std::string& text, MessageIcon icon) { host_.
 // an illegal character, or undecodable).
 bool FileIo::make_text(std::string_view bytes, uint16_t type, uint16_t* working, std::string& text, bool* replaced,
                        bool* aborted) {
-  *replaced = *aborted = false;
+  *aborted = false;
+  *replaced = false;
   if (type == kTypeEucLf && !japanese()) type = kTypeSjisCrLf;
   uint16_t work = type;
   if (type == kTypeAuto) work = DetectFileType(bytes, japanese());
@@ -253,11 +293,19 @@ bool FileIo::make_text(std::string_view bytes, uint16_t type, uint16_t* working,
   if (conv < 1 || conv > 3) return false;
   std::string decoded;
   if (conv == kTypeUnicode) {
-    if (!DecodeUtf16(bytes, decoded)) return false;
+    // Text that cannot be read whole is shown up to its first bad unit, said,
+    // and counts as converted (dialog 316 then guards editing and saving).
+    size_t bad_at = 0;
+    if (!DecodeUtf16(bytes, decoded, &bad_at)) {
+      message(kMsgUnicodeCut,
+              kzedtext::FormatText(host_.MessageFormat(kMsgUnicodeCut), {std::to_string(bad_at)}),
+              MessageIcon::kExclamation);
+      *replaced = true;
+    }
     bytes = decoded;
   }
-  const size_t z = bytes.find('\0');
-  if (z != std::string_view::npos) bytes = bytes.substr(0, z);
+  // Every byte is kept: a NUL is a character of the text (the control marks
+  // it), never the end of the file.
 
   text.clear();
   text.reserve(bytes.size() + bytes.size() / 16);
@@ -285,6 +333,10 @@ bool FileIo::make_text(std::string_view bytes, uint16_t type, uint16_t* working,
     }
     // Illegal characters: replaced by a space, or the load is aborted.
     for (const char* p = converted.data(); p < converted.data() + converted.size();) {
+      if (*p == '\0') {
+        ++p;
+        continue;
+      }
       const char* q = p;
       if (kzedtext::LegalCharStep(&q, converted.data() + converted.size()) == 0) {
         p = q;
@@ -337,6 +389,8 @@ bool FileIo::Load(const std::string& name, uint16_t file_type, bool read_only_in
   const std::string path = canonical(name);
   struct stat st;
   if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // What a killed save of this file left beside it goes now.
+  kzsys::remove_stale_temporaries(path);
   std::string bytes;
   if (!kzsys::read_file(path, bytes)) return false;
   if (low == 0) return false;
@@ -348,10 +402,9 @@ bool FileIo::Load(const std::string& name, uint16_t file_type, bool read_only_in
   if (!bytes.empty()) {
     std::string text;
     bool aborted = false;
-    if (!make_text(bytes, low, &working, text, &replaced, &aborted)) {
-      if (aborted) doc_.SetText({});
-      return false;
-    }
+    // An aborted load (a byte the person would not have replaced) leaves
+    // the document as it was: the open is refused, nothing changes.
+    if (!make_text(bytes, low, &working, text, &replaced, &aborted)) return false;
     if (!doc_.SetText(std::move(text))) {
       message(kMsgTooLarge, host_.MessageFormat(kMsgTooLarge), MessageIcon::kExclamation);
       return false;
@@ -445,6 +498,8 @@ bool FileIo::Save(const std::string& name, uint16_t file_type) {
     }
     if (state_.create_backup) backup(target, &made);
   }
+  // What a killed save of this file left beside it goes first.
+  kzsys::remove_stale_temporaries(target);
   kzsys::OutputFile f;
   const bool writable = !exists || (st.st_mode & S_IWUSR) != 0;
   if (!writable || !f.open(target, true, exists ? static_cast<int>(st.st_mode & 07777) : -1)) {

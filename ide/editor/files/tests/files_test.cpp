@@ -168,10 +168,107 @@ TEST(Files, LoadFailures) {
   EXPECT_FALSE(f.io.Load(p, 0x204, false, nullptr));   // bad high byte
   EXPECT_FALSE(f.io.Load(dir() + "/" + std::string(250, 'x'), 4, false, nullptr));  // 261 bytes or more
   EXPECT_FALSE(f.io.Load(dir() + "/none", 4, false, nullptr));
-  // A broken UTF-16 file fails and keeps the text.
-  const std::string u = put("bad16", std::string("\xff\xfe\x00\xd8", 4));
-  EXPECT_FALSE(f.io.Load(u, 4, false, nullptr));
   EXPECT_EQ(f.doc.Text(), "keep");
+}
+
+// The temporary file a killed save left (no writer holds it) goes at the
+// next open of the file and at the next save; a look-alike of another name
+// stays.
+TEST(Files, OpenAndSaveRemoveTheStaleTemporaryOfAKilledSave) {
+  Fixture f;
+  const std::string p = put("kept.asm", "text");
+  const std::string stale = put(".kept.asm.Ab12Z9", "half");
+  const std::string other = put(".kept.asm.tmp", "mine");
+  ASSERT_TRUE(f.io.Load(p, 4, false, nullptr));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_EQ(f.doc.Text(), "text");
+  const std::string again = put(".kept.asm.x9Y8z7", "half");
+  f.doc.Type("more ");
+  ASSERT_TRUE(f.io.Save(p, 4));
+  EXPECT_FALSE(fs::exists(again));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_EQ(get(p), "more text");
+}
+
+// A NUL is a character: a file that holds NUL bytes loads whole (no
+// question), survives an edit and its undo, and saves back byte for byte
+// with the typed character.
+TEST(Files, NulBytesKeptThroughLoadEditSave) {
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    std::string bytes;
+    uint16_t type;       // the type the load finds
+    std::string typed;   // what typing "Z" at the start saves (the typed character in the file's encoding)
+  } cases[] = {
+      {"elf", "\x7f" "ELF\x02\x01\x01\0\0\0\0a\nb\0"s, kTypeSjisLf, "Z"},
+      {"crlf", "\0\0x\r\n\0"s + kSjis + "\0"s, kTypeSjisCrLf, "Z"},
+      {"utf16", "\xff\xfe" "a\0\0\0b\0\r\0\n\0\0\0"s, kTypeUnicode, "Z\0"s},
+      {"euc", kEuc + "\0\n\0"s, kTypeEucLf, "Z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    const std::string p = put(c.name, c.bytes);
+    ASSERT_TRUE(f.io.Load(p, 4, false, nullptr));
+    EXPECT_EQ(f.host.illegal_asked, 0);
+    EXPECT_EQ(f.host.conversion_asked, 0);
+    EXPECT_TRUE(f.host.messages.empty());
+    EXPECT_EQ(f.io.state().file_type, c.type);
+    const std::string loaded = f.doc.Text();
+    EXPECT_NE(loaded.find('\0'), std::string::npos);
+    // Deleting everything and undoing it gives every byte back.
+    f.doc.SetSel(0, f.doc.Length());
+    f.doc.DeleteSelection();
+    EXPECT_EQ(f.doc.Text(), "");
+    ASSERT_TRUE(f.doc.Undo());
+    EXPECT_EQ(f.doc.Text(), loaded);
+    f.doc.SetSel(0, 0);
+    f.doc.Type("Z");
+    ASSERT_TRUE(f.io.Save(p, 4));
+    const std::string saved = get(p);
+    const size_t at = c.type == kTypeUnicode ? 2 : 0;
+    EXPECT_EQ(saved, c.bytes.substr(0, at) + c.typed + c.bytes.substr(at));
+  }
+}
+
+// UTF-16 that cannot be read whole shows the text before the first bad
+// unit, says so with the byte offset, and counts as converted (dialog 316
+// guards editing and overwriting).
+TEST(Files, Utf16FallBackToTheFirstBadUnit) {
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string text;
+    const char* offset;
+  } cases[] = {
+      {"odd", "\xff\xfe" "a\0b\0c"s, "ab", "6"},
+      {"lone high", "\xff\xfe" "a\0\x00\xd8" "b\0"s, "a", "4"},
+      {"lone low", "\xff\xfe" "a\0b\0\x00\xdc"s, "ab", "6"},
+      {"first unit", "\xff\xfe\x00\xd8"s, "", "2"},
+      {"no code page form", "\xff\xfe" "a\0\xfc\0b\0"s, "a", "4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f(0x0409);
+    f.doc.SetText("old");
+    const std::string p = put("bad16", c.bytes);
+    bool ro = false;
+    ASSERT_TRUE(f.io.Load(p, 4, false, &ro));
+    EXPECT_EQ(f.doc.Text(), c.text);
+    EXPECT_EQ(f.host.messages, std::vector<int>{kMsgUnicodeCut});
+    EXPECT_EQ(f.host.conversion_asked, 1);
+    EXPECT_TRUE(ro);  // 316 answered OK with both boxes clear
+    std::string out;
+    size_t bad = 0;
+    EXPECT_FALSE(DecodeUtf16(c.bytes, out, &bad));
+    EXPECT_EQ(std::to_string(bad), c.offset);
+    // The unedited text is never saved over the whole file.
+    EXPECT_FALSE(f.io.Save(p, 4));
+    EXPECT_EQ(get(p), c.bytes);
+  }
 }
 
 TEST(Files, IllegalCharacters) {
@@ -209,12 +306,12 @@ TEST(Files, IllegalCharacters) {
     ASSERT_TRUE(f.io.Load(p, 0x104, false, nullptr));
     EXPECT_EQ(f.host.conversion_asked, 0);
   }
-  {  // abort: empty text
+  {  // abort: the open is refused and the text stays as it was
     Fixture f;
     f.doc.SetText("old");
     const std::string p = put("illegal4", bytes);
     EXPECT_FALSE(f.io.Load(p, 4, false, nullptr));
-    EXPECT_EQ(f.doc.Text(), "");
+    EXPECT_EQ(f.doc.Text(), "old");
   }
 }
 

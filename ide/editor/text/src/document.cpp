@@ -27,11 +27,6 @@ class NullHost : public EditorHost {
 
 NullHost g_null_host;
 
-std::string_view cut_at_nul(std::string_view t) {
-  const size_t z = t.find('\0');
-  return z == std::string_view::npos ? t : t.substr(0, z);
-}
-
 }  // namespace
 
 EditDocument::EditDocument(EditorHost* host)
@@ -46,8 +41,6 @@ void EditDocument::message(int id, const std::string& text, MessageIcon icon) { 
 // --- text and lines -----------------------------------------------------
 
 bool EditDocument::SetText(std::string text) {
-  const size_t z = text.find('\0');
-  if (z != std::string::npos) text.resize(z);
   // Count the line feeds and the bare ones, then widen each bare LF into
   // CR LF in place, from the end backwards.
   size_t feeds = 0, bare = 0;
@@ -260,7 +253,6 @@ void EditDocument::rebuild_lines(uint32_t r1, uint32_t r2, uint32_t region_end, 
 }
 
 void EditDocument::ReplaceSelection(std::string_view text, bool record_undo) {
-  text = cut_at_nul(text);
   const uint32_t s = sel_start_, e = sel_end_;
   bool lost = false;
   if (record_undo) {

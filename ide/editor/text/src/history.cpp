@@ -33,7 +33,7 @@ HistoryStack::HistoryStack(uint32_t capacity) : capacity_(capacity), buf_(initia
 void HistoryStack::Clear() {
   head_ = tail_ = 0;
   offsets_.clear();
-  top_old_ = -1;
+  old_sizes_.clear();
   put32(buf_.data(), 0);
 }
 
@@ -41,6 +41,7 @@ bool HistoryStack::make_room(uint32_t length, bool* dropped, size_t keep) {
   bool drop = false;
   while (offsets_.size() > keep && uint64_t(used()) + length + 4 > capacity_) {
     offsets_.pop_front();
+    old_sizes_.pop_front();
     head_ = offsets_.empty() ? tail_ : offsets_.front();
     drop = true;
   }
@@ -85,6 +86,7 @@ void HistoryStack::write(const EditRecord& r) {
   p += r.new_text.size();
   *p++ = 0;
   offsets_.push_back(tail_);
+  old_sizes_.push_back(static_cast<uint32_t>(r.old_text.size()));
   tail_ += r.length();
   put32(buf_.data() + tail_, 0);
 }
@@ -95,7 +97,6 @@ bool HistoryStack::Push(const EditRecord& r, bool* dropped) {
   if (len + 4 > capacity_) return false;
   if (!make_room(static_cast<uint32_t>(len), dropped, 0)) return false;
   write(r);
-  top_old_ = static_cast<int64_t>(r.old_text.size());
   return true;
 }
 
@@ -109,9 +110,11 @@ bool HistoryStack::Top(EditRecord* r) const {
   r->select_end = get32(p + 16);
   const char* s = reinterpret_cast<const char*>(p + 20);
   const size_t texts = len - 20;
-  const size_t old_len = strnlen(s, texts);
+  // The texts may hold NUL bytes: their sizes come from the record's
+  // length and the old text's size kept beside it.
+  const size_t old_len = old_sizes_.back();
   r->old_text.assign(s, old_len);
-  r->new_text.assign(s + old_len + 1, strnlen(s + old_len + 1, texts - old_len - 1));
+  r->new_text.assign(s + old_len + 1, texts - old_len - 2);
   return true;
 }
 
@@ -119,7 +122,7 @@ void HistoryStack::Pop() {
   if (offsets_.empty()) return;
   tail_ = offsets_.back();
   offsets_.pop_back();
-  top_old_ = -1;
+  old_sizes_.pop_back();
   if (offsets_.empty()) head_ = tail_ = 0;
   put32(buf_.data() + tail_, 0);
 }
@@ -161,11 +164,8 @@ bool HistoryStack::grow_top(int mode, std::string_view bytes, bool* dropped) {
   const uint32_t n = static_cast<uint32_t>(bytes.size());
   const uint32_t len = get32(buf_.data() + offsets_.back());
   if (uint64_t(len) + n + 4 > capacity_) return false;  // the record itself would go
-  if (mode == kMergeDeletedForward && buf_[tail_ - 2] != 0) return false;  // a new text: no deletion record
-  if (top_old_ < 0) {
-    const uint8_t* p = buf_.data() + offsets_.back() + 20;
-    top_old_ = static_cast<int64_t>(strnlen(reinterpret_cast<const char*>(p), len - 20));
-  }
+  const uint32_t old_size = old_sizes_.back();
+  if (mode == kMergeDeletedForward && len - 22 - old_size != 0) return false;  // a new text: no deletion record
   if (!make_room(n, dropped, 1)) return false;
   uint8_t* rec = buf_.data() + offsets_.back();
   uint8_t* at = buf_.data() + tail_ - (mode == kMergeInserted ? 1 : 2);
@@ -173,12 +173,12 @@ bool HistoryStack::grow_top(int mode, std::string_view bytes, bool* dropped) {
   at[n] = 0;
   if (mode == kMergeDeletedForward) {
     at[n + 1] = 0;
-    top_old_ += n;
+    old_sizes_.back() += n;
     put32(rec + 8, get32(rec + 8) + n);
     put32(rec + 12, get32(rec + 4));
     put32(rec + 16, get32(rec + 4));
   } else {
-    const uint32_t new_size = len + n - 22 - static_cast<uint32_t>(top_old_);
+    const uint32_t new_size = len + n - 22 - old_size;
     put32(rec + 16, get32(rec + 12) + new_size);
   }
   put32(rec, len + n);
@@ -200,8 +200,9 @@ void HistoryStack::Resize(uint32_t capacity, bool* dropped) {
   head_ = 0;
   tail_ = kept;
   offsets_.clear();
-  top_old_ = -1;
   for (uint32_t off = 0; off < kept; off += get32(buf_.data() + off)) offsets_.push_back(off);
+  // The kept records are the newest ones.
+  old_sizes_.erase(old_sizes_.begin(), old_sizes_.end() - static_cast<std::ptrdiff_t>(offsets_.size()));
 }
 
 std::string HistoryStack::Bytes() const {

@@ -82,6 +82,35 @@ TEST(HistoryStack, MergeModes) {
   EXPECT_FALSE(small.Merge(kMergeInserted, "e", &dropped));
 }
 
+// Texts holding NUL bytes come back whole through Top, every merge mode,
+// dropping the oldest and a resize.
+TEST(HistoryStack, TextsWithNulBytes) {
+  using namespace std::string_literals;
+  HistoryStack st(200);
+  bool dropped;
+  ASSERT_TRUE(st.Push(EditRecord{0, 3, 0, 2, "a\0b"s, "\0\0"s}, &dropped));
+  EditRecord r;
+  ASSERT_TRUE(st.Top(&r));
+  EXPECT_EQ(r, (EditRecord{0, 3, 0, 2, "a\0b"s, "\0\0"s}));
+  ASSERT_TRUE(st.Merge(kMergeInserted, "\0c"s, &dropped));
+  st.Top(&r);
+  EXPECT_EQ(r.new_text, "\0\0\0c"s);
+  EXPECT_EQ(r.old_text, "a\0b"s);
+  EXPECT_FALSE(st.Merge(kMergeDeletedForward, "x", &dropped));  // new text is not empty, though it starts with NUL
+  st.Push(EditRecord{4, 5, 4, 4, "\0"s, ""}, &dropped);
+  ASSERT_TRUE(st.Merge(kMergeDeletedForward, "\0"s, &dropped));
+  ASSERT_TRUE(st.Merge(kMergeDeletedBackward, "\0"s, &dropped));
+  st.Top(&r);
+  EXPECT_EQ(r, (EditRecord{3, 6, 3, 3, "\0\0\0"s, ""}));
+  st.Resize(40, &dropped);
+  EXPECT_TRUE(dropped);
+  ASSERT_EQ(st.records(), 1u);
+  st.Top(&r);
+  EXPECT_EQ(r.old_text, "\0\0\0"s);
+  st.Pop();
+  EXPECT_FALSE(st.Top(&r));
+}
+
 TEST(HistoryStack, ResizeKeepsTheNewest) {
   HistoryStack st(1000);
   bool dropped;

@@ -160,12 +160,12 @@ struct DebuggerEntryTable;
   X(YciManDLLGetProjectFilename, int32_t, (char*, int32_t), 0)           \
   X(YciManDLLCheckStartupOpenProject, int32_t, (), 0)                    \
   X(YciManDLLCheckExecute, int32_t, (), 0)                               \
-  X(YciManDLLGetChipInfo, int32_t, (char*, int32_t), 0)                  \
-  X(YciManDLLGetChipItem, int32_t, (int32_t, char*, int32_t), 0)         \
+  X(YciManDLLGetChipInfo, int32_t, (int32_t, char*), 0)                  \
+  X(YciManDLLGetChipItem, int32_t, (int32_t, const char*, char*), 0)     \
   X(YciManDLLGetCsvfile, int32_t, (char*, int32_t), 0)                   \
   X(YciManDLLGetDebsupfile, int32_t, (char*, int32_t), 0)                \
-  X(YciManDLLGetCPURunInfo, int32_t, (char*, int32_t), 0)                \
-  X(YciManDLLGetCPURunItem, int32_t, (int32_t, char*, int32_t), 0)       \
+  X(YciManDLLGetCPURunInfo, int32_t, (int32_t, char*), 0)                \
+  X(YciManDLLGetCPURunItem, int32_t, (int32_t, const char*, char*), 0)   \
   X(YciManSetDebsupfile, int32_t, (const char*), 0)                      \
   X(YciManGetDebugStartFlag, void, (int32_t*, int32_t*), )               \
   X(YciManGetDebugEnvSaveFlag, void, (int32_t*, int32_t*), )             \
@@ -174,7 +174,7 @@ struct DebuggerEntryTable;
   X(YciManDLLCheckCPUInfoVersion, int32_t, (int32_t), 0)                 \
   X(YciManGetToolMenu, const char*, (int32_t*), nullptr)                 \
   X(YciManExecTool, void, (int32_t), )                                   \
-  X(YciManDLLGetToolData, int32_t, (int32_t, char*, char*, char*), 0)    \
+  X(YciManDLLGetToolData, int32_t, (const char*, int32_t, char*, int32_t), 0)\
   X(YciManHideFunction, int32_t, (int32_t, int32_t), 0)                  \
   X(YciManAddNewProject, int32_t, (), 1)                                 \
   X(YciManAddExistProject, int32_t, (), 1)                               \
@@ -190,7 +190,7 @@ struct DebuggerEntryTable;
   X(YciManGetProjectToolBar, void*, (), nullptr)                         \
   X(YciManSaveWorkspace, int32_t, (), 1)                                 \
   X(YciManDLLGetFirstTool, intptr_t, (), 0)                              \
-  X(YciManDLLGetNextTool, int32_t, (intptr_t*, char*), 0)
+  X(YciManDLLGetNextTool, int32_t, (intptr_t*, void*), 0)
 
 // dbgmod, slot 6 (91 names). Values that are addresses stay 32-bit (the
 // target is 32-bit).
@@ -208,7 +208,7 @@ struct DebuggerEntryTable;
   X(YiDebCheckProperty, int32_t, (), 0)                                            \
   X(YiDebCheckPrjWinProperty, int32_t, (), 0)                                      \
   X(YiDebCheckAllSelect, int32_t, (), 0)                                           \
-  X(YiDebProgramStopped, int32_t, (intptr_t), 0)                                   \
+  X(YiDebProgramStopped, int32_t, (int32_t), 0)                                    \
   X(YiDebSetCommandHelpPath, void, (const char*), )                                \
   X(YiDebPutTerminalAscii, int32_t, (char), -1)                                    \
   X(YiDebPutTerminalBinary, int32_t, (int32_t, intptr_t), -1)                      \
@@ -224,11 +224,11 @@ struct DebuggerEntryTable;
   X(YiDebOpenSourceWindow, int32_t, (const char*, int32_t), 0)                     \
   X(YiDebLoadTargetFile, int32_t, (), 0)                                           \
   X(YiDebGetFirstSourceWindow, intptr_t, (), 0)                                    \
-  X(YiDebGetNextSourceWindow, intptr_t, (intptr_t), 0)                             \
+  X(YiDebGetNextSourceWindow, intptr_t, (intptr_t*), 0)                            \
   X(YiDebGetActiveSourceWindow, intptr_t, (), 0)                                   \
   X(YiDebSetBreakpoint, int32_t, (void*), -1)                                      \
-  X(YiDebGetFirstBreakpoint, intptr_t, (void*), 0)                                 \
-  X(YiDebGetNextBreakpoint, int32_t, (intptr_t, void*), 0)                         \
+  X(YiDebGetFirstBreakpoint, intptr_t, (int32_t), 0)                               \
+  X(YiDebGetNextBreakpoint, int32_t, (intptr_t*, void*), 0)                        \
   X(YiDebGetExecuteLine, int32_t, (char*, int32_t*), -1)                           \
   X(YiDebRunGo, void, (), )                                                        \
   X(YiDebRunStepInto, void, (), )                                                  \
@@ -242,21 +242,21 @@ struct DebuggerEntryTable;
   X(YiDebWindowRefreshAll, int32_t, (), 0)                                         \
   X(YiDebGetErrorMessage, void, (char*), )                                         \
   X(YiDebExecCommand, int32_t, (const char*), 0)                                   \
-  X(YiDebExecCall, int32_t, (const char*), 0)                                      \
-  X(YiDebSetMemory, int16_t, (uint32_t, void*, int32_t), 0)                        \
-  X(YiDebGetMemory, int16_t, (uint32_t, void*, int32_t), 0)                        \
+  X(YiDebExecCall, intptr_t, (const char*), 0)                                     \
+  X(YiDebSetMemory, int16_t, (uint32_t, intptr_t, int32_t), 0)                     \
+  X(YiDebGetMemory, int16_t, (uint32_t, uint32_t*, int32_t), 0)                    \
   X(YiDebRefreshWindows, void, (), )                                               \
-  X(YiDebSymbolToAddress, int32_t, (const char*, uint32_t*), 0)                    \
-  X(YiDebAddressToSymbol, int32_t, (uint32_t, char*), 0)                           \
-  X(YiDebAddressToLineno, int32_t, (uint32_t, char*), 0)                           \
-  X(YiDebGetFirstPathList, intptr_t, (), 0)                                        \
+  X(YiDebSymbolToAddress, int32_t, (uint32_t*, const void*), 0)                    \
+  X(YiDebAddressToSymbol, int32_t, (uint32_t, const void*), 0)                     \
+  X(YiDebAddressToLineno, int32_t, (uint32_t, void*), 0)                           \
+  X(YiDebGetFirstPathList, int32_t, (), 0)                                         \
   X(YiDebGetNextPathList, int32_t, (intptr_t*, char*), 0)                          \
-  X(YiDebGetFirstFuncList, intptr_t, (), 0)                                        \
-  X(YiDebGetNextFuncList, int32_t, (intptr_t*, char*, uint32_t*), 0)               \
-  X(YiDebGetFirstSourceList, intptr_t, (), 0)                                      \
-  X(YiDebGetNextSourceList, int32_t, (intptr_t*, char*), 0)                        \
-  X(YiDebGetSymbolSize, int32_t, (const char*, uint32_t*, int32_t), 0)             \
-  X(YiDebGetSymbolValue, int32_t, (const char*, uint32_t*, int32_t, int32_t), 0)   \
+  X(YiDebGetFirstFuncList, int32_t, (), 0)                                         \
+  X(YiDebGetNextFuncList, int32_t, (int32_t*, char*, void*), 0)                    \
+  X(YiDebGetFirstSourceList, int32_t, (), 0)                                       \
+  X(YiDebGetNextSourceList, int32_t, (int32_t*, char*), 0)                         \
+  X(YiDebGetSymbolSize, int32_t, (uint32_t*, uint32_t*, const void*), 0)           \
+  X(YiDebGetSymbolValue, int32_t, (char*, uint32_t*, int32_t*, const void*), 0)    \
   X(YiDebIsExecuting, int32_t, (), 0)                                              \
   X(YiDebGetBreakInformation, int32_t, (void*), -1)                                \
   X(YiDebHasDebugInfo, int32_t, (), 0)                                             \
@@ -264,19 +264,19 @@ struct DebuggerEntryTable;
   X(YiDebSetPrintErrorToDialog, void, (int32_t), )                                 \
   X(YiDebInitEvent, int32_t, (), -1)                                               \
   X(YiDebSetEvent, int32_t, (void*), -1)                                           \
-  X(YiDebCancelEvent, int32_t, (int32_t, int32_t), -1)                             \
-  X(YiDebEnableEvent, int32_t, (int32_t, int32_t), -1)                             \
-  X(YiDebDisableEvent, int32_t, (int32_t, int32_t), -1)                            \
+  X(YiDebCancelEvent, int32_t, (int32_t, const uint32_t*), -1)                     \
+  X(YiDebEnableEvent, int32_t, (int32_t, const uint32_t*), -1)                     \
+  X(YiDebDisableEvent, int32_t, (int32_t, const uint32_t*), -1)                    \
   X(YiDebInitSequence, int32_t, (), -1)                                            \
   X(YiDebSetSequenceEvent, int32_t, (int32_t, int32_t, int32_t, int32_t, int32_t), -1) \
   X(YiDebCancelSequenceEvent, int32_t, (int32_t, int32_t), -1)                     \
-  X(YiDebFillMemoryWithData, int32_t, (void*), -1)                                 \
+  X(YiDebFillMemoryWithData, int32_t, (const uint32_t*), -1)                       \
   X(YiDebGetBreakMCUStatus, void, (void*), )                                       \
-  X(YiDebGetIOPortCount, int32_t, (int32_t*), 0)                                   \
-  X(YiDebSetIOPort, int32_t, (uint32_t, int32_t, uint16_t), 0)                     \
-  X(YiDebCancelIOPort, int32_t, (uint32_t, int32_t), 0)                            \
+  X(YiDebGetIOPortCount, int32_t, (int32_t), 0)                                    \
+  X(YiDebSetIOPort, int32_t, (int32_t, uint32_t, int32_t), 0)                      \
+  X(YiDebCancelIOPort, int32_t, (int32_t, uint32_t), 0)                            \
   X(YiDebResetIOPort, void, (int32_t), )                                           \
-  X(YiDebGetIOMaxPort, int32_t, (int32_t*), 0)                                     \
+  X(YiDebGetIOMaxPort, int32_t, (int32_t), 0)                                      \
   X(YiDebPathGetDirectoryName, int32_t, (const char*, char*), 0)                   \
   X(YiDebPathSetSourceBaseName, void, (const char*, int32_t), )                    \
   X(YiDebFileLoadSource, int32_t, (const char*, int32_t), 0)                       \
@@ -314,8 +314,8 @@ struct ErrorScanResult {
   X(YciManVqaAnalyze, int32_t, (int32_t), -1)                            \
   X(YciManCompile, int32_t, (), -1)                                      \
   X(YciManAbort, void, (), )                                             \
-  X(YciManGetFirstEditState, intptr_t, (), 0)                            \
-  X(YciManGetNextEditState, const char*, (intptr_t*), nullptr)           \
+  X(YciManGetFirstEditState, int32_t, (), 0)                             \
+  X(YciManGetNextEditState, const char*, (int32_t*), nullptr)            \
   X(YciManDLLCheckDbgStartupCloseEditor, int32_t, (), 0)                 \
   X(YciManDLLAddSccMenuItem, void, (void*, int32_t), )
 
@@ -379,11 +379,11 @@ struct ErrorScanResult {
   X(YciDebOpenSourceWindow, int32_t, (const char*, int32_t), none)                 \
   X(YciDebLoadTargetFile, int32_t, (), YiDebRunLoadTarget)                         \
   X(YciDebGetFirstSourceWindow, intptr_t, (), YiDebGetFirstSourceWindow)           \
-  X(YciDebGetNextSourceWindow, intptr_t, (intptr_t), YiDebGetNextSourceWindow)     \
+  X(YciDebGetNextSourceWindow, intptr_t, (intptr_t*), YiDebGetNextSourceWindow)    \
   X(YciDebGetActiveSourceWindow, intptr_t, (), YiDebGetActiveSourceWindow)         \
   X(YciDebSetBreakpoint, int32_t, (void*), YiDebSetBreakpoint)                     \
-  X(YciDebGetFirstBreakpoint, intptr_t, (void*), YiDebGetFirstBreakpoint)          \
-  X(YciDebGetNextBreakpoint, int32_t, (intptr_t, void*), YiDebGetNextBreakpoint)   \
+  X(YciDebGetFirstBreakpoint, intptr_t, (int32_t), YiDebGetFirstBreakpoint)        \
+  X(YciDebGetNextBreakpoint, int32_t, (intptr_t*, void*), YiDebGetNextBreakpoint)  \
   X(YciDebGetExecuteLine, int32_t, (char*, int32_t*), YiDebGetExecuteLine)         \
   X(YciDebGo, int32_t, (), YiDebRunGo)                                             \
   X(YciDebStepInto, int32_t, (), YiDebRunStepInto)                                 \
@@ -393,21 +393,21 @@ struct ErrorScanResult {
   X(YciDebStop, int32_t, (), YiDebRunStop)                                         \
   X(YciDebGetErrorMessage, void, (char*), YiDebGetErrorMessage)                    \
   X(YciDebExecCommand, int32_t, (const char*), YiDebExecCommand)                   \
-  X(YciDebExecCall, int32_t, (const char*), YiDebExecCall)                         \
-  X(YciDebSetMemory, int16_t, (uint32_t, void*, int32_t), YiDebSetMemory)          \
-  X(YciDebGetMemory, int16_t, (uint32_t, void*, int32_t), YiDebGetMemory)          \
+  X(YciDebExecCall, intptr_t, (const char*), YiDebExecCall)                        \
+  X(YciDebSetMemory, int16_t, (uint32_t, intptr_t, int32_t), YiDebSetMemory)       \
+  X(YciDebGetMemory, int16_t, (uint32_t, uint32_t*, int32_t), YiDebGetMemory)      \
   X(YciDebRefreshWindows, void, (), YiDebRefreshWindows)                           \
-  X(YciDebSymbolToAddress, int32_t, (const char*, uint32_t*), YiDebSymbolToAddress) \
-  X(YciDebAddressToSymbol, int32_t, (uint32_t, char*), YiDebAddressToSymbol)       \
-  X(YciDebAddressToLineno, int32_t, (uint32_t, char*), YiDebAddressToLineno)       \
-  X(YciDebGetFirstPathList, intptr_t, (), YiDebGetFirstPathList)                   \
+  X(YciDebSymbolToAddress, int32_t, (uint32_t*, const void*), YiDebSymbolToAddress) \
+  X(YciDebAddressToSymbol, int32_t, (uint32_t, const void*), YiDebAddressToSymbol) \
+  X(YciDebAddressToLineno, int32_t, (uint32_t, void*), YiDebAddressToLineno)       \
+  X(YciDebGetFirstPathList, int32_t, (), YiDebGetFirstPathList)                    \
   X(YciDebGetNextPathList, int32_t, (intptr_t*, char*), YiDebGetNextPathList)      \
-  X(YciDebGetFirstFuncList, intptr_t, (), YiDebGetFirstFuncList)                   \
-  X(YciDebGetNextFuncList, int32_t, (intptr_t*, char*, uint32_t*), YiDebGetNextFuncList) \
-  X(YciDebGetFirstSourceList, intptr_t, (), YiDebGetFirstSourceList)               \
-  X(YciDebGetNextSourceList, int32_t, (intptr_t*, char*), YiDebGetNextSourceList)  \
-  X(YciDebGetSymbolSize, int32_t, (const char*, uint32_t*, int32_t), YiDebGetSymbolSize) \
-  X(YciDebGetSymbolValue, int32_t, (const char*, uint32_t*, int32_t, int32_t), YiDebGetSymbolValue) \
+  X(YciDebGetFirstFuncList, int32_t, (), YiDebGetFirstFuncList)                    \
+  X(YciDebGetNextFuncList, int32_t, (int32_t*, char*, void*), YiDebGetNextFuncList) \
+  X(YciDebGetFirstSourceList, int32_t, (), YiDebGetFirstSourceList)                \
+  X(YciDebGetNextSourceList, int32_t, (int32_t*, char*), YiDebGetNextSourceList)   \
+  X(YciDebGetSymbolSize, int32_t, (uint32_t*, uint32_t*, const void*), YiDebGetSymbolSize) \
+  X(YciDebGetSymbolValue, int32_t, (char*, uint32_t*, int32_t*, const void*), YiDebGetSymbolValue) \
   X(YciDebIsExecuting, int32_t, (), YiDebIsExecuting)                              \
   X(YciDebGetBreakInformation, int32_t, (void*), YiDebGetBreakInformation)         \
   X(YciDebHasDebugInfo, int32_t, (), YiDebHasDebugInfo)                            \
@@ -415,19 +415,19 @@ struct ErrorScanResult {
   X(YciDebSetPrintErrorToDialog, void, (int32_t), YiDebSetPrintErrorToDialog)      \
   X(YciDebInitEvent, int32_t, (), YiDebInitEvent)                                  \
   X(YciDebSetEvent, int32_t, (void*), YiDebSetEvent)                               \
-  X(YciDebCancelEvent, int32_t, (int32_t, int32_t), YiDebCancelEvent)              \
-  X(YciDebEnableEvent, int32_t, (int32_t, int32_t), YiDebEnableEvent)              \
-  X(YciDebDisableEvent, int32_t, (int32_t, int32_t), YiDebDisableEvent)            \
+  X(YciDebCancelEvent, int32_t, (int32_t, const uint32_t*), YiDebCancelEvent)      \
+  X(YciDebEnableEvent, int32_t, (int32_t, const uint32_t*), YiDebEnableEvent)      \
+  X(YciDebDisableEvent, int32_t, (int32_t, const uint32_t*), YiDebDisableEvent)    \
   X(YciDebInitSequence, int32_t, (), YiDebInitSequence)                            \
   X(YciDebSetSequenceEvent, int32_t, (int32_t, int32_t, int32_t, int32_t, int32_t), YiDebSetSequenceEvent) \
   X(YciDebCancelSequenceEvent, int32_t, (int32_t, int32_t), YiDebCancelSequenceEvent) \
-  X(YciDebFillMemoryWithData, int32_t, (void*), YiDebFillMemoryWithData)           \
+  X(YciDebFillMemoryWithData, int32_t, (const uint32_t*), YiDebFillMemoryWithData) \
   X(YciDebGetBreakMCUStatus, void, (void*), YiDebGetBreakMCUStatus)                \
-  X(YciDebGetIOPortCount, int32_t, (int32_t*), YiDebGetIOPortCount)                \
-  X(YciDebSetIOPort, int32_t, (uint32_t, int32_t, uint16_t), YiDebSetIOPort)       \
-  X(YciDebCancelIOPort, int32_t, (uint32_t, int32_t), YiDebCancelIOPort)           \
+  X(YciDebGetIOPortCount, int32_t, (int32_t), YiDebGetIOPortCount)                 \
+  X(YciDebSetIOPort, int32_t, (int32_t, uint32_t, int32_t), YiDebSetIOPort)        \
+  X(YciDebCancelIOPort, int32_t, (int32_t, uint32_t), YiDebCancelIOPort)           \
   X(YciDebResetIOPort, void, (int32_t), YiDebResetIOPort)                          \
-  X(YciDebGetIOMaxPort, int32_t, (int32_t*), YiDebGetIOMaxPort)
+  X(YciDebGetIOMaxPort, int32_t, (int32_t), YiDebGetIOMaxPort)
 
 #define KZ_ENTRY_MEMBER_(name, result, args, ...) result(*name) args;
 struct FrameEntryTable {

@@ -13,7 +13,8 @@ int sjis_lead_length(const char* p);
 const char* find_extension(const char* path);
 
 // Looks for name in each folder of the ';'-separated list in turn; an empty
-// element ends the search. On a hit name becomes the full path: true.
+// element ends the search. On a hit name becomes the full path in native
+// form (as the file system takes it): true.
 bool search_path_list(const char* folders, std::string& name);
 
 // The source unchanged when it begins with a double quote, else "source".

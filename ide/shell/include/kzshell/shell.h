@@ -227,6 +227,16 @@ class ShellApp {
   uint32_t pending_code() const { return pending_code_; }
   std::string format_pending(bool suppress_warnings, uint32_t* resource_id = nullptr);
   int show_pending();
+  // The shell's "not supported" box (8112/8113), for a command whose module
+  // lacks what it needs: the command then says so instead of doing nothing.
+  void show_not_supported();
+  // false after showing that box when the module does not export the name.
+  template <class F>
+  bool supported(const F& f) {
+    if (f.bound()) return true;
+    show_not_supported();
+    return false;
+  }
 
   // Versions, About, help.
   const VersionRecord& own_version() const { return own_version_; }

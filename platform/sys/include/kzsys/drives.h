@@ -22,5 +22,14 @@ std::string to_native(std::string_view win);
 // such folder wins), else "/" becomes "\" ("/tmp/x" -> "\tmp\x"); UTF-8 is
 // converted to CP932 where it can be (bytes that cannot stay as they are).
 std::string from_native(std::string_view native);
+// The same, answering bad_text (out then the unconverted text) when the
+// path has a character without a CP932 form: a path that a file in CP932
+// must store is refused then, never stored in another code.
+NativeStatus from_native(std::string_view native, std::string& out);
+
+// A UTF-8 text (a native path) for a message in CP932: each character
+// without a CP932 form named by its code point ("<U+00FC>"), a byte that
+// is no UTF-8 by its value ("<FF>"), so that no name is shown as "?".
+std::string message_form(std::string_view utf8);
 
 }  // namespace kzsys

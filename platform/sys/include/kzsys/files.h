@@ -65,6 +65,14 @@ class OutputFile {
   bool in_place_ = false;  // written in place: nothing to rename or remove
 };
 
+// Removes the temporary files an OutputFile of target left when its writer
+// was killed: entries of target's folder named "." + name + "." + six
+// letters or digits, regular files of this user that no living writer holds
+// (a writer keeps a lock on its temporary file). It reads the whole
+// folder, so it runs where a person opens and saves a file (the editor),
+// not at every output of a tool. Returns how many were removed.
+int remove_stale_temporaries(const std::string& target);
+
 // Reads a whole file into a string; false when it cannot be read.
 bool read_file(const std::string& path, std::string& out);
 

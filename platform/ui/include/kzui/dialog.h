@@ -136,6 +136,9 @@ class ExchangeHost {
 void push_modal_hook(std::function<void(QDialog*)> hook);
 // Runs a QDialog modally, applying the next modal hook when there is one.
 int run_modal(QDialog* dialog);
+// Applies the next modal hook to a dialog already in its own modal loop (a
+// control's dialog that its site is shown); false when no hook is pushed.
+bool apply_next_modal_hook(QDialog* dialog);
 
 class Dialog : public QDialog, public ExchangeHost {
  public:

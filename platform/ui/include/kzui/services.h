@@ -171,5 +171,10 @@ std::string clipboard_cp932();
 // The conversions themselves.
 QString cp932_to_qstring(std::string_view text);
 std::string qstring_to_cp932(const QString& text);
+// A native path (UTF-8 bytes, as the file system spells it) to and from a
+// QString: file names never pass through a code page on their way between
+// a dialog or a title and the file system.
+QString path_to_qstring(std::string_view native);
+std::string qstring_to_path(const QString& path);
 
 }  // namespace kzui

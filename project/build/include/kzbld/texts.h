@@ -1,6 +1,7 @@
 // The build engine's string-table texts (CP932 when handed out).
 #pragma once
 #include <string>
+#include <vector>
 
 namespace kzbld {
 namespace msg {
@@ -59,5 +60,10 @@ enum : int {
 std::string Text(int id);
 // CP932 to UTF-8 (the bytes kept where they do not convert).
 std::string Utf8(const std::string& cp932);
+// A line a tool wrote, in the text code of the output window (CP932): a
+// tool whose messages are ASCII (KVLANG neither SJIS nor EUC in env, the
+// child's environment) names native files in UTF-8, which are converted;
+// Japanese messages carry them in their own code already.
+std::string ToolLineText(const std::string& line, const std::vector<std::string>& env);
 
 }  // namespace kzbld

@@ -50,6 +50,7 @@ enum : int {
   kOpenWorkspaceInstead = 8327,
   kTargetMcuChanged = 8329,
   kCsvChanged = 8682,
+  kPathWithoutStoredForm = 8995,
 };
 }  // namespace msg
 
@@ -82,11 +83,19 @@ std::string MessageText(int id);
 // of an id in UTF-8, "" for the model's own. Null restores the default.
 using MessageTextSource = std::string (*)(int id);
 void SetMessageTextSource(MessageTextSource source);
+// The module's own text of an id in CP932, "" when no source is set or it
+// has none (the build engine's texts follow the module's language so).
+std::string ModuleMessageText(int id);
 // The icon for a text and a style.
 int MessageIcon(const std::string& text, int style);
 int ManMessageBox(uint32_t id, std::string before, std::string after, int output, int style);
 // A numbered message's box with a text already made from its format.
 int ManMessageBoxText(uint32_t id, const std::string& text, int style);
+// The stored (CP932, Windows) form of a native path that a project or
+// workspace file must hold; false, after message 8995 naming the path,
+// when a character of it has no CP932 form (it is refused, never stored
+// in another code nor as "?").
+bool StoredPathForm(const std::string& native, std::string& stored);
 
 // The option model's host with its messages shown by ManMessageBox.
 class ModelHost : public kzopt::Host {

@@ -83,6 +83,10 @@ class CPrjWorkspace : public CPrjObject {
   DebugSwitches switches;
   int projectsModified = 0, modified = 0, loadChanged = 0, kernivaProjectCount = 0;
   int takeDebStateFromProject = 0, closeDecision = 0;
+  // Read from a file whose projects were not all loaded (an open that
+  // failed, was refused or cancelled), or that held none: the closing never
+  // writes the file back, so the entries it could not show are not lost.
+  int incomplete = 0;
   std::vector<std::string> editStates;
 
  private:

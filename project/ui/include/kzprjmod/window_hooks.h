@@ -25,6 +25,8 @@ struct WindowHooks {
   void (*close_page)() = nullptr;
   // The tree's diagnostic listing into the output window.
   void (*dump_tree)() = nullptr;
+  // Entry n of the window's recent-project list (null when there is none).
+  const char* (*recent_project)(int32_t n) = nullptr;
 };
 
 void SetWindowHooks(const WindowHooks* hooks);

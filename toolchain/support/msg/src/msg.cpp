@@ -136,7 +136,7 @@ void MsgContext::msg_load_table() {
   table_loaded = false;
   table_.clear();
   help_pos_ = 0;
-  to_sjis_ = false;
+  to_sjis_ = euc_ = false;
   const char* lang = std::getenv("KVLANG");
   std::string_view kvlang = lang ? lang : "";
   try {
@@ -153,6 +153,7 @@ void MsgContext::msg_load_table() {
     return;
   }
   to_sjis_ = kvlang == "SJIS";
+  euc_ = kvlang == "EUC";
 
   std::FILE* fp = std::fopen(path_.c_str(), "rb");
   bool ok = fp && load_file(fp);
@@ -271,7 +272,7 @@ int MsgContext::msg_print(uint32_t number, std::span<const MsgArg> slots, int co
       const char* file = msg_string_arg(0, count, slots);
       if (file && *file) {
         line += ' ';
-        append_limited(line, file);
+        append_limited(line, in_message_code(file).c_str());
         uint32_t at = msg_number_arg(0, count, slots);
         if (at != 0) {
           char buf[16];
@@ -295,6 +296,17 @@ int MsgContext::msg_print(uint32_t number, std::span<const MsgArg> slots, int co
     end_process(3);
   }
   return severity;
+}
+
+// The source file of a message line is a native name (UTF-8): Japanese
+// messages carry it in their own code (CP932 or EUC-JP), so that the line
+// is one text in one code and the error jump finds the file it names. A
+// name without such a form, or ASCII messages, keep it as it is.
+std::string MsgContext::in_message_code(const char* file) const {
+  std::string out;
+  if (to_sjis_ && kzsys::utf8_to_sjis(file, out)) return out;
+  if (euc_ && kzsys::utf8_to_euc(file, out)) return out;
+  return file;
 }
 
 void MsgContext::account(int severity) {

@@ -601,4 +601,35 @@ TEST_F(MsgTest, HelpBlockInEachLanguage) {
   }
 }
 
+// The source file of a line is a native name (UTF-8): Japanese messages
+// carry it in their own code, so that the line is one text (the error
+// jump of the IDE reads it back to the file); ASCII messages and a name
+// without a Japanese form keep it as it is.
+TEST_F(MsgTest, SourceFileNameInTheCodeOfTheMessages) {
+  const std::string name = "/w/\xe8\xa1\xa8 1.asm";  // a CP932 trail byte 0x5C in its first character
+  std::string sjis_name, euc_name, sjis_text, euc_text;
+  ASSERT_TRUE(kzsys::utf8_to_sjis(name, sjis_name));
+  ASSERT_TRUE(kzsys::utf8_to_euc(name, euc_name));
+  ASSERT_TRUE(kzsys::utf8_to_sjis(" 入力ファイル(a.obj)がオープンできません", sjis_text));
+  ASSERT_TRUE(kzsys::utf8_to_euc(" 入力ファイル(a.obj)がオープンできません", euc_text));
+  const struct {
+    const char* kvlang;
+    std::string file, expected;
+  } cases[] = {
+      {"", name, "*** " + name + "(3) E0104L: Can not open input file (a.obj)\n"},
+      {"SJIS", name, "*** " + sjis_name + "(3) E0104L:" + sjis_text + "\n"},
+      {"EUC", name, "*** " + euc_name + "(3) E0104L:" + euc_text + "\n"},
+      {"SJIS", "/w/\xc3\xbc.asm", "*** /w/\xc3\xbc.asm(3) E0104L:" + sjis_text + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kvlang);
+    load(c.kvlang);
+    ctx_.position_prefix = true;
+    ctx_.msg_set_string(1, c.file.c_str());
+    ctx_.msg_set_number(0, 3);
+    ctx_.msg_report(104, "a.obj");
+    EXPECT_EQ(take(), c.expected);
+  }
+}
+
 }  // namespace

@@ -119,7 +119,7 @@ enum {
 };
 
 /* ---- Module entry points ---- */
-void InitDLL(void* cmnmod, const char* product, uint32_t language);
+void InitDLL(void* cmnmod, const char* product, uint16_t language);
 int32_t InitInstance(void);
 void ReadyForInitInstance(void);
 int32_t ExitInstance(void);
@@ -162,6 +162,28 @@ int32_t EditFindString(int32_t mode);
 int32_t EditFindNext(int32_t mode);
 int32_t EditFindPrevious(int32_t mode);
 int32_t EditJump(int32_t mode);
+/* Replacing is not the debugger's: 0. */
+int32_t EditReplaceString(int32_t mode);
+int32_t EditReplaceNext(int32_t mode);
+int32_t EditReplacePrevious(int32_t mode);
+int32_t EditReplaceAll(int32_t mode);
+/* The Edit menu's find and bookmarks in the debugger's windows: 1 when the
+   operation did (or, with do-it 0, could do) it, else 0. */
+int32_t EditFindText(const char* text, int32_t focusCheck, int32_t direction, int32_t searchFlags);
+int32_t EditBookMark(int32_t doIt);
+int32_t EditBookMarkSet(int32_t focusCheck, int32_t doIt);
+int32_t EditBookMarkCurNext(int32_t focusCheck, int32_t direction, int32_t doIt);
+int32_t EditBookMarkNext(int32_t focusCheck, int32_t direction, int32_t doIt);
+int32_t EditBookMarkCurAllClear(int32_t focusCheck, int32_t doIt);
+/* Save All: the session's alias and setup files; Close All: every debugger
+   window. */
+void SaveAllFiles(void);
+void CloseAllWindows(void);
+/* The About lines (n -1 the header) into a buffer of 2049 bytes. */
+int32_t GetAboutMsgCount(void);
+void GetAboutMsg(int32_t n, char* buffer);
+int32_t GetAboutHideMsgCount(void);
+void GetAboutHideMsg(int32_t n, char* buffer);
 // The find dialog's notification (first nonzero = handled), the find
 // tool's search and its direction (1 down) and case switches.
 int32_t FindReplaceCmd(intptr_t wparam, intptr_t lparam);

@@ -40,6 +40,7 @@ enum : int {
   kMsgBackupNameLong = 1466,
   kMsgBackupReadOnly = 1467,
   kMsgBackupFailed = 1468,
+  kMsgUnicodeCut = 1476,
   kDlgIllegalChar = 303,
   kDlgConverted = 316,
 };
@@ -86,8 +87,10 @@ void EucToSjisLine(std::string_view line, std::string& out);
 
 // Decodes UTF-16 text to code page 932: a byte-order mark at offset 0 says
 // the order (FF FE little, FE FF big) and is dropped; without one, little.
-// False on an odd length, a broken pair or a character without a code.
-bool DecodeUtf16(std::string_view bytes, std::string& out);
+// False on an odd length, an unpaired surrogate or a character without a
+// code: out then holds the text before the first such unit and *bad_at
+// (when given) its byte offset in the file.
+bool DecodeUtf16(std::string_view bytes, std::string& out, size_t* bad_at = nullptr);
 
 // Encodings of a save.
 enum : int { kEncodingSjis = 1, kEncodingUnicode = 2, kEncodingEuc = 3 };

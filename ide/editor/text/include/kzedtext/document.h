@@ -83,7 +83,8 @@ class EditDocument {
   EditDocument& operator=(const EditDocument&) = delete;
 
   // --- text -------------------------------------------------------------
-  // Sets the text as a load does: cut at a NUL byte, bare LF becomes CR LF,
+  // Sets the text as a load does: every byte is kept (a NUL is a character
+  // like any other), bare LF becomes CR LF,
   // the line table and the comment state of every line are rebuilt, the
   // history is emptied and the state is unmodified. False (message 1412,
   // the document unchanged) when the widened text cannot be allocated.
@@ -109,7 +110,7 @@ class EditDocument {
   void SetSel(uint32_t start, uint32_t end);
   uint32_t SelStart() const { return sel_start_; }
   uint32_t SelEnd() const { return sel_end_; }
-  // Replaces the selection by text (cut at a NUL); every edit passes here.
+  // Replaces the selection by text (NUL bytes kept); every edit passes here.
   // With record_undo the edit is pushed on the undo stack.
   void ReplaceSelection(std::string_view text, bool record_undo);
   void DeleteSelection() { ReplaceSelection({}, true); }

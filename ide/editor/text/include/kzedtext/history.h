@@ -1,6 +1,7 @@
 // The editor's edit history: bounded byte stacks of replacement records
 // (undo and redo). A record is packed as u32 length, replace start, replace
-// end, select start, select end, old text + NUL, new text + NUL; the stack's
+// end, select start, select end, old text + NUL, new text + NUL (the texts
+// may hold NUL bytes themselves: the stack keeps each old text's size); the stack's
 // capacity counts the records and the zero end word. The records sit in a
 // buffer that grows on use up to twice the capacity, so that dropping the
 // oldest is a move of the start, compacted now and then.
@@ -68,7 +69,7 @@ class HistoryStack {
   std::vector<uint8_t> buf_;
   uint32_t head_ = 0, tail_ = 0;  // used bytes [head_, tail_)
   std::deque<uint32_t> offsets_;  // record starts, oldest first
-  int64_t top_old_ = -1;          // old text length of the newest record (-1: not known)
+  std::deque<uint32_t> old_sizes_;  // old text size of each record (texts may hold NUL)
 };
 
 }  // namespace kzedtext

@@ -160,10 +160,13 @@ class MsgContext {
   bool open_work_file();
   void account(int severity);
   void end_process(int status);
+  // A native file name (UTF-8) in the code of the messages.
+  std::string in_message_code(const char* file) const;
 
   std::vector<MsgEntry> table_;
   std::string path_;
   bool to_sjis_ = false;
+  bool euc_ = false;  // the messages are EUC-JP
   uint32_t help_pos_ = 0;  // offset of the help block's length field
   kzsys::WorkFile work_;
   std::string store_[kMsgSlots];

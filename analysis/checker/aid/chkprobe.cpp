@@ -1,0 +1,506 @@
+// chkprobe: drives the source checker's core from a script, one command a
+// line (each echoed as "> line", then its output). The checker's message
+// boxes print as "box ID ICON "TEXT" -> ANSWER" and take their answers
+// from "answer" lines; with none queued the first button answers.
+//   chkprobe [--root KVTOOL] [--lang ja|en] SCRIPT|-
+#include <chrono>
+#include <cstdio>
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kzchk/app.h"
+#include "kzchk/chkopt.h"
+#include "kzchk/jobs.h"
+#include "kzchk/optfiles.h"
+#include "kzsettings/ini.h"
+#include "kzsettings/profile.h"
+#include "kzsettings/registry.h"
+#include "kzsys/drives.h"
+#include "kzsys/language.h"
+#include "kzsys/toolroot.h"
+
+namespace {
+
+std::string q(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      default: out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// Splits at blanks; "..." keeps blanks, with \" and \\ inside.
+bool split(const std::string& line, std::vector<std::string>& out) {
+  out.clear();
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) break;
+    std::string w;
+    if (line[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+          w += line[i + 1];
+          i += 2;
+        } else if (line[i] == '"') {
+          closed = true;
+          ++i;
+          break;
+        } else {
+          w += line[i++];
+        }
+      }
+      if (!closed) return false;
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t') w += line[i++];
+    }
+    out.push_back(w);
+  }
+  return true;
+}
+
+// A path argument: a native one becomes the Windows text the checker uses.
+std::string path_arg(const std::string& a) { return !a.empty() && a[0] == '/' ? kzsys::from_native(a) : a; }
+
+const char* icon_name(kzchk::BoxIcon i) {
+  switch (i) {
+    case kzchk::BoxIcon::information: return "information";
+    case kzchk::BoxIcon::exclamation: return "exclamation";
+    case kzchk::BoxIcon::question: return "question";
+    case kzchk::BoxIcon::stop: return "stop";
+    default: return "none";
+  }
+}
+
+struct ProbeUi : kzchk::UiHooks {
+  std::deque<std::string> answers;
+  std::vector<std::string> opened;
+  int MessageBox(int id, const std::string& text, kzchk::BoxIcon icon, kzchk::BoxButtons buttons) override {
+    std::string answer;
+    if (!answers.empty()) {
+      answer = answers.front();
+      answers.pop_front();
+    } else {
+      answer = buttons == kzchk::BoxButtons::yes_no ? "yes" : "ok";
+    }
+    std::printf("box %d %s %s -> %s\n", text.empty() ? 0 : id, icon_name(icon), q(text).c_str(), answer.c_str());
+    if (answer == "yes") return kzchk::kAnswerYes;
+    if (answer == "no") return kzchk::kAnswerNo;
+    if (answer == "cancel") return kzchk::kAnswerCancel;
+    return kzchk::kAnswerOk;
+  }
+  void OpenDocument(const std::string& kind, const std::string& path) override {
+    opened.push_back("open " + kind + " " + q(path));
+  }
+};
+
+// Log lines print as they arrive: "log #ID "REST"" when the line begins
+// with a string of the table, else "log "TEXT"".
+struct ProbeOutput : kzchk::JobOutput {
+  void Log(int id, const std::string& line) override {
+    if (id != 0) {
+      std::printf("log #%d %s\n", id, q(line.substr(std::min(line.size(), text_of_id(id).size()))).c_str());
+    } else {
+      std::printf("log %s\n", q(line).c_str());
+    }
+    std::fflush(stdout);
+  }
+  std::function<std::string(int)> text_of_id;
+};
+
+struct Probe {
+  std::string root;
+  uint16_t lang = 0;
+  std::unique_ptr<kzsettings::Registry> registry;
+  std::unique_ptr<kzchk::CheckerApp> app;
+  ProbeUi ui;
+  std::unique_ptr<kzsettings::IniFile> ini;
+  std::unique_ptr<kzchk::CIniKey> ini_key;
+  std::string ini_path;
+  kzchk::UiCalls calls;
+  ProbeOutput output;
+  std::unique_ptr<kzchk::Jobs> jobs_;
+  kzchk::Jobs& jobs() {
+    if (!jobs_) {
+      output.text_of_id = [this](int id) { return a().String(id); };
+      jobs_ = std::make_unique<kzchk::Jobs>(a(), calls, output);
+    }
+    return *jobs_;
+  }
+
+  Probe() {
+    registry = std::make_unique<kzsettings::Registry>(kzsettings::Registry::default_folder());
+  }
+  kzchk::CheckerApp& a() {
+    if (!app) {
+      app = std::make_unique<kzchk::CheckerApp>(*registry, root.empty() ? kzsys::tool_root() : root,
+                                                kzsettings::Registry::data_folder() + "/chkview");
+      app->set_ui(&ui);
+      kzchk::InstallOptionWriters(*app);
+    }
+    return *app;
+  }
+
+  void print_optfiles() {
+    kzchk::CheckerApp& c = a();
+    for (int t = 0; t < 3; ++t) std::printf("optfile chk %d %s\n", t, q(c.chk_opt_file[t]).c_str());
+    for (int t = 0; t < 3; ++t) std::printf("optfile cmp %d %s\n", t, q(c.cmp_opt_file[t]).c_str());
+    for (int t = 0; t < 3; ++t) std::printf("optfile chg %d %s\n", t, q(c.chg_cmp_opt_file[t]).c_str());
+  }
+
+  int target_arg(const std::string& s) { return std::atoi(s.c_str()); }
+
+  // Runs a blocking step on a thread of its own while this (the UI) thread
+  // serves the worker's calls.
+  void serve_while(const std::function<void()>& step) {
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+      step();
+      done = true;
+      calls.Wake();
+    });
+    while (!done) calls.PumpWait(50);
+    t.join();
+    calls.Pump();
+  }
+
+  // False when the line failed.
+  bool run(const std::vector<std::string>& w) {
+    const std::string& v = w[0];
+    auto need = [&](size_t n) {
+      if (w.size() < n + 1) {
+        std::printf("! %s needs %zu arguments\n", v.c_str(), n);
+        return false;
+      }
+      return true;
+    };
+    if (v == "answer") {
+      for (size_t i = 1; i < w.size(); ++i) ui.answers.push_back(w[i]);
+      return true;
+    }
+    if (v == "start") {
+      kzchk::CheckerApp& c = a();
+      std::vector<std::string> args(w.begin() + 1, w.end());
+      uint16_t l = lang ? lang : kzsys::user_language_id();
+      bool ok = c.InitInstance(args, l, l);
+      std::printf("install %s\ntemp %s\ncompiler %s\nhelp %s\n", q(c.install_dir).c_str(), q(c.temp_dir).c_str(),
+                  q(c.comp_ins_dir).c_str(), q(c.help_file).c_str());
+      std::printf("lang %u\nresources %s\n", c.ui_lang, c.japanese_resources ? "ja" : "en");
+      print_optfiles();
+      std::printf("active %s %s\nregenerated %d\n", q(c.active_chk_opt_file).c_str(), q(c.active_cmp_opt_file).c_str(),
+                  c.regenerated ? 1 : 0);
+      for (const std::string& o : ui.opened) std::printf("%s\n", o.c_str());
+      ui.opened.clear();
+      return ok;
+    }
+    if (v == "exit") {
+      a().ExitInstance();
+      return true;
+    }
+    if (v == "ini") {
+      if (!need(1)) return false;
+      ini_path = path_arg(w[1]);
+      ini_key = std::make_unique<kzchk::CIniKey>();
+      ini_key->Load(kzchk::native(ini_path));
+      return true;
+    }
+    if (v.rfind("ini-", 0) == 0) {
+      if (!ini_key) {
+        std::printf("! no ini file\n");
+        return false;
+      }
+      if (v == "ini-get" && need(3)) return std::printf("value %s\n", q(ini_key->GetString(w[1], w[2], w[3])).c_str()), true;
+      if (v == "ini-int" && need(3)) return std::printf("int %d\n", ini_key->GetInt(w[1], w[2], std::atoi(w[3].c_str()))), true;
+      if (v == "ini-set" && need(1)) {
+        int r = ini_key->Set(w[1], w.size() > 2 ? w[2].c_str() : nullptr, w.size() > 3 ? w[3] : "");
+        return std::printf("result %d\n", r), true;
+      }
+      if (v == "ini-write" && need(3)) return std::printf("result %d\n", ini_key->Write(w[1], w[2], w[3], true)), true;
+      if (v == "ini-clear") return ini_key->Clear(), true;
+      if (v == "ini-save") return ini_key->Save(), true;
+      if (v == "ini-dump") {
+        for (const auto& s : ini_key->sections()) {
+          std::printf("[%s]\n", s.name.c_str());
+          for (const auto& e : s.entries) std::printf("%s=%s\n", e.key.c_str(), e.value.c_str());
+        }
+        return true;
+      }
+      return false;
+    }
+    kzchk::CheckerApp& c = a();
+    if (v == "get" && need(3)) return std::printf("value %s\n", q(c.ReadSettingString(w[1], w[2], w[3])).c_str()), true;
+    if (v == "int" && need(3)) return std::printf("int %d\n", c.ReadSettingInt(w[1], w[2], std::atoi(w[3].c_str()))), true;
+    if (v == "put" && need(3)) return c.WriteSettingString(w[1], w[2], w[3]), true;
+    if (v == "putint" && need(3)) return c.WriteSettingInt(w[1], w[2], std::atoi(w[3].c_str())), true;
+    if (v == "optmode" && need(1)) {
+      if (w[1] == "off") c.ClearOptionFileMode();
+      else c.SetOptionFileMode(path_arg(w[1]));
+      return true;
+    }
+    if (v == "fileerror" && need(2)) return kzchk::ReportFileException(c, std::atoi(w[1].c_str()), path_arg(w[2])), true;
+    auto created = [&](int kind, int target, const std::string& path, const std::string& base = {}) {
+      int r = kzchk::CreateOptionFileIfMissing(c, kind, target, path, base);
+      if (r < 0) std::printf("skipped\n");
+      else std::printf("result %d\n", r);
+      return true;
+    };
+    if (v == "create-empty" && need(1)) return std::printf("result %d\n", kzchk::CreateEmptyFile(c, path_arg(w[1]))), true;
+    if (v == "default-check" && need(2)) return created(0, target_arg(w[1]), path_arg(w[2]));
+    if (v == "default-compile" && need(2)) return created(1, target_arg(w[1]), path_arg(w[2]));
+    if (v == "to-c" && need(2)) {
+      std::string base = w.size() > 3 ? path_arg(w[3]) : std::string();
+      return std::printf("result %d\n", kzchk::ConvertCompileSwitchesToC(c, target_arg(w[1]), path_arg(w[2]), base)), true;
+    }
+    if (v == "default-control" && need(1)) {
+      std::string p = path_arg(w[1]);
+      if (kzchk::file_exists(p)) return std::printf("skipped\n"), true;
+      if (kzchk::CreateEmptyFile(c, p) != 1) return std::printf("result 0\n"), true;
+      return std::printf("result %d\n", kzchk::WriteDefaultControlSettings(c, p)), true;
+    }
+    if (v == "opt" && need(1)) {
+      kzchk::CompilerOptions dlg(c);
+      if (w[1] == "files") {
+        for (const std::string& p : kzchk::WriteOptionFiles(c)) std::printf("wrote %s\n", q(p).c_str());
+        return true;
+      }
+      if (!need(2)) return false;
+      int t = target_arg(w[2]);
+      if (w[1] == "load") dlg.Load(t);
+      else if (w[1] == "save") {
+        dlg.Load(t);
+        dlg.Save(t);
+      } else if (w[1] == "make") {
+        dlg.Load(t);
+        dlg.Make(t);
+      } else if (w[1] == "check") {
+        kzchk::WriteCheckOptionFile(c, t);
+      } else {
+        return false;
+      }
+      return true;
+    }
+    if (v == "new" && need(2)) {
+      c.prj_path = path_arg(w[1]);
+      c.prj_name = w[2];
+      c.prj_file = c.prj_path + "\\" + c.prj_name + ".cpj";
+      c.prj_open = 1;
+      c.project_store.Load(kzchk::native(c.prj_file));
+      int r = c.CreateProjectFolders(w.size() > 3 && w[3] == "quiet");
+      return std::printf("result %d\n", r), true;
+    }
+    if (v == "open" && need(1)) return c.OpenProject(path_arg(w[1])), true;
+    if (v == "save") return c.SaveProject(), true;
+    if (v == "close") return c.CloseProject(), true;
+    if (v == "default-chip" && need(1)) {
+      std::string chip = c.DefaultChipForTarget(target_arg(w[1]));
+      return std::printf("chip %s core %s\n", q(chip).c_str(), q(c.chip_core).c_str()), true;
+    }
+    if (v == "state") {
+      std::printf("open %d\nname %s\npath %s\nfile %s\ntarget %d\ndefault-target %d\n", c.prj_open, q(c.prj_name).c_str(),
+                  q(c.prj_path).c_str(), q(c.prj_file).c_str(), c.current_target, c.default_target);
+      std::printf("active %s %s\n", q(c.active_chk_opt_file).c_str(), q(c.active_cmp_opt_file).c_str());
+      print_optfiles();
+      std::printf("long %s\nshort %s\n", q(c.long_name_list).c_str(), q(c.short_name_list).c_str());
+      return true;
+    }
+    if (v == "add" && need(1)) {
+      std::string p = path_arg(w[1]);
+      std::string shortname = p.substr(p.rfind('\\') + 1);
+      bool source = kzchk::kind_of(kzchk::ProjectFileEntry{shortname, p, "", "", 0, "", false}) != kzchk::MemberKind::header;
+      c.members.AddFile(c, shortname, p, source);
+      c.long_name_list += p + ",";
+      c.short_name_list += " " + shortname;
+      return true;
+    }
+    if (v == "members") {
+      int index[2] = {0, 0};
+      for (kzchk::ProjectFileEntry* e : c.members.InPageOrder()) {
+        bool header = kzchk::kind_of(*e) == kzchk::MemberKind::header;
+        std::printf("member %s %d %s %s indiv %d zopt %s marked %d\n", header ? "h" : "c", index[header]++,
+                    q(e->short_name).c_str(),
+                    q(e->long_name).c_str(), e->individual, q(e->zopt).c_str(), e->marked ? 1 : 0);
+      }
+      return true;
+    }
+    if (v == "mark" && need(1)) {
+      if (w[1] == "all") {
+        for (kzchk::ProjectFileEntry* e : c.members.InPageOrder()) e->marked = true;
+      } else if (w[1] == "none") {
+        c.members.UnmarkAll();
+      } else {
+        c.members.UnmarkAll();
+        for (size_t i = 1; i < w.size(); ++i) {
+          kzchk::ProjectFileEntry* e = c.members.Find(w[i]);
+          if (!e) return std::printf("! no member %s\n", w[i].c_str()), false;
+          e->marked = true;
+        }
+      }
+      return true;
+    }
+    if (v == "indiv" && need(2)) {
+      kzchk::ProjectFileEntry* e = c.members.Find(w[1]);
+      if (!e) return std::printf("! no member %s\n", w[1].c_str()), false;
+      c.members.UnmarkAll();
+      e->marked = true;
+      int r;
+      if (w[2] == "toggle") {
+        r = c.members.SetIndividualOptions(c, false);
+      } else if (w[2] == "on") {
+        r = c.members.SetIndividualOptions(c, true);
+      } else {
+        e->individual = 0;
+        r = 0;
+      }
+      c.members.SaveFileLists(c);
+      return std::printf("result %d\n", r), true;
+    }
+    if (v == "active" && need(1)) {
+      kzchk::Jobs& j = jobs();
+      j.active = {};
+      if (w[1] == "none") {
+        j.source_view_active = false;
+        return true;
+      }
+      j.source_view_active = true;
+      j.active.present = true;
+      if (w[1] == "untitled") {
+        j.active.title = w.size() > 2 ? w[2] : "Untitled";
+      } else {
+        j.active.path = path_arg(w[1]);
+        j.active.modified = w.size() > 2 && w[2] == "modified";
+      }
+      j.active.save = [](const std::string& path) {
+        std::ofstream(kzchk::native(path), std::ios::binary | std::ios::app);
+        return true;
+      };
+      return true;
+    }
+    if (v == "run" && need(1)) {
+      jobs().Run(std::atoi(w[1].c_str()));
+      calls.Pump();
+      return true;
+    }
+    if (v == "wait") {
+      int seconds = w.size() > 1 ? std::atoi(w[1].c_str()) : 60;
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+      while (jobs().Busy() && std::chrono::steady_clock::now() < until) calls.PumpWait(100);
+      calls.Pump();
+      bool busy = jobs().Busy();
+      if (!busy) jobs().Reap();
+      // The main frame's timer after a header check job.
+      if (!busy && jobs().TakeHeaderUpdate()) jobs().UpdateHeaderMembers();
+      std::printf("%s\n", busy ? "busy" : "idle");
+      return !busy;
+    }
+    if (v == "enabled") {
+      for (int id : {32800, 32803, 32801, 32806, 32809, 32807, 32911, 32804, 32810}) {
+        kzchk::CommandState st = jobs().Update(id);
+        std::printf("cmd %d enabled %d pressed %d\n", id, st.enabled ? 1 : 0, st.pressed ? 1 : 0);
+      }
+      return true;
+    }
+    if (v == "messages") {
+      for (const kzchk::MessageRecord& m : jobs().messages)
+        std::printf("msg %s %s %s %s %s\n", q(m.name).c_str(), q(m.line).c_str(), q(m.code).c_str(), q(m.text).c_str(),
+                    q(m.folder).c_str());
+      return true;
+    }
+    // Test synchronisation with a fake tool: a line read from a FIFO it
+    // writes, and a FIFO it waits on opened for writing.
+    // A worker's calls are served meanwhile.
+    if (v == "await" && need(1)) {
+      std::string l;
+      serve_while([&] {
+        std::ifstream f(w[1]);
+        std::getline(f, l);
+      });
+      return std::printf("heard %s\n", q(l).c_str()), true;
+    }
+    if (v == "release" && need(1)) {
+      serve_while([&] { std::ofstream f(w[1]); });
+      return true;
+    }
+    if (v == "listfile") {
+      std::ifstream in(kzchk::native(c.list_file), std::ios::binary);
+      std::string l;
+      while (std::getline(in, l)) std::printf("list %s\n", q(l).c_str());
+      return true;
+    }
+    std::printf("! unknown command %s\n", v.c_str());
+    return false;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Probe p;
+  std::string script;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--root" && i + 1 < argc) {
+      p.root = argv[++i];
+      if (p.root.back() != '/') p.root += '/';
+    } else if (a == "--lang" && i + 1 < argc) {
+      std::string l = argv[++i];
+      if (l != "ja" && l != "en") {
+        std::fprintf(stderr, "chkprobe: --lang takes ja or en\n");
+        return 2;
+      }
+      p.lang = l == "ja" ? 1041 : 1033;
+    } else if (script.empty()) {
+      script = a;
+    } else {
+      std::fprintf(stderr, "chkprobe: usage: chkprobe [--root KVTOOL] [--lang ja|en] SCRIPT|-\n");
+      return 2;
+    }
+  }
+  if (script.empty()) {
+    std::fprintf(stderr, "chkprobe: usage: chkprobe [--root KVTOOL] [--lang ja|en] SCRIPT|-\n");
+    return 2;
+  }
+  std::ifstream file;
+  if (script != "-") {
+    file.open(script);
+    if (!file) {
+      std::fprintf(stderr, "chkprobe: cannot read %s\n", script.c_str());
+      return 2;
+    }
+  }
+  std::istream& in = script == "-" ? std::cin : file;
+  int status = 0;
+  std::string line;
+  std::vector<std::string> words;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    std::printf("> %s\n", line.c_str());
+    if (!split(line, words)) {
+      std::printf("! unclosed quote\n");
+      status = 1;
+      continue;
+    }
+    if (words.empty()) continue;
+    if (!p.run(words)) status = 1;
+    std::fflush(stdout);
+  }
+  return status;
+}

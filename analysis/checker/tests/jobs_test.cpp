@@ -1,0 +1,253 @@
+// The checker's jobs through chkprobe over the fake checker and compiler
+// drivers: what each pass hands the drivers, what it takes from their
+// output, the enabling of the commands, stopping.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "kzsys/drives.h"
+#include "kztest/tool_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string esc_text(const std::string& s) { return kztest::replace_all(s, "\\", "\\\\"); }
+
+// Lines of the fake's log for one run of a program: its words after the
+// program's name and the working-folder line.
+std::vector<std::vector<std::string>> runs_of(const std::string& log, const std::string& program) {
+  std::vector<std::vector<std::string>> out;
+  std::istringstream in(log);
+  std::string line;
+  std::vector<std::string>* cur = nullptr;
+  while (std::getline(in, line)) {
+    if (line == "chkdrive" || line == "ccdrive" || line == "ccdrive817") {
+      out.emplace_back();
+      cur = line == program ? &out.back() : nullptr;
+      if (!cur) out.pop_back();
+      continue;
+    }
+    if (cur) cur->push_back(line);
+  }
+  return out;
+}
+
+class CheckerJobs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::current_path() / ("jobs_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    for (const char* d : {"data", "reg", "run", "root/bin", "src", "fake"}) fs::create_directories(dir_ / d);
+    fs::create_symlink(kztest::env_or_empty("KVTOOL") + "/lib", dir_ / "root/lib");
+    for (const char* p : {"chkdrive", "ccdrive", "ccdrive817"})
+      fs::create_symlink(kztest::aid_path("fake_chkdrive"), dir_ / "root/bin" / p);
+    std::ofstream(dir_ / "src/a.c") << "int a;\n\n/* one\n two\n three */\nint b;\nint c;\n// four\nint d;\nint e;\n";
+    std::ofstream(dir_ / "src/b.cpp") << "int f;\n";
+    ::mkfifo((dir_ / "started").c_str(), 0600);
+    ::mkfifo((dir_ / "release").c_str(), 0600);
+  }
+  kztest::RunResult probe(const std::string& script, const std::string& lang = "en") {
+    std::ofstream(dir_ / "script.txt") << script;
+    kztest::RunOptions o;
+    o.cwd = dir_;
+    o.env = {"KZSUITE_REGISTRY=" + (dir_ / "reg").string(), "XDG_DATA_HOME=" + (dir_ / "data").string(),
+             "XDG_RUNTIME_DIR=" + (dir_ / "run").string(), "KZ_FAKECHK_LOG=" + (dir_ / "fake.log").string(),
+             "KZ_FAKECHK_DIR=" + (dir_ / "fake").string(), "KZ_FAKECHK_NOTIFY=" + (dir_ / "started").string(),
+             "KZ_FAKECHK_RELEASE=" + (dir_ / "release").string()};
+    return kztest::run({kztest::aid_path("chkprobe"), "--root", (dir_ / "root").string(), "--lang", lang,
+                        (dir_ / "script.txt").string()},
+                       o);
+  }
+  std::string project() {
+    return "start\nnew " + (dir_ / "prj").string() + " p quiet\nadd " + (dir_ / "src/a.c").string() + "\nadd " +
+           (dir_ / "src/b.cpp").string() + "\n";
+  }
+  std::string log() { return kztest::read_file(dir_ / "fake.log"); }
+  fs::path dir_;
+};
+
+TEST_F(CheckerJobs, CheckerPassRecordsCountsAndSummary) {
+  std::ofstream(dir_ / "fake/chkdrive.a.err")
+      << "*** \"C:\\src\\a.c\"(12) E4001X: bad thing\n"
+         "*** \"C:\\src\\a.c\"(13) W8123X: listed warning\n"
+         "*** \"C:\\src\\a.c\"(14) W1234X: counted only\n"
+         "*** \"C:\\src\\a.c\"(15) I0001X: information\n"
+         "a line without the mark\n";
+  auto r = probe(project() + "run 32801\nwait\nmessages\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("msg \"a.c\" \"12\" \"E4001\" \"bad thing\" \"C:\\\\src\"\n"
+                       "msg \"a.c\" \"13\" \"W8123\" \"listed warning\" \"C:\\\\src\"\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("log \"Errors(1)  Warnings(2)  Information(1)\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("log #65117 \"\""), std::string::npos);
+  std::string sum = kztest::read_file(dir_ / "prj/Summary/c/a.sum");
+  for (const char* v : {"Error=1", "Warning=2", "Information=1", "SourceSteps=10", "CommentSteps=4"})
+    EXPECT_NE(sum.find(v), std::string::npos) << v << "\n" << sum;
+  auto runs = runs_of(log(), "chkdrive");
+  ASSERT_EQ(runs.size(), 2u);  // a.c and b.cpp; headers never in "all"
+  const std::vector<std::string>& a = runs[0];
+  ASSERT_GE(a.size(), 9u);
+  EXPECT_EQ(a[1], "-f");
+  EXPECT_EQ(a[2], (dir_ / "prj/PCCDRIVECHK.opt").string());
+  EXPECT_EQ(a[3], "--error_output");
+  EXPECT_EQ(a[5], "--message_file");
+  EXPECT_EQ(a[6], (dir_ / "root/lib/604/Zpp604_a.chk").string());
+  EXPECT_EQ(a[7], "--no_line_comment");
+  EXPECT_EQ(a[8], (dir_ / "src/a.c").string());
+}
+
+TEST_F(CheckerJobs, MessageLanguageAndMissingSource) {
+  probe(project() + "run 32801\nwait\n", "ja");
+  auto ja = runs_of(log(), "chkdrive");
+  ASSERT_FALSE(ja.empty());
+  EXPECT_EQ(ja[0][6], (dir_ / "root/lib/604/Zpp604_s.chk").string());
+  fs::remove(dir_ / "fake.log");
+  probe(project() + "putint Options\\ChkOptCcdrive Language 1\nrun 32801\nwait\n", "ja");
+  EXPECT_EQ(runs_of(log(), "chkdrive")[0][6], (dir_ / "root/lib/604/Zpp604_a.chk").string());
+  fs::remove(dir_ / "src/b.cpp");
+  auto r = probe(project() + "run 32801\nwait\n");
+  EXPECT_NE(r.out.find("log #65119 " + esc_text("\"" + kzsys::from_native((dir_ / "src/b.cpp").string()) + "\"")),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("box "), r.out.find("box 65287"));  // no box for the missing source
+}
+
+TEST_F(CheckerJobs, CompileChoosesTheOptionFileAndDriver) {
+  std::ofstream(dir_ / "fake/ccdrive.a.err") << "a.c(3): compiled\n";
+  auto r = probe(project() + "run 32807\nwait\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto runs = runs_of(log(), "ccdrive");
+  ASSERT_EQ(runs.size(), 2u);
+  const std::vector<std::string>& a = runs[0];
+  EXPECT_EQ(a[0], "cwd " + (dir_ / "prj/Output").string());
+  EXPECT_EQ(a[1], "-Tp,--message_file=" + (dir_ / "root/lib/604/ccdrive_a.msg").string());
+  EXPECT_EQ(a[2], "-@error_output");
+  EXPECT_EQ(a[4], "-f");
+  EXPECT_EQ(a[5], (dir_ / "prj/PCCDRIVECHGCMP.opt").string());  // a.c: the C form
+  EXPECT_EQ(runs[1][5], (dir_ / "prj/PCCDRIVECMP.opt").string());
+  EXPECT_NE(r.out.find("log \"a.c(3): compiled\""), std::string::npos) << r.out;
+  // The display line shows the option file's text, not "-f" and its name.
+  EXPECT_EQ(r.out.find("-f \\\""), std::string::npos);
+  // A missing driver: one box, and the job ends.
+  fs::remove(dir_ / "root/bin/ccdrive");
+  fs::remove(dir_ / "fake.log");
+  auto missing = probe(project() + "run 32807\nwait\n");
+  size_t first = missing.out.find("box 65362");
+  EXPECT_NE(first, std::string::npos) << missing.out;
+  EXPECT_EQ(missing.out.find("box 65362", first + 1), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "fake.log"));
+}
+
+TEST_F(CheckerJobs, EnablingStopAndASecondJob) {
+  std::ofstream(dir_ / "fake/chkdrive.a.hold");
+  std::ofstream(dir_ / "fake/chkdrive.a.err") << "*** \"C:\\src\\a.c\"(1) E4001X: not kept after a stop\n";
+  auto r = probe("start\nenabled\n" + project() + "enabled\nrun 32801\nawait " + (dir_ / "started").string() +
+                 "\nenabled\nrun 32803\nrun 32804\nenabled\nrelease " + (dir_ / "release").string() +
+                 "\nwait\nmessages\nenabled\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto block = [&](size_t n) {
+    size_t at = 0;
+    for (size_t i = 0; i <= n; ++i) at = r.out.find("> enabled\n", at + 1);
+    return r.out.substr(at, r.out.find("> ", at + 1) - at);
+  };
+  // No project, no source: nothing to start.
+  EXPECT_NE(block(0).find("cmd 32801 enabled 0"), std::string::npos);
+  EXPECT_NE(block(0).find("cmd 32804 enabled 0"), std::string::npos);
+  // A project: the member jobs may start.
+  EXPECT_NE(block(1).find("cmd 32801 enabled 1 pressed 0"), std::string::npos);
+  EXPECT_NE(block(1).find("cmd 32911 enabled 1"), std::string::npos);
+  EXPECT_NE(block(1).find("cmd 32800 enabled 0"), std::string::npos);
+  // Running: only the stop; the check button pressed.
+  EXPECT_NE(block(2).find("cmd 32801 enabled 0 pressed 1"), std::string::npos) << block(2);
+  EXPECT_NE(block(2).find("cmd 32804 enabled 1"), std::string::npos);
+  EXPECT_NE(block(2).find("cmd 32810 enabled 0"), std::string::npos);
+  // Stopped while the tool still runs: the check button is released, the
+  // stop shows pressed until the worker ends.
+  EXPECT_NE(block(3).find("cmd 32801 enabled 0 pressed 0"), std::string::npos) << block(3);
+  EXPECT_NE(block(3).find("cmd 32804 enabled 1"), std::string::npos);
+  // The run after the stop added nothing and said so; one tool run only
+  // (the second job did not start).
+  EXPECT_EQ(r.out.find("msg \""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("log #65116 \"\""), std::string::npos);
+  EXPECT_EQ(runs_of(log(), "chkdrive").size(), 1u);
+  EXPECT_NE(block(4).find("cmd 32801 enabled 1 pressed 0"), std::string::npos);
+}
+
+TEST_F(CheckerJobs, EmptyListAndUntitledDocument) {
+  auto r = probe("start\nnew " + (dir_ / "prj").string() + " p quiet\nrun 32801\nwait\nlistfile\n"
+                 "active untitled Sketch\nanswer no\nrun 32800\nwait\nexit\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("> run 32801\n> wait\nlog \"\"\nlog #65117 \"\"\nidle\n> listfile\n> active"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("box 65161 none"), std::string::npos);
+  EXPECT_NE(r.out.find("Sketch.cpp"), std::string::npos);
+  auto runs = runs_of(log(), "chkdrive");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_NE(runs[0].back().find("/Sketch.cpp"), std::string::npos);
+  // The message file of the run lies in the private work folder, which
+  // the exit removed; nothing is left in the folder of the run.
+  EXPECT_TRUE(fs::is_empty(dir_ / "run"));
+}
+
+TEST_F(CheckerJobs, ListFileModesAndOptionFilesOfAMember) {
+  std::ofstream(dir_ / "src/main");
+  std::ofstream(dir_ / "src/u.h");
+  auto r = probe(project() + "add " + (dir_ / "src/u.h").string() + "\nadd " + (dir_ / "src/main").string() +
+                 "\nmembers\nmark u.h b.cpp\nrun 32803\nwait\nlistfile\nindiv main toggle\nsave\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // Marked: the header too; in page order, sources first.
+  EXPECT_NE(r.out.find("list \"" + esc_text(kzsys::from_native((dir_ / "src/b.cpp").string())) + "\"\nlist \"" +
+                       esc_text(kzsys::from_native((dir_ / "src/u.h").string())) + "\"\n"),
+            std::string::npos)
+      << r.out;
+  // A file without extension is a header; its option files are named after
+  // it whole.
+  EXPECT_NE(r.out.find("member h 0 \"main\""), std::string::npos);
+  for (const char* f : {"PCCDRIVECHKmain.opt", "PCCDRIVECMPmain.opt", "PQCC817CHKmain.opt", "OptCtlmain.ctl"})
+    EXPECT_TRUE(fs::exists(dir_ / "prj/Options/h" / f)) << f;
+  std::ofstream(dir_ / "prj/Options/h/PCCDRIVECHKmain.opt") << "edited";
+  probe("start\nopen " + (dir_ / "prj/p.cpj").string() + "\nindiv main toggle\nindiv main toggle\n");
+  EXPECT_EQ(kztest::read_file(dir_ / "prj/Options/h/PCCDRIVECHKmain.opt"), "edited");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CheckerJobs, HeaderCheckMakesTheDeclaredHeadersMembers) {
+  std::ofstream(dir_ / "src/main.c");
+  std::ofstream(dir_ / "fake/chkdrive.a.dec") << "\\inc\\util.h\n\\lib\\util.h\n\\inc\\util.h\n\\x\\main.h\n";
+  std::ofstream(dir_ / "fake/chkdrive.main.dec") << "\\other\\util.h\n";
+  std::ofstream(dir_ / "fake/chkdrive.main.status") << "15";
+  auto r = probe(project() + "add " + (dir_ / "src/main.c").string() + "\nrun 32911\nwait\nmembers\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* m : {"member h 0 \"main.h\" \"\\\\x\\\\main.h\"", "member h 1 \"util#1#2.h\" \"\\\\other\\\\util.h\"",
+                        "member h 2 \"util#1.h\" \"\\\\lib\\\\util.h\"", "member h 3 \"util.h\" \"\\\\inc\\\\util.h\""})
+    EXPECT_NE(r.out.find(m), std::string::npos) << m << "\n" << r.out;
+  EXPECT_EQ(r.out.find("member h 4"), std::string::npos);  // a header named twice once
+  EXPECT_NE(r.out.find("log #65410 \"\""), std::string::npos);
+  auto runs = runs_of(log(), "chkdrive");
+  ASSERT_EQ(runs.size(), 3u);  // a.c, b.cpp, main.c: exit 15 goes on
+  std::vector<std::string> want = {"-f", (dir_ / "prj/PCCDRIVECHK.opt").string(), "--message_file",
+                                   (dir_ / "root/lib/604/Zpp604_a.chk").string(), "-P", "-o"};
+  EXPECT_EQ(std::vector<std::string>(runs[0].begin() + 1, runs[0].begin() + 7), want);
+  EXPECT_EQ(runs[0][8], "-e");
+  EXPECT_EQ(runs[0][9], "10000");
+  EXPECT_EQ(runs[0][12], "--header_file_name");
+  EXPECT_EQ(runs[0][14], (dir_ / "src/a.c").string());
+
+  // Exit 16 stops the job; a stopped job changes no member.
+  fs::remove(dir_ / "fake.log");
+  std::ofstream(dir_ / "fake/chkdrive.a.status") << "16";
+  auto stopped = probe(project() + "add " + (dir_ / "src/main.c").string() + "\nrun 32911\nwait\nmembers\n");
+  EXPECT_EQ(runs_of(log(), "chkdrive").size(), 1u);
+  EXPECT_NE(stopped.out.find("log #65412 \"\""), std::string::npos) << stopped.out;
+  EXPECT_EQ(stopped.out.find("member h "), std::string::npos);
+}
+
+}  // namespace

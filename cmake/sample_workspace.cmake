@@ -1,0 +1,43 @@
+# The bundled sample in the tool root (sample/kzdemo): its sources and setup
+# file copied, its workspace and project made by the project model itself
+# (the aid prjmodel), so that the IDE opens them as its own files: chip
+# QC44010, the members vect.asm (linked first), main.asm and sum.asm, the
+# reset vector at the word the chip's reset reads (0x000FFFFC), the code in
+# the ROM, the data in the RAM, the load module demo.abs with debug
+# information.
+#   cmake -DPRJMODEL=FILE -DROOT=TOOLROOT -DSRC=samples/kzdemo -DSCRATCH=DIR -P sample_workspace.cmake
+foreach(v PRJMODEL ROOT SRC SCRATCH)
+  if(NOT ${v})
+    message(FATAL_ERROR "sample_workspace.cmake: ${v} is not set")
+  endif()
+endforeach()
+set(dest ${ROOT}/sample/kzdemo)
+file(REMOVE_RECURSE ${dest} ${SCRATCH})
+file(MAKE_DIRECTORY ${dest} ${SCRATCH})
+file(COPY ${SRC}/ DESTINATION ${dest})
+file(WRITE ${SCRATCH}/kzdemo.script
+  "ws-create ${dest} kzdemo\n"
+  "ws-new ${dest} kzdemo QC44010 ${ROOT}/lib/604/604.csv\n"
+  "add vect.asm\n"
+  "add main.asm\n"
+  "add sum.asm\n"
+  "edit section 0x000FFFFC VECT\n"
+  "edit section 0x00001000 P\n"
+  "edit section 0x00400000 \"D\\tB\"\n"
+  "target demo.abs\n"
+  "save\n"
+  "ws-close\n")
+# The model's settings go to a registry of its own; the CPU information
+# file is named relative to the tool root.
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env KVTOOL=${ROOT} KZSUITE_REGISTRY=${SCRATCH}/registry
+          ${PRJMODEL} run ${SCRATCH}/kzdemo.script
+  WORKING_DIRECTORY ${SCRATCH}
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR out MATCHES "error:|result 0" OR NOT EXISTS ${dest}/kzdemo.wsp)
+  message(FATAL_ERROR "the sample's workspace could not be made:\n${out}${err}")
+endif()
+# The setup file that names the simulator, the configuration's current one
+# (the new project's configuration folder is made afresh).
+file(COPY ${SRC}/Debug/kzdemo.sup DESTINATION ${dest}/Debug)
+file(REMOVE_RECURSE ${SCRATCH})

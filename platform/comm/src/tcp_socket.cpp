@@ -1,0 +1,153 @@
+// The TCP connection of the emulator links: IPv4, non-blocking underneath so
+// that every call keeps its deadline, and a pipe that wakes a waiting call
+// when another thread cancels it.
+#include "kzcomm/tcp_socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "kzsettings/registry.h"
+
+namespace kzcomm {
+
+int LookupEmulatorPort(uint16_t& port) {
+  kzsettings::Value v;
+  if (kzsettings::Registry::user().get(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv", v) ==
+          kzsettings::Status::ok &&
+      v.type == kzsettings::ValueType::dword && v.number > 0 && v.number <= 0xFFFF) {
+    port = static_cast<uint16_t>(v.number);
+    return 0;
+  }
+  servent result{}, *found = nullptr;
+  char buffer[1024];
+  if (getservbyname_r("kvicesv", nullptr, &result, buffer, sizeof buffer, &found) == 0 && found) {
+    port = ntohs(static_cast<uint16_t>(found->s_port));
+    return 0;
+  }
+  return 41;
+}
+
+TcpSocket::TcpSocket(kzsys::Clock* clock) : clock_(clock ? clock : &kzsys::system_clock()) {}
+
+TcpSocket::~TcpSocket() { Close(); }
+
+int TcpSocket::Connect(const std::string& host, uint16_t port, uint32_t timeout_ms) {
+  if (fd_ >= 0) return 10;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0 || !list) return 40;
+  sockaddr_in address{};
+  std::memcpy(&address, list->ai_addr, sizeof address);
+  freeaddrinfo(list);
+  address.sin_port = htons(port);
+
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 10;
+  if (pipe2(cancel_, O_NONBLOCK | O_CLOEXEC) != 0) {
+    ::close(fd);
+    return 10;
+  }
+  fd_ = fd;
+  const uint64_t deadline = clock_->now_ms() + timeout_ms;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    int error = errno;
+    if (error == EINPROGRESS) {
+      socklen_t len = sizeof error;
+      error = WaitFor(POLLOUT, deadline) != 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0
+                  ? ETIMEDOUT
+                  : error;
+    }
+    if (error != 0) {
+      Close();
+      return 36;
+    }
+  }
+  const int size = 16384;
+  setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+  const int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  return 0;
+}
+
+void TcpSocket::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  for (int& p : cancel_)
+    if (p >= 0) ::close(p), p = -1;
+  fd_ = -1;
+}
+
+void TcpSocket::Cancel() {
+  if (cancel_[1] >= 0) {
+    const char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(cancel_[1], &c, 1);
+  }
+}
+
+void TcpSocket::ClearCancel() {
+  char drain[16];
+  if (cancel_[0] >= 0)
+    while (::read(cancel_[0], drain, sizeof drain) > 0) {
+    }
+}
+
+// 0 when the socket is ready for events before the deadline; 1 on time-out,
+// cancel or a failed poll.
+int TcpSocket::WaitFor(short events, uint64_t deadline) {
+  for (;;) {
+    const uint64_t now = clock_->now_ms();
+    if (now >= deadline) return 1;
+    pollfd p[2] = {{fd_, events, 0}, {cancel_[0], POLLIN, 0}};
+    const int r = poll(p, 2, static_cast<int>(deadline - now));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return 1;
+    if (p[1].revents) {
+      ClearCancel();
+      return 1;
+    }
+    if (p[0].revents) return 0;
+  }
+}
+
+int TcpSocket::Send(const uint8_t* data, size_t length, uint32_t timeout_ms) {
+  if (fd_ < 0) return 11;
+  const uint64_t deadline = clock_->now_ms() + timeout_ms;
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::send(fd_, data + done, length - done, MSG_NOSIGNAL);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return 11;
+    if (WaitFor(POLLOUT, deadline) != 0) return 11;
+  }
+  return 0;
+}
+
+int TcpSocket::Receive(uint8_t* buffer, size_t capacity, size_t& got, uint32_t timeout_ms) {
+  got = 0;
+  if (fd_ < 0) return 17;
+  const uint64_t deadline = clock_->now_ms() + timeout_ms;
+  for (;;) {
+    const ssize_t n = ::recv(fd_, buffer, capacity, 0);
+    if (n > 0) {
+      got = static_cast<size_t>(n);
+      return 0;
+    }
+    if (n == 0 || (errno != EAGAIN && errno != EINTR)) return 17;
+    if (WaitFor(POLLIN, deadline) != 0) return 17;
+  }
+}
+
+}  // namespace kzcomm

@@ -1,0 +1,116 @@
+// The TCP connection against loopback peers: connect, lookups, deadlines,
+// the peer's close and cancelling a wait.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "kzcomm/link_fakes.h"
+#include "kzcomm/tcp_socket.h"
+#include "kzsettings/registry.h"
+#include "kzsys/clock.h"
+
+namespace {
+
+using kzcomm::TcpSocket;
+
+using Listener = kzcomm::testing::LoopbackListener;
+
+TEST(TcpSocket, BytesCrossAndThePeersCloseEndsAReceive) {
+  Listener l;
+  TcpSocket s;
+  ASSERT_EQ(s.Connect("127.0.0.1", l.port(), 5000), 0);
+  const int peer = l.Accept();
+  ASSERT_GE(peer, 0);
+  const uint8_t out[] = {0x10, 0x02, 0x00, 0xFF};
+  ASSERT_EQ(s.Send(out, sizeof out, 5000), 0);
+  uint8_t in[8] = {};
+  size_t got = 0;
+  while (got < sizeof out) got += static_cast<size_t>(read(peer, in + got, sizeof in - got));
+  EXPECT_EQ(std::vector<uint8_t>(in, in + 4), std::vector<uint8_t>(out, out + 4));
+  ASSERT_EQ(write(peer, "ok", 2), 2);
+  uint8_t back[8];
+  ASSERT_EQ(s.Receive(back, sizeof back, got, 5000), 0);
+  EXPECT_GE(got, 1u);
+  close(peer);
+  // What was left, then the close: a failed receive, not a hang.
+  while (s.Receive(back, sizeof back, got, 30000) == 0) {
+  }
+  EXPECT_EQ(got, 0u);
+}
+
+TEST(TcpSocket, SilentPeerTimesOutAtTheDeadline) {
+  Listener l;
+  TcpSocket s;
+  ASSERT_EQ(s.Connect("localhost", l.port(), 5000), 0);
+  const uint64_t start = kzsys::monotonic_ms();
+  uint8_t b[4];
+  size_t got = 0;
+  EXPECT_EQ(s.Receive(b, sizeof b, got, 80), 17);
+  EXPECT_GE(kzsys::monotonic_ms() - start, 80u);
+}
+
+TEST(TcpSocket, CancelEndsTheNextWaitAtOnce) {
+  Listener l;
+  TcpSocket s;
+  ASSERT_EQ(s.Connect("127.0.0.1", l.port(), 5000), 0);
+  s.Cancel();
+  uint8_t b[4];
+  size_t got = 0;
+  EXPECT_EQ(s.Receive(b, sizeof b, got, 600000), 17);
+  // Cleared, a cancel that came to nothing costs nothing.
+  s.Cancel();
+  s.ClearCancel();
+  const int peer = l.Accept();
+  ASSERT_EQ(write(peer, "x", 1), 1);
+  EXPECT_EQ(s.Receive(b, sizeof b, got, 600000), 0);
+  close(peer);
+}
+
+TEST(TcpSocket, CancelFromAnotherThreadEndsAWaitUnderWay) {
+  Listener l;
+  TcpSocket s;
+  ASSERT_EQ(s.Connect("127.0.0.1", l.port(), 5000), 0);
+  std::thread other([&] { s.Cancel(); });
+  uint8_t b[4];
+  size_t got = 0;
+  EXPECT_EQ(s.Receive(b, sizeof b, got, 600000), 17);
+  other.join();
+}
+
+TEST(TcpSocket, ConnectFailures) {
+  uint16_t closed = 0;
+  {
+    Listener l;
+    closed = l.port();
+  }
+  TcpSocket s;
+  EXPECT_EQ(s.Connect("127.0.0.1", closed, 5000), 36);
+  EXPECT_EQ(s.Connect("no-such-host.invalid", 80, 5000), 40);
+  EXPECT_EQ(s.Connect("", 80, 5000), 40);
+  EXPECT_FALSE(s.IsOpen());
+}
+
+TEST(TcpSocket, EmulatorPortFromTheRegistryElseNone) {
+  auto& r = kzsettings::Registry::user();
+  r.delete_value(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv");
+  uint16_t port = 0;
+  // The machine's services database has no such service.
+  EXPECT_EQ(kzcomm::LookupEmulatorPort(port), 41);
+  ASSERT_EQ(r.set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
+                  kzsettings::Value::dword(4711)),
+            kzsettings::Status::ok);
+  EXPECT_EQ(kzcomm::LookupEmulatorPort(port), 0);
+  EXPECT_EQ(port, 4711);
+  // A value that is no port counts as none.
+  r.set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv", kzsettings::Value::dword(70000));
+  EXPECT_EQ(kzcomm::LookupEmulatorPort(port), 41);
+  r.delete_value(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv");
+}
+
+}  // namespace

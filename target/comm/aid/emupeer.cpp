@@ -1,0 +1,530 @@
+// emupeer: a fake emulator at the far end of a link, for the library's tests
+// and benchmarks. It serves one pseudo-terminal (--pty), loopback TCP
+// connections (--tcp) or the fake USB transfer library's socket (--usb),
+// writing the terminal's path, the port or the socket's path into FILE.
+//
+// Requests come in the link's frames (DLE or text frames, length-prefixed
+// frames once a link-mode set asked for them); replies go back in the
+// request's own form. Model raw answers 00 and the request; model qe7320
+// also answers the link-mode query and switches on the link-mode set.
+// --faults corrupt=P,nak=P,repeat=P,silent=P,drip=P (percent of replies)
+// and close=N (the link ends after N requests) break replies on purpose.
+// --format 1 expects length-prefixed frames from the start. --log FILE gets "REQ seq hex" and "REP hex" lines; --rsp serves a GDB
+// remote-protocol client over TCP instead (memory reads answered from a
+// pattern).
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kzcomm/framing.h"
+
+namespace {
+
+using kzcomm::kDLE;
+using kzcomm::kETB;
+using kzcomm::kETX;
+using kzcomm::kSTX;
+
+struct Options {
+  enum { kNone, kPty, kTcp, kUsb } link = kNone;
+  std::string file, log, model = "raw";
+  int corrupt = 0, nak = 0, repeat = 0, silent = 0, drip = 0;
+  long closeAfter = 0;
+  unsigned seed = 1;
+  int format = 0;  // the link format to expect before any link-mode set
+  bool rsp = false;
+};
+
+FILE* g_log = nullptr;
+
+void Log(const char* head, int seq, const std::vector<uint8_t>& bytes) {
+  if (!g_log) return;
+  std::fputs(head, g_log);
+  if (seq >= 0) std::fprintf(g_log, " %d", seq);
+  for (uint8_t b : bytes) std::fprintf(g_log, " %02X", b);
+  std::fputc('\n', g_log);
+  std::fflush(g_log);
+}
+
+// Buffered reads of one descriptor; a read that meets the end or an error
+// ends the connection.
+class Link {
+ public:
+  explicit Link(int fd) : fd_(fd) {}
+  bool Byte(uint8_t& b) {
+    if (pos_ == count_) {
+      pos_ = count_ = 0;
+      for (;;) {
+        const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+        if (n > 0) {
+          count_ = static_cast<size_t>(n);
+          break;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+          pollfd p{fd_, POLLIN, 0};
+          poll(&p, 1, -1);
+          continue;
+        }
+        return false;
+      }
+    }
+    b = buffer_[pos_++];
+    return true;
+  }
+  bool Write(const uint8_t* data, size_t n, bool drip) {
+    size_t done = 0;
+    while (done < n) {
+      const ssize_t k = ::write(fd_, data + done, drip ? 1 : n - done);
+      if (k < 0 && (errno == EINTR || errno == EAGAIN)) {
+        pollfd p{fd_, POLLOUT, 0};
+        poll(&p, 1, -1);
+        continue;
+      }
+      if (k <= 0) return false;
+      done += static_cast<size_t>(k);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+  uint8_t buffer_[65536];
+  size_t pos_ = 0, count_ = 0;
+};
+
+int Hex(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+struct Request {
+  bool binary = true;
+  bool lengthPrefixed = false;
+  bool good = true;  // checksum and digits right
+  uint8_t id = 0, seq = 0;
+  std::vector<uint8_t> payload;
+};
+
+// One request frame; false when the link ended.
+bool ReadRequest(Link& link, int format, Request& r) {
+  uint8_t b = 0;
+  int returns = 0;
+  auto logReturns = [&] {
+    if (returns && g_log) {
+      std::fprintf(g_log, "CR %d\n", returns);
+      std::fflush(g_log);
+    }
+  };
+  for (;;) {
+    if (!link.Byte(b)) return false;
+    if (b == 0x0D) ++returns;
+    if (b == kDLE) {
+      if (!link.Byte(b)) return false;
+      if (b == kSTX) break;
+      continue;
+    }
+    // Carriage returns between frames are the host's resynchronisation.
+    if (format == 1 && b != 0x0D) {
+      logReturns();
+      uint8_t lo = 0;
+      if (!link.Byte(lo)) return false;
+      const size_t length = static_cast<size_t>(b) * 256 + lo;
+      r = Request{};
+      r.lengthPrefixed = true;
+      std::vector<uint8_t> body;
+      for (size_t i = 2; i < length; ++i) {
+        if (!link.Byte(b)) return false;
+        body.push_back(b);
+      }
+      r.good = body.size() >= 2;
+      if (r.good) {
+        r.id = body[0];
+        r.seq = body[1];
+        r.payload.assign(body.begin() + 2, body.end());
+      }
+      return true;
+    }
+  }
+  logReturns();
+  std::vector<uint8_t> body;
+  uint8_t sum = 0;
+  for (;;) {
+    if (!link.Byte(b)) return false;
+    if (b != kDLE) {
+      body.push_back(b);
+      sum = static_cast<uint8_t>(sum + b);
+      continue;
+    }
+    if (!link.Byte(b)) return false;
+    if (b == kSTX) {
+      body.clear();
+      sum = 0;
+    } else if (b == kDLE) {
+      body.push_back(b);
+      sum = static_cast<uint8_t>(sum + b);
+    } else if (b == kETX) {
+      uint8_t check = 0;
+      if (!link.Byte(check)) return false;
+      r = Request{};
+      r.good = check == static_cast<uint8_t>(~sum) && body.size() >= 2;
+      if (body.size() >= 2) {
+        r.id = body[0];
+        r.seq = body[1];
+        r.payload.assign(body.begin() + 2, body.end());
+      }
+      return true;
+    } else if (b == kETB) {
+      uint8_t hi = 0, lo = 0;
+      if (!link.Byte(hi) || !link.Byte(lo)) return false;
+      r = Request{};
+      r.binary = false;
+      r.good = Hex(hi) >= 0 && Hex(lo) >= 0 && static_cast<uint8_t>(Hex(hi) * 16 + Hex(lo)) == static_cast<uint8_t>(~sum);
+      std::vector<uint8_t> bytes;
+      for (size_t i = 0; i + 1 < body.size(); i += 2) {
+        if (Hex(body[i]) < 0 || Hex(body[i + 1]) < 0) r.good = false;
+        bytes.push_back(static_cast<uint8_t>(Hex(body[i]) * 16 + Hex(body[i + 1])));
+      }
+      r.good = r.good && bytes.size() >= 2;
+      if (bytes.size() >= 2) {
+        r.id = bytes[0];
+        r.seq = bytes[1];
+        r.payload.assign(bytes.begin() + 2, bytes.end());
+      }
+      return true;
+    } else {
+      body.clear();  // a broken frame: hunt the next one
+      sum = 0;
+      for (;;) {
+        if (!link.Byte(b)) return false;
+        if (b == kDLE) {
+          if (!link.Byte(b)) return false;
+          if (b == kSTX) break;
+        }
+      }
+    }
+  }
+}
+
+std::vector<uint8_t> Frame(const Request& r, uint8_t seq, const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> out(2 * payload.size() + 16);
+  const int format = r.lengthPrefixed ? 1 : 0;
+  const size_t n = kzcomm::EncodeFrame(format, r.binary, r.id, seq, payload.data(), payload.size(), out.data(), out.size());
+  out.resize(n);
+  return out;
+}
+
+struct Peer {
+  const Options& o;
+  std::mt19937 random;
+  int format, protocol = 0;
+  long requests = 0;
+  std::vector<uint8_t> lastFrame;
+
+  explicit Peer(const Options& options) : o(options), random(options.seed), format(options.format) {}
+
+  std::vector<uint8_t> Answer(const std::vector<uint8_t>& request, int& newFormat, int& newProtocol) {
+    newFormat = format;
+    newProtocol = protocol;
+    if (o.model == "qe7320" && !request.empty()) {
+      if (request[0] == 0xF9) return {0x00, 0x10, 0xC2, 0x00, 0x00};
+      if (request[0] == 0xF8 && request.size() >= 3) {
+        newProtocol = (request[2] & 0x80) ? 1 : 0;
+        newFormat = (request[2] & 0x02) ? 1 : 0;
+        return {0x00};
+      }
+    }
+    std::vector<uint8_t> reply{0x00};
+    reply.insert(reply.end(), request.begin(), request.end());
+    return reply;
+  }
+
+  // Serves one connection; false when the whole peer should end.
+  bool Serve(int fd) {
+    Link link(fd);
+    Request r;
+    while (ReadRequest(link, format, r)) {
+      if (!r.good) continue;  // the host repeats it
+      // The host's acknowledgement of a reply needs no answer.
+      if (protocol == 1 && r.payload.size() == 1 && r.payload[0] == 0x00) continue;
+      Log("REQ", r.seq, r.payload);
+      if (o.closeAfter && ++requests > o.closeAfter) return o.link == Options::kTcp;
+      int newFormat = 0, newProtocol = 0;
+      const std::vector<uint8_t> reply = Answer(r.payload, newFormat, newProtocol);
+      const int roll = static_cast<int>(random() % 100);
+      int edge = o.corrupt;
+      const bool corrupt = roll < edge;
+      const bool nak = !corrupt && roll < (edge += o.nak);
+      const bool repeat = !corrupt && !nak && roll < (edge += o.repeat);
+      const bool silent = !corrupt && !nak && !repeat && roll < (edge += o.silent);
+      const bool drip = !corrupt && !nak && !repeat && !silent && roll < (edge += o.drip);
+      if (silent) continue;
+      if (nak) {
+        const uint8_t n = kzcomm::kNAK;
+        if (!link.Write(&n, 1, false)) return true;
+        continue;
+      }
+      std::vector<uint8_t> frame = Frame(r, r.seq, reply);
+      if (repeat && !lastFrame.empty() && !link.Write(lastFrame.data(), lastFrame.size(), false)) return true;
+      if (protocol == 1) {
+        const std::vector<uint8_t> ack = Frame(r, r.seq, {0x00});
+        if (!link.Write(ack.data(), ack.size(), drip)) return true;
+      }
+      std::vector<uint8_t> sent = frame;
+      if (corrupt) {
+        if (r.lengthPrefixed)
+          sent[3] = static_cast<uint8_t>(sent[3] + 1);
+        else if (r.binary)
+          sent.back() = static_cast<uint8_t>(~sent.back());
+        else
+          sent.back() = sent.back() == '0' ? '1' : '0';
+      }
+      Log("REP", -1, reply);
+      if (!link.Write(sent.data(), sent.size(), drip)) return true;
+      if (!corrupt) lastFrame = frame;
+      format = newFormat;
+      protocol = newProtocol;
+    }
+    return o.link == Options::kTcp || o.link == Options::kUsb;
+  }
+};
+
+bool WriteFileText(const std::string& path, const std::string& text) {
+  // A FIFO as well as a plain file: the reader waits for this one write.
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) return false;
+  std::fputs(text.c_str(), f);
+  std::fputc('\n', f);
+  return std::fclose(f) == 0;
+}
+
+int ListenTcp(uint16_t& port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 4) != 0) return -1;
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  port = ntohs(a.sin_port);
+  return fd;
+}
+
+// ------------------------------------------------------------ GDB remote
+// Enough of the remote protocol for a client to attach and read memory:
+// memory reads answer a pattern of the address, every register is 0.
+void ServeRsp(int fd) {
+  Link link(fd);
+  auto send = [&](const std::string& body) {
+    uint8_t sum = 0;
+    for (char c : body) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
+    char tail[4];
+    std::snprintf(tail, sizeof tail, "#%02x", sum);
+    const std::string packet = "$" + body + tail;
+    link.Write(reinterpret_cast<const uint8_t*>(packet.data()), packet.size(), false);
+  };
+  uint8_t b = 0;
+  for (;;) {
+    if (!link.Byte(b)) return;
+    if (b == 0x03) {
+      send("S05");
+      continue;
+    }
+    if (b != '$') continue;
+    std::string body;
+    while (link.Byte(b) && b != '#') body += static_cast<char>(b);
+    uint8_t c1 = 0, c2 = 0;
+    if (!link.Byte(c1) || !link.Byte(c2)) return;
+    const uint8_t ack = '+';
+    link.Write(&ack, 1, false);
+    if (g_log) {
+      std::fprintf(g_log, "RSP %s\n", body.substr(0, 40).c_str());
+      std::fflush(g_log);
+    }
+    if (body.rfind("qSupported", 0) == 0) {
+      send("PacketSize=4000");
+    } else if (body == "?") {
+      send("S05");
+    } else if (body == "g") {
+      send(std::string(312 * 2, '0'));  // the registers of gdb's default layout
+    } else if (body[0] == 'm') {
+      unsigned long address = 0, length = 0;
+      std::sscanf(body.c_str() + 1, "%lx,%lx", &address, &length);
+      std::string hex;
+      char piece[4];
+      for (unsigned long i = 0; i < length && i < 0x1000; ++i) {
+        std::snprintf(piece, sizeof piece, "%02x", static_cast<unsigned>((address + i) & 0xFF));
+        hex += piece;
+      }
+      send(hex);
+    } else if (body[0] == 'H' || body == "qAttached" || body[0] == 'p' || body == "qC") {
+      send(body == "qAttached" ? "1" : (body[0] == 'p' ? "00000000" : "OK"));
+    } else if (body[0] == 'k' || body[0] == 'D') {
+      send("OK");
+      return;
+    } else {
+      send("");
+    }
+  }
+}
+
+bool ParseFaults(const std::string& spec, Options& o) {
+  size_t at = 0;
+  while (at < spec.size()) {
+    size_t end = spec.find(',', at);
+    if (end == std::string::npos) end = spec.size();
+    const std::string item = spec.substr(at, end - at);
+    const size_t eq = item.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string key = item.substr(0, eq);
+    char* stop = nullptr;
+    const long v = std::strtol(item.c_str() + eq + 1, &stop, 10);
+    if (*stop || v < 0) return false;
+    if (key == "corrupt") o.corrupt = static_cast<int>(v);
+    else if (key == "nak") o.nak = static_cast<int>(v);
+    else if (key == "repeat") o.repeat = static_cast<int>(v);
+    else if (key == "silent") o.silent = static_cast<int>(v);
+    else if (key == "drip") o.drip = static_cast<int>(v);
+    else if (key == "close") o.closeAfter = v;
+    else return false;
+    at = end + 1;
+  }
+  return o.corrupt + o.nak + o.repeat + o.silent + o.drip <= 100;
+}
+
+int Usage(const char* why) {
+  std::fprintf(stderr, "emupeer: %s\n", why);
+  std::fprintf(stderr,
+               "usage: emupeer --pty FILE | --tcp FILE | --usb FILE [--model raw|qe7320] [--log FILE] "
+               "[--faults SPEC] [--seed N] [--format 0|1] [--rsp]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if ((a == "--pty" || a == "--tcp" || a == "--usb") && (v = value())) {
+      o.link = a == "--pty" ? Options::kPty : a == "--tcp" ? Options::kTcp : Options::kUsb;
+      o.file = v;
+    } else if (a == "--model" && (v = value()) && (std::string(v) == "raw" || std::string(v) == "qe7320")) {
+      o.model = v;
+    } else if (a == "--log" && (v = value())) {
+      o.log = v;
+    } else if (a == "--faults" && (v = value())) {
+      if (!ParseFaults(v, o)) return Usage("bad fault list");
+    } else if (a == "--seed" && (v = value())) {
+      o.seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
+    } else if (a == "--format" && (v = value()) && (std::string(v) == "0" || std::string(v) == "1")) {
+      o.format = std::atoi(v);
+    } else if (a == "--rsp") {
+      o.rsp = true;
+    } else {
+      return Usage(("unknown or incomplete option " + a).c_str());
+    }
+  }
+  if (o.link == Options::kNone) return Usage("no link named");
+  if (!o.log.empty() && !(g_log = std::fopen(o.log.c_str(), "w"))) return Usage("cannot write the log");
+  Peer peer(o);
+
+  if (o.link == Options::kPty) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return Usage("no pseudo-terminal");
+    const std::string path = ptsname(master);
+    // Our own hold on the terminal: the host may close and reopen it.
+    const int keep = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (keep < 0) return Usage("cannot hold the pseudo-terminal");
+    termios t{};
+    tcgetattr(keep, &t);
+    cfmakeraw(&t);
+    tcsetattr(keep, TCSANOW, &t);
+    if (!WriteFileText(o.file, path)) return Usage("cannot write FILE");
+    if (o.rsp) {
+      // A client that detaches leaves the terminal to the next one.
+      for (;;) ServeRsp(master);
+    }
+    peer.Serve(master);
+    return 0;
+  }
+
+  int listener = -1;
+  std::string where;
+  if (o.link == Options::kTcp) {
+    uint16_t port = 0;
+    listener = ListenTcp(port);
+    where = std::to_string(port);
+  } else {
+    char dir[] = "/tmp/emupeer.XXXXXX";
+    if (!mkdtemp(dir)) return Usage("no socket folder");
+    where = std::string(dir) + "/usb.sock";
+    listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", where.c_str());
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 4) != 0)
+      listener = -1;
+  }
+  if (listener < 0) return Usage("cannot listen");
+  if (!WriteFileText(o.file, where)) return Usage("cannot write FILE");
+  for (;;) {
+    const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (o.link == Options::kTcp) {
+      const int on = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    if (o.link == Options::kUsb) {
+      // The fake USB library opens with the product id it was given.
+      uint8_t id[4];
+      size_t got = 0;
+      while (got < sizeof id) {
+        const ssize_t n = read(fd, id + got, sizeof id - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+      }
+      const uint8_t ready = 'K';
+      if (got < sizeof id || write(fd, &ready, 1) != 1) {
+        close(fd);
+        continue;
+      }
+      if (g_log) {
+        std::fprintf(g_log, "OPEN %u\n", static_cast<unsigned>(id[0] << 24 | id[1] << 16 | id[2] << 8 | id[3]));
+        std::fflush(g_log);
+      }
+    }
+    bool more = true;
+    if (o.rsp)
+      ServeRsp(fd);
+    else
+      more = peer.Serve(fd);
+    close(fd);
+    if (!more) break;
+  }
+  if (o.link == Options::kUsb) unlink(where.c_str());
+  return 0;
+}

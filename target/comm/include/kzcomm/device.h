@@ -1,0 +1,75 @@
+// Link devices: the transport under the framing. The worker creates one per
+// open by the device kind and calls it only from its own thread, except the
+// line controls and the raw write, which run on the caller's thread.
+// Results are link error codes (0 success) unless a comment says otherwise.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "kzcomm/trans.h"
+
+namespace kzcomm {
+
+class LineControl;
+
+// Read modes: a byte stream, or the bytes of one length-prefixed block
+// (only the USB device tells them apart).
+inline constexpr int kReadBlock = 0;
+inline constexpr int kReadStream = 1;
+
+class CTransDev {
+ public:
+  virtual ~CTransDev() = default;
+  virtual int Open(const TransOpenParams& params);
+  virtual int Write(const uint8_t* buffer, int32_t length);
+  virtual int Read(uint8_t* byte, int mode);
+  // Line controls: 0 or -1 where a device has them, else 11.
+  virtual int BreakOn();
+  virtual int BreakOff();
+  virtual int RtsOn();
+  virtual int RtsOff();
+  virtual int ReadBlock(uint8_t* buffer, int32_t& length);
+  virtual void SetWriteLength(int32_t length);
+  virtual int32_t GetWriteLength();
+  virtual void Purge();
+  virtual int Close();
+  virtual int Abort();
+  virtual int SetTimeOut(uint32_t ms);
+  virtual uint32_t GetTimeOut();
+  virtual int IsBusy();
+  virtual int Resync();
+  // -1 when the device closed itself.
+  virtual int Detach();
+  virtual int IsConnected();
+
+ protected:
+  int32_t open_ = 0;
+  uint32_t timeOut_ = 0;
+};
+
+// What the devices take from their user: time, the serial line controls and
+// the debug device's simulator.
+class DebugSimulator {
+ public:
+  virtual ~DebugSimulator() = default;
+  // Builds the reply frame to a request frame (its doubled DLE bytes
+  // collapsed) into reply; 0 with length set, or a link error code.
+  virtual int Simulate(const uint8_t* frame, int32_t length, uint8_t* reply, int32_t capacity,
+                       int32_t& replyLength) = 0;
+};
+
+struct DeviceContext {
+  kzsys::Clock* clock = nullptr;
+  kzsys::Sleeper* sleeper = nullptr;
+  LineControl* lines = nullptr;     // serial line controls; null: the system's
+  DebugSimulator* simulator = nullptr;  // null: every request fails with 1
+};
+// The context of the devices made from now on (tests set their own).
+void SetDeviceContext(const DeviceContext& context);
+const DeviceContext& CurrentDeviceContext();
+
+// The device of a kind (1, 3, 4, 5), or null for any other.
+std::unique_ptr<CTransDev> MakeDevice(int32_t kind);
+
+}  // namespace kzcomm

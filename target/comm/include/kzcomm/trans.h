@@ -1,0 +1,108 @@
+// The communication library of the emulator and monitor back-ends: one link
+// per module, run by a worker thread that frames each request, repeats lost
+// ones and turns link failures into the link error codes (0 success; the
+// back-end reports the others through the frame's ReportLinkError).
+//
+// Every function is called on the debugger's thread. Every wait, for the
+// link lock or for the worker, has a deadline: attempts x (link time-out +
+// body time-out + resync) + 5 s, after which the call gives 17.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "kzsys/clock.h"
+
+namespace kzcomm {
+
+inline constexpr int32_t kMessageBytes = 65536;
+
+// The request/reply buffer of one transaction.
+struct TransMessage {
+  int32_t sendLength = 0;
+  uint8_t sendBytes[kMessageBytes];
+  int32_t receiveLength = 0;  // capacity before the exchange, reply length after
+  uint8_t receiveBytes[kMessageBytes];
+  // Read by TransExchangeEx only.
+  int32_t blockLength = 0;
+  uint8_t* blockAddress = nullptr;
+};
+
+enum DeviceKind : int32_t { kDeviceRS = 1, kDeviceLAN = 3, kDeviceUSB = 4, kDeviceDBG = 5 };
+
+struct TransOpenParams {
+  int32_t kind = 0;
+  uint32_t linkId = 0;
+  const char* name = nullptr;  // port, host or "$$debug"; none for USB
+  uint32_t baud = 0;
+  int32_t coding = 1;          // 1 binary frames, 0 hexadecimal text frames
+  char usbPath[520] = {};      // absolute path of the USB transfer library
+  uint32_t productId = 0;
+  uint32_t secondWord = 0;
+};
+
+// How a user of the library runs its link: the back-ends, the loaders and
+// lanset each have one.
+struct CommPolicy {
+  int32_t attempts = 4;             // sends of one request
+  uint32_t linkTimeoutMs = 25000;   // the stored link time-out at load
+  uint32_t bodyTimeoutMs = 25000;   // a DLE frame body
+  bool asynchronous = true;         // TransSend / TransReceive offered
+  kzsys::Clock* clock = nullptr;    // null: the system's
+  kzsys::Sleeper* sleeper = nullptr;
+};
+CommPolicy BackEndPolicy();
+// Takes effect for the next worker (the next first open).
+void TransSetPolicy(const CommPolicy& policy);
+
+int TransOpenRS(const char* port, uint32_t baud, int32_t codingFlag);
+int TransOpenLAN(const char* host);
+int TransOpenUSB(const char* libraryPath, uint32_t productId);
+int TransOpenDevice(const TransOpenParams& params);
+int TransCloseDevice();
+
+int TransExchange(TransMessage& message);
+int TransExchangeEx(TransMessage& message, int32_t mode);
+int TransSend(TransMessage& message);
+int TransPoll();
+int TransReceive(TransMessage& message);
+int TransCancel();
+
+int TransSetTimeOut(uint32_t ms);
+uint32_t TransGetTimeOut();
+int TransGetDeviceKind(int32_t* kind);
+const char* TransGetDeviceName();
+int TransDetachDevice();
+int TransIsConnected();
+int TransSetFrameLog(int32_t on);
+int TransSetLinkId(uint32_t id);
+int TransGetLinkId(uint32_t* id);
+int TransSetBlockLengths(uint32_t send, uint32_t receive);
+int TransGetBlockLengths(uint32_t* send, uint32_t* receive);
+int TransSetWriteLength(int32_t length);
+int32_t TransGetWriteLength();
+int TransWriteRaw(const uint8_t* buffer, int32_t length);
+int TransBreakOn();
+int TransBreakOff();
+int TransRtsOn();
+int TransRtsOff();
+void TransSetLinkFormat(int32_t format);
+void TransSetLinkProtocol(int32_t protocol);
+int32_t TransGetLinkFormat();
+int32_t TransGetLinkProtocol();
+
+// The worker's sequence byte; -1 with no worker.
+int32_t TransGetSequence();
+
+// Message-box logging ("$$debug2"): each log line goes to this handler,
+// which answers false for Cancel (logging then stops). Without a handler
+// the lines are dropped: the library shows no windows.
+using LogBoxHandler = bool (*)(const char* line);
+void TransSetLogBoxHandler(LogBoxHandler handler);
+
+// The parallel-port download device: no adapter on this platform.
+int TransPrlOpen(int32_t portIndex);
+int TransPrlClose();
+int TransPrlWrite(const uint8_t* buffer, int32_t length);
+
+}  // namespace kzcomm

@@ -1,0 +1,59 @@
+// The base link device (every operation's default) and the choice of a
+// device by kind.
+#include <memory>
+
+#include "devices.h"
+#include "kzcomm/device.h"
+
+namespace kzcomm {
+
+int CTransDev::Open(const TransOpenParams&) { return 10; }
+int CTransDev::Write(const uint8_t*, int32_t) { return 11; }
+int CTransDev::Read(uint8_t*, int) { return 17; }
+int CTransDev::BreakOn() { return 11; }
+int CTransDev::BreakOff() { return 11; }
+int CTransDev::RtsOn() { return 11; }
+int CTransDev::RtsOff() { return 11; }
+int CTransDev::ReadBlock(uint8_t*, int32_t&) { return 17; }
+void CTransDev::SetWriteLength(int32_t) {}
+int32_t CTransDev::GetWriteLength() { return 0; }
+void CTransDev::Purge() {}
+int CTransDev::Close() { return 21; }
+int CTransDev::Abort() { return 0; }
+int CTransDev::SetTimeOut(uint32_t ms) {
+  timeOut_ = ms;
+  return 0;
+}
+uint32_t CTransDev::GetTimeOut() { return timeOut_; }
+int CTransDev::IsBusy() { return 0; }
+int CTransDev::Resync() { return 0; }
+int CTransDev::Detach() { return 0; }
+int CTransDev::IsConnected() { return 1; }
+
+namespace {
+DeviceContext& Context() {
+  static DeviceContext context;
+  return context;
+}
+}  // namespace
+
+void SetDeviceContext(const DeviceContext& context) { Context() = context; }
+const DeviceContext& CurrentDeviceContext() { return Context(); }
+
+std::unique_ptr<CTransDev> MakeDevice(int32_t kind) {
+  const DeviceContext& c = Context();
+  switch (kind) {
+    case kDeviceRS:
+      return std::make_unique<CTransRS>(c);
+    case kDeviceLAN:
+      return std::make_unique<CTransLAN>(c);
+    case kDeviceUSB:
+      return std::make_unique<CTransUSB>(c);
+    case kDeviceDBG:
+      return std::make_unique<CTransDBG>(c);
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace kzcomm

@@ -1,0 +1,107 @@
+// The link devices of the library: serial port, TCP, USB through the USB
+// transfer library, the debug device and the parallel port.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kzcomm/device.h"
+#include "kzcomm/serial_port.h"
+#include "kzcomm/tcp_socket.h"
+#include "kzcomm/usbxfer.h"
+#include "kzsys/module.h"
+
+namespace kzcomm {
+
+class CTransRS : public CTransDev {
+ public:
+  explicit CTransRS(const DeviceContext& c);
+  int Open(const TransOpenParams& params) override;
+  int Write(const uint8_t* buffer, int32_t length) override;
+  int Read(uint8_t* byte, int mode) override;
+  int BreakOn() override;
+  int BreakOff() override;
+  int RtsOn() override;
+  int RtsOff() override;
+  void Purge() override;
+  int Close() override;
+  int Abort() override;
+  int SetTimeOut(uint32_t ms) override;
+  int IsBusy() override { return busy_; }
+  int Resync() override;
+
+ private:
+  SerialPort port_;
+  kzsys::Sleeper* sleeper_;
+  int busy_ = 0;
+};
+
+class CTransLAN : public CTransDev {
+ public:
+  explicit CTransLAN(const DeviceContext& c);
+  int Open(const TransOpenParams& params) override;
+  int Write(const uint8_t* buffer, int32_t length) override;
+  int Read(uint8_t* byte, int mode) override;
+  int Close() override;
+  int Abort() override;
+  int IsBusy() override { return open_ && socket_.IsOpen(); }
+
+ private:
+  TcpSocket socket_;
+  size_t index_ = 0, count_ = 0;
+  uint8_t buffer_[65536];
+};
+
+class CTransUSB : public CTransDev {
+ public:
+  explicit CTransUSB(const DeviceContext& c);
+  ~CTransUSB() override;
+  int Open(const TransOpenParams& params) override;
+  int Write(const uint8_t* buffer, int32_t length) override;
+  int Read(uint8_t* byte, int mode) override;
+  int ReadBlock(uint8_t* buffer, int32_t& length) override;
+  void SetWriteLength(int32_t length) override;
+  int32_t GetWriteLength() override;
+  int Close() override;
+  int Abort() override;
+  int IsBusy() override { return busy_; }
+  int Detach() override;
+
+ private:
+  bool Bind(const std::string& path);
+  int32_t Transfer(uint8_t* buffer, int32_t length);
+  kzsys::ModuleHandle library_;
+  UsbOpenFn open_fn_ = nullptr;
+  UsbCloseFn close_fn_ = nullptr;
+  UsbReadFn read_fn_ = nullptr;
+  UsbReadDMAFn read_dma_fn_ = nullptr;
+  UsbWriteFn write_fn_ = nullptr;
+  UsbSetWriteLenFn set_write_len_fn_ = nullptr;
+  UsbGetWriteLenFn get_write_len_fn_ = nullptr;
+  UsbIsConnectFn is_connect_fn_ = nullptr;
+  int32_t handle_ = -1;
+  int busy_ = 0;
+  int connected_ = 0;
+  uint32_t productId_ = 0, secondWord_ = 0;
+  size_t index_ = 0, count_ = 0;
+  uint8_t packets_[65536];
+};
+
+class CTransDBG : public CTransDev {
+ public:
+  explicit CTransDBG(const DeviceContext& c) : simulator_(c.simulator) {}
+  int Open(const TransOpenParams& params) override;
+  int Write(const uint8_t* buffer, int32_t length) override;
+  int Read(uint8_t* byte, int mode) override;
+  void Purge() override;
+  int Close() override;
+  int Abort() override;
+
+ private:
+  DebugSimulator* simulator_;
+  uint8_t reply_[2048];
+  int32_t at_ = 0, left_ = 0, lastLength_ = 0;
+  int32_t lastSequence_ = -1;
+};
+
+}  // namespace kzcomm

@@ -1,0 +1,319 @@
+// The link layer: frame builders, the receivers of the three formats, the
+// text unpacking and the exchange with its repeats.
+#include "kzcomm/framing.h"
+
+#include <sched.h>
+
+#include <cstring>
+
+namespace kzcomm {
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+int HexValue(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Appends b to out, doubled when it is DLE; false when it does not fit.
+bool PutDoubled(uint8_t b, uint8_t* out, size_t& at, size_t capacity) {
+  if (at + (b == kDLE ? 2 : 1) > capacity) return false;
+  out[at++] = b;
+  if (b == kDLE) out[at++] = b;
+  return true;
+}
+
+}  // namespace
+
+size_t EncodeDleFrame(uint8_t id, uint8_t seq, const uint8_t* payload, size_t n, uint8_t* out, size_t capacity) {
+  size_t at = 0;
+  if (capacity < 2) return 0;
+  out[at++] = kDLE;
+  out[at++] = kSTX;
+  uint8_t sum = static_cast<uint8_t>(id + seq);
+  if (!PutDoubled(id, out, at, capacity) || !PutDoubled(seq, out, at, capacity)) return 0;
+  for (size_t i = 0; i < n; ++i) {
+    sum = static_cast<uint8_t>(sum + payload[i]);
+    if (!PutDoubled(payload[i], out, at, capacity)) return 0;
+  }
+  if (at + 3 > capacity) return 0;
+  out[at++] = kDLE;
+  out[at++] = kETX;
+  out[at++] = static_cast<uint8_t>(~sum);  // never doubled
+  return at;
+}
+
+size_t EncodeTextFrame(uint8_t id, uint8_t seq, const uint8_t* payload, size_t n, uint8_t* out, size_t capacity) {
+  if (2 * n + 10 > capacity) return 0;
+  size_t at = 0;
+  uint8_t sum = 0;
+  auto digits = [&](uint8_t b) {
+    const uint8_t hi = static_cast<uint8_t>(kHex[b >> 4]), lo = static_cast<uint8_t>(kHex[b & 15]);
+    out[at++] = hi;
+    out[at++] = lo;
+    sum = static_cast<uint8_t>(sum + hi + lo);
+  };
+  out[at++] = kDLE;
+  out[at++] = kSTX;
+  digits(id);
+  digits(seq);
+  for (size_t i = 0; i < n; ++i) digits(payload[i]);
+  out[at++] = kDLE;
+  out[at++] = kETB;
+  const uint8_t check = static_cast<uint8_t>(~sum);
+  out[at++] = static_cast<uint8_t>(kHex[check >> 4]);
+  out[at++] = static_cast<uint8_t>(kHex[check & 15]);
+  return at;
+}
+
+size_t EncodeLengthFrame(uint8_t id, uint8_t seq, const uint8_t* payload, size_t n, uint8_t* out,
+                         size_t capacity) {
+  if (n + 4 > capacity || n + 4 > 0xFFFF) return 0;
+  out[0] = static_cast<uint8_t>((n + 4) >> 8);
+  out[1] = static_cast<uint8_t>(n + 4);
+  out[2] = id;
+  out[3] = seq;
+  if (n) std::memcpy(out + 4, payload, n);
+  return n + 4;
+}
+
+size_t EncodeFrame(int32_t format, bool binary, uint8_t id, uint8_t seq, const uint8_t* payload, size_t n,
+                   uint8_t* out, size_t capacity) {
+  if (format == 2) {
+    if (n > capacity) return 0;
+    if (n) std::memcpy(out, payload, n);
+    return n;
+  }
+  if (!binary) return EncodeTextFrame(id, seq, payload, n, out, capacity);
+  if (format == 1) return EncodeLengthFrame(id, seq, payload, n, out, capacity);
+  return EncodeDleFrame(id, seq, payload, n, out, capacity);
+}
+
+size_t EncodeAck(uint8_t id, uint8_t seq, uint8_t* out, size_t capacity) {
+  const uint8_t zero = 0;
+  return EncodeDleFrame(id, seq, &zero, 1, out, capacity);
+}
+
+int LinkLayer::SendFrame(CTransDev& device, const TransMessage& area, int32_t format) {
+  if (area.sendLength < 0 || area.sendLength > kMessageBytes) return 12;
+  // A plain-text request of nothing writes nothing; any frame has a header.
+  const size_t n = static_cast<size_t>(area.sendLength);
+  const size_t length = EncodeFrame(format, binary, linkId, sequence, area.sendBytes, n, frame_, sizeof frame_);
+  if (length == 0 && (format != 2 || n != 0)) return 12;
+  return device.Write(frame_, static_cast<int32_t>(length));
+}
+
+void LinkLayer::SendAck(CTransDev& device) {
+  uint8_t ack[16];
+  const size_t length = EncodeAck(linkId, sequence, ack, sizeof ack);
+  device.Write(ack, static_cast<int32_t>(length));
+}
+
+// Hunts DLE STX, then reads the body into the frame buffer. Binary coding:
+// the checksum follows DLE ETX; text coding: two hex digits follow DLE ETB.
+int LinkLayer::ReceiveDle(CTransDev& device, size_t& count) {
+  uint8_t b = 0;
+  bool afterDle = false;
+  for (;;) {
+    if (const int r = device.Read(&b, kReadStream)) return r;
+    if (b == kNAK && !afterDle) return 33;
+    if (b == kSTX) break;
+    afterDle = b == kDLE;
+  }
+  const uint32_t saved = device.GetTimeOut();
+  device.SetTimeOut(bodyTimeoutMs);
+  auto fail = [&](int code) {
+    device.SetTimeOut(saved);
+    return code;
+  };
+  count = 0;
+  uint8_t sum = 0;
+  auto data = [&](uint8_t d) {
+    if (count == sizeof frame_) return false;
+    frame_[count++] = d;
+    sum = static_cast<uint8_t>(sum + d);
+    return true;
+  };
+  for (;;) {
+    if (const int r = device.Read(&b, kReadStream)) return fail(r);
+    if (b != kDLE) {
+      if (!data(b)) return fail(12);
+      continue;
+    }
+    if (const int r = device.Read(&b, kReadStream)) return fail(r);
+    if (b == kSTX) {
+      count = 0;
+      sum = 0;
+    } else if (b == kDLE || (b == kETX && !binary) || (b == kETB && binary)) {
+      if (!data(b)) return fail(12);
+    } else if (b == kETX) {
+      device.SetTimeOut(saved);
+      uint8_t check = 0;
+      if (const int r = device.Read(&check, kReadStream)) return r;
+      return check == static_cast<uint8_t>(~sum) ? 0 : 29;
+    } else if (b == kETB) {
+      uint8_t hi = 0, lo = 0;
+      if (const int r = device.Read(&hi, kReadStream)) return fail(r);
+      if (const int r = device.Read(&lo, kReadStream)) return fail(r);
+      const int h = HexValue(hi), l = HexValue(lo);
+      if (h < 0 || l < 0) return fail(9);
+      if (static_cast<uint8_t>(h * 16 + l) != static_cast<uint8_t>(~sum)) return fail(29);
+      return fail(0);
+    } else {
+      return fail(7);
+    }
+  }
+}
+
+int LinkLayer::ReceiveLength(CTransDev& device, size_t& count) {
+  uint8_t hi = 0, lo = 0;
+  if (const int r = device.Read(&hi, kReadBlock)) return r;
+  if (const int r = device.Read(&lo, kReadBlock)) return r;
+  const size_t length = static_cast<size_t>(hi) * 256 + lo;
+  // The length counts itself, the link id and the sequence byte.
+  if (length < 4) return 12;
+  count = length - 2;
+  for (size_t i = 0; i < count; ++i)
+    if (const int r = device.Read(&frame_[i], kReadBlock)) return r;
+  return 0;
+}
+
+int LinkLayer::ReceivePlain(CTransDev& device, TransMessage& area) {
+  const size_t capacity = static_cast<size_t>(area.receiveLength < 0 ? 0 : area.receiveLength);
+  size_t count = 0;
+  auto data = [&](uint8_t d) {
+    if (count == sizeof frame_) return false;
+    frame_[count++] = d;
+    return true;
+  };
+  uint8_t b = 0;
+  int held = 0;  // 1 after T, 2 after T M
+  for (;;) {
+    if (const int r = device.Read(&b, kReadStream)) return r;
+    if (held == 2 && b == '>') break;
+    if (held == 1 && b == 'M') {
+      held = 2;
+      continue;
+    }
+    if (held > 0) {
+      // The held-back bytes and this one are data; this one starts nothing.
+      if (!data('T') || (held == 2 && !data('M')) || !data(b)) return 12;
+      held = 0;
+      continue;
+    }
+    if (b == 'T') {
+      held = 1;
+      continue;
+    }
+    if (!data(b)) return 12;
+  }
+  const size_t n = count < capacity ? count : capacity;
+  std::memcpy(area.receiveBytes, frame_, n);
+  area.receiveLength = static_cast<int32_t>(n);
+  return 0;
+}
+
+// Link id and sequence byte of a frame body, then the reply cut to the
+// capacity.
+int LinkLayer::TakeBody(const uint8_t* body, size_t count, TransMessage& area) {
+  if (count < 2) return 12;
+  if (body[0] != linkId) return 8;
+  if (body[1] != sequence) return body[1] == static_cast<uint8_t>(sequence - 1) ? 5 : 6;
+  const size_t capacity = static_cast<size_t>(area.receiveLength < 0 ? 0 : area.receiveLength);
+  size_t n = count - 2;
+  if (n > capacity) n = capacity;
+  std::memmove(area.receiveBytes, body + 2, n);
+  area.receiveLength = static_cast<int32_t>(n);
+  return 0;
+}
+
+int LinkLayer::Unpack(size_t count, TransMessage& area) {
+  const size_t bytes = count / 2;  // an odd last digit is ignored
+  for (size_t i = 0; i < bytes; ++i) {
+    const int h = HexValue(frame_[2 * i]), l = HexValue(frame_[2 * i + 1]);
+    if (h < 0 || l < 0) return 9;
+    frame_[i] = static_cast<uint8_t>(h * 16 + l);
+  }
+  return TakeBody(frame_, bytes, area);
+}
+
+int LinkLayer::ReceiveFrame(CTransDev& device, TransMessage& area, int32_t format) {
+  size_t count = 0;
+  // Text frames carry formats 0 and 1 alike.
+  if (!binary && format != 2) {
+    if (const int r = ReceiveDle(device, count)) return r;
+    return Unpack(count, area);
+  }
+  if (format == 0) {
+    if (const int r = ReceiveDle(device, count)) return r;
+  } else {
+    if (const int r = ReceiveLength(device, count)) return r;
+  }
+  return TakeBody(frame_, count, area);
+}
+
+int LinkLayer::ReceiveReply(CTransDev& device, TransMessage& area, int32_t format, int32_t protocol) {
+  if (protocol == 0 && format == 2) return ReceivePlain(device, area);
+  if (protocol == 0) return ReceiveFrame(device, area, format);
+  const int32_t capacity = area.receiveLength;
+  // The target's acknowledgement of the request: a frame whose first byte
+  // is 0x00 (format 2 acknowledges with length-prefixed frames).
+  const int32_t framed = format == 2 ? 1 : format;
+  if (const int r = ReceiveFrame(device, area, framed)) return r;
+  if (area.receiveLength < 1 || area.receiveBytes[0] != 0x00) return 33;
+  area.receiveLength = capacity;
+  return ReceiveFrame(device, area, framed);
+}
+
+int LinkLayer::Exchange(CTransDev& device, TransMessage& area, bool waiting, int32_t format, int32_t protocol,
+                        const Hooks& hooks) {
+  copyLength_ = area.sendLength;
+  copyCapacity_ = area.receiveLength;
+  if (hooks.cancel) hooks.cancel->reset();
+  auto restore = [&] {
+    area.sendLength = copyLength_;
+    area.receiveLength = copyCapacity_;
+  };
+  for (int32_t attempt = 1;; ++attempt) {
+    int r = SendFrame(device, area, format);
+    if (r == 0 && hooks.afterWrite) r = hooks.afterWrite(device);
+    if (r != 0) {
+      device.Purge();
+      ++sequence;
+      if (hooks.sent) hooks.sent();
+      return r;
+    }
+    sched_yield();
+    if (hooks.sent) hooks.sent();
+    for (;;) {
+      r = ReceiveReply(device, area, format, protocol);
+      if (r == 5) {
+        restore();
+        continue;
+      }
+      if (r == 0) {
+        if (protocol == 1) SendAck(device);
+        break;
+      }
+      if (waiting || !hooks.cancel) break;
+      if (hooks.cancel->wait(0) || (hooks.stop && hooks.stop->load())) return r;
+      restore();
+    }
+    device.Purge();
+    if (r == 0) {
+      ++sequence;
+      return 0;
+    }
+    if (const int s = device.Resync()) return s;
+    if (attempt >= attempts) {
+      ++sequence;
+      return r;
+    }
+    restore();
+  }
+}
+
+}  // namespace kzcomm

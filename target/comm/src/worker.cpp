@@ -1,0 +1,410 @@
+// The link worker: the thread, its command queue, and the caller's side of
+// each command (link lock, request area, waits with deadlines).
+#include "worker.h"
+
+#include <cstring>
+#include <system_error>
+
+namespace kzcomm {
+
+int32_t TransGetLinkFormat();
+int32_t TransGetLinkProtocol();
+
+namespace {
+constexpr int32_t kStartMs = 5000;
+constexpr int32_t kResyncMs = 1000;  // five carriage returns 100 ms apart, and slack
+constexpr int32_t kSlackMs = 5000;
+}  // namespace
+
+TransWorker::TransWorker(const CommPolicy& policy, uint32_t linkTimeoutMs)
+    : policy_(policy), linkTimeoutMs_(linkTimeoutMs) {
+  if (!policy_.clock) policy_.clock = &kzsys::system_clock();
+  link_.attempts = policy_.attempts < 1 ? 1 : policy_.attempts;
+  link_.bodyTimeoutMs = policy_.bodyTimeoutMs;
+}
+
+TransWorker::~TransWorker() { Quit(); }
+
+bool TransWorker::Start() {
+  try {
+    thread_ = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  if (started_.wait(kStartMs)) return true;
+  Quit();
+  return false;
+}
+
+void TransWorker::Quit() {
+  if (!thread_.joinable()) return;
+  // A send-only exchange keeps receiving until it is cancelled.
+  quitting_ = true;
+  cancel_.set();
+  Post(Kind::Quit);
+  thread_.join();
+}
+
+int32_t TransWorker::WaitBoundMs() const {
+  const int64_t per = static_cast<int64_t>(linkTimeoutMs_.load()) + policy_.bodyTimeoutMs + kResyncMs;
+  const int64_t bound = per * link_.attempts + kSlackMs;
+  return bound > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bound);
+}
+
+bool TransWorker::Lock() { return lock_.try_lock_for(std::chrono::milliseconds(WaitBoundMs())); }
+
+uint64_t TransWorker::Post(Kind kind, int32_t mode, uint32_t ms) {
+  std::lock_guard<std::mutex> g(queueMutex_);
+  const uint64_t serial = nextSerial_++;
+  queue_.push_back(Command{kind, serial, mode, ms});
+  queueCv_.notify_one();
+  return serial;
+}
+
+bool TransWorker::Await(kzsys::AutoResetEvent& event, const std::atomic<uint64_t>& done, uint64_t serial) {
+  const uint64_t deadline = policy_.clock->now_ms() + static_cast<uint64_t>(WaitBoundMs());
+  while (done.load() < serial) {
+    const uint64_t now = policy_.clock->now_ms();
+    if (now >= deadline) return false;
+    event.wait(static_cast<int32_t>(deadline - now));
+  }
+  return true;
+}
+
+void TransWorker::Run() {
+  started_.set();
+  for (;;) {
+    Command c;
+    {
+      std::unique_lock<std::mutex> g(queueMutex_);
+      queueCv_.wait(g, [this] { return !queue_.empty(); });
+      c = queue_.front();
+      queue_.pop_front();
+    }
+    if (c.kind == Kind::Quit) return;
+    Handle(c);
+  }
+}
+
+void TransWorker::Handle(const Command& c) {
+  switch (c.kind) {
+    case Kind::Open: {
+      int r = opening_->Open(params_);
+      int timeOut = 0;
+      if (r != 0) {
+        opening_->Close();
+      } else {
+        deviceKind_ = params_.kind;
+        link_.linkId = static_cast<uint8_t>(params_.linkId);
+        link_.binary = params_.coding != 0;
+        timeOut = opening_->SetTimeOut(linkTimeoutMs_);
+        opening_->Resync();
+      }
+      result_ = r != 0 ? r : timeOut;
+      openFailed_ = r != 0;
+      doneSerial_ = c.serial;
+      opened_.set();
+      break;
+    }
+    case Kind::Close:
+      result_ = device_ ? device_->Close() : 32;
+      doneSerial_ = c.serial;
+      closed_.set();
+      break;
+    case Kind::SetTimeOut:
+      result_ = device_ ? device_->SetTimeOut(c.ms) : 32;
+      doneSerial_ = c.serial;
+      timeOutSet_.set();
+      break;
+    case Kind::Exchange:
+    case Kind::ExchangeEx: {
+      LinkLayer::Hooks hooks;
+      const bool waiting = c.kind == Kind::ExchangeEx || c.mode == 1;
+      hooks.cancel = waiting ? nullptr : &cancel_;
+      hooks.stop = &quitting_;
+      hooks.sent = [this, &c] {
+        sentSerial_ = c.serial;
+        sent_.set();
+      };
+      if (c.kind == Kind::ExchangeEx) {
+        const int32_t mode = c.mode;
+        hooks.afterWrite = [this, mode](CTransDev& device) {
+          if (mode == 0) {
+            // The target's go-ahead (one byte) lets the block go out.
+            uint8_t go = 0;
+            int32_t one = 1;
+            if (const int r = device.ReadBlock(&go, one)) return r;
+            return device.Write(area_.blockAddress, area_.blockLength);
+          }
+          if (mode == 1) {
+            int32_t length = area_.blockLength;
+            const int r = device.ReadBlock(area_.blockAddress, length);
+            if (r == 0) area_.blockLength = length;
+            return r;
+          }
+          return 0;
+        };
+      }
+      result_ = link_.Exchange(*device_, area_, waiting, TransGetLinkFormat(), TransGetLinkProtocol(), hooks);
+      if (sentSerial_ < c.serial) {
+        sentSerial_ = c.serial;
+        sent_.set();
+      }
+      doneSerial_ = c.serial;
+      exchangeDone_.set();
+      break;
+    }
+    case Kind::Quit:
+      break;
+  }
+}
+
+bool TransWorker::Usable() {
+  std::lock_guard<std::mutex> g(deviceMutex_);
+  return open_ && device_ && device_->IsConnected();
+}
+
+int TransWorker::Open(const TransOpenParams& params) {
+  if (!Lock()) return 17;
+  if (open_) {
+    Unlock();
+    return 21;
+  }
+  // An earlier open that ran past its deadline still owns the worker.
+  if (opening_) {
+    Unlock();
+    return 17;
+  }
+  const char* name = params.name ? params.name : "";
+  std::strncpy(name_, name, 64);
+  name_[64] = 0;
+  named_ = true;
+  opening_ = MakeDevice(params.kind);
+  if (!opening_) {
+    Unlock();
+    return 10;
+  }
+  params_ = params;
+  params_.name = name_;
+  const uint64_t serial = Post(Kind::Open);
+  if (!Await(opened_, doneSerial_, serial)) {
+    Unlock();
+    return 17;
+  }
+  const int r = result_;
+  if (openFailed_) {
+    opening_.reset();
+  } else {
+    std::lock_guard<std::mutex> g(deviceMutex_);
+    device_ = std::move(opening_);
+    open_ = 1;
+  }
+  Unlock();
+  return r;
+}
+
+int TransWorker::Close() {
+  if (!Lock()) return 17;
+  if (!open_ || !device_) {
+    Unlock();
+    return 32;
+  }
+  // Closing ends this thread's asynchronous exchange as a cancel would.
+  if (OwnsPending()) {
+    cancel_.set();
+    EndPending();
+  }
+  const uint64_t serial = Post(Kind::Close);
+  if (!Await(closed_, doneSerial_, serial)) {
+    Unlock();
+    return 17;
+  }
+  const int r = result_;
+  if (r == 0) {
+    std::lock_guard<std::mutex> g(deviceMutex_);
+    open_ = 0;
+    device_.reset();
+  }
+  Unlock();
+  return r;
+}
+
+namespace {
+void TakeRequest(TransMessage& area, const TransMessage& message) {
+  area.sendLength = message.sendLength;
+  if (message.sendLength > 0 && message.sendLength <= kMessageBytes)
+    std::memcpy(area.sendBytes, message.sendBytes, static_cast<size_t>(message.sendLength));
+  area.receiveLength = message.receiveLength < 0 ? 0
+                       : message.receiveLength > kMessageBytes ? kMessageBytes
+                                                               : message.receiveLength;
+  area.blockLength = message.blockLength;
+  area.blockAddress = message.blockAddress;
+}
+void GiveReply(TransMessage& message, const TransMessage& area, int result) {
+  if (result != 0) {
+    message.receiveLength = 0;
+    return;
+  }
+  std::memcpy(message.receiveBytes, area.receiveBytes, static_cast<size_t>(area.receiveLength));
+  message.receiveLength = area.receiveLength;
+  message.blockLength = area.blockLength;
+}
+}  // namespace
+
+// One waiting exchange under the link lock; the reply (or nothing after a
+// failure) goes back into the message.
+int TransWorker::Waiting(TransMessage& message, Kind kind, int32_t mode) {
+  if (!Lock()) {
+    message.receiveLength = 0;
+    return 17;
+  }
+  if (!Usable()) {
+    Unlock();
+    message.receiveLength = 0;
+    return 32;
+  }
+  TakeRequest(area_, message);
+  const uint64_t serial = Post(kind, mode);
+  const int r = Await(exchangeDone_, doneSerial_, serial) ? result_.load() : 17;
+  GiveReply(message, area_, r);
+  Unlock();
+  return r;
+}
+
+int TransWorker::Exchange(TransMessage& message) { return Waiting(message, Kind::Exchange, 1); }
+
+int TransWorker::ExchangeEx(TransMessage& message, int32_t mode) {
+  if (deviceKind_ != kDeviceUSB || !open_) {
+    message.receiveLength = 0;
+    return 32;
+  }
+  return Waiting(message, Kind::ExchangeEx, mode);
+}
+
+int TransWorker::SendOnly(TransMessage& message) {
+  if (!policy_.asynchronous) return 32;
+  if (!Lock()) return 17;
+  if (!Usable() || pendingSerial_) {
+    Unlock();
+    return pendingSerial_ ? 21 : 32;
+  }
+  TakeRequest(area_, message);
+  const uint64_t serial = Post(Kind::Exchange, 0);
+  if (!Await(sent_, sentSerial_, serial)) {
+    Unlock();
+    return 17;
+  }
+  // Only a failed write ends the exchange this early.
+  if (doneSerial_ >= serial && result_ != 0) {
+    const int r = result_;
+    Unlock();
+    return r;
+  }
+  pendingSerial_ = serial;
+  pendingDone_ = false;
+  pendingOwner_ = std::this_thread::get_id();
+  return 0;
+}
+
+int TransWorker::Poll() {
+  if (!open_) return 0;
+  {
+    std::lock_guard<std::mutex> g(deviceMutex_);
+    if (!device_) return 0;
+    if (!device_->IsConnected()) return 32;
+  }
+  if (!pendingSerial_ || pendingDone_ || doneSerial_ < pendingSerial_) return 0;
+  exchangeDone_.wait(0);
+  pendingDone_ = true;
+  return 1;
+}
+
+// Ends the asynchronous exchange of this thread: the link lock taken by
+// SendOnly is given back.
+void TransWorker::EndPending() {
+  pendingSerial_ = 0;
+  pendingDone_ = false;
+  Unlock();
+}
+
+bool TransWorker::OwnsPending() const {
+  return pendingSerial_ != 0 && pendingOwner_ == std::this_thread::get_id();
+}
+
+int TransWorker::Collect(TransMessage& message) {
+  if (!OwnsPending()) {
+    message.receiveLength = 0;
+    return 32;
+  }
+  if (!Usable()) {
+    EndPending();
+    message.receiveLength = 0;
+    return 32;
+  }
+  // Collected before it finished: the reply is waited for, within the bound.
+  const int r = Await(exchangeDone_, doneSerial_, pendingSerial_) ? result_.load() : 17;
+  GiveReply(message, area_, r);
+  EndPending();
+  return r;
+}
+
+int TransWorker::Cancel() {
+  int r = 0;
+  {
+    std::lock_guard<std::mutex> g(deviceMutex_);
+    if (!open_ || !device_ || !device_->IsConnected()) return 32;
+    r = device_->Abort();
+  }
+  cancel_.set();
+  if (OwnsPending()) EndPending();
+  return r;
+}
+
+int TransWorker::SetTimeOut(uint32_t ms) {
+  if (!Lock()) return 17;
+  if (!Usable()) {
+    Unlock();
+    return 32;
+  }
+  const uint64_t serial = Post(Kind::SetTimeOut, 0, ms);
+  const int r = Await(timeOutSet_, doneSerial_, serial) ? result_.load() : 17;
+  if (r == 0) linkTimeoutMs_ = ms;
+  Unlock();
+  return r;
+}
+
+int TransWorker::Detach() {
+  if (!open_ || !device_) return -1;
+  // Never while an exchange may be running on the worker.
+  if (!Lock()) return 0;
+  if (pendingSerial_) {
+    Unlock();
+    return 0;
+  }
+  std::lock_guard<std::mutex> g(deviceMutex_);
+  int r = 0;
+  if (device_ && device_->Detach() == -1) {
+    open_ = 0;
+    device_.reset();
+    r = -1;
+  }
+  Unlock();
+  return r;
+}
+
+int TransWorker::IsConnected() {
+  std::lock_guard<std::mutex> g(deviceMutex_);
+  return open_ && device_ ? device_->IsConnected() : 0;
+}
+
+void TransWorker::SetWriteLength(int32_t length) {
+  std::lock_guard<std::mutex> g(deviceMutex_);
+  if (open_ && device_) device_->SetWriteLength(length);
+}
+
+int32_t TransWorker::GetWriteLength() {
+  std::lock_guard<std::mutex> g(deviceMutex_);
+  return open_ && device_ ? device_->GetWriteLength() : 0;
+}
+
+}  // namespace kzcomm

@@ -1,0 +1,115 @@
+// The link worker: a thread that owns the open link device and runs the
+// framing. Callers hand it commands through a queue and wait on auto-reset
+// events, one request at a time under the link lock.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "kzcomm/device.h"
+#include "kzcomm/framing.h"
+#include "kzcomm/trans.h"
+#include "kzsys/event.h"
+
+namespace kzcomm {
+
+class TransWorker {
+ public:
+  explicit TransWorker(const CommPolicy& policy, uint32_t linkTimeoutMs);
+  ~TransWorker();
+  TransWorker(const TransWorker&) = delete;
+  TransWorker& operator=(const TransWorker&) = delete;
+
+  // Starts the thread; false when it does not report within 5 s.
+  bool Start();
+  // Ends the thread (after the queue's earlier commands).
+  void Quit();
+
+  int Open(const TransOpenParams& params);
+  int Close();
+  int Exchange(TransMessage& message);
+  int ExchangeEx(TransMessage& message, int32_t mode);
+  int SendOnly(TransMessage& message);
+  int Poll();
+  int Collect(TransMessage& message);
+  int Cancel();
+  int SetTimeOut(uint32_t ms);
+  uint32_t GetTimeOut() const { return linkTimeoutMs_; }
+  int Detach();
+  int IsConnected();
+  void SetWriteLength(int32_t length);
+  int32_t GetWriteLength();
+
+  // The caller-thread device calls (raw write, line controls): 11 without
+  // an open device.
+  template <class F>
+  int Direct(F&& call) {
+    std::lock_guard<std::mutex> g(deviceMutex_);
+    return device_ && open_ ? call(*device_) : 11;
+  }
+
+  int32_t deviceKind() const { return deviceKind_; }
+  bool named() const { return named_; }
+  const char* name() const { return name_; }
+  uint32_t linkId() const { return params_.linkId; }
+  void setLinkId(uint32_t id) { params_.linkId = id; }
+  uint8_t sequence() const { return link_.sequence; }
+
+ private:
+  enum class Kind { Open, Close, Exchange, ExchangeEx, SetTimeOut, Quit };
+  struct Command {
+    Kind kind;
+    uint64_t serial;
+    int32_t mode = 0;  // Exchange: 1 waiting, 0 send-only; ExchangeEx: the data mode
+    uint32_t ms = 0;
+  };
+
+  void Run();
+  void Handle(const Command& c);
+  int Waiting(TransMessage& message, Kind kind, int32_t mode);
+  uint64_t Post(Kind kind, int32_t mode = 0, uint32_t ms = 0);
+  // Waits for the command's event; false at the deadline.
+  bool Await(kzsys::AutoResetEvent& event, const std::atomic<uint64_t>& done, uint64_t serial);
+  bool Lock();
+  void Unlock() { lock_.unlock(); }
+  int32_t WaitBoundMs() const;
+  bool Usable();  // open, a device, connected
+  void EndPending();
+  bool OwnsPending() const;
+
+  CommPolicy policy_;
+  std::atomic<uint32_t> linkTimeoutMs_;
+  std::thread thread_;
+  std::mutex queueMutex_;
+  std::condition_variable queueCv_;
+  std::deque<Command> queue_;
+  uint64_t nextSerial_ = 1;
+
+  kzsys::AutoResetEvent started_, exchangeDone_, sent_, opened_, closed_, timeOutSet_, cancel_;
+  std::atomic<uint64_t> doneSerial_{0}, sentSerial_{0};
+  std::recursive_timed_mutex lock_;
+  std::mutex deviceMutex_;  // the device pointer, against the lock-free calls
+
+  std::atomic<int32_t> result_{0};
+  std::atomic<bool> openFailed_{false};
+  std::atomic<bool> quitting_{false};  // ends a send-only exchange that nobody cancels
+  std::atomic<int32_t> open_{0};
+  std::unique_ptr<CTransDev> device_;
+  std::unique_ptr<CTransDev> opening_;  // the device of the open under way
+  TransOpenParams params_;
+  int32_t deviceKind_ = 0;
+  bool named_ = false;
+  char name_[65] = {};
+  std::atomic<uint64_t> pendingSerial_{0};  // the send-only exchange under way
+  std::atomic<bool> pendingDone_{false};    // its done signal consumed by Poll
+  std::thread::id pendingOwner_;
+  LinkLayer link_;
+  TransMessage area_;
+};
+
+}  // namespace kzcomm
