@@ -17,6 +17,7 @@
 #include "kzprj/message.h"
 #include "kzprj/project.h"
 #include "kzprj/workspace.h"
+#include "kzprjmod/exports.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/prj_dialogs.h"
 #include "kzprjmod/services.h"
