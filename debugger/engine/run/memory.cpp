@@ -1,6 +1,6 @@
 // um: chunked target memory access, typed values, the long memory
 // operations and the memory map texts.
-#include "run/um.h"
+#include "run/memory.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // up: the TIMER texts and the corrected cycle counts of the emulator.
-#include "run/up.h"
+#include "run/timers.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "base/perf.h"
 #include "base/pqdi_table.h"
 #include "base/services.h"
-#include "run/ue.h"
+#include "run/capabilities.h"
 
 namespace {
 

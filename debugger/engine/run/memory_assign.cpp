@@ -6,7 +6,7 @@
 #include "base/arch.h"
 #include "base/errors.h"
 #include "expr/expr.h"
-#include "run/um.h"
+#include "run/memory.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // decoded with the opcode map of the chip's instruction set, so that a
 // mnemonic the chip lacks (LDRES on the second set, SRCH0 on the base set)
 // is refused. Fields are never cut: a value that does not fit is refused.
-#include "run/ua.h"
+#include "run/line_assembler.h"
 
 #include <cctype>
 #include <cstring>
@@ -48,7 +48,7 @@ struct Row {
 
 const Row kRows[] = {
 #define UA_ROW(name, family, count, k0, k1, ...) {name, Family::family, count, {k0, k1}, {__VA_ARGS__}},
-#include "run/ua_mnemonics.def"
+#include "run/line_assembler_mnemonics.def"
 #undef UA_ROW
 };
 

@@ -1,7 +1,7 @@
 // ub: the break list in address order, break numbers, target limits,
 // hardware slots, ROM collection areas, the temporary breaks with their
 // shadow slots, and the kernel breaks.
-#include "run/ub.h"
+#include "run/breaks.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -11,8 +11,8 @@
 #include "base/pqdi_table.h"
 #include "base/services.h"
 #include "run/hooks.h"
-#include "run/ue.h"
-#include "run/um.h"
+#include "run/capabilities.h"
+#include "run/memory.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "base/errors.h"
 #include "base/pqdi_table.h"
 #include "run/hooks.h"
-#include "run/ub.h"
-#include "run/ue.h"
-#include "run/ur.h"
+#include "run/breaks.h"
+#include "run/capabilities.h"
+#include "run/registers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // ut: code, data and extended events of the emulator with their enabled
 // states, condition links and list texts.
-#include "run/ut.h"
+#include "run/events.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,8 +12,8 @@
 #include "base/pqdi_table.h"
 #include "base/services.h"
 #include "run/hooks.h"
-#include "run/ub.h"
-#include "run/ue.h"
+#include "run/breaks.h"
+#include "run/capabilities.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "base/arch.h"
 #include "base/errors.h"
 #include "base/numbers.h"
-#include "run/uf.h"
-#include "run/um.h"
-#include "run/uo.h"
-#include "run/ur.h"
-#include "run/uv.h"
+#include "run/target_calls.h"
+#include "run/memory.h"
+#include "run/kernel_objects.h"
+#include "run/registers.h"
+#include "run/vectors.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // ue: the command capability table with its set-up per target kind and
 // monitor program, the environment record, the monitoring choice, waits,
 // watch voltages, the power-on debug mode and the forwarded target switches.
-#include "run/ue.h"
+#include "run/capabilities.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +16,7 @@
 #include "base/pqdi_table.h"
 #include "base/services.h"
 #include "run/hooks.h"
-#include "run/ub.h"
+#include "run/breaks.h"
 
 namespace {
 

@@ -135,7 +135,7 @@ int uoReadTimerQueueEx(UoQueueInfo* out);
 // ---- Field texts (short form when shortForm is nonzero) -------------------------
 // The one-value fields, each (value, out, size, shortForm) -> 0.
 #define UO_FIELD(name, shortFormat, longFormat) int name(uint32_t value, char* out, uint32_t size, int shortForm);
-#include "run/uo_fields.def"
+#include "run/kernel_fields.def"
 #undef UO_FIELD
 // Counts whose long form is "... NONE" for 0.
 int uoFormatMbxTaskCount(uint32_t n, char* out, uint32_t size, int shortForm);

@@ -5,7 +5,7 @@
 
 #include "base/errors.h"
 #include "expr/expr.h"
-#include "run/uf.h"
+#include "run/target_calls.h"
 #include "symbols/names.h"
 #include "symbols/units.h"
 

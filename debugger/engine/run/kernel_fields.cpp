@@ -2,11 +2,11 @@
 // short form (lists and windows) and its long form (detail lines, a
 // bracketed label first). The texts that need more than one value or a
 // look-up (status, stack area, waiters, handler states) are in
-// uo_calls.cpp.
+// kernel_calls.cpp.
 #include <cstdio>
 #include <cstring>
 
-#include "run/uo.h"
+#include "run/kernel_objects.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ int time48(char* out, uint32_t size, const char* prefix, uint32_t high, uint32_t
   int name(uint32_t value, char* out, uint32_t size, int shortForm) {           \
     return field(out, size, shortForm ? shortFormat : longFormat, value);       \
   }
-#include "run/uo_fields.def"
+#include "run/kernel_fields.def"
 #undef UO_FIELD
 
 int uoFormatMbxTaskCount(uint32_t n, char* out, uint32_t size, int shortForm) {

@@ -4,7 +4,7 @@
 // a 0 link, an element distance that is no multiple of the element's size,
 // and the number of objects the kernel's tables allow, so a corrupt list
 // ends a listing instead of looping.
-#include "run/uo.h"
+#include "run/kernel_objects.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +14,8 @@
 #include "base/errors.h"
 #include "base/numbers.h"
 #include "expr/value.h"
-#include "run/ub.h"
-#include "run/um.h"
+#include "run/breaks.h"
+#include "run/memory.h"
 #include "symbols/enumerate.h"
 
 namespace {

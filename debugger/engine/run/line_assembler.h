@@ -1,7 +1,7 @@
 // ua: the line assembler of the debugger (one KZ instruction of text into
 // machine code at an address) and the forwarding of disassembly and
 // instruction lengths to the back-end's decoder. The assembler is data:
-// the mnemonic rows of ua_mnemonics.def name each instruction's operand
+// the mnemonic rows of line_assembler_mnemonics.def name each instruction's operand
 // kinds and its encoding family with the family's opcode bytes; the code
 // it produces is checked against the opcode map of the chosen instruction
 // set, so an instruction that set lacks is refused.

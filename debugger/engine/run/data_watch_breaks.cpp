@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "base/errors.h"
-#include "run/ub.h"
-#include "run/ut.h"
+#include "run/breaks.h"
+#include "run/events.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // uv: interrupt vectors, event modes and run modes.
-#include "run/uv.h"
+#include "run/vectors.h"
 
 #include <initializer_list>
 
 #include "base/errors.h"
 #include "base/pqdi_table.h"
 #include "base/services.h"
-#include "run/um.h"
-#include "run/ur.h"
+#include "run/memory.h"
+#include "run/registers.h"
 
 namespace {
 

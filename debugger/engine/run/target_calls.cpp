@@ -1,6 +1,6 @@
 // uf: target function calls: the frame by the KZ calling convention, the
 // return break, end detection and the result.
-#include "run/uf.h"
+#include "run/target_calls.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,10 +11,10 @@
 #include "base/errors.h"
 #include "base/numbers.h"
 #include "kzdbg/engine.h"
-#include "run/ub.h"
-#include "run/um.h"
-#include "run/uo.h"
-#include "run/ur.h"
+#include "run/breaks.h"
+#include "run/memory.h"
+#include "run/kernel_objects.h"
+#include "run/registers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // ug: run requests (go, step, step over with call detection, the special
 // execution list) and the poll that continues and ends a run.
-#include "run/ug.h"
+#include "run/go_step.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,10 +15,10 @@
 #include "base/services.h"
 #include "kzdbg/engine.h"
 #include "run/hooks.h"
-#include "run/ub.h"
-#include "run/uf.h"
-#include "run/ue.h"
-#include "run/ur.h"
+#include "run/breaks.h"
+#include "run/target_calls.h"
+#include "run/capabilities.h"
+#include "run/registers.h"
 #include "symbols/resolve.h"
 
 namespace {

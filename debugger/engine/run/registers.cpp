@@ -2,7 +2,7 @@
 // PqdiRegReadAll, field reads and merged writes, the stack-pointer alias,
 // formatters, the saved context of a target function call and the
 // register display flags.
-#include "run/ur.h"
+#include "run/registers.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,7 +13,7 @@
 #include "base/numbers.h"
 #include "base/pqdi_table.h"
 #include "run/hooks.h"
-#include "run/ue.h"
+#include "run/capabilities.h"
 
 namespace {
 
