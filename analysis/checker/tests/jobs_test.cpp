@@ -358,3 +358,27 @@ TEST_F(CheckerJobs, CompileOverrideAndTheKzvDriver) {
 }
 
 }  // namespace
+
+namespace {
+
+// A second stop ends the running tool: the job ends without the tool
+// being released.
+TEST_F(CheckerJobs, ASecondStopEndsTheRunningTool) {
+  std::ofstream(dir_ / "fake/chkdrive.a.hold");
+  auto r = probe(project() + "run 32801\nawait " + (dir_ / "started").string() + "\nrun 32804\nrun 32804\nwait 30\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("log #65116 \"\"\nidle\n"), std::string::npos) << r.out;
+  EXPECT_EQ(runs_of(log(), "chkdrive").size(), 1u);
+}
+
+// A source outside the project is checked without a summary file.
+TEST_F(CheckerJobs, ASourceOutsideTheProjectGetsNoSummary) {
+  std::ofstream(dir_ / "loose.c") << "int x;\n";
+  auto r = probe(project() + "active " + (dir_ / "loose.c").string() + "\nrun 32800\nwait\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(runs_of(log(), "chkdrive").size(), 1u);
+  EXPECT_FALSE(fs::exists(dir_ / "prj/Summary/c/loose.sum"));
+  EXPECT_TRUE(fs::exists(dir_ / "prj/Summary/c/a.sum"));  // the members' own, made when they joined
+}
+
+}  // namespace
