@@ -114,6 +114,8 @@ struct RunState {
   uint32_t runMode = 0, traceState = 0;
   bool powerOnDebug = false;
   uint32_t eventMode = 0;
+  bool eventStatusFlag = false;
+  uint32_t eventPending[2] = {};
 };
 RunState& R();
 struct BreakState {
@@ -142,6 +144,9 @@ ResetSettings& ResetMode();
 // Writes the after-reset byte and the mode register, as initialisation and
 // reset do.
 int ApplyAfterReset();
+// The environment layer's evaluation-ROM settings sent again (none stored
+// yet: 0).
+int ReapplyEvaluationRom();
 
 // ------------------------------------------------------------ breaks
 int SetSoftBreak(const PqdiBreakRequest* record);

@@ -168,6 +168,8 @@ int ApplyAfterReset() {
   return kzframe::WriteModeRegister(ReadVerify, SetVerify, WriteBytes);
 }
 
+int ReapplyEvaluationRom() { return 0; }
+
 int Reset() {
   if (const int e = kzcomm::IceSendShort(0x0242, 0, -1)) return e;
   ++R().resetCount;

@@ -255,14 +255,20 @@ int Initialize() {
   Session& s = S();
   if (const int r = Request(0x02).Byte(0x00).Send()) return r;
   if (const int r = InitInfoMcu()) return r;
+  RunState& run = R();
+  run.eventStatusFlag = true;
   {
     Request q('@');
     if (const int r = q.Byte(0x00).Send()) return r;
-    DecodeStatus(q.Reply());
+    uint8_t reply[13] = {};
+    std::memcpy(reply, q.Reply(), size_t(std::clamp(q.ReplyLength(), 0, 13)));
+    DecodeStatus(reply);
   }
-  R().resetCount = 0;
+  run.eventPending[0] = run.eventPending[1] = 0;
+  run.resetCount = 0;
   s.monInfoValid = false;
   if (const int r = ApplyAfterReset()) return r;
+  if (const int r = ReapplyEvaluationRom()) return r;
   uint32_t values[24];
   return RegReadAll(values, 1);
 }
