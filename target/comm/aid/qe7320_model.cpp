@@ -132,8 +132,13 @@ void Qe7320Model::SetRegister(uint32_t number, uint32_t value) {
   if (s >= 0) regs_[s] = value;
 }
 uint8_t Qe7320Model::Byte(uint32_t address) const {
-  const auto it = memory_.find(address);
-  return it == memory_.end() ? 0 : it->second;
+  const auto it = pages_.find(address >> 12);
+  return it == pages_.end() ? 0 : it->second[address & 0xFFF];
+}
+void Qe7320Model::SetByte(uint32_t address, uint8_t value) {
+  std::unique_ptr<uint8_t[]>& page = pages_[address >> 12];
+  if (!page) page = std::make_unique<uint8_t[]>(4096);  // zeroed
+  page[address & 0xFFF] = value;
 }
 
 void Qe7320Model::Start(int kind) {
@@ -261,7 +266,7 @@ std::vector<uint8_t> Qe7320Model::Answer(const std::vector<uint8_t>& q) {
       const uint32_t address = Get32(q, 4), n = Get32(q, 8);
       const uint32_t have = q.size() >= 14 ? static_cast<uint32_t>(q.size() - 14) : 0;
       const uint32_t done = n < have ? n : have;
-      for (uint32_t i = 0; i < done; ++i) memory_[address + i] = q[12 + i];
+      for (uint32_t i = 0; i < done; ++i) SetByte(address + i, q[12 + i]);
       Put32(r, done);
       return r;
     }
@@ -276,7 +281,7 @@ std::vector<uint8_t> Qe7320Model::Answer(const std::vector<uint8_t>& q) {
       const uint32_t from = Get32(q, 4), n = Get32(q, 8), to = Get32(q, 14);
       std::vector<uint8_t> bytes(n > 65536 ? 65536 : n);
       for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = Byte(from + uint32_t(i));
-      for (size_t i = 0; i < bytes.size(); ++i) memory_[to + uint32_t(i)] = bytes[i];
+      for (size_t i = 0; i < bytes.size(); ++i) SetByte(to + uint32_t(i), bytes[i]);
       Put32(r, uint32_t(bytes.size()));
       return r;
     }
@@ -284,7 +289,7 @@ std::vector<uint8_t> Qe7320Model::Answer(const std::vector<uint8_t>& q) {
       const uint32_t start = Get32(q, 4), n = Get32(q, 8), length = Get32(q, 12);
       const uint32_t have = q.size() >= 17 ? uint32_t(q.size() - 17) : 0;
       const uint32_t data = length < have ? length : have;
-      for (uint32_t i = 0; data && i < n && i < 0x100000; ++i) memory_[start + i] = q[16 + i % data];
+      for (uint32_t i = 0; data && i < n && i < 0x100000; ++i) SetByte(start + i, q[16 + i % data]);
       Put32(r, data ? n : 0);
       return r;
     }

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <unordered_map>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +40,7 @@ class Qe7320Model {
   uint32_t Register(uint32_t number) const;
   void SetRegister(uint32_t number, uint32_t value);
   uint8_t Byte(uint32_t address) const;
+  void SetByte(uint32_t address, uint8_t value);
 
   std::vector<uint16_t> chips_{354, 356};
   uint8_t flagA_ = 0, flagB_ = 0, caps_ = 0x0A;
@@ -47,7 +50,8 @@ class Qe7320Model {
   std::map<uint8_t, std::vector<uint8_t>> errors_;
   // Registers 0-15 and the dedicated 0x80000000-7 (PC last).
   uint32_t regs_[24] = {};
-  std::map<uint32_t, uint8_t> memory_;
+  // Memory in 4 KB pages made on first write (unwritten bytes read 0).
+  std::unordered_map<uint32_t, std::unique_ptr<uint8_t[]>> pages_;
   std::set<uint32_t> softBreaks_;
   long polls_ = 1, pollsLeft_ = 0;
   uint32_t cause_ = 0, stop_ = 0;
