@@ -155,7 +155,9 @@ TEST(DialogNumbers, EveryRadixPrefix) {
   for (const auto& c : cases) {
     uint64_t v = 0;
     EXPECT_EQ(ParseDialogNumber(c.text, 255, v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
 }
 
