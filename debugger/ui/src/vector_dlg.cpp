@@ -1,5 +1,6 @@
 // The vector table dialog and its copy and edit dialogs.
 #include "kzdbgui/vector_dlg.h"
+#include "kzdbgui/ui_texts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -21,7 +22,7 @@
 #include "kzdbg/win_updater.h"
 #include "kzdbgui/cmd_dialogs.h"
 #include "kzdbgui/value_exchange.h"
-#include "run/uv.h"
+#include "run/vectors.h"
 #include "symbols/enumerate.h"
 
 namespace {
@@ -30,7 +31,7 @@ constexpr const char* kUnreadable = "????????";
 constexpr const char* kReserved = "System reserved";
 constexpr uint32_t kSourceKind = 0x2000;
 
-QString vecText(const char* text) { return QString::fromUtf8(text); }
+QString vecText(const char* text) { return DebUiText(text); }
 
 std::string hex8(uint32_t v) {
   char t[16];

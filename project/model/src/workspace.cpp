@@ -120,6 +120,8 @@ int MayOverwrite(const std::string& path, const FileStampHold& hold) {
   if (kzsys::stamp_path(native, now) && now == hold.stamp) return 1;
   return GetWorkspaceHost()->ConfirmOverwriteChanged(kzsys::from_native(native));
 }
+void WorkspaceHost::OpenProjectWindow(CPrjWorkspace*) {}
+void WorkspaceHost::CloseProjectWindow() {}
 WorkspaceHost* GetWorkspaceHost() { return g_host; }
 WorkspaceHost* SetWorkspaceHost(WorkspaceHost* host) {
   WorkspaceHost* old = g_host;
@@ -541,7 +543,10 @@ CPrjModel::CPrjModel() = default;
 CPrjModel::~CPrjModel() { drop(); }
 
 void CPrjModel::drop() {
-  if (workspace_) kzprj::SetActiveProject(nullptr);
+  if (workspace_) {
+    GetWorkspaceHost()->CloseProjectWindow();
+    kzprj::SetActiveProject(nullptr);
+  }
   workspace_.reset();
 }
 
@@ -558,6 +563,7 @@ int CPrjModel::CreateWorkspace(const std::string& dir_in, const std::string& nam
   auto w = std::make_unique<CPrjWorkspace>();
   if (!w->InitWorkspaceFile(dir + file)) return 0;
   workspace_ = std::move(w);
+  GetWorkspaceHost()->OpenProjectWindow(workspace_.get());
   return 1;
 }
 
@@ -580,6 +586,7 @@ int CPrjModel::OpenWorkspace(const std::string& path_in) {
   }
   workspace_ = std::make_unique<CPrjWorkspace>();
   workspace_->InitWorkspaceFile(path);
+  GetWorkspaceHost()->OpenProjectWindow(workspace_.get());
   bool read_file = true;
   std::string ws_path = path;
   if (!IsWorkspaceProfile(path)) {
@@ -601,6 +608,7 @@ int CPrjModel::OpenWorkspace(const std::string& path_in) {
         return 0;
       }
       workspace_->InitWorkspaceFile(ws_path);
+      GetWorkspaceHost()->OpenProjectWindow(workspace_.get());
       if (!workspace_->ReadWorkspaceFile(ws_path)) {
         drop();
         return 0;

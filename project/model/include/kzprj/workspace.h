@@ -33,6 +33,8 @@ class CPrjWorkspace : public CPrjObject {
   void SetWorkspaceDirText(const std::string& text);
   std::string GetWorkspaceDirText() const;
   std::string GetWorkspaceFilePath() const;
+  // The workspace's own file item (the project window's root).
+  CPrjFileItem* GetFileItem() const { return fileItem_.get(); }
 
   // Projects (the workspace owns them).
   int AddProject(CPrjProject* project);
@@ -134,6 +136,11 @@ class WorkspaceHost {
   // process read it: 1 to overwrite it. Without a person to ask, 0 (the
   // save is refused and said).
   virtual int ConfirmOverwriteChanged(const std::string& path);
+  // The project window of a workspace made or being opened (its own file
+  // item set, no project read yet; called again when that item is
+  // replaced), and its end just before the workspace goes.
+  virtual void OpenProjectWindow(CPrjWorkspace* workspace);
+  virtual void CloseProjectWindow();
 };
 WorkspaceHost* GetWorkspaceHost();
 
