@@ -961,7 +961,14 @@ ListPos CPrjProject::AddParentProject(CPrjProject* p) {
 CPrjProject* CPrjProject::FindParentProject(const std::string& name, ListPos* pos, int deep) const {
   if (CPrjProject* f = find_in(parentProjects.get(), name, pos)) return f;
   if (!deep || !parentProjects) return nullptr;
-  // Each ancestor is searched once: projects that share ancestors would
+  CPrjProject* found = nullptr;
+  WalkAncestors([&](CPrjProject* a) { return (found = find_in(a->parentProjects.get(), name, pos)) != nullptr; });
+  return found;
+}
+
+template <class F>
+void CPrjProject::WalkAncestors(F&& stop) const {
+  // Each ancestor is visited once: projects that share ancestors would
   // otherwise be walked once for every path to them.
   std::set<const CPrjProject*> seen{this};
   std::vector<const CPrjProject*> pending{this};
@@ -970,13 +977,12 @@ CPrjProject* CPrjProject::FindParentProject(const std::string& name, ListPos* po
     pending.pop_back();
     if (!at->parentProjects) continue;
     for (auto p = at->parentProjects->GetHeadPosition(); p; p = p->next) {
-      const CPrjProject* parent = p->value;
+      CPrjProject* parent = p->value;
       if (!parent || !seen.insert(parent).second) continue;
-      if (CPrjProject* f = find_in(parent->parentProjects.get(), name, pos)) return f;
+      if (stop(parent)) return;
       pending.push_back(parent);
     }
   }
-  return nullptr;
 }
 
 int CPrjProject::RemoveParentProject(ListPos pos) {
@@ -992,23 +998,10 @@ int CPrjProject::RemoveParentProject(ListPos pos) {
 int CPrjProject::CollectTopProjects(std::unique_ptr<ProjectList>& list) const {
   if (!list) return 0;
   const int before = list->GetCount();
-  // Each ancestor is walked once, however many paths lead to it.
-  std::set<const CPrjProject*> seen{this};
-  std::vector<const CPrjProject*> pending{this};
-  while (!pending.empty()) {
-    const CPrjProject* at = pending.back();
-    pending.pop_back();
-    if (!at->parentProjects) continue;
-    for (auto p = at->parentProjects->GetHeadPosition(); p; p = p->next) {
-      CPrjProject* parent = p->value;
-      if (!parent || !seen.insert(parent).second) continue;
-      if (!parent->parentProjects || parent->parentProjects->IsEmpty()) {
-        if (!list->Find(parent)) list->AddTail(parent);
-      } else {
-        pending.push_back(parent);
-      }
-    }
-  }
+  WalkAncestors([&](CPrjProject* a) {
+    if ((!a->parentProjects || a->parentProjects->IsEmpty()) && !list->Find(a)) list->AddTail(a);
+    return false;
+  });
   if (!parentProjects || list->GetCount() == before) list.reset();
   return 1;
 }

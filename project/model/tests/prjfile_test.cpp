@@ -487,6 +487,13 @@ class PrjFileDirect : public ::testing::Test {
     if (had_) ::setenv("KVTOOL", old_.c_str(), 1);
     else ::unsetenv("KVTOOL");
   }
+  // The workspace w with the project x in dir, closed.
+  static void make_workspace(const std::string& dir) {
+    CPrjModel model;
+    ASSERT_TRUE(model.CreateWorkspace(dir, "w"));
+    ASSERT_TRUE(model.NewProjectInWorkspace(0, dir, "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+    ASSERT_EQ(model.CloseWorkspace(), 1);
+  }
 
  private:
   bool had_ = false;
@@ -795,12 +802,7 @@ TEST_F(PrjFileDirect, OptionDataFileThatIsNotOursIsNeverWritten) {
     SCOPED_TRACE(c.name);
     test::RecordingUi ui;
     test::TempDir d;
-    {
-      CPrjModel model;
-      ASSERT_TRUE(model.CreateWorkspace(d.file("p"), "w"));
-      ASSERT_TRUE(model.NewProjectInWorkspace(0, d.file("p"), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
-      ASSERT_EQ(model.CloseWorkspace(), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(make_workspace(d.file("p")));
     fs::create_directories(d.file("victims"));
     const bool existed = std::string(c.name) != "outside and missing";
     if (existed) test::write(d.file(c.victim), "private notes\n");
@@ -831,12 +833,7 @@ TEST_F(PrjFileDirect, SaveOverAFileChangedSinceTheOpenIsRefused) {
     SCOPED_TRACE(changed);
     test::RecordingUi ui;
     test::TempDir d;
-    {
-      CPrjModel model;
-      ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
-      ASSERT_TRUE(model.NewProjectInWorkspace(0, d.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
-      ASSERT_EQ(model.CloseWorkspace(), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(make_workspace(d.native()));
     CPrjModel model;
     ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
     const std::string theirs = test::read(d.file(changed)) + "; saved by another program\r\n";
@@ -859,12 +856,7 @@ TEST_F(PrjFileDirect, SaveOverAFileChangedSinceTheOpenIsRefused) {
 TEST_F(PrjFileDirect, CutProjectFileOpensReadOnlyAndIsNotSaved) {
   test::ScopedModelHost host;
   test::TempDir base;
-  {
-    CPrjModel model;
-    ASSERT_TRUE(model.CreateWorkspace(base.native(), "w"));
-    ASSERT_TRUE(model.NewProjectInWorkspace(0, base.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
-    ASSERT_EQ(model.CloseWorkspace(), 1);
-  }
+  ASSERT_NO_FATAL_FAILURE(make_workspace(base.native()));
   const std::string whole = test::read(base.file("x.prj"));
   std::vector<size_t> ends;
   for (size_t at = whole.find('\n'); at != std::string::npos; at = whole.find('\n', at + 1)) ends.push_back(at + 1);
@@ -901,12 +893,7 @@ TEST_F(PrjFileDirect, OptionFileLinkedOutOfTheProjectIsNotFollowed) {
   test::ScopedModelHost host;
   test::RecordingUi ui;
   test::TempDir d;
-  {
-    CPrjModel model;
-    ASSERT_TRUE(model.CreateWorkspace(d.file("p"), "w"));
-    ASSERT_TRUE(model.NewProjectInWorkspace(0, d.file("p"), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
-    ASSERT_EQ(model.CloseWorkspace(), 1);
-  }
+  ASSERT_NO_FATAL_FAILURE(make_workspace(d.file("p")));
   fs::create_directories(d.file("victims"));
   test::write(d.file("victims/passwd"), "root:x:0:0\n");
   const std::string opl = d.file("p/Debug/OPT/x.opl");

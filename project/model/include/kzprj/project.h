@@ -315,6 +315,10 @@ class CPrjProject : public ProjectContext {
   std::unique_ptr<ConfigList> configurations;
   CPrjConfig* activeConfig = nullptr;
   std::unique_ptr<ProjectList> parentProjects, subProjects;
+  // Visits every ancestor once (nearest first along each path) until stop
+  // gives true.
+  template <class F>
+  void WalkAncestors(F&& stop) const;
   // Folder placement: the holder of each placed item (null: the top), the
   // items of each holder in the order they were placed.
   std::unordered_map<CPrjFileItem*, CPrjFolder*> holder_;
