@@ -278,9 +278,21 @@ void ShellApp::post_request(uint32_t wparam, intptr_t lparam) {
       frame_.get(),
       [this, wparam, lparam] {
         --pending_requests_;
+        if (requests_held_ > 0) {
+          held_requests_.emplace_back(wparam, lparam);
+          return;
+        }
         handle_request(wparam, lparam);
       },
       Qt::QueuedConnection);
+}
+
+void ShellApp::hold_requests(bool on) {
+  requests_held_ += on ? 1 : -1;
+  if (requests_held_ > 0 || held_requests_.empty()) return;
+  const auto held = std::move(held_requests_);
+  held_requests_.clear();
+  for (const auto& r : held) post_request(r.first, r.second);
 }
 
 intptr_t ShellApp::handle_request(uint32_t wparam, intptr_t arg) {
