@@ -61,6 +61,7 @@ ShellApp::ShellApp(ShellConfig config) : config_(std::move(config)) {
 }
 
 ShellApp::~ShellApp() {
+  kzui::set_shell_request_handler(nullptr);
   frame_.reset();
   if (g_app == this) g_app = nullptr;
   if (profile_ && kzui::app_profile() == profile_.get()) kzui::set_app_profile(nullptr);
@@ -195,6 +196,7 @@ bool ShellApp::init_instance(const std::vector<std::string>& args) {
   // 9-10. The main frame.
   try {
     frame_ = std::make_unique<ShellFrame>(*this);
+    kzui::set_shell_request_handler([this](uint32_t code, intptr_t arg) { return handle_request(code, arg); });
   } catch (const std::exception& e) {
     frame_.reset();
     kzui::message_box(QString::fromUtf8("benchshell: the main window cannot be made (") + e.what() + ")");

@@ -153,22 +153,7 @@ class UiPump : public Pump {
 };
 }  // namespace
 
-std::string socket_path(const std::string& service) {
-  const std::string run = kzipc::run_folder();
-  if (run.empty()) return "";
-  const std::string folder = run + "/dde";
-  const std::string why = kzipc::check_private_folder(folder);
-  if (!why.empty()) {
-    kzipc::log("run folder refused: " + why);
-    return "";
-  }
-  const std::string path = folder + "/" + service;
-  if (!kzipc::fits_socket_address(path)) {
-    kzipc::log(path + ": too long for a socket address");
-    return "";
-  }
-  return path;
-}
+std::string socket_path(const std::string& service) { return kzipc::service_socket("dde", service); }
 
 std::unique_ptr<Transport> make_socket_transport(std::function<Server*()> server) {
   return std::make_unique<SocketTransport>(std::move(server));

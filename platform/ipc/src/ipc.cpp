@@ -103,6 +103,23 @@ std::string run_folder() {
   return path;
 }
 
+std::string service_socket(const std::string& group, const std::string& name) {
+  const std::string run = run_folder();
+  if (run.empty()) return "";
+  const std::string folder = run + "/" + group;
+  const std::string why = check_private_folder(folder);
+  if (!why.empty()) {
+    log("run folder refused: " + why);
+    return "";
+  }
+  const std::string path = folder + "/" + name;
+  if (!fits_socket_address(path)) {
+    log(path + ": too long for a socket address");
+    return "";
+  }
+  return path;
+}
+
 bool socket_peer_uid(int fd, uid_t& uid) {
   ucred c{};
   socklen_t n = sizeof c;

@@ -28,6 +28,9 @@ std::string run_folder();
 // Checks (and makes, mode 0700, when missing) a private folder: "" when it
 // may be used, else why not.
 std::string check_private_folder(const std::string& path);
+// The socket of a named service: RUNFOLDER/GROUP/NAME, the group folder
+// made private like the run folder. "" (logged) when refused or too long.
+std::string service_socket(const std::string& group, const std::string& name);
 // Whether the path fits a socket address.
 bool fits_socket_address(const std::string& path);
 
