@@ -247,16 +247,24 @@ std::unique_ptr<Listener> Listener::listen(const std::string& path, std::string&
     log(error);
     return nullptr;
   }
-  // The socket file is made 0600 from the start.
+  // The socket is made 0600 from the start, under a name of its own, and
+  // appears at the path only when it listens: a finder never takes it for
+  // a stale one.
+  const std::string made = path + ".new";
+  sockaddr_un m;
+  if (!make_address(made, m)) make_address(path, m);
+  const std::string bound = m.sun_path;
+  ::unlink(made.c_str());
   const mode_t old = ::umask(0177);
-  const int b = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  const int b = ::bind(fd, reinterpret_cast<sockaddr*>(&m), sizeof m);
   const int e = errno;
   ::umask(old);
-  if (b != 0 || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 16) != 0) {
+  if (b != 0 || ::chmod(bound.c_str(), 0600) != 0 || ::listen(fd, 16) != 0 ||
+      (bound != path && ::rename(bound.c_str(), path.c_str()) != 0)) {
     error = path + ": " + std::strerror(b != 0 ? e : errno);
     log(error);
     ::close(fd);
-    if (b == 0) ::unlink(path.c_str());
+    if (b == 0) ::unlink(bound.c_str());
     return nullptr;
   }
   return std::unique_ptr<Listener>(new Listener(fd, path));
