@@ -118,6 +118,11 @@ Answer Server::callback(uint32_t conv, Type type, const std::string& data) {
       return {kFack, {}};
     }
     case Type::Disconnect:
+      // A wait for this client's acknowledgement ends with it.
+      if (waiting_ && links_[waited_].on && links_[waited_].conversation == conv) {
+        gone_ = true;
+        pump_.wake();
+      }
       // Only this conversation's loops end.
       for (int i = 0; i < kItems; ++i)
         if (links_[i].on && links_[i].conversation == conv) end_link(i);
@@ -168,7 +173,8 @@ bool Server::post(int item, const std::string& text) {
 bool Server::wait_ack(uint32_t ms) {
   const uint64_t deadline = clock_.now_ms() + ms;
   waiting_ = true;
-  while (ack_ == 0) {
+  gone_ = false;
+  while (ack_ == 0 && !gone_) {
     const uint64_t now = clock_.now_ms();
     if (now >= deadline) break;
     pump_.run(static_cast<uint32_t>(deadline - now));
@@ -185,7 +191,9 @@ int Server::send_item(int item, const std::string& text) {
     if (item != kCtrl) end_link(item);
     return 0;
   }
+  waited_ = item;
   if (wait_ack(kAckWaitMs)) return ack_ == 1 ? 1 : 0;
+  if (gone_) return 0;
   // No acknowledgement: the client reads "INIT" on CTRL.
   buffers_[kCtrl] = "INIT";
   transport_.advise(links_[kCtrl].conversation, kItemNames[kCtrl], buffers_[kCtrl]);

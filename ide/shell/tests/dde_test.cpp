@@ -271,3 +271,18 @@ TEST_F(DdeServerTest, DisconnectEndsOnlyThatConversationsLoops) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DdeServerTest, AClientGoneDuringTheWaitEndsItWithoutInit) {
+  connect_and_link();
+  client.acking = false;
+  const uint64_t t0 = client.clock.now_ms();
+  client.during_wait.push_back([&] { server->callback(1, Type::Disconnect, ""); });
+  ASSERT_EQ(execute("GO"), dde::kFack);
+  EXPECT_EQ(client.seen, std::vector<std::string>{"CTRL:END"});
+  EXPECT_EQ(client.clock.now_ms(), t0);
+  EXPECT_FALSE(server->linked(dde::kCtrl));
+}
+
+}  // namespace

@@ -124,6 +124,8 @@ class Server {
   bool running_ = false;
   bool in_run_ = false;
   bool waiting_ = false;
+  int waited_ = kCtrl;   // the item whose acknowledgement is waited for
+  bool gone_ = false;    // its client disconnected meanwhile
   int ack_ = 0;
   std::string held_;
 };
