@@ -38,17 +38,19 @@ struct Client : dde::Transport, dde::Pump {
     return true;
   }
   void run(uint32_t max_ms) override {
+    bool acted = false;
     if (!during_wait.empty()) {
       auto f = during_wait.front();
       during_wait.pop_front();
       f();
+      acted = true;
     }
     if (acking && unanswered > 0) {
       unanswered = 0;
       server->callback(conversation, Type::Poke, "CTRL\0"s + reply);
       return;
     }
-    clock.advance(max_ms);
+    if (!acted) clock.advance(max_ms);
   }
   void wake() override {}
   std::vector<std::string> output() const {
