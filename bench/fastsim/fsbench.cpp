@@ -7,11 +7,23 @@
 //                             peer command (qemu-x86_64 on an x86-64 loop of the
 //                             same shape, N / 6 iterations) timed the same way
 //   fsbench programs N R      the instruction families' programs (ALU loop,
-//                             LD/ST copy, LDM/STM copy, DMOV polling, signed
-//                             step division, call recursion), N instructions
+//                             LD/ST copy, LDM/STM copy, logical, shift,
+//                             byte, halfword and indexed forms, DMOV
+//                             polling, signed step division, call
+//                             recursion), N instructions
 //                             each on the engine and on simlink's core (its
 //                             own run loop over a plain memory); ns per
 //                             instruction, best CPU time of R
+//   fsbench work N R [PEER...] programs of real work (an insertion sort of a
+//                             RAM table refilled each round, a CRC-32 over a
+//                             table, the CRC with a timer interrupt every
+//                             10,000 instructions): N instructions each on
+//                             the engine by go slices and on simlink's core;
+//                             instructions per round, million instructions
+//                             per second and ns per round; PEER is a command
+//                             that runs the same algorithms compiled from C,
+//                             called as PEER... sort|crc ROUNDS (qemu-x86_64
+//                             on bench/fastsim/work.c built at -O0)
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -166,6 +178,10 @@ std::vector<BenchProgram> Programs() {
       {"copy loop, LDM/STM",
        {0x9F88, srcHi, 0x0000, 0x9F89, srcHi, dst + 32, 0xC10A, 0xC20B, 0x8B8F, 0x8CFF, 0x8BF8, 0x8B9F, 0x8EFF,
         0xA6B9, 0xA5FA, 0xE3F8, 0xE0EF}},
+      // LDUB @R1,R0; EOR R0,R2; AND R2,R3; LSL #1,R3; LSR #3,R2; STB R2,@R5; LD @(R13,R6),R7;
+      // LDUH @R1,R8; OR R8,R3; CMP #0,R4; BNE (the addresses in the low 64 KB)
+      {"logical, shift, byte, halfword, @(R13,Rj)",
+       {0x0610, 0x9A02, 0x8223, 0xB413, 0xB032, 0x1625, 0x0067, 0x0518, 0x9283, 0xA804, 0xE3F5}},
       // DMOV @0x40,R13; CMP #1,R13; BNE
       {"DMOV polling", {0x0810, 0xA81D, 0xE3FD}},
       // LDI:32 #-1000000,R0; MOV R0,MDL; LDI:8 #7,R1; DIV0S; 32 DIV1; DIV2; DIV3; DIV4S; BRA
@@ -178,7 +194,7 @@ std::vector<BenchProgram> Programs() {
   };
 }
 
-double TimeEngine(const BenchProgram& p, uint64_t n) {
+double TimeEngine(const BenchProgram& p, uint64_t n, uint32_t interruptEvery = 0) {
   InitEngine();
   MapArea(0x0000, 0xFFFF, 3);
   MapArea(kProgCode, kProgCode + 0xFFFF, 7);
@@ -188,6 +204,18 @@ double TimeEngine(const BenchProgram& p, uint64_t n) {
   g.r[15] = kProgStack;
   g.pc = kProgCode;
   g.instructionsPerSlice = 100000;
+  if (interruptEvery) {
+    // Interrupt 0 (vector 16, level 16) repeating every interruptEvery
+    // cycles; its handler counts in R11 and returns.
+    MapArea(0xF0000, 0xFFFFF, 3);
+    Load(kProgCode + 0x8000, {0xA41B, 0x9730});  // ADD #1,R11; RETI
+    const uint8_t vector[4] = {uint8_t(kProgCode >> 24), uint8_t(kProgCode >> 16), 0x80, 0x00};
+    WriteMemoryUnits(g.tbr + 0x3FC - 16 * 4, 1, 4, vector);
+    g.flagI = 1;
+    g.ilm = 31;
+    g.interruptsEnabled = 1;
+    SetInterrupt(16, 16, interruptEvery, 0x81);
+  }
   const double t0 = CpuSeconds();
   for (uint64_t done = 0; done < n; done += g.instructionsPerSlice) {
     RunGoSlice();
@@ -274,9 +302,155 @@ int RunPrograms(uint64_t n, int repeats) {
   return 0;
 }
 
+// ------------------------------------------------------------ real work
+// A small assembler for the work programs: words, labels, branches to them.
+class Program {
+ public:
+  uint32_t Here() const { return uint32_t(words.size()); }
+  Program& operator()(std::initializer_list<uint16_t> w) {
+    words.insert(words.end(), w);
+    return *this;
+  }
+  // Bcc (cc) to the word index `to`.
+  Program& B(uint32_t cc, uint32_t to) {
+    words.push_back(uint16_t(0xE000 | cc << 8 | (uint32_t(int32_t(to) - int32_t(Here()) - 1) & 0xFF)));
+    return *this;
+  }
+  // A forward Bcc, patched by Bind.
+  uint32_t Forward(uint32_t cc) {
+    words.push_back(uint16_t(0xE000 | cc << 8));
+    return Here() - 1;
+  }
+  void Bind(uint32_t at) { words[at] |= uint16_t((Here() - at - 1) & 0xFF); }
+  std::vector<uint16_t> words;
+};
+enum : uint32_t { kBra = 0, kBeq = 2, kBne = 3, kBnc = 5, kBle = 12 };
+uint16_t Ldi32Hi(uint32_t ri) { return uint16_t(0x9F80 | ri); }
+
+// Each round fills 64 words at the data with xorshift values (R9 the state)
+// and sorts them by insertion (signed); R12 counts the rounds.
+std::vector<uint16_t> SortProgram() {
+  Program p;
+  p({Ldi32Hi(9), 0x1234, 0x5678});                              // LDI:32 #0x12345678,R9
+  const uint32_t start = p.Here();
+  p({Ldi32Hi(8), uint16_t(kProgData >> 16), 0x0000});           // LDI:32 #table,R8
+  p({0xC40A, 0x8B81, 0x8BA2});                                  // LDI:8 #64,R10; MOV R8,R1; MOV R10,R2
+  const uint32_t fill = p.Here();
+  p({0x8B90, 0xB4D0, 0x9A09});                                  // x ^= x << 13
+  p({0x8B90, 0xB110, 0x9A09});                                  // x ^= x >> 17
+  p({0x8B90, 0xB450, 0x9A09});                                  // x ^= x << 5
+  p({0x1419, 0xA441, 0xA5F2}).B(kBne, fill);                    // ST R9,@R1; ADD #4,R1; ADD2 #-1,R2; BNE
+  p({0x8B8D, 0xC043, 0x9B0B, 0x0100});                          // MOV R8,R13; LDI:8 #4,R3; LDI:20 #256,R11
+  const uint32_t outer = p.Here();
+  p({0x0034, 0x8B35});                                          // LD @(R13,R3),R4; MOV R3,R5
+  const uint32_t inner = p.Here();
+  p({0xA805});                                                  // CMP #0,R5
+  const uint32_t atStart = p.Forward(kBeq);
+  p({0x8B56, 0xA5C6, 0x0067, 0xAA47});                          // MOV R5,R6; ADD2 #-4,R6; LD @(R13,R6),R7; CMP R4,R7
+  const uint32_t inOrder = p.Forward(kBle);
+  p({0x1057, 0x8B65}).B(kBra, inner);                           // ST R7,@(R13,R5); MOV R6,R5; BRA inner
+  p.Bind(atStart);
+  p.Bind(inOrder);
+  p({0x1054, 0xA443, 0xAAB3}).B(kBne, outer);                   // ST R4,@(R13,R5); ADD #4,R3; CMP R11,R3; BNE
+  p({0xA41C}).B(kBra, start);                                   // ADD #1,R12; BRA start
+  return p.words;
+}
+
+// Each round: the reflected CRC-32 (polynomial 0xEDB88320) of 256 bytes at
+// the data, bit by bit, stored after them; R12 counts the rounds.
+std::vector<uint16_t> CrcProgram() {
+  Program p;
+  p({Ldi32Hi(5), 0xEDB8, 0x8320});                              // LDI:32 #poly,R5
+  const uint32_t start = p.Here();
+  p({Ldi32Hi(1), uint16_t(kProgData >> 16), 0x0000});           // LDI:32 #data,R1
+  p({0x9B02, 0x0100, Ldi32Hi(3), 0xFFFF, 0xFFFF});              // LDI:20 #256,R2; LDI:32 #-1,R3
+  const uint32_t byte = p.Here();
+  p({0x0610, 0x9A03, 0xC086});                                  // LDUB @R1,R0; EOR R0,R3; LDI:8 #8,R6
+  const uint32_t bit = p.Here();
+  p({0xB013});                                                  // LSR #1,R3
+  const uint32_t noXor = p.Forward(kBnc);
+  p({0x9A53});                                                  // EOR R5,R3
+  p.Bind(noXor);
+  p({0xA5F6}).B(kBne, bit);                                     // ADD2 #-1,R6; BNE bit
+  p({0xA411, 0xA5F2}).B(kBne, byte);                            // ADD #1,R1; ADD2 #-1,R2; BNE byte
+  p({0x1413, 0xA41C}).B(kBra, start);                           // ST R3,@R1; ADD #1,R12; BRA start
+  return p.words;
+}
+
+struct WorkRun {
+  double seconds = 1e30;
+  uint64_t rounds = 0;
+  double cyclesPerInstruction = 0;
+};
+
+WorkRun TimeWork(const BenchProgram& p, uint64_t n, int repeats, uint32_t interruptEvery) {
+  WorkRun w;
+  for (int r = 0; r < repeats; ++r) {
+    const double t = TimeEngine(p, n, interruptEvery);
+    w.seconds = std::min(w.seconds, t);
+  }
+  w.rounds = g.r[12];
+  w.cyclesPerInstruction = double(g.cycleCount) / double(g.instructionCount);
+  if (interruptEvery && g.r[11] == 0) {
+    std::fprintf(stderr, "fsbench: '%s' took no interrupt\n", p.name);
+    std::exit(1);
+  }
+  return w;
+}
+
+int RunWork(uint64_t n, int repeats, char** peer) {
+  const BenchProgram sort{"table sort (insertion, 64 words)", SortProgram()};
+  const BenchProgram crc{"CRC-32 over 256 bytes", CrcProgram()};
+  struct Row {
+    const BenchProgram* program;
+    const char* peerArg;
+    bool timer;
+  };
+  const Row rows[] = {{&sort, "sort", false}, {&crc, "crc", false}, {&crc, "crc", true}};
+  double plain[2] = {0, 0};
+  for (const Row& row : rows) {
+    uint32_t every = 0;
+    if (row.timer) {
+      // Every 10,000 instructions: the cycles of that many at the program's rate.
+      const WorkRun probe = TimeWork(*row.program, 1000000, 1, 0);
+      every = uint32_t(10000 * probe.cyclesPerInstruction + 0.5);
+    }
+    const WorkRun w = TimeWork(*row.program, n, repeats, every);
+    const double mips = double(n) / w.seconds / 1e6;
+    const double perRound = w.seconds * 1e9 / double(w.rounds);
+    std::printf("%-34s%s %8.0f instructions/round  fastsim %7.1f million/s  %9.0f ns/round", row.program->name,
+                row.timer ? " + timer" : "        ", double(n) / double(w.rounds), mips, perRound);
+    if (row.timer) {
+      std::printf("  %.2f of the plain run (target >= 0.7)\n", mips / plain[1]);
+      continue;
+    }
+    plain[row.program == &sort ? 0 : 1] = mips;
+    double sl = 1e30;
+    for (int r = 0; r < repeats; ++r) sl = std::min(sl, TimeSimlinkCore(*row.program, n));
+    std::printf("  simlink core %6.1f million/s (%.1fx)", double(n) / sl / 1e6, sl / w.seconds);
+    if (peer && *peer) {
+      const std::string rounds = std::to_string(w.rounds);
+      std::vector<char*> argv;
+      for (char** a = peer; *a; ++a) argv.push_back(*a);
+      argv.insert(argv.end(), {const_cast<char*>(row.peerArg), const_cast<char*>(rounds.c_str()), nullptr});
+      double q = 1e30;
+      for (int r = 0; r < repeats; ++r)
+        if (const double t = TimePeer(argv.data()); t > 0) q = std::min(q, t);
+      if (q < 1e29) std::printf("  peer %9.0f ns/round (%.2fx)", q * 1e9 / double(w.rounds), q / w.seconds);
+    }
+    std::printf("  (target >= 1000 million/s)\n");
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "work") == 0) {
+    const uint64_t n = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100000000;
+    const int r = argc > 3 ? std::atoi(argv[3]) : 3;
+    return RunWork(n, r < 1 ? 1 : r, argc > 4 ? argv + 4 : nullptr);
+  }
   if (argc >= 2 && std::strcmp(argv[1], "memory") == 0) return Memory();
   if (argc >= 2 && std::strcmp(argv[1], "loop") == 0) {
     const uint64_t n = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100000000;
@@ -288,6 +462,8 @@ int main(int argc, char** argv) {
     const int r = argc > 3 ? std::atoi(argv[3]) : 3;
     return RunPrograms(n, r < 1 ? 1 : r);
   }
-  std::fprintf(stderr, "usage: fsbench memory | fsbench loop [N [REPEATS [PEER...]]] | fsbench programs [N [REPEATS]]\n");
+  std::fprintf(stderr,
+               "usage: fsbench memory | fsbench loop [N [REPEATS [PEER...]]] | fsbench programs [N [REPEATS]] |"
+               " fsbench work [N [REPEATS [PEER...]]]\n");
   return 2;
 }

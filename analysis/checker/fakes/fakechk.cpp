@@ -2,7 +2,8 @@
 // a test's tool root as bin/chkdrive, bin/ccdrive and bin/ccdrive817). It
 // logs its name, working folder and words, one a line, to KZ_FAKECHK_LOG;
 // writes its error output (--error_output or -@error_output) from
-// KZ_FAKECHK_DIR/<name>.<source base>.err; and ends with the status in
+// KZ_FAKECHK_DIR/<name>.<source base>.err and its declaration file
+// (--header_file_name) from <name>.<base>.dec; and ends with the status in
 // <name>.<base>.status (default 0). With <name>.<base>.hold present it says
 // "started" into the FIFO KZ_FAKECHK_NOTIFY and waits until the FIFO
 // KZ_FAKECHK_RELEASE is opened for writing.
@@ -44,15 +45,18 @@ int main(int argc, char** argv) {
     out << name << "\ncwd " << cwd << "\n";
     for (const std::string& a : args) out << a << "\n";
   }
-  std::string err;
-  for (size_t i = 0; i + 1 < args.size(); ++i)
+  std::string err, dec;
+  for (size_t i = 0; i + 1 < args.size(); ++i) {
     if (args[i] == "--error_output" || args[i] == "-@error_output") err = args[i + 1];
+    if (args[i] == "--header_file_name") dec = args[i + 1];
+  }
   std::string source = args.empty() ? "" : args.back();
   if (source.size() > 2 && source[1] == ',') source = source.substr(2);
   std::string base = source.substr(source.rfind('/') + 1);
   base = base.substr(0, base.rfind('.'));
   std::string stem = env("KZ_FAKECHK_DIR") + "/" + name + "." + base + ".";
   if (!err.empty()) std::ofstream(err, std::ios::binary) << read_all(stem + "err");
+  if (!dec.empty()) std::ofstream(dec, std::ios::binary) << read_all(stem + "dec");
   bool hold = false;
   read_all(stem + "hold", &hold);
   if (hold) {

@@ -483,6 +483,281 @@ TEST(Translated, DataBreaksAndHooksOnBlockAccesses) {
   EXPECT_GT(hookCalls, 0u);
 }
 
+// Every family with a machine-code template in one counted loop whose values
+// feed back: bytes and halfwords at both parities through R14, Rj and R13
+// plus Rj, words through R13 plus Rj, DMOV both ways in the direct area, the
+// logical operations and the shifts by 0, 1, 7, 24 and 31, each followed by a
+// branch on N or Z and one on C or V. With its data in the code's page too
+// (stores beside decoded code), in slices that end everywhere, and with a
+// data break on each byte the loop writes.
+std::vector<uint16_t> FamiliesLoop(uint32_t data) {
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  // A branch over the next instruction, which counts in R11 or R12.
+  auto skip = [&](uint32_t cc, uint32_t counter) { op({BccTo(cc, at(), at() + 4), Add(1, counter)}); };
+  const uint16_t hi = uint16_t(data >> 16 & 0xF), lo = uint16_t(data);
+  op({Ldi8(150, 4)});
+  op({uint16_t(0x9B0E | hi << 4), lo});                     // LDI:20 #data,R14
+  op({uint16_t(0x9B0D | hi << 4), uint16_t(lo + 0x10)});    // LDI:20 #data+0x10,R13
+  op({uint16_t(0x9B05 | hi << 4), uint16_t(lo + 0x21)});    // LDI:20 #data+0x21,R5 (odd)
+  op({Ldi8(3, 6), Ldi8(4, 8), 0x9F81, 0x8421, 0x0FF3});     // R6 3, R8 4, LDI:32 #0x84210FF3,R1
+  const uint32_t loop = at();
+  op({0x6011, Add(3, 1), 0x7011});           // LDUB @(R14,1),R1; ADD #3,R1; STB R1,@(R14,1)
+  op({0x4002, 0x9A12, 0x5032});              // LDUH @R14,R2; EOR R1,R2; STH R2,@(R14,6)
+  skip(kBeq, 11);
+  op({0x0653, 0xB413, 0x1653});              // LDUB @R5,R3; LSL #1,R3; STB R3,@R5
+  skip(4, 12);                               // BC
+  op({0x0267, 0x9237, 0x1267});              // LDUB @(R13,R6),R7; OR R3,R7; STB R7,@(R13,R6)
+  skip(6, 11);                               // BN
+  op({0x1087, 0x0089, 0x8219, 0x1189});      // ST R7,@(R13,R8); LD @(R13,R8),R9; AND R1,R9; STH R9,@(R13,R8)
+  skip(kBne, 12);
+  op({0x018A, 0xB00A, 0x05E3});              // LDUH @(R13,R8),R10; LSR #0,R10; LDUH @R14,R3
+  skip(4, 12);                               // BC after a count of 0
+  op({0xB9FA, 0xB581, 0xB871});              // ASR2 #31,R10; LSL2 #24,R1; ASR #7,R1
+  skip(6, 12);                               // BN
+  op({0x1081});                              // ST R1,@(R13,R8)
+  skip(kBeq, 11);
+  op({0x155A});                              // STH R10,@R5 (the odd address's halfword)
+  op({0x181A, 0x0A41, 0x1920, 0x0910});      // DMOV R13,@0x68; DMOVB @0x41,R13; DMOVH R13,@0x40; DMOVH @0x20,R13
+  op({0x1A30, 0x0820});                      // DMOVB R13,@0x30; DMOV @0x80,R13
+  op({Add(1, 13)});                          // ADD #1,R13: C and V from an add, then a logical operation
+  op({0x9A1D});                              // EOR R1,R13
+  skip(8, 11);                               // BV: the add's V kept
+  op({uint16_t(0x9B0D | hi << 4), uint16_t(lo + 0x10)});  // R13 back to data+0x10
+  op({Add2(-1, 4), Cmp(0, 4), BccTo(kBne, at() + 4, loop)});
+  op({BccTo(kBra, at(), at())});
+  return p;
+}
+
+TEST(Translated, EveryTemplateFamily) {
+  const std::vector<NamedProgram> programs = {{"data page", FamiliesLoop(kData), kData},
+                                              {"code page", FamiliesLoop(kCode + 0x8000), kCode + 0x8000}};
+  for (const NamedProgram& program : programs) {
+    const uint32_t bytes = uint32_t(2 * program.words.size());
+    auto direct = [] { ASSERT_EQ(MapArea(0, 0xFFFF, 3), kOk); };
+    Compare(program.name, program.words, [&](std::vector<Snapshot>& out) {
+      direct();
+      for (uint32_t round = 0; round < 4; ++round)
+        for (uint32_t n = 1; n <= 29; ++n) {
+          // The access history once the blocks are made comes from them alone.
+          if (round == 2 && n == 1)
+            for (uint32_t a = program.data; a < program.data + 32; a += 2)
+              PageOf(a)->flags[HalfIndex(a)] &= uint8_t(~(kAccRead | kAccWrite));
+          Go(n);
+          out.push_back(Take(bytes));
+        }
+      Go(100000);
+      out.push_back(Take(bytes));
+    });
+    EXPECT_EQ(g.r[4], 0u) << program.name;
+    for (uint32_t offset : {1u, 6u, 0x13u, 0x14u, 0x21u})
+      Compare(program.name, program.words, [&](std::vector<Snapshot>& out) {
+        direct();
+        for (int k = 0; k < 8; ++k) Go(60);
+        out.push_back(Take(bytes));
+        ASSERT_EQ(SetDataBreakAt(program.data + offset, 0x3F, 0, 0, 5, nullptr), kOk);
+        Go(100000);
+        out.push_back(Take(bytes));
+        EXPECT_TRUE(g.runResult == 0x900u || g.runResult == 0xA00u) << program.name << " " << offset;
+        RemoveDataBreakAt(program.data + offset);
+        Go(100000);
+        out.push_back(Take(bytes));
+      });
+  }
+}
+
+// Timed requests of several periods, two at once, a single one, the counted
+// ICR interrupt and a masked request beside the blocks: the fast paths stop
+// short of each request, so that every one is accepted after the same
+// instruction, with the same cycle count, as in the general loop.
+TEST(Translated, InterruptsAtTheCyclesOfTheGeneralLoop) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<uint32_t, 4>> requests;  // vector, level, cycles, flags
+    uint32_t countdown;                              // the counted ICR interrupt's count (0: none)
+    uint32_t ilm;
+  };
+  const std::vector<Case> cases = {
+      {"every cycle", {{16, 16, 1, 0x81}}, 0, 31},
+      {"every 2", {{16, 16, 2, 0x81}}, 0, 31},
+      {"every 3", {{16, 16, 3, 0x81}}, 0, 31},
+      {"every 7", {{16, 16, 7, 0x81}}, 0, 31},
+      {"every 50", {{16, 16, 50, 0x81}}, 0, 31},
+      {"every 333", {{16, 16, 333, 0x81}}, 0, 31},
+      {"every 1001", {{16, 16, 1001, 0x81}}, 0, 31},
+      {"97 and 131, two levels", {{16, 20, 97, 0x81}, {17, 10, 131, 0x81}}, 0, 31},
+      {"once at 500", {{16, 16, 500, 0x80}}, 0, 31},
+      {"counted ICR interrupt", {}, 40, 31},
+      {"counted and timed", {{16, 16, 77, 0x81}}, 25, 31},
+      {"masked", {{16, 20, 60, 0x81}}, 0, 15},
+  };
+  for (const NamedProgram& program : Loops())
+    for (const Case& c : cases) {
+      const std::string what = std::string(program.name) + ", " + c.name;
+      Compare(what.c_str(), program.words, [&](std::vector<Snapshot>& out) {
+        ASSERT_EQ(MapArea(0, 0xFFFF, 3), kOk);
+        ASSERT_EQ(MapArea(0xF0000, 0xFFFFF, 3), kOk);
+        // Vector 16 counts in R10, 17 in R11.
+        for (uint32_t v : {16u, 17u}) {
+          const uint32_t at = kCode + 0x400 + 0x10 * (v - 16);
+          const uint8_t w[4] = {uint8_t(at >> 24), uint8_t(at >> 16), uint8_t(at >> 8), uint8_t(at)};
+          ASSERT_EQ(WriteMemoryUnits(g.tbr + 0x3FC - v * 4, 1, 4, w), kOk);
+          Code(at, {Add(1, 10 + (v - 16)), 0x9730});  // ADD #1,Rn; RETI
+        }
+        WriteSsp(kData + 0x8000);
+        g.flagI = 1;
+        g.ilm = c.ilm;
+        g.interruptsEnabled = 1;
+        for (const auto& r : c.requests) ASSERT_EQ(SetInterrupt(r[0], r[1], r[2], r[3]), kOk);
+        if (c.countdown) {
+          const uint8_t level = 20;
+          ASSERT_EQ(WriteMemoryForDebugger(0x440, 1, &level), kOk);
+          ASSERT_EQ(SetPeriodicInterrupt(17, 0, c.countdown, 0x81, 0x440), kOk);
+        }
+        for (uint32_t n = 1; n <= 23; ++n) {
+          Go(n);
+          out.push_back(Take(0x22));
+        }
+        for (uint32_t n : {1000u, 4000u, 100000u}) {
+          Go(n);
+          out.push_back(Take(0x22));
+        }
+      });
+      if (c.ilm == 31) EXPECT_GT(g.r[10] + g.r[11], 0u) << what;
+      else EXPECT_EQ(g.r[10], 0u) << what;
+    }
+}
+
+// The instructions run through a call on the fast paths: multiple and stack
+// transfers (all or nothing: a data break on any of their words, a page's
+// end or code in the page leaves them to the general loop whole), ENTER and LEAVE, the dedicated-register moves,
+// the step division by a positive and a negative divisor, MUL, ADDC and a
+// shift by a register, in a counted loop whose values feed back.
+TEST(Translated, InstructionsRunThroughACall) {
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  op({Ldi8(100, 4), 0x9B2F, 0x0800, 0x9B2E, 0x0000});  // LDI:20 #0x20800,R15; LDI:20 #0x20000,R14
+  op({0x9F81, 0x8765, 0x4321});                        // LDI:32 #0x87654321,R1
+  const uint32_t loop = at();
+  op({Add(3, 1), Mov(1, 2), 0xA612});                  // ADD #3,R1; MOV R1,R2; ADD R1,R2
+  op({0x8E0F, 0x8C0E, 0xA301});                        // STM0 (R7-R4); LDM0 (R1-R3); ADDSP #4
+  op({0x8F03, 0x8D81});                                // STM1 (R15, R14); LDM1 (R8, R15): R15 back
+  op({0x0F02, St14(-1, 1), Ld14(-1, 10), 0x9F90});     // ENTER #8; ST R1,@(R14,-4); LD @(R14,-4),R10; LEAVE
+  op({0x1781, 0xB312, 0x0781, 0xB712});                // ST RP,@-R15; MOV R2,RP; LD @R15+,RP; MOV RP,R2
+  op({0x1703, 0x0705});                                // ST R3,@-R15; LD @R15+,R5
+  op({0xB351, Ldi8(7, 6), 0x9746});                    // MOV R1,MDL; LDI:8 #7,R6; DIV0S R6
+  for (int k = 0; k < 8; ++k) op({0x9766});            // DIV1 R6
+  op({0x9776, 0x9F60, 0x9F70, 0xB757});                // DIV2 R6; DIV3; DIV4S; MOV MDL,R7
+  op({0xAF17, 0xB758, 0xA718, 0xB668, St14(1, 8)});    // MUL R1,R7; MOV MDL,R8; ADDC R1,R8; LSL R6,R8; ST R8,@(R14,4)
+  op({0xB351, 0x9F86, 0xFFFF, 0xFFF9, 0x9746});        // MOV R1,MDL; LDI:32 #-7,R6; DIV0S R6
+  for (int k = 0; k < 8; ++k) op({0x9766});            // DIV1 R6 by a negative divisor
+  op({0x9776, 0x9F60, 0x9F70, 0xB75D, St14(2, 13)});   // DIV2 R6; DIV3; DIV4S; MOV MDL,R13; ST R13,@(R14,8)
+  op({Add2(-1, 4), Cmp(0, 4), BccTo(kBne, at() + 4, loop)});
+  op({BccTo(kBra, at(), at())});
+  const uint32_t bytes = at();
+  Compare("through a call", p, [&](std::vector<Snapshot>& out) {
+    for (uint32_t round = 0; round < 3; ++round)
+      for (uint32_t n = 1; n <= 31; ++n) {
+        Go(n);
+        out.push_back(Take(bytes));
+      }
+    Go(100000);
+    out.push_back(Take(bytes));
+  });
+  EXPECT_EQ(g.r[4], 0u);
+  // The stack moved across a page's end, into the code's page and over the loop.
+  for (uint32_t sp : {0x30008u, kCode + 0x8000, kCode + 0x30})
+    Compare("through a call, stack moved", p, [&](std::vector<Snapshot>& out) {
+      ASSERT_EQ(MapArea(0x30000, 0x3FFFF, 3), kOk);
+      for (int k = 0; k < 6; ++k) Go(45);
+      g.r[15] = sp;
+      for (uint32_t n = 1; n <= 31; ++n) {
+        Go(n);
+        out.push_back(Take(bytes));
+      }
+    });
+  // A data break on a word of each transfer: STM0, LDM1's second, ENTER's, the push of RP.
+  for (uint32_t address : {0x207F4u, 0x207F4u + 4, 0x207F8u, 0x207FCu})
+    Compare("through a call, data break", p, [&](std::vector<Snapshot>& out) {
+      for (int k = 0; k < 6; ++k) Go(45);
+      out.push_back(Take(bytes));
+      ASSERT_EQ(SetDataBreakAt(address, 0x3F, 0, 0, 3, nullptr), kOk);
+      Go(100000);
+      out.push_back(Take(bytes));
+      EXPECT_TRUE(g.runResult == 0x900u || g.runResult == 0xA00u) << address;
+      RemoveDataBreakAt(address);
+      Go(100000);
+      out.push_back(Take(bytes));
+    });
+}
+
+// Calls, returns and jumps in the threaded loop beside the general loop:
+// to labels and through registers, plain and delayed, with slots it runs
+// inline (ADD, MOV, LDI:8) and one it leaves to the general loop (a load),
+// returns to alternating places (the cached destination missed), a code
+// break on a call's destination, and the flow trace on.
+TEST(Translated, CallsReturnsAndJumps) {
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  // CALL or CALL:D (delayed) from here to the halfword `to`.
+  auto call = [&](bool delayed, uint32_t to) {
+    op({uint16_t((delayed ? 0xD800 : 0xD000) | (uint32_t((int32_t(to) - int32_t(at()) - 2) / 2) & 0x7FF))});
+  };
+  constexpr uint32_t kF = 0x60, kG = 0x80, kH = 0xA0;
+  op({Ldi8(60, 4), 0x9B2E, 0x0000, 0x9B2F, 0x0800});  // R4 60, R14 0x20000, R15 0x20800
+  op({0x9F85, 0x0001, uint16_t(kG), 0x9F86, 0x0001, uint16_t(kH)});  // R5 = g, R6 = h
+  const uint32_t loop = at();
+  call(true, kF), op({Add(1, 1)});          // CALL:D f; ADD #1,R1 in the slot
+  call(false, kF);                          // CALL f
+  op({0x9F16, Ldi8(9, 2)});                 // CALL:D @R6 (h); LDI:8 #9,R2
+  op({0x9716});                             // CALL @R6 (h)
+  op({0x9F16, Ld14(0, 3)});                 // CALL:D @R6 with a load in the slot
+  op({Add2(-1, 4), Cmp(0, 4), BccTo(kBne, at() + 4, loop)});
+  op({BccTo(kBra, at(), at())});
+  while (at() < kF) op({kNop});
+  // f: counts in R7, calls g when R4 is even, returns by RET:D.
+  op({Add(1, 7), 0x1781});                      // ADD #1,R7; ST RP,@-R15
+  op({Mov(4, 8), 0xB018});                      // MOV R4,R8; LSR #1,R8 (C: R4 odd)
+  op({BccTo(4, at(), at() + 6)});               // BC over the call of g
+  op({0x9715, kNop});                           // CALL @R5 (g)
+  op({0x0781, 0x9F20, Mov(7, 9)});              // LD @R15+,RP; RET:D; MOV R7,R9 in the slot
+  while (at() < kG) op({kNop});
+  // g: returns plainly.
+  op({Add(2, 10), 0x9720});                     // ADD #2,R10; RET
+  while (at() < kH) op({kNop});
+  // h: counts in R12 and jumps back by JMP:D @R11 with R11 = RP.
+  op({0xB71B, Add(1, 12), 0x9F0B, kNop});       // MOV RP,R11; ADD #1,R12; JMP:D @R11; NOP
+  const uint32_t bytes = at();
+  Compare("jumps", p, [&](std::vector<Snapshot>& out) {
+    for (uint32_t round = 0; round < 3; ++round)
+      for (uint32_t n = 1; n <= 29; ++n) {
+        Go(n);
+        out.push_back(Take(bytes));
+      }
+    Go(100000);
+    out.push_back(Take(bytes));
+  });
+  EXPECT_EQ(g.r[4], 0u);
+  EXPECT_EQ(g.r[7], 120u);
+  Compare("jumps, break and trace", p, [&](std::vector<Snapshot>& out) {
+    for (int k = 0; k < 5; ++k) Go(40);
+    out.push_back(Take(bytes));
+    ASSERT_EQ(SetCodeBreakAt(kCode + kG, 3, 2, nullptr), kOk);
+    Go(100000);
+    out.push_back(Take(bytes));
+    EXPECT_EQ(g.runResult, 0x800u);
+    const uint32_t general = g.traceControl & 1;
+    SetTraceControl(0x08 | general, nullptr, 0, 0);
+    for (int k = 0; k < 5; ++k) {
+      Go(37);
+      out.push_back(Take(bytes));
+    }
+  });
+}
+
 TEST(Translated, FlowTraceFromBlocks) {
   // The taken branches recorded from the threaded loop and the machine code
   // as the general loop records them (address, target, cycles before the

@@ -220,7 +220,8 @@ void Jobs::Run(int id) {
   if (id == kStopCompile) return Stop(false);
   if (check_running_ || compile_running_ || header_running_ || worker_busy_) return;
   if (id == kCheckActive || id == kCompileActive) return StartActive(id);
-  if (id == kCheckMarked || id == kCheckAll || id == kCompileMarked || id == kCompileAll) return StartMembers(id);
+  if (id == kCheckMarked || id == kCheckAll || id == kCompileMarked || id == kCompileAll || id == kHeaderCheck)
+    return StartMembers(id);
 }
 
 void Jobs::Stop(bool check) {
@@ -301,18 +302,28 @@ void Jobs::StartActive(int id) {
 
 void Jobs::StartMembers(int id) {
   bool check = is_check(id);
+  bool header = id == kHeaderCheck;
   out_.ClearLog();
   ClearMessages();
-  (check ? stop_pressed_check_ : stop_pressed_compile_) = false;
-  (check ? check_running_ : compile_running_) = true;
-  started_by_[started_index(id)] = true;
+  if (header) {
+    header_running_ = true;
+  } else {
+    (check ? stop_pressed_check_ : stop_pressed_compile_) = false;
+    (check ? check_running_ : compile_running_) = true;
+    started_by_[started_index(id)] = true;
+  }
   int mode = id == kCheckMarked || id == kCompileMarked ? 1 : 0;
   if (!app_.members.WriteCheckList(app_, mode)) {
     ReportFileException(app_, FileCauseOfErrno(errno), app_.work_folder_text() + "\\~checkRep");
-    (check ? check_running_ : compile_running_) = false;
-    started_by_[started_index(id)] = false;
+    if (header) {
+      header_running_ = false;
+    } else {
+      (check ? check_running_ : compile_running_) = false;
+      started_by_[started_index(id)] = false;
+    }
     return;
   }
+  header_list_file_ = app_.list_file;
   if (check) app_.members.SaveFileLists(app_);
   Launch(id, Snapshot{});
 }
@@ -363,13 +374,29 @@ void Jobs::Launch(int id, Snapshot s) {
         if (!line.empty()) sources.push_back(line);
       }
     }
+    bool header = s.id == kHeaderCheck;
+    if (header) {
+      LogText("");
+      Log(65409);
+      LogText("");
+    }
     for (const std::string& src : sources) {
       if (!keep_going_) break;
-      if (check) CheckerPass(s, src);
+      if (header) HeaderCheckPass(s, src);
+      else if (check) CheckerPass(s, src);
       else CompilePass(s, src);
     }
     bool stopped = !keep_going_;
-    if (check) {
+    if (header) {
+      if (stopped) {
+        LogText("");
+        Log(65412);
+      } else {
+        Log(65410);
+      }
+      header_running_ = false;
+      header_update_due_ = true;
+    } else if (check) {
       ui_.Call([&] { SaveMessages(s.work_dir + "\\~msgfile.cmg"); });
       LogText("");
       if (stopped) {
@@ -400,6 +427,22 @@ void Jobs::Launch(int id, Snapshot s) {
 }
 
 // --- tools -----------------------------------------------------------------------
+
+bool Jobs::ReadToolFile(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  std::ifstream in(native(path), std::ios::binary);
+  if (!in) {
+    int id = file_exists(path) ? 65165 : 65164;
+    ui_.Call([&] { app_.ui().MessageBox(id, app_.String(id), BoxIcon::stop, BoxButtons::ok); });
+    return false;
+  }
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return true;
+}
 
 int Jobs::RunTool(const std::string& command, const std::string& cwd, bool& started) {
   std::vector<std::string> words = kzsys::SplitCommandLine(command);
@@ -473,19 +516,10 @@ void Jobs::CheckerPass(const Snapshot& s, const std::string& source) {
   RunTool(command, s.work_dir, started);
   if (!started) return;
   if (!keep_going_) return;
-  std::ifstream in(native(err_file), std::ios::binary);
-  if (!in) {
-    int id = file_exists(err_file) ? 65165 : 65164;
-    ui_.Call([&] { app_.ui().MessageBox(id, app_.String(id), BoxIcon::stop, BoxButtons::ok); });
-    return;
-  }
   std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
-    lines.push_back(line);
-  }
+  if (!ReadToolFile(err_file, lines)) return;
+  for (std::string& l : lines)
+    while (!l.empty() && (l.back() == ' ' || l.back() == '\t')) l.pop_back();
   for (const std::string& l : lines)
     if (s.verbose || l.find("***") != std::string::npos) LogText(l);
   // The records of the diagnostics kept, and the counts.
@@ -536,6 +570,7 @@ void Jobs::CheckerPass(const Snapshot& s, const std::string& source) {
       return;
     }
     bool in_block = false;
+    std::string line;
     while (std::getline(src, line)) {
       ++steps;
       bool has_line = line.find("//") != std::string::npos, opens = line.find("/*") != std::string::npos;
@@ -617,6 +652,165 @@ void Jobs::CompilePass(const Snapshot& s, const std::string& source) {
   }
   Log(65129, source);
   ::unlink(native(log_file).c_str());
+}
+
+void Jobs::HeaderCheckPass(const Snapshot& s, const std::string& source) {
+  const Snapshot::Member* m = nullptr;
+  if (s.prj_open)
+    for (const Snapshot::Member& e : s.members)
+      if (!e.header && e.long_name == source) m = &e;
+  int target = s.target >= 0 && s.target <= 2 ? s.target : 0;
+  std::string opt = s.chk_opt_file[target];
+  int language = s.check_language;
+  if (m != nullptr && m->individual) {
+    FileOptionPaths p = file_option_paths(s.prj_path, m->short_name, true);
+    opt = p.chk[target];
+    kzsettings::IniFile ctl(native(p.ctl));
+    language = ctl.read_int(target == 1 ? "Options\\ChkOptQcc817" : "Options\\ChkOptCcdrive", "Language",
+                            s.japanese_ui ? 0 : 1);
+  }
+  ui_.Call([&] { app_.active_chk_opt_file = opt; });
+  Log(65411, source);
+  if (!file_exists(source)) {
+    Log(65119, source);
+    return;
+  }
+  std::string base = after_last_backslash(source);
+  if (size_t dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
+  std::string ipp = s.work_dir + "\\" + base + ".ipp", dec = s.work_dir + "\\" + base + ".dec";
+  std::string err_file = s.work_dir + "\\~checker.tmp";
+  bool japanese = s.japanese_ui && !s.english_forced && language == 0;
+  std::string msg_file = target == 1 ? (japanese ? "817\\Zpp817_s.chk" : "817\\Zpp817_a.chk")
+                                     : (japanese ? "604\\Zpp604_s.chk" : "604\\Zpp604_a.chk");
+  std::string command = quote(s.install_dir + "\\bin\\chkdrive.exe") + " -f " + quote(opt) + " --message_file " +
+                        quote(s.install_dir + "\\lib\\" + msg_file) + " -P -o " + quote(ipp) + " -e 10000 --error_output " +
+                        quote(err_file) + " --header_file_name " + quote(dec) + " " + quote(source);
+  if (s.verbose) LogText(command);
+  bool started = false;
+  int status = RunTool(command, s.work_dir, started);
+  if (started) {
+    if (!keep_going_) return;
+    std::vector<std::string> lines;
+    if (!ReadToolFile(err_file, lines)) return;
+    for (std::string& line : lines) {
+      while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+      if (s.verbose || line.find("***") != std::string::npos) LogText(line);
+    }
+    ::unlink(native(err_file).c_str());
+    if (status >= 16) {
+      keep_going_ = 0;
+      return;
+    }
+  }
+  std::vector<std::string> decl;
+  if (!ReadToolFile(dec, decl)) return;
+  for (const std::string& line : decl) LogText(line);
+  LogText("");
+}
+
+namespace {
+
+std::string lower_text(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Rewrites a name-list file without the lines equal to drop.
+bool rewrite_list(const std::string& file, const std::string& work, const std::string& drop, std::string& list,
+                  bool long_names) {
+  std::ifstream in(native(file), std::ios::binary);
+  std::ofstream out(native(work), std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  list.clear();
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == drop) continue;
+    list += long_names ? line + "," : " " + line;
+    out << line << "\n";
+  }
+  out.close();
+  return ::rename(native(work).c_str(), native(file).c_str()) == 0;
+}
+
+}  // namespace
+
+void Jobs::UpdateHeaderMembers() {
+  if (!keep_going_) return;
+  CheckerApp& a = app_;
+  // Phase 1: the old header members go.
+  if (a.ReadSettingInt("HSourceFile", "HFileCnt", 0) > 0) {
+    ProjectFileEntry e;
+    while (a.members.TakeHeader(e)) {
+      if (!rewrite_list(a.mem_l_file, a.prj_path + "\\~MemLFNameWk", e.long_name, a.long_name_list, true) ||
+          !rewrite_list(a.mem_s_file, a.prj_path + "\\~MemSFNameWk", e.short_name, a.short_name_list, false)) {
+        ReportFileException(a, FileCauseOfErrno(errno), a.mem_l_file);
+        return;
+      }
+    }
+    a.members.SaveFileLists(a);
+  }
+  // Phase 2: the headers the declaration files name join.
+  std::ifstream list(native(header_list_file_), std::ios::binary);
+  if (!list) return;
+  message_count_ = 0;
+  std::string source;
+  while (keep_going_ && std::getline(list, source)) {
+    if (!source.empty() && source.back() == '\r') source.pop_back();
+    std::string base = after_last_backslash(source);
+    if (size_t dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
+    std::string dec = a.work_folder_text() + "\\" + base + ".dec";
+    std::ifstream d(native(dec), std::ios::binary);
+    if (!d) {
+      int id = file_exists(dec) ? 65165 : 65164;
+      a.ui().MessageBox(id, a.String(id), BoxIcon::stop, BoxButtons::ok);
+      return;
+    }
+    std::ofstream mem_l(native(a.mem_l_file), std::ios::binary | std::ios::app);
+    std::ofstream mem_s(native(a.mem_s_file), std::ios::binary | std::ios::app);
+    if (!mem_l || !mem_s) {
+      a.ui().MessageBox(65165, a.String(65165), BoxIcon::stop, BoxButtons::ok);
+      return;
+    }
+    std::string p;
+    while (std::getline(d, p)) {
+      if (!p.empty() && p.back() == '\r') p.pop_back();
+      if (p.empty()) continue;
+      std::string u = lower_text(a.short_name_list + " ");
+      std::string n = after_last_backslash(p);
+      std::string y = lower_text(n.substr(0, n.find('.')));
+      size_t last_dot = n.rfind('.');
+      std::string ext = last_dot == std::string::npos ? std::string() : lower_text(n.substr(last_dot));
+      if (u.find(" " + y) != std::string::npos) {
+        a.long_name_list = lower_text(a.long_name_list);
+        if (a.long_name_list.find(lower_text(p) + ",") != std::string::npos) continue;
+      }
+      a.long_name_list += p + ",";
+      mem_l << p << "\n";
+      if (ext != ".c" && ext != ".cpp" && ext != ".cxx" && ext != ".cc") {
+        std::string u2 = u;
+        for (const char* e : {".c", ".cpp", ".cxx", ".cc"}) {
+          std::string pat = " " + y + e + " ";
+          for (size_t at = u2.find(pat); at != std::string::npos; at = u2.find(pat, at)) u2.replace(at, pat.size(), " ");
+        }
+        if (u2.find(" " + y + ".") != std::string::npos || u2.find(" " + y + " ") != std::string::npos) {
+          for (int k = 1; k < 10000; ++k) {
+            size_t dot = n.rfind('.');
+            std::string keep = dot == std::string::npos ? std::string() : n.substr(dot);
+            std::string stem = dot == std::string::npos ? n : n.substr(0, dot);
+            n = stem + "#" + std::to_string(k) + keep;
+            std::string t = lower_text(stem + "#" + std::to_string(k));
+            if (u2.find(" " + t) == std::string::npos) break;
+          }
+        }
+      }
+      a.short_name_list += " " + n;
+      mem_s << n << "\n";
+      a.members.AddFile(a, n, p, false);
+    }
+  }
+  a.members.SaveFileLists(a);
+  a.ui().BuildDeclarationTree();
 }
 
 // --- the message list's file -----------------------------------------------------------

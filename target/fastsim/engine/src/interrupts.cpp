@@ -2,6 +2,7 @@
 // control) and the interrupt controller: the timed events (a delta list,
 // each remaining count from the element before it), the pending requests in
 // order of request, the counted ICR interrupt, acceptance and standby wake-up.
+#include <algorithm>
 #include <iterator>
 #include <list>
 
@@ -267,6 +268,23 @@ uint32_t RaiseInterrupts(uint32_t count, const uint32_t* vectors) {
 }
 
 bool InterruptWorkPending() { return !g_timed.empty(); }
+
+bool FastPathBounds(uint64_t cycles, uint32_t* instructions, uint64_t* cycleLimit) {
+  // A pending request is offered after every instruction.
+  if (!g_pending.empty()) return false;
+  if (g_periodic.countdown) {
+    if (g_periodic.countdown == 1) return false;
+    *instructions = std::min(*instructions, g_periodic.countdown - 1);
+  }
+  // The head falls due when an instruction's cycles reach its remaining count.
+  if (g.interruptsEnabled && !g_timed.empty()) *cycleLimit = cycles + g_timed.front().remaining;
+  return true;
+}
+
+void FastPathRan(uint32_t instructions, uint64_t elapsedCycles) {
+  if (g.interruptsEnabled && !g_timed.empty()) g_timed.front().remaining -= uint32_t(elapsedCycles);
+  if (g_periodic.countdown) g_periodic.countdown -= instructions;
+}
 
 void StandbyStep(uint32_t lastCycles) {
   AdvanceEvents(lastCycles);

@@ -205,17 +205,23 @@ void Standby(Engine& e, uint32_t& remaining) {
       d = &pool[cur];
     }
     if (!remaining) break;
+    // Interrupt work bounds the fast paths: they stop short of the next
+    // timed request's cycle and the countdown's instruction.
+    uint32_t budget = remaining;
+    uint64_t cycleLimit = ~uint64_t(0);
     if (ThreadedExecutor(d->exec) && !(d->flags & kInsnFetchHook) &&
-        !(e.pluginActive | e.interruptWork | e.standbyState | e.stopRequest | e.abortRequested) && FlowTraceAtMost(e)) {
-      ThreadedState s{cur, pc, remaining, e.cur, e.insnAddress, cyc};
+        !(e.pluginActive | e.standbyState | e.stopRequest | e.abortRequested) && FlowTraceAtMost(e) &&
+        (!e.interruptWork || FastPathBounds(cyc, &budget, &cycleLimit))) {
+      ThreadedState s{cur, pc, budget, e.cur, e.insnAddress, cyc, cycleLimit};
       if (!RunTranslated(e, s)) RunThreaded(e, s);
-      if (s.remaining != remaining) {
+      if (s.remaining != budget) {
         // What ran is as if the general loop had run it: the last one is
         // the previous instruction of the next check.
+        if (e.interruptWork) FastPathRan(budget - s.remaining, s.cycles - cyc);
         cur = s.cur;
         pc = s.pc;
         cyc = s.cycles;
-        remaining = s.remaining;
+        remaining -= budget - s.remaining;
         e.cur = s.lastCur;
         e.insnAddress = s.lastPc;
         checkNext = true;

@@ -20,13 +20,24 @@ struct Block {
   uint32_t entry;  // entry record
   uint32_t count;  // instructions
   uint32_t branch;  // 1: ends with a conditional branch (else with the end operation)
-  uint32_t spare;
+  uint32_t maxCycles;  // the most cycles its instructions can take
   Block* taken;    // chained successor after the final branch taken
   Block* fall;     // chained successor after the block otherwise
   const void* code;  // the block as machine code, or null
 };
 static_assert(sizeof(Block) % alignof(BlockOp) == 0);
 inline BlockOp* OpsOf(Block* b) { return reinterpret_cast<BlockOp*>(b + 1); }
+
+// An instruction run through a call on the fast paths: false, with nothing
+// changed, when its accesses need the slow path; else its cycles.
+using FastOp = bool (*)(Engine& e, Insn& d, uint32_t* cycles);
+#define KZFS_FAST_OPS(X)                                                                             \
+  X(Div0s) X(Div0u) X(Div1) X(Div2) X(Div3) X(Div4s) X(Mul) X(Mulu) X(Mulh) X(Muluh) X(Addc) X(Subc) \
+  X(LslReg) X(LsrReg) X(AsrReg) X(MovToDedicated) X(MovFromDedicated) X(Addsp)                      \
+  X(Ldm0) X(Ldm1) X(Stm0) X(Stm1) X(Enter) X(Leave) X(StPush) X(StPushDedicated) X(LdPop)          \
+  X(LdPopDedicated)
+// The call of an executor, or null when it has none.
+FastOp FastOpOf(uint16_t exec);
 
 // ---------------------------------------------------------------- machine code
 // What the machine code keeps while it runs and hands back: the cycle
@@ -38,6 +49,7 @@ struct JitRegs {
   uint32_t remaining, spare;
   Block* block;
   Block* previous;
+  uint64_t cycleLimit;  // a block runs only when it ends below this count
 };
 // How the machine code left: before operation k (0..count, count being the
 // end operation), or at the end by the final branch taken or not.

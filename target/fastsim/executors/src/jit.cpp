@@ -182,25 +182,50 @@ bool Ready() {
   return true;
 }
 
-enum class Address { kR14, kR15, kRj };
+// The address: R14 or R15 plus imm, Rj (ra), R13 plus Rj (ra), or the
+// direct address imm (DMOV, whose register is R13).
+enum class Address { kR14, kR15, kRj, kR13, kDir };
 
 struct Access {
   Address address;
   bool store;
   bool reg;  // the register is rb (else ra)
+  uint32_t size = 4;
+};
+
+// Per addressing form, its loads and stores of a word, a halfword and a byte
+// (0: none).
+struct Form {
+  Address address;
+  bool reg;
+  uint16_t load[3], store[3];
+};
+constexpr Form kForms[] = {
+    {Address::kR14, false, {kExLdR14, kExLduhR14, kExLdubR14}, {kExStR14, kExSthR14, kExStbR14}},
+    {Address::kR15, false, {kExLdR15, 0, 0}, {kExStR15, 0, 0}},
+    {Address::kRj, true, {kExLdRj, kExLduhRj, kExLdubRj}, {kExStRj, kExSthRj, kExStbRj}},
+    {Address::kR13, true, {kExLdR13, kExLduhR13, kExLdubR13}, {kExStR13, kExSthR13, kExStbR13}},
+    {Address::kDir, false, {kExDmovDirR13, kExDmovhDirR13, kExDmovbDirR13},
+     {kExDmovR13Dir, kExDmovhR13Dir, kExDmovbR13Dir}},
 };
 
 bool AccessOf(uint16_t exec, Access* a) {
-  switch (exec) {
-    case kExLdR14: *a = {Address::kR14, false, false}; return true;
-    case kExStR14: *a = {Address::kR14, true, false}; return true;
-    case kExLdR15: *a = {Address::kR15, false, false}; return true;
-    case kExStR15: *a = {Address::kR15, true, false}; return true;
-    case kExLdRj: *a = {Address::kRj, false, true}; return true;
-    case kExStRj: *a = {Address::kRj, true, true}; return true;
-    default: return false;
-  }
+  if (exec == 0) return false;
+  for (const Form& f : kForms)
+    for (uint32_t k = 0; k < 3; ++k)
+      if (f.load[k] == exec || f.store[k] == exec) {
+        *a = {f.address, f.store[k] == exec, f.reg, 4u >> k};
+        return true;
+      }
+  return false;
 }
+
+// The register an access loads or stores.
+uint32_t RegisterOf(const Access& a, const BlockOp& o) { return a.address == Address::kDir ? 13 : a.reg ? o.rb : o.ra; }
+
+// AND, OR, EOR of registers (N and Z), the shifts by an immediate (N, Z, C).
+bool IsLogical(uint16_t exec) { return exec == kExAndReg || exec == kExOrReg || exec == kExEorReg; }
+bool IsShift(uint16_t exec) { return exec == kExLslImm || exec == kExLsrImm || exec == kExAsrImm; }
 
 bool IsBranchExec(uint16_t exec) { return exec >= kExBra && exec <= kExBhi; }
 
@@ -215,7 +240,7 @@ bool FlagsDead(const uint16_t* execs, uint32_t k, uint32_t count) {
   for (uint32_t j = k + 1; j < count; ++j) {
     Access a;
     if (SetsAllFlags(execs[j])) return true;
-    if (AccessOf(execs[j], &a) || IsBranchExec(execs[j])) return false;
+    if (AccessOf(execs[j], &a) || IsBranchExec(execs[j]) || FastOpOf(execs[j])) return false;
   }
   return false;
 }
@@ -226,7 +251,7 @@ bool FlagsDeadAtStart(const uint16_t* execs, uint32_t count) {
   for (uint32_t j = 0; j < count; ++j) {
     Access a;
     if (SetsAllFlags(execs[j])) return true;
-    if (AccessOf(execs[j], &a) || IsBranchExec(execs[j])) return false;
+    if (AccessOf(execs[j], &a) || IsBranchExec(execs[j]) || FastOpOf(execs[j])) return false;
   }
   return false;
 }
@@ -235,10 +260,12 @@ bool FlagsDeadAtStart(const uint16_t* execs, uint32_t count) {
 
 bool JitSupports(uint16_t exec) {
   Access a;
-  if (AccessOf(exec, &a) || IsBranchExec(exec)) return true;
+  if (AccessOf(exec, &a) || IsBranchExec(exec) || FastOpOf(exec)) return true;
   switch (exec) {
     case kExMovRR: case kExNop: case kExLdi: case kExAddnImm: case kExAddnReg: case kExSubn:
     case kExAddImm: case kExAddReg: case kExCmpImm: case kExCmpReg: case kExSub:
+      return true;
+    case kExAndReg: case kExOrReg: case kExEorReg: case kExLslImm: case kExLsrImm: case kExAsrImm:
       return true;
     default:
       return false;
@@ -288,9 +315,10 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       const BlockOp& o = ops[k];
       Access acc;
       if (AccessOf(execs[k], &acc)) {
-        ++uses[acc.address == Address::kRj ? o.ra : acc.address == Address::kR14 ? 14 : 15];
-        if (acc.store) ++uses[acc.reg ? o.rb : o.ra];
-        else write(acc.reg ? o.rb : o.ra);
+        if (acc.address == Address::kR13) ++uses[13], ++uses[o.ra];
+        else if (acc.address != Address::kDir) ++uses[acc.address == Address::kRj ? o.ra : acc.address == Address::kR14 ? 14 : 15];
+        if (acc.store) ++uses[RegisterOf(acc, o)];
+        else write(RegisterOf(acc, o));
         continue;
       }
       switch (execs[k]) {
@@ -300,6 +328,19 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         case kExCmpImm: ++uses[o.ra]; break;
         case kExCmpReg: ++uses[o.ra], ++uses[o.rb]; break;
         case kExAddnReg: case kExSubn: case kExAddReg: case kExSub: ++uses[o.ra], write(o.rb); break;
+        case kExAndReg: case kExOrReg: case kExEorReg: ++uses[o.ra], write(o.rb); break;
+        case kExLslImm: case kExLsrImm: case kExAsrImm: ++uses[o.ra], write(o.ra); break;
+        case kExLdm0: case kExLdm1: case kExStm0: case kExStm1: {
+          const bool load = execs[k] == kExLdm0 || execs[k] == kExLdm1;
+          const uint32_t first = execs[k] == kExLdm1 ? 8 : 0, last = execs[k] == kExStm1 ? 15 : 7;
+          for (uint32_t list = o.imm; list; list &= list - 1) {
+            const uint32_t i = uint32_t(__builtin_ctz(list));
+            if (load) write(first + i);
+            else ++uses[last - i];
+          }
+          ++uses[15], write(15);
+          break;
+        }
         default: break;
       }
     }
@@ -348,12 +389,16 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     for (uint32_t n = 0; n < 16; ++n)
       if (hostOf[n] >= 0 && (writes & 1u << n)) engineStore(n, hostOf[n]);
   };
-  for (uint32_t n = 0; n < 16; ++n) {
-    if (hostOf[n] < 0) continue;
-    const int h = hostOf[n];
-    if (h >= 8) x.b({0x44, 0x8B, 0x83 | (h & 7) << 3}), x.d32(R(n));  // mov host, [rbx + r(n)]
-    else x.b({0x8B, 0x83 | h << 3}), x.d32(R(n));
-  }
+  // The cached registers from the engine's.
+  auto reload = [&] {
+    for (uint32_t n = 0; n < 16; ++n) {
+      if (hostOf[n] < 0) continue;
+      const int h = hostOf[n];
+      if (h >= 8) x.b({0x44, 0x8B, 0x83 | (h & 7) << 3}), x.d32(R(n));  // mov host, [rbx + r(n)]
+      else x.b({0x8B, 0x83 | h << 3}), x.d32(R(n));
+    }
+  };
+  reload();
   // The body starts on 32 bytes: a loop to itself decodes from there.
   if (const size_t off = reinterpret_cast<uintptr_t>(x.here()) & 31) x.nops(32 - off);
   uint8_t* const body = x.here();
@@ -392,6 +437,12 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // True while the host's flags are the four the last operation set (add and
   // sub set them as the engine defines them; moves and stores keep them).
   bool hostFlags = false;
+  // True while the host's SF and ZF are the engine's N and Z as the last
+  // logical operation or shift set them (its other flags are not V and C).
+  bool hostNZ = false;
+  // True while the host's CF is the engine's C as the last shift (by 1 to
+  // 31) set it.
+  bool hostC = false;
   bool flagsLive = true;
   // The flags are 0 or 1 in their words: a byte store of each leaves the
   // word right, and the host's flags stand.
@@ -454,6 +505,10 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     x.b({0x8B, 0x48, uint8_t(offsetof(Block, count))});  // mov ecx, [rax + count]
     x.b({0x41, 0x39, 0xCE});                             // cmp r14d, ecx
     exitIf(0x82, code);
+    x.b({0x8B, 0x50, uint8_t(offsetof(Block, maxCycles))});  // mov edx, [rax + maxCycles]
+    x.b({0x4C, 0x01, 0xEA});                                 // add rdx, r13
+    x.b({0x48, 0x3B, 0x55, uint8_t(offsetof(JitRegs, cycleLimit))});  // cmp rdx, [rbp + cycleLimit]
+    exitIf(0x83, code);                                      // jae
     x.b({0x83, 0xBB}), x.d32(abortOff), x.d8(0x00);     // cmp dword [rbx + abort], 0
     exitIf(0x85, code);
     x.b({0x48, 0x8B, 0x50, uint8_t(offsetof(Block, code))});  // mov rdx, [rax + code]
@@ -488,6 +543,27 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   std::vector<Unrecorded> slow;
   // A store into a code page whose index pair is not all 0 or all none.
   std::vector<Unrecorded> mixed;
+  // A byte or halfword access whose halfword lacks its history bit, or whose
+  // flags send it to the slow path.
+  struct Small {
+    uint8_t* rel;
+    uint8_t* back;
+    uint32_t mask;
+    uint8_t bit;
+    bool byte;
+    uint32_t k, pending;
+    Lazy flags;
+  };
+  std::vector<Small> small;
+  // esi = the flags of the accessed halfword (ecx as the access left it).
+  auto emitFlagsOf = [&](bool byte) {
+    if (byte) {
+      x.b({0x89, 0xCE, 0xD1, 0xEE});                  // mov esi, ecx; shr esi, 1
+      x.b({0x0F, 0xB6, 0xB4, 0x32}), x.d32(flagsOff);  // movzx esi, byte [rdx + rsi + flags]
+    } else {
+      x.b({0x0F, 0xB6, 0xB4, 0x0A}), x.d32(flagsOff);  // movzx esi, byte [rdx + rcx + flags]
+    }
+  };
 
   // A taken branch with the flow trace on: its record, as TraceAppendAt
   // writes it (r13 plus the block's pending cycles is the count before the
@@ -513,6 +589,28 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     Emitter::patch(notWrapped, x.here());
   };
 
+  // The access's address in eax, or in its base's host register: which one.
+  auto emitAddress = [&](const Access& acc, const BlockOp& o) {
+    if (acc.address == Address::kDir) {
+      x.b({0xB8}), x.d32(o.imm);  // mov eax, imm
+      return int(kEax);
+    }
+    if (acc.address == Address::kR13) {
+      loadReg(kEax, 13);
+      if (hostOf[o.ra] >= 0) aluRR(0x01, kEax, hostOf[o.ra]);  // add eax, host
+      else x.b({0x03, 0x83}), x.d32(R(o.ra));                  // add eax, [rbx + r]
+      return int(kEax);
+    }
+    const int base = acc.address == Address::kRj ? o.ra : acc.address == Address::kR14 ? 14 : 15;
+    const uint32_t imm = acc.address == Address::kRj ? 0 : o.imm;
+    int a = hostOf[base];
+    if (imm || a < 0) {
+      loadReg(kEax, uint32_t(base));
+      if (imm) x.b({0x05}), x.d32(imm);  // add eax, imm
+      a = kEax;
+    }
+    return a;
+  };
   bool branch = false;
   // The address of the last access as base register and offset (base -1:
   // none): rdx (its page) and rcx (its halfword) stay until the next one,
@@ -523,6 +621,17 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   auto written = [&](int reg) {
     if (reg == lastBase) lastBase = -1;
   };
+  // After a logical operation or shift into reg: N and Z from the host's
+  // flags, which stay usable for a branch on them.
+  auto setNZ = [&](uint32_t reg) {
+    if (flagsLive) {
+      x.b({0x0F, 0x98, 0x83}), x.d32(nOff);  // sets byte [rbx + N]
+      x.b({0x0F, 0x94, 0x83}), x.d32(zOff);  // setz byte [rbx + Z]
+    }
+    hostFlags = false;
+    hostNZ = true;
+    written(reg);
+  };
   for (uint32_t k = 0; k < b->count; ++k) {
     const BlockOp& o = ops[k];
     const uint16_t exec = execs[k];
@@ -531,24 +640,222 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     {
       // A register the lazy flags come from is about to change.
       int dst = -1;
-      if (AccessOf(exec, &acc)) dst = acc.store ? -1 : int(acc.reg ? o.rb : o.ra);
+      if (AccessOf(exec, &acc)) dst = acc.store ? -1 : int(RegisterOf(acc, o));
       else if (exec == kExLdi || exec == kExMovRR || exec == kExAddnImm) dst = exec == kExMovRR ? o.rb : o.ra;
       else if (exec == kExAddnReg || exec == kExSubn) dst = o.rb;
       if (dst >= 0 && lazy.reads(uint32_t(dst))) flushFlags();
     }
+    if ((exec == kExLdm0 || exec == kExLdm1 || exec == kExStm0 || exec == kExStm1) && o.imm) {
+      // The words on one page, on the common path with their history bit
+      // set, else the block leaves before the instruction: R15 (less the
+      // words for a store) in eax, the page in rdx, the first halfword in ecx.
+      const bool load = exec == kExLdm0 || exec == kExLdm1;
+      const uint32_t first = exec == kExLdm1 ? 8 : 0, last = exec == kExStm1 ? 15 : 7;
+      uint32_t regs[8], n = 0;  // by address: the register of each word
+      for (uint32_t list = o.imm; list; list &= list - 1) regs[n++] = uint32_t(__builtin_ctz(list));
+      if (load) {
+        for (uint32_t j = 0; j < n; ++j) regs[j] = first + regs[j];
+      } else {
+        // The k-th listed register goes k + 1 words below R15.
+        uint32_t byAddress[8];
+        for (uint32_t j = 0; j < n; ++j) byAddress[n - 1 - j] = last - regs[j];
+        std::copy(byAddress, byAddress + n, regs);
+      }
+      flushFlags();
+      hostFlags = hostNZ = false;
+      loadReg(kEax, 15);
+      if (!load) x.b({0x2D}), x.d32(4 * n);             // sub eax, 4n
+      x.b({0x89, 0xC1});                                 // mov ecx, eax
+      x.b({0xC1, 0xE9, 0x10});                           // shr ecx, 16
+      x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);   // mov rdx, [rbx + rcx*8 + pages]
+      x.b({0x48, 0x85, 0xD2});                           // test rdx, rdx
+      exitIf(0x84, k, pending);
+      x.b({0x0F, 0xB7, 0xC8});                           // movzx ecx, ax
+      x.b({0xD1, 0xE9});                                 // shr ecx, 1
+      x.b({0x81, 0xF9}), x.d32(kPageHalfwords - 2 * n);  // cmp ecx, last start
+      exitIf(0x87, k, pending);                          // ja: across the page's end
+      if (!load) {
+        x.b({0x48, 0x83, 0xBA}), x.d32(codeOff), x.d8(0x00);  // cmp qword [rdx + code], 0
+        exitIf(0x85, k, pending);                              // code in the page
+      }
+      const uint8_t bit = load ? kAccRead : kAccWrite;
+      const uint32_t mask = load ? (kRead << 8 | kRead | kSpecial | kHasDataBreak)
+                                 : ((kRead | kCont) << 8 | kRead | kSpecial | kHasDataBreak | kCont);
+      for (uint32_t j = 0; j < n; ++j) {
+        x.b({0x0F, 0xB7, 0xB4, 0x0A}), x.d32(flagsOff + 2 * j);  // movzx esi, word [rdx + rcx + flags + 2j]
+        x.b({0x81, 0xE6}), x.d32(mask | bit);                    // and esi, mask
+        x.b({0x81, 0xFE}), x.d32(kRead << 8 | kRead | bit);      // cmp esi, want
+        exitIf(0x85, k, pending);
+      }
+      for (uint32_t j = 0; j < n; ++j) {
+        if (load) {
+          x.b({0x8B, 0xB4, 0x4A}), x.d32(4 * j);  // mov esi, [rdx + rcx*2 + 4j]
+          x.b({0xC1, 0xC6, 0x10});                // rol esi, 16
+          if (regs[j] != 15) storeReg(regs[j], kEsi);
+        } else {
+          loadReg(kEsi, regs[j]);
+          x.b({0xC1, 0xC6, 0x10});                // rol esi, 16
+          x.b({0x89, 0xB4, 0x4A}), x.d32(4 * j);  // mov [rdx + rcx*2 + 4j], esi
+        }
+      }
+      // R15 last: a loaded R15 takes its word, else it moves past the words.
+      if (load && regs[n - 1] == 15) storeReg(15, kEsi);
+      else if (load) x.b({0x05}), x.d32(4 * n), storeReg(15, kEax);  // add eax, 4n
+      else storeReg(15, kEax);
+      written(15);
+      lastBase = -1;
+      pending += o.cycles + 1;
+      continue;
+    }
+    if (exec == kExDiv1) {
+      // A run of DIV1 on one register: MDH and MDL in esi and eax for the
+      // run, and one copy of it for each way D1 (add or subtract) and
+      // D0 ^ D1 (the carry that takes the result) can stand, which no DIV1
+      // changes. Each step: MDH:MDL one bit left, t = MDH -/+ Ri; when C
+      // equals D0 ^ D1, MDH = t and MDL gets bit 0. C and Z are the last
+      // step's.
+      uint32_t m = 1;
+      while (k + m < b->count && execs[k + m] == kExDiv1 && ops[k + m].ra == o.ra) ++m;
+      flushFlags();
+      const uint32_t mdhOff = Offset(&g.mdh), mdlOff = Offset(&g.mdl);
+      const uint32_t d0Off = Offset(&g.flagD0), d1Off = Offset(&g.flagD1);
+      auto steps = [&](bool add, bool carryTakes) {
+        for (uint32_t j = 0; j < m; ++j) {
+          x.b({0x0F, 0xA4, 0xC6, 0x01});  // shld esi, eax, 1
+          x.b({0x01, 0xC0});              // add eax, eax
+          x.b({0x89, 0xF2});              // mov edx, esi
+          if (hostOf[o.ra] >= 0) aluRR(add ? 0x01 : 0x29, kEdx, hostOf[o.ra]);  // add / sub edx, Ri
+          else x.b({add ? 0x03 : 0x2B, 0x93}), x.d32(R(o.ra));
+          if (j + 1 == m) {
+            x.b({0x0F, 0x92, 0x83}), x.d32(cOff);  // setc byte [rbx + C]
+            x.b({0x0F, 0x94, 0x83}), x.d32(zOff);  // setz byte [rbx + Z]
+          }
+          if (carryTakes) {
+            x.b({0x0F, 0x42, 0xF2});  // cmovb esi, edx
+          } else {
+            x.b({0x0F, 0x43, 0xF2});  // cmovae esi, edx
+            x.b({0xF5});              // cmc
+          }
+          x.b({0x83, 0xD0, 0x00});  // adc eax, 0
+        }
+      };
+      x.load(kEax, mdlOff);
+      x.load(kEsi, mdhOff);
+      x.load(kEcx, d0Off);
+      x.b({0x33, 0x8B}), x.d32(d1Off);              // xor ecx, [rbx + D1]
+      x.b({0x83, 0xBB}), x.d32(d1Off), x.d8(0x00);  // cmp dword [rbx + D1], 0
+      uint8_t* toAdd = x.jcc(0x85);
+      uint8_t* ends[3];
+      x.b({0x85, 0xC9});  // test ecx, ecx
+      uint8_t* toSub1 = x.jcc(0x85);
+      steps(false, false);
+      ends[0] = x.jmp();
+      Emitter::patch(toSub1, x.here());
+      steps(false, true);
+      ends[1] = x.jmp();
+      Emitter::patch(toAdd, x.here());
+      x.b({0x85, 0xC9});  // test ecx, ecx
+      uint8_t* toAdd1 = x.jcc(0x85);
+      steps(true, false);
+      ends[2] = x.jmp();
+      Emitter::patch(toAdd1, x.here());
+      steps(true, true);
+      for (uint8_t* at : ends) Emitter::patch(at, x.here());
+      x.store(mdlOff, kEax);
+      x.store(mdhOff, kEsi);
+      lazy = Lazy{};
+      hostFlags = hostNZ = false;
+      lastBase = -1;
+      pending += m * o.cycles;
+      k += m - 1;
+      continue;
+    }
+    if (const FastOp f = FastOpOf(exec)) {
+      // Through a call, with the engine's registers and flags up to date:
+      // it returns false (nothing done) when the slow path must run it,
+      // else its cycles in the frame's spare word.
+      flushFlags();
+      x.addCycles(pending);
+      pending = 0;
+      writeBack();
+      x.b({0x48, 0x89, 0xDF});                                                  // mov rdi, rbx
+      x.b({0x48, 0xBE}), x.d64(reinterpret_cast<uint64_t>(&g.pool[o.idx]));   // mov rsi, &record
+      x.b({0x48, 0x89, 0xE2});                                                  // mov rdx, rsp
+      x.b({0x48, 0xB8}), x.d64(reinterpret_cast<uint64_t>(f));                 // mov rax, f
+      x.b({0xFF, 0xD0});                                                        // call rax
+      reload();
+      x.b({0x84, 0xC0});         // test al, al
+      exitIf(0x84, k, 0);        // je: before it
+      x.b({0x8B, 0x04, 0x24});   // mov eax, [rsp]
+      x.b({0x49, 0x01, 0xC5});   // add r13, rax
+      lazy = Lazy{};
+      hostFlags = hostNZ = false;
+      lastBase = -1;
+      continue;
+    }
+    // Only moves keep the host's N and Z of a logical operation or shift.
+    if (!IsLogical(exec) && !IsShift(exec) && exec != kExMovRR && exec != kExNop && exec != kExLdi)
+      hostNZ = hostC = false;
+    if (AccessOf(exec, &acc) && acc.size != 4) {
+      hostFlags = false;
+      const uint32_t reg = RegisterOf(acc, o);
+      const int a = emitAddress(acc, o);
+      movRR(kEcx, a);
+      x.b({0xC1, 0xE9, 0x10});                          // shr ecx, 16
+      x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);  // mov rdx, [rbx + rcx*8 + pages]
+      x.b({0x48, 0x85, 0xD2});                         // test rdx, rdx
+      exitIf(0x84, k, pending);
+      if (a >= 8) x.b({0x41, 0x0F, 0xB7, 0xC8 | (a & 7)});  // movzx ecx, a16
+      else x.b({0x0F, 0xB7, 0xC8 | a});
+      // A byte: ecx its offset in the page's host-order halfwords (the
+      // address with bit 0 flipped), whose halfword is ecx >> 1; a halfword:
+      // ecx its index.
+      const bool byte = acc.size == 1;
+      if (byte) x.b({0x83, 0xF1, 0x01});  // xor ecx, 1
+      else x.b({0xD1, 0xE9});             // shr ecx, 1
+      const uint8_t bit = acc.store ? kAccWrite : kAccRead;
+      const uint32_t mask = acc.store ? (kRead | kSpecial | kHasDataBreak | kCont) : (kRead | kSpecial | kHasDataBreak);
+      small.push_back(Small{nullptr, nullptr, mask, bit, byte, k, pending, lazy});
+      emitFlagsOf(byte);
+      x.b({0x81, 0xE6}), x.d32(mask | bit);  // and esi, mask
+      x.b({0x81, 0xFE}), x.d32(kRead | bit);  // cmp esi, want
+      small.back().rel = x.jcc(0x85);
+      small.back().back = x.here();
+      if (acc.store) {
+        // A page with code: only a halfword without a decoded record is stored here.
+        x.b({0x48, 0x8B, 0x82}), x.d32(codeOff);  // mov rax, [rdx + code]
+        x.b({0x48, 0x85, 0xC0});                  // test rax, rax
+        uint8_t* plain = x.jcc(0x84);
+        if (byte) x.b({0x89, 0xCE, 0xD1, 0xEE, 0x8B, 0x34, 0xB0});  // mov esi, ecx; shr esi, 1; mov esi, [rax + rsi*4]
+        else x.b({0x8B, 0x34, 0x88});                               // mov esi, [rax + rcx*4]
+        x.b({0x83, 0xC6, 0x01});                                    // add esi, 1
+        x.b({0x83, 0xFE, 0x01});                                    // cmp esi, 1
+        exitIf(0x87, k, pending);                                   // ja: a record
+        Emitter::patch(plain, x.here());
+        loadReg(kEax, reg);
+        if (byte) x.b({0x88, 0x04, 0x0A});        // mov [rdx + rcx], al
+        else x.b({0x66, 0x89, 0x04, 0x4A});       // mov [rdx + rcx*2], ax
+      } else {
+        if (byte) x.b({0x0F, 0xB6, 0x34, 0x0A});  // movzx esi, byte [rdx + rcx]
+        else x.b({0x0F, 0xB7, 0x34, 0x4A});       // movzx esi, word [rdx + rcx*2]
+        storeReg(reg, kEsi);
+      }
+      lastBase = -1;
+      pending += 1;
+      continue;
+    }
     if (AccessOf(exec, &acc)) {
       hostFlags = false;
-      const int base = acc.address == Address::kRj ? o.ra : acc.address == Address::kR14 ? 14 : 15;
-      const uint32_t imm = acc.address == Address::kRj ? 0 : o.imm;
-      const uint32_t reg = acc.reg ? o.rb : o.ra;
-      if (base != lastBase || imm != lastImm) {
-        // The address: the base's host register, else eax.
-        int a = hostOf[base];
-        if (imm || a < 0) {
-          loadReg(kEax, uint32_t(base));
-          if (imm) x.b({0x05}), x.d32(imm);  // add eax, imm
-          a = kEax;
-        }
+      // The reuse key: the base register and offset (a direct address: 16
+      // and the address; R13 plus Rj: none).
+      const bool indexed = acc.address == Address::kR13;
+      const int base = acc.address == Address::kDir ? 16
+                       : acc.address == Address::kRj || indexed ? o.ra
+                       : acc.address == Address::kR14 ? 14 : 15;
+      const uint32_t imm = acc.address == Address::kRj || indexed ? 0 : o.imm;
+      const uint32_t reg = RegisterOf(acc, o);
+      if (indexed || base != lastBase || imm != lastImm) {
+        const int a = emitAddress(acc, o);
         movRR(kEcx, a);
         x.b({0xC1, 0xE9, 0x10});                               // shr ecx, 16
         x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);       // mov rdx, [rbx + rcx*8 + pages]
@@ -559,7 +866,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         x.b({0xD1, 0xE9});                                     // shr ecx, 1
         x.b({0x81, 0xF9}), x.d32(0x7FFF);     // cmp ecx, 0x7FFF
         exitIf(0x84, k, pending);
-        lastBase = base;
+        lastBase = indexed ? -1 : base;
         lastImm = imm;
       }
       // A load into the base register ends the reuse after it.
@@ -620,11 +927,17 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       // N, Z, V and C are SF, ZF, OF and CF, so each condition is one jcc.
       static constexpr uint8_t kHostCc[16] = {0,    0,    0x84, 0x85, 0x82, 0x83, 0x88, 0x89,
                                               0x80, 0x81, 0x8C, 0x8D, 0x8E, 0x8F, 0x86, 0x87};
-      if (cc >= 2 && !hostFlags && lazy.exec) {
+      const bool nzOnly = cc == 2 || cc == 3 || cc == 6 || cc == 7;
+      const bool cOnly = cc == 4 || cc == 5, cAndZ = cc == 14 || cc == 15;
+      if (!hostFlags && ((nzOnly && hostNZ) || (cOnly && hostC) || (cAndZ && hostC && hostNZ))) {
+        toTaken = x.jcc(kHostCc[cc]);
+      } else if (cc >= 2 && !hostFlags && lazy.exec) {
         remake(lazy);
         hostFlags = true;
       }
-      if (cc >= 2 && hostFlags) {
+      if (toTaken) {
+        // decided by the host's N and Z above
+      } else if (cc >= 2 && hostFlags) {
         toTaken = x.jcc(kHostCc[cc]);
       } else switch (cc) {
         case 0: toTaken = x.jmp(); break;
@@ -659,6 +972,9 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
           // count is taken first; an exit gives it back.
           x.b({0x41, 0x81, 0xEE}), x.d32(b->count);  // sub r14d, count
           exitIf(0x82, kJitTaken, 0, b->count);      // jb
+          x.b({0x49, 0x8D, 0x8D}), x.d32(b->maxCycles);  // lea rcx, [r13 + maxCycles]
+          x.b({0x48, 0x3B, 0x4D, uint8_t(offsetof(JitRegs, cycleLimit))});  // cmp rcx, [rbp + cycleLimit]
+          exitIf(0x83, kJitTaken, 0, b->count);      // jae
           x.b({0x83, 0xBB}), x.d32(abortOff), x.d8(0x00);
           exitIf(0x85, kJitTaken, 0, b->count);
           // The start takes the flags from the engine unless it sets them first.
@@ -681,6 +997,49 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         written(o.rb);
         break;
       case kExNop: break;
+      case kExAndReg:
+      case kExOrReg:
+      case kExEorReg: {
+        // N and Z from the result, V and C kept: the engine's V and C first.
+        flushFlags();
+        const int op = exec == kExAndReg ? 0x21 : exec == kExOrReg ? 0x09 : 0x31;
+        int src = hostOf[o.ra];
+        if (src < 0) loadReg(kEsi, o.ra), src = kEsi;
+        if (hostOf[o.rb] >= 0) {
+          aluRR(op, hostOf[o.rb], src);
+        } else {
+          loadReg(kEax, o.rb), aluRR(op, kEax, src);
+          storeReg(o.rb, kEax);
+        }
+        setNZ(o.rb);
+        hostC = false;
+        break;
+      }
+      case kExLslImm:
+      case kExLsrImm:
+      case kExAsrImm: {
+        // N, Z and C (the last bit out; 0 for a count of 0), V kept.
+        flushFlags();
+        int h = hostOf[o.ra];
+        if (h < 0) loadReg(kEax, o.ra), h = kEax;
+        const int rex = h >= 8 ? 0x41 : 0;
+        if (o.imm == 0) {
+          if (rex) x.b({0x45, 0x85, 0xC0 | (h & 7) << 3 | (h & 7)});  // test h, h
+          else x.b({0x85, 0xC0 | h << 3 | h});
+        } else {
+          const int ext = exec == kExLslImm ? 4 : exec == kExLsrImm ? 5 : 7;  // shl / shr / sar
+          if (rex) x.b({rex, 0xC1, 0xC0 | ext << 3 | (h & 7)}), x.d8(uint8_t(o.imm));
+          else x.b({0xC1, 0xC0 | ext << 3 | h}), x.d8(uint8_t(o.imm));
+        }
+        if (h == kEax) storeReg(o.ra, kEax);
+        if (flagsLive) {
+          if (o.imm == 0) x.b({0xC6, 0x83}), x.d32(cOff), x.d8(0x00);  // mov byte [rbx + C], 0
+          else x.b({0x0F, 0x92, 0x83}), x.d32(cOff);                  // setc byte [rbx + C]
+        }
+        setNZ(o.ra);
+        hostC = o.imm != 0;
+        break;
+      }
       case kExLdi:
         if (const int h = hostOf[o.ra]; h >= 8) x.b({0x41, 0xB8 | (h & 7)}), x.d32(o.imm);  // mov h, imm
         else if (h >= 0) x.b({0xB8 | h}), x.d32(o.imm);
@@ -741,6 +1100,17 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     exitIf(0x85, u.k, u.pending);
     x.b({0x83, 0xC8, u.bit});                        // or eax, bit
     x.b({0x88, 0x84, 0x0A}), x.d32(flagsOff);        // mov [rdx + rcx + flags], al
+    x.jmpTo(u.back);
+  }
+  for (const Small& u : small) {
+    Emitter::patch(u.rel, x.here());
+    lazy = u.flags;
+    emitFlagsOf(u.byte);
+    x.b({0x81, 0xE6}), x.d32(u.mask);  // and esi, mask
+    x.b({0x81, 0xFE}), x.d32(kRead);   // cmp esi, want
+    exitIf(0x85, u.k, u.pending);
+    if (u.byte) x.b({0x89, 0xCE, 0xD1, 0xEE, 0x80, 0x8C, 0x32}), x.d32(flagsOff), x.d8(u.bit);  // or byte [rdx + rsi + flags], bit
+    else x.b({0x80, 0x8C, 0x0A}), x.d32(flagsOff), x.d8(u.bit);  // or byte [rdx + rcx + flags], bit
     x.jmpTo(u.back);
   }
   for (const Unrecorded& u : mixed) {

@@ -23,18 +23,29 @@ namespace {
 
 #define KZFS_THREADED_OPS(X)                                                            \
   X(LdR14) X(StR14) X(LduhR14) X(SthR14) X(LdubR14) X(StbR14) X(LdR13) X(StR13)         \
+  X(LduhR13) X(SthR13) X(LdubR13) X(StbR13)                                             \
   X(LdR15) X(StR15) X(LdRj) X(StRj) X(LduhRj) X(SthRj) X(LdubRj) X(StbRj)               \
+  X(DmovDirR13) X(DmovhDirR13) X(DmovbDirR13) X(DmovR13Dir) X(DmovhR13Dir) X(DmovbR13Dir) \
   X(Ldi) X(MovRR) X(Nop) X(AddnImm) X(AddnReg) X(Subn) X(AddImm) X(AddReg) X(CmpImm)    \
   X(CmpReg) X(Sub) X(AndReg) X(OrReg) X(EorReg) X(LslImm) X(LsrImm) X(AsrImm)           \
   X(Extsb) X(Extub) X(Extsh) X(Extuh)                                                   \
   X(Bra) X(Bno) X(Beq) X(Bne) X(Bc) X(Bnc) X(Bn) X(Bp) X(Bv) X(Bnv) X(Blt) X(Bge) X(Ble) \
   X(Bgt) X(Bls) X(Bhi)
+// Calls, returns and jumps: in the threaded loop only (a block ends before
+// them), once their destination's record is linked (a register jump's: the
+// one it went to last), with the flow trace off, a delayed one with a slot of
+// the register instructions below.
+#define KZFS_THREADED_JUMPS(X) \
+  X(Call) X(CallD) X(CallReg) X(CallRegD) X(Ret) X(RetD) X(Jmp) X(JmpD)
+// The loop's slots: those, one for the instructions run through a call, and
+// the jumps.
+#define KZFS_THREADED_SLOTS(X) KZFS_THREADED_OPS(X) X(Fast) KZFS_THREADED_JUMPS(X)
 
 // Slot of each executor in the loop's jump table; 0 leaves the loop.
 enum ThreadedSlot : uint8_t {
   kTsLeave,
 #define KZFS_TS(n) kTs##n,
-  KZFS_THREADED_OPS(KZFS_TS)
+  KZFS_THREADED_SLOTS(KZFS_TS)
 #undef KZFS_TS
   kTsCount
 };
@@ -44,6 +55,12 @@ struct SlotTable {
   constexpr SlotTable() {
 #define KZFS_TS(n) slot[kEx##n] = kTs##n;
     KZFS_THREADED_OPS(KZFS_TS)
+#undef KZFS_TS
+#define KZFS_TS(n) slot[kEx##n] = kTsFast;
+    KZFS_FAST_OPS(KZFS_TS)
+#undef KZFS_TS
+#define KZFS_TS(n) slot[kEx##n] = kTs##n;
+    KZFS_THREADED_JUMPS(KZFS_TS)
 #undef KZFS_TS
   }
 };
@@ -81,6 +98,31 @@ inline bool Warm(Insn& target) {
 // The debugger may ask for the abort from another thread: read it afresh.
 inline bool AbortRequested(const Engine& e) { return *static_cast<const volatile uint32_t*>(&e.abortRequested); }
 
+// A delay slot the threaded loop runs through its executor: a register
+// instruction of one halfword and one cycle that cannot trap or touch memory
+// or RP.
+bool SlotRunsInline(const Insn& slot) {
+  switch (slot.exec) {
+    case kExNop: case kExMovRR: case kExLdi: case kExAddnImm: case kExAddnReg: case kExSubn: case kExAddImm:
+    case kExAddReg: case kExCmpImm: case kExCmpReg: case kExSub: case kExAndReg: case kExOrReg: case kExEorReg:
+    case kExLslImm: case kExLsrImm: case kExAsrImm: case kExExtsb: case kExExtub: case kExExtsh: case kExExtuh:
+      return slot.length == 2 && slot.cycles <= 1;
+    default:
+      return false;
+  }
+}
+
+bool IsJump(uint16_t exec) {
+  switch (exec) {
+#define KZFS_CASE(n) case kEx##n:
+    KZFS_THREADED_JUMPS(KZFS_CASE)
+#undef KZFS_CASE
+    return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 bool ThreadedExecutor(uint16_t exec) { return exec < kExecutorCount && kSlots.slot[exec] != kTsLeave; }
@@ -89,15 +131,17 @@ void RunThreaded(Engine& e, ThreadedState& s) {
   static const void* const kJump[kTsCount] = {
       &&leave,
 #define KZFS_TS(n) &&op_##n,
-      KZFS_THREADED_OPS(KZFS_TS)
+      KZFS_THREADED_SLOTS(KZFS_TS)
 #undef KZFS_TS
   };
   Insn* const pool = e.pool;
   uint32_t* const r = e.r;
   uint32_t cur = s.cur, pc = s.pc, remaining = s.remaining, lastCur = s.lastCur, lastPc = s.lastPc;
   uint64_t cyc = s.cycles;
+  const uint64_t cycleLimit = s.cycleLimit;
   Insn* d = &pool[cur];
   uint32_t v;
+  if (cyc + ThreadedMaxCycles(*d) >= cycleLimit) return;
 
   // The instruction at cur runs when it may: remaining is counted, and the
   // one just run becomes the previous instruction (for the links). An abort
@@ -107,6 +151,7 @@ void RunThreaded(Engine& e, ThreadedState& s) {
     d = &pool[cur];                                                             \
     if (d->flags & kLeaveFlags) [[unlikely]] goto leave;                        \
     if (remaining == 0) [[unlikely]] goto leave;                                \
+    if (cyc + ThreadedMaxCycles(*d) >= cycleLimit) [[unlikely]] goto leave;     \
     goto* kJump[kSlots.slot[d->exec]];                                          \
   } while (0)
 #define BEGIN() \
@@ -124,6 +169,7 @@ void RunThreaded(Engine& e, ThreadedState& s) {
 
 #define OPL(name) op_##name
 #define O d
+#define REC (*d)
 #define BAIL() goto leave
 #define STORED() (void)0
 #define COVER(bits) d->cover |= (bits)
@@ -138,8 +184,65 @@ void RunThreaded(Engine& e, ThreadedState& s) {
   DISPATCH()
 #define FALL(cycles) STEP(2, cycles)
 #include "threaded_ops.inc"
+
+  // The jumps: the destination fixed first (a delayed one's before its
+  // slot), RP set before the slot runs; the slot counts as an instruction of
+  // its own within the branch's iteration, as the general loop counts it.
+  {
+    uint32_t target;
+    bool call, delayed;
+  op_Call:
+    target = d->imm, call = true, delayed = false;
+    goto jump;
+  op_CallD:
+    target = d->imm, call = true, delayed = true;
+    goto jump;
+  op_CallReg:
+    target = r[d->ra], call = true, delayed = false;
+    goto jump;
+  op_CallRegD:
+    target = r[d->ra], call = true, delayed = true;
+    goto jump;
+  op_Ret:
+    target = e.rp, call = false, delayed = false;
+    goto jump;
+  op_RetD:
+    target = e.rp, call = false, delayed = true;
+    goto jump;
+  op_Jmp:
+    target = r[d->ra], call = false, delayed = false;
+    goto jump;
+  op_JmpD:
+    target = r[d->ra], call = false, delayed = true;
+  jump:
+    // A label's destination is its imm; a register's, the one cached there.
+    if (e.traceControl || d->target == 0 || d->imm != target) goto leave;
+    Insn* slot = nullptr;
+    if (delayed) {
+      if (d->next == 0) goto leave;
+      slot = &pool[d->next];
+      if (!SlotRunsInline(*slot)) goto leave;
+    }
+    BEGIN();
+    uint32_t cycles = d->cycles;
+    if (delayed) {
+      if (call) e.rp = pc + 4;
+      cycles += kExecutors[slot->exec](e, *slot, pc + 4).cycles;
+      e.instructionCount += 1;
+    } else if (call) {
+      e.rp = pc + 2;
+    }
+    cyc += cycles;
+    pc = target;
+    cur = d->target;
+    // On in this loop: a call's body is reached from many places, and the
+    // way back to the blocks costs more than it saves there.
+    if (AbortRequested(e)) [[unlikely]] goto leave;
+    DISPATCH();
+  }
 #undef OPL
 #undef O
+#undef REC
 #undef BAIL
 #undef STORED
 #undef COVER
@@ -236,10 +339,12 @@ Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
   uint32_t n = 0, cur = entry;
   bool branch = false;
   uint16_t execs[kBlockMax];
+  uint32_t maxCycles = 0;
   while (n < kBlockMax && cur != 0) {
     const Insn& d = e.pool[cur];
-    if (!ThreadedExecutor(d.exec) || (d.flags & (kLeaveFlags | kInsnRewritten))) break;
+    if (!ThreadedExecutor(d.exec) || IsJump(d.exec) || (d.flags & (kLeaveFlags | kInsnRewritten))) break;
     execs[n] = d.exec;
+    maxCycles += ThreadedMaxCycles(d);
     e.pool[cur].flags |= kInsnInBlock;
     o[n++] = BlockOp{cache.bodies[kSlots.slot[d.exec]], d.imm, cur, pc, d.ra, d.rb, d.cycles, d.length};
     if (IsBranch(d.exec)) {
@@ -254,7 +359,7 @@ Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
   b->entry = entry;
   b->count = n;
   b->branch = branch ? 1 : 0;
-  b->spare = 0;
+  b->maxCycles = maxCycles;
   b->taken = b->fall = nullptr;
   b->code = nullptr;
   cache.used += sizeof(Block) + (n + (branch ? 0 : 1)) * sizeof(BlockOp);
@@ -279,7 +384,7 @@ void RunBlocks(Engine& e, ThreadedState& s, Block* b) {
   static const void* const kBodies[kTsCount] = {
       &&block_end,
 #define KZFS_TS(n) &&bop_##n,
-      KZFS_THREADED_OPS(KZFS_TS)
+      KZFS_THREADED_SLOTS(KZFS_TS)
 #undef KZFS_TS
   };
   if (!b) {
@@ -291,6 +396,7 @@ void RunBlocks(Engine& e, ThreadedState& s, Block* b) {
   const uint64_t generation = e.codeGeneration;
   uint32_t remaining = s.remaining - b->count, lastCur = s.lastCur, lastPc = s.lastPc, nextIdx, nextPc;
   uint64_t cyc = s.cycles;
+  const uint64_t cycleLimit = s.cycleLimit;
   BlockOp* o = OpsOf(b);
   const BlockOp* prev;
   Block** edge;
@@ -299,6 +405,7 @@ void RunBlocks(Engine& e, ThreadedState& s, Block* b) {
 
 #define OPL(name) bop_##name
 #define O o
+#define REC (pool[o->idx])
 #define BEGIN() (void)0
 #define BAIL() goto exit_before
 #define STEP(len, cycles) \
@@ -330,8 +437,14 @@ void RunBlocks(Engine& e, ThreadedState& s, Block* b) {
   edge = &b->fall;             \
   goto chain
 #include "threaded_ops.inc"
+  // The jumps never enter a block.
+#define KZFS_TS(n) bop_##n:
+  KZFS_THREADED_JUMPS(KZFS_TS)
+#undef KZFS_TS
+  goto exit_before;
 #undef OPL
 #undef O
+#undef REC
 #undef BEGIN
 #undef BAIL
 #undef STEP
@@ -346,7 +459,8 @@ block_end:
   prev = o - 1;
   edge = &b->fall;
 chain:
-  if (Block* n = *edge; n && n->entry == nextIdx && remaining >= n->count && !AbortRequested(e)) {
+  if (Block* n = *edge;
+      n && n->entry == nextIdx && remaining >= n->count && cyc + n->maxCycles < cycleLimit && !AbortRequested(e)) {
     lastCur = prev->idx;
     lastPc = prev->pc;
     b = n;
@@ -382,7 +496,7 @@ exit_before:
 
 // The same through the block's machine code; the exits are the block runner's.
 void RunMachineCode(Engine& e, ThreadedState& s, Block* first) {
-  JitRegs regs{&e, s.cycles, s.remaining - first->count, 0, first, nullptr};
+  JitRegs regs{&e, s.cycles, s.remaining - first->count, 0, first, nullptr, s.cycleLimit};
   const uint32_t code = JitRun(&regs);
   Block* const b = regs.block;
   const BlockOp* const ops = OpsOf(b);
@@ -450,7 +564,7 @@ bool RunTranslated(Engine& e, ThreadedState& s) {
   }
   if (cache.pending && cache.pendingIdx == s.cur) *cache.pending = b;
   cache.pending = nullptr;
-  if (b->count > s.remaining) return false;
+  if (b->count > s.remaining || s.cycles + b->maxCycles >= s.cycleLimit) return false;
   if (b->code && JitUsable()) RunMachineCode(e, s, b);
   else RunBlocks(e, s, b);
   return true;

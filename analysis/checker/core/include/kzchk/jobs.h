@@ -105,6 +105,13 @@ class Jobs {
   ActiveDocument active;
   bool source_view_active = false;
 
+  // After a header check job has ended: true once, when the header
+  // members are to be updated (the main frame's timer).
+  bool TakeHeaderUpdate() { return header_update_due_.exchange(false); }
+  // Replaces the project's header members by the headers the job's
+  // declaration files name.
+  void UpdateHeaderMembers();
+
   // The message list and its file.
   std::vector<MessageRecord> messages;
   void ClearMessages() { messages.clear(); }
@@ -122,9 +129,13 @@ class Jobs {
   void LogText(const std::string& line);
   void CheckerPass(const Snapshot& s, const std::string& source);
   void CompilePass(const Snapshot& s, const std::string& source);
+  void HeaderCheckPass(const Snapshot& s, const std::string& source);
   // Runs a tool's command text (split into words, paths made native) in a
   // folder; the exit status, or -1 when it did not start.
   int RunTool(const std::string& command, const std::string& cwd, bool& started);
+  // A file a tool left, line by line; 65164 or 65165 in a box when it is
+  // missing or unreadable.
+  bool ReadToolFile(const std::string& path, std::vector<std::string>& lines);
 
   CheckerApp& app_;
   UiCalls& ui_;
@@ -137,6 +148,8 @@ class Jobs {
   bool started_by_[6] = {false, false, false, false, false, false};
   std::atomic<pid_t> tool_group_{0};
   std::atomic<int> message_count_{0};
+  std::atomic<bool> header_update_due_{false};
+  std::string header_list_file_;
 };
 
 }  // namespace kzchk

@@ -311,6 +311,16 @@ uint32_t IrqControlHook(uint32_t address, uint32_t* data, uint32_t kind, uint32_
                         uint32_t* wait, uint32_t attr);
 // The interrupt controller's entries; the lists stay empty in this core so far.
 bool InterruptWorkPending();
+// How far the fast paths may run before the interrupt controller has work
+// after an instruction: at most *instructions more (the counted ICR
+// interrupt's countdown), each starting only while its cycles keep the
+// count below *cycleLimit (the next timed request), given the cycle count
+// now. False when the next instruction already needs the general loop (a
+// pending request, the countdown about to fire).
+bool FastPathBounds(uint64_t cycles, uint32_t* instructions, uint64_t* cycleLimit);
+// What the fast paths ran within those bounds, for the timed requests and
+// the countdown: nothing falls due on the way.
+void FastPathRan(uint32_t instructions, uint64_t elapsedCycles);
 void StandbyStep(uint32_t lastCycles);
 void AdvanceEvents(uint32_t cycles);
 void AcceptInterrupts();

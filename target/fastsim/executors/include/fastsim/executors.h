@@ -96,12 +96,17 @@ inline Next StepToNextSlot(Insn& d, uint32_t pc, uint32_t cycles) { return Next{
 inline Next ContinueFromEngine(const Engine& e, uint32_t cycles) { return Next{cycles, e.cur, e.pc}; }
 
 // The threaded inner loop's state: the record and address of the next
-// instruction, the count left, the last instruction run (for the links)
-// and the cycle count.
+// instruction, the count left, the last instruction run (for the links),
+// the cycle count and the count an instruction must end below (the next
+// timed interrupt request).
 struct ThreadedState {
   uint32_t cur, pc, remaining, lastCur, lastPc;
   uint64_t cycles;
+  uint64_t cycleLimit = ~uint64_t(0);
 };
+// The most cycles an instruction of the threaded set takes (base cycles
+// plus a plain access or a taken branch's 2).
+inline uint32_t ThreadedMaxCycles(const Insn& d) { return d.cycles + 2u; }
 // True when the threaded loop runs the executor's instructions inline.
 bool ThreadedExecutor(uint16_t exec);
 // Runs instructions from s.cur inline while they are of the threaded set and
