@@ -13,10 +13,13 @@
 // loop runs MS milliseconds, for the benchmarks: "idlecpu MS cpu US paint N",
 // the process's CPU time in microseconds and the paint events meanwhile),
 // maximise (the active MDI child), passes N (update passes, timed).
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 
 #include <sys/resource.h>
 
@@ -232,7 +235,11 @@ class EventCounter : public QObject {
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() == QEvent::Paint) {
       ++paints;
-      ++painted[std::string(o->metaObject()->className()) + " " + (o->objectName().isEmpty() ? "-" : o->objectName().toStdString())];
+      // A tool button by its command's text, a label by its text.
+      std::string name = o->objectName().toStdString();
+      if (auto* t = qobject_cast<QToolButton*>(o); t && t->defaultAction()) name = t->defaultAction()->text().toStdString();
+      if (auto* l = qobject_cast<QLabel*>(o); l && name.empty()) name = l->text().toStdString();
+      ++painted[std::string(o->metaObject()->className()) + " " + (name.empty() ? "-" : name)];
     } else if (e->type() == QEvent::LayoutRequest) {
       ++layouts;
     }
