@@ -136,3 +136,117 @@ TEST(DdeClient, RefusesBadUseAndAMissingServer) {
 }
 
 }  // namespace
+
+// The IDE run as another user (root only: the test drops to nobody): its
+// server refuses this user's connection before any frame, and ddeclient
+// refuses the other user's run folder.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "kzsettings/registry.h"
+#include "kzsys/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DdeSockets, AnIdeOfAnotherUserRefusesThisOne) {
+  if (::getuid() != 0 || !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root and setpriv";
+  char t[] = "/tmp/kzddeuid-XXXXXX";
+  ASSERT_NE(::mkdtemp(t), nullptr);
+  const fs::path dir = t;
+  fs::create_directories(dir / "run");
+  fs::create_directories(dir / "mods");
+  for (const char* m : {"cmn", "man"})
+    fs::copy_file(fs::path(kztest::aid_path("fakemods")) / "fake20.so", dir / "mods" / (std::string(m) + ".so"));
+  {
+    kzsettings::Registry reg((dir / "reg").string());
+    const std::string root = "Software\\Korvane\\Veltrix\\60\\Veltrix604\\AddinDLL\\";
+    reg.set(kzsettings::Root::current_user, root + "Common", "PathName", kzsettings::Value::sz((dir / "mods/cmn.so").string()));
+    reg.set(kzsettings::Root::current_user, root + "Manager", "PathName", kzsettings::Value::sz((dir / "mods/man.so").string()));
+    reg.set(kzsettings::Root::current_user, root + "Debugger", "PathName", kzsettings::Value::sz(kztest::tool_path("dbgmod.so")));
+  }
+  std::ofstream(dir / "p.probe") << "ipcserver\nipcwait 600000 " + (dir / "done").string() + "\n";
+  const fs::path fifo = dir / "probe.out";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  for (const auto& e : fs::recursive_directory_iterator(dir)) ::lchown(e.path().c_str(), 65534, 65534);
+  ::chown(dir.c_str(), 65534, 65534);
+  ::chmod((dir / "run").c_str(), 0700);
+  const int rfd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(rfd, 0);
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (dir / "run").string(), "HOME=" + dir.string(),
+           "KZSUITE_REGISTRY=" + (dir / "registry").string()};
+  o.out_file = fifo;
+  o.err_file = dir / "probe.err";
+  const pid_t probe = kztest::start({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                     kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
+                                     (dir / "p.probe").string()},
+                                    o);
+  ASSERT_GT(probe, 0);
+  // A failed step does not leave the probe waiting.
+  struct Ending {
+    pid_t pid;
+    bool waited = false;
+    ~Ending() {
+      if (!waited) {
+        ::kill(pid, SIGKILL);
+        kzsys::wait_process(pid);
+      }
+    }
+  } ending{probe};
+  ::fcntl(rfd, F_SETFL, 0);
+  std::string seen, path;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(rfd, buf, sizeof buf);
+    if (n <= 0) break;
+    seen.append(buf, size_t(n));
+    const size_t at = seen.find("ipcserver ");
+    const size_t nl = at == std::string::npos ? at : seen.find('\n', at);
+    if (nl != std::string::npos) {
+      path = seen.substr(at, nl - at);
+      break;
+    }
+  }
+  const std::string on = "ipcserver on Veltrix604 ";
+  ASSERT_EQ(path.rfind(on, 0), 0u) << seen;
+  path = path.substr(on.size());
+  std::thread drain([&] {
+    while (::read(rfd, buf, sizeof buf) > 0) {
+    }
+    ::close(rfd);
+  });
+  // Past the client's own folder check: a plain socket, one CONNECT.
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strcpy(a.sun_path, path.c_str());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  const std::string frame = kzipc::be32(15) + "\x01" "Veltrix604" + '\0' + "CTRL";
+  ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
+  char reply[16];
+  EXPECT_LE(::recv(fd, reply, sizeof reply, 0), 0);  // closed, nothing answered
+  ::close(fd);
+  kztest::RunOptions co;
+  co.env = {"XDG_RUNTIME_DIR=" + (dir / "run").string()};
+  const auto client = kztest::run({kztest::tool_path("ddeclient"), "SHOW REGISTER PC"}, co);
+  EXPECT_EQ(client.status, 2);
+  EXPECT_NE(client.err.find("belongs to another user"), std::string::npos) << client.err;
+  std::ofstream(dir / "done") << "";
+  EXPECT_EQ(kzsys::wait_process(probe), 0);
+  ending.waited = true;
+  drain.join();
+  EXPECT_NE(kztest::read_file(dir / "probe.err").find("peer of uid 0 refused"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+}  // namespace
