@@ -33,6 +33,16 @@ class StrictReader {
     if (h > 15 || l > 15) bad();
     return static_cast<uint8_t>(h << 4 | l);
   }
+  // n bytes of hex digits into out, added to sum: at once when the chunk
+  // holds them all, else byte by byte across its end.
+  void hex_bytes(uint8_t* out, size_t n, uint32_t& sum) {
+    if (src_.available() >= 2 * n) {
+      if (!hex_decode_upper(src_.peek(), n, out, sum)) bad();
+      src_.skip(2 * n);
+      return;
+    }
+    for (size_t i = 0; i < n; ++i) sum += out[i] = hex_byte();
+  }
   // The mark of the next record: at the very start of the file it must be
   // the first byte; later everything up to the next mark is skipped. False
   // at the end of the file after the first record.
@@ -73,12 +83,12 @@ void read_srec(HxRun& run, StrictReader& r) {
   uint8_t bytes[256];
   for (bool first = true; r.next_mark('S', first); first = false) {
     int type = r.get();
-    if (type < 0 || !std::strchr("01235789", type) || type == 0) r.bad();
+    if (type < '0' || type > '9' || type == '4' || type == '6') r.bad();
     uint8_t count = r.hex_byte();
     if (count == 0) r.bad();
     uint32_t sum = count;
     size_t n = count - 1u;
-    for (size_t i = 0; i < n; ++i) sum += bytes[i] = r.hex_byte();
+    r.hex_bytes(bytes, n, sum);
     if (static_cast<uint8_t>(~sum) != r.hex_byte()) r.bad();
     switch (type) {
       case '0':
@@ -138,7 +148,7 @@ void read_ihex(HxRun& run, StrictReader& r) {
     if (t2 < 0 || kHexValueUpper[static_cast<uint8_t>(t2)] > 15) r.bad();
     uint8_t type = kHexValueUpper[static_cast<uint8_t>(t2)];
     uint32_t sum = length + hi + lo + type;
-    for (size_t i = 0; i < length; ++i) sum += data[i] = r.hex_byte();
+    r.hex_bytes(data, length, sum);
     uint8_t check = r.hex_byte();
     if (static_cast<uint8_t>(sum + check) != 0) r.bad();
     uint32_t offset = static_cast<uint32_t>(hi << 8 | lo);
@@ -188,11 +198,8 @@ void hx_read_inputs(HxRun& run) {
   const HxSettings& s = run.s;
   if (s.range_end - s.range_start >= 0x7FFFFFFF) run.fail(144);
   size_t size = static_cast<size_t>(s.range_end - s.range_start) + 1;
-  try {
-    run.image.assign(size, s.fill);
-  } catch (const std::bad_alloc&) {
-    run.fail(936);
-  }
+  if (!run.image.allocate(size)) run.fail(936);
+  if (s.fill != 0) std::memset(run.image.data(), s.fill, size);
   for (const HxFileEntry& f : run.files) {
     if (f.option_file) continue;
     std::FILE* fp = std::fopen(f.path.c_str(), "rb");
