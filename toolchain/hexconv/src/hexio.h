@@ -113,7 +113,9 @@ inline constexpr char kHexDigits[17] = "0123456789ABCDEF";
 // of what it wrote and adds the bytes to sum.
 char* hex_encode(const uint8_t* bytes, size_t n, char* out, uint32_t& sum);
 // Reads n bytes from 2 * n hex digits ('0'-'9' and 'A'-'F' only) and adds
-// them to sum; false at the first other character (out then holds junk).
-bool hex_decode_upper(const char* text, size_t n, uint8_t* out, uint32_t& sum);
+// them to sum; false when any other character is among them (out then
+// holds junk). readable: the characters that may be read from text (at
+// least 2 * n; more lets the last step read ahead).
+bool hex_decode_upper(const char* text, size_t n, uint8_t* out, uint32_t& sum, size_t readable);
 
 }  // namespace kzhex

@@ -42,17 +42,17 @@ inline void encode16(const uint8_t* bytes, char* out, uint32_t& sum) {
   sum += static_cast<uint32_t>(_mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4));
 }
 
-// The values of 16 strict digits, or false when one is no digit.
-inline bool decode16(const char* text, __m128i& values) {
+// The values of 16 strict digits (others give junk), and a mask with bit k
+// set where character k is a digit.
+inline unsigned decode16(const char* text, __m128i& values) {
   const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
   const __m128i d = _mm_sub_epi8(c, _mm_set1_epi8('0'));
   const __m128i l = _mm_sub_epi8(c, _mm_set1_epi8('A'));
   // Unsigned "at most": min(x, k) == x.
   const __m128i is_d = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
   const __m128i is_l = _mm_cmpeq_epi8(_mm_min_epu8(l, _mm_set1_epi8(5)), l);
-  if (_mm_movemask_epi8(_mm_or_si128(is_d, is_l)) != 0xFFFF) return false;
   values = _mm_or_si128(_mm_and_si128(is_d, d), _mm_and_si128(is_l, _mm_add_epi8(l, _mm_set1_epi8(10))));
-  return true;
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_d, is_l)));
 }
 #endif
 
@@ -70,21 +70,45 @@ char* hex_encode(const uint8_t* bytes, size_t n, char* out, uint32_t& sum) {
   return out;
 }
 
-bool hex_decode_upper(const char* text, size_t n, uint8_t* out, uint32_t& sum) {
+bool hex_decode_upper(const char* text, size_t n, uint8_t* out, uint32_t& sum, size_t readable) {
   size_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16) {
-    __m128i a, b;
-    if (!decode16(text + 2 * i, a) || !decode16(text + 2 * i + 16, b)) return false;
-    // Each 16-bit lane holds the high digit in its low byte and the low
-    // digit in its high byte.
-    const __m128i low = _mm_set1_epi16(0x00FF);
-    auto join = [&](__m128i v) { return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, low), 4), _mm_srli_epi16(v, 8)); };
-    const __m128i x = _mm_packus_epi16(join(a), join(b));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  // Each 16-bit lane holds the high digit in its low byte and the low digit
+  // in its high byte.
+  auto join = [&](__m128i v) { return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, low), 4), _mm_srli_epi16(v, 8)); };
+  auto add_sum = [&](__m128i x) {
     const __m128i s = _mm_sad_epu8(x, _mm_setzero_si128());
     sum += static_cast<uint32_t>(_mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4));
+  };
+  for (; i + 16 <= n; i += 16) {
+    __m128i a, b;
+    if (decode16(text + 2 * i, a) != 0xFFFF || decode16(text + 2 * i + 16, b) != 0xFFFF) return false;
+    const __m128i x = _mm_packus_epi16(join(a), join(b));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
+    add_sum(x);
   }
+  if (i < n && 2 * i + 32 <= readable) {
+    // The rest in one more step that reads past it, where the text goes on:
+    // only its own digits must be valid and count.
+    const size_t m = n - i, digits = 2 * m;
+    __m128i a, b;
+    const unsigned va = decode16(text + 2 * i, a), vb = decode16(text + 2 * i + 16, b);
+    const unsigned need_a = digits >= 16 ? 0xFFFF : (1u << digits) - 1;
+    const unsigned need_b = digits > 16 ? (1u << (digits - 16)) - 1 : 0;
+    if ((va & need_a) != need_a || (vb & need_b) != need_b) return false;
+    alignas(16) static constexpr uint8_t kKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - m));
+    const __m128i x = _mm_and_si128(_mm_packus_epi16(join(a), join(b)), keep);
+    alignas(16) uint8_t tail[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(tail), x);
+    std::memcpy(out + i, tail, m);
+    add_sum(x);
+    return true;
+  }
+#else
+  (void)readable;
 #endif
   for (; i < n; ++i) {
     uint8_t h = upper_value(text[2 * i]), l = upper_value(text[2 * i + 1]);

@@ -37,7 +37,7 @@ class StrictReader {
   // holds them all, else byte by byte across its end.
   void hex_bytes(uint8_t* out, size_t n, uint32_t& sum) {
     if (src_.available() >= 2 * n) {
-      if (!hex_decode_upper(src_.peek(), n, out, sum)) bad();
+      if (!hex_decode_upper(src_.peek(), n, out, sum, src_.available())) bad();
       src_.skip(2 * n);
       return;
     }
