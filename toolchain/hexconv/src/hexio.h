@@ -92,6 +92,26 @@ class ByteBlock {
   size_t map_size_ = 0;
 };
 
+// A regular file mapped whole for reading, its pages read in at once (a
+// large load module costs no copy and no fault per page).
+class MappedInput {
+ public:
+  MappedInput() = default;
+  ~MappedInput();
+  MappedInput(const MappedInput&) = delete;
+  MappedInput& operator=(const MappedInput&) = delete;
+
+  // Maps the file behind fp; false when it is no regular file of at least
+  // one byte or cannot be mapped (the caller then reads the stream).
+  bool map(std::FILE* fp);
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
 // Digit values: 0-15, or 16 for a character that is no hex digit. The
 // lenient table takes both cases, the strict one only '0'-'9' and 'A'-'F'.
 constexpr std::array<uint8_t, 256> make_hex_table(bool lower_too) {

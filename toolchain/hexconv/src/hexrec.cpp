@@ -1,6 +1,7 @@
 // Record line formatting (Intel HEX and S-records) and the buffered sink
 // and source of the converters.
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -302,6 +303,22 @@ void ByteBlock::clear() {
   map_size_ = 0;
   data_ = nullptr;
   size_ = 0;
+}
+
+MappedInput::~MappedInput() {
+  if (data_) ::munmap(const_cast<uint8_t*>(data_), size_);
+}
+
+bool MappedInput::map(std::FILE* fp) {
+  const int fd = fileno(fp);
+  struct stat st;
+  if (data_ || fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
+  const size_t size = static_cast<size_t>(st.st_size);
+  void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  if (p == MAP_FAILED) return false;
+  data_ = static_cast<const uint8_t*>(p);
+  size_ = size;
+  return true;
 }
 
 int ByteSource::refill() {

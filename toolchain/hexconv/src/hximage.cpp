@@ -43,6 +43,34 @@ class StrictReader {
     }
     for (size_t i = 0; i < n; ++i) sum += out[i] = hex_byte();
   }
+  // One S-record after its mark: the type character, the count, count - 1
+  // bytes and the check sum, which must match; from the chunk at once where
+  // it holds the longest record.
+  void srec_record(int& type, uint8_t& count, uint8_t* bytes) {
+    constexpr size_t kLongest = 1 + 2 * 256 + 32;  // with what the last step reads ahead
+    const bool whole = src_.available() >= kLongest;
+    type = whole ? static_cast<uint8_t>(*src_.peek()) : get();
+    if (type < '0' || type > '9' || type == '4' || type == '6') bad();
+    if (!whole) {
+      count = hex_byte();
+      if (count == 0) bad();
+      uint32_t sum = count;
+      hex_bytes(bytes, count - 1u, sum);
+      if (static_cast<uint8_t>(~sum) != hex_byte()) bad();
+      return;
+    }
+    const char* p = src_.peek();
+    const size_t left = src_.available();
+    uint32_t sum = 0;
+    if (!hex_decode_upper(p + 1, 1, &count, sum, 2) || count == 0) bad();
+    const size_t n = count - 1u;
+    uint8_t check = 0;
+    uint32_t unused = 0;
+    if (!hex_decode_upper(p + 3, n, bytes, sum, left - 3) || !hex_decode_upper(p + 3 + 2 * n, 1, &check, unused, 2) ||
+        static_cast<uint8_t>(~sum) != check)
+      bad();
+    src_.skip(3 + 2 * n + 2);
+  }
   // The mark of the next record: at the very start of the file it must be
   // the first byte; later everything up to the next mark is skipped. False
   // at the end of the file after the first record.
@@ -82,14 +110,10 @@ void read_srec(HxRun& run, StrictReader& r) {
   uint32_t s5_value = 0, data_records = 0;
   uint8_t bytes[256];
   for (bool first = true; r.next_mark('S', first); first = false) {
-    int type = r.get();
-    if (type < '0' || type > '9' || type == '4' || type == '6') r.bad();
-    uint8_t count = r.hex_byte();
-    if (count == 0) r.bad();
-    uint32_t sum = count;
-    size_t n = count - 1u;
-    r.hex_bytes(bytes, n, sum);
-    if (static_cast<uint8_t>(~sum) != r.hex_byte()) r.bad();
+    int type = 0;
+    uint8_t count = 0;
+    r.srec_record(type, count, bytes);
+    const size_t n = count - 1u;
     switch (type) {
       case '0':
         if (header) r.bad();
@@ -98,6 +122,8 @@ void read_srec(HxRun& run, StrictReader& r) {
           std::string t = "S0";
           srec_hex_append(t, count);
           for (size_t i = 0; i < n; ++i) srec_hex_append(t, bytes[i]);
+          uint32_t sum = count;
+          for (size_t i = 0; i < n; ++i) sum += bytes[i];
           srec_hex_append(t, static_cast<uint8_t>(~sum));
           run.s0_text = t;
         }
