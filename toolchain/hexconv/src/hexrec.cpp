@@ -89,12 +89,12 @@ bool hex_decode_upper(const char* text, size_t n, uint8_t* out, uint32_t& sum, s
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
     add_sum(x);
   }
-  if (i < n && 2 * i + 32 <= readable) {
+  if (i < n && 2 * i + (2 * (n - i) > 16 ? 32 : 16) <= readable) {
     // The rest in one more step that reads past it, where the text goes on:
     // only its own digits must be valid and count.
     const size_t m = n - i, digits = 2 * m;
-    __m128i a, b;
-    const unsigned va = decode16(text + 2 * i, a), vb = decode16(text + 2 * i + 16, b);
+    __m128i a, b = _mm_setzero_si128();
+    const unsigned va = decode16(text + 2 * i, a), vb = digits > 16 ? decode16(text + 2 * i + 16, b) : 0;
     const unsigned need_a = digits >= 16 ? 0xFFFF : (1u << digits) - 1;
     const unsigned need_b = digits > 16 ? (1u << (digits - 16)) - 1 : 0;
     if ((va & need_a) != need_a || (vb & need_b) != need_b) return false;
