@@ -38,8 +38,8 @@
 #include "kzdbg/engine.h"
 #include "kzdbg/host_tables.h"
 #include "kzdbg/pqdi_wrap.h"
-#include "run/ub.h"
-#include "run/ur.h"
+#include "run/breaks.h"
+#include "run/registers.h"
 
 namespace fs = std::filesystem;
 

@@ -12,9 +12,9 @@
 #include "kzdbg/win_updater.h"
 #include "kzdbgmod/command_table.h"
 #include "kzdbgmod/exports.h"
-#include "run/ub.h"
-#include "run/ue.h"
-#include "run/uf.h"
+#include "run/breaks.h"
+#include "run/capabilities.h"
+#include "run/target_calls.h"
 
 namespace dbgmod {
 

@@ -21,7 +21,7 @@
 #include "kzdbgui/regwnd.h"
 #include "kzdbgui/srcwnd.h"
 #include "kzdbg/engine.h"
-#include "run/ur.h"
+#include "run/registers.h"
 #include "kzdbgmod/command_state.h"
 #include "kzdbgmod/exports.h"
 #include "kzdbgui/window_probe.h"

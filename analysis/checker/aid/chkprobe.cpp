@@ -19,6 +19,7 @@
 
 #include "kzchk/app.h"
 #include "kzchk/chkopt.h"
+#include "kzchk/declarations.h"
 #include "kzchk/jobs.h"
 #include "kzchk/optfiles.h"
 #include "kzsettings/ini.h"
@@ -136,6 +137,7 @@ struct Probe {
   std::unique_ptr<kzchk::CIniKey> ini_key;
   std::string ini_path;
   kzchk::UiCalls calls;
+  kzchk::ExternalEditor editor;
   ProbeOutput output;
   std::unique_ptr<kzchk::Jobs> jobs_;
   kzchk::Jobs& jobs() {
@@ -436,6 +438,45 @@ struct Probe {
     }
     if (v == "release" && need(1)) {
       serve_while([&] { std::ofstream f(w[1]); });
+      return true;
+    }
+    if (v == "decl" && need(1)) {
+      kzchk::DeclarationList list;
+      for (size_t i = 1; i < w.size(); ++i) list.AddFile(kzchk::native(path_arg(w[i])), path_arg(w[i]));
+      for (const kzchk::DeclarationEntry& d : list.Declarations()) {
+        std::printf("decl %s %d %s\n", q(d.name).c_str(), d.line, q(d.file).c_str());
+        for (const kzchk::MemberDefinition& m : d.members) std::printf("member %s %d\n", q(m.member_name).c_str(), m.line);
+      }
+      return true;
+    }
+    if (v == "steps" && need(2)) return kzchk::CountSourceSteps(path_arg(w[1]), path_arg(w[2])), true;
+    if (v == "summary") return kzchk::WriteProjectSummary(c), true;
+    if (v == "decltree") {
+      for (const kzchk::DeclarationItem& it : kzchk::DeclarationTreeItems(c))
+        std::printf("item %d %s\n", it.kind, q(it.text).c_str());
+      return true;
+    }
+    if (v == "editor-entry" && need(3)) {
+      editor = {path_arg(w[1]), path_arg(w[2]), w[3]};
+      return true;
+    }
+    if (v == "editor" && need(2)) {
+      bool has_file = w[1] != "-";
+      std::string file = has_file ? path_arg(w[1]) : std::string();
+      if (has_file && !kzchk::file_exists(file[0] == '"' ? file.substr(1, file.size() - 2) : file)) {
+        std::string text = c.String(65152);
+        std::string shown = file[0] == '"' ? file : "\"" + file + "\"";
+        size_t at = text.find("%1");
+        if (at != std::string::npos) text.replace(at, 2, shown);
+        c.ui().MessageBox(65152, text, kzchk::BoxIcon::exclamation, kzchk::BoxButtons::ok);
+        return true;
+      }
+      std::vector<std::string> argv =
+          kzchk::ExternalEditorCommand(editor, file, has_file, std::atoi(w[2].c_str()), c.prj_open ? c.prj_path : "");
+      std::string line = "spawn";
+      for (const std::string& a : argv) line += " " + q(a);
+      std::printf("%s cwd %s\n", line.c_str(), q(kzchk::native(editor.dir)).c_str());
+      kzchk::RunExternalEditor(editor, argv);
       return true;
     }
     if (v == "listfile") {

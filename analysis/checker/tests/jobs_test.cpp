@@ -251,3 +251,134 @@ TEST_F(CheckerJobs, HeaderCheckMakesTheDeclaredHeadersMembers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The declaration scan: each case a source and the declarations with their
+// members it gives ("Class@line[ member@line...]", one a line).
+TEST(DeclarationScan, EdgeCases) {
+  struct Case {
+    const char* what;
+    const char* source;
+    const char* want;
+  } cases[] = {
+      {"base list", "class Foo : public Bar {\n};\n", "Foo@1\n"},
+      {"keyword alone", "class\nFoo {\n};\n", "Foo@1\n"},
+      {"forward declaration", "class Foo;\n", ""},
+      {"template head", "template <class T> class Vec {\n};\n", "Vec@1\n"},
+      {"member defined", "class Foo {};\nvoid Foo::Run(int a) {\n}\n", "Foo@1 Run@2\n"},
+      {"member declared only", "class Foo {};\nvoid Foo::Run(int a);\n", "Foo@1\n"},
+      {"nested parentheses", "class Foo {};\nint Foo::f(g(1)) {\n}\n", "Foo@1 f@2\n"},
+      {"unbalanced head", "class Foo {};\nint Foo::f(g(1) {\n}\n", "Foo@1\n"},
+      {"qualified value", "class Foo {};\nint x = Foo::value;\n", "Foo@1\n"},
+      {"comments hide", "class Foo {};\n/* void Foo::a() { */\n// void Foo::b() {\n", "Foo@1\n"},
+  };
+  fs::path dir = fs::current_path() / "decl_cases";
+  fs::create_directories(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir / "s.cpp") << c.source;
+    kztest::RunOptions o;
+    o.cwd = dir;
+    std::ofstream(dir / "script.txt") << "decl " << (dir / "s.cpp").string() << "\n";
+    auto r = kztest::run({kztest::aid_path("chkprobe"), "--lang", "en", (dir / "script.txt").string()}, o);
+    std::string got;
+    std::istringstream in(r.out);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("decl \"", 0) == 0) {
+        if (!got.empty()) got += "\n";
+        got += line.substr(6, line.find('"', 6) - 6) + "@" + line.substr(line.find('"', 6) + 2, line.find(' ', line.find('"', 6) + 2) - line.find('"', 6) - 2);
+      } else if (line.rfind("member \"", 0) == 0) {
+        got += " " + line.substr(8, line.find('"', 8) - 8) + "@" + line.substr(line.find('"', 8) + 2);
+      }
+    }
+    if (!got.empty()) got += "\n";
+    EXPECT_EQ(got, c.want) << r.out;
+  }
+}
+
+TEST_F(CheckerJobs, StepsSummaryAndTheExternalEditor) {
+  // A line closing one comment and opening another counts, and ends the
+  // comment; "//" lines do not count.
+  std::ofstream(dir_ / "src/h.h") << "/* a\n b */ /* c\n d\n e */\n// f\nint g;\n";
+  auto r = probe(project() + "add " + (dir_ / "src/h.h").string() + "\nsave\nsummary\n" +
+                 "editor-entry /bin/true " + (dir_ / "src").string() + " \"\"\neditor \\\\s\\\\a.c 12\n" +
+                 "editor " + (dir_ / "src/a.c").string() + " 12\n" +
+                 "editor-entry /bin/true " + (dir_ / "src").string() + " \"+%l %f\"\neditor " +
+                 (dir_ / "src/a.c").string() + " 12\n" +
+                 "editor-entry /bin/true " + (dir_ / "src").string() + " \"%%l\"\neditor " +
+                 (dir_ / "src/a.c").string() + " 12\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string hsum = kztest::read_file(dir_ / "prj/Summary/h/h.sum");
+  EXPECT_NE(hsum.find("SourceSteps=6"), std::string::npos) << hsum;
+  EXPECT_NE(hsum.find("CommentSteps=2"), std::string::npos) << hsum;
+  // The project summary adds the headers' counts too.
+  std::string psum = kztest::read_file(dir_ / "prj/Summary/p.sum");
+  EXPECT_NE(psum.find("SourceSteps=17"), std::string::npos) << psum;
+  std::string a = (dir_ / "src/a.c").string();
+  // A missing file: the box names it quoted; nothing starts.
+  EXPECT_NE(r.out.find("box 65152 exclamation \"\\\"\\\\\\\\s\\\\\\\\a.c\\\" was not found.\""), std::string::npos) << r.out;
+  // An empty template: the file alone; "+%l %f"; "%%l" is the line number.
+  EXPECT_NE(r.out.find("spawn \"/bin/true\" \"" + a + "\" cwd \"" + (dir_ / "src").string() + "\"\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("spawn \"/bin/true\" \"+12\" \"" + a + "\" cwd"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("spawn \"/bin/true\" \"12\" cwd"), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CheckerJobs, CompileOverrideAndTheKzvDriver) {
+  std::string cpj = (dir_ / "prj/p.cpj").string();
+  ASSERT_EQ(probe(project() + "save\n").status, 0);
+  // b.cpp compiled as C (its override in the project file); then the KZ-V
+  // family.
+  std::string text = kztest::read_file(cpj);
+  size_t at = text.find("IndividualOpt=0\n", text.find("[CSourceFile\\CFile1]"));
+  ASSERT_NE(at, std::string::npos) << text;
+  text.insert(at, "ZOpt=c\n");
+  std::ofstream(cpj, std::ios::binary) << text;
+  auto r = probe("start\nopen " + cpj + "\nrun 32807\nwait\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto runs = runs_of(log(), "ccdrive");
+  ASSERT_EQ(runs.size(), 2u) << log();
+  const std::vector<std::string>& b = runs[1];
+  EXPECT_EQ(b[5], (dir_ / "prj/PCCDRIVECHGCMP.opt").string());
+  ASSERT_EQ(b.size(), 8u);
+  EXPECT_EQ(b[6], "-@Z");
+  EXPECT_EQ(b[7], "c," + (dir_ / "src/b.cpp").string());
+  fs::remove(dir_ / "fake.log");
+  probe("start\nopen " + cpj + "\nputint Options Target 1\nsave\nopen " + cpj + "\nrun 32807\nwait\n");
+  auto kzv = runs_of(log(), "ccdrive817");
+  ASSERT_EQ(kzv.size(), 2u) << log();
+  EXPECT_EQ(kzv[0][1], "-Tp,--message_file=" + (dir_ / "root/lib/817/qcc817_a.msg").string());
+  EXPECT_EQ(kzv[0][5], (dir_ / "prj/PQCC817CHGCMP.opt").string());
+}
+
+}  // namespace
+
+namespace {
+
+// A second stop ends the running tool: the job ends without the tool
+// being released.
+TEST_F(CheckerJobs, ASecondStopEndsTheRunningTool) {
+  std::ofstream(dir_ / "fake/chkdrive.a.hold");
+  auto r = probe(project() + "run 32801\nawait " + (dir_ / "started").string() + "\nrun 32804\nrun 32804\nwait 30\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("log #65116 \"\"\nidle\n"), std::string::npos) << r.out;
+  EXPECT_EQ(runs_of(log(), "chkdrive").size(), 1u);
+}
+
+// A source outside the project is checked without a summary file.
+TEST_F(CheckerJobs, ASourceOutsideTheProjectGetsNoSummary) {
+  std::ofstream(dir_ / "loose.c") << "int x;\n";
+  auto r = probe(project() + "active " + (dir_ / "loose.c").string() + "\nrun 32800\nwait\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(runs_of(log(), "chkdrive").size(), 1u);
+  EXPECT_FALSE(fs::exists(dir_ / "prj/Summary/c/loose.sum"));
+  EXPECT_TRUE(fs::exists(dir_ / "prj/Summary/c/a.sum"));  // the members' own, made when they joined
+}
+
+}  // namespace

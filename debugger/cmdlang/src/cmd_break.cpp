@@ -15,12 +15,12 @@
 #include "base/pqdi_table.h"
 #include "base/services.h"
 #include "handlers.h"
-#include "run/uo.h"
-#include "run/ub.h"
-#include "run/ue.h"
-#include "run/ug.h"
-#include "run/ur.h"
-#include "run/ut.h"
+#include "run/kernel_objects.h"
+#include "run/breaks.h"
+#include "run/capabilities.h"
+#include "run/go_step.h"
+#include "run/registers.h"
+#include "run/events.h"
 #include "symbols/enumerate.h"
 
 namespace {

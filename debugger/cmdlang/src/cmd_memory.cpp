@@ -11,8 +11,8 @@
 #include "expr/expr.h"
 #include "handlers_target.h"
 #include "kzdbg/cmdsession.h"
-#include "run/um.h"
-#include "run/ur.h"
+#include "run/memory.h"
+#include "run/registers.h"
 
 namespace {
 

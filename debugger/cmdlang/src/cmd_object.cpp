@@ -8,8 +8,8 @@
 
 #include "handlers_target.h"
 #include "internal.h"
-#include "run/uf.h"
-#include "run/uo.h"
+#include "run/target_calls.h"
+#include "run/kernel_objects.h"
 
 namespace {
 

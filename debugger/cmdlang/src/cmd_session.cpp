@@ -11,10 +11,10 @@
 #include "base/text.h"
 #include "handlers.h"
 #include "kzdbg/cmdsession.h"
-#include "run/ub.h"
-#include "run/ue.h"
-#include "run/ug.h"
-#include "run/ur.h"
+#include "run/breaks.h"
+#include "run/capabilities.h"
+#include "run/go_step.h"
+#include "run/registers.h"
 #include "symbols/sources.h"
 
 namespace {

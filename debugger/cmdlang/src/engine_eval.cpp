@@ -9,7 +9,7 @@
 #include "base/services.h"
 #include "expr/expr.h"
 #include "kzdbg/cmdsession.h"
-#include "run/ur.h"
+#include "run/registers.h"
 #include "symbols/enumerate.h"
 
 ExprItem* cmdEngineItem(const uint32_t item[14]) {

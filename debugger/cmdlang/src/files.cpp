@@ -21,7 +21,7 @@
 #include "kzdbg/cmdsession.h"
 #include "kzsys/files.h"
 #include "loader/load.h"
-#include "run/ue.h"
+#include "run/capabilities.h"
 #include "symbols/sources.h"
 
 namespace {

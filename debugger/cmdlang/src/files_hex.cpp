@@ -13,8 +13,8 @@
 #include "files_internal.h"
 #include "handlers.h"
 #include "kzdbg/cmdsession.h"
-#include "run/ue.h"
-#include "run/ur.h"
+#include "run/capabilities.h"
+#include "run/registers.h"
 
 namespace {
 

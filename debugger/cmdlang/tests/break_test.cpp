@@ -3,7 +3,7 @@
 #include <map>
 
 #include "base/pqdi_table.h"
-#include "run/ut.h"
+#include "run/events.h"
 #include "handler_fixture.h"
 
 namespace {

@@ -16,11 +16,11 @@
 #include "fake_backend.h"
 #include "kzdbg/cmdsession.h"
 #include "run/hooks.h"
-#include "run/ub.h"
-#include "run/ue.h"
-#include "run/uf.h"
-#include "run/ug.h"
-#include "run/ur.h"
+#include "run/breaks.h"
+#include "run/capabilities.h"
+#include "run/target_calls.h"
+#include "run/go_step.h"
+#include "run/registers.h"
 #include "symbols/sources.h"
 
 class HandlerTest : public ::testing::Test {

@@ -2,7 +2,7 @@
 // alias and macro file.
 #include "handler_fixture.h"
 #include "kzdbg/cmdsession.h"
-#include "run/ue.h"
+#include "run/capabilities.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "kzdbg/setup_text.h"
 #include "kzdbg/value_field.h"
 #include "kzdbg/wnd_layout.h"
-#include "run/ue.h"
+#include "run/capabilities.h"
 #include "symbols/sources.h"
 #include "core_errors.h"
 

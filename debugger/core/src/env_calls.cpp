@@ -3,8 +3,8 @@
 
 #include "kzdbg/engine.h"
 #include "kzdbg/pqdi_wrap.h"
-#include "run/ue.h"
-#include "run/uv.h"
+#include "run/capabilities.h"
+#include "run/vectors.h"
 
 namespace envcall {
 

@@ -12,10 +12,10 @@
 #include "kzdbg/env_setting.h"
 #include "kzdbg/setup_lines.h"
 #include "kzdbg/setup_text.h"
-#include "run/ub.h"
-#include "run/ue.h"
-#include "run/ut.h"
-#include "run/uv.h"
+#include "run/breaks.h"
+#include "run/capabilities.h"
+#include "run/events.h"
+#include "run/vectors.h"
 
 namespace {
 

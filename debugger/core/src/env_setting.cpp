@@ -18,11 +18,11 @@
 #include "kzdbg/setup_text.h"
 #include "kzdbg/target_env.h"
 #include "base/perf.h"
-#include "run/ub.h"
-#include "run/ue.h"
-#include "run/um.h"
-#include "run/ut.h"
-#include "run/uv.h"
+#include "run/breaks.h"
+#include "run/capabilities.h"
+#include "run/memory.h"
+#include "run/events.h"
+#include "run/vectors.h"
 #include "core_errors.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "kzdbg/value_field.h"
-#include "run/ue.h"
-#include "run/um.h"
+#include "run/capabilities.h"
+#include "run/memory.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "kzdbg/engine.h"
 #include "kzdbg/setup_text.h"
-#include "run/ub.h"
+#include "run/breaks.h"
 #include "symbols/enumerate.h"
 #include "symbols/lines.h"
 

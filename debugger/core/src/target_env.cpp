@@ -10,7 +10,7 @@
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "kzdbg/setup_text.h"
-#include "run/ue.h"
+#include "run/capabilities.h"
 
 namespace {
 

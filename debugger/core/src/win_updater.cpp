@@ -11,8 +11,8 @@
 #include "kzdbg/exec_control.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "kzsys/clock.h"
-#include "run/ub.h"
-#include "run/um.h"
+#include "run/breaks.h"
+#include "run/memory.h"
 
 namespace {
 

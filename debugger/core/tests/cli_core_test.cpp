@@ -21,7 +21,7 @@
 #include "kzdbg/session_project.h"
 #include "kztest/tool_run.h"
 #include "base/pqdi_table.h"
-#include "run/ua.h"
+#include "run/line_assembler.h"
 #include "sim_program.h"
 
 namespace fs = std::filesystem;

@@ -300,9 +300,9 @@ TEST_F(SessionTest, NoSetupFileFailsSilently) {
 
 #include "kzdbg/debug_session.h"
 #include "kzdbg/session_project.h"
-#include "run/ub.h"
-#include "run/ur.h"
-#include "run/um.h"
+#include "run/breaks.h"
+#include "run/registers.h"
+#include "run/memory.h"
 #include "expr/expr.h"
 #include "kzdbg/var_engine.h"
 #include "sim_program.h"
@@ -666,7 +666,7 @@ TEST_F(SessionTest, ProgressWindowOfTheMainObject) {
 // ---- Runs in wait mode over the engine's fake back-end ----------------------------------------
 
 #include "fake_backend.h"
-#include "run/ug.h"
+#include "run/go_step.h"
 
 namespace {
 

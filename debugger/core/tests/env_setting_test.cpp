@@ -10,7 +10,7 @@
 #include "kzdbg/deb_setting.h"
 #include "kzdbg/engine.h"
 #include "kzsettings/ini.h"
-#include "run/ue.h"
+#include "run/capabilities.h"
 #include "setup_fixture.h"
 #include "sup_session.h"
 

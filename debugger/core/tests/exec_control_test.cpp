@@ -6,7 +6,7 @@
 #include "fake_backend.h"
 #include "kzdbg/exec_control.h"
 #include "kzdbg/host_frame.h"
-#include "run/ug.h"
+#include "run/go_step.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "base/errors.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/core_cmd.h"
-#include "run/ub.h"
+#include "run/breaks.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "kzdbg/host_tables.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "run/hooks.h"
-#include "run/ub.h"
-#include "run/ug.h"
-#include "run/ur.h"
+#include "run/breaks.h"
+#include "run/go_step.h"
+#include "run/registers.h"
 
 bool SimSessionOpen(const kzsys::ModuleHandle& module) {
   CreatePqdiWrap(module);

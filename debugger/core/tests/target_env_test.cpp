@@ -8,7 +8,7 @@
 #include "kzdbg/env_setting.h"
 #include "kzsettings/ini.h"
 #include "kzdbg/setup_text.h"
-#include "run/ue.h"
+#include "run/capabilities.h"
 #include "setup_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "expr/expr.h"
 #include "fake_backend.h"
 #include "kzdbg/var_engine.h"
-#include "run/ur.h"
+#include "run/registers.h"
 #include "table_builder.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include "kzdbg/session_project.h"
 #include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
-#include "run/ub.h"
-#include "run/ur.h"
+#include "run/breaks.h"
+#include "run/registers.h"
 
 namespace {
 

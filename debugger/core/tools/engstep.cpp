@@ -19,11 +19,11 @@
 #include "kzdbg/engine.h"
 #include "kzsys/module.h"
 #include "kzsys/toolroot.h"
-#include "run/ub.h"
-#include "run/ug.h"
-#include "run/um.h"
-#include "run/up.h"
-#include "run/ur.h"
+#include "run/breaks.h"
+#include "run/go_step.h"
+#include "run/memory.h"
+#include "run/timers.h"
+#include "run/registers.h"
 #include "sim_session.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "../cmdstate.h"
 #include "kzdbgmod/command_table.h"
-#include "run/ue.h"
+#include "run/capabilities.h"
 
 namespace {
 

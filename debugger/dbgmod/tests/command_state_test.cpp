@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "kzdbgmod/command_state.h"
-#include "run/ue.h"
+#include "run/capabilities.h"
 
 namespace {
 

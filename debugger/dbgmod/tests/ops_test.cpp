@@ -26,7 +26,7 @@
 #include "kzdbgmod/command_table.h"
 #include "kzdbgmod/exports.h"
 #include "kztest/tool_run.h"
-#include "run/ub.h"
+#include "run/breaks.h"
 
 namespace {
 

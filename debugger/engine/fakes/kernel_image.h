@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fake_backend.h"
-#include "run/uo.h"
+#include "run/kernel_objects.h"
 
 namespace kzfake {
 

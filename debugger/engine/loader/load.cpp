@@ -4,8 +4,8 @@
 // notices, the on-demand reading of one unit's debug information, the
 // release of the tables and the download settings.
 #include "loader/load.h"
-#include "run/ue.h"
-#include "run/uo.h"
+#include "run/capabilities.h"
+#include "run/kernel_objects.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,10 +2,10 @@
 #include "run/hooks.h"
 
 #include "base/services.h"
-#include "run/ue.h"
-#include "run/ug.h"
-#include "run/ur.h"
-#include "run/ut.h"
+#include "run/capabilities.h"
+#include "run/go_step.h"
+#include "run/registers.h"
+#include "run/events.h"
 
 namespace {
 

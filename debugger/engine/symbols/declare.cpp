@@ -17,7 +17,7 @@
 #include "base/services.h"
 #include "base/text.h"
 #include "expr/expr.h"
-#include "run/uv.h"
+#include "run/vectors.h"
 #include "symbols/callstack.h"
 #include "symbols/enumerate.h"
 #include "symbols/names.h"

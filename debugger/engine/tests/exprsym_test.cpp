@@ -14,7 +14,7 @@
 #include "expr/expr.h"
 #include "expr_check.h"
 #include "fake_services.h"
-#include "run/um.h"
+#include "run/memory.h"
 #include "symbols/enumerate.h"
 #include "table_builder.h"
 

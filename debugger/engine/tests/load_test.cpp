@@ -14,7 +14,7 @@
 #include "kzdbg/engine.h"
 #include "loader/load.h"
 #include "loader/tables.h"
-#include "run/ue.h"
+#include "run/capabilities.h"
 
 namespace {
 

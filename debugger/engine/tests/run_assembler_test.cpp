@@ -14,7 +14,7 @@
 #include "kzsys/module.h"
 #include "kztest/regex.h"
 #include "pqdi_fake_host.h"
-#include "run/ua.h"
+#include "run/line_assembler.h"
 
 namespace {
 
@@ -236,7 +236,7 @@ const char* const kSecondOnly[] = {"SRCH0 R1", "SRCH1 R2", "SRCHC R3"};
 // Every mnemonic of the assembler's table.
 const char* const kTableNames[] = {
 #define UA_ROW(name, ...) name,
-#include "run/ua_mnemonics.def"
+#include "run/line_assembler_mnemonics.def"
 #undef UA_ROW
 };
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "run/hooks.h"
-#include "run/ut.h"
+#include "run/events.h"
 #include "run_fixture.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include "base/errors.h"
 #include "fake_backend.h"
 #include "run/hooks.h"
-#include "run/ub.h"
-#include "run/ue.h"
-#include "run/uf.h"
-#include "run/ug.h"
-#include "run/um.h"
-#include "run/up.h"
-#include "run/ur.h"
+#include "run/breaks.h"
+#include "run/capabilities.h"
+#include "run/target_calls.h"
+#include "run/go_step.h"
+#include "run/memory.h"
+#include "run/timers.h"
+#include "run/registers.h"
 
 class RunTest : public ::testing::Test {
  protected:

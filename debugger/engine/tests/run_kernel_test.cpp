@@ -11,11 +11,11 @@
 #include "base/errors.h"
 #include "fake_backend.h"
 #include "kernel_image.h"
-#include "run/ub.h"
-#include "run/uf.h"
-#include "run/ug.h"
-#include "run/uo.h"
-#include "run/ur.h"
+#include "run/breaks.h"
+#include "run/target_calls.h"
+#include "run/go_step.h"
+#include "run/kernel_objects.h"
+#include "run/registers.h"
 
 namespace {
 

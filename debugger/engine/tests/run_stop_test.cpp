@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "run/uv.h"
+#include "run/vectors.h"
 #include "symbols/declare.h"
 #include "run_fixture.h"
 

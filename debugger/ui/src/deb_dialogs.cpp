@@ -10,7 +10,7 @@
 #include "kzdbgui/memdlgs.h"
 #include "kzdbgui/stack_dialogs.h"
 #include "kzdbgui/var_dialogs.h"
-#include "run/uf.h"
+#include "run/target_calls.h"
 
 namespace {
 // A call the function call dialog started shows its result when it ends

@@ -26,7 +26,7 @@
 #include "kzdbg/exec_control.h"
 #include "kzdbgui/wnd_template.h"
 #include "kzui/frame.h"
-#include "run/um.h"
+#include "run/memory.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "kzdbgui/memwnd.h"
 #include "kzsys/text.h"
 #include "base/arch.h"
-#include "run/um.h"
+#include "run/memory.h"
 #include "ui_errors.h"
 
 namespace {

@@ -26,9 +26,9 @@
 #include "kzdbgui/wnd_template.h"
 #include "base/arch.h"
 #include "kzui/frame.h"
-#include "run/ua.h"
-#include "run/um.h"
-#include "run/ur.h"
+#include "run/line_assembler.h"
+#include "run/memory.h"
+#include "run/registers.h"
 
 namespace {
 

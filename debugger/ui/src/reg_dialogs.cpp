@@ -15,7 +15,7 @@
 #include "kzdbg/exec_control.h"
 #include "kzdbgui/memdlgs.h"
 #include "kzdbgui/regwnd.h"
-#include "run/ur.h"
+#include "run/registers.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "kzdbgui/memdlgs.h"
 #include "kzdbgui/cmdsend.h"
 #include "kzdbgui/window_probe.h"
-#include "run/ur.h"
+#include "run/registers.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "kzdbg/exec_control.h"
 #include "kzdbgui/asmwnd.h"
 #include "kzdbgui/srcwnd.h"
-#include "run/ub.h"
-#include "run/ur.h"
+#include "run/breaks.h"
+#include "run/registers.h"
 #include "window_views.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "kzdbg/win_updater.h"
 #include "kzdbgui/value_exchange.h"
 #include "kzui/dialog.h"
-#include "run/uf.h"
+#include "run/target_calls.h"
 #include "symbols/callstack.h"
 
 namespace {

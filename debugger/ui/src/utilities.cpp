@@ -22,7 +22,7 @@
 #include "kzopt/paths.h"
 #include "kzsys/drives.h"
 #include "kzsys/toolroot.h"
-#include "run/ue.h"
+#include "run/capabilities.h"
 
 namespace {
 

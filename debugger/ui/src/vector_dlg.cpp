@@ -21,7 +21,7 @@
 #include "kzdbg/win_updater.h"
 #include "kzdbgui/cmd_dialogs.h"
 #include "kzdbgui/value_exchange.h"
-#include "run/uv.h"
+#include "run/vectors.h"
 #include "symbols/enumerate.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "kzdbg/dispatcher.h"
 #include "kzdbgui/bookmark_dlgs.h"
 #include "kzdbgui/memdlgs.h"
-#include "run/um.h"
+#include "run/memory.h"
 #include "sim_windows.h"
 
 namespace {

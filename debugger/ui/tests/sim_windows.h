@@ -19,7 +19,7 @@
 #include "kzdbg/session_project.h"
 #include "kzdbgui/wnd_template.h"
 #include "kzui/frame.h"
-#include "run/ur.h"
+#include "run/registers.h"
 #include "sim_program.h"
 
 class SimWindowsTest : public ::testing::Test {

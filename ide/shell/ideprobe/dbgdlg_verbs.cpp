@@ -96,7 +96,7 @@ void runDebugSteps(Probe& p, QDialog* d, const std::string& all) {
     pos = semi + 1;
     if (step.empty()) continue;
     long long cid = 0;
-    if (run_extra_dialog_step(p, d, step)) continue;
+    if (run_extra_dialog_step(p, d, step) || run_prjwin_dialog_step(p, d, step)) continue;
     if (step[0] == "close" || step[0] == "cancel" || step[0] == "ok") {
       const int button = step[0] == "ok" ? kzui::kIdOk : kzui::kIdCancel;
       if (auto* b = qobject_cast<QAbstractButton*>(kzui::find_control(d, button))) b->click();
@@ -166,6 +166,8 @@ bool verb_debdialog(Probe& p, const std::vector<std::string>& w, std::string& e)
 }
 
 }  // namespace
+
+void run_debug_dialog_steps(Probe& p, QDialog* d, const std::string& steps) { runDebugSteps(p, d, steps); }
 
 bool run_extra_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>& step) {
   long long id = 0, n = 0;

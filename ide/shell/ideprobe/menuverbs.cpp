@@ -393,7 +393,7 @@ void run_steps(Probe& p, QDialog* d, int id) {
         continue;
       }
     }
-    if (run_extra_dialog_step(p, d, step)) {
+    if (run_extra_dialog_step(p, d, step) || run_prjwin_dialog_step(p, d, step)) {
       if (!d->isVisible()) return;
       continue;
     }

@@ -1086,6 +1086,7 @@ int Probe::run(std::FILE* script) {
     add_vartree_verbs();
     add_dbgdlg_verbs();
     add_wspage_verbs();
+    add_prjwin_verbs();
   }
   install_dialog_runner(*this);
   status_ = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QFont>
+#include <QDialog>
 #include <QWidget>
 #include <QStringList>
 
@@ -114,6 +115,12 @@ bool run_extra_dialog_step(Probe& probe, QWidget* dialog, const std::vector<std:
 void add_dbgdlg_verbs();
 // The verbs of the debugger's workspace page and of builds (wspage_verbs.cpp).
 void add_wspage_verbs();
+// The verbs of the project window (prjwin_verbs.cpp) and its dialog steps
+// (checks, checkline, lines): true when the step was one of them.
+void add_prjwin_verbs();
+bool run_prjwin_dialog_step(Probe& probe, QWidget* dialog, const std::vector<std::string>& step);
+// The debdialog steps ("a; b; c", a quoted text one word) on a shown dialog.
+void run_debug_dialog_steps(Probe& probe, QDialog* dialog, const std::string& steps);
 // Shell dialogs run the steps of the dialog verb (else they are cancelled).
 void install_dialog_runner(Probe& probe);
 // The queued dialog steps on a dialog shown (menuverbs.cpp).

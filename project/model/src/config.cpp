@@ -267,6 +267,15 @@ ListPos CPrjConfig::InsertConfigMemberAfter(ListPos pos, CPrjMember* m) {
   return p;
 }
 
+int CPrjConfig::ReorderLinkMembers(const std::vector<CPrjMember*>& order) {
+  for (CPrjMember* m : order)
+    if (!m || !m->GetConfigListPos(configIndex)) return 0;
+  ListPos at = nullptr;
+  for (CPrjMember* m : order)
+    if (!(at = InsertConfigMemberAfter(at, m))) return 0;
+  return 1;
+}
+
 int CPrjConfig::RemoveConfigMember(ListPos pos) {
   if (!pos || !members) return 0;
   CPrjMember* m = MemList::GetAt(mpos(pos));

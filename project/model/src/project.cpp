@@ -494,6 +494,21 @@ void CPrjProject::unplace(CPrjFileItem* item) {
   }
 }
 
+int CPrjProject::MoveToFolder(CPrjFileItem* item, CPrjFolder* folder) {
+  auto h = holder_.find(item);
+  if (!item || h == holder_.end()) return 0;
+  if (folder && holder_.find(folder) == holder_.end()) return 0;
+  for (CPrjFolder* f = folder; f; f = GetItemFolder(f))
+    if (f == item) return 0;
+  auto& v = children_[h->second];
+  v.erase(std::remove(v.begin(), v.end(), item), v.end());
+  h->second = folder;
+  children_[folder].push_back(item);
+  if (CPrjFolder* f = as_folder(item)) f->SetFolderLink(folder);
+  SetProjectModified();
+  return 1;
+}
+
 void CPrjProject::ShowItemInWindow(CPrjFileItem* item) {
   ProjectTree* tree = GetProjectTree();
   if (!tree || !item || item->GetTreeItem() || item->GetFileKind() == kKindKernelConfig) return;

@@ -106,6 +106,8 @@ int DeleteSettingSection(const std::string& section) {
 int WorkspaceHost::ChooseMissingProject(const std::string&, const std::string&, std::string&) { return 0; }
 int WorkspaceHost::ShowNewProjectSheet(const std::string&, const std::string&, const std::string&) { return 0; }
 int WorkspaceHost::ReadOldToolOptions(const std::string&, std::vector<std::string>&) { return 0; }
+void WorkspaceHost::OpenProjectWindow(CPrjWorkspace*) {}
+void WorkspaceHost::CloseProjectWindow() {}
 WorkspaceHost* GetWorkspaceHost() { return g_host; }
 WorkspaceHost* SetWorkspaceHost(WorkspaceHost* host) {
   WorkspaceHost* old = g_host;
@@ -508,7 +510,10 @@ CPrjModel::CPrjModel() = default;
 CPrjModel::~CPrjModel() { drop(); }
 
 void CPrjModel::drop() {
-  if (workspace_) kzprj::SetActiveProject(nullptr);
+  if (workspace_) {
+    GetWorkspaceHost()->CloseProjectWindow();
+    kzprj::SetActiveProject(nullptr);
+  }
   workspace_.reset();
 }
 
@@ -525,6 +530,7 @@ int CPrjModel::CreateWorkspace(const std::string& dir_in, const std::string& nam
   auto w = std::make_unique<CPrjWorkspace>();
   if (!w->InitWorkspaceFile(dir + file)) return 0;
   workspace_ = std::move(w);
+  GetWorkspaceHost()->OpenProjectWindow(workspace_.get());
   return 1;
 }
 
@@ -547,6 +553,7 @@ int CPrjModel::OpenWorkspace(const std::string& path_in) {
   }
   workspace_ = std::make_unique<CPrjWorkspace>();
   workspace_->InitWorkspaceFile(path);
+  GetWorkspaceHost()->OpenProjectWindow(workspace_.get());
   bool read_file = true;
   std::string ws_path = path;
   if (!IsWorkspaceProfile(path)) {
@@ -568,6 +575,7 @@ int CPrjModel::OpenWorkspace(const std::string& path_in) {
         return 0;
       }
       workspace_->InitWorkspaceFile(ws_path);
+      GetWorkspaceHost()->OpenProjectWindow(workspace_.get());
       if (!workspace_->ReadWorkspaceFile(ws_path)) {
         drop();
         return 0;

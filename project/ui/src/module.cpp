@@ -129,6 +129,12 @@ class ManagerWorkspaceHost : public kzprj::WorkspaceHost {
   void AddRecentWorkspace(const std::string& path) override {
     if (auto f = window_hooks().add_recent) f(path);
   }
+  void OpenProjectWindow(kzprj::CPrjWorkspace* w) override {
+    if (auto f = window_hooks().open_page) f(w);
+  }
+  void CloseProjectWindow() override {
+    if (auto f = window_hooks().close_page) f();
+  }
   int ShowNewProjectSheet(const std::string& name, const std::string& target, const std::string& dir) override {
     const auto& sheet = CManagerModule::instance().new_project_sheet;
     return sheet ? sheet(name, target, dir) : 0;

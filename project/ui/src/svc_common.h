@@ -51,4 +51,9 @@ void ApplyOption(kzprj::CPrjConfig* c, kzopt::CTolOpt& object, kzprj::CPrjFileIt
 namespace kzprjmod::svc {
 // A numbered message: the model's text when it has one, else the module's.
 int Message(uint32_t id, const std::string& fallback, const std::string& after, int style);
+// Make (mode 0), Build (1) or Start linker/librarian (2) of a project's
+// active configuration, bracketed as the commands are (the operation, the
+// save question, the notices, the load into a debug session): the result,
+// -1 when it did not run.
+int32_t RunProjectBuild(kzprj::CPrjProject* p, int mode);
 }  // namespace kzprjmod::svc

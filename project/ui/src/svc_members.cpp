@@ -72,7 +72,7 @@ void remove_link_object(CPrjConfig* c, CPrjFileItem* m) {
 // The controller's AddMember without the project window: the member or
 // null (the model reports a registered name).
 CPrjFileItem* ControllerAddMember(CPrjProject* p, const std::string& name, int flags, int kind,
-                                  kzprj::CPrjFolder* into = nullptr) {
+                                  kzprj::CPrjFolder* into) {
   if (!p || name.empty()) return nullptr;
   if (kind == 0) kind = kzprj::GetFileKindByPath(name);
   if (kind == kzprj::kKindHeader && single_config(p)) kind = kzprj::kKindOther;
@@ -86,6 +86,8 @@ CPrjFileItem* ControllerAddMember(CPrjProject* p, const std::string& name, int f
     return f && f->IsUserFolder() ? f : nullptr;
   }
   CPrjFileItem* m = folder ? p->FindFolder(full) : p->FindMemberByPath(full);
+  // The project window shows it at once (it sorts as it inserts).
+  if (m) p->ShowItemInWindow(m);
   if (m && is_link_input(kind)) link_inputs_changed(p, flags);
   return m;
 }
@@ -114,6 +116,10 @@ int ControllerRemoveMember(CPrjProject* p, CPrjFileItem* m, int flags) {
   if (link)
     for (kzprj::ListPos pos = p->GetFirstConfigPosition(); pos;)
       if (CPrjConfig* c = CPrjProject::GetNextConfig(pos)) remove_link_object(c, m);
+  // The member's item goes with it (the model keeps no window).
+  if (kzprj::ProjectTree* t = kzprj::GetProjectTree())
+    if (m->GetTreeItem()) t->DeleteItem(m->GetTreeItem());
+  m->SetTreeItem(nullptr);
   if (!p->RemoveMember(m)) return 0;
   if (link) link_inputs_changed(p, flags);
   return 1;
@@ -203,7 +209,7 @@ int32_t AddMemberPRJ(intptr_t project, const char* path, int32_t silent, int32_t
   }
   if (kind == kzprj::kKindKernelConfig) name = "%(OBJPATH)\\" + name_and_ext(Stored(name));
   else if (kind != kzprj::kKindFolder) name = Stored(name);
-  if (ControllerAddMember(p, name, silent == 1 ? 6 : 0, kind)) return 1;
+  if (ControllerAddMember(p, name, silent == 1 ? 6 : 0, kind, nullptr)) return 1;
   // Not added: asked whether to go on adding members when interactive.
   if (silent == 0 && kzprj::ManMessageBox(kzprj::msg::kContinueAdding, "", "", 0, kzprj::kMbYesNo) == kzprj::kIdYes)
     return 2;

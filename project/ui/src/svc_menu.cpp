@@ -284,8 +284,14 @@ PRJ_SVC int32_t YciManDLLStartupOpenProject() {
 
 PRJ_SVC void YciManBatchBuild() {}
 
-// Kind 1 lists the project window's tree, which is not here: nothing.
-PRJ_SVC int32_t YciManHideFunction(int32_t, int32_t) { return 0; }
+// Kind 1 lists the project window's tree into the output window while a
+// workspace holds a project.
+PRJ_SVC int32_t YciManHideFunction(int32_t kind, int32_t) {
+  kzprj::CPrjWorkspace* w = Ws();
+  if (kind == 1 && w && w->GetProjectCount())
+    if (auto f = kzprjmod::window_hooks().dump_tree) f();
+  return 0;
+}
 
 // The workspace settings dialog of the family adapter; I0003W without a
 // workspace.

@@ -87,10 +87,10 @@ void auto_load(kzprj::CPrjWorkspace* w, CPrjProject* p) {
   kzopt::host().display_string(t + "\r\n", 0);
 }
 
-// Make (build false) and Build of the active project's active configuration.
-int32_t make_or_build(bool build) {
+}  // namespace
+
+int32_t RunProjectBuild(CPrjProject* p, int mode) {
   kzprj::CPrjWorkspace* w = Ws();
-  CPrjProject* p = w ? w->GetActiveProject() : nullptr;
   CPrjConfig* c = p ? p->GetActiveConfig() : nullptr;
   kzbld::BuildEngine* e = Engine();
   if (!c || !e || Running()) return -1;
@@ -103,12 +103,21 @@ int32_t make_or_build(bool build) {
   CallYciCmnInitExec();
   const std::string target = c->GetTargetItem() ? c->GetTargetItem()->GetItemFullPath() : std::string();
   const int64_t before = target.empty() ? -1 : kzbld::FileTime(target);
-  const int32_t r = build ? e->Build(p) : e->Make(p);
+  const int32_t r = mode == 1 ? e->Build(p) : mode == 2 ? e->Link(p) : e->Make(p);
   CallYciCmnEndExec();
   p->NotifyManagerInfo(5, c);
   const int64_t after = target.empty() ? -1 : kzbld::FileTime(target);
-  if (after >= 0 && after != before && (r == 0 || r == 1)) auto_load(w, p);
+  // Only the active project's target goes into the debug session.
+  if (after >= 0 && after != before && (r == 0 || r == 1) && w && w->GetActiveProject() == p) auto_load(w, p);
   return r;
+}
+
+namespace {
+
+// Make (build false) and Build of the active project's active configuration.
+int32_t make_or_build(bool build) {
+  kzprj::CPrjWorkspace* w = Ws();
+  return RunProjectBuild(w ? w->GetActiveProject() : nullptr, build ? 1 : 0);
 }
 
 std::string& scan_file() {

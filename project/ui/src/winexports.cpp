@@ -10,6 +10,8 @@
 #include "kzsys/text.h"
 #include "kzui/frame.h"
 #include "kzui/services.h"
+#include "kzprjmod/services.h"
+#include "prjtree.h"
 #include "window.h"
 
 #define PRJ_API extern "C" __attribute__((visibility("default")))
@@ -50,10 +52,14 @@ const WindowHooks kHooks = [] {
     if (g_wnd) g_wnd->SaveRecentProjectList();
   };
   h.exit_dll = [] {
+    ClosePrjPage();
     g_wnd.reset();
     kzprj::SetMessageUi(g_previous_boxes);
   };
+  // The project tree is offered every command first.
   h.on_cmd_msg = [](uint32_t id, int32_t code, void* extra, void* info) -> int32_t {
+    if (CPrjPageTreeCtrl* t = GetPrjTree())
+      if (t->commands().on_cmd_msg(id, code, extra, static_cast<kzui::HandlerInfo*>(info))) return 1;
     return g_wnd ? g_wnd->OnCmdMsg(id, code, extra, info) : 0;
   };
   h.update_bars = [] {
@@ -61,6 +67,17 @@ const WindowHooks kHooks = [] {
   };
   h.add_recent = [](const std::string& path) {
     if (g_wnd) g_wnd->AddRecentProject(path);
+  };
+  h.open_page = [](kzprj::CPrjWorkspace* w) {
+    OpenPrjPage(w);
+    Seams().selection = [] { return PrjWindowSelection(); };
+  };
+  h.close_page = [] {
+    Seams().selection = nullptr;
+    ClosePrjPage();
+  };
+  h.dump_tree = [] {
+    if (CPrjPageTreeCtrl* t = GetPrjTree()) CallYciCmnDisplayString(t->DumpText().c_str(), 0);
   };
   h.recent_project = [](int32_t n) -> const char* { return g_wnd ? g_wnd->GetRecentProject(n) : nullptr; };
   return h;
@@ -86,6 +103,4 @@ PRJ_API void* YciManGetRecentPrjMenu() { return GetManagerWnd() ? GetManagerWnd(
 PRJ_API void SetStatusbar(void* bar, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
   if (GetManagerWnd()) GetManagerWnd()->SetStatusTextWindow(static_cast<QWidget*>(bar));
 }
-// The project window's tree items: there is no project window, so no
-// folder has an item.
-PRJ_API intptr_t YciManDLLGetPrjPagePosition(const char*, const char*) { return 0; }
+

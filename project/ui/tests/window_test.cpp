@@ -12,6 +12,9 @@
 //   #opt OPTION...   ideprobe options
 //   #cmnfake LINE    slot 0 is the fake module (fake20) instead of cmnmod,
 //                    with LINE (NAME=VALUE) among its answers
+//   #debfake LINE    the same for the debugger's slot (instead of fakebare);
+//                    its PreTranslateMessage lines, which come with the
+//                    host's own events, are left out of the output
 //   #xvfb            under Xvfb instead of offscreen
 //   #regafter SUBKEY NAME  a text under the profile root once the host has
 //                    ended, appended to the output ("reg NAME "TEXT"" or
@@ -70,6 +73,7 @@ TEST_P(WindowCase, MatchesItsOutput) {
   std::string model;
   std::vector<std::vector<std::string>> replaces;
   std::vector<std::pair<std::string, std::string>> after;
+  bool deb_fake = false;
   for (std::string line; std::getline(in, line);) {
     line = subst(line);
     script << line << "\n";
@@ -118,6 +122,13 @@ TEST_P(WindowCase, MatchesItsOutput) {
                     fs::copy_options::overwrite_existing);
       std::ofstream(dir / "mods" / "cmn.fake", std::ios::app) << rest << "\n";
       set("AddinDLL\\Common", "PathName", kzsettings::Value::sz((dir / "mods" / "cmn.so").string()));
+    } else if (verb == "#debfake") {
+      deb_fake = true;
+      fs::create_directories(dir / "mods");
+      fs::copy_file(kztest::aid_path("fakemods") + "/fake20.so", dir / "mods" / "deb.so",
+                    fs::copy_options::overwrite_existing);
+      std::ofstream(dir / "mods" / "deb.fake", std::ios::app) << rest << "\n";
+      set("AddinDLL\\Debugger", "PathName", kzsettings::Value::sz((dir / "mods" / "deb.so").string()));
     } else if (verb == "#opt") {
       std::istringstream w(rest);
       for (std::string o; w >> o;) argv.insert(argv.end() - 0, o);
@@ -165,6 +176,13 @@ TEST_P(WindowCase, MatchesItsOutput) {
     kzsettings::Value v;
     const bool there = now.get(kzsettings::Root::current_user, root_key + "\\" + key, value_name, v) == kzsettings::Status::ok;
     out += "reg " + value_name + (there ? " \"" + v.data + "\"\n" : " absent\n");
+  }
+  if (deb_fake) {
+    std::string kept;
+    std::istringstream lines(out);
+    for (std::string l; std::getline(lines, l);)
+      if (l.rfind("fake deb PreTranslateMessage", 0) != 0) kept += l + "\n";
+    out = kept;
   }
   // The Windows form also as the probe quotes it (backslashes doubled).
   std::string got = replace_all(out, replace_all(wdir, "\\", "\\\\"), "$WDIR");

@@ -428,6 +428,22 @@ void Jobs::Launch(int id, Snapshot s) {
 
 // --- tools -----------------------------------------------------------------------
 
+bool Jobs::ReadToolFile(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  std::ifstream in(native(path), std::ios::binary);
+  if (!in) {
+    int id = file_exists(path) ? 65165 : 65164;
+    ui_.Call([&] { app_.ui().MessageBox(id, app_.String(id), BoxIcon::stop, BoxButtons::ok); });
+    return false;
+  }
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return true;
+}
+
 int Jobs::RunTool(const std::string& command, const std::string& cwd, bool& started) {
   std::vector<std::string> words = kzsys::SplitCommandLine(command);
   for (std::string& w : words) {
@@ -500,19 +516,10 @@ void Jobs::CheckerPass(const Snapshot& s, const std::string& source) {
   RunTool(command, s.work_dir, started);
   if (!started) return;
   if (!keep_going_) return;
-  std::ifstream in(native(err_file), std::ios::binary);
-  if (!in) {
-    int id = file_exists(err_file) ? 65165 : 65164;
-    ui_.Call([&] { app_.ui().MessageBox(id, app_.String(id), BoxIcon::stop, BoxButtons::ok); });
-    return;
-  }
   std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
-    lines.push_back(line);
-  }
+  if (!ReadToolFile(err_file, lines)) return;
+  for (std::string& l : lines)
+    while (!l.empty() && (l.back() == ' ' || l.back() == '\t')) l.pop_back();
   for (const std::string& l : lines)
     if (s.verbose || l.find("***") != std::string::npos) LogText(l);
   // The records of the diagnostics kept, and the counts.
@@ -563,6 +570,7 @@ void Jobs::CheckerPass(const Snapshot& s, const std::string& source) {
       return;
     }
     bool in_block = false;
+    std::string line;
     while (std::getline(src, line)) {
       ++steps;
       bool has_line = line.find("//") != std::string::npos, opens = line.find("/*") != std::string::npos;
@@ -682,35 +690,21 @@ void Jobs::HeaderCheckPass(const Snapshot& s, const std::string& source) {
   int status = RunTool(command, s.work_dir, started);
   if (started) {
     if (!keep_going_) return;
-    std::ifstream in(native(err_file), std::ios::binary);
-    if (!in) {
-      int id = file_exists(err_file) ? 65165 : 65164;
-      ui_.Call([&] { app_.ui().MessageBox(id, app_.String(id), BoxIcon::stop, BoxButtons::ok); });
-      return;
-    }
-    std::string line;
-    while (std::getline(in, line)) {
-      while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.pop_back();
+    std::vector<std::string> lines;
+    if (!ReadToolFile(err_file, lines)) return;
+    for (std::string& line : lines) {
+      while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
       if (s.verbose || line.find("***") != std::string::npos) LogText(line);
     }
-    in.close();
     ::unlink(native(err_file).c_str());
     if (status >= 16) {
       keep_going_ = 0;
       return;
     }
   }
-  std::ifstream d(native(dec), std::ios::binary);
-  if (!d) {
-    int id = file_exists(dec) ? 65165 : 65164;
-    ui_.Call([&] { app_.ui().MessageBox(id, app_.String(id), BoxIcon::stop, BoxButtons::ok); });
-    return;
-  }
-  std::string line;
-  while (std::getline(d, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    LogText(line);
-  }
+  std::vector<std::string> decl;
+  if (!ReadToolFile(dec, decl)) return;
+  for (const std::string& line : decl) LogText(line);
   LogText("");
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "kzchk/app.h"
+#include "kzchk/declarations.h"
 #include "kzchk/optfiles.h"
 
 namespace kzchk {
@@ -157,6 +158,7 @@ void MemberModel::AddFile(CheckerApp& app, const std::string& short_name, const 
   if (source) e.zopt = app.pending_override;
   app.pending_override.clear();
   Insert(e);
+  CountSourceSteps(long_name, e.sum_path);
 }
 
 bool MemberModel::WriteCheckList(CheckerApp& app, int mode) {

@@ -227,74 +227,46 @@ void write_default_compile_settings(CheckerApp& app, int target, kzsettings::Ini
 
   static const char* const levels[] = {"\\OptLev0", "\\OptLev1", "\\OptLev2", "\\OptLev3",
                                        "\\OptLev4", "\\OptLevZ", "\\OptLevP"};
+  // The level keys in the order each family (and the control file for
+  // KZ-V) writes them; a "*" key is not written at level 0.
+  static const char* const kz_keys[] = {"OptCodeAddress", "OptDataAddress", "OptStaticData", "OptParam",
+                                        "OptFloating", "*OptEopt", "*OptAlias", "OptSchedule", "*OptUnRoll",
+                                        "*OptInlineStdFunc", "*OptInlineFunc", "*OptInlineAllFunc",
+                                        "*OptInlineLine", "*OptSpecifyLine"};
+  static const char* const kzv_keys[] = {"OptStaticData", "OptFloating", "*OptNe", "*OptEopt", "*OptAlias",
+                                         "OptSchedule", "*OptGs", "*OptUnRoll", "*OptSwpl", "*OptPredicate",
+                                         "*OptInlineStdFunc", "*OptInlineFunc", "*OptInlineAllFunc",
+                                         "*OptInlineLine", "*OptSpecifyLine"};
+  static const char* const kzv_control_keys[] = {"OptStaticData", "OptFloating", "*OptEopt", "*OptAlias",
+                                                 "OptSchedule", "*OptUnRoll", "*OptInlineStdFunc",
+                                                 "*OptInlineFunc", "*OptInlineAllFunc", "*OptInlineLine",
+                                                 "*OptSpecifyLine", "*OptNe", "*OptGs", "*OptSwpl", "*OptPredicate"};
   static const int eopt[] = {0, 0, 0, 0, 1, 1, 1};
   static const int unroll[] = {0, 0, 1, 1, 1, 0, 1};
   static const int inline_std[] = {0, 0, 0, 0, 1, 0, 1};
   static const int inline_all[] = {0, 0, 0, 0, 0, 0, 1};
+  auto value = [&](const std::string& k, int l) {
+    if (k == "OptCodeAddress" || k == "OptDataAddress") return l < 5 ? 1 : 0;
+    if (k == "OptEopt") return eopt[l];
+    if (k == "OptAlias" || k == "OptSwpl") return 1;
+    if (k == "OptSchedule") return l == 0 && target == 0 ? 0 : 1;
+    if (k == "OptUnRoll") return unroll[l];
+    if (k == "OptInlineStdFunc") return inline_std[l];
+    if (k == "OptInlineAllFunc") return inline_all[l];
+    return 0;
+  };
+  std::vector<const char*> keys;
+  if (target == 0) keys.assign(std::begin(kz_keys), std::end(kz_keys));
+  else if (control_file) keys.assign(std::begin(kzv_control_keys), std::end(kzv_control_keys));
+  else keys.assign(std::begin(kzv_keys), std::end(kzv_keys));
   for (int l = 0; l < 7; ++l) {
     std::string s = main + levels[l];
-    bool lev0 = l == 0;
-    int sched = lev0 ? (target == 0 ? 0 : 1) : 1;
-    if (target == 0) {
-      put_int(s, "OptCodeAddress", l < 5 ? 1 : 0);
-      put_int(s, "OptDataAddress", l < 5 ? 1 : 0);
-      put_int(s, "OptStaticData", 0);
-      put_int(s, "OptParam", 0);
-      put_int(s, "OptFloating", 0);
-      if (!lev0) {
-        put_int(s, "OptEopt", eopt[l]);
-        put_int(s, "OptAlias", 1);
-      }
-      put_int(s, "OptSchedule", sched);
-      if (!lev0) {
-        put_int(s, "OptUnRoll", unroll[l]);
-        put_int(s, "OptInlineStdFunc", inline_std[l]);
-        put_int(s, "OptInlineFunc", 0);
-        put_int(s, "OptInlineAllFunc", inline_all[l]);
-        put_int(s, "OptInlineLine", 0);
-        put(s, "OptSpecifyLine", "30");
-      }
-    } else if (!control_file) {
-      put_int(s, "OptStaticData", 0);
-      put_int(s, "OptFloating", 0);
-      if (!lev0) {
-        put_int(s, "OptNe", 0);
-        put_int(s, "OptEopt", eopt[l]);
-        put_int(s, "OptAlias", 1);
-      }
-      put_int(s, "OptSchedule", sched);
-      if (!lev0) {
-        put_int(s, "OptGs", 0);
-        put_int(s, "OptUnRoll", unroll[l]);
-        put_int(s, "OptSwpl", 1);
-        put_int(s, "OptPredicate", 0);
-        put_int(s, "OptInlineStdFunc", inline_std[l]);
-        put_int(s, "OptInlineFunc", 0);
-        put_int(s, "OptInlineAllFunc", inline_all[l]);
-        put_int(s, "OptInlineLine", 0);
-        put(s, "OptSpecifyLine", "30");
-      }
-    } else {
-      // The control file keeps KZ-V's level keys in an order of its own.
-      put_int(s, "OptStaticData", 0);
-      put_int(s, "OptFloating", 0);
-      if (!lev0) {
-        put_int(s, "OptEopt", eopt[l]);
-        put_int(s, "OptAlias", 1);
-      }
-      put_int(s, "OptSchedule", sched);
-      if (!lev0) {
-        put_int(s, "OptUnRoll", unroll[l]);
-        put_int(s, "OptInlineStdFunc", inline_std[l]);
-        put_int(s, "OptInlineFunc", 0);
-        put_int(s, "OptInlineAllFunc", inline_all[l]);
-        put_int(s, "OptInlineLine", 0);
-        put(s, "OptSpecifyLine", "30");
-        put_int(s, "OptNe", 0);
-        put_int(s, "OptGs", 0);
-        put_int(s, "OptSwpl", 1);
-        put_int(s, "OptPredicate", 0);
-      }
+    for (const char* key : keys) {
+      bool not_at_lev0 = key[0] == '*';
+      std::string k = not_at_lev0 ? key + 1 : key;
+      if (not_at_lev0 && l == 0) continue;
+      if (k == "OptSpecifyLine") put(s, k, "30");
+      else put_int(s, k, value(k, l));
     }
   }
 }

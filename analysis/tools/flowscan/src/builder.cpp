@@ -267,6 +267,17 @@ LineBuilder::Token LineBuilder::read() {
   return read_raw();
 }
 
+// A block comment that began the item and ended before code on its line
+// is an item of its own; the code starts the next statement.
+void LineBuilder::end_comment_item() {
+  size_t p = ctx_->pos;
+  Token after = peek_from(p, false);
+  if (after.type == kLineEnd || after.type == kEndOfText) return;
+  end_ = ctx_->pos - 1;
+  emit();
+  ++number_;
+}
+
 LineBuilder::Token LineBuilder::read_raw() {
   Context& c = *ctx_;
   for (;;) {
@@ -295,15 +306,7 @@ LineBuilder::Token LineBuilder::read_raw() {
       c.pos = skip_comment(c.pos, closed);
       if (closed) {
         c.state &= static_cast<uint8_t>(~kInComment);
-        if (begins) {
-          size_t p = c.pos;
-          Token after = peek_from(p, false);
-          if (after.type != kLineEnd && after.type != kEndOfText) {
-            end_ = c.pos - 1;
-            emit();
-            ++number_;
-          }
-        }
+        if (begins) end_comment_item();
       }
       continue;
     }
@@ -322,13 +325,7 @@ LineBuilder::Token LineBuilder::read_raw() {
         if (!closed) {
           c.state |= kInComment;
         } else if (begins) {
-          size_t p = c.pos;
-          Token after = peek_from(p, false);
-          if (after.type != kLineEnd && after.type != kEndOfText) {
-            end_ = c.pos - 1;
-            emit();
-            ++number_;
-          }
+          end_comment_item();
         }
         continue;
       }

@@ -57,6 +57,7 @@ class LineBuilder {
   size_t skip_comment(size_t pos, bool& closed) const;
   Token read();
   Token read_raw();
+  void end_comment_item();
   void give_back(const Token& t);
   void mark(const Token& t);
   Token peek(bool across);

@@ -5,8 +5,8 @@
 #include "kzdbg/exec_control.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "module_state.h"
-#include "run/ue.h"
-#include "run/uf.h"
+#include "run/capabilities.h"
+#include "run/target_calls.h"
 
 int CommandEnabledFor(uint32_t id, uint32_t w, const CommandStateInputs& in) {
   if ((w & 0x100) && !in.kernelObjects) return 0;

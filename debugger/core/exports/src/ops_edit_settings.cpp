@@ -13,7 +13,7 @@
 #include "kzdbg/exec_control.h"
 #include "kzdbg/var_engine.h"
 #include "module_state.h"
-#include "run/ur.h"
+#include "run/registers.h"
 #include "expr/expr.h"
 #include "symbols/enumerate.h"
 #include "symbols/lines.h"

@@ -21,8 +21,8 @@
 #include "kzdbg/pqdi_wrap.h"
 #include "kzdbgmod/exports.h"
 #include "module_state.h"
-#include "run/ub.h"
-#include "run/uf.h"
+#include "run/breaks.h"
+#include "run/target_calls.h"
 
 using dbgmod::Core;
 

@@ -13,9 +13,9 @@
 #include "kzdbg/var_engine_api.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "module_state.h"
-#include "run/ub.h"
-#include "run/um.h"
-#include "run/ur.h"
+#include "run/breaks.h"
+#include "run/memory.h"
+#include "run/registers.h"
 
 using dbgmod::Core;
 

@@ -12,7 +12,7 @@
 #include "kzdbg/pqdi_wrap.h"
 #include "kzdbgmod/exports.h"
 #include "module_state.h"
-#include "run/up.h"
+#include "run/timers.h"
 #include "symbols/lines.h"
 #include "symbols/sources.h"
 

@@ -9,7 +9,7 @@
 #include "kzdbg/error_sink.h"
 #include "kzdbgmod/exports.h"
 #include "module_state.h"
-#include "run/ut.h"
+#include "run/events.h"
 #include "symbols/enumerate.h"
 #include "symbols/lines.h"
 #include "symbols/units.h"

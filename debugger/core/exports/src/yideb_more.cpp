@@ -15,7 +15,7 @@
 #include "core_ops.h"
 #include "module_state.h"
 #include "base/text.h"
-#include "run/ug.h"
+#include "run/go_step.h"
 #include "symbols/enumerate.h"
 #include "symbols/lines.h"
 

@@ -13,9 +13,9 @@
 #include "kzdbgmod/commands.h"
 #include "kzdbgmod/exports.h"
 #include "module_state.h"
-#include "run/um.h"
-#include "run/ut.h"
-#include "run/uv.h"
+#include "run/memory.h"
+#include "run/events.h"
+#include "run/vectors.h"
 
 using namespace dbgmod;
 

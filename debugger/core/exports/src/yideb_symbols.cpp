@@ -14,8 +14,8 @@
 #include "kzdbg/exec_control.h"
 #include "kzdbgmod/exports.h"
 #include "module_state.h"
-#include "run/uf.h"
-#include "run/ur.h"
+#include "run/target_calls.h"
+#include "run/registers.h"
 #include "symbols/enumerate.h"
 #include "symbols/sources.h"
 

@@ -12,9 +12,9 @@
 #include "kzdbgmod/exports.h"
 #include "core_ops.h"
 #include "module_state.h"
-#include "run/uf.h"
-#include "run/ur.h"
-#include "run/uv.h"
+#include "run/target_calls.h"
+#include "run/registers.h"
+#include "run/vectors.h"
 #include "symbols/units.h"
 
 using namespace dbgmod;

@@ -25,7 +25,7 @@
 #include "kzdbg/var_engine.h"
 #include "kzdbg/win_updater.h"
 #include "kzsys/module.h"
-#include "run/ue.h"
+#include "run/capabilities.h"
 
 class HostFrame;
 

@@ -285,6 +285,10 @@ class CPrjConfig : public CPrjConfigOptions {
   ListPos AddConfigMember(CPrjMember* member);
   ListPos MoveConfigMemberToHead(CPrjMember* member);
   ListPos InsertConfigMemberAfter(ListPos pos, CPrjMember* member);
+  // Puts the given members (each already listed here) at the head of the
+  // list in that order; the others follow in their order. 1, or 0 when one
+  // is not listed (then nothing moves).
+  int ReorderLinkMembers(const std::vector<CPrjMember*>& order);
   int RemoveConfigMember(ListPos pos);
   CPrjMember* FindConfigMemberByPath(const std::string& path) const;
   int GetConfigMemberCount() const { return members ? members->GetCount() : 0; }

@@ -213,6 +213,10 @@ class CPrjProject : public ProjectContext {
   CPrjFolder* FindFolder(const std::string& tree_path) const;
   // The folder that holds an item (null: the project's top level).
   CPrjFolder* GetItemFolder(CPrjFileItem* item) const;
+  // Moves a placed item (a folder with everything in it) into folder (null:
+  // the top) and marks the project modified: 1, or 0 when the item is not
+  // placed in this project or folder lies inside it.
+  int MoveToFolder(CPrjFileItem* item, CPrjFolder* folder);
   // Gives a placed item its node in the project window, when there is one
   // and its folder has a node (kernel configuration files get none).
   void ShowItemInWindow(CPrjFileItem* item);

@@ -30,6 +30,8 @@ class CPrjWorkspace : public CPrjObject {
   void SetWorkspaceDirText(const std::string& text);
   std::string GetWorkspaceDirText() const;
   std::string GetWorkspaceFilePath() const;
+  // The workspace's own file item (the project window's root).
+  CPrjFileItem* GetFileItem() const { return fileItem_.get(); }
 
   // Projects (the workspace owns them).
   int AddProject(CPrjProject* project);
@@ -127,6 +129,11 @@ class WorkspaceHost {
   // The family adapter's old tool options of a project (five texts, tools
   // 0 to 4); 0 when there are none.
   virtual int ReadOldToolOptions(const std::string& project_path, std::vector<std::string>& texts);
+  // The project window of a workspace made or being opened (its own file
+  // item set, no project read yet; called again when that item is
+  // replaced), and its end just before the workspace goes.
+  virtual void OpenProjectWindow(CPrjWorkspace* workspace);
+  virtual void CloseProjectWindow();
 };
 WorkspaceHost* GetWorkspaceHost();
 

@@ -53,14 +53,21 @@ class ModuleHandle;
   X(YciManDLLGetFirstIncFilename, intptr_t, (const char*))                       \
   X(YciManDLLGetNextIncFilename, int32_t, (intptr_t*, char*, int32_t))
 
-// The exports over the manager's window (winexports.cpp), only in the module.
+// The exports over the manager's window and the project window (winexports.cpp,
+// prjpage.cpp), only in the module.
 #define KZ_PRJMOD_WINDOW_EXPORTS(X)                                              \
   X(YciManGetManToolBar, void*, ())                                              \
   X(YciManGetProjectToolBar, void*, ())                                          \
   X(YciManGetRecentPrjFile, const char*, (int32_t))                              \
   X(YciManSetRecentPrjFileCount, void, (int32_t))                                \
   X(YciManGetRecentPrjMenu, void*, ())                                           \
-  X(SetStatusbar, void, (void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t))
+  X(SetStatusbar, void, (void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)) \
+  X(YciManDLLGetPrjPagePosition, intptr_t, (const char*, const char*))           \
+  X(YciManDLLGetPrjSelectItem, int32_t, (char*, int32_t))                        \
+  X(YciManProperty, void, ())                                                    \
+  X(YciManPrjPageIsFocus, int32_t, ())                                           \
+  X(YciManSetSubProject, void, ())                                               \
+  X(EditFindText, int32_t, (const char*, int32_t, int32_t, int32_t))
 
 #define KZ_PRJMOD_DECL_(name, result, args) extern "C" result name args;
 KZ_PRJMOD_EXPORTS(KZ_PRJMOD_DECL_)

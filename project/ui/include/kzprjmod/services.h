@@ -199,6 +199,13 @@ struct ServiceSeams {
   std::function<void()> setting_dialog;
   std::function<int(void* parent, const std::vector<kzprj::CPrjConfig*>& configs)> chip_setup_sheet;
   std::function<void*()> tool_option_sheet;
+  // The member property sheet over objects with the page mask and the edit
+  // flag (unset: nothing shown).
+  std::function<void(const std::vector<kzprj::CPrjFileItem*>& objects, int mask, int edit)> member_property_sheet;
+  // Add setup of the project window: the setup-name dialog for the
+  // project's active configuration, then the wizard (browse false) or a
+  // chosen file copied in (browse true). Unset: cancelled.
+  std::function<void(kzprj::CPrjProject* project, bool browse)> setup_name_dialog;
 };
 ServiceSeams& Seams();
 
@@ -275,6 +282,10 @@ int DropIndividualOptions(kzprj::CPrjConfig* c, kzprj::CPrjFileItem* m);
 // The controller's RemoveMember (flags 2 and 4 as AddMemberList's): 1, or 0
 // when nothing was removed (a folder with children, a kind it keeps).
 int ControllerRemoveMember(kzprj::CPrjProject* p, kzprj::CPrjFileItem* m, int flags);
+// The controller's AddMember (kind 0: by the name's extension) into a
+// folder (null: the top): the member, or null when refused.
+kzprj::CPrjFileItem* ControllerAddMember(kzprj::CPrjProject* p, const std::string& name, int flags, int kind,
+                                         kzprj::CPrjFolder* into);
 }  // namespace svc
 
 // The ROM and RAM areas of the chip of a configuration.

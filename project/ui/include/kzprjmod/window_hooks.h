@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+namespace kzprj {
+class CPrjWorkspace;
+}
+
 namespace kzprjmod {
 
 struct WindowHooks {
@@ -16,6 +20,11 @@ struct WindowHooks {
   int32_t (*on_cmd_msg)(uint32_t id, int32_t code, void* extra, void* info) = nullptr;
   void (*update_bars)() = nullptr;  // the build bar's enable state at once
   void (*add_recent)(const std::string& path) = nullptr;
+  // The project window of a workspace made or opened, and its end.
+  void (*open_page)(kzprj::CPrjWorkspace* workspace) = nullptr;
+  void (*close_page)() = nullptr;
+  // The tree's diagnostic listing into the output window.
+  void (*dump_tree)() = nullptr;
   // Entry n of the window's recent-project list (null when there is none).
   const char* (*recent_project)(int32_t n) = nullptr;
 };

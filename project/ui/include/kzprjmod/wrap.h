@@ -53,7 +53,7 @@ using ModuleRef = const kzsys::ModuleHandle*;
   X(YciCmnGetDLLInstance, ModuleRef, (int32_t), nullptr, 2)                    \
   X(YciCmnUpdateManagerInfo, void, (int32_t), , 2)                             \
   X(YciCmnUpdateBuildInfo, void, (int32_t, char*, intptr_t), , 2)              \
-  X(YciCmnDockAddPage, int32_t, (void*, const char*, int32_t, int32_t), 0, 2)  \
+  X(YciCmnDockAddPage, int32_t, (void*, void*, const char*, uint32_t), -1, 2)  \
   X(YciCmnDockRemovePage, int32_t, (int32_t), 0, 2)                            \
   X(YciCmnGetPageParent, void*, (), nullptr, 2)                                \
   X(YciCmnCompile, int32_t, (), -1, 2)                                         \

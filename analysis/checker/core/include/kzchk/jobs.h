@@ -133,6 +133,9 @@ class Jobs {
   // Runs a tool's command text (split into words, paths made native) in a
   // folder; the exit status, or -1 when it did not start.
   int RunTool(const std::string& command, const std::string& cwd, bool& started);
+  // A file a tool left, line by line; 65164 or 65165 in a box when it is
+  // missing or unreadable.
+  bool ReadToolFile(const std::string& path, std::vector<std::string>& lines);
 
   CheckerApp& app_;
   UiCalls& ui_;

@@ -1,0 +1,505 @@
+// ideprobe's verbs of the project window: "prjwin ACTION ...". They find the
+// project tree by its object name ("6800", the host and the modules share
+// one Qt) and drive it with mouse, key and drag events; what they print
+// they read from the item data roles and properties that the tree gives
+// every view. R is a visible row (0 the root).
+//   rows                 row R DEPTH ICON "TEXT" open|closed|none [listed]
+//                        [marked] [caret] [anchor] [drop]
+//   list                 list R... (oldest first, - when not visible),
+//                        anchor R|none, caret R|none
+//   expand R|all, collapse R    the expand button
+//   click R|none [ctrl] [shift] [icon|button|right]   (the label by default)
+//   dblclick R, key SEQ, focus, blur
+//   rclick R|none [ID]   menu POS (-1 none), its items; ID chooses
+//   drag R T             target T|none cursor drop|forbidden|noentry
+//   drop R PATH...       files from the desktop; dragover R PATH: target
+//   find "TEXT" [back] [case]   found 1|0 caret R|none
+// A shown popup is listed as "item ID "TEXT" enabled|greyed", "popup
+// "TEXT"" (its items two blanks in) and "separator"; a chosen ID prints
+// "chose ID" or "! greyed ID".
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kzui/dialog.h"
+#include "probe.h"
+
+namespace ideprobe {
+namespace {
+
+// The tree's published data roles.
+constexpr int kRoleIcon = Qt::UserRole + 1, kRoleListed = Qt::UserRole + 2, kRoleMarked = Qt::UserRole + 3,
+              kRoleAnchor = Qt::UserRole + 4, kRoleDrop = Qt::UserRole + 5;
+
+QTreeWidget* find_tree() {
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* t = qobject_cast<QTreeWidget*>(w); t && t->objectName() == QLatin1String("6800")) return t;
+  return nullptr;
+}
+
+std::vector<QTreeWidgetItem*> rows_of(QTreeWidget* t) {
+  std::vector<QTreeWidgetItem*> out;
+  for (QTreeWidgetItem* i = t->topLevelItem(0); i; i = t->itemBelow(i)) out.push_back(i);
+  return out;
+}
+
+int row_of(QTreeWidget* t, const QTreeWidgetItem* item) {
+  const auto rows = rows_of(t);
+  for (size_t n = 0; n < rows.size(); ++n)
+    if (rows[n] == item) return static_cast<int>(n);
+  return -1;
+}
+
+std::string row_text(QTreeWidget* t, const QTreeWidgetItem* i) {
+  const int r = i ? row_of(t, i) : -1;
+  return r < 0 ? (i ? "-" : "none") : std::to_string(r);
+}
+
+int depth_of(const QTreeWidgetItem* i) {
+  int d = 0;
+  for (const QTreeWidgetItem* p = i->parent(); p; p = p->parent()) ++d;
+  return d;
+}
+
+// The menu listing and the choice, as a popup shows.
+class MenuWatch : public QObject {
+ public:
+  MenuWatch(Probe& p, int choose) : p_(p), choose_(choose) { qApp->installEventFilter(this); }
+  ~MenuWatch() override { qApp->removeEventFilter(this); }
+  bool shown = false;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* m = qobject_cast<QMenu*>(o);
+    if (!m || e->type() != QEvent::Show) return false;
+    if (!shown) {
+      shown = true;
+      p_.out("menu " + std::to_string(m->property("popupPosition").isValid() ? m->property("popupPosition").toInt() : -1));
+      list(m, "");
+      QTimer::singleShot(0, m, [this, m] { choose(m); });
+    } else if (pending_) {
+      QMenu* sub = m;
+      QAction* a = pending_;
+      pending_ = nullptr;
+      QTimer::singleShot(0, sub, [this, sub, a] { press(sub, a); });
+    }
+    return false;
+  }
+
+ private:
+  void list(QMenu* m, const std::string& indent) {
+    for (QAction* a : m->actions()) {
+      if (a->isSeparator()) {
+        p_.out(indent + "separator");
+      } else if (a->menu()) {
+        p_.out(indent + "popup " + Probe::quote(a->text().toStdString(), false));
+        list(a->menu(), indent + "  ");
+      } else {
+        p_.out(indent + "item " + std::to_string(a->data().toInt()) + " " + Probe::quote(a->text().toStdString(), false) +
+               (a->isEnabled() ? " enabled" : " greyed"));
+      }
+    }
+  }
+  static QAction* find(QMenu* m, int id, std::vector<QAction*>& path) {
+    for (QAction* a : m->actions()) {
+      if (a->menu()) {
+        path.push_back(a);
+        if (QAction* f = find(a->menu(), id, path)) return f;
+        path.pop_back();
+      } else if (!a->isSeparator() && a->data().toInt() == id) {
+        return a;
+      }
+    }
+    return nullptr;
+  }
+  static void key(QWidget* w, int k) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+  }
+  void press(QMenu* m, QAction* a) {
+    m->setActiveAction(a);
+    if (a->menu()) return key(m, Qt::Key_Right);
+    key(m, Qt::Key_Return);
+  }
+  void choose(QMenu* m) {
+    if (choose_ < 0) return key(m, Qt::Key_Escape);
+    std::vector<QAction*> path;
+    QAction* a = find(m, choose_, path);
+    if (!a || !a->isEnabled()) {
+      p_.out(a ? "! greyed " + std::to_string(choose_) : "! no item " + std::to_string(choose_));
+      m->close();
+      return;
+    }
+    p_.out("chose " + std::to_string(choose_));
+    // Through the submenus to the item, as the keys go.
+    if (path.empty()) return press(m, a);
+    QMenu* at = m;
+    for (size_t n = 0; n + 1 < path.size(); ++n) at = path[n]->menu();
+    pending_ = a;
+    press(path.size() == 1 ? m : at, path.back());
+  }
+
+  Probe& p_;
+  int choose_;
+  QAction* pending_ = nullptr;
+};
+
+QPoint point_in(QTreeWidget* t, QTreeWidgetItem* i, const std::string& zone) {
+  if (!i) {
+    const auto rows = rows_of(t);
+    const int below = rows.empty() ? 2 : t->visualItemRect(rows.back()).bottom() + 4;
+    return QPoint(t->viewport()->width() - 4, below);
+  }
+  const QRect r = t->visualItemRect(i);
+  const int mid = r.center().y();
+  if (zone == "icon") return QPoint(r.left() + 3 + t->iconSize().width() / 2, mid);
+  if (zone == "button") return QPoint(r.left() - t->indentation() / 2, mid);
+  return QPoint(r.left() + t->iconSize().width() + 8, mid);
+}
+
+void mouse(QTreeWidget* t, QEvent::Type type, QPoint at, Qt::MouseButton b, Qt::MouseButtons held,
+           Qt::KeyboardModifiers m) {
+  QMouseEvent e(type, at, t->viewport()->mapToGlobal(at), b, held, m);
+  QCoreApplication::sendEvent(t->viewport(), &e);
+}
+
+struct Key {
+  int code = 0;
+  Qt::KeyboardModifiers mods;
+};
+
+Key parse_key(std::string s) {
+  Key k;
+  for (const auto& [prefix, mod] : {std::pair<const char*, Qt::KeyboardModifier>{"Shift+", Qt::ShiftModifier},
+                                    {"Ctrl+", Qt::ControlModifier}, {"Alt+", Qt::AltModifier}})
+    for (;;) {
+      const size_t at = s.find(prefix);
+      if (at != 0) break;
+      k.mods |= mod;
+      s.erase(0, std::string(prefix).size());
+    }
+  static const std::pair<const char*, int> kNamed[] = {
+      {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},     {"Left", Qt::Key_Left},    {"Right", Qt::Key_Right},
+      {"Home", Qt::Key_Home},   {"End", Qt::Key_End},       {"Return", Qt::Key_Return}, {"Delete", Qt::Key_Delete},
+      {"Escape", Qt::Key_Escape}, {"Space", Qt::Key_Space}, {"Apps", Qt::Key_Menu},    {"Tab", Qt::Key_Tab}};
+  for (const auto& [name, code] : kNamed)
+    if (s == name) return k.code = code, k;
+  if (s.size() >= 2 && s[0] == 'F' && std::isdigit(static_cast<unsigned char>(s[1])))
+    return k.code = Qt::Key_F1 + std::stoi(s.substr(1)) - 1, k;
+  if (s.size() == 1) k.code = std::toupper(static_cast<unsigned char>(s[0]));
+  return k;
+}
+
+bool row_arg(QTreeWidget* t, const std::string& w, QTreeWidgetItem*& item) {
+  if (w == "none") return item = nullptr, true;
+  int r = 0;
+  if (!to_int(w, r)) return false;
+  const auto rows = rows_of(t);
+  if (r < 0 || r >= static_cast<int>(rows.size())) return false;
+  item = rows[static_cast<size_t>(r)];
+  return true;
+}
+
+std::string cursor_word(QTreeWidget* t) {
+  const QVariant v = t->property("dragCursor");
+  return v.isValid() ? v.toString().toStdString() : "none";
+}
+
+QMimeData* file_data(const std::vector<std::string>& paths) {
+  auto* d = new QMimeData;
+  QList<QUrl> urls;
+  for (const std::string& s : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(s)));
+  d->setUrls(urls);
+  return d;
+}
+
+QTreeWidgetItem* drop_row(QTreeWidget* t) {
+  for (QTreeWidgetItem* i : rows_of(t))
+    if (i->data(0, kRoleDrop).toBool()) return i;
+  return nullptr;
+}
+
+bool verb_prjwin(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() < 2) return e = "prjwin ACTION", false;
+  if (w[1] == "dialog") {
+    // The steps for the next modal dialog or sheet.
+    if (w.size() < 3) return e = "prjwin dialog STEP[; STEP...]", false;
+    std::string all;
+    for (size_t i = 2; i < w.size(); ++i) all += (i > 2 ? " " : "") + w[i];
+    kzui::push_modal_hook([&p, all](QDialog* d) {
+      p.out("dialog " + std::to_string(kzui::control_id(d)) + " " + Probe::quote(d->windowTitle().toStdString(), false));
+      run_debug_dialog_steps(p, d, all);
+      if (d->isVisible()) {
+        p.out("cancelled");
+        d->done(kzui::kIdCancel);
+      }
+    });
+    return true;
+  }
+  p.ensure_started();
+  p.drain(100);
+  QTreeWidget* t = find_tree();
+  if (!t) return e = "no project window", false;
+  const std::string& a = w[1];
+  QTreeWidgetItem* item = nullptr;
+  if (a == "rows") {
+    for (QTreeWidgetItem* i : rows_of(t)) {
+      std::string line = "row " + std::to_string(row_of(t, i)) + " " + std::to_string(depth_of(i)) + " " +
+                         std::to_string(i->data(0, kRoleIcon).toInt()) + " " +
+                         Probe::quote(i->text(0).toStdString(), false) + " " +
+                         (i->childCount() ? (i->isExpanded() ? "open" : "closed") : "none");
+      if (i->data(0, kRoleListed).toInt() >= 0) line += " listed";
+      if (i->data(0, kRoleMarked).toBool()) line += " marked";
+      if (t->currentItem() == i) line += " caret";
+      if (i->data(0, kRoleAnchor).toBool()) line += " anchor";
+      if (i->data(0, kRoleDrop).toBool()) line += " drop";
+      p.out(line);
+    }
+    return true;
+  }
+  if (a == "list") {
+    // The listed items by their place in the list, found through the rows
+    // and the items below collapsed ones.
+    std::vector<std::pair<int, QTreeWidgetItem*>> listed;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* i) {
+      const int at = i->data(0, kRoleListed).toInt();
+      if (at >= 0) listed.emplace_back(at, i);
+      for (int n = 0; n < i->childCount(); ++n) walk(i->child(n));
+    };
+    QTreeWidgetItem* anchor = nullptr;
+    for (int n = 0; n < t->topLevelItemCount(); ++n) walk(t->topLevelItem(n));
+    std::sort(listed.begin(), listed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::string line = "list";
+    for (const auto& [at, i] : listed) line += " " + row_text(t, i);
+    p.out(line);
+    std::function<void(QTreeWidgetItem*)> find_anchor = [&](QTreeWidgetItem* i) {
+      if (i->data(0, kRoleAnchor).toBool()) anchor = i;
+      for (int n = 0; n < i->childCount(); ++n) find_anchor(i->child(n));
+    };
+    for (int n = 0; n < t->topLevelItemCount(); ++n) find_anchor(t->topLevelItem(n));
+    p.out("anchor " + row_text(t, anchor));
+    p.out("caret " + row_text(t, t->currentItem()));
+    return true;
+  }
+  if ((a == "expand" || a == "collapse") && w.size() == 3) {
+    if (a == "expand" && w[2] == "all") {
+      for (bool more = true; more;) {
+        more = false;
+        for (QTreeWidgetItem* i : rows_of(t))
+          if (i->childCount() && !i->isExpanded()) {
+            const QPoint at = point_in(t, i, "button");
+            mouse(t, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            mouse(t, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            more = i->isExpanded();
+            break;
+          }
+      }
+      p.drain(50);
+      return true;
+    }
+    if (!row_arg(t, w[2], item) || !item) return e = "no row " + w[2], false;
+    if (item->isExpanded() == (a == "expand")) return true;
+    const QPoint at = point_in(t, item, "button");
+    mouse(t, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    mouse(t, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    p.drain(50);
+    return true;
+  }
+  if ((a == "click" || a == "dblclick") && w.size() >= 3) {
+    if (!row_arg(t, w[2], item)) return e = "no row " + w[2], false;
+    Qt::KeyboardModifiers m;
+    std::string zone;
+    Qt::MouseButton b = Qt::LeftButton;
+    for (size_t n = 3; n < w.size(); ++n) {
+      if (w[n] == "ctrl") m |= Qt::ControlModifier;
+      else if (w[n] == "shift") m |= Qt::ShiftModifier;
+      else if (w[n] == "right") b = Qt::RightButton;
+      else if (w[n] == "icon" || w[n] == "button") zone = w[n];
+      else return e = "click R|none [ctrl] [shift] [icon|button|right]", false;
+    }
+    const QPoint at = point_in(t, item, zone);
+    MenuWatch watch(p, -1);
+    mouse(t, QEvent::MouseButtonPress, at, b, b, m);
+    mouse(t, QEvent::MouseButtonRelease, at, b, Qt::NoButton, m);
+    if (a == "dblclick") {
+      mouse(t, QEvent::MouseButtonDblClick, at, b, b, m);
+      mouse(t, QEvent::MouseButtonRelease, at, b, Qt::NoButton, m);
+    }
+    p.drain(50);
+    return true;
+  }
+  if (a == "rclick" && (w.size() == 3 || w.size() == 4)) {
+    if (!row_arg(t, w[2], item)) return e = "no row " + w[2], false;
+    int id = -1;
+    if (w.size() == 4 && !to_int(w[3], id)) return e = "rclick R|none [ID]", false;
+    const QPoint at = point_in(t, item, "");
+    MenuWatch watch(p, id);
+    mouse(t, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    mouse(t, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    if (!watch.shown) p.out("menu -1");
+    p.drain(50);
+    return true;
+  }
+  if (a == "key" && (w.size() == 3 || w.size() == 4)) {
+    const Key k = parse_key(w[2]);
+    if (!k.code) return e = "no key " + w[2], false;
+    int id = -1;
+    if (w.size() == 4 && !to_int(w[3], id)) return e = "key SEQ [ID]", false;
+    MenuWatch watch(p, id);
+    const QString text = k.code >= Qt::Key_A && k.code <= Qt::Key_Z && !(k.mods & Qt::ControlModifier)
+                             ? QString(QChar(k.code + 32))
+                             : QString();
+    QKeyEvent press(QEvent::KeyPress, k.code, k.mods, text);
+    QCoreApplication::sendEvent(t, &press);
+    QKeyEvent release(QEvent::KeyRelease, k.code, k.mods, text);
+    QCoreApplication::sendEvent(t, &release);
+    if (k.code == Qt::Key_Menu && !watch.shown) {
+      QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(0, 0), t->viewport()->mapToGlobal(QPoint(0, 0)));
+      QCoreApplication::sendEvent(t->viewport(), &menu);
+    }
+    p.drain(50);
+    return true;
+  }
+  if (a == "focus" && w.size() == 2) {
+    p.focus(t);
+    return true;
+  }
+  if (a == "blur" && w.size() == 2) {
+    t->clearFocus();
+    p.drain(50);
+    return true;
+  }
+  if (a == "drag" && w.size() == 4) {
+    QTreeWidgetItem* to = nullptr;
+    if (!row_arg(t, w[2], item) || !item) return e = "no row " + w[2], false;
+    if (!row_arg(t, w[3], to)) return e = "no row " + w[3], false;
+    const QPoint from = point_in(t, item, ""), end = point_in(t, to, "");
+    mouse(t, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    mouse(t, QEvent::MouseMove, from + QPoint(3, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    mouse(t, QEvent::MouseMove, from + QPoint(3, 3), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    mouse(t, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    p.out("target " + row_text(t, drop_row(t)) + " cursor " + cursor_word(t));
+    MenuWatch watch(p, -1);
+    mouse(t, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    p.drain(50);
+    return true;
+  }
+  if ((a == "drop" || a == "dragover") && w.size() >= 4) {
+    if (!row_arg(t, w[2], item)) return e = "no row " + w[2], false;
+    std::vector<std::string> paths;
+    for (size_t n = 3; n < w.size(); ++n) paths.push_back(strip_quotes(w[n]));
+    std::unique_ptr<QMimeData> data(file_data(paths));
+    const QPoint at = point_in(t, item, "");
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(t->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(t->viewport(), &move);
+    if (a == "dragover") {
+      p.out("target " + row_text(t, drop_row(t)));
+      QDragLeaveEvent leave;
+      QCoreApplication::sendEvent(t->viewport(), &leave);
+      return true;
+    }
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(t->viewport(), &drop);
+    p.drain(50);
+    return true;
+  }
+  if (a == "find" && w.size() >= 3) {
+    bool forward = true, match_case = false;
+    for (size_t n = 3; n < w.size(); ++n) {
+      if (w[n] == "back") forward = false;
+      else if (w[n] == "case") match_case = true;
+      else return e = "find \"TEXT\" [back] [case]", false;
+    }
+    using Find = int32_t (*)(const char*, int32_t, int32_t, int32_t);
+    auto find = reinterpret_cast<Find>(p.app().export_of(1, "EditFindText"));
+    if (!find) return e = "no EditFindText", false;
+    const std::string text = strip_quotes(w[2]);
+    t->setProperty("lastFind", QVariant());
+    const int32_t r = find(text.c_str(), 0, forward ? 1 : 0, match_case ? 1 : 0);
+    const QVariant found = t->property("lastFind");
+    p.out("result " + std::to_string(r) + " found " + (found.isValid() && found.toBool() ? "1" : "0") + " caret " +
+          row_text(t, t->currentItem()));
+    return true;
+  }
+  return e = "prjwin rows|list|expand|collapse|click|dblclick|key|focus|blur|rclick|drag|drop|dragover|find", false;
+}
+
+QListWidget* list_control(QWidget* d, const std::string& id) {
+  int n = 0;
+  return to_int(id, n) ? qobject_cast<QListWidget*>(kzui::find_control(d, n)) : nullptr;
+}
+
+}  // namespace
+
+// The dialog steps of check lists and multiple-selection lists:
+//   checks ID          line N "TEXT" 0|1
+//   checkline ID N 0|1 a line's check as a click on it sets it
+//   lines ID           line N "TEXT" [selected]
+bool run_prjwin_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>& step) {
+  const std::string& s = step[0];
+  if (s == "select" && step.size() >= 3) {
+    QListWidget* l = list_control(d, step[1]);
+    if (!l) return p.out("! no list " + step[1]), true;
+    l->setFocus();
+    l->clearSelection();
+    for (size_t n = 2; n < step.size(); ++n) {
+      int r = 0;
+      if (!to_int(step[n], r) || r < 0 || r >= l->count()) return p.out("! no line " + step[n]), true;
+      if (n == 2) l->setCurrentRow(r, QItemSelectionModel::ClearAndSelect);
+      else l->item(r)->setSelected(true);
+    }
+    return true;
+  }
+  if (s == "key" && step.size() == 2) {
+    const Key k = parse_key(step[1]);
+    if (!k.code) return p.out("! no key " + step[1]), true;
+    QWidget* target = d->focusWidget() ? d->focusWidget() : d;
+    QKeyEvent press(QEvent::KeyPress, k.code, k.mods);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, k.code, k.mods);
+    QCoreApplication::sendEvent(target, &release);
+    return true;
+  }
+  if (!((s == "checks" || s == "lines") && step.size() == 2) && !(s == "checkline" && step.size() == 4)) return false;
+  QListWidget* l = list_control(d, step[1]);
+  if (!l) return p.out("! no list " + step[1]), true;
+  if (s == "checkline") {
+    int n = 0, on = 0;
+    if (!to_int(step[2], n) || !to_int(step[3], on) || n < 0 || n >= l->count()) return p.out("! no line " + step[2]), true;
+    l->setFocus();
+    l->item(n)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    return true;
+  }
+  for (int i = 0; i < l->count(); ++i) {
+    const QListWidgetItem* item = l->item(i);
+    std::string line = "line " + std::to_string(i) + " " + Probe::quote(item->text().toStdString(), false);
+    if (s == "checks") line += item->checkState() == Qt::Checked ? " 1" : " 0";
+    else if (item->isSelected()) line += " selected";
+    p.out(line);
+  }
+  return true;
+}
+
+void add_prjwin_verbs() { Probe::add_verb("prjwin", verb_prjwin); }
+
+}  // namespace ideprobe

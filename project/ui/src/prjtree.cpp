@@ -1,0 +1,615 @@
+// The project tree's contents: the icon table (kind, file kind, state and
+// mark of every icon), the member state and image, the rank order of
+// siblings, the item rules of the commands and of drag and drop, and the
+// model's ProjectTree over the items.
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "kzprj/config.h"
+#include "kzprj/items.h"
+#include "kzprj/kinds.h"
+#include "kzprj/project.h"
+#include "kzprj/workspace.h"
+#include "kzprjmod/module.h"
+#include "kzprjmod/services.h"
+#include "kzprjmod/strings.h"
+#include "kzprjmod/wrap.h"
+#include "kzsettings/ini.h"
+#include "kzsys/drives.h"
+#include "kzsys/text.h"
+#include "kzui/services.h"
+#include "svc_common.h"
+#include "prjtree.h"
+
+namespace kzprjmod {
+namespace {
+
+using kzprj::CPrjFileItem;
+using kzprj::CPrjProject;
+
+// Icon: kind bit, file kind, state, mark, container.
+const IconInfo kIcons[kIconCount] = {
+    {2, 10, 0, nullptr, true},           // 0 project
+    {8, 17, 0, nullptr, true},           // 1 folder, closed
+    {8, 17, 0, nullptr, true},           // 2 folder, open
+    {32, 1, 0, "( C )", false},          // 3
+    {128, 2, 0, "( A )", false},         // 4
+    {2048, 16, 0, "(H  )", false},       // 5
+    {16384, 8, 0, "(Kc )", false},       // 6
+    {512, 5, 0, "( L )", false},         // 7
+    {256, 3, 0, "( O )", false},         // 8
+    {1024, 4, 0, "( R )", false},        // 9
+    {8192, 6, 0, "(  )", false},         // 10
+    {32, 1, 1, "( C#)", false},          // 11
+    {128, 2, 1, "( A#)", false},         // 12
+    {0, 0, 0, nullptr, false},           // 13
+    {64, 14, 0, "( C+ )", false},        // 14
+    {64, 14, 1, "( C+#)", false},        // 15
+    {32768, 15, 0, "(SI )", false},      // 16
+    {65536, 15, 1, "(SI#)", false},      // 17
+    {32768, 15, 0, "(EM )", false},      // 18
+    {65536, 15, 1, "(EM#)", false},      // 19
+    {32768, 15, 0, "(MO )", false},      // 20
+    {65536, 15, 1, "(MO#)", false},      // 21
+    {32768, 15, 0, "(NO )", false},      // 22
+    {65536, 15, 1, "(NO#)", false},      // 23
+    {1, 19, 0, nullptr, true},           // 24 workspace
+    {4, 0, 0, "(SP )", true},            // 25 sub-project reference
+    {16, 17, 0, nullptr, true},          // 26 special folder, closed
+    {16, 17, 0, nullptr, true},          // 27 special folder, open
+    {32, 1, 2, "(~C )", false},          // 28
+    {32, 1, 3, "(~C#)", false},          // 29
+    {64, 14, 2, "(~C+ )", false},        // 30
+    {64, 14, 3, "(~C+#)", false},        // 31
+    {128, 2, 2, "(~A )", false},         // 32
+    {128, 2, 3, "(~A#)", false},         // 33
+    {512, 5, 2, "(~L )", false},         // 34
+    {256, 3, 2, "(~O )", false},         // 35
+    {1024, 4, 2, "(~R )", false},        // 36
+    {2048, 16, 1, "(H| )", false},       // 37
+    {4096, 9, 0, "(I )", false},         // 38
+};
+const IconInfo kNoIcon = {0, 0, 0, nullptr, false};
+
+std::string file_part(const std::string& path) {
+  const size_t s = path.find_last_of("\\/");
+  return s == std::string::npos ? path : path.substr(s + 1);
+}
+std::string stem(const std::string& path) {
+  std::string n = file_part(path);
+  const size_t d = n.find_last_of('.');
+  return d == std::string::npos ? n : n.substr(0, d);
+}
+QString q(const std::string& sjis) { return kzui::cp932_to_qstring(sjis); }
+std::string lower_text(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+CPrjProject* project_above(const kzprj::CPrjObject* o) {
+  for (const kzprj::CPrjObject* p = o ? o->GetParentObject() : nullptr; p; p = p->GetParentObject())
+    if (auto* pr = dynamic_cast<CPrjProject*>(const_cast<kzprj::CPrjObject*>(p))) return pr;
+  return nullptr;
+}
+
+bool is_user_folder(const CPrjFileItem* o) {
+  auto* f = dynamic_cast<const kzprj::CPrjFolder*>(o);
+  return f && f->IsUserFolder();
+}
+
+// The state of a model object in its project's active configuration.
+int member_state(CPrjFileItem* o) {
+  if (!o) return 0;
+  const int k = o->GetFileKind();
+  CPrjProject* p = project_above(o);
+  kzprj::CPrjConfig* c = p ? p->GetActiveConfig() : nullptr;
+  switch (k) {
+    case 1: case 2: case 3: case 4: case 5: case 14: {
+      if (!c) return 0;
+      const int i = c->GetConfigIndex();
+      return (o->GetMemberToolOption(i) ? 1 : 0) | (o->IsLinkedIn(i) ? 0 : 2);
+    }
+    case 15: {
+      auto* owner = dynamic_cast<kzprj::CPrjConfig*>(o->GetParentObject());
+      return owner && owner->GetCurrentSupfile() == o ? 1 : 0;
+    }
+    case 16: return c && c->FindDependency(o->GetItemFullPath(), 1) ? 1 : 0;
+    default: return 0;
+  }
+}
+
+// The debug type of a setup file: [Debug Type] Type in hexadecimal; -1
+// when it cannot be read.
+int setup_type(const std::string& path) {
+  if (path.size() >= 260) return -1;
+  const std::string native = kzsys::to_native(path);
+  kzsettings::IniFile ini(native.empty() ? path : native);
+  const std::string v = ini.read_string("Debug Type", "Type");
+  unsigned t = 0;
+  char extra = 0;
+  if (v.empty() || std::sscanf(v.c_str(), "%X%c", &t, &extra) != 1) return -1;
+  return static_cast<int>(t);
+}
+
+int member_image(CPrjFileItem* o, int state) {
+  if (!o) return -1;
+  if (state == -1) state = member_state(o);
+  switch (o->GetFileKind()) {
+    case 1: return state == 1 ? 11 : state == 2 ? 28 : state == 3 ? 29 : 3;
+    case 2: return state == 1 ? 12 : state == 2 ? 32 : state == 3 ? 33 : 4;
+    case 14: return state == 1 ? 15 : state == 2 ? 30 : state == 3 ? 31 : 14;
+    case 3: return state == 2 ? 35 : 8;
+    case 4: return state == 2 ? 36 : 9;
+    case 5: return state == 2 ? 34 : 7;
+    case 6: return 10;
+    case 8: return 6;
+    case 9: return 38;
+    case 10: return 0;
+    case 15: {
+      const int t = setup_type(o->GetItemFullPath());
+      const int base = t == 0 ? 18 : t == 1 ? 16 : t == 2 ? 20 : 22;
+      return state == 1 ? base + 1 : base;
+    }
+    case 16: return state == 1 ? 37 : 5;
+    case 17: return is_user_folder(o) ? 1 : 26;
+    default: return -1;
+  }
+}
+
+// The rank of a child among its siblings: ordinary folders, files by name,
+// special folders, items without an object. Equal ranks keep their order.
+int rank_of(const QTreeWidgetItem* i) {
+  const auto* o = static_cast<const CMultiSelItem*>(i)->object;
+  if (!o) return 3;
+  if (o->GetFileKind() == 17) return is_user_folder(o) ? 0 : 2;
+  return 1;
+}
+bool ranks_before(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+  const int ra = rank_of(a), rb = rank_of(b);
+  if (ra != rb) return ra < rb;
+  if (ra != 1) return false;
+  const auto* oa = static_cast<const CMultiSelItem*>(a)->object;
+  const auto* ob = static_cast<const CMultiSelItem*>(b)->object;
+  return lower_text(oa->GetItemFileName()) < lower_text(ob->GetItemFileName());
+}
+
+}  // namespace
+
+const IconInfo& IconAt(int icon) { return icon >= 0 && icon < kIconCount ? kIcons[icon] : kNoIcon; }
+
+QPixmap TreeIconStrip() {
+  QPixmap strip(16 * kIconCount, 16);
+  strip.fill(QColor(0, 255, 0));
+  QPainter p(&strip);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  QFont f = p.font();
+  f.setPixelSize(7);
+  f.setBold(true);
+  p.setFont(f);
+  auto page = [&](int x, QColor fill, const QString& label, bool crossed, bool marked) {
+    p.setPen(Qt::black);
+    p.setBrush(fill);
+    QPolygon poly({QPoint(x + 3, 1), QPoint(x + 10, 1), QPoint(x + 13, 4), QPoint(x + 13, 14), QPoint(x + 3, 14)});
+    p.drawPolygon(poly);
+    p.drawLine(x + 10, 1, x + 10, 4);
+    p.drawLine(x + 10, 4, x + 13, 4);
+    if (!label.isEmpty()) {
+      p.setPen(fill == Qt::white ? QColor(0, 0, 128) : Qt::white);
+      p.drawText(QRect(x + 3, 5, 11, 9), Qt::AlignCenter, label);
+    }
+    if (marked) p.fillRect(x + 1, 11, 3, 4, QColor(200, 0, 0));
+    if (crossed) {
+      p.setPen(QPen(QColor(220, 0, 0), 2));
+      p.drawLine(x + 2, 2, x + 14, 14);
+      p.drawLine(x + 14, 2, x + 2, 14);
+    }
+  };
+  auto folder = [&](int x, QColor fill, bool open) {
+    p.setPen(Qt::black);
+    p.setBrush(fill);
+    p.drawRect(x + 1, 4, 13, 10);
+    p.drawRect(x + 1, 2, 5, 2);
+    if (open) {
+      p.setBrush(fill.lighter(130));
+      p.drawPolygon(QPolygon({QPoint(x + 3, 7), QPoint(x + 15, 7), QPoint(x + 13, 14), QPoint(x + 1, 14)}));
+    }
+  };
+  const QColor blue(64, 96, 224), dark(96, 96, 96);
+  folder(16 * 1, QColor(240, 200, 64), false);
+  folder(16 * 2, QColor(240, 200, 64), true);
+  folder(16 * 26, QColor(176, 176, 176), false);
+  folder(16 * 27, QColor(176, 176, 176), true);
+  // Project and workspace: boxes; a sub-project reference: a box with an arrow.
+  for (int i : {0, 24, 25}) {
+    const int x = 16 * i;
+    p.setPen(Qt::black);
+    p.setBrush(i == 24 ? QColor(96, 160, 96) : QColor(160, 128, 224));
+    p.drawRect(x + 1, 3, 13, 10);
+    p.drawLine(x + 1, 6, x + 14, 6);
+    if (i == 25) {
+      p.setPen(QPen(Qt::white, 2));
+      p.drawLine(x + 4, 11, x + 11, 8);
+    }
+  }
+  struct PageSpec {
+    int icon;
+    const char* label;
+    bool blue, crossed, marked;
+  };
+  const PageSpec pages[] = {
+      {3, "C", false, false, false},   {4, "A", false, false, false},  {5, "H", false, false, false},
+      {6, "Kc", false, false, false},  {7, "L", false, false, false},  {8, "O", false, false, false},
+      {9, "R", false, false, false},   {10, "", false, false, false},  {11, "C", true, false, false},
+      {12, "A", true, false, false},   {13, "", true, false, false},   {14, "C+", false, false, false},
+      {15, "C+", true, false, false},  {16, "SI", false, false, false}, {17, "SI", true, false, false},
+      {18, "EM", false, false, false}, {19, "EM", true, false, false}, {20, "MO", false, false, false},
+      {21, "MO", true, false, false},  {22, "", false, false, false},  {23, "", false, false, false},
+      {28, "C", false, true, false},   {29, "C", true, true, false},   {30, "C+", false, true, false},
+      {31, "C+", true, true, false},   {32, "A", false, true, false},  {33, "A", true, true, false},
+      {34, "L", false, true, false},   {35, "O", false, true, false},  {36, "R", false, true, false},
+      {37, "H", false, false, true},   {38, "I", false, false, false},
+  };
+  for (const PageSpec& s : pages)
+    page(16 * s.icon, s.icon == 23 ? dark : s.blue ? blue : QColor(Qt::white), QString::fromLatin1(s.label),
+         s.crossed, s.marked);
+  return strip;
+}
+
+QPixmap TreeTabImage() {
+  QPixmap tab(32, 15);
+  tab.fill(QColor(0, 255, 0));
+  QPainter p(&tab);
+  p.drawPixmap(8, 0, TreeIconStrip().copy(16 * 24, 0, 16, 15));
+  return tab;
+}
+
+namespace {
+// One image list for every tree of the module: the icons by index.
+const QIcon& icon_at(int i) {
+  static std::vector<QIcon> icons = [] {
+    std::vector<QIcon> v;
+    const QPixmap strip = TreeIconStrip();
+    for (int k = 0; k < kIconCount; ++k) {
+      QPixmap one = strip.copy(16 * k, 0, 16, 16);
+      one.setMask(one.createMaskFromColor(QColor(0, 255, 0), Qt::MaskInColor));
+      v.emplace_back(one);
+    }
+    return v;
+  }();
+  static const QIcon none;
+  return i >= 0 && i < kIconCount ? icons[static_cast<size_t>(i)] : none;
+}
+void set_icon(QTreeWidgetItem* i, int icon) {
+  static_cast<CMultiSelItem*>(i)->icon = icon;
+  i->setIcon(0, icon_at(icon));
+}
+}  // namespace
+
+// The tree.
+
+CPrjPageTreeCtrl::CPrjPageTreeCtrl(QWidget* parent) : CMultiSelTreeCtrl(parent) {
+  setObjectName(QString::number(kTreeWindowId));
+  setRootIsDecorated(true);
+  setIconSize(QSize(16, 16));
+  setExpandsOnDoubleClick(false);
+  setAcceptDrops(true);
+  setDragEnabled(false);
+  setMouseTracking(false);
+  // Folder icons follow the expansion.
+  connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* i) {
+    const int icon = IconOf(i);
+    if (icon == 1 || icon == 26) set_icon(i, icon + 1);
+  });
+  connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* i) {
+    const int icon = IconOf(i);
+    if (icon == 2 || icon == 27) set_icon(i, icon - 1);
+  });
+  BuildCommandMap();
+  previous_ = kzprj::SetProjectTree(this);
+}
+
+CPrjPageTreeCtrl::~CPrjPageTreeCtrl() {
+  if (kzprj::GetProjectTree() == this) kzprj::SetProjectTree(previous_);
+}
+
+
+int CPrjPageTreeCtrl::IconOf(const Item* item) { return item ? static_cast<const CMultiSelItem*>(item)->icon : -1; }
+
+CPrjFileItem* CPrjPageTreeCtrl::ObjectOf(const Item* item) const {
+  return item ? static_cast<const CMultiSelItem*>(item)->object : nullptr;
+}
+
+CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::SetRoot(kzprj::CPrjWorkspace* w) {
+  if (root_) DeleteTreeItem(root_);
+  root_ = nullptr;
+  if (!w || !w->GetFileItem()) return nullptr;
+  std::string word;
+  if (!kzsys::utf8_to_sjis(ModuleText(8606, "ﾜｰｸｽﾍﾟｰｽ"), word)) word = "Workspace";
+  const std::string text = word + "'" + stem(w->GetWorkspaceName()) + "'";
+  root_ = InsertItemAt(q(text), 24, w->GetFileItem(), nullptr, nullptr);
+  if (root_) set_icon(root_, 24);
+  w->GetFileItem()->SetTreeItem(root_);
+  return root_;
+}
+
+CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::InsertItemAt(const QString& text, int icon, CPrjFileItem* data,
+                                                      Item* parent, Item* after) {
+  Item* i = InsertTreeItem(text, icon, data, parent, after);
+  if (i) set_icon(i, icon);
+  return i;
+}
+
+CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::InsertMemberItem(Item* parent, CPrjFileItem* object) {
+  if (!parent || !object) return nullptr;
+  const int icon = member_image(object, -1);
+  if (icon < 0) return nullptr;
+  // At its rank among the siblings, after the equal ones, so the children
+  // stay sorted as the model adds them.
+  CMultiSelItem probe(this);
+  probe.object = object;
+  int at = 0;
+  while (at < parent->childCount() && !ranks_before(&probe, parent->child(at))) ++at;
+  auto* made = new CMultiSelItem(this);
+  made->setText(0, q(file_part(object->GetItemFileName())));
+  made->object = object;
+  parent->insertChild(at, made);
+  set_icon(made, icon);
+  return made;
+}
+
+kzprj::TreeItem CPrjPageTreeCtrl::InsertItem(kzprj::TreeItem parent, CPrjFileItem* item) {
+  return InsertMemberItem(ItemOf(parent), item);
+}
+
+kzprj::TreeItem CPrjPageTreeCtrl::InsertProjectNode(CPrjFileItem* project_item) {
+  if (!project_item || !root_) return nullptr;
+  const std::string text = "\"" + stem(project_item->GetItemFileName()) + "\"";
+  Item* i = InsertItemAt(q(text), 0, project_item, root_, root_->childCount() ? root_->child(root_->childCount() - 1) : nullptr);
+  root_->setExpanded(true);
+  return i;
+}
+
+void CPrjPageTreeCtrl::DeleteItem(kzprj::TreeItem node) {
+  Item* i = ItemOf(node);
+  if (!i) return;
+  if (i == root_) root_ = nullptr;
+  if (i == dropTarget_) dropTarget_ = nullptr;
+  DeleteTreeItem(i);
+}
+
+kzprj::TreeItem CPrjPageTreeCtrl::GetChildItem(kzprj::TreeItem node) {
+  Item* i = ItemOf(node);
+  return i && i->childCount() ? i->child(0) : nullptr;
+}
+
+kzprj::TreeItem CPrjPageTreeCtrl::GetNextSiblingItem(kzprj::TreeItem node) {
+  Item* i = ItemOf(node);
+  Item* p = i ? i->parent() : nullptr;
+  if (!p) return nullptr;
+  const int at = p->indexOfChild(i);
+  return at + 1 < p->childCount() ? p->child(at + 1) : nullptr;
+}
+
+CPrjFileItem* CPrjPageTreeCtrl::GetItemData(kzprj::TreeItem node) { return ObjectOf(ItemOf(node)); }
+
+void CPrjPageTreeCtrl::SortChildren(kzprj::TreeItem node) {
+  Item* parent = ItemOf(node);
+  if (!parent || parent->childCount() < 2) return;
+  std::vector<Item*> kids;
+  for (int i = 0; i < parent->childCount(); ++i) kids.push_back(parent->child(i));
+  if (std::is_sorted(kids.begin(), kids.end(), ranks_before)) return;
+  std::stable_sort(kids.begin(), kids.end(), ranks_before);
+  // Taking the children out forgets their expansion and the caret.
+  std::vector<std::pair<Item*, bool>> open;
+  std::function<void(Item*)> note = [&](Item* i) {
+    for (int k = 0; k < i->childCount(); ++k) {
+      open.emplace_back(i->child(k), i->child(k)->isExpanded());
+      note(i->child(k));
+    }
+  };
+  note(parent);
+  Item* caret = currentItem();
+  const QList<QTreeWidgetItem*> taken = parent->takeChildren();
+  parent->addChildren(QList<QTreeWidgetItem*>(kids.begin(), kids.end()));
+  for (auto& [i, e] : open) i->setExpanded(e);
+  if (caret && caret != currentItem()) SetCaretQuietly(caret);
+}
+
+void CPrjPageTreeCtrl::SetMemberImage(kzprj::TreeItem node, int state) { RefreshItemImage(ItemOf(node), state); }
+
+void CPrjPageTreeCtrl::RefreshItemImage(Item* item, int state) {
+  CPrjFileItem* o = ObjectOf(item);
+  if (!o) return;
+  int icon = member_image(o, state);
+  if (icon < 0) return;
+  // A folder keeps its open or closed picture.
+  if ((icon == 1 || icon == 26) && item->isExpanded()) ++icon;
+  if (icon != IconOf(item)) set_icon(item, icon);
+}
+
+void CPrjPageTreeCtrl::SetItemText(kzprj::TreeItem node, const std::string& text) {
+  if (Item* i = ItemOf(node)) i->setText(0, q(text));
+}
+
+std::string CPrjPageTreeCtrl::GetFolderPath(kzprj::TreeItem node) { return GetFolderPath(ItemOf(node), false); }
+
+std::string CPrjPageTreeCtrl::GetFolderPath(const Item* item, bool includeSelf) const {
+  if (!item || GetKindBit(item) == 2) return "";
+  std::string out;
+  if (includeSelf && (GetKindBit(item) == 8 || GetKindBit(item) == 16))
+    out = kzui::qstring_to_cp932(item->text(0)) + "\\";
+  for (const Item* p = item->parent(); p && GetKindBit(p) != 2 && GetKindBit(p) != 1; p = p->parent())
+    out = kzui::qstring_to_cp932(p->text(0)) + "\\" + out;
+  return out;
+}
+
+int CPrjPageTreeCtrl::GetItemState(const Item* item) const { return IconAt(IconOf(item)).state; }
+int CPrjPageTreeCtrl::GetKindBit(const Item* item) const { return IconAt(IconOf(item)).kindBit; }
+int CPrjPageTreeCtrl::GetItemFileKind(const Item* item) const { return IconAt(IconOf(item)).fileKind; }
+int CPrjPageTreeCtrl::GetFileItemKind(const Item* item) const {
+  const int k = GetItemFileKind(item);
+  return (k >= 1 && k <= 16) || k == 19 ? k : 0;
+}
+
+CPrjProject* CPrjPageTreeCtrl::GetProjectOfItem(const Item* item) const {
+  CPrjFileItem* o = ObjectOf(item);
+  if (!o || o->GetFileKind() == 19) return nullptr;
+  return project_above(o);
+}
+
+std::string CPrjPageTreeCtrl::GetItemFullPath(const Item* item) const {
+  CPrjFileItem* o = ObjectOf(item);
+  if (!o) return "";
+  if (o->GetFileKind() == 10) {
+    CPrjProject* p = GetProjectOfItem(item);
+    kzprj::CPrjConfig* c = p ? p->GetActiveConfig() : nullptr;
+    return c && c->GetTargetItem() ? c->GetTargetItem()->GetItemFullPath() : "";
+  }
+  return o->GetItemFullPath();
+}
+
+CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::FindItemByPath(Item* parent, const std::string& path) const {
+  if (!parent) return nullptr;
+  Item* at = parent;
+  size_t from = 0;
+  while (from < path.size()) {
+    size_t to = path.find('\\', from);
+    if (to == std::string::npos) to = path.size();
+    const QString part = q(path.substr(from, to - from));
+    from = to + 1;
+    if (part.isEmpty()) continue;
+    Item* next = nullptr;
+    for (int i = 0; i < at->childCount() && !next; ++i)
+      if (GetItemFileKind(at->child(i)) == 17 && at->child(i)->text(0).compare(part, Qt::CaseInsensitive) == 0)
+        next = at->child(i);
+    if (!next) return nullptr;
+    at = next;
+  }
+  return at;
+}
+
+bool CPrjPageTreeCtrl::IsTreeFocused() const { return hasFocus(); }
+
+int CPrjPageTreeCtrl::GetSelectedItemName(char* buffer, int size, bool fullPath) const {
+  if (buffer && size > 0) buffer[0] = 0;
+  Item* i = GetFirstSelectedItem();
+  if (!buffer || size <= 0 || !IsTreeFocused() || GetSelectedCount() != 1 || !GetFileItemKind(i)) return 0;
+  std::string t = fullPath ? GetItemFullPath(i) : kzui::qstring_to_cp932(i->text(0));
+  if (fullPath) {
+    const std::string n = kzsys::to_native(t);
+    if (!n.empty()) t = n;
+  }
+  if (static_cast<int>(t.size()) > size - 1) t.resize(static_cast<size_t>(size - 1));
+  std::copy(t.begin(), t.end(), buffer);
+  buffer[t.size()] = 0;
+  return static_cast<int>(t.size());
+}
+
+CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::GetFirstSelectedIfFocused() const {
+  return IsTreeFocused() ? GetFirstSelectedItem() : nullptr;
+}
+
+bool CPrjPageTreeCtrl::IsDeletable(const Item* item) const {
+  const int k = GetKindBit(item);
+  if ((k >= 32 && k <= 2048) || k == 8192 || k == 32768) return true;
+  return k == 8 && GetProjectOfItem(item);
+}
+
+bool CPrjPageTreeCtrl::IsMovable(const Item* item) const {
+  if (!GetProjectOfItem(item)) return false;
+  const int fk = GetItemFileKind(item);
+  return (IsDeletable(item) && fk != 15) || fk == 9 || fk == 8;
+}
+
+bool CPrjPageTreeCtrl::AnySelectedDeletable() const {
+  return std::any_of(SelectedItems().begin(), SelectedItems().end(), [this](Item* i) { return IsDeletable(i); });
+}
+bool CPrjPageTreeCtrl::AnySelectedMovable() const {
+  return std::any_of(SelectedItems().begin(), SelectedItems().end(), [this](Item* i) { return IsMovable(i); });
+}
+
+bool CPrjPageTreeCtrl::IsDropTarget(const Item* item) const {
+  CPrjProject* p = GetProjectOfItem(item);
+  if (!p) return false;
+  const int k = GetKindBit(item);
+  if (k != 2 && k != 8) return false;
+  if (!IsTreeFocused()) return true;
+  if (IsItemSelected(item)) return false;
+  if (k != 8) return true;
+  auto key = [this](const Item* i) {
+    CPrjProject* pr = GetProjectOfItem(i);
+    return lower_text((pr ? pr->GetProjectFileName() : std::string()) + "|" + GetFolderPath(i, true));
+  };
+  const std::string mine = key(item);
+  for (Item* s : SelectedItems()) {
+    if (GetKindBit(s) != 8) continue;
+    const std::string theirs = key(s);
+    if (mine.compare(0, theirs.size(), theirs) == 0) return false;
+  }
+  return true;
+}
+
+CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::DropTargetAt(const QPoint& pos) const {
+  if (svc::Running()) return nullptr;
+  for (Item* i = itemAt(pos); i; i = i->parent())
+    if (IsDropTarget(i)) return i;
+  return nullptr;
+}
+
+bool CPrjPageTreeCtrl::DeleteSubtree(Item* item) {
+  if (!item) return false;
+  bool ok = true;
+  while (item->childCount()) ok = DeleteSubtree(item->child(0)) && ok;
+  DeleteItem(item);
+  return ok;
+}
+
+int CPrjPageTreeCtrl::RemoveMembersOfItem(Item* item) {
+  if (!IsDeletable(item)) return 2;
+  int bits = 0;
+  auto leaf = [&](Item* i) {
+    if (!IsDeletable(i)) return bits |= 2, void();
+    CPrjFileItem* o = ObjectOf(i);
+    if (!o) return bits |= 1, void();
+    const int k = o->GetFileKind();
+    if (k == 1 || k == 14 || k == 2 || k == 11 || k == 3 || k == 5 || k == 4) bits |= 4;
+    CPrjProject* p = GetProjectOfItem(i);
+    if (k == 15) {
+      // A setup file leaves the disk only when the user agrees, and then
+      // exactly that file.
+      const std::string path = o->GetItemFullPath();
+      if (!path.empty() &&
+          svc::Message(8333, "I0230W: セットアップファイルを削除しますか?", "\r\n" + path, kzprj::kMbYesNo) ==
+              kzprj::kIdYes) {
+        const std::string native = kzsys::to_native(path);
+        std::remove((native.empty() ? path : native).c_str());
+      }
+    }
+    if (!svc::ControllerRemoveMember(p, o, 0)) bits |= 1;
+  };
+  std::function<void(Item*)> walk = [&](Item* parent) {
+    for (int n = 0; n < parent->childCount();) {
+      Item* child = parent->child(n);
+      const int before = parent->childCount();
+      if (child->childCount()) {
+        const int r = RemoveMembersOfItem(child);
+        bits |= r;
+      } else {
+        leaf(child);
+      }
+      // A child that stayed is passed; a removed one made room.
+      if (parent->childCount() == before) ++n;
+    }
+  };
+  walk(item);
+  if (bits & 2) return bits;
+  if (item->childCount() == 0) leaf(item);
+  else bits |= 2;
+  return bits;
+}
+
+}  // namespace kzprjmod

@@ -1,0 +1,270 @@
+// The project window (module file only): the multi-selection tree over a
+// Qt tree that keeps no selection of its own (CMultiSelTreeCtrl), the
+// project tree that mirrors the model (CPrjPageTreeCtrl, the model's
+// ProjectTree while the page lives) and the page in the common services'
+// project bar (CPrjPage).
+//
+// What a view (or a test driver) reads of the tree is on its widgets: the
+// tree's object name is "6800"; each item carries its icon index, its mark
+// and its place in the selection list as data roles (PrjTreeRole), the
+// tree the anchor and focus flag as properties "anchorRow" (the anchor's
+// visible row, -1 none) and "focusFlag".
+#pragma once
+#include <QPoint>
+#include <QPointer>
+#include <QPixmap>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "kzprj/context.h"
+#include "kzui/commands.h"
+
+class QMenu;
+
+namespace kzprj {
+class CPrjFileItem;
+class CPrjProject;
+class CPrjWorkspace;
+}  // namespace kzprj
+
+namespace kzprjmod {
+
+enum PrjTreeRole : int {
+  kRoleIcon = Qt::UserRole + 1,  // int: the icon index 0..38
+  kRoleListed,                   // int: the place in the selection list, -1 not listed
+  kRoleMarked,                   // bool: shown selected
+  kRoleAnchor,                   // bool: the Shift range starts here
+  kRoleDrop,                     // bool: highlighted as a drop target
+  kRoleKindBit,                  // int: the kind bit of the icon
+};
+
+inline constexpr int kTreeWindowId = 6800;
+inline constexpr int kIconCount = 39;
+
+// One row of the icon table: kind bit, file kind, state, mark, container.
+struct IconInfo {
+  int kindBit;
+  int fileKind;
+  int state;
+  const char* mark;  // null: none
+  bool container;
+};
+const IconInfo& IconAt(int icon);
+// The 39 icons of 16 pixels side by side (bitmap 5000) and the tab image
+// (bitmap 5001), drawn in code; pure green is the mask colour.
+QPixmap TreeIconStrip();
+QPixmap TreeTabImage();
+
+class CMultiSelTreeCtrl;
+
+class CMultiSelItem : public QTreeWidgetItem {
+ public:
+  explicit CMultiSelItem(CMultiSelTreeCtrl* tree) : tree_(tree) {}
+  QVariant data(int column, int role) const override;
+  bool marked = false;
+  bool dropHighlight = false;
+  int icon = -1;
+  kzprj::CPrjFileItem* object = nullptr;
+
+ private:
+  CMultiSelTreeCtrl* tree_;
+};
+
+// A tree with a selection list: oldest first, an anchor for Shift ranges,
+// marks drawn by the delegate, the list framed while the tree has no focus.
+class CMultiSelTreeCtrl : public QTreeWidget {
+ public:
+  explicit CMultiSelTreeCtrl(QWidget* parent);
+  ~CMultiSelTreeCtrl() override;
+
+  using Item = QTreeWidgetItem;
+  Item* GetFirstSelectedItem() const { return list_.empty() ? nullptr : list_.front(); }
+  Item* GetNextSelectedItem(Item* item) const;
+  int GetSelectedCount() const { return static_cast<int>(list_.size()); }
+  bool IsMultiSelected() const { return list_.size() > 1; }
+  bool IsItemSelected(const Item* item) const;
+  int ListIndex(const Item* item) const;
+  const std::vector<Item*>& SelectedItems() const { return list_; }
+  int SelectTreeItem(Item* item);
+  int AddSelectedItem(Item* item, bool remark);
+  bool DeselectTreeItem(Item* item);
+  bool ForgetSelectedItem(Item* item);
+  void ClearSelection();
+  void ResetSelection(bool unmarkVisible);
+  void RefreshSelectionMarks(bool mark);
+  Item* GetAnchorItem() const { return anchor_; }
+  void SetAnchorItem(Item* item);
+  bool DeleteTreeItem(Item* item);
+  bool FindItemText(const std::string& text, bool forward, bool matchCase);
+  Item* InsertTreeItem(const QString& text, int image, kzprj::CPrjFileItem* data, Item* parent, Item* after);
+  // Moves the caret as the control's own act (the change counts as a
+  // user's).
+  void MoveCaret(Item* item);
+  // Moves the caret without touching the list (re-marking only).
+  void SetCaretQuietly(Item* item);
+  bool HasFocusFlag() const { return focus_ != 0; }
+  // The visible items from the top.
+  std::vector<Item*> VisibleItems() const;
+  int VisibleRow(const Item* item) const;
+  void SetMark(Item* item, bool on);
+  bool IsMarked(const Item* item) const;
+
+  // The status-text sink of FindItemText (the manager window's).
+  std::function<void(const QString&)> status_text;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void scrollContentsBy(int dx, int dy) override;
+  // Before a subtree goes: its items leave the list and the anchor.
+  void ForgetSubtree(Item* item);
+  // The press rules of the base (used by trees that keep them).
+  void BaseLeftPress(QMouseEvent* e);
+  void NativePress(QMouseEvent* e);
+
+  Qt::KeyboardModifiers mods_;
+  bool cause_ = false;  // the caret change being made comes from the mouse or keys
+  // Set before the control moves the caret itself; the caret change
+  // handled clears it (it stays set when the caret did not move).
+  int internal_ = 0;
+
+ private:
+  void OnCaretChanged(Item* now, Item* old);
+  void UpdateAnchorProperty();
+
+  std::vector<Item*> list_;
+  std::unordered_set<const Item*> listed_;  // the same items, for look-ups
+  Item* anchor_ = nullptr;
+  QColor highlight_;
+  int focus_ = 0;
+};
+
+class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
+ public:
+  explicit CPrjPageTreeCtrl(QWidget* parent);
+  ~CPrjPageTreeCtrl() override;
+
+  // kzprj::ProjectTree
+  kzprj::TreeItem InsertItem(kzprj::TreeItem parent, kzprj::CPrjFileItem* item) override;
+  kzprj::TreeItem InsertProjectNode(kzprj::CPrjFileItem* project_item) override;
+  void DeleteItem(kzprj::TreeItem node) override;
+  kzprj::TreeItem GetChildItem(kzprj::TreeItem node) override;
+  kzprj::TreeItem GetNextSiblingItem(kzprj::TreeItem node) override;
+  kzprj::CPrjFileItem* GetItemData(kzprj::TreeItem node) override;
+  void SortChildren(kzprj::TreeItem node) override;
+  void SetMemberImage(kzprj::TreeItem node, int state) override;
+  void SetItemText(kzprj::TreeItem node, const std::string& text) override;
+  std::string GetFolderPath(kzprj::TreeItem node) override;
+
+  static Item* ItemOf(kzprj::TreeItem t) { return static_cast<Item*>(t); }
+  Item* SetRoot(kzprj::CPrjWorkspace* workspace);
+  Item* Root() const { return root_; }
+
+  Item* InsertMemberItem(Item* parent, kzprj::CPrjFileItem* object);
+  Item* InsertItemAt(const QString& text, int icon, kzprj::CPrjFileItem* data, Item* parent, Item* after);
+  bool DeleteSubtree(Item* item);
+  int RemoveMembersOfItem(Item* item);
+  void RefreshItemImage(Item* item, int state);
+  int GetItemState(const Item* item) const;
+  int GetKindBit(const Item* item) const;
+  int GetItemFileKind(const Item* item) const;
+  int GetFileItemKind(const Item* item) const;
+  kzprj::CPrjProject* GetProjectOfItem(const Item* item) const;
+  std::string GetItemFullPath(const Item* item) const;
+  std::string GetFolderPath(const Item* item, bool includeSelf) const;
+  Item* FindItemByPath(Item* parent, const std::string& path) const;
+  bool IsTreeFocused() const;
+  int GetSelectedItemName(char* buffer, int size, bool fullPath) const;
+  Item* GetFirstSelectedIfFocused() const;
+  kzprj::CPrjFileItem* ObjectOf(const Item* item) const;
+  static int IconOf(const Item* item);
+
+  bool IsDeletable(const Item* item) const;
+  bool IsMovable(const Item* item) const;
+  bool AnySelectedDeletable() const;
+  bool AnySelectedMovable() const;
+  bool IsDropTarget(const Item* item) const;
+  Item* DropTargetAt(const QPoint& pos) const;
+
+  // The listing of DumpTree, one "\r\n" line per item.
+  std::string DumpText() const;
+
+  // The context menu and the commands.
+  void ShowContextMenu(Item* item, const QPoint& pos);
+  kzui::CommandMap& commands() { return map_; }
+  // The popup being tracked: runs it and gives the chosen command (0 none).
+  // A seam for test drivers' sake is not needed: the popup is a real menu.
+  int OpenSelection();
+  int DeleteSelection();
+  int MoveItem(Item* target, Item* item);
+  void DropFiles(const QPoint& pos, const std::vector<std::string>& paths);
+
+  int dragState() const { return dragState_; }
+  Item* dropTarget() const { return dropTarget_; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dragLeaveEvent(QDragLeaveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+
+ private:
+  void BuildCommandMap();
+  void SetDropHighlight(Item* item);
+  void AfterLinkChange(const std::vector<kzprj::CPrjProject*>& projects);
+  int AskAndRefocus(uint32_t id, const std::string& fallback, const std::string& after, int style);
+  void ResetIndividualOptions(Item* item);
+  void DumpItems(const Item* first, int depth, std::string& out) const;
+  void RunBuild(int mode);
+
+  kzui::CommandMap map_;
+  Item* root_ = nullptr;
+  kzprj::ProjectTree* previous_ = nullptr;
+  std::vector<std::string> listFiles_, hexFiles_;
+  std::string asmFile_;
+  QPoint dragStart_;
+  int dragState_ = 0;
+  bool pressed_ = false;  // a left press on a row, until the release
+  Item* dropTarget_ = nullptr;
+};
+
+// The page: the tree in the project bar while a workspace is open.
+class CPrjPage {
+ public:
+  CPrjPage() = default;
+  ~CPrjPage();
+  int CreatePage(kzprj::CPrjWorkspace* workspace);
+  int DestroyPage();
+  CPrjPageTreeCtrl* tree() const { return tree_.data(); }
+
+ private:
+  QPointer<CPrjPageTreeCtrl> tree_;
+  QPixmap tab_;
+  bool inBar_ = false;
+};
+
+// The module's one page (null while no workspace is open).
+CPrjPage* GetPrjPage();
+CPrjPageTreeCtrl* GetPrjTree();
+void OpenPrjPage(kzprj::CPrjWorkspace* workspace);
+void ClosePrjPage();
+// The listed model objects while the tree has the focus (none otherwise).
+std::vector<kzprj::CPrjFileItem*> PrjWindowSelection();
+
+}  // namespace kzprjmod
