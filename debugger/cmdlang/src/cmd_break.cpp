@@ -29,11 +29,7 @@ constexpr int kEmulator = 0, kSimulator = 1, kMonitor = 2;
 
 int debugKind() { return engServices().getDebugType(); }
 
-uint32_t monitorId() {
-  PqdiMonitorInfo info{};
-  if (PQ(PqdiInitReadMonInf)(&info) != 0) return 0;
-  return uint32_t(info.monitorId) & 0xFFF;
-}
+uint32_t monitorId() { return uint32_t(PQ(PqdiEnvGetMonitorID)()) & 0xFFF; }
 
 // An emulator with the extended event function: count breaks beside the
 // code breaks, data breaks with a data value.

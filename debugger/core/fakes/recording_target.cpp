@@ -287,9 +287,11 @@ struct Special {
 };
 // The analysis error request with its two reply bytes.
 int anlError(int32_t result, const uint8_t* reply) {
-  char t[64];
-  std::snprintf(t, sizeof t, "PqdiOtherGetAnlError %d {%u %u}", int(result), reply ? reply[0] : 0u, reply ? reply[1] : 0u);
-  record(t);
+  // The whole record of one error entry: the count and its seven bytes.
+  std::string t = "PqdiOtherGetAnlError " + std::to_string(result) + " {";
+  for (int i = 0; i < 8; ++i) t += (i ? " " : "") + std::to_string(reply ? reply[i] : 0u);
+  t += "}";
+  record(t.c_str());
   return g_target ? g_target->answer("PqdiOtherGetAnlError") : 0;
 }
 

@@ -339,11 +339,12 @@ int CDebCore::RunEmulatorStartCheck() {
   exit();
   boot.close();
   if (result == 0) return 0;
+  // An emulator error as a whole error reply: one entry {code, no address}.
   if (result & 0x1000) {
-    const uint8_t reply[2] = {1, uint8_t(result & 0xFF)};
+    const uint8_t reply[8] = {1, uint8_t(result & 0xFF), 0, 0, 0, 0, 0, 0};
     PqdiOtherGetAnlErrorW(0, reply);
   } else if (result & 0x2000) {
-    const uint8_t reply[2] = {0, 0};
+    const uint8_t reply[8] = {};
     PqdiOtherGetAnlErrorW(int32_t(result & 0xFF), reply);
   } else {
     ErrorPush(bootError(result));

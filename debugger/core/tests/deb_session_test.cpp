@@ -174,8 +174,8 @@ TEST_F(SessionTest, EmulatorCheckThroughTgtboot) {
     const char* anl;
     uint16_t error;        // or the mapped error shown
   } cases[] = {
-      {"1005", 1, "PqdiOtherGetAnlError 0 {1 5}", 0},
-      {"2007", 1, "PqdiOtherGetAnlError 7 {0 0}", 0},
+      {"1005", 1, "PqdiOtherGetAnlError 0 {1 5 0 0 0 0 0 0}", 0},
+      {"2007", 1, "PqdiOtherGetAnlError 7 {0 0 0 0 0 0 0 0}", 0},
       {"211", 0, "", 515},
       {"216", 0, "", 6},
   };

@@ -395,8 +395,9 @@ PqdiEntries makeTable() {
   t.PqdiEnvGetMonitorID = [] { return int(F().monitorId); };
   t.PqdiInitReadMonInf = [](PqdiMonitorInfo* m) {
     if (int r = F().Result("PqdiInitReadMonInf")) return r;
+    // As the emulator back-ends fill it: the first word stays 0, the monitor
+    // id is PqdiEnvGetMonitorID's.
     *m = PqdiMonitorInfo{};
-    m->monitorId = int32_t(F().monitorId);
     return 0;
   };
 #define KZ_FAKE_FLAG(entry, field)        \

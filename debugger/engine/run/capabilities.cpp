@@ -374,11 +374,9 @@ int ueGetAddressBits() { return int(adrGetWidth()); }
 uint32_t ueChipId() { return uint32_t(PQ(PqdiEnvGetChip)()) & 0xFFF; }
 uint32_t ueMonitorId() { return uint32_t(PQ(PqdiEnvGetMonitorID)()) & 0xFFF; }
 
-int ueIsMonitorId356() {
-  PqdiMonitorInfo info{};
-  if (PQ(PqdiInitReadMonInf)(&info) != 0) return 0;
-  return (uint32_t(info.monitorId) & 0xFFF) == 356 ? 1 : 0;
-}
+// The monitor id is the back-end's (the monitor information's first word
+// is not filled by every back-end).
+int ueIsMonitorId356() { return ueMonitorId() == 356 ? 1 : 0; }
 
 int ueIsEmulatorOrSimulator() {
   const int k = debugKind();

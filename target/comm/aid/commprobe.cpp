@@ -3,6 +3,7 @@
 // "result N" for a verb that returns a code, its own lines, the errors it
 // pushed ("error C", "error C text T", "error C value 0xHHHHHHHH") and the
 // output lines it wrote ("output T"). Status 0, or 2 on bad use.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "kzcomm/byte_device.h"
+#include "kzcomm/debugdev.h"
 #include "kzcomm/framing.h"
 #include "kzcomm/short_commands.h"
 #include "kzcomm/trans.h"
@@ -64,11 +66,103 @@ std::string Escaped(const std::string& text) {
   return s;
 }
 
+// The dialogs of the debug device answered from the script: "asker ok ID
+// NAME=VALUE..." answers the next dialog ID with OK and those fields (the
+// numbers in the dialogs' own radix forms), every other dialog is cancelled.
+// Each question is reported as "asked ID".
+class ScriptAsker : public Asker {
+ public:
+  void Cancel() { pending_.clear(); }
+  void Answer(int id, const std::vector<std::string>& fields) {
+    pending_.clear();
+    id_ = id;
+    for (const std::string& f : fields) {
+      const size_t eq = f.find('=');
+      if (eq == std::string::npos) throw BadUse{"'" + f + "' is not NAME=VALUE"};
+      pending_.push_back({f.substr(0, eq), f.substr(eq + 1)});
+    }
+    if (pending_.empty()) pending_.push_back({"", ""});
+  }
+  bool AskTwoValues(uint32_t& a, uint32_t& b) override {
+    if (!Take(10100)) return false;
+    a = U32("first", a);
+    b = U32("second", b);
+    return true;
+  }
+  bool AskStatus(StatusAnswer& s) override {
+    if (!Take(10101)) return false;
+    s.breakChoice = int(U32("break", uint32_t(s.breakChoice)));
+    s.value = U32("value", s.value);
+    s.choice1 = int(U32("choice1", uint32_t(s.choice1)));
+    s.choice2 = int(U32("choice2", uint32_t(s.choice2)));
+    s.byte1 = uint8_t(U32("byte1", s.byte1, 255));
+    s.byte2 = uint8_t(U32("byte2", s.byte2, 255));
+    for (const auto& [name, value] : taken_)
+      if (name == "check") s.checked.push_back(int(std::strtol(value.c_str(), nullptr, 10)));
+    return true;
+  }
+  bool AskEntry(uint32_t, uint32_t, EntryAnswer& e) override {
+    if (!Take(10102)) return false;
+    e.radio = uint8_t(U32("radio", e.radio, 255));
+    e.check1 = U32("check1", e.check1, 1) != 0;
+    e.check2 = U32("check2", e.check2, 1) != 0;
+    e.number1 = U32("number1", e.number1);
+    e.number2 = U32("number2", e.number2);
+    e.combo1 = uint8_t(U32("combo1", e.combo1, 255));
+    e.combo2 = uint8_t(U32("combo2", e.combo2, 255));
+    return true;
+  }
+  bool AskTraceCount(uint32_t& count, uint32_t& kind) override {
+    if (!Take(10103)) return false;
+    count = U32("count", count, 255);
+    kind = U32("kind", kind, 255);
+    return true;
+  }
+  bool AskTraceValue(uint32_t, uint32_t, uint32_t& value) override {
+    if (!Take(10104)) return false;
+    value = U32("value", value, 65535);
+    return true;
+  }
+  bool AskMeasurement(int32_t& value) override {
+    if (!Take(10105)) return false;
+    for (const auto& [name, text] : taken_)
+      if (name == "value") value = text == "off" ? -1 : int32_t(U32("value", 0, 65535));
+    return true;
+  }
+
+ private:
+  bool Take(int id) {
+    std::cout << "asked " << id << "\n";
+    taken_.clear();
+    if (pending_.empty() || id != id_) return false;
+    taken_.swap(pending_);
+    return true;
+  }
+  uint32_t U32(const char* name, uint32_t fallback, uint64_t largest = 0xFFFFFFFFu) {
+    for (const auto& [n, text] : taken_) {
+      if (n != name) continue;
+      uint64_t v = 0;
+      if (!ParseDialogNumber(text, largest, v)) {
+        std::cout << "bad " << name << " " << text << "\n";
+        return fallback;
+      }
+      return uint32_t(v);
+    }
+    return fallback;
+  }
+  int id_ = 0;
+  std::vector<std::pair<std::string, std::string>> pending_, taken_;
+};
+
 class Probe {
  public:
   Probe() {
     kzframe::InstallHostTables(host_.Tables());
     kzemu::InstallReplyDecoder();
+    // "$$debug" links answer from the debug device's emulator model.
+    DeviceContext c = CurrentDeviceContext();
+    c.simulator = &model_;
+    SetDeviceContext(c);
   }
 
   void Line(const std::string& line) {
@@ -130,6 +224,26 @@ class Probe {
       } else {
         throw BadUse{"unknown link kind '" + w[1] + "'"};
       }
+    } else if (v == "asker") {
+      if (w.size() == 2 && w[1] == "cancel") {
+        asker_.Cancel();
+      } else if (w.size() >= 3 && w[1] == "ok") {
+        asker_.Answer(static_cast<int>(Num(w, 2)), std::vector<std::string>(w.begin() + 3, w.end()));
+      } else {
+        throw BadUse{"asker takes 'cancel' or 'ok ID NAME=VALUE...'"};
+      }
+    } else if (v == "dialogshot") {
+      // A picture of a debug device dialog from the tool root's bin/commdlg.so.
+      Need(w, 4, 4);
+      if (w[2] != "en" && w[2] != "ja") throw BadUse{"dialogshot takes en or ja"};
+      const char* root = std::getenv("KVTOOL");
+      // The module keeps the Qt application it makes: it is never unloaded.
+      void* dialogs = root ? dlopen((std::string(root) + "/bin/commdlg.so").c_str(), RTLD_NOW) : nullptr;
+      if (!dialogs) throw BadUse{"no bin/commdlg.so under KVTOOL"};
+      using Shot = int (*)(int, int, const char*);
+      const auto shot = reinterpret_cast<Shot>(dlsym(dialogs, "CommDlgShot"));
+      if (!shot) throw BadUse{"commdlg.so has no CommDlgShot"};
+      Result(shot(static_cast<int>(Num(w, 1)), w[2] == "ja", w[3].c_str()));
     } else if (v == "close") {
       Need(w, 1, 1);
       Result(TransCloseDevice());
@@ -306,6 +420,8 @@ class Probe {
   }
 
   kzframe::testing::FakeHost host_;
+  ScriptAsker asker_;
+  DebugDeviceModel model_{&asker_};
   std::unique_ptr<TransMessage> pending_;
 };
 

@@ -6,12 +6,14 @@
 // Requests come in the link's frames (DLE or text frames, length-prefixed
 // frames once a link-mode set asked for them); replies go back in the
 // request's own form. Model raw answers 00 and the request; model qe7320
-// also answers the link-mode query and switches on the link-mode set.
+// also answers the link-mode query and switches on the link-mode set, and
+// with --state INI answers the emulator's commands from its model
+// (qe7320_model.h).
 // --faults corrupt=P,nak=P,repeat=P,silent=P,drip=P (percent of replies)
 // and close=N (the link ends after N requests) break replies on purpose.
 // --format 1 expects length-prefixed frames from the start. --log FILE gets "REQ seq hex" and "REP hex" lines; --rsp serves a GDB
-// remote-protocol client over TCP instead (memory reads answered from a
-// pattern).
+// remote-protocol client instead (memory reads answered from a pattern,
+// writes and steps accepted).
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "kzcomm/framing.h"
+#include "qe7320_model.h"
 
 namespace {
 
@@ -48,6 +51,7 @@ struct Options {
   unsigned seed = 1;
   int format = 0;  // the link format to expect before any link-mode set
   bool rsp = false;
+  std::string state;  // the qe7320 model's state file: the model answers
 };
 
 FILE* g_log = nullptr;
@@ -235,6 +239,8 @@ struct Peer {
   int format, protocol = 0;
   long requests = 0;
   std::vector<uint8_t> lastFrame;
+  emupeer::Qe7320Model model;
+  bool modelled = false;
 
   explicit Peer(const Options& options) : o(options), random(options.seed), format(options.format) {}
 
@@ -242,12 +248,19 @@ struct Peer {
     newFormat = format;
     newProtocol = protocol;
     if (o.model == "qe7320" && !request.empty()) {
-      if (request[0] == 0xF9) return {0x00, 0x10, 0xC2, 0x00, 0x00};
+      if (request[0] == 0xF9) {
+        if (!modelled) return {0x00, 0x10, 0xC2, 0x00, 0x00};
+        std::vector<uint8_t> reply{0x00};
+        reply.insert(reply.end(), model.QueryReply().begin(), model.QueryReply().end());
+        reply.resize(5, 0);
+        return reply;
+      }
       if (request[0] == 0xF8 && request.size() >= 3) {
         newProtocol = (request[2] & 0x80) ? 1 : 0;
         newFormat = (request[2] & 0x02) ? 1 : 0;
         return {0x00};
       }
+      if (modelled) return model.Answer(request);
     }
     std::vector<uint8_t> reply{0x00};
     reply.insert(reply.end(), request.begin(), request.end());
@@ -328,8 +341,9 @@ int ListenTcp(uint16_t& port) {
 }
 
 // ------------------------------------------------------------ GDB remote
-// Enough of the remote protocol for a client to attach and read memory:
-// memory reads answer a pattern of the address, every register is 0.
+// Enough of the remote protocol for a client to attach, read and write
+// memory and step: memory reads answer a pattern of the address, writes and
+// steps are accepted, every register is 0.
 void ServeRsp(int fd) {
   Link link(fd);
   auto send = [&](const std::string& body) {
@@ -374,6 +388,10 @@ void ServeRsp(int fd) {
         hex += piece;
       }
       send(hex);
+    } else if (body[0] == 'M') {
+      send("OK");  // memory writes are accepted (the benchmark's restore)
+    } else if (body[0] == 's') {
+      send("S05");  // one step
     } else if (body[0] == 'H' || body == "qAttached" || body[0] == 'p' || body == "qC") {
       send(body == "qAttached" ? "1" : (body[0] == 'p' ? "00000000" : "OK"));
     } else if (body[0] == 'k' || body[0] == 'D') {
@@ -413,7 +431,7 @@ int Usage(const char* why) {
   std::fprintf(stderr, "emupeer: %s\n", why);
   std::fprintf(stderr,
                "usage: emupeer --pty FILE | --tcp FILE | --usb FILE [--model raw|qe7320] [--log FILE] "
-               "[--faults SPEC] [--seed N] [--format 0|1] [--rsp]\n");
+               "[--faults SPEC] [--seed N] [--format 0|1] [--rsp] [--state INI]\n");
   return 2;
 }
 
@@ -439,6 +457,8 @@ int main(int argc, char** argv) {
       o.seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
     } else if (a == "--format" && (v = value()) && (std::string(v) == "0" || std::string(v) == "1")) {
       o.format = std::atoi(v);
+    } else if (a == "--state" && (v = value())) {
+      o.state = v;
     } else if (a == "--rsp") {
       o.rsp = true;
     } else {
@@ -448,6 +468,12 @@ int main(int argc, char** argv) {
   if (o.link == Options::kNone) return Usage("no link named");
   if (!o.log.empty() && !(g_log = std::fopen(o.log.c_str(), "w"))) return Usage("cannot write the log");
   Peer peer(o);
+  if (!o.state.empty()) {
+    std::string why;
+    if (o.model != "qe7320") return Usage("--state needs --model qe7320");
+    if (!peer.model.Load(o.state, why)) return Usage(why.c_str());
+    peer.modelled = true;
+  }
 
   if (o.link == Options::kPty) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);

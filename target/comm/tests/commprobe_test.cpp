@@ -41,7 +41,7 @@ TEST(Commprobe, ScriptsGiveTheirExpectedOutput) {
   struct Case {
     const char* script;
     const char* peer;  // "" for none
-  } cases[] = {{"frames", ""}, {"link", "tcp"}};
+  } cases[] = {{"frames", ""}, {"link", "tcp"}, {"debugdev", ""}};
   for (const Case& c : cases) {
     std::unique_ptr<kzcomm::testing::PeerProcess> peer;
     if (*c.peer) {
@@ -87,6 +87,33 @@ TEST(Commprobe, BadUseStopsWithStatusTwo) {
   }
   EXPECT_EQ(Probe(dir, {}).status, 2);
   EXPECT_EQ(Probe(dir, {std::string(dir) + "/none.script"}).status, 2);
+  std::remove(script.c_str());
+  std::remove((std::string(dir) + "/out").c_str());
+  std::remove((std::string(dir) + "/err").c_str());
+  rmdir(dir);
+}
+
+TEST(Commprobe, PicturesEveryDialogInBothLanguages) {
+  char dir[] = "/tmp/commprobe.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string script = std::string(dir) + "/shots.script";
+  std::string text, expected;
+  std::vector<std::string> pictures;
+  for (int id = 10100; id <= 10105; ++id)
+    for (const char* language : {"en", "ja"}) {
+      pictures.push_back(std::string(dir) + "/" + std::to_string(id) + language + ".png");
+      text += "dialogshot " + std::to_string(id) + " " + language + " " + pictures.back() + "\n";
+      expected += "> dialogshot " + std::to_string(id) + " " + language + " " + pictures.back() + "\nresult 0\n";
+    }
+  std::ofstream(script) << text;
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const ProbeRun r = Probe(dir, {script});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+  for (const std::string& p : pictures) {
+    EXPECT_EQ(Read(p).rfind("\x89PNG", 0), 0u) << p;
+    std::remove(p.c_str());
+  }
   std::remove(script.c_str());
   std::remove((std::string(dir) + "/out").c_str());
   std::remove((std::string(dir) + "/err").c_str());

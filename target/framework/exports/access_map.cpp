@@ -5,10 +5,16 @@
 #include "pqdi_frame.h"
 
 namespace {
+#ifdef KZ_BACKEND_VERIFY
+// A back-end with its own verify flag: the mode register is written with it off.
+int ReadVerify(uint32_t* flag) { return PqdiEnvReadVerify(flag); }
+int SetVerify(uint32_t flag) { return PqdiEnvSetVerify(flag); }
+#else
 // The simulator does not support the verify entries, so a set mode register
 // is never written (error 1 twice).
 int ReadVerify(uint32_t*) { return kzframe::ReportNotSupported(); }
 int SetVerify(uint32_t) { return kzframe::ReportNotSupported(); }
+#endif
 }  // namespace
 
 extern "C" {

@@ -127,8 +127,10 @@ typedef struct PqdiDebInfo {
   uint32_t limit[4];
 } PqdiDebInfo;
 
-/* Monitor information block of PqdiInitReadMonInf: bytes 0-3 id, 4 and 5
- * the version, byte 8 bit 0x10 marks the user text at byte 12. */
+/* Monitor information block of PqdiInitReadMonInf (6,444 bytes, the most a
+ * back-end copies): bytes 0-3 id, 4 and 5 the version, byte 8 bit 0x10
+ * marks the user text at byte 12. The emulator fills bytes 4-6 (version),
+ * 12-17, 19 (text length) and its text from byte 20. */
 typedef struct PqdiMonitorInfo {
   int32_t monitorId;
   uint8_t version[2];
@@ -136,6 +138,7 @@ typedef struct PqdiMonitorInfo {
   uint16_t flags;
   uint16_t word5;
   char userInfo[244];
+  uint8_t rest[6444 - 256];
 } PqdiMonitorInfo;
 
 /* Monitor environment block of PqdiInitReadMonEnvironment (common version in
@@ -684,10 +687,11 @@ PQDI_EXPORT int PqdiKZMemInitRealtimeMonMap(void);
 /* A window number and an address record by value. */
 PQDI_EXPORT int PqdiKZMemSetRealtimeMonMap(uint32_t window, TargetAddress area);
 PQDI_EXPORT int PqdiKZMemReadRealtimeMonMap(uint32_t window, TargetAddress* area);
-PQDI_EXPORT int PqdiKZMemReadRealtimeMonMem(const TargetAddress* area, uint32_t size, void* buffer);
+/* The first argument of the three window reads is the window index 0 or 1. */
+PQDI_EXPORT int PqdiKZMemReadRealtimeMonMem(uint32_t window, uint32_t size, void* buffer);
 PQDI_EXPORT int PqdiKZMemReadRealtimeMonData(void* data);
-PQDI_EXPORT int PqdiKZMemReadRealtimeMonValidFlag(const TargetAddress* area, uint8_t* flags); /* 32 bytes */
-PQDI_EXPORT int PqdiKZMemReadRealtimeMonChangeFlag(const TargetAddress* area, uint8_t* flags); /* 32 bytes */
+PQDI_EXPORT int PqdiKZMemReadRealtimeMonValidFlag(uint32_t window, uint8_t* flags); /* 32 bytes */
+PQDI_EXPORT int PqdiKZMemReadRealtimeMonChangeFlag(uint32_t window, uint8_t* flags); /* 32 bytes */
 PQDI_EXPORT int PqdiKZMemSetKeepFlag(uint32_t flag);
 PQDI_EXPORT int PqdiKZMemSetRealtimeMonFlag(uint32_t flag);
 

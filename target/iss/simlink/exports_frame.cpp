@@ -1,5 +1,5 @@
-// simlink's exports of the frame: library life cycle, session, chip, change
-// information and the reply check.
+// simlink's exports of the frame: library life cycle, session, chip and the
+// reply check (the change information is the framework's change_info.cpp).
 #include "kzsys/version.h"
 #include "kziss/memory.h"
 #include "kziss/memory_ops.h"
@@ -73,22 +73,5 @@ int PqdiEnvGetChip(void) { return static_cast<int>(kzframe::GetChipClass()); }
 int PqdiEnvGetMonitorID(void) { return static_cast<int>(kzframe::GetChipClassEx()); }
 
 int PqdiOtherGetAnlError(int32_t result, const uint8_t* reply) { return kzframe::CheckReply(result, reply); }
-
-using kzframe::Change;
-int PqdiChangeInfGetMemory(void) { return kzframe::GetChange(Change::Memory); }
-int PqdiChangeInfClearMemory(void) { kzframe::ClearChange(Change::Memory); return 0; }
-int PqdiChangeInfSetMemory(void) { kzframe::SetChange(Change::Memory); return 0; }
-int PqdiChangeInfGetRegister(void) { return kzframe::GetChange(Change::Register); }
-int PqdiChangeInfClearRegister(void) { kzframe::ClearChange(Change::Register); return 0; }
-int PqdiChangeInfSetRegister(void) { kzframe::SetChange(Change::Register); return 0; }
-int PqdiChangeInfGetPC(void) { return kzframe::GetChange(Change::Pc); }
-int PqdiChangeInfClearPC(void) { kzframe::ClearChange(Change::Pc); return 0; }
-int PqdiChangeInfSetPC(void) { kzframe::SetChange(Change::Pc); return 0; }
-int PqdiChangeInfGetSelReg(void) { return kzframe::GetChange(Change::SelectedRegister); }
-int PqdiChangeInfClearSelReg(void) { kzframe::ClearChange(Change::SelectedRegister); return 0; }
-int PqdiChangeInfSetSelReg(void) { kzframe::SetChange(Change::SelectedRegister); return 0; }
-int PqdiChangeSetBusStatus(void) { kzframe::SetChange(Change::BusStatus); return 0; }
-int PqdiChangeGetBusStatus(void) { return kzframe::GetChange(Change::BusStatus); }
-int PqdiChangeClearBusStatus(void) { kzframe::ClearChange(Change::BusStatus); return 0; }
 
 }  // extern "C"

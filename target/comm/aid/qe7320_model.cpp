@@ -1,0 +1,317 @@
+// The QE7320 model of emupeer: each request changes the model's state the
+// way the emulator would and answers from it.
+#include "qe7320_model.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace emupeer {
+
+namespace {
+
+// The cause words of the stops the model makes.
+constexpr uint32_t kCauseStep = 0x00000001;
+constexpr uint32_t kCauseBreak = 0x00000004;
+constexpr uint32_t kCauseAbort = 0x01000000;
+
+std::string Trim(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+
+bool Number(const std::string& text, uint32_t& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  out = static_cast<uint32_t>(std::strtoul(text.c_str(), &end, 0));
+  return *end == 0;
+}
+
+bool HexBytes(const std::string& text, std::vector<uint8_t>& out) {
+  std::istringstream in(text);
+  out.clear();
+  for (std::string item; in >> item;) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(item.c_str(), &end, 16);
+    if (*end || v > 0xFF) return false;
+    out.push_back(static_cast<uint8_t>(v));
+  }
+  return true;
+}
+
+uint8_t Bcd(unsigned v) { return static_cast<uint8_t>((v / 10 % 10) << 4 | v % 10); }
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
+}
+uint32_t Get32(const std::vector<uint8_t>& in, size_t at) {
+  if (at + 4 > in.size()) return 0;
+  return static_cast<uint32_t>(in[at]) << 24 | in[at + 1] << 16 | in[at + 2] << 8 | in[at + 3];
+}
+
+// Register numbers to the model's slots: 0-15, then 0x80000000-7.
+int Slot(uint32_t number) {
+  if (number < 16) return static_cast<int>(number);
+  if (number >= 0x80000000u && number < 0x80000008u) return static_cast<int>(16 + (number - 0x80000000u));
+  return -1;
+}
+
+}  // namespace
+
+bool Qe7320Model::Load(const std::string& path, std::string& why) {
+  std::ifstream in(path);
+  if (!in) {
+    why = "cannot read the state file " + path;
+    return false;
+  }
+  std::string section;
+  int lineNo = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++lineNo;
+    line = Trim(line);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line[0] == '[') {
+      section = line.substr(1, line.find(']') - 1);
+      continue;
+    }
+    const size_t eq = line.find('=');
+    const std::string key = Trim(line.substr(0, eq)), value = eq == std::string::npos ? "" : Trim(line.substr(eq + 1));
+    uint32_t n = 0;
+    bool good = eq != std::string::npos;
+    if (!good) {
+    } else if (section == "Monitor" && key == "Chips") {
+      chips_.clear();
+      std::istringstream list(value);
+      for (std::string item; std::getline(list, item, ',');) good = good && Number(Trim(item), n) && (chips_.push_back(uint16_t(n)), true);
+    } else if (section == "Monitor" && key == "FlagA") {
+      good = Number(value, n) && (flagA_ = uint8_t(n), true);
+    } else if (section == "Monitor" && key == "FlagB") {
+      good = Number(value, n) && (flagB_ = uint8_t(n), true);
+    } else if (section == "Monitor" && key == "Version") {
+      unsigned a = 0, b = 0, c = 0;
+      good = std::sscanf(value.c_str(), "%u.%u.%u", &a, &b, &c) >= 2;
+      version_[0] = uint8_t(a), version_[1] = uint8_t(b), version_[2] = uint8_t(c);
+    } else if (section == "Monitor" && key == "Text") {
+      text_ = value.substr(0, 99);
+    } else if (section == "Link" && key == "Query") {
+      good = HexBytes(value, query_);
+    } else if (section == "Caps" && key == "Byte") {
+      good = Number(value, n) && (caps_ = uint8_t(n), true);
+    } else if (section == "Run" && key == "Polls") {
+      good = Number(value, n) && (polls_ = long(n), true);
+    } else if (section == "Run" && key == "Cause") {
+      good = Number(value, cause_);
+    } else if (section == "Run" && key == "Stop") {
+      good = Number(value, stop_) && (hasStop_ = true);
+    } else if (section == "Errors") {
+      std::vector<uint8_t> reply;
+      good = Number("0x" + key, n) && n <= 0xFF && HexBytes(value, reply) && !reply.empty();
+      if (good) errors_[uint8_t(n)] = reply;
+    } else if (section == "Registers" && key.size() > 1 && key[0] == 'R') {
+      uint32_t id = 0;
+      good = Number(key.substr(1), id) && id < 24 && Number(value, regs_[id]);
+    } else {
+      good = false;
+    }
+    if (!good) {
+      why = path + ":" + std::to_string(lineNo) + ": bad line " + line;
+      return false;
+    }
+  }
+  return true;
+}
+
+uint32_t Qe7320Model::Register(uint32_t number) const {
+  const int s = Slot(number);
+  return s < 0 ? 0 : regs_[s];
+}
+void Qe7320Model::SetRegister(uint32_t number, uint32_t value) {
+  const int s = Slot(number);
+  if (s >= 0) regs_[s] = value;
+}
+uint8_t Qe7320Model::Byte(uint32_t address) const {
+  const auto it = pages_.find(address >> 12);
+  return it == pages_.end() ? 0 : it->second[address & 0xFFF];
+}
+void Qe7320Model::SetByte(uint32_t address, uint8_t value) {
+  std::unique_ptr<uint8_t[]>& page = pages_[address >> 12];
+  if (!page) page = std::make_unique<uint8_t[]>(4096);  // zeroed
+  page[address & 0xFFF] = value;
+}
+
+void Qe7320Model::Start(int kind) {
+  uint32_t& pc = regs_[23];
+  running_ = true;
+  pollsLeft_ = polls_;
+  if (kind != 0) {  // step and step over: one instruction
+    stopAt_ = pc + 2;
+    stopCause_ = kCauseStep;
+  } else if (hasStop_) {
+    stopAt_ = stop_;
+    stopCause_ = cause_;
+  } else if (!softBreaks_.empty()) {
+    // The first break after the PC, or round to the lowest.
+    auto it = softBreaks_.upper_bound(pc);
+    stopAt_ = it == softBreaks_.end() ? *softBreaks_.begin() : *it;
+    stopCause_ = kCauseBreak;
+  } else {
+    stopAt_ = pc;
+    stopCause_ = cause_;
+  }
+}
+
+std::vector<uint8_t> Qe7320Model::Status() {
+  std::vector<uint8_t> r{0x00};
+  if (running_ && pollsLeft_ > 0) {
+    --pollsLeft_;
+    r.push_back(0x00);
+    r.resize(13, 0);
+    return r;
+  }
+  if (running_) {
+    running_ = false;
+    regs_[23] = stopAt_;
+  }
+  r.push_back(0x80);
+  Put32(r, regs_[23]);
+  Put32(r, stopCause_);
+  r.resize(13, 0);
+  return r;
+}
+
+std::vector<uint8_t> Qe7320Model::Answer(const std::vector<uint8_t>& q) {
+  if (q.empty()) return {0x00};
+  const uint8_t code = q[0];
+  if (auto it = errors_.find(code); it != errors_.end()) {
+    std::vector<uint8_t> reply = it->second;
+    errors_.erase(it);
+    return reply;
+  }
+  std::vector<uint8_t> r{0x00};
+  switch (code) {
+    case 0xF4: {  // monitor environment
+      r.resize(19, 0);
+      r[1] = 0x73, r[2] = 0x20;
+      r.push_back(flagA_);
+      r.push_back(flagB_);
+      r.push_back(0);
+      r.push_back(static_cast<uint8_t>(chips_.size()));
+      for (uint16_t chip : chips_) {
+        r.push_back(uint8_t(chip >> 8));
+        r.push_back(uint8_t(chip));
+        r.insert(r.end(), {version_[0], version_[1], version_[2], 0});
+      }
+      return r;
+    }
+    case 0x00: {  // monitor information
+      r.push_back(Bcd(version_[0]));
+      r.push_back(Bcd(version_[1]));
+      r.push_back(Bcd(version_[2]));
+      for (int i = 0; i < 6; ++i) r.push_back(Bcd(unsigned(i)));
+      r.push_back(flagA_);
+      r.push_back(flagB_);
+      r.push_back(Bcd(unsigned(text_.size())));
+      r.insert(r.end(), text_.begin(), text_.end());
+      return r;
+    }
+    case 0x19:
+      r.push_back(caps_);
+      return r;
+    case 0x18:
+      for (size_t i = 0; i < 2 && 2 + i < q.size(); ++i) settings_[i] = q[2 + i];
+      return r;
+    case 0x02:  // initialise
+      running_ = false;
+      softBreaks_.clear();
+      return r;
+    case 0x10:  // user voltage: powered
+      r.push_back(0x04);
+      return r;
+    case '@':
+      return Status();
+    case 'A':
+      if (running_) return {0x01, 0x02, 0, 0, 0, 0, 0, 0};  // already running
+      Start(q.size() > 2 ? q[2] : 0);
+      return r;
+    case 'C':  // abort
+      if (running_) {
+        running_ = false;
+        pollsLeft_ = 0;
+        stopAt_ = regs_[23];
+        stopCause_ = kCauseAbort;
+      }
+      return r;
+    case 'B':  // reset: the PC from the reset vector
+      running_ = false;
+      regs_[23] = static_cast<uint32_t>(Byte(0xFFFFC)) << 24 | Byte(0xFFFFD) << 16 | Byte(0xFFFFE) << 8 | Byte(0xFFFFF);
+      return r;
+    case '!': {
+      r.insert(r.end(), {0x00, 0x01});
+      Put32(r, Register(Get32(q, 2)));
+      return r;
+    }
+    case ' ':
+      SetRegister(Get32(q, 2), Get32(q, 8));
+      return r;
+    case '"': {
+      const uint32_t count = q.size() >= 5 ? uint32_t(q[3] << 8 | q[4]) : 0;
+      r.push_back(uint8_t(count >> 8));
+      r.push_back(uint8_t(count));
+      for (uint32_t i = 0; i < count; ++i) Put32(r, Register(Get32(q, 5 + 4 * i)));
+      return r;
+    }
+    case '0': {  // write
+      const uint32_t address = Get32(q, 4), n = Get32(q, 8);
+      const uint32_t have = q.size() >= 14 ? static_cast<uint32_t>(q.size() - 14) : 0;
+      const uint32_t done = n < have ? n : have;
+      for (uint32_t i = 0; i < done; ++i) SetByte(address + i, q[12 + i]);
+      Put32(r, done);
+      return r;
+    }
+    case '1': {  // read
+      const uint32_t address = Get32(q, 4), n = Get32(q, 8);
+      const uint32_t done = n > 65520 ? 65520 : n;
+      Put32(r, done);
+      for (uint32_t i = 0; i < done; ++i) r.push_back(Byte(address + i));
+      return r;
+    }
+    case '2': {  // move
+      const uint32_t from = Get32(q, 4), n = Get32(q, 8), to = Get32(q, 14);
+      std::vector<uint8_t> bytes(n > 65536 ? 65536 : n);
+      for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = Byte(from + uint32_t(i));
+      for (size_t i = 0; i < bytes.size(); ++i) SetByte(to + uint32_t(i), bytes[i]);
+      Put32(r, uint32_t(bytes.size()));
+      return r;
+    }
+    case '5': {  // fill
+      const uint32_t start = Get32(q, 4), n = Get32(q, 8), length = Get32(q, 12);
+      const uint32_t have = q.size() >= 17 ? uint32_t(q.size() - 17) : 0;
+      const uint32_t data = length < have ? length : have;
+      for (uint32_t i = 0; data && i < n && i < 0x100000; ++i) SetByte(start + i, q[16 + i % data]);
+      Put32(r, data ? n : 0);
+      return r;
+    }
+    case '9': {  // real-time monitor window: every byte sampled
+      r.resize(1 + 256, 0);
+      r.resize(1 + 256 + 32, 0xFF);
+      return r;
+    }
+    case 'P':
+      if (q.size() >= 7 && q[6] == 0x80) softBreaks_.insert(Get32(q, 2));
+      return r;
+    case 'Q':
+      if (q.size() >= 8 && q[6] == 0x80) {
+        if (q[7] == 0x01)
+          softBreaks_.clear();
+        else
+          softBreaks_.erase(Get32(q, 2));
+      }
+      return r;
+    default:
+      return r;  // the other commands are accepted without data
+  }
+}
+
+}  // namespace emupeer

@@ -1,0 +1,63 @@
+// emupeer's model of a QE7320 emulator (--model qe7320 --state INI): the
+// monitor's environment and information, the MCU settings and capabilities,
+// registers, memory, software breaks and a run that stops after a number of
+// status polls, at the first software break it meets or where the state file
+// says. The state file:
+//   [Monitor] Chips=354,356  FlagA=0x00  FlagB=0x00  Version=1.02.03  Text=QE7320 monitor
+//   [Link]    Query=10 02            (the link-mode query's reply bytes after the status)
+//   [Caps]    Byte=0x0A              (byte 1 of the capabilities reply)
+//   [Run]     Polls=1 (running answers before the stop)  Cause=0x... Stop=0x...
+//             (a go stops at Stop with Cause when given, else at the next
+//             software break with the break cause, else at the PC; a step
+//             moves the PC by 2; an abort stops where the run is)
+//   [Errors]  22=01 42 00 00 00 00 00 00   (the next request of that command gets this
+//             reply: an error reply, or any other one the test needs)
+//   [Registers] R0..R23: initial values by debugger id (R23 the PC)
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace emupeer {
+
+class Qe7320Model {
+ public:
+  // Reads the state file; false with a message in why.
+  bool Load(const std::string& path, std::string& why);
+  // The reply (status byte first) to a request; the link-mode requests are
+  // the peer's own and are not seen here.
+  std::vector<uint8_t> Answer(const std::vector<uint8_t>& request);
+  const std::vector<uint8_t>& QueryReply() const { return query_; }
+
+ private:
+  std::vector<uint8_t> Status();
+  void Start(int kind);
+  uint32_t Register(uint32_t number) const;
+  void SetRegister(uint32_t number, uint32_t value);
+  uint8_t Byte(uint32_t address) const;
+  void SetByte(uint32_t address, uint8_t value);
+
+  std::vector<uint16_t> chips_{354, 356};
+  uint8_t flagA_ = 0, flagB_ = 0, caps_ = 0x0A;
+  uint8_t version_[3] = {1, 0, 0};
+  std::string text_ = "QE7320 monitor";
+  std::vector<uint8_t> query_{0x10, 0x02};
+  std::map<uint8_t, std::vector<uint8_t>> errors_;
+  // Registers 0-15 and the dedicated 0x80000000-7 (PC last).
+  uint32_t regs_[24] = {};
+  // Memory in 4 KB pages made on first write (unwritten bytes read 0).
+  std::unordered_map<uint32_t, std::unique_ptr<uint8_t[]>> pages_;
+  std::set<uint32_t> softBreaks_;
+  long polls_ = 1, pollsLeft_ = 0;
+  uint32_t cause_ = 0, stop_ = 0;
+  bool hasStop_ = false, running_ = false;
+  uint32_t stopAt_ = 0, stopCause_ = 0;
+  uint8_t settings_[3] = {};
+};
+
+}  // namespace emupeer

@@ -1,0 +1,405 @@
+// emulinkb's exports: thin wrappers over the back-end's state with the
+// frame's wrapper rules (the session flag, the run-started flag, the
+// results that the frame fixes), and the entries answered without work
+// (catalogue.def).
+#include <dlfcn.h>
+
+#include <cstring>
+#include <string>
+
+#include "backend.h"
+#include "kzcomm/debugdev.h"
+#include "kzcomm/device.h"
+#include "kzcomm/short_commands.h"
+#include "kzcomm/trans.h"
+#include "kzemu/envelope.h"
+#include "kzsys/version.h"
+#include "pqdi.h"
+#include "pqdi_access_map.h"
+#include "pqdi_frame.h"
+
+KZ_VERSION_INFO(6, 0, 0, 0, "6, 0, 0, 0", "QE7320 emulator link", "emulinkb", "Korvane", "(C) Korvane");
+
+namespace q = kzemu::qe7320;
+
+namespace {
+uint32_t g_backEndData[4];
+// The debug device's dialogs: bin/commdlg.so beside this module, only in a
+// process that runs a Qt application (else every dialog is cancelled).
+kzcomm::Asker* DialogAsker() {
+  using Self = void* const*;
+  const auto self = reinterpret_cast<Self>(dlsym(RTLD_DEFAULT, "_ZN16QCoreApplication4selfE"));
+  if (!self || !*self) return nullptr;
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&DialogAsker), &info) || !info.dli_fname) return nullptr;
+  std::string path = info.dli_fname;
+  if (path.empty() || path[0] != '/') return nullptr;
+  path = path.substr(0, path.rfind('/') + 1) + "commdlg.so";
+  void* module = dlopen(path.c_str(), RTLD_NOW);
+  using Make = kzcomm::Asker* (*)();
+  const auto make = module ? reinterpret_cast<Make>(dlsym(module, "CommDlgAsker")) : nullptr;
+  return make ? make() : nullptr;
+}
+
+// The emulator model behind "$$debug".
+void InstallDebugDevice() {
+  static kzcomm::DebugDeviceModel model;
+  model.SetAsker(DialogAsker());
+  kzcomm::DeviceContext c = kzcomm::CurrentDeviceContext();
+  c.simulator = &model;
+  kzcomm::SetDeviceContext(c);
+}
+
+std::string& ArchFileName() {
+  static std::string name;
+  return name;
+}
+}  // namespace
+
+extern "C" {
+
+// ------------------------------------------------------------ library
+int PqdiDllInitialize(const PqdiHostTables* tables) {
+  const int r = kzframe::InstallHostTables(tables);
+  kzemu::InstallReplyDecoder();
+  kzcomm::TransSetPolicy(kzcomm::BackEndPolicy());
+  InstallDebugDevice();
+  return r;
+}
+int PqdiDllInitPeripheral(void*) { return 4; }  // no peripheral plug-in
+int PqdiDllExit(void) { return 0; }
+int PqdiDllGetArchInformation(PqdiArchInfo* info) {
+  kzframe::FillArchInfo(info, g_backEndData);
+  return 0;
+}
+int PqdiDllGetDebInformation(PqdiDebInfo* info) {
+  q::FillDebInfo(info);
+  return 0;
+}
+
+// ------------------------------------------------------------ device
+int PqdiDeviceOpenRS(const char* port, uint32_t baud, uint32_t flag) { return q::DeviceOpen(kzcomm::kDeviceRS, port, baud, flag); }
+int PqdiDeviceOpenLAN(const char* host) { return q::DeviceOpen(kzcomm::kDeviceLAN, host, 0, 0); }
+int PqdiDeviceOpenUSB(const char* path) { return q::DeviceOpen(kzcomm::kDeviceUSB, path, 0, 0); }
+int PqdiDeviceClose(void) { return q::DeviceClose(); }
+int PqdiDeviceSetTimeOut(uint32_t value) { return q::SetTimeOut(value); }
+int PqdiDeviceGetTimeOut(void) { return int(q::S().timeOut); }
+int PqdiDeviceSetMonitor(uint32_t flag) {
+  kzcomm::TransSetFrameLog(int32_t(flag));
+  return int(flag);
+}
+int PqdiDeviceReportStatus(uint32_t, uint32_t) { return 0; }
+int PqdiEnvSetComNumber(uint32_t send, uint32_t receive) { return kzcomm::SetComNumber(send, receive); }
+int PqdiEnvReadComNumber(uint32_t* send, uint32_t* receive) { return kzcomm::ReadComNumber(send, receive); }
+int PqdiEnvInitComNumber(uint32_t kind) { return q::InitComNumber(kind); }
+int PqdiEnvSetMonitorProtocol(uint32_t value) { return kzcomm::SetMonitorProtocol(int32_t(value)); }
+int PqdiEnvGetMonitorProtocol(void) { return kzcomm::GetMonitorProtocol(); }
+int PqdiEnvChangeMonitorProtocol(uint32_t value) { return kzcomm::ChangeMonitorProtocol(int32_t(value)); }
+int PqdiEnvSetMonitorCommFormat(uint32_t value) { return kzcomm::SetMonitorCommFormat(int32_t(value)); }
+int PqdiEnvGetMonitorCommFormat(void) { return kzcomm::GetMonitorCommFormat(); }
+int PqdiEnvSetSendLength(uint32_t value) { return q::SetSendLength(value); }
+int PqdiEnvGetSendLength(void) { return int(q::M().sendLength); }
+int PqdiEnvSetReceiveLength(uint32_t value) { return q::SetReceiveLength(value); }
+int PqdiEnvGetReceiveLength(void) { return int(q::M().receiveLength); }
+
+// ------------------------------------------------------------ session
+int PqdiInitOpen(void) {
+  const int r = q::InitOpen();
+  if (r == 0) kzframe::SetDebugSession(true);
+  return r;
+}
+int PqdiInitClose(void) {
+  const int r = kzframe::IsDebugSession() ? q::InitClose() : 0;
+  kzframe::SetDebugSession(false);
+  return r;
+}
+int PqdiExit(void) { return 0; }
+int PqdiInitIsDebugSession(void) { return kzframe::IsDebugSession(); }
+int PqdiInitInfoMCU(void) {
+  q::InitInfoMcu();  // failures are only reported
+  return 0;
+}
+int PqdiInitialize(void) { return q::Initialize(); }
+int PqdiInitReadMonInf(PqdiMonitorInfo* info) { return q::ReadMonInf(info); }
+int PqdiInitReadMonID(uint32_t*) { return 0; }
+int PqdiInitReadMonEnvironment(PqdiMonitorEnvironment* record) { return q::ReadMonEnvironment(record); }
+
+// ------------------------------------------------------------ chip
+int PqdiEnvSetChip(uint32_t code) {
+  const int r = kzframe::SetChip(code);
+  return r != 0 ? r : kzemu::SetChipClass(code);
+}
+int PqdiEnvGetChip(void) { return int(kzemu::GetChipId()); }
+int PqdiEnvGetMonitorID(void) { return int(kzemu::GetChipId()); }
+
+// ------------------------------------------------------------ MCU settings
+int PqdiKZEnvSetAutoWait(uint32_t n) { return q::SetAutoWait(n); }
+int PqdiKZEnvReadAutoWait(uint32_t* out) {
+  *out = q::S().wait;
+  return 0;
+}
+int PqdiKZEnvSetDefaultAutoWait(uint32_t n) { return q::SetDefaultAutoWait(n); }
+int PqdiKZEnvSetResource(uint32_t n) { return q::SetResource(n); }
+int PqdiKZEnvReadResource(uint32_t* out) { return q::ReadResource(out); }
+int PqdiEnvEnableWatchDog(void) { return q::SetWatchDog(true); }
+int PqdiEnvDisableWatchDog(void) { return q::SetWatchDog(false); }
+int PqdiEnvReadWatchDog(uint32_t* out) { return q::ReadWatchDog(out); }
+int PqdiKZEnvSetAlignMode(uint32_t a, uint32_t b) { return q::SetAlignMode(a, b); }
+int PqdiKZEnvReadAlignMode(uint32_t* a, uint32_t* b) { return q::ReadAlignMode(a, b); }
+int PqdiKZEnvReadRFCRInfo(uint32_t* a, uint32_t* b, uint32_t* c) {
+  *a = *b = *c = 0;
+  return 0;
+}
+int PqdiKZCacheSetICache(uint32_t on) {
+  q::S().cacheFlags = uint8_t(on ? q::S().cacheFlags | 0x02 : q::S().cacheFlags & ~0x02);
+  return 0;
+}
+int PqdiKZCacheSetDCache(uint32_t on) {
+  q::S().cacheFlags = uint8_t(on ? q::S().cacheFlags | 0x04 : q::S().cacheFlags & ~0x04);
+  return 0;
+}
+// The core's settings read 1 as success.
+int PqdiKZCacheReadICache(uint32_t* out) {
+  *out = (q::S().cacheFlags & 0x02) ? 1 : 0;
+  return 1;
+}
+int PqdiKZCacheReadDCache(uint32_t* out) {
+  *out = (q::S().cacheFlags & 0x04) ? 1 : 0;
+  return 1;
+}
+int PqdiKZCacheCheckICache(void) { return q::S().iCache ? 1 : 0; }
+int PqdiKZCacheCheckDCache(void) { return q::S().dCache ? 1 : 0; }
+int PqdiKZCacheSetICacheControl(void) { return q::CacheControl(1); }
+int PqdiKZCacheSetDCacheControl(void) { return q::CacheControl(2); }
+int PqdiKZEnvCheckEmlMem(uint32_t* out) {
+  *out = q::S().emlMemory;
+  return 0;
+}
+int PqdiKZEnvCheckStubMcu(uint32_t* out) {
+  *out = q::S().stubMcu;
+  return 0;
+}
+int PqdiKZEnvCheckCableConnection(uint32_t* out) {
+  *out = q::S().cable;
+  return 0;
+}
+int PqdiKZEnvCheckExtTrace(uint32_t* out) {
+  *out = q::S().extTrace;
+  return 0;
+}
+int PqdiKZEnvCheckRealTimeMon(uint32_t* out) {
+  *out = q::S().realtimeMon;
+  return 0;
+}
+int PqdiKZEnvCheckExtraEvent(uint32_t* out) {
+  *out = q::S().extraEvent;
+  return 0;
+}
+int PqdiKZEnvReadTraceInfoMCU(uint32_t* first, uint32_t* second) {
+  const bool known = q::Chip12() == 354 || q::Chip12() == 356;
+  *first = known && q::S().traceInfo;
+  *second = known && q::S().trace2;
+  return 0;
+}
+int PqdiKZEnvGetKZexInfo(void) { return q::S().kzex ? 1 : 0; }
+int PqdiKZEnvSetWatchVolt(uint8_t upper, uint8_t lower) { return q::SetWatchVolt(upper, lower); }
+int PqdiKZEnvReadWatchVolt(uint8_t* upper, uint8_t* lower) {
+  uint32_t u = 0, l = 0;
+  q::ReadWatchVolt(&u, &l);
+  *upper = uint8_t(u);
+  *lower = uint8_t(l);
+  return 0;
+}
+int PqdiKZEnvReadUserVolt(uint32_t* out) { return q::ReadUserVolt(out); }
+int PqdiEnvClearTimer(void) { return q::ClearTimer(); }
+
+// ------------------------------------------------------------ frame settings
+int PqdiEnvSetResetAfterMode(uint32_t mode, const TargetAddress* address, uint32_t value) {
+  q::ResetSettings& r = q::ResetMode();
+  r.afterSet = mode != 0 && address != nullptr;
+  if (address) r.afterAddress = *address;
+  r.afterValue = value;
+  return 0;
+}
+int PqdiEnvGetResetAfterMode(TargetAddress* address, uint32_t* value) {
+  const q::ResetSettings& r = q::ResetMode();
+  if (!r.afterSet) return 0;
+  *address = r.afterAddress;
+  *value = r.afterValue;
+  return 1;
+}
+int PqdiEnvSetModePin(uint32_t value) {
+  q::ResetMode().modePin = value;
+  return 0;
+}
+int PqdiEnvGetModePin(void) { return int(q::ResetMode().modePin); }
+int PqdiEnvSetVerify(uint32_t flag) {
+  q::M().verify = flag ? 1 : 0;
+  return 0;
+}
+int PqdiEnvReadVerify(uint32_t* flag) {
+  *flag = q::M().verify;
+  return 0;
+}
+int PqdiEnvSetArchFileName(const char* name) {
+  ArchFileName() = name ? name : "";
+  return 0;
+}
+const char* PqdiEnvReadArchFileName(void) { return ArchFileName().c_str(); }
+int PqdiEnvSendCommand(uint32_t, uintptr_t, uintptr_t) { return 0; }
+int PqdiEnvReadILMax(void) { return int(kzframe::GetIlMax()); }
+int PqdiEnvReadILMSft(void) { return int(kzframe::GetIlmShift()); }
+int PqdiEnvCheckILM(uint16_t) { return 1; }
+int PqdiMapMemChk(const UmMapArea*) { return 7; }
+int PqdiMapRead(uint32_t* count, UmMapArea* areas) { return kzframe::PartitionAreas(count, areas); }
+int PqdiMapChkGuard(void) { return kzframe::AccessListInUse() || kzframe::HasInaccessibleAreas() ? 1 : 0; }
+int PqdiMapChkAccessGuard(void) { return kzframe::AccessListInUse() || kzframe::HasInaccessibleAreas() ? 1 : 0; }
+int PqdiProfInitializeAnalysisInformation(uint32_t) { return -1; }
+int PqdiProfGetAnalysisInformation(uint32_t, void*) { return -1; }
+
+// ------------------------------------------------------------ registers
+int PqdiRegRead(uint32_t id, uint32_t* value) { return q::RegRead(id, value); }
+int PqdiRegWrite(uint32_t id, uint32_t value) {
+  const int r = q::RegWrite(id, value);
+  if (r == 0) kzframe::SetChange(kzframe::Change::Register);
+  return r;
+}
+int PqdiRegReadAll(uint32_t* values) { return q::RegReadAll(values, 2); }
+int PqdiRegReadPS(uint32_t*) { return kzframe::ReportNotSupported(); }
+int PqdiRegReadEx(uint32_t, uint16_t, void*) { return -1; }
+int PqdiRegWriteEx(uint32_t, uint16_t, const void*) { return -1; }
+
+// ------------------------------------------------------------ memory
+int PqdiMemRead(const TargetAddress* address, uint32_t sizeCode, uint16_t* count, void* buffer) {
+  return q::MemRead(address, sizeCode, count, buffer);
+}
+int PqdiMemWrite(const TargetAddress* address, uint32_t sizeCode, uint16_t count, const void* data) {
+  return q::MemWrite(address, sizeCode, count, data);
+}
+int PqdiMemReadEIB(const TargetAddress* address, void* buffer) { return q::MemReadEib(address, buffer); }
+int PqdiMemWriteEIB(const TargetAddress* address, uint8_t value) { return q::MemWriteEib(address, value); }
+int PqdiMemMove(const PqdiRange* source, const TargetAddress* destination, uint32_t sizeCode) {
+  return q::MemMove(source, destination, sizeCode);
+}
+int PqdiMemCompare(PqdiCompareRecord* record, uint32_t sizeCode) { return q::MemCompare(record, sizeCode); }
+int PqdiMemSearch(PqdiRange* range, uint32_t sizeCode, const void* pattern, uint16_t length, uint16_t step) {
+  return q::MemSearch(range, sizeCode, pattern, length, step);
+}
+int PqdiMemFill(const PqdiRange* range, uint32_t sizeCode, uint16_t count, const void* pattern) {
+  return q::MemFill(range, sizeCode, count, pattern);
+}
+int PqdiMemReadMon(const TargetAddress* address, uint32_t sizeCode, uint16_t* count, void* buffer, uint32_t path) {
+  return q::MemReadMon(address->offset, sizeCode, *count, buffer, path);
+}
+int PqdiMemWriteMon(const TargetAddress* address, uint32_t sizeCode, uint16_t count, const void* data, uint32_t path) {
+  return q::MemWriteMon(address->offset, sizeCode, count, data, path);
+}
+const uint32_t* PqdiMemGetAccessWidthTbl(void) {
+  static const uint32_t kWidths[] = {1, 2, 4, 0};
+  return kWidths;
+}
+int PqdiMemGetReadCnt(void) { return int(q::M().receiveLength - 32); }
+int PqdiMemGetReadMonCnt(void) { return int(q::M().receiveLength - 32); }
+int PqdiMemGetWriteCnt(void) { return int(q::M().sendLength - 32); }
+int PqdiMemGetWriteMonCnt(void) { return int(q::M().sendLength - 32); }
+int PqdiMemGetMoveCnt(void) { return 64; }
+int PqdiMemGetCompareCnt(void) { return 64; }
+int PqdiMemGetSearchCnt(void) { return 64; }
+int PqdiMemGetFillCnt(void) { return 3072; }
+int PqdiKZMemInitRealtimeMonMap(void) {
+  q::InitRealtimeMap();
+  return 0;
+}
+int PqdiKZMemSetRealtimeMonMap(uint32_t area, TargetAddress start) { return q::SetRealtimeMap(area, &start); }
+int PqdiKZMemReadRealtimeMonMap(uint32_t area, TargetAddress* out) { return q::ReadRealtimeMap(area, out); }
+int PqdiKZMemReadRealtimeMonMem(uint32_t area, uint32_t sizeCode, void* buffer) {
+  return q::ReadRealtimeMem(area, sizeCode, static_cast<uint8_t*>(buffer));
+}
+int PqdiKZMemReadRealtimeMonData(void* pairs) { return q::ReadRealtimeData(static_cast<uint32_t*>(pairs)); }
+int PqdiKZMemReadRealtimeMonValidFlag(uint32_t area, uint8_t* buffer) {
+  if (area > 1) return kzframe::HostSetError(6);
+  std::memcpy(buffer, q::M().valid[area], 32);
+  return 0;
+}
+int PqdiKZMemReadRealtimeMonChangeFlag(uint32_t area, uint8_t* buffer) {
+  if (area > 1) return kzframe::HostSetError(6);
+  std::memcpy(buffer, q::M().changed[area], 32);
+  return 0;
+}
+int PqdiKZMemSetRealtimeMonFlag(uint32_t flag) {
+  q::M().realtimeFlag = flag != 0;
+  return 0;
+}
+int PqdiKZMemSetKeepFlag(uint32_t flag) {
+  q::M().keepFlag = flag != 0;
+  return 0;
+}
+
+// ------------------------------------------------------------ run control
+int PqdiExecInit(void) {
+  kzframe::ClearExecStarted();
+  const int r = q::ExecInit();
+  kzframe::ClearExecStarted();
+  return r;
+}
+int PqdiExecGoMCU(void) {
+  const int r = q::Go();
+  if (r == 0) kzframe::MarkExecStarted();
+  return r;
+}
+int PqdiExecStepMCU(void) {
+  const int r = q::Step();
+  if (r == 0) kzframe::MarkExecStarted();
+  return r;
+}
+int PqdiExecStepOverMCU(void) {
+  const int r = q::StepOver();
+  if (r == 0) kzframe::MarkExecStarted();
+  return r;
+}
+int PqdiExecOneMCU(void) { return 0; }
+int PqdiExecChkStepGo(void) { return 1; }
+int PqdiExecChkStepOver(void) { return 0; }
+int PqdiExecAbortMCU(void) { return q::Abort(); }
+int PqdiExecResetMCU(uint32_t) { return q::Reset(); }
+int PqdiExecReadStatusMCU(PqdiExecStatus* status) {
+  const int r = q::ReadStatus(reinterpret_cast<uint32_t*>(status));
+  if (r == 0 && q::R().status[0] == 2) kzframe::ClearExecStarted();
+  return r;
+}
+int PqdiExecSetStepRange(uint32_t value) {
+  q::R().stepRange = value;
+  return 0;
+}
+int PqdiExecGetStepRange(void) { return int(q::R().stepRange); }
+
+// ------------------------------------------------------------ breaks
+int PqdiBrkSetSoft(PqdiBreakRequest* record) { return q::SetSoftBreak(record); }
+int PqdiBrkCancelSoft(PqdiBreakRequest* record, uint32_t mode) { return q::CancelSoftBreak(record, mode); }
+int PqdiBrkGetSoftBreakMax(void) { return 4096; }
+int PqdiBrkGetDBreakMax(void) { return 2; }
+int PqdiBrkGetDTrgBreakMax(void) { return 0; }
+int PqdiBrkGetHardBreakMax(void) { return 5; }
+int PqdiBrkGetHardTrgBreakMax(void) { return 0; }
+int PqdiBrkGetWatchBreakMax(void) { return 0; }
+int PqdiBrkCancelWatch(void) {
+  q::B().watchArmed = false;
+  return 0;
+}
+
+// ------------------------------------------------------------ frame
+int PqdiOtherGetAnlError(int32_t result, const uint8_t* reply) { return kzframe::CheckReply(result, reply); }
+
+// ------------------------------------------------------------ without work
+#define KZ_NOT_SUPPORTED(name, params) \
+  int name params { return kzframe::ReportNotSupported(); }
+#define KZ_ACCEPTED(name, params) \
+  int name params { return kzframe::ReturnZeroStub(); }
+#define KZ_LATER(name, params) \
+  int name params { return 0; }
+#include "catalogue.def"
+#undef KZ_NOT_SUPPORTED
+#undef KZ_ACCEPTED
+#undef KZ_LATER
+
+}  // extern "C"
