@@ -47,7 +47,7 @@ class ByteSource {
  public:
   static constexpr int kEnd = -1;
   static constexpr int kError = -2;
-  static constexpr size_t kChunk = 32768;
+  static constexpr size_t kChunk = 262144;  // 256 KiB: a few hundred reads for a 64 MiB image
 
   explicit ByteSource(std::FILE* fp) : fp_(fp) {}
   int get() { return pos_ < len_ ? static_cast<uint8_t>(buf_[pos_++]) : refill(); }
