@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -38,6 +40,7 @@
 #include <vector>
 
 #include "kzui/dialog.h"
+#include "kzui/sheet.h"
 #include "probe.h"
 
 namespace ideprobe {
@@ -455,8 +458,31 @@ QListWidget* list_control(QWidget* d, const std::string& id) {
 //   checks ID          line N "TEXT" 0|1
 //   checkline ID N 0|1 a line's check as a click on it sets it
 //   lines ID           line N "TEXT" [selected]
+// and of sheets:
+//   tabs               tab N "TEXT" [active]
+//   buttons            button ID "TEXT" enabled|greyed (the shown push
+//                      buttons of the dialog or sheet itself, not a page's)
 bool run_prjwin_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>& step) {
   const std::string& s = step[0];
+  if (s == "tabs" && step.size() == 1) {
+    auto* bar = d->findChild<QTabBar*>();
+    if (!bar) return p.out("! no tabs"), true;
+    for (int i = 0; i < bar->count(); ++i)
+      p.out("tab " + std::to_string(i) + " " + Probe::quote(bar->tabText(i).toStdString(), false) +
+            (i == bar->currentIndex() ? " active" : ""));
+    return true;
+  }
+  if (s == "buttons" && step.size() == 1) {
+    for (QPushButton* b : d->findChildren<QPushButton*>()) {
+      bool on_page = false;
+      for (QWidget* w = b->parentWidget(); w && w != d; w = w->parentWidget())
+        on_page = on_page || dynamic_cast<kzui::PropertyPage*>(w) != nullptr;
+      if (on_page || !b->isVisibleTo(d)) continue;
+      p.out("button " + std::to_string(kzui::control_id(b)) + " " + Probe::quote(b->text().toStdString(), false) +
+            (b->isEnabled() ? " enabled" : " greyed"));
+    }
+    return true;
+  }
   if (s == "select" && step.size() >= 3) {
     QListWidget* l = list_control(d, step[1]);
     if (!l) return p.out("! no list " + step[1]), true;

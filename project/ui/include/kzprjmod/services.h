@@ -276,6 +276,10 @@ int AddMemberList(const std::vector<std::pair<std::string, int>>& files, kzprj::
 // link input's option files (flag 2) and notice (flag 4), a source's
 // outputs of selector 2 deleted.
 int ChangeMemberPath(kzprj::CPrjFileItem* m, kzprj::CPrjPath& path, int flags, int check);
+// The link inputs of a project changed: flag 2 rewrites and stamps every
+// configuration's linker and librarian option files, flag 4 tells the
+// project window.
+void LinkInputsChanged(kzprj::CPrjProject* p, int flags);
 // Drops the member's individual option set of the configuration after
 // deleting its outputs (selectors 4 and 2): 1, or 0 without one.
 int DropIndividualOptions(kzprj::CPrjConfig* c, kzprj::CPrjFileItem* m);
