@@ -420,11 +420,7 @@ class OutPage : public FilePage {
     if (!is_source(o->GetFileKind()) || !p) return name_->setReadOnly(true), true;
     start_ = o->GetOutputName();
     name_->setText(shown(start_));
-    std::vector<std::string> files;
-    if (CPrjConfig* c = p->GetActiveConfig())
-      for (int selector : {2, 4})
-        if (std::string f = o->GetMemberOutputFile(c, selector); !f.empty()) files.push_back(f);
-    set_files(std::move(files));
+    set_files(p->GetActiveConfig() ? outputs(o, p->GetActiveConfig(), false) : std::vector<std::string>());
     name_->setReadOnly(running() || !file_sheet()->edit());
     return true;
   }
@@ -444,8 +440,7 @@ class OutPage : public FilePage {
     // The old outputs of every configuration go, by their exact names.
     for (kzprj::ListPos pos = p->GetFirstConfigPosition(); pos;)
       if (CPrjConfig* c = CPrjProject::GetNextConfig(pos))
-        for (int selector : {2, 4})
-          if (std::string f = m->GetMemberOutputFile(c, selector); !f.empty()) ::unlink(kzsys::to_native(f).c_str());
+        for (const std::string& f : outputs(m, c, true)) ::unlink(kzsys::to_native(f).c_str());
     m->SetOutputName(name);
     p->SetProjectModified();
     start_ = name;
@@ -454,6 +449,17 @@ class OutPage : public FilePage {
   }
 
  private:
+  // The object file and the listing of a source in a configuration (the
+  // listing only when it is there, unless every name is asked for).
+  static std::vector<std::string> outputs(CPrjFileItem* o, CPrjConfig* c, bool all) {
+    std::vector<std::string> out;
+    if (std::string f = o->GetMemberOutputFile(c, 2); !f.empty()) out.push_back(f);
+    const std::string listing = c->GetLstDirPath(1) + o->GetOutputName() + ".lst";
+    struct stat st{};
+    const std::string native = kzsys::to_native(listing);
+    if (all || ::stat((native.empty() ? listing : native).c_str(), &st) == 0) out.push_back(listing);
+    return out;
+  }
   void name_left() {
     if (name_->isReadOnly()) return;
     std::string name = trim_left(stored(name_->text()));
