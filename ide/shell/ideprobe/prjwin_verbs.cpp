@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -38,6 +40,7 @@
 #include <vector>
 
 #include "kzui/dialog.h"
+#include "kzui/sheet.h"
 #include "probe.h"
 
 namespace ideprobe {
@@ -455,8 +458,59 @@ QListWidget* list_control(QWidget* d, const std::string& id) {
 //   checks ID          line N "TEXT" 0|1
 //   checkline ID N 0|1 a line's check as a click on it sets it
 //   lines ID           line N "TEXT" [selected]
+// of trees:
+//   tree ID            node N DEPTH "TEXT" [bold] [selected], in tree order
+//   treepick ID N      node N made the current one, as a click on it
+// and of sheets:
+//   tabs               tab N "TEXT" [active]
+//   buttons            button ID "TEXT" enabled|greyed (the shown push
+//                      buttons of the dialog or sheet itself, not a page's)
 bool run_prjwin_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>& step) {
   const std::string& s = step[0];
+  if ((s == "tree" && step.size() == 2) || (s == "treepick" && step.size() == 3)) {
+    int id = 0;
+    auto* t = to_int(step[1], id) ? qobject_cast<QTreeWidget*>(kzui::find_control(d, id)) : nullptr;
+    if (!t) return p.out("! no tree " + step[1]), true;
+    std::vector<std::pair<QTreeWidgetItem*, int>> nodes;
+    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* i, int depth) {
+      nodes.emplace_back(i, depth);
+      for (int n = 0; n < i->childCount(); ++n) walk(i->child(n), depth + 1);
+    };
+    for (int n = 0; n < t->topLevelItemCount(); ++n) walk(t->topLevelItem(n), 0);
+    if (s == "treepick") {
+      int n = 0;
+      if (!to_int(step[2], n) || n < 0 || n >= static_cast<int>(nodes.size())) return p.out("! no node " + step[2]), true;
+      t->setFocus();
+      t->setCurrentItem(nodes[static_cast<size_t>(n)].first);
+      return true;
+    }
+    for (size_t n = 0; n < nodes.size(); ++n) {
+      QTreeWidgetItem* i = nodes[n].first;
+      p.out("node " + std::to_string(n) + " " + std::to_string(nodes[n].second) + " " +
+            Probe::quote(i->text(0).toStdString(), false) + (i->font(0).bold() ? " bold" : "") +
+            (i == t->currentItem() ? " selected" : ""));
+    }
+    return true;
+  }
+  if (s == "tabs" && step.size() == 1) {
+    auto* bar = d->findChild<QTabBar*>();
+    if (!bar) return p.out("! no tabs"), true;
+    for (int i = 0; i < bar->count(); ++i)
+      p.out("tab " + std::to_string(i) + " " + Probe::quote(bar->tabText(i).toStdString(), false) +
+            (i == bar->currentIndex() ? " active" : ""));
+    return true;
+  }
+  if (s == "buttons" && step.size() == 1) {
+    for (QPushButton* b : d->findChildren<QPushButton*>()) {
+      bool on_page = false;
+      for (QWidget* w = b->parentWidget(); w && w != d; w = w->parentWidget())
+        on_page = on_page || dynamic_cast<kzui::PropertyPage*>(w) != nullptr;
+      if (on_page || !b->isVisibleTo(d)) continue;
+      p.out("button " + std::to_string(kzui::control_id(b)) + " " + Probe::quote(b->text().toStdString(), false) +
+            (b->isEnabled() ? " enabled" : " greyed"));
+    }
+    return true;
+  }
   if (s == "select" && step.size() >= 3) {
     QListWidget* l = list_control(d, step[1]);
     if (!l) return p.out("! no list " + step[1]), true;

@@ -1,13 +1,31 @@
-// The module's dialogs' row of OK and Cancel at the bottom right.
+// The module's dialogs' language and text forms, and their row of OK and
+// Cancel at the bottom right.
 #pragma once
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QString>
 
+#include <string>
+
+#include "kzprjmod/module.h"
+#include "kzsys/text.h"
 #include "kzui/dialog.h"
 
 namespace kzprjmod {
+
+// The module's dialogs speak Japanese under primary language 0x11.
+inline bool ja() { return (CManagerModule::instance().language() & 0x3FF) == 0x11; }
+inline QString tr2(const char* j, const char* e) { return QString::fromUtf8(ja() ? j : e); }
+// A stored (CP932) text shown, and a shown text stored.
+inline QString shown(const std::string& sjis) {
+  std::string u;
+  return QString::fromStdString(kzsys::sjis_to_utf8(sjis, u) ? u : sjis);
+}
+inline std::string stored(const QString& s) {
+  std::string out;
+  return kzsys::utf8_to_sjis(s.toStdString(), out) ? out : s.toStdString();
+}
 
 // The dialog's OK and Cancel buttons, Cancel with the text of the module's
 // language, in a row pushed to the right.

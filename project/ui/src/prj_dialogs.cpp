@@ -33,16 +33,6 @@ using kzprj::CPrjConfig;
 using kzprj::CPrjMember;
 using kzprj::CPrjProject;
 
-bool ja() { return (CManagerModule::instance().language() & 0x3FF) == 0x11; }
-QString tr2(const char* j, const char* e) { return QString::fromUtf8(ja() ? j : e); }
-QString shown(const std::string& sjis) {
-  std::string u;
-  return QString::fromStdString(kzsys::sjis_to_utf8(sjis, u) ? u : sjis);
-}
-std::string stored(const QString& s) {
-  std::string out;
-  return kzsys::utf8_to_sjis(s.toStdString(), out) ? out : s.toStdString();
-}
 
 QLabel* label_for(QWidget* parent, const QString& text, QWidget* buddy) {
   auto* l = new QLabel(text, parent);

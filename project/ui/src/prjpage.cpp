@@ -17,6 +17,7 @@
 #include "kzprj/message.h"
 #include "kzprj/project.h"
 #include "kzprj/workspace.h"
+#include "kzprjmod/config_dialog.h"
 #include "kzprjmod/exports.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/prj_dialogs.h"
@@ -328,6 +329,8 @@ PRJ_API int32_t EditFindText(const char* text, int32_t, int32_t forward, int32_t
 
 // The project dependency dialog (nothing without a workspace).
 PRJ_API void YciManSetSubProject() { kzprjmod::RunDependencyDialog(); }
+// The configuration dialog (nothing without a workspace).
+PRJ_API void YciManAddConstruct() { kzprjmod::RunConfigurationDialog(); }
 
 PRJ_API void YciManProperty() {
   if (kzprjmod::CPrjPageTreeCtrl* t = GetPrjTree()) t->commands().on_cmd_msg(37002, kzui::kCnCommand, nullptr, nullptr);

@@ -163,6 +163,10 @@ int ChangeMemberPath(CPrjFileItem* m, kzprj::CPrjPath& path, int flags, int chec
   return 1;
 }
 
+void LinkInputsChanged(CPrjProject* p, int flags) {
+  if (p) link_inputs_changed(p, flags);
+}
+
 int DropIndividualOptions(CPrjConfig* c, CPrjFileItem* m) {
   if (!c || !m) return 0;
   const int tool = m->GetFileKind() == kzprj::kKindAsm ? 1 : 0;

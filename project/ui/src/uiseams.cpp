@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "kzprjmod/chip_sheet.h"
+#include "kzprjmod/file_sheet.h"
 #include "kzprjmod/member_dialog.h"
 #include "kzprjmod/setup_wizard.h"
 #include "kzprjmod/services.h"
@@ -58,6 +59,13 @@ bool choose(const kzprjmod::FileChooserRequest& r, kzprjmod::FileChooserAnswer& 
     (kzprjmod::Seams().chip_setup_sheet =
          [](void* parent, const std::vector<kzprj::CPrjConfig*>& configs) {
            return kzprjmod::RunKzSetupChipSheet(configs, static_cast<QWidget*>(parent));
+         },
+     true);
+// The project window's Properties command opens the file property sheet.
+[[maybe_unused]] const bool kFileSheetHooked =
+    (kzprjmod::Seams().member_property_sheet =
+         [](const std::vector<kzprj::CPrjFileItem*>& objects, int mask, int edit) {
+           kzprjmod::RunFilePropertySheet(objects, mask, edit, nullptr);
          },
      true);
 // A build serves the window events before each member (Abort arrives so).

@@ -11,7 +11,9 @@
 #include "kzui/frame.h"
 #include "kzui/services.h"
 #include "kzprjmod/services.h"
+#include "kzprj/workspace.h"
 #include "prjtree.h"
+#include "svc_common.h"
 #include "window.h"
 
 #define PRJ_API extern "C" __attribute__((visibility("default")))
@@ -71,9 +73,15 @@ const WindowHooks kHooks = [] {
   h.open_page = [](kzprj::CPrjWorkspace* w) {
     OpenPrjPage(w);
     Seams().selection = [] { return PrjWindowSelection(); };
+    Seams().remove_project = [](kzprj::CPrjProject* p) {
+      CPrjPageTreeCtrl* t = GetPrjTree();
+      if (t && p) t->DeleteSubtree(static_cast<QTreeWidgetItem*>(p->GetProjectTreeItem()));
+      if (svc::Ws()) svc::Ws()->RemoveProject(p);
+    };
   };
   h.close_page = [] {
     Seams().selection = nullptr;
+    Seams().remove_project = nullptr;
     ClosePrjPage();
   };
   h.dump_tree = [] {

@@ -5,6 +5,8 @@
 //   #model LINE      a line of the prjmodel script (run in $DIR first)
 //   #file PATH TEXT  a file under $DIR (\n a line end, \t a tab)
 //   #exec PATH       makes a file under $DIR executable
+//   #mtime PATH SECONDS  a file's last-modified time (the host then runs
+//                    with TZ=UTC, so the times it shows are fixed)
 //   #replace PATH FROM TO  in a file under $DIR once the model has run
 //   #reg SUBKEY NAME VALUE  a text under the profile root (or SUBKEY|NAME|VALUE)
 //   #regdword SUBKEY NAME N a number under the profile root
@@ -24,6 +26,7 @@
 // form; $LEN is the length of a text answer holding the scratch path
 // ("$LEN+1" with its terminator).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -72,6 +75,7 @@ TEST_P(WindowCase, MatchesItsOutput) {
   std::ofstream script(dir / "run.probe");
   std::string model;
   std::vector<std::vector<std::string>> replaces;
+  std::vector<std::pair<std::string, long long>> mtimes;
   std::vector<std::pair<std::string, std::string>> after;
   bool deb_fake = false;
   for (std::string line; std::getline(in, line);) {
@@ -95,6 +99,12 @@ TEST_P(WindowCase, MatchesItsOutput) {
       std::string path, from, to;
       w >> path >> from >> to;
       replaces.push_back({path, from, to});
+    } else if (verb == "#mtime") {
+      std::istringstream w(rest);
+      std::string path;
+      long long seconds = 0;
+      w >> path >> seconds;
+      mtimes.emplace_back(path, seconds);
     } else if (verb == "#exec") {
       ASSERT_EQ(::chmod((dir / rest).c_str(), 0755), 0) << line;
     } else if (verb == "#reg" || verb == "#regdword") {
@@ -155,6 +165,11 @@ TEST_P(WindowCase, MatchesItsOutput) {
     ASSERT_NE(t.find(r[1]), std::string::npos) << r[0] << " " << r[1];
     std::ofstream(dir / r[0], std::ios::binary) << replace_all(t, r[1], r[2]);
   }
+  for (const auto& [path, seconds] : mtimes) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / path).c_str(), times, 0), 0) << path;
+  }
+  if (!mtimes.empty()) options.env.push_back("TZ=UTC");
   argv.push_back((dir / "run.probe").string());
   const kztest::RunResult r = kztest::run(argv, options);
   // A text answer's length that holds the scratch path varies with where the

@@ -202,6 +202,9 @@ struct ServiceSeams {
   // The member property sheet over objects with the page mask and the edit
   // flag (unset: nothing shown).
   std::function<void(const std::vector<kzprj::CPrjFileItem*>& objects, int mask, int edit)> member_property_sheet;
+  // Takes a project out of the workspace together with its node in the
+  // project window (unset without the window: the model alone).
+  std::function<void(kzprj::CPrjProject* project)> remove_project;
   // Add setup of the project window: the setup-name dialog for the
   // project's active configuration, then the wizard (browse false) or a
   // chosen file copied in (browse true). Unset: cancelled.
@@ -276,6 +279,10 @@ int AddMemberList(const std::vector<std::pair<std::string, int>>& files, kzprj::
 // link input's option files (flag 2) and notice (flag 4), a source's
 // outputs of selector 2 deleted.
 int ChangeMemberPath(kzprj::CPrjFileItem* m, kzprj::CPrjPath& path, int flags, int check);
+// The link inputs of a project changed: flag 2 rewrites and stamps every
+// configuration's linker and librarian option files, flag 4 tells the
+// project window.
+void LinkInputsChanged(kzprj::CPrjProject* p, int flags);
 // Drops the member's individual option set of the configuration after
 // deleting its outputs (selectors 4 and 2): 1, or 0 without one.
 int DropIndividualOptions(kzprj::CPrjConfig* c, kzprj::CPrjFileItem* m);
