@@ -22,7 +22,7 @@ namespace {
 using namespace cmdl;
 
 constexpr int32_t kLowestFrame = INT32_MIN;
-constexpr int kPage = 12;
+constexpr int kPage = 12;  // frames of a page
 constexpr uint32_t kLineWidth = 2048;
 constexpr uint32_t kLinesPerFrame = 8;
 
@@ -108,12 +108,6 @@ std::string header(int kind, int32_t first, int32_t last) {
   return h;
 }
 
-std::string frameText(int32_t frame) {
-  char n[16];
-  utFormatFrameNumber(frame, n, sizeof n);
-  return n;
-}
-
 int showStatus(const CmdParsed* p) {
   if (argCount(p) > 0 && !omitted(p, 0)) return dbgSetError(4);
   putLinef("en/dis      = %s", utIsTraceOn() ? "enable" : "disable");
@@ -132,7 +126,10 @@ int showStatus(const CmdParsed* p) {
     cmdPutNotFound();
     return 0;
   }
-  putLinef("frame no.   = %s to %s", frameText(first).c_str(), frameText(last).c_str());
+  char line[96];
+  const int n = std::snprintf(line, sizeof line, first == 0 ? "frame no.   =  %05ld" : "frame no.   =  %06ld", long(first));
+  std::snprintf(line + n, sizeof line - n, last == 0 ? " to %05ld" : " to %06ld", long(last));
+  putLine(line);
   return 0;
 }
 
@@ -183,7 +180,7 @@ int listFrames(int kind, int32_t first, int32_t last, int32_t from, int32_t to, 
                int32_t* next) {
   FrameReader reader(kind, first);
   std::vector<std::string> lines;
-  int written = 0;
+  int written = 0, shown = 0;
   bool headed = false;
   int32_t f = from;
   for (; f <= to; ++f) {
@@ -204,7 +201,8 @@ int listFrames(int kind, int32_t first, int32_t last, int32_t from, int32_t to, 
       ++f;
       break;
     }
-    if (page && written >= kPage) {
+    if (!lines.empty()) ++shown;
+    if (page && shown >= kPage) {
       ++f;
       break;
     }
