@@ -405,5 +405,50 @@ int cmdSearchTrace(CmdParsed* p) {
   return 0;
 }
 
+// ---- Data trace area
+
+namespace {
+int dataAreaRefused() {
+  const uint32_t id = ueMonitorId() & 0xFFF;
+  if (id != 100 && id != 354 && id != 356) return dbgSetError(1);
+  if (runMode() == 2) return dbgSetError(1);
+  return 0;
+}
+}  // namespace
+
+int cmdSetDataTraceArea(CmdParsed* p) {
+  if (dataAreaRefused()) return -1;
+  const CmdArg* a = arg(p, 0);
+  if (!a || a->kind != CMD_ARG_DATA_ADDRESS || !a->value) return dbgSetError(5);
+  const CmdDataAddress* d = static_cast<const CmdDataAddress*>(a->value);
+  const uint32_t mask = d->hasMask ? d->mask : 0xFFFFFFFFu;
+  uint32_t access = (hasQual(p, QUAL_READ) ? 1u : 0u) | (hasQual(p, QUAL_WRITE) ? 2u : 0u) |
+                    (hasQual(p, QUAL_CODE) ? 4u : 0u);
+  if (runMode() == 3) {
+    if (!extendedLevel()) return dbgSetError(1);
+    return passOn(utSetDataArea(&d->address, mask, access ? access : 7));
+  }
+  if (access & 4) return dbgSetError(2);
+  return passOn(utSetDataArea(&d->address, mask, access ? access : 3));
+}
+
+int cmdShowDataTraceArea(CmdParsed*) {
+  if (dataAreaRefused()) return -1;
+  TargetAddress at{};
+  uint32_t mask = 0, access = 0;
+  if (int r = utReadDataArea(&at, &mask, &access)) return passOn(r);
+  static const char* const kKinds[8] = {"",     "read",      "write",      "read/write",
+                                        "code", "read/code", "write/code", "read/write/code"};
+  putLine("address  mask     access");
+  if ((access & 7) == 0) putLine("none");
+  else putLinef("%08X %08X %s", at.offset, mask, kKinds[access & 7]);
+  return 0;
+}
+
+int cmdCancelDataTraceArea(CmdParsed*) {
+  if (dataAreaRefused()) return -1;
+  return passOn(utCancelDataTraceArea());
+}
+
 }  // extern "C"
 }  // namespace trace_cmd

@@ -84,6 +84,9 @@ int cmdClearTrace(CmdParsed* p);
 int cmdSetTrace(CmdParsed* p);
 int cmdShowTrace(CmdParsed* p);
 int cmdSearchTrace(CmdParsed* p);
+int cmdSetDataTraceArea(CmdParsed* p);
+int cmdShowDataTraceArea(CmdParsed* p);
+int cmdCancelDataTraceArea(CmdParsed* p);
 }
 
 namespace cmdl {
