@@ -14,6 +14,7 @@
 #include "kzsys/files.h"
 #include "run/capabilities.h"
 #include "run/events.h"
+#include "run/timers.h"
 #include "run/trace.h"
 
 namespace trace_cmd {
@@ -449,6 +450,31 @@ int cmdCancelDataTraceArea(CmdParsed*) {
   if (dataAreaRefused()) return -1;
   return passOn(utCancelDataTraceArea());
 }
+
+// ---- Timer
+
+int cmdShowTimer(CmdParsed*) {
+  uint32_t record[19] = {};
+  if (int r = upReadTimer(record)) return passOn(r);
+  using Format = int (*)(int, const uint32_t*, char*, uint32_t);
+  const struct {
+    const char* lead;
+    Format format;
+  } parts[] = {{"<timer>", upFormatTime}, {"<cycle>", upFormatCycles}, {"<step> ", upFormatSteps}};
+  for (const auto& part : parts)
+    for (int kind = 0; kind < 2; ++kind) {
+      char text[2200] = "";
+      // A value the record does not hold leaves its line out.
+      if (part.format(kind, record, text, sizeof text) != 0 || !text[0]) {
+        dbgClearErrors();
+        continue;
+      }
+      putLinef("%s%s", kind == 0 ? part.lead : "       ", text);
+    }
+  return 0;
+}
+
+int cmdClearTimer(CmdParsed*) { return passOn(upClearTimer()); }
 
 }  // extern "C"
 }  // namespace trace_cmd

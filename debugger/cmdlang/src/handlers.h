@@ -87,6 +87,9 @@ int cmdSearchTrace(CmdParsed* p);
 int cmdSetDataTraceArea(CmdParsed* p);
 int cmdShowDataTraceArea(CmdParsed* p);
 int cmdCancelDataTraceArea(CmdParsed* p);
+// Timer.
+int cmdShowTimer(CmdParsed* p);
+int cmdClearTimer(CmdParsed* p);
 }
 
 namespace cmdl {

@@ -1,6 +1,6 @@
 // dbgcli on simlink from outside: command files of the memory, assembly,
 // environment, hex-load and source-listing commands, the call stack, the
-// break counters, the execution trace, the commands not offered and an external interrupt
+// break counters, the execution trace and timer, the commands not offered and an external interrupt
 // against their golden transcripts.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -58,6 +58,6 @@ TEST_P(CliTarget, TranscriptMatchesItsGolden) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, CliTarget,
                          ::testing::Values("assemble", "memory", "environment", "hexload", "list", "calls", "breaks",
-                                           "forms", "interrupt", "load", "io", "trace"));
+                                           "forms", "interrupt", "load", "io", "trace", "timer"));
 
 }  // namespace
