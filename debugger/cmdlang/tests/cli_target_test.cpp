@@ -58,6 +58,7 @@ TEST_P(CliTarget, TranscriptMatchesItsGolden) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, CliTarget,
                          ::testing::Values("assemble", "memory", "environment", "hexload", "list", "calls", "breaks",
-                                           "forms", "interrupt", "load", "io", "trace", "timer"));
+                                           "forms", "interrupt", "load", "io", "trace", "timer",
+                                           "analysis"));
 
 }  // namespace
