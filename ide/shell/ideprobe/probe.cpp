@@ -1077,6 +1077,7 @@ int Probe::run(std::FILE* script) {
     add_cmdwin_verbs();
     add_view_verbs();
     add_posdlg_verbs();
+    add_ipc_verbs();
     add_menu_verbs();
     add_bar_verbs();
     add_dialog_verbs();
@@ -1087,6 +1088,7 @@ int Probe::run(std::FILE* script) {
     add_dbgdlg_verbs();
     add_wspage_verbs();
     add_prjwin_verbs();
+    add_texts_verbs();
   }
   install_dialog_runner(*this);
   status_ = 0;
