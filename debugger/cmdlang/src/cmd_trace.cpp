@@ -175,17 +175,17 @@ int showToFile(const CmdParsed* p, int kind, int32_t first, int32_t last) {
   return 0;
 }
 
-// Lists frames [from, to] to the command window, at most a page of lines
-// unless all; the frame after the last shown.
-int listFrames(int kind, int32_t first, int32_t last, int32_t from, int32_t to, bool oneFrame, bool page,
-               int32_t* next) {
-  FrameReader reader(kind, first);
+// Lines of frames to the command window, the header before the first.
+struct Listing {
+  int kind;
+  int32_t first, last;
+  FrameReader reader{kind, first};
   std::vector<std::string> lines;
-  int written = 0, shown = 0;
+  int written = 0;
   bool headed = false;
-  int32_t f = from;
-  for (; f <= to; ++f) {
-    if (int r = reader.lines(f, &lines)) return r;
+  // Shows one frame: 0, and in lines what it gave.
+  int show(int32_t frame) {
+    if (int r = reader.lines(frame, &lines)) return r;
     for (const std::string& l : lines) {
       if (!headed) {
         putLine(header(kind, first, last).c_str());
@@ -194,7 +194,21 @@ int listFrames(int kind, int32_t first, int32_t last, int32_t from, int32_t to, 
       putLine(l.c_str());
     }
     written += int(lines.size());
-    if (listingCancelled(written)) {
+    return 0;
+  }
+};
+
+// Lists frames [from, to] to the command window, at most a page of lines
+// unless all; the frame after the last shown.
+int listFrames(int kind, int32_t first, int32_t last, int32_t from, int32_t to, bool oneFrame, bool page,
+               int32_t* next) {
+  Listing out{kind, first, last};
+  const std::vector<std::string>& lines = out.lines;
+  int shown = 0;
+  int32_t f = from;
+  for (; f <= to; ++f) {
+    if (int r = out.show(f)) return r;
+    if (listingCancelled(out.written)) {
       *next = f + 1;
       return -2;
     }
@@ -209,7 +223,7 @@ int listFrames(int kind, int32_t first, int32_t last, int32_t from, int32_t to, 
     }
   }
   *next = f;
-  if (!headed) cmdPutNotFound();
+  if (!out.headed) cmdPutNotFound();
   return 0;
 }
 
@@ -370,11 +384,8 @@ int cmdSearchTrace(CmdParsed* p) {
   }
   const int kind = instruction ? kUtDisplayMnemonic : kUtDisplayData;
   const int32_t base = utTraceBase(first);
-  FrameReader reader(kind, first);
-  std::vector<std::string> lines;
+  Listing out{kind, first, last};
   const bool oneHit = hasQual(p, QUAL_ONEFRAME);
-  bool headed = false;
-  int written = 0;
   constexpr uint32_t kLimit = 64;
   uint32_t result[2 + kLimit];
   for (int32_t from = start; from <= last;) {
@@ -387,22 +398,14 @@ int cmdSearchTrace(CmdParsed* p) {
     int32_t hit = from;
     for (uint32_t k = 0; k < hits; ++k) {
       hit = int32_t(result[2 + k]);
-      if (int r = reader.lines(hit, &lines)) return r;
-      for (const std::string& l : lines) {
-        if (!headed) {
-          putLine(header(kind, first, last).c_str());
-          headed = true;
-        }
-        putLine(l.c_str());
-      }
-      written += int(lines.size());
-      if (listingCancelled(written)) return -2;
+      if (int r = out.show(hit)) return r;
+      if (listingCancelled(out.written)) return -2;
       if (oneHit || hit >= last) return 0;
     }
     if (result[0] == 1) break;  // the search covered the range
     from = hit + 1;
   }
-  if (!headed) cmdPutNotFound();
+  if (!out.headed) cmdPutNotFound();
   return 0;
 }
 
