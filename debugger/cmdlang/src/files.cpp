@@ -470,6 +470,9 @@ std::FILE* fileOpenRead(const char* name, const char* extension, std::string* pa
   return openRead(name, extension, path, mode);
 }
 void fileSetLoaded() { g_loadedFlag = 1; }
+bool fileResolveName(const char* name, const char* extension, std::string* path) {
+  return resolveName(name, extension, path);
+}
 }  // namespace cmdl
 
 using namespace cmdl;

@@ -15,6 +15,9 @@ inline constexpr const char* kHexExtensions[4] = {".mhx", ".ihx", ".ehx", ".hex"
 
 std::FILE* fileOpenRead(const char* name, const char* extension, std::string* path, const char* mode);
 void fileSetLoaded();
+// The name with its default extension made absolute against the session's
+// base folder: false (515 pushed) when it is too long.
+bool fileResolveName(const char* name, const char* extension, std::string* path);
 
 // The block the back-end is told a load starts with (environment command
 // 3/4): the kind of load and whether its address is in the target's range.

@@ -77,6 +77,19 @@ int cmdShowSysCallBreak(CmdParsed* p);
 int cmdSetDispatchBreak(CmdParsed* p);
 int cmdCancelDispatchBreak(CmdParsed* p);
 int cmdShowDispatchBreak(CmdParsed* p);
+// Trace.
+int cmdEnableTrace(CmdParsed* p);
+int cmdDisableTrace(CmdParsed* p);
+int cmdClearTrace(CmdParsed* p);
+int cmdSetTrace(CmdParsed* p);
+int cmdShowTrace(CmdParsed* p);
+int cmdSearchTrace(CmdParsed* p);
+int cmdSetDataTraceArea(CmdParsed* p);
+int cmdShowDataTraceArea(CmdParsed* p);
+int cmdCancelDataTraceArea(CmdParsed* p);
+// Timer.
+int cmdShowTimer(CmdParsed* p);
+int cmdClearTimer(CmdParsed* p);
 }
 
 namespace cmdl {
@@ -85,6 +98,7 @@ namespace cmdl {
 void resetDumpState();
 void resetExamineState();
 void resetListState();
+void resetTraceState();
 
 // The memory cursor of SET and SHOW MEMORY (store kinds 1-22): taken with
 // advance it moves by the last step first (kind 19 by one bit); kind 1

@@ -36,7 +36,7 @@ BoundStep g_bound[] = {{"uaInit", nullptr},
                        {"ueResetAll", nullptr},
                        {"ueResetAfterSession", nullptr},
                        {"ueResetStub", nullptr},
-                       {"TRACE", nullptr},
+                       {"TRACE", [] { return cmdl::resetTraceState(), 0; }},
                        {"TTRACE", nullptr}};
 
 void trace(const char* name) {

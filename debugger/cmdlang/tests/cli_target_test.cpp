@@ -1,6 +1,6 @@
 // dbgcli on simlink from outside: command files of the memory, assembly,
 // environment, hex-load and source-listing commands, the call stack, the
-// break counters, the commands not offered and an external interrupt
+// break counters, the execution trace and timer, the commands not offered and an external interrupt
 // against their golden transcripts.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -58,6 +58,7 @@ TEST_P(CliTarget, TranscriptMatchesItsGolden) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, CliTarget,
                          ::testing::Values("assemble", "memory", "environment", "hexload", "list", "calls", "breaks",
-                                           "forms", "interrupt", "load", "io"));
+                                           "forms", "interrupt", "load", "io", "trace", "timer",
+                                           "analysis"));
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "kzdbg/engine.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "run/capabilities.h"
+#include "run/trace.h"
 #include "run/vectors.h"
 
 namespace envcall {
@@ -43,49 +44,33 @@ int readAlignMode(uint32_t* mode) {
   return r;
 }
 
-int setTraceLostBreak(uint32_t on) { return PqdiKZEnvSetTraceLostBreakW(on); }
-int getTraceLostBreak() { return PqdiKZEnvGetTraceLostBreakW(); }
+// The trace settings belong to the engine's trace services.
+int setTraceLostBreak(uint32_t on) { return utSetTraceLostBreak(on); }
+int getTraceLostBreak() { return utGetTraceLostBreak(); }
 
-int setBufferFullMode(uint32_t mode) { return PqdiKZTrcSetBFModeW(mode); }
-uint32_t getBufferFullMode() {
-  uint32_t mode = 0;
-  return PqdiKZTrcReadBFModeW(&mode) == 0 ? mode : 0;
-}
+int setBufferFullMode(uint32_t mode) { return utSetBufferFullMode(mode); }
+uint32_t getBufferFullMode() { return utGetBufferFullMode(); }
 
-// Switching the trace off is refused in run mode 2, and in run mode 3 on an
-// emulator without the extended events' monitor.
-int setTraceControl(uint32_t on) {
-  if (!on) {
-    uint32_t mode = 0;
-    if (ugReadRunMode(&mode) == 0 && (mode == 2 || (mode == 3 && emulator() && monitorId() != 356)))
-      return dbgSetError(1);
-  }
-  return PqdiKZTrcSetControlW(on ? 0 : 1);
-}
+int setTraceControl(uint32_t on) { return utSetTraceControl(on ? 1 : 0); }
+int isTraceOn() { return utIsTraceOn(); }
 
-int isTraceOn() {
-  if (PqdiGetDebugType() == 2) return 0;
-  uint32_t control = 0;
-  return PqdiKZTrcReadControlW(&control) == 0 && control == 2 ? 1 : 0;
-}
-
-int setBufferFullTrace(uint32_t on) { return PqdiKZTrcSetBufferFullTraceModeW(on ? 1 : 0); }
+int setBufferFullTrace(uint32_t on) { return utSetBufferFullTrace(on ? 1 : 0); }
 int readBufferFullTrace(uint32_t* on) {
   uint32_t v = 0;
-  const int r = PqdiKZTrcReadBufferFullTraceModeW(&v);
+  const int r = utReadBufferFullTrace(&v);
   *on = v == 1 ? 1 : 0;
   return r;
 }
 
 int setDataArea(const TargetAddress* address, uint32_t mask, uint32_t mode) {
-  return PqdiKZTrcSetDataAreaW(address, mask, mode);
+  return utSetDataArea(address, mask, mode);
 }
 int readDataArea(TargetAddress* address, uint32_t* mask, uint32_t* mode) {
-  return PqdiKZTrcReadDataAreaW(address, mask, mode);
+  return utReadDataArea(address, mask, mode);
 }
 
 int setDataTraceArea(const TargetAddress* address, uint32_t size, uint32_t flags) {
-  const int r = PqdiKZTrcSetDataAreaW(address, size, flags & 7);
+  const int r = utSetDataArea(address, size, flags & 7);
   g_area.set = true;
   g_area.address = *address;
   g_area.size = size;

@@ -520,6 +520,21 @@ PqdiEntries makeTable() {
 #undef KZ_FAKE_EVENT_LIST
   t.PqdiKZEvtGetCodeEventMaxNumber = [] { return F().codeEventMax; };
   t.PqdiKZEvtGetDataEventMaxNumber = [] { return F().dataEventMax; };
+  t.PqdiKZTrcSetDataArea = [](const TargetAddress* a, uint32_t mask, uint32_t access) {
+    char b[64];
+    std::snprintf(b, sizeof b, "PqdiKZTrcSetDataArea %08X %08X %u", a->offset, mask, access);
+    F().Log(b);
+    F().traceArea = *a;
+    F().traceAreaMask = mask;
+    F().traceAreaAccess = access;
+    return F().Result("PqdiKZTrcSetDataArea");
+  };
+  t.PqdiKZTrcReadDataArea = [](TargetAddress* a, uint32_t* mask, uint32_t* access) {
+    *a = F().traceArea;
+    *mask = F().traceAreaMask;
+    *access = F().traceAreaAccess;
+    return 0;
+  };
   t.PqdiKZEvtReadMode = [](uint32_t* m) {
     *m = F().eventMode;
     return 0;

@@ -42,6 +42,9 @@ class FakeBackend {
   int codeEventMax = 4, dataEventMax = 2;
   uint32_t eventMode = 0;
   uint32_t codeEventMode = 0, dataEventMode = 0;
+  // The data trace area kept by PqdiKZTrcSetDataArea.
+  TargetAddress traceArea{};
+  uint32_t traceAreaMask = 0, traceAreaAccess = 0;
 
   // ---- Memory: mapped areas (inclusive), bytes default 0
   void Map(uint32_t start, uint32_t end, uint32_t attribute = 7);

@@ -1,0 +1,100 @@
+// ut (trace): the target's trace buffer as the debugger sees it. Switching
+// tracing on and off, the frame range, reading and searching frames, the
+// data trace area, and the frame lines and headers of the trace window and
+// the TRACE commands. The buffer stays in the target; nothing is cached.
+//
+// Frame numbers: the newest frame is 0, older frames are negative. A read
+// or search passes the frame number shifted by base - 1 (the back-end counts
+// from its oldest frame); utTraceBase gives that base for the current range.
+#pragma once
+
+#include <cstdint>
+
+#include "pqdi.h"
+
+// One frame as the back-end returns it: a record of 33 words.
+constexpr uint32_t kUtFrameWords = 33;
+// Word indexes of the record.
+enum UtFrameWord : uint32_t {
+  kUtAddress = 0,      // instruction or access address
+  kUtValid = 1,        // nonzero: the frame holds a recorded cycle
+  kUtData = 2,         // data word of an access
+  kUtDataSize = 4,     // 0 byte, 1 halfword, 2 word
+  kUtCode = 5,         // words 5-6: up to seven instruction bytes
+  kUtBranchTo = 7,     // branch target of a branch frame
+  kUtLost = 8,         // 1 address lost, 2 data lost
+  kUtRegister = 9,     // data-trace register number
+  kUtContent = 14,     // 1 code, 2 data, 4 branch
+  kUtAccess = 15,      // 4 write, else read
+  kUtMarker = 16,      // 1 trace off, 2 trace on (chip 356)
+  kUtTimeStamp = 17,   // ticks of 25 ns
+};
+
+enum UtDisplayKind : int { kUtDisplayData = 0, kUtDisplayMnemonic = 1, kUtDisplaySource = 2 };
+
+// 1 simulator; emulator: 1 for chip 100, else 0; 3 monitor or none.
+int utGetTraceKind();
+int utIsDisplayModeValid(int kind);
+int utIsInstructionTrace();
+int utIsChip100Emulator();
+
+// Control.
+int utIsTraceOn();
+int utSetTraceControl(int on);
+uint32_t utGetBufferFullMode();
+int utSetBufferFullMode(uint32_t mode);
+int utClear();
+// The extended event level's buffer-full trace mode: 1 stops tracing.
+int utSetBufferFullTrace(uint32_t stop);
+int utReadBufferFullTrace(uint32_t* stop);
+int utSetTraceLostBreak(uint32_t on);
+int utGetTraceLostBreak();
+int utSetTriggerMode(uint32_t mode);
+int utIsTriggerModeOn();
+int utHasTriggerMode();
+
+// Ranges: an empty buffer gives first 1, last 0.
+int utGetFrameRange(int32_t* first, int32_t* last);
+int utGetFrameRangeForWindow(int32_t* first);
+int utGetFrameRangeForSearch(uint32_t* count);
+// The base that maps frame numbers of the current range to the back-end's.
+int32_t utTraceBase(int32_t first);
+
+// Reading and searching (count frames of kUtFrameWords words each).
+int utReadFrames(int32_t frame, uint32_t* count, int32_t base, uint32_t* buffer);
+int utReadSummary(int32_t frame, uint32_t* count, int32_t base, uint32_t* buffer);
+// The 15-word condition: words 0 and 2 are the first and last frame. The
+// result: word 0 complete flag, word 1 the hit count, then the frames.
+int utSearchFrames(const uint32_t condition[15], uint32_t* result, uint32_t limit, int32_t base);
+
+// Data trace areas.
+int utSetDataArea(const TargetAddress* address, uint32_t mask, uint32_t access);
+int utReadDataArea(TargetAddress* address, uint32_t* mask, uint32_t* access);
+int utCancelDataTraceArea();
+
+// Search pages: kind 1 or 2.
+int utIsSearchKindAvailable(int kind);
+int utSetSearchSetting(int kind, uint32_t word);
+int utGetSearchSetting(int* kind, uint32_t* word);
+
+// Frame-code table: the number of data items of a frame with this code
+// and second byte.
+uint32_t utGetFrameDataLength(uint8_t code, uint8_t second);
+// The 15-character time-stamp field of a tick count (25 ns units).
+void utFormatTimeStamp(uint64_t ticks, char out[16]);
+// "-00012" / " 00000".
+void utFormatFrameNumber(int32_t frame, char* out, uint32_t size);
+
+// Formatting.
+int utFormatFrameHeader(int kind, char* buffer, uint32_t size, int32_t first, int32_t last);
+// Lines one under the other at width + 1 characters apart; the count in
+// *lines.
+int utFormatFrame(char* buffer, uint32_t width, uint32_t* lines, int kind, int32_t frame,
+                  const uint32_t* record, int withSource);
+int utFormatDataFrame(char* buffer, uint32_t width, uint32_t* lines, int32_t frame, const uint32_t* record);
+
+int utIsTraceChanged();
+void utClearTraceChanged();
+// Session start: buffer-full mode and control 0, the emulator's trace
+// state, then the buffer cleared.
+int utResetTrace();

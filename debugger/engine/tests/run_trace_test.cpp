@@ -1,0 +1,185 @@
+// The trace services: frame-code counts, time-stamp and frame-number
+// fields, the frame range, the search's frame shift and the frame lines.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/pqdi_table.h"
+#include "run/trace.h"
+#include "run_fixture.h"
+
+namespace {
+
+class TraceTest : public RunTest {};
+
+std::string Stamp(uint64_t ticks) {
+  char t[16];
+  utFormatTimeStamp(ticks, t);
+  return t;
+}
+
+TEST(TraceTables, FrameCodeCountsOfEveryCode) {
+  // The counts of the plain codes, range by range.
+  struct Range {
+    int from, to;
+    uint32_t count;
+  };
+  const Range ranges[] = {{0x00, 0x06, 1}, {0x08, 0x0A, 1}, {0x0B, 0x0E, 2}, {0x0F, 0x16, 1}, {0x18, 0x1A, 1},
+                          {0x1B, 0x1E, 2}, {0x1F, 0x1F, 3}, {0x20, 0x7F, 1}, {0x80, 0x81, 2}, {0x82, 0x83, 0},
+                          {0x84, 0x86, 2}, {0x87, 0x87, 0}, {0x88, 0x89, 1}, {0x8A, 0x8A, 2}, {0x8B, 0x8B, 0},
+                          {0x90, 0x91, 2}, {0x92, 0x93, 0}, {0x94, 0x96, 2}, {0x98, 0x99, 2}, {0x9A, 0x9B, 0},
+                          {0x9C, 0x9E, 2}, {0xA0, 0xBB, 0}, {0xBC, 0xBD, 1}, {0xBE, 0xBE, 3}, {0xBF, 0xFF, 0}};
+  int covered = 0;
+  for (const Range& r : ranges)
+    for (int c = r.from; c <= r.to; ++c, ++covered) {
+      // The second byte does not matter for a plain code.
+      EXPECT_EQ(utGetFrameDataLength(uint8_t(c), 0xF0), r.count) << std::hex << c;
+      EXPECT_EQ(utGetFrameDataLength(uint8_t(c), 0x01), r.count) << std::hex << c;
+    }
+  // 0x8C-0x8F count the one bits of the second byte.
+  for (int c = 0x8C; c <= 0x8F; ++c, ++covered) {
+    EXPECT_EQ(utGetFrameDataLength(uint8_t(c), 0x00), 0u);
+    EXPECT_EQ(utGetFrameDataLength(uint8_t(c), 0xB5), 5u);
+    EXPECT_EQ(utGetFrameDataLength(uint8_t(c), 0xFF), 8u);
+  }
+  // The sub-table codes by the high nibble of the second byte.
+  const uint32_t first[16] = {1, 0, 3, 3, 3, 3, 3, 3, 1, 1, 3, 3, 3, 3, 3, 3};
+  const uint32_t second[16] = {1, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 3, 3};
+  const uint32_t third[16] = {1, 1, 0, 3, 3, 3, 0, 0, 0, 1, 0, 3, 0, 0, 0, 0};
+  for (int n = 0; n < 16; ++n) {
+    const uint8_t b = uint8_t(n << 4 | 0x0F);
+    EXPECT_EQ(utGetFrameDataLength(0x07, b), first[n]) << n;
+    EXPECT_EQ(utGetFrameDataLength(0x17, b), first[n]) << n;
+    EXPECT_EQ(utGetFrameDataLength(0x97, b), second[n]) << n;
+    EXPECT_EQ(utGetFrameDataLength(0x9F, b), third[n]) << n;
+  }
+  covered += 4;
+  EXPECT_EQ(covered, 256);
+}
+
+TEST(TraceTables, TimeStampField) {
+  struct Case {
+    uint64_t ticks;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "              0"},
+      {1, "             25"},
+      {3, "             75"},
+      {4, "            100"},
+      {4ull * 1234567 + 2, "    123,456,750"},
+      {40000000, "  1s000,000,000"},
+      {4ull * 999 + 1, "         99,925"},
+  };
+  for (const Case& c : cases) {
+    const std::string s = Stamp(c.ticks);
+    EXPECT_EQ(s.size(), 15u) << c.ticks;
+    EXPECT_EQ(s, c.text) << c.ticks;
+  }
+}
+
+TEST(TraceTables, FrameNumbers) {
+  char n[16];
+  utFormatFrameNumber(0, n, sizeof n);
+  EXPECT_STREQ(n, " 00000");
+  utFormatFrameNumber(-12, n, sizeof n);
+  EXPECT_STREQ(n, "-00012");
+  utFormatFrameNumber(-1000, n, sizeof n);
+  EXPECT_STREQ(n, "-01000");
+}
+
+TEST_F(TraceTest, EmptyBufferRangeAndHeaderWithoutRange) {
+  PqdiEntries t = engPqdi();
+  t.PqdiKZTrcReadStatus = [](uint32_t* w, uint32_t*) {
+    w[1] = 0;
+    return 0;
+  };
+  engSetPqdi(&t);
+  int32_t first = 7, last = 7;
+  ASSERT_EQ(utGetFrameRange(&first, &last), 0);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(last, 0);
+  char h[128];
+  ASSERT_EQ(utFormatFrameHeader(kUtDisplayMnemonic, h, sizeof h, first, last), 0);
+  EXPECT_STREQ(h, "frame no.  address   mnemonic");
+  ASSERT_EQ(utFormatFrameHeader(kUtDisplaySource, h, sizeof h, -20, 0), 0);
+  EXPECT_STREQ(h, "frame no.  source (-00020 .. 00000)");
+  // The simulator has no data display; an unknown kind is 273.
+  EXPECT_EQ(utFormatFrameHeader(kUtDisplayData, h, sizeof h, -1, 0), -1);
+  EXPECT_EQ(utFormatFrameHeader(5, h, sizeof h, -1, 0), -1);
+  EXPECT_EQ(Errors(), (std::vector<uint16_t>{1, 273}));
+}
+
+// The back-end's view of the last search: its frame words and the hits it
+// answers.
+uint32_t g_seen[2];
+TEST_F(TraceTest, SearchShiftsFramesByBaseLessOneBothWays) {
+  PqdiEntries t = engPqdi();
+  t.PqdiKZTrcSearch = [](const uint32_t* c, uint32_t* result, uint32_t) {
+    g_seen[0] = c[0];
+    g_seen[1] = c[2];
+    result[0] = 1;
+    result[1] = 2;
+    result[2] = 4;
+    result[3] = 9;
+    return 0;
+  };
+  engSetPqdi(&t);
+  uint32_t c[15] = {};
+  c[0] = uint32_t(-3);
+  c[2] = 0;
+  uint32_t result[8] = {};
+  ASSERT_EQ(utSearchFrames(c, result, 6, 5), 0);
+  EXPECT_EQ(g_seen[0], 1u);
+  EXPECT_EQ(g_seen[1], 4u);
+  EXPECT_EQ(int32_t(result[2]), 0);
+  EXPECT_EQ(int32_t(result[3]), 5);
+  // The caller's condition is left as it was.
+  EXPECT_EQ(c[0], uint32_t(-3));
+}
+
+TEST_F(TraceTest, FrameLinesByDisplayKind) {
+  fake.debugType = 0;
+  fake.chip = 99;
+  Reset();
+  uint32_t f[kUtFrameWords] = {};
+  f[kUtValid] = 1;
+  f[kUtAddress] = 0x1234;
+  f[kUtContent] = 2;
+  f[kUtData] = 0xABCD;
+  f[kUtDataSize] = 1;
+  f[kUtRegister] = 3;
+  char b[4 * 129];
+  uint32_t n = 0;
+  ASSERT_EQ(utFormatFrame(b, 128, &n, kUtDisplayData, -12, f, 0), 0);
+  ASSERT_EQ(n, 1u);
+  EXPECT_STREQ(b, "-00012:[DATA ICDTR3 = ABCD]");
+  f[kUtLost] = 3;
+  ASSERT_EQ(utFormatFrame(b, 128, &n, kUtDisplayData, 0, f, 0), 0);
+  EXPECT_STREQ(b, " 00000:*** Address Lost Error ****** Data Lost Error ***");
+  f[kUtLost] = 0;
+  f[kUtContent] = 0;
+  ASSERT_EQ(utFormatFrame(b, 128, &n, kUtDisplayData, -1, f, 0), 0);
+  EXPECT_STREQ(b, "-00001:  ----    ");
+  // A frame that is not valid, and a kind without a display.
+  f[kUtValid] = 0;
+  EXPECT_EQ(utFormatFrame(b, 128, &n, kUtDisplayData, -1, f, 0), -1);
+  EXPECT_EQ(utFormatFrame(b, 128, &n, 7, -1, f, 0), -1);
+  EXPECT_EQ(Errors(), (std::vector<uint16_t>{273, 273}));
+  // A valid frame without code has no source line.
+  f[kUtValid] = 1;
+  n = 9;
+  ASSERT_EQ(utFormatFrame(b, 128, &n, kUtDisplaySource, -1, f, 1), 0);
+  EXPECT_EQ(n, 0u);
+}
+
+TEST_F(TraceTest, SwitchingOffIsRefusedInRunModeTwo) {
+  fake.debugType = 0;
+  fake.runMode = 2;
+  Reset();
+  EXPECT_EQ(utSetTraceControl(0), -1);
+  EXPECT_EQ(Errors(), std::vector<uint16_t>{1});
+  EXPECT_TRUE(fake.Calls("PqdiKZTrcSetControl").empty());
+}
+
+}  // namespace
