@@ -6,16 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
-#include <strings.h>
 
 #include "kzsettings/ini.h"
 
 namespace kztgtboot {
 namespace {
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
+using kztargetdef::EqualNoCase;
 
 bool Hex(const std::string& text, unsigned& value) { return std::sscanf(text.c_str(), "%X", &value) == 1; }
 

@@ -14,10 +14,6 @@ namespace {
 bool IsSeparator(char c) { return c == ',' || c == '/' || c == '.'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
 std::vector<std::string> Split(std::string_view text, char separator) {
   std::vector<std::string> items;
   size_t start = 0;
@@ -74,6 +70,10 @@ std::vector<MonitorNameEntry> Prefix(const std::array<std::optional<MonitorNameE
 }
 
 }  // namespace
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
 
 std::vector<MonitorNameEntry> CombinationEntry::baseFiles() const { return Prefix(bases); }
 std::vector<MonitorNameEntry> CombinationEntry::imageFiles() const { return Prefix(images); }

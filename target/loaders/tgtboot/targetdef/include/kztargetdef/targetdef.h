@@ -100,6 +100,9 @@ struct TargetLists {
   void free();
 };
 
+// Text equality without regard to ASCII case, as the file's names compare.
+bool EqualNoCase(std::string_view a, std::string_view b);
+
 // The value with the blanks and tabs next to ',', '/' and '.' removed.
 std::string NormalizeValue(std::string_view value);
 
