@@ -707,10 +707,10 @@ TEST(DbgmodInHost, RegisterWindowAndMemoryDialogs) {
   EXPECT_NE(r.out.find("text 2738 \"" + (dir / "loop.asm$").string()), std::string::npos) << r.out;
   // The double click's caret on R1's value, the dialog on R1; the pop-up's
   // items; a press and release on R3's first digit.
-  EXPECT_NE(r.out.find("debdialog 2146 \"ﾚｼﾞｽﾀ編集\"\ntext 2842 \"H'00000001\"\n> view 0x1003 dump\n"), std::string::npos)
+  EXPECT_NE(r.out.find("debdialog 2146 \"Register edit\"\ntext 2842 \"H'00000001\"\n> view 0x1003 dump\n"), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("| TBR:000FFC00\ncaret 17 0 changed\n> view 0x1003 rclick"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("item 35411 \"表示設定...\" enabled\nitem 35412 \"編集...\" enabled\nitem 34003 "), std::string::npos)
+  EXPECT_NE(r.out.find("item 35411 \"Display settings...\" enabled\nitem 35412 \"Edit...\" enabled\nitem 34003 "), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("> view 0x1003 bars\nvbar 0 0 0\nhbar 0 0 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("> view 0x1003 drop R0\ndrop 0\n"), std::string::npos) << r.out;
@@ -950,12 +950,12 @@ TEST(DbgmodInHost, MemoryWindowOnSimlink) {
   EXPECT_NE(dumps[7].find("ASCII\nFFFFFFF0  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ................\n\n"),
             std::string::npos) << dumps[7];
   EXPECT_NE(dumps[8].find("ASCII\n0003FFFC  "), std::string::npos) << dumps[8];
-  // One read of 256 bytes, 16 more a line past them, none back up, and a
-  // fresh read after the refresh.
+  // One read of 256 bytes, then each line scrolled in past them reads its
+  // 16 bytes only, none back up, and a fresh read after the refresh.
   EXPECT_NE(r.out.find("> view 0x1004 goto 400200\nanswer 1\n> debug reads\nreads 1 bytes 256\n"
-                       "> view 0x1004 scroll linedown 8\n> debug reads\nreads 2 bytes 512\n"
-                       "> view 0x1004 scroll lineup 8\n> debug reads\nreads 2 bytes 512\n"
-                       "> window update 0x1004 11\nanswer 1\n> debug reads\nreads 3 bytes 768\n"),
+                       "> view 0x1004 scroll linedown 8\n> debug reads\nreads 9 bytes 384\n"
+                       "> view 0x1004 scroll lineup 8\n> debug reads\nreads 9 bytes 384\n"
+                       "> window update 0x1004 11\nanswer 1\n> debug reads\nreads 10 bytes 640\n"),
             std::string::npos) << r.out;
   EXPECT_NE(r.out.find("> window state 0x1004\nstate 5 addr 00400200 addr2 00400200 value 1 value2 1 param 16\n"
                        "memstate 5 1 1 10 400200 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"),
@@ -1002,9 +1002,9 @@ TEST(DbgmodInHost, MemoryWindowOnSimlink) {
   EXPECT_EQ(r.out.find("> view 0x1004 caret\ncaret 1 00400012 0 top 00400000 unit 1 bytes 16 select 0 ", dbl),
             r.out.find("> view 0x1004 caret\n", dbl))
       << r.out;
-  EXPECT_NE(r.out.find("modeless 2143 \"ﾒﾓﾘ編集\"\ntext 2824 \"H'00400012\"\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("item 35428 \"比較...\" enabled\nitem 35429 \"検索...\" enabled\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("item 35745 \"ｱｸｾｽ禁止領域...\" greyed\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("modeless 2143 \"Memory edit\"\ntext 2824 \"H'00400012\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("item 35428 \"Compare...\" enabled\nitem 35429 \"Find...\" enabled\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("item 35745 \"Protected areas...\" greyed\n"), std::string::npos) << r.out;
 }
 
 // Typing on simlink, read back from the target after a refresh: two digits
@@ -1331,9 +1331,9 @@ TEST(DbgmodInHost, SourceWindowInput) {
                   top)) << r.out;
   EXPECT_TRUE(has("> view 0x2000 dblclick 13 2\n> view 0x2000 dump\n" + head + "| Caret(12:2)Select(8:2)-(12:2)\n" +
                   top)) << r.out;
-  EXPECT_TRUE(has("item 34013 \"ｴﾃﾞｨｯﾄ\" greyed\nitem 35307 \"ﾗｲﾝｱｾﾝﾌﾞﾙ...\" enabled\n")) << r.out;
-  EXPECT_TRUE(has("item 35405 \"混在表示\" enabled\nitem 35409 \"停止時にｱｸﾃｨﾌﾞ\" enabled checked\n"
-                  "item 34003 \"閉じる(&C)\" enabled\n> view 0x2000 dump\n" + head + "| Caret(9:0)\n")) << r.out;
+  EXPECT_TRUE(has("item 34013 \"Edit\" greyed\nitem 35307 \"Line assemble...\" enabled\n")) << r.out;
+  EXPECT_TRUE(has("item 35405 \"Mixed display\" enabled\nitem 35409 \"Activate on stop\" enabled checked\n"
+                  "item 34003 \"&Close\" enabled\n> view 0x2000 dump\n" + head + "| Caret(9:0)\n")) << r.out;
   // A match across the end of line 3: the selection spans both lines.
   EXPECT_TRUE(has("> srcwin find \"NOPdone\"\nstatus \"Found\"\n> view 0x2000 dump\n" + head +
                   "| Caret(16:2)Select(16:2)-(12:3)\n" + top)) << r.out;
@@ -1537,7 +1537,7 @@ TEST(DbgmodInHost, HostCommandsReachTheDebuggersWindows) {
             std::string::npos)
       << r.out;
   // The pop-up's "add bookmark" proposes the selected range.
-  EXPECT_NE(r.out.find("debdialog 2131 \"ﾌﾞｯｸﾏｰｸ追加\"\ntext 2761 \"H'00400008\"\ntext 2762 \"H'0040000B\"\n"),
+  EXPECT_NE(r.out.find("debdialog 2131 \"Add bookmark\"\ntext 2761 \"H'00400008\"\ntext 2762 \"H'0040000B\"\n"),
             std::string::npos)
       << r.out;
   // About: the header and the simulator's four lines.

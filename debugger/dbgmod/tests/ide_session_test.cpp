@@ -37,11 +37,7 @@ const char* const kTwoAsm =
     "\tNOP\n"
     "\t.END main\n";
 
-std::string opened(const RoadFixture& f) {
-  return "startup\n"
-         "call 1:YciManDLLOpenProject \"" + (f.dir / "p" / "sample.wsp").string() + "\"\n"
-         "press 36608\nbuildwait\ndebug start\n";
-}
+std::string opened(const RoadFixture& f) { return openedSession(f); }
 
 // SET REGISTER typed in the command window shows in the register window
 // at once; after STEP typed there the command window keeps the focus (the

@@ -115,9 +115,10 @@ TEST_P(MainRoad, BuildDebugStepAndPage) {
   EXPECT_EQ(after(out, "vartree 0x1006 label 0", firstWatch + 1),
             "label \"_count = 2\" flags A2070000 tag 1 range -1 -1\n")
       << out;
-  // The symbol window lists the module and its units.
+  // The symbol window lists the module and its units, each with its
+  // expand button (its symbols are read when it is expanded).
   EXPECT_EQ(after(out, "vartree 0x1001 dump"),
-            "| *-[0]sample.abs\n|    :[3]Global Symbols\n|    :[1]main\n|    :[1]sub\n")
+            "| *-[0]sample.abs\n|    +[3]Global Symbols\n|    +[1]main\n|    +[1]sub\n")
       << out;
   EXPECT_EQ(after(out, "cmdwin \"SHOW REGISTER PC\""), "|  PC = 00001010\n") << out;
   // The property sheets: the watch's variable page (an assembler-mode

@@ -87,15 +87,24 @@ inline RoadFixture prepareRoad(const std::string& name, const char* mainAsm = kM
   return f;
 }
 
-// extraEnv: further entries of the probe's environment (a language).
+// The probe's first lines: the IDE started, the workspace opened and built,
+// the debug session started.
+inline std::string openedSession(const RoadFixture& f) {
+  return "startup\n"
+         "call 1:YciManDLLOpenProject \"" + (f.dir / "p" / "sample.wsp").string() + "\"\n"
+         "press 36608\nbuildwait\ndebug start\n";
+}
+
+// extraEnv: further entries of the probe's environment (a locale); lang:
+// the IDE's language (en or ja).
 inline kztest::RunResult runRoad(const RoadFixture& f, const std::string& script, bool xvfb,
-                                 const std::vector<std::string>& extraEnv = {}) {
+                                 const std::vector<std::string>& extraEnv = {}, const std::string& lang = "en") {
   std::ofstream(f.dir / "road.probe") << script;
   kztest::RunOptions o;
   o.cwd = f.dir;
   o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM", "KZSUITE_REGISTRY=" + (f.dir / "reg").string()};
   o.env.insert(o.env.end(), extraEnv.begin(), extraEnv.end());
-  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--lang", "en", "--registry", (f.dir / "reg").string(),
+  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--lang", lang, "--registry", (f.dir / "reg").string(),
                                    (f.dir / "road.probe").string()};
   if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
   else o.env.push_back("QT_QPA_PLATFORM=offscreen");

@@ -1,6 +1,7 @@
 // The progress and abort dialog, its holder and the core's progress
 // services on it.
 #include "kzdbgui/abort_dlg.h"
+#include "kzdbgui/ui_texts.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -89,10 +90,10 @@ bool CAbortDlg::Create() {
   if (created_) return true;
   setObjectName(QString::number(kIddAbort));
   kzui::set_control_id(this, int(kIddAbort));
-  setWindowTitle(QString::fromUtf8("中断ﾀﾞｲｱﾛｸﾞ"));
+  setWindowTitle(DebUiText("中断ﾀﾞｲｱﾛｸﾞ"));
   setModal(false);
   auto* layout = new QVBoxLayout(this);
-  message_ = new QLabel(QString::fromUtf8("処理中です"), this);
+  message_ = new QLabel(DebUiText("処理中です"), this);
   message_->setObjectName(QString::number(kIdcAbortMessage));
   bar_ = new QProgressBar(this);
   bar_->setObjectName(QString::number(kIdcAbortBar));
@@ -103,11 +104,11 @@ bool CAbortDlg::Create() {
   layout->addWidget(bar_);
   layout->addWidget(detail_);
   auto* buttons = new QHBoxLayout;
-  one_ = new QPushButton(QString::fromUtf8("中断(&A)"), this);
+  one_ = new QPushButton(DebUiText("中断(&A)"), this);
   one_->setObjectName(QString::number(kIdcAbortOne));
-  two_ = new QPushButton(QString::fromUtf8("中断(&B)"), this);
+  two_ = new QPushButton(DebUiText("中断(&B)"), this);
   two_->setObjectName(QString::number(kIdcAbortTwo));
-  cancel_ = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
+  cancel_ = new QPushButton(DebUiText("ｷｬﾝｾﾙ"), this);
   cancel_->setObjectName("2");
   buttons->addStretch();
   buttons->addWidget(one_);

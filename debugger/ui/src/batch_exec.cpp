@@ -1,5 +1,6 @@
 // The IDE's hooks of the command-file runner.
 #include "kzdbgui/batch_exec.h"
+#include "kzdbgui/ui_texts.h"
 
 #include <QWidget>
 
@@ -45,9 +46,10 @@ void fileEnds(int depth) {
 
 int lineStarts(const char* line) {
   if (cmdBatchStepSwitch()) {
-    char text[2200];
-    std::snprintf(text, sizeof text, "%s 中断しますか？", line ? line : "");
-    return CoreUi().messageBox(text, kBoxOkCancel, 0) == kAnswerOk;
+    // The line, then the question.
+    std::string text = DebUiText("%s 中断しますか？").toStdString();
+    text.replace(text.find("%s"), 2, line ? line : "");
+    return CoreUi().messageBox(text.c_str(), kBoxOkCancel, 0) == kAnswerOk;
   }
   CDebCore* core = GetDebCore();
   if (!core) return 0;
@@ -59,7 +61,7 @@ int lineStarts(const char* line) {
   const Clock::time_point now = Clock::now();
   if (now - last < std::chrono::milliseconds(20)) return 0;
   last = now;
-  core->ProgressSetText("ﾊﾞｯﾁ処理中", 0);
+  core->ProgressSetText(DebUiText("ﾊﾞｯﾁ処理中").toStdString(), 0);
   return core->ProgressSetText(line ? line : "", 1) != 0;
 }
 

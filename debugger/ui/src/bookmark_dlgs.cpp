@@ -1,5 +1,6 @@
 // The bookmark sheet's source and memory pages and the bookmark dialog.
 #include "kzdbgui/bookmark_dlgs.h"
+#include "kzdbgui/ui_texts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ constexpr uint16_t kBmErrMissing = 5, kBmErrWrong = 6, kBmErrAddress = 13, kBmEr
 constexpr uint32_t kBmSourceKind = 0x2000;
 constexpr size_t kBmPositionMax = 520;
 
-QString bmText(const char* utf8) { return QString::fromUtf8(utf8); }
+QString bmText(const char* utf8) { return DebUiText(utf8); }
 QString bmStr(uint32_t id) { return QString::fromStdString(CoreString(id)); }
 
 std::string bmTrim(const std::string& s) {

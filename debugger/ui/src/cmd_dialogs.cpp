@@ -1,6 +1,7 @@
 // The command window's output settings dialog and the external interrupts
 // dialog.
 #include "kzdbgui/cmd_dialogs.h"
+#include "kzdbgui/ui_texts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -24,7 +25,7 @@
 
 namespace {
 
-QString dlgText(const char* text) { return QString::fromUtf8(text); }
+QString dlgText(const char* text) { return DebUiText(text); }
 
 constexpr const char* kOneTime = "ﾜﾝﾀｲﾑ";
 constexpr const char* kInterval = "ｲﾝﾀｰﾊﾞﾙ";

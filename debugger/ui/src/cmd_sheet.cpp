@@ -1,6 +1,7 @@
 // The command substitution sheet: the alias, variable and macro pages over
 // the command language's tables (every change takes effect at once).
 #include "kzdbgui/cmd_sheet.h"
+#include "kzdbgui/ui_texts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -38,7 +39,7 @@ constexpr PageIds kPageIds[3] = {
 constexpr int kNameLimit = 32, kValueLimit = 2048, kCommandLimit = 2047;
 constexpr uint16_t kErrTooFew = 5;
 
-QString sheetText(const char* text) { return QString::fromUtf8(text); }
+QString sheetText(const char* text) { return DebUiText(text); }
 QString sheetLocal(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
 std::string sheetFromLocal(const QString& s) { return s.toLocal8Bit().toStdString(); }
 

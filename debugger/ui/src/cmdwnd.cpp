@@ -1,6 +1,7 @@
 // The command window: its document (pane text and limit, history, log and
 // trace list files, the window requests), its form view and its frame.
 #include "kzdbgui/cmdwnd.h"
+#include "kzdbgui/ui_texts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -498,12 +499,12 @@ CCmdView::CCmdView(CCmdDoc* doc, QWidget* parent) : QWidget(parent), m_pDoc(doc)
   m_pInput->setObjectName(QString::number(kCmdInputId));
   m_pInput->setEditable(true);
   m_pInput->setInsertPolicy(QComboBox::NoInsert);
-  m_pButton = new QPushButton(QString::fromUtf8("入力(&E)"), this);
+  m_pButton = new QPushButton(DebUiText("入力(&E)"), this);
   m_pButton->setObjectName(QString::number(kCmdButtonId));
   m_pButton->setDefault(true);
   QObject::connect(m_pButton, &QPushButton::clicked, this, [this] { OnExecute(); });
   QObject::connect(m_pInput->lineEdit(), &QLineEdit::returnPressed, this, [this] { m_pButton->click(); });
-  QFont f(QString::fromUtf8("ＭＳ ゴシック"), 9);
+  QFont f(DebUiText("ＭＳ ゴシック"), 9);
   f.setStyleHint(QFont::Monospace);
   ApplyFont(f);
   if (doc) {

@@ -1,5 +1,6 @@
 // The edit-property sheet and its pages.
 #include "kzdbgui/edit_property.h"
+#include "kzdbgui/ui_texts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -44,7 +45,7 @@ W* propControl(W* w, int id) {
 // A label and a value static (or edit) in one row of the page's grid.
 QLabel* propRow(QGridLayout* grid, QWidget* page, int row, int labelId, const char* label, int valueId,
                 const QString& value) {
-  grid->addWidget(propControl(new QLabel(QString::fromUtf8(label), page), labelId), row, 0);
+  grid->addWidget(propControl(new QLabel(DebUiText(label), page), labelId), row, 0);
   QLabel* v = propControl(new QLabel(value, page), valueId);
   v->setTextInteractionFlags(Qt::TextSelectableByMouse);
   grid->addWidget(v, row, 1, 1, 2);
@@ -95,16 +96,16 @@ CEditPropertySourcePage::CEditPropertySourcePage(bool filePage)
 void CEditPropertySourcePage::build() {
   auto* grid = new QGridLayout(this);
   name_ = propRow(grid, this, 0, 2700, "ﾌｧｲﾙ名:", 2701, QString());
-  grid->addWidget(propControl(new QLabel(QString::fromUtf8("ﾃﾞｨﾚｸﾄﾘ(&D):"), this), 2702), 1, 0);
+  grid->addWidget(propControl(new QLabel(DebUiText("ﾃﾞｨﾚｸﾄﾘ(&D):"), this), 2702), 1, 0);
   dir_ = propControl(new QLineEdit(this), 2703);
   dir_->setMaxLength(520);
   grid->addWidget(dir_, 1, 1);
-  auto* browse = propControl(new QPushButton(QString::fromUtf8("参照(&R)..."), this), 2704);
+  auto* browse = propControl(new QPushButton(DebUiText("参照(&R)..."), this), 2704);
   grid->addWidget(browse, 1, 2);
-  grid->addWidget(propControl(new QLabel(QString::fromUtf8("ﾀﾌﾞ(&T):"), this), 2705), 2, 0);
+  grid->addWidget(propControl(new QLabel(DebUiText("ﾀﾌﾞ(&T):"), this), 2705), 2, 0);
   tab_ = propControl(new QComboBox(this), 2706);
   grid->addWidget(tab_, 2, 1);
-  size_ = propRow(grid, this, 3, 2707, "ｻｲｽﾞ", 2708, QString::fromUtf8("%d ﾊﾞｲﾄ"));
+  size_ = propRow(grid, this, 3, 2707, "ｻｲｽﾞ", 2708, DebUiText("%d ﾊﾞｲﾄ"));
   time_ = propRow(grid, this, 4, 2709, "更新日時:", 2710, QString::fromUtf8("12:00:00 95/01/01"));
   grid->setRowStretch(5, 1);
   connect(tab_, QOverload<int>::of(&QComboBox::activated), this, [this](int) { OnTabChanged(); });
@@ -279,11 +280,11 @@ CEditPropertyAbsolutePage::CEditPropertyAbsolutePage() : kzui::PropertyPage(prop
 
 void CEditPropertyAbsolutePage::build() {
   auto* grid = new QGridLayout(this);
-  grid->addWidget(propControl(new QLabel(QString::fromUtf8("ﾌｧｲﾙ名:"), this), 2711), 0, 0);
+  grid->addWidget(propControl(new QLabel(DebUiText("ﾌｧｲﾙ名:"), this), 2711), 0, 0);
   auto* name = propControl(new QLineEdit(propUtf8(m_strFileName), this), 2712);
   name->setReadOnly(true);
   grid->addWidget(name, 0, 1);
-  propRow(grid, this, 1, 2713, "ｻｲｽﾞ", 2714, QString::fromUtf8("%d ﾊﾞｲﾄ"));
+  propRow(grid, this, 1, 2713, "ｻｲｽﾞ", 2714, DebUiText("%d ﾊﾞｲﾄ"));
   propRow(grid, this, 2, 2715, "更新日時:", 2716, QString::fromUtf8("12:00:00 95/01/01"));
   grid->setRowStretch(3, 1);
 }
@@ -315,7 +316,7 @@ CEditPropertySymbolPage::CEditPropertySymbolPage() : kzui::PropertyPage(propText
 
 void CEditPropertySymbolPage::build() {
   auto* grid = new QGridLayout(this);
-  grid->addWidget(propControl(new QLabel(QString::fromUtf8("ｼﾝﾎﾞﾙ名:"), this), 2717), 0, 0);
+  grid->addWidget(propControl(new QLabel(DebUiText("ｼﾝﾎﾞﾙ名:"), this), 2717), 0, 0);
   auto* name = propControl(new QLineEdit(this), 2718);
   name->setReadOnly(true);
   grid->addWidget(name, 0, 1);
@@ -347,13 +348,13 @@ int CEditPropertyVariablePage::GetType() const {
 
 void CEditPropertyVariablePage::build() {
   auto* grid = new QGridLayout(this);
-  grid->addWidget(propControl(new QLabel(QString::fromUtf8("式:"), this), 2725), 0, 0);
+  grid->addWidget(propControl(new QLabel(DebUiText("式:"), this), 2725), 0, 0);
   auto* expr = propControl(new QLineEdit(this), 2726);
   expr->setReadOnly(true);
   grid->addWidget(expr, 0, 1);
   propRow(grid, this, 1, 2727, "値:", 2728, QString());
   propRow(grid, this, 2, 2729, "基数:", 2730, QString());
-  grid->addWidget(propControl(new QLabel(QString::fromUtf8("型:"), this), 2731), 3, 0);
+  grid->addWidget(propControl(new QLabel(DebUiText("型:"), this), 2731), 3, 0);
   type_ = propControl(new QComboBox(this), 2732);
   grid->addWidget(type_, 3, 1);
   propRow(grid, this, 4, 2735, "ｱﾄﾞﾚｽ:", 2736, QString());

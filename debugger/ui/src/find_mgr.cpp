@@ -1,5 +1,6 @@
 // The find and replace manager.
 #include "kzdbgui/find_mgr.h"
+#include "kzdbgui/ui_texts.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -39,21 +40,21 @@ CFindReplaceDialog::CFindReplaceDialog(CFindReplaceMgr& mgr, bool findOnly, cons
     : QDialog(owner), mgr_(mgr), findOnly_(findOnly) {
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QString::fromUtf8(findOnly ? "検索" : "置換"));
+  setWindowTitle(DebUiText(findOnly ? "検索" : "置換"));
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
   find_ = new QLineEdit(QString::fromStdString(find), this);
   find_->setObjectName("1152");
-  form->addRow(QString::fromUtf8("検索する文字列(&N):"), find_);
+  form->addRow(DebUiText("検索する文字列(&N):"), find_);
   replace_ = new QLineEdit(QString::fromStdString(replace), this);
   replace_->setObjectName("1153");
-  if (!findOnly) form->addRow(QString::fromUtf8("置換後の文字列(&P):"), replace_);
+  if (!findOnly) form->addRow(DebUiText("置換後の文字列(&P):"), replace_);
   else replace_->hide();
   layout->addLayout(form);
-  case_ = new QCheckBox(QString::fromUtf8("大文字と小文字を区別する(&C)"), this);
+  case_ = new QCheckBox(DebUiText("大文字と小文字を区別する(&C)"), this);
   case_->setChecked(flags & kFrMatchCase);
-  auto* up = new QRadioButton(QString::fromUtf8("上へ(&U)"), this);
-  down_ = new QRadioButton(QString::fromUtf8("下へ(&D)"), this);
+  auto* up = new QRadioButton(DebUiText("上へ(&U)"), this);
+  down_ = new QRadioButton(DebUiText("下へ(&D)"), this);
   ((flags & kFrDown) ? down_ : up)->setChecked(true);
   auto* row = new QHBoxLayout;
   row->addWidget(case_);
@@ -61,18 +62,18 @@ CFindReplaceDialog::CFindReplaceDialog(CFindReplaceMgr& mgr, bool findOnly, cons
   row->addWidget(down_);
   layout->addLayout(row);
   auto* buttons = new QHBoxLayout;
-  auto* next = new QPushButton(QString::fromUtf8("次を検索(&F)"), this);
+  auto* next = new QPushButton(DebUiText("次を検索(&F)"), this);
   buttons->addWidget(next);
   connect(next, &QPushButton::clicked, this, [this] { PressFindNext(); });
   if (!findOnly) {
-    auto* one = new QPushButton(QString::fromUtf8("置換して次に(&R)"), this);
-    auto* all = new QPushButton(QString::fromUtf8("すべて置換(&A)"), this);
+    auto* one = new QPushButton(DebUiText("置換して次に(&R)"), this);
+    auto* all = new QPushButton(DebUiText("すべて置換(&A)"), this);
     buttons->addWidget(one);
     buttons->addWidget(all);
     connect(one, &QPushButton::clicked, this, [this] { PressReplace(); });
     connect(all, &QPushButton::clicked, this, [this] { PressReplaceAll(); });
   }
-  auto* cancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
+  auto* cancel = new QPushButton(DebUiText("ｷｬﾝｾﾙ"), this);
   buttons->addWidget(cancel);
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
   layout->addLayout(buttons);
@@ -119,7 +120,7 @@ void CFindReplaceMgr::FindMgrCreateDialogs() {
     if (tools_[i]) continue;
     tools_[i] = std::make_unique<QDialog>();
     tools_[i]->setObjectName(QString::number(kToolRows[i].templateId));
-    tools_[i]->setWindowTitle(kToolRows[i].caption ? QString::fromUtf8(kToolRows[i].caption)
+    tools_[i]->setWindowTitle(kToolRows[i].caption ? DebUiText(kToolRows[i].caption)
                                                    : QString::fromStdString(CoreString(8160)));
   }
 }

@@ -1,5 +1,6 @@
 // The common frame and the split frame of the debugger windows.
 #include "kzdbgui/frames.h"
+#include "kzdbgui/ui_texts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -304,10 +305,10 @@ void CCmnFrame::fillPopup(QMenu* menu, const std::vector<DebMenuItem>& items) {
       continue;
     }
     if (!item.id) {
-      fillPopup(menu->addMenu(QString::fromUtf8(item.text)), item.sub);
+      fillPopup(menu->addMenu(DebUiText(item.text)), item.sub);
       continue;
     }
-    QAction* a = menu->addAction(QString::fromUtf8(item.text));
+    QAction* a = menu->addAction(DebUiText(item.text));
     const uint32_t id = item.id;
     a->setData(id);
     if (id == kCmdFrameClose) a->setEnabled(closeEnabled_);

@@ -3,6 +3,7 @@
 // the display setting, the patterns they build and the seam to the memory
 // window's panes.
 #include "kzdbgui/memdlgs.h"
+#include "kzdbgui/ui_texts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,7 +36,7 @@ MemWndPanes* g_mdlgPanes = nullptr;
 constexpr uint16_t kMdlgErrAddress = 13;
 
 QString mdlgStr(uint32_t id) { return QString::fromStdString(CoreString(id)); }
-QString mdlgText(const char* utf8) { return QString::fromUtf8(utf8); }
+QString mdlgText(const char* utf8) { return DebUiText(utf8); }
 
 // The combo box of the five data types.
 void mdlgFillTypes(QComboBox* box, bool ascii) {

@@ -326,7 +326,9 @@ int CMemView::FillCache(const TargetAddress& A, uint32_t L) {
   if (L == 0) return 0;
   const uint32_t a = A.offset & ~0xFu;
   const uint32_t start = m_cache.start.offset, len = m_cache.length;
-  const uint32_t before = std::min(start, L);
+  // Only the missing bytes are read: those below the cache down to the
+  // address, or those after it up to the range's end.
+  const uint32_t before = a < start ? start - a : 0;
   const uint32_t n = uint32_t(std::min<uint64_t>(L, kMemSpace - a));
   const uint32_t last = a + n - 1;
   const uint64_t end = uint64_t(start) + len;
@@ -354,8 +356,7 @@ int CMemView::FillCache(const TargetAddress& A, uint32_t L) {
   } else if (uint64_t(last) < end) {
     return 0;
   } else {
-    // At least 256 bytes at a time: the lines that follow come from the cache.
-    uint32_t more = uint32_t(std::min<uint64_t>(std::max<uint64_t>(uint64_t(last) + 1 - end, 256), kMemSpace - end));
+    uint32_t more = uint32_t(std::min<uint64_t>(uint64_t(last) + 1 - end, kMemSpace - end));
     if (uint64_t(len) + more > kMemCacheSize) {
       const uint32_t drop = std::min(len, uint32_t(uint64_t(len) + more - kMemCacheSize));
       std::memmove(&m_cache.data[0], &m_cache.data[drop], len - drop);

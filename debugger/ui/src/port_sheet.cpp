@@ -1,6 +1,7 @@
 // The I/O port setting sheet: the input and output port pages over the
 // core's port table.
 #include "kzdbgui/port_sheet.h"
+#include "kzdbgui/ui_texts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -39,7 +40,7 @@ constexpr uint16_t kErrPortTooFew = 5;
 constexpr int kOutputShift = 3622 - 3600;
 constexpr int kOutputShiftAfterCycles = 3626 - 3606;
 
-QString portText(const char* text) { return QString::fromUtf8(text); }
+QString portText(const char* text) { return DebUiText(text); }
 
 const char* sizeWord(const IoPortSlot& p) {
   if (p.text) return "ASC";

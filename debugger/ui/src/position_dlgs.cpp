@@ -1,5 +1,6 @@
 // The jump dialog and the line assembler.
 #include "kzdbgui/position_dlgs.h"
+#include "kzdbgui/ui_texts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -92,13 +93,13 @@ CJumpDlg::CJumpDlg(int initialKind, int windowKind, QWidget* parent)
 }
 
 void CJumpDlg::build() {
-  setWindowTitle(QString::fromUtf8("ｼﾞｬﾝﾌﾟ"));
+  setWindowTitle(DebUiText("ｼﾞｬﾝﾌﾟ"));
   auto* grid = new QGridLayout(this);
-  auto* formatLabel = posControl(new QLabel(QString::fromUtf8("指定形式(&T):"), this), 2566);
+  auto* formatLabel = posControl(new QLabel(DebUiText("指定形式(&T):"), this), 2566);
   format_ = posControl(new QComboBox(this), 2567);
-  windowLabel_ = posControl(new QLabel(QString::fromUtf8("ｳｨﾝﾄﾞｳ(&W):"), this), 2564);
+  windowLabel_ = posControl(new QLabel(DebUiText("ｳｨﾝﾄﾞｳ(&W):"), this), 2564);
   window_ = posControl(new QComboBox(this), 2565);
-  auto* positionLabel = posControl(new QLabel(QString::fromUtf8("表示位置(&P):"), this), 2568);
+  auto* positionLabel = posControl(new QLabel(DebUiText("表示位置(&P):"), this), 2568);
   position_ = posControl(new QLineEdit(this), 2569);
   formatLabel->setBuddy(format_);
   windowLabel_->setBuddy(window_);
@@ -134,11 +135,11 @@ bool CJumpDlg::on_init_dialog() {
   format_->addItem(posText(8070), kJumpAddress);
   if (posCommandEnabled(kCmdTraceDisplay)) format_->addItem(posText(8072), kJumpFrame);
   if (posCommandEnabled(kCmdMultiTrace)) format_->addItem(posText(8074), kJumpBlock);
-  window_->addItem(QString::fromUtf8("ｿｰｽ"), 0);
-  window_->addItem(QString::fromUtf8("逆ｱｾﾝﾌﾞﾙ"), 1);
-  window_->addItem(QString::fromUtf8("ﾒﾓﾘ"), 2);
-  if (posCommandEnabled(kCmdCoverage)) window_->addItem(QString::fromUtf8("ｶﾊﾞﾚｯｼﾞ"), 3);
-  if (posCommandEnabled(kCmdRealtimeMemory)) window_->addItem(QString::fromUtf8("ﾘｱﾙﾀｲﾑﾒﾓﾘ"), 4);
+  window_->addItem(DebUiText("ｿｰｽ"), 0);
+  window_->addItem(DebUiText("逆ｱｾﾝﾌﾞﾙ"), 1);
+  window_->addItem(DebUiText("ﾒﾓﾘ"), 2);
+  if (posCommandEnabled(kCmdCoverage)) window_->addItem(DebUiText("ｶﾊﾞﾚｯｼﾞ"), 3);
+  if (posCommandEnabled(kCmdRealtimeMemory)) window_->addItem(DebUiText("ﾘｱﾙﾀｲﾑﾒﾓﾘ"), 4);
 
   // 2. The active window, and its document when it is of the kind.
   CCmnFrame* active = activeDebFrame();
@@ -312,18 +313,18 @@ CLineAsmDlg* CLineAsmDlg::Instance(bool create) {
 }
 
 void CLineAsmDlg::build() {
-  setWindowTitle(QString::fromUtf8("ﾗｲﾝｱｾﾝﾌﾞﾙ"));
+  setWindowTitle(DebUiText("ﾗｲﾝｱｾﾝﾌﾞﾙ"));
   auto* grid = new QGridLayout(this);
-  auto* addressLabel = posControl(new QLabel(QString::fromUtf8("開始ｱﾄﾞﾚｽ(&S):"), this), 2650);
+  auto* addressLabel = posControl(new QLabel(DebUiText("開始ｱﾄﾞﾚｽ(&S):"), this), 2650);
   addressEdit_ = posControl(new QLineEdit(this), 2651);
-  auto* mnemonicLabel = posControl(new QLabel(QString::fromUtf8("ﾆｰﾓﾆｯｸ(&M):"), this), 2652);
+  auto* mnemonicLabel = posControl(new QLabel(DebUiText("ﾆｰﾓﾆｯｸ(&M):"), this), 2652);
   mnemonic_ = posControl(new QLineEdit(this), 2653);
   mnemonic_->setMaxLength(2048);
-  codeText_ = posControl(new QLabel(QString::fromUtf8("ｺｰﾄﾞﾃﾞｰﾀ:"), this), 2654);
+  codeText_ = posControl(new QLabel(DebUiText("ｺｰﾄﾞﾃﾞｰﾀ:"), this), 2654);
   addressLabel->setBuddy(addressEdit_);
   mnemonicLabel->setBuddy(mnemonic_);
-  auto* update = posControl(new QPushButton(QString::fromUtf8("更新(&U)"), this), 2655);
-  auto* close = posControl(new QPushButton(QString::fromUtf8("閉じる"), this), kzui::kIdCancel);
+  auto* update = posControl(new QPushButton(DebUiText("更新(&U)"), this), 2655);
+  auto* close = posControl(new QPushButton(DebUiText("閉じる"), this), kzui::kIdCancel);
   update->setDefault(true);
   update->setAutoDefault(true);
   close->setAutoDefault(false);

@@ -14,12 +14,13 @@
 #include "kzdbg/error_sink.h"
 #include "kzdbg/exec_control.h"
 #include "kzdbgui/memdlgs.h"
+#include "kzdbgui/ui_texts.h"
 #include "kzdbgui/regwnd.h"
 #include "run/registers.h"
 
 namespace {
 
-QString regText(const char* utf8) { return QString::fromUtf8(utf8); }
+QString regText(const char* utf8) { return DebUiText(utf8); }
 
 const UrRegDesc* regDesc(const void* d) { return static_cast<const UrRegDesc*>(d); }
 

@@ -1,5 +1,6 @@
 // The call stack, trace-frame and function call dialogs.
 #include "kzdbgui/stack_dialogs.h"
+#include "kzdbgui/ui_texts.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -113,16 +114,16 @@ CCallStackList::CCallStackList(QWidget* parent) : QListWidget(parent) {
 // ---- Call stack dialog ----
 
 CCallStackDlg::CCallStackDlg() : CVarDialogBase(2220, 0, "ｺｰﾙｽﾀｯｸ") {
-  auto* label = new QLabel(QString::fromUtf8("関数名(&F):"), this);
+  auto* label = new QLabel(DebUiText("関数名(&F):"), this);
   DebNameControl(label, 3246);
   form_->addRow(label);
   list_ = new CCallStackList(this);
   form_->addRow(list_);
-  auto* args = new QCheckBox(QString::fromUtf8("引数表示(&P)"), this);
+  auto* args = new QCheckBox(DebUiText("引数表示(&P)"), this);
   DebNameControl(args, 3248);
   form_->addRow(args);
   if (auto* ok = findChild<QPushButton*>("1")) {
-    ok->setText(QString::fromUtf8("ｼﾞｬﾝﾌﾟ(&J)"));
+    ok->setText(DebUiText("ｼﾞｬﾝﾌﾟ(&J)"));
     DebNameControl(ok, 3249);
     ok->setDefault(true);
   }
@@ -276,7 +277,7 @@ void CCallStackDlg::OnShowArgs() {
 
 CTraceFrameDlg::CTraceFrameDlg() {
   setObjectName("2233");
-  setWindowTitle(QString::fromUtf8("ﾊﾞｯｸﾄﾚｰｽ"));
+  setWindowTitle(DebUiText("ﾊﾞｯｸﾄﾚｰｽ"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setModal(false);
   m_frame = CExprValueEx(0, 1);
@@ -284,7 +285,7 @@ CTraceFrameDlg::CTraceFrameDlg() {
   m_frame.ExprValueSetSigned(1);
   auto* layout = new QVBoxLayout(this);
   auto* row = new QHBoxLayout;
-  auto* label = new QLabel(QString::fromUtf8("ﾌﾚｰﾑ番号(&F):"), this);
+  auto* label = new QLabel(DebUiText("ﾌﾚｰﾑ番号(&F):"), this);
   DebNameControl(label, 3330);
   auto* edit = new QLineEdit(this);
   DebNameControl(edit, 3331);
@@ -292,11 +293,11 @@ CTraceFrameDlg::CTraceFrameDlg() {
   row->addWidget(edit);
   layout->addLayout(row);
   auto* buttons = new QHBoxLayout;
-  auto* prev = new QPushButton(QString::fromUtf8("<<前へ(&P)"), this);
+  auto* prev = new QPushButton(DebUiText("<<前へ(&P)"), this);
   DebNameControl(prev, 3332);
-  auto* next = new QPushButton(QString::fromUtf8("次へ(&N)>>"), this);
+  auto* next = new QPushButton(DebUiText("次へ(&N)>>"), this);
   DebNameControl(next, 3333);
-  auto* close = new QPushButton(QString::fromUtf8("閉じる"), this);
+  auto* close = new QPushButton(DebUiText("閉じる"), this);
   DebNameControl(close, 2);
   buttons->addWidget(prev);
   buttons->addWidget(next);
@@ -392,7 +393,7 @@ CFuncCallDlg::CFuncCallDlg(const char* text) : CVarDialogBase(2222, 0, "関数�
   }
   if (text) g_lastCallText = text;
   addEdit(3260, "関数名(&F):", 3261);
-  auto* show = new QCheckBox(QString::fromUtf8("戻り値表示(&R)"), this);
+  auto* show = new QCheckBox(DebUiText("戻り値表示(&R)"), this);
   DebNameControl(show, 3262);
   form_->addRow(show);
   connect(show, &QCheckBox::clicked, this, [this] { OnShowResult(); });
@@ -429,9 +430,9 @@ void CFuncCallDlg::OnOK() {
 }
 
 CFuncResultDlg::CFuncResultDlg() : CVarDialogBase(2223, 0, "関数呼び出し結果") {
-  auto* function = new QLabel(QString::fromUtf8("関数:"), this);
+  auto* function = new QLabel(DebUiText("関数:"), this);
   DebNameControl(function, 3263);
-  auto* result = new QLabel(QString::fromUtf8("結果:"), this);
+  auto* result = new QLabel(DebUiText("結果:"), this);
   DebNameControl(result, 3264);
   form_->addRow(function);
   form_->addRow(result);

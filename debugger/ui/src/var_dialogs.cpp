@@ -1,5 +1,6 @@
 // The variable edit, array expansion and watch setting dialogs.
 #include "kzdbgui/var_dialogs.h"
+#include "kzdbgui/ui_texts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -34,8 +35,8 @@ void SetVarDialogRunningProbe(int (*running)()) { g_runningProbe = running; }
 
 CVarDialogBase::CVarDialogBase(uint32_t id, uint32_t captionId, const char* caption) {
   (void)captionId;
-  setObjectName(QString::number(id));
-  setWindowTitle(QString::fromUtf8(caption));
+  DebNameControl(this, int(id));
+  setWindowTitle(DebUiText(caption));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   auto* layout = new QVBoxLayout(this);
   form_ = new QFormLayout;
@@ -43,14 +44,14 @@ CVarDialogBase::CVarDialogBase(uint32_t id, uint32_t captionId, const char* capt
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   DebNameControl(buttons->button(QDialogButtonBox::Ok), 1);
   DebNameControl(buttons->button(QDialogButtonBox::Cancel), 2);
-  buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("ｷｬﾝｾﾙ"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(DebUiText("ｷｬﾝｾﾙ"));
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
   connect(buttons, &QDialogButtonBox::rejected, this, [this] { EndDialog(2); });
 }
 
 QLineEdit* CVarDialogBase::addEdit(uint32_t labelId, const char* label, uint32_t editId) {
-  auto* l = new QLabel(QString::fromUtf8(label), this);
+  auto* l = new QLabel(DebUiText(label), this);
   DebNameControl(l, int(labelId));
   auto* e = new QLineEdit(this);
   DebNameControl(e, int(editId));
@@ -184,13 +185,13 @@ bool VarAskValue(const std::string& name, int sizeIndex, int radix, const uint32
 CWatchSetDlg::CWatchSetDlg() : CVarDialogBase(2147, 0, "ｳｫｯﾁ設定") {
   mode_ = new QComboBox(this);
   DebNameControl(mode_, 2846);
-  auto* modeLabel = new QLabel(QString::fromUtf8("ﾓｰﾄﾞ(&M):"), this);
+  auto* modeLabel = new QLabel(DebUiText("ﾓｰﾄﾞ(&M):"), this);
   DebNameControl(modeLabel, 2845);
   form_->addRow(modeLabel, mode_);
   addEdit(2843, "変数名(&N):", 2844);
   watch_ = new QComboBox(this);
   DebNameControl(watch_, 2848);
-  auto* watchLabel = new QLabel(QString::fromUtf8("ｳｫｯﾁ(&W):"), this);
+  auto* watchLabel = new QLabel(DebUiText("ｳｫｯﾁ(&W):"), this);
   DebNameControl(watchLabel, 2847);
   form_->addRow(watchLabel, watch_);
   m_expression.limit = 2048;

@@ -12,6 +12,7 @@
 #include "kzdbg/deb_setting.h"
 #include "kzdbgmod/commands.h"
 #include "kzdbgui/var_windows.h"
+#include "kzdbgui/ui_texts.h"
 #include "kzdbgui/window_probe.h"
 
 VarWindowOps& VarOps() {
@@ -127,10 +128,10 @@ QMenu* CVarMenuView::BuildMenu(QWidget* parent) {
     if (!row.id && !row.text) {
       at->addSeparator();
     } else if (!row.id) {
-      QMenu* sub = at->addMenu(QString::fromUtf8(row.text));
+      QMenu* sub = at->addMenu(DebUiText(row.text));
       stack.push_back(sub);
     } else {
-      QAction* a = at->addAction(QString::fromUtf8(row.text));
+      QAction* a = at->addAction(DebUiText(row.text));
       const uint32_t id = row.id;
       a->setData(id);
       bool enabled = true, checked = false;

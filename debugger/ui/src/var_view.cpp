@@ -3,6 +3,7 @@
 // refresh with stale children, saving, the dump and the tree's commands
 // (radix, element range, edit, find).
 #include "kzdbgui/var_view.h"
+#include "kzdbgui/ui_texts.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -126,7 +127,7 @@ CVarTreeItem::CVarTreeItem(VarItemFlags flags, VarSymbol* symbol) : m_nFlags(fla
 CVarView::CVarView(CCmnDoc* doc, int windowType, int imageFlag)
     : m_nWindowType(windowType), m_bImages(imageFlag), m_pDoc(doc) {
   m_strLabelText = CoreString(9046);
-  if (m_strLabelText.empty()) m_strLabelText = "ｸﾞﾛｰﾊﾞﾙｼﾝﾎﾞﾙ";
+  if (m_strLabelText.empty()) m_strLabelText = DebUiText("ｸﾞﾛｰﾊﾞﾙｼﾝﾎﾞﾙ").toStdString();
   setHeaderHidden(true);
   setColumnCount(1);
   setRootIsDecorated(true);
@@ -311,7 +312,7 @@ int CVarView::BuildElements(int engineItem, QTreeWidgetItem* item) {
     char text[2100];
     std::snprintf(text, sizeof text, "%s = [%u]", record->m_strExpr.substr(0, 2048).c_str(), unsigned(count));
     std::string question = CoreString(8351);
-    if (question.empty()) question = "この配列は指定サイズを超えています。処理を継続しますか？";
+    if (question.empty()) question = DebUiText("この配列は指定サイズを超えています。処理を継続しますか？").toStdString();
     question += "\r ";
     question += text;
     const VarViewPrompts& p = VarPrompts();
@@ -633,7 +634,8 @@ std::vector<std::string> CVarView::DumpLines() const {
     for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) ++depth;
     std::string line(size_t(depth) * 2, ' ');
     line += item == currentItem() ? "*" : " ";
-    line += item->childCount() == 0 ? ":" : item->isExpanded() ? "-" : "+";
+    // An item with an expand button (children not yet made) is "+" too.
+    line += !ShowsButton(item) ? ":" : item->isExpanded() && item->childCount() > 0 ? "-" : "+";
     const int image = ImageOf(item);
     if (image >= 0) line += "[" + std::to_string(image) + "]";
     line += varUText(item->text(0));

@@ -1,5 +1,6 @@
 // The vector table dialog and its copy and edit dialogs.
 #include "kzdbgui/vector_dlg.h"
+#include "kzdbgui/ui_texts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -30,7 +31,7 @@ constexpr const char* kUnreadable = "????????";
 constexpr const char* kReserved = "System reserved";
 constexpr uint32_t kSourceKind = 0x2000;
 
-QString vecText(const char* text) { return QString::fromUtf8(text); }
+QString vecText(const char* text) { return DebUiText(text); }
 
 std::string hex8(uint32_t v) {
   char t[16];

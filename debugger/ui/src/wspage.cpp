@@ -1,5 +1,6 @@
 // The load-module page of the workspace bar.
 #include "kzdbgui/wspage.h"
+#include "kzdbgui/ui_texts.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -576,7 +577,7 @@ void CDebLoadModulePage::popup(QTreeWidgetItem* item, const QPoint& global) {
     const char* label = "";
     for (const auto& t : texts)
       if (t.first == id) label = t.second;
-    QAction* a = menu.addAction(QString::fromUtf8(label));
+    QAction* a = menu.addAction(DebUiText(label));
     const int state = CommandState(id);
     a->setEnabled(state != 0);
     a->setCheckable(id == kByName || id == kByAddress);

@@ -243,6 +243,28 @@ TEST_F(MemWndTest, ReadsGoThroughTheCache) {
   EXPECT_TRUE(mem.reads.empty());
 }
 
+// A line's scroll past either end of the cache reads that line's bytes and
+// no more.
+TEST_F(MemWndTest, ALineScrolledInReadsOnlyItsBytes) {
+  CMemView* v = open(0x600000, kMemByte, 16, 80, 10);
+  ASSERT_NE(v, nullptr);
+  for (const int direction : {kSbLineDown, kSbLineUp}) {
+    mem.reads.clear();
+    // Until the cache runs out that way (its first read past it).
+    for (int i = 0; i < 200 && mem.reads.empty(); ++i) v->DoVScroll(direction, 0);
+    ASSERT_FALSE(mem.reads.empty()) << direction;
+    for (const auto& r : mem.reads) EXPECT_EQ(r.length, 16u) << direction << " " << std::hex << r.address;
+    // The next line the same way reads the next 16 bytes.
+    mem.reads.clear();
+    v->DoVScroll(direction, 0);
+    ASSERT_EQ(mem.reads.size(), 1u) << direction;
+    EXPECT_EQ(mem.reads[0].length, 16u) << direction;
+    if (direction == kSbLineUp) continue;
+    // Back to the cache's first line, then up past it.
+    for (int i = 0; i < 400 && v->m_addrTop.offset > 0x600000u; ++i) v->DoVScroll(kSbLineUp, 0);
+  }
+}
+
 TEST_F(MemWndTest, ChangedBytesStayMarkedUntilTheNextStop) {
   CMemView* v = open(0x400000, kMemByte, 16, 80, 10);
   ASSERT_NE(v, nullptr);

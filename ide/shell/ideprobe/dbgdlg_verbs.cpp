@@ -177,6 +177,7 @@ bool run_extra_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>&
     else if (!sheet->set_active_page(int(n))) p.out("! page " + step[1] + " refused");
     return true;
   }
+  if (step[0] == "foreign" && step.size() == 1) return foreign_texts(p, d), true;
   if (step.size() < 2 || !dlgNumber(step[1], &id)) return false;
   QWidget* c = dlgControl(d, int(id));
   if (step[0] == "type" && step.size() >= 2) {

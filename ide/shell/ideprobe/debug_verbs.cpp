@@ -13,10 +13,14 @@
 // loop runs MS milliseconds, for the benchmarks: "idlecpu MS cpu US paint N",
 // the process's CPU time in microseconds and the paint events meanwhile),
 // maximise (the active MDI child), passes N (update passes, timed).
+#include <chrono>
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 
 #include <sys/resource.h>
 
@@ -141,7 +145,12 @@ bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error)
     const std::string action = "label " + w[3], wanted = strip_quotes(w[4]);
     std::string label;
     long round = 0;
-    while (round < rounds) {
+    // Polls until the text shows (the target may be scheduled late on a
+    // loaded machine): ROUNDS given bounds the polls, else a 30 s guard
+    // that only a failing run reaches.
+    const bool by_rounds = w.size() == 6;
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (by_rounds ? round < rounds : std::chrono::steady_clock::now() < guard) {
       ++round;
       kzshell::deb().YiDebMonitoringNotify();
       std::string buffer(4096, '\0');
@@ -149,7 +158,7 @@ bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error)
       label = buffer.c_str();
       while (!label.empty() && label.back() == '\n') label.pop_back();
       if (label.find(wanted) != std::string::npos) break;
-      QCoreApplication::processEvents();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     p.out(label);
     if (label.find(wanted) == std::string::npos) return error = "the label did not change", false;
@@ -232,7 +241,11 @@ class EventCounter : public QObject {
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() == QEvent::Paint) {
       ++paints;
-      ++painted[std::string(o->metaObject()->className()) + " " + (o->objectName().isEmpty() ? "-" : o->objectName().toStdString())];
+      // A tool button by its command's text, a label by its text.
+      std::string name = o->objectName().toStdString();
+      if (auto* t = qobject_cast<QToolButton*>(o); t && t->defaultAction()) name = t->defaultAction()->text().toStdString();
+      if (auto* l = qobject_cast<QLabel*>(o); l && name.empty()) name = l->text().toStdString();
+      ++painted[std::string(o->metaObject()->className()) + " " + (name.empty() ? "-" : name)];
     } else if (e->type() == QEvent::LayoutRequest) {
       ++layouts;
     }

@@ -127,5 +127,9 @@ void install_dialog_runner(Probe& probe);
 void run_queued_dialog_steps(Probe& probe, QDialog* dialog, int id);
 // The modal-dialog and source-bench verbs (posdlg_verbs.cpp).
 void add_posdlg_verbs();
+// The language check of the texts drawn (texts_verbs.cpp): the verb, and
+// the dialog step "foreign" over one dialog.
+void add_texts_verbs();
+void foreign_texts(Probe& probe, QWidget* dialog);
 
 }  // namespace ideprobe

@@ -6,11 +6,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <filesystem>
+#include <vector>
+
 #include "kzshell/frame.h"
 #include "kzshell/keys.h"
 #include "kzshell/localise.h"
 #include "kzshell/shell.h"
 #include "kzui/dialog.h"
+#include "kzui/strings.h"
 
 namespace kzshell {
 
@@ -31,8 +35,23 @@ class KeyListDialog : public kzui::Dialog {
     text->setReadOnly(true);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     kzui::set_control_id(text, 1564);
-    const std::string list = key_list_text(app_.keys(), app_.customise(), app_.english(), all_,
-                                           [this](int32_t id) { return app_.text(static_cast<uint32_t>(id)); });
+    // A module's command (the debugger's F5, for one) is explained by the
+    // string of its id in the module's own table when the shell has none.
+    std::vector<kzui::ModuleStrings> tables;
+    for (int slot = 0; slot < app_.count(); ++slot) {
+      std::string path, version, product, internal;
+      if (!app_.module_info(slot, path, version, product, internal)) continue;
+      tables.emplace_back(std::filesystem::path(path).stem().string());
+      std::string error;
+      if (!tables.back().load("", &error)) tables.pop_back();
+    }
+    const kzui::Language language = app_.english() ? kzui::Language::english : kzui::Language::japanese;
+    const std::string list = key_list_text(app_.keys(), app_.customise(), app_.english(), all_, [&](int32_t id) {
+      std::string text = app_.text(static_cast<uint32_t>(id));
+      for (const kzui::ModuleStrings& t : tables)
+        if (text.empty()) text = t.table(language).text(static_cast<uint32_t>(id)).toStdString();
+      return text;
+    });
     text->setPlainText(QString::fromUtf8(list.c_str()).replace("\r\n", "\n"));
     auto* close = cancel_button();
     close->setText("Close");

@@ -255,8 +255,25 @@ bool ExchangeHost::update_data(bool save) {
 
 void push_modal_hook(std::function<void(QDialog*)> hook) { modal_hooks().push_back(std::move(hook)); }
 
+void bind_label_mnemonics(QWidget* dialog) {
+  for (QLabel* label : dialog->findChildren<QLabel*>()) {
+    if (label->buddy()) continue;
+    const QString t = label->text();
+    const qsizetype amp = t.indexOf('&');
+    if (amp < 0 || amp + 1 >= t.size() || t[amp + 1] == '&' || t[amp + 1] == ' ') continue;
+    for (QWidget* w = label->nextInFocusChain(); w && w != label; w = w->nextInFocusChain()) {
+      if (!dialog->isAncestorOf(w)) break;
+      if ((w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QLabel*>(w)) {
+        label->setBuddy(w);
+        break;
+      }
+    }
+  }
+}
+
 int run_modal(QDialog* dialog) {
   KZUI_ASSERT_UI_THREAD();
+  bind_label_mnemonics(dialog);
   if (!modal_hooks().empty()) {
     auto hook = std::move(modal_hooks().front());
     modal_hooks().pop_front();
@@ -321,6 +338,7 @@ void Dialog::showEvent(QShowEvent* event) {
     ensure_built();
     on_init_dialog();
   }
+  bind_label_mnemonics(this);
   QDialog::showEvent(event);
 }
 

@@ -104,6 +104,7 @@ void PropertySheet::set_tab_text(int index, const QString& text) { tabs_->setTab
 void PropertySheet::show_page(int index) {
   PropertyPage* p = pages_[index];
   p->create_now();
+  bind_label_mnemonics(p);
   active_ = index;
   stack_->setCurrentWidget(p);
   switching_ = true;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1262,3 +1264,26 @@ TEST(Settings, IniWritersAndTheRoRaFlag) {
 
 }  // namespace
 }  // namespace kzbld
+
+// Every text the build engine hands out has its English line in the
+// project manager's installed English table, in ASCII (the IDE in English
+// shows it through that table).
+TEST(BuildTexts, EveryTextHasAnEnglishLine) {
+  const char* root = std::getenv("KVTOOL");
+  ASSERT_TRUE(root);
+  std::ifstream in(std::string(root) + "/lib/strings/prjmod.en.txt", std::ios::binary);
+  ASSERT_TRUE(in) << root;
+  std::map<int, std::string> english;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#' && line.find('\t') != std::string::npos)
+      english[std::atoi(line.c_str())] = line.substr(line.find('\t') + 1);
+  int texts = 0;
+  for (int id = 8000; id < 8800; ++id) {
+    if (kzbld::Text(id).empty()) continue;
+    ++texts;
+    auto it = english.find(id);
+    ASSERT_NE(it, english.end()) << id << " " << kzbld::Utf8(kzbld::Text(id));
+    for (unsigned char c : it->second) EXPECT_LT(c, 0x80) << id << " " << it->second;
+  }
+  EXPECT_GE(texts, 47);
+}

@@ -136,6 +136,11 @@ class ExchangeHost {
 void push_modal_hook(std::function<void(QDialog*)> hook);
 // Runs a QDialog modally, applying the next modal hook when there is one.
 int run_modal(QDialog* dialog);
+// A static text's mnemonic ("&Start address:") moves to the control after
+// it in the tab order, as on a dialog template: every label of the tree
+// that has one and no buddy gets that control as its buddy (its '&' then
+// underlines its letter instead of showing).
+void bind_label_mnemonics(QWidget* dialog);
 // Applies the next modal hook to a dialog already in its own modal loop (a
 // control's dialog that its site is shown); false when no hook is pushed.
 bool apply_next_modal_hook(QDialog* dialog);

@@ -17,6 +17,7 @@
 #include "kzdemangle/demangle.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 #include <initializer_list>
 
@@ -47,8 +48,13 @@ constexpr OperatorCode kOperators[] = {
     {"ge", ">="},   {"aa", "&&"},       {"oo", "||"},        {"pp", "++"},
     {"mm", "--"},   {"cm", ","},        {"rm", "->*"},       {"rf", "->"},
     {"cl", "()"},   {"vc", "[]"},       {"cs", "cast"},      {"sz", "sizeof("},
-    {"af", "__ALIGNOF__("},
+    {"af", "__ALIGNOF__("}, {"uu", "__uuidof("},
 };
+
+// "uu" belongs to the analyser's forms only.
+bool operator_known(const OperatorCode& op, uint32_t flags) {
+  return (flags & kzdemangle::kAnalyserForms) || std::strcmp(op.code, "uu") != 0;
+}
 
 struct BuiltinType {
   char code;
@@ -408,9 +414,9 @@ void Decoder::run() {
   } else if (looking_at("__Q")) {
     pos_ += 2;
     qualified_name(NameMode::Full);
-  } else if ((flags_ & kzdemangle::kDebuggerForms) && accept("__STV__")) {
+  } else if ((flags_ & (kzdemangle::kDebuggerForms | kzdemangle::kAnalyserForms)) && accept("__STV__")) {
     static_variable();
-  } else if ((flags_ & kzdemangle::kDebuggerForms) && accept("__STF__")) {
+  } else if ((flags_ & (kzdemangle::kDebuggerForms | kzdemangle::kAnalyserForms)) && accept("__STF__")) {
     static_function();
   } else if (looking_at("__") && is_digit(peek(2))) {
     numbered_name();
@@ -544,7 +550,7 @@ bool Decoder::find_name_end(uint32_t& name_end, NameKind& kind, const char*& sym
       kind = NameKind::Destructor;
     } else {
       for (const OperatorCode& op : kOperators)
-        if (std::strlen(op.code) == n - 2 && std::memcmp(text, op.code, n - 2) == 0) {
+        if (operator_known(op, flags_) && std::strlen(op.code) == n - 2 && std::memcmp(text, op.code, n - 2) == 0) {
           kind = NameKind::Operator;
           symbol = op.symbol;
           break;
@@ -981,7 +987,7 @@ bool Decoder::expression() {
   const OperatorCode* op = nullptr;
   for (size_t len : {size_t{3}, size_t{2}}) {
     for (const OperatorCode& o : kOperators)
-      if (std::strlen(o.code) == len && end_ - pos_ >= len &&
+      if (operator_known(o, flags_) && std::strlen(o.code) == len && end_ - pos_ >= len &&
           std::memcmp(s_ + pos_, o.code, len) == 0) {
         op = &o;
         break;
@@ -991,7 +997,8 @@ bool Decoder::expression() {
   if (!op) return fail();
   pos_ += static_cast<uint32_t>(std::strlen(op->code));
   const bool cast = std::strcmp(op->code, "cs") == 0;
-  const bool type_operator = std::strcmp(op->code, "sz") == 0 || std::strcmp(op->code, "af") == 0;
+  const bool type_operator = std::strcmp(op->code, "sz") == 0 || std::strcmp(op->code, "af") == 0 ||
+                             std::strcmp(op->code, "uu") == 0;
 
   put('(');
   uint32_t count;
@@ -1304,10 +1311,72 @@ extern "C" uint32_t cpp_demangle(const char* name, char* out, uint32_t out_size,
 
 namespace kzdemangle {
 
+namespace {
+
+// Expands the text after "__CPR"; false when the form is broken.
+bool expand_compressed(std::string_view text, std::string& out) {
+  size_t p = 0;
+  uint64_t n = 0;
+  while (p < text.size() && is_digit(text[p]) && n <= kMaxNameLength) n = n * 10 + static_cast<uint64_t>(text[p++] - '0');
+  if (p == 0 || n > kMaxNameLength || text.substr(p, 2) != "__") return false;
+  p += 2;
+  out.clear();
+  while (p < text.size()) {
+    char c = text[p++];
+    if (c != 'J') {
+      out += c;
+      continue;
+    }
+    if (p < text.size() && text[p] == 'J') {
+      out += 'J';
+      ++p;
+      continue;
+    }
+    size_t offset = 0, digits = 0;
+    while (p < text.size() && is_digit(text[p]) && offset <= kMaxNameLength) {
+      offset = offset * 10 + static_cast<size_t>(text[p++] - '0');
+      ++digits;
+    }
+    if (digits == 0 || p >= text.size() || text[p] != 'J') return false;
+    ++p;
+    if (offset >= out.size() || !is_digit(out[offset])) return false;
+    size_t q = offset, len = 0;
+    while (q < out.size() && is_digit(out[q]) && len <= kMaxNameLength) len = len * 10 + static_cast<size_t>(out[q++] - '0');
+    if (len > out.size() - q) return false;
+    out += out.substr(offset, q + len - offset);
+    if (out.size() > n) return false;
+  }
+  return out.size() == n;
+}
+
+}  // namespace
+
 uint32_t demangle_with_flags(const char* name, char* out, uint32_t out_size, uint32_t flags,
                              int* not_decodable, int* overflow, uint32_t* needed_size) {
   if (!out) out_size = 0;
-  const Result r = decode(name, name ? std::strlen(name) : 0, out, out_size, name == nullptr, flags);
+  Result r;
+  std::string expanded;
+  if ((flags & kAnalyserForms) && name && std::strncmp(name, "__CPR", 5) == 0) {
+    if (!expand_compressed(std::string_view(name + 5), expanded)) {
+      if (out_size) out[0] = '\0';
+      r = {false, false, 1};
+    } else {
+      const uint64_t reserved = expanded.size() + 1;
+      const bool room = reserved <= out_size;
+      // The expanded text stays in the buffer's last bytes, as the callers
+      // of the compressed form expect.
+      if (room) std::memcpy(out + out_size - reserved, expanded.c_str(), reserved);
+      r = decode(expanded.c_str(), expanded.size(), room ? out : nullptr,
+                 room ? static_cast<uint32_t>(out_size - reserved) : 0, false, flags);
+      if (!room) {
+        if (out_size) out[0] = '\0';
+        r.overflow = true;
+      }
+      r.needed_size = static_cast<uint32_t>(r.needed_size + reserved);
+    }
+  } else {
+    r = decode(name, name ? std::strlen(name) : 0, out, out_size, name == nullptr, flags);
+  }
   if (not_decodable) *not_decodable = r.decodable ? 0 : 1;
   if (overflow) *overflow = r.overflow ? 1 : 0;
   if (needed_size) *needed_size = r.needed_size;

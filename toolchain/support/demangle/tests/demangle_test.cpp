@@ -446,3 +446,67 @@ TEST(DemangleWrapper, LeadingUnderscoresAreDroppedUntilTheNameDecodes) {
 }
 
 }  // namespace
+
+namespace {
+
+Decoded run_analyser(const std::string& name, uint32_t size = 4096) {
+  std::vector<char> buf(size + 1, '#');
+  int nd = -1, of = -1;
+  uint32_t needed = 0;
+  kzdemangle::demangle_with_flags(name.c_str(), size ? buf.data() : nullptr, size, kzdemangle::kAnalyserForms, &nd,
+                                  &of, &needed);
+  Decoded d{std::string(), nd != 0, of != 0, needed};
+  if (size > 0) d.text.assign(buf.data(), strnlen(buf.data(), size));
+  return d;
+}
+
+// The analyser's forms: compressed names, "uu", and the static prefixes.
+TEST(DemangleAnalyserForms, Forms) {
+  struct Case {
+    const char* name;
+    const char* text;  // null: not decodable
+    uint32_t needed;
+  } cases[] = {
+      // "J4J" repeats the identifier "3Foo" at offset 4 of the text so far.
+      {"__CPR12__f__F3FooJ4J", "f(Foo, Foo)", 12 + 12 + 1},
+      {"__CPR6__fJJ__Fv", "fJ()", 4 + 6 + 2},              // "JJ" is one "J"
+      {"__CPR6__fJ__Fv", nullptr, 0},                      // a "J" without offset
+      {"__CPR12__f__F3FooJ5J", nullptr, 0},                // the offset is no digit
+      {"__CPR12__f__F3FooJ4", nullptr, 0},                 // no closing "J"
+      {"__CPR13__f__F3FooJ4J", nullptr, 0},                // the count is not the length
+      {"__CPR__f__Fi", nullptr, 0},                        // no count
+      {"__CPR6f__Fi", nullptr, 0},                         // no "__" after it
+      {"__uu__3FooFv", "Foo::operator __uuidof(()", 26},
+      {"__STV__count__3Foo", "count", 6},
+      {"__STF__f__Fi__xyz", "f(int)", 7},
+      {"f__Fi", "f(int)", 7},
+  };
+  for (const Case& c : cases) {
+    Decoded d = run_analyser(c.name);
+    EXPECT_EQ(d.not_decodable, c.text == nullptr) << c.name;
+    if (c.text) {
+      EXPECT_EQ(d.text, c.text) << c.name;
+      EXPECT_EQ(d.needed, c.needed) << c.name;
+    }
+  }
+  // Without the analyser's forms "__CPR" and "uu" are not read.
+  EXPECT_TRUE(run("__CPR12__f__F3FooJ4J").not_decodable);
+  EXPECT_EQ(run("__uu__3FooFv").text.find("__uuidof"), std::string::npos);
+}
+
+TEST(DemangleAnalyserForms, CompressedTextNeedsItsRoomInTheBuffer) {
+  // The expanded text takes the last 13 bytes: 10 are too few, and the
+  // needed size lets a second call succeed.
+  Decoded small = run_analyser("__CPR12__f__F3FooJ4J", 10);
+  EXPECT_TRUE(small.overflow);
+  EXPECT_EQ(small.needed, 25u);
+  Decoded exact = run_analyser("__CPR12__f__F3FooJ4J", small.needed);
+  EXPECT_FALSE(exact.overflow);
+  EXPECT_FALSE(exact.not_decodable);
+  EXPECT_EQ(exact.text, "f(Foo, Foo)");
+  Decoded tight = run_analyser("__CPR12__f__F3FooJ4J", 20);
+  EXPECT_TRUE(tight.overflow);
+  EXPECT_EQ(tight.text, "f(Foo,");
+}
+
+}  // namespace

@@ -42,6 +42,13 @@ enum Flags : uint32_t {
   // next "__") and "__STF__" (a static function: the function name, the rest
   // ignored).
   kDebuggerForms = 1,
+  // The source analyser's forms: the two prefixes above, the operator code
+  // "uu" ("__uuidof(", with a type operand like "sz"), and compressed names
+  // "__CPR" n "__" text, where "JJ" stands for "J" and "J" offset "J" repeats
+  // the length-prefixed identifier at that offset of the text expanded so
+  // far. The expanded text takes the last n + 1 bytes of the buffer, and the
+  // needed size is the output's length + n + 2.
+  kAnalyserForms = 2,
 };
 
 // cpp_demangle with grammar variants.

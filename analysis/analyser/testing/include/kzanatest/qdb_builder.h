@@ -1,0 +1,152 @@
+// Writes analysis databases (.q) for the analyser's tests: the record
+// framing, top-level items, sub-items, padded texts and the name entries of
+// "#xre" that "#grf" points at by byte offset from the "#xre" record's head.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kzana/qdb.h"
+
+namespace kzanatest {
+
+inline void put16(std::string& s, uint16_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>(v >> 8);
+}
+inline void put32(std::string& s, uint32_t v) { kzana::put_le32(s, v); }
+// A zero-terminated text padded with zeros to a multiple of 4.
+inline std::string padded(const std::string& text) {
+  std::string s = text;
+  s += '\0';
+  while (s.size() % 4) s += '\0';
+  return s;
+}
+// {int32 length, int16 kind, int16 field, body}.
+inline std::string sub_item(uint16_t kind, const std::string& body, uint16_t field = 0) {
+  std::string s;
+  put32(s, static_cast<uint32_t>(8 + body.size()));
+  put16(s, kind);
+  put16(s, field);
+  return s + body;
+}
+// {int32 length, int32 kind, contents}.
+inline std::string item(uint32_t kind, const std::string& contents) {
+  std::string s;
+  put32(s, static_cast<uint32_t>(8 + contents.size()));
+  put32(s, kind);
+  return s + contents;
+}
+inline std::string record(const char* tag, const std::string& payload) {
+  std::string s;
+  put32(s, static_cast<uint32_t>(8 + payload.size()));
+  return s + tag + payload;
+}
+inline std::string int32s(std::initializer_list<int32_t> values) {
+  std::string s;
+  for (int32_t v : values) put32(s, static_cast<uint32_t>(v));
+  return s;
+}
+
+class QdbBuilder {
+ public:
+  explicit QdbBuilder(bool cpp = false) : cpp_(cpp) {}
+
+  // The database's own source (the "#mac" file list's kind-16 entry).
+  QdbBuilder& source(const std::string& name) {
+    source_ = name;
+    return *this;
+  }
+  // An entry of the "#grf" file table.
+  QdbBuilder& file(int32_t id, const std::string& name) {
+    files_.push_back(sub_item(0, int32s({id}) + padded(name)));
+    return *this;
+  }
+  struct Entry {
+    std::string name;
+    std::string type;      // the type text; a function's parameters follow its "("
+    int16_t kind = 0;      // 70 member function, 66 global variable
+    uint8_t flags6 = 0;    // 2 file-local
+    uint8_t flags7 = 0;    // 0x10 mangled, 0x08 C linkage
+    int16_t class_id = 0;  // kind 70
+    uint8_t attributes = 0;
+  };
+  // A name entry of "#xre"; answers its offset from the record's head.
+  int32_t entry(const Entry& e) {
+    std::string body;
+    std::string name = padded(e.name), type = padded(e.type);
+    body += static_cast<char>(e.flags6);
+    body += static_cast<char>(e.flags7);
+    put32(body, static_cast<uint32_t>(name.size()));
+    put32(body, static_cast<uint32_t>(type.size()));
+    body += name + type;
+    put32(body, 0);  // no references
+    if (e.kind == 70) {
+      std::string q(20, '\0');
+      q[8] = static_cast<char>(e.class_id & 0xFF);
+      q[9] = static_cast<char>((e.class_id >> 8) & 0xFF);
+      q[17] = static_cast<char>(e.attributes);
+      body += q;
+    }
+    std::string s;
+    put32(s, static_cast<uint32_t>(6 + body.size()));
+    put16(s, static_cast<uint16_t>(e.kind));
+    s += body;
+    int32_t offset = static_cast<int32_t>(16 + entries_.size());
+    entries_ += s;
+    return offset;
+  }
+  int32_t function_entry(const std::string& name, const std::string& type = "int ()") {
+    return entry({name, type});
+  }
+  // A function group: its kind-81 entry and one kind-86 sub-item per call.
+  QdbBuilder& function(int32_t key, int32_t entry_offset, int32_t file_id, const std::vector<int32_t>& calls,
+                       int32_t line = 1) {
+    std::string subs = sub_item(81, int32s({key, entry_offset, file_id, line, 0, 16}) + std::string(28, '\0'));
+    for (int32_t c : calls) subs += sub_item(86, int32s({c}));
+    groups_.push_back(item(64, subs + int32s({0})));
+    return *this;
+  }
+  // A group with any sub-items (none, or several entries).
+  QdbBuilder& group(const std::string& subs) {
+    groups_.push_back(item(64, subs + int32s({0})));
+    return *this;
+  }
+  QdbBuilder& kind65() {
+    groups_.push_back(item(65, ""));
+    return *this;
+  }
+  static std::string entry_sub(int32_t key, int32_t offset, int32_t file_id) {
+    return sub_item(81, int32s({key, offset, file_id, 1, 0, 16}) + std::string(28, '\0'));
+  }
+
+  std::string mac() const {
+    std::string subs = sub_item(16, int32s({0}) + padded(source_));
+    return item(1, subs + int32s({0})) + int32s({0});
+  }
+  std::string xre() const { return item(50, entries_ + int32s({0})) + int32s({0}); }
+  std::string grf() const {
+    std::string table;
+    for (const std::string& f : files_) table += f;
+    std::string s = item(1, table + int32s({0}));
+    for (const std::string& g : groups_) s += g;
+    return s + int32s({0});
+  }
+  // The whole database; its sections may be replaced for damage cases.
+  std::string build() const { return assemble(mac(), xre(), grf()); }
+  std::string assemble(const std::string& mac, const std::string& xre, const std::string& grf) const {
+    return record(cpp_ ? "#Cpp" : "#C  ", "") + record("#mac", mac) + record("#xre", xre) + record("#grf", grf) +
+           record("#msg", "") + int32s({0}) + "####";
+  }
+
+ private:
+  bool cpp_;
+  std::string source_ = "a.c";
+  std::vector<std::string> files_;
+  std::string entries_;
+  std::vector<std::string> groups_;
+};
+
+}  // namespace kzanatest

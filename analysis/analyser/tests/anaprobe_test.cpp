@@ -1,0 +1,212 @@
+// anaprobe end to end: the built aid on scripts, over databases written by
+// the test, its output and status compared whole.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "kzanatest/qdb_builder.h"
+#include "kzsettings/registry.h"
+#include "kztest/tool_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AnaProbe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::current_path() / ("probe_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "out");
+  }
+  kztest::RunResult run_script(const std::string& script) {
+    std::ofstream(dir_ / "script.txt", std::ios::binary) << script;
+    kztest::RunOptions o;
+    o.cwd = dir_;
+    return kztest::run({kztest::aid_path("anaprobe"), "script.txt"}, o);
+  }
+  fs::path dir_;
+};
+
+TEST_F(AnaProbe, TextVerbs) {
+  auto r = run_script(
+      "# comment lines and blank lines are skipped\n"
+      "\n"
+      "path ext dir.old\\file\n"
+      "path chext x.tar.gz q\n"
+      "path normalize C:/src/./a.c\n"
+      "path trailbs \"C:\\\\\\x83\\x5C\"\n"
+      "path shorten Alpha::Beta::Gamma 12\n"
+      "path findlb PATH PATHEXT=.exe PATH=C:\\bin path\n"
+      "path split \"abc\\x83\\x40def\" 5\n"
+      "toolout \"*** a.c(12) W1: text\\n\"\n"
+      "append \"no end\" keep\n"
+      "append \"\\n*** b.c(2) E1: x\\n\"\n"
+      "pathinfo C:\\src\\main.C\n"
+      "pathinfo any.txt 3\n"
+      "demangle f__Fi 4\n"
+      "model hash \"a\\xff\" 101\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "> path ext dir.old\\file\nold\\file\n"
+            "> path chext x.tar.gz q\nx.tar.q\n"
+            "> path normalize C:/src/./a.c\nC:\\src\\a.c\n"
+            "> path trailbs \"C:\\\\\\x83\\x5C\"\n0\n"
+            "> path shorten Alpha::Beta::Gamma 12\n1\tA..a::G..a\n"
+            "> path findlb PATH PATHEXT=.exe PATH=C:\\bin path\n1\n"
+            "> path split \"abc\\x83\\x40def\" 5\npiece\tabc\npiece\t\\x83@de\npiece\tf\n"
+            "> toolout \"*** a.c(12) W1: text\\n\"\nline\t1\t11\t*** a.c(12)\nrest\t0\t10\t W1: text\\x0A\n"
+            "> append \"no end\" keep\npending\tno end\n"
+            "> append \"\\n*** b.c(2) E1: x\\n\"\nmessage\t0\tno end\\x0A\nmessage\t1\t*** b.c(2)\n"
+            "message\t0\t E1: x\\x0A\npending\tno end\\x0A*** b.c(2) E1: x\\x0A\n"
+            "> pathinfo C:\\src\\main.C\nkind\t1\tname\tmain.C\tbase\tmain\n"
+            "> pathinfo any.txt 3\nkind\t3\tname\tany.txt\tbase\tany\n"
+            "> demangle f__Fi 4\ntext\tf(i\nerror\t1\toverflow\t1\trequired\t7\n"
+            "> model hash \"a\\xff\" 101\nhash\t86\n");
+}
+
+TEST_F(AnaProbe, ModelLoadFunctionsAndDepth) {
+  kzanatest::QdbBuilder a;
+  a.source("a.c").file(0, "a.c");
+  int32_t m = a.function_entry("main"), f = a.function_entry("f"), p = a.function_entry("printf");
+  a.function(1, m, 0, {f, p}).function(2, f, 0, {p});
+  std::ofstream(dir_ / "out" / "a.q", std::ios::binary) << a.build();
+  std::ofstream(dir_ / "srcs.txt", std::ios::binary) << "C:\\src\\a.c\r\n";
+  auto r = run_script("model load out @srcs.txt\nmodel functions\nmodel buckets\ndepth\nmodel free\nmodel functions\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "> model load out @srcs.txt\nload\t0\n"
+            "> model functions\n"
+            "function\tmain\tmain\tflags=2\tdb=a.q\tsource=a.c\tunit=-\tcallees=f@a.q|printf@-\tcallers=\n"
+            "function\tf\tf\tflags=2\tdb=a.q\tsource=a.c\tunit=-\tcallees=printf@-\tcallers=main@a.q\n"
+            "function\tprintf\tprintf\tflags=4\tdb=-\tsource=\tunit=-\tcallees=\tcallers=main@a.q|f@a.q\n"
+            "> model buckets\nbuckets\t101\n"
+            "> depth\n"
+            "depth\tmain\tcallees=2\tcallers=0\tdepth=2\treached=2\n"
+            "depth\tf\tcallees=1\tcallers=1\tdepth=1\treached=1\n"
+            "depth\tprintf\tcallees=0\tcallers=2\tdepth=0\treached=0\n"
+            "> model free\nfree\n> model functions\n");
+}
+
+TEST_F(AnaProbe, DamagedDatabaseAndFailingLines) {
+  std::ofstream(dir_ / "out" / "a.q", std::ios::binary)
+      << kzanatest::record("#C  ", "") + kzanatest::int32s({0}) + "#grf" + std::string(24, '\0');
+  auto r = run_script("model load out a.c\nmodel functions\npath shorten x\nnosuch\ntoolout \"open\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "> model load out a.c\nbox\terror\t2062\tAn analysis database is damaged; the analysis is not loaded.\nload\t-1\n"
+            "> model functions\n"
+            "> path shorten x\nerror: path: unknown sub-command or bad arguments: shorten\n"
+            "> nosuch\nerror: unknown command or bad arguments: nosuch\n"
+            "> toolout \"open\nerror: unterminated quote\n");
+}
+
+TEST_F(AnaProbe, EditorAndCompilerVerbs) {
+  std::ofstream(dir_ / "a c.c") << "x\n";
+  std::string file = (dir_ / "a c.c").string();
+  std::ofstream(dir_ / "script.txt", std::ios::binary)
+      << "editor /usr/bin/ed \"+%l %f\" /tmp \"" << file << "\" 12\n"
+      << "editor /usr/bin/ed %%l - /nonexistent 1\n"
+      << "compiler set 0\n"
+      << "options 0 includes=C:\\inc\\;C:\\inc defines=A;B=2 predefined=X mode=0\n"
+      << "compiler includes 0\n"
+      << "compiler macros 0 0 0\n"
+      << "compiler msgfile 4 ja analysis\n"
+      << "compiler defaults 3 ansi.opt\n";
+  kztest::RunOptions o;
+  o.cwd = dir_;
+  o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string()};
+  auto r = kztest::run({kztest::aid_path("anaprobe"), "--root", "/kv", "script.txt"}, o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "> editor /usr/bin/ed \"+%l %f\" /tmp \"" + file + "\" 12\n"
+            "start\t/usr/bin/ed\t+12\t" + file + "\tcwd=/tmp\n"
+            "> editor /usr/bin/ed %%l - /nonexistent 1\nbox\twarning\t2187\tThe file \"\\nonexistent\" does not exist.\n"
+            "> compiler set 0\nenv\tKVTOOL=\\kv\nenv\tINC604=\\kv\\lib\\604\\include\nenv\tKVLANG=ASCII\n"
+            "folder\t\\kv\ninclude\t\\kv\\lib\\604\\include\n"
+            "> options 0 includes=C:\\inc\\;C:\\inc defines=A;B=2 predefined=X mode=0\n"
+            "> compiler includes 0\n-I\"C:\\inc\\\\\" -I\"C:\\inc\" -I\"\\kv\\lib\\604\\include\"\n"
+            "> compiler macros 0 0 0\n-DA -DB=2 -D__embedded_cplusplus -D__cplusplus -Dc_plusplus -DX\n"
+            "> compiler msgfile 4 ja analysis\n--message_file=\"\\kv\\lib\\817\\anm817_s.msg\"\n"
+            "> compiler defaults 3 ansi.opt\nresult\t1\n");
+  EXPECT_EQ(kztest::read_file(dir_ / "ansi.opt"), "-Xc ");
+}
+
+TEST_F(AnaProbe, MessageListsAndAnswers) {
+  auto r = run_script(
+      "msglist 0x20 \"Go on?\" - a b\n"
+      "answer 7\n"
+      "msglist 0x20 \"Go on?\" - a b\n"
+      "msglist 0x40 t 0 a\n"
+      "msglist 0x40 t 1 a\n"
+      "msglist 0x10 t - 1 2 3 4 5 6 7 8 9 10 11\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "> msglist 0x20 \"Go on?\" - a b\nbox\tquestion\t0\tGo on?\\x0D\\x0Aa\\x0D\\x0Ab\\x0D\\x0A\nresult\t6\n"
+            "> answer 7\n"
+            "> msglist 0x20 \"Go on?\" - a b\nbox\tquestion\t0\tGo on?\\x0D\\x0Aa\\x0D\\x0Ab\\x0D\\x0A\nresult\t7\n"
+            "> msglist 0x40 t 0 a\ndialog\t726\tcheck=shown\nresult\t1\nflag\t1\n"
+            "> msglist 0x40 t 1 a\nresult\t0\nflag\t1\n"
+            "> msglist 0x10 t - 1 2 3 4 5 6 7 8 9 10 11\ndialog\t726\tcheck=hidden\nresult\t1\n");
+}
+
+TEST_F(AnaProbe, IdeVerbs) {
+  std::ofstream(dir_ / "p.prj") << "[CPUTYPE]\nCpuSerise=604\n";
+  kzsettings::Registry reg((dir_ / "registry").string());
+  std::string key = "Software\\Korvane\\Veltrix\\60\\Veltrix604\\Manager\\Environment";
+  reg.set(kzsettings::Root::current_user, key, "Count", kzsettings::Value::dword(1));
+  reg.set(kzsettings::Root::current_user, key + "\\Environment-0", "Name", kzsettings::Value::sz("INC"));
+  reg.set(kzsettings::Root::current_user, key + "\\Environment-0", "Value",
+          kzsettings::Value::sz("${KVTOOL}\\include;${KVLANG}"));
+  std::ofstream(dir_ / "script.txt") << "ide p.prj Debug\nenv\nmacro \"%(ENV[INC])|%(PRJCONFIG)|%(FILE[NAME])\" C:\\s\\m.c\n";
+  kztest::RunOptions o;
+  o.cwd = dir_;
+  o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string(), "KVLANG"};
+  auto r = kztest::run({kztest::aid_path("anaprobe"), "--root", "/kv/", "--lang", "ja", "script.txt"}, o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "> ide p.prj Debug\n> env\nenv\tINC=\\kv\\include;SJIS\n"
+            "> macro \"%(ENV[INC])|%(PRJCONFIG)|%(FILE[NAME])\" C:\\s\\m.c\n\\kv\\include;SJIS|Debug|m\n");
+}
+
+TEST_F(AnaProbe, SettingsRoundTripAndSmallVerbs) {
+  std::ofstream(dir_ / "script.txt") << "settings load\nsettings show\nsettings save\nsettings color \"  255x\"\n"
+                                        "compiler cpulist 1 KZ KZ80\ncompiler mapkind 3\ncompiler maplist 2\n"
+                                        "path relative C:\\a\\b\\c C:\\a\\d\n";
+  kztest::RunOptions o;
+  o.cwd = dir_;
+  o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string()};
+  auto r = kztest::run({kztest::aid_path("anaprobe"), "script.txt"}, o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "> settings load\n> settings show\nOptions\\Directory=\nOptions\\Inline=3\nOptions\\Warning=2\n"
+            "Environment\\ExtEditor=0\nEnvironment\\ExtEditorPath=\nIntEditor\\TabSize=4\n"
+            "IntEditor\\ColorFind=16776960\nIntEditor\\PAGE1\\colEOF=16711680\nIntEditor\\PAGE1\\nTabNum=2\n"
+            "IntEditor\\PAGE2\\colSearchResult=4259584\n> settings save\n> settings color \"  255x\"\n255\n"
+            "> compiler cpulist 1 KZ KZ80\n__CPU_KZ80__\n> compiler mapkind 3\n2\n> compiler maplist 2\n3\n"
+            "> path relative C:\\a\\b\\c C:\\a\\d\n..\\b\\c\n");
+  // After the save every value exists in the store.
+  kzsettings::Registry reg((dir_ / "registry").string());
+  kzsettings::Value v;
+  EXPECT_EQ(reg.get(kzsettings::Root::current_user, "Software\\Korvane\\Veltrix\\50\\C/C++ Analyzer\\Options\\ANSI",
+                    "CompilerDir", v),
+            kzsettings::Status::ok);
+  EXPECT_EQ(reg.get(kzsettings::Root::current_user,
+                    "Software\\Korvane\\Veltrix\\50\\C/C++ Analyzer\\IntEditor\\PAGE2", "colUserFunc", v),
+            kzsettings::Status::ok);
+}
+
+TEST_F(AnaProbe, BadUse) {
+  auto r = kztest::run({kztest::aid_path("anaprobe")}, {});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("anaprobe: usage"), std::string::npos);
+  r = kztest::run({kztest::aid_path("anaprobe"), "--lang", "fr", "-"}, {});
+  EXPECT_EQ(r.status, 2);
+  r = kztest::run({kztest::aid_path("anaprobe"), (dir_ / "missing.txt").string()}, {});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("anaprobe: cannot read"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,600 @@
+// anaprobe: the analyser's headless core driven from a script, one command
+// a line (blank and "#" lines skipped; words split at blanks, "..." with
+// \\ \" \n \r \t \xHH). Each line is echoed as "> line" and followed by its
+// output, fields separated by tabs, control and non-ASCII bytes as \xHH.
+// Status 0, 1 when a line failed ("error: ..."), 2 on bad use.
+#include <cstdio>
+#include <optional>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "kzanalyser/compiler.h"
+#include "kzanalyser/editor.h"
+#include "kzanalyser/ide_env.h"
+#include "kzanalyser/ini_access.h"
+#include "kzanalyser/messages.h"
+#include "kzanalyser/model.h"
+#include "kzanalyser/paths.h"
+#include "kzanalyser/settings.h"
+#include "kzsettings/profile.h"
+#include "kzsettings/registry.h"
+#include "kzanalyser/tool_output.h"
+#include "kzsys/drives.h"
+#include "kzsys/toolroot.h"
+
+namespace {
+
+using namespace kzanalyser;
+
+std::string shown(std::string_view t) {
+  std::string s;
+  static const char hex[] = "0123456789ABCDEF";
+  for (char ch : t) {
+    auto u = static_cast<unsigned char>(ch);
+    if (u < 0x20 || u >= 0x7F) {
+      s += "\\x";
+      s += hex[u >> 4];
+      s += hex[u & 15];
+    } else {
+      s += ch;
+    }
+  }
+  return s;
+}
+
+void out(const std::vector<std::string>& fields) {
+  std::string line;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i) line += '\t';
+    line += shown(fields[i]);
+  }
+  std::cout << line << '\n';
+}
+
+int hexval(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool split_words(const std::string& line, std::vector<std::string>& words, std::string& error) {
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) break;
+    std::string w;
+    if (line[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char c = line[i++];
+        if (c == '"') {
+          closed = true;
+          break;
+        }
+        if (c != '\\') {
+          w += c;
+          continue;
+        }
+        if (i >= line.size()) break;
+        char e = line[i++];
+        switch (e) {
+          case 'n': w += '\n'; break;
+          case 'r': w += '\r'; break;
+          case 't': w += '\t'; break;
+          case '\\': w += '\\'; break;
+          case '"': w += '"'; break;
+          case 'x': {
+            int h = i < line.size() ? hexval(line[i]) : -1;
+            int l = i + 1 < line.size() ? hexval(line[i + 1]) : -1;
+            if (h < 0 || l < 0) {
+              error = "bad \\x escape";
+              return false;
+            }
+            w += static_cast<char>(h * 16 + l);
+            i += 2;
+            break;
+          }
+          default: error = std::string("unknown escape \\") + e; return false;
+        }
+      }
+      if (!closed) {
+        error = "unterminated quote";
+        return false;
+      }
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t') w += line[i++];
+    }
+    words.push_back(w);
+  }
+  return true;
+}
+
+bool to_int(const std::string& s, int& v) {
+  char* end = nullptr;
+  long x = std::strtol(s.c_str(), &end, 10);
+  if (s.empty() || *end != '\0' || x < -1000000 || x > 1000000) return false;
+  v = static_cast<int>(x);
+  return true;
+}
+
+class PrintSink : public AnaMessageSink {
+ public:
+  void append_line(const ToolOutputLine& l) override { out({"message", std::to_string(l.jump), l.text}); }
+};
+
+const char* box_kind(int kind) {
+  switch (kind) {
+    case 0x10: return "error";
+    case 0x30: return "warning";
+    case 0x40: return "info";
+    case 0x20: return "question";
+    default: return "plain";
+  }
+}
+
+// Boxes and the message list dialog as lines; each answered by the
+// preceding "answer N" (else OK, or Yes for a question).
+class PrintPrompts : public AnaModelPrompts, public AnaPrompts, public AnaMessageListDialog {
+ public:
+  AnaStrings strings;
+  int answer = 0;
+  int next_answer(int kind) {
+    int a = answer ? answer : (kind == 0x20 ? 6 : 1);
+    answer = 0;
+    return a;
+  }
+  void ShowMessage(int id, const std::string& arg) override {
+    std::optional<std::string> text = strings.Format(id, arg, *this);
+    out({"box", "error", std::to_string(id), text.value_or("")});
+  }
+  int Box(int kind, int id, const std::string& text) override {
+    out({"box", box_kind(kind), std::to_string(id), text});
+    return next_answer(kind);
+  }
+  int Run(int kind, const std::string&, const std::string&, bool show_check, bool& checked) override {
+    out({"dialog", std::to_string(kMessageListDialog), std::string("check=") + (show_check ? "shown" : "hidden")});
+    checked = show_check;
+    return next_answer(kind);
+  }
+};
+
+struct Probe {
+  PrintSink sink;
+  ToolOutputCollector collector{sink};
+  PrintPrompts prompts;
+  AnalysisModel model{nullptr, &prompts};
+
+  // "" when the line ran; else the error text.
+  std::string run(std::vector<std::string> w) {
+    const std::string verb = w[0];
+    w.erase(w.begin());
+    auto need = [&](size_t n) { return w.size() >= n; };
+    if (verb == "path") return path(w);
+    if (verb == "toolout" && w.size() == 1) {
+      int32_t state = 0;
+      SplitResult r = SplitToolOutput(w[0], state);
+      for (const std::string& l : r.lines)
+        out({"line", std::to_string(MakeOutputLine(l).jump), std::to_string(l.size()), l});
+      out({"rest", std::to_string(MakeOutputLine(r.rest).jump), std::to_string(r.rest.size()), r.rest});
+      return {};
+    }
+    if (verb == "append" && need(1) && w.size() <= 2) {
+      if (w.size() == 2 && w[1] != "keep") return "append: the second word is keep";
+      collector.AppendToolOutput(w[0], w.size() == 2);
+      out({"pending", collector.pending()});
+      return {};
+    }
+    if (verb == "model") return model_verb(w);
+    if (verb == "editor" && w.size() == 5) {
+      int line = 0;
+      if (!to_int(w[4], line)) return "editor: bad line " + w[4];
+      std::optional<std::string> file;
+      if (w[3] != "-") {
+        struct stat sb;
+        if (::stat(w[3].c_str(), &sb) != 0) {
+          std::string quoted = "\"" + kzsys::from_native(w[3]) + "\"";
+          prompts.Box(0x30, kMsgFileMissing, prompts.strings.Format(kMsgFileMissing, quoted, prompts).value_or(""));
+          return {};
+        }
+        file = w[3];
+      }
+      std::string folder = state.project_folder.empty() ? state.tool_root : state.project_folder;
+      std::vector<std::string> argv = BuildEditorArguments(w[0], w[1], file, line, kzsys::to_native(folder));
+      argv.insert(argv.begin(), "start");
+      if (w[2] != "-") argv.push_back("cwd=" + w[2]);
+      out(argv);
+      return {};
+    }
+    if (verb == "options" && need(1)) return options_verb(w);
+    if (verb == "projectfile" && w.size() == 1) {
+      state.project_file = kzsys::from_native(w[0]);
+      return {};
+    }
+    if (verb == "settings" && need(1)) return settings_verb(w);
+    if (verb == "answer" && w.size() == 1) {
+      if (!to_int(w[0], prompts.answer)) return "answer: bad number " + w[0];
+      return {};
+    }
+    if (verb == "msglist" && w.size() >= 3) {
+      int kind = 0;
+      char* end = nullptr;
+      long k = std::strtol(w[0].c_str(), &end, 0);
+      if (w[0].empty() || *end) return "msglist: bad kind " + w[0];
+      kind = static_cast<int>(k);
+      int32_t flag = 0;
+      int32_t* flag_ptr = nullptr;
+      if (w[2] != "-") {
+        int f = 0;
+        if (!to_int(w[2], f)) return "msglist: bad flag " + w[2];
+        flag = f;
+        flag_ptr = &flag;
+      }
+      std::vector<std::string> lines(w.begin() + 3, w.end());
+      int r = ShowMessageList(kind, w[1], lines, flag_ptr, prompts, prompts);
+      out({"result", std::to_string(r)});
+      if (flag_ptr) out({"flag", std::to_string(flag)});
+      return {};
+    }
+    if (verb == "ide" && w.size() == 2) {
+      ide.project_file = kzsys::from_native(w[0]);
+      ide.configuration = w[1];
+      return {};
+    }
+    if ((verb == "macro" && (w.size() == 1 || w.size() == 2)) || (verb == "env" && w.empty())) {
+      IdeContext c = ide;
+      c.tool_root = state.tool_root;
+      IdeEnvironment env(kzsettings::Registry::user(), c);
+      if (verb == "macro") return one(env.ExpandIdeMacros(w[0], w.size() == 2 ? w[1] : std::string()));
+      for (uint32_t i = 0, n = env.GetIdeEnvironmentCount(); i < n; ++i) {
+        std::string name, value;
+        env.GetIdeEnvironmentEntry(i, name, value);
+        out({"env", name + "=" + value});
+      }
+      return {};
+    }
+    if (verb == "compiler" && need(1)) return compiler_verb(w);
+    if (verb == "depth" && w.empty()) {
+      ResetCallDepths(model);
+      for (auto& f : model.functions()) {
+        int32_t callees = CountCallees(*f);
+        f->depth = ComputeCallDepth(model, *f);
+        out({"depth", f->name, "callees=" + std::to_string(callees), "callers=" + std::to_string(CountCallers(*f)),
+             "depth=" + std::to_string(f->depth), "reached=" + std::to_string(f->reached_count)});
+      }
+      return {};
+    }
+    if (verb == "pathinfo" && need(1) && w.size() <= 2) {
+      int kind = -1;
+      if (w.size() == 2 && !to_int(w[1], kind)) return "pathinfo: bad kind " + w[1];
+      CSourcePathInfo info(w[0], kind);
+      out({"kind", std::to_string(info.kind), "name", info.file_name, "base", info.GetBaseName()});
+      return {};
+    }
+    if (verb == "demangle" && need(1) && w.size() <= 2) {
+      int size = 1024;
+      if (w.size() == 2 && (!to_int(w[1], size) || size < 0)) return "demangle: bad size " + w[1];
+      DemangleResult r = DemangleName(w[0], static_cast<uint32_t>(size));
+      out({"text", r.text});
+      out({"error", std::to_string(r.error), "overflow", std::to_string(r.overflow), "required",
+           std::to_string(r.required)});
+      return {};
+    }
+    return "unknown command or bad arguments: " + verb;
+  }
+
+  AnaState state;
+  IdeContext ide;
+
+  static bool kind_of(const std::string& t, int& kind) { return to_int(t, kind) && kind >= 0 && kind < kCompilerKinds; }
+
+  static std::vector<std::string> list_of(const std::string& v) {
+    std::vector<std::string> l;
+    size_t at = 0;
+    while (!v.empty() && at <= v.size()) {
+      size_t semi = v.find(';', at);
+      if (semi == std::string::npos) semi = v.size();
+      l.push_back(v.substr(at, semi - at));
+      at = semi + 1;
+    }
+    return l;
+  }
+
+  std::string options_verb(const std::vector<std::string>& w) {
+    int kind;
+    if (!kind_of(w[0], kind)) return "options: bad kind " + w[0];
+    OptionSet& o = state.options[kind];
+    for (size_t i = 1; i < w.size(); ++i) {
+      size_t eq = w[i].find('=');
+      if (eq == std::string::npos) return "options: FIELD=VALUE expected: " + w[i];
+      std::string f = w[i].substr(0, eq), v = w[i].substr(eq + 1);
+      int n = 0;
+      if (f == "includes") o.includes = list_of(v);
+      else if (f == "defines") o.defines = list_of(v);
+      else if (f == "predefined") o.predefined = list_of(v);
+      else if (f == "mode" && to_int(v, n)) o.language_mode = n;
+      else if (f == "linecomment" && to_int(v, n)) o.line_comment = n;
+      else return "options: unknown field or bad value: " + w[i];
+    }
+    return {};
+  }
+
+  // The settings of the profile, as SECTION\NAME=VALUE lines.
+  std::string settings_verb(const std::vector<std::string>& w) {
+    kzsettings::Profile profile(kzsettings::Registry::user(), kAnalyserProfileKey);
+    if (w[0] == "load" && w.size() == 1) {
+      LoadAnalyzerSettings(state, profile);
+      LoadEditorColors(state.colours, profile);
+      return {};
+    }
+    if (w[0] == "save" && w.size() == 1) {
+      SaveAnalyzerSettings(state, profile);
+      return {};
+    }
+    if (w[0] == "color" && w.size() == 2) return one(std::to_string(ColourFromText(w[1])));
+    if (w[0] == "show" && w.size() == 1) {
+      const AnaState& s = state;
+      auto line = [](const std::string& k, const std::string& v) { out({k + "=" + v}); };
+      line("Options\\Directory", s.directory);
+      line("Options\\Inline", std::to_string(s.inline_level));
+      line("Options\\Warning", std::to_string(s.warning_level));
+      line("Environment\\ExtEditor", std::to_string(s.ext_editor));
+      line("Environment\\ExtEditorPath", s.ext_editor_path);
+      line("IntEditor\\TabSize", std::to_string(s.int_editor.tab_size));
+      line("IntEditor\\ColorFind", std::to_string(s.int_editor.color_find));
+      line("IntEditor\\PAGE1\\colEOF", std::to_string(s.colours.eof.colour));
+      line("IntEditor\\PAGE1\\nTabNum", std::to_string(s.colours.tab_count));
+      line("IntEditor\\PAGE2\\colSearchResult", std::to_string(s.colours.search_result));
+      return {};
+    }
+    return "settings: unknown sub-command or bad arguments: " + w[0];
+  }
+
+  std::string compiler_verb(const std::vector<std::string>& w) {
+    const std::string& s = w[0];
+    int kind = 0;
+    if (s == "cpumacro" && w.size() == 2) return one(MakeCpuMacro(w[1]));
+    if (s == "cpulist" && w.size() >= 2) {
+      int sel = 0;
+      if (!to_int(w[1], sel) || sel < 0) return "compiler cpulist: bad index";
+      std::optional<std::string> m = MakeCpuMacroFromList({w.begin() + 2, w.end()}, static_cast<size_t>(sel));
+      return one(m ? *m : "(none)");
+    }
+    if ((s == "mapkind" || s == "maplist") && w.size() == 2) {
+      int k = 0;
+      if (!to_int(w[1], k)) return "compiler " + s + ": bad kind";
+      return one(std::to_string(MapCompilerKind(k, s == "mapkind")));
+    }
+    if (s == "macrotext" && w.size() == 4) {
+      int mode = 0;
+      if (!to_int(w[2], mode) || mode < 0 || mode > 2) return "compiler macrotext: bad mode";
+      std::string label = w[3];
+      return one(w[1] == "c" ? MakeCMacroListText(mode, label) : MakeCppMacroListText(mode, label));
+    }
+    if (w.size() < 2 || !kind_of(w[1], kind)) return "compiler: a sub-command and a kind are needed";
+    if (s == "macro" && w.size() == 2) return one(MakeCompilerMacro(kind));
+    if (s == "set" && w.size() == 2) {
+      kzsettings::Profile profile(kzsettings::Registry::user(), kAnalyserProfileKey);
+      InitCompilerSet(state, profile, kind);
+      for (const std::string& e : state.compilers[kind].tool_env) out({"env", e});
+      out({"folder", state.compilers[kind].compiler_dir});
+      out({"include", state.compilers[kind].default_include});
+      return {};
+    }
+    if (s == "includes" && w.size() <= 3) return one(MakeIncludeOptions(state, kind, w.size() == 3 && w[2] == "analyser"));
+    if (s == "macros" && w.size() == 4) return one(MakeMacroOptions(state, kind, w[2] == "1", w[3] == "1"));
+    if (s == "msgfile" && w.size() == 4)
+      return one(MakeMessageFileOption(state, kind, w[2] == "en", w[3] == "compile"));
+    if (s == "defaults" && w.size() == 3) {
+      std::FILE* fp = std::fopen(w[2].c_str(), "wb");  // made empty first, as the main frame does
+      if (fp == nullptr) return "compiler defaults: cannot create " + w[2];
+      std::fclose(fp);
+      out({"result", std::to_string(WriteDefaultOptions(state, kind, w[2], nullptr))});
+      return {};
+    }
+    return "compiler: unknown sub-command or bad arguments: " + s;
+  }
+
+  std::string path(const std::vector<std::string>& w) {
+    if (w.empty()) return "path: a sub-command is needed";
+    const std::string& s = w[0];
+    auto arg = [&](size_t i) -> const std::string& { return w[i]; };
+    size_t n = w.size();
+    if (s == "ext" && n == 2) return one(GetFileExtension(arg(1)));
+    if (s == "name" && n == 2) return one(GetFileNameFromPath(arg(1)));
+    if (s == "noext" && n == 2) return one(RemoveExtension(arg(1)));
+    if (s == "chext" && n == 3) return one(ChangeExtension(arg(1), arg(2)));
+    if (s == "relative" && n == 3) return one(MakeRelativePathIde(arg(1), arg(2)));
+    if (s == "trailbs" && n == 2) return one(std::to_string(HasTrailingBackslash(arg(1))));
+    if (s == "normalize" && n == 2) {
+      std::string p = arg(1);
+      NormalizePath(p);
+      return one(p);
+    }
+    int a = 0, b = 0;
+    if (s == "inside" && n == 3) {
+      if (!to_int(arg(2), a) || a < 0) return "path inside: bad position";
+      return one(std::to_string(IsInsideDoubleByteChar(arg(1), static_cast<size_t>(a))));
+    }
+    if (s == "findlb" && n >= 2) {
+      std::vector<std::string> entries(w.begin() + 2, w.end());
+      return one(std::to_string(FindListBoxEntryByName(entries, arg(1))));
+    }
+    if (s == "shorten" && n == 3) {
+      if (!to_int(arg(2), a)) return "path shorten: bad width";
+      std::string r;
+      bool cut = ShortenNameToWidth(r, arg(1), a);
+      out({cut ? "1" : "0", r});
+      return {};
+    }
+    if (s == "fmtfunc" && n == 3) {
+      if (!to_int(arg(2), a)) return "path fmtfunc: bad width";
+      std::string r;
+      FormatFunctionDisplayName(r, arg(1), a);
+      return one(r);
+    }
+    if (s == "wrap" && n == 4) {
+      if (!to_int(arg(2), a) || !to_int(arg(3), b) || a < 1 || b < 0) return "path wrap: bad width or step";
+      for (const std::string& p : WrapSignatureText(arg(1), a, b)) out({"piece", p});
+      return {};
+    }
+    if (s == "split" && n == 3) {
+      if (!to_int(arg(2), a) || a < 1) return "path split: bad width";
+      for (const std::string& p : SplitTextToWidth(arg(1), a)) out({"piece", p});
+      return {};
+    }
+    return "path: unknown sub-command or bad arguments: " + s;
+  }
+
+  std::string one(const std::string& r) {
+    out({r});
+    return {};
+  }
+
+  static std::string link_list(const std::vector<AnaFunction*>& links) {
+    std::string s;
+    for (size_t i = 0; i < links.size(); ++i) {
+      if (i) s += '|';
+      s += links[i]->name + "@" + (links[i]->file ? links[i]->file->db_name : std::string("-"));
+    }
+    return s;
+  }
+
+  std::string model_verb(const std::vector<std::string>& w) {
+    if (w.empty()) return "model: a sub-command is needed";
+    const std::string& s = w[0];
+    if (s == "load" && w.size() >= 2) {
+      std::vector<std::string> sources;
+      for (size_t i = 2; i < w.size(); ++i) {
+        if (w[i].size() > 1 && w[i][0] == '@') {
+          std::ifstream in(w[i].substr(1), std::ios::binary);
+          if (!in) return "model load: cannot read " + w[i].substr(1);
+          std::string l;
+          while (std::getline(in, l)) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            if (!l.empty()) sources.push_back(l);
+          }
+        } else {
+          sources.push_back(w[i]);
+        }
+      }
+      model.FreeAnalysisDatabases();
+      model.SetOutputFolder(kzsys::from_native(w[1]));
+      model.SetDatabasePathsFromSources(sources);
+      int r = model.LoadAnalysisDatabases();
+      if (r == 0) {
+        model.AppendParameterTexts();
+        model.LinkFunctionCalls();
+        model.BuildCallerLists();
+      }
+      out({"load", std::to_string(r)});
+      return {};
+    }
+    if (s == "functions" && w.size() == 1) {
+      for (auto& f : model.functions()) {
+        char flags[16];
+        std::snprintf(flags, sizeof flags, "%X", static_cast<unsigned>(f->flags));
+        out({"function", f->name, f->raw_name, std::string("flags=") + flags,
+             "db=" + (f->file ? f->file->db_name : std::string("-")), "source=" + f->source_name,
+             "unit=" + (f->has_unit_source ? f->unit_source_name : std::string("-")),
+             "callees=" + link_list(f->callees), "callers=" + link_list(f->callers)});
+      }
+      return {};
+    }
+    if (s == "buckets" && w.size() == 1) {
+      out({"buckets", std::to_string(model.buckets().size())});
+      return {};
+    }
+    if (s == "hash" && (w.size() == 2 || w.size() == 3)) {
+      int size = model.buckets().empty() ? 101 : static_cast<int>(model.buckets().size());
+      if (w.size() == 3 && (!to_int(w[2], size) || size < 1)) return "model hash: bad size";
+      out({"hash", std::to_string(HashFunctionName(w[1], size))});
+      return {};
+    }
+    if (s == "reindex" && w.size() == 1) {
+      out({"reindex", std::to_string(model.ReindexAnalysisDatabases())});
+      return {};
+    }
+    if (s == "free" && w.size() == 1) {
+      model.FreeAnalysisDatabases();
+      out({"free"});
+      return {};
+    }
+    return "model: unknown sub-command or bad arguments: " + s;
+  }
+};
+
+int usage() {
+  std::cerr << "anaprobe: usage: anaprobe [--root DIR] [--lang en|ja] [--system-lang en|ja] SCRIPT|-\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string script, root;
+  bool ui_ja = false, sys_ja = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--root" || a == "--lang" || a == "--system-lang") {
+      if (i + 1 >= argc) return usage();
+      std::string v = argv[++i];
+      if (a == "--root") root = v;
+      else if (v != "en" && v != "ja") return usage();
+      else if (a == "--lang") ui_ja = v == "ja";
+      else sys_ja = v == "ja";
+    } else if (script.empty() && (a == "-" || a[0] != '-')) {
+      script = a;
+    } else {
+      return usage();
+    }
+  }
+  if (script.empty()) return usage();
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (script != "-") {
+    file.open(script, std::ios::binary);
+    if (!file) {
+      std::cerr << "anaprobe: cannot read " << script << ": " << std::strerror(errno) << "\n";
+      return 2;
+    }
+    in = &file;
+  }
+  Probe probe;
+  // The interface strings are the program's own (its tool root); --root
+  // stands for the application's tool root setting.
+  probe.prompts.strings.Load(kzsys::tool_root(), !ui_ja);
+  probe.state.tool_root = kzsys::from_native(root.empty() ? kzsys::tool_root() : root);
+  probe.ide.japanese_ui = ui_ja;
+  probe.state.english_texts = !ui_ja;
+  probe.state.japanese_defaults = ui_ja && sys_ja;
+  int status = 0;
+  std::string line;
+  while (std::getline(*in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    std::cout << "> " << shown(line) << '\n';
+    std::vector<std::string> words;
+    std::string error;
+    if (!split_words(line, words, error) || words.empty()) {
+      std::cout << "error: " << (error.empty() ? "empty command" : error) << '\n';
+      status = 1;
+      continue;
+    }
+    error = probe.run(words);
+    if (!error.empty()) {
+      std::cout << "error: " << error << '\n';
+      status = 1;
+    }
+  }
+  std::cout.flush();
+  return status;
+}
