@@ -111,4 +111,28 @@ int ReadFpgaAreas(FpgaAreaTable& table, CheckError& error) {
   return 0;
 }
 
+int SelectAreas(const std::vector<FlashFileEntry>& entries, CheckError& error) {
+  error.clear();
+  auto m = std::make_unique<kzcomm::TransMessage>();
+  m->sendBytes[0] = 0xFA;
+  m->sendBytes[1] = 0x00;
+  m->sendBytes[2] = static_cast<uint8_t>(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].path.empty()) {
+      error.set(kDefinitionFile);
+      return -1;
+    }
+    m->sendBytes[3 + i] = static_cast<uint8_t>(entries[i].area);
+  }
+  m->sendLength = static_cast<int32_t>(entries.size() + 3);
+  return ExchangeChecked(*m, error);
+}
+
+int ChangeMonitor(uint16_t id, kzsys::Sleeper& sleeper, CheckError& error) {
+  auto m = Request({0xF0, 0x00, static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id)});
+  if (ExchangeChecked(*m, error) != 0) return -1;
+  sleeper.sleep_ms(2000);
+  return 0;
+}
+
 }  // namespace kztgtboot

@@ -116,6 +116,21 @@ TEST_F(LinkSteps, ErrorRepliesAndOverstatedCounts) {
   EXPECT_FALSE(error.flag);
 }
 
+TEST_F(LinkSteps, SelectAndChangeMonitor) {
+  Start("pty", std::string(kState) + "[Errors]\nF0=01 17 00\n");
+  CheckError error;
+  kzsys::ManualClock clock;
+  EXPECT_EQ(ChangeMonitor(0x164, clock, error), -1);
+  EXPECT_EQ(error.code, 0x1017);
+  EXPECT_EQ(clock.sleeps(), 0u);  // no pause after a refusal
+  ASSERT_EQ(SelectAreas({{3, 0, "/l/a.bit"}, {1, 2, "/l/b.bit"}}, error), 0);
+  ASSERT_EQ(ChangeMonitor(0x164, clock, error), 0);
+  EXPECT_EQ(clock.now_ms(), 2000u);
+  EXPECT_EQ(SelectAreas({{3, 0, "/l/a.bit"}, {1, 2, ""}}, error), -1);
+  EXPECT_EQ(error.code, 519);
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"F0 00 01 64", "FA 00 02 03 01", "F0 00 01 64"}));
+}
+
 TEST_F(LinkSteps, OpenFailures) {
   struct Case {
     const char* name;

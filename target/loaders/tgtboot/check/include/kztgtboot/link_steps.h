@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "kzcomm/trans.h"
+#include "kzsys/clock.h"
 #include "kztgtboot/check.h"
+#include "kztgtboot/plan.h"
 
 namespace kztgtboot {
 
@@ -44,5 +46,11 @@ int SetLinkMode(int deviceKind, CheckError& error);
 int ReadMonitorEnvironment(int model, int familyKind, int& chipVariant, MonitorEnvironmentRecord& env,
                            CheckError& error);
 int ReadFpgaAreas(FpgaAreaTable& table, CheckError& error);
+
+// 0xFA with the entries' areas; an entry without a path records 519.
+int SelectAreas(const std::vector<FlashFileEntry>& entries, CheckError& error);
+// 0xF0 with the program id; after a good reply the emulator is given
+// 2000 ms to start it.
+int ChangeMonitor(uint16_t id, kzsys::Sleeper& sleeper, CheckError& error);
 
 }  // namespace kztgtboot
