@@ -348,7 +348,7 @@ function(kz_test name)
   file(MAKE_DIRECTORY ${scratch})
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${scratch})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
-    "KVTOOL=${KZ_TOOL_ROOT};KZ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;KZ_AIDS=${CMAKE_BINARY_DIR}/aids;KZSUITE_REGISTRY=${scratch}/registry;XDG_DATA_HOME=${scratch}/data;KZSUITE_EVENT_SCOPE=${scratch};KVLANG=")
+    "KVTOOL=${KZ_TOOL_ROOT};KZ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;KZ_AIDS=${CMAKE_BINARY_DIR}/aids;KZSUITE_REGISTRY=${scratch}/registry;XDG_DATA_HOME=${scratch}/data;KZSUITE_EVENT_SCOPE=${scratch};XDG_RUNTIME_DIR=${scratch};KVLANG=")
 endfunction()
 
 # kz_message_files(): message files compiled by msgc into the tool root.

@@ -12,6 +12,7 @@
 #include "kzdbg/core_ui_qt.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/dispatcher.h"
+#include "kzdbg/host_frame.h"
 #include "kzdbg/tool_dialogs.h"
 #include "kzdbg/wnd_layout.h"
 #include "kzdbgui/abort_dlg.h"
@@ -52,9 +53,19 @@ class IdeCoreUi : private QtUiMember, public DebCmdWndUi {
   IdeCoreUi() : DebCmdWndUi(&qt) {}
 };
 
+// In the IDE the command window's texts (notice 11) and the interrupt
+// dialog's use (12) are the host's requests 11 and 12 (its DDE server's
+// output and status word).
+void toHost(uint32_t code, intptr_t value) {
+  if ((code == 11 || code == 12) && kzui::on_ui_thread()) kzui::shell_request(code, value);
+}
+
 DebCoreUi* wrapUi(DebCoreUi* inner) {
   if (!QCoreApplication::instance()) return nullptr;
-  if (qobject_cast<QApplication*>(QCoreApplication::instance())) return new IdeCoreUi();
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    SetNoticeObserver(&toHost);
+    return new IdeCoreUi();
+  }
   return new DebCmdWndUi(inner);
 }
 

@@ -7,12 +7,16 @@
 
 namespace {
 std::atomic<HostFrame*> g_frame{nullptr};
+std::atomic<void (*)(uint32_t, intptr_t)> g_observer{nullptr};
 }
+
+void SetNoticeObserver(void (*observer)(uint32_t, intptr_t)) { g_observer.store(observer); }
 
 HostFrame* CoreFrame() { return g_frame.load(); }
 void SetCoreFrame(HostFrame* frame) { g_frame.store(frame); }
 
 intptr_t PostMainFrameNotify(uint32_t code, intptr_t value, int post) {
+  if (auto observe = g_observer.load(); observe && !post) observe(code, value);
   HostFrame* f = CoreFrame();
   if (!f) return 0;
   const HostMessage m{kMsgNotice, code, value};

@@ -1,16 +1,22 @@
 // The command window in the IDE (ideprobe in benchshell, dbgmod on simlink):
 // lines typed with cmdwin print what dbgcli prints for the same lines.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "kzipc/ipc.h"
 #include "kzsettings/registry.h"
+#include "kzsys/process.h"
 #include "kztest/regex.h"
 #include "kztest/tool_run.h"
 #include "session_run.h"
@@ -322,6 +328,132 @@ TEST(CmdWinInHost, NestedCommandFiles) {
   EXPECT_NE(pane.find("E4101S: Commands are nested too deeply."), std::string::npos) << pane;
   EXPECT_EQ(pane.find("not reached"), std::string::npos) << pane;
   EXPECT_NE(pane.find("after inner\n"), std::string::npos) << pane;
+}
+
+}  // namespace
+
+// The IDE's DDE server on a debug session (ideprobe, dbgmod on simlink):
+// lines sent by ddeclient run in the command window and its lines come
+// back; at exit a client linked to WARN reads the shut-down notice.
+namespace {
+
+using namespace std::string_literals;
+
+// A raw client of the server's wire.
+struct WireClient {
+  std::unique_ptr<kzipc::Connection> c;
+  uint32_t call(uint8_t kind, const std::string& payload, std::string* text = nullptr) {
+    if (!c->send(kind, payload, 10000)) return 0xFFFFFFFFu;
+    kzipc::Frame f;
+    if (c->receive(f, 60000) != kzipc::Received::Frame || f.kind != 0x80) return 0xFFFFFFFFu;
+    if (text) *text = f.payload.substr(4);
+    return kzipc::be32(f.payload);
+  }
+};
+
+TEST(DdeInHost, ClientLinesRunInTheCommandWindowAndTheirLinesComeBack) {
+  const fs::path dir = prepare("host-dde");
+  std::string batch;
+  for (int i = 0; i < 30; ++i) batch += "SHOW REGISTER R" + std::to_string(i % 16) + "\n";
+  std::ofstream(dir / "thirty.prc") << batch;
+  std::ofstream(dir / "debug.probe") << "debug sup " + (dir / "sim.sup").string() +
+                                            "\ncmdwin LOAD loop.abs\ncmdwin\nipcserver\nipcwait 600000 " +
+                                            (dir / "done").string() + "\ncmdwin\n";
+  // The probe's output comes through a pipe: its lines are read as they
+  // come (opened first, so that the probe's open does not wait).
+  const fs::path fifo = dir / "probe.out";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int rfd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(rfd, 0);
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS", "KVLANG="};
+  o.out_file = fifo;
+  o.err_file = dir / "probe.err";
+  const pid_t probe = kztest::start(
+      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "debug.probe").string()}, o);
+  ASSERT_GT(probe, 0);
+  ::fcntl(rfd, F_SETFL, 0);
+  std::string pending;
+  auto next_line = [&](std::string& l) {
+    for (;;) {
+      const size_t nl = pending.find('\n');
+      if (nl != std::string::npos) {
+        l = pending.substr(0, nl);
+        pending.erase(0, nl + 1);
+        return true;
+      }
+      char buf[4096];
+      const ssize_t n = ::read(rfd, buf, sizeof buf);
+      if (n <= 0) return false;
+      pending.append(buf, static_cast<size_t>(n));
+    }
+  };
+  std::string line, path, transcript;
+  while (next_line(line)) {
+    transcript += line + "\n";
+    if (line.rfind("ipcserver ", 0) == 0) break;
+  }
+  ASSERT_EQ(line.rfind("ipcserver on Veltrix604 ", 0), 0u) << transcript << kztest::read_file(dir / "probe.err");
+  path = line.substr(std::string("ipcserver on Veltrix604 ").size());
+  // The rest of the probe's output is read beside the clients.
+  std::string rest;
+  std::thread reader([&] {
+    std::string l;
+    while (next_line(l)) rest += l + "\n";
+    ::close(rfd);
+  });
+  // A failed step does not leave the probe waiting.
+  struct Ending {
+    pid_t pid;
+    std::thread& reader;
+    bool waited = false;
+    ~Ending() {
+      if (!waited) {
+        ::kill(pid, SIGKILL);
+        kzsys::wait_process(pid);
+      }
+      if (reader.joinable()) reader.join();
+    }
+  } ending{probe, reader};
+
+  const auto client = RunIn({kztest::tool_path("ddeclient"), "SHOW REGISTER PC", "BATCH thirty.prc"}, dir);
+  EXPECT_EQ(client.status, 0) << client.err;
+  EXPECT_EQ(client.err, "");
+  // A second client: its own loops; the notice on WARN at the shell's exit.
+  std::string error;
+  WireClient w{kzipc::connect(path, error)};
+  ASSERT_TRUE(w.c) << error;
+  ASSERT_EQ(w.call(1, "Veltrix604\0CTRL"s), 1u);
+  ASSERT_EQ(w.call(2, "CTRL"), 1u);
+  ASSERT_EQ(w.call(2, "WARN"), 1u);
+  std::string status;
+  ASSERT_EQ(w.call(4, "CTRL", &status), 1u);
+  EXPECT_EQ(status, "END");
+  std::ofstream(dir / "done") << "";
+  kzipc::Frame f;
+  ASSERT_EQ(w.c->receive(f, 600000), kzipc::Received::Frame);
+  EXPECT_EQ(f.kind, 0x81);
+  EXPECT_EQ(f.payload, "WARN\0<<Program Terminate>>"s);
+  ASSERT_TRUE(w.c->send(6, "CTRL\0Ack"s, 10000));
+  // The poke's answer may or may not come before the server closes.
+  while (w.c->receive(f, 600000) == kzipc::Received::Frame) {
+  }
+  const int status_code = kzsys::wait_process(probe);
+  ending.waited = true;
+  reader.join();
+  EXPECT_EQ(status_code, 0) << transcript << rest << kztest::read_file(dir / "probe.err");
+  EXPECT_FALSE(fs::exists(path));
+  // The lines as the command window shows them (the probe's last cmdwin):
+  // the register line, then thirty of the batch.
+  const std::string pane = paneLines(rest);
+  EXPECT_EQ(client.out, pane);
+  std::istringstream lines(client.out);
+  std::vector<std::string> got;
+  for (std::string l; std::getline(lines, l);) got.push_back(l);
+  ASSERT_GE(got.size(), 31u) << client.out;
+  EXPECT_TRUE(kztest::regex_contains(got[0], "PC")) << got[0];
+  EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& l) { return kztest::regex_contains(l, "^ ?R[0-9]+ +="); }), 30) << client.out;
 }
 
 }  // namespace

@@ -127,6 +127,8 @@ void install_dialog_runner(Probe& probe);
 void run_queued_dialog_steps(Probe& probe, QDialog* dialog, int id);
 // The modal-dialog and source-bench verbs (posdlg_verbs.cpp).
 void add_posdlg_verbs();
+// The DDE server's verbs (ipc_verbs.cpp).
+void add_ipc_verbs();
 // The language check of the texts drawn (texts_verbs.cpp): the verb, and
 // the dialog step "foreign" over one dialog.
 void add_texts_verbs();

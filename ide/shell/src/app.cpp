@@ -61,6 +61,7 @@ ShellApp::ShellApp(ShellConfig config) : config_(std::move(config)) {
 }
 
 ShellApp::~ShellApp() {
+  kzui::set_shell_request_handler(nullptr);
   frame_.reset();
   if (g_app == this) g_app = nullptr;
   if (profile_ && kzui::app_profile() == profile_.get()) kzui::set_app_profile(nullptr);
@@ -195,6 +196,7 @@ bool ShellApp::init_instance(const std::vector<std::string>& args) {
   // 9-10. The main frame.
   try {
     frame_ = std::make_unique<ShellFrame>(*this);
+    kzui::set_shell_request_handler([this](uint32_t code, intptr_t arg) { return handle_request(code, arg); });
   } catch (const std::exception& e) {
     frame_.reset();
     kzui::message_box(QString::fromUtf8("benchshell: the main window cannot be made (") + e.what() + ")");
@@ -278,9 +280,21 @@ void ShellApp::post_request(uint32_t wparam, intptr_t lparam) {
       frame_.get(),
       [this, wparam, lparam] {
         --pending_requests_;
+        if (requests_held_ > 0) {
+          held_requests_.emplace_back(wparam, lparam);
+          return;
+        }
         handle_request(wparam, lparam);
       },
       Qt::QueuedConnection);
+}
+
+void ShellApp::hold_requests(bool on) {
+  requests_held_ += on ? 1 : -1;
+  if (requests_held_ > 0 || held_requests_.empty()) return;
+  const auto held = std::move(held_requests_);
+  held_requests_.clear();
+  for (const auto& r : held) post_request(r.first, r.second);
 }
 
 intptr_t ShellApp::handle_request(uint32_t wparam, intptr_t arg) {

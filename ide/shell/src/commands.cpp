@@ -27,6 +27,7 @@
 #include "kzshell/frame.h"
 #include "kzshell/keys.h"
 #include "kzshell/pathtext.h"
+#include "kzshell/dde.h"
 #include "kzshell/shell.h"
 #include "kzshell/splash.h"
 #include "kzui/messages.h"
@@ -986,6 +987,15 @@ void ShellFrame::dropEvent(QDropEvent* event) {
 }
 
 void install_default_hooks(ShellHooks& hooks) {
+  if (!hooks.start_dde) hooks.start_dde = [](ShellApp& app) { start_shell_dde(app); };
+  if (!hooks.stop_dde)
+    hooks.stop_dde = [](ShellApp&) {
+      DdeSrvSendTerminate();
+      DdeSrvStop();
+    };
+  if (!hooks.dde_output) hooks.dde_output = [](ShellApp&, const char* text) { DdeSrvSendOutput(text); };
+  if (!hooks.dde_status) hooks.dde_status = [](ShellApp&, const char* text) { DdeSrvSendStatus(text); };
+  if (!hooks.dde_execute) hooks.dde_execute = [](ShellApp&) { DdeSrvRunCommand(); };
   if (!hooks.build_menus)
     hooks.build_menus = [](ShellApp& app) {
       // The shell's menu bar first: the modules insert into it.

@@ -4,25 +4,16 @@
 // ShellFrame::send_message, never from another process.
 #include <QMdiSubWindow>
 
-#include <map>
-#include <mutex>
-
+#include "kzipc/bus.h"
 #include "kzshell/frame.h"
 #include "kzshell/shell.h"
 #include "kzui/services.h"
 
 namespace kzshell {
 
-uint32_t register_message(const std::string& name) {
-  static std::mutex lock;
-  static std::map<std::string, uint32_t> ids;
-  const std::lock_guard<std::mutex> guard(lock);
-  auto it = ids.find(name);
-  if (it != ids.end()) return it->second;
-  const uint32_t id = 0xC000u + static_cast<uint32_t>(ids.size());
-  ids.emplace(name, id);
-  return id;
-}
+// The one table of the process is the bus's: a name sent over it means
+// the same id here.
+uint32_t register_message(const std::string& name) { return kzipc::register_message(name); }
 
 namespace {
 // Registered before the application object exists.

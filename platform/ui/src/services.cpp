@@ -354,4 +354,18 @@ std::string clipboard_cp932() {
   return c ? qstring_to_cp932(c->text()) : std::string();
 }
 
+namespace {
+ShellRequestHandler& shell_request_handler() {
+  static ShellRequestHandler h;
+  return h;
+}
+}  // namespace
+
+void set_shell_request_handler(ShellRequestHandler handler) { shell_request_handler() = std::move(handler); }
+
+intptr_t shell_request(uint32_t code, intptr_t arg) {
+  const ShellRequestHandler& h = shell_request_handler();
+  return h ? h(code, arg) : 0;
+}
+
 }  // namespace kzui

@@ -33,6 +33,44 @@ class StrictReader {
     if (h > 15 || l > 15) bad();
     return static_cast<uint8_t>(h << 4 | l);
   }
+  // n bytes of hex digits into out, added to sum: at once when the chunk
+  // holds them all, else byte by byte across its end.
+  void hex_bytes(uint8_t* out, size_t n, uint32_t& sum) {
+    if (src_.available() >= 2 * n) {
+      if (!hex_decode_upper(src_.peek(), n, out, sum, src_.available())) bad();
+      src_.skip(2 * n);
+      return;
+    }
+    for (size_t i = 0; i < n; ++i) sum += out[i] = hex_byte();
+  }
+  // One S-record after its mark: the type character, the count, count - 1
+  // bytes and the check sum, which must match; from the chunk at once where
+  // it holds the longest record.
+  void srec_record(int& type, uint8_t& count, uint8_t* bytes) {
+    constexpr size_t kLongest = 1 + 2 * 256 + 32;  // with what the last step reads ahead
+    const bool whole = src_.available() >= kLongest;
+    type = whole ? static_cast<uint8_t>(*src_.peek()) : get();
+    if (type < '0' || type > '9' || type == '4' || type == '6') bad();
+    if (!whole) {
+      count = hex_byte();
+      if (count == 0) bad();
+      uint32_t sum = count;
+      hex_bytes(bytes, count - 1u, sum);
+      if (static_cast<uint8_t>(~sum) != hex_byte()) bad();
+      return;
+    }
+    const char* p = src_.peek();
+    const size_t left = src_.available();
+    uint32_t sum = 0;
+    if (!hex_decode_upper(p + 1, 1, &count, sum, 2) || count == 0) bad();
+    const size_t n = count - 1u;
+    uint8_t check = 0;
+    uint32_t unused = 0;
+    if (!hex_decode_upper(p + 3, n, bytes, sum, left - 3) || !hex_decode_upper(p + 3 + 2 * n, 1, &check, unused, 2) ||
+        static_cast<uint8_t>(~sum) != check)
+      bad();
+    src_.skip(3 + 2 * n + 2);
+  }
   // The mark of the next record: at the very start of the file it must be
   // the first byte; later everything up to the next mark is skipped. False
   // at the end of the file after the first record.
@@ -72,14 +110,10 @@ void read_srec(HxRun& run, StrictReader& r) {
   uint32_t s5_value = 0, data_records = 0;
   uint8_t bytes[256];
   for (bool first = true; r.next_mark('S', first); first = false) {
-    int type = r.get();
-    if (type < 0 || !std::strchr("01235789", type) || type == 0) r.bad();
-    uint8_t count = r.hex_byte();
-    if (count == 0) r.bad();
-    uint32_t sum = count;
-    size_t n = count - 1u;
-    for (size_t i = 0; i < n; ++i) sum += bytes[i] = r.hex_byte();
-    if (static_cast<uint8_t>(~sum) != r.hex_byte()) r.bad();
+    int type = 0;
+    uint8_t count = 0;
+    r.srec_record(type, count, bytes);
+    const size_t n = count - 1u;
     switch (type) {
       case '0':
         if (header) r.bad();
@@ -88,6 +122,8 @@ void read_srec(HxRun& run, StrictReader& r) {
           std::string t = "S0";
           srec_hex_append(t, count);
           for (size_t i = 0; i < n; ++i) srec_hex_append(t, bytes[i]);
+          uint32_t sum = count;
+          for (size_t i = 0; i < n; ++i) sum += bytes[i];
           srec_hex_append(t, static_cast<uint8_t>(~sum));
           run.s0_text = t;
         }
@@ -138,7 +174,7 @@ void read_ihex(HxRun& run, StrictReader& r) {
     if (t2 < 0 || kHexValueUpper[static_cast<uint8_t>(t2)] > 15) r.bad();
     uint8_t type = kHexValueUpper[static_cast<uint8_t>(t2)];
     uint32_t sum = length + hi + lo + type;
-    for (size_t i = 0; i < length; ++i) sum += data[i] = r.hex_byte();
+    r.hex_bytes(data, length, sum);
     uint8_t check = r.hex_byte();
     if (static_cast<uint8_t>(sum + check) != 0) r.bad();
     uint32_t offset = static_cast<uint32_t>(hi << 8 | lo);
@@ -188,11 +224,8 @@ void hx_read_inputs(HxRun& run) {
   const HxSettings& s = run.s;
   if (s.range_end - s.range_start >= 0x7FFFFFFF) run.fail(144);
   size_t size = static_cast<size_t>(s.range_end - s.range_start) + 1;
-  try {
-    run.image.assign(size, s.fill);
-  } catch (const std::bad_alloc&) {
-    run.fail(936);
-  }
+  if (!run.image.allocate(size)) run.fail(936);
+  if (s.fill != 0) std::memset(run.image.data(), s.fill, size);
   for (const HxFileEntry& f : run.files) {
     if (f.option_file) continue;
     std::FILE* fp = std::fopen(f.path.c_str(), "rb");

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hexio.h"
 #include "kzhex/hexconv.h"
 #include "kzsys/files.h"
 #include "kzumsg/umsg.h"
@@ -63,7 +64,7 @@ class HxRun {
   std::vector<HxFileEntry> files;
 
   // The memory image of the range: byte k holds address range_start + k.
-  std::vector<uint8_t> image;
+  ByteBlock image;
   // Carried across input files.
   std::string s0_text;            // srecadjust: the run's first S0 record
   uint32_t start_address = 0;     // last end record (S-records) or start record

@@ -154,7 +154,7 @@ void hex_adjust_write(HxRun& run) {
 
 void bin_write(HxRun& run) {
   const HxSettings& s = run.s;
-  const std::vector<uint8_t>& img = run.image;
+  const ByteBlock& img = run.image;
   const size_t count = run.output_paths.size();
   for (size_t i = 0; i < count; ++i) open_output(run, i);
   auto put = [&](size_t i, const uint8_t* p, size_t n) {

@@ -83,11 +83,17 @@ class ModuleReader {
   uint32_t entry_ = 0;
   std::optional<IhxWriter> ihx_;
   std::optional<SrecWriter> srec_;
+  // A regular input file is mapped and its text records used where they
+  // lie (no copy of a large one); anything else is read from the stream.
+  MappedInput map_;
+  bool mapped_ = false;
+  size_t pos_ = 0;
 };
 
 bool ModuleReader::next() {
   run_.poll_cancel();
-  int rc = omf_read_record(run_.in, &body_, &type_, &length_);
+  int rc = mapped_ ? omf_read_record_at(map_.data(), map_.size(), &pos_, &body_, &type_, &length_)
+                   : omf_read_record(run_.in, &body_, &type_, &length_);
   switch (rc) {
     case OMF_OK:
       if (gen_ && !type_of_generation(type_, gen_)) return bad();
@@ -182,6 +188,7 @@ bool ModuleReader::write_end() {
 
 bool ModuleReader::run() {
   omf_init(0, 0, 0, 0);
+  mapped_ = map_.map(run_.in);
   // File header, then (generation 2) the name area.
   if (!next()) return false;
   if (type_ != 0x80 && type_ != 0x81) return bad();
@@ -268,11 +275,16 @@ bool ModuleReader::run() {
     }
     if (type_ == text_type) {
       if (!pending) return bad();
-      Decoded d;
-      auto* t = decode<OmfTextRecord>(d);
-      if (!t) return false;
+      uint32_t address = 0, count = 0;
+      const uint8_t* bytes = nullptr;
+      int rc = omf_view_text(type_, body_, length_, &address, &count, &bytes);
+      if (rc == OMF_ERR_MEMORY) {
+        run_.report(936);
+        return false;
+      }
+      if (rc != OMF_OK) return bad();
       pending = false;
-      if (!block(base + t->address, t->count, t->bytes, t->address)) return false;
+      if (!block(base + address, count, bytes, address)) return false;
       continue;
     }
     if (is_end(type_)) {

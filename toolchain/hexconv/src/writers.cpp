@@ -9,7 +9,10 @@ namespace kzhex {
 
 namespace {
 
-constexpr uint32_t kLine = 16;  // data bytes per line of the writers
+constexpr uint32_t kLine = kDataPerLine;  // data bytes per line of the writers
+// Data lines are formatted this many bytes at a time between two hand-overs
+// to the output.
+constexpr uint64_t kBatch = 4096;
 
 }  // namespace
 
@@ -78,10 +81,10 @@ bool IhxWriter::walk(uint32_t address, uint64_t count, const uint8_t* bytes, con
     }
     uint64_t from = std::max<uint64_t>(address, w << 16);
     uint64_t to = std::min<uint64_t>(last, (w << 16) | 0xFFFF);
-    for (uint64_t a = from; a <= to; a += kLine) {
-      size_t n = static_cast<size_t>(std::min<uint64_t>(kLine, to - a + 1));
-      const uint8_t* src = bytes ? bytes + (a - address) : fill;
-      if (!data_line(static_cast<uint16_t>(a), src, n)) return false;
+    for (uint64_t a = from; a <= to; a += kBatch) {
+      size_t n = static_cast<size_t>(std::min<uint64_t>(kBatch, to - a + 1));
+      ihx_data_lines(run_.out.buf(), static_cast<uint16_t>(a), bytes ? bytes + (a - address) : fill, n, !bytes);
+      if (!run_.emit()) return false;
     }
   }
   return true;
@@ -183,10 +186,9 @@ bool SrecWriter::data(int type, uint32_t address, const uint8_t* bytes, size_t c
 
 bool SrecWriter::lines(int type, uint32_t address, uint64_t count, const uint8_t* bytes, const uint8_t* fill) {
   used_[type] = true;
-  for (uint64_t i = 0; i < count; i += kLine) {
-    size_t n = static_cast<size_t>(std::min<uint64_t>(kLine, count - i));
-    srec_format(run_.out.buf(), type, static_cast<uint32_t>(address + i), srec_address_bytes(type),
-                bytes ? bytes + i : fill, n);
+  for (uint64_t i = 0; i < count; i += kBatch) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(kBatch, count - i));
+    srec_data_lines(run_.out.buf(), type, static_cast<uint32_t>(address + i), bytes ? bytes + i : fill, n, !bytes);
     if (!run_.emit()) return false;
   }
   return true;

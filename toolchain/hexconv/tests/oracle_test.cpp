@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "kzhex/hexconv.h"
 #include "loadmodule.h"
 #include "runner.h"
 
@@ -149,6 +150,47 @@ TEST_F(Oracle, AdjustersAndBinaryConverters) {
                                           g.end, "-offset", std::string("-") + g.start, "-o", "-", "-binary"},
                                          dir_);
     EXPECT_EQ(read_text(dir_ + "/img.bin"), bin.out) << g.ran;
+  }
+}
+
+// The strict readers of srectobin and hextobin take a record's digits from
+// the input chunk at once where it holds them: records of every length and
+// at every place against the chunks' ends read back as srec_cat reads them,
+// and a digit it must refuse (lower case, no digit) anywhere in a record
+// is the broken-record message with no image written.
+TEST_F(Oracle, StrictReadersTakeEveryRecordWhole) {
+  std::string srec = "S00600004844521B\r\n";
+  std::vector<uint8_t> bytes = random_bytes(120000);
+  size_t at = 0;
+  for (size_t k = 0; at < bytes.size(); ++k) {
+    size_t n = std::min<size_t>(1 + (k * 37) % 250, bytes.size() - at);
+    kzhex::srec_format(srec, 3, static_cast<uint32_t>(at), 4, bytes.data() + at, n);
+    at += n;
+  }
+  kzhex::srec_format(srec, 7, 0, 4, nullptr, 0);
+  hextest::write_text(dir_ + "/in.mhx", srec);
+  ASSERT_EQ(run_command({"srec_cat", "in.mhx", "-o", "in.hex", "-intel"}, dir_).status, 0);
+  const std::string ran = "0x0," + std::to_string(bytes.size() - 1);
+  run_ok("srectobin", {"in.mhx", "-ran", ran, "-o", "s.bin"});
+  EXPECT_EQ(read_text(dir_ + "/s.bin"), std::string(bytes.begin(), bytes.end()));
+  run_ok("hextobin", {"in.hex", "-ran", ran, "-o", "h.bin"});
+  EXPECT_EQ(read_text(dir_ + "/h.bin"), std::string(bytes.begin(), bytes.end()));
+
+  // One wrong character at a time in a long record near the middle.
+  const size_t line = srec.find("\r\nS3", srec.size() / 2) + 2;
+  const size_t len = srec.find('\r', line) - line;
+  ASSERT_GT(len, 80u);
+  for (size_t place : {size_t{4}, size_t{13}, size_t{20}, size_t{31}, size_t{44}, len - 3, len - 1}) {
+    for (char wrong : {'a', 'G', ' '}) {
+      std::string broken = srec;
+      broken[line + place] = wrong;
+      hextest::write_text(dir_ + "/bad.mhx", broken);
+      fs::remove(dir_ + "/bad.bin");
+      hextest::RunResult r = run_tool("srectobin", {"bad.mhx", "-ran", ran, "-o", "bad.bin"}, dir_);
+      EXPECT_EQ(r.status, 3) << place << " " << wrong;
+      EXPECT_NE(r.out.find("F0138U"), std::string::npos) << place << " " << wrong << ": " << r.out;
+      EXPECT_FALSE(fs::exists(dir_ + "/bad.bin")) << place << " " << wrong;
+    }
   }
 }
 

@@ -39,6 +39,9 @@ void SetCoreFrame(HostFrame* frame);
 // 0x500 with the code and the value, posted (post non-zero) or sent; 0
 // without a main window. Posting answers 1.
 intptr_t PostMainFrameNotify(uint32_t code, intptr_t value, int post);
+// Sees every sent notice first (the IDE passes the command window's texts
+// and the interrupt on to its host); null for none.
+void SetNoticeObserver(void (*observer)(uint32_t code, intptr_t value));
 
 // The text of a message as the aids print it: "0x500 N", "0x501 W L",
 // "0x502".

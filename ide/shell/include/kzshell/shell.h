@@ -142,6 +142,9 @@ class ShellApp {
   bool initialised() const { return initialised_; }
   // Posted requests that have not run yet.
   int pending_requests() const { return pending_requests_; }
+  // While held (the DDE server waits for its client), the frame's requests
+  // wait in order and run when the last hold ends.
+  void hold_requests(bool on);
 
   // Language.
   bool english() const { return english_; }
@@ -347,6 +350,8 @@ class ShellApp {
   std::unique_ptr<KeyTable> keys_;
   std::unique_ptr<CustomizeTable> customise_;
   std::atomic<int> pending_requests_{0};
+  int requests_held_ = 0;
+  std::vector<std::pair<uint32_t, intptr_t>> held_requests_;
   bool profile_chosen_ = false;
 };
 

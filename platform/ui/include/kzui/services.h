@@ -177,4 +177,10 @@ std::string qstring_to_cp932(const QString& text);
 QString path_to_qstring(std::string_view native);
 std::string qstring_to_path(const QString& path);
 
+// The host's requests (its frame's WM_SHELLREQUEST): a module sends one
+// with a code and an argument, the host installs the handler; 0 without.
+using ShellRequestHandler = std::function<intptr_t(uint32_t code, intptr_t arg)>;
+void set_shell_request_handler(ShellRequestHandler handler);
+intptr_t shell_request(uint32_t code, intptr_t arg);
+
 }  // namespace kzui

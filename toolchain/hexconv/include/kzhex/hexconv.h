@@ -35,6 +35,16 @@ void ihx_format(std::string& out, uint8_t type, uint16_t offset, const uint8_t* 
 // and the ones' complement check sum. count + address_bytes must be <= 254.
 void srec_format(std::string& out, int type, uint32_t address, int address_bytes, const uint8_t* data,
                  size_t count);
+// Data bytes per line where the converters write a run of data lines.
+inline constexpr size_t kDataPerLine = 16;
+// Appends the Intel HEX data lines (type 00) of count bytes from offset,
+// kDataPerLine bytes a line (the last one the rest); with repeat every line
+// takes its bytes from the start of data (a fill pattern of kDataPerLine
+// bytes). The offset wraps at 16 bits as each line's field does.
+void ihx_data_lines(std::string& out, uint16_t offset, const uint8_t* data, size_t count, bool repeat);
+// The same for S-record data lines of type 1, 2 or 3 from address.
+void srec_data_lines(std::string& out, int type, uint32_t address, const uint8_t* data, size_t count,
+                     bool repeat);
 // Address bytes of an S-record type (S0, S1, S5, S9: 2; S2, S8: 3; S3, S7: 4).
 int srec_address_bytes(int type);
 // Most data bytes an S-record line of that type can carry (255 - address - 1).

@@ -101,6 +101,20 @@ int omf_parse_text_v1(const uint8_t* body, uint32_t length, OmfTextRecord** out)
   return OMF_OK;
 }
 
+int omf_view_text(int type, const uint8_t* body, uint32_t length, uint32_t* address, uint32_t* count,
+                  const uint8_t** bytes) {
+  BodyReader r(body, length);
+  const bool v1 = type == 0x22;
+  const uint32_t a = v1 ? r.wvalue() : r.fixed();
+  const uint32_t n = v1 ? r.u8() : r.be32();
+  const uint8_t* p = r.bytes(n);
+  if (!r.ok()) return r.status();
+  *address = a;
+  *count = n;
+  *bytes = p;
+  return OMF_OK;
+}
+
 int omf_write_text(std::FILE* f, uint32_t address, uint32_t count, const uint8_t* bytes) {
   BodyBuilder b;
   b.fixed(address);

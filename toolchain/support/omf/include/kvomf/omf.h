@@ -357,6 +357,11 @@ int omf_parse_record_a0(const uint8_t* body, uint32_t length, OmfSectionSelector
 int omf_parse_record_20(const uint8_t* body, uint32_t length, OmfSectionSelector** out);
 int omf_parse_text(const uint8_t* body, uint32_t length, OmfTextRecord** out);
 int omf_parse_text_v1(const uint8_t* body, uint32_t length, OmfTextRecord** out);
+// Checks a text record (type 0xA2 or 0x22) as omf_parse_record does and
+// gives its address, count and bytes where they lie in body (no copy: for
+// a reader that keeps the body while it uses the bytes).
+int omf_view_text(int type, const uint8_t* body, uint32_t length, uint32_t* address, uint32_t* count,
+                  const uint8_t** bytes);
 int omf_parse_fixups(const uint8_t* body, uint32_t length, OmfFixupRecord** out);
 int omf_parse_fixups_v1(const uint8_t* body, uint32_t length, OmfFixupRecord** out);
 
