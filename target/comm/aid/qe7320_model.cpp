@@ -95,6 +95,8 @@ bool Qe7320Model::Load(const std::string& path, std::string& why) {
       version_[0] = uint8_t(a), version_[1] = uint8_t(b), version_[2] = uint8_t(c);
     } else if (section == "Monitor" && key == "Text") {
       text_ = value.substr(0, 99);
+    } else if (section == "Loader") {
+      good = LoadLoaderKey(key, value);
     } else if (section == "Link" && key == "Query") {
       good = HexBytes(value, query_);
     } else if (section == "Caps" && key == "Byte") {
@@ -121,6 +123,71 @@ bool Qe7320Model::Load(const std::string& path, std::string& why) {
     }
   }
   return true;
+}
+
+// "ID,MA.MI.LV" in hex into id and version bytes.
+static bool ProgramText(const std::string& text, uint8_t out[5]) {
+  unsigned id = 0, a = 0, b = 0, c = 0;
+  if (std::sscanf(text.c_str(), "%x,%x.%x.%x", &id, &a, &b, &c) != 4) return false;
+  out[0] = uint8_t(id >> 8), out[1] = uint8_t(id), out[2] = uint8_t(a), out[3] = uint8_t(b), out[4] = uint8_t(c);
+  return true;
+}
+
+bool Qe7320Model::LoadLoaderKey(const std::string& key, const std::string& value) {
+  loader_.on = true;
+  uint32_t n = 0;
+  if (key == "BoardId") return Number("0x" + value, n) && (loader_.boardId = uint16_t(n), true);
+  if (key == "Loader") return ProgramText(value, loader_.programs[0]);
+  if (key == "Common") return ProgramText(value, loader_.programs[1]);
+  if (key == "Sub") return ProgramText(value, loader_.programs[2]);
+  if (key == "Status") return HexBytes(value, loader_.status) && loader_.status.size() == 3;
+  if (key == "Mask") return Number("0x" + value, loader_.mask);
+  if (key == "Count") return Number(value, n) && n <= 0xFF && (loader_.count = int(n), true);
+  std::istringstream list(value);
+  if (key == "Monitors") {
+    loader_.monitors.clear();
+    for (std::string item; std::getline(list, item, ';');) {
+      uint8_t p[5];
+      const size_t comma = item.rfind(',');
+      if (comma == std::string::npos || !ProgramText(Trim(item.substr(0, comma)), p)) return false;
+      std::vector<uint8_t> entry(p, p + 5);
+      entry.push_back(uint8_t(std::strtol(item.c_str() + comma + 1, nullptr, 0)));
+      loader_.monitors.push_back(entry);
+    }
+    return true;
+  }
+  if (key == "Areas") {
+    loader_.areas.clear();
+    for (std::string item; std::getline(list, item, ';');) {
+      const size_t comma = item.find(',');
+      if (comma == std::string::npos || !Number(Trim(item.substr(0, comma)), n)) return false;
+      loader_.areas.push_back({uint8_t(n), item.substr(comma + 1)});
+    }
+    return true;
+  }
+  return false;
+}
+
+std::vector<uint8_t> Qe7320Model::LoaderEnvironment() const {
+  std::vector<uint8_t> r{0x00, uint8_t(loader_.boardId >> 8), uint8_t(loader_.boardId), 0};
+  for (const auto& p : loader_.programs) r.insert(r.end(), p, p + 5);
+  r.insert(r.end(), loader_.status.begin(), loader_.status.end());
+  r.push_back(uint8_t(loader_.count >= 0 ? loader_.count : int(loader_.monitors.size())));
+  for (const auto& m : loader_.monitors) r.insert(r.end(), m.begin(), m.end());
+  return r;
+}
+
+std::vector<uint8_t> Qe7320Model::LoaderAreas() const {
+  std::vector<uint8_t> r{0x00, 0x00};
+  Put32(r, loader_.mask);
+  r.push_back(uint8_t(loader_.areas.size()));
+  for (const auto& [area, text] : loader_.areas) {
+    r.push_back(area);
+    const size_t n = text.size() > 255 ? 255 : text.size();
+    r.push_back(uint8_t(n));
+    if (n > 20) r.insert(r.end(), text.begin(), text.begin() + long(n));
+  }
+  return r;
 }
 
 uint32_t Qe7320Model::Register(uint32_t number) const {
@@ -191,7 +258,10 @@ std::vector<uint8_t> Qe7320Model::Answer(const std::vector<uint8_t>& q) {
   }
   std::vector<uint8_t> r{0x00};
   switch (code) {
+    case 0xF6:
+      return LoaderAreas();
     case 0xF4: {  // monitor environment
+      if (loader_.on) return LoaderEnvironment();
       r.resize(19, 0);
       r[1] = 0x73, r[2] = 0x20;
       r.push_back(flagA_);

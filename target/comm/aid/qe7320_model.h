@@ -13,6 +13,12 @@
 //   [Errors]  22=01 42 00 00 00 00 00 00   (the next request of that command gets this
 //             reply: an error reply, or any other one the test needs)
 //   [Registers] R0..R23: initial values by debugger id (R23 the PC)
+//   [Loader]  BoardId=1234  Loader=7000,02.01.00  Common=8800,02.08.03
+//             Sub=F000,FF.FF.FF (absent)  Status=FD FC 00 (bytes 19-21)
+//             Monitors=162,01.02.00,3;...  Mask=0F  Areas=1,TEXT;...
+//             Count=N (sent in place of the true monitor count)
+//             (hex numbers; with the section, 0xF4 answers the loaders'
+//             layout from it and 0xF6 the FPGA areas)
 #pragma once
 
 #include <cstdint>
@@ -36,6 +42,9 @@ class Qe7320Model {
 
  private:
   std::vector<uint8_t> Status();
+  bool LoadLoaderKey(const std::string& key, const std::string& value);
+  std::vector<uint8_t> LoaderEnvironment() const;
+  std::vector<uint8_t> LoaderAreas() const;
   void Start(int kind);
   uint32_t Register(uint32_t number) const;
   void SetRegister(uint32_t number, uint32_t value);
@@ -58,6 +67,16 @@ class Qe7320Model {
   bool hasStop_ = false, running_ = false;
   uint32_t stopAt_ = 0, stopCause_ = 0;
   uint8_t settings_[3] = {};
+  struct Loader {
+    bool on = false;
+    uint16_t boardId = 0;
+    uint8_t programs[3][5] = {{0x70, 0, 2, 0, 0}, {0x88, 0, 2, 8, 3}, {0xF0, 0, 0xFF, 0xFF, 0xFF}};
+    std::vector<uint8_t> status{0xFD, 0xFF, 0x00};
+    std::vector<std::vector<uint8_t>> monitors;
+    uint32_t mask = 0;
+    std::vector<std::pair<uint8_t, std::string>> areas;
+    int count = -1;
+  } loader_;
 };
 
 }  // namespace emupeer

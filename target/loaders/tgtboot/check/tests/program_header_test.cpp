@@ -1,0 +1,119 @@
+// Program file headers from small S-record files: one record or several
+// joined (with zero-filled gaps), the record kinds, the malformed lines,
+// the file endings and a last line without a line feed.
+#include "kztgtboot/program_header.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace kztgtboot {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An S1/S2/S3 record of the bytes at the address, with its checksum.
+std::string Record(int kind, uint32_t address, const std::vector<uint8_t>& bytes) {
+  const int addressBytes = kind + 1;
+  const int count = addressBytes + int(bytes.size()) + 1;
+  std::string s = "S" + std::to_string(kind);
+  char b[16];
+  std::snprintf(b, sizeof b, "%02X", count);
+  s += b;
+  unsigned sum = unsigned(count);
+  for (int i = addressBytes - 1; i >= 0; --i) {
+    const unsigned v = (address >> (8 * i)) & 0xFF;
+    std::snprintf(b, sizeof b, "%02X", v);
+    s += b;
+    sum += v;
+  }
+  for (uint8_t v : bytes) {
+    std::snprintf(b, sizeof b, "%02X", v);
+    s += b;
+    sum += v;
+  }
+  std::snprintf(b, sizeof b, "%02X", ~sum & 0xFF);
+  return s + b;
+}
+
+std::vector<uint8_t> Header(const char* type, uint16_t id, uint8_t a, uint8_t b, uint8_t c) {
+  return {uint8_t(type[0]), uint8_t(type[1]), uint8_t(type[2]), uint8_t(id >> 8), uint8_t(id), a, b, c};
+}
+
+std::vector<uint8_t> Cat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::string Write(const std::string& name, const std::string& text) {
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  fs::path dir = fs::current_path() / "header" / info->name();
+  fs::create_directories(dir);
+  std::ofstream(dir / name, std::ios::binary) << text;
+  return (dir / name).string();
+}
+
+TEST(ProgramHeaders, ScansAndFailures) {
+  const std::vector<uint8_t> eight(8, 0xAA);
+  const auto cmn = Cat(eight, Header("CMN", 0x8800, 2, 8, 3));
+  struct Case {
+    const char* name;
+    std::string text;
+    int code;
+    const char* type;
+    int id;  // -1: unknown
+    int major, minor, level;
+  } cases[] = {
+      {"one record", "S0030000FC\n" + Record(3, 0x7D0000, cmn) + "\n" + Record(3, 0x7D0010, eight) + "\nS70500000000FA\n",
+       0, "CMN", 0x8800, 2, 8, 3},
+      {"joined records",
+       Record(3, 0x460000, Cat(eight, {'S', 'U'})) + "\r\n" + Record(3, 0x46000A, {'B', 0xF0, 0x00, 1, 0, 0}) + "\r\n",
+       0, "SUB", 0xF000, 1, 0, 0},
+      {"zero-filled gap", Record(2, 0x0E0000, {1, 2, 3, 4}) + "\n" + Record(2, 0x0E0008, Header("MON", 0x162, 1, 2, 0)) + "\n",
+       0, "MON", 0x162, 1, 2, 0},
+      {"leading blanks, no line feed at the end", "  \t" + Record(3, 0x230000, cmn), 0, "CMN", 0x8800, 2, 8, 3},
+      {"a later line chosen in order", Record(3, 0x4F0000, cmn) + "\n", 0, "CMN", 0x8800, 2, 8, 3},
+      {"no version line", Record(1, 0x1000, cmn) + "\n", 0, "???", -1, -1, -1, -1},
+      {"header cut short", Record(3, 0x7D0000, eight) + "\n", 0, "???", -1, -1, -1, -1},
+      {"overlapping records", Record(3, 0x7D0000, eight) + "\n" + Record(3, 0x7D0004, cmn) + "\n", 519, "", -1, -1, -1, -1},
+      {"a line without S", Record(3, 0x7D0000, cmn) + "\n:10000000\n", 519, "", -1, -1, -1, -1},
+      {"a digit that is not hex", "S315007D0000AAAAAAAAAAAAAAAAZZ4D4E88000208039F\n", 519, "", -1, -1, -1, -1},
+  };
+  for (const auto& c : cases) {
+    auto h = ReadFileHeader(Write("prog.mhx", c.text));
+    EXPECT_EQ(h.code, c.code) << c.name;
+    EXPECT_EQ(h.type, c.type) << c.name;
+    EXPECT_EQ(h.id == 0xFFFF ? -1 : int(h.id), c.id) << c.name;
+    EXPECT_EQ(h.major, c.major) << c.name;
+    EXPECT_EQ(h.minor, c.minor) << c.name;
+    EXPECT_EQ(h.level, c.level) << c.name;
+  }
+}
+
+TEST(ProgramHeaders, FileEndingsAndMissingFiles) {
+  ProgramHeader previous;
+  previous.type = "MON";
+  previous.id = 0x164;
+  previous.major = 1;
+  previous.minor = previous.level = 0;
+  struct Case {
+    const char* name;
+    const char* type;
+    int id;
+  } cases[] = {{"image.HEX", "HEX", -1}, {"image.bin", "FPGA", -1}, {"notes.txt", "MON", 0x164}, {"PROG.MHX", "???", -1}};
+  for (const auto& c : cases) {
+    auto h = ReadFileHeader(Write(c.name, ""), previous);
+    EXPECT_EQ(h.code, 0) << c.name;
+    EXPECT_EQ(h.type, c.type) << c.name;
+    EXPECT_EQ(h.id == 0xFFFF ? -1 : int(h.id), c.id) << c.name;
+  }
+  auto missing = ReadFileHeader(Write("x.mhx", "") + ".gone", previous);
+  EXPECT_EQ(missing.code, 529);
+  EXPECT_FALSE(missing.known());
+}
+
+}  // namespace
+}  // namespace kztgtboot
