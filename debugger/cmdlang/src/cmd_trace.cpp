@@ -177,6 +177,7 @@ int showToFile(const CmdParsed* p, int kind, int32_t first, int32_t last) {
 
 // Lines of frames to the command window, the header before the first.
 struct Listing {
+  Listing(int k, int32_t f, int32_t l) : kind(k), first(f), last(l) {}
   int kind;
   int32_t first, last;
   FrameReader reader{kind, first};
@@ -202,7 +203,7 @@ struct Listing {
 // unless all; the frame after the last shown.
 int listFrames(int kind, int32_t first, int32_t last, int32_t from, int32_t to, bool oneFrame, bool page,
                int32_t* next) {
-  Listing out{kind, first, last};
+  Listing out(kind, first, last);
   const std::vector<std::string>& lines = out.lines;
   int shown = 0;
   int32_t f = from;
@@ -384,7 +385,7 @@ int cmdSearchTrace(CmdParsed* p) {
   }
   const int kind = instruction ? kUtDisplayMnemonic : kUtDisplayData;
   const int32_t base = utTraceBase(first);
-  Listing out{kind, first, last};
+  Listing out(kind, first, last);
   const bool oneHit = hasQual(p, QUAL_ONEFRAME);
   constexpr uint32_t kLimit = 64;
   uint32_t result[2 + kLimit];

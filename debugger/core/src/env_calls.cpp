@@ -25,8 +25,6 @@ struct RamCheckOptions {
 };
 RamCheckOptions g_ram;
 
-bool emulator() { return PqdiGetDebugType() == 0; }
-
 }  // namespace
 
 int monitorId() { return PqdiEnvGetMonitorIDW() & 0xFFF; }

@@ -23,7 +23,9 @@ TEST(ModelCorpus, EveryInputOpensOrIsRefused) {
       std::string content;
       ASSERT_TRUE(kzsys::read_file(e.path().string(), content)) << e.path();
       const int opened = fuzz::ModelFuzzOne(k.kind, reinterpret_cast<const uint8_t*>(content.data()), content.size());
-      if (e.path().filename() == "sound") EXPECT_EQ(opened, 1) << e.path();
+      if (e.path().filename() == "sound") {
+        EXPECT_EQ(opened, 1) << e.path();
+      }
       ++files;
     }
     // The sound file of the process's own workspace opens as well.
