@@ -39,7 +39,10 @@ struct Wire {
         continue;
       }
       advised.push_back(f.payload);
-      if (!send(6, "CTRL\0Ack"s)) return 0xFFFFFFFFu;
+      // The server may answer a request inside its wait for this
+      // acknowledgement, and close after a DISCONNECT sent meanwhile: the
+      // answer is still in the stream, so a refused send is not the end.
+      send(6, "CTRL\0Ack"s);
     }
     return value;
   }
