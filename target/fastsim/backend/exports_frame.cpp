@@ -164,21 +164,4 @@ int PqdiEnvSetIrqIcr(uint32_t interrupt, uint32_t icr) {
 
 int PqdiOtherGetAnlError(int32_t result, const uint8_t* reply) { return kzframe::CheckReply(result, reply); }
 
-using kzframe::Change;
-int PqdiChangeInfGetMemory(void) { return kzframe::GetChange(Change::Memory); }
-int PqdiChangeInfClearMemory(void) { kzframe::ClearChange(Change::Memory); return 0; }
-int PqdiChangeInfSetMemory(void) { kzframe::SetChange(Change::Memory); return 0; }
-int PqdiChangeInfGetRegister(void) { return kzframe::GetChange(Change::Register); }
-int PqdiChangeInfClearRegister(void) { kzframe::ClearChange(Change::Register); return 0; }
-int PqdiChangeInfSetRegister(void) { kzframe::SetChange(Change::Register); return 0; }
-int PqdiChangeInfGetPC(void) { return kzframe::GetChange(Change::Pc); }
-int PqdiChangeInfClearPC(void) { kzframe::ClearChange(Change::Pc); return 0; }
-int PqdiChangeInfSetPC(void) { kzframe::SetChange(Change::Pc); return 0; }
-int PqdiChangeInfGetSelReg(void) { return kzframe::GetChange(Change::SelectedRegister); }
-int PqdiChangeInfClearSelReg(void) { kzframe::ClearChange(Change::SelectedRegister); return 0; }
-int PqdiChangeInfSetSelReg(void) { kzframe::SetChange(Change::SelectedRegister); return 0; }
-int PqdiChangeSetBusStatus(void) { kzframe::SetChange(Change::BusStatus); return 0; }
-int PqdiChangeGetBusStatus(void) { return kzframe::GetChange(Change::BusStatus); }
-int PqdiChangeClearBusStatus(void) { kzframe::ClearChange(Change::BusStatus); return 0; }
-
 }  // extern "C"
