@@ -23,10 +23,10 @@ namespace {
 // without its own word is external) loaded into a model.
 class Graph {
  public:
-  Graph(const std::string& spec, const std::string& dir_name) {
+  Graph(const std::string& calls_text, const std::string& dir_name) {
     kzanatest::QdbBuilder b;
     b.file(0, "g.c");
-    std::istringstream words(spec);
+    std::istringstream words(calls_text);
     std::vector<std::pair<std::string, std::vector<std::string>>> fns;
     for (std::string w; words >> w;) {
       size_t colon = w.find(':');

@@ -403,12 +403,12 @@ void ServeRsp(int fd) {
   }
 }
 
-bool ParseFaults(const std::string& spec, Options& o) {
+bool ParseFaults(const std::string& list, Options& o) {
   size_t at = 0;
-  while (at < spec.size()) {
-    size_t end = spec.find(',', at);
-    if (end == std::string::npos) end = spec.size();
-    const std::string item = spec.substr(at, end - at);
+  while (at < list.size()) {
+    size_t end = list.find(',', at);
+    if (end == std::string::npos) end = list.size();
+    const std::string item = list.substr(at, end - at);
     const size_t eq = item.find('=');
     if (eq == std::string::npos) return false;
     const std::string key = item.substr(0, eq);
@@ -431,7 +431,7 @@ int Usage(const char* why) {
   std::fprintf(stderr, "emupeer: %s\n", why);
   std::fprintf(stderr,
                "usage: emupeer --pty FILE | --tcp FILE | --usb FILE [--model raw|qe7320] [--log FILE] "
-               "[--faults SPEC] [--seed N] [--format 0|1] [--rsp] [--state INI]\n");
+               "[--faults KEY=N,...] [--seed N] [--format 0|1] [--rsp] [--state INI]\n");
   return 2;
 }
 
