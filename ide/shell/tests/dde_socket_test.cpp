@@ -40,9 +40,10 @@ struct Wire {
       }
       advised.push_back(f.payload);
       // The server may answer a request inside its wait for this
-      // acknowledgement, and close after a DISCONNECT sent meanwhile: the
-      // answer is still in the stream, so a refused send is not the end.
-      send(6, "CTRL\0Ack"s);
+      // acknowledgement; after DISCONNECT it ends that wait by itself and
+      // closes, so an acknowledgement then would meet a closed socket.
+      if (kind == 7) continue;
+      if (!send(6, "CTRL\0Ack"s)) return 0xFFFFFFFFu;
     }
     return value;
   }
