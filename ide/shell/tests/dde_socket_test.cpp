@@ -7,6 +7,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "kzipc/ipc.h"
@@ -117,6 +119,65 @@ TEST(DdeSockets, ConversationsOverTheServersSocket) {
   bool unknown_logged = false;
   for (const auto& l : logged) unknown_logged |= l.find("unknown kind") != std::string::npos;
   EXPECT_TRUE(unknown_logged);
+}
+
+// ddeclient - against a server on the test's event loop: its lines come
+// from standard input (a CR before the line end dropped), each runs in
+// turn and its output comes back; a line that ends "BUSY" (no debug
+// session) gives status 1.
+TEST(DdeClient, RunsTheLinesOfStandardInput) {
+  struct Case {
+    int debugging;
+    std::string input, out;
+    int status;
+  } cases[] = {{1, "ONE\r\nTWO two\nTHREE", "ran ONE\nran TWO two\nran THREE\n", 0},
+               {0, "ONE\n", "", 1}};
+  const std::filesystem::path dir = std::filesystem::absolute("ddeclient-stdin");
+  std::filesystem::create_directories(dir);
+  for (const Case& c : cases) {
+    std::unique_ptr<dde::Server> server;
+    auto transport = dde::make_socket_transport([&] { return server.get(); });
+    auto pump = dde::make_ui_pump([](bool) {});
+    dde::Host h;
+    h.check_debug = [&] { return c.debugging; };
+    h.check_exec = [] { return 0; };
+    h.clear_abort = [] {};
+    h.set_exec = [&](const char* line) {
+      server->send_output(std::string("ran ") + line + "\r\n");
+      return 0;
+    };
+    h.post_execute = [&] {
+      QTimer::singleShot(0, [&] { server->run_command(); });
+      return true;
+    };
+    server = std::make_unique<dde::Server>(*transport, h, kzsys::system_clock(), *pump);
+    const std::string service = "KzStdin" + std::to_string(::getpid());
+    ASSERT_EQ(server->start(service), 1);
+    std::ofstream(dir / "lines") << c.input;
+    kztest::RunOptions o;
+    o.cwd = dir;
+    o.in_file = dir / "lines";
+    std::atomic<bool> done{false};
+    kztest::RunResult r;
+    std::thread client([&] {
+      r = kztest::run({kztest::tool_path("ddeclient"), "--service", service, "-"}, o);
+      done = true;
+      QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+    });
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      if (done) loop.quit();
+    });
+    look.start(10);
+    loop.exec();
+    client.join();
+    server->stop();
+    EXPECT_EQ(r.status, c.status) << c.input << r.err;
+    EXPECT_EQ(r.out, c.out) << c.input;
+    EXPECT_EQ(r.err, "") << c.input;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(DdeClient, RefusesBadUseAndAMissingServer) {

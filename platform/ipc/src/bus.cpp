@@ -167,10 +167,12 @@ std::vector<Endpoint> Bus::find(const std::string& cls, const std::optional<std:
     struct stat st{};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
     std::string error;
-    auto c = connect(path, error);
+    bool busy = false;
+    auto c = connect(path, error, kInfoMs, &busy);
     if (!c) {
-      // Nobody listens: a stale socket of an ended process.
-      if (st.st_uid == ::getuid()) ::unlink(path.c_str());
+      // Nobody listens: a stale socket of an ended process. One that
+      // accepts nothing (its queue full) is alive, only not listed.
+      if (!busy && st.st_uid == ::getuid()) ::unlink(path.c_str());
       continue;
     }
     Frame f;
@@ -217,12 +219,20 @@ std::optional<Endpoint> Bus::wait_endpoint(const std::string& cls, uint32_t time
 
 uint64_t Bus::call(const Endpoint& e, uint8_t kind, const std::string& payload, uint32_t timeout_ms) {
   timed_out_ = false;
+  // One deadline for the whole call: reaching the receiver, the frame out,
+  // and its answer.
+  const uint64_t deadline = kzsys::monotonic_ms() + timeout_ms;
+  auto left = [&] {
+    const uint64_t now = kzsys::monotonic_ms();
+    return now >= deadline ? uint32_t(0) : uint32_t(deadline - now);
+  };
   std::string error;
-  auto c = connect(e.path, error);
-  if (!c) return 0;
+  bool busy = false;
+  auto c = connect(e.path, error, timeout_ms, &busy);
+  if (!c) return timed_out_ = busy, 0;
   Frame f;
-  if (!c->send(kind, payload, timeout_ms)) return 0;
-  const Received r = c->receive(f, timeout_ms);
+  if (!c->send(kind, payload, left())) return timed_out_ = left() == 0, 0;
+  const Received r = c->receive(f, left());
   if (r == Received::Timeout) {
     timed_out_ = true;
     return 0;

@@ -50,6 +50,9 @@ class Receiver {
   ~Receiver();
   int fd() const { return listener_->fd(); }
   const std::string& path() const { return listener_->path(); }
+  const std::string& title() const { return title_; }
+  // What finders see from now on (a window's new title).
+  void set_title(const std::string& title) { title_ = title; }
   using Handler = std::function<uint64_t(Receipt&)>;
   // Serves what waits (at most one frame per connection): false when
   // nothing came within the time.
