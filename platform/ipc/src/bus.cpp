@@ -155,6 +155,12 @@ std::unique_ptr<Receiver> Bus::listen(const std::string& cls, const std::string&
 }
 
 std::vector<Endpoint> Bus::find(const std::string& cls, const std::optional<std::string>& title) {
+  return scan(&cls, title);
+}
+
+std::vector<Endpoint> Bus::find_all() { return scan(nullptr, std::nullopt); }
+
+std::vector<Endpoint> Bus::scan(const std::string* cls, const std::optional<std::string>& title) {
   std::vector<std::pair<std::pair<int64_t, std::string>, Endpoint>> found;
   if (folder_.empty()) return {};
   std::error_code ec;
@@ -178,7 +184,7 @@ std::vector<Endpoint> Bus::find(const std::string& cls, const std::optional<std:
     Frame f;
     if (!c->send(kInfo, tokens, kInfoMs) || c->receive(f, kInfoMs) != Received::Frame || f.kind != kInfoAnswer) continue;
     const auto v = fields(f.payload, 3);
-    if (v.size() != 4 || v[0] != cls || (title && v[1] != *title)) continue;
+    if (v.size() != 4 || (cls && v[0] != *cls) || (title && v[1] != *title)) continue;
     Endpoint e{v[0], v[1], pid_t(std::atoi(v[2].c_str())), v[3] == "1", path};
     const int64_t born = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     found.push_back({{born, entry.path().filename().string()}, e});

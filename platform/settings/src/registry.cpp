@@ -575,6 +575,14 @@ enum class Change { changed, unchanged, absent };
 template <class F>
 Status Registry::update(Root root, F&& change) {
   std::string error;
+  if (batch_lock_) {
+    // The folder is ours for the batch: the change waits in memory.
+    if (refresh(root, error) != Status::ok) return fail(error);
+    const Change c = change(*trees_[static_cast<int>(root)]);
+    if (c == Change::absent) return Status::absent;
+    if (c == Change::changed) dirty_[static_cast<int>(root)] = true;
+    return Status::ok;
+  }
   if (prepare(error) != Status::ok) return fail(error);
   detail::Lock lock;
   if (!lock.acquire(folder_ + "/.lock", true, error)) return fail(error);
@@ -583,6 +591,12 @@ Status Registry::update(Root root, F&& change) {
   const Change c = change(t);
   if (c == Change::absent) return Status::absent;
   if (c == Change::unchanged) return Status::ok;
+  return write_root(root);
+}
+
+// Writes a root's tree to its file (the folder lock held).
+Status Registry::write_root(Root root) {
+  Tree& t = *trees_[static_cast<int>(root)];
   std::string out = std::string("; kzsuite registry ") + root_name(root) + "\n";
   std::string path;
   serialize_node(out, path, t.root, true);
@@ -601,6 +615,29 @@ Status Registry::update(Root root, F&& change) {
   if (t.loaded) t.hold();
   if (!ok) return fail("registry file " + file + " cannot be written (" + detail::errno_text(e) + ")");
   return Status::ok;
+}
+
+void Registry::begin_batch() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (batch_depth_++ > 0) return;
+  std::string error;
+  if (prepare(error) != Status::ok) return;
+  auto lock = std::make_unique<detail::Lock>();
+  // Without the lock every change is written at once, as outside a batch.
+  if (lock->acquire(folder_ + "/.lock", true, error)) batch_lock_ = std::move(lock);
+}
+
+Status Registry::end_batch() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (batch_depth_ == 0 || --batch_depth_ > 0) return Status::ok;
+  Status result = Status::ok;
+  for (int i = 0; i < 3; ++i) {
+    if (!dirty_[i]) continue;
+    dirty_[i] = false;
+    if (batch_lock_ && write_root(static_cast<Root>(i)) != Status::ok && result == Status::ok) result = Status::failed;
+  }
+  batch_lock_.reset();
+  return result;
 }
 
 // Runs use on the up-to-date node of a key; absent when there is none.

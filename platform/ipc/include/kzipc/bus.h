@@ -81,6 +81,8 @@ class Bus {
   // Live endpoints of the class (and title), case-sensitively, in creation
   // order; stale sockets are removed.
   std::vector<Endpoint> find(const std::string& cls, const std::optional<std::string>& title = std::nullopt);
+  // Every live endpoint, in creation order.
+  std::vector<Endpoint> find_all();
   bool alive(const Endpoint& e);
   // Waits until an endpoint of the class exists.
   std::optional<Endpoint> wait_endpoint(const std::string& cls, uint32_t timeout_ms);
@@ -97,6 +99,7 @@ class Bus {
   pid_t spawn_paired(const std::vector<std::string>& argv);
 
  private:
+  std::vector<Endpoint> scan(const std::string* cls, const std::optional<std::string>& title);
   uint64_t call(const Endpoint& e, uint8_t kind, const std::string& payload, uint32_t timeout_ms);
   std::string folder_;
   std::string cls_, title_;
