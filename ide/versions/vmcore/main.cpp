@@ -100,7 +100,8 @@ int store_command(const Options& o, const std::vector<std::string>& a) {
     return usage("store: unknown or incomplete operation " + op);
   }
   std::printf("result %d\n", r);
-  if (changed) std::printf("saved %d\n", s.SaveSnapshotFile());
+  // A failed operation changed nothing to save.
+  if (changed && r >= 0) std::printf("saved %d\n", s.SaveSnapshotFile());
   return r < 0 ? 1 : 0;
 }
 
