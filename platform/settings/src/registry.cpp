@@ -507,6 +507,11 @@ void serialize_node(std::string& out, std::string& path, const Registry::Node& n
 // Brings the tree of a root up to the file on disk.
 Status Registry::refresh(Root root, std::string& error) {
   Tree& t = *trees_[static_cast<int>(root)];
+  // While a batch holds the folder's lock nobody else writes: a tree
+  // checked once under that lock stays current.
+  const int r = static_cast<int>(root);
+  if (t.loaded && batch_lock_ && batch_checked_[r]) return Status::ok;
+  if (batch_lock_) batch_checked_[r] = true;
   if (t.loaded && t.unchanged_held()) return Status::ok;
   if (prepare(error) != Status::ok) return Status::failed;
   const std::string& path = t.path;
@@ -625,6 +630,7 @@ void Registry::begin_batch() {
   auto lock = std::make_unique<detail::Lock>();
   // Without the lock every change is written at once, as outside a batch.
   if (lock->acquire(folder_ + "/.lock", true, error)) batch_lock_ = std::move(lock);
+  for (bool& c : batch_checked_) c = false;
 }
 
 Status Registry::end_batch() {
@@ -707,6 +713,14 @@ Status Registry::value_names(Root root, std::string_view key, std::vector<std::s
   out.clear();
   return read(root, key, [&](const Node& n) {
     out = names_in_byte_order(n.values);
+    return Status::ok;
+  });
+}
+
+Status Registry::values(Root root, std::string_view key, std::vector<std::pair<std::string, Value>>& out) {
+  out.clear();
+  return read(root, key, [&](const Node& n) {
+    for (const auto* e : in_byte_order(n.values)) out.emplace_back(e->first, e->second);
     return Status::ok;
   });
 }

@@ -75,6 +75,14 @@ TEST_F(RegistryTest, ABatchWritesEachChangedRootOnceAtItsEnd) {
   // Outside a batch every change is written at once again.
   ASSERT_EQ(reg.set(HKCU, "Software\\K", "after", Value::dword(1)), Status::ok);
   EXPECT_EQ(reader.get(HKCU, "Software\\K", "after", v), Status::ok);
+  // What another writer did before a batch began is kept by it.
+  ASSERT_EQ(reader.set(HKCU, "Software\\K", "other", Value::dword(2)), Status::ok);
+  {
+    Registry::Batch batch(reg);
+    reg.set(HKCU, "Software\\K", "mine", Value::dword(3));
+  }
+  EXPECT_EQ(reader.get(HKCU, "Software\\K", "other", v), Status::ok);
+  EXPECT_EQ(reader.get(HKCU, "Software\\K", "mine", v), Status::ok);
 }
 
 TEST_F(RegistryTest, SubkeysAndValuesEnumerateInByteOrder) {

@@ -56,13 +56,7 @@ int RegKey::subkeys(std::vector<std::string>& out) {
 int RegKey::values(std::vector<std::pair<std::string, Value>>& out) {
   out.clear();
   if (!open_) return -1;
-  std::vector<std::string> names;
-  if (reg_.value_names(root_, path_, names) == Status::failed) return -1;
-  for (const auto& n : names) {
-    Value v;
-    if (reg_.get(root_, path_, n, v) == Status::ok) out.push_back({n, v});
-  }
-  return 0;
+  return reg_.values(root_, path_, out) == Status::failed ? (report(reg_), -1) : 0;
 }
 
 int RegKey::query(const std::string& name, Value& v) {

@@ -86,6 +86,8 @@ class Registry {
   Status set(Root root, std::string_view key, std::string_view name, const Value& value);
   Status subkeys(Root root, std::string_view key, std::vector<std::string>& out);
   Status value_names(Root root, std::string_view key, std::vector<std::string>& out);
+  // Every value of a key with its name, in the order of value_names.
+  Status values(Root root, std::string_view key, std::vector<std::pair<std::string, Value>>& out);
   Status delete_value(Root root, std::string_view key, std::string_view name);
   // Deletes a key with all its subkeys and values.
   Status delete_key(Root root, std::string_view key);
@@ -146,6 +148,7 @@ class Registry {
   int batch_depth_ = 0;
   std::unique_ptr<detail::Lock> batch_lock_;
   bool dirty_[3] = {false, false, false};
+  bool batch_checked_[3] = {false, false, false};
 };
 
 }  // namespace kzsettings
