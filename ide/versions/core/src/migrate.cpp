@@ -30,19 +30,14 @@ std::vector<Entry> table() {
   for (const char* s : steps)
     for (const char* w : {" Before", " After"}) build.push_back(std::string("Manager\\Customize Build\\") + s + w);
   for (const auto& b : build) t.push_back({b, false, {{"Count", kOne}}});
-  for (const auto& b : build)
-    t.push_back({b + "\\Tool-",
-                 true,
-                 {{"AddOptDialog", kOne},
-                  {"AddOption", kOne},
-                  {"Directory", kOne},
-                  {"Disable", kOne},
-                  {"ExeName", kOne},
-                  {"FileData-", kFrom0},
-                  {"FileDataCount", kOne},
-                  {"Option", kOne},
-                  {"Title", kOne},
-                  {"UseOutput", kOne}}});
+  // The build steps' tools also have "FileData-" values; the tools of
+  // the Tool menu do not.
+  const std::vector<std::pair<std::string, Rule>> tool = {
+      {"AddOptDialog", kOne}, {"AddOption", kOne},     {"Directory", kOne}, {"Disable", kOne}, {"ExeName", kOne},
+      {"FileDataCount", kOne}, {"Option", kOne},       {"Title", kOne},     {"UseOutput", kOne}};
+  std::vector<std::pair<std::string, Rule>> step_tool = tool;
+  step_tool.insert(step_tool.begin() + 5, {"FileData-", kFrom0});
+  for (const auto& b : build) t.push_back({b + "\\Tool-", true, step_tool});
   t.push_back({"Manager\\Editor", false, {{"Count", kOne}, {"Current", kOne}}});
   t.push_back({"Manager\\Editor\\Editor-",
                true,
@@ -61,17 +56,7 @@ std::vector<Entry> table() {
                 {"DisplayHideOption", kOne},
                 {"Baudrate", kOne}}});
   t.push_back({"Manager\\Tool", false, {{"Count", kOne}}});
-  t.push_back({"Manager\\Tool\\Tool-",
-               true,
-               {{"AddOptDialog", kOne},
-                {"AddOption", kOne},
-                {"Directory", kOne},
-                {"Disable", kOne},
-                {"ExeName", kOne},
-                {"FileDataCount", kOne},
-                {"Option", kOne},
-                {"Title", kOne},
-                {"UseOutput", kOne}}});
+  t.push_back({"Manager\\Tool\\Tool-", true, tool});
   t.push_back({"Debugger\\Device", false, {{"Key", kFrom0}}});
   t.push_back({"INSTALL", false, {{"/bin/cmnmod.csf", kFile}}});
   return t;
