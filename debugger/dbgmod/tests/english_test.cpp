@@ -187,3 +187,38 @@ TEST(SymbolWindow, UnexpandedItemsWithAButtonDumpAsPlus) {
 }
 
 }  // namespace
+
+namespace {
+
+// The status bar's prompt of a debugger command: the pointer on its menu
+// item or on its tool button shows the first line of the command's text
+// from the module's table, in the IDE's language.
+TEST(StatusBarPrompt, DebuggerMenuItemsAndButtonsShowTheirPrompts) {
+  const struct {
+    const char* lang;
+    const char* go;      // 35550
+    const char* memory;  // 35421
+    const char* reset;   // 35571
+  } kLanguages[] = {
+      {"en", "Run the program from the current PC", "Show the memory window", "Reset the MCU"},
+      {"ja", "現在のPC位置よりﾌﾟﾛｸﾞﾗﾑを連続実行", "ﾒﾓﾘｳｨﾝﾄﾞｳを表示", "MCUをﾘｾｯﾄ"},
+  };
+  for (const auto& l : kLanguages) {
+    SCOPED_TRACE(l.lang);
+    const RoadFixture f = prepareRoad(std::string("prompts-") + l.lang);
+    const auto r = runRoad(f,
+                           openedSession(f) + "hover 35550\nhover 35550 2011\nhover 35421\nhover 35571 2011\n"
+                                              "prompt 35421\nprompt 33007\n",
+                           false, {}, l.lang);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(after(r.out, "hover 35550"), "hover 35550 \"" + std::string(l.go) + "\"\n") << r.out;
+    EXPECT_EQ(after(r.out, "hover 35550 2011"), "hover 35550 \"" + std::string(l.go) + "\"\n") << r.out;
+    EXPECT_EQ(after(r.out, "hover 35421"), "hover 35421 \"" + std::string(l.memory) + "\"\n") << r.out;
+    EXPECT_EQ(after(r.out, "hover 35571 2011"), "hover 35571 \"" + std::string(l.reset) + "\"\n") << r.out;
+    EXPECT_EQ(after(r.out, "prompt 35421"), "prompt 35421 \"" + std::string(l.memory) + "\"\n") << r.out;
+    // The shell's own commands keep their own prompts.
+    EXPECT_EQ(after(r.out, "prompt 33007").find("prompt 33007 \"\""), std::string::npos) << r.out;
+  }
+}
+
+}  // namespace
