@@ -18,6 +18,11 @@ namespace {
 using namespace road;
 namespace fs = std::filesystem;
 
+// Breakpoints, Time Measurement, Memory Map, Debug Environment, Trace,
+// Events, Sequence and Select Debug Function: commands of dialogs and
+// windows that are not built yet (the last three greyed on the simulator).
+const int kNotBuilt[] = {35561, 35611, 35700, 35707, 35440, 35600, 35601, 35727};
+
 // The walk of every window, pop-up menu and dialog; in English it finds
 // nothing, in Japanese (the check that the walk sees the texts) each
 // window's pop-up and each dialog has foreign texts. With a folder of
@@ -71,6 +76,15 @@ std::string walkScript(const RoadFixture& f, bool english, const fs::path& shots
       script += "dbgcmd " + std::to_string(d.command) + "\nmodeless " + std::to_string(d.modeless) + " foreign" + step(name) + "; close\n";
     else script += "debdialog foreign" + step(name) + "\ndbgcmd " + std::to_string(d.command) + "\n";
   }
+  // The find dialogs on the source window: the Edit menu's and its pop-up
+  // menu's (both the editor's find dialog), and the debugger's own (the
+  // host's EditFindString); the pop-up's Breakpoints item.
+  script += "view 0x2000 focus\ncommand 33114\nmodeless 4308 foreign" + step("find-edit-menu") +
+            "; close\nforeign frame \"" + title("main.asm") + "\" 35309\nmodeless 4308 foreign; close\n"
+            "call 6:EditFindString 1\nmodeless 1540 foreign" + step("find-debugger") + "; close\n"
+            "foreign frame \"" + title("main.asm") + "\" 35561\n";
+  // The commands whose dialogs or windows are not built yet say so.
+  for (int id : kNotBuilt) script += "dbgcmd " + std::to_string(id) + "\n";
   // Dialogs of the windows' pop-up menus.
   const struct {
     const char* title;
@@ -100,10 +114,22 @@ TEST(EnglishInterface, EveryWindowPopupAndDialogDrawsAscii) {
   const auto r = runRoad(f, walkScript(f, true), false);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::vector<int> counts = foreignCounts(r.out);
-  // The whole IDE, 10 pop-up menus, 10 dialogs, 3 modeless dialogs, each
-  // pop-up dialog after its menu, the bookmark dialog, the property sheet.
-  EXPECT_EQ(counts.size(), 1u + 10u + 10u + 3u + 2u * 5u + 2u) << r.out;
+  // The whole IDE, 10 pop-up menus, 10 dialogs, 3 modeless dialogs, the
+  // find dialogs and the source window's pop-up twice, each pop-up dialog
+  // after its menu, the bookmark dialog, the property sheet.
+  EXPECT_EQ(counts.size(), 1u + 10u + 10u + 3u + 5u + 2u * 5u + 2u) << r.out;
   for (int c : counts) EXPECT_EQ(c, 0) << r.out;
+  EXPECT_NE(r.out.find("modeless 4308 \"Find\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("modeless 1540 \"Find\"\n"), std::string::npos) << r.out;
+  // Each command of a dialog not built yet tells so, in English.
+  for (int id : kNotBuilt)
+    EXPECT_NE(r.out.find("> dbgcmd " + std::to_string(id) +
+                         "\nbox OK \"This command is not supported at present.\" -> OK\n"),
+              std::string::npos)
+        << id << r.out;
+  EXPECT_NE(r.out.find(" 35561\nforeign 0\nbox OK \"This command is not supported at present.\" -> OK\n"),
+            std::string::npos)
+      << r.out;
   // What the painted windows draw ("|" lines of their dumps).
   for (size_t at = r.out.find("\n|"); at != std::string::npos; at = r.out.find("\n|", at + 1))
     for (size_t i = at + 1; i < r.out.size() && r.out[i] != '\n'; ++i)
@@ -117,8 +143,15 @@ TEST(EnglishInterface, TheWalkSeesJapaneseTexts) {
   const auto r = runRoad(f, walkScript(f, false), false, {}, "ja");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::vector<int> counts = foreignCounts(r.out);
-  ASSERT_EQ(counts.size(), 1u + 10u + 10u + 3u + 2u * 5u + 2u) << r.out;
+  ASSERT_EQ(counts.size(), 1u + 10u + 10u + 3u + 5u + 2u * 5u + 2u) << r.out;
   EXPECT_GT(counts[0], 0) << r.out;
+  // The find dialogs (after the 24 counts of the IDE, the pop-ups and the
+  // dialogs) and the message of a dialog not built.
+  EXPECT_GT(counts[24], 0) << r.out;
+  EXPECT_GT(counts[26], 0) << r.out;
+  EXPECT_GT(counts[27], 0) << r.out;
+  EXPECT_NE(r.out.find("> dbgcmd 35561\nbox OK \"このｺﾏﾝﾄﾞは現在ｻﾎﾟｰﾄされていません\" -> OK\n"), std::string::npos)
+      << r.out;
   // Each dialog has Japanese captions.
   for (size_t i = counts.size() - 12; i + 2 < counts.size(); i += 2) EXPECT_GT(counts[i + 1], 0) << i << r.out;
   EXPECT_GT(counts[counts.size() - 2], 0) << r.out;
@@ -139,7 +172,7 @@ TEST_P(WalkPictures, EveryWindowMenuPopupAndDialog) {
   const auto r = runRoad(f, walkScript(f, lang == "en", shots), true, {"LANG=" + locale, "LC_ALL=" + locale}, lang);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   for (const char* name : {"ide", "menu0", "window-Memory", "popup-Memory", "dialog-35411", "dialog-35429",
-                           "popup-dialog-35318", "bookmarks", "properties"})
+                           "popup-dialog-35318", "bookmarks", "properties", "find-edit-menu", "find-debugger"})
     EXPECT_TRUE(fs::exists(shots / (std::string(name) + ".png"))) << name << r.out;
 }
 
