@@ -19,9 +19,11 @@ using namespace road;
 namespace fs = std::filesystem;
 
 // Breakpoints, Time Measurement, Memory Map, Debug Environment, Trace,
-// Events, Sequence and Select Debug Function: commands of dialogs and
-// windows that are not built yet (the last three greyed on the simulator).
-const int kNotBuilt[] = {35561, 35611, 35700, 35707, 35440, 35600, 35601, 35727};
+// Events, Sequence, Select Debug Function, and of the windows' pop-up menus
+// the data break sheet and the access-forbidden areas: commands of dialogs
+// and windows that are not built yet (Events, Sequence and Select Debug
+// Function greyed on the simulator).
+const int kNotBuilt[] = {35561, 35611, 35700, 35707, 35440, 35600, 35601, 35727, 35563, 35745};
 
 // The walk of every window, pop-up menu and dialog; in English it finds
 // nothing, in Japanese (the check that the walk sees the texts) each
