@@ -223,9 +223,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (c == "split" && n == 2) {
-    std::vector<std::string> pieces;
-    SplitList(a[1], pieces);
-    for (const auto& p : pieces) quoted("piece", p);
+    std::vector<std::string> tokens;
+    SplitList(a[1], tokens);
+    for (const auto& p : tokens) quoted("item", p);
     return 0;
   }
   if (c == "list" && n == 2) {

@@ -138,6 +138,22 @@ int RunToolCommand(const std::string& folder, const std::string& program, const 
   return RunConsoleCommand(kzsys::SplitCommandLine(text), "", text);
 }
 
+int OpenWithShell(const std::string& folder, const std::string& program, const std::string& params,
+                  std::string* command) {
+  std::vector<std::string> argv{folder.empty() ? program : AddTrailingSeparator(folder) + program};
+  for (auto& p : kzsys::SplitCommandLine(params)) argv.push_back(std::move(p));
+  kzsys::ProcessOptions o;
+  o.cwd = folder;
+  o.stdin_path = "/dev/null";
+  pid_t pid = -1;
+  if (!kzsys::spawn_process(argv, o, pid)) {
+    if (command) *command = "\"" + program + "\" " + params;
+    return -1;
+  }
+  kzsys::release_process(pid);
+  return 0;
+}
+
 // ---- Settings -------------------------------------------------------------
 
 void LoadProgramSettings(kzsettings::Registry& reg, ProgramSettings& s) {
@@ -204,7 +220,8 @@ std::string xdg_data_home() {
   return std::string(home ? home : "") + "/.local/share";
 }
 
-// A .desktop Exec= word: quoted when it holds a blank or a special.
+// A .desktop Exec= word: quoted when it holds a blank, a quote, a backslash,
+// a dollar sign or a backquote.
 std::string exec_word(const std::string& w) {
   if (w.find_first_of(" \t\"'\\$`") == std::string::npos && !w.empty()) return w;
   std::string q = "\"";

@@ -140,17 +140,17 @@ int SplitList(const std::string& text, std::vector<std::string>& out) {
 void TokenList::SetText(const char* t) {
   if (!t) return;
   text = t;
-  pieces.clear();
+  tokens.clear();
 }
 
 void TokenList::Split(const std::string& separator) {
   if (separator.empty()) return;
   size_t at;
   while ((at = text.find(separator)) != std::string::npos) {
-    pieces.push_back(text.substr(0, at));
+    tokens.push_back(text.substr(0, at));
     text.erase(0, at + separator.size());
   }
-  pieces.push_back(text);
+  tokens.push_back(text);
 }
 
 int ListFiles(const std::string& pattern, std::vector<std::string>& out) {

@@ -81,6 +81,18 @@ TEST(Runner, ToolCommandsAndBanners) {
   EXPECT_EQ(ListFiles("./_vermgr_*", left), 0);
 }
 
+TEST(Runner, OpenWithShellStartsWithoutWaiting) {
+  Scratch s;
+  const std::string folder = vmtest::fs::path(child()).parent_path().string();
+  std::string cmd;
+  // The child leaves a process behind that writes once the child ended:
+  // the call has returned long before (it never waits).
+  EXPECT_EQ(OpenWithShell(folder, "vm_child", "burst 0 0", &cmd), 0);
+  EXPECT_EQ(cmd, "");
+  EXPECT_EQ(OpenWithShell(s / "none", "missing", "-a b", &cmd), -1);
+  EXPECT_EQ(cmd, "\"missing\" -a b");
+}
+
 TEST(Settings, FirstStartPlacementAndChangeIcon) {
   Scratch s;
   kzsettings::Registry reg(s / "reg");

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -13,6 +15,11 @@
 #include "kzversions/toolset.h"
 
 namespace {
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 using namespace kzver;
 using kzsettings::Root;
@@ -145,6 +152,29 @@ TEST_F(Switching, UninstallEntriesAndInstallerFoldersMoveWithTheirSlot) {
   ASSERT_EQ(st.ReapplySlot(90), 0);
   EXPECT_EQ(reg->key_exists(Root::current_user, "Software\\Elsewhere"), Status::absent);
   EXPECT_EQ(reg->key_exists(Root::local_machine, "Software\\Elsewhere"), Status::absent);
+}
+
+// An uninstall entry saved as a value file and imported again.
+TEST_F(Switching, ValueFilesCarryAKeysValues) {
+  const std::string entry = std::string(kUninstallRoot) + "\\{AB-12}";
+  reg->set(Root::local_machine, entry, "DisplayName", Value::sz("KZ Tools"));
+  reg->set(Root::local_machine, entry, "NoModify", Value::dword(1));
+  reg->set(Root::local_machine, entry, "Lines", Value::sz("a\nb"));
+  RegKey key(*reg, Root::local_machine, entry, true);
+  ASSERT_EQ(key.DumpValuesToFile(s / "ID7/{AB-12}.rgd"), -1);  // no folder yet
+  vmtest::fs::create_directories(s.dir / "ID7");
+  ASSERT_EQ(key.DumpValuesToFile(s / "ID7/{AB-12}.rgd"), 0);
+  EXPECT_EQ(read_text(s / "ID7/{AB-12}.rgd"), "HKLM\\DisplayName = S KZ Tools\nHKLM\\Lines = s 610A62\nHKLM\\NoModify = D 1\n");
+  const auto before = tree(Root::local_machine, entry);
+  reg->delete_key(Root::local_machine, entry);
+  EXPECT_EQ(RestoreUninstallEntries(*reg, s.dir.string(), 7), 0);
+  EXPECT_EQ(tree(Root::local_machine, entry), before);
+  RegKey missing(*reg, Root::current_user, "Software\\None", true);
+  EXPECT_EQ(missing.is_open(), -1);
+  Value v;
+  EXPECT_EQ(missing.query("x", v), -1);
+  EXPECT_EQ(missing.set("x", Value::dword(1)), -1);
+  EXPECT_EQ(reg->key_exists(Root::current_user, "Software\\None"), Status::absent);
 }
 
 TEST_F(Switching, ARunningToolBlocksASwitchToAnotherSlot) {

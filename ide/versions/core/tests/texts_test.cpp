@@ -58,12 +58,12 @@ TEST(Texts, ValueLinesReadAndCarryEveryType) {
 TEST(Texts, SeparatedLists) {
   struct Case {
     const char* text;
-    std::vector<std::string> pieces;
+    std::vector<std::string> tokens;
   } cases[] = {{"{A};;{B};", {"{A}", "", "{B}"}}, {"", {}}, {"a", {"a"}}, {";", {""}}};
   for (const Case& c : cases) {
     std::vector<std::string> out{"stale"};
-    EXPECT_EQ(SplitList(c.text, out), int(c.pieces.size())) << c.text;
-    EXPECT_EQ(out, c.pieces) << c.text;
+    EXPECT_EQ(SplitList(c.text, out), int(c.tokens.size())) << c.text;
+    EXPECT_EQ(out, c.tokens) << c.text;
   }
   std::string joined;
   EXPECT_EQ(JoinList({"a", "", "b"}, joined), 3);
@@ -71,9 +71,9 @@ TEST(Texts, SeparatedLists) {
   TokenList t;
   t.SetText("a, b, ");
   t.Split(", ");
-  EXPECT_EQ(t.pieces, (std::vector<std::string>{"a", "b", ""}));
+  EXPECT_EQ(t.tokens, (std::vector<std::string>{"a", "b", ""}));
   t.SetText(nullptr);
-  EXPECT_EQ(t.pieces.size(), 3u);
+  EXPECT_EQ(t.tokens.size(), 3u);
   EXPECT_EQ(KeepFileName("D:\\Old\\lib\\604\\readme.txt"), "readme.txt");
   EXPECT_EQ(KeepFileName("/a/b"), "b");
   EXPECT_EQ(KeepFileName("plain"), "plain");

@@ -34,7 +34,7 @@ TEST(Vmcore, CommandsPrintTheirResults) {
       {{"version", s / "missing", "short"}, "version none\n", 1},
       {{"hex", "1 G"}, "hex 256\n", 0},
       {{"regline", "DisplayName = S Tool = 2"}, "value \"DisplayName\" S \"Tool = 2\"\n", 0},
-      {{"split", "{A};;{B};"}, "piece \"{A}\"\npiece \"\"\npiece \"{B}\"\n", 0},
+      {{"split", "{A};;{B};"}, "item \"{A}\"\nitem \"\"\nitem \"{B}\"\n", 0},
       {{"bogus"}, "", 2},
       {{"--version"}, "", 2},
   };

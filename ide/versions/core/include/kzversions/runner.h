@@ -32,6 +32,12 @@ int RunConsoleCommand(const std::vector<std::string>& argv, const std::string& r
 int RunToolCommand(const std::string& folder, const std::string& program, const std::string& params,
                    std::string* command = nullptr);
 
+// Starts FOLDER/PROGRAM (PROGRAM alone for an empty folder) with the
+// parameters, in the folder, without waiting: 0, or -1 and the text
+// "\"PROGRAM\" PARAMS" into *command.
+int OpenWithShell(const std::string& folder, const std::string& program, const std::string& params,
+                  std::string* command = nullptr);
+
 // ---- Settings -----------------------------------------------------------
 
 inline constexpr const char* kSettingsKey = "Software\\Korvane\\Veltrixvermgr";

@@ -147,7 +147,7 @@ int JoinList(const std::vector<std::string>& list, std::string& out);
 int SplitList(const std::string& text, std::vector<std::string>& out);
 struct TokenList {
   std::string text;
-  std::vector<std::string> pieces;
+  std::vector<std::string> tokens;
   void SetText(const char* t);
   void Split(const std::string& separator);
 };
