@@ -1,8 +1,11 @@
 // The engine from outside: vmcore's commands on fixtures.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "fixtures.h"
+#include "kzipc/bus.h"
 #include "kzsettings/registry.h"
+#include "kzsys/process.h"
 #include "kztest/tool_run.h"
 
 namespace {
@@ -79,6 +82,43 @@ TEST(Vmcore, AStoreIsSwitchedAndSaved) {
             "slot 120 folder \"/v6\" comment \"\" guid \"\" hkcu 1 hklm 0 inst 0\nresult 0\n");
   const auto root = vm({"store", s / "v.rgd", "root"});
   EXPECT_EQ(root.out, "load 0\nroot \"/v6\"\nresult 0\n");
+}
+
+// The windows a switch looks at are the window bus's endpoints: a live
+// one of the listed title and class blocks, and once it has ended nothing
+// does.
+TEST(Vmcore, TheBusListsTheWindowsThatBlockASwitch) {
+  Scratch s;
+  kztest::RunOptions o;
+  o.env = {"KZSUITE_REGISTRY=" + (s / "reg"), "XDG_RUNTIME_DIR=" + (s / "run")};
+  vmtest::fs::create_directories(s.dir / "run/kzsuite/bus");
+  for (const char* f : {"run", "run/kzsuite", "run/kzsuite/bus"}) ::chmod((s / f).c_str(), 0700);
+  vmtest::write_text(s / "v.apn", "kz family[VeltrixDesk]\n");
+  vmtest::write_text(s / "v.rgd", "#CID=80\n");
+  const std::string cls = "VeltrixDesk604";
+  o.out_file = s / "probe.out";
+  const pid_t probe = kztest::start({kztest::aid_path("ipcprobe"), "serve", cls, "KZ Family IDE"}, o);
+  ASSERT_GT(probe, 0);
+  struct Ending {
+    pid_t pid;
+    ~Ending() {
+      if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        kzsys::wait_process(pid);
+      }
+    }
+  } ending{probe};
+  kzipc::Bus bus(s / "run/kzsuite/bus");
+  ASSERT_TRUE(bus.wait_endpoint(cls, 600000));
+  o.out_file.clear();
+  auto running = [&] {
+    return kztest::run({kztest::aid_path("vmcore"), "--apn", s / "v.apn", "store", s / "v.rgd", "running"}, o).out;
+  };
+  EXPECT_EQ(running(), "load 0\nresult 1\n");
+  ::kill(probe, SIGTERM);
+  EXPECT_EQ(kzsys::wait_process(probe), 0);
+  ending.pid = 0;
+  EXPECT_EQ(running(), "load 0\nresult 0\n");
 }
 
 }  // namespace
