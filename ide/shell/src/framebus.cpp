@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include "kzipc/bus.h"
+#include "kzipc/ipc.h"
 #include "kzshell/frame.h"
 #include "kzshell/names.h"
 #include "kzui/ipcnotifier.h"
@@ -23,13 +24,41 @@ FrameBus::FrameBus(ShellFrame& frame, const std::string& cls)
     kzipc::log("the main window has no bus endpoint" + (error.empty() ? std::string() : ": " + error));
     return;
   }
-  notifier_ = std::make_unique<kzui::IpcNotifier>(receiver_->fd(), [this] {
-    receiver_->serve([this](kzipc::Receipt& r) { return receive(r); }, 0);
-  });
+  notifier_ = std::make_unique<kzui::IpcNotifier>(receiver_->fd(), [this] { accept(); });
 }
 
 FrameBus::~FrameBus() {
   if (notifier_) notifier_->stop();
+  pending_.clear();
+}
+
+namespace {
+// Senders waiting for their frame at one time; beyond it the oldest goes.
+constexpr size_t kMaxPending = 16;
+}  // namespace
+
+void FrameBus::accept() {
+  while (auto c = receiver_->accept()) {
+    if (pending_.size() >= kMaxPending) pending_.erase(pending_.begin());
+    const uint64_t id = next_++;
+    Pending& p = pending_[id];
+    p.notifier = std::make_unique<kzui::IpcNotifier>(c->fd(), [this, id] { readable(id); });
+    p.connection = std::move(c);
+  }
+}
+
+void FrameBus::readable(uint64_t id) {
+  auto it = pending_.find(id);
+  if (it == pending_.end()) return;
+  kzipc::Frame f;
+  const kzipc::Received r = it->second.connection->receive(f, 0);
+  // Part of a frame: the rest wakes the loop again.
+  if (r == kzipc::Received::Timeout) return;
+  if (r == kzipc::Received::Frame)
+    receiver_->answer(*it->second.connection, f, [this](kzipc::Receipt& x) { return receive(x); });
+  // One frame per connection; the handler may have run a loop that ended
+  // this one already.
+  pending_.erase(id);
 }
 
 void FrameBus::set_title(const std::string& title) {

@@ -3,12 +3,14 @@
 // registered messages, and reads what the modules were given.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "kzipc/bus.h"
+#include "kzipc/ipc.h"
 #include "kzsettings/registry.h"
 #include "kzsys/process.h"
 #include "kztest/tool_run.h"
@@ -70,6 +72,20 @@ TEST(FrameBus, OtherProgramsFindTheFrameAndReachItsModules) {
   // Find-replace's lParam is a record of the IDE's own: never from outside.
   EXPECT_EQ(bus.send_message(*frame, "commdlg_FindReplace", 3, 4), 0u);
   EXPECT_EQ(bus.send_message(*frame, "another message", 0, 0), 0u);
+  // Senders that stall inside their frame hold nothing up: the window
+  // still answers the next one at once (ten of them would hold a loop that
+  // read each frame to its end for ten seconds).
+  {
+    std::vector<std::unique_ptr<kzipc::Connection>> stalled;
+    std::string error;
+    for (int i = 0; i < 10; ++i) {
+      stalled.push_back(kzipc::connect(frame->path, error));
+      ASSERT_TRUE(stalled.back()) << error;
+      ::send(stalled.back()->fd(), "\0\0\0", 3, MSG_NOSIGNAL);
+    }
+    EXPECT_EQ(bus.send_message(*frame, "VIDA-REZ INTERFACE", 8, 9), 9u);
+    EXPECT_FALSE(bus.timed_out());
+  }
   // The title follows the window's (empty when the frame is made, set once
   // the modules are loaded).
   const auto found = bus.find("VeltrixDesk604");

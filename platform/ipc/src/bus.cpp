@@ -85,7 +85,11 @@ bool Receiver::serve(const Handler& handler, uint32_t timeout_ms) {
   auto c = listener_->accept();
   if (!c) return true;
   Frame f;
-  if (c->receive(f, kInfoMs) != Received::Frame) return true;
+  if (c->receive(f, kInfoMs) == Received::Frame) answer(*c, f, handler);
+  return true;
+}
+
+void Receiver::answer(Connection& c, const Frame& f, const Handler& handler) {
   if (f.kind == kInfo) {
     // Paired only to the bus that holds this endpoint's token.
     bool paired = false;
@@ -97,16 +101,16 @@ bool Receiver::serve(const Handler& handler, uint32_t timeout_ms) {
         at = nl + 1;
       }
     }
-    c->send(kInfoAnswer, cls_ + '\0' + title_ + '\0' + std::to_string(::getpid()) + '\0' + (paired ? "1" : "0"),
-            kInfoMs);
-    return true;
+    c.send(kInfoAnswer, cls_ + '\0' + title_ + '\0' + std::to_string(::getpid()) + '\0' + (paired ? "1" : "0"),
+           kInfoMs);
+    return;
   }
   Receipt r;
-  r.connection = c.get();
-  r.from_pid = peer_pid(c->fd());
+  r.connection = &c;
+  r.from_pid = peer_pid(c.fd());
   if (f.kind == kCopy) {
     const auto v = fields(f.payload, 2);
-    if (v.size() != 3 || v[2].size() < 4) return true;
+    if (v.size() != 3 || v[2].size() < 4) return;
     r.kind = Receipt::Kind::Copy;
     r.from_class = v[0];
     r.from_title = v[1];
@@ -114,7 +118,7 @@ bool Receiver::serve(const Handler& handler, uint32_t timeout_ms) {
     r.bytes = v[2].substr(4);
   } else if (f.kind == kMessage) {
     const auto v = fields(f.payload, 3);
-    if (v.size() != 4 || v[3].size() != 16) return true;
+    if (v.size() != 4 || v[3].size() != 16) return;
     r.kind = Receipt::Kind::Message;
     r.from_class = v[0];
     r.from_title = v[1];
@@ -124,11 +128,10 @@ bool Receiver::serve(const Handler& handler, uint32_t timeout_ms) {
     r.lparam = int64_t(be64(v[3], 8));
   } else {
     log("bus frame of unknown kind " + std::to_string(f.kind) + " refused");
-    return true;
+    return;
   }
   const uint64_t value = handler(r);
-  if (!r.replied) c->send(kValue, be64(value), Bus::kDefaultTimeout);
-  return true;
+  if (!r.replied) c.send(kValue, be64(value), Bus::kDefaultTimeout);
 }
 
 Bus::Bus(std::string folder) : folder_(std::move(folder)) {

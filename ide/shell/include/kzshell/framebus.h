@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
 namespace kzipc {
 class Bus;
+class Connection;
 class Receiver;
 struct Receipt;
 }  // namespace kzipc
@@ -37,11 +39,21 @@ class FrameBus {
 
  private:
   uint64_t receive(kzipc::Receipt& r);
+  void accept();
+  void readable(uint64_t id);
+  // A sender's connection until its one frame has come: the loop waits on
+  // each, so a slow sender never holds the window.
+  struct Pending {
+    std::unique_ptr<kzipc::Connection> connection;
+    std::unique_ptr<kzui::IpcNotifier> notifier;
+  };
   ShellFrame& frame_;
   std::string cls_;
   std::unique_ptr<kzipc::Bus> bus_;
   std::unique_ptr<kzipc::Receiver> receiver_;
   std::unique_ptr<kzui::IpcNotifier> notifier_;
+  std::map<uint64_t, Pending> pending_;
+  uint64_t next_ = 0;
 };
 
 }  // namespace kzshell

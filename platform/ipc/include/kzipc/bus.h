@@ -57,6 +57,11 @@ class Receiver {
   // Serves what waits (at most one frame per connection): false when
   // nothing came within the time.
   bool serve(const Handler& handler, uint32_t timeout_ms);
+  // The same in two steps, for a loop that waits on each connection
+  // itself: a waiting connection (null when none), and the answer to its
+  // one frame.
+  std::unique_ptr<Connection> accept() { return listener_->accept(); }
+  void answer(Connection& c, const Frame& f, const Handler& handler);
 
  private:
   friend class Bus;
