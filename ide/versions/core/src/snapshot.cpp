@@ -109,16 +109,27 @@ int SnapshotStore::SaveSnapshotFile() {
   std::snprintf(b, sizeof b, "#FILEVERSION=%d.%d.%d\n#MAXID=%d\n#CID=%d\n", version_[0], version_[1], version_[2],
                 slot_count(), current_);
   text += b;
-  auto field = [&](const char* prefix, const std::string& v) {
-    text += prefix + v;
-    if (v.find('\n') == std::string::npos) text += '\n';
+  // One line each: a comment keeps its line breaks as "|", the other
+  // texts end at their first line break (as loading reads them).
+  auto field = [&](const char* prefix, std::string v, bool comment) {
+    if (comment) {
+      std::string c;
+      for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '\r' && i + 1 < v.size() && v[i + 1] == '\n') continue;
+        c += v[i] == '\n' || v[i] == '\r' ? '|' : v[i];
+      }
+      v = c;
+    } else {
+      v = v.substr(0, v.find_first_of("\r\n"));
+    }
+    text += prefix + v + "\n";
   };
   for (int i = 0; i < slot_count(); ++i) {
     const Slot& s = slots_[size_t(i)];
     text += "##ID=" + std::to_string(i) + "\n";
-    field("###FOLDER=", s.folder);
-    field("###COMMENT=", s.comment);
-    field("###GUID=", s.guids);
+    field("###FOLDER=", s.folder, false);
+    field("###COMMENT=", s.comment, true);
+    field("###GUID=", s.guids, false);
     for (const auto* list : {&s.hkcu, &s.hklm, &s.inst})
       for (const auto& l : *list) text += l;
   }

@@ -104,12 +104,22 @@ int SnapshotStore::DumpRegistryTree(Root root, const std::string& key, std::vect
   RegKey k(reg_, root, key, true);
   if (k.is_open() != 0) return 0;
   const std::string prefix = installer ? "INST\\" : root == Root::local_machine ? "HKLM\\" : "HKCU\\";
+  // A name that would end its line, or a value name holding the
+  // separator, cannot be carried: it is named and left out.
+  auto unfit = [&](const std::string& name, bool value) {
+    if (name.find_first_of("\r\n") == std::string::npos && (!value || name.find(" = ") == std::string::npos))
+      return false;
+    show_message("Registry name not saved", key + "\\" + name);
+    return true;
+  };
   std::vector<std::pair<std::string, Value>> vals;
   k.values(vals);
-  for (const auto& [n, v] : vals) lines.push_back(FormatRegValueLine(prefix, n, v));
+  for (const auto& [n, v] : vals)
+    if (!unfit(n, true)) lines.push_back(FormatRegValueLine(prefix, n, v));
   std::vector<std::string> subs;
   k.subkeys(subs);
   for (const auto& s : subs) {
+    if (unfit(s, false)) continue;
     const std::string child = join(key, s);
     lines.push_back(prefix + "[" + child + "]\n");
     DumpRegistryTree(root, child, lines, installer);
@@ -235,8 +245,14 @@ int SnapshotStore::SwitchToSlot(int slot) {
   RestoreHive(Root::local_machine, slot);
   MoveInstallerFolders(current_, slot);
   RestoreSlotInstallEntries(slot);
+  // The registry's files hold the old slot's keys until the batch is
+  // written: when that fails the old slot stays current.
+  if (batch.commit() != Status::ok) {
+    report(reg_);
+    return -1;
+  }
   current_ = slot;
-  return batch.commit() == Status::ok ? 0 : (report(reg_), -1);
+  return 0;
 }
 
 void SnapshotStore::ClearLiveProductKeys(int slot) {

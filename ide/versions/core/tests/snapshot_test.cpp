@@ -118,6 +118,26 @@ TEST(Snapshot, SavingKeepsOneBackupOfThePreviousFile) {
   EXPECT_EQ(boxes, (std::vector<std::string>{"File Open error(" + (s / "no/such/folder/x.rgd") + ")"}));
 }
 
+// Texts with line breaks keep the file's structure: a comment keeps them
+// as "|", a folder or GUID list ends at its first.
+TEST(Snapshot, LineBreaksNeverBreakTheFile) {
+  Scratch s;
+  kzsettings::Registry reg(s / "reg");
+  SnapshotStore st(reg);
+  st.LoadSnapshotFile(s / "v.rgd");
+  st.slot(3).comment = "first\r\nsecond\nthird";
+  st.slot(3).folder = "/opt/a\n##ID=9";
+  st.slot(3).guids = "AB\r";
+  ASSERT_EQ(st.SaveSnapshotFile(), 0);
+  SnapshotStore back(reg);
+  ASSERT_EQ(back.LoadSnapshotFile(s / "v.rgd"), 0);
+  EXPECT_EQ(back.slot(3).comment, "first|second|third");
+  EXPECT_EQ(back.slot(3).folder, "/opt/a");
+  EXPECT_EQ(back.slot(3).guids, "AB");
+  EXPECT_EQ(back.slot(9).folder, "");
+  EXPECT_EQ(back.CountUsedSlots(), 1);
+}
+
 TEST(Snapshot, SlotsFoldersAndGuids) {
   Scratch s;
   kzsettings::Registry reg(s / "reg");

@@ -105,6 +105,15 @@ TEST_F(Switching, EveryValueTypeComesBackAfterASwitchAndBack) {
   // Slot 120 kept its copy while away.
   EXPECT_FALSE(back.slot(120).hkcu.empty());
   EXPECT_TRUE(boxes.empty());
+  // A name that would end its line is named and left out; the rest goes on.
+  reg->set(Root::current_user, k50, "two\nlines", Value::dword(1));
+  reg->set(Root::current_user, k50, "a = b", Value::dword(1));
+  reg->set(Root::current_user, k50 + "\\bad\nkey", "x", Value::dword(1));
+  ASSERT_EQ(back.SwitchToSlot(120), 0);
+  EXPECT_EQ(boxes.size(), 3u);
+  for (const auto& l : back.slot(80).hkcu) EXPECT_EQ(l.find('\n'), l.size() - 1) << l;
+  ASSERT_EQ(back.SwitchToSlot(80), 0);
+  EXPECT_EQ(reg->get(Root::current_user, k50 + "\\Veltrix604\\Mode", "sz", v), Status::ok);
 }
 
 TEST_F(Switching, LeavingTheRootSlotClearsTheWholeRoot) {
