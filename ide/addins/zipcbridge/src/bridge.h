@@ -1,0 +1,164 @@
+// zipcbridge's module-wide objects: CDllManage (the hidden command window,
+// the link with the VIDA emulator and the request parser) and CParse (the
+// request protocol: first words, tokens, scope clauses, replies).
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "interface.h"
+#include "kzaddin/frame.h"
+#include "kzipc/bus.h"
+#include "kzui/strings.h"
+
+namespace zipc {
+
+class CDllManage;
+
+// The sending window of a received text: its bus class, title and process.
+struct Sender {
+  std::string cls, title;
+  pid_t pid = 0;
+};
+
+class CParse {
+ public:
+  static constexpr int kNoWord = 16;
+  static constexpr int kNoKeyword = 55;
+  static constexpr int kScopeGlobal = 37, kScopeStatic = 38;
+
+  explicit CParse(CDllManage& manage) : m_(manage) {}
+  // 1 when a handler served the text without an error.
+  int Dispatch(const Sender& from, const char* text);
+
+  // Cursors are null once the text has ended.
+  static const char* SkipSpaces(const char* text);
+  static int ReadFirstWord(const char*& cursor, std::string& word);
+  static int ReadToken(const char*& cursor, std::string& token);
+  static int ReadScope(const char*& cursor, std::vector<std::string>& names);
+  static const char* FirstWordName(int code);
+  static const char* KeywordName(int code);
+  // "Ng -%d \"%s\"" (reply form) or "-%d \"%s\""; empty for code 0.
+  static std::string FormatError(int code, bool reply_form);
+
+  void SetReply(const std::string& text) { reply_ = text; }
+  const std::string& GetReply() const { return reply_; }
+
+ private:
+  using Handler = int (CParse::*)(const Sender&, const char*);
+  int OnNfBrk(const Sender&, const char*);
+  int OnNfEnd(const Sender&, const char*);
+  int OnNfRun(const Sender&, const char*);
+  int OnNfTrc(const Sender&, const char*);
+  int OnNg(const Sender&, const char*);
+  int OnOk(const Sender&, const char*);
+  int OnTxApp(const Sender&, const char*);
+  int OnTxBrk(const Sender&, const char*);
+  int OnTxExt(const Sender&, const char*);
+  int OnTxFnc(const Sender&, const char*);
+  int OnTxIpc(const Sender&, const char*);
+  int OnTxMem(const Sender&, const char*);
+  int OnTxRun(const Sender&, const char*);
+  int OnTxSpt(const Sender&, const char*);
+  int OnTxSym(const Sender&, const char*);
+  int OnTxTrc(const Sender&, const char*);
+  int ReadMemory(const char* rest);
+  int WriteMemoryRequest(const char* rest);
+  int WriteList(int which, const std::string& path);
+  void ParseToolVersion(const char* rest);
+  // Sends the reply text as a reply (tag of the request served).
+  void reply(const std::string& text);
+
+  CDllManage& m_;
+  std::string reply_;
+};
+
+class CDllManage {
+ public:
+  static constexpr const char* kToolClass = "VIDA EmulatorV5.0 Class";
+  static constexpr uint32_t kSendTimeout = 5000;
+  static constexpr size_t kReceiveBuffer = 2048;
+
+  CDllManage(kzshell::ModuleRef common, const char* product, uint16_t language);
+  ~CDllManage();
+
+  // InitInstance: the hidden window; false without a main frame.
+  bool create_window();
+  void customise_menu();
+  void bind();  // ReadyForInitInstance
+  void unbind() { iface_.reset(); }
+  int32_t on_cmd_msg(uint32_t id, int32_t code, void* extra, void* info);
+  intptr_t received_message(uint32_t msg, uint64_t wparam, intptr_t lparam);
+  void on_close();
+  void debugger_info(int32_t kind, const void* data);
+
+  // The link.
+  uint64_t Send(int mode, int code, const std::string& text);
+  // Copy data from a sender: 1 served, 0 refused.
+  int Receive(const Sender& from, uint32_t tag, const void* bytes, size_t size);
+  void Attach(const kzipc::Endpoint& e);
+  void Disconnect(bool notify);
+  void Start();
+  void About();
+  void ShowAbout();
+  bool connected() const { return tool_.has_value(); }
+  const std::optional<kzipc::Endpoint>& tool() const { return tool_; }
+  // The tool window := the sender (txIpc); false when it is not on the bus.
+  bool take_sender(const Sender& from);
+  void forget_tool() { tool_.reset(); }
+  uint32_t request_tag() const { return request_tag_; }
+  int last_request() const { return last_request_; }
+
+  // The output window (kind 1) and the trace channel.
+  void output(const std::string& line);
+  kzaddin::TraceChannel& trace() { return trace_; }
+
+  const CInterface* iface() const { return iface_.get(); }
+  // An unbound table while CInterface does not exist.
+  const CInterface& calls() const;
+  CParse& parse() { return parse_; }
+  kzaddin::AddinWindow& window() { return window_; }
+
+  // Tool version record: company, file version, copyright, product, product version.
+  std::string version_[5];
+  std::string description_;
+  // The chooser's choice for tests of the link without a display: the
+  // dialog runs unless a driver answers it.
+  std::vector<std::string> report(const std::string& item) const;
+  bool trace_calls_ = false;
+
+ private:
+  std::optional<kzipc::Endpoint> endpoint_of(const Sender& from);
+  void refresh_identity();
+
+  kzshell::ModuleRef common_;
+  uint16_t language_;
+  std::string product_;
+  std::unique_ptr<CInterface> iface_;
+  CParse parse_;
+  kzaddin::AddinWindow window_;
+  kzaddin::TraceChannel trace_;
+  kzipc::Bus bus_;
+  std::optional<kzipc::Endpoint> tool_;
+  std::vector<kzipc::Endpoint> found_;
+  int last_request_ = 16;
+  bool accept_ = true;
+  uint32_t request_tag_ = 0;
+  uint32_t sequence_ = 1;
+  int wsp_mode_ = 0;
+  std::string vida_folder_;
+  // The last link events for the report: chooser rows and the last answer.
+  uint64_t last_answer_ = 0;
+};
+
+// The module's string tables and its state.
+kzui::ModuleStrings& strings();
+QString text(uint32_t id);
+std::string text_local(uint32_t id);
+
+}  // namespace zipc
