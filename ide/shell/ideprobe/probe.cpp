@@ -1078,6 +1078,7 @@ int Probe::run(std::FILE* script) {
     add_view_verbs();
     add_posdlg_verbs();
     add_ipc_verbs();
+    add_addin_verbs();
     add_menu_verbs();
     add_bar_verbs();
     add_dialog_verbs();

@@ -129,6 +129,7 @@ void run_queued_dialog_steps(Probe& probe, QDialog* dialog, int id);
 void add_posdlg_verbs();
 // The DDE server's verbs (ipc_verbs.cpp).
 void add_ipc_verbs();
+void add_addin_verbs();
 // The language check of the texts drawn (texts_verbs.cpp): the verb, and
 // the dialog step "foreign" over one dialog.
 void add_texts_verbs();

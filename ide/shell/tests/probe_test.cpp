@@ -192,6 +192,10 @@ TEST_P(ProbeCase, MatchesItsOutput) {
   got = kztest::regex_replace_all(got, "_wb[0-9A-F]+\\.tmp", "_wbN.tmp");
   // Process ids of started programs.
   got = kztest::regex_replace_all(got, "\nstarted [0-9]+\n", "\nstarted PID\n");
+  // Peers on the window bus: their process ids and the handles made of them.
+  got = kztest::regex_replace_all(got, "pid [0-9]+", "pid PID");
+  got = kztest::regex_replace_all(got, "process [0-9]+", "process PID");
+  got = kztest::regex_replace_all(got, "Connected 0x[0-9A-F]+", "Connected 0xPID");
   const std::string expected = kztest::read_file(data / (name + ".out"));
   std::ofstream(dir / (name + ".got")) << got;
   EXPECT_EQ(got, expected) << "stderr:\n" << r.err;
