@@ -113,6 +113,8 @@ class CDllManage {
   void forget_tool() { tool_.reset(); }
   uint32_t request_tag() const { return request_tag_; }
   int last_request() const { return last_request_; }
+  // The tag of the bridge's last request (the one a tool's answer names).
+  uint32_t last_sent_tag() const { return last_sent_tag_; }
 
   // The output window (kind 1) and the trace channel.
   void output(const std::string& line);
@@ -150,6 +152,7 @@ class CDllManage {
   bool accept_ = true;
   uint32_t request_tag_ = 0;
   uint32_t sequence_ = 1;
+  uint32_t last_sent_tag_ = 0;
   int wsp_mode_ = 0;
   std::string vida_folder_;
   // The last link events for the report: chooser rows and the last answer.

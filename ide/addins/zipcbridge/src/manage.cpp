@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -104,11 +103,13 @@ class AboutDialog : public kzui::Dialog {
     setObjectName("1002");
     kzui::set_control_id(this, 1002);
     setWindowTitle(text(1002));
-    auto* notice = new QPlainTextEdit(text(8010), this);
-    notice->setReadOnly(true);
+    // Two static fields of at most 256 characters.
+    auto* notice = new QLabel(text(8010).left(256), this);
     kzui::set_control_id(notice, 1504);
-    auto* status = new QPlainTextEdit(status_, this);
-    status->setReadOnly(true);
+    auto* status = new QLabel(status_.left(256), this);
+    status->setFrameShape(QFrame::StyledPanel);
+    status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    status->setMinimumHeight(80);
     kzui::set_control_id(status, 1506);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -117,7 +118,7 @@ class AboutDialog : public kzui::Dialog {
     layout->addWidget(notice);
     layout->addWidget(status);
     layout->addLayout(buttons);
-    resize(360, 260);
+    resize(380, 220);
   }
 
  private:
@@ -217,6 +218,7 @@ uint64_t CDllManage::Send(int mode, int code, const std::string& text) {
   if (mode == 0) {
     if (sequence_ == 0) sequence_ = 1;
     tag = sequence_++;
+    last_sent_tag_ = tag;
   } else if (mode == 1) {
     tag = request_tag_;
   }
@@ -390,7 +392,9 @@ std::vector<std::string> CDllManage::report(const std::string& item) const {
                     last_request_);
       lines.push_back(b);
     }
-    lines.push_back("description \"" + description_ + "\"");
+    std::string d;
+    for (char ch : description_) d += ch == '\r' ? std::string("\\r") : ch == '\n' ? std::string("\\n") : std::string(1, ch);
+    lines.push_back("description \"" + d + "\"");
   } else if (item == "binding") {
     const CInterface& c = calls();
     size_t i = 0;

@@ -188,7 +188,9 @@ int CParse::OnNg(const Sender&, const char* rest) {
 
 int CParse::OnOk(const Sender&, const char* rest) {
   if (m_.request_tag() == 1 && SkipSpaces(rest)) m_.forget_tool();
-  if (m_.last_request() == 4) {
+  // The version answer is the reply to the txApp question itself: an
+  // answer to an earlier request that arrives late is not taken for it.
+  if (m_.last_request() == 4 && m_.request_tag() == m_.last_sent_tag()) {
     ParseToolVersion(rest);
     m_.ShowAbout();
   }
