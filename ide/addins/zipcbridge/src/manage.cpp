@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "bridge.h"
+#include "kzaddin/brkinfo.h"
 #include "kzsettings/profile.h"
 #include "kzsys/cmdline.h"
 #include "kzsys/trusted.h"
@@ -46,18 +47,9 @@ std::string profile_string(const char* entry) {
   return p ? p->get_string(text_local(8001), entry, "") : std::string();
 }
 
-// The VIDA id of a breakpoint record: its number plus the kind's bit.
+// The VIDA id of an event's record (none without a record).
 bool vida_id(const YiDebBreakInfo* r, uint32_t& id, bool known_kind_only) {
-  if (!r || !(r->flags & 0x0180)) return false;
-  uint32_t bit = 0;
-  switch (r->itemClass) {
-    case 1: case 2: bit = 0x10000; break;
-    case 4: bit = 0x20000; break;
-    case 8: bit = 0x40000; break;
-    default: if (known_kind_only) return false;
-  }
-  id = r->number + bit;
-  return true;
+  return r && kzaddin::CBrkInfo::vida_id(*r, id, !known_kind_only);
 }
 
 class ChooserDialog : public kzui::Dialog {
