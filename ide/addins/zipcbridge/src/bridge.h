@@ -71,6 +71,21 @@ class CParse {
   int WriteMemoryRequest(const char* rest);
   int WriteList(int which, const std::string& path);
   void ParseToolVersion(const char* rest);
+  // Breakpoint requests: the three argument forms into a cleared record
+  // (0, or the error), the sequencer request, the id walks.
+  int ParseSrcBreak(const char*& cursor, YiDebBreakInfo& r);
+  int ParseFncBreak(const char*& cursor, YiDebBreakInfo& r);
+  int ParseDatBreak(const char*& cursor, YiDebBreakInfo& r);
+  int CommitBreak(YiDebBreakInfo& r, uint32_t bit);
+  int SetSeqBreak(const char* rest);
+  int ChangeBreaks(const char* rest, int32_t operation);
+  int ChangeAllBreaks(int32_t operation);
+  int GetBreak(const char* rest);
+  int ListBreaks();
+  // Walks the breakpoints of a kind: f(record) → false stops; false when a
+  // read fails.
+  template <class F>
+  bool WalkBreaks(uint32_t kind, F f);
   // Sends the reply text as a reply (tag of the request served).
   void reply(const std::string& text);
 

@@ -177,7 +177,6 @@ int CParse::OnNfEnd(const Sender&, const char*) {
 int CParse::OnNfRun(const Sender&, const char*) { return 0; }
 
 int CParse::OnNfTrc(const Sender&, const char*) { return 2; }
-int CParse::OnTxBrk(const Sender&, const char*) { return 2; }
 int CParse::OnTxTrc(const Sender&, const char*) { return 2; }
 
 int CParse::OnNg(const Sender&, const char* rest) {
