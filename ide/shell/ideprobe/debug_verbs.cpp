@@ -12,7 +12,13 @@
 // receivers painted most, "paint CLASS NAME N"), and idlecpu MS (the event
 // loop runs MS milliseconds, for the benchmarks: "idlecpu MS cpu US paint N",
 // the process's CPU time in microseconds and the paint events meanwhile),
-// maximise (the active MDI child), passes N (update passes, timed).
+// maximise (the active MDI child), passes N (update passes, timed),
+// idlesettle [key] (with key first a Shift press on the main window, input
+// that changes no command; then the event loop runs until no idle pass of
+// the tool bars is due, at most 20 passes: "idlesettle passes P due D paint
+// N", with "key due D" before when a key was pressed), and idlequiet ROUNDS
+// (rounds of the event loop, each ended by a posted event that changes no
+// command and starts no timer: "idlequiet paint N passes P due D").
 #include <chrono>
 #include <QAction>
 #include <QApplication>
@@ -28,6 +34,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QWidget>
 
@@ -312,6 +319,68 @@ bool verb_maximise(Probe& p, const std::vector<std::string>& w, std::string& err
   return true;
 }
 
+// The idle passes of the tool bars: the binder runs one after something
+// that may change a command's state, and none while nothing happens.
+kzui::CommandBinder* idle_binder(Probe& p, std::string& error) {
+  if (!p.app().frame()) return error = "no main window", nullptr;
+  return &p.app().frame()->commands();
+}
+
+bool verb_idlesettle(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  if (w.size() > 2 || (w.size() == 2 && w[1] != "key")) return error = "idlesettle [key]", false;
+  p.ensure_started();
+  kzui::CommandBinder* binder = idle_binder(p, error);
+  if (!binder) return false;
+  if (w.size() == 2) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::sendEvent(p.app().frame(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::sendEvent(p.app().frame(), &release);
+    p.out(std::string("key due ") + (binder->idle_update_due() ? "1" : "0"));
+  }
+  EventCounter counter;
+  qApp->installEventFilter(&counter);
+  const uint64_t first = binder->idle_passes();
+  while (binder->idle_update_due() && binder->idle_passes() - first < 20)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  // What the last pass posted (layouts, paints) is delivered too.
+  QCoreApplication::processEvents();
+  qApp->removeEventFilter(&counter);
+  p.out("idlesettle passes " + std::to_string(binder->idle_passes() - first) + " due " +
+        (binder->idle_update_due() ? "1" : "0") + " paint " + std::to_string(counter.paints));
+  return true;
+}
+
+bool verb_idlequiet(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  long rounds = 0;
+  if (w.size() != 2 || !number(w[1], &rounds)) return error = "idlequiet ROUNDS", false;
+  p.ensure_started();
+  kzui::CommandBinder* binder = idle_binder(p, error);
+  if (!binder) return false;
+  // Ends a round when its event arrives.
+  class RoundEnd : public QObject {
+   public:
+    bool event(QEvent* e) override {
+      if (e->type() != QEvent::UpdateRequest) return QObject::event(e);
+      ended = true;
+      return true;
+    }
+    bool ended = false;
+  } end;
+  EventCounter counter;
+  qApp->installEventFilter(&counter);
+  const uint64_t first = binder->idle_passes();
+  for (long i = 0; i < rounds; ++i) {
+    end.ended = false;
+    QCoreApplication::postEvent(&end, new QEvent(QEvent::UpdateRequest));
+    while (!end.ended) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  qApp->removeEventFilter(&counter);
+  p.out("idlequiet paint " + std::to_string(counter.paints) + " passes " +
+        std::to_string(binder->idle_passes() - first) + " due " + (binder->idle_update_due() ? "1" : "0"));
+  return true;
+}
+
 bool verb_idlecpu(Probe& p, const std::vector<std::string>& w, std::string& error) {
   long ms = 0;
   if (w.size() != 2 || !number(w[1], &ms)) return error = "idlecpu MS", false;
@@ -345,6 +414,8 @@ bool verb_idlecpu(Probe& p, const std::vector<std::string>& w, std::string& erro
 
 void add_debug_verbs() {
   Probe::add_verb("idlecpu", verb_idlecpu);
+  Probe::add_verb("idlesettle", verb_idlesettle);
+  Probe::add_verb("idlequiet", verb_idlequiet);
   Probe::add_verb("maximise", verb_maximise);
   Probe::add_verb("passes", verb_passes);
   Probe::add_verb("idle", verb_idle);
