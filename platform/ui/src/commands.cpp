@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "kzui/helpers.h"
 #include "kzui/thread.h"
 
 namespace kzui {
@@ -77,15 +78,6 @@ class BinderContext : public QObject {
 // pass makes itself are not.
 bool may_change_commands(const QObject* receiver, const QEvent* e) {
   switch (e->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::ContextMenu:
     case QEvent::Drop:
     case QEvent::FocusIn:
     case QEvent::FocusOut:
@@ -106,7 +98,7 @@ bool may_change_commands(const QObject* receiver, const QEvent* e) {
     case QEvent::Timer:
       return qobject_cast<const QTimer*>(receiver) || receiver->inherits("QSingleShotTimer");
     default:
-      return e->type() >= QEvent::User && e->type() <= QEvent::MaxUser;
+      return is_input_event(e->type()) || (e->type() >= QEvent::User && e->type() <= QEvent::MaxUser);
   }
 }
 
