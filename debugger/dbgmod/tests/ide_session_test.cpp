@@ -216,6 +216,44 @@ TEST(IdeSession, StartReopensTheLastWorkspace) {
       << second.out;
 }
 
+// The debugger's notice 13 reaches the IDE's main window, which ends the
+// session: after the lost-device error (F9407S) that an add-in reports
+// through the debugger's exports, and after the debugger's Quit; a later
+// error then shows no box. Another error leaves the session open.
+TEST(IdeSession, NoticeThirteenEndsTheSession) {
+  struct Case {
+    const char* what;
+    const char* line;
+    const char* shown;  // the box the line brings, "" for none
+    int session;        // open afterwards
+  };
+  const Case cases[] = {
+      {"lost device", "debug error 2407",
+       "box OK \"*** F9407S: The communication device cannot be recognised. The debugger will end. \" -> OK\n", 0},
+      {"quit", "dbgop DoQuitDebugger", "", 0},
+      {"parameter error", "debug error 6", "box OK \"*** E4006S: A parameter is wrong. \" -> OK\n", 1},
+  };
+  for (const Case& c : cases) {
+    const RoadFixture f = prepareRoad("notice13", kTwoAsm);
+    const auto r = runRoad(f, opened(f) + "window open 0x1003\n" + c.line + "\ndebug state\ndbgbar 2011\n" +
+                                  (c.session ? "" : "debug error 6\n"),
+                           false);
+    EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out << r.err;
+    const std::string shown = after(r.out, c.line);
+    EXPECT_EQ(shown.rfind(c.shown, 0), 0u) << c.what << "\n" << r.out;
+    EXPECT_EQ(after(r.out, "debug state"), std::string("session ") + std::to_string(c.session) +
+                                                (c.session ? " executing 0 kind SIM\n" : " executing 0 kind -\n"))
+        << c.what << "\n" << r.out;
+    // Run follows the session on the debugger bar.
+    EXPECT_NE(after(r.out, "dbgbar 2011").find("button 35550 enabled " + std::to_string(c.session)),
+              std::string::npos)
+        << c.what << "\n" << r.out;
+    if (!c.session) {
+      EXPECT_EQ(after(r.out, "debug error 6").find("box "), std::string::npos) << c.what << "\n" << r.out;
+    }
+  }
+}
+
 // The session as a person sees it, in both languages under Xvfb: the
 // register, memory, watch and source windows, a command typed, a step from
 // the disassembly window; the pictures are kept for a look.

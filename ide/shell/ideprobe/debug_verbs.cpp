@@ -1,7 +1,9 @@
 // ideprobe's verbs of the debugger module, through the host's debugger
 // wrapper: debug start [PROJECT], debug sup FILE, debug end, debug state,
 // debug wait [MS], debug reads [reset] (the windows' target reads since the
-// session start), debug monitor KIND N "TEXT" [ROUNDS] (monitoring ticks,
+// session start), debug error CODE (an add-in's error: CODE, hexadecimal,
+// pushed and shown through the debugger's exports for the add-ins, then the
+// main window's requests handled: "debug error R left N"), debug monitor KIND N "TEXT" [ROUNDS] (monitoring ticks,
 // each followed by the label of item N of the variable window KIND, until
 // the label holds TEXT or the rounds are used up), enabled ID through the
 // module's OnCmdMsg, and focus (the window title of the active MDI child and
@@ -66,7 +68,7 @@ void reset_reads(Probe& p) {
 }
 
 bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error) {
-  if (w.size() < 2) return error = "debug start|sup|end|state|wait|reads", false;
+  if (w.size() < 2) return error = "debug start|sup|end|state|wait|reads|error", false;
   p.ensure_started();
   p.drain();
   const std::string& what = w[1];
@@ -105,6 +107,19 @@ bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error)
     p.drain();
     p.out("debug end " + std::to_string(r));
     if (r != 0) return error = "the session did not end", false;
+    return true;
+  }
+  if (what == "error") {
+    static int32_t code = 0;
+    char* end = nullptr;
+    if (w.size() != 3 || (code = int32_t(std::strtol(w[2].c_str(), &end, 16)), *end)) return error = "debug error CODE", false;
+    auto push = debugger_entry<int32_t (*)(const int32_t* (*)())>(p, "YiDebErrorRegistNumber");
+    auto show = debugger_entry<int32_t (*)()>(p, "YiDebErrorOutput");
+    if (!push || !show) return error = "no debugger module", false;
+    const int32_t r = push(+[]() -> const int32_t* { return &code; });
+    const int32_t left = show();
+    p.drain();
+    p.out("debug error " + std::to_string(r) + " left " + std::to_string(left));
     return true;
   }
   if (what == "state") {
