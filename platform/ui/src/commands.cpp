@@ -87,12 +87,12 @@ bool may_change_commands(const QObject* receiver, const QEvent* e) {
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::Close:
-    case QEvent::MetaCall:
-      // An animation's frames are drawing only.
-      return !receiver->inherits("QAnimationTimer") && !receiver->inherits("QUnifiedTimer");
     case QEvent::SockAct:
     case QEvent::SockClose:
       return true;
+    case QEvent::MetaCall:
+      // An animation's frames are drawing only.
+      return !receiver->inherits("QAnimationTimer") && !receiver->inherits("QUnifiedTimer");
     case QEvent::MouseMove:
       return static_cast<const QMouseEvent*>(e)->buttons() != Qt::NoButton;
     case QEvent::Timer:
